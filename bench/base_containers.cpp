@@ -1,0 +1,176 @@
+// Speed of the base value types against the standard library: KivString
+// append, compare and copy, GVector append, and the block compressor on
+// 10 MB of 4-byte records. Prints the timings and then the ratios of each
+// pair; the targets are read off the ratios, nothing here fails a build.
+#include <benchmark/benchmark.h>
+#include <malloc.h>  // for mallopt
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/gvector.h"
+#include "base/kivstring.h"
+#include "base/memcompress.h"
+
+namespace {
+
+constexpr int kAppends = 1 << 16;
+
+void KivStringAppendByte(benchmark::State& st) {
+  for (auto _ : st) {
+    KivString s("");
+    for (int i = 0; i < kAppends; ++i) s.append(char('a' + (i & 15)));
+    benchmark::DoNotOptimize(s.data());
+  }
+}
+void StdStringAppendByte(benchmark::State& st) {
+  for (auto _ : st) {
+    std::string s;
+    for (int i = 0; i < kAppends; ++i) s.push_back(char('a' + (i & 15)));
+    benchmark::DoNotOptimize(s.data());
+  }
+}
+
+void KivStringCompare(benchmark::State& st) {
+  KivString a(4096, 'x'), b(4096, 'x');
+  b.chars()[4095] = 'y';
+  for (auto _ : st) benchmark::DoNotOptimize(a < b);
+}
+void StdStringCompare(benchmark::State& st) {
+  std::string a(4096, 'x'), b(4096, 'x');
+  b[4095] = 'y';
+  for (auto _ : st) benchmark::DoNotOptimize(a < b);
+}
+
+// Copying shares the payload, so the cost must not depend on the length.
+void KivStringCopy(benchmark::State& st) {
+  KivString src(int(st.range(0)), 'x');
+  for (auto _ : st) {
+    KivString copy(src);
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+void StdStringCopy(benchmark::State& st) {
+  std::string src(size_t(st.range(0)), 'x');
+  for (auto _ : st) {
+    std::string copy(src);
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+
+// Appends of ints and of doubles. With int elements every store may alias
+// the payload's int32 count, so the compiler keeps the count in memory
+// across appends; doubles show the container without that effect.
+template <class T>
+void GVectorAppend(benchmark::State& st) {
+  for (auto _ : st) {
+    GVector<T> v;
+    for (int i = 0; i < kAppends; ++i) v.append(T(i));
+    benchmark::DoNotOptimize(v.data());
+  }
+}
+template <class T>
+void StdVectorAppend(benchmark::State& st) {
+  for (auto _ : st) {
+    std::vector<T> v;
+    for (int i = 0; i < kAppends; ++i) v.push_back(T(i));
+    benchmark::DoNotOptimize(v.data());
+  }
+}
+
+// 10 MB of 4-byte records drawn from a skewed set of 300 values, the shape
+// of the view snapshots the compressor stores.
+std::vector<int> snapshotRecords() {
+  std::vector<int> r(10 * 1024 * 1024 / 4);
+  unsigned x = 12345;
+  for (auto& v : r) {
+    x = x * 1103515245u + 12345u;
+    unsigned k = (x >> 16) % 1000;
+    v = int(k < 700 ? k % 10 : k % 300) * 7919;
+  }
+  return r;
+}
+
+void MemCompressCompress10MB(benchmark::State& st) {
+  std::vector<int> r = snapshotRecords();
+  for (auto _ : st) {
+    KivString block = MemCompress::compress(int(r.size()), r.data(), 4, 0, 4);
+    benchmark::DoNotOptimize(block.data());
+    st.counters["ratio"] = double(block.length()) / double(r.size() * 4 + 1);
+  }
+}
+void MemCompressDecompress10MB(benchmark::State& st) {
+  std::vector<int> r = snapshotRecords();
+  KivString block = MemCompress::compress(int(r.size()), r.data(), 4, 0, 4);
+  std::vector<int> out(r.size());
+  for (auto _ : st) {
+    bool ok = MemCompress::decompress(block, int(r.size()), out.data(), 4, 0, 4);
+    benchmark::DoNotOptimize(ok);
+  }
+}
+
+BENCHMARK(KivStringAppendByte);
+BENCHMARK(StdStringAppendByte);
+BENCHMARK(KivStringCompare);
+BENCHMARK(StdStringCompare);
+BENCHMARK(KivStringCopy)->Arg(8)->Arg(1 << 20);
+BENCHMARK(StdStringCopy)->Arg(8)->Arg(1 << 20);
+BENCHMARK_TEMPLATE(GVectorAppend, int);
+BENCHMARK_TEMPLATE(StdVectorAppend, int);
+BENCHMARK_TEMPLATE(GVectorAppend, double);
+BENCHMARK_TEMPLATE(StdVectorAppend, double);
+BENCHMARK(MemCompressCompress10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemCompressDecompress10MB)->Unit(benchmark::kMillisecond);
+
+// Console output as usual, with every run's time per iteration kept by name.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> ns;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      ns[r.benchmark_name()] = r.GetAdjustedRealTime() *
+                               (r.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+  }
+};
+
+void ratio(const RatioReporter& rep, const char* what, const std::string& a,
+           const std::string& b, const char* target) {
+  auto ia = rep.ns.find(a), ib = rep.ns.find(b);
+  if (ia == rep.ns.end() || ib == rep.ns.end() || ib->second <= 0) return;
+  std::printf("  %-44s %8.2f   (target %s)\n", what, ia->second / ib->second, target);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Keep large blocks on the heap and the heap untrimmed, so that every run
+  // measures the containers rather than page faults from glibc handing
+  // memory back to the system between iterations.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  std::printf("\nRatios:\n");
+  ratio(rep, "KivString append byte / std::string", "KivStringAppendByte",
+        "StdStringAppendByte", "<= 1.5");
+  ratio(rep, "GVector<int> append / std::vector", "GVectorAppend<int>",
+        "StdVectorAppend<int>", "<= 1.5");
+  ratio(rep, "GVector<double> append / std::vector", "GVectorAppend<double>",
+        "StdVectorAppend<double>", "<= 1.5");
+  ratio(rep, "KivString compare / std::string", "KivStringCompare", "StdStringCompare",
+        "informative");
+  ratio(rep, "KivString copy 1 MB / copy 8 bytes", "KivStringCopy/1048576",
+        "KivStringCopy/8", "about 1");
+  ratio(rep, "std::string copy 1 MB / copy 8 bytes", "StdStringCopy/1048576",
+        "StdStringCopy/8", "informative");
+  auto c = rep.ns.find("MemCompressCompress10MB");
+  if (c != rep.ns.end())
+    std::printf("  %-44s %8.3f s (target < 1 s)\n", "block compressor, 10 MB of records",
+                c->second * 1e-9);
+  benchmark::Shutdown();
+  return 0;
+}
