@@ -5,6 +5,7 @@
 #define VKB_BASE_KIVSTRING_H
 
 #include <cstdarg>  // va_list of KivString::vsprintf
+#include <cstdio>   // FILE of the string file input and output
 
 class OBinStream;
 class IBinStream;
@@ -287,9 +288,6 @@ public:
 
   // ==== file input and output (base/kivstring_file.cpp) ====
   // Reads from C streams; writeBytes(path) throws KivError 4676/4677.
-  // The C library's stream type, named through glibc's tag so that this
-  // header need not include <cstdio> (it is the same type as ::FILE).
-  typedef struct _IO_FILE FILE;
   bool readBytesGreedy(FILE* f, int n);
   static KivString readBytes(FILE* f, int n);
   bool readMoreBytes(FILE* f, int n, bool* failed);
