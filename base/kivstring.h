@@ -9,6 +9,9 @@
 
 class OBinStream;
 class IBinStream;
+class UIStream;
+class UOStream;
+class KivStringVector;
 template <class T> class GVector;
 class KivRegex;
 
@@ -296,7 +299,39 @@ public:
   int writeBytes(const KivString& path) const;
   // ==== end file input and output ====
 
+  // ==== string vectors (base/kivstringvector.cpp) ====
+  KivString asReplaced(const KivStringVector& from, const KivStringVector& to) const;
+  static KivString maxCommonPrefix(const KivString& a, const KivString& b);
+  // ==== end string vectors ====
+
+  // ==== text streams (base/ustream.cpp) ====
+  bool readFrom(UIStream* s);
+  bool printTo(UOStream* s, const char* = nullptr, const char* = nullptr) const;
+  // ==== end text streams ====
+
   // ==== regular expressions (base/kivstring_regex.cpp) ====
+  // Search by expression over the bytes from from to the end; -1 when none.
+  int index(const KivRegex& r, int* length = nullptr, int from = 0, int group = 0,
+            int* error = nullptr) const;
+  // Compiles pattern with no flags (error: the compile result), then index.
+  int match(const char* pattern, int& length, int& error, int from = 0) const;
+  int count(const KivRegex& r) const;
+  KivString substr(const KivRegex& r, int from = 0, int n = -1, int group = 0,
+                   int* error = nullptr) const;
+  KivString field(int k, const KivRegex& sep, const KivString& after = KivString()) const;
+  KivString truncated(int max, const KivRegex& r, const KivString& marker) const;
+  GVector<KivString> split(const KivRegex& r, SplitBehavior b = KeepEmptyParts,
+                           int group = 0) const;
+  GVector<KivString> splitRegex(const KivString& pattern, SplitBehavior b = KeepEmptyParts,
+                                int group = 0, int* error = nullptr) const;
+  // Every run of white space becomes one space; the ends are kept.
+  KivString simplified() const;
+  int replace(const KivRegex& r, const char* replacement, bool global = true, int group = 0,
+              int* error = nullptr);
+  KivString asReplaced(const KivRegex& r, const char* replacement, int group = 0,
+                       int* error = nullptr) const;
+  KivString asReplaced(const KivRegex& r, const KivString& replacement, int group = 0,
+                       int* error = nullptr) const;
   // ==== end regular expressions ====
 
 

@@ -1,12 +1,16 @@
 # Helpers shared by the folder builds.
 
-# vkb_library(<name> DEPS <libs...>): a static library from every .cpp of the
-# current folder, linked downward to the libraries it names.
+# vkb_library(<name> [ENGINE] DEPS <libs...>): a static library from every
+# .cpp of the current folder, linked downward to the libraries it names.
+# ENGINE libraries also join the link group vkb_engine.
 function(vkb_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ENGINE" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    if(ARG_ENGINE)
+      set(VKB_ENGINE_LIBS ${VKB_ENGINE_LIBS} ${name} CACHE INTERNAL "")
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()

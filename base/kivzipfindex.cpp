@@ -1,0 +1,237 @@
+// KivZipFindex: finds the end-of-central-directory record of a ZIP archive,
+// walks the central directory and records each member. The archive comes
+// from untrusted pages: every length and offset is checked against the file.
+#include "base/kivzipfindex.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "base/kivdir.h"
+
+namespace {
+
+constexpr unsigned int kEndSignature = 0x06054b50;    // "PK\5\6"
+constexpr unsigned int kEntrySignature = 0x02014b50;  // "PK\1\2"
+constexpr long kEndFixed = 18;     // end record bytes after the signature
+constexpr long kEntryFixed = 42;   // directory entry bytes after the signature
+constexpr long kLocalFixed = 30;   // local header bytes, signature included
+constexpr long kMaxComment = 65535;
+constexpr long kProgressUnit = 65536;
+
+unsigned int le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+
+unsigned int le32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<unsigned int>(p[3]) << 24);
+}
+
+}  // namespace
+
+// The two record readers. They read from the present file position and
+// never take more bytes than lie between it and fileSize.
+struct KivZipFindex::Impl {
+  struct EndOfCentralDir {
+    unsigned short diskNumber = 0;
+    unsigned short centralDirDisk = 0;
+    unsigned short entriesOnDisk = 0;
+    unsigned short entriesTotal = 0;
+    unsigned int centralDirSize = 0;
+    unsigned int centralDirOffset = 0;
+    unsigned short commentLength = 0;
+    KivString comment;
+  };
+
+  struct CentralDirEntry {
+    unsigned short versionMadeBy = 0;
+    unsigned short versionNeeded = 0;
+    unsigned short flags = 0;
+    unsigned short compressionMethod = 0;
+    unsigned short modTime = 0;
+    unsigned short modDate = 0;
+    unsigned int crc32 = 0;
+    unsigned int compressedSize = 0;
+    unsigned int uncompressedSize = 0;
+    unsigned short fileNameLength = 0;
+    unsigned short extraFieldLength = 0;
+    unsigned short commentLength = 0;
+    unsigned short diskNumberStart = 0;
+    unsigned short internalAttributes = 0;
+    unsigned int externalAttributes = 0;
+    unsigned int localHeaderOffset = 0;
+    KivString fileName;
+    KivString extraField;
+    KivString comment;
+  };
+
+  long fileSize = 0;  // set by makeIndex before any read
+
+  // The 18 fixed bytes, then the comment; consumed: 18 + commentLength.
+  bool readECD(FILE* f, EndOfCentralDir& r, long* consumed);
+  // The 42 fixed bytes, then name, extra field and comment.
+  bool readCDE(FILE* f, CentralDirEntry& r, long* consumed);
+
+private:
+  long bytesLeft(FILE* f) const {
+    long at = std::ftell(f);
+    return at < 0 || at > fileSize ? 0 : fileSize - at;
+  }
+  bool readFixed(FILE* f, unsigned char* buf, long n) {
+    return bytesLeft(f) >= n && std::fread(buf, 1, n, f) == static_cast<size_t>(n);
+  }
+  // n bytes into out (empty, not null, for n 0), checked against the file first.
+  bool readField(FILE* f, long n, KivString& out) {
+    if (n > bytesLeft(f)) return false;
+    out = KivString("");
+    return n == 0 || out.readBytesGreedy(f, static_cast<int>(n));
+  }
+};
+
+bool KivZipFindex::Impl::readECD(FILE* f, EndOfCentralDir& r, long* consumed) {
+  unsigned char b[kEndFixed];
+  if (!readFixed(f, b, kEndFixed)) return false;
+  r.diskNumber = le16(b);
+  r.centralDirDisk = le16(b + 2);
+  r.entriesOnDisk = le16(b + 4);
+  r.entriesTotal = le16(b + 6);
+  r.centralDirSize = le32(b + 8);
+  r.centralDirOffset = le32(b + 12);
+  r.commentLength = le16(b + 16);
+  if (!readField(f, r.commentLength, r.comment)) return false;
+  if (consumed) *consumed = kEndFixed + r.commentLength;
+  return true;
+}
+
+bool KivZipFindex::Impl::readCDE(FILE* f, CentralDirEntry& r, long* consumed) {
+  unsigned char b[kEntryFixed];
+  if (!readFixed(f, b, kEntryFixed)) return false;
+  r.versionMadeBy = le16(b);
+  r.versionNeeded = le16(b + 2);
+  r.flags = le16(b + 4);
+  r.compressionMethod = le16(b + 6);
+  r.modTime = le16(b + 8);
+  r.modDate = le16(b + 10);
+  r.crc32 = le32(b + 12);
+  r.compressedSize = le32(b + 16);
+  r.uncompressedSize = le32(b + 20);
+  r.fileNameLength = le16(b + 24);
+  r.extraFieldLength = le16(b + 26);
+  r.commentLength = le16(b + 28);
+  r.diskNumberStart = le16(b + 30);
+  r.internalAttributes = le16(b + 32);
+  r.externalAttributes = le32(b + 34);
+  r.localHeaderOffset = le32(b + 38);
+  if (!readField(f, r.fileNameLength, r.fileName) ||
+      !readField(f, r.extraFieldLength, r.extraField) ||
+      !readField(f, r.commentLength, r.comment))
+    return false;
+  if (consumed) *consumed = kEntryFixed + r.fileNameLength + r.extraFieldLength + r.commentLength;
+  return true;
+}
+
+namespace {
+
+bool readSignatureAt(FILE* f, long pos, unsigned int* sig) {
+  unsigned char b[4];
+  if (std::fseek(f, pos, SEEK_SET) != 0 || std::fread(b, 1, 4, f) != 4) return false;
+  *sig = le32(b);
+  return true;
+}
+
+// Position of the end signature nearest the end of the file, -1 when there
+// is none and -2 when the file's tail cannot be read. The
+// record is 22 bytes and its comment at most 65535, so only that tail of the
+// file can hold it; a longer backward search would only find stray bytes.
+long findEndRecord(FILE* f, long fileSize) {
+  if (fileSize < 4) return -1;
+  long low = fileSize - 4 - kEndFixed - kMaxComment;
+  if (low < 0) low = 0;
+  long n = fileSize - low;
+  KivString tail;
+  if (std::fseek(f, low, SEEK_SET) != 0 || !tail.readBytesGreedy(f, static_cast<int>(n)))
+    return -2;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(tail.data());
+  for (long i = n - 4; i >= 0; --i)
+    if (le32(p + i) == kEndSignature) return low + i;
+  return -1;
+}
+
+// Appends the entry to every list and moves fileEnd to the end of the member
+// data furthest into the file. A member whose local header and data cannot
+// lie in the file is corrupt and fails the index.
+bool appendMember(KivZipFindex& index, const KivZipFindex::Impl::CentralDirEntry& e,
+                  long fileSize) {
+  long dataEnd = static_cast<long>(e.localHeaderOffset) + kLocalFixed + e.fileNameLength +
+                 static_cast<long>(e.compressedSize);
+  if (dataEnd > fileSize) return false;
+  index.names.append(e.fileName);
+  index.compressedSizes.append(e.compressedSize);
+  index.uncompressedSizes.append(e.uncompressedSize);
+  index.crcs.append(e.crc32);
+  index.offsets.append(e.localHeaderOffset);
+  long end = dataEnd + e.extraFieldLength;
+  if (end > index.fileEnd) index.fileEnd = end;
+  return true;
+}
+
+}  // namespace
+
+KivZipFindex::KivZipFindex() : fileEnd(0), impl(new Impl) {}
+
+KivZipFindex::~KivZipFindex() { delete impl; }
+
+bool KivZipFindex::makeIndex(FILE* f, int (*progress)(const char*, int)) {
+  if (!impl || !f) return false;
+  int64_t size = KivDir::fileSize(f);
+  if (size < 0) return false;
+  impl->fileSize = static_cast<long>(size);
+  bool reporting = progress && size >= kProgressUnit;
+  if (reporting) progress("Indexing archive", static_cast<int>(size / kProgressUnit));
+  bool ok = walkDirectory(f, reporting ? progress : nullptr);
+  if (reporting) progress("\n", -1);
+  return ok;
+}
+
+bool KivZipFindex::walkDirectory(FILE* f, int (*progress)(const char*, int)) {
+  long size = impl->fileSize;
+  long endAt = findEndRecord(f, size);
+  if (endAt == -2) return false;
+  if (endAt < 0) return true;  // no end record: an archive without members
+  Impl::EndOfCentralDir end;
+  if (std::fseek(f, endAt + 4, SEEK_SET) != 0 || !impl->readECD(f, end, nullptr)) return false;
+  if (end.diskNumber != end.centralDirDisk) return false;
+  if (end.entriesTotal == 0) return true;
+  // The directory lies wholly in front of its end record; one that claims
+  // more is corrupt and is refused rather than scanned past the file's end.
+  long dirStart = end.centralDirOffset;
+  long dirEnd = dirStart + static_cast<long>(end.centralDirSize);
+  if (dirEnd > endAt) return false;
+  // The walk only moves forward, so no directory can make it cycle; it tests
+  // position after position so that bytes between entries are skipped.
+  long pos = dirStart;
+  while (pos < dirEnd) {
+    unsigned int sig = 0;
+    if (!readSignatureAt(f, pos, &sig)) return false;
+    if (sig != kEntrySignature) {
+      ++pos;
+      continue;
+    }
+    Impl::CentralDirEntry e;
+    long consumed = 0;
+    if (!impl->readCDE(f, e, &consumed)) return false;
+    if (!appendMember(*this, e, size)) return false;
+    if (progress && progress(".", static_cast<int>(fileEnd / kProgressUnit)) != 0) return false;
+    pos += 4 + consumed;
+  }
+  return true;
+}
+
+KivString KivZipFindex::getFirstFileName(const KivString& path) {
+  if (path.isEmpty()) return KivString();
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return KivString();
+  KivZipFindex index;
+  bool ok = index.makeIndex(f, nullptr);
+  std::fclose(f);
+  if (!ok || index.names.isEmpty()) return KivString();
+  return index.names[0];
+}
