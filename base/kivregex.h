@@ -120,12 +120,15 @@ struct RegexNode {
   int minLength;
 
   // Bookkeeping of the engine.
-  int depth;            // levels of the subtree, this node included
-  int id;               // index among the tree's nodes
-  bool isGroup;         // a capturing group's node
-  bool hasGroup;        // the subtree holds a group
-  bool memoizable;      // results may be cached by position
-  bool inLookBehind;    // its look-behind is being matched
+  static constexpr int kTracked = 4;
+  int depth;                     // levels of the subtree, this node included
+  int id;                        // index among the tree's nodes
+  unsigned int writes;           // changes of the record (counted on groups)
+  RegexNode* tracked[kTracked];  // the groups below this node
+  int trackedCount;              // kTracked + 1 when there are more
+  bool isGroup;                  // a capturing group's node
+  bool memoizable;               // results may be cached by position
+  bool inLookBehind;             // its look-behind is being matched
 };
 
 // Per-search record: the searched text and the scanner state of the option
@@ -139,7 +142,10 @@ struct KivRegexMatchingState {
   // Bookkeeping: searches sharing one record share cached results.
   unsigned int generation = 0;  // 0 until the first search with this record
   long steps = 0;               // node matches so far
-  bool memoOn = false;          // cache results from now on
+  long memoFrom = 0;            // step count from which results are cached (0: not set)
+  bool memoOn = false;          // results are being cached
+  int memoLookups = 0;          // in the current window of lookups
+  int memoHits = 0;
 };
 
 struct RegexMemo;

@@ -72,23 +72,35 @@ int maxDepth(const RegexNode* a, const RegexNode* b) {
   return da > db ? da : db;
 }
 
-// Numbers the nodes and marks those whose results may be cached: composite
-// nodes without a group below them, without back-references and without a
-// look-behind. Their outcome depends on the position alone, and the only
-// record outside the cache that their match changes is their own.
+// Numbers the nodes, lists the groups below each and marks the nodes whose
+// results may be cached: composite nodes without back-references, without
+// a look-behind and with at most kTracked groups below them. Their outcome
+// depends on the position alone, and what their match changes outside the
+// cache is their own record and those of the groups below.
 int assignIds(RegexNode* n, int next) {
   if (!n) return next;
   n->id = next++;
   RegexNode* kids[4] = {n->left, n->right, n->lookAhead, n->lookBehind};
-  bool groupBelow = false;
+  int count = 0;
+  bool over = false;
+  auto add = [&](RegexNode* g) {
+    if (count < RegexNode::kTracked)
+      n->tracked[count++] = g;
+    else
+      over = true;
+  };
   for (RegexNode* k : kids) {
+    if (!k) continue;
     next = assignIds(k, next);
-    if (k && k->hasGroup) groupBelow = true;
+    if (k->isGroup) add(k);
+    if (k->trackedCount > RegexNode::kTracked) over = true;
+    for (int i = 0; i < k->trackedCount && i < RegexNode::kTracked; ++i) add(k->tracked[i]);
   }
-  n->hasGroup = n->isGroup || groupBelow;
+  n->trackedCount = over ? RegexNode::kTracked + 1 : count;
   bool composite = n->kind == RxSequence || n->kind == RxAlternative || n->kind == RxStar ||
                    n->kind == RxPlus || n->kind == RxOptional || n->kind == RxRepeat;
-  n->memoizable = composite && !groupBelow && !(n->marks & RxMarkBackRef) && !n->lookBehind;
+  n->memoizable = composite && !over && !(n->marks & RxMarkBackRef) && !n->lookBehind &&
+                  n->id <= 0xFFFF;  // 16 bits in the cache keys
   return next;
 }
 
@@ -402,11 +414,13 @@ RegexNode::RegexNode(RegexNodeType k)
       minLength(0),
       depth(1),
       id(0),
+      writes(0),
+      trackedCount(0),
       isGroup(false),
-      hasGroup(false),
       memoizable(false),
       inLookBehind(false) {
   set.Init();
+  for (RegexNode*& t : tracked) t = nullptr;
 }
 
 RegexNode::~RegexNode() {
@@ -925,7 +939,7 @@ RegexNode* KivRegex::literalRun() {
 
 // A capturing group, numbered by its opening parenthesis.
 RegexNode* KivRegex::group() {
-  if (peek(0) == '?' && pos_ < pattern_.length()) return nullptr;  // look-around or flags
+  if (peek(0) == '?') return nullptr;  // look-around or flags, handled by the branch
   if (pos_ >= pattern_.length()) {
     setError(RegexUnbalancedParens);
     return nullptr;

@@ -1,35 +1,57 @@
 // KivRegex matching: one node at a position with a continuation, the
 // repetition step, the search over start positions with the quote and code
 // scanners, replacement by template, and the C-string checks.
-#include <cstring>  // for memchr, memmem, memcmp, strlen
-#include <new>      // for nothrow
-
 #include "base/kivregex.h"
 
+#include <cstring>  // for memchr, memrchr, memmem, memcmp, strlen
+#include <new>      // for nothrow
+
 // Results of node matches without continuation, cached by (node, position)
-// once a search has done much work. Only nodes without a group below them
-// and without back-references are cached, so a cached result replaces the
-// real match exactly: nothing outside the node reads what the match records
-// inside it, and the node's own record (a group's capture) is restored from
-// the entry.
+// once a search has done much work. A cached node has no back-reference and
+// at most RegexNode::kTracked groups below it, so its result depends on the
+// position alone; what its match changes that anything outside it reads is
+// its own record and the captures of those groups. An entry keeps both and
+// a hit restores them, so the cache never changes a result.
 struct RegexMemo {
-  struct Slot {
-    const char* pos;
-    unsigned int generation;
-    int id;
-    int result;
-    int recorded;  // the node's recorded length, -1 when the match recorded nothing
+  struct Capture {
+    int offset;  // from the text's first byte, -1 for none
+    int length;
   };
-  static constexpr int kSlotBits = 16;
-  static constexpr int kSlots = 1 << kSlotBits;
-  Slot slots[kSlots];
+  // key: search generation (16 bits), node id (16 bits), offset of the
+  // position from the text's first byte (32 bits); 0 is an empty slot.
+  struct Slot {
+    unsigned long long key;
+    int result;
+    int recorded;          // the node's recorded length, -1 when it recorded nothing
+    unsigned int touched;  // bit i: the match changed the capture of tracked group i
+    Capture capture[RegexNode::kTracked];
+  };
+  static constexpr int kSetBits = 14;
+  static constexpr int kWays = 4;  // 2^14 sets of 4 slots of 56 bytes: 3.5 MB
+  Slot slots[(1 << kSetBits) * kWays];
+
+  // The slot holding key, or null with victim set to the slot to fill.
+  Slot* find(unsigned long long key, Slot*& victim) {
+    unsigned long long h = key * 0x9E3779B97F4A7C15ull;
+    Slot* set = slots + (h >> (64 - kSetBits)) * kWays;
+    unsigned long long generation = key >> 48;
+    victim = set + ((h >> 20) & (kWays - 1));
+    for (int w = 0; w < kWays; ++w) {
+      if (set[w].key == key) return set + w;
+      if (set[w].key >> 48 != generation) victim = set + w;  // empty or from an older search
+    }
+    return nullptr;
+  }
 };
 
 namespace {
 
-// Work per searched byte after which a search starts caching results.
+// Work after which a search starts caching results, and the window of
+// lookups after which a cache that hardly ever hits is paused for as long.
 constexpr long kMemoBaseSteps = 4096;
 constexpr long kMemoStepsPerByte = 16;
+constexpr int kMemoWindow = 1 << 18;
+constexpr int kMemoMinHitsPerWindow = kMemoWindow / 16;
 
 constexpr unsigned int kBeforeMarks = RxMarkWordStart | RxMarkInWordBefore | RxMarkLineStart;
 constexpr unsigned int kAfterMarks = RxMarkWordEnd | RxMarkInWordAfter | RxMarkLineEnd;
@@ -47,6 +69,14 @@ bool equalNoCase(const char* a, const char* b, int n) {
 }
 
 int remaining(const KivRegexMatchingState& st, const char* p) { return int(st.end - p); }
+
+// Every change of a node's record goes through here: the cache tells from
+// the count whether a match changed a group's capture.
+void setRecord(RegexNode* n, const char* start, int length) {
+  n->lastStart = start;
+  n->lastLength = length;
+  ++n->writes;
+}
 
 // Anchors of an alternative's branch matched at p with length a.
 bool anchorsHold(const KivRegexMatchingState& st, const RegexNode* b, const char* p, int a) {
@@ -78,6 +108,33 @@ bool literalAt(const KivRegexMatchingState& st, const char* p, const char* lit, 
   if (noCase) return equalNoCase(p, lit, n);
   if (n == 0) return true;
   return *p == *lit && (n == 1 || std::memcmp(p + 1, lit + 1, static_cast<size_t>(n - 1)) == 0);
+}
+
+// A leaf that matches exactly one byte and ignores continuations; the
+// repetition step tests it inline instead of through match_node.
+bool isByteLeaf(const RegexNode* e) {
+  if (e->lookAhead || e->lookBehind || (e->marks & (kBeforeMarks | kAfterMarks))) return false;
+  switch (e->kind) {
+    case RxSet:
+    case RxAnyButNewline:
+    case RxAnyChar:
+      return true;
+    case RxString:
+    case RxStringNoCase:
+      return e->count == 1;
+    default:
+      return false;
+  }
+}
+
+bool byteLeafMatches(const RegexNode* e, char c) {
+  switch (e->kind) {
+    case RxSet: return e->set.has(static_cast<unsigned char>(c));
+    case RxAnyButNewline: return c != '\r' && c != '\n';
+    case RxAnyChar: return true;
+    case RxString: return c == e->bytes[0];
+    default: return lowerAscii(c) == lowerAscii(e->bytes[0]);
+  }
 }
 
 // Scanner state of the quote and code modes at position q, before trying it.
@@ -120,28 +177,55 @@ void KivRegex::freeMemo(RegexMemo* m) { delete m; }
 
 int KivRegex::match_node(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error,
                          RegexNode* cont) const {
-  RegexMemo::Slot* slot = nullptr;
-  if (++st.steps > kMemoBaseSteps && !st.memoOn &&
-      st.steps > kMemoBaseSteps + kMemoStepsPerByte * (st.end - st.first)) {
-    if (!memo_) memo_ = new (std::nothrow) RegexMemo();
-    st.memoOn = memo_ != nullptr;
-  }
-  if (st.memoOn && !cont && n->memoizable) {
-    // Fibonacci hashing of one key: position and node id never overlap in it.
-    unsigned long long key = reinterpret_cast<unsigned long long>(p) +
-                             (static_cast<unsigned long long>(n->id) << 48);
-    slot = &memo_->slots[(key * 0x9E3779B97F4A7C15ull) >> (64 - RegexMemo::kSlotBits)];
-    if (slot->generation == st.generation && slot->pos == p && slot->id == n->id) {
-      if (slot->recorded >= 0) {
-        n->lastStart = p;
-        n->lastLength = slot->recorded;
-      }
-      return slot->result;
+  if (++st.steps > kMemoBaseSteps && !st.memoOn) {
+    if (!st.memoFrom) st.memoFrom = kMemoBaseSteps + kMemoStepsPerByte * (st.end - st.first);
+    if (st.steps > st.memoFrom) {
+      if (!memo_) memo_ = new (std::nothrow) RegexMemo();
+      st.memoOn = memo_ != nullptr;
     }
   }
+  if (!st.memoOn || cont || !n->memoizable) {
+    int recorded = -1;
+    return matchBody(st, n, p, error, cont, recorded);
+  }
+  if (++st.memoLookups == kMemoWindow) {
+    if (st.memoHits < kMemoMinHitsPerWindow) {  // results are not reused: pause
+      st.memoOn = false;
+      st.memoFrom = st.steps + kMemoBaseSteps + kMemoStepsPerByte * (st.end - st.first);
+    }
+    st.memoLookups = st.memoHits = 0;
+  }
+  unsigned long long key = (static_cast<unsigned long long>(st.generation) << 48) |
+                           (static_cast<unsigned long long>(n->id) << 32) |
+                           static_cast<unsigned long long>(p - st.first);
+  RegexMemo::Slot* slot = nullptr;
+  if (const RegexMemo::Slot* hit = memo_->find(key, slot)) {
+    ++st.memoHits;
+    if (hit->recorded >= 0) setRecord(n, p, hit->recorded);
+    for (int i = 0; i < n->trackedCount; ++i) {
+      if (!(hit->touched & (1u << i))) continue;
+      const RegexMemo::Capture& c = hit->capture[i];
+      setRecord(n->tracked[i], c.offset < 0 ? nullptr : st.first + c.offset, c.length);
+    }
+    return hit->result;
+  }
+  unsigned int writesBefore[RegexNode::kTracked];
+  for (int i = 0; i < n->trackedCount; ++i) writesBefore[i] = n->tracked[i]->writes;
   int recorded = -1;
   int result = matchBody(st, n, p, error, cont, recorded);
-  if (slot) *slot = RegexMemo::Slot{p, st.generation, n->id, result, recorded};
+  // The victim slot may have been filled by a nested match meanwhile: ours wins.
+  RegexMemo::Slot e;
+  e.key = key;
+  e.result = result;
+  e.recorded = recorded;
+  e.touched = 0;
+  for (int i = 0; i < n->trackedCount; ++i) {
+    const RegexNode* g = n->tracked[i];
+    if (g->writes != writesBefore[i]) e.touched |= 1u << i;
+    e.capture[i].offset = g->lastStart ? int(g->lastStart - st.first) : -1;
+    e.capture[i].length = g->lastLength;
+  }
+  *slot = e;
   return result;
 }
 
@@ -164,8 +248,7 @@ int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, 
       if (l < 0) return -1;
       behind = l;
     }
-    lb->lastStart = p;
-    lb->lastLength = behind;
+    setRecord(lb, p, behind);
     p += behind;
   }
   if ((n->marks & kBeforeMarks) && !beforeMarksHold(st, n->marks, p)) return -1;
@@ -218,14 +301,14 @@ int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, 
     }
     case RxSequence: {
       RegexNode* r = n->right;
-      r->lastLength = -1;
+      setRecord(r, r->lastStart, -1);
       int a = match_node(st, n->left, p, error, r);
       if (a < 0) return -1;
       int b;
-      // The right operand, already matched right here as the left operand's
-      // continuation, is not matched again.
-      if (!cont && !(r->marks & RxMarkBackRef) && a > 0 && r->lastLength > 0 &&
-          r->lastStart == p + a) {
+      // The right operand, matched as the left operand's continuation, is
+      // not matched again: its most recent match gives the length. That
+      // match lies at or after p + a, so the length stays inside the range.
+      if (!cont && !(r->marks & RxMarkBackRef) && a > 0 && r->lastLength > 0) {
         b = r->lastLength;
       } else {
         b = match_node(st, r, p + a, error, next);
@@ -268,8 +351,7 @@ int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, 
     }
   }
   if (record) {
-    n->lastStart = p;
-    n->lastLength = len;
+    setRecord(n, p, len);
     recorded = len;
   }
   if (n->lookAhead) {
@@ -294,10 +376,19 @@ int KivRegex::testContinuation(KivRegexMatchingState& st, RegexNode* c, const ch
 int KivRegex::match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,
                           int& error, RegexNode* cont, int minimum) const {
   RegexNode* e = rep->left;
-  if (p == st.end) return minimum == 0 && count != 0 ? 0 : -1;
+  const char* end = st.end;
+  if (p == end) return minimum == 0 && count != 0 ? 0 : -1;
+  bool leaf = isByteLeaf(e);
+  // One more repetition at q (a leaf's record is that of its last match).
+  auto operand = [&](const char* q, RegexNode* c) -> int {
+    if (!leaf) return match_node(st, e, q, error, c);
+    if (q == end || !byteLeafMatches(e, *q)) return -1;
+    setRecord(e, q, 1);
+    return 1;
+  };
   int len = 0;
   for (int i = 0; i < minimum; ++i) {
-    int l = match_node(st, e, p + len, error, nullptr);
+    int l = operand(p + len, nullptr);
     if (l < 0) return -1;
     len += l;
     if (l == 0) break;
@@ -305,6 +396,13 @@ int KivRegex::match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char*
   if (count == 0) return len;
   if (!cont) {
     // Nothing follows: as many as match, lazy or not.
+    if (leaf) {
+      const char* q = p + len;
+      const char* stop = count < 0 || count >= end - q ? end : q + count;
+      while (q < stop && byteLeafMatches(e, *q)) ++q;
+      if (q > p + len) setRecord(e, q - 1, 1);
+      return int(q - p);
+    }
     for (int i = 0; count < 0 || i < count; ++i) {
       int l = match_node(st, e, p + len, error, nullptr);
       if (l < 0) break;
@@ -326,10 +424,11 @@ int KivRegex::match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char*
   }
   bool operandFailed = false;
   for (int i = 1;; ++i) {
-    if (best == st.end) break;
+    if (best == end) break;
     if (count >= 0 && i > count) break;
-    int l = match_node(st, e, p + len, error, contEmpty ? nullptr : cont);
-    if (l < 0 && !contEmpty) l = match_node(st, e, p + len, error, nullptr);
+    // With the continuation, and failing that without it (a leaf ignores it).
+    int l = operand(p + len, contEmpty ? nullptr : cont);
+    if (l < 0 && !contEmpty && !leaf) l = match_node(st, e, p + len, error, nullptr);
     if (l < 0) {
       operandFailed = true;
       break;
@@ -346,7 +445,8 @@ int KivRegex::match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char*
   }
   // The continuation once more at the final count. When nothing has been
   // matched since its last test there, that test's result stands.
-  if (operandFailed || (cont->marks & RxMarkBackRef)) c = testContinuation(st, cont, p + len, error);
+  if ((operandFailed && !leaf) || (cont->marks & RxMarkBackRef))
+    c = testContinuation(st, cont, p + len, error);
   if (c >= 0 && c >= g) {
     best = p + len + c;
     g = c;
@@ -385,10 +485,10 @@ const char* KivRegex::nextCandidate(const char* q, const char* end) const {
 // the same state record; a fresh record starts with no group matched.
 void KivRegex::beginSearch(KivRegexMatchingState& st) const {
   if (st.generation) return;
-  if (++generation_ == 0) {
-    ++generation_;  // wrapped around: forget every cached result
+  if (++generation_ > 0xFFFF) {  // 16 bits in the cache keys: forget every cached result
+    generation_ = 1;
     if (memo_)
-      for (RegexMemo::Slot& slot : memo_->slots) slot.generation = 0;
+      for (RegexMemo::Slot& slot : memo_->slots) slot.key = 0;
   }
   st.generation = generation_;
   for (int i = 0; i < groups_.size(); ++i) {
@@ -451,6 +551,8 @@ bool KivRegex::match_h(KivRegexMatchingState& st, const char* text, int& start, 
   }
   if (n < 0) n = static_cast<int>(std::strlen(text));
   if (!st.first || text < st.first || text + n > st.end) {
+    // Not a part of the record's text: a search of its own.
+    st = KivRegexMatchingState();
     st.first = text;
     st.end = text + n;
   }

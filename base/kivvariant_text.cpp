@@ -22,11 +22,12 @@
 
 // Used only while the command interpreter is not linked in; its own
 // definition replaces this one.
-__attribute__((weak)) void wrou(const char* format, ...) {
+__attribute__((weak)) int wrou(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vprintf(format, args);
+  int n = std::vprintf(format, args);
   va_end(args);
+  return n < 0 ? 1 : 0;
 }
 
 namespace kivvariant_text_h {

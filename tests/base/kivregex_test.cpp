@@ -333,6 +333,20 @@ TEST(KivRegexMatch, GroupsAreNumberedByOpeningParenthesis) {
   EXPECT_EQ(h.wholeLength, 5);
 }
 
+// Without an outer continuation a sequence does not match its right operand
+// again: the length of that operand's most recent match is taken, here the
+// one-byte branch tried after the count of one x had been chosen.
+TEST(KivRegexMatch, SequenceTakesTheRightOperandsMostRecentMatch) {
+  Hit h = search("x+(xxab|x)", 0, "xxxabz", 1);
+  ASSERT_TRUE(h.found);
+  EXPECT_EQ(h.wholeStart, 0);
+  EXPECT_EQ(h.wholeLength, 2);
+  EXPECT_EQ(h.start, 2);
+  EXPECT_EQ(h.length, 1);
+  h = search("x+(xxab)", 0, "xxxabz");
+  EXPECT_EQ(h.length, 5);
+}
+
 TEST(KivRegexMatch, LookBehindSpanIsMatchedButNotReported) {
   Hit h = search("(?<=ab)c", 0, "xabc");
   ASSERT_TRUE(h.found);

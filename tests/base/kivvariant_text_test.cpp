@@ -29,12 +29,13 @@
 static std::vector<std::string> g_printed;
 static bool g_formatWasPercentS = true;
 
-void wrou(const char* format, ...) {
+int wrou(const char* format, ...) {
   g_formatWasPercentS = g_formatWasPercentS && std::strcmp(format, "%s") == 0;
   va_list args;
   va_start(args, format);
   g_printed.push_back(va_arg(args, const char*));
   va_end(args);
+  return 0;
 }
 
 namespace {

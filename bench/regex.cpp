@@ -1,0 +1,189 @@
+// Speed of the regular-expression engine KivRegex against std::regex and
+// POSIX regexec: every match of a literal, a class with a quantifier, an
+// alternation and a lazy span is found in 1 MB of text. Prints the timings,
+// the match counts of the three engines and the ratios; the targets are
+// read off the ratios, nothing here fails a build.
+#include <benchmark/benchmark.h>
+#include <regex.h>  // for regcomp, regexec
+
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "base/kivregex.h"
+#include "base/kivstring.h"
+
+namespace {
+
+// One pattern in the three dialects. POSIX has no lazy quantifier: the span
+// is written with a negated class, which finds the same matches here since
+// the bold spans of the text hold no '<'.
+struct Pattern {
+  const char* name;
+  const char* kiv;
+  const char* ecma;
+  const char* posix;
+};
+
+const Pattern kPatterns[] = {
+    {"Literal", "needle", "needle", "needle"},
+    {"ClassQuantifier", "[0-9]+", "[0-9]+", "[0-9]+"},
+    {"Alternation", "cat|dog|bird", "cat|dog|bird", "cat|dog|bird"},
+    {"LazySpan", "<b>.*?</b>", "<b>.*?</b>", "<b>[^<]*</b>"},
+};
+
+// 1 MB of lines of words with numbers, the alternation's words, rare
+// needles and bold spans, from a fixed pseudo-random sequence.
+const std::string& megabyte() {
+  static const std::string text = [] {
+    std::string t;
+    unsigned x = 2463534242u;
+    auto next = [&x] {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      return x;
+    };
+    const char* words[] = {"cat", "dog", "bird", "<b>bold words</b>", "needle"};
+    size_t line = 0;
+    while (t.size() < (1u << 20)) {
+      unsigned r = next() % 1000;
+      if (r < 40) {
+        t += words[r % 3];
+      } else if (r < 50) {
+        t += words[3];
+      } else if (r < 51) {
+        t += words[4];
+      } else if (r < 200) {
+        t += std::to_string(next() % 100000);
+      } else {
+        int n = 2 + int(next() % 8);
+        for (int i = 0; i < n; ++i) t += char('e' + next() % 20);  // no c, d, b: words stay rare
+      }
+      t += ' ';
+      if (t.size() - line > 72) {
+        t += '\n';
+        line = t.size();
+      }
+    }
+    t.resize(1u << 20);
+    return t;
+  }();
+  return text;
+}
+
+long countKiv(const KivRegex& r, const std::string& text) {
+  long count = 0;
+  int pos = 0, n = int(text.size());
+  int s, l, ws, wl, e;
+  while (pos < n && r.match(text.data() + pos, s, l, ws, wl, e, n - pos)) {
+    ++count;
+    pos += s + (l > 0 ? l : 1);
+  }
+  return count;
+}
+
+long countStd(const std::regex& r, const std::string& text) {
+  std::cregex_iterator it(text.data(), text.data() + text.size(), r), end;
+  long count = 0;
+  for (; it != end; ++it) ++count;
+  return count;
+}
+
+long countPosix(const regex_t& r, const std::string& text) {
+  long count = 0;
+  size_t pos = 0;
+  regmatch_t m;
+  while (pos < text.size() && regexec(&r, text.c_str() + pos, 1, &m, pos ? REG_NOTBOL : 0) == 0) {
+    ++count;
+    pos += size_t(m.rm_eo > m.rm_so ? m.rm_eo : m.rm_so + 1);
+  }
+  return count;
+}
+
+std::map<std::string, long> matchCounts;
+
+void KivSearch(benchmark::State& st, const Pattern* p) {
+  const std::string& text = megabyte();
+  KivRegex r(KivString(p->kiv), 0);
+  long n = 0;
+  for (auto _ : st) benchmark::DoNotOptimize(n = countKiv(r, text));
+  matchCounts[std::string("Kiv") + p->name] = n;
+}
+
+void StdSearch(benchmark::State& st, const Pattern* p) {
+  const std::string& text = megabyte();
+  std::regex r(p->ecma);
+  long n = 0;
+  for (auto _ : st) benchmark::DoNotOptimize(n = countStd(r, text));
+  matchCounts[std::string("Std") + p->name] = n;
+}
+
+void PosixSearch(benchmark::State& st, const Pattern* p) {
+  const std::string& text = megabyte();
+  regex_t r;
+  if (regcomp(&r, p->posix, REG_EXTENDED)) {
+    st.SkipWithError("regcomp failed");
+    return;
+  }
+  long n = 0;
+  for (auto _ : st) benchmark::DoNotOptimize(n = countPosix(r, text));
+  regfree(&r);
+  matchCounts[std::string("Posix") + p->name] = n;
+}
+
+void registerAll() {
+  for (const Pattern& p : kPatterns) {
+    benchmark::RegisterBenchmark((std::string("Kiv") + p.name).c_str(), KivSearch, &p)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("Std") + p.name).c_str(), StdSearch, &p)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("Posix") + p.name).c_str(), PosixSearch, &p)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+// Console output as usual, with every run's time per iteration kept by name.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> ns;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      ns[r.benchmark_name()] = r.GetAdjustedRealTime() *
+                               (r.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+  }
+};
+
+void ratio(const RatioReporter& rep, const std::string& what, const std::string& a,
+           const std::string& b, const char* target) {
+  auto ia = rep.ns.find(a), ib = rep.ns.find(b);
+  if (ia == rep.ns.end() || ib == rep.ns.end() || ib->second <= 0) return;
+  std::printf("  %-44s %8.2f   (target %s)\n", what.c_str(), ia->second / ib->second, target);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  megabyte();
+  registerAll();
+  benchmark::Initialize(&argc, argv);
+  RatioReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  std::printf("\nMatches in 1 MB (KivRegex / std::regex / regexec):\n");
+  for (const Pattern& p : kPatterns) {
+    std::string n = p.name;
+    std::printf("  %-20s %8ld %8ld %8ld\n", p.name, matchCounts["Kiv" + n], matchCounts["Std" + n],
+                matchCounts["Posix" + n]);
+  }
+  std::printf("\nRatios (time of the other engine / time of KivRegex):\n");
+  for (const Pattern& p : kPatterns) {
+    std::string n = p.name;
+    ratio(rep, "std::regex / KivRegex, " + n, "Std" + n, "Kiv" + n, ">= 3");
+    ratio(rep, "regexec / KivRegex, " + n, "Posix" + n, "Kiv" + n, "about 1 or more");
+  }
+  benchmark::Shutdown();
+  return 0;
+}

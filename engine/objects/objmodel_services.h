@@ -1,0 +1,32 @@
+// What the interpreter needs of the molecular object model until that
+// subsystem is built: the residue-type record with its unknown sentinel and
+// the per-atom internal-coordinate record that start-up allocates.
+#ifndef VKB_ENGINE_OBJECTS_OBJMODEL_SERVICES_H
+#define VKB_ENGINE_OBJECTS_OBJMODEL_SERVICES_H
+
+// Residue classes that the interpreter names.
+enum { RETY_UNKNOWN_CLASS = 13 };
+
+// One residue type of the shell's chain.
+struct S_RETY {
+  char code;             // one-letter code
+  char name[5];          // at most 4 characters compared
+  char* description;     // owned
+  int classIndex;        // 0 amino acid ... 13 unknown
+  int entry;             // library entry number, -1 for none
+  float referenceArea;   // accessible area that relative values divide by
+  S_RETY* next;
+};
+
+// The per-atom internal-coordinate record (432 bytes); its fields are the
+// object model's.
+struct S_VK {
+  unsigned char bytes[432];
+};
+
+// Fills the record as the unknown sentinel that ends the chain: class 13,
+// code 'X', entry -1, name "xxx", description "unknown". Returns 1, or 0
+// when the description cannot be allocated.
+int mkUNKrety(S_RETY* type);
+
+#endif

@@ -1,0 +1,14 @@
+// What the interpreter needs of the graphics-window state until the display
+// subsystem is built (that subsystem takes this file over): the extension
+// record's construction. initGFData, which start-up owns, is in vkit.cpp.
+#include "engine/shell/gfstate.h"
+
+#include <cstring>  // for memset
+
+#include "engine/shell/vkit.h"  // for initGFData
+
+GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
+  for (GF_IMAGE_SLOT& slot : images) slot.index = -1;
+  memset(clipPlanes, 0, sizeof clipPlanes);
+  initGFData(&data);
+}

@@ -1,0 +1,254 @@
+// The engine's shell record S_VKSHELL_ and the global pointer `sh` to the
+// current shell. Everything an engine instance works on hangs off this one
+// record; each family of the interpreter keeps its fields in its section.
+#ifndef VKB_ENGINE_SHELL_VKSHELL_H
+#define VKB_ENGINE_SHELL_VKSHELL_H
+
+#include <cstdio>   // for FILE
+
+struct S_CMWD;
+struct S_HISTORY;
+struct S_ALIAS;
+struct S_MACRO;
+struct S_VAII;
+struct S_VADB;
+struct S_VALO;
+struct S_VAST;
+struct S_VAIIAY;
+struct S_VADBAY;
+struct S_VASTAY;
+struct S_VAPTAY;
+struct S_VAMT;
+struct S_VASE;
+struct S_VAAL;
+struct S_VAPF;
+struct S_VAMP;
+struct S_VAGROB;
+struct S_VATB;
+struct S_VAPREF;
+struct S_VASLAT;
+struct S_VASLVA;
+struct S_VKSHOB;
+struct GF_WINDOW_DATA_EXT;
+struct S_TERM;
+struct S_RETY;
+struct S_BBTY;
+struct S_BSTY;
+struct S_TOTY;
+struct S_VK;
+struct S_AK;
+
+// Fixed sizes of the shell's own stores and buffers.
+enum {
+  VK_WORD_POOL = 2000,     // words of one command line
+  VK_LINE_SIZE = 1024,     // workLine, wkinst, lexSummary
+  VK_ALIASES = 200,
+  VK_DOLLAR_PIECES = 20,
+  VK_SCALAR_STORE = 1000,  // integers, reals, strings, logicals, matrices,
+                           // preferences, parrays
+  VK_SELECTION_STORE = 18
+};
+
+struct S_VKSHELL_ {
+  // ---- command words
+  S_CMWD* wordPool;        // VK_WORD_POOL words of the current line
+  S_CMWD* command;         // first word of the command to switch on
+  S_CMWD* classifiedWord;  // the word that vkfnwd fills
+  int wordCount;
+
+  // ---- vocabulary copies (filled by vkit; boundaries by itcmpt)
+  char** commandWords;     // private copies of commands_, ended by ""
+  char** functionWords;    // private copies of functions_, ended by ""
+  const char* const* controlWords;
+  const char* const* arithWords;
+  const char* const* boolWords;
+  char** p_verb;
+  char** p_ambi;
+  char** p_noun;
+  char** p_misc;
+  char** p_misc2;
+  char** p_end;
+  int nCommands;
+  int nFunctions;
+
+  // ---- capacities of the configurable stores
+  long BufferSpace;
+  int MnResidueTypes;
+  int MnSequences;
+  int MnMacros;
+  int MnAlignments;
+  int MnProfiles;
+  int MnMaps;
+  int MnArrays;
+  int MnGrobs;
+  int MnTables;
+
+  // ---- stores: record arrays with the count in use and the system count
+  S_ALIAS* aliases;
+  int nAliases;
+  S_MACRO* macros;
+  int nMacros;
+  S_VAII* vaii;        int nIntegers, nSysIntegers;
+  S_VADB* vadb;        int nReals, nSysReals;
+  S_VALO* valo;        int nLogicals, nSysLogicals;
+  S_VAST* vast;        int nStrings, nSysStrings;
+  S_VAIIAY* vaiiay;    int nIarrays, nSysIarrays;
+  S_VADBAY* vadbay;    int nRarrays, nSysRarrays;
+  S_VASTAY* vastay;    int nSarrays, nSysSarrays;
+  S_VAPTAY* vaptay;    int nParrays, nSysParrays;
+  S_VAMT* vamt;        int nMatrices, nSysMatrices;
+  S_VAGROB* vagrob;    int nGrobs, nSysGrobs;
+  S_VASE* vase;        int nSequences, nSysSequences;
+  S_VAAL* vaal;        int nAlignments, nSysAlignments;
+  S_VAPF* vapf;        int nProfiles, nSysProfiles;
+  S_VAMP* vamp;        int nMaps, nSysMaps;
+  S_VATB* vatb;        int nTables, nSysTables;
+  S_VAPREF* vapref;    int nPreferences, nSysPreferences;
+  S_VASLAT* vaslat;    int nAtomSelections, nSysAtomSelections;
+  S_VASLVA* vaslva;    int nVarSelections, nSysVarSelections;
+
+  // ---- input
+  char* rawLine;           // the line as read by the command-line reader
+  char* workLine;          // after alias and $ substitution; lexer input
+  int workLineSize;
+  char* wkinst;            // terminal line editor's buffer
+  int mnwkinst;
+  int lewkinst;
+  char lexSummary[VK_LINE_SIZE];
+  char* dollarPieces[VK_DOLLAR_PIECES];
+  int nDollarPieces;
+
+  // ---- history
+  S_HISTORY* historyFirst;
+  S_HISTORY* historyCurrent;
+  S_HISTORY* historyMark;
+  unsigned char recordHistory;
+
+  // ---- loop state
+  unsigned char keyboardInput;
+  unsigned char interruptRequest;
+  unsigned char userInterrupt;
+  unsigned char quitRequest;
+  unsigned char evaluating;  // 1: evaluate and execute, 0: only lex
+  int cacheLine;
+  int inputDepth;
+  int levelDepth;
+  int macroLevel;
+
+  // ---- flags
+  unsigned char embedded;    // hosted: no config hint, no preference file
+  const char* emptyText;     // shared empty text, never freed
+
+  // ---- graphics-window extension (both point to the same record)
+  GF_WINDOW_DATA_EXT* ext;
+  GF_WINDOW_DATA_EXT* extView;
+
+  // ==== name table (engine/shell/nametable.cpp) ====
+  S_VKSHOB* vkshob;        // sorted entries
+  int nNames;              // entries in use
+  int capNames;            // entries allocated
+  int buckets[256];        // first entry whose first byte is at least c
+  int nameTableChanged;    // set by every insertion, deletion and rename
+  int nameGeneration;      // bumped by the command loop when it was changed
+  int appendMode;          // insertions append unsorted; the caller sorts
+  // ==== end name table ====
+
+  // ==== scratch area (engine/shell/scratch.cpp) ====
+  char* scratch;           // BufferSpace bytes
+  char* scratchTop;        // next free byte
+  // The scratch registry: heap chunks taken when the main area is full.
+  enum { SCRATCH_CHUNKS = 100 };
+  char* scratchChunk[SCRATCH_CHUNKS];          // base of each chunk
+  long long scratchChunkUsed[SCRATCH_CHUNKS];  // bytes in use of each chunk
+  long long scratchChunkSize[SCRATCH_CHUNKS];  // bytes allocated for each
+  int nScratchChunks;                          // chunks in use
+  // ==== end scratch area ====
+
+  // ==== allocation (engine/util/vkalloc.cpp) ====
+  unsigned char noMemory;  // last allocation failed
+  void* lastAlloc;         // last allocated block
+  // ==== end allocation ====
+
+  // ==== messages (engine/shell/messages.cpp) ====
+  FILE* fpou;                    // output stream of wrou (null: stdout)
+  FILE* fper;                    // error stream: warnings, bclose, prompts
+                                 // (null: stderr)
+  int ttyInput;                  // descriptor the line editor reads keys from
+  int lastErrorCode;             // 1, or the bracketed number of the last error
+  unsigned char warningFlag;     // set by every warning
+  unsigned char issuedMessages[8192 / 8];  // bit N: message N written or suppressed
+  char lastErrorText[4048];
+  char lastWarningText[4048];
+  char lastInfoText[4048];
+  int errorCount;                // errors so far; the bell rings below beepLimit
+  int beepLimit;
+  int exitStatus;
+  unsigned char pageRequest;     // the running command's output should be paged
+  unsigned char pagerStop;       // the user quit the pager with "q"
+  unsigned char isTerminal;      // output goes to a terminal: paging may start
+  unsigned char interactiveInput;  // commands come from the terminal
+  unsigned char autoYes;         // answer yes to the next confirmation
+  int termColumns;               // terminal size, 80 x 24 when unknown
+  int termLines;
+  // The input buffer's start (owned) and read position, released by bclose;
+  // they move to the input buffer's own section when that module is built.
+  char* gbfibf;
+  char* gbfipo;
+  // ==== end messages ====
+
+  // ==== progress dots (engine/util/rdots.cpp) ====
+  int nrdots;
+  int nrdotsleft;
+  // ==== end progress dots ====
+
+  // ==== vocabulary (engine/shell/vocabulary.cpp) ====
+  struct S_TERM* terms;    // the energy-term table terms_
+  // ==== end vocabulary ====
+
+  // ==== system variables (engine/shell/sysvars.cpp) ====
+  // ==== end system variables ====
+
+  // ==== start-up (engine/shell/vkit.cpp) ====
+  int WinWidth, WinHeight, WinX, WinY;  // window geometry of the config
+  int tmpAtomSlot;         // next temporary atom-selection slot (29 down)
+  int tmpVarSlot;          // next temporary variable-selection slot
+  long bondListQuota;      // list quotas of the bond and H-bond builders
+  long hbondListQuota;
+  long hbondListQuota2;
+  S_RETY* retys;           // MnResidueTypes residue types, chained
+  S_BBTY* bbty;            // force-field covalent type tables
+  S_BSTY* bsty;
+  S_TOTY* toty;
+  char bridgeTypeNames[22][8];  // the covalent bridge types
+  unsigned char bridgeTypeFlags[22];
+  S_VK* vk;                // one internal-coordinate record
+  S_AK* ak;                // the shell's conformation stack head
+  int displayStyles[14];
+  double startTime;        // seconds since the epoch at start-up
+  char colorNames[8][3];   // "F0" ... "F7"
+  // ==== end start-up ====
+
+  // ==== unit sphere (engine/util/unitsphere.cpp) ====
+  float* unitSphere;       // x, y, z, w of every point of the 8 sets
+  float* unitSphereSet[9]; // start of set 0 ... 7, end of set 7
+  // ==== end unit sphere ====
+
+  // ==== other subsystems' start-up state (their *_services.cpp) ====
+  unsigned int biop[46][46];  // admitted binary operators by operand types
+  int* defaultPreferences;    // start-up choices of the system preferences
+  double plotRange[4];        // plot data ranges
+  // ==== end other subsystems' start-up state ====
+};
+
+// The current shell; null when none exists.
+extern S_VKSHELL_* sh;
+
+// Allocates a zero-filled shell record and makes it current. Returns 1, or
+// 0 (sh unchanged) when the record cannot be had.
+int createShell();
+
+// Destroys the current shell with everything it owns and sets sh to null.
+// Returns 1.
+int deleteShell();
+
+#endif

@@ -1,0 +1,210 @@
+// Records of the shell variable stores: the common head S_VAANY, one record
+// per value kind (S_VAII ... S_VAPTAY), and the alias and macro records.
+// Each store is a fixed array of one of these records inside the shell.
+#ifndef VKB_ENGINE_SHELL_VKVARS_H
+#define VKB_ENGINE_SHELL_VKVARS_H
+
+struct S_CMWD;
+struct S_HISTORY;
+struct S_SEEX;
+struct S_ALKR;
+
+// Length limits of variable names: 126 characters and the terminating zero.
+enum { VA_NAME_MAX = 126, VA_NAME_SIZE = 127 };
+
+// Flag bits of the head's flags word that the interpreter itself reads.
+enum {
+  VA_PROTECTED = 0x8,          // a system variable wherever it stands
+  VA_SELECTED = 0x10,
+  VA_COMMAND_TEXT = 0x1000,    // strings: command text
+  VA_HTML_TEXT = 0x2000,       // strings: HTML text, in the tab order
+  VA_COLOR_RAMP = 0x10000,     // strings: colour-ramp description
+  VA_CATEGORY_KEY = 0x1000000, // built-in setting listed in the exported preference descriptions (SV_PREFERENCE)
+  VA_MODIFIED = 0x4000000
+};
+
+// Common head of every variable record. The name table points at the
+// record's first byte, so the record doubles as its name text; `level`
+// fills the 128th byte of the name field.
+struct S_VAANY {
+  char name[VA_NAME_SIZE];
+  signed char level;       // scope level, 0 for built-in records
+  unsigned int flags;
+};
+
+struct S_VAII : S_VAANY {
+  long long value;
+};
+
+// Qualifier of a real value.
+enum { DB_PLAIN = 0, DB_ND = 1, DB_BELOW = 2, DB_ABOVE = 3, DB_MINF = 4, DB_PINF = 5 };
+
+struct S_VADB : S_VAANY {
+  double value;
+  unsigned char qualifier;   // DB_*
+};
+
+struct S_VALO : S_VAANY {
+  unsigned char value;       // 0 false, 1 true
+};
+
+struct S_VAST : S_VAANY {
+  char* vu;                  // the text; may be the shell's shared empty text
+  char* aux;                 // owned auxiliary text
+  short taborder;
+};
+
+// The array head shared by the four array records.
+struct S_VAAY : S_VAANY {
+  void* pt;                  // elements
+  int size;                  // element count
+  void* extra;               // display extras of the array
+  void* link;                // left null by every copy
+};
+
+struct S_VAIIAY : S_VAANY {
+  int* pt;
+  int size;
+  void* extra;
+  void* link;
+};
+
+struct S_VADBAY : S_VAANY {
+  double* pt;
+  int size;
+  void* extra;
+  void* link;
+  unsigned char* spec;       // one qualifier per element, or null (all 0)
+};
+
+struct S_VASTAY : S_VAANY {
+  char** pt;                 // owned texts
+  int size;
+  void* extra;
+  void* link;
+};
+
+// Flags of a parray's own flags word.
+enum { PT_SYSTEM_COLLECTION = 1 << 24, PT_ELEMENT_CHANGED = 1 << 26 };
+
+struct S_VAPTAY : S_VAANY {
+  void** pt;                 // item handles
+  int size;
+  void* extra;
+  void* link;
+  int itemKind;              // E_PTTY of every item
+  unsigned int ptFlags;      // PT_*
+  S_CMWD* pendingIndex;      // first word of an index that a deletion applies to
+};
+
+struct S_VAMT : S_VAANY {
+  float** mt;                // row pointers over one block of rows x cols
+  int rows;
+  int cols;
+  void* aux;                 // owned, not copied
+};
+
+struct S_VASE : S_VAANY {
+  int length;                // residue count
+  char* se;                  // length + 1 bytes
+  char* de;                  // owned description
+  S_SEEX* seex;              // extras; by default the shell's shared record
+};
+
+struct S_VAAL : S_VAANY {
+  char type[11];             // up to 10 characters
+  int nseq;
+  int length;
+  S_VASE** se;               // member sequences, shared
+  int** al;                  // nseq rows of length residue positions
+  int** m1;                  // optional nseq x nseq matrices
+  int** m2;
+  char* de;
+  char* text1;
+  char* text2;
+  char* text3;
+  char* consensus;           // length characters
+  S_ALKR* colors;            // colour blocks
+  int* columnMarks;          // optional, one per column
+  short taborder;
+  short setting;             // 8 at creation
+};
+
+struct S_VAPF : S_VAANY {
+  int length;
+  void* shared;              // not owned
+  int* values;               // length values
+  int** mx;                  // length x 29
+  void* buffer;              // owned, not copied
+};
+
+struct S_VAMP : S_VAANY {
+  void* fi;                  // 1024-byte header followed by the grid values
+  int layers;                // 4D layers
+  long long bytes;           // size of fi
+  float* grid;               // first grid value, 1024 bytes into fi
+  void* buffer1;
+  void* buffer2;
+};
+
+struct S_VAGROB : S_VAANY {
+  float* points;             // three floats per point
+  float* norm;
+  float* kr;                 // colours
+  int nPoints;
+  int nLines;
+  int nTriangles;
+  unsigned char colors[4];   // 6, 5, 5, 6 at creation
+  int* triangles;            // three vertex indices each
+};
+
+enum { TB_CREATED = 0x800000 };   // second flag word of a new table
+
+struct S_VATB : S_VAANY {
+  void** tb;                 // nArrays columns then nHeaders headers
+  int* tbty;                 // their word types
+  int* ms;                   // row mask, one word per row
+  int nArrays;
+  int nHeaders;
+  int nRows;
+  unsigned int tbFlags;      // TB_CREATED at creation
+  void* rowex;               // optional per-row extras, 16 bytes each
+  int labelFeatures;         // atom-label features of the chemical column
+  short taborder;
+  int* columnWidths;         // owned display widths of the columns, or null
+};
+
+enum { PREF_MAX_ITEMS = 26 };
+
+struct S_VAPREF : S_VAANY {
+  const char* items[PREF_MAX_ITEMS];   // the allowed words
+  int current;               // 0-based index of the chosen word
+  int nItems;
+  int listMask;              // display lists that a change rebuilds
+};
+
+struct S_VASLAT : S_VAANY {
+  int slot;                  // selection slot, 0 = none yet
+};
+
+struct S_VASLVA : S_VAANY {
+  int slot;
+};
+
+// A macro: named in the name table with word type 4.
+struct S_MACRO {
+  char name[VA_NAME_SIZE];
+  signed char level;
+  S_HISTORY* definition;     // history entry of the "macro"/"function" line
+  int flags;                 // bit 0: defined with "function"
+};
+
+enum { ALIAS_NAME_SIZE = 16 };
+
+struct S_ALIAS {
+  char name[ALIAS_NAME_SIZE];
+  char* text;                // owned replacement text
+  int nameLength;
+};
+
+#endif
