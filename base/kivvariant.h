@@ -333,10 +333,6 @@ private:
 // The engine's normal output channel as a target of the JSON writers: an
 // empty tag; every piece of text written to it is printed with wrou ("%s").
 struct VekOut {};
-// Prints a formatted message on the engine's normal output. The command
-// interpreter defines it; base carries a weak stand-in on standard output
-// so that programs without the interpreter still link.
-int wrou(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // JSON text of a list of values, appended to a KivString or printed on a
 // VekOut (T); U is the item type, KivVariant. Instantiated for both outputs.

@@ -1,8 +1,6 @@
 // Text forms of KivVariant: the display text, the expression-language
 // literal, the double-quoted and CSV texts, and the JSON writers of lists
 // and maps of variants, appending to a KivString or printing on VekOut.
-#include <cstdarg>  // for the stand-in wrou
-#include <cstdio>   // for vprintf
 
 #include "base/extreal.h"
 #include "base/kivabstractvector.h"
@@ -17,18 +15,9 @@
 #include "base/kivstringvector.h"
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
+#include "base/kivengine.h"  // for wrou
 #include "base/numvector.h"
 #include "base/umatrix.h"
-
-// Used only while the command interpreter is not linked in; its own
-// definition replaces this one.
-__attribute__((weak)) int wrou(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  int n = std::vprintf(format, args);
-  va_end(args);
-  return n < 0 ? 1 : 0;
-}
 
 namespace kivvariant_text_h {
 

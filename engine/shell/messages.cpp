@@ -754,3 +754,6 @@ int vkConfirm(int defaultYes, const char* format, ...) {
   std::fputs(yes ? "Yes\n" : "No\n", outStream());
   return yes ? 1 : 0;
 }
+
+// The base library's view of the " Info> " switch (base/kivengine.h).
+bool kivInfoMessagesOn() { return sh && logicalSetting("l_info", true); }
