@@ -123,7 +123,7 @@ struct RegexNode {
   static constexpr int kTracked = 4;
   int depth;                     // levels of the subtree, this node included
   int id;                        // index among the tree's nodes
-  unsigned int writes;           // changes of the record (counted on groups)
+  unsigned int writes;           // count of changes of the record
   RegexNode* tracked[kTracked];  // the groups below this node
   int trackedCount;              // kTracked + 1 when there are more
   bool isGroup;                  // a capturing group's node

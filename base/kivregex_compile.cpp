@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr int kMaxRun = 50;         // bytes of one literal run
-constexpr int kUnbounded = 30000;   // maximum count meaning "no limit"
+constexpr int kMaxRun = 50;        // bytes of one literal run
+constexpr int kUnbounded = 30000;  // maximum count meaning "no limit"
 // Limits that keep parser and matcher recursion within the stack on hostile
 // patterns; deeper patterns fail with RegexInvalid.
-constexpr int kMaxNesting = 400;    // parentheses and alternations inside each other
-constexpr int kMaxDepth = 4000;      // levels of the node tree
+constexpr int kMaxNesting = 400;  // parentheses and alternations inside each other
+constexpr int kMaxDepth = 4000;   // levels of the node tree
 
 const char kSpecials[] = ")(*+?{}[].|^$";
 const char kSpecialEscapes[] = "123456789dwsblDWSB";

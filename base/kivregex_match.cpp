@@ -162,8 +162,8 @@ void scanPosition(KivRegexMatchingState& st, const char* q, bool codeMode) {
     return;
   }
   if (c != '"') return;
-  int backslashes = 0;
-  for (const char* b = q - 1; b >= st.first && *b == '\\'; --b) ++backslashes;
+  long backslashes = 0;
+  while (backslashes < q - st.first && q[-1 - backslashes] == '\\') ++backslashes;
   if (backslashes & 1) return;
   if (!st.inQuotes && prev == '\'') return;  // a double quote as a character constant
   st.inQuotes = !st.inQuotes;
@@ -305,10 +305,12 @@ int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, 
       int a = match_node(st, n->left, p, error, r);
       if (a < 0) return -1;
       int b;
-      // The right operand, matched as the left operand's continuation, is
-      // not matched again: its most recent match gives the length. That
-      // match lies at or after p + a, so the length stays inside the range.
-      if (!cont && !(r->marks & RxMarkBackRef) && a > 0 && r->lastLength > 0) {
+      // The right operand, already matched at p + a as the left operand's
+      // continuation, is not matched again. A record left at another
+      // position (a test that failed after recording, say) is not taken:
+      // its length could run past the end of the range.
+      if (!cont && !(r->marks & RxMarkBackRef) && a > 0 && r->lastLength > 0 &&
+          r->lastStart == p + a) {
         b = r->lastLength;
       } else {
         b = match_node(st, r, p + a, error, next);
@@ -526,7 +528,7 @@ const char* KivRegex::search(KivRegexMatchingState& st, const char* from, int& l
     }
     int l = match_node(st, root_, q, error, nullptr);
     // An empty match counts only at the end of the range.
-    if (l >= 0 && (!anchoredEnd || q + l == end) && (l > 0 || q == end)) {
+    if (l >= 0 && l <= end - q && (!anchoredEnd || q + l == end) && (l > 0 || q == end)) {
       length = l;
       return q;
     }

@@ -178,6 +178,7 @@ TEST(KivRegexMatch, EveryConstructWithPositions) {
       // Sets.
       {"[a-c]+", 0, "xxbcaz", 2, 3},
       {"[^a]", 0, "a\n", 1, 1},
+      {"[^a]", 0, "a\r", 1, 1},
       {"[^a]", 0, std::string("a\0", 2), 1, 1},
       {"[]a]+", 0, "x]a]", 1, 3},
       {"[a]b]+", 0, "xab]", 1, 3},
@@ -333,18 +334,20 @@ TEST(KivRegexMatch, GroupsAreNumberedByOpeningParenthesis) {
   EXPECT_EQ(h.wholeLength, 5);
 }
 
-// Without an outer continuation a sequence does not match its right operand
-// again: the length of that operand's most recent match is taken, here the
-// one-byte branch tried after the count of one x had been chosen.
-TEST(KivRegexMatch, SequenceTakesTheRightOperandsMostRecentMatch) {
+// Without an outer continuation a sequence takes its right operand's match
+// from the left operand's continuation test, but only one made where the
+// left operand's match ends: the most recent test of the alternative here
+// was at position 2, after the count of one x had been chosen.
+TEST(KivRegexMatch, SequenceTakesTheRightOperandsMatchWhereTheLeftEnds) {
   Hit h = search("x+(xxab|x)", 0, "xxxabz", 1);
   ASSERT_TRUE(h.found);
   EXPECT_EQ(h.wholeStart, 0);
-  EXPECT_EQ(h.wholeLength, 2);
+  EXPECT_EQ(h.wholeLength, 5);
+  EXPECT_EQ(h.start, 1);
+  EXPECT_EQ(h.length, 4);
+  h = search("x*(ab)", 0, "xxab", 1);
+  EXPECT_EQ(h.wholeLength, 4);
   EXPECT_EQ(h.start, 2);
-  EXPECT_EQ(h.length, 1);
-  h = search("x+(xxab)", 0, "xxxabz");
-  EXPECT_EQ(h.length, 5);
 }
 
 TEST(KivRegexMatch, LookBehindSpanIsMatchedButNotReported) {
