@@ -118,16 +118,6 @@ int chunkOf(const char* p, bool includeEnd) {
   return -1;
 }
 
-// Rows x columns x element size in bytes; false when 0, negative or
-// beyond 64 bits.
-bool matrixBytes(int rows, int columns, int elementSize, size_t* bytes) {
-  if (rows <= 0 || columns <= 0 || elementSize <= 0) return false;
-  size_t cells;
-  return !__builtin_mul_overflow(static_cast<size_t>(rows),
-                                 static_cast<size_t>(columns), &cells) &&
-         !__builtin_mul_overflow(cells, static_cast<size_t>(elementSize),
-                                 bytes);
-}
 
 // Reports a matrix that could not be had; noMemory keeps what the failed
 // allocation (if any) made of it.

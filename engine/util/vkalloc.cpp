@@ -56,16 +56,6 @@ void* allocCount(size_t size, long long n, bool zeroed) {
   return rawAlloc(nullptr, bytes, zeroed);
 }
 
-// Rows x columns x element size in bytes; false when it is 0, negative or
-// overflows 64 bits.
-bool matrixBytes(int rows, int columns, int elementSize, size_t* bytes) {
-  if (rows <= 0 || columns <= 0 || elementSize <= 0) return false;
-  size_t cells;
-  return !__builtin_mul_overflow(static_cast<size_t>(rows),
-                                 static_cast<size_t>(columns), &cells) &&
-         !__builtin_mul_overflow(cells, static_cast<size_t>(elementSize),
-                                 bytes);
-}
 
 double megabytes(int rows, int columns, int elementSize) {
   return static_cast<double>(rows) * columns * elementSize / 1048576.0;
@@ -114,6 +104,17 @@ char* escapeInto(char* out, const char* text) {
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
 }  // namespace
+
+// Rows x columns x element size in bytes; false when it is 0, negative or
+// overflows 64 bits.
+bool matrixBytes(int rows, int columns, int elementSize, size_t* bytes) {
+  if (rows <= 0 || columns <= 0 || elementSize <= 0) return false;
+  size_t cells;
+  return !__builtin_mul_overflow(static_cast<size_t>(rows),
+                                 static_cast<size_t>(columns), &cells) &&
+         !__builtin_mul_overflow(cells, static_cast<size_t>(elementSize),
+                                 bytes);
+}
 
 void vkAllocFailAfter(int n) { failCountdown = n > 0 ? n : 0; }
 

@@ -55,6 +55,9 @@ void* vkRenew(void* old, size_t size, long long n, const char* pointer,
 // Heap helpers; results belong to the caller.
 char* msnew(int n);                       // n characters and a NUL
 char* msncpy(const char* text, int n);    // first n characters; -1: all
+// The bytes of a rows x columns matrix of elementSize-byte cells; false
+// when a count is 0 or negative or the product overflows.
+bool matrixBytes(int rows, int columns, int elementSize, size_t* bytes);
 void** new_mt(int rows, int columns, int elementSize);
 void** new0_mt(int rows, int columns, int elementSize);
 // Swaps n bytes through a process-wide block; returns b, or 0 on failure.

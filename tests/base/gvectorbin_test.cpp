@@ -10,32 +10,18 @@
 
 #include "base/kivstring.h"
 #include "base/ubinstream.h"
+#include "tests/base/testbytes.h"
 
 namespace {
 
-std::string hex(const KivString& s) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (int i = 0; i < s.length(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s.data()[i]);
-    if (i) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
-KivString bytes(std::initializer_list<int> b) {
-  std::string s;
-  for (int x : b) s += static_cast<char>(x);
-  return KivString(s.data(), static_cast<int>(s.size()));
-}
+using testbytes::bytesOf;
+using testbytes::hexOf;
 
 template <class T>
 std::string written(const GVector<T>& v) {
   OBinStream os;
   EXPECT_TRUE(writeBinary(&os, v));
-  return hex(os);
+  return hexOf(os);
 }
 
 GVector<double> doubles(std::initializer_list<double> xs) {
@@ -80,7 +66,7 @@ TEST(GVectorBinary, LongCountUsesFourBytes) {
   OBinStream os;
   ASSERT_TRUE(writeBinary(&os, v));
   EXPECT_EQ(os.length(), 4 + 121 * 4);
-  EXPECT_EQ(hex(os).substr(0, 11), "00 00 00 79");
+  EXPECT_EQ(hexOf(os).substr(0, 11), "00 00 00 79");
   IBinStream is(os);
   GVector<int> back;
   ASSERT_TRUE(readBinary(&is, back));
@@ -93,13 +79,13 @@ TEST(GVectorBinary, WriteBinaryGVectorUsesTheRecordWriter) {
   v.r(1).x = 200;
   OBinStream os;
   ASSERT_TRUE(writeBinaryGVector(&os, v));
-  EXPECT_EQ(hex(os), "82 05 C8");
+  EXPECT_EQ(hexOf(os), "82 05 C8");
   OBinStream nul;
   ASSERT_TRUE(writeBinaryGVector(&nul, GVector<Rec>()));
-  EXPECT_EQ(hex(nul), "F9");
+  EXPECT_EQ(hexOf(nul), "F9");
   OBinStream d;
   ASSERT_TRUE(writeBinaryGVector(&d, doubles({1.5})));
-  EXPECT_EQ(hex(d), "81 00 00 00 00 00 00 F8 3F");
+  EXPECT_EQ(hexOf(d), "81 00 00 00 00 00 00 F8 3F");
 }
 
 TEST(GVectorBinary, WriteStopsAtTheFirstFailedElement) {
@@ -109,7 +95,7 @@ TEST(GVectorBinary, WriteStopsAtTheFirstFailedElement) {
   v.r(2).x = 3;
   OBinStream os;
   EXPECT_FALSE(writeBinary(&os, v));
-  EXPECT_EQ(hex(os), "83 01");
+  EXPECT_EQ(hexOf(os), "83 01");
   OBinStream os2;
   EXPECT_FALSE(writeBinaryGVector(&os2, v));
 }
@@ -139,12 +125,12 @@ TEST(GVectorBinary, RoundTrips) {
 
 TEST(GVectorBinary, NullAndEmptyReadBack) {
   GVector<double> v = doubles({1.0});
-  KivString nul = bytes({0xF9});
+  KivString nul = bytesOf({0xF9});
   IBinStream a(nul);
   ASSERT_TRUE(readBinary(&a, v));
   EXPECT_TRUE(v.isNull());
 
-  KivString empty = bytes({0x80});
+  KivString empty = bytesOf({0x80});
   IBinStream b(empty);
   ASSERT_TRUE(readBinary(&b, v));
   EXPECT_FALSE(v.isNull());
@@ -180,11 +166,11 @@ TEST(GVectorBinary, BadInputFailsAndLeavesTheVectorAlone) {
   };
   const Case cases[] = {
       {"no bytes", KivString("")},
-      {"unused first byte", bytes({0xFA, 0, 0, 0, 0, 0, 0, 0, 0})},
-      {"short long count", bytes({0x00, 0x00, 0x01})},
-      {"count past the bytes", bytes({0x7F, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8})},
+      {"unused first byte", bytesOf({0xFA, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"short long count", bytesOf({0x00, 0x00, 0x01})},
+      {"count past the bytes", bytesOf({0x7F, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8})},
       {"two doubles in 15 bytes",
-       bytes({0x82, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0, 0, 0, 0, 0, 0, 0})},
+       bytesOf({0x82, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0, 0, 0, 0, 0, 0, 0})},
   };
   for (const Case& c : cases) {
     GVector<double> v = doubles({4.0, 5.0});
@@ -202,7 +188,7 @@ TEST(GVectorBinary, BadInputFailsAndLeavesTheVectorAlone) {
 }
 
 TEST(GVectorBinary, CountThatExactlyFitsIsAccepted) {
-  KivString in = bytes({0x82, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F});
+  KivString in = bytesOf({0x82, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F});
   IBinStream is(in);
   GVector<double> v;
   ASSERT_TRUE(readBinary(&is, v));
@@ -211,7 +197,7 @@ TEST(GVectorBinary, CountThatExactlyFitsIsAccepted) {
 
 TEST(GVectorBinary, HugeStringCountIsRefusedBeforeSizing) {
   // Strings take at least one byte each: 2^31-1 of them cannot fit in 3.
-  KivString in = bytes({0x7F, 0xFF, 0xFF, 0xFF, 0x80, 0x80, 0x80});
+  KivString in = bytesOf({0x7F, 0xFF, 0xFF, 0xFF, 0x80, 0x80, 0x80});
   IBinStream is(in);
   GVector<KivString> v;
   EXPECT_FALSE(readBinary(&is, v));
@@ -220,7 +206,7 @@ TEST(GVectorBinary, HugeStringCountIsRefusedBeforeSizing) {
 
 TEST(GVectorBinary, TruncatedElementsKeepWhatWasRead) {
   // Three strings announced, the second one cut short.
-  KivString in = bytes({0x83, 0x81, 'a', 0x85, 'b', 'c'});
+  KivString in = bytesOf({0x83, 0x81, 'a', 0x85, 'b', 'c'});
   IBinStream is(in);
   GVector<KivString> v;
   v << KivString("old0") << KivString("old1") << KivString("old2") << KivString("old3");
@@ -229,7 +215,7 @@ TEST(GVectorBinary, TruncatedElementsKeepWhatWasRead) {
   EXPECT_STREQ(v[0].c_str(), "a");
   EXPECT_STREQ(v[2].c_str(), "old2");
 
-  KivString cut = bytes({0x82, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0, 0, 0, 0});
+  KivString cut = bytesOf({0x82, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0, 0, 0, 0});
   IBinStream is2(cut);
   GVector<double> d;
   EXPECT_FALSE(readBinary(&is2, d));  // refused by the count check
@@ -238,7 +224,7 @@ TEST(GVectorBinary, TruncatedElementsKeepWhatWasRead) {
 // --- header --------------------------------------------------------------
 
 TEST(GVectorBinaryHeader, SizesWithoutReading) {
-  KivString in = bytes({0x83, 1, 2, 3});
+  KivString in = bytesOf({0x83, 1, 2, 3});
   IBinStream is(in);
   GVector<Rec> v;
   ASSERT_TRUE(readBinaryGVectorHeader(&is, v));
@@ -256,21 +242,21 @@ TEST(GVectorBinaryHeader, SizesWithoutReading) {
 
 TEST(GVectorBinaryHeader, NullMarkerAndBadCounts) {
   GVector<int> v(2, 1);
-  KivString nul = bytes({0xF9});
+  KivString nul = bytesOf({0xF9});
   IBinStream a(nul);
   ASSERT_TRUE(readBinaryGVectorHeader(&a, v));
   EXPECT_TRUE(v.isNull());
 
   const KivString bad[] = {
-      bytes({0xFB}),
-      bytes({0x84, 1, 2, 3}),  // four elements in three bytes
-      bytes({0x7F, 0xFF, 0xFF, 0xFE}),
+      bytesOf({0xFB}),
+      bytesOf({0x84, 1, 2, 3}),  // four elements in three bytes
+      bytesOf({0x7F, 0xFF, 0xFF, 0xFE}),
       KivString(""),
   };
   for (const KivString& in : bad) {
     GVector<int> w(2, 1);
     IBinStream is(in);
-    EXPECT_FALSE(readBinaryGVectorHeader(&is, w)) << hex(in);
+    EXPECT_FALSE(readBinaryGVectorHeader(&is, w)) << hexOf(in);
     EXPECT_EQ(w.size(), 2);
   }
 }

@@ -9,7 +9,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,32 +26,12 @@
 #include "base/sparsevector.h"
 #include "base/ubinstream.h"
 #include "base/umatrix.h"
+#include "tests/base/testbytes.h"
 
 namespace {
 
-std::string hexOf(const KivString& s) {
-  std::string out;
-  char buf[4];
-  for (int i = 0; i < s.length(); ++i) {
-    std::snprintf(buf, sizeof buf, i ? " %02X" : "%02X", static_cast<unsigned char>(s[i]));
-    out += buf;
-  }
-  return out;
-}
-
-// Bytes from hex pairs separated by blanks.
-KivString bytesOf(const std::string& hex) {
-  std::string raw;
-  for (size_t i = 0; i < hex.size();) {
-    if (hex[i] == ' ') {
-      ++i;
-      continue;
-    }
-    raw += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    i += 2;
-  }
-  return KivString(raw.data(), static_cast<int>(raw.size()));
-}
+using testbytes::bytesOfHex;
+using testbytes::hexOf;
 
 KivString written(const KivVariant& v) {
   OBinStream os;
@@ -281,7 +260,7 @@ TEST(KivVariantBinaryWrite, IntAndRealDataByVersion) {
   double r = 0;
   EXPECT_FALSE(writeBinaryInt(&os, 5, 1));
   EXPECT_FALSE(writeBinaryReal(&os, 2, 1.0));
-  KivString isBytes = bytesOf("01 02 03 04 05 06 07 08 09");
+  KivString isBytes = bytesOfHex("01 02 03 04 05 06 07 08 09");
   IBinStream is(isBytes);
   EXPECT_FALSE(readBinaryInt(&is, 5, i));
   EXPECT_FALSE(readBinaryReal(&is, 2, r));
@@ -294,27 +273,27 @@ TEST(KivVariantBinaryWrite, IntAndRealDataByVersion) {
 TEST(KivVariantBinaryRead, HeaderForms) {
   KivVariant v;
   {
-    KivString isBytes = bytesOf("F3 02 00 00 00 80");
+    KivString isBytes = bytesOfHex("F3 02 00 00 00 80");
     IBinStream is(isBytes);  // class 0xF names Int, version 3
     ASSERT_TRUE(v.readBinary(&is));
     EXPECT_EQ(v.type(), KV_Int);
     EXPECT_EQ(v.rawInt(), -2147483647LL - 1);
   }
   {
-    KivString isBytes = bytesOf("2F 01 05");
+    KivString isBytes = bytesOfHex("2F 01 05");
     IBinStream is(isBytes);  // version in the byte after the header
     ASSERT_TRUE(v.readBinary(&is));
     EXPECT_EQ(v.rawInt(), 5);
   }
   {
-    KivString isBytes = bytesOf("42 07 43");
+    KivString isBytes = bytesOfHex("42 07 43");
     IBinStream is(isBytes);  // Logical version 2 reads a byte
     ASSERT_TRUE(v.readBinary(&is));
     EXPECT_TRUE(v.type() == KV_Logical && v.rawInt() == 1);
     EXPECT_FALSE(v.readBinary(&is));  // version 3 is unknown
   }
   {
-    KivString isBytes = bytesOf("F1 19 F1 1D");
+    KivString isBytes = bytesOfHex("F1 19 F1 1D");
     IBinStream is(isBytes);
     ASSERT_TRUE(v.readBinary(&is));
     EXPECT_EQ(v.type(), KV_NullVector);
@@ -328,7 +307,7 @@ TEST(KivVariantBinaryRead, HeaderForms) {
 TEST(KivVariantBinaryRead, OtherClassesReadAsNullWithoutData) {
   for (int cls = 6; cls <= 14; ++cls) {
     KivVariant v("before");
-    KivString bytes = bytesOf("00 55");
+    KivString bytes = bytesOfHex("00 55");
     bytes.chars()[0] = static_cast<char>(cls << 4 | 0x2);
     IBinStream is(bytes);
     ASSERT_TRUE(v.readBinary(&is)) << cls;
@@ -367,7 +346,7 @@ TEST(KivVariantBinaryRead, WhatAFailureLeaves) {
   };
   for (const Case& c : cases) {
     KivVariant v(int64_t(77));
-    KivString bytes = bytesOf(c.bytes);
+    KivString bytes = bytesOfHex(c.bytes);
     IBinStream is(bytes);
     EXPECT_FALSE(v.readBinary(&is)) << c.name;
     EXPECT_LE(is.position(), static_cast<int64_t>(bytes.length()) + 8) << c.name;
@@ -382,7 +361,7 @@ TEST(KivVariantBinaryRead, WhatAFailureLeaves) {
 TEST(KivVariantBinaryRead, DataIntoAGivenType) {
   // Char, IMatrix and RMatrix are read when the caller supplies the type.
   KivVariant c = KivVariant::inlineValue(KV_Char, 0);
-  KivString charData = bytesOf("C1");
+  KivString charData = bytesOfHex("C1");
   IBinStream charBytes(charData);
   ASSERT_TRUE(readBinaryData(&charBytes, 1, c));
   EXPECT_EQ(c.type(), KV_Char);
@@ -410,7 +389,7 @@ TEST(KivVariantBinaryRead, DataIntoAGivenType) {
   IBinStream empty(emptyBytes);
   EXPECT_TRUE(readBinaryData(&empty, 9, color));
   KivVariant text("x");
-  KivString textData = bytesOf("81 61");
+  KivString textData = bytesOfHex("81 61");
   IBinStream textBytes(textData);
   EXPECT_FALSE(readBinaryData(&textBytes, 0, text));
 }
@@ -491,11 +470,11 @@ TEST(KivVariantBinaryList, FreeFormOfAList) {
   EXPECT_EQ(back[0].rawInt(), 1);
   EXPECT_STREQ(back[1].stringRef().c_str(), "z");
 
-  KivString nullListBytes = bytesOf("01 00 01 00 00 00 00 00 00 00 F9");
+  KivString nullListBytes = bytesOfHex("01 00 01 00 00 00 00 00 00 00 F9");
   IBinStream nullList(nullListBytes);
   ASSERT_TRUE(readBinary(&nullList, back));
   EXPECT_TRUE(back.isNull());
-  KivString badVersionBytes = bytesOf("02 00 01 00 00 00 00 00 00 00 F9");
+  KivString badVersionBytes = bytesOfHex("02 00 01 00 00 00 00 00 00 00 F9");
   IBinStream badVersion(badVersionBytes);
   EXPECT_FALSE(readBinary(&badVersion, back));
 }
@@ -536,7 +515,7 @@ TEST(KivVariantBinaryList, HostileCountsAndSizes) {
       {"conformation-sized count in a list", "F1 04 01 00 04 00 00 00 00 00 00 00 7F FF FF FF"},
   };
   for (const Case& c : cases) {
-    KivString bytes = bytesOf(c.bytes);
+    KivString bytes = bytesOfHex(c.bytes);
     std::vector<char> exact(bytes.data(), bytes.data() + bytes.length());
     IBinStream is(exact.data(), bytes.length());
     KivVariant v;
@@ -547,7 +526,7 @@ TEST(KivVariantBinaryList, HostileCountsAndSizes) {
 TEST(KivVariantBinaryList, FailureInsideMovesToRecordEnd) {
   // A list whose second element has a bad version, then an Int 5: the
   // caller reads on after the failed record.
-  KivString bytes = bytesOf("F1 04 01 00 04 00 00 00 00 00 00 00 82 21 09 25 21 05");
+  KivString bytes = bytesOfHex("F1 04 01 00 04 00 00 00 00 00 00 00 82 21 09 25 21 05");
   IBinStream is(bytes);
   KivVariant v;
   EXPECT_FALSE(v.readBinary(&is));
@@ -559,7 +538,7 @@ TEST(KivVariantBinaryList, FailureInsideMovesToRecordEnd) {
   EXPECT_EQ(v.rawInt(), 5);
 
   // Bytes beyond the elements inside the stated size are skipped.
-  KivString longer = bytesOf("F1 04 01 00 05 00 00 00 00 00 00 00 81 21 03 EE EE 21 06");
+  KivString longer = bytesOfHex("F1 04 01 00 05 00 00 00 00 00 00 00 81 21 03 EE EE 21 06");
   IBinStream ls(longer);
   ASSERT_TRUE(v.readBinary(&ls));
   EXPECT_EQ(v.collectionRef()[0].rawInt(), 3);
@@ -612,7 +591,7 @@ TEST(KivVariantBinaryMap, ReadInsertsIntoExistingEntries) {
 
   // A packed null count reads as no entries.
   KivVariantMap none;
-  KivString nsBytes = bytesOf("01 00 00 00 00 00 00 00 F9");
+  KivString nsBytes = bytesOfHex("01 00 00 00 00 00 00 00 F9");
   IBinStream ns(nsBytes);
   ASSERT_TRUE(none.readBinary(&ns));
   EXPECT_EQ(none.count(), 0);
@@ -669,7 +648,7 @@ void checkThroughFakeTable() {
   OBinStream os;
   EXPECT_FALSE(seq.writeBinary(&os));
   // Cut short inside the record: the table's reader fails, the list too.
-  KivString cutBytes = bytesOf("F1 04 01 00 04 00 00 00 00 00 00 00 81 F1 08 78 79 7A");
+  KivString cutBytes = bytesOfHex("F1 04 01 00 04 00 00 00 00 00 00 00 81 F1 08 78 79 7A");
   IBinStream cut(cutBytes);
   EXPECT_FALSE(back.readBinary(&cut));
 }
@@ -682,7 +661,7 @@ TEST(KivVariantBinaryForeign, ReadAndWriteThroughTheTable) {
   KivForeignType::install(KV_Sequence, nullptr);
 
   // Without the table the type cannot be made.
-  KivString bytes = bytesOf("F1 08 78 79 7A");
+  KivString bytes = bytesOfHex("F1 08 78 79 7A");
   IBinStream is(bytes);
   KivVariant v;
   EXPECT_FALSE(v.readBinary(&is));

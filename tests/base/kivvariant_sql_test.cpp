@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,31 +15,12 @@
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
 #include "base/ubinstream.h"
+#include "tests/base/testbytes.h"
 
 namespace {
 
-std::string hexOf(const KivString& s) {
-  std::string out;
-  char buf[4];
-  for (int i = 0; i < s.length(); ++i) {
-    std::snprintf(buf, sizeof buf, i ? " %02X" : "%02X", static_cast<unsigned char>(s[i]));
-    out += buf;
-  }
-  return out;
-}
-
-std::string rawOf(const std::string& hex) {
-  std::string raw;
-  for (size_t i = 0; i < hex.size();) {
-    if (hex[i] == ' ') {
-      ++i;
-      continue;
-    }
-    raw += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    i += 2;
-  }
-  return raw;
-}
+using testbytes::hexOf;
+using testbytes::rawOfHex;
 
 // The blob reader over an exact copy of the bytes, so that a read past
 // them is caught by the address checker.
@@ -103,20 +83,20 @@ TEST(KivVariantSqlBlob, Reading) {
     bool plainText;
   } cases[] = {
       {"plain text", "abc", KV_String, true},
-      {"Int 5", rawOf("DC 01 02 00 05"), KV_Int, false},
-      {"data missing", rawOf("DC 01 02 00"), KV_String, false},
-      {"header incomplete", rawOf("DC 01 02"), KV_String, false},
-      {"mark alone", rawOf("DC"), KV_String, false},
+      {"Int 5", rawOfHex("DC 01 02 00 05"), KV_Int, false},
+      {"data missing", rawOfHex("DC 01 02 00"), KV_String, false},
+      {"header incomplete", rawOfHex("DC 01 02"), KV_String, false},
+      {"mark alone", rawOfHex("DC"), KV_String, false},
       {"no bytes", "", KV_String, false},
-      {"type above 30", rawOf("DC 01 1F 00 05"), KV_String, false},
-      {"type beyond a byte", rawOf("DC 01 02 01 05"), KV_String, false},
-      {"String cut short", rawOf("DC 01 01 00 85 61 62"), KV_String, false},
-      {"String version 2", rawOf("DC 02 01 00 81 61"), KV_String, false},
-      {"list with bad element", rawOf("DC 01 04 00 01 00 02 00 00 00 00 00 00 00 81 25"),
+      {"type above 30", rawOfHex("DC 01 1F 00 05"), KV_String, false},
+      {"type beyond a byte", rawOfHex("DC 01 02 01 05"), KV_String, false},
+      {"String cut short", rawOfHex("DC 01 01 00 85 61 62"), KV_String, false},
+      {"String version 2", rawOfHex("DC 02 01 00 81 61"), KV_String, false},
+      {"list with bad element", rawOfHex("DC 01 04 00 01 00 02 00 00 00 00 00 00 00 81 25"),
        KV_String, false},
-      {"vector count beyond bytes", rawOf("DC 01 0C 00 7F FF FF FF 00"), KV_String, false},
-      {"Color blob", rawOf("DC 01 18 00"), KV_Null, false},
-      {"Chemical without a table", rawOf("DC 01 06 00 01 02 03"), KV_Null, false},
+      {"vector count beyond bytes", rawOfHex("DC 01 0C 00 7F FF FF FF 00"), KV_String, false},
+      {"Color blob", rawOfHex("DC 01 18 00"), KV_Null, false},
+      {"Chemical without a table", rawOfHex("DC 01 06 00 01 02 03"), KV_Null, false},
       {"conformation", conformation(1, {1.0f, 2.0f, 3.0f}), KV_RVector, false},
   };
   for (const Case& c : cases) {
@@ -129,7 +109,7 @@ TEST(KivVariantSqlBlob, Reading) {
       EXPECT_EQ(std::string(v.stringRef().data(), v.stringRef().length()), c.raw) << c.name;
     }
   }
-  EXPECT_EQ(fromBlob(rawOf("DC 01 02 00 05")).rawInt(), 5);
+  EXPECT_EQ(fromBlob(rawOfHex("DC 01 02 00 05")).rawInt(), 5);
   EXPECT_EQ(variantFromSqlBlob(0, nullptr).type(), KV_String);
 }
 
@@ -160,13 +140,13 @@ TEST(KivVariantSqlBlob, HeaderCheck) {
     int type;
     bool ok;
   } cases[] = {
-      {rawOf("DC 01 02 00 05"), KV_Int, true},
-      {rawOf("DC 01 02 00"), KV_Int, true},
-      {rawOf("DC 01 02 00 05"), KV_String, false},
-      {rawOf("DC 01 02"), KV_Int, false},
-      {rawOf("DD 01 02 00"), KV_Int, false},
-      {rawOf("DC 01 1F 00"), 31, false},
-      {rawOf("DC 01 1E 00"), KV_Map, true},
+      {rawOfHex("DC 01 02 00 05"), KV_Int, true},
+      {rawOfHex("DC 01 02 00"), KV_Int, true},
+      {rawOfHex("DC 01 02 00 05"), KV_String, false},
+      {rawOfHex("DC 01 02"), KV_Int, false},
+      {rawOfHex("DD 01 02 00"), KV_Int, false},
+      {rawOfHex("DC 01 1F 00"), 31, false},
+      {rawOfHex("DC 01 1E 00"), KV_Map, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(checkSqlBlobHeader(static_cast<int>(c.raw.size()), c.raw.data(), c.type), c.ok)

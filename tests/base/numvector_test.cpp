@@ -11,8 +11,12 @@
 
 #include "base/kivstring.h"
 #include "base/ubinstream.h"
+#include "tests/base/testbytes.h"
 
 namespace {
+
+using testbytes::bytesOf;
+using testbytes::hexOf;
 
 template <class T>
 NumVector<T> vec(std::initializer_list<T> xs) {
@@ -25,24 +29,6 @@ NumVector<T> vec(std::initializer_list<T> xs) {
 template <class T>
 std::vector<T> items(const GVector<T>& v) {
   return std::vector<T>(v.begin(), v.end());
-}
-
-std::string hex(const KivString& s) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (int i = 0; i < s.length(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s.data()[i]);
-    if (i) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
-KivString bytes(std::initializer_list<int> b) {
-  std::string s;
-  for (int x : b) s += static_cast<char>(x);
-  return KivString(s.data(), static_cast<int>(s.size()));
 }
 
 TEST(NumVectorConstruct, FillAndShareWithGVector) {
@@ -290,12 +276,12 @@ KivString writtenOld(const NumVector<double>& v) {
 }
 
 TEST(NumVectorBinary, StoredBytes) {
-  EXPECT_EQ(hex(writtenNew(NumVector<double>())), "F9");
-  EXPECT_EQ(hex(writtenNew(vec<double>({}))), "80");
-  EXPECT_EQ(hex(writtenNew(vec<double>({1.0}))), "81 00 00 00 00 00 00 F0 3F");
-  EXPECT_EQ(hex(writtenOld(NumVector<double>())), "00 00 00 00");
-  EXPECT_EQ(hex(writtenOld(vec<double>({}))), "00 00 00 00");
-  EXPECT_EQ(hex(writtenOld(vec<double>({-2.0}))), "01 00 00 00 00 00 00 00 00 00 00 C0");
+  EXPECT_EQ(hexOf(writtenNew(NumVector<double>())), "F9");
+  EXPECT_EQ(hexOf(writtenNew(vec<double>({}))), "80");
+  EXPECT_EQ(hexOf(writtenNew(vec<double>({1.0}))), "81 00 00 00 00 00 00 F0 3F");
+  EXPECT_EQ(hexOf(writtenOld(NumVector<double>())), "00 00 00 00");
+  EXPECT_EQ(hexOf(writtenOld(vec<double>({}))), "00 00 00 00");
+  EXPECT_EQ(hexOf(writtenOld(vec<double>({-2.0}))), "01 00 00 00 00 00 00 00 00 00 00 C0");
 }
 
 TEST(NumVectorBinary, RoundTripsKeepNullAndEmpty) {
@@ -344,12 +330,12 @@ TEST(NumVectorBinary, ReadDetachesSharedVector) {
 }
 
 TEST(NumVectorBinary, UnsignedElements) {
-  KivString b = bytes({0x82, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+  KivString b = bytesOf({0x82, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
   IBinStream is(b);
   NumVector<unsigned int> v;
   ASSERT_TRUE(v.readBinary(&is));
   EXPECT_EQ(items(v), (std::vector<unsigned int>{1u, 0xFFFFFFFFu}));
-  KivString cut = bytes({0x82, 1, 0, 0, 0, 0xFF});
+  KivString cut = bytesOf({0x82, 1, 0, 0, 0, 0xFF});
   IBinStream shortIs(cut);
   NumVector<unsigned int> w;
   EXPECT_FALSE(w.readBinary(&shortIs));
@@ -364,14 +350,14 @@ TEST(NumVectorBinary, ForgedOrTruncatedInputFails) {
     KivString input;
   };
   const Case packed[] = {
-      {"empty input", bytes({})},
-      {"bad length byte", bytes({0xFA})},
+      {"empty input", bytesOf({})},
+      {"bad length byte", bytesOf({0xFA})},
       {"three elements promised, two present",
-       bytes({0x83, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F})},
-      {"largest 4-byte length", bytes({0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0})},
-      {"length over INT_MAX/8", bytes({0x10, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8})},
-      {"truncated long length", bytes({0x00, 0x00})},
-      {"one byte short", bytes({0x81, 0, 0, 0, 0, 0, 0, 0})},
+       bytesOf({0x83, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F})},
+      {"largest 4-byte length", bytesOf({0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0})},
+      {"length over INT_MAX/8", bytesOf({0x10, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8})},
+      {"truncated long length", bytesOf({0x00, 0x00})},
+      {"one byte short", bytesOf({0x81, 0, 0, 0, 0, 0, 0, 0})},
   };
   for (const Case& c : packed) {
     IBinStream is(c.input);
@@ -380,13 +366,13 @@ TEST(NumVectorBinary, ForgedOrTruncatedInputFails) {
     EXPECT_EQ(items(v), (std::vector<double>{9, 8})) << c.name;
   }
   const Case old[] = {
-      {"empty input", bytes({})},
-      {"short count", bytes({1, 0})},
-      {"top bit set", bytes({0, 0, 0, 0x80})},
-      {"count -1", bytes({0xFF, 0xFF, 0xFF, 0xFF})},
-      {"largest count", bytes({0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4, 5, 6, 7, 8})},
-      {"two promised, one present", bytes({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F})},
-      {"element cut short", bytes({1, 0, 0, 0, 0, 0, 0})},
+      {"empty input", bytesOf({})},
+      {"short count", bytesOf({1, 0})},
+      {"top bit set", bytesOf({0, 0, 0, 0x80})},
+      {"count -1", bytesOf({0xFF, 0xFF, 0xFF, 0xFF})},
+      {"largest count", bytesOf({0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4, 5, 6, 7, 8})},
+      {"two promised, one present", bytesOf({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F})},
+      {"element cut short", bytesOf({1, 0, 0, 0, 0, 0, 0})},
   };
   for (const Case& c : old) {
     IBinStream is(c.input);
@@ -399,7 +385,7 @@ TEST(NumVectorBinary, ForgedOrTruncatedInputFails) {
 TEST(NumVectorBinary, NullMarkerReleasesPayload) {
   NumVector<double> v = vec<double>({1});
   NumVector<double> shared(v);
-  KivString marker = bytes({0xF9});
+  KivString marker = bytesOf({0xF9});
   IBinStream is(marker);
   ASSERT_TRUE(v.readBinary(&is));
   EXPECT_TRUE(v.isNull());

@@ -5,23 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/base/testbytes.h"
+
 namespace {
 
-std::string hexOf(const KivString& s) {
-  std::string out;
-  char buf[4];
-  for (int i = 0; i < s.length(); ++i) {
-    std::snprintf(buf, sizeof buf, i ? " %02X" : "%02X", static_cast<unsigned char>(s[i]));
-    out += buf;
-  }
-  return out;
-}
+using testbytes::hexOf;
 
 std::string written(const std::function<bool(OBinStream&)>& write) {
   OBinStream os;

@@ -18,29 +18,15 @@
 #include "base/numvector.h"
 #include "base/ubinstream.h"
 #include "base/ustream.h"
+#include "tests/base/testbytes.h"
 
 namespace {
 
+using testbytes::bytesOf;
+using testbytes::hexOf;
+
 typedef UMatrix<int> IMat;
 typedef UMatrix<double> RMat;
-
-std::string hex(const KivString& s) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (int i = 0; i < s.length(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s.data()[i]);
-    if (i) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
-KivString bytes(std::initializer_list<int> b) {
-  std::string s;
-  for (int x : b) s += static_cast<char>(x);
-  return KivString(s.data(), static_cast<int>(s.size()));
-}
 
 std::string str(const KivString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 
@@ -76,7 +62,7 @@ template <class T>
 std::string written(const UMatrix<T>& m) {
   OBinStream os;
   EXPECT_TRUE(m.writeBinary(&os));
-  return hex(os);
+  return hexOf(os);
 }
 
 template <class T>
@@ -600,7 +586,7 @@ TEST(UMatrixBinary, RoundTrips) {
   RMat r = make<double>({{0.1, -0.0}, {1e300, -4.5}});
   EXPECT_EQ(roundTrip(r), r);
   IMat n(2, 2, 1);
-  KivString nullMark = bytes({0xF9});
+  KivString nullMark = bytesOf({0xF9});
   IBinStream is(nullMark);
   ASSERT_TRUE(n.readBinary(&is));
   EXPECT_TRUE(n.isNull());
@@ -628,19 +614,19 @@ struct BadHeader {
 
 TEST(UMatrixBinary, MalformedAndOversizedHeadersFailUnchanged) {
   const BadHeader cases[] = {
-      {"columns null", bytes({0x82, 0xF9, 0x00, 0x00})},
-      {"row byte past the null marker", bytes({0xFA, 0x81, 0x00, 0x00, 1, 0, 0, 0})},
-      {"kind 2", bytes({0x81, 0x81, 0x02, 0x00, 1, 0, 0, 0})},
-      {"kind 256", bytes({0x81, 0x81, 0x00, 0x01, 1, 0, 0, 0})},
-      {"triangle not square", bytes({0x82, 0x81, 0x01, 0x00, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0})},
+      {"columns null", bytesOf({0x82, 0xF9, 0x00, 0x00})},
+      {"row byte past the null marker", bytesOf({0xFA, 0x81, 0x00, 0x00, 1, 0, 0, 0})},
+      {"kind 2", bytesOf({0x81, 0x81, 0x02, 0x00, 1, 0, 0, 0})},
+      {"kind 256", bytesOf({0x81, 0x81, 0x00, 0x01, 1, 0, 0, 0})},
+      {"triangle not square", bytesOf({0x82, 0x81, 0x01, 0x00, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0})},
       {"rows x columns beyond 32 bits",
-       bytes({0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 1, 0, 0, 0})},
+       bytesOf({0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 1, 0, 0, 0})},
       {"rows x columns beyond the bytes left",
-       bytes({0x00, 0x00, 0x03, 0xE8, 0x00, 0x00, 0x03, 0xE8, 0x00, 0x00, 1, 0, 0, 0})},
-      {"triangle beyond 32 bits", bytes({0x00, 0x01, 0x11, 0x70, 0x00, 0x01, 0x11, 0x70, 0x01,
+       bytesOf({0x00, 0x00, 0x03, 0xE8, 0x00, 0x00, 0x03, 0xE8, 0x00, 0x00, 1, 0, 0, 0})},
+      {"triangle beyond 32 bits", bytesOf({0x00, 0x01, 0x11, 0x70, 0x00, 0x01, 0x11, 0x70, 0x01,
                                          0x00, 1, 0, 0, 0})},
-      {"triangle beyond the bytes left", bytes({0x83, 0x83, 0x01, 0x00, 1, 0, 0, 0, 2, 0, 0, 0})},
-      {"one element short", bytes({0x81, 0x82, 0x00, 0x00, 1, 0, 0, 0, 2, 0, 0})},
+      {"triangle beyond the bytes left", bytesOf({0x83, 0x83, 0x01, 0x00, 1, 0, 0, 0, 2, 0, 0, 0})},
+      {"one element short", bytesOf({0x81, 0x82, 0x00, 0x00, 1, 0, 0, 0, 2, 0, 0})},
   };
   for (const BadHeader& c : cases) {
     SCOPED_TRACE(c.what);

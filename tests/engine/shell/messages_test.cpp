@@ -13,11 +13,11 @@
 #include <string>
 
 #include "engine/shell/nametable.h"
-#include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tests/engine/testshell.h"
 
 namespace {
 
@@ -25,18 +25,7 @@ const unsigned long long kMute = 1ULL << 18;
 const unsigned long long kSimple = 1ULL << 30;
 const unsigned long long kError = 1ULL << 61;
 
-// Everything written to a stream so far; the stream starts over empty.
-std::string drain(FILE* f) {
-  std::fflush(f);
-  std::string text;
-  std::rewind(f);
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::rewind(f);
-  if (ftruncate(fileno(f), 0) != 0) ADD_FAILURE() << "ftruncate";
-  return text;
-}
+using testshell::drain;
 
 bool issued(int n) { return (sh->issuedMessages[n / 8] >> (n % 8)) & 1; }
 
@@ -65,33 +54,17 @@ void setChoice(const char* name, const char* word) {
   p->current = i;
 }
 
-class Messages : public testing::Test {
+class Messages : public testshell::ShellOutputTest {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/messages_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home = pattern;
-    setenv("HOME", home.c_str(), 1);
-    setenv("TMPDIR", home.c_str(), 1);
-    ASSERT_EQ(createShell(), 1);
-    ASSERT_EQ(vkit(), 1);
-    out = std::tmpfile();
-    err = std::tmpfile();
-    sh->fpou = out;
-    sh->fper = err;
+    ShellOutputTest::SetUp();
+    if (HasFatalFailure()) return;
     sh->beepLimit = 0;
-    keys[0] = keys[1] = -1;
   }
   void TearDown() override {
     wrou("INIT_WROU");
     closeKeys();
-    sh->fpou = nullptr;
-    sh->fper = nullptr;
-    deleteShell();
-    std::fclose(out);
-    std::fclose(err);
-    std::string cmd = "rm -rf '" + home + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ShellOutputTest::TearDown();
   }
   // The keys the prompts and the pager will read; the end of the text is
   // the end of input.
@@ -115,10 +88,7 @@ protected:
     sh->pageRequest = 1;
     setLogical("l_bufferedOutput", true);
   }
-  std::string home;
-  FILE* out = nullptr;
-  FILE* err = nullptr;
-  int keys[2];
+  int keys[2] = {-1, -1};
 };
 
 // What the error channel (the process's standard error) shows for f.

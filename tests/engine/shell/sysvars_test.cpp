@@ -4,16 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/shell/nametable.h"
-#include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
+#include "tests/engine/testshell.h"
 
 namespace {
 
@@ -461,24 +460,7 @@ TEST(SysVars, EveryPreferenceIsAWellFormedChoice) {
 }
 
 // A started shell, in a private home so that no user files are read.
-class SysVarsShell : public ::testing::Test {
-protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/sysvars_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    home_ = tmpl;
-    setenv("HOME", home_.c_str(), 1);
-    setenv("TMPDIR", home_.c_str(), 1);
-    ASSERT_EQ(createShell(), 1);
-    ASSERT_EQ(vkit(), 1);
-  }
-  void TearDown() override {
-    deleteShell();
-    std::string cmd = "rm -rf '" + home_ + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-  }
-  std::string home_;
-};
+class SysVarsShell : public testshell::ShellTest {};
 
 TEST_F(SysVarsShell, StartUpMakesEveryBuiltInRecordASystemVariable) {
   const struct { int n, nSys, expected; } counts[] = {

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
+#include "tests/engine/testshell.h"
 
 namespace {
 
@@ -130,16 +129,11 @@ TEST(Vocabulary, EnergyTerms) {
 }
 
 // A started shell, in a private home so that no user files are read.
-class VocabularyShell : public ::testing::Test {
+class VocabularyShell : public testshell::ShellTest {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vocabulary_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    home_ = tmpl;
-    setenv("HOME", home_.c_str(), 1);
-    setenv("TMPDIR", home_.c_str(), 1);
-    ASSERT_EQ(createShell(), 1);
-    ASSERT_EQ(vkit(), 1);
+    ShellTest::SetUp();
+    if (HasFatalFailure()) return;
     out_ = tmpfile();
     sh->fpou = out_;
     saved_ = sh->commandWords;
@@ -148,9 +142,7 @@ protected:
     sh->commandWords = saved_;
     sh->fpou = nullptr;
     if (out_) fclose(out_);
-    deleteShell();
-    std::string cmd = "rm -rf '" + home_ + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ShellTest::TearDown();
   }
   // Runs itcmpt over the given words (the empty text is appended).
   int itcmptOver(std::vector<std::string> words) {
@@ -173,7 +165,6 @@ protected:
     return text;
   }
 
-  std::string home_;
   FILE* out_ = nullptr;
   char** saved_ = nullptr;
   std::vector<std::string> words_;

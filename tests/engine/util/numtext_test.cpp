@@ -13,32 +13,15 @@
 
 #include "base/extreal.h"
 #include "engine/shell/scratch.h"
-#include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tests/engine/testshell.h"
 
 namespace {
 
-class NumText : public testing::Test {
-protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/numtext_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home = pattern;
-    setenv("HOME", home.c_str(), 1);
-    setenv("TMPDIR", home.c_str(), 1);
-    ASSERT_EQ(createShell(), 1);
-    ASSERT_EQ(vkit(), 1);
-  }
-  void TearDown() override {
-    deleteShell();
-    std::string cmd = "rm -rf '" + home + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-  }
-  std::string home;
-};
+class NumText : public testshell::ShellTest {};
 
 // Runs f and returns what the error channel printed.
 template <class F>

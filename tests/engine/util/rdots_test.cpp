@@ -4,8 +4,6 @@
 #include "engine/util/rdots.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -13,49 +11,17 @@
 #include <string>
 
 #include "engine/shell/nametable.h"
-#include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tests/engine/testshell.h"
 
 namespace {
 
-std::string drain(FILE* f) {
-  std::fflush(f);
-  std::string text;
-  std::rewind(f);
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::rewind(f);
-  if (ftruncate(fileno(f), 0) != 0) ADD_FAILURE() << "ftruncate";
-  return text;
-}
+using testshell::drain;
 
-class Progress : public testing::Test {
+class Progress : public testshell::ShellOutputTest {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/rdots_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home = pattern;
-    setenv("HOME", home.c_str(), 1);
-    setenv("TMPDIR", home.c_str(), 1);
-    ASSERT_EQ(createShell(), 1);
-    ASSERT_EQ(vkit(), 1);
-    out = std::tmpfile();
-    err = std::tmpfile();
-    sh->fpou = out;
-    sh->fper = err;
-  }
-  void TearDown() override {
-    sh->fpou = nullptr;
-    sh->fper = nullptr;
-    deleteShell();
-    std::fclose(out);
-    std::fclose(err);
-    std::string cmd = "rm -rf '" + home + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-  }
   void setInfo(bool on) {
     int type = 0;
     S_VALO* r = static_cast<S_VALO*>(fnimnaValue("l_info", &type));
@@ -69,9 +35,6 @@ protected:
     p->current = fnPrefItem(p, "on");
     ASSERT_GE(p->current, 0);
   }
-  std::string home;
-  FILE* out = nullptr;
-  FILE* err = nullptr;
 };
 
 TEST_F(Progress, MarksFillTheLine) {

@@ -1,0 +1,80 @@
+// Test fixtures shared by the shell and util tests: a started shell whose
+// HOME and TMPDIR are a fresh temporary folder, optionally with its output
+// and error channels sent to temporary files, and a reader of such files.
+#ifndef VKB_TESTS_ENGINE_TESTSHELL_H
+#define VKB_TESTS_ENGINE_TESTSHELL_H
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/shell/vkit.h"
+#include "engine/shell/vkshell.h"
+
+namespace testshell {
+
+// A started shell in a private home, so that start-up reads no user files;
+// the home goes with the shell when the test ends.
+class ShellTest : public testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/testshell_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    home = pattern;
+    setenv("HOME", home.c_str(), 1);
+    setenv("TMPDIR", home.c_str(), 1);
+    ASSERT_EQ(createShell(), 1);
+    ASSERT_EQ(vkit(), 1);
+  }
+  void TearDown() override {
+    deleteShell();
+    std::string cmd = "rm -rf '" + home + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+  std::string home;
+};
+
+// The same shell writing its output channel to out and its error channel
+// to err, both temporary files.
+class ShellOutputTest : public ShellTest {
+protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    if (HasFatalFailure()) return;
+    out = std::tmpfile();
+    err = std::tmpfile();
+    sh->fpou = out;
+    sh->fper = err;
+  }
+  void TearDown() override {
+    if (sh) {
+      sh->fpou = nullptr;
+      sh->fper = nullptr;
+    }
+    ShellTest::TearDown();
+    if (out) std::fclose(out);
+    if (err) std::fclose(err);
+  }
+  FILE* out = nullptr;
+  FILE* err = nullptr;
+};
+
+// Everything written to a stream so far; the stream starts over empty.
+inline std::string drain(FILE* f) {
+  std::fflush(f);
+  std::string text;
+  std::rewind(f);
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::rewind(f);
+  if (ftruncate(fileno(f), 0) != 0) ADD_FAILURE() << "ftruncate";
+  return text;
+}
+
+}  // namespace testshell
+
+#endif  // VKB_TESTS_ENGINE_TESTSHELL_H
