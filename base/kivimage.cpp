@@ -1,6 +1,6 @@
 // KivImage: slot handling, description and the versioned binary record of
 // the image value; the image type tables; the header text; the PNG header
-// reader and imageRead, which take the size from the encoded bytes.
+// reader and imageRead, which take the size from the encoded PNG or JPEG bytes.
 #include "base/kivimage.h"
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "base/gvectorbin.h"
 #include "base/kivfileformat.h"
+#include "base/kivjpegparser.h"
 #include "base/kivstringrep.h"
 #include "base/ubinstream.h"
 
@@ -303,9 +304,9 @@ bool imageRead(KivImageType type, KivImage& image, const KivString& bytes) {
       if (!readHeaderPng(nullptr, bytes, &width, &height, &depth, &flags)) return false;
       break;
     case ImageTypeJpeg:
-      // JPEG sizes come from the JPEG header reader, which the library does
-      // not hold yet; until it does, JPEG bytes are refused here.
-      return false;
+      if (!readHeaderJpeg(nullptr, bytes, &width, &height, &depth, &flags, nullptr, nullptr))
+        return false;
+      break;
     default:
       return false;
   }

@@ -299,6 +299,13 @@ public:
   int writeBytes(const KivString& path) const;
   // ==== end file input and output ====
 
+  // ==== whole files (base/kivio.cpp) ====
+  // The whole file at path (KivError on failure); the bytes written to a new
+  // temporary file, whose path is returned.
+  static KivString readBytes(const KivString& path);
+  KivString writeBytes() const;
+  // ==== end whole files ====
+
   // ==== string vectors (base/kivstringvector.cpp) ====
   KivString asReplaced(const KivStringVector& from, const KivStringVector& to) const;
   static KivString maxCommonPrefix(const KivString& a, const KivString& b);

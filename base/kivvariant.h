@@ -303,9 +303,59 @@ public:
   // ==== end SQL forms ====
 
   // ==== comparison and arithmetic (base/kivvariant_compare.cpp) ====
+  // Three-way order across types: negative, 0 or positive as this value
+  // sorts before, with or after o. Unrelated types order by type code.
+  int compareTo(const KivVariant& o) const;
+  // Whether this subject matches the pattern: numbers by value, maps entry
+  // by entry, anything else by regular-expression search in its text.
+  bool matches(const KivVariant& pattern) const;
+  // In-place arithmetic; an operation the type does not support (and an
+  // integer division by 0) turns the value into Null. A Real ND on either
+  // side leaves this value unchanged with the qualifier ND.
+  KivVariant& operator+=(const KivVariant& o);
+  KivVariant& operator-=(const KivVariant& o);
+  KivVariant& operator*=(const KivVariant& o);
+  KivVariant& operator/=(const KivVariant& o);
+  // Int: the negated Int (wrapping); any other type: the Real -toReal ().
+  KivVariant operator-() const;
+  // This value promoted for a binary operation with o (the evaluator's
+  // left operand): scalars become vectors or texts to match o.
+  KivVariant numBinOpConvert(const KivVariant& o) const;
+  // Int or Real power of the promoted value; Null for other types.
+  KivVariant toPower(const KivVariant& exponent) const;
   // ==== end comparison and arithmetic ====
 
   // ==== element access (base/kivvariant_element.cpp) ====
+  // Indices are 0-based (indexAt: 1-based). An index outside the vector
+  // reads Null and makes a write fail without changing anything.
+  // Element index as a value: Char, copy, Logical, String, Int, Real, Date
+  // or the abstract vector's element; Null for a NullVector; the Int 0 for
+  // types that are not vectors.
+  KivVariant elementAt(int index) const;
+  // Sets an existing element, converted to the element type; detaches a
+  // shared payload first. A NullVector takes the type of the first
+  // non-Null value written. False for types that are not vectors.
+  bool setElementAt(int index, const KivVariant& value);
+  // setElementAt, growing the vector to index + 1 elements when needed.
+  bool resizeSetElementAt(int index, const KivVariant& value);
+  bool appendElement(const KivVariant& value);
+  // Inserts before index (0 to the count).
+  bool insertElementAt(int index, const KivVariant& value);
+  // The elements from start on (count -1: to the end), of this type;
+  // Collection, IVector and RVector results have exactly count elements.
+  KivVariant vectorMid(int start, int count) const;
+  // A Map's value under the key's text; a Collection of maps looked up by
+  // a String key; else the element at the 1-based index. ok is set true on
+  // entry and false for a bad index (the result is then Null).
+  KivVariant indexAt(const KivVariant& index, bool* ok = nullptr) const;
+  // A vector of the type with n elements all equal to this value; Null for
+  // types that are not vectors or a negative n.
+  KivVariant vectorize(int vectorType, int n) const;
+  // A vector for elements of the type with n default elements (n < 0
+  // counts as 0); the elements are filled also without initialise.
+  static KivVariant createDefaultVectorOf(int elementType, int n, bool initialise);
+  // A vector-valued copy whose elements have the given type.
+  KivVariant convertToVectorOf(int type) const;
   // ==== end element access ====
 
 private:
@@ -394,6 +444,8 @@ KivVariant variantFromBinConf(IBinStream* s);
 // ==== end SQL forms: free declarations ====
 
 // ==== comparison and arithmetic: free declarations (base/kivvariant_compare.cpp) ====
+// compareTo below 0: the order of variants as map keys.
+bool operator<(const KivVariant& a, const KivVariant& b);
 // ==== end comparison and arithmetic: free declarations ====
 
 // ==== element access: free declarations (base/kivvariant_element.cpp) ====

@@ -67,6 +67,11 @@ public:
   // ==== end binary forms ====
 
   // ==== comparison and arithmetic (base/kivvariant_compare.cpp) ====
+  // The first non-zero compareTo of elements over the common length, else
+  // this count minus the other's.
+  int compareTo(const KivVariantVector& o) const;
+  // Same count and, at every index, same type, same qualifier and compareTo 0.
+  bool equal(const KivVariantVector& o) const;
   // ==== end comparison and arithmetic ====
 };
 

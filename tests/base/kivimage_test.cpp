@@ -176,7 +176,7 @@ TEST(KivImageTest, SetImageRefusesOtherBytesAndLeavesTheImage) {
   const std::string refused[] = {
       "plain text",
       bin("\x89PNG\r\n\x1A\n"),                                       // no header chunk
-      bin("\xFF\xD8\xFF\xE0\0\x10JFIF"),                              // JPEG: no header reader yet
+      bin("\xFF\xD8\xFF\xE0\0\x10JFIF"),                              // JPEG cut in its APP0
       bin("\x8AMNG\r\n\x1A\n") + pngHeader(1, 1, 8, 2, 0).substr(8),  // MNG is no image type
   };
   for (const std::string& bytes : refused) {
@@ -200,6 +200,70 @@ TEST(KivImageTest, ImageReadByType) {
   EXPECT_FALSE(imageRead(ImageTypeUnknown, other, ks(kPng1x1)));
   EXPECT_FALSE(imageRead(ImageTypeNone, other, ks(kPng1x1)));
   EXPECT_TRUE(other.intFields.isNull());
+}
+
+// JPEG/JFIF bytes up to the scan: APP0, then a frame of the given code.
+std::string jpegHeader(int frameCode, unsigned w, unsigned h, int components) {
+  std::string out = bin("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0");
+  out += '\xFF';
+  out += static_cast<char>(frameCode);
+  int length = 8 + 3 * components;
+  out += {static_cast<char>(length >> 8), static_cast<char>(length), '\x08'};
+  out += {static_cast<char>(h >> 8), static_cast<char>(h), static_cast<char>(w >> 8),
+          static_cast<char>(w), static_cast<char>(components)};
+  for (int i = 0; i < components; ++i) out += bin("\x01\x11\0");
+  return out + bin("\xFF\xDA\0\x08");
+}
+
+TEST(KivImageTest, SetImageFromJpegBytesReadsTheSize) {
+  const struct {
+    int code;
+    unsigned w, h;
+    int components;
+  } cases[] = {{0xC0, 640, 480, 3}, {0xC2, 17, 4000, 1}};
+  for (const auto& c : cases) {
+    KivImage img;
+    std::string bytes = jpegHeader(c.code, c.w, c.h, c.components) + "scan data";
+    ASSERT_TRUE(img.setImage(ks(bytes))) << c.w;
+    EXPECT_EQ(img.type, ImageTypeJpeg);
+    EXPECT_EQ(img.intFields[KivImage::WidthSlot], static_cast<int>(c.w));
+    EXPECT_EQ(img.intFields[KivImage::HeightSlot], static_cast<int>(c.h));
+    EXPECT_EQ(str(img.stringFields[KivImage::BytesSlot]), bytes);
+  }
+}
+
+// EXIF JPEG (FF D8 FF E1) takes the same road.
+TEST(KivImageTest, SetImageFromExifJpegBytes) {
+  std::string bytes = jpegHeader(0xC0, 32, 16, 3);
+  bytes.insert(2, bin("\xFF\xE1\0\x08" "Exif\0\0"));
+  KivImage img;
+  ASSERT_TRUE(img.setImage(ks(bytes)));
+  EXPECT_EQ(img.type, ImageTypeJpeg);
+  EXPECT_EQ(img.intFields[KivImage::WidthSlot], 32);
+  EXPECT_EQ(img.intFields[KivImage::HeightSlot], 16);
+}
+
+TEST(KivImageTest, ImageReadOfUnreadableJpegLeavesTheImage) {
+  std::string good = jpegHeader(0xC0, 64, 32, 3);
+  std::string bogus = good;
+  bogus[2 + 18 + 3] = '\x10';  // the frame's length no longer fits three components
+  const std::string refused[] = {
+      good.substr(0, good.size() - 4),  // no start of scan
+      bogus,
+      kPng1x1,  // a PNG is no JPEG
+  };
+  for (const std::string& bytes : refused) {
+    KivImage img;
+    img.setImage(ImageTypePng, 3, 4, "kept");
+    EXPECT_FALSE(imageRead(ImageTypeJpeg, img, ks(bytes)));
+    EXPECT_EQ(img.type, ImageTypePng);
+    EXPECT_EQ(img.intFields[0], 3);
+    EXPECT_EQ(img.stringFields[2], "kept");
+  }
+  KivImage img;
+  ASSERT_TRUE(imageRead(ImageTypeJpeg, img, ks(good)));
+  EXPECT_EQ(img.intFields[0], 64);
+  EXPECT_EQ(img.intFields[1], 32);
 }
 
 // ---- Binary form ------------------------------------------------------------------
