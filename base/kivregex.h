@@ -83,7 +83,7 @@ struct CharSet {
   // The escape at text[pos] (a backslash) inside a set: a class is added and
   // gives 255, any other escape adds and gives its byte. pos moves past it.
   int process_escape(const char* text, int length, int& pos);
-  // Reads a set specification from text[pos] (optionally bracketed); returns
+  // Reads a character-set text from text[pos] (optionally bracketed); returns
   // 0, RegexInvalid or RegexBadRange; on success pos moves past it.
   int processSet(const char* text, int length, int& pos);
   // Whether the ']' at text[pos] closes the set.
