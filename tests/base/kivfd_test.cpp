@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include <unistd.h>
 
 #include "base/kivstring.h"
+#include "tests/base/testtmpdir.h"
 
 namespace {
 
@@ -29,62 +28,9 @@ std::string text(const KivString& s) {
 KivString ks(const std::string& s) { return KivString(s.data(), static_cast<int>(s.size())); }
 
 // A private folder for the files of one test; HOME and TMPDIR point into it.
-class KivFdFiles : public ::testing::Test {
+class KivFdFiles : public testtmpdir::TmpDirTest {
 protected:
-  void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kivfd_XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    dir_ = name.data();
-    std::filesystem::create_directory(dir_ + "/home");
-    std::filesystem::create_directory(dir_ + "/tmp");
-    saveEnv("HOME", dir_ + "/home");
-    saveEnv("TMPDIR", dir_ + "/tmp");
-  }
-  void TearDown() override {
-    for (auto& e : env_) {
-      if (e.had) setenv(e.name.c_str(), e.old.c_str(), 1);
-      else unsetenv(e.name.c_str());
-    }
-    std::filesystem::remove_all(dir_);
-  }
-
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-  void writeFile(const std::string& name, const std::string& bytes) {
-    FILE* f = std::fopen(path(name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-
-  std::string readFile(const std::string& name) {
-    FILE* f = std::fopen(path(name).c_str(), "rb");
-    if (!f) return "<missing>";
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-  }
-
-private:
-  struct Saved {
-    std::string name;
-    bool had;
-    std::string old;
-  };
-  void saveEnv(const char* name, const std::string& value) {
-    const char* old = std::getenv(name);
-    env_.push_back({name, old != nullptr, old ? old : ""});
-    setenv(name, value.c_str(), 1);
-  }
-
-  std::string dir_;
-  std::vector<Saved> env_;
+  KivFdFiles() : TmpDirTest("kivfd") {}
 };
 
 // A string reader whose every fill delivers one byte, so that each byte of

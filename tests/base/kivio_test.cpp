@@ -19,6 +19,7 @@
 
 #include "base/kiverror.h"
 #include "base/kivstring.h"
+#include "tests/base/testtmpdir.h"
 
 namespace {
 
@@ -52,64 +53,12 @@ int openDescriptors() {
 }
 
 // A private folder per test; HOME and TMPDIR point into it.
-class KivIoFiles : public ::testing::Test {
+class KivIoFiles : public testtmpdir::TmpDirTest {
 protected:
-  void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kivio_XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    dir_ = name.data();
-    std::filesystem::create_directory(dir_ + "/home");
-    std::filesystem::create_directory(dir_ + "/tmp");
-    saveEnv("HOME", dir_ + "/home");
-    saveEnv("TMPDIR", dir_ + "/tmp");
-  }
-  void TearDown() override {
-    for (auto& e : env_) {
-      if (e.had) setenv(e.name.c_str(), e.old.c_str(), 1);
-      else unsetenv(e.name.c_str());
-    }
-    std::filesystem::remove_all(dir_);
-  }
+  KivIoFiles() : TmpDirTest("kivio") {}
 
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
   KivString kpath(const std::string& name) const { return ks(path(name)); }
   bool exists(const std::string& name) const { return ::access(path(name).c_str(), F_OK) == 0; }
-
-  void writeFile(const std::string& name, const std::string& bytes) {
-    FILE* f = std::fopen(path(name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-
-  std::string readFile(const std::string& name) {
-    FILE* f = std::fopen(path(name).c_str(), "rb");
-    if (!f) return "<missing>";
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-  }
-
-  std::string dir_;
-
-private:
-  struct Saved {
-    std::string name;
-    bool had;
-    std::string old;
-  };
-  void saveEnv(const char* name, const std::string& value) {
-    const char* old = std::getenv(name);
-    env_.push_back({name, old != nullptr, old ? old : ""});
-    setenv(name, value.c_str(), 1);
-  }
-  std::vector<Saved> env_;
 };
 
 // A variable record as stored: capacity, length, content and slack.

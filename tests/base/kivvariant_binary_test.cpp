@@ -27,11 +27,16 @@
 #include "base/ubinstream.h"
 #include "base/umatrix.h"
 #include "tests/base/testbytes.h"
+#include "tests/base/testvalues.h"
 
 namespace {
 
 using testbytes::bytesOfHex;
 using testbytes::hexOf;
+using testvalues::intVector;
+using testvalues::realVector;
+using testvalues::stringVector;
+using testvalues::variantVector;
 
 KivString written(const KivVariant& v) {
   OBinStream os;
@@ -40,32 +45,6 @@ KivString written(const KivVariant& v) {
 }
 
 std::string writtenHex(const KivVariant& v) { return hexOf(written(v)); }
-
-NumVector<int> ivec(std::initializer_list<int> xs) {
-  NumVector<int> v(static_cast<int>(xs.size()));
-  int i = 0;
-  for (int x : xs) v.r(i++) = x;
-  return v;
-}
-
-NumVector<double> rvec(std::initializer_list<double> xs) {
-  NumVector<double> v(static_cast<int>(xs.size()));
-  int i = 0;
-  for (double x : xs) v.r(i++) = x;
-  return v;
-}
-
-KivStringVector svec(std::initializer_list<const char*> xs) {
-  KivStringVector v;
-  for (const char* x : xs) v.append(KivString(x));
-  return v;
-}
-
-KivVariantVector listOf(std::initializer_list<KivVariant> xs) {
-  KivVariantVector v;
-  for (const KivVariant& x : xs) v.append(x);
-  return v;
-}
 
 KivDate dateOf(int year, int month, int day, int hour, int minute, int second) {
   KivDate d;
@@ -82,7 +61,7 @@ KivDate dateOf(int year, int month, int day, int hour, int minute, int second) {
 KivVariantMap sampleMap() {
   KivVariantMap m;
   m["int"] = KivVariant(int64_t(-70000));
-  m["list"] = KivVariant(listOf({KivVariant("x"), KivVariant(2.5)}));
+  m["list"] = KivVariant(variantVector({KivVariant("x"), KivVariant(2.5)}));
   m["text"] = KivVariant("value");
   return m;
 }
@@ -109,14 +88,14 @@ std::vector<KivVariant> sampleValues() {
       KivVariant(-3.25),
       KivVariant(true),
       KivVariant(false),
-      KivVariant(listOf({KivVariant(int64_t(1)), KivVariant("a"), KivVariant(sampleMap())})),
+      KivVariant(variantVector({KivVariant(int64_t(1)), KivVariant("a"), KivVariant(sampleMap())})),
       KivVariant(KivVariantVector()),
       KivVariant(bits),
-      KivVariant(svec({"a", "", "bc"})),
+      KivVariant(stringVector({"a", "", "bc"})),
       KivVariant(KivStringVector()),
-      KivVariant(ivec({1, -1, INT_MAX})),
+      KivVariant(intVector({1, -1, INT_MAX})),
       KivVariant(NumVector<int>()),
-      KivVariant(rvec({0.5, -2.0})),
+      KivVariant(realVector({0.5, -2.0})),
       KivVariant(NumVector<double>()),
       KivVariant(sparse),
       KivVariant(SparseVector<int, int>()),
@@ -166,7 +145,7 @@ TEST(KivVariantBinaryWrite, BytesOfEachType) {
       {"null String", KivVariant(KivString()), "11 F9"},
       {"Char A", KivVariant::inlineValue(KV_Char, 'A'), "51 41"},
       {"Char 0", KivVariant::inlineValue(KV_Char, 0), "50"},
-      {"Collection of Int 1", KivVariant(listOf({KivVariant(int64_t(1))})),
+      {"Collection of Int 1", KivVariant(variantVector({KivVariant(int64_t(1))})),
        "F1 04 01 00 03 00 00 00 00 00 00 00 81 21 01"},
       {"null Collection", KivVariant(KivVariantVector()),
        "F1 04 01 00 01 00 00 00 00 00 00 00 F9"},
@@ -174,10 +153,10 @@ TEST(KivVariantBinaryWrite, BytesOfEachType) {
        "F1 04 01 00 01 00 00 00 00 00 00 00 80"},
       {"Map k=2", KivVariant(oneEntry), "F1 1E 05 00 00 00 00 00 00 00 81 81 6B 21 02"},
       {"null Map", KivVariant(KivVariantMap()), "F1 1E 01 00 00 00 00 00 00 00 80"},
-      {"SVector", KivVariant(svec({"a"})), "F1 0B 81 81 61"},
+      {"SVector", KivVariant(stringVector({"a"})), "F1 0B 81 81 61"},
       {"null SVector", KivVariant(KivStringVector()), "F1 0B F9"},
-      {"IVector", KivVariant(ivec({1, -1})), "F1 0C 82 01 00 00 00 FF FF FF FF"},
-      {"RVector", KivVariant(rvec({1.5})), "F1 0D 81 00 00 00 00 00 00 F8 3F"},
+      {"IVector", KivVariant(intVector({1, -1})), "F1 0C 82 01 00 00 00 FF FF FF FF"},
+      {"RVector", KivVariant(realVector({1.5})), "F1 0D 81 00 00 00 00 00 00 F8 3F"},
       {"null RVector", KivVariant(NumVector<double>()), "F1 0D F9"},
       {"Regexp", KivVariant(KivRegex(KivString("a+"))), "F1 09 82 61 2B"},
       {"Color", KivVariant::inlineValue(KV_Color, 0x00FF00), "F1 18"},
@@ -198,7 +177,7 @@ TEST(KivVariantBinaryWrite, UnstorableTypeFailsTheWrite) {
   EXPECT_FALSE(unknown.writeBinary(&os));
   EXPECT_EQ(hexOf(os), "F1 1F");  // the partial record stays
   OBinStream inList;
-  EXPECT_FALSE(writeBinary(&inList, KivVariant(listOf({unknown}))));
+  EXPECT_FALSE(writeBinary(&inList, KivVariant(variantVector({unknown}))));
   OBinStream inMap;
   KivVariantMap m;
   m["v"] = unknown;
@@ -419,7 +398,8 @@ TEST(KivVariantBinaryRead, RoundTripOfEveryStorableType) {
 }
 
 TEST(KivVariantBinaryRead, RoundTripKeepsValues) {
-  KivVariant list(listOf({KivVariant(int64_t(-40000)), KivVariant("a"), KivVariant(sampleMap())}));
+  KivVariant list(
+      variantVector({KivVariant(int64_t(-40000)), KivVariant("a"), KivVariant(sampleMap())}));
   KivVariant back;
   KivString isBytes = written(list);
   IBinStream is(isBytes);
@@ -459,7 +439,7 @@ TEST(KivVariantBinaryRead, RoundTripKeepsValues) {
 // ---- list and map records --------------------------------------------------
 
 TEST(KivVariantBinaryList, FreeFormOfAList) {
-  KivVariantVector list = listOf({KivVariant(int64_t(1)), KivVariant("z")});
+  KivVariantVector list = variantVector({KivVariant(int64_t(1)), KivVariant("z")});
   OBinStream os;
   ASSERT_TRUE(writeBinary(&os, list));
   EXPECT_EQ(hexOf(os), "01 00 06 00 00 00 00 00 00 00 82 21 01 11 81 7A");
@@ -481,8 +461,9 @@ TEST(KivVariantBinaryList, FreeFormOfAList) {
 
 TEST(KivVariantBinaryList, EveryTruncationFailsCleanly) {
   KivVariant values[] = {
-      KivVariant(listOf({KivVariant(int64_t(300)), KivVariant("abc"), KivVariant(rvec({1.0, 2.0})),
-                         KivVariant(sampleMap()), KivVariant(svec({"p", "q"}))})),
+      KivVariant(variantVector({KivVariant(int64_t(300)), KivVariant("abc"),
+                                KivVariant(realVector({1.0, 2.0})), KivVariant(sampleMap()),
+                                KivVariant(stringVector({"p", "q"}))})),
       KivVariant(sampleMap()),
   };
   for (const KivVariant& v : values) {
@@ -564,7 +545,7 @@ TEST(KivVariantBinaryList, DeepNestingIsRefused) {
 
   // Moderate nesting reads back.
   KivVariant nested(int64_t(1));
-  for (int i = 0; i < 100; ++i) nested = KivVariant(listOf({nested}));
+  for (int i = 0; i < 100; ++i) nested = KivVariant(variantVector({nested}));
   KivVariant back;
   KivString nsBytes = written(nested);
   IBinStream ns(nsBytes);
@@ -633,7 +614,7 @@ void checkThroughFakeTable() {
   KivVariant seq = KivVariant::createEmpty(KV_Sequence);
   ASSERT_EQ(seq.type(), KV_Sequence);
   static_cast<FakeHandle*>(seq.ownedPtr())->text = KivString("xyz");
-  KivVariant list(listOf({seq, KivVariant(int64_t(2))}));
+  KivVariant list(variantVector({seq, KivVariant(int64_t(2))}));
   KivString bytes = written(list);
   EXPECT_EQ(hexOf(bytes), "F1 04 01 00 08 00 00 00 00 00 00 00 82 F1 08 78 79 7A 21 02");
   KivVariant back;

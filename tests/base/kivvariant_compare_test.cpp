@@ -24,48 +24,18 @@
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
+#include "tests/base/testvalues.h"
 
 namespace {
 
-std::string str(const KivString& s) { return std::string(s.data(), s.length()); }
-
-KivVariant real(double x, E_DBSPEC q) {
-  KivVariant v(x);
-  v.setQualifier(static_cast<unsigned char>(q));
-  return v;
-}
-
-KivVariant svec(std::initializer_list<const char*> items) {
-  KivStringVector v(0);
-  for (const char* s : items) v.append(KivString(s));
-  return KivVariant(v);
-}
-
-KivVariant ivec(std::initializer_list<int> items) {
-  NumVector<int> v(0);
-  for (int x : items) v.append(x);
-  return KivVariant(v);
-}
-
-KivVariant rvec(std::initializer_list<double> items) {
-  NumVector<double> v(0);
-  for (double x : items) v.append(x);
-  return KivVariant(v);
-}
-
-KivVariantVector vlist(std::initializer_list<KivVariant> items) {
-  KivVariantVector v(0);
-  for (const KivVariant& x : items) v.append(x);
-  return v;
-}
-
-KivVariant list(std::initializer_list<KivVariant> items) { return KivVariant(vlist(items)); }
-
-KivVariant map(std::initializer_list<std::pair<const char*, KivVariant> > entries) {
-  KivVariantMap m;
-  for (const auto& e : entries) m[KivString(e.first)] = e.second;
-  return KivVariant(m);
-}
+using testvalues::ivec;
+using testvalues::list;
+using testvalues::map;
+using testvalues::real;
+using testvalues::rvec;
+using testvalues::str;
+using testvalues::svec;
+using testvalues::variantVector;
 
 KivVariant inl(KivVariantType type, int64_t v) { return KivVariant::inlineValue(type, v); }
 
@@ -208,16 +178,17 @@ TEST(KivVariantCompare, OrderOfMapKeys) {
 }
 
 TEST(KivVariantVectorCompare, CompareToAndEqual) {
-  EXPECT_EQ(vlist({1, 2}).compareTo(vlist({1, 2, 3})), -1);
-  EXPECT_GT(vlist({1, 3}).compareTo(vlist({1, 2, 3})), 0);
-  EXPECT_EQ(vlist({1, 2}).compareTo(vlist({1, 2})), 0);
+  EXPECT_EQ(variantVector({1, 2}).compareTo(variantVector({1, 2, 3})), -1);
+  EXPECT_GT(variantVector({1, 3}).compareTo(variantVector({1, 2, 3})), 0);
+  EXPECT_EQ(variantVector({1, 2}).compareTo(variantVector({1, 2})), 0);
   EXPECT_EQ(KivVariantVector().compareTo(KivVariantVector(0)), 0);
 
-  EXPECT_FALSE(vlist({1}).equal(vlist({1.0})));  // compareTo alone says equal
-  EXPECT_EQ(vlist({1}).compareTo(vlist({1.0})), 0);
-  EXPECT_TRUE(vlist({1, "a"}).equal(vlist({1, "a"})));
-  EXPECT_FALSE(vlist({real(2, DBSPEC_BELOW)}).equal(vlist({2.0})));  // qualifiers differ
-  EXPECT_FALSE(vlist({1}).equal(vlist({1, 1})));
+  EXPECT_FALSE(variantVector({1}).equal(variantVector({1.0})));  // compareTo alone says equal
+  EXPECT_EQ(variantVector({1}).compareTo(variantVector({1.0})), 0);
+  EXPECT_TRUE(variantVector({1, "a"}).equal(variantVector({1, "a"})));
+  // The qualifiers differ.
+  EXPECT_FALSE(variantVector({real(2, DBSPEC_BELOW)}).equal(variantVector({2.0})));
+  EXPECT_FALSE(variantVector({1}).equal(variantVector({1, 1})));
   EXPECT_TRUE(KivVariantVector().equal(KivVariantVector(0)));
 }
 

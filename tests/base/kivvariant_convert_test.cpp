@@ -24,40 +24,16 @@
 #include "base/numvector.h"
 #include "base/sparsevector.h"
 #include "base/umatrix.h"
+#include "tests/base/testvalues.h"
 
 namespace {
 
-std::string str(const KivString& s) { return std::string(s.data(), s.length()); }
-
-KivVariant real(double x, E_DBSPEC q) {
-  KivVariant v(x);
-  v.setQualifier(static_cast<unsigned char>(q));
-  return v;
-}
-
-KivStringVector svec(std::initializer_list<const char*> items) {
-  KivStringVector v(0);
-  for (const char* s : items) v.append(KivString(s));
-  return v;
-}
-
-NumVector<int> ivec(std::initializer_list<int> items) {
-  NumVector<int> v(0);
-  for (int x : items) v.append(x);
-  return v;
-}
-
-NumVector<double> rvec(std::initializer_list<double> items) {
-  NumVector<double> v(0);
-  for (double x : items) v.append(x);
-  return v;
-}
-
-KivVariantVector list(std::initializer_list<KivVariant> items) {
-  KivVariantVector v(0);
-  for (const KivVariant& x : items) v.append(x);
-  return v;
-}
+using testvalues::intVector;
+using testvalues::real;
+using testvalues::realVector;
+using testvalues::str;
+using testvalues::stringVector;
+using testvalues::variantVector;
 
 std::vector<int> ints(const NumVector<int>& v) { return std::vector<int>(v.begin(), v.end()); }
 std::vector<double> reals(const NumVector<double>& v) {
@@ -118,7 +94,7 @@ TEST(KivVariantConvert, ToInt) {
       {"null", KivVariant(), 0, false},
       {"char", KivVariant::inlineValue(KV_Char, 'a'), 0, false},
       {"color", KivVariant::inlineValue(KV_Color, 5), 0, false},
-      {"collection", KivVariant(list({KivVariant(1)})), 0, false},
+      {"collection", KivVariant(variantVector({KivVariant(1)})), 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,16 +227,18 @@ TEST(KivVariantConvert, ToIVector) {
   KivBitSet bits(3);
   bits.setBit(1);
   const Case cases[] = {
-      {"reals round half up", KivVariant(rvec({1.5, -1.5, 2.4})), {2, -1, 2}, true},
-      {"list capped above", KivVariant(list({KivVariant(int64_t(3000000000))})), {INT_MAX}, true},
+      {"reals round half up", KivVariant(realVector({1.5, -1.5, 2.4})), {2, -1, 2}, true},
+      {"list capped above", KivVariant(variantVector({KivVariant(int64_t(3000000000))})),
+       {INT_MAX}, true},
       {"list keeps low bits below",
-       KivVariant(list({KivVariant(int64_t(-3000000000))})), {1294967296}, true},
+       KivVariant(variantVector({KivVariant(int64_t(-3000000000))})), {1294967296}, true},
       {"list of mixed items",
-       KivVariant(list({KivVariant(2.5), KivVariant("7"), KivVariant("x"), KivVariant(true)})),
+       KivVariant(
+           variantVector({KivVariant(2.5), KivVariant("7"), KivVariant("x"), KivVariant(true)})),
        {3, 7, 0, 1}, true},
       {"bits", KivVariant(bits), {0, 1, 0}, true},
-      {"strings", KivVariant(svec({"1", "-2"})), {1, -2}, true},
-      {"strings that do not read", KivVariant(svec({"1", "x"})), {1, 0}, false},
+      {"strings", KivVariant(stringVector({"1", "-2"})), {1, -2}, true},
+      {"strings that do not read", KivVariant(stringVector({"1", "x"})), {1, 0}, false},
       {"null vector", KivVariant::inlineValue(KV_NullVector, 3), {0, 0, 0}, true},
       {"int", KivVariant(4), {}, false},
       {"null", KivVariant(), {}, false},
@@ -272,7 +250,7 @@ TEST(KivVariantConvert, ToIVector) {
     EXPECT_EQ(ok, c.ok);
   }
 
-  NumVector<int> v = ivec({1, 2});
+  NumVector<int> v = intVector({1, 2});
   KivVariant iv(v);
   bool ok = false;
   NumVector<int> shared = iv.toIVector(&ok);
@@ -297,12 +275,12 @@ TEST(KivVariantConvert, ToRVectorAndToSVector) {
     bool ok;
   };
   const RCase rcases[] = {
-      {"list", KivVariant(list({KivVariant(1), KivVariant(2.5), KivVariant("3")})), {1, 2.5, 3},
-       true},
+      {"list", KivVariant(variantVector({KivVariant(1), KivVariant(2.5), KivVariant("3")})),
+       {1, 2.5, 3}, true},
       {"bits", KivVariant(bits), {1.0, 0.0}, true},
-      {"strings", KivVariant(svec({"1.5", "-2"})), {1.5, -2}, true},
-      {"strings that do not read", KivVariant(svec({"<1"})), {0}, false},
-      {"ints", KivVariant(ivec({3, -4})), {3, -4}, true},
+      {"strings", KivVariant(stringVector({"1.5", "-2"})), {1.5, -2}, true},
+      {"strings that do not read", KivVariant(stringVector({"<1"})), {0}, false},
+      {"ints", KivVariant(intVector({3, -4})), {3, -4}, true},
       {"null vector", KivVariant::inlineValue(KV_NullVector, 2), {0, 0}, true},
       {"real", KivVariant(1.0), {}, false},
   };
@@ -312,7 +290,7 @@ TEST(KivVariantConvert, ToRVectorAndToSVector) {
     EXPECT_EQ(reals(c.value.toRVector(&ok)), c.result);
     EXPECT_EQ(ok, c.ok);
   }
-  NumVector<double> rv = rvec({1.0});
+  NumVector<double> rv = realVector({1.0});
   EXPECT_EQ(KivVariant(rv).toRVector().data(), rv.data());
 
   struct SCase {
@@ -322,10 +300,12 @@ TEST(KivVariantConvert, ToRVectorAndToSVector) {
     bool ok;
   };
   const SCase scases[] = {
-      {"list", KivVariant(list({KivVariant(1), KivVariant("a"), KivVariant(2.5), KivVariant(true)})),
+      {"list",
+       KivVariant(
+           variantVector({KivVariant(1), KivVariant("a"), KivVariant(2.5), KivVariant(true)})),
        {"1", "a", "2.5", "1"}, true},
-      {"ints", KivVariant(ivec({1, -2})), {"1", "-2"}, true},
-      {"reals by ftoa", KivVariant(rvec({1.0, 0.25})), {"1.", "0.25"}, true},
+      {"ints", KivVariant(intVector({1, -2})), {"1", "-2"}, true},
+      {"reals by ftoa", KivVariant(realVector({1.0, 0.25})), {"1.", "0.25"}, true},
       {"null vector", KivVariant::inlineValue(KV_NullVector, 2), {"", ""}, true},
       {"string", KivVariant("a"), {}, false},
   };
@@ -338,7 +318,7 @@ TEST(KivVariantConvert, ToRVectorAndToSVector) {
     EXPECT_EQ(texts, c.result);
     EXPECT_EQ(ok, c.ok);
   }
-  KivStringVector names = svec({"x"});
+  KivStringVector names = stringVector({"x"});
   EXPECT_EQ(KivVariant(names).toSVector().data(), names.data());
   KivStringVector nulls = KivVariant::inlineValue(KV_NullVector, 2).toSVector();
   EXPECT_TRUE(nulls[0].isNull());
@@ -365,9 +345,9 @@ TEST(KivVariantConvert, ToVVector) {
   };
   KivDateVector dates(2);
   const Case cases[] = {
-      {"strings", KivVariant(svec({"a", "b"})), KV_String, 2},
-      {"ints", KivVariant(ivec({1, 2, 3})), KV_Int, 3},
-      {"reals", KivVariant(rvec({0.5})), KV_Real, 1},
+      {"strings", KivVariant(stringVector({"a", "b"})), KV_String, 2},
+      {"ints", KivVariant(intVector({1, 2, 3})), KV_Int, 3},
+      {"reals", KivVariant(realVector({0.5})), KV_Real, 1},
       {"dates", KivVariant(dates), KV_Date, 2},
   };
   for (const Case& c : cases) {
@@ -377,37 +357,37 @@ TEST(KivVariantConvert, ToVVector) {
     ASSERT_EQ(items.size(), c.count);
     for (const KivVariant& item : items) EXPECT_EQ(item.type(), c.itemType);
   }
-  EXPECT_EQ(str(KivVariant(svec({"a", "b"})).toVVector()[1].stringRef()), "b");
-  EXPECT_EQ(KivVariant(rvec({0.5})).toVVector()[0].rawReal(), 0.5);
+  EXPECT_EQ(str(KivVariant(stringVector({"a", "b"})).toVVector()[1].stringRef()), "b");
+  EXPECT_EQ(KivVariant(realVector({0.5})).toVVector()[0].rawReal(), 0.5);
 
-  KivVariantVector items = list({KivVariant(1)});
+  KivVariantVector items = variantVector({KivVariant(1)});
   EXPECT_EQ(KivVariant(items).toVVector().data(), items.data());
 }
 
 TEST(KivVariantConvert, MatricesDatesMapsAndSparseVectors) {
   bool ok = false;
-  UMatrix<int> im = KivVariant(ivec({1, 2, 3})).toIMatrix(&ok);
+  UMatrix<int> im = KivVariant(intVector({1, 2, 3})).toIMatrix(&ok);
   EXPECT_TRUE(ok);
   ASSERT_EQ(im.rows(), 1);
   ASSERT_EQ(im.cols(), 3);
   EXPECT_EQ(im.at(0, 2), 3);
   UMatrix<int> square(2, 2, 7);
   EXPECT_EQ(KivVariant(square).toIMatrix().getData(), square.getData());
-  EXPECT_TRUE(KivVariant(rvec({1})).toIMatrix(&ok).isNull());
+  EXPECT_TRUE(KivVariant(realVector({1})).toIMatrix(&ok).isNull());
   EXPECT_FALSE(ok);
 
-  UMatrix<double> rm = KivVariant(rvec({0.5, 1.5})).toRMatrix(&ok);
+  UMatrix<double> rm = KivVariant(realVector({0.5, 1.5})).toRMatrix(&ok);
   EXPECT_TRUE(ok);
   EXPECT_TRUE(rm.hasSize(1, 2));
   EXPECT_EQ(rm.at(0, 1), 1.5);
-  EXPECT_TRUE(KivVariant(ivec({1})).toRMatrix(&ok).isNull());
+  EXPECT_TRUE(KivVariant(intVector({1})).toRMatrix(&ok).isNull());
   EXPECT_FALSE(ok);
 
-  KivDateVector dates = KivVariant(svec({"2024-01-02", "2023-05-06"})).toDateVector(&ok);
+  KivDateVector dates = KivVariant(stringVector({"2024-01-02", "2023-05-06"})).toDateVector(&ok);
   EXPECT_TRUE(ok);
   ASSERT_EQ(dates.size(), 2);
   EXPECT_TRUE(sameDate(dates[1], date(2023, 5, 6)));
-  dates = KivVariant(svec({"2024-01-02", "not a date"})).toDateVector(&ok);
+  dates = KivVariant(stringVector({"2024-01-02", "not a date"})).toDateVector(&ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(dates.size(), 2);
   EXPECT_TRUE(KivVariant("2024-01-02").toDateVector(&ok).isNull());
@@ -447,7 +427,7 @@ TEST(KivVariantConvert, AbstractVectors) {
   EXPECT_EQ(copy.type(), KV_Vector);
   EXPECT_EQ(copy.vectorRef().get(), p.get());
 
-  EXPECT_EQ(KivVariant(ivec({1})).toVector(&ok).get(), nullptr);
+  EXPECT_EQ(KivVariant(intVector({1})).toVector(&ok).get(), nullptr);
   EXPECT_FALSE(ok);
   // Nothing to hold: the conversion gives Null and reports the failure.
   EXPECT_TRUE(KivVariant(1).convertTo(KV_Vector, &ok).isNull());
@@ -499,8 +479,8 @@ TEST(KivVariantConvert, CopyToAssignsAlsoOnFailure) {
   EXPECT_FALSE(KivVariant("garbage").copyTo(d));
   EXPECT_TRUE(d.isNull());
 
-  KivStringVector names = svec({"a"});
-  EXPECT_TRUE(KivVariant(ivec({4})).copyTo(names));
+  KivStringVector names = stringVector({"a"});
+  EXPECT_TRUE(KivVariant(intVector({4})).copyTo(names));
   EXPECT_EQ(str(names[0]), "4");
   EXPECT_FALSE(KivVariant(4).copyTo(names));
   EXPECT_TRUE(names.isNull());
@@ -540,15 +520,17 @@ TEST(KivVariantConvert, ConvertTo) {
        false},
       {"text to date", KivVariant("2024-03-05"), KV_Date, KV_Date, "2024-03-05", true},
       {"text to color", KivVariant("#00FF00"), KV_Color, KV_Color, "#00FF00", true},
-      {"ints to strings", KivVariant(ivec({1, 2})), KV_SVector, KV_SVector, "{1,2}", true},
-      {"strings to ints", KivVariant(svec({"1", "x"})), KV_IVector, KV_IVector, "{1,0}", false},
+      {"ints to strings", KivVariant(intVector({1, 2})), KV_SVector, KV_SVector, "{1,2}", true},
+      {"strings to ints", KivVariant(stringVector({"1", "x"})), KV_IVector, KV_IVector, "{1,0}",
+       false},
       {"int to list", KivVariant(5), KV_Collection, KV_Collection, "[ 5 ]", true},
       {"null vector to reals", KivVariant::inlineValue(KV_NullVector, 2), KV_RVector, KV_RVector,
        "{0.,0.}", true},
-      {"ints to matrix", KivVariant(ivec({1, 2})), KV_IMatrix, KV_IMatrix, "   1   2 \n", true},
+      {"ints to matrix", KivVariant(intVector({1, 2})), KV_IMatrix, KV_IMatrix, "   1   2 \n",
+       true},
       {"text to regexp", KivVariant("a+"), KV_Regexp, KV_Regexp, "a+", true},
       {"int to map", KivVariant(1), KV_Map, KV_Map, "{\n\n}", false},
-      {"reals to sparse", KivVariant(rvec({1})), KV_SparseRVector, KV_Null, nullptr, false},
+      {"reals to sparse", KivVariant(realVector({1})), KV_SparseRVector, KV_Null, nullptr, false},
       {"int to sparse ints", KivVariant(1), KV_SparseIVector, KV_Null, nullptr, false},
       {"int to enum", KivVariant(1), KV_Enum, KV_Null, nullptr, false},
       {"int to variant", KivVariant(1), KV_Variant, KV_Null, nullptr, false},
@@ -582,7 +564,7 @@ TEST(KivVariantConvert, ConvertTo) {
   EXPECT_EQ(KivVariant(-3).convertTo(KV_Char).rawInt(), -3);
   EXPECT_EQ(KivVariant(200).convertTo(KV_Char).rawInt(), 0);
   // A NullVector without a count.
-  KivVariant nv = KivVariant(ivec({1})).convertTo(KV_NullVector);
+  KivVariant nv = KivVariant(intVector({1})).convertTo(KV_NullVector);
   EXPECT_EQ(nv.type(), KV_NullVector);
   EXPECT_EQ(nv.rawInt(), -1);
 }
@@ -618,8 +600,8 @@ TEST(KivVariantConvert, ConvertToSetsOnlyTheAccessorsFlag) {
 
 TEST(KivVariantConvert, ListToNumbers) {
   KivVariantVector items =
-      list({real(5, DBSPEC_BELOW), KivVariant(int64_t(3000000000)), real(0, DBSPEC_ND),
-            KivVariant("2.5"), KivVariant(true)});
+      variantVector({real(5, DBSPEC_BELOW), KivVariant(int64_t(3000000000)), real(0, DBSPEC_ND),
+                     KivVariant("2.5"), KivVariant(true)});
   // "2.5" gives what its reader read before failing.
   EXPECT_EQ(ints(items.toIVector()), (std::vector<int>{5, INT_MAX, 0, 2, 1}));
 
@@ -698,13 +680,13 @@ TEST(KivVariantGuess, ColumnOfTexts) {
     KivVariantType type;
   };
   const Case cases[] = {
-      {svec({"1", "2.5", "x"}), KV_Null, KV_String},
-      {svec({"1", "2"}), KV_Null, KV_Int},
-      {svec({"1", "2.5"}), KV_Null, KV_Real},
-      {svec({"2.5", "1"}), KV_Null, KV_Real},
-      {svec({"1", ""}), KV_Null, KV_String},
-      {svec({"", "", "3"}), KV_Null, KV_Int},
-      {svec({"1"}), KV_String, KV_String},
+      {stringVector({"1", "2.5", "x"}), KV_Null, KV_String},
+      {stringVector({"1", "2"}), KV_Null, KV_Int},
+      {stringVector({"1", "2.5"}), KV_Null, KV_Real},
+      {stringVector({"2.5", "1"}), KV_Null, KV_Real},
+      {stringVector({"1", ""}), KV_Null, KV_String},
+      {stringVector({"", "", "3"}), KV_Null, KV_Int},
+      {stringVector({"1"}), KV_String, KV_String},
       {KivStringVector(0), KV_Real, KV_Real},
       {KivStringVector(), KV_Null, KV_Null},
   };

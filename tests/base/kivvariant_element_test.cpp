@@ -19,40 +19,16 @@
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
+#include "tests/base/testvalues.h"
 
 namespace {
 
-std::string str(const KivString& s) { return std::string(s.data(), s.length()); }
-
-KivVariant svec(std::initializer_list<const char*> items) {
-  KivStringVector v(0);
-  for (const char* s : items) v.append(KivString(s));
-  return KivVariant(v);
-}
-
-KivVariant ivec(std::initializer_list<int> items) {
-  NumVector<int> v(0);
-  for (int x : items) v.append(x);
-  return KivVariant(v);
-}
-
-KivVariant rvec(std::initializer_list<double> items) {
-  NumVector<double> v(0);
-  for (double x : items) v.append(x);
-  return KivVariant(v);
-}
-
-KivVariant list(std::initializer_list<KivVariant> items) {
-  KivVariantVector v(0);
-  for (const KivVariant& x : items) v.append(x);
-  return KivVariant(v);
-}
-
-KivVariant map(std::initializer_list<std::pair<const char*, KivVariant> > entries) {
-  KivVariantMap m;
-  for (const auto& e : entries) m[KivString(e.first)] = e.second;
-  return KivVariant(m);
-}
+using testvalues::ivec;
+using testvalues::list;
+using testvalues::map;
+using testvalues::rvec;
+using testvalues::str;
+using testvalues::svec;
 
 KivVariant bits(std::initializer_list<int> values) {
   KivBitSet b(0);

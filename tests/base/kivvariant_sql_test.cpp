@@ -16,10 +16,12 @@
 #include "base/numvector.h"
 #include "base/ubinstream.h"
 #include "tests/base/testbytes.h"
+#include "tests/base/testvalues.h"
 
 namespace {
 
 using testbytes::hexOf;
+using testvalues::intVector;
 using testbytes::rawOfHex;
 
 // The blob reader over an exact copy of the bytes, so that a read past
@@ -33,13 +35,6 @@ std::string binaryHex(const KivVariant& v) {
   OBinStream os;
   EXPECT_TRUE(v.writeBinary(&os));
   return hexOf(os);
-}
-
-NumVector<int> ivec(std::initializer_list<int> xs) {
-  NumVector<int> v(static_cast<int>(xs.size()));
-  int i = 0;
-  for (int x : xs) v.r(i++) = x;
-  return v;
 }
 
 std::string conformation(int n, const std::vector<float>& xs) {
@@ -115,12 +110,12 @@ TEST(KivVariantSqlBlob, Reading) {
 
 TEST(KivVariantSqlBlob, RoundTrips) {
   KivVariantMap map;
-  map["k"] = KivVariant(ivec({1, 2}));
+  map["k"] = KivVariant(intVector({1, 2}));
   KivStringVector sv;
   sv.append(KivString("it's"));
   KivVariant values[] = {
       KivVariant("quoted 'text'"), KivVariant(int64_t(-9000000000LL)), KivVariant(-0.125),
-      KivVariant(false),           KivVariant(ivec({7, -7})),         KivVariant(sv),
+      KivVariant(false),           KivVariant(intVector({7, -7})),         KivVariant(sv),
       KivVariant(map),             KivVariant(KivRegex(KivString("x|y"))),
   };
   for (const KivVariant& v : values) {
@@ -235,7 +230,7 @@ TEST(KivVariantSqlString, EscapedText) {
 
   // A blob whose bytes hold a quote: quoted, with the quote doubled, so
   // that removing the outer quotes and undoubling gives the blob back.
-  KivVariant v(ivec({0x27}));
+  KivVariant v(intVector({0x27}));
   KivString blob = variantToSqlBlob(v);
   KivString escaped = variantToEscapedSqlString(v);
   std::string e(escaped.data(), escaped.length());

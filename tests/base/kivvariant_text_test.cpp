@@ -23,6 +23,7 @@
 #include "base/numvector.h"
 #include "base/sparsevector.h"
 #include "base/umatrix.h"
+#include "tests/base/testvalues.h"
 
 // The pieces the JSON writers print on VekOut; this definition replaces the
 // stand-in of the base library.
@@ -40,37 +41,12 @@ int wrou(const char* format, ...) {
 
 namespace {
 
-std::string str(const KivString& s) { return std::string(s.data(), s.length()); }
-
-KivVariant real(double x, E_DBSPEC q) {
-  KivVariant v(x);
-  v.setQualifier(static_cast<unsigned char>(q));
-  return v;
-}
-
-KivStringVector svec(std::initializer_list<const char*> items) {
-  KivStringVector v(0);
-  for (const char* s : items) v.append(KivString(s));
-  return v;
-}
-
-NumVector<int> ivec(std::initializer_list<int> items) {
-  NumVector<int> v(0);
-  for (int x : items) v.append(x);
-  return v;
-}
-
-NumVector<double> rvec(std::initializer_list<double> items) {
-  NumVector<double> v(0);
-  for (double x : items) v.append(x);
-  return v;
-}
-
-KivVariantVector list(std::initializer_list<KivVariant> items) {
-  KivVariantVector v(0);
-  for (const KivVariant& x : items) v.append(x);
-  return v;
-}
+using testvalues::intVector;
+using testvalues::real;
+using testvalues::realVector;
+using testvalues::str;
+using testvalues::stringVector;
+using testvalues::variantVector;
 
 KivDate date(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
   KivDate out;
@@ -128,11 +104,11 @@ TEST(KivVariantText, DisplayTextPerType) {
       {"logical true", KivVariant(true), "1", true},
       {"logical false", KivVariant(false), "0", true},
       {"lvector", KivVariant(bits), "([40]0000000F000000FF)", true},
-      {"svector", KivVariant(svec({"a", "b"})), "{a,b}", true},
-      {"svector unquoted", KivVariant(svec({"x,y", "'q'"})), "{x,y,'q'}", true},
+      {"svector", KivVariant(stringVector({"a", "b"})), "{a,b}", true},
+      {"svector unquoted", KivVariant(stringVector({"x,y", "'q'"})), "{x,y,'q'}", true},
       {"empty svector", KivVariant(KivStringVector(0)), "{}", true},
-      {"ivector", KivVariant(ivec({1, -2, 30})), "{1,-2,30}", true},
-      {"rvector", KivVariant(rvec({1.5, 2.0})), "{1.5,2.}", true},
+      {"ivector", KivVariant(intVector({1, -2, 30})), "{1,-2,30}", true},
+      {"rvector", KivVariant(realVector({1.5, 2.0})), "{1.5,2.}", true},
       {"type", KivVariant::inlineValue(KV_Type, 12), "T12", true},
       {"color", KivVariant::inlineValue(KV_Color, 0xFF12AB34), "#12AB34", true},
       {"date", KivVariant(date(2024, 3, 5)), "2024-03-05", true},
@@ -140,7 +116,8 @@ TEST(KivVariantText, DisplayTextPerType) {
       {"null date", KivVariant(KivDate()), "null", true},
       {"regexp", KivVariant(KivRegex(KivString("a+b"))), "a+b", true},
       {"image", KivVariant(image), "pic,png,4x3", true},
-      {"collection", KivVariant(list({KivVariant(1), KivVariant("s")})), "[ 1, \"s\" ]", true},
+      {"collection", KivVariant(variantVector({KivVariant(1), KivVariant("s")})), "[ 1, \"s\" ]",
+       true},
       {"map", KivVariant(map), "{\n \"a\": 1\n}", true},
       {"char", KivVariant::inlineValue(KV_Char, 'x'), nullptr, false},
       {"enum", KivVariant::inlineValue(KV_Enum, 3), nullptr, false},
@@ -200,12 +177,14 @@ TEST(KivVariantText, EvalLiterals) {
       {"logical true", KivVariant(true), "yes", true},
       {"logical false", KivVariant(false), "no", true},
       {"collection",
-       KivVariant(list({KivVariant(1), KivVariant("a'b"), KivVariant(), KivVariant(true)})),
+       KivVariant(
+           variantVector({KivVariant(1), KivVariant("a'b"), KivVariant(), KivVariant(true)})),
        "{1,'a''b',null,yes}", true},
-      {"nested collection", KivVariant(list({KivVariant(list({KivVariant(2)}))})), "{{2}}", true},
+      {"nested collection", KivVariant(variantVector({KivVariant(variantVector({KivVariant(2)}))})),
+       "{{2}}", true},
       {"empty collection", KivVariant(KivVariantVector(0)), "{}", true},
-      {"svector", KivVariant(svec({"a", "b'c"})), "{'a','b''c'}", true},
-      {"ivector", KivVariant(ivec({1, 2})), "{1,2}", true},
+      {"svector", KivVariant(stringVector({"a", "b'c"})), "{'a','b''c'}", true},
+      {"ivector", KivVariant(intVector({1, 2})), "{1,2}", true},
       {"type", KivVariant::inlineValue(KV_Type, 3), "T3", true},
       {"char falls back", KivVariant::inlineValue(KV_Char, 'x'), nullptr, false},
   };
@@ -220,7 +199,7 @@ TEST(KivVariantText, DressedAndCsvTexts) {
   const TextCase dressed[] = {
       {"string", KivVariant("a\"b\\c\n"), "\"a\\\"b\\\\c\\n\"", true},
       {"plain string", KivVariant("abc"), "\"abc\"", true},
-      {"svector", KivVariant(svec({"a", "b\"c"})), "{\"a\",\"b\\\"c\"}", true},
+      {"svector", KivVariant(stringVector({"a", "b\"c"})), "{\"a\",\"b\\\"c\"}", true},
       {"int", KivVariant(5), "5", true},
       {"logical", KivVariant(true), "1", true},
       {"char falls back", KivVariant::inlineValue(KV_Char, 'x'), nullptr, false},
@@ -239,7 +218,7 @@ TEST(KivVariantText, DressedAndCsvTexts) {
       {"edge blank", KivVariant(" a"), "\" a\"", true},
       {"int", KivVariant(-12), "-12", true},
       {"real below", real(5, DBSPEC_BELOW), "<5", true},
-      {"svector holding the separator", KivVariant(svec({"a", "b"})), "\"{a,b}\"", true},
+      {"svector holding the separator", KivVariant(stringVector({"a", "b"})), "\"{a,b}\"", true},
       {"char falls back", KivVariant::inlineValue(KV_Char, 'x'), nullptr, false},
   };
   for (const TextCase& c : csv) {
@@ -263,18 +242,21 @@ TEST(KivVariantJson, Lists) {
   const Case cases[] = {
       {"empty", KivVariantVector(0), "[  ]"},
       {"null list", KivVariantVector(), "[  ]"},
-      {"ints", list({KivVariant(1), KivVariant(2)}), "[ 1, 2 ]"},
-      {"strings dressed", list({KivVariant("a\"b"), KivVariant("c")}), "[ \"a\\\"b\", \"c\" ]"},
-      {"reals in %g", list({KivVariant(1.0), KivVariant(0.5)}), "[ 1, 0.5 ]"},
-      {"logicals print as numbers", list({KivVariant(true), KivVariant(false)}),
+      {"ints", variantVector({KivVariant(1), KivVariant(2)}), "[ 1, 2 ]"},
+      {"strings dressed", variantVector({KivVariant("a\"b"), KivVariant("c")}),
+       "[ \"a\\\"b\", \"c\" ]"},
+      {"reals in %g", variantVector({KivVariant(1.0), KivVariant(0.5)}), "[ 1, 0.5 ]"},
+      {"logicals print as numbers", variantVector({KivVariant(true), KivVariant(false)}),
        "[\n 1,\n 0\n]"},
-      {"null item", list({KivVariant(), KivVariant(1)}), "[\n null,\n 1\n]"},
-      {"date unquoted", list({KivVariant(date(2020, 1, 2))}), "[\n 2020-01-02\n]"},
-      {"map item writes its own indent", list({KivVariant(m)}), "[\n  {\n   \"x\": 1\n  }\n]"},
-      {"nested simple list", list({KivVariant(true), KivVariant(list({KivVariant(3)}))}),
+      {"null item", variantVector({KivVariant(), KivVariant(1)}), "[\n null,\n 1\n]"},
+      {"date unquoted", variantVector({KivVariant(date(2020, 1, 2))}), "[\n 2020-01-02\n]"},
+      {"map item writes its own indent", variantVector({KivVariant(m)}),
+       "[\n  {\n   \"x\": 1\n  }\n]"},
+      {"nested simple list",
+       variantVector({KivVariant(true), KivVariant(variantVector({KivVariant(3)}))}),
        "[\n 1,\n [ 3 ]\n]"},
       {"nested list that is not simple",
-       list({KivVariant(true), KivVariant(list({KivVariant(false)}))}),
+       variantVector({KivVariant(true), KivVariant(variantVector({KivVariant(false)}))}),
        "[\n 1,\n   [\n   0\n  ]\n]"},
   };
   for (const Case& c : cases) {
@@ -290,7 +272,7 @@ TEST(KivVariantJson, Lists) {
 TEST(KivVariantJson, Maps) {
   KivVariantMap example;
   example["a"] = KivVariant(1);
-  example["b"] = KivVariant(list({KivVariant(1), KivVariant(2)}));
+  example["b"] = KivVariant(variantVector({KivVariant(1), KivVariant(2)}));
   EXPECT_EQ(str(example.toString()), "{\n \"a\": 1,\n \"b\": [ 1, 2 ]\n}");
 
   struct Case {
@@ -309,12 +291,14 @@ TEST(KivVariantJson, Maps) {
       {"real default form", KivVariant(0.25), "0.25"},
       {"qualifier not written", real(5, DBSPEC_BELOW), "5.0"},
       {"large int", KivVariant(static_cast<int64_t>(1) << 40), "1099511627776"},
-      {"svector", KivVariant(svec({"a", "b\"c"})), "[\"a\",\"b\\\"c\"]"},
+      {"svector", KivVariant(stringVector({"a", "b\"c"})), "[\"a\",\"b\\\"c\"]"},
       {"empty svector", KivVariant(KivStringVector(0)), "[]"},
-      {"ivector", KivVariant(ivec({1, -2})), "[1,-2]"},
-      {"rvector", KivVariant(rvec({1.0, 2.5})), "[1.0,2.5]"},
-      {"simple list", KivVariant(list({KivVariant("s"), KivVariant(2.5)})), "[ \"s\", 2.5 ]"},
-      {"list that is not simple", KivVariant(list({KivVariant(true)})), "\n  [\n   1\n  ]"},
+      {"ivector", KivVariant(intVector({1, -2})), "[1,-2]"},
+      {"rvector", KivVariant(realVector({1.0, 2.5})), "[1.0,2.5]"},
+      {"simple list", KivVariant(variantVector({KivVariant("s"), KivVariant(2.5)})),
+       "[ \"s\", 2.5 ]"},
+      {"list that is not simple", KivVariant(variantVector({KivVariant(true)})),
+       "\n  [\n   1\n  ]"},
       {"nested map", KivVariant(inner), "\n  {\n   \"x\": null\n  }"},
       {"date unquoted", KivVariant(date(2020, 1, 2)), "2020-01-02"},
       {"color", KivVariant::inlineValue(KV_Color, 0x00FF00), "#00FF00"},
@@ -344,7 +328,7 @@ TEST(KivVariantJson, Maps) {
 // A Vector of two integer vectors, {1,2} and a null one.
 KivVariant vectorOfIVectors() {
   URefPointer<KivAbstractVector> p(KivAbstractVector::create(2, KV_IVector));
-  p->qSetAt(0, KivVariant(ivec({1, 2})));
+  p->qSetAt(0, KivVariant(intVector({1, 2})));
   return KivVariant(p);
 }
 
@@ -361,7 +345,7 @@ TEST(KivVariantJson, AbstractVectorsOneElementPerLine) {
   KivString indented("");
   m.toJSON(indented, 1);
   EXPECT_EQ(str(indented), " {\n  \"v\": \n   [\n    {1,2},\n    {}\n   ]\n }");
-  EXPECT_EQ(str(list({v}).toString()), "[\n   [\n   {1,2},\n   {}\n  ]\n]");
+  EXPECT_EQ(str(variantVector({v}).toString()), "[\n   [\n   {1,2},\n   {}\n  ]\n]");
 
   URefPointer<KivAbstractVector> empty(KivAbstractVector::create(0, KV_IVector));
   m["v"] = KivVariant(empty);
@@ -372,7 +356,7 @@ TEST(KivVariantJson, EngineOutputPrintsTheSameTextPieceByPiece) {
   KivVariantMap inner;
   inner["x"] = KivVariant(true);
   KivVariantMap m;
-  m["a"] = KivVariant(list({KivVariant(1), KivVariant(false)}));
+  m["a"] = KivVariant(variantVector({KivVariant(1), KivVariant(false)}));
   m["b"] = KivVariant(inner);
   m["c"] = KivVariant("t");
   KivString expected("");
@@ -388,7 +372,7 @@ TEST(KivVariantJson, EngineOutputPrintsTheSameTextPieceByPiece) {
   EXPECT_GT(g_printed.size(), 1u);
   EXPECT_TRUE(g_formatWasPercentS);
 
-  KivVariantVector items = list({KivVariant(true), KivVariant(m)});
+  KivVariantVector items = variantVector({KivVariant(true), KivVariant(m)});
   KivString listText("");
   VariantVectorHelper<KivString, KivVariant>::toJSON(listText, 3, items.data(), items.size());
   g_printed.clear();
@@ -399,7 +383,8 @@ TEST(KivVariantJson, EngineOutputPrintsTheSameTextPieceByPiece) {
 }
 
 TEST(KivVariantText, ListTexts) {
-  KivVariantVector items = list({KivVariant(1), KivVariant("a"), KivVariant(), KivVariant(true)});
+  KivVariantVector items =
+      variantVector({KivVariant(1), KivVariant("a"), KivVariant(), KivVariant(true)});
   KivStringVector texts = items.toSVector();
   ASSERT_EQ(texts.size(), 4);
   EXPECT_EQ(str(texts[0]), "1");
