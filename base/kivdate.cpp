@@ -6,7 +6,8 @@
 #include <cctype>   // for isspace, isdigit
 #include <climits>  // for INT_MAX, INT_MIN
 #include <cstdio>   // for snprintf
-#include <cstring>  // for strlen, strcmp, memcpy
+#include <cstring>  // for strlen, memcmp, memchr, memcpy
+#include <string>   // for the terminated copy of strptime's input
 #include <vector>   // for the strftime buffer
 
 #include "base/kivstring.h"
@@ -168,17 +169,20 @@ KivString KivDate::toString() const {
 // Every number is range-checked before it is stored, so a field too wide
 // for its byte is refused instead of wrapping into a different valid date.
 bool KivDate::fromString(const KivString& text) {
+  // Only the string's own bytes are read: a view on foreign bytes carries
+  // no terminator.
   const char* s = text.c_str();
-  if (std::strcmp(s, "null") == 0 && text.length() == 4) {
+  int len = text.length();
+  if (len == 4 && std::memcmp(s, "null", 4) == 0) {
     year = 0;
     month = day = hour = minute = second = 0;
     return true;
   }
-  int len = text.length();
-  if (len > kMaxDateText || static_cast<int>(std::strlen(s)) != len) return false;
+  if (len > kMaxDateText || std::memchr(s, 0, static_cast<size_t>(len))) return false;
 
   char datePart[kMaxDateText + 1];
-  std::memcpy(datePart, s, static_cast<size_t>(len) + 1);
+  std::memcpy(datePart, s, static_cast<size_t>(len));
+  datePart[len] = 0;
   const char* timePart = nullptr;
   if (char* space = std::strchr(datePart, ' ')) {
     *space = 0;
@@ -219,16 +223,18 @@ KivString KivDate::toStringFmt(const char* format) const {
 }
 
 bool KivDate::fromStringFmt(const KivString& text, const char* format) {
-  if (text.length() == 4 && std::strcmp(text.c_str(), "null") == 0) {
+  if (text.length() == 4 && std::memcmp(text.c_str(), "null", 4) == 0) {
     year = 0;
     month = day = hour = minute = second = 0;
     return true;
   }
   if (!format) format = getDateFormat();
+  // strptime needs a terminated text; a view on foreign bytes has none.
+  std::string terminated(text.c_str(), static_cast<size_t>(text.length()));
   struct tm t;
   std::memset(&t, 0, sizeof t);
   t.tm_mday = 1;
-  if (!strptime(text.c_str(), format, &t)) return false;
+  if (!strptime(terminated.c_str(), format, &t)) return false;
   // Conversions such as %s can give a year that the int16 field would wrap.
   if (!yearFits(static_cast<long long>(t.tm_year) + 1900)) return false;
   from_tm(&t, 0);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -374,4 +376,23 @@ TEST(TCDateRecord, TextForms) {
   const char* badstr[] = {"30-feb-2010", "5-Jan-2010", "5-jan-0", "0-jan-2010",
                           "5-jan", "5/jan/2010", "32-jan-2010", "5-jan-2010x"};
   for (const char* s : badstr) EXPECT_FALSE(TCDate().fromstr(s)) << s;
+}
+
+// A read-only view on foreign bytes has no terminator; both readers must stay
+// inside its length (the bytes live in an exact-size heap block, so the
+// address sanitizer sees any read past them).
+TEST(KivDateText, ReadersStayInsideAView) {
+  const char raw[] = "2024-02-29";
+  const int n = 10;
+  char* block = new char[n];
+  std::memcpy(block, raw, n);
+  KivString view(new StrData{block, 0, n, n, 0, StrData::BufferBorrowed | StrData::BufferReadOnly});
+  KivDate d;
+  EXPECT_TRUE(d.fromString(view));
+  EXPECT_EQ(text(d), "2024-02-29");
+  KivDate f;
+  EXPECT_TRUE(f.fromStringFmt(view, "%Y-%m-%d"));
+  EXPECT_EQ(text(f), "2024-02-29");
+  view = KivString();
+  delete[] block;
 }
