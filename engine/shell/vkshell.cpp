@@ -14,6 +14,7 @@
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/inbuffer.h"  // input buffer: closeFilterPipes
 #include "engine/util/unitsphere.h"
 
 S_VKSHELL_* sh = nullptr;
@@ -153,6 +154,9 @@ int deleteShell() {
   freeExt();
   freeNull(sh->gbfibf);
   sh->gbfipo = nullptr;
+  // ==== input buffer (engine/util/inbuffer.cpp) ====
+  closeFilterPipes();
+  // ==== end input buffer ====
   for (int i = 0; sh->aliases && i < sh->nAliases; i++) freeNull(sh->aliases[i].text);
   freeNull(sh->aliases);
   freeWords(sh->commandWords);

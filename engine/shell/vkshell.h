@@ -190,10 +190,6 @@ struct S_VKSHELL_ {
   unsigned char autoYes;         // answer yes to the next confirmation
   int termColumns;               // terminal size, 80 x 24 when unknown
   int termLines;
-  // The input buffer's start (owned) and read position, released by bclose;
-  // they move to the input buffer's own section when that module is built.
-  char* gbfibf;
-  char* gbfipo;
   // ==== end messages ====
 
   // ==== progress dots (engine/util/rdots.cpp) ====
@@ -238,6 +234,32 @@ struct S_VKSHELL_ {
   int* defaultPreferences;    // start-up choices of the system preferences
   double plotRange[4];        // plot data ranges
   // ==== end other subsystems' start-up state ====
+
+  // ==== input buffer (engine/util/inbuffer.cpp) ====
+  char* gbfibf;            // contents (owned, one spare byte), null: none
+  char* gbfipo;            // read position, null at the end
+  char gbfina[256];        // name of the source
+  long long gbfiln;        // bytes of contents
+  long long gbfinl;        // lines counted by countLines
+  enum { VK_FILTER_PIPES = 9 };
+  FILE* fppi[VK_FILTER_PIPES];  // open filter streams of fmopen
+  int fppid[VK_FILTER_PIPES];   // their child processes
+  int nrfppi;
+  unsigned char autoStartup;    // 1 while the input is a page's start-up
+                                // script: outside programs are not run
+  // ==== end input buffer ====
+
+  // ==== file names (engine/shell/filenames.cpp) ====
+  // A file name split into its parts (S_FINA in engine/shell/filenames.h).
+  struct S_FINA {
+    char full[1024];       // rebuilt name, written by finacat
+    const char* dir;       // up to the last separator, or empty (scratch)
+    const char* base;      // between directory and extension (scratch)
+    const char* ext;       // from the last dot, or empty
+    const char* comp;      // filter suffix such as ".gz", or empty
+  };
+  S_FINA fina;             // the shell's current file name
+  // ==== end file names ====
 };
 
 // The current shell; null when none exists.

@@ -1,0 +1,73 @@
+// The engine's own deflate decoder (RFC 1951): multi-level Huffman look-up
+// tables, a 32 KB sliding output window, and the stream decoder over a
+// pluggable byte source and sink (memory, or the shared gzip/zip state).
+#ifndef VKB_ENGINE_UTIL_INFLATE_H
+#define VKB_ENGINE_UTIL_INFLATE_H
+
+#include <cstddef>  // for size_t
+
+// Size of the sliding window; a window buffer handed to the decoder holds
+// at least this many bytes.
+enum { INFLATE_WSIZE = 32768 };
+
+// One entry of a decoding table. e: 16 literal, 15 end of block, 0-13
+// extra bits of a length or distance, 99 invalid code, 17 and above a
+// sub-table indexed by the next e - 16 bits. b: bits this entry consumes.
+struct huft {
+  unsigned char e;
+  unsigned char b;
+  union {
+    unsigned short n;  // literal, base length or base distance
+    huft* t;           // sub-table
+  } v;
+};
+
+// Builds the table of the canonical code whose n code lengths are b[]:
+// values below s are literals (256: end of block), the others take base
+// d[value - s] and extra bits e[value - s]. *m is the requested first-level
+// width on entry and the width used on return. Result: 0 success (*t null
+// when every length is 0), 1 incomplete code (one code of length 1 is
+// complete enough: 0), 2 over-subscribed code or bad input, 3 out of memory.
+// With result 0 or 1 the table in *t is the caller's (huft_free).
+int huft_build(const unsigned* b, unsigned n, unsigned s,
+               const unsigned short* d, const unsigned char* e, huft** t,
+               int* m);
+void huft_free(huft* t);
+
+// Where one deflate stream reads its bytes and sends its output.
+struct S_INFLATEIO {
+  const unsigned char* next = nullptr;  // next unread compressed byte
+  const unsigned char* end = nullptr;   // end of the bytes available now
+  // Makes more input available by resetting next and end; 0 at the end of
+  // input or after a read error (the stream then fails as truncated).
+  int (*refill)(S_INFLATEIO* io) = nullptr;
+  // Takes n decoded bytes; 0 stops the decoding with a data error.
+  int (*flush)(S_INFLATEIO* io, const unsigned char* bytes, unsigned n) =
+      nullptr;
+  void* user = nullptr;
+  // Output bytes the stream may produce; more fails the stream (result 1)
+  // before the excess reaches flush.
+  unsigned long long outLimit = ~0ULL;
+  unsigned long long outCount = 0;  // bytes handed to flush so far
+};
+
+// Decodes one deflate stream through io with window (INFLATE_WSIZE bytes)
+// as its history. Result 0 when the stream ended with a final block,
+// otherwise the code of the first failed block: 1 data error (including
+// truncated input and output beyond io->outLimit), 2 reserved block type
+// or over-subscribed code, 3 out of memory. On success io->next is the
+// first byte after the stream.
+int inflateStream(S_INFLATEIO* io, unsigned char* window);
+
+// Decodes the deflate stream in in[0..inLen) into out[0..outCap). Returns
+// the result of inflateStream; on success *outLen is the output length and
+// *inUsed (when not null) the bytes of the stream.
+int inflateBuffer(const unsigned char* in, size_t inLen, unsigned char* out,
+                  size_t outCap, size_t* outLen, size_t* inUsed);
+
+// Decodes the deflate data at inbuf[inptr] of the shared gzip/zip state
+// through window and flush_window, leaving inptr on the first byte after
+// the stream. Results as inflateStream.
+int inflateX();
+
+#endif

@@ -1,0 +1,543 @@
+// Tests of the deflate decoder: streams from zlib at every level and from
+// gzip decoded byte for byte, hand-made blocks for each failure, truncated
+// and damaged input, the output limit and chunked input.
+#include "engine/util/inflate.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes randomBytes(size_t n, unsigned seed) {
+  std::mt19937 g(seed);
+  Bytes b(n);
+  for (auto& c : b) c = static_cast<unsigned char>(g());
+  return b;
+}
+
+// Text-like data with long and short repeats and runs.
+Bytes repetitiveBytes(size_t n, unsigned seed) {
+  std::mt19937 g(seed);
+  static const char* words[] = {"ATOM  ", "HETATM", " CA ", " ALA ", "1.000", " 0.00 ",
+                                "\n", "REMARK", "    ", "GLY"};
+  Bytes b;
+  while (b.size() < n) {
+    if (g() % 7 == 0 && b.size() > 10)
+      b.insert(b.end(), g() % 300, b[b.size() - 1 - g() % 10]);
+    else {
+      const char* w = words[g() % 10];
+      b.insert(b.end(), w, w + std::char_traits<char>::length(w));
+    }
+  }
+  b.resize(n);
+  return b;
+}
+
+Bytes rawDeflate(const Bytes& in, int level) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  Bytes out(deflateBound(&z, in.size()) + 16);
+  z.next_in = const_cast<unsigned char*>(in.data());
+  z.avail_in = unsigned(in.size());
+  z.next_out = out.data();
+  z.avail_out = unsigned(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+int decode(const Bytes& in, Bytes* out, size_t cap, size_t* used = nullptr) {
+  out->assign(cap, 0);
+  size_t len = 0;
+  int r = inflateBuffer(in.data(), in.size(), out->data(), cap, &len, used);
+  out->resize(r == 0 ? len : 0);
+  return r;
+}
+
+// Input handed over in pieces of `chunk` bytes, so that every refill path
+// and the lookahead give-back across pieces are exercised.
+struct Chunked {
+  const Bytes* in;
+  size_t pos = 0, chunk;
+  Bytes out;
+};
+int chunkRefill(S_INFLATEIO* io) {
+  Chunked* c = static_cast<Chunked*>(io->user);
+  c->pos = size_t(io->next - c->in->data());
+  if (c->pos >= c->in->size()) return 0;
+  size_t n = std::min(c->chunk, c->in->size() - c->pos);
+  io->next = c->in->data() + c->pos;
+  io->end = io->next + n;
+  return 1;
+}
+int chunkFlush(S_INFLATEIO* io, const unsigned char* b, unsigned n) {
+  static_cast<Chunked*>(io->user)->out.insert(static_cast<Chunked*>(io->user)->out.end(), b,
+                                               b + n);
+  return 1;
+}
+int decodeChunked(const Bytes& in, size_t chunk, Bytes* out, size_t* used) {
+  Chunked c{&in, 0, chunk, {}};
+  S_INFLATEIO io;
+  io.next = io.end = in.data();
+  io.refill = chunkRefill;
+  io.flush = chunkFlush;
+  io.user = &c;
+  Bytes window(INFLATE_WSIZE);
+  int r = inflateStream(&io, window.data());
+  *out = c.out;
+  *used = size_t(io.next - in.data());
+  return r;
+}
+
+// Deflate bits: fields least significant bit first, Huffman codes most
+// significant bit first.
+struct BitWriter {
+  Bytes out;
+  unsigned acc = 0, n = 0;
+  void bits(unsigned v, unsigned k) {
+    for (unsigned i = 0; i < k; i++) {
+      acc |= ((v >> i) & 1) << n;
+      if (++n == 8) {
+        out.push_back(static_cast<unsigned char>(acc));
+        acc = n = 0;
+      }
+    }
+  }
+  void code(unsigned c, unsigned len) {
+    for (unsigned i = len; i-- > 0;) bits((c >> i) & 1, 1);
+  }
+  Bytes done() {
+    if (n) out.push_back(static_cast<unsigned char>(acc));
+    acc = n = 0;
+    return out;
+  }
+  // Fixed-code literal/length symbol.
+  void fixedSym(unsigned v) {
+    if (v < 144) code(0x30 + v, 8);
+    else if (v < 256) code(0x190 + v - 144, 9);
+    else if (v < 280) code(v - 256, 7);
+    else code(0xC0 + v - 280, 8);
+  }
+};
+
+// Canonical codes of a length list.
+std::vector<unsigned> canonical(const std::vector<unsigned>& len) {
+  unsigned count[16] = {0}, next[16] = {0};
+  for (unsigned l : len) count[l]++;
+  count[0] = 0;
+  unsigned c = 0;
+  for (int b = 1; b < 16; b++) next[b] = c = (c + count[b - 1]) << 1;
+  std::vector<unsigned> codes(len.size());
+  for (size_t i = 0; i < len.size(); i++)
+    if (len[i]) codes[i] = next[len[i]]++;
+  return codes;
+}
+
+const unsigned kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+// A dynamic block header (last block) whose code-length code gives symbols
+// 0..15 four bits each, so every length is written as itself.
+void dynamicHeader(BitWriter& w, const std::vector<unsigned>& lit,
+                   const std::vector<unsigned>& dist) {
+  w.bits(1, 1);
+  w.bits(2, 2);
+  w.bits(unsigned(lit.size() - 257), 5);
+  w.bits(unsigned(dist.size() - 1), 5);
+  w.bits(15, 4);
+  for (unsigned s : kOrder) w.bits(s < 16 ? 4 : 0, 3);
+  for (unsigned l : lit) w.code(l, 4);
+  for (unsigned l : dist) w.code(l, 4);
+}
+
+TEST(Inflate, ZlibStreamsAtEveryLevel) {
+  const size_t sizes[] = {0, 1, 32767, 32768, 65536, 1 << 20};
+  for (size_t n : sizes)
+    for (int kind = 0; kind < 2; kind++) {
+      Bytes data = kind ? repetitiveBytes(n, unsigned(n)) : randomBytes(n, unsigned(n) + 7);
+      for (int level = 0; level <= 9; level++) {
+        if (n == (1 << 20) && level % 3 != 0 && level != 1) continue;
+        SCOPED_TRACE("size " + std::to_string(n) + " kind " + std::to_string(kind) +
+                     " level " + std::to_string(level));
+        Bytes z = rawDeflate(data, level);
+        z.push_back(0xAB);  // a trailer byte after the stream
+        Bytes out;
+        size_t used = 0;
+        ASSERT_EQ(decode(z, &out, n, &used), 0);
+        EXPECT_TRUE(out == data);
+        EXPECT_EQ(used, z.size() - 1);
+      }
+    }
+}
+
+TEST(Inflate, ChunkedInputGivesTheSameOutput) {
+  Bytes data = repetitiveBytes(200000, 3);
+  Bytes more = randomBytes(40000, 4);
+  data.insert(data.end(), more.begin(), more.end());
+  for (int level : {0, 1, 6, 9}) {
+    Bytes z = rawDeflate(data, level);
+    z.push_back(0x5A);
+    for (size_t chunk : {size_t(1), size_t(7), size_t(4096), size_t(32768)}) {
+      SCOPED_TRACE("level " + std::to_string(level) + " chunk " + std::to_string(chunk));
+      Bytes out;
+      size_t used = 0;
+      ASSERT_EQ(decodeChunked(z, chunk, &out, &used), 0);
+      EXPECT_TRUE(out == data);
+      EXPECT_EQ(used, z.size() - 1);
+    }
+  }
+}
+
+TEST(Inflate, GzipToolOutput) {
+  char dir[] = "/tmp/inflateXXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  std::string file = std::string(dir) + "/data.txt";
+  Bytes data = repetitiveBytes(300000, 11);
+  FILE* f = std::fopen(file.c_str(), "wb");
+  std::fwrite(data.data(), 1, data.size(), f);
+  std::fclose(f);
+  std::string cmd = "gzip -9 -c '" + file + "' > '" + file + ".gz' 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "gzip not available";
+  f = std::fopen((file + ".gz").c_str(), "rb");
+  Bytes gz;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) gz.push_back(static_cast<unsigned char>(c));
+  std::fclose(f);
+  std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+  ASSERT_GT(gz.size(), 18u);
+  size_t start = 10;
+  if (gz[3] & 0x08)  // stored file name
+    while (gz[start++] != 0) {}
+  Bytes body(gz.begin() + long(start), gz.end());
+  Bytes out;
+  size_t used = 0;
+  ASSERT_EQ(decode(body, &out, data.size(), &used), 0);
+  EXPECT_TRUE(out == data);
+  ASSERT_EQ(body.size() - used, 8u);  // the trailer follows the stream
+  unsigned long crc = crc32(0, data.data(), unsigned(data.size()));
+  unsigned long stored = body[used] | body[used + 1] << 8 | body[used + 2] << 16 |
+                         (unsigned long)body[used + 3] << 24;
+  EXPECT_EQ(crc, stored);
+}
+
+TEST(Inflate, EmptyStoredBlockLeavesInputAfterIt) {
+  Bytes z = {0x01, 0x00, 0x00, 0xFF, 0xFF, 0x77};
+  Bytes out;
+  size_t used = 0;
+  EXPECT_EQ(decode(z, &out, 0, &used), 0);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(used, 5u);
+}
+
+TEST(Inflate, BlockHeaderFailures) {
+  struct Case {
+    const char* what;
+    Bytes in;
+    int result;
+  } cases[] = {
+      {"stored NLEN not the complement", {0x01, 0x03, 0x00, 0xFC, 0xFE, 1, 2, 3}, 1},
+      {"stored block cut short", {0x01, 0x03, 0x00, 0xFC, 0xFF, 1, 2}, 1},
+      {"reserved block type", {0x07}, 2},
+      {"empty input", {}, 1},
+      {"no final block", {0x00, 0x00, 0x00, 0xFF, 0xFF}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes out;
+    EXPECT_EQ(decode(c.in, &out, 100), c.result);
+  }
+}
+
+// A fixed block: literal 'a', then the given length and distance codes.
+Bytes fixedMatch(unsigned lenSym, unsigned lenExtra, unsigned extraBits, unsigned distSym,
+                 unsigned distExtra = 0, unsigned distBits = 0) {
+  BitWriter w;
+  w.bits(1, 1);
+  w.bits(1, 2);
+  w.fixedSym('a');
+  w.fixedSym(lenSym);
+  w.bits(lenExtra, extraBits);
+  w.code(distSym, 5);
+  w.bits(distExtra, distBits);
+  w.fixedSym(256);
+  return w.done();
+}
+
+TEST(Inflate, FixedBlockCodes) {
+  Bytes out;
+  // Length 258 at distance 1 repeats the last byte.
+  ASSERT_EQ(decode(fixedMatch(285, 0, 0, 0), &out, 259), 0);
+  EXPECT_EQ(out, Bytes(259, 'a'));
+  struct Case {
+    const char* what;
+    Bytes in;
+  } bad[] = {
+      {"distance code 30", fixedMatch(257, 0, 0, 30)},
+      {"distance code 31", fixedMatch(257, 0, 0, 31)},
+      {"length code 286", fixedMatch(286, 0, 0, 0)},
+      {"length code 287", fixedMatch(287, 0, 0, 0)},
+      {"distance 2 with one byte of output", fixedMatch(257, 0, 0, 1)},
+      {"distance 32768 with one byte of output", fixedMatch(257, 0, 0, 29, 8191, 13)},
+  };
+  for (const Case& c : bad) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(decode(c.in, &out, 1000), 1);
+  }
+}
+
+TEST(Inflate, FarBackReferencesAcrossWindowFlushes) {
+  // 40000 random bytes then copies of 258 bytes from exactly 32768 back.
+  Bytes data = randomBytes(40000, 21);
+  BitWriter w;
+  w.bits(0, 1);
+  w.bits(0, 2);
+  w.done();
+  Bytes z = w.out;
+  // Stored blocks of at most 65535 bytes, not final.
+  z.push_back(static_cast<unsigned char>(data.size()));
+  z.push_back(static_cast<unsigned char>(data.size() >> 8));
+  z.push_back(static_cast<unsigned char>(~data.size()));
+  z.push_back(static_cast<unsigned char>(~data.size() >> 8));
+  z.insert(z.end(), data.begin(), data.end());
+  BitWriter f;
+  f.bits(1, 1);
+  f.bits(1, 2);
+  for (int i = 0; i < 200; i++) {
+    f.fixedSym(285);
+    f.code(29, 5);
+    f.bits(8191, 13);
+  }
+  f.fixedSym(256);
+  Bytes tail = f.done();
+  z.insert(z.end(), tail.begin(), tail.end());
+  Bytes expect = data;
+  for (int i = 0; i < 200 * 258; i++) expect.push_back(expect[expect.size() - 32768]);
+  Bytes out;
+  ASSERT_EQ(decode(z, &out, expect.size()), 0);
+  EXPECT_TRUE(out == expect);
+}
+
+TEST(Inflate, DynamicBlockTables) {
+  std::vector<unsigned> lit(257, 0), dist(1, 1);
+  Bytes out;
+  {
+    SCOPED_TRACE("single code of length 1 is accepted");
+    lit[256] = 1;
+    BitWriter w;
+    dynamicHeader(w, lit, dist);
+    w.code(0, 1);  // end of block
+    EXPECT_EQ(decode(w.done(), &out, 10), 0);
+    EXPECT_TRUE(out.empty());
+  }
+  {
+    SCOPED_TRACE("incomplete literal tree");
+    lit[256] = 2;
+    lit['a'] = 2;
+    BitWriter w;
+    dynamicHeader(w, lit, dist);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(decode(w.done(), &out, 10), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), " incomplete literal tree\n");
+  }
+  {
+    SCOPED_TRACE("incomplete distance tree");
+    lit[256] = 1;
+    lit['a'] = 1;
+    std::vector<unsigned> d2 = {2, 2, 2};
+    BitWriter w;
+    dynamicHeader(w, lit, d2);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(decode(w.done(), &out, 10), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), " incomplete distance tree\n");
+  }
+  {
+    SCOPED_TRACE("over-subscribed literal code");
+    lit[256] = lit['a'] = lit['b'] = 1;
+    BitWriter w;
+    dynamicHeader(w, lit, dist);
+    EXPECT_EQ(decode(w.done(), &out, 10), 2);
+    lit['b'] = 0;
+  }
+  {
+    SCOPED_TRACE("no end-of-block code");
+    lit[256] = 0;
+    lit['a'] = lit['b'] = 1;
+    BitWriter w;
+    dynamicHeader(w, lit, dist);
+    EXPECT_EQ(decode(w.done(), &out, 10), 1);
+    lit['b'] = 0;
+  }
+  {
+    SCOPED_TRACE("no distance codes: literals decode, a length fails");
+    std::vector<unsigned> l2(258, 0), d0(1, 0);
+    l2['x'] = 1;
+    l2[256] = 2;
+    l2[257] = 2;
+    auto codes = canonical(l2);
+    BitWriter w;
+    dynamicHeader(w, l2, d0);
+    w.code(codes['x'], 1);
+    w.code(codes[256], 2);
+    EXPECT_EQ(decode(w.done(), &out, 10), 0);
+    EXPECT_EQ(out, Bytes(1, 'x'));
+    BitWriter v;
+    dynamicHeader(v, l2, d0);
+    v.code(codes['x'], 1);
+    v.code(codes[257], 2);
+    v.code(0, 1);
+    v.code(codes[256], 2);
+    EXPECT_EQ(decode(v.done(), &out, 10), 1);
+  }
+}
+
+// A dynamic header with a code-length code of the given lengths (by
+// symbol) followed by the code-length symbols (with their extra bits).
+Bytes codeLengthStream(unsigned hlit, unsigned hdist, const std::vector<unsigned>& clen,
+                       const std::vector<std::pair<unsigned, unsigned>>& syms) {
+  BitWriter w;
+  w.bits(1, 1);
+  w.bits(2, 2);
+  w.bits(hlit, 5);
+  w.bits(hdist, 5);
+  w.bits(15, 4);
+  for (unsigned s : kOrder) w.bits(clen[s], 3);
+  auto codes = canonical(clen);
+  for (auto [s, extra] : syms) {
+    w.code(codes[s], clen[s]);
+    if (s == 16) w.bits(extra, 2);
+    if (s == 17) w.bits(extra, 3);
+    if (s == 18) w.bits(extra, 7);
+  }
+  return w.done();
+}
+
+TEST(Inflate, CodeLengthFailures) {
+  // Symbols 1, 16, 17, 18 with two bits each: a complete code.
+  std::vector<unsigned> clen(19, 0);
+  clen[1] = clen[16] = clen[17] = clen[18] = 2;
+  std::vector<unsigned> over = clen;
+  over[2] = over[3] = 1;
+  struct Case {
+    const char* what;
+    Bytes in;
+    int result;
+  } cases[] = {
+      {"repeat with no previous length", codeLengthStream(0, 0, clen, {{16, 0}}), 1},
+      {"zeros past the count", codeLengthStream(0, 0, clen, {{18, 127}, {18, 127}, {18, 127}}), 1},
+      {"287 literal/length codes", codeLengthStream(30, 0, clen, {}), 1},
+      {"31 distance codes", codeLengthStream(0, 30, clen, {}), 1},
+      {"over-subscribed code-length code", codeLengthStream(0, 0, over, {}), 2},
+      {"truncated lengths", codeLengthStream(0, 0, clen, {{18, 127}}), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes out;
+    EXPECT_EQ(decode(c.in, &out, 10), c.result);
+  }
+}
+
+TEST(Inflate, EveryTruncationFails) {
+  for (int level : {0, 1, 9}) {
+    Bytes data = repetitiveBytes(5000, 5);
+    Bytes more = randomBytes(300, 6);
+    data.insert(data.end(), more.begin(), more.end());
+    Bytes z = rawDeflate(data, level);
+    for (size_t n = 0; n < z.size(); n++) {
+      Bytes cut(z.begin(), z.begin() + long(n));
+      Bytes out;
+      ASSERT_NE(decode(cut, &out, data.size()), 0) << "level " << level << " cut at " << n;
+      size_t used;
+      ASSERT_NE(decodeChunked(cut, 3, &out, &used), 0) << "chunked, cut at " << n;
+    }
+  }
+}
+
+TEST(Inflate, OutputLimit) {
+  Bytes data = repetitiveBytes(100000, 8);
+  Bytes z = rawDeflate(data, 6);
+  Bytes out;
+  EXPECT_EQ(decode(z, &out, data.size()), 0);
+  EXPECT_EQ(decode(z, &out, data.size() - 1), 1);
+  EXPECT_EQ(decode(z, &out, 0), 1);
+}
+
+TEST(Inflate, DamagedStreamsStayInBounds) {
+  // Damage never makes the decoder read or write outside its buffers (the
+  // sanitizer build checks); the output never passes the limit.
+  Bytes data = repetitiveBytes(70000, 9);
+  Bytes z = rawDeflate(data, 6);
+  std::mt19937 g(12);
+  int failed = 0;
+  testing::internal::CaptureStderr();  // incomplete-tree lines
+  for (int round = 0; round < 300; round++) {
+    Bytes d = z;
+    for (int k = 0; k < 1 + round % 3; k++) d[g() % d.size()] ^= static_cast<unsigned char>(1 + g() % 255);
+    Bytes out;
+    size_t len = 0;
+    Bytes buf(data.size() + 10);
+    int r = inflateBuffer(d.data(), d.size(), buf.data(), buf.size(), &len, nullptr);
+    if (r) {
+      failed++;
+    } else {
+      EXPECT_LE(len, buf.size());
+    }
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_GT(failed, 0);
+}
+
+TEST(HuftBuild, CodeKinds) {
+  struct Case {
+    const char* what;
+    std::vector<unsigned> lengths;
+    int result;
+  } cases[] = {
+      {"complete", {2, 2, 2, 3, 3}, 0},
+      {"incomplete", {2, 2, 3}, 1},
+      {"single code of length 1", {0, 1, 0}, 0},
+      {"two codes of length 1", {1, 1}, 0},
+      {"over-subscribed", {1, 1, 1}, 2},
+      {"length beyond 15", {1, 16}, 2},
+      {"long codes in sub-tables", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    huft* t = nullptr;
+    int m = 3;
+    EXPECT_EQ(huft_build(c.lengths.data(), unsigned(c.lengths.size()), 256, nullptr, nullptr,
+                         &t, &m),
+              c.result);
+    if (c.result < 2) {
+      EXPECT_NE(t, nullptr);
+    }
+    huft_free(t);
+  }
+  std::vector<unsigned> zeros(19, 0);
+  huft* t = reinterpret_cast<huft*>(1);
+  int m = 7;
+  EXPECT_EQ(huft_build(zeros.data(), 19, 19, nullptr, nullptr, &t, &m), 0);
+  EXPECT_EQ(t, nullptr);
+}
+
+TEST(HuftBuild, WidthRaisedToShortestAndLoweredToLongest) {
+  std::vector<unsigned> longOnly(16, 4), shortOnly = {1, 2, 2};
+  huft* t;
+  int m = 2;
+  huft_build(longOnly.data(), 16, 16, nullptr, nullptr, &t, &m);
+  EXPECT_EQ(m, 4);
+  huft_free(t);
+  m = 9;
+  huft_build(shortOnly.data(), 3, 3, nullptr, nullptr, &t, &m);
+  EXPECT_EQ(m, 2);
+  huft_free(t);
+}
+
+}  // namespace

@@ -1,0 +1,450 @@
+// Tests of the LZH (-lh5-) decoder through the whole-file reader, with a
+// small encoder (greedy matches, balanced canonical codes per block, the
+// code-length code with zero runs) and hand-built malformed blocks.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/util/compressed.h"
+#include "tests/engine/testshell.h"
+
+namespace {
+
+const int NC = 510, NT = 19, NP = 14;
+
+struct BitWriter {
+  std::string out;
+  uint32_t acc = 0;
+  int n = 0;
+  void put(uint32_t value, int bits) {  // most significant bit first
+    for (int i = bits - 1; i >= 0; i--) {
+      acc = (acc << 1) | ((value >> i) & 1);
+      if (++n == 8) {
+        out.push_back(char(acc));
+        acc = 0;
+        n = 0;
+      }
+    }
+  }
+  std::string finish() {
+    if (n) out.push_back(char(acc << (8 - n)));
+    n = 0;
+    acc = 0;
+    return out;
+  }
+};
+
+// Lengths of a balanced complete code over the used symbols (at least 2).
+std::vector<int> balanced(const std::vector<bool>& used) {
+  std::vector<int> syms;
+  for (size_t s = 0; s < used.size(); s++)
+    if (used[s]) syms.push_back(int(s));
+  std::vector<int> len(used.size(), 0);
+  int k = int(syms.size()), L = 1;
+  while ((1 << L) < k) L++;
+  int shorter = (1 << L) - k;
+  for (int i = 0; i < k; i++) len[size_t(syms[size_t(i)])] = i < shorter ? L - 1 : L;
+  return len;
+}
+
+// Canonical codes: shorter codes first, then by symbol.
+std::vector<uint32_t> canonical(const std::vector<int>& len) {
+  std::vector<uint32_t> code(len.size(), 0);
+  uint32_t next = 0;
+  for (int L = 1; L <= 16; L++) {
+    for (size_t s = 0; s < len.size(); s++)
+      if (len[s] == L) code[s] = next++;
+    next <<= 1;
+  }
+  return code;
+}
+
+// One length of the code-length or position code: 3 bits, or 7 and more
+// as "111", a one per further unit and a zero.
+void putPtLength(BitWriter& w, int L) {
+  if (L < 7) return w.put(uint32_t(L), 3);
+  w.put(7, 3);
+  for (int i = 7; i < L; i++) w.put(1, 1);
+  w.put(0, 1);
+}
+
+// Lengths of a code-length or position code; count n (or the single-value
+// form when single >= 0).
+void putPt(BitWriter& w, const std::vector<int>& len, int nbit, int special, int single) {
+  if (single >= 0) {
+    w.put(0, nbit);
+    w.put(uint32_t(single), nbit);
+    return;
+  }
+  int n = int(len.size());
+  while (n > 0 && len[size_t(n) - 1] == 0) n--;
+  w.put(uint32_t(n), nbit);
+  for (int i = 0; i < n; i++) {
+    putPtLength(w, len[size_t(i)]);
+    if (i + 1 == special) {
+      int z = 0;
+      while (z < 3 && i + 1 + z < n && len[size_t(i + 1 + z)] == 0) z++;
+      w.put(uint32_t(z), 2);
+      i += z;
+    }
+  }
+}
+
+struct Item {
+  int c;     // literal or 253 + match length
+  int dist;  // match distance, 0 for literals
+};
+
+int posCode(int v) {  // v = distance - 1
+  int p = 0;
+  while ((1 << p) <= v) p++;
+  return p;
+}
+
+// The character/length lengths as code-length symbols: 0 one zero, 1 (+4
+// bits) 3-18 zeros, 2 (+9 bits) 20-531 zeros, L + 2 a length L.
+struct TSym {
+  int sym, extra, extraBits;
+};
+std::vector<TSym> cLenSymbols(const std::vector<int>& cLen) {
+  int n = NC;
+  while (n > 0 && cLen[size_t(n) - 1] == 0) n--;
+  std::vector<TSym> out;
+  for (int i = 0; i < n;) {
+    if (cLen[size_t(i)] != 0) {
+      out.push_back({cLen[size_t(i)] + 2, 0, 0});
+      i++;
+      continue;
+    }
+    int r = 0;
+    while (i + r < n && cLen[size_t(i + r)] == 0) r++;
+    if (r > 531) r = 531;
+    if (r == 19) r = 18;
+    if (r <= 2) out.push_back({0, 0, 0}), r = 1;
+    else if (r <= 18) out.push_back({1, r - 3, 4});
+    else out.push_back({2, r - 20, 9});
+    i += r;
+  }
+  return out;
+}
+
+// One block of items; explicit complete code lengths may replace the
+// balanced codes of the character/length and position codes.
+void putBlock(BitWriter& w, const std::vector<Item>& items,
+              const std::vector<int>* cFixed = nullptr,
+              const std::vector<int>* pFixed = nullptr) {
+  std::vector<bool> cUsed(NC, false), pUsed(NP, false);
+  for (const Item& it : items) {
+    cUsed[size_t(it.c)] = true;
+    if (it.dist) pUsed[size_t(posCode(it.dist - 1))] = true;
+  }
+  int cCount = 0, pCount = 0, cOnly = -1, pOnly = 0;
+  for (int s = 0; s < NC; s++)
+    if (cUsed[size_t(s)]) cCount++, cOnly = s;
+  for (int s = 0; s < NP; s++)
+    if (pUsed[size_t(s)]) pCount++, pOnly = s;
+  w.put(uint32_t(items.size()), 16);
+  std::vector<int> cLen(NC, 0), pLen(NP, 0);
+  if (cFixed) cCount = 2;
+  if (pFixed) pCount = 2;
+  if (cCount == 1) {
+    putPt(w, {}, 5, 3, 0);  // code-length code unused
+    w.put(0, 9);
+    w.put(uint32_t(cOnly), 9);
+  } else {
+    cLen = cFixed ? *cFixed : balanced(cUsed);
+    std::vector<TSym> ts = cLenSymbols(cLen);
+    std::vector<bool> tUsed(NT, false);
+    for (const TSym& t : ts) tUsed[size_t(t.sym)] = true;
+    int tCount = 0, tOnly = 0;
+    for (int s = 0; s < NT; s++)
+      if (tUsed[size_t(s)]) tCount++, tOnly = s;
+    std::vector<int> tLen(NT, 0);
+    if (tCount == 1) {
+      putPt(w, {}, 5, 3, tOnly);
+    } else {
+      tLen = balanced(tUsed);
+      putPt(w, tLen, 5, 3, -1);
+    }
+    std::vector<uint32_t> tCode = canonical(tLen);
+    int n = NC;
+    while (n > 0 && cLen[size_t(n) - 1] == 0) n--;
+    w.put(uint32_t(n), 9);
+    for (const TSym& t : ts) {
+      w.put(tCode[size_t(t.sym)], tLen[size_t(t.sym)]);
+      if (t.extraBits) w.put(uint32_t(t.extra), t.extraBits);
+    }
+  }
+  if (pCount <= 1) {
+    putPt(w, {}, 4, -1, pOnly);
+  } else {
+    pLen = pFixed ? *pFixed : balanced(pUsed);
+    putPt(w, pLen, 4, -1, -1);
+  }
+  std::vector<uint32_t> cCode = canonical(cLen), pCode = canonical(pLen);
+  for (const Item& it : items) {
+    w.put(cCode[size_t(it.c)], cLen[size_t(it.c)]);
+    if (!it.dist) continue;
+    int v = it.dist - 1, p = posCode(v);
+    w.put(pCode[size_t(p)], pLen[size_t(p)]);
+    if (p > 1) w.put(uint32_t(v - (1 << (p - 1))), p - 1);
+  }
+}
+
+// Greedy matches over an 8,192-byte dictionary.
+std::vector<Item> parse(const std::string& data) {
+  std::vector<Item> items;
+  std::map<uint32_t, size_t> last;
+  for (size_t i = 0; i < data.size();) {
+    size_t best = 0, dist = 0;
+    if (i + 3 <= data.size()) {
+      uint32_t key = uint32_t(uint8_t(data[i])) | uint32_t(uint8_t(data[i + 1])) << 8 |
+                     uint32_t(uint8_t(data[i + 2])) << 16;
+      auto f = last.find(key);
+      if (f != last.end() && i - f->second <= 8192) {
+        size_t j = f->second, n = 0;
+        while (n < 256 && i + n < data.size() && data[j + n] == data[i + n]) n++;
+        if (n >= 3) best = n, dist = i - j;
+      }
+      last[key] = i;
+    }
+    if (best) {
+      items.push_back({int(best) + 253, int(dist)});
+      i += best;
+    } else {
+      items.push_back({uint8_t(data[i]), 0});
+      i++;
+    }
+  }
+  return items;
+}
+
+// The whole stream: magic, blocks of at most blockItems codes, and the
+// closing block count 0 unless `terminate` is false.
+std::string lzhEncode(const std::string& data, size_t blockItems, bool terminate = true) {
+  std::vector<Item> items = parse(data);
+  BitWriter w;
+  for (size_t i = 0; i < items.size(); i += blockItems) {
+    size_t end = std::min(items.size(), i + blockItems);
+    putBlock(w, std::vector<Item>(items.begin() + long(i), items.begin() + long(end)));
+  }
+  if (terminate) w.put(0, 16);
+  return std::string("\x1f\xa0", 2) + w.finish();
+}
+
+class LzhTest : public testshell::ShellOutputTest {
+protected:
+  std::string messages;  // everything the last load printed
+
+  std::string load(const std::string& bytes, bool* ok) {
+    std::string file = home + "/data.lzh";
+    FILE* f = std::fopen(file.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    int fd = open(file.c_str(), O_RDONLY);
+    int64_t len = -1;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    char* block = readOrGunzip_frto(file.c_str(), fd, &len, nullptr, 0, -1);
+    messages = testing::internal::GetCapturedStdout();
+    messages += testing::internal::GetCapturedStderr();
+    messages += testshell::drain(out) + testshell::drain(err);
+    close(fd);
+    *ok = block != nullptr;
+    std::string s = block ? std::string(block, size_t(len)) : std::string();
+    std::free(block);
+    return s;
+  }
+  void expectFailure(const std::string& bytes, const char* message, const char* what) {
+    bool ok = true;
+    load(bytes, &ok);
+    EXPECT_FALSE(ok) << what;
+    EXPECT_NE(messages.find(message), std::string::npos) << what << ": " << messages;
+  }
+};
+
+std::string sample(size_t n, unsigned seed) {
+  std::string s;
+  uint32_t x = seed * 2654435761u + 3;
+  while (s.size() < n) {
+    x = x * 1103515245u + 12345u;
+    unsigned k = (x >> 16) % 5;
+    if (k < 2 && s.size() > 300)
+      s.append(s, s.size() - 1 - (x >> 4) % std::min<size_t>(s.size() - 280, 8000), 3 + (x >> 9) % 250);
+    else
+      s.push_back(char(x >> 23));
+  }
+  s.resize(n);
+  return s;
+}
+
+TEST_F(LzhTest, RoundTripsSeveralBlocksAndDictionaryWraps) {
+  const size_t sizes[] = {1, 3, 8191, 8192, 8193, 30000, 150000};
+  for (size_t n : sizes)
+    for (size_t blockItems : {size_t(700), size_t(65535)}) {
+      std::string data = sample(n, unsigned(n));
+      bool ok = false;
+      std::string got = load(lzhEncode(data, blockItems), &ok);
+      ASSERT_TRUE(ok) << n << " " << messages;
+      EXPECT_TRUE(got == data) << n << " block " << blockItems;
+    }
+}
+
+TEST_F(LzhTest, SingleValueCodesAndLongRuns) {
+  // One literal then matches of 256 at distance 1: each block has a single
+  // character/length value and a single position value, coded in 0 bits.
+  std::string data = std::string(1, 'q') + std::string(20000, 'q');
+  bool ok = false;
+  std::string got = load(lzhEncode(data, 1), &ok);
+  ASSERT_TRUE(ok) << messages;
+  EXPECT_TRUE(got == data);
+  // A stream that is only the closing count.
+  EXPECT_EQ(load(std::string("\x1f\xa0\0\0", 4), &ok), "");
+  EXPECT_TRUE(ok);
+}
+
+TEST_F(LzhTest, LongCodesWalkTheTreeLinks) {
+  // Character lengths 1 to 15 and two of 16 (beyond the 12-bit table),
+  // position lengths 1 to 12 and two of 13 (beyond the 8-bit table).
+  std::vector<int> cLen(NC, 0), pLen(NP, 0);
+  for (int i = 0; i < 15; i++) cLen[size_t('A' + i)] = i + 1;
+  cLen['P'] = 16;
+  cLen[256] = 16;  // matches of 3 bytes
+  for (int p = 0; p < 12; p++) pLen[size_t(p)] = p + 1;
+  pLen[12] = pLen[13] = 13;
+  std::vector<Item> items;
+  std::string expect;
+  uint32_t x = 11;
+  while (expect.size() < 30000) {
+    x = x * 1103515245u + 12345u;
+    unsigned r = x >> 16;
+    if (expect.size() > 8200 && r % 3 == 0) {
+      int p = int(r / 3 % 14);  // every position code
+      int v = p == 0 ? 0 : (1 << (p - 1)) + int((x >> 3) % (1u << (p - 1)));
+      items.push_back({256, v + 1});
+      for (int k = 0; k < 3; k++) expect.push_back(expect[expect.size() - size_t(v) - 1]);
+    } else {
+      int c = 'A' + int(r % 16);
+      items.push_back({c, 0});
+      expect.push_back(char(c));
+    }
+  }
+  BitWriter w;
+  for (size_t i = 0; i < items.size(); i += 5000) {
+    size_t end = std::min(items.size(), i + 5000);
+    putBlock(w, std::vector<Item>(items.begin() + long(i), items.begin() + long(end)), &cLen,
+             &pLen);
+  }
+  w.put(0, 16);
+  bool ok = false;
+  std::string got = load(std::string("\x1f\xa0", 2) + w.finish(), &ok);
+  ASSERT_TRUE(ok) << messages;
+  EXPECT_TRUE(got == expect);
+}
+
+TEST_F(LzhTest, TruncatedInputIsAnError) {
+  std::string data = sample(20000, 4);
+  std::string whole = lzhEncode(data, 900);
+  // Without the closing count: cut after the last complete block.
+  expectFailure(lzhEncode(data, 900, false), "[1789]", "no closing count");
+  for (size_t cut = 2; cut + 1 < whole.size(); cut += 53) {
+    bool ok = true;
+    load(whole.substr(0, cut), &ok);
+    EXPECT_FALSE(ok) << cut;
+  }
+  expectFailure(whole.substr(0, whole.size() - 1), "unexpected end of file", "last byte");
+}
+
+TEST_F(LzhTest, MalformedTablesFail) {
+  auto stream = [](void (*body)(BitWriter&)) {
+    BitWriter w;
+    w.put(5, 16);  // block of 5 codes
+    body(w);
+    w.put(0, 32);
+    return std::string("\x1f\xa0", 2) + w.finish();
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"code-length count above 19", stream([](BitWriter& w) { w.put(20, 5); })},
+      {"single code-length value 19", stream([](BitWriter& w) { w.put(0, 5); w.put(19, 5); })},
+      {"code-length lengths incomplete", stream([](BitWriter& w) {
+         w.put(3, 5);  // three lengths of 1
+         for (int i = 0; i < 3; i++) putPtLength(w, 1);
+         w.put(0, 2);
+       })},
+      {"code-length length above 16", stream([](BitWriter& w) {
+         w.put(2, 5);
+         putPtLength(w, 17);
+         putPtLength(w, 17);
+       })},
+      {"single character value 510", stream([](BitWriter& w) {
+         putPt(w, {}, 5, 3, 0);
+         w.put(0, 9);
+         w.put(510, 9);
+       })},
+      {"character count above 510", stream([](BitWriter& w) {
+         putPt(w, {}, 5, 3, 0);
+         w.put(511, 9);
+       })},
+      {"character lengths incomplete", stream([](BitWriter& w) {
+         putPt(w, {}, 5, 3, 3);  // every symbol is length 1
+         w.put(3, 9);            // three lengths of 1
+       })},
+      {"zero run past the count", stream([](BitWriter& w) {
+         putPt(w, {}, 5, 3, 2);  // every symbol is a run of 20 or more
+         w.put(4, 9);
+         w.put(0, 9);
+       })},
+      {"single position value 14", stream([](BitWriter& w) {
+         putPt(w, {}, 5, 3, 0);
+         w.put(0, 9);
+         w.put(65, 9);
+         w.put(0, 4);
+         w.put(14, 4);
+       })},
+  };
+  for (const Case& c : cases) expectFailure(c.bytes, "Bad table\n", c.what);
+}
+
+TEST_F(LzhTest, MatchBeforeTheFirstByteFails) {
+  BitWriter w;
+  putBlock(w, {{'a', 0}, {300, 2}});  // distance 2 after one byte
+  w.put(0, 16);
+  expectFailure(std::string("\x1f\xa0", 2) + w.finish(), "corrupt input.", "distance");
+}
+
+TEST_F(LzhTest, DamagedStreamsFailCleanly) {
+  std::string data = sample(12000, 6);
+  std::string z = lzhEncode(data, 1000);
+  for (size_t at = 2; at < z.size(); at += 37) {
+    std::string bad = z;
+    bad[at] = char(bad[at] ^ 0x24);
+    bool ok = false;
+    load(bad, &ok);  // success or a clean failure; never a crash
+  }
+}
+
+TEST_F(LzhTest, RandomBytesAfterTheMagicFailCleanly) {
+  uint32_t x = 1;
+  for (int round = 0; round < 300; round++) {
+    std::string z("\x1f\xa0", 2);
+    size_t n = 1 + size_t(round) * 7 % 600;
+    for (size_t i = 0; i < n; i++) {
+      x = x * 1664525u + 1013904223u;
+      z.push_back(char(x >> 24));
+    }
+    bool ok = false;
+    load(z, &ok);  // decodes or fails cleanly; never a crash
+  }
+}
+
+}  // namespace
