@@ -1,5 +1,6 @@
 // What the interpreter needs of the modelling commands until that subsystem
-// is built: the conformation-stack head and the default key bindings.
+// is built: the conformation-stack head, the default key bindings and the
+// pipe reader.
 #ifndef VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 #define VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 
@@ -16,5 +17,11 @@ struct S_AK {
 
 // Sets the default key bindings of the current shell.
 void itBindKey();
+
+// Runs command through the system shell and reads its whole standard output
+// into a new heap buffer at *buffer (the previous one is freed), ended by a
+// zero byte; *length receives the bytes read plus one. 1, or 0 after an
+// error was reported. Refused for page input (sh->autoStartup).
+int rdPipe(const char* command, char** buffer, long long* length, int flags);
 
 #endif

@@ -4,13 +4,16 @@
 #include "engine/shell/filenames.h"
 
 #include <cstdio>
+#include <cstdlib>  // for free
 #include <cstring>
 
+#include "engine/objects/modelcmd_services.h"  // for rdPipe
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/inbuffer.h"  // for countLines
 
 namespace {
 
@@ -148,4 +151,37 @@ const char* split_filename(const char* name) {
     if (isSeparator(*p)) start = p + 1;
   const char* dot = strrchr(start, '.');
   return dot ? dot + 1 : nullptr;
+}
+
+// ---- shell command output as the input buffer -------------------------------
+
+char* uopen(const char* command, unsigned long long flags) {
+  std::free(sh->gbfibf);
+  sh->gbfibf = sh->gbfipo = nullptr;
+  sh->gbfiln = sh->gbfinl = 0;
+  long long length = 0;
+  if (!rdPipe(command, &sh->gbfibf, &length, 0)) return nullptr;
+  std::snprintf(sh->gbfina, sizeof sh->gbfina, "%s", "PIPE");
+  if (length < 2) {
+    sh->gbfinl = 0;
+    sh->gbfiln = 1;
+  } else {
+    sh->gbfiln = length - 1;  // the terminating zero is not content
+    if (flags & (kUopenBinary | kUopenExact)) {
+      sh->gbfinl = 0;
+    } else {
+      long long n = sh->gbfiln;
+      long long lines = countLines(sh->gbfibf, &n, sh->gbfina);
+      if (lines < 0) {
+        std::free(sh->gbfibf);
+        sh->gbfibf = nullptr;
+        sh->gbfiln = 0;
+        return nullptr;
+      }
+      sh->gbfiln = n;
+      sh->gbfinl = lines;
+    }
+  }
+  sh->gbfipo = sh->gbfibf;
+  return sh->gbfipo;
 }

@@ -32,4 +32,14 @@ const char* split_filename(const char* name);
 // the last member or when the table is missing.
 const char* filterSuffix(int k, const char** command);
 
+// Bits of the option-flag word that uopen tests (the keyword flags of
+// binary and exact).
+constexpr unsigned long long kUopenBinary = 1ull << 4;
+constexpr unsigned long long kUopenExact = 1ull << 10;
+
+// Runs a shell command and installs its whole output as the input buffer,
+// named "PIPE"; lines are counted unless flags has binary or exact. The
+// read position (the start), or null when the command could not be run.
+char* uopen(const char* command, unsigned long long flags);
+
 #endif

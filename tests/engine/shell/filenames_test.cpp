@@ -158,4 +158,31 @@ TEST_F(FilenamesTest, ExtensionFinders) {
   }
 }
 
+// A command's output becomes the buffer, line ends turned into NULs; empty
+// output is an empty text of length 1; page input runs no command.
+TEST_F(FilenamesTest, UopenInstallsCommandOutput) {
+  char* text = uopen("printf 'a\\nbc\\n'", 0);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(sh->gbfina, "PIPE");
+  EXPECT_EQ(sh->gbfinl, 2);
+  EXPECT_STREQ(text, "a");
+  EXPECT_STREQ(text + 2, "bc");
+
+  text = uopen("printf 'a\\nb'", kUopenBinary);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(sh->gbfinl, 0);
+  EXPECT_EQ(sh->gbfiln, 3);
+  EXPECT_EQ(std::string(text, 3), "a\nb");
+
+  text = uopen("true", 0);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(sh->gbfinl, 0);
+  EXPECT_EQ(sh->gbfiln, 1);
+  EXPECT_STREQ(text, "");
+
+  sh->autoStartup = 1;
+  EXPECT_EQ(uopen("echo no", 0), nullptr);
+  sh->autoStartup = 0;
+}
+
 }  // namespace
