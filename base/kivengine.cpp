@@ -17,3 +17,5 @@ __attribute__((weak)) int wrou(const char* format, ...) {
 __attribute__((weak)) int rdots(const char*, int) { return 0; }
 
 __attribute__((weak)) bool kivInfoMessagesOn() { return true; }
+
+__attribute__((weak)) const char* kivHomeDirectory() { return ""; }

@@ -17,4 +17,7 @@ int rdots(const char* text, int n);
 // True while the shell's " Info> " messages are switched on.
 bool kivInfoMessagesOn();
 
+// The engine's home directory, without a trailing separator.
+const char* kivHomeDirectory();
+
 #endif

@@ -456,9 +456,7 @@ extern constexpr S_VAST vast_[SV_STRINGS + 1] = {
     strVar("FILTER.Z", "vek; zcat %s", P),
     strVar("FILTER.gz", "vek; gunzip -c %s", P),
     strVar("FILTER.zip", "vek; unzip -p %s", P),
-    strVar("FILTER.uue",
-           "sed 's:begin .*:begin 600 /tmp/UUPtm:' %s | uudecode && "
-           "cat /tmp/UUPtm && rm -f /tmp/UUPtm", P),
+    strVar("FILTER.uue", "uudecode -o /dev/stdout %s", P),
     strVar("FTP.proxy", "", P),
     strVar("HTTP.proxy", "", P),
     strVar("HTTP.ignoreProxyDomains", "", P),
@@ -544,6 +542,10 @@ extern constexpr S_VAST vast_[SV_STRINGS + 1] = {
     strVar("s_sysLst", "", 0),
     strVar("s_sysLtt", "", 0),
     strVar("s_currentProject", "", 0),
+    // The key of enciphered scripts (scriptCryptKey). Input from a page's
+    // start-up script (sh->autoStartup) must not change it; assignments do
+    // not refuse that yet, and the refusal belongs there.
+    strVar("s_scriptKey", "qmwtrbzlx", 0),
     strVar("GUI.tableRowMarkColors",
            "#ff4444/#ffbb44/#44ff44/#4499ff/#ff44ff,,discrete", P | R),
     strVar("GRAPHICS.alignmentRainbow",

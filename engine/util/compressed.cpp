@@ -16,6 +16,7 @@
 
 #include "base/kivregex.h"
 #include "base/kivstring.h"
+#include "engine/shell/encipher.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -49,6 +50,9 @@ int pkzip, ext_header, decrypt;
 int64_t header_bytes;
 int part_nb, last_member;
 int verbose;
+// The key of enciphered files: set by the table loader for the duration of
+// loading one of its tables, null at every other time.
+const char* mcrypt_password = nullptr;
 
 namespace {
 
@@ -508,8 +512,28 @@ char* decodeToMemory(int fd, int64_t size) {
   return block;
 }
 
-// A file that is not compressed: its bytes, whatever recognition read.
-char* loadPlain(const char* name, int fd, int64_t size) {
+// An enciphered file of size bytes in block: without a key null (no
+// message), else the deciphered bytes after the signature moved to the
+// start of the block, NUL-terminated, with their length in *outLength.
+char* decipherPlain(char* block, int64_t size, int64_t* outLength) {
+  if (!mcrypt_password) {
+    free(block);
+    return nullptr;
+  }
+  int64_t n = size - 4;
+  unsigned char pairs[CRYPT_PAIRS], mask[CRYPT_MASK];
+  int start = 0, increment = 0;
+  if (init_crypt(mcrypt_password, pairs, mask, &start, &increment))
+    crypt_buffer(block + 4, long(n), start, increment, pairs, mask);
+  std::memmove(block, block + 4, size_t(n));
+  block[n] = 0;
+  *outLength = n;
+  return block;
+}
+
+// A file that is not compressed: its bytes, whatever recognition read;
+// an enciphered one deciphered.
+char* loadPlain(const char* name, int fd, int64_t size, int64_t* outLength) {
   char* block = static_cast<char*>(malloc(size_t(size) + 1));
   if (!block) {
     wrer("[1797] can not allocate memory to load file %s", name);
@@ -529,6 +553,7 @@ char* loadPlain(const char* name, int fd, int64_t size) {
     have += n;
   }
   block[size] = 0;
+  if (hasCryptSignature(block, long(size))) return decipherPlain(block, size, outLength);
   return block;
 }
 
@@ -802,7 +827,7 @@ char* readOrGunzip_frto(const char* name, int fd, int64_t* outLength,
     if (lseek(fd, 0, SEEK_SET) == 0)
       result = readBufferFilter(fd, pattern, firstLine, lastLine, outLength);
   } else {
-    result = loadPlain(ifname, fd, size);
+    result = loadPlain(ifname, fd, size, outLength);
   }
   abort_gzip();
   return result;

@@ -103,4 +103,8 @@ int unzipFileToFile(int in, int out, const char* name);
 int unzipFileAt(int fd, int64_t offset, int64_t capacity, char* buffer,
                 const char* name);
 
+// The key of enciphered plain files; the table loader sets it while it
+// loads a table, null otherwise (such files then load as nothing).
+extern const char* mcrypt_password;
+
 #endif

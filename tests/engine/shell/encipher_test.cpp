@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/kivstring.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
 
 namespace {
@@ -145,6 +149,28 @@ TEST_F(Scripts, PlainFileUntouchedUnlessForced) {
   std::vector<char> buffer(file.begin(), file.end());
   buffer.push_back(0);
   decipherScript(buffer.data(), static_cast<long>(file.size()), 1);
+  EXPECT_EQ(std::string(buffer.data()), script);
+}
+
+// The key lives in the setting s_scriptKey: a script enciphered under a new
+// key deciphers only after the setting names that key.
+TEST_F(Scripts, KeyFollowsTheSetting) {
+  EXPECT_STREQ(scriptCryptKey(), "qmwtrbzlx");
+  int type = 0;
+  S_VAST* key = static_cast<S_VAST*>(fnimnaValue("s_scriptKey", &type));
+  ASSERT_EQ(type, WD_STRING);
+  std::string script = "print \"other key\"\n";
+  std::string body = scrambled(script, "another key");
+  std::vector<char> buffer(body.begin(), body.end());
+  buffer.push_back(0);
+  std::vector<char> copy = buffer;
+  decipherScript(copy.data(), static_cast<long>(body.size()), 1);
+  EXPECT_NE(std::string(copy.data()), script) << "the default key does not fit";
+
+  if (key->vu != sh->emptyText) std::free(key->vu);
+  key->vu = strdup("another key");
+  EXPECT_STREQ(scriptCryptKey(), "another key");
+  decipherScript(buffer.data(), static_cast<long>(body.size()), 1);
   EXPECT_EQ(std::string(buffer.data()), script);
 }
 

@@ -9,11 +9,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "engine/shell/encipher.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -169,6 +172,39 @@ TEST_F(CompressedTest, PlainFilesLoadUnchanged) {
     EXPECT_EQ(load("plain", &ok), c);
     EXPECT_TRUE(ok) << c.size() << ": " << messages();
   }
+}
+
+// Enciphered plain files decipher only while the table loader's key is
+// set; without it they fail silently, never handing out the raw bytes.
+TEST_F(CompressedTest, EncipheredFileNeedsTheLoadersKey) {
+  const char* key = "table key";
+  const std::string texts[] = {"", "x", "#table\nrow 1 2 3\nrow 4 5 6\n", sample(40000, 3)};
+  for (std::string text : texts) {
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back(0);
+    vekcrypt_inplace(buffer.data(), key);
+    std::string file(reinterpret_cast<const char*>(MCRYPT_SIGNATURE), 4);
+    file.append(buffer.data(), text.size());
+    writeFile("table", file);
+
+    mcrypt_password = nullptr;
+    bool ok = true;
+    EXPECT_EQ(load("table", &ok), "");
+    EXPECT_FALSE(ok) << text.size();
+    EXPECT_EQ(messages(), "") << text.size();
+
+    mcrypt_password = key;
+    EXPECT_EQ(load("table", &ok), text);
+    mcrypt_password = nullptr;
+    EXPECT_TRUE(ok) << text.size() << ": " << messages();
+  }
+  // Three signature bytes are no signature: the file is plain.
+  std::string part(reinterpret_cast<const char*>(MCRYPT_SIGNATURE), 3);
+  writeFile("short", part);
+  bool ok = false;
+  EXPECT_EQ(load("short", &ok), part);
+  EXPECT_TRUE(ok);
 }
 
 TEST_F(CompressedTest, HeaderCrcIsSkipped) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -270,6 +271,42 @@ TEST_F(InbufferTest, FilterFoundThroughTheSuffixTable) {
   ASSERT_NE(bmopen(0, (home + "/data").c_str(), nullptr), nullptr);
   EXPECT_EQ(contents(), std::string("abc\0", 4));
   EXPECT_STREQ(sh->gbfina, path.c_str());
+}
+
+// The uuencoded form of bytes: lines of up to 45 bytes, each three bytes
+// as four characters of six bits, 0 written as a backquote.
+std::string uuencode(const std::string& bytes, const char* name) {
+  auto sixBits = [](unsigned v) { return char(v ? 32 + v : '`'); };
+  std::string text = std::string("begin 644 ") + name + "\n";
+  for (size_t at = 0; at < bytes.size(); at += 45) {
+    size_t n = std::min<size_t>(45, bytes.size() - at);
+    text += sixBits(unsigned(n));
+    for (size_t k = 0; k < n; k += 3) {
+      unsigned v = 0;
+      for (size_t j = 0; j < 3; ++j)
+        v = v << 8 | (k + j < n ? static_cast<unsigned char>(bytes[at + k + j]) : 0u);
+      for (int shift = 18; shift >= 0; shift -= 6) text += sixBits((v >> shift) & 63);
+    }
+    text += "\n";
+  }
+  return text + "`\nend\n";
+}
+
+// The default FILTER.uue runs one program, with no shell and no file of its
+// own: the decoded bytes come back through the pipe.
+TEST_F(InbufferTest, DefaultUueFilterDecodesThroughThePipe) {
+  if (!haveTool("uudecode")) GTEST_SKIP() << "uudecode is not installed";
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + " of the payload\n";
+  std::string path = file("coded.uue", uuencode(text, "payload"));
+  ASSERT_NE(bmopen(0, path.c_str(), nullptr), nullptr) << errors();
+  EXPECT_EQ(sh->gbfinl, 40);
+  std::string expected = text;
+  for (char& c : expected)
+    if (c == '\n') c = 0;
+  EXPECT_EQ(contents(), expected);
+  EXPECT_FALSE(exists(home + "/payload"));
+  EXPECT_FALSE(exists("payload"));
 }
 
 // The end of a filter's output is the end of its pipe, whatever the
