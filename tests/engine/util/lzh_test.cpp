@@ -13,6 +13,7 @@
 
 #include "engine/util/compressed.h"
 #include "tests/engine/testshell.h"
+#include "tests/engine/util/testdecode.h"
 
 namespace {
 
@@ -238,30 +239,9 @@ std::string lzhEncode(const std::string& data, size_t blockItems, bool terminate
   return std::string("\x1f\xa0", 2) + w.finish();
 }
 
-class LzhTest : public testshell::ShellOutputTest {
+class LzhTest : public testdecode::DecoderTest {
 protected:
-  std::string messages;  // everything the last load printed
-
-  std::string load(const std::string& bytes, bool* ok) {
-    std::string file = home + "/data.lzh";
-    FILE* f = std::fopen(file.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    int fd = open(file.c_str(), O_RDONLY);
-    int64_t len = -1;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    char* block = readOrGunzip_frto(file.c_str(), fd, &len, nullptr, 0, -1);
-    messages = testing::internal::GetCapturedStdout();
-    messages += testing::internal::GetCapturedStderr();
-    messages += testshell::drain(out) + testshell::drain(err);
-    close(fd);
-    *ok = block != nullptr;
-    std::string s = block ? std::string(block, size_t(len)) : std::string();
-    std::free(block);
-    return s;
-  }
+  std::string load(const std::string& bytes, bool* ok) { return loadBytes(bytes, "data.lzh", ok); }
   void expectFailure(const std::string& bytes, const char* message, const char* what) {
     bool ok = true;
     load(bytes, &ok);

@@ -11,11 +11,13 @@
 
 #include "engine/util/compressed.h"
 #include "tests/engine/testshell.h"
+#include "tests/engine/util/testdecode.h"
 
 namespace {
 
-class LzwTest : public testshell::ShellOutputTest {
+class LzwTest : public testdecode::DecoderTest {
 protected:
+  std::string load(const std::string& file, bool* ok) { return loadFile(file, ok); }
   std::string path(const char* name) { return home + "/" + name; }
   void writeFile(const std::string& file, const std::string& bytes) {
     FILE* f = std::fopen(file.c_str(), "wb");
@@ -33,23 +35,6 @@ protected:
     std::fclose(f);
     return s;
   }
-  // Decodes the file; *ok false when the reader returned null.
-  std::string load(const std::string& file, bool* ok) {
-    int fd = open(file.c_str(), O_RDONLY);
-    EXPECT_GE(fd, 0);
-    int64_t len = -1;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    char* block = readOrGunzip_frto(file.c_str(), fd, &len, nullptr, 0, -1);
-    messages = testing::internal::GetCapturedStdout();
-    messages += testing::internal::GetCapturedStderr();
-    messages += testshell::drain(out) + testshell::drain(err);
-    close(fd);
-    *ok = block != nullptr;
-    std::string s = block ? std::string(block, size_t(len)) : std::string();
-    std::free(block);
-    return s;
-  }
   // The compress output of bytes, or empty when the tool is missing.
   std::string compress(const std::string& bytes, int maxbits) {
     std::string in = path("plain"), z = path("plain.Z");
@@ -60,7 +45,6 @@ protected:
     if (rc != 0 && WEXITSTATUS(rc) != 2) return std::string();  // 2: no gain
     return readFile(z);
   }
-  std::string messages;  // everything the last load printed
   bool haveTool() { return std::system("command -v compress >/dev/null 2>&1") == 0; }
 };
 
