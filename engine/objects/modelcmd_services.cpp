@@ -13,6 +13,7 @@ void itBindKey() {}
 #include <cstdio>   // for popen, fread, pclose
 #include <cstdlib>  // for malloc, realloc, free
 
+#include "engine/shell/cmfile.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
 
@@ -36,7 +37,7 @@ int rdPipe(const char* command, char** buffer, long long* length, int /*flags*/)
   if (!command || !buffer || !length) return 0;
   // Running the command is the job here, so it goes through the shell; a
   // page's script starts no process at all.
-  if (sh && sh->autoStartup) {
+  if (sh && inAutoStartup()) {
     return wrer("[940] cannot open pipe \"%s\": not run for a script from a web page",
                 command);
   }

@@ -1,28 +1,18 @@
 // Interpreter services that start-up calls and whose own Parts are not built
-// yet (exit hook, command input and loop, terminal size, collections, the
-// start-up macro text). Until the command loop exists a pushed text has
-// nothing to run it, so it is released at once; the system collection waits
-// for the collections themselves.
+// yet (exit hook, terminal size, collections, the start-up
+// macro text); the system collection waits for the collections themselves.
 #include "engine/shell/startup_pending.h"
 
 #include <sys/ioctl.h>  // for TIOCGWINSZ
 #include <unistd.h>     // for isatty
 
 #include <cstdio>   // for fileno, stdout
-#include <cstdlib>  // for free
 
 #include "engine/shell/vkshell.h"
 
 KivString VekEnv::cool;
 
 void vkExitVEK(int) {}
-
-int oecmbf(char* text, int) {
-  free(text);
-  return 1;
-}
-
-int vkEnterLoop(unsigned long long) { return 1; }
 
 int fnwwsz() {
   sh->termColumns = 80;

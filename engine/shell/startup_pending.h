@@ -1,6 +1,6 @@
 // Interpreter services that start-up calls and whose own Parts are not built
-// yet: the exit hook, the command-input push and the command loop, the
-// terminal size, the system collection and the start-up macro text. Each
+// yet: the exit hook, the terminal size, the system
+// collection and the start-up macro text. Each
 // moves to its own file, and out of this one, when its Part is built.
 #ifndef VKB_ENGINE_SHELL_STARTUP_PENDING_H
 #define VKB_ENGINE_SHELL_STARTUP_PENDING_H
@@ -10,13 +10,6 @@
 // The engine's exit hook: the engine never ends its own process, so it
 // returns without effect.
 void vkExitVEK(int code);
-
-// Pushes a heap command text as the new current command input; the shell
-// takes ownership. Returns 1, or 0 on failure.
-int oecmbf(char* text, int mode);
-
-// Runs the command loop over the queued command inputs. Returns 1.
-int vkEnterLoop(unsigned long long flags);
 
 // Sets the terminal size of the current shell (80 by 24 unless the output
 // is a terminal that tells its size); returns the columns.

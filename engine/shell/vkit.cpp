@@ -20,6 +20,7 @@
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/projectfile/projectfile_services.h"
+#include "engine/shell/cmfile.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -329,6 +330,7 @@ bool resetState() {
   sh->nMacros = 0;
   sh->evaluating = 1;
   sh->recordHistory = 1;
+  sh->inputFile = stdin;  // the bottom command source
   int n = 0;
   while (sh->functionWords[n] && sh->functionWords[n][0]) n++;
   sh->nFunctions = n;
@@ -605,12 +607,6 @@ int fillSarrayFromDesc(S_VASTAY* sarray, const char* const* texts) {
   sarray->pt = pt;
   sarray->size = n;
   return 1;
-}
-
-int embeddedStartup() {
-  char* text = msncpy(VekEnv::cool.c_str(), -1);
-  if (!text || !oecmbf(text, 0)) return 0;
-  return vkEnterLoop(0);
 }
 
 int vkit() {

@@ -6,6 +6,8 @@
 
 #include <cstdlib>  // for calloc, free
 
+#include "engine/shell/cmfile.h"  // command sources: freeInputStack
+#include "engine/shell/lexer.h"   // token caches: freeTokenCache
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objmodel_services.h"
@@ -82,7 +84,7 @@ void freeWords(char**& words) {
 
 void freeHistoryEntry(S_HISTORY* h) {
   free(h->text);
-  free(h->tokens);
+  freeTokenCache(h->tokens);  // lexer: the line's token cache
   free(h);
 }
 
@@ -154,6 +156,9 @@ int deleteShell() {
   freeExt();
   freeNull(sh->gbfibf);
   sh->gbfipo = nullptr;
+  // ==== command sources (engine/shell/cmfile.cpp) ====
+  freeInputStack();
+  // ==== end command sources ====
   // ==== input buffer (engine/util/inbuffer.cpp) ====
   closeFilterPipes();
   // ==== end input buffer ====

@@ -6,6 +6,8 @@
 
 #include <cstdio>   // for FILE
 
+#include "engine/shell/cmfile.h"  // for S_CMFI in the input stack
+
 struct S_CMWD;
 struct S_HISTORY;
 struct S_ALIAS;
@@ -245,8 +247,8 @@ struct S_VKSHELL_ {
   FILE* fppi[VK_FILTER_PIPES];  // open filter streams of fmopen
   int fppid[VK_FILTER_PIPES];   // their child processes
   int nrfppi;
-  unsigned char autoStartup;    // 1 while the input is a page's start-up
-                                // script: outside programs are not run
+  unsigned char autoStartup;    // set by the host while page input comes
+                                // through no command source (inAutoStartup)
   // ==== end input buffer ====
 
   // ==== file names (engine/shell/filenames.cpp) ====
@@ -260,6 +262,48 @@ struct S_VKSHELL_ {
   };
   S_FINA fina;             // the shell's current file name
   // ==== end file names ====
+  // ==== variable store (engine/shell/varstore.cpp) ====
+  S_VAMP* currentMap;      // the map record that nwshva made last
+  S_VATB* currentTable;    // the table record that nwshva made last
+  // ==== end variable store ====
+  // ==== flow levels (engine/shell/cmloop.cpp) ====
+  // One open flow-control block or macro call; kind 12 is a macro or
+  // function body. Flow control fills these; the loop and exit read them.
+  struct S_FLOWLEVEL {
+    int kind;
+    unsigned char active;  // the block's active-flow mark
+  };
+  enum { VK_FLOW_LEVELS = 400, FLOW_MACRO_BODY = 12 };
+  S_FLOWLEVEL levels[VK_FLOW_LEVELS];
+  // ==== end flow levels ====
+  // ==== command loop (engine/shell/cmloop.cpp) ====
+  unsigned char deleteQuiet;   // deletion functions report nothing
+  int nTmpParrays;             // temporary parrays in use
+  int macrosCreated;           // macros defined since the innermost
+                               // own-history loop began
+  int displayState[2];         // display-state words reset per command
+  unsigned char exprNewCommand;  // expression operators' per-command flag
+  unsigned char graphicsRequest; // one pending graphics request
+  unsigned char graphicsActive;  // a graphics window is open
+  double lastRedraw;           // ptime of the last redraw during a script
+  int ttyBuffer[2048];         // characters sent to the terminal window
+  int ttyRead, ttyWrite;
+  // ==== end command loop ====
+  // ==== child processes (engine/util/childproc.cpp) ====
+  int systemChild;             // the child vkSystem waits for, 0: none
+  // ==== end child processes ====
+  // ==== command sources (engine/shell/cmfile.cpp, engine/util/cmdreader.cpp) ====
+  FILE* inputFile;             // stream of the current source
+  S_CMFI inputSource;          // the current source
+  FILE* inputFileStack[CMFI_MAX_DEPTH];     // entry k: current at depth k
+  S_CMFI inputSourceStack[CMFI_MAX_DEPTH];
+  S_CMFI terminalSource;       // the typed line being cut into commands
+  unsigned char moreOnLine;    // the typed line holds further commands
+  unsigned char edllStart;     // the line editor starts a new line
+  // ==== end command sources ====
+  // ==== flow control (engine/shell/flow.cpp) ====
+  int skipMode;                // pending label search or definition skip
+  // ==== end flow control ====
 };
 
 // The current shell; null when none exists.

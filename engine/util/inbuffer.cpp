@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/shell/cmfile.h"
 #include "engine/shell/filenames.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -163,7 +164,7 @@ void waitChild(pid_t pid) {
 
 // Pages' start-up scripts never run outside programs.
 bool refusedForPage(const char* line) {
-  if (!sh->autoStartup) return false;
+  if (!inAutoStartup()) return false;
   wrer("[1831] filter \"%s\" is not run for a script from a web page", line);
   return true;
 }

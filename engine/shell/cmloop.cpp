@@ -1,0 +1,372 @@
+// The command loop vkEnterLoop: reads lines from the command-input stack,
+// lexes, evaluates, runs flow control and the command switch, records the
+// history and applies errorAction; plus start-up of an embedded shell, the
+// input-buffer counters and the terminal-window character ring.
+#include "engine/shell/cmloop.h"
+
+#include <cstdlib>  // for free
+#include <cstring>  // for strcmp
+
+#include "engine/shell/cmfile.h"
+#include "engine/shell/cmswitch.h"
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/lexer.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/names.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/startup_pending.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/util/cmdreader.h"
+#include "engine/util/vkalloc.h"
+
+namespace {
+
+// Module name that the loop's out-of-memory messages carry.
+const char* const kModule = "../vek_env";
+
+// Control-word codes the loop looks at before flow control.
+enum { CT_IF = 0, CT_ELSEIF = 3 };
+// Operator codes of the brackets.
+enum { AR_OPEN = 6, AR_CLOSE = 7 };
+
+// A logical setting's record, or null when it does not exist.
+S_VALO* logicalRecord(const char* name) {
+  int type = WD_UNKNOWN;
+  void* record = fnimnaValue(name, &type);
+  return type == WD_LOGICAL ? static_cast<S_VALO*>(record) : nullptr;
+}
+
+bool logicalValue(const char* name) {
+  S_VALO* r = logicalRecord(name);
+  return r && r->value;
+}
+
+// The chosen word of the preference errorAction ("break" when unset).
+const char* errorAction() {
+  int type = WD_UNKNOWN;
+  S_VAPREF* p = static_cast<S_VAPREF*>(fnimnaValue("errorAction", &type));
+  if (type != WD_PREFERENCE || !p || p->current < 0 || p->current >= p->nItems ||
+      p->current >= PREF_MAX_ITEMS || !p->items[p->current])
+    return "break";
+  return p->items[p->current];
+}
+
+// What the loop changes and puts back when it ends.
+struct LoopSave {
+  char* scratchTop;
+  int nTmpParrays;
+  int levelDepth;
+  int nScratchChunks;
+  int inputDepth;
+  S_CMWD* wordPool;
+  S_CMWD* command;
+  S_CMWD* classifiedWord;
+  unsigned char keyboardInput;
+  unsigned char deleteQuiet;
+  S_HISTORY* historyFirst;
+  S_HISTORY* historyMark;
+  S_HISTORY* historyCurrent;
+  unsigned char recordHistory;
+  int macrosCreated;
+  S_VALO* lInfo;
+  S_VALO* lWarn;
+  unsigned char infoValue;
+  unsigned char warnValue;
+};
+
+LoopSave saveState() {
+  LoopSave s;
+  s.scratchTop = sh->scratchTop;
+  s.nTmpParrays = sh->nTmpParrays;
+  s.levelDepth = sh->levelDepth;
+  s.nScratchChunks = sh->nScratchChunks;
+  s.inputDepth = sh->inputDepth;
+  s.wordPool = sh->wordPool;
+  s.command = sh->command;
+  s.classifiedWord = sh->classifiedWord;
+  s.keyboardInput = sh->keyboardInput;
+  s.deleteQuiet = sh->deleteQuiet;
+  s.historyFirst = sh->historyFirst;
+  s.historyMark = sh->historyMark;
+  s.historyCurrent = sh->historyCurrent;
+  s.recordHistory = sh->recordHistory;
+  s.macrosCreated = sh->macrosCreated;
+  s.lInfo = logicalRecord("l_info");
+  s.lWarn = logicalRecord("l_warn");
+  s.infoValue = s.lInfo ? s.lInfo->value : 0;
+  s.warnValue = s.lWarn ? s.lWarn->value : 0;
+  return s;
+}
+
+void restoreWords(const LoopSave& s) {
+  sh->wordPool = s.wordPool;
+  sh->command = s.command;
+  sh->classifiedWord = s.classifiedWord;
+}
+
+// Frees a history list from first on with the texts and token caches.
+void freeHistoryList(S_HISTORY* first) {
+  while (first) {
+    S_HISTORY* next = first->next;
+    free(first->text);
+    freeTokenCache(first->tokens);
+    free(first);
+    first = next;
+  }
+}
+
+// Appends an entry for the line in rawLine after historyCurrent; null after
+// the out-of-memory message.
+S_HISTORY* appendHistory() {
+  S_HISTORY* h = static_cast<S_HISTORY*>(
+      vkNew0(sizeof(S_HISTORY), "S_HISTORY", kModule, __LINE__));
+  if (!h) return nullptr;
+  h->text = msncpy(sh->rawLine ? sh->rawLine : "", -1);
+  if (!h->text) {
+    free(h);
+    return nullptr;
+  }
+  S_HISTORY* after = sh->historyCurrent;
+  if (sh->historyFirst && !after) {
+    after = sh->historyFirst;  // no current entry: append at the end
+    while (after->next) after = after->next;
+  }
+  if (!sh->historyFirst) {
+    sh->historyFirst = h;
+  } else {
+    h->prev = after;
+    h->next = after->next;
+    if (after->next) after->next->prev = h;
+    after->next = h;
+  }
+  h->number = h->prev ? h->prev->number + 1 : 1;
+  h->depth = sh->levelDepth;
+  h->keyboard = sh->keyboardInput;
+  sh->historyCurrent = sh->historyMark = h;
+  return h;
+}
+
+// Per-command reset of the scratch area and the name generation.
+void resetCommandState(const LoopSave& s) {
+  sh->scratchTop = s.scratchTop;
+  freeScratchChunks(s.nScratchChunks);
+  // The selection-result slots belong to the molecular objects, which keep
+  // none yet.
+  sh->exprNewCommand = 1;
+  if (sh->nameTableChanged) {
+    sh->nameGeneration++;
+    sh->nameTableChanged = 0;
+  }
+}
+
+// The one-line "if (condition) command": the condition up to the matching
+// ")" is evaluated alone, then the rest is joined again for flow control.
+int oneLineIf() {
+  S_CMWD* close = nullptr;
+  S_CMWD* first = sh->command;
+  int nesting = 0;
+  for (S_CMWD* w = sh->command->next; w; w = w->next) {
+    if (w->type != WD_ARITH) continue;
+    if (w->code == AR_OPEN) nesting++;
+    if (w->code == AR_CLOSE && --nesting == 0) {
+      close = w;
+      break;
+    }
+  }
+  if (!close) return wrer("[2678]  bad IF operator ");
+  S_CMWD* rest = close->next;
+  close->next = nullptr;
+  if (rest) rest->prev = nullptr;
+  int ok = vkpcll();
+  S_CMWD* last = first;
+  while (last->next) last = last->next;
+  if (rest) {
+    last->next = rest;
+    rest->prev = last;
+  }
+  sh->command = first;
+  if (!ok || !controls_flow()) return 0;
+  if (sh->command && !vkpcll()) return 0;
+  return 1;
+}
+
+// Evaluation, flow control and the switch for a lexed line.
+int executeLine() {
+  // Evaluation and flow control start from the first word of the line.
+  S_CMWD* first = sh->wordCount ? sh->wordPool : nullptr;
+  sh->command = first;
+  if (!sh->evaluating) return controls_flow();
+  int ok;
+  if (first && first->type == WD_CONTROL) {
+    if (first->code == CT_ELSEIF)
+      ok = controls_flow();
+    else if (first->code == CT_IF && first->next && first->next->type == WD_ARITH &&
+             first->next->code == AR_OPEN)
+      ok = oneLineIf();
+    else
+      ok = vkpcll() && controls_flow();
+  } else if (first && first->type == WD_COMMAND && first->code == cm_macro) {
+    ok = controls_flow();
+  } else {
+    ok = vkpcll() && controls_flow();
+  }
+  if (ok && sh->command) ok = (vkcmsw() & 0xff) != 0;
+  sh->graphicsRequest = 0;
+  return ok;
+}
+
+// errorAction after a failed line: unwind to the innermost macro, reset the
+// levels and, for "exit", close every command input.
+void applyErrorAction(unsigned char recordedBefore) {
+  const char* action = errorAction();
+  if (std::strcmp(action, "none") != 0) {
+    int top = sh->levelDepth < S_VKSHELL_::VK_FLOW_LEVELS ? sh->levelDepth
+                                                           : S_VKSHELL_::VK_FLOW_LEVELS - 1;
+    for (int i = top; i >= 0; i--) {
+      sh->levels[i].active = 0;
+      if (sh->levels[i].kind == S_VKSHELL_::FLOW_MACRO_BODY) {
+        sh->command = nullptr;
+        vkReturn();
+        for (int j = i; j >= 0; j--) sh->levels[j].active = 0;
+        break;
+      }
+    }
+    if (!recordedBefore) sh->historyCurrent = sh->historyMark;
+    sh->recordHistory = 1;
+    sh->levelDepth = 0;
+    sh->macroLevel = 0;
+    sh->skipMode = 0;
+    if (std::strcmp(action, "exit") == 0)
+      while (sh->inputDepth > 0 && czcmfi()) {
+      }
+  }
+  if (S_VALO* redraw = logicalRecord("GRAPHICS.l_redraw")) redraw->value = 1;
+}
+
+}  // namespace
+
+int vkEnterLoop(unsigned long long flags) {
+  double lastRedraw = ptime();
+  const bool macroMode = flags & LOOP_MACRO;
+  const bool ownHistory = flags & LOOP_OWN_HISTORY;
+  LoopSave s = saveState();
+
+  S_CMWD* pool = static_cast<S_CMWD*>(
+      vkNNew0(sizeof(S_CMWD), VK_WORD_POOL, "S_CMWD", kModule, __LINE__));
+  if (!pool) {
+    restoreWords(s);
+    return 0;
+  }
+  sh->wordPool = pool;
+  sh->command = nullptr;
+  if (flags & LOOP_QUIET) {
+    if (s.lInfo) s.lInfo->value = 0;
+    if (s.lWarn) s.lWarn->value = 0;
+  }
+  if (macroMode) sh->deleteQuiet = 1;
+  if (ownHistory) {
+    sh->historyFirst = sh->historyMark = sh->historyCurrent = nullptr;
+    sh->recordHistory = 1;
+    sh->macrosCreated = 0;
+  }
+
+  for (;;) {
+    if (logicalValue("l_bug"))
+      wrou("ickyin=%d insfi=%d\n", sh->keyboardInput, sh->inputDepth);
+    if (sh->quitRequest) break;
+    if (macroMode && sh->levelDepth < s.levelDepth) break;
+
+    sh->keyboardInput = 0;
+    wrou("INIT_WROU");
+    sh->pagerStop = 0;
+    if (!sh->recordHistory && sh->historyCurrent)
+      sh->historyCurrent = sh->historyCurrent->next;
+    sh->displayState[0] = sh->displayState[1] = 29;
+    sh->interruptRequest = 0;
+    unsigned char recordedBefore = sh->recordHistory;
+
+    bool ok = true;
+    if (!rdcmll()) {
+      czcmfi();
+      if (sh->inputDepth <= 0) break;
+      if (ownHistory && sh->inputDepth + 1 == s.inputDepth) break;
+    } else {
+      if (sh->graphicsActive && logicalValue("GRAPHICS.activeDisplayInScripts") &&
+          ptime() - lastRedraw > 0.1) {
+        rdgfll();
+        lastRedraw = ptime();
+      }
+      if (sh->interruptRequest || sh->userInterrupt) {
+        vkInterrupt();
+        break;
+      }
+      S_HISTORY* entry = sh->historyCurrent;
+      if (sh->recordHistory) {
+        entry = appendHistory();
+        ok = entry != nullptr;
+      }
+      if (ok) {
+        resetCommandState(s);
+        ok = azcmll() && executeLine();
+      }
+      if (!ok) {
+        if (entry) entry->failed = 1;
+        sh->command = sh->wordPool;
+      }
+    }
+    if (!(macroMode && sh->levelDepth < s.levelDepth)) {
+      freeTmpParrays(s.nTmpParrays);
+      freeBufferGrobData();
+    }
+    if (!ok) applyErrorAction(recordedBefore);
+  }
+
+  free(pool);
+  if (ownHistory) {
+    if (sh->macrosCreated == 0) freeHistoryList(sh->historyFirst);
+    sh->historyCurrent = s.historyCurrent;
+    sh->macrosCreated = s.macrosCreated;
+  }
+  if (!macroMode) sh->recordHistory = s.recordHistory;
+  if (s.lWarn) s.lWarn->value = s.warnValue;
+  if (s.lInfo) s.lInfo->value = s.infoValue;
+  sh->historyMark = s.historyMark;
+  sh->deleteQuiet = s.deleteQuiet;
+  // A loop that started the history keeps it: only a list that existed at
+  // entry, or a loop's own list, is put back.
+  if (s.historyFirst || ownHistory) sh->historyFirst = s.historyFirst;
+  sh->keyboardInput = s.keyboardInput;
+  sh->scratchTop = s.scratchTop;
+  freeScratchChunks(s.nScratchChunks);
+  restoreWords(s);
+  return 1;
+}
+
+int embeddedStartup() {
+  char* text = msncpy(VekEnv::cool.c_str(), -1);  // the input stack owns it
+  if (!text || !oecmbf(text, 0)) return 0;
+  return vkEnterLoop(0);
+}
+
+long blines() { return static_cast<long>(sh->gbfinl); }
+
+long fileLength(const char* position) {
+  if (!sh->gbfibf || !position || position < sh->gbfibf ||
+      position >= sh->gbfibf + sh->gbfiln)
+    return 0;
+  return static_cast<long>(sh->gbfibf + sh->gbfiln - position);
+}
+
+int writeTty(int c) {
+  int next = sh->ttyWrite == 2047 ? 0 : sh->ttyWrite + 1;
+  if (next == sh->ttyRead) return 0;  // full: one slot stays free
+  sh->ttyBuffer[sh->ttyWrite] = c;
+  sh->ttyWrite = next;
+  return 1;
+}
+
+bool hasTtyData() { return sh->ttyRead != sh->ttyWrite; }

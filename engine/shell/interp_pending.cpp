@@ -1,0 +1,191 @@
+// Stand-ins for the interpreter subsystems that are not built yet, grouped
+// by their future owner. Commands report "[2796] not supported in this
+// configuration"; services with a plain harmless meaning do just that.
+#include "engine/shell/interp_pending.h"
+
+#include <unistd.h>  // for isatty
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/shell/messages.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkwords.h"
+
+int notSupported() { return wrer("[2796] not supported in this configuration"); }
+
+// ---- shell variables and expressions
+
+int vkpcll() {
+  for (const S_CMWD* w = sh->command; w; w = w->next) {
+    if (w->type == WD_FUNCTION) return notSupported();
+    // Codes 0-5 are the assignments, 6-11 the brackets "(", ")", "[", "]",
+    // "{", "}": the words stay for the switch. Anything else needs the
+    // evaluator.
+    if (w->type == WD_ARITH && (w->code < 0 || w->code > 11)) return notSupported();
+  }
+  return 1;
+}
+
+int vkShAssign() { return notSupported(); }
+int freeTmpParrays(int) { return 1; }
+
+// ---- flow control
+
+int controls_flow() {
+  sh->command = sh->wordCount ? sh->wordPool : nullptr;
+  // return (13) and call (14) are statements the command switch runs.
+  const S_CMWD* w = sh->command;
+  if (w && w->type == WD_CONTROL && w->code != 13 && w->code != 14) return notSupported();
+  return 1;
+}
+
+// ---- macros and functions
+
+int vkReturn() { return notSupported(); }
+int execMacro(S_CMWD*, int) { return notSupported(); }
+int mkMacro(int) { return notSupported(); }
+
+// ---- interrupt handling
+
+int vkInterrupt() {
+  sh->interruptRequest = 0;
+  sh->userInterrupt = 0;
+  return 1;
+}
+
+// ---- command-line variable redefinitions
+
+void pushVariableRedefinitions() {}
+void popVariableRedefinitions() {}
+
+// ---- pause, refresh and small commands
+
+void plurals(S_CMWD*) {}
+char* substVars(char* text) { return text; }
+int vkPause(const char*, double) { return notSupported(); }
+int clearGraphic(int, int) { return notSupported(); }
+int vkModifyGrob(S_VAGROB*) { return notSupported(); }
+
+// ---- rendering core
+
+int Undo(int, int) { return 1; }
+void rdgfll() {}
+int cpPlane(const char*, int, int) { return notSupported(); }
+
+// ---- graphics objects
+
+void freeBufferGrobData() {}
+int vkClearGrob() { return notSupported(); }
+
+// ---- molecular objects and selections
+
+int vkSelect(const char*, int* level) {
+  *level = 0;
+  return notSupported();
+}
+int clearSelectionGraph() { return 1; }
+
+// ---- terminal line editor
+
+int rdedll(const char*) {
+  if (!sh->wkinst || sh->mnwkinst < 2) return 0;
+  if (!std::fgets(sh->wkinst, sh->mnwkinst, stdin)) {
+    sh->wkinst[0] = '\0';
+    sh->lewkinst = 0;
+    return 0;
+  }
+  size_t n = std::strlen(sh->wkinst);
+  if (n > 0 && sh->wkinst[n - 1] == '\n') sh->wkinst[--n] = '\0';
+  sh->lewkinst = static_cast<int>(n);
+  return 1;
+}
+
+int clearscreen() {
+  FILE* out = sh->fpou ? sh->fpou : stdout;
+  if (isatty(fileno(out))) {
+    std::fputs("\033[H\033[2J", out);
+    std::fflush(out);
+  }
+  return 1;
+}
+
+// ---- command handlers of later subsystems
+
+int vkAlign() { return notSupported(); }
+int vkAssign() { return notSupported(); }
+int vkCompress() { return notSupported(); }
+int vkCrypt() { return notSupported(); }
+int vkDisplay() { return notSupported(); }
+int vkEdit() { return notSupported(); }
+int vkEnumerate() { return notSupported(); }
+int vkFind() { return notSupported(); }
+int vkFix() { return notSupported(); }
+int vkFork() { return notSupported(); }
+int vkGroup() { return notSupported(); }
+int vkKeep() { return notSupported(); }
+int vkLearn() { return notSupported(); }
+int vkLoad() { return notSupported(); }
+int vkMake() { return notSupported(); }
+int vkMenu() { return notSupported(); }
+int vkMinimize() { return notSupported(); }
+int vkMove() { return notSupported(); }
+int vkPlot() { return notSupported(); }
+int vkPredict() { return notSupported(); }
+int vkRotate() { return notSupported(); }
+int vkSelectMisc() { return notSupported(); }
+int vkSet() { return notSupported(); }
+int vkShow() { return notSupported(); }
+int vkSort() { return notSupported(); }
+int vkSplit() { return notSupported(); }
+int vkSsearch() { return notSupported(); }
+int vkStore() { return notSupported(); }
+int vkSuper() { return notSupported(); }
+int vkTest() { return notSupported(); }
+int vkTransform() { return notSupported(); }
+int vkTranslate() { return notSupported(); }
+int vkUndisplay() { return notSupported(); }
+int vkUnfix() { return notSupported(); }
+int vkUnselect() { return notSupported(); }
+int vkWait() { return notSupported(); }
+int mkAlias() { return notSupported(); }
+int vkCenter() { return notSupported(); }
+int vkColor() { return notSupported(); }
+int vkHelp() { return notSupported(); }
+int vkHistory() { return notSupported(); }
+int vkLink() { return notSupported(); }
+int vkList() { return notSupported(); }
+int vkWeb() { return notSupported(); }
+int vkInfo() { return notSupported(); }
+int vkLabel() { return notSupported(); }
+int vkAdd() { return notSupported(); }
+int vkAppend() { return notSupported(); }
+int vkJoinTable() { return notSupported(); }
+int vkBuildDravex() { return notSupported(); }
+int vkBuild() { return notSupported(); }
+int vkCompareDravex() { return notSupported(); }
+int vkCompare() { return notSupported(); }
+int vkConnectDravex() { return notSupported(); }
+int vkConnect() { return notSupported(); }
+int vkConvert() { return notSupported(); }
+int vkCopy() { return notSupported(); }
+int vkDelete() { return notSupported(); }
+int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
+int vkModifyDravex() { return notSupported(); }
+int vkModifyTable() { return notSupported(); }
+int vkModify() { return notSupported(); }
+int vkMcAli() { return notSupported(); }
+int vkMonteCarlo() { return notSupported(); }
+int vkQueryDravex() { return notSupported(); }
+int vkRandomize() { return notSupported(); }
+int vkRead() { return notSupported(); }
+int redoLigandPop(const char*) { return notSupported(); }
+int undoLigandPop(const char*) { return notSupported(); }
+int vkRenameSystem() { return notSupported(); }
+int vkRename() { return notSupported(); }
+int vkRestorePreference() { return notSupported(); }
+int vkRestore() { return notSupported(); }
+int vkStrip() { return notSupported(); }
+int vkUnlockVKBFile() { return notSupported(); }
+int vkClearProject() { return notSupported(); }
+int vkClearPatternChemical() { return notSupported(); }

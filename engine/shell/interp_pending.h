@@ -1,0 +1,151 @@
+// Stand-ins for the functions of interpreter subsystems that are not built
+// yet but that the command loop, the command switch and their helpers call.
+// Grouped by the subsystem that will own them: each group goes when its
+// owner lands. Unless noted, a stand-in reports "[2796] not supported in
+// this configuration" and returns 0.
+#ifndef VKB_ENGINE_SHELL_INTERP_PENDING_H
+#define VKB_ENGINE_SHELL_INTERP_PENDING_H
+
+struct S_CMWD;
+struct S_VAGROB;
+struct S_VAPTAY;
+
+// Reports "[2796] not supported in this configuration"; returns 0.
+int notSupported();
+
+// ---- shell variables and expressions
+// Evaluates the expressions of the current line in place: 1 and the words
+// untouched when the line holds no function word and no operator other
+// than assignments and brackets; otherwise 2796.
+int vkpcll();
+int vkShAssign();                 // assignment: 2796
+int freeTmpParrays(int keep);     // no temporary parrays yet: returns 1
+
+// ---- flow control
+// Sets command to the first word of the line; 1 when it is not a control
+// word or is return or call (which the switch runs); other control words:
+// 2796.
+int controls_flow();
+
+// ---- macros and functions
+int vkReturn();                   // 2796
+int execMacro(S_CMWD* command, int mode);  // 2796
+int mkMacro(int isFunction);      // 2796
+
+// ---- interrupt handling
+int vkInterrupt();                // clears the interrupt flags; returns 1
+
+// ---- command-line variable redefinitions: nothing to push or pop yet
+void pushVariableRedefinitions();
+void popVariableRedefinitions();
+
+// ---- pause, refresh and small commands
+void plurals(S_CMWD* word);       // plural nouns arrive with shell names
+char* substVars(char* text);      // returns text unchanged
+int vkPause(const char* text, double seconds);
+int clearGraphic(int slot, int mode);
+int vkModifyGrob(S_VAGROB* grob);
+
+// ---- rendering core
+// Undo ring: nothing is recorded yet, so there is nothing to undo; 1.
+int Undo(int code, int mode);
+void rdgfll();                    // redraw: no graphics, nothing to do
+int cpPlane(const char* name, int plane, int flags);
+
+// ---- graphics objects
+void freeBufferGrobData();        // no buffered grob data yet
+int vkClearGrob();
+
+// ---- molecular objects and selections
+// Parses a selection into the next selection slot and gives its level.
+int vkSelect(const char* text, int* level);
+// Clears the system selection as_graph: no molecular objects exist yet,
+// so there is nothing to clear; returns 1.
+int clearSelectionGraph();
+
+// ---- terminal line editor
+// Reads one line of the standard input into sh->wkinst without its line
+// end; 1, or 0 at the end of input.
+int rdedll(const char* prompt);
+int clearscreen();                // writes the clear sequence to a terminal
+
+// ---- command handlers of later subsystems: 2796 each
+int vkAlign();
+int vkAssign();
+int vkCompress();
+int vkCrypt();
+int vkDisplay();
+int vkEdit();
+int vkEnumerate();
+int vkFind();
+int vkFix();
+int vkFork();
+int vkGroup();
+int vkKeep();
+int vkLearn();
+int vkLoad();
+int vkMake();
+int vkMenu();
+int vkMinimize();
+int vkMove();
+int vkPlot();
+int vkPredict();
+int vkRotate();
+int vkSelectMisc();
+int vkSet();
+int vkShow();
+int vkSort();
+int vkSplit();
+int vkSsearch();
+int vkStore();
+int vkSuper();
+int vkTest();
+int vkTransform();
+int vkTranslate();
+int vkUndisplay();
+int vkUnfix();
+int vkUnselect();
+int vkWait();
+int mkAlias();
+int vkCenter();
+int vkColor();
+int vkHelp();
+int vkHistory();
+int vkLink();
+int vkList();
+int vkWeb();
+int vkInfo();
+int vkLabel();
+int vkAdd();
+int vkAppend();
+int vkJoinTable();
+int vkBuildDravex();
+int vkBuild();
+int vkCompareDravex();
+int vkCompare();
+int vkConnectDravex();
+int vkConnect();
+int vkConvert();
+int vkCopy();
+int vkDelete();
+int vkModifyChemical(S_VAPTAY* chemicals);
+int vkModifyDravex();
+int vkModifyTable();
+int vkModify();
+int vkMcAli();
+int vkMonteCarlo();
+int vkQueryDravex();
+int vkRandomize();
+int vkRead();
+int redoLigandPop(const char* name);
+int undoLigandPop(const char* name);
+int vkRenameSystem();
+int vkRename();
+int vkRestorePreference();
+int vkRestore();
+int vkStrip();
+int vkUnlockVKBFile();
+int vkClearProject();
+int vkClearPatternChemical();
+
+#endif

@@ -1,0 +1,17 @@
+// System commands: vkSystem runs one shell command through /bin/sh and waits
+// for it; vkUnix is the handler of the unix command, refused while the
+// current command source is a page's automatic start-up script.
+#ifndef VKB_ENGINE_UTIL_CHILDPROC_H
+#define VKB_ENGINE_UTIL_CHILDPROC_H
+
+// Runs command through "/bin/sh -c" and waits. Returns the wait status as
+// waitpid reports it, or -1 when no child could be made or waited for, or
+// when the current source is an automatic start-up script (reported).
+int vkSystem(const char* command);
+
+// The unix command: runs the command's text argument and stores the status
+// in i_out (-1 when refused or not run). Returns the status. Refused with
+// an error under the automatic start-up mark.
+int vkUnix();
+
+#endif

@@ -1,0 +1,241 @@
+// Tests of the command loop: history records, the end conditions, what a
+// loop restores, errorAction, the one-line if, quiet loops, the interrupt
+// stop, and the input-buffer and terminal-ring helpers.
+#include "engine/shell/cmloop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/shell/cmfile.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/startup_pending.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+#include "tests/engine/testshell.h"
+
+namespace {
+
+using testshell::drain;
+
+class LoopTest : public testshell::ShellOutputTest {
+protected:
+  // Pushes text as a command input and runs a loop over it.
+  int runText(const char* text, unsigned long long flags = 0) {
+    if (!oecmbf(msncpy(text, -1), 0)) return -1;
+    testing::internal::CaptureStderr();
+    int r = vkEnterLoop(flags);
+    captured += testing::internal::GetCapturedStderr();
+    return r;
+  }
+  std::string errors() {
+    std::string e = captured + drain(err);
+    captured.clear();
+    return e;
+  }
+  S_VALO* logical(const char* name) {
+    int type = 0;
+    S_VALO* r = static_cast<S_VALO*>(fnimnaValue(name, &type));
+    EXPECT_EQ(type, WD_LOGICAL) << name;
+    return r;
+  }
+  void setErrorAction(const char* word) {
+    int type = 0;
+    S_VAPREF* p = static_cast<S_VAPREF*>(fnimnaValue("errorAction", &type));
+    ASSERT_EQ(type, WD_PREFERENCE);
+    for (int i = 0; i < p->nItems; i++)
+      if (std::strcmp(p->items[i], word) == 0) p->current = i;
+    ASSERT_STREQ(p->items[p->current], word);
+  }
+  // The history entries after start.
+  std::vector<const S_HISTORY*> entriesAfter(const S_HISTORY* start) {
+    std::vector<const S_HISTORY*> v;
+    for (const S_HISTORY* h = start ? start->next : sh->historyFirst; h; h = h->next)
+      v.push_back(h);
+    return v;
+  }
+  std::string captured;
+};
+
+TEST_F(LoopTest, EmptyInputStackReturnsAtOnce) {
+  const S_HISTORY* before = sh->historyCurrent;
+  EXPECT_EQ(vkEnterLoop(0), 1);
+  EXPECT_EQ(sh->historyCurrent, before);
+  EXPECT_EQ(drain(out), "");
+}
+
+TEST_F(LoopTest, RecordsEveryLineWithNumberDepthAndFailure) {
+  const S_HISTORY* start = sh->historyCurrent;
+  int first = start ? start->number + 1 : 1;
+  EXPECT_EQ(runText("print 1\nfrobnicate\nprint 3\n"), 1);
+  EXPECT_EQ(drain(out), "1 \n3 \n");
+  std::vector<const S_HISTORY*> h = entriesAfter(start);
+  ASSERT_EQ(h.size(), 3u);
+  const char* texts[] = {"print 1", "frobnicate", "print 3"};
+  for (int i = 0; i < 3; i++) {
+    EXPECT_STREQ(h[i]->text, texts[i]);
+    EXPECT_EQ(h[i]->number, first + i);
+    EXPECT_EQ(h[i]->depth, 0);
+    EXPECT_EQ(h[i]->failed, i == 1) << texts[i];
+    EXPECT_EQ(h[i]->prev, i ? h[i - 1] : start);
+  }
+  EXPECT_EQ(sh->historyCurrent, h[2]);
+  EXPECT_EQ(sh->inputDepth, 0);
+}
+
+TEST_F(LoopTest, RestoresWordsAndFlagsOfTheCaller) {
+  S_CMWD* pool = sh->wordPool;
+  S_CMWD* command = sh->command;
+  sh->keyboardInput = 1;
+  sh->recordHistory = 1;
+  EXPECT_EQ(runText("print 1\n"), 1);
+  EXPECT_EQ(sh->wordPool, pool);
+  EXPECT_EQ(sh->command, command);
+  EXPECT_EQ(sh->keyboardInput, 1);
+  EXPECT_EQ(sh->recordHistory, 1);
+}
+
+TEST_F(LoopTest, QuitEndsTheLoop) {
+  EXPECT_EQ(runText("print 1\nquit 2\nprint 3\n"), 1);
+  EXPECT_EQ(drain(out), "1 \n");
+  EXPECT_EQ(sh->quitRequest, 2);
+  sh->quitRequest = 0;
+}
+
+TEST_F(LoopTest, InterruptStopsBeforeTheLine) {
+  sh->userInterrupt = 1;
+  EXPECT_EQ(runText("print 1\n"), 1);
+  EXPECT_EQ(drain(out), "");
+  EXPECT_EQ(sh->userInterrupt, 0);
+  EXPECT_EQ(sh->interruptRequest, 0);
+}
+
+TEST_F(LoopTest, ErrorActionDecidesWhatFollowsAFailure) {
+  struct Case {
+    const char* action;
+    const char* printed;
+  } cases[] = {
+      {"none", "2 \n3 \n"},
+      {"break", "2 \n3 \n"},
+      // exit closes every command input: the rest of the inner text and
+      // the outer text are dropped.
+      {"exit", ""},
+  };
+  for (const Case& c : cases) {
+    setErrorAction(c.action);
+    ASSERT_EQ(oecmbf(msncpy("print 3\n", -1), 0), 1);
+    EXPECT_EQ(runText("frobnicate\nprint 2\n"), 1) << c.action;
+    EXPECT_EQ(drain(out), c.printed) << c.action;
+    EXPECT_EQ(sh->inputDepth, 0) << c.action;
+    EXPECT_NE(errors().find("[1073]  frobnicate: unknown word"), std::string::npos);
+  }
+}
+
+TEST_F(LoopTest, ErrorActionUnwindsTheLevels) {
+  setErrorAction("break");
+  sh->recordHistory = 1;
+  sh->levelDepth = 2;
+  sh->macroLevel = 1;
+  for (int i = 0; i <= 2; i++) sh->levels[i].active = 1;
+  EXPECT_EQ(runText("frobnicate\n"), 1);
+  EXPECT_EQ(sh->levelDepth, 0);
+  EXPECT_EQ(sh->macroLevel, 0);
+  for (int i = 0; i <= 2; i++) EXPECT_EQ(sh->levels[i].active, 0) << i;
+
+  // With "none" the levels stay as they are.
+  setErrorAction("none");
+  sh->levelDepth = 2;
+  sh->levels[2].active = 1;
+  EXPECT_EQ(runText("frobnicate\n"), 1);
+  EXPECT_EQ(sh->levelDepth, 2);
+  EXPECT_EQ(sh->levels[2].active, 1);
+  sh->levelDepth = 0;
+  errors();
+}
+
+TEST_F(LoopTest, OneLineIfWithoutClosingParenthesisFails) {
+  const S_HISTORY* start = sh->historyCurrent;
+  EXPECT_EQ(runText("if (1 > 0 print 2\n"), 1);
+  // The lexer refuses the unbalanced line before the loop looks for ")".
+  std::string e = errors();
+  EXPECT_TRUE(e.find("[2678]  bad IF operator ") != std::string::npos ||
+              e.find("unbalanced parenthesis") != std::string::npos)
+      << e;
+  std::vector<const S_HISTORY*> h = entriesAfter(start);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0]->failed, 1);
+  EXPECT_EQ(drain(out), "");
+}
+
+TEST_F(LoopTest, QuietLoopSilencesWarningsAndRestoresTheSettings) {
+  logical("l_warn")->value = 1;
+  logical("l_info")->value = 1;
+  EXPECT_EQ(runText("clear error atom\n", LOOP_QUIET), 1);
+  EXPECT_EQ(errors().find("Warning>"), std::string::npos);
+  EXPECT_EQ(logical("l_warn")->value, 1);
+  EXPECT_EQ(logical("l_info")->value, 1);
+  EXPECT_EQ(runText("clear error atom\n"), 1);
+  EXPECT_NE(errors().find(" Warning> [97] redundant"), std::string::npos);
+}
+
+TEST_F(LoopTest, OwnHistoryIsDroppedAndTheCallersIsKept) {
+  S_HISTORY* first = sh->historyFirst;
+  S_HISTORY* current = sh->historyCurrent;
+  ASSERT_EQ(oecmbf(msncpy("print 7\nprint 8\n", -1), 0), 1);
+  EXPECT_EQ(vkEnterLoop(LOOP_OWN_HISTORY), 1);
+  EXPECT_EQ(drain(out), "7 \n8 \n");
+  EXPECT_EQ(sh->historyFirst, first);
+  EXPECT_EQ(sh->historyCurrent, current);
+  EXPECT_EQ(current ? current->next : nullptr, nullptr);
+}
+
+TEST_F(LoopTest, OwnHistoryLoopEndsWithItsText) {
+  ASSERT_EQ(oecmbf(msncpy("print 9\n", -1), 0), 1);
+  ASSERT_EQ(oecmbf(msncpy("print 1\n", -1), 0), 1);
+  EXPECT_EQ(vkEnterLoop(LOOP_OWN_HISTORY), 1);
+  EXPECT_EQ(drain(out), "1 \n");
+  EXPECT_EQ(sh->inputDepth, 1);  // the text below is still open
+  EXPECT_EQ(vkEnterLoop(0), 1);
+  EXPECT_EQ(drain(out), "9 \n");
+}
+
+TEST_F(LoopTest, EmbeddedStartupRunsTheStartupText) {
+  VekEnv::cool = KivString("print \"cool\"\n");
+  EXPECT_EQ(embeddedStartup(), 1);
+  VekEnv::cool = KivString();
+  EXPECT_EQ(drain(out), "cool \n");
+}
+
+TEST_F(LoopTest, FileLengthCountsFromInsideTheBuffer) {
+  sh->gbfibf = msncpy("ab\ncd\n", -1);
+  sh->gbfiln = 6;
+  sh->gbfinl = 2;
+  EXPECT_EQ(blines(), 2);
+  EXPECT_EQ(fileLength(sh->gbfibf), 6);
+  EXPECT_EQ(fileLength(sh->gbfibf + 4), 2);
+  EXPECT_EQ(fileLength(sh->gbfibf + 6), 0);  // the end is outside
+  EXPECT_EQ(fileLength(sh->gbfibf - 1), 0);
+  EXPECT_EQ(fileLength(nullptr), 0);
+}
+
+TEST_F(LoopTest, TerminalRingKeepsOneSlotFreeAndWraps) {
+  EXPECT_FALSE(hasTtyData());
+  int stored = 0;
+  while (writeTty('x')) stored++;
+  EXPECT_EQ(stored, 2047);
+  EXPECT_TRUE(hasTtyData());
+  // A reader that took 10 characters makes room for 10, across the wrap.
+  sh->ttyRead = 10;
+  for (int i = 0; i < 10; i++) EXPECT_EQ(writeTty(i), 1) << i;
+  EXPECT_EQ(writeTty('y'), 0);
+  EXPECT_EQ(sh->ttyWrite, 9);
+  EXPECT_EQ(sh->ttyBuffer[2047], 0);
+  EXPECT_EQ(sh->ttyBuffer[8], 9);
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// End-to-end tests: script texts run through the command-input stack and
+// the command loop, compared by what they print and what they report; the
+// refusal of outside programs in automatic start-up scripts; and the
+// console program on a file and on its standard input.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "engine/shell/cmfile.h"
+#include "engine/shell/cmloop.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/varstore.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+#include "tests/engine/testshell.h"
+
+namespace {
+
+using testshell::drain;
+
+// One script and what it must print; errors (null: none expected) must
+// appear in what it reports.
+struct Script {
+  const char* text;
+  const char* printed;
+  const char* reported;
+};
+
+class ScriptTest : public testshell::ShellOutputTest {
+protected:
+  // Runs text as a pushed command input with the source mode bits given.
+  // Output of child processes (the process's standard output) is added to
+  // the printed text.
+  void run(const char* text, int mode = 0) {
+    ASSERT_EQ(oecmbf(msncpy(text, -1), 0), 1);
+    sh->inputSource.lineMode |= mode;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    int r = vkEnterLoop(0);
+    std::string childOut = testing::internal::GetCapturedStdout();
+    reported = testing::internal::GetCapturedStderr() + drain(err);
+    printed = drain(out) + childOut;
+    EXPECT_EQ(r, 1);
+  }
+  void check(const Script* scripts, size_t n, int mode = 0) {
+    for (size_t i = 0; i < n; i++) {
+      const Script& s = scripts[i];
+      run(s.text, mode);
+      EXPECT_EQ(printed, s.printed) << s.text;
+      if (s.reported)
+        EXPECT_NE(reported.find(s.reported), std::string::npos) << s.text << " reported: " << reported;
+      else
+        EXPECT_EQ(reported, "") << s.text;
+      // quit leaves its input open: close it for the next script.
+      sh->quitRequest = 0;
+      while (sh->inputDepth > 0) czcmfi();
+    }
+  }
+  void setLogical(const char* name, unsigned char value) {
+    int type = 0;
+    S_VALO* r = static_cast<S_VALO*>(fnimnaValue(name, &type));
+    ASSERT_EQ(type, WD_LOGICAL) << name;
+    r->value = value;
+  }
+  int variable(const char* name, int type) {
+    int index = -1;
+    EXPECT_EQ(mkshva(name, type, &index), 1) << name;
+    return index;
+  }
+  std::string printed, reported;
+};
+
+#define CHECK_SCRIPTS(table, ...) check(table, sizeof table / sizeof table[0], ##__VA_ARGS__)
+
+TEST_F(ScriptTest, CuttingIntoCommands) {
+  const Script scripts[] = {
+      {"print 1 ; print 2\n", "1 \n2 \n", nullptr},
+      {"print \"a;b\"\n", "a;b \n", nullptr},
+      {"print 1 # a comment ; print 2\n", "1 \n", nullptr},
+      {"print 1\n\n\nprint 2", "1 \n2 \n", nullptr},
+      {"print 'single ; quoted'\n", "single ; quoted \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(ScriptTest, LineModeKeepsTheLineWhole) {
+  // A line-mode source is not cut at ";" nor at "#": the lexer sees ";".
+  run("print \"x;y#z\"\n", CMFI_LINE_MODE);
+  EXPECT_EQ(printed, "x;y#z \n");
+  run("print 1 ; print 2\n", CMFI_LINE_MODE);
+  EXPECT_EQ(printed.find("2 \n"), std::string::npos) << printed;
+}
+
+TEST_F(ScriptTest, DollarAndAliasSubstitution) {
+  sh->vaii[variable("n", WD_INTEGER)].value = 42;
+  S_VAST& s = sh->vast[variable("who", WD_STRING)];
+  if (s.vu != sh->emptyText) free(s.vu);
+  s.vu = msncpy("\"world\"", -1);  // substituted as it stands: a quoted word
+  S_ALIAS& a = sh->aliases[sh->nAliases++];
+  std::strcpy(a.name, "swap");
+  a.nameLength = 4;
+  a.text = msncpy("print $2 $1", -1);
+  const Script scripts[] = {
+      {"print $n\n", "42 \n", nullptr},
+      {"print $who \"$who\"\n", "world $who \n", nullptr},  // not inside quotes
+      {"swap 7 8\n", "8 7 \n", nullptr},
+      {"swap $n 1 2\n", "1 42 2 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(ScriptTest, PreprocessorBlocks) {
+  const Script scripts[] = {
+      {"#ifdef LINUX\nprint 1\n#else\nprint 2\n#endif\nprint 3\n", "1 \n3 \n", nullptr},
+      {"#ifdef WIN32\nprint 1\n#else\nprint 2\n#endif\n", "2 \n", nullptr},
+      {"#ifndef WIN32\nprint 1\n#endif\n", "1 \n", nullptr},
+      {"#ifdef WIN32\n#ifdef LINUX\nprint 1\n#endif\nprint 2\n#endif\nprint 3\n", "3 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(ScriptTest, Dispatch) {
+  const Script scripts[] = {
+      {"print \"hi\" 3\n", "hi 3 \n", nullptr},
+      {"print yes no 2.5 {1,2}\n", "yes no 2.5 1 2 \n", nullptr},
+      {"printf \"%d-%s\\n\" 4 \"x\"\n", "4-x\n", nullptr},
+      {"sprintf \"%03d\" 7\nprint s_out\n", "007 \n", nullptr},
+      {"clear error\nprint 1\n", "1 \n", nullptr},
+      {"quit 4\nprint 1\n", "", nullptr},
+      {"exit \"leaving\"\nprint 1\n", "leaving\n", nullptr},
+      {"call string \"print 5\"\nprint 6\n", "5 \n6 \n", nullptr},
+      {"call string \"print 5 ; call string 'print 55'\"\n", "5 \n55 \n", nullptr},
+      {"call string \"\"\nprint 6\n", "6 \n", nullptr},
+      {"global\n", "", "[1071]  global: invalid command"},
+      {"vek\n", "", "[1072] you are in the vek shell already"},
+      {"frobnicate 1\n", "", "[1073]  frobnicate: unknown word"},
+      {"display\n", "", "[2796] not supported in this configuration"},
+      {"if 1\n", "", "[2796] not supported in this configuration"},
+      // A variable alone is shown (show is not built yet), never assigned.
+      {"i_out\n", "", "[2796] not supported in this configuration"},
+      {"i_out = 1\n", "", "[2796] not supported in this configuration"},
+      {"undo\nundo list\nprint 1\n", "1 \n", nullptr},
+  };
+  setLogical("l_info", 0);
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(ScriptTest, QuitSetsTheRequestAndStopsEveryLoop) {
+  run("call string \"quit 'bye' 3\"\nprint 1\n");
+  EXPECT_EQ(printed, "bye\n");
+  EXPECT_EQ(sh->quitRequest, 3);
+  sh->quitRequest = 0;
+}
+
+TEST_F(ScriptTest, SelectionHelpPrintsTheSummary) {
+  run("selection help\n");
+  EXPECT_EQ(printed.rfind(" Syntax: a_[<obj>.]<mol>/<res>/<atom>   Types:", 0), 0u) << printed;
+  EXPECT_NE(printed.find("  Functions:  Acc Atom Deletion Insertion Mol Next Obj Res Sphere Select\n"),
+            std::string::npos);
+  EXPECT_EQ(reported, "");
+}
+
+TEST_F(ScriptTest, LeftoverWarnings) {
+  setLogical("l_warn", 1);
+  const Script warned[] = {
+      {"clear error atom\n", "", " Warning> [97] redundant"},
+      {"clear error ( atom )\n", "", " Warning> [98] not all the arguments have been properly digested\n"},
+      {"clear error\n", "", nullptr},
+  };
+  CHECK_SCRIPTS(warned);
+  setLogical("l_warn", 0);
+  const Script quiet[] = {{"clear error atom\n", "", nullptr}};
+  CHECK_SCRIPTS(quiet);
+}
+
+TEST_F(ScriptTest, ErrorActionAcrossNestedInputs) {
+  struct Case {
+    const char* action;
+    const char* printed;
+  } cases[] = {{"none", "1 \n2 \n3 \n"}, {"break", "1 \n2 \n3 \n"}, {"exit", "1 \n"}};
+  int type = 0;
+  S_VAPREF* p = static_cast<S_VAPREF*>(fnimnaValue("errorAction", &type));
+  ASSERT_EQ(type, WD_PREFERENCE);
+  for (const Case& c : cases) {
+    for (int i = 0; i < p->nItems; i++)
+      if (std::strcmp(p->items[i], c.action) == 0) p->current = i;
+    run("print 1\ncall string \"frobnicate ; print 2\"\nprint 3\n");
+    EXPECT_EQ(printed, c.printed) << c.action;
+    EXPECT_NE(reported.find("[1073]"), std::string::npos) << c.action;
+  }
+}
+
+TEST_F(ScriptTest, PrintfConversions) {
+  const Script scripts[] = {
+      {"printf \"%5d|%-5d|%05d\\n\" 42 42 42\n", "   42|42   |00042\n", nullptr},
+      {"printf \"%-4s|%4s|\\n\" \"ab\" \"cd\"\n", "ab  |  cd|\n", nullptr},
+      {"printf \"%.3f|%8.2f|%e\\n\" 3.14159 2.5 12345.678\n", "3.142|    2.50|1.234568e+04\n",
+       nullptr},
+      {"printf \"%x|%o|%%\\n\" 255 8\n", "ff|10|%\n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(ScriptTest, UnixRunsThroughTheShellAndStoresItsStatus) {
+  const Script scripts[] = {
+      {"unix echo from the child\n", "from the child\n", nullptr},
+      {"unix exit 3\nprint i_out\n", "768 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(ScriptTest, AutoStartupScriptsMayNotRunPrograms) {
+  const char* refusal = " Error> unix command is disabled in auto startup sctipts\n";
+  const Script scripts[] = {
+      {"unix echo hi\nprint i_out\n", "-1 \n", refusal},
+      // A text the marked script pushes is marked too.
+      {"call string \"unix echo hi\"\n", "", refusal},
+      {"call string \"call string 'unix echo hi'\"\n", "", refusal},
+  };
+  CHECK_SCRIPTS(scripts, CMFI_AUTO_STARTUP);
+  // The refused line failed; the shell goes on.
+  run("unix echo hi\nprint 2\n", CMFI_AUTO_STARTUP);
+  EXPECT_EQ(printed, "2 \n");
+  EXPECT_EQ(sh->historyCurrent->prev->failed, 1);
+  EXPECT_EQ(sh->historyCurrent->failed, 0);
+}
+
+// ---- the console program
+
+#ifdef VKB_CONSOLE
+struct ConsoleRun {
+  std::string output;
+  int status;
+};
+
+// Runs the console with the shell command's redirections; stdout only.
+ConsoleRun console(const std::string& arguments) {
+  std::string command = std::string("'") + VKB_CONSOLE + "' " + arguments + " 2>/dev/null";
+  ConsoleRun r{"", -1};
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.output.append(buffer, n);
+  int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class ConsoleTest : public testshell::ShellTest {
+protected:
+  std::string write(const char* name, const char* text) {
+    std::string path = home + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+};
+
+TEST_F(ConsoleTest, RunsAFileAndReportsTheLastCommand) {
+  struct Case {
+    const char* script;
+    const char* output;
+    int status;
+  } cases[] = {
+      {"print \"one\"\nprintf \"%d\\n\" 2\n", "one \n2\n", 0},
+      {"print 1\nfrobnicate\n", "1 \n", 1},
+      {"frobnicate\nprint 1\n", "1 \n", 0},
+  };
+  for (const Case& c : cases) {
+    std::string path = write("script.vek", c.script);
+    ConsoleRun r = console("'" + path + "'");
+    EXPECT_EQ(r.output, c.output) << c.script;
+    EXPECT_EQ(r.status, c.status) << c.script;
+    std::string input = write("input.txt", c.script);
+    r = console("< '" + input + "'");
+    EXPECT_EQ(r.output, c.output) << "stdin: " << c.script;
+    EXPECT_EQ(r.status, c.status) << "stdin: " << c.script;
+  }
+}
+
+TEST_F(ConsoleTest, MissingFileFails) {
+  ConsoleRun r = console("'" + home + "/absent.vek'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "");
+}
+#endif
+
+}  // namespace
