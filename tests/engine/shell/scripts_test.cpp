@@ -19,65 +19,13 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 
 namespace {
 
-using testshell::drain;
-
-// One script and what it must print; errors (null: none expected) must
-// appear in what it reports.
-struct Script {
-  const char* text;
-  const char* printed;
-  const char* reported;
-};
-
-class ScriptTest : public testshell::ShellOutputTest {
-protected:
-  // Runs text as a pushed command input with the source mode bits given.
-  // Output of child processes (the process's standard output) is added to
-  // the printed text.
-  void run(const char* text, int mode = 0) {
-    ASSERT_EQ(oecmbf(msncpy(text, -1), 0), 1);
-    sh->inputSource.lineMode |= mode;
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    int r = vkEnterLoop(0);
-    std::string childOut = testing::internal::GetCapturedStdout();
-    reported = testing::internal::GetCapturedStderr() + drain(err);
-    printed = drain(out) + childOut;
-    EXPECT_EQ(r, 1);
-  }
-  void check(const Script* scripts, size_t n, int mode = 0) {
-    for (size_t i = 0; i < n; i++) {
-      const Script& s = scripts[i];
-      run(s.text, mode);
-      EXPECT_EQ(printed, s.printed) << s.text;
-      if (s.reported)
-        EXPECT_NE(reported.find(s.reported), std::string::npos) << s.text << " reported: " << reported;
-      else
-        EXPECT_EQ(reported, "") << s.text;
-      // quit leaves its input open: close it for the next script.
-      sh->quitRequest = 0;
-      while (sh->inputDepth > 0) czcmfi();
-    }
-  }
-  void setLogical(const char* name, unsigned char value) {
-    int type = 0;
-    S_VALO* r = static_cast<S_VALO*>(fnimnaValue(name, &type));
-    ASSERT_EQ(type, WD_LOGICAL) << name;
-    r->value = value;
-  }
-  int variable(const char* name, int type) {
-    int index = -1;
-    EXPECT_EQ(mkshva(name, type, &index), 1) << name;
-    return index;
-  }
-  std::string printed, reported;
-};
-
-#define CHECK_SCRIPTS(table, ...) check(table, sizeof table / sizeof table[0], ##__VA_ARGS__)
+using testscript::Script;
+using testscript::ScriptTest;
 
 TEST_F(ScriptTest, CuttingIntoCommands) {
   const Script scripts[] = {
