@@ -75,6 +75,26 @@ inline std::string drain(FILE* f) {
   return text;
 }
 
+// What the process's standard error received while f ran (the engine's
+// error messages go there).
+template <class F>
+std::string errorsOf(F f) {
+  testing::internal::CaptureStderr();
+  f();
+  return testing::internal::GetCapturedStderr();
+}
+
+// Writes bytes to a new file at path.
+inline void writeFile(const std::string& path, const std::string& bytes) {
+  FILE* fp = std::fopen(path.c_str(), "wb");
+  if (!fp) {
+    ADD_FAILURE() << "cannot write " << path;
+    return;
+  }
+  std::fwrite(bytes.data(), 1, bytes.size(), fp);
+  std::fclose(fp);
+}
+
 }  // namespace testshell
 
 #endif  // VKB_TESTS_ENGINE_TESTSHELL_H

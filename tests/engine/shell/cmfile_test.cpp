@@ -23,21 +23,11 @@
 
 namespace {
 
+using testshell::errorsOf;
+using testshell::writeFile;
+
 class CmfileTest : public testshell::ShellTest {
 protected:
-  // What the error channel received while f ran.
-  template <class F>
-  static std::string errorsOf(F f) {
-    testing::internal::CaptureStderr();
-    f();
-    return testing::internal::GetCapturedStderr();
-  }
-  void writeFile(const std::string& path, const std::string& bytes) {
-    FILE* fp = fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), fp);
-    fclose(fp);
-  }
   std::string dir(const std::string& name) {
     std::string path = home + "/" + name;
     mkdir(path.c_str(), 0700);

@@ -23,6 +23,9 @@
 
 namespace {
 
+using testshell::errorsOf;
+using testshell::writeFile;
+
 using Lines = std::vector<std::string>;
 
 // Names a..z give 10 + their distance from 'a'; "u" is undefined.
@@ -101,18 +104,6 @@ TEST(PreprocExpr, Lexemes) {
 
 class PreprocTest : public testshell::ShellTest {
 protected:
-  template <class F>
-  static std::string errorsOf(F f) {
-    testing::internal::CaptureStderr();
-    f();
-    return testing::internal::GetCapturedStderr();
-  }
-  void writeFile(const std::string& path, const std::string& bytes) {
-    FILE* fp = fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), fp);
-    fclose(fp);
-  }
   // The commands of text, read as a pushed source, and the messages.
   Lines run(const std::string& text, std::string* messages = nullptr) {
     Lines out;
