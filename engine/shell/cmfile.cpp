@@ -13,9 +13,10 @@
 
 #include "engine/shell/encipher.h"
 #include "engine/shell/filenames.h"
+#include "engine/shell/flow.h"
+#include "engine/shell/interrupt.h"  // for vkExitVEK
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/startup_pending.h"  // for vkExitVEK
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -218,7 +219,10 @@ char* preprocessFile(FILE* stream, int decipher) {
 }
 
 int czcmfi() {
+  // A goto or macro-definition search ends with its source; the lines
+  // read next are run again unless an open block is inactive.
   sh->skipMode = 0;
+  recomputeEvaluating();
   int before = sh->inputDepth;
   if (sh->inputDepth > 0) sh->inputDepth--;
   if (sh->inputFile && sh->inputFile != stdin) fpclose(sh->inputFile);

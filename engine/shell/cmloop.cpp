@@ -10,12 +10,16 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmswitch.h"
 #include "engine/shell/interp_pending.h"
+#include "engine/shell/interrupt.h"
+#include "engine/shell/macro.h"
 #include "engine/shell/lexer.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/startup_pending.h"
+#include "engine/shell/tempvals.h"
+#include "engine/shell/vekenv.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -224,11 +228,11 @@ int executeLine() {
 void applyErrorAction(unsigned char recordedBefore) {
   const char* action = errorAction();
   if (std::strcmp(action, "none") != 0) {
-    int top = sh->levelDepth < S_VKSHELL_::VK_FLOW_LEVELS ? sh->levelDepth
-                                                           : S_VKSHELL_::VK_FLOW_LEVELS - 1;
+    int top = sh->levelDepth < VK_FLOW_LEVELS ? sh->levelDepth
+                                                           : VK_FLOW_LEVELS - 1;
     for (int i = top; i >= 0; i--) {
       sh->levels[i].active = 0;
-      if (sh->levels[i].kind == S_VKSHELL_::FLOW_MACRO_BODY) {
+      if (sh->levels[i].kind == FLOW_MACRO_BODY) {
         sh->command = nullptr;
         vkReturn();
         for (int j = i; j >= 0; j--) sh->levels[j].active = 0;
@@ -240,6 +244,7 @@ void applyErrorAction(unsigned char recordedBefore) {
     sh->levelDepth = 0;
     sh->macroLevel = 0;
     sh->skipMode = 0;
+    sh->evaluating = 1;
     if (std::strcmp(action, "exit") == 0)
       while (sh->inputDepth > 0 && czcmfi()) {
       }
@@ -274,6 +279,7 @@ int vkEnterLoop(unsigned long long flags) {
     sh->macrosCreated = 0;
   }
 
+  bool keepReplay = false;  // an interrupt stopped a replay
   for (;;) {
     if (logicalValue("l_bug"))
       wrou("ickyin=%d insfi=%d\n", sh->keyboardInput, sh->inputDepth);
@@ -302,6 +308,14 @@ int vkEnterLoop(unsigned long long flags) {
       }
       if (sh->interruptRequest || sh->userInterrupt) {
         vkInterrupt();
+        // A replay (loop or macro body) goes on where it stopped when the
+        // host runs the loop again: the line just taken is replayed then,
+        // and the replay state is not put back on the way out.
+        if (!sh->recordHistory) {
+          keepReplay = true;
+          if (sh->historyCurrent && sh->historyCurrent->prev)
+            sh->historyCurrent = sh->historyCurrent->prev;
+        }
         break;
       }
       S_HISTORY* entry = sh->historyCurrent;
@@ -331,7 +345,7 @@ int vkEnterLoop(unsigned long long flags) {
     sh->historyCurrent = s.historyCurrent;
     sh->macrosCreated = s.macrosCreated;
   }
-  if (!macroMode) sh->recordHistory = s.recordHistory;
+  if (!macroMode && !keepReplay) sh->recordHistory = s.recordHistory;
   if (s.lWarn) s.lWarn->value = s.warnValue;
   if (s.lInfo) s.lInfo->value = s.infoValue;
   sh->historyMark = s.historyMark;

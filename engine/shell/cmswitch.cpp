@@ -13,10 +13,15 @@
 #include <string>
 
 #include "base/kiverror.h"
+#include "engine/shell/assign.h"
+#include "engine/shell/testcmd.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
+#include "engine/shell/interrupt.h"
+#include "engine/shell/redefine.h"
+#include "engine/shell/macro.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
@@ -101,6 +106,7 @@ bool logicalValue(const char* name) {
 }
 
 // Text of a word that carries one (unknown names, strings).
+// The text of an unknown word (its value is the token's scratch copy).
 const char* wordText(const S_CMWD* w) {
   return w->value ? static_cast<const char*>(w->value) : "";
 }
@@ -156,8 +162,8 @@ int clearCommand() {
 // exit: refused inside a macro body; else prints its text and closes the
 // current command input. levels[levelDepth] is the innermost open level.
 int exitCommand() {
-  if (sh->levelDepth > 0 && sh->levelDepth < S_VKSHELL_::VK_FLOW_LEVELS &&
-      sh->levels[sh->levelDepth].kind == S_VKSHELL_::FLOW_MACRO_BODY)
+  if (sh->levelDepth > 0 && sh->levelDepth < VK_FLOW_LEVELS &&
+      sh->levels[sh->levelDepth].kind == FLOW_MACRO_BODY)
     return wrer("[1069] Illegal exit within a macro body");
   if (const char* text = gecmst(nullptr)) wrou("%s\n", text);
   czcmfi();

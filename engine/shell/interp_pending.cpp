@@ -27,37 +27,6 @@ int vkpcll() {
   return 1;
 }
 
-int vkShAssign() { return notSupported(); }
-int freeTmpParrays(int) { return 1; }
-
-// ---- flow control
-
-int controls_flow() {
-  sh->command = sh->wordCount ? sh->wordPool : nullptr;
-  // return (13) and call (14) are statements the command switch runs.
-  const S_CMWD* w = sh->command;
-  if (w && w->type == WD_CONTROL && w->code != 13 && w->code != 14) return notSupported();
-  return 1;
-}
-
-// ---- macros and functions
-
-int vkReturn() { return notSupported(); }
-int execMacro(S_CMWD*, int) { return notSupported(); }
-int mkMacro(int) { return notSupported(); }
-
-// ---- interrupt handling
-
-int vkInterrupt() {
-  sh->interruptRequest = 0;
-  sh->userInterrupt = 0;
-  return 1;
-}
-
-// ---- command-line variable redefinitions
-
-void pushVariableRedefinitions() {}
-void popVariableRedefinitions() {}
 
 // ---- pause, refresh and small commands
 
@@ -80,9 +49,20 @@ int vkClearGrob() { return notSupported(); }
 
 // ---- molecular objects and selections
 
-int vkSelect(const char*, int* level) {
-  *level = 0;
-  return notSupported();
+// No molecular object can exist in this configuration yet, so every
+// selection is empty and parses; its level follows the parts written:
+// "a_" and "a_o." the object, "a_o.m" the molecule, one more level per "/"
+// ("a_o.m/r" residue, "a_1.//ca" atom). The selection language replaces it.
+int vkSelect(const char* text, int* level) {
+  int lv = 1;
+  const char* dot = text ? std::strchr(text, '.') : nullptr;
+  if (dot) {
+    if (dot[1] && dot[1] != ' ') lv = 2;
+    for (const char* p = dot + 1; *p; p++)
+      if (*p == '/') lv++;
+  }
+  *level = lv > 4 ? 4 : lv;
+  return 1;
 }
 int clearSelectionGraph() { return 1; }
 
@@ -123,7 +103,6 @@ int vkFind() { return notSupported(); }
 int vkFix() { return notSupported(); }
 int vkFork() { return notSupported(); }
 int vkGroup() { return notSupported(); }
-int vkKeep() { return notSupported(); }
 int vkLearn() { return notSupported(); }
 int vkLoad() { return notSupported(); }
 int vkMake() { return notSupported(); }
@@ -141,7 +120,6 @@ int vkSplit() { return notSupported(); }
 int vkSsearch() { return notSupported(); }
 int vkStore() { return notSupported(); }
 int vkSuper() { return notSupported(); }
-int vkTest() { return notSupported(); }
 int vkTransform() { return notSupported(); }
 int vkTranslate() { return notSupported(); }
 int vkUndisplay() { return notSupported(); }

@@ -18,26 +18,6 @@ int notSupported();
 // untouched when the line holds no function word and no operator other
 // than assignments and brackets; otherwise 2796.
 int vkpcll();
-int vkShAssign();                 // assignment: 2796
-int freeTmpParrays(int keep);     // no temporary parrays yet: returns 1
-
-// ---- flow control
-// Sets command to the first word of the line; 1 when it is not a control
-// word or is return or call (which the switch runs); other control words:
-// 2796.
-int controls_flow();
-
-// ---- macros and functions
-int vkReturn();                   // 2796
-int execMacro(S_CMWD* command, int mode);  // 2796
-int mkMacro(int isFunction);      // 2796
-
-// ---- interrupt handling
-int vkInterrupt();                // clears the interrupt flags; returns 1
-
-// ---- command-line variable redefinitions: nothing to push or pop yet
-void pushVariableRedefinitions();
-void popVariableRedefinitions();
 
 // ---- pause, refresh and small commands
 void plurals(S_CMWD* word);       // plural nouns arrive with shell names
@@ -81,7 +61,6 @@ int vkFind();
 int vkFix();
 int vkFork();
 int vkGroup();
-int vkKeep();
 int vkLearn();
 int vkLoad();
 int vkMake();
@@ -99,7 +78,6 @@ int vkSplit();
 int vkSsearch();
 int vkStore();
 int vkSuper();
-int vkTest();
 int vkTransform();
 int vkTranslate();
 int vkUndisplay();

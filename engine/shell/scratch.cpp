@@ -9,15 +9,11 @@
 
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
-
-// Whether a record is one of the shell's temporary parrays (heap records,
-// not scratch). The shell-variable subsystem takes this over when it builds
-// temporary parrays; until then there are none.
-int ictmppt(const void*) { return 0; }
 
 namespace {
 

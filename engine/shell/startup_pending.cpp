@@ -1,6 +1,5 @@
 // Interpreter services that start-up calls and whose own Parts are not built
-// yet (exit hook, terminal size, collections, the start-up
-// macro text); the system collection waits for the collections themselves.
+// yet (exit hook, terminal size, collections); the system collection waits for the collections themselves.
 #include "engine/shell/startup_pending.h"
 
 #include <sys/ioctl.h>  // for TIOCGWINSZ
@@ -9,10 +8,6 @@
 #include <cstdio>   // for fileno, stdout
 
 #include "engine/shell/vkshell.h"
-
-KivString VekEnv::cool;
-
-void vkExitVEK(int) {}
 
 int fnwwsz() {
   sh->termColumns = 80;
@@ -27,4 +22,3 @@ int fnwwsz() {
   return sh->termColumns;
 }
 
-int initCollections() { return 1; }

@@ -77,9 +77,12 @@ int entryLevel(const S_VKSHOB& e) {
 // The current macro frame: each macro call is three scope levels deeper.
 int frameIndex() { return sh->macroLevel / 3; }
 
-// Whether the current macro frame keeps variables of this kind. No frame
-// keeps any kind until the keep command marks one.
-bool frameKeeps(int /*type*/) { return false; }
+// Whether the innermost running macro call keeps variables of this kind
+// ("keep" in its definition).
+bool frameKeeps(int type) {
+  return sh->innermostMacro > 0 && type >= 0 && type < 46 &&
+         sh->levels[sh->innermostMacro].keepKinds[type];
+}
 
 bool legalName(const char* name) {
   for (const char* p = name; *p; p++) {

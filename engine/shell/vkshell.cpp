@@ -8,6 +8,8 @@
 
 #include "engine/shell/cmfile.h"  // command sources: freeInputStack
 #include "engine/shell/lexer.h"   // token caches: freeTokenCache
+#include "engine/shell/tempvals.h"  // temporary parrays: freeTmpParrays
+#include "engine/shell/collections.h"  // collection items: freeVariantItems
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objmodel_services.h"
@@ -151,6 +153,9 @@ int createShell() {
 
 int deleteShell() {
   if (!sh) return 1;
+  // ==== collections (engine/shell/collections.cpp) ====
+  for (int i = 0; sh->vaptay && i < sh->nParrays; i++) freeVariantItems(&sh->vaptay[i]);
+  // ==== end collections ====
   freeTables();
   freeVariableContents();
   freeExt();
@@ -162,6 +167,12 @@ int deleteShell() {
   // ==== input buffer (engine/util/inbuffer.cpp) ====
   closeFilterPipes();
   // ==== end input buffer ====
+  // ==== temporary values (engine/shell/tempvals.cpp) ====
+  freeTmpParrays(0);
+  // ==== end temporary values ====
+  // ==== macros (engine/shell/macro.cpp) ====
+  for (int i = 0; i < VK_FLOW_LEVELS; i++) freeNull(sh->levels[i].bindings);
+  // ==== end macros ====
   for (int i = 0; sh->aliases && i < sh->nAliases; i++) freeNull(sh->aliases[i].text);
   freeNull(sh->aliases);
   freeWords(sh->commandWords);

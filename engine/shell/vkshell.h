@@ -7,6 +7,7 @@
 #include <cstdio>   // for FILE
 
 #include "engine/shell/cmfile.h"  // for S_CMFI in the input stack
+#include "engine/shell/flow.h"    // for S_FLOWLEVEL in the open blocks
 
 struct S_CMWD;
 struct S_HISTORY;
@@ -266,16 +267,6 @@ struct S_VKSHELL_ {
   S_VAMP* currentMap;      // the map record that nwshva made last
   S_VATB* currentTable;    // the table record that nwshva made last
   // ==== end variable store ====
-  // ==== flow levels (engine/shell/cmloop.cpp) ====
-  // One open flow-control block or macro call; kind 12 is a macro or
-  // function body. Flow control fills these; the loop and exit read them.
-  struct S_FLOWLEVEL {
-    int kind;
-    unsigned char active;  // the block's active-flow mark
-  };
-  enum { VK_FLOW_LEVELS = 400, FLOW_MACRO_BODY = 12 };
-  S_FLOWLEVEL levels[VK_FLOW_LEVELS];
-  // ==== end flow levels ====
   // ==== command loop (engine/shell/cmloop.cpp) ====
   unsigned char deleteQuiet;   // deletion functions report nothing
   int nTmpParrays;             // temporary parrays in use
@@ -303,7 +294,23 @@ struct S_VKSHELL_ {
   // ==== end command sources ====
   // ==== flow control (engine/shell/flow.cpp) ====
   int skipMode;                // pending label search or definition skip
+  S_FLOWLEVEL levels[VK_FLOW_LEVELS];  // open blocks; 0 is the top level
+  char gotoLabel[128];         // the label a goto searches, "" when none
+  S_CMWD* forWords;            // the word after "for", for the assignment
   // ==== end flow control ====
+  // ==== macros (engine/shell/macro.cpp) ====
+  int innermostMacro;          // flow level of the innermost running call
+  // ==== end macros ====
+  // ==== temporary values and collections (engine/shell/tempvals.cpp, engine/shell/collections.cpp) ====
+  S_VAPTAY* tmpParrays[100];   // heap temporaries of this command; nTmpParrays in use
+  int httpCookiesIndex;        // parray index of HTTP.cookies, the cookie store
+  // ==== end temporary values and collections ====
+  // ==== interrupt (engine/shell/interrupt.cpp) ====
+  int interruptLevel;          // flow level kept by interruptAction 5
+  // ==== end interrupt ====
+  // ==== function prototypes (engine/shell/protos.cpp) ====
+  S_CMWD* functionWord;        // the built-in function call being evaluated
+  // ==== end function prototypes ====
 };
 
 // The current shell; null when none exists.

@@ -5,7 +5,7 @@
 #include <cstring>  // for strcmp
 
 #include "engine/shell/messages.h"
-#include "engine/shell/startup_pending.h"
+#include "engine/shell/interrupt.h"  // for vkExitVEK
 #include "engine/shell/vkshell.h"
 
 // Codes that the lexer and the start-up check rely on.

@@ -12,7 +12,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/interp_pending.h"   // for rdedll
 #include "engine/shell/preproc.h"
-#include "engine/shell/startup_pending.h"  // for vkExitVEK
+#include "engine/shell/interrupt.h"  // for vkExitVEK
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/rdots.h"

@@ -13,6 +13,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/startup_pending.h"
+#include "engine/shell/vekenv.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -110,7 +111,8 @@ TEST_F(LoopTest, QuitEndsTheLoop) {
 TEST_F(LoopTest, InterruptStopsBeforeTheLine) {
   sh->userInterrupt = 1;
   EXPECT_EQ(runText("print 1\n"), 1);
-  EXPECT_EQ(drain(out), "");
+  // Only the interrupt notice: the line itself does not run.
+  EXPECT_EQ(drain(out), "\n ...vek interrupt...\n command was: print 1\n");
   EXPECT_EQ(sh->userInterrupt, 0);
   EXPECT_EQ(sh->interruptRequest, 0);
 }

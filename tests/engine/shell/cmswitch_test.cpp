@@ -88,12 +88,15 @@ TEST_F(SwitchTest, UnknownAndInvalidFirstWords) {
 
 TEST_F(SwitchTest, HandlersOfLaterSubsystemsReportNotSupported) {
   const char* lines[] = {"align",   "display", "write", "history", "help",
-                         "read \"x\"", "build", "copy", "show", "frobnicate = 1",
+                         "read \"x\"", "build", "copy", "show",
                          "modify", "montecarlo", "rename", "restore"};
   for (const char* line : lines) {
     EXPECT_EQ(run(line), 0) << line;
     EXPECT_NE(errors().find(kNotSupported), std::string::npos) << line;
   }
+  // An assignment to a new name makes the variable.
+  EXPECT_EQ(run("frobnicate = 1"), 1);
+  EXPECT_EQ(errors(), "");
 }
 
 TEST_F(SwitchTest, SelectionHelpAndExplanations) {
@@ -180,7 +183,7 @@ TEST_F(SwitchTest, ExitClosesTheInputOrFailsInAMacroBody) {
   EXPECT_EQ(sh->inputDepth, depth - 1);
 
   sh->levelDepth = 1;
-  sh->levels[1].kind = S_VKSHELL_::FLOW_MACRO_BODY;
+  sh->levels[1].kind = FLOW_MACRO_BODY;
   EXPECT_EQ(run("exit \"no\""), 0);
   EXPECT_NE(errors().find("[1069] Illegal exit within a macro body"), std::string::npos);
   EXPECT_EQ(drain(out), "");
@@ -200,8 +203,13 @@ TEST_F(SwitchTest, CallStatementErrors) {
 
 TEST_F(SwitchTest, GlobalPrefixRestoresMacroLevel) {
   sh->macroLevel = 3;
-  EXPECT_EQ(run("global frobnicate = 1"), 0);  // the assignment fails
+  // The assignment runs at the top level: its new variable is a top one.
+  EXPECT_EQ(run("global frobnicate = 1"), 1);
   EXPECT_EQ(sh->macroLevel, 3);
+  int type = 0;
+  S_VAII* made = static_cast<S_VAII*>(fnimnaValue("frobnicate", &type));
+  ASSERT_EQ(type, WD_INTEGER);
+  EXPECT_EQ(made->level, 2);
   EXPECT_EQ(run("global"), 0);
   EXPECT_EQ(sh->macroLevel, 3);
   EXPECT_EQ(run("global quit 0"), 1);

@@ -202,10 +202,10 @@ TEST_F(LexerTest, SelectionLiteralIsOneWord) {
   sh->evaluating = 0;
   ASSERT_EQ(lex("display a_1.//ca v_x"), 1);
   EXPECT_EQ(words(), (std::vector<Word>{{K, cm_display}, {WD_ASELCONST, 0}, {WD_VSELCONST, 0}}));
-  // Evaluating parses the selection, which the object model does not have
-  // yet: the line fails.
+  // Evaluating parses the selection: the word carries its level.
   sh->evaluating = 1;
-  EXPECT_EQ(lex("display a_1.//ca"), 0);
+  ASSERT_EQ(lex("display a_1.//ca a_"), 1) << errors();
+  EXPECT_EQ(words(), (std::vector<Word>{{K, cm_display}, {WD_ASELCONST, 4}, {WD_ASELCONST, 1}}));
 }
 
 TEST_F(LexerTest, VariablesAreReadUnlessAssignedOrIndexed) {

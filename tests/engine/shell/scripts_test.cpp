@@ -90,10 +90,10 @@ TEST_F(ScriptTest, Dispatch) {
       {"vek\n", "", "[1072] you are in the vek shell already"},
       {"frobnicate 1\n", "", "[1073]  frobnicate: unknown word"},
       {"display\n", "", "[2796] not supported in this configuration"},
-      {"if 1\n", "", "[2796] not supported in this configuration"},
+      {"if 1\n", "", "[2074] illegal IF statement: missing command or THEN"},
       // A variable alone is shown (show is not built yet), never assigned.
       {"i_out\n", "", "[2796] not supported in this configuration"},
-      {"i_out = 1\n", "", "[2796] not supported in this configuration"},
+      {"i_out = 1\n", "", nullptr},
       {"undo\nundo list\nprint 1\n", "1 \n", nullptr},
   };
   setLogical("l_info", 0);

@@ -495,7 +495,8 @@ TEST_F(SysVarsShell, HttpSettingsAfterStartUp) {
   EXPECT_STREQ(version->vu, "1.0");
   EXPECT_NE(version->vu, vast_[indexOf(vast_, "HTTP.protocolVersion")].vu);  // own copy
 
-  // The settings table has one member for each "HTTP." setting.
+  // The settings table has one member for each "HTTP." setting, and the
+  // system collection HTTP.cookies as its column.
   int members = 0;
   forEachRecord([&](const char* name, unsigned) {
     if (std::strncmp(name, "HTTP.", 5) == 0) ++members;
@@ -503,7 +504,8 @@ TEST_F(SysVarsShell, HttpSettingsAfterStartUp) {
   auto* table = static_cast<S_VATB*>(fnimnaValue("HTTP", &type));
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(type, WD_TABLE);
-  EXPECT_EQ(table->nArrays + table->nHeaders, members);
+  EXPECT_EQ(table->nArrays, 1);
+  EXPECT_EQ(table->nArrays + table->nHeaders, members + 1);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(VkitTest, StoresExistWithCapacitiesAndCounts) {
       {"iarray", sh->vaiiay, sizeof(S_VAIIAY), sh->MnArrays, sh->nIarrays, sh->nSysIarrays, 1000, 3, 3},
       {"rarray", sh->vadbay, sizeof(S_VADBAY), sh->MnArrays, sh->nRarrays, sh->nSysRarrays, 1000, 16, 16},
       {"sarray", sh->vastay, sizeof(S_VASTAY), sh->MnArrays, sh->nSarrays, sh->nSysSarrays, 1000, 22, 22},
-      {"parray", sh->vaptay, sizeof(S_VAPTAY), VK_SCALAR_STORE, sh->nParrays, sh->nSysParrays, 1000, 0, 0},
+      {"parray", sh->vaptay, sizeof(S_VAPTAY), VK_SCALAR_STORE, sh->nParrays, sh->nSysParrays, 1000, 1, 1},
       {"matrix", sh->vamt, sizeof(S_VAMT), VK_SCALAR_STORE, sh->nMatrices, sh->nSysMatrices, 1000, 1, 1},
       {"sequence", sh->vase, sizeof(S_VASE), sh->MnSequences, sh->nSequences, sh->nSysSequences, 1000, 0, 0},
       {"alignment", sh->vaal, sizeof(S_VAAL), sh->MnAlignments, sh->nAlignments, sh->nSysAlignments, 100, 0, 0},

@@ -1,0 +1,47 @@
+// Process-level hooks of the engine: the user interrupt and its unwinding
+// of flow levels, the crash exit, the exit hook, the empty GUI hooks, the
+// version numbers and texts, and the owner of the energy interaction lists.
+#ifndef VKB_ENGINE_SHELL_INTERRUPT_H
+#define VKB_ENGINE_SHELL_INTERRUPT_H
+
+// The command loop's handling of a pending interrupt request: prints the
+// interrupt notice, unwinds the flow levels by the preference
+// interruptAction and clears the request.
+void vkInterrupt();
+
+// Interrupt entry (graphics key handler or SIGQUIT). Safe in a signal
+// handler: it only sets interruptRequest and userInterrupt and installs
+// itself again for SIGQUIT.
+void vk_pc_interrupt(int signal);
+
+// Reports a fatal error with the current line and the crash file name,
+// marks the session log closed and calls the exit hook.
+void vkCrashExit(const char* reason);
+
+// The exit hook: the engine never ends its host process, so it returns.
+void vkExitVEK(int code);
+
+// GUI hooks; empty in this system.
+void killGui();
+void notifyGui();
+void Pentium();
+
+// Stores the major and minor version through the non-null pointers;
+// returns major * 256 + minor.
+int getVekVersionMajor(int* major, int* minor);
+
+// Builds VEKversion and sfwna.
+void fillInVEKversion();
+
+extern char VEKversion[1025];
+extern char sfwna[21];
+extern unsigned char vxNo_seslog;  // no further session log is written
+extern void* mksfliob;             // object of the last interaction lists
+
+// For an object: whether the interaction lists belong to it. For null:
+// clears the owner and returns true.
+bool isInteractionLists(const void* object);
+// Clears the owner of the interaction lists; returns 1.
+int dtInteractionLists();
+
+#endif

@@ -1,0 +1,13 @@
+// Random numbers of the engine over the C library's 48-bit generator,
+// seeded once per process from the shell variable randomSeed.
+#ifndef VKB_ENGINE_UTIL_RANDOM_H
+#define VKB_ENGINE_UTIL_RANDOM_H
+
+// low + (high - low) * u, u uniform in [0, 1).
+double dbrnnu(double low, double high);
+// low when low == high; otherwise low + lrand48() % (high - low).
+int iirnnu(int low, int high);
+// Standard normal deviate (polar Box-Muller, one spare kept).
+double gasdev();
+
+#endif
