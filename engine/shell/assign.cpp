@@ -13,6 +13,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/names.h"
+#include "engine/shell/sysvars.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -360,7 +361,9 @@ int assignTo(S_CMWD* first, int i, int op, S_CMWD* value) {
   switch (first->type) {
     case WD_INTEGER: return assignInteger(static_cast<S_VAII*>(record), op, value);
     case WD_REAL: return assignReal(static_cast<S_VADB*>(record), op, value);
-    case WD_STRING: return assignString(static_cast<S_VAST*>(record), i, first, op, value);
+    case WD_STRING:
+      if (refusedForPage(static_cast<S_VAST*>(record))) return 0;
+      return assignString(static_cast<S_VAST*>(record), i, first, op, value);
     case WD_LOGICAL: return assignLogical(static_cast<S_VALO*>(record), value);
     case WD_ASELECTION: return assignAtomSelection(static_cast<S_VASLAT*>(record), value);
     case WD_VSELECTION: return assignVarSelection(static_cast<S_VASLVA*>(record), value);

@@ -9,6 +9,7 @@
 #include "base/kivstring.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/sysvars.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -80,6 +81,7 @@ int S_STORE_INFO::save(const S_CMWD* w, const S_CMWD* v) {
     case WD_STRING: {
       if (v->type != WD_STRCONST) return illegal(variable);
       S_VAST* r = static_cast<S_VAST*>(variable);
+      if (refusedForPage(r)) return 0;
       KivVariant old(r->vu ? r->vu : "");
       if (!setText(r, constantText(v))) return 0;
       value = old;

@@ -3,7 +3,11 @@
 // setting. Start-up copies the images into the shell's stores.
 #include "engine/shell/sysvars.h"
 
+#include <cstring>
 #include <initializer_list>  // for the word lists of the preferences
+
+#include "engine/shell/cmfile.h"     // for inAutoStartup
+#include "engine/shell/messages.h"
 
 static_assert(unsigned(SV_COLOR_SCHEME) == unsigned(VA_COLOR_RAMP),
               "one bit for colour ramps");
@@ -542,9 +546,8 @@ extern constexpr S_VAST vast_[SV_STRINGS + 1] = {
     strVar("s_sysLst", "", 0),
     strVar("s_sysLtt", "", 0),
     strVar("s_currentProject", "", 0),
-    // The key of enciphered scripts (scriptCryptKey). Input from a page's
-    // start-up script (sh->autoStartup) must not change it; assignments do
-    // not refuse that yet, and the refusal belongs there.
+    // The key of enciphered scripts (scriptCryptKey); a page's script may
+    // not change it (refusedForPage).
     strVar("s_scriptKey", "qmwtrbzlx", 0),
     strVar("GUI.tableRowMarkColors",
            "#ff4444/#ffbb44/#44ff44/#4499ff/#ff44ff,,discrete", P | R),
@@ -963,3 +966,24 @@ static_assert(usedRecords(vastay_) == SV_SARRAYS, "sarray rows");
 static_assert(usedRecords(vamt_) == SV_MATRICES, "matrix rows");
 static_assert(usedRecords(vatb_) == SV_TABLES, "table rows");
 static_assert(usedRecords(vapref_) == SV_PREFERENCES, "preference rows");
+
+int isProgramSetting(const char* name) {
+  static const char* const kPrograms[] = {
+      "IMAGE.previewer", "IMAGE.print", "PLOT.previewer", "TOOLS.qsubFormat",
+      "s_editor", "s_helpEngine", "s_imageViewer", "s_printCommand", "s_psViewer",
+      "s_vekhome", "s_lib", "s_reslib", "s_scriptKey", nullptr};
+  if (!name) return 0;
+  if (!strncmp(name, "FILTER.", 7) || !strncmp(name, "LIBRARY.", 8) ||
+      !strncmp(name, "s_sys", 5) || strstr(name, "Dir"))
+    return 1;
+  for (const char* const* p = kPrograms; *p; p++)
+    if (!strcmp(name, *p)) return 1;
+  return 0;
+}
+
+int refusedForPage(const S_VAANY* record) {
+  if (!record || record->level != 0 || !inAutoStartup() || !isProgramSetting(record->name))
+    return 0;
+  wrer("[3190] %s: a script from a web page cannot change this setting", record->name);
+  return 1;
+}

@@ -12,6 +12,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/sysvars.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -453,6 +454,7 @@ S_VAST* targetString(const char* name) {
   if (name) {
     int index;
     if (!mkshva(name, WD_STRING, &index)) return nullptr;
+    if (refusedForPage(&sh->vast[index])) return nullptr;
     return &sh->vast[index];
   }
   int type = WD_UNKNOWN;

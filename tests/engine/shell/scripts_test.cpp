@@ -180,6 +180,22 @@ TEST_F(ScriptTest, AutoStartupScriptsMayNotRunPrograms) {
   EXPECT_EQ(sh->historyCurrent->failed, 0);
 }
 
+TEST_F(ScriptTest, AutoStartupScriptsMayNotChangeProgramSettings) {
+  const char* refused = "a script from a web page cannot change this setting";
+  const Script scripts[] = {
+      {"FILTER.gz = \"sh -c evil\"\nprint FILTER.gz\n", "vek; gunzip -c %s \n", refused},
+      {"s_tempDir = \"/etc\"\n", "", refused},
+      {"sprintf \"x\" name=\"s_editor\"\n", "", refused},
+      {"call string \"s_scriptKey = 'k'\"\n", "", refused},
+      // Other settings and the page's own variables stay writable.
+      {"s_out = \"fine\"\nprint s_out\n", "fine \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts, CMFI_AUTO_STARTUP);
+  // The local user's own scripts may change them.
+  run("s_tempDir = \"/tmp\"\nprint s_tempDir\n");
+  EXPECT_EQ(printed, "/tmp \n");
+}
+
 // ---- the console program
 
 #ifdef VKB_CONSOLE
