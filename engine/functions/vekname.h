@@ -7,7 +7,8 @@
 #include "engine/shell/cmwords.h"  // for the KF_* bits of E_MKNAME
 
 class KivString;
-struct S_OB;
+struct S_OB_;
+typedef S_OB_ S_OB;
 
 // Options of makeVekName: the keyword-flag bits that callers pass.
 typedef unsigned long long E_MKNAME;

@@ -18,11 +18,7 @@ struct S_RETY {
   S_RETY* next;
 };
 
-// The per-atom internal-coordinate record (432 bytes); its fields are the
-// object model's.
-struct S_VK {
-  unsigned char bytes[432];
-};
+#include "engine/objects/objtree.h"  // for S_VK, which start-up allocates
 
 // Fills the record as the unknown sentinel that ends the chain: class 13,
 // code 'X', entry -1, name "xxx", description "unknown". Returns 1, or 0

@@ -6,13 +6,32 @@
 #include <unistd.h>  // for isatty
 
 #include <cstdio>
+#include <cstdlib>  // for free
 #include <cstring>
 
+#include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/shell/messages.h"
+#include "engine/shell/vardelete.h"
+#include "engine/shell/vkvars.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 
 int notSupported() { return wrer("[2796] not supported in this configuration"); }
+
+namespace {
+
+// Locked bit of a sequence's flag word: kept by the sequence clearing.
+const unsigned SE_LOCKED = 0x100;
+
+// Deletes every record of a store from the last to the first.
+int deleteAllOf(int (*dt)(int), const int* count) {
+  int ok = 1;
+  for (int i = *count - 1; i >= 0; i--)
+    if (i < *count) ok &= dt(i) ? 1 : 0;
+  return ok;
+}
+
+}  // namespace
 
 // ---- shell variables and expressions
 
@@ -49,8 +68,8 @@ int vkClearGrob() { return notSupported(); }
 
 // ---- molecular objects and selections
 
-// No molecular object can exist in this configuration yet, so every
-// selection is empty and parses; its level follows the parts written:
+// No command makes molecular objects yet, so every selection is taken as
+// empty and parses; its level follows the parts written:
 // "a_" and "a_o." the object, "a_o.m" the molecule, one more level per "/"
 // ("a_o.m/r" residue, "a_1.//ca" atom). The selection language replaces it.
 int vkSelect(const char* text, int* level) {
@@ -88,6 +107,33 @@ int clearscreen() {
     std::fflush(out);
   }
   return 1;
+}
+
+// ---- shell lifetime
+
+int dtAllStringLabels() { return 1; }
+int dtBoundary() { return 1; }
+int clearLigandUndoRedo() { return 1; }
+int compileLists(int, S_OB_*) { return 1; }
+int vkRedraw(int) { return 1; }
+
+int dtStack(S_AK* stack) {
+  if (!stack) return 1;
+  stack->current = stack->count = stack->blocks = 0;
+  free(stack->data);
+  stack->data = nullptr;
+  return 1;
+}
+
+int dtSequences(int) {
+  int ok = deleteAllOf(dtAlignment, &sh->nAlignments);
+  for (int i = sh->nSequences - 1; sh->vase && i >= 0; i--) {
+    if (i >= sh->nSequences) continue;
+    const S_VASE* s = &sh->vase[i];
+    if (!s->name[0] || (s->flags & (VA_PROTECTED | SE_LOCKED))) continue;
+    ok &= dtSequence(i) ? 1 : 0;
+  }
+  return ok;
 }
 
 // ---- command handlers of later subsystems

@@ -49,6 +49,22 @@ int clearSelectionGraph();
 int rdedll(const char* prompt);
 int clearscreen();                // writes the clear sequence to a terminal
 
+// ---- shell lifetime: what emptying a shell calls in later subsystems
+struct S_AK;
+struct S_OB_;
+int dtAllStringLabels();          // no graphic string labels exist yet; 1
+int dtBoundary();                 // no dielectric boundary is built yet; 1
+int clearLigandUndoRedo();        // no ligand undo or redo stacks yet; 1
+int compileLists(int mask, S_OB_* object);  // no display lists yet; 1
+int vkRedraw(int mode);           // no graphics window yet; 1
+// Empties a conformation stack: current index, count and records per
+// conformation 0, its block freed. 1; a null stack is left alone.
+int dtStack(S_AK* stack);
+// Sequence clearing without arguments: every alignment, then every
+// sequence that is neither protected nor locked. The product of the single
+// results; the info lines and the name-table tidying come with the owner.
+int dtSequences(int withArguments);
+
 // ---- command handlers of later subsystems: 2796 each
 int vkAlign();
 int vkAssign();

@@ -13,6 +13,7 @@
 
 #include "engine/shell/messages.h"
 #include "engine/shell/scratch.h"
+#include "engine/shell/vardelete.h"  // dtAll for the temporaries of a level
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -339,25 +340,6 @@ bool amongSuffixes(const char* suffix, int n, const char* const* suffixes) {
 
 }  // namespace
 
-// The shell-variable deletion of one variable (dtAll). Until the variable
-// subsystem is built, this stand-in closes the gap in the store and drops
-// the name-table entry; owned contents are left to the real deletion.
-int dtAll(char* name, int type) {
-  int position = positionOfRecord(name);
-  StoreRef s = storeOf(type);
-  if (position < 0 || !s.base) return 0;
-  int index = sh->vkshob[position].index;
-  if (index < 0 || index >= *s.count) return 0;
-  char* record = s.base + index * s.recordSize;
-  if (type == WD_SEQUENCE) {
-    record[0] = 0;  // a sequence slot stays, empty, for reuse
-  } else {
-    memmove(record, record + s.recordSize, (*s.count - index - 1) * s.recordSize);
-    memset(s.base + (*s.count - 1) * s.recordSize, 0, s.recordSize);
-    (*s.count)--;
-  }
-  return dtimshob(position);
-}
 
 int ceimshob(const void* a, const void* b) {
   const S_VKSHOB& x = *static_cast<const S_VKSHOB*>(a);
@@ -551,7 +533,7 @@ int dtlvimshob(int level) {
     if (lvType != WD_LOGICAL) lInfo = nullptr;
     unsigned char saved = lInfo ? lInfo->value : 0;
     if (lInfo) lInfo->value = 0;
-    dtAll(e.name, e.type);
+    dtAll(e.name, e.type);  // the record's first bytes are its name
     if (lInfo) lInfo->value = saved;
     deleted++;
   }

@@ -8,6 +8,7 @@
 
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -209,12 +210,8 @@ int enterName(S_VAANY* record, int type, int index) {
   return ieimshob(position, record->name, type, index);
 }
 
-// Releases the old content of a reused record; the routine's result, or 1.
-// Matrices, sequences, alignments, profiles, maps, graphics objects and
-// tables own content whose freeing routines come with the deletion of
-// variables; no command makes such values yet, so there is nothing to free.
-// Each kind's routine is called here when it exists.
-int releaseContent(void*, int) { return 1; }
+// Releases the old content of a reused record; the freeing routine's result.
+int releaseContent(void* record, int type) { return releaseVarContent(record, type); }
 
 }  // namespace
 

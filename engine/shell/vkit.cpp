@@ -19,6 +19,7 @@
 #include "engine/io/writers_services.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
 #include "engine/projectfile/projectfile_services.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/collections.h"
@@ -617,7 +618,7 @@ int vkit() {
   setCapacities();
   readConfiguration();
   if (!allocateBuffers() || !allocateStores() || !allocateLibraries() ||
-      !allocateVocabulary())
+      !initObjectTree() || !allocateVocabulary())
     return 0;
   loadSystemVariables();
   makeSystemSelections();

@@ -1,23 +1,28 @@
 // The shell record's lifetime: createShell makes a zeroed record current,
-// deleteShell frees everything start-up gave it (stores with the values
-// their records own, vocabulary copies, history, buffers, libraries) and
-// leaves no current shell.
+// deleteAll empties a live shell of its user data (or of everything, before
+// destruction), deleteShell frees everything the shell owns and leaves no
+// current shell.
 #include "engine/shell/vkshell.h"
 
+#include <cstddef>  // for size_t
 #include <cstdlib>  // for calloc, free
 
 #include "engine/shell/cmfile.h"  // command sources: freeInputStack
+#include "engine/shell/cmwords.h"  // KF_* option bits
 #include "engine/shell/lexer.h"   // token caches: freeTokenCache
 #include "engine/shell/tempvals.h"  // temporary parrays: freeTmpParrays
 #include "engine/shell/collections.h"  // collection items: freeVariantItems
-#include "engine/forcefield/forcefield_services.h"
-#include "engine/objects/modelcmd_services.h"
-#include "engine/objects/objmodel_services.h"
+#include "engine/shell/interp_pending.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
+#include "engine/shell/vardelete.h"
+#include "engine/shell/varfree.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/objects/modelcmd_services.h"  // S_AK
+#include "engine/objects/objmodel_services.h"  // S_RETY
+#include "engine/objects/objtree.h"
 #include "engine/util/inbuffer.h"  // input buffer: closeFilterPipes
 #include "engine/util/unitsphere.h"
 
@@ -25,10 +30,109 @@ S_VKSHELL_* sh = nullptr;
 
 namespace {
 
+// Representation kinds whose display lists an emptied shell rebuilds.
+const int kAllRepresentations = 0xf7fff;
+
 template <class T>
 void freeNull(T*& p) {
   free(p);
   p = nullptr;
+}
+
+// ---- deleteAll
+
+// The record of a logical setting, or null.
+S_VALO* logicalRecord(const char* name) {
+  int type = 0;
+  void* r = fnimnaValue(name, &type);
+  return type == WD_LOGICAL ? static_cast<S_VALO*>(r) : nullptr;
+}
+
+// Deletes the records of one store from the last towards index `stop`, so
+// that the compaction after each removal never moves a record still to be
+// visited. With `check`, records with the protected bit are skipped. The
+// live count is read again each time: a deletion may take further records.
+int deleteDown(int (*dt)(int), const void* base, size_t size, const int* count,
+               int stop, bool check) {
+  int ok = 1;
+  for (int i = *count - 1; base && i >= stop; i--) {
+    if (i >= *count) continue;
+    const S_VAANY* r = reinterpret_cast<const S_VAANY*>(
+        static_cast<const char*>(base) + static_cast<size_t>(i) * size);
+    if (check && (r->flags & VA_PROTECTED)) continue;
+    ok &= dt(i) ? 1 : 0;
+  }
+  return ok;
+}
+
+int deleteTableWithObjects(int index) { return dtTable(index, 1); }
+int deleteGrob(int index) { return dtGrobNoRedraw(index, nullptr); }
+
+// Every unprotected object (every object in teardown mode), renumbered once.
+int deleteObjects(bool teardown) {
+  int ok = 1;
+  for (S_OB* ob = sh->firstObject; ob;) {
+    S_OB* next = ob->next;
+    if (teardown || !(ob->flags & OB_SYSTEM)) ok &= dtObject(ob, KF_all | KF_simple) ? 1 : 0;
+    ob = next;
+  }
+  countObject();
+  return ok;
+}
+
+// Step 4: the stores in their fixed order. Normal mode stops at each
+// store's system count and spares protected records; teardown goes down to
+// index 0 without a check.
+int deleteVariables(bool teardown) {
+  bool check = !teardown;
+  auto stop = [teardown](int sysCount) { return teardown ? 0 : sysCount; };
+  int ok = 1;
+  if (!teardown) {
+    ok &= deleteDown(dtInteger, sh->vaii, sizeof(S_VAII), &sh->nIntegers, sh->nSysIntegers, true);
+    ok &= deleteDown(dtReal, sh->vadb, sizeof(S_VADB), &sh->nReals, sh->nSysReals, true);
+  }
+  ok &= deleteDown(dtString, sh->vast, sizeof(S_VAST), &sh->nStrings, stop(sh->nSysStrings), check);
+  ok &= dtAllStringLabels() ? 1 : 0;
+  if (!teardown)
+    ok &= deleteDown(dtLogical, sh->valo, sizeof(S_VALO), &sh->nLogicals, sh->nSysLogicals, true);
+  ok &= deleteDown(dtIarray, sh->vaiiay, sizeof(S_VAIIAY), &sh->nIarrays, stop(sh->nSysIarrays), check);
+  ok &= deleteDown(dtRarray, sh->vadbay, sizeof(S_VADBAY), &sh->nRarrays, stop(sh->nSysRarrays), check);
+  ok &= deleteDown(dtSarray, sh->vastay, sizeof(S_VASTAY), &sh->nSarrays, stop(sh->nSysSarrays), check);
+  ok &= deleteDown(dtParray, sh->vaptay, sizeof(S_VAPTAY), &sh->nParrays, stop(sh->nSysParrays), check);
+  ok &= deleteObjects(teardown);
+  ok &= deleteDown(dtMatrix, sh->vamt, sizeof(S_VAMT), &sh->nMatrices, stop(sh->nSysMatrices), check);
+  // Alignments and profiles below the system count are left to the
+  // deletion's own refusal.
+  ok &= deleteDown(dtAlignment, sh->vaal, sizeof(S_VAAL), &sh->nAlignments, 0, check);
+  ok &= deleteDown(dtProfile, sh->vapf, sizeof(S_VAPF), &sh->nProfiles, 0, check);
+  // In teardown mode deleteShell has emptied the table store already.
+  if (!teardown)
+    ok &= deleteDown(deleteTableWithObjects, sh->vatb, sizeof(S_VATB), &sh->nTables,
+                     sh->nSysTables, true);
+  ok &= deleteDown(dtMap, sh->vamp, sizeof(S_VAMP), &sh->nMaps, stop(sh->nSysMaps), check);
+  ok &= deleteDown(deleteGrob, sh->vagrob, sizeof(S_VAGROB), &sh->nGrobs, stop(sh->nSysGrobs), check);
+  ok &= dtSequences(0) ? 1 : 0;
+  ok &= dtStack(sh->ak) ? 1 : 0;
+  ok &= dtBoundary() ? 1 : 0;
+  return ok;
+}
+
+// Empties the value of a string setting without allocating.
+void emptyString(const char* name) {
+  int type = 0;
+  S_VAST* s = static_cast<S_VAST*>(fnimnaValue(name, &type));
+  if (type != WD_STRING || !s) return;
+  if (s->vu && s->vu != sh->emptyText) free(s->vu);
+  s->vu = const_cast<char*>(sh->emptyText);
+}
+
+// ---- deleteShell
+
+// Step 1: the contents of every table, system tables included; the
+// automatically created objects and the column variables stay.
+void freeTables() {
+  for (int i = 0; sh->vatb && i < sh->nTables; i++) freeTable(&sh->vatb[i], 0);
+  sh->nTables = 0;
 }
 
 // A string's text unless it is the shared empty text.
@@ -37,26 +141,10 @@ void freeText(char*& text) {
   text = nullptr;
 }
 
-// A row-pointer matrix: the data block through the first row, then the rows.
-void freeMatrix(float**& mt) {
-  if (mt) free(mt[0]);
-  freeNull(mt);
-}
-
-void freeTables() {
-  for (int i = 0; sh->vatb && i < sh->nTables; i++) {
-    S_VATB* t = &sh->vatb[i];
-    freeNull(t->tb);
-    freeNull(t->tbty);
-    freeNull(t->ms);
-    freeNull(t->columnWidths);
-    freeNull(t->rowex);
-  }
-  sh->nTables = 0;
-}
-
-// The values that variable records own; the records go with their stores.
-void freeVariableContents() {
+// What records left in the stores still own: the teardown deletion spares
+// records it must not touch (an enclosing level's variables inside a
+// function body, protected sequences), and those go with their stores.
+void freeSurvivors() {
   for (int i = 0; sh->vast && i < sh->nStrings; i++) {
     freeText(sh->vast[i].vu);
     freeNull(sh->vast[i].aux);
@@ -71,11 +159,18 @@ void freeVariableContents() {
     for (int k = 0; a->pt && k < a->size; k++) freeText(a->pt[k]);
     freeNull(a->pt);
   }
+  // ==== collections (engine/shell/collections.cpp) ====
+  for (int i = 0; sh->vaptay && i < sh->nParrays; i++) freeVariantItems(&sh->vaptay[i]);
+  // ==== end collections ====
   for (int i = 0; sh->vaptay && i < sh->nParrays; i++) freeNull(sh->vaptay[i].pt);
-  for (int i = 0; sh->vamt && i < sh->nMatrices; i++) {
-    freeMatrix(sh->vamt[i].mt);
-    freeNull(sh->vamt[i].aux);
-  }
+  for (int i = 0; sh->vamt && i < sh->nMatrices; i++) freeMatrix(&sh->vamt[i]);
+  for (int i = 0; sh->vamp && i < sh->nMaps; i++) freeMap(&sh->vamp[i]);
+  for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) freeGrob(&sh->vagrob[i]);
+  for (int i = 0; sh->vapf && i < sh->nProfiles; i++) freeProfile(&sh->vapf[i]);
+  for (int i = 0; sh->vaal && i < sh->nAlignments; i++) freeAlignment(&sh->vaal[i]);
+  sh->nAlignments = 0;  // freeing a sequence must find no alignment left
+  for (int i = 0; sh->vase && i < sh->nSequences; i++)
+    if (sh->vase[i].name[0]) freeSequence(&sh->vase[i]);
 }
 
 // The vocabulary copies up to the first empty text, then the array.
@@ -107,6 +202,7 @@ void freeHistory() {
   sh->historyFirst = sh->historyCurrent = sh->historyMark = nullptr;
 }
 
+// Step 10, in its fixed order.
 void freeStores() {
   freeNull(sh->vaiiay);
   freeNull(sh->vadbay);
@@ -129,19 +225,6 @@ void freeStores() {
   freeNull(sh->macros);
 }
 
-void freeLibraries() {
-  for (int i = 0; sh->retys && i < sh->MnResidueTypes; i++)
-    freeNull(sh->retys[i].description);
-  freeNull(sh->retys);
-  freeNull(sh->bbty);
-  freeNull(sh->bsty);
-  freeNull(sh->toty);
-  freeNull(sh->vk);
-  freeNull(sh->ak);
-  freeNull(sh->vkshob);
-  freeNull(sh->defaultPreferences);
-}
-
 }  // namespace
 
 int createShell() {
@@ -151,28 +234,46 @@ int createShell() {
   return 1;
 }
 
+int deleteAll(unsigned long long options) {
+  bool teardown = (options & KF_virtual) != 0;
+  S_VALO* info = logicalRecord("l_info");
+  unsigned char infoWas = info ? info->value : 0;
+  if (info) info->value = 0;
+  Undo(3, 1);
+  if (teardown) sh->shellTeardown = 1;
+  int ok = deleteVariables(teardown);
+  // The logical store is never compacted below its system records, but
+  // look the setting up again rather than trust a kept address.
+  if (info && (info = logicalRecord("l_info"))) info->value = infoWas;
+  if (!teardown) emptyString("s_currentProject");
+  sh->projectLock = 0;
+  clearLigandUndoRedo();
+  if (!teardown && sh->graphicsActive) {
+    sh->viewPending = 0;
+    sh->boxShown = 0;
+    compileLists(kAllRepresentations, nullptr);
+    vkRedraw(1);
+  }
+  freeNull(sh->projectLockText);
+  return ok;
+}
+
 int deleteShell() {
   if (!sh) return 1;
-  // ==== collections (engine/shell/collections.cpp) ====
-  for (int i = 0; sh->vaptay && i < sh->nParrays; i++) freeVariantItems(&sh->vaptay[i]);
-  // ==== end collections ====
+  // No command runs any more: the deletions have no words to repair.
+  sh->command = nullptr;
   freeTables();
-  freeVariableContents();
+  deleteAll(KF_virtual);
   freeExt();
-  freeNull(sh->gbfibf);
-  sh->gbfipo = nullptr;
-  // ==== command sources (engine/shell/cmfile.cpp) ====
-  freeInputStack();
-  // ==== end command sources ====
   // ==== input buffer (engine/util/inbuffer.cpp) ====
   closeFilterPipes();
   // ==== end input buffer ====
-  // ==== temporary values (engine/shell/tempvals.cpp) ====
-  freeTmpParrays(0);
-  // ==== end temporary values ====
-  // ==== macros (engine/shell/macro.cpp) ====
-  for (int i = 0; i < VK_FLOW_LEVELS; i++) freeNull(sh->levels[i].bindings);
-  // ==== end macros ====
+  freeNull(sh->gbfibf);
+  sh->gbfipo = nullptr;
+  sh->gbfiln = 0;
+  // ==== command sources (engine/shell/cmfile.cpp) ====
+  freeInputStack();
+  // ==== end command sources ====
   for (int i = 0; sh->aliases && i < sh->nAliases; i++) freeNull(sh->aliases[i].text);
   freeNull(sh->aliases);
   freeWords(sh->commandWords);
@@ -184,8 +285,26 @@ int deleteShell() {
   freeNull(sh->workLine);
   freeNull(sh->rawLine);
   freeScratch();
+  // ==== temporary values (engine/shell/tempvals.cpp) ====
+  freeTmpParrays(0);
+  // ==== end temporary values ====
+  freeSurvivors();
+  // ==== macros (engine/shell/macro.cpp) ====
+  for (int i = 0; i < VK_FLOW_LEVELS; i++) freeNull(sh->levels[i].bindings);
+  // ==== end macros ====
   freeStores();
-  freeLibraries();
+  for (int i = 0; sh->retys && i < sh->MnResidueTypes; i++)
+    freeNull(sh->retys[i].description);
+  freeNull(sh->retys);
+  freeNull(sh->bbty);
+  freeNull(sh->bsty);
+  freeNull(sh->toty);
+  freeNull(sh->vk);
+  freeNull(sh->ak);
+  freeObjectTree();
+  freeNull(sh->vkshob);
+  freeNull(sh->defaultPreferences);
+  freeNull(sh->projectLockText);
   free(sh);
   sh = nullptr;
   return 1;

@@ -311,6 +311,30 @@ struct S_VKSHELL_ {
   // ==== function prototypes (engine/shell/protos.cpp) ====
   S_CMWD* functionWord;        // the built-in function call being evaluated
   // ==== end function prototypes ====
+  // ==== shell lifetime (engine/shell/vkshell.cpp) ====
+  unsigned char shellTeardown; // set by deleteAll in teardown mode, never
+                               // cleared: single deletions skip their
+                               // system-variable check
+  unsigned char viewPending;   // display: a stored view waits to be applied
+  unsigned char boxShown;      // display: the bounding box is shown
+  // ==== end shell lifetime ====
+  // ==== project file (engine/projectfile/projectfile_services.cpp) ====
+  unsigned int projectLock;    // lock word of the loaded project
+  char* projectLockText;       // its lock text (owned), null: none
+  // ==== end project file ====
+  // ==== object tree (engine/objects/objtree.cpp) ====
+  struct S_OB_* firstObject;   // head of the object chain, null: none
+  struct S_OB_* lastObject;    // tail; new objects are appended here
+  struct S_OB_* cuob;          // current object, null only when none
+  struct S_LISL {
+    struct S_AT_** at;         // atom list of one slot (grown on demand)
+  } lisl[32];
+  int slotLevel[32];           // level of each atom slot, 0: never set
+  struct S_ATCD_* atomCodes;   // 500 atom-code entries
+  struct S_ATCD_* firstVirtualCode;  // entries of codes 300 and 325
+  struct S_ATCD_* lastVirtualCode;
+  struct S_AT_* originAtoms;   // 3 origin atoms, each with its S_VK
+  // ==== end object tree ====
 };
 
 // The current shell; null when none exists.
@@ -319,6 +343,12 @@ extern S_VKSHELL_* sh;
 // Allocates a zero-filled shell record and makes it current. Returns 1, or
 // 0 (sh unchanged) when the record cannot be had.
 int createShell();
+
+// Empties the current shell of its user data: user variables, unprotected
+// objects, sequences, the shell's conformation stack. Option bit 41 (the
+// teardown option) deletes system variables and all objects as well.
+// Returns 1 when every single deletion succeeded, else 0.
+int deleteAll(unsigned long long options);
 
 // Destroys the current shell with everything it owns and sets sh to null.
 // Returns 1.

@@ -156,6 +156,7 @@ TEST_F(AssignTest, AliasNameIsRefusedAsTarget) {
   EXPECT_EQ(vkShAssign(), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("[693] left-side of assignment is alias 'al'"),
             std::string::npos);
+  sh->command = nullptr;  // the words live on this stack frame only
 }
 
 TEST_F(AssignTest, DigitNameOnlyForSequences) {

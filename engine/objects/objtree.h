@@ -1,0 +1,218 @@
+// The molecular object tree: objects, molecules, residues and atoms with their
+// selection masks, the per-atom internal-coordinate record, the atom-code
+// entries, the level, kind and class name tables, and the least of object
+// deletion and renumbering.
+#ifndef VKB_ENGINE_OBJECTS_OBJTREE_H
+#define VKB_ENGINE_OBJECTS_OBJTREE_H
+
+#include <cstdint>  // for the fixed-width fields
+
+struct S_OB_;
+struct S_ML_;
+struct S_RE_;
+struct S_AT_;
+struct S_ATCD_;
+typedef S_OB_ S_OB;
+typedef S_ML_ S_ML;
+typedef S_RE_ S_RE;
+typedef S_AT_ S_AT;
+typedef S_ATCD_ S_ATCD;
+
+// Records owned by other families of the model; only pointers here.
+struct S_RETY;
+struct S_SY;
+struct S_RS;
+struct S_SWFT;
+struct S_VASE;
+struct S_VAAL;
+struct S_COMPRESSED_AK;
+class KivString;
+class AtomExtra;
+class AtomExtraPool;
+
+// Tree levels of a selection slot (index of stslatty_).
+enum { LEVEL_NONE = 0, LEVEL_OBJECT = 1, LEVEL_MOLECULE = 2, LEVEL_RESIDUE = 3,
+       LEVEL_ATOM = 4 };
+
+enum {
+  VK_SLOTS = 32,            // selection slots of each kind, bit n = slot n
+  VK_TMP_SLOT_START = 29,   // temporary slots are handed out downwards
+  VK_ATOM_CODES = 500,      // entries of the atom-code table
+  VK_FIRST_VIRTUAL = 300,   // virtual atoms, pseudo-atoms, pharmacophores
+  VK_LAST_VIRTUAL = 325,
+  VK_ORIGIN_ATOMS = 3       // fixed frame at the root of every IC tree
+};
+
+// Object flag bits.
+enum : uint32_t {
+  OB_SYSTEM = 1u << 3,      // survives emptying, skipped by delete
+  OB_STACK_CHANGED = 1u << 15,
+  NODE_LIGAND = 1u << 14,   // molecule bits 14, 17, 20 lift to the object
+  NODE_KEYWORD_T = 1u << 17,
+  NODE_LIFTED = 1u << 20,
+  NODE_CHANGED = 1u << 26
+};
+
+struct S_OB_ {
+  S_ML_* firstMol;
+  S_OB_* next;
+  S_SY* symmetry;           // owned; null when none
+  void* eqGroups;           // owned list of equal-variable groups
+  int32_t type;             // index of stobty_; 0 full internal-coordinate
+  S_RS* rs;                 // owned variable restraints
+  uint32_t flags;
+  int32_t intProp;
+  int32_t refCount;         // references held by VekMolob handles
+  float resolution;
+  int16_t number;           // position in the shell chain from 1
+  int16_t nMol;
+  uint32_t selMask;
+  char name[64];
+  char origName[48];
+  char* remark;             // owned
+  char* extText;            // owned
+  float props[15];
+  S_COMPRESSED_AK* storedStack;  // owned
+  KivString* preview;       // owned
+  AtomExtra* extra;         // owned
+};
+
+struct S_ML_ {
+  S_RE_* firstRes;
+  S_ML_* next;
+  S_OB_* ob;
+  S_RETY* ownTypes;         // owned, chained through the types' next
+  S_SWFT* sites;            // owned
+  S_VASE* seq;              // linked sequence variable, or null
+  S_VAAL* ali;              // linked alignment variable, or null
+  char type;                // molecule type letter; 0 until derived
+  float props[16];
+  uint32_t selMask;
+  int32_t markD;
+  int16_t number;           // position in the object from 1
+  int16_t nRes;
+  char chain;
+  char markP[15];
+  void* linkG;              // owned attached data block
+  void* chemical;           // owned cached chemical structure
+  AtomExtraPool* extraPool; // owned
+  uint32_t flags;
+  char name[32];
+  AtomExtra* extra;         // owned
+};
+
+struct S_RE_ {
+  S_AT_* firstAtom;         // null for a residue without atoms
+  S_RE_* next;
+  S_RE_* linkedRes;         // a residue of another object, or null
+  S_RETY* rety;
+  S_ML_* ml;
+  S_AT_* labelAtom;
+  void** mm;                // owned blocks of atoms, bonds, IC records
+  char* tamm;               // owned, one kind letter per block of mm
+  float area;
+  float uVal, vVal, wVal;
+  int16_t values[6];        // residue values in hundredths
+  int32_t tmpIndex;
+  uint32_t selMask;
+  int16_t number;
+  uint32_t display;
+  char ins;
+  unsigned char marks;
+  char ss;
+  char name[5];
+  AtomExtra* extra;         // owned
+};
+
+// The internal-coordinate record of one atom of an object of kind 0.
+struct S_VK {
+  void* varEntry;
+  S_AT_* auxLink;
+  S_AT_* orderNext;
+  S_AT_* orderPrev;
+  S_AT_* chainNext;
+  S_AT_* chainPrev;
+  S_AT_* parent;
+  S_AT_* phaseBase;
+  S_AT_* tetherTo;
+  void* cn;                 // owned distance-restraint list
+  S_AT_** c2;               // owned, null-terminated extra bonds
+  void* list14;
+  void* vwList;
+  void* elList;
+  void* hbList;
+  double torsion, angle, bond;
+  double grad[3];
+  float savedPos[3];
+  float tetherPoint[3];
+  float chargeCopy;
+  int32_t flagWord;
+  intptr_t scratchIndex;
+  uint16_t tNum, aNum, bNum;
+  uint32_t tMask, aMask, bMask;  // variable-selection slot bits
+  signed char tKind;
+  char tName[5], aName[5], bName[5];
+};
+
+struct S_AT_ {
+  S_VK* vk;                 // set for objects of kind 0
+  S_ATCD_* code;
+  S_AT_* next;
+  S_AT_* prev;
+  S_AT_** nb;               // null-terminated bonded atoms (residue block)
+  S_RE_* re;
+  double x, y, z;
+  float charge;
+  float area;
+  float bfac;
+  float occ;
+  float uVal;
+  uint32_t bondCodes;       // 4 bits per entry of nb, first lowest
+  uint32_t selMask;
+  uint32_t stereo;
+  uint32_t display;
+  char name[5];
+  char altLoc;
+  signed char fcharge12;
+  AtomExtra* extra;         // owned
+};
+
+// One entry of the shell's atom-code table.
+struct S_ATCD_ {
+  int16_t vdwType;
+  int16_t vdwTypeEcepp05;
+  int16_t hbondType;
+  int16_t hydrationType;
+  int16_t mmffType;
+  float weight;
+  float surface;            // reference area for relative accessibility
+  unsigned char defined;
+  char element[4];
+};
+
+// Name tables: levels, object kinds, residue classes.
+extern const char* const stslatty_[5];
+extern const char* const stobty_[11];
+extern const char* const reso_[14];
+
+// Set by countObject when any molecule is connected to the mouse.
+extern int vxConnect;
+
+// Residue class of a molecule type letter (13 for unknown letters).
+int mlty2reso(char type);
+
+// Allocates the shell's atom-code table and origin atoms and sets the
+// virtual-code bounds and temporary slots. 1, or 0 after a reported failure.
+int initObjectTree();
+// Frees what initObjectTree allocated and the per-slot atom lists.
+void freeObjectTree();
+
+// Unlinks and frees one object with its molecules, residues and atoms
+// (keyword flags: local leaves chain and record alone, all skips the
+// renumbering). Null does nothing. Returns 1.
+int dtObject(S_OB* object, unsigned long long options);
+// Renumbers the object chain (numbers, nMol, nRes, molecule types), repairs
+// lastObject and keeps cuob in the chain. Returns 1.
+int countObject();
+
+#endif

@@ -1,0 +1,268 @@
+// Freeing the contents of variable records: each operation releases the
+// blocks one record owns and resets its members; sequences and alignments
+// also keep the links of molecules, profiles and alignments consistent.
+#include "engine/shell/varfree.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/objects/objtree.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vardelete.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+
+namespace {
+
+bool logicalOn(const char* name) {
+  int type = WD_UNKNOWN;
+  const S_VALO* v = static_cast<const S_VALO*>(fnimnaValue(name, &type));
+  return type == WD_LOGICAL && v && v->value;
+}
+
+template <class T>
+void freeNull(T*& p) {
+  free(p);
+  p = nullptr;
+}
+
+template <class T>
+void freeRows(T**& rows) {
+  free_mt(rows);
+  rows = nullptr;
+}
+
+// Calls f for every molecule of every object.
+template <class F>
+void eachMolecule(F f) {
+  for (S_OB* o = sh->firstObject; o; o = o->next)
+    for (S_ML* m = o->firstMol; m; m = m->next) f(m);
+}
+
+// Removes member `k` of the alignment: later members and the contents of
+// their rows move up (the rows stay where they are, so that a single row
+// block keeps its first row).
+void dropMember(S_VAAL* a, int k) {
+  for (int i = k; i < a->nseq; i++) {
+    a->se[i] = a->se[i + 1];
+    if (a->al && a->al[i] && a->al[i + 1] && a->length > 0)
+      memcpy(a->al[i], a->al[i + 1], sizeof(int) * static_cast<size_t>(a->length));
+  }
+  a->se[a->nseq] = nullptr;
+}
+
+bool gapInAllRows(const S_VAAL* a, int column) {
+  for (int i = 0; i < a->nseq; i++)
+    if (!a->al[i] || a->al[i][column] != -1) return false;
+  return true;
+}
+
+// Columns that are gaps in every remaining row, from the last to the first.
+void dropGapColumns(S_VAAL* a) {
+  if (!a->al || a->nseq <= 0) return;
+  for (int c = a->length - 1; c >= 0; c--) {
+    if (!gapInAllRows(a, c)) continue;
+    for (int i = 0; i < a->nseq; i++)
+      memmove(a->al[i] + c, a->al[i] + c + 1, sizeof(int) * static_cast<size_t>(a->length - c - 1));
+    a->length--;
+  }
+}
+
+// The common part of freeAlignment; `storeCompacts` when the record leaves
+// its store afterwards, so that molecules' links to later alignments move
+// down with them.
+void releaseAlignment(S_VAAL* a, bool storeCompacts) {
+  S_VAAL* end = sh->vaal + sh->nAlignments;
+  eachMolecule([&](S_ML* m) {
+    if (m->ali == a)
+      m->ali = nullptr;
+    else if (storeCompacts && m->ali > a && m->ali < end)
+      m->ali = m->ali - 1;
+  });
+  freeRows(a->m1);
+  freeRows(a->m2);
+  for (int i = 0; sh->vapf && i < sh->nProfiles; i++)
+    if (sh->vapf[i].shared == a) {
+      sh->vapf[i].shared = nullptr;
+      freeNull(sh->vapf[i].values);
+    }
+  a->nseq = 0;
+  a->length = 0;
+  freeNull(a->se);
+  freeRows(a->al);
+  freeNull(a->de);
+  freeNull(a->text1);
+  freeNull(a->text2);
+  freeNull(a->text3);
+  freeNull(a->consensus);
+  freeNull(a->columnMarks);
+}
+
+}  // namespace
+
+int free_mt(void* rows) {
+  if (!rows) return 0;
+  void** r = static_cast<void**>(rows);
+  free(r[0]);
+  free(r);
+  return 1;
+}
+
+int freeMatrix(S_VAMT* m) {
+  if (!m) return 0;
+  if (m->mt) free(m->mt[0]);
+  freeNull(m->mt);
+  freeNull(m->aux);
+  m->rows = m->cols = 0;
+  return 1;
+}
+
+int freeMap(S_VAMP* m) {
+  if (!m) return 0;
+  freeNull(m->fi);
+  m->grid = nullptr;  // it pointed into fi
+  freeNull(m->buffer1);
+  freeNull(m->buffer2);
+  m->bytes = 0;
+  m->layers = 0;
+  return 1;
+}
+
+int freeSarray(S_VASTAY* a) {
+  if (!a) return 0;
+  for (int i = 0; a->pt && i < a->size; i++)
+    if (a->pt[i] != sh->emptyText) free(a->pt[i]);
+  freeNull(a->pt);
+  a->size = 0;
+  return 1;
+}
+
+int freeProfile(S_VAPF* p) {
+  if (!p) return 0;
+  freeRows(p->mx);
+  p->shared = nullptr;
+  freeNull(p->values);  // belongs to the alignment link, freed also without it
+  p->length = 0;
+  freeNull(p->buffer);
+  return 1;
+}
+
+int freeGrob(S_VAGROB* g) {
+  if (!g) return 0;
+  g->nPoints = g->nLines = g->nTriangles = 0;
+  freeNull(g->points);
+  freeNull(g->norm);
+  freeNull(g->kr);
+  freeNull(g->triangles);
+  g->flags = 0;
+  return 1;
+}
+
+int freeTable(S_VATB* t, int withObjects) {
+  if (!t) return 0;
+  if (withObjects) {
+    // Each column deletion also takes the column out of this table.
+    unsigned char saved = sh->shellTeardown;
+    sh->shellTeardown = 1;
+    for (int c = t->nArrays + t->nHeaders - 1; c >= 0; c--)
+      if (t->tb && t->tbty && c < t->nArrays + t->nHeaders) dtAll(t->tb[c], t->tbty[c]);
+    sh->shellTeardown = saved;
+  }
+  freeNull(t->tb);
+  freeNull(t->tbty);
+  freeNull(t->ms);
+  freeNull(t->rowex);
+  freeNull(t->columnWidths);
+  t->nArrays = t->nHeaders = t->nRows = 0;
+  t->labelFeatures = 0;
+  t->tbFlags = 0;
+  return 1;
+}
+
+int freeSeex(S_VASE* s) {
+  if (!s) return 0;
+  // Sequences share the shell's default extras (null): nothing is theirs.
+  s->seex = nullptr;
+  return 1;
+}
+
+int freeSequence(S_VASE* s) {
+  if (!s) return 0;
+  eachMolecule([&](S_ML* m) {
+    if (m->seq == s) {
+      m->seq = nullptr;
+      m->ali = nullptr;
+    }
+  });
+  for (int i = 0; i < sh->nAlignments; i++) dtSeqFromAlignment(s, &i);
+  freeNull(s->se);
+  freeNull(s->de);
+  s->length = 0;
+  return freeSeex(s);
+}
+
+int freeAlignment(S_VAAL* a) {
+  if (!a) return 0;
+  releaseAlignment(a, true);
+  return 1;
+}
+
+int dtSeqFromAlignment(S_VASE* s, int* index) {
+  if (!index || *index < 0 || *index >= sh->nAlignments) return 1;
+  S_VAAL* a = &sh->vaal[*index];
+  int k = 0;
+  while (k < a->nseq && (!a->se || a->se[k] != s)) k++;
+  if (k >= a->nseq) return 1;
+  a->nseq--;
+  if (a->nseq <= 1) {
+    if (logicalOn("l_warn")) wrwarn(" Warning> [149] alignment  %s  removed\n", a->name);
+    int result = dtAlignment(*index);
+    --*index;
+    return result;
+  }
+  dropMember(a, k);
+  freeRows(a->m1);  // the scores no longer fit the members
+  freeRows(a->m2);
+  dropGapColumns(a);
+  eachMolecule([&](S_ML* m) {
+    if (m->seq == s && m->ali == a) m->ali = nullptr;
+  });
+  if (logicalOn("l_warn"))
+    wrwarn(" Warning> [150] sequence  %s  removed from alignment  %s\n", s->name, a->name);
+  return 1;
+}
+
+int dtSeqsFromAlignment(int index, S_VASE* const* list, int selected) {
+  if (!list && !selected)
+    return wrer(" wrong arguments in dtSeqsFromAlignment/n%s", " Syntax: delete only ali { seq | selection }");
+  if (index < 0 || index >= sh->nAlignments) return 1;
+  const S_VAAL* a = &sh->vaal[index];
+  int i = index;
+  if (list) {
+    for (; *list && i == index && a->nseq > 0; list++) dtSeqFromAlignment(*list, &i);
+    return 1;
+  }
+  for (int k = 0; k < sh->nSequences && i == index && a->nseq > 0; k++) {
+    S_VASE* s = &sh->vase[k];
+    if (s->name[0] && (s->flags & VA_SELECTED)) dtSeqFromAlignment(s, &i);
+  }
+  return 1;
+}
+
+int releaseVarContent(void* record, int type) {
+  switch (type | 1) {
+    case WD_MATRIX: return freeMatrix(static_cast<S_VAMT*>(record));
+    case WD_MAP: return freeMap(static_cast<S_VAMP*>(record));
+    case WD_PROFILE: return freeProfile(static_cast<S_VAPF*>(record));
+    case WD_GROB: return freeGrob(static_cast<S_VAGROB*>(record));
+    case WD_TABLE: return freeTable(static_cast<S_VATB*>(record), 0);
+    case WD_SEQUENCE: return freeSequence(static_cast<S_VASE*>(record));
+    case WD_ALIGNMENT:
+      if (!record) return 0;
+      releaseAlignment(static_cast<S_VAAL*>(record), false);  // the record stays in place
+      return 1;
+    default: return 1;
+  }
+}
