@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs a command under an X server of its own: Xvfb picks a free display and
+# writes its number on descriptor 3, so tests can run side by side. The
+# server is stopped when the command ends; its exit status is passed on.
+set -u
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
+server=$!
+for _ in $(seq 200); do
+  [ -s "$dir/display" ] && break
+  kill -0 "$server" 2>/dev/null || { cat "$dir/log" >&2; exit 1; }
+  sleep 0.05
+done
+if [ ! -s "$dir/display" ]; then
+  echo "xvfb-run.sh: no display" >&2
+  kill "$server" 2>/dev/null
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$dir/display")"
+"$@"
+status=$?
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+exit $status
