@@ -11,4 +11,9 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   for (GF_IMAGE_SLOT& slot : images) slot.index = -1;
   memset(clipPlanes, 0, sizeof clipPlanes);
   initGFData(&data);
+  currentWindow = &mainWindow;
+  memset(&mainWindow, 0, sizeof mainWindow);
+  backgroundIndex = 0;
+  eventBusy = 0;
+  memset(&windowFont, 0, sizeof windowFont);
 }

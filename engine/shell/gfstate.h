@@ -37,6 +37,48 @@ struct GF_WINDOW_DATA {
   double displayDefaults[3];
 };
 
+// ==== display window (graphics/glwindow.cpp) ====
+struct _XDisplay;
+struct __GLXcontextRec;
+struct _GtkWidget;
+struct _GdkGLWindow;
+
+enum { GF_CURSORS = 29 };
+
+// Window type bits of GF_WINDOW::flags.
+enum {
+  GF_WIN_INDEX = 1, GF_WIN_DOUBLE = 2, GF_WIN_INDIRECT = 4, GF_WIN_ACCUM = 8,
+  GF_WIN_ALPHA = 0x10, GF_WIN_DEPTH = 0x20, GF_WIN_STENCIL = 0x200
+};
+
+// One GL window: filled by the host (display, size, parent, widget),
+// completed by the window layer. Zeroed before use.
+struct GF_WINDOW {
+  int screen;
+  struct _XDisplay* display;
+  int x, y;
+  int width, height;
+  int flags;
+  unsigned long window;        // the GLX drawable
+  unsigned long parent;        // the host's X window
+  void* visual;                // XVisualInfo*, released with XFree
+  unsigned long colormap;
+  struct __GLXcontextRec* context;
+  unsigned long cursors[GF_CURSORS];
+  unsigned long pixmap;        // backing pixmap off screen
+  struct _GtkWidget* widget;   // the host's widget (the plug)
+  struct _GtkWidget* widget2;  // the widget that carries the GL drawable
+  struct _GdkGLWindow* glWindow;
+};
+
+// A raster font for window text: an X font turned into GL lists.
+struct GF_FONT {
+  void* xfont;                 // XFontStruct*, null until loaded
+  unsigned int listBase;       // GL lists of characters 0..255
+  int ascent, descent;
+};
+// ==== end display window ====
+
 // The graphics-window extension of a shell (reached as sh->ext).
 struct GF_WINDOW_DATA_EXT {
   GF_WINDOW_DATA_EXT();
@@ -44,6 +86,13 @@ struct GF_WINDOW_DATA_EXT {
   KivStringVector fonts;
   GF_CLIP_PLANE clipPlanes[GF_CLIP_PLANES];
   GF_WINDOW_DATA data;
+  // ==== display window (graphics/glwindow.cpp) ====
+  GF_WINDOW* currentWindow;    // every window operation works through it
+  GF_WINDOW mainWindow;        // the host's window
+  int backgroundIndex;         // palette index of the background
+  unsigned char eventBusy;     // an input event is being handled
+  GF_FONT windowFont;          // font of window texts
+  // ==== end display window ====
 };
 
 #endif

@@ -213,3 +213,26 @@ int vkStrip() { return notSupported(); }
 int vkUnlockVKBFile() { return notSupported(); }
 int vkClearProject() { return notSupported(); }
 int vkClearPatternChemical() { return notSupported(); }
+
+// ---- plug-in host
+
+int vknolb(int, int) {
+  // The libraries never load in this configuration, so the answer is always
+  // "missing" with the full list of library kinds.
+  wrer("[2763] libraries not loaded ( $");
+  wrou(".cod .vwt .tot .bbt .bst .res ");
+  wrou("). Command skipped\n");
+  return 1;
+}
+
+int vekSlideCount() { return 0; }
+
+int vekShowSlide(int, int, int, const char*) { return 0; }
+
+int vkRestoreView(int) { return 1; }
+
+int rdBinaryAll(const char*, unsigned long long, char**, long long*) { return notSupported(); }
+int rd_pdb(const char*, int, const char*, unsigned long long, void*) { return notSupported(); }
+int rdMol(const char*, unsigned long long) { return notSupported(); }
+int setCurrentBackgroundImage(const KivImage&, int) { return notSupported(); }
+int nofShellSlides() { return 0; }

@@ -142,4 +142,34 @@ int vkUnlockVKBFile();
 int vkClearProject();
 int vkClearPatternChemical();
 
+// ---- plug-in host: what the viewer calls of later subsystems
+// The residue and energy libraries are not built: writes "[2763] libraries
+// not loaded ( $" with every missing library kind and "). Command
+// skipped" and returns 1 (missing), whatever may be loaded.
+int vknolb(int mayLoad, int mmffOnly);
+// The slide show is not built: a shell has no slides. The number of
+// slides of the current shell: 0.
+int vekSlideCount();
+// Makes slide index the current one (bit 0 of its flags; cleared on the
+// others), stores quality in byte 9 of its options when 1..126 and
+// displays it with the mask and the transition text (null: none).
+// 0: there is no such slide.
+int vekShowSlide(int index, int quality, int mask, const char* transition);
+// Restores the project's saved view: none can be stored yet; 1.
+int vkRestoreView(int mode);
+// Readers of a streamed project: the binary project file, PDB text and MDL
+// molfile text. None is built: each reports 2796 and answers 0, so nothing
+// is read into the shell.
+int rdBinaryAll(const char* name, unsigned long long options, char** startupText,
+                long long* startupLength);
+int rd_pdb(const char* name, int mode, const char* format, unsigned long long options,
+           void* none);
+int rdMol(const char* name, unsigned long long options);
+// Background image of a slot: the slide show is not built; 2796.
+class KivImage;
+int setCurrentBackgroundImage(const KivImage& image, int slot);
+// The number of slides of the current shell: no slides exist without the
+// slide show; 0.
+int nofShellSlides();
+
 #endif

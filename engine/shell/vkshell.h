@@ -335,6 +335,13 @@ struct S_VKSHELL_ {
   struct S_ATCD_* lastVirtualCode;
   struct S_AT_* originAtoms;   // 3 origin atoms, each with its S_VK
   // ==== end object tree ====
+  // ==== plug-in host (plugin/instance.cpp) ====
+  unsigned char hostedGraphics;     // redraws ask the host to switch its GL context
+  unsigned char drawingEnabled;     // the engine's redraw draws only while set
+  unsigned char rocking;            // the view rocks (property rockView)
+  unsigned char stereoRequest;      // hardware stereo asked for
+  int interruptMode;                // interrupt handling; the plug-in sets 4
+  // ==== end plug-in host ====
 };
 
 // The current shell; null when none exists.

@@ -1,0 +1,66 @@
+// The GL set-up of a shell's graphics: ginit and initGL, the stipple
+// patterns, the extension test, the colour palette with the background
+// colour, the settings the display reads, and the renderer entry points
+// that the window calls every frame.
+#ifndef VKB_GRAPHICS_GLSETUP_H
+#define VKB_GRAPHICS_GLSETUP_H
+
+// Starts the graphics of the current shell: window and context through
+// ginitX_act, then initGL and the window font. 1, or 0 when the window
+// layer failed.
+int ginit();
+// Sets the GL state the renderer assumes; needs a current context.
+void initGL();
+// Whether GL_EXTENSIONS holds name as a whole word; false without a list.
+bool isExtensionSupported(const char* name);
+// The same test over a given extension list (null: false).
+bool extensionListHas(const char* list, const char* name);
+// Builds the five 32 x 32 polygon stipples into gfStipple.
+void itStipple();
+
+enum { GF_STIPPLES = 5, GF_STIPPLE_BYTES = 128 };
+extern unsigned char gfStipple[GF_STIPPLES][GF_STIPPLE_BYTES];
+
+// Driver facts read by ginit and initGL.
+extern int vxQuadro4, vxIntelGraphics, vxVGXT;
+extern int gfMaxViewport[2];
+extern int gfMaxTextureSize;
+extern int gfTextureNPOT;
+extern float gfMouseRotationScale;
+// Sets vxQuadro4 and vxIntelGraphics from a renderer string (null: off).
+void gfSetDriverFlags(const char* renderer);
+
+// One palette colour; the name comes first.
+struct S_KRCD {
+  char name[32];
+  float r, g, b, a;
+};
+// Replaces the palette by n colours (copied).
+void gfSetPalette(const S_KRCD* colors, int n);
+// The palette colour at index modulo the number of colours; null after
+// "[626] colors are not loaded" when there are none.
+S_KRCD* fukrna(int index);
+// The RGBA of the shell's background colour index; opaque black when no
+// colours are loaded.
+void gfBackgroundColor(float rgba[4]);
+
+// Settings of the current shell (system variables); fallback when absent.
+bool gfLogicalSetting(const char* name);
+void gfSetLogicalSetting(const char* name, int value);
+double gfRealSetting(const char* name, double fallback);
+bool gfPreferenceIs(const char* name, const char* word);
+int gfPreferenceIndex(const char* name, int fallback);
+
+// ---- renderer entry points used by the window until the scene renderer
+// lands: the scene is empty, so a frame is its clear.
+extern int vxSceneAntialias;
+int vkRenderScene(int full, int mode, int antialias);
+// Background images: none are kept yet, so nothing is drawn.
+int renderBackgroundImage();
+bool hasBackgroundImage();
+// The view is not rocked yet; every tick is a due redraw while rocking.
+bool rockView();
+// Viewport and projection for a new window size.
+int vkResize(int oldWidth, int oldHeight, int width, int height);
+
+#endif

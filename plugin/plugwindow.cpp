@@ -1,0 +1,329 @@
+// The viewer's window: the GTK plug in the browser's window with the GL
+// context the engine makes on it, the grey waiting frame, redraws merged
+// through a one-shot 200 ms timeout, the 10 ms rocking tick, the current
+// slide applied before a redraw, and resizing.
+#include <X11/Xlib.h>
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <gtk/gtk.h>
+#include <gdk/gdkx.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "base/kivmutex.h"
+#include "base/kivstringrep.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "graphics/glsetup.h"
+#include "graphics/glwindow.h"
+#include "plugin/instance.h"
+
+namespace {
+
+// Events the plug listens to: exposure, pointer motion, button press and
+// release, key press and release, enter and leave, focus change,
+// visibility and scroll.
+const int kPlugEvents = 0x227F06;
+const unsigned kRedrawDelayMs = 200;
+const unsigned kRockingPeriodMs = 10;
+
+const char kLoadingText[] = "Loading data %1 ...";
+const char kMissingText[] = "Plug-in datafile is missing. Try to reload the page\n";
+
+// The plug's event handler, as far as the window needs it: exposure and
+// visibility changes redraw. Pointer input is the mouse handling's.
+gboolean gtk_event_handler(GtkWidget* widget, GdkEvent* event, gpointer data) {
+  auto* viewer = static_cast<VekPluginInstance*>(data);
+  if (!viewer || !viewer->shell || event->type > 31) return FALSE;
+  switch (event->type) {
+    case GDK_EXPOSE:
+      gtk_widget_show_all(widget);
+      if (viewer->haveGL()) viewer->redrawGL(false, 0);
+      return TRUE;
+    case GDK_VISIBILITY_NOTIFY: {
+      GdkVisibilityState state = event->visibility.state;
+      if (state == GDK_VISIBILITY_UNOBSCURED || state == GDK_VISIBILITY_PARTIAL)
+        viewer->fireSingleRedraw();
+      printf("vis = %d\n", static_cast<int>(state));
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+GF_WINDOW* shellWindow() {
+  return sh && sh->ext ? sh->ext->currentWindow : nullptr;
+}
+
+void setBackgroundClearColor() {
+  float rgba[4];
+  gfBackgroundColor(rgba);
+  glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+// The viewer a timeout was started for, or null when it has been shut
+// since (a timeout may outlive its viewer).
+VekPluginInterface* liveViewer(void* data) {
+  VekPluginInterface* found = nullptr;
+  VekPluginInterface::threadData.lock();
+  for (int i = 0; i < VekPluginInterface::windows.size(); i++)
+    if (VekPluginInterface::windows[i] == data) found = VekPluginInterface::windows[i];
+  VekPluginInterface::threadData.unlock();
+  return found;
+}
+
+void setIntegerSetting(const char* name, long long value) {
+  int type = 0;
+  void* record = fnimnaValue(name, &type);
+  if (type == WD_INTEGER) static_cast<S_VAII*>(record)->value = value;
+}
+
+}  // namespace
+
+// ---- window and context ----
+
+NPError VekPluginInstance::SetWindow(NPWindow* window) {
+  // A null handle is no window to build on (a browser hiding the element).
+  if (!window || !window->window) return NPERR_NO_ERROR;
+  lock(true);
+  const XWindowId handle = reinterpret_cast<uintptr_t>(window->window);
+  const int width = static_cast<int>(window->width), height = static_cast<int>(window->height);
+  if (handle != parentWindowId && sh && sh->ext) {
+    GF_WINDOW_DATA_EXT* ext = sh->ext;
+    releaseWindow();
+    memset(&ext->mainWindow, 0, sizeof ext->mainWindow);
+    controlWindow = parentWindowId = handle;
+    ext->currentWindow = &ext->mainWindow;
+    auto* ws = static_cast<NPSetWindowCallbackStruct*>(window->ws_info);
+    display = ws && ws->display ? static_cast<Display*>(ws->display)
+                                : GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    GtkWidget* plug = gtk_plug_new(handle);
+    ext->mainWindow.widget = plug;
+    printf("gtk_plug_new\n");
+    gtk_widget_set_can_focus(plug, TRUE);
+    // GTK must not paint over the GL frame.
+    gtk_widget_set_double_buffered(plug, FALSE);
+    if (CreateContext(width, height)) {
+      plugWidget = ext->mainWindow.widget;
+      glWidget = ext->mainWindow.widget2;
+      gtk_widget_add_events(plugWidget, kPlugEvents);
+      eventHandlerId =
+          g_signal_connect(plugWidget, "event", G_CALLBACK(gtk_event_handler), this);
+      gtk_widget_show(plugWidget);
+      redrawControlNoLock(false, 0);
+    }
+  } else if (handle == parentWindowId && controlWindow && plugWidget) {
+    printf("gtk_window_resize %d %d\n", width, height);
+    gtk_window_resize(GTK_WINDOW(plugWidget), width, height);
+    resizeControl(width, height);
+    redrawControlNoLock(false, 0);
+  }
+  unlock(true);
+  return NPERR_NO_ERROR;
+}
+
+// A replaced browser window: the old plug, its context and visual go
+// before the new ones are made.
+void VekPluginInstance::releaseWindow() {
+  if (!plugWidget) return;
+  switchContext();
+  vktkCloseWindow();  // the font, the context and the visual of the record
+  glxContext = nullptr;
+  visualInfo = nullptr;
+  if (eventHandlerId) g_signal_handler_disconnect(plugWidget, eventHandlerId);
+  eventHandlerId = 0;
+  gtk_widget_destroy(plugWidget);
+  plugWidget = glWidget = nullptr;
+  controlWindow = 0;
+}
+
+bool VekPluginInstance::CreateContext(int width, int height) {
+  GF_WINDOW* window = shellWindow();
+  if (!window) return false;
+  window->height = height;
+  window->width = width;
+  window->window = 0;
+  window->display = display;
+  window->parent = parentWindowId;
+  window->screen = DefaultScreen(display);
+  if (!ginit()) return false;
+  glxContext = window->context;
+  controlWindow = window->window;
+  visualInfo = window->visual;
+  saveContext();
+  return true;
+}
+
+void VekPluginInstance::swapBuffersGL() {
+  if (display && controlWindow) glXSwapBuffers(display, controlWindow);
+}
+
+// ---- drawing ----
+
+void VekPluginInstance::redrawControlNoLock(bool rockingStep, unsigned arg) {
+  if (controlWindow) VekPluginInterface::redrawControlNoLock(rockingStep, arg);
+}
+
+void VekPluginInterface::redrawControlNoLock(bool rockingStep, unsigned) {
+  if (downloading) {
+    renderNoReady(KivStringRep(kLoadingText).arg(progressText).s());
+  } else if (projectMissing) {
+    renderNoReady(kMissingText);
+  } else if (notReady) {
+    renderNoReady(KivString(""));
+  } else {
+    if (rockingStep && !rockView()) return;
+    glRedraw();
+  }
+}
+
+void VekPluginInterface::renderNoReady(const KivString& message) {
+  glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  renderBackgroundImage();
+  if (!message.isEmpty() && sh && sh->ext) {
+    static const float black[4] = {0, 0, 0, 0};
+    const int align = hasBackgroundImage() ? GF_ALIGN_BOTTOM | GF_ALIGN_HCENTER
+                                           : GF_ALIGN_HCENTER | GF_ALIGN_VCENTER;
+    gl_printStringAligned(message.c_str(), black, &sh->ext->windowFont, nullptr, align, 20,
+                          0.7f);
+  }
+  glFinish();
+  swapBuffersGL();
+  setBackgroundClearColor();
+}
+
+void VekPluginInterface::glRedraw() {
+  setBackgroundClearColor();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  vkRenderScene(1, 0, vxSceneAntialias);
+  glFinish();
+  swapBuffersGL();
+}
+
+// ---- redraw requests ----
+
+void VekPluginInterface::redrawGL(bool, unsigned) { fireSingleRedraw(); }
+
+void VekPluginInterface::fireSingleRedraw() {
+  // A pending redraw is always dropped, so that only one timeout exists.
+  if (redrawTimer) g_source_remove(redrawTimer);
+  redrawTimer = g_timeout_add(kRedrawDelayMs, reinterpret_cast<GSourceFunc>(SingleRedrawAction),
+                              this);
+}
+
+int VekPluginInterface::SingleRedrawAction(void* data) {
+  VekPluginInterface* viewer = liveViewer(data);
+  if (!viewer) return FALSE;
+  viewer->redrawTimer = 0;  // one shot: the timeout ends by returning false
+  if (viewer->haveGL()) viewer->immediateRedrawGL(false, 0);
+  return FALSE;
+}
+
+void VekPluginInterface::immediateRedrawGL(bool rockingStep, unsigned arg) {
+  loadSharedFile(projectFile);
+  lock(true);
+  if (switchContext()) {
+    if (!downloading && !projectMissing) setCurrentSlide();
+    redrawControlNoLock(rockingStep, arg);
+  }
+  saveContext();
+  unlock(true);
+}
+
+void VekPluginInterface::updateView() {
+  viewDirty = true;
+  redrawGL(false, 0);
+  onDisplayChange();
+}
+
+// ---- slides ----
+
+void VekPluginInterface::setCurrentSlide() {
+  if (!viewDirty) return;
+  viewDirty = false;
+  updateProject();
+  const int count = vekSlideCount();
+  if (antialias != -1) vxSceneAntialias = antialias > 0;
+  if (!keepSlide && count > 0) {
+    if (currentSlide >= count) currentSlide = count - 1;
+    if (currentSlide < 0) currentSlide = 0;
+  }
+  if (graphicsQuality != 0) setIntegerSetting("GRAPHICS.quality", graphicsQuality);
+  if (!keepSlide && currentSlide >= 0 && currentSlide < count) {
+    const int quality = graphicsQuality >= 1 && graphicsQuality <= 126 ? graphicsQuality : 0;
+    // The first display comes without a transition: an empty but set text.
+    const char* transition = firstDisplay ? "" : nullptr;
+    firstDisplay = false;
+    vekShowSlide(currentSlide, quality, 0xF0FFF, transition);
+  } else {
+    vkRestoreView(0);
+  }
+  keepSlide = false;
+  compileLists(0xF7FFF, nullptr);
+  updateTimer();
+  onDisplayChange();
+}
+
+// ---- size ----
+
+void VekPluginInterface::resizeControl(int width, int height) {
+  lock(true);
+  if (switchContext()) {
+    if (GF_WINDOW* window = shellWindow()) {
+      if (width == 0) width = window->width;
+      if (height == 0) height = window->height;
+      if (width != window->width || height != window->height)
+        vkResize(window->width, window->height, width, height);
+      window->width = width;
+      window->height = height;
+      redrawControlNoLock(sh->rocking != 0, 0);
+    }
+  }
+  saveContext();
+  unlock(true);
+}
+
+// ---- rocking ----
+
+void VekPluginInterface::updateTimer() {
+  if (!shell) return;
+  if (shell->rocking) {
+    if (controlId() && !rockTimer)
+      rockTimer = g_timeout_add(kRockingPeriodMs, reinterpret_cast<GSourceFunc>(TimerAction),
+                                this);
+  } else if (controlId() && rockTimer) {
+    g_source_remove(rockTimer);
+    rockTimer = 0;
+  }
+}
+
+int VekPluginInterface::TimerAction(void* data) {
+  VekPluginInterface* viewer = liveViewer(data);
+  if (!viewer) return FALSE;
+  viewer->timerEvent(1);
+  return TRUE;
+}
+
+void VekPluginInterface::timerEvent(int kind) {
+  if (downloading) return;
+  // A locked region open further up this thread's stack (a script in a
+  // nested loop, a modal dialog): the tick must not draw.
+  if (pthread_equal(contextMutex.creator(), pthread_self()) && contextMutex.depth() > 0) return;
+  if (!contextMutex.tryLock()) return;
+  contextMutex.unlock();
+  if (kind != 1) return;
+  if (shell && shell->rocking) {
+    immediateRedrawGL(true, 0);
+  } else if (controlId() && rockTimer) {
+    g_source_remove(rockTimer);
+    rockTimer = 0;
+  }
+}

@@ -1,0 +1,225 @@
+// End-to-end runs of vkb-host with the plug-in under an X server of the
+// test's own: snapshots of the grey frame, of a streamed PDB file, of two
+// viewers with one destroyed, stream refusals and the host's own errors.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<Rgb> pixels;
+  Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  // Whether every pixel of the rectangle [x0,x1) x [y0,y1) has the colour.
+  bool all(int x0, int y0, int x1, int y1, Rgb c) const {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        Rgb p = at(x, y);
+        if (p.r != c.r || p.g != c.g || p.b != c.b) return false;
+      }
+    return true;
+  }
+  bool sameRegion(const Image& o, int x0, int y0, int x1, int y1) const {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        Rgb p = at(x, y), q = o.at(x, y);
+        if (p.r != q.r || p.g != q.g || p.b != q.b) return false;
+      }
+    return true;
+  }
+};
+
+const Rgb kGrey = {204, 204, 204};
+const Rgb kEmpty = {255, 128, 32};  // the host's colour behind a plug
+
+// Decodes a PNG file with an independent reader (gdk-pixbuf).
+bool readPng(const std::string& path, Image* out) {
+  GError* err = nullptr;
+  GdkPixbuf* pb = gdk_pixbuf_new_from_file(path.c_str(), &err);
+  if (!pb) {
+    if (err) g_error_free(err);
+    return false;
+  }
+  out->width = gdk_pixbuf_get_width(pb);
+  out->height = gdk_pixbuf_get_height(pb);
+  int stride = gdk_pixbuf_get_rowstride(pb), n = gdk_pixbuf_get_n_channels(pb);
+  const guchar* px = gdk_pixbuf_get_pixels(pb);
+  bool rgb = n == 3 && !gdk_pixbuf_get_has_alpha(pb);
+  out->pixels.clear();
+  for (int y = 0; y < out->height; ++y)
+    for (int x = 0; x < out->width; ++x) {
+      const guchar* p = px + y * stride + x * n;
+      out->pixels.push_back({p[0], p[1], p[2]});
+    }
+  g_object_unref(pb);
+  return rgb;
+}
+
+class HostRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/hostguiXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    // In a sanitizer build the host's leak check skips what the X, GL and
+    // GTK libraries keep until exit; leaks of our own code still count.
+    writeFile("lsan.supp",
+              "leak:libX11.so\nleak:swrast_dri.so\nleak:libGLX\nleak:libglapi.so\n"
+              "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
+              "leak:libgtk-x11-2.0.so\nleak:libgdk-x11-2.0.so\nleak:libpango\n"
+              "leak:libcairo.so\nleak:libgdkglext\nleak:libLLVM\n");
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  static std::string source(const std::string& rel) { return std::string(VKB_SOURCE_DIR) + "/" + rel; }
+
+  // Runs the host from the test folder (HOME and TMPDIR there too); answers
+  // its exit status and keeps its standard output.
+  int run(const std::string& args) {
+    std::string cmd = "cd '" + dir_ + "' && HOME='" + dir_ + "' TMPDIR='" + dir_ +
+                      "' LSAN_OPTIONS=suppressions=lsan.supp:print_suppressions=0"
+                      " timeout 120 '" VKB_HOST "' --plugin '" VKB_PLUGIN_SO "' " + args +
+                      " 2>'" + path("stderr.txt") + "'";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    out_.clear();
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out_.append(buf, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string stderrText() const {
+    std::ifstream in(path("stderr.txt"));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void writeFile(const std::string& name, const std::string& text) {
+    std::ofstream(path(name)) << text;
+  }
+  bool has(const std::string& text) const { return out_.find(text) != std::string::npos; }
+
+  std::string dir_, out_;
+};
+
+TEST_F(HostRun, WithoutSourceTheWindowShowsTheGreyFrame) {
+  ASSERT_EQ(run("--snapshot plain.png --after 1500 width=160 height=120"), 0) << stderrText();
+  EXPECT_TRUE(has("mime: application/x-orvanta-vkb:vkb:")) << out_;
+  EXPECT_TRUE(has("gtk_plug_new\n")) << out_;
+  EXPECT_TRUE(has("destroyed viewer 1\n")) << out_;
+  Image img;
+  ASSERT_TRUE(readPng(path("plain.png"), &img));
+  ASSERT_EQ(img.width, 160);
+  ASSERT_EQ(img.height, 120);
+  EXPECT_TRUE(img.all(0, 0, 160, 120, kGrey));
+}
+
+TEST_F(HostRun, AStreamedPdbFileChangesTheImage) {
+  std::string ala = source("examples/ala.pdb");
+  ASSERT_EQ(run("--snapshot ala.png --after 2500 width=160 height=120 src=" + ala), 0)
+      << stderrText();
+  EXPECT_TRUE(has("stream done: file://" + ala + "\n")) << out_;
+  EXPECT_FALSE(has("stream refused")) << out_;
+  Image img;
+  ASSERT_TRUE(readPng(path("ala.png"), &img));
+  ASSERT_EQ(img.width, 160);
+  EXPECT_FALSE(img.all(0, 0, 160, 120, kGrey));
+  // The host's private copy of the stream is gone once the viewer is.
+  FILE* ls = popen(("ls '" + dir_ + "' | grep -c vkbhost").c_str(), "r");
+  char count[16] = {0};
+  ASSERT_NE(fgets(count, sizeof count, ls), nullptr);
+  pclose(ls);
+  EXPECT_STREQ(count, "0\n");
+}
+
+TEST_F(HostRun, AMissingSourceIsReportedAndLeavesTheFrame) {
+  ASSERT_EQ(run("--snapshot miss.png --after 1200 width=64 height=48 src=no-such.pdb"), 0)
+      << stderrText();
+  EXPECT_TRUE(has("url not found: no-such.pdb (11)\n")) << out_;
+  EXPECT_TRUE(has("src not loaded: no-such.pdb (11)\n")) << out_;
+  Image img;
+  ASSERT_TRUE(readPng(path("miss.png"), &img));
+  EXPECT_TRUE(img.all(0, 0, 64, 48, kGrey));
+}
+
+TEST_F(HostRun, ASecondStreamOfTheProjectIsRefused) {
+  // The projectFile attribute makes the plug-in ask for the file; the host's
+  // src stream of the same file then finds it busy or already received.
+  std::string ala = source("examples/ala.pdb");
+  ASSERT_EQ(run("--snapshot s.png --after 2000 width=96 height=72 projectFile=" + ala +
+                " src=" + ala),
+            0)
+      << stderrText();
+  EXPECT_TRUE(has("stream done: file://" + ala + "\n")) << out_;
+  EXPECT_TRUE(has("stream refused: file://" + ala + " (12)\n")) << out_;
+}
+
+TEST_F(HostRun, OneOfTwoViewersIsDestroyedWhileTheOtherStays) {
+  writeFile("page.txt",
+            "embed width=160 height=120\n"
+            "embed width=160 height=120 src=" + source("examples/ala.pdb") + "\n"
+            "wait 1500\n"
+            "snapshot both.png\n"
+            "get currentSlide\n"
+            "click 240 60\n"
+            "destroy 1\n"
+            "wait 500\n"
+            "snapshot after.png\n"
+            "embed width=160 height=120\n"
+            "wait 1500\n"
+            "snapshot third.png 3\n"
+            "snapshot whole.png\n"
+            "destroy 7\n"
+            "quit\n");
+  ASSERT_EQ(run("--page page.txt"), 0) << stderrText();
+  EXPECT_TRUE(has("destroyed viewer 1\n")) << out_;
+  EXPECT_TRUE(has("get currentSlide")) << out_;  // a value, or no object yet
+  EXPECT_TRUE(has("destroy 7: no such viewer\n")) << out_;
+  EXPECT_TRUE(has("destroyed viewer 2\ndestroyed viewer 3\n")) << out_;
+  Image both, after, third, whole;
+  ASSERT_TRUE(readPng(path("both.png"), &both));
+  ASSERT_TRUE(readPng(path("after.png"), &after));
+  ASSERT_TRUE(readPng(path("third.png"), &third));
+  ASSERT_TRUE(readPng(path("whole.png"), &whole));
+  ASSERT_EQ(both.width, 320);
+  ASSERT_EQ(both.height, 120);
+  EXPECT_TRUE(both.all(0, 0, 160, 120, kGrey));
+  EXPECT_FALSE(both.all(160, 0, 320, 120, kGrey));
+  ASSERT_EQ(after.width, 320);
+  EXPECT_TRUE(after.all(0, 0, 160, 120, kEmpty));        // the plug has gone
+  EXPECT_TRUE(after.sameRegion(both, 160, 0, 320, 120));  // the other is intact
+  ASSERT_EQ(third.width, 160);
+  EXPECT_TRUE(third.all(0, 0, 160, 120, kGrey));  // a new viewer after a shut
+  ASSERT_EQ(whole.width, 480);
+  EXPECT_TRUE(whole.sameRegion(after, 0, 0, 320, 120));
+}
+
+TEST_F(HostRun, RefusesBadCommandLinesPagesAndPlugIns) {
+  EXPECT_EQ(run("--after 10"), 2);
+  EXPECT_NE(stderrText().find("usage: vkb-host"), std::string::npos);
+  writeFile("bad.txt", "embed width=10\nwait soon\n");
+  EXPECT_EQ(run("--page bad.txt"), 2);
+  EXPECT_NE(stderrText().find("bad.txt: line 2: wait takes milliseconds"), std::string::npos)
+      << stderrText();
+  EXPECT_EQ(run("--page missing.txt"), 2);
+  std::string cmd = "cd '" + dir_ + "' && '" VKB_HOST "' --plugin ./nothing.so width=8 2>err.txt";
+  int status = std::system(cmd.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+}  // namespace

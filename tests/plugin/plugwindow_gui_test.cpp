@@ -1,0 +1,318 @@
+// The viewer's window on a real X server: NPP_SetWindow with the XID of a
+// realised GtkSocket builds the plug and a GL context, the waiting frames
+// and the scene frame read back their colours, redraw requests merge into
+// one swap 200 ms after the last, the rocking tick redraws and stops, and
+// a second SetWindow resizes or rebuilds. Swaps are observed by wrapping
+// glXSwapBuffers: the wrapper reads the back buffer before the real swap.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <gtk/gtk.h>
+#include <gdk/gdkx.h>
+
+#include "engine/shell/gfstate.h"
+#include "engine/shell/vkshell.h"
+#include "graphics/glsetup.h"
+#include "plugin/instance.h"
+
+namespace {
+
+int swaps = 0;
+std::vector<unsigned char> lastFrame;  // RGB, bottom row first
+int frameWidth = 0, frameHeight = 0;
+
+}  // namespace
+
+// Every swap of the code under test comes here first.
+extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
+  using Swap = void (*)(Display*, GLXDrawable);
+  static Swap real = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  frameWidth = viewport[2];
+  frameHeight = viewport[3];
+  lastFrame.assign(static_cast<size_t>(frameWidth * frameHeight * 3), 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, frameWidth, frameHeight, GL_RGB, GL_UNSIGNED_BYTE, lastFrame.data());
+  swaps++;
+  real(display, drawable);
+}
+
+namespace {
+
+const int kWidth = 320, kHeight = 240;
+
+void pump(int ms) {
+  gint64 end = g_get_monotonic_time() + ms * 1000;
+  do {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    g_usleep(1000);
+  } while (g_get_monotonic_time() < end);
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb pixel(int x, int y) {
+  const unsigned char* q = &lastFrame[static_cast<size_t>((y * frameWidth + x) * 3)];
+  return {q[0], q[1], q[2]};
+}
+
+int darkPixels() {
+  int n = 0;
+  for (int y = 0; y < frameHeight; y++)
+    for (int x = 0; x < frameWidth; x++)
+      if (pixel(x, y).r < 150) n++;
+  return n;
+}
+
+class PlugWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char home[] = "/tmp/plugwindow_XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    homeDir = home;
+    setenv("HOME", home, 1);
+    setenv("TMPDIR", home, 1);
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+    std::memset(&table, 0, sizeof table);
+    table.size = sizeof table;
+    table.version = 0x0013;
+    NPNFuncs = &table;
+    ASSERT_EQ(NP_Initialize(&table, &pluginFuncs), NPERR_NO_ERROR);
+    display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    socketA = makeSocket(&toplevelA);
+    socketB = makeSocket(&toplevelB);
+
+    std::memset(&npp, 0, sizeof npp);
+    ASSERT_EQ(NPP_New(const_cast<char*>("application/x-orvanta-vkb"), &npp, NP_EMBED, 0, nullptr,
+                      nullptr, nullptr),
+              NPERR_NO_ERROR);
+    viewer = static_cast<VekPluginInstance*>(static_cast<nsPluginInstanceBase*>(npp.pdata));
+    ASSERT_NE(viewer, nullptr);
+    S_KRCD colors[1] = {{"background", 0.2f, 0.4f, 0.6f, 1}};
+    gfSetPalette(colors, 1);
+  }
+  void TearDown() override {
+    if (npp.pdata) NPP_Destroy(&npp, nullptr);
+    pump(250);  // lets a pending redraw timeout run out
+    for (GtkWidget* w : {toplevelA, toplevelB})
+      if (w) gtk_widget_destroy(w);
+    pump(20);
+    gfSetPalette(nullptr, 0);
+    NPNFuncs = nullptr;
+    std::string cmd = "rm -rf '" + homeDir + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+  unsigned long makeSocket(GtkWidget** toplevel) {
+    *toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(*toplevel), kWidth, kHeight);
+    GtkWidget* socket = gtk_socket_new();
+    gtk_container_add(GTK_CONTAINER(*toplevel), socket);
+    gtk_widget_show_all(*toplevel);
+    pump(30);
+    return gtk_socket_get_id(GTK_SOCKET(socket));
+  }
+  // NPP_SetWindow as the host calls it; returns what it printed.
+  std::string setWindow(unsigned long socket, int width, int height) {
+    ws = {};
+    ws.type = NP_SETWINDOW;
+    ws.display = display;
+    window = {};
+    window.window = reinterpret_cast<void*>(socket);
+    window.width = static_cast<uint32_t>(width);
+    window.height = static_cast<uint32_t>(height);
+    window.ws_info = &ws;
+    window.type = NPWindowTypeWindow;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(NPP_SetWindow(&npp, &window), NPERR_NO_ERROR);
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+  }
+  // Shows a window and lets the drawable take the plug's size.
+  void startWindow() {
+    std::string printed = setWindow(socketA, kWidth, kHeight);
+    EXPECT_NE(printed.find("gtk_plug_new\n"), std::string::npos) << printed;
+    ASSERT_TRUE(viewer->haveGL());
+    pump(100);
+    viewer->immediateRedrawGL(false, 0);
+    pump(20);
+  }
+  void sceneReady() {
+    viewer->downloading = false;
+    viewer->projectMissing = false;
+    viewer->notReady = false;
+  }
+
+  NPNetscapeFuncs table;
+  NPPluginFuncs pluginFuncs = {};
+  NPP_t npp;
+  NPWindow window;
+  NPSetWindowCallbackStruct ws;
+  Display* display = nullptr;
+  GtkWidget* toplevelA = nullptr;
+  GtkWidget* toplevelB = nullptr;
+  unsigned long socketA = 0, socketB = 0;
+  VekPluginInstance* viewer = nullptr;
+  std::string homeDir;
+};
+
+TEST_F(PlugWindow, SetWindowMakesPlugAndDirectContext) {
+  startWindow();
+  EXPECT_NE(viewer->glxContext, nullptr);
+  EXPECT_TRUE(glXIsDirect(display, viewer->glxContext));
+  ASSERT_NE(viewer->plugWidget, nullptr);
+  EXPECT_TRUE(gtk_plug_get_embedded(GTK_PLUG(viewer->plugWidget)));
+  EXPECT_EQ(viewer->controlWindow, GDK_WINDOW_XID(gtk_widget_get_window(viewer->plugWidget)));
+  EXPECT_EQ(viewer->parentWindow(), socketA);
+  EXPECT_NE(viewer->eventHandlerId, 0u);
+  EXPECT_NE(viewer->visualInfo, nullptr);
+}
+
+TEST_F(PlugWindow, WaitingFramesAreGreyWithTheirTexts) {
+  startWindow();
+  struct Case {
+    bool downloading, missing, notReady;
+    bool text;
+  } cases[] = {
+      {true, false, false, true},   // "Loading data ..."
+      {false, true, false, true},   // the missing-file text
+      {false, false, true, false},  // grey only
+  };
+  for (const Case& c : cases) {
+    viewer->downloading = c.downloading;
+    viewer->projectMissing = c.missing;
+    viewer->notReady = c.notReady;
+    viewer->progressText = KivString("42%");
+    swaps = 0;
+    viewer->immediateRedrawGL(false, 0);
+    ASSERT_EQ(swaps, 1);
+    ASSERT_EQ(frameWidth, kWidth);
+    Rgb corner = pixel(0, 0);
+    EXPECT_EQ(corner.r, 204);
+    EXPECT_EQ(corner.g, 204);
+    EXPECT_EQ(corner.b, 204);
+    EXPECT_EQ(darkPixels() > 0, c.text) << c.downloading << c.missing;
+  }
+  // The loading text is wider than the grey-only frame's nothing and
+  // narrower than the missing-file text.
+  viewer->downloading = true;
+  viewer->immediateRedrawGL(false, 0);
+  int loading = darkPixels();
+  viewer->downloading = false;
+  viewer->projectMissing = true;
+  viewer->immediateRedrawGL(false, 0);
+  EXPECT_GT(darkPixels(), loading);
+}
+
+TEST_F(PlugWindow, SceneFrameIsTheBackgroundColour) {
+  startWindow();
+  sceneReady();
+  swaps = 0;
+  viewer->immediateRedrawGL(false, 0);
+  ASSERT_EQ(swaps, 1);
+  for (int y : {0, kHeight / 2, kHeight - 1}) {
+    Rgb c = pixel(kWidth / 3, y);
+    EXPECT_EQ(c.r, 51);
+    EXPECT_EQ(c.g, 102);
+    EXPECT_EQ(c.b, 153);
+  }
+}
+
+TEST_F(PlugWindow, RequestsMergeIntoOneRedrawAfterTheLast) {
+  startWindow();
+  sceneReady();
+  swaps = 0;
+  gint64 last = 0;
+  for (int i = 0; i < 10; i++) {
+    viewer->redrawGL(false, 0);
+    last = g_get_monotonic_time();
+    pump(10);
+  }
+  EXPECT_NE(viewer->redrawTimer, 0u);
+  // Nothing before 200 ms after the last request.
+  while (g_get_monotonic_time() - last < 100 * 1000) pump(5);
+  EXPECT_EQ(swaps, 0);
+  while (g_get_monotonic_time() - last < 400 * 1000) pump(5);
+  EXPECT_EQ(swaps, 1);
+  EXPECT_EQ(viewer->redrawTimer, 0u);
+  // updateView asks for a redraw the same way.
+  viewer->updateView();
+  pump(300);
+  EXPECT_EQ(swaps, 2);
+}
+
+TEST_F(PlugWindow, RockingTicksRedrawAndStop) {
+  startWindow();
+  sceneReady();
+  viewer->viewDirty = false;
+  viewer->shell->rocking = 1;
+  viewer->updateTimer();
+  ASSERT_NE(viewer->rockTimer, 0u);
+  swaps = 0;
+  pump(200);
+  EXPECT_GE(swaps, 5);
+
+  // A tick while the lock is open on this thread's stack is skipped.
+  viewer->lock(true);
+  swaps = 0;
+  pump(100);
+  EXPECT_EQ(swaps, 0);
+  viewer->unlock(true);
+  pump(50);
+  EXPECT_GT(swaps, 0);
+
+  // Rocking off: the next tick removes the timer.
+  viewer->shell->rocking = 0;
+  pump(50);
+  EXPECT_EQ(viewer->rockTimer, 0u);
+  swaps = 0;
+  pump(100);
+  EXPECT_EQ(swaps, 0);
+}
+
+TEST_F(PlugWindow, SameWindowResizesAndNewWindowRebuilds) {
+  startWindow();
+  GLXContext context = viewer->glxContext;
+  GtkWidget* plug = viewer->plugWidget;
+  std::string printed = setWindow(socketA, 200, 150);
+  EXPECT_NE(printed.find("gtk_window_resize 200 150\n"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("gtk_plug_new"), std::string::npos);
+  EXPECT_EQ(viewer->glxContext, context);
+  EXPECT_EQ(viewer->plugWidget, plug);
+  viewer->lock(true);
+  EXPECT_EQ(sh->ext->currentWindow->width, 200);
+  EXPECT_EQ(sh->ext->currentWindow->height, 150);
+  viewer->unlock(true);
+  EXPECT_EQ(viewer->windowWidth, 200);
+
+  // A null handle changes nothing.
+  printed = setWindow(0, 100, 100);
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(viewer->plugWidget, plug);
+  EXPECT_EQ(viewer->parentWindow(), socketA);
+
+  bool oldPlugDestroyed = false;
+  g_signal_connect(plug, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer flag) {
+                     *static_cast<bool*>(flag) = true;
+                   }),
+                   &oldPlugDestroyed);
+  printed = setWindow(socketB, kWidth, kHeight);
+  EXPECT_NE(printed.find("gtk_plug_new\n"), std::string::npos) << printed;
+  EXPECT_TRUE(oldPlugDestroyed);
+  EXPECT_NE(viewer->plugWidget, plug);
+  EXPECT_EQ(viewer->parentWindow(), socketB);
+  EXPECT_TRUE(viewer->haveGL());
+}
+
+}  // namespace

@@ -1,0 +1,473 @@
+// Tests of the viewer's project streams: the preview search over partly
+// received data, the content kinds, progress texts, stream refusals, and
+// reading a finished stream without ever writing to the browser's file.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "base/kivimage.h"
+#include "base/kivstring.h"
+#include "engine/shell/vkshell.h"
+#include "plugin/instance.h"
+#include "plugin/preview.h"
+
+namespace {
+
+// ---- fixtures built from bytes --------------------------------------------
+
+std::string be32(unsigned v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; i++) s[i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+  return s;
+}
+
+// A PNG signature and header chunk (with its CRC) for a width x height image.
+std::string pngBytes(unsigned width, unsigned height) {
+  std::string chunk = "IHDR" + be32(width) + be32(height) + std::string("\x08\x02\x00\x00\x00", 5);
+  unsigned crc = KivString(chunk.data(), static_cast<int>(chunk.size())).CRC32();
+  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + chunk + be32(crc) + "pixels";
+}
+
+// The project header stand-in: 48 bytes that are neither gzip nor text.
+std::string header() { return std::string("VKBPROJ") + std::string(41, '\x01'); }
+
+const std::string kMark("\x7e\x06\x8f\x02", 4);  // 0x028F067E little-endian
+
+// A packed length: one byte for n up to 120, else four big-endian bytes.
+std::string packed(unsigned n) {
+  if (n <= 120) return std::string(1, static_cast<char>(0x80 + n));
+  return be32(n);
+}
+
+std::string withPreview(const std::string& image) {
+  return header() + kMark + packed(static_cast<unsigned>(image.size())) + image;
+}
+
+KivString ks(const std::string& s) { return KivString(s.data(), static_cast<int>(s.size())); }
+
+std::string str(const KivString& s) { return std::string(s.c_str(), s.length()); }
+
+const char kPdbText[] = "HEADER    TEST\nATOM      1  N   ALA A   1       0.000   0.000   0.000\nEND\n";
+const char kMolText[] = "water\n  test\n\n  1  0  0  0  0  0            999 V2000\n"
+                        "    0.0000    0.0000    0.0000 O   0  0\nM  END\n";
+
+// ---- preview search ---------------------------------------------------------
+
+TEST(ProjectPreview, FindsDecidesOrRefusesByTheBytesPresent) {
+  std::string png = pngBytes(3, 2);
+  std::string big(200, 'p');
+  struct Case {
+    const char* what;
+    std::string data;
+    int answer;
+  } cases[] = {
+      {"55 bytes are never enough", withPreview(png).substr(0, 55), PreviewUndecided},
+      {"complete short-length preview", withPreview(png), PreviewFound},
+      {"length 200 in 100 bytes", (header() + kMark + packed(200) + big).substr(0, 100),
+       PreviewUndecided},
+      {"length 200 complete", header() + kMark + packed(200) + big, PreviewFound},
+      {"stored length far beyond the data", header() + kMark + be32(0x7FFFFFFF) + "abc",
+       PreviewUndecided},
+      {"another mark", header() + std::string("\x7e\x06\x8f\x03", 4) + packed(3) + "abc",
+       PreviewNone},
+      {"malformed length byte", header() + kMark + "\xfa" + std::string(10, 'x'), PreviewNone},
+      {"null image", header() + kMark + "\xf9" + std::string(10, 'x'), PreviewFound},
+      {"gzip data", std::string("\x1f\x8b\x08\x00", 4) + withPreview(png).substr(4),
+       PreviewNone},
+  };
+  for (const Case& c : cases) {
+    KivString image("untouched");
+    EXPECT_EQ(findProjectPreview(ks(c.data), &image), c.answer) << c.what;
+    if (c.answer != PreviewFound) {
+      EXPECT_EQ(str(image), "untouched") << c.what;
+    }
+  }
+}
+
+TEST(ProjectPreview, FoundImageHoldsExactlyTheStoredBytes) {
+  std::string png = pngBytes(3, 2);
+  KivString image;
+  ASSERT_EQ(findProjectPreview(ks(withPreview(png) + "trailing project bytes"), &image),
+            PreviewFound);
+  EXPECT_EQ(str(image), png);
+}
+
+TEST(ProjectPreview, ImageTakesSizeFromBytesAndFlagByteEight) {
+  KivImage image;
+  ASSERT_TRUE(makePreviewImage(ks(pngBytes(3, 2)), &image));
+  EXPECT_EQ(image.type, ImageTypePng);
+  EXPECT_EQ(image.intFields[KivImage::WidthSlot], 3);
+  EXPECT_EQ(image.intFields[KivImage::HeightSlot], 2);
+  ASSERT_GE(image.byteFields.size(), 1);
+  EXPECT_EQ(image.byteFields[0], 8);
+
+  EXPECT_FALSE(makePreviewImage(ks("not an image at all"), &image));
+  EXPECT_EQ(image.type, ImageTypeUnknown);
+}
+
+TEST(ProjectContentKind, ChoosesReaderByMarksAnywhereInTheBytes) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ProjectContent kind;
+  } cases[] = {
+      {"pdb text", kPdbText, ContentPdbText},
+      {"molfile", kMolText, ContentMolfileText},
+      {"both marks: pdb wins", std::string(kMolText) + "\nATOM  2", ContentPdbText},
+      {"ATOM without a line before", "ATOM      1  N", ContentBinaryProject},
+      {"marks behind a NUL byte", header() + std::string(1, '\0') + "\nM  END",
+       ContentMolfileText},
+      {"binary project", withPreview(pngBytes(3, 2)), ContentBinaryProject},
+      {"empty", "", ContentBinaryProject},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(projectContentKind(c.bytes.data(), static_cast<long long>(c.bytes.size())), c.kind)
+        << c.what;
+  EXPECT_EQ(projectContentKind(nullptr, 10), ContentBinaryProject);
+}
+
+// ---- a viewer made by NPP_New -------------------------------------------------
+
+class StreamTest : public testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/streamtest_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    home = pattern;
+    setenv("HOME", home.c_str(), 1);
+    setenv("TMPDIR", home.c_str(), 1);
+    char mime[] = "application/x-orvanta-vkb";
+    ASSERT_EQ(NPP_New(mime, &npp, 1, 0, nullptr, nullptr, nullptr), NPERR_NO_ERROR);
+    viewer = static_cast<VekPluginInstance*>(static_cast<nsPluginInstanceBase*>(npp.pdata));
+    ASSERT_NE(viewer, nullptr);
+    stream.url = "http://example.org/p.vkb";
+  }
+  void TearDown() override {
+    if (viewer) viewer->controlWindow = 0;  // a stand-in id, no real window
+    if (npp.pdata) NPP_Destroy(&npp, nullptr);
+    std::string cmd = "rm -rf '" + home + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+
+  // Accepting a stream needs a drawable; these tests give an id without one.
+  void pretendWindow() { viewer->controlWindow = 0x123; }
+
+  int32_t write(const std::string& bytes, int32_t offset) {
+    std::vector<char> copy(bytes.begin(), bytes.end());
+    return viewer->Write(&stream, offset, static_cast<int32_t>(copy.size()),
+                         copy.empty() ? nullptr : copy.data());
+  }
+
+  void writeInChunks(const std::string& bytes, size_t chunk) {
+    for (size_t at = 0; at < bytes.size(); at += chunk)
+      ASSERT_EQ(write(bytes.substr(at, chunk), static_cast<int32_t>(at)),
+                static_cast<int32_t>(bytes.substr(at, chunk).size()));
+  }
+
+  std::string makeFile(const std::string& name, const std::string& bytes) {
+    std::string path = home + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (!f) return path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+  }
+
+  static std::string readFile(const std::string& path) {
+    std::string text;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "<missing>";
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+  }
+
+  std::string home;
+  NPP_t npp{};
+  NPStream stream{};
+  VekPluginInstance* viewer = nullptr;
+};
+
+TEST_F(StreamTest, WriteReadyOffersThirtyTwoKilobytes) {
+  EXPECT_EQ(viewer->WriteReady(&stream), 32768);
+}
+
+TEST_F(StreamTest, NewStreamWithoutDrawableIsRefused) {
+  uint16_t stype = 77;
+  EXPECT_EQ(viewer->NewStream(nullptr, &stream, 0, &stype), NPERR_NO_DATA);
+  EXPECT_EQ(stype, 77);
+  EXPECT_FALSE(viewer->downloading);
+  EXPECT_TRUE(viewer->notReady);
+}
+
+TEST_F(StreamTest, NewStreamAcceptsOnceAndRefusesTheSameUrl) {
+  pretendWindow();
+  viewer->projectData = "old bytes";
+  viewer->rate = 5;
+  uint16_t stype = 0;
+  ASSERT_EQ(viewer->NewStream(nullptr, &stream, 0, &stype), NPERR_NO_ERROR);
+  EXPECT_EQ(stype, 3);
+  EXPECT_TRUE(viewer->downloading);
+  EXPECT_FALSE(viewer->notReady);
+  EXPECT_EQ(str(viewer->streamUrl), "http://example.org/p.vkb");
+  EXPECT_TRUE(viewer->projectData.isEmpty());
+  EXPECT_EQ(viewer->rate, 0);
+  EXPECT_NEAR(viewer->streamStart, static_cast<double>(std::time(nullptr)), 2);
+
+  // While downloading, any second stream is refused.
+  NPStream other{};
+  other.url = "http://example.org/other.vkb";
+  EXPECT_EQ(viewer->NewStream(nullptr, &other, 0, &stype), NPERR_NO_DATA);
+
+  // After the end the same address stays refused; another is taken.
+  EXPECT_EQ(viewer->DestroyStream(&stream, 0), NPERR_NO_ERROR);
+  EXPECT_FALSE(viewer->downloading);
+  EXPECT_EQ(viewer->NewStream(nullptr, &stream, 0, &stype), NPERR_NO_DATA);
+  EXPECT_EQ(viewer->NewStream(nullptr, &other, 0, &stype), NPERR_NO_ERROR);
+}
+
+TEST_F(StreamTest, StreamWithoutUrlIsRefusedWhileNoUrlIsKnown) {
+  pretendWindow();
+  NPStream anonymous{};
+  uint16_t stype = 0;
+  EXPECT_EQ(viewer->NewStream(nullptr, &anonymous, 0, &stype), NPERR_NO_DATA);
+  EXPECT_EQ(viewer->NewStream(nullptr, &stream, 0, &stype), NPERR_NO_ERROR);
+  viewer->DestroyStream(&stream, 0);
+  EXPECT_EQ(viewer->NewStream(nullptr, &anonymous, 0, &stype), NPERR_NO_ERROR);
+}
+
+TEST_F(StreamTest, ChunkedWritesCollectTheSameBytesAsOneWrite) {
+  std::string bytes = withPreview(pngBytes(4, 4)) + std::string("\0body\0", 6) + kPdbText;
+  writeInChunks(bytes, 7);
+  std::string chunked = str(viewer->projectData);
+  viewer->projectData = KivString();
+  ASSERT_EQ(write(bytes, 0), static_cast<int32_t>(bytes.size()));
+  EXPECT_EQ(str(viewer->projectData), bytes);
+  EXPECT_EQ(chunked, bytes);
+}
+
+TEST_F(StreamTest, PreviewIsUndecidedUntilItsBytesArriveThenLookedForOnce) {
+  std::string big = pngBytes(5, 5) + std::string(200, 'q');
+  std::string bytes = header() + kMark + packed(static_cast<unsigned>(big.size())) + big;
+  ASSERT_EQ(write(bytes.substr(0, 100), 0), 100);
+  EXPECT_EQ(viewer->previewState, PreviewUndecided);
+  EXPECT_TRUE(viewer->previewBytes.isEmpty());
+
+  write(bytes.substr(100), 100);
+  EXPECT_EQ(viewer->previewState, PreviewFound);
+  EXPECT_EQ(str(viewer->previewBytes), big);
+
+  // The stream's end removes the preview; the viewer never looks again.
+  viewer->DestroyStream(&stream, 0);
+  EXPECT_EQ(viewer->previewState, PreviewNone);
+  viewer->projectData = KivString();
+  write(withPreview(pngBytes(2, 2)), 0);
+  EXPECT_EQ(viewer->previewState, PreviewNone);
+}
+
+TEST_F(StreamTest, GzipStreamNeverShowsPreview) {
+  write(std::string("\x1f\x8b\x08\x00", 4) + withPreview(pngBytes(2, 2)), 0);
+  EXPECT_EQ(viewer->previewState, PreviewNone);
+  EXPECT_TRUE(viewer->previewBytes.isEmpty());
+}
+
+TEST_F(StreamTest, ProgressTextGivesPercentAndRemainingTime) {
+  double now = static_cast<double>(std::time(nullptr));
+  struct Case {
+    const char* what;
+    uint32_t end;
+    int32_t offset;
+    double startedAgo, ratedAgo;
+    const char* text;
+  } cases[] = {
+      {"first block", 1000, 0, 0, 0, "0%"},
+      {"percent rounds up", 1000, 1, 0, 0, "1%"},
+      {"quarter", 1000, 250, 2, 2, "25%"},
+      {"no rate within 4 s of the start", 1000, 500, 3, 3, "50%"},
+      {"rate only when the last estimate is old", 1000, 900, 20, 2, "90%"},
+      // Values chosen so that a clock tick during the call keeps the text.
+      {"rate after 4 s", 1000, 900, 20, 20, "90% (3 sec remaining)"},
+      {"nearly done", 1000, 999, 10, 10, "100% (1 sec remaining)"},
+      {"offset beyond a tiny end stays in range", 1, 2000000000, 0, 0, "2147483647%"},
+  };
+  for (const Case& c : cases) {
+    viewer->streamStart = now - c.startedAgo;
+    viewer->rateTime = now - c.ratedAgo;
+    viewer->rate = 0;
+    stream.end = c.end;
+    EXPECT_EQ(write("abc", c.offset), 3) << c.what;
+    EXPECT_EQ(str(viewer->progressText), c.text) << c.what;
+  }
+}
+
+TEST_F(StreamTest, RateIsKeptBetweenEstimates) {
+  double now = static_cast<double>(std::time(nullptr));
+  stream.end = 1000;
+  viewer->streamStart = now - 20;
+  viewer->rateTime = now - 20;
+  write("abc", 900);  // about 45 bytes a second, estimated now
+  float first = viewer->rate;
+  EXPECT_GT(first, 40);
+  EXPECT_LE(first, 45);
+  write("abc", 950);  // within 4 s of the estimate: the rate stays
+  EXPECT_EQ(viewer->rate, first);
+  EXPECT_EQ(str(viewer->progressText), "95% (2 sec remaining)");
+}
+
+TEST_F(StreamTest, UnknownLengthLeavesProgressText) {
+  stream.end = 0;
+  write("abc", 0);
+  EXPECT_TRUE(viewer->progressText.isEmpty());
+  viewer->progressText = "40%";
+  write("abc", 3);
+  EXPECT_EQ(str(viewer->progressText), "40%");
+}
+
+TEST_F(StreamTest, InterruptedStreamKeepsDownloading) {
+  viewer->downloading = true;
+  viewer->viewDirty = false;
+  EXPECT_EQ(viewer->DestroyStream(&stream, 1), NPERR_NO_ERROR);
+  EXPECT_EQ(str(viewer->progressText), "INTERRUPTED");
+  EXPECT_TRUE(viewer->downloading);
+  EXPECT_FALSE(viewer->viewDirty);
+}
+
+TEST_F(StreamTest, NullFileNameChangesNothing) {
+  viewer->downloading = true;
+  viewer->StreamAsFile(&stream, nullptr);
+  EXPECT_TRUE(viewer->downloading);
+  EXPECT_TRUE(viewer->projectFile.isEmpty());
+}
+
+// The whole road of a stream: accepted, written, handed over as a file.
+// The readers are not built, so each kind fails with its message and the
+// shell is left without objects and without queued commands.
+TEST_F(StreamTest, FinishedStreamIsReadAndFailsCleanlyForEveryKind) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"binary project with preview", withPreview(pngBytes(3, 3)) + "objects"},
+      {"binary project without preview", header() + "objects and variables"},
+      {"truncated header", header().substr(0, 20)},
+      {"pdb text", kPdbText},
+      {"molfile", kMolText},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    pretendWindow();
+    std::string url = "http://example.org/" + std::to_string(n++) + ".vkb";
+    stream.url = url.c_str();
+    stream.end = static_cast<uint32_t>(c.bytes.size());
+    uint16_t stype = 0;
+    ASSERT_EQ(viewer->NewStream(nullptr, &stream, 0, &stype), NPERR_NO_ERROR) << c.what;
+    writeInChunks(c.bytes, 16);
+    std::string file = makeFile("cache" + std::to_string(n), c.bytes);
+    S_VKSHELL_* before = sh;
+    testing::internal::CaptureStderr();
+    viewer->StreamAsFile(&stream, file.c_str());
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sh, before) << c.what;
+    EXPECT_NE(errors.find("[2796] not supported in this configuration"), std::string::npos)
+        << c.what << ": " << errors;
+    EXPECT_FALSE(viewer->downloading) << c.what;
+    EXPECT_TRUE(viewer->projectRead) << c.what;
+    EXPECT_FALSE(viewer->projectMissing) << c.what;
+    EXPECT_EQ(str(viewer->projectFile), file) << c.what;
+    EXPECT_TRUE(viewer->projectData.isEmpty()) << c.what;
+    EXPECT_EQ(viewer->nofSlides, 0) << c.what;
+    ASSERT_NE(viewer->shell, nullptr);
+    EXPECT_EQ(viewer->shell->firstObject, nullptr) << c.what;
+    EXPECT_EQ(viewer->shell->inputDepth, 0) << c.what;
+    EXPECT_EQ(viewer->shell->gbfibf, nullptr) << c.what;
+    EXPECT_EQ(readFile(file), c.bytes) << c.what;
+    viewer->DestroyStream(&stream, 0);
+  }
+}
+
+// A browser copy shorter than what arrived is not rewritten: the project is
+// read from the bytes in memory, and the browser's file stays as it was.
+TEST_F(StreamTest, ShortBrowserFileIsNeverWrittenOver) {
+  pretendWindow();
+  std::string bytes = kPdbText;
+  stream.end = static_cast<uint32_t>(bytes.size());
+  uint16_t stype = 0;
+  ASSERT_EQ(viewer->NewStream(nullptr, &stream, 0, &stype), NPERR_NO_ERROR);
+  write(bytes, 0);
+  std::string file = makeFile("short", "ATOM");
+  chmod(file.c_str(), 0444);
+  testing::internal::CaptureStderr();
+  viewer->StreamAsFile(&stream, file.c_str());
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(readFile(file), "ATOM");
+  EXPECT_NE(errors.find("[2796]"), std::string::npos) << errors;
+  EXPECT_FALSE(viewer->projectMissing);
+  EXPECT_TRUE(viewer->projectRead);
+  EXPECT_EQ(str(viewer->projectFile), file);
+  EXPECT_TRUE(viewer->projectData.isEmpty());
+  EXPECT_EQ(viewer->shell->gbfibf, nullptr);
+}
+
+TEST_F(StreamTest, SecondUpdateReadsNothingUntilNewName) {
+  pretendWindow();
+  stream.end = sizeof kMolText - 1;
+  uint16_t stype = 0;
+  ASSERT_EQ(viewer->NewStream(nullptr, &stream, 0, &stype), NPERR_NO_ERROR);
+  write(kMolText, 0);
+  std::string file = makeFile("mol", kMolText);
+  testing::internal::CaptureStderr();
+  viewer->StreamAsFile(&stream, file.c_str());
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(viewer->projectRead);
+
+  viewer->lock(true);
+  testing::internal::CaptureStderr();
+  viewer->updateProject();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  viewer->unlock(true);
+  // The same address stays refused after the file was read.
+  EXPECT_EQ(viewer->NewStream(nullptr, &stream, 0, &stype), NPERR_NO_DATA);
+}
+
+TEST_F(StreamTest, UpdateProjectWaitsWhileNotReadyOrDownloading) {
+  viewer->projectData = kPdbText;
+  struct Case {
+    bool notReady, downloading;
+  } cases[] = {{true, false}, {false, true}};
+  for (const Case& c : cases) {
+    viewer->notReady = c.notReady;
+    viewer->downloading = c.downloading;
+    viewer->lock(true);
+    viewer->updateProject();
+    viewer->unlock(true);
+    EXPECT_FALSE(viewer->projectRead);
+    EXPECT_EQ(str(viewer->projectData), kPdbText);
+  }
+}
+
+// projectData set by the page is read straight from memory.
+TEST_F(StreamTest, PageDataIsReadFromMemory) {
+  viewer->notReady = false;
+  viewer->projectData = kMolText;
+  viewer->lock(true);
+  testing::internal::CaptureStderr();
+  viewer->updateProject();
+  std::string errors = testing::internal::GetCapturedStderr();
+  viewer->unlock(true);
+  EXPECT_NE(errors.find("[2796]"), std::string::npos) << errors;
+  EXPECT_TRUE(viewer->projectRead);
+  EXPECT_TRUE(viewer->projectData.isEmpty());
+  EXPECT_FALSE(viewer->projectMissing);
+  EXPECT_EQ(viewer->shell->gbfibf, nullptr);
+}
+
+}  // namespace

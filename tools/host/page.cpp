@@ -1,0 +1,81 @@
+// Parsing and checking of page scripts; running them is the host's main
+// loop's business (host.cpp).
+#include "tools/host/page.h"
+
+#include "tools/host/options.h"
+
+#include <sstream>
+
+namespace {
+
+bool isNumber(const std::string& s, bool allowSign) {
+  std::string::size_type i = 0;
+  if (allowSign && !s.empty() && s[0] == '-') i = 1;
+  if (i >= s.size() || s.size() - i > 6) return false;
+  for (; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+// Checks one command; answers an empty text when it is good.
+std::string check(const PageCommand& c) {
+  const auto& a = c.args;
+  if (c.verb == "embed") {
+    std::pair<std::string, std::string> attr;
+    for (const auto& w : a)
+      if (!splitAttribute(w, &attr)) return "not an attribute (name=value): " + w;
+    return std::string();
+  }
+  if (c.verb == "wait") {
+    int ms = 0;
+    if (a.size() != 1 || !parseMilliseconds(a[0], &ms)) return "wait takes milliseconds";
+    return std::string();
+  }
+  if (c.verb == "get") return a.size() == 1 ? std::string() : "get takes one property";
+  if (c.verb == "set") return a.size() == 2 ? std::string() : "set takes a property and a value";
+  if (c.verb == "call") return a.empty() ? "call takes a method" : std::string();
+  if (c.verb == "move" || c.verb == "click") {
+    if (a.size() != 2 || !isNumber(a[0], true) || !isNumber(a[1], true))
+      return c.verb + " takes two coordinates";
+    return std::string();
+  }
+  if (c.verb == "snapshot") {
+    if (a.empty() || a.size() > 2) return "snapshot takes a file and an optional viewer";
+    if (a.size() == 2 && (!isNumber(a[1], false) || a[1] == "0"))
+      return "snapshot viewer numbers start at 1";
+    return std::string();
+  }
+  if (c.verb == "destroy") {
+    if (a.size() != 1 || !isNumber(a[0], false) || a[0] == "0")
+      return "destroy takes a viewer number from 1";
+    return std::string();
+  }
+  if (c.verb == "quit") return a.empty() ? std::string() : "quit takes nothing";
+  return "unknown command " + c.verb;
+}
+
+}  // namespace
+
+bool parsePage(const std::string& text, std::vector<PageCommand>* out, std::string* error) {
+  std::vector<PageCommand> cmds;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream words(line);
+    PageCommand c;
+    c.line = number;
+    if (!(words >> c.verb) || c.verb[0] == '#') continue;
+    for (std::string w; words >> w;) c.args.push_back(w);
+    std::string problem = check(c);
+    if (!problem.empty()) {
+      *error = "line " + std::to_string(number) + ": " + problem;
+      return false;
+    }
+    cmds.push_back(c);
+  }
+  out->swap(cmds);
+  return true;
+}

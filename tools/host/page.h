@@ -1,0 +1,22 @@
+// Page scripts: the small command files that stand in for a page's
+// JavaScript when vkb-host runs a page (embed, wait, get, set, call, move,
+// click, snapshot, destroy, quit).
+#ifndef VKB_HOST_PAGE_H
+#define VKB_HOST_PAGE_H
+
+#include <string>
+#include <vector>
+
+struct PageCommand {
+  std::string verb;
+  std::vector<std::string> args;
+  int line = 0;
+};
+
+// Parses the script text: one command a line, words separated by blanks,
+// empty lines and lines starting with '#' skipped. Checks each verb and its
+// arguments (numbers where numbers belong); answers false with "line N: ..."
+// in *error at the first bad line.
+bool parsePage(const std::string& text, std::vector<PageCommand>* out, std::string* error);
+
+#endif
