@@ -4,8 +4,10 @@
 #include <cstdlib>  // for free
 
 #include "base/kivstring.h"
+#include "engine/objects/atomextra.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/vekmolob.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/vkshell.h"
 
@@ -68,6 +70,7 @@ void dtAtom(S_AT* atom, S_ML* ml) {
   ml->flags |= NODE_CHANGED;
   free(ml->linkG);
   ml->linkG = nullptr;
+  delete_atom_extra(atom);
   if (!vk) return;
   free(vk->c2);
   vk->c2 = nullptr;
@@ -105,6 +108,7 @@ void dtResidue(S_RE* residue, S_ML* ml) {
       if (residue->tamm[block] != '_') free(residue->mm[block]);
     }
   }
+  delete_res_extra(residue);
   free(residue->tamm);
   free(residue->mm);
   free(residue);
@@ -127,6 +131,10 @@ void dtMolecule(S_ML* molecule, S_OB* ob) {
   while (molecule->firstRes) dtResidue(molecule->firstRes, molecule);
   free(molecule->linkG);
   freeOwnTypes(molecule->ownTypes);
+  // The extras of its atoms and residues came from its pool.
+  delete_ml_extra(molecule);
+  dtMemoryPool(molecule->extraPool);
+  molecule->extraPool = nullptr;
   free(molecule);
 }
 
@@ -140,6 +148,8 @@ int dtObject(S_OB* object, unsigned long long options) {
   while (object->firstMol) dtMolecule(object->firstMol, object);
   if (active && !(options & KF_all)) countObject();
   if (active && sh->cuob == object) sh->cuob = sh->lastObject;
+  delete_ob_extra(object);
+  VekMolob::freeConfStack(object);
   free(object->remark);
   free(object->extText);
   delete object->preview;

@@ -1,50 +1,73 @@
-// VekMolob, the value handle of one molecular object: a counted pointer to
-// the object record plus two cached chemical handles. This is the handle
-// interface that the molecular object subsystem fills in; until then the
-// record holds a name and counts only and the binary form reports failure.
+// VekMolob, the value handle of one molecular object: it owns one reference
+// to an object record S_OB (the count lives in the record), destroys the
+// record with its last reference, and can put its object into the shell.
 #ifndef VKB_ENGINE_OBJECTS_VEKMOLOB_H
 #define VKB_ENGINE_OBJECTS_VEKMOLOB_H
 
-#include "base/kivstring.h"  // for the object's name
+#include "base/kivstring.h"  // for names and the printed form
 
 class OBinStream;
 class IBinStream;
 class Chemical;
-
-// The object record; its plain reference count counts the handles.
-class VekMolobRecord {
-public:
-  int refCount = 0;
-  KivString name;
-  int nAtoms = 0;
-  int nResidues = 0;
-};
+struct S_OB_;
+struct S_ML_;
+struct S_AK;
+struct S_COMPRESSED_AK;
 
 class VekMolob {
 public:
-  VekMolob() : obj_(nullptr), cached_{nullptr, nullptr} {}
-  // Takes one reference to the record (null: no object).
-  explicit VekMolob(VekMolobRecord* obj);
-  // Shares the object; the caches of the copy start null.
+  VekMolob() : ob(nullptr), backboneChem(nullptr), fullChem(nullptr) {}
+  // Shares the other's object; the caches of the copy start empty.
   VekMolob(const VekMolob& o);
-  // Shares the other's object; the caches are left as they are.
-  VekMolob& operator=(const VekMolob& o);
+  // Releases the reference and destroys both caches.
   ~VekMolob();
+  // Takes the other's object; caches emptied when the object changes.
+  VekMolob& operator=(const VekMolob& o);
 
-  VekMolobRecord* object() const { return obj_; }
+  S_OB_* object() const { return ob; }
 
-  bool writeBinary(OBinStream* s, int option) const;
+  // One zeroed record into ob (the old pointer is not released). False
+  // after the out-of-memory message, ob then null.
+  bool createObject();
+  // Appends the object, renamed to a valid unique name, to the shell's
+  // object chain with one more reference. False for an empty handle.
+  bool insertIntoShell();
+  // Drops one reference; the last one deletes and frees the record.
+  static void decRef(S_OB_* object);
+  // First object of the shell chain named name ("a_" prefix dropped).
+  static S_OB_* findObByName(const KivString& name);
+
+  // Counts along the tree links; 0 for null.
+  static int countNat(const S_OB_* object);
+  static int countNat(const S_ML_* molecule);
+  static int countNre(const S_OB_* object);
+  static int countNmol(const S_OB_* object);
+
+  // The handle's object as one record (feature request 1).
+  bool writeBinary(OBinStream* s, int compatibility) const;
+  // The object writer: one record of object (null: the null record).
+  static bool writeBinary(OBinStream* s, const S_OB_* object, int compatibility,
+                          unsigned int features, long options, KivString* description);
+  // Replaces the object by the record at the stream's position.
   bool readBinary(IBinStream* s);
   // "name[nat=atoms,nre=residues]"; the null string without an object.
   KivString print() const;
 
-private:
-  void release();
+  // Stored conformation stacks (engine/objects/confstack.cpp).
+  static bool setConfStack(S_OB_* object, const S_AK* stack);
+  static bool setConfStack(S_OB_* object, const S_COMPRESSED_AK* stack);
+  static void freeConfStack(S_OB_* object);
+  // Unpacks the stored stack onto the heap of stack.
+  bool assignConfStackTo(S_AK* stack) const;
 
-  VekMolobRecord* obj_;
-  // Chemicals built from the object on demand. Objects sit below the
-  // structure model, so they are destroyed through its registered table.
-  Chemical* cached_[2];
+  S_OB_* ob;
+  // Chemical forms built on demand; destroyed through the registered
+  // chemical table, since objects sit below the structure model.
+  Chemical* backboneChem;
+  Chemical* fullChem;
+
+private:
+  void emptyCaches();
 };
 
 #endif

@@ -1,30 +1,65 @@
-// Tests of molecular objects held in KivVariant through the minimal handle:
+// Tests of molecular objects held in KivVariant through the handle:
 // reference counting of the object record, the printed form, copy
 // independence, the typed accessor and clean failure without a table.
 #include "engine/objects/vekmolob.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "base/kivabstractvector.h"
 #include "base/kivforeign.h"
 #include "base/kivvariant.h"
 #include "base/ubinstream.h"
+#include "engine/objects/objtree.h"
 
 namespace {
 
+// An object record outside any shell: one molecule of `residues` residues
+// sharing `atoms` atoms (the remainder in the last one), one atom chain.
 VekMolob objectNamed(const char* name, int atoms, int residues) {
-  VekMolobRecord* r = new VekMolobRecord;
-  r->name = name;
-  r->nAtoms = atoms;
-  r->nResidues = residues;
-  return VekMolob(r);
+  S_OB* ob = static_cast<S_OB*>(calloc(1, sizeof(S_OB)));
+  std::strncpy(ob->name, name, sizeof ob->name - 1);
+  ob->type = 1;
+  if (residues > 0) {
+    S_ML* ml = static_cast<S_ML*>(calloc(1, sizeof(S_ML)));
+    ml->ob = ob;
+    ob->firstMol = ml;
+    S_RE** tail = &ml->firstRes;
+    S_AT* last = nullptr;
+    for (int r = 0; r < residues; r++) {
+      S_RE* re = static_cast<S_RE*>(calloc(1, sizeof(S_RE)));
+      re->ml = ml;
+      *tail = re;
+      tail = &re->next;
+      int n = r + 1 < residues ? atoms / residues : atoms - (residues - 1) * (atoms / residues);
+      if (n <= 0) continue;
+      S_AT* block = static_cast<S_AT*>(calloc(n, sizeof(S_AT)));
+      re->mm = static_cast<void**>(calloc(2, sizeof(void*)));
+      re->mm[0] = block;
+      re->tamm = static_cast<char*>(calloc(2, 1));
+      re->tamm[0] = 'a';
+      re->firstAtom = block;
+      for (int i = 0; i < n; i++) {
+        block[i].re = re;
+        block[i].prev = last;
+        if (last) last->next = &block[i];
+        last = &block[i];
+      }
+    }
+  }
+  VekMolob m;
+  m.ob = ob;
+  ob->refCount = 1;
+  return m;
 }
 
 }  // namespace
 
 TEST(VekMolobHandle, CountsReferencesToTheRecord) {
   VekMolob a = objectNamed("crambin", 327, 46);
-  VekMolobRecord* r = a.object();
+  S_OB* r = a.object();
   EXPECT_EQ(r->refCount, 1);
   {
     VekMolob b(a);
@@ -41,8 +76,6 @@ TEST(VekMolobHandle, CountsReferencesToTheRecord) {
 TEST(VekMolobHandle, PrintAndBinaryForm) {
   EXPECT_STREQ(objectNamed("ab", 3, 1).print().c_str(), "ab[nat=3,nre=1]");
   EXPECT_TRUE(VekMolob().print().isNull());
-  OBinStream out;
-  EXPECT_FALSE(objectNamed("x", 1, 1).writeBinary(&out, 0));
   const char bytes[] = {0, 1};
   IBinStream in(bytes, sizeof bytes);
   VekMolob m;

@@ -1,0 +1,841 @@
+// Reader of the current molecular object record (versions 50 to 59): every
+// count, index and length is checked against the bytes that remain and the
+// record's own tables before anything is allocated; a bad record leaves an
+// empty object and the [2409] message.
+#include "engine/io/rdobject.h"
+
+#include <cctype>   // for isalnum
+#include <cmath>    // for std::isnan
+#include <cstdlib>  // for free
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/kivstring.h"
+#include "engine/functions/vekname.h"
+#include "engine/objects/atomextra.h"
+#include "engine/objects/confstack.h"
+#include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+namespace {
+
+bool settingOn(const char* name) {
+  int type = WD_UNKNOWN;
+  S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type));
+  return type == WD_LOGICAL && v && v->value;
+}
+
+// Big-endian cursor over [p, end); the first short read sticks.
+struct In {
+  const unsigned char* p;
+  const unsigned char* end;
+  bool ok = true;
+
+  long long left() const { return ok ? end - p : 0; }
+  bool need(long long n) {
+    if (!ok || n < 0 || n > end - p) ok = false;
+    return ok;
+  }
+  bool skip(long long n) {
+    if (need(n)) p += n;
+    return ok;
+  }
+  unsigned long long be(int n) {
+    if (!need(n)) return 0;
+    unsigned long long v = 0;
+    for (int i = 0; i < n; i++) v = v << 8 | p[i];
+    p += n;
+    return v;
+  }
+  int u1() { return static_cast<int>(be(1)); }
+  int s1() { return static_cast<signed char>(be(1)); }
+  int s2() { return static_cast<int16_t>(be(2)); }
+  int i4() { return static_cast<int32_t>(be(4)); }
+  float f4() {
+    uint32_t bits = static_cast<uint32_t>(be(4));
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+  }
+  double f8() {
+    unsigned long long bits = be(8);
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+  }
+  void raw(char* to, int n) {
+    if (!need(n)) return;
+    std::memcpy(to, p, static_cast<size_t>(n));
+    p += n;
+  }
+  // A counted text: int32 count, then that many bytes (writers add a NUL).
+  // A negative count or one beyond the bytes left fails.
+  std::string text() {
+    int n = i4();
+    if (!need(n)) return std::string();
+    std::string s(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
+    p += n;
+    size_t nul = s.find('\0');
+    if (nul != std::string::npos) s.resize(nul);
+    return s;
+  }
+  // A count that sizes n items of at least unit bytes each.
+  int count(int unit) {
+    int n = i4();
+    if (ok && (n < 0 || static_cast<long long>(n) * unit > left())) ok = false;
+    return ok ? n : 0;
+  }
+};
+
+void copyField(char* to, size_t capacity, const std::string& s) {
+  size_t n = s.size() < capacity - 1 ? s.size() : capacity - 1;
+  std::memcpy(to, s.data(), n);
+  to[n] = '\0';
+}
+
+// The tables of one record while it is rebuilt.
+struct Record {
+  S_OB* ob;
+  int version = 59;
+  unsigned int mask = 0;
+  bool full = false;
+  std::vector<S_ML*> mols;
+  std::vector<S_RE*> res;
+  std::vector<S_AT*> atoms;     // index table, residue order
+  std::vector<S_AT*> loop;      // atom-loop order of the optional sections
+  std::vector<std::vector<int>> bondLists;  // per residue, Cartesian only
+  std::vector<int> resFirstAtom;
+  int planes = 0;               // plane count of the display section, 0: none
+  bool planeSection = false;
+};
+
+bool atomRef(In& in, const Record& r, S_AT** out) {
+  int k = in.i4();
+  if (!in.ok) return false;
+  if (k < -1 || k >= static_cast<int>(r.atoms.size())) {
+    wrer(" ");
+    in.ok = false;
+    return false;
+  }
+  *out = k < 0 ? nullptr : r.atoms[k];
+  return true;
+}
+
+bool readHeader(In& in, Record& r, const char* name, unsigned long long flags, int* length) {
+  *length = in.i4();
+  int maskBytes = in.u1();
+  for (int i = 0; i < maskBytes && in.ok; i++) {
+    unsigned int b = static_cast<unsigned int>(in.u1());
+    if (i < 4) r.mask |= b << (8 * i);
+  }
+  if (!in.ok) return false;
+  if (settingOn("l_bug")) wrou(" debug> obMask=%d\n", static_cast<int>(r.mask));
+  if (maskBytes > 4)
+    wrwarn(" Warning> [271] object feature MASK is longer than 4 bytes, higher bytes ignored\n");
+  S_OB* ob = r.ob;
+  int kind = in.u1();
+  ob->type = kind;
+  r.full = kind == 0;
+  ob->resolution = in.f4();
+  std::string remark = in.text();
+  std::string stored = in.text();
+  if (!in.ok) return false;
+  ob->remark = msncpy(remark.c_str(), -1);
+  while (stored.size() > 1) {
+    unsigned char c = static_cast<unsigned char>(stored.back());
+    if (std::isalnum(c) || c == '_') break;
+    stored.pop_back();
+  }
+  if (name) stored = name;
+  if (flags & KF_name) {
+    const char* valid = makeVekName(stored.c_str(), -1, 0x410000000008ULL);
+    if (valid) stored = valid;
+  }
+  copyField(ob->name, sizeof ob->name, stored);
+  copyField(ob->origName, sizeof ob->origName, in.text());
+  // Crystal symmetry: this model keeps no symmetry record, so the fields
+  // are checked and passed over.
+  int group = in.i4();
+  if (group < 0) return in.ok = false;
+  if (group > 0) in.skip(group + 4 + 6 * 4);
+  if (r.mask & 0x1000 && in.u1()) {
+    int names = in.i4();
+    int matrices = in.i4();
+    if (names < 0 || names > 12 || matrices < 0 || matrices > 64) return in.ok = false;
+    for (int i = 0; i < names && in.ok; i++) in.text();
+    in.skip(4LL * names + 96LL * matrices);
+  }
+  if (r.mask & 0x8000) {
+    int size = in.i4();
+    const unsigned char* block = in.p;
+    if (!in.need(size)) return false;
+    std::string ext = in.text();
+    unsigned int word = static_cast<unsigned int>(in.i4());
+    if (!in.ok || in.p > block + size) return in.ok = false;
+    ob->extText = msncpy(ext.c_str(), -1);
+    ob->flags = word;
+    in.p = block + size;
+  }
+  return in.ok;
+}
+
+bool readMolecule(In& in, Record& r, S_ML* ml) {
+  if (in.u1() & 1) ml->selMask |= 1;
+  in.u1();
+  ml->chain = static_cast<char>(in.u1());
+  copyField(ml->name, sizeof ml->name, in.text());
+  if (r.mask & 0x800 && in.u1()) copyField(ml->markP, sizeof ml->markP, in.text());
+  if (r.mask & 0x2000 && in.u1()) {
+    // Linked names are resolved by the variable layer; none is kept here.
+    in.text();
+    in.text();
+  }
+  if (r.mask & 0x4000) {
+    int f = in.u1();
+    if (f & 0x1) {
+      in.i4();
+      int size = in.i4();
+      in.skip(size);
+      in.u1();
+    }
+    if (f & 0x2) {
+      in.i4();
+      ml->flags = static_cast<uint32_t>(in.i4());
+    }
+    if (f & 0x4) in.skip(in.i4());
+    if (f & 0x8) {
+      in.i4();
+      copyField(ml->markP, sizeof ml->markP, in.text());
+    }
+    if (f & 0x10) in.skip(8);
+    for (int bit = 0x20; bit <= 0x80; bit <<= 1) {
+      if (f & bit) in.skip(in.i4());
+    }
+  }
+  if (r.mask & 0x2) {
+    int n = in.count(14);
+    S_RETY** tail = &ml->ownTypes;
+    for (int i = 0; i < n && in.ok; i++) {
+      char code = static_cast<char>(in.u1());
+      std::string name = in.text();
+      std::string description = in.text();
+      int classIndex = in.u1();
+      float area = in.f4();
+      in.f4();
+      in.u1();
+      if (!in.ok) break;
+      S_RETY* t = NEW0(S_RETY);
+      if (!t) return in.ok = false;
+      t->code = code;
+      copyField(t->name, sizeof t->name, name);
+      t->description = msncpy(description.c_str(), -1);
+      t->classIndex = classIndex;
+      t->entry = -1;
+      t->referenceArea = area;
+      *tail = t;
+      tail = &t->next;
+    }
+  }
+  return in.ok;
+}
+
+// Allocates a residue's atoms (and IC records) as one block each.
+bool allocAtoms(S_RE* re, int n, bool full, int bondSlots, std::vector<S_AT*>& table) {
+  re->mm = NNEW0(void*, 4);
+  re->tamm = NNEW0(char, 4);
+  if (!re->mm || !re->tamm) return false;
+  int block = 0;
+  S_AT* atoms = n > 0 ? NNEW0(S_AT, n) : nullptr;
+  if (n > 0 && !atoms) return false;
+  if (atoms) {
+    re->mm[block] = atoms;
+    re->tamm[block++] = 'a';
+  }
+  S_VK* vks = nullptr;
+  if (full && n > 0) {
+    vks = NNEW0(S_VK, n);
+    if (!vks) return false;
+    re->mm[block] = vks;
+    re->tamm[block++] = 'i';
+  }
+  if (bondSlots > 0) {
+    S_AT** nb = NNEW0(S_AT*, bondSlots);
+    if (!nb) return false;
+    re->mm[block] = nb;
+    re->tamm[block++] = 'b';
+  }
+  for (int i = 0; i < n; i++) {
+    S_AT* at = &atoms[i];
+    at->re = re;
+    at->occ = 1.0f;
+    at->bfac = 20.0f;
+    if (vks) at->vk = &vks[i];
+    table.push_back(at);
+  }
+  re->firstAtom = atoms;
+  return true;
+}
+
+bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
+  std::vector<int> labels(static_cast<size_t>(nRes), -1);
+  int previous = 0;
+  std::vector<S_RE**> tails;
+  for (S_ML* ml : r.mols) tails.push_back(&ml->firstRes);
+  for (int i = 0; i < nRes && in.ok; i++) {
+    int mi = in.i4();
+    int label = in.i4();
+    int number = in.s2();
+    int selection = in.u1();
+    char ins = static_cast<char>(in.u1());
+    in.u1();  // D marker: not held by the residue record
+    char ss = static_cast<char>(in.u1());
+    int marks = in.u1();
+    char name[4];
+    in.raw(name, 4);
+    int n = in.i4();
+    int bonds = r.full ? 0 : in.i4();
+    if (!in.ok) break;
+    if ((mi != previous && mi != previous + 1) || mi >= nMol || n < 0 || bonds < 0 ||
+        n > nAtoms - static_cast<int>(r.atoms.size()) || label < -1 || label >= nAtoms) {
+      return in.ok = false;
+    }
+    previous = mi;
+    std::vector<int> list;
+    if (bonds > 0) {
+      long long values = static_cast<long long>(n) + bonds;
+      if (values * 4 > in.left()) return in.ok = false;
+      list.resize(static_cast<size_t>(values));
+      for (int& v : list) v = in.i4();
+    }
+    S_RE* re = NEW0(S_RE);
+    if (!re) return in.ok = false;
+    S_ML* ml = r.mols[mi];
+    re->ml = ml;
+    *tails[mi] = re;
+    tails[mi] = &re->next;
+    re->number = static_cast<int16_t>(number);
+    if (selection & 1) re->selMask |= 1;
+    re->ins = ins;
+    re->ss = ss;
+    re->marks = static_cast<unsigned char>((re->marks & 0xF0) | (marks & 0xF));
+    std::memcpy(re->name, name, 4);
+    r.resFirstAtom.push_back(static_cast<int>(r.atoms.size()));
+    if (!allocAtoms(re, n, r.full, bonds > 0 ? n + bonds : 0, r.atoms)) return in.ok = false;
+    r.res.push_back(re);
+    r.bondLists.push_back(std::move(list));
+    labels[static_cast<size_t>(i)] = label;
+  }
+  if (!in.ok || static_cast<int>(r.atoms.size()) != nAtoms) return in.ok = false;
+  for (int i = 0; i < nRes; i++) {
+    r.res[i]->labelAtom = labels[i] < 0 ? nullptr : r.atoms[labels[i]];
+  }
+  return true;
+}
+
+// The residue types and molecule letters once all residues exist.
+void resolveTypes(Record& r) {
+  static const char letters[] = "AHNSL????RMW";
+  for (S_RE* re : r.res) {
+    for (S_RETY* t = re->ml->ownTypes; t; t = t->next) {
+      if (std::strncmp(t->name, re->name, 4) == 0) {
+        re->rety = t;
+        break;
+      }
+    }
+  }
+  for (S_ML* ml : r.mols) {
+    if (ml->type || !ml->firstRes) continue;
+    S_RE* re = ml->firstRes->next ? ml->firstRes->next : ml->firstRes;
+    if (!re->rety || re->rety->classIndex < 0) continue;
+    int c = re->rety->classIndex;
+    ml->type = c < 12 && letters[c] != '?' ? letters[c] : 'U';
+  }
+}
+
+// Cartesian bonds: each atom takes the next run of its residue's list.
+bool resolveBonds(Record& r) {
+  for (size_t ri = 0; ri < r.res.size(); ri++) {
+    const std::vector<int>& list = r.bondLists[ri];
+    if (list.empty()) continue;
+    S_RE* re = r.res[ri];
+    S_AT** slots = static_cast<S_AT**>(re->mm[r.full ? 2 : 1]);
+    int first = r.resFirstAtom[ri];
+    int n = (ri + 1 < r.res.size() ? r.resFirstAtom[ri + 1] : static_cast<int>(r.atoms.size())) -
+            first;
+    size_t pos = 0;
+    for (int a = 0; a < n; a++) {
+      r.atoms[first + a]->nb = &slots[pos];
+      for (;;) {
+        if (pos >= list.size()) return false;
+        int k = list[pos];
+        if (k == -1) {
+          slots[pos++] = nullptr;
+          break;
+        }
+        if (k < 0 || k >= static_cast<int>(r.atoms.size())) return false;
+        slots[pos++] = r.atoms[k];
+      }
+    }
+    if (pos != list.size()) return false;
+  }
+  return true;
+}
+
+bool readVk(In& in, Record& r, S_AT* at) {
+  S_VK* vk = at->vk;
+  int parent = in.i4();
+  if (!in.ok || parent < -1 || parent >= static_cast<int>(r.atoms.size())) return in.ok = false;
+  vk->parent = parent < 0 ? (sh->originAtoms ? &sh->originAtoms[VK_ORIGIN_ATOMS - 1] : nullptr)
+                          : r.atoms[parent];
+  if (!atomRef(in, r, &vk->auxLink)) return false;
+  int m = in.count(4);
+  if (!in.ok) return false;
+  vk->c2 = NNEW0(S_AT*, m + 1);
+  if (!vk->c2) return in.ok = false;
+  for (int i = 0; i < m; i++) {
+    if (!atomRef(in, r, &vk->c2[i]) || !vk->c2[i]) return in.ok = false;
+  }
+  if (settingOn("l_bug")) {
+    for (int i = 0; i < m; i++) {
+      if (vk->c2[i]->re != at->re) wrou(" c2::bond: %.4s--%.4s\n", at->name, vk->c2[i]->name);
+    }
+  }
+  vk->flagWord = in.i4();
+  vk->torsion = in.f8();
+  vk->angle = in.f8();
+  vk->bond = in.f8();
+  vk->tNum = static_cast<uint16_t>(in.s1());
+  vk->aNum = static_cast<uint16_t>(in.s1());
+  vk->bNum = static_cast<uint16_t>(in.s1());
+  vk->tMask = static_cast<uint32_t>(in.u1() & 5);
+  vk->aMask = static_cast<uint32_t>(in.u1() & 5);
+  vk->bMask = static_cast<uint32_t>(in.u1() & 5);
+  vk->tKind = static_cast<signed char>(in.u1());
+  char* names[3] = {vk->tName, vk->aName, vk->bName};
+  for (char* n : names) {
+    if (r.version == 50) copyField(n, 5, in.text());
+    else in.raw(n, 4);
+  }
+  return in.ok;
+}
+
+bool readAtoms(In& in, Record& r) {
+  int na = static_cast<int>(r.atoms.size());
+  std::vector<char> seen(static_cast<size_t>(na), 0);
+  int current = 0;
+  for (int i = 0; i < na && in.ok; i++) {
+    if (current < 0 || seen[current]) return in.ok = false;
+    seen[current] = 1;
+    S_AT* at = r.atoms[current];
+    r.loop.push_back(at);
+    int code = in.i4();
+    int next = in.i4();
+    int residue = in.i4();
+    if (!in.ok) break;
+    if (code < 0 || code >= VK_ATOM_CODES || !sh->atomCodes || next < -1 || next >= na ||
+        residue < 0 || residue >= static_cast<int>(r.res.size())) {
+      wrer(" ");
+      return in.ok = false;
+    }
+    at->code = &sh->atomCodes[code];
+    at->x = in.f8();
+    at->y = in.f8();
+    at->z = in.f8();
+    in.raw(at->name, 4);
+    if (in.u1() & 1) at->selMask |= 1;
+    at->fcharge12 = static_cast<signed char>(in.u1());
+    at->altLoc = static_cast<char>(in.u1());
+    at->bondCodes = static_cast<uint32_t>(in.i4());
+    if (r.full) {
+      if (!readVk(in, r, at)) return false;
+      at->vk->chainNext = next < 0 ? nullptr : r.atoms[next];
+    }
+    // A full object's entries come in residue order; a Cartesian one's
+    // follow the next links.
+    current = r.full ? i + 1 : next;
+  }
+  if (!in.ok) return false;
+  // The atom chain runs in residue order across the object.
+  for (int i = 0; i < na; i++) {
+    S_AT* at = r.atoms[i];
+    at->prev = i > 0 ? r.atoms[i - 1] : nullptr;
+    at->next = i + 1 < na ? r.atoms[i + 1] : nullptr;
+    if (at->vk && at->vk->chainNext && at->vk->chainNext->vk)
+      at->vk->chainNext->vk->chainPrev = at;
+  }
+  return r.full || resolveBonds(r);
+}
+
+// Passes over the display section, which this model does not hold.
+bool skipDisplay(In& in, Record& r) {
+  int planeMask = in.u1();
+  in.u1();
+  int e = in.u1();
+  int da = in.u1();
+  int dr = in.u1();
+  int da2 = r.version >= 58 ? in.u1() : 0;
+  if (!in.ok) return false;
+  if (e != 8) wrer("[2406] OLD object. Nof(planes)=%d. Now it is %d", e, 8);
+  if (e < 1) return in.ok = false;
+  for (int i = 1; i < e && in.ok; i++) in.text();
+  long long perAtom;
+  if (r.version <= 57) {
+    perAtom = 2LL * (e - 1) + da;
+  } else {
+    int words = 0;
+    for (int i = 1; i < e && i < 8; i++) words += (planeMask >> i) & 1;
+    perAtom = 4LL * words + da2;
+  }
+  in.skip(perAtom * static_cast<long long>(r.loop.size()));
+  in.skip(static_cast<long long>(e - 1 + dr) * static_cast<long long>(r.res.size()));
+  r.planes = e;
+  r.planeSection = true;
+  return in.ok;
+}
+
+bool molRef(In& in, const Record& r) {
+  int m = in.i4();
+  if (in.ok && (m < 0 || m >= static_cast<int>(r.mols.size()))) in.ok = false;
+  return in.ok;
+}
+
+// Passes over the sites, which this model does not hold.
+bool skipSites(In& in, Record& r) {
+  if (!molRef(in, r)) return false;
+  while (in.ok) {
+    int c = in.i4();
+    if (!in.ok) break;
+    if (c == -1) {
+      molRef(in, r);
+      continue;
+    }
+    if (c < 0) break;
+    in.skip(c);
+    in.skip(16);
+    int kind = (in.u1() >> 2) & 7;
+    in.skip(2);
+    if (kind > 2) in.skip(4);
+    if (kind > 3) in.skip(4);
+    if (r.mask & 0x200) in.skip((r.planeSection ? r.planes - 1 : 0) + 1 + 36);
+  }
+  return in.ok;
+}
+
+void readProperties(In& in, Record& r) {
+  S_OB* ob = r.ob;
+  for (float& v : ob->props) v = in.f4();
+  float ip = in.f4();
+  ob->intProp = std::isnan(ip) || ip >= 2147483648.0f || ip < -2147483648.0f
+                    ? 0 : static_cast<int32_t>(ip);
+  for (S_ML* ml : r.mols) {
+    for (float& v : ml->props) v = in.f4();
+    for (S_RE* re = ml->firstRes; re; re = re->next) {
+      re->uVal = in.f4();
+      re->vVal = in.f4();
+      float w = in.f4();
+      if (r.version <= 53) {
+        re->values[3] = static_cast<int16_t>(w * 100.0f);
+        w = 0.0f;
+      }
+      re->wVal = w;
+    }
+  }
+  for (S_AT* at : r.loop) {
+    at->stereo = static_cast<uint16_t>(in.s2());
+    at->uVal = in.f4();
+  }
+}
+
+// Runs an extras reader of the input buffer at the cursor's position.
+bool readExtra(In& in, bool (*reader)(void*), void* node) {
+  if (!in.ok) return false;
+  sh->gbfipo = reinterpret_cast<char*>(const_cast<unsigned char*>(in.p));
+  bool ok = reader(node);
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(sh->gbfipo);
+  if (!ok || !at || at < in.p || at > in.end) return in.ok = false;
+  in.p = at;
+  return true;
+}
+bool atomExtra(void* n) { return bmrd_atex_at(static_cast<S_AT*>(n)); }
+bool resExtra(void* n) { return bmrd_atex_re(static_cast<S_RE*>(n)); }
+bool molExtra(void* n) { return bmrd_atex_ml(static_cast<S_ML*>(n)); }
+bool obExtra(void* n) { return bmrd_atex_ob(static_cast<S_OB*>(n)); }
+
+// index/extra pairs of one level
+template <typename T>
+void readExtras(In& in, const std::vector<T*>& table, bool (*reader)(void*)) {
+  int k = in.count(4);
+  for (int i = 0; i < k && in.ok; i++) {
+    int index = in.i4();
+    if (!in.ok || index < 0 || index >= static_cast<int>(table.size())) {
+      in.ok = false;
+      return;
+    }
+    readExtra(in, reader, table[index]);
+  }
+}
+
+bool readOptional(In& in, Record& r) {
+  S_OB* ob = r.ob;
+  if (r.mask & 0x4) for (S_AT* at : r.loop) at->occ = in.f4();
+  if (r.mask & 0x8) for (S_AT* at : r.loop) at->bfac = in.f4();
+  if (r.mask & 0x10) {
+    for (S_AT* at : r.loop) {
+      at->charge = in.f4();
+      if (at->vk) at->vk->chargeCopy = at->charge;
+    }
+  }
+  if (r.mask & 0x40 && !skipDisplay(in, r)) return false;
+  if (r.mask & 0x80 && !skipSites(in, r)) return false;
+  if (r.mask & 0x100) {
+    for (S_ML* ml : r.mols) {
+      for (S_RE* re = ml->firstRes; re; re = re->next) {
+        if (r.version >= 54) {
+          for (int16_t& v : re->values) v = static_cast<int16_t>(in.s2());
+        } else {
+          for (int i = 0; i < 3; i++) re->values[i] = static_cast<int16_t>(in.f4() * 100.0f);
+        }
+      }
+    }
+  }
+  if (r.mask & 0x400) readProperties(in, r);
+  if (r.version >= 59 && r.mask & 0x40) in.u1();
+  if (r.mask & 0x20000) {
+    int size = in.count(1);
+    if (!in.ok) return false;
+    S_COMPRESSED_AK* st = NEW0(S_COMPRESSED_AK);
+    if (!st) return in.ok = false;
+    ob->storedStack = st;
+    if (size > 0) {
+      st->bytes = NNEW(char, size);
+      if (!st->bytes) return in.ok = false;
+      in.raw(st->bytes, size);
+      st->size = size;
+    }
+  }
+  if (r.mask & 0x40000) {
+    for (S_AT* at : r.loop) {
+      uint32_t m = static_cast<uint32_t>(in.i4());
+      at->selMask = m;
+      at->re->selMask |= m;
+      at->re->ml->selMask |= m;
+      ob->selMask |= m;
+    }
+  }
+  if (r.mask & (0x80000 | 0x400000) && !r.full) return in.ok = false;
+  if (r.mask & 0x80000) {
+    for (S_AT* at : r.loop) {
+      at->vk->tNum = static_cast<uint16_t>(in.s2());
+      at->vk->aNum = static_cast<uint16_t>(in.s2());
+      at->vk->bNum = static_cast<uint16_t>(in.s2());
+    }
+  }
+  if (r.mask & 0x100000) {
+    // Equal-variable groups are checked and passed over.
+    int g = in.count(8);
+    for (int i = 0; i < g && in.ok; i++) {
+      int n = in.count(4);
+      in.i4();
+      S_AT* member;
+      for (int j = 0; j < n && in.ok; j++) atomRef(in, r, &member);
+    }
+  }
+  if (r.mask & 0x200000) readExtras(in, r.loop, atomExtra);
+  if (r.mask & 0x400000) {
+    int k = in.count(16);
+    for (int i = 0; i < k && in.ok; i++) {
+      S_AT* at;
+      if (!atomRef(in, r, &at) || !at) return in.ok = false;
+      for (float& v : at->vk->tetherPoint) v = in.f4();
+    }
+  }
+  if (r.mask & 0x800000) in.skip(4LL * static_cast<long long>(r.res.size()));
+  if (r.mask & 0x1000000) in.i4();
+  if (r.mask & 0x2000000) {
+    int size = in.count(1);
+    if (!in.ok) return false;
+    ob->preview = new KivString(reinterpret_cast<const char*>(in.p), size);
+    in.p += size;
+  }
+  if (r.mask & 0x4000000) {
+    readExtras(in, r.res, resExtra);
+    readExtras(in, r.mols, molExtra);
+    if (in.i4() != 0) readExtra(in, obExtra, ob);
+  }
+  return in.ok;
+}
+
+// Frees the half-built object's tree, extras and stack; the record stays.
+void emptyObject(S_OB* ob) { dtObject(ob, KF_local); }
+
+bool readBody(In& in, Record& r, int* counts, const char* name, unsigned long long flags,
+              int* length) {
+  if (!readHeader(in, r, name, flags, length)) return false;
+  S_OB* ob = r.ob;
+  std::string letters;
+  if (r.mask & 0x10000) {
+    int m = in.count(1);
+    if (!in.ok) return false;
+    letters.assign(reinterpret_cast<const char*>(in.p), static_cast<size_t>(m));
+    in.p += m;
+  }
+  ob->selMask = 1;
+  int nMol = in.i4();
+  int nRes = in.i4();
+  int nAtoms = in.i4();
+  // Each molecule, residue and atom entry takes at least 7, 23 and 47 bytes.
+  if (!in.ok || nMol < 0 || nRes < 0 || nAtoms < 0 ||
+      7LL * nMol + 23LL * nRes + 47LL * nAtoms > in.left()) {
+    return in.ok = false;
+  }
+  if (counts) {
+    counts[1] += nMol;
+    counts[2] += nRes;
+    counts[3] += nAtoms;
+  }
+  S_ML** tail = &ob->firstMol;
+  for (int i = 0; i < nMol && in.ok; i++) {
+    S_ML* ml = NEW0(S_ML);
+    if (!ml) return in.ok = false;
+    ml->ob = ob;
+    *tail = ml;
+    tail = &ml->next;
+    r.mols.push_back(ml);
+    if (static_cast<size_t>(i) < letters.size()) ml->type = letters[static_cast<size_t>(i)];
+    readMolecule(in, r, ml);
+  }
+  r.atoms.reserve(static_cast<size_t>(nAtoms));
+  if (!in.ok || !readResidues(in, r, nMol, nRes, nAtoms)) return false;
+  resolveTypes(r);
+  if (!readAtoms(in, r)) return false;
+  if (!readOptional(in, r)) return false;
+  if (r.planeSection && counts) counts[0] = 0;
+  return true;
+}
+
+}  // namespace
+
+int rdObject(S_OB* ob, int* counts, const char* name, int* recordLength, int* mask,
+             unsigned long long flags) {
+  if (!ob || !sh || !sh->gbfipo) return 0;
+  int magic = counts ? counts[0] : VEK_OBJECT_MAGIC;
+  In in{reinterpret_cast<const unsigned char*>(sh->gbfipo),
+        reinterpret_cast<const unsigned char*>(sh->gbfibf + sh->gbfiln)};
+  const unsigned char* start = in.p - 4;  // the magic precedes the read position
+  Record r;
+  r.ob = ob;
+  r.version = in.u1();
+  // Older forms are not read by this build.
+  bool known = in.ok && magic == VEK_OBJECT_MAGIC && r.version >= 50;
+  if (known && r.version > VEK_OBJECT_VERSION) {
+    if (settingOn("l_warn"))
+      wrwarn(" Warning> ob-file (v.%d) was created with newer VEK binary. Newer fields may be "
+             "skipped. The running version is %d\n",
+             r.version, VEK_OBJECT_VERSION);
+    r.version = VEK_OBJECT_VERSION;
+  }
+  int length = 0;
+  if (!known || !readBody(in, r, counts, name, flags, &length)) {
+    sh->gbfipo = reinterpret_cast<char*>(const_cast<unsigned char*>(in.p));
+    emptyObject(ob);
+    wrer("[2409] while reading VEK-object (or stripped object) from file %s", sh->gbfina);
+    return 0;
+  }
+  sh->gbfipo = reinterpret_cast<char*>(const_cast<unsigned char*>(in.p));
+  if (recordLength) *recordLength = length;
+  if (mask) *mask = static_cast<int>(r.mask);
+  long long d = (in.p - start) - static_cast<long long>(length);
+  if (d != 0 && settingOn("l_warn")) {
+    if (d < 0)
+      wrwarn(" Warning> [272] %d bytes skipped. Possible information loss. Use a newer VEK "
+             "version.\n", static_cast<int>(-d));
+    else
+      wrwarn(" Warning> [272] VEK object record is %d bytes shorter than expected. Hmm..  "
+             "something is wrong.\n", static_cast<int>(d));
+  }
+  return 1;
+}
+
+int rdObjectZZ(S_OB* ob, int* counts, const char* selection, const char* name,
+               int* recordLength, int* mask, unsigned long long flags) {
+  (void)selection;  // partial reads need the selection language
+  unsigned long long readFlags = flags & (KF_local | KF_none | KF_name);
+  if (!rdObject(ob, counts, name, recordLength, mask, readFlags)) return 0;
+  if (!(flags & KF_local)) {
+    if (sh->lastObject && sh->lastObject->next) {
+      wroug("vek-absurd: last object is not the last one.\n");
+      emptyObject(ob);
+      return 0;
+    }
+    if (sh->lastObject) sh->lastObject->next = ob;
+    else sh->firstObject = ob;
+    sh->lastObject = ob;
+    sh->cuob = ob;
+    countObject();
+  }
+  if (settingOn("l_info")) wrou(" Info> a_%s. \"%s\"\n", ob->name, ob->remark ? ob->remark : "");
+  return 1;
+}
+
+S_OB* fnob(const char* name) {
+  if (!name || !*name || !sh) return nullptr;
+  std::string key = name;
+  if (key.compare(0, 2, "a_") == 0) {
+    key = key.substr(2);
+    size_t dot = key.find('.');
+    if (dot != std::string::npos) key.resize(dot);
+  }
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (key == ob->name) return ob;
+  }
+  return nullptr;
+}
+
+S_OB* object_from_bin(int n, const char* p, int* consumed, int* mask, long options,
+                      bool* read) {
+  if (consumed) *consumed = 0;
+  if (n <= 8 || !p || !sh) return nullptr;
+  In head{reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(p) + n};
+  int magic = head.i4();
+  int version = head.u1();
+  int length = head.i4();
+  if (magic == VEK_OBJECT_MAGIC && version == VEK_OBJECT_VERSION && length == 9) {
+    if (read) *read = true;
+    if (consumed) *consumed = 9;
+    return nullptr;
+  }
+  if (magic != VEK_OBJECT_MAGIC && (magic < 77877 || magic > 77880)) {
+    wrer("[2395] this file is not an VEK (or stripped) object. What is that? (%d bytes left, "
+         "magic=0x%x)", n, static_cast<unsigned int>(magic));
+    return nullptr;
+  }
+  char* savedBase = sh->gbfibf;
+  long long savedSize = sh->gbfiln;
+  sh->gbfibf = const_cast<char*>(p) + 4;
+  sh->gbfiln = n - 4;
+  sh->gbfipo = sh->gbfibf;
+  S_OB* ob = NEW0(S_OB);
+  int counts[4] = {magic, 0, 0, 0};
+  bool ok = false;
+  if (!ob) {
+    wrer("[3605] can not create object");
+  } else {
+    ok = rdObjectZZ(ob, counts, nullptr, nullptr, nullptr, mask,
+                    static_cast<unsigned long long>(options)) == 1;
+    if (!ok) free(ob);
+  }
+  if (consumed && sh->gbfipo) *consumed = static_cast<int>(sh->gbfipo - p);
+  sh->gbfibf = savedBase;
+  sh->gbfiln = savedSize;
+  sh->gbfipo = nullptr;
+  if (read && ok) *read = true;
+  return ok ? ob : nullptr;
+}

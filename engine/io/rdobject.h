@@ -1,0 +1,40 @@
+// Reading of molecular object records, the current form (magic 77899,
+// versions 50 to 59): one record from the engine's input buffer into a new
+// object, the completion that enters it in the shell, the reader of one
+// record from a byte range, and the object lookup by name.
+#ifndef VKB_ENGINE_IO_RDOBJECT_H
+#define VKB_ENGINE_IO_RDOBJECT_H
+
+struct S_OB_;
+
+// Magic and current version of the record.
+enum { VEK_OBJECT_MAGIC = 77899, VEK_OBJECT_VERSION = 59 };
+
+// Reads one record from sh->gbfipo (just after the magic) into the empty
+// object ob. counts: magic, then running totals of molecules, residues and
+// atoms (the magic is set to 0 once a display section was read). name, when
+// given, replaces the stored name; recordLength and mask receive the
+// record's length and feature mask. flags: KF_local (no name confirmation),
+// KF_none (display-neutral), KF_name (valid unique name). Returns 1; on
+// failure 0 with the object's contents deleted and [2409] reported.
+int rdObject(S_OB_* ob, int* counts, const char* name, int* recordLength, int* mask,
+             unsigned long long flags);
+
+// rdObject, then enters the object in the shell chain (unless KF_local),
+// numbers its atoms and refreshes the summaries. Flag 8 (KF_auto) asks for
+// automatic linking. 1, or 0 after a reported error.
+int rdObjectZZ(S_OB_* ob, int* counts, const char* selection, const char* name,
+               int* recordLength, int* mask, unsigned long long flags);
+
+// The loaded object of that name; "a_crn.a/" and "a_crn" name crn. Null
+// for an empty or missing name.
+S_OB_* fnob(const char* name);
+
+// Reads one record from the n bytes at p. consumed receives the bytes read
+// from the magic on, mask the record's feature mask, read is set when a
+// record (null or not) was read. Returns the new object, or null for the
+// null record and on failure.
+S_OB_* object_from_bin(int n, const char* p, int* consumed, int* mask, long options,
+                       bool* read);
+
+#endif

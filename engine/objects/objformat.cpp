@@ -1,0 +1,474 @@
+// The object writer: one molecular object as a big-endian binary record
+// (version 59) with its molecules, residues, atoms, internal coordinates and
+// the optional sections its feature mask selects.
+#include <cmath>    // for std::isnan
+#include <cstdio>   // for snprintf
+#include <cstring>  // for strnlen
+#include <unordered_map>
+#include <vector>
+
+#include "base/kivstring.h"
+#include "base/ubinstream.h"
+#include "engine/objects/atomextra.h"
+#include "engine/objects/confstack.h"
+#include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/vekmolob.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+
+namespace {
+
+const int kMagic = 77899;
+const unsigned char kVersion = 59;
+
+bool settingOn(const char* name) {
+  int type = WD_UNKNOWN;
+  S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type));
+  return type == WD_LOGICAL && v && v->value;
+}
+
+// The written set of one object and the indices the record uses.
+struct WrittenSet {
+  bool full = false;
+  bool trace = false;
+  std::vector<const S_AT*> atoms;     // atom section order
+  std::vector<const S_RE*> residues;  // residue section order
+  std::vector<const S_ML*> mols;
+  std::unordered_map<const S_AT*, int> atomIndex;
+  std::unordered_map<const S_RE*, int> resIndex;
+  std::unordered_map<const S_ML*, int> molIndex;
+  std::unordered_map<const S_RE*, std::vector<const S_AT*>> resAtoms;
+
+  int indexOf(const S_AT* at) const {
+    auto it = atomIndex.find(at);
+    return it == atomIndex.end() ? -1 : it->second;
+  }
+};
+
+const S_AT* firstAtomOf(const S_OB* ob) {
+  if (!ob->firstMol || !ob->firstMol->firstRes) return nullptr;
+  return ob->firstMol->firstRes->firstAtom;
+}
+
+bool isCa(const S_AT* at) { return std::strncmp(at->name, "ca", 4) == 0; }
+
+// Chooses the atoms (IC chain of a full object, selected atoms of a
+// Cartesian one, one per residue for a CA trace) and numbers everything.
+void collect(const S_OB* ob, WrittenSet& w) {
+  w.full = ob->type == 0;
+  std::vector<const S_AT*> chosen;
+  if (w.full) {
+    for (const S_AT* at = firstAtomOf(ob); at && at->vk; at = at->vk->chainNext) {
+      if (w.atomIndex.count(at)) break;  // a looped chain ends here
+      w.atomIndex[at] = 0;
+      chosen.push_back(at);
+    }
+  } else {
+    bool allCa = true;
+    for (const S_AT* at = firstAtomOf(ob); at; at = at->next) {
+      if (!(at->selMask & 1)) continue;
+      chosen.push_back(at);
+      if (!isCa(at)) allCa = false;
+    }
+    w.trace = allCa && !chosen.empty();
+    if (w.trace) {
+      std::vector<const S_AT*> one;
+      std::unordered_map<const S_RE*, bool> seen;
+      for (const S_AT* at : chosen) {
+        if (seen[at->re]) continue;
+        seen[at->re] = true;
+        one.push_back(at);
+      }
+      chosen.swap(one);
+    }
+  }
+  w.atomIndex.clear();
+  for (const S_AT* at : chosen) {
+    w.atomIndex[at] = static_cast<int>(w.atoms.size());
+    w.atoms.push_back(at);
+    w.resAtoms[at->re].push_back(at);
+  }
+  for (const S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    bool any = false;
+    for (const S_RE* re = ml->firstRes; re; re = re->next) {
+      if (!w.resAtoms.count(re)) continue;
+      w.resIndex[re] = static_cast<int>(w.residues.size());
+      w.residues.push_back(re);
+      any = true;
+    }
+    if (!any) continue;
+    w.molIndex[ml] = static_cast<int>(w.mols.size());
+    w.mols.push_back(ml);
+  }
+}
+
+size_t markPLength(const S_ML* ml) { return strnlen(ml->markP, sizeof ml->markP); }
+
+// The feature mask from the request and the object. Display planes and
+// sites are not held by this object model, so 0x40, 0x80 and 0x200 stay off.
+unsigned int featureMask(const S_OB* ob, unsigned int request, long options,
+                         const WrittenSet& w) {
+  unsigned int mask;
+  if (request & 1) {
+    mask = 0x7FDD;
+  } else if (request & 2) {
+    mask = 0x7D00;
+    bool occ = false, bfac = false, charge = false;
+    for (const S_AT* at : w.atoms) {
+      occ = occ || at->occ != 1.0f;
+      bfac = bfac || at->bfac != 20.0f;
+      charge = charge || at->charge != 0.0f;
+    }
+    if (occ) mask |= 0x4;
+    if (bfac) mask |= 0x8;
+    if (charge) mask |= 0x10;
+  } else {
+    mask = 0x7D00;
+    if (request & 0x4) mask |= 0x1;
+    if (request & 0x8) mask |= 0x4;
+    if (request & 0x10) mask |= 0x8;
+    if (request & 0x20) mask |= 0x10;
+  }
+  mask &= ~(0x2u | 0x40u | 0x80u | 0x200u | 0x800u);
+  for (const S_ML* ml : w.mols) {
+    if (ml->ownTypes) mask |= 0x2;
+    if (markPLength(ml) > 0) mask |= 0x800;
+  }
+  if (ob->extText || ob->flags) mask |= 0x8000;
+  if (ob->storedStack) mask |= 0x20000;
+  if (options & static_cast<long>(KF_selection)) mask |= 0x40000;
+  if (w.full) mask |= 0x80000 | 0x100000 | 0x400000;
+  mask |= 0x10000 | 0x200000 | 0x800000 | 0x1000000 | 0x4000000;
+  if (ob->preview && ob->preview->length() > 0) mask |= 0x2000000;
+  return mask;
+}
+
+// Appends big-endian values; the first failure sticks.
+struct Out {
+  OBinStream* s;
+  bool ok = true;
+  void i1(int v) { ok = ok && s->write1(static_cast<unsigned char>(v)); }
+  void i2(int v) { ok = ok && s->write2BE(static_cast<short>(v)); }
+  void i4(int v) { ok = ok && s->write4BE(v); }
+  void f4(float v) { ok = ok && s->write4BE(v); }
+  void f8(double v) { ok = ok && s->write8BE(v); }
+  void raw(const char* p, int n) { ok = ok && s->writeBytes(n, p); }
+  void text(const char* t) { ok = ok && s->writeCStringVek(t ? t : ""); }
+  void textN(const char* t, size_t n) {
+    ok = ok && s->writeStringVek(KivString(t, static_cast<int>(n)));
+  }
+};
+
+void writeMolecule(Out& o, const S_ML* ml, unsigned int mask) {
+  o.i1(ml->selMask & 0xff);
+  o.i1(0);
+  o.i1(ml->chain);
+  o.textN(ml->name, strnlen(ml->name, sizeof ml->name));
+  size_t p = markPLength(ml);
+  if (mask & 0x800) {
+    o.i1(p > 0);
+    if (p > 0) o.textN(ml->markP, p < 11 ? p : 11);
+  }
+  // Linked sequence and alignment names are resolved by the shell's
+  // variable layer; this model keeps only the links, so none are written.
+  if (mask & 0x2000) o.i1(0);
+  if (mask & 0x4000) {
+    int f = 0x2 | (p > 11 ? 0x8 : 0);
+    o.i1(f);
+    o.i4(4);
+    o.i4(static_cast<int>(ml->flags));
+    if (f & 0x8) {
+      o.i4(static_cast<int>(p) + 5);
+      o.textN(ml->markP, p);
+    }
+  }
+  if (mask & 0x2) {
+    int n = 0;
+    for (const S_RETY* t = ml->ownTypes; t; t = t->next) n++;
+    o.i4(n);
+    for (const S_RETY* t = ml->ownTypes; t; t = t->next) {
+      o.i1(t->code);
+      o.textN(t->name, strnlen(t->name, sizeof t->name));
+      o.text(t->description);
+      o.i1(t->classIndex);
+      o.f4(t->referenceArea);
+      o.f4(0.0f);
+      o.i1(0);
+    }
+  }
+}
+
+void writeResidue(Out& o, const S_RE* re, const WrittenSet& w) {
+  const std::vector<const S_AT*>& own = w.resAtoms.at(re);
+  o.i4(w.molIndex.at(re->ml));
+  int label = w.indexOf(re->labelAtom);
+  if (!w.full && label < 0) label = w.indexOf(own.front());
+  o.i4(label);
+  o.i2(re->number);
+  o.i1(re->selMask & 0xff);
+  o.i1(re->ins);
+  o.i1(0);  // D marker: not held by this residue record
+  o.i1(re->ss);
+  int marks = re->marks & 0xF;
+  if (marks & 0x8) marks |= 0xF0;
+  o.i1(marks);
+  o.raw(re->name, 4);
+  if (w.full) {
+    o.i4(static_cast<int>(own.size()));
+    return;
+  }
+  if (w.trace) {
+    o.i4(1);
+    o.i4(0);
+    return;
+  }
+  int bonds = 0;
+  for (const S_AT* at : own) {
+    for (S_AT** nb = at->nb; nb && *nb; nb++) bonds += w.atomIndex.count(*nb) ? 1 : 0;
+  }
+  o.i4(static_cast<int>(own.size()));
+  o.i4(bonds);
+  if (bonds == 0) return;
+  for (const S_AT* at : own) {
+    for (S_AT** nb = at->nb; nb && *nb; nb++) {
+      if (w.atomIndex.count(*nb)) o.i4(w.indexOf(*nb));
+    }
+    o.i4(-1);
+  }
+}
+
+void writeAtomVk(Out& o, const S_VK* vk, const WrittenSet& w) {
+  o.i4(w.indexOf(vk->parent));
+  o.i4(w.indexOf(vk->auxLink));
+  int n = 0;
+  for (S_AT** c = vk->c2; c && *c; c++) n++;
+  o.i4(n);
+  for (S_AT** c = vk->c2; c && *c; c++) o.i4(w.indexOf(*c));
+  o.i4(vk->flagWord);
+  o.f8(vk->torsion);
+  o.f8(vk->angle);
+  o.f8(vk->bond);
+  o.i1(vk->tNum & 0xff);
+  o.i1(vk->aNum & 0xff);
+  o.i1(vk->bNum & 0xff);
+  o.i1(vk->tMask & 0xff);
+  o.i1(vk->aMask & 0xff);
+  o.i1(vk->bMask & 0xff);
+  o.i1(vk->tKind);
+  o.raw(vk->tName, 4);
+  o.raw(vk->aName, 4);
+  o.raw(vk->bName, 4);
+}
+
+void writeAtom(Out& o, const S_AT* at, int index, const WrittenSet& w) {
+  int code = at->code && sh->atomCodes ? static_cast<int>(at->code - sh->atomCodes) : 0;
+  o.i4(code);
+  int next;
+  if (w.full) next = w.indexOf(at->vk ? at->vk->chainNext : nullptr);
+  else next = index + 1 < static_cast<int>(w.atoms.size()) ? index + 1 : -1;
+  o.i4(next);
+  o.i4(w.resIndex.at(at->re));
+  o.f8(at->x);
+  o.f8(at->y);
+  o.f8(at->z);
+  o.raw(at->name, 4);
+  o.i1(at->selMask & 0xff);
+  o.i1(at->fcharge12);
+  o.i1(at->altLoc);
+  o.i4(static_cast<int>(at->bondCodes));
+  if (w.full && at->vk) writeAtomVk(o, at->vk, w);
+}
+
+bool hasTether(const S_VK* vk) {
+  for (float v : vk->tetherPoint) {
+    if (v != 0.0f || std::isnan(v)) return true;
+  }
+  return false;
+}
+
+void writeOptional(Out& o, const S_OB* ob, unsigned int mask, const WrittenSet& w) {
+  if (mask & 0x4) for (const S_AT* at : w.atoms) o.f4(at->occ);
+  if (mask & 0x8) for (const S_AT* at : w.atoms) o.f4(at->bfac);
+  if (mask & 0x10) for (const S_AT* at : w.atoms) o.f4(at->charge);
+  if (mask & 0x100) {
+    for (const S_RE* re : w.residues) for (int16_t v : re->values) o.i2(v);
+  }
+  if (mask & 0x400) {
+    for (float v : ob->props) o.f4(v);
+    o.f4(static_cast<float>(ob->intProp));
+    for (const S_ML* ml : w.mols) {
+      for (float v : ml->props) o.f4(v);
+      for (const S_RE* re : w.residues) {
+        if (re->ml != ml) continue;
+        o.f4(re->uVal);
+        o.f4(re->vVal);
+        o.f4(re->wVal);
+      }
+    }
+    for (const S_AT* at : w.atoms) {
+      o.i2(static_cast<int>(at->stereo & 0xffff));
+      o.f4(at->uVal);
+    }
+  }
+  if (mask & 0x20000) {
+    const S_COMPRESSED_AK* st = ob->storedStack;
+    int n = st->bytes && st->size > 0 ? st->size : 0;
+    o.i4(n);
+    if (n > 0) o.raw(st->bytes, n);
+  }
+  if (mask & 0x40000) for (const S_AT* at : w.atoms) o.i4(static_cast<int>(at->selMask));
+  if (mask & 0x80000) {
+    for (const S_AT* at : w.atoms) {
+      o.i2(at->vk->tNum);
+      o.i2(at->vk->aNum);
+      o.i2(at->vk->bNum);
+    }
+  }
+  // Equal-variable groups are kept by the modelling layer's own record;
+  // this model holds none to write.
+  if (mask & 0x100000) o.i4(0);
+  if (mask & 0x200000) {
+    int n = 0;
+    for (const S_AT* at : w.atoms) n += at->extra ? 1 : 0;
+    o.i4(n);
+    for (size_t i = 0; i < w.atoms.size() && o.ok; i++) {
+      if (!w.atoms[i]->extra) continue;
+      o.i4(static_cast<int>(i));
+      o.ok = o.ok && w.atoms[i]->extra->writeBinary(o.s);
+    }
+  }
+  if (mask & 0x400000) {
+    int n = 0;
+    for (const S_AT* at : w.atoms) n += hasTether(at->vk) ? 1 : 0;
+    o.i4(n);
+    for (size_t i = 0; i < w.atoms.size(); i++) {
+      const S_VK* vk = w.atoms[i]->vk;
+      if (!hasTether(vk)) continue;
+      o.i4(static_cast<int>(i));
+      for (float v : vk->tetherPoint) o.f4(v);
+    }
+  }
+  // Residue colours are not held by this residue record: zero bytes.
+  if (mask & 0x800000) for (size_t i = 0; i < w.residues.size(); i++) o.i4(0);
+  if (mask & 0x1000000) o.i4(0);
+  if (mask & 0x2000000) {
+    o.i4(ob->preview->length());
+    o.raw(ob->preview->c_str(), ob->preview->length());
+  }
+  if (mask & 0x4000000) {
+    int n = 0;
+    for (const S_RE* re : w.residues) n += re->extra ? 1 : 0;
+    o.i4(n);
+    for (size_t i = 0; i < w.residues.size() && o.ok; i++) {
+      if (!w.residues[i]->extra) continue;
+      o.i4(static_cast<int>(i));
+      o.ok = o.ok && w.residues[i]->extra->writeBinary(o.s);
+    }
+    n = 0;
+    for (const S_ML* ml : w.mols) n += ml->extra ? 1 : 0;
+    o.i4(n);
+    for (size_t i = 0; i < w.mols.size() && o.ok; i++) {
+      if (!w.mols[i]->extra) continue;
+      o.i4(static_cast<int>(i));
+      o.ok = o.ok && w.mols[i]->extra->writeBinary(o.s);
+    }
+    o.i4(ob->extra ? 1 : 0);
+    if (ob->extra) o.ok = o.ok && ob->extra->writeBinary(o.s);
+  }
+}
+
+void printSaved(unsigned int mask) {
+  static const struct {
+    unsigned int bit;
+    const char* item;
+  } items[] = {{0x4, "occupancy"},  {0x8, "bfactor"},
+               {0x10, "charge"},    {0x40, "graphical masks and planes"},
+               {0x80, "sites"},     {0x400, "properties"},
+               {0x40000, "selection masks"}, {0x80000, "toty toap tobl masks"}};
+  KivString line;
+  for (const auto& entry : items) {
+    if (!(mask & entry.bit)) continue;
+    line += line.length() == 0 ? " Info>" : ",";
+    line += entry.item;
+  }
+  if (line.length() == 0) return;
+  wrou("%s : optional data were saved\n", line.c_str());
+}
+
+void describe(const S_OB* ob, const WrittenSet& w, KivString* out) {
+  char buffer[256];
+  int nMol = static_cast<int>(w.mols.size());
+  snprintf(buffer, sizeof buffer, "object `%s' of %d molecule%s, %d residues and %d atoms%s",
+           ob->name, nMol, nMol == 1 ? "" : "s", static_cast<int>(w.residues.size()),
+           static_cast<int>(w.atoms.size()), w.full ? "" : " (stripped)");
+  *out = KivString(buffer);
+}
+
+}  // namespace
+
+bool VekMolob::writeBinary(OBinStream* s, const S_OB_* ob, int compatibility,
+                           unsigned int features, long options, KivString* description) {
+  (void)compatibility;  // selects only the display layout, which is not written
+  if (!s) return false;
+  Out o{s};
+  long start = static_cast<long>(s->length());
+  if (!ob) {
+    o.i4(kMagic);
+    o.i1(kVersion);
+    o.i4(9);
+    return o.ok;
+  }
+  WrittenSet w;
+  collect(ob, w);
+  if (w.atoms.empty()) {
+    wrer("[2836] no atoms in selected object");
+    return false;
+  }
+  unsigned int mask = featureMask(ob, features, options, w);
+  if (settingOn("l_bug")) {
+    wrou(" debug> object length in file=%d, MNGFTY=%d, obMask=%d\n",
+         static_cast<int>(100 + 120 * w.atoms.size() + 40 * w.residues.size()), 21,
+         static_cast<int>(mask));
+  }
+  o.i4(kMagic);
+  o.i1(kVersion);
+  o.i4(0);
+  o.i1(4);
+  for (int i = 0; i < 4; i++) o.i1((mask >> (8 * i)) & 0xff);
+  o.i1(w.full ? 0 : ob->type);
+  o.f4(ob->resolution);
+  o.text(ob->remark);
+  o.textN(ob->name, strnlen(ob->name, sizeof ob->name));
+  o.textN(ob->origName, strnlen(ob->origName, sizeof ob->origName));
+  // Crystal symmetry is kept by the symmetry layer; this model writes none.
+  o.i4(0);
+  if (mask & 0x1000) o.i1(0);
+  if (mask & 0x8000) {
+    size_t n = ob->extText ? std::strlen(ob->extText) : 0;
+    o.i4(static_cast<int>(n) + 9);
+    o.text(ob->extText);
+    o.i4(static_cast<int>(ob->flags));
+  }
+  if (mask & 0x10000) {
+    o.i4(static_cast<int>(w.mols.size()));
+    for (const S_ML* ml : w.mols) o.i1(ml->type);
+  }
+  o.i4(static_cast<int>(w.mols.size()));
+  o.i4(static_cast<int>(w.residues.size()));
+  o.i4(static_cast<int>(w.atoms.size()));
+  for (const S_ML* ml : w.mols) writeMolecule(o, ml, mask);
+  for (const S_RE* re : w.residues) writeResidue(o, re, w);
+  for (size_t i = 0; i < w.atoms.size(); i++) writeAtom(o, w.atoms[i], static_cast<int>(i), w);
+  writeOptional(o, ob, mask, w);
+  if (!o.ok) return false;
+  if (description) describe(ob, w, description);
+  long length = static_cast<long>(s->length()) - start;
+  if (!s->modify4BE(start + 5, static_cast<unsigned int>(length))) return false;
+  if (options & static_cast<long>(KF_info)) printSaved(mask);
+  return true;
+}

@@ -1,0 +1,642 @@
+// Tests of the object binary record: the exact bytes of small records, round
+// trips of Cartesian and internal-coordinate objects with extras and stacks,
+// and truncated or corrupted records, which must fail cleanly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../testshell.h"
+#include "base/ubinstream.h"
+#include "engine/io/rdobject.h"
+#include "engine/objects/atomextra.h"
+#include "engine/objects/confstack.h"
+#include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/vekmolob.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+namespace {
+
+void setLogical(const char* name, bool on) {
+  int type = WD_UNKNOWN;
+  S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type));
+  ASSERT_EQ(type, WD_LOGICAL) << name;
+  v->value = on;
+}
+
+// Frees an object that is not in the shell chain (its extras and stored
+// stack go with it).
+void freeObject(S_OB* ob) {
+  if (!ob) return;
+  dtObject(ob, KF_local);
+  free(ob);
+}
+
+struct AtomDef {
+  const char* name;
+  bool selected;
+};
+typedef std::vector<AtomDef> ResidueDef;
+typedef std::vector<ResidueDef> MoleculeDef;
+
+// Builds an object outside the shell chain: one block of atoms (and IC
+// records for kind 0) per residue, one atom chain in residue order.
+S_OB* makeObject(const char* name, const std::vector<MoleculeDef>& molecules, int kind) {
+  S_OB* ob = NEW0(S_OB);
+  std::strcpy(ob->name, name);
+  ob->type = kind;
+  S_ML** mlTail = &ob->firstMol;
+  S_AT* last = nullptr;
+  int serial = 0;
+  for (const MoleculeDef& ms : molecules) {
+    S_ML* ml = NEW0(S_ML);
+    ml->ob = ob;
+    snprintf(ml->name, sizeof ml->name, "m%d", serial);
+    *mlTail = ml;
+    mlTail = &ml->next;
+    S_RE** reTail = &ml->firstRes;
+    for (const ResidueDef& rs : ms) {
+      S_RE* re = NEW0(S_RE);
+      re->ml = ml;
+      re->number = static_cast<int16_t>(++serial);
+      std::strcpy(re->name, "ala");
+      *reTail = re;
+      reTail = &re->next;
+      int n = static_cast<int>(rs.size());
+      S_AT* atoms = NNEW0(S_AT, n);
+      S_VK* vks = kind == 0 ? NNEW0(S_VK, n) : nullptr;
+      re->mm = NNEW0(void*, 3);
+      re->mm[0] = atoms;
+      re->mm[1] = vks;
+      re->tamm = msncpy(vks ? "ai" : "a", -1);
+      re->firstAtom = re->labelAtom = atoms;
+      for (int i = 0; i < n; i++) {
+        S_AT* at = &atoms[i];
+        at->re = re;
+        std::strncpy(at->name, rs[i].name, 4);
+        at->selMask = rs[i].selected ? 1 : 0;
+        at->code = &sh->atomCodes[6];
+        at->occ = 1.0f;
+        at->bfac = 20.0f;
+        at->x = serial + i * 0.5;
+        at->y = -i;
+        at->z = 0.25;
+        at->prev = last;
+        if (last) last->next = at;
+        if (vks) {
+          at->vk = &vks[i];
+          at->vk->chainPrev = last;
+          if (last) last->vk->chainNext = at;
+          at->vk->parent = last ? last : &sh->originAtoms[2];
+        }
+        last = at;
+      }
+    }
+  }
+  return ob;
+}
+
+std::vector<S_AT*> atomsOf(S_OB* ob) {
+  std::vector<S_AT*> v;
+  if (!ob->firstMol || !ob->firstMol->firstRes) return v;
+  for (S_AT* at = ob->firstMol->firstRes->firstAtom; at; at = at->next) v.push_back(at);
+  return v;
+}
+
+std::string write(const S_OB* ob, unsigned int request = 1, long options = 0,
+                  KivString* description = nullptr) {
+  OBinStream s;
+  EXPECT_TRUE(VekMolob::writeBinary(&s, ob, 0, request, options, description));
+  return std::string(s.c_str(), s.length());
+}
+
+S_OB* read(const std::string& bytes, int* consumed = nullptr, int* mask = nullptr) {
+  bool wasRead = false;
+  int used = -1;
+  S_OB* ob = object_from_bin(static_cast<int>(bytes.size()), bytes.data(), &used, mask, KF_local,
+                             &wasRead);
+  if (consumed) *consumed = used;
+  EXPECT_EQ(wasRead, ob != nullptr);
+  return ob;
+}
+
+// Big-endian fields of a hand-written record.
+struct Bytes {
+  std::string b;
+  Bytes& u1(int v) { b += static_cast<char>(v); return *this; }
+  Bytes& i2(int v) { return u1(v >> 8 & 0xff).u1(v & 0xff); }
+  Bytes& i4(long long v) {
+    for (int s = 24; s >= 0; s -= 8) u1(static_cast<int>(v >> s & 0xff));
+    return *this;
+  }
+  Bytes& f4(float f) { uint32_t u; std::memcpy(&u, &f, 4); return i4(u); }
+  Bytes& f8(double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    return i4(static_cast<long long>(u >> 32)).i4(static_cast<long long>(u & 0xffffffffu));
+  }
+  Bytes& text(const char* t) { i4(static_cast<long long>(std::strlen(t)) + 1); b += t; return u1(0); }
+  Bytes& raw(const char* t, int n) { b.append(t, static_cast<size_t>(n)); return *this; }
+};
+
+class ObjectFormatTest : public testshell::ShellTest {
+protected:
+  void TearDown() override {
+    for (S_OB* ob : owned) freeObject(ob);
+    testshell::ShellTest::TearDown();
+  }
+  S_OB* keep(S_OB* ob) {
+    if (ob) owned.push_back(ob);
+    return ob;
+  }
+  std::vector<S_OB*> owned;
+};
+
+TEST_F(ObjectFormatTest, NullRecordIsNineBytesAndReadsAsNone) {
+  std::string bytes = write(nullptr);
+  EXPECT_EQ(bytes, std::string("\x00\x01\x30\x4B\x3B\x00\x00\x00\x09", 9));
+  bool wasRead = false;
+  int consumed = -1;
+  EXPECT_EQ(object_from_bin(9, bytes.data(), &consumed, nullptr, KF_local, &wasRead), nullptr);
+  EXPECT_TRUE(wasRead);
+  EXPECT_EQ(consumed, 9);
+  // Eight bytes or fewer: nothing is read.
+  wasRead = false;
+  EXPECT_EQ(object_from_bin(8, bytes.data(), &consumed, nullptr, KF_local, &wasRead), nullptr);
+  EXPECT_FALSE(wasRead);
+  EXPECT_EQ(consumed, 0);
+}
+
+// One Cartesian atom, feature request 0: every byte from the record's rules.
+TEST_F(ObjectFormatTest, SmallCartesianRecordHasExactBytes) {
+  S_OB* ob = keep(makeObject("x1", {{{{"n", true}}}}, 1));
+  ob->resolution = 1.5f;
+  S_AT* at = atomsOf(ob)[0];
+  const unsigned int mask = 0x100 | 0x400 | 0x1000 | 0x2000 | 0x4000 | 0x10000 | 0x200000 |
+                            0x800000 | 0x1000000 | 0x4000000;
+  Bytes e;
+  e.i4(77899).u1(59).i4(0).u1(4);
+  for (int i = 0; i < 4; i++) e.u1(mask >> (8 * i) & 0xff);
+  e.u1(1).f4(1.5f).text("").text("x1").text("").i4(0);
+  e.u1(0);                                      // no biological unit
+  e.i4(1).u1(0);                                // molecule kinds
+  e.i4(1).i4(1).i4(1);                          // counts
+  e.u1(0).u1(0).u1(0).text("m0").u1(0);         // molecule, no links
+  e.u1(2).i4(4).i4(0);                          // extension: flags block
+  e.i4(0).i4(0).i2(1).u1(0).u1(0).u1(0).u1(0).u1(0).raw("ala\0", 4).i4(1).i4(0);
+  e.i4(6).i4(-1).i4(0).f8(at->x).f8(at->y).f8(at->z).raw("n\0\0\0", 4).u1(1).u1(0).u1(0).i4(0);
+  for (int i = 0; i < 6; i++) e.i2(0);          // residue values
+  for (int i = 0; i < 16; i++) e.f4(0.0f);      // object props and intProp
+  for (int i = 0; i < 16 + 3; i++) e.f4(0.0f);  // molecule props, residue u v w
+  e.i2(0).f4(0.0f);                             // atom stereo, uVal
+  e.i4(0);                                      // atom extras
+  e.i4(0);                                      // residue colours
+  e.i4(0);                                      // reserved word
+  e.i4(0).i4(0).i4(0);                          // residue, molecule, object extras
+  std::string expected = e.b;
+  uint32_t n = static_cast<uint32_t>(expected.size());
+  for (int i = 0; i < 4; i++) expected[5 + i] = static_cast<char>(n >> (24 - 8 * i) & 0xff);
+  KivString description;
+  std::string bytes = write(ob, 0, 0, &description);
+  EXPECT_EQ(bytes, expected);
+  EXPECT_STREQ(description.c_str(), "object `x1' of 1 molecule, 1 residues and 1 atoms (stripped)");
+}
+
+TEST_F(ObjectFormatTest, CartesianRoundTripKeepsTreeValuesExtrasAndStack) {
+  S_OB* ob = keep(makeObject("crn", {{{{"n", true}, {"ca", true}, {"c", true}}, {{"n", true}}},
+                                     {{{"o", true}, {"h", false}}}},
+                             1));
+  std::vector<S_AT*> a = atomsOf(ob);
+  ob->remark = msncpy("a test object", -1);
+  ob->extText = msncpy("comment", -1);
+  ob->flags = 0x40;
+  ob->props[3] = 2.5f;
+  ob->intProp = 17;
+  S_ML* m0 = ob->firstMol;
+  std::strcpy(m0->markP, "ABCDEFGHIJKLMN");  // 14 characters
+  m0->type = 'A';
+  m0->flags = 0x123;
+  S_RETY* t = NEW0(S_RETY);
+  std::strcpy(t->name, "ala");
+  t->code = 'A';
+  t->classIndex = 0;
+  t->description = msncpy("alanine", -1);
+  m0->ownTypes = t;
+  // Bonds n-ca, ca-c within the first residue.
+  S_RE* r0 = m0->firstRes;
+  static S_AT* nbN[2];
+  static S_AT* nbCa[3];
+  static S_AT* nbC[2];
+  nbN[0] = a[1]; nbN[1] = nullptr;
+  nbCa[0] = a[0]; nbCa[1] = a[2]; nbCa[2] = nullptr;
+  nbC[0] = a[1]; nbC[1] = nullptr;
+  a[0]->nb = nbN;
+  a[1]->nb = nbCa;
+  a[2]->nb = nbC;
+  a[0]->occ = 0.5f;
+  a[1]->bfac = 33.0f;
+  a[2]->charge = -0.25f;
+  a[2]->fcharge12 = -12;
+  a[3]->stereo = 0x1ffff;
+  a[1]->selMask |= 0x10;
+  r0->values[5] = 321;
+  r0->wVal = 4.5f;
+  r0->marks = 0x0B;
+  set_atom_label(a[1], "CA label");
+  set_res_tag(r0, "flagged");
+  set_mol_tag(m0, "mtag");
+  set_obj_int(ob, "pubmed", 42);
+  ob->storedStack = NEW0(S_COMPRESSED_AK);
+  ob->storedStack->bytes = msncpy("\x01\x02stack", 7);
+  ob->storedStack->size = 7;
+  ob->preview = new KivString("PNGDATA");
+
+  int mask = 0;
+  std::string bytes = write(ob, 1, static_cast<long>(KF_selection));
+  int consumed = 0;
+  S_OB* back = keep(read(bytes, &consumed, &mask));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(consumed, static_cast<int>(bytes.size()));
+  EXPECT_TRUE(mask & 0x800);
+  EXPECT_TRUE(mask & 0x40000);
+  EXPECT_STREQ(back->name, "crn");
+  EXPECT_STREQ(back->remark, "a test object");
+  EXPECT_STREQ(back->extText, "comment");
+  EXPECT_EQ(back->flags, 0x40u);
+  EXPECT_EQ(back->props[3], 2.5f);
+  EXPECT_EQ(back->intProp, 17);
+  // The unselected hydrogen is not written.
+  std::vector<S_AT*> b = atomsOf(back);
+  ASSERT_EQ(b.size(), 5u);
+  S_ML* n0 = back->firstMol;
+  ASSERT_NE(n0->next, nullptr);
+  EXPECT_STREQ(n0->markP, "ABCDEFGHIJKLMN");
+  EXPECT_EQ(n0->type, 'A');
+  EXPECT_EQ(n0->flags, 0x123u);
+  ASSERT_NE(n0->ownTypes, nullptr);
+  EXPECT_STREQ(n0->ownTypes->description, "alanine");
+  EXPECT_EQ(n0->firstRes->rety, n0->ownTypes);
+  EXPECT_EQ(n0->firstRes->values[5], 321);
+  EXPECT_EQ(n0->firstRes->wVal, 4.5f);
+  EXPECT_EQ(n0->firstRes->marks & 0xF, 0xB);
+  for (size_t i = 0; i < b.size(); i++) {
+    EXPECT_STREQ(b[i]->name, a[i]->name);
+    EXPECT_EQ(b[i]->x, a[i]->x);
+    EXPECT_EQ(b[i]->y, a[i]->y);
+    EXPECT_EQ(b[i]->occ, a[i]->occ);
+    EXPECT_EQ(b[i]->bfac, a[i]->bfac);
+    EXPECT_EQ(b[i]->charge, a[i]->charge);
+    EXPECT_EQ(b[i]->fcharge12, a[i]->fcharge12);
+  }
+  EXPECT_EQ(b[3]->stereo, 0xffffu);
+  EXPECT_EQ(b[1]->selMask, 0x11u);
+  EXPECT_TRUE(back->selMask & 0x10);
+  ASSERT_NE(b[1]->nb, nullptr);
+  EXPECT_EQ(b[1]->nb[0], b[0]);
+  EXPECT_EQ(b[1]->nb[1], b[2]);
+  EXPECT_EQ(b[1]->nb[2], nullptr);
+  EXPECT_EQ(b[3]->nb, nullptr);
+  EXPECT_STREQ(atom_exlabel(b[1]), "CA label");
+  ASSERT_NE(n0->firstRes->extra, nullptr);
+  ASSERT_NE(n0->extra, nullptr);
+  EXPECT_EQ(get_obj_int(back, "pubmed", 0), 42);
+  ASSERT_NE(back->storedStack, nullptr);
+  ASSERT_EQ(back->storedStack->size, 7);
+  EXPECT_EQ(std::string(back->storedStack->bytes, 7), std::string("\x01\x02stack", 7));
+  ASSERT_NE(back->preview, nullptr);
+  EXPECT_STREQ(back->preview->c_str(), "PNGDATA");
+  // Without the merged selection masks, writing the copy again gives the
+  // same bytes (selection bytes keep only bit 0).
+  a[1]->selMask = 1;
+  std::string plain = write(ob, 1);
+  S_OB* again = keep(read(plain));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(write(again, 1), plain);
+}
+
+TEST_F(ObjectFormatTest, InternalCoordinateRoundTripKeepsTheTree) {
+  S_OB* ob = keep(makeObject("ic", {{{{"n", true}, {"ca", true}, {"c", true}}}}, 0));
+  std::vector<S_AT*> a = atomsOf(ob);
+  for (size_t i = 0; i < a.size(); i++) {
+    S_VK* vk = a[i]->vk;
+    vk->bond = 1.0 + i;
+    vk->angle = 2.0 + i;
+    vk->torsion = -3.0 - i;
+    vk->tNum = static_cast<uint16_t>(300 + i);
+    vk->aNum = 2;
+    vk->bNum = 3;
+    vk->tMask = 7;
+    vk->flagWord = 99;
+    std::strcpy(vk->tName, "phi");
+  }
+  a[2]->vk->auxLink = a[0];
+  a[2]->vk->c2 = NNEW0(S_AT*, 2);
+  a[2]->vk->c2[0] = a[0];
+  a[1]->vk->tetherPoint[1] = 5.0f;
+  a[0]->charge = 0.5f;
+  KivString description;
+  std::string bytes = write(ob, 1, 0, &description);
+  EXPECT_STREQ(description.c_str(), "object `ic' of 1 molecule, 1 residues and 3 atoms");
+  int mask = 0;
+  S_OB* back = keep(read(bytes, nullptr, &mask));
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(mask & 0x80000);
+  EXPECT_EQ(back->type, 0);
+  std::vector<S_AT*> b = atomsOf(back);
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(b[0]->vk->parent, &sh->originAtoms[2]);
+  EXPECT_EQ(b[1]->vk->parent, b[0]);
+  EXPECT_EQ(b[0]->vk->chainNext, b[1]);
+  EXPECT_EQ(b[2]->vk->chainPrev, b[1]);
+  EXPECT_EQ(b[2]->vk->chainNext, nullptr);
+  EXPECT_EQ(b[2]->vk->auxLink, b[0]);
+  EXPECT_EQ(b[2]->vk->c2[0], b[0]);
+  EXPECT_EQ(b[2]->vk->c2[1], nullptr);
+  EXPECT_EQ(b[1]->vk->tetherPoint[1], 5.0f);
+  EXPECT_EQ(b[0]->vk->chargeCopy, 0.5f);
+  for (size_t i = 0; i < 3; i++) {
+    EXPECT_EQ(b[i]->vk->bond, 1.0 + i);
+    EXPECT_EQ(b[i]->vk->angle, 2.0 + i);
+    EXPECT_EQ(b[i]->vk->torsion, -3.0 - i);
+    EXPECT_EQ(b[i]->vk->tNum, 300 + i);
+    EXPECT_EQ(b[i]->vk->tMask, 5u);  // slots 0 and 2 only
+    EXPECT_EQ(b[i]->vk->flagWord, 99);
+    EXPECT_STREQ(b[i]->vk->tName, "phi");
+  }
+}
+
+TEST_F(ObjectFormatTest, InfoOptionListsTheOptionalData) {
+  S_OB* ob = keep(makeObject("i", {{{{"n", true}}}}, 1));
+  testing::internal::CaptureStdout();
+  write(ob, 0x8 | 0x10, static_cast<long>(KF_info));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" Info>occupancy,bfactor,properties : optional data were saved"),
+            std::string::npos)
+      << out;
+}
+
+// Sections this model does not keep (sites, display planes) are read past:
+// hand-made sections are spliced into a one-atom record before its residue
+// values (182 bytes before the end) and, for the plane byte, after the
+// properties (24 bytes before the end).
+class SplicedSectionTest : public ObjectFormatTest {
+protected:
+  std::string splice(unsigned int bit, const std::string& section, const std::string& tail) {
+    S_OB* ob = keep(makeObject("sp", {{{{"n", true}}}}, 1));
+    std::string bytes = write(ob, 0);
+    if (!tail.empty()) bytes.insert(bytes.size() - 24, tail);
+    bytes.insert(bytes.size() - 182 - tail.size(), section);
+    unsigned int mask = 0;
+    for (int i = 0; i < 4; i++) mask |= static_cast<unsigned char>(bytes[10 + i]) << (8 * i);
+    mask |= bit;
+    for (int i = 0; i < 4; i++) bytes[10 + i] = static_cast<char>(mask >> (8 * i) & 0xff);
+    uint32_t n = static_cast<uint32_t>(bytes.size());
+    for (int i = 0; i < 4; i++) bytes[5 + i] = static_cast<char>(n >> (24 - 8 * i) & 0xff);
+    return bytes;
+  }
+};
+
+TEST_F(SplicedSectionTest, SitesOfTwoListsAreReadPast) {
+  Bytes sites;
+  sites.i4(0).text("loop atom=ca").i4(1).i4(1).raw("KEYNAME1", 8).u1(3 << 2).u1('A').u1(1).i4(7);
+  sites.i4(-1).i4(0).i4(0).i4(2).i4(3).raw("KEYNAME2", 8).u1(4 << 2).u1('B').u1(1).i4(8).i4(9);
+  sites.i4(-2);
+  std::string bytes = splice(0x80, sites.b, "");
+  int consumed = 0;
+  S_OB* back = keep(read(bytes, &consumed));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(consumed, static_cast<int>(bytes.size()));
+  // A molecule index beyond the table in the list fails the read.
+  Bytes bad;
+  bad.i4(0).i4(-1).i4(5).i4(-2);
+  S_OB* failed = nullptr;
+  std::string errors = testshell::errorsOf([&] { failed = read(splice(0x80, bad.b, "")); });
+  EXPECT_EQ(keep(failed), nullptr);
+  EXPECT_NE(errors.find("[2409]"), std::string::npos);
+}
+
+TEST_F(SplicedSectionTest, DisplaySectionIsReadPast) {
+  struct Case {
+    int planes;
+    bool oldMessage;
+  } cases[] = {{8, false}, {7, true}};
+  for (const Case& c : cases) {
+    Bytes d;
+    d.u1(0x3).u1(1).u1(c.planes).u1(21).u1(5).u1(11);
+    for (int i = 1; i < c.planes; i++) d.text("plane");
+    d.i4(0x7fff).raw("ABCDEFGHIJK", 11);          // the atom: plane 1 word, 11 bytes
+    for (int i = 1; i < c.planes; i++) d.u1(0);   // the residue's plane bytes
+    d.raw("abcde", 5);
+    std::string bytes = splice(0x40, d.b, std::string(1, '\x03'));
+    int consumed = 0;
+    S_OB* back = nullptr;
+    std::string errors = testshell::errorsOf([&] { back = keep(read(bytes, &consumed)); });
+    ASSERT_NE(back, nullptr) << c.planes;
+    EXPECT_EQ(consumed, static_cast<int>(bytes.size())) << c.planes;
+    EXPECT_EQ(errors.find("[2406] OLD object. Nof(planes)=7. Now it is 8") != std::string::npos,
+              c.oldMessage);
+  }
+}
+
+// Versions up to 53 keep residue values as three floats in hundredths and
+// the third residue property in the fourth value.
+TEST_F(ObjectFormatTest, Version53ResidueValuesAreHundredths) {
+  S_OB* ob = keep(makeObject("v53", {{{{"n", true}}}}, 1));
+  S_RE* re = ob->firstMol->firstRes;
+  const int16_t asFloats[6] = {0x3F80, 0, 0x4000, 0, 0x4040, 0};  // 1.0, 2.0, 3.0
+  std::memcpy(re->values, asFloats, sizeof asFloats);
+  re->wVal = 0.5f;
+  std::string bytes = write(ob, 0);
+  bytes[4] = 53;
+  S_OB* back = keep(read(bytes));
+  ASSERT_NE(back, nullptr);
+  S_RE* r = back->firstMol->firstRes;
+  EXPECT_EQ(r->values[0], 100);
+  EXPECT_EQ(r->values[1], 200);
+  EXPECT_EQ(r->values[2], 300);
+  EXPECT_EQ(r->values[3], 50);
+  EXPECT_EQ(r->wVal, 0.0f);
+}
+
+TEST_F(ObjectFormatTest, CaSelectionIsWrittenAsTrace) {
+  S_OB* ob = keep(makeObject("tr", {{{{"n", false}, {"ca", true}, {"ca", true}},
+                                     {{"ca", true}, {"c", false}}}},
+                             1));
+  std::string bytes = write(ob, 0);
+  S_OB* back = keep(read(bytes));
+  ASSERT_NE(back, nullptr);
+  std::vector<S_AT*> b = atomsOf(back);
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[0]->re, back->firstMol->firstRes);
+  EXPECT_EQ(b[1]->re, back->firstMol->firstRes->next);
+  EXPECT_EQ(back->firstMol->firstRes->labelAtom, b[0]);
+}
+
+TEST_F(ObjectFormatTest, NothingSelectedFails) {
+  S_OB* ob = keep(makeObject("empty", {{{{"n", false}}}}, 1));
+  OBinStream s;
+  std::string errors =
+      testshell::errorsOf([&] { EXPECT_FALSE(VekMolob::writeBinary(&s, ob, 0, 1, 0, nullptr)); });
+  EXPECT_NE(errors.find("[2836] no atoms in selected object"), std::string::npos);
+}
+
+TEST_F(ObjectFormatTest, RequestTwoWritesOnlyValuesThatDiffer) {
+  S_OB* ob = keep(makeObject("d", {{{{"n", true}, {"c", true}}}}, 1));
+  int mask = 0;
+  keep(read(write(ob, 2), nullptr, &mask));
+  EXPECT_EQ(mask & 0x1C, 0);
+  atomsOf(ob)[1]->bfac = 5.0f;
+  keep(read(write(ob, 2), nullptr, &mask));
+  EXPECT_EQ(mask & 0x1C, 0x8);
+}
+
+TEST_F(ObjectFormatTest, EveryTruncationFailsCleanly) {
+  S_OB* ob = keep(makeObject("t", {{{{"n", true}, {"ca", true}}}, {{{"o", true}}}}, 0));
+  set_atom_label(atomsOf(ob)[0], "lab");
+  set_obj_int(ob, "k", 1);
+  std::string bytes = write(ob, 1, static_cast<long>(KF_selection));
+  for (size_t n = 9; n < bytes.size(); n++) {
+    S_OB* back = nullptr;
+    testshell::errorsOf([&] { back = read(bytes.substr(0, n)); });
+    EXPECT_EQ(back, nullptr) << n;
+    keep(back);
+  }
+  EXPECT_EQ(sh->firstObject, nullptr);
+}
+
+// Offsets into the first record below: header 9 + mask 5 + kind/resolution 5.
+TEST_F(ObjectFormatTest, CorruptedFieldsFail) {
+  S_OB* ob = keep(makeObject("c", {{{{"n", true}, {"ca", true}}}}, 1));
+  atomsOf(ob)[0]->nb = nullptr;
+  std::string bytes = write(ob, 0);
+  // Find the counts: they follow the molecule-kind bytes "1, 0".
+  Bytes counts;
+  counts.i4(1).i4(1).i4(2);
+  size_t at = bytes.find(counts.b);
+  ASSERT_NE(at, std::string::npos);
+  size_t firstAtom = bytes.find(std::string("ala\0", 4)) + 4 + 8;  // after count and bonds
+  struct Case {
+    const char* what;
+    size_t offset;
+    long long value;
+  } cases[] = {
+      {"huge atom count", at + 8, 0x7fffffff},
+      {"negative residue count", at + 4, -1},
+      {"negative description length", 19, -5},
+      {"huge name length", 24, 0x7ffffff0},
+      {"atom code beyond the table", firstAtom, 100000},
+      {"next atom beyond the table", firstAtom + 4, 7},
+      {"residue index beyond the table", firstAtom + 8, 3},
+  };
+  for (const Case& c : cases) {
+    std::string bad = bytes;
+    Bytes v;
+    v.i4(c.value);
+    bad.replace(c.offset, 4, v.b);
+    S_OB* back = nullptr;
+    std::string errors = testshell::errorsOf([&] { back = read(bad); });
+    EXPECT_EQ(back, nullptr) << c.what;
+    EXPECT_NE(errors.find("[2409]"), std::string::npos) << c.what;
+    keep(back);
+  }
+}
+
+TEST_F(ObjectFormatTest, ResidueMoleculeIndexMustStepByOne) {
+  S_OB* ob = keep(makeObject("s", {{{{"n", true}}}, {{{"o", true}}}}, 1));
+  std::string bytes = write(ob, 0);
+  size_t res = bytes.find(std::string("ala\0", 4)) - 15;  // first residue entry
+  Bytes v;
+  v.i4(1);  // first residue in the second molecule: allowed
+  std::string ok = bytes;
+  ok.replace(res, 4, v.b);
+  // Then the second residue (molecule 1) follows its predecessor: valid.
+  EXPECT_NE(keep(read(ok)), nullptr);
+  Bytes w;
+  w.i4(2);
+  std::string bad = bytes;
+  bad.replace(res, 4, w.b);
+  S_OB* back = nullptr;
+  testshell::errorsOf([&] { back = read(bad); });
+  EXPECT_EQ(keep(back), nullptr);
+}
+
+TEST_F(ObjectFormatTest, NewerVersionAndLongerRecordReadWithWarnings) {
+  setLogical("l_warn", true);
+  S_OB* ob = keep(makeObject("v", {{{{"n", true}}}}, 1));
+  std::string bytes = write(ob, 0);
+  size_t decoded = bytes.size();
+  bytes[4] = 60;
+  bytes += std::string(6, '\x7f');
+  uint32_t n = static_cast<uint32_t>(bytes.size());
+  for (int i = 0; i < 4; i++) bytes[5 + i] = static_cast<char>(n >> (24 - 8 * i) & 0xff);
+  testing::internal::CaptureStdout();
+  int consumed = 0;
+  std::string errors;
+  S_OB* back = nullptr;
+  errors = testshell::errorsOf([&] { back = keep(read(bytes, &consumed)); });
+  std::string out = testing::internal::GetCapturedStdout() + errors;
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(consumed, static_cast<int>(decoded));
+  EXPECT_NE(out.find("(v.60) was created with newer VEK binary"), std::string::npos) << out;
+  EXPECT_NE(out.find("[272] 6 bytes skipped"), std::string::npos) << out;
+}
+
+TEST_F(ObjectFormatTest, LongMaskIsReadWithWarning) {
+  setLogical("l_warn", true);
+  S_OB* ob = keep(makeObject("m", {{{{"n", true}}}}, 1));
+  std::string bytes = write(ob, 0);
+  bytes[9] = 6;
+  bytes.insert(14, std::string("\x01\x02", 2));
+  testing::internal::CaptureStdout();
+  S_OB* back = nullptr;
+  std::string errors = testshell::errorsOf([&] { back = keep(read(bytes)); });
+  std::string out = testing::internal::GetCapturedStdout() + errors;
+  EXPECT_NE(back, nullptr);
+  EXPECT_NE(out.find("[271] object feature MASK is longer than 4 bytes"), std::string::npos);
+}
+
+TEST_F(ObjectFormatTest, UnknownMagicIsRefused) {
+  std::string bytes("\x00\x00\x00\x07\x3B\x00\x00\x00\x09\x00", 10);
+  S_OB* back = nullptr;
+  std::string errors = testshell::errorsOf([&] { back = read(bytes); });
+  EXPECT_EQ(back, nullptr);
+  EXPECT_NE(errors.find("[2395] this file is not an VEK (or stripped) object"), std::string::npos);
+}
+
+TEST_F(ObjectFormatTest, EmptyStoredStackReadsAsEmptyRecord) {
+  S_OB* ob = keep(makeObject("st", {{{{"n", true}}}}, 1));
+  ob->storedStack = NEW0(S_COMPRESSED_AK);
+  S_OB* back = keep(read(write(ob, 0)));
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->storedStack, nullptr);
+  EXPECT_EQ(back->storedStack->size, 0);
+}
+
+TEST_F(ObjectFormatTest, ReadIntoShellAndFindByName) {
+  S_OB* ob = keep(makeObject("crn", {{{{"n", true}}}}, 1));
+  std::string bytes = write(ob, 0);
+  bool wasRead = false;
+  S_OB* in = object_from_bin(static_cast<int>(bytes.size()), bytes.data(), nullptr, nullptr, 0,
+                             &wasRead);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(sh->lastObject, in);
+  EXPECT_EQ(sh->cuob, in);
+  EXPECT_EQ(sh->gbfipo, nullptr);
+  struct {
+    const char* name;
+    bool found;
+  } cases[] = {{"a_crn.a/", true}, {"a_crn", true}, {"crn", true},
+               {"crn.a", false},   {"", false},     {"a_cr", false}};
+  for (const auto& c : cases) EXPECT_EQ(fnob(c.name) == in, c.found) << c.name;
+}
+
+}  // namespace
