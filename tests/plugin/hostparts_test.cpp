@@ -122,8 +122,8 @@ TEST(HostFetch, ReadsWholeFilesAndReportsMissingOnes) {
 }
 
 TEST(HostFetch, PrivateCopyIsANewOwnerOnlyFile) {
-  std::string dir = testing::TempDir() + "hostcopy";
-  mkdir(dir.c_str(), 0700);
+  std::string dir = testing::TempDir() + "hostcopyXXXXXX";
+  ASSERT_NE(mkdtemp(&dir[0]), nullptr);
   setenv("TMPDIR", dir.c_str(), 1);
   std::string data("a\0b\nc", 5);
   std::string a = writePrivateCopy(data), b = writePrivateCopy(data);
@@ -461,8 +461,10 @@ class HostStreams : public testing::Test {
  protected:
   void SetUp() override {
     logged = StreamLog();
-    dir_ = testing::TempDir() + "hoststreams";
-    mkdir(dir_.c_str(), 0700);
+    // A folder of its own: the test programs run side by side.
+    std::string pattern = testing::TempDir() + "hoststreamsXXXXXX";
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    dir_ = pattern;
     setenv("TMPDIR", dir_.c_str(), 1);
     testing::internal::CaptureStdout();
   }
