@@ -129,6 +129,62 @@ bool atomRef(In& in, const Record& r, S_AT** out) {
   return true;
 }
 
+// Space group and cell; a name count of 0 means no symmetry.
+bool readSymmetry(In& in, S_OB* ob) {
+  int count = in.i4();
+  if (!in.ok || count < 0) return in.ok = false;
+  if (count == 0) return true;
+  if (!in.need(count)) return false;
+  std::string group(reinterpret_cast<const char*>(in.p), static_cast<size_t>(count));
+  in.p += count;
+  size_t nul = group.find('\0');
+  if (nul != std::string::npos) group.resize(nul);
+  int number = in.i4();
+  float cell[6];
+  for (float& v : cell) v = in.f4();
+  if (!in.ok) return false;
+  S_SY* sy = NEW0(S_SY);
+  if (!sy) return in.ok = false;
+  ob->symmetry = sy;
+  copyField(sy->group, sizeof sy->group, group);
+  sy->number = number;
+  std::memcpy(sy->cell, cell, sizeof cell);
+  sy->valid = true;
+  return true;
+}
+
+// The biological units, at most 12 names and 64 matrices; everything is read
+// before the records are allocated.
+bool readBioUnits(In& in, S_OB* ob) {
+  int names = in.i4();
+  int matrices = in.i4();
+  if (!in.ok || names < 0 || names > 12 || matrices < 0 || matrices > 64) return in.ok = false;
+  std::vector<std::string> units;
+  for (int i = 0; i < names && in.ok; i++) units.push_back(in.text());
+  if (!in.need(4LL * names + 96LL * matrices)) return false;
+  S_BIOSY* bio = NEW0(S_BIOSY);
+  if (!bio) return in.ok = false;
+  if (!ob->symmetry) ob->symmetry = NEW0(S_SY);
+  if (!ob->symmetry) {
+    free(bio);
+    return in.ok = false;
+  }
+  ob->symmetry->bio = bio;  // freed with the object from here on
+  bio->units = NNEW0(char*, names + 1);
+  bio->values = NNEW0(int32_t, names + 1);
+  bio->matrices = NNEW0(double, 12 * matrices + 1);
+  if (!bio->units || !bio->values || !bio->matrices) return in.ok = false;
+  for (int i = 0; i < names; i++) {
+    bio->units[i] = msncpy(units[static_cast<size_t>(i)].c_str(), -1);
+    if (!bio->units[i]) return in.ok = false;
+    bio->nUnits = i + 1;
+  }
+  for (int i = 0; i < names; i++) bio->values[i] = in.i4();
+  for (int i = 0; i < 12 * matrices; i++) bio->matrices[i] = in.f8();
+  bio->nMatrices = matrices;
+  return in.ok;
+}
+
 bool readHeader(In& in, Record& r, const char* name, unsigned long long flags, int* length) {
   *length = in.i4();
   int maskBytes = in.u1();
@@ -161,18 +217,8 @@ bool readHeader(In& in, Record& r, const char* name, unsigned long long flags, i
   }
   copyField(ob->name, sizeof ob->name, stored);
   copyField(ob->origName, sizeof ob->origName, in.text());
-  // Crystal symmetry: this model keeps no symmetry record, so the fields
-  // are checked and passed over.
-  int group = in.i4();
-  if (group < 0) return in.ok = false;
-  if (group > 0) in.skip(group + 4 + 6 * 4);
-  if (r.mask & 0x1000 && in.u1()) {
-    int names = in.i4();
-    int matrices = in.i4();
-    if (names < 0 || names > 12 || matrices < 0 || matrices > 64) return in.ok = false;
-    for (int i = 0; i < names && in.ok; i++) in.text();
-    in.skip(4LL * names + 96LL * matrices);
-  }
+  if (!readSymmetry(in, ob)) return false;
+  if (r.mask & 0x1000 && in.u1() && !readBioUnits(in, ob)) return false;
   if (r.mask & 0x8000) {
     int size = in.i4();
     const unsigned char* block = in.p;
@@ -501,30 +547,78 @@ bool skipDisplay(In& in, Record& r) {
   return in.ok;
 }
 
-bool molRef(In& in, const Record& r) {
+int molRefIndex(In& in, const Record& r) {
   int m = in.i4();
   if (in.ok && (m < 0 || m >= static_cast<int>(r.mols.size()))) in.ok = false;
-  return in.ok;
+  return in.ok ? m : -1;
 }
 
-// Passes over the sites, which this model does not hold.
-bool skipSites(In& in, Record& r) {
-  if (!molRef(in, r)) return false;
+// The site's text: what follows "atom=" is its atom text, and the text is
+// cut before the character that precedes "atom=".
+void splitSiteText(S_SWFT* site, const std::string& text) {
+  std::string description = text;
+  size_t at = text.find("atom=");
+  if (at != std::string::npos) {
+    copyField(site->atom, sizeof site->atom, text.substr(at + 5));
+    description = text.substr(0, at > 0 ? at - 1 : 0);
+  }
+  if (!description.empty()) site->description = msncpy(description.c_str(), -1);
+}
+
+// One site after its text count c; the site's display data are not held by
+// this model and are passed over.
+bool readSite(In& in, Record& r, int c, S_SWFT*** tail) {
+  if (!in.need(c)) return false;
+  std::string text(reinterpret_cast<const char*>(in.p), static_cast<size_t>(c));
+  in.p += c;
+  size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+  int first = in.i4();
+  int last = in.i4();
+  char key[9] = {0};
+  in.raw(key, 8);
+  int nPos = (in.u1() >> 2) & 7;
+  char kind = static_cast<char>(in.u1());
+  int flags = in.u1();
+  int third = nPos > 2 ? in.i4() : 0;
+  int fourth = nPos > 3 ? in.i4() : 0;
+  if (r.mask & 0x200) in.skip((r.planeSection ? r.planes - 1 : 0) + 1 + 36);
+  if (!in.ok) return false;
+  S_SWFT* site = NEW0(S_SWFT);
+  if (!site) return in.ok = false;
+  **tail = site;
+  *tail = &site->next;
+  splitSiteText(site, text);
+  site->first = first;
+  site->last = last;
+  site->third = third;
+  site->fourth = fourth;
+  std::memcpy(site->key, key, sizeof key);
+  site->nPos = static_cast<unsigned char>(nPos);
+  site->kind = kind;
+  site->flags = static_cast<unsigned char>(flags);
+  return true;
+}
+
+// Sites per molecule, appended in file order: -1 names the next molecule,
+// any other negative count ends the section.
+bool readSites(In& in, Record& r) {
+  std::vector<S_SWFT**> tails;
+  for (S_ML* ml : r.mols) {
+    S_SWFT** t = &ml->sites;
+    while (*t) t = &(*t)->next;
+    tails.push_back(t);
+  }
+  int m = molRefIndex(in, r);
   while (in.ok) {
     int c = in.i4();
     if (!in.ok) break;
     if (c == -1) {
-      molRef(in, r);
+      m = molRefIndex(in, r);
       continue;
     }
     if (c < 0) break;
-    in.skip(c);
-    in.skip(16);
-    int kind = (in.u1() >> 2) & 7;
-    in.skip(2);
-    if (kind > 2) in.skip(4);
-    if (kind > 3) in.skip(4);
-    if (r.mask & 0x200) in.skip((r.planeSection ? r.planes - 1 : 0) + 1 + 36);
+    if (!readSite(in, r, c, &tails[static_cast<size_t>(m)])) return false;
   }
   return in.ok;
 }
@@ -594,7 +688,7 @@ bool readOptional(In& in, Record& r) {
     }
   }
   if (r.mask & 0x40 && !skipDisplay(in, r)) return false;
-  if (r.mask & 0x80 && !skipSites(in, r)) return false;
+  if (r.mask & 0x80 && !readSites(in, r)) return false;
   if (r.mask & 0x100) {
     for (S_ML* ml : r.mols) {
       for (S_RE* re = ml->firstRes; re; re = re->next) {

@@ -1,6 +1,7 @@
-// Deletion of an object with everything it owns: its molecules, their
-// residues and the residues' atom blocks; links of other objects into it are
-// cleared and the shell's chain and current object are repaired.
+// Deletion of an object with everything it owns: its symmetry, its molecules
+// with their sites, their residues and the residues' atom blocks; links of
+// other objects into it are cleared and the shell's chain and current object
+// are repaired.
 #include <cstdlib>  // for free
 
 #include "base/kivstring.h"
@@ -123,6 +124,27 @@ void freeOwnTypes(S_RETY* type) {
   }
 }
 
+void freeSites(S_SWFT* site) {
+  while (site) {
+    S_SWFT* next = site->next;
+    free(site->description);
+    free(site);
+    site = next;
+  }
+}
+
+void freeSymmetry(S_SY* symmetry) {
+  if (!symmetry) return;
+  if (S_BIOSY* bio = symmetry->bio) {
+    for (int i = 0; bio->units && i < bio->nUnits; i++) free(bio->units[i]);
+    free(bio->units);
+    free(bio->values);
+    free(bio->matrices);
+    free(bio);
+  }
+  free(symmetry);
+}
+
 void dtMolecule(S_ML* molecule, S_OB* ob) {
   ob->flags |= NODE_CHANGED;
   S_ML** link = &ob->firstMol;
@@ -131,6 +153,7 @@ void dtMolecule(S_ML* molecule, S_OB* ob) {
   while (molecule->firstRes) dtResidue(molecule->firstRes, molecule);
   free(molecule->linkG);
   freeOwnTypes(molecule->ownTypes);
+  freeSites(molecule->sites);
   // The extras of its atoms and residues came from its pool.
   delete_ml_extra(molecule);
   dtMemoryPool(molecule->extraPool);
@@ -150,6 +173,8 @@ int dtObject(S_OB* object, unsigned long long options) {
   if (active && sh->cuob == object) sh->cuob = sh->lastObject;
   delete_ob_extra(object);
   VekMolob::freeConfStack(object);
+  freeSymmetry(object->symmetry);
+  object->symmetry = nullptr;
   free(object->remark);
   free(object->extText);
   delete object->preview;

@@ -1,9 +1,10 @@
 // The object writer: one molecular object as a big-endian binary record
-// (version 59) with its molecules, residues, atoms, internal coordinates and
-// the optional sections its feature mask selects.
+// (version 59) with its symmetry, molecules, residues, atoms, internal
+// coordinates and the optional sections (sites among them) its feature mask
+// selects.
 #include <cmath>    // for std::isnan
 #include <cstdio>   // for snprintf
-#include <cstring>  // for strnlen
+#include <cstring>  // for strnlen, memcpy
 #include <unordered_map>
 #include <vector>
 
@@ -109,15 +110,27 @@ void collect(const S_OB* ob, WrittenSet& w) {
 
 size_t markPLength(const S_ML* ml) { return strnlen(ml->markP, sizeof ml->markP); }
 
-// The feature mask from the request and the object. Display planes and
-// sites are not held by this object model, so 0x40, 0x80 and 0x200 stay off.
+// Whether some written molecule (with selection bit 0 when selected is set)
+// has sites.
+bool anySites(const WrittenSet& w, bool selected) {
+  for (const S_ML* ml : w.mols) {
+    if (ml->sites && (!selected || ml->selMask & 1)) return true;
+  }
+  return false;
+}
+
+// The feature mask from the request and the object. Display planes are not
+// held by this object model, so 0x40 and with it 0x200 stay off.
 unsigned int featureMask(const S_OB* ob, unsigned int request, long options,
                          const WrittenSet& w) {
   unsigned int mask;
+  bool sites = anySites(w, false);
   if (request & 1) {
     mask = 0x7FDD;
   } else if (request & 2) {
     mask = 0x7D00;
+    sites = anySites(w, true);
+    if (sites) mask |= 0x80;
     bool occ = false, bfac = false, charge = false;
     for (const S_AT* at : w.atoms) {
       occ = occ || at->occ != 1.0f;
@@ -133,8 +146,10 @@ unsigned int featureMask(const S_OB* ob, unsigned int request, long options,
     if (request & 0x8) mask |= 0x4;
     if (request & 0x10) mask |= 0x8;
     if (request & 0x20) mask |= 0x10;
+    if (request & 0x80) mask |= 0x80;
   }
-  mask &= ~(0x2u | 0x40u | 0x80u | 0x200u | 0x800u);
+  mask &= ~(0x2u | 0x40u | 0x200u | 0x800u);
+  if (!sites) mask &= ~0x80u;
   for (const S_ML* ml : w.mols) {
     if (ml->ownTypes) mask |= 0x2;
     if (markPLength(ml) > 0) mask |= 0x800;
@@ -284,6 +299,42 @@ void writeAtom(Out& o, const S_AT* at, int index, const WrittenSet& w) {
   if (w.full && at->vk) writeAtomVk(o, at->vk, w);
 }
 
+void writeSite(Out& o, const S_SWFT* site) {
+  KivString text(site->description ? site->description : "");
+  if (site->atom[0]) {
+    text += " atom=";
+    text += KivString(site->atom, static_cast<int>(strnlen(site->atom, sizeof site->atom)));
+  }
+  if (text.length() == 0) o.i4(0);
+  else o.ok = o.ok && o.s->writeStringVek(text);
+  o.i4(site->first);
+  o.i4(site->last);
+  char key[8] = {0};
+  std::memcpy(key, site->key, strnlen(site->key, sizeof key));
+  o.raw(key, 8);
+  o.i1((site->nPos & 7) << 2);
+  o.i1(site->kind);
+  o.i1(site->flags);
+  if ((site->nPos & 7) > 2) o.i4(site->third);
+  if ((site->nPos & 7) > 3) o.i4(site->fourth);
+}
+
+// Molecule index and site list per written molecule with sites, -1 between
+// two lists, -2 at the end; sites without flags are not written.
+void writeSites(Out& o, const WrittenSet& w) {
+  bool first = true;
+  for (const S_ML* ml : w.mols) {
+    if (!ml->sites) continue;
+    if (!first) o.i4(-1);
+    first = false;
+    o.i4(w.molIndex.at(ml));
+    for (const S_SWFT* site = ml->sites; site; site = site->next) {
+      if (site->flags) writeSite(o, site);
+    }
+  }
+  o.i4(-2);
+}
+
 bool hasTether(const S_VK* vk) {
   for (float v : vk->tetherPoint) {
     if (v != 0.0f || std::isnan(v)) return true;
@@ -295,6 +346,7 @@ void writeOptional(Out& o, const S_OB* ob, unsigned int mask, const WrittenSet& 
   if (mask & 0x4) for (const S_AT* at : w.atoms) o.f4(at->occ);
   if (mask & 0x8) for (const S_AT* at : w.atoms) o.f4(at->bfac);
   if (mask & 0x10) for (const S_AT* at : w.atoms) o.f4(at->charge);
+  if (mask & 0x80) writeSites(o, w);
   if (mask & 0x100) {
     for (const S_RE* re : w.residues) for (int16_t v : re->values) o.i2(v);
   }
@@ -382,6 +434,26 @@ void writeOptional(Out& o, const S_OB* ob, unsigned int mask, const WrittenSet& 
   }
 }
 
+// Space group and cell when valid (else int32 0), then the biological units.
+void writeSymmetry(Out& o, const S_SY* sy, unsigned int mask) {
+  if (sy && sy->valid) {
+    o.textN(sy->group, strnlen(sy->group, sizeof sy->group));
+    o.i4(sy->number);
+    for (float v : sy->cell) o.f4(v);
+  } else {
+    o.i4(0);
+  }
+  if (!(mask & 0x1000)) return;
+  const S_BIOSY* bio = sy ? sy->bio : nullptr;
+  o.i1(bio ? 1 : 0);
+  if (!bio) return;
+  o.i4(bio->nUnits);
+  o.i4(bio->nMatrices);
+  for (int i = 0; i < bio->nUnits; i++) o.text(bio->units[i]);
+  for (int i = 0; i < bio->nUnits; i++) o.i4(bio->values[i]);
+  for (int i = 0; i < 12 * bio->nMatrices; i++) o.f8(bio->matrices[i]);
+}
+
 void printSaved(unsigned int mask) {
   static const struct {
     unsigned int bit;
@@ -445,9 +517,7 @@ bool VekMolob::writeBinary(OBinStream* s, const S_OB_* ob, int compatibility,
   o.text(ob->remark);
   o.textN(ob->name, strnlen(ob->name, sizeof ob->name));
   o.textN(ob->origName, strnlen(ob->origName, sizeof ob->origName));
-  // Crystal symmetry is kept by the symmetry layer; this model writes none.
-  o.i4(0);
-  if (mask & 0x1000) o.i1(0);
+  writeSymmetry(o, ob->symmetry, mask);
   if (mask & 0x8000) {
     size_t n = ob->extText ? std::strlen(ob->extText) : 0;
     o.i4(static_cast<int>(n) + 9);

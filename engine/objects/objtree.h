@@ -20,9 +20,7 @@ typedef S_ATCD_ S_ATCD;
 
 // Records owned by other families of the model; only pointers here.
 struct S_RETY;
-struct S_SY;
 struct S_RS;
-struct S_SWFT;
 struct S_VASE;
 struct S_VAAL;
 struct S_COMPRESSED_AK;
@@ -51,6 +49,38 @@ enum : uint32_t {
   NODE_KEYWORD_T = 1u << 17,
   NODE_LIFTED = 1u << 20,
   NODE_CHANGED = 1u << 26
+};
+
+// Biological units of a crystal structure: per unit a text of the chain
+// characters of its molecules and one value, and the unit's transformations.
+struct S_BIOSY {
+  int32_t nUnits;           // at most 12
+  char** units;             // owned, nUnits owned texts
+  int32_t* values;          // owned, one per unit
+  int32_t nMatrices;        // at most 64
+  double* matrices;         // owned, 12 per matrix (3 x 4, row by row)
+};
+
+// Crystal symmetry of an object: space group and cell.
+struct S_SY {
+  bool valid;               // group and cell are defined
+  char group[16];           // space-group name
+  int32_t number;           // space-group number
+  float cell[6];            // a, b, c in Angstrom, alpha, beta, gamma in radians
+  S_BIOSY* bio;             // owned; null when none
+};
+
+// One site of a molecule's sequence, chained through next.
+struct S_SWFT {
+  char* description;        // owned; null when none
+  int32_t first, last;      // residue positions of the site's range
+  int32_t third, fourth;    // further positions, used from 3 and 4 positions
+  char key[9];              // feature key, at most 8 characters
+  char atom[8];             // atom text, at most 7 characters
+  unsigned char nPos;       // position count, 0 to 7
+  char kind;                // one-letter kind derived from the key
+  unsigned char flags;      // two flag nibbles; a site with none is not stored
+  S_SWFT* next;
 };
 
 struct S_OB_ {

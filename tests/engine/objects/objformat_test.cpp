@@ -384,7 +384,7 @@ TEST_F(ObjectFormatTest, InfoOptionListsTheOptionalData) {
       << out;
 }
 
-// Sections this model does not keep (sites, display planes) are read past:
+// Sections written by hand (sites, display planes), read in or past:
 // hand-made sections are spliced into a one-atom record before its residue
 // values (182 bytes before the end) and, for the plane byte, after the
 // properties (24 bytes before the end).
@@ -422,6 +422,243 @@ TEST_F(SplicedSectionTest, SitesOfTwoListsAreReadPast) {
   std::string errors = testshell::errorsOf([&] { failed = read(splice(0x80, bad.b, "")); });
   EXPECT_EQ(keep(failed), nullptr);
   EXPECT_NE(errors.find("[2409]"), std::string::npos);
+}
+
+std::vector<S_SWFT*> sitesOf(const S_ML* ml) {
+  std::vector<S_SWFT*> v;
+  for (S_SWFT* s = ml->sites; s; s = s->next) v.push_back(s);
+  return v;
+}
+
+S_SWFT* addSite(S_ML* ml, const char* description, const char* atom, const char* key, int nPos,
+                int flags) {
+  S_SWFT* site = NEW0(S_SWFT);
+  site->description = description ? msncpy(description, -1) : nullptr;
+  std::strcpy(site->atom, atom);
+  std::strcpy(site->key, key);
+  site->first = 3;
+  site->last = 9;
+  site->third = 11;
+  site->fourth = 12;
+  site->nPos = static_cast<unsigned char>(nPos);
+  site->kind = 'B';
+  site->flags = static_cast<unsigned char>(flags);
+  S_SWFT** tail = &ml->sites;
+  while (*tail) tail = &(*tail)->next;
+  *tail = site;
+  return site;
+}
+
+TEST_F(SplicedSectionTest, SitesAreReadWithTextSplitAtAtom) {
+  Bytes sites;
+  sites.i4(0).text("loop atom=ca").i4(1).i4(1).raw("KEYNAME1", 8).u1(3 << 2).u1('A').u1(1).i4(7);
+  sites.i4(0).i4(2).i4(5).raw("KEY", 3).raw("\0\0\0\0\0", 5).u1(0).u1('C').u1(0x21);
+  sites.i4(-2);
+  S_OB* back = keep(read(splice(0x80, sites.b, "")));
+  ASSERT_NE(back, nullptr);
+  std::vector<S_SWFT*> v = sitesOf(back->firstMol);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_STREQ(v[0]->description, "loop");
+  EXPECT_STREQ(v[0]->atom, "ca");
+  EXPECT_STREQ(v[0]->key, "KEYNAME1");
+  EXPECT_EQ(v[0]->nPos, 3);
+  EXPECT_EQ(v[0]->third, 7);
+  EXPECT_EQ(v[0]->kind, 'A');
+  EXPECT_EQ(v[1]->description, nullptr);
+  EXPECT_STREQ(v[1]->atom, "");
+  EXPECT_STREQ(v[1]->key, "KEY");
+  EXPECT_EQ(v[1]->flags, 0x21);
+  EXPECT_EQ(v[1]->last, 5);
+  EXPECT_EQ(v[1]->third, 0);
+}
+
+// The writer's bytes of a small sites section: the site without flags is
+// left out, the four-position site carries its text with the atom appended.
+TEST_F(SplicedSectionTest, SitesSectionHasExactBytes) {
+  Bytes sites;
+  sites.i4(0).text("helix atom=ca").i4(3).i4(9).raw("HELIX\0\0\0", 8).u1(4 << 2).u1('B').u1(0x12);
+  sites.i4(11).i4(12);
+  sites.i4(0).i4(3).i4(9).raw("KEY12345", 8).u1(1 << 2).u1('B').u1(0x01);
+  sites.i4(-2);
+  std::string expected = splice(0x80, sites.b, "");
+  S_OB* ob = keep(makeObject("sp", {{{{"n", true}}}}, 1));
+  S_ML* ml = ob->firstMol;
+  addSite(ml, "helix", "ca", "HELIX", 4, 0x12);
+  addSite(ml, "hidden", "", "TURN", 1, 0);
+  addSite(ml, nullptr, "", "KEY12345", 1, 0x01);
+  EXPECT_EQ(write(ob, 0x80), expected);
+  // Without bit 7 of the request no sites are written.
+  EXPECT_EQ(write(ob, 0).size(), expected.size() - sites.b.size());
+}
+
+TEST_F(ObjectFormatTest, SitesBitFollowsRequestAndMolecules) {
+  struct Case {
+    unsigned int request;
+    bool withSites;
+    bool selected;
+    bool bit;
+  } cases[] = {
+      {1, true, true, true},      {1, false, true, false}, {0x80, true, false, true},
+      {0x80, false, true, false}, {0, true, true, false},  {2, true, true, true},
+      {2, true, false, false},
+  };
+  for (const Case& c : cases) {
+    S_OB* ob = keep(makeObject("b", {{{{"n", true}}}}, 1));
+    ob->firstMol->selMask = c.selected ? 1 : 0;
+    if (c.withSites) addSite(ob->firstMol, "s", "", "K", 0, 1);
+    int mask = 0;
+    S_OB* back = keep(read(write(ob, c.request), nullptr, &mask));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ((mask & 0x80) != 0, c.bit) << c.request << " " << c.withSites << c.selected;
+    EXPECT_EQ(back->firstMol->sites != nullptr, c.bit) << c.request;
+    EXPECT_EQ(mask & 0x200, 0);
+  }
+}
+
+// Sites of two molecules and crystal symmetry with biological units survive
+// a write and read for both object kinds; a unit record without a valid
+// space group keeps the symmetry record invalid.
+TEST_F(ObjectFormatTest, SitesAndSymmetryRoundTrip) {
+  struct Case {
+    int kind;
+    bool valid;
+    bool bio;
+  } cases[] = {{1, true, true}, {0, true, true}, {1, false, true}, {0, true, false}};
+  for (const Case& c : cases) {
+    S_OB* ob = keep(makeObject("sy", {{{{"n", true}, {"ca", true}}}, {{{"o", true}}}}, c.kind));
+    S_SY* sy = NEW0(S_SY);
+    ob->symmetry = sy;
+    sy->valid = c.valid;
+    std::strcpy(sy->group, "P 21 21 21");
+    sy->number = 19;
+    for (int i = 0; i < 6; i++) sy->cell[i] = 10.5f + i;
+    if (c.bio) {
+      S_BIOSY* bio = NEW0(S_BIOSY);
+      sy->bio = bio;
+      bio->nUnits = 2;
+      bio->units = NNEW0(char*, 2);
+      bio->units[0] = msncpy("AB", -1);
+      bio->units[1] = msncpy("C", -1);
+      bio->values = NNEW0(int32_t, 2);
+      bio->values[0] = 4;
+      bio->values[1] = -1;
+      bio->nMatrices = 1;
+      bio->matrices = NNEW0(double, 12);
+      for (int i = 0; i < 12; i++) bio->matrices[i] = 0.25 * i - 1.0;
+    }
+    addSite(ob->firstMol, "first", "", "SITE", 2, 0x11);
+    addSite(ob->firstMol->next, "second", "cb", "BINDING", 4, 0x3);
+    std::string bytes = write(ob, 1);
+    int consumed = 0;
+    S_OB* back = keep(read(bytes, &consumed));
+    ASSERT_NE(back, nullptr) << c.kind;
+    EXPECT_EQ(consumed, static_cast<int>(bytes.size()));
+    ASSERT_NE(back->symmetry, nullptr);
+    const S_SY* got = back->symmetry;
+    EXPECT_EQ(got->valid, c.valid);
+    if (c.valid) {
+      EXPECT_STREQ(got->group, "P 21 21 21");
+      EXPECT_EQ(got->number, 19);
+      for (int i = 0; i < 6; i++) EXPECT_EQ(got->cell[i], 10.5f + i);
+    }
+    ASSERT_EQ(got->bio != nullptr, c.bio);
+    if (c.bio) {
+      ASSERT_EQ(got->bio->nUnits, 2);
+      EXPECT_STREQ(got->bio->units[0], "AB");
+      EXPECT_STREQ(got->bio->units[1], "C");
+      EXPECT_EQ(got->bio->values[1], -1);
+      ASSERT_EQ(got->bio->nMatrices, 1);
+      for (int i = 0; i < 12; i++) EXPECT_EQ(got->bio->matrices[i], 0.25 * i - 1.0);
+    }
+    std::vector<S_SWFT*> s0 = sitesOf(back->firstMol);
+    std::vector<S_SWFT*> s1 = sitesOf(back->firstMol->next);
+    ASSERT_EQ(s0.size(), 1u);
+    ASSERT_EQ(s1.size(), 1u);
+    EXPECT_STREQ(s0[0]->description, "first");
+    EXPECT_EQ(s0[0]->third, 0);  // two positions: the others are not stored
+    EXPECT_STREQ(s1[0]->description, "second");
+    EXPECT_STREQ(s1[0]->atom, "cb");
+    EXPECT_STREQ(s1[0]->key, "BINDING");
+    EXPECT_EQ(s1[0]->first, 3);
+    EXPECT_EQ(s1[0]->last, 9);
+    EXPECT_EQ(s1[0]->third, 11);
+    EXPECT_EQ(s1[0]->fourth, 12);
+    EXPECT_EQ(s1[0]->nPos, 4);
+    EXPECT_EQ(s1[0]->kind, 'B');
+    EXPECT_EQ(s1[0]->flags, 0x3);
+    EXPECT_EQ(write(back, 1), bytes) << c.kind;
+  }
+}
+
+// Symmetry, units and sites: every cut and every bad count fails the read
+// with the reader's message and leaves nothing behind.
+class BadSymmetryTest : public ObjectFormatTest {
+protected:
+  S_OB* source() {
+    S_OB* ob = keep(makeObject("z", {{{{"n", true}}}, {{{"o", true}}}}, 1));
+    ob->symmetry = NEW0(S_SY);
+    ob->symmetry->valid = true;
+    std::strcpy(ob->symmetry->group, "P 1");
+    S_BIOSY* bio = NEW0(S_BIOSY);
+    ob->symmetry->bio = bio;
+    bio->nUnits = 1;
+    bio->units = NNEW0(char*, 1);
+    bio->units[0] = msncpy("A", -1);
+    bio->values = NNEW0(int32_t, 1);
+    bio->nMatrices = 1;
+    bio->matrices = NNEW0(double, 12);
+    addSite(ob->firstMol, "a", "ca", "K", 3, 1);
+    addSite(ob->firstMol->next, "b", "", "K", 4, 1);
+    return ob;
+  }
+  void expectFailure(const std::string& bytes, const char* what) {
+    S_OB* back = nullptr;
+    std::string errors = testshell::errorsOf([&] { back = read(bytes); });
+    EXPECT_EQ(back, nullptr) << what;
+    EXPECT_NE(errors.find("[2409]"), std::string::npos) << what;
+    keep(back);
+  }
+};
+
+TEST_F(BadSymmetryTest, EveryTruncationFails) {
+  std::string bytes = write(source(), 1);
+  for (size_t n = 9; n < bytes.size(); n++) expectFailure(bytes.substr(0, n), "cut");
+  EXPECT_EQ(sh->firstObject, nullptr);
+}
+
+TEST_F(BadSymmetryTest, CorruptedCountsFail) {
+  std::string bytes = write(source(), 1);
+  // The symmetry count follows the three texts "", "z", "".
+  const size_t symmetry = 19 + 5 + 6 + 5;
+  const size_t units = symmetry + 8 + 4 + 24 + 1;  // after the presence byte
+  Bytes t;
+  t.text("a atom=ca");
+  size_t site = bytes.find(t.b);
+  ASSERT_NE(site, std::string::npos);
+  size_t nextList = bytes.find(Bytes().i4(-1).i4(1).b, site);
+  ASSERT_NE(nextList, std::string::npos);
+  struct Case {
+    const char* what;
+    size_t offset;
+    long long value;
+  } cases[] = {
+      {"negative group count", symmetry, -1},
+      {"huge group count", symmetry, 0x7ffffff0},
+      {"too many unit names", units, 13},
+      {"negative unit names", units, -2},
+      {"too many matrices", units + 4, 65},
+      {"matrices beyond the record", units + 4, 64},
+      {"huge unit text", units + 8, 0x7fffffff},
+      {"huge site text", site, 0x7ffffff0},
+      {"site molecule beyond the table", nextList + 4, 2},
+      {"negative site molecule", nextList + 4, -1},
+  };
+  for (const Case& c : cases) {
+    std::string bad = bytes;
+    bad.replace(c.offset, 4, Bytes().i4(c.value).b);
+    expectFailure(bad, c.what);
+  }
+  EXPECT_EQ(sh->firstObject, nullptr);
 }
 
 TEST_F(SplicedSectionTest, DisplaySectionIsReadPast) {
