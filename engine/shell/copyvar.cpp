@@ -51,17 +51,24 @@ T* newElements(const char* name, int n) {
   return CNNEW(T, name, n > 0 ? n : 1);
 }
 
+// Gives the target array the new element block: its own elements, no
+// display extras, no link, the source's flags without the protected bits.
+template <class A, class T>
+void adoptElements(A* t, const A* s, T* pt, int n) {
+  t->pt = pt;
+  t->size = n;
+  t->extra = nullptr;
+  t->link = nullptr;
+  t->flags = copiedFlags(s->flags);
+}
+
 int copyIarray(S_VAIIAY* t, const S_VAIIAY* s) {
   if (!arrayHeadCopyable(s->extra)) return unsupported();
   int n = s->size > 0 ? s->size : 0;
   int* pt = newElements<int>("int", n);
   if (!pt) return t->pt = nullptr, t->size = 0, 0;
   if (n && s->pt) memcpy(pt, s->pt, sizeof(int) * static_cast<size_t>(n));
-  t->pt = pt;
-  t->size = n;
-  t->extra = nullptr;
-  t->link = nullptr;
-  t->flags = copiedFlags(s->flags);
+  adoptElements(t, s, pt, n);
   return 1;
 }
 
@@ -72,11 +79,7 @@ int copyRarray(S_VADBAY* t, const S_VADBAY* s) {
   t->spec = nullptr;  // the caller owns what the target held
   if (!pt) return t->pt = nullptr, t->size = 0, 0;
   if (n && s->pt) memcpy(pt, s->pt, sizeof(double) * static_cast<size_t>(n));
-  t->pt = pt;
-  t->size = n;
-  t->extra = nullptr;
-  t->link = nullptr;
-  t->flags = copiedFlags(s->flags);
+  adoptElements(t, s, pt, n);
   if (s->spec && n && !copyArraySpec(t, s->spec, false)) return 0;
   return 1;
 }
@@ -97,11 +100,7 @@ int copySarray(S_VASTAY* t, const S_VASTAY* s) {
       return 0;
     }
   }
-  t->pt = pt;
-  t->size = n;
-  t->extra = nullptr;
-  t->link = nullptr;
-  t->flags = copiedFlags(s->flags);
+  adoptElements(t, s, pt, n);
   return 1;
 }
 
