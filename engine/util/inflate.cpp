@@ -17,13 +17,18 @@ const unsigned WMASK = INFLATE_WSIZE - 1;
 const unsigned BMAX = 15;   // longest code
 const unsigned N_MAX = 288;  // most codes in one table
 
+// Entry kinds beyond literal (16) and end of block (15): 17-31 link to a
+// sub-table, 99 marks an invalid code, whose v.t is null or garbage.
+const unsigned char INVALID = 99;
+inline bool isLink(const huft* h) { return h->e > 16 && h->e != INVALID; }
+
 // Lengths of codes 257..287 and their extra bits (286, 287 invalid).
 const unsigned short cplens[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 15,
                                    17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83,
                                    99, 115, 131, 163, 195, 227, 258, 0, 0};
 const unsigned char cplext[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1,
                                   1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4,
-                                  4, 4, 5, 5, 5, 5, 0, 99, 99};
+                                  4, 4, 5, 5, 5, 5, 0, INVALID, INVALID};
 // Distances of codes 0..29 and their extra bits.
 const unsigned short cpdist[30] = {
     1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
@@ -96,9 +101,11 @@ struct Inflater {
     w = 0;
     return true;
   }
+  // Flushes before writing: the fast loop may leave the window full.
   bool put(unsigned char c) {
+    if (w == INFLATE_WSIZE && !flushWindow()) return false;
     win[w++] = c;
-    return w < INFLATE_WSIZE || flushWindow();
+    return true;
   }
   // Looks up one code, descending into sub-tables, fetching input bytes
   // only while the entry needs more bits than are in hand. Null on an
@@ -110,9 +117,9 @@ struct Inflater {
         if (!fetch()) return nullptr;
         continue;
       }
-      if (h->e == 99) return nullptr;
+      if (h->e == INVALID) return nullptr;
       drop(h->b);
-      if (h->e <= 16) return h;
+      if (!isLink(h)) return h;
       width = h->e - 16;
       t = h->v.t;
     }
@@ -228,7 +235,7 @@ int huft_build(const unsigned* b, unsigned n, unsigned s,
   // Every entry starts invalid, with its table's full width so that the
   // decoder fetches all the bits it may before calling the code invalid.
   for (unsigned i = 0; i < rootSize; i++) {
-    tab[i].e = 99;
+    tab[i].e = INVALID;
     tab[i].b = static_cast<unsigned char>(root);
     tab[i].v.t = nullptr;
   }
@@ -237,7 +244,7 @@ int huft_build(const unsigned* b, unsigned n, unsigned s,
     if (!subWidth[i]) continue;
     unsigned size = 1u << subWidth[i];
     for (unsigned j = 0; j < size; j++) {
-      sub[j].e = 99;
+      sub[j].e = INVALID;
       sub[j].b = subWidth[i];
       sub[j].v.t = nullptr;
     }
@@ -294,12 +301,12 @@ int Inflater::codesFast(const huft* tl, const huft* td, unsigned bl,
       k += 8;
     }
     const huft* h = tl + (b & ml);
-    while (h->e > 16) {
+    while (isLink(h)) {
       b >>= h->b;
       k -= h->b;
       h = h->v.t + (b & lowMask(h->e - 16u));
     }
-    if (h->e == 99) {
+    if (h->e == INVALID) {
       result = 1;
       break;
     }
@@ -321,12 +328,12 @@ int Inflater::codesFast(const huft* tl, const huft* td, unsigned bl,
       break;
     }
     h = td + (b & md);
-    while (h->e > 16) {
+    while (isLink(h)) {
       b >>= h->b;
       k -= h->b;
       h = h->v.t + (b & lowMask(h->e - 16u));
     }
-    if (h->e == 99) {
+    if (h->e == INVALID) {
       result = 1;
       break;
     }

@@ -11,8 +11,8 @@
 enum { INFLATE_WSIZE = 32768 };
 
 // One entry of a decoding table. e: 16 literal, 15 end of block, 0-13
-// extra bits of a length or distance, 99 invalid code, 17 and above a
-// sub-table indexed by the next e - 16 bits. b: bits this entry consumes.
+// extra bits of a length or distance, 99 invalid code, 17-31 a sub-table
+// indexed by the next e - 16 bits. b: bits this entry consumes.
 struct huft {
   unsigned char e;
   unsigned char b;

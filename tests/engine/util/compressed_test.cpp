@@ -21,6 +21,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
+#include "tests/engine/util/deflatebits.h"
 
 namespace {
 
@@ -304,6 +305,41 @@ TEST_F(CompressedTest, TruncatedAndDamagedInputsFail) {
     }
     EXPECT_TRUE(found) << c.message << " in: " << text;
     EXPECT_EQ(text.find("[1790]"), std::string::npos) << text;
+  }
+}
+
+// Small gzip files whose deflate stream uses a code the fixed tables leave
+// invalid, with enough bytes behind it for the fast decoding loop.
+TEST_F(CompressedTest, InvalidDeflateCodesInGzipFail) {
+  struct Case {
+    const char* what;
+    unsigned lenSym, distSym;
+  } cases[] = {
+      {"length code 286", 286, 0},
+      {"length code 287", 287, 0},
+      {"distance code 30", 257, 30},
+      {"distance code 31", 257, 31},
+  };
+  for (const Case& c : cases) {
+    std::string gz = deflatebits::gzipMember(deflatebits::invalidCodeStream(c.lenSym, c.distSym),
+                                             deflatebits::Bytes(3, 'a'));
+    writeFile("bad.gz", gz);
+    bool ok = true;
+    load("bad.gz", &ok);
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_NE(messages().find("invalid compressed data--format violated"), std::string::npos)
+        << c.what;
+  }
+}
+
+TEST_F(CompressedTest, WindowFilledExactlyInGzip) {
+  const deflatebits::Bytes data = deflatebits::windowFullOutput();
+  const std::string expect(data.begin(), data.end());
+  for (auto fill : {deflatebits::FullInsideBlock, deflatebits::FullThenFixedBlock}) {
+    writeFile("full.gz", deflatebits::gzipMember(deflatebits::windowFullStream(fill), data));
+    bool ok = false;
+    EXPECT_TRUE(load("full.gz", &ok) == expect) << "fill " << fill;
+    EXPECT_TRUE(ok) << messages();
   }
 }
 

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/util/deflatebits.h"
+
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using deflatebits::BitWriter;
+using deflatebits::Bytes;
 
 Bytes randomBytes(size_t n, unsigned seed) {
   std::mt19937 g(seed);
@@ -69,6 +72,7 @@ struct Chunked {
   const Bytes* in;
   size_t pos = 0, chunk;
   Bytes out;
+  unsigned largestFlush = 0;
 };
 int chunkRefill(S_INFLATEIO* io) {
   Chunked* c = static_cast<Chunked*>(io->user);
@@ -80,11 +84,14 @@ int chunkRefill(S_INFLATEIO* io) {
   return 1;
 }
 int chunkFlush(S_INFLATEIO* io, const unsigned char* b, unsigned n) {
-  static_cast<Chunked*>(io->user)->out.insert(static_cast<Chunked*>(io->user)->out.end(), b,
-                                               b + n);
+  Chunked* c = static_cast<Chunked*>(io->user);
+  c->out.insert(c->out.end(), b, b + n);
+  c->largestFlush = std::max(c->largestFlush, n);
   return 1;
 }
-int decodeChunked(const Bytes& in, size_t chunk, Bytes* out, size_t* used) {
+// *largestFlush (when given): the most bytes the window sent at once.
+int decodeChunked(const Bytes& in, size_t chunk, Bytes* out, size_t* used,
+                  unsigned* largestFlush = nullptr) {
   Chunked c{&in, 0, chunk, {}};
   S_INFLATEIO io;
   io.next = io.end = in.data();
@@ -95,39 +102,9 @@ int decodeChunked(const Bytes& in, size_t chunk, Bytes* out, size_t* used) {
   int r = inflateStream(&io, window.data());
   *out = c.out;
   *used = size_t(io.next - in.data());
+  if (largestFlush) *largestFlush = c.largestFlush;
   return r;
 }
-
-// Deflate bits: fields least significant bit first, Huffman codes most
-// significant bit first.
-struct BitWriter {
-  Bytes out;
-  unsigned acc = 0, n = 0;
-  void bits(unsigned v, unsigned k) {
-    for (unsigned i = 0; i < k; i++) {
-      acc |= ((v >> i) & 1) << n;
-      if (++n == 8) {
-        out.push_back(static_cast<unsigned char>(acc));
-        acc = n = 0;
-      }
-    }
-  }
-  void code(unsigned c, unsigned len) {
-    for (unsigned i = len; i-- > 0;) bits((c >> i) & 1, 1);
-  }
-  Bytes done() {
-    if (n) out.push_back(static_cast<unsigned char>(acc));
-    acc = n = 0;
-    return out;
-  }
-  // Fixed-code literal/length symbol.
-  void fixedSym(unsigned v) {
-    if (v < 144) code(0x30 + v, 8);
-    else if (v < 256) code(0x190 + v - 144, 9);
-    else if (v < 280) code(v - 256, 7);
-    else code(0xC0 + v - 280, 8);
-  }
-};
 
 // Canonical codes of a length list.
 std::vector<unsigned> canonical(const std::vector<unsigned>& len) {
@@ -287,9 +264,41 @@ TEST(Inflate, FixedBlockCodes) {
       {"distance 2 with one byte of output", fixedMatch(257, 0, 0, 1)},
       {"distance 32768 with one byte of output", fixedMatch(257, 0, 0, 29, 8191, 13)},
   };
+  // As they stand the codes meet the slow path; with 8 and more bytes
+  // after them, the fast loop (once a SIGSEGV on the invalid codes).
   for (const Case& c : bad) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(decode(c.in, &out, 1000), 1);
+    for (size_t padding : {0, 8, 64}) {
+      SCOPED_TRACE(std::string(c.what) + ", padding " + std::to_string(padding));
+      Bytes in = c.in;
+      in.insert(in.end(), padding, 0);
+      EXPECT_EQ(decode(in, &out, 1000), 1);
+      size_t used;
+      EXPECT_EQ(decodeChunked(in, in.size(), &out, &used), 1);
+    }
+  }
+}
+
+// The fast loop may fill the window to its last byte; the next byte, from
+// the slow path or the next block, goes into a flushed window.
+TEST(Inflate, WindowFilledExactlyByTheFastLoop) {
+  const Bytes expect = deflatebits::windowFullOutput();
+  for (auto fill : {deflatebits::FullInsideBlock, deflatebits::FullThenFixedBlock,
+                    deflatebits::FullThenStoredBlock}) {
+    SCOPED_TRACE("fill " + std::to_string(fill));
+    Bytes z = deflatebits::windowFullStream(fill);
+    Bytes reference;
+    ASSERT_TRUE(deflatebits::zlibInflate(z, expect.size(), &reference));
+    ASSERT_TRUE(reference == expect);
+    Bytes out;
+    ASSERT_EQ(decode(z, &out, expect.size()), 0);
+    EXPECT_TRUE(out == expect);
+    for (size_t chunk : {size_t(5), z.size()}) {
+      size_t used = 0;
+      unsigned largest = 0;
+      ASSERT_EQ(decodeChunked(z, chunk, &out, &used, &largest), 0);
+      EXPECT_TRUE(out == expect) << "chunk " << chunk;
+      EXPECT_LE(largest, unsigned(INFLATE_WSIZE));
+    }
   }
 }
 
