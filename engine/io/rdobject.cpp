@@ -1,11 +1,13 @@
 // Reader of the current molecular object record (versions 50 to 59): every
 // count, index and length is checked against the bytes that remain and the
-// record's own tables before anything is allocated; a bad record leaves an
-// empty object and the [2409] message.
+// record's own tables before anything is allocated, and no stored link is
+// kept that deletion could follow out of the object's live atoms; a bad
+// record leaves an empty object and the [2409] message.
 #include "engine/io/rdobject.h"
 
 #include <cctype>   // for isalnum
 #include <cmath>    // for std::isnan
+#include <cstdint>  // for int16_t
 #include <cstdlib>  // for free
 #include <cstring>
 #include <string>
@@ -94,6 +96,16 @@ struct In {
     return ok ? n : 0;
   }
 };
+
+// A stored value in hundredths as a short; NaN reads as 0 and values beyond
+// the range as its ends, since the conversion of those is undefined.
+int16_t hundredths(float f) {
+  if (std::isnan(f)) return 0;
+  float v = f * 100.0f;
+  if (v >= 32767.0f) return 32767;
+  if (v <= -32768.0f) return -32768;
+  return static_cast<int16_t>(v);
+}
 
 void copyField(char* to, size_t capacity, const std::string& s) {
   size_t n = s.size() < capacity - 1 ? s.size() : capacity - 1;
@@ -318,12 +330,18 @@ bool allocAtoms(S_RE* re, int n, bool full, int bondSlots, std::vector<S_AT*>& t
     re->mm[block] = nb;
     re->tamm[block++] = 'b';
   }
+  // The atom chain runs in residue order across the object and is linked
+  // as the atoms come, so that deleting a half-read object reaches each.
   for (int i = 0; i < n; i++) {
     S_AT* at = &atoms[i];
     at->re = re;
     at->occ = 1.0f;
     at->bfac = 20.0f;
     if (vks) at->vk = &vks[i];
+    if (!table.empty()) {
+      at->prev = table.back();
+      at->prev->next = at;
+    }
     table.push_back(at);
   }
   re->firstAtom = atoms;
@@ -349,8 +367,10 @@ bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
     int n = in.i4();
     int bonds = r.full ? 0 : in.i4();
     if (!in.ok) break;
+    // The label atom is one of the residue's own.
+    int first = static_cast<int>(r.atoms.size());
     if ((mi != previous && mi != previous + 1) || mi >= nMol || n < 0 || bonds < 0 ||
-        n > nAtoms - static_cast<int>(r.atoms.size()) || label < -1 || label >= nAtoms) {
+        n > nAtoms - first || label < -1 || (label >= 0 && (label < first || label >= first + n))) {
       return in.ok = false;
     }
     previous = mi;
@@ -373,7 +393,7 @@ bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
     re->ss = ss;
     re->marks = static_cast<unsigned char>((re->marks & 0xF0) | (marks & 0xF));
     std::memcpy(re->name, name, 4);
-    r.resFirstAtom.push_back(static_cast<int>(r.atoms.size()));
+    r.resFirstAtom.push_back(first);
     if (!allocAtoms(re, n, r.full, bonds > 0 ? n + bonds : 0, r.atoms)) return in.ok = false;
     r.res.push_back(re);
     r.bondLists.push_back(std::move(list));
@@ -486,8 +506,11 @@ bool readAtoms(In& in, Record& r) {
     int next = in.i4();
     int residue = in.i4();
     if (!in.ok) break;
-    if (code < 0 || code >= VK_ATOM_CODES || !sh->atomCodes || next < -1 || next >= na ||
-        residue < 0 || residue >= static_cast<int>(r.res.size())) {
+    // A full object's chain runs forward through the atoms in residue
+    // order, each once; deletion follows it and must find every atom alive.
+    bool chained = r.full ? next == (i + 1 < na ? i + 1 : -1) : next >= -1 && next < na;
+    if (code < 0 || code >= VK_ATOM_CODES || !sh->atomCodes || !chained || residue < 0 ||
+        residue >= static_cast<int>(r.res.size())) {
       wrer(" ");
       return in.ok = false;
     }
@@ -500,24 +523,18 @@ bool readAtoms(In& in, Record& r) {
     at->fcharge12 = static_cast<signed char>(in.u1());
     at->altLoc = static_cast<char>(in.u1());
     at->bondCodes = static_cast<uint32_t>(in.i4());
-    if (r.full) {
-      if (!readVk(in, r, at)) return false;
-      at->vk->chainNext = next < 0 ? nullptr : r.atoms[next];
-    }
+    if (r.full && !readVk(in, r, at)) return false;
     // A full object's entries come in residue order; a Cartesian one's
     // follow the next links.
     current = r.full ? i + 1 : next;
   }
   if (!in.ok) return false;
-  // The atom chain runs in residue order across the object.
-  for (int i = 0; i < na; i++) {
-    S_AT* at = r.atoms[i];
-    at->prev = i > 0 ? r.atoms[i - 1] : nullptr;
-    at->next = i + 1 < na ? r.atoms[i + 1] : nullptr;
-    if (at->vk && at->vk->chainNext && at->vk->chainNext->vk)
-      at->vk->chainNext->vk->chainPrev = at;
+  if (!r.full) return resolveBonds(r);
+  for (int i = 0; i + 1 < na; i++) {
+    r.atoms[i]->vk->chainNext = r.atoms[i + 1];
+    r.atoms[i + 1]->vk->chainPrev = r.atoms[i];
   }
-  return r.full || resolveBonds(r);
+  return true;
 }
 
 // Passes over the display section, which this model does not hold.
@@ -636,7 +653,7 @@ void readProperties(In& in, Record& r) {
       re->vVal = in.f4();
       float w = in.f4();
       if (r.version <= 53) {
-        re->values[3] = static_cast<int16_t>(w * 100.0f);
+        re->values[3] = hundredths(w);
         w = 0.0f;
       }
       re->wVal = w;
@@ -695,7 +712,7 @@ bool readOptional(In& in, Record& r) {
         if (r.version >= 54) {
           for (int16_t& v : re->values) v = static_cast<int16_t>(in.s2());
         } else {
-          for (int i = 0; i < 3; i++) re->values[i] = static_cast<int16_t>(in.f4() * 100.0f);
+          for (int i = 0; i < 3; i++) re->values[i] = hundredths(in.f4());
         }
       }
     }
