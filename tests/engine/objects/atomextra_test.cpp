@@ -20,7 +20,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 
-namespace {
+namespace atomextra_test {
 
 // One object with one molecule of residues of the given atom counts; the
 // atoms form one chain through next. Freed with its extras and pool.
@@ -541,4 +541,4 @@ TEST_F(AtomExtraShell, ReadsExtrasFromInputBuffer) {
   free(buffer);
 }
 
-}  // namespace
+}  // namespace atomextra_test

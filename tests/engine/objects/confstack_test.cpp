@@ -21,7 +21,7 @@
 #include "engine/util/zwrap.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace confstack_test {
 
 S_CF* conf(const S_AK& ak, int i) {
   return reinterpret_cast<S_CF*>(static_cast<char*>(ak.data) + i * ak.blocks * CF_BLOCK);
@@ -135,8 +135,6 @@ protected:
   S_AK in = {};
   S_AK out = {};
 };
-
-}  // namespace
 
 TEST(ConfStride, BlocksOf248Bytes) {
   struct {
@@ -455,3 +453,5 @@ TEST_F(ConfStackTest, HeaderRewriteOfAnOlderHeaderGrowsTheBlob) {
   EXPECT_FALSE(updateStackHeaderInOb(nullptr, &newHead));
   freeObject(ob);
 }
+
+}  // namespace confstack_test

@@ -16,7 +16,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
 
-namespace {
+namespace objtree_test {
 
 // Residue types by class index, enough for the type derivation.
 S_RETY residueTypes[14];
@@ -450,4 +450,4 @@ TEST_F(ObjectTreeTest, FixedStateFailsCleanlyWithoutMemory) {
   EXPECT_EQ(initObjectTree(), 1);
 }
 
-}  // namespace
+}  // namespace objtree_test

@@ -15,7 +15,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/shell/vkshell.h"
 
-namespace {
+namespace vekmolob_test {
 
 // A detached record: molecules given by their residues' atom counts, one
 // atom chain through all of them, residues owning their atom blocks, every
@@ -68,8 +68,6 @@ VekMolob handleOn(S_OB* ob) {
 }
 
 class VekMolobShell : public testshell::ShellTest {};
-
-}  // namespace
 
 TEST(VekMolobHandle, CopiesDestroyedInAnyOrderKeepTheObjectUntilTheLast) {
   for (int order = 0; order < 6; order++) {
@@ -229,3 +227,5 @@ TEST_F(VekMolobShell, TruncatedRecordLeavesTheStreamAndAnEmptyHandle) {
     EXPECT_EQ(in.position(), 0) << n;
   }
 }
+
+}  // namespace vekmolob_test

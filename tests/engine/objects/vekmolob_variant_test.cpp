@@ -14,7 +14,7 @@
 #include "base/ubinstream.h"
 #include "engine/objects/objtree.h"
 
-namespace {
+namespace vekmolob_variant_test {
 
 // An object record outside any shell: one molecule of `residues` residues
 // sharing `atoms` atoms (the remainder in the last one), one atom chain.
@@ -54,8 +54,6 @@ VekMolob objectNamed(const char* name, int atoms, int residues) {
   ob->refCount = 1;
   return m;
 }
-
-}  // namespace
 
 TEST(VekMolobHandle, CountsReferencesToTheRecord) {
   VekMolob a = objectNamed("crambin", 327, 46);
@@ -135,3 +133,5 @@ TEST(VekMolobVariant, AbstractVectorOfObjects) {
   EXPECT_EQ(v->at(0).molobPtr()->object(), nullptr);
   EXPECT_EQ(v->at(1).molobPtr()->object(), m.object());
 }
+
+}  // namespace vekmolob_variant_test
