@@ -21,18 +21,51 @@ function(vkb_library name)
   endif()
 endfunction()
 
-# vkb_tests(<prefix> DEPS <libs...>): one test program per *_test.cpp of the
-# current folder, named <prefix>_<file stem>, registered with CTest.
+# vkb_tests(<prefix> DEPS <libs...>): every *_test.cpp of the current folder
+# in one test program <prefix>_tests, and the *_gui_test.cpp files in a
+# second one, <prefix>_gui_tests, that runs under an X server of its own;
+# the folder's other .cpp files (recorders of engine hooks) go into both.
+# CTest lists each test by its GoogleTest name behind "<prefix>.", labelled
+# <prefix> (<prefix>_gui), so `ctest -R`, `ctest -L` and --gtest_filter work.
+# Test code is compiled without optimisation and in unity batches (the
+# GoogleTest macros cost far more to optimise and parse than they gain);
+# the libraries under test keep their own flags.
 function(vkb_tests prefix)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  foreach(src ${tests})
-    get_filename_component(stem ${src} NAME_WE)
-    string(REGEX REPLACE "_test$" "" stem ${stem})
-    set(target ${prefix}_${stem})
-    add_executable(${target} ${src})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS ${prefix})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(plain "")
+  set(gui "")
+  set(support "")
+  foreach(src ${all})
+    if(src MATCHES "_gui_test\\.cpp$")
+      list(APPEND gui ${src})
+    elseif(src MATCHES "_test\\.cpp$")
+      list(APPEND plain ${src})
+    else()
+      list(APPEND support ${src})
+    endif()
   endforeach()
+  if(plain)
+    vkb_test_program(${prefix}_tests ${prefix} "${plain};${support}" "${ARG_DEPS}" "")
+  endif()
+  if(gui AND NOT VKB_BASE_ONLY)
+    vkb_test_program(${prefix}_gui_tests ${prefix} "${gui};${support}" "${ARG_DEPS}" gui)
+  endif()
+endfunction()
+
+function(vkb_test_program target prefix srcs deps gui)
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE ${deps} GTest::gtest GTest::gtest_main)
+  target_compile_options(${target} PRIVATE ${VKB_TEST_FLAGS})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VKB_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+  # One label per test: the discovered tests' properties take no lists.
+  # "<prefix>_gui" still matches both `-L <prefix>` and `-LE gui`.
+  set(label ${prefix})
+  if(gui)
+    set_target_properties(${target} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/xvfb-run.sh)
+    set(label ${prefix}_gui)
+  endif()
+  gtest_discover_tests(${target} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 120
+                       PROPERTIES LABELS ${label})
 endfunction()

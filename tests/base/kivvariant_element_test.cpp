@@ -594,7 +594,7 @@ const KivForeignType fakeChemical = {
     [](int n) -> KivAbstractVector* { return new TextVector(n); },
 };
 
-class ChemicalTable : public ::testing::Test {
+class ChemicalElementTable : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(KivForeignType::install(KV_Chemical, &fakeChemical)); }
   void TearDown() override { KivForeignType::install(KV_Chemical, nullptr); }
@@ -602,7 +602,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ChemicalTable, VectorsOfChemicals) {
+TEST_F(ChemicalElementTable, VectorsOfChemicals) {
   KivVariant c = KivVariant::createEmpty(KV_Chemical);
   *static_cast<KivString*>(c.ownedPtr()) = KivString("CCO");
   KivVariant two = c.vectorize(KV_Vector, 2);

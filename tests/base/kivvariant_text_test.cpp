@@ -1,6 +1,6 @@
 // Tests of the KivVariant texts: display text per type, expression literals,
 // double-quoted and CSV cells, the matrix layout and the JSON writers of
-// lists and maps, on a string and on the engine output (wrou, replaced here).
+// lists and maps, on a string and on the engine output (wrou, recorded by the test program).
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -23,20 +23,18 @@
 #include "base/numvector.h"
 #include "base/sparsevector.h"
 #include "base/umatrix.h"
+#include "tests/base/testengine.h"
 #include "tests/base/testvalues.h"
 
-// The pieces the JSON writers print on VekOut; this definition replaces the
-// stand-in of the base library.
-static std::vector<std::string> g_printed;
-static bool g_formatWasPercentS = true;
+// The pieces the JSON writers print on VekOut, recorded by the test
+// program's wrou (tests/base/testengine.cpp).
+using testengine::printed;
 
-int wrou(const char* format, ...) {
-  g_formatWasPercentS = g_formatWasPercentS && std::strcmp(format, "%s") == 0;
-  va_list args;
-  va_start(args, format);
-  g_printed.push_back(va_arg(args, const char*));
-  va_end(args);
-  return 0;
+// True when every piece was printed with the format "%s".
+static bool allPercentS() {
+  for (const testengine::Printed& p : printed)
+    if (p.format != "%s") return false;
+  return true;
 }
 
 namespace {
@@ -362,23 +360,22 @@ TEST(KivVariantJson, EngineOutputPrintsTheSameTextPieceByPiece) {
   KivString expected("");
   m.toJSON(expected, 1);
 
-  g_printed.clear();
-  g_formatWasPercentS = true;
+  printed.clear();
   VekOut out;
   m.toJSON(out, 1);
   std::string joined;
-  for (const std::string& piece : g_printed) joined += piece;
+  for (const testengine::Printed& piece : printed) joined += piece.text;
   EXPECT_EQ(joined, str(expected));
-  EXPECT_GT(g_printed.size(), 1u);
-  EXPECT_TRUE(g_formatWasPercentS);
+  EXPECT_GT(printed.size(), 1u);
+  EXPECT_TRUE(allPercentS());
 
   KivVariantVector items = variantVector({KivVariant(true), KivVariant(m)});
   KivString listText("");
   VariantVectorHelper<KivString, KivVariant>::toJSON(listText, 3, items.data(), items.size());
-  g_printed.clear();
+  printed.clear();
   VariantVectorHelper<VekOut, KivVariant>::toJSON(out, 3, items.data(), items.size());
   joined.clear();
-  for (const std::string& piece : g_printed) joined += piece;
+  for (const testengine::Printed& piece : printed) joined += piece.text;
   EXPECT_EQ(joined, str(listText));
 }
 

@@ -1,6 +1,6 @@
 // Tests of the XML reader: element ends, contents, attributes, children,
 // the listener walk, the conversion into value maps, its progress lines and
-// interruption (rdots, wrou and the info switch are replaced here), and
+// interruption (rdots, wrou and the info switch as the test program records them), and
 // malformed or hostile documents, also in views without a terminator.
 #include <gtest/gtest.h>
 
@@ -17,37 +17,15 @@
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
 #include "base/xmlreader.h"
+#include "tests/base/testengine.h"
 
-// ---- the engine services, recorded ----
+// ---- the engine services, recorded (tests/base/testengine.cpp) ----
 
-struct RdotsCall {
-  std::string text;
-  int n;
-};
-static std::vector<RdotsCall> g_rdots;
-static int g_interruptAtDot = 0;  // the k-th "." call (1-based) reports an interrupt
-static int g_dotCalls = 0;
-static std::string g_printed;
-static bool g_infoOn = true;
-
-int rdots(const char* text, int n) {
-  g_rdots.push_back({text, n});
-  if (std::strcmp(text, ".") != 0) return 0;
-  ++g_dotCalls;
-  return g_interruptAtDot > 0 && g_dotCalls >= g_interruptAtDot ? 1 : 0;
-}
-
-int wrou(const char* format, ...) {
-  char buf[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format, args);
-  va_end(args);
-  g_printed += buf;
-  return 0;
-}
-
-bool kivInfoMessagesOn() { return g_infoOn; }
+static auto& g_rdots = testengine::rdotsCalls;
+static int& g_interruptAtDot = testengine::interruptAtDot;
+static int& g_dotCalls = testengine::dotCalls;
+static std::string& g_printed = testengine::printedText;
+static bool& g_infoOn = testengine::infoOn;
 
 namespace {
 

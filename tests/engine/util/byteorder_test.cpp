@@ -15,15 +15,7 @@
 
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testshell.h"
-
-// Errors reach the host through this hook; the tests keep them.
-std::string gErrors;
-int winErrorMessagePopup(const char* format, va_list args) {
-  char text[4096];
-  vsnprintf(text, sizeof text, format, args);
-  gErrors += text;
-  return 1;
-}
+#include "tests/engine/util/testerrors.h"
 
 namespace {
 
