@@ -1,7 +1,8 @@
 // The viewer objects: default answers of the instance base, the viewer's
 // fields and the list of live viewers, the context lock that switches the
 // engine's global shell, the making and start-up of the viewer's shell,
-// creation from the element's attributes, and tear-down.
+// its private directory, creation from the element's attributes, and
+// tear-down.
 
 #include "plugin/instance.h"
 
@@ -24,6 +25,7 @@
 #include "engine/shell/interrupt.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vekenv.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
@@ -191,6 +193,10 @@ bool VekPluginInterface::makeShell() {
     unlock(true);
     return false;
   }
+  // Everything the page makes the engine write goes to a directory of the
+  // viewer's own, named by s_tempDir from here on. Without it page input
+  // may write nowhere; the viewer still shows.
+  pageMakePrivateDir();
   setLogical("l_info", 0);
   setLogical("l_warn", 0);
   vknolb(1, 0);
@@ -272,7 +278,10 @@ void VekPluginInstance::shut() {
     glFinish();
   }
   S_VKSHELL_* deleted = shell;
-  if (sh) deleteShell();
+  if (sh) {
+    pageRemovePrivateDir();  // with whatever a running read left in it
+    deleteShell();
+  }
   shell = nullptr;
   // The shell restored by unlock must not be the one just freed.
   for (int i = 0; i < savedShells.size(); ++i)

@@ -15,6 +15,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -172,6 +173,7 @@ void VekPluginInstance::StreamAsFile(NPStream*, const char* fname) {
   projectMissing = false;
   lock(true);
   switchContext();
+  pageAddReceivedFile(fname);  // the page's scripts may read what the viewer received
   projectRead = false;
   updateProject();
   unlock(true);
@@ -273,6 +275,11 @@ void VekPluginInterface::readProject(bool) {
   // queues above them is the project's.
   int depthBefore = sh->inputDepth;
   if (!projectFile.isEmpty() || !projectData.isEmpty()) {
+    // Project content comes from the page: it is marked before its first
+    // byte is opened, so that no file name of the page's choosing (one
+    // ending in a filter's suffix) starts a program.
+    unsigned char marked = sh->autoStartup;
+    sh->autoStartup = 1;
     KivString name = projectFile;
     if (KivDir::isUrl(name)) name.decodeURL(false);
     bool inBuffer = false;
@@ -299,13 +306,8 @@ void VekPluginInterface::readProject(bool) {
         else projectMissing = true;
       }
     }
-    if (inBuffer) {
-      // Project content comes from the page: it runs marked as start-up input.
-      unsigned char marked = sh->autoStartup;
-      sh->autoStartup = 1;
-      readBuffer(kInternalBuffer, !readersBuffer);
-      sh->autoStartup = marked;
-    }
+    if (inBuffer) readBuffer(kInternalBuffer, !readersBuffer);
+    sh->autoStartup = marked;
     clearInputBuffer(readersBuffer);
   }
   nofSlides = nofShellSlides();

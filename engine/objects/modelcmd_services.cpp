@@ -13,8 +13,8 @@ void itBindKey() {}
 #include <cstdio>   // for popen, fread, pclose
 #include <cstdlib>  // for malloc, realloc, free
 
-#include "engine/shell/cmfile.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 
 namespace {
@@ -37,10 +37,7 @@ int rdPipe(const char* command, char** buffer, long long* length, int /*flags*/)
   if (!command || !buffer || !length) return 0;
   // Running the command is the job here, so it goes through the shell; a
   // page's script starts no process at all.
-  if (sh && inAutoStartup()) {
-    return wrer("[940] cannot open pipe \"%s\": not run for a script from a web page",
-                command);
-  }
+  if (!pageMayRun(PAGE_RUN_PIPE, command)) return 0;
   if (sh && sh->nrfppi >= S_VKSHELL_::VK_FILTER_PIPES)
     return wrer("[941] too many pipes open (%d)", sh->nrfppi + 1);
   std::fflush(nullptr);  // the child must not repeat our buffered output

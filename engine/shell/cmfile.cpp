@@ -17,6 +17,7 @@
 #include "engine/shell/interrupt.h"  // for vkExitVEK
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -49,7 +50,7 @@ int pushSource() {
   }
   sh->inputFileStack[sh->inputDepth] = sh->inputFile;
   sh->inputSourceStack[sh->inputDepth] = sh->inputSource;
-  int inherited = inAutoStartup() ? CMFI_AUTO_STARTUP : 0;
+  int inherited = pageInput() ? CMFI_AUTO_STARTUP : 0;
   memset(&sh->inputSource, 0, sizeof sh->inputSource);
   sh->inputSource.lineMode = inherited;
   return 1;
@@ -95,14 +96,24 @@ bool isPipeStream(FILE* stream) {
 }
 
 // Opens name, then name + ".vek" when withVek; the stream and the name
-// opened in *found, or null.
-FILE* tryOpen(const std::string& name, bool withVek, std::string* found) {
+// opened in *found, or null. A name the gate refuses is not opened: it
+// sets *refused and ends the search.
+FILE* tryOpen(const std::string& name, bool withVek, std::string* found, bool* refused) {
+  if (*refused) return nullptr;
+  if (!pageMayRead(name.c_str())) {
+    *refused = true;
+    return nullptr;
+  }
   if (FILE* fp = fmopen(name.c_str())) {
     *found = name;
     return fp;
   }
   if (!withVek) return nullptr;
   std::string vek = name + ".vek";
+  if (!pageMayRead(vek.c_str())) {
+    *refused = true;
+    return nullptr;
+  }
   if (FILE* fp = fmopen(vek.c_str())) {
     *found = vek;
     return fp;
@@ -110,19 +121,15 @@ FILE* tryOpen(const std::string& name, bool withVek, std::string* found) {
   return nullptr;
 }
 
-FILE* tryInDirectory(const char* dir, const char* path, bool withVek, std::string* found) {
+FILE* tryInDirectory(const char* dir, const char* path, bool withVek, std::string* found,
+                     bool* refused) {
   if (!dir[0]) return nullptr;  // an unset directory is not the root
   std::string name = dir;
   if (name.back() != '/') name += '/';
-  return tryOpen(name + path, withVek, found);
+  return tryOpen(name + path, withVek, found, refused);
 }
 
 }  // namespace
-
-int inAutoStartup() {
-  if (!sh) return 0;
-  return (sh->inputSource.lineMode & CMFI_AUTO_STARTUP) || sh->autoStartup ? 1 : 0;
-}
 
 int oecmbf(char* text, int extraLine) {
   if (extraLine) {
@@ -158,13 +165,16 @@ int oecmfi(const char* path, int quiet) {
   bool withVek = !sh->fina.ext[0];
   bool hasDir = sh->fina.dir[0] != 0;
   std::string found;
-  FILE* fp = tryOpen(path, withVek, &found);
+  bool refused = false;
+  FILE* fp = tryOpen(path, withVek, &found, &refused);
+  if (refused) return 0;
   if (!fp && hasDir) {
     wrer("[2679] could not open file  '%s'  for mode \"r\"", path);
     return 0;
   }
-  if (!fp) fp = tryInDirectory(stringSetting("s_userDir"), path, withVek, &found);
-  if (!fp) fp = tryInDirectory(stringSetting("s_vekhome"), path, withVek, &found);
+  if (!fp) fp = tryInDirectory(stringSetting("s_userDir"), path, withVek, &found, &refused);
+  if (!fp) fp = tryInDirectory(stringSetting("s_vekhome"), path, withVek, &found, &refused);
+  if (refused) return 0;
   if (!fp) {
     if (quiet) return 1;
     wrer("[2680] could not open file '%s'  for mode \"r\"", path);

@@ -7,9 +7,10 @@
 #include <cstdio>
 
 // CMFI_AUTO_STARTUP marks a page's or project's start-up script. It is
-// inherited: every source pushed while the current one carries it carries
-// it too. Page input that comes through no command source (a project being
-// read) is marked by the host with sh->autoStartup.
+// inherited: every source pushed while the current input is page content
+// (pageInput, engine/shell/pagegate.h) carries it too. Page input that
+// comes through no command source (a project being read) is marked by the
+// host with sh->autoStartup.
 enum { CMFI_TEXTS = 10, CMFI_MAX_DEPTH = 200, CMFI_LINE_MODE = 0x1, CMFI_AUTO_STARTUP = 0x80 };
 
 // One command source: the stack of texts (the file's text at level 0 and
@@ -37,8 +38,9 @@ extern const unsigned char MCRYPT_SIGNATURE[4];
 int oecmbf(char* text, int extraLine);
 // Finds the command file path (as given, with ".vek" when it has no
 // extension, then in s_userDir and s_vekhome unless it has a directory
-// part), deciphers a ".e" file, and pushes it. 1 when pushed or when quiet
-// and not found; 0 after a message.
+// part), deciphers a ".e" file, and pushes it. Page input asks the gate
+// before each name is opened and stops at the first refused one. 1 when
+// pushed or when quiet and not found; 0 after a message.
 int oecmfi(const char* path, int quiet);
 // Pushes the open stream as a source; a regular file is read whole into
 // the source's text (decipher: enciphered without a signature), other
@@ -61,9 +63,6 @@ int oecmmacro(const char* text);
 // Sets the program's home directory to the directory part of name (before
 // its last '/' or '\\', "." without one). 0 for a null or empty name, else 1.
 int getVekPathFromVekFileName(const char* name);
-// 1 while the current source carries CMFI_AUTO_STARTUP or sh->autoStartup
-// is set: outside programs are not run then.
-int inAutoStartup();
 // Closes every pushed source and the typed line quietly (deleteShell;
 // filter streams are left to closeFilterPipes).
 void freeInputStack();

@@ -336,12 +336,7 @@ int compoundRow(int code) {
     case cm_restore: return gecmop(cm_preference) ? vkRestorePreference() : vkRestore();
     case cm_strip: return clearUndo(), vkStrip();
     case cm_undo: return undoCommand();
-    case cm_unix: {
-      // The status is no failure, but a refused program is.
-      bool refused = inAutoStartup();
-      vkUnix();
-      return refused ? 0 : 1;
-    }
+    case cm_unix: return vkUnix();  // the status is no failure, a refusal is
     case cm_macro: return mkMacro(0);
     case cm_function: return mkMacro(1);
     default: return -1;

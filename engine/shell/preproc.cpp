@@ -14,6 +14,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -109,9 +110,12 @@ std::string includeName(const char* line) {
 // when the whole source must end.
 bool includeFile(const char* line, S_CMFI* source) {
   std::string name = includeName(line);
+  // Page input includes only files the gate lets it read.
+  if (!pageMayRead(name.c_str())) return false;
   FILE* fp = fopen(name.c_str(), "rb");
   if (!fp) {
     std::string inHome = std::string(stringSetting("s_vekhome")) + "/" + name;
+    if (!pageMayRead(inHome.c_str())) return false;
     fp = fopen(inHome.c_str(), "rb");
   }
   if (!fp) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>  // for the word lists of the preferences
 
-#include "engine/shell/cmfile.h"     // for inAutoStartup
+#include "engine/shell/pagegate.h"   // for pageMaySet
 #include "engine/shell/messages.h"
 
 static_assert(unsigned(SV_COLOR_SCHEME) == unsigned(VA_COLOR_RAMP),
@@ -967,23 +967,8 @@ static_assert(usedRecords(vamt_) == SV_MATRICES, "matrix rows");
 static_assert(usedRecords(vatb_) == SV_TABLES, "table rows");
 static_assert(usedRecords(vapref_) == SV_PREFERENCES, "preference rows");
 
-int isProgramSetting(const char* name) {
-  static const char* const kPrograms[] = {
-      "IMAGE.previewer", "IMAGE.print", "PLOT.previewer", "TOOLS.qsubFormat",
-      "s_editor", "s_helpEngine", "s_imageViewer", "s_printCommand", "s_psViewer",
-      "s_vekhome", "s_lib", "s_reslib", "s_scriptKey", nullptr};
-  if (!name) return 0;
-  if (!strncmp(name, "FILTER.", 7) || !strncmp(name, "LIBRARY.", 8) ||
-      !strncmp(name, "s_sys", 5) || strstr(name, "Dir"))
-    return 1;
-  for (const char* const* p = kPrograms; *p; p++)
-    if (!strcmp(name, *p)) return 1;
-  return 0;
-}
-
 int refusedForPage(const S_VAANY* record) {
-  if (!record || record->level != 0 || !inAutoStartup() || !isProgramSetting(record->name))
-    return 0;
-  wrer("[3190] %s: a script from a web page cannot change this setting", record->name);
-  return 1;
+  // A page's own variable of that name at a deeper level is no setting.
+  if (!record || record->level != 0) return 0;
+  return pageMaySet(record->name) ? 0 : 1;
 }

@@ -50,13 +50,9 @@ extern const S_VATB vatb_[SV_TABLES + 1];
 // Preference records point at static word texts.
 extern const S_VAPREF vapref_[SV_PREFERENCES + 1];
 
-// 1 for the built-in settings that name programs, filters, directories,
-// library files or the script key; a script from a web page must not
-// change them.
-int isProgramSetting(const char* name);
-
-// Refuses, with an engine error, a change of record (a string variable) by
-// a script from a web page when it is such a setting: 1 when refused.
+// Refuses, with the gate's engine error, a change of record (a system
+// string variable) by page input when it names a program, filter,
+// directory, library file or the script key (pageMaySet): 1 when refused.
 int refusedForPage(const S_VAANY* record);
 
 #endif

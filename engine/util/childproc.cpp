@@ -1,6 +1,5 @@
 // System commands through /bin/sh: vkSystem and the unix command handler.
-// Neither runs anything for an automatic start-up script (a web page's
-// input): that is refused with an error.
+// Neither runs anything for page input: the gate refuses it with an error.
 #include "engine/util/childproc.h"
 
 #include <sys/wait.h>
@@ -9,11 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "engine/shell/cmfile.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/lexer.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -34,17 +33,11 @@ bool debugOn() {
 
 const char* rawLine() { return sh->rawLine ? sh->rawLine : ""; }
 
-// The refusal under the automatic start-up mark, as an engine error.
-int refuse() {
-  wrer("unix command is disabled in auto startup sctipts");
-  return -1;
-}
-
 }  // namespace
 
 int vkSystem(const char* command) {
   // Input from a web page starts no process, whoever asks for one.
-  if (inAutoStartup()) return refuse();
+  if (!pageMayRun(PAGE_RUN_UNIX, command)) return -1;
   std::fflush(nullptr);  // the child must not repeat buffered output
   pid_t pid = fork();
   if (pid < 0) {
@@ -74,9 +67,9 @@ int vkSystem(const char* command) {
 int vkUnix() {
   S_VAII* out = integerSetting("i_out");
   if (out) out->value = -1;
-  if (inAutoStartup()) return refuse();
   const char* text = unixArgument ? unixArgument : gecmst("");
+  if (!pageMayRun(PAGE_RUN_UNIX, text)) return 0;
   int status = vkSystem(text);
   if (out) out->value = status;
-  return status;
+  return 1;
 }

@@ -1,17 +1,17 @@
 // System commands: vkSystem runs one shell command through /bin/sh and waits
-// for it; vkUnix is the handler of the unix command, refused while the
-// current command source is a page's automatic start-up script.
+// for it; vkUnix is the handler of the unix command. Both ask the page gate
+// first: page input starts no process.
 #ifndef VKB_ENGINE_UTIL_CHILDPROC_H
 #define VKB_ENGINE_UTIL_CHILDPROC_H
 
 // Runs command through "/bin/sh -c" and waits. Returns the wait status as
 // waitpid reports it, or -1 when no child could be made or waited for, or
-// when the current source is an automatic start-up script (reported).
+// when the gate refused page input (reported).
 int vkSystem(const char* command);
 
 // The unix command: runs the command's text argument and stores the status
-// in i_out (-1 when refused or not run). Returns the status. Refused with
-// an error under the automatic start-up mark.
+// in i_out (-1 when refused or not run). 1 whatever the status, 0 when the
+// gate refused page input (reported).
 int vkUnix();
 
 #endif

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/cmfile.h"
 #include "engine/shell/filenames.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -162,13 +162,6 @@ void waitChild(pid_t pid) {
   }
 }
 
-// Pages' start-up scripts never run outside programs.
-bool refusedForPage(const char* line) {
-  if (!inAutoStartup()) return false;
-  wrer("[1831] filter \"%s\" is not run for a script from a web page", line);
-  return true;
-}
-
 // Reads the filter's whole output: a heap block with one spare byte, its
 // length in *length; null after a reported failure. The end of the output
 // is the end of the pipe; only a failed read is an error.
@@ -230,7 +223,7 @@ char* runFilter(const char* varName, const char* command, const char* file,
     wrer("[1827] no output from filter \"%s\"", command);
     return nullptr;
   }
-  if (refusedForPage(line)) return nullptr;
+  if (!pageMayRun(PAGE_RUN_FILTER, line)) return nullptr;
   if (logicalOn("l_bug")) wrou(" Info> running filter \"%s\"\n", line);
   pid_t pid;
   int fd = startChild(filterArguments(command, file), &pid);
@@ -484,7 +477,7 @@ FILE* fmopen(const char* name) {
   }
   char line[COMMAND_LINE_SIZE];
   if (!expandCommand(line, command, chosen.c_str())) return nullptr;
-  if (refusedForPage(line)) return nullptr;
+  if (!pageMayRun(PAGE_RUN_FILTER, line)) return nullptr;
   if (sh->nrfppi >= S_VKSHELL_::VK_FILTER_PIPES) {
     wrer("[1833] too many pipes open (%d)", sh->nrfppi + 1);
     return nullptr;

@@ -12,6 +12,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/sysvars.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
@@ -478,6 +479,7 @@ int storeText(const char* name, bool append, const std::string& text) {
 }
 
 int writeFile(const char* path, bool append, const std::string& text) {
+  if (!pageMayWrite(path)) return 0;  // page input writes only into its own directory
   const char* mode = append ? "ab" : "wb";
   FILE* f = std::fopen(path, mode);
   if (!f) return wrer("[3180] could not open file  %s  for mode \"%s\"", path, mode);

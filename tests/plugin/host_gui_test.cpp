@@ -1,6 +1,7 @@
 // End-to-end runs of vkb-host with the plug-in under an X server of the
 // test's own: snapshots of the grey frame, of a streamed PDB file, of two
-// viewers with one destroyed, stream refusals and the host's own errors.
+// viewers with one destroyed, stream refusals, the viewers' private folders
+// and the host's own errors.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
@@ -207,6 +208,64 @@ TEST_F(HostRun, OneOfTwoViewersIsDestroyedWhileTheOtherStays) {
   EXPECT_TRUE(third.all(0, 0, 160, 120, kGrey));  // a new viewer after a shut
   ASSERT_EQ(whole.width, 480);
   EXPECT_TRUE(whole.sameRegion(after, 0, 0, 320, 120));
+}
+
+// The "vkbpage-" folders of the page's "list ." answers, one set per
+// answer, each name with its kind and permission bits.
+std::vector<std::vector<std::string>> privateFolders(const std::string& out) {
+  std::vector<std::vector<std::string>> lists;
+  std::string::size_type at = 0;
+  while ((at = out.find("list .: ", at)) != std::string::npos) {
+    lists.emplace_back();
+    std::string::size_type line = out.find('\n', at) + 1;
+    while (line < out.size() && out.compare(line, 2, "  ") == 0) {
+      std::string::size_type end = out.find('\n', line);
+      std::string entry = out.substr(line + 2, end - line - 2);
+      if (entry.rfind("vkbpage-", 0) == 0) lists.back().push_back(entry);
+      line = end + 1;
+    }
+    at = line;
+  }
+  return lists;
+}
+
+TEST_F(HostRun, EachViewerHasAPrivateFolderWhileItLives) {
+  // Viewer 3 is destroyed while its stream still runs: a 2 MB file goes in
+  // chunks of 4 kB, one a turn of the main loop.
+  writeFile("big.pdb", "REMARK\n" + std::string(2 << 20, 'x') + "\n");
+  writeFile("page.txt",
+            "embed width=96 height=72\n"
+            "embed width=96 height=72 src=" + source("examples/ala.pdb") + "\n"
+            "wait 800\n"
+            "list .\n"
+            "destroy 1\n"
+            "list .\n"
+            "embed width=96 height=72 src=big.pdb\n"
+            "list .\n"
+            "destroy 3\n"
+            "list .\n"
+            "destroy 2\n"
+            "list .\n"
+            "quit\n");
+  ASSERT_EQ(run("--page page.txt"), 0) << stderrText();
+  EXPECT_TRUE(has("destroyed viewer 3\n")) << out_;
+  EXPECT_TRUE(has("stream ended: file://" + dir_ + "/big.pdb\ndestroyed viewer 3\n")) << out_;
+  std::vector<std::vector<std::string>> lists = privateFolders(out_);
+  ASSERT_EQ(lists.size(), 5u) << out_;
+  ASSERT_EQ(lists[0].size(), 2u) << out_;
+  for (const std::string& entry : lists[0])
+    EXPECT_EQ(entry.substr(entry.find(' ')), " folder 0700") << entry;
+  // Viewer 1's folder is the one that goes with it.
+  ASSERT_EQ(lists[1].size(), 1u) << out_;
+  EXPECT_TRUE(lists[1][0] == lists[0][1] || lists[1][0] == lists[0][0]);
+  ASSERT_EQ(lists[2].size(), 2u) << out_;
+  EXPECT_EQ(lists[3], lists[1]) << out_;
+  EXPECT_TRUE(lists[4].empty()) << out_;
+  FILE* ls = popen(("ls '" + dir_ + "' | grep -c vkbpage-").c_str(), "r");
+  char count[16] = {0};
+  ASSERT_NE(fgets(count, sizeof count, ls), nullptr);
+  pclose(ls);
+  EXPECT_STREQ(count, "0\n");
 }
 
 TEST_F(HostRun, RefusesBadCommandLinesPagesAndPlugIns) {

@@ -328,17 +328,19 @@ TEST(HostPage, ParsesCommandsAndSkipsComments) {
                         "click -3 40\n"
                         "snapshot out.png 2\n"
                         "destroy 1\n"
+                        "list .\n"
                         "quit\n",
                         &cmds, &err))
       << err;
-  ASSERT_EQ(cmds.size(), 8u);
+  ASSERT_EQ(cmds.size(), 9u);
   EXPECT_EQ(cmds[0].verb, "embed");
   EXPECT_EQ(cmds[0].args, (std::vector<std::string>{"width=160", "height=120"}));
   EXPECT_EQ(cmds[0].line, 2);
   EXPECT_EQ(cmds[1].verb, "wait");
   EXPECT_EQ(cmds[1].line, 4);
   EXPECT_EQ(cmds[3].args.size(), 3u);
-  EXPECT_EQ(cmds[7].verb, "quit");
+  EXPECT_EQ(cmds[7].args, std::vector<std::string>{"."});
+  EXPECT_EQ(cmds[8].verb, "quit");
 }
 
 TEST(HostPage, ReportsTheFirstBadLine) {
@@ -359,6 +361,8 @@ TEST(HostPage, ReportsTheFirstBadLine) {
       {"snapshot a.png 0\n", "line 1: snapshot viewer numbers start at 1"},
       {"destroy 0\n", "line 1: destroy takes a viewer number from 1"},
       {"destroy x\n", "line 1: destroy takes a viewer number from 1"},
+      {"list\n", "line 1: list takes one folder"},
+      {"list a b\n", "line 1: list takes one folder"},
       {"quit now\n", "line 1: quit takes nothing"},
   };
   for (const auto& c : cases) {

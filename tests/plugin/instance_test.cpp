@@ -1,9 +1,12 @@
 // Viewers without a window: each with its own engine shell, the global
 // shell restored after every call and every nested lock, the element's
-// attributes applied as properties, and repeated creation and destruction.
+// attributes applied as properties, repeated creation and destruction, and
+// each viewer's private directory.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +15,7 @@
 #include "base/kivmutex.h"
 #include "base/kivvariant.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -233,6 +237,44 @@ TEST_F(Viewers, DestroyingTheCurrentShellLeavesShNull) {
   EXPECT_EQ(a->shell, nullptr);
   a->unlock(true);
   EXPECT_EQ(sh, outer);
+}
+
+// The private directory of a viewer's shell, as its s_tempDir names it.
+std::string privateDirOf(VekPluginInstance* v) {
+  v->lock(true);
+  int type = WD_UNKNOWN;
+  const S_VAST* temp = static_cast<const S_VAST*>(fnimnaValue("s_tempDir", &type));
+  std::string dir = type == WD_STRING && temp->vu ? temp->vu : "";
+  EXPECT_EQ(dir, pagePrivateDir());
+  v->unlock(true);
+  return dir;
+}
+
+bool isPrivateDir(const std::string& dir) {
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 0777) == 0700;
+}
+
+TEST_F(Viewers, EachViewerHasAPrivateDirectoryWhileItLives) {
+  reserve();
+  VekPluginInstance* a = create();
+  VekPluginInstance* b = create();
+  std::string da = privateDirOf(a), db = privateDirOf(b);
+  EXPECT_NE(da.find("/vkbpage-"), std::string::npos) << da;
+  EXPECT_NE(da, db);
+  EXPECT_TRUE(isPrivateDir(da));
+  EXPECT_TRUE(isPrivateDir(db));
+  // Removed with what the engine left in it, also in the middle of a download.
+  FILE* left = std::fopen((da + "temporary.txt").c_str(), "w");
+  ASSERT_NE(left, nullptr);
+  std::fclose(left);
+  a->downloading = true;
+  EXPECT_EQ(NPP_Destroy(&npps[0], nullptr), NPERR_NO_ERROR);
+  struct stat st;
+  EXPECT_NE(stat(da.c_str(), &st), 0);
+  EXPECT_TRUE(isPrivateDir(db));
+  EXPECT_EQ(NPP_Destroy(&npps[1], nullptr), NPERR_NO_ERROR);
+  EXPECT_NE(stat(db.c_str(), &st), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Tests of the viewer's project streams: the preview search over partly
-// received data, the content kinds, progress texts, stream refusals, and
-// reading a finished stream without ever writing to the browser's file.
+// received data, the content kinds, progress texts, stream refusals,
+// reading a finished stream without ever writing to the browser's file,
+// and the received file under the page gate.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,7 +14,12 @@
 
 #include "base/kivimage.h"
 #include "base/kivstring.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
 #include "plugin/instance.h"
 #include "plugin/preview.h"
 
@@ -452,6 +458,63 @@ TEST_F(StreamTest, UpdateProjectWaitsWhileNotReadyOrDownloading) {
     EXPECT_FALSE(viewer->projectRead);
     EXPECT_EQ(str(viewer->projectData), kPdbText);
   }
+}
+
+// In a browser the received file keeps the address's name. One that ends
+// in a filter's suffix starts no program: the mark is set before the file
+// is opened, and the gate refuses the filter.
+TEST_F(StreamTest, AReceivedFileNamedLikeAFilterInputStartsNoProgram) {
+  viewer->lock(true);
+  int type = WD_UNKNOWN;
+  S_VAST* filter = static_cast<S_VAST*>(fnimnaValue("FILTER.uue", &type));
+  ASSERT_EQ(type, WD_STRING);
+  if (filter->vu && filter->vu != sh->emptyText) free(filter->vu);
+  filter->vu = msncpy("touch %s.ran", -1);  // what the local user may set
+  viewer->unlock(true);
+  pretendWindow();
+  stream.url = "http://example.org/page.uue";
+  stream.end = sizeof kPdbText - 1;
+  uint16_t stype = 0;
+  ASSERT_EQ(viewer->NewStream(nullptr, &stream, 0, &stype), NPERR_NO_ERROR);
+  write(kPdbText, 0);
+  std::string file = makeFile("page.uue", kPdbText);
+  testing::internal::CaptureStderr();
+  viewer->StreamAsFile(&stream, file.c_str());
+  std::string errors = testing::internal::GetCapturedStderr();
+  struct stat st;
+  EXPECT_NE(stat((file + ".ran").c_str(), &st), 0) << "the filter ran";
+  EXPECT_NE(errors.find("[1831] filter \"touch " + file + ".ran\" is not run for a script from a "
+                        "web page"),
+            std::string::npos)
+      << errors;
+  EXPECT_TRUE(viewer->projectMissing);
+  EXPECT_EQ(viewer->shell->autoStartup, 0);  // the mark ends with the read
+  EXPECT_EQ(readFile(file), kPdbText);
+}
+
+// What the viewer received through the browser is the page's to read; the
+// other files beside it are not.
+TEST_F(StreamTest, TheReceivedFileIsReadableByPageInput) {
+  pretendWindow();
+  stream.end = sizeof kMolText - 1;
+  uint16_t stype = 0;
+  ASSERT_EQ(viewer->NewStream(nullptr, &stream, 0, &stype), NPERR_NO_ERROR);
+  write(kMolText, 0);
+  std::string file = makeFile("received", kMolText);
+  std::string other = makeFile("beside", kMolText);
+  testing::internal::CaptureStderr();
+  viewer->StreamAsFile(&stream, file.c_str());
+  viewer->lock(true);
+  sh->autoStartup = 1;
+  EXPECT_EQ(pageMayRead(file.c_str()), 1);
+  EXPECT_EQ(pageMayRead(other.c_str()), 0);
+  EXPECT_EQ(pageMayWrite(file.c_str()), 0);  // the browser's file is never written to
+  sh->autoStartup = 0;
+  viewer->unlock(true);
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("[3251] " + other + ": a script from a web page cannot read this file"),
+            std::string::npos)
+      << errors;
 }
 
 // projectData set by the page is read straight from memory.

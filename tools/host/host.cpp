@@ -1,7 +1,8 @@
 // The host's window, viewers and page runner: NPP_New with the element's
 // attributes, a GtkSocket per element handed over with NPP_SetWindow, the
 // src stream, scripting calls on the plug-in's object, XTEST input,
-// snapshots and the orderly tear-down with NPP_Destroy and NP_Shutdown.
+// snapshots, folder listings and the orderly tear-down with NPP_Destroy and
+// NP_Shutdown.
 #include "tools/host/host.h"
 
 #include "tools/host/browser.h"
@@ -10,10 +11,13 @@
 #include "tools/host/streams.h"
 
 #include <X11/extensions/XTest.h>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -339,6 +343,29 @@ void fakePointer(const PageCommand& c) {
   XFlush(dpy);
 }
 
+// Prints the entries of a folder, sorted, with their kind and permission
+// bits: what tests look at while viewers live (their private folders).
+void listFolder(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        names.push_back(e->d_name);
+    closedir(d);
+  } else {
+    std::printf("list %s: not a folder\n", dir.c_str());
+    return;
+  }
+  std::sort(names.begin(), names.end());
+  std::printf("list %s: %zu\n", dir.c_str(), names.size());
+  for (const std::string& name : names) {
+    struct stat st;
+    if (lstat((dir + "/" + name).c_str(), &st) != 0) continue;
+    const char* kind = S_ISDIR(st.st_mode) ? "folder" : S_ISLNK(st.st_mode) ? "link" : "file";
+    std::printf("  %s %s %04o\n", name.c_str(), kind, static_cast<unsigned>(st.st_mode & 07777));
+  }
+}
+
 gboolean runPage(gpointer);
 
 void scheduleNext(guint ms) { g_timeout_add(ms, runPage, nullptr); }
@@ -376,6 +403,8 @@ gboolean runPage(gpointer) {
       destroyViewer(host->viewers[n - 1].get());
     else
       std::printf("destroy %zu: no such viewer\n", n);
+  } else if (c.verb == "list") {
+    listFolder(c.args[0]);
   } else if (c.verb == "quit") {
     quitHost();
     return FALSE;

@@ -50,6 +50,7 @@ std::string check(const PageCommand& c) {
       return "destroy takes a viewer number from 1";
     return std::string();
   }
+  if (c.verb == "list") return a.size() == 1 ? std::string() : "list takes one folder";
   if (c.verb == "quit") return a.empty() ? std::string() : "quit takes nothing";
   return "unknown command " + c.verb;
 }

@@ -1,6 +1,6 @@
 // Page scripts: the small command files that stand in for a page's
 // JavaScript when vkb-host runs a page (embed, wait, get, set, call, move,
-// click, snapshot, destroy, quit).
+// click, snapshot, destroy, list, quit).
 #ifndef VKB_HOST_PAGE_H
 #define VKB_HOST_PAGE_H
 

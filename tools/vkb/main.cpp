@@ -1,10 +1,16 @@
 // The engine console: vkb [FILE] starts a shell and runs the command file
-// FILE, or without one the standard input, through the command loop. The
-// exit status is 1 when the last command read failed, else 0.
+// FILE, or without one the standard input, through the command loop;
+// vkb --page FILE runs FILE as a web page's script runs in a viewer: marked
+// as page content from its first byte, with a private directory of its own
+// that is removed at exit. The exit status is 1 when the last command read
+// failed, else 0.
 #include <cstdio>
+#include <cstring>
 
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
@@ -18,11 +24,24 @@ const S_HISTORY* lastEntry() {
   return h;
 }
 
+// Pushes the page script as a page hands its text over: the file as it
+// is, no filter, no search path. The shell carries the host's mark from
+// here on, so the pushed source and all it starts are page input.
+int pushPage(const char* path) {
+  sh->autoStartup = 1;
+  FILE* fp = std::fopen(path, "rb");
+  if (fp && oecmfif(fp, 0, path)) return 1;
+  if (fp) std::fclose(fp);
+  wrer("[2680] could not open file '%s'  for mode \"r\"", path);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: vkb [FILE]\n");
+  bool page = argc >= 2 && std::strcmp(argv[1], "--page") == 0;
+  if (page ? argc != 3 : argc > 2) {
+    std::fprintf(stderr, "usage: vkb [FILE] | vkb --page FILE\n");
     return 2;
   }
   if (!createShell()) return 1;
@@ -30,13 +49,18 @@ int main(int argc, char** argv) {
     deleteShell();
     return 1;
   }
-  int pushed = argc == 2 ? oecmfi(argv[1], 0) : oecmfif(stdin, 0, "stdin");
+  int pushed;
+  if (page)
+    pushed = pageMakePrivateDir() && pushPage(argv[2]);
+  else
+    pushed = argc == 2 ? oecmfi(argv[1], 0) : oecmfif(stdin, 0, "stdin");
   int status = 1;
   if (pushed && vkEnterLoop(0)) {
     const S_HISTORY* last = lastEntry();
     status = last && last->failed ? 1 : 0;
   }
   std::fflush(nullptr);
+  pageRemovePrivateDir();
   deleteShell();
   return status;
 }

@@ -13,6 +13,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/encipher.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -239,31 +240,33 @@ TEST_F(CmfileTest, ResumesAtTheSameLineAndBlock) {
 }
 
 TEST_F(CmfileTest, AutoStartupMarkIsInherited) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);  // page input calls files only from there
   ASSERT_EQ(oecmbf(msncpy("page\n", -1), 0), 1);
-  EXPECT_EQ(inAutoStartup(), 0);
+  EXPECT_EQ(pageInput(), 0);
   sh->inputSource.lineMode |= CMFI_AUTO_STARTUP;
-  EXPECT_EQ(inAutoStartup(), 1);
+  EXPECT_EQ(pageInput(), 1);
   ASSERT_EQ(oecmbf(msncpy("pushed\n", -1), 0), 1);
-  EXPECT_EQ(inAutoStartup(), 1);
+  EXPECT_EQ(pageInput(), 1);
   EXPECT_EQ(sh->inputSource.lineMode, CMFI_AUTO_STARTUP);  // no line mode
-  std::string path = home + "/called.vek";
+  std::string path = std::string(pagePrivateDir()) + "called.vek";
   writeFile(path, "called\n");
   ASSERT_EQ(oecmfi(path.c_str(), 0), 1);
-  EXPECT_EQ(inAutoStartup(), 1);
+  EXPECT_EQ(pageInput(), 1);
   czcmfi();
   czcmfi();
-  EXPECT_EQ(inAutoStartup(), 1);
+  EXPECT_EQ(pageInput(), 1);
   EXPECT_EQ(currentText(), "page\n");
   czcmfi();
-  EXPECT_EQ(inAutoStartup(), 0);
+  EXPECT_EQ(pageInput(), 0);
   // An unmarked source pushes unmarked ones.
   ASSERT_EQ(oecmbf(msncpy("plain\n", -1), 0), 1);
-  EXPECT_EQ(inAutoStartup(), 0);
+  EXPECT_EQ(pageInput(), 0);
   // Page input outside any source (the host's mark) is inherited as well.
   sh->autoStartup = 1;
   ASSERT_EQ(oecmbf(msncpy("queued\n", -1), 0), 1);
   sh->autoStartup = 0;
-  EXPECT_EQ(inAutoStartup(), 1);
+  EXPECT_EQ(pageInput(), 1);
+  pageRemovePrivateDir();
 }
 
 TEST_F(CmfileTest, FreeInputStackClosesEverything) {

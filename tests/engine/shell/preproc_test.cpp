@@ -13,6 +13,7 @@
 
 #include "engine/shell/cmfile.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/preproc.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -104,10 +105,12 @@ TEST(PreprocExpr, Lexemes) {
 
 class PreprocTest : public testshell::ShellTest {
 protected:
-  // The commands of text, read as a pushed source, and the messages.
-  Lines run(const std::string& text, std::string* messages = nullptr) {
+  // The commands of text, read as a pushed source with the mode bits
+  // given, and the messages.
+  Lines run(const std::string& text, std::string* messages = nullptr, int mode = 0) {
     Lines out;
     EXPECT_EQ(oecmbf(msncpy(text.c_str(), -1), 0), 1);
+    sh->inputSource.lineMode |= mode;
     int depth = sh->inputDepth;
     std::string shown = errorsOf([&] {
       while (rdcmll()) out.push_back(sh->rawLine);
@@ -268,6 +271,46 @@ TEST_F(PreprocTest, IncludeSearchAndFailures) {
   writeFile(cwd + "/dropped.inc", "#ifdef 0\nhidden\n");
   EXPECT_EQ(run("#include dropped.inc\nnever\n", &messages), Lines{});
   ASSERT_EQ(chdir(saved), 0);
+}
+
+TEST_F(PreprocTest, PageInputIncludesOnlyFilesItMayRead) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  std::string priv = pagePrivateDir(), vekhome = home + "/vekhome";
+  mkdir(vekhome.c_str(), 0700);
+  writeFile(priv + "own.inc", "own\n");
+  writeFile(home + "/secret.inc", "secret\n");
+  writeFile(vekhome + "/home.inc", "only home\n");
+  ASSERT_EQ(symlink((home + "/secret.inc").c_str(), (priv + "link.inc").c_str()), 0);
+  int type = WD_UNKNOWN;
+  S_VAST* var = static_cast<S_VAST*>(fnimnaValue("s_vekhome", &type));
+  ASSERT_NE(var, nullptr);
+  if (var->vu && var->vu != sh->emptyText) free(var->vu);
+  var->vu = msncpy(vekhome.c_str(), -1);
+  const std::string refused = ": a script from a web page cannot read this file\n";
+  struct Case {
+    std::string include;
+    Lines page;           // what page input reads
+    std::string message;  // and its message
+    Lines console;        // what console input reads
+  } cases[] = {
+      {priv + "own.inc", {"own", "next"}, "", {"own", "next"}},
+      {home + "/secret.inc", {}, " Error> [3251] " + home + "/secret.inc" + refused,
+       {"secret", "next"}},
+      {priv + "../secret.inc", {}, " Error> [3251] " + priv + "../secret.inc" + refused,
+       {"secret", "next"}},
+      {priv + "link.inc", {}, " Error> [3251] " + priv + "link.inc" + refused, {"secret", "next"}},
+      // Found in s_vekhome by the console only.
+      {"home.inc", {}, " Error> [3251] home.inc" + refused, {"only home", "next"}},
+  };
+  for (const Case& c : cases) {
+    std::string messages;
+    EXPECT_EQ(run("#include " + c.include + "\nnext\n", &messages, CMFI_AUTO_STARTUP), c.page)
+        << c.include;
+    EXPECT_EQ(messages, c.message) << c.include;
+    EXPECT_EQ(run("#include " + c.include + "\nnext\n", &messages), c.console) << c.include;
+    EXPECT_EQ(messages, "") << c.include;
+  }
+  pageRemovePrivateDir();
 }
 
 TEST_F(PreprocTest, DirectReadsReturnTheBuffer) {

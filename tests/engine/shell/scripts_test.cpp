@@ -1,7 +1,7 @@
 // End-to-end tests: script texts run through the command-input stack and
-// the command loop, compared by what they print and what they report; the
-// refusal of outside programs in automatic start-up scripts; and the
-// console program on a file and on its standard input.
+// the command loop, compared by what they print and what they report; what
+// automatic start-up (page) scripts are refused; and the console program on
+// a file, on its standard input and on a page script (--page).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -14,6 +14,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -196,6 +197,67 @@ TEST_F(ScriptTest, AutoStartupScriptsMayNotChangeProgramSettings) {
   EXPECT_EQ(printed, "/tmp \n");
 }
 
+TEST_F(ScriptTest, AutoStartupRefusalsGoOnAsErrorActionSays) {
+  const std::string ran = home + "/ran.txt";
+  const std::string script = "print 1\nunix touch " + ran + "\nprint 2\nmacro m\nunix touch " + ran +
+                             "\nprint 3\nendmacro\nm\nprint 4\n";
+  struct Case {
+    const char* action;
+    const char* printed;
+  } cases[] = {{"none", "1 \n2 \n3 \n4 \n"}, {"break", "1 \n2 \n4 \n"}, {"exit", "1 \n"}};
+  int type = 0;
+  S_VAPREF* p = static_cast<S_VAPREF*>(fnimnaValue("errorAction", &type));
+  ASSERT_EQ(type, WD_PREFERENCE);
+  for (const Case& c : cases) {
+    for (int i = 0; i < p->nItems; i++)
+      if (std::strcmp(p->items[i], c.action) == 0) p->current = i;
+    run(script.c_str(), CMFI_AUTO_STARTUP);
+    EXPECT_EQ(printed, c.printed) << c.action;
+    EXPECT_NE(reported.find("unix command is disabled"), std::string::npos) << c.action;
+    EXPECT_FALSE(std::ifstream(ran).good()) << c.action;
+    while (sh->inputDepth > 0) czcmfi();
+  }
+}
+
+TEST_F(ScriptTest, AutoStartupScriptsWriteOnlyIntoTheirPrivateDirectory) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string priv = pagePrivateDir(), outside = home + "/out.txt";
+  testshell::writeFile(outside, "kept\n");
+  const std::string refused = ": a script from a web page cannot write this file";
+  struct Case {
+    std::string script;
+    std::string error;  // empty: written
+  } cases[] = {
+      {"fprintf \"" + outside + "\" \"x\"\n", "[3252] " + outside + refused},
+      {"fprintf \"" + outside + "\" append \"x\"\n", "[3252] " + outside + refused},
+      {"fprintf \"" + priv + "../out.txt\" \"x\"\n", "[3252] " + priv + "../out.txt" + refused},
+      {"fprintf \"" + home + "/new.txt\" \"x\"\n", "[3252] " + home + "/new.txt" + refused},
+      {"fprintf \"" + priv + "own.txt\" \"x%d\" 1\nfprintf \"" + priv +
+           "own.txt\" append \"y\"\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    run(c.script.c_str(), CMFI_AUTO_STARTUP);
+    if (c.error.empty()) {
+      EXPECT_EQ(reported, "") << c.script;
+    } else {
+      EXPECT_NE(reported.find(" Error> " + c.error + "\n"), std::string::npos)
+          << c.script << " reported: " << reported;
+      EXPECT_EQ(sh->historyCurrent->failed, 1) << c.script;
+    }
+  }
+  std::ifstream kept(outside), own(priv + "own.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept\n");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(own), {}), "x1y");
+  EXPECT_FALSE(std::ifstream(home + "/new.txt").good());
+  // The local user's scripts write anywhere.
+  run(("fprintf \"" + outside + "\" append \"z\"\n").c_str());
+  EXPECT_EQ(reported, "");
+  std::ifstream appended(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(appended), {}), "kept\nz");
+  pageRemovePrivateDir();
+}
+
 // ---- the console program
 
 #ifdef VKB_CONSOLE
@@ -204,9 +266,8 @@ struct ConsoleRun {
   int status;
 };
 
-// Runs the console with the shell command's redirections; stdout only.
-ConsoleRun console(const std::string& arguments) {
-  std::string command = std::string("'") + VKB_CONSOLE + "' " + arguments + " 2>/dev/null";
+// Runs the shell command; its standard output and exit status.
+ConsoleRun runCommand(const std::string& command) {
   ConsoleRun r{"", -1};
   FILE* p = popen(command.c_str(), "r");
   if (!p) return r;
@@ -216,6 +277,11 @@ ConsoleRun console(const std::string& arguments) {
   int status = pclose(p);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// Runs the console with the shell command's redirections; stdout only.
+ConsoleRun console(const std::string& arguments) {
+  return runCommand(std::string("'") + VKB_CONSOLE + "' " + arguments + " 2>/dev/null");
 }
 
 class ConsoleTest : public testshell::ShellTest {
@@ -253,6 +319,97 @@ TEST_F(ConsoleTest, MissingFileFails) {
   ConsoleRun r = console("'" + home + "/absent.vek'");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "");
+}
+
+// The console run in the test's folder, its standard error kept in errors.
+class PageConsoleTest : public ConsoleTest {
+protected:
+  ConsoleRun inHome(const std::string& arguments) {
+    ConsoleRun r = runCommand("cd '" + home + "' && '" + VKB_CONSOLE + "' " + arguments +
+                              " 2>stderr.txt");
+    std::ifstream in(home + "/stderr.txt");
+    errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return r;
+  }
+  bool exists(const char* name) { return std::ifstream(home + "/" + name).good(); }
+  // Directories whose name starts with "vkbpage-" in the test's folder.
+  int privateDirectories() {
+    std::string command = "ls -d '" + home + "'/vkbpage-* 2>/dev/null | wc -l";
+    FILE* p = popen(command.c_str(), "r");
+    int n = -1;
+    if (p && std::fscanf(p, "%d", &n) != 1) n = -1;
+    if (p) pclose(p);
+    return n;
+  }
+  std::string errors;
+};
+
+// Each refused request, on its own line and from inside a macro: run as a
+// page (vkb --page) it is refused twice with its message and nothing is
+// done, the script going on after each failure (errorAction "break" ends
+// the macro, and a call inside a macro's definition is read, and refused,
+// while the macro is defined); run plainly it is done.
+TEST_F(PageConsoleTest, PageRunsRefuseWhatPlainRunsDo) {
+  write("other.vek", "unix touch called.txt\n");
+  struct Case {
+    const char* action;
+    const char* message;
+    const char* effect;  // the file the action makes, null: FILTER.gz changes
+  } cases[] = {
+      {"unix touch ran.txt", " Error> unix command is disabled in auto startup sctipts\n", "ran.txt"},
+      {"fprintf \"out.txt\" \"x\"",
+       " Error> [3252] out.txt: a script from a web page cannot write this file\n", "out.txt"},
+      {"call other.vek", " Error> [3251] other.vek: a script from a web page cannot read this file\n",
+       "called.txt"},
+      {"FILTER.gz = \"gzip -dc %s\"",
+       " Error> [3190] FILTER.gz: a script from a web page cannot change this setting\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string script = std::string(c.action) + "\nprint \"next\"\nmacro inside\n" + c.action +
+                         "\nendmacro\ninside\nprint FILTER.gz\nprint \"end\"\n";
+    write("x.vek", script.c_str());
+    ConsoleRun r = inHome("--page x.vek");
+    EXPECT_EQ(r.status, 0) << c.action;
+    EXPECT_EQ(r.output, "next \nvek; gunzip -c %s \nend \n") << c.action;
+    EXPECT_EQ(errors, std::string(c.message) + c.message) << c.action;
+    if (c.effect) {
+      EXPECT_FALSE(exists(c.effect)) << c.action;
+    }
+    EXPECT_EQ(privateDirectories(), 0) << c.action;
+
+    r = inHome("x.vek");
+    EXPECT_EQ(r.status, 0) << c.action;
+    EXPECT_EQ(errors.find("web page"), std::string::npos) << errors;
+    if (c.effect) {
+      EXPECT_TRUE(exists(c.effect)) << c.action;
+      std::remove((home + "/" + c.effect).c_str());
+    } else {
+      EXPECT_NE(r.output.find("gzip -dc %s \nend \n"), std::string::npos) << r.output;
+    }
+  }
+}
+
+TEST_F(PageConsoleTest, APageRunHasAPrivateDirectoryUntilItEnds) {
+  write("dir.vek", "print s_tempDir\n");
+  ConsoleRun r = inHome("--page dir.vek");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.rfind(home + "/vkbpage-", 0), 0u) << r.output;
+  std::string dir = r.output.substr(0, r.output.find(' '));
+  EXPECT_FALSE(std::ifstream(dir + ".").good());
+  EXPECT_EQ(privateDirectories(), 0);
+  // A plain run keeps the local user's temporary directory.
+  r = inHome("dir.vek");
+  EXPECT_EQ(r.output, home + "/ \n");
+  // The page script is read as it is: no filter runs for its name.
+  write("p.vek.uue", "print 1\n");
+  r = inHome("--page p.vek.uue");
+  EXPECT_EQ(r.output, "1 \n");
+  r = inHome("--page absent.vek");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(errors.find("[2680] could not open file 'absent.vek'"), std::string::npos) << errors;
+  EXPECT_EQ(inHome("--page").status, 2);  // the usage
+  EXPECT_NE(errors.find("usage: vkb [FILE] | vkb --page FILE"), std::string::npos) << errors;
+  EXPECT_EQ(privateDirectories(), 0);
 }
 #endif
 

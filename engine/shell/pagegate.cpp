@@ -1,0 +1,298 @@
+// The gate for page content: the start-up mark read in one place, the
+// answers to what marked input may run, change, read, write, fetch and
+// name, and each shell's private directory with the files its viewer
+// received. Paths are judged where they really lead: "..", "." and symbolic
+// links are resolved (realpath of the path, or of its existing parent).
+#include "engine/shell/pagegate.h"
+
+#include <ftw.h>       // for nftw
+#include <limits.h>    // for PATH_MAX
+#include <stdlib.h>    // for mkdtemp, realpath
+#include <sys/stat.h>  // for lstat
+#include <unistd.h>    // for rmdir
+
+#include <cctype>   // for isalnum, isalpha, tolower
+#include <cstdio>   // for remove
+#include <cstdlib>  // for free
+#include <cstring>  // for strcmp, strncmp, strstr
+#include <string>
+#include <vector>
+
+#include "base/kivdir.h"      // for KivDir::temporary
+#include "base/kivstring.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+namespace {
+
+const char kPrivatePattern[] = "vkbpage-XXXXXX";
+
+// What the gate knows of one shell: its private directory (resolved, and as
+// s_tempDir names it) and the files its viewer received.
+struct GateShell {
+  const S_VKSHELL_* shell;
+  std::string dir;
+  std::string dirText;
+  std::vector<std::string> received;
+};
+
+// One entry per shell that has a private directory; viewers switch sh
+// under the context lock, so the list is only used by one thread at a time.
+std::vector<GateShell> shells;
+
+S_VAST* tempDirSetting() {
+  int type = WD_UNKNOWN;
+  void* record = fnimnaValue("s_tempDir", &type);
+  return type == WD_STRING ? static_cast<S_VAST*>(record) : nullptr;
+}
+
+std::vector<GateShell>::iterator entryOf(const S_VKSHELL_* shell) {
+  for (auto it = shells.begin(); it != shells.end(); ++it)
+    if (it->shell == shell) return it;
+  return shells.end();
+}
+
+// The current shell's entry while its s_tempDir still names the private
+// directory; an entry left by a shell freed without the gate's knowledge
+// never matches the fresh settings of a new shell at the same address.
+const GateShell* currentEntry() {
+  if (!sh) return nullptr;
+  auto it = entryOf(sh);
+  if (it == shells.end()) return nullptr;
+  const S_VAST* temp = tempDirSetting();
+  if (!temp || !temp->vu || it->dirText != temp->vu) return nullptr;
+  return &*it;
+}
+
+// Where the path really leads: its realpath when it exists, else the
+// realpath of its parent with the last name added. False when neither
+// resolves, for a last name "." or "..", and for a path that exists but
+// does not resolve (a link into nowhere, which an open would follow).
+bool resolvedLocation(const char* path, std::string* where) {
+  if (!path || !*path) return false;
+  char real[PATH_MAX];
+  if (realpath(path, real)) {
+    *where = real;
+    return true;
+  }
+  struct stat st;
+  if (lstat(path, &st) == 0) return false;
+  std::string p = path;
+  std::string::size_type slash = p.find_last_of('/');
+  std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+  std::string last = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") return false;
+  if (!realpath(parent.c_str(), real)) return false;
+  *where = real;
+  if (where->back() != '/') *where += '/';
+  *where += last;
+  return true;
+}
+
+bool below(const std::string& where, const std::string& dir) {
+  return where.size() > dir.size() + 1 && where.compare(0, dir.size(), dir) == 0 &&
+         where[dir.size()] == '/';
+}
+
+// Whether page input of the current shell may read the path (no message).
+bool readAllowed(const char* path) {
+  const GateShell* g = currentEntry();
+  std::string where;
+  if (!g || !resolvedLocation(path, &where)) return false;
+  if (where == g->dir || below(where, g->dir)) return true;
+  for (const std::string& r : g->received)
+    if (r == where) return true;
+  return false;
+}
+
+const char* shown(const char* text) { return text ? text : ""; }
+
+// The scheme of an address ("http" in "http://…"), or empty for a plain
+// path: a letter, then letters, digits, "+", "-" or ".", then ":".
+std::string schemeOf(const char* address) {
+  if (!address || !isalpha(static_cast<unsigned char>(address[0]))) return std::string();
+  std::string scheme;
+  for (const char* p = address; *p; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c == ':') return scheme;
+    if (!isalnum(c) && c != '+' && c != '-' && c != '.') return std::string();
+    scheme += static_cast<char>(tolower(c));
+  }
+  return std::string();
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The local path of a file: address ("file:///p", "file://localhost/p",
+// "file:/p", %XX decoded), as a fetcher would open it; false for another
+// host or a decoded NUL.
+bool fileAddressPath(const char* address, std::string* path) {
+  std::string rest = address + 5;  // after "file:"
+  if (rest.compare(0, 2, "//") == 0) {
+    rest.erase(0, 2);
+    if (rest.compare(0, 9, "localhost") == 0) rest.erase(0, 9);
+    if (rest.empty() || rest[0] != '/') return false;
+  }
+  path->clear();
+  for (std::string::size_type i = 0; i < rest.size(); i++) {
+    int hi, lo;
+    if (rest[i] == '%' && i + 2 < rest.size() && (hi = hexValue(rest[i + 1])) >= 0 &&
+        (lo = hexValue(rest[i + 2])) >= 0) {
+      char c = static_cast<char>(hi * 16 + lo);
+      if (c == '\0') return false;
+      *path += c;
+      i += 2;
+    } else {
+      *path += rest[i];
+    }
+  }
+  return true;
+}
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+  std::remove(path);
+  return 0;
+}
+
+}  // namespace
+
+int pageInput() {
+  if (!sh) return 0;
+  return (sh->inputSource.lineMode & CMFI_AUTO_STARTUP) || sh->autoStartup ? 1 : 0;
+}
+
+int pageMayRun(int kind, const char* what) {
+  if (!pageInput()) return 1;
+  switch (kind) {
+    case PAGE_RUN_UNIX: wrer(PAGE_UNIX_REFUSED); break;
+    case PAGE_RUN_FILTER: wrer(PAGE_FILTER_REFUSED, shown(what)); break;
+    case PAGE_RUN_PIPE: wrer(PAGE_PIPE_REFUSED, shown(what)); break;
+    default: wrer(PAGE_PROGRAM_REFUSED, shown(what)); break;
+  }
+  return 0;
+}
+
+int isProgramSetting(const char* name) {
+  static const char* const kPrograms[] = {
+      "IMAGE.previewer", "IMAGE.print", "PLOT.previewer", "TOOLS.qsubFormat",
+      "s_editor", "s_helpEngine", "s_imageViewer", "s_printCommand", "s_psViewer",
+      "s_vekhome", "s_lib", "s_reslib", "s_scriptKey", nullptr};
+  if (!name) return 0;
+  if (!strncmp(name, "FILTER.", 7) || !strncmp(name, "LIBRARY.", 8) ||
+      !strncmp(name, "s_sys", 5) || strstr(name, "Dir"))
+    return 1;
+  for (const char* const* p = kPrograms; *p; p++)
+    if (!strcmp(name, *p)) return 1;
+  return 0;
+}
+
+int pageMaySet(const char* name) {
+  if (!pageInput() || !isProgramSetting(name)) return 1;
+  wrer(PAGE_SETTING_REFUSED, shown(name));
+  return 0;
+}
+
+int pageMayRead(const char* path) {
+  if (!pageInput() || readAllowed(path)) return 1;
+  wrer(PAGE_READ_REFUSED, shown(path));
+  return 0;
+}
+
+int pageMayWrite(const char* path) {
+  if (!pageInput()) return 1;
+  const GateShell* g = currentEntry();
+  std::string where;
+  if (g && resolvedLocation(path, &where) && below(where, g->dir)) return 1;
+  wrer(PAGE_WRITE_REFUSED, shown(path));
+  return 0;
+}
+
+int pageMayFetch(const char* address) {
+  if (!pageInput()) return 1;
+  std::string scheme = schemeOf(address);
+  bool allowed;
+  std::string path;
+  if (scheme == "http" || scheme == "https" || scheme == "ftp")
+    allowed = true;
+  else if (scheme == "file")
+    allowed = fileAddressPath(address, &path) && readAllowed(path.c_str());
+  else
+    allowed = scheme.empty() && readAllowed(address);
+  if (allowed) return 1;
+  wrer(PAGE_FETCH_REFUSED, shown(address));
+  return 0;
+}
+
+int pageMayName(const char* name) {
+  if (!pageInput()) return 1;
+  bool ok = name && *name && strcmp(name, ".") != 0 && !strstr(name, "..");
+  for (const char* p = name; ok && *p; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    ok = isalnum(c) || c == '_' || c == '.' || c == '-';
+  }
+  if (ok) return 1;
+  wrer(PAGE_NAME_REFUSED, shown(name));
+  return 0;
+}
+
+int pageMakePrivateDir() {
+  if (!sh) return 0;
+  pageRemovePrivateDir();  // a second call replaces the first directory
+  S_VAST* temp = tempDirSetting();
+  std::string base = temp && temp->vu && *temp->vu ? temp->vu : KivDir::temporary().c_str();
+  std::string pattern = base;
+  if (pattern.back() != '/') pattern += '/';
+  pattern += kPrivatePattern;
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  char real[PATH_MAX];
+  if (!temp || !mkdtemp(name.data())) {
+    wrer(PAGE_PRIVATE_DIR_FAILED, base.c_str());
+    return 0;
+  }
+  char* text = nullptr;
+  if (!realpath(name.data(), real) ||
+      !(text = msncpy((std::string(real) + "/").c_str(), -1))) {
+    rmdir(name.data());
+    wrer(PAGE_PRIVATE_DIR_FAILED, base.c_str());
+    return 0;
+  }
+  if (temp->vu && temp->vu != sh->emptyText) free(temp->vu);
+  temp->vu = text;
+  shells.push_back(GateShell{sh, real, text, {}});
+  return 1;
+}
+
+const char* pagePrivateDir() {
+  const GateShell* g = currentEntry();
+  return g ? g->dirText.c_str() : "";
+}
+
+void pageAddReceivedFile(const char* path) {
+  char real[PATH_MAX];
+  if (!sh || !path || !realpath(path, real)) return;
+  auto it = entryOf(sh);
+  if (it == shells.end()) return;
+  for (const std::string& r : it->received)
+    if (r == real) return;
+  it->received.push_back(real);
+}
+
+void pageRemovePrivateDir() {
+  if (!sh) return;
+  auto it = entryOf(sh);
+  if (it == shells.end()) return;
+  // Depth first and without following links: only what lies inside goes.
+  nftw(it->dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+  shells.erase(it);
+}

@@ -1,0 +1,74 @@
+// The gate for page content: what command input from a web page (input
+// carrying the start-up mark) may run, change, read, write, fetch and name,
+// and the viewer's private directory, the one place page input may write.
+// Every question answers 1 (yes) or 0 (no) after printing the engine error,
+// so that the caller only fails its command. Unmarked input (the local
+// user's console) is always answered yes.
+#ifndef VKB_ENGINE_SHELL_PAGEGATE_H
+#define VKB_ENGINE_SHELL_PAGEGATE_H
+
+// The refusal texts, named once.
+#define PAGE_UNIX_REFUSED "unix command is disabled in auto startup sctipts"
+#define PAGE_FILTER_REFUSED "[1831] filter \"%s\" is not run for a script from a web page"
+#define PAGE_PIPE_REFUSED "[940] cannot open pipe \"%s\": not run for a script from a web page"
+#define PAGE_PROGRAM_REFUSED "[3250] %s: a script from a web page cannot start a program"
+#define PAGE_SETTING_REFUSED "[3190] %s: a script from a web page cannot change this setting"
+#define PAGE_READ_REFUSED "[3251] %s: a script from a web page cannot read this file"
+#define PAGE_WRITE_REFUSED "[3252] %s: a script from a web page cannot write this file"
+#define PAGE_FETCH_REFUSED "[3253] %s: a script from a web page cannot fetch this address"
+#define PAGE_NAME_REFUSED "[3254] %s: a script from a web page cannot use this name for a file"
+#define PAGE_PRIVATE_DIR_FAILED "[3255] cannot make a private directory in %s"
+
+// 1 while the current input is page content: the current command source
+// carries CMFI_AUTO_STARTUP, or the host marked the shell (sh->autoStartup)
+// while page content comes through no source. Sources pushed meanwhile
+// inherit the mark (engine/shell/cmfile.cpp).
+int pageInput();
+
+// Who asks to start a process; each keeps its own refusal message.
+enum {
+  PAGE_RUN_UNIX,    // the unix command and vkSystem
+  PAGE_RUN_FILTER,  // a FILTER.* program on an input file (what: the command line)
+  PAGE_RUN_PIPE,    // a command whose output is read (what: the command)
+  PAGE_RUN_PROGRAM  // any other outside program (what: its name)
+};
+// May the current input start a process? Page input starts none.
+int pageMayRun(int kind, const char* what);
+
+// 1 for the settings that name programs, filters, directories, library
+// files or the script key.
+int isProgramSetting(const char* name);
+// May the current input change the system setting of that name?
+int pageMaySet(const char* name);
+
+// May the current input open this local path for reading? Page input reads
+// only inside the shell's private directory and the files the viewer
+// received through the browser. The path is judged after resolving "." and
+// ".." and symbolic links.
+int pageMayRead(const char* path);
+// May the current input write or create this path? Page input writes only
+// below the private directory, judged as pageMayRead judges.
+int pageMayWrite(const char* path);
+// May the current input fetch this address? Page input may fetch http:,
+// https: and ftp: addresses; file: addresses and plain paths are local
+// reads; any other scheme is refused.
+int pageMayFetch(const char* address);
+// May this page-given name become a file name? It must be made of
+// [A-Za-z0-9_.-], hold no "..", and be neither empty nor ".".
+int pageMayName(const char* name);
+
+// Makes the current shell's private directory (mkdtemp, mode 0700) in its
+// s_tempDir, which then names it, with a trailing "/". 1, or 0 after
+// PAGE_PRIVATE_DIR_FAILED (page input may then write nowhere).
+int pageMakePrivateDir();
+// The current shell's private directory with a trailing "/", or "" when
+// it has none.
+const char* pagePrivateDir();
+// Records a file the viewer received through the browser (its private copy,
+// never written to): page input of the current shell may read it.
+void pageAddReceivedFile(const char* path);
+// Removes the current shell's private directory with its contents and
+// forgets its received files; before the shell is deleted.
+void pageRemovePrivateDir();
+
+#endif

@@ -1,0 +1,296 @@
+// Tests of the gate for page content: every question asked by console input,
+// by a marked source and under the host's mark, with the answers and the
+// messages of marked input; the private directory's life; and the mark
+// reaching everything that marked input runs (macros, functions, called
+// files, pushed texts, nested blocks).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/shell/cmfile.h"
+#include "engine/shell/cmloop.h"
+#include "engine/shell/lexer.h"
+#include "engine/shell/macro.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+#include "tests/engine/testscript.h"
+#include "tests/engine/testshell.h"
+
+namespace pagegate_test {
+
+namespace {
+
+using testshell::drain;
+using testshell::errorsOf;
+using testshell::writeFile;
+
+bool gatePathExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// A shell with a private directory holding own.txt, a subfolder, a link to
+// the folder outside, a link to a file outside and a link into nowhere;
+// outside.txt and a received file lie in the test's folder.
+class PageGateTest : public testshell::ShellOutputTest {
+protected:
+  void SetUp() override {
+    testshell::ShellOutputTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(pageMakePrivateDir(), 1) << drain(err);
+    priv = pagePrivateDir();
+    ASSERT_EQ(priv.back(), '/');
+    writeFile(priv + "own.txt", "own\n");
+    ASSERT_EQ(mkdir((priv + "sub").c_str(), 0700), 0);
+    writeFile(home + "/outside.txt", "secret\n");
+    writeFile(home + "/received.pdb", "ATOM\n");
+    ASSERT_EQ(symlink(home.c_str(), (priv + "out").c_str()), 0);
+    ASSERT_EQ(symlink((home + "/outside.txt").c_str(), (priv + "file-out").c_str()), 0);
+    ASSERT_EQ(symlink((home + "/nothing").c_str(), (priv + "dangling").c_str()), 0);
+    pageAddReceivedFile((home + "/received.pdb").c_str());
+  }
+  void TearDown() override {
+    if (sh) {
+      sh->autoStartup = 0;
+      while (sh->inputDepth > 0) czcmfi();
+      pageRemovePrivateDir();
+    }
+    testshell::ShellOutputTest::TearDown();
+  }
+  std::string priv;
+};
+
+enum class Ask { RUN, SET, READ, WRITE, FETCH, NAME };
+
+int askGate(Ask question, int kind, const std::string& what) {
+  const char* w = what.c_str();
+  switch (question) {
+    case Ask::RUN: return pageMayRun(kind, w);
+    case Ask::SET: return pageMaySet(w);
+    case Ask::READ: return pageMayRead(w);
+    case Ask::WRITE: return pageMayWrite(w);
+    case Ask::FETCH: return pageMayFetch(w);
+    case Ask::NAME: return pageMayName(w);
+  }
+  return -1;
+}
+
+// Input kind x request -> answer. Console input is answered yes to all,
+// silently; a marked source and the host's mark get the same answers.
+TEST_F(PageGateTest, AnswersByInputKindAndRequest) {
+  const std::string P = priv, H = home + "/";
+  struct Case {
+    Ask question;
+    int kind;
+    std::string what;
+    int marked;           // the answer for page input
+    std::string message;  // its message, after " Error> "
+  } cases[] = {
+      {Ask::RUN, PAGE_RUN_UNIX, "touch x", 0, "unix command is disabled in auto startup sctipts"},
+      {Ask::RUN, PAGE_RUN_FILTER, "gunzip -c f.gz", 0,
+       "[1831] filter \"gunzip -c f.gz\" is not run for a script from a web page"},
+      {Ask::RUN, PAGE_RUN_PIPE, "ls", 0,
+       "[940] cannot open pipe \"ls\": not run for a script from a web page"},
+      {Ask::RUN, PAGE_RUN_PROGRAM, "vi", 0, "[3250] vi: a script from a web page cannot start a program"},
+      {Ask::SET, 0, "FILTER.gz", 0, "[3190] FILTER.gz: a script from a web page cannot change this setting"},
+      {Ask::SET, 0, "s_tempDir", 0, "[3190] s_tempDir: a script from a web page cannot change this setting"},
+      {Ask::SET, 0, "s_editor", 0, "[3190] s_editor: a script from a web page cannot change this setting"},
+      {Ask::SET, 0, "s_sysRm", 0, "[3190] s_sysRm: a script from a web page cannot change this setting"},
+      {Ask::SET, 0, "s_out", 1, ""},
+      {Ask::READ, 0, P + "own.txt", 1, ""},
+      {Ask::READ, 0, P + "sub/../own.txt", 1, ""},
+      {Ask::READ, 0, P + "missing.txt", 1, ""},  // inside: the open itself fails
+      {Ask::READ, 0, H + "received.pdb", 1, ""},
+      {Ask::READ, 0, P + "../received.pdb", 1, ""},  // the same received file
+      {Ask::READ, 0, H + "outside.txt", 0, "[3251] " + H + "outside.txt: a script from a web page cannot read this file"},
+      {Ask::READ, 0, P + "../outside.txt", 0, "[3251] " + P + "../outside.txt: a script from a web page cannot read this file"},
+      {Ask::READ, 0, P + "out/outside.txt", 0, "[3251] " + P + "out/outside.txt: a script from a web page cannot read this file"},
+      {Ask::READ, 0, P + "file-out", 0, "[3251] " + P + "file-out: a script from a web page cannot read this file"},
+      {Ask::READ, 0, P + "dangling", 0, "[3251] " + P + "dangling: a script from a web page cannot read this file"},
+      {Ask::READ, 0, "own.txt", 0, "[3251] own.txt: a script from a web page cannot read this file"},
+      {Ask::READ, 0, "/etc/passwd", 0, "[3251] /etc/passwd: a script from a web page cannot read this file"},
+      {Ask::READ, 0, "", 0, "[3251] : a script from a web page cannot read this file"},
+      {Ask::WRITE, 0, P + "new.txt", 1, ""},
+      {Ask::WRITE, 0, P + "own.txt", 1, ""},
+      {Ask::WRITE, 0, P + "sub/new.txt", 1, ""},
+      {Ask::WRITE, 0, P + "sub/../new.txt", 1, ""},
+      {Ask::WRITE, 0, P + "../new.txt", 0, "[3252] " + P + "../new.txt: a script from a web page cannot write this file"},
+      {Ask::WRITE, 0, P + "out/new.txt", 0, "[3252] " + P + "out/new.txt: a script from a web page cannot write this file"},
+      {Ask::WRITE, 0, P + "file-out", 0, "[3252] " + P + "file-out: a script from a web page cannot write this file"},
+      {Ask::WRITE, 0, P + "dangling", 0, "[3252] " + P + "dangling: a script from a web page cannot write this file"},
+      {Ask::WRITE, 0, P + "nofolder/new.txt", 0, "[3252] " + P + "nofolder/new.txt: a script from a web page cannot write this file"},
+      {Ask::WRITE, 0, P + "sub/..", 0, "[3252] " + P + "sub/..: a script from a web page cannot write this file"},
+      {Ask::WRITE, 0, H + "received.pdb", 0, "[3252] " + H + "received.pdb: a script from a web page cannot write this file"},
+      {Ask::WRITE, 0, H + "outside.txt", 0, "[3252] " + H + "outside.txt: a script from a web page cannot write this file"},
+      {Ask::WRITE, 0, "new.txt", 0, "[3252] new.txt: a script from a web page cannot write this file"},
+      {Ask::FETCH, 0, "http://example.org/a.pdb", 1, ""},
+      {Ask::FETCH, 0, "HTTPS://example.org/a.pdb", 1, ""},
+      {Ask::FETCH, 0, "ftp://example.org/a.pdb", 1, ""},
+      {Ask::FETCH, 0, "file://" + P + "own.txt", 1, ""},
+      {Ask::FETCH, 0, "file://localhost" + P + "own.txt", 1, ""},
+      {Ask::FETCH, 0, "file:" + P + "own.txt", 1, ""},
+      {Ask::FETCH, 0, P + "own.txt", 1, ""},
+      {Ask::FETCH, 0, "file:///etc/passwd", 0, "[3253] file:///etc/passwd: a script from a web page cannot fetch this address"},
+      {Ask::FETCH, 0, "file://" + P + "%2E%2E/outside.txt", 0,
+       "[3253] file://" + P + "%2E%2E/outside.txt: a script from a web page cannot fetch this address"},
+      {Ask::FETCH, 0, "file://otherhost/etc/passwd", 0,
+       "[3253] file://otherhost/etc/passwd: a script from a web page cannot fetch this address"},
+      {Ask::FETCH, 0, "javascript:alert(1)", 0, "[3253] javascript:alert(1): a script from a web page cannot fetch this address"},
+      {Ask::FETCH, 0, H + "outside.txt", 0, "[3253] " + H + "outside.txt: a script from a web page cannot fetch this address"},
+      {Ask::NAME, 0, "ala_1.pdb", 1, ""},
+      {Ask::NAME, 0, "a-b.c", 1, ""},
+      {Ask::NAME, 0, "", 0, "[3254] : a script from a web page cannot use this name for a file"},
+      {Ask::NAME, 0, ".", 0, "[3254] .: a script from a web page cannot use this name for a file"},
+      {Ask::NAME, 0, "..", 0, "[3254] ..: a script from a web page cannot use this name for a file"},
+      {Ask::NAME, 0, "a..b", 0, "[3254] a..b: a script from a web page cannot use this name for a file"},
+      {Ask::NAME, 0, "a/b", 0, "[3254] a/b: a script from a web page cannot use this name for a file"},
+      {Ask::NAME, 0, "a b", 0, "[3254] a b: a script from a web page cannot use this name for a file"},
+      {Ask::NAME, 0, "x;rm", 0, "[3254] x;rm: a script from a web page cannot use this name for a file"},
+  };
+  enum Input { CONSOLE, MARKED_SOURCE, HOST_MARK };
+  ASSERT_EQ(oecmbf(msncpy("input\n", -1), 0), 1);
+  for (Input input : {CONSOLE, MARKED_SOURCE, HOST_MARK}) {
+    sh->inputSource.lineMode = input == MARKED_SOURCE ? CMFI_AUTO_STARTUP : 0;
+    sh->autoStartup = input == HOST_MARK;
+    for (const Case& c : cases) {
+      bool page = input != CONSOLE;
+      int answer = -1;
+      std::string shown = errorsOf([&] { answer = askGate(c.question, c.kind, c.what); });
+      EXPECT_EQ(answer, page ? c.marked : 1) << "input " << input << ": " << c.what;
+      std::string expected = page && !c.message.empty() ? " Error> " + c.message + "\n" : "";
+      EXPECT_EQ(shown + drain(err), expected) << "input " << input << ": " << c.what;
+    }
+  }
+  EXPECT_FALSE(gatePathExists(P + "new.txt"));  // the gate only answers
+}
+
+TEST_F(PageGateTest, ThePrivateDirectoryIsTheShellsTemporaryDirectory) {
+  struct stat st;
+  ASSERT_EQ(stat(priv.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(priv.rfind(home + "/vkbpage-", 0), 0u) << priv;  // under s_tempDir as it was
+  int type = WD_UNKNOWN;
+  const S_VAST* temp = static_cast<const S_VAST*>(fnimnaValue("s_tempDir", &type));
+  ASSERT_EQ(type, WD_STRING);
+  EXPECT_EQ(std::string(temp->vu), priv);
+  // Removed with its contents, not following its links.
+  pageRemovePrivateDir();
+  EXPECT_FALSE(gatePathExists(priv));
+  EXPECT_TRUE(gatePathExists(home + "/outside.txt"));
+  EXPECT_STREQ(pagePrivateDir(), "");
+  // Without one, page input may read and write nowhere.
+  sh->autoStartup = 1;
+  errorsOf([&] {
+    EXPECT_EQ(pageMayWrite((home + "/x").c_str()), 0);
+    EXPECT_EQ(pageMayRead((home + "/received.pdb").c_str()), 0);
+  });
+  sh->autoStartup = 0;
+}
+
+TEST_F(PageGateTest, AShellWhoseTemporaryDirectoryMovedHasNoPrivateDirectory) {
+  // What the gate knew of a shell holds only while s_tempDir still names
+  // the private directory: a later shell at the same address starts anew.
+  int type = WD_UNKNOWN;
+  S_VAST* temp = static_cast<S_VAST*>(fnimnaValue("s_tempDir", &type));
+  ASSERT_EQ(type, WD_STRING);
+  char* own = temp->vu;
+  temp->vu = msncpy((home + "/").c_str(), -1);
+  EXPECT_STREQ(pagePrivateDir(), "");
+  sh->autoStartup = 1;
+  errorsOf([&] { EXPECT_EQ(pageMayWrite((priv + "new.txt").c_str()), 0); });
+  sh->autoStartup = 0;
+  free(temp->vu);
+  temp->vu = own;
+  EXPECT_EQ(std::string(pagePrivateDir()), priv);
+}
+
+// Each way of running commands, started by page input and by the console:
+// marked input starts no process, however deep the command sits.
+class PageMarkTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    testscript::ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(pageMakePrivateDir(), 1);
+    priv = pagePrivateDir();
+  }
+  void TearDown() override {
+    if (sh) pageRemovePrivateDir();
+    testscript::ScriptTest::TearDown();
+  }
+  // Calls a function as an expression does, from an input of the mode
+  // given: scripts cannot call functions until the evaluator is built.
+  void callFunction(const char* line, int mode) {
+    ASSERT_EQ(oecmbf(msncpy("\n", -1), 0), 1);
+    sh->inputSource.lineMode |= mode;
+    std::vector<S_CMWD> pool(VK_WORD_POOL, S_CMWD{});
+    S_CMWD* shellPool = sh->wordPool;
+    sh->wordPool = pool.data();
+    free(sh->rawLine);  // the command-line reader owns the raw line
+    sh->rawLine = msncpy(line, -1);
+    sh->historyCurrent = nullptr;
+    sh->evaluating = 1;
+    reported = errorsOf([&] {
+      testing::internal::CaptureStdout();
+      if (azcmll()) execMacro(sh->wordPool, 1ULL << 45);
+      testing::internal::GetCapturedStdout();
+    }) + drain(err);
+    sh->wordPool = shellPool;
+    sh->command = nullptr;
+  }
+  std::string priv;
+};
+
+TEST_F(PageMarkTest, MarkedInputMarksEverythingItRuns) {
+  const std::string ran = home + "/ran.txt";
+  const std::string touch = "unix touch " + ran + "\n";
+  writeFile(priv + "called.vek", touch);
+  run(("macro mconsole\n" + touch + "endmacro\n"
+       "function ftouch\n" + touch + "return 1\nendfunction\n").c_str());
+  ASSERT_EQ(reported, "");
+  struct Case {
+    const char* what;
+    std::string script;
+    bool function;  // script is the function call
+  } cases[] = {
+      {"a line", touch, false},
+      {"a macro", "macro mtouch\n" + touch + "endmacro\nmtouch\n", false},
+      {"a macro the console defined", "mconsole\n", false},
+      {"a function", "ftouch ( )", true},
+      {"a called file", "call \"" + priv + "called.vek\"\n", false},
+      {"a pushed text", "call string \"" + touch.substr(0, touch.size() - 1) + "\"\n", false},
+      {"a text pushed by a pushed text",
+       "call string \"call string '" + touch.substr(0, touch.size() - 1) + "'\"\n", false},
+      {"a nested if block", "if 1 then\nif 1 then\n" + touch + "endif\nendif\n", false},
+  };
+  for (const Case& c : cases) {
+    for (int mode : {static_cast<int>(CMFI_AUTO_STARTUP), 0}) {
+      if (c.function)
+        callFunction(c.script.c_str(), mode);
+      else
+        run(c.script.c_str(), mode);
+      while (sh->inputDepth > 0) czcmfi();
+      const char* input = mode ? "page: " : "console: ";
+      EXPECT_EQ(gatePathExists(ran), mode == 0) << input << c.what << ": " << reported;
+      EXPECT_EQ(reported.find(" Error> unix command is disabled in auto startup sctipts\n") !=
+                    std::string::npos,
+                mode != 0)
+          << input << c.what << ": " << reported;
+      unlink(ran.c_str());
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace pagegate_test
