@@ -16,7 +16,7 @@
 #include "base/kivstring.h"
 #include "testtmpdir.h"
 
-namespace {
+namespace debug_env_test {
 
 std::vector<std::string> g_callbackMessages;
 void recordMessage(const void* text) { g_callbackMessages.push_back(static_cast<const char*>(text)); }
@@ -54,8 +54,6 @@ protected:
     TmpDirTest::TearDown();
   }
 };
-
-}  // namespace
 
 TEST(DebugEnvHome, LengthLimitAndNull) {
   std::string ok(900, 'a'), tooLong(901, 'b');
@@ -126,7 +124,6 @@ protected:
   }
 };
 
-namespace {
 void trapAndCatch() {
   debug_env_SetErrorStream(recordMessage);
   try {
@@ -153,7 +150,6 @@ void trapWithUnwritableHome() {
     if (g_callbackMessages.size() != 1) _exit(2);
   }
 }
-}  // namespace
 
 TEST_F(DebugEnvChild, TrapReturnsByErrorWithoutWaitingOrAborting) {
   int status = runInChild(trapAndCatch);
@@ -185,10 +181,8 @@ TEST_F(DebugEnvChild, UnwritableCrashFileOnlyAddsALine) {
   EXPECT_NE(err.find("Use: 'gdb -p "), std::string::npos);
 }
 
-namespace {
 __attribute__((noinline)) KivString traceFromTwoLevels() { return backtraceStack(0); }
 __attribute__((noinline)) KivString outerLevel() { return traceFromTwoLevels(); }
-}  // namespace
 
 TEST(BacktraceStack, NumberedLinesFromOutermostToZero) {
   KivString trace = outerLevel();
@@ -201,3 +195,5 @@ TEST(BacktraceStack, NumberedLinesFromOutermostToZero) {
     EXPECT_EQ(lines[i].rfind(prefix, 0), 0u) << lines[i];
   }
 }
+
+}  // namespace debug_env_test

@@ -13,7 +13,7 @@
 #include "base/kivstring.h"
 #include "base/trimsmart.h"
 
-namespace {
+namespace extreal_test {
 
 struct ParseCase {
   const char* text;
@@ -363,4 +363,4 @@ TEST(TrimSmart, NanValuesAndLargeFractionsStayInBounds) {
   EXPECT_LE(lo, hi);
 }
 
-}  // namespace
+}  // namespace extreal_test

@@ -13,7 +13,7 @@
 
 #include "base/kivstring.h"
 
-namespace {
+namespace gvector_test {
 
 // A class element that counts live objects; its default value is -1.
 struct Slot {
@@ -576,4 +576,4 @@ TEST(GVectorQuery, SortAndShuffle) {
   EXPECT_EQ(std::vector<bool>(50, true), seen);
 }
 
-}  // namespace
+}  // namespace gvector_test

@@ -12,7 +12,7 @@
 #include "base/ubinstream.h"
 #include "tests/base/testbytes.h"
 
-namespace {
+namespace gvectorbin_test {
 
 using testbytes::bytesOf;
 using testbytes::hexOf;
@@ -261,4 +261,4 @@ TEST(GVectorBinaryHeader, NullMarkerAndBadCounts) {
   }
 }
 
-}  // namespace
+}  // namespace gvectorbin_test

@@ -18,7 +18,7 @@
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
 
-namespace {
+namespace kivabstractvector_test {
 
 typedef KivAbstractGVector<NumVector<int> > IVectors;
 
@@ -51,8 +51,6 @@ KivImage imageOfWidth(int width) {
 int widthOf(const KivVariant& v) {
   return v.imagePtr()->intFields[KivImage::WidthSlot];
 }
-
-}  // namespace
 
 TEST(KivAbstractVectorCreate, ByElementType) {
   struct Case {
@@ -91,8 +89,6 @@ TEST(KivAbstractVectorCreate, OtherCodesGiveNull) {
   }
 }
 
-namespace {
-
 int requestedCount = -1;
 
 KivAbstractVector* fakeVector(int n) {
@@ -105,8 +101,6 @@ KivForeignType tableWithVectors() {
   t.createVector = fakeVector;
   return t;
 }
-
-}  // namespace
 
 TEST(KivAbstractVectorCreate, ForeignTypesThroughTheirTables) {
   // Without registered tables (base alone) there is no vector.
@@ -269,3 +263,5 @@ TEST(KivAbstractVectorSharing, VariantCopiesShareUntilQVector) {
   EXPECT_EQ(a.elementType(), KV_IVector);
   EXPECT_EQ(a.vectorSize(), 2);
 }
+
+}  // namespace kivabstractvector_test

@@ -9,7 +9,7 @@
 #include "base/gvector.h"
 #include "base/kivpointer.h"
 
-namespace {
+namespace kivarray_test {
 
 // A class element counting live objects; default value -1.
 struct Item {
@@ -330,4 +330,4 @@ TEST(UExtPointer, NeverFreesItsObject) {
   EXPECT_EQ(Counted::deleted, 0);
 }
 
-}  // namespace
+}  // namespace kivarray_test

@@ -10,10 +10,10 @@
 #include "testbytes.h"
 #include "testtmpdir.h"
 
+namespace kivaudio_test {
+
 using testbytes::bytesOf;
 using testbytes::hexOf;
-
-namespace {
 
 KivString binaryOf(const KivAudio& a) {
   OBinStream os;
@@ -46,8 +46,6 @@ void expectSameClip(const KivAudio& a, const KivAudio& b) {
   EXPECT_TRUE(a.name().equals(b.name()));
   EXPECT_EQ(a.text().isNull(), b.text().isNull());
 }
-
-}  // namespace
 
 TEST(KivAudio, DefaultClipWritesSixteenBytesAndReadsBack) {
   KivAudio a;
@@ -130,3 +128,5 @@ TEST_F(KivAudioFile, MissingFileLeavesDataNullAndOtherFieldsAlone) {
   EXPECT_TRUE(a.name().equals("beep"));
   EXPECT_EQ(a.format().param1, 44100);
 }
+
+}  // namespace kivaudio_test

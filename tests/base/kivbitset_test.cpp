@@ -15,7 +15,7 @@
 #include "base/ubinstream.h"
 #include "base/ustream.h"
 
-namespace {
+namespace kivbitset_test {
 
 typedef std::vector<bool> Model;
 
@@ -61,8 +61,6 @@ std::string bytesOf(const KivString& s) {
 }
 
 std::string str(const KivString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
-
-}  // namespace
 
 // ==== construction and queries ====
 
@@ -724,3 +722,5 @@ TEST(KivBitSetBinary, PacketCounts) {
   char small[8];
   EXPECT_EQ(withBits(40, {1}).get_as_packet(small, 8), 0);  // needs 16 bytes
 }
+
+}  // namespace kivbitset_test

@@ -13,7 +13,7 @@
 #include "base/kivstringvector.h"
 #include "base/ubinstream.h"
 
-namespace {
+namespace kivcolor_test {
 
 const unsigned int kUnknown = KivColor::Unknown;
 
@@ -395,4 +395,4 @@ TEST(KivPenBinary, TruncatedInputFails) {
   }
 }
 
-}  // namespace
+}  // namespace kivcolor_test

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+namespace kivctools_test {
+
 TEST(KivCTools, HexDigitPairs) {
   struct Case {
     unsigned char byte;
@@ -150,3 +152,5 @@ TEST(KivCTools, BitReversal) {
   };
   for (const Case& c : cases) EXPECT_EQ(rev_bits(c.value, c.n), c.expected) << c.value << "/" << c.n;
 }
+
+}  // namespace kivctools_test

@@ -14,7 +14,7 @@
 #include "base/kivstringvector.h"
 #include "base/ubinstream.h"
 
-namespace {
+namespace kivdate_test {
 
 KivDate makeDate(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   KivDate date;
@@ -36,8 +36,6 @@ protected:
     tzset();
   }
 };
-
-}  // namespace
 
 TEST(KivDateText, ToStringForms) {
   struct Case {
@@ -396,3 +394,5 @@ TEST(KivDateText, ReadersStayInsideAView) {
   view = KivString();
   delete[] block;
 }
+
+}  // namespace kivdate_test

@@ -20,7 +20,7 @@
 #include "base/kivstring.h"
 #include "base/kivstringvector.h"
 
-namespace {
+namespace kivdir_test {
 
 // Marks a null string in the tables.
 const char* const kNull = nullptr;
@@ -643,4 +643,4 @@ TEST_F(KivDirListing, RdDirListsEveryDirectoryThePathNames) {
   EXPECT_EQ(missing.size(), 0);
 }
 
-}  // namespace
+}  // namespace kivdir_test

@@ -19,7 +19,7 @@
 #include "base/kivstring.h"
 #include "tests/base/testtmpdir.h"
 
-namespace {
+namespace kivfd_test {
 
 std::string text(const KivString& s) {
   return s.isNull() ? "<null>" : std::string(s.data(), static_cast<size_t>(s.length()));
@@ -516,4 +516,4 @@ TEST(KivOutAsk, AnswersTheEmptyString) {
   EXPECT_TRUE(r.isEmpty());
 }
 
-}  // namespace
+}  // namespace kivfd_test

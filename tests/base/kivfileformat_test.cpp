@@ -14,7 +14,7 @@
 
 #include "base/kivstring.h"
 
-namespace {
+namespace kivfileformat_test {
 
 KivString ks(const std::string& s) { return KivString(s.data(), static_cast<int>(s.size())); }
 
@@ -283,4 +283,4 @@ TEST_F(KivFileKindsFiles, OpenFileIsRewoundAndLeftAfterTheLeadingBytes) {
   std::fclose(f);
 }
 
-}  // namespace
+}  // namespace kivfileformat_test

@@ -21,7 +21,7 @@
 #include "base/kivstring.h"
 #include "base/kivstringvector.h"
 
-namespace {
+namespace kivfilelock_test {
 
 std::string text(const KivString& s) {
   return s.isNull() ? "<null>" : std::string(s.data(), static_cast<size_t>(s.length()));
@@ -356,4 +356,4 @@ TEST_F(KivFileLockFiles, UnlockAllReportsLocksThatStay) {
   EXPECT_EQ(failed, 0);
 }
 
-}  // namespace
+}  // namespace kivfilelock_test

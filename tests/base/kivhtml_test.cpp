@@ -10,15 +10,13 @@
 #include "base/kivstringvector.h"
 #include "base/numvector.h"
 
-namespace {
+namespace kivhtml_test {
 
 std::string html(std::vector<unsigned short> units, bool names) {
   KivString s = Utf16ToLatin1Html(static_cast<int>(units.size()), units.data(), names);
   EXPECT_FALSE(s.isNull());
   return std::string(s.data(), s.length());
 }
-
-}  // namespace
 
 TEST(Utf16ToLatin1Html, Conversions) {
   struct Case {
@@ -79,3 +77,5 @@ TEST(HtmlEntityList, EveryNamedUnitAboveAsciiConvertsToItsOwnName) {
   }
   EXPECT_EQ(checked, 248);  // all but the ten names below 128
 }
+
+}  // namespace kivhtml_test

@@ -14,7 +14,7 @@
 #include "base/kivfileformat.h"
 #include "base/ubinstream.h"
 
-namespace {
+namespace kivimage_test {
 
 KivString ks(const std::string& s) { return KivString(s.data(), static_cast<int>(s.size())); }
 std::string str(const KivString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
@@ -552,4 +552,4 @@ TEST(KivImageTest, PngHeaderFromFileAtItsPosition) {
   unlink(path.c_str());
 }
 
-}  // namespace
+}  // namespace kivimage_test

@@ -21,7 +21,7 @@
 #include "base/kivstring.h"
 #include "tests/base/testtmpdir.h"
 
-namespace {
+namespace kivio_test {
 
 std::string text(const KivString& s) {
   return s.isNull() ? "<null>" : std::string(s.data(), static_cast<size_t>(s.length()));
@@ -355,4 +355,4 @@ TEST_F(KivIoFiles, WriteBytesMakesAPrivateTemporaryFile) {
             "Cannot make temporary file " + inQuotes(path("no-such-dir") + "/tmpXXXXXX"));
 }
 
-}  // namespace
+}  // namespace kivio_test

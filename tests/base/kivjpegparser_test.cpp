@@ -14,7 +14,7 @@
 #include "base/kivstring.h"
 #include "base/ustream.h"
 
-namespace {
+namespace kivjpegparser_test {
 
 KivString ks(const std::string& s) { return KivString(s.data(), static_cast<int>(s.size())); }
 std::string str(const KivString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
@@ -351,4 +351,4 @@ TEST(KivJpegParserTest, MarkerSteps) {
   EXPECT_EQ(str(error), "premature EOF in JPEG file");
 }
 
-}  // namespace
+}  // namespace kivjpegparser_test

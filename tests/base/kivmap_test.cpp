@@ -13,7 +13,7 @@
 
 #include "base/kivstring.h"
 
-namespace {
+namespace kivmap_test {
 
 std::string str(const KivString& s) { return std::string(s.c_str(), s.length()); }
 
@@ -565,4 +565,4 @@ TEST_F(KivMapLifetimeTest, MapsAsValues) {
   EXPECT_EQ(1, copy[1].count());
 }
 
-}  // namespace
+}  // namespace kivmap_test

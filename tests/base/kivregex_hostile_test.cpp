@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace kivregex_hostile_test {
 
 // n foreign bytes without a terminator as a read-only KivString view.
 struct Block {
@@ -42,8 +42,6 @@ Hit searchBlock(const KivRegex& r, const Block& text) {
 double secondsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
-
-}  // namespace
 
 // ---- Bounds -------------------------------------------------------------
 
@@ -181,8 +179,6 @@ TEST(KivRegexHostile, DeepButAcceptedPatternsMatch) {
 
 // ---- Bounded work -------------------------------------------------------
 
-namespace {
-
 // 1 MB of runs of 30 a's, each ended by a '-'.
 std::string runsOfA() {
   std::string unit = std::string(30, 'a') + "-";
@@ -199,8 +195,6 @@ Hit timedSearch(const char* pattern, const std::string& text, double& seconds) {
   seconds = secondsSince(t0);
   return {found, s, l};
 }
-
-}  // namespace
 
 // Constructs on which backtracking engines take exponential time, over a
 // megabyte that never completes a match: a search ends as soon as no byte
@@ -260,3 +254,5 @@ TEST(KivRegexHostile, ChainedSpansOverALongLine) {
     EXPECT_EQ(l, l1) << g;
   }
 }
+
+}  // namespace kivregex_hostile_test

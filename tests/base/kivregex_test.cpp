@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace {
+namespace kivregex_test {
 
 struct Hit {
   bool found = false;
@@ -36,8 +36,6 @@ int compileError(const std::string& pattern, int options = 0) {
 }
 
 std::string bytes(const KivString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
-
-}  // namespace
 
 // ---- Compile errors -----------------------------------------------------
 
@@ -550,3 +548,5 @@ TEST(KivRegexHelpers, QuoteState) {
   EXPECT_TRUE(inQuotesState(false, text + 4, text + 5));  // a range's first byte always counts
   EXPECT_TRUE(inQuotesState(true, text, text + 1));
 }
+
+}  // namespace kivregex_test

@@ -11,7 +11,7 @@
 #include "base/kivarray.h"
 #include "base/kivstring.h"
 
-namespace {
+namespace kivsort_test {
 
 GVector<int> make(std::initializer_list<int> xs) {
   GVector<int> v;
@@ -184,4 +184,4 @@ TEST(KivMakeUnique, StringsDistinguishNullFromEmpty) {
   EXPECT_STREQ(s[2].c_str(), "x");
 }
 
-}  // namespace
+}  // namespace kivsort_test

@@ -14,7 +14,7 @@
 
 #include "base/gvector.h"
 
-namespace {
+namespace kivstring_codec_test {
 
 std::string bytes(const KivString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 
@@ -62,8 +62,6 @@ std::vector<std::string> fields(const GVector<KivString>& v) {
   for (int i = 0; i < v.size(); ++i) out.push_back(bytes(v[i]));
   return out;
 }
-
-}  // namespace
 
 // ---- Digests -------------------------------------------------------------
 
@@ -690,3 +688,5 @@ TEST(KivStringMorse, InternationalCodeAndPunctuation) {
   for (const Case& p : punctuation)
     EXPECT_EQ(bytes(KivString::fromChar(p.c).morseCode()), p.code) << p.c;
 }
+
+}  // namespace kivstring_codec_test

@@ -13,7 +13,7 @@
 
 #include "base/gvector.h"
 
-namespace {
+namespace kivstring_edit_test {
 
 std::string bytes(const KivString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 
@@ -48,8 +48,6 @@ struct View {
 const char* modeName(StringCmpMode m) {
   return m == CaseInsensitive ? "CaseInsensitive" : m == CaseSensitive ? "CaseSensitive" : "ExactBytes";
 }
-
-}  // namespace
 
 // ---- Search -------------------------------------------------------------
 
@@ -209,8 +207,6 @@ TEST(KivStringSearch, SearchesStayInsideAViewWithoutTerminator) {
 
 // ---- strnstr / strnistr -------------------------------------------------
 
-namespace {
-
 const char* naiveSearch(const char* hay, int hayLength, const char* needle, int n, bool fold) {
   auto up = [fold](unsigned char c) { return fold && c >= 'a' && c <= 'z' ? c - 32 : c; };
   for (int i = 0; i + n <= hayLength; ++i) {
@@ -222,8 +218,6 @@ const char* naiveSearch(const char* hay, int hayLength, const char* needle, int 
   }
   return nullptr;
 }
-
-}  // namespace
 
 TEST(KivStringHorspool, AgreesWithNaiveSearchOnRandomInput) {
   std::mt19937 rng(12345);
@@ -668,3 +662,5 @@ TEST(KivStringKernel, InnerProductAndDistance) {
   EXPECT_EQ(KivString::sqrDist(a, b), 4 + 6 - 6);
   EXPECT_EQ(KivString::sqrDist(a, a), 0);
 }
+
+}  // namespace kivstring_edit_test

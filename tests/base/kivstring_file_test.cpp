@@ -16,7 +16,7 @@
 
 #include "base/kiverror.h"
 
-namespace {
+namespace kivstring_file_test {
 
 std::string bytes(const KivString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 
@@ -78,8 +78,6 @@ protected:
   std::vector<std::string> paths_;
   std::vector<std::FILE*> streams_;
 };
-
-}  // namespace
 
 // ---- Counted reads ------------------------------------------------------
 
@@ -270,3 +268,5 @@ TEST_F(KivStringFile, WriteBytesToFullDevice) {
     EXPECT_TRUE(e.details().isNull());
   }
 }
+
+}  // namespace kivstring_file_test

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace kivstring_number_test {
 
 std::string str(const KivString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 
@@ -22,8 +22,6 @@ KivString makeView(const char* p, int n) {
 }
 
 const KivString kNull;
-
-}  // namespace
 
 // ---- Readers at a position ----------------------------------------------
 
@@ -540,3 +538,5 @@ TEST(OwnPrintf, LongTextsAndWidths) {
   EXPECT_EQ(big + "|" + std::string(399, ' ') + "1", str(s));
   EXPECT_EQ(std::string(500, ' ') + "2.5", str(KivString::printf("%503.1f", 2.5)));
 }
+
+}  // namespace kivstring_number_test

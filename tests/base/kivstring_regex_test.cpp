@@ -11,7 +11,7 @@
 #include "base/kivregex.h"
 #include "base/kivstring.h"
 
-namespace {
+namespace kivstring_regex_test {
 
 std::string bytes(const KivString& s) { return s.isNull() ? "<null>" : std::string(s.data(), size_t(s.length())); }
 
@@ -24,8 +24,6 @@ std::vector<std::string> parts(const GVector<KivString>& v) {
 using Parts = std::vector<std::string>;
 
 KivRegex rx(const char* pattern) { return KivRegex(KivString(pattern), 0); }
-
-}  // namespace
 
 TEST(KivStringRegex, IndexFromAPosition) {
   KivString s("ab12cd345");
@@ -184,3 +182,5 @@ TEST(KivStringRegex, ReplaceInPlaceAndAsCopy) {
   KivString format("%5.2f and %g");
   EXPECT_EQ(bytes(format.asReplaced(rx("(%([^%]*?)[fgeEG])"), "<\\2>")), "<5.2> and <>");
 }
+
+}  // namespace kivstring_regex_test

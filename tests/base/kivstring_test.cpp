@@ -15,7 +15,7 @@
 
 #include "base/ubinstream.h"
 
-namespace {
+namespace kivstring_test {
 
 std::string hexOf(const char* p, int n) {
   std::string out;
@@ -35,8 +35,6 @@ std::string bytes(const KivString& s) { return std::string(s.data(), static_cast
 KivString makeView(char* p, int n, unsigned char mode) {
   return KivString(new StrData{p, 0, n, n, 0, mode});
 }
-
-}  // namespace
 
 // ---- Construction -------------------------------------------------------
 
@@ -767,3 +765,5 @@ TEST(KivStringBinary, ReadIntoSharedStringDetaches) {
   EXPECT_EQ(bytes(a), "old");
   EXPECT_EQ(bytes(b), "new");
 }
+
+}  // namespace kivstring_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace kivstringhash_test {
 
 typedef KivStringHash<int> Table;
 
@@ -200,4 +200,4 @@ TEST(KivStringHash, ManyEntriesInFewBuckets) {
   }
 }
 
-}  // namespace
+}  // namespace kivstringhash_test

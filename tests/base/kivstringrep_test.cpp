@@ -8,11 +8,9 @@
 #include <climits>
 #include <string>
 
-namespace {
+namespace kivstringrep_test {
 
 std::string str(const KivString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
-
-}  // namespace
 
 TEST(KivStringRep, PlaceholderRules) {
   struct Case {
@@ -131,3 +129,5 @@ TEST(KivStringRep, CopiesAdvanceTheirOwnMarker) {
   EXPECT_EQ("a1 a2", str(a.s()));
   EXPECT_EQ("b1 b2", str(b.s()));
 }
+
+}  // namespace kivstringrep_test

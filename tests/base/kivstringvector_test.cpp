@@ -13,7 +13,7 @@
 #include "base/numvector.h"
 #include "base/ubinstream.h"
 
-namespace {
+namespace kivstringvector_test {
 
 KivStringVector sv(std::initializer_list<const char*> items) {
   KivStringVector v;
@@ -539,4 +539,4 @@ TEST(KivStringVectorBinary, OldFormRejectsMalformedInput) {
   }
 }
 
-}  // namespace
+}  // namespace kivstringvector_test

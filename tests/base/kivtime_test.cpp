@@ -14,7 +14,7 @@
 
 #include "base/kivstring.h"
 
-namespace {
+namespace kivtime_test {
 
 std::string str(const KivString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 
@@ -129,4 +129,4 @@ TEST(KivTimeTest, TimeDiffInMicroseconds) {
   }
 }
 
-}  // namespace
+}  // namespace kivtime_test

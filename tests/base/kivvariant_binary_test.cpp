@@ -29,7 +29,7 @@
 #include "tests/base/testbytes.h"
 #include "tests/base/testvalues.h"
 
-namespace {
+namespace kivvariant_binary_test {
 
 using testbytes::bytesOfHex;
 using testbytes::hexOf;
@@ -108,8 +108,6 @@ std::vector<KivVariant> sampleValues() {
       KivVariant(KivDateVector()),
   };
 }
-
-}  // namespace
 
 // ---- bytes written ---------------------------------------------------------
 
@@ -580,8 +578,6 @@ TEST(KivVariantBinaryMap, ReadInsertsIntoExistingEntries) {
 
 // ---- types held through the foreign-type registry ----
 
-namespace {
-
 // A stand-in for an upper-layer type: a text stored as 3 raw bytes.
 struct FakeHandle {
   KivString text;
@@ -634,8 +630,6 @@ void checkThroughFakeTable() {
   EXPECT_FALSE(back.readBinary(&cut));
 }
 
-}  // namespace
-
 TEST(KivVariantBinaryForeign, ReadAndWriteThroughTheTable) {
   ASSERT_TRUE(KivForeignType::install(KV_Sequence, &fakeTable));
   checkThroughFakeTable();
@@ -660,3 +654,5 @@ TEST(KivVariantBinaryForeign, VectorValuesAreWrittenWithoutData) {
   EXPECT_FALSE(back.readBinary(&is));
   EXPECT_EQ(back.type(), KV_Null);
 }
+
+}  // namespace kivvariant_binary_test

@@ -26,7 +26,7 @@
 #include "base/numvector.h"
 #include "tests/base/testvalues.h"
 
-namespace {
+namespace kivvariant_compare_test {
 
 using testvalues::ivec;
 using testvalues::list;
@@ -60,8 +60,6 @@ std::string describe(const KivVariant& v) {
 }
 
 int sign(int x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
-
-}  // namespace
 
 // ---- compareTo ----
 
@@ -194,8 +192,6 @@ TEST(KivVariantVectorCompare, CompareToAndEqual) {
 
 // ---- chemicals through their table ----
 
-namespace {
-
 int g_compareCalls = 0;
 
 const KivString& textOf(const void* p) { return *static_cast<const KivString*>(p); }
@@ -236,8 +232,6 @@ protected:
   }
   void TearDown() override { KivForeignType::install(KV_Chemical, nullptr); }
 };
-
-}  // namespace
 
 TEST_F(ChemicalTable, ChemicalsCompareThroughTheTable) {
   EXPECT_EQ(chemical("CCO").compareTo(chemical("CCO")), 0);
@@ -295,8 +289,6 @@ TEST(KivVariantMatches, Cases) {
 
 // ---- in-place arithmetic ----
 
-namespace {
-
 enum Op { Add, Sub, Mul, Div };
 
 KivVariant applied(KivVariant v, Op op, const KivVariant& o) {
@@ -308,8 +300,6 @@ KivVariant applied(KivVariant v, Op op, const KivVariant& o) {
   }
   return v;
 }
-
-}  // namespace
 
 TEST(KivVariantArithmetic, OperatorsByType) {
   const struct Case {
@@ -551,3 +541,5 @@ TEST(KivVariantArithmetic, ToPower) {
   EXPECT_EQ(KivVariant(2.0).toPower(real(1, DBSPEC_ND)).qualifier(), DBSPEC_ND);
   EXPECT_EQ(KivVariant(2).toPower(real(1, DBSPEC_ND)).qualifier(), DBSPEC_ND);
 }
+
+}  // namespace kivvariant_compare_test

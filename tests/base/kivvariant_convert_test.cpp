@@ -26,7 +26,7 @@
 #include "base/umatrix.h"
 #include "tests/base/testvalues.h"
 
-namespace {
+namespace kivvariant_convert_test {
 
 using testvalues::intVector;
 using testvalues::real;
@@ -52,8 +52,6 @@ bool sameDate(const KivDate& a, const KivDate& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
          a.minute == b.minute && a.second == b.second;
 }
-
-}  // namespace
 
 // ---- scalar accessors ----
 
@@ -715,8 +713,6 @@ TEST(KivVariantGuess, CreateFromString) {
 
 // ---- chemistry through stand-in tables ----
 
-namespace {
-
 // Stand-in tables: the heap object is a KivString holding the text read.
 // The Chemical table reads SMILES of letters only and Molfiles holding
 // "M  END"; the Reaction table reads "$RXN" records and texts with ">".
@@ -781,8 +777,6 @@ protected:
 
 const char* const kMolfile = "name\n  prog\n\n  0  0  0  0  0  0            999 V2000\nM  END\n";
 const char* const kRxn = "$RXN\n\n  prog\n\n  1  1\n";
-
-}  // namespace
 
 TEST_F(ForeignTables, ExtendedGuess) {
   struct Case {
@@ -865,3 +859,5 @@ TEST(KivVariantGuessWithoutTables, ChemistryFailsCleanly) {
     EXPECT_FALSE(ok);
   }
 }
+
+}  // namespace kivvariant_convert_test

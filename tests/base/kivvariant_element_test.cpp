@@ -21,7 +21,7 @@
 #include "base/numvector.h"
 #include "tests/base/testvalues.h"
 
-namespace {
+namespace kivvariant_element_test {
 
 using testvalues::ivec;
 using testvalues::list;
@@ -87,8 +87,6 @@ std::string describe(const KivVariant& v) {
   for (int i = 0; i < v.vectorSize(); ++i) out += (i ? "," : "") + element(v.elementAt(i));
   return out + "}";
 }
-
-}  // namespace
 
 // ---- reading ----
 
@@ -540,8 +538,6 @@ TEST(KivVariantElement, ConvertToVectorOf) {
 
 // ---- chemicals through their table ----
 
-namespace {
-
 const KivString& textOf(const void* p) { return *static_cast<const KivString*>(p); }
 
 // An abstract vector of stand-in chemicals (their texts).
@@ -600,8 +596,6 @@ protected:
   void TearDown() override { KivForeignType::install(KV_Chemical, nullptr); }
 };
 
-}  // namespace
-
 TEST_F(ChemicalElementTable, VectorsOfChemicals) {
   KivVariant c = KivVariant::createEmpty(KV_Chemical);
   *static_cast<KivString*>(c.ownedPtr()) = KivString("CCO");
@@ -624,3 +618,5 @@ TEST_F(ChemicalElementTable, VectorsOfChemicals) {
   KivVariant converted = svec({"C", "N"}).convertToVectorOf(KV_Chemical);
   EXPECT_EQ(describe(converted), "Vector {C,N}");
 }
+
+}  // namespace kivvariant_element_test

@@ -18,7 +18,7 @@
 #include "tests/base/testbytes.h"
 #include "tests/base/testvalues.h"
 
-namespace {
+namespace kivvariant_sql_test {
 
 using testbytes::hexOf;
 using testvalues::intVector;
@@ -44,8 +44,6 @@ std::string conformation(int n, const std::vector<float>& xs) {
   for (float x : xs) os.write4(x);
   return std::string(os.data(), os.length());
 }
-
-}  // namespace
 
 TEST(KivVariantSqlBlob, BytesWritten) {
   KivVariantVector list;
@@ -248,3 +246,5 @@ TEST(KivVariantSqlString, EscapedText) {
   }
   EXPECT_EQ(undoubled, std::string(blob.data(), blob.length()));
 }
+
+}  // namespace kivvariant_sql_test

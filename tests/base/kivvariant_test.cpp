@@ -22,7 +22,7 @@
 #include "base/sparsevector.h"
 #include "base/umatrix.h"
 
-namespace {
+namespace kivvariant_test {
 
 // The 8 payload bytes, the first field of a value.
 bool samePayload(const KivVariant& a, const KivVariant& b) {
@@ -40,8 +40,6 @@ NumVector<int> ivector(int n) {
   for (int i = 0; i < n; ++i) v.r(i) = i + 1;
   return v;
 }
-
-}  // namespace
 
 // ---- names ----
 
@@ -615,8 +613,6 @@ TEST(KivVariantVector, CountDeep) {
   EXPECT_EQ(KivVariantVector().countDeep(), 0);
 }
 
-namespace {
-
 // Accepts the Int values above a bound.
 class AboveFilter : public KivVariantVectorFilter {
 public:
@@ -628,8 +624,6 @@ public:
 private:
   int bound_;
 };
-
-}  // namespace
 
 TEST(KivVariantVector, Filter) {
   KivVariantVector rows;
@@ -675,3 +669,5 @@ TEST(KivVariantMap, FromStringWithoutAnEvaluatorFailsAndKeepsTheMap) {
   EXPECT_EQ(m.count(), 1);
   EXPECT_EQ(m["kept"].rawInt(), 1);
 }
+
+}  // namespace kivvariant_test

@@ -26,6 +26,8 @@
 #include "tests/base/testengine.h"
 #include "tests/base/testvalues.h"
 
+namespace kivvariant_text_test {
+
 // The pieces the JSON writers print on VekOut, recorded by the test
 // program's wrou (tests/base/testengine.cpp).
 using testengine::printed;
@@ -36,8 +38,6 @@ static bool allPercentS() {
     if (p.format != "%s") return false;
   return true;
 }
-
-namespace {
 
 using testvalues::intVector;
 using testvalues::real;
@@ -73,8 +73,6 @@ void expectText(const TextCase& c, const KivString& got, bool ok) {
     EXPECT_EQ(str(got), c.text);
   }
 }
-
-}  // namespace
 
 TEST(KivVariantText, DisplayTextPerType) {
   KivBitSet bits(40);
@@ -396,8 +394,6 @@ TEST(KivVariantText, ListTexts) {
 
 // ---- values of the upper layers through a stand-in table ----
 
-namespace {
-
 // A stand-in for a foreign type: the heap object is a KivString holding the
 // value's text.
 const KivString& textOf(const void* p) { return *static_cast<const KivString*>(p); }
@@ -424,8 +420,6 @@ KivVariant fakeValue(int type, const char* text) {
   *static_cast<KivString*>(v.ownedPtr()) = text;
   return v;
 }
-
-}  // namespace
 
 TEST(KivVariantText, ForeignTypesPrintThroughTheirTables) {
   for (int type : {KV_Chemical, KV_Reaction, KV_Sequence, KV_Molob})
@@ -454,3 +448,5 @@ TEST(KivVariantText, ForeignTypesPrintThroughTheirTables) {
   for (int type : {KV_Chemical, KV_Reaction, KV_Sequence, KV_Molob})
     KivForeignType::install(type, nullptr);
 }
+
+}  // namespace kivvariant_text_test

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace kivzipfindex_test {
 
 void put16(std::string& s, unsigned v) {
   s += static_cast<char>(v & 0xFF);
@@ -385,4 +385,4 @@ TEST_F(KivZipFindexTest, FirstFileName) {
   EXPECT_TRUE(KivZipFindex::getFirstFileName(KivString()).isNull());
 }
 
-}  // namespace
+}  // namespace kivzipfindex_test

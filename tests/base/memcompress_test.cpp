@@ -19,7 +19,7 @@
 #include "base/kivstring.h"
 #include "base/ubinstream.h"
 
-namespace {
+namespace memcompress_test {
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -77,8 +77,6 @@ Bytes fibonacciRecords(int d) {
   }
   return out;
 }
-
-}  // namespace
 
 TEST(MemCompressHelpers, HeaderSizeByLongestCode) {
   const int cases[][2] = {{-1, 2}, {0, 2}, {1, 3}, {7, 9}, {8, 11}, {15, 25}, {16, 29}, {24, 61}};
@@ -483,3 +481,5 @@ TEST(MemCompressAnalysis, StatisticsText) {
             "Minimum-redundancy code = 1.00 bits.\n"
             "Inefficency             = 23.26%.\n");
 }
+
+}  // namespace memcompress_test

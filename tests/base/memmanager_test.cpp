@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+namespace memmanager_test {
+
 TEST(MemoryManager, FreedBlockIsHandedOutNext) {
   MemoryManager pool(4, 16);
   void* a = pool.getmem();
@@ -73,3 +75,5 @@ TEST(MemoryManager, ZeroByteBlocksStillDiffer) {
   ASSERT_NE(a, nullptr);
   EXPECT_NE(a, b);
 }
+
+}  // namespace memmanager_test

@@ -13,7 +13,7 @@
 #include "base/ubinstream.h"
 #include "tests/base/testbytes.h"
 
-namespace {
+namespace numvector_test {
 
 using testbytes::bytesOf;
 using testbytes::hexOf;
@@ -447,4 +447,4 @@ TEST(GraphAdjacencyLists, DuplicatesAndLoopsKept) {
   EXPECT_EQ(graphAdjacencyLists(0, 0, nullptr).size(), 0);
 }
 
-}  // namespace
+}  // namespace numvector_test

@@ -9,7 +9,7 @@
 
 #include "base/kivcolor.h"
 
-namespace {
+namespace pixelbuffer_test {
 
 typedef NumVector<unsigned char> Bytes;
 
@@ -214,4 +214,4 @@ TEST(AutoCorrectSizes, CompletesFromAspect) {
   EXPECT_FALSE(KivImagePixels::autoCorrectSizes(nullptr, &h, 10, 10));
 }
 
-}  // namespace
+}  // namespace pixelbuffer_test

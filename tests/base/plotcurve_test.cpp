@@ -7,7 +7,7 @@
 #include "base/plotcurve.h"
 #include "base/wgeometry.h"
 
-namespace {
+namespace plotcurve_test {
 
 NumVector<double> vec(std::initializer_list<double> v) {
   NumVector<double> out(0);
@@ -231,4 +231,4 @@ TEST(PlotCurve, BoundingRects) {
   EXPECT_EQ(c.subsetBoundingRect(wrongSize).width, 0);
 }
 
-}  // namespace
+}  // namespace plotcurve_test

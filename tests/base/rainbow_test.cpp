@@ -10,7 +10,7 @@
 
 #include "base/kivstring.h"
 
-namespace {
+namespace rainbow_test {
 
 const unsigned int kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu,
                    kBlack = 0xFF000000u;
@@ -333,4 +333,4 @@ TEST(ColorInterpolator, ColoursFromFloatsAndVectors) {
   EXPECT_EQ(got[2].rgba(), kBlue);
 }
 
-}  // namespace
+}  // namespace rainbow_test

@@ -15,7 +15,7 @@
 #include "base/kivstring.h"
 #include "base/ubinstream.h"
 
-namespace {
+namespace rangelist_test {
 
 // Exposes the points and gap bits, and records the segments removed.
 class Probe : public RangeList<int> {
@@ -646,4 +646,4 @@ TEST(RangeListBinary, DamagedListsStayInBounds) {
   }
 }
 
-}  // namespace
+}  // namespace rangelist_test

@@ -8,7 +8,7 @@
 
 #include "base/kivstring.h"
 
-namespace {
+namespace rtfreader_test {
 
 // Records what the hooks receive.
 class Recorder : public Rtf::RtfReader {
@@ -152,4 +152,4 @@ TEST(RtfReader, NullTextSucceedsEmpty) {
   EXPECT_EQ(r.finishedCalls, 1);
 }
 
-}  // namespace
+}  // namespace rtfreader_test

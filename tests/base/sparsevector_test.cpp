@@ -12,7 +12,7 @@
 #include "base/ubinstream.h"
 #include "base/ustream.h"
 
-namespace {
+namespace sparsevector_test {
 
 typedef SparseVector<int, int> SVI;
 typedef SparseVector<int, double> SVD;
@@ -69,8 +69,6 @@ KivString textOf(const SparseVector<int, double>& v) {
   EXPECT_TRUE(v.writeTo(&out));
   return out.str();
 }
-
-}  // namespace
 
 TEST(SparseVector, CopiesShareAndUnlinkDetaches) {
   SparseVector<int, int> a = make<int>(5, 0, {{2, 7}});
@@ -306,3 +304,5 @@ TEST(SparseVector, StoredCountBeyondTheBytesFailsWithoutAllocating) {
     EXPECT_FALSE(w.readBinary(&in));
   }
 }
+
+}  // namespace sparsevector_test

@@ -8,15 +8,15 @@
 
 #include "base/kivstring.h"
 #include "base/kivstringvector.h"
+#include "tests/base/testengine.h"
 #include "testtmpdir.h"
+
+namespace spellcheck_test {
 
 using namespace SpellCheck_sp;
 
 // The engine's home directory as the process-wide dictionary sees it.
-static std::string g_home;
-const char* kivHomeDirectory() { return g_home.c_str(); }
-
-namespace {
+static std::string& g_home = testengine::homeDirectory;
 
 std::string joined(const KivStringVector& v) {
   std::string s;
@@ -207,4 +207,4 @@ TEST_F(SpellCheckFiles, InstanceReadsHomeWordList) {
   g_home.clear();
 }
 
-}  // namespace
+}  // namespace spellcheck_test

@@ -18,6 +18,7 @@ std::vector<RdotsCall> rdotsCalls;
 int interruptAtDot = 0;
 int dotCalls = 0;
 bool infoOn = true;
+std::string homeDirectory;
 
 void reset() {
   printed.clear();
@@ -26,6 +27,7 @@ void reset() {
   interruptAtDot = 0;
   dotCalls = 0;
   infoOn = true;
+  homeDirectory.clear();
 }
 
 namespace {
@@ -66,3 +68,5 @@ int rdots(const char* text, int n) {
 }
 
 bool kivInfoMessagesOn() { return testengine::infoOn; }
+
+const char* kivHomeDirectory() { return testengine::homeDirectory.c_str(); }

@@ -1,6 +1,7 @@
 // The engine services that base calls (kivengine.h), recorded for the base
 // tests: every wrou call with its format and text, the progress-line calls
-// with an interrupt at a chosen step, and the informational-message switch.
+// with an interrupt at a chosen step, the informational-message switch and
+// the engine's home directory.
 // One definition serves the whole test program; the state is reset before
 // every test, and wrou still prints on standard output as base's own
 // stand-in does.
@@ -27,6 +28,7 @@ extern std::vector<RdotsCall> rdotsCalls;
 extern int interruptAtDot;  // the k-th "." call (1-based) reports an interrupt; 0: none
 extern int dotCalls;
 extern bool infoOn;  // what kivInfoMessagesOn answers
+extern std::string homeDirectory;  // what kivHomeDirectory answers
 
 // Back to the start state (done before every test).
 void reset();

@@ -12,7 +12,7 @@
 
 #include "tests/base/testbytes.h"
 
-namespace {
+namespace ubinstream_test {
 
 using testbytes::hexOf;
 
@@ -21,8 +21,6 @@ std::string written(const std::function<bool(OBinStream&)>& write) {
   EXPECT_TRUE(write(os));
   return hexOf(os);
 }
-
-}  // namespace
 
 // ---- Writing ------------------------------------------------------------
 
@@ -426,3 +424,5 @@ TEST(BinStreamRecord, SizeBeyondTheRangeFailsTheSkip) {
   EXPECT_FALSE(is.skip(static_cast<int64_t>(size)));
   EXPECT_EQ(is.position(), at);
 }
+
+}  // namespace ubinstream_test

@@ -20,7 +20,7 @@
 #include "base/ustream.h"
 #include "tests/base/testbytes.h"
 
-namespace {
+namespace umatrix_test {
 
 using testbytes::bytesOf;
 using testbytes::hexOf;
@@ -653,4 +653,4 @@ TEST(UMatrixBinary, ReadsOnlyItsOwnRecord) {
   EXPECT_EQ(tail, 77);
 }
 
-}  // namespace
+}  // namespace umatrix_test

@@ -19,7 +19,7 @@
 #include "base/gvector.h"
 #include "base/numvector.h"
 
-namespace {
+namespace ustream_test {
 
 std::string bytes(const KivString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 
@@ -924,4 +924,4 @@ TEST(PrintTo, ElementsFollowTheStreamsFlags) {
   EXPECT_EQ(bytes(os.str()), "( [2] a ff )");
 }
 
-}  // namespace
+}  // namespace ustream_test

@@ -8,7 +8,7 @@
 #include "base/kivstring.h"
 #include "base/wgeometry.h"
 
-namespace {
+namespace wgeometry_test {
 
 void expectPoint(const WPoint& p, float x, float y, float z, float tol = 1e-5f) {
   EXPECT_NEAR(p.x, x, tol);
@@ -354,4 +354,4 @@ TEST(WPointVector, ShapeMakers) {
   expectPoint(e[3], 0, -1, 0);
 }
 
-}  // namespace
+}  // namespace wgeometry_test

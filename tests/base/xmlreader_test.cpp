@@ -19,6 +19,8 @@
 #include "base/xmlreader.h"
 #include "tests/base/testengine.h"
 
+namespace xmlreader_test {
+
 // ---- the engine services, recorded (tests/base/testengine.cpp) ----
 
 static auto& g_rdots = testengine::rdotsCalls;
@@ -26,8 +28,6 @@ static int& g_interruptAtDot = testengine::interruptAtDot;
 static int& g_dotCalls = testengine::dotCalls;
 static std::string& g_printed = testengine::printedText;
 static bool& g_infoOn = testengine::infoOn;
-
-namespace {
 
 constexpr unsigned long kNone = XmlReader::npos;
 
@@ -738,4 +738,4 @@ TEST(XmlMalformed, RunsOfUnclosedBracketsStayLinear) {
   XmlReader::getStructuredXml(nestedTags.c_str(), false);
 }
 
-}  // namespace
+}  // namespace xmlreader_test

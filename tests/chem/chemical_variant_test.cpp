@@ -12,11 +12,9 @@
 #include "base/kivvariant.h"
 #include "base/ubinstream.h"
 
-namespace {
+namespace chemical_variant_test {
 
 Chemical chemicalWithData() { return Chemical(new ChemicalData); }
-
-}  // namespace
 
 TEST(ChemicalHandle, CountsReferencesToTheData) {
   Chemical a = chemicalWithData();
@@ -233,3 +231,5 @@ TEST(ChemicalVariant, AbstractVectorsOfChemicalsAndReactions) {
   URefPointer<KivAbstractVector> rheld(r);
   EXPECT_EQ(r->at(1).type(), KV_Reaction);
 }
+
+}  // namespace chemical_variant_test

@@ -7,7 +7,7 @@
 #include "graphics/glsetup.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace glsetup_test {
 
 TEST(ExtensionList, MatchesWholeWordsOnly) {
   const char* list = "GL_EXT_a GL_ARB_texture_non_power_of_two GL_ARB_multitexture";
@@ -101,4 +101,4 @@ TEST_F(PaletteTest, IndexWrapsAndBackgroundFollowsIndex) {
   EXPECT_EQ(rgba[2], 0);
 }
 
-}  // namespace
+}  // namespace glsetup_test

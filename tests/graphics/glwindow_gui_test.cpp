@@ -24,7 +24,8 @@
 #include "engine/shell/vkwords.h"
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
-namespace {
+
+namespace glwindow_gui_test {
 
 const int kWidth = 320, kHeight = 240;
 
@@ -276,4 +277,4 @@ TEST_F(DisplayTest, UnreachableDisplayIsReported) {
   EXPECT_EQ(w.display, nullptr);
 }
 
-}  // namespace
+}  // namespace glwindow_gui_test

@@ -10,7 +10,7 @@
 
 #include "plugin/instance.h"
 
-namespace {
+namespace entry_test {
 
 int fakeWriteCalls = 0;
 int32_t fakeWrite(NPP, NPStream*, int32_t len, void*) {
@@ -194,4 +194,4 @@ TEST(BrowserCalls, VersionChecksBeforeCalling) {
   NPNFuncs = nullptr;
 }
 
-}  // namespace
+}  // namespace entry_test

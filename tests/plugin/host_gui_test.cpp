@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace host_gui_test {
 
 struct Rgb {
   int r, g, b;
@@ -281,4 +281,4 @@ TEST_F(HostRun, RefusesBadCommandLinesPagesAndPlugIns) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
-}  // namespace
+}  // namespace host_gui_test

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace hostparts_test {
 
 std::vector<char*> argvOf(std::vector<std::string>& words) {
   std::vector<char*> v;
@@ -586,4 +586,4 @@ TEST_F(HostStreams, EmptyAndNormalStreams) {
   EXPECT_TRUE(s.localFile().empty());
 }
 
-}  // namespace
+}  // namespace hostparts_test

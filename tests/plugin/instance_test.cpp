@@ -22,7 +22,7 @@
 #include "plugin/instance.h"
 #include "plugin/properties.h"
 
-namespace {
+namespace instance_test {
 
 std::vector<std::string> requestedUrls;
 
@@ -277,4 +277,4 @@ TEST_F(Viewers, EachViewerHasAPrivateDirectoryWhileItLives) {
   EXPECT_NE(stat(db.c_str(), &st), 0);
 }
 
-}  // namespace
+}  // namespace instance_test

@@ -23,13 +23,11 @@
 #include "graphics/glsetup.h"
 #include "plugin/instance.h"
 
-namespace {
+namespace plugwindow_gui_test {
 
 int swaps = 0;
 std::vector<unsigned char> lastFrame;  // RGB, bottom row first
 int frameWidth = 0, frameHeight = 0;
-
-}  // namespace
 
 // Every swap of the code under test comes here first.
 extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
@@ -46,8 +44,6 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
   swaps++;
   real(display, drawable);
 }
-
-namespace {
 
 const int kWidth = 320, kHeight = 240;
 
@@ -315,4 +311,4 @@ TEST_F(PlugWindow, SameWindowResizesAndNewWindowRebuilds) {
   EXPECT_TRUE(viewer->haveGL());
 }
 
-}  // namespace
+}  // namespace plugwindow_gui_test

@@ -23,7 +23,7 @@
 #include "plugin/instance.h"
 #include "plugin/preview.h"
 
-namespace {
+namespace stream_test {
 
 // ---- fixtures built from bytes --------------------------------------------
 
@@ -533,4 +533,4 @@ TEST_F(StreamTest, PageDataIsReadFromMemory) {
   EXPECT_EQ(viewer->shell->gbfibf, nullptr);
 }
 
-}  // namespace
+}  // namespace stream_test

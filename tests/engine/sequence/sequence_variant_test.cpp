@@ -12,7 +12,7 @@
 #include "base/kivvariant.h"
 #include "base/ubinstream.h"
 
-namespace {
+namespace sequence_variant_test {
 
 // Counts the sites deleted, to see the last release of a site vector.
 int deletedSites = 0;
@@ -27,8 +27,6 @@ Sequence sequenceOf(const char* text) {
   s.residues = s.alphabet->fromString(text, static_cast<int>(std::strlen(text)));
   return s;
 }
-
-}  // namespace
 
 TEST(SequenceHandle, DefaultAlphabetEncodesLetters) {
   const Alphabet& a = AlphabetU26::a;
@@ -156,3 +154,5 @@ TEST(SequenceVariant, AbstractVectorOfSequences) {
   EXPECT_EQ(second.sequencePtr()->residues.size(), 2);
   EXPECT_FALSE(v->at(0).defined());
 }
+
+}  // namespace sequence_variant_test

@@ -20,7 +20,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testscript.h"
 
-namespace {
+namespace assign_test {
 
 using testscript::Script;
 using testscript::ScriptTest;
@@ -603,4 +603,4 @@ TEST_F(CopyVarTest, KindsOfLaterSubsystemsAreRefused) {
             std::string::npos);
 }
 
-}  // namespace
+}  // namespace assign_test

@@ -22,7 +22,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace cmfile_test {
 
 using testshell::errorsOf;
 using testshell::writeFile;
@@ -314,4 +314,4 @@ TEST(CmfileHome, VekPathFromFileName) {
   EXPECT_STREQ(getvekhome(nullptr), "unchanged");
 }
 
-}  // namespace
+}  // namespace cmfile_test

@@ -20,7 +20,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace cmloop_test {
 
 using testshell::drain;
 
@@ -240,4 +240,4 @@ TEST_F(LoopTest, TerminalRingKeepsOneSlotFreeAndWraps) {
   EXPECT_EQ(sh->ttyBuffer[8], 9);
 }
 
-}  // namespace
+}  // namespace cmloop_test

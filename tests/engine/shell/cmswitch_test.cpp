@@ -21,7 +21,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace cmswitch_test {
 
 using testshell::drain;
 
@@ -293,4 +293,4 @@ TEST_F(SwitchTest, CatchFrameTurnsExceptionsIntoErrors) {
   }
 }
 
-}  // namespace
+}  // namespace cmswitch_test

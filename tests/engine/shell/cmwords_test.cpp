@@ -19,7 +19,7 @@
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace cmwords_test {
 
 using testshell::drain;
 
@@ -454,4 +454,4 @@ TEST_F(CmwordsTest, StringTemporaries) {
   EXPECT_STREQ(empty->vu, "");
 }
 
-}  // namespace
+}  // namespace cmwords_test

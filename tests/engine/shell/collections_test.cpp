@@ -24,7 +24,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace collections_test {
 
 // A chain of command words built by hand, as the evaluator passes them.
 class Words {
@@ -629,4 +629,4 @@ TEST_F(CollectionsTest, DeletingArrayElements) {
   EXPECT_EQ(deleteArrayIndex(WD_MATRIX, a, 1, nullptr), 0);
 }
 
-}  // namespace
+}  // namespace collections_test

@@ -17,7 +17,7 @@
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace encipher_test {
 
 std::string scrambled(std::string text, const char* key) {
   std::vector<char> buffer(text.begin(), text.end());
@@ -185,4 +185,4 @@ TEST(Signature, ShortInputs) {
   EXPECT_EQ(exact[0], 0);
 }
 
-}  // namespace
+}  // namespace encipher_test

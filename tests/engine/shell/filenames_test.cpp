@@ -14,7 +14,7 @@
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace filenames_test {
 
 using testshell::drain;
 
@@ -185,4 +185,4 @@ TEST_F(FilenamesTest, UopenInstallsCommandOutput) {
   sh->autoStartup = 0;
 }
 
-}  // namespace
+}  // namespace filenames_test

@@ -14,7 +14,7 @@
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testscript.h"
 
-namespace {
+namespace flow_test {
 
 using testscript::Script;
 using testscript::ScriptTest;
@@ -237,4 +237,4 @@ TEST_F(FlowFileTest, GotoSearchEndsWithItsFile) {
   EXPECT_EQ(printed, "1 \n2 \n");
 }
 
-}  // namespace
+}  // namespace flow_test

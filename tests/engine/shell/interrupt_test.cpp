@@ -17,7 +17,7 @@
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testscript.h"
 
-namespace {
+namespace interrupt_test {
 
 using testscript::ScriptTest;
 
@@ -279,4 +279,4 @@ TEST_F(InterruptTest, CrashExitReportsAndMarksTheLog) {
   sh->rawLine = nullptr;
 }
 
-}  // namespace
+}  // namespace interrupt_test

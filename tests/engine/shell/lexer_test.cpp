@@ -20,7 +20,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace lexer_test {
 
 using testshell::drain;
 
@@ -444,4 +444,4 @@ TEST_F(LexerTest, ReplayReclassifiesAfterNameChange) {
   EXPECT_EQ(sh->historyCurrent->tokens->tokens[1].type, WD_INTEGER);
 }
 
-}  // namespace
+}  // namespace lexer_test

@@ -22,7 +22,7 @@
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace lifetime_test {
 
 using testshell::ShellTest;
 
@@ -355,4 +355,4 @@ TEST_F(LifetimeTest, DeleteShellOfAnUnstartedShell) {
   sh = fixture;
 }
 
-}  // namespace
+}  // namespace lifetime_test

@@ -20,7 +20,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testscript.h"
 
-namespace {
+namespace macro_test {
 
 using testscript::Script;
 using testscript::ScriptTest;
@@ -253,4 +253,4 @@ TEST_F(MacroTest, StartupMacroDefinesCool) {
   EXPECT_EQ(std::string(text.c_str()), std::string(VekEnv::cool.c_str()));
 }
 
-}  // namespace
+}  // namespace macro_test

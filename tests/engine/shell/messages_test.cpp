@@ -19,7 +19,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace messages_test {
 
 const unsigned long long kMute = 1ULL << 18;
 const unsigned long long kSimple = 1ULL << 30;
@@ -502,4 +502,4 @@ TEST_F(Messages, AskStringStaysInsideTheLineBuffer) {
   EXPECT_EQ(std::strlen(sh->wkinst), static_cast<size_t>(sh->mnwkinst - 2));
 }
 
-}  // namespace
+}  // namespace messages_test

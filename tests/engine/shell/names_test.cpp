@@ -15,7 +15,7 @@
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace names_test {
 
 TEST(Ic2name, NamesAndUnknownCodes) {
   EXPECT_STREQ(ic2name(0), "command   ");
@@ -288,4 +288,4 @@ TEST(Ptime, Advances) {
   EXPECT_GE(ptime(), a);
 }
 
-}  // namespace
+}  // namespace names_test

@@ -20,9 +20,9 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 
-using ::testing::HasSubstr;
+namespace nametable_test {
 
-namespace {
+using ::testing::HasSubstr;
 
 // A shell with small stores filled by hand, so that each test controls
 // every entry of the table.
@@ -825,4 +825,4 @@ TEST_F(StartedShellTest, SettingsTableHoldsEveryElementOfItsCategory) {
   EXPECT_EQ(vkfntbhdel(static_cast<const char*>(fnimnaValue("HTTP.timeout", nullptr)), &column), t);
 }
 
-}  // namespace
+}  // namespace nametable_test

@@ -27,8 +27,6 @@
 
 namespace pagegate_test {
 
-namespace {
-
 using testshell::drain;
 using testshell::errorsOf;
 using testshell::writeFile;
@@ -290,7 +288,5 @@ TEST_F(PageMarkTest, MarkedInputMarksEverythingItRuns) {
     }
   }
 }
-
-}  // namespace
 
 }  // namespace pagegate_test

@@ -22,7 +22,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace preproc_test {
 
 using testshell::errorsOf;
 using testshell::writeFile;
@@ -324,4 +324,4 @@ TEST_F(PreprocTest, DirectReadsReturnTheBuffer) {
   free(source.texts[0]);
 }
 
-}  // namespace
+}  // namespace preproc_test

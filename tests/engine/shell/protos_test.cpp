@@ -17,7 +17,7 @@
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace protos_test {
 
 using testshell::drain;
 
@@ -290,4 +290,4 @@ TEST_F(GefuarTest, ValueLettersDeliverTheirFields) {
   EXPECT_EQ(ia, &iarray);
 }
 
-}  // namespace
+}  // namespace protos_test

@@ -18,7 +18,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testscript.h"
 
-namespace {
+namespace redefine_test {
 
 using testscript::Script;
 using testscript::ScriptTest;
@@ -238,4 +238,4 @@ TEST_F(RedefineTest, ScriptCommandRunsWithTheNewValue) {
   CHECK_SCRIPTS(scripts);
 }
 
-}  // namespace
+}  // namespace redefine_test

@@ -18,9 +18,9 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 
-using ::testing::HasSubstr;
+namespace scratch_test {
 
-namespace {
+using ::testing::HasSubstr;
 
 const long kMain = 1024;  // a small main area keeps the chunks cheap
 
@@ -337,4 +337,4 @@ TEST_F(ScratchTest, StartupAllocationFailure) {
   EXPECT_EQ(sh->scratchTop, sh->scratch);
 }
 
-}  // namespace
+}  // namespace scratch_test

@@ -23,7 +23,7 @@
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace scripts_test {
 
 using testscript::Script;
 using testscript::ScriptTest;
@@ -413,4 +413,4 @@ TEST_F(PageConsoleTest, APageRunHasAPrivateDirectoryUntilItEnds) {
 }
 #endif
 
-}  // namespace
+}  // namespace scripts_test

@@ -14,7 +14,7 @@
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace sysvars_test {
 
 // Every setting listed in the exported preference descriptions.
 const char* const kExportedPreferences[] = {
@@ -508,4 +508,4 @@ TEST_F(SysVarsShell, HttpSettingsAfterStartUp) {
   EXPECT_EQ(table->nArrays + table->nHeaders, members + 1);
 }
 
-}  // namespace
+}  // namespace sysvars_test

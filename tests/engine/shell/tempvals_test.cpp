@@ -17,7 +17,7 @@
 #include "engine/shell/vkvars.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace tempvals_test {
 
 class TempvalsTest : public testshell::ShellOutputTest {
 protected:
@@ -243,4 +243,4 @@ TEST_F(TempvalsTest, ParrayListLimitAndReleaseToPosition) {
   EXPECT_EQ(sh->nTmpParrays, keep + 1);
 }
 
-}  // namespace
+}  // namespace tempvals_test

@@ -11,7 +11,7 @@
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace termsel_test {
 
 class TermSelTest : public testshell::ShellTest {
 protected:
@@ -73,4 +73,4 @@ TEST_F(TermSelTest, MapWordTakesTheGridTermsOfExistingMaps) {
   EXPECT_STREQ(s_energyTerms(0), "vw,gh,gp");
 }
 
-}  // namespace
+}  // namespace termsel_test

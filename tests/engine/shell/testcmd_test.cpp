@@ -16,7 +16,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testscript.h"
 
-namespace {
+namespace testcmd_test {
 
 using testscript::Script;
 
@@ -198,4 +198,4 @@ TEST_F(TestCommand, BinaryFiles) {
   EXPECT_NE(reported.find(" unable to read one or both files"), std::string::npos) << reported;
 }
 
-}  // namespace
+}  // namespace testcmd_test

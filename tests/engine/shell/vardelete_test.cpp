@@ -20,7 +20,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace vardelete_test {
 
 using testshell::drain;
 using testshell::errorsOf;
@@ -429,4 +429,4 @@ TEST_F(VarDelete, StringArrayElements) {
   }
 }
 
-}  // namespace
+}  // namespace vardelete_test

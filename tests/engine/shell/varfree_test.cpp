@@ -18,7 +18,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace varfree_test {
 
 using testshell::drain;
 
@@ -251,4 +251,4 @@ TEST_F(VarFree, SequencesFromOneAlignment) {
   EXPECT_EQ(sh->nAlignments, count - 1);
 }
 
-}  // namespace
+}  // namespace varfree_test

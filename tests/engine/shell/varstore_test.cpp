@@ -13,7 +13,7 @@
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace varstore_test {
 
 using testshell::drain;
 
@@ -315,4 +315,4 @@ TEST_F(VarStore, NwshvaKeepsDeeperNameAndDebugLines) {
   EXPECT_EQ(found, third);
 }
 
-}  // namespace
+}  // namespace varstore_test

@@ -14,7 +14,7 @@
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace vekname_test {
 
 const E_MKNAME V = MKNAME_VALID, U = MKNAME_UNIQUE, O = MKNAME_OBJECT, R = MKNAME_NOTRESERVED,
                N = MKNAME_NUMBERS, T = MKNAME_TABLE;
@@ -140,4 +140,4 @@ TEST_F(VekNameTest, NodeNamesOfNullNode) {
   EXPECT_EQ(lvna(nullptr, cm_atom, cm_none), nullptr);
 }
 
-}  // namespace
+}  // namespace vekname_test

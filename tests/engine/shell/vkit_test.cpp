@@ -22,7 +22,7 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
-namespace {
+namespace vkit_test {
 
 // Each test runs with HOME and TMPDIR in a fresh temporary folder and
 // without BLASTDB and USERNAME, so start-up never reads the user's own.
@@ -558,4 +558,4 @@ TEST_F(VkitTest, DeleteShellLeavesNoCurrentShell) {
     ASSERT_EQ(*b, 0);
 }
 
-}  // namespace
+}  // namespace vkit_test

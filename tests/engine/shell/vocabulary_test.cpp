@@ -13,7 +13,7 @@
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace vocabulary_test {
 
 template <int N>
 int countWords(const char* const (&table)[N]) {
@@ -245,4 +245,4 @@ TEST_F(VocabularyShell, ATableWithoutClassesIsReported) {
   EXPECT_EQ(sh->p_misc, nullptr);
 }
 
-}  // namespace
+}  // namespace vocabulary_test

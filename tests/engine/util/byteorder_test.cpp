@@ -17,7 +17,7 @@
 #include "tests/engine/testshell.h"
 #include "tests/engine/util/testerrors.h"
 
-namespace {
+namespace byteorder_test {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -186,4 +186,4 @@ TEST_F(ByteorderTest, IndexEntries) {
   EXPECT_NE(lastError().find("[1838] could only read 5[of 12] bytes"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace byteorder_test

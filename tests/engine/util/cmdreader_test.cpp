@@ -18,7 +18,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace cmdreader_test {
 
 // All pieces bfgets cuts out of text.
 std::vector<std::string> pieces(const char* text, int lineMode, int capacity) {
@@ -242,4 +242,4 @@ TEST_F(ReaderTest, TerminalLinesCutIntoCommands) {
   clearerr(stdin);
 }
 
-}  // namespace
+}  // namespace cmdreader_test

@@ -22,17 +22,9 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
+#include "tests/engine/util/testerrors.h"
 
-// Errors reach the host through this hook; the tests keep them.
-std::string gErrors;
-int winErrorMessagePopup(const char* format, va_list args) {
-  char text[4096];
-  vsnprintf(text, sizeof text, format, args);
-  gErrors += text;
-  return 1;
-}
-
-namespace {
+namespace inbuffer_test {
 
 using testshell::drain;
 
@@ -530,4 +522,4 @@ TEST_F(InbufferTest, AtMostNineFilterStreams) {
   EXPECT_EQ(sh->nrfppi, 0);
 }
 
-}  // namespace
+}  // namespace inbuffer_test

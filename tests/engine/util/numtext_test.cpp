@@ -19,7 +19,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace numtext_test {
 
 class NumText : public testshell::ShellTest {};
 
@@ -364,4 +364,4 @@ TEST_F(NumText, RecordsByWordType) {
   EXPECT_STREQ(ty2vaay(WD_LOGICAL, 0)->name, sh->valo[0].name);
 }
 
-}  // namespace
+}  // namespace numtext_test

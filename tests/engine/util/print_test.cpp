@@ -20,7 +20,7 @@
 #include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace print_test {
 
 using testshell::drain;
 
@@ -361,4 +361,4 @@ TEST_F(Print, PrintBarEndsLine) {
   EXPECT_EQ(drain(out), ".");
 }
 
-}  // namespace
+}  // namespace print_test

@@ -22,7 +22,7 @@
 #include "engine/util/random.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace random_test {
 
 class RandomTest : public testshell::ShellOutputTest {
 protected:
@@ -180,4 +180,4 @@ TEST_F(RandomTest, NormalDeviatesHaveUnitSpread) {
   EXPECT_EQ(text, "|");
 }
 
-}  // namespace
+}  // namespace random_test

@@ -16,7 +16,7 @@
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace rdots_test {
 
 using testshell::drain;
 
@@ -167,4 +167,4 @@ TEST_F(Progress, DoneClearsTheInterrupt) {
   EXPECT_EQ(drain(out), "end\n");
 }
 
-}  // namespace
+}  // namespace rdots_test

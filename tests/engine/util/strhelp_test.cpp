@@ -16,7 +16,7 @@
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+namespace strhelp_test {
 
 using testshell::drain;
 
@@ -283,4 +283,4 @@ TEST_F(Library, BftolwLowersInputBuffer) {
   EXPECT_STREQ(text, "abc def\n");
 }
 
-}  // namespace
+}  // namespace strhelp_test

@@ -11,7 +11,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
 
-namespace {
+namespace unitsphere_test {
 
 const int kSetSizes[UNGB_SETS] = {90, 145, 234, 378, 611, 988, 1598, 2585};
 
@@ -150,4 +150,4 @@ TEST_F(UnitSphereTest, FailedAllocationLeavesNoSets) {
   soptgb();  // nothing to sort, no crash
 }
 
-}  // namespace
+}  // namespace unitsphere_test

@@ -12,9 +12,9 @@
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
 
-using ::testing::HasSubstr;
+namespace vkalloc_test {
 
-namespace {
+using ::testing::HasSubstr;
 
 struct S_PROBE {
   double x[4];
@@ -319,4 +319,4 @@ TEST_F(AllocTest, EscapingFallsBackToTheTextWhenTheScratchCannotGrow) {
   EXPECT_EQ(sh->noMemory, 1);
 }
 
-}  // namespace
+}  // namespace vkalloc_test

@@ -8,7 +8,7 @@
 
 #include "engine/util/wordptr.h"
 
-namespace {
+namespace wordptr_test {
 
 // Offset of a result in its text; -1 for null.
 long at(const char* text, const char* result) { return result ? result - text : -1; }
@@ -162,4 +162,4 @@ TEST(WordPointers, BracketMatching) {
   EXPECT_EQ(at(quoted, s_dbracket(quoted)), 2);
 }
 
-}  // namespace
+}  // namespace wordptr_test
