@@ -126,6 +126,8 @@ NPError NPP_SetWindow(NPP instance, NPWindow* window) {
   if (!plugin) return NPERR_GENERIC_ERROR;
   if (!plugin->isInitialized() && window->window) {
     if (!plugin->init(window)) {
+      // As NPP_Destroy: the viewer leaves the live list and frees its shell.
+      plugin->shut();
       NS_DestroyPluginInstance(plugin);
       instance->pdata = nullptr;
       return NPERR_MODULE_LOAD_FAILED_ERROR;

@@ -249,7 +249,7 @@ struct S_VKSHELL_ {
   int fppid[VK_FILTER_PIPES];   // their child processes
   int nrfppi;
   unsigned char autoStartup;    // set by the host while page input comes
-                                // through no command source (inAutoStartup)
+                                // through no command source (pageInput)
   // ==== end input buffer ====
 
   // ==== file names (engine/shell/filenames.cpp) ====

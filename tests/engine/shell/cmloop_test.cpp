@@ -207,9 +207,10 @@ TEST_F(LoopTest, OwnHistoryLoopEndsWithItsText) {
 }
 
 TEST_F(LoopTest, EmbeddedStartupRunsTheStartupText) {
+  const KivString builtIn = VekEnv::cool;
   VekEnv::cool = KivString("print \"cool\"\n");
   EXPECT_EQ(embeddedStartup(), 1);
-  VekEnv::cool = KivString();
+  VekEnv::cool = builtIn;  // later tests of the program start with the real text
   EXPECT_EQ(drain(out), "cool \n");
 }
 
