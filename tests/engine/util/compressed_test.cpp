@@ -23,7 +23,8 @@
 #include "tests/engine/testshell.h"
 #include "tests/engine/util/deflatebits.h"
 
-namespace {
+// A named namespace: the folder's tests may be compiled as one unit.
+namespace compressed_test {
 
 bool haveTool(const char* tool) {
   std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
@@ -489,4 +490,4 @@ TEST(CompressedCrc, KnownValue) {
   EXPECT_EQ(updcrc(reinterpret_cast<const uch*>(text), 9), 0xCBF43926UL);
 }
 
-}  // namespace
+}  // namespace compressed_test

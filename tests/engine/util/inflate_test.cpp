@@ -14,7 +14,8 @@
 
 #include "tests/engine/util/deflatebits.h"
 
-namespace {
+// A named namespace: the folder's tests may be compiled as one unit.
+namespace inflate_test {
 
 using deflatebits::BitWriter;
 using deflatebits::Bytes;
@@ -549,4 +550,4 @@ TEST(HuftBuild, WidthRaisedToShortestAndLoweredToLongest) {
   huft_free(t);
 }
 
-}  // namespace
+}  // namespace inflate_test

@@ -13,7 +13,8 @@
 #include "tests/engine/testshell.h"
 #include "tests/engine/util/testdecode.h"
 
-namespace {
+// A named namespace: the folder's tests may be compiled as one unit.
+namespace lzw_test {
 
 class LzwTest : public testdecode::DecoderTest {
 protected:
@@ -230,4 +231,4 @@ TEST_F(LzwTest, RandomBytesAfterTheMagicFailCleanly) {
   }
 }
 
-}  // namespace
+}  // namespace lzw_test

@@ -21,7 +21,8 @@
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
 
-namespace {
+// A named namespace: the folder's tests may be compiled as one unit.
+namespace zwrap_test {
 
 std::string str(const KivString& s) { return std::string(s.c_str(), s.length()); }
 
@@ -278,4 +279,4 @@ TEST_F(Zip, UnzipFileToFileMissingSource) {
   EXPECT_FALSE(unzipFileToFile(KivString(path("none.gz").c_str()), KivString(path("o").c_str())));
 }
 
-}  // namespace
+}  // namespace zwrap_test
