@@ -66,6 +66,19 @@ function(vkb_test_program target prefix srcs deps gui)
       CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/xvfb-run.sh)
     set(label ${prefix}_gui)
   endif()
-  gtest_discover_tests(${target} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 120
-                       PROPERTIES LABELS ${label})
+  if(VKB_TEST_SHARDS GREATER 0)
+    # A sanitized program takes a good part of a second to start, so each
+    # runs in a few shards rather than once per test; a failure is named in
+    # the shard's output.
+    math(EXPR last "${VKB_TEST_SHARDS} - 1")
+    foreach(k RANGE ${last})
+      add_test(NAME ${label}.shard${k} COMMAND ${target}
+               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${label}.shard${k} PROPERTIES LABELS ${label}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${VKB_TEST_SHARDS};GTEST_SHARD_INDEX=${k}")
+    endforeach()
+  else()
+    gtest_discover_tests(${target} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 120
+                         PROPERTIES LABELS ${label})
+  endif()
 endfunction()
