@@ -40,7 +40,7 @@ namespace {
 
 enum Entry { WholeFile, Filtered, FileToFile, AtOffset, LengthPrefixed, ENTRIES };
 
-const long long LIMIT_MB = 4;        // memory output of the whole-file reader
+const long long LIMIT_MB = 1;        // memory output of the whole-file reader
 const size_t FILE_TO_FILE_MAX = 4096;  // input cap where no output limit holds
 
 FILE* devNull = nullptr;

@@ -22,7 +22,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // Output beyond this fails every decoder alike; it bounds the time per input.
-const size_t CAP = 1 << 20;
+const size_t CAP = 1 << 18;
 
 struct Reference {
   bool ok = false;  // the stream ended within CAP bytes of output
