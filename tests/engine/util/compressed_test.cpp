@@ -23,7 +23,6 @@
 #include "tests/engine/testshell.h"
 #include "tests/engine/util/deflatebits.h"
 
-// A named namespace: the folder's tests may be compiled as one unit.
 namespace compressed_test {
 
 bool haveTool(const char* tool) {

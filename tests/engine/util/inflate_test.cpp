@@ -14,7 +14,6 @@
 
 #include "tests/engine/util/deflatebits.h"
 
-// A named namespace: the folder's tests may be compiled as one unit.
 namespace inflate_test {
 
 using deflatebits::BitWriter;

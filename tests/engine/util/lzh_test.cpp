@@ -15,7 +15,6 @@
 #include "tests/engine/util/lzhencode.h"
 #include "tests/engine/util/testdecode.h"
 
-// A named namespace: the folder's tests may be compiled as one unit.
 namespace lzh_test {
 
 using lzhencode::BitWriter;

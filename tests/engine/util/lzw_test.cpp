@@ -13,7 +13,6 @@
 #include "tests/engine/testshell.h"
 #include "tests/engine/util/testdecode.h"
 
-// A named namespace: the folder's tests may be compiled as one unit.
 namespace lzw_test {
 
 class LzwTest : public testdecode::DecoderTest {

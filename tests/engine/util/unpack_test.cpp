@@ -15,7 +15,6 @@
 #include "tests/engine/util/packencode.h"
 #include "tests/engine/util/testdecode.h"
 
-// A named namespace: the folder's tests may be compiled as one unit.
 namespace unpack_test {
 
 using packencode::EOB;

@@ -21,7 +21,6 @@
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
 
-// A named namespace: the folder's tests may be compiled as one unit.
 namespace zwrap_test {
 
 std::string str(const KivString& s) { return std::string(s.c_str(), s.length()); }
