@@ -839,6 +839,8 @@ char* readOrGunzip(const char* name, int fd, int64_t* outLength, const char* pat
 
 int unzipFileToFile(int in, int out, const char* name) {
   startRun(name, in, out);
+  // A few compressed bytes must not fill the disk either.
+  outLimitMb = maxFileSizeMb();
   get_method(in);
   int ok = exit_code != 1 && runWork(in, out) == 0;
   abort_gzip();

@@ -96,7 +96,8 @@ char* readOrGunzip_frto(const char* name, int fd, int64_t* outLength,
                         const char* pattern, int firstLine, int lastLine);
 char* readOrGunzip(const char* name, int fd, int64_t* outLength,
                    const char* pattern);
-// Decompresses in to out; 1 on success, 0 on failure.
+// Decompresses in to out, at most maxFileSizeMb of output; 1 on success,
+// 0 on failure.
 int unzipFileToFile(int in, int out, const char* name);
 // Decompresses the entry whose local header is at offset into buffer of
 // capacity bytes; 1 on success, 0 on failure (also when it does not fit).

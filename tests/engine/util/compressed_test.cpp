@@ -466,6 +466,19 @@ TEST_F(CompressedTest, DescriptorEntry) {
   EXPECT_NE(messages().find("[1788] data: internal error, invalid method"), std::string::npos);
 }
 
+TEST_F(CompressedTest, DescriptorEntryOutputIsCappedBySizeSetting) {
+  writeFile("zeros", std::string(2500000, '\0'));
+  run("gzip -c zeros > zeros.gz");
+  setMaxMb(1);
+  int in = open(path("zeros.gz").c_str(), O_RDONLY);
+  int outFd = open(path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  EXPECT_EQ(unzipFileToFile(in, outFd, "zeros.gz"), 0);
+  close(in);
+  close(outFd);
+  EXPECT_NE(messages().find("is larger than the VEK maxFileSizeMb limit [1 Mb]"), std::string::npos);
+  EXPECT_LT(readFile("out").size(), 2000000u);  // whole megabytes are counted
+}
+
 TEST_F(CompressedTest, OffsetEntry) {
   if (!haveTool("zip")) GTEST_SKIP() << "no zip";
   std::string data = sample(50000, 5);
