@@ -1,6 +1,7 @@
 // Small C helpers of the base library: hexadecimal digit pairs, backslash
 // escapes, a string hash, C-string copies, random numbers in a half-open
-// range from one lazily seeded process-wide generator, and bit reversal.
+// range from one lazily seeded process-wide generator, bit reversal, the C
+// white-space test and the variants' int cap.
 #ifndef VKB_BASE_KIVCTOOLS_H
 #define VKB_BASE_KIVCTOOLS_H
 
@@ -16,5 +17,18 @@ char* newStr(const char* text);   // new[] copy, free it with delete[]
 double dbrnnu_(double a, double b);
 long iirnnu_(long a, long b);
 unsigned int rev_bits(unsigned int value, int n);
+
+// The C locale's white space: blank, tab, line feed, vertical tab, form
+// feed, carriage return.
+inline bool isCSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// An int from a 64-bit value as the variants convert one: above INT_MAX it
+// is INT_MAX, otherwise its low 32 bits.
+inline int capInt(long long v) {
+  if (v > 2147483647LL) return 2147483647;
+  return static_cast<int>(static_cast<unsigned>(static_cast<unsigned long long>(v)));
+}
 
 #endif

@@ -11,6 +11,7 @@
 #include <strings.h>  // for strncasecmp
 
 #include "base/ubinstream.h"
+#include "base/kivctools.h"  // for isCSpace
 
 const char* const KivString::emptyStr = "";
 const KivString KivString::newline("\n");
@@ -83,9 +84,6 @@ bool textEqualsC(const char* p, int n, const char* t) {
   }
 }
 
-bool isCSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 }  // namespace
 

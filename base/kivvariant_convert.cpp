@@ -8,6 +8,7 @@
 #include <cstdlib>  // for strtoll, strtod
 
 #include "base/extreal.h"
+#include "base/kivctools.h"  // for capInt
 #include "base/kivabstractvector.h"
 #include "base/kivbitset.h"
 #include "base/kivcolor.h"
@@ -88,10 +89,6 @@ int roundHalfUp32(double x) {
 }
 
 // An integer capped at INT_MAX from above; below it the low 32 bits stay.
-int capInt(int64_t v) {
-  if (v > INT_MAX) return INT_MAX;
-  return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
-}
 
 // The count of a NullVector as a vector size: -1 for no count (the null
 // vector), else 0 to INT_MAX; false for a count no vector can have.

@@ -6,6 +6,7 @@
 #include <cstdint>  // for int64_t, uint32_t
 
 #include "base/kivabstractvector.h"
+#include "base/kivctools.h"  // for capInt
 #include "base/kivbitset.h"
 #include "base/kivdate.h"
 #include "base/kivpointer.h"
@@ -18,10 +19,6 @@
 namespace kivvariant_element_h {
 
 // An integer capped at INT_MAX from above; below it the low 32 bits stay.
-int capInt(int64_t v) {
-  if (v > INT_MAX) return INT_MAX;
-  return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
-}
 
 // The element count of a NullVector's stored count: -1 (no count) is 0;
 // false for a count that no vector can have.

@@ -30,7 +30,7 @@ long long triangleCount(long long n) { return n * (n + 1) / 2; }
 // Element arithmetic. Integer results wrap (computed unsigned), so sums and
 // products of stored integers never overflow into undefined behaviour.
 template <class T>
-struct Arith {
+struct ElementArith {
   static T add(T a, T b) { return a + b; }
   static T sub(T a, T b) { return a - b; }
   static T mul(T a, T b) { return a * b; }
@@ -39,7 +39,7 @@ struct Arith {
 };
 
 template <>
-struct Arith<int> {
+struct ElementArith<int> {
   static unsigned u(int a) { return static_cast<unsigned>(a); }
   static int add(int a, int b) { return static_cast<int>(u(a) + u(b)); }
   static int sub(int a, int b) { return static_cast<int>(u(a) - u(b)); }
@@ -307,7 +307,7 @@ UMatrix<T> UMatrix<T>::outerProduct(const NumVector<T>& u, const NumVector<T>& v
   UMatrix m(u.size(), v.size());
   if (m.elements() == 0) return m;
   for (int i = 0; i < u.size(); ++i)
-    for (int j = 0; j < v.size(); ++j) m.d->vectors[i][j] = Arith<T>::mul(u[i], v[j]);
+    for (int j = 0; j < v.size(); ++j) m.d->vectors[i][j] = ElementArith<T>::mul(u[i], v[j]);
   return m;
 }
 
@@ -353,28 +353,28 @@ T UMatrix<T>::trace() const {
   int n = maxRank();
   T s = T(0);
   if (n <= 0 || !d->vectors) return s;
-  for (int k = 0; k < n; ++k) s = Arith<T>::add(s, d->vectors[k][k]);
+  for (int k = 0; k < n; ++k) s = ElementArith<T>::add(s, d->vectors[k][k]);
   return s;
 }
 
 template <class T>
 T UMatrix<T>::sum() const {
   T s = T(0);
-  for (int i = 0; i < elements(); ++i) s = Arith<T>::add(s, el(i));
+  for (int i = 0; i < elements(); ++i) s = ElementArith<T>::add(s, el(i));
   return s;
 }
 
 template <class T>
 T UMatrix<T>::sumOfSquares() const {
   T s = T(0);
-  for (int i = 0; i < elements(); ++i) s = Arith<T>::add(s, Arith<T>::mul(el(i), el(i)));
+  for (int i = 0; i < elements(); ++i) s = ElementArith<T>::add(s, ElementArith<T>::mul(el(i), el(i)));
   return s;
 }
 
 template <class T>
 T UMatrix<T>::sumAbs() const {
   T s = T(0);
-  for (int i = 0; i < elements(); ++i) s = Arith<T>::add(s, Arith<T>::abs(el(i)));
+  for (int i = 0; i < elements(); ++i) s = ElementArith<T>::add(s, ElementArith<T>::abs(el(i)));
   return s;
 }
 
@@ -382,7 +382,7 @@ template <class T>
 T UMatrix<T>::range() const {
   T lo, hi;
   if (elements() < 2 || !getMinMax(&lo, &hi)) return T(0);
-  return Arith<T>::sub(hi, lo);
+  return ElementArith<T>::sub(hi, lo);
 }
 
 template <class T>
@@ -625,25 +625,25 @@ void UMatrix<T>::applyMatrix(T (*op)(T, T), const UMatrix& o) {
 
 template <class T>
 UMatrix<T>& UMatrix<T>::operator+=(T x) {
-  applyScalar(Arith<T>::add, x);
+  applyScalar(ElementArith<T>::add, x);
   return *this;
 }
 
 template <class T>
 UMatrix<T>& UMatrix<T>::operator-=(T x) {
-  applyScalar(Arith<T>::sub, x);
+  applyScalar(ElementArith<T>::sub, x);
   return *this;
 }
 
 template <class T>
 UMatrix<T>& UMatrix<T>::operator*=(T x) {
-  applyScalar(Arith<T>::mul, x);
+  applyScalar(ElementArith<T>::mul, x);
   return *this;
 }
 
 template <class T>
 UMatrix<T>& UMatrix<T>::operator/=(T x) {
-  applyScalar(Arith<T>::div, x);
+  applyScalar(ElementArith<T>::div, x);
   return *this;
 }
 
@@ -677,13 +677,13 @@ UMatrix<T> UMatrix<T>::operator/(T x) const {
 
 template <class T>
 UMatrix<T>& UMatrix<T>::operator+=(const UMatrix& o) {
-  applyMatrix(Arith<T>::add, o);
+  applyMatrix(ElementArith<T>::add, o);
   return *this;
 }
 
 template <class T>
 UMatrix<T>& UMatrix<T>::operator-=(const UMatrix& o) {
-  applyMatrix(Arith<T>::sub, o);
+  applyMatrix(ElementArith<T>::sub, o);
   return *this;
 }
 
@@ -713,7 +713,7 @@ UMatrix<T> UMatrix<T>::mul(const UMatrix& a, const UMatrix& b) {
     for (int l = 0; l < inner; ++l) {
       T x = a.at(i, l);
       const T* row = b.d->vectors[l];
-      for (int k = 0; k < b.cols(); ++k) out[k] = Arith<T>::add(out[k], Arith<T>::mul(x, row[k]));
+      for (int k = 0; k < b.cols(); ++k) out[k] = ElementArith<T>::add(out[k], ElementArith<T>::mul(x, row[k]));
     }
   }
   return r;
@@ -733,7 +733,7 @@ NumVector<T> UMatrix<T>::mul(const NumVector<T>& v, const UMatrix& a) {
   if (n == 0 || a.rows() == 0) return w;
   T* p = w.refData();
   for (int i = 0; i < a.rows(); ++i)
-    for (int j = 0; j < n; ++j) p[j] = Arith<T>::add(p[j], Arith<T>::mul(v[i], a.at(i, j)));
+    for (int j = 0; j < n; ++j) p[j] = ElementArith<T>::add(p[j], ElementArith<T>::mul(v[i], a.at(i, j)));
   return w;
 }
 
@@ -745,7 +745,7 @@ NumVector<T> UMatrix<T>::mul(const UMatrix& a, const NumVector<T>& v) {
   if (n == 0 || a.cols() == 0) return w;
   T* p = w.refData();
   for (int i = 0; i < n; ++i)
-    for (int k = 0; k < a.cols(); ++k) p[i] = Arith<T>::add(p[i], Arith<T>::mul(a.at(i, k), v[k]));
+    for (int k = 0; k < a.cols(); ++k) p[i] = ElementArith<T>::add(p[i], ElementArith<T>::mul(a.at(i, k), v[k]));
   return w;
 }
 
@@ -756,7 +756,7 @@ void UMatrix<T>::deflateBy(const NumVector<T>& v) {
   unlink();
   for (int i = 0; i < d->nRows; ++i)
     for (int j = 0; j < d->nCols; ++j)
-      d->vectors[i][j] = Arith<T>::sub(d->vectors[i][j], Arith<T>::mul(v[i], w[j]));
+      d->vectors[i][j] = ElementArith<T>::sub(d->vectors[i][j], ElementArith<T>::mul(v[i], w[j]));
 }
 
 template <class T>

@@ -8,6 +8,8 @@ function(vkb_library name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    # Unity batches: each file's own helpers must have names of their own.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${VKB_UNITY_LIBS} UNITY_BUILD_BATCH_SIZE 8)
     if(ARG_ENGINE)
       set(VKB_ENGINE_LIBS ${VKB_ENGINE_LIBS} ${name} CACHE INTERNAL "")
     endif()

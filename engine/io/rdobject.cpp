@@ -29,12 +29,6 @@
 
 namespace {
 
-bool settingOn(const char* name) {
-  int type = WD_UNKNOWN;
-  S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type));
-  return type == WD_LOGICAL && v && v->value;
-}
-
 // Big-endian cursor over [p, end); the first short read sticks.
 struct In {
   const unsigned char* p;

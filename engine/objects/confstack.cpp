@@ -27,12 +27,6 @@ namespace {
 // 26 terms, and at least 28 when it carries none.
 enum { HEADER_VERSION = 2, BODY_CF_HEADER = 236, BODY_CF_HEADER_MIN = 28 };
 
-bool logicalOn(const char* name) {
-  int type = 0;
-  const S_VALO* v = static_cast<const S_VALO*>(fnimnaValue(name, &type));
-  return v && type == WD_LOGICAL && v->value;
-}
-
 bool hasMasks(const S_AK* stack) { return (stack->flags & AK_MASKS) != 0; }
 
 int64_t maskBytes(int nat) { return nat / 8 + 1; }
@@ -229,7 +223,7 @@ bool assignCompressedConfStack(S_AK* stack, const KivString& blob, bool scratch)
   int64_t start = 0;
   S_AK head = *stack;
   if (!openBlob(blob, &head, &version, &body, &start)) return false;
-  if (logicalOn("l_bug"))
+  if (settingOn("l_bug"))
     wrou(">>> read header: cfak->nat= %d cfak->ms=%d cfak->sz=%d cfak->n=%d\n", head.nAtoms,
          static_cast<int>(head.flags), head.blocks, head.count);
   if (!plausible(&head, body.length() - start)) return false;
@@ -325,7 +319,7 @@ bool storeCurrentStackInOb(S_OB* object) {
     wrer(" unable to assign the stack");
     return false;
   }
-  if (logicalOn("l_info"))
+  if (settingOn("l_info"))
     wrou(" Info> %d stack conformations stored in object a_%s.\n", sh->ak->count, object->name);
   return true;
 }
@@ -356,7 +350,7 @@ bool loadStackFromOb(S_OB* object, S_AK* stack, unsigned long long flags) {
     wrer(" loading stack from object a_%s. ", object->name);
     return false;
   }
-  if (!(flags & KF_mute) && logicalOn("l_info"))
+  if (!(flags & KF_mute) && settingOn("l_info"))
     wrou(" Info> %d stack conformations loaded from object a_%s.\n", stack->count, object->name);
   return true;
 }

@@ -27,12 +27,6 @@ namespace {
 const int kMagic = 77899;
 const unsigned char kVersion = 59;
 
-bool settingOn(const char* name) {
-  int type = WD_UNKNOWN;
-  S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type));
-  return type == WD_LOGICAL && v && v->value;
-}
-
 // The written set of one object and the indices the record uses.
 struct WrittenSet {
   bool full = false;

@@ -21,14 +21,12 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/util/numtext.h"
 #include "engine/util/vkalloc.h"
+#include "engine/util/strhelp.h"
 
 namespace {
 
-enum { OP_SET = 0, OP_ADD = 1, OP_SUB = 2, OP_MUL = 3, OP_DIV = 4, OP_APPEND = 5 };
-enum { AR_OPEN = 8, AR_CLOSE = 9, AR_COLON = 12 };
 const unsigned int kModified = VA_MODIFIED;
 
-bool isArith(const S_CMWD* w, int code) { return w && w->type == WD_ARITH && w->code == code; }
 bool isAssignOp(const S_CMWD* w) { return w && w->type == WD_ARITH && w->code >= 0 && w->code <= 5; }
 bool isVariableKind(int type) { return type >= WD_INTEGER && type <= WD_PARRAY && (type & 1); }
 bool isConstantKind(int type) { return type >= WD_INTCONST && type <= WD_PARRAYCONST && !(type & 1); }
@@ -69,7 +67,7 @@ S_CMWD* indexWord(S_CMWD* first, int n) {
 bool closes(S_CMWD* first, int i) {
   S_CMWD* w = first;
   for (int k = 1; k < i && w; k++) w = w->next;
-  return isArith(w, AR_CLOSE);
+  return isArith(w, AR_BRACKET_CLOSE);
 }
 
 // name[a:b] with integers a and b.
@@ -134,7 +132,6 @@ int newKind(const S_CMWD* op, const S_CMWD* value) {
 }
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Makes the variable that a new-name target stands for and points the
 // target word at it. 1, or 0 after a message.
@@ -554,7 +551,7 @@ int vkShAssign() {
 
   // The sequence keyword may open a target: sequence[n] = s.
   bool sequenceAt = (first->type == WD_OPTION || first->type == WD_COMMAND) && first->code == cm_sequence &&
-                    isArith(first->next, AR_OPEN);
+                    isArith(first->next, AR_BRACKET_OPEN);
   S_CMWD* op = first;
   int i = 0;
   for (; op && !isAssignOp(op); op = op->next, i++)
@@ -566,7 +563,7 @@ int vkShAssign() {
   int code = static_cast<int>(op->code);
 
   if (i >= 2) {
-    if (!isArith(first->next, AR_OPEN)) return wrer("[685] wrong assign command");
+    if (!isArith(first->next, AR_BRACKET_OPEN)) return wrer("[685] wrong assign command");
     if (first->type == WD_UNKNOWN && i != 6 && i != 9)
       return wrer("[686] wrong index expression with undefined  %s", wordName(first));
     if (first->type == WD_PARRAY && first->value) {

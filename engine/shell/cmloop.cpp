@@ -30,12 +30,10 @@
 namespace {
 
 // Module name that the loop's out-of-memory messages carry.
-const char* const kModule = "../vek_env";
+const char* const kLoopModule = "../vek_env";
 
 // Control-word codes the loop looks at before flow control.
-enum { CT_IF = 0, CT_ELSEIF = 3 };
 // Operator codes of the brackets.
-enum { AR_OPEN = 6, AR_CLOSE = 7 };
 
 // A logical setting's record, or null when it does not exist.
 S_VALO* logicalRecord(const char* name) {
@@ -127,7 +125,7 @@ void freeHistoryList(S_HISTORY* first) {
 // the out-of-memory message.
 S_HISTORY* appendHistory() {
   S_HISTORY* h = static_cast<S_HISTORY*>(
-      vkNew0(sizeof(S_HISTORY), "S_HISTORY", kModule, __LINE__));
+      vkNew0(sizeof(S_HISTORY), "S_HISTORY", kLoopModule, __LINE__));
   if (!h) return nullptr;
   h->text = msncpy(sh->rawLine ? sh->rawLine : "", -1);
   if (!h->text) {
@@ -175,8 +173,8 @@ int oneLineIf() {
   int nesting = 0;
   for (S_CMWD* w = sh->command->next; w; w = w->next) {
     if (w->type != WD_ARITH) continue;
-    if (w->code == AR_OPEN) nesting++;
-    if (w->code == AR_CLOSE && --nesting == 0) {
+    if (w->code == AR_PAREN_OPEN) nesting++;
+    if (w->code == AR_PAREN_CLOSE && --nesting == 0) {
       close = w;
       break;
     }
@@ -209,7 +207,7 @@ int executeLine() {
     if (first->code == CT_ELSEIF)
       ok = controls_flow();
     else if (first->code == CT_IF && first->next && first->next->type == WD_ARITH &&
-             first->next->code == AR_OPEN)
+             first->next->code == AR_PAREN_OPEN)
       ok = oneLineIf();
     else
       ok = vkpcll() && controls_flow();
@@ -261,7 +259,7 @@ int vkEnterLoop(unsigned long long flags) {
   LoopSave s = saveState();
 
   S_CMWD* pool = static_cast<S_CMWD*>(
-      vkNNew0(sizeof(S_CMWD), VK_WORD_POOL, "S_CMWD", kModule, __LINE__));
+      vkNNew0(sizeof(S_CMWD), VK_WORD_POOL, "S_CMWD", kLoopModule, __LINE__));
   if (!pool) {
     restoreWords(s);
     return 0;

@@ -89,7 +89,6 @@ int vkWrite() { return wrer("[2796] not supported in this configuration"); }
 namespace {
 
 // Control-word codes of return and call.
-enum { CT_RETURN = 13, CT_CALL = 14 };
 
 // How one command ends: whether the leftover check applies and whether the
 // variable redefinitions were pushed (and not yet popped).
@@ -99,15 +98,10 @@ struct SwitchContext {
   bool warn = false;  // l_warn as last read
 };
 
-bool logicalValue(const char* name) {
-  int type = WD_UNKNOWN;
-  const S_VALO* r = static_cast<const S_VALO*>(fnimnaValue(name, &type));
-  return type == WD_LOGICAL && r && r->value;
-}
 
 // Text of a word that carries one (unknown names, strings).
 // The text of an unknown word (its value is the token's scratch copy).
-const char* wordText(const S_CMWD* w) {
+const char* wordValueText(const S_CMWD* w) {
   return w->value ? static_cast<const char*>(w->value) : "";
 }
 
@@ -225,7 +219,7 @@ int noHandler(int code) {
                          ? sh->commandWords[code]
                          : "";
   wrer("[1071]  %s: invalid command", word);
-  if (logicalValue("l_info")) {
+  if (settingOn("l_info")) {
     if (code == cm_selection)
       wrou("   %s: a subset of objects.molecules/residues/atoms or variables\n"
            "    Summary: %s\n",
@@ -347,7 +341,7 @@ int keywordDispatch(SwitchContext* c) {
   for (S_CMWD* w = sh->command->next; w; w = w->next) plurals(w);
   pushVariableRedefinitions();
   c->pushed = true;
-  c->warn = logicalValue("l_warn");
+  c->warn = settingOn("l_warn");
   int code = static_cast<int>(sh->command->code);
   int result;
   if (code == cm_exit || code == cm_quit) {
@@ -377,9 +371,9 @@ int assignOrShow() {
     }
   S_CMWD* first = sh->command;
   if (first->type == WD_UNKNOWN) {
-    if (std::strcmp(wordText(first), "vek") == 0)
+    if (std::strcmp(wordValueText(first), "vek") == 0)
       return wrer("[1072] you are in the vek shell already");
-    return wrer("[1073]  %s: unknown word", wordText(first));
+    return wrer("[1073]  %s: unknown word", wordValueText(first));
   }
   // The blank verb lives only during the vkShow call.
   S_CMWD blank = {};
@@ -442,7 +436,7 @@ void warnLeftovers() {
 int vkcmsw() {
   if (!sh->command) return 0;
   SwitchContext c;
-  c.warn = logicalValue("l_warn");
+  c.warn = settingOn("l_warn");
   S_CMWD* first = sh->command;  // the command's first word
   bool global = first->type == WD_COMMAND && first->code == cm_global;
   int savedLevel = sh->macroLevel;

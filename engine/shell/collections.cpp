@@ -28,11 +28,9 @@
 namespace {
 
 // Operator codes of the words "]" and ":".
-enum { ARITH_CLOSE_BRACKET = 9, ARITH_COLON = 12 };
-enum { OP_DELETE = -1, OP_SET = 0, OP_ADD = 1, OP_SUB = 2, OP_MUL = 3, OP_DIV = 4, OP_APPEND = 5 };
+enum { OP_DELETE = -1 };  // beside the assignment codes of vkwords.h
 
-bool isArith(const S_CMWD* w, int code) { return w && w->type == WD_ARITH && w->code == code; }
-bool isClose(const S_CMWD* w) { return isArith(w, ARITH_CLOSE_BRACKET); }
+bool isClose(const S_CMWD* w) { return isArith(w, AR_BRACKET_CLOSE); }
 
 const char* wordString(const S_CMWD* w) {
   const S_VAST* s = static_cast<const S_VAST*>(w->value);
@@ -460,7 +458,7 @@ void* collectionIndex(S_VAPTAY* p, S_CMWD* first, int* type, S_CMWD** close) {
     if (w->type == WD_INTCONST) {
       int i = static_cast<int>(w->code);
       bool onArray = atBase ? arrayBase : cur.type() == KV_Collection;
-      if (isArith(w->next, ARITH_COLON)) {
+      if (isArith(w->next, AR_COLON)) {
         if (atBase && baseMap) return nullptr;
         if (!onArray) {
           unsupportedIndex();

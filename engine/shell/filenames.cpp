@@ -17,12 +17,6 @@
 
 namespace {
 
-bool logicalOn(const char* name) {
-  int type = WD_UNKNOWN;
-  const S_VALO* lo = static_cast<const S_VALO*>(fnimnaValue(name, &type));
-  return lo && type == WD_LOGICAL && lo->value;
-}
-
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Position of the last "." of text[0, end) that comes after every
@@ -36,13 +30,6 @@ long lastDot(const char* text, long end) {
 }
 
 // A scratch copy of n characters of text.
-char* scratchCopy(const char* text, size_t n) {
-  char* copy = bsnew(n);
-  if (!copy) return nullptr;
-  memcpy(copy, text, n);
-  copy[n] = 0;
-  return copy;
-}
 
 // True when the FILTER table has a string member for suffix.
 bool isFilterSuffix(const char* suffix) {
@@ -93,7 +80,7 @@ int finadiv(const char* name, S_FINA* fina) {
   char* ext = dot >= 0 ? scratchCopy(text + dot, n - dot) : nullptr;
   if (dot >= 0 && !ext) return 0;
   fina->ext = ext ? ext : emptyText();
-  if (logicalOn("l_bug")) wrou(" finadiv> ex=%s, comp=%s\n", fina->ext, fina->comp);
+  if (settingOn("l_bug")) wrou(" finadiv> ex=%s, comp=%s\n", fina->ext, fina->comp);
   long start = end;
   while (start > 0 && !isSeparator(text[start - 1])) start--;
   char* base = scratchCopy(text + start, end - start);
@@ -128,7 +115,7 @@ const char* adfiex(const char* name, const char* ext) {
   memcpy(result, name, n + 1);
   long dot = lastDot(result, static_cast<long>(n));
   size_t keep = dot >= 0 ? static_cast<size_t>(dot) : n;
-  if (dot >= 0 && strcmp(result + dot, ext) != 0 && logicalOn("l_warn"))
+  if (dot >= 0 && strcmp(result + dot, ext) != 0 && settingOn("l_warn"))
     wrwarn(" Warning> [330] unexpected file extension %s: replaced by %s\n",
            result + dot, ext);
   if (dot < 0 || strcmp(result + dot, ext) != 0) {

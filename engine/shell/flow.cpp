@@ -26,31 +26,12 @@
 namespace {
 
 // Control-word codes.
-enum {
-  CT_IF = 0, CT_THEN = 1, CT_ELSE = 2, CT_ELSEIF = 3, CT_ENDIF = 4, CT_FOR = 5,
-  CT_ENDFOR = 6, CT_BREAK = 7, CT_CONTINUE = 8, CT_GOTO = 9, CT_WHILE = 10,
-  CT_ENDWHILE = 11, CT_ENDMACRO = 12, CT_RETURN = 13, CT_CALL = 14, CT_ENDFUNCTION = 15
-};
-// Operator code of ":".
-enum { AR_COLON = 12 };
 
 // The history entry of the goto or continue line whose target has not been
 // reached yet; meaningful only while skipMode is set.
 S_HISTORY* pendingJump = nullptr;
 
-bool logicalOn(const char* name) {
-  int type = WD_UNKNOWN;
-  const S_VALO* r = static_cast<const S_VALO*>(fnimnaValue(name, &type));
-  return type == WD_LOGICAL && r && r->value;
-}
 
-bool isControl(const S_CMWD* w, int code) {
-  return w && w->type == WD_CONTROL && w->code == code;
-}
-
-bool isKeyword(const S_CMWD* w, int code) {
-  return w && w->type == WD_COMMAND && w->code == code;
-}
 
 // The current line's text for messages.
 const char* lineText() { return sh->rawLine ? sh->rawLine : ""; }
@@ -401,7 +382,7 @@ int refreshIterator(S_FLOWLEVEL* level) {
   size_t length = n;
   bool dollar = n > 0 && text[0] == '$';
   if (dollar) {
-    if (logicalOn("l_bug"))
+    if (settingOn("l_bug"))
       wrou(" this is an oxymoronic FOR: it uses dollar substitution, as if iterator variable "
            "may be changed! let's try to do The Right Thing\n");
     int s = vkfnty(WD_STRING, text + 1, static_cast<int>(n - 1));
@@ -421,9 +402,9 @@ int refreshIterator(S_FLOWLEVEL* level) {
     cache->tokens[1].code = index;
     cache->tokens[1].type = WD_INTEGER;
     cache->generation = sh->nameGeneration;
-    if (logicalOn("l_bug"))
+    if (settingOn("l_bug"))
       wrou(" special ENDFOR: PARSED updated; ints rehashed in %s new iter #%d\n", start->text, index);
-  } else if (logicalOn("l_bug")) {
+  } else if (settingOn("l_bug")) {
     wrou(" special ENDFOR: ints rehashed in %s new iter #%d\n", start->text, index);
   }
   return 1;

@@ -25,7 +25,7 @@ void* mksfliob = nullptr;
 
 namespace {
 
-enum { VERSION_MAJOR = 3, VERSION_MINOR = 7, CT_ENDFOR = 6 };
+enum { VERSION_MAJOR = 3, VERSION_MINOR = 7 };
 
 // Values of the preference interruptAction.
 enum {

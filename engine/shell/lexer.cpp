@@ -30,28 +30,14 @@ const int kMaxWords = 1998;         // words of one line
 const int kLine = VK_LINE_SIZE;     // workLine capacity, NUL included
 const char kNameEnds[] = " []{}:()=&^|+-*/<>,!~";  // end a token or $name
 
-bool logicalOn(const char* name) {
-  int type = WD_UNKNOWN;
-  const S_VALO* lo = static_cast<const S_VALO*>(fnimnaValue(name, &type));
-  return lo && type == WD_LOGICAL && lo->value;
-}
 
 bool isNameEnd(char c) { return c == 0 || strchr(kNameEnds, c) != nullptr; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 const char* arithText(long code) {
   return code >= 0 && code < VK_N_ARITHMS ? sh->arithWords[code] : "";
 }
 
-char* scratchCopy(const char* text, size_t n) {
-  char* copy = bsnew(n);
-  if (copy) {
-    memcpy(copy, text, n);
-    copy[n] = 0;
-  }
-  return copy;
-}
 
 // Replaces n bytes at position at of the line by the given text. Fails
 // (line unchanged) when the result would not be shorter than kLine.
@@ -218,7 +204,7 @@ bool substituteAliasParens(char* line) {
     replaced++;
     p += n;  // the ")" follows the inserted text
   }
-  if (replaced && logicalOn("l_bug")) wrou("alias(es) substituted: %s\n", line);
+  if (replaced && settingOn("l_bug")) wrou("alias(es) substituted: %s\n", line);
   return true;
 }
 
@@ -465,9 +451,9 @@ bool freshPath(bool* done) {
   if (!substituteAliasWords(line)) return false;
   if (sh->nAliases > 0 && !substituteAliasParens(line)) return false;
   if ((sh->evaluating || strncmp(line, "elseif", 6) == 0) &&
-      !sbDollars2(logicalOn("l_warn")))
+      !sbDollars2(settingOn("l_warn")))
     return false;
-  if (logicalOn("l_bug")) wrou("'%s'\n", line);
+  if (settingOn("l_bug")) wrou("'%s'\n", line);
   Lexer lx;
   lx.tokens = static_cast<S_CMWDTK*>(banew(sizeof(S_CMWDTK) * kMaxWords));
   if (!lx.tokens) return false;
@@ -746,7 +732,7 @@ bool resolve() {
   for (S_CMWD* w = &sh->wordPool[0]; w; w = w->next) n++;
   sh->wordCount = n;
   writeSummary();
-  if (logicalOn("l_bug")) primcmak("lex.analysis");
+  if (settingOn("l_bug")) primcmak("lex.analysis");
   return true;
 }
 
@@ -960,7 +946,7 @@ int sbDollars2(int warn) {
     }
     p = resume;
   }
-  if (substituted && logicalOn("l_bug")) {
+  if (substituted && settingOn("l_bug")) {
     wrou("$variables substituted: |%s|\n", line);
     for (int i = 0; i < sh->nDollarPieces; i++) wrou("$%c |%s|\n", 'A' + i, sh->dollarPieces[i]);
   }
@@ -985,7 +971,7 @@ void freeTokenCache(S_HITK* cache) {
 }
 
 int azcmll() {
-  if (logicalOn("l_bug")) {
+  if (settingOn("l_bug")) {
     if (!sh->keyboardInput) wrou("\n");
     wrou("RAW LINE: \"%s\"\n", sh->rawLine ? sh->rawLine : "");
   }

@@ -41,9 +41,7 @@ void copyName(char* dst, const char* src, size_t max) {
   dst[n] = '\0';
 }
 
-const char kModule[] = "../vkmofw";
-enum { AR_OPEN = 6, AR_CLOSE = 7, AR_AMPERSAND = 15 };
-enum { CT_RETURN = 13 };
+const char kMacroModule[] = "../vkmofw";
 enum { KIND_COUNT = 46 };
 const unsigned long long kRunNow = 1ULL << 45;  // called from an expression
 
@@ -97,8 +95,6 @@ const char* wordText(const S_CMWD* w) {
   }
 }
 
-bool isKeyword(const S_CMWD* w, int code) { return w && w->type == WD_COMMAND && w->code == code; }
-bool isArith(const S_CMWD* w, int code) { return w && w->type == WD_ARITH && w->code == code; }
 
 // ---- the definition line split into formal words
 
@@ -384,8 +380,8 @@ int abandon(Call& c, unsigned long long flags) {
 int collectArguments(Call& c) {
   S_CMWD* w = c.word->next;
   if (c.isFunction) {
-    if (!isArith(w, AR_OPEN)) return -1;
-    for (w = w->next; w && !isArith(w, AR_CLOSE); w = w->next) {
+    if (!isArith(w, AR_PAREN_OPEN)) return -1;
+    for (w = w->next; w && !isArith(w, AR_PAREN_CLOSE); w = w->next) {
       if (w->type == WD_ARITH || !isArgumentType(w->type))
         return wrer("[2101] illegal arguments in macro %s", c.macro->name);
       c.args.push_back(w);
@@ -754,11 +750,11 @@ int mkMacro(int isFunction) {
   S_CMWD* nameWord = sh->command ? sh->command->next : nullptr;
   if (!nameWord) return wrer("[1928] no macro name specified");
   for (S_CMWD* w = nameWord->next; w; w = w->next) {
-    if (isArith(w, AR_OPEN)) {
+    if (isArith(w, AR_PAREN_OPEN)) {
       int depth = 0;
       for (; w; w = w->next) {
-        if (isArith(w, AR_OPEN)) depth++;
-        if (isArith(w, AR_CLOSE) && --depth == 0) break;
+        if (isArith(w, AR_PAREN_OPEN)) depth++;
+        if (isArith(w, AR_PAREN_CLOSE) && --depth == 0) break;
       }
       if (!w) return wrer("[1930] unbalanced parenthesis");
     } else if (w->type == WD_COMMAND) {
@@ -845,7 +841,7 @@ int execMacro(S_CMWD* word, unsigned long long flags) {
   if (nf < na) return wrer("[2103] too many actual parameters. na=%d, nf=%d ", na, nf);
 
   static unsigned char placeholder;
-  c.bindings = static_cast<S_MAVAAK*>(vkNNew0(sizeof(S_MAVAAK), nf + 1, "S_MAVAAK", kModule, 435));
+  c.bindings = static_cast<S_MAVAAK*>(vkNNew0(sizeof(S_MAVAAK), nf + 1, "S_MAVAAK", kMacroModule, 435));
   if (!c.bindings) return 0;
   c.nBindings = nf;
   for (int i = 0; i < nf; i++) c.bindings[i].variable = &placeholder;
@@ -939,7 +935,7 @@ char* callMacro(S_CMWD* word) {
     script.append(text).append("\n");
   }
   // Sized to the script itself: long string arguments cannot overrun it.
-  callScript = static_cast<char*>(vkNew0(script.size() + 1, "char", kModule, 14));
+  callScript = static_cast<char*>(vkNew0(script.size() + 1, "char", kMacroModule, 14));
   if (!callScript) return nullptr;
   memcpy(callScript, script.c_str(), script.size() + 1);
   return callScript;

@@ -41,7 +41,7 @@ const size_t kWarningDirect = 3238;
 const size_t kErrorDirect = 3238;
 const size_t kInfoDirect = 1638;
 // Module name of the writers' own allocations in the out-of-memory text.
-const char kModule[] = "../vaarli";
+const char kMessagesModule[] = "../vaarli";
 const int kSearchText = 79;  // longest pager search text
 
 // Option-flag bits that bclose tests.
@@ -220,9 +220,9 @@ void reportNoMemory(size_t bytes, int line, bool grow) {
   char text[256];
   if (grow)
     std::snprintf(text, sizeof text, NOMORE_MESSAGE[5], "fmt", "char", static_cast<int>(bytes),
-                  kModule, line);
+                  kMessagesModule, line);
   else
-    std::snprintf(text, sizeof text, NOMORE_MESSAGE[1], "char", kModule, line);
+    std::snprintf(text, sizeof text, NOMORE_MESSAGE[1], "char", kMessagesModule, line);
   if (sh) {
     sh->noMemory = 1;
     sh->lastErrorCode = 1;

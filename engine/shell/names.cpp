@@ -17,6 +17,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "engine/util/strhelp.h"
 
 namespace {
 
@@ -34,7 +35,6 @@ const char* const typeNames[] = {
     "PtrArrCon ", "parray    ", "Unknown   ", "option    "};
 
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAlnum(char c) { return isAlpha(c) || isDigit(c); }
 
 // Base and record size of the store of an odd variable type; false for

@@ -18,6 +18,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "engine/util/strhelp.h"
 
 // The level of a record is the byte after its 127-byte name.
 static_assert(offsetof(S_VAANY, level) == VA_NAME_SIZE, "level after name");
@@ -25,7 +26,7 @@ static_assert(offsetof(S_MACRO, level) == VA_NAME_SIZE, "level after name");
 
 namespace {
 
-const char* const kModule = "../vkfnwd";  // module named in growth messages
+const char* const kNameTableModule = "../vkfnwd";  // module named in growth messages
 const int kFirstCapacity = 256;           // entries of a first allocation
 
 // ---- stores by word type
@@ -178,11 +179,11 @@ bool roomForOne() {
   if (sh->capNames > INT_MAX / 2) {
     sh->noMemory = 1;
     return wrer(NOMORE_MESSAGE[5], "sh->vkshob", "S_VKSHOB", sh->capNames,
-                kModule, __LINE__);
+                kNameTableModule, __LINE__);
   }
   int capacity = sh->capNames > 0 ? 2 * sh->capNames : kFirstCapacity;
   void* grown = vkRenew(sh->vkshob, sizeof(S_VKSHOB), capacity, "sh->vkshob",
-                        "S_VKSHOB", kModule, __LINE__);
+                        "S_VKSHOB", kNameTableModule, __LINE__);
   if (!grown) return false;
   sh->vkshob = static_cast<S_VKSHOB*>(grown);
   sh->capNames = capacity;
@@ -262,7 +263,6 @@ bool allDigits(const char* p) {
   return true;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Digits, a point and digits; either part may be empty.
@@ -381,6 +381,13 @@ void* fnimnaValue(const char* name, int* type) {
       return getVarByType(index, t, nullptr);
   }
   return nullptr;
+}
+
+bool settingOn(const char* name) {
+  if (!sh) return false;
+  int type = WD_UNKNOWN;
+  const S_VALO* lo = static_cast<const S_VALO*>(fnimnaValue(name, &type));
+  return lo && type == WD_LOGICAL && lo->value;
 }
 
 void* getVarByType(int index, int type, int* isSystem) {

@@ -24,6 +24,9 @@ int fnimna(const char* name, int* index);
 // fnimna, and the variable record for the types 7, 9, 11, 13, 15, 17, 19,
 // 21, 23, 25, 27, 29, 33, 35 and 41; null for every other type.
 void* fnimnaValue(const char* name, int* type);
+// True when name is a logical variable (a switch setting such as l_warn)
+// that is on; false without a shell.
+bool settingOn(const char* name);
 // The record of index in the store of word type 6-41 (constants and
 // variables of a kind share the store); *isSystem becomes 1 below the
 // kind's system count. Null (and *isSystem 0) outside the store.

@@ -22,7 +22,6 @@ namespace {
 
 enum { ARITH_OPEN = 6, ARITH_CLOSE = 7 };
 
-bool isArith(const S_CMWD* w, long code) { return w && w->type == WD_ARITH && w->code == code; }
 
 // Item kind of a parray letter, or -1.
 int parrayKind(char c) {

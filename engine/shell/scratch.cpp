@@ -5,7 +5,7 @@
 
 #include <cstdint>  // for uintptr_t
 #include <cstdlib>  // for free
-#include <cstring>  // for memset, memmove
+#include <cstring>  // for memcpy, memset, memmove
 
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kModule = "../vkts";  // module named in chunk messages
+const char* const kScratchModule = "../vkts";  // module named in chunk messages
 
 char* alignUp(char* p) {
   uintptr_t a = reinterpret_cast<uintptr_t>(p);
@@ -35,11 +35,6 @@ bool inMain(const char* p) {
   return sh->scratch && p >= sh->scratch && p < mainEnd();
 }
 
-bool logicalOn(const char* name) {
-  int type = WD_UNKNOWN;
-  const S_VALO* lo = static_cast<const S_VALO*>(fnimnaValue(name, &type));
-  return lo && type == WD_LOGICAL && lo->value;
-}
 
 // Takes n bytes from the main area when they fit below its end.
 char* fromMain(size_t n, bool aligned) {
@@ -83,10 +78,10 @@ char* newChunk(size_t n) {
   }
   unsigned long long size = mainSize();
   if (n > size) size = n;
-  if (logicalOn("l_warn"))
+  if (settingOn("l_warn"))
     wrwarn(" Warning> increasing buffer space by %dMb\n",
            static_cast<int>(size / 1048576));
-  char* chunk = static_cast<char*>(vkNew(size, "char", kModule, __LINE__));
+  char* chunk = static_cast<char*>(vkNew(size, "char", kScratchModule, __LINE__));
   if (!chunk) return nullptr;
   sh->noMemory = 0;
   int k = sh->nScratchChunks++;
@@ -144,6 +139,14 @@ char* bsnew(size_t n) {
   return p;
 }
 
+char* scratchCopy(const char* text, size_t n) {
+  char* copy = bsnew(n);
+  if (!copy) return nullptr;
+  memcpy(copy, text, n);
+  copy[n] = 0;
+  return copy;
+}
+
 void* banew0(size_t n) {
   if (n == 0) return nullptr;
   void* p = banew(n);
@@ -191,9 +194,9 @@ void** mnew(int rows, int columns, int elementSize) {
   if (!matrixBytes(rows, columns, elementSize, &bytes))
     return matrixFailed(rows, columns, elementSize);
   void** rowArray = static_cast<void**>(
-      vkNew(rows * sizeof(void*), "char", kModule, __LINE__));
+      vkNew(rows * sizeof(void*), "char", kScratchModule, __LINE__));
   if (!rowArray) return matrixFailed(rows, columns, elementSize);
-  char* block = static_cast<char*>(vkNew(bytes, "char", kModule, __LINE__));
+  char* block = static_cast<char*>(vkNew(bytes, "char", kScratchModule, __LINE__));
   if (!block) {
     free(rowArray);
     return matrixFailed(rows, columns, elementSize);

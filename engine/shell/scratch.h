@@ -13,6 +13,8 @@ void* banew(size_t n);
 void* bunew(size_t n);
 // n characters and a terminating NUL (bunew of n + 1 bytes), or null.
 char* bsnew(size_t n);
+// The n bytes of text and a NUL in bsnew space, or null.
+char* scratchCopy(const char* text, size_t n);
 // banew space filled with zeros; null when n is 0 or the allocation failed.
 void* banew0(size_t n);
 // A rows x columns matrix of elementSize elements: a row-pointer array and

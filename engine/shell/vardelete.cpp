@@ -20,12 +20,6 @@
 
 namespace {
 
-bool logicalOn(const char* name) {
-  int type = WD_UNKNOWN;
-  const S_VALO* v = static_cast<const S_VALO*>(fnimnaValue(name, &type));
-  return type == WD_LOGICAL && v && v->value;
-}
-
 // A running macro was called as a function: its body must not delete the
 // variables of the levels that enclose it.
 bool inFunctionBody() {
@@ -178,12 +172,12 @@ void removeNullColumn(int kind) {
 // it stays (with its warning).
 bool mayDelete(const S_VAANY* r, int index, int nSys) {
   if (!sh->shellTeardown && (index < nSys || (r->flags & VA_PROTECTED))) {
-    if (logicalOn("l_warn"))
+    if (settingOn("l_warn"))
       wrwarn(" Warning> [1093] %s: can not delete a system variable\n", r->name);
     return false;
   }
   if (inFunctionBody() && r->level <= sh->macroLevel + 1) {
-    if (logicalOn("l_warn"))
+    if (settingOn("l_warn"))
       wrwarn(" Warning> skipping global variable '%s' deletion inside function\n", r->name);
     return false;
   }
@@ -249,7 +243,7 @@ int kmvali(void* record, int tail, int type, int index, int size) {
   // twice by the column passes and freed twice later.
   memset(s.end - size, 0, size);
   (void)index;
-  repairColumns(kind, s, tail, logicalOn("l_bug"));
+  repairColumns(kind, s, tail, settingOn("l_bug"));
   removeNullColumn(kind);
   return 1;
 }
@@ -344,7 +338,7 @@ int dtTable(int index, int withObjects) {
   int result;
   S_VATB* t = deletable(sh->vatb, sh->nTables, sh->nSysTables, index, &result);
   if (!t) return result;
-  if (logicalOn("l_bug")) wrou(" Debug> deleting %s\n", t->name);
+  if (settingOn("l_bug")) wrou(" Debug> deleting %s\n", t->name);
   freeTable(t, withObjects);
   if (!removeAt(sh->vatb, &sh->nTables, index, WD_TABLE)) return 0;
   if (sh->currentTable && sh->currentTable >= t)
@@ -418,7 +412,7 @@ int dtAselect(int index) {
   if (index >= 0 && index < 3 && inStore(sh->vaslat, sh->nAtomSelections, index))
     return wrer(kBuiltIn[index], sh->vaslat[index].name);
   if (!inStore(sh->vaslat, sh->nAtomSelections, index)) return wrer("[1109] dtAselect> vek-absurd");
-  if (logicalOn("l_info")) wrou(" Info> named selection '%s' deleted\n", sh->vaslat[index].name);
+  if (settingOn("l_info")) wrou(" Info> named selection '%s' deleted\n", sh->vaslat[index].name);
   return removeAt(sh->vaslat, &sh->nAtomSelections, index, WD_ASELECTION);
 }
 

@@ -16,11 +16,6 @@
 
 namespace {
 
-bool logicalOn(const char* name) {
-  int type = WD_UNKNOWN;
-  const S_VALO* v = static_cast<const S_VALO*>(fnimnaValue(name, &type));
-  return type == WD_LOGICAL && v && v->value;
-}
 
 template <class T>
 void freeNull(T*& p) {
@@ -217,7 +212,7 @@ int dtSeqFromAlignment(S_VASE* s, int* index) {
   if (k >= a->nseq) return 1;
   a->nseq--;
   if (a->nseq <= 1) {
-    if (logicalOn("l_warn")) wrwarn(" Warning> [149] alignment  %s  removed\n", a->name);
+    if (settingOn("l_warn")) wrwarn(" Warning> [149] alignment  %s  removed\n", a->name);
     int result = dtAlignment(*index);
     --*index;
     return result;
@@ -229,7 +224,7 @@ int dtSeqFromAlignment(S_VASE* s, int* index) {
   eachMolecule([&](S_ML* m) {
     if (m->seq == s && m->ali == a) m->ali = nullptr;
   });
-  if (logicalOn("l_warn"))
+  if (settingOn("l_warn"))
     wrwarn(" Warning> [150] sequence  %s  removed from alignment  %s\n", s->name, a->name);
   return 1;
 }

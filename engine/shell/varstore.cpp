@@ -59,11 +59,6 @@ S_VAANY* recordAt(const Store& store, int index) {
   return reinterpret_cast<S_VAANY*>(store.records + store.recordSize * index);
 }
 
-bool logicalOn(const char* name) {
-  int type = WD_UNKNOWN;
-  S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type));
-  return type == WD_LOGICAL && v && v->value;
-}
 
 // Name-table entries of these types point at a record whose level byte
 // follows the name; vocabulary entries have level 0.
@@ -206,7 +201,7 @@ int enterName(S_VAANY* record, int type, int index) {
   position = ~position;
   int oldLevel = entryLevel(sh->vkshob[position]);
   if (oldLevel > sh->macroLevel) return 1;
-  if (logicalOn("l_bug")) wrou(" nwshva> pushing %s (lv=%d)\n", record->name, oldLevel);
+  if (settingOn("l_bug")) wrou(" nwshva> pushing %s (lv=%d)\n", record->name, oldLevel);
   return ieimshob(position, record->name, type, index);
 }
 
@@ -235,7 +230,7 @@ int nwshva(const char* name, int type, int* index) {
   char cut[VA_NAME_SIZE];
   size_t length = strlen(name);
   if (length > VA_NAME_MAX) {
-    if (logicalOn("l_warn"))
+    if (settingOn("l_warn"))
       wrwarn(" Warning> [38] new variable name '%s' is too long, truncated to %d chars\n", name,
              VA_NAME_MAX);
     memcpy(cut, name, VA_NAME_MAX);
@@ -258,7 +253,7 @@ int nwshva(const char* name, int type, int* index) {
   initRecord(record, name, type, store.recordSize);
   int level = sh->macroLevel + (frameIndex() > 0 && frameKeeps(type) ? 1 : 2);
   record->level = static_cast<signed char>(level);
-  if (logicalOn("l_bug"))
+  if (settingOn("l_bug"))
     wrou(" nwshva> %s (lv=%d , cumanslv=%d) \n", record->name, level, frameIndex());
   if (!enterName(record, type, slot)) {
     memset(record, 0, store.recordSize);

@@ -64,6 +64,29 @@ struct S_CMWD {
   unsigned char notDetermined;  // 1 for the real constant ND
 };
 
+// Codes of the flow-control words (WD_CONTROL), in vocabulary order.
+enum {
+  CT_IF = 0, CT_THEN = 1, CT_ELSE = 2, CT_ELSEIF = 3, CT_ENDIF = 4, CT_FOR = 5,
+  CT_ENDFOR = 6, CT_BREAK = 7, CT_CONTINUE = 8, CT_GOTO = 9, CT_WHILE = 10,
+  CT_ENDWHILE = 11, CT_ENDMACRO = 12, CT_RETURN = 13, CT_CALL = 14, CT_ENDFUNCTION = 15
+};
+// Operator codes (WD_ARITH): the assignments 0-5 ("=", "+=", "-=", "*=",
+// "/=", "//="), then the brackets and punctuation of the vocabulary.
+enum {
+  OP_SET = 0, OP_ADD = 1, OP_SUB = 2, OP_MUL = 3, OP_DIV = 4, OP_APPEND = 5,
+  AR_PAREN_OPEN = 6, AR_PAREN_CLOSE = 7, AR_BRACKET_OPEN = 8, AR_BRACKET_CLOSE = 9,
+  AR_COLON = 12, AR_AMPERSAND = 15
+};
+
+// Whether w is the keyword, operator or control word of that code.
+inline bool isKeyword(const S_CMWD* w, long code) {
+  return w && w->type == WD_COMMAND && w->code == code;
+}
+inline bool isArith(const S_CMWD* w, long code) { return w && w->type == WD_ARITH && w->code == code; }
+inline bool isControl(const S_CMWD* w, long code) {
+  return w && w->type == WD_CONTROL && w->code == code;
+}
+
 struct S_HITK;
 
 // One entry of the command history, a doubly linked list per shell; macro

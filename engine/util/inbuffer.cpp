@@ -28,12 +28,6 @@ namespace {
 
 enum { COMMAND_LINE_SIZE = 1024 };
 
-bool logicalOn(const char* name) {
-  int type = WD_UNKNOWN;
-  const S_VALO* lo = static_cast<const S_VALO*>(fnimnaValue(name, &type));
-  return lo && type == WD_LOGICAL && lo->value;
-}
-
 FILE* errStream() { return sh->fper ? sh->fper : stderr; }
 
 // The string variable's value, or null when there is none of that name.
@@ -206,7 +200,7 @@ char* runFilter(const char* varName, const char* command, const char* file,
   long long size = 0;
   if (!fileSize(file, &size)) return nullptr;
   if (size == 0) {
-    if (logicalOn("l_warn")) wrwarn(" Warning> [191] File  %s  is empty\n", file);
+    if (settingOn("l_warn")) wrwarn(" Warning> [191] File  %s  is empty\n", file);
     return nullptr;
   }
   if (!oneFilePattern(command)) {
@@ -224,7 +218,7 @@ char* runFilter(const char* varName, const char* command, const char* file,
     return nullptr;
   }
   if (!pageMayRun(PAGE_RUN_FILTER, line)) return nullptr;
-  if (logicalOn("l_bug")) wrou(" Info> running filter \"%s\"\n", line);
+  if (settingOn("l_bug")) wrou(" Info> running filter \"%s\"\n", line);
   pid_t pid;
   int fd = startChild(filterArguments(command, file), &pid);
   if (fd < 0) {
@@ -234,7 +228,7 @@ char* runFilter(const char* varName, const char* command, const char* file,
   char* bytes = readFilter(fd, size, line, length);
   close(fd);
   waitChild(pid);
-  if (bytes && logicalOn("l_bug")) wrou(" Info> %lld bytes read from the filter\n", *length);
+  if (bytes && settingOn("l_bug")) wrou(" Info> %lld bytes read from the filter\n", *length);
   return bytes;
 }
 
@@ -463,7 +457,7 @@ FILE* fmopen(const char* name) {
   setFullName(chosen);
   long long size = 0;
   if (!fileSize(chosen.c_str(), &size) || size == 0) {
-    if (logicalOn("l_warn")) wrwarn(" Warning> [192] File  %s  is empty\n", chosen.c_str());
+    if (settingOn("l_warn")) wrwarn(" Warning> [192] File  %s  is empty\n", chosen.c_str());
     return nullptr;
   }
   if (!oneFilePattern(command)) {
@@ -491,7 +485,7 @@ FILE* fmopen(const char* name) {
     waitChild(pid);
     return nullptr;
   }
-  if (logicalOn("l_bug"))
+  if (settingOn("l_bug"))
     wrou(" Info> pipe #%d: running filter \"%s\"\n", sh->nrfppi, line);
   sh->fppi[sh->nrfppi] = fp;
   sh->fppid[sh->nrfppi++] = pid;
@@ -507,7 +501,7 @@ int fpclose(FILE* stream) {
     }
     fclose(stream);
     waitChild(sh->fppid[i]);
-    if (logicalOn("l_bug")) wrou(" Info> pipe #%d/%d closed\n", i + 1, sh->nrfppi);
+    if (settingOn("l_bug")) wrou(" Info> pipe #%d/%d closed\n", i + 1, sh->nrfppi);
     for (int k = i + 1; k < sh->nrfppi; k++) {
       sh->fppi[k - 1] = sh->fppi[k];
       sh->fppid[k - 1] = sh->fppid[k];
@@ -643,7 +637,7 @@ long long countLines(char* bytes, long long* n, const char* name) {
     len = w;
   } else if (len > 0 && memchr(bytes, '\r', len)) {
     lines = memsbst(bytes, '\r', 0, len);
-    if (logicalOn("l_warn"))
+    if (settingOn("l_warn"))
       wrwarn(" Warning> [190] %s appears to be a Macintosh ascii file (%lld CR->LF conversions applied)\n",
              name ? name : "", lines);
   }
@@ -659,7 +653,7 @@ char* checkUTF16() {
   unsigned char* b = reinterpret_cast<unsigned char*>(sh->gbfibf);
   if (!b || sh->gbfiln < 2 || b[0] != 0xFF || b[1] != 0xFE) return sh->gbfibf;
   long long rest = sh->gbfiln - 2;
-  if ((rest & 1) && logicalOn("l_warn"))
+  if ((rest & 1) && settingOn("l_warn"))
     wrwarn(" Warning> odd unicode file length %lld\n", rest);
   long long units = rest / 2;
   for (long long i = 0; i < units; i++) b[i] = b[2 + 2 * i];

@@ -32,12 +32,6 @@ const char kModule[] = "../vkprint";
 // must not make the engine build gigabytes of blanks or overflow a count.
 const int kMaxField = 1 << 20;
 
-bool logicalOn(const char* name) {
-  int type = WD_UNKNOWN;
-  S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type));
-  return type == WD_LOGICAL && v && v->value;
-}
-
 FILE* outStream() { return sh->fpou ? sh->fpou : stdout; }
 FILE* errStream() { return sh->fper ? sh->fper : stderr; }
 
@@ -487,7 +481,7 @@ int writeFile(const char* path, bool append, const std::string& text) {
   ok = std::fclose(f) == 0 && ok;
   if (!ok) return wrer("[3180] could not open file  %s  for mode \"%s\"", path, mode);
   // The mode words of the project writer's messages.
-  if (logicalOn("l_info"))
+  if (settingOn("l_info"))
     wrou(" Info> 1 formatted string %s %s\n", append ? "appended" : "written", path);
   return 1;
 }

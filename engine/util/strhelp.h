@@ -5,6 +5,9 @@
 #ifndef VKB_ENGINE_UTIL_STRHELP_H
 #define VKB_ENGINE_UTIL_STRHELP_H
 
+// True for the ASCII digits, whatever the locale.
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 // Copies source into out decoding C escapes while the source position is
 // below source + n - 1; an escape begun below the limit is taken whole, so
 // out needs n bytes. Returns the bytes written (out is NUL-terminated).

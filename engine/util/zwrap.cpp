@@ -39,12 +39,6 @@ const char* stringSetting(const char* name) {
   return (v && type == WD_STRING && v->vu) ? v->vu : "";
 }
 
-bool logicalSetting(const char* name) {
-  int type = 0;
-  S_VALO* v = sh ? static_cast<S_VALO*>(fnimnaValue(name, &type)) : nullptr;
-  return v && type == WD_LOGICAL && v->value;
-}
-
 bool roundTrip(const KivString& input) {
   KivString packed = zlibCompress(input.length(), input.c_str(), 0);
   if (packed.isNull()) return false;
@@ -187,7 +181,7 @@ KivString VekAutoUnzip::unzipIfRequired(const KivString& name) {
     deleteTmpFile();
     return name;
   }
-  if (logicalSetting("l_info"))
+  if (settingOn("l_info"))
     wrou(" Info> file '%s' unzipped to a temporary file '%s'.\n", source.c_str(),
          tmpFile.c_str());
   return tmpFile;
