@@ -59,7 +59,11 @@ function(vkb_test_program target prefix srcs deps gui)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${deps} GTest::gtest GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${VKB_TEST_FLAGS})
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VKB_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VKB_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 12)
+  # clang reads a precompiled GoogleTest faster than its source; GCC does not.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector>)
+  endif()
   # One label per test: the discovered tests' properties take no lists.
   # "<prefix>_gui" still matches both `-L <prefix>` and `-LE gui`.
   set(label ${prefix})
