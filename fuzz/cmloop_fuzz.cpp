@@ -27,6 +27,7 @@
 #include "engine/shell/cmloop.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
+#include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {
@@ -72,12 +73,7 @@ void setUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  char dir[] = "/tmp/vkbfuzz_XXXXXX";
-  if (!mkdtemp(dir)) abort();
-  setenv("HOME", dir, 1);
-  setenv("TMPDIR", dir, 1);
-  if (chdir(dir) != 0) abort();
-  confined = confine(dir);
+  confined = confine(vkbfuzz::privateHome());
   if (!confined) std::fprintf(stderr, "cmloop_fuzz: no Landlock, page scripts only\n");
   // The engine's output is noise here.
   int null = open("/dev/null", O_WRONLY);

@@ -28,6 +28,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/compressed.h"
 #include "engine/util/zwrap.h"
+#include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "tests/engine/util/deflatebits.h"
 #include "tests/engine/util/lzhencode.h"
@@ -49,10 +50,7 @@ void setUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  char dir[] = "/tmp/vkbfuzz_XXXXXX";
-  if (!mkdtemp(dir)) abort();
-  setenv("HOME", dir, 1);
-  setenv("TMPDIR", dir, 1);
+  vkbfuzz::privateHome();
   devNull = std::fopen("/dev/null", "w");
   if (!devNull || !createShell() || !vkit()) abort();
   sh->fpou = devNull;

@@ -27,6 +27,7 @@
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
+#include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "tests/engine/objects/objbuild.h"
 
@@ -42,11 +43,7 @@ void setUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  char dir[] = "/tmp/vkbfuzz_XXXXXX";
-  if (!mkdtemp(dir)) abort();
-  setenv("HOME", dir, 1);
-  setenv("TMPDIR", dir, 1);
-  if (chdir(dir) != 0) abort();
+  vkbfuzz::privateHome();
   if (!createShell() || !vkit()) abort();
   FILE* null = std::fopen("/dev/null", "w");
   if (!null) abort();

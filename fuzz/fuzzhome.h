@@ -1,0 +1,45 @@
+// A private home for a fuzz harness: a fresh temporary folder that becomes
+// HOME, TMPDIR and the working directory, so that nothing the engine reads
+// or writes there is the user's; it is removed when the process exits.
+#ifndef VKB_FUZZ_FUZZHOME_H
+#define VKB_FUZZ_FUZZHOME_H
+
+#include <ftw.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace vkbfuzz {
+
+inline std::string& homePath() {
+  static std::string path;
+  return path;
+}
+
+inline int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+  return std::remove(path);
+}
+
+inline void removeHome() {
+  if (!homePath().empty()) nftw(homePath().c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// Makes the folder once per process and returns its path.
+inline const char* privateHome() {
+  if (homePath().empty()) {
+    char dir[] = "/tmp/vkbfuzz_XXXXXX";
+    if (!mkdtemp(dir)) abort();
+    homePath() = dir;
+    setenv("HOME", dir, 1);
+    setenv("TMPDIR", dir, 1);
+    if (chdir(dir) != 0) abort();
+    atexit(removeHome);
+  }
+  return homePath().c_str();
+}
+
+}  // namespace vkbfuzz
+
+#endif
