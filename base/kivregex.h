@@ -45,7 +45,8 @@ enum RegexNodeType {
   RxPlus = 43,
   RxAnyButNewline = 46,
   RxAnyChar = 47,
-  RxOptional = 63
+  RxOptional = 63,
+  RxRest = 64  // engine-made: the rest of a counted repetition, then what follows it
 };
 
 // Bits of RegexNode::marks.
@@ -108,6 +109,8 @@ struct RegexNode {
   KivString literal;  // RxLiteral: the whole pattern
   unsigned char greedy;
   short minCount, maxCount;  // RxRepeat; maxCount 30000 is unbounded
+  short restChain;           // RxRepeat, RxPlus: the last mandatory repetitions that
+                             // choose by the rest of the repetition
   unsigned char group;       // back-reference group number, 1 to 9
   unsigned char anchoredStart, anchoredEnd;
   RegexNode* left;  // operand of a quantifier, left part of a sequence or alternative
@@ -120,15 +123,27 @@ struct RegexNode {
   int minLength;
 
   // Bookkeeping of the engine.
-  static constexpr int kTracked = 4;
+  static constexpr int kTracked = 32;
+  static constexpr int kReads = 4;
   int depth;                     // levels of the subtree, this node included
   int id;                        // index among the tree's nodes
+  unsigned long long key;        // identity in the result cache
+  unsigned long long restBase;   // RxRest: the ids of its repetition's rest nodes
   unsigned int writes;           // count of changes of the record
-  RegexNode* tracked[kTracked];  // the groups below this node
-  int trackedCount;              // kTracked + 1 when there are more
+  RegexNode** tracked;           // the records its match may change: groups below it
+  int trackedCount;              // kTracked + 1 (and no list) when there are more
+  unsigned char reads[kReads];   // the groups its back-references read
+  int readCount;                 // kReads + 1 when there are more
+  bool badRef;                   // a back-reference to a group the pattern lacks
   bool isGroup;                  // a capturing group's node
-  bool memoizable;               // results may be cached by position
+  bool consults;                 // its match depends on its continuation
+  bool memoizable;               // results may be cached by position and captures read
   bool inLookBehind;             // its look-behind is being matched
+  // The last run of bytes a one-byte operand was found to match: every byte
+  // in [runFrom, runTo) matches and runTo is the end or a byte that does not.
+  const char* runFrom;
+  const char* runTo;
+  unsigned long long runSearch;  // the search it belongs to
 };
 
 // Per-search record: the searched text and the scanner state of the option
@@ -141,6 +156,8 @@ struct KivRegexMatchingState {
   bool inLineComment = false;
   // Bookkeeping: searches sharing one record share cached results.
   unsigned int generation = 0;  // 0 until the first search with this record
+  unsigned long long serial = 0;      // unique among all searches of the expression
+  unsigned long long restSerial = 0;  // blocks of ids given to RxRest nodes
   long steps = 0;               // node matches so far
   long memoFrom = 0;            // step count from which results are cached (0: not set)
   bool memoOn = false;          // results are being cached
@@ -235,6 +252,11 @@ private:
                 RegexNode* cont, int& recorded) const;
   int match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,
                   int& error, RegexNode* cont, int minimum) const;
+  int mandatoryPart(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,
+                    int& error, RegexNode* cont, int minimum) const;
+  int optionalPart(KivRegexMatchingState& st, RegexNode* rep, const char* p, int len,
+                   int count, int& error, RegexNode* cont) const;
+  int matchRest(KivRegexMatchingState& st, RegexNode* rest, const char* p, int& error) const;
   int testContinuation(KivRegexMatchingState& st, RegexNode* c, const char* p,
                        int& error) const;
   const char* search(KivRegexMatchingState& st, const char* from, int& length,
@@ -265,6 +287,7 @@ private:
   int requiredByte_;    // consumed by every match, -1 when none is known
   mutable RegexMemo* memo_;
   mutable unsigned int generation_;
+  mutable unsigned long long serial_;
 };
 
 // Whole NUL-terminated text, first n bytes, and a file-name wildcard: true

@@ -17,6 +17,11 @@ constexpr int kUnbounded = 30000;  // maximum count meaning "no limit"
 // patterns; deeper patterns fail with RegexInvalid.
 constexpr int kMaxNesting = 400;  // parentheses and alternations inside each other
 constexpr int kMaxDepth = 4000;   // levels of the node tree
+// Mandatory repetitions that choose by the rest of their repetition: each
+// opens a level of recursion while the rest is tried, so a repetition takes
+// at most kRestChain of them and a pattern at most kRestBudget levels.
+constexpr int kRestChain = 64;
+constexpr int kRestBudget = 256;
 
 const char kSpecials[] = ")(*+?{}[].|^$";
 const char kSpecialEscapes[] = "123456789dwsblDWSB";
@@ -72,36 +77,110 @@ int maxDepth(const RegexNode* a, const RegexNode* b) {
   return da > db ? da : db;
 }
 
-// Numbers the nodes, lists the groups below each and marks the nodes whose
-// results may be cached: composite nodes without back-references, without
-// a look-behind and with at most kTracked groups below them. Their outcome
-// depends on the position alone, and what their match changes outside the
-// cache is their own record and those of the groups below.
-int assignIds(RegexNode* n, int next) {
+// Whether a node's own kind makes its match depend on its continuation:
+// alternatives and repetitions consult it, a sequence passes it to its right
+// operand, a counted repetition to its mandatory repetitions.
+bool kindConsults(const RegexNode* n) {
+  switch (n->kind) {
+    case RxAlternative: case RxStar: case RxPlus: case RxOptional: case RxRest:
+      return true;
+    case RxRepeat:
+      return n->maxCount != n->minCount || (n->minCount > 0 && n->left->consults);
+    case RxSequence:
+      return n->right->consults;
+    default:
+      return false;
+  }
+}
+
+// Adds group g to the groups that n's back-references read.
+void addRead(RegexNode* n, int g) {
+  for (int i = 0; i < n->readCount && i < RegexNode::kReads; ++i)
+    if (n->reads[i] == g) return;
+  if (n->readCount < RegexNode::kReads)
+    n->reads[n->readCount] = static_cast<unsigned char>(g);
+  if (n->readCount <= RegexNode::kReads) ++n->readCount;
+}
+
+// Numbers the nodes, lists the groups below each and the groups their
+// back-references read, and marks the nodes whose results may be cached:
+// composite nodes without a look-behind, with at most kTracked groups below
+// them and at most kReads groups read. Their outcome depends on the position
+// and the captures they read alone, and what their match changes outside
+// the cache is their own record and those of the groups below.
+int assignIds(RegexNode* n, int next, int groupCount) {
   if (!n) return next;
   n->id = next++;
+  n->key = static_cast<unsigned long long>(n->id);
   RegexNode* kids[4] = {n->left, n->right, n->lookAhead, n->lookBehind};
+  n->readCount = 0;
+  n->badRef = false;
+  if (n->kind == RxBackRef || n->kind == RxBackRefNoCase) {
+    if (n->group > groupCount) n->badRef = true;
+    addRead(n, n->group);
+  }
   int count = 0;
-  bool over = false;
-  auto add = [&](RegexNode* g) {
-    if (count < RegexNode::kTracked)
-      n->tracked[count++] = g;
-    else
-      over = true;
-  };
   for (RegexNode* k : kids) {
     if (!k) continue;
-    next = assignIds(k, next);
-    if (k->isGroup) add(k);
-    if (k->trackedCount > RegexNode::kTracked) over = true;
-    for (int i = 0; i < k->trackedCount && i < RegexNode::kTracked; ++i) add(k->tracked[i]);
+    next = assignIds(k, next, groupCount);
+    count += (k->isGroup ? 1 : 0) + k->trackedCount;
+    n->badRef |= k->badRef;
+    if (k->readCount > RegexNode::kReads) n->readCount = RegexNode::kReads + 1;
+    for (int i = 0; i < k->readCount && i < RegexNode::kReads; ++i) addRead(n, k->reads[i]);
   }
+  bool over = count > RegexNode::kTracked;
+  delete[] n->tracked;
+  n->tracked = nullptr;
   n->trackedCount = over ? RegexNode::kTracked + 1 : count;
+  if (!over && count) {
+    n->tracked = new RegexNode*[count];
+    int i = 0;
+    for (RegexNode* k : kids) {
+      if (!k) continue;
+      if (k->isGroup) n->tracked[i++] = k;
+      for (int j = 0; j < k->trackedCount; ++j) n->tracked[i++] = k->tracked[j];
+    }
+  }
+  n->consults = n->lookAhead ? n->lookAhead->consults : kindConsults(n);
   bool composite = n->kind == RxSequence || n->kind == RxAlternative || n->kind == RxStar ||
                    n->kind == RxPlus || n->kind == RxOptional || n->kind == RxRepeat;
-  n->memoizable = composite && !over && !(n->marks & RxMarkBackRef) && !n->lookBehind &&
-                  n->id <= 0xFFFF;  // 16 bits in the cache keys
+  n->memoizable = composite && !over && n->readCount <= RegexNode::kReads && !n->badRef &&
+                  !n->lookBehind;
   return next;
+}
+
+// Levels of recursion that the rest-of-repetition continuations of a match
+// of n may open: one per chosen mandatory repetition, nested for what they
+// contain, added up along sequences and around look-arounds.
+int restLevels(const RegexNode* n) {
+  if (!n) return 0;
+  int l = restLevels(n->left), r = restLevels(n->right);
+  int own = l > r ? l : r;
+  if (n->kind == RxSequence) own = l + r;
+  if (n->kind == RxPlus || n->kind == RxRepeat) own = n->restChain * (1 + l) + l;
+  return own + restLevels(n->lookAhead) + restLevels(n->lookBehind);
+}
+
+void setRestChains(RegexNode* n, int divisor) {
+  if (!n) return;
+  if ((n->kind == RxPlus || n->kind == RxRepeat) && n->left->consults) {
+    int m = n->kind == RxPlus ? 1 : n->minCount;
+    int chain = m < kRestChain ? m : kRestChain;
+    n->restChain = static_cast<short>(chain > 0 ? chain / divisor : 0);
+  }
+  setRestChains(n->left, divisor);
+  setRestChains(n->right, divisor);
+  setRestChains(n->lookAhead, divisor);
+  setRestChains(n->lookBehind, divisor);
+}
+
+// The chains of every repetition, shortened alike until the pattern fits
+// the budget.
+void assignRestChains(RegexNode* root) {
+  for (int divisor = 1;; divisor *= 2) {
+    setRestChains(root, divisor);
+    if (divisor > kRestChain || restLevels(root) <= kRestBudget) return;
+  }
 }
 
 // Adds to s every byte a match of n can consume first; returns whether n can
@@ -401,6 +480,7 @@ RegexNode::RegexNode(RegexNodeType k)
       greedy(1),
       minCount(0),
       maxCount(0),
+      restChain(0),
       group(0),
       anchoredStart(0),
       anchoredEnd(0),
@@ -414,16 +494,26 @@ RegexNode::RegexNode(RegexNodeType k)
       minLength(0),
       depth(1),
       id(0),
+      key(0),
+      restBase(0),
       writes(0),
+      tracked(nullptr),
       trackedCount(0),
+      readCount(0),
+      badRef(false),
       isGroup(false),
+      consults(false),
       memoizable(false),
-      inLookBehind(false) {
+      inLookBehind(false),
+      runFrom(nullptr),
+      runTo(nullptr),
+      runSearch(0) {
   set.Init();
-  for (RegexNode*& t : tracked) t = nullptr;
+  for (unsigned char& r : reads) r = 0;
 }
 
 RegexNode::~RegexNode() {
+  delete[] tracked;
   delete lookAhead;
   delete lookBehind;
   delete left;
@@ -448,7 +538,8 @@ KivRegex::KivRegex()
       prefixLength_(0),
       requiredByte_(-1),
       memo_(nullptr),
-      generation_(0) {
+      generation_(0),
+      serial_(0) {
   token_[0] = 0;
   firstBytes_.Init();
 }
@@ -503,7 +594,7 @@ int KivRegex::compile(int options) {
   if (options_ & LiteralPattern) {
     root_ = new RegexNode(RxLiteral);
     root_->literal = pattern_;
-    nodeCount_ = assignIds(root_, 0);
+    nodeCount_ = assignIds(root_, 0, groups_.size());
     prepareSearch();
     return RegexNoError;
   }
@@ -512,7 +603,8 @@ int KivRegex::compile(int options) {
     destroyTree();
     return err;
   }
-  nodeCount_ = assignIds(root_, 0);
+  nodeCount_ = assignIds(root_, 0, groups_.size());
+  assignRestChains(root_);
   prepareSearch();
   return RegexNoError;
 }

@@ -3,44 +3,119 @@
 // scanners, replacement by template, and the C-string checks.
 #include "base/kivregex.h"
 
-#include <cstring>  // for memchr, memrchr, memmem, memcmp, strlen
-#include <new>      // for nothrow
+#include <cstring>        // for memchr, memmem, memcmp, strlen
+#include <new>            // for nothrow
+#include <unordered_map>  // for the ids of rest nodes
+#include <vector>         // for the boundaries of repetition loops
 
-// Results of node matches without continuation, cached by (node, position)
-// once a search has done much work. A cached node has no back-reference and
-// at most RegexNode::kTracked groups below it, so its result depends on the
-// position alone; what its match changes that anything outside it reads is
-// its own record and the captures of those groups. An entry keeps both and
-// a hit restores them, so the cache never changes a result.
+// Results cached by position once a search has done much work: node
+// matches without continuation, and summaries of repetition loops from one
+// of their boundaries on. A cached result depends on the position and the
+// captures that the back-references inside read (part of the key) alone;
+// what the match changes that anything outside reads is a short list of
+// records (the node's own, the groups below, a continuation's). An entry
+// keeps them and a hit restores them, so the cache never changes a result.
 struct RegexMemo {
   struct Capture {
     int offset;  // from the text's first byte, -1 for none
     int length;
   };
-  // key: search generation (16 bits), node id (16 bits), offset of the
-  // position from the text's first byte (32 bits); 0 is an empty slot.
+  static constexpr int kReads = RegexNode::kReads;
   struct Slot {
-    unsigned long long key;
-    int result;
-    int recorded;          // the node's recorded length, -1 when it recorded nothing
-    unsigned int touched;  // bit i: the match changed the capture of tracked group i
-    Capture capture[RegexNode::kTracked];
+    unsigned long long key;   // search generation (32 bits), offset of the position; 0: empty
+    unsigned long long id;    // the node's key, or a loop summary's
+    unsigned long long cont;  // a loop summary's continuation
+    int value[5];             // node: result, recorded length; loop: see LoopLog
+    unsigned int touched;     // bit i: the match changed record i of the list
+    unsigned int kept;        // records of the list kept in the arena, one per touched bit
+    unsigned long long keptAt;
+    Capture reads[kReads];
   };
-  static constexpr int kSetBits = 14;
-  static constexpr int kWays = 4;  // 2^14 sets of 4 slots of 56 bytes: 3.5 MB
+  // One place of a repetition loop where the continuation is tested: the
+  // snapshot from which the loop's summary from there on is stored.
+  struct Boundary {
+    int offset;
+    int c;          // the continuation's length there, -1 when it failed
+    bool terminal;  // the test after an empty repetition: no summary of its own
+    size_t writesAt;  // its snapshot of write counts in writes
+    Capture reads[kReads];
+  };
+  static constexpr int kSetBits = 13;
+  static constexpr int kWays = 4;                  // 2^15 slots of 88 bytes: 2.9 MB
+  static constexpr unsigned long long kArena = 1 << 18;  // kept records: 2 MB
   Slot slots[(1 << kSetBits) * kWays];
+  Capture arena[kArena];  // a ring: the oldest records are overwritten
+  unsigned long long arenaHead = 0;
+  std::vector<unsigned int> writes;  // snapshots of write counts, innermost last
+  std::vector<Boundary> boundaries;  // of the loops under way, innermost last
+  std::vector<RegexNode*> tracked;   // the records of the loops under way
 
-  // The slot holding key, or null with victim set to the slot to fill.
-  Slot* find(unsigned long long key, Slot*& victim) {
-    unsigned long long h = key * 0x9E3779B97F4A7C15ull;
+  // Ids of rest nodes by what they stand for: repetition, mandatory
+  // repetitions left and continuation, so that their results are shared
+  // by the searches from every start position.
+  struct RestWhat {
+    unsigned long long rep, cont;
+    int count;
+    bool operator==(const RestWhat& o) const {
+      return rep == o.rep && cont == o.cont && count == o.count;
+    }
+  };
+  struct RestHash {
+    size_t operator()(const RestWhat& w) const {
+      return static_cast<size_t>((w.rep * 0x9E3779B97F4A7C15ull ^ w.cont) * 0xC2B2AE3D27D4EB4Full ^
+                                 static_cast<unsigned long long>(w.count));
+    }
+  };
+  std::unordered_map<RestWhat, unsigned long long, RestHash> restIds;
+
+  void keep(const Capture& c) { arena[arenaHead++ % kArena] = c; }
+  bool keptIntact(const Slot& s) const { return arenaHead - s.keptAt <= kArena; }
+  const Capture& kept(const Slot& s, unsigned int i) const { return arena[(s.keptAt + i) % kArena]; }
+
+  // The slot holding the entry, or null with victim set to the slot to fill.
+  // Short captures read compare by their bytes (first is the text's first
+  // byte), since a back-reference sees nothing else of them; longer ones by
+  // their place, which keeps a lookup cheap.
+  Slot* find(unsigned long long key, unsigned long long id, unsigned long long cont,
+             const Capture* reads, int readCount, const char* first, Slot*& victim) {
+    unsigned long long h = key * 0x9E3779B97F4A7C15ull ^ id * 0xC2B2AE3D27D4EB4Full ^
+                           cont * 0x165667B19E3779F9ull;
+    for (int i = 0; i < readCount; ++i) h = (h ^ readHash(reads[i], first)) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
     Slot* set = slots + (h >> (64 - kSetBits)) * kWays;
-    unsigned long long generation = key >> 48;
+    unsigned long long generation = key >> 32;
     victim = set + ((h >> 20) & (kWays - 1));
     for (int w = 0; w < kWays; ++w) {
-      if (set[w].key == key) return set + w;
-      if (set[w].key >> 48 != generation) victim = set + w;  // empty or from an older search
+      Slot& s = set[w];
+      if (s.key == key && s.id == id && s.cont == cont && sameReads(s, reads, readCount, first))
+        return &s;
+      if (s.key >> 32 != generation) victim = &s;  // empty or from an older search
     }
     return nullptr;
+  }
+
+  static constexpr int kByBytes = 32;  // longest capture compared by its bytes
+
+  static unsigned long long readHash(const Capture& c, const char* first) {
+    unsigned long long h = 0xCBF29CE484222325ull ^ static_cast<unsigned int>(c.length);
+    if (c.length > kByBytes) return (h ^ static_cast<unsigned int>(c.offset)) * 0x100000001B3ull;
+    for (int i = 0; i < c.length; ++i)
+      h = (h ^ static_cast<unsigned char>(first[c.offset + i])) * 0x100000001B3ull;
+    return h;
+  }
+
+  static bool sameReads(const Slot& s, const Capture* reads, int n, const char* first) {
+    for (int i = 0; i < n; ++i) {
+      const Capture &a = s.reads[i], &b = reads[i];
+      if (a.length != b.length) return false;
+      if (a.length > kByBytes) {
+        if (a.offset != b.offset) return false;
+      } else if (a.length > 0 && std::memcmp(first + a.offset, first + b.offset,
+                                             static_cast<size_t>(a.length)) != 0) {
+        return false;
+      }
+    }
+    return true;
   }
 };
 
@@ -52,6 +127,15 @@ constexpr long kMemoBaseSteps = 4096;
 constexpr long kMemoStepsPerByte = 16;
 constexpr int kMemoWindow = 1 << 18;
 constexpr int kMemoMinHitsPerWindow = kMemoWindow / 16;
+
+// Identities in the cache beside the node keys (node indices).
+constexpr unsigned long long kSummaryTag = 1ull << 62;
+constexpr unsigned long long kRestTag = 1ull << 63;
+// Boundaries of one repetition loop kept for its summaries.
+constexpr int kMaxBoundaries = 1 << 15;
+// Rest nodes with shared ids; beyond, ids are those of one repetition step.
+constexpr size_t kMaxRestIds = 1 << 16;
+constexpr unsigned long long kSharedRestTag = kRestTag | (1ull << 62);
 
 constexpr unsigned int kBeforeMarks = RxMarkWordStart | RxMarkInWordBefore | RxMarkLineStart;
 constexpr unsigned int kAfterMarks = RxMarkWordEnd | RxMarkInWordAfter | RxMarkLineEnd;
@@ -71,7 +155,7 @@ bool equalNoCase(const char* a, const char* b, int n) {
 int remaining(const KivRegexMatchingState& st, const char* p) { return int(st.end - p); }
 
 // Every change of a node's record goes through here: the cache tells from
-// the count whether a match changed a group's capture.
+// the count whether a match changed a record.
 void setRecord(RegexNode* n, const char* start, int length) {
   n->lastStart = start;
   n->lastLength = length;
@@ -137,6 +221,19 @@ bool byteLeafMatches(const RegexNode* e, char c) {
   }
 }
 
+// The end of the run of bytes that the one-byte leaf e matches from q. The
+// last run found is kept in the leaf, so the starts inside one run share
+// a single scan.
+const char* leafRunEnd(const KivRegexMatchingState& st, RegexNode* e, const char* q) {
+  if (e->runSearch == st.serial && q >= e->runFrom && q <= e->runTo) return e->runTo;
+  const char* r = q;
+  while (r < st.end && byteLeafMatches(e, *r)) ++r;
+  e->runFrom = q;
+  e->runTo = r;
+  e->runSearch = st.serial;
+  return r;
+}
+
 // Scanner state of the quote and code modes at position q, before trying it.
 void scanPosition(KivRegexMatchingState& st, const char* q, bool codeMode) {
   char c = *q;
@@ -169,6 +266,174 @@ void scanPosition(KivRegexMatchingState& st, const char* q, bool codeMode) {
   st.inQuotes = !st.inQuotes;
 }
 
+// ---- Cache entries ------------------------------------------------------
+
+using Capture = RegexMemo::Capture;
+
+unsigned long long cacheKey(const KivRegexMatchingState& st, const char* p) {
+  return (static_cast<unsigned long long>(st.generation) << 32) |
+         static_cast<unsigned long long>(static_cast<unsigned int>(p - st.first));
+}
+
+// A group's capture as the key sees it: every capture that a back-reference
+// cannot use is the same "none" (length -1).
+Capture captureOf(const KivRegexMatchingState& st, const RegexNode* g) {
+  if (!g->lastStart || g->lastLength < 0) return {-1, -1};
+  return {int(g->lastStart - st.first), g->lastLength};
+}
+
+void readCaptures(const KivRegexMatchingState& st, const GVector<RegexNode*>& groups,
+                  const unsigned char* reads, int count, Capture* out) {
+  for (int i = 0; i < count; ++i) out[i] = captureOf(st, groups[reads[i] - 1]);
+}
+
+// Marks in the slot the records of the list changed since the write counts
+// in before, and keeps them in the arena.
+void keepRecords(const KivRegexMatchingState& st, RegexMemo& memo, RegexNode* const* list,
+                 int count, const unsigned int* before, RegexMemo::Slot& e) {
+  e.touched = 0;
+  e.kept = 0;
+  e.keptAt = memo.arenaHead;
+  for (int i = 0; i < count; ++i) {
+    const RegexNode* g = list[i];
+    if (g->writes == before[i]) continue;
+    e.touched |= 1u << i;
+    ++e.kept;
+    memo.keep({g->lastStart ? int(g->lastStart - st.first) : -1, g->lastLength});
+  }
+}
+
+void restoreRecords(const KivRegexMatchingState& st, const RegexMemo& memo,
+                    RegexNode* const* list, int count, const RegexMemo::Slot& e) {
+  unsigned int k = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!(e.touched & (1u << i))) continue;
+    const Capture& c = memo.kept(e, k++);
+    setRecord(list[i], c.offset < 0 ? nullptr : st.first + c.offset, c.length);
+  }
+}
+
+// Pushes the write counts of the list onto the memo's snapshots; returns
+// where they start.
+size_t snapshotWrites(RegexMemo& memo, RegexNode* const* list, int count) {
+  size_t at = memo.writes.size();
+  for (int i = 0; i < count; ++i) memo.writes.push_back(list[i]->writes);
+  return at;
+}
+
+// A continuation's identity in the cache: rest nodes have ids of their own.
+unsigned long long contKeyOf(const RegexNode* cont) {
+  return !cont ? 0 : cont->kind == RxRest ? cont->key : cont->key + 1;
+}
+
+// What a repetition loop with its continuation changes and reads, for the
+// summaries of the loop and for the rest-of-repetition nodes.
+struct RepContext {
+  RegexNode* tracked[RegexNode::kTracked];
+  int trackedCount = 0;
+  unsigned char reads[RegexNode::kReads];
+  int readCount = 0;
+  unsigned long long contKey = 0;  // 0: no continuation
+
+  bool track(RegexNode* n) {
+    for (int i = 0; i < trackedCount; ++i)
+      if (tracked[i] == n) return true;
+    if (trackedCount == RegexNode::kTracked) return false;
+    tracked[trackedCount++] = n;
+    return true;
+  }
+  bool take(const RegexNode* n) {
+    if (n->trackedCount > RegexNode::kTracked || n->readCount > RegexNode::kReads || n->badRef)
+      return false;
+    for (int i = 0; i < n->trackedCount; ++i)
+      if (!track(n->tracked[i])) return false;
+    for (int i = 0; i < n->readCount; ++i) {
+      bool known = false;
+      for (int j = 0; j < readCount; ++j) known |= reads[j] == n->reads[i];
+      if (known) continue;
+      if (readCount == RegexNode::kReads) return false;
+      reads[readCount++] = n->reads[i];
+    }
+    return true;
+  }
+};
+
+// The context of repetition rep matched with continuation cont; false when
+// it does not fit the cache. A continuation with a look-behind is left out:
+// its match differs while its own look-behind is being matched.
+bool makeContext(RegexNode* rep, RegexNode* cont, RepContext& ctx) {
+  if (!ctx.take(rep)) return false;
+  if (!cont) return true;
+  if (cont->lookBehind || !ctx.take(cont)) return false;
+  if (cont->kind != RxRest && !ctx.track(cont)) return false;  // its record, read by a sequence
+  ctx.contKey = contKeyOf(cont);
+  return true;
+}
+
+// The id of the rest node for count mandatory repetitions of rep left, then
+// cont: shared once the cache exists, else base + count (base is unique to
+// one repetition step).
+unsigned long long restId(RegexMemo* memo, const RegexNode* rep, int count,
+                          const RegexNode* cont, unsigned long long base) {
+  if (!memo) return base + static_cast<unsigned long long>(count);
+  RegexMemo::RestWhat what{rep->key, contKeyOf(cont), count};
+  auto it = memo->restIds.find(what);
+  if (it != memo->restIds.end()) return it->second;
+  if (memo->restIds.size() >= kMaxRestIds) return base + static_cast<unsigned long long>(count);
+  unsigned long long id = kSharedRestTag | memo->restIds.size();
+  memo->restIds.emplace(what, id);
+  return id;
+}
+
+// An RxRest node on the stack: the remaining mandatory repetitions of rep
+// (count of them) and its optional part (extra repetitions, -1 unbounded),
+// then cont. It borrows rep, cont and the context's list of records and
+// gives them back when destroyed.
+class RestNode {
+public:
+  RestNode(RegexMemo* memo, RegexNode* rep, RegexNode* cont, int count, int extra,
+           unsigned long long base, const RepContext& ctx)
+      : node_(RxRest) {
+    node_.left = rep;
+    node_.right = cont;
+    node_.count = count;
+    node_.maxCount = static_cast<short>(extra);
+    node_.restBase = base;
+    node_.key = restId(memo, rep, count, cont, base);
+    node_.tracked = const_cast<RegexNode**>(ctx.tracked);
+    node_.trackedCount = ctx.trackedCount;
+    for (int i = 0; i < ctx.readCount; ++i) node_.reads[i] = ctx.reads[i];
+    node_.readCount = ctx.readCount;
+    if ((rep->marks | (cont ? cont->marks : 0)) & RxMarkBackRef) node_.marks |= RxMarkBackRef;
+    node_.consults = node_.memoizable = true;
+  }
+  // The same rest with one mandatory repetition less.
+  RestNode(RegexMemo* memo, const RegexNode& more) : node_(RxRest) {
+    node_.left = more.left;
+    node_.right = more.right;
+    node_.count = more.count - 1;
+    node_.maxCount = more.maxCount;
+    node_.restBase = more.restBase;
+    node_.key = restId(memo, more.left, node_.count, more.right, more.restBase);
+    node_.tracked = more.tracked;
+    node_.trackedCount = more.trackedCount;
+    for (int i = 0; i < more.readCount; ++i) node_.reads[i] = more.reads[i];
+    node_.readCount = more.readCount;
+    node_.marks = more.marks;
+    node_.consults = node_.memoizable = true;
+  }
+  ~RestNode() {
+    node_.left = node_.right = nullptr;
+    node_.tracked = nullptr;
+  }
+  RestNode(const RestNode&) = delete;
+  RestNode& operator=(const RestNode&) = delete;
+  RegexNode* get() { return &node_; }
+
+private:
+  RegexNode node_;
+};
+
 }  // namespace
 
 void KivRegex::freeMemo(RegexMemo* m) { delete m; }
@@ -188,43 +453,38 @@ int KivRegex::match_node(KivRegexMatchingState& st, RegexNode* n, const char* p,
     int recorded = -1;
     return matchBody(st, n, p, error, cont, recorded);
   }
-  if (++st.memoLookups == kMemoWindow) {
+  if (++st.memoLookups >= kMemoWindow) {
     if (st.memoHits < kMemoMinHitsPerWindow) {  // results are not reused: pause
       st.memoOn = false;
       st.memoFrom = st.steps + kMemoBaseSteps + kMemoStepsPerByte * (st.end - st.first);
     }
     st.memoLookups = st.memoHits = 0;
   }
-  unsigned long long key = (static_cast<unsigned long long>(st.generation) << 48) |
-                           (static_cast<unsigned long long>(n->id) << 32) |
-                           static_cast<unsigned long long>(p - st.first);
+  Capture reads[RegexNode::kReads];
+  readCaptures(st, groups_, n->reads, n->readCount, reads);
+  unsigned long long key = cacheKey(st, p);
   RegexMemo::Slot* slot = nullptr;
-  if (const RegexMemo::Slot* hit = memo_->find(key, slot)) {
+  RegexMemo::Slot* hit = memo_->find(key, n->key, 0, reads, n->readCount, st.first, slot);
+  if (hit && memo_->keptIntact(*hit)) {
     ++st.memoHits;
-    if (hit->recorded >= 0) setRecord(n, p, hit->recorded);
-    for (int i = 0; i < n->trackedCount; ++i) {
-      if (!(hit->touched & (1u << i))) continue;
-      const RegexMemo::Capture& c = hit->capture[i];
-      setRecord(n->tracked[i], c.offset < 0 ? nullptr : st.first + c.offset, c.length);
-    }
-    return hit->result;
+    if (hit->value[1] >= 0) setRecord(n, p, hit->value[1]);
+    restoreRecords(st, *memo_, n->tracked, n->trackedCount, *hit);
+    return hit->value[0];
   }
-  unsigned int writesBefore[RegexNode::kTracked];
-  for (int i = 0; i < n->trackedCount; ++i) writesBefore[i] = n->tracked[i]->writes;
+  if (hit) slot = hit;  // its records are gone from the arena
+  size_t before = snapshotWrites(*memo_, n->tracked, n->trackedCount);
   int recorded = -1;
   int result = matchBody(st, n, p, error, cont, recorded);
   // The victim slot may have been filled by a nested match meanwhile: ours wins.
   RegexMemo::Slot e;
   e.key = key;
-  e.result = result;
-  e.recorded = recorded;
-  e.touched = 0;
-  for (int i = 0; i < n->trackedCount; ++i) {
-    const RegexNode* g = n->tracked[i];
-    if (g->writes != writesBefore[i]) e.touched |= 1u << i;
-    e.capture[i].offset = g->lastStart ? int(g->lastStart - st.first) : -1;
-    e.capture[i].length = g->lastLength;
-  }
+  e.id = n->key;
+  e.cont = 0;
+  e.value[0] = result;
+  e.value[1] = recorded;
+  for (int i = 0; i < n->readCount; ++i) e.reads[i] = reads[i];
+  keepRecords(st, *memo_, n->tracked, n->trackedCount, memo_->writes.data() + before, e);
+  memo_->writes.resize(before);
   *slot = e;
   return result;
 }
@@ -342,6 +602,11 @@ int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, 
       len = match_up_to(st, n, p, -1, error, next, 1);
       if (len < 0) return -1;
       break;
+    case RxRest:
+      record = false;
+      len = matchRest(st, n, p, error);
+      if (len < 0) return -1;
+      break;
     case RxRepeat: {
       int mn = n->minCount, mx = n->maxCount;
       if (p == end && mn > 0) return -1;
@@ -367,6 +632,173 @@ int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, 
 
 // ---- Repetition ---------------------------------------------------------
 
+namespace {
+
+// The choice of a loop over a run of its boundaries. A greedy loop takes
+// the first one whose continuation reaches the end of the range (the loop
+// stops there), else the one whose continuation ends furthest to the right,
+// the later one on ties; a lazy loop, or one whose continuation looks ahead,
+// takes the first one where the continuation matches.
+struct Fold {
+  const char* endAt = nullptr;
+  const char* best = nullptr;
+  int bestC = -1;
+  const char* first = nullptr;
+
+  // A boundary after the others.
+  void add(const char* end, const char* b, int c) {
+    if (c < 0 || endAt) return;
+    if (!first) first = b;
+    if (b + c == end)
+      endAt = b;
+    else if (!best || b + c >= best + bestC)
+      best = b, bestC = c;
+  }
+  // A boundary before the others.
+  void prepend(const char* end, const char* b, int c) {
+    if (c < 0) return;
+    first = b;
+    if (b + c == end)
+      endAt = b;
+    else if (!best || b + c > best + bestC)
+      best = b, bestC = c;
+  }
+};
+
+// Values of a loop summary's slot; a loop that takes the first match keeps
+// it in kEndAt.
+enum { kStop, kEndAt, kBest, kBestC, kFinalC };
+
+// The boundaries of one unbounded greedy repetition loop, and the summaries
+// stored from them when it ends: from each boundary on, where the loop
+// stops, the fold of the boundaries after it and the continuation's final
+// test. A later loop of the same repetition and continuation that reaches
+// a summarised boundary with the same captures read takes the rest from
+// the summary, so the loops from neighbouring start positions, which
+// mostly join after a repetition or two, cost one loop between them.
+class LoopLog {
+public:
+  LoopLog(KivRegexMatchingState& st, RegexMemo* memo, const GVector<RegexNode*>& groups,
+          RegexNode* rep, RegexNode* cont, bool wanted, bool firstMatch)
+      : st_(st), memo_(memo), groups_(groups), firstMatch_(firstMatch) {
+    on_ = wanted && memo && takeContext(rep, cont);
+    if (!on_) return;
+    id_ = kSummaryTag | rep->key;
+    base_ = memo->boundaries.size();
+    writesBase_ = memo->writes.size();
+  }
+  ~LoopLog() {
+    if (!on_) return;
+    memo_->boundaries.resize(base_);
+    memo_->writes.resize(writesBase_);
+    memo_->tracked.resize(trackedAt_);
+  }
+  LoopLog(const LoopLog&) = delete;
+  LoopLog& operator=(const LoopLog&) = delete;
+
+  // The summary from boundary b, its records restored; false when none.
+  bool lookup(const char* b, RegexMemo::Slot& hit) {
+    if (!on_ || capped_) return false;
+    Capture reads[RegexNode::kReads];
+    readCaptures(st_, groups_, reads_, readCount_, reads);
+    RegexMemo::Slot* victim = nullptr;
+    ++st_.memoLookups;
+    const RegexMemo::Slot* s =
+        memo_->find(cacheKey(st_, b), id_, contKey_, reads, readCount_, st_.first, victim);
+    if (!s || !memo_->keptIntact(*s)) return false;
+    ++st_.memoHits;
+    hit = *s;
+    restoreRecords(st_, *memo_, list(), trackedCount_, hit);
+    return true;
+  }
+  // A boundary, before the continuation is tested there; terminal for the
+  // test after an empty repetition, which ends the loop.
+  void mark(const char* b, bool terminal) {
+    if (!on_) return;
+    if (capped_ || memo_->boundaries.size() - base_ >= static_cast<size_t>(kMaxBoundaries)) {
+      capped_ = true;
+      pending_ = b;
+      return;
+    }
+    RegexMemo::Boundary B;
+    B.offset = int(b - st_.first);
+    B.c = -1;
+    B.terminal = terminal;
+    B.writesAt = snapshotWrites(*memo_, list(), trackedCount_);
+    readCaptures(st_, groups_, reads_, readCount_, B.reads);
+    memo_->boundaries.push_back(B);
+  }
+  // The continuation's length at the last boundary.
+  void setC(int c) {
+    if (!on_) return;
+    if (capped_)
+      overflow_.add(st_.end, pending_, c);
+    else
+      memo_->boundaries.back().c = c;
+  }
+  // Stores the summaries; tail is the fold of a summary that ended the loop.
+  void finish(const char* stop, int finalC, const Fold* tail) {
+    if (!on_) return;
+    std::vector<RegexMemo::Boundary>& bs = memo_->boundaries;
+    Fold f = tail ? *tail : capped_ ? overflow_ : Fold();
+    auto offset = [this](const char* q) { return q ? int(q - st_.first) : -1; };
+    for (size_t k = bs.size(); k-- > base_;) {
+      const RegexMemo::Boundary& B = bs[k];
+      f.prepend(st_.end, st_.first + B.offset, B.c);
+      if (B.terminal) continue;
+      RegexMemo::Slot e;
+      e.key = cacheKey(st_, st_.first + B.offset);
+      e.id = id_;
+      e.cont = contKey_;
+      e.value[kStop] = offset(stop);
+      e.value[kEndAt] = offset(firstMatch_ ? f.first : f.endAt);
+      e.value[kBest] = offset(f.best);
+      e.value[kBestC] = f.bestC;
+      e.value[kFinalC] = finalC;
+      for (int i = 0; i < readCount_; ++i) e.reads[i] = B.reads[i];
+      keepRecords(st_, *memo_, list(), trackedCount_, memo_->writes.data() + B.writesAt, e);
+      RegexMemo::Slot* victim = nullptr;
+      RegexMemo::Slot* same =
+          memo_->find(e.key, e.id, e.cont, e.reads, readCount_, st_.first, victim);
+      *(same ? same : victim) = e;
+    }
+  }
+
+private:
+  // The context's records, kept in the memo's list while the loop runs.
+  bool takeContext(RegexNode* rep, RegexNode* cont) {
+    RepContext ctx;
+    if (!makeContext(rep, cont, ctx)) return false;
+    trackedAt_ = memo_->tracked.size();
+    memo_->tracked.insert(memo_->tracked.end(), ctx.tracked, ctx.tracked + ctx.trackedCount);
+    trackedCount_ = ctx.trackedCount;
+    readCount_ = ctx.readCount;
+    for (int i = 0; i < readCount_; ++i) reads_[i] = ctx.reads[i];
+    contKey_ = ctx.contKey;
+    return true;
+  }
+  RegexNode* const* list() const { return memo_->tracked.data() + trackedAt_; }
+
+  KivRegexMatchingState& st_;
+  RegexMemo* memo_;
+  const GVector<RegexNode*>& groups_;
+  bool firstMatch_;
+  bool on_ = false;
+  bool capped_ = false;  // too many boundaries: the rest only folded
+  size_t trackedAt_ = 0;
+  int trackedCount_ = 0;
+  unsigned char reads_[RegexNode::kReads];
+  int readCount_ = 0;
+  unsigned long long contKey_ = 0;
+  unsigned long long id_ = 0;
+  size_t base_ = 0;
+  size_t writesBase_ = 0;
+  const char* pending_ = nullptr;
+  Fold overflow_;  // the boundaries after the cap
+};
+
+}  // namespace
+
 int KivRegex::testContinuation(KivRegexMatchingState& st, RegexNode* c, const char* p,
                                int& error) const {
   if (c->marks & RxMarkCanBeEmpty) return 0;
@@ -377,9 +809,84 @@ int KivRegex::testContinuation(KivRegexMatchingState& st, RegexNode* c, const ch
 // more (-1 unbounded), the count chosen by where the continuation matches.
 int KivRegex::match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,
                           int& error, RegexNode* cont, int minimum) const {
+  if (p == st.end) return minimum == 0 && count != 0 ? 0 : -1;
+  int len = 0;
+  if (minimum > 0) {
+    len = mandatoryPart(st, rep, p, count, error, cont, minimum);
+    if (len < 0) return -1;
+  }
+  return optionalPart(st, rep, p, len, count, error, cont);
+}
+
+// The minimum repetitions, one after another. An operand whose match
+// depends on its continuation gets the rest of the repetition as its one:
+// the remaining mandatory repetitions, the optional part and what follows,
+// so that {n} chooses as n copies of the operand written in a row would.
+// That holds for the last rep->restChain of them (each opens a level of
+// recursion, see the compiler) when the repetition's records fit the cache
+// (the rest is cached by position, which keeps the work polynomial); the
+// others are matched on their own, and an empty one ends them.
+int KivRegex::mandatoryPart(KivRegexMatchingState& st, RegexNode* rep, const char* p,
+                            int count, int& error, RegexNode* cont, int minimum) const {
+  RegexNode* e = rep->left;
+  if (isByteLeaf(e)) {
+    const char* run = leafRunEnd(st, e, p);
+    bool enough = run - p >= minimum;
+    const char* last = enough ? p + minimum - 1 : run - 1;
+    if (last >= p) setRecord(e, last, 1);
+    return enough ? minimum : -1;
+  }
+  RepContext ctx;
+  int chain = rep->restChain < minimum ? rep->restChain : minimum;
+  bool rest = chain > 0 && makeContext(rep, cont, ctx);
+  int plain = rest ? minimum - chain : minimum;
+  int len = 0;
+  for (int i = 0; i < plain; ++i) {
+    int l = match_node(st, e, p + len, error, nullptr);
+    if (l < 0) return -1;
+    len += l;
+    if (l == 0) return len;
+  }
+  if (!rest) return len;
+  unsigned long long base = kRestTag | (++st.restSerial << 8);
+  for (int i = plain; i < minimum; ++i) {
+    int after = minimum - 1 - i;  // mandatory repetitions after this one
+    RestNode r(memo_, rep, cont, after, count, base, ctx);
+    RegexNode* c = after == 0 && count == 0 ? cont : r.get();
+    int l = match_node(st, e, p + len, error, c);
+    if (l < 0) return -1;
+    len += l;
+  }
+  return len;
+}
+
+// An RxRest node at p: its mandatory repetitions chosen as above, then the
+// optional part with the continuation, then the continuation itself.
+int KivRegex::matchRest(KivRegexMatchingState& st, RegexNode* rest, const char* p,
+                        int& error) const {
+  RegexNode* rep = rest->left;
+  RegexNode* cont = rest->right;
+  int extra = rest->maxCount;
+  if (rest->count == 0) {
+    int e = match_up_to(st, rep, p, extra, error, cont, 0);
+    if (e < 0 || !cont) return e;
+    int c = match_node(st, cont, p + e, error, nullptr);
+    return c < 0 ? -1 : e + c;
+  }
+  RestNode fewer(memo_, *rest);
+  RegexNode* next = rest->count == 1 && extra == 0 ? cont : fewer.get();
+  int a = match_node(st, rep->left, p, error, next);
+  if (a < 0 || !next) return a;
+  int b = match_node(st, next, p + a, error, nullptr);
+  return b < 0 ? -1 : a + b;
+}
+
+// Up to count repetitions after the mandatory ones (which took len bytes).
+int KivRegex::optionalPart(KivRegexMatchingState& st, RegexNode* rep, const char* p, int len,
+                           int count, int& error, RegexNode* cont) const {
+  if (count == 0) return len;
   RegexNode* e = rep->left;
   const char* end = st.end;
-  if (p == end) return minimum == 0 && count != 0 ? 0 : -1;
   bool leaf = isByteLeaf(e);
   // One more repetition at q (a leaf's record is that of its last match).
   auto operand = [&](const char* q, RegexNode* c) -> int {
@@ -388,44 +895,58 @@ int KivRegex::match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char*
     setRecord(e, q, 1);
     return 1;
   };
-  int len = 0;
-  for (int i = 0; i < minimum; ++i) {
-    int l = operand(p + len, nullptr);
-    if (l < 0) return -1;
-    len += l;
-    if (l == 0) break;
+  if (!cont && leaf) {
+    // Nothing follows: as many as match, lazy or not.
+    const char* q = p + len;
+    const char* stop = count < 0 || count >= end - q ? end : q + count;
+    const char* r = q < stop ? leafRunEnd(st, e, q) : q;
+    if (r > stop) r = stop;
+    if (r > q) setRecord(e, r - 1, 1);
+    return int(r - p);
   }
-  if (count == 0) return len;
+  bool lazy = !rep->greedy;
+  bool contAhead = cont && cont->lookAhead;
+  // A lazy loop, or one whose continuation looks ahead, ends at the first
+  // count after which the continuation matches.
+  bool firstMatch = lazy || contAhead;
+  LoopLog log(st, memo_, groups_, rep, cont, count < 0 && st.memoOn, firstMatch);
+  RegexMemo::Slot hit;
   if (!cont) {
     // Nothing follows: as many as match, lazy or not.
-    if (leaf) {
-      const char* q = p + len;
-      const char* stop = count < 0 || count >= end - q ? end : q + count;
-      while (q < stop && byteLeafMatches(e, *q)) ++q;
-      if (q > p + len) setRecord(e, q - 1, 1);
-      return int(q - p);
-    }
     for (int i = 0; count < 0 || i < count; ++i) {
+      if (log.lookup(p + len, hit)) {
+        len = int(st.first + hit.value[kStop] - p);
+        break;
+      }
+      log.mark(p + len, false);
       int l = match_node(st, e, p + len, error, nullptr);
       if (l < 0) break;
       len += l;
       if (l == 0) break;
     }
+    log.finish(p + len, -1, nullptr);
     return len;
   }
   bool contEmpty = cont->marks & RxMarkCanBeEmpty;
-  bool lazy = !rep->greedy;
-  bool contAhead = cont->lookAhead != nullptr;
   const char* best = nullptr;  // end of the continuation's match after the best count
   int g = 0;                   // that continuation match's length
-  int c = testContinuation(st, cont, p + len, error);
-  if (c >= 0) {
-    if (lazy || contAhead) return len;
-    best = p + len + c;
-    g = c;
+  bool summarised = log.lookup(p + len, hit);
+  int c = -1;
+  if (!summarised) {
+    log.mark(p + len, false);
+    c = testContinuation(st, cont, p + len, error);
+    log.setC(c);
+    if (c >= 0) {
+      if (firstMatch) {
+        log.finish(p + len, c, nullptr);
+        return len;
+      }
+      best = p + len + c;
+      g = c;
+    }
   }
   bool operandFailed = false;
-  for (int i = 1;; ++i) {
+  for (int i = 1; !summarised; ++i) {
     if (best == end) break;
     if (count >= 0 && i > count) break;
     // With the continuation, and failing that without it (a leaf ignores it).
@@ -436,23 +957,57 @@ int KivRegex::match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char*
       break;
     }
     len += l;
+    if (l > 0 && log.lookup(p + len, hit)) {
+      summarised = true;
+      break;
+    }
+    log.mark(p + len, l == 0);
     c = testContinuation(st, cont, p + len, error);
+    log.setC(c);
     if (c >= 0 && (!best || p + len + c >= best)) {
-      if (lazy) return len;
+      if (firstMatch) {
+        log.finish(p + len, c, nullptr);
+        return len;
+      }
       best = p + len + c;
       g = c;
-      if (contAhead) return len;
     }
     if (l == 0) break;
   }
-  // The continuation once more at the final count. When nothing has been
-  // matched since its last test there, that test's result stands.
-  if ((operandFailed && !leaf) || (cont->marks & RxMarkBackRef))
+  Fold tail;
+  if (summarised) {
+    // The rest of the loop as it went before from this boundary.
+    int at = hit.value[kEndAt];
+    if (firstMatch && at >= 0) {
+      tail.first = st.first + at;
+      log.finish(st.first + hit.value[kStop], hit.value[kFinalC], &tail);
+      return int(tail.first - p);
+    }
+    len = int(st.first + hit.value[kStop] - p);
+    tail.endAt = at < 0 ? nullptr : st.first + at;
+    tail.best = hit.value[kBest] < 0 ? nullptr : st.first + hit.value[kBest];
+    tail.bestC = hit.value[kBestC];
+    if (firstMatch) {
+      tail.first = tail.endAt;
+      tail.endAt = nullptr;
+    } else if (tail.endAt) {
+      best = end;
+      g = int(end - tail.endAt);
+    } else if (tail.best && (!best || tail.best + tail.bestC >= best)) {
+      best = tail.best + tail.bestC;
+      g = tail.bestC;
+    }
+    c = hit.value[kFinalC];
+  } else if ((operandFailed && !leaf) || (cont->marks & RxMarkBackRef)) {
+    // The continuation once more at the final count. When nothing has been
+    // matched since its last test there, that test's result stands.
     c = testContinuation(st, cont, p + len, error);
+  }
   if (c >= 0 && c >= g) {
     best = p + len + c;
     g = c;
   }
+  log.finish(p + len, c, summarised ? &tail : nullptr);
   if (!best) return -1;
   return int(best - g - p);
 }
@@ -487,12 +1042,13 @@ const char* KivRegex::nextCandidate(const char* q, const char* end) const {
 // the same state record; a fresh record starts with no group matched.
 void KivRegex::beginSearch(KivRegexMatchingState& st) const {
   if (st.generation) return;
-  if (++generation_ > 0xFFFF) {  // 16 bits in the cache keys: forget every cached result
+  if (++generation_ == 0) {  // 32 bits in the cache keys: forget every cached result
     generation_ = 1;
     if (memo_)
       for (RegexMemo::Slot& slot : memo_->slots) slot.key = 0;
   }
   st.generation = generation_;
+  st.serial = ++serial_;
   for (int i = 0; i < groups_.size(); ++i) {
     groups_[i]->lastStart = nullptr;
     groups_[i]->lastLength = -1;
@@ -504,18 +1060,15 @@ void KivRegex::beginSearch(KivRegexMatchingState& st) const {
 const char* KivRegex::search(KivRegexMatchingState& st, const char* from, int& length,
                              int& error) const {
   const char* end = st.end;
-  const char* lastStart = end;  // the last position worth trying
-  if (requiredByte_ >= 0) {
-    // No start beyond the last byte that every match needs can match.
-    const void* last = memrchr(from, requiredByte_, static_cast<size_t>(end - from));
-    if (!last) return nullptr;
-    lastStart = static_cast<const char*>(last);
-  }
+  // No start after the last byte that every match needs can match: the
+  // next such byte is looked up as the start passes the one found before,
+  // so a search reads the bytes up to its match once.
+  const char* needed = nullptr;
   bool scanning = options_ & (SkipQuoted | CodeMode);
   bool codeMode = options_ & CodeMode;
   bool anchoredStart = root_->anchoredStart;
   bool anchoredEnd = root_->anchoredEnd;
-  for (const char* q = from; q <= lastStart; ++q) {
+  for (const char* q = from; q <= end; ++q) {
     if (scanning) {
       if (q < end) scanPosition(st, q, codeMode);
       if (st.inQuotes || (codeMode && st.inBlockComment)) {
@@ -524,7 +1077,11 @@ const char* KivRegex::search(KivRegexMatchingState& st, const char* from, int& l
       }
     } else if (accel_ != AccelNone && q < end) {
       q = nextCandidate(q, end);
-      if (q > lastStart) return nullptr;
+    }
+    if (requiredByte_ >= 0 && (!needed || needed < q)) {
+      const void* next = std::memchr(q, requiredByte_, static_cast<size_t>(end - q));
+      if (!next) return nullptr;
+      needed = static_cast<const char*>(next);
     }
     int l = match_node(st, root_, q, error, nullptr);
     // An empty match counts only at the end of the range.

@@ -332,6 +332,77 @@ TEST(KivRegexMatch, GroupsAreNumberedByOpeningParenthesis) {
   EXPECT_EQ(h.wholeLength, 5);
 }
 
+// A counted repetition chooses as its copies written one after another
+// would: each mandatory repetition is matched with the rest of the
+// repetition and what follows it as its continuation, so an optional or
+// alternating operand gives way where the rest needs it. The optional part
+// then takes its count by the continuation, greedy or lazy. The captures
+// are the last repetition's.
+TEST(KivRegexMatch, CountedRepetitionsChooseLikeTheirCopies) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    int start;  // -1: no match
+    int length;
+    int group;  // 0: no capture checked
+    int groupStart;
+    int groupLength;
+  };
+  const Case cases[] = {
+      // {n} of an optional group: a repetition whose continuation already
+      // reaches the end of the text stays empty.
+      {"(a?){2}a{2}", "aa", 0, 2, 1, 0, 0},
+      {"(a?){2}a", "aa", 0, 2, 1, 0, 1},
+      {"(a?){3}a{2}", "aaa", 0, 3, 1, 0, 1},
+      {"(a?){2}b", "ab", 0, 2, 1, 0, 1},
+      {"(a?){2}a{3}", "aa", -1, 0, 0, 0, 0},
+      // {n} of alternations: a branch gives way when the rest fails after it.
+      {"(a|ab){2}c", "abac", 0, 4, 1, 2, 1},
+      {"(a|ab){2}c", "abc", -1, 0, 0, 0, 0},
+      {"(ab|a){2}b", "abab", 0, 4, 1, 2, 1},
+      {"(a|ab){2}", "abab", 0, 3, 1, 2, 1},
+      {"(a|b){3}", "abab", 0, 3, 1, 2, 1},
+      {"(a|ab){0}c", "abc", 2, 1, 1, -1, -1},
+      // {n,} and {n,m}, and + as {1,}.
+      {"(a|ab){2,}c", "ababc", 0, 5, 1, 2, 2},
+      {"(a|ab){1,2}c", "abc", 0, 3, 1, 0, 2},
+      {"(a|ab){1,2}c", "aabc", 0, 4, 1, 1, 2},
+      {"(a|ab)+c", "abc", 0, 3, 1, 0, 2},
+      {"(a?){2,3}a{3}", "aaa", 0, 3, 1, 0, 0},
+      // Operands that match empty.
+      {"(a*){2}a", "aaa", 0, 3, 1, 0, 2},
+      {"(a*){2}b", "aab", 0, 3, 1, 0, 2},
+      {"(a*|b){2}b", "abb", 0, 2, 1, 1, 0},
+      // Nested groups and repetitions.
+      {"((a?){2}){2}a{4}", "aaaa", 0, 4, 2, 0, 0},
+      {"(x(a|ab)){2}c", "xabxac", 0, 6, 1, 3, 2},
+      {"(x(a|ab)){2}c", "xabxac", 0, 6, 2, 4, 1},
+      {"((a)|b){2}", "ab", 0, 2, 1, 1, 1},
+      {"((a)|b){2}", "ab", 0, 2, 2, 0, 1},
+      // Lazy forms: the optional part takes the fewest repetitions.
+      {"(a|ab){2}?c", "abac", 0, 4, 1, 2, 1},
+      {"(a?){1,2}?a", "aa", 0, 2, 1, 0, 1},
+      {"(a|b){1,3}?b", "abb", 0, 2, 1, 0, 1},
+      {"(a|b){1,3}b", "abb", 0, 3, 1, 1, 1},
+      // A back-reference after the repetition reads its last capture.
+      {"(a|ab){2}\\1", "abaab", 0, 4, 1, 2, 1},
+  };
+  for (const Case& c : cases) {
+    Hit h = search(c.pattern, 0, c.text, c.group);
+    if (c.start < 0) {
+      EXPECT_FALSE(h.found) << c.pattern << " in " << c.text;
+      continue;
+    }
+    ASSERT_TRUE(h.found) << c.pattern << " in " << c.text;
+    EXPECT_EQ(h.wholeStart, c.start) << c.pattern << " in " << c.text;
+    EXPECT_EQ(h.wholeLength, c.length) << c.pattern << " in " << c.text;
+    if (c.group) {
+      EXPECT_EQ(h.start, c.groupStart) << c.pattern << " in " << c.text << " group " << c.group;
+      EXPECT_EQ(h.length, c.groupLength) << c.pattern << " in " << c.text << " group " << c.group;
+    }
+  }
+}
+
 // Without an outer continuation a sequence takes its right operand's match
 // from the left operand's continuation test, but only one made where the
 // left operand's match ends: the most recent test of the alternative here
