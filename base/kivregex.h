@@ -161,8 +161,8 @@ struct KivRegexMatchingState {
   long steps = 0;               // node matches so far
   long memoFrom = 0;            // step count from which results are cached (0: not set)
   bool memoOn = false;          // results are being cached
-  int memoLookups = 0;          // in the current window of lookups
-  int memoHits = 0;
+  long memoLookups = 0;         // in the current window of lookups
+  long memoHits = 0;
 };
 
 struct RegexMemo;
@@ -264,6 +264,7 @@ private:
   const char* nextCandidate(const char* q, const char* end) const;
   void beginSearch(KivRegexMatchingState& st) const;
   static void freeMemo(RegexMemo* m);
+  static RegexMemo* newMemo(int setBits);
 
   KivString pattern_;
   RegexNode* root_;

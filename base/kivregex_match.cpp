@@ -4,7 +4,7 @@
 #include "base/kivregex.h"
 
 #include <cstring>        // for memchr, memmem, memcmp, strlen
-#include <new>            // for nothrow
+#include <new>            // for bad_alloc
 #include <unordered_map>  // for the ids of rest nodes
 #include <vector>         // for the boundaries of repetition loops
 
@@ -40,12 +40,32 @@ struct RegexMemo {
     size_t writesAt;  // its snapshot of write counts in writes
     Capture reads[kReads];
   };
-  static constexpr int kSetBits = 13;
-  static constexpr int kWays = 4;                  // 2^15 slots of 88 bytes: 2.9 MB
-  static constexpr unsigned long long kArena = 1 << 18;  // kept records: 2 MB
-  Slot slots[(1 << kSetBits) * kWays];
-  Capture arena[kArena];  // a ring: the oldest records are overwritten
+  // Sets of kWays slots (96 bytes each) by the searched text's length: a
+  // set for every 4 bytes, 2^12 (1.5 MB) to 2^16 (25 MB), and 4 kept
+  // records for every slot.
+  static constexpr int kWays = 4;
+  static constexpr int kMinSetBits = 12;
+  static constexpr int kMaxSetBits = 16;
+  static int setBitsFor(long textLength) {
+    int bits = kMinSetBits;
+    while (bits < kMaxSetBits && (1L << bits) < textLength / 4) ++bits;
+    return bits;
+  }
+
+  explicit RegexMemo(int bits)
+      : setBits(bits),
+        slots(static_cast<size_t>(kWays) << bits),
+        arenaSize(static_cast<unsigned long long>(4 * kWays) << bits),
+        arena(static_cast<size_t>(arenaSize)) {}
+
+  int setBits;
+  std::vector<Slot> slots;
+  unsigned long long arenaSize;
+  std::vector<Capture> arena;  // a ring: the oldest records are overwritten
   unsigned long long arenaHead = 0;
+  // Keys below this one (this search, before its current start position)
+  // are never looked up again: their slots are taken first.
+  unsigned long long spent = 0;
   std::vector<unsigned int> writes;  // snapshots of write counts, innermost last
   std::vector<Boundary> boundaries;  // of the loops under way, innermost last
   std::vector<RegexNode*> tracked;   // the records of the loops under way
@@ -68,9 +88,11 @@ struct RegexMemo {
   };
   std::unordered_map<RestWhat, unsigned long long, RestHash> restIds;
 
-  void keep(const Capture& c) { arena[arenaHead++ % kArena] = c; }
-  bool keptIntact(const Slot& s) const { return arenaHead - s.keptAt <= kArena; }
-  const Capture& kept(const Slot& s, unsigned int i) const { return arena[(s.keptAt + i) % kArena]; }
+  void keep(const Capture& c) { arena[arenaHead++ % arenaSize] = c; }
+  bool keptIntact(const Slot& s) const { return arenaHead - s.keptAt <= arenaSize; }
+  const Capture& kept(const Slot& s, unsigned int i) const {
+    return arena[(s.keptAt + i) % arenaSize];
+  }
 
   // The slot holding the entry, or null with victim set to the slot to fill.
   // Short captures read compare by their bytes (first is the text's first
@@ -82,14 +104,18 @@ struct RegexMemo {
                            cont * 0x165667B19E3779F9ull;
     for (int i = 0; i < readCount; ++i) h = (h ^ readHash(reads[i], first)) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 29;
-    Slot* set = slots + (h >> (64 - kSetBits)) * kWays;
+    Slot* set = slots.data() + (h >> (64 - setBits)) * kWays;
     unsigned long long generation = key >> 32;
     victim = set + ((h >> 20) & (kWays - 1));
+    bool free = false;
     for (int w = 0; w < kWays; ++w) {
       Slot& s = set[w];
       if (s.key == key && s.id == id && s.cont == cont && sameReads(s, reads, readCount, first))
         return &s;
-      if (s.key >> 32 != generation) victim = &s;  // empty or from an older search
+      if (!free && (s.key >> 32 != generation || s.key < spent)) {
+        victim = &s;  // empty, from an older search or behind its start
+        free = true;
+      }
     }
     return nullptr;
   }
@@ -123,10 +149,12 @@ namespace {
 
 // Work after which a search starts caching results, and the window of
 // lookups after which a cache that hardly ever hits is paused for as long.
+// The window spans several passes over the text: a loop's first pass only
+// fills the cache for the passes from later start positions.
 constexpr long kMemoBaseSteps = 4096;
 constexpr long kMemoStepsPerByte = 16;
-constexpr int kMemoWindow = 1 << 18;
-constexpr int kMemoMinHitsPerWindow = kMemoWindow / 16;
+constexpr long kMemoWindow = 1 << 18;
+constexpr long kMemoWindowPerByte = 16;
 
 // Identities in the cache beside the node keys (node indices).
 constexpr unsigned long long kSummaryTag = 1ull << 62;
@@ -438,6 +466,15 @@ private:
 
 void KivRegex::freeMemo(RegexMemo* m) { delete m; }
 
+// Null when there is no memory for it: the search goes on without a cache.
+RegexMemo* KivRegex::newMemo(int setBits) {
+  try {
+    return new RegexMemo(setBits);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 // ---- One node -----------------------------------------------------------
 
 int KivRegex::match_node(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error,
@@ -445,7 +482,12 @@ int KivRegex::match_node(KivRegexMatchingState& st, RegexNode* n, const char* p,
   if (++st.steps > kMemoBaseSteps && !st.memoOn) {
     if (!st.memoFrom) st.memoFrom = kMemoBaseSteps + kMemoStepsPerByte * (st.end - st.first);
     if (st.steps > st.memoFrom) {
-      if (!memo_) memo_ = new (std::nothrow) RegexMemo();
+      int bits = RegexMemo::setBitsFor(st.end - st.first);
+      if (memo_ && memo_->setBits < bits) {  // too small for this text: a larger one
+        freeMemo(memo_);
+        memo_ = nullptr;
+      }
+      if (!memo_) memo_ = newMemo(bits);
       st.memoOn = memo_ != nullptr;
     }
   }
@@ -453,8 +495,9 @@ int KivRegex::match_node(KivRegexMatchingState& st, RegexNode* n, const char* p,
     int recorded = -1;
     return matchBody(st, n, p, error, cont, recorded);
   }
-  if (++st.memoLookups >= kMemoWindow) {
-    if (st.memoHits < kMemoMinHitsPerWindow) {  // results are not reused: pause
+  long window = kMemoWindow + kMemoWindowPerByte * (st.end - st.first);
+  if (++st.memoLookups >= window) {
+    if (st.memoHits < window / 16) {  // results are not reused: pause
       st.memoOn = false;
       st.memoFrom = st.steps + kMemoBaseSteps + kMemoStepsPerByte * (st.end - st.first);
     }
@@ -1083,6 +1126,7 @@ const char* KivRegex::search(KivRegexMatchingState& st, const char* from, int& l
       if (!next) return nullptr;
       needed = static_cast<const char*>(next);
     }
+    if (memo_ && st.memoOn) memo_->spent = cacheKey(st, q);
     int l = match_node(st, root_, q, error, nullptr);
     // An empty match counts only at the end of the range.
     if (l >= 0 && l <= end - q && (!anchoredEnd || q + l == end) && (l > 0 || q == end)) {

@@ -1,6 +1,9 @@
 // Speed of the regular-expression engine KivRegex against std::regex and
 // POSIX regexec: every match of a literal, a class with a quantifier, an
-// alternation and a lazy span is found in 1 MB of text. Prints the timings,
+// alternation and a lazy span is found in 1 MB of text. Then how KivRegex
+// scales on searches where every start position is tried to the end of the
+// text (end anchors, back-references) and on finding every match when the
+// needed byte ends early, at 10 KB, 40 KB and 160 KB. Prints the timings,
 // the match counts of the three engines and the ratios; the targets are
 // read off the ratios, nothing here fails a build.
 #include <benchmark/benchmark.h>
@@ -105,6 +108,51 @@ long countPosix(const regex_t& r, const std::string& text) {
 
 std::map<std::string, long> matchCounts;
 
+// ---- Scaling ------------------------------------------------------------
+
+// unit repeated to size bytes, then tail.
+std::string repeated(const std::string& unit, size_t size, const std::string& tail) {
+  std::string text;
+  while (text.size() < size) text += unit;
+  text.resize(size);
+  return text + tail;
+}
+
+// One search for a pattern that no start position matches before the end.
+struct Scaled {
+  const char* name;
+  const char* pattern;
+  const char* unit;
+  const char* tail;
+};
+
+const Scaled kScaled[] = {
+    {"EndAnchoredWords", "(\\w+\\s?)*$", "abc ", "!"},
+    {"EndAnchoredRun", "(\\w+\\s?)*$", "a", "!"},
+    {"OneByteRunToTheEnd", "\\w+$", "a", "!"},
+    {"BackReference", "(\\w+\\s?)*\\1$", "abc ", "!"},
+    {"BackReferencePair", "(a*)(a*)\\2b", "a", ""},
+};
+
+const long kSizes[] = {10000, 40000, 160000};
+
+void KivScaled(benchmark::State& st, const Scaled* c) {
+  std::string text = repeated(c->unit, size_t(st.range(0)), c->tail);
+  KivRegex r(KivString(c->pattern), 0);
+  int s, l, ws, wl, e;
+  r.match(text.data(), s, l, ws, wl, e, int(text.size()));  // the cache's memory, first touched
+  for (auto _ : st) benchmark::DoNotOptimize(r.match(text.data(), s, l, ws, wl, e, int(text.size())));
+}
+
+// Every match of "ab" in a text whose last b comes after a tenth of it.
+void KivFindAll(benchmark::State& st) {
+  size_t n = size_t(st.range(0));
+  std::string text = repeated("ab", n / 10, std::string(n - n / 10, 'x'));
+  KivString s(text.data(), int(text.size()));
+  KivRegex r(KivString("ab"), 0);
+  for (auto _ : st) benchmark::DoNotOptimize(s.count(r));
+}
+
 void KivSearch(benchmark::State& st, const Pattern* p) {
   const std::string& text = megabyte();
   KivRegex r(KivString(p->kiv), 0);
@@ -135,6 +183,14 @@ void PosixSearch(benchmark::State& st, const Pattern* p) {
 }
 
 void registerAll() {
+  for (const Scaled& c : kScaled) {
+    auto* b = benchmark::RegisterBenchmark((std::string("KivScaled") + c.name).c_str(), KivScaled, &c);
+    for (long n : kSizes) b->Arg(n);
+    b->Unit(benchmark::kMillisecond);
+  }
+  auto* f = benchmark::RegisterBenchmark("KivScaledFindAll", KivFindAll);
+  for (long n : kSizes) f->Arg(n);
+  f->Unit(benchmark::kMillisecond);
   for (const Pattern& p : kPatterns) {
     benchmark::RegisterBenchmark((std::string("Kiv") + p.name).c_str(), KivSearch, &p)
         ->Unit(benchmark::kMillisecond);
@@ -184,6 +240,16 @@ int main(int argc, char** argv) {
     ratio(rep, "std::regex / KivRegex, " + n, "Std" + n, "Kiv" + n, ">= 3");
     ratio(rep, "regexec / KivRegex, " + n, "Posix" + n, "Kiv" + n, "about 1 or more");
   }
+  std::printf("\nScaling of KivRegex (time at 4n / time at n; linear work gives about 4):\n");
+  std::vector<std::string> families;
+  for (const Scaled& c : kScaled) families.push_back(std::string("KivScaled") + c.name);
+  families.push_back("KivScaledFindAll");
+  for (const std::string& fam : families)
+    for (int i = 0; i + 1 < 3; ++i)
+      ratio(rep, fam + " " + std::to_string(kSizes[i + 1] / 1000) + " KB / " +
+                     std::to_string(kSizes[i] / 1000) + " KB",
+            fam + "/" + std::to_string(kSizes[i + 1]), fam + "/" + std::to_string(kSizes[i]),
+            "about 4");
   benchmark::Shutdown();
   return 0;
 }

@@ -80,6 +80,25 @@ TEST(KivStringRegex, CountOfSuccessiveMatches) {
   EXPECT_EQ(KivString("").count(rx("")), 0);
 }
 
+// Every search of a count, split or replacement that needs a byte looks for
+// it forwards from its start; the answers over a long text whose last
+// needed byte comes early are those of its parts.
+TEST(KivStringRegex, FindAllOverATailWithoutTheNeededByte) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "ab";
+  text += std::string(200000, 'x');
+  KivString s(text.data(), int(text.size()));
+  EXPECT_EQ(s.count(rx("ab")), 20000);
+  GVector<KivString> pieces = s.split(rx("b"), KeepEmptyParts);
+  ASSERT_EQ(pieces.size(), 20001);
+  EXPECT_EQ(bytes(pieces[19999]), "a");
+  EXPECT_EQ(pieces[20000].length(), 200000);
+  KivString t = s;
+  EXPECT_EQ(t.replace(rx("a(b)"), "", true, 1), 20000);
+  EXPECT_EQ(t.length(), 20000 + 200000);
+  EXPECT_EQ(s.index(rx("b"), nullptr, 40000), -1);
+}
+
 TEST(KivStringRegex, SubstringOfTheMatch) {
   KivString s("ab123cd45");
   KivRegex digits = rx("\\d+");
