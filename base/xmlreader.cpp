@@ -4,8 +4,11 @@
 // length (views carry no NUL), and no nesting depth is taken on the stack.
 #include "base/xmlreader.h"
 
-#include <memory>  // for unique_ptr of new tree nodes
-#include <vector>  // for the open-node stack and the deletion worklist
+#include <algorithm>  // for sort and the bounds of name ranges
+#include <map>        // for the element ends by name
+#include <memory>     // for unique_ptr of new tree nodes
+#include <string>     // for the names of the index
+#include <vector>     // for the open-node stack and the deletion worklist
 
 #include "base/kivengine.h"  // for rdots, wrou, kivInfoMessagesOn
 #include "base/kivvariant.h"
@@ -91,12 +94,155 @@ KivVariant variantFromString(const KivString& text) {
   return KivVariant::fromStringGuessSimpleType(text, KV_Null);
 }
 
+// ---- element ends for the walks ----
+
+// A byte that ends a name as the walks take names (they drop these bytes).
+bool endsWord(char c) { return c == ' ' || c == '<' || c == '/' || c == '>'; }
+
+// The answers of XmlReader::getElementEnd for the start tags that a walk
+// meets, at a cost that stays linear in the text. The first answers are
+// found by scanning as getElementEnd does; once the scans have read more
+// than a budget of bytes, an index of the whole text answers instead.
+//
+// getElementEnd counts, from a start tag at p, the occurrences of "<name"
+// (opens) and "</name" (closes): it returns the first close after which
+// the opens since p (from p + 2, and not within 4 bytes of a close passed
+// over) are all closed, else the > of the start tag. A name without the
+// bytes of endsWord occurs at a < exactly where it is a prefix of the word
+// that follows (the bytes up to the next endsWord byte), so the index
+// keeps the < of the text sorted by those words: the opens and closes of
+// one name are a range of each list. With the opens and closes of a name
+// in text order as +1 and -1, the answer for p is the first close where
+// the running sum from p falls below its start.
+class ElementEnds {
+public:
+  ElementEnds(const KivString& text, long budget)
+      : text_(text), base_(text.data()), len_(text.length()), budget_(budget) {}
+
+  // The end of the element called name whose start tag's < is at p and
+  // whose first > is at gt.
+  unsigned long at(const KivString& name, long p, long gt) {
+    if (gt > 0 && (base_[gt - 1] == '/' || base_[gt - 1] == '?')) return toPos(gt);
+    if (!indexed_ && (spent_ > budget_ || base_[p] != '<' || !isWordName(name))) {
+      if (base_[p] != '<' || !isWordName(name)) return scan(name, p, gt);
+      buildIndex();
+    }
+    if (!indexed_) return scan(name, p, gt);
+    const Events& ev = eventsOf(name);
+    size_t s = static_cast<size_t>(std::lower_bound(ev.pos.begin(), ev.pos.end(), p) - ev.pos.begin());
+    for (; s < ev.pos.size() && ev.pos[s] < p + 2; ++s)
+      if (ev.close[s]) return toPos(ev.pos[s]);  // a close right at the tag, before any open counts
+    int j = ev.nextLower[s];
+    return j < 0 ? toPos(gt) : toPos(ev.pos[static_cast<size_t>(j) - 1]);
+  }
+
+private:
+  // The opens and closes of one name in text order, each close's shadow
+  // of opens taken out.
+  struct Events {
+    std::vector<long> pos;
+    std::vector<char> close;
+    std::vector<int> nextLower;  // by start index: the first later prefix sum below it, -1
+  };
+
+  bool isWordName(const KivString& name) const {
+    for (int i = 0; i < name.length(); ++i)
+      if (endsWord(name[i])) return false;
+    return true;
+  }
+
+  unsigned long scan(const KivString& name, long p, long gt) {
+    unsigned long e = XmlReader::getElementEnd(text_, name, toPos(p));
+    // What the scan read: to the end tag, or to the text's end without one.
+    spent_ += e == toPos(gt) ? len_ - p : static_cast<long>(e) - p;
+    return e;
+  }
+
+  std::string wordAt(long from) const {
+    long to = from;
+    while (to < len_ && !endsWord(base_[to])) ++to;
+    return std::string(base_ + from, static_cast<size_t>(to - from));
+  }
+
+  void buildIndex() {
+    indexed_ = true;
+    for (long t = 0; t < len_; ++t) {
+      if (base_[t] != '<') continue;
+      opens_.push_back({wordAt(t + 1), t});
+      if (t + 1 < len_ && base_[t + 1] == '/') closes_.push_back({wordAt(t + 2), t});
+    }
+    std::sort(opens_.begin(), opens_.end());
+    std::sort(closes_.begin(), closes_.end());
+  }
+
+  // The positions of the words that start with name, in text order.
+  static std::vector<long> withPrefix(const std::vector<std::pair<std::string, long>>& words,
+                                      const std::string& name) {
+    auto below = [&](const std::pair<std::string, long>& w, const std::string& n) {
+      return w.first.compare(0, n.size(), n) < 0;
+    };
+    auto above = [&](const std::string& n, const std::pair<std::string, long>& w) {
+      return w.first.compare(0, n.size(), n) > 0;
+    };
+    auto lo = std::lower_bound(words.begin(), words.end(), name, below);
+    auto hi = std::upper_bound(lo, words.end(), name, above);
+    std::vector<long> out;
+    for (auto it = lo; it != hi; ++it) out.push_back(it->second);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  const Events& eventsOf(const KivString& name) {
+    std::string key(name.data(), static_cast<size_t>(name.length()));
+    auto found = events_.find(key);
+    if (found != events_.end()) return found->second;
+    std::vector<long> opens = withPrefix(opens_, key), closes = withPrefix(closes_, key);
+    Events& ev = events_[key];
+    size_t c = 0;
+    for (size_t o = 0; o <= opens.size(); ++o) {
+      long at = o < opens.size() ? opens[o] : len_ + 4;
+      for (; c < closes.size() && closes[c] <= at; ++c) {
+        ev.pos.push_back(closes[c]);
+        ev.close.push_back(1);
+      }
+      // An open within 4 bytes after a close is never counted.
+      bool shadowed = c > 0 && at - closes[c - 1] < 4;
+      if (o < opens.size() && !shadowed) {
+        ev.pos.push_back(at);
+        ev.close.push_back(0);
+      }
+    }
+    size_t m = ev.pos.size();
+    std::vector<long> sum(m + 1, 0);
+    for (size_t i = 0; i < m; ++i) sum[i + 1] = sum[i] + (ev.close[i] ? -1 : 1);
+    ev.nextLower.assign(m + 1, -1);
+    std::vector<int> stack;
+    for (size_t i = m + 1; i-- > 0;) {
+      while (!stack.empty() && sum[static_cast<size_t>(stack.back())] >= sum[i]) stack.pop_back();
+      ev.nextLower[i] = stack.empty() ? -1 : stack.back();
+      stack.push_back(static_cast<int>(i));
+    }
+    return ev;
+  }
+
+  const KivString& text_;
+  const char* base_;
+  long len_;
+  long budget_;
+  long spent_ = 0;
+  bool indexed_ = false;
+  std::vector<std::pair<std::string, long>> opens_, closes_;  // by word
+  std::map<std::string, Events> events_;
+};
+
 // The children routine behind both getChildren forms.
 int collectChildren(const KivString& text, unsigned long pos, unsigned long end,
                     GVector<XmlElement>* vector, KivMap<KivString, XmlElement>* map,
                     bool withAttributes) {
   long len = text.length();
   long e = clampPos(text, pos);
+  long range = (end < static_cast<unsigned long>(len) ? static_cast<long>(end) : len) - e;
+  ElementEnds ends(text, 2 * range + 4096);
   for (;;) {
     long lt = findByte(text, '<', e + 1);
     if (lt < 0 || static_cast<unsigned long>(lt) >= end) break;
@@ -114,7 +260,7 @@ int collectChildren(const KivString& text, unsigned long pos, unsigned long end,
     child.name = pureXmlNodeName(slice(text, lt, nameEnd));
     child.start = toPos(lt);
     child.tagEnd = toPos(gt);
-    child.end = XmlReader::getElementEnd(text, child.name, child.start);
+    child.end = ends.at(child.name, lt, gt);
     if (child.tagEnd < child.end) child.flags |= XmlElement::HasContent;
     // The end lies at or after the tag's >, so the walk always moves on.
     e = child.end > child.tagEnd ? static_cast<long>(child.end) : gt;
@@ -465,6 +611,7 @@ bool XmlReader::traverse(KivString const& name, unsigned long from, unsigned lon
   KivString open = "<" + pureXmlNodeName(name);
   bool stopped = false;
   long a = clampPos(text, from);
+  ElementEnds ends(text, 2 * len + 4096);
   for (;;) {
     long p = find(text, open, a);
     if (p < 0 || static_cast<unsigned long>(p) >= to) break;
@@ -493,7 +640,7 @@ bool XmlReader::traverse(KivString const& name, unsigned long from, unsigned lon
     el.name = pureXmlNodeName(slice(text, p, nameEnd));
     el.start = toPos(p);
     el.tagEnd = toPos(gt);
-    el.end = getElementEnd(text, el.name, el.start);
+    el.end = ends.at(el.name, p, gt);
     if (el.tagEnd < el.end) el.flags |= XmlElement::HasContent;
     event.resume = el.tagEnd;
     if (listener && !listener->onNodeNotify(event)) {

@@ -424,6 +424,47 @@ TEST(XmlTraverse, ResumePositionSkipsOrIsKeptMovingForward) {
   EXPECT_EQ(backwards.events.size(), 3u);
 }
 
+// Once the walks have scanned more than twice the text for element ends,
+// an index of the text's tags answers instead; its answers are those of
+// getElementEnd. The start of each document makes the scans expensive (every
+// unclosed <z> is scanned to the text's end), the rest holds the cases.
+TEST(XmlTraverse, EndsInLargeDocumentsAreThoseOfGetElementEnd) {
+  std::string unclosed;
+  for (int i = 0; i < 2000; ++i) unclosed += "<z>";
+  std::string nested, names;
+  for (int i = 0; i < 3000; ++i) nested += "<a>";
+  nested += "x";
+  for (int i = 0; i < 3000; ++i) nested += "</a>";
+  for (int i = 0; i < 500; ++i) names += "<n" + std::to_string(i) + " k='1'>";
+  for (int i = 500; i-- > 0;) names += "</n" + std::to_string(i) + ">";
+  const char* tails[] = {
+      "<a></a<a></a>",       // an open right behind an end tag is not counted
+      "<a><a</a></a>",       "<a><ab></ab></a>",  // names match as prefixes
+      "<a></a></a>",         "<a/><a?>",          "<a></ab>",
+      "< a></a>",            "<a><!-- </a> --></a>",
+      "<a>< /a></a>",        "<<a>></a>",         "<a\tb></a\tb>",
+      "<></><>",             "<a></a<a></a></a>", "<ab><a></ab></a>",
+  };
+  std::vector<std::string> docs = {nested, names, unclosed};
+  for (const char* t : tails) docs.push_back(unclosed + t);
+  for (const std::string& doc : docs) {
+    KivString text(doc.c_str());
+    XmlReader reader(text);
+    RecordingListener l;
+    reader.listener = &l;
+    reader.traverse("", 0, kNone);
+    ASSERT_FALSE(l.events.empty());
+    for (const XmlElement& e : l.events)
+      ASSERT_EQ(e.end, XmlReader::getElementEnd(text, e.name, e.start))
+          << doc.substr(doc.size() > 40 ? doc.size() - 40 : 0) << " at " << e.start;
+    GVector<XmlElement> kids;
+    XmlReader::getChildren(text, 0, kNone, &kids, false);
+    for (int i = 0; i < kids.size(); ++i)
+      ASSERT_EQ(kids[i].end, XmlReader::getElementEnd(text, kids[i].name, kids[i].start))
+          << doc.substr(doc.size() > 40 ? doc.size() - 40 : 0) << " child at " << kids[i].start;
+  }
+}
+
 TEST(XmlTraverse, WithoutListener) {
   XmlReader reader("<a><b/></a>");
   EXPECT_TRUE(reader.traverse("", 0, kNone));
