@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -37,10 +36,6 @@ Hit searchBlock(const KivRegex& r, const Block& text) {
   int s = -9, l = -9, ws, wl, e;
   bool found = r.match(text.bytes, s, l, ws, wl, e, text.size);
   return {found, s, l};
-}
-
-double secondsSince(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // ---- Bounds -------------------------------------------------------------
@@ -187,14 +182,19 @@ std::string runsOfA() {
   return text;
 }
 
-Hit timedSearch(const char* pattern, const std::string& text, double& seconds) {
+// A search with the node matches it took: the work, which must grow with the
+// text's length, not faster (seconds would depend on the build and the machine).
+Hit countedSearch(const char* pattern, const std::string& text, long& steps) {
   KivRegex r(KivString(pattern), 0);
-  auto t0 = std::chrono::steady_clock::now();
+  KivRegexMatchingState st;
   int s = -9, l = -9, ws, wl, e;
-  bool found = r.match(text.data(), s, l, ws, wl, e, int(text.size()));
-  seconds = secondsSince(t0);
+  bool found = r.match_h(st, text.data(), s, l, ws, wl, e, int(text.size()), 0);
+  steps = st.steps;
   return {found, s, l};
 }
+
+// Node matches allowed per byte of text.
+const long kStepsPerByte = 100;
 
 // Constructs on which backtracking engines take exponential time, over a
 // megabyte that never completes a match: a search ends as soon as no byte
@@ -204,9 +204,9 @@ TEST(KivRegexHostile, NestedQuantifiersOverAFailingMegabyte) {
   const char* patterns[] = {"(a+)+b", "(a*)*b", "((a*)*)*b", "(a|aa)+b", "(a|a?)+b",
                             "(a+a+)+b", "(a*a*a*)*b", "(.*a){12}b", "(\\w+\\s?)+$"};
   for (const char* p : patterns) {
-    double seconds = 0;
-    EXPECT_FALSE(timedSearch(p, text, seconds).found) << p;
-    EXPECT_LT(seconds, 30.0) << p;
+    long steps = 0;
+    EXPECT_FALSE(countedSearch(p, text, steps).found) << p;
+    EXPECT_LT(steps, kStepsPerByte * long(text.size())) << p;
   }
 }
 
@@ -221,13 +221,13 @@ TEST(KivRegexHostile, NestedQuantifiersTriedAtEveryPosition) {
   };
   const Case cases[] = {{"(a+)+b", -1}, {"((a*)*)*b", lastB}, {"(a|aa)+b", -1}};
   for (const Case& c : cases) {
-    double seconds = 0;
-    Hit h = timedSearch(c.pattern, text, seconds);
+    long steps = 0;
+    Hit h = countedSearch(c.pattern, text, steps);
     EXPECT_EQ(h.found, c.start >= 0) << c.pattern;
     if (c.start >= 0) {
       EXPECT_EQ(h.start, c.start) << c.pattern;
     }
-    EXPECT_LT(seconds, 30.0) << c.pattern;
+    EXPECT_LT(steps, kStepsPerByte * long(text.size())) << c.pattern;
   }
 }
 
@@ -236,12 +236,12 @@ TEST(KivRegexHostile, NestedQuantifiersTriedAtEveryPosition) {
 // (without the cache the work is the cube of the line length).
 TEST(KivRegexHostile, ChainedSpansOverALongLine) {
   std::string text = std::string(2000, 'a') + "\n" + std::string(2000, 'a') + "\naaab";
-  double seconds = 0;
-  Hit h = timedSearch("a.*a.*a.*b", text, seconds);
+  long steps = 0;
+  Hit h = countedSearch("a.*a.*a.*b", text, steps);
   ASSERT_TRUE(h.found);
   EXPECT_EQ(h.start, 4002);
   EXPECT_EQ(h.length, 4);
-  EXPECT_LT(seconds, 30.0);
+  EXPECT_LT(steps, kStepsPerByte * long(text.size()));
   // Captures of the match found after the cache came into use are those of
   // the same line searched alone.
   KivRegex r(KivString("(a)(.*)a.*a(.*)b"), 0);
