@@ -225,6 +225,7 @@ public:
 private:
   // Parser (kivregex_compile.cpp).
   void destroyTree();
+  void dropGroups(RegexNode* subtree);
   int parse();
   void get_tok();
   bool tokIs(char c) const { return special_ && token_[0] == c; }
@@ -278,6 +279,7 @@ private:
   int nesting_;
   unsigned int sticky_;  // bits 0x08 and 0x20 set by inline flags
   GVector<RegexNode*> groups_;
+  GVector<RegexNode*> dropped_;  // stand for the groups of subtrees dropped without an error
   unsigned int options_;
   int nodeCount_;
   // Start-position shortcut of the search.

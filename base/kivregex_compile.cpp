@@ -6,6 +6,7 @@
 #include <cstdio>   // for fprintf
 #include <cstdlib>  // for strtol
 #include <cstring>  // for memcpy
+#include <vector>   // for the walk over dropped subtrees
 
 #include "base/kivctools.h"  // for escape2special
 
@@ -576,6 +577,8 @@ void KivRegex::destroyTree() {
   delete root_;
   root_ = nullptr;
   groups_ = GVector<RegexNode*>();
+  for (int i = 0; i < dropped_.size(); ++i) delete dropped_[i];
+  dropped_ = GVector<RegexNode*>();
   accel_ = AccelNone;
   prefix_ = nullptr;
   prefixLength_ = 0;
@@ -607,6 +610,28 @@ int KivRegex::compile(int options) {
   assignRestChains(root_);
   prepareSearch();
   return RegexNoError;
+}
+
+// The groups in a subtree about to be deleted keep their numbers: their
+// places in the groups vector go to empty nodes of the expression's own,
+// which never match, so the group reads as not matched.
+void KivRegex::dropGroups(RegexNode* subtree) {
+  std::vector<RegexNode*> work;
+  if (subtree) work.push_back(subtree);
+  while (!work.empty()) {
+    RegexNode* n = work.back();
+    work.pop_back();
+    for (RegexNode* k : {n->left, n->right, n->lookAhead, n->lookBehind})
+      if (k) work.push_back(k);
+    if (!n->isGroup) continue;
+    for (int i = 0; i < groups_.size(); ++i) {
+      if (groups_[i] != n) continue;
+      RegexNode* stand = new RegexNode(RxString);
+      stand->isGroup = true;
+      dropped_.append(stand);
+      groups_.setAt(i, stand);
+    }
+  }
 }
 
 // ---- Tokenizer ----------------------------------------------------------
@@ -793,6 +818,10 @@ RegexNode* KivRegex::reg0() {
       setError(RegexUnbalancedParens);  // a look-behind after the sequence
   }
   if (error_ || (!seq && !(marks & RxMarkLineStart))) {
+    if (!error_) {  // an empty branch drops its look-arounds, not their groups' numbers
+      dropGroups(behind);
+      dropGroups(ahead);
+    }
     delete behind;
     delete ahead;
     delete seq;

@@ -113,6 +113,40 @@ TEST(KivRegexHostile, MatcherStaysInsideTheSubject) {
   EXPECT_FALSE(searchBlock(lit, shortText).found);
 }
 
+// A branch whose sequence is empty drops the look-arounds written around
+// it. Their groups keep their numbers and read as never matched; the
+// groups vector held the freed nodes, which every search then wrote.
+TEST(KivRegexHostile, GroupsOfDroppedLookAroundsReadAsNotMatched) {
+  struct Case {
+    std::string pattern;
+    std::string text;
+    int start;  // -1: no match
+    int groups;
+  };
+  const Case cases[] = {
+      {"(?<=(b))|y", "by", 1, 1},
+      {"(?<=x)\\b(?=(a))|(z)", "z", 0, 2},
+      {"(?<=(b))|y\\1", "yb", -1, 1},
+      // Found by the fuzzer (what follows the look-ahead is left over).
+      {std::string("(?<=/(b)?=c)|(?<!x)y(?!z)a\x80\x17", 28), "xy wya\x80\x17", 4, 1},
+  };
+  for (const Case& c : cases) {
+    Block pattern(c.pattern);
+    KivRegex r(pattern.view);
+    ASSERT_EQ(r.compile(0), 0) << c.pattern;
+    EXPECT_EQ(r.groupCount(), c.groups) << c.pattern;
+    Block text(c.text);
+    Hit h = searchBlock(r, text);
+    EXPECT_EQ(h.found, c.start >= 0) << c.pattern;
+    if (!h.found) continue;
+    EXPECT_EQ(h.start, c.start) << c.pattern;
+    int s, l, ws, wl, e;
+    r.match(text.bytes, s, l, ws, wl, e, text.size, 1);
+    EXPECT_EQ(e, 0) << c.pattern;
+    EXPECT_EQ(s, -1) << c.pattern;  // group 1 took no part
+  }
+}
+
 TEST(KivRegexHostile, ScannersStayInsideTheSubject) {
   KivRegex code(KivString("x"), KivRegex::CodeMode);
   Block a("\\\\\"x");  // backslashes counted back to the text's start
