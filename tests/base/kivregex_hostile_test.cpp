@@ -289,11 +289,8 @@ TEST(KivRegexHostile, ChainedSpansOverALongLine) {
   }
 }
 
-}  // namespace kivregex_hostile_test
 
 // ---- Work per byte ------------------------------------------------------
-
-namespace {
 
 // unit repeated to size bytes, then tail.
 std::string repeated(const std::string& unit, size_t size, const std::string& tail) {
@@ -303,22 +300,19 @@ std::string repeated(const std::string& unit, size_t size, const std::string& ta
   return text + tail;
 }
 
-}  // namespace
-
 // Every start position's attempt runs on to the end of the text, where the
 // anchor or the byte the pattern needs fails it. The attempts from
 // neighbouring starts join after a repetition or two, and the node matches
 // they make stay a small number per byte; they used to grow with the length
-// of the text (thousands per byte at 40 KB). A search on a record of its
-// own tells the node matches made; a repetition chosen by the rest of its
-// repetition does work in proportion to its count.
+// of the text (thousands per byte at 40 KB). A repetition chosen by the
+// rest of its repetition does work in proportion to its count.
 TEST(KivRegexHostile, AttemptsFromEveryStartShareTheirWork) {
   struct Case {
     const char* pattern;
     std::string text;
     int start;  // -1: no match
     int length;
-    long perByte = 100;  // node matches allowed per byte of text
+    long perByte = kStepsPerByte;
   };
   const std::string words = repeated("abc ", 40000, "!");
   const Case cases[] = {
@@ -330,18 +324,18 @@ TEST(KivRegexHostile, AttemptsFromEveryStartShareTheirWork) {
       {"((a)|(b)|(c)|(d)|(e)|(f)|(g)|(h)| )*$", repeated("ab ", 40000, "!"), 40001, 0},
       {"(a*)(a*)\\2b", repeated("a", 4000, ""), -1, 0},
       {"(a(ab|a)*)?.(((a*)*(|a)((a).$|\\2*?)b))?$", repeated("a", 4000, ""), 0, 4000},
-      {"((a?){20}){20}$", repeated("a", 4000, ""), 3600, 400, 20 * 100},
+      {"((a?){20}){20}$", repeated("a", 4000, ""), 3600, 400, 20 * kStepsPerByte},
   };
   for (const Case& c : cases) {
-    KivRegex r(KivString(c.pattern), 0);
-    KivRegexMatchingState st;
-    int s = -9, l = -9, ws, wl, e;
-    bool found = r.match_h(st, c.text.data(), s, l, ws, wl, e, int(c.text.size()), 0);
-    EXPECT_EQ(found, c.start >= 0) << c.pattern;
-    if (found) {
-      EXPECT_EQ(s, c.start) << c.pattern;
-      EXPECT_EQ(l, c.length) << c.pattern;
+    long steps = 0;
+    Hit h = countedSearch(c.pattern, c.text, steps);
+    EXPECT_EQ(h.found, c.start >= 0) << c.pattern;
+    if (h.found) {
+      EXPECT_EQ(h.start, c.start) << c.pattern;
+      EXPECT_EQ(h.length, c.length) << c.pattern;
     }
-    EXPECT_LT(st.steps, c.perByte * long(c.text.size())) << c.pattern;
+    EXPECT_LT(steps, c.perByte * long(c.text.size())) << c.pattern;
   }
 }
+
+}  // namespace kivregex_hostile_test
