@@ -33,7 +33,7 @@ private:
 
 }  // namespace vkbfuzz
 
-// Defines the seed writer and libFuzzer's initialisation hook that calls it.
+// Defines a harness's seed writer and libFuzzer's initialisation hook that calls it.
 #define VKB_FUZZ_SEEDS(out)                                              \
   static void vkbFuzzWriteSeeds(vkbfuzz::Seeds& out);                   \
   extern "C" int LLVMFuzzerInitialize(int*, char***) {                  \
