@@ -249,6 +249,7 @@ private:
   // Matcher (kivregex_match.cpp).
   int match_node(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error,
                  RegexNode* cont) const;
+  int cachedMatch(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error) const;
   int matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, int& error,
                 RegexNode* cont, int& recorded) const;
   int match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char* p, int count,

@@ -3,6 +3,8 @@
 // scanners, replacement by template, and the C-string checks.
 #include "base/kivregex.h"
 
+#include <cstdint>        // for uintptr_t
+#include <cstdlib>        // for calloc, malloc, free
 #include <cstring>        // for memchr, memmem, memcmp, strlen
 #include <new>            // for bad_alloc
 #include <unordered_map>  // for the ids of rest nodes
@@ -23,6 +25,7 @@ struct RegexMemo {
   static constexpr int kReads = RegexNode::kReads;
   struct Slot {
     unsigned long long key;   // search generation (32 bits), offset of the position; 0: empty
+    unsigned int print;       // the rest of the key hashed, kept with the key in the tags
     unsigned long long id;    // the node's key, or a loop summary's
     unsigned long long cont;  // a loop summary's continuation
     int value[5];             // node: result, recorded length; loop: see LoopLog
@@ -40,11 +43,21 @@ struct RegexMemo {
     size_t writesAt;  // its snapshot of write counts in writes
     Capture reads[kReads];
   };
-  // Sets of kWays slots (96 bytes each) by the searched text's length: a
-  // set for every 4 bytes, 2^12 (1.5 MB) to 2^16 (25 MB), and 4 kept
-  // records for every slot.
+  // The keys of one set's slots in one cache line: a lookup reads the line
+  // and then only the slot whose key and print match.
+  struct Tags {
+    unsigned long long key[4];
+    unsigned int print[4];
+    unsigned int unused[8];
+  };
+  // Sets of kWays slots (104 bytes each, and their tags) by the searched
+  // text's length: a set for every 4 bytes, 2^14 (7.8 MB) to 2^16 (31 MB),
+  // and 4 kept records for every slot (2 to 8 MB more); only the memory of
+  // the entries made is touched. Fewer slots than the old 2^14 make the
+  // nested rest-of-repetition results evict each other, and recomputing
+  // them multiplies the work.
   static constexpr int kWays = 4;
-  static constexpr int kMinSetBits = 12;
+  static constexpr int kMinSetBits = 14;
   static constexpr int kMaxSetBits = 16;
   static int setBitsFor(long textLength) {
     int bits = kMinSetBits;
@@ -52,16 +65,39 @@ struct RegexMemo {
     return bits;
   }
 
+  // Only the tags start zeroed (no entry); they come as fresh zero pages,
+  // so a search that caches little touches little of the memory. A slot
+  // and its kept records are read only after the tags say they were filled.
   explicit RegexMemo(int bits)
       : setBits(bits),
-        slots(static_cast<size_t>(kWays) << bits),
+        sets(static_cast<size_t>(1) << bits),
         arenaSize(static_cast<unsigned long long>(4 * kWays) << bits),
-        arena(static_cast<size_t>(arenaSize)) {}
+        tagBlock(std::calloc(sets * sizeof(Tags) + 64, 1)),
+        slots(static_cast<Slot*>(std::malloc(sets * kWays * sizeof(Slot)))),
+        arena(static_cast<Capture*>(std::malloc(static_cast<size_t>(arenaSize) * sizeof(Capture)))) {
+    if (!tagBlock || !slots || !arena) {
+      release();
+      throw std::bad_alloc();
+    }
+    uintptr_t at = (reinterpret_cast<uintptr_t>(tagBlock) + 63) & ~uintptr_t(63);
+    tags = reinterpret_cast<Tags*>(at);  // one cache line per set
+  }
+  ~RegexMemo() { release(); }
+  RegexMemo(const RegexMemo&) = delete;
+  RegexMemo& operator=(const RegexMemo&) = delete;
+  void release() {
+    std::free(tagBlock);
+    std::free(slots);
+    std::free(arena);
+  }
 
   int setBits;
-  std::vector<Slot> slots;
+  size_t sets;
   unsigned long long arenaSize;
-  std::vector<Capture> arena;  // a ring: the oldest records are overwritten
+  void* tagBlock;
+  Tags* tags = nullptr;
+  Slot* slots;
+  Capture* arena;  // a ring: the oldest records are overwritten
   unsigned long long arenaHead = 0;
   // Keys below this one (this search, before its current start position)
   // are never looked up again: their slots are taken first.
@@ -94,30 +130,44 @@ struct RegexMemo {
     return arena[(s.keptAt + i) % arenaSize];
   }
 
-  // The slot holding the entry, or null with victim set to the slot to fill.
-  // Short captures read compare by their bytes (first is the text's first
-  // byte), since a back-reference sees nothing else of them; longer ones by
-  // their place, which keeps a lookup cheap.
+  // The slot holding the entry, or null with victim set to the slot to fill
+  // and print to what the entry's print is. Short captures read compare by
+  // their bytes (first is the text's first byte), since a back-reference
+  // sees nothing else of them; longer ones by their place, which keeps a
+  // lookup cheap.
   Slot* find(unsigned long long key, unsigned long long id, unsigned long long cont,
-             const Capture* reads, int readCount, const char* first, Slot*& victim) {
+             const Capture* reads, int readCount, const char* first, Slot*& victim,
+             unsigned int& print) {
     unsigned long long h = key * 0x9E3779B97F4A7C15ull ^ id * 0xC2B2AE3D27D4EB4Full ^
                            cont * 0x165667B19E3779F9ull;
     for (int i = 0; i < readCount; ++i) h = (h ^ readHash(reads[i], first)) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 29;
-    Slot* set = slots.data() + (h >> (64 - setBits)) * kWays;
+    size_t setIndex = static_cast<size_t>(h >> (64 - setBits));
+    const Tags& t = tags[setIndex];
+    Slot* set = slots + setIndex * kWays;
+    print = static_cast<unsigned int>(h);
     unsigned long long generation = key >> 32;
     victim = set + ((h >> 20) & (kWays - 1));
     bool free = false;
     for (int w = 0; w < kWays; ++w) {
-      Slot& s = set[w];
-      if (s.key == key && s.id == id && s.cont == cont && sameReads(s, reads, readCount, first))
-        return &s;
-      if (!free && (s.key >> 32 != generation || s.key < spent)) {
-        victim = &s;  // empty, from an older search or behind its start
+      if (t.key[w] == key && t.print[w] == print) {
+        Slot& s = set[w];
+        if (s.id == id && s.cont == cont && sameReads(s, reads, readCount, first)) return &s;
+      }
+      if (!free && (t.key[w] >> 32 != generation || t.key[w] < spent)) {
+        victim = set + w;  // empty, from an older search or behind its start
         free = true;
       }
     }
     return nullptr;
+  }
+
+  // Writes the entry into its slot and the slot's tags.
+  void fill(Slot* slot, const Slot& e) {
+    *slot = e;
+    size_t i = static_cast<size_t>(slot - slots);
+    tags[i / kWays].key[i % kWays] = e.key;
+    tags[i / kWays].print[i % kWays] = e.print;
   }
 
   static constexpr int kByBytes = 32;  // longest capture compared by its bytes
@@ -144,6 +194,10 @@ struct RegexMemo {
     return true;
   }
 };
+
+// The repetition step's parts and the cached path of match_node are kept out
+// of matchBody's frame, which every level of the recursion holds.
+#define VKB_REGEX_NOINLINE __attribute__((noinline))
 
 namespace {
 
@@ -495,6 +549,14 @@ int KivRegex::match_node(KivRegexMatchingState& st, RegexNode* n, const char* p,
     int recorded = -1;
     return matchBody(st, n, p, error, cont, recorded);
   }
+  return cachedMatch(st, n, p, error);
+}
+
+// match_node of a node whose result may be cached, without continuation:
+// out of line, so that the frames of the recursion through match_node stay
+// small when nothing is cached.
+VKB_REGEX_NOINLINE int KivRegex::cachedMatch(KivRegexMatchingState& st, RegexNode* n,
+                                             const char* p, int& error) const {
   long window = kMemoWindow + kMemoWindowPerByte * (st.end - st.first);
   if (++st.memoLookups >= window) {
     if (st.memoHits < window / 16) {  // results are not reused: pause
@@ -507,7 +569,9 @@ int KivRegex::match_node(KivRegexMatchingState& st, RegexNode* n, const char* p,
   readCaptures(st, groups_, n->reads, n->readCount, reads);
   unsigned long long key = cacheKey(st, p);
   RegexMemo::Slot* slot = nullptr;
-  RegexMemo::Slot* hit = memo_->find(key, n->key, 0, reads, n->readCount, st.first, slot);
+  unsigned int print = 0;
+  RegexMemo::Slot* hit =
+      memo_->find(key, n->key, 0, reads, n->readCount, st.first, slot, print);
   if (hit && memo_->keptIntact(*hit)) {
     ++st.memoHits;
     if (hit->value[1] >= 0) setRecord(n, p, hit->value[1]);
@@ -517,10 +581,11 @@ int KivRegex::match_node(KivRegexMatchingState& st, RegexNode* n, const char* p,
   if (hit) slot = hit;  // its records are gone from the arena
   size_t before = snapshotWrites(*memo_, n->tracked, n->trackedCount);
   int recorded = -1;
-  int result = matchBody(st, n, p, error, cont, recorded);
+  int result = matchBody(st, n, p, error, nullptr, recorded);
   // The victim slot may have been filled by a nested match meanwhile: ours wins.
   RegexMemo::Slot e;
   e.key = key;
+  e.print = print;
   e.id = n->key;
   e.cont = 0;
   e.value[0] = result;
@@ -528,7 +593,7 @@ int KivRegex::match_node(KivRegexMatchingState& st, RegexNode* n, const char* p,
   for (int i = 0; i < n->readCount; ++i) e.reads[i] = reads[i];
   keepRecords(st, *memo_, n->tracked, n->trackedCount, memo_->writes.data() + before, e);
   memo_->writes.resize(before);
-  *slot = e;
+  memo_->fill(slot, e);
   return result;
 }
 
@@ -712,10 +777,9 @@ struct Fold {
 // it in kEndAt.
 enum { kStop, kEndAt, kBest, kBestC, kFinalC };
 
-// The boundaries of one unbounded greedy repetition loop, and the summaries
-// stored from them when it ends: from each boundary on, where the loop
-// stops, the fold of the boundaries after it and the continuation's final
-// test. A later loop of the same repetition and continuation that reaches
+// The boundaries of one unbounded repetition loop, and the summaries stored
+// from them when it ends: from a boundary on, where the loop stops, the
+// fold of the boundaries after it and the continuation's final test. A later loop of the same repetition and continuation that reaches
 // a summarised boundary with the same captures read takes the rest from
 // the summary, so the loops from neighbouring start positions, which
 // mostly join after a repetition or two, cost one loop between them.
@@ -741,13 +805,14 @@ public:
 
   // The summary from boundary b, its records restored; false when none.
   bool lookup(const char* b, RegexMemo::Slot& hit) {
-    if (!on_ || capped_) return false;
+    if (!on_ || capped_ || (!sampled(b) && memo_->boundaries.size() > base_)) return false;
     Capture reads[RegexNode::kReads];
     readCaptures(st_, groups_, reads_, readCount_, reads);
     RegexMemo::Slot* victim = nullptr;
+    unsigned int print = 0;
     ++st_.memoLookups;
-    const RegexMemo::Slot* s =
-        memo_->find(cacheKey(st_, b), id_, contKey_, reads, readCount_, st_.first, victim);
+    const RegexMemo::Slot* s = memo_->find(cacheKey(st_, b), id_, contKey_, reads, readCount_,
+                                           st_.first, victim, print);
     if (!s || !memo_->keptIntact(*s)) return false;
     ++st_.memoHits;
     hit = *s;
@@ -788,7 +853,7 @@ public:
     for (size_t k = bs.size(); k-- > base_;) {
       const RegexMemo::Boundary& B = bs[k];
       f.prepend(st_.end, st_.first + B.offset, B.c);
-      if (B.terminal) continue;
+      if (B.terminal || (k > base_ && !sampled(st_.first + B.offset))) continue;
       RegexMemo::Slot e;
       e.key = cacheKey(st_, st_.first + B.offset);
       e.id = id_;
@@ -801,13 +866,23 @@ public:
       for (int i = 0; i < readCount_; ++i) e.reads[i] = B.reads[i];
       keepRecords(st_, *memo_, list(), trackedCount_, memo_->writes.data() + B.writesAt, e);
       RegexMemo::Slot* victim = nullptr;
-      RegexMemo::Slot* same =
-          memo_->find(e.key, e.id, e.cont, e.reads, readCount_, st_.first, victim);
-      *(same ? same : victim) = e;
+      RegexMemo::Slot* same = memo_->find(e.key, e.id, e.cont, e.reads, readCount_, st_.first,
+                                          victim, e.print);
+      memo_->fill(same ? same : victim, e);
     }
   }
 
 private:
+  // Summaries are kept at a loop's first boundary, where the same loop is
+  // often started again, and at one position in 8 beyond, picked by a hash
+  // of the position so that loops from any start agree on them: a loop that
+  // joins another's boundaries meets a summary a few repetitions later, and
+  // a run of one-byte repetitions costs a lookup and a summary per 8 bytes.
+  bool sampled(const char* b) const {
+    unsigned int x = static_cast<unsigned int>(b - st_.first) * 0x9E3779B1u;
+    return (x >> 29) == 0;  // one in 8
+  }
+
   // The context's records, kept in the memo's list while the loop runs.
   bool takeContext(RegexNode* rep, RegexNode* cont) {
     RepContext ctx;
@@ -869,8 +944,9 @@ int KivRegex::match_up_to(KivRegexMatchingState& st, RegexNode* rep, const char*
 // recursion, see the compiler) when the repetition's records fit the cache
 // (the rest is cached by position, which keeps the work polynomial); the
 // others are matched on their own, and an empty one ends them.
-int KivRegex::mandatoryPart(KivRegexMatchingState& st, RegexNode* rep, const char* p,
-                            int count, int& error, RegexNode* cont, int minimum) const {
+VKB_REGEX_NOINLINE int KivRegex::mandatoryPart(KivRegexMatchingState& st, RegexNode* rep,
+                                               const char* p, int count, int& error,
+                                               RegexNode* cont, int minimum) const {
   RegexNode* e = rep->left;
   if (isByteLeaf(e)) {
     const char* run = leafRunEnd(st, e, p);
@@ -905,8 +981,8 @@ int KivRegex::mandatoryPart(KivRegexMatchingState& st, RegexNode* rep, const cha
 
 // An RxRest node at p: its mandatory repetitions chosen as above, then the
 // optional part with the continuation, then the continuation itself.
-int KivRegex::matchRest(KivRegexMatchingState& st, RegexNode* rest, const char* p,
-                        int& error) const {
+VKB_REGEX_NOINLINE int KivRegex::matchRest(KivRegexMatchingState& st, RegexNode* rest,
+                                           const char* p, int& error) const {
   RegexNode* rep = rest->left;
   RegexNode* cont = rest->right;
   int extra = rest->maxCount;
@@ -925,8 +1001,9 @@ int KivRegex::matchRest(KivRegexMatchingState& st, RegexNode* rest, const char* 
 }
 
 // Up to count repetitions after the mandatory ones (which took len bytes).
-int KivRegex::optionalPart(KivRegexMatchingState& st, RegexNode* rep, const char* p, int len,
-                           int count, int& error, RegexNode* cont) const {
+VKB_REGEX_NOINLINE int KivRegex::optionalPart(KivRegexMatchingState& st, RegexNode* rep,
+                                              const char* p, int len, int count, int& error,
+                                              RegexNode* cont) const {
   if (count == 0) return len;
   RegexNode* e = rep->left;
   const char* end = st.end;
@@ -1088,7 +1165,8 @@ void KivRegex::beginSearch(KivRegexMatchingState& st) const {
   if (++generation_ == 0) {  // 32 bits in the cache keys: forget every cached result
     generation_ = 1;
     if (memo_)
-      for (RegexMemo::Slot& slot : memo_->slots) slot.key = 0;
+      for (size_t i = 0; i < memo_->sets; ++i)
+        for (unsigned long long& k : memo_->tags[i].key) k = 0;
   }
   st.generation = generation_;
   st.serial = ++serial_;
@@ -1315,3 +1393,5 @@ bool inQuotesState(bool inside, const char* from, const char* to) {
     if (*p == '"' && (p == from || p[-1] != '\\')) inside = !inside;
   return inside;
 }
+
+#undef VKB_REGEX_NOINLINE

@@ -129,7 +129,8 @@ public:
     }
     if (!indexed_) return scan(name, p, gt);
     const Events& ev = eventsOf(name);
-    size_t s = static_cast<size_t>(std::lower_bound(ev.pos.begin(), ev.pos.end(), p) - ev.pos.begin());
+    auto first = std::lower_bound(ev.pos.begin(), ev.pos.end(), p);
+    size_t s = static_cast<size_t>(first - ev.pos.begin());
     for (; s < ev.pos.size() && ev.pos[s] < p + 2; ++s)
       if (ev.close[s]) return toPos(ev.pos[s]);  // a close right at the tag, before any open counts
     int j = ev.nextLower[s];

@@ -141,7 +141,8 @@ void KivScaled(benchmark::State& st, const Scaled* c) {
   KivRegex r(KivString(c->pattern), 0);
   int s, l, ws, wl, e;
   r.match(text.data(), s, l, ws, wl, e, int(text.size()));  // the cache's memory, first touched
-  for (auto _ : st) benchmark::DoNotOptimize(r.match(text.data(), s, l, ws, wl, e, int(text.size())));
+  for (auto _ : st)
+    benchmark::DoNotOptimize(r.match(text.data(), s, l, ws, wl, e, int(text.size())));
 }
 
 // Every match of "ab" in a text whose last b comes after a tenth of it.
@@ -184,7 +185,8 @@ void PosixSearch(benchmark::State& st, const Pattern* p) {
 
 void registerAll() {
   for (const Scaled& c : kScaled) {
-    auto* b = benchmark::RegisterBenchmark((std::string("KivScaled") + c.name).c_str(), KivScaled, &c);
+    std::string name = std::string("KivScaled") + c.name;
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), KivScaled, &c);
     for (long n : kSizes) b->Arg(n);
     b->Unit(benchmark::kMillisecond);
   }

@@ -46,7 +46,8 @@ struct Shape {
   std::string (*make)(size_t);
 };
 
-const Shape kShapes[] = {{"Nested", nested}, {"Unclosed", unclosed}, {"DistinctNames", distinctNames}};
+const Shape kShapes[] = {
+    {"Nested", nested}, {"Unclosed", unclosed}, {"DistinctNames", distinctNames}};
 const long kSizes[] = {10000, 40000, 160000};
 
 class CountingListener : public XmlListener {

@@ -40,7 +40,8 @@ std::string input(unsigned char head, const std::string& pattern, const std::str
 void exercise(const KivRegex& r, const KivString& text, int group) {
   int s, l, ws, wl, e;
   r.match(text.data(), s, l, ws, wl, e, text.length(), 0);
-  if (group > 0 && group <= r.groupCount()) r.match(text.data(), s, l, ws, wl, e, text.length(), group);
+  if (group > 0 && group <= r.groupCount())
+    r.match(text.data(), s, l, ws, wl, e, text.length(), group);
   int err = 0, n = 0;
   r.replace(text, "<\\1:\\#>", err, true, 0, &n);
   text.count(r);
