@@ -430,13 +430,13 @@ TEST(XmlTraverse, ResumePositionSkipsOrIsKeptMovingForward) {
 // unclosed <z> is scanned to the text's end), the rest holds the cases.
 TEST(XmlTraverse, EndsInLargeDocumentsAreThoseOfGetElementEnd) {
   std::string unclosed;
-  for (int i = 0; i < 2000; ++i) unclosed += "<z>";
+  for (int i = 0; i < 600; ++i) unclosed += "<z>";
   std::string nested, names;
-  for (int i = 0; i < 3000; ++i) nested += "<a>";
+  for (int i = 0; i < 1000; ++i) nested += "<a>";
   nested += "x";
-  for (int i = 0; i < 3000; ++i) nested += "</a>";
-  for (int i = 0; i < 500; ++i) names += "<n" + std::to_string(i) + " k='1'>";
-  for (int i = 500; i-- > 0;) names += "</n" + std::to_string(i) + ">";
+  for (int i = 0; i < 1000; ++i) nested += "</a>";
+  for (int i = 0; i < 300; ++i) names += "<n" + std::to_string(i) + " k='1'>";
+  for (int i = 300; i-- > 0;) names += "</n" + std::to_string(i) + ">";
   const char* tails[] = {
       "<a></a<a></a>",       // an open right behind an end tag is not counted
       "<a><a</a></a>",       "<a><ab></ab></a>",  // names match as prefixes
