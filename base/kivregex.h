@@ -46,7 +46,10 @@ enum RegexNodeType {
   RxAnyButNewline = 46,
   RxAnyChar = 47,
   RxOptional = 63,
-  RxRest = 64  // engine-made: the rest of a counted repetition, then what follows it
+  // Made by the matcher for the time of a repetition step: the repetition
+  // (left) with count mandatory repetitions left and maxCount optional ones,
+  // then its continuation (right).
+  RxRest = 64
 };
 
 // Bits of RegexNode::marks.
