@@ -7,7 +7,7 @@
 
 namespace {
 
-bool isWordByte(char c) {
+bool stringRegexWordByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
@@ -112,10 +112,10 @@ KivString KivString::truncated(int max, const KivRegex& r, const KivString& mark
   if (start > 0) {
     // Back to the start of the word there.
     const char* p = data();
-    if (!isWordByte(p[start])) {
+    if (!stringRegexWordByte(p[start])) {
       ++start;
     } else {
-      while (start > 0 && isWordByte(p[start - 1])) --start;
+      while (start > 0 && stringRegexWordByte(p[start - 1])) --start;
     }
   }
   int keep = max - marker.length();
