@@ -91,9 +91,11 @@ int KivVariantMap::countDeep() const {
 }
 
 bool KivVariantMap::fromString(const KivString& text, KivString* error) {
+  // JSON mode: "key": value objects and [ ] arrays, as toString writes them.
   KivEval eval;
+  eval.flags |= KivEval::JsonFlag;
   if (!eval.setExpression(text.c_str())) {
-    if (error) *error = eval.errorMessage();
+    if (error) *error = eval.errorText;
     return false;
   }
   KivVariant value = eval.eval();

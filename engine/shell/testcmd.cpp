@@ -242,12 +242,15 @@ int testReal(const std::string& where) {
 
 int testFilter() {
   const char* text = gecmst(nullptr);
+  // The built-ins' message sink is shared: a message of an earlier call
+  // would otherwise be reported again here.
+  KivEval::resetErrorCount(nullptr);
   KivEval evaluator;
   if (!evaluator.setExpression(text ? text : ""))
-    return wrer("filter expression error: %s", evaluator.errorMessage().c_str());
-  KivVariant result = evaluator.eval();
-  if (result.isNull() && !evaluator.errorMessage().isEmpty())
-    return wrer("filter error: %s", evaluator.errorMessage().c_str());
+    return wrer("filter expression error: %s", evaluator.errorText.c_str());
+  KivVariant result;
+  KivString error;
+  if (!evaluator.eval(result, &error)) return wrer("filter error: %s", error.c_str());
   wrou("%s\n", result.toString().c_str());
   return 1;
 }
