@@ -1,77 +1,180 @@
-// The function registry (stub bodies while the registry is built).
+// FuncSearch, a registry of functions with its name index, its folder tree
+// (FuncFolder) and the filters that pick functions by result type, first
+// argument, folder and syntax.
 #include "base/funcsearch.h"
 
-#include "base/kivvariantvector.h"
+namespace funcsearch_cpp {
 
-int FuncMessageIO::info(const KivString&) { return 0; }
-int FuncMessageIO::warn(const KivString&) { return 0; }
-void FuncMessageIO::addError(const KivString& t) { messages.append(t); }
-KivVariant FuncMessageIO::error(int, const KivString& t) { addError(t); return KivVariant(); }
-KivVariant FuncMessageIO::argShouldBeError(int, const KivString& e) { return error(2, e); }
-void FuncMessageIO::resetErrorCounts() { messages.clear(); errorCounts = NumVector<int>(4, 0); }
-
-bool LocalPreference::fromString(const KivString&) { return true; }
-bool LocalPreference::valueByName(const KivString&, int*) const { return false; }
-KivString LocalPreference::syntaxByName(const KivString&) const { return KivString(); }
-void LocalPreference::clearWords() {}
-
-FuncDesc::FuncDesc(const KivString& n)
-    : hasSignature(false), parent(nullptr), flags(0), arg0Filter(nullptr), evalFn(nullptr), name(n) {}
-FuncDesc::~FuncDesc() { for (int i = 0; i < alternatives.size(); ++i) delete alternatives[i]; }
-bool FuncDesc::setSignature(const KivString& t, const KivString& s, const KivString& e) {
-  syntax = s; extraText = e; hasSignature = true; return signature.fromString(t);
+// The first-argument filter of f or of the nearest parent that has one.
+FuncArg0Filter inheritedArg0Filter(const FuncDesc* f) {
+  for (; f; f = f->parent)
+    if (f->arg0Filter) return f->arg0Filter;
+  return nullptr;
 }
-void FuncDesc::setSignature(const FuncSignature& s) { signature = s; hasSignature = true; }
-bool FuncDesc::setEvalFunc(const KivString& t, FuncEvalFn fn) {
-  if (!setSignature(t, KivString(), KivString())) return false;
-  evalFn = fn; flags = fn ? (flags | 1) : (flags & ~1); return true;
-}
-void FuncDesc::setDefaults(int, const KivStringVector&) {}
-void FuncDesc::setDefaults(const GVector<KivStringVector>& all) { suggestedValues = all; }
-void FuncDesc::setLocalWords(int, const LocalPreference&) {}
-void FuncDesc::setLocalWords(const GVector<LocalPreference>& all) { localWords = all; }
-bool FuncDesc::setSqlSyntax(const KivString& t, bool) { sqlSyntax = t; return true; }
-void FuncDesc::setSpecial(const KivString& a, const KivString& b) { showSyntax = a; specialText = b; }
-FuncDesc* FuncDesc::newTemplate() { FuncDesc* t = new FuncDesc(KivString()); t->parent = this; alternatives.append(t); return t; }
-bool FuncDesc::isEvalFunc() const { return (flags & 1) || (parent && parent->isEvalFunc()); }
-FuncEvalFn FuncDesc::findEvalFn() const { return evalFn ? evalFn : parent ? parent->findEvalFn() : nullptr; }
-int FuncDesc::nofSignatures() const { return (hasSignature ? 1 : 0) + alternatives.size(); }
-const FuncSignature* FuncDesc::signatureAt(int) const { return &signature; }
-const FuncSignature* FuncDesc::firstSignature() const { return &signature; }
-bool FuncDesc::checkSignatureMatch(const KivVariantVector&, KivString*) const { return true; }
-TypeDesc FuncDesc::allowedForArg(int, const KivBitSet&) const { return TypeDesc(); }
-KivBitSet FuncDesc::filterSignByArg(const KivBitSet& s, int, const TypeDesc&) const { return s; }
-KivString FuncDesc::stdAlnumName() const { return name; }
-KivString FuncDesc::stdCall(bool, const KivString&, const KivString&, const KivString&) const { return name; }
-KivString FuncDesc::syntaxShow(bool) const { return showSyntax; }
-KivString FuncDesc::syntaxSql() const { return sqlSyntax; }
-KivString FuncDesc::preferenceAsSyntax(const FuncSearch&, int, const KivString& w) const { return w; }
-bool FuncDesc::addDefaultsToSyntaxCall(const FuncSearch&, KivStringVector&, int) const { return false; }
-bool setEvalFuncSignature(FuncDesc* f, const KivString& t) { return f->setSignature(t, KivString(), KivString()); }
 
-FuncFolder::FuncFolder(FuncFolder* p, const KivString& s, const KivString& n, const KivString& d)
-    : parent(p), shortName(s), name(n.isEmpty() ? s : n), description(d) {}
-int FuncFolder::depth() const { return parent ? parent->depth() + 1 : 0; }
-int FuncFolder::countFunc(const KivBitSet&) const { return 0; }
+bool hasResultOf(const FuncDesc* f, const TypeDesc& type) {
+  for (int k = 0; k < f->nofSignatures(); ++k)
+    if (f->signatureAt(k)->result.isSupersetOf(type)) return true;
+  return false;
+}
+
+bool hasFirstArgOf(const FuncDesc* f, const TypeDesc& type) {
+  for (int k = 0; k < f->nofSignatures(); ++k) {
+    const FuncSignature* s = f->signatureAt(k);
+    if (s->nofArgs() > 0 && s->types[0].isSupersetOf(type)) return true;
+  }
+  return false;
+}
+
+}  // namespace funcsearch_cpp
+
+using namespace funcsearch_cpp;
+
+// ---- FuncFolder ----
+
+FuncFolder::FuncFolder(FuncFolder* p, const KivString& shortText, const KivString& display,
+                       const KivString& about)
+    : parent(p), shortName(shortText), name(display.isEmpty() ? shortText : display),
+      description(about) {}
+
+int FuncFolder::depth() const {
+  int d = 0;
+  for (const FuncFolder* f = parent; f; f = f->parent) ++d;
+  return d;
+}
+
+int FuncFolder::countFunc(const KivBitSet& set) const {
+  int n = 0;
+  for (int i = 0; i < functions.size(); ++i) {
+    int f = functions[i];
+    if (f >= 0 && f < set.size() && set[f]) ++n;
+  }
+  return n;
+}
+
+// ---- FuncSearch: building and lookup ----
 
 FuncSearch::FuncSearch() : nameIndex(100), modified(true), refCount(0) {}
+
 FuncSearch::~FuncSearch() {
   for (int i = 0; i < functions.size(); ++i) delete functions[i];
   for (int i = 0; i < folders.size(); ++i) delete folders[i];
 }
-LocalPreference FuncSearch::findGlobalPreference(const KivString&) const { return LocalPreference(); }
-int FuncSearch::addFolder(FuncFolder* f) { folders.append(f); return folders.size() - 1; }
+
+LocalPreference FuncSearch::findGlobalPreference(const KivString&) const {
+  return LocalPreference();
+}
+
+int FuncSearch::addFolder(FuncFolder* folder) {
+  modified = true;
+  folders.append(folder);
+  return folders.size() - 1;
+}
+
 int FuncSearch::addFunc(FuncDesc* f) {
-  modified = true; functions.append(f); int i = functions.size() - 1; nameIndex.add(f->name, i); return i;
+  if (!f) return -1;
+  modified = true;
+  functions.append(f);
+  int index = functions.size() - 1;
+  nameIndex.add(f->name, index);  // unique: a repeated name keeps its first index
+  return index;
 }
-void FuncSearch::insertFuncIntoFolder(int f, int folder) {
-  modified = true; folders[folder]->functions.append(f); functions[f]->folders.append(folder);
+
+void FuncSearch::insertFuncIntoFolder(int function, int folder) {
+  // Indices come from addFunc and addFolder; anything else is ignored
+  // rather than written outside the lists.
+  if (function < 0 || function >= functions.size() || folder < 0 || folder >= folders.size())
+    return;
+  modified = true;
+  folders[folder]->functions.append(function);
+  functions[function]->folders.append(folder);
 }
-FuncDesc* FuncSearch::funcByName(const KivString& n) const { int i; return nameIndex.find(n, &i) ? functions[i] : nullptr; }
-int FuncSearch::folderLength(int) const { return 1; }
-KivBitSet FuncSearch::filterByReturnType(const KivBitSet& s, const TypeDesc&) const { return s; }
-KivBitSet FuncSearch::filterFuncsByArg0(const KivBitSet& s, const TypeDesc&, const KivString&) const { return s; }
-KivBitSet FuncSearch::filterFuncsByFolderRecurrent(const KivBitSet& s, int) { return s; }
-KivBitSet FuncSearch::funcsWithSyntax() const { return KivBitSet(functions.size()); }
-KivBitSet FuncSearch::funcsWithSqlSyntax() const { return KivBitSet(functions.size()); }
-KivString FuncSearch::listFoldersContaining(const FuncDesc*) const { return KivString(); }
+
+FuncDesc* FuncSearch::funcByName(const KivString& name) const {
+  int index = -1;
+  if (!nameIndex.find(name, &index)) return nullptr;
+  if (index < 0 || index >= functions.size()) return nullptr;
+  return functions[index];
+}
+
+// ---- FuncSearch: folders and filters ----
+
+int FuncSearch::folderLength(int folder) const {
+  if (folder < 0 || folder >= folders.size()) return 0;
+  int depth = folders[folder]->depth();
+  int n = 1;
+  for (int j = folder + 1; j < folders.size(); ++j, ++n)
+    if (!folders[j]->parent || folders[j]->depth() <= depth) break;
+  return n;
+}
+
+KivBitSet FuncSearch::filterByReturnType(const KivBitSet& set, const TypeDesc& type) const {
+  KivBitSet out(set);
+  for (int f = 0; f < out.size(); ++f)
+    if (out[f] && (f >= functions.size() || !hasResultOf(functions[f], type))) out.setBit(f, false);
+  return out;
+}
+
+KivBitSet FuncSearch::filterFuncsByArg0(const KivBitSet& set, const TypeDesc& type,
+                                        const KivString& text) const {
+  KivBitSet out(set);
+  for (int f = 0; f < out.size(); ++f) {
+    if (!out[f]) continue;
+    bool keep = f < functions.size() && hasFirstArgOf(functions[f], type);
+    if (keep && type.acceptsArray()) {
+      FuncArg0Filter accepts = inheritedArg0Filter(functions[f]);
+      keep = !accepts || accepts(text);
+    }
+    if (!keep) out.setBit(f, false);
+  }
+  return out;
+}
+
+KivBitSet FuncSearch::filterFuncsByFolderRecurrent(const KivBitSet& set, int folder) {
+  if (modified) {
+    for (int i = 0; i < folders.size(); ++i) folders[i]->subtreeCache = KivBitSet();
+    modified = false;
+  }
+  if (folder < 0 || folder >= folders.size()) return KivBitSet(set.size());
+  FuncFolder* start = folders[folder];
+  if (!start->subtreeCache.isNull()) return set & start->subtreeCache;
+  const int nFunctions = functions.size();
+  KivBitSet subtree(nFunctions);
+  int end = folder + folderLength(folder);
+  for (int j = folder; j < end; ++j) {
+    const NumVector<int>& listed = folders[j]->functions;
+    for (int i = 0; i < listed.size(); ++i)
+      if (listed[i] >= 0 && listed[i] < nFunctions) subtree.setBit(listed[i]);
+  }
+  // Only large subtrees are worth keeping; small ones are cheap to rebuild.
+  if (subtree.weight() > nFunctions / 3) start->subtreeCache = subtree;
+  return set & subtree;
+}
+
+KivBitSet FuncSearch::funcsWithSyntax() const {
+  KivBitSet out(functions.size());
+  for (int f = 0; f < functions.size(); ++f)
+    if (!(functions[f]->flags & (FuncDesc::NoSyntaxFlag | FuncDesc::UnavailableFlag)))
+      out.setBit(f);
+  return out;
+}
+
+KivBitSet FuncSearch::funcsWithSqlSyntax() const {
+  KivBitSet out(functions.size());
+  for (int f = 0; f < functions.size(); ++f)
+    if (!(functions[f]->flags & FuncDesc::UnavailableFlag) && !functions[f]->syntaxSql().isEmpty())
+      out.setBit(f);
+  return out;
+}
+
+KivString FuncSearch::listFoldersContaining(const FuncDesc* f) const {
+  if (!f || f->folders.isEmpty()) return KivString();
+  KivString out("");
+  for (int i = 0; i < f->folders.size(); ++i) {
+    int folder = f->folders[i];
+    if (folder < 0 || folder >= folders.size()) continue;
+    if (!out.isEmpty()) out.append(',');
+    out += folders[folder]->name;
+  }
+  return out;
+}
