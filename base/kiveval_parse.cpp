@@ -548,6 +548,7 @@ KivEval::NodeRef KivEval::name() {
     setError(EvalSyntaxError, message);
     return NodeRef();
   }
+  call->index = code;
   if (code == NamedConstantLeaf) {
     if (n > 0) {
       setError(EvalSyntaxError, KivString("constant '") + word + "' called as function");

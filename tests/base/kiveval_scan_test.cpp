@@ -191,7 +191,8 @@ TEST(KivEvalScan, OperatorTable) {
   for (int op = 0; op < OpTypeCount; ++op) {
     bool madeByLexer = op != 15 && op != 33 && op != 34 && op != 43 && op != 44 && op != 45 &&
                        op != 46;
-    if (madeByLexer) EXPECT_EQ(str2op(opStr[op]), op) << opStr[op];
+    if (!madeByLexer) continue;
+    EXPECT_EQ(str2op(opStr[op]), op) << opStr[op];
   }
 }
 

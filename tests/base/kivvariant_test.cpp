@@ -659,12 +659,12 @@ TEST(KivVariantMap, CopiesShareAndDetachOnWrite) {
   EXPECT_EQ(b["z"].type(), KV_Null);  // a new key gets a Null value
 }
 
-TEST(KivVariantMap, FromStringWithoutAnEvaluatorFailsAndKeepsTheMap) {
+TEST(KivVariantMap, FromStringOfNoMapFailsAndKeepsTheMap) {
   KivVariantMap m;
   m["kept"] = KivVariant(1);
   KivString error;
-  EXPECT_FALSE(m.fromString("{a: 1}", &error));
-  EXPECT_STREQ(error.c_str(), "expression evaluator not available");
+  EXPECT_FALSE(m.fromString("{a: 1}", &error));  // keys are quoted texts
+  EXPECT_STREQ(error.c_str(), "String constant expected");
   EXPECT_FALSE(m.fromString("3"));
   EXPECT_EQ(m.count(), 1);
   EXPECT_EQ(m["kept"].rawInt(), 1);

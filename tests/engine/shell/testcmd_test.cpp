@@ -64,7 +64,7 @@ TEST_F(TestCommand, ValuesAndLocation) {
       {"test real 1.0\n", "", "arguments missing. "},
       {"test quit 2\n", "", nullptr},
       {"test binary \"a\"\n", "", " two filenames expected. Syntax:"},
-      {"test filter \"1 + 1\"\n", "", "filter expression error: "},
+      {"test filter \"1 +\"\n", "", "filter expression error: Syntax error"},
   };
   CHECK_SCRIPTS(scripts);
 }

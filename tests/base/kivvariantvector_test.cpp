@@ -1,0 +1,76 @@
+// Tests of KivVariantMap::fromString: the text a map's toString writes
+// reads back as the same map, values of every kind the writer types
+// exactly; texts that are no map and texts that do not parse.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/kivstring.h"
+#include "base/kivvariant.h"
+#include "base/kivvariantvector.h"
+#include "tests/base/testeval.h"
+#include "tests/base/testvalues.h"
+
+namespace kivvariantvector_test {
+
+using testeval::describe;
+using testvalues::str;
+
+KivVariantMap sample() {
+  KivVariantMap inner;
+  inner[KivString("deep")] = KivVariant(-2.5);
+  KivVariantMap m;
+  m[KivString("int")] = KivVariant(-42);
+  m[KivString("real")] = KivVariant(2.0);
+  m[KivString("big")] = KivVariant(1e300);
+  m[KivString("text")] = KivVariant("say \"hi\"\\\n\ttab 'q' \xC3\xA9");
+  m[KivString("empty")] = KivVariant("");
+  m[KivString("yes")] = KivVariant(true);
+  m[KivString("none")] = KivVariant();
+  m[KivString("map")] = KivVariant(inner);
+  m[KivString("ints")] = testvalues::ivec({1, -2, 3});
+  m[KivString("reals")] = testvalues::rvec({0.5, 2.0});
+  m[KivString("texts")] = testvalues::svec({"a", "b\"c"});
+  m[KivString("mixed")] = KivVariant(testvalues::variantVector({KivVariant(1), KivVariant("x")}));
+  m[KivString("maps")] = KivVariant(testvalues::variantVector({KivVariant(inner)}));
+  m[KivString("key with \"quotes\"")] = KivVariant(7);
+  return m;
+}
+
+TEST(KivVariantMapFromString, ReadsBackWhatToStringWrote) {
+  KivVariantMap m = sample();
+  KivString text = m.toString();
+  KivVariantMap back;
+  KivString error;
+  ASSERT_TRUE(back.fromString(text, &error)) << str(text) << "\n" << str(error);
+  EXPECT_EQ(describe(KivVariant(back)), describe(KivVariant(m))) << str(text);
+  EXPECT_EQ(KivVariant(back).compareTo(KivVariant(m)), 0);
+  EXPECT_EQ(str(back.toString()), str(text));
+}
+
+TEST(KivVariantMapFromString, OtherValuesAndErrors) {
+  KivVariantMap m;
+  m[KivString("kept")] = KivVariant(1);
+  KivString error("unchanged");
+  // Parses, but is no map: false, the map and the error text unchanged.
+  EXPECT_FALSE(m.fromString(KivString("[1, 2]"), &error));
+  EXPECT_EQ(str(error), "unchanged");
+  EXPECT_EQ(m.count(), 1);
+  // Braces are objects here: keys must be texts.
+  EXPECT_FALSE(m.fromString(KivString("{1, 2}"), &error));
+  EXPECT_EQ(str(error), "String constant expected");
+  EXPECT_FALSE(m.fromString(KivString("{\"a\" 1}"), &error));
+  EXPECT_EQ(str(error), "':' expected");
+  EXPECT_FALSE(m.fromString(KivString(""), &error));
+  EXPECT_EQ(str(error), "Syntax error");
+  EXPECT_EQ(m.count(), 1);
+  // Any expression of the language is evaluated.
+  ASSERT_TRUE(m.fromString(KivString("{\"a\": 1 + 2, \"b\": Pi > 3 ? 'y' : 'n'}"), &error));
+  EXPECT_EQ(describe(KivVariant(m)), "Map{a=Int:3 b=String:y}");
+  // A hostile text is refused, not followed to any depth.
+  std::string deep(100000, '[');
+  EXPECT_FALSE(m.fromString(KivString(("{\"a\": " + deep).c_str()), &error));
+  EXPECT_EQ(str(error), "expression nested too deeply");
+}
+
+}  // namespace kivvariantvector_test
