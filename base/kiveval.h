@@ -23,53 +23,53 @@ class KivStringVector;
 // 44, 45 and 46 never come from the lexer: 33, 34, 43, 44 and 45 name
 // nodes of the parse tree.
 enum OpType : int {
-  OpPlus = 0,             // +
-  OpMinus = 1,            // - (also the prefix)
-  OpMul = 2,              // *
-  OpDiv = 3,              // /
-  OpAnd = 4,              // &
-  OpOr = 5,               // |
-  OpAndAnd = 6,           // &&
-  OpOrOr = 7,             // ||
-  OpShl = 8,              // shl
-  OpShr = 9,              // shr
-  OpEq = 10,              // ==
-  OpLs = 11,              // <
-  OpGt = 12,              // >
-  OpLse = 13,             // <=
-  OpGte = 14,             // >=
-  OpMinus2 = 15,          // -, used by no node
-  OpNot = 16,             // !
-  OpNotNot = 17,          // !!
-  OpNeq = 18,             // !=
-  OpIntDiv = 19,          // //
-  OpDiv3 = 20,            // ///
-  OpMatch = 21,           // ~
-  OpNotMatch = 22,        // !~
-  OpAssign = 23,          // =
-  OpImply = 24,           // =>
-  OpPower = 25,           // **
-  OpIn = 26,              // in
-  OpNotIn = 27,           // !in
-  OpSwap = 28,            // <->
-  OpKey = 29,             // -> (the node of value:key)
-  OpShift = 30,           // >>
-  OpMod = 31,             // %
-  OpLeftShift = 32,       // <<
-  OpIndex = 33,           // value[index]
-  OpDollar = 34,          // $ inside an index
-  OpPercent2 = 35,        // %%
-  OpScope = 36,           // ::
-  OpContains = 37,        // ~~
-  OpNotContains = 38,     // !~~
-  OpStarts = 39,          // ~^
-  OpNotStarts = 40,       // !~^
-  OpEnds = 41,            // ~$
-  OpNotEnds = 42,         // !~$
-  OpArray = 43,           // {...} or [...]
-  OpConditional = 44,     // c ? a : b
-  OpObject = 45,          // JSON object
-  OpEmpty = 46,           // the empty text
+  OpPlus = 0,          // +
+  OpMinus = 1,         // - (also the prefix)
+  OpMul = 2,           // *
+  OpDiv = 3,           // /
+  OpAnd = 4,           // &
+  OpOr = 5,            // |
+  OpAndAnd = 6,        // &&
+  OpOrOr = 7,          // ||
+  OpShl = 8,           // shl
+  OpShr = 9,           // shr
+  OpEq = 10,           // ==
+  OpLs = 11,           // <
+  OpGt = 12,           // >
+  OpLse = 13,          // <=
+  OpGte = 14,          // >=
+  OpMinus2 = 15,       // -, used by no node
+  OpNot = 16,          // !
+  OpNotNot = 17,       // !!
+  OpNeq = 18,          // !=
+  OpIntDiv = 19,       // //
+  OpDiv3 = 20,         // ///
+  OpMatch = 21,        // ~
+  OpNotMatch = 22,     // !~
+  OpAssign = 23,       // =
+  OpImply = 24,        // =>
+  OpPower = 25,        // **
+  OpIn = 26,           // in
+  OpNotIn = 27,        // !in
+  OpSwap = 28,         // <->
+  OpKey = 29,          // -> (the node of value:key)
+  OpShift = 30,        // >>
+  OpMod = 31,          // %
+  OpLeftShift = 32,    // <<
+  OpIndex = 33,        // value[index]
+  OpDollar = 34,       // $ inside an index
+  OpPercent2 = 35,     // %%
+  OpScope = 36,        // ::
+  OpContains = 37,     // ~~
+  OpNotContains = 38,  // !~~
+  OpStarts = 39,       // ~^
+  OpNotStarts = 40,    // !~^
+  OpEnds = 41,         // ~$
+  OpNotEnds = 42,      // !~$
+  OpArray = 43,        // {...} or [...]
+  OpConditional = 44,  // c ? a : b
+  OpObject = 45,       // JSON object
+  OpEmpty = 46,        // the empty text
   OpTypeCount = 47
 };
 
@@ -157,8 +157,8 @@ public:
   const char* previousLineStart;  // previous line in source
   char* buffer;                   // the current token, NUL-terminated
   int bufferCapacity;
-  bool doubleGreaterAllowed;      // ">>" reads as one operator
-  int quotedLength;               // last quoted token with its quotes
+  bool doubleGreaterAllowed;  // ">>" reads as one operator
+  int quotedLength;           // last quoted token with its quotes
   SyntaxStyle style;
 
 private:
@@ -167,10 +167,10 @@ private:
 
   void takeText(const char* text, bool noCopy);
   char at(int i) const { return i < length ? scanned[i] : 0; }
-  void pass();           // one character, counting lines
-  void put(char c);      // appends to buffer
+  void pass();       // one character, counting lines
+  void put(char c);  // appends to buffer
   void clearBuffer();
-  bool readQuoted();     // false: unreadable
+  bool readQuoted();  // false: unreadable
   void readWord();
   void readNumber();
   bool skipBlockComment(int openLength, const char* close, bool nested, bool* unterminated);
@@ -211,7 +211,9 @@ public:
   bool isLeaf() const { return op < 0; }
   // A literal, folded value or named constant (index -1 or -10).
   bool isConstantLeaf() const { return op < 0 && (index == -1 || index == -10); }
-  const KivEvalNode* child(int i) const { return i < children.size() ? children[i].get() : nullptr; }
+  const KivEvalNode* child(int i) const {
+    return i < children.size() ? children[i].get() : nullptr;
+  }
 };
 
 // Codes of the first error (errorKind); users test only for non-zero.
@@ -284,7 +286,7 @@ public:
   // The value of one node; context is the value being indexed, if any.
   KivVariant evalNode(const KivEvalNode* node, const KivVariant* context);
   // Leaves resolved by name (-11): "unknown identifier" here.
-  virtual KivVariant funcIByName(const KivString& name, const KivVariantVector& args);
+  KivVariant funcIByName(const KivString& name, const KivVariantVector& args);
   int evalType() const { return 1; }
 
   // The registry's message sink: errorFn and fresh counters.

@@ -87,8 +87,6 @@ int64_t rangePosition(const KivVariant& v, bool* ok) {
 
 }  // namespace kiveval_eval_h
 
-using namespace kiveval_eval_h;
-
 // ---- entry points ----
 
 KivVariant KivEval::eval() {
@@ -264,7 +262,7 @@ KivVariant KivEval::evalListFilter(const KivEvalNode* node, const KivVariant* co
 // ---- patterns and text tests ----
 
 KivVariant KivEval::evalPattern(const KivEvalNode* node, const KivVariant* context) {
-  bool negate = negatedOp(node->op);
+  bool negate = kiveval_eval_h::negatedOp(node->op);
   KivVariant subject = evalNode(node->child(0), context);
   KivVariant scratch;
   // A constant pattern is read in place: it was compiled once while parsing.
@@ -288,7 +286,7 @@ KivVariant KivEval::evalPattern(const KivEvalNode* node, const KivVariant* conte
   }
   bool found;
   if (subject.type() == KV_Chemical) {
-    found = chemicalMatches(subject, pattern);
+    found = kiveval_eval_h::chemicalMatches(subject, pattern);
   } else if (pattern.type() == KV_Regexp) {
     found = pattern.regexPtr() && subject.toString().index(*pattern.regexPtr()) >= 0;
   } else {
@@ -300,7 +298,7 @@ KivVariant KivEval::evalPattern(const KivEvalNode* node, const KivVariant* conte
 
 KivVariant KivEval::evalTextTest(const KivEvalNode* node, const KivVariant* context) {
   int op = node->op;
-  bool negate = negatedOp(op);
+  bool negate = kiveval_eval_h::negatedOp(op);
   KivVariant subject = evalNode(node->child(0), context);
   KivVariant scratch;
   const KivVariant& pattern = valueOf(node->child(1), context, scratch);
@@ -318,8 +316,8 @@ KivVariant KivEval::evalTextTest(const KivEvalNode* node, const KivVariant* cont
     }
   }
   if ((op == OpContains || op == OpNotContains) && subject.type() == KV_Chemical)
-    return KivVariant(chemicalMatches(subject, pattern) != negate);
-  return KivVariant(textTest(op, subject.toString(), pattern.toString()) != negate);
+    return KivVariant(kiveval_eval_h::chemicalMatches(subject, pattern) != negate);
+  return KivVariant(kiveval_eval_h::textTest(op, subject.toString(), pattern.toString()) != negate);
 }
 
 // ---- membership, key access, indexes ----
@@ -329,12 +327,12 @@ KivVariant KivEval::evalMembership(const KivEvalNode* node, const KivVariant* co
   const KivEvalNode* list = node->child(1);
   bool found;
   if (list && list->isConstantLeaf() && list->value.type() == KV_Collection) {
-    found = sortedContains(list->value.collectionRef(), e);  // sorted while parsing
+    found = kiveval_eval_h::sortedContains(list->value.collectionRef(), e);  // sorted while parsing
   } else {
     KivVariant v = evalNode(list, context);
-    found = v.type() == KV_Collection && listContains(v.collectionRef(), e);
+    found = v.type() == KV_Collection && kiveval_eval_h::listContains(v.collectionRef(), e);
   }
-  return KivVariant(found != negatedOp(node->op));
+  return KivVariant(found != kiveval_eval_h::negatedOp(node->op));
 }
 
 KivVariant KivEval::evalKey(const KivEvalNode* node, const KivVariant* context) {
@@ -360,8 +358,8 @@ KivVariant KivEval::evalIndex(const KivEvalNode* node, const KivVariant* context
 KivVariant KivEval::evalRange(const KivEvalNode* node, const KivVariant* context) {
   KivVariant v = evalNode(node->child(0), context);
   bool firstOk = true, lastOk = true;
-  int64_t first = rangePosition(evalNode(node->child(1), &v), &firstOk);
-  int64_t last = rangePosition(evalNode(node->child(2), &v), &lastOk);
+  int64_t first = kiveval_eval_h::rangePosition(evalNode(node->child(1), &v), &firstOk);
+  int64_t last = kiveval_eval_h::rangePosition(evalNode(node->child(2), &v), &lastOk);
   if (lastOk && last >= first && first >= 1 && last <= v.vectorSize())
     return v.vectorMid(static_cast<int>(first - 1), static_cast<int>(last - first + 1));
   setError(EvalSyntaxError, KivString("bad index pair '") + i64toa(static_cast<long>(first)) + ":" +
@@ -376,16 +374,16 @@ KivVariant KivEval::evalArray(const KivEvalNode* node, const KivVariant* context
   if (n == 0) return KivVariant(KivVariantVector());
   KivVariantVector list;
   list.reserve(n);
-  ArrayState state = Undecided;
+  kiveval_eval_h::ArrayState state = kiveval_eval_h::Undecided;
   bool typed = (flags & JsonFlag) != 0;
   for (int k = 0; k < n; ++k) {
     list.append(evalNode(node->child(k), context));
-    if (typed) state = nextArrayState(state, list[k].type());
+    if (typed) state = kiveval_eval_h::nextArrayState(state, list[k].type());
   }
   if (typed) {
-    if (state == IntArray) return KivVariant(list.toIVector());
-    if (state == RealArray) return KivVariant(list.toRVector());
-    if (state == StringArray) return KivVariant(list.toSVector());
+    if (state == kiveval_eval_h::IntArray) return KivVariant(list.toIVector());
+    if (state == kiveval_eval_h::RealArray) return KivVariant(list.toRVector());
+    if (state == kiveval_eval_h::StringArray) return KivVariant(list.toSVector());
   }
   return KivVariant(list);
 }

@@ -12,8 +12,6 @@ StringCmpMode filterMode(const KivString& p) {
 
 }  // namespace kiveval_filter_h
 
-using namespace kiveval_filter_h;
-
 bool EqFilter::operator()(const KivVariant& x) const { return x.compareTo(v) == 0; }
 bool NeqFilter::operator()(const KivVariant& x) const { return x.compareTo(v) != 0; }
 bool LsFilter::operator()(const KivVariant& x) const { return x.compareTo(v) < 0; }
@@ -30,13 +28,13 @@ bool MatchFilter::operator()(const KivVariant& x) const {
 }
 
 bool SubstrFilter::operator()(const KivVariant& x) const {
-  return x.toString().index(p.length(), p.data(), 0, filterMode(p)) >= 0;
+  return x.toString().index(p.length(), p.data(), 0, kiveval_filter_h::filterMode(p)) >= 0;
 }
 
 bool StartsFilter::operator()(const KivVariant& x) const {
-  return x.toString().startsWith(p.length(), p.data(), filterMode(p));
+  return x.toString().startsWith(p.length(), p.data(), kiveval_filter_h::filterMode(p));
 }
 
 bool EndsFilter::operator()(const KivVariant& x) const {
-  return x.toString().endsWith(p.length(), p.data(), filterMode(p));
+  return x.toString().endsWith(p.length(), p.data(), kiveval_filter_h::filterMode(p));
 }

@@ -5,9 +5,9 @@
 // constant lists sorted for membership tests; the first error survives.
 #include "base/kiveval.h"
 
-#include "base/kivevalfuncs.h"    // for the registry
-#include "base/kivsort.h"         // for sorting constant lists
-#include "base/kivstringvector.h" // for supportedFunctions
+#include "base/kivevalfuncs.h"     // for the registry
+#include "base/kivsort.h"          // for sorting constant lists
+#include "base/kivstringvector.h"  // for supportedFunctions
 
 namespace kiveval_parse_h {
 
@@ -16,11 +16,23 @@ const char kTooDeep[] = "expression nested too deeply";
 
 bool isComparison(int op) {
   switch (op) {
-    case OpEq: case OpLs: case OpGt: case OpLse: case OpGte: case OpNeq:
-    case OpMatch: case OpNotMatch: case OpIn: case OpNotIn: case OpSwap:
-    case OpContains: case OpNotContains: case OpStarts: case OpNotStarts:
-    case OpEnds: case OpNotEnds:
-      return true;
+    case OpEq:
+    case OpLs:
+    case OpGt:
+    case OpLse:
+    case OpGte:
+    case OpNeq:
+    case OpMatch:
+    case OpNotMatch:
+    case OpIn:
+    case OpNotIn:
+    case OpSwap:
+    case OpContains:
+    case OpNotContains:
+    case OpStarts:
+    case OpNotStarts:
+    case OpEnds:
+    case OpNotEnds: return true;
     default: return false;
   }
 }
@@ -63,8 +75,6 @@ KivEvalNode* constantLeaf(const KivVariant& value) {
 }
 
 }  // namespace kiveval_parse_h
-
-using namespace kiveval_parse_h;
 
 // ---- KivEvalNode ----
 
@@ -132,7 +142,7 @@ bool KivEval::atChar(char c) const {
 
 bool KivEval::enter() {
   if (nesting_ >= MaxNesting) {
-    setError(EvalSyntaxError, kTooDeep);
+    setError(EvalSyntaxError, kiveval_parse_h::kTooDeep);
     return false;
   }
   ++nesting_;
@@ -141,7 +151,7 @@ bool KivEval::enter() {
 
 bool KivEval::tooHigh(const KivEvalNode* node) {
   if (node->height <= MaxHeight) return false;
-  setError(EvalSyntaxError, kTooDeep);
+  setError(EvalSyntaxError, kiveval_parse_h::kTooDeep);
   return true;
 }
 
@@ -169,7 +179,7 @@ bool KivEval::parse() {
   if (errorKind != EvalNoError) return false;
   if (root && !empty && lexem.kind == LexemKind::End) return true;
   // Also trailing tokens that no rule takes.
-  setError(EvalSyntaxError, kSyntaxError);
+  setError(EvalSyntaxError, kiveval_parse_h::kSyntaxError);
   return false;
 }
 
@@ -212,7 +222,7 @@ KivEval::NodeRef KivEval::E0() {
 
 KivEval::NodeRef KivEval::E1() {
   NodeRef left = E();
-  while (left && lexem.kind == LexemKind::Operator && isComparison(lexem.op)) {
+  while (left && lexem.kind == LexemKind::Operator && kiveval_parse_h::isComparison(lexem.op)) {
     int op = lexem.op;
     if (getLexem().kind == LexemKind::End) return NodeRef();
     NodeRef right = E();
@@ -224,9 +234,9 @@ KivEval::NodeRef KivEval::E1() {
 
 KivEval::NodeRef KivEval::E() {
   NodeRef left = T();
-  while (left && lexem.kind == LexemKind::Operator &&
-         (lexem.op == OpPlus || lexem.op == OpMinus || lexem.op == OpIntDiv ||
-          lexem.op == OpDiv3)) {
+  while (
+      left && lexem.kind == LexemKind::Operator &&
+      (lexem.op == OpPlus || lexem.op == OpMinus || lexem.op == OpIntDiv || lexem.op == OpDiv3)) {
     int op = lexem.op;
     if (getLexem().kind == LexemKind::End) return NodeRef();
     NodeRef right = T();
@@ -320,7 +330,7 @@ KivEval::NodeRef KivEval::F() {
 KivEval::NodeRef KivEval::primary() {
   switch (lexem.kind) {
     case LexemKind::Value: {
-      NodeRef leaf(constantLeaf(lexem.value));
+      NodeRef leaf(kiveval_parse_h::constantLeaf(lexem.value));
       getLexem();
       return leaf;
     }
@@ -342,7 +352,7 @@ KivEval::NodeRef KivEval::primary() {
   } else {
     return NodeRef();
   }
-  if (!array) setError(EvalSyntaxError, kSyntaxError);
+  if (!array) setError(EvalSyntaxError, kiveval_parse_h::kSyntaxError);
   return array;
 }
 
@@ -352,12 +362,12 @@ KivEval::NodeRef KivEval::parenthesised() {
   flags &= ~ConditionalFlag;
   NodeRef inner;
   if (getLexem().kind == LexemKind::End) {
-    setError(EvalSyntaxError, kSyntaxError);
+    setError(EvalSyntaxError, kiveval_parse_h::kSyntaxError);
   } else {
     bool empty = false;
     inner = expression(&empty);
     if (!inner || empty) {
-      setError(EvalBracketError, kSyntaxError);
+      setError(EvalBracketError, kiveval_parse_h::kSyntaxError);
       inner = NodeRef();
     } else if (!atChar(')')) {
       setError(EvalParenError, "')' expected");
@@ -391,7 +401,7 @@ KivEval::NodeRef KivEval::postfixes(NodeRef node) {
         good = last && !empty;
       }
       if (!good) {
-        setError(EvalBracketError, kSyntaxError);
+        setError(EvalBracketError, kiveval_parse_h::kSyntaxError);
       } else if (!atChar(']')) {
         setError(EvalBracketError, "']' expected");
         good = false;
@@ -412,7 +422,7 @@ KivEval::NodeRef KivEval::postfixes(NodeRef node) {
     // value.key indexes by the key's text; value:key is key access.
     getLexem();
     if (lexem.kind != LexemKind::Value && lexem.kind != LexemKind::Identifier) return NodeRef();
-    NodeRef key(constantLeaf(KivVariant(lexem.value.toString())));
+    NodeRef key(kiveval_parse_h::constantLeaf(KivVariant(lexem.value.toString())));
     getLexem();
     NodeRef access(new KivEvalNode(dot ? OpIndex : OpKey));
     access->append(node.get());
@@ -425,7 +435,7 @@ KivEval::NodeRef KivEval::postfixes(NodeRef node) {
 // ---- names and calls ----
 
 KivVariant KivEval::parseTimeValue(const KivEvalNode* node) {
-  if (!contextFree(node)) return KivVariant();
+  if (!kiveval_parse_h::contextFree(node)) return KivVariant();
   return evalNode(node, nullptr);
 }
 
@@ -465,7 +475,7 @@ bool KivEval::argumentList(KivEvalNode* call, bool* fold, KivVariantVector& valu
 // single signature.
 bool KivEval::checkBuiltinCall(int builtin, KivEvalNode* call, KivVariantVector& values) {
   const FuncDesc* f = kivEvalBuiltins().functions[builtin];
-  const FuncSignature* s = onlySignature(f);
+  const FuncSignature* s = kiveval_parse_h::onlySignature(f);
   if (!s) return true;
   int n = call->children.size();
   if (s->nofArgs() - s->nofDefaults() > n) {
@@ -505,7 +515,7 @@ KivEval::NodeRef KivEval::name() {
     if (f->isEvalFunc()) {
       code = BuiltinBase + i;
       const FuncSignature* s = f->firstSignature();
-      if (s) hint = typeHintOf(s->result);
+      if (s) hint = kiveval_parse_h::typeHintOf(s->result);
     } else {
       code = NamedConstantLeaf;
       constant = f->constValue;
@@ -537,8 +547,8 @@ KivEval::NodeRef KivEval::name() {
     return NodeRef();
   }
   if (code == IndexTooLarge) {
-    setError(EvalSyntaxError, KivString("function index exceeds allowed limit: function '") +
-                                  word + "'");
+    setError(EvalSyntaxError,
+             KivString("function index exceeds allowed limit: function '") + word + "'");
     return NodeRef();
   }
   if (code == UnknownName) {
@@ -557,12 +567,13 @@ KivEval::NodeRef KivEval::name() {
     call->value = constant;
     return call;
   }
-  if (code >= BuiltinBase && !checkBuiltinCall(code - BuiltinBase, call, values))
-    return NodeRef();
+  if (code >= BuiltinBase && !checkBuiltinCall(code - BuiltinBase, call, values)) return NodeRef();
   if (hint != KV_Null) call->value = KivVariant::createEmpty(hint);
-  if (fold) {
+  // Only the concrete evaluator's own calls are asked: the registry's
+  // indexes mean nothing to its funcI.
+  if (fold && code < BuiltinBase) {
     KivVariant folded = funcI(code, values);
-    if (!folded.isNull()) return NodeRef(constantLeaf(folded));
+    if (!folded.isNull()) return NodeRef(kiveval_parse_h::constantLeaf(folded));
   }
   return call;
 }
@@ -572,10 +583,10 @@ KivEval::NodeRef KivEval::name() {
 // A node of constants only becomes a constant leaf of its value when that
 // value has the wanted type.
 KivEval::NodeRef KivEval::foldConstant(const NodeRef& node, int wantedType) {
-  if (!contextFree(node)) return node;
+  if (!kiveval_parse_h::contextFree(node)) return node;
   KivVariant v = evalNode(node, nullptr);
   if (v.type() != wantedType) return node;
-  return NodeRef(constantLeaf(v));
+  return NodeRef(kiveval_parse_h::constantLeaf(v));
 }
 
 KivEval::NodeRef KivEval::constArrayI(char close) {
@@ -609,7 +620,7 @@ KivEval::NodeRef KivEval::jsonArrayI() {
       setError(EvalSyntaxError, "String constant expected");
       break;
     }
-    NodeRef key(constantLeaf(lexem.value));
+    NodeRef key(kiveval_parse_h::constantLeaf(lexem.value));
     getLexem();
     if (!atChar(':')) {
       setError(EvalSyntaxError, "':' expected");

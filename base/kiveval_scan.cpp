@@ -13,10 +13,10 @@
 
 // Indexed by OpType; constant data, so no initialiser order can miss it.
 const char* const opStr[OpTypeCount] = {
-    "+",  "-",  "*",  "/",  "&",  "|",   "&&",  "||", "shl", "shr", "==", "<",  ">",
-    "<=", ">=", "-",  "!",  "!!", "!=",  "//",  "///", "~",  "!~",  "=",  "=>", "**",
-    "in", "!in", "<->", "->", ">>", "%", "<<", "[i]", "[$]", "%%", "::", "~~", "!~~",
-    "~^", "!~^", "~$", "!~$", "{}", "?",  "{}", ""};
+    "+",  "-",  "*",   "/",   "&",   "|",  "&&",  "||", "shl", "shr", "==",  "<",
+    ">",  "<=", ">=",  "-",   "!",   "!!", "!=",  "//", "///", "~",   "!~",  "=",
+    "=>", "**", "in",  "!in", "<->", "->", ">>",  "%",  "<<",  "[i]", "[$]", "%%",
+    "::", "~~", "!~~", "~^",  "!~^", "~$", "!~$", "{}", "?",   "{}",  ""};
 
 unsigned char Scaner::singleDivsTab[256];
 bool Scaner::initsingleDivsTabReady;
@@ -54,8 +54,11 @@ int twoCharOp(char a, char b) {
 int threeCharOp(const char* t) {
   switch (t[0]) {
     case '!':
-      if (t[1] == '~') return t[2] == '$' ? OpNotEnds : t[2] == '^' ? OpNotStarts
-                                                    : t[2] == '~' ? OpNotContains : -1;
+      if (t[1] == '~')
+        return t[2] == '$'   ? OpNotEnds
+               : t[2] == '^' ? OpNotStarts
+               : t[2] == '~' ? OpNotContains
+                             : -1;
       return t[1] == 'i' && t[2] == 'n' ? OpNotIn : -1;
     case '/': return t[1] == '/' && t[2] == '/' ? OpDiv3 : -1;
     case '<': return t[1] == '-' && t[2] == '>' ? OpSwap : -1;
@@ -80,8 +83,6 @@ int readLiteralInt(const char* p, int base) {
 
 }  // namespace kiveval_scan_h
 
-using namespace kiveval_scan_h;
-
 // ---- free helpers ----
 
 int str2op(const char* text) {
@@ -89,8 +90,8 @@ int str2op(const char* text) {
   size_t n = std::strlen(text);
   if (n < 1 || n > 3) return -1;
   if (text[0] == '+') return OpPlus;  // whatever follows
-  if (n == 3) return threeCharOp(text);
-  if (n == 2) return twoCharOp(text[0], text[1]);
+  if (n == 3) return kiveval_scan_h::threeCharOp(text);
+  if (n == 2) return kiveval_scan_h::twoCharOp(text[0], text[1]);
   switch (text[0]) {
     case '!': return OpNot;
     case '%': return OpMod;
@@ -129,9 +130,9 @@ const char* pfnz(const char* text) {
 }
 
 bool isIdent(const char* text) {
-  if (!text || !isLetter(*text)) return false;
+  if (!text || !kiveval_scan_h::isLetter(*text)) return false;
   for (++text; *text; ++text)
-    if (!isLetter(*text) && !isDigit(*text)) return false;
+    if (!kiveval_scan_h::isLetter(*text) && !kiveval_scan_h::isDigit(*text)) return false;
   return true;
 }
 
@@ -173,9 +174,9 @@ Scaner::Scaner(const char* text, bool noCopy, SyntaxStyle syntax)
       bufferLength_(0),
       tokenClass_(NoToken) {
   if (!initsingleDivsTabReady) initsingleDivsTab();
-  buffer = static_cast<char*>(std::malloc(kInitialBuffer));
+  buffer = static_cast<char*>(std::malloc(kiveval_scan_h::kInitialBuffer));
   if (!buffer) throw std::bad_alloc();
-  bufferCapacity = kInitialBuffer;
+  bufferCapacity = kiveval_scan_h::kInitialBuffer;
   buffer[0] = 0;
   takeText(text, noCopy);
 }
@@ -257,8 +258,7 @@ bool Scaner::skipSpaces() {
 
 // From pos, which is on the opener, to after the closer; nested: the
 // opener "#*" counts again inside.
-bool Scaner::skipBlockComment(int openLength, const char* close, bool nested,
-                              bool* unterminated) {
+bool Scaner::skipBlockComment(int openLength, const char* close, bool nested, bool* unterminated) {
   int closeLength = static_cast<int>(std::strlen(close));
   int depth = 1;
   for (int i = 0; i < openLength; ++i) pass();
@@ -344,8 +344,9 @@ void Scaner::readWord() {
   while (pos < length) {
     char c = scanned[pos];
     bool more = style == MarkupStyle
-                    ? isLetter(c) || isDigit(c) || c == '-' || c == '.' || c == ':' || c == '_'
-                    : isLetter(c) || isDigit(c) || c == '_';
+                    ? kiveval_scan_h::isLetter(c) || kiveval_scan_h::isDigit(c) || c == '-' ||
+                          c == '.' || c == ':' || c == '_'
+                    : kiveval_scan_h::isLetter(c) || kiveval_scan_h::isDigit(c) || c == '_';
     if (more) {
       put(c);
       pass();
@@ -370,12 +371,12 @@ void Scaner::readNumber() {
   if (at(pos) == 'x') {
     put('x');
     pass();
-    while (isHexDigit(at(pos))) {
+    while (kiveval_scan_h::isHexDigit(at(pos))) {
       put(scanned[pos]);
       pass();
     }
   } else {
-    while (isDigit(at(pos))) {
+    while (kiveval_scan_h::isDigit(at(pos))) {
       put(scanned[pos]);
       pass();
     }
@@ -390,7 +391,7 @@ void Scaner::readNumber() {
     numberKind = 3;
     put('.');
     pass();
-    while (isDigit(at(pos))) {
+    while (kiveval_scan_h::isDigit(at(pos))) {
       put(scanned[pos]);
       pass();
     }
@@ -403,7 +404,7 @@ void Scaner::readNumber() {
       put(scanned[pos]);
       pass();
     }
-    while (isDigit(at(pos))) {
+    while (kiveval_scan_h::isDigit(at(pos))) {
       put(scanned[pos]);
       pass();
     }
@@ -434,10 +435,10 @@ const char* Scaner::getNext() {
   if (c == '"' || c == '\'' || c == '`') {
     if (!readQuoted()) return nullptr;
     tokenClass_ = QuotedToken;
-  } else if (isLetter(c) || c == '_' || (style == MarkupStyle && c == ':')) {
+  } else if (kiveval_scan_h::isLetter(c) || c == '_' || (style == MarkupStyle && c == ':')) {
     readWord();
     tokenClass_ = WordToken;
-  } else if (isDigit(c)) {
+  } else if (kiveval_scan_h::isDigit(c)) {
     readNumber();
     tokenClass_ = NumberToken;
   } else if (singleDivsTab[static_cast<unsigned char>(c)]) {
@@ -459,11 +460,11 @@ Lexem Scaner::numberLexem() const {
   }
   lx.kind = LexemKind::Value;
   if (buffer[0] == '0' && buffer[1] == 'x')
-    lx.value = KivVariant(readLiteralInt(buffer + 2, 16));
+    lx.value = KivVariant(kiveval_scan_h::readLiteralInt(buffer + 2, 16));
   else if (buffer[1] == 'x')
-    lx.value = KivVariant(readLiteralInt(buffer, 16));  // stops at the x
+    lx.value = KivVariant(kiveval_scan_h::readLiteralInt(buffer, 16));  // stops at the x
   else
-    lx.value = KivVariant(readLiteralInt(buffer, 10));
+    lx.value = KivVariant(kiveval_scan_h::readLiteralInt(buffer, 10));
   return lx;
 }
 

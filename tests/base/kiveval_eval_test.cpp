@@ -177,9 +177,9 @@ TEST_F(KivEvalEval, BuiltinFunctions) {
 
 TEST_F(KivEvalEval, ColumnsListFiltersAndKeys) {
   NamesEval e;
-  e.values[4] = mapsWithN({1, 5});                     // m
+  e.values[4] = mapsWithN({1, 5});                       // m
   e.values[5] = KivVariant(testvalues::intVector({5}));  // x
-  e.values[0] = KivVariant(2);                          // a
+  e.values[0] = KivVariant(2);                           // a
   const Case cases[] = {
       {"a * 10 + a", "Int:22", nullptr},
       {"m:n > 2", "Collection{Map{n=Int:5}}", nullptr},
@@ -199,10 +199,10 @@ TEST_F(KivEvalEval, ColumnsListFiltersAndKeys) {
       {"m[1].n", "Int:1", nullptr},
       {"m[1]:n", "Collection{Int:1}", nullptr},
       {"m[3]:n", "Collection{Null:}", nullptr},
-      {"m:9 ~ '5'", "Collection{}", nullptr},       // the key is always a text here
+      {"m:9 ~ '5'", "Collection{}", nullptr},  // the key is always a text here
       {"m:a ~~ '5'", "Collection{}", nullptr},
-      {"m:n in {1}", "Logical:0", nullptr},         // in ignores the key
-      {"5 in x", "Logical:0", nullptr},             // an IVector holds nothing
+      {"m:n in {1}", "Logical:0", nullptr},  // in ignores the key
+      {"5 in x", "Logical:0", nullptr},      // an IVector holds nothing
       {"5 in {x[1], 6}", "Logical:1", nullptr},
       {"x[$]", "Int:5", nullptr},
       {"{10, 20, 30}[a]", "Int:20", nullptr},

@@ -76,7 +76,8 @@ TEST(KivEvalFilter, MatchFilterSharesACompiledExpression) {
 
 TEST(KivEvalFilter, SelectsMapsOfAList) {
   KivVariant list = testeval::mapsWithN({1, 5, 9});
-  KivVariantVector kept = list.collectionRef().filter(KivString("n"), GtFilter(KivVariant(2)), false);
+  KivVariantVector kept =
+      list.collectionRef().filter(KivString("n"), GtFilter(KivVariant(2)), false);
   EXPECT_EQ(testeval::describe(KivVariant(kept)), "Collection{Map{n=Int:5} Map{n=Int:9}}");
   kept = list.collectionRef().filter(KivString("n"), SubstrFilter(KivString("9")), true);
   EXPECT_EQ(testeval::describe(KivVariant(kept)), "Collection{Map{n=Int:1} Map{n=Int:5}}");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/kiveval.h"
+#include "base/kivevalfuncs.h"
 #include "base/kivstring.h"
 #include "base/kivstringvector.h"
 #include "base/kivvariant.h"
@@ -90,10 +91,10 @@ TEST(KivEvalParse, Trees) {
       {"g()", "g", 0},
       {"d(1 2, 3)", "d(1 2 3)", 0},
       {"d(1", "d(1)", 0},
-      {"k(1, 2)", "3", 0},           // folded: funcI answers while parsing
-      {"k(1, a)", "k(1 a)", 0},      // a column gives Null while parsing
+      {"k(1, 2)", "3", 0},       // folded: funcI answers while parsing
+      {"k(1, a)", "k(1 a)", 0},  // a column gives Null while parsing
       {"k(k(1, 2), 3)", "6", 0},
-      {"k", "0", 0},                 // folded without arguments
+      {"k", "0", 0},  // folded without arguments
       // constants, arrays, patterns
       {"yes", "yes", 0},
       {"'it''s'", "'it''s'", 0},
@@ -103,7 +104,7 @@ TEST(KivEvalParse, Trees) {
       {"{1 2 3}", "{1,2,3}", 0},
       {"{1, -2, {3}}", "{1,-2,{3}}", 0},
       {"{}", "{}", 0},
-      {"{a, 1}", "({} a 1)", 0},     // a column: no folding into Nulls
+      {"{a, 1}", "({} a 1)", 0},  // a column: no folding into Nulls
       {"{$}[1]", "([i] ({} ([$])) 1)", 0},
       {"x in {3, 1, 2}", "(in x {1,2,3})", 0},
       {"x !in {'b', 'a'}", "(!in x {'a','b'})", 0},
@@ -173,6 +174,9 @@ TEST(KivEvalParse, JsonMode) {
 
 TEST(KivEvalParse, JsonArraysAndObjectsFoldToTheirValues) {
   KivEval e(KivEval::FoldFlag | KivEval::JsonFlag);
+  ASSERT_TRUE(e.setExpression("[1, 2]"));
+  e.flags = KivEval::JsonFlag;  // as while parsing
+  EXPECT_EQ(describe(e.evalNode(e.root, nullptr)), "IVector:{1,2}");
   ASSERT_TRUE(e.setExpression("[[1, 2]]"));
   EXPECT_EQ(describe(e.root->value), "Collection{IVector:{1,2}}");
   ASSERT_TRUE(e.setExpression("{\"a\": 1, \"a\": 'z'}"));
@@ -206,6 +210,41 @@ TEST(KivEvalParse, LeavesOfNames) {
   EXPECT_EQ(tree(e.root), "Nof_Chirals(x E2)");
   // Any text is taken where the function has no keyword table.
   ASSERT_TRUE(e.setExpression("Nof_Chirals('CCO')")) << str(e.errorText);
+}
+
+// Every entry of the registry resolves by its name: functions to calls of
+// 0x100000 + their index, constants to leaves holding their value.
+TEST(KivEvalParse, EveryRegistryEntryResolves) {
+  const KivEvalFuncSearch& registry = kivEvalBuiltins();
+  ASSERT_EQ(registry.functions.size(), 36);
+  for (int i = 0; i < registry.functions.size(); ++i) {
+    const FuncDesc* f = registry.functions[i];
+    std::string text = str(f->name);
+    if (f->isEvalFunc()) {
+      // Columns as arguments: nothing folds, no keyword is checked.
+      const FuncSignature* s = f->firstSignature();
+      ASSERT_NE(s, nullptr) << text;
+      text += "(";
+      for (int k = 0; k < s->nofArgs(); ++k) text += k ? ", x" : "x";
+      text += ")";
+    }
+    NamesEval e;
+    ASSERT_TRUE(e.setExpression(text.c_str())) << text << ": " << str(e.errorText);
+    if (text == "yes" || text == "no") {
+      // Literal words of the lexer: never looked up, the same value.
+      EXPECT_EQ(e.root->index, KivEval::ConstantLeaf);
+      EXPECT_EQ(e.root->value.compareTo(f->constValue), 0) << text;
+      continue;
+    }
+    EXPECT_EQ(str(e.root->name), str(f->name)) << text;
+    if (f->isEvalFunc()) {
+      EXPECT_EQ(e.root->index, KivEval::BuiltinBase + i) << text;
+    } else {
+      EXPECT_EQ(e.root->index, KivEval::NamedConstantLeaf) << text;
+      EXPECT_EQ(e.root->value.compareTo(f->constValue), 0) << text;
+      EXPECT_EQ(e.root->value.type(), f->constValue.type()) << text;
+    }
+  }
 }
 
 TEST(KivEvalParse, ImplicitArgumentAndSupportedNames) {
@@ -278,6 +317,20 @@ TEST(KivEvalParse, HostileNestingIsRefused) {
   std::string mixed = std::string(250, '(') + "1";
   for (int i = 0; i < 250; ++i) mixed += "+1+1+1+1+1+1+1+1+1)";
   EXPECT_FALSE(e.setExpression(mixed.c_str()));
+  // Just inside the limits, the trees parse and evaluate.
+  std::string nested = std::string(250, '(') + "1";
+  for (int i = 0; i < 250; ++i) nested += "+1)";
+  ASSERT_TRUE(e.setExpression(nested.c_str())) << str(e.errorText);
+  EXPECT_EQ(describe(e.eval()), "Int:251");
+  std::string longChain = "0";
+  for (int i = 0; i < 1990; ++i) longChain += "+1";
+  ASSERT_TRUE(e.setExpression(longChain.c_str())) << str(e.errorText);
+  EXPECT_EQ(describe(e.eval()), "Int:1990");
+  std::string conditionals;
+  for (int i = 0; i < 250; ++i) conditionals += "0 ? 1 : ";
+  conditionals += "7";
+  ASSERT_TRUE(e.setExpression(conditionals.c_str())) << str(e.errorText);
+  EXPECT_EQ(describe(e.eval()), "Int:7");
   // A long flat list is no nesting.
   std::string flat = "{";
   for (int i = 0; i < 100000; ++i) flat += "1 ";

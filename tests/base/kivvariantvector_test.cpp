@@ -1,13 +1,14 @@
 // Tests of KivVariantMap::fromString: the text a map's toString writes
 // reads back as the same map, values of every kind the writer types
 // exactly; texts that are no map and texts that do not parse.
+#include "base/kivvariantvector.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/kivstring.h"
 #include "base/kivvariant.h"
-#include "base/kivvariantvector.h"
 #include "tests/base/testeval.h"
 #include "tests/base/testvalues.h"
 
