@@ -28,8 +28,8 @@ bool skipDigits(const char* p, int n, int& i) {
 // from "-+ #0", a width and a precision of at most three digits, and a
 // conversion of the value's kind (d i o u x X for integers, e E f g G for
 // reals). Length modifiers, '*', '$', %n, %s and any second conversion fail,
-// as does a NUL inside the text.
-bool isSafeNumberFormat(const KivString& format, bool integer) {
+// as does a NUL inside the text. The conversion goes to *conversion.
+bool isSafeNumberFormat(const KivString& format, bool integer, char* conversion) {
   const char* p = format.c_str();
   const int n = format.length();
   const char* kinds = integer ? "diouxX" : "eEfgG";
@@ -50,6 +50,7 @@ bool isSafeNumberFormat(const KivString& format, bool integer) {
     }
     if (i >= n || p[i] == '\0' || !std::strchr(kinds, p[i])) return false;
     if (++conversions > 1) return false;
+    *conversion = p[i];
   }
   return conversions == 1;
 }
@@ -60,21 +61,25 @@ int textInt32(int64_t v) {
 
 // The integer by a format that isSafeNumberFormat accepted: the output is
 // bounded by the text plus one field of at most 999 characters.
-KivString formatInt(int v, const KivString& format) {
+KivString formatInt(int v, const KivString& format, char conversion) {
   std::vector<char> buffer(static_cast<size_t>(format.length()) + 1100);
-  int n = std::snprintf(buffer.data(), buffer.size(), format.c_str(), v);
+  // The unsigned conversions read an unsigned int.
+  int n = std::strchr("di", conversion)
+              ? std::snprintf(buffer.data(), buffer.size(), format.c_str(), v)
+              : std::snprintf(buffer.data(), buffer.size(), format.c_str(), static_cast<unsigned>(v));
   if (n < 0) return itoa(v);
   return KivString(buffer.data(), n < static_cast<int>(buffer.size()) ? n : static_cast<int>(buffer.size()) - 1);
 }
 
 // A number's text: by the format when it suits the value, else the plain text.
 KivString numberText(const KivVariant& value, const KivString& format) {
+  char conversion = 0;
   if (value.type() == KV_Int) {
     int v = textInt32(value.rawInt());
-    return isSafeNumberFormat(format, true) ? formatInt(v, format) : itoa(v);
+    return isSafeNumberFormat(format, true, &conversion) ? formatInt(v, format, conversion) : itoa(v);
   }
   double x = value.rawReal();
-  return isSafeNumberFormat(format, false) ? ftoa(x, format.c_str()) : ftoa(x);
+  return isSafeNumberFormat(format, false, &conversion) ? ftoa(x, format.c_str()) : ftoa(x);
 }
 
 }  // namespace kivevalfuncs_text_cpp

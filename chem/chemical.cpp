@@ -10,6 +10,7 @@
 #include "base/kivregex.h"
 #include "base/kivvariant.h"
 #include "base/ubinstream.h"
+#include "chem/chemevalhooks.h"
 
 const float S_BO::defBondLength_ = 1.54f;
 
@@ -212,8 +213,11 @@ const KivForeignType reactionTable = {
     [](int n) -> KivAbstractVector* { return new KivAbstractGVector<Reaction>(KV_Reaction, n); },
 };
 
+// The evaluator's chemistry table comes with the types: every program that
+// holds chemicals in variants also lets its expressions read them.
 const bool registered = KivForeignType::install(KV_Chemical, &chemicalTable) &&
-                        KivForeignType::install(KV_Reaction, &reactionTable);
+                        KivForeignType::install(KV_Reaction, &reactionTable) &&
+                        chemInstallEvalHooks();
 
 }  // namespace chemical_h
 
