@@ -206,6 +206,9 @@ public:
   explicit KivEvalNode(int op = -1, int index = -1);
   // A node of the operator with the three children, null ones included.
   KivEvalNode(int op, KivEvalNode* first, KivEvalNode* second, KivEvalNode* third);
+  // A copy would carry the holder count of the original.
+  KivEvalNode(const KivEvalNode&) = delete;
+  KivEvalNode& operator=(const KivEvalNode&) = delete;
 
   void append(KivEvalNode* child);
   bool isLeaf() const { return op < 0; }
