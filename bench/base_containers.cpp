@@ -13,6 +13,7 @@
 #include "base/gvector.h"
 #include "base/kivstring.h"
 #include "base/memcompress.h"
+#include "bench/ratio.h"
 
 namespace {
 
@@ -124,26 +125,10 @@ BENCHMARK_TEMPLATE(StdVectorAppend, double);
 BENCHMARK(MemCompressCompress10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemCompressDecompress10MB)->Unit(benchmark::kMillisecond);
 
-// Console output as usual, with every run's time per iteration kept by name.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      ns[r.benchmark_name()] = r.GetAdjustedRealTime() *
-                               (r.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
-  }
-};
-
-void ratio(const RatioReporter& rep, const char* what, const std::string& a,
-           const std::string& b, const char* target) {
-  auto ia = rep.ns.find(a), ib = rep.ns.find(b);
-  if (ia == rep.ns.end() || ib == rep.ns.end() || ib->second <= 0) return;
-  std::printf("  %-44s %8.2f   (target %s)\n", what, ia->second / ib->second, target);
-}
-
 }  // namespace
+
+using vkbbench::RatioReporter;
+using vkbbench::ratio;
 
 int main(int argc, char** argv) {
   // Keep large blocks on the heap and the heap untrimmed, so that every run

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/util/inflate.h"
+#include "bench/ratio.h"
 
 namespace {
 
@@ -87,19 +88,9 @@ void ZlibInflate10MB(benchmark::State& state) {
 }
 BENCHMARK(ZlibInflate10MB)->Unit(benchmark::kMillisecond);
 
-// Keeps every run's time, for the ratio line after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      ns[r.benchmark_name()] = r.GetAdjustedRealTime() *
-                               (r.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
-  }
-};
-
 }  // namespace
+
+using vkbbench::RatioReporter;
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

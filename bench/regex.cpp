@@ -17,6 +17,7 @@
 
 #include "base/kivregex.h"
 #include "base/kivstring.h"
+#include "bench/ratio.h"
 
 namespace {
 
@@ -203,26 +204,10 @@ void registerAll() {
   }
 }
 
-// Console output as usual, with every run's time per iteration kept by name.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      ns[r.benchmark_name()] = r.GetAdjustedRealTime() *
-                               (r.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
-  }
-};
-
-void ratio(const RatioReporter& rep, const std::string& what, const std::string& a,
-           const std::string& b, const char* target) {
-  auto ia = rep.ns.find(a), ib = rep.ns.find(b);
-  if (ia == rep.ns.end() || ib == rep.ns.end() || ib->second <= 0) return;
-  std::printf("  %-44s %8.2f   (target %s)\n", what.c_str(), ia->second / ib->second, target);
-}
-
 }  // namespace
+
+using vkbbench::RatioReporter;
+using vkbbench::ratio;
 
 int main(int argc, char** argv) {
   megabyte();

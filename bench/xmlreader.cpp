@@ -14,6 +14,7 @@
 
 #include "base/kivvariantvector.h"  // for the value maps
 #include "base/xmlreader.h"
+#include "bench/ratio.h"
 
 namespace {
 
@@ -99,19 +100,9 @@ void registerAll() {
   }
 }
 
-// Console output as usual, with every run's time per iteration kept by name.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      ns[r.benchmark_name()] = r.GetAdjustedRealTime() *
-                               (r.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
-  }
-};
-
 }  // namespace
+
+using vkbbench::RatioReporter;
 
 int main(int argc, char** argv) {
   registerAll();

@@ -11,6 +11,7 @@
 
 #include "../testshell.h"
 #include "objbuild.h"
+#include "ownedobjects.h"
 #include "base/ubinstream.h"
 #include "engine/io/rdobject.h"
 #include "engine/objects/atomextra.h"
@@ -56,18 +57,7 @@ S_OB* read(const std::string& bytes, int* consumed = nullptr, int* mask = nullpt
   return ob;
 }
 
-class ObjectFormatTest : public testshell::ShellTest {
-protected:
-  void TearDown() override {
-    for (S_OB* ob : owned) freeObject(ob);
-    testshell::ShellTest::TearDown();
-  }
-  S_OB* keep(S_OB* ob) {
-    if (ob) owned.push_back(ob);
-    return ob;
-  }
-  std::vector<S_OB*> owned;
-};
+using ObjectFormatTest = ownedobjects::OwnedObjectsTest;
 
 TEST_F(ObjectFormatTest, NullRecordIsNineBytesAndReadsAsNone) {
   std::string bytes = write(nullptr);

@@ -21,6 +21,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/vkshell.h"
 #include "objbuild.h"
+#include "ownedobjects.h"
 
 namespace rdobject_test {
 
@@ -35,16 +36,8 @@ std::string write(const S_OB* ob, unsigned int request) {
   return std::string(s.c_str(), s.length());
 }
 
-class ReadObjectTest : public testshell::ShellTest {
+class ReadObjectTest : public ownedobjects::OwnedObjectsTest {
 protected:
-  void TearDown() override {
-    for (S_OB* ob : owned) freeObject(ob);
-    testshell::ShellTest::TearDown();
-  }
-  S_OB* keep(S_OB* ob) {
-    if (ob) owned.push_back(ob);
-    return ob;
-  }
   // Reads the record outside the shell chain; the object, if any, is freed
   // with the test.
   S_OB* read(const std::string& bytes, std::string* errors = nullptr) {
@@ -61,7 +54,6 @@ protected:
     EXPECT_EQ(read(bytes, &errors), nullptr) << what;
     EXPECT_NE(errors.find("[2409]"), std::string::npos) << what;
   }
-  std::vector<S_OB*> owned;
 };
 
 // Offset of the atom entry of at in a record: code, next and residue come

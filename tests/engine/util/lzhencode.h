@@ -11,31 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/util/msbbitwriter.h"
+
 namespace lzhencode {
 
 const int NC = 510, NT = 19, NP = 14;
 
-struct BitWriter {
-  std::string out;
-  uint32_t acc = 0;
-  int n = 0;
-  void put(uint32_t value, int bits) {  // most significant bit first
-    for (int i = bits - 1; i >= 0; i--) {
-      acc = (acc << 1) | ((value >> i) & 1);
-      if (++n == 8) {
-        out.push_back(char(acc));
-        acc = 0;
-        n = 0;
-      }
-    }
-  }
-  std::string finish() {
-    if (n) out.push_back(char(acc << (8 - n)));
-    n = 0;
-    acc = 0;
-    return out;
-  }
-};
+using msbbitwriter::BitWriter;
 
 // Lengths of a balanced complete code over the used symbols (at least 2).
 inline std::vector<int> balanced(const std::vector<bool>& used) {

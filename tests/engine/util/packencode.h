@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/util/msbbitwriter.h"
+
 namespace packencode {
 
 const int EOB = 256;
@@ -33,25 +35,7 @@ inline Lengths balanced(const std::string& data) {
   return len;
 }
 
-struct BitWriter {
-  std::string out;
-  uint32_t acc = 0;
-  int n = 0;
-  void put(uint32_t value, int bits) {  // most significant bit first
-    for (int i = bits - 1; i >= 0; i--) {
-      acc = (acc << 1) | ((value >> i) & 1);
-      if (++n == 8) {
-        out.push_back(char(acc));
-        acc = 0;
-        n = 0;
-      }
-    }
-  }
-  std::string finish() {
-    if (n) out.push_back(char(acc << (8 - n)));
-    return out;
-  }
-};
+using msbbitwriter::BitWriter;
 
 // The pack file of data with the given code lengths; origLen is the stored
 // length (normally data.size()).
