@@ -66,6 +66,10 @@ int cpPlane(const char*, int, int) { return notSupported(); }
 void freeBufferGrobData() {}
 int vkClearGrob() { return notSupported(); }
 
+// ---- view, colour, image and slide functions
+
+int updateCurrentBackgroundImage() { return notSupported(); }
+
 // ---- molecular objects and selections
 
 // No command makes molecular objects yet, so every selection is taken as
@@ -205,7 +209,6 @@ int vkRandomize() { return notSupported(); }
 int vkRead() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }
-int vkRenameSystem() { return notSupported(); }
 int vkRename() { return notSupported(); }
 int vkRestorePreference() { return notSupported(); }
 int vkRestore() { return notSupported(); }

@@ -734,7 +734,7 @@ bool keepWord(S_FLOWLEVEL& L, const S_CMWD* w) {
   int type = w->type | 1;  // constants carry their variable's record
   if (type == WD_TABLE) {
     const S_VATB* t = static_cast<const S_VATB*>(w->value);
-    for (int i = 0; t->tb && t->tbty && i < t->nArrays + t->nHeaders; i++)
+    for (int i = 0; t->tb && t->tbty && i < t->nCol + t->nHeader; i++)
       keepRecord(L, t->tb[i], t->tbty[i] | 1);
     return true;
   }

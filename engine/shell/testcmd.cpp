@@ -140,12 +140,12 @@ bool sameEntry(int type, const void* x, const void* y, bool* unsupported) {
 
 int exactTables(const S_VATB* a, const S_VATB* b, const std::string& where) {
   const char* w = where.c_str();
-  if (a->nArrays != b->nArrays)
-    return wrer("column number mismatch (%d vs %d) in %s", a->nArrays, b->nArrays, w);
-  if (a->nHeaders != b->nHeaders)
-    return wrer("header number mismatch (%d vs %d) in %s", a->nHeaders, b->nHeaders, w);
-  if (a->nRows != b->nRows) return wrer("row numbermismatch (%d vs %d) in %s", a->nRows, b->nRows, w);
-  for (int i = 0; i < a->nArrays + a->nHeaders; ++i) {
+  if (a->nCol != b->nCol)
+    return wrer("column number mismatch (%d vs %d) in %s", a->nCol, b->nCol, w);
+  if (a->nHeader != b->nHeader)
+    return wrer("header number mismatch (%d vs %d) in %s", a->nHeader, b->nHeader, w);
+  if (a->nRow != b->nRow) return wrer("row numbermismatch (%d vs %d) in %s", a->nRow, b->nRow, w);
+  for (int i = 0; i < a->nCol + a->nHeader; ++i) {
     const char* na = entryName(a->tb[i]);
     const char* nb = entryName(b->tb[i]);
     if (std::strcmp(na, nb)) return wrer("name mismatch (%s vs %s) in %s", na, nb, w);
@@ -259,14 +259,14 @@ bool warningsOn() {
 }
 
 int showTable(const S_VATB* table) {
-  for (int i = 0; i < table->nArrays; ++i) {
+  for (int i = 0; i < table->nCol; ++i) {
     int type = table->tbty[i];
     if ((type | 1) == WD_PARRAY) return notSupported();
     wrou("%s\n", testCommand(type, table->tb[i]).c_str());
   }
-  if (table->nHeaders && warningsOn())
+  if (table->nHeader && warningsOn())
     wrwarn(" Warning> table '%s' contains %d headers which are ignored.\n", table->name,
-           table->nHeaders);
+           table->nHeader);
   return 1;
 }
 

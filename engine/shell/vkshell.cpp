@@ -11,7 +11,8 @@
 #include "engine/shell/cmwords.h"  // KF_* option bits
 #include "engine/shell/lexer.h"   // token caches: freeTokenCache
 #include "engine/shell/tempvals.h"  // temporary parrays: freeTmpParrays
-#include "engine/shell/collections.h"  // collection items: freeVariantItems
+#include "engine/shell/arrayextra.h"  // display extras of arrays
+#include "engine/shell/parray.h"      // parray items: freeParray
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
@@ -149,20 +150,25 @@ void freeSurvivors() {
     freeText(sh->vast[i].vu);
     freeNull(sh->vast[i].aux);
   }
-  for (int i = 0; sh->vaiiay && i < sh->nIarrays; i++) freeNull(sh->vaiiay[i].pt);
+  for (int i = 0; sh->vaiiay && i < sh->nIarrays; i++) {
+    freeNull(sh->vaiiay[i].pt);
+    freeArrayExtra(&sh->vaiiay[i]);
+  }
   for (int i = 0; sh->vadbay && i < sh->nRarrays; i++) {
     freeNull(sh->vadbay[i].pt);
     freeNull(sh->vadbay[i].spec);
+    freeArrayExtra(&sh->vadbay[i]);
   }
   for (int i = 0; sh->vastay && i < sh->nSarrays; i++) {
     S_VASTAY* a = &sh->vastay[i];
     for (int k = 0; a->pt && k < a->size; k++) freeText(a->pt[k]);
     freeNull(a->pt);
+    freeArrayExtra(a);
   }
-  // ==== collections (engine/shell/collections.cpp) ====
-  for (int i = 0; sh->vaptay && i < sh->nParrays; i++) freeVariantItems(&sh->vaptay[i]);
-  // ==== end collections ====
-  for (int i = 0; sh->vaptay && i < sh->nParrays; i++) freeNull(sh->vaptay[i].pt);
+  for (int i = 0; sh->vaptay && i < sh->nParrays; i++) {
+    freeParray(&sh->vaptay[i]);
+    freeArrayExtra(&sh->vaptay[i]);
+  }
   for (int i = 0; sh->vamt && i < sh->nMatrices; i++) freeMatrix(&sh->vamt[i]);
   for (int i = 0; sh->vamp && i < sh->nMaps; i++) freeMap(&sh->vamp[i]);
   for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) freeGrob(&sh->vagrob[i]);
