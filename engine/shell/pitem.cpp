@@ -120,6 +120,10 @@ int pitem_set_owner(int kind, const S_PITEM_OWNER* owner) {
   return 1;
 }
 
+const S_PITEM_OWNER* pitem_owner(int kind) {
+  return pitem_is_owned_kind(kind) ? owners[kind] : nullptr;
+}
+
 void setTableChemistry(const S_TABLE_CHEMISTRY* c) { chemistry = c; }
 const S_TABLE_CHEMISTRY* tableChemistry() { return chemistry; }
 

@@ -76,6 +76,8 @@ struct S_PITEM_OWNER {
 int pitem_set_owner(int kind, const S_PITEM_OWNER* owner);
 // 1 for the kinds whose operations their owner supplies.
 int pitem_is_owned_kind(int kind);
+// The installed owner of a kind, or null.
+const S_PITEM_OWNER* pitem_owner(int kind);
 
 // What the table code needs of the chemistry subsystem, which installs it.
 struct S_TABLE_CHEMISTRY {
