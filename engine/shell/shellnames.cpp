@@ -51,7 +51,7 @@ std::string numbered(std::string prefix, long long number, size_t max) {
 }
 
 // Whether the name-table type and the wanted type name the same kind.
-bool sameKind(int entry, int wanted) {
+bool sameValueKind(int entry, int wanted) {
   if (wanted >= WD_INTCONST && wanted <= WD_PARRAY) return (entry | 1) == (wanted | 1);
   return entry == wanted && wanted != WD_UNKNOWN;
 }
@@ -182,7 +182,7 @@ KivString getUniqueVekName(const KivString& name, int type, int* index) {
   if (fnimshob(name.c_str()) >= 0) return name;  // not in the name table
   int found = -1;
   int entry = fnimna(name.c_str(), &found);
-  if (sameKind(entry, type)) {
+  if (sameValueKind(entry, type)) {
     if (index) *index = found;
     return name;
   }
@@ -204,7 +204,7 @@ KivString getOutputName(const KivString& defaultName, int type) {
     wrer("[3989] name '%s' is not valid", given);
     return KivString();
   }
-  if (fnimshob(given) < 0 && !sameKind(fnimna(given, nullptr), type)) {
+  if (fnimshob(given) < 0 && !sameValueKind(fnimna(given, nullptr), type)) {
     wrer("[3989] name '%s' is busy", given);
     return KivString();
   }

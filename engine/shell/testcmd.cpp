@@ -20,6 +20,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -94,7 +95,9 @@ int exactSarrays(const S_VASTAY* a, const S_VASTAY* b, const std::string& where)
 int exactParrays(const S_VAPTAY* a, const S_VAPTAY* b, const std::string& where) {
   if (sizesDiffer(a->size, b->size, where)) return 0;
   if (a->itemKind != b->itemKind) return wrer("type mismatch in %s", where.c_str());
-  return notSupported();  // item comparison belongs to the parray subsystem
+  return comparePositions(a->size, where, [&](int i) {
+    return pitem_equal(a->itemKind, a->pt ? a->pt[i] : nullptr, b->pt ? b->pt[i] : nullptr) != 0;
+  });
 }
 
 // Contents of two table entries of the same word type; false when they

@@ -88,7 +88,7 @@ void freeDescriptor(void* record, int type) {
 }
 
 // Element count of an array descriptor; -1 for other kinds.
-int elementCount(const void* record, int type) {
+int descriptorLength(const void* record, int type) {
   switch (type | 1) {
     case WD_IARRAY: case WD_RARRAY: case WD_SARRAY: case WD_PARRAY:
       return record ? static_cast<const S_VAIIAY*>(record)->size : 0;
@@ -200,7 +200,7 @@ bool VekTable::resizeEmptyTable(int nRow) {
 bool VekTable::assertCorrectness() const {
   if (!t) return true;
   for (int i = 0; t->tb && i < t->nCol; i++)
-    if (elementCount(t->tb[i], t->tbty[i]) != t->nRow) return false;
+    if (descriptorLength(t->tb[i], t->tbty[i]) != t->nRow) return false;
   return true;
 }
 

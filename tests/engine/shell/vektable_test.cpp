@@ -15,6 +15,7 @@
 #include "engine/shell/pitem.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/shellarrays.h"
+#include "engine/shell/tempvals.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vektable.h"
 #include "engine/shell/vkshell.h"
