@@ -72,8 +72,9 @@ long long highestObjectNumber(const std::string& prefix) {
 
 // ---- display states
 
+// The atoms of one residue: the object's atom chain runs on past them.
 bool atomsShown(const S_RE* r) {
-  for (const S_AT* a = r->firstAtom; a; a = a->next)
+  for (const S_AT* a = r->firstAtom; a && a->re == r; a = a->next)
     if (a->display) return true;
   return false;
 }
@@ -230,7 +231,7 @@ KivString slst(S_OB_* object, unsigned int mask, int level) {
       for (S_RE* r = m->firstRes; level >= 3 && r; r = r->next) {
         if (!(r->selMask & mask)) continue;
         appendName(res, r->name, true);
-        for (S_AT* a = r->firstAtom; level >= 4 && a; a = a->next)
+        for (S_AT* a = r->firstAtom; level >= 4 && a && a->re == r; a = a->next)
           if (a->selMask & mask) appendName(ats, a->name, false);
       }
     }
