@@ -206,6 +206,7 @@ int correctTableHeaders(S_VATB* t, const char* oldName, const char* newName) {
   const char* dot = strchr(newName, '.');
   std::string replacement = std::string("\\1=") + (dot ? dot + 1 : newName);
   KivRegex pattern(KivString((std::string("([\\d\\w]+)=") + oldName).c_str()));
+  if (pattern.compile(0) != 0) return 0;
   S_VASTAY* plot = static_cast<S_VASTAY*>(t->tb[h]);
   int changed = 0;
   for (int i = 0; plot->pt && i < plot->size; i++) {

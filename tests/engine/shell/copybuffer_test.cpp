@@ -32,7 +32,8 @@ class CopyBufferTest : public testscript::ScriptTest {
 protected:
   template <class F>
   std::string errors(F f) {
-    return testshell::errorsOf(f) + testshell::drain(err);
+    std::string e = testshell::errorsOf(f);
+    return e + testshell::drain(err);
   }
   // A word of the type on a record.
   static S_CMWD word(int type, void* record, long code = 0) {

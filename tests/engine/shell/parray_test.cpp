@@ -26,7 +26,8 @@ class ParrayTest : public testshell::ShellOutputTest {
 protected:
   template <class F>
   std::string errors(F f) {
-    return testshell::errorsOf(f) + testshell::drain(err);
+    std::string e = testshell::errorsOf(f);
+    return e + testshell::drain(err);
   }
 };
 

@@ -31,7 +31,8 @@ class PitemBinTest : public testshell::ShellOutputTest {
 protected:
   template <class F>
   std::string errors(F f) {
-    return testshell::errorsOf(f) + testshell::drain(err);
+    std::string e = testshell::errorsOf(f);
+    return e + testshell::drain(err);
   }
 };
 

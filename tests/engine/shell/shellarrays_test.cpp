@@ -28,7 +28,8 @@ class ShellArraysTest : public testshell::ShellOutputTest {
 protected:
   template <class F>
   std::string errors(F f) {
-    return testshell::errorsOf(f) + testshell::drain(err);
+    std::string e = testshell::errorsOf(f);
+    return e + testshell::drain(err);
   }
 };
 

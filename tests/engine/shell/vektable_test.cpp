@@ -30,7 +30,8 @@ class VekTableTest : public testshell::ShellOutputTest {
 protected:
   template <class F>
   std::string errors(F f) {
-    return testshell::errorsOf(f) + testshell::drain(err);
+    std::string e = testshell::errorsOf(f);
+    return e + testshell::drain(err);
   }
   // A shell variable of the kind and name; its record.
   void* variable(const std::string& name, int type) {
