@@ -1,9 +1,9 @@
 // Fuzz harness of the parray item byte reader: the first byte picks the
 // item kind, the rest is read as one item in a started shell. The bytes
 // used never exceed those given; an item that reads must write again, and
-// for the kinds written here and by the value classes, reading those bytes
-// back and writing them again gives the same bytes. Seeds are items of
-// every kind written by our own writer.
+// reading those bytes back and writing them again gives the same bytes.
+// Object records have a harness of their own and are only read here. Seeds
+// are items of every kind written by our own writer.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -108,10 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   void* item = pitem_from_bin(kind, bytes, n, &used, "");
   if (!item) return 0;
   if (used > n) abort();
+  // Object records have their own harness; an object read from a damaged
+  // record need not write again.
+  if (kind == PT_OBJECT) {
+    pitem_free(kind, item);
+    return 0;
+  }
   std::string first = written(kind, item);
   pitem_free(kind, item);
-  // Objects have their own harness; their records may be normalised.
-  if (kind == PT_OBJECT) return 0;
   void* back = pitem_from_bin(kind, first.data(), static_cast<unsigned int>(first.size()), &used, "");
   if (!back || used != first.size() || written(kind, back) != first) abort();
   pitem_free(kind, back);

@@ -268,7 +268,7 @@ KivVariantVector baseItems(const S_VAPTAY* p) {
 
 // Removes item i (0-based) of a variant array, freeing it.
 void removeItem(S_VAPTAY* p, int i) {
-  delete static_cast<KivVariant*>(p->pt[i]);
+  pitem_free(PT_VARIANT, p->pt[i]);
   memmove(p->pt + i, p->pt + i + 1, static_cast<size_t>(p->size - i - 1) * sizeof(void*));
   p->pt[--p->size] = nullptr;
 }

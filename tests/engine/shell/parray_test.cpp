@@ -107,6 +107,11 @@ TEST_F(ParrayTest, OneItemShellParray) {
     EXPECT_EQ(makeShellParray1(reals, PT_RVECTOR, KivString("s_taken"), 0), static_cast<unsigned>(-1));
   });
   EXPECT_NE(e.find("[4015]"), std::string::npos) << e;
+  // A name the variable machinery refuses.
+  e = errors([&] {
+    EXPECT_EQ(makeShellParray1(reals, PT_RVECTOR, KivString("bad name"), 0), static_cast<unsigned>(-1));
+  });
+  EXPECT_NE(e.find("[3888] can not create rvector variable bad name"), std::string::npos) << e;
   delete reals;
   // The system collection is not replaced.
   KivVariantMap* map = new KivVariantMap();
