@@ -17,6 +17,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/parray.h"
 #include "engine/shell/pitem.h"
 #include "engine/shell/vardelete.h"
@@ -129,7 +130,9 @@ int rdSarray(const char* name) {
       separator ? bufferParts(separator) : bufferLines(skip, most, joinContinued, skipComments);
   int existed = fnimna(var.c_str(), nullptr) == WD_SARRAY;
   int index = -1;
-  if (!mkshva(var.c_str(), WD_SARRAY, &index)) return bclose(kCloseError, nullptr);
+  // Settings that name files and programs are not a page's to replace.
+  if (!pageMaySet(var.c_str()) || !mkshva(var.c_str(), WD_SARRAY, &index))
+    return bclose(kCloseError, nullptr);
   S_VASTAY* a = &sh->vastay[index];
   int failedAt = 0;
   if (!fillSarray(a, texts, &failedAt)) {

@@ -170,10 +170,10 @@ int VekEnv::appendToParrayHeader(S_VATB* t, const char* name, int kind, void* it
   } else if (p->size > 0 && p->itemKind != kind) {
     return -2;
   }
-  if (!vkRenew(p->pt, sizeof(void*), static_cast<long long>(p->size) + 1,
-               "sh->vaptay[hdrpos].pt", "void *", kHeaderModule, 361))
-    return -1;
-  p->pt = static_cast<void**>(sh->lastAlloc);
+  void** pt = static_cast<void**>(vkRenew(p->pt, sizeof(void*), static_cast<long long>(p->size) + 1,
+                                          "sh->vaptay[hdrpos].pt", "void *", kHeaderModule, 361));
+  if (!pt) return -1;
+  p->pt = pt;
   p->pt[p->size++] = item;
   p->itemKind = kind;
   return index;

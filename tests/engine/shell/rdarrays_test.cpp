@@ -150,6 +150,12 @@ TEST_F(ReadersTest, PageScriptsReadOnlyWhatTheGateAllows) {
             true);
   EXPECT_EQ(readSarray("\"" + priv + "own.txt\" name=\"S_o\"", &reported), 1) << reported;
   EXPECT_EQ(elements("S_o"), Lines{"mine"});
+  // The library file names stay the console's.
+  Lines libraries = elements("LIBRARY.res");
+  EXPECT_EQ(readSarray("\"" + priv + "own.txt\" name=\"LIBRARY.res\"", &reported), 0);
+  EXPECT_NE(reported.find("a script from a web page cannot change this setting"), std::string::npos)
+      << reported;
+  EXPECT_EQ(elements("LIBRARY.res"), libraries);
   sh->inputSource.lineMode &= ~CMFI_AUTO_STARTUP;
   pageRemovePrivateDir();
 }
