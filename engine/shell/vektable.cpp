@@ -5,6 +5,9 @@
 
 #include <cstdlib>  // for free
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/shell/arrayextra.h"
 #include "engine/shell/interp_pending.h"
@@ -97,6 +100,26 @@ int descriptorLength(const void* record, int type) {
   }
 }
 
+// The full names and variable kinds of a table's descriptors.
+std::vector<std::pair<std::string, int>> descriptorNames(const S_VATB* t) {
+  std::vector<std::pair<std::string, int>> names;
+  for (int i = 0; t->tb && t->tbty && i < t->nCol + t->nHeader; i++)
+    if (t->tb[i]) names.emplace_back(static_cast<const S_VAANY*>(t->tb[i])->name, t->tbty[i] | 1);
+  return names;
+}
+
+// Deletes the named variables of those kinds, as a table's release does.
+void deleteVariables(const std::vector<std::pair<std::string, int>>& names) {
+  unsigned char saved = sh->shellTeardown;
+  sh->shellTeardown = 1;
+  for (const auto& n : names) {
+    int type = WD_UNKNOWN;
+    void* record = fnimnaValue(n.first.c_str(), &type);
+    if (record && type == n.second) dtAll(record, type);
+  }
+  sh->shellTeardown = saved;
+}
+
 // Makes text a good name of at most limit - 1 characters that names does
 // not hold yet.
 KivString goodUniqueName(const KivStringVector& names, const KivString& text, int limit) {
@@ -150,18 +173,23 @@ void VekTable::makeInBuffer(int nRow) { t = newTable(true, 0, 0, nRow); }
 void VekTable::makeInShell(const KivString& name, int nRow, bool) {
   t = nullptr;
   int index = -1;
+  std::vector<std::pair<std::string, int>> descriptors;
   if (fnimna(name.c_str(), &index) == WD_TABLE) {
-    S_VATB* old = &sh->vatb[index];
+    const S_VATB* old = &sh->vatb[index];
     // A system table is never emptied by a new one of its name: its
     // descriptors hold settings.
     if (index < sh->nSysTables || (old->flags & VA_PROTECTED)) {
       wrer("[765] Sorry, name  '%s'  is busy, use another name or delete it", name.c_str());
       return;
     }
-    freeTable(old, 1);
+    descriptors = descriptorNames(old);
   }
-  if (!mkshva(name.c_str(), WD_TABLE, &index)) return;
-  t = &sh->vatb[index];
+  int got = -1;
+  if (!mkshva(name.c_str(), WD_TABLE, &got)) return;
+  // Reusing the record left its descriptor variables without a table; a
+  // new record (a macro's own table) leaves the old one as it was.
+  if (got == index) deleteVariables(descriptors);
+  t = &sh->vatb[got];
   if (!resizeEmptyTable(nRow)) t = nullptr;
 }
 

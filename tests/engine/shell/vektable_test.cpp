@@ -138,6 +138,18 @@ TEST_F(VekTableTest, MakingAnExistingShellTableEmptiesIt) {
   EXPECT_EQ(fnimna("T2.a", nullptr), WD_UNKNOWN);
   EXPECT_EQ(fnimna("T2.h", nullptr), WD_UNKNOWN);
 
+  // Inside a macro a new table of the name is the macro's own: the outer
+  // one keeps its descriptors.
+  S_VATB* outer = shellTable("T8", {{"a", WD_IARRAY}}, 1, 0);
+  sh->macroLevel = 3;
+  VekTable inner;
+  inner.makeInShell("T8", 1, false);
+  sh->macroLevel = 0;
+  ASSERT_FALSE(inner.isNull());
+  EXPECT_NE(inner.record(), outer);
+  EXPECT_EQ(outer->nCol, 1);
+  EXPECT_EQ(fnimna("T8.a", nullptr), WD_IARRAY);
+
   // Another kind's name and a system table are refused.
   variable("s2", WD_STRING);
   std::string e = errors([&] { t.makeInShell("s2", 1, false); });
