@@ -11,6 +11,8 @@
 #include "base/kivstring.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/shellnames.h"
+#include "engine/shell/vekenv.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/shell/vkwords.h"
 
@@ -18,7 +20,6 @@ namespace {
 
 enum { NAME_MAX_CHARS = 126, OBJECT_DEFAULT_LIMIT = 64, SHELL_DEFAULT_LIMIT = 127 };
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
 bool isAllDigits(const std::string& s) {
   if (s.empty()) return false;
@@ -27,62 +28,18 @@ bool isAllDigits(const std::string& s) {
   return true;
 }
 
-// A legal name from any text; reserved characters are kept free for a
-// prefix (a table's name and its dot) that the caller puts in front.
+// A legal name from any text, room kept for a prefix and its point.
 std::string goodName(const char* text, const char* prefix, int maximum) {
-  int limit = maximum == -1 ? NAME_MAX_CHARS : maximum - 1;
-  if (prefix) limit -= static_cast<int>(std::strlen(prefix)) + 1;
-  const char* p = text ? text : "";
-  while (*p && !isLetter(*p) && !isDigitChar(*p)) ++p;
-  std::string out;
-  for (; *p; ++p) {
-    char c = *p;
-    if (isLetter(c) || isDigitChar(c) || c == '_') {
-      out += c;
-    } else if (std::strchr(" ()-./:", c)) {
-      if (!out.empty() && out.back() != '_') out += '_';
-    } else if (c == '%') {
-      out += "prc";
-    } else if (c == '&') {
-      out += "_n_";
-    } else if (c == '+') {
-      out += "_p_";
-    }
-  }
-  if (limit < 0) limit = 0;
-  if (static_cast<int>(out.size()) > limit) out.resize(limit);
-  if (out.empty()) out = "x";
-  return out;
+  return VekEnv::getGoodVekName_(text, prefix, maximum).c_str();
 }
 
-// The prefix numbered names are made of: up to a trailing "_" with at most
-// two digits after it, else the name and "_" ("a" and "v" doubled first).
-std::string namePrefix(const std::string& name) {
-  size_t us = name.rfind('_');
-  if (us != std::string::npos && name.size() - us - 1 <= 2) {
-    bool digits = true;
-    for (size_t i = us + 1; i < name.size(); ++i) digits = digits && isDigitChar(name[i]);
-    if (digits) return name.substr(0, us + 1);
-  }
-  if (name == "a" || name == "v") return name + name + "_";
-  return name + "_";
+std::string uniqueShellName(const std::string& name) {
+  return getUniqueVekName(KivString(name.c_str()), WD_UNKNOWN, nullptr).c_str();
 }
 
-// A name free among the shell's names, unless it already names a value of
-// the wanted type.
-std::string uniqueShellName(const std::string& name, int type) {
-  if (fnimshob(name.c_str()) >= 0) return name;  // not in the table
-  if (fnimna(name.c_str(), nullptr) == type) return name;
-  std::string prefix = namePrefix(name);
-  int highest = mximshob(prefix.c_str());
-  std::string number = std::to_string(highest < 0 ? 1 : static_cast<long long>(highest) + 1);
-  while (prefix.size() + number.size() > NAME_MAX_CHARS && !prefix.empty())
-    prefix.resize(std::min(prefix.size() - 1, static_cast<size_t>(NAME_MAX_CHARS)));
-  return prefix + number;
+std::string uniqueObjectName(const std::string& name) {
+  return getUniqueObjectName(KivString(name.c_str())).c_str();
 }
-
-// No molecular objects exist in this build, so every object name is free.
-std::string uniqueObjectName(const std::string& name) { return name; }
 
 // A name must not read as an atom or variable selection ("a_", "v_").
 bool guardSelectionPrefix(std::string& name) {
@@ -160,8 +117,8 @@ const char* makeVekName(const char* text, int limit, E_MKNAME options) {
     if (object) {
       name = uniqueObjectName(name);
     } else {
-      name = uniqueShellName(name, WD_UNKNOWN);
-      if (guardSelectionPrefix(name)) name = uniqueShellName(name, WD_UNKNOWN);
+      name = uniqueShellName(name);
+      if (guardSelectionPrefix(name)) name = uniqueShellName(name);
     }
   }
   if (name.size() > NAME_MAX_CHARS) name.resize(NAME_MAX_CHARS);

@@ -526,7 +526,7 @@ int showWord(const S_CMWD* w) {
     }
     case WD_TABLECONST: {
       const S_VATB* t = static_cast<const S_VATB*>(v);
-      return wrou("  %-16s %2d headers,%2d arrays[%d]%s %s\n", t->name, t->nHeaders, t->nArrays, t->nRows,
+      return wrou("  %-16s %2d headers,%2d arrays[%d]%s %s\n", t->name, t->nHeader, t->nCol, t->nRow,
                   t == sh->currentTable ? " <*** the current" : "", marker(t)), 1;
     }
     case WD_PREFCONST: {

@@ -27,14 +27,14 @@
 
 namespace {
 
-const char* stringSetting(const char* name) {
+const char* cmfileSetting(const char* name) {
   int type = WD_UNKNOWN;
   const S_VAST* var = static_cast<const S_VAST*>(fnimnaValue(name, &type));
   if (!var || type != WD_STRING || !var->vu) return "";
   return var->vu;
 }
 
-bool debugOn() {
+bool cmfileDebugOn() {
   int type = WD_UNKNOWN;
   const S_VALO* lo = static_cast<const S_VALO*>(fnimnaValue("l_bug", &type));
   return lo && type == WD_LOGICAL && lo->value;
@@ -172,8 +172,8 @@ int oecmfi(const char* path, int quiet) {
     wrer("[2679] could not open file  '%s'  for mode \"r\"", path);
     return 0;
   }
-  if (!fp) fp = tryInDirectory(stringSetting("s_userDir"), path, withVek, &found, &refused);
-  if (!fp) fp = tryInDirectory(stringSetting("s_vekhome"), path, withVek, &found, &refused);
+  if (!fp) fp = tryInDirectory(cmfileSetting("s_userDir"), path, withVek, &found, &refused);
+  if (!fp) fp = tryInDirectory(cmfileSetting("s_vekhome"), path, withVek, &found, &refused);
   if (refused) return 0;
   if (!fp) {
     if (quiet) return 1;
@@ -238,7 +238,7 @@ int czcmfi() {
   if (sh->inputFile && sh->inputFile != stdin) fpclose(sh->inputFile);
   sh->inputFile = nullptr;
   freeSourceTexts(&sh->inputSource);
-  if (debugOn()) wrou("file closed. file nesting =%d\n", sh->inputDepth);
+  if (cmfileDebugOn()) wrou("file closed. file nesting =%d\n", sh->inputDepth);
   if (before > 0) {
     sh->inputFile = sh->inputFileStack[sh->inputDepth];
     sh->inputSource = sh->inputSourceStack[sh->inputDepth];

@@ -278,11 +278,15 @@ int vkEnterLoop(unsigned long long flags) {
   }
 
   bool keepReplay = false;  // an interrupt stopped a replay
+  bool returned = false;    // the macro's call ended: its level is gone
   for (;;) {
     if (logicalValue("l_bug"))
       wrou("ickyin=%d insfi=%d\n", sh->keyboardInput, sh->inputDepth);
     if (sh->quitRequest) break;
-    if (macroMode && sh->levelDepth < s.levelDepth) break;
+    if (macroMode && sh->levelDepth < s.levelDepth) {
+      returned = true;
+      break;
+    }
 
     sh->keyboardInput = 0;
     wrou("INIT_WROU");
@@ -352,8 +356,12 @@ int vkEnterLoop(unsigned long long flags) {
   // entry, or a loop's own list, is put back.
   if (s.historyFirst || ownHistory) sh->historyFirst = s.historyFirst;
   sh->keyboardInput = s.keyboardInput;
-  sh->scratchTop = s.scratchTop;
-  freeScratchChunks(s.nScratchChunks);
+  // A call that returned leaves its return value in the scratch of its last
+  // command: that stays until the calling command ends.
+  if (!returned) {
+    sh->scratchTop = s.scratchTop;
+    freeScratchChunks(s.nScratchChunks);
+  }
   restoreWords(s);
   return 1;
 }

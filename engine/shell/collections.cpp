@@ -16,7 +16,9 @@
 #include "base/numvector.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/parray.h"
 #include "engine/shell/scratch.h"
+#include "engine/shell/shellarrays.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
@@ -266,7 +268,7 @@ KivVariantVector baseItems(const S_VAPTAY* p) {
 
 // Removes item i (0-based) of a variant array, freeing it.
 void removeItem(S_VAPTAY* p, int i) {
-  delete static_cast<KivVariant*>(p->pt[i]);
+  pitem_free(PT_VARIANT, p->pt[i]);
   memmove(p->pt + i, p->pt + i + 1, static_cast<size_t>(p->size - i - 1) * sizeof(void*));
   p->pt[--p->size] = nullptr;
 }
@@ -297,18 +299,6 @@ int initCollections() {
   sh->httpCookiesIndex = index;
   sh->nSysParrays = sh->nParrays;
   return 1;
-}
-
-void freeVariantItems(S_VAPTAY* p) {
-  if (!p || !p->pt) return;
-  if (p->itemKind == PT_COLLECTION) {
-    for (int i = 0; i < p->size; i++) delete static_cast<KivVariantMap*>(p->pt[i]);
-  } else if (p->itemKind == PT_VARIANT) {
-    for (int i = 0; i < p->size; i++) delete static_cast<KivVariant*>(p->pt[i]);
-  } else {
-    return;
-  }
-  for (int i = 0; i < p->size; i++) p->pt[i] = nullptr;
 }
 
 int collectionNof(const S_VAPTAY* p) {
@@ -419,8 +409,7 @@ S_VAPTAY* arrayContact(S_VAPTAY* p, const S_CMWD* word) {
     if (!items) return nullptr;
     items[0] = new KivVariant(*mapOf(p));
     items[1] = new KivVariant(*mapOf(q));
-    freeVariantItems(p);
-    free(p->pt);
+    freeParray(p);
     p->pt = items;
     p->itemKind = PT_VARIANT;
     p->size = 2;
@@ -732,38 +721,6 @@ int deleteCollectionIndex(S_VAPTAY* p, const char* key, const S_VASTAY* keys) {
 
 namespace {
 
-// Marks of the 1-based indices to delete among n elements; out-of-range
-// indices are ignored. Null when the scratch failed.
-unsigned char* deletionMarks(int n, int index, const S_VAIIAY* indices) {
-  unsigned char* marks = static_cast<unsigned char*>(banew0(static_cast<size_t>(n > 0 ? n : 1)));
-  if (!marks) return nullptr;
-  if (indices) {
-    for (int i = 0; indices->pt && i < indices->size; i++)
-      if (indices->pt[i] >= 1 && indices->pt[i] <= n) marks[indices->pt[i] - 1] = 1;
-  } else if (index >= 1 && index <= n) {
-    marks[index - 1] = 1;
-  }
-  return marks;
-}
-
-// Compacts the unmarked elements of data to the front; the marked ones go
-// to `dropped` (when given) first. Returns the new count.
-template <class T>
-int compact(T* data, int n, const unsigned char* marks, void (*dropped)(T&)) {
-  int kept = 0;
-  for (int i = 0; i < n; i++) {
-    if (marks[i]) {
-      if (dropped) dropped(data[i]);
-      continue;
-    }
-    data[kept++] = data[i];
-  }
-  return kept;
-}
-
-void freeText(char*& text) { free(text); }
-void freeVariant(void*& item) { delete static_cast<KivVariant*>(item); }
-
 // The index text of the table-column message: the indices joined by ",".
 KivString indexText(int index, const S_VAIIAY* indices) {
   if (!indices) return KivString(std::to_string(index).c_str());
@@ -785,38 +742,18 @@ int deleteArrayIndex(int type, void* array, int index, const S_VAIIAY* indices) 
     return wrer("cannot delete elements from an table column. use 'delete %s[%s]' instead",
                 sh->vatb[table].name, indexText(index, indices).c_str());
   if (isbfcm(array)) return wrer("cannot delete from constant array");
+  // The element deletions take 1-based indices: the list, or the one index.
+  int k = indices ? indices->size : 1;
+  const int* list = indices ? indices->pt : &index;
+  if (indices && !list) k = 0;
   switch (type & ~1) {
-    case WD_IARRAYCONST: {
-      S_VAIIAY* a = static_cast<S_VAIIAY*>(array);
-      unsigned char* m = deletionMarks(a->size, index, indices);
-      if (!m) return 0;
-      if (a->pt) a->size = compact<int>(a->pt, a->size, m, nullptr);
-      return 1;
-    }
-    case WD_RARRAYCONST: {
-      S_VADBAY* a = static_cast<S_VADBAY*>(array);
-      unsigned char* m = deletionMarks(a->size, index, indices);
-      if (!m) return 0;
-      if (a->spec) compact<unsigned char>(a->spec, a->size, m, nullptr);
-      if (a->pt) a->size = compact<double>(a->pt, a->size, m, nullptr);
-      return 1;
-    }
-    case WD_SARRAYCONST: {
-      S_VASTAY* a = static_cast<S_VASTAY*>(array);
-      unsigned char* m = deletionMarks(a->size, index, indices);
-      if (!m) return 0;
-      if (a->pt) a->size = compact<char*>(a->pt, a->size, m, freeText);
-      return 1;
-    }
+    case WD_IARRAYCONST: return deleteIarrayItems(static_cast<S_VAIIAY*>(array), k, list, 1);
+    case WD_RARRAYCONST: return deleteRarrayItems(static_cast<S_VADBAY*>(array), k, list, 1);
+    case WD_SARRAYCONST: return deleteSarrayItems(static_cast<S_VASTAY*>(array), k, list, 1);
     case WD_PARRAYCONST: {
-      S_VAPTAY* a = static_cast<S_VAPTAY*>(array);
-      unsigned char* m = deletionMarks(a->size, index, indices);
-      if (!m) return 0;
-      // Only variant items are owned here; other kinds' items belong to
-      // their own stores.
-      if (a->pt)
-        a->size = compact<void*>(a->pt, a->size, m, a->itemKind == PT_VARIANT ? freeVariant : nullptr);
-      a->ptFlags |= PT_ELEMENT_CHANGED;
+      S_VAPTAY* p = static_cast<S_VAPTAY*>(array);
+      if (!deleteParrayItems(p, k, list, 1)) return 0;
+      p->ptFlags |= PT_ELEMENT_CHANGED;
       return 1;
     }
   }

@@ -12,8 +12,7 @@ struct S_VAIIAY;
 class KivVariant;
 class KivVariantMap;
 
-// Parray item kinds of collections and variant arrays.
-enum { PT_COLLECTION = 24, PT_VARIANT = 25 };
+#include "engine/shell/pitem.h"  // for the item kinds PT_COLLECTION, PT_VARIANT
 
 // Creates the system collection HTTP.cookies. Returns 1, or 0 after an
 // error was reported.
@@ -61,8 +60,5 @@ int deleteCollectionIndex(S_VAPTAY* p, const char* key, const S_VASTAY* keys);
 // Deletes the elements at `indices` (or the single `index`) of the array
 // record of word type `type`; 0 after an error.
 int deleteArrayIndex(int type, void* array, int index, const S_VAIIAY* indices);
-
-// Deletes the items of a collection or variant array (not the item array).
-void freeVariantItems(S_VAPTAY* p);
 
 #endif

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/shell/arrayextra.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -40,30 +41,25 @@ int copyString(S_VAST* t, const S_VAST* s) {
   return 1;
 }
 
-// The array head common to the four array kinds. The display extras are
-// owned by the table subsystem, whose copy routine does not exist here:
-// an array that has extras is not copied.
-bool arrayHeadCopyable(const void* extra) { return extra == nullptr; }
-
 // New element block of n elements, at least one element's room.
 template <class T>
 T* newElements(const char* name, int n) {
   return CNNEW(T, name, n > 0 ? n : 1);
 }
 
-// Gives the target array the new element block: its own elements, no
-// display extras, no link, the source's flags without the protected bits.
+// Gives the target array the new element block: its own elements, a copy
+// of the display extras, no link, the source's flags without the protected
+// bits.
 template <class A, class T>
 void adoptElements(A* t, const A* s, T* pt, int n) {
   t->pt = pt;
   t->size = n;
-  t->extra = nullptr;
+  t->extra = copyArrayExtra(static_cast<const ArrayExtra*>(s->extra));
   t->link = nullptr;
   t->flags = copiedFlags(s->flags);
 }
 
 int copyIarray(S_VAIIAY* t, const S_VAIIAY* s) {
-  if (!arrayHeadCopyable(s->extra)) return unsupported();
   int n = s->size > 0 ? s->size : 0;
   int* pt = newElements<int>("int", n);
   if (!pt) return t->pt = nullptr, t->size = 0, 0;
@@ -73,7 +69,6 @@ int copyIarray(S_VAIIAY* t, const S_VAIIAY* s) {
 }
 
 int copyRarray(S_VADBAY* t, const S_VADBAY* s) {
-  if (!arrayHeadCopyable(s->extra)) return unsupported();
   int n = s->size > 0 ? s->size : 0;
   double* pt = newElements<double>("double", n);
   t->spec = nullptr;  // the caller owns what the target held
@@ -85,7 +80,6 @@ int copyRarray(S_VADBAY* t, const S_VADBAY* s) {
 }
 
 int copySarray(S_VASTAY* t, const S_VASTAY* s) {
-  if (!arrayHeadCopyable(s->extra)) return unsupported();
   int n = s->size > 0 ? s->size : 0;
   char** pt = newElements<char*>("char *", n);
   if (!pt) return t->pt = nullptr, t->size = 0, 0;

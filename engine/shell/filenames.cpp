@@ -47,7 +47,7 @@ const char* filterSuffix(int k, const char** command) {
   int type = WD_UNKNOWN;
   const S_VATB* table = static_cast<const S_VATB*>(fnimnaValue("FILTER", &type));
   if (!table || type != WD_TABLE || !table->tb || !table->tbty || k < 0) return nullptr;
-  int members = table->nArrays + table->nHeaders;
+  int members = table->nCol + table->nHeader;
   for (int i = 0; i < members; i++) {
     if (table->tbty[i] != WD_STRCONST) continue;
     const S_VAST* var = static_cast<const S_VAST*>(table->tb[i]);

@@ -100,7 +100,7 @@ long elementCount(const S_CMWD* w) {
       return static_cast<const S_VAGROB*>(w->value)->nPoints;
     case WD_TABLECONST: case WD_TABLE: {
       const S_VATB* t = static_cast<const S_VATB*>(w->value);
-      for (int i = 0; t->ms && i < t->nRows; i++)
+      for (int i = 0; t->ms && i < t->nRow; i++)
         if (t->ms[i] & 1) return 1;
       return 0;
     }

@@ -10,11 +10,14 @@
 #include <cstring>
 
 #include "engine/objects/modelcmd_services.h"  // S_AK
+#include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/sysfiles.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
 
 int notSupported() { return wrer("[2796] not supported in this configuration"); }
 
@@ -65,6 +68,10 @@ int cpPlane(const char*, int, int) { return notSupported(); }
 
 void freeBufferGrobData() {}
 int vkClearGrob() { return notSupported(); }
+
+// ---- view, colour, image and slide functions
+
+int updateCurrentBackgroundImage() { return notSupported(); }
 
 // ---- molecular objects and selections
 
@@ -193,7 +200,8 @@ int vkConnectDravex() { return notSupported(); }
 int vkConnect() { return notSupported(); }
 int vkConvert() { return notSupported(); }
 int vkCopy() { return notSupported(); }
-int vkDelete() { return notSupported(); }
+// Only the system form (files by name) is built so far.
+int vkDelete() { return gecmop(cm_system) ? vkDeleteSystem() : notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }
 int vkModifyTable() { return notSupported(); }
@@ -205,7 +213,6 @@ int vkRandomize() { return notSupported(); }
 int vkRead() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }
-int vkRenameSystem() { return notSupported(); }
 int vkRename() { return notSupported(); }
 int vkRestorePreference() { return notSupported(); }
 int vkRestore() { return notSupported(); }

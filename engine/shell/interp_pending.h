@@ -36,6 +36,10 @@ int cpPlane(const char* name, int plane, int flags);
 void freeBufferGrobData();        // no buffered grob data yet
 int vkClearGrob();
 
+// ---- view, colour, image and slide functions
+// Shows the current image of the background album again.
+int updateCurrentBackgroundImage();
+
 // ---- molecular objects and selections
 // Parses a selection into the next selection slot and gives its level.
 int vkSelect(const char* text, int* level);
@@ -133,7 +137,6 @@ int vkRandomize();
 int vkRead();
 int redoLigandPop(const char* name);
 int undoLigandPop(const char* name);
-int vkRenameSystem();
 int vkRename();
 int vkRestorePreference();
 int vkRestore();

@@ -583,7 +583,7 @@ void readVariable(S_CMWD* w) {
       break;
     case WD_TABLE: {
       S_VATB* t = static_cast<S_VATB*>(w->value);
-      for (int i = 0; t->ms && i < t->nRows; i++) t->ms[i] |= 1;
+      for (int i = 0; t->ms && i < t->nRow; i++) t->ms[i] |= 1;
       w->code = 0;
       break;
     }

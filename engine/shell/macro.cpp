@@ -12,6 +12,7 @@
 #include "engine/shell/cmloop.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/collections.h"
+#include "engine/shell/copybuffer.h"
 #include "engine/shell/copyvar.h"
 #include "engine/shell/flow.h"
 #include "engine/shell/interp_pending.h"
@@ -613,27 +614,12 @@ int runNow(Call& c, int depth) {
 }
 
 // The return value of a function from word a: a new scratch word holding
-// a copy. 0 after an error.
+// a copy that outlives the call's variables. 0 after an error.
 int makeReturnValue(S_FLOWLEVEL& L, const S_CMWD* a) {
-  switch (a->type) {
-    case WD_INTCONST: case WD_REALCONST: case WD_LOGCONST: case WD_STRCONST:
-      break;
-    default:
-      // Other kinds would need a deep copy out of the call's variables.
-      return wrer("cannot return value of type %s\n", ic2name(a->type));
-  }
-  S_CMWD* w = static_cast<S_CMWD*>(banew(sizeof(S_CMWD)));
+  S_CMWD* w = static_cast<S_CMWD*>(banew0(sizeof(S_CMWD)));
   if (!w) return 0;
-  *w = *a;
+  if (!copyToBuffer(w, a)) return wrer("cannot return value of type %s\n", ic2name(a->type));
   w->next = w->prev = nullptr;
-  if (a->type == WD_STRCONST && a->value && !isbfcm(a->value)) {
-    const S_VAST* s = static_cast<const S_VAST*>(a->value);
-    const char* text = s->vu ? s->vu : "";
-    S_VAST* r = mkbfst(static_cast<int>(strlen(text)));
-    if (!r || !r->vu) return 0;
-    strcpy(r->vu, text);
-    w->value = r;
-  }
   L.returnValue = w;
   return 1;
 }
@@ -734,7 +720,7 @@ bool keepWord(S_FLOWLEVEL& L, const S_CMWD* w) {
   int type = w->type | 1;  // constants carry their variable's record
   if (type == WD_TABLE) {
     const S_VATB* t = static_cast<const S_VATB*>(w->value);
-    for (int i = 0; t->tb && t->tbty && i < t->nArrays + t->nHeaders; i++)
+    for (int i = 0; t->tb && t->tbty && i < t->nCol + t->nHeader; i++)
       keepRecord(L, t->tb[i], t->tbty[i] | 1);
     return true;
   }

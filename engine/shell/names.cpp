@@ -328,7 +328,7 @@ const char* s_tbelna(int k) {
 }
 
 int ixtbcl(const S_VATB* table, const char* column) {
-  for (int i = 0; i < table->nArrays; ++i) {
+  for (int i = 0; i < table->nCol; ++i) {
     const S_VAANY* c = static_cast<const S_VAANY*>(table->tb[i]);
     if (c && std::strcmp(c->name, column) == 0) return i;
   }

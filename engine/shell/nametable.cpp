@@ -323,7 +323,7 @@ int findElement(const char* element, int* column, bool withHeaders) {
   int t = vkfntb(element);
   const S_VATB* tb = tableAt(t);
   if (!tb || !tb->tb) return -1;
-  int n = tb->nArrays + (withHeaders ? tb->nHeaders : 0);
+  int n = tb->nCol + (withHeaders ? tb->nHeader : 0);
   for (int i = 0; i < n; i++)
     if (tb->tb[i] == element) {
       if (column) *column = i;
@@ -611,7 +611,7 @@ int vkfntbelna(const char* name, int* column) {
   int t = vkfntb(name);
   const S_VATB* tb = tableAt(t);
   if (!tb) return -1;
-  for (int i = 0; tb->tb && i < tb->nArrays; i++)
+  for (int i = 0; tb->tb && i < tb->nCol; i++)
     if (tb->tb[i] && strcmp(static_cast<const char*>(tb->tb[i]), name) == 0) {
       if (column) *column = i;
       break;
@@ -679,8 +679,8 @@ int mkTable(S_VATB* table, int nColumns, const char* const* columnSuffixes,
   free(table->tbty);
   table->tb = columns;
   table->tbty = types;
-  table->nArrays = nColumns;
-  table->nHeaders = filled - nColumns;
+  table->nCol = nColumns;
+  table->nHeader = filled - nColumns;
   table->flags = flags;
   if (logicalOn("l_bug"))
     for (int k = 0; k < filled; k++)

@@ -25,14 +25,14 @@ namespace {
 // The preprocessor's messages are unnumbered; the writer ends each line.
 enum { MAX_INCLUDE_LEVEL = 9, MAX_IF_DEPTH = 10 };
 
-bool debugOn() {
+bool preprocDebugOn() {
   if (!sh) return false;
   int type = WD_UNKNOWN;
   const S_VALO* lo = static_cast<const S_VALO*>(fnimnaValue("l_bug", &type));
   return lo && type == WD_LOGICAL && lo->value;
 }
 
-const char* stringSetting(const char* name) {
+const char* preprocSetting(const char* name) {
   int type = WD_UNKNOWN;
   const S_VAST* var = static_cast<const S_VAST*>(fnimnaValue(name, &type));
   if (!var || type != WD_STRING || !var->vu) return "";
@@ -114,7 +114,7 @@ bool includeFile(const char* line, S_CMFI* source) {
   if (!pageMayRead(name.c_str())) return false;
   FILE* fp = fopen(name.c_str(), "rb");
   if (!fp) {
-    std::string inHome = std::string(stringSetting("s_vekhome")) + "/" + name;
+    std::string inHome = std::string(preprocSetting("s_vekhome")) + "/" + name;
     if (!pageMayRead(inHome.c_str())) return false;
     fp = fopen(inHome.c_str(), "rb");
   }
@@ -286,7 +286,7 @@ int p_expr(const char* text, int (*tokenFunc)(const char*, S_PARSER_DATA*), S_PA
   state->text = text ? text : "";
   state->cursor = state->text;
   state->tokenFunc = tokenFunc ? tokenFunc : token_func;
-  bool debug = debugOn();
+  bool debug = preprocDebugOn();
   if (debug) wrou("%s\n", state->text);
   p_getLexem(state);
   int result = state->lexeme[0] ? p_e(state) : 1;

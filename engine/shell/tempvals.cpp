@@ -6,7 +6,7 @@
 #include <cstdlib>  // for free
 #include <cstring>  // for memcpy, strcpy
 
-#include "engine/shell/collections.h"
+#include "engine/shell/parray.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
@@ -41,12 +41,11 @@ T* arrayRecord(int n) {
   return a;
 }
 
-// Frees one temporary parray: its collection or variant items, the item
-// array and the record.
+// Frees one temporary parray: its items, what freeParray releases and the
+// record.
 void freeTmpParray(S_VAPTAY* p) {
   if (!p) return;
-  freeVariantItems(p);
-  free(p->pt);
+  freeParray(p);
   free(p);
 }
 
@@ -120,7 +119,7 @@ S_VAGROB* mkbfgrob() {
 
 S_VATB* mkbftb() {
   S_VATB* t = zeroRecord<S_VATB>();
-  if (t) t->tbFlags = 0x800000;
+  if (t) t->chemicalViewOptions = 0x800000;
   return t;
 }
 

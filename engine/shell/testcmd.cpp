@@ -20,6 +20,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -94,7 +95,9 @@ int exactSarrays(const S_VASTAY* a, const S_VASTAY* b, const std::string& where)
 int exactParrays(const S_VAPTAY* a, const S_VAPTAY* b, const std::string& where) {
   if (sizesDiffer(a->size, b->size, where)) return 0;
   if (a->itemKind != b->itemKind) return wrer("type mismatch in %s", where.c_str());
-  return notSupported();  // item comparison belongs to the parray subsystem
+  return comparePositions(a->size, where, [&](int i) {
+    return pitem_equal(a->itemKind, a->pt ? a->pt[i] : nullptr, b->pt ? b->pt[i] : nullptr) != 0;
+  });
 }
 
 // Contents of two table entries of the same word type; false when they
@@ -140,12 +143,12 @@ bool sameEntry(int type, const void* x, const void* y, bool* unsupported) {
 
 int exactTables(const S_VATB* a, const S_VATB* b, const std::string& where) {
   const char* w = where.c_str();
-  if (a->nArrays != b->nArrays)
-    return wrer("column number mismatch (%d vs %d) in %s", a->nArrays, b->nArrays, w);
-  if (a->nHeaders != b->nHeaders)
-    return wrer("header number mismatch (%d vs %d) in %s", a->nHeaders, b->nHeaders, w);
-  if (a->nRows != b->nRows) return wrer("row numbermismatch (%d vs %d) in %s", a->nRows, b->nRows, w);
-  for (int i = 0; i < a->nArrays + a->nHeaders; ++i) {
+  if (a->nCol != b->nCol)
+    return wrer("column number mismatch (%d vs %d) in %s", a->nCol, b->nCol, w);
+  if (a->nHeader != b->nHeader)
+    return wrer("header number mismatch (%d vs %d) in %s", a->nHeader, b->nHeader, w);
+  if (a->nRow != b->nRow) return wrer("row numbermismatch (%d vs %d) in %s", a->nRow, b->nRow, w);
+  for (int i = 0; i < a->nCol + a->nHeader; ++i) {
     const char* na = entryName(a->tb[i]);
     const char* nb = entryName(b->tb[i]);
     if (std::strcmp(na, nb)) return wrer("name mismatch (%s vs %s) in %s", na, nb, w);
@@ -262,14 +265,14 @@ bool warningsOn() {
 }
 
 int showTable(const S_VATB* table) {
-  for (int i = 0; i < table->nArrays; ++i) {
+  for (int i = 0; i < table->nCol; ++i) {
     int type = table->tbty[i];
     if ((type | 1) == WD_PARRAY) return notSupported();
     wrou("%s\n", testCommand(type, table->tb[i]).c_str());
   }
-  if (table->nHeaders && warningsOn())
+  if (table->nHeader && warningsOn())
     wrwarn(" Warning> table '%s' contains %d headers which are ignored.\n", table->name,
-           table->nHeaders);
+           table->nHeader);
   return 1;
 }
 

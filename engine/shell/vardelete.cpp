@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/shell/arrayextra.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/flow.h"
 #include "engine/shell/macro.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/parray.h"
 #include "engine/shell/scratch.h"
+#include "engine/shell/shellarrays.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -107,7 +110,7 @@ void repairBindings(int kind, const Span& s) {
   }
 }
 
-int columnCount(const S_VATB& t) { return t.tb && t.tbty ? t.nArrays + t.nHeaders : 0; }
+int columnCount(const S_VATB& t) { return t.tb && t.tbty ? t.nCol + t.nHeader : 0; }
 
 // First pass over the table columns: the removed record's column is
 // marked null, columns in the moved tail follow it down.
@@ -138,23 +141,23 @@ int rowsOf(const void* column, int type) {
 
 void takeColumnOut(S_VATB& t, int c) {
   t.flags |= VA_MODIFIED;
-  bool arrayColumn = c < t.nArrays;
+  bool arrayColumn = c < t.nCol;
   int n = columnCount(t);
-  if (arrayColumn) t.nArrays--;
-  else t.nHeaders--;
+  if (arrayColumn) t.nCol--;
+  else t.nHeader--;
   memmove(t.tb + c, t.tb + c + 1, sizeof(void*) * (n - c - 1));
   memmove(t.tbty + c, t.tbty + c + 1, sizeof(int) * (n - c - 1));
-  if (t.nArrays == 0) {
+  if (t.nCol == 0) {
     free(t.ms);
     t.ms = nullptr;
-    t.nRows = 0;
+    t.nRow = 0;
   } else if (arrayColumn) {
     int rows = 0;
-    for (int k = 0; k < t.nArrays && t.tb[k]; k++) {
+    for (int k = 0; k < t.nCol && t.tb[k]; k++) {
       int r = rowsOf(t.tb[k], t.tbty[k]);
       if (r > rows) rows = r;
     }
-    t.nRows = rows;
+    t.nRow = rows;
   }
 }
 
@@ -218,13 +221,14 @@ void freeText(char*& text) {
   text = nullptr;
 }
 
-// The array head's blocks after the elements. The display extras belong
-// to the table layer, which keeps no such records yet.
+// The array head's blocks after the elements: the element block, the
+// display extras and the link block.
 template <class A>
 void freeArrayHead(A* a) {
   free(a->pt);
   a->pt = nullptr;
   a->size = 0;
+  freeArrayExtra(a);
   freeNull(a->link);
 }
 
@@ -310,7 +314,7 @@ int dtParray(int index) {
   // An element access left index words in a collection: delete that
   // element rather than the collection.
   if (p->itemKind == PT_COLLECTION && p->pendingIndex) return dtCollectionIndex(p);
-  freeVariantItems(p);
+  freeParray(p);  // the items and the item array
   freeArrayHead(p);
   return removeAt(sh->vaptay, &sh->nParrays, index, WD_PARRAY);
 }
@@ -586,8 +590,7 @@ int dtParrayElements(int array, int count, const int* elements) {
   S_VAPTAY* p = deletable(sh->vaptay, sh->nParrays, sh->nSysParrays, array, &result);
   if (!p) return result;
   if (count < 1 || !elements) return 1;
-  S_VAIIAY list{};
-  list.pt = const_cast<int*>(elements);
-  list.size = count;
-  return deleteArrayIndex(WD_PARRAY, p, -1, &list);
+  if (!deleteParrayItems(p, count, elements, 0)) return 0;
+  p->ptFlags |= PT_ELEMENT_CHANGED;
+  return 1;
 }

@@ -9,6 +9,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/tables_services.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -161,18 +162,20 @@ int freeTable(S_VATB* t, int withObjects) {
     // Each column deletion also takes the column out of this table.
     unsigned char saved = sh->shellTeardown;
     sh->shellTeardown = 1;
-    for (int c = t->nArrays + t->nHeaders - 1; c >= 0; c--)
-      if (t->tb && t->tbty && c < t->nArrays + t->nHeaders) dtAll(t->tb[c], t->tbty[c]);
+    for (int c = t->nCol + t->nHeader - 1; c >= 0; c--)
+      if (t->tb && t->tbty && c < t->nCol + t->nHeader) dtAll(t->tb[c], t->tbty[c]);
     sh->shellTeardown = saved;
   }
   freeNull(t->tb);
   freeNull(t->tbty);
   freeNull(t->ms);
   freeNull(t->rowex);
-  freeNull(t->columnWidths);
-  t->nArrays = t->nHeaders = t->nRows = 0;
-  t->labelFeatures = 0;
-  t->tbFlags = 0;
+  freeNull(t->sourceFile);
+  if (t->flags & TB_OWNS_INDEX) freeIndexHeader(t->indexHeader);
+  t->indexHeader = nullptr;
+  t->nCol = t->nHeader = t->nRow = 0;
+  // The protected bit stays: a system table emptied for reuse is still one.
+  t->flags &= VA_PROTECTED;
   return 1;
 }
 

@@ -170,7 +170,7 @@ void initRecord(S_VAANY* record, const char* name, int type, size_t recordSize) 
     case WD_TABLE: {
       S_VATB* table = static_cast<S_VATB*>(record);
       table->taborder = static_cast<short>(getNextTaborder(type));
-      table->tbFlags |= TB_CREATED;
+      table->chemicalViewOptions |= TB_NO_EXPLICIT_H;
       sh->currentTable = table;
       break;
     }

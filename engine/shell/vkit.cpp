@@ -21,6 +21,7 @@
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/projectfile_services.h"
+#include "engine/shell/arrayextra.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/gfstate.h"
@@ -464,9 +465,9 @@ int failTable(const S_VATB* t) { return wrer("[1851] can not create table  %s \n
 // Row count and row mask from the table's first member.
 bool giveRowMask(S_VATB* t) {
   int rows = 0;
-  if (t->nArrays + t->nHeaders > 0) rows = static_cast<S_VAAY*>(t->tb[0])->size;
+  if (t->nCol + t->nHeader > 0) rows = static_cast<S_VAAY*>(t->tb[0])->size;
   if (allocFailed(t->ms = NNEW0(int, slots(rows)))) return false;
-  t->nRows = rows;
+  t->nRow = rows;
   return true;
 }
 
@@ -476,8 +477,9 @@ int assembleTables() {
     if (strcmp(t->name, "CONSENSUS") == 0) {
       const char* const columns[] = {"symbol", "fraction", "residues"};
       if (!mkTable(t, 3, columns, kSettingsTableFlags)) return failTable(t);
-      if (allocFailed(t->columnWidths = NNEW(int, 3))) return 0;
-      memcpy(t->columnWidths, kConsensusWidths, sizeof kConsensusWidths);
+      // The display widths live in each column's extras.
+      for (int c = 0; c < 3 && c < t->nCol; c++)
+        demandArrayExtraField(static_cast<S_VAAY*>(t->tb[c])->extra)->width = kConsensusWidths[c];
       if (!giveRowMask(t)) return 0;
     } else {
       if (!mkTable(t, 0, nullptr, kSettingsTableFlags)) return failTable(t);

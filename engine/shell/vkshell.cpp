@@ -11,7 +11,8 @@
 #include "engine/shell/cmwords.h"  // KF_* option bits
 #include "engine/shell/lexer.h"   // token caches: freeTokenCache
 #include "engine/shell/tempvals.h"  // temporary parrays: freeTmpParrays
-#include "engine/shell/collections.h"  // collection items: freeVariantItems
+#include "engine/shell/arrayextra.h"  // display extras of arrays
+#include "engine/shell/parray.h"      // parray items: freeParray
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
@@ -34,7 +35,7 @@ namespace {
 const int kAllRepresentations = 0xf7fff;
 
 template <class T>
-void freeNull(T*& p) {
+void freeBlock(T*& p) {
   free(p);
   p = nullptr;
 }
@@ -42,7 +43,7 @@ void freeNull(T*& p) {
 // ---- deleteAll
 
 // The record of a logical setting, or null.
-S_VALO* logicalRecord(const char* name) {
+S_VALO* settingRecord(const char* name) {
   int type = 0;
   void* r = fnimnaValue(name, &type);
   return type == WD_LOGICAL ? static_cast<S_VALO*>(r) : nullptr;
@@ -136,7 +137,7 @@ void freeTables() {
 }
 
 // A string's text unless it is the shared empty text.
-void freeText(char*& text) {
+void freeShellText(char*& text) {
   if (text != sh->emptyText) free(text);
   text = nullptr;
 }
@@ -146,23 +147,28 @@ void freeText(char*& text) {
 // function body, protected sequences), and those go with their stores.
 void freeSurvivors() {
   for (int i = 0; sh->vast && i < sh->nStrings; i++) {
-    freeText(sh->vast[i].vu);
-    freeNull(sh->vast[i].aux);
+    freeShellText(sh->vast[i].vu);
+    freeBlock(sh->vast[i].aux);
   }
-  for (int i = 0; sh->vaiiay && i < sh->nIarrays; i++) freeNull(sh->vaiiay[i].pt);
+  for (int i = 0; sh->vaiiay && i < sh->nIarrays; i++) {
+    freeBlock(sh->vaiiay[i].pt);
+    freeArrayExtra(&sh->vaiiay[i]);
+  }
   for (int i = 0; sh->vadbay && i < sh->nRarrays; i++) {
-    freeNull(sh->vadbay[i].pt);
-    freeNull(sh->vadbay[i].spec);
+    freeBlock(sh->vadbay[i].pt);
+    freeBlock(sh->vadbay[i].spec);
+    freeArrayExtra(&sh->vadbay[i]);
   }
   for (int i = 0; sh->vastay && i < sh->nSarrays; i++) {
     S_VASTAY* a = &sh->vastay[i];
-    for (int k = 0; a->pt && k < a->size; k++) freeText(a->pt[k]);
-    freeNull(a->pt);
+    for (int k = 0; a->pt && k < a->size; k++) freeShellText(a->pt[k]);
+    freeBlock(a->pt);
+    freeArrayExtra(a);
   }
-  // ==== collections (engine/shell/collections.cpp) ====
-  for (int i = 0; sh->vaptay && i < sh->nParrays; i++) freeVariantItems(&sh->vaptay[i]);
-  // ==== end collections ====
-  for (int i = 0; sh->vaptay && i < sh->nParrays; i++) freeNull(sh->vaptay[i].pt);
+  for (int i = 0; sh->vaptay && i < sh->nParrays; i++) {
+    freeParray(&sh->vaptay[i]);
+    freeArrayExtra(&sh->vaptay[i]);
+  }
   for (int i = 0; sh->vamt && i < sh->nMatrices; i++) freeMatrix(&sh->vamt[i]);
   for (int i = 0; sh->vamp && i < sh->nMaps; i++) freeMap(&sh->vamp[i]);
   for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) freeGrob(&sh->vagrob[i]);
@@ -176,7 +182,7 @@ void freeSurvivors() {
 // The vocabulary copies up to the first empty text, then the array.
 void freeWords(char**& words) {
   for (int i = 0; words && words[i] && words[i][0]; i++) free(words[i]);
-  freeNull(words);
+  freeBlock(words);
 }
 
 void freeHistoryEntry(S_HISTORY* h) {
@@ -204,25 +210,25 @@ void freeHistory() {
 
 // Step 10, in its fixed order.
 void freeStores() {
-  freeNull(sh->vaiiay);
-  freeNull(sh->vadbay);
-  freeNull(sh->vastay);
-  freeNull(sh->vaptay);
-  freeNull(sh->vase);
-  freeNull(sh->vaal);
-  freeNull(sh->vaii);
-  freeNull(sh->vadb);
-  freeNull(sh->valo);
-  freeNull(sh->vapf);
-  freeNull(sh->vast);
-  freeNull(sh->vamt);
-  freeNull(sh->vagrob);
-  freeNull(sh->vamp);
-  freeNull(sh->vatb);
-  freeNull(sh->vaslat);
-  freeNull(sh->vaslva);
-  freeNull(sh->vapref);
-  freeNull(sh->macros);
+  freeBlock(sh->vaiiay);
+  freeBlock(sh->vadbay);
+  freeBlock(sh->vastay);
+  freeBlock(sh->vaptay);
+  freeBlock(sh->vase);
+  freeBlock(sh->vaal);
+  freeBlock(sh->vaii);
+  freeBlock(sh->vadb);
+  freeBlock(sh->valo);
+  freeBlock(sh->vapf);
+  freeBlock(sh->vast);
+  freeBlock(sh->vamt);
+  freeBlock(sh->vagrob);
+  freeBlock(sh->vamp);
+  freeBlock(sh->vatb);
+  freeBlock(sh->vaslat);
+  freeBlock(sh->vaslva);
+  freeBlock(sh->vapref);
+  freeBlock(sh->macros);
 }
 
 }  // namespace
@@ -236,7 +242,7 @@ int createShell() {
 
 int deleteAll(unsigned long long options) {
   bool teardown = (options & KF_virtual) != 0;
-  S_VALO* info = logicalRecord("l_info");
+  S_VALO* info = settingRecord("l_info");
   unsigned char infoWas = info ? info->value : 0;
   if (info) info->value = 0;
   Undo(3, 1);
@@ -244,7 +250,7 @@ int deleteAll(unsigned long long options) {
   int ok = deleteVariables(teardown);
   // The logical store is never compacted below its system records, but
   // look the setting up again rather than trust a kept address.
-  if (info && (info = logicalRecord("l_info"))) info->value = infoWas;
+  if (info && (info = settingRecord("l_info"))) info->value = infoWas;
   if (!teardown) emptyString("s_currentProject");
   sh->projectLock = 0;
   clearLigandUndoRedo();
@@ -254,7 +260,7 @@ int deleteAll(unsigned long long options) {
     compileLists(kAllRepresentations, nullptr);
     vkRedraw(1);
   }
-  freeNull(sh->projectLockText);
+  freeBlock(sh->projectLockText);
   return ok;
 }
 
@@ -268,43 +274,43 @@ int deleteShell() {
   // ==== input buffer (engine/util/inbuffer.cpp) ====
   closeFilterPipes();
   // ==== end input buffer ====
-  freeNull(sh->gbfibf);
+  freeBlock(sh->gbfibf);
   sh->gbfipo = nullptr;
   sh->gbfiln = 0;
   // ==== command sources (engine/shell/cmfile.cpp) ====
   freeInputStack();
   // ==== end command sources ====
-  for (int i = 0; sh->aliases && i < sh->nAliases; i++) freeNull(sh->aliases[i].text);
-  freeNull(sh->aliases);
+  for (int i = 0; sh->aliases && i < sh->nAliases; i++) freeBlock(sh->aliases[i].text);
+  freeBlock(sh->aliases);
   freeWords(sh->commandWords);
   freeWords(sh->functionWords);
-  freeNull(sh->wordPool);
+  freeBlock(sh->wordPool);
   freeHistory();
   freeungb();
-  freeNull(sh->wkinst);
-  freeNull(sh->workLine);
-  freeNull(sh->rawLine);
+  freeBlock(sh->wkinst);
+  freeBlock(sh->workLine);
+  freeBlock(sh->rawLine);
   freeScratch();
   // ==== temporary values (engine/shell/tempvals.cpp) ====
   freeTmpParrays(0);
   // ==== end temporary values ====
   freeSurvivors();
   // ==== macros (engine/shell/macro.cpp) ====
-  for (int i = 0; i < VK_FLOW_LEVELS; i++) freeNull(sh->levels[i].bindings);
+  for (int i = 0; i < VK_FLOW_LEVELS; i++) freeBlock(sh->levels[i].bindings);
   // ==== end macros ====
   freeStores();
   for (int i = 0; sh->retys && i < sh->MnResidueTypes; i++)
-    freeNull(sh->retys[i].description);
-  freeNull(sh->retys);
-  freeNull(sh->bbty);
-  freeNull(sh->bsty);
-  freeNull(sh->toty);
-  freeNull(sh->vk);
-  freeNull(sh->ak);
+    freeBlock(sh->retys[i].description);
+  freeBlock(sh->retys);
+  freeBlock(sh->bbty);
+  freeBlock(sh->bsty);
+  freeBlock(sh->toty);
+  freeBlock(sh->vk);
+  freeBlock(sh->ak);
   freeObjectTree();
-  freeNull(sh->vkshob);
-  freeNull(sh->defaultPreferences);
-  freeNull(sh->projectLockText);
+  freeBlock(sh->vkshob);
+  freeBlock(sh->defaultPreferences);
+  freeBlock(sh->projectLockText);
   free(sh);
   sh = nullptr;
   return 1;

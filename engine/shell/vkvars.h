@@ -88,13 +88,17 @@ struct S_VASTAY : S_VAANY {
 enum { PT_SYSTEM_COLLECTION = 1 << 24, PT_ELEMENT_CHANGED = 1 << 26 };
 
 struct S_VAPTAY : S_VAANY {
-  void** pt;                 // item handles
+  void** pt;                 // item handles, owned
   int size;
   void* extra;
   void* link;
   int itemKind;              // E_PTTY of every item
   unsigned int ptFlags;      // PT_*
   S_CMWD* pendingIndex;      // first word of an index that a deletion applies to
+  int* album;                // owned album state (an image album's first
+                             // integer is its current image), or null
+  void* collection;          // collection the parray belongs to, not owned
+  S_VAPTAY* related;         // parray this one was made from, not owned
 };
 
 struct S_VAMT : S_VAANY {
@@ -158,20 +162,33 @@ struct S_VAGROB : S_VAANY {
   int* triangles;            // three vertex indices each
 };
 
-enum { TB_CREATED = 0x800000 };   // second flag word of a new table
+// Flag bits of a table record's flags word.
+enum {
+  TB_OWNS_INDEX = 0x2000,        // indexHeader is the table's own
+  TB_SQL_LINKED = 0x100000,      // row changes are recorded for an SQL source
+  TB_FREE_STANDING = 0x200000,   // a heap table outside the stores (newTable)
+  TB_STORED = 0x2000000          // set by the project writer on every table
+};
+// Atom-label feature of a table's chemical cells that new shell and buffer
+// tables start with ("Don't show explicit hydrogens").
+enum { TB_NO_EXPLICIT_H = 0x800000 };
 
+struct S_IXHD;
+
+// A table: nCol columns (arrays of nRow elements) followed by nHeader
+// headers, each a shell value record named table.descriptor.
 struct S_VATB : S_VAANY {
-  void** tb;                 // nArrays columns then nHeaders headers
-  int* tbty;                 // their word types
-  int* ms;                   // row mask, one word per row
-  int nArrays;
-  int nHeaders;
-  int nRows;
-  unsigned int tbFlags;      // TB_CREATED at creation
-  void* rowex;               // optional per-row extras, 16 bytes each
-  int labelFeatures;         // atom-label features of the chemical column
+  void** tb;                 // descriptor records, columns first
+  int* tbty;                 // their word types, the even code of the kind
+  int* ms;                   // selection and flag bits, one word per row
+  int nCol;
+  int nHeader;
+  int nRow;
+  S_IXHD* indexHeader;       // owned while TB_OWNS_INDEX is set
+  char* sourceFile;          // owned name of the file it was read from
+  unsigned int chemicalViewOptions;  // atom-label features of its chemicals
+  void* rowex;               // optional per-row extras, one per row
   short taborder;
-  int* columnWidths;         // owned display widths of the columns, or null
 };
 
 enum { PREF_MAX_ITEMS = 26 };

@@ -66,6 +66,11 @@ const char* const arithms_[VK_N_ARITHMS + 1] = {
 
 const char* const lo2st_[2] = {"no", "yes"};
 
+const char* const parrayty_[VK_N_PARRAY_KIND_NAMES] = {
+    "", "mol", "genome", "model", "tree", "sequence", "slide", "reaction", "image",
+    "bitvector", "rvector", "ivector", "object", "sparservector", "sparseivector", "vector",
+    "label3d", "comment", "soapMessage", "soapType", "page", "grob", "svector", "date"};
+
 // val, code, active, grid, saved, description, reserved
 S_TERM terms_[VK_N_TERMS + 1] = {
     {0, "vw", 1, 0, 0, "(vw) Van der Waals", 0},

@@ -87,6 +87,10 @@ extern const char* const controls_[VK_N_CONTROLS + 1];
 extern const char* const arithms_[VK_N_ARITHMS + 1];
 // Logical value to text: "no", "yes".
 extern const char* const lo2st_[2];
+// Names of the parray item kinds 0 to 23 (E_PTTY); 0 is "". The kinds above
+// have no name.
+enum { VK_N_PARRAY_KIND_NAMES = 24 };
+extern const char* const parrayty_[VK_N_PARRAY_KIND_NAMES];
 
 // One force-field energy term. The energy code writes val; commands that
 // switch terms for their own run push active into saved (saved * 2 + active)

@@ -13,6 +13,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
+#include "engine/shell/pitem.h"
 #include "engine/shell/sysvars.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
@@ -153,8 +154,16 @@ bool printWord(const S_CMWD* w) {
       wrou("%s ", valid && p->items[p->current] ? p->items[p->current] : "");
       return true;
     }
+    case WD_PARRAY: {
+      const S_VAPTAY* p = static_cast<const S_VAPTAY*>(w->value);
+      for (int i = 0; p->pt && i < p->size; i++) {
+        char* text = pitem_as_string(p->itemKind, p->pt[i], 0);
+        wrou("%s ", text ? text : "");
+        std::free(text);
+      }
+      return true;
+    }
     default:
-      // Parray items have no text form in this configuration.
       return false;
   }
 }

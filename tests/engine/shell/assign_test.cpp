@@ -2,6 +2,7 @@
 // real, string, logical, selection and sequence-by-position targets, the
 // modified mark, scope inside macros, the one-line display) and of the
 // deep copy of variable records.
+#include "engine/shell/arrayextra.h"
 #include "engine/shell/assign.h"
 
 #include <gtest/gtest.h>
@@ -595,12 +596,29 @@ TEST_F(CopyVarTest, KindsOfLaterSubsystemsAreRefused) {
   testing::internal::CaptureStderr();
   for (int type : {WD_ALIGNMENT, WD_PROFILE, WD_MAP, WD_GROB, WD_TABLE, WD_PARRAY})
     EXPECT_EQ(copyVar(type, a, b, 0), 0) << type;
-  S_VAIIAY ia = {}, ib = {};
-  ib.extra = &ib;  // display extras need the table subsystem
-  EXPECT_EQ(copyVar(WD_IARRAY, &ia, &ib, 0), 0);
-  EXPECT_EQ(ia.pt, nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("[2796] not supported in this configuration"),
             std::string::npos);
+}
+
+TEST_F(CopyVarTest, ArrayCopiesCarryTheirOwnDisplayExtras) {
+  int n[2] = {3, 4};
+  S_VAIIAY ia = {}, ib = {};
+  ib.pt = n;
+  ib.size = 2;
+  ArrayExtra* source = demandArrayExtra(&ib);
+  source->format = "%5d";
+  source->expressions.r(0) = "a + 1";
+  ASSERT_EQ(copyVar(WD_IARRAY, &ia, &ib, 0), 1);
+  ASSERT_NE(ia.extra, nullptr);
+  ASSERT_NE(ia.extra, ib.extra);
+  ArrayExtra* copy = static_cast<ArrayExtra*>(ia.extra);
+  EXPECT_STREQ(copy->format.c_str(), "%5d");
+  EXPECT_STREQ(copy->expressions[0].c_str(), "a + 1");
+  // Deleting one array's extras leaves the other's.
+  freeArrayExtra(&ib);
+  EXPECT_STREQ(copy->format.c_str(), "%5d");
+  freeArrayExtra(&ia);
+  free(ia.pt);
 }
 
 }  // namespace assign_test

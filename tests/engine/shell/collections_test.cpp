@@ -142,9 +142,9 @@ TEST_F(CollectionsTest, SystemCookieCollectionExistsAfterStartup) {
   // The settings table HTTP has it as its column.
   int t = vkfntb("HTTP.cookies");
   ASSERT_GE(t, 0);
-  ASSERT_EQ(sh->vatb[t].nArrays, 1);
+  ASSERT_EQ(sh->vatb[t].nCol, 1);
   EXPECT_EQ(sh->vatb[t].tb[0], static_cast<void*>(p));
-  EXPECT_GT(sh->vatb[t].nHeaders, 5);
+  EXPECT_GT(sh->vatb[t].nHeader, 5);
 }
 
 TEST_F(CollectionsTest, MissingKeyReadsNullAndAssignmentCreatesIt) {
@@ -600,7 +600,12 @@ TEST_F(CollectionsTest, DeletingArrayElements) {
   S_VAIIAY* which = mkbfiiay(3);
   which->pt[0] = 4;
   which->pt[1] = 2;
-  which->pt[2] = 99;  // outside: ignored
+  which->pt[2] = 99;
+  // One index outside: nothing goes.
+  std::string e = errors([&] { EXPECT_EQ(deleteArrayIndex(WD_IARRAY, a, 0, which), 0); });
+  EXPECT_NE(e.find("At least one element index is out of range [1-5]"), std::string::npos) << e;
+  ASSERT_EQ(a->size, 5);
+  which->size = 2;
   EXPECT_EQ(deleteArrayIndex(WD_IARRAY, a, 0, which), 1);
   ASSERT_EQ(a->size, 3);
   EXPECT_EQ(std::vector<int>(a->pt, a->pt + 3), (std::vector<int>{1, 3, 5}));
@@ -617,13 +622,13 @@ TEST_F(CollectionsTest, DeletingArrayElements) {
   ASSERT_EQ(s->size, 1);
   EXPECT_STREQ(s->pt[0], "y");
 
-  std::string e = errors([&] { EXPECT_EQ(deleteArrayIndex(WD_IARRAYCONST, which, 1, nullptr), 0); });
+  e = errors([&] { EXPECT_EQ(deleteArrayIndex(WD_IARRAYCONST, which, 1, nullptr), 0); });
   EXPECT_NE(e.find("cannot delete from constant array"), std::string::npos) << e;
 
   S_VAIIAY column{};
   strcpy(column.name, "HTTP.col");
   e = errors([&] { EXPECT_EQ(deleteArrayIndex(WD_IARRAY, &column, 0, which), 0); });
-  EXPECT_NE(e.find("cannot delete elements from an table column. use 'delete HTTP[4,2,99]' instead"),
+  EXPECT_NE(e.find("cannot delete elements from an table column. use 'delete HTTP[4,2]' instead"),
             std::string::npos)
       << e;
   EXPECT_EQ(deleteArrayIndex(WD_MATRIX, a, 1, nullptr), 0);

@@ -25,14 +25,14 @@ protected:
     int type = 0;
     table = static_cast<S_VATB*>(fnimnaValue("FILTER", &type));
     ASSERT_EQ(type, WD_TABLE);
-    savedArrays = table->nArrays;
-    savedHeaders = table->nHeaders;
-    table->nArrays = table->nHeaders = 0;
+    savedArrays = table->nCol;
+    savedHeaders = table->nHeader;
+    table->nCol = table->nHeader = 0;
   }
   void TearDown() override {
     if (table) {
-      table->nArrays = savedArrays;
-      table->nHeaders = savedHeaders;
+      table->nCol = savedArrays;
+      table->nHeader = savedHeaders;
     }
     testshell::ShellOutputTest::TearDown();
   }

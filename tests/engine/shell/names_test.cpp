@@ -207,7 +207,7 @@ TEST(Ixtbcl, ExactColumnName) {
   void* cols[] = {&a, &b};
   S_VATB t{};
   t.tb = cols;
-  t.nArrays = 2;
+  t.nCol = 2;
   EXPECT_EQ(ixtbcl(&t, "T_1.B"), 1);
   EXPECT_EQ(ixtbcl(&t, "T_1.b"), -1);
   EXPECT_EQ(ixtbcl(&t, "T_1"), -1);

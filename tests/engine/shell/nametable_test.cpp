@@ -648,8 +648,8 @@ TEST_F(TableTest, AssemblesGivenColumnsThenHeadersInNameOrder) {
   const char* suffixes[] = {"b", "a"};
   ASSERT_EQ(mkTable(&sh->vatb[t], 2, suffixes, 9), 1);
   S_VATB& tb = sh->vatb[t];
-  EXPECT_EQ(tb.nArrays, 2);
-  EXPECT_EQ(tb.nHeaders, 2);
+  EXPECT_EQ(tb.nCol, 2);
+  EXPECT_EQ(tb.nHeader, 2);
   EXPECT_EQ(tb.flags, 9u);
   ASSERT_NE(tb.tb, nullptr);
   EXPECT_EQ(tb.tb[0], &sh->vaiiay[b]);
@@ -664,16 +664,16 @@ TEST_F(TableTest, AssemblesGivenColumnsThenHeadersInNameOrder) {
 TEST_F(TableTest, SettingsTableTakesEveryElementAsHeader) {
   ASSERT_EQ(mkTable(&sh->vatb[t], 0, nullptr, 9), 1);
   S_VATB& tb = sh->vatb[t];
-  EXPECT_EQ(tb.nArrays, 0);
-  EXPECT_EQ(tb.nHeaders, 4);
+  EXPECT_EQ(tb.nCol, 0);
+  EXPECT_EQ(tb.nHeader, 4);
   std::vector<std::string> cols;
   for (int i = 0; i < 4; i++) cols.push_back(static_cast<const char*>(tb.tb[i]));
   EXPECT_EQ(cols, (std::vector<std::string>{"T.a", "T.b", "T.g", "T.h"}));
   // Assembling again replaces the arrays (the old ones are freed).
   const char* suffixes[] = {"a"};
   ASSERT_EQ(mkTable(&sh->vatb[t], 1, suffixes, 1), 1);
-  EXPECT_EQ(tb.nArrays, 1);
-  EXPECT_EQ(tb.nHeaders, 3);
+  EXPECT_EQ(tb.nCol, 1);
+  EXPECT_EQ(tb.nHeader, 3);
 }
 
 TEST_F(TableTest, AssemblyErrors) {
@@ -818,7 +818,7 @@ TEST_F(StartedShellTest, SettingsTableHoldsEveryElementOfItsCategory) {
   for (int i = 0; i < sh->nNames; i++)
     if (strncmp(sh->vkshob[i].name, "HTTP.", 5) == 0) expected++;
   EXPECT_GT(expected, 5);
-  EXPECT_EQ(http.nArrays + http.nHeaders, expected);
+  EXPECT_EQ(http.nCol + http.nHeader, expected);
   for (int i = 0; i < expected; i++)
     EXPECT_EQ(strncmp(static_cast<const char*>(http.tb[i]), "HTTP.", 5), 0);
   int column = -1;

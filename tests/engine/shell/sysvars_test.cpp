@@ -391,7 +391,7 @@ TEST(SysVars, EverySettingsTableHasMembers) {
       EXPECT_EQ(members, 4);
     }
     EXPECT_EQ(vatb_[t].tb, nullptr);
-    EXPECT_EQ(vatb_[t].nArrays, 0);
+    EXPECT_EQ(vatb_[t].nCol, 0);
   }
 }
 
@@ -504,8 +504,8 @@ TEST_F(SysVarsShell, HttpSettingsAfterStartUp) {
   auto* table = static_cast<S_VATB*>(fnimnaValue("HTTP", &type));
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(type, WD_TABLE);
-  EXPECT_EQ(table->nArrays, 1);
-  EXPECT_EQ(table->nArrays + table->nHeaders, members + 1);
+  EXPECT_EQ(table->nCol, 1);
+  EXPECT_EQ(table->nCol + table->nHeader, members + 1);
 }
 
 }  // namespace sysvars_test

@@ -141,7 +141,7 @@ TEST_F(TempvalsTest, RecordsOfTheOtherKinds) {
   EXPECT_EQ(std::vector<int>(g->colors, g->colors + 4), (std::vector<int>{6, 5, 5, 6}));
   S_VATB* t = mkbftb();
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->tbFlags, 0x800000u);
+  EXPECT_EQ(t->chemicalViewOptions, 0x800000u);
   S_VASLAT* sa = mkbfslat(7);
   S_VASLVA* sv = mkbfslva(9);
   ASSERT_TRUE(sa && sv);

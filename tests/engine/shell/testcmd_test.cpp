@@ -167,7 +167,7 @@ TEST_F(TestCommand, ExactTables) {
     sarray(b.c_str(), {"p", "q"});
     const char* columns[] = {"a", t.second};
     ASSERT_EQ(mkTable(table, 2, columns, 0), 1) << t.name;
-    table->nRows = static_cast<int>(t.values.size());
+    table->nRow = static_cast<int>(t.values.size());
   }
   const Script scripts[] = {
       {"test exact T_x T_y\n", "", nullptr},

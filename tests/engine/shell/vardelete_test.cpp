@@ -306,8 +306,8 @@ TEST_F(VarDelete, Aliases) {
   EXPECT_NE(text.find("[1917] what alias are you talking about?"), std::string::npos);
 }
 
-// A table of the given columns (record, first code) with nArrays arrays.
-void setColumns(S_VATB* t, std::vector<std::pair<void*, int>> columns, int nArrays) {
+// A table of the given columns (record, first code) with nCol arrays.
+void setColumns(S_VATB* t, std::vector<std::pair<void*, int>> columns, int nCol) {
   int n = static_cast<int>(columns.size());
   t->tb = static_cast<void**>(calloc(n, sizeof(void*)));
   t->tbty = static_cast<int*>(calloc(n, sizeof(int)));
@@ -315,8 +315,8 @@ void setColumns(S_VATB* t, std::vector<std::pair<void*, int>> columns, int nArra
     t->tb[i] = columns[i].first;
     t->tbty[i] = columns[i].second;
   }
-  t->nArrays = nArrays;
-  t->nHeaders = n - nArrays;
+  t->nCol = nCol;
+  t->nHeader = n - nCol;
 }
 
 S_VAIIAY* iarray(int index, int n) {
@@ -336,20 +336,20 @@ TEST_F(VarDelete, TableColumnsLeaveTheirTable) {
   S_VATB* tb = &sh->vatb[t];
   setColumns(tb, {{&sh->vaiiay[c1], WD_IARRAYCONST}, {&sh->vaiiay[c2], WD_IARRAYCONST},
                   {&sh->vaii[h], WD_INTCONST}}, 2);
-  tb->nRows = 5;
+  tb->nRow = 5;
   tb->ms = static_cast<int*>(calloc(5, sizeof(int)));
   ASSERT_EQ(dtIarray(c1), 1);
-  ASSERT_EQ(tb->nArrays, 1);
+  ASSERT_EQ(tb->nCol, 1);
   EXPECT_EQ(tb->tb[0], &sh->vaiiay[c1]);  // tdel.b moved into the slot
   EXPECT_STREQ(static_cast<S_VAANY*>(tb->tb[0])->name, "tdel.b");
-  EXPECT_EQ(tb->nRows, 3);
+  EXPECT_EQ(tb->nRow, 3);
   EXPECT_TRUE(tb->flags & VA_MODIFIED);
   ASSERT_EQ(dtInteger(h), 1);  // a header: the row count stays
-  EXPECT_EQ(tb->nHeaders, 0);
-  EXPECT_EQ(tb->nRows, 3);
+  EXPECT_EQ(tb->nHeader, 0);
+  EXPECT_EQ(tb->nRow, 3);
   ASSERT_EQ(dtIarray(c1), 1);  // the only array column
-  EXPECT_EQ(tb->nArrays, 0);
-  EXPECT_EQ(tb->nRows, 0);
+  EXPECT_EQ(tb->nCol, 0);
+  EXPECT_EQ(tb->nRow, 0);
   EXPECT_EQ(tb->ms, nullptr);
 }
 

@@ -128,14 +128,15 @@ TEST_F(VarFree, TableWithoutObjectsKeepsItsColumnVariables) {
   tb->tbty = static_cast<int*>(calloc(1, sizeof(int)));
   tb->tb[0] = &sh->vaiiay[c];
   tb->tbty[0] = WD_IARRAYCONST;
-  tb->nArrays = 1;
-  tb->nRows = 2;
+  tb->nCol = 1;
+  tb->nRow = 2;
   tb->ms = static_cast<int*>(calloc(2, sizeof(int)));
-  tb->columnWidths = static_cast<int*>(calloc(1, sizeof(int)));
+  tb->sourceFile = static_cast<char*>(calloc(4, 1));
   EXPECT_EQ(freeTable(tb, 0), 1);
   EXPECT_EQ(tb->tb, nullptr);
   EXPECT_EQ(tb->ms, nullptr);
-  EXPECT_EQ(tb->nArrays + tb->nHeaders + tb->nRows, 0);
+  EXPECT_EQ(tb->sourceFile, nullptr);
+  EXPECT_EQ(tb->nCol + tb->nHeader + tb->nRow, 0);
   EXPECT_EQ(fnimna("ftab.a", nullptr), WD_IARRAY);
 }
 
@@ -150,7 +151,7 @@ TEST_F(VarFree, TableWithObjectsDeletesItsColumns) {
   tb->tbty[0] = WD_IARRAYCONST;
   tb->tb[1] = &sh->vast[h];
   tb->tbty[1] = WD_STRCONST;
-  tb->nArrays = tb->nHeaders = 1;
+  tb->nCol = tb->nHeader = 1;
   int arrays = sh->nIarrays, strings = sh->nStrings;
   EXPECT_EQ(freeTable(tb, 1), 1);
   EXPECT_EQ(sh->nIarrays, arrays - 1);

@@ -197,7 +197,7 @@ TEST_F(VarStore, StartValuesOfKinds) {
   int index = -1;
   ASSERT_EQ(nwshva("tb1", WD_TABLE, &index), 1);
   EXPECT_EQ(sh->vatb[index].taborder, 1);
-  EXPECT_EQ(sh->vatb[index].tbFlags, static_cast<unsigned>(TB_CREATED));
+  EXPECT_EQ(sh->vatb[index].chemicalViewOptions, static_cast<unsigned>(TB_NO_EXPLICIT_H));
   EXPECT_EQ(sh->currentTable, &sh->vatb[index]);
   ASSERT_EQ(nwshva("tb2", WD_TABLE, &index), 1);
   EXPECT_EQ(sh->vatb[index].taborder, 2);

@@ -1,6 +1,7 @@
 // Tests of shell start-up and deletion: the stores with their capacities and
 // counts, selected defaults, aliases, vocabulary copies, selections, tables,
 // directories from the environment, failed allocations and deleteShell.
+#include "engine/shell/arrayextra.h"
 #include "engine/shell/vkit.h"
 
 #include <gtest/gtest.h>
@@ -329,32 +330,35 @@ TEST_F(VkitTest, SettingsTablesAreAssembled) {
   ASSERT_EQ(start(), 1) << output_;
   S_VATB* consensus = var<S_VATB>("CONSENSUS", WD_TABLE);
   ASSERT_NE(consensus, nullptr);
-  ASSERT_EQ(consensus->nArrays, 3);
-  EXPECT_EQ(consensus->nHeaders, 0);
+  ASSERT_EQ(consensus->nCol, 3);
+  EXPECT_EQ(consensus->nHeader, 0);
   const char* columns[] = {"CONSENSUS.symbol", "CONSENSUS.fraction", "CONSENSUS.residues"};
   for (int i = 0; i < 3; i++)
     EXPECT_STREQ(static_cast<S_VAANY*>(consensus->tb[i])->name, columns[i]);
   EXPECT_EQ(consensus->tbty[1], WD_IARRAYCONST);
-  EXPECT_EQ(consensus->nRows, 28);
+  EXPECT_EQ(consensus->nRow, 28);
   ASSERT_NE(consensus->ms, nullptr);
-  ASSERT_NE(consensus->columnWidths, nullptr);
-  EXPECT_EQ(consensus->columnWidths[0], 16);
-  EXPECT_EQ(consensus->columnWidths[1], 12);
-  EXPECT_EQ(consensus->columnWidths[2], 16);
+  // The display widths are the columns' extras.
+  const int widths[] = {16, 12, 16};
+  for (int i = 0; i < 3; i++) {
+    const ArrayExtra* e = static_cast<const ArrayExtra*>(static_cast<S_VAAY*>(consensus->tb[i])->extra);
+    ASSERT_NE(e, nullptr) << columns[i];
+    EXPECT_EQ(e->width, widths[i]) << columns[i];
+  }
 
   S_VATB* ext = var<S_VATB>("VEKEXTENSIONS", WD_TABLE);
   ASSERT_NE(ext, nullptr);
-  EXPECT_EQ(ext->nArrays + ext->nHeaders, 4);
-  EXPECT_EQ(ext->nRows, 27);
+  EXPECT_EQ(ext->nCol + ext->nHeader, 4);
+  EXPECT_EQ(ext->nRow, 27);
   EXPECT_NE(ext->ms, nullptr);
 
   S_VATB* filter = var<S_VATB>("FILTER", WD_TABLE);
   ASSERT_NE(filter, nullptr);
-  EXPECT_EQ(filter->nArrays, 0);
-  EXPECT_EQ(filter->nHeaders, 4);  // FILTER.Z, .gz, .uue, .zip
+  EXPECT_EQ(filter->nCol, 0);
+  EXPECT_EQ(filter->nHeader, 4);  // FILTER.Z, .gz, .uue, .zip
   EXPECT_EQ(filter->flags, 9u);
   for (int i = 0; i < sh->nSysTables; i++)
-    EXPECT_GT(sh->vatb[i].nArrays + sh->vatb[i].nHeaders, 0) << sh->vatb[i].name;
+    EXPECT_GT(sh->vatb[i].nCol + sh->vatb[i].nHeader, 0) << sh->vatb[i].name;
 }
 
 TEST_F(VkitTest, DirectoriesFollowTheEnvironment) {

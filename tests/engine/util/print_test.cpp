@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/numvector.h"
+#include "engine/shell/pitem.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
@@ -345,11 +347,22 @@ TEST_F(Print, PrintStructuredKinds) {
   EXPECT_EQ(drain(out), "high \n");
 }
 
-TEST_F(Print, PrintRefusesOtherKinds) {
-  std::strcpy(sh->workLine, "print pa");
+TEST_F(Print, PrintWritesEachParrayItem) {
+  NumVector<int> v(2, 7);
+  void* items[2] = {&v, nullptr};
   S_VAPTAY pa{};
-  EXPECT_EQ(errorsOf([&] { EXPECT_EQ(runPrint({V(WD_PARRAY, &pa)}), 0); }),
-            " Error> [2293] illegal argument(s) in:  print pa\n");
+  pa.itemKind = PT_IVECTOR;
+  pa.pt = items;
+  pa.size = 2;
+  ASSERT_EQ(runPrint({V(WD_PARRAY, &pa)}), 1);
+  EXPECT_EQ(drain(out), "( [2] 7, 7 )  \n");  // an absent item prints as an empty text
+}
+
+TEST_F(Print, PrintRefusesOtherKinds) {
+  std::strcpy(sh->workLine, "print m");
+  S_VAMP m{};
+  EXPECT_EQ(errorsOf([&] { EXPECT_EQ(runPrint({V(WD_MAP, &m)}), 0); }),
+            " Error> [2293] illegal argument(s) in:  print m\n");
   EXPECT_EQ(errorsOf([&] { EXPECT_EQ(runPrint({K(cm_image)}), 0); }),
             " Error> [2796] not supported in this configuration\n");
 }

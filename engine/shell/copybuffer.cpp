@@ -1,0 +1,235 @@
+// copyToBuffer: one copy routine per value kind, each making a scratch
+// record (made by the kind's scratch constructor) that owns copies of
+// everything the source owns. Kinds whose copies need subsystems that are
+// not built yet (tables with columns, selections, graphics objects) fail
+// with the message instead of giving an empty copy.
+#include "engine/shell/copybuffer.h"
+
+#include <cstring>  // for memcpy, strlen
+
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/parray.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/tempvals.h"
+#include "engine/shell/vektable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+namespace {
+
+// A scratch copy of n ints, or null (n <= 0 gives null too).
+int* intsCopy(const int* from, long long n) {
+  if (!from || n <= 0) return nullptr;
+  int* to = static_cast<int*>(banew(sizeof(int) * static_cast<size_t>(n)));
+  if (to) memcpy(to, from, sizeof(int) * static_cast<size_t>(n));
+  return to;
+}
+
+// A scratch copy of a rows x cols matrix of ints, or null.
+int** matrixCopy(int** from, int rows, int cols) {
+  if (!from || rows <= 0 || cols <= 0) return nullptr;
+  void** to = bmnew(rows, cols, 4);
+  return reinterpret_cast<int**>(mtcp(to, reinterpret_cast<void**>(from), rows, cols, 0, 4));
+}
+
+// A scratch copy of a text; null stays null. *failed when it could not
+// be had.
+char* textCopy(const char* text, bool* failed) {
+  if (!text) return nullptr;
+  char* copy = bstrdup(text);
+  if (!copy) *failed = true;
+  return copy;
+}
+
+void* copyString(const S_VAST* s) {
+  S_VAST* c = mkbfst(-1);
+  bool failed = false;
+  if (c) c->vu = textCopy(s->vu, &failed);
+  return c && !failed ? c : nullptr;
+}
+
+void* copyIarray(const S_VAIIAY* a) {
+  S_VAIIAY* c = mkbfiiay(a->pt ? a->size : 0);
+  if (c && c->size) memcpy(c->pt, a->pt, sizeof(int) * static_cast<size_t>(c->size));
+  return c;
+}
+
+void* copyRarray(const S_VADBAY* a) {
+  // The qualifiers come with the scratch constructor.
+  S_VADBAY* c = mkbfdbay1(a->pt ? a->size : 0, 0, a);
+  if (c && c->size) memcpy(c->pt, a->pt, sizeof(double) * static_cast<size_t>(c->size));
+  return c;
+}
+
+void* copySarray(const S_VASTAY* a) {
+  S_VASTAY* c = mkbfstay(a->pt ? a->size : 0);
+  bool failed = false;
+  for (int i = 0; c && i < c->size; i++) c->pt[i] = textCopy(a->pt[i], &failed);
+  return c && !failed ? c : nullptr;
+}
+
+void* copyMatrix(const S_VAMT* m) {
+  S_VAMT* c = mkbfmt(m->mt ? m->rows : 0, m->mt ? m->cols : 0);
+  if (c && c->mt)
+    mtcp(reinterpret_cast<void**>(c->mt), reinterpret_cast<void**>(m->mt), m->rows, m->cols, 0, 4);
+  return c;
+}
+
+void* copySequence(const S_VASE* s) {
+  S_VASE* c = mkbfse(s->se ? s->length : 0);
+  if (!c) return nullptr;
+  if (s->se && s->length > 0) {
+    memcpy(c->se, s->se, static_cast<size_t>(s->length));
+    c->se[s->length] = '\0';
+  }
+  bool failed = false;
+  c->de = textCopy(s->de, &failed);
+  c->seex = s->seex;
+  return failed ? nullptr : c;
+}
+
+void* copyAlignment(const S_VAAL* a) {
+  // The colour records are the display subsystem's.
+  if (a->colors) return notSupported(), nullptr;
+  S_VAAL* c = mkbfal(a->nseq);
+  if (!c) return nullptr;
+  memcpy(c->type, a->type, sizeof c->type);
+  c->length = a->length;
+  for (int i = 0; i < a->nseq && a->se; i++) c->se[i] = a->se[i];  // references
+  if (a->al && a->nseq > 0 && a->length > 0) {
+    c->al = matrixCopy(a->al, a->nseq, a->length);
+    if (!c->al) return nullptr;
+  } else {
+    c->al = nullptr;
+  }
+  c->m1 = matrixCopy(a->m1, a->nseq, a->nseq);
+  c->m2 = matrixCopy(a->m2, a->nseq, a->nseq);
+  if ((a->m1 && !c->m1 && a->nseq > 0) || (a->m2 && !c->m2 && a->nseq > 0)) return nullptr;
+  bool failed = false;
+  c->de = textCopy(a->de, &failed);
+  c->text1 = textCopy(a->text1, &failed);
+  c->text2 = textCopy(a->text2, &failed);
+  c->text3 = textCopy(a->text3, &failed);
+  c->consensus = textCopy(a->consensus, &failed);
+  c->columnMarks = intsCopy(a->columnMarks, a->length);
+  c->setting = a->setting;
+  return failed ? nullptr : c;
+}
+
+void* copyProfile(const S_VAPF* p) {
+  S_VAPF* c = mkbfpf(p->length);
+  if (!c) return nullptr;
+  c->shared = p->shared;  // not the source's either
+  if (p->mx && c->mx)
+    mtcp(reinterpret_cast<void**>(c->mx), reinterpret_cast<void**>(p->mx), p->length, 29, 0, 4);
+  c->values = intsCopy(p->values, p->length);
+  if (p->values && p->length > 0 && !c->values) return nullptr;
+  return c;
+}
+
+void* copyMap(const S_VAMP* m) {
+  S_VAMP* c = mkbfmp(m->bytes, m->layers);
+  if (c && m->fi && m->bytes > 0) memcpy(c->fi, m->fi, static_cast<size_t>(m->bytes));
+  return c;
+}
+
+// The rows whose word has bit `bit`, in a new buffer table; the columns
+// need the column copy of the table's column operations.
+void* copyTable(const S_VATB* t, int bit) {
+  if (t->nCol > 0) return notSupported(), nullptr;
+  int rows = 0;
+  for (int i = 0; t->ms && i < t->nRow; i++)
+    if (t->ms[i] & (1 << bit)) rows++;
+  VekTable copy;
+  copy.makeInBuffer(rows);
+  return copy.record();
+}
+
+void* copyParray(const S_VAPTAY* p) {
+  int mark = sh->nTmpParrays;
+  S_VAPTAY* c = mkbfptay(p->pt ? p->size : 0, p->itemKind);
+  for (int i = 0; c && i < c->size; i++) {
+    if (!p->pt[i]) continue;
+    if (!(c->pt[i] = copyParrayItem(p, i))) {
+      freeTmpParrays(mark);  // no half copy stays behind
+      return nullptr;
+    }
+  }
+  return c;
+}
+
+// Temporary selections take slots counted down from the top; the named
+// ones must stay clear of them.
+bool selectionSlotFree(bool atoms) {
+  if (atoms ? sh->nAtomSelections + 3 >= sh->tmpAtomSlot : sh->nVarSelections + 3 >= sh->tmpVarSlot) {
+    wrer(atoms ? "too many a_selections" : "too many v_selections");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int copyToBuffer(S_CMWD* target, const S_CMWD* source) {
+  if (!target || !source) return 0;
+  const void* r = source->value;
+  int kind = source->type | 1;
+  S_CMWD w = *source;
+  w.next = target->next;
+  w.prev = target->prev;
+  w.type = kind - 1;
+  // Scalars travel in the word; a variable word reads its record.
+  switch (kind) {
+    case WD_INTEGER: case WD_LOGICAL:
+      if (source->type == kind && r) {
+        w.code = kind == WD_INTEGER ? static_cast<long>(static_cast<const S_VAII*>(r)->value)
+                                    : static_cast<const S_VALO*>(r)->value;
+        w.real = static_cast<double>(w.code);
+      }
+      w.value = nullptr;
+      *target = w;
+      return 1;
+    case WD_REAL:
+      if (source->type == kind && r) {
+        const S_VADB* d = static_cast<const S_VADB*>(r);
+        w.real = d->value;
+        w.code = static_cast<long>(d->value);
+        w.notDetermined = d->qualifier == DB_ND;
+      }
+      w.value = nullptr;
+      *target = w;
+      return 1;
+  }
+  if (!r) return 0;
+  void* copy = nullptr;
+  switch (kind) {
+    case WD_STRING: copy = copyString(static_cast<const S_VAST*>(r)); break;
+    case WD_IARRAY: copy = copyIarray(static_cast<const S_VAIIAY*>(r)); break;
+    case WD_RARRAY: copy = copyRarray(static_cast<const S_VADBAY*>(r)); break;
+    case WD_SARRAY: copy = copySarray(static_cast<const S_VASTAY*>(r)); break;
+    case WD_MATRIX: copy = copyMatrix(static_cast<const S_VAMT*>(r)); break;
+    case WD_SEQUENCE: copy = copySequence(static_cast<const S_VASE*>(r)); break;
+    case WD_ALIGNMENT: copy = copyAlignment(static_cast<const S_VAAL*>(r)); break;
+    case WD_PROFILE: copy = copyProfile(static_cast<const S_VAPF*>(r)); break;
+    case WD_MAP: copy = copyMap(static_cast<const S_VAMP*>(r)); break;
+    case WD_GROB: return notSupported();  // the deep copy of graphics objects
+    case WD_TABLE:
+      copy = copyTable(static_cast<const S_VATB*>(r), static_cast<int>(((source->code % 32) + 32) % 32));
+      w.code = 0;
+      break;
+    case WD_ASELECTION:
+    case WD_VSELECTION:
+      // Copying a slot into a temporary one is the selection language's.
+      return selectionSlotFree(kind == WD_ASELECTION) ? notSupported() : 0;
+    case WD_PARRAY: copy = copyParray(static_cast<const S_VAPTAY*>(r)); break;
+    default: return 0;  // preferences and words without values
+  }
+  if (!copy) return 0;
+  static_cast<S_VAANY*>(copy)->flags |= static_cast<const S_VAANY*>(r)->flags;
+  w.value = copy;
+  *target = w;
+  return 1;
+}

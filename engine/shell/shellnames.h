@@ -1,0 +1,36 @@
+// Shell names: legal names made from any text, names free for a new
+// variable or object, the output name of a command, shortened texts, the
+// selection text of a slot and whether a named thing is displayed.
+#ifndef VKB_ENGINE_SHELL_SHELLNAMES_H
+#define VKB_ENGINE_SHELL_SHELLNAMES_H
+
+#include "base/kivstring.h"
+
+struct S_OB_;
+
+// A name free for a value of word type `type` (either code of a kind; 42
+// counts every known name as taken): the name itself when it is unknown
+// or names such a value, else a numbered name. *index (when given) gets
+// the name-table index of a value of that type, else -1.
+KivString getUniqueVekName(const KivString& name, int type, int* index);
+// The prefix numbered names are made of: the name up to a trailing "_"
+// with at most two digits after it, else the name and "_" ("a" and "v"
+// doubled first).
+KivString preprocessNamePrefix(const KivString& name);
+// A name that no molecular object has (at most 63 characters).
+KivString getUniqueObjectName(const KivString& name);
+// The output variable name of the current command: its option name= when
+// valid and not busy (else the null string after [3989]), or a free
+// variant of the default.
+KivString getOutputName(const KivString& defaultName, int type);
+// The first object of the shell's chain named exactly name, or null.
+S_OB_* findObjectByName(const char* name);
+// The selection text of what mask marks at level 1 to 4 ("a_o.m/r/a"),
+// walking from object (null: the first); the null string for another level.
+KivString slst(S_OB_* object, unsigned int mask, int level);
+// 1 when the named variable is true or displayed, or the named object or
+// selection is displayed; 0 when not; 2 when the name denotes nothing that
+// can be judged. *type and *level (when given) say what was judged.
+int objectIsDisplayed(const char* name, int* type, int* level);
+
+#endif
