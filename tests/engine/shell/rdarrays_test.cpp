@@ -24,8 +24,6 @@
 
 namespace rdarrays_test {
 
-const char kNoEvaluator[] = "expression evaluator not available";
-
 class ReadersTest : public testshell::ShellOutputTest {
 protected:
   template <class F>
@@ -181,7 +179,6 @@ TEST_F(ReadersTest, JsonIntoACollection) {
   std::string reported;
   int result = 0;
   reported = errors([&] { result = rdXmlOrJSON(path("data.json").c_str(), "h_json", 0); });
-  if (reported.find(kNoEvaluator) != std::string::npos) GTEST_SKIP() << reported;
   ASSERT_EQ(result, 1) << reported;
   int type = 0;
   const S_VAPTAY* p = static_cast<const S_VAPTAY*>(fnimnaValue("h_json", &type));
