@@ -27,6 +27,11 @@ int pn_new_match(const char* pattern, const char* text);
 // The same ignoring ASCII case; messages [3190] to [3194].
 int pn_ci_new_match(const char* pattern, const char* text);
 
+// pn_match (ci 0) or pn_ci_match (ci 1) that also sets *exhausted when a
+// star's run reached the end of the text: then no later start of the same
+// text can match either, and a scan may stop.
+int pn_match_ex(const char* pattern, const char* text, int ci, int* exhausted);
+
 // The smallest number of characters a match consumes; -1 for a malformed
 // pattern (unclosed class or repetition, bad repetition numbers).
 int pn_len(const char* pattern);
