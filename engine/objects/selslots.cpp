@@ -148,7 +148,21 @@ void invSlat(int slot) {
       continue;
     }
     if (level == LEVEL_ATOM) {
-      for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->selMask ^= bit;
+      // Flipping and the residues' unions in one walk over the runs.
+      bool obOn = false;
+      for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+        bool mlOn = false;
+        for (S_RE* re = ml->firstRes; re; re = re->next) {
+          uint32_t any = 0;
+          for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) any |= (a->selMask ^= bit);
+          setBit(&re->selMask, bit, any & bit);
+          mlOn = mlOn || (any & bit);
+        }
+        setBit(&ml->selMask, bit, mlOn);
+        obOn = obOn || mlOn;
+      }
+      setBit(&ob->selMask, bit, obOn);
+      continue;
     } else {
       for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
         if (level == LEVEL_MOLECULE) ml->selMask ^= bit;
