@@ -265,4 +265,12 @@ TEST_F(SelectScriptTest, AssignedSelectionsKeepTheirMarks) {
   }
 }
 
+// Every command line takes its temporary slots from 29 down again.
+TEST_F(SelectScriptTest, TemporarySlotsLastOneCommandLine) {
+  std::string script;
+  for (int i = 0; i < 40; i++) script += "print 1 a_x.a\n";
+  run(script.c_str());
+  EXPECT_EQ(reported.find("too many a_selections"), std::string::npos) << reported;
+}
+
 }  // namespace select_test
