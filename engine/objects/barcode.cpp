@@ -15,6 +15,8 @@
 
 namespace barcode {
 
+const int kMaxGap = 1 << 20;
+
 char codeOf(const S_RE* re) {
   char c = re->rety ? re->rety->code : 0;
   return std::isalpha(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
@@ -75,7 +77,12 @@ int parse_barcode_residues(const char* text, char*** fragments, int** gaps, int*
   while (*s) {
     if (std::isdigit(static_cast<unsigned char>(*s))) {
       gap = 0;
-      while (std::isdigit(static_cast<unsigned char>(*s))) gap = gap * 10 + (*s++ - '0');
+      // A gap longer than any chain is as good as any larger one; the cap
+      // keeps page-given digits from overflowing.
+      while (std::isdigit(static_cast<unsigned char>(*s))) {
+        gap = gap * 10 + (*s++ - '0');
+        if (gap > kMaxGap) gap = kMaxGap;
+      }
       continue;
     }
     const char* start = s;

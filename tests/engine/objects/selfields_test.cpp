@@ -162,6 +162,11 @@ TEST_F(ResidueTest, BarcodesByResidueNumbers) {
   EXPECT_EQ(mismatches, 1);
   EXPECT_STREQ(fragments[1], "CD");
   EXPECT_EQ(gaps[1], 3);
+  // Page-given digits cannot overflow a gap.
+  ASSERT_EQ(parse_barcode_residues("A99999999999999B", &fragments, &gaps, &count, &total, &mismatches), 1);
+  EXPECT_GT(gaps[1], 100000);
+  EXPECT_EQ(res("QA99999999999999A"), "");
+  EXPECT_EQ(res("BA99999999999999A"), "");
   EXPECT_EQ(parse_barcode_residues("A-B", &fragments, &gaps, &count, &total, &mismatches), 0);
   EXPECT_EQ(count, 0);
   // 12AB: one mismatch, a gap before the first fragment.
