@@ -146,7 +146,7 @@ int select_barcode_residues(S_ML* ml, char** fragments, const int* gaps, int cou
         if (re && codeOf(re) == std::toupper(static_cast<unsigned char>(c))) score++;
       });
     } else {
-      int pos = p;
+      long pos = p;
       for (int f = 0; f < count; f++) {
         pos += gaps[f];
         for (const char* c = fragments[f]; *c; c++, pos++)
@@ -169,7 +169,7 @@ int select_barcode_residues(S_ML* ml, char** fragments, const int* gaps, int cou
     }
   } else {
     // Sequence positions count only the residues of the sequence.
-    int pos = bestStart;
+    long pos = bestStart;
     for (int f = 0; f < count; f++) {
       pos += gaps[f];
       for (const char* c = fragments[f]; *c; c++, pos++) {
