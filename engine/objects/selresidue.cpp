@@ -39,6 +39,11 @@ bool residueNumber(const char* t, long* number, char* ins) {
   if (!isDigit(*s)) return false;
   char* end = nullptr;
   *number = std::strtol(t, &end, 10);
+  // Residue numbers are 16-bit: a larger text number keeps its order and
+  // matches nothing, and cannot overflow the range keys.
+  const long limit = 1L << 20;
+  if (*number > limit) *number = limit;
+  if (*number < -limit) *number = -limit;
   *ins = ' ';
   if (std::isalpha(static_cast<unsigned char>(*end)) || *end == '\'') *ins = *end++;
   return *end == 0;
