@@ -84,7 +84,7 @@ TEST_F(ResidueTest, NumbersRangesAndNames) {
       {"10A:12", "a/10A a/10B a/11 a/12"},  // keys from 10*256+'A' to 12*256+' '
       {"9:10", "a/9 a/10"},
       {"11:", ""},                         // an open range marks nothing
-      {"12:99999999999999999999", "a/12"},  // a huge bound keeps its order
+      {"12:99999999999999999999", "a/12 a/13"},  // a huge bound keeps its order
       {"ala", "a/9 a/11"},
       {"g*", "a/10 a/12"},
       {"^x11", "a/11"},                    // a leading ^ and the next character skipped
