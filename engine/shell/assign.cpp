@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/objects/objtree.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/copyvar.h"
 #include "engine/shell/interp_pending.h"
@@ -468,6 +469,12 @@ int showArray(const S_CMWD* w) {
   }
 }
 
+// The level name of an atom selection's slot.
+const char* slotLevelName(const S_VASLAT* s) {
+  int level = s && s->slot >= 0 && s->slot < 32 ? sh->slotLevel[s->slot] : 0;
+  return stslatty_[level >= 0 && level <= LEVEL_ATOM ? level : 0];
+}
+
 int showWord(const S_CMWD* w) {
   char buffer[40], text[VK_LINE_SIZE];
   const void* v = w->value;
@@ -534,8 +541,7 @@ int showWord(const S_CMWD* w) {
       bool ok = p->current >= 0 && p->current < p->nItems && p->current < PREF_MAX_ITEMS && p->items[p->current];
       return wrou("  %-16s = \"%s\"\n", p->name, ok ? p->items[p->current] : ""), 1;
     }
-    // The names of selection levels come with the object model.
-    case WD_ASELCONST: return wrou("  %-16s a_%s\n", name, ""), 1;
+    case WD_ASELCONST: return wrou("  %-16s a_%s\n", name, slotLevelName(static_cast<const S_VASLAT*>(v))), 1;
     case WD_VSELCONST: return wrou("  %-16s \n", name), 1;
     case WD_UNKNOWN: return wrer("word  \"%s\"  not found", name);
     default: return wrer("vek-absurd");

@@ -294,6 +294,9 @@ int vkEnterLoop(unsigned long long flags) {
     if (!sh->recordHistory && sh->historyCurrent)
       sh->historyCurrent = sh->historyCurrent->next;
     sh->displayState[0] = sh->displayState[1] = 29;
+    // Temporary selection slots live for one command line: every line's
+    // selections are taken from 29 down again.
+    sh->tmpAtomSlot = sh->tmpVarSlot = 29;
     sh->interruptRequest = 0;
     unsigned char recordedBefore = sh->recordHistory;
 

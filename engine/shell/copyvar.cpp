@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/objects/selslots.h"
 #include "engine/shell/arrayextra.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
@@ -152,9 +153,10 @@ int copyPreference(S_VAPREF* t, const S_VAPREF* s) {
 }
 
 // The marks of a selection slot live on the nodes of the molecular
-// objects; until the object model exists there are no nodes to carry them,
-// so copying one slot into another has nothing to move.
-void copySlot(int /*target*/, int /*source*/) {}
+// objects: copying moves the source slot's bits (and an atom slot's level)
+// into the target slot.
+void copySlot(const S_VASLAT*, int target, int source) { a_copy(target, source); }
+void copySlot(const S_VASLVA*, int target, int source) { V_copy(target, source); }
 
 // The first slot from 4 to 21 that no named selection of the store uses,
 // 22 when all are taken.
@@ -171,7 +173,7 @@ int freeSlot(const T* store, int count) {
 template <class T>
 int copySelection(T* t, const T* s, const T* store, int count) {
   if (t->slot <= 0) t->slot = freeSlot(store, count);
-  copySlot(t->slot, s->slot);
+  copySlot(t, t->slot, s->slot);
   return 1;
 }
 

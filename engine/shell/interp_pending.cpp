@@ -75,21 +75,6 @@ int updateCurrentBackgroundImage() { return notSupported(); }
 
 // ---- molecular objects and selections
 
-// No command makes molecular objects yet, so every selection is taken as
-// empty and parses; its level follows the parts written:
-// "a_" and "a_o." the object, "a_o.m" the molecule, one more level per "/"
-// ("a_o.m/r" residue, "a_1.//ca" atom). The selection language replaces it.
-int vkSelect(const char* text, int* level) {
-  int lv = 1;
-  const char* dot = text ? std::strchr(text, '.') : nullptr;
-  if (dot) {
-    if (dot[1] && dot[1] != ' ') lv = 2;
-    for (const char* p = dot + 1; *p; p++)
-      if (*p == '/') lv++;
-  }
-  *level = lv > 4 ? 4 : lv;
-  return 1;
-}
 int clearSelectionGraph() { return 1; }
 
 // ---- terminal line editor

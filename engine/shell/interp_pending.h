@@ -41,8 +41,6 @@ int vkClearGrob();
 int updateCurrentBackgroundImage();
 
 // ---- molecular objects and selections
-// Parses a selection into the next selection slot and gives its level.
-int vkSelect(const char* text, int* level);
 // Clears the system selection as_graph: no molecular objects exist yet,
 // so there is nothing to clear; returns 1.
 int clearSelectionGraph();

@@ -10,12 +10,14 @@
 #include <cstring>
 #include <string>
 
+#include "engine/objects/select.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
+#include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vocabulary.h"
@@ -264,18 +266,17 @@ S_VAST* stringConstant(const char* token, int length, long* decoded) {
   return s;
 }
 
-// Selection literal: parsed when selections are evaluated (code = level,
-// value a zero-filled record carrying it); else level 0.
+// Selection literal: parsed into a temporary slot when selections are
+// evaluated (code = slot, value a scratch record carrying it); else slot 0.
 bool selectionWord(S_CMWD* w, const char* token, int length, bool parse) {
-  int level = 0;
+  int slot = 0;
   if (parse) {
     char* text = scratchCopy(token, length);
-    if (!text || !vkSelect(text, &level)) return false;
+    if (!text || !vkSelect(text, &slot)) return false;
   }
-  S_VASLAT* rec = static_cast<S_VASLAT*>(banew0(sizeof(S_VASLAT)));
+  void* rec = w->type == WD_ASELCONST ? static_cast<void*>(mkbfslat(slot)) : static_cast<void*>(mkbfslva(slot));
   if (!rec) return false;
-  rec->slot = level;
-  w->code = level;
+  w->code = slot;
   w->value = rec;
   return true;
 }

@@ -189,6 +189,21 @@ int isbfcm(const void* pointer) {
   return ictmppt(pointer) ? 1 : 0;
 }
 
+int isbfmain(const void* pointer) {
+  return inMain(static_cast<const char*>(pointer)) ? 1 : 0;
+}
+
+int bresize(const void* pointer, size_t oldBytes, size_t newBytes) {
+  const char* p = static_cast<const char*>(pointer);
+  if (!inMain(p) || oldBytes > static_cast<size_t>(mainEnd() - p) ||
+      p + oldBytes != sh->scratchTop)
+    return 0;
+  // The same rule as fromMain: what is in use stays below the area's size.
+  if (newBytes >= static_cast<unsigned long long>(mainEnd() - p)) return 0;
+  sh->scratchTop = sh->scratch + (p - sh->scratch) + newBytes;
+  return 1;
+}
+
 void** mnew(int rows, int columns, int elementSize) {
   size_t bytes;
   if (!matrixBytes(rows, columns, elementSize, &bytes))

@@ -26,6 +26,12 @@ int bfree(const void* p);
 // 1 when p lies in the main area, in the used part of an extra chunk or in
 // one of the shell's temporary parrays.
 int isbfcm(const void* p);
+// 1 when p lies in the main area.
+int isbfmain(const void* p);
+// Resizes in place the block of oldBytes at p that ends at the main area's
+// cursor (the last block taken there) to newBytes: 1, or 0 with nothing
+// changed when p is not that block or the area has no room.
+int bresize(const void* p, size_t oldBytes, size_t newBytes);
 // The bmnew layout on the heap (two blocks the caller frees); null after
 // an error.
 void** mnew(int rows, int columns, int elementSize);

@@ -196,6 +196,31 @@ TEST_F(ScratchTest, BfreeInChunksAndOfForeignPointers) {
   EXPECT_THAT(err, HasSubstr(std::string("[2757] vek-absurd in bfree (") + text + ")"));
 }
 
+TEST_F(ScratchTest, OnlyTheLastMainBlockResizesInPlace) {
+  char* a = bsnew(9);
+  char* b = bsnew(9);
+  EXPECT_EQ(bresize(a, 10, 20), 0);  // not the last block
+  EXPECT_EQ(sh->scratchTop, b + 10);
+  EXPECT_EQ(bresize(b, 11, 20), 0);  // not its size
+  ASSERT_EQ(bresize(b, 10, 40), 1);
+  EXPECT_EQ(sh->scratchTop, b + 40);
+  ASSERT_EQ(bresize(b, 40, 5), 1);
+  EXPECT_EQ(sh->scratchTop, b + 5);
+  // The same rule as allocation: what is in use stays below the size.
+  size_t room = static_cast<size_t>(mainEnd() - b);
+  EXPECT_EQ(bresize(b, 5, room), 0);
+  EXPECT_EQ(sh->scratchTop, b + 5);
+  ASSERT_EQ(bresize(b, 5, room - 1), 1);
+  EXPECT_EQ(isbfmain(b), 1);
+  // A block in an extra chunk never resizes.
+  char* c = bsnew(8);
+  ASSERT_EQ(sh->nScratchChunks, 1);
+  EXPECT_EQ(isbfmain(c), 0);
+  EXPECT_EQ(bresize(c, 9, 9), 0);
+  int onHeap = 0;
+  EXPECT_EQ(isbfmain(&onHeap), 0);
+}
+
 TEST_F(ScratchTest, TemporariesAreScratchVariablesAreNot) {
   char* text = bsnew(4);
   EXPECT_EQ(isbfcm(text), 1);

@@ -1,0 +1,146 @@
+// Least forms of the services of later subsystems that the selection
+// language calls: ligand and receptor tests, the selected-display test, the
+// molecular formula, the consensus line of an alignment and the class
+// letter of a torsion type.
+#include "engine/objects/selection_services.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/forcefield/forcefield_services.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+
+namespace selection_services {
+
+bool ligandSettingSet() {
+  int type = 0;
+  const S_VAST* s = static_cast<const S_VAST*>(fnimnaValue("LIGAND.selection", &type));
+  return type == WD_STRING && s && s->vu && s->vu[0];
+}
+
+struct Element {
+  char symbol[4];
+  int count;
+};
+
+// Hill order: carbon first, hydrogen second, then alphabetical.
+int hillRank(const char* symbol) {
+  if (!std::strcmp(symbol, "C")) return 0;
+  if (!std::strcmp(symbol, "H")) return 1;
+  return 2;
+}
+
+bool hillBefore(const Element& a, const Element& b) {
+  int ra = hillRank(a.symbol), rb = hillRank(b.symbol);
+  if (ra != rb) return ra < rb;
+  return std::strcmp(a.symbol, b.symbol) < 0;
+}
+
+}  // namespace selection_services
+
+using namespace selection_services;
+
+bool isLigandMol(const S_ML* molecule) {
+  return molecule && (molecule->flags & NODE_LIGAND) && ligandSettingSet();
+}
+
+bool isLigandObj(const S_OB* object) {
+  if (!object) return false;
+  for (const S_ML* ml = object->firstMol; ml; ml = ml->next)
+    if (isLigandMol(ml)) return true;
+  return false;
+}
+
+bool isReceptorObj(const S_OB* object) { return object && (object->flags & OB_STACK_CHANGED); }
+
+bool isCurrentReceptorObj(const S_OB* object) {
+  for (const S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    if (isReceptorObj(ob)) return ob == object;
+  return false;
+}
+
+bool isDisplaySelected(const S_OB*) { return false; }
+
+char* chemFormula(const S_ML* molecule, int, int) {
+  enum { MAX_ELEMENTS = 64 };
+  Element elements[MAX_ELEMENTS];
+  int n = 0;
+  for (const S_RE* re = molecule->firstRes; re; re = re->next)
+    for (const S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) {
+      if (!a->code || isVirtual(a) || !a->code->element[0]) continue;
+      char symbol[4] = {0};
+      std::memcpy(symbol, a->code->element, 3);
+      int k = 0;
+      while (k < n && std::strcmp(elements[k].symbol, symbol)) k++;
+      if (k == n) {
+        if (n == MAX_ELEMENTS) continue;
+        std::memcpy(elements[n].symbol, symbol, sizeof symbol);
+        elements[n++].count = 0;
+      }
+      elements[k].count++;
+    }
+  for (int i = 1; i < n; i++)  // insertion sort: a handful of elements
+    for (int j = i; j > 0 && hillBefore(elements[j], elements[j - 1]); j--) {
+      Element t = elements[j];
+      elements[j] = elements[j - 1];
+      elements[j - 1] = t;
+    }
+  char* text = bsnew(static_cast<size_t>(n) * 14);
+  if (!text) return nullptr;
+  char* p = text;
+  *p = 0;
+  for (int i = 0; i < n; i++) {
+    p += std::sprintf(p, "%s", elements[i].symbol);
+    if (elements[i].count > 1) p += std::sprintf(p, "%d", elements[i].count);
+  }
+  return text;
+}
+
+int trseal(int, const S_VAAL* alignment, char* buffer, int, int, int length, int) {
+  if (!alignment || !buffer || length < alignment->length + 1) return 0;
+  int n = alignment->length;
+  if (alignment->consensus) {
+    std::memcpy(buffer, alignment->consensus, static_cast<size_t>(n));
+    buffer[n] = 0;
+    return 1;
+  }
+  for (int col = 0; col < n; col++) {
+    char shared = 0, c = 0;
+    bool gap = false, mixed = false;
+    for (int k = 0; k < alignment->nseq; k++) {
+      const S_VASE* se = alignment->se ? alignment->se[k] : nullptr;
+      int index = alignment->al && alignment->al[k] ? alignment->al[k][col] : -1;
+      if (!se || !se->se || index < 0 || index >= se->length) {
+        gap = true;
+        continue;
+      }
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(se->se[index])));
+      if (!shared) shared = c;
+      else if (shared != c) mixed = true;
+    }
+    buffer[col] = gap ? ' ' : mixed || !shared ? '.' : shared;
+  }
+  buffer[n] = 0;
+  return 1;
+}
+
+const char* renu(const S_RE* residue) {
+  static char text[16];
+  char ins = residue->ins;
+  if (ins == ' ' || ins == 0) std::snprintf(text, sizeof text, "%d", residue->number);
+  else std::snprintf(text, sizeof text, "%d%c", residue->number, ins);
+  return text;
+}
+
+char torsionClass(int tNum) {
+  if (!sh->toty || tNum < 0 || tNum >= FF_TOTY_START) return '-';
+  const S_TOTY& t = sh->toty[tNum];
+  // The force field keeps the type's class in its reference character.
+  return t.defined && t.reference ? t.reference : '-';
+}
