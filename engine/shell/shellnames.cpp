@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/objects/objtree.h"
+#include "engine/objects/select.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -254,11 +255,13 @@ int objectIsDisplayed(const char* name, int* type, int* level) {
   }
   if (std::strncmp(name, "a_", 2) == 0) {
     // The selection goes into the temporary slot, which is handed back.
-    int slot = sh->tmpAtomSlot;
-    int lv = 0;
-    int ok = vkSelect(name, &lv);
-    sh->tmpAtomSlot = slot;
+    int next = sh->tmpAtomSlot;
+    int slot = -1;
+    std::string text(name);  // the parser may change its text while it reads
+    int ok = vkSelect(&text[0], &slot);
+    sh->tmpAtomSlot = next;
     if (!ok) return 2;
+    int lv = slot >= 0 && slot < 32 ? sh->slotLevel[slot] : 0;
     if (type) *type = WD_ASELCONST;
     if (level) *level = lv;
     return selectionShown(slot >= 0 && slot < 32 ? 1u << slot : 0u, lv);

@@ -166,7 +166,8 @@ TEST_F(ShellNamesTest, WhatIsDisplayed) {
   } cases[] = {
       {"i_on", 1, WD_INTEGER},    {"i_off", 0, WD_INTEGER},   {"s_text", 1, WD_STRING},
       {"shown", 1, WD_ASELCONST}, {"hidden", 0, WD_ASELCONST}, {"nothing", 2, WD_UNKNOWN},
-      {"a_shown.", 2, WD_ASELCONST},  // the selection stand-in selects nothing
+      {"a_shown.", 1, WD_ASELCONST},  {"a_hidden.", 0, WD_ASELCONST},
+      {"a_nothing.", 2, WD_ASELCONST},  // selects no object
   };
   for (const auto& c : cases) {
     int type = -1, level = -1;
