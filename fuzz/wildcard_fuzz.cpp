@@ -245,9 +245,9 @@ std::string refReplace(const std::string& text, std::string p, const std::string
                        bool* refused) {
   *refused = false;
   if (text.empty()) return text;
+  int minimum = pn_len(p.c_str());
   bool anchored = !p.empty() && p[0] == '^';
   if (anchored) p.erase(0, 1);
-  int minimum = pn_len(p.c_str());
   if (minimum < 0) {
     *refused = true;
     return "";
