@@ -336,8 +336,12 @@ void checkMuReplace(const std::vector<std::string>& patterns, const std::string&
   }
   check(sh->scratchTop == r + std::strlen(r) + 1, "multiple replace left scratch", patterns[0],
         text);
-  // With one pattern it is the single replace (stride 1).
-  if (patterns.size() == 1 && stride == 1 && !endsWith(patterns[0], '*')) {
+  // With one pattern it is the single replace (stride 1), except where a
+  // star ends the pattern before a '$': the single replace then ends the
+  // stretch at the star, the multiple one takes the rest of the text.
+  const std::string& p0 = patterns[0];
+  bool starEnd = endsWith(p0, '*') || (p0.size() > 1 && p0.compare(p0.size() - 2, 2, "*$") == 0);
+  if (patterns.size() == 1 && stride == 1 && !starEnd) {
     std::vector<char> one(patterns[0].begin(), patterns[0].end());
     one.push_back(0);
     std::string got = r;

@@ -522,6 +522,15 @@ TEST_F(Wildcard, DeepRepetitionChainsAreRefused) {
   }
 }
 
+TEST_F(Wildcard, LongClassesCountTowardsTheWork) {
+  // Every occurrence test reads the whole class: without counting that,
+  // 10^5 tests of a 10^5-item class.
+  std::string pattern = "[" + repeated("b", 100000) + "a]\\{1,200000\\}x";
+  std::string text = repeated("a", 100000);
+  EXPECT_EQ(pn_new_match(pattern.c_str(), text.c_str()), 0);
+  EXPECT_EQ(count(lastError(), "[3183] wildcard pattern"), 1);
+}
+
 TEST_F(Wildcard, SearchWorkIsBounded) {
   // Every start scans the rest of the text: quadratic, cut by the budget
   // shared by all positions of the search.
