@@ -245,18 +245,18 @@ int abortRun(S_PNRUN* r, int) {
   return 0;
 }
 
-// Marks the recursion starts of the pattern; returns their number.
+// Marks the recursion starts of the pattern (after a run of stars, after
+// a modifier's closing "\}") in one backward pass; returns their number.
 int markSlots(const S_PNRUN* r, int* slotOf) {
+  const char* p = r->pattern;
+  size_t length = r->patternLength;
+  size_t close = 0;  // nearest "\}" at or after i + 2, 0: none
   int n = 0;
-  for (size_t i = 0; i < r->patternLength; i++) {
-    const char* p = r->pattern + i;
+  for (size_t i = length; i-- > 0;) {
+    if (i + 3 < length && p[i + 2] == '\\' && p[i + 3] == '}') close = i + 2;
     size_t target = 0;
-    if (*p == '*' && p[1] != '*') {
-      target = i + 1;
-    } else if (isModifier(p)) {
-      const char* close = std::strstr(p + 2, "\\}");
-      if (close) target = static_cast<size_t>(close + 2 - r->pattern);
-    }
+    if (p[i] == '*' && p[i + 1] != '*') target = i + 1;
+    else if (isModifier(p + i) && close) target = close + 2;
     if (target && slotOf[target] < 0) slotOf[target] = n++;
   }
   return n;
@@ -322,6 +322,7 @@ struct S_PNEL {
   const char* begin;      // class items
   const char* end;
   long long least, most;  // occurrences
+  long long cost;         // steps of one occurrence test
   bool repeated;          // a modifier follows
   const char* next;       // after the element and its modifier
 };
@@ -339,6 +340,7 @@ int readElement(S_PNRUN* r, const char* p, S_PNEL* e) {
     q = close + 1;
   }
   e->least = e->most = 1;
+  e->cost = e->kind == '[' ? e->end - e->begin + 1 : 1;
   e->repeated = false;
   e->next = q;
   if (isModifier(q)) {
@@ -349,7 +351,7 @@ int readElement(S_PNRUN* r, const char* p, S_PNEL* e) {
     e->repeated = true;
     e->next = mod.end;
   }
-  return 1;
+  return spend(r, e->next - p);  // reading it
 }
 
 bool elementMatches(const S_PNRUN* r, const S_PNEL* e, char c) {
@@ -394,13 +396,12 @@ int rmatchBody(S_PNRUN* r, const char* p, const char* t) {
     if (!readElement(r, p, &e)) return 0;
     long long k = 0;
     for (; k < e.least; k++, t++)
-      if (!elementMatches(r, &e, *t)) return 0;
-    if (!spend(r, k)) return 0;
+      if (!elementMatches(r, &e, *t) || !spend(r, e.cost)) return 0;
     // Optional occurrences, fewest first: the rest is tried before each.
     for (; k < e.most; k++, t++) {
       int m = rmatch(r, e.next, t);
       if (m || r->abort) return m;
-      if (!elementMatches(r, &e, *t) || !spend(r, 1)) return 0;
+      if (!elementMatches(r, &e, *t) || !spend(r, e.cost)) return 0;
     }
     p = e.next;
   }

@@ -22,7 +22,9 @@ typedef int (*pn_matcher)(const char* pattern, const char* text);
 int pn_match(const char* pattern, const char* text);
 // The same ignoring ASCII case; "[3196] missing ]".
 int pn_ci_match(const char* pattern, const char* text);
-// Wildcards, classes and repetitions; messages [3185] to [3189].
+// Wildcards, classes and repetitions; messages [3185] to [3189], and
+// "[3183] ... too complex" when the search for a match would be too deep
+// or too long (patterns come from pages). Uses scratch and gives it back.
 int pn_new_match(const char* pattern, const char* text);
 // The same ignoring ASCII case; messages [3190] to [3194].
 int pn_ci_new_match(const char* pattern, const char* text);
@@ -38,13 +40,14 @@ int pn_len(const char* pattern);
 
 // First position of text where the pattern matches: 1 after searching,
 // with *position the offset (-1 when nothing matched) and *result the
-// matcher's result; 0 after "[3182] invalid pattern". A trailing $ is cut
+// matcher's result; 0 after "[3182] invalid pattern" or after an error of
+// the matcher (the search stops at the first). A trailing $ is cut
 // for the call, so the pattern must be writable. Out-arguments may be null.
 int pn_ends(char* pattern, const char* text, pn_matcher match, int* result,
             int* position);
 // The same search with the minimum length given by the caller, who also
 // sets pnopen and cuts a $; 0 after "[3181] invalid pattern" for a negative
-// minimum. *position is written only when nothing matched (-1) or on a
+// minimum or after an error of the matcher. *position is written only when nothing matched (-1) or on a
 // match.
 int pn_ends2(const char* pattern, const char* text, pn_matcher match,
              int minimum, int* result, int* position);

@@ -189,7 +189,8 @@ char* vkReplace(const char* text, char* pattern, const char* replacement) {
   if (!*text) return scratchCopy(text, 0);
   bool anchored = pattern[0] == '^';
   char* p = anchored ? pattern + 1 : pattern;
-  int minimum = pn_len(p);
+  // pn_len skips the one leading '^' itself: a second one is text.
+  int minimum = pn_len(pattern);
   char* result = nullptr;
   if (minimum < 0) {
     wrer("[3197] invalid pattern in Replace()");

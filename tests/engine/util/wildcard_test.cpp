@@ -60,6 +60,88 @@ std::string repeated(const std::string& s, int n) {
   return r;
 }
 
+// What a call shows: its number, its text or "null".
+std::string shown(int n) { return std::to_string(n); }
+std::string shown(const char* text) { return text ? text : "null"; }
+
+// The search's three answers as one text.
+std::string searched(const char* pattern, const char* text, pn_matcher match) {
+  char p[64];
+  std::strcpy(p, pattern);
+  int result = -9, position = -9;
+  int ok = pn_ends(p, text, match, &result, &position);
+  return std::to_string(ok) + " res " + std::to_string(result) + " pos " +
+         std::to_string(position);
+}
+
+char* replaced(const char* text, const char* pattern, const char* replacement) {
+  static char p[64];
+  std::strcpy(p, pattern);
+  return vkReplace(text, p, replacement);
+}
+
+char* strideTwo() {
+  char a[] = "a";
+  char* patterns[] = {a};
+  const char* replacements[] = {"x", "y", "z"};
+  return vkMuReplace("banana", 1, patterns, 2, replacements);
+}
+
+TEST_F(Wildcard, EdgeList) {
+  const struct {
+    const char* what;
+    int open;
+    std::string (*call)();
+    const char* expected;
+    const char* error;
+  } cases[] = {
+      {"a*b on aab", 0, [] { return shown(pn_match("a*b", "aab")); }, "4", ""},
+      {"a* on abc", 0, [] { return shown(pn_match("a*", "abc")); }, "2", ""},
+      {"*a on aba", 0, [] { return shown(pn_match("*a", "aba")); }, "4", ""},
+      {"open ab on abcd", 1, [] { return shown(pn_match("ab", "abcd")); }, "3", ""},
+      {"closed ab on abcd", 0, [] { return shown(pn_match("ab", "abcd")); }, "0", ""},
+      {"[a-c] on b", 0, [] { return shown(pn_match("[a-c]", "b")); }, "2", ""},
+      {"[a-c] on d", 0, [] { return shown(pn_match("[a-c]", "d")); }, "0", ""},
+      {"[!a-c] on d", 0, [] { return shown(pn_match("[!a-c]", "d")); }, "2", ""},
+      {"[!a-c] on b", 0, [] { return shown(pn_match("[!a-c]", "b")); }, "0", ""},
+      {"[] on a", 0, [] { return shown(pn_match("[]", "a")); }, "0", ""},
+      {"[!] on x", 0, [] { return shown(pn_match("[!]", "x")); }, "2", ""},
+      {"[ab unclosed", 0, [] { return shown(pn_match("[ab", "a")); }, "0", "[3195] missing ]"},
+      {"ci ABC on abc", 0, [] { return shown(pn_ci_match("ABC", "abc")); }, "4", ""},
+      {"a{1,3} on a", 0, [] { return shown(pn_new_match("a\\{1,3\\}", "a")); }, "2", ""},
+      {"a{1,3} on aa", 0, [] { return shown(pn_new_match("a\\{1,3\\}", "aa")); }, "3", ""},
+      {"a{1,3} on aaa", 0, [] { return shown(pn_new_match("a\\{1,3\\}", "aaa")); }, "4", ""},
+      {"a{1,3} on aaaa", 0, [] { return shown(pn_new_match("a\\{1,3\\}", "aaaa")); }, "0", ""},
+      {"a{0} on empty", 0, [] { return shown(pn_new_match("a\\{0\\}", "")); }, "1", ""},
+      {"a{0} on a", 0, [] { return shown(pn_new_match("a\\{0\\}", "a")); }, "2", ""},
+      {"[xy]{2} on xy", 0, [] { return shown(pn_new_match("[xy]\\{2\\}", "xy")); }, "3", ""},
+      {"[xy]{2} on x", 0, [] { return shown(pn_new_match("[xy]\\{2\\}", "x")); }, "0", ""},
+      {"[xy]{2} on xyx", 0, [] { return shown(pn_new_match("[xy]\\{2\\}", "xyx")); }, "0", ""},
+      {"len ^ab*$", 0, [] { return shown(pn_len("^ab*$")); }, "2", ""},
+      {"len [abc]{3}", 0, [] { return shown(pn_len("[abc]\\{3\\}")); }, "3", ""},
+      {"len [ab", 0, [] { return shown(pn_len("[ab")); }, "-1", ""},
+      {"search bc", 0, [] { return searched("bc", "abcd", pn_match); }, "1 res 3 pos 1", ""},
+      {"search ^bc", 0, [] { return searched("^bc", "abcd", pn_match); }, "1 res 0 pos -1", ""},
+      {"replace a", 0, [] { return shown(replaced("banana", "a", "o")); }, "bonono", ""},
+      {"replace ^a", 0, [] { return shown(replaced("banana", "^a", "o")); }, "banana", ""},
+      {"replace a$", 0, [] { return shown(replaced("banana", "a$", "o")); }, "banano", ""},
+      {"replace n*", 0, [] { return shown(replaced("banana", "n*", "x")); }, "bax", ""},
+      {"replace *", 0, [] { return shown(replaced("banana", "*", "x")); }, "x", ""},
+      {"stride 2", 0, [] { return shown(strideTwo()); }, "null",
+       "[3199] INTERNAL ERROR: invalid use in vkMuReplace"},
+  };
+  for (const auto& c : cases) {
+    sh->pnopen = static_cast<unsigned char>(c.open);
+    EXPECT_EQ(c.call(), c.expected) << c.what;
+    std::string e = lastError();
+    if (*c.error)
+      EXPECT_EQ(count(e, c.error), 1) << c.what << ": " << e;
+    else
+      EXPECT_EQ(e, "") << c.what;
+  }
+  sh->pnopen = 0;
+}
+
 struct MatchCase {
   pn_matcher match;
   int open;  // pnopen during the call
@@ -71,12 +153,7 @@ struct MatchCase {
 
 TEST_F(Wildcard, MatchersByTable) {
   const MatchCase cases[] = {
-      {pn_match, 0, "a*b", "aab", 4, ""},
-      {pn_match, 0, "a*", "abc", 2, ""},
-      {pn_match, 0, "*a", "aba", 4, ""},
       {pn_match, 0, "*a", "abb", 0, ""},
-      {pn_match, 1, "ab", "abcd", 3, ""},
-      {pn_match, 0, "ab", "abcd", 0, ""},
       {pn_match, 0, "ab*", "abxyz", 3, ""},  // a trailing star consumes nothing
       {pn_match, 0, "ab**", "ab", 3, ""},
       {pn_match, 1, "*b", "abab", 3, ""},    // the shortest star run
@@ -87,40 +164,23 @@ TEST_F(Wildcard, MatchersByTable) {
       {pn_match, 1, "", "a", 1, ""},
       {pn_match, 0, "a*b*c", "axxbyyc", 8, ""},
       {pn_match, 0, "a*b*c", "axxbyy", 0, ""},
-      {pn_match, 0, "[a-c]", "b", 2, ""},
-      {pn_match, 0, "[a-c]", "d", 0, ""},
-      {pn_match, 0, "[!a-c]", "d", 2, ""},
-      {pn_match, 0, "[!a-c]", "b", 0, ""},
-      {pn_match, 0, "[]", "a", 0, ""},
-      {pn_match, 0, "[!]", "x", 2, ""},
       {pn_match, 0, "[a-]", "-", 2, ""},     // a '-' before ']' is an item
       {pn_match, 0, "[A-Z]", "a", 0, ""},
       {pn_match, 0, "[\x80-z]", "a", 2, ""},  // bytes compare signed
       {pn_match, 0, "[a-\x80]", "a", 0, ""},
-      {pn_match, 0, "[ab", "a", 0, "[3195] missing ]"},
       {pn_match, 0, "a\\{2\\}", "a\\{2\\}", 7, ""},  // no repetitions here
       {pn_match, 0, "a\\b", "a\\b", 4, ""},
-      {pn_ci_match, 0, "ABC", "abc", 4, ""},
       {pn_ci_match, 0, "abc", "ABC", 4, ""},
       {pn_ci_match, 0, "[A-C]x", "bX", 3, ""},
       {pn_ci_match, 0, "[!A-C]", "b", 0, ""},
       {pn_ci_match, 0, "[ab", "a", 0, "[3196] missing ]"},
       {pn_match, 0, "ABC", "abc", 0, ""},
-      {pn_new_match, 0, "a\\{1,3\\}", "a", 2, ""},
-      {pn_new_match, 0, "a\\{1,3\\}", "aa", 3, ""},
-      {pn_new_match, 0, "a\\{1,3\\}", "aaa", 4, ""},
-      {pn_new_match, 0, "a\\{1,3\\}", "aaaa", 0, ""},
       {pn_new_match, 1, "a\\{1,3\\}", "aaaa", 2, ""},  // fewest first
       {pn_new_match, 1, "a\\{2,3\\}", "aaaa", 3, ""},
-      {pn_new_match, 0, "a\\{0\\}", "", 1, ""},
-      {pn_new_match, 0, "a\\{0\\}", "a", 2, ""},
       {pn_new_match, 0, "a\\{0\\}", "aa", 0, ""},
       {pn_new_match, 0, "a\\{0,3\\}b", "b", 2, ""},
       {pn_new_match, 0, "a\\{0,3\\}b", "aaab", 5, ""},
       {pn_new_match, 0, "a\\{0,3\\}b", "aaaab", 0, ""},
-      {pn_new_match, 0, "[xy]\\{2\\}", "xy", 3, ""},
-      {pn_new_match, 0, "[xy]\\{2\\}", "x", 0, ""},
-      {pn_new_match, 0, "[xy]\\{2\\}", "xyx", 0, ""},
       {pn_new_match, 0, "?\\{3\\}", "abc", 4, ""},
       {pn_new_match, 0, "ab\\{2\\}c", "abbc", 5, ""},
       {pn_new_match, 0, "a\\b", "a\\b", 4, ""},        // a backslash before b
@@ -174,9 +234,6 @@ TEST_F(Wildcard, MinimumLengths) {
     const char* pattern;
     int expected;
   } cases[] = {
-      {"^ab*$", 2},
-      {"[abc]\\{3\\}", 3},
-      {"[ab", -1},
       {"a\\{0\\}", 0},
       {"a\\{2,5\\}b", 3},
       {"?*?", 2},
@@ -208,8 +265,6 @@ struct SearchCase {
 
 TEST_F(Wildcard, SearchesByTable) {
   const SearchCase cases[] = {
-      {pn_match, "bc", "abcd", 1, 3, 1, ""},
-      {pn_match, "^bc", "abcd", 1, 0, -1, ""},
       {pn_match, "^ab", "abcd", 1, 3, 0, ""},
       {pn_match, "c$", "abc", 1, 2, 2, ""},
       {pn_match, "b$", "abc", 1, 0, -1, ""},
@@ -292,15 +347,11 @@ struct ReplaceCase {
 
 TEST_F(Wildcard, ReplaceByTable) {
   const ReplaceCase cases[] = {
-      {"banana", "a", "o", "bonono", ""},
-      {"banana", "^a", "o", "banana", ""},
-      {"banana", "a$", "o", "banano", ""},
-      {"banana", "n*", "x", "bax", ""},
       {"banana", "^n*", "x", "banana", ""},
-      {"banana", "*", "x", "x", ""},
       {"banana", "q*", "x", "banana", ""},
       {"banana", "an", "X", "bXXa", ""},
       {"banana", "^b", "", "anana", ""},
+      {"^a^", "^^", "x", "xa^", ""},   // anchored, then a '^' of the text
       {"banana", "nana$", "", "ba", ""},
       {"banana", "a*a", "x", "bxna", ""},  // shortest stretch, then on
       {"BANANA", "a", "o", "BANANA", ""},
@@ -384,8 +435,6 @@ TEST_F(Wildcard, MultipleReplaceByTable) {
       {"banana", {"a", "*"}, 1, {"x", "ALL"}, "ALL", ""},
       {"banana", {}, 1, {}, "banana", ""},
       {"", {"[x"}, 1, {"x"}, "", ""},
-      {"banana", {"a"}, 2, {"x", "y", "z"}, nullptr,
-       "[3199] INTERNAL ERROR: invalid use in vkMuReplace"},
       {"banana", {"a"}, -1, {"x"}, nullptr, "[3199]"},
       {"banana", {"a", "[x"}, 1, {"x", "y"}, nullptr,
        "[3200] invalid pattern #2 ('[x') in Replace(... S_ ...)"},
@@ -471,6 +520,15 @@ TEST_F(Wildcard, DeepRepetitionChainsAreRefused) {
     EXPECT_EQ(count(lastError(), "[3183] wildcard pattern"), 1) << p.substr(0, 20);
     EXPECT_EQ(sh->scratchTop, top);
   }
+}
+
+TEST_F(Wildcard, LongClassesCountTowardsTheWork) {
+  // Every occurrence test reads the whole class: without counting that,
+  // 10^5 tests of a 10^5-item class.
+  std::string pattern = "[" + repeated("b", 100000) + "a]\\{1,200000\\}x";
+  std::string text = repeated("a", 100000);
+  EXPECT_EQ(pn_new_match(pattern.c_str(), text.c_str()), 0);
+  EXPECT_EQ(count(lastError(), "[3183] wildcard pattern"), 1);
 }
 
 TEST_F(Wildcard, SearchWorkIsBounded) {
