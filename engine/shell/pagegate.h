@@ -12,7 +12,7 @@
 #define PAGE_FILTER_REFUSED "[1831] filter \"%s\" is not run for a script from a web page"
 #define PAGE_PIPE_REFUSED "[940] cannot open pipe \"%s\": not run for a script from a web page"
 #define PAGE_PROGRAM_REFUSED "[3250] %s: a script from a web page cannot start a program"
-#define PAGE_SETTING_REFUSED "[3190] %s: a script from a web page cannot change this setting"
+#define PAGE_SETTING_REFUSED "[3256] %s: a script from a web page cannot change this setting"
 #define PAGE_READ_REFUSED "[3251] %s: a script from a web page cannot read this file"
 #define PAGE_WRITE_REFUSED "[3252] %s: a script from a web page cannot write this file"
 #define PAGE_FETCH_REFUSED "[3253] %s: a script from a web page cannot fetch this address"

@@ -362,7 +362,7 @@ TEST_F(PageConsoleTest, PageRunsRefuseWhatPlainRunsDo) {
       {"call other.vek", " Error> [3251] other.vek: a script from a web page cannot read this file\n",
        "called.txt"},
       {"FILTER.gz = \"gzip -dc %s\"",
-       " Error> [3190] FILTER.gz: a script from a web page cannot change this setting\n", nullptr},
+       " Error> [3256] FILTER.gz: a script from a web page cannot change this setting\n", nullptr},
   };
   for (const Case& c : cases) {
     std::string script = std::string(c.action) + "\nprint \"next\"\nmacro inside\n" + c.action +
