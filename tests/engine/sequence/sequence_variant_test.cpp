@@ -11,6 +11,7 @@
 #include "base/kivforeign.h"
 #include "base/kivvariant.h"
 #include "base/ubinstream.h"
+#include "engine/sequence/residuesites.h"
 #include "tests/engine/sequence/testsequence.h"
 
 namespace sequence_variant_test {
@@ -104,6 +105,49 @@ TEST(SequenceVariant, InstallSequenceTypesRestoresBothTables) {
   EXPECT_EQ(kivEvalSequenceHooks()->nofSites(KivVariant("ACGT"), KivString("NAME")), 0);
   EXPECT_TRUE(installSequenceTypes());  // again: the same tables
   EXPECT_EQ(KivForeignType::find(KV_Sequence), saved);
+}
+
+// The form in which project files and structure readers carry sequences.
+TEST(SequenceVariant, BinaryFormsReadBackEqual) {
+  Sequence s = sequenceOf("MKVLAGHTRE", &AlphabetAmino::a());
+  s.texts = KivStringVector(3, KivString("t"));
+  s.setSStructureString(KivString("__HHHH__EE"));
+  ASite_Surface* surface = new ASite_Surface();
+  surface->fromVekAccessibility("!!PPPP\x7f\x7f!!", 10);
+  s.addSite(surface);
+  s.setSite(KivString("2:4"), KivString("loop"));
+  KivVariant v(s);
+
+  OBinStream data;
+  ASSERT_TRUE(writeBinaryData(&data, 1, v));
+  OBinStream direct;
+  ASSERT_TRUE(s.writeBinary(&direct));
+  EXPECT_EQ(str(data), str(direct));
+  KivVariant back = KivVariant::createEmpty(KV_Sequence);
+  IBinStream in(data);
+  ASSERT_TRUE(readBinaryData(&in, 1, back));
+  EXPECT_EQ(in.bytesLeft(), 0);
+  const Sequence* r = back.sequencePtr();
+  EXPECT_EQ(r->alphabet, &AlphabetAmino::a());
+  EXPECT_EQ(lettersOf(*r), "MKVLAGHTRE");
+  EXPECT_EQ(str(r->text(2)), "t");
+  EXPECT_EQ(str(r->sitesAll()), str(s.sitesAll()));
+  EXPECT_EQ(str(r->getSStructureString()), "__HHHH__EE");
+
+  OBinStream whole;
+  ASSERT_TRUE(v.writeBinary(&whole));
+  KivVariant again;
+  IBinStream wholeIn(whole);
+  ASSERT_TRUE(again.readBinary(&wholeIn));
+  ASSERT_EQ(again.type(), KV_Sequence);
+  OBinStream rewritten;
+  ASSERT_TRUE(again.writeBinary(&rewritten));
+  EXPECT_EQ(str(rewritten), str(whole));
+
+  // A cut record fails as a value too.
+  IBinStream cut(whole.data(), whole.length() - 1);
+  KivVariant partial;
+  EXPECT_FALSE(partial.readBinary(&cut));
 }
 
 TEST(SequenceVariant, AbstractVectorOfSequences) {
