@@ -97,9 +97,11 @@ int ASite::segmentOfPoint(int i) const {
   return (i + 1 - set) + (gap(0) ? 1 : 0) - 1;
 }
 
-bool ASite::pointsAscend() const {
-  for (int i = 1; i < nData(); ++i)
-    if (points[i] < points[i - 1]) return false;
+bool ASite::isWellFormed() const {
+  for (int i = 0; i < nData(); ++i) {
+    if (i > 0 && points[i] < points[i - 1]) return false;
+    if (gap(i) && gap(i + 1)) return false;
+  }
   return true;
 }
 

@@ -78,8 +78,10 @@ protected:
 
   // The index of the segment that point i belongs to.
   int segmentOfPoint(int i) const;
-  // Whether the points never go down, which the binary searches need.
-  bool pointsAscend() const;
+  // Whether the points never go down (the binary searches need it) and no
+  // point lies inside a covered span (covered gaps on both sides), which
+  // the walks over segments would count differently.
+  bool isWellFormed() const;
   // The number of covered positions; -1 for an open list.
   long long coveredCount() const;
 

@@ -82,7 +82,8 @@ public:
   // ---- sites (sequence_sites.cpp, siteeval.cpp) ----
 
   // Appends the site, shared; null adds nothing (true). A site with a
-  // point outside 0..L-1 is refused (false).
+  // point outside 0..L-1 is refused (false), and deleted when no handle
+  // holds it.
   bool addSite(ASite* site);
   // A plain site from a range text counted from 1 ("3:17,20") with the
   // description; false when the text does not parse.

@@ -3,9 +3,10 @@
 // site record of versions 1 and 2 and the extras of the per-residue kinds.
 // Records come from project files and streamed pages: every count is
 // checked against the bytes that remain before anything is sized from it,
-// a sized record is read within its size, and what the per-residue sites
-// index (points in order, one kind per segment, one value per covered
-// position) is checked before a record is accepted.
+// a sized record is read within its size, and what the walks and the
+// per-residue sites rely on (points in order, no point inside a covered
+// span, one kind per segment, one value per covered position) is checked
+// before a record is accepted.
 #include <cstdint>  // for int64_t
 
 #include "base/kivcolor.h"
@@ -204,7 +205,7 @@ bool ASite::initFromBinary(IBinStream* s) {
 }
 
 bool ASite::readBody(IBinStream* s, int version) {
-  if (!texts.readBinary(s) || !readRangeList(s) || !pointsAscend() || !readBinaryExtra(s))
+  if (!texts.readBinary(s) || !readRangeList(s) || !isWellFormed() || !readBinaryExtra(s))
     return false;
   if (version < kSiteFull) return true;
   return readColors(s, colors) && s->read4(tag) && s->read4(number);

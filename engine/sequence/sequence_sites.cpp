@@ -34,9 +34,14 @@ ASite* Sequence::siteForChange(int i) {
   return copy;
 }
 
+// A refused site that no handle holds is deleted: callers hand new sites
+// over as they make them.
 bool Sequence::addSite(ASite* site) {
   if (!site) return true;
-  if (!insideSequence(*site, length() - 1)) return false;
+  if (!insideSequence(*site, length() - 1)) {
+    if (site->refCount == 0) delete site;
+    return false;
+  }
   sites.append(URefPointer<ASite>(site));
   return true;
 }

@@ -116,7 +116,9 @@ TEST(ASite, EveryKindCopiesAsItsClass) {
     EXPECT_EQ(sites[kind]->type, kind);
     URefPointer<ASite> copy(sites[kind]->makeCopy());
     EXPECT_EQ(copy->type, kind);
-    EXPECT_EQ(typeid(*copy), typeid(*sites[kind])) << kind;
+    const ASite& made = *copy;
+    const ASite& from = *sites[kind];
+    EXPECT_EQ(typeid(made), typeid(from)) << kind;
   }
 }
 

@@ -232,6 +232,25 @@ TEST(SequenceBinary, EveryKindRoundTrips) {
   EXPECT_EQ(str(sitesOnly.sitesAll()), str(s.sitesAll()));
 }
 
+// Well-formed lists that the reader must keep: equal ends, open ends, all.
+TEST(SequenceBinary, OpenAndEqualEndedRangesRoundTrip) {
+  Sequence s = sequenceOf("ACGTACGTAC");
+  for (const char* range : {"5:5", ":3", "7:", "2,4:6,9"}) ASSERT_TRUE(s.setSite(KivString(range), KivString()));
+  ASite* all = new ASite();
+  all->addSwissSiteRange(0, 0, true, true);
+  s.addSite(all);
+  ASite_SStruct* open = new ASite_SStruct();
+  open->addSwissSiteRange(3, 0, false, true);
+  open->kinds = NumVector<char>(1, 'H');
+  s.addSite(open);
+  KivString bytes = written(s);
+  Sequence back;
+  ASSERT_TRUE(readsFrom(bytes, back));
+  EXPECT_EQ(str(back.sitesAll()), "[5:5]\n[:3]\n[7:]\n[2,4:6,9]\n[:]\n[4:]\n");
+  // Past the texts, which become three, the bytes are the same.
+  EXPECT_EQ(hexOf(written(back)).substr(3 * 28), hexOf(bytes).substr(3 * 25));
+}
+
 TEST(SequenceBinary, EveryProperPrefixFails) {
   KivString bytes = written(everyKind());
   for (int n = 0; n < bytes.length(); ++n) {
@@ -277,6 +296,9 @@ TEST(SequenceBinary, RefusedRecords) {
       {"site version 3", sized(seq + "00 03 F9 F9 00")},
       {"points beyond the bytes", sized(seq + "00 01 F9 83 01 00 00 00 00")},
       {"points going down", sized(seq + "00 01 F9 82 05 00 00 00 02 00 00 00 00")},
+      {"a point inside a covered span",
+       sized(seq + "00 01 F9 83 01 00 00 00 02 00 00 00 03 00 00 00 06")},
+      {"a point inside an open start", sized(seq + "00 01 F9 81 04 00 00 00 03")},
       {"colours beyond the bytes",
        sized(seq + "00 02 0C 00 00 00 00 00 00 00 F9 F9 00 90 00 00 00 00 00 00 00 00")},
       {"structure kinds short of the segments",

@@ -56,6 +56,15 @@ TEST(SequenceSites, AddSiteChecksTheRange) {
   EXPECT_EQ(s.sites.size(), 2);
   EXPECT_EQ(s.sites[0]->refCount, 1);
 
+  // A refused site is deleted unless a handle holds it.
+  deletedSites = 0;
+  EXPECT_FALSE(s.addSite(new CountedSite(7, 9)));
+  EXPECT_EQ(deletedSites, 1);
+  URefPointer<ASite> held(new CountedSite(7, 9));
+  EXPECT_FALSE(s.addSite(held));
+  EXPECT_EQ(deletedSites, 1);
+  EXPECT_EQ(held->refCount, 1);
+
   Sequence null;
   EXPECT_TRUE(null.addSite(new ASite()));  // no points: accepted
   EXPECT_FALSE(null.addSite(siteOver(0, 0)));
