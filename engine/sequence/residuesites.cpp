@@ -118,8 +118,10 @@ unsigned char ASite_Surface::valueOfReal(double x) {
   return clampValue(std::floor(MaxValue * x + 0.5));
 }
 
+// Values above the largest (from stored bytes) write as the largest.
 char ASite_Surface::charOfValue(unsigned char v) {
-  return static_cast<char>(std::floor(v / static_cast<double>(MaxValue) * kCharSpan + kCharBase + 0.5));
+  double x = v > MaxValue ? static_cast<double>(MaxValue) : v;
+  return static_cast<char>(static_cast<int>(std::floor(x / MaxValue * kCharSpan + kCharBase + 0.5)));
 }
 
 bool ASite_Surface::fromVekAccessibility(const char* text, int n) {

@@ -65,6 +65,7 @@ public:
 
   static unsigned char valueOfChar(unsigned char c);
   static unsigned char valueOfReal(double x);
+  // Characters '!' (0) to 127 (250 and above).
   static char charOfValue(unsigned char v);
 
   GVector<unsigned char> values;

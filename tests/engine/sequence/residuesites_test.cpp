@@ -150,6 +150,7 @@ TEST(SurfaceSite, Coding) {
   EXPECT_EQ(ASite_Surface::charOfValue(0), '!');
   EXPECT_EQ(ASite_Surface::charOfValue(125), 'P');
   EXPECT_EQ(ASite_Surface::charOfValue(250), 127);
+  EXPECT_EQ(ASite_Surface::charOfValue(255), 127);  // a stored byte past the scale
   EXPECT_EQ(ASite_Surface::valueOfChar(ASite_Surface::charOfValue(250)), 250);
   struct RealCase {
     double x;
