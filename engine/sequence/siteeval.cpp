@@ -23,6 +23,10 @@ const int kFilterFlags = 1;
 
 using namespace siteeval_cpp;
 
+SequenceSiteEval::SequenceSiteEval(int flags) : KivEval(flags) {}
+
+SequenceSiteEval::~SequenceSiteEval() {}
+
 KivVariant SequenceSiteEval::funcI(int index, const KivVariantVector&) const {
   if (!site || index < 0 || index >= kSiteNameCount) return KivVariant();
   return KivVariant(site->text(kSiteTexts[index]));

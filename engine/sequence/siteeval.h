@@ -14,7 +14,8 @@ public:
   // The ids of the site names.
   enum : int { SiteName = 0, SiteDescription = 1, SiteKey = 2 };
 
-  explicit SequenceSiteEval(int flags) : KivEval(flags) {}
+  explicit SequenceSiteEval(int flags);
+  ~SequenceSiteEval() override;
 
   // A String of the current site's text of that id; Null without a site.
   KivVariant funcI(int index, const KivVariantVector& args) const override;
