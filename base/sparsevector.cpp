@@ -1,7 +1,7 @@
 // SparseVector<int, T> for T = int and double: payload management, the
 // merged inner product and squared distance over the ascending index lists,
-// the text form and the sparse vector record stored in model files,
-// variants and table cells. The int instances compute in 32-bit integers.
+// dense blocks appended, the integer-to-real copy, the text form and the
+// sparse vector record stored in model files, variants and table cells. The int instances compute in 32-bit integers.
 #include "base/sparsevector.h"
 
 #include <climits>  // for INT_MAX
@@ -178,6 +178,34 @@ void SparseVector<I, T>::append(I index, T value) {
   d->indices[d->count] = index;
   d->values[d->count] = value;
   ++d->count;
+}
+
+template <class I, class T>
+bool SparseVector<I, T>::appendArray(int n, const T* values) {
+  if (n < 0) return false;
+  if (!d) init(0, 0, 0, T(0), false);
+  if (static_cast<int64_t>(d->dimension) + n > INT_MAX) return false;
+  int base = d->dimension;
+  T def = d->defaultValue;
+  unlink();
+  for (int i = 0; i < n; ++i)
+    if (values[i] != def) append(static_cast<I>(base + i + 1), values[i]);
+  d->dimension = base + n;
+  return true;
+}
+
+SparseVector<int, double> convertSparseVectorType(const SparseVector<int, int>& v) {
+  SparseVector<int, double> out;
+  if (v.isNull()) return out;
+  int n = v.count();
+  out.init(n, n, v.dimension(), static_cast<double>(v.defaultValue()), v.infiniteDim());
+  int* indices = out.refIndices();
+  double* values = out.refValues();
+  for (int i = 0; i < n; ++i) {
+    indices[i] = v.indexAt(i);
+    values[i] = static_cast<double>(v.valueAt(i));
+  }
+  return out;
 }
 
 // ---- inner product and distance ----

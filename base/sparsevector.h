@@ -1,7 +1,8 @@
 // SparseVector<int, T> (T = int or double): a shared, copy-on-write vector
 // that stores only some components, with one default value for the others.
 // Stored component numbers (1 to dimension) ascend strictly. Holds the inner
-// product, squared distance, text form and binary record of one vector.
+// product, squared distance, text form and binary record of one vector, the
+// appending of dense blocks and the integer-to-real conversion.
 #ifndef VKB_BASE_SPARSEVECTOR_H
 #define VKB_BASE_SPARSEVECTOR_H
 
@@ -68,6 +69,12 @@ public:
   // Appends an entry after the last one, growing the arrays when full; for a
   // non-null vector. Neither sorts nor checks the index.
   void append(I index, T value);
+  // Appends n dense components after the current dimension: values[i] gets
+  // the component number dimension + i + 1 and is stored only when it
+  // differs from the default; the dimension grows by n. A null vector
+  // starts as an empty one with default 0. False, nothing changed, for a
+  // negative n or a dimension that would pass the int range.
+  bool appendArray(int n, const T* values);
 
   // Inner product and squared Euclidean distance over all components; the
   // dimension is that of x. A null vector counts as default 0, no entries.
@@ -89,5 +96,9 @@ private:
 
   DSO* d;
 };
+
+// The integer vector with its default and values as reals, same dimension
+// and component numbers; a null vector gives a null vector.
+SparseVector<int, double> convertSparseVectorType(const SparseVector<int, int>& v);
 
 #endif

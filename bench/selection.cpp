@@ -17,6 +17,7 @@
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/objects/seltree.h"
+#include "bench/ratio.h"
 
 namespace {
 
@@ -95,15 +96,6 @@ void IndexArrayOfSelection(benchmark::State& state) {
 }
 BENCHMARK(IndexArrayOfSelection)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ms;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,12 +111,12 @@ int main(int argc, char** argv) {
   if (!vkSelect(text, &slot)) return 1;
   a_copy(kNamed, slot);
   benchmark::Initialize(&argc, argv);
-  RatioReporter rep;
+  vkbbench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
-  double peer = rep.ms["VisitEveryAtom"];
+  double peer = rep.time("VisitEveryAtom") / 1e6;
   std::printf("\nOn %d atoms, against a loop that visits every atom (%.2f ms):\n", n_slat_up(4, kNamed) ? 1000000 : 0, peer);
   for (const char* name : {"SelectRangeAndNames", "NegateNamedSelection", "IndexArrayOfSelection"}) {
-    double t = rep.ms[name];
+    double t = rep.time(name) / 1e6;
     std::printf("  %-24s %8.2f ms  %6.1f x the loop   (target <= 100 ms)\n", name, t, peer > 0 ? t / peer : 0);
   }
   benchmark::Shutdown();

@@ -2,7 +2,7 @@
 // (one value, the list form, the map form), the rest is read. A value that
 // reads must write again, and those bytes must read back and write to the
 // same bytes. Seeds are values of every storable type written by our own
-// writer.
+// writer, sequences among them.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,10 +18,16 @@
 #include "base/sparsevector.h"
 #include "base/ubinstream.h"
 #include "base/umatrix.h"
+#include "engine/sequence/alphabet.h"
+#include "engine/sequence/sequence.h"
+#include "engine/sequence/sequence_variant.h"
 #include "fuzz/fuzzseeds.h"
 #include "tests/base/testvalues.h"
 
 namespace {
+
+// Sequence values are read as project files hold them.
+[[maybe_unused]] const bool kSequenceTypes = installSequenceTypes();
 
 enum Form { VALUE = 0, LIST = 1, MAP = 2, FORMS = 3 };
 
@@ -78,6 +84,11 @@ std::vector<KivVariant> sampleValues() {
   KivImage image;
   image.setImage(ImageTypePng, 4, 3, KivString("pngbytes"));
   SparseVector<int, double> sparse;
+  Sequence sequence;
+  sequence.setAlphabet(&AlphabetAmino::a());
+  sequence.fromString(KivString("MKVLA"));
+  sequence.setSite(KivString("2:4"), KivString("loop"));
+  sequence.setSStructureString(KivString("_HHH_"));
   KivDate date;
   date.year = 2024;
   date.month = 1;
@@ -107,6 +118,8 @@ std::vector<KivVariant> sampleValues() {
       KivVariant(KivRegex(KivString("a+b"))),
       KivVariant::inlineValue(KV_NullVector, -1),
       KivVariant(KivDateVector()),
+      KivVariant(sequence),
+      KivVariant(Sequence()),
   };
 }
 

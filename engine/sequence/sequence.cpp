@@ -1,103 +1,240 @@
-// The Sequence handle, the letter alphabets, the KivVariant constructor and
-// typed accessors for sequences, and the foreign-type table of sequences,
-// registered at start-up so that variants can hold them.
+// The Sequence value: construction and sharing, codes from text, the
+// composition and pair counts with their names, one-hot codes, weights
+// along a property table, comparison, the edit distance and the pair-count
+// similarity.
 #include "engine/sequence/sequence.h"
 
-#include <cctype>   // for toupper
-#include <cstring>  // for strlen
+#include <climits>  // for INT_MAX
+#include <cmath>    // for sqrt
+#include <cstdint>  // for int64_t
+#include <vector>   // for the rows of the edit distance
 
-#include "base/kivabstractvector.h"
-#include "base/kivforeign.h"
-#include "base/kivvariant.h"
+#include "base/kivbitset.h"
+#include "base/kivstring.h"
+#include "base/sparsevector.h"
+#include "engine/sequence/alphabet.h"
+#include "engine/sequence/asite.h"
 
-const AlphabetU26 AlphabetU26::a;
+namespace sequence_cpp {
 
-NumVector<char> Alphabet::fromString(const char* text, int length) const {
-  int n = static_cast<int>(std::strlen(letters_));
-  NumVector<char> codes(length > 0 ? length : 0);
-  char* out = codes.refData();
-  for (int i = 0; i < length; ++i) {
-    int c = std::toupper(static_cast<unsigned char>(text[i]));
-    const char* hit = c ? static_cast<const char*>(std::memchr(letters_, c, n)) : nullptr;
-    if (!hit) return NumVector<char>();
-    out[i] = static_cast<char>(hit - letters_);
-  }
-  return codes;
+// The separations that fastSimilarity compares.
+const int kSimilarityFrom = 0;
+const int kSimilarityTo = 3;
+
+// Whether n blocks of size elements fit a 32-bit count.
+bool fitsInt(long long n, long long size) { return n >= 0 && size >= 0 && n * size <= INT_MAX; }
+
+// The decimal digits of n (at least 1).
+int digitsOf(int n) {
+  int d = 1;
+  for (; n >= 10; n /= 10) ++d;
+  return d;
 }
 
-KivString Alphabet::toString(const NumVector<char>& codes) const {
-  int n = static_cast<int>(std::strlen(letters_));
-  KivString out("");
-  for (int i = 0; i < codes.size(); ++i) {
-    int code = codes[i];
-    out.append(code >= 0 && code < n ? letters_[code] : '?');
+}  // namespace sequence_cpp
+
+using namespace sequence_cpp;
+
+Sequence::Sequence() : alphabet(&AlphabetU26::a()) {}
+
+Sequence::Sequence(const Alphabet* a, const NumVector<char>& c) : alphabet(a), codes(c) {}
+
+Sequence::Sequence(const Sequence& o)
+    : alphabet(o.alphabet), codes(o.codes), sites(o.sites), texts(o.texts) {}
+
+Sequence& Sequence::operator=(const Sequence& o) {
+  alphabet = o.alphabet;
+  codes = o.codes;
+  sites = o.sites;
+  texts = o.texts;
+  return *this;
+}
+
+Sequence::~Sequence() {}
+
+void Sequence::setAlphabet(const Alphabet* a) {
+  if (a) alphabet = a;
+}
+
+bool Sequence::fromString(const KivString& text) {
+  codes = alphabet->fromString(text.data(), text.length());
+  return !codes.isNull();
+}
+
+void Sequence::clearSequenceData() {
+  texts.destroy();
+  sites.destroy();
+  codes.destroy();
+}
+
+KivString Sequence::text(int i) const {
+  return i >= 0 && i < texts.size() ? texts[i] : KivString();
+}
+
+// ---- counts ----
+
+NumVector<int> Sequence::countContent() const {
+  int k = alphabet->size();
+  NumVector<int> counts(k, 0);
+  int* n = counts.refData();
+  for (int i = 0; i < length(); ++i) {
+    int c = codes[i];
+    if (c >= 0 && c < k) ++n[c];
+  }
+  return counts;
+}
+
+NumVector<int> Sequence::pairCount(int d) const {
+  if (d < 0) return NumVector<int>();
+  int k = alphabet->size();
+  NumVector<int> counts(k * k, 0);
+  int* n = counts.refData();
+  const char* c = codes.data();
+  for (long long i = static_cast<long long>(d) + 1; i < length(); ++i) {
+    int a = c[i - d - 1], b = c[i];
+    if (a >= 0 && a < k && b >= 0 && b < k) ++n[a * k + b];
+  }
+  return counts;
+}
+
+SparseVector<int, int> Sequence::pairCountRange(int from, int to) const {
+  SparseVector<int, int> out;
+  int k = alphabet->size();
+  if (from > to || from < 0 || !fitsInt(static_cast<long long>(to) - from + 1, 1LL * k * k))
+    return out;
+  out.init(0, 0, 0, 0, false);
+  // Separations without any pair add only zeros: one shared block of them.
+  NumVector<int> none;
+  for (long long d = from; d <= to; ++d) {
+    if (d + 1 < length()) {
+      NumVector<int> counts = pairCount(static_cast<int>(d));
+      out.appendArray(counts.size(), counts.data());
+    } else {
+      if (none.isNull()) none = NumVector<int>(k * k, 0);
+      out.appendArray(none.size(), none.data());
+    }
   }
   return out;
 }
 
-Sequence::Sequence() : alphabet(&AlphabetU26::a) {}
-
-bool Sequence::writeBinary(OBinStream*) const { return false; }
-
-bool Sequence::readBinary(IBinStream*) { return false; }
-
-namespace sequence_h {
-
-const Sequence& seq(const void* p) { return *static_cast<const Sequence*>(p); }
-Sequence& seq(void* p) { return *static_cast<Sequence*>(p); }
-
-// Residue codes of a text under the sequence's alphabet; false when the
-// alphabet yields none. The codes (null on failure) are stored either way.
-bool encode(Sequence& s, const KivString& text) {
-  s.residues = s.alphabet->fromString(text.data(), text.length());
-  return !s.residues.isNull();
-}
-
-bool sequenceFromVariant(Sequence& s, const KivVariant& v) {
-  s = Sequence();
-  switch (v.type()) {
-    case KV_String: return encode(s, v.stringRef());
-    case KV_Sequence:
-      if (v.sequencePtr()) s = *v.sequencePtr();
-      return true;
-    default: return false;
+// The sum of squares is taken in 64 bits: counts of long sequences square
+// beyond 32 bits.
+SparseVector<int, double> Sequence::pairCountRangeNormalized(int from, int to) const {
+  SparseVector<int, int> counts = pairCountRange(from, to);
+  SparseVector<int, double> out = convertSparseVectorType(counts);
+  if (out.isNull()) return out;
+  int64_t z = counts.defaultValue();
+  int64_t sum = z * z * (static_cast<int64_t>(counts.dimension()) - counts.count());
+  for (int i = 0; i < counts.count(); ++i) {
+    int64_t v = counts.valueAt(i);
+    sum += v * v;
   }
+  if (sum == 0) return out;
+  double norm = std::sqrt(static_cast<double>(sum));
+  SparseVector<int, double> scaled;
+  scaled.init(out.count(), out.count(), out.dimension(), out.defaultValue() / norm, false);
+  int* indices = scaled.refIndices();
+  double* values = scaled.refValues();
+  for (int i = 0; i < out.count(); ++i) {
+    indices[i] = out.indexAt(i);
+    values[i] = out.valueAt(i) / norm;
+  }
+  return scaled;
 }
 
-const KivForeignType sequenceTable = {
-    []() -> void* { return new Sequence(); },
-    [](const void* p) -> void* { return new Sequence(seq(p)); },
-    [](void* p) { delete static_cast<Sequence*>(p); },
-    [](const void* p) { return seq(p).residues.size() > 0; },
-    [](const void* p, OBinStream* s) { return seq(p).writeBinary(s); },
-    [](void* p, IBinStream* s) { return seq(p).readBinary(s); },
-    [](const void* p) { return seq(p).alphabet->toString(seq(p).residues); },
-    [](void* p, const KivString& text, KivForeignTextKind kind) {
-      return kind == ForeignSequenceText && encode(seq(p), text);
-    },
-    [](void* p, const KivVariant& v) { return sequenceFromVariant(seq(p), v); },
-    // Two sequences always compare equal.
-    [](const void*, const void*) { return 0; },
-    [](int n) -> KivAbstractVector* { return new KivAbstractGVector<Sequence>(KV_Sequence, n); },
-};
-
-const bool registered = KivForeignType::install(KV_Sequence, &sequenceTable);
-
-}  // namespace sequence_h
-
-KivVariant::KivVariant(const Sequence& v) : type_(KV_Sequence), qualifier_(0) {
-  u_.p = new Sequence(v);
+KivBitSet Sequence::bitCodes() const {
+  int k = alphabet->size();
+  int n = length();
+  if (!fitsInt(n, k)) return KivBitSet();
+  KivBitSet bits(k * n);
+  for (int i = 0; i < n; ++i) {
+    int c = codes[i];
+    if (c >= 0 && c < k) bits.setBit(i * k + c);
+  }
+  return bits;
 }
 
-Sequence KivVariant::toSequence(bool* ok) const {
-  Sequence s;
-  bool r = sequence_h::sequenceFromVariant(s, *this);
-  if (ok) *ok = r;
-  return s;
+NumVector<double> Sequence::weightsAlong(const NumVector<double>& w) const {
+  int k = alphabet->size();
+  if (w.size() != k) return NumVector<double>();
+  int n = length();
+  NumVector<double> out(n);
+  double* p = out.refData();
+  for (int i = 0; i < n; ++i) {
+    int c = codes[i];
+    p[i] = c >= 0 && c < k ? w[c] : 0.0;
+  }
+  return out;
 }
 
-bool KivVariant::copyTo(Sequence& target) const {
-  bool ok = false;
-  target = toSequence(&ok);
-  return ok;
+// ---- names ----
+
+KivStringVector Sequence::bitCodeNames(const Alphabet* a, int n) {
+  if (!a || n < 0 || !fitsInt(n, a->size())) return KivStringVector();
+  int k = a->size();
+  int width = digitsOf(n);
+  KivStringVector names(n * k);
+  for (int p = 1; p <= n; ++p) {
+    KivString number = ltoa(p);
+    KivString padded = KivString(width - number.length(), '0') + number;
+    for (int i = 0; i < k; ++i) names.setAt((p - 1) * k + i, padded + static_cast<char>('A' + i));
+  }
+  return names;
+}
+
+KivStringVector Sequence::pairCountRangeNames(const Alphabet* a, int from, int to) {
+  if (!a || from > to || from < 0) return KivStringVector();
+  int k = a->size();
+  long long separations = static_cast<long long>(to) - from + 1;
+  if (!fitsInt(separations, 1LL * k * k)) return KivStringVector();
+  KivStringVector names(static_cast<int>(separations) * k * k);
+  int at = 0;
+  for (long long d = from; d <= to; ++d) {
+    KivString stars(static_cast<int>(d), '*');
+    for (int x = 0; x < k; ++x)
+      for (int y = 0; y < k; ++y) names.setAt(at++, KivString::fromChar('A' + x) + stars + static_cast<char>('A' + y));
+  }
+  return names;
+}
+
+// ---- comparison and distances ----
+
+int Sequence::cmpSequence(const Sequence& a, const Sequence& b) {
+  if (a.length() != b.length()) return a.length() - b.length();
+  for (int i = 0; i < a.length(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a.codes[i]);
+    unsigned char y = static_cast<unsigned char>(b.codes[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+// Two rows of the (La+1) x (Lb+1) matrix at a time give the same last cell
+// in memory linear in Lb, and nothing is kept between calls.
+int Sequence::distanceAlignedMismatch(const Sequence& a, const Sequence& b) {
+  int la = a.length(), lb = b.length();
+  const char* x = a.codes.data();
+  const char* y = b.codes.data();
+  std::vector<int> row(static_cast<size_t>(lb) + 1), next(static_cast<size_t>(lb) + 1);
+  for (int j = 0; j <= lb; ++j) row[j] = j;
+  for (int i = 1; i <= la; ++i) {
+    next[0] = i;
+    char xi = x[i - 1];
+    for (int j = 1; j <= lb; ++j) {
+      int best = row[j - 1] + (xi != y[j - 1] ? 1 : 0);
+      int up = row[j] + 1, left = next[j - 1] + 1;
+      if (up < best) best = up;
+      if (left < best) best = left;
+      next[j] = best;
+    }
+    row.swap(next);
+  }
+  return row[lb];
+}
+
+// In reals: products of the counts of long sequences pass 32 bits.
+double Sequence::fastSimilarity(const Sequence& a, const Sequence& b) {
+  return SparseVector<int, double>::ip(
+      convertSparseVectorType(a.pairCountRange(kSimilarityFrom, kSimilarityTo)),
+      convertSparseVectorType(b.pairCountRange(kSimilarityFrom, kSimilarityTo)));
 }

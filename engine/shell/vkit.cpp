@@ -21,6 +21,7 @@
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/projectfile_services.h"
+#include "engine/sequence/sequence_variant.h"
 #include "engine/shell/arrayextra.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/collections.h"
@@ -616,6 +617,8 @@ int fillSarrayFromDesc(S_VASTAY* sarray, const char* const* texts) {
 
 int vkit() {
   tzset();
+  // Values that variants read from project files and pages.
+  installSequenceTypes();
   vkitExt();
   setCapacities();
   readConfiguration();

@@ -107,6 +107,53 @@ TEST(SparseVector, AppendGrowsTheArrays) {
   EXPECT_EQ(v.valueAt(49), 100);
 }
 
+TEST(SparseVector, AppendArrayStoresOnlyValuesOffTheDefault) {
+  SparseVector<int, int> v;  // null: starts empty with default 0
+  const int first[] = {0, 3, 0};
+  const int second[] = {5, 0};
+  ASSERT_TRUE(v.appendArray(3, first));
+  ASSERT_TRUE(v.appendArray(2, second));
+  EXPECT_EQ(v.dimension(), 5);
+  EXPECT_EQ(dense(v, 5), (std::vector<int>{0, 3, 0, 5, 0}));
+  EXPECT_EQ(v.count(), 2);
+  ASSERT_TRUE(v.appendArray(0, nullptr));
+  EXPECT_EQ(v.dimension(), 5);
+
+  // Against a non-zero default only the other values are stored.
+  SparseVector<int, int> w = make<int>(2, 7, {{1, 1}});
+  SparseVector<int, int> shared = w;
+  const int third[] = {7, 8};
+  ASSERT_TRUE(w.appendArray(2, third));
+  EXPECT_EQ(dense(w, 4), (std::vector<int>{1, 7, 7, 8}));
+  EXPECT_EQ(w.count(), 2);
+  EXPECT_EQ(shared.dimension(), 2);  // the copy is detached first
+  EXPECT_EQ(shared.count(), 1);
+}
+
+TEST(SparseVector, AppendArrayRefusesNegativeCountsAndIntOverflow) {
+  SparseVector<int, int> v = make<int>(2147483600, 0, {});
+  const int values[64] = {1};
+  EXPECT_FALSE(v.appendArray(-1, values));
+  EXPECT_FALSE(v.appendArray(64, values));
+  EXPECT_EQ(v.dimension(), 2147483600);
+  EXPECT_EQ(v.count(), 0);
+  EXPECT_TRUE(v.appendArray(47, values));
+  EXPECT_EQ(v.dimension(), 2147483647);
+  EXPECT_EQ(v.indexAt(0), 2147483601);
+}
+
+TEST(SparseVector, ConvertsIntegerVectorsToReals) {
+  SparseVector<int, int> v = make<int>(9, -2, {{3, 4}, {9, 2147483647}});
+  SparseVector<int, double> r = convertSparseVectorType(v);
+  EXPECT_EQ(r.dimension(), 9);
+  EXPECT_EQ(r.defaultValue(), -2.0);
+  EXPECT_FALSE(r.infiniteDim());
+  ASSERT_EQ(r.count(), 2);
+  EXPECT_EQ(r.indexAt(1), 9);
+  EXPECT_EQ(r.valueAt(1), 2147483647.0);
+  EXPECT_TRUE(convertSparseVectorType(SparseVector<int, int>()).isNull());
+}
+
 // Every pairing of zero and non-zero defaults, with indices stored in one
 // vector only, in both, and at the ends of the range.
 TEST(SparseVector, InnerProductAndDistanceMatchDenseArithmetic) {

@@ -1,82 +1,31 @@
-// Tests of sequences held in KivVariant through the minimal handle: the
-// default alphabet, sharing of the three vectors, copy independence, the
-// typed accessor, the table's text paths and clean failure without a table.
-#include "engine/sequence/sequence.h"
+// Tests of sequences held in KivVariant: the empty value and defined, copy
+// independence, the typed accessor, the table's text paths, clean failure
+// without a table, vectors of sequences, and the installation of the
+// tables by installSequenceTypes.
+#include "engine/sequence/sequence_variant.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "base/kivabstractvector.h"
+#include "base/kivevalhooks.h"
 #include "base/kivforeign.h"
 #include "base/kivvariant.h"
 #include "base/ubinstream.h"
+#include "engine/sequence/residuesites.h"
+#include "tests/engine/sequence/testsequence.h"
 
 namespace sequence_variant_test {
 
-// Counts the sites deleted, to see the last release of a site vector.
-int deletedSites = 0;
-
-class CountedSite : public SequenceSite {
-public:
-  ~CountedSite() override { ++deletedSites; }
-};
-
-Sequence sequenceOf(const char* text) {
-  Sequence s;
-  s.residues = s.alphabet->fromString(text, static_cast<int>(std::strlen(text)));
-  return s;
-}
-
-TEST(SequenceHandle, DefaultAlphabetEncodesLetters) {
-  const Alphabet& a = AlphabetU26::a;
-  NumVector<char> codes = a.fromString("AcZ", 3);
-  ASSERT_EQ(codes.size(), 3);
-  EXPECT_EQ(codes[0], 0);
-  EXPECT_EQ(codes[1], 2);
-  EXPECT_EQ(codes[2], 25);
-  EXPECT_STREQ(a.toString(codes).c_str(), "ACZ");
-  EXPECT_TRUE(a.fromString("A1", 2).isNull());
-  EXPECT_TRUE(a.fromString("A-", 2).isNull());
-  EXPECT_FALSE(a.fromString("", 0).isNull());  // no letters: an empty vector
-}
-
-TEST(SequenceHandle, CopiesShareTheVectors) {
-  Sequence s = sequenceOf("ACGT");
-  s.sites.append(URefPointer<SequenceSite>(new CountedSite));
-  s.strings.append(KivString("note"));
-  deletedSites = 0;
-  {
-    Sequence c(s);
-    EXPECT_EQ(c.alphabet, s.alphabet);
-    EXPECT_EQ(s.residues.refCount(), 2);
-    EXPECT_EQ(s.sites.refCount(), 2);
-    EXPECT_EQ(s.strings.refCount(), 2);
-    Sequence d;
-    d = c;
-    EXPECT_EQ(s.residues.refCount(), 3);
-  }
-  EXPECT_EQ(s.residues.refCount(), 1);
-  EXPECT_EQ(deletedSites, 0);
-  s = Sequence();
-  EXPECT_EQ(deletedSites, 1);  // the last release of the site vector
-}
-
-TEST(SequenceHandle, BinaryFormReportsFailure) {
-  Sequence s = sequenceOf("AC");
-  OBinStream out;
-  EXPECT_FALSE(s.writeBinary(&out));
-  const char bytes[] = {1, 2, 3};
-  IBinStream in(bytes, sizeof bytes);
-  EXPECT_FALSE(s.readBinary(&in));
-}
+using testsequence::lettersOf;
+using testsequence::sequenceOf;
+using testsequence::str;
 
 TEST(SequenceVariant, EmptyValueAndDefined) {
   ASSERT_NE(KivForeignType::find(KV_Sequence), nullptr);
   KivVariant e = KivVariant::createEmpty(KV_Sequence);
   ASSERT_EQ(e.type(), KV_Sequence);
-  EXPECT_EQ(e.sequencePtr()->alphabet, &AlphabetU26::a);
-  EXPECT_TRUE(e.sequencePtr()->residues.isNull());
+  EXPECT_EQ(e.sequencePtr()->alphabet, &AlphabetU26::a());
+  EXPECT_TRUE(e.sequencePtr()->codes.isNull());
   EXPECT_FALSE(e.defined());
   EXPECT_TRUE(KivVariant(sequenceOf("A")).defined());
   EXPECT_FALSE(KivVariant(sequenceOf("")).defined());
@@ -87,36 +36,37 @@ TEST(SequenceVariant, CopiesHoldTheirOwnSequence) {
   KivVariant* source = new KivVariant(s);
   KivVariant copy(*source);
   EXPECT_NE(copy.sequencePtr(), source->sequencePtr());
-  EXPECT_EQ(s.residues.refCount(), 3);
+  EXPECT_EQ(s.codes.refCount(), 3);
   delete source;
-  EXPECT_EQ(s.residues.refCount(), 2);
-  EXPECT_EQ(KivForeignType::find(KV_Sequence)->toText(copy.sequencePtr()), KivString("MKV"));
+  EXPECT_EQ(s.codes.refCount(), 2);
+  EXPECT_EQ(str(copy.toString()), "MKV");
 }
 
 TEST(SequenceVariant, ToSequence) {
   struct Case {
     KivVariant v;
     bool ok;
-    const char* text;  // residues rendered, null for none
+    const char* letters;  // null: null codes
   } cases[] = {
       {KivVariant("acgt"), true, "ACGT"},
-      {KivVariant("AC1"), false, nullptr},
+      {KivVariant("ac-gt 12 *x"), true, "ACGTX"},
+      {KivVariant(""), true, ""},
       {KivVariant(sequenceOf("WY")), true, "WY"},
       {KivVariant(3), false, nullptr},
       {KivVariant(), false, nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.v.type());
+    SCOPED_TRACE(str(c.v.toString()));
     bool ok = !c.ok;
     Sequence s = c.v.toSequence(&ok);
     EXPECT_EQ(ok, c.ok);
-    if (c.text)
-      EXPECT_STREQ(s.alphabet->toString(s.residues).c_str(), c.text);
-    else
-      EXPECT_TRUE(s.residues.isNull());
+    EXPECT_EQ(s.codes.isNull(), c.letters == nullptr);
+    if (c.letters) {
+      EXPECT_EQ(lettersOf(s), c.letters);
+    }
     Sequence target = sequenceOf("KK");
     EXPECT_EQ(c.v.copyTo(target), c.ok);
-    EXPECT_EQ(target.residues.isNull(), c.text == nullptr);
+    EXPECT_EQ(target.codes.isNull(), c.letters == nullptr);
   }
 }
 
@@ -124,12 +74,13 @@ TEST(SequenceVariant, TableTextPaths) {
   const KivForeignType* t = KivForeignType::find(KV_Sequence);
   Sequence s;
   EXPECT_TRUE(t->fromText(&s, "GATTACA", ForeignSequenceText));
-  EXPECT_EQ(s.residues.size(), 7);
+  EXPECT_EQ(s.length(), 7);
   EXPECT_FALSE(t->fromText(&s, "GATTACA", ForeignSmarts));
-  EXPECT_FALSE(t->fromText(&s, "G A", ForeignSequenceText));
-  EXPECT_EQ(t->compare(&s, &s), 0);
-  OBinStream out;
-  EXPECT_FALSE(t->writeBinary(&s, &out));
+  EXPECT_TRUE(t->fromText(&s, "G A", ForeignSequenceText));
+  EXPECT_EQ(lettersOf(s), "GA");
+  EXPECT_EQ(str(t->toText(&s)), "GA");
+  Sequence other = sequenceOf("W");
+  EXPECT_EQ(t->compare(&s, &other), 0);
 }
 
 TEST(SequenceVariant, MissingTableFailsCleanly) {
@@ -144,6 +95,61 @@ TEST(SequenceVariant, MissingTableFailsCleanly) {
   EXPECT_TRUE(held.defined());
 }
 
+TEST(SequenceVariant, InstallSequenceTypesRestoresBothTables) {
+  const KivForeignType* saved = KivForeignType::find(KV_Sequence);
+  ASSERT_TRUE(KivForeignType::install(KV_Sequence, nullptr));
+  installKivEvalSequenceHooks(nullptr);
+  EXPECT_TRUE(installSequenceTypes());
+  EXPECT_EQ(KivForeignType::find(KV_Sequence), saved);
+  ASSERT_NE(kivEvalSequenceHooks(), nullptr);
+  EXPECT_EQ(kivEvalSequenceHooks()->nofSites(KivVariant("ACGT"), KivString("NAME")), 0);
+  EXPECT_TRUE(installSequenceTypes());  // again: the same tables
+  EXPECT_EQ(KivForeignType::find(KV_Sequence), saved);
+}
+
+// The form in which project files and structure readers carry sequences.
+TEST(SequenceVariant, BinaryFormsReadBackEqual) {
+  Sequence s = sequenceOf("MKVLAGHTRE", &AlphabetAmino::a());
+  s.texts = KivStringVector(3, KivString("t"));
+  s.setSStructureString(KivString("__HHHH__EE"));
+  ASite_Surface* surface = new ASite_Surface();
+  surface->fromVekAccessibility("!!PPPP\x7f\x7f!!", 10);
+  s.addSite(surface);
+  s.setSite(KivString("2:4"), KivString("loop"));
+  KivVariant v(s);
+
+  OBinStream data;
+  ASSERT_TRUE(writeBinaryData(&data, 1, v));
+  OBinStream direct;
+  ASSERT_TRUE(s.writeBinary(&direct));
+  EXPECT_EQ(str(data), str(direct));
+  KivVariant back = KivVariant::createEmpty(KV_Sequence);
+  IBinStream in(data);
+  ASSERT_TRUE(readBinaryData(&in, 1, back));
+  EXPECT_EQ(in.bytesLeft(), 0);
+  const Sequence* r = back.sequencePtr();
+  EXPECT_EQ(r->alphabet, &AlphabetAmino::a());
+  EXPECT_EQ(lettersOf(*r), "MKVLAGHTRE");
+  EXPECT_EQ(str(r->text(2)), "t");
+  EXPECT_EQ(str(r->sitesAll()), str(s.sitesAll()));
+  EXPECT_EQ(str(r->getSStructureString()), "__HHHH__EE");
+
+  OBinStream whole;
+  ASSERT_TRUE(v.writeBinary(&whole));
+  KivVariant again;
+  IBinStream wholeIn(whole);
+  ASSERT_TRUE(again.readBinary(&wholeIn));
+  ASSERT_EQ(again.type(), KV_Sequence);
+  OBinStream rewritten;
+  ASSERT_TRUE(again.writeBinary(&rewritten));
+  EXPECT_EQ(str(rewritten), str(whole));
+
+  // A cut record fails as a value too.
+  IBinStream cut(whole.data(), whole.length() - 1);
+  KivVariant partial;
+  EXPECT_FALSE(partial.readBinary(&cut));
+}
+
 TEST(SequenceVariant, AbstractVectorOfSequences) {
   URefPointer<KivAbstractVector> v(KivAbstractVector::create(2, KV_Sequence));
   ASSERT_NE(v.get(), nullptr);
@@ -151,7 +157,7 @@ TEST(SequenceVariant, AbstractVectorOfSequences) {
   v->qSetAt(1, KivVariant("WW"));  // converted with toSequence
   KivVariant second = v->at(1);
   ASSERT_EQ(second.type(), KV_Sequence);
-  EXPECT_EQ(second.sequencePtr()->residues.size(), 2);
+  EXPECT_EQ(second.sequencePtr()->length(), 2);
   EXPECT_FALSE(v->at(0).defined());
 }
 

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/kivevalhooks.h"
+#include "base/kivforeign.h"
+#include "base/kivvariant.h"
+#include "base/ubinstream.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
@@ -143,6 +147,22 @@ TEST_F(VkitTest, StoresExistWithCapacitiesAndCounts) {
   EXPECT_EQ(sh->scratchTop, sh->scratch);
   EXPECT_EQ(sh->workLineSize, 1024);
   EXPECT_EQ(sh->mnwkinst, 1024);
+}
+
+// Nothing else in this program refers to the sequence value: start-up must
+// install its tables for variants read from bytes.
+TEST_F(VkitTest, SequenceValuesAreReadable) {
+  ASSERT_EQ(start(), 1);
+  EXPECT_NE(KivForeignType::find(KV_Sequence), nullptr);
+  EXPECT_NE(kivEvalSequenceHooks(), nullptr);
+  KivVariant empty = KivVariant::createEmpty(KV_Sequence);
+  ASSERT_EQ(empty.type(), KV_Sequence);
+  OBinStream out;
+  ASSERT_TRUE(empty.writeBinary(&out));
+  IBinStream in(out);
+  KivVariant back;
+  EXPECT_TRUE(back.readBinary(&in));
+  EXPECT_EQ(back.type(), KV_Sequence);
 }
 
 TEST_F(VkitTest, SettingsHaveTheirDefaults) {
