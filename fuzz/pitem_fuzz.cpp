@@ -25,6 +25,7 @@
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "fuzz/fuzzhome.h"
+#include "fuzz/fuzzshell.h"
 #include "fuzz/fuzzseeds.h"
 
 // The host's error channel: the engine's messages are noise here.
@@ -34,20 +35,7 @@ namespace {
 
 const int KINDS = PT_AUDIO + 2;  // one kind above the last, which has no form
 
-void setUp() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  vkbfuzz::privateHome();
-  if (!createShell() || !vkit()) abort();
-  FILE* null = std::fopen("/dev/null", "w");
-  if (!null) abort();
-  sh->fpou = null;
-  sh->fper = null;
-  int fd = open("/dev/null", O_WRONLY);
-  dup2(fd, 1);
-  close(fd);
-}
+void setUp() { vkbfuzz::startQuietShell(); }
 
 std::string written(int kind, const void* item) {
   unsigned int n = 0;

@@ -28,6 +28,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
 #include "fuzz/fuzzhome.h"
+#include "fuzz/fuzzshell.h"
 #include "fuzz/fuzzseeds.h"
 #include "tests/engine/objects/objbuild.h"
 
@@ -39,20 +40,7 @@ namespace {
 const int MAX_RECORDS = 4;
 
 // One shell for the whole run, in a private home, its output discarded.
-void setUp() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  vkbfuzz::privateHome();
-  if (!createShell() || !vkit()) abort();
-  FILE* null = std::fopen("/dev/null", "w");
-  if (!null) abort();
-  sh->fpou = null;
-  sh->fper = null;
-  int fd = open("/dev/null", O_WRONLY);
-  dup2(fd, 1);
-  close(fd);
-}
+void setUp() { vkbfuzz::startQuietShell(); }
 
 std::string record(const S_OB* ob, unsigned int request, long options = 0) {
   OBinStream s;

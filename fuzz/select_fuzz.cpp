@@ -18,6 +18,7 @@
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "fuzz/fuzzhome.h"
+#include "fuzz/fuzzshell.h"
 #include "fuzz/fuzzseeds.h"
 #include "tests/engine/objects/seltree.h"
 
@@ -27,19 +28,7 @@ int winErrorMessagePopup(const char*, va_list) { return 1; }
 namespace {
 
 void setUp() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  vkbfuzz::privateHome();
-  if (!createShell() || !vkit()) abort();
-  FILE* null = std::fopen("/dev/null", "w");
-  if (!null) abort();
-  sh->fpou = null;
-  sh->fper = null;
-  int fd = open("/dev/null", O_WRONLY);
-  if (fd < 0) abort();
-  dup2(fd, 1);
-  close(fd);
+  if (!vkbfuzz::startQuietShell()) return;
   using seltree::Mol;
   using seltree::Res;
   seltree::addObject("x", 3,

@@ -23,6 +23,7 @@
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "fuzz/fuzzhome.h"
+#include "fuzz/fuzzshell.h"
 #include "fuzz/fuzzseeds.h"
 #include "engine/util/wildcard.h"
 
@@ -48,18 +49,7 @@ const int MAX_PAIRS = 8;
 char* scratchStart;
 
 void setUp() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  vkbfuzz::privateHome();
-  if (!createShell() || !vkit()) abort();
-  FILE* null = std::fopen("/dev/null", "w");
-  if (!null) abort();
-  sh->fpou = null;
-  sh->fper = null;
-  int fd = open("/dev/null", O_WRONLY);
-  dup2(fd, 1);
-  close(fd);
+  if (!vkbfuzz::startQuietShell()) return;
   scratchStart = sh->scratchTop;
 }
 
