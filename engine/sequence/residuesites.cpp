@@ -124,31 +124,27 @@ char ASite_Surface::charOfValue(unsigned char v) {
   return static_cast<char>(static_cast<int>(std::floor(x / MaxValue * kCharSpan + kCharBase + 0.5)));
 }
 
-bool ASite_Surface::fromVekAccessibility(const char* text, int n) {
+unsigned char* ASite_Surface::coverFirst(int n, bool given) {
   clear();
   values = GVector<unsigned char>(0);
-  if (!text || n <= 0) return true;
+  if (!given || n <= 0) return nullptr;
   if (n == 1)
     addPoint(0, true);
   else
     addRange(0, n - 1, true);
   values.resize(n);
-  unsigned char* v = values.refData();
-  for (int i = 0; i < n; ++i) v[i] = valueOfChar(static_cast<unsigned char>(text[i]));
+  return values.refData();
+}
+
+bool ASite_Surface::fromVekAccessibility(const char* text, int n) {
+  if (unsigned char* v = coverFirst(n, text != nullptr))
+    for (int i = 0; i < n; ++i) v[i] = valueOfChar(static_cast<unsigned char>(text[i]));
   return true;
 }
 
 bool ASite_Surface::setAccessibility(int n, const double* x) {
-  clear();
-  values = GVector<unsigned char>(0);
-  if (!x || n <= 0) return true;
-  if (n == 1)
-    addPoint(0, true);
-  else
-    addRange(0, n - 1, true);
-  values.resize(n);
-  unsigned char* v = values.refData();
-  for (int i = 0; i < n; ++i) v[i] = valueOfReal(x[i]);
+  if (unsigned char* v = coverFirst(n, x != nullptr))
+    for (int i = 0; i < n; ++i) v[i] = valueOfReal(x[i]);
   return true;
 }
 

@@ -69,6 +69,11 @@ public:
   static char charOfValue(unsigned char v);
 
   GVector<unsigned char> values;
+
+private:
+  // Empties the site; unless nothing is given (or n <= 0), covers 0..n-1
+  // and returns the n values to fill.
+  unsigned char* coverFirst(int n, bool given);
 };
 
 #endif
