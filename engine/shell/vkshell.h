@@ -167,6 +167,10 @@ struct S_VKSHELL_ {
   int nScratchChunks;                          // chunks in use
   // ==== end scratch area ====
 
+  // ==== wildcard patterns (engine/util/wildcard.cpp) ====
+  unsigned char pnopen;    // a match may end before the text does
+  // ==== end wildcard patterns ====
+
   // ==== allocation (engine/util/vkalloc.cpp) ====
   unsigned char noMemory;  // last allocation failed
   void* lastAlloc;         // last allocated block
