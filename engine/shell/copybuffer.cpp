@@ -197,7 +197,7 @@ int copyToBuffer(S_CMWD* target, const S_CMWD* source) {
         const S_VADB* d = static_cast<const S_VADB*>(r);
         w.real = d->value;
         w.code = static_cast<long>(d->value);
-        w.notDetermined = d->qualifier == DB_ND;
+        w.notDetermined = d->qualifier;
       }
       w.value = nullptr;
       *target = w;

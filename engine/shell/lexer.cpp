@@ -573,7 +573,7 @@ void readVariable(S_CMWD* w) {
     case WD_REAL: {
       const S_VADB* v = static_cast<const S_VADB*>(w->value);
       w->real = v->value;
-      w->notDetermined = v->qualifier == DB_ND;
+      w->notDetermined = v->qualifier;
       w->code = integerPart(v->value);
       break;
     }

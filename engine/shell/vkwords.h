@@ -61,7 +61,7 @@ struct S_CMWD {
                        // index, integer value, selection level or length
   double real;         // value of a real constant (integers too)
   void* value;         // the word's record or text
-  unsigned char notDetermined;  // 1 for the real constant ND
+  unsigned char notDetermined;  // qualifier of a real value (DB_*): 1 for ND
 };
 
 // Codes of the flow-control words (WD_CONTROL), in vocabulary order.
