@@ -94,6 +94,8 @@ TEST_F(EvaluateTest, FunctionMacrosRunInsideTheExpression) {
       {"print 2 * sq(1+1) - 1\n", "7 \n", nullptr},
       {"y = sq(4)\nprint y\n", "16 \n", nullptr},
       {"print sq(2) sq(3)\n", "4 9 \n", nullptr},
+      // After "(" a sign is unary.
+      {"print sq(-2)\n", "4 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
