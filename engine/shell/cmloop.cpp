@@ -9,6 +9,7 @@
 
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmswitch.h"
+#include "engine/shell/evaluate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/macro.h"
@@ -74,6 +75,9 @@ struct LoopSave {
   S_HISTORY* historyCurrent;
   unsigned char recordHistory;
   int macrosCreated;
+  int tmpAtomSlot;
+  int tmpVarSlot;
+  int rowMaskCounter;
   S_VALO* lInfo;
   S_VALO* lWarn;
   unsigned char infoValue;
@@ -97,6 +101,9 @@ LoopSave saveState() {
   s.historyCurrent = sh->historyCurrent;
   s.recordHistory = sh->recordHistory;
   s.macrosCreated = sh->macrosCreated;
+  s.tmpAtomSlot = sh->tmpAtomSlot;
+  s.tmpVarSlot = sh->tmpVarSlot;
+  s.rowMaskCounter = sh->rowMaskCounter;
   s.lInfo = logicalRecord("l_info");
   s.lWarn = logicalRecord("l_warn");
   s.infoValue = s.lInfo ? s.lInfo->value : 0;
@@ -156,8 +163,13 @@ S_HISTORY* appendHistory() {
 void resetCommandState(const LoopSave& s) {
   sh->scratchTop = s.scratchTop;
   freeScratchChunks(s.nScratchChunks);
-  // The selection-result slots belong to the molecular objects, which keep
-  // none yet.
+  // Temporary selection slots and table row subsets live for one line. The
+  // body of a function called inside an expression starts from the
+  // counters it found, so the calling line's temporaries stay intact.
+  bool inExpression = sh->evalCalls > 0;
+  sh->tmpAtomSlot = inExpression ? s.tmpAtomSlot : 29;
+  sh->tmpVarSlot = inExpression ? s.tmpVarSlot : 29;
+  sh->rowMaskCounter = inExpression ? s.rowMaskCounter : 1;
   sh->exprNewCommand = 1;
   if (sh->nameTableChanged) {
     sh->nameGeneration++;

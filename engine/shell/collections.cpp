@@ -316,7 +316,7 @@ KivVariant wd2variant(const S_CMWD* word) {
     case WD_REALCONST:
     case WD_REAL: {
       KivVariant v(word->real);
-      if (word->notDetermined) v.setQualifier(DB_ND);
+      v.setQualifier(word->notDetermined);
       return v;
     }
     case WD_LOGCONST:
@@ -345,7 +345,7 @@ int convertValueTo(S_CMWD* word, int type, int itemKind) {
     case WD_REALCONST:
       word->real = c.toReal();
       word->code = static_cast<long>(std::trunc(word->real));
-      word->notDetermined = c.qualifier() == DB_ND;
+      word->notDetermined = c.qualifier();
       break;
     case WD_INTCONST:
       word->code = static_cast<long>(c.toInt());

@@ -152,12 +152,6 @@ int copyPreference(S_VAPREF* t, const S_VAPREF* s) {
   return 1;
 }
 
-// The marks of a selection slot live on the nodes of the molecular
-// objects: copying moves the source slot's bits (and an atom slot's level)
-// into the target slot.
-void copySlot(const S_VASLAT*, int target, int source) { a_copy(target, source); }
-void copySlot(const S_VASLVA*, int target, int source) { V_copy(target, source); }
-
 // The first slot from 4 to 21 that no named selection of the store uses,
 // 22 when all are taken.
 template <class T>
@@ -170,10 +164,12 @@ int freeSlot(const T* store, int count) {
   return 22;
 }
 
+// A target without a slot takes the first free one; the source's marks
+// (and, for atom selections, its level) move into it.
 template <class T>
-int copySelection(T* t, const T* s, const T* store, int count) {
+int copySelection(T* t, const T* s, const T* store, int count, void (*copySlot)(int, int)) {
   if (t->slot <= 0) t->slot = freeSlot(store, count);
-  copySlot(t, t->slot, s->slot);
+  copySlot(t->slot, s->slot);
   return 1;
 }
 
@@ -212,10 +208,10 @@ int copyVar(int type, void* target, const void* source, int /*mode*/) {
       return copyPreference(static_cast<S_VAPREF*>(target), static_cast<const S_VAPREF*>(source));
     case WD_ASELECTION:
       return copySelection(static_cast<S_VASLAT*>(target), static_cast<const S_VASLAT*>(source),
-                           sh->vaslat, sh->nAtomSelections);
+                           sh->vaslat, sh->nAtomSelections, a_copy);
     case WD_VSELECTION:
       return copySelection(static_cast<S_VASLVA*>(target), static_cast<const S_VASLVA*>(source),
-                           sh->vaslva, sh->nVarSelections);
+                           sh->vaslva, sh->nVarSelections, V_copy);
     default:
       // Parray items, alignments, profiles, maps, grobs and tables are
       // copied by the subsystems that own their contents.

@@ -11,6 +11,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmswitch.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/evaluate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/lexer.h"
 #include "engine/shell/macro.h"

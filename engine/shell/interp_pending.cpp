@@ -36,19 +36,24 @@ int deleteAllOf(int (*dt)(int), const int* count) {
 
 }  // namespace
 
-// ---- shell variables and expressions
+// ---- built-in functions: the dispatcher
 
-int vkpcll() {
-  for (const S_CMWD* w = sh->command; w; w = w->next) {
-    if (w->type == WD_FUNCTION) return notSupported();
-    // Codes 0-5 are the assignments, 6-11 the brackets "(", ")", "[", "]",
-    // "{", "}": the words stay for the switch. Anything else needs the
-    // evaluator.
-    if (w->type == WD_ARITH && (w->code < 0 || w->code > 11)) return notSupported();
-  }
-  return 1;
+int vkfusw() { return notSupported(); }
+
+// ---- shell variables and expressions: table members
+
+int vkSelectTableMember(S_CMWD*, S_VATB*, const char*) { return 0; }
+
+// ---- sequences and alignments
+
+int n_vase() {
+  int n = 0;
+  for (int i = 0; sh->vase && i < sh->nSequences; i++)
+    if (sh->vase[i].name[0]) n++;
+  return n;
 }
 
+int al2WLdimt(S_VAAL*) { return notSupported(); }
 
 // ---- pause, refresh and small commands
 
@@ -60,6 +65,10 @@ int vkModifyGrob(S_VAGROB*) { return notSupported(); }
 
 // ---- rendering core
 
+const char* fukrnaName(int) {
+  wrer("[626] colors are not loaded");
+  return nullptr;
+}
 int Undo(int, int) { return 1; }
 void rdgfll() {}
 int cpPlane(const char*, int, int) { return notSupported(); }

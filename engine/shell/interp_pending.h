@@ -13,11 +13,25 @@ struct S_VAPTAY;
 // Reports "[2796] not supported in this configuration"; returns 0.
 int notSupported();
 
-// ---- shell variables and expressions
-// Evaluates the expressions of the current line in place: 1 and the words
-// untouched when the line holds no function word and no operator other
-// than assignments and brackets; otherwise 2796.
-int vkpcll();
+// ---- built-in functions: the dispatcher
+// Calls the built-in function of the shell's current word: none is built
+// yet, so every call reports 2796 and fails.
+int vkfusw();
+
+// ---- shell variables and expressions: table members
+struct S_VATB;
+// Replaces the table word by the table's member of that name (".mass")
+// for the rows the word stands for: not built yet, 0 without a message
+// (the evaluator reports the member).
+int vkSelectTableMember(S_CMWD* word, S_VATB* table, const char* member);
+
+// ---- sequences and alignments
+struct S_VAAL;
+// Sequence slots in use: those with a name.
+int n_vase();
+// Builds the alignment's matrix of pairwise distances: the sequence
+// subsystem is not built, so 2796 and 0.
+int al2WLdimt(S_VAAL* alignment);
 
 // ---- pause, refresh and small commands
 void plurals(S_CMWD* word);       // plural nouns arrive with shell names
@@ -27,6 +41,9 @@ int clearGraphic(int slot, int mode);
 int vkModifyGrob(S_VAGROB* grob);
 
 // ---- rendering core
+// The name of palette colour index modulo the palette size. No palette is
+// loaded yet: "[626] colors are not loaded" and null.
+const char* fukrnaName(int index);
 // Undo ring: nothing is recorded yet, so there is nothing to undo; 1.
 int Undo(int code, int mode);
 void rdgfll();                    // redraw: no graphics, nothing to do

@@ -12,6 +12,7 @@
 
 #include "engine/objects/select.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/exprwords.h"  // for unlinkWord
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
@@ -530,12 +531,6 @@ bool replayPath(S_HITK* cache) {
 
 // ---- resolution pass
 
-S_CMWD* unlinkWord(S_CMWD* w) {
-  if (w->prev) w->prev->next = w->next;
-  if (w->next) w->next->prev = w->prev;
-  return w->next;
-}
-
 bool isVariable(int type) { return type >= WD_INTEGER && type <= WD_PARRAY && (type & 1); }
 
 // Attaches the word's record; true when a variable's record was found.
@@ -574,7 +569,7 @@ void readVariable(S_CMWD* w) {
     case WD_REAL: {
       const S_VADB* v = static_cast<const S_VADB*>(w->value);
       w->real = v->value;
-      w->notDetermined = v->qualifier == DB_ND;
+      w->notDetermined = v->qualifier;
       w->code = integerPart(v->value);
       break;
     }

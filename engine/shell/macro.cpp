@@ -14,6 +14,7 @@
 #include "engine/shell/collections.h"
 #include "engine/shell/copybuffer.h"
 #include "engine/shell/copyvar.h"
+#include "engine/shell/evaluate.h"
 #include "engine/shell/flow.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/interrupt.h"
@@ -191,7 +192,7 @@ S_VAANY* copyParameter(const char* name, int type, const S_CMWD* a, int mark) {
     case WD_REAL: {
       S_VADB* d = static_cast<S_VADB*>(r);
       d->value = a->real;
-      d->qualifier = a->notDetermined ? DB_ND : DB_PLAIN;
+      d->qualifier = a->notDetermined;
       break;
     }
     case WD_LOGICAL:
@@ -581,7 +582,7 @@ void takeReturnValue(S_CMWD* word, const S_CMWD* rv) {
       S_VADB* r = mkbfdb();
       if (r) {
         r->value = copy.real;
-        r->qualifier = copy.notDetermined ? DB_ND : DB_PLAIN;
+        r->qualifier = copy.notDetermined;
       }
       word->value = r;
       break;

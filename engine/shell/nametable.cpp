@@ -263,7 +263,7 @@ bool allDigits(const char* p) {
   return true;
 }
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isNameLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Digits, a point and digits; either part may be empty.
 bool pointNumber(const char* p) {
@@ -302,7 +302,7 @@ int classifyNumber(S_CMWD* w, const char* s, size_t length) {
   while (isDigit(*q)) q++;
   // Digits followed by a letter ("1e5", "0x1f"), and the words strtod
   // knows ("inf", "nan"), are no numbers of the command language.
-  if ((q != p && isLetter(*q)) || isLetter(*p)) {
+  if ((q != p && isNameLetter(*q)) || isNameLetter(*p)) {
     w->type = WD_UNKNOWN;
     w->code = static_cast<long>(length);
     return 0;

@@ -29,7 +29,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
-#include "engine/shell/shellvars_services.h"
+#include "engine/shell/optable.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/startup_pending.h"
 #include "engine/shell/sysvars.h"
@@ -127,6 +127,7 @@ void setCapacities() {
   sh->WinY = -1;
   sh->tmpAtomSlot = kTmpSlotStart;
   sh->tmpVarSlot = kTmpSlotStart;
+  sh->rowMaskCounter = 1;
   sh->emptyText = kEmptyText;
 }
 

@@ -120,7 +120,7 @@ TEST_F(ScriptTest, LeftoverWarnings) {
   setLogical("l_warn", 1);
   const Script warned[] = {
       {"clear error atom\n", "", " Warning> [97] redundant"},
-      {"clear error ( atom )\n", "", " Warning> [98] not all the arguments have been properly digested\n"},
+      {"clear error [ atom ]\n", "", " Warning> [98] not all the arguments have been properly digested\n"},
       {"clear error\n", "", nullptr},
   };
   CHECK_SCRIPTS(warned);

@@ -20,7 +20,7 @@
 #include "engine/objects/objmodel_services.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/shellvars_services.h"
+#include "engine/shell/optable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

@@ -1,13 +1,14 @@
-// What the interpreter needs of the shell variables and expressions until
-// that subsystem is built: itbiop, which fills the shell's table of binary
-// operators. Bit n of biop[left][right] admits operator code n between a
-// left operand of word type `left` and a right operand of type `right`.
-#include "engine/shell/shellvars_services.h"
+// The binary-operator table and the admission of one operator word. Bit n
+// of biop[left][right] admits operator code n between a left operand of
+// word type `left` and a right operand of type `right`; only constant
+// (even) types have entries.
+#include "engine/shell/optable.h"
 
 #include <cstring>  // for memset
 
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -102,7 +103,79 @@ bool sysLogical(const char* name) {
   return type == WD_LOGICAL && rec && static_cast<S_VALO*>(rec)->value != 0;
 }
 
+bool isArrayType(int t) {
+  return t == WD_IARRAYCONST || t == WD_RARRAYCONST || t == WD_SARRAYCONST;
+}
+
+// A virtual array: element count -1, a view of a database column.
+bool isVirtual(const S_CMWD* w) {
+  return isArrayType(w->type) && w->value && static_cast<const S_VAAY*>(w->value)->size == -1;
+}
+
+// Whether the word is an array of that constant type that is a column of
+// a shell table.
+bool isColumn(const S_CMWD* w, int type) {
+  if (w->type != type || !w->value) return false;
+  int column = -1;
+  return vkfntbel(static_cast<const char*>(w->value), &column) >= 0 && column >= 0;
+}
+bool isNumberColumn(const S_CMWD* w) { return isColumn(w, IA) || isColumn(w, RA); }
+
+bool isNumber(int t) { return t == II || t == DB; }
+bool isUndefinedReal(const S_CMWD* w) { return w->type == DB && w->notDetermined == DB_ND; }
+bool isValueType(int t) { return t >= WD_INTCONST && t <= WD_PARRAY; }
+
+bool isDateParray(const S_CMWD* w) {
+  return w->type == PT && w->value && static_cast<const S_VAPTAY*>(w->value)->itemKind == PT_DATE;
+}
+
+// Step 1: the pair is in the table; virtual arrays are admitted only as
+// the views allow.
+bool admittedByTable(const S_CMWD* l, const S_CMWD* r, int c) {
+  if (isVirtual(l)) {
+    if (l->type != SA) return true;
+    return (r->type == ST || r->type == SA) && (c == 17 || c == 22 || c == 23 || c == 24);
+  }
+  return !isVirtual(r);
+}
+
+// Step 2: comparisons and matches outside the table.
+bool admittedComparison(const S_CMWD* l, const S_CMWD* r, int c) {
+  if (c < 17 || c > 24) return false;
+  bool eqne = c == 17 || c == 22;
+  if (eqne && isValueType(l->type) && isValueType(r->type) && (isUndefinedReal(l) || isUndefinedReal(r)))
+    return true;
+  if (isNumber(l->type) && isNumberColumn(r)) return true;
+  if (l->type == ST && isColumn(r, SA)) return true;
+  if (isNumberColumn(l) && (isNumber(r->type) || r->type == IA || r->type == RA)) return true;
+  if (isColumn(l, SA) && (r->type == ST || r->type == SA)) return true;
+  if (isColumn(l, PT) && (isNumber(r->type) || r->type == ST || r->type == PT)) return true;
+  return isDateParray(l) && isDateParray(r);
+}
+
 }  // namespace
+
+bool ckbiop2(const S_CMWD* op) {
+  const S_CMWD* l = op ? op->prev : nullptr;
+  const S_CMWD* r = op ? op->next : nullptr;
+  if (!l || !r || op->type != WD_ARITH || op->code < 0 || op->code > 31) return false;
+  int c = static_cast<int>(op->code);
+  bool inTable = l->type >= 0 && l->type < BIOP_TYPES && r->type >= 0 && r->type < BIOP_TYPES &&
+                 ((sh->biop[l->type][r->type] >> c) & 1);
+  return inTable ? admittedByTable(l, r, c) : admittedComparison(l, r, c);
+}
+
+bool check_op(int diff, int code) {
+  switch (code) {
+    case 17: return diff == 0;
+    case 18: return diff > 0;
+    case 19: return diff >= 0;
+    case 20: return diff < 0;
+    case 21: return diff <= 0;
+    case 22: return diff != 0;
+    default: return false;
+  }
+}
 
 int itbiop() {
   memset(sh->biop, 0, sizeof sh->biop);

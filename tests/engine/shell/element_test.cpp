@@ -1,0 +1,287 @@
+// Tests of element access through the command loop: single indices of
+// every kind, two and three indices, class nouns, index arrays, ranges,
+// matrix blocks and collection indices, with the message of each form's
+// faults; and that reading an element leaves the indexed variable alone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/shell/collections.h"
+#include "engine/shell/evaluate.h"
+#include "engine/shell/lexer.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+#include "tests/engine/shell/exprvalues.h"
+#include "tests/engine/testscript.h"
+
+namespace element_test {
+
+using testscript::Script;
+using testscript::ScriptTest;
+namespace ev = exprvalues;
+
+class ElementTest : public ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    ev::iarray("ia", {10, 20, 30, 40, 50});
+    ev::rarray("ra", {1.5, 2.5, 3.5}, {DB_PLAIN, DB_BELOW, DB_PLAIN});
+    ev::sarray("sa", {"x", "yy", "zzz"});
+    ev::string("s", "abc");
+    ev::matrix("M", 4, 5);
+    S_VASE* q = ev::sequence("q", "ACDEF");
+    S_VASE* q2 = ev::sequence("q2", "AD");
+    ev::alignment("al", {q, q2}, {{0, 1, 2}, {0, -1, 1}});
+    pf = ev::profile("pf", 3, true);
+    ev::map("mp", 2, 3, 2);
+    ev::table("t", {7, 8, 9}, {0.5, 1.5, 2.5}, {"r1", "r2", "r3"});
+  }
+  void TearDown() override {
+    ev::freeSequenceTexts();
+    ScriptTest::TearDown();
+  }
+  // Lexes and evaluates line as the loop does; the word after the command.
+  S_CMWD* evaluated(const char* line, int expected = 1) {
+    freeTokenCache(sh->historyCurrent ? sh->historyCurrent->tokens : nullptr);
+    if (sh->historyCurrent) sh->historyCurrent->tokens = nullptr;
+    free(sh->rawLine);
+    sh->rawLine = msncpy(line, -1);
+    EXPECT_EQ(azcmll(), 1) << line;
+    sh->command = sh->wordCount ? sh->wordPool : nullptr;
+    std::string e = testshell::errorsOf([&] { EXPECT_EQ(vkpcll(), expected) << line; });
+    reported = e + testshell::drain(err);
+    return sh->command ? sh->command->next : nullptr;
+  }
+  S_VAPF* pf = nullptr;
+};
+
+TEST_F(ElementTest, SingleIndices) {
+  const Script scripts[] = {
+      {"print s[1] s[3]\n", "a c \n", nullptr},
+      {"print s[0]\n", "", "[2185] index 0 of string s out of range [1:3]"},
+      {"print s[4]\n", "", "[2185] index 4 of string s out of range [1:3]"},
+      {"print ia[2] ia[5]\n", "20 50 \n", nullptr},
+      {"print ia[6]\n", "", "[2187] index 6 of array ia out of range [1:5]"},
+      {"print ra[2]\n", "2.5 \n", nullptr},
+      {"print ra[0]\n", "", "[2189] index 0 of array ra out of range [1:3]"},
+      {"print sa[3]\n", "zzz \n", nullptr},
+      {"print sa[4]\n", "", "[2191] index 4 of array sa out of range [1:3]"},
+      {"print M[2]\n", "21. 22. 23. 24. 25. \n", nullptr},
+      {"print M[5]\n", "", "[2193] index in matrix out of range [1:4,1:5]"},
+      {"print q[2]\n", "C \n", nullptr},
+      {"print q[6]\n", "", "[2194] index 6 of sequence q out of range [1:5]"},
+      {"print al[4]\n", "", "[2196] index 4 of alignment al out of range [1:3]"},
+      // A column's distance matrix needs the sequence subsystem.
+      {"print al[1]\n", "", "[2796] not supported in this configuration"},
+      {"print pf[4]\n", "", "[2197] index 4 of profile pf out of range [1:3]"},
+      {"print ia[2.0]\n", "", "[2215] wrong index expression of the type [index]"},
+      {"print ia[\"a\"]\n", "", "[2215] wrong index expression of the type [index]"},
+      {"print mp[1]\n", "", "[2206] wrong index expression"},
+      {"print ia[1 2 3 4 5]\n", "", "[2243] wrong index expression of the type array[index1:index2]"},
+      // Indices are expressions; an element is a value for what follows.
+      {"print ia[1+1] * 2 s[ia[1]/10]\n", "40 a \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(ElementTest, ElementsKeepQualifiersAndLeaveTheVariableAlone) {
+  S_CMWD* w = evaluated("print ra[2]");
+  ASSERT_EQ(w->type, WD_REALCONST);
+  EXPECT_EQ(w->real, 2.5);
+  EXPECT_EQ(w->notDetermined, DB_BELOW);
+  EXPECT_EQ(w->next, nullptr);  // the bracket words are gone
+  w = evaluated("print pf[2]");
+  ASSERT_EQ(w->type, WD_PROFCONST);
+  const S_VAPF* p = static_cast<const S_VAPF*>(w->value);
+  EXPECT_EQ(p->length, 1);
+  EXPECT_EQ(p->mx[0][0], 200);
+  EXPECT_EQ(p->mx[0][28], 228);
+  ASSERT_NE(p->values, nullptr);
+  EXPECT_EQ(p->values[0], -2);
+  EXPECT_EQ(p->shared, pf->shared);
+  EXPECT_NE(p, pf);
+  run("v = s[2]\nv[1] = \"Q\"\nprint v s\n");
+  EXPECT_EQ(printed, "Q abc \n");
+}
+
+TEST_F(ElementTest, TwoAndThreeIndices) {
+  const Script scripts[] = {
+      {"print M[2,3]\n", "23. \n", nullptr},
+      {"print M[?,2]\n", "12. 22. 32. 42. \n", nullptr},
+      {"print M[3,?]\n", "31. 32. 33. 34. 35. \n", nullptr},
+      {"print M[?,?]\n", "", "[2219] wrong index expression of the type  [index,index]"},
+      {"print M[0,1]\n", "", "[2216] index in matrix out of range [1:4,1:5]"},
+      {"print M[?,6]\n", "", "[2217] index in matrix out of range [1:4,1:5]"},
+      {"print M[5,?]\n", "", "[2218] index in matrix out of range [1:4,1:5]"},
+      // Column 2 of sequence 2 is a gap.
+      {"print al[3,1] al[2,2] al[3,2]\n", "D - D \n", nullptr},
+      {"print al[4,1]\n", "", "[2220] index 4 or 1 of alignment al out of range [1:3,1:2]"},
+      {"print al[\"a\",1]\n", "", "[2221] wrong index expression of the type  [index,index]"},
+      {"print t[2,1] t[2,2] t[3,3]\n", "8 1.5 r3 \n", nullptr},
+      {"print t[4,1]\n", "", "[2220] index 4 or 1 of table t out of range [1:3,1:3]"},
+      {"print t[1,4]\n", "", "[2220] index 1 or 4 of table t out of range [1:3,1:3]"},
+      {"print ia[1,2]\n", "", "[2222] wrong index expression of the type  [index,index]"},
+      {"print mp[2,3,1] mp[1,1,2]\n", "231. 112. \n", nullptr},
+      {"print mp[0,1,1]\n", "", "[2216] index in map out of range [1:2,1:3,1:2]"},
+      {"print mp[3,1,1]\n", "", "[2216] index in map out of range [1:2,1:3,1:2]"},
+      {"print ia[1,2,3]\n", "", "[2236a] wrong index expression of the type array[index1:index2]"},
+      {"print mp[1,?,2]\n", "", "[2236] wrong index expression of the type array[index1:index2]"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+// A map whose header promises more cells than its block holds is not read
+// past its end.
+TEST_F(ElementTest, MapHeaderBeyondItsBlock) {
+  S_VAMP* m = ev::map("small", 2, 2, 1);
+  static_cast<int*>(m->fi)[2] = 1000;  // nz
+  run("print small[2,2,1]\n");
+  EXPECT_EQ(printed, "221. \n");
+  run("print small[1,1,900]\n");
+  EXPECT_NE(reported.find("[2216] index in map out of range [1:2,1:2,1:1000]"), std::string::npos) << reported;
+}
+
+// The integer field of a real element is clamped: NaN and values beyond
+// the 64-bit range give no undefined conversion.
+TEST_F(ElementTest, TruncatedIntegerFieldOfRealElements) {
+  S_VAMT* m = ev::matrix("big", 1, 3);
+  m->mt[0][0] = 1e30f;
+  m->mt[0][1] = -1e30f;
+  m->mt[0][2] = __builtin_nanf("");
+  EXPECT_EQ(evaluated("print big[1,1]")->code, LONG_MAX);
+  EXPECT_EQ(evaluated("print big[1,2]")->code, LONG_MIN);
+  EXPECT_EQ(evaluated("print big[1,3]")->code, 0);
+  EXPECT_EQ(evaluated("print M[2,3]")->code, 23);
+}
+
+TEST_F(ElementTest, ClassNouns) {
+  const Script none[] = {
+      {"print integer[1]\n", "", "[2181] integer variable number 1 out of range [1:0]"},
+      {"print logical[1]\n", "", "[2181] logical variable number 1 out of range [1:0]"},
+      {"print map[1]\n", "", "[2184] map is not a class"},
+      {"print color[1]\n", "", "[626] colors are not loaded"},
+  };
+  CHECK_SCRIPTS(none);
+  const Script scripts[] = {
+      {"x = 5\ny = 7\nprint integer[1] integer[0] integer[-1]\n", "5 7 5 \n", nullptr},
+      {"print integer[3]\n", "", "[2181] integer variable number 3 out of range [1:2]"},
+      {"print integer[-2]\n", "", "[2181] integer variable number 0 out of range [1:2]"},
+      // The table columns are the last string arrays made.
+      {"print iarray[1] sarray[1] sarray[0]\n", "10 20 30 40 50 x yy zzz r1 r2 r3 \n", nullptr},
+      {"print string[1] + \"!\"\n", "abc! \n", nullptr},
+      {"print sequence[1] sequence[0]\n", "ACDEF AD \n", nullptr},
+      {"print sequence[3]\n", "", "[2183] sequence variable number 3 out of range [1:2]"},
+      {"r = 2.5\nprint real[1] * 2\n", "5. \n", nullptr},
+      {"print matrix[1][2,3]\n", "23. \n", nullptr},
+      {"print sequence[1:0]\n", "ACDEF AD \n", nullptr},
+      {"print sequence[2:2]\n", "AD \n", nullptr},
+      {"print sequence[2:1]\n", "", "[2182] index of class  sequence  out of range [1:2]"},
+      {"print integer[1:2]\n", "", "[2184] not implemented for integer, only for sequences "},
+  };
+  CHECK_SCRIPTS(scripts);
+  // integer[n] refers to the variable itself, a table noun to rows of none.
+  S_CMWD* w = evaluated("print integer[1]");
+  int type = WD_UNKNOWN;
+  EXPECT_EQ(w->value, fnimnaValue("x", &type));
+  w = evaluated("print table[1]");
+  EXPECT_EQ(w->type, WD_TABLECONST);
+  EXPECT_EQ(w->code, 0);
+}
+
+TEST_F(ElementTest, IndexArrays) {
+  const Script scripts[] = {
+      {"print {1,2,3}[{3,1,3}]\n", "3 1 3 \n", nullptr},
+      {"print ia[{5,1}] ra[{3,2}] sa[{2,2}]\n", "50 10 3.5 2.5 yy yy \n", nullptr},
+      {"print M[{4,1}]\n", "41. 42. 43. 44. 45. \n11. 12. 13. 14. 15. \n", nullptr},
+      {"print ia[{0}]\n", "", "[2207] member #1 of index array (index=0) is out of range [1:5]"},
+      {"print ra[{1,4}]\n", "", "[2209] -member #2 of index array (index=4) is out of range [1:3]"},
+      {"print sa[{4}]\n", "", "[2211] -member #1 of index array (index=4) is out of range [1:3]"},
+      {"print M[{5}]\n", "", "[2211] -member #1 of index array (index=5) is out of range [1:4]"},
+      {"print s[{1}]\n", "", "[2214] wrong index expression"},
+  };
+  CHECK_SCRIPTS(scripts);
+  S_CMWD* w = evaluated("print ra[{2,2,1}]");
+  const S_VADBAY* a = static_cast<const S_VADBAY*>(w->value);
+  ASSERT_EQ(a->size, 3);
+  ASSERT_NE(a->spec, nullptr);
+  EXPECT_EQ(a->spec[0], DB_BELOW);
+  EXPECT_EQ(a->spec[1], DB_BELOW);
+  EXPECT_EQ(a->spec[2], DB_PLAIN);
+}
+
+TEST_F(ElementTest, Ranges) {
+  const Script scripts[] = {
+      {"print {1,2,3,4,5}[3:0]\n", "3 4 5 \n", nullptr},
+      {"print ia[3:99] ia[2:2]\n", "30 40 50 20 \n", nullptr},
+      {"print ia[0:2]\n", "", "[2182] index of iarray  ia  out of range [1:5]"},
+      {"print ia[4:2]\n", "", "[2182] index of iarray  ia  out of range [1:5]"},
+      {"print s[2:2] s[2:0] s[1:3]\n", "b bc abc \n", nullptr},
+      {"print s[4:4]\n", "", "[2182] index of string  s  out of range [1:3]"},
+      {"print ra[2:3] sa[2:0]\n", "2.5 3.5 yy zzz \n", nullptr},
+      {"print sa[0:1]\n", "", "[2182] index of sarray  sa  out of range [1:3]"},
+      {"print q[2:4]\n", "CDE \n", nullptr},
+      {"print q[5:9]\n", "F \n", nullptr},
+      {"print q[6:6]\n", "", "[2182] index of sequence  q  out of range [1:5]"},
+      {"print al[2:3]\n", "", "[2796] not supported in this configuration"},
+      {"print al[2:4]\n", "", "[2796] not supported in this configuration"},
+      {"print al[0:3]\n", "", "[2182] index of alignment  al  out of range [1:3]"},
+      {"print pf[3:2]\n", "", "[2182] index of profile  pf  out of range [1:3]"},
+      {"print mp[1:2]\n", "", "[2235] wrong index expression"},
+  };
+  CHECK_SCRIPTS(scripts);
+  S_CMWD* w = evaluated("print ra[1:0]");
+  const S_VADBAY* a = static_cast<const S_VADBAY*>(w->value);
+  ASSERT_EQ(a->size, 3);
+  ASSERT_NE(a->spec, nullptr);
+  EXPECT_EQ(a->spec[1], DB_BELOW);
+  w = evaluated("print pf[2:3]");
+  const S_VAPF* p = static_cast<const S_VAPF*>(w->value);
+  ASSERT_EQ(w->type, WD_PROFCONST);
+  ASSERT_EQ(p->length, 2);
+  EXPECT_EQ(p->mx[0][5], 205);
+  EXPECT_EQ(p->mx[1][5], 305);
+  EXPECT_EQ(p->values[1], -3);
+}
+
+TEST_F(ElementTest, MatrixBlocks) {
+  const Script scripts[] = {
+      {"print M[2:3,4]\n", "24. 34. \n", nullptr},
+      {"print M[2,3:5]\n", "23. 24. 25. \n", nullptr},
+      {"print M[2:3,?]\n", "21. 22. 23. 24. 25. \n31. 32. 33. 34. 35. \n", nullptr},
+      {"print M[?,4:5]\n", "14. 15. \n24. 25. \n34. 35. \n44. 45. \n", nullptr},
+      {"print M[2:3,4:5]\n", "24. 25. \n34. 35. \n", nullptr},
+      {"print M[2:3,0:5]\n", "", "[2241] index of matrix out of range [1:4,1:5]"},
+      {"print M[3:2,1]\n", "", "[2237] index of matrix out of range [1:4,1:5]"},
+      {"print M[1,5:4]\n", "", "[2238] index of matrix out of range [1:4,1:5]"},
+      {"print M[1,2,3,4]\n", "", "[2239] wrong index expression of the type  [index,index]"},
+      {"print ia[1:2,3]\n", "", "[2240] wrong index expression of the type  [index,index]"},
+      {"print ia[1:2,3:4]\n", "", "[2242] wrong index expression of the type  [index,index]"},
+      {"print M[1:2,3,4,5]\n", "", "[2243] wrong index expression of the type array[index1:index2]"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(ElementTest, CollectionIndices) {
+  S_VAPTAY* c = ev::collection("hc", {{"a", 7}, {"b", 9}});
+  const Script scripts[] = {
+      {"print hc[\"a\"] + 1\n", "8 \n", nullptr},
+      {"print hc[\"b\"] * hc[\"a\"]\n", "63 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  // Under delete the index words stay with the collection for the deletion.
+  S_CMWD* w = evaluated("delete hc[\"a\"] 5");
+  ASSERT_EQ(w->type, WD_PARRAYCONST);
+  ASSERT_NE(c->pendingIndex, nullptr);
+  EXPECT_EQ(c->pendingIndex->type, WD_STRCONST);
+  ASSERT_NE(w->next, nullptr);
+  EXPECT_EQ(w->next->code, 5);
+  EXPECT_EQ(dtCollectionIndex(c), 1);
+  EXPECT_EQ(collectionNof(c), 1);
+}
+
+}  // namespace element_test
