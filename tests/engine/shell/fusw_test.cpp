@@ -176,6 +176,8 @@ TEST_F(FuswWordsTest, ResultsByKind) {
   EXPECT_EQ(ra->pt[1], 0.0);
 
   S_VAMT* m = mkbfmt(2, 3);
+  for (int i = 0; i < 2; i++)
+    for (int j = 0; j < 3; j++) m->mt[i][j] = 0;
   m->mt[1][2] = 1;
   w = call(52, value(WD_MATRIXCONST, m));  // Exp
   ASSERT_EQ(vkfusw(), 1);

@@ -1,0 +1,78 @@
+// Built-in function calls through the command loop: for loops of 100,000
+// lines calling Sin and Nof against the same loop with a multiplication
+// (the peer). The figure is each loop's time over the peer's, in one run;
+// the target is at most 3.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/shell/cmfile.h"
+#include "engine/shell/cmloop.h"
+#include "engine/shell/vkit.h"
+#include "engine/shell/vkshell.h"
+#include "engine/util/vkalloc.h"
+
+namespace {
+
+// One started shell for the whole run, its output discarded.
+void startShell() {
+  if (sh) return;
+  char pattern[] = "/tmp/bench_functions_XXXXXX";
+  if (!mkdtemp(pattern)) std::abort();
+  setenv("HOME", pattern, 1);
+  setenv("TMPDIR", pattern, 1);
+  if (!createShell() || !vkit()) std::abort();
+  sh->fpou = std::fopen("/dev/null", "w");
+}
+
+void runLoop(benchmark::State& state, const char* body) {
+  startShell();
+  std::string script = std::string("for i = 1 100000\n") + body + "\nendfor\n";
+  for (auto _ : state) {
+    if (oecmbf(msncpy(script.c_str(), -1), 0) != 1) std::abort();
+    int errors = sh->errorCount;
+    vkEnterLoop(0);
+    if (sh->errorCount != errors) state.SkipWithError("the loop reported an error");
+  }
+}
+
+void BM_Peer_Multiply(benchmark::State& state) { runLoop(state, "xm = i * 2"); }
+void BM_Sin(benchmark::State& state) { runLoop(state, "xs = Sin(i)"); }
+void BM_NofFunction(benchmark::State& state) { runLoop(state, "n = Nof(function)"); }
+
+BENCHMARK(BM_Peer_Multiply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NofFunction)->Unit(benchmark::kMillisecond);
+
+// The console table, then each loop's time over the peer's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    double peer = times_["BM_Peer_Multiply"];
+    for (const auto& t : times_)
+      if (t.first != "BM_Peer_Multiply" && peer > 0)
+        std::printf("%-20s %.2f x the peer (target at most 3)\n", t.first.c_str(), t.second / peer);
+  }
+
+private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  return 0;
+}
