@@ -1,5 +1,5 @@
 // Built-in function calls through the command loop: for loops of 100,000
-// lines calling Sin and Nof against the same loop with a multiplication
+// lines calling Sin, Nof and Name against the same loop with a multiplication
 // (the peer). The figure is each loop's time over the peer's, in one run;
 // the target is at most 3.
 #include <benchmark/benchmark.h>
@@ -31,7 +31,7 @@ void startShell() {
 
 void runLoop(benchmark::State& state, const char* body) {
   startShell();
-  std::string script = std::string("for i = 1 100000\n") + body + "\nendfor\n";
+  std::string script = std::string("t = \"  a-b  c! d\"\nfor i = 1 100000\n") + body + "\nendfor\n";
   for (auto _ : state) {
     if (oecmbf(msncpy(script.c_str(), -1), 0) != 1) std::abort();
     int errors = sh->errorCount;
@@ -43,10 +43,12 @@ void runLoop(benchmark::State& state, const char* body) {
 void BM_Peer_Multiply(benchmark::State& state) { runLoop(state, "xm = i * 2"); }
 void BM_Sin(benchmark::State& state) { runLoop(state, "xs = Sin(i)"); }
 void BM_NofFunction(benchmark::State& state) { runLoop(state, "n = Nof(function)"); }
+void BM_NameSimple(benchmark::State& state) { runLoop(state, "ns = Name(t simple)"); }
 
 BENCHMARK(BM_Peer_Multiply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NofFunction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameSimple)->Unit(benchmark::kMillisecond);
 
 // The console table, then each loop's time over the peer's.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -21,11 +21,16 @@ int isKeywordOf(const S_CMWD* w, const char* keywords) {
 }
 
 int tryLine(const S_FNLINE& line) {
+  long long slot[12];
+  return tryLineInto(line, slot);
+}
+
+int tryLineInto(const S_FNLINE& line, long long* slot) {
   S_CMWD* fw = sh->functionWord;
   S_CMWD* first = fw ? fw->next : nullptr;
   // Every out-argument is a pointer or a pointer pair: eight-byte slots
   // take any of them.
-  long long slot[12] = {};
+  for (int i = 0; i < 12; i++) slot[i] = 0;
   if (!gefuar(0, line.prototype, &slot[0], &slot[1], &slot[2], &slot[3], &slot[4], &slot[5], &slot[6],
               &slot[7], &slot[8], &slot[9], &slot[10], &slot[11]))
     return 0;

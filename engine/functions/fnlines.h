@@ -15,6 +15,9 @@ struct S_FNLINE {
 // 1 when the call of sh->functionWord fits the line; a line that matches
 // but fails its condition leaves the arguments linked for the next line.
 int tryLine(const S_FNLINE& line);
+// The same, with the out-arguments in slot (twelve eight-byte places, one
+// per out-argument in prototype order).
+int tryLineInto(const S_FNLINE& line, long long* slot);
 
 // 1 when the word is one of the blank-separated keywords.
 int isKeywordOf(const S_CMWD* word, const char* keywords);
