@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/objects/objtree.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/copyvar.h"
 #include "engine/shell/interp_pending.h"
@@ -534,8 +535,12 @@ int showWord(const S_CMWD* w) {
       bool ok = p->current >= 0 && p->current < p->nItems && p->current < PREF_MAX_ITEMS && p->items[p->current];
       return wrou("  %-16s = \"%s\"\n", p->name, ok ? p->items[p->current] : ""), 1;
     }
-    // The names of selection levels come with the object model.
-    case WD_ASELCONST: return wrou("  %-16s a_%s\n", name, ""), 1;
+    case WD_ASELCONST: {
+      // The word carries its slot; the slot's level names it.
+      int slot = static_cast<int>(w->code);
+      int level = slot >= 0 && slot < VK_SLOTS ? sh->slotLevel[slot] : 0;
+      return wrou("  %-16s a_%s\n", name, stslatty_[level >= 0 && level <= LEVEL_ATOM ? level : 0]), 1;
+    }
     case WD_VSELCONST: return wrou("  %-16s \n", name), 1;
     case WD_UNKNOWN: return wrer("word  \"%s\"  not found", name);
     default: return wrer("vek-absurd");

@@ -163,12 +163,13 @@ S_HISTORY* appendHistory() {
 void resetCommandState(const LoopSave& s) {
   sh->scratchTop = s.scratchTop;
   freeScratchChunks(s.nScratchChunks);
-  // Temporary selection slots and table row subsets live for one line. A
-  // nested loop (a function called inside an expression) starts from the
+  // Temporary selection slots and table row subsets live for one line. The
+  // body of a function called inside an expression starts from the
   // counters it found, so the calling line's temporaries stay intact.
-  sh->tmpAtomSlot = s.tmpAtomSlot;
-  sh->tmpVarSlot = s.tmpVarSlot;
-  sh->rowMaskCounter = s.rowMaskCounter;
+  bool inExpression = sh->evalCalls > 0;
+  sh->tmpAtomSlot = inExpression ? s.tmpAtomSlot : 29;
+  sh->tmpVarSlot = inExpression ? s.tmpVarSlot : 29;
+  sh->rowMaskCounter = inExpression ? s.rowMaskCounter : 1;
   sh->exprNewCommand = 1;
   if (sh->nameTableChanged) {
     sh->nameGeneration++;

@@ -1,12 +1,14 @@
 // copyToBuffer: one copy routine per value kind, each making a scratch
 // record (made by the kind's scratch constructor) that owns copies of
 // everything the source owns. Kinds whose copies need subsystems that are
-// not built yet (tables with columns, selections, graphics objects) fail
+// not built yet (tables with columns, graphics objects) fail
 // with the message instead of giving an empty copy.
 #include "engine/shell/copybuffer.h"
 
 #include <cstring>  // for memcpy, strlen
 
+#include "engine/objects/slots_services.h"
+#include "engine/shell/exprwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/parray.h"
@@ -161,14 +163,20 @@ void* copyParray(const S_VAPTAY* p) {
   return c;
 }
 
-// Temporary selections take slots counted down from the top; the named
-// ones must stay clear of them.
-bool selectionSlotFree(bool atoms) {
-  if (atoms ? sh->nAtomSelections + 3 >= sh->tmpAtomSlot : sh->nVarSelections + 3 >= sh->tmpVarSlot) {
-    wrer(atoms ? "too many a_selections" : "too many v_selections");
-    return false;
-  }
-  return true;
+// A selection moves into a new temporary slot of its sort; the word's
+// record is a selection record naming it.
+void* copySelection(const S_CMWD* source, int kind, long* slot) {
+  bool atoms = kind == WD_ASELECTION;
+  const void* r = source->value;
+  int from = static_cast<int>(source->code);
+  if (source->type == kind)
+    from = atoms ? static_cast<const S_VASLAT*>(r)->slot : static_cast<const S_VASLVA*>(r)->slot;
+  int to = atoms ? takeAtomSlot() : takeVarSlot();
+  if (to < 0) return nullptr;
+  if (atoms) a_copy(to, from);
+  else V_copy(to, from);
+  *slot = to;
+  return atoms ? static_cast<void*>(mkbfslat(to)) : static_cast<void*>(mkbfslva(to));
 }
 
 }  // namespace
@@ -221,9 +229,7 @@ int copyToBuffer(S_CMWD* target, const S_CMWD* source) {
       w.code = 0;
       break;
     case WD_ASELECTION:
-    case WD_VSELECTION:
-      // Copying a slot into a temporary one is the selection language's.
-      return selectionSlotFree(kind == WD_ASELECTION) ? notSupported() : 0;
+    case WD_VSELECTION: copy = copySelection(source, kind, &w.code); break;
     case WD_PARRAY: copy = copyParray(static_cast<const S_VAPTAY*>(r)); break;
     default: return 0;  // preferences and words without values
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/objects/slots_services.h"
 #include "engine/shell/arrayextra.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
@@ -151,11 +152,6 @@ int copyPreference(S_VAPREF* t, const S_VAPREF* s) {
   return 1;
 }
 
-// The marks of a selection slot live on the nodes of the molecular
-// objects; until the object model exists there are no nodes to carry them,
-// so copying one slot into another has nothing to move.
-void copySlot(int /*target*/, int /*source*/) {}
-
 // The first slot from 4 to 21 that no named selection of the store uses,
 // 22 when all are taken.
 template <class T>
@@ -168,8 +164,10 @@ int freeSlot(const T* store, int count) {
   return 22;
 }
 
+// A target without a slot takes the first free one; the source's marks
+// (and, for atom selections, its level) move into it.
 template <class T>
-int copySelection(T* t, const T* s, const T* store, int count) {
+int copySelection(T* t, const T* s, const T* store, int count, void (*copySlot)(int, int)) {
   if (t->slot <= 0) t->slot = freeSlot(store, count);
   copySlot(t->slot, s->slot);
   return 1;
@@ -210,10 +208,10 @@ int copyVar(int type, void* target, const void* source, int /*mode*/) {
       return copyPreference(static_cast<S_VAPREF*>(target), static_cast<const S_VAPREF*>(source));
     case WD_ASELECTION:
       return copySelection(static_cast<S_VASLAT*>(target), static_cast<const S_VASLAT*>(source),
-                           sh->vaslat, sh->nAtomSelections);
+                           sh->vaslat, sh->nAtomSelections, a_copy);
     case WD_VSELECTION:
       return copySelection(static_cast<S_VASLVA*>(target), static_cast<const S_VASLVA*>(source),
-                           sh->vaslva, sh->nVarSelections);
+                           sh->vaslva, sh->nVarSelections, V_copy);
     default:
       // Parray items, alignments, profiles, maps, grobs and tables are
       // copied by the subsystems that own their contents.

@@ -209,6 +209,11 @@ bool call(S_CMWD* w) {
     sh->functionWord = w;
     return vkfusw() != 0;
   }
+  // The body's lines run while this line's temporaries are still in use.
+  struct Nested {
+    Nested() { sh->evalCalls++; }
+    ~Nested() { sh->evalCalls--; }
+  } nested;
   return execMacro(w, kInExpression) != 0;
 }
 

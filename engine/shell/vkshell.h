@@ -315,6 +315,7 @@ struct S_VKSHELL_ {
   // ==== expression evaluation (engine/shell/evaluate.cpp) ====
   S_CMWD* currentWord;         // the word a call or element access works on
   int rowMaskCounter;          // next table row subset; 1 at every command line
+  int evalCalls;               // function macros running inside an expression
   // ==== end expression evaluation ====
   // ==== function prototypes (engine/shell/protos.cpp) ====
   S_CMWD* functionWord;        // the built-in function call being evaluated

@@ -211,8 +211,6 @@ TEST_F(CopyBufferTest, KindsNotCopiedLeaveTheTargetUnchanged) {
       {"unknown word", word(WD_UNKNOWN, &pref), nullptr},
       {"graphics object", word(WD_GROBCONST, &grob), "[2796] not supported in this configuration"},
       {"table with columns", word(WD_TABLECONST, t), "[2796] not supported in this configuration"},
-      {"atom selection", word(WD_ASELCONST, &sel, 4), "[2796] not supported in this configuration"},
-      {"variable selection", word(WD_VSELCONST, &sel, 4), "[2796] not supported in this configuration"},
   };
   for (const auto& c : cases) {
     S_CMWD target = untouched();
