@@ -226,6 +226,13 @@ TEST_F(NofWordsTest, SizesOfValues) {
 TEST_F(NofWordsTest, UniqueMoleculeNames) {
   S_OB* ob = makeObject("o", {{"m", {1}}, {"m1", {1}}, {"m7", {1}}, {"mx", {1}}});
   ob->selMask = 1u << 5;
+  // Numbers beyond 64 bits saturate; root and number keep to 31 characters.
+  makeObject("p", {{"p", {1}}, {"p999999999999999999999999999999", {1}}})->selMask = 1u << 7;
+  makeObject("r", {{"pppppppppppppppppppppppppppppp", {1}}, {"pppppppppppppppppppppppppppppp9", {1}}})->selMask = 1u << 8;
+  S_VAST p = {};
+  p.vu = const_cast<char*>("p");
+  S_VAST longRoot = {};
+  longRoot.vu = const_cast<char*>("pppppppppppppppppppppppppppppp");
   S_VASLAT sel = {};
   sel.slot = 5;
   S_VAST root = {};
@@ -237,7 +244,8 @@ TEST_F(NofWordsTest, UniqueMoleculeNames) {
     S_VAST* text;
     int slot;
     const char* result;
-  } cases[] = {{&root, 5, "m8"}, {&other, 5, "q"}, {&root, 6, nullptr}};
+  } cases[] = {{&root, 5, "m8"}, {&other, 5, "q"}, {&root, 6, nullptr},
+               {&p, 7, "p9223372036854775807"}, {&longRoot, 8, "ppppppppppppppppppppppppppppp10"}};
   for (const Case& k : cases) {
     sel.slot = k.slot;
     S_CMWD* w = call(97, {value(WD_STRCONST, k.text), value(WD_ASELCONST, &sel, k.slot), unique});
