@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/functions/fusw.h"
 #include "engine/functions/mathhelp.h"
@@ -207,6 +208,44 @@ TEST_F(FuswWordsTest, SignOfAMap) {
   EXPECT_EQ(h[19], -1.0f);
   EXPECT_EQ(h[20], 1.0f);
   EXPECT_FLOAT_EQ(h[21], 0.125f);
+}
+
+// A map that is no scratch record (a variable's) is copied, not changed.
+TEST_F(FuswWordsTest, SignOfAVariableMapIsACopy) {
+  S_VAMP m = {};
+  std::vector<float> block(256 + 2, 0.0f);
+  m.fi = block.data();
+  m.bytes = 1024 + 2 * 4;
+  m.grid = block.data() + 256;
+  m.layers = 1;
+  int* header = static_cast<int*>(m.fi);
+  header[0] = 2;
+  header[1] = header[2] = 1;
+  m.grid[0] = -5;
+  m.grid[1] = 0.5f;
+  S_CMWD* w = call(139, value(WD_MAPCONST, &m));
+  ASSERT_EQ(vkfusw(), 1);
+  const S_VAMP* r = static_cast<const S_VAMP*>(w->value);
+  ASSERT_NE(r, &m);
+  EXPECT_EQ(static_cast<const int*>(r->fi)[0], 2);
+  EXPECT_EQ(r->grid[0], -1.0f);
+  EXPECT_EQ(r->grid[1], 1.0f);
+  EXPECT_EQ(m.grid[0], -5.0f);
+  EXPECT_FLOAT_EQ(static_cast<const float*>(r->fi)[21], 0.0f);
+  EXPECT_FLOAT_EQ(static_cast<const float*>(r->fi)[54], 1.0f);
+}
+
+TEST_F(FuswWordsTest, NegativeMatrixElementsAndEmptyArrays) {
+  S_VAMT* m = mkbfmt(1, 2);
+  m->mt[0][0] = -0.00005f;
+  m->mt[0][1] = -2;
+  call(155, value(WD_MATRIXCONST, m));  // Sqrt
+  std::string e = testshell::errorsOf([] { EXPECT_EQ(vkfusw(), 0); });
+  EXPECT_NE(e.find("[1743] negative matrix element -2 in Sqrt()"), std::string::npos) << e;
+  S_CMWD* w = call(139, value(WD_RARRAYCONST, mkbfdbay(0)));  // Sign
+  ASSERT_EQ(vkfusw(), 1);
+  ASSERT_EQ(w->type, WD_RARRAYCONST);
+  EXPECT_EQ(static_cast<const S_VADBAY*>(w->value)->size, 0);
 }
 
 TEST_F(FuswWordsTest, BadCodeIsRefusedBeforeItsNameIsRead) {
