@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "engine/objects/slots_services.h"
+#include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -123,3 +125,19 @@ int takeVarSlot() {
 }
 
 int takeRowMask() { return sh->rowMaskCounter++; }
+
+// The parser gives the level of what it parsed; the slot is cleared and
+// takes that level. (The selection language makes its slot itself.)
+int selectionSlot(const char* text, bool atoms) {
+  int level = 0;
+  if (!vkSelect(text, &level)) return -1;
+  int slot = atoms ? takeAtomSlot() : takeVarSlot();
+  if (slot < 0) return -1;
+  if (atoms) {
+    zcslat(slot);
+    sh->slotLevel[slot] = level;
+  } else {
+    zcslva(slot);
+  }
+  return slot;
+}

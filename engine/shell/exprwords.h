@@ -49,4 +49,9 @@ int takeVarSlot();
 // The next table row-mask value of the command line.
 int takeRowMask();
 
+// A selection text (atoms or variables) parsed into a new temporary slot:
+// the slot, or -1 after a message. The one place that asks the selection
+// parser.
+int selectionSlot(const char* text, bool atoms);
+
 #endif

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/shell/cmwords.h"
+#include "engine/shell/exprwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
@@ -264,18 +265,19 @@ S_VAST* stringConstant(const char* token, int length, long* decoded) {
   return s;
 }
 
-// Selection literal: parsed when selections are evaluated (code = level,
-// value a zero-filled record carrying it); else level 0.
+// Selection literal: parsed into a temporary slot when selections are
+// evaluated (code = slot, value a zero-filled record naming it); else
+// slot 0.
 bool selectionWord(S_CMWD* w, const char* token, int length, bool parse) {
-  int level = 0;
+  int slot = 0;
   if (parse) {
     char* text = scratchCopy(token, length);
-    if (!text || !vkSelect(text, &level)) return false;
+    if (!text || (slot = selectionSlot(text, w->type == WD_ASELCONST)) < 0) return false;
   }
   S_VASLAT* rec = static_cast<S_VASLAT*>(banew0(sizeof(S_VASLAT)));
   if (!rec) return false;
-  rec->slot = level;
-  w->code = level;
+  rec->slot = slot;
+  w->code = slot;
   w->value = rec;
   return true;
 }
@@ -528,12 +530,6 @@ bool replayPath(S_HITK* cache) {
 }
 
 // ---- resolution pass
-
-S_CMWD* unlinkWord(S_CMWD* w) {
-  if (w->prev) w->prev->next = w->next;
-  if (w->next) w->next->prev = w->prev;
-  return w->next;
-}
 
 bool isVariable(int type) { return type >= WD_INTEGER && type <= WD_PARRAY && (type & 1); }
 

@@ -58,7 +58,7 @@ struct S_CMWD {
   S_CMWD* prev;        // previous word, null for the first
   int type;            // E_VKWDTY
   long code;           // keyword/function/control/operator code, record
-                       // index, integer value, selection level or length
+                       // index, integer value, selection slot or length
   double real;         // value of a real constant (integers too)
   void* value;         // the word's record or text
   unsigned char notDetermined;  // qualifier of a real value (DB_*): 1 for ND

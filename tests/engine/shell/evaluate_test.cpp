@@ -143,6 +143,18 @@ TEST_F(EvaluateTest, FailuresAndTheirMessages) {
   CHECK_SCRIPTS(scripts);
 }
 
+// With l_bug on every arithmetic walk lists the words it leaves.
+TEST_F(EvaluateTest, DebugTraceOfTheArithmeticWalks) {
+  setLogical("l_bug", 1);
+  run("print 2*3\n");
+  setLogical("l_bug", 0);
+  size_t first = printed.find(" -wordType---ic--num--- arithmetics ---\n");
+  ASSERT_NE(first, std::string::npos) << printed;
+  // One walk applies the product, a second one finds nothing left.
+  EXPECT_NE(printed.find(" -wordType---ic--num--- arithmetics ---\n", first + 1), std::string::npos) << printed;
+  EXPECT_NE(printed.find("6 \n"), std::string::npos) << printed;
+}
+
 // The walks themselves, on word lists built by hand: the lexer refuses
 // unbalanced parentheses before the evaluator could see them.
 TEST_F(EvaluateTest, UnclosedCallBrackets) {

@@ -202,10 +202,12 @@ TEST_F(LexerTest, SelectionLiteralIsOneWord) {
   sh->evaluating = 0;
   ASSERT_EQ(lex("display a_1.//ca v_x"), 1);
   EXPECT_EQ(words(), (std::vector<Word>{{K, cm_display}, {WD_ASELCONST, 0}, {WD_VSELCONST, 0}}));
-  // Evaluating parses the selection: the word carries its level.
+  // Evaluating parses each selection into a temporary slot of its level.
   sh->evaluating = 1;
-  ASSERT_EQ(lex("display a_1.//ca a_"), 1) << errors();
-  EXPECT_EQ(words(), (std::vector<Word>{{K, cm_display}, {WD_ASELCONST, 4}, {WD_ASELCONST, 1}}));
+  ASSERT_EQ(lex("display a_1.//ca a_ v_x"), 1) << errors();
+  EXPECT_EQ(words(), (std::vector<Word>{{K, cm_display}, {WD_ASELCONST, 29}, {WD_ASELCONST, 28}, {WD_VSELCONST, 29}}));
+  EXPECT_EQ(sh->slotLevel[29], 4);
+  EXPECT_EQ(sh->slotLevel[28], 1);
 }
 
 TEST_F(LexerTest, VariablesAreReadUnlessAssignedOrIndexed) {

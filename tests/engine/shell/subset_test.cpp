@@ -292,6 +292,14 @@ TEST_F(SubsetTest, NegatedSelectionsUseATemporarySlot) {
   w = evaluated("print !as[2]");
   EXPECT_EQ(w->code, 29);
   EXPECT_EQ(marked(29), (std::vector<int>{1, 3, 4, 5, 6, 7, 8}));
+  // A literal is parsed into a temporary slot and inverted there; the
+  // named selections keep their marks.
+  selectAtoms(4, {1});  // as_out
+  w = evaluated("print !a_1.//ca");
+  ASSERT_EQ(w->type, WD_ASELCONST);
+  EXPECT_EQ(w->code, 29);
+  EXPECT_EQ(marked(4), (std::vector<int>{1}));
+  EXPECT_EQ(marked(kAs), (std::vector<int>{1, 2, 3, 4, 5}));
   zcslva(kAs);
   atoms()[0]->vk->tMask |= 1u << kAs;
   w = evaluated("print !vs");
