@@ -248,6 +248,19 @@ TEST_F(FuswWordsTest, NegativeMatrixElementsAndEmptyArrays) {
   EXPECT_EQ(static_cast<const S_VADBAY*>(w->value)->size, 0);
 }
 
+// Not-a-number has sign -1 and passes the domain checks.
+TEST_F(FuswWordsTest, NotANumber) {
+  S_CMWD r = {};
+  r.type = WD_REALCONST;
+  r.real = std::nan("");
+  S_CMWD* w = call(139, r);  // Sign
+  ASSERT_EQ(vkfusw(), 1);
+  EXPECT_EQ(w->real, -1.0);
+  w = call(2, r);  // Acos
+  ASSERT_EQ(vkfusw(), 1);
+  EXPECT_TRUE(std::isnan(w->real));
+}
+
 TEST_F(FuswWordsTest, BadCodeIsRefusedBeforeItsNameIsRead) {
   S_CMWD r = {};
   r.type = WD_REALCONST;
