@@ -13,3 +13,6 @@ const char* const sscntyna_[FF_BRIDGE_TYPES] = {
     "scSO",  "scSCC", "scCSC", "scCSO", "shHO",  "shNC"};
 
 void rehash_mmff2atcd() {}
+
+int nofMmffTables() { return 0; }
+int nofPmfTypes() { return 0; }

@@ -52,4 +52,9 @@ extern const char* const sscntyna_[FF_BRIDGE_TYPES];
 // shell; with no atom codes loaded the map stays empty.
 void rehash_mmff2atcd();
 
+// Counts the built-in function Nof reads: 1 when the three MMFF parameter
+// tables are loaded, and the PMF type count; none is loaded yet.
+int nofMmffTables();
+int nofPmfTypes();
+
 #endif

@@ -19,3 +19,9 @@ int mkUNKrety(S_RETY* type) {
   type->description = text;
   return 1;
 }
+
+int nofLibraryCodes() { return 0; }
+int nofSegments() { return 0; }
+int nofDistanceRestraints(const S_OB_*) { return 0; }
+int nofTethers(const S_OB_*) { return 0; }
+int nofVarRestraints(const S_OB_*) { return 0; }

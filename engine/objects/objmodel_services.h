@@ -25,4 +25,15 @@ struct S_RETY {
 // when the description cannot be allocated.
 int mkUNKrety(S_RETY* type);
 
+struct S_OB_;
+// Counts of the model that the built-in function Nof reads: codes of the
+// atom-code library, segments, and the distance restraints, tethers and
+// variable restraints of an object (0 for a Cartesian-only object). The
+// model keeps none of them yet.
+int nofLibraryCodes();
+int nofSegments();
+int nofDistanceRestraints(const S_OB_* object);
+int nofTethers(const S_OB_* object);
+int nofVarRestraints(const S_OB_* object);
+
 #endif

@@ -5,6 +5,7 @@
 
 #include <cstdlib>  // for free
 
+#include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/vkalloc.h"
@@ -20,3 +21,7 @@ int rdSystemPreferences() {
   sh->defaultPreferences = saved;
   return 1;
 }
+
+int binopen(const char*, int, S_BINFILE*) { return notSupported(); }
+const char* binUserName(const S_BINFILE* container) { return container->user; }
+void binclose(S_BINFILE*) {}

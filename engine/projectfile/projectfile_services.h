@@ -9,4 +9,19 @@
 // is not embedded. Returns 1, or 0 after the allocation message.
 int rdSystemPreferences();
 
+// An open binary project container, in its least form: the descriptor and
+// the user name of its header.
+struct S_BINFILE {
+  int fd;
+  char user[16];
+};
+// Opens the container with the open(2) flags given. The project file
+// subsystem is not built: reports "[2796] not supported in this
+// configuration" and returns 0.
+int binopen(const char* name, int flags, S_BINFILE* container);
+// The user name stored in an open container's header (at most 15
+// characters) and the closing of the container.
+const char* binUserName(const S_BINFILE* container);
+void binclose(S_BINFILE* container);
+
 #endif

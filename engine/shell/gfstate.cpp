@@ -17,3 +17,8 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   eventBusy = 0;
   memset(&windowFont, 0, sizeof windowFont);
 }
+
+int nofColors() { return 0; }
+int nofLabels() { return 0; }
+unsigned int nofPlaneMask() { return 0; }
+int nofFrames() { return 0; }

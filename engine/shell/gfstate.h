@@ -95,4 +95,13 @@ struct GF_WINDOW_DATA_EXT {
   // ==== end display window ====
 };
 
+// Counts of the display state that the built-in function Nof reads:
+// palette colours, graphic labels, the plane mask (bits 1 to 7 name the
+// planes in use) and frames of the loaded trajectory. The display keeps
+// none of them yet.
+int nofColors();
+int nofLabels();
+unsigned int nofPlaneMask();
+int nofFrames();
+
 #endif

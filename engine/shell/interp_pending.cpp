@@ -36,10 +36,6 @@ int deleteAllOf(int (*dt)(int), const int* count) {
 
 }  // namespace
 
-// ---- built-in functions: the dispatcher
-
-int vkfusw() { return notSupported(); }
-
 // ---- shell variables and expressions: table members
 
 int vkSelectTableMember(S_CMWD*, S_VATB*, const char*) { return 0; }
@@ -57,7 +53,6 @@ int al2WLdimt(S_VAAL*) { return notSupported(); }
 
 // ---- pause, refresh and small commands
 
-void plurals(S_CMWD*) {}
 char* substVars(char* text) { return text; }
 int vkPause(const char*, double) { return notSupported(); }
 int clearGraphic(int, int) { return notSupported(); }

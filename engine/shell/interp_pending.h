@@ -13,10 +13,8 @@ struct S_VAPTAY;
 // Reports "[2796] not supported in this configuration"; returns 0.
 int notSupported();
 
-// ---- built-in functions: the dispatcher
-// Calls the built-in function of the shell's current word: none is built
-// yet, so every call reports 2796 and fails.
-int vkfusw();
+// ---- built-in functions: the dispatcher (engine/functions/fusw.h)
+#include "engine/functions/fusw.h"
 
 // ---- shell variables and expressions: table members
 struct S_VATB;
@@ -33,8 +31,8 @@ int n_vase();
 // subsystem is not built, so 2796 and 0.
 int al2WLdimt(S_VAAL* alignment);
 
-// ---- pause, refresh and small commands
-void plurals(S_CMWD* word);       // plural nouns arrive with shell names
+// ---- pause, refresh and small commands (plurals: engine/shell/smallcmds.h)
+#include "engine/shell/smallcmds.h"
 char* substVars(char* text);      // returns text unchanged
 int vkPause(const char* text, double seconds);
 int clearGraphic(int slot, int mode);

@@ -208,6 +208,8 @@ int pageMayRead(const char* path) {
   return 0;
 }
 
+int pageMayReadQuietly(const char* path) { return !pageInput() || readAllowed(path) ? 1 : 0; }
+
 int pageMayWrite(const char* path) {
   if (!pageInput()) return 1;
   const GateShell* g = currentEntry();

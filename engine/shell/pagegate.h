@@ -46,6 +46,9 @@ int pageMaySet(const char* name);
 // received through the browser. The path is judged after resolving "." and
 // ".." and symbolic links.
 int pageMayRead(const char* path);
+// pageMayRead's answer without its message, for questions whose refusal
+// must look like a missing file (built-in functions asking of file names).
+int pageMayReadQuietly(const char* path);
 // May the current input write or create this path? Page input writes only
 // below the private directory, judged as pageMayRead judges.
 int pageMayWrite(const char* path);

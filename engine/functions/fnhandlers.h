@@ -1,0 +1,36 @@
+// The handlers and inline computations that the dispatcher's code table
+// reaches: each takes the function word, stores the result in it and
+// returns 1, or reports and returns 0.
+#ifndef VKB_ENGINE_FUNCTIONS_FNHANDLERS_H
+#define VKB_ENGINE_FUNCTIONS_FNHANDLERS_H
+
+struct S_CMWD;
+
+// Elementary mathematics, computed inline (elemmath.cpp).
+int fnSin(S_CMWD* w);
+int fnCos(S_CMWD* w);
+int fnTan(S_CMWD* w);
+int fnAsin(S_CMWD* w);
+int fnAcos(S_CMWD* w);
+int fnAtan(S_CMWD* w);
+int fnAtan2(S_CMWD* w);
+int fnSinh(S_CMWD* w);
+int fnCosh(S_CMWD* w);
+int fnTanh(S_CMWD* w);
+int fnAsinh(S_CMWD* w);
+int fnAcosh(S_CMWD* w);
+int fnAtanh(S_CMWD* w);
+int fnExp(S_CMWD* w);
+int fnSqrt(S_CMWD* w);
+int fnCeil(S_CMWD* w);
+int fnFloor(S_CMWD* w);
+int fnRemainder(S_CMWD* w);
+int fnSign(S_CMWD* w);
+int fnPi(S_CMWD* w);
+int fnBoltzmann(S_CMWD* w);
+
+// Counting (fnof.cpp) and names (fname.cpp).
+int f_nOF(S_CMWD* w);
+int f_nAME(S_CMWD* w);
+
+#endif

@@ -1,0 +1,259 @@
+// Nof: the order of its forms and the first form, the size of one value or
+// the count of a class. The forms of selections, sites, chemicals, files,
+// texts and trees answer "not supported" until their handlers are built.
+#include <cstring>
+
+#include "engine/forcefield/forcefield_services.h"
+#include "engine/functions/fnhandlers.h"
+#include "engine/functions/fnlines.h"
+#include "engine/objects/modelcmd_services.h"  // S_AK
+#include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/shell/collections.h"
+#include "engine/shell/environ.h"
+#include "engine/shell/exprwords.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/protos.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+
+namespace fnof {
+
+const char* const kSyntax =
+    "Syntax:\n Nof(<class>|<I|R|S|ali|M|T|as|vs|map|grob..>) => <n> # e.g. Nof(matrix) or Nof(t)\n  classes: "
+    "alignment,aselection,atom,color,command,conf,frame,function,grob,iarray,integer,label,library,logical,"
+    "macro,map,matrix,mmff,molecule,object,plane,pmf,profile,rarray,real,residue,sarray,segment,sequence,"
+    "site,string,symmetry,table,vselection\n Nof( <P_distArray>, distance ) => <i_nofDistances> # see make "
+    "distance\n Nof( <X>, <s|S_smarts> ) => <I|M_nOfChemMatches>\n Nof( <X>, atom|molecule )  => "
+    "<nAt|nMol|nChiralCenters>\n Nof( <X>, library )  => <enumeration library size>\n Nof( <X>, chiral, "
+    "{0|1|2|3} )  => <nChiralCenters of particular type>\n Nof( site <rs_>|<seq_> ) => <i_nSites>\n Nof( "
+    "<model> vector ) => <i_nLatentVectors>\n Nof( residue|vrestraint|drestraint type ) => <i>\n Nof( <as> "
+    "{bond [error] | selftether [error]| tautomer} ) => <i>\n Nof( stack ) => the number of stack atoms\n "
+    "Nof( <os_1>, \"bio\" ) => <nBiomol> # see: Select|Transform(<os> \"bio\" <i>)\n Nof( [<os_1>] stack ) "
+    "=> the number of stack confs\n Nof( fork ) => the number of CPU cores available\n Nof( <map> grid ) => "
+    "the number of 4D layers in map\n Nof( <g> {1|2|3} ) => <nVertex|nLines|nTriangles>\n Nof( <s> "
+    "<s_substring> [pattern] ) => <nMatches>\n Nof( <s_file> ) => <i_filesize>, nof of elements in  .ob "
+    "and .cnf files\n Nof( <tree> [<i_at=1>|all] ) => <nEntries>\n Nof( <tree> [<i_at=1>] tree|auto ) => "
+    "<nClusters|nSuggestedClusters>\n Nof( zdb <s_indexedZDBfile> ) => <nRecords>\n Nof( <I|S> <i|s> ) => "
+    "<nElements>\n Nof( <S> <s> regexp ) => <I_nMatches>\n Nof( <s_table_name> sql [<s_connectionID>] ) => "
+    "<nRows>\n Nof( <s_table_name> dravex unique ) => <nUniqueChemicals>\n";
+
+// The lines after the first, in testing order, with the keywords their
+// conditions admit; all belong to handlers not built yet.
+const S_FNLINE kLater[] = {
+    {"i(Asi)", -1, nullptr},
+    {"i(as)", -1, nullptr},
+    {"i(ac)", -1, nullptr},
+    {"i(acc)", -1, nullptr},
+    {"I(Xii{ring})", -1, nullptr},
+    {"I(Xs)", -1, nullptr},
+    {"I(Xsc)", 2, "binary fast group"},
+    {"M(PS)", -1, nullptr},
+    {"I(X{clash}d)", -1, nullptr},
+    {"I(Xci)", 1, "chiral"},
+    {"I(X{group})", -1, nullptr},
+    {"I(X{symmetry})", -1, nullptr},
+    {"I(Xi{symmetry})", -1, nullptr},
+    {"I(Xc)", -1, nullptr},
+    {"I(Xc{hydrogen})", -1, nullptr},
+    {"i(r{distance})", -1, nullptr},
+    {"I(Xsc)", 2, "atom"},
+    {"i(s{sql})", -1, nullptr},
+    {"i(s{sql}s)", -1, nullptr},
+    {"i(s{dravex})", -1, nullptr},
+    {"i(s{dravex}{unique})", -1, nullptr},
+    {"i({site}a)", -1, nullptr},
+    {"i(cC)", 0, "site"},
+    {"i(cc)", -1, nullptr},
+    {"i([av])", -1, nullptr},
+    {"I(ac)", 1, "atom"},
+    {"i(gi)", -1, nullptr},
+    {"i(ss)", -1, nullptr},
+    {"i(ssc)", 2, "pattern"},
+    {"i(s)", -1, nullptr},
+    {"i(Yi)", -1, nullptr},
+    {"i(Y{all})", -1, nullptr},
+    {"i(Yic)", 2, "auto tree"},
+    {"i(Yc)", 1, "auto tree"},
+    {"i(cs)", -1, nullptr},
+    {"i(Ii)", -1, nullptr},
+    {"i(Ss)", -1, nullptr},
+    {"i(T{column})", -1, nullptr},
+    {"i(m{grid})", -1, nullptr},
+    {"i(mi)", -1, nullptr},
+    {"i(F{vector})", -1, nullptr},
+};
+
+int wrongArguments() { return wrer("[4051] wrong arguments. %s", kSyntax); }
+
+int objectCount() {
+  int n = 0;
+  for (const S_OB* o = sh->firstObject; o; o = o->next) n++;
+  return n;
+}
+
+// Atoms of a residue: its run of the atom chain.
+int residueAtoms(const S_RE* r) {
+  int n = 0;
+  for (const S_AT* a = r->firstAtom; a && a->re == r; a = a->next) n++;
+  return n;
+}
+
+int atomCount(const S_OB* o) {
+  int n = 0;
+  for (const S_ML* m = o ? o->firstMol : nullptr; m; m = m->next)
+    for (const S_RE* r = m->firstRes; r; r = r->next) n += residueAtoms(r);
+  return n;
+}
+
+int moleculeCount(const S_OB* o) {
+  int n = 0;
+  for (const S_ML* m = o ? o->firstMol : nullptr; m; m = m->next) n++;
+  return n;
+}
+
+int residueCount(const S_OB* o) {
+  int n = 0;
+  for (const S_ML* m = o ? o->firstMol : nullptr; m; m = m->next)
+    for (const S_RE* r = m->firstRes; r; r = r->next) n++;
+  return n;
+}
+
+// Sites of the object's molecules; a run of consecutive parts of one site
+// (flag 0x20) with the same name counts once.
+int siteCount(const S_OB* o) {
+  const unsigned char kPart = 0x20;
+  int n = 0;
+  for (const S_ML* m = o ? o->firstMol : nullptr; m; m = m->next) {
+    const S_SWFT* previous = nullptr;
+    for (const S_SWFT* s = m->sites; s; previous = s, s = s->next) {
+      bool continues = previous && (s->flags & kPart) && (previous->flags & kPart) &&
+                       std::strcmp(s->key, previous->key) == 0 &&
+                       std::strcmp(s->description ? s->description : "",
+                                   previous->description ? previous->description : "") == 0;
+      if (!continues) n++;
+    }
+  }
+  return n;
+}
+
+int bitsOneToSeven(unsigned int mask) {
+  int n = 0;
+  for (int b = 1; b <= 7; b++)
+    if (mask & (1u << b)) n++;
+  return n;
+}
+
+// The count of a class keyword; false for a keyword that is no class.
+bool classCount(long code, long long* n) {
+  const S_OB* o = sh->cuob;
+  switch (code) {
+    case cm_alignment: *n = sh->nAlignments - sh->nSysAlignments; return true;
+    case cm_grob: *n = sh->nGrobs - sh->nSysGrobs; return true;
+    case cm_iarray: *n = sh->nIarrays - sh->nSysIarrays; return true;
+    case cm_integer: *n = sh->nIntegers - sh->nSysIntegers; return true;
+    case cm_logical: *n = sh->nLogicals - sh->nSysLogicals; return true;
+    case cm_map: *n = sh->nMaps - sh->nSysMaps; return true;
+    case cm_matrix: *n = sh->nMatrices - sh->nSysMatrices; return true;
+    case cm_rarray: *n = sh->nRarrays - sh->nSysRarrays; return true;
+    case cm_real: *n = sh->nReals - sh->nSysReals; return true;
+    case cm_sarray: *n = sh->nSarrays - sh->nSysSarrays; return true;
+    case cm_string: *n = sh->nStrings - sh->nSysStrings; return true;
+    case cm_table: *n = sh->nTables - sh->nSysTables; return true;
+    case cm_profile: *n = sh->nProfiles - sh->nSysProfiles; return true;
+    case cm_sequence: *n = n_vase() - sh->nSysSequences; return true;
+    case cm_macro: *n = sh->nMacros; return true;
+    case cm_command: *n = sh->nCommands; return true;
+    case cm_function: *n = VK_N_FUNCTIONS; return true;
+    case cm_aselection: *n = sh->nAtomSelections - sh->nSysAtomSelections; return true;
+    case cm_vselection: *n = sh->nVarSelections - sh->nSysVarSelections; return true;
+    case cm_object: *n = objectCount(); return true;
+    case cm_atom: *n = atomCount(o); return true;
+    case cm_molecule: *n = moleculeCount(o); return true;
+    case cm_residue: *n = residueCount(o); return true;
+    case cm_site: *n = siteCount(o); return true;
+    case cm_drestraint: *n = o ? nofDistanceRestraints(o) : 0; return true;
+    case cm_tether: *n = o ? nofTethers(o) : 0; return true;
+    case cm_vrestraint: *n = o ? nofVarRestraints(o) : 0; return true;
+    case cm_symmetry:
+      *n = o && o->symmetry && o->symmetry->bio ? o->symmetry->bio->nUnits : 0;
+      return true;
+    case cm_conf: *n = sh->ak ? sh->ak->count : 0; return true;
+    case cm_stack: *n = sh->ak ? sh->ak->nAtoms : 0; return true;
+    case cm_fork: *n = nofCPU(); return true;
+    case cm_color: *n = nofColors(); return true;
+    case cm_frame: *n = nofFrames(); return true;
+    case cm_label: *n = nofLabels(); return true;
+    case cm_library: *n = nofLibraryCodes() != 0; return true;
+    case cm_mmff: *n = nofMmffTables(); return true;
+    case cm_pmf: {
+      int p = nofPmfTypes();
+      *n = p > 0 ? p - 1 : 0;
+      return true;
+    }
+    case cm_plane: *n = bitsOneToSeven(nofPlaneMask()); return true;
+    case cm_segment: *n = nofSegments(); return true;
+    default: return false;
+  }
+}
+
+// Rows of a table in the row subset that its word names.
+int tableRows(const S_VATB* t, long code) {
+  unsigned int bit = 1u << (static_cast<unsigned long>(code) % 32);
+  int n = 0;
+  for (int i = 0; t->ms && i < t->nRow; i++)
+    if (static_cast<unsigned int>(t->ms[i]) & bit) n++;
+  return n;
+}
+
+// Form 1: the size of one value or the count of a class.
+int sizeOrCount(S_CMWD* w, S_CMWD* arg, void* value, int type) {
+  long long n = 0;
+  switch (type) {
+    case WD_IARRAYCONST: n = static_cast<S_VAIIAY*>(value)->size; break;
+    case WD_RARRAYCONST: n = static_cast<S_VADBAY*>(value)->size; break;
+    case WD_SARRAYCONST: n = static_cast<S_VASTAY*>(value)->size; break;
+    case WD_ALIGNCONST: n = static_cast<S_VAAL*>(value)->nseq; break;
+    case WD_MATRIXCONST: n = static_cast<S_VAMT*>(value)->rows; break;
+    case WD_MAPCONST: {
+      int nx, ny, nz;
+      mapSizes(static_cast<S_VAMP*>(value), &nx, &ny, &nz);
+      n = static_cast<long long>(nx) * ny * nz;
+      break;
+    }
+    case WD_GROBCONST: n = static_cast<S_VAGROB*>(value)->nPoints; break;
+    case WD_TABLECONST: n = tableRows(static_cast<S_VATB*>(value), arg->code); break;
+    case WD_PARRAYCONST: {
+      const S_VAPTAY* p = static_cast<S_VAPTAY*>(value);
+      n = p->itemKind == PT_COLLECTION ? collectionNof(p) : p->size;
+      break;
+    }
+    case WD_UNKNOWN: n = 0; break;
+    case WD_COMMAND:
+      if (!classCount(arg->code, &n)) return wrongArguments();
+      break;
+    default: return wrer("[1531] vek-absurd in Nof. %s", kSyntax);
+  }
+  w->code = static_cast<long>(n);
+  w->real = static_cast<double>(n);
+  return 1;
+}
+
+}  // namespace fnof
+
+int f_nOF(S_CMWD* w) {
+  using namespace fnof;
+  // The argument word: it stays readable after the checker unlinks it.
+  S_CMWD* arg = w->next && w->next->next ? w->next->next : nullptr;
+  if (arg) plurals(arg);
+  void* value = nullptr;
+  int type = 0;
+  if (gefuar(0, "i([IDSAMPTmgcu])", &value, &type)) return sizeOrCount(w, arg, value, type);
+  for (const S_FNLINE& line : kLater)
+    if (tryLine(line)) return notSupported();
+  return wrongArguments();
+}

@@ -1,0 +1,240 @@
+// The built-in function dispatcher: one table of the 192 function codes,
+// each entry the inline computation or handler of its function, the refused
+// names, or the answer of a function whose handler is not built yet.
+#include "engine/functions/fusw.h"
+
+#include "engine/functions/fnhandlers.h"
+#include "engine/shell/interp_pending.h"  // notSupported
+#include "engine/shell/messages.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+
+namespace {
+
+typedef int (*FnEntry)(S_CMWD*);
+
+// Page and SoapMessage exist as names only.
+int refused(S_CMWD* w) { return wrer("[1753] illegal function %s", static_cast<const char*>(w->value)); }
+
+int deprecated(S_CMWD*) { return wrer("[DEPRECATED] function 'To' is deprecated. Use Nof( )\n"); }
+
+// Functions whose handlers come with later subsystems.
+int later(S_CMWD*) { return notSupported(); }
+
+const FnEntry kFunctions[VK_N_FUNCTIONS] = {
+    later,         //   0 Abs
+    later,         //   1 Acc
+    fnAcos,        //   2 Acos
+    fnAcosh,       //   3 Acosh
+    later,         //   4 Align
+    later,         //   5 Align_wl
+    later,         //   6 Angle
+    later,         //   7 Area
+    fnAsin,        //   8 Asin
+    fnAsinh,       //   9 Asinh
+    later,         //  10 Ask
+    later,         //  11 Askg
+    fnAtan,        //  12 Atan
+    fnAtanh,       //  13 Atanh
+    fnAtan2,       //  14 Atan2
+    later,         //  15 Array
+    later,         //  16 Atom
+    later,         //  17 Audio
+    later,         //  18 Augment
+    later,         //  19 Axis
+    later,         //  20 Bfactor
+    fnBoltzmann,   //  21 Boltzmann
+    later,         //  22 Box
+    later,         //  23 Bracket
+    later,         //  24 Cad
+    fnCeil,        //  25 Ceil
+    later,         //  26 Cell
+    later,         //  27 Charge
+    later,         //  28 Chemical
+    later,         //  29 Cluster
+    later,         //  30 Color
+    later,         //  31 Consensus
+    later,         //  32 Corr
+    fnCos,         //  33 Cos
+    fnCosh,        //  34 Cosh
+    later,         //  35 Count
+    later,         //  36 Collection
+    later,         //  37 CubicRoot
+    later,         //  38 Contour
+    later,         //  39 Date
+    later,         //  40 Deletion
+    later,         //  41 Descriptor
+    later,         //  42 Det
+    later,         //  43 Disgeo
+    later,         //  44 Distance
+    later,         //  45 Distribution
+    later,         //  46 Eigen
+    later,         //  47 Energy
+    later,         //  48 Error
+    later,         //  49 Exist
+    later,         //  50 Existenv
+    later,         //  51 Eval
+    fnExp,         //  52 Exp
+    later,         //  53 Extension
+    later,         //  54 Field
+    later,         //  55 File
+    later,         //  56 Find
+    fnFloor,       //  57 Floor
+    later,         //  58 Formula
+    later,         //  59 Getenv
+    later,         //  60 Getarg
+    later,         //  61 Gradient
+    later,         //  62 Grob
+    later,         //  63 Group
+    later,         //  64 Header
+    later,         //  65 Histogram
+    later,         //  66 Iarray
+    later,         //  67 VekSequence
+    later,         //  68 Image
+    later,         //  69 Index
+    later,         //  70 Indexx
+    later,         //  71 Info
+    later,         //  72 Insertion
+    later,         //  73 Integer
+    later,         //  74 Integral
+    later,         //  75 Interrupt
+    later,         //  76 Iproc
+    later,         //  77 Label
+    later,         //  78 Laplacian
+    later,         //  79 Length
+    later,         //  80 LinearFit
+    later,         //  81 LinearModel
+    later,         //  82 Link
+    later,         //  83 Log
+    later,         //  84 Logical
+    later,         //  85 Map
+    later,         //  86 Mass
+    later,         //  87 Match
+    later,         //  88 Matrix
+    later,         //  89 Max
+    later,         //  90 MaxHKL
+    later,         //  91 Mean
+    later,         //  92 Min
+    later,         //  93 Mod
+    later,         //  94 Mol
+    later,         //  95 Moment
+    later,         //  96 Money
+    f_nAME,        //  97 Name
+    later,         //  98 Namex
+    later,         //  99 Newer
+    later,         // 100 Next
+    f_nOF,         // 101 Nof
+    later,         // 102 Norm
+    later,         // 103 Normalize
+    later,         // 104 NotInList
+    later,         // 105 Obj
+    later,         // 106 Occupancy
+    later,         // 107 Path
+    refused,       // 108 Page
+    later,         // 109 Pattern
+    fnPi,          // 110 Pi
+    later,         // 111 Parray
+    later,         // 112 Potential
+    later,         // 113 Power
+    later,         // 114 Predict
+    later,         // 115 Probability
+    later,         // 116 Profile
+    later,         // 117 Property
+    later,         // 118 Putenv
+    later,         // 119 Putarg
+    later,         // 120 Radius
+    later,         // 121 Random
+    later,         // 122 Rarray
+    later,         // 123 Real
+    later,         // 124 Reference
+    fnRemainder,   // 125 Remainder
+    later,         // 126 Replace
+    later,         // 127 Res
+    later,         // 128 Resolution
+    later,         // 129 Ring
+    later,         // 130 Rfactor
+    later,         // 131 Rfree
+    later,         // 132 Rmsd
+    later,         // 133 Rot
+    later,         // 134 Sarray
+    later,         // 135 Score
+    later,         // 136 Select
+    later,         // 137 Sequence
+    later,         // 138 Shuffle
+    fnSign,        // 139 Sign
+    fnSin,         // 140 Sin
+    fnSinh,        // 141 Sinh
+    later,         // 142 Site
+    later,         // 143 Size
+    later,         // 144 Slide
+    later,         // 145 SolveCubic
+    later,         // 146 SolveQuadratic
+    later,         // 147 SolveLinear
+    later,         // 148 Smiles
+    later,         // 149 Smooth
+    later,         // 150 Sort
+    refused,       // 151 SoapMessage
+    later,         // 152 Sphere
+    later,         // 153 Split
+    later,         // 154 Sql
+    fnSqrt,        // 155 Sqrt
+    later,         // 156 Srmsd
+    later,         // 157 String
+    later,         // 158 Sstructure
+    later,         // 159 Sum
+    later,         // 160 Symgroup
+    later,         // 161 Table
+    fnTan,         // 162 Tan
+    fnTanh,        // 163 Tanh
+    later,         // 164 Temperature
+    later,         // 165 Tensor
+    later,         // 166 Time
+    deprecated,    // 167 To
+    later,         // 168 Tointeger
+    later,         // 169 Tolower
+    later,         // 170 Toreal
+    later,         // 171 Torsion
+    later,         // 172 Tostring
+    later,         // 173 Toupper
+    later,         // 174 Tr123
+    later,         // 175 Tr321
+    later,         // 176 Trace
+    later,         // 177 Trans
+    later,         // 178 Transform
+    later,         // 179 Transpose
+    later,         // 180 Trim
+    later,         // 181 Turn
+    later,         // 182 Type
+    later,         // 183 Unix
+    later,         // 184 Unique
+    later,         // 185 Value
+    later,         // 186 Vector
+    later,         // 187 Version
+    later,         // 188 View
+    later,         // 189 Volume
+    later,         // 190 Warning
+    later,         // 191 Xyz
+};
+
+}  // namespace
+
+int fnWrongArguments(const char* name, const char* help) {
+  return wrer("[1754] wrong arguments in function %s. %s", name ? name : "", help ? help : "");
+}
+
+int vkfusw() {
+  S_CMWD* w = sh->functionWord;
+  if (!w) return 0;
+  // The code is checked before its name is read: an out-of-range code has
+  // none.
+  unsigned int code = static_cast<unsigned int>(w->code);
+  w->code = 0;
+  w->real = 0.0;
+  if (code >= VK_N_FUNCTIONS) {
+    w->value = const_cast<char*>(sh->emptyText);
+    return wrer("[1753] illegal function #%u", code);
+  }
+  w->value = sh->functionWords[code];
+  return kFunctions[code](w);
+}
