@@ -3,6 +3,8 @@
 // MMFF type map rebuild (empty while no atom-code library is read).
 #include "engine/forcefield/forcefield_services.h"
 
+#include "engine/shell/interp_pending.h"  // notSupported
+
 static_assert(sizeof(S_BSTY) == 40, "bond-stretching record is 40 bytes");
 static_assert(sizeof(S_BBTY) == 56, "bond-bending record is 56 bytes");
 static_assert(sizeof(S_TOTY) == 88, "torsion record is 88 bytes");
@@ -13,3 +15,22 @@ const char* const sscntyna_[FF_BRIDGE_TYPES] = {
     "scSO",  "scSCC", "scCSC", "scCSO", "shHO",  "shNC"};
 
 void rehash_mmff2atcd() {}
+
+int rd_aacmmt(const char*, unsigned long long) { return notSupported(); }
+int rd_atcd(const char*, unsigned long long) { return notSupported(); }
+int rd_rety(int, unsigned long long) { return notSupported(); }
+int rd_hdty(const char*, unsigned long long) { return notSupported(); }
+int rd_hbty(const char*, unsigned long long) { return notSupported(); }
+int rd_chty(const char*, unsigned long long) { return notSupported(); }
+int rd_vwty_old(const char*, unsigned long long) { return notSupported(); }
+int rd_vwty(const char*, unsigned long long) { return notSupported(); }
+int rd_bsty_old(const char*, unsigned long long) { return notSupported(); }
+int rd_bbty_old(const char*, unsigned long long) { return notSupported(); }
+int rd_toty_old(const char*, unsigned long long) { return notSupported(); }
+int rd_bsty(const char*, unsigned long long) { return notSupported(); }
+int rd_bbty(const char*, unsigned long long) { return notSupported(); }
+int rd_toty(const char*, unsigned long long) { return notSupported(); }
+int rd_nwtoty(const char*, unsigned long long) { return notSupported(); }
+int rd_rsty(const char*, unsigned long long) { return notSupported(); }
+int rd_cn(const char*, int) { return notSupported(); }
+int rd_rs(const char*, int) { return notSupported(); }

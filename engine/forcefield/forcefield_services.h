@@ -52,4 +52,25 @@ extern const char* const sscntyna_[FF_BRIDGE_TYPES];
 // shell; with no atom codes loaded the map stays empty.
 void rehash_mmff2atcd();
 
+// Parameter readers not built yet: each reports "[2796] not supported in
+// this configuration" and returns 0, so a library chain stops there.
+int rd_aacmmt(const char* name, unsigned long long flags);
+int rd_atcd(const char* name, unsigned long long flags);
+int rd_rety(int report, unsigned long long flags);
+int rd_hdty(const char* name, unsigned long long flags);
+int rd_hbty(const char* name, unsigned long long flags);
+int rd_chty(const char* name, unsigned long long flags);
+int rd_vwty_old(const char* name, unsigned long long flags);
+int rd_vwty(const char* name, unsigned long long flags);
+int rd_bsty_old(const char* name, unsigned long long flags);
+int rd_bbty_old(const char* name, unsigned long long flags);
+int rd_toty_old(const char* name, unsigned long long flags);
+int rd_bsty(const char* name, unsigned long long flags);
+int rd_bbty(const char* name, unsigned long long flags);
+int rd_toty(const char* name, unsigned long long flags);
+int rd_nwtoty(const char* name, unsigned long long flags);
+int rd_rsty(const char* name, unsigned long long flags);
+int rd_cn(const char* file, int only);
+int rd_rs(const char* file, int only);
+
 #endif

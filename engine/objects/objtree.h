@@ -210,14 +210,18 @@ struct S_AT_ {
 // One entry of the shell's atom-code table.
 struct S_ATCD_ {
   int16_t vdwType;
+  int16_t vdwType2;         // the first, or the heavy atom's for united atoms
   int16_t vdwTypeEcepp05;
   int16_t hbondType;
   int16_t hydrationType;
+  int16_t pmfType;          // potential-of-mean-force type, 0: none
   int16_t mmffType;
+  int16_t nameNumber;       // 1-based position of name among distinct names
   float weight;
   float surface;            // reference area for relative accessibility
   unsigned char defined;
   char element[4];
+  char name[7];
 };
 
 // Name tables: levels, object kinds, residue classes.

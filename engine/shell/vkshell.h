@@ -339,6 +339,32 @@ struct S_VKSHELL_ {
   struct S_ATCD_* lastVirtualCode;
   struct S_AT_* originAtoms;   // 3 origin atoms, each with its S_VK
   // ==== end object tree ====
+  // ==== parameter libraries (engine/forcefield/libframe.cpp and its readers) ====
+  // The line buffers that the readers in progress found, innermost last:
+  // each reader installs its own text over them and puts them back on close.
+  struct S_LINEBUF {
+    char* bf;
+    char* po;
+    long long ln;
+    long long nl;
+    char na[256];
+    const char* label;
+  };
+  enum { FF_LINEBUF_DEPTH = 8 };
+  S_LINEBUF lineBufs[FF_LINEBUF_DEPTH];
+  int nLineBufs;
+  const char* ffLabel;         // name the messages show for the text read
+  struct S_CNTY* cnty;         // numbered distance-restraint types
+  int ncnty;
+  struct S_CNTY* sscnty;       // the 22 special types, null until read
+  float** pmf;                 // T x T profile rows, one allocation
+  int npmfty;                  // T
+  int npmfpt;                  // points per profile - 1
+  double pmfd0, pmfdd;         // start distance and step of the profiles
+  int natcd;                   // atom codes read: highest code + 1
+  int nvwty, ntoty, nbbty, nbsty, nretys;  // classic counts of the other tables
+  int nbstyMmff, nbbtyMmff, ntotyMmff;     // MMFF entries read
+  // ==== end parameter libraries ====
   // ==== plug-in host (plugin/instance.cpp) ====
   unsigned char hostedGraphics;     // redraws ask the host to switch its GL context
   unsigned char drawingEnabled;     // the engine's redraw draws only while set
