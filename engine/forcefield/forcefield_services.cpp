@@ -1,6 +1,6 @@
 // What the interpreter needs of the force field until that subsystem is
 // built: the bridge type names that start-up copies into the shell and the
-// MMFF type map rebuild (empty while no atom-code library is read).
+// parameter readers that are not built yet.
 #include "engine/forcefield/forcefield_services.h"
 
 #include "engine/shell/interp_pending.h"  // notSupported
@@ -14,10 +14,8 @@ const char* const sscntyna_[FF_BRIDGE_TYPES] = {
     "ssCN",  "ssCH",  "ssON", "ssOH", "ssCCN",   "ssCNC",   "ssCCC",  "scSC",
     "scSO",  "scSCC", "scCSC", "scCSO", "shHO",  "shNC"};
 
-void rehash_mmff2atcd() {}
 
 int rd_aacmmt(const char*, unsigned long long) { return notSupported(); }
-int rd_atcd(const char*, unsigned long long) { return notSupported(); }
 int rd_rety(int, unsigned long long) { return notSupported(); }
 int rd_hdty(const char*, unsigned long long) { return notSupported(); }
 int rd_hbty(const char*, unsigned long long) { return notSupported(); }

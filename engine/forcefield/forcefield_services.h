@@ -1,6 +1,6 @@
 // What the interpreter needs of the force field until that subsystem is
 // built: the covalent type records that start-up allocates, the covalent
-// bridge type names and the MMFF type map rebuild.
+// bridge type names and the parameter readers not built yet.
 #ifndef VKB_ENGINE_FORCEFIELD_FORCEFIELD_SERVICES_H
 #define VKB_ENGINE_FORCEFIELD_FORCEFIELD_SERVICES_H
 
@@ -48,14 +48,10 @@ enum { FF_BRIDGE_TYPES = 22 };
 
 extern const char* const sscntyna_[FF_BRIDGE_TYPES];
 
-// Rebuilds the map from MMFF types to internal atom codes of the current
-// shell; with no atom codes loaded the map stays empty.
-void rehash_mmff2atcd();
 
 // Parameter readers not built yet: each reports "[2796] not supported in
 // this configuration" and returns 0, so a library chain stops there.
 int rd_aacmmt(const char* name, unsigned long long flags);
-int rd_atcd(const char* name, unsigned long long flags);
 int rd_rety(int report, unsigned long long flags);
 int rd_hdty(const char* name, unsigned long long flags);
 int rd_hbty(const char* name, unsigned long long flags);

@@ -1,6 +1,7 @@
 // The library chains of rdLibrary and the check of loaded libraries.
 #include "engine/forcefield/libraries.h"
 
+#include "engine/forcefield/atomcodes.h"
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/pmf.h"
@@ -96,6 +97,7 @@ int vknolb(int mayLoad, int mmffOnly) {
 }
 
 void freeParamLibraries() {
+  freeAtomCodeNames();
   freeRestraintTypes();
   freePmf();
 }

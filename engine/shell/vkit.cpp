@@ -13,6 +13,7 @@
 #include "base/kivstring.h"
 #include "chem/chemshell_services.h"
 #include "chem/substructure_services.h"
+#include "engine/forcefield/atomcodes.h"
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/functions/dirpaths_services.h"
 #include "engine/io/readers_services.h"

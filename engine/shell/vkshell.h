@@ -362,6 +362,9 @@ struct S_VKSHELL_ {
   int npmfpt;                  // points per profile - 1
   double pmfd0, pmfdd;         // start distance and step of the profiles
   int natcd;                   // atom codes read: highest code + 1
+  char (*atcdNames)[7];        // distinct atom-code names, then an empty one
+  int natcdNames;
+  int mmff2atcd[200];          // lowest atom code of each MMFF type, 0: none
   int nvwty, ntoty, nbbty, nbsty, nretys;  // classic counts of the other tables
   int nbstyMmff, nbbtyMmff, ntotyMmff;     // MMFF entries read
   // ==== end parameter libraries ====
