@@ -17,9 +17,6 @@ const char* const sscntyna_[FF_BRIDGE_TYPES] = {
 
 int rd_aacmmt(const char*, unsigned long long) { return notSupported(); }
 int rd_rety(int, unsigned long long) { return notSupported(); }
-int rd_hdty(const char*, unsigned long long) { return notSupported(); }
-int rd_hbty(const char*, unsigned long long) { return notSupported(); }
-int rd_chty(const char*, unsigned long long) { return notSupported(); }
 int rd_vwty_old(const char*, unsigned long long) { return notSupported(); }
 int rd_vwty(const char*, unsigned long long) { return notSupported(); }
 int rd_bsty_old(const char*, unsigned long long) { return notSupported(); }

@@ -53,9 +53,6 @@ extern const char* const sscntyna_[FF_BRIDGE_TYPES];
 // this configuration" and returns 0, so a library chain stops there.
 int rd_aacmmt(const char* name, unsigned long long flags);
 int rd_rety(int report, unsigned long long flags);
-int rd_hdty(const char* name, unsigned long long flags);
-int rd_hbty(const char* name, unsigned long long flags);
-int rd_chty(const char* name, unsigned long long flags);
 int rd_vwty_old(const char* name, unsigned long long flags);
 int rd_vwty(const char* name, unsigned long long flags);
 int rd_bsty_old(const char* name, unsigned long long flags);

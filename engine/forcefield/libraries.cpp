@@ -4,6 +4,7 @@
 #include "engine/forcefield/atomcodes.h"
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/forcefield/libframe.h"
+#include "engine/forcefield/nbtypes.h"
 #include "engine/forcefield/pmf.h"
 #include "engine/forcefield/restrainty.h"
 #include "engine/shell/cmwords.h"
@@ -98,6 +99,7 @@ int vknolb(int mayLoad, int mmffOnly) {
 
 void freeParamLibraries() {
   freeAtomCodeNames();
+  freeNonbondedTypes();
   freeRestraintTypes();
   freePmf();
 }

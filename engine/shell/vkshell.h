@@ -367,6 +367,15 @@ struct S_VKSHELL_ {
   int mmff2atcd[200];          // lowest atom code of each MMFF type, 0: none
   int nvwty, ntoty, nbbty, nbsty, nretys;  // classic counts of the other tables
   int nbstyMmff, nbbtyMmff, ntotyMmff;     // MMFF entries read
+  struct S_HBSQ* hbsq;         // nhbty x nhbty hydrogen-bond pairs
+  int nhbty;
+  double hbCoef[4];            // aho, bho, ano, ach
+  struct S_HDTY* hdty;         // 400 hydration types
+  int nhdty;
+  double rwater;               // water radius of the hydration text
+  float* bci;                  // 200 x 200 bond charge increments, row major
+  float* bciFactor;            // 200 formal-charge adjustment factors
+  int nbci;                    // highest MMFF type with a partial increment
   // ==== end parameter libraries ====
   // ==== plug-in host (plugin/instance.cpp) ====
   unsigned char hostedGraphics;     // redraws ask the host to switch its GL context
