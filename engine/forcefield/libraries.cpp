@@ -2,6 +2,7 @@
 #include "engine/forcefield/libraries.h"
 
 #include "engine/forcefield/atomcodes.h"
+#include "engine/forcefield/compmatrix.h"
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/nbtypes.h"
@@ -99,6 +100,7 @@ int vknolb(int mayLoad, int mmffOnly) {
 
 void freeParamLibraries() {
   freeAtomCodeNames();
+  freeCompMatrices();
   freeNonbondedTypes();
   freeRestraintTypes();
   freePmf();

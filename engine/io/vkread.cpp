@@ -3,6 +3,7 @@
 // every other kind is refused as not supported.
 #include "engine/io/vkread.h"
 
+#include "engine/forcefield/compmatrix.h"
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/libraries.h"

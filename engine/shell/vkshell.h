@@ -376,6 +376,17 @@ struct S_VKSHELL_ {
   float* bci;                  // 200 x 200 bond charge increments, row major
   float* bciFactor;            // 200 formal-charge adjustment factors
   int nbci;                    // highest MMFF type with a partial increment
+  float fqaa[27];              // background frequencies of the letters A..Z, [
+  unsigned char aaLetters[27]; // letters the amino-acid alphabet uses
+  struct S_CMMT* cmmt[10];     // residue comparison matrices
+  int ncmmt;
+  int cmmtLetters;             // letters of the last matrix's ruler and B, Z
+  char cmmtName[11];
+  double cmLambda, cmK, cmH;   // score statistics of the matrices
+  double cmIdentity;           // average-identity factor
+  double cmDivisor;            // divisor the matrices were scaled by
+  struct S_CMMTPA* cmmtpa;     // gap statistics of the matrices, 100 records
+  int ncmmtpa;
   // ==== end parameter libraries ====
   // ==== plug-in host (plugin/instance.cpp) ====
   unsigned char hostedGraphics;     // redraws ask the host to switch its GL context

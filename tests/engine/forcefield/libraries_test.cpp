@@ -37,10 +37,11 @@ TEST_F(LibraryTest, KeywordWithoutReadersReadsNothing) {
 }
 
 TEST_F(LibraryTest, AllChainStopsAtTheFirstFailingReader) {
-  // The readers before rd_cnty in the chain are not all built; the chain
-  // stops there and the restraint types stay unread.
+  // The first reader finds no matrix in its text; the chain stops there and
+  // the restraint types stay unread.
   std::string e = testshell::errorsOf([] { EXPECT_EQ(rdLibrary(nullptr, cm_all, FF_SIMPLE), 0); });
-  EXPECT_NE(e.find("[2796]"), std::string::npos) << e;
+  e += drain(err);
+  EXPECT_NE(e.find("[3528]"), std::string::npos) << e;
   EXPECT_EQ(sh->cnty, nullptr);
   EXPECT_EQ(sh->nLineBufs, 0);
 }
@@ -128,7 +129,7 @@ TEST_F(ReadScriptTest, ParameterFormsOfRead) {
       {"read drestraint type mute\n", "", nullptr},
       {"read drestraint type only\nprint l_info\n", "yes \n", " Info>   38"},
       {"read library sequence\n", "", nullptr},
-      {"read library\n", "", "[2796] not supported in this configuration"},
+      {"read library\n", "", "[3528] Sorry, but the stuff in  built-in vekcmp"},
       {"read library mmff \"x\"\n", "", "[2796] not supported in this configuration"},
       {pmfLine.c_str(), "", " Info>    1 PMF types read from "},
       {"read\n", "", "[2315] read what? Syntax:\n  read <what> <s_file> [<options>]. \n"},
