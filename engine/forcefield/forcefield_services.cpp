@@ -15,7 +15,6 @@ const char* const sscntyna_[FF_BRIDGE_TYPES] = {
     "scSO",  "scSCC", "scCSC", "scCSO", "shHO",  "shNC"};
 
 
-int rd_rety(int, unsigned long long) { return notSupported(); }
 int rd_vwty_old(const char*, unsigned long long) { return notSupported(); }
 int rd_vwty(const char*, unsigned long long) { return notSupported(); }
 int rd_bsty_old(const char*, unsigned long long) { return notSupported(); }

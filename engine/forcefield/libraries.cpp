@@ -8,6 +8,7 @@
 #include "engine/forcefield/nbtypes.h"
 #include "engine/forcefield/pmf.h"
 #include "engine/forcefield/restrainty.h"
+#include "engine/forcefield/restypes.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // rd_krcd
 #include "engine/shell/messages.h"
@@ -100,6 +101,7 @@ int vknolb(int mayLoad, int mmffOnly) {
 
 void freeParamLibraries() {
   freeAtomCodeNames();
+  freeResidueTypeBlocks();
   freeCompMatrices();
   freeNonbondedTypes();
   freeRestraintTypes();

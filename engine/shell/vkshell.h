@@ -387,6 +387,8 @@ struct S_VKSHELL_ {
   double cmDivisor;            // divisor the matrices were scaled by
   struct S_CMMTPA* cmmtpa;     // gap statistics of the matrices, 100 records
   int ncmmtpa;
+  S_RETY** retyBlocks;         // residue-type blocks added beyond retys
+  int nretyBlocks;
   // ==== end parameter libraries ====
   // ==== plug-in host (plugin/instance.cpp) ====
   unsigned char hostedGraphics;     // redraws ask the host to switch its GL context
