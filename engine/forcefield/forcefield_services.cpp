@@ -17,13 +17,6 @@ const char* const sscntyna_[FF_BRIDGE_TYPES] = {
 
 int rd_vwty_old(const char*, unsigned long long) { return notSupported(); }
 int rd_vwty(const char*, unsigned long long) { return notSupported(); }
-int rd_bsty_old(const char*, unsigned long long) { return notSupported(); }
-int rd_bbty_old(const char*, unsigned long long) { return notSupported(); }
-int rd_toty_old(const char*, unsigned long long) { return notSupported(); }
-int rd_bsty(const char*, unsigned long long) { return notSupported(); }
-int rd_bbty(const char*, unsigned long long) { return notSupported(); }
-int rd_toty(const char*, unsigned long long) { return notSupported(); }
-int rd_nwtoty(const char*, unsigned long long) { return notSupported(); }
 int rd_rsty(const char*, unsigned long long) { return notSupported(); }
 int rd_cn(const char*, int) { return notSupported(); }
 int rd_rs(const char*, int) { return notSupported(); }

@@ -53,13 +53,6 @@ extern const char* const sscntyna_[FF_BRIDGE_TYPES];
 // this configuration" and returns 0, so a library chain stops there.
 int rd_vwty_old(const char* name, unsigned long long flags);
 int rd_vwty(const char* name, unsigned long long flags);
-int rd_bsty_old(const char* name, unsigned long long flags);
-int rd_bbty_old(const char* name, unsigned long long flags);
-int rd_toty_old(const char* name, unsigned long long flags);
-int rd_bsty(const char* name, unsigned long long flags);
-int rd_bbty(const char* name, unsigned long long flags);
-int rd_toty(const char* name, unsigned long long flags);
-int rd_nwtoty(const char* name, unsigned long long flags);
 int rd_rsty(const char* name, unsigned long long flags);
 int rd_cn(const char* file, int only);
 int rd_rs(const char* file, int only);

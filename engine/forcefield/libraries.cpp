@@ -3,6 +3,7 @@
 
 #include "engine/forcefield/atomcodes.h"
 #include "engine/forcefield/compmatrix.h"
+#include "engine/forcefield/covalent.h"
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/nbtypes.h"
@@ -101,6 +102,7 @@ int vknolb(int mayLoad, int mmffOnly) {
 
 void freeParamLibraries() {
   freeAtomCodeNames();
+  freeCovalentTypes();
   freeResidueTypeBlocks();
   freeCompMatrices();
   freeNonbondedTypes();

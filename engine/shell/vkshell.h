@@ -387,6 +387,15 @@ struct S_VKSHELL_ {
   double cmDivisor;            // divisor the matrices were scaled by
   struct S_CMMTPA* cmmtpa;     // gap statistics of the matrices, 100 records
   int ncmmtpa;
+  int bstyEnd, bbtyEnd, totyEnd;  // first free slot behind the MMFF entries
+  int totyOop;                 // first MMFF out-of-plane slot
+  struct S_TOMAP {
+    int n, m;                  // rows, columns
+    float* v;                  // n*m values, then the coefficients
+  } tomaps[11];
+  int ntomaps;                 // -1 while none
+  struct S_NWTOTY* nwtoty;     // 500 Fourier torsion series
+  int lastNwtoty;
   S_RETY** retyBlocks;         // residue-type blocks added beyond retys
   int nretyBlocks;
   // ==== end parameter libraries ====
