@@ -15,8 +15,6 @@ const char* const sscntyna_[FF_BRIDGE_TYPES] = {
     "scSO",  "scSCC", "scCSC", "scCSO", "shHO",  "shNC"};
 
 
-int rd_vwty_old(const char*, unsigned long long) { return notSupported(); }
-int rd_vwty(const char*, unsigned long long) { return notSupported(); }
 int rd_rsty(const char*, unsigned long long) { return notSupported(); }
 int rd_cn(const char*, int) { return notSupported(); }
 int rd_rs(const char*, int) { return notSupported(); }

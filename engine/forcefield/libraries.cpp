@@ -10,6 +10,7 @@
 #include "engine/forcefield/pmf.h"
 #include "engine/forcefield/restrainty.h"
 #include "engine/forcefield/restypes.h"
+#include "engine/forcefield/vdw.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // rd_krcd
 #include "engine/shell/messages.h"
@@ -102,6 +103,7 @@ int vknolb(int mayLoad, int mmffOnly) {
 
 void freeParamLibraries() {
   freeAtomCodeNames();
+  freeVdwTypes();
   freeCovalentTypes();
   freeResidueTypeBlocks();
   freeCompMatrices();

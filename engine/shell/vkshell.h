@@ -396,6 +396,13 @@ struct S_VKSHELL_ {
   int ntomaps;                 // -1 while none
   struct S_NWTOTY* nwtoty;     // 500 Fourier torsion series
   int lastNwtoty;
+  struct S_VWTY* vwty;         // ECEPP/2 van der Waals types, nvwty of them
+  struct S_VWSQ* vwsq;         // their nvwty x nvwty pairs
+  struct S_VWTY05* vwty05;     // ECEPP/05 types
+  struct S_VWSQ05* vwsq05;     // their pairs
+  int nvwty05;
+  double (*mmffvw)[3];         // 200 x 200 MMFF pairs: eps, R*^7, R*
+  int nmmffvw;                 // last MMFF type read
   S_RETY** retyBlocks;         // residue-type blocks added beyond retys
   int nretyBlocks;
   // ==== end parameter libraries ====
