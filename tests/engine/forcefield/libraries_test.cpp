@@ -130,7 +130,8 @@ TEST_F(ReadScriptTest, ParameterFormsOfRead) {
       {"read drestraint type only\nprint l_info\n", "yes \n", " Info>   38"},
       {"read library sequence\n", "", nullptr},
       {"read library\n", "", "[3528] Sorry, but the stuff in  built-in vekcmp"},
-      {"read library mmff \"x\"\n", "", "[2796] not supported in this configuration"},
+      // The string is taken: nothing is left over for a warning.
+      {"read library mmff \"x\"\n", "", " Info>    0 bond angle parameters read from built-in mmffbbt"},
       {pmfLine.c_str(), "", " Info>    1 PMF types read from "},
       {"read\n", "", "[2315] read what? Syntax:\n  read <what> <s_file> [<options>]. \n"},
       {"read frobnicate\n", "", "[2319] unrecognized argument   frobnicate"},
