@@ -112,6 +112,8 @@ TEST_F(RetyTest, Errors) {
   libraries({});
   int type = 0;
   S_VASTAY* a = static_cast<S_VASTAY*>(fnimnaValue("LIBRARY.res", &type));
+  free(a->pt[0]);
+  a->pt[0] = nullptr;
   a->size = 0;
   EXPECT_EQ(read(kLibrary), 0);
   EXPECT_NE(reported.find("[2332] empty list of libraries"), std::string::npos) << reported;
