@@ -403,6 +403,9 @@ struct S_VKSHELL_ {
   int nvwty05;
   double (*mmffvw)[3];         // 200 x 200 MMFF pairs: eps, R*^7, R*
   int nmmffvw;                 // last MMFF type read
+  struct S_RSTY* rsty;         // variable-restraint types
+  int nrsty;
+  struct S_ONTY* onty;         // their variables, each type's ended by an entry of position 0
   S_RETY** retyBlocks;         // residue-type blocks added beyond retys
   int nretyBlocks;
   // ==== end parameter libraries ====
