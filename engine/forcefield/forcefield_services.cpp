@@ -15,6 +15,5 @@ const char* const sscntyna_[FF_BRIDGE_TYPES] = {
     "scSO",  "scSCC", "scCSC", "scCSO", "shHO",  "shNC"};
 
 
-int rd_rsty(const char*, unsigned long long) { return notSupported(); }
 int rd_cn(const char*, int) { return notSupported(); }
 int rd_rs(const char*, int) { return notSupported(); }

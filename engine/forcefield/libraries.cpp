@@ -9,6 +9,7 @@
 #include "engine/forcefield/nbtypes.h"
 #include "engine/forcefield/pmf.h"
 #include "engine/forcefield/restrainty.h"
+#include "engine/forcefield/vrestrainty.h"
 #include "engine/forcefield/restypes.h"
 #include "engine/forcefield/vdw.h"
 #include "engine/shell/cmwords.h"
@@ -103,6 +104,7 @@ int vknolb(int mayLoad, int mmffOnly) {
 
 void freeParamLibraries() {
   freeAtomCodeNames();
+  freeVariableRestraintTypes();
   freeVdwTypes();
   freeCovalentTypes();
   freeResidueTypeBlocks();

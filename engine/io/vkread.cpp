@@ -9,6 +9,7 @@
 #include "engine/forcefield/libraries.h"
 #include "engine/forcefield/pmf.h"
 #include "engine/forcefield/restrainty.h"
+#include "engine/forcefield/vrestrainty.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"

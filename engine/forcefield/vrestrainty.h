@@ -1,0 +1,29 @@
+// Variable-restraint types: multidimensional restraints on the torsions,
+// angles and bond lengths of residues, read from the built-in text vekrst.
+#ifndef VKB_ENGINE_FORCEFIELD_VRESTRAINTY_H
+#define VKB_ENGINE_FORCEFIELD_VRESTRAINTY_H
+
+// One restrained variable of a type; a type's list ends with position 0.
+struct S_ONTY {
+  char pattern[16];   // residue pattern, such as "ala*" or "*"
+  int position;       // position within the pattern
+  double centre;      // radians, or Angstrom for bond lengths
+  double width;
+  char name[16];      // variable name; "b..." is a bond length
+};
+
+struct S_RSTY {
+  S_ONTY* vars;       // first variable
+  double energy;
+  double w2;          // width squared
+  double prob;        // >= 0
+  unsigned char kind; // 1 "rs ", 0 "rse", 2 "rsr"
+  char name[32];
+};
+
+// Reads vekrst (name only resolved) into sh->rsty and sh->onty: 1, or 0
+// after the error with both tables freed.
+int rd_rsty(const char* name, unsigned long long flags);
+void freeVariableRestraintTypes();
+
+#endif
