@@ -15,5 +15,4 @@ const char* const sscntyna_[FF_BRIDGE_TYPES] = {
     "scSO",  "scSCC", "scCSC", "scCSO", "shHO",  "shNC"};
 
 
-int rd_cn(const char*, int) { return notSupported(); }
 int rd_rs(const char*, int) { return notSupported(); }

@@ -51,7 +51,6 @@ extern const char* const sscntyna_[FF_BRIDGE_TYPES];
 
 // Parameter readers not built yet: each reports "[2796] not supported in
 // this configuration" and returns 0, so a library chain stops there.
-int rd_cn(const char* file, int only);
 int rd_rs(const char* file, int only);
 
 #endif

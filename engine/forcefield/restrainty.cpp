@@ -11,6 +11,7 @@
 #include "engine/forcefield/forcefield_services.h"  // sscntyna_
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
+#include "engine/forcefield/restraints.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -136,17 +137,14 @@ int sizeTable(int count, int only) {
   if (only) {
     S_CNTY* fresh = NNEW0(S_CNTY, count);
     if (!fresh) return 0;
+    deleteRestraints(nullptr);
     free(sh->cnty);
     sh->cnty = fresh;
     sh->ncnty = count;
     return 1;
   }
   if (count <= sh->ncnty && sh->cnty) return 1;
-  int old = sh->cnty ? sh->ncnty : 0;
-  if (!NRENEW(sh->cnty, S_CNTY, count)) return 0;
-  std::memset(sh->cnty + old, 0, sizeof(S_CNTY) * static_cast<size_t>(count - old));
-  sh->ncnty = count;
-  return 1;
+  return realloc_cnli(count - (sh->cnty ? sh->ncnty : 0));
 }
 
 }  // namespace restrainty

@@ -8,6 +8,7 @@
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/libraries.h"
 #include "engine/forcefield/pmf.h"
+#include "engine/forcefield/restraints.h"
 #include "engine/forcefield/restrainty.h"
 #include "engine/forcefield/vrestrainty.h"
 #include "engine/shell/cmwords.h"

@@ -154,6 +154,18 @@ struct S_RE_ {
   AtomExtra* extra;         // owned
 };
 
+// One distance restraint of an atom; an atom's array ends with an entry
+// without partner.
+struct S_CNTY;
+struct S_CNLI {
+  S_CNTY* type;             // numbered or special type, null: own values
+  S_AT_* partner;
+  S_AT_** more;             // owned, null-terminated further atoms, or null
+  float lo, up, w;          // own bounds and weight
+  unsigned char form;       // form of a restraint without a type
+  unsigned char active;
+};
+
 // The internal-coordinate record of one atom of an object of kind 0.
 struct S_VK {
   void* varEntry;
@@ -165,7 +177,7 @@ struct S_VK {
   S_AT_* parent;
   S_AT_* phaseBase;
   S_AT_* tetherTo;
-  void* cn;                 // owned distance-restraint list
+  S_CNLI* cn;               // owned distance restraints, or null
   S_AT_** c2;               // owned, null-terminated extra bonds
   void* list14;
   void* vwList;
