@@ -1,8 +1,9 @@
 // Fuzz harness of the parameter readers that take files: the bytes are read
-// as a distance-restraint file into a small object and as a user residue
+// as a distance-restraint file and a variable-restraint file into a small
+// object and as a user residue
 // library after the built-in one. Afterwards the reader's line buffer must
 // be gone, every restraint must point at a defined type of the two tables
-// and a real partner, and the residue-type chain must end in its unknown
+// and a real partner, every variable restraint at atoms of the object, and the residue-type chain must end in its unknown
 // record within the types counted.
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "engine/forcefield/restraints.h"
 #include "engine/forcefield/restrainty.h"
 #include "engine/forcefield/restypes.h"
+#include "engine/forcefield/vrestraints.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkit.h"
@@ -33,7 +35,7 @@ int winErrorMessagePopup(const char*, va_list) { return 1; }
 
 namespace {
 
-std::string cnPath, resPath;
+std::string cnPath, rsPath, resPath;
 S_OB* object = nullptr;
 
 void setUp() {
@@ -43,6 +45,7 @@ void setUp() {
   std::string home = vkbfuzz::privateHome();
   cnPath = home + "/f.cn";
   resPath = home + "/u.res";
+  rsPath = home + "/v.rs";
   if (!createShell() || !vkit()) abort();
   FILE* null = std::fopen("/dev/null", "w");
   if (!null) abort();
@@ -57,6 +60,9 @@ void setUp() {
   using seltree::Mol;
   using seltree::Res;
   object = seltree::addObject("x", 0, {Mol{"a", {Res{"ala", 1, {"n", "ca", "c"}}, Res{"gly", 2, {"n", "ca"}}}}});
+  std::strcpy(seltree::atomAt(object, 1)->vk->tName, "phi");
+  std::strcpy(seltree::atomAt(object, 2)->vk->tName, "psi");
+  std::strcpy(seltree::atomAt(object, 2)->vk->bName, "bc");
   int type = 0;
   S_VASTAY* a = static_cast<S_VASTAY*>(fnimnaValue("LIBRARY.res", &type));
   if (!a || type != WD_SARRAY) abort();
@@ -94,6 +100,7 @@ void checkRestraints() {
 VKB_FUZZ_SEEDS(out) {
   out.add("restraints", "#\n#\n#\ncn a       1  ala     n  a       2  gly    ca 2   3.50   0.00\ncn a 2 * n a 1 ala c 17 1 0\n");
   out.add("residues", "nare his  h Amino 150 1000 user histidine\nnare hoh w Water 0 0 water\n");
+  out.add("vrestraints", "rs  aa -1.0 0.5 0.3\nva  a 1 phi -60 20\nva  a 1 psi -45 20\nrsr b 1 0.1 0\nva a 1 bc 1.5 0.1\n");
   out.add("bad", "cn a 1x ala n a 2 gly ca 25 1 0\nnare zzz z Protein 1 1\n");
 }
 
@@ -103,6 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rd_cn(cnPath.c_str(), size % 2);
   if (sh->nLineBufs != 0 || sh->gbfibf) abort();
   checkRestraints();
+  write(rsPath, data, size);
+  rd_rs(rsPath.c_str(), size % 3 == 0);
+  if (sh->nLineBufs != 0 || sh->gbfibf) abort();
+  for (S_RS* r = object->rs; r && r->on; r++)
+    for (S_ON* v = r->on; v->atom; v++)
+      if (!v->atom->re || v->kind < 0 || v->kind > 2) abort();
   write(resPath, data, size);
   rd_rety(1, FF_SIMPLE);
   if (sh->nLineBufs != 0 || sh->gbfibf) abort();

@@ -1,9 +1,7 @@
 // What the interpreter needs of the force field until that subsystem is
-// built: the bridge type names that start-up copies into the shell and the
-// parameter readers that are not built yet.
+// built: the bridge type names that start-up copies into the shell.
 #include "engine/forcefield/forcefield_services.h"
 
-#include "engine/shell/interp_pending.h"  // notSupported
 
 static_assert(sizeof(S_BSTY) == 40, "bond-stretching record is 40 bytes");
 static_assert(sizeof(S_BBTY) == 56, "bond-bending record is 56 bytes");
@@ -15,4 +13,3 @@ const char* const sscntyna_[FF_BRIDGE_TYPES] = {
     "scSO",  "scSCC", "scCSC", "scCSO", "shHO",  "shNC"};
 
 
-int rd_rs(const char*, int) { return notSupported(); }

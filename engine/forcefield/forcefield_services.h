@@ -1,6 +1,6 @@
 // What the interpreter needs of the force field until that subsystem is
 // built: the covalent type records that start-up allocates, the covalent
-// bridge type names and the parameter readers not built yet.
+// bridge type names.
 #ifndef VKB_ENGINE_FORCEFIELD_FORCEFIELD_SERVICES_H
 #define VKB_ENGINE_FORCEFIELD_FORCEFIELD_SERVICES_H
 
@@ -48,9 +48,5 @@ enum { FF_BRIDGE_TYPES = 22 };
 
 extern const char* const sscntyna_[FF_BRIDGE_TYPES];
 
-
-// Parameter readers not built yet: each reports "[2796] not supported in
-// this configuration" and returns 0, so a library chain stops there.
-int rd_rs(const char* file, int only);
 
 #endif

@@ -11,6 +11,7 @@
 #include "engine/forcefield/restraints.h"
 #include "engine/forcefield/restrainty.h"
 #include "engine/forcefield/vrestrainty.h"
+#include "engine/forcefield/vrestraints.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"

@@ -178,6 +178,9 @@ int dtObject(S_OB* object, unsigned long long options) {
   VekMolob::freeConfStack(object);
   freeSymmetry(object->symmetry);
   object->symmetry = nullptr;
+  for (S_RS* r = object->rs; r && r->on; r++) free(r->on);
+  free(object->rs);
+  object->rs = nullptr;
   free(object->remark);
   free(object->extText);
   delete object->preview;

@@ -20,7 +20,24 @@ typedef S_ATCD_ S_ATCD;
 
 // Records owned by other families of the model; only pointers here.
 struct S_RETY;
-struct S_RS;
+// One restrained variable of a variable restraint; an array ends with an
+// entry without atom.
+struct S_ON {
+  S_AT_* atom;              // the atom whose variable it is
+  int kind;                 // 0 torsion, 1 angle, 2 bond length
+  double centre, width;     // radians, or Angstrom for bond lengths
+  double inv2;              // 1 / width^2
+};
+// One variable restraint of an object; the array ends with an entry
+// without variables.
+struct S_RS {
+  S_ON* on;                 // owned
+  unsigned char kind;       // 1 "rs", 0 "rse", 2 "rsr"
+  double e, w2, prob;
+  double q;                 // (3 w^2 - 1) / 2
+  double r;                 // 2 E / (1 - w^2)^3
+  char name[32];
+};
 struct S_VASE;
 struct S_VAAL;
 struct S_COMPRESSED_AK;
