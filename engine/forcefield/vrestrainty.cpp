@@ -7,6 +7,7 @@
 #include <cstdlib>  // for free
 #include <cstring>
 
+#include "engine/forcefield/covalent.h"  // rowCubic
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/shell/messages.h"
@@ -85,4 +86,9 @@ void freeVariableRestraintTypes() {
   free(sh->onty);
   sh->onty = nullptr;
   sh->nrsty = 0;
+}
+
+void ppqfdety(S_DETY* t) {
+  for (int i = 0; i <= t->rows1; i++)
+    rowCubic(t->values + static_cast<long long>(i) * t->m, t->m, t->coef + 6LL * i * t->m);
 }

@@ -21,6 +21,20 @@ struct S_RSTY {
   char name[32];
 };
 
+// A variable-dependence type: rows of m points, each row periodic with
+// period m - 1, and 6 cubic coefficients per cell.
+struct S_DETY {
+  int rows1;          // rows - 1
+  int m;              // points per row
+  float period;
+  float* values;      // (rows1 + 1) * m
+  float* coef;        // 6 per cell, cell k of row i at 6 * (i * m + k)
+};
+
+// Fills the dependence type's coefficients: the cubic of the one-row
+// torsion maps along every row.
+void ppqfdety(S_DETY* t);
+
 // Reads vekrst (name only resolved) into sh->rsty and sh->onty: 1, or 0
 // after the error with both tables freed.
 int rd_rsty(const char* name, unsigned long long flags);

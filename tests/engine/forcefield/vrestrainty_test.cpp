@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/forcefield/covalent.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/objects/objloops.h"
 #include "engine/shell/vkshell.h"
@@ -75,6 +76,22 @@ TEST_F(RstyTest, ErrorsFreeBothTables) {
     EXPECT_EQ(sh->onty, nullptr);
     EXPECT_EQ(sh->nrsty, 0);
   }
+}
+
+TEST(DependenceType, RowsGetTheCubicOfTheOneRowMaps) {
+  float values[2 * 4] = {0, 1, -1, 0, 2, 2, 5, 2};
+  float coef[6 * 8] = {};
+  S_DETY t{1, 4, 360, values, coef};
+  ppqfdety(&t);
+  // Row 1, cell 1: from 2 to 5, slopes (5 - 2)/2 and (2 - 2)/2 (period 3).
+  const float* c = coef + 6 * (1 * 4 + 1);
+  EXPECT_FLOAT_EQ(c[3], 2);
+  EXPECT_FLOAT_EQ(c[2], 1.5f);
+  EXPECT_FLOAT_EQ(c[0] + c[1] + c[2] + c[3], 5);
+  EXPECT_FLOAT_EQ(c[5], 2 * c[1]);
+  float row[6 * 3];
+  rowCubic(values, 4, row);
+  for (int k = 0; k < 18; k++) EXPECT_FLOAT_EQ(coef[k], row[k]) << k;
 }
 
 }  // namespace vrestrainty_test
