@@ -53,7 +53,7 @@ void setUp() {
   sh->fper = null;
   int fd = open("/dev/null", O_WRONLY);
   if (fd < 0) abort();
-  dup2(fd, 2);
+  dup2(fd, 1);
   close(fd);
   sh->natcd = sh->nvwty = sh->ntoty = sh->nbbty = sh->nbsty = sh->nretys = 1;
   if (!rd_cnty(nullptr, 0)) abort();

@@ -36,7 +36,7 @@ void setUp() {
   sh->fper = null;
   int fd = open("/dev/null", O_WRONLY);
   if (fd < 0) abort();
-  dup2(fd, 2);
+  dup2(fd, 1);
   close(fd);
   sh->natcd = 500;
 }

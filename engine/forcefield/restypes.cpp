@@ -117,6 +117,14 @@ void warnDuplicates(int count) {
   }
 }
 
+// Ends the chain after the last record read (prev, null for none), so that
+// a read that stopped early still leaves a chain that walkers can end.
+int endChain(S_RETY* prev, int count) {
+  S_RETY* end = prev ? nextRecord(prev) : sh->retys;
+  sh->nretys = count;
+  return end && mkUNKrety(end);
+}
+
 }  // namespace restypes
 
 int rd_rety(int report, unsigned long long flags) {
@@ -131,26 +139,27 @@ int rd_rety(int report, unsigned long long flags) {
   S_RETY* prev = nullptr;
   for (char* line; (line = ffLine(&lineNo));) {
     if (!ffRecord(line, "nare ")) continue;
-    if (count > 0 && !(t = nextRecord(prev))) return ffClose(1, nullptr);
+    if (count > 0 && !(t = nextRecord(prev))) return endChain(prev, count), ffClose(1, nullptr);
     int offset = static_cast<int>(line - sh->gbfibf);
     if (prev) prev->length = offset - prev->entry;
     t->entry = offset;
     t->length = 0;
     char badClass[64];
     int r = nareRecord(line, t, badClass);
-    if (r < 0) {
-      wrer("[2334] unknown residue type %s", badClass);
-      return ffClose(1, nullptr);
+    if (r <= 0) {
+      endChain(prev, count);
+      if (r < 0) {
+        wrer("[2334] unknown residue type %s", badClass);
+        return ffClose(1, nullptr);
+      }
+      return ffClose(1, "[3533] while reading residue type #%d from line %d of file %s", count + 1, lineNo,
+                     ffLabel());
     }
-    if (!r) return ffClose(1, "[3533] while reading residue type #%d from line %d of file %s", count + 1, lineNo,
-                           ffLabel());
     prev = t;
     count++;
   }
   // The record after the last one read ends the chain.
-  S_RETY* end = prev ? nextRecord(prev) : sh->retys;
-  if (!end || !mkUNKrety(end)) return ffClose(1, nullptr);
-  sh->nretys = count;
+  if (!endChain(prev, count)) return ffClose(1, nullptr);
   warnDuplicates(count);
   if (!report) return ffClose(0, nullptr);
   return ffClose(0, " Info> %4d residue type%s read from %s", count, count == 1 ? "" : "s", ffLabel());

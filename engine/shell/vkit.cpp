@@ -350,6 +350,7 @@ bool setDisplayDefaults() {
   // The comparison-matrix reader scales by these: they must exist before
   // any library is read.
   fillBackgroundFrequencies();
+  sh->ntomaps = -1;  // no torsion map read yet
   GF_WINDOW_DATA& d = sh->ext->data;
   d.distanceRestraintLimit = kLowestFloat;
   d.hbondLimit = 2.5;

@@ -108,6 +108,10 @@ TEST_F(RetyTest, Errors) {
       << reported;
   EXPECT_EQ(read("nare ala a Amino 124 1000 x\nnare zzz z Protein 1 1 y\nnare gly g Amino 1 1 z\n"), 0);
   EXPECT_NE(reported.find("[2334] unknown residue type Protein"), std::string::npos) << reported;
+  // The chain still ends right after what was read before the error.
+  EXPECT_EQ(sh->nretys, 1);
+  EXPECT_STREQ(type(0)->name, "ala");
+  EXPECT_EQ(type(1)->classIndex, RETY_UNKNOWN_CLASS);
   EXPECT_EQ(sh->nLineBufs, 0);
   libraries({});
   int type = 0;
