@@ -18,6 +18,7 @@
 
 #include "base/kivmutex.h"
 #include "base/kivvariant.h"
+#include "engine/forcefield/libraries.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
 #include "engine/shell/gfstate.h"

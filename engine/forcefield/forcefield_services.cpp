@@ -1,7 +1,9 @@
 // What the interpreter needs of the force field until that subsystem is
-// built: the bridge type names that start-up copies into the shell and the
-// MMFF type map rebuild (empty while no atom-code library is read).
+// built: the bridge type names that start-up copies into the shell.
 #include "engine/forcefield/forcefield_services.h"
+
+#include "engine/shell/vkshell.h"  // for the loaded counts
+
 
 static_assert(sizeof(S_BSTY) == 40, "bond-stretching record is 40 bytes");
 static_assert(sizeof(S_BBTY) == 56, "bond-bending record is 56 bytes");
@@ -12,7 +14,8 @@ const char* const sscntyna_[FF_BRIDGE_TYPES] = {
     "ssCN",  "ssCH",  "ssON", "ssOH", "ssCCN",   "ssCNC",   "ssCCC",  "scSC",
     "scSO",  "scSCC", "scCSC", "scCSO", "shHO",  "shNC"};
 
-void rehash_mmff2atcd() {}
 
-int nofMmffTables() { return 0; }
-int nofPmfTypes() { return 0; }
+// Nof's counts: the three MMFF parameter tables count as loaded when each
+// holds entries; the PMF types of the profiles read.
+int nofMmffTables() { return sh->nbstyMmff > 0 && sh->nbbtyMmff > 0 && sh->ntotyMmff > 0; }
+int nofPmfTypes() { return sh->npmfty; }

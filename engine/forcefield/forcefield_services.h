@@ -1,6 +1,6 @@
 // What the interpreter needs of the force field until that subsystem is
 // built: the covalent type records that start-up allocates, the covalent
-// bridge type names and the MMFF type map rebuild.
+// bridge type names.
 #ifndef VKB_ENGINE_FORCEFIELD_FORCEFIELD_SERVICES_H
 #define VKB_ENGINE_FORCEFIELD_FORCEFIELD_SERVICES_H
 
@@ -48,12 +48,9 @@ enum { FF_BRIDGE_TYPES = 22 };
 
 extern const char* const sscntyna_[FF_BRIDGE_TYPES];
 
-// Rebuilds the map from MMFF types to internal atom codes of the current
-// shell; with no atom codes loaded the map stays empty.
-void rehash_mmff2atcd();
 
 // Counts the built-in function Nof reads: 1 when the three MMFF parameter
-// tables are loaded, and the PMF type count; none is loaded yet.
+// tables are loaded, and the PMF type count.
 int nofMmffTables();
 int nofPmfTypes();
 

@@ -75,6 +75,9 @@ void dtAtom(S_AT* atom, S_ML* ml) {
   if (!vk) return;
   free(vk->c2);
   vk->c2 = nullptr;
+  for (S_CNLI* c = vk->cn; c && c->partner; c++) free(c->more);
+  free(vk->cn);
+  vk->cn = nullptr;
   S_AT* before = vk->chainPrev != atom ? vk->chainPrev : nullptr;
   S_AT* after = vk->chainNext != atom ? vk->chainNext : nullptr;
   if (before && before->vk && before->vk->chainNext == atom) before->vk->chainNext = after;
@@ -175,6 +178,9 @@ int dtObject(S_OB* object, unsigned long long options) {
   VekMolob::freeConfStack(object);
   freeSymmetry(object->symmetry);
   object->symmetry = nullptr;
+  for (S_RS* r = object->rs; r && r->on; r++) free(r->on);
+  free(object->rs);
+  object->rs = nullptr;
   free(object->remark);
   free(object->extText);
   delete object->preview;

@@ -13,9 +13,13 @@ struct S_RETY {
   char name[5];          // at most 4 characters compared
   char* description;     // owned
   int classIndex;        // 0 amino acid ... 13 unknown
-  int entry;             // library entry number, -1 for none
+  int entry;             // byte offset of the entry's "nare" line in the
+                         // library text, -1 for none
   float referenceArea;   // accessible area that relative values divide by
+                         // (the first value of the "nare" line)
   S_RETY* next;
+  int length;            // bytes to the next entry's "nare" line
+  float value2;          // the second value of the "nare" line / 1000
 };
 
 #include "engine/objects/objtree.h"  // for S_VK, which start-up allocates

@@ -20,7 +20,24 @@ typedef S_ATCD_ S_ATCD;
 
 // Records owned by other families of the model; only pointers here.
 struct S_RETY;
-struct S_RS;
+// One restrained variable of a variable restraint; an array ends with an
+// entry without atom.
+struct S_ON {
+  S_AT_* atom;              // the atom whose variable it is
+  int kind;                 // 0 torsion, 1 angle, 2 bond length
+  double centre, width;     // radians, or Angstrom for bond lengths
+  double inv2;              // 1 / width^2
+};
+// One variable restraint of an object; the array ends with an entry
+// without variables.
+struct S_RS {
+  S_ON* on;                 // owned
+  unsigned char kind;       // 1 "rs", 0 "rse", 2 "rsr"
+  double e, w2, prob;
+  double q;                 // (3 w^2 - 1) / 2
+  double r;                 // 2 E / (1 - w^2)^3
+  char name[32];
+};
 struct S_VASE;
 struct S_VAAL;
 struct S_COMPRESSED_AK;
@@ -154,6 +171,18 @@ struct S_RE_ {
   AtomExtra* extra;         // owned
 };
 
+// One distance restraint of an atom; an atom's array ends with an entry
+// without partner.
+struct S_CNTY;
+struct S_CNLI {
+  S_CNTY* type;             // numbered or special type, null: own values
+  S_AT_* partner;
+  S_AT_** more;             // owned, null-terminated further atoms, or null
+  float lo, up, w;          // own bounds and weight
+  unsigned char form;       // form of a restraint without a type
+  unsigned char active;
+};
+
 // The internal-coordinate record of one atom of an object of kind 0.
 struct S_VK {
   void* varEntry;
@@ -165,7 +194,7 @@ struct S_VK {
   S_AT_* parent;
   S_AT_* phaseBase;
   S_AT_* tetherTo;
-  void* cn;                 // owned distance-restraint list
+  S_CNLI* cn;               // owned distance restraints, or null
   S_AT_** c2;               // owned, null-terminated extra bonds
   void* list14;
   void* vwList;
@@ -210,14 +239,18 @@ struct S_AT_ {
 // One entry of the shell's atom-code table.
 struct S_ATCD_ {
   int16_t vdwType;
+  int16_t vdwType2;         // the first, or the heavy atom's for united atoms
   int16_t vdwTypeEcepp05;
   int16_t hbondType;
   int16_t hydrationType;
+  int16_t pmfType;          // potential-of-mean-force type, 0: none
   int16_t mmffType;
+  int16_t nameNumber;       // 1-based position of name among distinct names
   float weight;
   float surface;            // reference area for relative accessibility
   unsigned char defined;
   char element[4];
+  char name[7];
 };
 
 // Name tables: levels, object kinds, residue classes.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/forcefield/libraries.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selparse.h"

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/kiverror.h"
+#include "engine/io/vkread.h"
 #include "engine/shell/assign.h"
 #include "engine/shell/testcmd.h"
 #include "engine/shell/cmfile.h"

@@ -67,6 +67,7 @@ const char* fukrnaName(int) {
 int Undo(int, int) { return 1; }
 void rdgfll() {}
 int cpPlane(const char*, int, int) { return notSupported(); }
+int rd_krcd(unsigned long long) { return notSupported(); }
 
 // ---- graphics objects
 
@@ -199,7 +200,6 @@ int vkMcAli() { return notSupported(); }
 int vkMonteCarlo() { return notSupported(); }
 int vkQueryDravex() { return notSupported(); }
 int vkRandomize() { return notSupported(); }
-int vkRead() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }
 int vkRename() { return notSupported(); }
@@ -211,15 +211,6 @@ int vkClearProject() { return notSupported(); }
 int vkClearPatternChemical() { return notSupported(); }
 
 // ---- plug-in host
-
-int vknolb(int, int) {
-  // The libraries never load in this configuration, so the answer is always
-  // "missing" with the full list of library kinds.
-  wrer("[2763] libraries not loaded ( $");
-  wrou(".cod .vwt .tot .bbt .bst .res ");
-  wrou("). Command skipped\n");
-  return 1;
-}
 
 int vekSlideCount() { return 0; }
 

@@ -46,6 +46,8 @@ const char* fukrnaName(int index);
 int Undo(int code, int mode);
 void rdgfll();                    // redraw: no graphics, nothing to do
 int cpPlane(const char* name, int plane, int flags);
+// The colour-file reader of the display is not built: [2796].
+int rd_krcd(unsigned long long flags);
 
 // ---- graphics objects
 void freeBufferGrobData();        // no buffered grob data yet
@@ -147,7 +149,6 @@ int vkMcAli();
 int vkMonteCarlo();
 int vkQueryDravex();
 int vkRandomize();
-int vkRead();
 int redoLigandPop(const char* name);
 int undoLigandPop(const char* name);
 int vkRename();
@@ -159,10 +160,6 @@ int vkClearProject();
 int vkClearPatternChemical();
 
 // ---- plug-in host: what the viewer calls of later subsystems
-// The residue and energy libraries are not built: writes "[2763] libraries
-// not loaded ( $" with every missing library kind and "). Command
-// skipped" and returns 1 (missing), whatever may be loaded.
-int vknolb(int mayLoad, int mmffOnly);
 // The slide show is not built: a shell has no slides. The number of
 // slides of the current shell: 0.
 int vekSlideCount();

@@ -13,6 +13,8 @@
 #include "base/kivstring.h"
 #include "chem/chemshell_services.h"
 #include "chem/substructure_services.h"
+#include "engine/forcefield/atomcodes.h"
+#include "engine/forcefield/compmatrix.h"
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/functions/dirpaths_services.h"
 #include "engine/io/readers_services.h"
@@ -346,6 +348,10 @@ bool resetState() {
 
 bool setDisplayDefaults() {
   rehash_mmff2atcd();
+  // The comparison-matrix reader scales by these: they must exist before
+  // any library is read.
+  fillBackgroundFrequencies();
+  sh->ntomaps = -1;  // no torsion map read yet
   GF_WINDOW_DATA& d = sh->ext->data;
   d.distanceRestraintLimit = kLowestFloat;
   d.hbondLimit = 2.5;

@@ -23,6 +23,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/objects/objmodel_services.h"  // S_RETY
+#include "engine/forcefield/libraries.h"  // freeParamLibraries
 #include "engine/objects/objtree.h"
 #include "engine/util/inbuffer.h"  // input buffer: closeFilterPipes
 #include "engine/util/unitsphere.h"
@@ -305,6 +306,7 @@ int deleteShell() {
   freeBlock(sh->bbty);
   freeBlock(sh->bsty);
   freeBlock(sh->toty);
+  freeParamLibraries();
   freeBlock(sh->vk);
   freeBlock(sh->ak);
   freeObjectTree();

@@ -344,6 +344,76 @@ struct S_VKSHELL_ {
   struct S_ATCD_* lastVirtualCode;
   struct S_AT_* originAtoms;   // 3 origin atoms, each with its S_VK
   // ==== end object tree ====
+  // ==== parameter libraries (engine/forcefield/libframe.cpp and its readers) ====
+  // The line buffers that the readers in progress found, innermost last:
+  // each reader installs its own text over them and puts them back on close.
+  struct S_LINEBUF {
+    char* bf;
+    char* po;
+    long long ln;
+    long long nl;
+    char na[256];
+    const char* label;
+  };
+  enum { FF_LINEBUF_DEPTH = 8 };
+  S_LINEBUF lineBufs[FF_LINEBUF_DEPTH];
+  int nLineBufs;
+  const char* ffLabel;         // name the messages show for the text read
+  struct S_CNTY* cnty;         // numbered distance-restraint types
+  int ncnty;
+  struct S_CNTY* sscnty;       // the 22 special types, null until read
+  float** pmf;                 // T x T profile rows, one allocation
+  int npmfty;                  // T
+  int npmfpt;                  // points per profile - 1
+  double pmfd0, pmfdd;         // start distance and step of the profiles
+  int natcd;                   // atom codes read: highest code + 1
+  char (*atcdNames)[7];        // distinct atom-code names, then an empty one
+  int natcdNames;
+  int mmff2atcd[200];          // lowest atom code of each MMFF type, 0: none
+  int nvwty, ntoty, nbbty, nbsty, nretys;  // classic counts of the other tables
+  int nbstyMmff, nbbtyMmff, ntotyMmff;     // MMFF entries read
+  struct S_HBSQ* hbsq;         // nhbty x nhbty hydrogen-bond pairs
+  int nhbty;
+  double hbCoef[4];            // aho, bho, ano, ach
+  struct S_HDTY* hdty;         // 400 hydration types
+  int nhdty;
+  double rwater;               // water radius of the hydration text
+  float* bci;                  // 200 x 200 bond charge increments, row major
+  float* bciFactor;            // 200 formal-charge adjustment factors
+  int nbci;                    // highest MMFF type with a partial increment
+  float fqaa[27];              // background frequencies of the letters A..Z, [
+  unsigned char aaLetters[27]; // letters the amino-acid alphabet uses
+  struct S_CMMT* cmmt[10];     // residue comparison matrices
+  int ncmmt;
+  int cmmtLetters;             // letters of the last matrix's ruler and B, Z
+  char cmmtName[11];
+  double cmLambda, cmK, cmH;   // score statistics of the matrices
+  double cmIdentity;           // average-identity factor
+  double cmDivisor;            // divisor the matrices were scaled by
+  struct S_CMMTPA* cmmtpa;     // gap statistics of the matrices, 100 records
+  int ncmmtpa;
+  int bstyEnd, bbtyEnd, totyEnd;  // first free slot behind the MMFF entries
+  int totyOop;                 // first MMFF out-of-plane slot
+  struct S_TOMAP {
+    int n, m;                  // rows, columns
+    float* v;                  // n*m values, then the coefficients
+  } tomaps[11];
+  int ntomaps;                 // -1 while none
+  struct S_NWTOTY* nwtoty;     // 500 Fourier torsion series
+  int lastNwtoty;
+  struct S_VWTY* vwty;         // ECEPP/2 van der Waals types, nvwty of them
+  struct S_VWSQ* vwsq;         // their nvwty x nvwty pairs
+  struct S_VWTY05* vwty05;     // ECEPP/05 types
+  struct S_VWSQ05* vwsq05;     // their pairs
+  int nvwty05;
+  double (*mmffvw)[3];         // 200 x 200 MMFF pairs: eps, R*^7, R*
+  int nmmffvw;                 // last MMFF type read
+  struct S_RSTY* rsty;         // variable-restraint types
+  int nrsty;
+  struct S_ONTY* onty;         // their variables, each type's ended by an entry of position 0
+  S_RETY** retyBlocks;         // residue-type blocks added beyond retys
+  int nretyBlocks;
+  // ==== end parameter libraries ====
   // ==== plug-in host (plugin/instance.cpp) ====
   unsigned char hostedGraphics;     // redraws ask the host to switch its GL context
   unsigned char drawingEnabled;     // the engine's redraw draws only while set

@@ -229,10 +229,10 @@ protected:
     ShellTest::SetUp();
     if (HasFatalFailure()) return;
     saved = sh->retys;
-    types[0] = S_RETY{'G', "GLY", nullptr, 0, 1, 0.f, &types[1]};
-    types[1] = S_RETY{'A', "ALA", nullptr, 0, 2, 0.f, &types[2]};
-    types[2] = S_RETY{'A', "DAL", nullptr, 5, 3, 0.f, &types[3]};
-    types[3] = S_RETY{'X', "xxx", nullptr, RETY_UNKNOWN_CLASS, -1, 0.f, nullptr};
+    types[0] = S_RETY{'G', "GLY", nullptr, 0, 1, 0.f, &types[1], 0, 0.f};
+    types[1] = S_RETY{'A', "ALA", nullptr, 0, 2, 0.f, &types[2], 0, 0.f};
+    types[2] = S_RETY{'A', "DAL", nullptr, 5, 3, 0.f, &types[3], 0, 0.f};
+    types[3] = S_RETY{'X', "xxx", nullptr, RETY_UNKNOWN_CLASS, -1, 0.f, nullptr, 0, 0.f};
     sh->retys = types;
   }
   void TearDown() override {

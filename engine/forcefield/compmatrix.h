@@ -1,0 +1,29 @@
+// Residue comparison matrices: the reader of their text, the background
+// frequencies they are scaled with, and their gap statistics.
+#ifndef VKB_ENGINE_FORCEFIELD_COMPMATRIX_H
+#define VKB_ENGINE_FORCEFIELD_COMPMATRIX_H
+
+enum { CM_LETTERS = 27, CM_MOST_MATRICES = 10, CM_MOST_GAP_RECORDS = 100 };
+
+// One matrix, indexed by letter: A = 0 ... Z = 25, 26 for "*", "-", "[".
+struct S_CMMT {
+  float m[CM_LETTERS][CM_LETTERS];
+};
+
+// Gap statistics of one matrix and pair of gap penalties.
+struct S_CMMTPA {
+  char name[16];
+  double open, extend;
+  double stat[12];
+};
+
+// Fills the shell's background frequencies and letter table; start-up
+// calls it before any library is read.
+void fillBackgroundFrequencies();
+// Reads vekcmp (name only resolved): 1, or 0 after the error, with no
+// matrix left after a ruler or row error.
+int rd_aacmmt(const char* name, unsigned long long flags);
+// Frees the matrices and the gap statistics.
+void freeCompMatrices();
+
+#endif

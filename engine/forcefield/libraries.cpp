@@ -1,0 +1,115 @@
+// The library chains of rdLibrary and the check of loaded libraries.
+#include "engine/forcefield/libraries.h"
+
+#include "engine/forcefield/atomcodes.h"
+#include "engine/forcefield/compmatrix.h"
+#include "engine/forcefield/covalent.h"
+#include "engine/forcefield/forcefield_services.h"
+#include "engine/forcefield/libframe.h"
+#include "engine/forcefield/nbtypes.h"
+#include "engine/forcefield/pmf.h"
+#include "engine/forcefield/restrainty.h"
+#include "engine/forcefield/vrestrainty.h"
+#include "engine/forcefield/restypes.h"
+#include "engine/forcefield/vdw.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/interp_pending.h"  // rd_krcd
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+
+namespace libraries {
+
+typedef int (*Reader)(const char* name, unsigned long long flags);
+
+int residueTypes(const char*, unsigned long long flags) { return rd_rety(1, flags); }
+int colours(const char*, unsigned long long flags) { return rd_krcd(flags); }
+
+enum { MOST_READERS = 12 };
+
+struct S_CHAIN {
+  int keyword;
+  Reader readers[MOST_READERS + 1];  // null-terminated
+};
+
+const S_CHAIN kChains[] = {
+    {cm_color, {colours}},
+    {cm_atom, {rd_atcd}},
+    {cm_charge, {rd_chty}},
+    {cm_drestraint, {rd_cnty}},
+    {cm_energy, {rd_vwty_old}},
+    {cm_residue, {residueTypes}},
+    {cm_vrestraint, {rd_rsty}},
+    {cm_all,
+     {rd_aacmmt, rd_atcd, residueTypes, rd_hdty, rd_hbty, rd_bbty_old, rd_bsty_old, rd_toty_old,
+      rd_vwty_old, rd_rsty, rd_cnty, rd_chty}},
+    {cm_mmff, {rd_bbty, rd_bsty, rd_toty, rd_vwty, rd_nwtoty}},
+};
+
+const S_CHAIN* chainOf(int keyword) {
+  for (const S_CHAIN& c : kChains)
+    if (c.keyword == keyword) return &c;
+  return nullptr;
+}
+
+}  // namespace libraries
+
+int rdLibrary(const char* name, int keyword, unsigned long long flags) {
+  using namespace libraries;
+  if (!(flags & FF_SIMPLE) && keyword == cm_mmff) gecmst(nullptr);
+  const S_CHAIN* chain = chainOf(keyword);
+  if (!chain) return 0;
+  // The readers push and pop the buffer themselves; keeping the three
+  // values here as well makes a reader that leaves its own text behind
+  // harmless to the text being read around this call.
+  char* bf = sh->gbfibf;
+  char* po = sh->gbfipo;
+  long long ln = sh->gbfiln;
+  int ok = 1;
+  for (int k = 0; ok && chain->readers[k]; k++) ok = chain->readers[k](name, flags);
+  sh->gbfibf = bf;
+  sh->gbfipo = po;
+  sh->gbfiln = ln;
+  return ok;
+}
+
+int vknolb(int mayLoad, int mmffOnly) {
+  int loaded = mmffOnly ? sh->nbstyMmff && sh->nbbtyMmff && sh->ntotyMmff
+                        : sh->natcd && sh->nvwty && sh->ntoty && sh->nbbty && sh->nbsty &&
+                              sh->nretys;
+  if (loaded) return 0;
+  if (mayLoad) {
+    // Quietly: the readers' information lines are off for the load.
+    int type = 0;
+    S_VALO* info = static_cast<S_VALO*>(fnimnaValue("l_info", &type));
+    unsigned char was = info && type == WD_LOGICAL ? info->value : 0;
+    if (info && type == WD_LOGICAL) info->value = 0;
+    int ok = rdLibrary(nullptr, mmffOnly ? cm_mmff : cm_all, FF_SIMPLE);
+    if (info && type == WD_LOGICAL) info->value = was;
+    if (ok) return 0;
+    wrer("$%s undefined or wrong", "VEKHOME");
+    return 1;
+  }
+  wrer("[2763] libraries not loaded ( $");
+  const char* suffix[] = {".cod ", ".vwt ", ".tot ", ".bbt ", ".bst ", ".res "};
+  const int missing[] = {!sh->natcd, !sh->nvwty, !sh->ntoty, !sh->nbbty, !sh->nbsty, !sh->nretys};
+  for (int k = 0; k < 6; k++)
+    if (missing[k]) wrou("%s", suffix[k]);
+  wrou("). Command skipped\n");
+  return 1;
+}
+
+void freeParamLibraries() {
+  freeAtomCodeNames();
+  freeVariableRestraintTypes();
+  freeVdwTypes();
+  freeCovalentTypes();
+  freeResidueTypeBlocks();
+  freeCompMatrices();
+  freeNonbondedTypes();
+  freeRestraintTypes();
+  freePmf();
+}

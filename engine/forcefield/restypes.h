@@ -1,0 +1,13 @@
+// Residue types: the reader of the residue library's "nare" headers,
+// built-in and user libraries, into the shell's chain of types.
+#ifndef VKB_ENGINE_FORCEFIELD_RESTYPES_H
+#define VKB_ENGINE_FORCEFIELD_RESTYPES_H
+
+// Reads vekres and the user libraries that LIBRARY.res lists after its
+// first element (from a command, library="file" names the main library
+// alone). report: print the closing line. 1, or 0 after the error.
+int rd_rety(int report, unsigned long long flags);
+// Frees the blocks of types added beyond the start-up block.
+void freeResidueTypeBlocks();
+
+#endif

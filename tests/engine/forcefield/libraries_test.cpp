@@ -1,0 +1,157 @@
+// Tests of the library dispatch and the reading frame around it: chains
+// that stop, keywords without readers, the caller's line buffer kept
+// through nested readers, the check of loaded libraries, and the parameter
+// forms of the read command run as scripts.
+#include "engine/forcefield/libraries.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/forcefield/libframe.h"
+#include "engine/forcefield/partexts.h"
+#include "engine/forcefield/pmf.h"
+#include "engine/forcefield/restrainty.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/util/inbuffer.h"
+#include "tests/engine/testscript.h"
+#include "tests/engine/testshell.h"
+
+namespace libraries_test {
+
+using testshell::drain;
+
+class LibraryTest : public testshell::ShellOutputTest {
+protected:
+  std::string reported(int (*f)()) {
+    std::string e = testshell::errorsOf(f);
+    return e + drain(err);
+  }
+};
+
+TEST_F(LibraryTest, KeywordWithoutReadersReadsNothing) {
+  std::string e = testshell::errorsOf([] { EXPECT_EQ(rdLibrary(nullptr, cm_sequence, FF_SIMPLE), 0); });
+  EXPECT_EQ(e + drain(err) + drain(out), "");
+}
+
+TEST_F(LibraryTest, AllChainStopsAtTheFirstFailingReader) {
+  // The first reader finds no matrix in its text; the chain stops there and
+  // the restraint types stay unread.
+  std::string e = testshell::errorsOf([] { EXPECT_EQ(rdLibrary(nullptr, cm_all, FF_SIMPLE), 0); });
+  e += drain(err);
+  EXPECT_NE(e.find("[3528]"), std::string::npos) << e;
+  EXPECT_EQ(sh->cnty, nullptr);
+  EXPECT_EQ(sh->nLineBufs, 0);
+}
+
+TEST_F(LibraryTest, CallersBufferSurvivesNestedReaders) {
+  ASSERT_NE(bstropen("first\nsecond\nthird\n"), nullptr);
+  ASSERT_STREQ(bgets(), "first");
+  char* bf = sh->gbfibf;
+  char* po = sh->gbfipo;
+  long long ln = sh->gbfiln;
+  std::string name = sh->gbfina;
+  // A reader that succeeds, one that fails inside its text and one that
+  // fails before it has a buffer (a missing file): each leaves the caller's
+  // buffer as it was, never freed.
+  parTextOverride(PT_VEKCNT, "global 1 1 1 1\nglobal x\n");
+  testshell::errorsOf([] {
+    EXPECT_EQ(rdLibrary(nullptr, cm_drestraint, FF_SIMPLE), 0);
+    parTextOverride(PT_VEKCNT, nullptr);
+    EXPECT_EQ(rdLibrary(nullptr, cm_drestraint, FF_SIMPLE), 1);
+  });
+  std::string missing = home + "/none.pmf";
+  testshell::errorsOf([&] { EXPECT_EQ(rd_pmf(missing.c_str()), 0); });
+  EXPECT_EQ(sh->gbfibf, bf);
+  EXPECT_EQ(sh->gbfipo, po);
+  EXPECT_EQ(sh->gbfiln, ln);
+  EXPECT_EQ(sh->gbfina, name);
+  EXPECT_STREQ(bgets(), "second");
+  drain(err);
+}
+
+TEST_F(LibraryTest, FrameNestsAndRefusesTooDeep) {
+  ASSERT_EQ(ffOpenText("outer\n", "outer text"), 1);
+  ASSERT_EQ(ffOpenText("inner\n", "inner text"), 1);
+  EXPECT_STREQ(ffLabel(), "inner text");
+  EXPECT_STREQ(bgets(), "inner");
+  EXPECT_EQ(ffClose(0, nullptr), 1);
+  EXPECT_STREQ(ffLabel(), "outer text");
+  EXPECT_STREQ(bgets(), "outer");
+  EXPECT_EQ(ffClose(1, "[9] failed in %s", "outer"), 0);
+  EXPECT_EQ(sh->nLineBufs, 0);
+  EXPECT_EQ(sh->gbfibf, nullptr);
+  // Beyond the depth of the saved buffers a reader refuses to start.
+  std::string e = testshell::errorsOf([] {
+    for (int k = 0; k < S_VKSHELL_::FF_LINEBUF_DEPTH; k++) EXPECT_EQ(ffOpenText("x\n", "t"), 1);
+    EXPECT_EQ(ffOpenText("x\n", "t"), 0);
+    for (int k = 0; k < S_VKSHELL_::FF_LINEBUF_DEPTH; k++) ffClose(0, nullptr);
+  });
+  EXPECT_NE(e.find("nested too deeply"), std::string::npos) << e;
+  EXPECT_EQ(sh->nLineBufs, 0);
+  drain(err);
+}
+
+TEST_F(LibraryTest, CheckOfLoadedLibraries) {
+  std::string e = testshell::errorsOf([] { EXPECT_EQ(vknolb(0, 0), 1); });
+  EXPECT_NE(e.find(" Error> [2763] libraries not loaded ( "), std::string::npos) << e;
+  EXPECT_EQ(drain(out), ".cod .vwt .tot .bbt .bst .res ). Command skipped\n");
+  // Only the missing kinds are listed.
+  sh->natcd = sh->ntoty = sh->nretys = 1;
+  testshell::errorsOf([] { EXPECT_EQ(vknolb(0, 0), 1); });
+  EXPECT_EQ(drain(out), ".vwt .bbt .bst ). Command skipped\n");
+  // Allowed to load: the chain runs quietly and fails on the readers not
+  // built, which the check reports.
+  e = testshell::errorsOf([] { EXPECT_EQ(vknolb(1, 0), 1); });
+  EXPECT_NE(e.find("$VEKHOME undefined or wrong"), std::string::npos) << e;
+  EXPECT_EQ(drain(err).find(" Info>"), std::string::npos);
+  sh->nvwty = sh->nbbty = sh->nbsty = 1;
+  e = testshell::errorsOf([] { EXPECT_EQ(vknolb(0, 0), 0); });
+  EXPECT_EQ(e + drain(out), "");
+  // The MMFF check looks at the MMFF counts only.
+  testshell::errorsOf([] { EXPECT_EQ(vknolb(0, 1), 1); });
+  drain(out);
+  sh->nbstyMmff = sh->nbbtyMmff = sh->ntotyMmff = 5;
+  EXPECT_EQ(vknolb(0, 1), 0);
+}
+
+class ReadScriptTest : public testscript::ScriptTest {};
+
+TEST_F(ReadScriptTest, ParameterFormsOfRead) {
+  testshell::writeFile(home + "/t.pmf", "pmft 0 1\npmfh 0 1 2\npmf 1 0 1 2\n");
+  std::string pmfLine = "read pmf \"" + home + "/t\"\n";
+  const testscript::Script scripts[] = {
+      {"read drestraint type\n", "",
+       " Info>   38 distance restraint types (last #20) loaded from built-in vekcnt"},
+      {"read library drestraint\n", "", " Info>   38 distance restraint types"},
+      {"read drestraint type mute\n", "", nullptr},
+      {"read drestraint type only\nprint l_info\n", "yes \n", " Info>   38"},
+      {"read library sequence\n", "", nullptr},
+      {"read library\n", "", "[3528] Sorry, but the stuff in  built-in vekcmp"},
+      // The string is taken: nothing is left over for a warning.
+      {"read library mmff \"x\"\n", "", " Info>    0 bond angle parameters read from built-in mmffbbt"},
+      {pmfLine.c_str(), "", " Info>    1 PMF types read from "},
+      {"read\n", "", "[2315] read what? Syntax:\n  read <what> <s_file> [<options>]. \n"},
+      {"read frobnicate\n", "", "[2319] unrecognized argument   frobnicate"},
+      {"read pdb \"x\"\n", "", "[2796] not supported in this configuration"},
+      {"read 5\n", "", "[2320] wrong first argument in read command"},
+  };
+  sh->natcd = 1;
+  CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(sh->npmfty, 2);
+  EXPECT_FLOAT_EQ(sh->pmf[1][1], 2.0f);
+}
+
+TEST_F(ReadScriptTest, InfoOffPrintsNothingOnSuccess) {
+  setLogical("l_info", 0);
+  const testscript::Script scripts[] = {
+      {"read drestraint type\n", "", nullptr},
+      {"read library drestraint\n", "", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(sh->ncnty, 21);
+}
+
+}  // namespace libraries_test

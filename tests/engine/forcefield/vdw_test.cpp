@@ -1,0 +1,129 @@
+// Tests of the van der Waals readers: MMFF combination rules against pairs
+// computed by hand, the ECEPP/2 pair coefficients and soft cores, the
+// choice of ECEPP/05 value sets, the spline of one pair, and errors.
+#include "engine/forcefield/vdw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/forcefield/partexts.h"
+#include "engine/shell/vkshell.h"
+#include "tests/engine/testshell.h"
+
+namespace vdw_test {
+
+class VdwTest : public testshell::ShellOutputTest {
+protected:
+  void TearDown() override {
+    parTextOverride(PT_VEKVWT, nullptr);
+    parTextOverride(PT_MMFFVWT, nullptr);
+    ShellOutputTest::TearDown();
+  }
+  int read(int (*reader)(const char*, unsigned long long), int text, const std::string& fixture) {
+    texts = fixture;
+    parTextOverride(text, texts.c_str());
+    int r = 0;
+    reported = testshell::errorsOf([&] { r = reader(nullptr, 0); });
+    reported += testshell::drain(err) + testshell::drain(out);
+    return r;
+  }
+  const double* mm(int i, int j) { return sh->mmffvw[i * MMFF_VW_TYPES + j]; }
+  std::string texts, reported;
+};
+
+const char kMmff[] =
+    "* MMFF94 van der Waals\n"
+    "0.25 0.2 12 0.8 0.5\n"
+    "1   1.050  2.490  3.890  1.282 - C94\n"
+    "6   0.70   3.150  3.890  1.282 A\n"
+    "21  0.150  0.800  4.200  1.209 D\n";
+
+TEST_F(VdwTest, MmffCombinationRules) {
+  ASSERT_EQ(read(rd_vwty, PT_MMFFVWT, kMmff), 1);
+  EXPECT_EQ(reported, " Info>   21 vw parameters read from built-in mmffvwt\n");
+  EXPECT_NEAR(mm(1, 1)[2], 3.937739, 1e-6);
+  EXPECT_NEAR(mm(1, 1)[0], 0.067797, 1e-6);
+  EXPECT_NEAR(mm(1, 1)[1], std::pow(mm(1, 1)[2], 7), 1e-9);
+  // A donor-acceptor pair: no gamma term, then scaled by DARAD and DAEPS.
+  EXPECT_NEAR(mm(6, 21)[2], 2.468779, 1e-6);
+  EXPECT_NEAR(mm(6, 21)[0], 0.018872, 1e-6);
+  EXPECT_DOUBLE_EQ(mm(21, 6)[0], mm(6, 21)[0]);
+  EXPECT_EQ(mm(2, 2)[2], 0);
+  // Without the header line the first record is taken as the header.
+  ASSERT_EQ(read(rd_vwty, PT_MMFFVWT, "1 1.050 2.490 3.890 1.282 -\n6 0.70 3.150 3.890 1.282 A\n"), 1);
+  EXPECT_EQ(sh->nmmffvw, 6);
+  EXPECT_EQ(mm(1, 1)[0], 0);
+  EXPECT_EQ(read(rd_vwty, PT_MMFFVWT, "0.25 0.2 12 0.8 0.5\n200 1 1 1 1 A\n"), 0);
+  EXPECT_NE(reported.find("[3530] while reading line 2 from built-in mmffvwt"), std::string::npos);
+  ASSERT_EQ(read(rd_vwty, PT_MMFFVWT, "0 0 0 0 0\n1 1 1 1 1 A\n"), 1);
+  EXPECT_NE(reported.find("[259] old vwt file"), std::string::npos);
+}
+
+TEST_F(VdwTest, Ecepp2Pairs) {
+  ASSERT_EQ(read(rd_vwty_old, PT_VEKVWT,
+                 "vwt 1 0.42 0.9 0.0 2.9 1.2\n"
+                 "vwt 2 0.0 0.0 0.1 3.2 1.6 1.7 6\n"
+                 "vwt 3 0.0 0.0 0.4 3.6 1.8\n"),
+            1);
+  EXPECT_EQ(reported, " Info>    4 van der Waals parameters read from built-in vekvwt\n");
+  EXPECT_DOUBLE_EQ(sh->vwty[1].rel, 1.2);  // five values: radius twice
+  EXPECT_DOUBLE_EQ(sh->vwty[2].rel, 1.7);
+  const S_VWSQ& p = sh->vwsq[2 * 4 + 3];
+  double eps = std::sqrt(0.1 * 0.4), r0 = 3.4;
+  EXPECT_NEAR(p.b, 12 * eps * std::pow(r0, 6), 1e-6);
+  EXPECT_NEAR(p.a, 6 * eps * std::pow(r0, 12), 1e-3);
+  EXPECT_DOUBLE_EQ(p.rs, 3.4);
+  EXPECT_DOUBLE_EQ(sh->vwsq[3 * 4 + 2].a, p.a);
+  double g = 1.1 * 3.4;
+  EXPECT_NEAR(p.s2, 3 * g * g - 2 * 3.4 * 3.4, 1e-9);
+  EXPECT_NEAR(p.s1, -1.5 * eps / std::pow(g * g - 3.4 * 3.4, 3), 1e-12);
+  const S_VWSQ& self = sh->vwsq[1 * 4 + 1];
+  EXPECT_NEAR(self.b, 6 * 0.42 * 0.42 / (2 * std::sqrt(0.42 / 0.9) * 0.00275767), 1e-6);
+  EXPECT_DOUBLE_EQ(sh->vwty[1].bii, self.b);
+  EXPECT_EQ(read(rd_vwty_old, PT_VEKVWT, "vwt 1 1 1 1\n"), 0);
+  EXPECT_NE(reported.find("[3532] while reading line 1 from built-in vekvwt"), std::string::npos);
+  EXPECT_EQ(read(rd_vwty_old, PT_VEKVWT, "vwt x 1 1 1\n"), 0);
+  EXPECT_NE(reported.find("[3531]"), std::string::npos);
+}
+
+TEST_F(VdwTest, Ecepp05ValueSets) {
+  ASSERT_EQ(read(rd_vwty_old, PT_VEKVWT,
+                 "vwt 1 0.42 0.9 0.1 2.9 1.2\n"
+                 "vw5 1 900 90000 3.6 H\n"
+                 "vw5h 1 400 40000 3.9 H\n"
+                 "vw5 2 2000 300000 3.7 C\n"
+                 "vw5h 2 1000 100000 3.8 C\n"
+                 "vw5 3 1500 200000 3.5 O\n"),
+            1);
+  ASSERT_EQ(sh->nvwty05, 4);
+  auto pair = [](int i, int j) { return sh->vwsq05[i * 4 + j]; };
+  // Hydrogen with hydrogen: the plain values.
+  EXPECT_DOUBLE_EQ(pair(1, 1).p0, 900);
+  // Hydrogen with a heavy atom that has "vw5h" values: those.
+  EXPECT_DOUBLE_EQ(pair(1, 2).p0, std::sqrt(400.0 * 1000));
+  EXPECT_DOUBLE_EQ(pair(2, 1).p2, (3.9 + 3.8) / 2);
+  // ... and with one that has none: the plain values again.
+  EXPECT_DOUBLE_EQ(pair(1, 3).p0, std::sqrt(900.0 * 1500));
+}
+
+TEST_F(VdwTest, SplineOfOnePair) {
+  S_VWSPLINE s{};
+  vwSplineParameters(0, 1, 1, 7, &s);
+  EXPECT_EQ(s.rs, 0);
+  EXPECT_EQ(s.n, 1);
+  // A typical pair: the core law meets the potential at rs.
+  double a = 1000, b = 300000, c = 3.6;
+  vwSplineParameters(a, b, c, 7, &s);
+  auto e = [&](double r) { return -a / std::pow(r, 6) + b * std::exp(-c * r); };
+  ASSERT_GT(s.rs, 0);
+  EXPECT_NEAR(s.c + s.k * std::pow(s.rs, s.n), e(s.rs), 1e-6);
+  EXPECT_NEAR(s.emax + s.kc * std::pow(s.r0, s.m), e(s.r0), 1e-6);
+  EXPECT_DOUBLE_EQ(s.emax, 7);
+  // No minimum inside the scan.
+  std::string err = testshell::errorsOf([&] { vwSplineParameters(1e-9, 1, 0.1, 7, &s); });
+  EXPECT_NE(err.find("[4124] No minimum between 0 and 5 A"), std::string::npos) << err;
+}
+
+}  // namespace vdw_test
