@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/extreal.h"
+#include "engine/shell/binarray.h"
 #include "engine/shell/exprwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -295,10 +296,15 @@ int undefinedValue(S_CMWD* l, const S_CMWD* r, int c) {
   return 1;
 }
 
-int dispatch(S_CMWD* l, const S_CMWD* r, int c) {
+int dispatch(S_CMWD* l, S_CMWD* r, int c) {
   int L = l->type, R = r->type;
   if (isNumber(l) && isNumber(r)) return L == WD_INTCONST && R == WD_INTCONST ? integers(l, r, c) : reals(l, r, c);
-  if (isUndefined(l) || isUndefined(r)) return undefinedValue(l, r, c);
+  bool undefined = isUndefined(l) || isUndefined(r);
+  if (!(undefined && (c == EQ || c == NE))) {
+    int done = vkArrayOperation(l, r, c);
+    if (done >= 0) return done;
+  }
+  if (undefined) return undefinedValue(l, r, c);
   if (L == WD_LOGCONST && R == WD_LOGCONST) return logicals(l, r, c);
   if (L == WD_STRCONST && R == WD_STRCONST) return strings(l, r, c);
   if (L == WD_STRCONST && isNumber(r)) return stringAndNumber(l, r, c);
@@ -306,7 +312,7 @@ int dispatch(S_CMWD* l, const S_CMWD* r, int c) {
   if (L == WD_SEQCONST && R == WD_STRCONST && (c == MATCH || c == NOMATCH))
     return textComparison(l, residuesOf(l), textOf(r), c);
   if (L == WD_PREFCONST) return preferences(l, r, c);
-  // Arrays, matrices, maps, graphics objects, profiles, alignments, tables,
+  // Matrices, maps, graphics objects, profiles, alignments, tables,
   // selections, dates and parrays have no rule here.
   return 0;
 }
