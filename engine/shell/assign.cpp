@@ -9,6 +9,7 @@
 
 #include "engine/objects/objtree.h"
 #include "engine/shell/assignarray.h"
+#include "engine/shell/assignpref.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/copyvar.h"
 #include "engine/shell/interp_pending.h"
@@ -369,13 +370,14 @@ int assignTo(S_CMWD* first, int i, int op, S_CMWD* value) {
     case WD_IARRAY:
     case WD_RARRAY:
     case WD_SARRAY: return assignArray(first, i, op, value);
+    case WD_PREFERENCE: return assignPreference(first, value);
     case WD_COMMAND:
     case WD_OPTION:
       if (first->code == cm_sequence) return assignSequenceAt(first, i, value);
       return constantTarget(first->type);
     default:
       // Parrays, matrices, sequences, alignments, profiles, maps, grobs,
-      // tables and preferences are assigned by their own forms.
+      // and tables are assigned by their own forms.
       if (isVariableKind(first->type)) return notSupported();
       return constantTarget(first->type);
   }
