@@ -147,29 +147,21 @@ int matrices(S_CMWD* l, S_CMWD* r, int c) {
 
 // ---- maps
 
-// Header words: the three grid sizes first; the statistics minimum,
+// Header words: the statistics minimum,
 // maximum and mean at word 19 on, the root-mean-square deviation at 54.
 enum { MAP_HEADER = 1024, MAP_MIN = 19, MAP_MAX = 20, MAP_MEAN = 21, MAP_RMS = 54 };
 
 struct S_MAPVIEW {
   int size[3];
   int layers;
-  long long count;  // values
+  long long count;  // values, never more than the block holds
 };
 
-// The map's grid and value count, or false when its header does not fit
-// its block (sizes in 64 bits).
 bool viewOf(const S_VAMP* m, S_MAPVIEW* v) {
   if (!m || !m->fi || m->bytes < MAP_HEADER) return false;
-  memcpy(v->size, m->fi, sizeof v->size);
+  mapSizes(m, &v->size[0], &v->size[1], &v->size[2]);
   v->layers = m->layers > 0 ? m->layers : 1;
-  long long n = v->layers;
-  for (int s : v->size) {
-    if (s < 0 || (s > 0 && n > (1LL << 40) / s)) return false;
-    n *= s;
-  }
-  if (n > (m->bytes - MAP_HEADER) / 4) return false;
-  v->count = n;
+  v->count = mapValueCount(m);
   return true;
 }
 

@@ -193,11 +193,13 @@ TEST_F(BinmatrixTest, Maps) {
   EXPECT_NE(reported.find("[2144] non-matching maps dimensions"), std::string::npos) << reported;
   EXPECT_EQ(evaluated("M / 0"), nullptr);
   EXPECT_NE(reported.find("[2155] Division by zero"), std::string::npos) << reported;
-  // A header whose grid does not fit its block has no rule.
+  // A header whose grid does not fit its block is read only as far as
+  // the block goes.
   int huge[3] = {1 << 20, 1 << 20, 1 << 20};
   std::memcpy(ones->fi, huge, sizeof huge);
-  EXPECT_EQ(evaluated("M * 2"), nullptr);
-  EXPECT_NE(reported.find("[2134] impossible arithmetics"), std::string::npos);
+  w = evaluated("M * 2");
+  ASSERT_TRUE(w && w->type == WD_MAPCONST) << reported;
+  EXPECT_FLOAT_EQ(static_cast<const S_VAMP*>(w->value)->grid[7], 2);
 }
 
 }  // namespace binmatrix_test
