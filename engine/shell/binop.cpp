@@ -10,6 +10,7 @@
 #include "base/extreal.h"
 #include "engine/shell/binarray.h"
 #include "engine/shell/binmatrix.h"
+#include "engine/shell/binsel.h"
 #include "engine/shell/exprwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -304,6 +305,7 @@ int dispatch(S_CMWD* l, S_CMWD* r, int c) {
   if (!(undefined && (c == EQ || c == NE))) {
     int done = vkArrayOperation(l, r, c);
     if (done < 0) done = vkMatrixOperation(l, r, c);
+    if (done < 0) done = vkSelectionOperation(l, r, c);
     if (done >= 0) return done;
   }
   if (undefined) return undefinedValue(l, r, c);
@@ -314,8 +316,8 @@ int dispatch(S_CMWD* l, S_CMWD* r, int c) {
   if (L == WD_SEQCONST && R == WD_STRCONST && (c == MATCH || c == NOMATCH))
     return textComparison(l, residuesOf(l), textOf(r), c);
   if (L == WD_PREFCONST) return preferences(l, r, c);
-  // Graphics objects, profiles, alignments, tables,
-  // selections, dates and parrays have no rule here.
+  // Graphics objects, profiles, alignments, tables, dates and parrays have
+  // no rule here.
   return 0;
 }
 
