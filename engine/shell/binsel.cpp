@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/exprwords.h"
@@ -153,6 +154,54 @@ int box(S_CMWD* l, const S_VADBAY* b) {
   return 1;
 }
 
+// Occurrences of a sequence of one-letter codes in the marked molecules:
+// residues of a match keep bit s, the others lose it.
+bool inSequence(const S_RE* re) { return re->rety && (re->rety->classIndex == 0 || re->rety->classIndex == 2); }
+
+void scanMolecule(S_ML* ml, uint32_t bit, const char* letters, int n) {
+  S_RE* r = ml->firstRes;
+  while (r) {
+    if (!inSequence(r)) {
+      r->selMask &= ~bit;
+      r = r->next;
+      continue;
+    }
+    S_RE* q = r;
+    int i = 0;
+    while (i < n && q && (q->selMask & bit) && inSequence(q) && q->rety->code == letters[i]) {
+      i++;
+      q = q->next;
+    }
+    if (i == n) {
+      r = q;
+    } else if (!q) {
+      for (; r; r = r->next) r->selMask &= ~bit;
+    } else {
+      r->selMask &= ~bit;
+      r = r->next;
+    }
+  }
+}
+
+int sequence(S_CMWD* l, const S_VASE* seq) {
+  int s = slotOf(l), level = sh->slotLevel[s];
+  if (level == LEVEL_ATOM) return wrer("[2174] No arithmetics action is taken");
+  if (level < LEVEL_OBJECT || level > LEVEL_RESIDUE) return wrer("[2175] vek-absurd");
+  const char* letters = seq && seq->se && seq->length > 0 ? seq->se : "";
+  int n = static_cast<int>(strlen(letters));
+  uint32_t bit = slotBit(s);
+  a_propagate(level, s);
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!(ob->selMask & bit)) continue;
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      if (ml->selMask & bit) scanMolecule(ml, bit, letters, n);
+  }
+  sh->slotLevel[s] = LEVEL_RESIDUE;
+  a_propagate(LEVEL_RESIDUE, s);
+  a_ascend(s);
+  return 1;
+}
+
 // ---- variable selections
 
 // Whether the three variable masks of every atom of every object of kind
@@ -229,6 +278,10 @@ int atoms(S_CMWD* l, S_CMWD* r, int c) {
     if (!ownLeft(l, r, c, true)) return 0;
     const S_VAST* s = static_cast<const S_VAST*>(r->value);
     return markString(l, s && s->vu ? s->vu : "");
+  }
+  if (r->type == WD_SEQCONST) {
+    if (!ownLeft(l, r, c, true)) return 0;
+    return sequence(l, static_cast<const S_VASE*>(r->value));
   }
   if (r->type == WD_RARRAYCONST) {
     const S_VADBAY* b = static_cast<const S_VADBAY*>(r->value);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/objects/objbuild.h"
+#include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace binsel_test {
@@ -89,6 +91,13 @@ protected:
     std::string e = testshell::errorsOf([&] { EXPECT_EQ(vkpcll(), expected) << line; });
     reported = e + testshell::drain(err);
     return sh->command ? sh->command->next : nullptr;
+  }
+  void TearDown() override {
+    for (int i = 0; sh && i < sh->nSequences; i++) {
+      free(sh->vase[i].se);
+      sh->vase[i].se = nullptr;
+    }
+    ScriptTest::TearDown();
   }
   S_OB* o1 = nullptr;
   S_OB* o2 = nullptr;
@@ -173,6 +182,50 @@ TEST_F(BinselTest, MarkStringsAndBoxes) {
   ASSERT_EQ(w->type, WD_ASELCONST);
   EXPECT_EQ(sh->slotLevel[w->code], LEVEL_RESIDUE);
   EXPECT_EQ(marked(static_cast<int>(w->code)), (std::vector<int>{4, 5, 7, 8}));
+}
+
+TEST_F(BinselTest, Sequences) {
+  // Residues in tree order: r1 A, r2 C (molecule m0), r3 A (m1), r4 A (o2);
+  // then r3 becomes a residue outside sequences.
+  std::vector<S_RE*> res;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      for (S_RE* re = ml->firstRes; re; re = re->next) res.push_back(re);
+  ASSERT_EQ(res.size(), 4u);
+  const char codes[] = "ACAA";
+  for (size_t i = 0; i < 4; i++) res[i]->rety = seltree::typeOf(0, codes[i]);
+  auto sequence = [&](const char* name, const char* letters) {
+    S_VASE* q = &sh->vase[variable(name, WD_SEQUENCE)];
+    q->se = msncpy(letters, -1);
+    q->length = static_cast<int>(std::strlen(letters));
+  };
+  sequence("ac", "AC");
+  sequence("c", "C");
+  struct Case {
+    const char* line;
+    std::vector<int> atoms;
+  } cases[] = {
+      // A match keeps its residues; a molecule ending in a partial match
+      // loses the rest.
+      {"print s1 & ac", {1, 2, 3, 4, 5}},
+      {"print s1 & c", {4, 5}},
+  };
+  selectResidues(kS1, {1, 2, 3, 4});
+  sh->slotLevel[kS1] = LEVEL_OBJECT;
+  for (const Case& k : cases) {
+    S_CMWD* w = evaluated(k.line);
+    EXPECT_EQ(reported, "") << k.line;
+    ASSERT_EQ(w->type, WD_ASELCONST) << k.line;
+    EXPECT_EQ(sh->slotLevel[w->code], LEVEL_RESIDUE) << k.line;
+    EXPECT_EQ(marked(static_cast<int>(w->code)), k.atoms) << k.line;
+  }
+  // A residue outside sequences loses the mark and starts no match.
+  res[0]->rety = seltree::typeOf(1, 'A');
+  S_CMWD* w = evaluated("print s1 & ac");
+  EXPECT_EQ(marked(static_cast<int>(w->code)), (std::vector<int>{}));
+  selectAtoms(kS1, {1});
+  evaluated("print s1 & c", 0);
+  EXPECT_NE(reported.find("[2174] No arithmetics action is taken"), std::string::npos) << reported;
 }
 
 TEST_F(BinselTest, VariableSelections) {
