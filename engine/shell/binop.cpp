@@ -10,6 +10,7 @@
 #include "base/extreal.h"
 #include "engine/shell/binarray.h"
 #include "engine/shell/binmatrix.h"
+#include "engine/shell/binparray.h"
 #include "engine/shell/binsel.h"
 #include "engine/shell/exprwords.h"
 #include "engine/shell/messages.h"
@@ -306,6 +307,7 @@ int dispatch(S_CMWD* l, S_CMWD* r, int c) {
     int done = vkArrayOperation(l, r, c);
     if (done < 0) done = vkMatrixOperation(l, r, c);
     if (done < 0) done = vkSelectionOperation(l, r, c);
+    if (done < 0) done = vkParrayOperation(l, r, c);
     if (done >= 0) return done;
   }
   if (undefined) return undefinedValue(l, r, c);
