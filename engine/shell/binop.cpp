@@ -9,6 +9,7 @@
 
 #include "base/extreal.h"
 #include "engine/shell/binarray.h"
+#include "engine/shell/bingrob.h"
 #include "engine/shell/binmatrix.h"
 #include "engine/shell/binparray.h"
 #include "engine/shell/binsel.h"
@@ -308,6 +309,7 @@ int dispatch(S_CMWD* l, S_CMWD* r, int c) {
     if (done < 0) done = vkMatrixOperation(l, r, c);
     if (done < 0) done = vkSelectionOperation(l, r, c);
     if (done < 0) done = vkParrayOperation(l, r, c);
+    if (done < 0) done = vkGrobOperation(l, r, c);
     if (done >= 0) return done;
   }
   if (undefined) return undefinedValue(l, r, c);
