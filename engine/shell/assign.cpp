@@ -1,13 +1,15 @@
 // The assignment statement: analysis of the target form, new variables
 // from the value's kind, assignment of integers, reals, strings, logicals,
 // selections and sequences by position, and the one-line display of a
-// single value word.
+// single value word; array targets are assignarray's.
 #include "engine/shell/assign.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/objects/objtree.h"
+#include "engine/shell/assignarray.h"
+#include "engine/shell/assignpref.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/copyvar.h"
 #include "engine/shell/interp_pending.h"
@@ -365,13 +367,17 @@ int assignTo(S_CMWD* first, int i, int op, S_CMWD* value) {
     case WD_LOGICAL: return assignLogical(static_cast<S_VALO*>(record), value);
     case WD_ASELECTION: return assignAtomSelection(static_cast<S_VASLAT*>(record), value);
     case WD_VSELECTION: return assignVarSelection(static_cast<S_VASLVA*>(record), value);
+    case WD_IARRAY:
+    case WD_RARRAY:
+    case WD_SARRAY: return assignArray(first, i, op, value);
+    case WD_PREFERENCE: return assignPreference(first, value);
     case WD_COMMAND:
     case WD_OPTION:
       if (first->code == cm_sequence) return assignSequenceAt(first, i, value);
       return constantTarget(first->type);
     default:
-      // Arrays, matrices, sequences, alignments, profiles, maps, grobs,
-      // tables, preferences and parrays are assigned by their own forms.
+      // Parrays, matrices, sequences, alignments, profiles, maps, grobs,
+      // and tables are assigned by their own forms.
       if (isVariableKind(first->type)) return notSupported();
       return constantTarget(first->type);
   }

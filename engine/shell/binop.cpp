@@ -8,6 +8,11 @@
 #include <cstring>
 
 #include "base/extreal.h"
+#include "engine/shell/binarray.h"
+#include "engine/shell/bingrob.h"
+#include "engine/shell/binmatrix.h"
+#include "engine/shell/binparray.h"
+#include "engine/shell/binsel.h"
 #include "engine/shell/exprwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -295,10 +300,19 @@ int undefinedValue(S_CMWD* l, const S_CMWD* r, int c) {
   return 1;
 }
 
-int dispatch(S_CMWD* l, const S_CMWD* r, int c) {
+int dispatch(S_CMWD* l, S_CMWD* r, int c) {
   int L = l->type, R = r->type;
   if (isNumber(l) && isNumber(r)) return L == WD_INTCONST && R == WD_INTCONST ? integers(l, r, c) : reals(l, r, c);
-  if (isUndefined(l) || isUndefined(r)) return undefinedValue(l, r, c);
+  bool undefined = isUndefined(l) || isUndefined(r);
+  if (!(undefined && (c == EQ || c == NE))) {
+    int done = vkArrayOperation(l, r, c);
+    if (done < 0) done = vkMatrixOperation(l, r, c);
+    if (done < 0) done = vkSelectionOperation(l, r, c);
+    if (done < 0) done = vkParrayOperation(l, r, c);
+    if (done < 0) done = vkGrobOperation(l, r, c);
+    if (done >= 0) return done;
+  }
+  if (undefined) return undefinedValue(l, r, c);
   if (L == WD_LOGCONST && R == WD_LOGCONST) return logicals(l, r, c);
   if (L == WD_STRCONST && R == WD_STRCONST) return strings(l, r, c);
   if (L == WD_STRCONST && isNumber(r)) return stringAndNumber(l, r, c);
@@ -306,8 +320,8 @@ int dispatch(S_CMWD* l, const S_CMWD* r, int c) {
   if (L == WD_SEQCONST && R == WD_STRCONST && (c == MATCH || c == NOMATCH))
     return textComparison(l, residuesOf(l), textOf(r), c);
   if (L == WD_PREFCONST) return preferences(l, r, c);
-  // Arrays, matrices, maps, graphics objects, profiles, alignments, tables,
-  // selections, dates and parrays have no rule here.
+  // Graphics objects, profiles, alignments, tables, dates and parrays have
+  // no rule here.
   return 0;
 }
 

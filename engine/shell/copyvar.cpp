@@ -117,6 +117,27 @@ int copyMatrix(S_VAMT* t, const S_VAMT* s) {
   return 1;
 }
 
+// The whole block (header and grid); a target block of the same byte size
+// is reused.
+int copyMap(S_VAMP* t, const S_VAMP* s) {
+  if (!s->fi || s->bytes < 1024) return wrer("[792] Cannot assign empty map");
+  long long bytes = s->bytes & ~3LL;
+  if (!t->fi || t->bytes != s->bytes) {
+    void* block = vkNNew(1, bytes, "float", "vkassign", __LINE__);
+    if (!block) return 0;
+    // A block of another size goes: nothing else holds it.
+    free(t->fi);
+    t->fi = block;
+  }
+  memcpy(t->fi, s->fi, static_cast<size_t>(bytes));
+  t->bytes = s->bytes;
+  t->layers = s->layers;
+  t->grid = reinterpret_cast<float*>(static_cast<char*>(t->fi) + 1024);
+  t->buffer1 = nullptr;
+  t->flags = copiedFlags(s->flags);
+  return 1;
+}
+
 // A sequence whose extras are its own needs the sequence subsystem's extras
 // copy; the shared default (or none) is plain.
 int copySequence(S_VASE* t, const S_VASE* s) {
@@ -202,6 +223,8 @@ int copyVar(int type, void* target, const void* source, int /*mode*/) {
       return copySarray(static_cast<S_VASTAY*>(target), static_cast<const S_VASTAY*>(source));
     case WD_MATRIX:
       return copyMatrix(static_cast<S_VAMT*>(target), static_cast<const S_VAMT*>(source));
+    case WD_MAP:
+      return copyMap(static_cast<S_VAMP*>(target), static_cast<const S_VAMP*>(source));
     case WD_SEQUENCE:
       return copySequence(static_cast<S_VASE*>(target), static_cast<const S_VASE*>(source));
     case WD_PREFERENCE:
@@ -213,7 +236,7 @@ int copyVar(int type, void* target, const void* source, int /*mode*/) {
       return copySelection(static_cast<S_VASLVA*>(target), static_cast<const S_VASLVA*>(source),
                            sh->vaslva, sh->nVarSelections, V_copy);
     default:
-      // Parray items, alignments, profiles, maps, grobs and tables are
+      // Parray items, alignments, profiles, grobs and tables are
       // copied by the subsystems that own their contents.
       return unsupported();
   }

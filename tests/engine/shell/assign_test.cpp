@@ -93,12 +93,12 @@ TEST_F(AssignTest, NewVariableTakesTheValuesKind) {
     int type = WD_UNKNOWN;
     fnimnaValue(c.name, &type);
     EXPECT_EQ(type, c.type) << c.line;
-    // Arrays are assigned by their own forms: the new array stays empty.
-    if (c.type == WD_IARRAY || c.type == WD_RARRAY || c.type == WD_SARRAY)
-      EXPECT_NE(reported.find("[2796]"), std::string::npos) << c.line;
-    else
-      EXPECT_EQ(r, 1) << c.line << " reported: " << reported;
+    EXPECT_EQ(r, 1) << c.line << " reported: " << reported;
   }
+  // An append to a new name makes a one-element array.
+  EXPECT_EQ(record<S_VAIIAY>("y", WD_IARRAY)->size, 1);
+  EXPECT_EQ(record<S_VADBAY>("rr", WD_RARRAY)->pt[0], 1.5);
+  EXPECT_STREQ(record<S_VASTAY>("ss", WD_SARRAY)->pt[0], "t");
   EXPECT_EQ(record<S_VAII>("x", WD_INTEGER)->value, 5);
   EXPECT_EQ(record<S_VADB>("r", WD_REAL)->value, 2.5);
   EXPECT_STREQ(record<S_VAST>("s", WD_STRING)->vu, "abc");

@@ -46,8 +46,9 @@ TEST_F(NegateTest, NumbersAndArraysInScratchCopies) {
   S_VADBAY* ra = ev::rarray("ra", {1.5, 2}, {DB_BELOW, DB_PINF});
   const Script scripts[] = {
       {"print -{1,2}\nprint -{1.5}\n", "-1 -2 \n-1.5 \n", nullptr},
-      // Between two arrays the sign is a difference, a rule of its own.
-      {"print -{1,2} -{1.5}\n", "", "[2134] impossible arithmetics"},
+      // Between two arrays the sign is a difference (the mixed one is as
+      // long as the shorter array).
+      {"print -{1,2} -{1.5}\n", "-2.5 \n", nullptr},
       {"print -ia\nprint ia\n", "-1 2 -3 \n1 -2 3 \n", nullptr},
       {"print -(-9223372036854775807 - 1)\n", "-9223372036854775808 \n", nullptr},
   };
