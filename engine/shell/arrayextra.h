@@ -1,6 +1,6 @@
 // Column display extras: the record ArrayExtra that an array (and so every
 // table column) carries once an operation needs one — display name, colour
-// specification, width, format, component names and expression texts —
+// text, width, format, component names and expression texts —
 // with its life operations, its versioned binary form (version 4 written,
 // 0 to 4 read). The colours of row marks (VekTable::labelColor) are
 // defined beside them.
@@ -29,7 +29,7 @@ public:
   ArrayExtra(const ArrayExtra&) = delete;
   ArrayExtra& operator=(const ArrayExtra&) = delete;
 
-  // Destroys both caches and nulls the colour specification.
+  // Destroys both caches and nulls the colour text.
   void clearColors();
   bool writeBinary(OBinStream* s) const;
   // Reads a form of version 0 to 4; fields the version lacks keep their
