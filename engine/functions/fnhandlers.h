@@ -33,4 +33,8 @@ int fnBoltzmann(S_CMWD* w);
 int f_nOF(S_CMWD* w);
 int f_nAME(S_CMWD* w);
 
+// File names and paths (fpaths.cpp).
+int f_eXTENSION(S_CMWD* w);
+int f_pATH(S_CMWD* w);
+
 #endif

@@ -76,7 +76,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  50 Existenv
     later,         //  51 Eval
     fnExp,         //  52 Exp
-    later,         //  53 Extension
+    f_eXTENSION,   //  53 Extension
     later,         //  54 Field
     later,         //  55 File
     later,         //  56 Find
@@ -130,7 +130,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 104 NotInList
     later,         // 105 Obj
     later,         // 106 Occupancy
-    later,         // 107 Path
+    f_pATH,        // 107 Path
     refused,       // 108 Page
     later,         // 109 Pattern
     fnPi,          // 110 Pi

@@ -14,7 +14,7 @@
 #include "chem/chemshell_services.h"
 #include "chem/substructure_services.h"
 #include "engine/forcefield/forcefield_services.h"
-#include "engine/functions/dirpaths_services.h"
+#include "engine/functions/dirpaths.h"
 #include "engine/io/readers_services.h"
 #include "engine/io/writers_services.h"
 #include "engine/objects/modelcmd_services.h"

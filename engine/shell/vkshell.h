@@ -295,6 +295,8 @@ struct S_VKSHELL_ {
   S_CMFI terminalSource;       // the typed line being cut into commands
   unsigned char moreOnLine;    // the typed line holds further commands
   unsigned char edllStart;     // the line editor starts a new line
+  char lastScript[1024];       // path of the command file oecmfi opened
+                               // last, "" before the first
   // ==== end command sources ====
   // ==== flow control (engine/shell/flow.cpp) ====
   int skipMode;                // pending label search or definition skip
