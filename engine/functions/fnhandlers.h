@@ -37,4 +37,8 @@ int f_nAME(S_CMWD* w);
 int f_eXTENSION(S_CMWD* w);
 int f_pATH(S_CMWD* w);
 
+// Existence and lengths (fexist.cpp).
+int f_eXIST(S_CMWD* w);
+int f_lENGTH(S_CMWD* w);
+
 #endif

@@ -72,7 +72,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  46 Eigen
     later,         //  47 Energy
     later,         //  48 Error
-    later,         //  49 Exist
+    f_eXIST,       //  49 Exist
     later,         //  50 Existenv
     later,         //  51 Eval
     fnExp,         //  52 Exp
@@ -102,7 +102,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  76 Iproc
     later,         //  77 Label
     later,         //  78 Laplacian
-    later,         //  79 Length
+    f_lENGTH,      //  79 Length
     later,         //  80 LinearFit
     later,         //  81 LinearModel
     later,         //  82 Link

@@ -17,6 +17,7 @@
 #include "engine/functions/dirpaths.h"
 #include "engine/io/readers_services.h"
 #include "engine/io/writers_services.h"
+#include "engine/objects/keys.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"

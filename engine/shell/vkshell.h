@@ -129,6 +129,12 @@ struct S_VKSHELL_ {
 
   // ---- loop state
   unsigned char keyboardInput;
+  // ==== key bindings (engine/objects/keys.cpp) ====
+  enum { VK_N_KEYS = 144 };
+  char keyName[VK_N_KEYS][16];      // "" for the entries never matched
+  const char* keyText[VK_N_KEYS];   // bound command; unbound: the shared ""
+  const char* pendingKey;           // command of a pressed key to be run
+  // ==== end key bindings ====
   unsigned char interruptRequest;
   unsigned char userInterrupt;
   unsigned char quitRequest;
