@@ -41,4 +41,8 @@ int f_pATH(S_CMWD* w);
 int f_eXIST(S_CMWD* w);
 int f_lENGTH(S_CMWD* w);
 
+// Texts of values and amounts (ftext.cpp).
+int f_tOSTRING(S_CMWD* w);
+int f_mONEY(S_CMWD* w);
+
 #endif

@@ -119,7 +119,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  93 Mod
     later,         //  94 Mol
     later,         //  95 Moment
-    later,         //  96 Money
+    f_mONEY,       //  96 Money
     f_nAME,        //  97 Name
     later,         //  98 Namex
     later,         //  99 Newer
@@ -195,7 +195,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 169 Tolower
     later,         // 170 Toreal
     later,         // 171 Torsion
-    later,         // 172 Tostring
+    f_tOSTRING,    // 172 Tostring
     later,         // 173 Toupper
     later,         // 174 Tr123
     later,         // 175 Tr321
