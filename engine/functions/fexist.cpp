@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/kivdir.h"
+#include "base/kivstring.h"
 #include "engine/functions/fnfiles.h"
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"

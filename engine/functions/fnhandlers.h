@@ -45,4 +45,10 @@ int f_lENGTH(S_CMWD* w);
 int f_tOSTRING(S_CMWD* w);
 int f_mONEY(S_CMWD* w);
 
+// Element-wise mathematics (felemwise.cpp).
+int f_aBS(S_CMWD* w);
+int f_lOG(S_CMWD* w);
+int f_pOWER(S_CMWD* w);
+int f_mOD(S_CMWD* w);
+
 #endif

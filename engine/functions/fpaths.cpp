@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/kivdir.h"
+#include "base/kivstring.h"
 #include "engine/functions/dirpaths.h"
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"

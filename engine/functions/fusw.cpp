@@ -23,7 +23,7 @@ int deprecated(S_CMWD*) { return wrer("[DEPRECATED] function 'To' is deprecated.
 int later(S_CMWD*) { return notSupported(); }
 
 const FnEntry kFunctions[VK_N_FUNCTIONS] = {
-    later,         //   0 Abs
+    f_aBS,         //   0 Abs
     later,         //   1 Acc
     fnAcos,        //   2 Acos
     fnAcosh,       //   3 Acosh
@@ -106,7 +106,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  80 LinearFit
     later,         //  81 LinearModel
     later,         //  82 Link
-    later,         //  83 Log
+    f_lOG,         //  83 Log
     later,         //  84 Logical
     later,         //  85 Map
     later,         //  86 Mass
@@ -116,7 +116,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  90 MaxHKL
     later,         //  91 Mean
     later,         //  92 Min
-    later,         //  93 Mod
+    f_mOD,         //  93 Mod
     later,         //  94 Mol
     later,         //  95 Moment
     f_mONEY,       //  96 Money
@@ -136,7 +136,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnPi,          // 110 Pi
     later,         // 111 Parray
     later,         // 112 Potential
-    later,         // 113 Power
+    f_pOWER,       // 113 Power
     later,         // 114 Predict
     later,         // 115 Probability
     later,         // 116 Profile
