@@ -51,4 +51,13 @@ int f_lOG(S_CMWD* w);
 int f_pOWER(S_CMWD* w);
 int f_mOD(S_CMWD* w);
 
+// The process, environment, files and conversions, computed inline
+// (fsystem.cpp).
+int fnIproc(S_CMWD* w);
+int fnExistenv(S_CMWD* w);
+int fnNewer(S_CMWD* w);
+int fnUnix(S_CMWD* w);
+int fnInteger(S_CMWD* w);
+int fnLogical(S_CMWD* w);
+
 #endif

@@ -73,7 +73,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  47 Energy
     later,         //  48 Error
     f_eXIST,       //  49 Exist
-    later,         //  50 Existenv
+    fnExistenv,    //  50 Existenv
     later,         //  51 Eval
     fnExp,         //  52 Exp
     f_eXTENSION,   //  53 Extension
@@ -96,10 +96,10 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  70 Indexx
     later,         //  71 Info
     later,         //  72 Insertion
-    later,         //  73 Integer
+    fnInteger,     //  73 Integer
     later,         //  74 Integral
     later,         //  75 Interrupt
-    later,         //  76 Iproc
+    fnIproc,       //  76 Iproc
     later,         //  77 Label
     later,         //  78 Laplacian
     f_lENGTH,      //  79 Length
@@ -107,7 +107,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  81 LinearModel
     later,         //  82 Link
     f_lOG,         //  83 Log
-    later,         //  84 Logical
+    fnLogical,     //  84 Logical
     later,         //  85 Map
     later,         //  86 Mass
     later,         //  87 Match
@@ -122,7 +122,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_mONEY,       //  96 Money
     f_nAME,        //  97 Name
     later,         //  98 Namex
-    later,         //  99 Newer
+    fnNewer,       //  99 Newer
     later,         // 100 Next
     f_nOF,         // 101 Nof
     later,         // 102 Norm
@@ -206,7 +206,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 180 Trim
     later,         // 181 Turn
     later,         // 182 Type
-    later,         // 183 Unix
+    fnUnix,        // 183 Unix
     later,         // 184 Unique
     later,         // 185 Value
     later,         // 186 Vector
