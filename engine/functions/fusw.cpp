@@ -78,7 +78,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnExp,         //  52 Exp
     f_eXTENSION,   //  53 Extension
     later,         //  54 Field
-    later,         //  55 File
+    f_fILE,        //  55 File
     later,         //  56 Find
     fnFloor,       //  57 Floor
     later,         //  58 Formula
