@@ -51,8 +51,9 @@ int f_lOG(S_CMWD* w);
 int f_pOWER(S_CMWD* w);
 int f_mOD(S_CMWD* w);
 
-// Files (ffile.cpp).
+// Files (ffile.cpp) and kinds (ftype.cpp).
 int f_fILE(S_CMWD* w);
+int f_tYPE(S_CMWD* w);
 
 // The process, environment, files and conversions, computed inline
 // (fsystem.cpp).

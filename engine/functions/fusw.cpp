@@ -205,7 +205,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 179 Transpose
     later,         // 180 Trim
     later,         // 181 Turn
-    later,         // 182 Type
+    f_tYPE,        // 182 Type
     fnUnix,        // 183 Unix
     later,         // 184 Unique
     later,         // 185 Value
