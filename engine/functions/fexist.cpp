@@ -1,6 +1,7 @@
-// Exist and Length: whether files, names, key bindings and shell state
-// exist, and the lengths of texts, vectors and sequence values; fileExist,
-// the file test they share with other parts. Under the start-up mark a
+// Exist, Length and Property: whether files, names, key bindings and shell
+// state exist, the lengths of texts, vectors and sequence values, and the
+// flag letters of a value; fileExist, the file test they share with other
+// parts. Under the start-up mark a
 // file outside the viewer's private directory is answered as missing.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/print.h"  // mgToString
 
 namespace fexist {
 
@@ -39,6 +41,9 @@ const char* const kLengthSyntax =
     "Syntax:\n  Length( <s>|<matrix_>|<seq_>|<ali_>|<profile_>|<map> )=> <i_nofSymbolsOrElements>\n  Length( "
     "<I>|<R> )=> <r_len> # vector length\n  Length( <S>|<seqArray> )=> <I_stringLengthArray>\n  Length( "
     "sequence )=> <I_seqLengthArray>\n";
+
+const char* const kPropertySyntax =
+    "Syntax:\n Property( <g> full|surface|texture|material|grid|heavy ) => <l> # f:two sided,s:one side\n";
 
 template <typename T>
 T argAs(long long v) {
@@ -257,4 +262,23 @@ int f_lENGTH(S_CMWD* w) {
   }
   if (tryLineInto({"I(c)", 0, "sequence"}, slot)) return userSequenceLengths(w);
   return wrer("[1625] wrong arguments. %s", kLengthSyntax);
+}
+
+int f_pROPERTY(S_CMWD* w) {
+  using namespace fexist;
+  long long slot[12];
+  // Graphics objects carry no rendering flags yet.
+  if (tryLineInto({"l(gc)", -1, nullptr}, slot)) return notSupported();
+  if (tryLineInto({"s(_)", -1, nullptr}, slot)) {
+    const S_CMWD* word = argAs<const S_CMWD*>(slot[0]);
+    if (word && (word->type == WD_ASELCONST || word->type == WD_ASELECTION)) return notSupported();
+    char letters[33];
+    if (!mgToString(word, letters)) return wrer(" wrong arguments. %s", kPropertySyntax);
+    S_VAST* s = mkbfst(33);
+    if (!s) return 0;
+    std::memcpy(s->vu, letters, 33);
+    w->value = s;
+    return 1;
+  }
+  return wrer(" wrong arguments. %s", kPropertySyntax);
 }

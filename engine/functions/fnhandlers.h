@@ -40,6 +40,7 @@ int f_pATH(S_CMWD* w);
 // Existence and lengths (fexist.cpp).
 int f_eXIST(S_CMWD* w);
 int f_lENGTH(S_CMWD* w);
+int f_pROPERTY(S_CMWD* w);
 
 // Texts of values and amounts (ftext.cpp).
 int f_tOSTRING(S_CMWD* w);

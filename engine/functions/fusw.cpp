@@ -140,7 +140,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 114 Predict
     later,         // 115 Probability
     later,         // 116 Profile
-    later,         // 117 Property
+    f_pROPERTY,    // 117 Property
     later,         // 118 Putenv
     later,         // 119 Putarg
     later,         // 120 Radius
