@@ -15,6 +15,7 @@
 #include "engine/functions/fnfiles.h"
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
+#include "engine/functions/sqlclient_services.h"
 #include "engine/objects/keys.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/interp_pending.h"
@@ -95,7 +96,7 @@ int stateByKeyword(S_CMWD* w, const S_CMWD* keyword) {
   if (isKeywordOf(keyword, "display view")) return yesNo(w, sh->graphicsActive != 0);
   if (isKeywordOf(keyword, "gui box")) return yesNo(w, false);
   if (isKeywordOf(keyword, "object")) return yesNo(w, sh->firstObject != nullptr);
-  if (isKeywordOf(keyword, "dravex")) return notSupported();
+  if (isKeywordOf(keyword, "dravex")) return yesNo(w, VekSql::connectedInstance("", 0, true) != nullptr);
   return wrer("wrong arguments. %s", kExistSyntax);
 }
 
@@ -215,7 +216,12 @@ int f_eXIST(S_CMWD* w) {
   if (tryLineInto({"l(c)", -1, nullptr}, slot)) return stateByKeyword(w, argAs<const S_CMWD*>(slot[0]));
   // No view is restored from a project file yet.
   if (tryLineInto({"l({view}{binary})", -1, nullptr}, slot)) return yesNo(w, false);
-  if (tryLineInto({"l(s{sql}c)", 2, "table"}, slot)) return notSupported();
+  if (tryLineInto({"l(s{sql}c)", 2, "table"}, slot)) {
+    const VekSql* db = VekSql::connectedInstance("", 0);
+    if (!db) return 0;
+    const char* table = argAs<const char*>(slot[0]);
+    return yesNo(w, db->tableExists(table ? table : ""));
+  }
   if (tryLineInto({"l(..)", -1, nullptr}, slot)) return anyWord(w, argAs<const S_CMWD*>(slot[0]));
   return wrer("wrong arguments. %s", kExistSyntax);
 }

@@ -9,6 +9,7 @@
 #include "engine/functions/ffile.h"
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
+#include "engine/functions/sqlclient_services.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -133,7 +134,11 @@ int f_tYPE(S_CMWD* w) {
   if (tryLineInto({"s(Pi)", -1, nullptr}, s))
     return parrayKind(w, typeArg<const S_VAPTAY*>(s[0]), static_cast<int>(s[1]));
   if (tryLineInto({"s(ui)", -1, nullptr}, s)) return typeText(w, "unknown");
-  if (tryLineInto({"S(s{sql}c)", 2, "column"}, s)) return notSupported();
+  if (tryLineInto({"S(s{sql}c)", 2, "column"}, s)) {
+    // Describing the columns needs a connection; none is open yet.
+    if (!VekSql::connectedInstance("", 0)) return 0;
+    return notSupported();
+  }
   if (tryLineInto({"s(yi)", -1, nullptr}, s))
     return stringFlavour(w, typeArg<const void*>(s[0]), static_cast<int>(s[1]), static_cast<int>(s[2]));
   return wrer("[1697] wrong arguments. %s", kTypeSyntax);
