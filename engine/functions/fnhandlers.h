@@ -33,4 +33,36 @@ int fnBoltzmann(S_CMWD* w);
 int f_nOF(S_CMWD* w);
 int f_nAME(S_CMWD* w);
 
+// File names and paths (fpaths.cpp).
+int f_eXTENSION(S_CMWD* w);
+int f_pATH(S_CMWD* w);
+
+// Existence and lengths (fexist.cpp).
+int f_eXIST(S_CMWD* w);
+int f_lENGTH(S_CMWD* w);
+int f_pROPERTY(S_CMWD* w);
+
+// Texts of values and amounts (ftext.cpp).
+int f_tOSTRING(S_CMWD* w);
+int f_mONEY(S_CMWD* w);
+
+// Element-wise mathematics (felemwise.cpp).
+int f_aBS(S_CMWD* w);
+int f_lOG(S_CMWD* w);
+int f_pOWER(S_CMWD* w);
+int f_mOD(S_CMWD* w);
+
+// Files (ffile.cpp) and kinds (ftype.cpp).
+int f_fILE(S_CMWD* w);
+int f_tYPE(S_CMWD* w);
+
+// The process, environment, files and conversions, computed inline
+// (fsystem.cpp).
+int fnIproc(S_CMWD* w);
+int fnExistenv(S_CMWD* w);
+int fnNewer(S_CMWD* w);
+int fnUnix(S_CMWD* w);
+int fnInteger(S_CMWD* w);
+int fnLogical(S_CMWD* w);
+
 #endif

@@ -23,7 +23,7 @@ int deprecated(S_CMWD*) { return wrer("[DEPRECATED] function 'To' is deprecated.
 int later(S_CMWD*) { return notSupported(); }
 
 const FnEntry kFunctions[VK_N_FUNCTIONS] = {
-    later,         //   0 Abs
+    f_aBS,         //   0 Abs
     later,         //   1 Acc
     fnAcos,        //   2 Acos
     fnAcosh,       //   3 Acosh
@@ -72,13 +72,13 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  46 Eigen
     later,         //  47 Energy
     later,         //  48 Error
-    later,         //  49 Exist
-    later,         //  50 Existenv
+    f_eXIST,       //  49 Exist
+    fnExistenv,    //  50 Existenv
     later,         //  51 Eval
     fnExp,         //  52 Exp
-    later,         //  53 Extension
+    f_eXTENSION,   //  53 Extension
     later,         //  54 Field
-    later,         //  55 File
+    f_fILE,        //  55 File
     later,         //  56 Find
     fnFloor,       //  57 Floor
     later,         //  58 Formula
@@ -96,18 +96,18 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  70 Indexx
     later,         //  71 Info
     later,         //  72 Insertion
-    later,         //  73 Integer
+    fnInteger,     //  73 Integer
     later,         //  74 Integral
     later,         //  75 Interrupt
-    later,         //  76 Iproc
+    fnIproc,       //  76 Iproc
     later,         //  77 Label
     later,         //  78 Laplacian
-    later,         //  79 Length
+    f_lENGTH,      //  79 Length
     later,         //  80 LinearFit
     later,         //  81 LinearModel
     later,         //  82 Link
-    later,         //  83 Log
-    later,         //  84 Logical
+    f_lOG,         //  83 Log
+    fnLogical,     //  84 Logical
     later,         //  85 Map
     later,         //  86 Mass
     later,         //  87 Match
@@ -116,13 +116,13 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  90 MaxHKL
     later,         //  91 Mean
     later,         //  92 Min
-    later,         //  93 Mod
+    f_mOD,         //  93 Mod
     later,         //  94 Mol
     later,         //  95 Moment
-    later,         //  96 Money
+    f_mONEY,       //  96 Money
     f_nAME,        //  97 Name
     later,         //  98 Namex
-    later,         //  99 Newer
+    fnNewer,       //  99 Newer
     later,         // 100 Next
     f_nOF,         // 101 Nof
     later,         // 102 Norm
@@ -130,17 +130,17 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 104 NotInList
     later,         // 105 Obj
     later,         // 106 Occupancy
-    later,         // 107 Path
+    f_pATH,        // 107 Path
     refused,       // 108 Page
     later,         // 109 Pattern
     fnPi,          // 110 Pi
     later,         // 111 Parray
     later,         // 112 Potential
-    later,         // 113 Power
+    f_pOWER,       // 113 Power
     later,         // 114 Predict
     later,         // 115 Probability
     later,         // 116 Profile
-    later,         // 117 Property
+    f_pROPERTY,    // 117 Property
     later,         // 118 Putenv
     later,         // 119 Putarg
     later,         // 120 Radius
@@ -195,7 +195,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 169 Tolower
     later,         // 170 Toreal
     later,         // 171 Torsion
-    later,         // 172 Tostring
+    f_tOSTRING,    // 172 Tostring
     later,         // 173 Toupper
     later,         // 174 Tr123
     later,         // 175 Tr321
@@ -205,8 +205,8 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 179 Transpose
     later,         // 180 Trim
     later,         // 181 Turn
-    later,         // 182 Type
-    later,         // 183 Unix
+    f_tYPE,        // 182 Type
+    fnUnix,        // 183 Unix
     later,         // 184 Unique
     later,         // 185 Value
     later,         // 186 Vector

@@ -1,5 +1,5 @@
 // What the interpreter needs of the modelling commands until that subsystem
-// is built: the conformation-stack head, the default key bindings and the
+// is built: the conformation-stack head and the
 // pipe reader.
 #ifndef VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 #define VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
@@ -15,8 +15,6 @@ struct S_AK {
   void* data;            // the conformation blocks
 };
 
-// Sets the default key bindings of the current shell.
-void itBindKey();
 
 // Runs command through the system shell and reads its whole standard output
 // into a new heap buffer at *buffer (the previous one is freed), ended by a

@@ -186,6 +186,7 @@ int oecmfi(const char* path, int quiet) {
     wrer("[2679] could not open file  '%s'  for mode \"r\"", path);
     return 0;
   }
+  snprintf(sh->lastScript, sizeof sh->lastScript, "%s", found.c_str());
   return 1;
 }
 

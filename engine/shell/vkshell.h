@@ -129,6 +129,12 @@ struct S_VKSHELL_ {
 
   // ---- loop state
   unsigned char keyboardInput;
+  // ==== key bindings (engine/objects/keys.cpp) ====
+  enum { VK_N_KEYS = 144 };
+  char keyName[VK_N_KEYS][16];      // "" for the entries never matched
+  const char* keyText[VK_N_KEYS];   // bound command; unbound: the shared ""
+  const char* pendingKey;           // command of a pressed key to be run
+  // ==== end key bindings ====
   unsigned char interruptRequest;
   unsigned char userInterrupt;
   unsigned char quitRequest;
@@ -295,6 +301,8 @@ struct S_VKSHELL_ {
   S_CMFI terminalSource;       // the typed line being cut into commands
   unsigned char moreOnLine;    // the typed line holds further commands
   unsigned char edllStart;     // the line editor starts a new line
+  char lastScript[1024];       // path of the command file oecmfi opened
+                               // last, "" before the first
   // ==== end command sources ====
   // ==== flow control (engine/shell/flow.cpp) ====
   int skipMode;                // pending label search or definition skip

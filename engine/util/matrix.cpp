@@ -1,7 +1,12 @@
-// Small matrix routines of the engine: the value statistics of a map.
+// Small matrix routines of the engine: the value statistics of a map and
+// the matrix inverse.
 #include "engine/util/matrix.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/shell/messages.h"
 
 #include "engine/shell/exprwords.h"  // mapSizes, mapValueCount
 #include "engine/shell/vkvars.h"
@@ -30,4 +35,47 @@ void clpamp(S_VAMP* m) {
   header[MAP_HEADER_MAX] = hi;
   header[MAP_HEADER_MEAN] = static_cast<float>(mean);
   header[MAP_HEADER_RMS] = radicand > 0 ? static_cast<float>(std::sqrt(radicand)) : 0.0f;
+}
+
+int mt_inverse(float* const* a, float* const* out, int n) {
+  if (n <= 0) return 1;
+  size_t un = static_cast<size_t>(n);
+  std::vector<float> lu(un * un);
+  std::vector<int> perm(un);
+  for (int i = 0; i < n; i++) {
+    perm[static_cast<size_t>(i)] = i;
+    for (int j = 0; j < n; j++) lu[static_cast<size_t>(i) * un + static_cast<size_t>(j)] = a[i][j];
+  }
+  auto at = [&](int i, int j) -> float& { return lu[static_cast<size_t>(i) * un + static_cast<size_t>(j)]; };
+  for (int k = 0; k < n; k++) {
+    int pivot = k;
+    for (int i = k + 1; i < n; i++)
+      if (std::fabs(at(i, k)) > std::fabs(at(pivot, k))) pivot = i;
+    // A NaN pivot is as useless as a zero one.
+    if (!(std::fabs(at(pivot, k)) > 0.0f)) return wrer("[2958] cannot invert a singular matrix");
+    if (pivot != k) {
+      for (int j = 0; j < n; j++) std::swap(at(k, j), at(pivot, j));
+      std::swap(perm[static_cast<size_t>(k)], perm[static_cast<size_t>(pivot)]);
+    }
+    for (int i = k + 1; i < n; i++) {
+      at(i, k) /= at(k, k);
+      for (int j = k + 1; j < n; j++) at(i, j) -= at(i, k) * at(k, j);
+    }
+  }
+  // Column j of the inverse solves LU x = P e_j.
+  std::vector<float> x(un);
+  for (int j = 0; j < n; j++) {
+    for (int i = 0; i < n; i++) {
+      float sum = perm[static_cast<size_t>(i)] == j ? 1.0f : 0.0f;
+      for (int k = 0; k < i; k++) sum -= at(i, k) * x[static_cast<size_t>(k)];
+      x[static_cast<size_t>(i)] = sum;
+    }
+    for (int i = n - 1; i >= 0; i--) {
+      float sum = x[static_cast<size_t>(i)];
+      for (int k = i + 1; k < n; k++) sum -= at(i, k) * x[static_cast<size_t>(k)];
+      x[static_cast<size_t>(i)] = sum / at(i, i);
+    }
+    for (int i = 0; i < n; i++) out[i][j] = x[static_cast<size_t>(i)];
+  }
+  return 1;
 }

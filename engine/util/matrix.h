@@ -1,4 +1,5 @@
-// Small matrix routines of the engine: the value statistics of a map.
+// Small matrix routines of the engine: the value statistics of a map and
+// the inverse of a square matrix of floats.
 #ifndef VKB_ENGINE_UTIL_MATRIX_H
 #define VKB_ENGINE_UTIL_MATRIX_H
 
@@ -11,5 +12,10 @@ enum { MAP_HEADER_MIN = 19, MAP_HEADER_MAX = 20, MAP_HEADER_MEAN = 21, MAP_HEADE
 // nx * ny * nz values in its header; the deviation is 0 when its square
 // is not positive. A map without values keeps its header.
 void clpamp(S_VAMP* map);
+
+// The inverse of the n x n row-pointer matrix a into out (a is not
+// changed; out may not be a), by LU decomposition with partial pivoting in
+// floats. 1, or 0 after "[2958] cannot invert a singular matrix".
+int mt_inverse(float* const* a, float* const* out, int n);
 
 #endif

@@ -1,0 +1,198 @@
+// File: the status text, kind, length and age of a file and the script
+// opened last; guessFileType, the content sniffer; and the two name
+// classifiers. Under the start-up mark a file outside the viewer's private
+// directory is answered as missing and local paths are not told.
+#include "engine/functions/ffile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/kivdir.h"
+#include "base/kivstring.h"
+#include "engine/functions/fnhandlers.h"
+#include "engine/functions/fnlines.h"
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/pagegate.h"
+#include "engine/shell/tempvals.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+
+namespace ffile {
+
+const char* const kFileSyntax =
+    "Syntax: \n File( <s_file> ) => <s_info> : \"t r w x size\"\n File( <s_file> type ) => <s_type>\n File( "
+    "<s_file> \"length\"|\"time\") => i_size or i_timeModified\n File( <vekObject> ) => <s_sourceFileName>\n "
+    "File( <T_index> database ) => <s_sourceDbFile>\n File( last ) => s_lastScriptFileCalled\n File( <os1_> map "
+    "table ...) => s_sourceFilename\n";
+
+// Longest name the length and time form accepts.
+const int kMaxName = 256;
+
+template <typename T>
+T argAs(long long v) {
+  return reinterpret_cast<T>(static_cast<intptr_t>(v));
+}
+
+int fileWrong() { return wrer("[4042] wrong arguments. %s", kFileSyntax); }
+
+int textOut(S_CMWD* w, const char* text) {
+  size_t n = std::strlen(text);
+  S_VAST* s = mkbfst(static_cast<int>(n + 1));
+  if (!s) return 0;
+  std::memcpy(s->vu, text, n + 1);
+  w->value = s;
+  return 1;
+}
+
+int countOut(S_CMWD* w, long long v) {
+  w->code = static_cast<long>(v);
+  w->real = static_cast<double>(v);
+  return 1;
+}
+
+char kindOf(mode_t m) {
+  if (S_ISREG(m)) return 'f';
+  if (S_ISDIR(m)) return 'd';
+  if (S_ISFIFO(m)) return 'p';
+  if (S_ISBLK(m)) return 'b';
+  if (S_ISCHR(m)) return 'c';
+  return '?';
+}
+
+// 1. "t r w x size"; the rights of the class the real user belongs to.
+std::string statusText(const char* name) {
+  std::string copy = name;
+  if (!copy.empty() && (copy.back() == '/' || copy.back() == '\\')) copy.pop_back();
+  struct stat st;
+  if (!pageMayReadQuietly(copy.c_str()) || stat(copy.c_str(), &st) != 0) return "- - - - 0";
+  unsigned r = S_IROTH, wr = S_IWOTH, x = S_IXOTH;
+  if (st.st_uid == getuid()) {
+    r = S_IRUSR, wr = S_IWUSR, x = S_IXUSR;
+  } else if (st.st_gid == getgid()) {
+    r = S_IRGRP, wr = S_IWGRP, x = S_IXGRP;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%c %c %c %c %ld", kindOf(st.st_mode), (st.st_mode & r) ? 'r' : '-',
+                (st.st_mode & wr) ? 'w' : '-', (st.st_mode & x) ? 'x' : '-', static_cast<long>(st.st_size));
+  return text;
+}
+
+// The first marker of a piece: its kind, or null.
+const char* pieceKind(const char* p, size_t n) {
+  if (std::strncmp(p, "$RXN", 4) == 0) return "rxn";
+  if (std::strncmp(p, "ATOM", 4) == 0) return "pdb";
+  if (std::strncmp(p, "@<TRIPOS>", 9) == 0) return "mol2";
+  if (std::strncmp(p, "M  END", 6) == 0) return "mol";
+  static const char kHtml[] = "<html>";
+  for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '<', n - static_cast<size_t>(q - p))));
+       q++) {
+    if (static_cast<size_t>(p + n - q) < 6) break;
+    int k = 1;
+    while (k < 6 && std::tolower(static_cast<unsigned char>(q[k])) == kHtml[k]) k++;
+    if (k == 6) return "html";
+  }
+  return nullptr;
+}
+
+// 5. Size or modification time; -1 when the status cannot be read.
+int lengthOrTime(S_CMWD* w, const char* name, const char* what) {
+  int n = static_cast<int>(std::strlen(name));
+  if (n > kMaxName) {
+    wrer(" file name length (l=%d) exceeds %d\n", n, kMaxName);
+    return fileWrong();
+  }
+  bool length = std::strcmp(what, "length") == 0;
+  if (!length && std::strcmp(what, "time") != 0) return fileWrong();
+  struct stat st;
+  if (!pageMayReadQuietly(name) || stat(name, &st) != 0) return countOut(w, -1);
+  if (length) return countOut(w, static_cast<long long>(st.st_size));
+  return countOut(w, static_cast<int>(st.st_mtime));
+}
+
+// 3. last or binary.
+int rememberedPath(S_CMWD* w, const S_CMWD* keyword) {
+  if (isKeywordOf(keyword, "last")) return textOut(w, pageInput() ? "" : sh->lastScript);
+  // No project file has been read in this engine yet.
+  if (isKeywordOf(keyword, "binary")) return textOut(w, "");
+  return fileWrong();
+}
+
+bool extensionIs(const KivString& ext, const char* what, bool anyCase) {
+  if (ext.isNull()) return false;
+  return anyCase ? strcasecmp(ext.c_str(), what) == 0 : std::strcmp(ext.c_str(), what) == 0;
+}
+
+}  // namespace ffile
+
+KivString guessFileType(const KivString& path) {
+  using namespace ffile;
+  if (path.isNull()) return KivString();
+  // Only regular files are read: a FIFO would block, a device never end.
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return KivString();
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return KivString();
+  KivFileFormat kind = KivDir::guessType(f);
+  if (kind != FileFormatUnknown) {
+    KivString ext = KivDir::formatExtension(kind);
+    if (!ext.isNull()) {
+      std::fclose(f);
+      return ext;
+    }
+  }
+  std::rewind(f);
+  char piece[1024];
+  const char* found = nullptr;
+  while (!found && std::fgets(piece, sizeof piece, f)) found = pieceKind(piece, std::strlen(piece));
+  std::fclose(f);
+  return found ? KivString(found) : KivString();
+}
+
+int isDataFile(const char* name) {
+  KivString ext;
+  KivDir::fileNameSplit(KivString(name ? name : ""), nullptr, &ext);
+  if (ext.isNull() || ext.isEmpty()) return 0;
+  return !ffile::extensionIs(ext, ".vek", false) && !ffile::extensionIs(ext, ".cgi", true);
+}
+
+int isVekScript(const char* name) {
+  KivString ext;
+  KivString base = KivDir::fileNameSplit(KivString(name ? name : ""), nullptr, &ext);
+  if (ffile::extensionIs(ext, ".vek", true) || ffile::extensionIs(ext, ".cgi", true)) return 1;
+  return !base.isNull() && base.startsWith("_");
+}
+
+int f_fILE(S_CMWD* w) {
+  using namespace ffile;
+  long long s[12];
+  if (tryLineInto({"s(s)", -1, nullptr}, s)) {
+    const char* name = argAs<const char*>(s[0]);
+    return textOut(w, statusText(name ? name : "").c_str());
+  }
+  if (tryLineInto({"s(s{type})", -1, nullptr}, s)) {
+    const char* name = argAs<const char*>(s[0]);
+    KivString kind;
+    if (name && pageMayReadQuietly(name)) kind = guessFileType(KivString(name));
+    return textOut(w, kind.isNull() ? "unknown" : kind.c_str());
+  }
+  if (tryLineInto({"s(c)", -1, nullptr}, s)) return rememberedPath(w, argAs<const S_CMWD*>(s[0]));
+  // Objects and shell values do not keep the names of their source files
+  // yet.
+  if (tryLineInto({"s(a)", -1, nullptr}, s)) return notSupported();
+  if (tryLineInto({"i(ss)", -1, nullptr}, s)) {
+    const char* name = argAs<const char*>(s[0]);
+    const char* what = argAs<const char*>(s[1]);
+    return lengthOrTime(w, name ? name : "", what ? what : "");
+  }
+  static const char* const kSources[] = {"s(g)", "s(T)", "s(Tc)", "s(A)", "s(M)", "s(m)", "s(h)", "s(S)", "s(D)", "s(I)"};
+  for (const char* p : kSources)
+    if (tryLineInto({p, -1, nullptr}, s)) return notSupported();
+  return fileWrong();
+}

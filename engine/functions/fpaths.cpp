@@ -1,0 +1,212 @@
+// Extension and Path: the extension and directory parts of file names,
+// the current directory, absolute and standardized paths, the folder of
+// the preference file and of the script opened last. Under the start-up
+// mark Path answers as if the current folder could not be read and tells
+// nothing of the local preference and script folders.
+#include <cstring>
+#include <string>
+
+#include "base/kivdir.h"
+#include "base/kivstring.h"
+#include "engine/functions/dirpaths.h"
+#include "engine/functions/fnhandlers.h"
+#include "engine/functions/fnlines.h"
+#include "engine/shell/filenames.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
+#include "engine/shell/tempvals.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+namespace fpaths {
+
+const char* const kExtensionSyntax =
+    "Syntax:\n Extension( <s_|S_filename> ) => <s_|S_fileExtWithDot>\n Extension( <s_|S_filename> dot ) => "
+    "<s_|S_fileExtWithoutDot>\n";
+
+const char* const kPathSyntax =
+    "Syntax:\n Path( <s_path/file.ext> ) -> s_path\n Path( <s_relOrAbsFileName> full ) -> s_fullPathFileName "
+    "#extends relative names to current directory \n Path( <s_path> fix ) -> s_nicePath \n Path( <T_db_index> "
+    ") -> s_path_of_db_file\n Path( [directory] ) -> s_currentDirectory\n Path( preference ) -> "
+    "s_vekPrefFileDir\n Path( origin [<s_script_with_arguments>] ) -> s_pathToExecutable_plus_args  # old "
+    "versions: Path(unix) Path(macro)\n Path( last ) -> s_lastScriptFilePath (see also File(last))\n";
+
+template <typename T>
+T slotAs(long long v) {
+  return reinterpret_cast<T>(static_cast<intptr_t>(v));
+}
+
+int textResult(S_CMWD* w, const char* text, size_t n) {
+  S_VAST* s = mkbfst(static_cast<int>(n + 1));
+  if (!s) return 0;
+  std::memcpy(s->vu, text, n);
+  s->vu[n] = 0;
+  w->value = s;
+  return 1;
+}
+
+int textResult(S_CMWD* w, const char* text) { return textResult(w, text ? text : "", std::strlen(text ? text : "")); }
+
+// The extension part of name, without its dot when asked; null when the
+// name could not be split.
+const char* extensionOf(const char* name, bool withoutDot) {
+  if (!finadiv(name ? name : "", &sh->fina)) return nullptr;
+  const char* ext = sh->fina.ext ? sh->fina.ext : "";
+  return withoutDot && ext[0] ? ext + 1 : ext;
+}
+
+int extensionOfText(S_CMWD* w, const char* name, bool withoutDot) {
+  const char* ext = extensionOf(name, withoutDot);
+  return ext ? textResult(w, ext) : 0;
+}
+
+int extensionOfArray(S_CMWD* w, const S_VASTAY* a, bool withoutDot) {
+  S_VASTAY* r = mkbfstay(a->size);
+  if (!r) return 0;
+  for (int i = 0; i < a->size; i++) {
+    const char* ext = extensionOf(a->pt[i], withoutDot);
+    if (!ext) return 0;
+    r->pt[i] = bstrdup(ext);
+    if (!r->pt[i]) return 0;
+  }
+  w->value = r;
+  return 1;
+}
+
+// The current directory; page input is answered as if it could not be read.
+int currentDirectory(S_CMWD* w) {
+  if (pageInput()) return textResult(w, "");
+  char* d = dir_current(1);
+  return d ? textResult(w, d) : 0;
+}
+
+// 3. A path with full, simple or fix.
+int pathByKeyword(S_CMWD* w, const char* path, const S_CMWD* keyword) {
+  if (isKeywordOf(keyword, "simple")) return textResult(w, path);
+  if (isKeywordOf(keyword, "fix")) {
+    char* s = dir_standardize_path(path, 1);
+    return s ? textResult(w, s) : 0;
+  }
+  if (isKeywordOf(keyword, "full")) {
+    // Page input is not told the current folder: a relative name stays so.
+    if (pageInput() && !KivDir::isAbsolutePath(KivString(path))) return textResult(w, path);
+    char* s = dir_make_absolute_path(path, 1);
+    return s ? textResult(w, s) : 0;
+  }
+  return wrer("[3976] wrong arguments. %s", kPathSyntax);
+}
+
+// A text with a blank in it in double quotes, for macro.
+void appendArgument(std::string* out, const char* text, bool quote) {
+  if (!text) text = "";
+  bool wrap = quote && std::strchr(text, ' ');
+  if (wrap) *out += '"';
+  *out += text;
+  if (wrap) *out += '"';
+  *out += ' ';
+}
+
+// origin, unix, macro: the program's path with blanks escaped, then the
+// texts of the following words. The plug-in has no program file of its
+// own: the path part is empty.
+int programWithArguments(S_CMWD* w, const S_CMWD* keyword, const S_CMWD* rest) {
+  std::string out;
+  const char* program = "";
+  for (const char* p = program; *p; p++) {
+    if (*p == ' ') out += '\\';
+    out += *p;
+  }
+  bool quote = isKeywordOf(keyword, "macro");
+  if (rest) out += ' ';
+  for (const S_CMWD* a = rest; a; a = a->next) {
+    if ((a->type == WD_STRCONST || a->type == WD_STRING) && a->value) {
+      appendArgument(&out, static_cast<const S_VAST*>(a->value)->vu, quote);
+    } else if ((a->type == WD_SARRAYCONST || a->type == WD_SARRAY) && a->value) {
+      const S_VASTAY* s = static_cast<const S_VASTAY*>(a->value);
+      for (int i = 0; i < s->size; i++) appendArgument(&out, s->pt[i], quote);
+    }
+  }
+  return textResult(w, out.c_str(), out.size());
+}
+
+const char* settingText(const char* name) {
+  int type = WD_UNKNOWN;
+  const S_VAST* v = static_cast<const S_VAST*>(fnimnaValue(name, &type));
+  return v && type == WD_STRING && v->vu ? v->vu : "";
+}
+
+// The folder of the preference file: the user's config folder holding
+// ini.vkb, else the program's home holding ini.vek; 0 without a message.
+int preferenceDirectory(S_CMWD* w) {
+  if (pageInput()) return 0;
+  const char* user = settingText("s_userDir");
+  if (user && user[0]) {
+    std::string config = std::string(user) + "config";
+    if (KivDir::isDirectory(KivString(config.c_str())) && KivDir::isReadable((config + "/ini.vkb").c_str()))
+      return textResult(w, (config + "/").c_str());
+  }
+  const char* home = settingText("s_vekhome");
+  if (home && home[0]) {
+    std::string dir = home;
+    while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+    if (KivDir::isDirectory(KivString(dir.c_str())) && KivDir::isReadable((dir + "/ini.vek").c_str())) {
+      std::string r = home;
+      if (r.back() != '/' && r.back() != '\\') r += '/';
+      return textResult(w, r.c_str());
+    }
+  }
+  return 0;
+}
+
+// The folder of the script opened last, with its final "/".
+int lastScriptDirectory(S_CMWD* w) {
+  if (pageInput() || !sh->lastScript[0]) return textResult(w, "");
+  KivString dir;
+  KivDir::fileNameSplit(KivString(sh->lastScript), &dir);
+  return textResult(w, dir.isNull() ? "" : dir.c_str());
+}
+
+// 5, 6. One keyword, perhaps with further words.
+int pathOfKeyword(S_CMWD* w, const S_CMWD* keyword, const S_CMWD* rest) {
+  if (isKeywordOf(keyword, "directory")) return currentDirectory(w);
+  if (isKeywordOf(keyword, "origin unix macro")) return programWithArguments(w, keyword, rest);
+  if (isKeywordOf(keyword, "preference")) return preferenceDirectory(w);
+  if (isKeywordOf(keyword, "last")) return lastScriptDirectory(w);
+  return wrer("[3976] wrong arguments. %s", kPathSyntax);
+}
+
+}  // namespace fpaths
+
+int f_eXTENSION(S_CMWD* w) {
+  using namespace fpaths;
+  long long slot[12];
+  if (tryLineInto({"s(s)", -1, nullptr}, slot)) return extensionOfText(w, slotAs<const char*>(slot[0]), false);
+  if (tryLineInto({"s(sc)", 1, "dot"}, slot)) return extensionOfText(w, slotAs<const char*>(slot[0]), true);
+  if (tryLineInto({"S(S)", -1, nullptr}, slot)) return extensionOfArray(w, slotAs<const S_VASTAY*>(slot[0]), false);
+  if (tryLineInto({"S(Sc)", 1, "dot"}, slot)) return extensionOfArray(w, slotAs<const S_VASTAY*>(slot[0]), true);
+  return wrer("wrong arguments. %s", kExtensionSyntax);
+}
+
+int f_pATH(S_CMWD* w) {
+  using namespace fpaths;
+  long long slot[12];
+  if (tryLineInto({"s(s)", -1, nullptr}, slot)) {
+    const char* name = slotAs<const char*>(slot[0]);
+    if (!finadiv(name ? name : "", &sh->fina)) return 0;
+    return textResult(w, sh->fina.dir ? sh->fina.dir : "");
+  }
+  // Index tables link no database files yet: a table has no such path.
+  if (tryLineInto({"s(T)", -1, nullptr}, slot)) return 0;
+  if (tryLineInto({"s(sc)", -1, nullptr}, slot))
+    return pathByKeyword(w, slotAs<const char*>(slot[0]) ? slotAs<const char*>(slot[0]) : "",
+                         slotAs<const S_CMWD*>(slot[1]));
+  if (tryLineInto({"s()", -1, nullptr}, slot)) return currentDirectory(w);
+  if (tryLineInto({"s(c)", -1, nullptr}, slot)) return pathOfKeyword(w, slotAs<const S_CMWD*>(slot[0]), nullptr);
+  if (tryLineInto({"s(c..)", -1, nullptr}, slot))
+    return pathOfKeyword(w, slotAs<const S_CMWD*>(slot[0]), slotAs<const S_CMWD*>(slot[1]));
+  return wrer("[3976] wrong arguments. %s", kPathSyntax);
+}

@@ -1,0 +1,209 @@
+// Iproc, Existenv, Newer, Unix, Integer and Logical: the process number,
+// the environment, file ages, the output of a shell command and the
+// integer and logical conversions. Page input is told nothing of the
+// environment and of files outside its private directory, and runs no
+// command.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/functions/fnhandlers.h"
+#include "engine/functions/fnlines.h"
+#include "engine/functions/fusw.h"
+#include "engine/objects/modelcmd_services.h"  // rdPipe
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
+#include "engine/shell/protos.h"
+#include "engine/shell/tempvals.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+namespace fsystem {
+
+const char* const kIprocHelp = "process number of VEK. Syntax:\n  Iproc([string])=>i_proc_number|s_\n";
+const char* const kExistenvHelp = "Syntax:\n  Existenv(<s_opsystemVarName>)\n";
+const char* const kNewerHelp = "file is newer than..  Syntax:\n  Newer(<s_file1>,<s_file2>) => l_yes/no\n";
+const char* const kUnixHelp =
+    "run an external OS command. Syntax:\n  Unix(<s_command>)=><s_output> # e.g. fls = Unix(\"ls -1\")\n";
+const char* const kIntegerHelp =
+    "Syntax:\n  Integer(<r|s|pref|I>) => <i_converted> # e.g. Integer(\"234\")\n  Integer(<l_cond>,<i1>,<i2>) => "
+    "<i1_or_i2>\n  Integer(<R|S>) => <I>  # data interconvertion, also Iarray(R)\n  Integer(<date>) => "
+    "<i_dateToSecSince1970>  #\n";
+
+const char* nameOf(const S_CMWD* w) { return static_cast<const char*>(w->value); }
+
+int count(S_CMWD* w, long long v) {
+  w->code = static_cast<long>(v);
+  w->real = static_cast<double>(v);
+  return 1;
+}
+
+int textOut(S_CMWD* w, const char* text) {
+  size_t n = std::strlen(text);
+  S_VAST* s = mkbfst(static_cast<int>(n + 1));
+  if (!s) return 0;
+  std::memcpy(s->vu, text, n + 1);
+  w->value = s;
+  return 1;
+}
+
+// A real rounded halfway to even, clamped to 32 bits; NaN gives 0.
+int roundedInt(double x) {
+  if (std::isnan(x)) return 0;
+  double r = std::nearbyint(x);
+  if (r >= 2147483647.0) return INT_MAX;
+  if (r <= -2147483648.0) return INT_MIN;
+  return static_cast<int>(r);
+}
+
+// Base-10 digits after optional white space and sign; *digits is 0 when
+// none lead. Values beyond 64 bits saturate.
+long long leadingInteger(const char* s, int* digits) {
+  const char* p = s ? s : "";
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
+  const char* q = p;
+  if (*q == '+' || *q == '-') q++;
+  *digits = *q >= '0' && *q <= '9';
+  if (!*digits) return 0;
+  errno = 0;
+  return std::strtoll(p, nullptr, 10);
+}
+
+int clampInt(long long v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v)); }
+
+// Modification times of both files; a missing one (or one page input may
+// not ask about) makes the first count as newer.
+int fileNewer(const char* a, const char* b) {
+  struct stat sa, sb;
+  if (!pageMayReadQuietly(a) || !pageMayReadQuietly(b)) return 1;
+  if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return 1;
+  return sa.st_mtime >= sb.st_mtime ? 1 : 0;
+}
+
+// s_out receives a heap copy of text.
+void setOutput(const char* text) {
+  int type = WD_UNKNOWN;
+  S_VAST* out = static_cast<S_VAST*>(fnimnaValue("s_out", &type));
+  if (!out || type != WD_STRING) return;
+  char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+  if (!copy) return;
+  std::strcpy(copy, text);
+  if (out->vu && out->vu != sh->emptyText) std::free(out->vu);
+  out->vu = copy;
+}
+
+}  // namespace fsystem
+
+using namespace fsystem;
+
+int fnIproc(S_CMWD* w) {
+  const char* name = nameOf(w);  // before the arguments are matched
+  if (gefuar(0, "i()")) return count(w, static_cast<long long>(getpid()));
+  if (tryLine({"s(c)", 0, "string"})) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(getpid()));
+    if (!textOut(w, text)) return fnWrongArguments(name, kIprocHelp);
+    return 1;
+  }
+  // The bare word: the fork number, 0 in the main process; this engine
+  // makes no forked children.
+  w->type = WD_INTCONST;
+  return count(w, 0);
+}
+
+int fnExistenv(S_CMWD* w) {
+  const char* name = nameOf(w);  // before the arguments are matched
+  const char* variable = nullptr;
+  if (!gefuar(0, "l(s)", &variable)) return fnWrongArguments(name, kExistenvHelp);
+  // Page input learns nothing of the viewer's environment.
+  if (pageInput()) return count(w, 0);
+  return count(w, variable && std::getenv(variable) ? 1 : 0);
+}
+
+int fnNewer(S_CMWD* w) {
+  const char* name = nameOf(w);  // before the arguments are matched
+  const char *a = nullptr, *b = nullptr;
+  if (!gefuar(0, "l(ss)", &a, &b)) return fnWrongArguments(name, kNewerHelp);
+  return count(w, fileNewer(a ? a : "", b ? b : ""));
+}
+
+int fnUnix(S_CMWD* w) {
+  const char* name = nameOf(w);  // before the arguments are matched
+  const char* command = nullptr;
+  if (!gefuar(0, "s(s)", &command)) return fnWrongArguments(name, kUnixHelp);
+  setOutput("");
+  // The start-up mark is inherited by every source pushed under it, so a
+  // called file or a macro of a page's script is refused as well.
+  if (pageInput()) return wrer(PAGE_UNIX_REFUSED "\n");
+  char* buffer = nullptr;
+  long long length = 0;
+  if (!rdPipe(command ? command : "", &buffer, &length, 0)) {
+    std::free(buffer);
+    return textOut(w, "");
+  }
+  setOutput(buffer ? buffer : "");
+  int ok = textOut(w, buffer ? buffer : "");
+  std::free(buffer);
+  return ok;
+}
+
+int fnInteger(S_CMWD* w) {
+  const char* name = nameOf(w);  // before the arguments are matched
+  double x = 0;
+  const char* text = nullptr;
+  int l = 0, a = 0, b = 0;
+  S_VAIIAY* ia = nullptr;
+  S_VADBAY* da = nullptr;
+  S_VASTAY* sa = nullptr;
+  if (gefuar(0, "i(d)", &x)) return count(w, roundedInt(x));
+  if (gefuar(0, "i(s)", &text)) {
+    int digits = 0;
+    long long v = leadingInteger(text, &digits);
+    count(w, v);
+    if (!digits) return fnWrongArguments(name, kIntegerHelp);
+    return 1;
+  }
+  if (gefuar(0, "i(l)", &l)) return count(w, l ? 1 : 0);
+  if (tryLine({"i(p)", -1, nullptr})) return notSupported();
+  if (gefuar(0, "i(I)", &ia)) return count(w, ia->size > 0 ? ia->pt[0] : 0);
+  if (tryLine({"i(e)", -1, nullptr})) return notSupported();
+  if (gefuar(0, "I(D)", &da)) {
+    S_VAIIAY* r = mkbfiiay(da->size);
+    if (!r) return 0;
+    for (int i = 0; i < da->size; i++) r->pt[i] = roundedInt(da->pt[i]);
+    w->value = r;
+    return 1;
+  }
+  if (gefuar(0, "i(lii)", &l, &a, &b)) return count(w, l ? a : b);
+  if (gefuar(0, "I(S)", &sa)) {
+    S_VAIIAY* r = mkbfiiay(sa->size);
+    if (!r) return 0;
+    for (int i = 0; i < sa->size; i++) {
+      int digits = 0;
+      r->pt[i] = clampInt(leadingInteger(sa->pt[i], &digits));
+    }
+    w->value = r;
+    return 1;
+  }
+  return fnWrongArguments(name, kIntegerHelp);
+}
+
+int fnLogical(S_CMWD* w) {
+  const char* name = nameOf(w);  // before the arguments are matched
+  double x = 0;
+  int i = 0;
+  const char* text = nullptr;
+  if (gefuar(0, "l(d)", &x)) return count(w, x > 0.5 ? 1 : 0);
+  if (gefuar(0, "l(i)", &i)) return count(w, i != 0 ? 1 : 0);
+  if (gefuar(0, "l(s)", &text)) return count(w, !text || !text[0] || std::strcmp(text, "no") == 0 ? 0 : 1);
+  return fnWrongArguments(name, "");
+}

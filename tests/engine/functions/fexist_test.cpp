@@ -1,0 +1,185 @@
+// Tests of Exist and Length through the command loop over a fixture folder
+// (file, folder, FIFO, symbolic link, unreadable file), the key table, the
+// answers under the start-up mark, and fileExist's status record.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "engine/functions/fnfiles.h"
+#include "engine/objects/keys.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/pagegate.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/print.h"
+#include "tests/engine/testscript.h"
+
+namespace fexist_test {
+
+using testscript::Script;
+using testscript::ScriptTest;
+
+class ExistTest : public ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    dir = home + "/fx";
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    std::ofstream(dir + "/f") << "hello";
+    ASSERT_EQ(mkdir((dir + "/d").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir + "/p").c_str(), 0644), 0);
+    ASSERT_EQ(symlink((dir + "/f").c_str(), (dir + "/l").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/none").c_str(), (dir + "/dangling").c_str()), 0);
+    std::ofstream(dir + "/hidden") << "x";
+    ASSERT_EQ(chmod((dir + "/hidden").c_str(), 0), 0);
+  }
+  // A script line with every "@" replaced by the fixture folder.
+  std::string at(const char* text) {
+    std::string s = text;
+    for (size_t i = s.find('@'); i != std::string::npos; i = s.find('@', i + dir.size())) s.replace(i, 1, dir);
+    return s;
+  }
+  std::string dir;
+};
+
+TEST_F(ExistTest, Files) {
+  struct {
+    const char* script;
+    const char* printed;
+  } cases[] = {
+      {"print Exist('/') Exist('@/f') Exist('@/d') Exist('@/p') Exist('@/l')\n", "yes yes yes yes yes \n"},
+      // A trailing slash asks for a folder; runs of slashes are one.
+      {"print Exist('@/d/') Exist('@/d//') Exist('@/f/') Exist('@/l/')\n", "yes yes no no \n"},
+      {"print Exist('@/none') Exist('@/dangling') Exist('')\n", "no no no \n"},
+      {"print Exist('@/d' directory) Exist('@/f' directory) Exist('@/f' read) Exist('@/f' write)\n",
+       "yes no yes yes \n"},
+      {"print Exist('@/none' read) Exist('@/none' write) Exist('@/none' directory)\n", "no no no \n"},
+  };
+  for (const auto& c : cases) {
+    std::string s = at(c.script);
+    const Script scripts[] = {{s.c_str(), c.printed, nullptr}};
+    CHECK_SCRIPTS(scripts);
+  }
+  // Unreadable for its owner, unless the tests run with every right.
+  if (geteuid() != 0) {
+    std::string s = at("print Exist('@/hidden') Exist('@/hidden' read)\n");
+    const Script scripts[] = {{s.c_str(), "no no \n", nullptr}};
+    CHECK_SCRIPTS(scripts);
+  }
+}
+
+TEST_F(ExistTest, NamesKeysAndState) {
+  const Script scripts[] = {
+      {"print Exist(nosuchname) Exist(ND) Exist(0) Exist(1.5) Exist(\"\" + \"\")\n", "no no yes yes no \n", nullptr},
+      {"print Exist(gui) Exist(box) Exist(object) Exist(view binary)\n", "no no no no \n", nullptr},
+      {"print Exist(variable \"l_info\") Exist(variable \"nosuchname\")\n", "yes no \n", nullptr},
+      {"print Exist(key 'Ctrl-D') Exist(key 'Alt-L') Exist(key 'F1') Exist(key 'Ctrl-K') Exist(key 'Alt-9')\n",
+       "yes yes no no no \n", nullptr},
+      {"print Exist(key 'Ctrl-d')\n", "", "[1716] unrecognized key 'Ctrl-d'"},
+      // The entries without a name are never matched.
+      {"print Exist(key '')\n", "", "[1716] unrecognized key ''"},
+      {"print Exist(frobnicate)\n", "no \n", nullptr},
+      // No database client is linked: the quiet form says no, the table form fails.
+      {"print Exist(dravex)\n", "no \n", nullptr},
+      {"print Exist(\"t\" sql table)\n", "", "[1628] database client not connected."},
+      {"print Exist(sequence)\n", "", "wrong arguments. Syntax:\n Exist( <s_filename> ) => <l_>\n"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(ExistTest, LongNames) {
+  std::string longDir(1023, 'a');
+  longDir += "/";
+  // Longer than a command line may be: asked directly.
+  struct stat st;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fileExist(longDir.c_str(), &st), 0);
+  std::string said = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  EXPECT_NE(said.find("[3642] file name too long"), std::string::npos) << said;
+  std::string fits = std::string(1020, 'a') + "//";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fileExist(fits.c_str(), &st), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr() + testshell::drain(err), "");
+  std::string f = dir + "/f";
+  EXPECT_EQ(fileExist(f.c_str(), &st), 1);
+  EXPECT_EQ(st.st_size, 5);
+  EXPECT_EQ(fileExist(nullptr, &st), 0);
+}
+
+TEST_F(ExistTest, PageMarkAnswersMissing) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  std::string priv = pagePrivateDir();
+  std::ofstream(priv + "mine") << "x";
+  std::string s = at("print Exist('@/f') Exist('@/d/') Exist('@/f' read) Exist('@/d' directory) Exist('/')\n");
+  std::string p = "print Exist('" + priv + "mine') Exist('" + priv + "mine' read)\n";
+  const Script scripts[] = {
+      {s.c_str(), "no no no no no \n", nullptr},
+      {p.c_str(), "yes yes \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts, CMFI_AUTO_STARTUP);
+}
+
+TEST_F(ExistTest, Length) {
+  const Script scripts[] = {
+      {"print Length({3, 4}) Length({50000}) Length({3., 4.}) Length({0.})\n", "5. 50000. 5. 0. \n", nullptr},
+      // Squares as reals: no integer overflow.
+      {"printf \"%.0f\\n\" Length({2000000000, 2000000000})\n", "2828427125\n", nullptr},
+      {"print Length(\"abc\") Length(\"\") Length({\"ab\", \"\", \"xyz\"})\n", "3 0 2 0 3 \n", nullptr},
+      {"print Length(\"abc\") + 1\n", "4 \n", nullptr},
+      {"print Length(sequence)\n", "", "[1723] no sequences present in function Length"},
+      {"print Length()\n", "", "[1625] wrong arguments. Syntax:\n  Length( <s>|<matrix_>|"},
+      {"print Length(3)\n", "", "[1625] wrong arguments."},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(ExistTest, KeyTable) {
+  struct {
+    int entry;
+    const char* name;
+  } names[] = {{0, "F1"},       {11, "F12"},      {12, ""},        {59, ""},        {60, "Alt-0"},
+               {69, "Alt-9"},   {70, "Alt-A"},    {95, "Alt-Z"},   {96, "Ctrl-F1"}, {107, "Ctrl-F12"},
+               {108, "Ctrl-0"}, {117, "Ctrl-9"},  {118, "Ctrl-A"}, {143, "Ctrl-Z"}};
+  for (const auto& n : names) EXPECT_STREQ(sh->keyName[n.entry], n.name) << n.entry;
+  int bound = 0;
+  for (int k = 0; k < S_VKSHELL_::VK_N_KEYS; k++) {
+    ASSERT_NE(sh->keyText[k], nullptr) << k;
+    if (sh->keyText[k][0]) {
+      bound++;
+      EXPECT_EQ(sh->keyText[k][0], '#') << k;
+    }
+  }
+  EXPECT_EQ(bound, 12);
+  EXPECT_EQ(findKey("Ctrl-U"), 138);
+  EXPECT_STREQ(sh->keyText[findKey("Alt-E")], "# change grob wire color (next)");
+  EXPECT_EQ(findKey("ctrl-u"), -1);
+  EXPECT_EQ(findKey(""), -1);
+}
+
+TEST_F(ExistTest, Property) {
+  const Script scripts[] = {
+      {"x = 5\nprint Property(x) Property(2)\n", "________________________________ ________________________________ \n",
+       nullptr},
+      {"print Property(print)\n", "", " wrong arguments. Syntax:\n Property( <g> full|surface|texture|material|grid|heavy )"},
+  };
+  CHECK_SCRIPTS(scripts);
+  // Bit i gives letter i; there is no l and no u.
+  S_VAII record = {};
+  record.flags = 1u | (1u << 10) | (1u << 20) | (1u << 31);
+  S_CMWD word = {};
+  word.type = WD_INTEGER;
+  word.value = &record;
+  char letters[33];
+  ASSERT_EQ(mgToString(&word, letters), 1);
+  EXPECT_STREQ(letters, "0_________a_________k__________x");
+  word.type = WD_MAP;
+  EXPECT_EQ(mgToString(&word, letters), 0);
+}
+
+}  // namespace fexist_test
