@@ -27,6 +27,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/print.h"  // mgToString
+#include "engine/functions/fnresult.h"
 
 namespace fexist {
 
@@ -45,11 +46,6 @@ const char* const kLengthSyntax =
 
 const char* const kPropertySyntax =
     "Syntax:\n Property( <g> full|surface|texture|material|grid|heavy ) => <l> # f:two sided,s:one side\n";
-
-template <typename T>
-T argAs(long long v) {
-  return reinterpret_cast<T>(static_cast<intptr_t>(v));
-}
 
 int yesNo(S_CMWD* w, bool v) {
   w->code = v ? 1 : 0;
@@ -196,33 +192,33 @@ int f_eXIST(S_CMWD* w) {
   using namespace fexist;
   long long slot[12];
   if (tryLineInto({"l(s)", -1, nullptr}, slot)) {
-    const char* path = argAs<const char*>(slot[0]);
+    const char* path = fnSlotPointer<const char*>(slot[0]);
     return yesNo(w, path && mayAsk(path) && fileExist(path, nullptr));
   }
   if (tryLineInto({"l(sc)", 1, "read write directory"}, slot))
-    return fileByKeyword(w, argAs<const char*>(slot[0]) ? argAs<const char*>(slot[0]) : "",
-                         argAs<const S_CMWD*>(slot[1]));
+    return fileByKeyword(w, fnSlotPointer<const char*>(slot[0]) ? fnSlotPointer<const char*>(slot[0]) : "",
+                         fnSlotPointer<const S_CMWD*>(slot[1]));
   if (tryLineInto({"l({variable}s)", -1, nullptr}, slot)) {
-    const char* name = argAs<const char*>(slot[1]);
+    const char* name = fnSlotPointer<const char*>(slot[1]);
     return yesNo(w, name && fnimna(name, nullptr) != WD_UNKNOWN);
   }
-  if (tryLineInto({"l({key}s)", -1, nullptr}, slot)) return keyBound(w, argAs<const char*>(slot[1]));
+  if (tryLineInto({"l({key}s)", -1, nullptr}, slot)) return keyBound(w, fnSlotPointer<const char*>(slot[1]));
   if (tryLineInto({"l(ac)", -1, nullptr}, slot))
-    return selectionStack(w, argAs<const S_VASLAT*>(slot[0]), argAs<const S_CMWD*>(slot[1]));
+    return selectionStack(w, fnSlotPointer<const S_VASLAT*>(slot[0]), fnSlotPointer<const S_CMWD*>(slot[1]));
   // Graphics objects carry no display flags yet, chemical arrays no query
   // attributes: both forms are not served.
   if (tryLineInto({"l(gc)", -1, nullptr}, slot)) return notSupported();
   if (tryLineInto({"l(X{pattern})", -1, nullptr}, slot)) return notSupported();
-  if (tryLineInto({"l(c)", -1, nullptr}, slot)) return stateByKeyword(w, argAs<const S_CMWD*>(slot[0]));
+  if (tryLineInto({"l(c)", -1, nullptr}, slot)) return stateByKeyword(w, fnSlotPointer<const S_CMWD*>(slot[0]));
   // No view is restored from a project file yet.
   if (tryLineInto({"l({view}{binary})", -1, nullptr}, slot)) return yesNo(w, false);
   if (tryLineInto({"l(s{sql}c)", 2, "table"}, slot)) {
     const VekSql* db = VekSql::connectedInstance("", 0);
     if (!db) return 0;
-    const char* table = argAs<const char*>(slot[0]);
+    const char* table = fnSlotPointer<const char*>(slot[0]);
     return yesNo(w, db->tableExists(table ? table : ""));
   }
-  if (tryLineInto({"l(..)", -1, nullptr}, slot)) return anyWord(w, argAs<const S_CMWD*>(slot[0]));
+  if (tryLineInto({"l(..)", -1, nullptr}, slot)) return anyWord(w, fnSlotPointer<const S_CMWD*>(slot[0]));
   return wrer("wrong arguments. %s", kExistSyntax);
 }
 
@@ -236,9 +232,9 @@ int f_lENGTH(S_CMWD* w) {
     // The argument words are gone from the chain; the kind was read before.
     S_CMWD arg = {};
     arg.type = type;
-    arg.value = argAs<void*>(slot[0]);
+    arg.value = fnSlotPointer<void*>(slot[0]);
     if (type == WD_STRCONST || type == WD_STRING) {
-      const char* text = argAs<const char*>(slot[0]);
+      const char* text = fnSlotPointer<const char*>(slot[0]);
       return countResult(w, text ? static_cast<long long>(std::strlen(text)) : 0);
     }
     long long n = valueLength(&arg);
@@ -247,10 +243,10 @@ int f_lENGTH(S_CMWD* w) {
   }
   if (tryLineInto({"d([ID])", -1, nullptr}, slot)) {
     if (type == WD_IARRAYCONST || type == WD_IARRAY) {
-      const S_VAIIAY* a = argAs<const S_VAIIAY*>(slot[0]);
+      const S_VAIIAY* a = fnSlotPointer<const S_VAIIAY*>(slot[0]);
       w->real = euclidean(a->pt, a->size);
     } else if (type == WD_RARRAYCONST || type == WD_RARRAY) {
-      const S_VADBAY* a = argAs<const S_VADBAY*>(slot[0]);
+      const S_VADBAY* a = fnSlotPointer<const S_VADBAY*>(slot[0]);
       w->real = euclidean(a->pt, a->size);
     } else {
       return wrer("[1722] vek-absurd");
@@ -259,11 +255,11 @@ int f_lENGTH(S_CMWD* w) {
     return 1;
   }
   if (tryLineInto({"I(S)", -1, nullptr}, slot)) {
-    const S_VASTAY* a = argAs<const S_VASTAY*>(slot[0]);
+    const S_VASTAY* a = fnSlotPointer<const S_VASTAY*>(slot[0]);
     return lengths(w, a->size, textLength, a);
   }
   if (tryLineInto({"I(E)", -1, nullptr}, slot)) {
-    const S_VAPTAY* a = argAs<const S_VAPTAY*>(slot[0]);
+    const S_VAPTAY* a = fnSlotPointer<const S_VAPTAY*>(slot[0]);
     return lengths(w, a->size, sequenceLength, a);
   }
   if (tryLineInto({"I(c)", 0, "sequence"}, slot)) return userSequenceLengths(w);
@@ -276,7 +272,7 @@ int f_pROPERTY(S_CMWD* w) {
   // Graphics objects carry no rendering flags yet.
   if (tryLineInto({"l(gc)", -1, nullptr}, slot)) return notSupported();
   if (tryLineInto({"s(_)", -1, nullptr}, slot)) {
-    const S_CMWD* word = argAs<const S_CMWD*>(slot[0]);
+    const S_CMWD* word = fnSlotPointer<const S_CMWD*>(slot[0]);
     if (word && (word->type == WD_ASELCONST || word->type == WD_ASELECTION)) return notSupported();
     char letters[33];
     if (!mgToString(word, letters)) return wrer(" wrong arguments. %s", kPropertySyntax);

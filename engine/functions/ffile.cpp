@@ -23,6 +23,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/functions/fnresult.h"
 
 namespace ffile {
 
@@ -35,21 +36,7 @@ const char* const kFileSyntax =
 // Longest name the length and time form accepts.
 const int kMaxName = 256;
 
-template <typename T>
-T argAs(long long v) {
-  return reinterpret_cast<T>(static_cast<intptr_t>(v));
-}
-
 int fileWrong() { return wrer("[4042] wrong arguments. %s", kFileSyntax); }
-
-int textOut(S_CMWD* w, const char* text) {
-  size_t n = std::strlen(text);
-  S_VAST* s = mkbfst(static_cast<int>(n + 1));
-  if (!s) return 0;
-  std::memcpy(s->vu, text, n + 1);
-  w->value = s;
-  return 1;
-}
 
 int countOut(S_CMWD* w, long long v) {
   w->code = static_cast<long>(v);
@@ -118,9 +105,9 @@ int lengthOrTime(S_CMWD* w, const char* name, const char* what) {
 
 // 3. last or binary.
 int rememberedPath(S_CMWD* w, const S_CMWD* keyword) {
-  if (isKeywordOf(keyword, "last")) return textOut(w, pageInput() ? "" : sh->lastScript);
+  if (isKeywordOf(keyword, "last")) return fnStringResult(w, pageInput() ? "" : sh->lastScript);
   // No project file has been read in this engine yet.
-  if (isKeywordOf(keyword, "binary")) return textOut(w, "");
+  if (isKeywordOf(keyword, "binary")) return fnStringResult(w, "");
   return fileWrong();
 }
 
@@ -173,22 +160,22 @@ int f_fILE(S_CMWD* w) {
   using namespace ffile;
   long long s[12];
   if (tryLineInto({"s(s)", -1, nullptr}, s)) {
-    const char* name = argAs<const char*>(s[0]);
-    return textOut(w, statusText(name ? name : "").c_str());
+    const char* name = fnSlotPointer<const char*>(s[0]);
+    return fnStringResult(w, statusText(name ? name : "").c_str());
   }
   if (tryLineInto({"s(s{type})", -1, nullptr}, s)) {
-    const char* name = argAs<const char*>(s[0]);
+    const char* name = fnSlotPointer<const char*>(s[0]);
     KivString kind;
     if (name && pageMayReadQuietly(name)) kind = guessFileType(KivString(name));
-    return textOut(w, kind.isNull() ? "unknown" : kind.c_str());
+    return fnStringResult(w, kind.isNull() ? "unknown" : kind.c_str());
   }
-  if (tryLineInto({"s(c)", -1, nullptr}, s)) return rememberedPath(w, argAs<const S_CMWD*>(s[0]));
+  if (tryLineInto({"s(c)", -1, nullptr}, s)) return rememberedPath(w, fnSlotPointer<const S_CMWD*>(s[0]));
   // Objects and shell values do not keep the names of their source files
   // yet.
   if (tryLineInto({"s(a)", -1, nullptr}, s)) return notSupported();
   if (tryLineInto({"i(ss)", -1, nullptr}, s)) {
-    const char* name = argAs<const char*>(s[0]);
-    const char* what = argAs<const char*>(s[1]);
+    const char* name = fnSlotPointer<const char*>(s[0]);
+    const char* what = fnSlotPointer<const char*>(s[1]);
     return lengthOrTime(w, name ? name : "", what ? what : "");
   }
   static const char* const kSources[] = {"s(g)", "s(T)", "s(Tc)", "s(A)", "s(M)", "s(m)", "s(h)", "s(S)", "s(D)", "s(I)"};

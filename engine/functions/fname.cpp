@@ -27,6 +27,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
+#include "engine/functions/fnresult.h"
 
 namespace fname {
 
@@ -49,21 +50,6 @@ const char* const kSyntax =
     "table [<s_dbname>] ) => <S_list_all|chemical_tables>\n Name( <s_table_name> sql column ) => "
     "<S_list_columns>\n";
 
-template <typename T>
-T slotAs(long long v) {
-  return reinterpret_cast<T>(static_cast<intptr_t>(v));
-}
-
-// A new scratch string holding text as the word's value.
-int stringResult(S_CMWD* w, const char* text) {
-  size_t n = std::strlen(text);
-  S_VAST* s = mkbfst(static_cast<int>(n + 1));
-  if (!s) return 0;
-  std::memcpy(s->vu, text, n + 1);
-  w->value = s;
-  return 1;
-}
-
 // 1 when a file of that name may be asked about and exists. Under the
 // start-up mark a name outside the viewer's private directory is answered
 // as missing, without probing it.
@@ -74,15 +60,15 @@ int fileExists(const char* path) {
 
 // 1. The root of a file name.
 int fileRoot(S_CMWD* w, long long* slot) {
-  const char* name = slotAs<const char*>(slot[0]);
+  const char* name = fnSlotPointer<const char*>(slot[0]);
   S_FINA fina;
   if (!finadiv(name ? name : "", &fina)) return 0;
-  return stringResult(w, fina.base ? fina.base : "");
+  return fnStringResult(w, fina.base ? fina.base : "");
 }
 
 // 2. The owner stored in a project file.
 int fileOwner(S_CMWD* w, long long* slot) {
-  const char* name = slotAs<const char*>(slot[0]);
+  const char* name = fnSlotPointer<const char*>(slot[0]);
   if (!name) name = "";
   S_BINFILE container = {};
   if (!pageMayReadQuietly(name) || !binopen(name, 0, &container))
@@ -90,26 +76,26 @@ int fileOwner(S_CMWD* w, long long* slot) {
   char user[16];
   std::snprintf(user, sizeof user, "%s", binUserName(&container));
   binclose(&container);
-  return stringResult(w, user);
+  return fnStringResult(w, user);
 }
 
 // 3. The name of a variable's record.
 int variableName(S_CMWD* w, long long* slot) {
-  const S_VAANY* v = slotAs<const S_VAANY*>(slot[1]);
+  const S_VAANY* v = fnSlotPointer<const S_VAANY*>(slot[1]);
   char name[VA_NAME_SIZE] = "";
   if (v) std::snprintf(name, sizeof name, "%.*s", VA_NAME_MAX, v->name);
-  return stringResult(w, name);
+  return fnStringResult(w, name);
 }
 
-int emptyName(S_CMWD* w, long long*) { return stringResult(w, ""); }
+int emptyName(S_CMWD* w, long long*) { return fnStringResult(w, ""); }
 
 int newName(S_CMWD* w, const char* text, E_MKNAME options) {
-  return stringResult(w, makeVekName(text ? text : "", -1, options));
+  return fnStringResult(w, makeVekName(text ? text : "", -1, options));
 }
 
 // 5. A new unique object name.
 int uniqueObjectName(S_CMWD* w, long long* slot) {
-  return newName(w, slotAs<const char*>(slot[0]), MKNAME_VALID | MKNAME_UNIQUE | MKNAME_OBJECT);
+  return newName(w, fnSlotPointer<const char*>(slot[0]), MKNAME_VALID | MKNAME_UNIQUE | MKNAME_OBJECT);
 }
 
 // The number after root in a molecule name whose rest begins with a digit;
@@ -127,8 +113,8 @@ long long numberAfter(const char* name, const char* root, size_t n) {
 // 7. A molecule name free in the first selected object: the root itself,
 // or the root followed by one more than the largest number after it.
 int uniqueMoleculeName(S_CMWD* w, long long* slot) {
-  const char* text = slotAs<const char*>(slot[0]);
-  const S_VASLAT* sel = slotAs<const S_VASLAT*>(slot[1]);
+  const char* text = fnSlotPointer<const char*>(slot[0]);
+  const S_VASLAT* sel = fnSlotPointer<const S_VASLAT*>(slot[1]);
   int bit = sel ? sel->slot : 0;
   const S_OB* o = sh->firstObject;
   while (o && !(bit >= 0 && bit < 32 && (o->selMask & (1u << bit)))) o = o->next;
@@ -144,12 +130,12 @@ int uniqueMoleculeName(S_CMWD* w, long long* slot) {
     long long v = numberAfter(m->name, root, n);
     if (v > top) top = v;
   }
-  if (!taken) return stringResult(w, root);
+  if (!taken) return fnStringResult(w, root);
   // The number keeps all its digits; the root gives way to fit 31.
   std::string number = std::to_string(top + 1);
   size_t keep = number.size() >= 31 ? 0 : 31 - number.size();
   if (n > keep) root[keep] = '\0';
-  return stringResult(w, (std::string(root) + number).c_str());
+  return fnStringResult(w, (std::string(root) + number).c_str());
 }
 
 // Letters and digits stay; every run of other characters becomes one
@@ -166,20 +152,20 @@ std::string simpleText(const char* s) {
 
 // 11. New names and the cleaned text by the keyword.
 int textByKeyword(S_CMWD* w, long long* slot) {
-  const char* text = slotAs<const char*>(slot[0]);
-  const S_CMWD* c = slotAs<const S_CMWD*>(slot[1]);
+  const char* text = fnSlotPointer<const char*>(slot[0]);
+  const S_CMWD* c = fnSlotPointer<const S_CMWD*>(slot[1]);
   switch (c->code) {
     case cm_object: return newName(w, text, MKNAME_VALID | MKNAME_UNIQUE | MKNAME_OBJECT);
     case cm_unique: return newName(w, text, MKNAME_VALID | MKNAME_UNIQUE);
     case cm_sequence: return newName(w, text, MKNAME_VALID | MKNAME_UNIQUE | MKNAME_NUMBERS);
-    default: return stringResult(w, simpleText(text).c_str());
+    default: return fnStringResult(w, simpleText(text).c_str());
   }
 }
 
 // 12. Each element without its leading white space, every character that
 // is not printable a blank.
 int simpleArray(S_CMWD* w, long long* slot) {
-  const S_VASTAY* a = slotAs<const S_VASTAY*>(slot[0]);
+  const S_VASTAY* a = fnSlotPointer<const S_VASTAY*>(slot[0]);
   S_VASTAY* r = mkbfstay(a->size);
   if (!r) return 0;
   for (int i = 0; i < a->size; i++) {
@@ -198,16 +184,16 @@ int simpleArray(S_CMWD* w, long long* slot) {
 int recordName(S_CMWD* w, const void* record) {
   char name[VA_NAME_SIZE] = "";
   if (record) std::snprintf(name, sizeof name, "%.*s", VA_NAME_MAX, static_cast<const S_VAANY*>(record)->name);
-  return stringResult(w, name);
+  return fnStringResult(w, name);
 }
 
 // 24, 35, 36. The name of the map, graphics object or sequence given.
-int firstRecordName(S_CMWD* w, long long* slot) { return recordName(w, slotAs<const void*>(slot[0])); }
+int firstRecordName(S_CMWD* w, long long* slot) { return recordName(w, fnSlotPointer<const void*>(slot[0])); }
 
 // 27. The first free file name made of the pattern with its X characters
 // (at most 9, in the file-name part) replaced by a zero-padded counter.
 int temporaryName(S_CMWD* w, long long* slot) {
-  const char* pattern = slotAs<const char*>(slot[1]);
+  const char* pattern = fnSlotPointer<const char*>(slot[1]);
   std::string path = pattern ? pattern : "";
   size_t start = path.find_last_of('/');
   start = start == std::string::npos ? 0 : start + 1;
@@ -223,7 +209,7 @@ int temporaryName(S_CMWD* w, long long* slot) {
       char digits[16];
       std::snprintf(digits, sizeof digits, "%0*lld", static_cast<int>(k), n);
       for (size_t i = 0; i < k; i++) candidate[start + static_cast<unsigned char>(positions[i])] = digits[i];
-      if (!fileExists(candidate.c_str())) return stringResult(w, candidate.c_str());
+      if (!fileExists(candidate.c_str())) return fnStringResult(w, candidate.c_str());
     }
   }
   return wrer("[3829] Name(system s_root): cannot find temporary name for '%s'\n", path.c_str());

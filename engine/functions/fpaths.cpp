@@ -21,6 +21,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "engine/functions/fnresult.h"
 
 namespace fpaths {
 
@@ -35,21 +36,6 @@ const char* const kPathSyntax =
     "s_vekPrefFileDir\n Path( origin [<s_script_with_arguments>] ) -> s_pathToExecutable_plus_args  # old "
     "versions: Path(unix) Path(macro)\n Path( last ) -> s_lastScriptFilePath (see also File(last))\n";
 
-template <typename T>
-T slotAs(long long v) {
-  return reinterpret_cast<T>(static_cast<intptr_t>(v));
-}
-
-int textResult(S_CMWD* w, const char* text, size_t n) {
-  S_VAST* s = mkbfst(static_cast<int>(n + 1));
-  if (!s) return 0;
-  std::memcpy(s->vu, text, n);
-  s->vu[n] = 0;
-  w->value = s;
-  return 1;
-}
-
-int textResult(S_CMWD* w, const char* text) { return textResult(w, text ? text : "", std::strlen(text ? text : "")); }
 
 // The extension part of name, without its dot when asked; null when the
 // name could not be split.
@@ -61,7 +47,7 @@ const char* extensionOf(const char* name, bool withoutDot) {
 
 int extensionOfText(S_CMWD* w, const char* name, bool withoutDot) {
   const char* ext = extensionOf(name, withoutDot);
-  return ext ? textResult(w, ext) : 0;
+  return ext ? fnStringResult(w, ext) : 0;
 }
 
 int extensionOfArray(S_CMWD* w, const S_VASTAY* a, bool withoutDot) {
@@ -79,23 +65,23 @@ int extensionOfArray(S_CMWD* w, const S_VASTAY* a, bool withoutDot) {
 
 // The current directory; page input is answered as if it could not be read.
 int currentDirectory(S_CMWD* w) {
-  if (pageInput()) return textResult(w, "");
+  if (pageInput()) return fnStringResult(w, "");
   char* d = dir_current(1);
-  return d ? textResult(w, d) : 0;
+  return d ? fnStringResult(w, d) : 0;
 }
 
 // 3. A path with full, simple or fix.
 int pathByKeyword(S_CMWD* w, const char* path, const S_CMWD* keyword) {
-  if (isKeywordOf(keyword, "simple")) return textResult(w, path);
+  if (isKeywordOf(keyword, "simple")) return fnStringResult(w, path);
   if (isKeywordOf(keyword, "fix")) {
     char* s = dir_standardize_path(path, 1);
-    return s ? textResult(w, s) : 0;
+    return s ? fnStringResult(w, s) : 0;
   }
   if (isKeywordOf(keyword, "full")) {
     // Page input is not told the current folder: a relative name stays so.
-    if (pageInput() && !KivDir::isAbsolutePath(KivString(path))) return textResult(w, path);
+    if (pageInput() && !KivDir::isAbsolutePath(KivString(path))) return fnStringResult(w, path);
     char* s = dir_make_absolute_path(path, 1);
-    return s ? textResult(w, s) : 0;
+    return s ? fnStringResult(w, s) : 0;
   }
   return wrer("[3976] wrong arguments. %s", kPathSyntax);
 }
@@ -130,7 +116,7 @@ int programWithArguments(S_CMWD* w, const S_CMWD* keyword, const S_CMWD* rest) {
       for (int i = 0; i < s->size; i++) appendArgument(&out, s->pt[i], quote);
     }
   }
-  return textResult(w, out.c_str(), out.size());
+  return fnStringResult(w, out.c_str(), out.size());
 }
 
 const char* settingText(const char* name) {
@@ -147,7 +133,7 @@ int preferenceDirectory(S_CMWD* w) {
   if (user && user[0]) {
     std::string config = std::string(user) + "config";
     if (KivDir::isDirectory(KivString(config.c_str())) && KivDir::isReadable((config + "/ini.vkb").c_str()))
-      return textResult(w, (config + "/").c_str());
+      return fnStringResult(w, (config + "/").c_str());
   }
   const char* home = settingText("s_vekhome");
   if (home && home[0]) {
@@ -156,7 +142,7 @@ int preferenceDirectory(S_CMWD* w) {
     if (KivDir::isDirectory(KivString(dir.c_str())) && KivDir::isReadable((dir + "/ini.vek").c_str())) {
       std::string r = home;
       if (r.back() != '/' && r.back() != '\\') r += '/';
-      return textResult(w, r.c_str());
+      return fnStringResult(w, r.c_str());
     }
   }
   return 0;
@@ -164,10 +150,10 @@ int preferenceDirectory(S_CMWD* w) {
 
 // The folder of the script opened last, with its final "/".
 int lastScriptDirectory(S_CMWD* w) {
-  if (pageInput() || !sh->lastScript[0]) return textResult(w, "");
+  if (pageInput() || !sh->lastScript[0]) return fnStringResult(w, "");
   KivString dir;
   KivDir::fileNameSplit(KivString(sh->lastScript), &dir);
-  return textResult(w, dir.isNull() ? "" : dir.c_str());
+  return fnStringResult(w, dir.isNull() ? "" : dir.c_str());
 }
 
 // 5, 6. One keyword, perhaps with further words.
@@ -184,10 +170,10 @@ int pathOfKeyword(S_CMWD* w, const S_CMWD* keyword, const S_CMWD* rest) {
 int f_eXTENSION(S_CMWD* w) {
   using namespace fpaths;
   long long slot[12];
-  if (tryLineInto({"s(s)", -1, nullptr}, slot)) return extensionOfText(w, slotAs<const char*>(slot[0]), false);
-  if (tryLineInto({"s(sc)", 1, "dot"}, slot)) return extensionOfText(w, slotAs<const char*>(slot[0]), true);
-  if (tryLineInto({"S(S)", -1, nullptr}, slot)) return extensionOfArray(w, slotAs<const S_VASTAY*>(slot[0]), false);
-  if (tryLineInto({"S(Sc)", 1, "dot"}, slot)) return extensionOfArray(w, slotAs<const S_VASTAY*>(slot[0]), true);
+  if (tryLineInto({"s(s)", -1, nullptr}, slot)) return extensionOfText(w, fnSlotPointer<const char*>(slot[0]), false);
+  if (tryLineInto({"s(sc)", 1, "dot"}, slot)) return extensionOfText(w, fnSlotPointer<const char*>(slot[0]), true);
+  if (tryLineInto({"S(S)", -1, nullptr}, slot)) return extensionOfArray(w, fnSlotPointer<const S_VASTAY*>(slot[0]), false);
+  if (tryLineInto({"S(Sc)", 1, "dot"}, slot)) return extensionOfArray(w, fnSlotPointer<const S_VASTAY*>(slot[0]), true);
   return wrer("wrong arguments. %s", kExtensionSyntax);
 }
 
@@ -195,18 +181,18 @@ int f_pATH(S_CMWD* w) {
   using namespace fpaths;
   long long slot[12];
   if (tryLineInto({"s(s)", -1, nullptr}, slot)) {
-    const char* name = slotAs<const char*>(slot[0]);
+    const char* name = fnSlotPointer<const char*>(slot[0]);
     if (!finadiv(name ? name : "", &sh->fina)) return 0;
-    return textResult(w, sh->fina.dir ? sh->fina.dir : "");
+    return fnStringResult(w, sh->fina.dir ? sh->fina.dir : "");
   }
   // Index tables link no database files yet: a table has no such path.
   if (tryLineInto({"s(T)", -1, nullptr}, slot)) return 0;
   if (tryLineInto({"s(sc)", -1, nullptr}, slot))
-    return pathByKeyword(w, slotAs<const char*>(slot[0]) ? slotAs<const char*>(slot[0]) : "",
-                         slotAs<const S_CMWD*>(slot[1]));
+    return pathByKeyword(w, fnSlotPointer<const char*>(slot[0]) ? fnSlotPointer<const char*>(slot[0]) : "",
+                         fnSlotPointer<const S_CMWD*>(slot[1]));
   if (tryLineInto({"s()", -1, nullptr}, slot)) return currentDirectory(w);
-  if (tryLineInto({"s(c)", -1, nullptr}, slot)) return pathOfKeyword(w, slotAs<const S_CMWD*>(slot[0]), nullptr);
+  if (tryLineInto({"s(c)", -1, nullptr}, slot)) return pathOfKeyword(w, fnSlotPointer<const S_CMWD*>(slot[0]), nullptr);
   if (tryLineInto({"s(c..)", -1, nullptr}, slot))
-    return pathOfKeyword(w, slotAs<const S_CMWD*>(slot[0]), slotAs<const S_CMWD*>(slot[1]));
+    return pathOfKeyword(w, fnSlotPointer<const S_CMWD*>(slot[0]), fnSlotPointer<const S_CMWD*>(slot[1]));
   return wrer("[3976] wrong arguments. %s", kPathSyntax);
 }

@@ -26,6 +26,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "engine/functions/fnresult.h"
 
 namespace fsystem {
 
@@ -44,15 +45,6 @@ const char* nameOf(const S_CMWD* w) { return static_cast<const char*>(w->value);
 int count(S_CMWD* w, long long v) {
   w->code = static_cast<long>(v);
   w->real = static_cast<double>(v);
-  return 1;
-}
-
-int textOut(S_CMWD* w, const char* text) {
-  size_t n = std::strlen(text);
-  S_VAST* s = mkbfst(static_cast<int>(n + 1));
-  if (!s) return 0;
-  std::memcpy(s->vu, text, n + 1);
-  w->value = s;
   return 1;
 }
 
@@ -111,7 +103,7 @@ int fnIproc(S_CMWD* w) {
   if (tryLine({"s(c)", 0, "string"})) {
     char text[32];
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(getpid()));
-    if (!textOut(w, text)) return fnWrongArguments(name, kIprocHelp);
+    if (!fnStringResult(w, text)) return fnWrongArguments(name, kIprocHelp);
     return 1;
   }
   // The bare word: the fork number, 0 in the main process; this engine
@@ -148,10 +140,10 @@ int fnUnix(S_CMWD* w) {
   long long length = 0;
   if (!rdPipe(command ? command : "", &buffer, &length, 0)) {
     std::free(buffer);
-    return textOut(w, "");
+    return fnStringResult(w, "");
   }
   setOutput(buffer ? buffer : "");
-  int ok = textOut(w, buffer ? buffer : "");
+  int ok = fnStringResult(w, buffer ? buffer : "");
   std::free(buffer);
   return ok;
 }

@@ -21,6 +21,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "engine/functions/fnresult.h"
 
 namespace ftext {
 
@@ -35,22 +36,8 @@ const char* const kMoneySyntax = "Syntax:\n Money( <i|r_> [<s_format>] ) => <s_>
 // The work buffer's limit of a Money text.
 const size_t kMoneyMax = 1023;
 
-template <typename T>
-T argAs(long long v) {
-  return reinterpret_cast<T>(static_cast<intptr_t>(v));
-}
-
-int textOut(S_CMWD* w, const char* text, size_t n) {
-  S_VAST* s = mkbfst(static_cast<int>(n + 1));
-  if (!s) return 0;
-  std::memcpy(s->vu, text, n);
-  s->vu[n] = 0;
-  w->value = s;
-  return 1;
-}
-
-int textOut(S_CMWD* w, const KivString& t) {
-  return t.isNull() ? textOut(w, "", 0) : textOut(w, t.c_str(), static_cast<size_t>(t.length()));
+int fnStringResult(S_CMWD* w, const KivString& t) {
+  return t.isNull() ? fnStringResult(w, "", 0) : fnStringResult(w, t.c_str(), static_cast<size_t>(t.length()));
 }
 
 // A scratch copy of the text ("" for null).
@@ -204,7 +191,7 @@ int money(S_CMWD* w, bool negative, unsigned long long whole, int cents, const c
   }
   out += f.suffix;
   if (out.size() > kMoneyMax) return wrer("[1526] wrong arguments. %s", kMoneySyntax);
-  return textOut(w, out.c_str(), out.size());
+  return fnStringResult(w, out.c_str(), out.size());
 }
 
 int moneyOfInteger(S_CMWD* w, int a, const char* format) {
@@ -245,82 +232,82 @@ int multiRegexpDelete(char* text, int* length, const char* const* patterns, int 
 int f_tOSTRING(S_CMWD* w) {
   using namespace ftext;
   long long s[12];
-  if (tryLineInto({"s(i)", -1, nullptr}, s)) return textOut(w, itoa(static_cast<int>(s[0]), "%d"));
+  if (tryLineInto({"s(i)", -1, nullptr}, s)) return fnStringResult(w, itoa(static_cast<int>(s[0]), "%d"));
   if (tryLineInto({"s(is)", -1, nullptr}, s)) {
-    const char* f = argAs<const char*>(s[1]);
-    return textOut(w, itoa(static_cast<int>(s[0]), f ? f : "%d"));
+    const char* f = fnSlotPointer<const char*>(s[1]);
+    return fnStringResult(w, itoa(static_cast<int>(s[0]), f ? f : "%d"));
   }
-  if (tryLineInto({"s(ic)", 1, "binary"}, s)) return textOut(w, KivString::binary<int>(static_cast<int>(s[0])));
+  if (tryLineInto({"s(ic)", 1, "binary"}, s)) return fnStringResult(w, KivString::binary<int>(static_cast<int>(s[0])));
   if (tryLineInto({"S(Ic)", 1, "binary"}, s)) {
-    const S_VAIIAY* a = argAs<const S_VAIIAY*>(s[0]);
+    const S_VAIIAY* a = fnSlotPointer<const S_VAIIAY*>(s[0]);
     if (!textArray(w, a->size, bitsText, a, nullptr)) return wrer("[3962] wrong arguments. %s", kTostringSyntax);
     return 1;
   }
-  if (tryLineInto({"s(l)", -1, nullptr}, s)) return textOut(w, static_cast<int>(s[0]) ? "yes" : "no", static_cast<int>(s[0]) ? 3 : 2);
+  if (tryLineInto({"s(l)", -1, nullptr}, s)) return fnStringResult(w, static_cast<int>(s[0]) ? "yes" : "no", static_cast<int>(s[0]) ? 3 : 2);
   // 'x' fills a double and its qualifier byte: two places.
   if (tryLineInto({"s(x)", -1, nullptr}, s)) {
     double v;
     std::memcpy(&v, &s[0], sizeof v);
-    return textOut(w, dspectoa(v, static_cast<E_DBSPEC>(static_cast<unsigned char>(s[1])), ""));
+    return fnStringResult(w, dspectoa(v, static_cast<E_DBSPEC>(static_cast<unsigned char>(s[1])), ""));
   }
   if (tryLineInto({"s(xi)", -1, nullptr}, s)) {
     double v;
     std::memcpy(&v, &s[0], sizeof v);
     std::string f = precisionFormat(static_cast<int>(s[2]));
-    return textOut(w, dspectoa(v, static_cast<E_DBSPEC>(static_cast<unsigned char>(s[1])), f.c_str()));
+    return fnStringResult(w, dspectoa(v, static_cast<E_DBSPEC>(static_cast<unsigned char>(s[1])), f.c_str()));
   }
   if (tryLineInto({"s(xs)", -1, nullptr}, s)) {
     double v;
     std::memcpy(&v, &s[0], sizeof v);
-    const char* f = argAs<const char*>(s[2]);
-    return textOut(w, dspectoa(v, static_cast<E_DBSPEC>(static_cast<unsigned char>(s[1])), f ? f : ""));
+    const char* f = fnSlotPointer<const char*>(s[2]);
+    return fnStringResult(w, dspectoa(v, static_cast<E_DBSPEC>(static_cast<unsigned char>(s[1])), f ? f : ""));
   }
   if (tryLineInto({"s(s)", -1, nullptr}, s)) {
-    const char* t = argAs<const char*>(s[0]);
-    return textOut(w, t ? t : "", t ? std::strlen(t) : 0);
+    const char* t = fnSlotPointer<const char*>(s[0]);
+    return fnStringResult(w, t ? t : "", t ? std::strlen(t) : 0);
   }
   if (tryLineInto({"S(I)", -1, nullptr}, s)) {
-    const S_VAIIAY* a = argAs<const S_VAIIAY*>(s[0]);
+    const S_VAIIAY* a = fnSlotPointer<const S_VAIIAY*>(s[0]);
     return textArray(w, a->size, intText, a, "%d");
   }
   if (tryLineInto({"S(Is)", -1, nullptr}, s)) {
-    const S_VAIIAY* a = argAs<const S_VAIIAY*>(s[0]);
-    return textArray(w, a->size, intText, a, argAs<const char*>(s[1]));
+    const S_VAIIAY* a = fnSlotPointer<const S_VAIIAY*>(s[0]);
+    return textArray(w, a->size, intText, a, fnSlotPointer<const char*>(s[1]));
   }
   if (tryLineInto({"S(D)", -1, nullptr}, s)) {
-    const S_VADBAY* a = argAs<const S_VADBAY*>(s[0]);
+    const S_VADBAY* a = fnSlotPointer<const S_VADBAY*>(s[0]);
     return textArray(w, a->size, realDefaultText, a, nullptr);
   }
   if (tryLineInto({"S(Di)", -1, nullptr}, s)) {
-    const S_VADBAY* a = argAs<const S_VADBAY*>(s[0]);
+    const S_VADBAY* a = fnSlotPointer<const S_VADBAY*>(s[0]);
     std::string f = precisionFormat(static_cast<int>(s[1]));
     return textArray(w, a->size, realFormatText, a, &f);
   }
   if (tryLineInto({"S(Ds)", -1, nullptr}, s)) {
-    const S_VADBAY* a = argAs<const S_VADBAY*>(s[0]);
-    const char* given = argAs<const char*>(s[1]);
+    const S_VADBAY* a = fnSlotPointer<const S_VADBAY*>(s[0]);
+    const char* given = fnSlotPointer<const char*>(s[1]);
     std::string f = given ? given : "";
     return textArray(w, a->size, realFormatText, a, &f);
   }
   if (tryLineInto({"s(C)", -1, nullptr}, s)) {
-    const S_VASE* q = argAs<const S_VASE*>(s[0]);
+    const S_VASE* q = fnSlotPointer<const S_VASE*>(s[0]);
     const char* t = q && q->se ? q->se : "";
-    return textOut(w, t, std::strlen(t));
+    return fnStringResult(w, t, std::strlen(t));
   }
   if (tryLineInto({"S(E)", -1, nullptr}, s)) {
-    const S_VAPTAY* a = argAs<const S_VAPTAY*>(s[0]);
+    const S_VAPTAY* a = fnSlotPointer<const S_VAPTAY*>(s[0]);
     return textArray(w, a->size, sequenceText, a, nullptr);
   }
   if (tryLineInto({"S(S)", -1, nullptr}, s)) {
-    w->value = argAs<void*>(s[0]);
+    w->value = fnSlotPointer<void*>(s[0]);
     return 1;
   }
   if (tryLineInto({"S(IIS)", -1, nullptr}, s))
-    return translateByValue(w, argAs<const S_VAIIAY*>(s[0]), argAs<const S_VAIIAY*>(s[1]),
-                            argAs<const S_VASTAY*>(s[2]));
+    return translateByValue(w, fnSlotPointer<const S_VAIIAY*>(s[0]), fnSlotPointer<const S_VAIIAY*>(s[1]),
+                            fnSlotPointer<const S_VASTAY*>(s[2]));
   if (tryLineInto({"S(DDS)", -1, nullptr}, s))
-    return translateByInterval(w, argAs<const S_VADBAY*>(s[0]), argAs<const S_VADBAY*>(s[1]),
-                               argAs<const S_VASTAY*>(s[2]));
+    return translateByInterval(w, fnSlotPointer<const S_VADBAY*>(s[0]), fnSlotPointer<const S_VADBAY*>(s[1]),
+                               fnSlotPointer<const S_VASTAY*>(s[2]));
   return wrer("[3962] wrong arguments. %s", kTostringSyntax);
 }
 
@@ -329,7 +316,7 @@ int f_mONEY(S_CMWD* w) {
   long long s[12];
   if (tryLineInto({"s(i)", -1, nullptr}, s)) return moneyOfInteger(w, static_cast<int>(s[0]), nullptr);
   if (tryLineInto({"s(is)", -1, nullptr}, s))
-    return moneyOfInteger(w, static_cast<int>(s[0]), argAs<const char*>(s[1]) ? argAs<const char*>(s[1]) : "");
+    return moneyOfInteger(w, static_cast<int>(s[0]), fnSlotPointer<const char*>(s[1]) ? fnSlotPointer<const char*>(s[1]) : "");
   if (tryLineInto({"s(d)", -1, nullptr}, s)) {
     double v;
     std::memcpy(&v, &s[0], sizeof v);
@@ -338,7 +325,7 @@ int f_mONEY(S_CMWD* w) {
   if (tryLineInto({"s(ds)", -1, nullptr}, s)) {
     double v;
     std::memcpy(&v, &s[0], sizeof v);
-    return moneyOfReal(w, v, argAs<const char*>(s[1]) ? argAs<const char*>(s[1]) : "");
+    return moneyOfReal(w, v, fnSlotPointer<const char*>(s[1]) ? fnSlotPointer<const char*>(s[1]) : "");
   }
   return wrer("[1526] wrong arguments. %s", kMoneySyntax);
 }

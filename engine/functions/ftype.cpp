@@ -19,6 +19,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/functions/fnresult.h"
 
 namespace ftype {
 
@@ -36,20 +37,6 @@ const char* const kParrayKinds[] = {"",        "mol",          "genome",        
                                     "sparseivector", "vector", "label3d",       "comment",  "soapMessage",
                                     "soapType", "page",        "grob",          "svector",  "date"};
 const int kNamedParrayKinds = sizeof kParrayKinds / sizeof kParrayKinds[0];
-
-template <typename T>
-T typeArg(long long v) {
-  return reinterpret_cast<T>(static_cast<intptr_t>(v));
-}
-
-int typeText(S_CMWD* w, const char* text) {
-  size_t n = std::strlen(text);
-  S_VAST* s = mkbfst(static_cast<int>(n + 1));
-  if (!s) return 0;
-  std::memcpy(s->vu, text, n + 1);
-  w->value = s;
-  return 1;
-}
 
 // The kind name of a word matched by its group letter's word type.
 const char* kindName(int type, const void* value) {
@@ -90,17 +77,17 @@ int parrayKind(S_CMWD* w, const S_VAPTAY* a, int which) {
     return wrer("[1696] Syntax: %s( parray_ 1 )", "Type");
   }
   int kind = a ? a->itemKind : -1;
-  return typeText(w, kind >= 0 && kind < kNamedParrayKinds ? kParrayKinds[kind] : "");
+  return fnStringResult(w, kind >= 0 && kind < kNamedParrayKinds ? kParrayKinds[kind] : "");
 }
 
 // 14. A string variable's flavour.
 int stringFlavour(S_CMWD* w, const void* value, int type, int which) {
   if (type != WD_STRING && type != WD_STRCONST) return wrer("[1697] wrong arguments. %s", kTypeSyntax);
-  if (which == 1) return typeText(w, "string");
+  if (which == 1) return fnStringResult(w, "string");
   unsigned flags = value ? static_cast<const S_VAST*>(value)->flags : 0;
-  if (which == 2 && (flags & VA_HTML_TEXT)) return typeText(w, "html");
-  if (which == 2 && (flags & VA_COMMAND_TEXT)) return typeText(w, "script");
-  return typeText(w, "");
+  if (which == 2 && (flags & VA_HTML_TEXT)) return fnStringResult(w, "html");
+  if (which == 2 && (flags & VA_COMMAND_TEXT)) return fnStringResult(w, "script");
+  return fnStringResult(w, "");
 }
 
 }  // namespace ftype
@@ -108,20 +95,20 @@ int stringFlavour(S_CMWD* w, const void* value, int type, int which) {
 int f_tYPE(S_CMWD* w) {
   using namespace ftype;
   long long s[12];
-  if (tryLineInto({"s()", -1, nullptr}, s)) return typeText(w, "none");
+  if (tryLineInto({"s()", -1, nullptr}, s)) return fnStringResult(w, "none");
   if (tryLineInto({"s(s{test})", -1, nullptr}, s)) {
     if (settingOn("l_warn")) wrwarn(" Warning> this function is deprecated. Use File(<s> type) instead\n");
-    const char* name = typeArg<const char*>(s[0]);
+    const char* name = fnSlotPointer<const char*>(s[0]);
     KivString kind;
     if (name && pageMayReadQuietly(name)) kind = guessFileType(KivString(name));
-    return typeText(w, kind.isNull() || kind.isEmpty() ? "unknown" : kind.c_str());
+    return fnStringResult(w, kind.isNull() || kind.isEmpty() ? "unknown" : kind.c_str());
   }
   if (tryLineInto({"s([islIDSCAPMThmgczpuav])", -1, nullptr}, s)) {
-    const char* name = kindName(static_cast<int>(s[1]), typeArg<const void*>(s[0]));
+    const char* name = kindName(static_cast<int>(s[1]), fnSlotPointer<const void*>(s[0]));
     if (!name) return wrer("[1688] VEK-absurd in Type()");
-    return typeText(w, name);
+    return fnStringResult(w, name);
   }
-  if (tryLineInto({"s(d)", -1, nullptr}, s)) return typeText(w, "real");
+  if (tryLineInto({"s(d)", -1, nullptr}, s)) return fnStringResult(w, "real");
   static const char* const kSelectionForms[] = {"I(a{chiral})", "I(ac)", "i(aa)"};
   for (const char* p : kSelectionForms)
     if (tryLineInto({p, -1, nullptr}, s)) return notSupported();
@@ -132,14 +119,14 @@ int f_tYPE(S_CMWD* w) {
     return notSupported();  // sequences keep no alphabet code yet
   }
   if (tryLineInto({"s(Pi)", -1, nullptr}, s))
-    return parrayKind(w, typeArg<const S_VAPTAY*>(s[0]), static_cast<int>(s[1]));
-  if (tryLineInto({"s(ui)", -1, nullptr}, s)) return typeText(w, "unknown");
+    return parrayKind(w, fnSlotPointer<const S_VAPTAY*>(s[0]), static_cast<int>(s[1]));
+  if (tryLineInto({"s(ui)", -1, nullptr}, s)) return fnStringResult(w, "unknown");
   if (tryLineInto({"S(s{sql}c)", 2, "column"}, s)) {
     // Describing the columns needs a connection; none is open yet.
     if (!VekSql::connectedInstance("", 0)) return 0;
     return notSupported();
   }
   if (tryLineInto({"s(yi)", -1, nullptr}, s))
-    return stringFlavour(w, typeArg<const void*>(s[0]), static_cast<int>(s[1]), static_cast<int>(s[2]));
+    return stringFlavour(w, fnSlotPointer<const void*>(s[0]), static_cast<int>(s[1]), static_cast<int>(s[2]));
   return wrer("[1697] wrong arguments. %s", kTypeSyntax);
 }

@@ -1,0 +1,26 @@
+// Shared by the function handlers: a text made the function word's value as
+// a new scratch string, and a pointer carried in an argument's integer slot.
+#ifndef VKB_ENGINE_FUNCTIONS_FNRESULT_H
+#define VKB_ENGINE_FUNCTIONS_FNRESULT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+struct S_CMWD;
+
+// The n bytes of text, NUL-terminated, as the word's value; 0 when the
+// scratch space is exhausted (after the allocator's message). A null text
+// gives the empty string.
+int fnStringResult(S_CMWD* w, const char* text, size_t n);
+inline int fnStringResult(S_CMWD* w, const char* text) {
+  return text ? fnStringResult(w, text, std::strlen(text)) : fnStringResult(w, "", 0);
+}
+
+// The record an argument word's integer slot points at.
+template <typename T>
+T fnSlotPointer(long long v) {
+  return reinterpret_cast<T>(static_cast<intptr_t>(v));
+}
+
+#endif
