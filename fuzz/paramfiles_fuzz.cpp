@@ -27,6 +27,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "fuzz/fuzzhome.h"
+#include "fuzz/fuzzshell.h"
 #include "fuzz/fuzzseeds.h"
 #include "tests/engine/objects/seltree.h"
 
@@ -39,22 +40,11 @@ std::string cnPath, rsPath, resPath;
 S_OB* object = nullptr;
 
 void setUp() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!vkbfuzz::startQuietShell()) return;
   std::string home = vkbfuzz::privateHome();
   cnPath = home + "/f.cn";
   resPath = home + "/u.res";
   rsPath = home + "/v.rs";
-  if (!createShell() || !vkit()) abort();
-  FILE* null = std::fopen("/dev/null", "w");
-  if (!null) abort();
-  sh->fpou = null;
-  sh->fper = null;
-  int fd = open("/dev/null", O_WRONLY);
-  if (fd < 0) abort();
-  dup2(fd, 1);
-  close(fd);
   sh->natcd = sh->nvwty = sh->ntoty = sh->nbbty = sh->nbsty = sh->nretys = 1;
   if (!rd_cnty(nullptr, 0)) abort();
   using seltree::Mol;

@@ -15,6 +15,7 @@
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "fuzz/fuzzhome.h"
+#include "fuzz/fuzzshell.h"
 #include "fuzz/fuzzseeds.h"
 
 // The host's error channel: the engine's messages are noise here.
@@ -25,19 +26,8 @@ namespace {
 std::string path;
 
 void setUp() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!vkbfuzz::startQuietShell()) return;
   path = std::string(vkbfuzz::privateHome()) + "/f.pmf";
-  if (!createShell() || !vkit()) abort();
-  FILE* null = std::fopen("/dev/null", "w");
-  if (!null) abort();
-  sh->fpou = null;
-  sh->fper = null;
-  int fd = open("/dev/null", O_WRONLY);
-  if (fd < 0) abort();
-  dup2(fd, 1);
-  close(fd);
   sh->natcd = 500;
 }
 

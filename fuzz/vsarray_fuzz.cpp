@@ -21,6 +21,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vsarray.h"
 #include "fuzz/fuzzhome.h"
+#include "fuzz/fuzzshell.h"
 #include "fuzz/fuzzseeds.h"
 
 // The host's error channel: the engine's messages are noise here.
@@ -34,18 +35,8 @@ std::string& dir() {
 }
 
 void setUp() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!vkbfuzz::startQuietShell()) return;
   dir() = std::string(vkbfuzz::privateHome()) + "/";
-  if (!createShell() || !vkit()) abort();
-  FILE* null = std::fopen("/dev/null", "w");
-  if (!null) abort();
-  sh->fpou = null;
-  sh->fper = null;
-  int fd = open("/dev/null", O_WRONLY);
-  dup2(fd, 1);
-  close(fd);
 }
 
 void writeFile(const std::string& path, const uint8_t* data, size_t n) {
