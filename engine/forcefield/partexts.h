@@ -10,8 +10,6 @@ enum E_PARTEXT {
   PT_VEKCMP, PT_VEKCNT, PT_VEKRST, PT_NTEXTS
 };
 
-extern const char vekcnt[];
-
 // The text a reader reads for index k, and its label in the readers'
 // messages ("built-in vekcnt" ...).
 const char* parText(int k);
