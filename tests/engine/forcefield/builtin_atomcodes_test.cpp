@@ -116,6 +116,8 @@ TEST_F(BuiltinCodesTest, CodesWithRoles) {
   const Role roles[] = {
       {0, 0, "", "?", "unknown element"},
       {1, 5, "H", "h", "hydrogen on carbon"},
+      {3, 36, "H", nullptr, "hydrogen of the N-terminal ammonium group"},
+      {5, 23, "H", nullptr, "amine hydrogen, changed to 3 when the terminus is charged"},
       {6, 5, "H", nullptr, "hydrogen between two ring nitrogens"},
       {11, 28, "H", "hn", "amide hydrogen"},
       {50, 6, "O", nullptr, "default code of MMFF type 6"},
