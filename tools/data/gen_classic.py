@@ -628,58 +628,62 @@ def gen_vektor(mm, stats):
 
 # ----------------------------------------------------------------- vekvwt
 
-# ECEPP/2 section: type, name, MMFF94 type, element, description.
+# ECEPP/2 section: type, name, MMFF94 type, element, description. The
+# classes are those the atom codes name.
 ECEPP2 = [
     (1, "HC", 5, "H", "hydrogen on carbon"),
-    (2, "HN", 23, "H", "hydrogen on nitrogen"),
-    (3, "HO", 21, "H", "hydrogen on oxygen"),
-    (4, "HS", 71, "H", "hydrogen on sulfur"),
-    (5, "HNC", 28, "H", "hydrogen on amide nitrogen"),
-    (6, "HN+", 36, "H", "hydrogen on charged nitrogen"),
-    (7, "HW", 31, "H", "hydrogen of water"),
-    (8, "C4", 1, "C", "sp3 carbon"),
-    (9, "C3", 2, "C", "sp2 carbon"),
-    (10, "CO", 3, "C", "carbonyl carbon"),
-    (11, "CA", 37, "C", "aromatic carbon"),
-    (12, "C2", 4, "C", "sp carbon"),
-    (13, "NC", 10, "N", "amide nitrogen"),
-    (14, "N3", 8, "N", "amine nitrogen"),
-    (15, "N2", 9, "N", "imine nitrogen"),
-    (16, "NA", 38, "N", "aromatic nitrogen"),
-    (17, "N4", 34, "N", "ammonium nitrogen"),
-    (18, "O2", 7, "O", "carbonyl oxygen"),
-    (19, "OH", 6, "O", "hydroxyl and ether oxygen"),
-    (20, "OC", 32, "O", "carboxylate oxygen"),
-    (21, "S", 15, "S", "sulfur"),
-    (22, "CH", (1, 1), "C", "united CH"),
+    (2, "HA", 5, "H", "hydrogen on aromatic carbon"),
+    (3, "HN", 23, "H", "hydrogen on nitrogen"),
+    (4, "HO", 21, "H", "hydrogen on oxygen and of water"),
+    (5, "HS", 71, "H", "hydrogen on sulfur"),
+    (6, "C4", 1, "C", "tetrahedral carbon"),
+    (7, "C3", 3, "C", "carbonyl and carboxyl carbon"),
+    (8, "CR", 37, "C", "aromatic and other trigonal carbon"),
+    (9, "C1", 4, "C", "linear carbon"),
+    (10, "N4", 8, "N", "amine nitrogen"),
+    (11, "NA", 10, "N", "amide and other trigonal nitrogen"),
+    (12, "NR", 38, "N", "acceptor nitrogen"),
+    (13, "NP", 34, "N", "cationic nitrogen"),
+    (14, "OC", 7, "O", "carbonyl oxygen"),
+    (15, "OH", 6, "O", "hydroxyl and ether oxygen"),
+    (16, "OM", 32, "O", "carboxylate, phosphate and oxide oxygen"),
+    (17, "OW", 70, "O", "water oxygen"),
+    (18, "S", 15, "S", "sulfur"),
+    (19, "P", 25, "P", "phosphorus"),
+    (20, "F", 11, "F", "fluorine"),
+    (21, "Cl", 12, "Cl", "chlorine"),
+    (22, "CH3", (1, 3), "C", "united CH3"),
     (23, "CH2", (1, 2), "C", "united CH2"),
-    (24, "CH3", (1, 3), "C", "united CH3"),
-    (25, "P", 25, "P", "phosphorus"),
+    (24, "CH", (1, 1), "C", "united CH"),
+    (25, "Br", 13, "Br", "bromine"),
 ]
 AMBER = [
     (26, "HC", 5, "H"), (27, "H", 28, "H"), (28, "CT", 1, "C"), (29, "C", 3, "C"),
     (30, "CA", 37, "C"), (31, "N", 10, "N"), (32, "N3", 34, "N"), (33, "O", 7, "O"),
     (34, "O2", 32, "O"), (35, "OH", 6, "O"), (36, "S", 15, "S"), (37, "OW", 70, "O"),
 ]
-# Pseudo-atoms of the simplified chain: the CA atom and side-chain centroids.
+# Pseudo-atoms of the simplified chain: the backbone points and the
+# side-chain centroids of the residue groups the atom codes use.
 PSEUDO = [
-    (38, "CA", None), (39, "ala", ["ALA"]), (40, "sc", ["SER", "CYS"]), (41, "tv", ["THR", "VAL"]),
-    (42, "dn", ["ASP", "ASN"]), (43, "eq", ["GLU", "GLN"]), (44, "lim", ["LEU", "ILE", "MET"]),
-    (45, "lys", ["LYS"]), (46, "arg", ["ARG"]), (47, "phe", ["PHE"]), (48, "tyr", ["TYR"]),
-    (49, "trp", ["TRP"]), (50, "hp", ["HIS", "PRO"]),
+    (38, "Xca", None, "C"), (39, "ala", ["ALA"], None), (40, "sct", ["SER", "CYS", "THR"], None),
+    (41, "dn", ["ASP", "ASN"], None), (42, "eq", ["GLU", "GLN"], None), (43, "lys", ["LYS"], None),
+    (44, "arg", ["ARG"], None), (45, "his", ["HIS"], None), (46, "fy", ["PHE", "TYR"], None),
+    (47, "trp", ["TRP"], None), (48, "lim", ["LEU", "ILE", "MET"], None), (49, "vp", ["VAL", "PRO"], None),
+    (50, "Xo", None, "O"),
 ]
 IONS = [
-    (51, "F", 11, "F"), (52, "Cl", 12, "Cl"), (53, "Br", 13, "Br"), (54, "I", 14, "I"),
-    (55, "F-", 89, "F"), (56, "Cl-", 90, "Cl"), (57, "Br-", 91, "Br"), (58, "Li+", 92, "Li"),
-    (59, "Na+", 93, "Na"), (60, "K+", 94, "K"), (61, "Mg2", 99, "Mg"), (62, "Ca2", 96, "Ca"),
-    (63, "Zn2", 95, "Zn"), (64, "Fe2", 87, "Fe"),
+    (51, "Fe2", 87, "Fe"), (52, "Fe3", 88, "Fe"), (53, "F-", 89, "F"), (54, "Cl-", 90, "Cl"),
+    (55, "Br-", 91, "Br"), (56, "Li+", 92, "Li"), (57, "Na+", 93, "Na"), (58, "K+", 94, "K"),
+    (59, "Zn2", 95, "Zn"), (60, "Ca2", 96, "Ca"), (61, "Cu1", 97, "Cu"), (62, "Cu2", 98, "Cu"),
+    (63, "Mg2", 99, "Mg"), (64, "I", 14, "I"),
 ]
-# ECEPP/05 section: the atoms 1-21 and 25 and the ions and halogens 51-62
-# but bromide, whose minimum lies beyond 5 A.
-ECEPP05 = [t for t, *_ in ECEPP2 if t <= 21 or t == 25] + [t for t, *_ in IONS if t <= 62 and t != 57]
-# Types that also carry hydrogen-specific values (vw5h): hydrogens 1-7 and
-# the heavy atoms 8-21.
+# ECEPP/05 section: the atoms 1-21 and 25, the ions and halogens the atom
+# codes name (53-60, 63, 64) and the pseudo-atom 80; hydrogen-specific
+# values (vw5h) for the hydrogens 1-5 and the heavy atoms 6-21.
+ECEPP05 = [t for t, *_ in ECEPP2 if t <= 21 or t == 25] + [53, 54, 55, 56, 57, 58, 59, 60, 63, 64, 80]
 ECEPP05_H = list(range(1, 22))
+# The spline set-up of the engine looks for the minimum below 5 A.
+EXP6_RMAX = 4.9
 EXP6_ALPHA = 12.5
 EXP6_ALPHA_H = 13.5
 
@@ -726,13 +730,14 @@ def gen_vekvwt(mm, el, stats):
         "pseudo-atoms have no electrons. Pseudo-atoms 39-50 are side-chain centroids:",
         "Rvw = sqrt(Rg^2 + rC^2) with Rg the mean radius of gyration of the side",
         "chains' heavy atoms in %d protein chains, Deq = 2 Rvw, eps 0.1 per heavy" % stats.chains,
-        "atom; 38 the CA atom. 65 (chelated metal) takes MMFF94 type 88, 70",
+        "atom; 38 and 50 the backbone points. 65 (chelated metal) takes MMFF94 88, 70",
         "(platinum) BODR's radius with the well of MMFF94 type 87, 80 a huge",
         "pseudo-atom.",
         "ECEPP/05-style types (vw5: p0 p1 p2 of -p0/r^6 + p1 exp(-p2 r)): the exp-6",
         "form with alpha %.1f through the MMFF94 like-pair eps and R* (vw5h, used" % EXP6_ALPHA,
-        "between a hydrogen and a heavy atom: alpha %.1f). ex5: atomic number and" % EXP6_ALPHA_H,
-        "the BODR van der Waals and covalent radii.",
+        "between a hydrogen and a heavy atom: alpha %.1f), R* at most %.1f A so" % (EXP6_ALPHA_H, EXP6_RMAX),
+        "that every pair has its minimum below 5 A; 80 has eps 0.01 at %.1f A." % EXP6_RMAX,
+        "ex5: atomic number and the BODR van der Waals and covalent radii.",
         "",
         "     type  alpha      N       eps      Deq    Rvw    Rel  element",
     ])
@@ -752,9 +757,10 @@ def gen_vekvwt(mm, el, stats):
         rows.append((t, mm.vdw[mt][0], 0.0, mm.eps(mt), mm.rstar(mt), el.vdw(sym), el.vdw(sym), el.z(sym),
                      "%s AMBER-style, MMFF94 %d" % (name, mt)))
     rc = el.vdw("C")
-    for t, name, res in PSEUDO:
+    for t, name, res, sym in PSEUDO:
         if res is None:
-            rows.append((t, 0.0, 0.0, 0.1, 2 * rc, rc, rc, 0, "CA pseudo-atom"))
+            r = el.vdw(sym)
+            rows.append((t, 0.0, 0.0, 0.1, 2 * r, r, r, 0, "backbone point %s, radius of %s" % (name, sym)))
             continue
         rg, heavy = stats.side_size[tuple(res)]
         rvw = math.sqrt(rg * rg + rc * rc)
@@ -774,19 +780,24 @@ def gen_vekvwt(mm, el, stats):
             t, alpha, n, eps, deq, rvw, rel, z, desc)
     names = {t: name for t, name, *_ in ECEPP2}
     names.update({t: name for t, name, *_ in IONS})
+    names[80] = "X"
     src = {t: mt for t, _, mt, *_ in ECEPP2}
     src.update({t: mt for t, _, mt, _ in IONS})
+
+    def well(t):
+        if t == 80:
+            return 0.01, EXP6_RMAX
+        return mm.eps(src[t]), min(EXP6_RMAX, mm.rstar(src[t]))
+
     out += "#\n#   ECEPP/05-style types\n#   type       p0            p1          p2   name\n"
     params, hparams = {}, {}
     for t in ECEPP05:
-        mt = src[t]
-        params[t] = exp6(mm.eps(mt), mm.rstar(mt), EXP6_ALPHA)
+        params[t] = exp6(*well(t), EXP6_ALPHA)
         out += "vw5 %4d %12.4f %14.1f %9.5f  %s\n" % ((t,) + params[t] + (names[t],))
     for t in ECEPP05_H:
-        mt = src[t]
-        hparams[t] = exp6(mm.eps(mt), mm.rstar(mt), EXP6_ALPHA_H)
+        hparams[t] = exp6(*well(t), EXP6_ALPHA_H)
         out += "vw5h %4d %12.4f %14.1f %9.5f  %s\n" % ((t,) + hparams[t] + (names[t],))
-    for t, sym in ((53, "Br"), (54, "I")):
+    for t, sym in ((25, "Br"), (64, "I")):
         out += "ex5 %4d %3d %6.3f %6.3f\n" % (t, el.z(sym), el.vdw(sym), el.covalent(sym))
     # Every pair must give the engine's spline set-up a maximum and a minimum.
     for i in ECEPP05:
@@ -802,18 +813,20 @@ def gen_vekvwt(mm, el, stats):
 
 # ----------------------------------------------------------------- vekhbt
 
+# The classes the atom codes name.
 HB_TYPES = [
     (1, "no hydrogen bond"), (2, "hydrogen on nitrogen"), (3, "hydrogen on oxygen"),
-    (4, "carbonyl oxygen"), (5, "hydroxyl and ether oxygen"), (6, "aromatic nitrogen"),
-    (7, "carboxylate oxygen"), (8, "hydrogen on charged nitrogen"), (9, "sulfur"),
-    (10, "hydrogen on sulfur"), (11, "water oxygen"), (12, "water hydrogen"), (13, "metal ion"),
-    (14, "pseudo-atom"),
+    (4, "carbonyl oxygen"), (5, "hydroxyl and ether oxygen"), (6, "carboxylate and oxide oxygen"),
+    (7, "acceptor nitrogen"), (8, "water oxygen"), (9, "sulfur"), (10, "hydrogen on sulfur"),
+    (11, "hydrogen of water"), (12, "amine nitrogen"), (13, "metal ion"), (14, "halide"),
 ]
-DONORS = [(2, 1.0, (2, 4)), (3, 1.0, (3, 5)), (8, 1.5, (2, 4)), (10, 0.5, (3, 5)), (12, 1.0, (3, 5))]
-ACCEPTORS = [(4, "O", 1.0), (5, "O", 1.0), (6, "N", 1.0), (7, "O", 1.5), (9, "S", 0.5), (11, "O", 1.0)]
+# Donor, depth factor, reference pair; acceptor, element, depth factor.
+DONORS = [(2, 1.0, (2, 4)), (3, 1.0, (3, 5)), (10, 0.5, (3, 5)), (11, 1.0, (3, 5))]
+ACCEPTORS = [(4, "O", 1.0), (5, "O", 1.0), (6, "O", 1.5), (7, "N", 1.0), (8, "O", 1.0), (12, "N", 1.0),
+             (14, "Cl", 0.75)]
 HB_GIVEN = {(2, 4): (8244.0, 32897.0), (3, 5): (5783.0, 16583.0)}
 HB_METAL = (32976.0, 131588.0)
-HB_METAL_ACCEPTORS = [4, 5, 7, 11]
+HB_METAL_ACCEPTORS = [4, 5, 6, 7, 8, 9]
 HB_REF_ACCEPTOR = {4: "O", 5: "O"}
 
 
@@ -832,8 +845,9 @@ def gen_vekhbt(mm, el, stats):
         "pair takes the minimum of its donor's reference pair, moved by the",
         "difference of the BODR van der Waals radii of the acceptor elements and",
         "deepened by the donor's and acceptor's factors in the generator.",
-        "Types: " + ", ".join("%d %s" % t for t in HB_TYPES[:7]) + ",",
-        "       " + ", ".join("%d %s" % t for t in HB_TYPES[7:]) + ".",
+        "Types: " + ", ".join("%d %s" % t for t in HB_TYPES[:5]) + ",",
+        "       " + ", ".join("%d %s" % t for t in HB_TYPES[5:10]) + ",",
+        "       " + ", ".join("%d %s" % t for t in HB_TYPES[10:]) + ".",
         "",
     ])
     out += "nhbty 14\n"
@@ -863,33 +877,38 @@ def gen_vekhbt(mm, el, stats):
 
 # ----------------------------------------------------------------- vekhdt
 
-# Type, element, polarity class, description.
+# Type, element (or the united atom's hydrogen count), polarity class,
+# description: 0-32 the classes the atom codes name, 33-38 spare classes.
 HD_TYPES = [
-    (0, None, "none", "no hydration"),
-    (1, "C", "apolar", "aliphatic carbon CH3"), (2, "C", "apolar", "aliphatic carbon CH2"),
-    (3, "C", "apolar", "aliphatic carbon CH"), (4, "C", "apolar", "aliphatic carbon without hydrogen"),
-    (5, "C", "aromatic", "aromatic carbon CH"), (6, "C", "aromatic", "aromatic carbon without hydrogen"),
-    (7, "C", "polar", "carbonyl carbon"), (8, "C", "polar", "carboxylate carbon"),
-    (9, "N", "polar", "amide nitrogen"), (10, "N", "polar", "amine nitrogen"),
-    (11, "N", "cation", "ammonium nitrogen"), (12, "N", "cation", "guanidinium nitrogen"),
-    (13, "N", "polar", "aromatic nitrogen"), (14, "N", "polar", "proline nitrogen"),
+    (0, None, "none", "virtual atoms and pseudo-atoms"),
+    (1, "H", "hydrogen", "non-polar hydrogen"), (2, "H", "polarh", "hydrogen on nitrogen"),
+    (3, "H", "polarh", "hydrogen on oxygen"), (4, "H", "hydrogen", "hydrogen on sulfur"),
+    (5, "C", "apolar", "tetrahedral carbon"), (6, "C", "polar", "carbonyl carbon"),
+    (7, "C", "aromatic", "trigonal and linear carbon"), (8, 3, "apolar", "united CH3"),
+    (9, 2, "apolar", "united CH2"), (10, 1, "apolar", "united CH"),
+    (11, "N", "polar", "amine nitrogen"), (12, "N", "polar", "amide nitrogen"),
+    (13, "N", "polar", "acceptor nitrogen"), (14, "N", "cation", "cationic nitrogen"),
     (15, "O", "polar", "carbonyl oxygen"), (16, "O", "polar", "hydroxyl oxygen"),
-    (17, "O", "anion", "carboxylate oxygen"), (18, "O", "polar", "water oxygen"),
-    (19, "O", "polar", "ether and ester oxygen"), (20, "O", "anion", "phosphate oxygen"),
-    (21, "S", "sulfur", "thiol sulfur"), (22, "S", "sulfur", "thioether sulfur"),
-    (23, "P", "polar", "phosphorus"), (24, "F", "halogen", "fluorine"), (25, "Cl", "halogen", "chlorine"),
-    (26, "Br", "halogen", "bromine"), (27, "I", "halogen", "iodine"), (28, "Na", "ion", "sodium ion"),
-    (29, "K", "ion", "potassium ion"), (30, "Mg", "ion", "magnesium ion"), (31, "Ca", "ion", "calcium ion"),
-    (32, "Zn", "ion", "zinc ion"), (33, "Fe", "ion", "iron ion"), (34, "H", "hydrogen", "hydrogen"),
-    (35, "Se", "sulfur", "selenium"), (36, "C", "aromatic", "aromatic carbon of nucleic bases"),
-    (37, "N", "polar", "aromatic nitrogen of nucleic bases"), (38, "Cu", "ion", "copper ion"),
+    (17, "O", "anion", "charged oxygen"), (18, "O", "polar", "water oxygen"),
+    (19, "S", "sulfur", "sulfur"), (20, "P", "polar", "phosphorus and silicon"),
+    (21, "F", "halogen", "fluorine"), (22, "Cl", "halogen", "chlorine"), (23, "Br", "halogen", "bromine"),
+    (24, "I", "halogen", "iodine"), (25, "Na", "ion1", "metal ion of charge 1 (radius of Na)"),
+    (26, "Mg", "ion2", "metal ion of charge 2 (radius of Mg)"),
+    (27, "Fe", "ion3", "metal ion of charge 3 (radius of Fe)"),
+    (28, "Ti", "ion4", "metal ion of charge 4 or more (radius of Ti)"),
+    (29, "F", "anion", "fluoride"), (30, "Cl", "anion", "chloride"), (31, "Br", "anion", "bromide"),
+    (32, "I", "anion", "iodide"), (33, "Se", "sulfur", "selenium"), (34, "B", "aromatic", "boron"),
+    (35, "C", "aromatic", "aromatic carbon of nucleic bases"),
+    (36, "N", "polar", "aromatic nitrogen of nucleic bases"), (37, "O", "anion", "phosphate oxygen"),
+    (38, "Si", "polar", "silicon"),
 ]
 # Water-transfer, apolar and membrane densities (kcal/mol/A^2) by class.
 HD_CLASS = {
-    "none": (0.0, 0.0, 0.0), "apolar": (0.012, 0.025, -0.010), "aromatic": (0.008, 0.020, -0.008),
-    "polar": (-0.006, 0.0, 0.006), "cation": (-0.050, 0.0, 0.030), "anion": (-0.024, 0.0, 0.020),
-    "sulfur": (0.010, 0.020, -0.008), "halogen": (0.006, 0.015, -0.005), "ion": (-0.060, 0.0, 0.040),
-    "hydrogen": (0.0, 0.0, 0.0),
+    "none": (0.0, 0.0, 0.0), "hydrogen": (0.0, 0.0, 0.0), "polarh": (-0.003, 0.0, 0.003),
+    "apolar": (0.012, 0.025, -0.010), "aromatic": (0.008, 0.020, -0.008), "polar": (-0.006, 0.0, 0.006),
+    "cation": (-0.050, 0.0, 0.030), "anion": (-0.024, 0.0, 0.020), "sulfur": (0.010, 0.020, -0.008),
+    "halogen": (0.006, 0.015, -0.005), "ion1": (-0.030, 0.0, 0.020), "ion2": (-0.060, 0.0, 0.040),
+    "ion3": (-0.090, 0.0, 0.060), "ion4": (-0.120, 0.0, 0.080),
 }
 
 
@@ -898,15 +917,19 @@ def gen_vekhdt(mm, el, stats):
     out += header("#", [
         "Hydration types: hdt type, water-transfer density, apolar density (both",
         "kcal/mol/A^2), heavy-atom radius (BODR van der Waals radius, A), excluded",
-        "volume (4/3 pi r^3, A^3), membrane density. The densities are set by",
+        "volume (4/3 pi r^3, A^3), membrane density. United atoms take the radius",
+        "of the carbon with its hydrogens' volumes. The densities are set by",
         "polarity class in the generator (apolar, aromatic, polar, cation, anion,",
-        "sulfur, halogen, ion), not fitted to measurements.",
+        "sulfur, halogen, ions by charge), not fitted to measurements.",
         "",
     ])
     out += "rwater 1.4\n"
     for t, sym, cls, desc in HD_TYPES:
         w, ap, mem = HD_CLASS[cls]
-        r = el.vdw(sym) if sym else 0.0
+        if isinstance(sym, int):
+            r = (el.vdw("C") ** 3 + sym * el.vdw("H") ** 3) ** (1.0 / 3)
+        else:
+            r = el.vdw(sym) if sym else 0.0
         vol = 4.0 / 3.0 * math.pi * r ** 3
         out += "hdt %3d %7.3f %7.3f %6.3f %8.3f %7.3f   # %s\n" % (t, w, ap, r, vol, mem, desc)
     assert len(HD_TYPES) == 39
@@ -1017,7 +1040,7 @@ def main():
     try:
         mm = mmffsource.Mmff()
         el = mmffsource.Elements()
-        stats = pdbangles.collect(side_groups=[tuple(r) for _, _, r in PSEUDO if r])
+        stats = pdbangles.collect(side_groups=[tuple(r) for _, _, r, _ in PSEUDO if r])
     except mmffsource.Missing as e:
         print("gen_classic: source %s is not installed" % e, file=sys.stderr)
         return 77

@@ -217,7 +217,7 @@ TEST_F(ClassicTablesTest, VanDerWaalsTypes) {
     // Hydrogen names begin with "H" and only they do: calcVwsq05 picks the
     // hydrogen values by that letter.
     if (w.defined) {
-      EXPECT_EQ(w.name[0] == 'H', t <= 7) << t;
+      EXPECT_EQ(w.name[0] == 'H', t <= 5) << t;
     }
   }
   EXPECT_EQ(vw5, 33);
