@@ -17,12 +17,15 @@
 
 #include "engine/forcefield/atomcodes.h"
 #include "engine/forcefield/covalent.h"
+#include "engine/forcefield/libframe.h"
+#include "engine/forcefield/libraries.h"
 #include "engine/forcefield/nbtypes.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/forcefield/vdw.h"
 #include "engine/forcefield/vrestrainty.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"
 #include "tests/engine/testshell.h"
 
 namespace classic_tables_test {
@@ -367,6 +370,42 @@ TEST_F(ClassicTablesTest, ResidueLibraryRefersToDefinedTypes) {
     EXPECT_TRUE(bond(std::atoi(w[18].c_str()))) << entry << ": " << l;
   }
   EXPECT_GT(atoms, 0);
+}
+
+// The whole chain of "all" once every text it reads is written: twelve
+// information lines, no warning and no error.
+TEST_F(ClassicTablesTest, ChainOfAllPrintsTwelveLines) {
+  for (int k : {PT_VEKCMP, PT_VEKCOD, PT_VEKRES, PT_VEKBCI})
+    if (!*parText(k)) GTEST_SKIP() << parTextLabel(k) << " is not written yet";
+  int r = 0;
+  reported = testshell::errorsOf([&] { r = rdLibrary(nullptr, cm_all, FF_SIMPLE); });
+  reported += testshell::drain(err) + testshell::drain(out);
+  EXPECT_EQ(r, 1);
+  const char* expected[] = {
+      " Info> 1 23x23 comp_matrix `gonnet' ",
+      " Info>  421 atom codes read from built-in vekcod",
+      " Info>  201 residue types read from built-in vekres",
+      " Info>   39 hydration types read from built-in vekhdt",
+      " Info>   15 hydrogen bonding types read from built-in vekhbt",
+      " Info>   61 bond angle parameters read from built-in vekbbt",
+      " Info>   77 bond stretching parameters read from built-in vekbst",
+      " Info>  189 torsion types and 3 torsion maps read from built-in vektot",
+      " Info>   81 van der Waals parameters read from built-in vekvwt",
+      " Info>  167 multidimensional variable restraint types read from built-in vekrst",
+      " Info>   38 distance restraint types (last #20) loaded from built-in vekcnt",
+      " Info>   98x98 bond charge increment parameters read from built-in vekbci",
+  };
+  size_t at = 0;
+  for (const char* line : expected) {
+    size_t k = reported.find(line, at);
+    EXPECT_NE(k, std::string::npos) << line << "\n" << reported;
+    if (k != std::string::npos) at = k;
+  }
+  int lines = 0;
+  for (char c : reported) lines += c == '\n';
+  EXPECT_EQ(lines, 12) << reported;
+  EXPECT_EQ(reported.find("Warning>"), std::string::npos) << reported;
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
 }
 
 // The repository folder, from this file's path.
