@@ -6,12 +6,15 @@ type (vektot). This module is the one place that chooses them, as a function
 of the atom codes (through their MMFF94 types and names), the bond order and
 the tree; the texts of those tables must define every row listed here.
 
-- Bonds: BOND_ROWS lists the rows by element letters (the first characters
-  of the two atom-code names, in character order) and bond order (1 single,
-  2 double, 3 triple, 4 aromatic, 0 virtual) with the ideal length. A bond
-  takes the row of its letters and order whose length is nearest to the
-  measured one, else the generic row of its order; a bond to a virtual atom
-  or an attachment that is no chemical bond takes the virtual row 40.
+- Bonds: the rows of the bond-stretching text data/parameters/vekbst.txt
+  (element letters, the first characters of the two atom names, and bond
+  order: 1 single, 2 double, 3 triple, 4 aromatic, 0 virtual), chosen as the
+  engine's bond-type choice does: the first row of the two letters, replaced
+  by a later row of the same order whose length is nearer to the measured
+  one; without a row of that order the last generic ("xx") row of the
+  order. A bond to a virtual atom, or an attachment that is no chemical
+  bond, takes the virtual row 40. While the text holds no rows, BOND_ROWS
+  below stands in for it.
 - Angles: 2 when the parent's MMFF class (eq1, the second equivalence
   column of the published type list) is conjugating (2, 3, 6, 9, 10), else
   1; 60 for an aromatic parent between an aromatic atom and an aryl-ether
@@ -70,14 +73,40 @@ def load_equivalences():
     return eq
 
 
+VEKBST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "parameters", "vekbst.txt")
+
+
+def load_bond_rows():
+    """(row, letters, order, length) of the bond-stretching text."""
+    rows = []
+    if os.path.exists(VEKBST):
+        with open(VEKBST) as f:
+            for line in f:
+                w = line.split()
+                if line.startswith("bst ") and len(w) >= 6:
+                    rows.append((int(w[1]), "".join(sorted(w[5][:2])), int(w[4]), float(w[3])))
+    return sorted(rows) or BOND_ROWS
+
+
+TABLE = load_bond_rows()
+
+
 def bond_row(letters, order, length):
-    """The row for two element letters, an order and a length."""
+    """The row for two element letters, an order and a measured length."""
     key = "".join(sorted(letters))
-    rows = [r for r in BOND_ROWS if r[1] == key and r[2] == order]
-    if rows:
-        return min(rows, key=lambda r: (abs(r[3] - length), r[0]))[0]
-    generic = [r for r in BOND_ROWS if r[1] == "xx" and r[2] == order]
-    return generic[-1][0] if generic else 39
+    best, e = 0, None
+    for row, lt, bord, blen in TABLE:
+        if lt != key:
+            continue
+        if e is None:
+            best, e = row, (blen if bord == order else 999.0)
+        elif bord == order and abs(length - blen) < abs(length - e):
+            best, e = row, blen
+    if best == 0 or [r for r in TABLE if r[0] == best][0][2] != order:
+        generic = [r[0] for r in TABLE if r[1] == "xx" and r[2] == order]
+        if generic:
+            best = generic[-1]
+    return best
 
 
 def angle_type(eq, a, b, c):
