@@ -312,9 +312,9 @@ CLASSIC_ROLES = {
 # of the phase from planarity; E0 is the MMFF94 bending energy of bringing
 # the three angles at the centre from theta0 to 120 degrees.
 PYRAMIDS = [
-    (91, (0, 1, 8, 1), 60.0, "hydrogen on an amine nitrogen"),
-    (92, (0, 1, 1, 1), 60.0, "sp3 carbon"),
-    (93, (0, 1, 8, 23), 60.0, "nitrogen of atom codes 214, 216"),
+    (91, (0, 5, 1, 5), 60.0, "phase of a hydrogen"),
+    (92, (0, 1, 43, 18), 60.0, "phase at a sulfonamide nitrogen"),
+    (93, (0, 1, 8, 1), 60.0, "phase at an amine nitrogen (atom codes 214, 216)"),
 ]
 
 # ECEPP/05 types beyond the counterparts 101-175: nucleic-acid backbone
