@@ -361,9 +361,9 @@ def classic_types(mm):
         if t in CLASSIC_ROLES:
             ref, ex, hv, ps, rep, desc = CLASSIC_ROLES[t]
         else:
-            rep = free.pop(0)
+            rep = ("mean",) + free.pop(0)[2:4]
             ref, ex, hv, ps = "s", 1, 1, 1
-            desc = "MMFF94 wildcard torsion *-%d-%d-*" % (rep[2], rep[3])
+            desc = "mean of the MMFF94 torsions *-%d-%d-*" % rep[1:]
         out.append((t, ref, ex, hv, ps, rep, desc))
     return out
 
@@ -373,7 +373,10 @@ def terms(mm, rep, s):
     E = V1/2 (1 + cos x) + V2/2 (1 - cos 2x) + V3/2 (1 + cos 3x)."""
     if rep == "zero":
         return [(3, 0.0, 1)]
-    v = mm.torsion(rep, s)
+    if rep[0] == "mean":
+        v = mm.central_mean(rep[1], rep[2], s)
+    else:
+        v = mm.torsion(rep, s)
     return [(1, v[0] / 2, 1), (2, v[1] / 2, -1), (3, v[2] / 2, 1)]
 
 
@@ -460,9 +463,10 @@ def gen_vektot(mm, stats):
     out += header("#", [
         "Torsion types, E = E0 (1 + sign cos(fold x + phase)); one type may have",
         "several lines. Types 0-75 take the MMFF94s torsion named in the generator",
-        "(types with a role in the engine) or, in file order, the central pairs of",
-        "its class-0 wildcard lines; types 101-184 and 188 the MMFF94 values of the",
-        "same torsions (101-175 mirror 1-75). A torsion V1, V2, V3 gives the lines",
+        "(types with a role in the engine) or the mean V1, V2, V3 of the class-0",
+        "torsions about the central pairs of its wildcard lines, in file order;",
+        "types 101-184 and 188 the MMFF94 values of the same torsions (101-175",
+        "mirror 1-75). A torsion V1, V2, V3 gives the lines",
         "fold 1 (E0 V1/2, sign +1), 2 (V2/2, -1), 3 (V3/2, +1); every type keeps",
         "its largest term, and of the other terms the largest (then, among the",
         "terms of zero height, the lowest types) make up the 297 lines.",

@@ -58,6 +58,12 @@ class Mmff:
             out.setdefault(key, tuple(float(x) for x in w[5:8]))
         return out
 
+    def central_mean(self, b, d, s=True):
+        """Mean V1, V2, V3 of the class-0 torsions about the bond b-d."""
+        table = self.torsions_s if s else self.torsions
+        v = [x for k, x in table.items() if k[0] == 0 and (k[2:4] == (b, d) or k[2:4] == (d, b))]
+        return tuple(round(sum(x[i] for x in v) / len(v), 4) for i in range(3))
+
     # Like-pair van der Waals values of the MMFF94 combination rules.
     def rstar(self, t):
         alpha, n, a, g, da = self.vdw[t]
