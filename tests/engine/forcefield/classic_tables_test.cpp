@@ -322,6 +322,17 @@ TEST_F(ClassicTablesTest, VariableRestraintTypes) {
   }
 }
 
+// The texts are written from numbers: nothing of the distributed files'
+// comments, source marks or notices.
+TEST(ClassicTexts, HoldNoDistributedNotices) {
+  for (int k : {PT_VEKBST, PT_VEKBBT, PT_VEKTOT, PT_VEKTOR, PT_VEKVWT, PT_VEKHBT, PT_VEKHDT, PT_VEKRST}) {
+    std::string t = parText(k);
+    ASSERT_FALSE(t.empty()) << parTextLabel(k);
+    for (const char* mark : {"Copyright", "copyright", "Merck", "Rights Reserved", "C94", "E94", "X94"})
+      EXPECT_EQ(t.find(mark), std::string::npos) << parTextLabel(k) << " holds " << mark;
+  }
+}
+
 // Every type number that the atom codes and the residue library use exists
 // in these tables; each check waits until its text is written.
 TEST_F(ClassicTablesTest, AtomCodesReferToDefinedTypes) {
