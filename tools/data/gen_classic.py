@@ -1050,7 +1050,7 @@ def main():
         print("gen_classic: source %s is not installed" % e, file=sys.stderr)
         return 77
     except KeyError as e:
-        print("gen_classic: package %s is not installed" % e, file=sys.stderr)
+        print("gen_classic: package %s is not installed" % e.args[0], file=sys.stderr)
         return 77
     os.makedirs(args.out, exist_ok=True)
     for name, fn in WRITERS:
