@@ -975,7 +975,8 @@ def gen_vekrst(mm, el, stats):
     out += header("#", [
         "Variable-restraint types. rs name energy width probability, then its",
         "variables: va residue-pattern position variable centre width (degrees;",
-        "position 1 the residue, 2 the next one). Regions of the phi/psi map: the",
+        "position 1 the residue, 2 the next one; proline's phi is named phip).",
+        "Regions of the phi/psi map: the",
         "phi/psi pairs of each amino acid in %d protein chains go to the nearest" % stats.chains,
         "of the candidate centres " + ", ".join("%s (%d,%d)" % r for r in REGIONS) + ";",
         "the 164 most populated (residue, region) pairs are the types, named by",
@@ -991,7 +992,9 @@ def gen_vekrst(mm, el, stats):
         p = c["n"] / c["total"]
         e = -RT * math.log(9 * p)
         out += "rs  %-4s %8.3f %5.2f %8.5f\n" % (c["name"], e, RS_WIDTH, p)
-        out += "va  %-4s 1 phi %8.2f %6.2f\n" % (c["res"], c["phi"], clamp(2 * c["sphi"]))
+        # Proline's phi is the torsion "phip" of its entry.
+        phi = "phip" if c["res"] == "pro" else "phi"
+        out += "va  %-4s 1 %-4s %8.2f %6.2f\n" % (c["res"], phi, c["phi"], clamp(2 * c["sphi"]))
         nva += 1
         if c["name"] not in phi_only:
             out += "va  *    2 psi %8.2f %6.2f\n" % (c["psi"], clamp(2 * c["spsi"]))

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -296,9 +297,10 @@ TEST_F(ClassicTablesTest, VariableRestraintTypes) {
       continue;
     }
     // A region: the residue's phi first (the secondary-structure choice
-    // reads the region letter), then the next residue's psi.
+    // reads the region letter; proline's entry names it phip), then the
+    // next residue's psi.
     EXPECT_EQ(name.size(), 2u) << name;
-    EXPECT_STREQ(r.vars[0].name, "phi") << name;
+    EXPECT_STREQ(r.vars[0].name, std::string(r.vars[0].pattern) == "pro" ? "phip" : "phi") << name;
     EXPECT_EQ(r.vars[0].position, 1) << name;
     if (n == 2) {
       EXPECT_STREQ(r.vars[1].name, "psi") << name;
@@ -362,6 +364,7 @@ TEST_F(ClassicTablesTest, ResidueLibraryRefersToDefinedTypes) {
   auto bond = [](int t) { return t == 0 || (t > 0 && t < BS_CLASSIC && sh->bsty[t].defined); };
   std::string entry;
   int atoms = 0;
+  std::map<std::string, std::set<std::string>> torsions;  // of each entry
   for (const std::string& l : lines(PT_VEKRES)) {
     std::istringstream in(l);
     std::vector<std::string> w;
@@ -376,11 +379,20 @@ TEST_F(ClassicTablesTest, ResidueLibraryRefersToDefinedTypes) {
     // flag avalue atype bname flag bvalue btype [formal charge]
     ASSERT_GE(w.size(), 19u) << entry << ": " << l;
     atoms++;
+    torsions[entry].insert(w[7]);
     EXPECT_TRUE(torsion(std::atoi(w[10].c_str()))) << entry << ": " << l;
     EXPECT_TRUE(angle(std::atoi(w[14].c_str()))) << entry << ": " << l;
     EXPECT_TRUE(bond(std::atoi(w[18].c_str()))) << entry << ": " << l;
   }
   EXPECT_GT(atoms, 0);
+  // The variables of the restraint types are torsions of the entries: the
+  // residue's own (position 1) and, for "*", the next amino acid's psi.
+  for (int t = 0; t < sh->nrsty; t++)
+    for (const S_ONTY* v = sh->rsty[t].vars; v->position; v++) {
+      std::string pattern = v->pattern == std::string("*") ? "ala" : v->pattern;
+      ASSERT_TRUE(torsions.count(pattern)) << sh->rsty[t].name << ": " << pattern;
+      EXPECT_TRUE(torsions[pattern].count(v->name)) << sh->rsty[t].name << ": " << pattern << " " << v->name;
+    }
 }
 
 // The whole chain of "all" once every text it reads is written: twelve
