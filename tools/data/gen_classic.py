@@ -576,7 +576,7 @@ NUCLEIC = [
     (13, "gam", (0, 6, 1, 1, 1)),
     (14, "eps", (0, 1, 1, 6, 25)),
     (15, "zet", (0, 1, 6, 25, 6)),
-    (16, "chi", (0, 6, 1, 39, 37)),
+    (16, "chi", ("mean", 1, 39)),
 ]
 
 
@@ -587,7 +587,8 @@ def gen_vektor(mm, stats):
         "Series from statistics: -RT ln(36 p) over 10-degree bins of the torsions of",
         "%d protein chains (half a count added to every bin, at most 3 kcal/mol)," % stats.chains,
         "its Fourier coefficients. Series from MMFF94s: a0 = (V1+V2+V3)/2,",
-        "a1 = V1/2, a2 = -V2/2, a3 = V3/2 of the torsion named in the generator.",
+        "a1 = V1/2, a2 = -V2/2, a3 = V3/2 of the torsion named in the generator",
+        "(the glycosidic chi: the mean of the torsions about the C sp3-N bond).",
         "No keys of MMFF types are given, so matching fragments get fitted types.",
         "",
         " n      a0      a1      b1      a2      b2      a3      b3      a4      b4      a5      b5      a6      b6  # res tor",
@@ -604,7 +605,8 @@ def gen_vektor(mm, stats):
             series.append((n, name, tor, fourier_from_counts(vals), "%d torsions" % len(vals)))
             n += 1
     for k, tor, rep in NUCLEIC:
-        series.append((k, "nuc", tor, fourier_from_mmff(mm.torsion(rep)), "MMFF94s"))
+        v = mm.central_mean(rep[1], rep[2]) if rep[0] == "mean" else mm.torsion(rep)
+        series.append((k, "nuc", tor, fourier_from_mmff(v), "MMFF94s"))
     n = 31
     for res, items in SIDE:
         for i, item in enumerate(items):
