@@ -26,8 +26,6 @@ void lowerCase() {
     sh->gbfibf[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(sh->gbfibf[i])));
 }
 
-// The atom-code name of two characters at column c (a blank second one
-// dropped), looked up; -1 when unknown.
 int nameAt(const char* line, int column, char* name) {
   if (static_cast<int>(std::strlen(line)) < column + 1) return -1;
   name[0] = line[column];
