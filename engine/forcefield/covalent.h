@@ -49,7 +49,8 @@ int nameTorsionKey(int a, int b, int c, int d);
 
 namespace covalent {
 // The atom-code name of two characters at column (a blank second one
-// dropped) into name, looked up with fnatcd; -1 when unknown.
+// dropped) into name, looked up with fnatcd; -1 when unknown or beyond
+// the line's end (name then empty).
 int nameAt(const char* line, int column, char* name);
 }  // namespace covalent
 

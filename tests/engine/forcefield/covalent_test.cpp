@@ -103,10 +103,18 @@ TEST_F(CovalentTest, MmffKeysAndFactors) {
   }
 }
 
-TEST_F(CovalentTest, TorsionNameLines) {
+TEST_F(CovalentTest, NameLines) {
   ASSERT_EQ(read(rd_atcd, PT_VEKCOD,
                  "cod 1 5 1 2 1 1.008 0.0 h\ncod 111 1 7 1 3 12.011 1.0 c\ncod 200 8 8 1 3 14.007 1.0 n\n"),
             1);
+  // Bonds and angles: names in columns 4, 7 (and 10), numbers from 10 (13).
+  ASSERT_EQ(read(rd_bsty, PT_MMFFBST, "bst c  n  300.0 1.45\nbstm 0 1 2 4.0 1.5\n"), 1);
+  EXPECT_EQ(sh->bsty[1].key, (2 + 3) + 256 * 1);
+  EXPECT_DOUBLE_EQ(sh->bsty[1].r0, 1.45);
+  EXPECT_STREQ(sh->bsty[1].names[1], "n");
+  ASSERT_EQ(read(rd_bbty, PT_MMFFBBT, "bbt h  c  n  50.0 120.0\n"), 1);
+  EXPECT_EQ(sh->bbty[1].nu, (1 + 3) + 256 * 2 + 65536 * 2);
+  EXPECT_NEAR(sh->bbty[1].th0, 2 * M_PI / 3, 1e-12);
   // Names in columns 4, 7, 10 and 13; the outer "x" is the wildcard 0. The
   // text is lower-cased before it is read.
   ASSERT_EQ(read(rd_toty, PT_MMFFTOT,
@@ -144,6 +152,11 @@ TEST_F(CovalentTest, TorsionNameLines) {
       // n divides A: a zero periodicity is a bad line.
       {rd_toty, PT_MMFFTOT, "tot x  c  c  x  0 1 0 1 a\n", "[3549] while reading line 1 from built-in mmfftot"},
       {rd_toty, PT_MMFFTOT, tooMany, "[2349] Too many torsion types"},
+      // A line ending before a name's column names nothing.
+      {rd_toty, PT_MMFFTOT, "tot x  c\n", "[2352] Unrecognized atom type  in tot file"},
+      {rd_bsty, PT_MMFFBST, "bst c  n  300.0\n", "[3547] while reading line 1 from built-in mmffbst"},
+      {rd_bsty, PT_MMFFBST, "bst c  o  300.0 1.4\n", "[2347] Unrecognized atom type o in bst file"},
+      {rd_bbty, PT_MMFFBBT, "# angles\nbbt h  c  n  x\n", "[3545] while reading line 2 from built-in mmffbbt"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(read(c.reader, c.text, c.fixture), 0) << c.fixture;
