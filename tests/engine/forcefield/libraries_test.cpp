@@ -133,6 +133,7 @@ TEST_F(ReadScriptTest, ParameterFormsOfRead) {
       {"read drestraint type mute\n", "", nullptr},
       {"read drestraint type only\nprint l_info\n", "yes \n", " Info>   38"},
       {"read library sequence\n", "", nullptr},
+      {"read library charge\n", "", " Info>   98x98 bond charge increment parameters read from built-in vekbci"},
       {"read library\n", "", " Info> 1 23x23 comp_matrix `gonnet' read from built-in vekcmp (Scale= 4.5058"},
       // The string is taken: nothing is left over for a warning.
       {"read library mmff \"x\"\n", "", " Info> 2342 bond angle parameters read from built-in mmffbbt"},
