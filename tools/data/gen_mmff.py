@@ -78,13 +78,9 @@ def header(text, lines, sources, made):
 # the van der Waals reader takes every line but those beginning "*".
 PREFIX = {"mmffbst": "#", "mmffbbt": "#", "mmfftot": "#", "mmffvwt": "*", "vekbci": "#"}
 
-MADE = ["Written by tools/data/gen_mmff.py: one record per data line of the",
+MADE = ["Written by tools/data/gen_mmff.py: one record per data line of each",
         "file, in the file's order, with the numbers as printed there; the",
-        "file's comments and its source column are left out."]
-
-
-def record(keyword, words):
-    return " ".join([keyword] + words) if keyword else " ".join(words)
+        "files' comments and their source column are left out."]
 
 
 def aligned(keyword, rows, widths):
@@ -129,17 +125,28 @@ def mmfftot():
 
 def mmffvwt():
     rows = []
+    rules = None
     path = os.path.join(SOURCE_DIR, "mmffvdw.par")
     with open(path, encoding="ascii") as f:
+        names = None
         for k, line in enumerate(f, 1):
             words = line.split()
-            if not words or line.startswith("*") or line.startswith("$"):
+            if line.startswith("*"):
+                # The values of the combination rules: the comment line
+                # below the one naming them.
+                if names and rules is None:
+                    rules = [number(w, float, "mmffvdw.par line %d" % k) for w in words[1:6]]
+                names = words[1:6] == ["power", "B", "Beta", "DARAD", "DAEPS"]
+                continue
+            if not words or line.startswith("$"):
                 continue
             where = "mmffvdw.par line %d" % k
             if len(words) < 7 or words[5] not in ("A", "D", "-"):
                 fail("%s: not a type line" % where)
             rows.append([number(words[0], int, where)] +
                         [number(w, float, where) for w in words[1:5]] + words[5:7])
+    if not rules or len(rules) != 5:
+        fail("mmffvdw.par: no values of the combination rules")
     by_type = {int(r[0]): r for r in rows}
     for t, like, symbol in PLATINUM:
         if t in by_type or like not in by_type:
@@ -150,16 +157,17 @@ def mmffvwt():
         "The first other line: power, B, Beta, DARAD, DAEPS of the combination rules.",
         "Then: <type> <alpha> <N> <A> <G> <donor D, acceptor A or -> <symbol>"],
         ["mmffvdw.par"],
-        MADE[:2] + [
-            "file's comments and its source column are left out. The file gives",
-            "the values of the combination rules in a comment; here they are the",
-            "first line that is not a comment.",
-            "Types 101 and 102 (platinum, six- and four-coordinate) are not",
-            "published: they take the rows of FE+3 and FE+2 (types 88 and 87), the",
-            "ions whose typing rule platinum falls back on; N 6, A 4 and G 1.4 are",
-            "shared by all transition-metal ions of the set, and neither platinum",
-            "type is a donor or an acceptor."])
-    lines.append("0.25 0.2 12. 0.8 0.5")
+        ["Written by tools/data/gen_mmff.py: one record per data line of the",
+         "file, in the file's order, with the numbers as printed there; the",
+         "file's comments and its source column are left out. The file gives",
+         "the values of the combination rules in a comment; here they are the",
+         "first line that is not a comment.",
+         "Types 101 and 102 (platinum, six- and four-coordinate) are not",
+         "published: they take the rows of FE+3 and FE+2 (types 88 and 87), the",
+         "ions whose typing rule platinum falls back on; N 6, A 4 and G 1.4 are",
+         "shared by all transition-metal ions of the set, and neither platinum",
+         "type is a donor or an acceptor."])
+    lines.append(" ".join(rules))
     lines += aligned("", rows, [3, 6, 6, 6, 6, 1, 0])
     return lines, len(rows)
 
@@ -171,7 +179,7 @@ def vekbci():
         "vekbci: MMFF94 partial bond charge increments and formal-charge",
         "adjustment factors, then the bond charge increments.",
         "pbci <ignored 0> <MMFF type> <partial bond charge increment> <adjustment factor>",
-        "<bond class> <type i> <type j> <bond charge increment from j to i>"],
+        "<bond class> <type i> <type j> <bond charge increment>"],
         ["mmffpbci.par", "mmffchg.par"], MADE)
     lines += aligned("pbci", pbci, [1, 3, 7, 7])
     lines.append("#")
