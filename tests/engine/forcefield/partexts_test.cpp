@@ -1,18 +1,15 @@
 // Tests of the built-in parameter texts through their real readers: the
-// published counts, spot values of every table, the texts free of the
-// distributed files' notices and source marks, and the generators writing
-// the committed texts again byte for byte.
+// published counts, spot values of every table, and the texts free of the
+// distributed files' notices and source marks. (That the generators write
+// the committed texts again is the check of tools/data/check.)
 #include "engine/forcefield/partexts.h"
 
 #include <gtest/gtest.h>
-#include <dirent.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "engine/forcefield/compmatrix.h"
 #include "engine/forcefield/covalent.h"
@@ -196,48 +193,6 @@ TEST(BuiltInTexts, HoldNoNoticesOrSourceMarksOfTheDistributedFiles) {
     std::istringstream words(text);
     for (std::string w; words >> w;)
       for (const char* m : marks) EXPECT_NE(w, m) << parTextLabel(k);
-  }
-}
-
-// The folder of this repository, from the path of this file.
-std::string repository() {
-  std::string f = __FILE__;
-  for (int k = 0; k < 4; k++) f = f.substr(0, f.find_last_of('/') == std::string::npos ? 0 : f.find_last_of('/'));
-  return f;
-}
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class GeneratorTest : public testshell::ShellTest {};
-
-TEST_F(GeneratorTest, WriteTheCommittedTextsAgain) {
-  std::string top = repository();
-  if (contents(top + "/tools/data/gen_mmff.py").empty()) GTEST_SKIP() << "no generators beside " << __FILE__;
-  for (const char* generator : {"gen_mmff.py", "gen_compmatrix.py"}) {
-    std::string dir = home + "/" + generator;
-    std::string cmd = "python3 '" + top + "/tools/data/" + generator + "' --out '" + dir + "' 2>/dev/null";
-    int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << generator;
-    // 77: the packaged sources are not installed here.
-    if (WEXITSTATUS(status) == 77 || WEXITSTATUS(status) == 127) GTEST_SKIP() << generator << ": no sources";
-    ASSERT_EQ(WEXITSTATUS(status), 0) << generator;
-    DIR* d = opendir(dir.c_str());
-    ASSERT_NE(d, nullptr);
-    int files = 0;
-    for (dirent* e; (e = readdir(d));) {
-      std::string name = e->d_name;
-      if (name[0] == '.') continue;
-      files++;
-      EXPECT_TRUE(contents(dir + "/" + name) == contents(top + "/data/parameters/" + name))
-          << generator << " writes " << name << " otherwise than committed";
-    }
-    closedir(d);
-    EXPECT_GT(files, 0) << generator;
   }
 }
 
