@@ -143,7 +143,8 @@ void bicubic(const double f[4][4], float* c) {
 
 // A "tot " name line into the next low slot: four names (the first and
 // last may be the wildcard "x"), then n, A, the angle in degrees, B and a
-// word. 0 after the message (the caller closes the buffer).
+// word. 1, 0 after a message (the caller closes the buffer), -1 after a
+// bad line (buffer closed).
 int nameLine(const char* line, int lineNo, int* slot) {
   char names[4][3];
   int k[4];
