@@ -1,4 +1,4 @@
-// Equal-variable groups and variable normalisation (Part 7.124): the groups
+// Equal-variable groups and variable normalisation: the groups
 // an object holds in S_OB::eqGroups, their imposition, the setting of one
 // variable through its group, and sdfeva.
 #ifndef VKB_ENGINE_OBJECTS_EQVARS_H

@@ -1,4 +1,4 @@
-// Fixed and free variables (Part 7.123): the free set (variable-selection
+// Fixed and free variables: the free set (variable-selection
 // slot 0 of the current object), the guard vkCurrent, the fixing of the
 // molecule-placing variables, eqFix, the crystal-cell links and the list
 // of free variables used by the optimisers. The fix and unfix command
@@ -12,7 +12,7 @@
 struct S_EQGR;
 
 // One entry of the current object's variable-tree table that vkge builds
-// (Part 14.102: a rigid body). The table ends at an entry without atom;
+// (a rigid body). The table ends at an entry without atom;
 // entry 0 is the fixed frame. Atoms name their entry through S_VK::varEntry.
 struct S_RB {
   S_AT_* first;             // the entry's atom, null ends the table
@@ -43,6 +43,8 @@ void freeXrayLinked(S_EQGR* group);
 // Builds the shell's free-variable list (sh->vafe, sh->nvafe) from the
 // variable-tree table window (sh->rbli, sh->nrb). 1, or 0 after a message.
 int mkFeVa(S_OB* object);
+// Entry i of the variable-tree table window (i from 0), null at its end.
+S_RB* vtEntry(int i);
 // Discards the shell's free-variable list.
 void freeFeVa();
 

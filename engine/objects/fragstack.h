@@ -1,4 +1,4 @@
-// Coordinate fragment stack (Part 7.114): a process-wide collection of
+// Coordinate fragment stack: a process-wide collection of
 // coordinate fragments, each kept only when it is farther than a distance
 // from all earlier ones, with hit counts and new marks.
 #ifndef VKB_ENGINE_OBJECTS_FRAGSTACK_H

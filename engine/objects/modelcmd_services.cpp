@@ -81,7 +81,7 @@ namespace {
 
 int modelBuildingMissing() { return wrer("[2796] not supported in this configuration"); }
 
-// The molecule-name escape of Part 14.101: a backslash before a name that
+// The molecule-name escape: a backslash before a name that
 // begins with a digit whose second character is not a letter.
 bool escapeMoleculeName(const char* name) {
   unsigned char c0 = static_cast<unsigned char>(name[0]);

@@ -1,4 +1,4 @@
-// Internal-coordinate geometry (Part 7.122): conversions between Cartesian
+// Internal-coordinate geometry: conversions between Cartesian
 // positions and the bond length, bond angle and torsion that place an atom
 // relative to its three preceding atoms, and the refresh of the six
 // variables that place a molecule in space.

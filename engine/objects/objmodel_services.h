@@ -5,7 +5,7 @@
 #ifndef VKB_ENGINE_OBJECTS_OBJMODEL_SERVICES_H
 #define VKB_ENGINE_OBJECTS_OBJMODEL_SERVICES_H
 
-#include "engine/objects/restype.h"  // S_RETY, mkUNKrety (Part 7.113)
+#include "engine/objects/restype.h"  // S_RETY, mkUNKrety
 #include "engine/objects/objtree.h"  // for S_VK, which start-up allocates
 
 struct S_OB_;

@@ -1,4 +1,4 @@
-// Residue types, universal histidines and pseudo-atoms (Part 7.113): the
+// Residue types, universal histidines and pseudo-atoms: the
 // residue-type record with its unknown sentinel, the lookup by name with
 // its aliases, private types of a molecule, the protonation forms of a
 // universal histidine, the ECEPP/05 pseudo-atoms of bromine and iodine,
@@ -48,7 +48,12 @@ S_RETY* copyRety(const S_RETY* type);
 bool isPrivateRety(const S_ML* molecule, const S_RETY* type);
 
 // Rewrites a universal histidine into the form its absent hydrogens select.
+// The templates "hip", "hie", "his" are built on first use (rd_rety,
+// rdResidue, mkboli); nothing happens while they cannot be built.
 void vkpcHisu(S_RE* residue);
+// Installs the three template residues (hip, hie, his) instead of building
+// them; the caller keeps them alive. Null for all three builds them again.
+void setHistidineTemplates(S_RE* hip, S_RE* hie, S_RE* his);
 // build: inserts the ECEPP/05 pseudo-atoms into the current object; false:
 // removes them again (restoring charges, order links and electrostatic
 // runs).

@@ -1,4 +1,4 @@
-// Conformation stacks after atom changes (Part 7.109): rewriting every
+// Conformation stacks after atom changes: rewriting every
 // conformation of a stack when atoms are removed from or inserted into its
 // object.
 #ifndef VKB_ENGINE_OBJECTS_STACKFIX_H

@@ -57,6 +57,7 @@ char* substVars(char* text) { return text; }
 int vkPause(const char*, double) { return notSupported(); }
 int clearGraphic(int, int) { return notSupported(); }
 int vkModifyGrob(S_VAGROB*) { return notSupported(); }
+int fixGrobNormals(S_VAGROB*) { return notSupported(); }
 
 // ---- rendering core
 
