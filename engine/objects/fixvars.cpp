@@ -276,9 +276,17 @@ int mkFeVa(S_OB* object) {
   std::vector<Dependent> fixed;
   std::vector<S_EQGR*> cells = dependentsOut(object, &fixed);
   auto entryAt = vtEntry;
+  // The free variables of every atom that belongs to an entry of the
+  // window (an entry's first atom, or a phase atom sharing its torsion).
+  int end = 1;
+  while (entryAt(end)) end++;
   int count = 0;
-  for (int i = 1; S_RB* e = entryAt(i); i++)
-    for (int k = 0; k < 3; k++) count += varFree(e->first, k);
+  for (S_AT* at = obFirstAtom(object); at && end > 1; at = at->next) {
+    if (!at->vk || !at->vk->varEntry) continue;
+    S_RB* e = static_cast<S_RB*>(at->vk->varEntry);
+    if (e < &sh->rbli[1] || e >= &sh->rbli[end]) continue;
+    for (int k = 0; k < 3; k++) count += varFree(at, k);
+  }
   freeFeVa();
   if (count > 0) {
     sh->vafe = NNEW0(S_FEVA, count);

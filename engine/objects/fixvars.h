@@ -41,7 +41,10 @@ void eqFix();
 void fixXrayLinked(S_EQGR* group);
 void freeXrayLinked(S_EQGR* group);
 // Builds the shell's free-variable list (sh->vafe, sh->nvafe) from the
-// variable-tree table window (sh->rbli, sh->nrb). 1, or 0 after a message.
+// variable-tree table window (sh->rbli, sh->nrb): per entry the free
+// torsion (or that of the phase base sharing the entry), angle and bond of
+// its atom. 1, or 0 after [1766] when the list disagrees with the free
+// variables of all atoms of the window's entries.
 int mkFeVa(S_OB* object);
 // Entry i of the variable-tree table window (i from 0), null at its end.
 S_RB* vtEntry(int i);
