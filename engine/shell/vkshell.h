@@ -233,7 +233,7 @@ struct S_VKSHELL_ {
   S_VK* vk;                // one internal-coordinate record
   S_AK* ak;                // the shell's conformation stack head
   int displayStyles[14];
-  double startTime;        // seconds since the epoch at start-up
+  double startTime;        // ptime at start-up: Time and pause limits count from it
   char colorNames[8][3];   // "F0" ... "F7"
   // ==== end start-up ====
 
