@@ -18,6 +18,7 @@
 #include "engine/functions/sqlclient_services.h"
 #include "engine/objects/keys.h"
 #include "engine/objects/objtree.h"
+#include "engine/sequence/sequence.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -147,9 +148,10 @@ long long textLength(const void* from, int i) {
   return s ? static_cast<long long>(std::strlen(s)) : 0;
 }
 
+// Items of a sequence array are sequence values.
 long long sequenceLength(const void* from, int i) {
-  const S_VASE* s = static_cast<const S_VASE*>(static_cast<const S_VAPTAY*>(from)->pt[i]);
-  return s ? s->length : 0;
+  const Sequence* q = static_cast<const Sequence*>(static_cast<const S_VAPTAY*>(from)->pt[i]);
+  return q ? q->length() : 0;
 }
 
 // 5. Lengths of the user sequence variables in store order.
