@@ -10,14 +10,16 @@
 
 int vxfull = 0;
 
-namespace {
+namespace classmask {
 
 const int kDefaultClasses[] = {cm_integer,  cm_real,    cm_string,  cm_logical,  cm_iarray,
                                cm_rarray,   cm_sarray,  cm_matrix,  cm_sequence, cm_alignment,
                                cm_profile,  cm_map,     cm_grob,    cm_table,    cm_parray,
                                cm_preference, cm_aselection, cm_vselection, cm_macro, cm_object};
 
-}  // namespace
+}  // namespace classmask
+
+using namespace classmask;
 
 int fuClassMask(unsigned char* given, unsigned char* all) {
   unsigned char* k = sh->keywordGiven;

@@ -22,14 +22,14 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 
-namespace {
+namespace keepcmd {
 
 const int kGlobal = 4;  // option word: keep at the top level
 
 // Macros carry their level where variables do.
-int levelOfEntry(const S_VKSHOB& e) { return static_cast<signed char>(e.name[VA_NAME_SIZE]); }
+int keptLevel(const S_VKSHOB& e) { return static_cast<signed char>(e.name[VA_NAME_SIZE]); }
 
-void setEntryLevel(const S_VKSHOB& e, int level) { e.name[VA_NAME_SIZE] = static_cast<char>(level); }
+void setKeptLevel(const S_VKSHOB& e, int level) { e.name[VA_NAME_SIZE] = static_cast<char>(level); }
 
 // Position of the name-table entry of the record, or -1.
 int entryOfRecord(const void* record) {
@@ -81,7 +81,7 @@ bool isCommandLike(int type) { return type < WD_INTCONST; }
 int setRecordLevel(const void* record, int level) {
   int e = entryOfRecord(record);
   if (e < 0) return 0;
-  setEntryLevel(sh->vkshob[e], level);
+  setKeptLevel(sh->vkshob[e], level);
   return 1;
 }
 
@@ -96,7 +96,7 @@ int keepColumns(const S_VATB* t, int oldLevel, int level) {
     if (c->level != oldLevel)
       return wrer("[1864] vek-absurd in keep: table element level differs from that of the table\nHint: make "
                   "'keep table' before 'keep sarray rarray iarray'");
-    setEntryLevel(sh->vkshob[e], level);
+    setKeptLevel(sh->vkshob[e], level);
   }
   return 1;
 }
@@ -127,7 +127,9 @@ int deleteNamesakes(int e) {
   return ok;
 }
 
-}  // namespace
+}  // namespace keepcmd
+
+using namespace keepcmd;
 
 int keep1var(int e, int level, int options) {
   if (sh->innermostMacro <= 0 || sh->macroLevel <= 0) return wrer("[1857] %s  can be used only in macros", "keep");
@@ -148,7 +150,7 @@ int keep1var(int e, int level, int options) {
     newLevel = 2;
   } else if (e + 1 < sh->nNames && std::strcmp(sh->vkshob[e + 1].name, entry.name) == 0) {
     const S_VKSHOB& next = sh->vkshob[e + 1];
-    int m = isCommandLike(next.type) ? 0 : levelOfEntry(next);
+    int m = isCommandLike(next.type) ? 0 : keptLevel(next);
     if (level >= m + 3) {
       if (isCommandLike(next.type))
         return wrer("[1860] in %s: %s  cannot replace a SYSTEM symbol", macroName(), entry.name);
@@ -164,7 +166,7 @@ int keep1var(int e, int level, int options) {
   if ((entry.type | 1) == WD_TABLE && !keepColumns(static_cast<const S_VATB*>(record), level, newLevel)) return 0;
   if ((entry.type | 1) == WD_ALIGNMENT && !keepMembers(static_cast<const S_VAAL*>(record), level, newLevel))
     return 0;
-  setEntryLevel(entry, newLevel);
+  setKeptLevel(entry, newLevel);
   if (settingOn("l_info"))
     wrou(" Info>  %s  %s\n", entry.name, older ? "replaced the old variable with the same name" : "kept");
   // Deleting moves later records of the store: the kept record is not
@@ -183,7 +185,7 @@ int keepClass(int type, int options) {
   for (int p = 0; p < sh->nNames; p++) {
     const S_VKSHOB& x = sh->vkshob[p];
     if (x.type != type) continue;
-    int level = levelOfEntry(x);
+    int level = keptLevel(x);
     if (level == d + 2 || level == 0) names.push_back({x.name, level});
   }
   int ok = 1;
@@ -191,13 +193,13 @@ int keepClass(int type, int options) {
     int p = fnimshob(n.first.c_str());
     if (p >= 0) continue;  // deleted as another one's namesake
     for (p = ~p; p < sh->nNames && n.first == sh->vkshob[p].name; p++)
-      if (sh->vkshob[p].type == type && levelOfEntry(sh->vkshob[p]) == n.second) break;
+      if (sh->vkshob[p].type == type && keptLevel(sh->vkshob[p]) == n.second) break;
     if (p < sh->nNames && n.first == sh->vkshob[p].name) ok &= keep1var(p, n.second, options);
   }
   return ok;
 }
 
-namespace {
+namespace keepcmd {
 
 // The system logicals, integers, reals and preferences, all kept.
 int keepAllSystemValues(int options) {
@@ -307,7 +309,9 @@ int keepArgument(const S_CMWD* w, int options, int* result) {
   return 1;
 }
 
-}  // namespace
+}  // namespace keepcmd
+
+using namespace keepcmd;
 
 int vkKeep() {
   if (sh->innermostMacro <= 0 || sh->macroLevel <= 0) return wrer("[1866] %s  can be used only in macros", "keep");
