@@ -153,6 +153,10 @@ TEST_F(KeepTest, Refusals) {
       {"macro mfun\nkeep mfun\nendmacro\nmfun\n", "", "[1872] skipping  mfun : not a variable"},
       // A variable passed by reference belongs to the caller already.
       {"macro ref &i_r\nkeep i_r\nendmacro\ni_r = 1\nref i_r\n", "", " Warning> [195] skipping  i_r : already kept"},
+      // A local namesake of a variable passed by reference would collide
+      // with it when the call gives it back.
+      {"macro mref &i_v\ni_w = 2\nkeep i_w\nendmacro\ni_w = 1\nmref i_w\nprint i_w\n", "1 \n",
+       "[1858] in mref: i_w  cannot be kept since it's one of this macro's actual parameters"},
   };
   CHECK_SCRIPTS(scripts);
 }

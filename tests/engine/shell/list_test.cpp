@@ -120,6 +120,9 @@ TEST_F(ListTest, NamesPatternsAndRefusals) {
       {"list nosuch\n", "", "word  \"nosuch\"  not found"},
       {"list 5\n", "", "[1856] wrong argument  in 'list 5'"},
       {"list movie\n", "", "no video support."},
+      {"list stdout\n",
+       " .. VEK binary content. Pipe it further or redirect it to an .vkb file\n  I_lookup[1:1] \t{ 1, ... } \n",
+       nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
