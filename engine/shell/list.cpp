@@ -15,7 +15,6 @@
 #include "engine/objects/objtree.h"
 #include "engine/shell/classmask.h"
 #include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/list_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
