@@ -122,6 +122,7 @@ struct S_OB_ {
   S_COMPRESSED_AK* storedStack;  // owned
   KivString* preview;       // owned
   AtomExtra* extra;         // owned
+  char sourceFile[256];     // file the object was read from, "" when none
 };
 
 struct S_ML_ {

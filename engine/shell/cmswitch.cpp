@@ -22,6 +22,8 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/redefine.h"
+#include "engine/shell/keep.h"
+#include "engine/shell/list.h"
 #include "engine/shell/macro.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"

@@ -128,7 +128,6 @@ int vkColor();
 int vkHelp();
 int vkHistory();
 int vkLink();
-int vkList();
 int vkWeb();
 int vkInfo();
 int vkLabel();

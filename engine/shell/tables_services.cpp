@@ -18,6 +18,8 @@ int date_compare(const KivDate& a, const KivDate& b) {
   return x > y ? 1 : (x < y ? -1 : 0);
 }
 
+long date_to_int(const KivDate& date) { return static_cast<long>(date.to_time_t()); }
+
 // ---- learning data sets
 
 namespace {

@@ -18,6 +18,8 @@ void freeIndexHeader(S_IXHD* header);
 // 1, -1 or 0 by the sign of the difference of the two dates in seconds,
 // each read as local time.
 int date_compare(const KivDate& a, const KivDate& b);
+// Seconds since 1970 of the date read as local time.
+long date_to_int(const KivDate& date);
 
 // ---- learning data sets
 // Equality of sparse vectors: both null, or both present with the same

@@ -155,17 +155,20 @@ void freeSurvivors() {
   }
   for (int i = 0; sh->vaiiay && i < sh->nIarrays; i++) {
     freeBlock(sh->vaiiay[i].pt);
+    freeBlock(sh->vaiiay[i].sourceFile);
     freeArrayExtra(&sh->vaiiay[i]);
   }
   for (int i = 0; sh->vadbay && i < sh->nRarrays; i++) {
     freeBlock(sh->vadbay[i].pt);
     freeBlock(sh->vadbay[i].spec);
+    freeBlock(sh->vadbay[i].sourceFile);
     freeArrayExtra(&sh->vadbay[i]);
   }
   for (int i = 0; sh->vastay && i < sh->nSarrays; i++) {
     S_VASTAY* a = &sh->vastay[i];
     for (int k = 0; a->pt && k < a->size; k++) freeShellText(a->pt[k]);
     freeBlock(a->pt);
+    freeBlock(a->sourceFile);
     freeArrayExtra(a);
   }
   for (int i = 0; sh->vaptay && i < sh->nParrays; i++) {

@@ -233,7 +233,7 @@ struct S_VKSHELL_ {
   S_VK* vk;                // one internal-coordinate record
   S_AK* ak;                // the shell's conformation stack head
   int displayStyles[14];
-  double startTime;        // seconds since the epoch at start-up
+  double startTime;        // ptime at start-up: Time and pause limits count from it
   char colorNames[8][3];   // "F0" ... "F7"
   // ==== end start-up ====
 
@@ -313,6 +313,9 @@ struct S_VKSHELL_ {
   // ==== macros (engine/shell/macro.cpp) ====
   int innermostMacro;          // flow level of the innermost running call
   // ==== end macros ====
+  // ==== class keywords (engine/shell/classmask.cpp) ====
+  unsigned char keywordGiven[322];  // per keyword code: named by the command
+  // ==== end class keywords ====
   // ==== temporary values and collections (engine/shell/tempvals.cpp, engine/shell/collections.cpp) ====
   S_VAPTAY* tmpParrays[100];   // heap temporaries of this command; nTmpParrays in use
   int httpCookiesIndex;        // parray index of HTTP.cookies, the cookie store
