@@ -160,7 +160,11 @@ struct S_VAGROB : S_VAANY {
   int nTriangles;
   unsigned char colors[4];   // 6, 5, 5, 6 at creation
   int* triangles;            // three vertex indices each
+  unsigned char displayFlags;  // GROB_SOLID: a closed surface
 };
+
+// Bits of a graphics object's display flags.
+enum { GROB_SOLID = 0x80 };
 
 // Flag bits of a table record's flags word.
 enum {
