@@ -11,6 +11,7 @@
 #include "engine/shell/bintable.h"
 #include "engine/shell/evaluate.h"
 #include "engine/shell/lexer.h"
+#include "base/kivvariant.h"
 #include "engine/shell/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -214,6 +215,41 @@ TEST_F(ParrayCompareTest, KindsCountsAndEveryPair) {
   S_VAPTAY* d = items(PT_DATE, 1);
   EXPECT_EQ(parrayCompare(c, d, 17, &none, &row), 1);
   EXPECT_EQ(none, nullptr);
+}
+
+// A parray column of variants: rows by item comparison and by match.
+TEST_F(BintableTest, ParrayColumnsSelectRows) {
+  S_VAPTAY* v = ev::newVariable<S_VAPTAY>("T.v", WD_PARRAY);
+  v->itemKind = PT_VARIANT;
+  v->size = 4;  // the fifth row has no item
+  v->pt = NNEW0(void*, 5);
+  const int values[4] = {3, 1, 4, 1};
+  for (int i = 0; i < 4; i++) v->pt[i] = new KivVariant(static_cast<int64_t>(values[i]));
+  t->tb = static_cast<void**>(realloc(t->tb, 4 * sizeof(void*)));
+  t->tbty = static_cast<int*>(realloc(t->tbty, 4 * sizeof(int)));
+  t->tb[3] = v;
+  t->tbty[3] = WD_PARRAYCONST;
+  t->nCol = 4;
+  S_VAPTAY* p = ev::newVariable<S_VAPTAY>("p", WD_PARRAY);
+  p->itemKind = PT_VARIANT;
+  p->size = 2;
+  p->pt = NNEW0(void*, 3);
+  p->pt[0] = new KivVariant(static_cast<int64_t>(1));
+  p->pt[1] = new KivVariant(static_cast<int64_t>(3));
+  // A row holds when its item compares so with some item of p.
+  EXPECT_EQ(rows("T.v == p"), (Rows{1, 2, 4}));
+  EXPECT_EQ(rows("T.v != p"), (Rows{3, 5}));
+  EXPECT_EQ(rows("T.v > p"), (Rows{1, 3}));
+  EXPECT_EQ(rows("T.v ~ 4"), (Rows{3}));
+  // Items of another kind compare by kind: a logical value, no rows.
+  S_VAPTAY* q = ev::newVariable<S_VAPTAY>("q", WD_PARRAY);
+  q->itemKind = PT_DATE;
+  const Script scripts[] = {
+      {"print T.v == q\n", "no \n", nullptr},
+      {"print T.v != q\n", "yes \n", nullptr},
+      {"print (T.v == p).n\n", "5 3 1 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
 }
 
 }  // namespace bintable_test
