@@ -217,7 +217,8 @@ int slProp(int slot, const char* text, float value) {
   if (level < LEVEL_OBJECT || level > LEVEL_ATOM) return wrer("[3171] wrong selection level");
   if (!r.op1 && isLetterOf(kLoneLetters[level], r.name)) return wrer("[3166] relation [i.e. > < >= <= == !=] not found");
   uint32_t bit = slotBit(slot);
-  if (isLetterOf(kProperties[level], r.name)) {
+  // A name without an operator is a field name, whatever its letters.
+  if (r.op1 && isLetterOf(kProperties[level], r.name)) {
     char p = static_cast<char>(tolower(static_cast<unsigned char>(r.name[0])));
     float v = value == kUndefined ? static_cast<float>(atof(r.value ? r.value : "")) : value;
     filterLevel(level, bit, [&](const void* node) { return passes(propertyOf(node, level, p), r, v); });
@@ -244,7 +245,7 @@ int slAccess(int slot, double fraction) {
         const S_RE* re = static_cast<const S_RE*>(node);
         // Without a reference area the residue cannot be judged: it stays.
         if (!re->rety || re->rety->referenceArea <= 0) return true;
-        double exposed = re->area / re->rety->referenceArea;
+        double exposed = static_cast<double>(re->area) / re->rety->referenceArea;
         if (debug) wrou("res.=%f exposed=%f\n", static_cast<double>(re->area), exposed);
         return exposed >= fraction;
       });

@@ -117,6 +117,10 @@ TEST_F(PropTest, RelationsAtEachLevel) {
     EXPECT_EQ(slProp(S, c.text, c.value), 1) << c.text;
     EXPECT_EQ(marked(S, c.level), c.kept) << c.text;
   }
+  // A letter that is no lone property names a field: no atom has "f".
+  all(S, LEVEL_ATOM);
+  EXPECT_EQ(slProp(S, "f", FLT_MAX), 1);
+  EXPECT_EQ(marked(S, LEVEL_ATOM), "");
   // The slot is consistent again: residue 10 alone keeps its molecule.
   all(S, LEVEL_ATOM);
   slProp(S, "b>95", FLT_MAX);
