@@ -83,3 +83,80 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   return 0;
 }
+
+// ---- row selection by comparison: T.mass > 300 over a million rows
+//
+// The command's time against a plain loop that marks the same rows of the
+// same column, both timed in each iteration; the ratio is the benchmark's
+// "vs_loop" counter. The target, 20 ms for the command, is about 20 times
+// the loop on the machines this runs on.
+#include <chrono>
+
+#include "engine/shell/vektable.h"
+
+namespace tables_selection {
+
+const int kRows = 1000000;
+
+S_VATB* massTable() {
+  if (!sh) {
+    char pattern[] = "/tmp/bench_tables_XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    setenv("HOME", pattern, 1);
+    setenv("TMPDIR", pattern, 1);
+    if (!createShell() || !vkit()) std::abort();
+    sh->fpou = std::fopen("/dev/null", "w");
+  }
+  static S_VATB* t = nullptr;
+  if (t) return t;
+  VekTable table;
+  table.makeInShell("T", kRows, false);
+  t = table.record();
+  int index = -1;
+  if (!t || !mkshva("T.mass", WD_RARRAY, &index)) std::abort();
+  S_VADBAY* mass = &sh->vadbay[index];
+  mass->pt = static_cast<double*>(std::malloc(sizeof(double) * kRows));
+  if (!mass->pt) std::abort();
+  for (int i = 0; i < kRows; i++) mass->pt[i] = (i * 7919) % 600;
+  mass->size = kRows;
+  t->tb = static_cast<void**>(std::calloc(1, sizeof(void*)));
+  t->tbty = static_cast<int*>(std::calloc(1, sizeof(int)));
+  t->tb[0] = mass;
+  t->tbty[0] = WD_RARRAYCONST;
+  t->nCol = 1;
+  return t;
+}
+
+double seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void BM_TableRowSelection(benchmark::State& state) {
+  S_VATB* t = massTable();
+  const S_VADBAY* mass = static_cast<const S_VADBAY*>(t->tb[0]);
+  double command = 0, loop = 0;
+  for (auto _ : state) {
+    if (oecmbf(msncpy("r = Nof(T.mass > 300)\n", -1), 0) != 1) std::abort();
+    int errors = sh->errorCount;
+    double t0 = seconds();
+    vkEnterLoop(0);
+    double t1 = seconds();
+    if (sh->errorCount != errors) state.SkipWithError("the selection reported an error");
+    const unsigned bit = 1u << 7;
+    for (int i = 0; i < kRows; i++) {
+      if (mass->pt[i] > 300) t->ms[i] |= bit;
+      else t->ms[i] &= ~bit;
+    }
+    benchmark::DoNotOptimize(t->ms);
+    double t2 = seconds();
+    command += t1 - t0;
+    loop += t2 - t1;
+  }
+  state.counters["command_ms"] = benchmark::Counter(1e3 * command / state.iterations());
+  state.counters["vs_loop"] = benchmark::Counter(loop > 0 ? command / loop : 0);
+  state.SetLabel("target: vs_loop <= 20");
+}
+
+BENCHMARK(BM_TableRowSelection)->Unit(benchmark::kMillisecond);
+
+}  // namespace tables_selection

@@ -13,6 +13,7 @@
 #include "engine/shell/binmatrix.h"
 #include "engine/shell/binparray.h"
 #include "engine/shell/binsel.h"
+#include "engine/shell/bintable.h"
 #include "engine/shell/exprwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -303,6 +304,10 @@ int undefinedValue(S_CMWD* l, const S_CMWD* r, int c) {
 int dispatch(S_CMWD* l, S_CMWD* r, int c) {
   int L = l->type, R = r->type;
   if (isNumber(l) && isNumber(r)) return L == WD_INTCONST && R == WD_INTCONST ? integers(l, r, c) : reals(l, r, c);
+  // Comparisons of table columns select rows, also against the undefined
+  // value; parrays compare here too.
+  int rows = vkTableOperation(l, r, c);
+  if (rows >= 0) return rows;
   bool undefined = isUndefined(l) || isUndefined(r);
   if (!(undefined && (c == EQ || c == NE))) {
     int done = vkArrayOperation(l, r, c);

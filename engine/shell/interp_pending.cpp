@@ -36,10 +36,6 @@ int deleteAllOf(int (*dt)(int), const int* count) {
 
 }  // namespace
 
-// ---- shell variables and expressions: table members
-
-int vkSelectTableMember(S_CMWD*, S_VATB*, const char*) { return 0; }
-
 // ---- sequences and alignments
 
 int n_vase() {

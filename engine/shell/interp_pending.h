@@ -16,13 +16,6 @@ int notSupported();
 // ---- built-in functions: the dispatcher (engine/functions/fusw.h)
 #include "engine/functions/fusw.h"
 
-// ---- shell variables and expressions: table members
-struct S_VATB;
-// Replaces the table word by the table's member of that name (".mass")
-// for the rows the word stands for: not built yet, 0 without a message
-// (the evaluator reports the member).
-int vkSelectTableMember(S_CMWD* word, S_VATB* table, const char* member);
-
 // ---- sequences and alignments
 struct S_VAAL;
 // Sequence slots in use: those with a name.

@@ -1,15 +1,21 @@
 // Least forms of what the table record and the parray items need of later
-// subsystems: the index header release, date comparison and the equality of
-// sparse vectors. Each goes when its owner lands.
+// subsystems: the index header release, the substructure test, date
+// comparison and the equality of sparse vectors. Each goes when its owner
+// lands.
 #include "engine/shell/tables_services.h"
 
 #include <ctime>  // for time_t
 
 #include "base/kivdate.h"
+#include "engine/shell/interp_pending.h"  // notSupported
 
 // ---- indexed files and indexed databases
 
 void freeIndexHeader(S_IXHD*) {}
+
+// ---- chemistry in the shell
+
+int chemical_match(const void*, const void*, int) { return notSupported() - 1; }
 
 // ---- locale, dates and environment
 

@@ -14,6 +14,12 @@ struct S_IXHD;
 // is ignored.
 void freeIndexHeader(S_IXHD* header);
 
+// ---- chemistry in the shell
+// Whether chemical a contains chemical b (flag 1: as a substructure): 1 or
+// 0, or -1 after a message. The substructure search is not built: it
+// reports "[2796] not supported in this configuration" and answers -1.
+int chemical_match(const void* a, const void* b, int flags);
+
 // ---- locale, dates and environment
 // 1, -1 or 0 by the sign of the difference of the two dates in seconds,
 // each read as local time.

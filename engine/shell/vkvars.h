@@ -186,6 +186,11 @@ enum {
 enum { GROB_SHOWN = 0x1 | 0x20 | 0x800 };
 // Head flag of a graphics object drawn as a heavy object.
 enum { GROB_HEAVY = 1u << 24 };
+  unsigned char displayFlags;  // GROB_SOLID: a closed surface
+};
+
+// Bits of a graphics object's display flags.
+enum { GROB_SOLID = 0x80 };
 
 // Flag bits of a table record's flags word.
 enum {
