@@ -117,7 +117,7 @@ S_VATB* massTable() {
   S_VADBAY* mass = &sh->vadbay[index];
   mass->pt = static_cast<double*>(std::malloc(sizeof(double) * kRows));
   if (!mass->pt) std::abort();
-  for (int i = 0; i < kRows; i++) mass->pt[i] = (i * 7919) % 600;
+  for (int i = 0; i < kRows; i++) mass->pt[i] = static_cast<double>((static_cast<long long>(i) * 7919) % 600);
   mass->size = kRows;
   t->tb = static_cast<void**>(std::calloc(1, sizeof(void*)));
   t->tbty = static_cast<int*>(std::calloc(1, sizeof(int)));

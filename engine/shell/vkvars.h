@@ -171,6 +171,7 @@ struct S_VAGROB : S_VAANY {
                              // 0x800 dots shown
   unsigned int renderFlags;  // GROB_* rendering switches
   char* sourceFile;          // owned name of the file it was read from
+  unsigned char displayFlags;  // GROB_SOLID: a closed surface
 };
 
 // Rendering switches of a graphics object; texture and material record
@@ -186,8 +187,6 @@ enum {
 enum { GROB_SHOWN = 0x1 | 0x20 | 0x800 };
 // Head flag of a graphics object drawn as a heavy object.
 enum { GROB_HEAVY = 1u << 24 };
-  unsigned char displayFlags;  // GROB_SOLID: a closed surface
-};
 
 // Bits of a graphics object's display flags.
 enum { GROB_SOLID = 0x80 };
