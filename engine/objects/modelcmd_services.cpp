@@ -1,5 +1,5 @@
-// What the interpreter needs of the modelling commands until that subsystem
-// is built.
+// What the interpreter and the object model need of the modelling and
+// model-building commands until those subsystems are built.
 #include "engine/objects/modelcmd_services.h"
 
 static_assert(sizeof(S_AK) == 40, "conformation stack head is 40 bytes");
@@ -68,3 +68,45 @@ int rdPipe(const char* command, char** buffer, long long* length, int /*flags*/)
   *length = static_cast<long long>(n) + 1;
   return 1;
 }
+
+// ---- bonds and rebuilding --------------------------------------------------
+
+#include "engine/objects/objtree.h"
+
+int notSupported();  // engine/shell/interp_pending.h
+
+namespace modelcmd_services {
+
+// Removes b (and its 4-bit code) from a's bond list; false when absent.
+bool dropBond(S_AT* a, const S_AT* b) {
+  if (!a->nb) return false;
+  int k = 0;
+  while (a->nb[k] && a->nb[k] != b) k++;
+  if (!a->nb[k]) return false;
+  for (int j = k; a->nb[j]; j++) a->nb[j] = a->nb[j + 1];
+  // Codes above entry k move down one nibble; the top nibble empties.
+  uint32_t low = k ? a->bondCodes & ((1u << (4 * k)) - 1u) : 0u;
+  uint32_t high = k < 7 ? a->bondCodes >> (4 * (k + 1)) : 0u;
+  a->bondCodes = low | (high << (4 * k));
+  return true;
+}
+
+}  // namespace modelcmd_services
+
+int mkDtBond(S_AT* a, S_AT* b, int, void*, unsigned long long options) {
+  if (!(options & 0x100)) return notSupported();
+  if (!a || !b || a == b) return 0;
+  bool one = modelcmd_services::dropBond(a, b);
+  bool two = modelcmd_services::dropBond(b, a);
+  return one || two ? 1 : 0;
+}
+
+int vkge() { return notSupported(); }
+int vkzzob(S_OB*, unsigned long long) { return notSupported(); }
+S_AT* rdVtResidue(S_AT**, S_RE*) {
+  notSupported();
+  return nullptr;
+}
+int freeBond(S_OB*) { return 1; }
+int dtssboli(S_AT**) { return notSupported(); }
+int cmdtMolStack(S_ML*, S_ML*, S_AK*) { return 0; }
