@@ -107,6 +107,7 @@ S_AT* rdVtResidue(S_AT**, S_RE*) {
   notSupported();
   return nullptr;
 }
+int mkhali(S_OB*) { return notSupported(); }
 int freeBond(S_OB*) { return 1; }
 int dtssboli(S_AT**) { return notSupported(); }
 int cmdtMolStack(S_ML*, S_ML*, S_AK*) { return 0; }

@@ -39,6 +39,8 @@ int vkge();
 int vkzzob(S_OB_* object, unsigned long long flags);
 // A residue of virtual atoms in front of residue under pair[0]: 2796, null.
 S_AT_* rdVtResidue(S_AT_** pair, S_RE_* residue);
+// Rebuilding an object's residue-ordered atom list: 2796, 0.
+int mkhali(S_OB_* object);
 // Frees the object's bond lists for a rebuild: nothing is cached yet; 1.
 int freeBond(S_OB_* object);
 // Deletes bridge bonds given as a null-terminated list of atom pairs: 2796, 0.
