@@ -4,6 +4,8 @@
 // sub-commands; objects, named words and atoms follow in their own files.
 #include "engine/shell/delete.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/shell/cmwords.h"
@@ -27,6 +29,52 @@ namespace delcmd {
 Options given;
 
 bool has(int code) { return code >= 0 && code < VK_N_COMMANDS && sh->keywordGiven[code]; }
+
+namespace {
+
+struct Store {
+  const void* base;
+  int count;
+  size_t size;
+};
+
+Store storeOf(int type) {
+  switch (type | 1) {
+    case WD_INTEGER: return {sh->vaii, sh->nIntegers, sizeof *sh->vaii};
+    case WD_REAL: return {sh->vadb, sh->nReals, sizeof *sh->vadb};
+    case WD_STRING: return {sh->vast, sh->nStrings, sizeof *sh->vast};
+    case WD_IARRAY: return {sh->vaiiay, sh->nIarrays, sizeof *sh->vaiiay};
+    case WD_RARRAY: return {sh->vadbay, sh->nRarrays, sizeof *sh->vadbay};
+    case WD_SARRAY: return {sh->vastay, sh->nSarrays, sizeof *sh->vastay};
+    case WD_LOGICAL: return {sh->valo, sh->nLogicals, sizeof *sh->valo};
+    case WD_MATRIX: return {sh->vamt, sh->nMatrices, sizeof *sh->vamt};
+    case WD_SEQUENCE: return {sh->vase, sh->nSequences, sizeof *sh->vase};
+    case WD_ALIGNMENT: return {sh->vaal, sh->nAlignments, sizeof *sh->vaal};
+    case WD_PROFILE: return {sh->vapf, sh->nProfiles, sizeof *sh->vapf};
+    case WD_MAP: return {sh->vamp, sh->nMaps, sizeof *sh->vamp};
+    case WD_GROB: return {sh->vagrob, sh->nGrobs, sizeof *sh->vagrob};
+    case WD_TABLE: return {sh->vatb, sh->nTables, sizeof *sh->vatb};
+    case WD_PREFERENCE: return {sh->vapref, sh->nPreferences, sizeof *sh->vapref};
+    case WD_ASELECTION: return {sh->vaslat, sh->nAtomSelections, sizeof *sh->vaslat};
+    case WD_VSELECTION: return {sh->vaslva, sh->nVarSelections, sizeof *sh->vaslva};
+    case WD_PARRAY: return {sh->vaptay, sh->nParrays, sizeof *sh->vaptay};
+    default: return {nullptr, 0, 1};
+  }
+}
+
+}  // namespace
+
+int storedKind(const S_CMWD* w, int* index) {
+  *index = -1;
+  if (w->type < WD_INTCONST || w->type > WD_PARRAY || !w->value) return w->type;
+  Store s = storeOf(w->type);
+  const char* base = static_cast<const char*>(s.base);
+  const char* p = static_cast<const char*>(w->value);
+  if (!base || p < base || p >= base + s.size * static_cast<size_t>(s.count)) return w->type;
+  if ((p - base) % static_cast<long>(s.size)) return w->type;
+  *index = static_cast<int>((p - base) / static_cast<long>(s.size));
+  return w->type | 1;
+}
 
 }  // namespace delcmd
 
@@ -83,21 +131,18 @@ bool keptWord(const S_CMWD* w) {
   switch (w->type) {
     case WD_MACRO:
     case WD_ASELCONST:
-    case WD_ASELECTION:
     case WD_VSELCONST:
-    case WD_VSELECTION:
     case WD_STRCONST:
       return true;
     case WD_COMMAND:
       if (w->code == cm_restore)
         return w->prev && (w->prev->type == WD_ASELCONST || w->prev->type == WD_ASELECTION);
       return inList(kKept, w->code);
-    case WD_PARRAYCONST:
-      return static_cast<const S_VAPTAY*>(w->value) &&
-             static_cast<const S_VAPTAY*>(w->value)->pendingIndex;
-    default:
-      // Stored variables of every kind carry the odd type codes.
-      return w->type >= WD_INTEGER && w->type <= WD_PARRAY && (w->type & 1);
+    default: {
+      int index;
+      if (delcmd::storedKind(w, &index) & 1) return true;
+      return w->type == WD_PARRAYCONST && w->value && static_cast<const S_VAPTAY*>(w->value)->pendingIndex;
+    }
   }
 }
 
@@ -276,8 +321,14 @@ int classSubcommand(bool argumentsRemain) {
   return -1;
 }
 
+// A selection made by the command line itself, not a named one.
+bool isTemporary(const S_CMWD* w) {
+  int index;
+  return w && w->type == WD_ASELCONST && !(delcmd::storedKind(w, &index) & 1);
+}
+
 bool isTempSelection(const S_CMWD* w, int level) {
-  return w && w->type == WD_ASELCONST && sh->slotLevel[w->code & 31] == level;
+  return isTemporary(w) && sh->slotLevel[w->code & 31] == level;
 }
 
 // Steps 10 to 15: classes, objects, molecules, named words, atoms.
@@ -305,7 +356,7 @@ int deleteByClass() {
     return ok & delcmd::deleteObjects(anyClass && has(cm_object));
   if ((anyClass && has(cm_molecule)) || isTempSelection(first, LEVEL_MOLECULE))
     return ok & delcmd::deleteMolecules(anyClass && has(cm_molecule));
-  if (!(anyClass && has(cm_atom)) && !(first && first->type == WD_ASELCONST))
+  if (!(anyClass && has(cm_atom)) && !isTemporary(first))
     return ok & delcmd::deleteNamed();
   return ok & delcmd::deleteAtoms(anyClass && has(cm_atom));
 }
@@ -419,6 +470,8 @@ int vkDelete() {
   unsigned char saved = confirm ? confirm->value : 0;
   if (confirm) confirm->value = 0;
   int r = runDelete();
+  // Every word was the command's to take.
+  if (sh->command) sh->command->next = nullptr;
   if (confirm) confirm->value = saved;
   // Sequence clearing outside the command reads no stale keywords.
   std::memset(sh->keywordGiven, 0, sizeof sh->keywordGiven);

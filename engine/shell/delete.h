@@ -5,6 +5,8 @@
 #ifndef VKB_ENGINE_SHELL_DELETE_H
 #define VKB_ENGINE_SHELL_DELETE_H
 
+struct S_CMWD;
+
 // Set by fuClassMask when the command held the keyword full.
 extern int vxfull;
 
@@ -29,6 +31,11 @@ struct Options {
 extern Options given;
 // Whether the keyword code was recorded for the command.
 bool has(int code);
+// The variable type (odd code) of a word whose record is a stored variable,
+// with its store index in *index; else the word's own type and -1. The
+// evaluation turns variable words into constants of their kind that keep
+// the record.
+int storedKind(const S_CMWD* w, int* index);
 // Objects, molecules, residues and atoms (engine/shell/delobjects.cpp).
 int deleteObjects(bool classGiven);
 int deleteMolecules(bool classGiven);

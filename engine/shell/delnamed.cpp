@@ -67,8 +67,7 @@ bool refusedColumn(const char* name, const char* form) {
   return true;
 }
 
-int arrayWord(S_CMWD* w, int klass, int (*dt)(int)) {
-  int index = static_cast<int>(w->code);
+int arrayWord(S_CMWD* w, int index, int klass, int (*dt)(int)) {
   if (has(klass)) return dt(index);
   if (!has(cm_variable)) return 1;
   const char* name = static_cast<const S_VAANY*>(w->value)->name;
@@ -76,7 +75,7 @@ int arrayWord(S_CMWD* w, int klass, int (*dt)(int)) {
     return 0;
   std::vector<int> list = elementList(w);
   int n = static_cast<int>(list.size());
-  switch (w->type) {
+  switch (w->type | 1) {
     case WD_IARRAY: return deleteIarrayItems(&sh->vaiiay[index], n, list.data(), 1) ? 1 : 0;
     case WD_RARRAY: return deleteRarrayItems(&sh->vadbay[index], n, list.data(), 1) ? 1 : 0;
     default: return deleteSarrayItems(&sh->vastay[index], n, list.data(), 1) ? 1 : 0;
@@ -121,26 +120,30 @@ int parrayWord(S_CMWD* w) {
   return 1;
 }
 
+const char* wordName(const S_CMWD* w) {
+  if (w->type == WD_UNKNOWN) return w->value ? static_cast<const char*>(w->value) : "";
+  return w->value ? static_cast<const S_VAANY*>(w->value)->name : "";
+}
+
 int oneWord(S_CMWD* w) {
-  int index = static_cast<int>(w->code);
-  switch (w->type) {
-    case WD_MACRO: return has(cm_macro) ? dtMacro(index) : 1;
+  int index = -1;
+  int kind = delcmd::storedKind(w, &index);
+  switch (kind) {
+    case WD_MACRO: return has(cm_macro) ? dtMacro(static_cast<int>(w->code)) : 1;
+    case WD_INTCONST: return has(cm_label) ? markStringLabel(static_cast<int>(w->code)) : 1;
     case WD_INTEGER:
-    case WD_INTCONST:
-      if (has(cm_label))
-        return markStringLabel(w->type == WD_INTEGER ? static_cast<int>(static_cast<const S_VAII*>(w->value)->value)
-                                                     : index);
-      return w->type == WD_INTEGER && has(cm_integer) ? dtInteger(index) : 1;
+      if (has(cm_label)) return markStringLabel(static_cast<int>(sh->vaii[index].value));
+      return has(cm_integer) ? dtInteger(index) : 1;
     case WD_REAL: return has(cm_real) ? dtReal(index) : 1;
     case WD_LOGICAL: return has(cm_logical) ? dtLogical(index) : 1;
     case WD_MATRIX: return has(cm_matrix) ? dtMatrix(index) : 1;
     case WD_PROFILE: return has(cm_profile) ? dtProfile(index) : 1;
     case WD_PREFERENCE: return has(cm_preference) ? dtPreference(index) : 1;
-    case WD_STRCONST: return pn_delete(static_cast<const char*>(w->value));
+    case WD_STRCONST: return pn_delete(static_cast<const S_VAST*>(w->value)->vu);
     case WD_STRING: return has(cm_string) ? dtString(index) : 1;
-    case WD_IARRAY: return arrayWord(w, cm_iarray, dtIarray);
-    case WD_RARRAY: return arrayWord(w, cm_rarray, dtRarray);
-    case WD_SARRAY: return arrayWord(w, cm_sarray, dtSarray);
+    case WD_IARRAY: return arrayWord(w, index, cm_iarray, dtIarray);
+    case WD_RARRAY: return arrayWord(w, index, cm_rarray, dtRarray);
+    case WD_SARRAY: return arrayWord(w, index, cm_sarray, dtSarray);
     case WD_SEQUENCE: return dtSequence(index);
     case WD_ALIGNMENT:
       if (given.only || given.selection) return dtSeqsFromAlignment(index, given.selection);
@@ -148,12 +151,9 @@ int oneWord(S_CMWD* w) {
     case WD_MAP: return dtMap(index);
     case WD_GROB: return dtGrob(index, nullptr);
     case WD_TABLE:
-    case WD_TABLECONST:
-      if (!has(cm_table) || w->type != WD_TABLE)
-        return wrer("[1086] can not delete nonexisting  %s  ", static_cast<const S_VAANY*>(w->value)->name);
+      if (!has(cm_table)) return wrer("[1086] can not delete nonexisting  %s  ", wordName(w));
       return dtTable(index, 1);
-    case WD_UNKNOWN:
-      return wrer("[1086] can not delete nonexisting  %s  ", w->value ? static_cast<const char*>(w->value) : "");
+    case WD_UNKNOWN: return wrer("[1086] can not delete nonexisting  %s  ", wordName(w));
     case WD_ASELECTION: return dtAselect(index);
     case WD_ASELCONST:
       return wrer(" illegal deletion: in such context/order vek can only delete named user selections. "

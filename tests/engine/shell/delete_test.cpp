@@ -1,0 +1,292 @@
+// Tests of the delete command run as console scripts: its syntax text,
+// class keywords, names, patterns, dropped words, array elements, objects,
+// molecules and atoms, conformations, sequences, history and the refusals
+// for a page's script.
+#include "engine/shell/delete.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/objects/confstack.h"
+#include "engine/objects/objtree.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/delparts.h"
+#include "engine/shell/pagegate.h"
+#include "tests/engine/objects/seltree.h"
+#include "tests/engine/testscript.h"
+
+namespace delete_test {
+
+using seltree::Mol;
+using seltree::Res;
+using testscript::Script;
+
+class DeleteCommandTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    setLogical("l_warn", 0);
+  }
+  void TearDown() override {
+    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    ScriptTest::TearDown();
+  }
+  int integer(const char* name, long long value) {
+    int i = variable(name, WD_INTEGER);
+    sh->vaii[i].value = value;
+    return i;
+  }
+  bool exists(const char* name) {
+    int type = 0;
+    return fnimnaValue(name, &type) != nullptr;
+  }
+  // The shell's stack with n conformations of one atom, conformation k
+  // marked by the value k in its first coordinate.
+  void fillStack(int n, int current) {
+    S_AK* ak = sh->ak;
+    dtStack(ak);
+    ak->nAtoms = 1;
+    ak->blocks = confStride(1, 0);
+    ak->count = n;
+    ak->current = current;
+    size_t stride = static_cast<size_t>(ak->blocks) * CF_BLOCK;
+    ak->data = calloc(static_cast<size_t>(n), stride);
+    for (int k = 0; k < n; k++) {
+      double v = k + 1;
+      std::memcpy(static_cast<char*>(ak->data) + stride * k + CF_HEADER, &v, sizeof v);
+    }
+  }
+  std::string stackMarks() {
+    std::string s;
+    size_t stride = static_cast<size_t>(sh->ak->blocks) * CF_BLOCK;
+    for (int k = 0; k < sh->ak->count; k++) {
+      double v;
+      std::memcpy(&v, static_cast<char*>(sh->ak->data) + stride * k + CF_HEADER, sizeof v);
+      s += std::to_string(static_cast<int>(v));
+    }
+    return s;
+  }
+  std::string objectNames() {
+    std::string s;
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next) s += std::string(s.empty() ? "" : " ") + ob->name;
+    return s;
+  }
+};
+
+const char kSyntaxHead[] = "Syntax:\n delete <class> [ selection ] [ <class2> .. ]\n delete alias <alias>\n";
+
+TEST_F(DeleteCommandTest, AloneOrWithHelpPrintsTheSyntax) {
+  const Script scripts[] = {
+      {"delete\n", "", kSyntaxHead},
+      {"delete help\n", "", kSyntaxHead},
+      {"delete all compress\n", "", "[2796]"},  // the slide clean-up is the slide show's
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(DeleteCommandTest, ClassKeywordsAndNames) {
+  struct Case {
+    const char* script;
+    bool a, b, s;  // left afterwards
+  } cases[] = {
+      {"delete integer\n", false, false, true},
+      {"delete integer a\n", false, true, true},
+      {"delete string a\n", true, true, true},   // a is no string
+      {"delete a s\n", false, true, false},      // no class: every default class
+      {"delete string\n", true, true, false},
+  };
+  for (const Case& c : cases) {
+    integer("a", 1);
+    integer("b", 2);
+    int si = variable("s", WD_STRING);
+    (void)si;
+    run(c.script);
+    EXPECT_EQ(reported, "") << c.script;
+    EXPECT_EQ(exists("a"), c.a) << c.script;
+    EXPECT_EQ(exists("b"), c.b) << c.script;
+    EXPECT_EQ(exists("s"), c.s) << c.script;
+    run("delete integer string\n");
+  }
+}
+
+TEST_F(DeleteCommandTest, SelectionOptionTakesOnlySelectedRecords) {
+  integer("a", 1);
+  sh->vaii[integer("b", 2)].flags |= VA_SELECTED;
+  run("delete integer selection\n");
+  EXPECT_TRUE(exists("a"));
+  EXPECT_FALSE(exists("b"));
+}
+
+TEST_F(DeleteCommandTest, PatternsCountAndSkipEmptyArrays) {
+  setLogical("l_warn", 1);
+  integer("x1", 1);
+  integer("x2", 2);
+  integer("y1", 3);
+  int empty = variable("xe", WD_IARRAY);
+  (void)empty;
+  run("delete \"x*\"\n");
+  EXPECT_EQ(reported, "  2 vek-objects deleted\n");
+  EXPECT_FALSE(exists("x1"));
+  EXPECT_FALSE(exists("x2"));
+  EXPECT_TRUE(exists("y1"));
+  EXPECT_TRUE(exists("xe"));
+  run("delete \"y*\"\n");
+  EXPECT_EQ(reported, "  1 vek-object deleted\n");
+  setLogical("l_info", 1);
+  run("delete \"none*\"\n");
+  EXPECT_EQ(printed, " Info> no eligible vek-objects found\n");
+}
+
+TEST_F(DeleteCommandTest, MuteRestoresConfirmation) {
+  setLogical("l_confirm", 1);
+  integer("m1", 1);
+  run("delete mute \"m*\"\n");
+  EXPECT_FALSE(exists("m1"));
+  EXPECT_TRUE(settingOn("l_confirm"));
+}
+
+TEST_F(DeleteCommandTest, WrongWordsAreDroppedWithAWarning) {
+  setLogical("l_warn", 1);
+  integer("a", 1);
+  run("delete vselection\n");
+  EXPECT_EQ(reported, " Warning> [101] skipping wrong argument vselection in 'delete vselection'\n");
+  EXPECT_TRUE(exists("a"));
+}
+
+TEST_F(DeleteCommandTest, ArrayElementsWithVariable) {
+  run("I_a = {10, 20, 30, 40}\ndelete variable I_a 2\nprint I_a\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_NE(printed.find("10"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("20"), std::string::npos) << printed;
+  run("delete variable I_a {1, 3}\nprint I_a\n");
+  EXPECT_EQ(printed.find("10"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("30"), std::string::npos) << printed;
+}
+
+TEST_F(DeleteCommandTest, ObjectsByNameAndClass) {
+  setLogical("l_info", 1);
+  seltree::addObject("one", 1, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}}}});
+  seltree::addObject("two", 1, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}}}});
+  seltree::addObject("three", 1, {Mol{"a", {Res{"ala", 1, {"n"}}}}});
+  sh->lastObject->flags |= OB_SYSTEM;
+  run("delete a_one.\n");
+  EXPECT_EQ(printed, " Info> 1 Object deleted\n");
+  EXPECT_EQ(objectNames(), "two three");
+  run("delete a_*.a\n");  // a molecule-level word deletes whole objects
+  EXPECT_EQ(objectNames(), "three");
+  run("delete object\n");
+  EXPECT_EQ(printed, " Info> 0 Objects deleted\n");
+  EXPECT_EQ(objectNames(), "three");  // system objects stay
+}
+
+TEST_F(DeleteCommandTest, MoleculesAndAtoms) {
+  setLogical("l_info", 1);
+  setLogical("l_warn", 1);
+  S_OB* ob = seltree::addObject("p", 1, {Mol{"a", {Res{"ala", 1, {"n", "ca", "c"}}, Res{"gly", 2, {"n", "ca"}}}},
+                                        Mol{"b", {Res{"hoh", 3, {"o"}}}}, Mol{"c", {Res{"hoh", 4, {"o"}}}}});
+  S_AT* ca = seltree::atomAt(ob, 1);
+  S_AT* h = seltree::atomAt(ob, 2);
+  std::strcpy(h->name, "h");
+  seltree::bond(ca, h);
+  run("delete molecule a_p.b\n");
+  EXPECT_EQ(printed, " Info> 1 Molecule deleted\n");
+  EXPECT_NE(reported.find("[101] skipping wrong argument molecule"), std::string::npos) << reported;
+  EXPECT_EQ(ob->nMol, 2);
+  // The hydrogen bonded to the selected atom goes with it.
+  run("delete a_p.a/1/ca\n");
+  EXPECT_EQ(printed, " Info> 2 atoms deleted\n");
+  EXPECT_EQ(std::string(seltree::atomAt(ob, 0)->name), "n");
+  EXPECT_EQ(std::string(seltree::atomAt(ob, 1)->name), "n");
+  // A residue left empty goes, then the molecule.
+  run("delete a_p.c/4/o\n");
+  EXPECT_EQ(ob->nMol, 1);
+  run("delete a_p.a/*/*\n");
+  EXPECT_EQ(sh->firstObject, nullptr);
+  // The molecule keyword is not taken: alone it leaves nothing to do.
+  run("delete molecule\n");
+  EXPECT_EQ(reported, " Warning> [101] skipping wrong argument molecule in 'delete molecule'\n");
+  run("delete atom\n");
+  EXPECT_NE(reported.find("[1084] No atoms selected"), std::string::npos) << reported;
+}
+
+TEST_F(DeleteCommandTest, InternalObjectsLoseOnlyWholeMolecules) {
+  setLogical("l_warn", 1);
+  S_OB* ob = seltree::addObject("v", 0, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}}}, Mol{"b", {Res{"ala", 2, {"n"}}}}});
+  run("delete a_v.a/1/ca\n");
+  EXPECT_NE(reported.find(" Warning> [104] individual atoms or residues can only be deleted in non-VEK objects.\n"
+                          " Warning> For VEK objects: select all atoms, molecules or objects\n"),
+            std::string::npos)
+      << reported;
+  EXPECT_EQ(ob->nMol, 2);
+  run("delete a_v.b/*/*\n");
+  EXPECT_EQ(ob->nMol, 1);
+}
+
+TEST_F(DeleteCommandTest, Conformations) {
+  struct Case {
+    const char* script;
+    int n, current;
+    const char* left;
+    int currentAfter;
+    const char* error;
+  } cases[] = {
+      {"delete conf 2 3\n", 5, 3, "145", 1, nullptr},
+      {"delete conf 4\n", 5, 5, "1235", 4, nullptr},
+      {"delete conf 4 9\n", 5, 2, "123", 2, nullptr},  // cut at the end
+      {"delete conf 7\n", 5, 2, "12345", 2, nullptr},  // beyond the last
+      // An array is sorted and purged of repeats first, then removed from
+      // the last: {5, 2} takes 2 and 5, not 2 and the one that was 6.
+      {"delete conf {5, 2, 5}\n", 6, 1, "1346", 1, nullptr},
+      {"delete conf 0\n", 5, 1, "12345", 1, "[1113] wrong conformation number specified."},
+      {"delete conf 3 2\n", 5, 1, "12345", 1, "[1113] wrong conformation number specified."},
+      {"delete conf {2, 0}\n", 5, 1, "12345", 1, "[1113] wrong conformation number specified."},
+      {"delete conf\n", 5, 1, "12345", 1, "[1112] no conformation number specified."},
+  };
+  for (const Case& c : cases) {
+    fillStack(c.n, c.current);
+    run(c.script);
+    EXPECT_EQ(stackMarks(), c.left) << c.script;
+    EXPECT_EQ(sh->ak->current, c.currentAfter) << c.script;
+    if (c.error) EXPECT_NE(reported.find(c.error), std::string::npos) << c.script << reported;
+    else EXPECT_EQ(reported, "") << c.script;
+  }
+  dtStack(sh->ak);
+  run("delete conf 1\n");
+  EXPECT_EQ(reported, " Warning> [105] the stack is already empty, nothing to delete.\n");
+  fillStack(2, 1);
+  run("delete stack\n");
+  EXPECT_EQ(sh->ak->count, 0);
+  EXPECT_EQ(sh->ak->data, nullptr);
+}
+
+TEST_F(DeleteCommandTest, SwissNames) {
+  struct Case {
+    const char* name;
+    bool swiss;
+  } cases[] = {{"P53_HUMAN", true}, {"Vu", true},       {"VuX", true}, {"p53_HUMAN", false},
+               {"PUMA", false},     {"AuB_C", true},    {"AB_C_D", false}, {"Ab_C", false}};
+  for (const Case& c : cases) EXPECT_EQ(isSwiss(c.name), c.swiss) << c.name;
+}
+
+TEST_F(DeleteCommandTest, DirectoryRemovalIsRefusedToPages) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  run("delete directory \"/tmp\"\n", CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("[3252] /tmp: a script from a web page cannot write this file"), std::string::npos)
+      << reported;
+  pageRemovePrivateDir();
+}
+
+TEST_F(DeleteCommandTest, SessionDropsHistoryAndMacros) {
+  setLogical("l_info", 1);
+  run("macro m\nprint 1\nendmacro\nprint 2\ndelete session\n");
+  EXPECT_NE(printed.find("lines and all macros deleted\n"), std::string::npos) << printed;
+  EXPECT_EQ(sh->nMacros, 0);
+}
+
+}  // namespace delete_test
