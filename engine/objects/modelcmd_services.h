@@ -1,8 +1,9 @@
-// What the interpreter and the object model need of the modelling and
-// model-building commands until those subsystems are built: the
+// What the interpreter and the object model need of the modelling commands
+// and of model building until those subsystems are built: the
 // conformation-stack head, the pipe reader, the delete mode of mkDtBond,
-// and stand-ins of the rebuilding calls ("[2796] not supported in this
-// configuration", failure).
+// and the other model-building calls as stand-ins that report "[2796] not
+// supported in this configuration" and fail; the printable selection names
+// are complete.
 #ifndef VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 #define VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 
@@ -24,31 +25,51 @@ struct S_AK {
 // error was reported. Refused for page input (pageMayRun).
 int rdPipe(const char* command, char** buffer, long long* length, int flags);
 
-struct S_AT_;
-struct S_RE_;
-struct S_OB_;
+// ---- model building (subsystem 14) -----------------------------------------
 
-// Bond editing; only the delete mode (option bit 0x100) is built: the bond
-// a-b leaves both atoms' lists together with its 4-bit code, later entries
-// moving down. 1 when a bond was deleted, else 0 (no message). The other
-// modes report 2796 and return 0.
-int mkDtBond(S_AT_* a, S_AT_* b, int count, void* none, unsigned long long options);
-// Rebuilding the current object's variable tree: 2796, 0.
+struct S_OB_;
+struct S_RE_;
+struct S_AT_;
+struct S_ML_;
+
+// Rebuilds the current object's variable-tree table and counts the free
+// variables. Stand-in: [2796], 0.
 int vkge();
-// Rebuilding an object's topology (KF_link): 2796, 0.
-int vkzzob(S_OB_* object, unsigned long long flags);
-// A residue of virtual atoms in front of residue under pair[0]: 2796, null.
+// Recomputes the current object's Cartesian coordinates from its variables
+//. Stand-in: [2796].
+void vkcoat();
+// Builds a residue's atoms from its library entry under pair[0], pair[1];
+// the first atom built, or null. Stand-in: [2796], null.
+S_AT_* rdResidue(const char* name, S_AT_** pair, S_RE_* residue);
+// Builds a residue of virtual atoms in front of residue under pair.
+// Stand-in: [2796], null.
 S_AT_* rdVtResidue(S_AT_** pair, S_RE_* residue);
-// Rebuilding an object's residue-ordered atom list: 2796, 0.
+// Builds the bond lists of the object's residues from the library.
+// Stand-in: [2796], 0.
+int mkboli(S_OB_* object, int mode, void* none);
+// Rebuilds the object's topology and makes it current.
+// Stand-in: [2796], 0.
+int vkzzob(S_OB_* object, unsigned long long flags);
+// Builds the object's residue-ordered atom list. Stand-in:
+// [2796], 0.
 int mkhali(S_OB_* object);
+// Makes or (options bit 0x100) deletes the bond between two atoms. Only
+// the delete mode is built: the bond leaves both atoms' lists together with
+// its 4-bit code, later entries moving down; 1 when a bond was deleted,
+// else 0 (no message). Making a bond: [2796], 0.
+int mkDtBond(S_AT_* a, S_AT_* b, int one, void* none, unsigned long long options);
 // Frees the object's bond lists for a rebuild: nothing is cached yet; 1.
 int freeBond(S_OB_* object);
-// Deletes bridge bonds given as a null-terminated list of atom pairs: 2796, 0.
+// Deletes bridge bonds given as a null-terminated list of atom pairs.
+// Stand-in: [2796], 0.
 int dtssboli(S_AT_** pairs);
 
-// The stack repair for the removal of a run of molecules belongs to the
-// stacks that follow atom changes; until it lands: nothing to repair, 0.
-struct S_ML_;
-int cmdtMolStack(S_ML_* first, S_ML_* last, S_AK* stack);
+// Printable selection names in rotating static buffers: rest
+// and atst share one rotation of two ("a_%s.%s/%s", "a_%s.%s/%s/%s").
+const char* rest(const S_RE_* residue);
+const char* atst(const S_AT_* atom);
+const char* atst_op(const S_AT_* atom, unsigned long long options);
+const char* mlst(const S_ML_* molecule);
+const char* obst(const S_OB_* object);
 
 #endif

@@ -8,12 +8,14 @@
 
 #include "base/kivstring.h"
 #include "engine/objects/atomextra.h"
+#include "engine/objects/eqvars.h"
 #include "engine/objects/objdelete.h"
 #include "engine/objects/objfile.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/stackfix.h"
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
@@ -359,8 +361,7 @@ int dtObject(S_OB* object, unsigned long long options) {
   freeSymmetry(object->symmetry);
   object->symmetry = nullptr;
   freeRestraints(object);  // a Cartesian object's: dtAllVrestraint skips them
-  free(object->eqGroups);
-  object->eqGroups = nullptr;
+  freeEqGroups(object);
   free(object->remark);
   free(object->extText);
   object->remark = object->extText = nullptr;

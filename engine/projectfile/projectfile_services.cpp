@@ -25,3 +25,6 @@ int rdSystemPreferences() {
 int binopen(const char*, int, S_BINFILE*) { return notSupported(); }
 const char* binUserName(const S_BINFILE* container) { return container->user; }
 void binclose(S_BINFILE*) {}
+
+int fixDB() { return notSupported(); }
+int vkFixVersionVek_3_4() { return notSupported(); }

@@ -24,4 +24,10 @@ int binopen(const char* name, int flags, S_BINFILE* container);
 const char* binUserName(const S_BINFILE* container);
 void binclose(S_BINFILE* container);
 
+// The fix index command (repair of a database index file) and the fix
+// version command (upgrade of version 3.4 project contents). Not built:
+// "[2796] not supported in this configuration", 0.
+int fixDB();
+int vkFixVersionVek_3_4();
+
 #endif

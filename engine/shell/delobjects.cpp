@@ -8,6 +8,7 @@
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objdelete.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/stackfix.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/delete.h"
 #include "engine/shell/interp_pending.h"

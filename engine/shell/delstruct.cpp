@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/forcefield/restrainty.h"
+#include "engine/objects/eqvars.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objdelete.h"
@@ -141,7 +142,9 @@ int vkDtLink(unsigned long long bits) {
   if (bits & 0x10000) {
     S_OB* ob = sh->cuob;
     if (!ob || ob->type != 0) return wrer(" can not delete links in a non-VEK object");
-    int groups = 0;  // the equal-variable groups are their family's to free
+    int groups = 0;
+    for (S_EQGR* g = eqGroupsOf(ob); g; g = g->next) groups++;
+    freeEqGroups(ob);
     for (S_AT* at = obFirstAtom(ob); at; at = at->next) {
       if (!at->vk) continue;
       at->vk->tMask &= ~0x10u;

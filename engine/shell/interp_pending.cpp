@@ -44,6 +44,7 @@ char* substVars(char* text) { return text; }
 int vkPause(const char*, double) { return notSupported(); }
 int clearGraphic(int, int) { return notSupported(); }
 int vkModifyGrob(S_VAGROB*) { return notSupported(); }
+int fixGrobNormals(S_VAGROB*) { return notSupported(); }
 
 // ---- rendering core
 
@@ -162,7 +163,6 @@ int vkDisplay() { return notSupported(); }
 int vkEdit() { return notSupported(); }
 int vkEnumerate() { return notSupported(); }
 int vkFind() { return notSupported(); }
-int vkFix() { return notSupported(); }
 int vkFork() { return notSupported(); }
 int vkGroup() { return notSupported(); }
 int vkLearn() { return notSupported(); }
@@ -185,7 +185,6 @@ int vkSuper() { return notSupported(); }
 int vkTransform() { return notSupported(); }
 int vkTranslate() { return notSupported(); }
 int vkUndisplay() { return notSupported(); }
-int vkUnfix() { return notSupported(); }
 int vkUnselect() { return notSupported(); }
 int vkWait() { return notSupported(); }
 int mkAlias() { return notSupported(); }

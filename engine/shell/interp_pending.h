@@ -37,6 +37,9 @@ char* substVars(char* text);      // returns text unchanged
 int vkPause(const char* text, double seconds);
 int clearGraphic(int slot, int mode);
 int vkModifyGrob(S_VAGROB* grob);
+// Merges duplicate points, orients triangles and recomputes normals of a
+// graphics object (the fix command); [2796] until graphics objects land.
+int fixGrobNormals(S_VAGROB* grob);
 
 // ---- rendering core
 // The name of palette colour index modulo the palette size. No palette is

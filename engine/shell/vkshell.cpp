@@ -22,6 +22,8 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/objects/modelcmd_services.h"  // S_AK
+#include "engine/objects/eqvars.h"             // freeEqCouplings
+#include "engine/objects/fixvars.h"            // freeFeVa
 #include "engine/objects/objmodel_services.h"  // S_RETY
 #include "engine/forcefield/libraries.h"  // freeParamLibraries
 #include "engine/objects/objtree.h"
@@ -307,6 +309,10 @@ int deleteShell() {
   freeBlock(sh->bsty);
   freeBlock(sh->toty);
   freeParamLibraries();
+  // ==== variables of the current object (engine/objects/fixvars.cpp, eqvars.cpp) ====
+  freeFeVa();
+  freeEqCouplings();
+  // ==== end variables of the current object ====
   freeBlock(sh->vk);
   freeBlock(sh->ak);
   freeObjectTree();

@@ -352,6 +352,16 @@ struct S_VKSHELL_ {
   struct S_ATCD_* lastVirtualCode;
   struct S_AT_* originAtoms;   // 3 origin atoms, each with its S_VK
   // ==== end object tree ====
+  // ==== variables of the current object (engine/objects/fixvars.cpp, eqvars.cpp) ====
+  struct S_RB* rbli;           // window start of the variable-tree table (vkge's)
+  int nrb;                     // entries in the window; the table ends at an
+                               // entry without atom
+  int nfree;                   // free variables counted by vkge
+  struct S_FEVA* vafe;         // owned free-variable list of mkFeVa
+  int nvafe;                   // its entries
+  struct S_EQCP** eqCouplings; // owned coupling tables, index = relation k
+  int neqCouplings;            // entries of eqCouplings (index 0 unused)
+  // ==== end variables of the current object ====
   // ==== parameter libraries (engine/forcefield/libframe.cpp and its readers) ====
   // The line buffers that the readers in progress found, innermost last:
   // each reader installs its own text over them and puts them back on close.
