@@ -15,6 +15,7 @@
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "legacyrecords.h"
 #include "objbuild.h"
 #include "ownedobjects.h"
 
@@ -23,74 +24,8 @@ namespace rdobjold_test {
 using objbuild::atomsOf;
 using objbuild::Bytes;
 
-// A short-form record of version s: one molecule, residues of the given
-// atom counts, atoms by table byte; bonds only for version 2 and up, as
-// relative offsets per atom (0 ends a list, the last end is not stored).
-struct ShortRecord {
-  int s = 2;
-  int kind = 1;
-  std::vector<std::vector<int>> residues{{18, 2, 1}, {27, 2}};  // atom bytes
-  std::vector<std::vector<int>> bonds;  // per residue, stored entries
-  std::string bytes() const {
-    Bytes b;
-    b.i4(77899).u1(s).u1(kind).f4(2.0f).f8(0.5).i2(10).i2(0).i2(-4).text("short one");
-    int atoms = 0;
-    for (const auto& r : residues) atoms += static_cast<int>(r.size());
-    b.i4(1).i4(static_cast<int>(residues.size())).i4(atoms);
-    b.u1(1).u1(0).u1(0).u1('A').text("m");
-    for (size_t i = 0; i < residues.size(); i++) {
-      const auto& r = residues[i];
-      std::vector<int> list = i < bonds.size() ? bonds[i] : std::vector<int>();
-      int nb = list.empty() ? 0 : static_cast<int>(list.size()) + 1 - static_cast<int>(r.size());
-      if (s == 0) b.i4(0).i4(0);
-      else if (s == 1) b.i4(0).u1(0);
-      else b.u1(0).u1(0);
-      b.i2(static_cast<int>(i) + 1).u1(1);
-      if (s == 0) b.u1(0);
-      b.u1(' ').u1(0).u1('_');
-      if (s == 0) b.u1(0).text("ala");
-      else b.raw("ala\0", 4);
-      if (s < 2) b.i4(static_cast<int>(r.size())).i4(nb);
-      else b.u1(static_cast<int>(r.size())).u1(nb);
-      for (int e : list) b.u1(e & 0xff);
-    }
-    bool first = true;
-    for (const auto& r : residues) {
-      bool start = !first;
-      for (int c : r) {
-        if (start) b.u1(255);
-        start = false;
-        b.u1(c).i2(1).i2(2).i2(3);
-      }
-      first = false;
-    }
-    return b.b;
-  }
-};
-
-// An old-form record of old version v, Cartesian, one molecule with one
-// residue of n atoms and the given occupancies.
-std::string oldRecord(int v, const std::vector<float>& occ, const char* remark = "old form") {
-  Bytes b;
-  int n = static_cast<int>(occ.size());
-  b.i4(77880 - v).u1(1).f4(1.5f).text(remark);
-  if (v != 3) b.text("maker").text("P 1").i4(1).f4(10).f4(10).f4(10).f4(1).f4(1).f4(1);
-  b.i4(1).i4(1).i4(n);
-  b.u1(1).u1(0).u1(0).u1('A').text("m");
-  b.i4(0).i4(0).i2(7).u1(1).u1(0).u1(' ').u1(0).u1('_');
-  if (v == 0) b.u1(3);
-  b.text("gly").i4(n).i4(0);
-  for (int i = 0; i < n; i++) {
-    b.i4(60).i4(i + 1 < n ? i + 1 : -1).i4(0).f8(i).f8(1).f8(2).f4(0.5f).f4(30.0f).f4(occ[i]);
-    b.text(i == 0 ? "n" : "ca").u1(1);
-    if (v == 0) b.u1(0xff);
-    if (v <= 1) b.u1(0);
-    b.u1('B');
-    if (v <= 2) b.i4(0);
-  }
-  if (v == 3) b.text("").i4(0).f4(0).f4(0).f4(0).f4(0).f4(0).f4(0);
-  return b.b;
-}
+using legacyrecords::oldRecord;
+using legacyrecords::ShortRecord;
 
 class LegacyRecordTest : public ownedobjects::OwnedObjectsTest {
 protected:
@@ -224,6 +159,24 @@ TEST_F(LegacyRecordTest, OldFormVersions) {
   }
 }
 
+TEST_F(LegacyRecordTest, OldFormWithInternalCoordinates) {
+  for (int v : {0, 2}) {
+    S_OB* ob = read(oldRecord(v, {1.0f, 1.0f, 1.0f}, "ic", true));
+    ASSERT_NE(ob, nullptr) << v;
+    EXPECT_EQ(ob->type, 0);
+    std::vector<S_AT*> a = atomsOf(ob);
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0]->vk->parent, &sh->originAtoms[2]);
+    EXPECT_EQ(a[2]->vk->parent, a[1]);
+    EXPECT_EQ(a[0]->vk->chainNext, a[1]);
+    EXPECT_EQ(a[2]->vk->chainPrev, a[1]);
+    EXPECT_DOUBLE_EQ(a[1]->vk->angle, 1.9);
+    EXPECT_STREQ(a[1]->vk->tName, "phi");
+    EXPECT_EQ(a[1]->vk->tMask, 1u);
+    EXPECT_FLOAT_EQ(a[1]->vk->chargeCopy, 0.5f);
+  }
+}
+
 TEST_F(LegacyRecordTest, OldVersionThreeTakesItsMakerFromTheDescription) {
   std::string remark(60, 'd');
   remark.replace(0, 5, "first");
@@ -254,7 +207,7 @@ TEST_F(LegacyRecordTest, EveryProperPrefixFailsCleanly) {
   bonded.residues = {{18, 2, 1}};
   bonded.bonds = {{1, 0, 0xff, 1, 0, 0xff}};
   const std::string records[] = {ShortRecord{}.bytes(), bonded.bytes(), oldRecord(0, {1.0f, 1.0f}),
-                                 oldRecord(3, {1.0f})};
+                                 oldRecord(3, {1.0f}), oldRecord(1, {1.0f, 1.0f}, "ic", true)};
   for (const std::string& full : records) {
     ASSERT_NE(read(full), nullptr);
     for (size_t n = 9; n < full.size(); n++) {
