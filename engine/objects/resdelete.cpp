@@ -106,6 +106,14 @@ void freeResidueRecord(S_RE* residue) {
 // extra, blocks.
 void finishResidue(S_RE* residue, S_ML* ml, int k) {
   if (k > 0) renumberSites(ml, k);
+  // The run of the atom chain first, then whatever the tree order still
+  // names: both are the residue's atoms in a sound tree, and a half-read
+  // one leaves none of its atoms linked to a freed block.
+  for (S_AT* atom = residue->firstAtom; atom && atom->re == residue;) {
+    S_AT* next = atom->next;
+    dtAtom(atom);
+    atom = next;
+  }
   while (residue->firstAtom && residue->firstAtom->re == residue) dtAtom(residue->firstAtom);
   delete_res_extra(residue);
   freeResidueRecord(residue);
@@ -161,8 +169,8 @@ void dtAtom(S_AT* atom, void*) {
   atom->re = nullptr;
   if (re->firstAtom == atom) re->firstAtom = vk ? vk->chainNext : atom->next;
   if (re->labelAtom == atom) re->labelAtom = re->firstAtom;
-  if (atom->prev && atom->prev->next == atom) atom->prev->next = atom->next;
-  if (atom->next && atom->next->prev == atom) atom->next->prev = atom->prev;
+  if (atom->prev) atom->prev->next = atom->next;
+  if (atom->next) atom->next->prev = atom->prev;
   atom->next = atom->prev = nullptr;
   if (ml) {
     free(ml->linkG);
@@ -178,8 +186,6 @@ void dtAtom(S_AT* atom, void*) {
   S_AT* after = vk->chainNext != atom ? vk->chainNext : nullptr;
   if (before && before->vk && before->vk->chainNext == atom) before->vk->chainNext = after;
   if (after && after->vk && after->vk->chainPrev == atom) after->vk->chainPrev = before;
-  if (before && before->next == atom) before->next = after;
-  if (after && after->prev == atom) after->prev = before;
   vk->chainNext = vk->chainPrev = nullptr;
   // Followers of the atom's rigid group hang on the atom after it.
   for (S_AT* follower = after; follower && follower->vk && follower->vk->auxLink == atom;

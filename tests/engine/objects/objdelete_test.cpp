@@ -251,6 +251,7 @@ TEST_F(DeleteTest, DeletingTheLigandMoleculeRewritesTheSetting) {
   int type = 0;
   S_VAST* s = static_cast<S_VAST*>(fnimnaValue("LIGAND.selection", &type));
   ASSERT_EQ(type, WD_STRING);
+  if (s->vu != sh->emptyText) free(s->vu);
   s->vu = msncpy("a_cx.l1,l2", -1);
   ob->firstMol->next->flags |= NODE_LIGAND;
   ob->firstMol->next->next->flags |= NODE_LIGAND;
