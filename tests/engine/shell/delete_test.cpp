@@ -265,6 +265,48 @@ TEST_F(DeleteCommandTest, Conformations) {
   EXPECT_EQ(sh->ak->data, nullptr);
 }
 
+TEST_F(DeleteCommandTest, SequencesByLengthCountAndRule) {
+  auto sequence = [&](const char* name, int length, const char* letters = nullptr) {
+    int i = variable(name, WD_SEQUENCE);
+    S_VASE& s = sh->vase[i];
+    s.length = length;
+    s.se = static_cast<char*>(calloc(static_cast<size_t>(length) + 1, 1));
+    for (int k = 0; k < length; k++) s.se[k] = letters ? letters[k % std::strlen(letters)] : 'A';
+    return i;
+  };
+  setLogical("l_info", 1);
+  sequence("s9", 9);
+  sequence("s10", 10);
+  sequence("s20", 20);
+  sequence("s21", 21);
+  run("delete sequence 10 20\n");
+  EXPECT_EQ(printed, " Info> 2 sequences deleted\n");
+  EXPECT_FALSE(exists("s9"));
+  EXPECT_TRUE(exists("s10"));
+  EXPECT_TRUE(exists("s20"));
+  EXPECT_FALSE(exists("s21"));
+  run("delete sequence 1\n");  // the last one of the store
+  EXPECT_FALSE(exists("s20"));
+  EXPECT_TRUE(exists("s10"));
+  // Exactly 20% of x letters is not unknown; more is.
+  sequence("x20", 10, "xAAAA");
+  sequence("x30", 10, "xxxAAAAAAA");
+  run("delete sequence unknown\n");
+  EXPECT_TRUE(exists("x20"));
+  EXPECT_FALSE(exists("x30"));
+  sequence("P53_HUMAN", 5);
+  run("delete sequence swiss\n");
+  EXPECT_FALSE(exists("P53_HUMAN"));
+  EXPECT_TRUE(exists("s10"));
+  run("delete sequence \"s*\"\n");
+  EXPECT_FALSE(exists("s10"));
+  EXPECT_TRUE(exists("x20"));
+  run("delete sequence\n");
+  EXPECT_EQ(printed, " Info> 0 alignments deleted\n Info> 1 sequence deleted\n");
+  EXPECT_FALSE(exists("x20"));
+  EXPECT_EQ(sh->nSequences, sh->nSysSequences);
+}
+
 TEST_F(DeleteCommandTest, SwissNames) {
   struct Case {
     const char* name;
