@@ -272,11 +272,6 @@ int deleteClasses() {
   if (has(cm_preference))
     ok &= deleteClass(dtPreference, ARGS_OF(nPreferences, nSysPreferences, vapref), 0, false, true);
   if (has(cm_matrix)) ok &= deleteClass(dtMatrix, ARGS_OF(nMatrices, nSysMatrices, vamt), 0, true, true);
-  if (has(cm_link)) {
-    unsigned long long bits = (has(cm_alignment) ? 2ULL : 0) | (has(cm_variable) ? 0x10000ULL : 0) |
-                              (has(cm_sequence) ? 0x4000000000ULL : 0);
-    return vkDtLink(bits) ? ok : 0;
-  }
   if (has(cm_alignment)) ok &= dtAllOf(dtAlignment, &sh->nAlignments);
   if (has(cm_profile)) ok &= dtAllOf(dtProfile, &sh->nProfiles);
   if (has(cm_table)) ok &= deleteClass(dtTableAuto, ARGS_OF(nTables, nSysTables, vatb), 0, true, true);
@@ -343,11 +338,15 @@ int deleteByClass() {
     wrou(" Debug> icxs and icall masks: %s %s\n", anyClass ? "exist" : "not", all ? "all" : "specific");
   int ok = 1;
   if (anyClass) {
+    // Hydrogens and links end the command also with argument words: a link
+    // deletion reads its own selection.
     if (has(cm_hydrogen)) return dtHydrogen(all ? 4 : 0);
-    if (!firstWord()) {
-      ok = deleteClasses();
-      if (has(cm_link)) return ok;
+    if (has(cm_link)) {
+      unsigned long long bits = (has(cm_alignment) ? 2ULL : 0) | (has(cm_variable) ? 0x10000ULL : 0) |
+                                (has(cm_sequence) ? 0x4000000000ULL : 0);
+      return vkDtLink(bits);
     }
+    if (!firstWord()) ok = deleteClasses();
     int r = classSubcommand(firstWord() != nullptr);
     if (r >= 0) return ok && r;
   }

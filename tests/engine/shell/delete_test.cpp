@@ -307,6 +307,58 @@ TEST_F(DeleteCommandTest, SequencesByLengthCountAndRule) {
   EXPECT_EQ(sh->nSequences, sh->nSysSequences);
 }
 
+TEST_F(DeleteCommandTest, LinksTethersAndRestraints) {
+  setLogical("l_info", 1);
+  S_OB* ob = seltree::addObject("v", 0, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}}}, Mol{"b", {Res{"ala", 2, {"n"}}}}});
+  S_VASE* fake = reinterpret_cast<S_VASE*>(&sh->vaii[0]);  // any address stands for a link
+  S_VAAL* ali = reinterpret_cast<S_VAAL*>(&sh->vadb[0]);
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    ml->seq = fake;
+    ml->ali = ali;
+  }
+  run("delete link a_v.a alignment\n");
+  EXPECT_EQ(printed, " Info> 1 link  deleted\n");
+  EXPECT_EQ(ob->firstMol->seq, fake);  // only the alignment link went
+  EXPECT_EQ(ob->firstMol->ali, nullptr);
+  EXPECT_EQ(ob->firstMol->next->ali, ali);
+  run("delete link a_v.*\n");
+  EXPECT_EQ(printed, " Info> 3 links deleted\n");
+  EXPECT_EQ(ob->firstMol->next->seq, nullptr);
+  run("delete link\n");
+  EXPECT_NE(reported.find("wrong arguments. Syntax:\n  delete link variable"), std::string::npos) << reported;
+
+  S_AT* n = seltree::atomAt(ob, 0);
+  S_AT* ca = n->next;
+  S_AT* n2 = ca->next;
+  n->vk->tetherTo = n2;
+  ca->vk->tetherTo = n2;
+  n->display = 0x800;
+  ob->firstMol->firstRes->linkedRes = ob->firstMol->next->firstRes;
+  // The atom's residue is selected too: its template link goes.
+  run("delete tether a_v.a/1/ca\n");
+  EXPECT_EQ(printed, " Info> 1 atom tethers deleted, 1 residue tethers deleted\n");
+  EXPECT_EQ(ca->vk->tetherTo, nullptr);
+  EXPECT_EQ(n->vk->tetherTo, n2);
+  EXPECT_EQ(ob->firstMol->firstRes->linkedRes, nullptr);
+  ob->firstMol->next->firstRes->linkedRes = ob->firstMol->firstRes;
+  run("delete tether\n");
+  EXPECT_EQ(printed, " Info> 1 atom tethers deleted, 1 residue tethers deleted\n");
+  EXPECT_EQ(n->display & 0x800u, 0u);
+  EXPECT_EQ(ob->firstMol->next->firstRes->linkedRes, nullptr);
+
+  // Restraints between two selections: n-n2 goes, n-ca stays.
+  n->vk->cn = static_cast<S_CNLI*>(calloc(3, sizeof(S_CNLI)));
+  n->vk->cn[0].partner = n2;
+  n->vk->cn[1].partner = ca;
+  run("delete drestraint a_v.a/1/n a_v.b\n");
+  EXPECT_EQ(printed, " Info> 1 drestraints deleted\n");
+  ASSERT_NE(n->vk->cn, nullptr);
+  EXPECT_EQ(n->vk->cn[0].partner, ca);
+  EXPECT_EQ(n->vk->cn[1].partner, nullptr);
+  run("delete drestraint\n");  // the whole current object
+  EXPECT_EQ(n->vk->cn, nullptr);
+}
+
 TEST_F(DeleteCommandTest, SwissNames) {
   struct Case {
     const char* name;
