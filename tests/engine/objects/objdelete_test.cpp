@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "../testshell.h"
+#include "base/kivstring.h"
+#include "engine/objects/atomextra.h"
+#include "engine/objects/confstack.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"
@@ -259,6 +262,30 @@ TEST_F(DeleteTest, DeletingTheLigandMoleculeRewritesTheSetting) {
   EXPECT_STREQ(s->vu, "a_cx.l2");
   dtObject(ob, 0);
   EXPECT_STREQ(s->vu, "");
+}
+
+// What a deleted molecule and object own goes with them: the sanitizer
+// build's leak checker sees an extra, a pool or a stored stack left behind.
+TEST_F(DeleteTest, DeletionFreesExtrasPoolsAndStoredStacks) {
+  S_OB* ob = seltree::addObject("x", 1, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}}}, Mol{"b", {Res{"ala", 2, {"n"}}}}});
+  S_ML* second = ob->firstMol->next;
+  set_mol_tag(second, "tagged");
+  set_res_tag(second->firstRes, "res");
+  set_atom_label(second->firstRes->firstAtom, "label");
+  second->linkG = calloc(1, 32);
+  dt1Molecule(second, 0);
+  EXPECT_EQ(ob->firstMol->next, nullptr);
+  S_AK stack{};
+  stack.count = 1;
+  stack.nAtoms = 2;
+  stack.blocks = confStride(2, 0);
+  stack.data = calloc(static_cast<size_t>(stack.blocks), CF_BLOCK);
+  ASSERT_TRUE(storeStackInOb(ob, &stack));
+  free(stack.data);
+  ASSERT_NE(ob->storedStack, nullptr);
+  ob->preview = new KivString("preview");
+  dtObject(ob, 0);
+  EXPECT_EQ(sh->firstObject, nullptr);
 }
 
 TEST_F(DeleteTest, StackedObjectLosesItsStackWhenAtomsChange) {
