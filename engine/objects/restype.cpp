@@ -156,13 +156,8 @@ bool buildHistidineTemplates() {
     built[f] = re;
   }
   if (!built[HIS_FORMS - 1] || !mkboli(ob, 0, nullptr)) {
-    // The half-built templates stay out of use; the next call tries again.
-    for (S_RE* re = ml->firstRes; re;) {
-      S_RE* next = re->next;
-      free(re);
-      re = next;
-    }
-    free(ml);
+    // The half-built templates go again; the next call tries anew.
+    dtObject(ob, KF_local);
     free(ob);
     return false;
   }

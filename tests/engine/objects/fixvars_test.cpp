@@ -60,6 +60,9 @@ protected:
 
 TEST_F(FixTest, GuardsComeFirst) {
   const Script none[] = {
+      // The index and version repairs take the whole command, objects or not.
+      {"fix index\n", "", "[2796] not supported in this configuration"},
+      {"fix version\n", "", "[2796] not supported in this configuration"},
       {"fix\n", "", "[2764] object not found. Command skipped"},
       {"unfix\n", "", "[2764] object not found. Command skipped"},
   };
@@ -327,6 +330,22 @@ TEST_F(FeVaTest, APhaseTorsionStandsInForItsEntry) {
             std::string::npos)
       << e;
   EXPECT_EQ(freeSet(k), "tab --- ta- tab");
+}
+
+TEST_F(FeVaTest, AMalformedTableNeverOverrunsTheList) {
+  // The entries name atoms that do not name their entry back: the list
+  // finds more variables than were counted, and stops at the count.
+  S_AT* t[] = {at(2), at(3), nullptr};
+  ASSERT_TRUE(addEqGroup(k, EQ_PLAIN, 1, t));
+  at(0)->vk->varEntry = nullptr;
+  at(1)->vk->varEntry = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mkFeVa(k), 0);
+  std::string e = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  EXPECT_NE(e.find("[1766] unconvertable pdb ( 11 != 5 )"), std::string::npos) << e;
+  EXPECT_EQ(sh->nvafe, 5);
+  // The dependent member fixed for the list is free again.
+  EXPECT_EQ(freeSet(k), "tab tab tab tab");
 }
 
 TEST_F(FeVaTest, AFailedAllocationLeavesNoList) {
