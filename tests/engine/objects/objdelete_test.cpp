@@ -20,6 +20,7 @@
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "seltree.h"
@@ -203,6 +204,32 @@ TEST_F(DeleteTest, FirstMoleculeOfInternalObjectRebasesMoleculeStarts) {
   // Relative to the new first atom the third start keeps its absolute value.
   EXPECT_DOUBLE_EQ(b1->vk->torsion + c1->vk->torsion, abs1);
   EXPECT_EQ(ob->nMol, 2);
+}
+
+TEST_F(DeleteTest, BondsBetweenMoleculesOfAnInternalObject) {
+  int type = 0;
+  static_cast<S_VALO*>(fnimnaValue("l_warn", &type))->value = 1;
+  S_AT* origin = &sh->originAtoms[2];
+  // The deleted molecule hangs on the kept one: only the bond goes.
+  S_OB* ob = seltree::addObject("v", 0, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}}}, Mol{"b", {Res{"ala", 2, {"n", "ca"}}}}});
+  S_AT* aca = seltree::atomAt(ob, 1);
+  S_AT* bn = seltree::atomAt(ob, 2);
+  seltree::bond(aca, bn);  // bn's tree parent is aca
+  S_ML* b = ob->firstMol->next;
+  std::string err = testshell::errorsOf([&] { dt1Molecule(b, 0); });
+  EXPECT_NE(err.find(" Warning> [357] deleting intermolecular bond n <--> ca\n"), std::string::npos) << err;
+  EXPECT_EQ(aca->nb[0], nullptr);
+  dtObject(ob, KF_simple);
+  // The kept molecule hangs on the deleted one: it goes to the origin.
+  ob = seltree::addObject("w", 0, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}}}, Mol{"b", {Res{"ala", 2, {"n", "ca"}}}}});
+  aca = seltree::atomAt(ob, 1);
+  bn = seltree::atomAt(ob, 2);
+  seltree::bond(aca, bn);
+  err = testshell::errorsOf([&] { dt1Molecule(ob->firstMol, 0); });
+  EXPECT_NE(err.find(" Warning> [356] reattaching molecule b to the origin\n"), std::string::npos) << err;
+  EXPECT_EQ(bn->vk->parent, origin);
+  EXPECT_EQ(bn->nb[0], nullptr);
+  EXPECT_EQ(ob->firstMol->name, std::string("b"));
 }
 
 TEST_F(DeleteTest, CartesianMoleculeLosesItsBondsToOthers) {
