@@ -15,6 +15,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/delparts.h"
+#include "engine/shell/interp_pending.h"
 #include "engine/shell/pagegate.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
@@ -113,6 +114,30 @@ TEST_F(DeleteCommandTest, ClassKeywordsAndNames) {
     EXPECT_EQ(exists("s"), c.s) << c.script;
     run("delete integer string\n");
   }
+}
+
+TEST_F(DeleteCommandTest, AliasIsTheThirdWordOfTheLine) {
+  S_ALIAS& a = sh->aliases[sh->nAliases++];
+  std::strcpy(a.name, "pp");
+  a.nameLength = 2;
+  a.text = msncpy("print 1", -1);
+  int before = sh->nAliases;
+  run("delete alias pp\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(sh->nAliases, before - 1);
+  run("delete alias pp\n");
+  EXPECT_NE(reported.find("[1918] can not find alias name \"pp\""), std::string::npos) << reported;
+}
+
+TEST_F(DeleteCommandTest, ConfirmationAnswersYesOffTheKeyboard) {
+  unsigned char reset = 1;
+  setLogical("l_confirm", 1);
+  sh->keyboardInput = 0;
+  EXPECT_EQ(dtConfirm("x", &reset), 'Y');
+  setLogical("l_confirm", 0);
+  sh->keyboardInput = 1;
+  EXPECT_EQ(dtConfirm("x", &reset), 'Y');
+  sh->keyboardInput = 0;
 }
 
 TEST_F(DeleteCommandTest, SelectionOptionTakesOnlySelectedRecords) {
