@@ -120,6 +120,14 @@ int parrayWord(S_CMWD* w) {
   return 1;
 }
 
+// Whether the row selection of a table word is slot 0 with every row in it.
+bool allRowsSelected(const S_VATB* t, int slot) {
+  if (slot != 0) return false;
+  for (int i = 0; t->ms && i < t->nRow; i++)
+    if (!(t->ms[i] & 1)) return false;
+  return true;
+}
+
 const char* wordName(const S_CMWD* w) {
   if (w->type == WD_UNKNOWN) return w->value ? static_cast<const char*>(w->value) : "";
   return w->value ? static_cast<const S_VAANY*>(w->value)->name : "";
@@ -152,6 +160,9 @@ int oneWord(S_CMWD* w) {
     case WD_GROB: return dtGrob(index, nullptr);
     case WD_TABLE:
       if (!has(cm_table)) return wrer("[1086] can not delete nonexisting  %s  ", wordName(w));
+      // Only a whole table goes here; deleting some rows is the table
+      // family's (its row removal is not built), and the table stays whole.
+      if (!allRowsSelected(&sh->vatb[index], static_cast<int>(w->code))) return notSupported();
       return dtTable(index, 1);
     case WD_UNKNOWN: return wrer("[1086] can not delete nonexisting  %s  ", wordName(w));
     case WD_ASELECTION: return dtAselect(index);

@@ -140,6 +140,17 @@ TEST_F(DeleteCommandTest, ConfirmationAnswersYesOffTheKeyboard) {
   sh->keyboardInput = 0;
 }
 
+TEST_F(DeleteCommandTest, TablesGoWhole) {
+  variable("t", WD_TABLE);
+  run("delete t\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_FALSE(exists("t"));
+  variable("u", WD_TABLE);
+  run("delete integer u\n");  // the table class is not given
+  EXPECT_NE(reported.find("[1086] can not delete nonexisting  u  "), std::string::npos) << reported;
+  EXPECT_TRUE(exists("u"));
+}
+
 TEST_F(DeleteCommandTest, SelectionOptionTakesOnlySelectedRecords) {
   integer("a", 1);
   sh->vaii[integer("b", 2)].flags |= VA_SELECTED;
