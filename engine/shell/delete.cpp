@@ -78,8 +78,6 @@ int storedKind(const S_CMWD* w, int* index) {
 
 }  // namespace delcmd
 
-int dtTableAuto(int index);
-
 namespace deletecmd {
 
 using delcmd::given;
@@ -225,6 +223,28 @@ int deleteSlides() {
   return ok;
 }
 
+// Whether a table has a column of views (parray item kind 6).
+bool hasViewColumn(const S_VATB* t) {
+  for (int c = 0; t->tb && t->tbty && c < t->nCol; c++)
+    if (t->tbty[c] == WD_PARRAYCONST && t->tb[c] && static_cast<const S_VAPTAY*>(t->tb[c])->itemKind == 6)
+      return true;
+  return false;
+}
+
+// User tables; with gui only those without a column of views.
+int deleteTables() {
+  int ok = 1;
+  for (int i = sh->nTables - 1; i >= sh->nSysTables; i--) {
+    if (i >= sh->nTables) continue;
+    const S_VATB* t = &sh->vatb[i];
+    if (t->flags & VA_PROTECTED) continue;
+    if (given.selection && !(t->flags & VA_SELECTED)) continue;
+    if (given.gui && hasViewColumn(t)) continue;
+    ok &= dtTable(i, 1) ? 1 : 0;
+  }
+  return ok;
+}
+
 int dtAllOf(int (*dt)(int), const int* count) {
   int ok = 1;
   for (int i = *count - 1; i >= 0; i--)
@@ -274,7 +294,7 @@ int deleteClasses() {
   if (has(cm_matrix)) ok &= deleteClass(dtMatrix, ARGS_OF(nMatrices, nSysMatrices, vamt), 0, true, true);
   if (has(cm_alignment)) ok &= dtAllOf(dtAlignment, &sh->nAlignments);
   if (has(cm_profile)) ok &= dtAllOf(dtProfile, &sh->nProfiles);
-  if (has(cm_table)) ok &= deleteClass(dtTableAuto, ARGS_OF(nTables, nSysTables, vatb), 0, true, true);
+  if (has(cm_table)) ok &= deleteTables();
   if (has(cm_map)) ok &= dtAllOf(dtMap, &sh->nMaps);
   if (has(cm_grob)) {
     ok &= dtAllOf(dtGrobQuiet, &sh->nGrobs);
@@ -432,8 +452,6 @@ S_VALO* confirmSetting() {
 }  // namespace deletecmd
 
 using namespace deletecmd;
-
-int dtTableAuto(int index) { return dtTable(index, 1); }
 
 void fuClassMask(unsigned char* anyClass, unsigned char* all) {
   using deletecmd::firstWord;

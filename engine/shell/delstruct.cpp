@@ -202,10 +202,9 @@ int dtHydrogen(int all) {
     if (at->name[0] == 'h') doomed.push_back(at);
   int n = 0;
   for (S_AT* at : doomed) dtOneAtom(at, &n);
-  if (!ob->firstMol) {
-    dtObject(ob, 0);
-    countObject();
-  }
+  if (!ob->firstMol) dtObject(ob, 0);
+  // Molecules may have gone with their last atom.
+  countObject();
   if (n) {
     if (settingOn("l_info")) wrou(" Info> %d atom%s deleted\n", n, n == 1 ? "" : "s");
     if (sh->graphicsActive) compileLists(0xf7fff, nullptr), vkRedraw(0);

@@ -395,6 +395,42 @@ TEST_F(DeleteCommandTest, LinksTethersAndRestraints) {
   EXPECT_EQ(n->vk->cn, nullptr);
 }
 
+TEST_F(DeleteCommandTest, Hydrogens) {
+  setLogical("l_info", 1);
+  setLogical("l_warn", 1);
+  S_OB* ob = seltree::addObject("h", 1, {Mol{"a", {Res{"ala", 1, {"n", "h", "ca", "ha"}}}}, Mol{"w", {Res{"hoh", 2, {"h1"}}}}});
+  seltree::bond(seltree::atomAt(ob, 0), seltree::atomAt(ob, 1));
+  seltree::bond(seltree::atomAt(ob, 2), seltree::atomAt(ob, 3));
+  run("delete hydrogen\n");
+  EXPECT_EQ(printed, " Info> 3 atoms deleted\n");
+  EXPECT_EQ(ob->nMol, 1);  // the molecule of one hydrogen went with it
+  EXPECT_EQ(seltree::atomAt(ob, 0)->nb[0], nullptr);
+  EXPECT_STREQ(seltree::atomAt(ob, 1)->name, "ca");
+  run("delete hydrogen\n");
+  EXPECT_EQ(reported, " Warning> [106] no hydrogens found for deletion\n");
+  seltree::addObject("v", 0, {Mol{"a", {Res{"ala", 1, {"n", "h"}}}}});
+  run("delete hydrogen\n");
+  EXPECT_NE(reported.find("[1122] cannot delete hydrogens from an VEK object. Hint: strip a_"), std::string::npos)
+      << reported;
+}
+
+TEST_F(DeleteCommandTest, ConformationsOfAnObjectsStack) {
+  S_OB* ob = seltree::addObject("s", 1, {Mol{"a", {Res{"ala", 1, {"n"}}}}});
+  fillStack(3, 1);
+  ASSERT_TRUE(storeStackInOb(ob, sh->ak));
+  dtStack(sh->ak);
+  run("delete conf a_s. 2\n");
+  EXPECT_EQ(reported, "");
+  S_AK back{};
+  ASSERT_TRUE(loadStackFromOb(ob, &back, KF_mute));
+  EXPECT_EQ(back.count, 2);
+  dtStack(&back);
+  run("delete conf a_s. 1 2\n");  // emptied: the stack leaves the object
+  EXPECT_EQ(ob->storedStack, nullptr);
+  run("delete conf a_none. 1\n");
+  EXPECT_NE(reported.find("empty selection provided"), std::string::npos) << reported;
+}
+
 TEST_F(DeleteCommandTest, SwissNames) {
   struct Case {
     const char* name;
