@@ -19,6 +19,7 @@
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
+#include "engine/shell/interrupt.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/shellnames.h"
@@ -316,6 +317,7 @@ void dt1Molecule(S_ML* molecule, unsigned long long flags) {
   bool ligands = isLigandMol(molecule) && ligandNamesMolecules();
   if (ligands) markLigands(ob);
   Undo(3, 1);
+  if (isInteractionLists(ob)) dtInteractionLists();
   ob->nMol--;
   bool rebuild = false;
   if (ob->firstMol == molecule && !molecule->next) {
@@ -342,7 +344,10 @@ void dt1Molecule(S_ML* molecule, unsigned long long flags) {
 int dtObject(S_OB* object, unsigned long long options) {
   if (!object) return 1;
   bool active = sh && !(options & KF_local);
-  if (active) Undo(3, 1);
+  if (active) {
+    Undo(3, 1);
+    if (isInteractionLists(object)) dtInteractionLists();
+  }
   if (sh) forgetObject(object);
   bool wasCurrent = active && sh->cuob == object;
   // Asked before the molecules go: the ligand test looks at them.
