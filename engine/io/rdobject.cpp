@@ -1,4 +1,5 @@
-// Reader of the current molecular object record (versions 50 to 59): every
+// Reader of the current molecular object record (versions 50 to 59; the
+// short and old forms go to their own readers, engine/io/rdobjold.cpp): every
 // count, index and length is checked against the bytes that remain and the
 // record's own tables before anything is allocated, and no stored link is
 // kept that deletion could follow out of the object's live atoms; a bad
@@ -15,6 +16,7 @@
 
 #include "base/kivstring.h"
 #include "engine/functions/vekname.h"
+#include "engine/io/rdobjold.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/objmodel_services.h"
@@ -826,6 +828,16 @@ bool readBody(In& in, Record& r, int* counts, const char* name, unsigned long lo
   return true;
 }
 
+// One record of an older layout through its reader; the read position
+// follows what was read.
+int readLegacy(S_OB* ob, In* in, int version, const char* name,
+               int (*reader)(S_OB*, const char**, const char*, int, const char*)) {
+  const char* p = reinterpret_cast<const char*>(in->p);
+  int ok = reader(ob, &p, reinterpret_cast<const char*>(in->end), version, name);
+  sh->gbfipo = const_cast<char*>(p);
+  return ok;
+}
+
 }  // namespace
 
 int rdObject(S_OB* ob, int* counts, const char* name, int* recordLength, int* mask,
@@ -837,9 +849,13 @@ int rdObject(S_OB* ob, int* counts, const char* name, int* recordLength, int* ma
   const unsigned char* start = in.p - 4;  // the magic precedes the read position
   Record r;
   r.ob = ob;
+  // The old form has no version byte.
+  if (magic >= VEK_OLD_MAGIC_FIRST && magic <= VEK_OLD_MAGIC_LAST)
+    return readLegacy(ob, &in, VEK_OLD_MAGIC_LAST - magic, name, rdOldObject);
   r.version = in.u1();
-  // Older forms are not read by this build.
-  bool known = in.ok && magic == VEK_OBJECT_MAGIC && r.version >= 50;
+  if (in.ok && magic == VEK_OBJECT_MAGIC && r.version < 50)
+    return readLegacy(ob, &in, r.version, name, rdShortObject);
+  bool known = in.ok && magic == VEK_OBJECT_MAGIC;
   if (known && r.version > VEK_OBJECT_VERSION) {
     if (settingOn("l_warn"))
       wrwarn(" Warning> ob-file (v.%d) was created with newer VEK binary. Newer fields may be "

@@ -1,8 +1,9 @@
 // What the interpreter and the object model need of the modelling commands
 // and of model building until those subsystems are built: the
-// conformation-stack head, the pipe reader, and the model-building calls
-// as stand-ins that report "[2796] not supported in this configuration"
-// and fail; the printable selection names are complete.
+// conformation-stack head, the pipe reader, the delete mode of mkDtBond,
+// and the other model-building calls as stand-ins that report "[2796] not
+// supported in this configuration" and fail; the printable selection names
+// are complete.
 #ifndef VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 #define VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 
@@ -52,9 +53,16 @@ int vkzzob(S_OB_* object, unsigned long long flags);
 // Builds the object's residue-ordered atom list. Stand-in:
 // [2796], 0.
 int mkhali(S_OB_* object);
-// Makes or (options bit 0x100) deletes the bond between two atoms.
-// Stand-in: [2796], 0.
+// Makes or (options bit 0x100) deletes the bond between two atoms. Only
+// the delete mode is built: the bond leaves both atoms' lists together with
+// its 4-bit code, later entries moving down; 1 when a bond was deleted,
+// else 0 (no message). Making a bond: [2796], 0.
 int mkDtBond(S_AT_* a, S_AT_* b, int one, void* none, unsigned long long options);
+// Frees the object's bond lists for a rebuild: nothing is cached yet; 1.
+int freeBond(S_OB_* object);
+// Deletes bridge bonds given as a null-terminated list of atom pairs.
+// Stand-in: [2796], 0.
+int dtssboli(S_AT_** pairs);
 
 // Printable selection names in rotating static buffers: rest
 // and atst share one rotation of two ("a_%s.%s/%s", "a_%s.%s/%s/%s").

@@ -19,6 +19,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/delete.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/redefine.h"

@@ -12,6 +12,8 @@
 #include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/sysfiles.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/vkvars.h"
@@ -20,21 +22,6 @@
 #include "engine/shell/vocabulary.h"
 
 int notSupported() { return wrer("[2796] not supported in this configuration"); }
-
-namespace {
-
-// Locked bit of a sequence's flag word: kept by the sequence clearing.
-const unsigned SE_LOCKED = 0x100;
-
-// Deletes every record of a store from the last to the first.
-int deleteAllOf(int (*dt)(int), const int* count) {
-  int ok = 1;
-  for (int i = *count - 1; i >= 0; i--)
-    if (i < *count) ok &= dt(i) ? 1 : 0;
-  return ok;
-}
-
-}  // namespace
 
 // ---- sequences and alignments
 
@@ -111,23 +98,55 @@ int clearLigandUndoRedo() { return 1; }
 int compileLists(int, S_OB_*) { return 1; }
 int vkRedraw(int) { return 1; }
 
-int dtStack(S_AK* stack) {
-  if (!stack) return 1;
-  stack->current = stack->count = stack->blocks = 0;
-  free(stack->data);
-  stack->data = nullptr;
-  return 1;
-}
+// ---- what the delete command calls in later subsystems
 
-int dtSequences(int) {
-  int ok = deleteAllOf(dtAlignment, &sh->nAlignments);
-  for (int i = sh->nSequences - 1; sh->vase && i >= 0; i--) {
-    if (i >= sh->nSequences) continue;
-    const S_VASE* s = &sh->vase[i];
-    if (!s->name[0] || (s->flags & (VA_PROTECTED | SE_LOCKED))) continue;
-    ok &= dtSequence(i) ? 1 : 0;
+int dtVaType() { return notSupported(); }
+int vkSetTerm(const char*, int) { return notSupported(); }
+int vkDtPebo() { return notSupported(); }
+int vkDtSsbo() { return notSupported(); }
+int vkMkDtBond(unsigned long long) { return notSupported(); }
+int setSelfTether(int, int) { return notSupported(); }
+int vkDtSite() { return notSupported(); }
+int vkDtDir() {
+  const char* dir = fncmst(nullptr);
+  if (dir && !pageMayWrite(dir)) return 0;
+  if (!dir && pageInput()) return wrer(PAGE_WRITE_REFUSED, "directory");
+  return notSupported();
+}
+int deleteAllCompress() { return notSupported(); }
+int vkDeleteField() { return notSupported(); }
+int vkDeleteChemical() { return notSupported(); }
+int vkDeletePlot() { return notSupported(); }
+int vkBreakVEKtree(int) { return notSupported(); }
+int vkDeleteSalt() { return wrer(" You probably mean: modify <X> delete salt ?"); }
+int vkDeleteDravex(unsigned long long) { return notSupported(); }
+int markStringLabel(int) { return 1; }
+int dtMarkedStringLabel() { return 1; }
+int dtHydrogenChemical(S_VAPTAY*, int) { return notSupported(); }
+int vkDeletePairDist(S_VAPTAY*, int, const S_VAIIAY*) { return notSupported(); }
+int vkDeleteLabelChemical(S_VAPTAY*, int) { return notSupported(); }
+int dtSeqsFromAlignment(int, int) { return notSupported(); }
+int seqInAli(const S_VASE* sequence) {
+  for (int a = 0; sh->vaal && a < sh->nAlignments; a++)
+    for (int k = 0; sh->vaal[a].se && k < sh->vaal[a].nseq; k++)
+      if (sh->vaal[a].se[k] == sequence) return 1;
+  return 0;
+}
+int vkDeleteObjectStack(S_VAPTAY*) { return notSupported(); }
+
+int dtConfirm(const char* name, unsigned char* reset) {
+  if (!settingOn("l_confirm") || !sh->keyboardInput) return 'Y';
+  if (reset && *reset) {
+    *reset = 0;
+    sh->confirmAnswer = 0;
   }
-  return ok;
+  if (sh->confirmAnswer == 'A') return 'A';
+  wrou("  Delete %s ? [n/y/Quit/All] n", name);
+  char c = rdedll(nullptr) && sh->wkinst ? sh->wkinst[0] : 0;
+  int answer = c == 'A' ? 'A' : c == 'Q' ? 'Q' : (c == 'Y' || c == 'y') ? 'Y' : 0;
+  wrou("%s\n", answer == 'A' ? "All" : answer == 'Q' ? "Quit" : answer == 'Y' ? "Yes" : "No");
+  sh->confirmAnswer = static_cast<unsigned char>(answer);
+  return answer;
 }
 
 // ---- command handlers of later subsystems
@@ -184,8 +203,6 @@ int vkConnectDravex() { return notSupported(); }
 int vkConnect() { return notSupported(); }
 int vkConvert() { return notSupported(); }
 int vkCopy() { return notSupported(); }
-// Only the system form (files by name) is built so far.
-int vkDelete() { return gecmop(cm_system) ? vkDeleteSystem() : notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }
 int vkModifyTable() { return notSupported(); }

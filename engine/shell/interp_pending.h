@@ -72,13 +72,39 @@ int dtBoundary();                 // no dielectric boundary is built yet; 1
 int clearLigandUndoRedo();        // no ligand undo or redo stacks yet; 1
 int compileLists(int mask, S_OB_* object);  // no display lists yet; 1
 int vkRedraw(int mode);           // no graphics window yet; 1
-// Empties a conformation stack: current index, count and records per
-// conformation 0, its block freed. 1; a null stack is left alone.
-int dtStack(S_AK* stack);
-// Sequence clearing without arguments: every alignment, then every
-// sequence that is neither protected nor locked. The product of the single
-// results; the info lines and the name-table tidying come with the owner.
-int dtSequences(int withArguments);
+#include "engine/shell/delparts.h"  // dtStack, dtSequences
+
+// ---- what the delete command calls in later subsystems: 2796 each
+// unless noted.
+struct S_VAIIAY;
+int dtVaType();
+int vkSetTerm(const char* terms, int only);
+int vkDtPebo();
+int vkDtSsbo();
+int vkMkDtBond(unsigned long long options);
+int setSelfTether(int slot, int deleteMode);
+int vkDtSite();
+// Directory removal: page input is refused through the gate first.
+int vkDtDir();
+int deleteAllCompress();
+int vkDeleteField();
+int vkDeleteChemical();
+int vkDeletePlot();
+int vkBreakVEKtree(int mode);
+int vkDeleteSalt();              // " You probably mean: modify <X> delete salt ?"
+int vkDeleteDravex(unsigned long long options);
+int markStringLabel(int number); // no graphic string labels exist yet; 1
+int dtMarkedStringLabel();       // 1
+int dtHydrogenChemical(S_VAPTAY* chemicals, int all);
+int vkDeletePairDist(S_VAPTAY* sets, int index, const S_VAIIAY* pairs);
+int vkDeleteLabelChemical(S_VAPTAY* chemicals, int mode);
+int dtSeqsFromAlignment(int alignment, int selection);
+// Whether the sequence belongs to an alignment.
+int seqInAli(const S_VASE* sequence);
+int vkDeleteObjectStack(S_VAPTAY* objects);
+// Asks whether to delete name: 'Y', 'A', 'Q' or 0. Off the keyboard or with
+// l_confirm off the answer is 'Y'. *reset clears the remembered answer.
+int dtConfirm(const char* name, unsigned char* reset);
 
 // ---- command handlers of later subsystems: 2796 each
 int vkAlign();
@@ -135,7 +161,6 @@ int vkConnectDravex();
 int vkConnect();
 int vkConvert();
 int vkCopy();
-int vkDelete();
 int vkModifyChemical(S_VAPTAY* chemicals);
 int vkModifyDravex();
 int vkModifyTable();

@@ -435,6 +435,10 @@ struct S_VKSHELL_ {
   S_RETY** retyBlocks;         // residue-type blocks added beyond retys
   int nretyBlocks;
   // ==== end parameter libraries ====
+  // ==== delete command (engine/shell/delete.cpp) ====
+  unsigned char keywordGiven[322];  // per keyword code: given to the command
+  unsigned char confirmAnswer;      // dtConfirm's remembered answer
+  // ==== end delete command ====
   // ==== plug-in host (plugin/instance.cpp) ====
   unsigned char hostedGraphics;     // redraws ask the host to switch its GL context
   unsigned char drawingEnabled;     // the engine's redraw draws only while set
