@@ -3,6 +3,7 @@
 // words, the class-keyword scan and the class-wide deletions with their
 // sub-commands; objects, named words and atoms follow in their own files.
 #include "engine/shell/delete.h"
+#include "engine/shell/exprwords.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -118,11 +119,6 @@ bool inList(const int (&list)[N], long code) {
 }
 
 S_CMWD* firstWord() { return sh->command ? sh->command->next : nullptr; }
-
-void unlinkWord(S_CMWD* w) {
-  if (w->prev) w->prev->next = w->next;
-  if (w->next) w->next->prev = w->prev;
-}
 
 // Whether the argument check keeps the word.
 bool keptWord(const S_CMWD* w) {

@@ -8,6 +8,7 @@
 
 #include "engine/shell/cmwords.h"
 #include "engine/shell/delete.h"
+#include "engine/shell/exprwords.h"
 #include "engine/shell/delparts.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -26,11 +27,6 @@ using delcmd::given;
 using delcmd::has;
 
 S_CMWD* firstWord() { return sh->command ? sh->command->next : nullptr; }
-
-void unlinkWord(S_CMWD* w) {
-  if (w->prev) w->prev->next = w->next;
-  if (w->next) w->next->prev = w->prev;
-}
 
 // The next word after w of one of the types, taken out of the line.
 S_CMWD* takeNext(S_CMWD* w, int type, int type2) {

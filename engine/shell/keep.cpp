@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/shell/classmask.h"
+#include "engine/shell/delete.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/flow.h"
 #include "engine/shell/macro.h"

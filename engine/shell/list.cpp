@@ -13,7 +13,7 @@
 
 #include "engine/objects/objloops.h"  // vknoob
 #include "engine/objects/objtree.h"
-#include "engine/shell/classmask.h"
+#include "engine/shell/delete.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/list_services.h"
 #include "engine/shell/messages.h"

@@ -313,9 +313,6 @@ struct S_VKSHELL_ {
   // ==== macros (engine/shell/macro.cpp) ====
   int innermostMacro;          // flow level of the innermost running call
   // ==== end macros ====
-  // ==== class keywords (engine/shell/classmask.cpp) ====
-  unsigned char keywordGiven[322];  // per keyword code: named by the command
-  // ==== end class keywords ====
   // ==== temporary values and collections (engine/shell/tempvals.cpp, engine/shell/collections.cpp) ====
   S_VAPTAY* tmpParrays[100];   // heap temporaries of this command; nTmpParrays in use
   int httpCookiesIndex;        // parray index of HTTP.cookies, the cookie store
