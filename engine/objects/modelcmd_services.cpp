@@ -68,3 +68,7 @@ int rdPipe(const char* command, char** buffer, long long* length, int /*flags*/)
   *length = static_cast<long long>(n) + 1;
   return 1;
 }
+
+// ---- links of sequences to molecules ----------------------------------------
+
+int autoLink(void*, int) { return 1; }

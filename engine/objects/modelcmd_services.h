@@ -1,6 +1,6 @@
 // What the interpreter needs of the modelling commands until that subsystem
-// is built: the conformation-stack head and the
-// pipe reader.
+// is built: the conformation-stack head, the pipe reader and the
+// automatic linking of sequences (which links nothing yet).
 #ifndef VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 #define VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 
@@ -21,5 +21,12 @@ struct S_AK {
 // zero byte; *length receives the bytes read plus one. 1, or 0 after an
 // error was reported. Refused for page input (pageMayRun).
 int rdPipe(const char* command, char** buffer, long long* length, int flags);
+
+// autoLink mode bit: no information messages.
+enum { AUTOLINK_QUIET = 0x40000 };
+// Links sequences and alignments to the molecules whose residues match
+// them (objects: null for all). The least form links nothing: molecules
+// keep the links they have. Returns 1.
+int autoLink(void* objects, int mode);
 
 #endif

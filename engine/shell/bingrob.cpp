@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/shell/grobs_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/tempvals.h"
@@ -20,26 +21,10 @@ enum { PLUS = 26, TIMES = 28, DIVIDE = 29 };
 bool isNumber(const S_CMWD* w) { return w->type == WD_INTCONST || w->type == WD_REALCONST; }
 double numberOf(const S_CMWD* w) { return w->type == WD_INTCONST ? static_cast<double>(w->code) : w->real; }
 
-// A scratch copy of n elements of size bytes, or null for none.
-template <class T>
-bool copyBlock(T** to, const T* from, long long n) {
-  *to = nullptr;
-  if (!from || n <= 0) return true;
-  *to = static_cast<T*>(banew0(static_cast<size_t>(n) * sizeof(T)));
-  if (!*to) return false;
-  memcpy(*to, from, static_cast<size_t>(n) * sizeof(T));
-  return true;
-}
-
 // The object's copy in the scratch space, or null after the message.
 S_VAGROB* scratchCopy(const S_VAGROB* g) {
   S_VAGROB* c = mkbfgrob();
-  if (!c) return nullptr;
-  memcpy(c, g, sizeof *c);
-  long long n = g->nPoints > 0 ? 3LL * g->nPoints : 0, t = g->nTriangles > 0 ? 3LL * g->nTriangles : 0;
-  if (!copyBlock(&c->points, g->points, n) || !copyBlock(&c->norm, g->norm, n) || !copyBlock(&c->kr, g->kr, n) ||
-      !copyBlock(&c->triangles, g->triangles, t))
-    return nullptr;
+  if (!c || !grob_copy(c, g, 1)) return nullptr;
   return c;
 }
 

@@ -191,7 +191,6 @@ TEST_F(CopyBufferTest, TablesCopyTheSelectedRows) {
 
 TEST_F(CopyBufferTest, KindsNotCopiedLeaveTheTargetUnchanged) {
   S_VAPREF pref{};
-  S_VAGROB grob{};
   S_VASLAT sel{};
   int column = variable("TC.a", WD_IARRAY);
   VekTable shell;
@@ -209,7 +208,6 @@ TEST_F(CopyBufferTest, KindsNotCopiedLeaveTheTargetUnchanged) {
   } cases[] = {
       {"preference", word(WD_PREFCONST, &pref), nullptr},
       {"unknown word", word(WD_UNKNOWN, &pref), nullptr},
-      {"graphics object", word(WD_GROBCONST, &grob), "[2796] not supported in this configuration"},
       {"table with columns", word(WD_TABLECONST, t), "[2796] not supported in this configuration"},
   };
   for (const auto& c : cases) {
