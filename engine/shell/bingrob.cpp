@@ -1,5 +1,5 @@
 // vkGrobOperation: graphics objects times numbers or three factors,
-// divided by numbers, and moved by a vector. The result is a copy of the
+// divided by numbers, moved by a vector, and merged with //. The result is a copy of the
 // object in the command's scratch space (vertices, normals, colours and
 // triangles), so the operand keeps its vertices.
 #include "engine/shell/bingrob.h"
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/shell/grobmerge.h"
 #include "engine/shell/grobs_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/scratch.h"
@@ -16,7 +17,7 @@
 
 namespace bingrob {
 
-enum { PLUS = 26, TIMES = 28, DIVIDE = 29 };
+enum { JOIN = 25, PLUS = 26, TIMES = 28, DIVIDE = 29 };
 
 bool isNumber(const S_CMWD* w) { return w->type == WD_INTCONST || w->type == WD_REALCONST; }
 double numberOf(const S_CMWD* w) { return w->type == WD_INTCONST ? static_cast<double>(w->code) : w->real; }
@@ -123,7 +124,12 @@ int moved(S_CMWD* l, const S_CMWD* r) {
 int vkGrobOperation(S_CMWD* l, S_CMWD* r, int c) {
   using namespace bingrob;
   bool left = l->type == WD_GROBCONST && l->value, right = r->type == WD_GROBCONST && r->value;
-  if (left == right) return -1;  // grob with grob is the merge of //, not built here
+  if (left && right && c == JOIN) {
+    S_VAGROB* g = scratchCopy(static_cast<const S_VAGROB*>(l->value));
+    if (!g || !grobMerge(g, static_cast<const S_VAGROB*>(r->value), GROB_MERGE_OPERATOR, 1)) return 0;
+    return result(l, g);
+  }
+  if (left == right) return -1;
   if (c == TIMES) return times(l, r, left);
   if (left && c == DIVIDE) return divided(l, r);
   if (left && c == PLUS) return moved(l, r);

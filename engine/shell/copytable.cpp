@@ -18,6 +18,7 @@
 #include "engine/shell/nametable.h"
 #include "engine/shell/parray.h"
 #include "engine/shell/vardelete.h"
+#include "engine/shell/varfree.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -127,6 +128,39 @@ int copyItems(S_VAPTAY* c, const S_VAPTAY* a, const std::vector<int>& rows) {
   return 1;
 }
 
+// A member record made by mkshva may be one the target held before (a
+// settings table restored in place): what its array held goes first.
+void releaseArray(void* c, int kind) {
+  switch (kind) {
+    case WD_IARRAY: {
+      S_VAIIAY* a = static_cast<S_VAIIAY*>(c);
+      free(a->pt), a->pt = nullptr, a->size = 0;
+      freeArrayExtra(a);
+      break;
+    }
+    case WD_RARRAY: {
+      S_VADBAY* a = static_cast<S_VADBAY*>(c);
+      free(a->pt), a->pt = nullptr, a->size = 0;
+      free(a->spec), a->spec = nullptr;
+      freeArrayExtra(a);
+      break;
+    }
+    case WD_SARRAY: {
+      S_VASTAY* a = static_cast<S_VASTAY*>(c);
+      freeSarray(a);
+      freeArrayExtra(a);
+      break;
+    }
+    case WD_PARRAY: {
+      S_VAPTAY* a = static_cast<S_VAPTAY*>(c);
+      freeParray(a);
+      freeArrayExtra(a);
+      break;
+    }
+    default: break;
+  }
+}
+
 // Makes column k of the target from the source's column.
 int copyColumn(S_VATB* t, const S_VATB* s, int k, const std::vector<int>& rows, int mode) {
   const S_VAANY* a = static_cast<const S_VAANY*>(s->tb[k]);
@@ -134,8 +168,9 @@ int copyColumn(S_VATB* t, const S_VATB* s, int k, const std::vector<int>& rows, 
   int index = -1;
   if (kind != WD_IARRAY && kind != WD_RARRAY && kind != WD_SARRAY && kind != WD_PARRAY)
     return wrer("[790] impossible member  %s  of the table section", ic2name(kind));
-  if (!nwshva(memberName(t, a, mode).c_str(), kind, &index)) return storeFull(kind);
+  if (!mkshva(memberName(t, a, mode).c_str(), kind, &index)) return storeFull(kind);
   void* c = getVarByType(index, kind, nullptr);
+  releaseArray(c, kind);
   t->tb[k] = c;
   t->tbty[k] = kind - 1;
   t->nCol = k + 1;
@@ -197,7 +232,9 @@ int copyHeader(S_VATB* t, const S_VATB* s, int k, const std::vector<int>& rows, 
       if (m->mt && m->rows == s->nRow && m->rows > 0) return trimMatrix(static_cast<S_VAMT*>(c), m, rows);
       return copyVar(kind, c, h, mode);
     }
-    default: return copyVar(kind, c, h, mode);
+    default:
+      releaseArray(c, kind);
+      return copyVar(kind, c, h, mode);
   }
 }
 

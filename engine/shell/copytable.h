@@ -5,9 +5,10 @@
 
 struct S_VATB;
 
-// Copies source into the empty table target: new member variables named
-// after the target, the rows whose mask word has bit (sh->tableRowBit mod
-// 32), every mask word 1. A square header matrix with a row per table row
+// Copies source into the table target, whose tb, tbty and ms the caller
+// has released: member variables named after the target (made, or reused
+// by name with their old content released), the rows whose mask word has
+// bit (sh->tableRowBit mod 32), every mask word 1. A square header matrix with a row per table row
 // keeps the selected rows and columns, any other the selected rows. mode:
 // copyVar's (COPY_MACRO_ARGUMENT makes the member names unique). 1, or 0
 // after the message; a half-made target table is deleted.

@@ -42,6 +42,9 @@ int vkModifyGrob(S_VAGROB* grob);
 // The name of palette colour index modulo the palette size. No palette is
 // loaded yet: "[626] colors are not loaded" and null.
 const char* fukrnaName(int index);
+// The red, green and blue of palette colour index, as a point colour. No
+// palette is loaded in the engine yet: white.
+void paletteColor(int index, float rgb[3]);
 // Undo ring: nothing is recorded yet, so there is nothing to undo; 1.
 int Undo(int code, int mode);
 void rdgfll();                    // redraw: no graphics, nothing to do
