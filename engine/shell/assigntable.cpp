@@ -106,7 +106,10 @@ int restoreSettings(S_VATB* t, const S_VATB* v) {
   free(t->tb), t->tb = nullptr;
   free(t->tbty), t->tbty = nullptr;
   free(t->ms), t->ms = nullptr;
-  return copyVar(WD_TABLE, t, v, 0);
+  unsigned int flags = t->flags;  // a settings table stays one
+  int ok = copyVar(WD_TABLE, t, v, 0);
+  t->flags = flags;
+  return ok;
 }
 
 void setRowCount(int n) {
