@@ -49,7 +49,6 @@ int n_vase() {
   return n;
 }
 
-int al2WLdimt(S_VAAL*) { return notSupported(); }
 
 // ---- pause, refresh and small commands
 

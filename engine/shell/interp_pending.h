@@ -24,12 +24,8 @@ struct S_VATB;
 int vkSelectTableMember(S_CMWD* word, S_VATB* table, const char* member);
 
 // ---- sequences and alignments
-struct S_VAAL;
 // Sequence slots in use: those with a name.
 int n_vase();
-// Builds the alignment's matrix of pairwise distances: the sequence
-// subsystem is not built, so 2796 and 0.
-int al2WLdimt(S_VAAL* alignment);
 
 // ---- pause, refresh and small commands (plurals: engine/shell/smallcmds.h)
 #include "engine/shell/smallcmds.h"

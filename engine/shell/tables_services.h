@@ -18,6 +18,13 @@ void freeIndexHeader(S_IXHD* header);
 // 1, -1 or 0 by the sign of the difference of the two dates in seconds,
 // each read as local time.
 int date_compare(const KivDate& a, const KivDate& b);
+// Advances the date by days: a whole number adds to the day field, any
+// other adds days x 86400 seconds, rounded up, to the seconds field; then
+// the date is normalised as local time. A count that no field can hold
+// leaves the date.
+void date_add(KivDate& date, double days);
+// (seconds of a - seconds of b) / 86400, each read as local time.
+double date_diff(const KivDate& a, const KivDate& b);
 
 // ---- learning data sets
 // Equality of sparse vectors: both null, or both present with the same
