@@ -120,6 +120,18 @@ TEST_F(AssignTableTest, CopiesKeepTheSelectedRows) {
   EXPECT_EQ(t->nRow, 10);
   run("w = t\n");
   EXPECT_EQ(named<S_VATB>("w", WD_TABLE)->nRow, 10);
+  // A table assigned another replaces its members; those of the value,
+  // later in the stores, move down and stay the value's.
+  run("t = w[{1,2}]\n");
+  EXPECT_EQ(reported, "");
+  S_VATB* w = named<S_VATB>("w", WD_TABLE);
+  EXPECT_EQ(t->nRow, 2);
+  EXPECT_EQ(static_cast<S_VAIIAY*>(t->tb[0])->size, 2);
+  const S_VAIIAY* wn = named<S_VAIIAY>("w.n", WD_IARRAY);
+  ASSERT_EQ(wn, w->tb[0]);
+  ASSERT_EQ(wn->size, 10);
+  EXPECT_EQ(wn->pt[9], 10);
+  EXPECT_EQ(named<S_VAMT>("t.dist", WD_MATRIX)->rows, 2);
   // Assigning another table replaces the members of the old one.
   run("u = t[1]\n");
   EXPECT_EQ(named<S_VATB>("u", WD_TABLE)->nRow, 1);
