@@ -2,7 +2,9 @@
 // sequences (whole, residues, runs of residues), alignments and profiles
 // (whole), maps (whole, grid values, further 4D layers with "//=") and
 // graphics objects (whole, appends with "//="). A whole value replaces the
-// target's content through copyVar; none of these sets the modified bit.
+// target's content through copyVar, after what the target held (even an
+// empty one keeps texts or blocks) is released; none of these sets the
+// modified bit.
 #include "engine/shell/assignstruct.h"
 
 #include <climits>
@@ -140,6 +142,7 @@ int assignMatrix(S_VAMT* t, int words, const S_CMWD* a, const S_CMWD* value) {
   if (!hasRows(t)) {
     if (words != PLAIN) return wrer("[736] wrong matrix initialization");
     if (!matrix) return wrer("[735] wrong matrix assignment or name conflict");
+    freeMatrix(t);  // what an empty record still holds
     return copyVar(WD_MATRIX, t, value->value, 0);
   }
   if (matrix) return matrixFromMatrix(t, words, a, static_cast<const S_VAMT*>(value->value));
@@ -168,6 +171,8 @@ int assignSequence(S_VASE* t, int words, const S_CMWD* a, const S_CMWD* value) {
   if (!t->se || t->length <= 0) {
     if (words != PLAIN) return wrer("[741] wrong sequence initialization");
     if (!sequence) return wrer("[740] wrong sequence assignment or name conflict");
+    if (v == t) return 1;
+    freeSequence(t);
     return copyVar(WD_SEQUENCE, t, v, 0);
   }
   if (value->type == WD_STRCONST && words == ONE && isInt(a) && strlen(textOf(value)) == 1) {
@@ -201,6 +206,8 @@ int assignAlignment(S_VAAL* t, int words, const S_CMWD* value) {
   if (!t->al && t->nseq <= 0) {
     if (words != PLAIN) return wrer("[745] wrong alignment initialization");
     if (!alignment) return wrer("[744] wrong alignment assignment or name conflict");
+    if (v == t) return 1;
+    freeAlignment(t);
     return copyVar(WD_ALIGNMENT, t, v, 0);
   }
   if (!alignment) return wrer("[744] wrong alignment assignment or name conflict");
@@ -217,6 +224,8 @@ int assignProfile(S_VAPF* t, int words, const S_CMWD* value) {
   if (!t->mx) {
     if (words != PLAIN) return wrer("[753] wrong profile initialization");
     if (!profile) return wrer("[752] wrong profile assignment or name conflict");
+    if (v == t) return 1;
+    freeProfile(t);
     return copyVar(WD_PROFILE, t, v, 0);
   }
   if (!profile) return wrer("[752] wrong profile assignment or name conflict");
@@ -286,6 +295,8 @@ int assignMap(S_VAMP* t, int words, int op, const S_CMWD* a, const S_CMWD* value
   if (!t->fi) {
     if (words != PLAIN) return wrer("[755] wrong map initialization");
     if (!map) return wrer("[754] wrong map assignment or name conflict");
+    if (v == t) return 1;
+    freeMap(t);
     return copyVar(WD_MAP, t, v, 0);
   }
   if (words == RANGE && isNumber(value)) return mapCell(t, a, value);
@@ -309,6 +320,8 @@ int assignGrob(S_VAGROB* t, int words, int op, const S_CMWD* value) {
   if (!t->points) {
     if (words != PLAIN) return wrer("[757] wrong grob initialization");
     if (!grob) return wrer("[756] wrong grob assignment or name conflict");
+    if (v == t) return 1;
+    freeGrob(t);
     return copyVar(WD_GROB, t, v, 0);
   }
   if (words != PLAIN || !grob) return wrer("[756] wrong grob assignment or name conflict");
