@@ -131,4 +131,16 @@ TEST_F(AssignParrayTest, KindsMustAgree) {
   EXPECT_EQ(firsts(parray("p")), (std::vector<int>{1, 2}));
 }
 
+TEST_F(AssignParrayTest, CollectionsMergeWithPlusAssign) {
+  S_VAPTAY* c = ev::collection("c", {{"a", 1}, {"b", 2}});
+  ev::collection("d", {{"b", 5}, {"z", 6}});
+  run("c += d\n");
+  EXPECT_EQ(reported, "");
+  ASSERT_EQ(c->size, 1);
+  KivVariantMap& m = *static_cast<KivVariantMap*>(c->pt[0]);
+  ASSERT_EQ(m.count(), 3);
+  EXPECT_EQ(m["b"].toInt(), 5);
+  EXPECT_EQ(m["a"].toInt(), 1);
+}
+
 }  // namespace assignparray_test

@@ -159,10 +159,13 @@ TEST_F(AssignTableTest, FilteredTableAssignedToItselfIsCompacted) {
 TEST_F(AssignTableTest, Refusals) {
   S_VATB* t = tenRows("t");
   ev::newVariable<S_VATB>("e", WD_TABLE);
+  ev::collection("c", {{"n", 4}});
   const Script scripts[] = {
       {"t = 5\n", "", "[746] wrong factor assignment or name conflict"},
       {"e[1] = t\n", "", "[749] wrong table initialization"},
       {"e = 5\n", "", "[746] wrong factor assignment or name conflict"},
+      // A row from a collection waits for the table's row store.
+      {"t[1] = c\n", "", "[743] wrong table assignment"},
   };
   CHECK_SCRIPTS(scripts);
   EXPECT_EQ(t->nRow, 10);
