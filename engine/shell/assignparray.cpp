@@ -104,17 +104,30 @@ int range(S_VAPTAY* t, const S_CMWD* a, const S_VAPTAY* v) {
   return 1;
 }
 
+// Every copy is made before the first position changes, so that p[ka] = p
+// reads the items as they were; at a bad index the positions before it
+// stay assigned and the copies left over go.
 int indexArray(S_VAPTAY* t, const S_VAIIAY* ka, const S_VAPTAY* v) {
   int size = countOf(t), m = ka->pt && ka->size > 0 ? ka->size : 0, n = countOf(v);
   bool spread = n == 1 && m > 1;
   int count = spread ? m : (m < n ? m : n);
+  std::vector<void*> items;
+  for (int k = 0; k < count; k++) {
+    int from = spread ? 0 : k;
+    void* item = v->pt[from] ? copyParrayItem(v, from) : nullptr;
+    if (v->pt[from] && !item) {
+      for (void* p : items) pitem_free(v->itemKind, p);
+      return 0;
+    }
+    items.push_back(item);
+  }
   for (int k = 0; k < count; k++) {
     int i = ka->pt[k];
-    if (i < 1 || i > size) return wrer("[709] index %d out of range [%d,%d]", i, 1, size);
-    const int from = spread ? 0 : k;
-    void* item = v->pt[from] ? copyParrayItem(v, from) : nullptr;
-    if (v->pt[from] && !item) return 0;
-    put(t, i - 1, item);
+    if (i < 1 || i > size) {
+      for (int r = k; r < count; r++) pitem_free(v->itemKind, items[static_cast<size_t>(r)]);
+      return wrer("[709] index %d out of range [%d,%d]", i, 1, size);
+    }
+    put(t, i - 1, items[static_cast<size_t>(k)]);
   }
   return 1;
 }

@@ -88,6 +88,8 @@ TEST_F(AssignParrayTest, WholeItemsRangesAndAppends) {
       {"p[2:3] = q\n", {1, 10, 20}, nullptr},
       {"p[{1,3}] = r\n", {7, 2, 7}, nullptr},
       {"p[{3,1}] = q\n", {20, 2, 10}, nullptr},
+      // The items are read as they were before the first change.
+      {"p[{2,1}] = p\n", {2, 1, 3}, nullptr},
       {"p //= q\n", {1, 2, 3, 10, 20}, nullptr},
       {"p //= p\n", {1, 2, 3, 1, 2, 3}, nullptr},
       {"p[2] = q\n", {1, 2, 3}, "[4112] right side parray must be of size 1"},
