@@ -70,7 +70,7 @@ int grobMerge(S_VAGROB* t, const S_VAGROB* v, int mode, int inScratch) {
   long long tb = v->triangles && v->nTriangles > 0 ? v->nTriangles : 0;
   long long n = a + b, triangles = ta + tb;
   if (n > INT_MAX / 3 || triangles > INT_MAX / 3)
-    return wrer("[2171] merged graphics object too large: %lld points, %lld triangles", n, triangles);
+    return wrer("[4045] joined array too long: %lld elements", n > triangles ? n : triangles);
 
   bool normals = mode == GROB_MERGE_OPERATOR ? t->norm && v->norm : t->norm || v->norm;
   bool colors = wantColors(t, v);

@@ -83,6 +83,7 @@ TEST_F(AssignParrayTest, WholeItemsRangesAndAppends) {
     const char* reported;
   } cases[] = {
       {"p = q\n", {10, 20}, nullptr},
+      {"p = p\n", {1, 2, 3}, nullptr},
       {"p[2] = {5,6}\n", {1, 5, 3}, nullptr},
       {"p[3] = r\n", {1, 2, 7}, nullptr},
       {"p[2:3] = q\n", {1, 10, 20}, nullptr},

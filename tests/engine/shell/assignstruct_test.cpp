@@ -268,6 +268,12 @@ TEST_F(AssignStructTest, GrobAppends) {
       {"p = 1\n", "", "[756] wrong grob assignment or name conflict"},
   };
   CHECK_SCRIPTS(refusals);
+  // Counts whose sum does not fit are refused before any block is read.
+  S_VAGROB* big = grob("big", 1, false, false);
+  big->nPoints = 0x7fffffff / 3;
+  run("big //= gh\n");
+  EXPECT_NE(reported.find("[4045] joined array too long: 715827885 elements"), std::string::npos) << reported;
+  big->nPoints = 1;
 }
 
 }  // namespace assignstruct_test
