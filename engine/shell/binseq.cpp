@@ -80,7 +80,13 @@ int averageProfiles(S_CMWD* l, const S_VAPF* a, const S_VAPF* b) {
 
 const char* shownName(const S_VAAL* a) { return a->name[0] ? a->name : "ali_"; }
 
-int rowsOf(const S_VAAL* a) { return a->se && a->al && a->nseq > 0 ? a->nseq : 0; }
+// The member count of an alignment whose every row is there, else 0.
+int rowsOf(const S_VAAL* a) {
+  if (!a->se || !a->al || a->nseq <= 0) return 0;
+  for (int x = 0; x < a->nseq; x++)
+    if (!a->al[x] || !a->se[x]) return 0;
+  return a->nseq;
+}
 int columnsOf(const S_VAAL* a) { return rowsOf(a) && a->length > 0 ? a->length : 0; }
 
 bool repeatsMember(const S_VAAL* a) {

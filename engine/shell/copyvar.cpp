@@ -211,7 +211,10 @@ int** copyIntMatrix(int** from, int rows, int cols, bool* failed) {
     *failed = true;
     return nullptr;
   }
-  for (int i = 0; i < rows; i++) memcpy(to[i], from[i], sizeof(int) * static_cast<size_t>(cols));
+  for (int i = 0; i < rows; i++) {
+    if (from[i]) memcpy(to[i], from[i], sizeof(int) * static_cast<size_t>(cols));
+    else for (int j = 0; j < cols; j++) to[i][j] = -1;  // a missing row reads as gaps
+  }
   return to;
 }
 
