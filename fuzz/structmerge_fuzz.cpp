@@ -48,15 +48,24 @@ void runLine(const char* line) {
   vkEnterLoop(0);
 }
 
-// A map of at most 4 x 4 x 4 values per layer claimed by its header, with
-// the layer count and the block size the input gives.
+// A map with the grid sizes, layer count and block size the input gives.
 void fillMap(S_VAMP* m, Reader& in) {
   freeMap(m);
-  long long bytes = 1024 + 4 * (in.byte() % 200);
+  int size = in.byte();
+  long long bytes = 1024 + 4 * (size % 128);
   m->fi = calloc(static_cast<size_t>(bytes), 1);
   m->bytes = bytes;
   int* h = static_cast<int*>(m->fi);
-  for (int k = 0; k < 3; k++) h[k] = static_cast<int8_t>(in.byte());
+  // A size byte of 128 or more gives the grid sizes as 32-bit words.
+  for (int k = 0; k < 3; k++) {
+    if (size < 128) {
+      h[k] = static_cast<int8_t>(in.byte());
+      continue;
+    }
+    unsigned int v = 0;
+    for (int b = 0; b < 4; b++) v = v << 8 | static_cast<unsigned int>(in.byte());
+    h[k] = static_cast<int>(v);
+  }
   m->layers = static_cast<int8_t>(in.byte());
   m->grid = reinterpret_cast<float*>(static_cast<char*>(m->fi) + 1024);
 }
@@ -108,6 +117,10 @@ VKB_FUZZ_SEEDS(out) {
   // header claiming more than its block.
   out.add("maps", std::string("\0\x08\x02\x02\x02\x01\x08\x02\x02\x02\x01", 11));
   out.add("short_map", std::string("\0\x08\x02\x02\x02\x01\x01\x04\x04\x04\x01", 11));
+  // Sizes whose product overflows 64 bits.
+  std::string most("\x7f\xff\xff\xff", 4);
+  std::string huge = std::string("\x81", 1) + most + most + most + std::string("\x01", 1);
+  out.add("huge_map", std::string("\0", 1) + huge + huge);
   // Pool "ABCD", "AB", "CD", "ABCD"; L = {s0, s1} over 0..3, R = {s0, s2}.
   std::string pool = std::string("\x04\0\x01\x02\x03\x02\0\x01\x02\x02\x03\x04\0\x01\x02\x03", 16);
   std::string left = std::string("\x01\x04\0\x01\0\x01\x02\x03\0\x01\xff\xff", 12);

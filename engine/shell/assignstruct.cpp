@@ -251,9 +251,14 @@ bool gridOf(const S_VAMP* m, S_GRID* g) {
   if (!m->fi || m->bytes < kMapHeader) return false;
   memcpy(g->n, m->fi, sizeof g->n);
   if (g->n[0] <= 0 || g->n[1] <= 0 || g->n[2] <= 0) return false;
-  g->cells = static_cast<long long>(g->n[0]) * g->n[1] * g->n[2];
   g->layers = m->layers > 0 ? m->layers : 1;
-  return g->cells <= (m->bytes - kMapHeader) / 4 / g->layers;
+  // The values the block holds bound the product, checked step by step so
+  // that no product of the sizes overflows.
+  long long room = (m->bytes - kMapHeader) / 4 / g->layers;
+  if (g->n[0] > room || g->n[1] > room / g->n[0] || g->n[2] > room / (static_cast<long long>(g->n[0]) * g->n[1]))
+    return false;
+  g->cells = static_cast<long long>(g->n[0]) * g->n[1] * g->n[2];
+  return true;
 }
 
 int mapCell(S_VAMP* t, const S_CMWD* a, const S_CMWD* value) {

@@ -225,6 +225,12 @@ TEST_F(AssignStructTest, MapValuesAndLayers) {
   bad->bytes = 1024 + 40;
   run("n //= bad\n");
   EXPECT_NE(reported.find("[2156]"), std::string::npos) << reported;
+  // Sizes whose product does not fit 64 bits are refused the same way.
+  int* h = static_cast<int*>(bad->fi);
+  h[0] = h[1] = h[2] = 0x7fffffff;
+  bad->bytes = 1024 + 4000;
+  run("bad //= bad\n");
+  EXPECT_NE(reported.find("[2156]"), std::string::npos) << reported;
 }
 
 TEST_F(AssignStructTest, GrobAppends) {
