@@ -254,11 +254,15 @@ int itScratch() {
 
 namespace {
 
-// The largest chunk released is kept as the spare for the next command's
-// first chunk: a command that needs a big block line after line then
-// reuses pages already mapped instead of faulting in new ones.
+// The largest chunk released (up to kSpareLimit) is kept as the spare for
+// the next command's first chunk: a command that needs a big block line
+// after line then reuses pages already mapped instead of faulting in new
+// ones.
+// A spare larger than this goes back to the system at once.
+const long long kSpareLimit = 256LL << 20;
+
 void keepSpareChunk(char* chunk, long long size) {
-  if (size > sh->spareChunkSize) {
+  if (size > sh->spareChunkSize && size <= kSpareLimit) {
     free(sh->spareChunk);
     sh->spareChunk = chunk;
     sh->spareChunkSize = size;
