@@ -302,6 +302,7 @@ int copyGrob(S_VAGROB* t, const S_VAGROB* s, int index) {
   int ok = grob_copy(t, s, 0);
   memcpy(t->name, name, sizeof name);
   t->level = level;
+  t->flags = copiedFlags(s->flags);  // a protected source gives no protected copy
   if (ok) return 1;
   int shown = 0;
   if (index >= 0) dtGrob(index, &shown);

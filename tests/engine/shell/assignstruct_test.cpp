@@ -266,7 +266,9 @@ TEST_F(AssignStructTest, GrobAppends) {
   run("g //= g\n");
   EXPECT_EQ(g->nPoints, 8);
   // A whole grob is a copy the target owns.
+  h->flags |= VA_PROTECTED | 0x1000;
   run("p = gh\n");
+  EXPECT_EQ(p->flags & (VA_PROTECTED | 0x1000), 0x1000u);
   EXPECT_EQ(p->nPoints, 3);
   EXPECT_NE(p->points, h->points);
   EXPECT_STREQ(p->name, "p");
