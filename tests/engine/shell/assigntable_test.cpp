@@ -156,6 +156,17 @@ TEST_F(AssignTableTest, FilteredTableAssignedToItselfIsCompacted) {
   for (int i = 0; i < 3; i++) EXPECT_EQ(t->ms[i], 1 << 1);
 }
 
+TEST_F(AssignTableTest, MacroArgumentsBindTheRowsOfTheirSubset) {
+  tenRows("t");
+  run("macro rows T_t\nT_u = T_t\nprint i_out\nendmacro\n");
+  ASSERT_EQ(reported, "");
+  const Script scripts[] = {
+      {"rows t[{1,3}]\n", "2 \n", nullptr},
+      {"rows t\n", "10 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
 TEST_F(AssignTableTest, Refusals) {
   S_VATB* t = tenRows("t");
   ev::newVariable<S_VATB>("e", WD_TABLE);
