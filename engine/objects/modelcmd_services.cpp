@@ -200,3 +200,6 @@ const char* obst(const S_OB* ob) {
   snprintf(buffers[turn], 128, "a_%s.", ob->name);
   return buffers[turn];
 }
+// ---- links of sequences to molecules ----------------------------------------
+
+int autoLink(void*, int) { return 1; }

@@ -1,7 +1,8 @@
 // What the interpreter and the object model need of the modelling commands
 // and of model building until those subsystems are built: the
 // conformation-stack head, the pipe reader, the delete mode of mkDtBond,
-// and the other model-building calls as stand-ins that report "[2796] not
+// the automatic linking of sequences (which links nothing yet), and the
+// other model-building calls as stand-ins that report "[2796] not
 // supported in this configuration" and fail; the printable selection names
 // are complete.
 #ifndef VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
@@ -71,5 +72,11 @@ const char* atst(const S_AT_* atom);
 const char* atst_op(const S_AT_* atom, unsigned long long options);
 const char* mlst(const S_ML_* molecule);
 const char* obst(const S_OB_* object);
+// autoLink mode bit: no information messages.
+enum { AUTOLINK_QUIET = 0x40000 };
+// Links sequences and alignments to the molecules whose residues match
+// them (objects: null for all). The least form links nothing: molecules
+// keep the links they have. Returns 1.
+int autoLink(void* objects, int mode);
 
 #endif

@@ -170,6 +170,8 @@ struct S_VKSHELL_ {
   char* scratchChunk[SCRATCH_CHUNKS];          // base of each chunk
   long long scratchChunkUsed[SCRATCH_CHUNKS];  // bytes in use of each chunk
   long long scratchChunkSize[SCRATCH_CHUNKS];  // bytes allocated for each
+  char* spareChunk;             // the largest chunk released last, kept for the next command
+  long long spareChunkSize;
   int nScratchChunks;                          // chunks in use
   // ==== end scratch area ====
 
@@ -323,6 +325,8 @@ struct S_VKSHELL_ {
   // ==== expression evaluation (engine/shell/evaluate.cpp) ====
   S_CMWD* currentWord;         // the word a call or element access works on
   int rowMaskCounter;          // next table row subset; 1 at every command line
+  int tableRowBit;             // row subset of the table value being assigned
+                               // (its row-mask counter value); 0 at every command line
   int evalCalls;               // function macros running inside an expression
   // ==== end expression evaluation ====
   // ==== function prototypes (engine/shell/protos.cpp) ====
