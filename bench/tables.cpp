@@ -238,7 +238,7 @@ void BM_TableRowSelection(benchmark::State& state) {
   }
   state.counters["command_ms"] = benchmark::Counter(1e3 * command / state.iterations());
   state.counters["vs_loop"] = benchmark::Counter(loop > 0 ? command / loop : 0);
-  state.SetLabel("target: vs_loop <= 20");
+  state.SetLabel("target: command_ms <= 20 (vs_loop: the plain marking loop as the peer)");
 }
 
 BENCHMARK(BM_TableRowSelection)->Unit(benchmark::kMillisecond);
