@@ -196,6 +196,7 @@ int mergeAlignments(S_CMWD* l, const S_VAAL* L, const S_VAAL* R) {
   if (emitted == 0) return 0;
   S_VAAL* r = merged(g, emitted);
   if (!r || !al2WLdimt(r)) return 0;
+  ID_al(r);
   if (settingOn("l_autoLink")) autoLink(nullptr, settingOn("l_info") ? 0 : AUTOLINK_QUIET);
   place(l, WD_ALIGNCONST, r);
   return 1;

@@ -119,6 +119,7 @@ void* copyAlignment(const S_VAAL* a) {
   c->consensus = textCopy(a->consensus, &failed);
   c->columnMarks = intsCopy(a->columnMarks, a->length);
   c->setting = a->setting;
+  c->nID = a->nID;
   return failed ? nullptr : c;
 }
 

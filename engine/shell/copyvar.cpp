@@ -268,6 +268,7 @@ int copyAlignment(S_VAAL* t, const S_VAAL* s, int index) {
   t->nseq = n;
   t->length = length;
   t->setting = s->setting;
+  t->nID = s->nID;
   t->flags = copiedFlags(s->flags);
   if (failed) return failedTarget(dtAlignment, index);
   if (settingOn("l_autoLink")) autoLink(nullptr, settingOn("l_info") ? 0 : AUTOLINK_QUIET);

@@ -11,7 +11,9 @@
 #include "base/kivdate.h"
 #include "engine/shell/evaluate.h"
 #include "engine/shell/lexer.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/pitem.h"
+#include "engine/shell/sequence_services.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -116,6 +118,8 @@ TEST_F(BinseqTest, AlignmentsMergeOnTheirCommonSequence) {
   ASSERT_NE(m->m1, nullptr);
   EXPECT_EQ(m->m1[0][1], 50);
   EXPECT_EQ(m->m1[0][2], 0);
+  // No column has one letter in all three members.
+  EXPECT_EQ(m->nID, 0);
   EXPECT_EQ(reported, "");
 
   ev::alignment("N", {c, d}, {{0, 1}, {0, 1}});
@@ -133,6 +137,35 @@ TEST_F(BinseqTest, AlignmentsMergeOnTheirCommonSequence) {
   for (const Case& k : cases) {
     EXPECT_EQ(evaluated(k.expression), nullptr) << k.expression;
     EXPECT_NE(reported.find(k.message), std::string::npos) << k.expression << reported;
+  }
+}
+
+// The identity counts the columns where every member has the same residue
+// letter, over the shortest member's length.
+TEST_F(BinseqTest, IdentityCountsColumnsOfOneLetter) {
+  S_VASE* a = ev::sequence("A", "ACDE");
+  S_VASE* b = ev::sequence("B", "ACGE");
+  S_VASE* c = ev::sequence("C", "AC");
+  struct Case {
+    const char* name;
+    std::vector<S_VASE*> members;
+    std::vector<std::vector<int>> rows;
+    int nID;
+    double percent;
+  } cases[] = {
+      {"S", {a}, {{0, -1, 1, 2, 3}}, 4, 100.},
+      {"T", {a, b}, {{0, 1, 2, 3}, {0, 1, 2, 3}}, 3, 75.},
+      {"U", {a, c}, {{0, 1, 2, 3}, {0, -1, 1, -1}}, 1, 50.},
+  };
+  for (const Case& k : cases) {
+    S_VAAL* al = ev::alignment(k.name, k.members, k.rows);
+    ASSERT_NE(al, nullptr);
+    EXPECT_DOUBLE_EQ(ID_al(al), k.percent) << k.name;
+    EXPECT_EQ(al->nID, k.nID) << k.name;
+    int type = 0;
+    const S_VAII* out = static_cast<const S_VAII*>(fnimnaValue("i_out", &type));
+    ASSERT_EQ(type, WD_INTEGER);
+    EXPECT_EQ(out->value, k.nID) << k.name;
   }
 }
 
