@@ -34,13 +34,15 @@ int mkUNKrety(S_RETY* type) {
 namespace {
 
 // The library list searched up to its class-13 sentinel; the sentinel (or
-// null) through *sentinel.
+// null) through *sentinel. A name defined twice is the later definition
+// (a user library redefines a built-in type), as rdResidue reads it.
 S_RETY* findLibraryType(const char* name, S_RETY** sentinel) {
   S_RETY* t = sh ? sh->retys : nullptr;
+  S_RETY* found = nullptr;
   for (; t && t->classIndex != RETY_UNKNOWN_CLASS; t = t->next)
-    if (std::strncmp(t->name, name, 4) == 0) return t;
+    if (std::strncmp(t->name, name, 4) == 0) found = t;
   *sentinel = t;
-  return nullptr;
+  return found;
 }
 
 const char* const kRetyAliases[][2] = {{"asph", "ash"}, {"cyss", "cys"}, {"cysn", "cyn"},
