@@ -16,7 +16,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
 
-namespace {
+namespace ictree {
 
 const double kPi = 3.141592653589793;
 const double kTinyAngle = 1.1754943508222875e-38;  // 2^-126
@@ -43,28 +43,48 @@ bool outsideStraight(double ang) { return ang < 0 || ang > kPi; }
 // Set once per vkge when a frame had to be taken perpendicular.
 bool collinearWarned = false;
 
-// A unit normal of the plane spanned by e1 and p; when they are collinear,
-// a unit vector perpendicular to e1, with one warning per vkge.
-V3 planeNormal(V3 e1, V3 p, const S_AT* at) {
-  V3 w = cross(e1, p);
-  double n = std::sqrt(dot(w, w));
-  if (n > 1e-12 * std::sqrt(dot(p, p)) && n > 0) return (1 / n) * w;
-  // The axis least along e1 gives the best-conditioned perpendicular.
+// The normal that placing atom a from its variables gives, made
+// perpendicular to e1: cos(torsion) n + sin(torsion) (b x n) of its bond
+// atom's frame. Bond, angle atom and atom on one line leave the plane
+// undefined; this choice keeps vkcoat's placement of a body head and the
+// frame its rigid atoms were captured in the same.
+V3 placementNormal(V3 e1, const S_AT* at) {
+  const S_VK* v = at->vk;
+  const S_AT* p = v->parent;
+  double phi = v->torsion;
+  if (v->tKind == 0 && v->phaseBase && v->phaseBase->vk) phi += v->phaseBase->vk->torsion;
+  V3 b = v3(p->vk->bdir), n = v3(p->vk->norm);
+  V3 w = std::cos(phi) * n + std::sin(phi) * cross(b, n);
+  w = w - dot(w, e1) * e1;
+  double len = std::sqrt(dot(w, w));
+  if (len > 1e-6) return (1 / len) * w;
+  // No usable frame at the bond atom: the axis least along e1.
   V3 axis = std::fabs(e1.x) <= std::fabs(e1.y) && std::fabs(e1.x) <= std::fabs(e1.z) ? V3{1, 0, 0}
             : std::fabs(e1.y) <= std::fabs(e1.z)                                    ? V3{0, 1, 0}
                                                                                     : V3{0, 0, 1};
   w = cross(e1, axis);
+  return (1 / std::sqrt(dot(w, w))) * w;
+}
+
+// The unit normal L (e1 x p) of the plane of angle atom, bond atom and
+// atom; when they are collinear, the placement normal, with one warning
+// per vkge.
+V3 planeNormal(V3 e1, V3 p, double bigL, const S_AT* at) {
+  V3 w = cross(e1, p);
+  double n = std::sqrt(dot(w, w));
+  if (n > 1e-12 * std::sqrt(dot(p, p)) && n > 0) return (bigL / n) * w;
   if (!collinearWarned && settingOn("l_warn"))
     wrwarn(" Warning> [57] collinear bond and angle atoms at %s: a perpendicular frame is taken\n", atst(at));
   collinearWarned = true;
-  return (1 / std::sqrt(dot(w, w))) * w;
+  return placementNormal(e1, at);
 }
 
 S_RB* bodyOf(const S_AT* at) { return static_cast<S_RB*>(at->vk->varEntry); }
 
-}  // namespace
+}  // namespace ictree
 
 void pinRootFrame() {
+  using namespace ictree;
   if (!sh || !sh->originAtoms) return;
   S_AT* r = sh->originAtoms;
   const double places[3][3] = {{-1, -1, 0}, {-1, 0, 0}, {0, 0, 0}};
@@ -88,6 +108,7 @@ void pinRootFrame() {
 }
 
 void vkeiat(S_AT* at) {
+  using namespace ictree;
   S_VK* v = at->vk;
   S_AT* p = v->parent;
   if (!p || !p->vk) return;
@@ -104,6 +125,7 @@ void vkeiat(S_AT* at) {
 }
 
 int clrmrv(const S_AT* g, const S_AT* p, const S_AT* a, double axes[12]) {
+  using namespace ictree;
   axes[9] = p->x;
   axes[10] = p->y;
   axes[11] = p->z;
@@ -119,7 +141,7 @@ int clrmrv(const S_AT* g, const S_AT* p, const S_AT* a, double axes[12]) {
   double bigL = outsideStraight(a->vk->angle) ? -1 : 1;
   double d = p->vk && p->vk->bond <= 0 ? -1 : 1;
   V3 pp = d * (pos(p) - (g ? pos(g) : pos(p)));
-  V3 e3 = bigL * planeNormal(e1, pp, a);
+  V3 e3 = planeNormal(e1, pp, bigL, a);
   V3 e2 = cross(e3, e1);
   put(axes, e1);
   put(axes + 3, e2);
@@ -128,6 +150,7 @@ int clrmrv(const S_AT* g, const S_AT* p, const S_AT* a, double axes[12]) {
 }
 
 void vkcoat() {
+  using namespace ictree;
   S_OB* ob = sh ? sh->cuob : nullptr;
   if (!ob || ob->type != 0 || !sh->rbli) return;
   pinRootFrame();
@@ -188,7 +211,7 @@ void vkcoat() {
 
 // ---- vkge ---------------------------------------------------------------------
 
-namespace {
+namespace ictree {
 
 // Step 3: a body number for every chain atom; roots are body 0. The
 // children of one bond atom whose shared torsion is free share one body,
@@ -263,7 +286,7 @@ void captureBondFrame(S_AT* a, V3 e1, V3 e2, V3 e3, bool fixedBody) {
   V3 d = h > 0 ? (s / h) * u : V3{1, 0, 0};
   double dd = p->vk->bond > 0 ? 1 : -1;
   V3 pp = dd * (pos(p) - (g ? pos(g) : pos(p)));
-  V3 n = (outsideStraight(v->angle) ? -1.0 : 1.0) * planeNormal(d, pp, a);
+  V3 n = planeNormal(d, pp, outsideStraight(v->angle) ? -1.0 : 1.0, a);
   V3 ld{dot(e1, d), dot(e2, d), dot(e3, d)}, ln{dot(e1, n), dot(e2, n), dot(e3, n)};
   if (fixedBody) {
     put(v->bdir, ld);
@@ -274,9 +297,10 @@ void captureBondFrame(S_AT* a, V3 e1, V3 e2, V3 e3, bool fixedBody) {
   }
 }
 
-}  // namespace
+}  // namespace ictree
 
 int vkge() {
+  using namespace ictree;
   S_OB* ob = sh ? sh->cuob : nullptr;
   if (!ob) return 0;
   collinearWarned = false;
@@ -370,6 +394,7 @@ int vkge() {
 // ---- torsion masters ------------------------------------------------------------
 
 void mkadat(S_OB* ob) {
+  using namespace ictree;
   S_AT* first = obFirstAtom(ob);
   for (S_AT* a = first; a; a = a->next) {
     if (a->next == first) {

@@ -12,7 +12,7 @@
 #include "engine/objects/restype.h"  // for S_RETY
 #include "engine/shell/nametable.h"  // for settingOn
 
-namespace {
+namespace objnames {
 
 enum { NAME_BUF = 128, VAR_BUF = 256 };
 
@@ -53,9 +53,10 @@ bool escapesName(Field f) {
 // The insertion code as printed after the number: ' ' ends the text.
 char insertionChar(char ins) { return ins == ' ' ? 0 : ins; }
 
-}  // namespace
+}  // namespace objnames
 
 const char* renu(const S_RE* re) {
+  using namespace objnames;
   if (!re || !re->rety) return "a_/<nil>";
   char* b = renuBuf.next();
   char ins = insertionChar(re->ins);
@@ -67,6 +68,7 @@ const char* renu(const S_RE* re) {
 }
 
 const char* rest(const S_RE* re) {
+  using namespace objnames;
   if (!re) return "a_/<nil>";
   char* b = restBuf.next();
   if (!re->ml) {
@@ -85,6 +87,7 @@ const char* rest(const S_RE* re) {
 }
 
 const char* atst_op(const S_AT* at, unsigned long long options) {
+  using namespace objnames;
   if (!at || !at->re) return "a_//<nil>";
   char* b = const_cast<char*>(rest(at->re));
   size_t n = std::strlen(b);
@@ -113,6 +116,7 @@ const char* atst_op(const S_AT* at, unsigned long long options) {
 const char* atst(const S_AT* at) { return atst_op(at, 0); }
 
 const char* mlst(const S_ML* ml) {
+  using namespace objnames;
   if (!ml) return "a_<nil>";
   char* b = mlstBuf.next();
   Field na = field(ml->name, sizeof ml->name);
@@ -122,6 +126,7 @@ const char* mlst(const S_ML* ml) {
 }
 
 const char* obst(const S_OB* ob) {
+  using namespace objnames;
   if (!ob) return "a_<nil>.";
   char* b = obstBuf.next();
   Field na = field(ob->name, sizeof ob->name);
@@ -131,7 +136,7 @@ const char* obst(const S_OB* ob) {
 
 // ---- variables ----------------------------------------------------------------
 
-namespace {
+namespace objnames {
 
 // One variable of an atom: its name, mask, type, count and value in the
 // listing's unit.
@@ -175,21 +180,24 @@ const char* varName(Turns<VAR_BUF>& buf, const S_AT* at, unsigned char longForm,
 const double kDegrees = 57.29577951308232;
 const char kNoName[5] = {0};
 
-}  // namespace
+}  // namespace objnames
 
 const char* blst(const S_AT* at, unsigned char longForm) {
+  using namespace objnames;
   const S_VK* vk = at ? at->vk : nullptr;
   VarView v = vk ? VarView{vk->bName, vk->bMask, vk->bNum, 1, vk->bond} : VarView{kNoName, 0, 0, 1, 0};
   return varName(blstBuf, at, longForm && vk, v);
 }
 
 const char* apst(const S_AT* at, unsigned char longForm) {
+  using namespace objnames;
   const S_VK* vk = at ? at->vk : nullptr;
   VarView v = vk ? VarView{vk->aName, vk->aMask, vk->aNum, 1, vk->angle * kDegrees} : VarView{kNoName, 0, 0, 1, 0};
   return varName(apstBuf, at, longForm && vk, v);
 }
 
 const char* tost(const S_AT* at, unsigned char longForm) {
+  using namespace objnames;
   const S_VK* vk = at ? at->vk : nullptr;
   VarView v = vk ? VarView{vk->tName, vk->tMask, vk->tNum, static_cast<unsigned char>(vk->tKind),
                            vk->torsion * kDegrees}

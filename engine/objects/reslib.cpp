@@ -20,7 +20,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
 
-namespace {
+namespace reslib {
 
 const double kRadPerDegree = 0.017453292519943;
 // Table sizes that the numbers of an entry index.
@@ -227,9 +227,10 @@ struct EntryRead {
   }
 };
 
-}  // namespace
+}  // namespace reslib
 
 S_AT* rdResidueText(const char* text, long long length, int klass, const char* name, S_AT** pair, S_RE* re) {
+  using namespace reslib;
   if (!text || length <= 0 || !pair || !re) return nullptr;
   if (!name) name = "";
   char line[256];
@@ -260,7 +261,7 @@ S_AT* rdResidueText(const char* text, long long length, int klass, const char* n
   return first;
 }
 
-namespace {
+namespace reslib {
 
 // The last library type named name (4 characters) that has entry text.
 const S_RETY* lastLibraryType(const char* name) {
@@ -276,9 +277,10 @@ int notInLibraries(const char* name) {
               name, ffLabel(), "write", "library", "append", "convert");
 }
 
-}  // namespace
+}  // namespace reslib
 
 S_AT* rdResidue(const char* name, S_AT** pair, S_RE* re) {
+  using namespace reslib;
   if (!sh || !pair || !re) return nullptr;
   char own[6] = {0};
   std::memcpy(own, re->name, sizeof re->name);
@@ -310,6 +312,7 @@ S_AT* rdResidue(const char* name, S_AT** pair, S_RE* re) {
 // ---- virtual atoms --------------------------------------------------------------
 
 S_AT* rdVtResidue(S_AT** pair, S_RE* re) {
+  using namespace reslib;
   if (!pair || !re) return nullptr;
   S_AT* tail = pair[1];
   S_AT* vt = newAtoms(2, re, &tail);
@@ -347,6 +350,7 @@ S_AT* rdVtResidue(S_AT** pair, S_RE* re) {
 // ---- formal charges ---------------------------------------------------------------
 
 int st2qfm(const char* text) {
+  using namespace reslib;
   if (!text) return 0;
   // Whole charges beyond 20 are out of range anyway; clamping them keeps
   // the products below from overflowing.
@@ -372,6 +376,7 @@ int st2qfm(const char* text) {
 }
 
 const char* qfm2st(int q) {
+  using namespace reslib;
   static char text[16];
   if (q == 0) return std::strcpy(text, " 0  ");
   int n = q < 0 ? -q : q;

@@ -18,7 +18,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
 
-namespace {
+namespace topology {
 
 enum { MARK_NONE = 0, MARK_SELF = 1, MARK_BONDED = 2, MARK_13 = 3, MARK_14 = 4 };
 
@@ -129,9 +129,10 @@ int storeLists(S_RE* re, const ResidueLists& l) {
   return 1;
 }
 
-}  // namespace
+}  // namespace topology
 
 int mkhali(S_OB* ob) {
+  using namespace topology;
   if (!ob) return 0;
   // The walk marks atoms in altLoc; their own characters come back after.
   std::vector<char> saved;
@@ -164,6 +165,7 @@ int mkhali(S_OB* ob) {
 }
 
 int vkzzob(S_OB* ob, unsigned long long options) {
+  using namespace topology;
   if (!ob) return 0;
   bool bug = settingOn("l_bug");
   if (options & ZZ_BONDS_CHANGED) {
