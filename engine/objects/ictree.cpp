@@ -152,7 +152,8 @@ int clrmrv(const S_AT* g, const S_AT* p, const S_AT* a, double axes[12]) {
 void vkcoat() {
   using namespace ictree;
   S_OB* ob = sh ? sh->cuob : nullptr;
-  if (!ob || ob->type != 0 || !sh->rbli) return;
+  // A table built for another object names atoms that may be gone.
+  if (!ob || ob->type != 0 || !sh->rbli || sh->rbob != ob) return;
   pinRootFrame();
   for (int k = 1; k < sh->nrb && sh->rbli[k].first; k++) {
     S_AT* a = sh->rbli[k].first;
@@ -336,6 +337,7 @@ int vkge() {
   if (!rb) return 0;
   sh->rbli = rb;
   sh->nrb = plan.opened + 1;
+  sh->rbob = ob;
   for (int r = 0; r < VK_ORIGIN_ATOMS; r++) sh->originAtoms[r].vk->varEntry = &rb[0];
   rb[0].first = &sh->originAtoms[0];
   // Step 7: stable order by body.

@@ -208,7 +208,9 @@ TEST_F(ResLibTest, AtomLinesNeedAllFieldsAndEightySevenCharacters) {
     S_AT* got = read("nare tst  X Amino 1 1 x\n" + c.line + "\n");
     EXPECT_EQ(got != nullptr, c.reads) << c.line.size() << ": " << c.line;
     EXPECT_EQ(messages(), "") << c.line;
-    if (got) EXPECT_EQ(got->vk->bNum, 6);
+    if (got) {
+      EXPECT_EQ(got->vk->bNum, 6);
+    }
     dtObject(o, 0);
   }
 }
@@ -411,7 +413,9 @@ protected:
     bool firstResidue = true;
     for (const char* n : names) {
       S_RE* r = newResidue(n);
-      if (firstResidue) ASSERT_NE(rdVtResidue(p, r), nullptr);
+      if (firstResidue) {
+        ASSERT_NE(rdVtResidue(p, r), nullptr);
+      }
       ASSERT_NE(rdResidue(n, p, r), nullptr) << n;
       firstResidue = false;
     }

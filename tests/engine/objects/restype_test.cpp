@@ -236,8 +236,8 @@ TEST_F(HisTest, TooFewAtomsAreSkipped) {
   }
 }
 
-// Waits for model building: the templates come from the residue library
-// through rdResidue and mkboli.
+// Waits for the bond lists: the templates come from the residue library
+// through rdResidue, their bond types from mkboli.
 TEST_F(HisTest, DISABLED_TemplatesAreBuiltFromTheLibrary) {
   setHistidineTemplates(nullptr, nullptr, nullptr);
   sh->retys = saved;
