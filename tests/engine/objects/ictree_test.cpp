@@ -195,31 +195,41 @@ TEST_F(TreeTest, RigidBodiesAgreeWithAtomByAtomPlacement) {
   struct Case {
     const char* label;
     std::vector<Node> nodes;
+    int kind11;  // an atom that must be rigid and a bond atom of another body
   } cases[] = {
-      {"plain", branched()},
-      {"negative bond under a free torsion",
+      {"plain", branched(), -1},
+      // a2 is rigid in the fixed frame and the bond atom of a3's body; its
+      // own bond atom a1 has the negative bond.
+      {"negative bond under a rigid bond atom",
        {{-1, 0.3, 1.9, 1.5, false, false, false},
         {0, -1.1, 2.0, -1.4, false, false, false},
-        {1, 2.5, 1.8, 1.3, true, false, false},
-        {2, 0.9, 1.95, 1.1, false, false, false},
-        {3, 1.7, 2.2, 1.2, true, false, false},
-        {4, -0.4, 1.7, 1.0, false, false, false}}},
-      {"negative bond of a rigid bond atom",
+        {1, 2.5, 1.8, 1.3, false, false, false},
+        {2, 0.9, 1.95, 1.1, true, false, false},
+        {3, 1.7, 2.2, 1.2, false, false, false},
+        {4, -0.4, 1.7, 1.0, true, false, false}},
+       2},
+      // The same inside a movable body: a3 rigid under a2's negative bond.
+      {"negative bond under a rigid bond atom of a body",
        {{-1, 0.3, 1.9, 1.5, true, true, true},
         {0, -1.1, 2.0, 1.4, true, false, false},
         {1, 2.5, 1.8, -1.3, false, false, false},
-        {2, 0.9, 1.95, 1.1, true, false, false},
-        {3, -2.0, 1.6, 1.2, false, false, false}}},
+        {2, 0.9, 1.95, 1.1, false, false, false},
+        {3, -2.0, 1.6, 1.2, true, false, false}},
+       3},
       {"reflex angle of a rigid bond atom",
        {{-1, 0.3, 1.9, 1.5, true, false, false},
         {0, -1.1, 4.0, 1.4, false, false, false},
         {1, 2.5, 1.8, 1.3, true, false, false},
         {2, 0.9, 5.0, 1.1, false, false, false},
-        {3, -2.0, 1.6, 1.2, true, false, false}}},
+        {3, -2.0, 1.6, 1.2, true, false, false}},
+       1},
   };
   for (const Case& c : cases) {
     build(c.nodes);
     placeFromVariables();
+    if (c.kind11 >= 0) {
+      EXPECT_EQ(atoms[static_cast<size_t>(c.kind11)]->vk->kind, 11) << c.label;
+    }
     std::vector<P3> captured = places();
     vkcoat();
     for (size_t i = 0; i < atoms.size(); i++) EXPECT_NEAR(dist(captured[i], at3(atoms[i])), 0, 1e-9) << c.label << i;
