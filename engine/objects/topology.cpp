@@ -1,6 +1,7 @@
 // Topology rebuild: vkzzob and the partner lists of mkhali.
 #include "engine/objects/topology.h"
 
+#include <algorithm>  // for copy
 #include <cmath>
 #include <cstdlib>  // for free
 #include <cstring>  // for strchr, strlen, strncmp
