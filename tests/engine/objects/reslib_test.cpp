@@ -268,6 +268,28 @@ TEST_F(ResLibTest, FifthExtraBondKeepsItsPartnerWithoutType) {
   EXPECT_EQ(first->vk->c2ty, 12u | 13u << 8 | 14u << 16 | 15u << 24);
 }
 
+// A failed allocation ends the read; what the residue holds then goes
+// with it, and blocks it never took are freed at once.
+TEST_F(ResLibTest, AFailedAllocationEndsTheRead) {
+  const char* names[] = {"S_AT", "S_VK", "pre->mm", "pre->tamm", "c2"};
+  for (int n = 1; n <= 5; n++) {
+    S_OB* o = seltree::addObject("c", 0, {Mol{"a", {Res{"ala", 1, {}}}}});
+    re = o->firstMol->firstRes;
+    vkAllocFailAfter(n);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(read(entry("tst", "Amino", fourAtoms(), "exbo    1    3   15\n")), nullptr) << n;
+    vkAllocFailAfter(0);
+    EXPECT_NE(messages().find(names[n - 1]), std::string::npos) << n;
+    if (n <= 4) {
+      EXPECT_TRUE(!re->tamm || !re->tamm[0]) << n;
+      EXPECT_EQ(re->firstAtom, nullptr) << n;
+    } else {
+      EXPECT_STREQ(re->tamm, "ai");
+    }
+    dtObject(o, 0);
+  }
+}
+
 // ---- the libraries ----------------------------------------------------------
 
 class LibraryTest : public ResLibTest {
