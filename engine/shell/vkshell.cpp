@@ -315,6 +315,8 @@ int deleteShell() {
   // ==== variables of the current object (engine/objects/fixvars.cpp, eqvars.cpp) ====
   freeFeVa();
   freeEqCouplings();
+  freeBlock(sh->rbli);
+  sh->rbli = nullptr;
   // ==== end variables of the current object ====
   freeBlock(sh->vk);
   freeBlock(sh->ak);

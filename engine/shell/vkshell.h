@@ -361,6 +361,7 @@ struct S_VKSHELL_ {
   int nrb;                     // entries in the window; the table ends at an
                                // entry without atom
   int nfree;                   // free variables counted by vkge
+  struct S_OB_* rbob;          // the object vkge built the table for
   struct S_FEVA* vafe;         // owned free-variable list of mkFeVa
   int nvafe;                   // its entries
   struct S_EQCP** eqCouplings; // owned coupling tables, index = relation k
