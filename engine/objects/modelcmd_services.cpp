@@ -9,6 +9,7 @@ static_assert(sizeof(S_AK) == 40, "conformation stack head is 40 bytes");
 #include <cerrno>   // for errno
 #include <cstdio>   // for popen, fread, pclose
 #include <cstdlib>  // for malloc, realloc, free
+#include <cstdint>  // for uint32_t
 
 #include "engine/shell/messages.h"
 #include "engine/shell/pagegate.h"
