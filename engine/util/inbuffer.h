@@ -49,8 +49,8 @@ long long countLines(char* bytes, long long* n, const char* name);
 // Narrows a buffer that starts with the UTF-16 little-endian mark to its
 // low bytes; returns gbfibf.
 char* checkUTF16();
-// Fetches an address as bytes; there is no network client in this build,
-// so it reports the failure and returns null.
+// Fetches an http address into a new block (one spare byte, owned by the
+// caller) with the HTTP client; null after a failure.
 char* rdHttp(const char* address, long long* length);
 
 #endif
