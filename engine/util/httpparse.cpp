@@ -214,6 +214,6 @@ int parseProxy(const char* text, std::string* user, std::string* password, std::
 }
 
 std::string base64Text(const std::string& bytes) {
-  KivString b64 = KivString(bytes.data(), static_cast<int>(bytes.size())).toBase64(nullptr, 0);
+  KivString b64 = KivString(bytes.data(), static_cast<int>(bytes.size())).toBase64(nullptr, INT_MAX);
   return std::string(b64.c_str(), static_cast<size_t>(b64.length()));
 }
