@@ -60,10 +60,11 @@ std::string lowerText(std::string s) {
   return s;
 }
 
-// "host" for port 80, else "host:port": the Host header and the jar's key.
-std::string originOf(const S_URL& u) {
+// "host" for the scheme's own port, else "host:port": the Host header and
+// the jar's key.
+std::string originOf(const S_URL& u, int defaultPort = 80) {
   std::string h = lowerText(u.host);
-  return u.port == 80 ? h : h + ":" + std::to_string(u.port);
+  return u.port == defaultPort ? h : h + ":" + std::to_string(u.port);
 }
 
 // The scheme written in lower case ("HTTP://" reads as "http://").
@@ -123,6 +124,8 @@ std::string basicOf(const std::string& user, const std::string& password) {
 }
 
 struct S_HTTPHOP {
+  std::string scheme = "http";  // "ftp" only through a proxy
+  int defaultPort = 80;
   S_URL url;             // the address's parts (credentials as they apply)
   bool proxy = false;
   S_URL proxyUrl;        // proxy host, port, user and password
@@ -130,14 +133,12 @@ struct S_HTTPHOP {
 
 std::string buildRequest(const S_HTTPREQ& r, const S_HTTPHOP& hop) {
   std::string target = hop.url.path;
-  if (hop.proxy)
-    target = "http://" + hop.url.host + (hop.url.port == 80 ? "" : ":" + std::to_string(hop.url.port)) +
-             hop.url.path;
+  if (hop.proxy) target = hop.scheme + "://" + originOf(hop.url, hop.defaultPort) + hop.url.path;
   std::string version = netString("HTTP.protocolVersion");
   std::string q = std::string(r.isPost ? "POST" : "GET") + " " + target + " HTTP/" + version + "\r\n";
-  q += "Host: " + originOf(hop.url) + "\r\n";
+  q += "Host: " + originOf(hop.url, hop.defaultPort) + "\r\n";
   if (settingOn("HTTP.supportCookies")) {
-    std::string cookie = S_HTTP_COOKIE::cookieFor(originOf(hop.url).c_str());
+    std::string cookie = S_HTTP_COOKIE::cookieFor(originOf(hop.url, hop.defaultPort).c_str());
     if (!cookie.empty()) {
       q += "Cookie: " + cookie + "\r\n";
       if (settingOn("l_info")) wrou(" Info> sending cookie '%s'\n", maskedCookies(cookie).c_str());
@@ -310,7 +311,12 @@ bool sameOrigin(const S_URL& a, const S_URL& b) {
 int hop(S_HTTPREQ* r, int number, std::string* next) {
   S_HTTPHOP h;
   std::string addr = normalScheme(r->address);
-  if (addr.compare(0, 7, "http://") != 0) {
+  std::string proxy = netString("HTTP.proxy");
+  // An ftp address goes through the HTTP proxy only (FTP.useHttpProxy).
+  if (addr.compare(0, 6, "ftp://") == 0 && !proxy.empty()) {
+    h.scheme = "ftp";
+    h.defaultPort = 21;
+  } else if (addr.compare(0, 7, "http://") != 0) {
     wrer("[1365] only FTP/HTTP URL's are supported, e.g. \"ftp://...\"");
     return HOP_FAILED;
   }
@@ -326,8 +332,11 @@ int hop(S_HTTPREQ* r, int number, std::string* next) {
     h.url.user = r->first.user;
     h.url.password = r->first.password;
   }
-  std::string proxy = netString("HTTP.proxy");
   h.proxy = !proxy.empty() && !proxyIgnored(h.url.host);
+  if (h.scheme == "ftp" && !h.proxy) {
+    wrer("[1365] only FTP/HTTP URL's are supported, e.g. \"ftp://...\"");
+    return HOP_FAILED;
+  }
   std::string host = h.url.host;
   int port = h.url.port;
   if (h.proxy) {
@@ -382,7 +391,7 @@ int hop(S_HTTPREQ* r, int number, std::string* next) {
       return HOP_FAILED;
     }
   }
-  std::string origin = originOf(h.url);
+  std::string origin = originOf(h.url, h.defaultPort);
   for (const std::string& c : head.cookies) S_HTTP_COOKIE::addToCookie(c.c_str(), origin.c_str());
   int status = head.status;
   if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {

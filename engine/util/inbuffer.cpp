@@ -46,6 +46,7 @@ const char* stringValue(const char* name) {
 // digits, created exclusively); false after a reported failure, when no
 // file is left.
 bool download(const char* address, std::string* local) {
+  if (!pageMayConnect(urlShown(address).c_str())) return false;  // before any file is made
   const char* dir = stringValue("s_tempDir");
   int fd = openDownload(dir ? dir : "", "url", local);
   if (fd < 0) {

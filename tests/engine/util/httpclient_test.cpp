@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/shell/messages.h"  // for bclose
 #include "engine/util/filehelp.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/urladdr.h"
@@ -119,6 +120,20 @@ TEST_F(HttpTest, ProxyGetsTheWholeAddressAndItsOwnCredentials) {
   // The target carries no credentials; the Host names the origin.
   EXPECT_EQ(got[0], "GET http://127.0.0.2:81/x.pdb HTTP/1.0\r\nHost: 127.0.0.2:81\r\n"
                     "Proxy-Authorization: Basic dTpw\r\n\r\n");
+}
+
+TEST_F(HttpTest, FtpAddressesGoThroughTheHttpProxy) {
+  Server proxy;
+  ASSERT_TRUE(serveHttp(&proxy, {raw("HTTP/1.0 200 OK\r\n\r\nATOM 1\nATOM 2\n")}));
+  setString("HTTP.proxy", "127.0.0.1:" + std::to_string(proxy.port()));
+  ASSERT_NE(bmopen(0, "ftp://127.0.0.2/pub/x.pdb", nullptr), nullptr) << errors();
+  EXPECT_EQ(std::string(sh->gbfibf, static_cast<size_t>(sh->gbfiln)), std::string("ATOM 1\0ATOM 2\0", 14));
+  bclose(1ULL << 18, nullptr);
+  proxy.join();
+  std::vector<std::string> got = requests(log());
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], "GET ftp://127.0.0.2/pub/x.pdb HTTP/1.0\r\nHost: 127.0.0.2\r\n\r\n");
+  EXPECT_EQ(sizeofFile((home + "/url000").c_str()), -1);  // the download went after loading
 }
 
 TEST_F(HttpTest, IgnoredProxyDomainsAreFetchedDirectly) {
