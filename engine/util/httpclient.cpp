@@ -103,16 +103,18 @@ std::string maskedCookies(const std::string& header) {
   return out;
 }
 
-// The request with the values of credential headers replaced by "***".
+// A request or response header with the values of credential fields
+// replaced by "***".
 std::string maskedRequest(const std::string& request) {
-  static const char* const kSecret[] = {"Authorization: ", "Proxy-Authorization: ", "Cookie: "};
+  static const char* const kSecret[] = {"Authorization: ", "Proxy-Authorization: ", "Cookie: ",
+                                        "Set-Cookie: "};
   std::string out;
   for (size_t at = 0; at < request.size();) {
     size_t eol = request.find("\r\n", at);
     std::string line = request.substr(at, eol == std::string::npos ? std::string::npos : eol + 2 - at);
     at = eol == std::string::npos ? request.size() : eol + 2;
     for (const char* s : kSecret)
-      if (line.compare(0, strlen(s), s) == 0) line = std::string(s) + "***\r\n";
+      if (strncasecmp(line.c_str(), s, strlen(s)) == 0) line = line.substr(0, strlen(s)) + "***\r\n";
     out += line;
   }
   return out;
@@ -308,7 +310,7 @@ bool sameOrigin(const S_URL& a, const S_URL& b) {
 }
 
 // One request and its response.
-int hop(S_HTTPREQ* r, int number, std::string* next) {
+int httpHop(S_HTTPREQ* r, int number, std::string* next) {
   S_HTTPHOP h;
   std::string addr = normalScheme(r->address);
   std::string proxy = netString("HTTP.proxy");
@@ -392,7 +394,13 @@ int hop(S_HTTPREQ* r, int number, std::string* next) {
     }
   }
   std::string origin = originOf(h.url, h.defaultPort);
-  for (const std::string& c : head.cookies) S_HTTP_COOKIE::addToCookie(c.c_str(), origin.c_str());
+  std::string names;
+  for (const std::string& c : head.cookies) {
+    S_HTTP_COOKIE::addToCookie(c.c_str(), origin.c_str());
+    names += (names.empty() ? "" : "; ") + maskedCookies(c.substr(0, c.find(';')));
+  }
+  // Cookies are credentials: the echo names them without their values.
+  if (!names.empty() && settingOn("l_bug")) wrou(" Info> got cookies '%s'\n", names.c_str());
   int status = head.status;
   if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
     *next = redirectTarget(*r, h, head.location);
@@ -416,7 +424,7 @@ int hop(S_HTTPREQ* r, int number, std::string* next) {
   } else {
     if (settingOn("l_info"))
       rdots(" HTTP>", head.contentLength > 0 ? static_cast<int>(head.contentLength / HTTP_CHUNK + 1) : -2);
-    if (settingOn("l_bug")) wrou("%.*s", static_cast<int>(headLength), header.c_str());
+    if (settingOn("l_bug")) wrou("%s", maskedRequest(header.substr(0, headLength)).c_str());
     long long rest = static_cast<long long>(header.size()) - headLength;
     if (readBody(r, fd, head, header.data() + headLength, rest)) result = HOP_DONE;
     if (settingOn("l_info")) rdots(result == HOP_DONE ? "!\n" : ":\n", -1);
@@ -425,7 +433,7 @@ int hop(S_HTTPREQ* r, int number, std::string* next) {
   return result;
 }
 
-int fetch(S_HTTPREQ* r, const char* address) {
+int httpFetch(S_HTTPREQ* r, const char* address) {
   std::string text = address ? address : "";
   r->callerShown = urlShown(text.c_str());
   if (!pageMayConnect(r->callerShown.c_str())) return 0;
@@ -443,7 +451,7 @@ int fetch(S_HTTPREQ* r, const char* address) {
     if (n > HTTP_MAX_REDIRECTS)
       return wrer("too many redirections (%d) for '%s'\n", HTTP_MAX_REDIRECTS, r->callerShown.c_str());
     std::string next;
-    int rc = hop(r, n, &next);
+    int rc = httpHop(r, n, &next);
     if (rc == HOP_FAILED) return 0;
     if (rc == HOP_DONE) return 1;
     r->address = next;
@@ -456,7 +464,7 @@ int urlGetHttpFd(const char* address, long long* length, int fd, const char* loc
   (void)localPath;
   S_HTTPREQ r;
   r.out = fd;
-  int ok = fetch(&r, address);
+  int ok = httpFetch(&r, address);
   if (length) *length = ok ? r.used : 0;
   return ok;
 }
@@ -477,7 +485,7 @@ char* urlGetHttpBuffer(const char* address, long long* length, const char* local
     return ok ? const_cast<char*>(localPath) : nullptr;
   }
   S_HTTPREQ r;
-  if (!fetch(&r, address) || r.used == 0) {
+  if (!httpFetch(&r, address) || r.used == 0) {
     free(r.mem);
     return nullptr;
   }

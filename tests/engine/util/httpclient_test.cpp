@@ -325,7 +325,7 @@ TEST_F(HttpTest, CookiesGoBackToTheirOriginOnly) {
 
 TEST_F(HttpTest, TheDebugEchoMasksCredentials) {
   Server s;
-  ASSERT_TRUE(serveHttp(&s, {raw("HTTP/1.0 200 OK\r\n\r\nok")}));
+  ASSERT_TRUE(serveHttp(&s, {raw("HTTP/1.0 200 OK\r\nSet-Cookie: sid=s3cr3t; Path=/\r\n\r\nok")}));
   setLogical("l_bug", 1);
   testing::internal::CaptureStdout();
   std::string out;
@@ -336,6 +336,8 @@ TEST_F(HttpTest, TheDebugEchoMasksCredentials) {
   EXPECT_NE(out.find("Authorization: ***\r\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("hunter2"), std::string::npos) << out;
   EXPECT_EQ(out.find("dXNlcjpodW50ZXIy"), std::string::npos) << out;
+  EXPECT_NE(out.find(" Info> got cookies 'sid=***'"), std::string::npos) << out;
+  EXPECT_EQ(out.find("s3cr3t"), std::string::npos) << out;
 }
 
 TEST_F(HttpTest, APausingServerTimesOut) {
