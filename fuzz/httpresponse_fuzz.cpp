@@ -2,7 +2,7 @@
 // reply. The header reader takes it whole and grown byte by byte (the same
 // answer once the empty line is in); the body after the header goes
 // through the chunked decoder whole and in pieces, which must agree; the
-// proxy splitter and the Part's parse_http_response take it too.
+// proxy splitter and parse_http_response take it too.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

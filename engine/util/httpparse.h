@@ -26,7 +26,7 @@ struct S_HTTPHEAD {
 // a three-digit code, a bad Content-Length, a header over the limit).
 long long httpParseHead(const char* text, long long n, S_HTTPHEAD* head);
 
-// The Part's form: status, content length (0 when absent) and cookies
+// The older form: status, content length (0 when absent) and cookies
 // appended; the first body byte, or null while incomplete or bad.
 const char* parse_http_response(const char* text, long long n, int* status,
                                 long long* contentLength, std::vector<std::string>* cookies);

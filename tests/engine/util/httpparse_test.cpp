@@ -22,7 +22,7 @@ TEST(HttpHead, ParsesStatusLengthChunksAndCookies) {
   EXPECT_EQ(h.location, "/x");
   ASSERT_EQ(h.cookies.size(), 2u);
   EXPECT_EQ(h.cookies[1], "b=2");
-  // The Part's form points at the body and appends the cookies.
+  // parse_http_response points at the body and appends the cookies.
   int status;
   long long length;
   std::vector<std::string> cookies{"earlier"};
