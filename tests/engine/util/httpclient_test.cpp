@@ -187,6 +187,13 @@ TEST_F(HttpTest, ResponsesAreReadByTheirFraming) {
   }
 }
 
+TEST_F(HttpTest, AHeaderInPiecesCompletes) {
+  Server s;
+  ASSERT_TRUE(serveHttp(&s, {"{\"raw\":\"HTTP/1.0 200 OK\\r\\nContent-Le\",\"then\":"
+                             "\"ngth: 2\\r\\n\\r\\nhiXX\"}"}));
+  EXPECT_EQ(get(url(s, "/")), "hi") << errors();
+}
+
 TEST_F(HttpTest, AnOverlongHeaderIsBad) {
   Server s;
   std::string head = "HTTP/1.0 200 OK\r\nX: " + std::string(70000, 'a') + "\r\n\r\nbody";

@@ -11,6 +11,7 @@
 #   raw   the response text (latin-1), sent first; %PORT% names the port
 #   body  then N bytes of `fill` (for long bodies)
 #   pause seconds to wait before answering (after reading the request)
+#   then  text sent after `gap` seconds more (a response in two pieces)
 import json
 import socket
 import sys
@@ -66,6 +67,9 @@ def main():
                 log.flush()
             time.sleep(resp.get("pause", 0))
             conn.sendall(resp.get("raw", "").replace("%PORT%", str(port)).encode("latin-1"))
+            if "then" in resp:
+                time.sleep(resp.get("gap", 0.2))
+                conn.sendall(resp["then"].encode("latin-1"))
             n = resp.get("body", 0)
             fill = resp.get("fill", "x").encode("latin-1") * 65536
             while n > 0:

@@ -4,7 +4,14 @@
 #include "engine/util/urladdr.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <vector>
 
 #include <string>
 
@@ -122,6 +129,38 @@ TEST(HostAddress, DottedFirstThenTheResolver) {
     EXPECT_STREQ(text, c.address) << c.host;
   }
   setHostResolver(nullptr);
+}
+
+// A listener whose queue is full answers no handshake: connecting to it
+// must end at the deadline.
+TEST(NetConnect, GivesUpAtItsDeadline) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  struct sockaddr_in sa = {};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<struct sockaddr*>(&sa), sizeof sa), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  socklen_t len = sizeof sa;
+  getsockname(listener, reinterpret_cast<struct sockaddr*>(&sa), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; i++) {
+    int f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    connect(f, reinterpret_cast<struct sockaddr*>(&sa), sizeof sa);
+    fillers.push_back(f);
+  }
+  usleep(100000);
+  time_t start = time(nullptr);
+  int fd = netConnect(sa.sin_addr.s_addr, ntohs(sa.sin_port), 1);
+  if (fd >= 0) {
+    close(fd);
+    for (int f : fillers) close(f);
+    close(listener);
+    GTEST_SKIP() << "this kernel completed the handshake anyway";
+  }
+  EXPECT_EQ(errno, ETIMEDOUT);
+  EXPECT_LE(time(nullptr) - start, 3);
+  for (int f : fillers) close(f);
+  close(listener);
 }
 
 TEST(HttpField, FindsANameAtALineStartInAnyCase) {
