@@ -29,6 +29,7 @@ enum { FTP_DATA_CHUNK = 4096 };
 S_FTPBUF ftpReply;            // the reply buffer of the open control connection
 long long ftpSize = 1;        // size announced by the last SIZE reply, at least 1
 int ftpWait = FTP_WAIT_SECONDS;
+std::string ftpShown;          // the address being fetched, as messages show it
 
 bool threeDigits(const std::string& s) {
   return s.size() >= 3 && isdigit(static_cast<unsigned char>(s[0])) &&
@@ -230,6 +231,7 @@ int ftpOpen(const char* host, const char* user, const char* password, const char
 
 int urlFtpLogin(const char* address, std::string* path) {
   std::string shown = urlShown(address);
+  ftpShown = shown;
   if (settingOn("l_bug")) wrwarn(" ftp_> getting %s via anonymous ftp\n", shown.c_str());
   if (!pageMayConnect(shown.c_str())) return -6;
   S_URL url;
@@ -286,6 +288,8 @@ int ftpReadData(int data, int out) {
   if (info) rdots(" FTP>", static_cast<int>(ftpSize / FTP_DATA_CHUNK + 1));
   char chunk[FTP_DATA_CHUNK];
   long long total = 0;
+  long long mb = netInteger("maxFileSizeMb", 500);
+  long long limit = (mb < 0 ? 0 : mb) * 1000000LL + 999999;
   for (;;) {
     if (sh && sh->userInterrupt) return -99;
     int w = netWaitRead(data, ftpWait * 1000);
@@ -313,6 +317,14 @@ int ftpReadData(int data, int out) {
       done += w2;
     }
     total += got;
+    if (total > limit) {  // every download stops at the size limit
+      wrer("[3644] file '%s' [%d Mb] is larger than the VEK maxFileSizeMb limit [%d Mb]\n"
+           " Error> Hint: increase maxFileSizeMb if you are not afraid to hang or kill"
+           " your computer",
+           ftpShown.c_str(), static_cast<int>(total / 1000000), static_cast<int>(mb));
+      close(data);
+      return -7;
+    }
     if (info) rdots(".", static_cast<int>(total / FTP_DATA_CHUNK));
   }
 }

@@ -144,6 +144,19 @@ TEST_F(FtpTest, FailuresLeaveNoFile) {
   }
 }
 
+TEST_F(FtpTest, ADownloadStopsAtTheSizeLimit) {
+  Server s;
+  ASSERT_TRUE(respond(&s, login() + ",\"PASV\":\"auto\",\"SIZE\":\"213 5\\r\\n\",\"RETR\":\"150 go\\r\\n\"",
+                      ",\"dataSize\":2500000"));
+  setInteger("maxFileSizeMb", 1);
+  std::string local = home + "/big";
+  EXPECT_EQ(urlGetFile(address(s, "/big").c_str(), local.c_str()), 0);
+  std::string e = errors();
+  EXPECT_NE(e.find("[3644] file 'ftp://u:***@127.0.0.1:" + std::to_string(s.port()) + "/big' [2 Mb]"),
+            std::string::npos) << e;
+  EXPECT_EQ(sizeofFile(local.c_str()), -1);
+}
+
 TEST_F(FtpTest, TheProxyLogsInAsUserAtHost) {
   Server proxy;
   ASSERT_TRUE(respond(&proxy, "\"USER\":\"331 pw?\\r\\n\",\"PASS\":\"530 no\\r\\n\""));

@@ -8,7 +8,8 @@
 # usage: ftpscript.py SCRIPT.json
 # script: {"seconds": 10, "log": PATH, "greeting": TEXT,
 #          "replies": {"USER": TEXT, ...}, "pasvName": "127,0,0,2",
-#          "data": TEXT, "final": TEXT, "closeAfter": WORD}
+#          "data": TEXT, "dataSize": N (bytes more), "final": TEXT,
+#          "closeAfter": WORD}
 import json
 import socket
 import sys
@@ -65,6 +66,11 @@ def main():
                     log.flush()
                 time.sleep(script.get("dataPause", 0))
                 d.sendall(script.get("data", "").encode("latin-1"))
+                if script.get("dataSize"):
+                    try:
+                        d.sendall(b"x" * script["dataSize"])
+                    except OSError:
+                        pass
                 d.close()
                 conn.sendall(script.get("final", "226 done\r\n").encode("latin-1"))
     except OSError:
