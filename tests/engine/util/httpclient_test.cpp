@@ -355,6 +355,14 @@ TEST_F(HttpTest, APausingServerTimesOut) {
   EXPECT_NE(errors().find("HTTP connection timeout expired"), std::string::npos);
 }
 
+TEST_F(HttpTest, AServerThatKeepsSendingIsNotCutOff) {
+  Server s;
+  ASSERT_TRUE(serveHttp(&s, {"{\"raw\":\"HTTP/1.0 200 OK\\r\\n\\r\\n\",\"gap\":0.6,"
+                             "\"drip\":[\"a\",\"b\",\"c\",\"d\"]}"}));
+  setInteger("HTTP.timeout", 1);  // each pause is shorter, the whole is longer
+  EXPECT_EQ(get(url(s, "/drip")), "abcd") << errors();
+}
+
 TEST_F(HttpTest, FileModeWritesOnlySuccessfulBodies) {
   std::string path = home + "/got.txt";
   {
@@ -409,6 +417,10 @@ TEST_F(HttpTest, BadAddressesAreRefusedBeforeConnecting) {
     EXPECT_EQ(get(c.address), "<null>") << c.address;
     EXPECT_NE(errors().find(c.reported), std::string::npos) << c.address;
   }
+  // Nothing of an ftp address breaks into a command line either.
+  std::string ftp = "ftp://127.0.0.1:" + std::to_string(nobody.port) + "/a\r\nDELE b";
+  EXPECT_EQ(urlGetFile(ftp.c_str(), (home + "/never").c_str()), 0);
+  EXPECT_NE(errors().find("[1369]"), std::string::npos);
   EXPECT_FALSE(nobody.pending());
 }
 

@@ -12,6 +12,7 @@
 #   body  then N bytes of `fill` (for long bodies)
 #   pause seconds to wait before answering (after reading the request)
 #   then  text sent after `gap` seconds more (a response in two pieces)
+#   drip  texts sent one by one, `gap` seconds apart
 import json
 import socket
 import sys
@@ -70,6 +71,9 @@ def main():
             if "then" in resp:
                 time.sleep(resp.get("gap", 0.2))
                 conn.sendall(resp["then"].encode("latin-1"))
+            for piece in resp.get("drip", []):
+                time.sleep(resp.get("gap", 0.2))
+                conn.sendall(piece.encode("latin-1"))
             n = resp.get("body", 0)
             fill = resp.get("fill", "x").encode("latin-1") * 65536
             while n > 0:
