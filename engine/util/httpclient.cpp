@@ -405,7 +405,8 @@ int httpHop(S_HTTPREQ* r, int number, std::string* next) {
   if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
     *next = redirectTarget(*r, h, head.location);
     if (!next->empty()) {
-      if (settingOn("l_info")) wrou(" Info> redirecting to the new URL '%s'\n", urlShown(next->c_str()).c_str());
+      if (settingOn("l_info"))
+        wrou(" Info> redirecting to the new URL '%s'\n", urlShown(next->c_str()).c_str());
       S_URL to;
       bool same = urlFtpSplit(normalScheme(*next).c_str(), &to, 0) == 0 && sameOrigin(to, h.url);
       if (status == 302 || status == 303 || !same) {

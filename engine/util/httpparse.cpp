@@ -74,7 +74,9 @@ bool headerLine(const std::string& line, S_HTTPHEAD* head) {
 
 long long httpParseHead(const char* text, long long n, S_HTTPHEAD* head) {
   *head = S_HTTPHEAD();
-  const char* end = n >= 4 ? static_cast<const char*>(memmem(text, static_cast<size_t>(n), "\r\n\r\n", 4)) : nullptr;
+  const char* end =
+      n >= 4 ? static_cast<const char*>(memmem(text, static_cast<size_t>(n), "\r\n\r\n", 4))
+             : nullptr;
   if (!end) return n > HTTP_HEADER_LIMIT ? -1 : 0;
   long long length = end - text + 4;
   if (length > HTTP_HEADER_LIMIT) return -1;
