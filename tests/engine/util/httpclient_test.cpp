@@ -302,32 +302,29 @@ TEST_F(HttpTest, RedirectionFailures) {
 }
 
 TEST_F(HttpTest, CookiesGoBackToTheirOriginOnly) {
-  Server s;
-  ASSERT_TRUE(serveHttp(&s, {raw("HTTP/1.0 200 OK\r\nSet-Cookie: id=42; Path=/\r\nset-cookie: "
+  // Both servers run at once, so that their ports differ; they share the log.
+  Server s, other;
+  ASSERT_TRUE(serveHttp(&s, {raw("HTTP/1.0 200 OK\r\nSet-Cookie: id=zq9v; Path=/\r\nset-cookie: "
                                  "old=1; expires=Thu, 01-Jan-1970 00:00:01 GMT\r\n\r\none"),
                              raw("HTTP/1.0 200 OK\r\n\r\ntwo")}));
-  Server other;
-  std::string mainLog = log();
+  ASSERT_TRUE(serveHttp(&other, {raw("HTTP/1.0 200 OK\r\n\r\nthree")}));
   EXPECT_EQ(get(url(s, "/1")), "one");
   testing::internal::CaptureStdout();
   setLogical("l_bug", 1);
   EXPECT_EQ(get(url(s, "/2")), "two");
   setLogical("l_bug", 0);
   std::string echo = testing::internal::GetCapturedStdout();
-  s.join();
-  std::vector<std::string> got = requests(mainLog);
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_NE(got[1].find("\r\nCookie: id=42\r\n"), std::string::npos) << got[1];
-  EXPECT_NE(echo.find("Cookie: ***"), std::string::npos) << echo;
-  EXPECT_EQ(echo.find("42"), std::string::npos) << echo;
   // Another origin (same host, another port) gets none.
-  unlink(log().c_str());
-  ASSERT_TRUE(serveHttp(&other, {raw("HTTP/1.0 200 OK\r\n\r\nthree")}));
   EXPECT_EQ(get(url(other, "/3")), "three");
+  s.join();
   other.join();
-  got = requests(log());
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].find("Cookie"), std::string::npos) << got[0];
+  std::vector<std::string> got = requests(log());
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_NE(got[1].find("\r\nCookie: id=zq9v\r\n"), std::string::npos) << got[1];
+  EXPECT_EQ(got[1].find("old="), std::string::npos) << got[1];
+  EXPECT_EQ(got[2].find("Cookie"), std::string::npos) << got[2];
+  EXPECT_NE(echo.find("Cookie: ***"), std::string::npos) << echo;
+  EXPECT_EQ(echo.find("zq9v"), std::string::npos) << echo;
 }
 
 TEST_F(HttpTest, TheDebugEchoMasksCredentials) {
