@@ -234,3 +234,7 @@ int rd_pdb(const char*, int, const char*, unsigned long long, void*) { return no
 int rdMol(const char*, unsigned long long) { return notSupported(); }
 int setCurrentBackgroundImage(const KivImage&, int) { return notSupported(); }
 int nofShellSlides() { return 0; }
+
+// ---- molecule file indexes
+
+int mkMolIndexDefault() { return notSupported(); }

@@ -203,5 +203,8 @@ int setCurrentBackgroundImage(const KivImage& image, int slot);
 // The number of slides of the current shell: no slides exist without the
 // slide show; 0.
 int nofShellSlides();
+// The default index of a molecule file named by the command: the index
+// writers are not built; 2796.
+int mkMolIndexDefault();
 
 #endif

@@ -28,6 +28,7 @@
 #include "engine/forcefield/libraries.h"  // freeParamLibraries
 #include "engine/objects/objtree.h"
 #include "engine/util/inbuffer.h"  // input buffer: closeFilterPipes
+#include "engine/util/urladdr.h"  // for freeFtpPasswords
 #include "engine/util/unitsphere.h"
 
 S_VKSHELL_* sh = nullptr;
@@ -279,6 +280,7 @@ int deleteShell() {
   freeExt();
   // ==== input buffer (engine/util/inbuffer.cpp) ====
   closeFilterPipes();
+  freeFtpPasswords();
   // ==== end input buffer ====
   freeBlock(sh->gbfibf);
   sh->gbfipo = nullptr;

@@ -137,6 +137,8 @@ struct S_VKSHELL_ {
   // ==== end key bindings ====
   unsigned char interruptRequest;
   unsigned char userInterrupt;
+  unsigned char connectFailed;  // an FTP connection failed; the file layer reads and clears it
+  struct S_FTPPW* ftpPasswords;  // passwords asked for this shell (engine/util/urladdr.cpp)
   unsigned char quitRequest;
   unsigned char evaluating;  // 1: evaluate and execute, 0: only lex
   int cacheLine;
