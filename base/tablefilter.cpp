@@ -18,6 +18,51 @@ TableFilterOperation* asOperation(TableFilterBase* node) {
   return node && !node->isCondition() ? static_cast<TableFilterOperation*>(node) : nullptr;
 }
 
+// A text as a literal that reads back as the same text with the same
+// options: in single quotes with its option letters, or, when it holds a
+// line feed or a NUL (which single quotes cannot carry), in double quotes
+// with escapes (without options).
+KivString textLiteral(const KivString& text, unsigned options) {
+  const char* p = text.data();
+  int n = text.length();
+  bool plain = true;
+  for (int i = 0; i < n && plain; ++i) plain = p[i] != '\n' && p[i] != '\0';
+  if (plain) {
+    KivString out = KivString::dressSingleQuote(text, true);
+    if (options & (KivRegex::IgnoreCase | KivRegex::DotMatchesAll | KivRegex::SkipQuoted)) {
+      out.append(':');
+      if (options & KivRegex::IgnoreCase) out.append('i');
+      if (options & KivRegex::DotMatchesAll) out.append('n');
+      if (options & KivRegex::SkipQuoted) out.append('q');
+    }
+    return out;
+  }
+  KivString out("\"");
+  for (int i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c == '"' || c == '\\') {
+      out.append('\\');
+      out.append(static_cast<char>(c));
+    } else if (c < 0x20) {
+      // Three decimal digits: a digit after the escape stays a digit.
+      out.append('\\');
+      out += KivString::printf("%03d", c);
+    } else {
+      out.append(static_cast<char>(c));
+    }
+  }
+  out.append('"');
+  return out;
+}
+
+// A condition's value as an expression constant.
+KivString constantText(const KivVariant& v) {
+  if (v.type() == KV_String) return textLiteral(v.stringRef(), v.stringRef().optionByte());
+  if (v.type() == KV_Regexp && v.regexPtr())
+    return textLiteral(v.regexPtr()->pattern(), v.regexPtr()->options());
+  return v.toEvalString();
+}
+
 bool isFilterableType(int type) {
   return type == KV_String || type == KV_Int || type == KV_Real || type == KV_Chemical;
 }
@@ -301,12 +346,9 @@ KivString TableFilter::toFilterString(const TableFilterBase* node) const {
       return KivString();
     KivVariant v = c->value;
     int op = TableFilterCondition::toEvalFormat(kind, v);
-    // A pattern is written as the quoted text it was read from, so that
-    // the filter text parses again.
-    KivString constant = bare ? KivString("null")
-                         : v.type() == KV_Regexp
-                             ? KivString::dressSingleQuote(v.toString(), true)
-                             : v.toEvalString();
+    // Texts and patterns are written so that the filter text parses again
+    // to the same filter.
+    KivString constant = bare ? KivString("null") : constantText(v);
     KivString text = columnNames[c->column] + " " + KivEval::opAsString(op) + " " + constant;
     return c->negated ? KivString("!(") + text + ")" : text;
   }

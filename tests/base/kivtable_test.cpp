@@ -320,6 +320,20 @@ TEST(KivTableRows, AppendSetAndGrow) {
   EXPECT_EQ(t.rowCount(), 6);
 }
 
+// Copies share their members until one side writes.
+TEST(KivTableRows, CopiesAreIndependent) {
+  KivTable t = sample();
+  KivTable copy = t;
+  copy.appendRow(testvalues::variantVector({KivVariant(1.0), KivVariant("z"), KivVariant(0)}),
+                 NumVector<int>());
+  copy.setRow(0, testvalues::variantVector({KivVariant(9.0), KivVariant("q"), KivVariant(9)}));
+  copy.names.r(0) = KivString("Other");
+  copy.rows.r(1).flags = 5;
+  EXPECT_EQ(dump(t), dump(sample()));
+  EXPECT_EQ(t.rows[1].flags, 0);
+  EXPECT_EQ(dump(copy), "Other:Real Name:String n:Int|9,q,9|300.25,x,-1|1,z,0");
+}
+
 TEST(KivTableRows, ValuesWidenColumnTypes) {
   KivTable t;
   t.extendColumnNumber(3);

@@ -77,6 +77,10 @@ TEST(TableFilterFromExpression, TextsAndRefusals) {
       {"Mass > 1 | n <= 2 & Name ~~ 'x'", "Mass > 1 | n <= 2 & Name ~~ 'x'"},
       {"(Mass > 1 | n <= 2) & Name !~$ 'x'", "(Mass > 1 | n <= 2) & Name !~$ 'x'"},
       {"Name ~ 'a.c'", "Name ~ 'a.c'"},
+      // Texts keep their options and line ends through the filter text.
+      {"Name ~~ 'Ab':i & Name ~ 'a.c':nq", "Name ~~ 'Ab':i & Name ~ 'a.c':nq"},
+      {"Name == \"a\\nb\"", "Name == \"a\\010b\""},
+      {"Name == \"it's \\\\ \\\"\"", "Name == 'it''s \\ \"'"},
       {"Mass != null", "Mass != null"},
       {"Mol ~~ 'C'", "Mol ~~ 'C'"},
       {"Flag != null", "Flag != null"},
