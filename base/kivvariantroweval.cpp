@@ -150,20 +150,22 @@ TableFilterRef KivVariantRowEval::leafToFilter(TableFilterBase* current, const K
   return TableFilterRef(c);
 }
 
+// The node an operand fills: current itself, or below an operation the
+// condition last appended to it (a copy of its own when it is shared).
+TableFilterBase* KivVariantRowEval::nodeToFill(TableFilterBase* current) {
+  if (!current || current->isCondition()) return current;
+  TableFilterOperation* parent = static_cast<TableFilterOperation*>(current);
+  if (parent->children.size() == 0) return nullptr;
+  TableFilterRef& last = parent->children.refLast();
+  if (last && last->refCount > 1) last = last->makeCopy();
+  return last.get();
+}
+
 TableFilterRef KivVariantRowEval::comparisonToFilter(TableFilter& filter, TableFilterBase* current,
                                                      const KivEvalNode* node, KivString* error) {
   int op = node->op;
   KivString opText = opAsString(op);
-  TableFilterBase* target = current;
-  if (current && !current->isCondition()) {
-    TableFilterOperation* parent = static_cast<TableFilterOperation*>(current);
-    target = nullptr;
-    if (parent->children.size() > 0) {
-      TableFilterRef& last = parent->children.refLast();
-      if (last && last->refCount > 1) last = last->makeCopy();
-      target = last.get();
-    }
-  }
+  TableFilterBase* target = nodeToFill(current);
   if (!target || !target->isCondition() || node->children.size() != 2) {
     setErrorText(error, withArg("operation not supported in filters: %1", opText));
     return TableFilterRef();
@@ -217,7 +219,15 @@ TableFilterRef KivVariantRowEval::evalNodeToFilter(TableFilter& filter, TableFil
                                   leafText(operand)));
       return TableFilterRef();
     }
-    TableFilterRef r = evalNodeToFilter(filter, current, operand, error, allowColumnNames);
+    // The operand fills the condition waiting for it, never the operation
+    // above: negating it must not reach that operation's other children
+    // (a | !(b | c) would otherwise merge b and c into the outer OR).
+    TableFilterBase* target = nodeToFill(current);
+    if (!target) {
+      setErrorText(error, withArg("operation not supported in filters: %1", opAsString(op)));
+      return TableFilterRef();
+    }
+    TableFilterRef r = evalNodeToFilter(filter, target, operand, error, allowColumnNames);
     if (r) r->negate();
     return r;
   }

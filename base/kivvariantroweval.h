@@ -42,6 +42,7 @@ public:
   bool namesAsColumns;   // named constants and built-ins may name columns
 
 private:
+  static TableFilterBase* nodeToFill(TableFilterBase* current);
   TableFilterRef comparisonToFilter(TableFilter& filter, TableFilterBase* current,
                                     const KivEvalNode* node, KivString* error);
   TableFilterRef leafToFilter(TableFilterBase* current, const KivEvalNode* node,

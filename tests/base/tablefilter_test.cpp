@@ -139,6 +139,12 @@ TEST(TableFilterFromExpression, TreeShapes) {
       {"n > 1 & ((n > 2 | n > 3) & n > 4)", "AND(n > 1, AND(OR(n > 2, n > 3), n > 4))"},
       {"n > 1 & (n > 2 & n > 3)", "AND(n > 1, n > 2, n > 3)"},
       {"!(n > 1 & n > 2)", "OR(!(n > 1), !(n > 2))"},
+      // A negated group of the outer operation's own kind stays a group:
+      // its negation must not reach the outer operation's other children.
+      {"n > 1 | !(n > 2 | n > 3)", "OR(n > 1, AND(!(n > 2), !(n > 3)))"},
+      {"n > 1 & !(n > 2 & n > 3)", "AND(n > 1, OR(!(n > 2), !(n > 3)))"},
+      {"n > 1 & !(n > 2) & n > 3", "AND(n > 1, !(n > 2), n > 3)"},
+      {"!(n > 1 | n > 2) & n > 3", "AND(!(n > 1), !(n > 2), n > 3)"},
   };
   for (const Case& c : cases) EXPECT_EQ(shapeOf(c.expression), c.shape) << c.expression;
   TableFilter f;
