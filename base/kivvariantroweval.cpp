@@ -232,6 +232,15 @@ TableFilterRef KivVariantRowEval::evalNodeToFilter(TableFilter& filter, TableFil
     return r;
   }
   if (isComparisonOp(op)) return comparisonToFilter(filter, current, node, error);
+  // A minus before a number is a negative constant: filter texts write
+  // negative values so.
+  const KivEvalNode* operand = node->child(0);
+  if (op == OpMinus && node->children.size() == 1 && operand && operand->index == ConstantLeaf &&
+      operand->isLeaf() && (operand->value.type() == KV_Int || operand->value.type() == KV_Real)) {
+    KivEvalNode negative(-1, ConstantLeaf);
+    negative.value = -operand->value;
+    return leafToFilter(current, &negative, error, allowColumnNames);
+  }
   setErrorText(error, withArg("operation not supported in filters: %1", opAsString(op)));
   return TableFilterRef();
 }

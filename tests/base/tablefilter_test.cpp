@@ -95,6 +95,10 @@ TEST(TableFilterFromExpression, TextsAndRefusals) {
       {"Name ~~ 1 & Mass > 'x' | n in {1, 2}", "error: operation not supported in filters: in"},
       {"n !in {1, 2}", "error: operation not supported in filters: !in"},
       {"Mass + 1 > 2", "error: operation not supported in filters: +"},
+      // Negative numbers are constants; a minus before anything else is not.
+      {"n > -1 & Mass <= -2.5", "n > -1 & Mass <= -2.5"},
+      {"n > -n", "error: operation not supported in filters: -"},
+      {"-n > 1", "error: operation not supported in filters: -"},
       {"Mass && n > 1", "error: operation not supported in filters: &&"},
       {"Sqrt(Mass) > 2", "error: calls to built-in functions not supported in filters"},
       {"1 == 1 & 2 < 3", "error: two constants in one condition"},
