@@ -4,6 +4,8 @@
 // they were) and the expression text of a tree.
 #include "base/tablefilter.h"
 
+#include <cmath>  // for isinf
+
 #include "base/kiveval.h"  // for the operator codes and texts
 
 namespace tablefilter_h {
@@ -60,6 +62,9 @@ KivString constantText(const KivVariant& v) {
   if (v.type() == KV_String) return textLiteral(v.stringRef(), v.stringRef().optionByte());
   if (v.type() == KV_Regexp && v.regexPtr())
     return textLiteral(v.regexPtr()->pattern(), v.regexPtr()->options());
+  // An infinity as the literal it came from: the language has no name for it.
+  if (v.type() == KV_Real && v.qualifier() == 0 && std::isinf(v.rawReal()))
+    return KivString(v.rawReal() > 0 ? "1e999" : "-1e999");
   return v.toEvalString();
 }
 

@@ -98,6 +98,8 @@ TEST(TableFilterFromExpression, TextsAndRefusals) {
       // Negative numbers are constants; a minus before anything else is not.
       {"n > -1 & Mass <= -2.5", "n > -1 & Mass <= -2.5"},
       {"n > -n", "error: operation not supported in filters: -"},
+      {"Mass < 1e999 & Mass > -1e999", "Mass < 1e999 & Mass > -1e999"},
+      {"Mass > Real('nd')", "error: calls to built-in functions not supported in filters"},
       {"-n > 1", "error: operation not supported in filters: -"},
       {"Mass && n > 1", "error: operation not supported in filters: &&"},
       {"Sqrt(Mass) > 2", "error: calls to built-in functions not supported in filters"},
