@@ -4,7 +4,9 @@
 // they were) and the expression text of a tree.
 #include "base/tablefilter.h"
 
-#include <cmath>  // for isinf
+#include <cmath>   // for isinf
+#include <cstdio>  // for snprintf
+#include <cstdlib>  // for strtod
 
 #include "base/kiveval.h"  // for the operator codes and texts
 
@@ -57,14 +59,26 @@ KivString textLiteral(const KivString& text, unsigned options) {
   return out;
 }
 
+// A number with as many digits as it takes to read back as the same number
+// (the short display form would move a bound such as 300.0000001); an
+// infinity as the literal it came from, the language having no name for it.
+KivString realLiteral(double x) {
+  if (std::isinf(x)) return KivString(x > 0 ? "1e999" : "-1e999");
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", x);
+  if (std::strtod(text, nullptr) != x) std::snprintf(text, sizeof text, "%.17g", x);
+  KivString out;
+  for (const char* p = text; *p; ++p)
+    if (!(*p == '+' && p > text && p[-1] == 'e')) out.append(*p);  // 1e+300 as 1e300
+  return out;
+}
+
 // A condition's value as an expression constant.
 KivString constantText(const KivVariant& v) {
   if (v.type() == KV_String) return textLiteral(v.stringRef(), v.stringRef().optionByte());
   if (v.type() == KV_Regexp && v.regexPtr())
     return textLiteral(v.regexPtr()->pattern(), v.regexPtr()->options());
-  // An infinity as the literal it came from: the language has no name for it.
-  if (v.type() == KV_Real && v.qualifier() == 0 && std::isinf(v.rawReal()))
-    return KivString(v.rawReal() > 0 ? "1e999" : "-1e999");
+  if (v.type() == KV_Real && v.qualifier() == 0) return realLiteral(v.rawReal());
   return v.toEvalString();
 }
 

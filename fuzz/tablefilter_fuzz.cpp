@@ -1,8 +1,9 @@
 // Fuzz harness of the row filters (page scripts hand over filter texts):
 // the text is parsed by the row evaluator over fixed columns, evaluated on
 // a row, and turned into a filter. A filter's text must give the same
-// filter text again; then the bytes after the first NUL drive removals and
-// additions of conditions on the tree, whose text must still be writable.
+// filter text again and the same truth on a few rows as the expression;
+// then the bytes after the first NUL drive removals and additions of
+// conditions on the tree, whose text must still be writable.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,15 +31,38 @@ GVector<KivVariantType> types() {
   return t;
 }
 
+// A few rows to evaluate on: Mass, Name, n, Pi.
+void setRow(KivVariantRowEval& e, int k) {
+  static const double mass[] = {301.5, -2.0, 0.0};
+  static const char* const text[] = {"ab1", "xAB", ""};
+  static const int n[] = {4, -1, 300};
+  e.row.r(0) = KivVariant(mass[k]);
+  e.row.r(1) = KivVariant(text[k]);
+  e.row.r(3) = KivVariant(n[k]);
+  e.row.r(5) = KivVariant(3.5 * k);
+}
+
+// The truth of an expression on each row, one bit per row.
+int truths(const char* text, bool namesAsColumns) {
+  KivEval::resetErrorCount(nullptr);
+  KivVariantRowEval e(names(), types());
+  e.namesAsColumns = namesAsColumns;
+  if (!e.setExpression(text)) return -1;
+  int bits = 0;
+  for (int k = 0; k < 3; ++k) {
+    setRow(e, k);
+    if (e.eval().toBool()) bits |= 1 << k;
+  }
+  return bits;
+}
+
 // The filter text of an expression; null when there is no filter.
 KivString filterText(const char* text, bool namesAsColumns, TableFilter& f) {
   KivEval::resetErrorCount(nullptr);
   KivVariantRowEval e(names(), types());
   e.namesAsColumns = namesAsColumns;
   if (!e.setExpression(text)) return KivString();
-  e.row.r(0) = KivVariant(301.5);
-  e.row.r(1) = KivVariant("ab1");
-  e.row.r(3) = KivVariant(4);
+  setRow(e, 0);
   e.eval().toString();
   KivString error;
   if (!e.initializeFilter(f, &error)) {
@@ -98,6 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (second.isNull() || !(second == first)) {
       std::fprintf(stderr, "tablefilter_fuzz: '%s' gave '%s', which gave '%s'\n", text.c_str(),
                    first.c_str(), second.isNull() ? "(none)" : second.c_str());
+      abort();
+    }
+    // The filter's text means what the expression meant.
+    int before = truths(text.c_str(), namesAsColumns), after = truths(first.c_str(), namesAsColumns);
+    if (before != after) {
+      std::fprintf(stderr, "tablefilter_fuzz: '%s' (%d) and its filter '%s' (%d) differ\n",
+                   text.c_str(), before, first.c_str(), after);
       abort();
     }
   }

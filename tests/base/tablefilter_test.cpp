@@ -99,6 +99,9 @@ TEST(TableFilterFromExpression, TextsAndRefusals) {
       {"n > -1 & Mass <= -2.5", "n > -1 & Mass <= -2.5"},
       {"n > -n", "error: operation not supported in filters: -"},
       {"Mass < 1e999 & Mass > -1e999", "Mass < 1e999 & Mass > -1e999"},
+      // Numbers keep every digit that matters.
+      {"Mass > 300.0000001 & Mass < 2.5e300 & Mass != 0.1", "Mass > 300.0000001 & Mass < 2.5e300 & Mass != 0.1"},
+      {"Mass > 1e-300", "Mass > 1e-300"},
       {"Mass > Real('nd')", "error: calls to built-in functions not supported in filters"},
       {"-n > 1", "error: operation not supported in filters: -"},
       {"Mass && n > 1", "error: operation not supported in filters: &&"},
@@ -126,7 +129,7 @@ TEST(TableFilterFromExpression, TextsAndRefusals) {
 TEST(TableFilterFromExpression, NamesAsColumns) {
   EXPECT_EQ(filterOf("Pi > 3"), "error: two constants in one condition");
   EXPECT_EQ(filterOf("Pi > 3", true), "Pi > 3");
-  EXPECT_EQ(filterOf("n > Pi", true), "n > 3.141593");
+  EXPECT_EQ(filterOf("n > Pi", true), "n > 3.1415926535897931");
   std::string sum = filterOf("Sum > 3");
   EXPECT_TRUE(sum == "error: calls to built-in functions not supported in filters" ||
               sum.rfind("parse:", 0) == 0)
