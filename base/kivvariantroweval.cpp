@@ -34,6 +34,14 @@ bool isBuiltinIndex(int index) {
   return index >= KivEval::BuiltinBase && index <= KivEval::BuiltinLast;
 }
 
+// A minus before a number: a negative constant.
+bool isNegativeNumber(const KivEvalNode* node) {
+  if (!node || node->op != OpMinus || node->children.size() != 1) return false;
+  const KivEvalNode* operand = node->child(0);
+  return operand && operand->isLeaf() && operand->index == KivEval::ConstantLeaf &&
+         (operand->value.type() == KV_Int || operand->value.type() == KV_Real);
+}
+
 void setErrorText(KivString* error, const KivString& text) {
   if (error) *error = text;
 }
@@ -173,6 +181,14 @@ TableFilterRef KivVariantRowEval::comparisonToFilter(TableFilter& filter, TableF
   TableFilterCondition* c = static_cast<TableFilterCondition*>(target);
   TableFilterRef held(c);
   for (int side = 0; side < 2; ++side) {
+    // Each side is a column or a constant: a comparison on a side would
+    // fill this same condition and lose its own operator.
+    const KivEvalNode* operand = node->child(side);
+    if (operand && !operand->isLeaf() && !isNegativeNumber(operand)) {
+      setErrorText(error, withArg("operation not supported in filters: %1",
+                                  isComparisonOp(operand->op) ? opText : opAsString(operand->op)));
+      return TableFilterRef();
+    }
     KivString sideError;
     TableFilterRef r = evalNodeToFilter(filter, c, node->child(side), &sideError, side == 0);
     if (r.get() != c) {
@@ -234,11 +250,9 @@ TableFilterRef KivVariantRowEval::evalNodeToFilter(TableFilter& filter, TableFil
   if (isComparisonOp(op)) return comparisonToFilter(filter, current, node, error);
   // A minus before a number is a negative constant: filter texts write
   // negative values so.
-  const KivEvalNode* operand = node->child(0);
-  if (op == OpMinus && node->children.size() == 1 && operand && operand->index == ConstantLeaf &&
-      operand->isLeaf() && (operand->value.type() == KV_Int || operand->value.type() == KV_Real)) {
+  if (isNegativeNumber(node)) {
     KivEvalNode negative(-1, ConstantLeaf);
-    negative.value = -operand->value;
+    negative.value = -node->child(0)->value;
     return leafToFilter(current, &negative, error, allowColumnNames);
   }
   setErrorText(error, withArg("operation not supported in filters: %1", opAsString(op)));

@@ -107,7 +107,10 @@ TEST(TableFilterFromExpression, TextsAndRefusals) {
       {"Mass && n > 1", "error: operation not supported in filters: &&"},
       {"Sqrt(Mass) > 2", "error: calls to built-in functions not supported in filters"},
       {"1 == 1 & 2 < 3", "error: two constants in one condition"},
-      {"(Mass > 1 & n > 2) > 3", "error: operation not supported in filters: >"},
+      {"(Mass > 1 & n > 2) > 3", "error: operation not supported in filters: &"},
+      {"(n != null) > 0", "error: operation not supported in filters: >"},
+      {"n > (Mass < 2)", "error: operation not supported in filters: >"},
+      {"n > (1)", "n > 1"},
       // Bare columns and constants below & | ! are refused.
       {"Mass & n > 1", "error: a column or constant can not be a condition alone: Mass"},
       {"n > 1 | 5", "error: a column or constant can not be a condition alone: 5"},
