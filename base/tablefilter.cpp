@@ -5,6 +5,7 @@
 #include "base/tablefilter.h"
 
 #include <cmath>   // for isinf
+#include <cstdint>  // for INT32_MIN, INT32_MAX
 #include <cstdio>  // for snprintf
 #include <cstdlib>  // for strtod
 
@@ -68,9 +69,21 @@ KivString realLiteral(double x) {
   std::snprintf(text, sizeof text, "%.15g", x);
   if (std::strtod(text, nullptr) != x) std::snprintf(text, sizeof text, "%.17g", x);
   KivString out;
-  for (const char* p = text; *p; ++p)
+  bool integral = true;
+  for (const char* p = text; *p; ++p) {
     if (!(*p == '+' && p > text && p[-1] == 'e')) out.append(*p);  // 1e+300 as 1e300
+    if (*p != '-' && (*p < '0' || *p > '9')) integral = false;
+  }
+  // Digits alone beyond 32 bits would read as a wrapped integer.
+  if (integral && std::fabs(x) > 2147483647.0) out += ".0";
   return out;
+}
+
+// An integer as a literal that reads back as the same number: integer
+// literals read as 32 bits, so a wider one is written as a real.
+KivString intLiteral(int64_t v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) return KivVariant(v).toEvalString();
+  return KivVariant(v).toString() + ".0";
 }
 
 // A condition's value as an expression constant.
@@ -79,6 +92,7 @@ KivString constantText(const KivVariant& v) {
   if (v.type() == KV_Regexp && v.regexPtr())
     return textLiteral(v.regexPtr()->pattern(), v.regexPtr()->options());
   if (v.type() == KV_Real && v.qualifier() == 0) return realLiteral(v.rawReal());
+  if (v.type() == KV_Int) return intLiteral(v.rawInt());
   return v.toEvalString();
 }
 

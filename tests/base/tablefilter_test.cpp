@@ -102,6 +102,7 @@ TEST(TableFilterFromExpression, TextsAndRefusals) {
       // Numbers keep every digit that matters.
       {"Mass > 300.0000001 & Mass < 2.5e300 & Mass != 0.1", "Mass > 300.0000001 & Mass < 2.5e300 & Mass != 0.1"},
       {"Mass > 1e-300", "Mass > 1e-300"},
+      {"Mass > 3e9 & Mass < -4e9", "Mass > 3000000000.0 & Mass < -4000000000.0"},
       {"Mass > Real('nd')", "error: calls to built-in functions not supported in filters"},
       {"-n > 1", "error: operation not supported in filters: -"},
       {"Mass && n > 1", "error: operation not supported in filters: &&"},
@@ -269,6 +270,12 @@ TEST(TableFilterKinds, ValuesAndValidity) {
   f.setColumnInfo(names(), types());
   c.column = 3;
   EXPECT_TRUE(f.toFilterString(&c).isNull());
+  // An integer wider than the literals reads back as the same number.
+  TableFilterCondition wide;
+  wide.column = 3;
+  wide.value = KivVariant(static_cast<int64_t>(3000000000LL));
+  wide.setFilterFromEvalOperation(OpGt);
+  EXPECT_EQ(str(f.toFilterString(&wide)), "n > 3000000000.0");
   EXPECT_EQ(f.filterableColumns.sizeA(), 7);  // all but the Logical column
   EXPECT_EQ(f.filterableColumns.BtoA[4], -1);
   EXPECT_EQ(f.filterableColumns.AtoB[4], 5);
