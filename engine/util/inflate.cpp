@@ -1,7 +1,9 @@
-// Deflate decoder: table construction (huft_build), the stored, fixed and
-// dynamic block decoders, the literal/length/distance loop with its fast
-// path, and its two entries: inflateX over the shared gzip/zip state and
-// inflateBuffer from memory to memory.
+// Deflate decoder: table construction (huft_build) into packed 32-bit
+// entries, the stored, fixed and dynamic block decoders, the
+// literal/length/distance loop with its fast path, and its two entries:
+// inflateBuffer, which decodes straight into the caller's block, and
+// inflateStream (inflateX over the shared gzip/zip state), which decodes
+// into a sliding buffer sent on in window-sized pieces.
 #include "engine/util/inflate.h"
 
 #include "engine/util/compressed.h"
@@ -13,14 +15,33 @@
 
 namespace {
 
-const unsigned WMASK = INFLATE_WSIZE - 1;
-const unsigned BMAX = 15;   // longest code
+const unsigned BMAX = 15;    // longest code
 const unsigned N_MAX = 288;  // most codes in one table
 
-// Entry kinds beyond literal (16) and end of block (15): 17-31 link to a
-// sub-table, 99 marks an invalid code, whose v.t is null or garbage.
-const unsigned char INVALID = 99;
-inline bool isLink(const huft* h) { return h->e > 16 && h->e != INVALID; }
+// Packed entries (huft): bits 0-7 the bits the entry takes from the input
+// (the code with its extra bits, so that one shift consumes both; for a
+// link the first-level width), bits 8-11 the code's own bits (for a link
+// the sub-table's width), bits 12-15 the kind, bits 16-31 the literal, the
+// base length or distance, or the sub-table's offset from the table start.
+const uint32_t KindLiteral = 1u << 12;  // also every symbol of the code-length code
+const uint32_t KindLink = 2u << 12;
+const uint32_t KindEnd = 4u << 12;      // end of block
+const uint32_t KindInvalid = 8u << 12;  // no such code, or length codes 286 and 287
+const uint32_t KindLength = 0;          // a base length or distance with extra bits
+
+inline uint32_t packEntry(uint32_t kind, unsigned total, unsigned codeBits, unsigned value) {
+  return kind | total | (codeBits << 8) | (value << 16);
+}
+inline unsigned entryTotal(uint32_t e) { return e & 0xff; }
+inline unsigned entryCodeBits(uint32_t e) { return (e >> 8) & 0xf; }
+inline unsigned entryValue(uint32_t e) { return e >> 16; }
+inline bool isKind(uint32_t e, uint32_t kind) { return (e & kind) != 0; }
+// The bits the slow path needs in hand to tell which entry applies.
+inline unsigned entryLookupBits(uint32_t e) {
+  return isKind(e, KindLink) ? entryTotal(e) : entryCodeBits(e);
+}
+
+const unsigned char INVALID_EXTRA = 99;  // extra-bits mark of codes 286, 287
 
 // Lengths of codes 257..287 and their extra bits (286, 287 invalid).
 const unsigned short cplens[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 15,
@@ -28,7 +49,7 @@ const unsigned short cplens[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 15,
                                    99, 115, 131, 163, 195, 227, 258, 0, 0};
 const unsigned char cplext[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1,
                                   1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4,
-                                  4, 4, 5, 5, 5, 5, 0, INVALID, INVALID};
+                                  4, 4, 5, 5, 5, 5, 0, INVALID_EXTRA, INVALID_EXTRA};
 // Distances of codes 0..29 and their extra bits.
 const unsigned short cpdist[30] = {
     1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
@@ -39,8 +60,10 @@ const unsigned char cpdext[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5
 const unsigned char border[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
                                   11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-const int lbits = 9;  // first-level widths of dynamic tables
-const int dbits = 6;
+// First-level widths of dynamic tables: every literal/length code of up to
+// 11 bits and distance code of up to 8 bits in one look-up.
+const int lbits = 11;
+const int dbits = 8;
 
 inline uint64_t lowMask(unsigned n) { return (uint64_t(1) << n) - 1; }
 
@@ -49,98 +72,6 @@ unsigned reverseBits(unsigned code, unsigned len) {
   for (unsigned i = 0; i < len; i++, code >>= 1) r = (r << 1) | (code & 1);
   return r;
 }
-
-// The decoder of one stream: bit buffer, input range and window.
-struct Inflater {
-  S_INFLATEIO* io;
-  unsigned char* win;
-  unsigned w = 0;                // fill level of the window
-  uint64_t bb = 0;               // bit buffer, least significant bit first
-  unsigned bk = 0;               // bits in bb
-  const unsigned char* p;        // next input byte
-  const unsigned char* pe;       // end of available input
-  unsigned long long flushed = 0;  // bytes flushed before the window's
-
-  // Takes one more input byte into the bit buffer; false at end of input.
-  // Bytes are taken only when needed, so that after every code consumed
-  // fewer than 8 bits remain and no lookahead spans a refill.
-  bool fetch() {
-    if (p == pe) {
-      io->next = p;
-      if (!io->refill || !io->refill(io) || io->next == io->end) return false;
-      p = io->next;
-      pe = io->end;
-    }
-    bb |= uint64_t(*p++) << bk;
-    bk += 8;
-    return true;
-  }
-  bool need(unsigned n) {
-    while (bk < n)
-      if (!fetch()) return false;
-    return true;
-  }
-  void drop(unsigned n) {
-    bb >>= n;
-    bk -= n;
-  }
-  // Reads n bits (n <= 16) into *v; false when the input ends first.
-  bool bits(unsigned n, unsigned* v) {
-    if (!need(n)) return false;
-    *v = unsigned(bb & lowMask(n));
-    drop(n);
-    return true;
-  }
-  // Sends the window to the sink; false when the sink or the limit refuse.
-  bool flushWindow() {
-    if (w == 0) return true;
-    if (io->outCount + w > io->outLimit) return false;
-    if (io->flush && !io->flush(io, win, w)) return false;
-    io->outCount += w;
-    flushed += w;
-    w = 0;
-    return true;
-  }
-  // Flushes before writing: the fast loop may leave the window full.
-  bool put(unsigned char c) {
-    if (w == INFLATE_WSIZE && !flushWindow()) return false;
-    win[w++] = c;
-    return true;
-  }
-  // Looks up one code, descending into sub-tables, fetching input bytes
-  // only while the entry needs more bits than are in hand. Null on an
-  // invalid code or truncated input.
-  const huft* decode(const huft* t, unsigned width) {
-    for (;;) {
-      const huft* h = t + (bb & lowMask(width));
-      if (h->b > bk) {
-        if (!fetch()) return nullptr;
-        continue;
-      }
-      if (h->e == INVALID) return nullptr;
-      drop(h->b);
-      if (!isLink(h)) return h;
-      width = h->e - 16;
-      t = h->v.t;
-    }
-  }
-  // Copies len bytes from dist bytes back, one at a time, flushing.
-  bool copySlow(unsigned len, unsigned dist) {
-    unsigned s = (w - dist) & WMASK;
-    while (len--) {
-      if (!put(win[s])) return false;
-      s = (s + 1) & WMASK;
-    }
-    return true;
-  }
-  int codesFast(const huft* tl, const huft* td, unsigned bl, unsigned bd,
-                bool* ended);
-  int codes(const huft* tl, const huft* td, unsigned bl, unsigned bd);
-  int stored();
-  int fixed();
-  int dynamic();
-  int block(int* last);
-};
 
 // Counts and checks the lengths; fills count[] and returns 0, or 2 for a
 // length beyond BMAX.
@@ -153,18 +84,14 @@ int countLengths(const unsigned* b, unsigned n, unsigned count[BMAX + 1]) {
   return 0;
 }
 
-huft makeEntry(unsigned value, unsigned s, const unsigned short* d,
-               const unsigned char* e, unsigned bitsUsed) {
-  huft h;
-  h.b = static_cast<unsigned char>(bitsUsed);
-  if (value < s) {
-    h.e = value < 256 ? 16 : 15;
-    h.v.n = static_cast<unsigned short>(value);
-  } else {
-    h.e = e[value - s];
-    h.v.n = d[value - s];
-  }
-  return h;
+// The entry of symbol value with a code of len bits (past the first level
+// for sub-table entries).
+huft makeEntry(unsigned value, unsigned s, const unsigned short* d, const unsigned char* e,
+               unsigned len) {
+  if (value < s) return packEntry(value < 256 ? KindLiteral : KindEnd, len, len, value);
+  unsigned extra = e[value - s];
+  if (extra == INVALID_EXTRA) return packEntry(KindInvalid, len, len, 0);
+  return packEntry(KindLength, len + extra, len, d[value - s]);
 }
 
 }  // namespace
@@ -233,25 +160,17 @@ int huft_build(const unsigned* b, unsigned n, unsigned s,
   huft* tab = static_cast<huft*>(std::malloc(sizeof(huft) * total));
   if (!tab) return 3;
   // Every entry starts invalid, with its table's full width so that the
-  // decoder fetches all the bits it may before calling the code invalid.
-  for (unsigned i = 0; i < rootSize; i++) {
-    tab[i].e = INVALID;
-    tab[i].b = static_cast<unsigned char>(root);
-    tab[i].v.t = nullptr;
-  }
-  huft* sub = tab + rootSize;
+  // slow path fetches all the bits it may before calling the code invalid.
+  const huft rootInvalid = packEntry(KindInvalid, root, root, 0);
+  for (unsigned i = 0; i < rootSize; i++) tab[i] = rootInvalid;
+  unsigned offset = rootSize;
   for (unsigned i = 0; i < rootSize; i++) {
     if (!subWidth[i]) continue;
     unsigned size = 1u << subWidth[i];
-    for (unsigned j = 0; j < size; j++) {
-      sub[j].e = INVALID;
-      sub[j].b = subWidth[i];
-      sub[j].v.t = nullptr;
-    }
-    tab[i].e = static_cast<unsigned char>(16 + subWidth[i]);
-    tab[i].b = static_cast<unsigned char>(root);
-    tab[i].v.t = sub;
-    sub += size;
+    const huft subInvalid = packEntry(KindInvalid, subWidth[i], subWidth[i], 0);
+    for (unsigned j = 0; j < size; j++) tab[offset + j] = subInvalid;
+    tab[i] = packEntry(KindLink, root, subWidth[i], offset);
+    offset += size;
   }
 
   unsigned next[BMAX + 1];
@@ -265,8 +184,9 @@ int huft_build(const unsigned* b, unsigned n, unsigned s,
       continue;
     }
     unsigned rest = len - root;
-    huft* st = tab[reverseBits(c >> rest, root)].v.t;
-    unsigned size = 1u << (tab[reverseBits(c >> rest, root)].e - 16);
+    huft link = tab[reverseBits(c >> rest, root)];
+    huft* st = tab + entryValue(link);
+    unsigned size = 1u << entryCodeBits(link);
     huft h = makeEntry(value, s, d, e, rest);
     for (unsigned j = reverseBits(c & ((1u << rest) - 1), rest); j < size; j += 1u << rest)
       st[j] = h;
@@ -279,125 +199,323 @@ void huft_free(huft* t) { std::free(t); }
 
 namespace {
 
-// The hot loop: runs while at least 8 input bytes and 258 bytes of window
-// remain, with the bit buffer topped up to 56 bits before every code so
-// that a whole length/distance pair needs no further check. On leaving it
-// hands whole unused bytes back to the input. *ended: end of block seen.
-int Inflater::codesFast(const huft* tl, const huft* td, unsigned bl,
-                        unsigned bd, bool* ended) {
-  const uint64_t ml = lowMask(bl), md = lowMask(bd);
-  const unsigned char* in = p;
-  const unsigned char* const inEnd = pe - 8;
-  unsigned char* const wn = win;
-  unsigned wp = w;
-  uint64_t b = bb;
-  unsigned k = bk;
-  const unsigned long long base = flushed;
-  int result = 0;
-  *ended = false;
-  while (in <= inEnd && wp <= INFLATE_WSIZE - 258) {
-    while (k <= 56) {
-      b |= uint64_t(*in++) << k;
-      k += 8;
+// The tables of the fixed code, built once: they never change.
+struct FixedTables {
+  huft* tl = nullptr;
+  huft* td = nullptr;
+  int bl = 9, bd = 5;
+  int result = 0;  // of the first failed build, else 0
+  FixedTables() {
+    unsigned l[288];
+    unsigned i = 0;
+    for (; i < 144; i++) l[i] = 8;
+    for (; i < 256; i++) l[i] = 9;
+    for (; i < 280; i++) l[i] = 7;
+    for (; i < 288; i++) l[i] = 8;
+    int r = huft_build(l, 288, 257, cplens, cplext, &tl, &bl);
+    if (r > 1) {
+      result = r;
+      return;
     }
-    const huft* h = tl + (b & ml);
-    while (isLink(h)) {
-      b >>= h->b;
-      k -= h->b;
-      h = h->v.t + (b & lowMask(h->e - 16u));
+    for (i = 0; i < 30; i++) l[i] = 5;
+    // 30 codes of 32: incomplete, and codes 30 and 31 stay invalid.
+    r = huft_build(l, 30, 0, cpdist, cpdext, &td, &bd);
+    if (r > 1) result = r;
+  }
+  ~FixedTables() {
+    huft_free(tl);
+    huft_free(td);
+  }
+};
+
+inline uint64_t loadLittleEndian64(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
+
+// Room the fast loop needs: input for two refills of the bit buffer, output
+// for two literals and a longest match, plus the 16-byte steps by which
+// matches are copied past their end.
+const ptrdiff_t FastInput = 16;
+const ptrdiff_t FastOutput = 2 + 258 + 16;
+
+// The sliding buffer of a stream whose output goes to a sink: 32 KB of
+// history, the piece being decoded (at most 32 KB) and the copies' overrun.
+const size_t SlideSize = 2 * INFLATE_WSIZE + FastOutput;
+
+// The decoder of one stream: bit buffer, input range and output. The output
+// is linear: out is the next byte, every byte from hist on is history, and
+// the bytes from piece to limit are the current piece. Memory output has
+// one piece, the caller's block; a sink takes each piece when it is full.
+struct Inflater {
+  S_INFLATEIO* io;
+  unsigned char* win = nullptr;    // sink mode: where a piece goes to the sink
+  unsigned char* hist = nullptr;   // first byte still available as history
+  unsigned char* piece = nullptr;  // first byte not yet sent on
+  unsigned char* out = nullptr;
+  unsigned char* limit = nullptr;  // end of the current piece
+  bool toSink = false;
+  uint64_t bb = 0;               // bit buffer, least significant bit first
+  unsigned bk = 0;               // bits in bb
+  const unsigned char* p;        // next input byte
+  const unsigned char* pe;       // end of available input
+
+  // Takes one more input byte into the bit buffer; false at end of input.
+  // Bytes are taken only when needed, so that after every code consumed
+  // fewer than 8 bits remain and no lookahead spans a refill.
+  bool fetch() {
+    if (p == pe) {
+      io->next = p;
+      if (!io->refill || !io->refill(io) || io->next == io->end) return false;
+      p = io->next;
+      pe = io->end;
     }
-    if (h->e == INVALID) {
-      result = 1;
-      break;
+    bb |= uint64_t(*p++) << bk;
+    bk += 8;
+    return true;
+  }
+  bool need(unsigned n) {
+    while (bk < n)
+      if (!fetch()) return false;
+    return true;
+  }
+  void drop(unsigned n) {
+    bb >>= n;
+    bk -= n;
+  }
+  // Reads n bits (n <= 16) into *v; false when the input ends first.
+  bool bits(unsigned n, unsigned* v) {
+    if (!need(n)) return false;
+    *v = unsigned(bb & lowMask(n));
+    drop(n);
+    return true;
+  }
+  // Sends the piece to the sink, then keeps the last 32 KB as history in
+  // front of the next piece. False when the sink or the limit refuse.
+  bool flushPiece() {
+    unsigned n = unsigned(out - piece);
+    if (n == 0) return true;
+    if (io->outCount + n > io->outLimit) return false;
+    std::memcpy(win, piece, n);
+    if (io->flush && !io->flush(io, win, n)) return false;
+    io->outCount += n;
+    if (out - hist > INFLATE_WSIZE) {
+      std::memmove(hist, out - INFLATE_WSIZE, INFLATE_WSIZE);
+      out = hist + INFLATE_WSIZE;
     }
-    b >>= h->b;
-    k -= h->b;
-    if (h->e == 16) {
-      wn[wp++] = static_cast<unsigned char>(h->v.n);
-      continue;
-    }
-    if (h->e == 15) {
-      *ended = true;
-      break;
-    }
-    unsigned len = h->v.n + unsigned(b & lowMask(h->e));
-    b >>= h->e;
-    k -= h->e;
-    if (!td) {
-      result = 1;
-      break;
-    }
-    h = td + (b & md);
-    while (isLink(h)) {
-      b >>= h->b;
-      k -= h->b;
-      h = h->v.t + (b & lowMask(h->e - 16u));
-    }
-    if (h->e == INVALID) {
-      result = 1;
-      break;
-    }
-    b >>= h->b;
-    k -= h->b;
-    unsigned dist = h->v.n + unsigned(b & lowMask(h->e));
-    b >>= h->e;
-    k -= h->e;
-    if (dist > base + wp) {  // before the start of the output
-      result = 1;
-      break;
-    }
-    if (dist <= wp && dist >= len) {
-      std::memcpy(wn + wp, wn + wp - dist, len);
-      wp += len;
-    } else if (dist <= wp && dist >= 8) {
-      unsigned char* dst = wn + wp;
-      const unsigned char* src = dst - dist;
-      unsigned n = len;
-      for (; n >= 8; n -= 8, dst += 8, src += 8) std::memcpy(dst, src, 8);
-      while (n--) *dst++ = *src++;
-      wp += len;
-    } else {
-      unsigned s = (wp - dist) & WMASK;
-      while (len--) {
-        wn[wp++] = wn[s];
-        s = (s + 1) & WMASK;
+    piece = out;
+    limit = piece + INFLATE_WSIZE;
+    return true;
+  }
+  // Makes room for one more output byte; false when memory output is full
+  // or the sink refuses the piece.
+  bool room() { return out < limit || (toSink && flushPiece()); }
+  bool put(unsigned char c) {
+    if (!room()) return false;
+    *out++ = c;
+    return true;
+  }
+  // Looks up one code, descending into sub-tables, fetching input bytes
+  // only while the entry needs more bits than are in hand. Returns the entry
+  // with its code consumed (its extra bits not), or 0 on an invalid code
+  // or truncated input.
+  huft decode(const huft* t, unsigned width) {
+    const huft* base = t;
+    for (;;) {
+      huft h = t[bb & lowMask(width)];
+      if (entryLookupBits(h) > bk) {
+        if (!fetch()) return 0;
+        continue;
       }
+      if (isKind(h, KindInvalid)) return 0;
+      if (!isKind(h, KindLink)) {
+        drop(entryCodeBits(h));
+        return h;
+      }
+      drop(entryTotal(h));
+      width = entryCodeBits(h);
+      t = base + entryValue(h);
     }
   }
-  // Whole bytes still in the buffer were all taken from this input range.
+  // Copies len bytes from dist bytes back, one at a time, sending full
+  // pieces on.
+  bool copySlow(unsigned len, unsigned dist) {
+    while (len--) {
+      if (!room()) return false;
+      *out = out[-ptrdiff_t(dist)];
+      out++;
+    }
+    return true;
+  }
+  int codesFast(const huft* tl, const huft* td, unsigned bl, unsigned bd, bool* ended);
+  int codes(const huft* tl, const huft* td, unsigned bl, unsigned bd);
+  int stored();
+  int fixed();
+  int dynamic();
+  int block(int* last);
+};
+
+// Copies a match of len bytes from dist bytes back in 16-byte steps, which
+// may write up to 15 bytes past its end; dist is at least 1.
+inline void copyMatch(unsigned char* dst, unsigned len, unsigned dist) {
+  const unsigned char* src = dst - dist;
+  unsigned char* const end = dst + len;
+  if (dist >= 16) {
+    do {
+      std::memcpy(dst, src, 16);
+      dst += 16;
+      src += 16;
+    } while (dst < end);
+  } else if (dist >= 8) {
+    // Each 8-byte step reads only bytes the steps before it wrote.
+    do {
+      std::memcpy(dst, src, 8);
+      std::memcpy(dst + 8, src + 8, 8);
+      dst += 16;
+      src += 16;
+    } while (dst < end);
+  } else if (dist == 1) {
+    std::memset(dst, *src, len);
+  } else {
+    while (dst < end) *dst++ = *src++;
+  }
+}
+
+// The hot loop: runs while FastInput bytes of input and FastOutput bytes of
+// the piece remain. The bit buffer is refilled to at least 56 bits with one
+// 8-byte load, enough for a length/distance pair with all their extra bits
+// or for three literals. On leaving it hands whole unused bytes back to the
+// input. *ended: end of block seen.
+int Inflater::codesFast(const huft* tl, const huft* td, unsigned bl, unsigned bd,
+                        bool* ended) {
+  const uint64_t ml = lowMask(bl), md = lowMask(bd);
+  const unsigned char* in = p;
+  const unsigned char* const inEnd = pe - FastInput;
+  unsigned char* o = out;
+  unsigned char* const oEnd = limit - FastOutput;
+  const unsigned char* const h0 = hist;
+  uint64_t b = bb;
+  unsigned k = bk;
+  int result = 0;
+  *ended = false;
+  // The bits above k are those of the bytes at in, so a refill may
+  // overlap them.
+#define VKB_INFLATE_REFILL()               \
+  do {                                     \
+    b |= loadLittleEndian64(in) << k;      \
+    in += (63 - k) >> 3;                   \
+    k |= 56;                               \
+  } while (0)
+#define VKB_INFLATE_CONSUME(n) \
+  do {                         \
+    unsigned n_ = (n);         \
+    b >>= n_;                  \
+    k -= n_;                   \
+  } while (0)
+  while (in <= inEnd && o <= oEnd) {
+    VKB_INFLATE_REFILL();
+    huft e = tl[b & ml];
+    if (isKind(e, KindLiteral)) {
+      VKB_INFLATE_CONSUME(entryTotal(e));
+      *o++ = static_cast<unsigned char>(entryValue(e));
+      e = tl[b & ml];
+      if (isKind(e, KindLiteral)) {
+        VKB_INFLATE_CONSUME(entryTotal(e));
+        *o++ = static_cast<unsigned char>(entryValue(e));
+        e = tl[b & ml];
+        if (isKind(e, KindLiteral)) {
+          VKB_INFLATE_CONSUME(entryTotal(e));
+          *o++ = static_cast<unsigned char>(entryValue(e));
+          continue;
+        }
+      }
+      VKB_INFLATE_REFILL();  // the entry in hand stays valid: only bits above k are added
+    }
+    if (isKind(e, KindLink)) {
+      VKB_INFLATE_CONSUME(entryTotal(e));
+      e = tl[entryValue(e) + (b & lowMask(entryCodeBits(e)))];
+      if (isKind(e, KindLiteral)) {
+        VKB_INFLATE_CONSUME(entryTotal(e));
+        *o++ = static_cast<unsigned char>(entryValue(e));
+        continue;
+      }
+    }
+    if (e & (KindEnd | KindInvalid)) {
+      if (isKind(e, KindEnd)) {
+        VKB_INFLATE_CONSUME(entryCodeBits(e));
+        *ended = true;
+      } else {
+        result = 1;
+      }
+      break;
+    }
+    unsigned total = entryTotal(e);
+    unsigned len = entryValue(e) + unsigned((b & lowMask(total)) >> entryCodeBits(e));
+    VKB_INFLATE_CONSUME(total);
+    if (!td) {  // no distance codes: literals only
+      result = 1;
+      break;
+    }
+    e = td[b & md];
+    if (isKind(e, KindLink)) {
+      VKB_INFLATE_CONSUME(entryTotal(e));
+      e = td[entryValue(e) + (b & lowMask(entryCodeBits(e)))];
+    }
+    if (isKind(e, KindInvalid)) {
+      result = 1;
+      break;
+    }
+    total = entryTotal(e);
+    unsigned dist = entryValue(e) + unsigned((b & lowMask(total)) >> entryCodeBits(e));
+    VKB_INFLATE_CONSUME(total);
+    if (dist > size_t(o - h0)) {  // before the start of the output
+      result = 1;
+      break;
+    }
+    copyMatch(o, len, dist);
+    o += len;
+  }
+#undef VKB_INFLATE_REFILL
+#undef VKB_INFLATE_CONSUME
+  // Whole bytes still in the buffer were all taken from this input range;
+  // the bits above k belong to the bytes handed back.
   in -= k >> 3;
   k &= 7;
   b &= lowMask(k);
   p = in;
   bb = b;
   bk = k;
-  w = wp;
+  out = o;
   return result;
 }
 
 int Inflater::codes(const huft* tl, const huft* td, unsigned bl, unsigned bd) {
   for (;;) {
     bool ended = false;
-    if (pe - p >= 8 && w <= INFLATE_WSIZE - 258) {
+    if (pe - p >= FastInput && limit - out >= FastOutput) {
       int r = codesFast(tl, td, bl, bd, &ended);
       if (r) return r;
       if (ended) return 0;
     }
-    const huft* h = decode(tl, bl);
+    huft h = decode(tl, bl);
     if (!h) return 1;
-    if (h->e == 16) {
-      if (!put(static_cast<unsigned char>(h->v.n))) return 1;
+    if (isKind(h, KindLiteral)) {
+      if (!put(static_cast<unsigned char>(entryValue(h)))) return 1;
       continue;
     }
-    if (h->e == 15) return 0;
+    if (isKind(h, KindEnd)) return 0;
     unsigned extra, len, dist;
-    if (!bits(h->e, &extra)) return 1;
-    len = h->v.n + extra;
+    if (!bits(entryTotal(h) - entryCodeBits(h), &extra)) return 1;
+    len = entryValue(h) + extra;
     if (!td) return 1;  // no distance codes: literals only
     h = decode(td, bd);
-    if (!h || !bits(h->e, &extra)) return 1;
-    dist = h->v.n + extra;
-    if (dist > flushed + w) return 1;
+    if (!h || !bits(entryTotal(h) - entryCodeBits(h), &extra)) return 1;
+    dist = entryValue(h) + extra;
+    if (dist > size_t(out - hist)) return 1;
     if (!copySlow(len, dist)) return 1;
   }
 }
@@ -419,40 +537,22 @@ int Inflater::stored() {
       p = io->next;
       pe = io->end;
     }
+    if (!room()) return 1;
     unsigned n = len;
     if (n > unsigned(pe - p)) n = unsigned(pe - p);
-    if (n > INFLATE_WSIZE - w) n = INFLATE_WSIZE - w;
-    std::memcpy(win + w, p, n);
+    if (n > unsigned(limit - out)) n = unsigned(limit - out);
+    std::memcpy(out, p, n);
     p += n;
-    w += n;
+    out += n;
     len -= n;
-    if (w == INFLATE_WSIZE && !flushWindow()) return 1;
   }
   return 0;
 }
 
 int Inflater::fixed() {
-  unsigned l[288];
-  unsigned i = 0;
-  for (; i < 144; i++) l[i] = 8;
-  for (; i < 256; i++) l[i] = 9;
-  for (; i < 280; i++) l[i] = 7;
-  for (; i < 288; i++) l[i] = 8;
-  huft *tl, *td;
-  int bl = 7, bd = 5;
-  int r = huft_build(l, 288, 257, cplens, cplext, &tl, &bl);
-  if (r > 1) return r;
-  for (i = 0; i < 30; i++) l[i] = 5;
-  // 30 codes of 32: incomplete, and codes 30 and 31 stay invalid.
-  r = huft_build(l, 30, 0, cpdist, cpdext, &td, &bd);
-  if (r > 1) {
-    huft_free(tl);
-    return r;
-  }
-  r = codes(tl, td, unsigned(bl), unsigned(bd));
-  huft_free(tl);
-  huft_free(td);
-  return r;
+  static const FixedTables tables;
+  if (tables.result) return tables.result;
+  return codes(tables.tl, tables.td, unsigned(tables.bl), unsigned(tables.bd));
 }
 
 int Inflater::dynamic() {
@@ -481,9 +581,9 @@ int Inflater::dynamic() {
   unsigned i = 0, prev = 0;
   bool havePrev = false;
   while (i < n) {
-    const huft* h = decode(tl, unsigned(bl));
+    huft h = decode(tl, unsigned(bl));
     if (!h) break;
-    unsigned c = h->v.n, rep, extra;
+    unsigned c = entryValue(h), rep, extra;
     if (c < 16) {
       ll[i++] = prev = c;
       havePrev = true;
@@ -549,47 +649,57 @@ int Inflater::block(int* last) {
   }
 }
 
-// Memory sink: the limit keeps every flush inside the caller's block.
-int memFlush(S_INFLATEIO* io, const unsigned char* bytes, unsigned n) {
-  std::memcpy(static_cast<unsigned char*>(io->user) + io->outCount, bytes, n);
-  return 1;
+// Decodes blocks until the final one or the first failure, then gives back
+// whole bytes of lookahead: the trailer starts after them.
+int runBlocks(Inflater& z) {
+  int last = 0, r = 0;
+  do {
+    r = z.block(&last);
+  } while (r == 0 && !last);
+  z.p -= z.bk >> 3;
+  z.bk &= 7;
+  z.io->next = z.p;
+  z.io->end = z.pe;
+  return r;
 }
 
 }  // namespace
 
 int inflateStream(S_INFLATEIO* io, unsigned char* window) {
+  unsigned char* slide = static_cast<unsigned char*>(std::malloc(SlideSize));
+  if (!slide) return 3;
   Inflater z;
   z.io = io;
   z.win = window;
+  z.toSink = true;
+  z.hist = z.piece = z.out = slide;
+  z.limit = slide + INFLATE_WSIZE;
   z.p = io->next;
   z.pe = io->end;
-  int last = 0, r = 0;
-  do {
-    r = z.block(&last);
-  } while (r == 0 && !last);
-  // Give back whole bytes of lookahead; the trailer starts after them.
-  z.p -= z.bk >> 3;
-  z.bk &= 7;
-  io->next = z.p;
-  io->end = z.pe;
-  if (r) return r;
-  return z.flushWindow() ? 0 : 1;
+  int r = runBlocks(z);
+  if (r == 0 && !z.flushPiece()) r = 1;
+  std::free(slide);
+  return r;
 }
 
 int inflateBuffer(const unsigned char* in, size_t inLen, unsigned char* out,
                   size_t outCap, size_t* outLen, size_t* inUsed) {
-  unsigned char* window = static_cast<unsigned char*>(std::malloc(INFLATE_WSIZE));
-  if (!window) return 3;
   S_INFLATEIO io;
   io.next = in;
   io.end = in + inLen;
-  io.flush = memFlush;
-  io.user = out;
   io.outLimit = outCap;
-  int r = inflateStream(&io, window);
-  std::free(window);
+  // The caller's block is the history and the only piece: a match may
+  // reach back to its first byte, and output beyond it fails the stream.
+  unsigned char empty = 0;
+  Inflater z;
+  z.io = &io;
+  z.hist = z.piece = z.out = out ? out : &empty;
+  z.limit = z.out + (out ? outCap : 0);
+  z.p = io.next;
+  z.pe = io.end;
+  int r = runBlocks(z);
   if (r == 0) {
-    *outLen = size_t(io.outCount);
+    *outLen = size_t(z.out - z.hist);
     if (inUsed) *inUsed = size_t(io.next - in);
   }
   return r;
