@@ -18,21 +18,26 @@ namespace {
 const unsigned BMAX = 15;    // longest code
 const unsigned N_MAX = 288;  // most codes in one table
 
-// Packed entries (huft): bits 0-7 the bits the entry takes from the input
+// Packed entries (huft): bits 0-5 the bits the entry takes from the input
 // (the code with its extra bits, so that one shift consumes both; for a
-// link the first-level width), bits 8-11 the code's own bits (for a link
-// the sub-table's width), bits 12-15 the kind, bits 16-31 the literal, the
-// base length or distance, or the sub-table's offset from the table start.
+// link the first-level width), bit 6 a second literal in the entry, bits
+// 8-11 the code's own bits (for a link the sub-table's width; for a pair of
+// literals the first one's), bits 12-15 the kind, bits 16-31 the literal
+// (a pair: the first in bits 16-23, the second in 24-31), the base length
+// or distance, or the sub-table's offset from the table start. Nothing but
+// the bits consumed lies in bits 0-5, so the fast loop may subtract whole
+// entries from its bit count, which it reads modulo 64.
 const uint32_t KindLiteral = 1u << 12;  // also every symbol of the code-length code
 const uint32_t KindLink = 2u << 12;
 const uint32_t KindEnd = 4u << 12;      // end of block
 const uint32_t KindInvalid = 8u << 12;  // no such code, or length codes 286 and 287
 const uint32_t KindLength = 0;          // a base length or distance with extra bits
+const uint32_t SecondLiteral = 1u << 6;
 
 inline uint32_t packEntry(uint32_t kind, unsigned total, unsigned codeBits, unsigned value) {
   return kind | total | (codeBits << 8) | (value << 16);
 }
-inline unsigned entryTotal(uint32_t e) { return e & 0xff; }
+inline unsigned entryTotal(uint32_t e) { return e & 63; }
 inline unsigned entryCodeBits(uint32_t e) { return (e >> 8) & 0xf; }
 inline unsigned entryValue(uint32_t e) { return e >> 16; }
 inline bool isKind(uint32_t e, uint32_t kind) { return (e & kind) != 0; }
@@ -96,9 +101,12 @@ huft makeEntry(unsigned value, unsigned s, const unsigned short* d, const unsign
 
 }  // namespace
 
-int huft_build(const unsigned* b, unsigned n, unsigned s,
-               const unsigned short* d, const unsigned char* e, huft** t,
-               int* m) {
+namespace {
+
+// huft_build with a choice: keepWidth builds the first level at exactly the
+// requested width, which the fast loop's fixed masks need.
+int buildCodeTable(const unsigned* b, unsigned n, unsigned s, const unsigned short* d,
+                   const unsigned char* e, huft** t, int* m, bool keepWidth) {
   *t = nullptr;
   if (n > N_MAX) return 2;
   unsigned count[BMAX + 1];
@@ -112,6 +120,7 @@ int huft_build(const unsigned* b, unsigned n, unsigned s,
   while (count[maxLen] == 0) maxLen--;
   unsigned root = *m < int(minLen) ? minLen : unsigned(*m);
   if (root > maxLen) root = maxLen;
+  if (keepWidth) root = unsigned(*m);
   *m = int(root);
 
   // Kraft sum: over-subscribed codes cannot be decoded at all.
@@ -195,15 +204,43 @@ int huft_build(const unsigned* b, unsigned n, unsigned s,
   return incomplete ? 1 : 0;
 }
 
+}  // namespace
+
+int huft_build(const unsigned* b, unsigned n, unsigned s,
+               const unsigned short* d, const unsigned char* e, huft** t,
+               int* m) {
+  return buildCodeTable(b, n, s, d, e, t, m, false);
+}
+
 void huft_free(huft* t) { std::free(t); }
 
 namespace {
+
+// Joins two literals into one first-level entry wherever the first one's
+// code leaves bits enough to tell the second: that entry then emits both.
+// Only the fast loop takes the second; elsewhere the entry is the first
+// literal alone.
+void pairLiterals(huft* t, unsigned root) {
+  const unsigned size = 1u << root;
+  for (unsigned i = 0; i < size; i++) {
+    huft first = t[i];
+    if (!isKind(first, KindLiteral) || isKind(first, SecondLiteral)) continue;
+    unsigned l1 = entryTotal(first);
+    if (l1 >= root) continue;
+    huft second = t[i >> l1];
+    if (!isKind(second, KindLiteral)) continue;
+    unsigned l2 = entryCodeBits(second);
+    if (l1 + l2 > root) continue;
+    t[i] = packEntry(KindLiteral | SecondLiteral, l1 + l2, l1,
+                     (entryValue(first) & 0xff) | (entryValue(second) & 0xff) << 8);
+  }
+}
 
 // The tables of the fixed code, built once: they never change.
 struct FixedTables {
   huft* tl = nullptr;
   huft* td = nullptr;
-  int bl = 9, bd = 5;
+  int bl = lbits, bd = dbits;
   int result = 0;  // of the first failed build, else 0
   FixedTables() {
     unsigned l[288];
@@ -212,15 +249,16 @@ struct FixedTables {
     for (; i < 256; i++) l[i] = 9;
     for (; i < 280; i++) l[i] = 7;
     for (; i < 288; i++) l[i] = 8;
-    int r = huft_build(l, 288, 257, cplens, cplext, &tl, &bl);
+    int r = buildCodeTable(l, 288, 257, cplens, cplext, &tl, &bl, true);
     if (r > 1) {
       result = r;
       return;
     }
     for (i = 0; i < 30; i++) l[i] = 5;
     // 30 codes of 32: incomplete, and codes 30 and 31 stay invalid.
-    r = huft_build(l, 30, 0, cpdist, cpdext, &td, &bd);
+    r = buildCodeTable(l, 30, 0, cpdist, cpdext, &td, &bd, true);
     if (r > 1) result = r;
+    pairLiterals(tl, unsigned(bl));
   }
   ~FixedTables() {
     huft_free(tl);
@@ -238,10 +276,10 @@ inline uint64_t loadLittleEndian64(const unsigned char* p) {
 }
 
 // Room the fast loop needs: input for two refills of the bit buffer, output
-// for two literals and a longest match, plus the 16-byte steps by which
-// matches are copied past their end.
+// for three entries of one or two literals or two of them and a longest
+// match, plus the 16-byte steps by which matches are copied past their end.
 const ptrdiff_t FastInput = 16;
-const ptrdiff_t FastOutput = 2 + 258 + 16;
+const ptrdiff_t FastOutput = 6 + 258 + 16;
 
 // The sliding buffer of a stream whose output goes to a sink: 32 KB of
 // history, the piece being decoded (at most 32 KB) and the copies' overrun.
@@ -351,8 +389,8 @@ struct Inflater {
     }
     return true;
   }
-  int codesFast(const huft* tl, const huft* td, unsigned bl, unsigned bd, bool* ended);
-  int codes(const huft* tl, const huft* td, unsigned bl, unsigned bd);
+  int codesFast(const huft* tl, const huft* td, bool* ended);
+  int codes(const huft* tl, const huft* td);
   int stored();
   int fixed();
   int dynamic();
@@ -385,126 +423,186 @@ inline void copyMatch(unsigned char* dst, unsigned len, unsigned dist) {
   }
 }
 
-// The hot loop: runs while FastInput bytes of input and FastOutput bytes of
-// the piece remain. The bit buffer is refilled to at least 56 bits with one
-// 8-byte load, enough for a length/distance pair with all their extra bits
-// or for three literals. On leaving it hands whole unused bytes back to the
-// input. *ended: end of block seen.
-int Inflater::codesFast(const huft* tl, const huft* td, unsigned bl, unsigned bd,
-                        bool* ended) {
-  const uint64_t ml = lowMask(bl), md = lowMask(bd);
-  const unsigned char* in = p;
-  const unsigned char* const inEnd = pe - FastInput;
-  unsigned char* o = out;
-  unsigned char* const oEnd = limit - FastOutput;
-  const unsigned char* const h0 = hist;
-  uint64_t b = bb;
-  unsigned k = bk;
+// The state the hot loop works on, copied in and out of the Inflater so
+// that it lives in registers.
+struct FastState {
+  const unsigned char* in;
+  const unsigned char* inEnd;  // the loop runs while in <= inEnd ...
+  unsigned char* out;
+  unsigned char* outEnd;       // ... and out <= outEnd
+  const unsigned char* hist;
+  uint64_t b;
+  unsigned k;
+};
+
+// The hot loop over tables of the fixed widths lbits and dbits. The bit
+// buffer is refilled to at least 56 bits with one 8-byte load, enough for a
+// length/distance pair with all their extra bits or for three entries of
+// literals. The bit count k is kept modulo 64, so that whole entries may be
+// subtracted from it. Result 1 on a data error, 0 otherwise; *ended: end of
+// block seen.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline int fastLoop(FastState& st, const huft* tl, const huft* td, bool* ended) {
+  const uint64_t ml = lowMask(lbits), md = lowMask(dbits);
+  const unsigned char* in = st.in;
+  const unsigned char* const inEnd = st.inEnd;
+  unsigned char* o = st.out;
+  unsigned char* const oEnd = st.outEnd;
+  const unsigned char* const h0 = st.hist;
+  uint64_t b = st.b;
+  unsigned k = st.k;
   int result = 0;
-  *ended = false;
   // The bits above k are those of the bytes at in, so a refill may
   // overlap them.
-#define VKB_INFLATE_REFILL()               \
-  do {                                     \
-    b |= loadLittleEndian64(in) << k;      \
-    in += (63 - k) >> 3;                   \
-    k |= 56;                               \
+#define VKB_INFLATE_REFILL()                   \
+  do {                                         \
+    b |= loadLittleEndian64(in) << (k & 63);   \
+    in += 7 - ((k >> 3) & 7);                  \
+    k |= 56;                                   \
   } while (0)
-#define VKB_INFLATE_CONSUME(n) \
-  do {                         \
-    unsigned n_ = (n);         \
-    b >>= n_;                  \
-    k -= n_;                   \
+#define VKB_INFLATE_CONSUME(entry) \
+  do {                             \
+    b >>= (entry) & 63;            \
+    k -= (entry);                  \
   } while (0)
+  // One or two literals: both bytes are stored, the second only counts
+  // when the entry holds it.
+#define VKB_INFLATE_LITERALS(entry)                                  \
+  do {                                                               \
+    VKB_INFLATE_CONSUME(entry);                                      \
+    o[0] = static_cast<unsigned char>(entryValue(entry));            \
+    o[1] = static_cast<unsigned char>(entryValue(entry) >> 8);       \
+    o += 1 + ((entry & SecondLiteral) >> 6);                         \
+  } while (0)
+  // At the top of the loop the bit buffer holds at least 56 bits and e is
+  // the literal/length entry they start with; every path refills and looks
+  // the next entry up as early as it can, before the output is written.
+  VKB_INFLATE_REFILL();
+  huft e = tl[b & ml];
   while (in <= inEnd && o <= oEnd) {
-    VKB_INFLATE_REFILL();
-    huft e = tl[b & ml];
     if (isKind(e, KindLiteral)) {
-      VKB_INFLATE_CONSUME(entryTotal(e));
-      *o++ = static_cast<unsigned char>(entryValue(e));
+      VKB_INFLATE_LITERALS(e);
       e = tl[b & ml];
       if (isKind(e, KindLiteral)) {
-        VKB_INFLATE_CONSUME(entryTotal(e));
-        *o++ = static_cast<unsigned char>(entryValue(e));
+        VKB_INFLATE_LITERALS(e);
         e = tl[b & ml];
         if (isKind(e, KindLiteral)) {
-          VKB_INFLATE_CONSUME(entryTotal(e));
-          *o++ = static_cast<unsigned char>(entryValue(e));
+          VKB_INFLATE_LITERALS(e);
+          VKB_INFLATE_REFILL();
+          e = tl[b & ml];
           continue;
         }
       }
       VKB_INFLATE_REFILL();  // the entry in hand stays valid: only bits above k are added
     }
     if (isKind(e, KindLink)) {
-      VKB_INFLATE_CONSUME(entryTotal(e));
+      VKB_INFLATE_CONSUME(e);
       e = tl[entryValue(e) + (b & lowMask(entryCodeBits(e)))];
       if (isKind(e, KindLiteral)) {
-        VKB_INFLATE_CONSUME(entryTotal(e));
-        *o++ = static_cast<unsigned char>(entryValue(e));
+        VKB_INFLATE_LITERALS(e);
+        VKB_INFLATE_REFILL();
+        e = tl[b & ml];
         continue;
       }
     }
     if (e & (KindEnd | KindInvalid)) {
       if (isKind(e, KindEnd)) {
-        VKB_INFLATE_CONSUME(entryCodeBits(e));
+        VKB_INFLATE_CONSUME(e);
         *ended = true;
       } else {
         result = 1;
       }
       break;
     }
-    unsigned total = entryTotal(e);
-    unsigned len = entryValue(e) + unsigned((b & lowMask(total)) >> entryCodeBits(e));
-    VKB_INFLATE_CONSUME(total);
+    unsigned len = entryValue(e) + unsigned((b & lowMask(entryTotal(e))) >> entryCodeBits(e));
+    VKB_INFLATE_CONSUME(e);
     if (!td) {  // no distance codes: literals only
       result = 1;
       break;
     }
     e = td[b & md];
     if (isKind(e, KindLink)) {
-      VKB_INFLATE_CONSUME(entryTotal(e));
+      VKB_INFLATE_CONSUME(e);
       e = td[entryValue(e) + (b & lowMask(entryCodeBits(e)))];
     }
     if (isKind(e, KindInvalid)) {
       result = 1;
       break;
     }
-    total = entryTotal(e);
-    unsigned dist = entryValue(e) + unsigned((b & lowMask(total)) >> entryCodeBits(e));
-    VKB_INFLATE_CONSUME(total);
+    unsigned dist = entryValue(e) + unsigned((b & lowMask(entryTotal(e))) >> entryCodeBits(e));
+    VKB_INFLATE_CONSUME(e);
     if (dist > size_t(o - h0)) {  // before the start of the output
       result = 1;
       break;
     }
+    VKB_INFLATE_REFILL();
+    e = tl[b & ml];
     copyMatch(o, len, dist);
     o += len;
   }
 #undef VKB_INFLATE_REFILL
 #undef VKB_INFLATE_CONSUME
-  // Whole bytes still in the buffer were all taken from this input range;
-  // the bits above k belong to the bytes handed back.
-  in -= k >> 3;
-  k &= 7;
-  b &= lowMask(k);
-  p = in;
-  bb = b;
-  bk = k;
-  out = o;
+#undef VKB_INFLATE_LITERALS
+  st.in = in;
+  st.out = o;
+  st.b = b;
+  st.k = k & 63;
   return result;
 }
 
-int Inflater::codes(const huft* tl, const huft* td, unsigned bl, unsigned bd) {
+int fastLoopPortable(FastState& st, const huft* tl, const huft* td, bool* ended) {
+  return fastLoop(st, tl, td, ended);
+}
+
+// The same loop compiled for processors with the BMI2 shifts and masks,
+// chosen at run time where the processor has them.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("bmi2"))) int fastLoopBmi2(FastState& st, const huft* tl,
+                                                 const huft* td, bool* ended) {
+  return fastLoop(st, tl, td, ended);
+}
+using FastLoopFn = int (*)(FastState&, const huft*, const huft*, bool*);
+FastLoopFn chooseFastLoop() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("bmi2") ? fastLoopBmi2 : fastLoopPortable;
+}
+#else
+using FastLoopFn = int (*)(FastState&, const huft*, const huft*, bool*);
+FastLoopFn chooseFastLoop() { return fastLoopPortable; }
+#endif
+
+// Runs the hot loop while FastInput bytes of input and FastOutput bytes of
+// the piece remain. On leaving it hands whole unused bytes back to the
+// input: whole bytes still in the buffer were all taken from this input
+// range, and the bits above the count belong to the bytes handed back.
+int Inflater::codesFast(const huft* tl, const huft* td, bool* ended) {
+  static const FastLoopFn loop = chooseFastLoop();
+  FastState st{p, pe - FastInput, out, limit - FastOutput, hist, bb, bk};
+  *ended = false;
+  int result = loop(st, tl, td, ended);
+  st.in -= st.k >> 3;
+  st.k &= 7;
+  p = st.in;
+  bb = st.b & lowMask(st.k);
+  bk = st.k;
+  out = st.out;
+  return result;
+}
+
+int Inflater::codes(const huft* tl, const huft* td) {
   for (;;) {
     bool ended = false;
     if (pe - p >= FastInput && limit - out >= FastOutput) {
-      int r = codesFast(tl, td, bl, bd, &ended);
+      int r = codesFast(tl, td, &ended);
       if (r) return r;
       if (ended) return 0;
     }
-    huft h = decode(tl, bl);
+    huft h = decode(tl, lbits);
     if (!h) return 1;
     if (isKind(h, KindLiteral)) {
-      if (!put(static_cast<unsigned char>(entryValue(h)))) return 1;
+      if (!put(static_cast<unsigned char>(entryValue(h) & 0xff))) return 1;
       continue;
     }
     if (isKind(h, KindEnd)) return 0;
@@ -512,7 +610,7 @@ int Inflater::codes(const huft* tl, const huft* td, unsigned bl, unsigned bd) {
     if (!bits(entryTotal(h) - entryCodeBits(h), &extra)) return 1;
     len = entryValue(h) + extra;
     if (!td) return 1;  // no distance codes: literals only
-    h = decode(td, bd);
+    h = decode(td, dbits);
     if (!h || !bits(entryTotal(h) - entryCodeBits(h), &extra)) return 1;
     dist = entryValue(h) + extra;
     if (dist > size_t(out - hist)) return 1;
@@ -552,7 +650,7 @@ int Inflater::stored() {
 int Inflater::fixed() {
   static const FixedTables tables;
   if (tables.result) return tables.result;
-  return codes(tables.tl, tables.td, unsigned(tables.bl), unsigned(tables.bd));
+  return codes(tables.tl, tables.td);
 }
 
 int Inflater::dynamic() {
@@ -613,7 +711,7 @@ int Inflater::dynamic() {
 
   int blx = lbits, bdx = dbits;
   huft* td;
-  r = huft_build(ll, nl, 257, cplens, cplext, &tl, &blx);
+  r = buildCodeTable(ll, nl, 257, cplens, cplext, &tl, &blx, true);
   if (r) {
     if (r == 1) {
       std::fputs(" incomplete literal tree\n", stderr);
@@ -621,7 +719,7 @@ int Inflater::dynamic() {
     }
     return r;
   }
-  r = huft_build(ll + nl, nd, 0, cpdist, cpdext, &td, &bdx);
+  r = buildCodeTable(ll + nl, nd, 0, cpdist, cpdext, &td, &bdx, true);
   if (r) {
     if (r == 1) {
       std::fputs(" incomplete distance tree\n", stderr);
@@ -630,7 +728,8 @@ int Inflater::dynamic() {
     huft_free(tl);
     return r;
   }
-  r = codes(tl, td, unsigned(blx), unsigned(bdx));
+  pairLiterals(tl, unsigned(blx));
+  r = codes(tl, td);
   huft_free(tl);
   huft_free(td);
   return r;
