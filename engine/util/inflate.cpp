@@ -72,10 +72,24 @@ const int dbits = 8;
 
 inline uint64_t lowMask(unsigned n) { return (uint64_t(1) << n) - 1; }
 
-unsigned reverseBits(unsigned code, unsigned len) {
-  unsigned r = 0;
-  for (unsigned i = 0; i < len; i++, code >>= 1) r = (r << 1) | (code & 1);
-  return r;
+// The low len bits of code (len <= 16) in reverse order: Huffman codes are
+// stored most significant bit first, tables are indexed by the input's
+// least significant bits first.
+struct ByteReversal {
+  unsigned char r[256];
+  ByteReversal() {
+    for (unsigned i = 0; i < 256; i++) {
+      unsigned v = 0;
+      for (unsigned k = 0; k < 8; k++) v |= ((i >> k) & 1) << (7 - k);
+      r[i] = static_cast<unsigned char>(v);
+    }
+  }
+};
+const ByteReversal byteReversal;
+
+inline unsigned reverseBits(unsigned code, unsigned len) {
+  unsigned r16 = unsigned(byteReversal.r[code & 0xff]) << 8 | byteReversal.r[(code >> 8) & 0xff];
+  return r16 >> (16 - len);
 }
 
 // Counts and checks the lengths; fills count[] and returns 0, or 2 for a
@@ -148,11 +162,16 @@ int buildCodeTable(const unsigned* b, unsigned n, unsigned s, const unsigned sho
   // with that prefix, less the first-level width.
   const unsigned rootSize = 1u << root;
   unsigned char subWidth[1u << BMAX];
-  std::memset(subWidth, 0, rootSize);
+  if (maxLen > root) std::memset(subWidth, 0, rootSize);
   unsigned total = rootSize;
   unsigned nSorted = 0;
   for (unsigned len = 1; len <= BMAX; len++) nSorted += count[len];
-  {
+  // The first-level indices that lead to sub-tables, in order of their
+  // shortest long code.
+  unsigned linked[N_MAX];
+  unsigned nLinked = 0;
+  const bool longCodes = maxLen > root;
+  if (longCodes) {
     unsigned next[BMAX + 1];
     std::memcpy(next, firstCode, sizeof next);
     for (unsigned k = 0; k < nSorted; k++) {
@@ -160,24 +179,30 @@ int buildCodeTable(const unsigned* b, unsigned n, unsigned s, const unsigned sho
       unsigned c = next[len]++;
       if (len <= root) continue;
       unsigned idx = reverseBits(c >> (len - root), root);
+      if (subWidth[idx] == 0) linked[nLinked++] = idx;
       if (subWidth[idx] < len - root) subWidth[idx] = static_cast<unsigned char>(len - root);
     }
   }
-  for (unsigned i = 0; i < rootSize; i++)
-    if (subWidth[i]) total += 1u << subWidth[i];
+  for (unsigned i = 0; i < nLinked; i++) total += 1u << subWidth[linked[i]];
 
   huft* tab = static_cast<huft*>(std::malloc(sizeof(huft) * total));
   if (!tab) return 3;
-  // Every entry starts invalid, with its table's full width so that the
-  // slow path fetches all the bits it may before calling the code invalid.
-  const huft rootInvalid = packEntry(KindInvalid, root, root, 0);
-  for (unsigned i = 0; i < rootSize; i++) tab[i] = rootInvalid;
+  // Entries no code reaches are invalid, with their table's full width so
+  // that the slow path fetches all the bits it may before calling the code
+  // invalid. A complete code reaches every entry.
+  const bool complete = left == 0;
+  if (!complete) {
+    const huft rootInvalid = packEntry(KindInvalid, root, root, 0);
+    for (unsigned i = 0; i < rootSize; i++) tab[i] = rootInvalid;
+  }
   unsigned offset = rootSize;
-  for (unsigned i = 0; i < rootSize; i++) {
-    if (!subWidth[i]) continue;
+  for (unsigned l = 0; l < nLinked; l++) {
+    const unsigned i = linked[l];
     unsigned size = 1u << subWidth[i];
-    const huft subInvalid = packEntry(KindInvalid, subWidth[i], subWidth[i], 0);
-    for (unsigned j = 0; j < size; j++) tab[offset + j] = subInvalid;
+    if (!complete) {
+      const huft subInvalid = packEntry(KindInvalid, subWidth[i], subWidth[i], 0);
+      for (unsigned j = 0; j < size; j++) tab[offset + j] = subInvalid;
+    }
     tab[i] = packEntry(KindLink, root, subWidth[i], offset);
     offset += size;
   }
@@ -276,8 +301,9 @@ inline uint64_t loadLittleEndian64(const unsigned char* p) {
 }
 
 // Room the fast loop needs: input for two refills of the bit buffer, output
-// for three entries of one or two literals or two of them and a longest
-// match, plus the 16-byte steps by which matches are copied past their end.
+// for three entries of one or two literals or two of them and a match,
+// which the 16-byte steps of its copy may overrun (a longest match by at
+// most 15 bytes, a short one to 32 bytes in all).
 const ptrdiff_t FastInput = 16;
 const ptrdiff_t FastOutput = 6 + 258 + 16;
 
@@ -397,17 +423,21 @@ struct Inflater {
   int block(int* last);
 };
 
-// Copies a match of len bytes from dist bytes back in 16-byte steps, which
-// may write up to 15 bytes past its end; dist is at least 1.
+// Copies a match of len bytes from dist bytes back in 16-byte steps, at
+// least two of them, so that most matches take no loop: it may write up to
+// 31 bytes past the end of a short match and 15 past a long one. dist is at
+// least 1.
 inline void copyMatch(unsigned char* dst, unsigned len, unsigned dist) {
   const unsigned char* src = dst - dist;
   unsigned char* const end = dst + len;
   if (dist >= 16) {
-    do {
-      std::memcpy(dst, src, 16);
+    std::memcpy(dst, src, 16);
+    std::memcpy(dst + 16, src + 16, 16);
+    while (dst + 32 < end) {
       dst += 16;
       src += 16;
-    } while (dst < end);
+      std::memcpy(dst + 16, src + 16, 16);
+    }
   } else if (dist >= 8) {
     // Each 8-byte step reads only bytes the steps before it wrote.
     do {
@@ -477,8 +507,10 @@ inline int fastLoop(FastState& st, const huft* tl, const huft* td, bool* ended) 
     o += 1 + ((entry & SecondLiteral) >> 6);                         \
   } while (0)
   // At the top of the loop the bit buffer holds at least 56 bits and e is
-  // the literal/length entry they start with; every path refills and looks
-  // the next entry up as early as it can, before the output is written.
+  // the literal/length entry they start with. Right after a refill all 64
+  // bits of the buffer are stream bits, and no path takes more than 48
+  // before its next look-up, so every path looks the next entry up before
+  // it refills and before the output is written.
   VKB_INFLATE_REFILL();
   huft e = tl[b & ml];
   while (in <= inEnd && o <= oEnd) {
@@ -490,8 +522,8 @@ inline int fastLoop(FastState& st, const huft* tl, const huft* td, bool* ended) 
         e = tl[b & ml];
         if (isKind(e, KindLiteral)) {
           VKB_INFLATE_LITERALS(e);
-          VKB_INFLATE_REFILL();
           e = tl[b & ml];
+          VKB_INFLATE_REFILL();
           continue;
         }
       }
@@ -502,8 +534,8 @@ inline int fastLoop(FastState& st, const huft* tl, const huft* td, bool* ended) 
       e = tl[entryValue(e) + (b & lowMask(entryCodeBits(e)))];
       if (isKind(e, KindLiteral)) {
         VKB_INFLATE_LITERALS(e);
-        VKB_INFLATE_REFILL();
         e = tl[b & ml];
+        VKB_INFLATE_REFILL();
         continue;
       }
     }
@@ -537,8 +569,8 @@ inline int fastLoop(FastState& st, const huft* tl, const huft* td, bool* ended) 
       result = 1;
       break;
     }
-    VKB_INFLATE_REFILL();
     e = tl[b & ml];
+    VKB_INFLATE_REFILL();
     copyMatch(o, len, dist);
     o += len;
   }
