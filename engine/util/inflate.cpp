@@ -20,27 +20,32 @@ const unsigned N_MAX = 288;  // most codes in one table
 
 // Packed entries (huft): bits 0-5 the bits the entry takes from the input
 // (the code with its extra bits, so that one shift consumes both; for a
-// link the first-level width), bit 6 a second literal in the entry, bits
-// 8-11 the code's own bits (for a link the sub-table's width; for a pair of
-// literals the first one's), bits 12-15 the kind, bits 16-31 the literal
-// (a pair: the first in bits 16-23, the second in 24-31), the base length
-// or distance, or the sub-table's offset from the table start. Nothing but
-// the bits consumed lies in bits 0-5, so the fast loop may subtract whole
-// entries from its bit count, which it reads modulo 64.
-const uint32_t KindLiteral = 1u << 12;  // also every symbol of the code-length code
-const uint32_t KindLink = 2u << 12;
-const uint32_t KindEnd = 4u << 12;      // end of block
-const uint32_t KindInvalid = 8u << 12;  // no such code, or length codes 286 and 287
-const uint32_t KindLength = 0;          // a base length or distance with extra bits
+// link the first-level width), bit 6 a second literal in the entry, bit 7
+// a literal, bits 8-13 the code's own bits (for a link the sub-table's
+// width; for a pair of literals the first one's), bit 14 a link, bit 15
+// the end of the block (value 0) or an invalid code (value 1), bits 16-31
+// the literal (a pair: the first in bits 16-23, the second in 24-31), the
+// base length or distance, or the sub-table's offset from the table start.
+// Nothing but the bits consumed lies in bits 0-5, so the fast loop may
+// subtract whole entries from its bit count, which it reads modulo 64, and
+// shift by a whole entry's bits 8 and up.
 const uint32_t SecondLiteral = 1u << 6;
+const uint32_t KindLiteral = 1u << 7;  // also every symbol of the code-length code
+const uint32_t KindLink = 1u << 14;
+const uint32_t KindSpecial = 1u << 15;  // end of block, or no such code (and codes 286, 287)
+const uint32_t KindLength = 0;          // a base length or distance with extra bits
 
 inline uint32_t packEntry(uint32_t kind, unsigned total, unsigned codeBits, unsigned value) {
   return kind | total | (codeBits << 8) | (value << 16);
 }
+inline uint32_t endEntry(unsigned len) { return packEntry(KindSpecial, len, len, 0); }
+inline uint32_t invalidEntry(unsigned width) { return packEntry(KindSpecial, width, width, 1); }
 inline unsigned entryTotal(uint32_t e) { return e & 63; }
-inline unsigned entryCodeBits(uint32_t e) { return (e >> 8) & 0xf; }
+inline unsigned entryCodeBits(uint32_t e) { return (e >> 8) & 63; }
 inline unsigned entryValue(uint32_t e) { return e >> 16; }
 inline bool isKind(uint32_t e, uint32_t kind) { return (e & kind) != 0; }
+inline bool isEnd(uint32_t e) { return (e >> 15) == 1; }
+inline bool isInvalid(uint32_t e) { return (e >> 15) == 3; }
 // The bits the slow path needs in hand to tell which entry applies.
 inline unsigned entryLookupBits(uint32_t e) {
   return isKind(e, KindLink) ? entryTotal(e) : entryCodeBits(e);
@@ -107,9 +112,9 @@ int countLengths(const unsigned* b, unsigned n, unsigned count[BMAX + 1]) {
 // for sub-table entries).
 huft makeEntry(unsigned value, unsigned s, const unsigned short* d, const unsigned char* e,
                unsigned len) {
-  if (value < s) return packEntry(value < 256 ? KindLiteral : KindEnd, len, len, value);
+  if (value < s) return value < 256 ? packEntry(KindLiteral, len, len, value) : endEntry(len);
   unsigned extra = e[value - s];
-  if (extra == INVALID_EXTRA) return packEntry(KindInvalid, len, len, 0);
+  if (extra == INVALID_EXTRA) return invalidEntry(len);
   return packEntry(KindLength, len + extra, len, d[value - s]);
 }
 
@@ -192,7 +197,7 @@ int buildCodeTable(const unsigned* b, unsigned n, unsigned s, const unsigned sho
   // invalid. A complete code reaches every entry.
   const bool complete = left == 0;
   if (!complete) {
-    const huft rootInvalid = packEntry(KindInvalid, root, root, 0);
+    const huft rootInvalid = invalidEntry(root);
     for (unsigned i = 0; i < rootSize; i++) tab[i] = rootInvalid;
   }
   unsigned offset = rootSize;
@@ -200,7 +205,7 @@ int buildCodeTable(const unsigned* b, unsigned n, unsigned s, const unsigned sho
     const unsigned i = linked[l];
     unsigned size = 1u << subWidth[i];
     if (!complete) {
-      const huft subInvalid = packEntry(KindInvalid, subWidth[i], subWidth[i], 0);
+      const huft subInvalid = invalidEntry(subWidth[i]);
       for (unsigned j = 0; j < size; j++) tab[offset + j] = subInvalid;
     }
     tab[i] = packEntry(KindLink, root, subWidth[i], offset);
@@ -395,7 +400,7 @@ struct Inflater {
         if (!fetch()) return 0;
         continue;
       }
-      if (isKind(h, KindInvalid)) return 0;
+      if (isInvalid(h)) return 0;
       if (!isKind(h, KindLink)) {
         drop(entryCodeBits(h));
         return h;
@@ -423,14 +428,14 @@ struct Inflater {
   int block(int* last);
 };
 
-// Copies a match of len bytes from dist bytes back in 16-byte steps, at
-// least two of them, so that most matches take no loop: it may write up to
-// 31 bytes past the end of a short match and 15 past a long one. dist is at
-// least 1.
+// Copies a match of len bytes from dist bytes back in 16-byte steps (two
+// at least when they do not overlap, so that most matches take no loop): it
+// may write up to 31 bytes past the end of a short match and 15 past a long
+// one. dist is at least 1.
 inline void copyMatch(unsigned char* dst, unsigned len, unsigned dist) {
   const unsigned char* src = dst - dist;
   unsigned char* const end = dst + len;
-  if (dist >= 16) {
+  if (dist >= 32) {
     std::memcpy(dst, src, 16);
     std::memcpy(dst + 16, src + 16, 16);
     while (dst + 32 < end) {
@@ -438,6 +443,13 @@ inline void copyMatch(unsigned char* dst, unsigned len, unsigned dist) {
       src += 16;
       std::memcpy(dst + 16, src + 16, 16);
     }
+  } else if (dist >= 16) {
+    // A second step would read what the first one wrote: only when needed.
+    do {
+      std::memcpy(dst, src, 16);
+      dst += 16;
+      src += 16;
+    } while (dst < end);
   } else if (dist >= 8) {
     // Each 8-byte step reads only bytes the steps before it wrote.
     do {
@@ -539,8 +551,8 @@ inline int fastLoop(FastState& st, const huft* tl, const huft* td, bool* ended) 
         continue;
       }
     }
-    if (e & (KindEnd | KindInvalid)) {
-      if (isKind(e, KindEnd)) {
+    if (isKind(e, KindSpecial)) {
+      if (isEnd(e)) {
         VKB_INFLATE_CONSUME(e);
         *ended = true;
       } else {
@@ -559,7 +571,7 @@ inline int fastLoop(FastState& st, const huft* tl, const huft* td, bool* ended) 
       VKB_INFLATE_CONSUME(e);
       e = td[entryValue(e) + (b & lowMask(entryCodeBits(e)))];
     }
-    if (isKind(e, KindInvalid)) {
+    if (isKind(e, KindSpecial)) {  // an invalid distance code
       result = 1;
       break;
     }
@@ -637,7 +649,7 @@ int Inflater::codes(const huft* tl, const huft* td) {
       if (!put(static_cast<unsigned char>(entryValue(h) & 0xff))) return 1;
       continue;
     }
-    if (isKind(h, KindEnd)) return 0;
+    if (isEnd(h)) return 0;
     unsigned extra, len, dist;
     if (!bits(entryTotal(h) - entryCodeBits(h), &extra)) return 1;
     len = entryValue(h) + extra;
