@@ -70,9 +70,11 @@ const unsigned char cpdext[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5
 const unsigned char border[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
                                   11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-// First-level widths of dynamic tables: every literal/length code of up to
-// 11 bits and distance code of up to 8 bits in one look-up.
-const int lbits = 11;
+// First-level widths of every table the codes are decoded with: each
+// literal/length code of up to 10 bits and distance code of up to 8 bits in
+// one look-up. Wider tables cost more to build for each block than they
+// save.
+const int lbits = 10;
 const int dbits = 8;
 
 inline uint64_t lowMask(unsigned n) { return (uint64_t(1) << n) - 1; }
