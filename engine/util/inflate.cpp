@@ -307,6 +307,17 @@ inline uint64_t loadLittleEndian64(const unsigned char* p) {
   return v;
 }
 
+// Stores the two literal bytes of an entry's value, the first one first.
+inline void storeLiterals(unsigned char* o, unsigned value) {
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const uint16_t v = static_cast<uint16_t>(value);
+  std::memcpy(o, &v, 2);
+#else
+  o[0] = static_cast<unsigned char>(value);
+  o[1] = static_cast<unsigned char>(value >> 8);
+#endif
+}
+
 // Room the fast loop needs: input for two refills of the bit buffer, output
 // for three entries of one or two literals or two of them and a match,
 // which the 16-byte steps of its copy may overrun (a longest match by at
@@ -513,12 +524,11 @@ inline int fastLoop(FastState& st, const huft* tl, const huft* td, bool* ended) 
   } while (0)
   // One or two literals: both bytes are stored, the second only counts
   // when the entry holds it.
-#define VKB_INFLATE_LITERALS(entry)                                  \
-  do {                                                               \
-    VKB_INFLATE_CONSUME(entry);                                      \
-    o[0] = static_cast<unsigned char>(entryValue(entry));            \
-    o[1] = static_cast<unsigned char>(entryValue(entry) >> 8);       \
-    o += 1 + ((entry & SecondLiteral) >> 6);                         \
+#define VKB_INFLATE_LITERALS(entry)            \
+  do {                                         \
+    VKB_INFLATE_CONSUME(entry);                \
+    storeLiterals(o, entryValue(entry));       \
+    o += 1 + ((entry & SecondLiteral) >> 6);   \
   } while (0)
   // At the top of the loop the bit buffer holds at least 56 bits and e is
   // the literal/length entry they start with. Right after a refill all 64
@@ -602,17 +612,18 @@ int fastLoopPortable(FastState& st, const huft* tl, const huft* td, bool* ended)
   return fastLoop(st, tl, td, ended);
 }
 
-// The same loop compiled for processors with the BMI2 shifts and masks,
-// chosen at run time where the processor has them.
+// The same loop compiled for processors with the BMI1 and BMI2 shifts and
+// masks, chosen at run time where the processor has them.
 #if defined(__GNUC__) && defined(__x86_64__)
-__attribute__((target("bmi2"))) int fastLoopBmi2(FastState& st, const huft* tl,
+__attribute__((target("bmi,bmi2"))) int fastLoopBmi2(FastState& st, const huft* tl,
                                                  const huft* td, bool* ended) {
   return fastLoop(st, tl, td, ended);
 }
 using FastLoopFn = int (*)(FastState&, const huft*, const huft*, bool*);
 FastLoopFn chooseFastLoop() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("bmi2") ? fastLoopBmi2 : fastLoopPortable;
+  return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") ? fastLoopBmi2
+                                                                         : fastLoopPortable;
 }
 #else
 using FastLoopFn = int (*)(FastState&, const huft*, const huft*, bool*);
