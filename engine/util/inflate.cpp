@@ -490,7 +490,8 @@ struct FastState {
   unsigned k;
 };
 
-// The hot loop over tables of the fixed widths lbits and dbits. The bit
+// The hot loop over tables of the fixed widths lbits and dbits (td too:
+// a block without distance codes comes with a table of invalid ones). The bit
 // buffer is refilled to at least 56 bits with one 8-byte load, enough for a
 // length/distance pair with all their extra bits or for three entries of
 // literals. The bit count k is kept modulo 64, so that whole entries may be
@@ -574,10 +575,6 @@ inline int fastLoop(FastState& st, const huft* tl, const huft* td, bool* ended) 
     }
     unsigned len = entryValue(e) + unsigned((b & lowMask(entryTotal(e))) >> entryCodeBits(e));
     VKB_INFLATE_CONSUME(e);
-    if (!td) {  // no distance codes: literals only
-      result = 1;
-      break;
-    }
     e = td[b & md];
     if (isKind(e, KindLink)) {
       VKB_INFLATE_CONSUME(e);
@@ -630,12 +627,23 @@ using FastLoopFn = int (*)(FastState&, const huft*, const huft*, bool*);
 FastLoopFn chooseFastLoop() { return fastLoopPortable; }
 #endif
 
+struct NoDistances {
+  huft table[1 << dbits];
+  NoDistances() {
+    for (huft& e : table) e = invalidEntry(dbits);
+  }
+};
+
 // Runs the hot loop while FastInput bytes of input and FastOutput bytes of
 // the piece remain. On leaving it hands whole unused bytes back to the
 // input: whole bytes still in the buffer were all taken from this input
 // range, and the bits above the count belong to the bytes handed back.
 int Inflater::codesFast(const huft* tl, const huft* td, bool* ended) {
   static const FastLoopFn loop = chooseFastLoop();
+  // A block without distance codes allows only literals: every distance
+  // code is invalid.
+  static const NoDistances noDistances;
+  if (!td) td = noDistances.table;
   FastState st{p, pe - FastInput, out, limit - FastOutput, hist, bb, bk};
   *ended = false;
   int result = loop(st, tl, td, ended);
