@@ -627,6 +627,12 @@ using FastLoopFn = int (*)(FastState&, const huft*, const huft*, bool*);
 FastLoopFn chooseFastLoop() { return fastLoopPortable; }
 #endif
 
+// The hot loop in use; the test hook can force the portable one.
+FastLoopFn& fastLoopInUse() {
+  static FastLoopFn loop = chooseFastLoop();
+  return loop;
+}
+
 struct NoDistances {
   huft table[1 << dbits];
   NoDistances() {
@@ -639,7 +645,7 @@ struct NoDistances {
 // input: whole bytes still in the buffer were all taken from this input
 // range, and the bits above the count belong to the bytes handed back.
 int Inflater::codesFast(const huft* tl, const huft* td, bool* ended) {
-  static const FastLoopFn loop = chooseFastLoop();
+  const FastLoopFn loop = fastLoopInUse();
   // A block without distance codes allows only literals: every distance
   // code is invalid.
   static const NoDistances noDistances;
@@ -903,4 +909,8 @@ int inflateX() {
   int r = inflateStream(&io, window);
   inptr = unsigned(io.next - inbuf);
   return r;
+}
+
+void inflateUsePortableLoop(bool portable) {
+  fastLoopInUse() = portable ? fastLoopPortable : chooseFastLoop();
 }

@@ -68,4 +68,9 @@ int inflateBuffer(const unsigned char* in, size_t inLen, unsigned char* out,
 // the stream. Results as inflateStream.
 int inflateX();
 
+// Test hook: decodes with the portable hot loop even where the processor
+// has the shifts the other build uses (false: the choice by processor
+// again). The program never calls it.
+void inflateUsePortableLoop(bool portable);
+
 #endif

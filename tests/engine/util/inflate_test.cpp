@@ -594,6 +594,44 @@ TEST(Inflate, MatchesOfEveryDistanceClassAndLength) {
   }
 }
 
+// The portable build of the hot loop decodes as the one chosen by the
+// processor: zlib streams at three levels and matches of every distance
+// class, with every chunking of the input.
+TEST(Inflate, PortableLoopDecodesTheSame) {
+  inflateUsePortableLoop(true);
+  for (int kind = 0; kind < 2; kind++) {
+    size_t n = 1 << 20;
+    Bytes data = kind ? repetitiveBytes(n, 5u) : randomBytes(n, 11u);
+    for (int level : {1, 6, 9}) {
+      SCOPED_TRACE("kind " + std::to_string(kind) + " level " + std::to_string(level));
+      Bytes z = rawDeflate(data, level);
+      Bytes out;
+      size_t used = 0;
+      ASSERT_EQ(decode(z, &out, n, &used), 0);
+      EXPECT_TRUE(out == data);
+      EXPECT_EQ(used, z.size());
+    }
+  }
+  const Bytes noise = randomBytes(5000, 3);
+  for (unsigned dist : {1u, 7u, 16u, 31u, 32768u}) {
+    BitWriter w;
+    storedBlock(w, noise);
+    storedBlock(w, randomBytes(32768, 4));
+    w.bits(1, 1);
+    w.bits(1, 2);
+    size_t produced = noise.size() + 32768;
+    for (unsigned len : {3u, 17u, 258u}) {
+      fixedCopy(w, len, dist);
+      produced += len;
+    }
+    w.fixedSym(256);
+    Bytes z = w.done();
+    for (size_t chunk : {size_t(1), z.size()})
+      expectSameAsZlib(z, produced, chunk, "portable, distance " + std::to_string(dist));
+  }
+  inflateUsePortableLoop(false);
+}
+
 TEST(Inflate, StoredBlocksBetweenCodedBlocks) {
   // Stored blocks of 0, 1 and 65535 bytes between fixed blocks whose
   // matches reach back into them; the big one straddles piece boundaries.
