@@ -11,6 +11,8 @@
 #include "engine/objects/eqvars.h"
 #include "engine/objects/objdelete.h"
 #include "engine/objects/objfile.h"
+#include "engine/objects/objgeom.h"
+#include "engine/objects/reslib.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/selection_services.h"
@@ -242,6 +244,68 @@ void freeRestraints(S_OB* object) {
   object->rs = nullptr;
 }
 
+// Bond, angle and torsion of x from its tree parent and their parents.
+void internalFromPositions(S_AT* x) {
+  S_VK* v = x->vk;
+  S_AT* p = v ? v->parent : nullptr;
+  S_AT* g = p && p->vk ? p->vk->parent : nullptr;
+  S_AT* h = g && g->vk ? g->vk->parent : nullptr;
+  if (h) cotoad(h, g, p, x, &v->bond, &v->angle, &v->torsion);
+}
+
+// The first atom of the object outside the molecule that goes.
+S_AT* firstAtomBesides(const S_ML* gone) {
+  for (S_ML* ml = gone->ob->firstMol; ml; ml = ml->next)
+    if (ml != gone)
+      if (S_AT* at = moleculeStart(ml)) return at;
+  return nullptr;
+}
+
+// b's molecule hung on a, whose molecule goes: two virtual atoms under the
+// third origin atom are spliced into the chain and the tree just before b,
+// the first where a's parent was and the second where a was, so that b
+// keeps its place; their variables and b's are read off the positions.
+void spliceVirtualRoot(S_AT* a, S_AT* parentOfA, S_AT* b) {
+  S_AT* before = b->prev;
+  S_AT* third = &sh->originAtoms[VK_ORIGIN_ATOMS - 1];
+  S_AT* pair[2] = {third, before};
+  S_AT* vt = rdVtResidue(pair, b->re);
+  if (!vt) return;
+  S_AT* vt1 = &vt[0];
+  S_AT* vt2 = &vt[1];
+  // The new atoms follow b's predecessor; b follows them.
+  vt2->next = b;
+  vt2->vk->chainNext = b;
+  b->prev = vt2;
+  b->vk->chainPrev = vt2;
+  if (!before) {
+    vt1->prev = nullptr;
+    vt1->vk->chainPrev = nullptr;
+  }
+  if (b->re->firstAtom == b) b->re->firstAtom = vt1;
+  if (b->re->labelAtom == b) b->re->labelAtom = vt1;
+  const S_AT* where1 = parentOfA ? parentOfA : third;
+  vt1->x = where1->x;
+  vt1->y = where1->y;
+  vt1->z = where1->z;
+  vt2->x = a->x;
+  vt2->y = a->y;
+  vt2->z = a->z;
+  b->vk->parent = vt2;
+  internalFromPositions(vt1);
+  internalFromPositions(vt2);
+  internalFromPositions(b);
+  // The first virtual atom's torsion counts from the object's first atom.
+  S_AT* first = b->re && b->re->ml ? firstAtomBesides(a->re->ml) : nullptr;
+  if (first && first != vt1 && first->vk && first->vk->phaseBase && first->vk->phaseBase->vk) {
+    S_AT* base = first->vk->phaseBase;
+    vt1->vk->torsion -= base->vk->torsion;
+    vt1->vk->tKind = 0;
+    vt1->vk->phaseBase = base;
+    vt1->vk->tName[0] = 'f';
+  }
+}
+
 }  // namespace objdelete
 
 using namespace objdelete;
@@ -282,12 +346,7 @@ int cleanUpMolBond(S_AT* a, S_AT* b) {
   S_AT* parentOfA = a->vk ? a->vk->parent : nullptr;
   b->vk->parent = &sh->originAtoms[VK_ORIGIN_ATOMS - 1];
   if (!mkDtBond(b, a, 1, nullptr, 0x100)) wrer("[2993] vek-absurd in reattaching molecule");
-  if (atomCode(b) != 302) {
-    // Two virtual atoms in front of b keep its geometry; building them is
-    // the model builder's.
-    S_AT* pair[2] = {parentOfA, a};
-    rdVtResidue(pair, b->re);
-  }
+  if (atomCode(b) != 302) spliceVirtualRoot(a, parentOfA, b);
   return 1;
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -225,9 +227,26 @@ TEST_F(DeleteTest, BondsBetweenMoleculesOfAnInternalObject) {
   aca = seltree::atomAt(ob, 1);
   bn = seltree::atomAt(ob, 2);
   seltree::bond(aca, bn);
+  const double caX = aca->x, caY = aca->y, caZ = aca->z;
   err = testshell::errorsOf([&] { dt1Molecule(ob->firstMol, 0); });
   EXPECT_NE(err.find(" Warning> [356] reattaching molecule b to the origin\n"), std::string::npos) << err;
-  EXPECT_EQ(bn->vk->parent, origin);
+  // Two virtual atoms under the origin now carry b, where a's atoms were,
+  // and come just before it in the chain.
+  S_AT* vt2 = bn->vk->parent;
+  ASSERT_NE(vt2, nullptr);
+  EXPECT_STREQ(vt2->name, "vt2");
+  S_AT* vt1 = vt2->vk->parent;
+  ASSERT_NE(vt1, nullptr);
+  EXPECT_STREQ(vt1->name, "vt1");
+  EXPECT_EQ(vt1->vk->parent, origin);
+  EXPECT_EQ(obFirstAtom(ob), vt1);
+  EXPECT_EQ(vt1->next, vt2);
+  EXPECT_EQ(vt2->next, bn);
+  EXPECT_EQ(bn->prev, vt2);
+  EXPECT_EQ(vt1->prev, nullptr);
+  EXPECT_DOUBLE_EQ(vt2->x, caX);
+  EXPECT_NEAR(bn->vk->bond, std::sqrt((bn->x - caX) * (bn->x - caX) + (bn->y - caY) * (bn->y - caY) +
+                                      (bn->z - caZ) * (bn->z - caZ)), 1e-9);
   EXPECT_EQ(bn->nb[0], nullptr);
   EXPECT_EQ(ob->firstMol->name, std::string("b"));
 }
