@@ -94,7 +94,7 @@ bool fnRing6ar(S_AT* a, S_RING* found) {
         if (self(self, k + 1)) return true;
         continue;
       }
-      if (next == r[3] || !singleLike(bondCode(next, a)) || !distinct(r)) continue;
+      if (!singleLike(bondCode(next, a)) || !distinct(r)) continue;
       bool anyMarked = false;
       for (int j = 1; j < 6; j++) anyMarked = anyMarked || marked(r[j]);
       if (anyMarked && !allAromatic(r)) return true;
