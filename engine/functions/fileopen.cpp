@@ -45,7 +45,7 @@ void restoreParts(S_FINA* f, const S_FINAPARTS& p) {
   f->comp = p.comp;
 }
 
-bool given(const char* text) { return text && *text; }
+bool givenText(const char* text) { return text && *text; }
 
 // One attempt: the joined name loaded whole (range: bmopen_frto). Local
 // names and the filter candidate bmopen chose are put to the page gate.
@@ -167,17 +167,17 @@ char* vkopen_frto(unsigned long long flags, S_FINA* fina, const char* dir, const
           r = whole(joined(nullptr, nullptr), nullptr);
         }
       }
-    } else if (!(r = whole(parts.dir, pattern)) && given(ext)) {
+    } else if (!(r = whole(parts.dir, pattern)) && givenText(ext)) {
       r = whole(joined(nullptr, ext), pattern);
     }
   } else if (urlIsURL(dir)) {
-    if (!(r = whole(joined(dir, nullptr), pattern)) && given(ext) &&
+    if (!(r = whole(joined(dir, nullptr), pattern)) && givenText(ext) &&
         !(r = whole(joined(dir, ext), pattern)))
       r = whole(joined(nullptr, ext), pattern);
   } else {
-    if (!given(dir) && !given(ext)) r = local(nullptr, nullptr);
-    if (!r && given(ext)) r = local(nullptr, ext);
-    if (!r && given(dir) && !(r = local(dir, nullptr)) && given(ext)) r = local(dir, ext);
+    if (!givenText(dir) && !givenText(ext)) r = local(nullptr, nullptr);
+    if (!r && givenText(ext)) r = local(nullptr, ext);
+    if (!r && givenText(dir) && !(r = local(dir, nullptr)) && givenText(ext)) r = local(dir, ext);
   }
   if (!r) restoreParts(fina, parts);
   return r;

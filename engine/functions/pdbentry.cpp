@@ -48,7 +48,7 @@ std::vector<std::string> pdbDirectories(int style) {
 }
 
 // A scratch copy that lives for the current command.
-const char* kept(const std::string& s) {
+const char* keptCopy(const std::string& s) {
   const char* c = scratchCopy(s.c_str(), s.size());
   return c ? c : "";
 }
@@ -83,10 +83,10 @@ std::string fillTemplate(const std::string& format, const std::string& code) {
 char* codeAttempt(unsigned long long flags, S_FINA* fina, int style, const std::string& dir,
                   const std::string& code) {
   char* r = nullptr;
-  const char* d = kept(dir);
+  const char* d = keptCopy(dir);
   switch (style) {
     case STYLE_FLAT:
-      if (!fina->dir || !*fina->dir) fina->dir = kept(withSlash(dir));
+      if (!fina->dir || !*fina->dir) fina->dir = keptCopy(withSlash(dir));
       return dual_open(flags, fina, d, ".pdb", nullptr);
     case STYLE_ENT:
     case STYLE_DIVIDED:
@@ -94,21 +94,21 @@ char* codeAttempt(unsigned long long flags, S_FINA* fina, int style, const std::
     case STYLE_DIVIDED_GZ:
     case STYLE_FTP:
       if (style == STYLE_ENT) {
-        if (!fina->dir || !*fina->dir) fina->dir = kept(withSlash(dir));
+        if (!fina->dir || !*fina->dir) fina->dir = keptCopy(withSlash(dir));
       } else {
         if (style >= STYLE_DIVIDED_Z && (!fina->comp || !*fina->comp))
           fina->comp = style == STYLE_DIVIDED_Z ? ".Z" : ".gz";
-        fina->dir = kept(dir + "/" + code.substr(1, 2) + "/");
+        fina->dir = keptCopy(dir + "/" + code.substr(1, 2) + "/");
       }
-      fina->base = kept("pdb" + code);
+      fina->base = keptCopy("pdb" + code);
       r = dual_open(flags, fina, d, ".ent", nullptr);
-      if (!r && (style == STYLE_FTP || urlIsURL(dir.c_str()))) fina->base = kept(code);
+      if (!r && (style == STYLE_FTP || urlIsURL(dir.c_str()))) fina->base = keptCopy(code);
       return r;
     case STYLE_WEB:
       if (!wellFormedCode(code)) return nullptr;
-      fina->dir = kept(fillTemplate(dir, code));
+      fina->dir = keptCopy(fillTemplate(dir, code));
       r = dual_open(flags, fina, nullptr, nullptr, nullptr);
-      if (!r) fina->base = kept(code);
+      if (!r) fina->base = keptCopy(code);
       return r;
     default:
       return nullptr;
@@ -118,9 +118,9 @@ char* codeAttempt(unsigned long long flags, S_FINA* fina, int style, const std::
 // The layout attempt of an archive name such as pdb1abc.
 char* archiveAttempt(unsigned long long flags, S_FINA* fina, int style, const std::string& dir,
                      const std::string& name) {
-  if (style == STYLE_DIVIDED) fina->dir = kept(dir + "/" + name.substr(4, 2) + "/");
+  if (style == STYLE_DIVIDED) fina->dir = keptCopy(dir + "/" + name.substr(4, 2) + "/");
   else if (style != STYLE_ENT) return nullptr;
-  return dual_open(flags, fina, kept(dir), ".ent", nullptr);
+  return dual_open(flags, fina, keptCopy(dir), ".ent", nullptr);
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ char* vkopen_pdb(unsigned long long flags, S_FINA* fina) {
   const char* savedComp = fina->comp;
   for (const std::string& dir : pdbDirectories(style)) {
     if (page && urlIsURL(dir.c_str())) continue;
-    fina->base = kept(saved);
+    fina->base = keptCopy(saved);
     fina->dir = savedDir;
     fina->comp = savedComp;
     // A web template is no directory: the plain names are not tried in it.

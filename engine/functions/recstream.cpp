@@ -47,7 +47,7 @@ namespace {
 const size_t kChunk = 8192;
 const size_t kHeadBytes = 100;
 
-S_OPENEDFILES* table() {
+S_OPENEDFILES* openedTable() {
   if (!sh->openedFiles) sh->openedFiles = new S_OPENEDFILES;
   return sh->openedFiles;
 }
@@ -96,7 +96,7 @@ uint64_t littleEndian(const std::string& s, size_t at, int n) {
 
 // Drops an entry: its stream closed, its unpacked copy deleted.
 void dropEntry(const std::string& name) {
-  S_OPENEDFILES* t = table();
+  S_OPENEDFILES* t = openedTable();
   auto it = t->OpenedFiles.find(name);
   if (it == t->OpenedFiles.end()) return;
   if (it->second.fp) fclose(it->second.fp);
@@ -105,7 +105,7 @@ void dropEntry(const std::string& name) {
 }
 
 // The system string's value, or "".
-std::string stringSetting(const char* name) {
+std::string recSetting(const char* name) {
   int type = 0;
   const S_VAST* v = static_cast<const S_VAST*>(fnimnaValue(name, &type));
   return v && type == WD_STRING && v->vu ? v->vu : "";
@@ -121,7 +121,7 @@ bool unpackFresh(const std::string& name, S_OPENED_FILE_INFO* e) {
   bool gzip = n >= 3 && head[0] == 0x1F && head[1] == 0x8B && head[2] == 0x08;
   bool zip = n >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
   if (!gzip && !zip) return true;
-  KivString temp = KivDir::tempFileName("tmpunzip", stringSetting("s_tempDir").c_str(), false);
+  KivString temp = KivDir::tempFileName("tmpunzip", recSetting("s_tempDir").c_str(), false);
   if (temp.isEmpty()) {
     wrer("cannot obtain temporary file name\n");
     dropEntry(name);
@@ -240,7 +240,7 @@ char* install(const std::string& bytes, unsigned long long flags) {
 
 char* recordStream(unsigned long long flags, const char* name, int limit, const char* sep1,
                    const char* sep2, int fromStdin) {
-  S_OPENEDFILES* t = table();
+  S_OPENEDFILES* t = openedTable();
   bool keep = (flags & UOPEN_KEEP) != 0, fresh = false;
   FILE* fp = nullptr;
   std::string* pending = &t->tt;
