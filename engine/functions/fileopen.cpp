@@ -57,6 +57,10 @@ char* loadName(const std::string& name, bool binary, const char* pattern, bool r
     if (g_refused.empty()) g_refused = name;
     return nullptr;
   }
+  // The loader installs without freeing: the old contents go first.
+  free(sh->gbfibf);
+  sh->gbfibf = sh->gbfipo = nullptr;
+  sh->gbfiln = sh->gbfinl = 0;
   char* r = range ? bmopen_frto(binary, name.c_str(), pattern, first, last)
                   : bmopen(binary, name.c_str(), pattern);
   if (r && sh->fina.full[0] && !pageMayReadQuietly(sh->fina.full)) {
@@ -228,6 +232,9 @@ char* vkuopen(unsigned long long flags, const char* name, const char* dir, const
     wrer("[4094] file or index not specified");
     return nullptr;
   }
+  // The name may lie in the contents that a load replaces.
+  const std::string given = name;
+  name = given.c_str();
   if (urlIsURL(name)) {
     if (!finadiv("", &sh->fina)) return nullptr;
     sh->fina.dir = name;
