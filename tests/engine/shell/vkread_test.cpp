@@ -6,6 +6,9 @@
 // page's script.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <string>
 
 #include "engine/shell/cmfile.h"
@@ -139,5 +142,46 @@ TEST_F(ReadCommandTest, PageScriptsAreRefused) {
   run("read unix echo hi\nprint s_out\n", CMFI_AUTO_STARTUP);
   EXPECT_EQ(printed.find("hi"), std::string::npos) << printed;
 }
+
+#ifdef VKB_CONSOLE
+// The console run as a page (vkb --page) in the test's home: standard
+// output, and standard error in *errors.
+std::string pageRun(const std::string& home, const std::string& script, std::string* errors) {
+  testshell::writeFile(home + "/page.vek", script);
+  std::string command = "cd '" + home + "' && '" + VKB_CONSOLE + "' --page page.vek 2>err.txt";
+  std::string output;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
+    pclose(p);
+  }
+  *errors = "";
+  if (FILE* e = std::fopen((home + "/err.txt").c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, e)) > 0) errors->append(buffer, n);
+    std::fclose(e);
+  }
+  return output;
+}
+
+TEST_F(ReadCommandTest, ConsolePageRunRefusesPipesAndOutsideFiles) {
+  testshell::writeFile(home + "/outside.txt", "secret\n");
+  std::string errors;
+  std::string output = pageRun(home,
+                               "read unix echo hi\nprint s_out\nread sarray unix echo hi\n"
+                               "read sarray \"" + home + "/outside.txt\" name=\"S\"\nprint \"end\"\n",
+                               &errors);
+  EXPECT_EQ(output.find("hi"), std::string::npos) << output;
+  EXPECT_EQ(output.find("secret"), std::string::npos) << output;
+  EXPECT_NE(output.find("end"), std::string::npos) << output;
+  EXPECT_NE(errors.find("[940] cannot open pipe \"echo hi\": not run for a script from a web page"),
+            std::string::npos) << errors;
+  EXPECT_NE(errors.find("[2778]_ failed to read sarray from pipe"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("outside.txt: a script from a web page cannot read this file"), std::string::npos)
+      << errors;
+}
+#endif
 
 }  // namespace vkread_test
