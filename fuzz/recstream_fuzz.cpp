@@ -69,7 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ended = true;
       break;
     }
-    if (r != sh->gbfibf || sh->gbfiln < 0 || r[sh->gbfiln] != 0) abort();
+    if (r != sh->gbfibf || sh->gbfiln < 0) abort();
+    // Binary contents end at their stated length; text converted into
+    // lines counts its final NUL, unless it held a NUL and stayed as read.
+    bool lines = !(flags & UOPEN_BINARY) && !sh->rowPipe && sh->gbfinl >= 0;
+    if (lines ? sh->gbfiln > 0 && r[sh->gbfiln - 1] != 0 : r[sh->gbfiln] != 0) abort();
     rowPipe = rowPipe || sh->rowPipe;
     if (flags & UOPEN_BINARY) handed.append(r, static_cast<size_t>(sh->gbfiln));
     if (!(flags & UOPEN_KEEP)) break;
