@@ -244,6 +244,8 @@ char* vkuopen(unsigned long long flags, const char* name, const char* dir, const
   g_refused.clear();
   char* r = vkopen_frto(flags, &sh->fina, dir, ext, pattern, first, last);
   const char* message = "[2779] %s \"%s\" not found";
+  // Under UOPEN_SEPARATOR the fifth argument is the separator, no extension.
+  if (flags & UOPEN_SEPARATOR) ext2 = nullptr;
   if (!r && ext2) {
     r = vkopen_frto(flags, &sh->fina, dir, *ext2 ? ext2 : nullptr, pattern, first, last);
     message = *ext2 ? "[2780] %s \"%s\" not found" : "[2781] %s \"%s\" not found";

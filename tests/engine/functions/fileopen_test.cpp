@@ -235,6 +235,10 @@ TEST_F(FileOpenTest, SeparatorRecordsAndEmptyFiles) {
     EXPECT_EQ(bytes(), e);
   }
   EXPECT_EQ(open("limit=1", UOPEN_SEPARATOR | UOPEN_KEEP, "lines.txt", nullptr, nullptr, "\n"), kEnd);
+  // Without a limit the file is loaded whole; the separator is no extension.
+  testshell::writeFile(path("sep.dat"), "x");
+  EXPECT_EQ(open("", UOPEN_SEPARATOR | UOPEN_BINARY, "sep", nullptr, ".txt", ".dat"), nullptr);
+  EXPECT_NE(reported.find("[2779] mol-file \"sep\" not found"), std::string::npos) << reported;
   testshell::writeFile(path("empty.sdf"), "");
   EXPECT_EQ(open("limit=3", UOPEN_RECORDS | UOPEN_KEEP, "empty.sdf"), kEnd);
   EXPECT_TRUE(lout());
