@@ -502,6 +502,15 @@ bool packResidue(Work& w) {
   if (!need) return true;
   S_AT** block = NNEW0(S_AT*, need);
   if (!block) return false;
+  // Every atom of the residue moves to the new block, so the earlier bond
+  // blocks are released rather than kept: repeated calls do not grow.
+  for (int i = 0; w.re->tamm && w.re->tamm[i]; i++)
+    if (w.re->tamm[i] == 'b') {
+      free(w.re->mm[i]);
+      w.re->mm[i] = nullptr;
+      w.re->tamm[i] = '_';
+    }
+  for (S_AT* at : w.atoms) at->nb = nullptr;
   if (!putResidueBlock(w.re, block, 'b', false)) {
     free(block);
     return false;
