@@ -32,5 +32,7 @@ int fnMol2Bond(int a, int b, const S_MOL2_BO* records);
 // home folder (bondcif.cpp): 1 with the pairs, 0 when the residue is to be
 // bonded otherwise.
 int rdhebCif(const S_RE* residue, S_AT* const* atoms, int n, std::vector<S_CIFBOND>* pairs);
+// Frees the shell's dictionary index (deleteShell).
+void freeCifIndex();
 
 #endif

@@ -9,6 +9,7 @@
 
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/shell/cmwords.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testshell.h"
 

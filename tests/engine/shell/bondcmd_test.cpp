@@ -15,6 +15,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmfile.h"
+#include "engine/shell/cmwords.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
