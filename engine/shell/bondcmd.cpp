@@ -16,6 +16,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/movemol.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -215,10 +216,10 @@ int mkBondAuto(int slot, unsigned long long flags) {
       intra += bondcmd::bondMolecule(atoms);
     }
   }
-  // Bonds between molecules come from moving and merging molecules, which
-  // is not built yet: none are made.
+  // Bonds between molecules come from the distance search of moveMol,
+  // which also puts linked molecules next to each other.
   int inter = 0;
-  (void)molecules;
+  if (molecules > 1) moveMol(slot, nullptr, &inter, MM_SEPARATE | MM_FIND_BONDS | (flags & BF_MUTE ? MM_QUIET : 0ULL));
   if (settingOn("l_info") && !(flags & BF_MUTE))
     wrou(" Info> %d intramolecular and %d INTERmolecular bonds created\n", intra, inter);
   return intra + inter;

@@ -8,6 +8,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/movemol.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
@@ -54,4 +55,10 @@ int vkSet() {
   return notSupported();
 }
 
-int vkMove() { return notSupported(); }
+int vkMove() {
+  if (fncmar(WD_ASELCONST, 0))
+    return vkMoveMol(
+        "Syntax:\n  move a_molecule [  a_object | a_singleAtom ]\n  move <table>[<i_row>] <i_new_row_pos>\n  move <parray> "
+        "<i_fr_pos> <i_new_pos>\n  move <table.col> <i_new_col_pos>\n  move <ali> <seq> [<i_new_seq_pos>]\n");
+  return notSupported();
+}
