@@ -272,8 +272,3 @@ int vkSetBondType() {
   bondcmd::refresh(n);
   return 1;
 }
-
-int vkUnique() {
-  if (vknoob()) return 0;
-  return notSupported();
-}

@@ -9,7 +9,5 @@
 int mkBondAuto(int slot, unsigned long long flags);
 // set bond [type] {auto|i_ty} as_1 [as_2]. 1, or 0 after an error.
 int vkSetBondType();
-// make unique: the unique atom order of objects. 1, or 0 after an error.
-int vkUnique();
 
 #endif
