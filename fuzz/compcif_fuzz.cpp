@@ -39,7 +39,9 @@ void setUp() {
   int type = 0;
   S_VAST* s = static_cast<S_VAST*>(fnimnaValue("s_vekhome", &type));
   if (!s || type != WD_STRING) abort();
+  if (s->vu != sh->emptyText) free(s->vu);
   s->vu = msncpy(home.c_str(), -1);
+  free(sh->vwty);
   sh->vwty = NNEW0(S_VWTY, 3);
   sh->vwty[1].rvw = 1.7;
   sh->vwty[2].rvw = 1.2;

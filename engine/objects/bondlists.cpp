@@ -155,7 +155,7 @@ struct Call {
   bool nmr, oneLetter, warn, bug, forceAuto;
   double ssThreshold;
   std::unordered_map<const S_AT*, int> ord;       // atom numbers with records
-  std::unordered_set<long long> recordPairs;      // (min, max) numbers
+  std::unordered_set<long long> recordPairs;      // pairKey of each record
   std::unordered_map<const S_RE*, std::vector<int>> recordsOf;  // per residue
 };
 
@@ -167,6 +167,12 @@ struct Work {
   std::vector<std::vector<Bond>> lists;
   std::vector<int> index;  // table indices of the atoms (tmp)
 };
+
+// One key for the atom numbers of a pair in either order.
+long long pairKey(int a, int b) {
+  uint64_t lo = static_cast<uint32_t>(std::min(a, b)), hi = static_cast<uint32_t>(std::max(a, b));
+  return static_cast<long long>(lo << 32 | hi);
+}
 
 int classOf(const S_RE* re) { return re && re->rety ? re->rety->classIndex : RETY_UNKNOWN_CLASS; }
 
@@ -376,9 +382,7 @@ void heteroLinks(Call& c, Work& w, size_t i, Links& out) {
   for (S_AT* p = residueAtoms(next); p && p->re == next; p = p->next) {
     if (isQ(c, p)) continue;
     if (amino ? std::strcmp(p->name, "n") != 0 : p->name[0] == 'h') continue;
-    bool ok = c.records ? c.recordPairs.count(std::min<long long>(c.ord[at], c.ord[p]) * (1LL << 32) +
-                                              std::max<long long>(c.ord[at], c.ord[p])) > 0
-                        : within(at, p, 2.56) && altAgree(at, p);
+    bool ok = c.records ? c.recordPairs.count(pairKey(c.ord[at], c.ord[p])) > 0 : within(at, p, 2.56) && altAgree(at, p);
     if (!ok || hasPartner(w.lists[i], p)) continue;
     for (int k = 0; k < out.n; k++) {
       if (out.atom[k] == at && out.partner[k]->altLoc == p->altLoc) {
@@ -578,7 +582,7 @@ int readObject(Call& c) {
   if (c.records) {
     for (int i = 0; c.records[i].names[0]; i++) {
       const S_MOL2_BO& r = c.records[i];
-      c.recordPairs.insert(std::min<long long>(r.orig, r.targ) * (1LL << 32) + std::max<long long>(r.orig, r.targ));
+      c.recordPairs.insert(pairKey(r.orig, r.targ));
     }
     std::unordered_map<int, const S_RE*> residueOf;
     for (auto& e : c.ord) residueOf[e.second] = e.first->re;

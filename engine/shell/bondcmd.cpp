@@ -134,8 +134,13 @@ struct Grid {
     double c = std::floor(v / size);
     return static_cast<long long>(std::max(-1.0e6, std::min(1.0e6, c)));
   }
+  // Cells lie within +-1e6 (+1 for neighbours): unsigned arithmetic keeps
+  // the key defined, and distinct cells get distinct keys.
   static long long key(long long x, long long y, long long z) {
-    return ((x + 2000000) * 4000001LL + (y + 2000000)) * 4000001LL + (z + 2000000);
+    const unsigned long long m = 2000003ULL;
+    unsigned long long k = (static_cast<unsigned long long>(x + 1000001) * m + static_cast<unsigned long long>(y + 1000001)) * m +
+                           static_cast<unsigned long long>(z + 1000001);
+    return static_cast<long long>(k);
   }
 };
 

@@ -376,6 +376,17 @@ TEST_F(BondListsTest, TreeObjectTakesParentsChildrenAndJoinsMolecules) {
   objbuild::freeObject(ob);
 }
 
+TEST_F(BondListsTest, RepeatedCallsKeepOneBondBlockPerResidue) {
+  S_OB* ob = twoAlanines(this, 1.33);
+  for (int i = 0; i < 3; i++) ASSERT_EQ(mkboli(ob, 0, nullptr), 1);
+  for (S_RE* re = ob->firstMol->firstRes; re; re = re->next) {
+    int blocks = 0;
+    for (int k = 0; re->tamm[k]; k++) blocks += re->tamm[k] == 'b';
+    EXPECT_EQ(blocks, 1) << re->tamm;
+  }
+  EXPECT_EQ(names(atomNamed(ob, 1, "c")), "n ca o");
+}
+
 TEST_F(BondListsTest, ObjectKindAboveEightIsRefused) {
   S_OB* ob = object({Mol{"a", {Res{"ala", 1, {"n"}}}}}, 9);
   std::string e = testshell::errorsOf([&] { EXPECT_EQ(mkboli(ob, 0, nullptr), 0); }) + reported();
