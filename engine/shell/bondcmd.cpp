@@ -114,8 +114,9 @@ int pairsAndChains(int slot, unsigned long long flags, int type) {
   int count = 0;
   for (auto& p : pairs) {
     S_OB* ob = p.first->re && p.first->re->ml ? p.first->re->ml->ob : nullptr;
-    int ok = ob && ob->type == 0 ? mkDtExBond(p.first, p.second, &count, flags)
-                                 : mkDtBond(p.first, p.second, type, &count, flags | (chain ? BF_SAME_MOLECULE : 0ULL));
+    // Deleting an S-S bond by command renames its cysteines back.
+    unsigned long long f = flags | (chain ? BF_SAME_MOLECULE : 0ULL) | (del ? BF_CYSTEINE : 0ULL);
+    int ok = ob && ob->type == 0 ? mkDtExBond(p.first, p.second, &count, flags) : mkDtBond(p.first, p.second, type, &count, f);
     if (!ok) return 0;
   }
   if (chain && settingOn("l_info")) wrou(" Info> %d bonds %s\n", count, del ? "deleted" : "made");
@@ -274,6 +275,6 @@ int vkSetBondType() {
     if (type < 0) wrou(" Info> %d bond variable type%s set according to bond types\n", n, n == 1 ? "" : "s");
     else wrou(" Info> %d bond type%s set to %d\n", n, n == 1 ? "" : "s", type);
   }
-  bondcmd::refresh(n);
+  if (n && sh->graphicsActive) compileLists(1, nullptr), vkRedraw(0);
   return 1;
 }

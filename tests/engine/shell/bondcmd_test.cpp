@@ -95,6 +95,15 @@ TEST_F(BondCommandTest, PairChainAndDeleteForms) {
   EXPECT_EQ(out(), 1);
 }
 
+TEST_F(BondCommandTest, DeletingADisulfideRenamesTheCysteines) {
+  S_OB* ob = seltree::addObject("c", 1, {Mol{"m", {Res{"cyss", 1, {"sg"}}, Res{"cyss", 2, {"sg"}}}}});
+  seltree::bond(seltree::atomAt(ob, 0), seltree::atomAt(ob, 1));
+  run("delete bond a_c.m/1/sg a_c.m/2/sg\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_STREQ(seltree::residueOf(ob, 1)->name, "cys");
+  EXPECT_STREQ(seltree::residueOf(ob, 2)->name, "cys");
+}
+
 TEST_F(BondCommandTest, DifferentObjectsAreRefused) {
   line("t", 1, 1.5);
   line("u", 1, 1.5);
