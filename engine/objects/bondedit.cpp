@@ -63,6 +63,7 @@ bool dropBondEntry(S_AT* a, const S_AT* b) {
   int k = bondIndex(a, b);
   if (k < 0) return false;
   for (int j = k; a->nb[j]; j++) a->nb[j] = a->nb[j + 1];
+  if (k >= BOND_CODES) return true;  // beyond the word: no code moves
   uint32_t low = k ? a->bondCodes & ((1u << (4 * k)) - 1u) : 0u;
   uint32_t high = k < BOND_CODES - 1 ? a->bondCodes >> (4 * (k + 1)) : 0u;
   a->bondCodes = low | (high << (4 * k));

@@ -62,6 +62,10 @@ TEST_F(BondTypeTest, MakingGrowsTheResidueBlockAndKeepsEightCodes) {
   EXPECT_EQ(c->bondCodes, 0x08765432u);
   EXPECT_EQ(c->nb[8], seltree::atomAt(ob, 10));
   EXPECT_EQ(c->nb[9], nullptr);
+  // Deleting beyond the eighth position leaves the word alone.
+  ASSERT_EQ(mkDtBond(c, seltree::atomAt(ob, 10), 0, nullptr, BF_DELETE), 1);
+  EXPECT_EQ(c->bondCodes, 0x08765432u);
+  EXPECT_EQ(bondCount(c), 8);
 }
 
 TEST_F(BondTypeTest, RefusalsAndQuietSkips) {
