@@ -348,6 +348,110 @@ const char* s_uqmlna(const S_OB* ob, const char* name) {
   return out;
 }
 
+namespace movemol {
+
+// Threads the object's atom chain through its molecules in list order.
+void threadAtoms(S_OB* ob) {
+  S_AT* last = nullptr;
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+    for (S_AT* at : atomsOf(ml)) {
+      at->prev = last;
+      if (last) last->next = at;
+      last = at;
+    }
+  if (last) last->next = nullptr;
+}
+
+bool inRun(const std::vector<S_ML*>& run, const S_ML* ml) {
+  return std::find(run.begin(), run.end(), ml) != run.end();
+}
+
+// Moves a molecule of a Cartesian object (with the selected molecules
+// right after it) behind the target atom's molecule or to the end of the
+// target object.
+int moveOneCartesian(S_ML* ml, S_OB* target, S_AT* atom, int slot) {
+  S_OB* source = ml->ob;
+  S_ML* after = atom ? atom->re->ml : nullptr;
+  if (!after)
+    for (S_ML* m = target->firstMol; m; m = m->next) after = m;
+  std::vector<S_ML*> run = {ml};
+  if (slot >= 0)
+    for (S_ML* m = ml->next; m && (m->selMask & slotBit(slot)); m = m->next) run.push_back(m);
+  if (after && inRun(run, after)) return wrer("[982] cannot attach branch starting with a_%s to itself", ml->name);
+  if (settingOn("l_bug"))
+    wrou(" move> attaching a_%s/%d:%d after a_%s/%d:%d\n", ml->name, run.front()->number, run.back()->number,
+         after ? after->name : "", after ? after->number : 0, after ? after->number : 0);
+  bool inPlace = after && after->next == run.front();
+  if (!inPlace) {
+    S_ML** link = &source->firstMol;
+    while (*link && *link != run.front()) link = &(*link)->next;
+    *link = run.back()->next;
+    S_ML** at = after ? &after->next : &target->firstMol;
+    run.back()->next = *at;
+    *at = run.front();
+  }
+  if (source != target) {
+    // Each name is made unique among the others, its own left out.
+    for (S_ML* m : run) {
+      m->ob = target;
+      char own[32];
+      snprintf(own, sizeof own, "%s", m->name);
+      m->name[0] = 0;
+      snprintf(m->name, sizeof m->name, "%s", s_uqmlna(target, own));
+    }
+    target->selMask |= source->selMask;
+  }
+  threadAtoms(target);
+  if (source != target) {
+    if (!source->firstMol) dtObject(source, KF_simple);
+    else threadAtoms(source);
+  }
+  if (slot >= 0 && source != target && sh->firstObject) {
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+      if (ob != source) continue;
+      for (S_ML* m = ob->firstMol; m; m = m->next)
+        if (m->selMask & slotBit(slot)) {
+          wrer("[983] you have to move molecules starting from a_%s.%s once again", ob->name, m->name);
+          break;
+        }
+    }
+  }
+  countObject();
+  return 1;
+}
+
+// The second selection's target: object and atom (none for an object).
+bool moveTarget(int slot2, const S_ML* source, const char* syntax, S_OB** target, S_AT** atom) {
+  uint32_t bit = slotBit(slot2);
+  int level = sh->slotLevel[slot2 & 31];
+  *atom = nullptr;
+  *target = nullptr;
+  if (level == LEVEL_OBJECT) {
+    for (S_OB* ob = sh->firstObject; ob && !*target; ob = ob->next)
+      if (ob->selMask & bit) *target = ob;
+    if (!*target) return wrer("[976] empty object selection"), false;
+    return true;
+  }
+  if (level == LEVEL_MOLECULE) {
+    if (source->ob->type == 0) return wrer("[978] changing molecular order is active for non-VEK object only"), false;
+    for (S_OB* ob = sh->firstObject; ob && !*atom; ob = ob->next)
+      for (S_ML* ml = ob->firstMol; ml && !*atom && (ob->selMask & bit); ml = ml->next)
+        if ((ml->selMask & bit) && ml->firstRes) *atom = residueAtoms(ml->firstRes);
+    if (!*atom) return wrer("[977] .%s", syntax), false;
+    *target = (*atom)->re->ml->ob;
+    return true;
+  }
+  if (n_slat(LEVEL_ATOM, slot2) != 1) return wrer("[977] .%s", syntax), false;
+  S_AT* a = fnNextAtom(nullptr, slot2);
+  if (!a || a->re->ml->ob->type != 0)
+    return wrer("[978] connecting molecule to atom is active for the VEK object only"), false;
+  // Hanging a molecule on an atom of an internal-coordinate tree is not
+  // built yet.
+  return notSupported(), false;
+}
+
+}  // namespace movemol
+
 int vkMoveMol(const char* syntax) {
   int slot = gecmsl(-1);
   if (slot < 0) return wrer("[973]. %s", syntax);
@@ -361,8 +465,29 @@ int vkMoveMol(const char* syntax) {
       for (S_ML* ml = ob->firstMol; ml && !source; ml = ml->next)
         if (ml->selMask & bit) source = ml;
   if (!source) return wrer("[975] empty molecule selection");
-  // Moving to another object or atom is not built yet.
-  if (fncmar(WD_ASELCONST, 0)) return notSupported();
+  int slot2 = gecmsl(-1);
+  if (slot2 >= 0) {
+    S_OB* target;
+    S_AT* atom;
+    if (!movemol::moveTarget(slot2, source, syntax, &target, &atom)) return 0;
+    // Molecules of internal-coordinate trees move as branches, which is not
+    // built yet.
+    if (source->ob->type == 0 || target->type == 0) return notSupported();
+    if (atom && atom->re->ml->ob == source->ob) return movemol::moveOneCartesian(source, target, atom, slot);
+    std::vector<S_OB*> objects;
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+      if (ob != target && (ob->selMask & bit)) objects.push_back(ob);
+    for (S_OB* ob : objects) {
+      if (ob->type == 0) return wrer("[981] cannot move VEK molecule to the non-VEK object");
+      std::vector<S_ML*> mols;
+      for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+        if (ml->selMask & bit) mols.push_back(ml);
+      for (S_ML* ml : mols)
+        if (ml->ob == ob && !movemol::moveOneCartesian(ml, target, atom, -1)) return 0;
+    }
+    if (sh->graphicsActive) compileLists(1, nullptr), vkRedraw(0);
+    return 1;
+  }
   char name[32];
   snprintf(name, sizeof name, "%s", source->name);
   const char* given = gecmst(name);

@@ -161,6 +161,25 @@ TEST_F(MoveMolTest, MoveCommandMergesAdjacentMolecules) {
   EXPECT_EQ(seltree::residueOf(ob, 2)->ml, ob->firstMol);
 }
 
+TEST_F(MoveMolTest, MoveCommandMovesMoleculesAfterATargetOrIntoAnObject) {
+  S_OB* t = molecules({"A", "B", "C"});
+  run("move a_t.C a_t.A\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(order(t), "ACB");
+  S_OB* u = seltree::addObject("u", 1, {Mol{"B", {Res{"lig", 9, {"x"}, 1}}}});
+  run("move a_t.B a_u.\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(order(u), "BB1");
+  EXPECT_EQ(order(t), "AC");
+  EXPECT_EQ(u->firstMol->next->ob, u);
+  // The last molecules of an object: the emptied object goes.
+  run("move a_t.A,C a_u.\n");
+  EXPECT_EQ(sh->firstObject, u);
+  EXPECT_EQ(order(u), "BB1AC");
+  run("move a_u.B a_u.B\n");
+  EXPECT_NE(reported.find("[982] cannot attach branch starting with a_B to itself"), std::string::npos) << reported;
+}
+
 TEST_F(MoveMolTest, MakeBondObjectBondsInsideAndBetweenMolecules) {
   S_OB* ob = molecules({"A", "B"});
   S_AT* b1 = firstAtom(ob, "B");
