@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/objects/bondtype.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objloops.h"
 #include "engine/objects/objtree.h"

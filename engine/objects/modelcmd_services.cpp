@@ -109,37 +109,10 @@ S_AT* rdVtResidue(S_AT**, S_RE*) {
   modelBuildingMissing();
   return nullptr;
 }
-int mkboli(S_OB*, int, void*) { return modelBuildingMissing(); }
 int vkzzob(S_OB*, unsigned long long) { return modelBuildingMissing(); }
 int mkhali(S_OB*) { return modelBuildingMissing(); }
 int freeBond(S_OB*) { return 1; }
 int dtssboli(S_AT**) { return modelBuildingMissing(); }
-
-namespace modelcmd_services {
-
-// Removes b (and its 4-bit code) from a's bond list; false when absent.
-bool dropBond(S_AT* a, const S_AT* b) {
-  if (!a->nb) return false;
-  int k = 0;
-  while (a->nb[k] && a->nb[k] != b) k++;
-  if (!a->nb[k]) return false;
-  for (int j = k; a->nb[j]; j++) a->nb[j] = a->nb[j + 1];
-  // Codes above entry k move down one nibble; the top nibble empties.
-  uint32_t low = k ? a->bondCodes & ((1u << (4 * k)) - 1u) : 0u;
-  uint32_t high = k < 7 ? a->bondCodes >> (4 * (k + 1)) : 0u;
-  a->bondCodes = low | (high << (4 * k));
-  return true;
-}
-
-}  // namespace modelcmd_services
-
-int mkDtBond(S_AT* a, S_AT* b, int, void*, unsigned long long options) {
-  if (!(options & 0x100)) return modelBuildingMissing();
-  if (!a || !b || a == b) return 0;
-  bool one = modelcmd_services::dropBond(a, b);
-  bool two = modelcmd_services::dropBond(b, a);
-  return one || two ? 1 : 0;
-}
 
 const char* rest(const S_RE* re) {
   if (!re) return "a_/<nil>";
@@ -181,30 +154,6 @@ const char* atst_op(const S_AT* at, unsigned long long options) {
 }
 
 const char* atst(const S_AT* at) { return atst_op(at, 0); }
-
-// ---- bond codes (least form) ------------------------------------------------
-
-namespace {
-
-// Applies the code change at every position of b in a's bond list.
-void setCodeTowards(S_AT* a, const S_AT* b, int type, bool addAromatic) {
-  for (int i = 0; a->nb && a->nb[i] && i < 8; i++) {
-    if (a->nb[i] != b) continue;
-    uint32_t shift = 4u * static_cast<uint32_t>(i);
-    uint32_t code = (a->bondCodes >> shift) & 0xFu;
-    code = addAromatic ? (code | 4u) : (static_cast<uint32_t>(type) & 0xFu);
-    a->bondCodes = (a->bondCodes & ~(0xFu << shift)) | (code << shift);
-  }
-}
-
-}  // namespace
-
-void setBondType(int type, S_AT* a, S_AT* b, int flags) {
-  if (!a || !b || type < 0) return;
-  bool addAromatic = type == 4 && !(flags & SETBOND_REPLACE);
-  setCodeTowards(a, b, type, addAromatic);
-  setCodeTowards(b, a, type, addAromatic);
-}
 
 const char* mlst(const S_ML* ml) {
   static char buffers[2][128];

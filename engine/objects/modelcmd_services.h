@@ -45,33 +45,26 @@ S_AT_* rdResidue(const char* name, S_AT_** pair, S_RE_* residue);
 // Builds a residue of virtual atoms in front of residue under pair.
 // Stand-in: [2796], null.
 S_AT_* rdVtResidue(S_AT_** pair, S_RE_* residue);
-// Builds the bond lists of the object's residues from the library.
-// Stand-in: [2796], 0.
-int mkboli(S_OB_* object, int mode, void* none);
+// Builds the bond lists and codes of the object's atoms (bondlists.cpp):
+// flags bit 2 adds disulfide bonds, records (S_MOL2_BO, or null) gives
+// the bonds of a MOL2 file. 1, or 0 after an error.
+int mkboli(S_OB_* object, int flags, void* records);
 // Rebuilds the object's topology and makes it current.
 // Stand-in: [2796], 0.
 int vkzzob(S_OB_* object, unsigned long long flags);
 // Builds the object's residue-ordered atom list. Stand-in:
 // [2796], 0.
 int mkhali(S_OB_* object);
-// Makes or (options bit 0x100) deletes the bond between two atoms. Only
-// the delete mode is built: the bond leaves both atoms' lists together with
-// its 4-bit code, later entries moving down; 1 when a bond was deleted,
-// else 0 (no message). Making a bond: [2796], 0.
-int mkDtBond(S_AT_* a, S_AT_* b, int one, void* none, unsigned long long options);
+// Makes or (options bit 0x100 without 0x4000000) deletes the bond between
+// two atoms of one object with the low 4 bits of type as its code;
+// counter (int*, or null) counts a change (bondedit.cpp, flags in
+// bondtype.h). 1 when done or skipped quietly, 0 when refused.
+int mkDtBond(S_AT_* a, S_AT_* b, int type, void* counter, unsigned long long options);
 // Frees the object's bond lists for a rebuild: nothing is cached yet; 1.
 int freeBond(S_OB_* object);
 // Deletes bridge bonds given as a null-terminated list of atom pairs.
 // Stand-in: [2796], 0.
 int dtssboli(S_AT_** pairs);
-
-// Sets the 4-bit code of the bond a-b on both atoms: type 4 without flag
-// 0x400 adds the aromatic bit to the code it finds, any other type (and 4
-// with 0x400) replaces the code; below 0 nothing changes. Least form until
-// the bond family lands: the force-field bond types of internal-coordinate
-// objects are not updated.
-enum { SETBOND_REPLACE = 0x400 };
-void setBondType(int type, S_AT_* a, S_AT_* b, int flags);
 
 // Printable selection names in rotating static buffers: rest
 // and atst share one rotation of two ("a_%s.%s/%s", "a_%s.%s/%s/%s").

@@ -24,6 +24,7 @@
 #include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/objects/eqvars.h"             // freeEqCouplings
 #include "engine/objects/fixvars.h"            // freeFeVa
+#include "engine/objects/bondlists.h"          // freeCifIndex
 #include "engine/objects/objmodel_services.h"  // S_RETY
 #include "engine/forcefield/libraries.h"  // freeParamLibraries
 #include "engine/objects/objtree.h"
@@ -323,6 +324,7 @@ int deleteShell() {
   freeBlock(sh->vk);
   freeBlock(sh->ak);
   freeObjectTree();
+  freeCifIndex();
   freeBlock(sh->vkshob);
   freeBlock(sh->defaultPreferences);
   freeBlock(sh->projectLockText);

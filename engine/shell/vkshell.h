@@ -368,6 +368,9 @@ struct S_VKSHELL_ {
   struct S_ATCD_* firstVirtualCode;  // entries of codes 300 and 325
   struct S_ATCD_* lastVirtualCode;
   struct S_AT_* originAtoms;   // 3 origin atoms, each with its S_VK
+  // ==== component dictionary (engine/objects/bondcif.cpp) ====
+  struct S_CIFIX* cifIndex;    // owned index of "comp.cif"; null until built
+  // ==== end component dictionary ====
   // ==== end object tree ====
   // ==== variables of the current object (engine/objects/fixvars.cpp, eqvars.cpp) ====
   struct S_RB* rbli;           // window start of the variable-tree table (vkge's)

@@ -93,7 +93,9 @@ TEST_F(PdbEntryTest, StylesFindTheirLayouts) {
     setStyle(c.style);
     setString("s_pdbDir", std::string(c.dirs));
     EXPECT_EQ(find(c.name), c.found) << c.style << " " << c.name << " " << reported;
-    if (c.base) EXPECT_STREQ(sh->fina.base, c.base) << c.style << " " << c.name;
+    if (c.base) {
+      EXPECT_STREQ(sh->fina.base, c.base) << c.style << " " << c.name;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/io/aromatic.h"
+#include "engine/objects/bondtype.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/nametable.h"
@@ -210,7 +211,9 @@ TEST_F(AromaticTest, ChargedGroups) {
       EXPECT_EQ(at(static_cast<int>(i))->fcharge12, c.charges[i - 1]) << c.names[0] << " " << i;
       bool terminal = c.charges[i - 1] != 0 || (c.names[0][0] == 'n' && i < 3);
       EXPECT_EQ((at(static_cast<int>(i))->stereo & 0x400) != 0, terminal) << c.names[0] << " " << i;
-      if (terminal) EXPECT_EQ(code(at(0), at(static_cast<int>(i))), 2) << c.names[0] << " " << i;
+      if (terminal) {
+        EXPECT_EQ(code(at(0), at(static_cast<int>(i))), 2) << c.names[0] << " " << i;
+      }
     }
   }
 }
