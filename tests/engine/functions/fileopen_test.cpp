@@ -348,6 +348,57 @@ TEST_F(FileOpenTest, TwoShellsDoNotShareAStream) {
   EXPECT_EQ(bytes(), "m3\n$$$$\nm4\n$$$$\n");
 }
 
+// Standard input replaced by a pipe holding text for the test's duration.
+class StdinPipe {
+public:
+  explicit StdinPipe(const std::string& text) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    if (write(fds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) ADD_FAILURE();
+    close(fds[1]);
+    saved_ = dup(0);
+    dup2(fds[0], 0);
+    close(fds[0]);
+    clearerr(stdin);
+  }
+  ~StdinPipe() {
+    if (saved_ < 0) return;
+    dup2(saved_, 0);
+    close(saved_);
+    clearerr(stdin);
+  }
+
+private:
+  int saved_ = -1;
+};
+
+TEST_F(FileOpenTest, StandardInputCarriesItsPendingBytes) {
+  {
+    StdinPipe in("m1\n$$$$\nm2\n$$$$\nm3\n");
+    const char* expected[] = {"m1\n$$$$\n", "m2\n$$$$\n", "m3\n"};
+    for (const char* e : expected) {
+      char* r = open("stdin limit=1", UOPEN_RECORDS | UOPEN_BINARY, nullptr);
+      ASSERT_NE(r, nullptr) << reported;
+      ASSERT_NE(r, kEnd);
+      EXPECT_EQ(bytes(), e);
+    }
+    EXPECT_EQ(open("stdin limit=1", UOPEN_RECORDS | UOPEN_BINARY, nullptr), kEnd);
+    EXPECT_TRUE(lout());
+  }
+  {
+    // Without a limit all of it comes in one call.
+    StdinPipe in("a\nb\n");
+    char* r = open("stdin", UOPEN_BINARY, nullptr);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(bytes(), "a\nb\n");
+  }
+  // A viewer's shell offers no standard input.
+  sh->embedded = 1;
+  EXPECT_EQ(open("stdin", 0, nullptr), nullptr);
+  EXPECT_NE(reported.find("stdin: a script from a web page cannot read this file"), std::string::npos);
+  sh->embedded = 0;
+}
+
 TEST_F(FileOpenTest, SectionModeTouchesNoFile) {
   sh->sectionMode = 1;
   sh->sectionName = "part2";

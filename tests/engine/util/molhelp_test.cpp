@@ -11,6 +11,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/molhelp.h"
+#include "tests/engine/objects/objbuild.h"
 #include "tests/engine/testshell.h"
 
 namespace molhelp_test {
@@ -109,6 +110,26 @@ TEST_F(MolHelpShellTest, CentreOfNothingIsTheOrigin) {
   int added = 0;
   EXPECT_EQ(linkMol2Alignment(4, nullptr, &added), 1);
   EXPECT_EQ(added, 0);
+}
+
+TEST_F(MolHelpShellTest, CentreOfTheSelectedAtomsOfAnObject) {
+  S_OB* ob = objbuild::makeObject("x", {{{{"c1", true}, {"c2", false}, {"c3", true}}, {{"n", true}}}}, 1);
+  double sx = 0, sy = 0, sz = 0;
+  int n = 0;
+  for (S_AT* a : objbuild::atomsOf(ob)) {
+    if (!(a->selMask & 1)) continue;
+    sx += a->x, sy += a->y, sz += a->z;
+    n++;
+  }
+  ASSERT_EQ(n, 3);
+  double x, y, z;
+  EXPECT_EQ(clslct(0, ob, &x, &y, &z), 1);
+  EXPECT_DOUBLE_EQ(x, sx / n);
+  EXPECT_DOUBLE_EQ(y, sy / n);
+  EXPECT_DOUBLE_EQ(z, sz / n);
+  EXPECT_EQ(clslct(5, ob, &x, &y, &z), 1);
+  EXPECT_EQ(x, 0);
+  objbuild::freeObject(ob);
 }
 
 }  // namespace molhelp_test
