@@ -306,6 +306,29 @@ TEST_F(FileOpenTest, GzipStreamReadsAnUnpackedCopyDeletedAtTheEnd) {
   EXPECT_NE(access(copy.c_str(), F_OK), 0);
 }
 
+TEST_F(FileOpenTest, AnOversizedGzipStreamLeavesNoCopy) {
+  {
+    UGzipFile gz;
+    ASSERT_TRUE(gz.open(path("big.sdf.gz").c_str(), "wb"));
+    std::string zeros(1 << 20, 'x');
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(gz.writeBytes(static_cast<int>(zeros.size()), zeros.data()));
+  }
+  int type = 0;
+  S_VAII* limit = static_cast<S_VAII*>(fnimnaValue("maxFileSizeMb", &type));
+  ASSERT_EQ(type, WD_INTEGER);
+  limit->value = 1;
+  EXPECT_EQ(open("limit=1", UOPEN_RECORDS | UOPEN_KEEP, "big.sdf.gz"), nullptr);
+  EXPECT_NE(reported.find("[3644]"), std::string::npos) << reported;
+  EXPECT_EQ(openedFileKept("big.sdf.gz", nullptr), 0);
+  std::string left = "ls '" + home + "' | grep -c tmpunzip";
+  FILE* p = popen(left.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  int n = -1;
+  EXPECT_EQ(fscanf(p, "%d", &n), 1);
+  pclose(p);
+  EXPECT_EQ(n, 0);
+}
+
 TEST_F(FileOpenTest, AKeptCopyGoesWithTheShell) {
   {
     UGzipFile gz;

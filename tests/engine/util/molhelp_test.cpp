@@ -132,4 +132,46 @@ TEST_F(MolHelpShellTest, CentreOfTheSelectedAtomsOfAnObject) {
   objbuild::freeObject(ob);
 }
 
+TEST_F(MolHelpShellTest, SelectedMoleculesOfTheAlignmentAreLinked) {
+  S_OB* ob = objbuild::makeObject("x", {{{{"c1", true}}}, {{{"c2", true}}}, {{{"c3", true}}}}, 1);
+  S_VASE a{}, b{}, other{};
+  S_VASE* members[] = {&a, &b};
+  S_VAAL al{};
+  std::strcpy(al.name, "al");
+  al.se = members;
+  al.nseq = 2;
+  S_ML* m1 = ob->firstMol;
+  S_ML* m2 = m1->next;
+  S_ML* m3 = m2->next;
+  m1->seq = &a;
+  m2->seq = &b;
+  m2->ali = &al;  // already linked: no new link
+  m3->seq = &other;
+  ob->selMask = m1->selMask = m2->selMask = m3->selMask = 1u << 2;
+  S_OB* before = sh->firstObject;
+  sh->firstObject = ob;
+  int added = 10;
+  FILE* out = std::tmpfile();
+  sh->fpou = out;
+  EXPECT_EQ(linkMol2Alignment(2, &al, &added), 1);
+  std::string shown = testshell::drain(out);
+  std::fclose(out);
+  EXPECT_EQ(added, 11);
+  EXPECT_EQ(m1->ali, &al);
+  EXPECT_EQ(m3->ali, nullptr);
+  EXPECT_EQ(shown, " Info> 2 of 3 selected molecules linked to alignment 'al' . 1 new links\n");
+  // A molecule outside the slot stays as it was.
+  m1->ali = nullptr;
+  m1->selMask = 0;
+  out = std::tmpfile();
+  sh->fpou = out;
+  EXPECT_EQ(linkMol2Alignment(2, &al, nullptr), 1);
+  EXPECT_EQ(testshell::drain(out), " Info> 1 of 2 selected molecules linked to alignment 'al' . 0 new links\n");
+  sh->fpou = nullptr;
+  std::fclose(out);
+  EXPECT_EQ(m1->ali, nullptr);
+  sh->firstObject = before;
+  objbuild::freeObject(ob);
+}
+
 }  // namespace molhelp_test
