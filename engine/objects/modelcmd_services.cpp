@@ -80,35 +80,8 @@ int modelBuildingMissing() { return wrer("[2796] not supported in this configura
 
 }  // namespace
 
-int mkboli(S_OB*, int, void*) { return modelBuildingMissing(); }
 int freeBond(S_OB*) { return 1; }
 int dtssboli(S_AT**) { return modelBuildingMissing(); }
-
-namespace modelcmd_services {
-
-// Removes b (and its 4-bit code) from a's bond list; false when absent.
-bool dropBond(S_AT* a, const S_AT* b) {
-  if (!a->nb) return false;
-  int k = 0;
-  while (a->nb[k] && a->nb[k] != b) k++;
-  if (!a->nb[k]) return false;
-  for (int j = k; a->nb[j]; j++) a->nb[j] = a->nb[j + 1];
-  // Codes above entry k move down one nibble; the top nibble empties.
-  uint32_t low = k ? a->bondCodes & ((1u << (4 * k)) - 1u) : 0u;
-  uint32_t high = k < 7 ? a->bondCodes >> (4 * (k + 1)) : 0u;
-  a->bondCodes = low | (high << (4 * k));
-  return true;
-}
-
-}  // namespace modelcmd_services
-
-int mkDtBond(S_AT* a, S_AT* b, int, void*, unsigned long long options) {
-  if (!(options & 0x100)) return modelBuildingMissing();
-  if (!a || !b || a == b) return 0;
-  bool one = modelcmd_services::dropBond(a, b);
-  bool two = modelcmd_services::dropBond(b, a);
-  return one || two ? 1 : 0;
-}
 
 // ---- links of sequences to molecules ----------------------------------------
 

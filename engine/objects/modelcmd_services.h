@@ -1,10 +1,9 @@
 // What the interpreter and the object model need of the modelling commands
 // and of model building until those subsystems are built: the
-// conformation-stack head, the pipe reader, the delete mode of mkDtBond,
-// the automatic linking of sequences (which links nothing yet), and the
-// other bond-list calls as stand-ins that report "[2796] not supported in
-// this configuration" and fail. The model-building families that are built
-// come in through their own headers below.
+// conformation-stack head, the pipe reader, the automatic linking of
+// sequences (which links nothing yet), and the remaining bond-list calls as
+// stand-ins; the model-building families that are built come in through
+// their own headers below.
 #ifndef VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 #define VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 
@@ -38,14 +37,15 @@ struct S_RE_;
 struct S_AT_;
 struct S_ML_;
 
-// Builds the bond lists of the object's residues from the library.
-// Stand-in: [2796], 0.
-int mkboli(S_OB_* object, int mode, void* none);
-// Makes or (options bit 0x100) deletes the bond between two atoms. Only
-// the delete mode is built: the bond leaves both atoms' lists together with
-// its 4-bit code, later entries moving down; 1 when a bond was deleted,
-// else 0 (no message). Making a bond: [2796], 0.
-int mkDtBond(S_AT_* a, S_AT_* b, int one, void* none, unsigned long long options);
+// Builds the bond lists and codes of the object's atoms (bondlists.cpp):
+// flags bit 2 adds disulfide bonds, records (S_MOL2_BO, or null) gives
+// the bonds of a MOL2 file. 1, or 0 after an error.
+int mkboli(S_OB_* object, int flags, void* records);
+// Makes or (options bit 0x100 without 0x4000000) deletes the bond between
+// two atoms of one object with the low 4 bits of type as its code;
+// counter (int*, or null) counts a change (bondedit.cpp, flags in
+// bondtype.h). 1 when done or skipped quietly, 0 when refused.
+int mkDtBond(S_AT_* a, S_AT_* b, int type, void* counter, unsigned long long options);
 // Frees the object's bond lists for a rebuild: nothing is cached yet; 1.
 int freeBond(S_OB_* object);
 // Deletes bridge bonds given as a null-terminated list of atom pairs.

@@ -102,9 +102,13 @@ int vkRedraw(int) { return 1; }
 
 int dtVaType() { return notSupported(); }
 int vkSetTerm(const char*, int) { return notSupported(); }
+int chemical_fixBonds(S_ML_*, unsigned, unsigned long long) { return 0; }
+int aroma_plus(S_OB_*, unsigned, int) { return notSupported(); }
+void splitByConnectivity(int) {}
+int vkMkSSBond(int) { return notSupported(); }
+int mkDtExBond(S_AT_*, S_AT_*, int*, unsigned long long) { return notSupported(); }
 int vkDtPebo() { return notSupported(); }
 int vkDtSsbo() { return notSupported(); }
-int vkMkDtBond(unsigned long long) { return notSupported(); }
 int setSelfTether(int, int) { return notSupported(); }
 int vkDtSite() { return notSupported(); }
 int vkDtDir() {
@@ -163,15 +167,12 @@ int vkFork() { return notSupported(); }
 int vkGroup() { return notSupported(); }
 int vkLearn() { return notSupported(); }
 int vkLoad() { return notSupported(); }
-int vkMake() { return notSupported(); }
 int vkMenu() { return notSupported(); }
 int vkMinimize() { return notSupported(); }
-int vkMove() { return notSupported(); }
 int vkPlot() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 int vkRotate() { return notSupported(); }
 int vkSelectMisc() { return notSupported(); }
-int vkSet() { return notSupported(); }
 int vkShow() { return notSupported(); }
 int vkSort() { return notSupported(); }
 int vkSplit() { return notSupported(); }

@@ -80,7 +80,24 @@ int dtVaType();
 int vkSetTerm(const char* terms, int only);
 int vkDtPebo();
 int vkDtSsbo();
+// make bond and delete bond (bondcmd.cpp).
 int vkMkDtBond(unsigned long long options);
+struct S_ML_;
+struct S_AT_;
+// Chemical bond fixing of a molecule's marked atoms; the fixes made.
+// Stand-in: 0.
+int chemical_fixBonds(S_ML_* molecule, unsigned bit, unsigned long long flags);
+// Automatic bond typing of an object's marked atoms. Stand-in: [2796], 0.
+int aroma_plus(S_OB_* object, unsigned bit, int options);
+// Splits the molecules of the objects marked in slot by connectivity.
+// Stand-in: nothing happens.
+void splitByConnectivity(int slot);
+// Disulfide, peptide and simple bonds of internal-coordinate objects.
+// Stand-in: [2796], 0.
+int vkMkSSBond(int kind);
+// An extra peptide bond of an internal-coordinate object. Stand-in:
+// [2796], 0.
+int mkDtExBond(S_AT_* a, S_AT_* b, int* counter, unsigned long long flags);
 int setSelfTether(int slot, int deleteMode);
 int vkDtSite();
 // Directory removal: page input is refused through the gate first.
@@ -119,14 +136,17 @@ int vkFork();
 int vkGroup();
 int vkLearn();
 int vkLoad();
+// The make command (makecmd.cpp): the bond and unique rows.
 int vkMake();
 int vkMenu();
 int vkMinimize();
+// The move command (makecmd.cpp): the molecule form is not built yet.
 int vkMove();
 int vkPlot();
 int vkPredict();
 int vkRotate();
 int vkSelectMisc();
+// The set command (makecmd.cpp): the bond form.
 int vkSet();
 int vkShow();
 int vkSort();

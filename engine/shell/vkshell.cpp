@@ -24,9 +24,11 @@
 #include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/objects/eqvars.h"             // freeEqCouplings
 #include "engine/objects/fixvars.h"            // freeFeVa
+#include "engine/objects/bondlists.h"          // freeCifIndex
 #include "engine/objects/objmodel_services.h"  // S_RETY
 #include "engine/forcefield/libraries.h"  // freeParamLibraries
 #include "engine/objects/objtree.h"
+#include "engine/functions/recstream.h"  // kept record streams: closeOpenedFiles
 #include "engine/util/inbuffer.h"  // input buffer: closeFilterPipes
 #include "engine/util/urladdr.h"  // for freeFtpPasswords
 #include "engine/util/unitsphere.h"
@@ -282,6 +284,9 @@ int deleteShell() {
   closeFilterPipes();
   freeFtpPasswords();
   // ==== end input buffer ====
+  // ==== file-opening layer (engine/functions/recstream.cpp) ====
+  closeOpenedFiles();
+  // ==== end file-opening layer ====
   freeBlock(sh->gbfibf);
   sh->gbfipo = nullptr;
   sh->gbfiln = 0;
@@ -323,6 +328,7 @@ int deleteShell() {
   freeBlock(sh->vk);
   freeBlock(sh->ak);
   freeObjectTree();
+  freeCifIndex();
   freeBlock(sh->vkshob);
   freeBlock(sh->defaultPreferences);
   freeBlock(sh->projectLockText);

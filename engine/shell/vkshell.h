@@ -266,6 +266,19 @@ struct S_VKSHELL_ {
                                 // through no command source (pageInput)
   // ==== end input buffer ====
 
+  // ==== file-opening layer (engine/functions/fileopen.cpp, recstream.cpp) ====
+  struct S_OPENEDFILES* openedFiles;  // kept record streams, pending stdin bytes (owned)
+  unsigned char rowPipe;        // the last record stream was a table row pipe
+  unsigned char sectionMode;    // a multi-variable reader hands out sections
+  const char* sectionName;      // the current section's name
+  unsigned char connectFailed;  // the FTP client could not connect
+  // ==== end file-opening layer ====
+  // ==== read command (engine/io/vkread.cpp) ====
+  const char* binaryKey;        // key of enciphered fields while read binary runs
+  // ==== end read command ====
+  // ==== atom naming (engine/io/atomnames.cpp) ====
+  int renamedAtoms;             // atoms atna2vk renamed in the current file
+  // ==== end atom naming ====
   // ==== file names (engine/shell/filenames.cpp) ====
   // A file name split into its parts (S_FINA in engine/shell/filenames.h).
   struct S_FINA {
@@ -357,6 +370,9 @@ struct S_VKSHELL_ {
   struct S_ATCD_* firstVirtualCode;  // entries of codes 300 and 325
   struct S_ATCD_* lastVirtualCode;
   struct S_AT_* originAtoms;   // 3 origin atoms, each with its S_VK
+  // ==== component dictionary (engine/objects/bondcif.cpp) ====
+  struct S_CIFIX* cifIndex;    // owned index of "comp.cif"; null until built
+  // ==== end component dictionary ====
   // ==== end object tree ====
   // ==== variables of the current object (engine/objects/fixvars.cpp, eqvars.cpp) ====
   struct S_RB* rbli;           // window start of the variable-tree table (vkge's)
