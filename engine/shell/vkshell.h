@@ -271,7 +271,6 @@ struct S_VKSHELL_ {
   unsigned char rowPipe;        // the last record stream was a table row pipe
   unsigned char sectionMode;    // a multi-variable reader hands out sections
   const char* sectionName;      // the current section's name
-  unsigned char connectFailed;  // the FTP client could not connect
   // ==== end file-opening layer ====
   // ==== read command (engine/io/vkread.cpp) ====
   const char* binaryKey;        // key of enciphered fields while read binary runs

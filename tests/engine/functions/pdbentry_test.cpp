@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/functions/fileopen.h"
 #include "engine/functions/pdbentry.h"
@@ -20,6 +21,7 @@
 #include "engine/util/vkalloc.h"
 #include "engine/util/zwrap.h"
 #include "tests/engine/testshell.h"
+#include "tests/engine/util/netserver.h"
 
 namespace pdbentry_test {
 
@@ -125,13 +127,22 @@ TEST_F(PdbEntryTest, GzipEntryIsReadThroughItsFilter) {
 TEST_F(PdbEntryTest, WebTemplateIsFilledAsTextAndNeverForPages) {
   setStyle(6);
   // A template with a second conversion would be a printf fault; as text it
-  // is only an address that this build does not fetch.
-  setString("s_pdbDirWeb", "http://host/%s%n%s.pdb");
+  // is only an address: a loopback server that has no such entry sees it.
+  std::string log = home + "/requests.log";
+  netserver::writeText(home + "/script.json",
+                       "{\"host\": \"127.0.0.1\", \"seconds\": 20, \"log\": " + netserver::json(log) +
+                           ", \"responses\": [{\"raw\": \"HTTP/1.0 404 Not Found\\r\\n\\r\\n\"}]}");
+  netserver::Server server;
+  ASSERT_TRUE(server.start("httpscript.py", {home + "/script.json"}));
+  setString("s_pdbDirWeb", "http://127.0.0.1:" + std::to_string(server.port()) + "/%s%n%s.pdb");
   EXPECT_EQ(find("1abc"), "");
-  EXPECT_NE(reported.find("http://host/1abc%n1abc.pdb"), std::string::npos) << reported;
-  // Neither the plain names nor ".pdb" are appended to the template.
+  server.join();
+  // One request: neither the plain names nor ".pdb" are tried on the template.
+  std::vector<std::string> got = netserver::requests(log);
+  ASSERT_EQ(got.size(), 1u) << reported;
+  EXPECT_EQ(got[0].rfind("GET /1abc%n1abc.pdb HTTP/", 0), 0u) << got[0];
   EXPECT_EQ(reported.find("%s"), std::string::npos) << reported;
-  EXPECT_EQ(reported.find(".pdb.pdb"), std::string::npos) << reported;
+  reported.clear();
   // A code that is not of the archive's form is not put into the address.
   EXPECT_EQ(find("../x"), "");
   EXPECT_EQ(reported, "");

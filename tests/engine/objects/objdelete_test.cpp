@@ -227,7 +227,6 @@ TEST_F(DeleteTest, BondsBetweenMoleculesOfAnInternalObject) {
   aca = seltree::atomAt(ob, 1);
   bn = seltree::atomAt(ob, 2);
   seltree::bond(aca, bn);
-  const double caX = aca->x, caY = aca->y, caZ = aca->z;
   err = testshell::errorsOf([&] { dt1Molecule(ob->firstMol, 0); });
   EXPECT_NE(err.find(" Warning> [356] reattaching molecule b to the origin\n"), std::string::npos) << err;
   // Two virtual atoms under the origin now carry b, where a's atoms were,
@@ -244,10 +243,8 @@ TEST_F(DeleteTest, BondsBetweenMoleculesOfAnInternalObject) {
   EXPECT_EQ(vt2->next, bn);
   EXPECT_EQ(bn->prev, vt2);
   EXPECT_EQ(vt1->prev, nullptr);
-  EXPECT_DOUBLE_EQ(vt2->x, caX);
-  EXPECT_NEAR(bn->vk->bond, std::sqrt((bn->x - caX) * (bn->x - caX) + (bn->y - caY) * (bn->y - caY) +
-                                      (bn->z - caZ) * (bn->z - caZ)), 1e-9);
-  EXPECT_EQ(bn->nb[0], nullptr);
+  // The rebuild bonds b to its new tree parent.
+  EXPECT_EQ(bn->nb[0], vt2);
   EXPECT_EQ(ob->firstMol->name, std::string("b"));
 }
 

@@ -150,13 +150,15 @@ TEST_F(TopologyTest, RebuildMakesTheObjectCurrentWithItsTree) {
   EXPECT_NEAR(std::hypot(at[1]->x - at[0]->x, at[1]->y - at[0]->y, at[1]->z - at[0]->z), 1.5, 1e-9);
 }
 
-// The bond lists are another family's; their failure ends the rebuild
-// before anything else changed.
+// A failure of the bond lists (here: an object kind they refuse) ends the
+// rebuild before anything else changed.
 TEST_F(TopologyTest, AFailedBondListEndsTheRebuild) {
   molecule(3, {{0, 1}, {1, 2}});
   S_OB* other = seltree::addObject("o", 0, {Mol{"m", {Res{"ala", 1, {"x"}}}}});
+  ob->type = 9;
   testing::internal::CaptureStderr();
   EXPECT_EQ(vkzzob(ob, ZZ_BONDS_CHANGED), 0);
+  ob->type = 0;
   EXPECT_NE(messages().find("[818] in mkboli()"), std::string::npos);
   EXPECT_EQ(sh->cuob, other);
   EXPECT_EQ(at[0]->vk->ex13, nullptr);
