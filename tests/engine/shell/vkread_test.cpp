@@ -109,7 +109,7 @@ TEST_F(ReadCommandTest, MuteIsUndoneOnEveryWayOut) {
 TEST_F(ReadCommandTest, ReadersReachedThroughTheOpener) {
   const Script scripts[] = {
       {"read sarray input=\"alpha\" name=\"S_a\"\nprint S_a\n", "alpha \n",
-       " Info> 1 elements of sarray 'S_a' loaded from def"},
+       " Info> 1 elements of sarray 'S_a' loaded from STRING"},
       {"read sarray \"nosuch\"\n", "", "[2779] sarray \"nosuch\" not found"},
       {"read sarray\n", "", "[2779] sarray \"def\" not found"},
       {"read unix echo hi\nprint s_out\n", " Info> s_out string contains the result\nhi\n \n", nullptr},
