@@ -16,6 +16,7 @@
 
 #include "base/kivstring.h"
 #include "engine/functions/vekname.h"
+#include "engine/io/bincursor.h"
 #include "engine/io/rdobjold.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
@@ -31,67 +32,7 @@
 
 namespace {
 
-// Big-endian cursor over [p, end); the first short read sticks.
-struct In {
-  const unsigned char* p;
-  const unsigned char* end;
-  bool ok = true;
-
-  long long left() const { return ok ? end - p : 0; }
-  bool need(long long n) {
-    if (!ok || n < 0 || n > end - p) ok = false;
-    return ok;
-  }
-  bool skip(long long n) {
-    if (need(n)) p += n;
-    return ok;
-  }
-  unsigned long long be(int n) {
-    if (!need(n)) return 0;
-    unsigned long long v = 0;
-    for (int i = 0; i < n; i++) v = v << 8 | p[i];
-    p += n;
-    return v;
-  }
-  int u1() { return static_cast<int>(be(1)); }
-  int s1() { return static_cast<signed char>(be(1)); }
-  int s2() { return static_cast<int16_t>(be(2)); }
-  int i4() { return static_cast<int32_t>(be(4)); }
-  float f4() {
-    uint32_t bits = static_cast<uint32_t>(be(4));
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-  }
-  double f8() {
-    unsigned long long bits = be(8);
-    double v;
-    std::memcpy(&v, &bits, 8);
-    return v;
-  }
-  void raw(char* to, int n) {
-    if (!need(n)) return;
-    std::memcpy(to, p, static_cast<size_t>(n));
-    p += n;
-  }
-  // A counted text: int32 count, then that many bytes (writers add a NUL).
-  // A negative count or one beyond the bytes left fails.
-  std::string text() {
-    int n = i4();
-    if (!need(n)) return std::string();
-    std::string s(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
-    p += n;
-    size_t nul = s.find('\0');
-    if (nul != std::string::npos) s.resize(nul);
-    return s;
-  }
-  // A count that sizes n items of at least unit bytes each.
-  int count(int unit) {
-    int n = i4();
-    if (ok && (n < 0 || static_cast<long long>(n) * unit > left())) ok = false;
-    return ok ? n : 0;
-  }
-};
+using In = BinCursor;
 
 // A stored value in hundredths as a short; NaN reads as 0 and values beyond
 // the range as its ends, since the conversion of those is undefined.

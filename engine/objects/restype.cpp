@@ -34,13 +34,15 @@ int mkUNKrety(S_RETY* type) {
 namespace {
 
 // The library list searched up to its class-13 sentinel; the sentinel (or
-// null) through *sentinel.
+// null) through *sentinel. A name defined twice is the later definition
+// (a user library redefines a built-in type), as rdResidue reads it.
 S_RETY* findLibraryType(const char* name, S_RETY** sentinel) {
   S_RETY* t = sh ? sh->retys : nullptr;
+  S_RETY* found = nullptr;
   for (; t && t->classIndex != RETY_UNKNOWN_CLASS; t = t->next)
-    if (std::strncmp(t->name, name, 4) == 0) return t;
+    if (std::strncmp(t->name, name, 4) == 0) found = t;
   *sentinel = t;
-  return nullptr;
+  return found;
 }
 
 const char* const kRetyAliases[][2] = {{"asph", "ash"}, {"cyss", "cys"}, {"cysn", "cyn"},
@@ -143,7 +145,9 @@ bool buildHistidineTemplates() {
   ml->ob = ob;
   S_RE* built[HIS_FORMS] = {nullptr, nullptr, nullptr};
   S_RE** tail = &ml->firstRes;
-  S_AT* pair[2] = {&sh->originAtoms[1], &sh->originAtoms[2]};
+  // The templates hang from the third root atom and form their own atom
+  // chain: the root atoms' links stay untouched.
+  S_AT* chainTail = nullptr;
   for (int f = 0; f < HIS_FORMS; f++) {
     S_RE* re = NEW0(S_RE);
     if (!re) break;
@@ -151,8 +155,9 @@ bool buildHistidineTemplates() {
     std::strcpy(re->name, kHisFormNames[f]);
     *tail = re;
     tail = &re->next;
-    S_AT* inner[2] = {pair[0], pair[1]};
+    S_AT* inner[2] = {&sh->originAtoms[2], chainTail};
     if (!rdResidue(kHisFormNames[f], inner, re)) break;
+    chainTail = inner[1];
     built[f] = re;
   }
   if (!built[HIS_FORMS - 1] || !mkboli(ob, 0, nullptr)) {

@@ -131,14 +131,6 @@ int trseal(int, const S_VAAL* alignment, char* buffer, int, int, int length, int
   return 1;
 }
 
-const char* renu(const S_RE* residue) {
-  static char text[16];
-  char ins = residue->ins;
-  if (ins == ' ' || ins == 0) std::snprintf(text, sizeof text, "%d", residue->number);
-  else std::snprintf(text, sizeof text, "%d%c", residue->number, ins);
-  return text;
-}
-
 char torsionClass(int tNum) {
   if (!sh->toty || tNum < 0 || tNum >= FF_TOTY_START) return '-';
   const S_TOTY& t = sh->toty[tNum];

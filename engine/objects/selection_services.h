@@ -34,8 +34,7 @@ struct S_VAAL;
 int trseal(int mode, const S_VAAL* alignment, char* buffer, int from, int flags, int length,
            int lines);
 
-// The residue number with its insertion code ("15", "10A", "-3"), in a
-// static buffer that the next call overwrites.
+// The residue number with its insertion code (engine/objects/objnames.h).
 const char* renu(const S_RE* residue);
 
 // Fragment diagonal comparison of two sequence texts: the similarity (the

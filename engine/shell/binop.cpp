@@ -14,6 +14,7 @@
 #include "engine/shell/binparray.h"
 #include "engine/shell/binsel.h"
 #include "engine/shell/bintable.h"
+#include "engine/shell/binseq.h"
 #include "engine/shell/exprwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -315,6 +316,7 @@ int dispatch(S_CMWD* l, S_CMWD* r, int c) {
     if (done < 0) done = vkSelectionOperation(l, r, c);
     if (done < 0) done = vkParrayOperation(l, r, c);
     if (done < 0) done = vkGrobOperation(l, r, c);
+    if (done < 0) done = vkSequenceOperation(l, r, c);
     if (done >= 0) return done;
   }
   if (undefined) return undefinedValue(l, r, c);
@@ -325,8 +327,8 @@ int dispatch(S_CMWD* l, S_CMWD* r, int c) {
   if (L == WD_SEQCONST && R == WD_STRCONST && (c == MATCH || c == NOMATCH))
     return textComparison(l, residuesOf(l), textOf(r), c);
   if (L == WD_PREFCONST) return preferences(l, r, c);
-  // Graphics objects, profiles, alignments, tables, dates and parrays have
-  // no rule here.
+  // Graphics objects, profiles, alignments, tables and parrays have no
+  // rule here.
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/objects/objtree.h"  // for the selection levels
 #include "engine/shell/cmwords.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/delparts.h"

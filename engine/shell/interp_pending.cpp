@@ -32,7 +32,6 @@ int n_vase() {
   return n;
 }
 
-int al2WLdimt(S_VAAL*) { return notSupported(); }
 
 // ---- pause, refresh and small commands
 
@@ -48,6 +47,7 @@ const char* fukrnaName(int) {
   wrer("[626] colors are not loaded");
   return nullptr;
 }
+void paletteColor(int, float rgb[3]) { rgb[0] = rgb[1] = rgb[2] = 1.0f; }
 int Undo(int, int) { return 1; }
 void rdgfll() {}
 int cpPlane(const char*, int, int) { return notSupported(); }
@@ -235,3 +235,7 @@ int rd_pdb(const char*, int, const char*, unsigned long long, void*) { return no
 int rdMol(const char*, unsigned long long) { return notSupported(); }
 int setCurrentBackgroundImage(const KivImage&, int) { return notSupported(); }
 int nofShellSlides() { return 0; }
+
+// ---- molecule file indexes
+
+int mkMolIndexDefault() { return notSupported(); }

@@ -17,12 +17,8 @@ int notSupported();
 #include "engine/functions/fusw.h"
 
 // ---- sequences and alignments
-struct S_VAAL;
 // Sequence slots in use: those with a name.
 int n_vase();
-// Builds the alignment's matrix of pairwise distances: the sequence
-// subsystem is not built, so 2796 and 0.
-int al2WLdimt(S_VAAL* alignment);
 
 // ---- pause, refresh and small commands (plurals: engine/shell/smallcmds.h)
 #include "engine/shell/smallcmds.h"
@@ -38,6 +34,9 @@ int fixGrobNormals(S_VAGROB* grob);
 // The name of palette colour index modulo the palette size. No palette is
 // loaded yet: "[626] colors are not loaded" and null.
 const char* fukrnaName(int index);
+// The red, green and blue of palette colour index, as a point colour. No
+// palette is loaded in the engine yet: white.
+void paletteColor(int index, float rgb[3]);
 // Undo ring: nothing is recorded yet, so there is nothing to undo; 1.
 int Undo(int code, int mode);
 void rdgfll();                    // redraw: no graphics, nothing to do
@@ -224,5 +223,8 @@ int setCurrentBackgroundImage(const KivImage& image, int slot);
 // The number of slides of the current shell: no slides exist without the
 // slide show; 0.
 int nofShellSlides();
+// The default index of a molecule file named by the command: the index
+// writers are not built; 2796.
+int mkMolIndexDefault();
 
 #endif

@@ -7,4 +7,9 @@
 // buffer, which holds at least 48 bytes, and returns it.
 char* vk_s_time(char* buffer, long long seconds);
 
+// Asks " Overwrite existing `%s' (%s)?" when l_confirm is on, commands
+// come from the keyboard and the file exists; 1 (go ahead) otherwise. The
+// answer is stored in l_out and returned.
+int confirmOver(const char* path);
+
 #endif

@@ -204,6 +204,8 @@ S_VAANY* copyParameter(const char* name, int type, const S_CMWD* a, int mark) {
       break;
     }
     default:
+      // A table argument binds the rows of its subset, as an assignment does.
+      if (type == WD_TABLE) sh->tableRowBit = static_cast<int>(a->code);
       ok = copyVar(type, r, a->value, COPY_MACRO_ARGUMENT) != 0;
   }
   return ok ? r : nullptr;

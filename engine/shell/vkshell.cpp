@@ -29,6 +29,7 @@
 #include "engine/forcefield/libraries.h"  // freeParamLibraries
 #include "engine/objects/objtree.h"
 #include "engine/util/inbuffer.h"  // input buffer: closeFilterPipes
+#include "engine/util/urladdr.h"  // for freeFtpPasswords
 #include "engine/util/unitsphere.h"
 
 S_VKSHELL_* sh = nullptr;
@@ -280,6 +281,7 @@ int deleteShell() {
   freeExt();
   // ==== input buffer (engine/util/inbuffer.cpp) ====
   closeFilterPipes();
+  freeFtpPasswords();
   // ==== end input buffer ====
   freeBlock(sh->gbfibf);
   sh->gbfipo = nullptr;
@@ -316,6 +318,8 @@ int deleteShell() {
   // ==== variables of the current object (engine/objects/fixvars.cpp, eqvars.cpp) ====
   freeFeVa();
   freeEqCouplings();
+  freeBlock(sh->rbli);
+  sh->rbli = nullptr;
   // ==== end variables of the current object ====
   freeBlock(sh->vk);
   freeBlock(sh->ak);

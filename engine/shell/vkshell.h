@@ -137,6 +137,8 @@ struct S_VKSHELL_ {
   // ==== end key bindings ====
   unsigned char interruptRequest;
   unsigned char userInterrupt;
+  unsigned char connectFailed;  // an FTP connection failed; the file layer reads and clears it
+  struct S_FTPPW* ftpPasswords;  // passwords asked for this shell (engine/util/urladdr.cpp)
   unsigned char quitRequest;
   unsigned char evaluating;  // 1: evaluate and execute, 0: only lex
   int cacheLine;
@@ -170,6 +172,8 @@ struct S_VKSHELL_ {
   char* scratchChunk[SCRATCH_CHUNKS];          // base of each chunk
   long long scratchChunkUsed[SCRATCH_CHUNKS];  // bytes in use of each chunk
   long long scratchChunkSize[SCRATCH_CHUNKS];  // bytes allocated for each
+  char* spareChunk;             // the largest chunk released last, kept for the next command
+  long long spareChunkSize;
   int nScratchChunks;                          // chunks in use
   // ==== end scratch area ====
 
@@ -323,6 +327,8 @@ struct S_VKSHELL_ {
   // ==== expression evaluation (engine/shell/evaluate.cpp) ====
   S_CMWD* currentWord;         // the word a call or element access works on
   int rowMaskCounter;          // next table row subset; 1 at every command line
+  int tableRowBit;             // row subset of the table value being assigned
+                               // (its row-mask counter value); 0 at every command line
   int evalCalls;               // function macros running inside an expression
   // ==== end expression evaluation ====
   // ==== function prototypes (engine/shell/protos.cpp) ====
@@ -360,6 +366,7 @@ struct S_VKSHELL_ {
   int nrb;                     // entries in the window; the table ends at an
                                // entry without atom
   int nfree;                   // free variables counted by vkge
+  struct S_OB_* rbob;          // the object vkge built the table for
   struct S_FEVA* vafe;         // owned free-variable list of mkFeVa
   int nvafe;                   // its entries
   struct S_EQCP** eqCouplings; // owned coupling tables, index = relation k

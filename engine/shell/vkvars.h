@@ -137,6 +137,7 @@ struct S_VAAL : S_VAANY {
   short taborder;
   short setting;             // 8 at creation
   char* sourceFile;          // owned name of the file it was read from
+  int nID;                   // identical columns, set by ID_al
 };
 
 struct S_VAPF : S_VAANY {

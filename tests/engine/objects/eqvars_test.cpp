@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -231,7 +232,8 @@ protected:
   void SetUp() override {
     EqTest::SetUp();
     if (HasFatalFailure()) return;
-    std::memset(static_cast<void*>(table), 0, sizeof table);
+    // vkge replaces the table, so it lives on the heap as vkge's own.
+    table = NNEW0(S_RB, 6);
     table[0].first = &sh->originAtoms[0];
     for (int i = 0; i < 4; i++) {
       table[i + 1].first = at(i);
@@ -243,11 +245,12 @@ protected:
     sh->cuob = ob;
   }
   void TearDown() override {
+    free(sh->rbli);
     sh->rbli = nullptr;
     sh->nrb = 0;
     EqTest::TearDown();
   }
-  S_RB table[6];
+  S_RB* table = nullptr;
 };
 
 TEST_F(RangeTest, FreeVariablesComeIntoTheirCanonicalRanges) {
@@ -289,20 +292,18 @@ TEST_F(RangeTest, NegativeLengthsAreRepairedOnlyWhenAsked) {
   testing::internal::CaptureStderr();
   sdfeva(4);
   std::string e = messages();
-  EXPECT_NE(e.find(" Warning> [3908] negative bond length or angle for a_k.a/1/m2. Correcting variables\n"),
+  EXPECT_NE(e.find(" Warning> [3908] negative bond length or angle for a_k.a/^A1/m2. Correcting variables\n"),
             std::string::npos)
       << e;
-  // The repair needs the tree builder; until it lands the values stay and
-  // the free set is unchanged.
-  EXPECT_NE(e.find("[2796]"), std::string::npos);
-  EXPECT_EQ(at(2)->vk->bond, -1.2);
+  EXPECT_EQ(e.find("[2796]"), std::string::npos);
+  EXPECT_GT(at(2)->vk->bond, 0.0);
   for (int i = 0; i < 4; i++)
     for (int k = 0; k < 3; k++) EXPECT_TRUE(varFree(at(i), k));
 }
 
-// Waits for model building: the repair recomputes the variables from the
-// Cartesian positions with the tree rebuilt around it.
-TEST_F(RangeTest, DISABLED_NegativeLengthsAreRecomputedFromCoordinates) {
+// The repair recomputes the variables from the Cartesian positions with
+// the tree rebuilt around it.
+TEST_F(RangeTest, NegativeLengthsAreRecomputedFromCoordinates) {
   at(2)->vk->bond = -1.2;
   setVarFree(at(3), 1, false);
   sdfeva(4);

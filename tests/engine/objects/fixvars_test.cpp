@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -108,8 +109,8 @@ TEST_F(FixTest, OnlyTheCurrentObjectsVariablesChange) {
   EXPECT_EQ(vkCurrent(cm_object, 5), 1);
 }
 
-// The free set changes before the variable tree is rebuilt; until model
-// building lands the rebuild reports that it is missing.
+// The free set changes, then the variable tree is rebuilt without a
+// message.
 TEST_F(FixTest, FixAndUnfixChangeTheFreeSet) {
   S_OB* k = icObject("k");
   struct Case {
@@ -128,20 +129,31 @@ TEST_F(FixTest, FixAndUnfixChangeTheFreeSet) {
   for (const Case& c : cases) {
     run(c.text);
     EXPECT_EQ(freeSet(k), c.freeSet) << c.text;
-    EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << c.text;
+    EXPECT_EQ(reported.find("[2796]"), std::string::npos) << c.text;
   }
 }
 
-// Waits for model building: with vkge and vkcoat in place the commands
-// succeed without a message.
-TEST_F(FixTest, DISABLED_FixAndUnfixRebuildTheVariableTree) {
+// With vkge and vkcoat the commands succeed without a message, and the
+// atoms are placed from their variables again.
+TEST_F(FixTest, FixAndUnfixRebuildTheVariableTree) {
   S_OB* k = icObject("k");
+  for (S_AT* a = k->firstMol->firstRes->firstAtom; a; a = a->next) {
+    a->vk->angle = 1.9;
+    a->vk->bond = 1.25;
+  }
   const Script scripts[] = {
-      {"fix V_//phi\nif (Error()) print \"failed\"\n", "", nullptr},
-      {"unfix V_//phi\nif (Error()) print \"failed\"\n", "", nullptr},
+      {"fix V_//phi\n", "", ""},
+      {"unfix V_//phi\n", "", ""},
   };
   CHECK_SCRIPTS(scripts);
   EXPECT_EQ(freeSet(k), "tab tab tab tab");
+  // Every atom has a free variable: one body each behind the fixed frame.
+  EXPECT_EQ(sh->nrb, 5);
+  for (S_AT* a = k->firstMol->firstRes->firstAtom; a; a = a->next) {
+    S_AT* p = a->vk->parent;
+    double d = std::sqrt((a->x - p->x) * (a->x - p->x) + (a->y - p->y) * (a->y - p->y) + (a->z - p->z) * (a->z - p->z));
+    EXPECT_NEAR(d, 1.25, 1e-6) << a->name;
+  }
 }
 
 // ---- fix6Virtuals
@@ -210,7 +222,7 @@ TEST_F(VirtualsTest, AnAtomWithoutParentIsAbsurd) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(fix6Virtuals(ob), 0);
   EXPECT_NE((testing::internal::GetCapturedStderr() + testshell::drain(err))
-                .find("[1352] vek-absurd in fix6Virtuals: no lower atom for a_v.a/1/x2"),
+                .find("[1352] vek-absurd in fix6Virtuals: no lower atom for a_v.a/^A1/x2"),
             std::string::npos);
 }
 

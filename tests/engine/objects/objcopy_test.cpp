@@ -217,12 +217,20 @@ TEST_F(CopyTest, CartesianCopyOfAnInternalObject) {
 // An internal-coordinate copy ends with the rebuild of the residue-ordered
 // atom list, which the model builder owns: until it lands the copy fails
 // and is deleted again.
-TEST_F(CopyTest, InternalCopyFailsCleanlyWithoutTheRebuild) {
+// An internal-coordinate copy gets its topology rebuilt and joins the chain.
+TEST_F(CopyTest, InternalCopyIsRebuilt) {
   S_OB* ic = seltree::addObject("ic", 0, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}}}});
-  std::string err = testshell::errorsOf([&] { EXPECT_EQ(cpObject(ic, nullptr, 1, "ic2", 0, 0), nullptr); });
-  EXPECT_NE(err.find("[2796]"), std::string::npos);
-  EXPECT_EQ(sh->lastObject, ic);
-  EXPECT_EQ(ic->next, nullptr);
+  ic->firstMol->selMask = 1;
+  S_OB* copy = nullptr;
+  std::string err = testshell::errorsOf([&] { copy = cpObject(ic, nullptr, 1, "ic2", 0, 0); });
+  ASSERT_NE(copy, nullptr) << err;
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(sh->lastObject, copy);
+  EXPECT_EQ(ic->next, copy);
+  EXPECT_STREQ(copy->name, "ic2");
+  ASSERT_NE(copy->firstMol, nullptr);
+  EXPECT_NE(copy->firstMol, ic->firstMol);
+  EXPECT_EQ(copy->firstMol->ob, copy);
 }
 
 TEST_F(CopyTest, DetachedCopyStaysOutOfTheChain) {

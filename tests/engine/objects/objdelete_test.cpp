@@ -228,7 +228,9 @@ TEST_F(DeleteTest, BondsBetweenMoleculesOfAnInternalObject) {
   err = testshell::errorsOf([&] { dt1Molecule(ob->firstMol, 0); });
   EXPECT_NE(err.find(" Warning> [356] reattaching molecule b to the origin\n"), std::string::npos) << err;
   EXPECT_EQ(bn->vk->parent, origin);
-  EXPECT_EQ(bn->nb[0], nullptr);
+  // The rebuilt lists hold the tree parent (the origin), not the deleted atom.
+  EXPECT_EQ(bn->nb[0], origin);
+  EXPECT_NE(bn->nb[1], aca);
   EXPECT_EQ(ob->firstMol->name, std::string("b"));
 }
 

@@ -203,7 +203,7 @@ TEST_F(HisTest, AbsentHydrogensChooseTheForm) {
     std::string e = testing::internal::GetCapturedStderr() + testshell::drain(err);
     EXPECT_EQ(formOf("ca"), c.form) << c.absent.size();
     if (c.form == 0)
-      EXPECT_EQ(e, "Warning> skipping unusually masked universal histidine a_h.a/7\n");
+      EXPECT_EQ(e, "Warning> skipping unusually masked universal histidine a_h.a/^A7\n");
     else
       EXPECT_EQ(e, "");
   }
@@ -236,8 +236,8 @@ TEST_F(HisTest, TooFewAtomsAreSkipped) {
   }
 }
 
-// Waits for model building: the templates come from the residue library
-// through rdResidue and mkboli.
+// Waits for the bond lists: the templates come from the residue library
+// through rdResidue, their bond types from mkboli.
 TEST_F(HisTest, DISABLED_TemplatesAreBuiltFromTheLibrary) {
   setHistidineTemplates(nullptr, nullptr, nullptr);
   sh->retys = saved;
