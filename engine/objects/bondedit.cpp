@@ -164,6 +164,33 @@ bool inExtra(const S_AT* at, const S_AT* p) {
   return false;
 }
 
+// Takes p off the atom's extra bonds, later entries and type bytes
+// moving down; false when absent.
+bool dropExtra(S_AT* at, const S_AT* p) {
+  int k = 0;
+  while (at->vk->c2 && at->vk->c2[k] && at->vk->c2[k] != p) k++;
+  if (!at->vk->c2 || !at->vk->c2[k]) return false;
+  for (int j = k; at->vk->c2[j]; j++) at->vk->c2[j] = at->vk->c2[j + 1];
+  if (k < 4) {
+    uint32_t w = at->vk->c2ty;
+    uint32_t low = k ? w & ((1u << (8 * k)) - 1u) : 0u;
+    uint32_t high = k < 3 ? w >> (8 * (k + 1)) : 0u;
+    at->vk->c2ty = low | (high << (8 * k));
+  }
+  return true;
+}
+
+// Deleting an extra bond removes it from both lists; the atom codes stay.
+int dropExtraPair(S_AT* a, S_AT* b, int* counter, unsigned long long flags) {
+  bool one = dropExtra(a, b), two = dropExtra(b, a);
+  if (!one && !two) {
+    if (flags & (BF_MUTE | BF_SAME_MOLECULE)) return 1;
+    return wrer("[1926] cannot delete nonexisting bond %s--%s", atst(a), atst(b));
+  }
+  if (counter) ++*counter;
+  return 1;
+}
+
 }  // namespace bondedit
 
 int mkDtExBond(S_AT* a, S_AT* b, int* counter, unsigned long long flags) {
@@ -175,6 +202,7 @@ int mkDtExBond(S_AT* a, S_AT* b, int* counter, unsigned long long flags) {
                 flags & BF_MAKE ? "make" : "delete");
   if (!a->next || a->next->name[0] != 'o' || !a->next->next || a->next->next->name[0] != 'o')
     return wrer("[1937] cannot restore COO group");
+  if ((flags & BF_DELETE) && !(flags & BF_MAKE)) return bondedit::dropExtraPair(a, b, counter, flags);
   if (bondedit::inExtra(a, b)) {
     if (settingOn("l_warn")) wrwarn(" Warning> [201] bond exists already\n");
     return 1;

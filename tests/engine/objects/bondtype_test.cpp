@@ -151,6 +151,14 @@ TEST_F(BondTypeTest, ExtraPeptideBondOfAnInternalCoordinateObject) {
   EXPECT_EQ(nz->vk->c2ty & 0xFFu, 1u);
   EXPECT_EQ(atomCode(c), 121);
   EXPECT_EQ(atomCode(nz), 211);
+  // Deleting takes the extra bond off both lists (it never makes one).
+  EXPECT_EQ(mkDtExBond(c, nz, &counter, BF_DELETE), 1);
+  EXPECT_EQ(c->vk->c2[0], nullptr);
+  EXPECT_EQ(nz->vk->c2[0], nullptr);
+  EXPECT_EQ(nz->vk->c2ty, 0u);
+  std::string e = testshell::errorsOf([&] { EXPECT_EQ(mkDtExBond(c, nz, &counter, BF_DELETE), 0); });
+  EXPECT_NE(e.find("[1926] cannot delete nonexisting bond"), std::string::npos) << e;
+  EXPECT_EQ(c->vk->c2[0], nullptr);
 }
 
 TEST_F(BondTypeTest, HalfBondIsTakenOffWhenDeleting) {
