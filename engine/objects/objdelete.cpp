@@ -242,6 +242,31 @@ void freeRestraints(S_OB* object) {
   object->rs = nullptr;
 }
 
+// The two virtual atoms that the builder appended after a go in front of
+// b instead (a's chain is restored), and the first hangs on the origin, not
+// on an atom of the molecule that is going: the rebuild after the deletion
+// walks the chain and the parents.
+void placeVirtualPair(S_AT* vt, S_AT* a, S_AT* follow, S_AT* followVk, S_AT* b) {
+  S_AT* v1 = &vt[0];
+  S_AT* v2 = &vt[1];
+  a->next = follow;
+  if (follow) follow->prev = a;
+  if (a->vk) a->vk->chainNext = followVk;
+  if (followVk && followVk->vk) followVk->vk->chainPrev = a;
+  S_AT* before = b->prev;
+  v1->prev = before;
+  if (before) before->next = v1;
+  v2->next = b;
+  b->prev = v2;
+  S_AT* beforeVk = b->vk ? b->vk->chainPrev : nullptr;
+  v1->vk->chainPrev = beforeVk;
+  if (beforeVk && beforeVk->vk) beforeVk->vk->chainNext = v1;
+  v2->vk->chainNext = b;
+  if (b->vk) b->vk->chainPrev = v2;
+  if (b->re->firstAtom == b) b->re->firstAtom = v1;
+  v1->vk->parent = &sh->originAtoms[VK_ORIGIN_ATOMS - 1];
+}
+
 }  // namespace objdelete
 
 using namespace objdelete;
@@ -286,7 +311,9 @@ int cleanUpMolBond(S_AT* a, S_AT* b) {
     // Two virtual atoms in front of b keep its geometry; building them is
     // the model builder's.
     S_AT* pair[2] = {parentOfA, a};
-    rdVtResidue(pair, b->re);
+    S_AT* follow = a->next;
+    S_AT* followVk = a->vk ? a->vk->chainNext : nullptr;
+    if (S_AT* vt = rdVtResidue(pair, b->re)) placeVirtualPair(vt, a, follow, followVk, b);
   }
   return 1;
 }
