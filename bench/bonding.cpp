@@ -37,8 +37,11 @@ void installRadii() {
   for (int i = 1; i < 4; i++) sh->atomCodes[i].vdwType = static_cast<int16_t>(i);
 }
 
-// One molecule of alanines n, ca, c, o, cb; residue r sits on a lattice
-// of 4.2 A cells, its atoms about 1.45 A apart.
+// One molecule of alanines n, ca, c, o, cb; residue r sits on a lattice,
+// 4.2 A along the chain (the next "n" 2.2 A from the "c") and 6 A across,
+// so every atom has the same neighbourhood in the small and the large
+// object (the small one is one layer, the large one ten); atoms of one
+// residue are about 1.45 A apart.
 S_OB* build(const char* name, int atoms) {
   static const char* const names[] = {"n", "ca", "c", "o", "cb"};
   seltree::Mol mol{"m", {}};
@@ -50,8 +53,8 @@ S_OB* build(const char* name, int atoms) {
   for (S_AT* a = obFirstAtom(ob); a; a = a->next, k++) {
     int r = k / 5, i = k % 5;
     a->x = (r % 20) * 4.2 + off[i][0];
-    a->y = (r / 20 % 20) * 4.2 + off[i][1];
-    a->z = (r / 400) * 4.2 + off[i][2];
+    a->y = (r / 20 % 20) * 6.0 + off[i][1];
+    a->z = (r / 400) * 6.0 + off[i][2];
     a->code = &sh->atomCodes[a->name[0] == 'n' ? 2 : a->name[0] == 'o' ? 3 : 1];
   }
   return ob;

@@ -2,11 +2,14 @@
 // hold the lists, and the cysteine rename of an S-S bond.
 #include <cstdlib>  // for free
 #include <cstring>
+#include <utility>  // for swap
 
 #include "engine/objects/bondtype.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/selslots.h"  // for residueAtoms
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
 
 int putResidueBlock(S_RE* re, void* block, char kind, bool replace) {
@@ -138,5 +141,79 @@ int mkDtBond(S_AT* a, S_AT* b, int type, void* counter, unsigned long long flags
   if (ok == 2) return 1;  // skipped quietly
   if (flags & BF_CYSTEINE) bondedit::renameCysteines(a, b, !del);
   if (counter) ++*static_cast<int*>(counter);
+  return 1;
+}
+
+namespace bondedit {
+
+// Appends p to the atom's extra bonds; false after the allocation message.
+bool addExtra(S_AT* at, S_AT* p) {
+  int n = 0;
+  while (at->vk->c2 && at->vk->c2[n]) n++;
+  S_AT** grown = static_cast<S_AT**>(std::realloc(at->vk->c2, sizeof(S_AT*) * (n + 2)));
+  if (!grown) return wrer("%s S_AT *", NOMORE_MESSAGE[0]), false;
+  grown[n] = p;
+  grown[n + 1] = nullptr;
+  at->vk->c2 = grown;
+  return true;
+}
+
+bool inExtra(const S_AT* at, const S_AT* p) {
+  for (int k = 0; at->vk->c2 && at->vk->c2[k]; k++)
+    if (at->vk->c2[k] == p) return true;
+  return false;
+}
+
+// Takes p off the atom's extra bonds, later entries and type bytes
+// moving down; false when absent.
+bool dropExtra(S_AT* at, const S_AT* p) {
+  int k = 0;
+  while (at->vk->c2 && at->vk->c2[k] && at->vk->c2[k] != p) k++;
+  if (!at->vk->c2 || !at->vk->c2[k]) return false;
+  for (int j = k; at->vk->c2[j]; j++) at->vk->c2[j] = at->vk->c2[j + 1];
+  if (k < 4) {
+    uint32_t w = at->vk->c2ty;
+    uint32_t low = k ? w & ((1u << (8 * k)) - 1u) : 0u;
+    uint32_t high = k < 3 ? w >> (8 * (k + 1)) : 0u;
+    at->vk->c2ty = low | (high << (8 * k));
+  }
+  return true;
+}
+
+// Deleting an extra bond removes it from both lists; the atom codes stay.
+int dropExtraPair(S_AT* a, S_AT* b, int* counter, unsigned long long flags) {
+  bool one = dropExtra(a, b), two = dropExtra(b, a);
+  if (!one && !two) {
+    if (flags & (BF_MUTE | BF_SAME_MOLECULE)) return 1;
+    return wrer("[1926] cannot delete nonexisting bond %s--%s", atst(a), atst(b));
+  }
+  if (counter) ++*counter;
+  return 1;
+}
+
+}  // namespace bondedit
+
+int mkDtExBond(S_AT* a, S_AT* b, int* counter, unsigned long long flags) {
+  if (!a || !b || !a->vk || !b->vk) return 0;
+  auto ns = [](const S_AT* x) { return x->name[0] == 'n' || x->name[0] == 's'; };
+  if (b->name[0] == 'c' && ns(a)) std::swap(a, b);
+  if (!(a->name[0] == 'c' && ns(b)))
+    return wrer("[1936] can only %s peptide bonds in VEK-objects (between COO and NH2_or_SH groups)",
+                flags & BF_MAKE ? "make" : "delete");
+  if (!a->next || a->next->name[0] != 'o' || !a->next->next || a->next->next->name[0] != 'o')
+    return wrer("[1937] cannot restore COO group");
+  if ((flags & BF_DELETE) && !(flags & BF_MAKE)) return bondedit::dropExtraPair(a, b, counter, flags);
+  if (bondedit::inExtra(a, b)) {
+    if (settingOn("l_warn")) wrwarn(" Warning> [201] bond exists already\n");
+    return 1;
+  }
+  if (!bondedit::addExtra(a, b)) return 0;
+  int k = 0;
+  while (b->vk->c2 && b->vk->c2[k]) k++;
+  if (!bondedit::addExtra(b, a)) return 0;
+  if (k < 4) b->vk->c2ty = (b->vk->c2ty & ~(0xFFu << (8 * k))) | (1u << (8 * k));
+  a->code = &sh->atomCodes[121];
+  if (b->name[0] == 'n') b->code = &sh->atomCodes[211];
+  if (counter) ++*counter;
   return 1;
 }

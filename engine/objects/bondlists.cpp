@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/forcefield/forcefield_services.h"  // for S_BSTY
 #include "engine/objects/bondtype.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/restype.h"
@@ -609,6 +610,12 @@ int readObject(Call& c) {
 
 bool pseudo(const S_AT* at) { return atomCode(at) == 299; }
 
+// The bond order of a bond-stretching type; 0 for a type the shell lacks.
+unsigned stretchOrder(int type) {
+  if (!sh->bsty || type < 0 || type >= sh->nbsty) return 0;
+  return static_cast<unsigned>(sh->bsty[type].bondType) & 15u;
+}
+
 int treeObject(S_OB* ob) {
   S_AT* root = &sh->originAtoms[VK_ORIGIN_ATOMS - 1];
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
@@ -623,20 +630,23 @@ int treeObject(S_OB* ob) {
         if (!at->vk) continue;
         S_AT* parent = at->vk->parent;
         if (parent && !pseudo(at) && !pseudo(parent)) {
-          if (parent == root || (parent->re && parent->re->ml == ml)) w.lists[i].push_back({parent, 1});
+          if (parent == root || (parent->re && parent->re->ml == ml)) w.lists[i].push_back({parent, stretchOrder(at->vk->bNum)});
           else if (parent->re) crossing = at;
         }
         // A child in another molecule is joined below, on both sides.
         for (S_AT* ch = at->next; ch && ch->vk && ch->vk->parent && ch->vk->parent->re == re; ch = ch->next)
           if (ch->vk->parent == at && ch->re && ch->re->ml == ml && !pseudo(at) && !pseudo(ch) &&
               !hasPartner(w.lists[i], ch))
-            w.lists[i].push_back({ch, 1});
-        for (int k = 0; at->vk->c2 && at->vk->c2[k]; k++)
-          if (!hasPartner(w.lists[i], at->vk->c2[k])) w.lists[i].push_back({at->vk->c2[k], 0});
+            w.lists[i].push_back({ch, stretchOrder(ch->vk->bNum)});
+        for (int k = 0; at->vk->c2 && at->vk->c2[k]; k++) {
+          int t = k < 4 ? static_cast<int>(at->vk->c2ty >> (8 * k) & 0xFFu) : -1;
+          if (!hasPartner(w.lists[i], at->vk->c2[k])) w.lists[i].push_back({at->vk->c2[k], stretchOrder(t)});
+        }
       }
       if (!packResidue(w)) return 0;
       if (crossing)
-        mkDtBond(crossing, crossing->vk->parent, 1, nullptr, BF_MAKE | BF_MUTE | BF_MOLECULE);
+        mkDtBond(crossing, crossing->vk->parent, static_cast<int>(stretchOrder(crossing->vk->bNum)), nullptr,
+                 BF_MAKE | BF_MUTE | BF_MOLECULE);
     }
   }
   return 1;

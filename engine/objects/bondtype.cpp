@@ -42,18 +42,55 @@ void writeCodes(S_AT* a, const S_AT* b, unsigned code, bool orIn) {
 
 }  // namespace bondtype
 
-// The force-field side of a bond lives in the internal-coordinate record,
-// whose bond-variable type fields belong to the tree; bond codes here stay
-// on the atoms.
+namespace bondtype {
+
+// Position of b in a's extra bonds, -1 when absent or beyond the four
+// type bytes.
+int extraIndex(const S_AT* a, const S_AT* b) {
+  for (int j = 0; a->vk && a->vk->c2 && a->vk->c2[j]; j++)
+    if (a->vk->c2[j] == b) return j < 4 ? j : -1;
+  return -1;
+}
+
+// The force-field bond type of a's variable towards b: the tree bond when
+// b is its bond atom, else the byte of the extra bond. The bond-type
+// choice gives 0 while it is not built: that leaves the type as it is.
+bool setVariableType(S_AT* a, const S_AT* b, int code) {
+  if (!a->vk) return false;
+  int t = fnBondType(a, b, code);
+  if (a->vk->parent == b) {
+    if (t) a->vk->bNum = static_cast<uint16_t>(t);
+    return true;
+  }
+  int j = extraIndex(a, b);
+  if (j < 0) return false;
+  if (t) a->vk->c2ty = (a->vk->c2ty & ~(0xFFu << (8 * j))) | ((static_cast<uint32_t>(t) & 0xFFu) << (8 * j));
+  return true;
+}
+
+}  // namespace bondtype
+
 void setBondType(int type, S_AT* a, S_AT* b, int flags) {
   if (!a || !b) return;
+  int code = type;
   if (type == 4 && !(flags & 0x400)) {
     bondtype::writeCodes(a, b, 4, true);
     bondtype::writeCodes(b, a, 4, true);
-  } else if (type >= 0) {
+    code = 4;
+  } else if (type < 0) {
+    int k = bondIndex(a, b);
+    code = k < 0 ? 0 : static_cast<int>(bondNibble(a->bondCodes, k));
+  } else {
     int ka = bondIndex(a, b), kb = bondIndex(b, a);
     if (ka >= 0) a->bondCodes = withBondNibble(a->bondCodes, ka, static_cast<unsigned>(type));
     if (kb >= 0) b->bondCodes = withBondNibble(b->bondCodes, kb, static_cast<unsigned>(type));
+  }
+  if (!a->vk || !b->vk) return;
+  if (a->vk->parent == b) bondtype::setVariableType(a, b, code);
+  else if (b->vk->parent == a) bondtype::setVariableType(b, a, code);
+  else {
+    if (bondtype::extraIndex(a, b) >= 0) bondtype::setVariableType(a, b, code);
+    if (bondtype::extraIndex(b, a) >= 0) bondtype::setVariableType(b, a, code);
   }
 }
 
@@ -71,7 +108,10 @@ int muSetBondType(int type, uint32_t mask1, uint32_t mask2) {
             if (type >= 0) {
               at->bondCodes = withBondNibble(at->bondCodes, k, static_cast<unsigned>(type));
               ml->flags |= 0x4000000u;
-            } else if (!at->vk) {
+              bondtype::setVariableType(at, at->nb[k], type);
+            } else if (at->vk) {
+              bondtype::setVariableType(at, at->nb[k], static_cast<int>(bondNibble(at->bondCodes, k)));
+            } else {
               continue;
             }
             n++;

@@ -55,6 +55,11 @@ int muSetBondType(int type, uint32_t mask1, uint32_t mask2);
 // 0).
 int fnBondType(const S_AT* a, const S_AT* b, int code);
 
+// An extra (peptide or thioester) bond of an internal-coordinate object
+// between a carboxyl carbon and a nitrogen or sulfur: c2 lists and atom
+// codes. 1, or 0 after an error.
+int mkDtExBond(S_AT* a, S_AT* b, int* counter, unsigned long long flags);
+
 // Records block in the residue's mm list under kind: replace: over the
 // first block of that kind (freeing it), else in the first released slot
 // or appended. 1, or 0 after the allocation message (block not taken).

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/objects/bondtype.h"
@@ -22,6 +21,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "engine/util/vkalloc.h"
 
 namespace bondcmd {
 
@@ -126,71 +126,181 @@ int pairsAndChains(int slot, unsigned long long flags, int type) {
   return 1;
 }
 
-// Candidate partners after atom i in a cell grid, visited in the order of
-// the plain pair loop (ascending j), so both find the same bonds in turn.
+// What the distance search reads of an atom, packed: the search then walks
+// a small array instead of the atom records.
+struct Probe {
+  double x, y, z, r;
+  char alt;
+  bool hydrogen, regular, finite;
+};
+
+// Cells of a cell grid over the atoms' bounding box, each a list of atom
+// indices in ascending order; a box with too many cells for the atoms
+// (scattered atoms, or far outliers) is clamped to a coarser grid. The
+// candidates of atom i are visited in ascending j, the order of the plain
+// pair loop, so both find the same bonds in turn.
 struct Grid {
-  double size;
-  std::unordered_map<long long, std::vector<int>> cells;
-  static long long cellOf(double v, double size) {
-    double c = std::floor(v / size);
-    return static_cast<long long>(std::max(-1.0e6, std::min(1.0e6, c)));
+  double lo[3] = {0, 0, 0};
+  double size = 1;
+  long long n[3] = {1, 1, 1};
+  std::vector<int> head, next;
+  long long cell(const Probe& a, int d) const {
+    double v = d == 0 ? a.x : d == 1 ? a.y : a.z;
+    double c = std::floor((v - lo[d]) / size);
+    return static_cast<long long>(std::max(0.0, std::min(static_cast<double>(n[d] - 1), c)));
   }
-  // Cells lie within +-1e6 (+1 for neighbours): unsigned arithmetic keeps
-  // the key defined, and distinct cells get distinct keys.
-  static long long key(long long x, long long y, long long z) {
-    const unsigned long long m = 2000003ULL;
-    unsigned long long k = (static_cast<unsigned long long>(x + 1000001) * m + static_cast<unsigned long long>(y + 1000001)) * m +
-                           static_cast<unsigned long long>(z + 1000001);
-    return static_cast<long long>(k);
+  long long index(long long x, long long y, long long z) const { return (x * n[1] + y) * n[2] + z; }
+  void build(const std::vector<Probe>& atoms, const std::vector<bool>& use, double cellSize) {
+    double hi[3] = {0, 0, 0};
+    bool any = false;
+    for (size_t i = 0; i < atoms.size(); i++) {
+      if (!use[i]) continue;
+      const double v[3] = {atoms[i].x, atoms[i].y, atoms[i].z};
+      for (int d = 0; d < 3; d++) {
+        if (!any || v[d] < lo[d]) lo[d] = v[d];
+        if (!any || v[d] > hi[d]) hi[d] = v[d];
+      }
+      any = true;
+    }
+    size = cellSize;
+    // At most about eight cells per atom: a wider box gets bigger cells,
+    // which only adds candidates.
+    double budget = 8.0 * static_cast<double>(atoms.size()) + 64;
+    for (;;) {
+      double cells = 1;
+      for (int d = 0; d < 3; d++) {
+        n[d] = static_cast<long long>(std::min(1.0e6, std::floor((hi[d] - lo[d]) / size) + 1));
+        cells *= static_cast<double>(n[d]);
+      }
+      if (cells <= budget) break;
+      size *= 2;
+    }
+    head.assign(static_cast<size_t>(n[0] * n[1] * n[2]), -1);
+    next.assign(atoms.size(), -1);
+    for (size_t k = atoms.size(); k-- > 0;) {
+      if (!use[k]) continue;
+      long long c = index(cell(atoms[k], 0), cell(atoms[k], 1), cell(atoms[k], 2));
+      next[k] = head[static_cast<size_t>(c)];
+      head[static_cast<size_t>(c)] = static_cast<int>(k);
+    }
   }
 };
 
-bool bondable(const S_AT* a, const S_AT* b, double ra, double rb) {
-  double dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
+bool bondable(const Probe& a, const Probe& b) {
+  double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   double d2 = dx * dx + dy * dy + dz * dz;
-  double r = 0.6 * (ra + rb);
+  double r = 0.6 * (a.r + b.r);
   if (!(d2 < r * r) || !(d2 > 0.2)) return false;
-  bool altOk = a->altLoc == ' ' || b->altLoc == ' ' || a->altLoc == b->altLoc;
-  if (!altOk || (a->name[0] == 'h' && b->name[0] == 'h')) return false;
-  int ca = atomCode(a), cb = atomCode(b);
-  return ca >= 0 && ca <= 280 && cb >= 0 && cb <= 280;
+  bool altOk = a.alt == ' ' || b.alt == ' ' || a.alt == b.alt;
+  return altOk && !(a.hydrogen && b.hydrogen) && a.regular && b.regular;
 }
 
-int bondMolecule(std::vector<S_AT*>& atoms) {
+// The new bonds into the residues' blocks, one new block per residue: each
+// atom keeps its list and gets its new partners behind it, code 1. The
+// atoms are in chain order, so the residues come one after the other.
+struct Added {
+  std::vector<int> start;    // atom i's partners: partner[start[i] .. start[i + 1])
+  std::vector<int> partner;
+  size_t count(size_t i) const { return static_cast<size_t>(start[i + 1] - start[i]); }
+};
+
+bool writeAdded(const std::vector<S_AT*>& atoms, const Added& added) {
+  size_t k = 0;
+  while (k < atoms.size()) {
+    S_RE* re = atoms[k]->re;
+    size_t first = k;
+    long long need = 0;
+    for (S_AT* at = residueAtoms(re); at && at->re == re; at = at->next) {
+      need += bondCount(at) + 1;
+      if (k < atoms.size() && atoms[k] == at) need += static_cast<long long>(added.count(k++));
+    }
+    bool grows = false;
+    for (size_t q = first; q < k; q++) grows |= added.count(q) > 0;
+    if (!grows) continue;
+    S_AT** block = NNEW0(S_AT*, need);
+    if (!block) return false;
+    S_AT** put = block;
+    size_t q = first;
+    for (S_AT* at = residueAtoms(re); at && at->re == re; at = at->next) {
+      int n = bondCount(at);
+      S_AT** list = put;
+      for (int e = 0; e < n; e++) *put++ = at->nb[e];
+      if (q < k && atoms[q] == at) {
+        for (int e = added.start[q]; e < added.start[q + 1]; e++) {
+          at->bondCodes = withBondNibble(at->bondCodes, n++, 1);
+          *put++ = atoms[static_cast<size_t>(added.partner[static_cast<size_t>(e)])];
+        }
+        q++;
+      }
+      *put++ = nullptr;
+      at->nb = list;
+    }
+    if (!putResidueBlock(re, block, 'b', true)) return false;
+  }
+  return true;
+}
+
+// The marked atoms of the molecule along the atom chain and their probes,
+// in one walk over the atom records.
+void collect(S_ML* ml, uint32_t bit, std::vector<S_AT*>* atoms, std::vector<Probe>* pr) {
+  for (S_AT* a = ml->firstRes->firstAtom; a && a->re && a->re->ml == ml; a = a->next) {
+    if (!(a->selMask & bit)) continue;
+    int code = atomCode(a);
+    atoms->push_back(a);
+    pr->push_back({a->x, a->y, a->z, vdwRadius(a), a->altLoc, a->name[0] == 'h', code >= 0 && code <= 280,
+                   std::isfinite(a->x) && std::isfinite(a->y) && std::isfinite(a->z)});
+  }
+}
+
+int bondMolecule(std::vector<S_AT*>& atoms, const std::vector<Probe>& pr) {
   int made = 0;
   size_t m = atoms.size();
-  std::vector<double> rad(m);
-  double maxR = 0;
-  for (size_t i = 0; i < m; i++) maxR = std::max(maxR, rad[i] = vdwRadius(atoms[i]));
-  double size = std::max(1.2 * maxR, 0.5);
-  Grid g;
-  std::vector<long long> cx(m), cy(m), cz(m);
   std::vector<bool> finite(m);
+  double maxR = 0;
   for (size_t i = 0; i < m; i++) {
-    S_AT* a = atoms[i];
-    finite[i] = std::isfinite(a->x) && std::isfinite(a->y) && std::isfinite(a->z);
-    if (!finite[i]) continue;
-    cx[i] = Grid::cellOf(a->x, size), cy[i] = Grid::cellOf(a->y, size), cz[i] = Grid::cellOf(a->z, size);
-    g.cells[Grid::key(cx[i], cy[i], cz[i])].push_back(static_cast<int>(i));
+    finite[i] = pr[i].finite;
+    maxR = std::max(maxR, pr[i].r);
   }
+  Grid g;
+  g.build(pr, finite, std::max(1.2 * maxR, 0.5));
+  std::vector<long long> cells(3 * m);
+  for (size_t i = 0; i < m; i++)
+    if (finite[i])
+      for (int d = 0; d < 3; d++) cells[3 * i + d] = g.cell(pr[i], d);
   std::vector<int> near;
+  std::vector<std::pair<int, int>> pairs;
   for (size_t i = 0; i < m; i++) {
     if (!finite[i]) continue;
     near.clear();
-    for (int dx = -1; dx <= 1; dx++)
-      for (int dy = -1; dy <= 1; dy++)
-        for (int dz = -1; dz <= 1; dz++) {
-          auto it = g.cells.find(Grid::key(cx[i] + dx, cy[i] + dy, cz[i] + dz));
-          if (it == g.cells.end()) continue;
-          for (int j : it->second)
-            if (j > static_cast<int>(i)) near.push_back(j);
-        }
+    const long long* c = &cells[3 * i];
+    for (long long x = std::max(0LL, c[0] - 1); x <= std::min(g.n[0] - 1, c[0] + 1); x++)
+      for (long long y = std::max(0LL, c[1] - 1); y <= std::min(g.n[1] - 1, c[1] + 1); y++)
+        for (long long z = std::max(0LL, c[2] - 1); z <= std::min(g.n[2] - 1, c[2] + 1); z++)
+          for (int j = g.head[static_cast<size_t>(g.index(x, y, z))]; j >= 0; j = g.next[static_cast<size_t>(j)])
+            if (j > static_cast<int>(i) && bondable(pr[i], pr[static_cast<size_t>(j)])) near.push_back(j);
     std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
-    for (int j : near)
-      if (bondable(atoms[i], atoms[j], rad[i], rad[j]))
-        mkDtBond(atoms[i], atoms[j], 1, &made, BF_MAKE | BF_MUTE);
+    for (int j : near) {
+      // As mkDtBond (make, mute) one pair after the other: an existing
+      // bond is kept, a new one goes to the end of both lists. Each pair
+      // comes up once (j > i), so only the old lists can hold it.
+      if (bondIndex(atoms[i], atoms[j]) >= 0 || bondIndex(atoms[j], atoms[i]) >= 0) continue;
+      pairs.push_back({static_cast<int>(i), j});
+      made++;
+    }
   }
+  if (!made) return 0;
+  // Each atom's new partners in the order its pairs came up.
+  Added added;
+  added.start.assign(m + 1, 0);
+  for (auto& p : pairs) added.start[static_cast<size_t>(p.first) + 1]++, added.start[static_cast<size_t>(p.second) + 1]++;
+  for (size_t i = 0; i < m; i++) added.start[i + 1] += added.start[i];
+  added.partner.resize(added.start[m]);
+  std::vector<int> fill(added.start.begin(), added.start.end() - 1);
+  for (auto& p : pairs) {
+    added.partner[static_cast<size_t>(fill[static_cast<size_t>(p.first)]++)] = p.second;
+    added.partner[static_cast<size_t>(fill[static_cast<size_t>(p.second)]++)] = p.first;
+  }
+  if (!writeAdded(atoms, added)) return 0;
   return made;
 }
 
@@ -217,9 +327,9 @@ int mkBondAuto(int slot, unsigned long long flags) {
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
       if (!(ml->selMask & bit) || !ml->firstRes) continue;
       std::vector<S_AT*> atoms;
-      for (S_AT* at = ml->firstRes->firstAtom; at && at->re && at->re->ml == ml; at = at->next)
-        if (at->selMask & bit) atoms.push_back(at);
-      intra += bondcmd::bondMolecule(atoms);
+      std::vector<bondcmd::Probe> probes;
+      bondcmd::collect(ml, bit, &atoms, &probes);
+      intra += bondcmd::bondMolecule(atoms, probes);
     }
   }
   // Bonds between molecules come from the distance search of moveMol,

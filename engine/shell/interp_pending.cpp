@@ -106,7 +106,6 @@ int chemical_fixBonds(S_ML_*, unsigned, unsigned long long) { return 0; }
 int aroma_plus(S_OB_*, unsigned, int) { return notSupported(); }
 void splitByConnectivity(int) {}
 int vkMkSSBond(int) { return notSupported(); }
-int mkDtExBond(S_AT_*, S_AT_*, int*, unsigned long long) { return notSupported(); }
 int vkDtPebo() { return notSupported(); }
 int vkDtSsbo() { return notSupported(); }
 int setSelfTether(int, int) { return notSupported(); }

@@ -95,9 +95,7 @@ void splitByConnectivity(int slot);
 // Disulfide, peptide and simple bonds of internal-coordinate objects.
 // Stand-in: [2796], 0.
 int vkMkSSBond(int kind);
-// An extra peptide bond of an internal-coordinate object. Stand-in:
-// [2796], 0.
-int mkDtExBond(S_AT_* a, S_AT_* b, int* counter, unsigned long long flags);
+
 int setSelfTether(int slot, int deleteMode);
 int vkDtSite();
 // Directory removal: page input is refused through the gate first.

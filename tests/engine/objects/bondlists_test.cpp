@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/forcefield/forcefield_services.h"
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/bondtype.h"
 #include "engine/objects/modelcmd_services.h"
@@ -385,6 +386,27 @@ TEST_F(BondListsTest, RepeatedCallsKeepOneBondBlockPerResidue) {
     EXPECT_EQ(blocks, 1) << re->tamm;
   }
   EXPECT_EQ(names(atomNamed(ob, 1, "c")), "n ca o");
+}
+
+TEST_F(BondListsTest, TreeOrdersComeFromTheBondStretchingTypes) {
+  free(sh->bsty);
+  sh->bsty = NNEW0(S_BSTY, 3);
+  sh->bsty[2].bondType = 2;
+  sh->nbsty = 3;
+  S_OB* ob = objbuild::makeObject("k", {{{{"a", false}, {"b", false}, {"c", false}}}}, 0);
+  S_AT* a = obFirstAtom(ob);
+  S_AT* b = a->next;
+  S_AT* c = b->next;
+  b->vk->bNum = 2;  // the tree bond a-b is double
+  a->vk->c2 = NNEW0(S_AT*, 2);
+  a->vk->c2[0] = c;  // a ring closure a-c of type 2
+  a->vk->c2ty = 2;
+  ASSERT_EQ(mkboli(ob, 0, nullptr), 1);
+  EXPECT_EQ(code(a, b), 2);
+  EXPECT_EQ(code(b, a), 2);
+  EXPECT_EQ(code(b, c), 0);  // type 0: no order
+  EXPECT_EQ(code(a, c), 2);
+  objbuild::freeObject(ob);
 }
 
 TEST_F(BondListsTest, ObjectKindAboveEightIsRefused) {

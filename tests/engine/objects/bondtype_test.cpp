@@ -9,7 +9,10 @@
 
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"  // for atomCode
 #include "engine/shell/cmwords.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkvars.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testshell.h"
 
@@ -111,6 +114,51 @@ TEST_F(BondTypeTest, InternalCoordinateObjectRefusesTypedBonds) {
   EXPECT_EQ(mkDtBond(a, b, 1, nullptr, BF_MAKE | BF_MOLECULE), 1);
   EXPECT_EQ(mkDtBond(a, b, 1, nullptr, BF_DELETE), 1);
   EXPECT_EQ(isBond(a, b), 0);
+}
+
+TEST_F(BondTypeTest, ExtraPeptideBondOfAnInternalCoordinateObject) {
+  S_OB* ob = seltree::addObject("v", 0, {Mol{"m", {Res{"ala", 1, {"c", "o", "oxt", "ca"}}, Res{"lys", 2, {"nz"}}}}});
+  S_AT* c = seltree::atomAt(ob, 0);
+  S_AT* ca = seltree::atomAt(ob, 3);
+  S_AT* nz = seltree::atomAt(ob, 4);
+  struct Case {
+    S_AT* a;
+    S_AT* b;
+    int result;
+    const char* message;
+  } cases[] = {
+      {nz, c, 1, nullptr},
+      {c, nz, 1, "[201] bond exists already"},
+      {c, ca, 0, "[1936] can only make peptide bonds in VEK-objects (between COO and NH2_or_SH groups)"},
+      {ca, nz, 0, "[1937] cannot restore COO group"},  // ca is not followed by two oxygens
+  };
+  int type = 0;
+  static_cast<S_VALO*>(fnimnaValue("l_warn", &type))->value = 1;
+  int counter = 0;
+  for (const Case& k : cases) {
+    int r = -1;
+    std::string e = testshell::errorsOf([&] { r = mkDtExBond(k.a, k.b, &counter, BF_MAKE); });
+    EXPECT_EQ(r, k.result) << k.a->name << "-" << k.b->name;
+    if (k.message) {
+      EXPECT_NE(e.find(k.message), std::string::npos) << e;
+    }
+  }
+  EXPECT_EQ(counter, 1);
+  ASSERT_NE(c->vk->c2, nullptr);
+  EXPECT_EQ(c->vk->c2[0], nz);
+  EXPECT_EQ(c->vk->c2[1], nullptr);
+  EXPECT_EQ(nz->vk->c2[0], c);
+  EXPECT_EQ(nz->vk->c2ty & 0xFFu, 1u);
+  EXPECT_EQ(atomCode(c), 121);
+  EXPECT_EQ(atomCode(nz), 211);
+  // Deleting takes the extra bond off both lists (it never makes one).
+  EXPECT_EQ(mkDtExBond(c, nz, &counter, BF_DELETE), 1);
+  EXPECT_EQ(c->vk->c2[0], nullptr);
+  EXPECT_EQ(nz->vk->c2[0], nullptr);
+  EXPECT_EQ(nz->vk->c2ty, 0u);
+  std::string e = testshell::errorsOf([&] { EXPECT_EQ(mkDtExBond(c, nz, &counter, BF_DELETE), 0); });
+  EXPECT_NE(e.find("[1926] cannot delete nonexisting bond"), std::string::npos) << e;
+  EXPECT_EQ(c->vk->c2[0], nullptr);
 }
 
 TEST_F(BondTypeTest, HalfBondIsTakenOffWhenDeleting) {
