@@ -353,10 +353,10 @@ int vkSetBondType() {
     if (slot1 < 0) {
       slot1 = 0;
       slcuob(slot1);
-      ok = aroma_plus(sh->cuob, slotBit(slot1), 8256);
+      ok = aroma_plus(sh->cuob, nullptr, 8256);
     } else {
       for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-        if (ob->selMask & slotBit(slot1)) ok &= aroma_plus(ob, slotBit(slot1), 8256);
+        if (ob->selMask & slotBit(slot1)) ok &= aroma_plus(ob, nullptr, 8256);
     }
     if (!ok) return 0;
     type = -1;

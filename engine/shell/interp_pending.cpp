@@ -103,7 +103,6 @@ int vkRedraw(int) { return 1; }
 int dtVaType() { return notSupported(); }
 int vkSetTerm(const char*, int) { return notSupported(); }
 int chemical_fixBonds(S_ML_*, unsigned, unsigned long long) { return 0; }
-int aroma_plus(S_OB_*, unsigned, int) { return notSupported(); }
 void splitByConnectivity(int) {}
 int vkMkSSBond(int) { return notSupported(); }
 int vkDtPebo() { return notSupported(); }

@@ -87,8 +87,9 @@ struct S_AT_;
 // Chemical bond fixing of a molecule's marked atoms; the fixes made.
 // Stand-in: 0.
 int chemical_fixBonds(S_ML_* molecule, unsigned bit, unsigned long long flags);
-// Automatic bond typing of an object's marked atoms. Stand-in: [2796], 0.
-int aroma_plus(S_OB_* object, unsigned bit, int options);
+// Aromatic rings and charged groups of an object or one of its molecules
+// (engine/io/aromatic.cpp, declared here for the shell's commands).
+int aroma_plus(S_OB_* object, S_ML_* molecule, unsigned long long flags);
 // Splits the molecules of the objects marked in slot by connectivity.
 // Stand-in: nothing happens.
 void splitByConnectivity(int slot);
