@@ -236,9 +236,9 @@ TEST_F(HisTest, TooFewAtomsAreSkipped) {
   }
 }
 
-// Waits for the bond lists: the templates come from the residue library
-// through rdResidue, their bond types from mkboli.
-TEST_F(HisTest, DISABLED_TemplatesAreBuiltFromTheLibrary) {
+// The templates come from the residue library through rdResidue, their
+// bond types from mkboli.
+TEST_F(HisTest, TemplatesAreBuiltFromTheLibrary) {
   setHistidineTemplates(nullptr, nullptr, nullptr);
   sh->retys = saved;
   absent("hd1");
