@@ -121,8 +121,9 @@ namespace {
 
 enum { HIS_HIP = 0, HIS_HIE = 1, HIS_HIS = 2, HIS_FORMS = 3 };
 const char* const kHisFormNames[HIS_FORMS] = {"hip", "hie", "his"};
-// The template residues, built once per process (or installed by a test).
-S_RE* hisTemplates[HIS_FORMS] = {nullptr, nullptr, nullptr};
+// The template residues, built once per shell from its library (or
+// installed by a test); their object is the shell's and goes with it.
+S_RE** templates() { return sh->hisTemplates; }
 
 // The atoms of a residue in chain order.
 template <class F>
@@ -131,7 +132,7 @@ void eachResidueAtom(const S_RE* re, F f) {
 }
 
 bool buildHistidineTemplates() {
-  if (hisTemplates[0]) return true;
+  if (templates()[0]) return true;
   if (!rd_rety(0, KF_simple)) return false;
   S_OB* ob = NEW0(S_OB);
   S_ML* ml = ob ? NEW0(S_ML) : nullptr;
@@ -166,7 +167,8 @@ bool buildHistidineTemplates() {
     free(ob);
     return false;
   }
-  for (int f = 0; f < HIS_FORMS; f++) hisTemplates[f] = built[f];
+  for (int f = 0; f < HIS_FORMS; f++) templates()[f] = built[f];
+  sh->hisTemplateObject = ob;
   return true;
 }
 
@@ -208,9 +210,9 @@ void applyHistidineForm(S_RE* re, const S_RE* templ) {
 }  // namespace
 
 void setHistidineTemplates(S_RE* hip, S_RE* hie, S_RE* his) {
-  hisTemplates[HIS_HIP] = hip;
-  hisTemplates[HIS_HIE] = hie;
-  hisTemplates[HIS_HIS] = his;
+  templates()[HIS_HIP] = hip;
+  templates()[HIS_HIE] = hie;
+  templates()[HIS_HIS] = his;
 }
 
 void vkpcHisu(S_RE* residue) {
@@ -237,7 +239,7 @@ void vkpcHisu(S_RE* residue) {
     else form = chosen;
   });
   if (!unusual && count == 18) {
-    applyHistidineForm(residue, hisTemplates[form < 0 ? HIS_HIP : form]);
+    applyHistidineForm(residue, templates()[form < 0 ? HIS_HIP : form]);
     return;
   }
   if (settingOn("l_warn"))
@@ -374,4 +376,14 @@ int n_bott(const S_AT* atom) {
     if (!isVirtual(atom->nb[i])) sum += static_cast<int>(bondType(atom, i));
   wrou(" %s nb=%d\n", atom->name, sum);
   return sum;
+}
+
+void freeHistidineTemplates() {
+  if (!sh) return;
+  if (S_OB* ob = sh->hisTemplateObject) {
+    dtObject(ob, KF_local);
+    free(ob);
+  }
+  sh->hisTemplateObject = nullptr;
+  for (int f = 0; f < HIS_FORMS; f++) sh->hisTemplates[f] = nullptr;
 }

@@ -54,6 +54,9 @@ void vkpcHisu(S_RE* residue);
 // Installs the three template residues (hip, hie, his) instead of building
 // them; the caller keeps them alive. Null for all three builds them again.
 void setHistidineTemplates(S_RE* hip, S_RE* hie, S_RE* his);
+// Frees the templates the shell built, at its end; a test's installed
+// templates are the test's.
+void freeHistidineTemplates();
 // build: inserts the ECEPP/05 pseudo-atoms into the current object; false:
 // removes them again (restoring charges, order links and electrostatic
 // runs).

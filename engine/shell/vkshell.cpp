@@ -21,6 +21,7 @@
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/objects/restype.h"            // freeHistidineTemplates
 #include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/objects/eqvars.h"             // freeEqCouplings
 #include "engine/objects/fixvars.h"            // freeFeVa
@@ -279,6 +280,8 @@ int deleteShell() {
   sh->command = nullptr;
   freeTables();
   deleteAll(KF_virtual);
+  // The histidine templates point into the atom codes and the library.
+  freeHistidineTemplates();
   freeExt();
   // ==== input buffer (engine/util/inbuffer.cpp) ====
   closeFilterPipes();

@@ -453,6 +453,10 @@ struct S_VKSHELL_ {
   struct S_ONTY* onty;         // their variables, each type's ended by an entry of position 0
   S_RETY** retyBlocks;         // residue-type blocks added beyond retys
   int nretyBlocks;
+  // the universal histidine's three templates (hip, hie, his), built from
+  // this shell's library on first use in an object of their own (owned)
+  struct S_OB_* hisTemplateObject;
+  struct S_RE_* hisTemplates[3];
   // ==== end parameter libraries ====
   // ==== delete command (engine/shell/delete.cpp) ====
   unsigned char keywordGiven[322];  // per keyword code: given to the command
