@@ -6,6 +6,7 @@
 #define VKB_BASE_KIVREGEX_H
 
 #include "base/gvector.h"    // for the groups vector
+#include "base/kivregex_scan.h"  // for the start-position finders
 #include "base/kivstring.h"  // for the pattern text
 
 // Error codes of compiling and matching, indices into RegMessages.
@@ -267,6 +268,7 @@ private:
   const char* search(KivRegexMatchingState& st, const char* from, int& length,
                      int& error) const;
   const char* nextCandidate(const char* q, const char* end) const;
+  int matchShape(KivRegexMatchingState& st, const char* q) const;
   void beginSearch(KivRegexMatchingState& st) const;
   static void freeMemo(RegexMemo* m);
   static RegexMemo* newMemo(int setBits);
@@ -291,6 +293,13 @@ private:
   CharSet firstBytes_;
   const char* prefix_;  // into the tree
   int prefixLength_;
+  RegexByteFinder startBytes_;       // AccelByte, AccelSet: firstBytes_
+  RegexLiteralFinder startLiteral_;  // AccelPrefix: the prefix
+  // Roots whose match at a candidate position is known without the tree:
+  // a literal (the candidate is an occurrence), one or more of a one-byte
+  // operand (the candidate starts a run of it).
+  enum RootShape { ShapeNone, ShapeLiteral, ShapeRun } shape_;
+  static RootShape rootShape(const RegexNode* n, int candidateLength, bool byFirstByte);
   int requiredByte_;    // consumed by every match, -1 when none is known
   mutable RegexMemo* memo_;
   mutable unsigned int generation_;

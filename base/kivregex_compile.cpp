@@ -300,6 +300,25 @@ int requiredByte(const RegexNode* n) {
   }
 }
 
+// A node whose match does not look at its surroundings: no look-around,
+// no marks and no anchors.
+bool placeless(const RegexNode* n) {
+  constexpr unsigned int kPlaceMarks = RxMarkWordStart | RxMarkWordEnd | RxMarkLineStart |
+                                       RxMarkLineEnd | RxMarkInWordBefore | RxMarkInWordAfter;
+  return !n->lookAhead && !n->lookBehind && !(n->marks & kPlaceMarks) && !n->anchoredStart &&
+         !n->anchoredEnd;
+}
+
+// A placeless leaf that matches exactly one byte.
+bool oneByteOperand(const RegexNode* n) {
+  if (!placeless(n)) return false;
+  switch (n->kind) {
+    case RxSet: case RxAnyButNewline: case RxAnyChar: return true;
+    case RxString: case RxStringNoCase: return n->count == 1;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 // ---- Messages -----------------------------------------------------------
@@ -537,6 +556,7 @@ KivRegex::KivRegex()
       accel_(AccelNone),
       prefix_(nullptr),
       prefixLength_(0),
+      shape_(ShapeNone),
       requiredByte_(-1),
       memo_(nullptr),
       generation_(0),
@@ -583,6 +603,7 @@ void KivRegex::destroyTree() {
   prefix_ = nullptr;
   prefixLength_ = 0;
   requiredByte_ = -1;
+  shape_ = ShapeNone;
 }
 
 void KivRegex::init() {
@@ -1094,6 +1115,7 @@ RegexNode* KivRegex::group() {
 void KivRegex::prepareSearch() {
   accel_ = AccelNone;
   requiredByte_ = -1;
+  shape_ = ShapeNone;
   if (!root_ || (root_->marks & RxMarkBackRef) || (options_ & (SkipQuoted | CodeMode))) return;
   // A search ends where no byte that every match needs is left.
   requiredByte_ = requiredByte(root_);
@@ -1107,11 +1129,25 @@ void KivRegex::prepareSearch() {
     accel_ = AccelEnd;
   } else if (literalPrefix(root_, prefix_, prefixLength_) && prefixLength_ >= 2) {
     accel_ = AccelPrefix;
-  } else if (members == 1) {
-    accel_ = AccelByte;
+    startLiteral_.init(prefix_, prefixLength_);
   } else if (members < 256) {
-    accel_ = AccelSet;
+    accel_ = members == 1 ? AccelByte : AccelSet;
+    startBytes_.init(firstBytes_);
   }
+  int candidateLength = accel_ == AccelPrefix ? prefixLength_ : accel_ == AccelByte ? 1 : 0;
+  shape_ = rootShape(root_, candidateLength, accel_ == AccelByte || accel_ == AccelSet);
+}
+
+// The root's shape for the search: a literal whose candidates are whole
+// occurrences (found by a literal of its length), or a one-or-more
+// repetition of a one-byte operand whose candidates are its members.
+KivRegex::RootShape KivRegex::rootShape(const RegexNode* n, int candidateLength,
+                                        bool byFirstByte) {
+  if (!placeless(n)) return ShapeNone;
+  int length = n->kind == RxString ? n->count : n->kind == RxLiteral ? n->literal.length() : -1;
+  if (length > 0 && candidateLength == length) return ShapeLiteral;
+  if (n->kind == RxPlus && byFirstByte && oneByteOperand(n->left)) return ShapeRun;
+  return ShapeNone;
 }
 
 // ---- Pattern helpers ----------------------------------------------------

@@ -306,10 +306,25 @@ bool byteLeafMatches(const RegexNode* e, char c) {
 // The end of the run of bytes that the one-byte leaf e matches from q. The
 // last run found is kept in the leaf, so the starts inside one run share
 // a single scan.
+const char* leafRunStop(const RegexNode* e, const char* r, const char* end) {
+  switch (e->kind) {
+    case RxSet:
+      while (r < end && e->set.has(static_cast<unsigned char>(*r))) ++r;
+      return r;
+    case RxAnyButNewline:
+      while (r < end && *r != '\r' && *r != '\n') ++r;
+      return r;
+    case RxAnyChar:
+      return end;
+    default:
+      while (r < end && byteLeafMatches(e, *r)) ++r;
+      return r;
+  }
+}
+
 const char* leafRunEnd(const KivRegexMatchingState& st, RegexNode* e, const char* q) {
   if (e->runSearch == st.serial && q >= e->runFrom && q <= e->runTo) return e->runTo;
-  const char* r = q;
-  while (r < st.end && byteLeafMatches(e, *r)) ++r;
+  const char* r = leafRunStop(e, q, st.end);
   e->runFrom = q;
   e->runTo = r;
   e->runSearch = st.serial;
@@ -1136,26 +1151,32 @@ VKB_REGEX_NOINLINE int KivRegex::optionalPart(KivRegexMatchingState& st, RegexNo
 
 // The next position from q where a match may start (end when none).
 const char* KivRegex::nextCandidate(const char* q, const char* end) const {
-  size_t left = static_cast<size_t>(end - q);
   switch (accel_) {
-    case AccelByte: {
-      unsigned char b = 0;
-      while (!firstBytes_.has(b)) ++b;
-      const void* f = std::memchr(q, b, left);
-      return f ? static_cast<const char*>(f) : end;
-    }
-    case AccelPrefix: {
-      const void* f = memmem(q, left, prefix_, static_cast<size_t>(prefixLength_));
-      return f ? static_cast<const char*>(f) : end;
-    }
+    case AccelByte:
     case AccelSet:
-      while (q < end && !firstBytes_.has(static_cast<unsigned char>(*q))) ++q;
-      return q;
+      return startBytes_.find(q, end);
+    case AccelPrefix:
+      return startLiteral_.find(q, end);
     case AccelEnd:
       return end;
     default:
       return q;
   }
+}
+
+// The match of a root of known shape at a candidate position before the end:
+// the records it leaves are those the tree's match leaves.
+int KivRegex::matchShape(KivRegexMatchingState& st, const char* q) const {
+  if (shape_ == ShapeLiteral) {
+    int n = root_->kind == RxString ? root_->count : root_->literal.length();
+    setRecord(root_, q, n);
+    return n;
+  }
+  RegexNode* e = root_->left;
+  const char* r = leafRunEnd(st, e, q);
+  setRecord(e, r - 1, 1);
+  setRecord(root_, q, int(r - q));
+  return int(r - q);
 }
 
 // A search keeps its cached results and captures for every search made with
@@ -1205,7 +1226,7 @@ const char* KivRegex::search(KivRegexMatchingState& st, const char* from, int& l
       needed = static_cast<const char*>(next);
     }
     if (memo_ && st.memoOn) memo_->spent = cacheKey(st, q);
-    int l = match_node(st, root_, q, error, nullptr);
+    int l = shape_ != ShapeNone && q < end ? matchShape(st, q) : match_node(st, root_, q, error, nullptr);
     // An empty match counts only at the end of the range.
     if (l >= 0 && l <= end - q && (!anchoredEnd || q + l == end) && (l > 0 || q == end)) {
       length = l;

@@ -1,0 +1,331 @@
+// KivRegex start-position finders: byte sets as runs of members or nibble
+// tables, literals by two of their bytes, each in AVX2, SSE2 and plain code.
+#include "base/kivregex_scan.h"
+
+#include <cstring>  // for memchr, memcmp
+
+#include "base/kivregex.h"  // for CharSet
+
+#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
+#define VKB_REGEX_X86 1
+#include <immintrin.h>
+#else
+#define VKB_REGEX_X86 0
+#endif
+
+namespace {
+
+int scanLevelCap = 2;
+
+int scanLevelOfMachine() {
+#if VKB_REGEX_X86
+  static const int level = __builtin_cpu_supports("avx2") ? 2 : 1;
+  return level;
+#else
+  return 0;
+#endif
+}
+
+// How common a byte is in text, higher for more common: letters by their
+// English frequency, then digits and the usual punctuation; other bytes rare.
+int scanByteFrequency(unsigned char c) {
+  static const char kLetters[] = "etaoinsrhldcumfpgwybvkxjqz";
+  if (c == ' ') return 100;
+  if (c >= 'a' && c <= 'z') return 80 - 2 * int(std::strchr(kLetters, c) - kLetters);
+  if (c >= 'A' && c <= 'Z') return 30 - int(std::strchr(kLetters, c + 32) - kLetters) / 2;
+  if (c >= '0' && c <= '9') return 40;
+  if (c == ',' || c == '.' || c == '-' || c == '\n' || c == '\t') return 35;
+  if (c > ' ' && c < 127) return 10;
+  return 5;
+}
+
+int scanLowestBit(unsigned int mask) { return __builtin_ctz(mask); }
+
+}  // namespace
+
+int regexScanLevel() {
+  int m = scanLevelOfMachine();
+  return m < scanLevelCap ? m : scanLevelCap;
+}
+
+void limitRegexScanLevel(int most) { scanLevelCap = most; }
+
+// ---- The vector loops ---------------------------------------------------
+
+// The loops of both finders over whole vectors; each returns where it
+// stopped (the first hit, or the first position that no whole vector
+// covers) and leaves the rest to the plain loops.
+struct RegexScanKernels {
+#if VKB_REGEX_X86
+  template <int R>
+  static const char* rangesSse2(const RegexByteFinder& f, const char* q, const char* end) {
+    __m128i lo[R], span[R];
+    for (int i = 0; i < R; ++i) {
+      lo[i] = _mm_set1_epi8(static_cast<char>(f.lo_[i]));
+      span[i] = _mm_set1_epi8(static_cast<char>(f.span_[i]));
+    }
+    for (; end - q >= 16; q += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      __m128i hit = _mm_setzero_si128();
+      for (int i = 0; i < R; ++i) {
+        __m128i d = _mm_sub_epi8(v, lo[i]);  // members of run i: d <= span, unsigned
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(d, span[i]), d));
+      }
+      unsigned int mask = static_cast<unsigned int>(_mm_movemask_epi8(hit));
+      if (mask) return q + scanLowestBit(mask);
+    }
+    return q;
+  }
+
+  template <int R>
+  __attribute__((target("avx2"))) static const char* rangesAvx2(const RegexByteFinder& f,
+                                                                  const char* q,
+                                                                  const char* end) {
+    __m256i lo[R], span[R];
+    for (int i = 0; i < R; ++i) {
+      lo[i] = _mm256_set1_epi8(static_cast<char>(f.lo_[i]));
+      span[i] = _mm256_set1_epi8(static_cast<char>(f.span_[i]));
+    }
+    for (; end - q >= 32; q += 32) {
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+      __m256i hit = _mm256_setzero_si256();
+      for (int i = 0; i < R; ++i) {
+        __m256i d = _mm256_sub_epi8(v, lo[i]);
+        hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(_mm256_min_epu8(d, span[i]), d));
+      }
+      unsigned int mask = static_cast<unsigned int>(_mm256_movemask_epi8(hit));
+      if (mask) return q + scanLowestBit(mask);
+    }
+    return q;
+  }
+
+  // Any set: the low nibble picks a byte of high-nibble bits from one of two
+  // tables (pshufb gives 0 for bytes with the top bit set, hence the xor),
+  // the high nibble picks the bit.
+  __attribute__((target("avx2"))) static const char* tableAvx2(const RegexByteFinder& f,
+                                                                 const char* q,
+                                                                 const char* end) {
+    const __m256i low = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.low_)));
+    const __m256i high = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.high_)));
+    const __m256i bits = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64,
+                                          -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32,
+                                          64, -128);
+    const __m256i top = _mm256_set1_epi8(-128);
+    const __m256i seven = _mm256_set1_epi8(7);
+    for (; end - q >= 32; q += 32) {
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+      __m256i t = _mm256_or_si256(_mm256_shuffle_epi8(low, v),
+                                  _mm256_shuffle_epi8(high, _mm256_xor_si256(v, top)));
+      __m256i h = _mm256_and_si256(_mm256_srli_epi16(v, 4), seven);
+      __m256i in = _mm256_and_si256(t, _mm256_shuffle_epi8(bits, h));
+      unsigned int miss = static_cast<unsigned int>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(in, _mm256_setzero_si256())));
+      if (miss != 0xFFFFFFFFu) return q + scanLowestBit(~miss);
+    }
+    return q;
+  }
+
+  // The literal's candidates: from the returned position, the bits of mask
+  // (width bytes of them); mask 0 when the returned position is the first
+  // start that no whole vector covers. end is the end of the text.
+  static const char* literalSse2(const RegexLiteralFinder& f, const char* q, const char* end,
+                                 unsigned long long& mask, int& width) {
+    const __m128i a = _mm_set1_epi8(static_cast<char>(f.a_));
+    const __m128i b = _mm_set1_epi8(static_cast<char>(f.b_));
+    const long offA = f.offA_, offB = f.offB_;
+    width = 16;
+    for (; end - q >= 16 + offB; q += 16) {  // both loads end by the text's end
+      __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offA));
+      __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offB));
+      mask = static_cast<unsigned int>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(va, a), _mm_cmpeq_epi8(vb, b))));
+      if (mask) return q;
+    }
+    mask = 0;
+    return q;
+  }
+
+  __attribute__((target("avx2"))) static __m256i literalHits(const char* q, long offA, long offB,
+                                                             __m256i a, __m256i b) {
+    __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + offA));
+    __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + offB));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(va, a), _mm256_cmpeq_epi8(vb, b));
+  }
+
+  __attribute__((target("avx2"))) static unsigned int literalMask(__m256i hits) {
+    return static_cast<unsigned int>(_mm256_movemask_epi8(hits));
+  }
+
+  // Two vectors a step, tested together, then one.
+  __attribute__((target("avx2"))) static const char* literalAvx2(const RegexLiteralFinder& f,
+                                                                   const char* q,
+                                                                   const char* end,
+                                                                   unsigned long long& mask,
+                                                                   int& width) {
+    const __m256i a = _mm256_set1_epi8(static_cast<char>(f.a_));
+    const __m256i b = _mm256_set1_epi8(static_cast<char>(f.b_));
+    const long offA = f.offA_, offB = f.offB_;
+    width = 64;
+    for (; end - q >= 64 + offB; q += 64) {
+      __m256i lo = literalHits(q, offA, offB, a, b);
+      __m256i hi = literalHits(q + 32, offA, offB, a, b);
+      __m256i any = _mm256_or_si256(lo, hi);
+      if (!_mm256_testz_si256(any, any)) {
+        mask = literalMask(lo) | static_cast<unsigned long long>(literalMask(hi)) << 32;
+        return q;
+      }
+    }
+    width = 32;
+    if (end - q >= 32 + offB) {
+      mask = literalMask(literalHits(q, offA, offB, a, b));
+      if (mask) return q;
+      q += 32;
+    }
+    mask = 0;
+    return q;
+  }
+#endif
+
+  static const char* ranges(const RegexByteFinder& f, const char* q, const char* end, int level) {
+#if VKB_REGEX_X86
+    if (level >= 2) {
+      switch (f.rangeCount_) {
+        case 1: return rangesAvx2<1>(f, q, end);
+        case 2: return rangesAvx2<2>(f, q, end);
+        default: return rangesAvx2<3>(f, q, end);
+      }
+    }
+    if (level >= 1) {
+      switch (f.rangeCount_) {
+        case 1: return rangesSse2<1>(f, q, end);
+        case 2: return rangesSse2<2>(f, q, end);
+        default: return rangesSse2<3>(f, q, end);
+      }
+    }
+#endif
+    (void)f, (void)end, (void)level;
+    return q;
+  }
+
+  static const char* table(const RegexByteFinder& f, const char* q, const char* end, int level) {
+#if VKB_REGEX_X86
+    if (level >= 2) return tableAvx2(f, q, end);
+#endif
+    (void)f, (void)end, (void)level;
+    return q;
+  }
+
+  static const char* literal(const RegexLiteralFinder& f, const char* q, const char* end,
+                             unsigned long long& mask, int& width, int level) {
+#if VKB_REGEX_X86
+    if (level >= 2) return literalAvx2(f, q, end, mask, width);
+    if (level >= 1) return literalSse2(f, q, end, mask, width);
+#endif
+    (void)f, (void)end, (void)level;
+    mask = 0;
+    width = 0;
+    return q;
+  }
+};
+
+// ---- Byte sets ----------------------------------------------------------
+
+void RegexByteFinder::init(const CharSet& set) {
+  *this = RegexByteFinder();
+  level_ = regexScanLevel();
+  int members = 0;
+  bool fits = true;
+  for (int c = 0; c < 256; ++c) {
+    bool in = set.has(static_cast<unsigned char>(c));
+    member_[c] = in;
+    if (!in) continue;
+    ++members;
+    if (c < 128)
+      low_[c & 15] = static_cast<unsigned char>(low_[c & 15] | 1u << (c >> 4));
+    else
+      high_[c & 15] = static_cast<unsigned char>(high_[c & 15] | 1u << ((c >> 4) - 8));
+    if (c > 0 && set.has(static_cast<unsigned char>(c - 1))) {
+      if (fits) ++span_[rangeCount_ - 1];
+    } else if (rangeCount_ < kMaxRanges) {
+      lo_[rangeCount_] = static_cast<unsigned char>(c);
+      span_[rangeCount_++] = 0;
+    } else {
+      fits = false;
+    }
+  }
+  if (members == 0)
+    mode_ = kEmpty;
+  else if (members == 1)
+    mode_ = kOneByte;
+  else
+    mode_ = fits ? kRanges : kTable;
+}
+
+const char* RegexByteFinder::find(const char* q, const char* end) const {
+  if (q >= end) return end;
+  switch (mode_) {
+    case kEmpty:
+      return end;
+    case kOneByte: {
+      const void* f = std::memchr(q, lo_[0], static_cast<size_t>(end - q));
+      return f ? static_cast<const char*>(f) : end;
+    }
+    case kRanges:
+      q = RegexScanKernels::ranges(*this, q, end, level_);
+      break;
+    case kTable:
+      q = RegexScanKernels::table(*this, q, end, level_);
+      break;
+  }
+  while (q < end && !member_[static_cast<unsigned char>(*q)]) ++q;
+  return q;
+}
+
+// ---- Literals -----------------------------------------------------------
+
+void RegexLiteralFinder::init(const char* bytes, int length) {
+  bytes_ = bytes;
+  length_ = length;
+  level_ = regexScanLevel();
+  // The rarest byte, then the rarest other one (preferring a different value).
+  int first = 0;
+  for (int i = 1; i < length; ++i)
+    if (scanByteFrequency(static_cast<unsigned char>(bytes[i])) <
+        scanByteFrequency(static_cast<unsigned char>(bytes[first])))
+      first = i;
+  int second = -1;
+  auto score = [&](int i) {
+    int s = scanByteFrequency(static_cast<unsigned char>(bytes[i]));
+    return bytes[i] == bytes[first] ? s + 1000 : s;
+  };
+  for (int i = 0; i < length; ++i)
+    if (i != first && (second < 0 || score(i) < score(second))) second = i;
+  offA_ = first < second ? first : second;
+  offB_ = first < second ? second : first;
+  a_ = static_cast<unsigned char>(bytes[offA_]);
+  b_ = static_cast<unsigned char>(bytes[offB_]);
+}
+
+const char* RegexLiteralFinder::find(const char* q, const char* end) const {
+  if (end - q < length_) return end;
+  const char* last = end - length_;
+  for (;;) {
+    unsigned long long mask = 0;
+    int width = 0;
+    q = RegexScanKernels::literal(*this, q, end, mask, width, level_);
+    if (!mask) break;
+    for (; mask; mask &= mask - 1) {
+      const char* c = q + __builtin_ctzll(mask);
+      if (c > last) return end;
+      if (std::memcmp(c, bytes_, static_cast<size_t>(length_)) == 0) return c;
+    }
+    q += width;
+  }
+  for (; q <= last; ++q)
+    if (static_cast<unsigned char>(q[offA_]) == a_ && static_cast<unsigned char>(q[offB_]) == b_ &&
+        std::memcmp(q, bytes_, static_cast<size_t>(length_)) == 0)
+      return q;
+  return end;
+}

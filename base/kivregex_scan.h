@@ -1,0 +1,57 @@
+// The start-position finders of the KivRegex search: the first byte of a
+// set, the first occurrence of a literal. They use SSE2 vectors, or AVX2
+// where the processor has it, with a portable fallback elsewhere.
+#ifndef VKB_BASE_KIVREGEX_SCAN_H
+#define VKB_BASE_KIVREGEX_SCAN_H
+
+struct CharSet;
+
+// The first byte in a range that is a member of a set.
+class RegexByteFinder {
+public:
+  void init(const CharSet& set);
+  // The first member in [q, end), end when there is none.
+  const char* find(const char* q, const char* end) const;
+
+  static constexpr int kMaxRanges = 3;  // sets of more runs go through the nibble tables
+
+private:
+  friend struct RegexScanKernels;
+  enum Mode : unsigned char { kEmpty, kOneByte, kRanges, kTable };
+  Mode mode_ = kEmpty;
+  int level_ = 0;  // regexScanLevel when initialised
+  int rangeCount_ = 0;
+  unsigned char lo_[kMaxRanges] = {};    // runs of members: lo_[i] to lo_[i] + span_[i]
+  unsigned char span_[kMaxRanges] = {};
+  // Nibble tables: bit h of low[l] (high[l]) is set when the byte with low
+  // nibble l and high nibble h (h + 8) is a member.
+  unsigned char low_[16] = {};
+  unsigned char high_[16] = {};
+  unsigned char member_[256] = {};
+};
+
+// The first occurrence of a literal of two or more bytes. Candidates are the
+// positions where two of its bytes, the rarest in common text, sit at their
+// offsets; each is then compared in full.
+class RegexLiteralFinder {
+public:
+  void init(const char* bytes, int length);
+  // The first occurrence starting in [q, end) and ending by end; end when none.
+  const char* find(const char* q, const char* end) const;
+
+private:
+  friend struct RegexScanKernels;
+  const char* bytes_ = nullptr;
+  int length_ = 0;
+  int level_ = 0;
+  int offA_ = 0, offB_ = 0;  // offA_ < offB_
+  unsigned char a_ = 0, b_ = 0;
+};
+
+// The widest vectors the finders use: 2 AVX2 (where present), 1 SSE2, 0 none.
+int regexScanLevel();
+// Caps that level for the finders initialised afterwards (the tests of the
+// narrower paths).
+void limitRegexScanLevel(int most);
+
+#endif

@@ -1,0 +1,151 @@
+// The start-position finders at every vector width the machine has: sets
+// of every kind against every byte value, literals and whole patterns
+// placed across the vectors' boundaries and at the very end of the text.
+#include "base/kivregex_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/kivregex.h"
+
+namespace kivregex_scan_test {
+
+// The vector widths to test: every level up to the machine's.
+std::vector<int> levels() {
+  limitRegexScanLevel(2);
+  std::vector<int> out;
+  for (int l = 0; l <= regexScanLevel(); ++l) out.push_back(l);
+  return out;
+}
+
+// Runs the body with the finders limited to a level, then lifts the limit.
+class AtLevel {
+public:
+  explicit AtLevel(int level) { limitRegexScanLevel(level); }
+  ~AtLevel() { limitRegexScanLevel(2); }
+};
+
+CharSet setOf(const char* spec) {
+  CharSet s;
+  int pos = 0;
+  s.processSet(spec, int(std::string(spec).size()), pos);
+  return s;
+}
+
+// Sets of one member, of runs that fit the range compares, of more runs
+// (the nibble tables), with members above 127 and at both ends of the bytes.
+TEST(KivRegexScan, ByteFinderFindsEveryMemberAtEveryPlace) {
+  const char* specs[] = {"x", "[0-9]", "[b-d]", "[a-c0-2_]", "[\\x80-\\xff]", "[\\x00-\\x01]",
+                         "[acegikmoqsuwy]", "[\\x01\\x7f\\x80\\xfe]", "[^a]", "\\w"};
+  for (int level : levels()) {
+    AtLevel at(level);
+    for (const char* spec : specs) {
+      CharSet set = setOf(spec);
+      RegexByteFinder f;
+      f.init(set);
+      for (int c = 0; c < 256; ++c) {
+        for (int place : {0, 15, 16, 31, 32, 33, 63, 64, 70}) {
+          std::string text(71, '\0');
+          // Filler: a byte outside the set.
+          int filler = 0;
+          while (set.has(static_cast<unsigned char>(filler))) ++filler;
+          text.assign(71, char(filler));
+          text[size_t(place)] = char(c);
+          const char* b = text.data();
+          const char* e = b + text.size();
+          const char* want = set.has(static_cast<unsigned char>(c)) ? b + place : e;
+          ASSERT_EQ(f.find(b, e), want) << spec << " byte " << c << " at " << place
+                                        << " level " << level;
+        }
+      }
+    }
+  }
+}
+
+// A literal at every offset of texts of every length up to two vectors
+// beyond it, among near misses that pass the two-byte filter.
+TEST(KivRegexScan, LiteralFinderAcrossBoundariesAndAtTheEnd) {
+  struct Case {
+    const char* literal;
+    const char* miss;  // filler made of near misses
+  };
+  const Case cases[] = {{"needle", "needlxnxxdle"}, {"ab", "aXbb"}, {"</b>", "<//b><b/>"},
+                        {"abcdefghijklmnopqrstuvwxyz0123456789ABCD", "abcdefghijklmnopqrstuvwxyz"}};
+  for (int level : levels()) {
+    AtLevel at(level);
+    for (const Case& c : cases) {
+      std::string lit = c.literal;
+      RegexLiteralFinder f;
+      f.init(lit.data(), int(lit.size()));
+      for (size_t offset = 0; offset < 100; ++offset) {
+        for (size_t after = 0; after < 70; after += 3) {
+          std::string text;
+          while (text.size() < offset) text += c.miss;
+          text.resize(offset);
+          text += lit;
+          text += std::string(after, '.');
+          const char* b = text.data();
+          const char* e = b + text.size();
+          ASSERT_EQ(f.find(b, e), b + offset) << lit << " at " << offset << " + " << after;
+          // Cut one byte short of the literal's end: no occurrence.
+          ASSERT_EQ(f.find(b, b + offset + lit.size() - 1), b + offset + lit.size() - 1)
+              << lit << " at " << offset;
+          // Searched from just past its start: none.
+          ASSERT_EQ(f.find(b + offset + 1, e), e) << lit << " at " << offset;
+        }
+      }
+    }
+  }
+}
+
+// Whole patterns whose candidates the finders give, with the match placed
+// across the vectors' boundaries and ending at the very end of the text.
+TEST(KivRegexScan, MatchesAcrossBoundariesAndAtTheEnd) {
+  struct Case {
+    const char* pattern;
+    const char* match;   // what it finds
+    const char* filler;  // bytes that start no match, some of them candidates
+    int cutLength;       // the match left without its last byte, -1 for none
+  };
+  const Case cases[] = {
+      {"needle", "needle", "needl nedle ", -1},
+      {"[0-9]+", "2024", "ab.-", 3},
+      {"cat|dog|bird", "bird", "bold ca do bi ", -1},
+      {"ca|cat|dog", "ca", "c d ", -1},  // branches sharing a first byte: the first that matches
+      {"<b>.*?</b>", "<b>x</b>", "<b <x> </b ", -1},
+      {"[acegikmoq]+z", "mkz", "bdfh", -1},
+      {"x", "x", "abc", -1},
+  };
+  for (int level : levels()) {
+    AtLevel at(level);
+    for (const Case& c : cases) {
+      KivRegex r(KivString(c.pattern), 0);
+      std::string m = c.match;
+      for (size_t offset = 0; offset < 80; ++offset) {
+        for (size_t after : {size_t(0), size_t(1), size_t(17), size_t(40)}) {
+          std::string text;
+          while (text.size() < offset) text += c.filler;
+          text.resize(offset);
+          text += m;
+          text += std::string(after, ' ');
+          int s, l, ws, wl, e;
+          ASSERT_TRUE(r.match(text.data(), s, l, ws, wl, e, int(text.size())))
+              << c.pattern << " at " << offset << " + " << after << " level " << level;
+          EXPECT_EQ(s, int(offset)) << c.pattern << " at " << offset << " + " << after;
+          EXPECT_EQ(l, int(m.size())) << c.pattern << " at " << offset << " + " << after;
+          // Without its last byte.
+          std::string cut = text.substr(0, offset + m.size() - 1);
+          EXPECT_EQ(r.match(cut.data(), s, l, ws, wl, e, int(cut.size())), c.cutLength >= 0)
+              << c.pattern << " cut at " << offset;
+          if (c.cutLength >= 0) {
+            EXPECT_EQ(l, c.cutLength) << c.pattern << " cut at " << offset;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace kivregex_scan_test
