@@ -108,7 +108,7 @@ struct RegexNode {
   int count;  // bytes of a literal run
   union {
     char bytes[52];  // RxString, RxStringNoCase
-    CharSet set;     // RxSet
+    CharSet set;     // RxSet; RxAlternative with leftByFirstByte: the left's first bytes
   };
   KivString literal;  // RxLiteral: the whole pattern
   unsigned char greedy;
@@ -143,6 +143,8 @@ struct RegexNode {
   bool consults;                 // its match depends on its continuation
   bool memoizable;               // results may be cached by position and captures read
   bool inLookBehind;             // its look-behind is being matched
+  bool leftByFirstByte;          // RxAlternative: its left operand fails at a byte
+                                 // outside set without leaving any record read elsewhere
   // The last run of bytes a one-byte operand was found to match: every byte
   // in [runFrom, runTo) matches and runTo is the end or a byte that does not.
   const char* runFrom;
@@ -269,6 +271,7 @@ private:
                      int& error) const;
   const char* nextCandidate(const char* q, const char* end) const;
   int matchShape(KivRegexMatchingState& st, const char* q) const;
+  int matchBranches(KivRegexMatchingState& st, const char* q) const;
   void beginSearch(KivRegexMatchingState& st) const;
   static void freeMemo(RegexMemo* m);
   static RegexMemo* newMemo(int setBits);
@@ -297,9 +300,14 @@ private:
   RegexLiteralFinder startLiteral_;  // AccelPrefix: the prefix
   // Roots whose match at a candidate position is known without the tree:
   // a literal (the candidate is an occurrence), one or more of a one-byte
-  // operand (the candidate starts a run of it).
-  enum RootShape { ShapeNone, ShapeLiteral, ShapeRun } shape_;
-  static RootShape rootShape(const RegexNode* n, int candidateLength, bool byFirstByte);
+  // operand (the candidate starts a run of it), an alternation of literals
+  // (the first branch that matches).
+  enum RootShape { ShapeNone, ShapeLiteral, ShapeRun, ShapeBranches } shape_;
+  static constexpr int kMaxShapeBranches = 8;
+  RegexNode* branches_[kMaxShapeBranches];  // ShapeBranches: the literals in order
+  int branchCount_;
+  RootShape rootShape(RegexNode* n, int candidateLength, bool byFirstByte);
+  bool literalBranches(RegexNode* n);
   int requiredByte_;    // consumed by every match, -1 when none is known
   mutable RegexMemo* memo_;
   mutable unsigned int generation_;

@@ -319,6 +319,24 @@ bool oneByteOperand(const RegexNode* n) {
   }
 }
 
+// Alternatives whose left operand cannot match without consuming a byte of
+// a known set skip it at any other byte. Only where the skipped match could
+// not have left a capture or reported an error: no groups and no
+// back-references inside.
+void setBranchDispatch(RegexNode* n) {
+  if (!n) return;
+  for (RegexNode* k : {n->left, n->right, n->lookAhead, n->lookBehind}) setBranchDispatch(k);
+  if (n->kind != RxAlternative) return;
+  const RegexNode* l = n->left;
+  if (l->isGroup || l->trackedCount != 0 || (l->marks & RxMarkBackRef)) return;
+  CharSet s;
+  s.Init();
+  bool unknown = false;
+  if (firstBytes(l, s, unknown) || unknown) return;
+  n->set.Init(s);
+  n->leftByFirstByte = true;
+}
+
 }  // namespace
 
 // ---- Messages -----------------------------------------------------------
@@ -525,6 +543,7 @@ RegexNode::RegexNode(RegexNodeType k)
       consults(false),
       memoizable(false),
       inLookBehind(false),
+      leftByFirstByte(false),
       runFrom(nullptr),
       runTo(nullptr),
       runSearch(0) {
@@ -557,6 +576,7 @@ KivRegex::KivRegex()
       prefix_(nullptr),
       prefixLength_(0),
       shape_(ShapeNone),
+      branchCount_(0),
       requiredByte_(-1),
       memo_(nullptr),
       generation_(0),
@@ -629,6 +649,7 @@ int KivRegex::compile(int options) {
   }
   nodeCount_ = assignIds(root_, 0, groups_.size());
   assignRestChains(root_);
+  setBranchDispatch(root_);
   prepareSearch();
   return RegexNoError;
 }
@@ -1141,13 +1162,31 @@ void KivRegex::prepareSearch() {
 // The root's shape for the search: a literal whose candidates are whole
 // occurrences (found by a literal of its length), or a one-or-more
 // repetition of a one-byte operand whose candidates are its members.
-KivRegex::RootShape KivRegex::rootShape(const RegexNode* n, int candidateLength,
+KivRegex::RootShape KivRegex::rootShape(RegexNode* n, int candidateLength,
                                         bool byFirstByte) {
   if (!placeless(n)) return ShapeNone;
+  if (n->kind == RxAlternative && byFirstByte && literalBranches(n)) return ShapeBranches;
   int length = n->kind == RxString ? n->count : n->kind == RxLiteral ? n->literal.length() : -1;
   if (length > 0 && candidateLength == length) return ShapeLiteral;
   if (n->kind == RxPlus && byFirstByte && oneByteOperand(n->left)) return ShapeRun;
   return ShapeNone;
+}
+
+// Whether n is a right-nested alternation of at most kMaxShapeBranches
+// case-sensitive literals, none a group, none looking at its surroundings;
+// they go into branches_.
+bool KivRegex::literalBranches(RegexNode* n) {
+  branchCount_ = 0;
+  for (;;) {
+    if (n->isGroup || !placeless(n)) return false;
+    RegexNode* leaf = n->kind == RxAlternative ? n->left : n;
+    if (leaf->kind != RxString || leaf->count == 0 || leaf->isGroup || !placeless(leaf) ||
+        branchCount_ == kMaxShapeBranches)
+      return false;
+    branches_[branchCount_++] = leaf;
+    if (n->kind != RxAlternative) return true;
+    n = n->right;
+  }
 }
 
 // ---- Pattern helpers ----------------------------------------------------

@@ -331,6 +331,39 @@ const char* leafRunEnd(const KivRegexMatchingState& st, RegexNode* e, const char
   return r;
 }
 
+// A literal that looks at nothing around it.
+bool isPlainLiteral(const RegexNode* c) {
+  return c && c->kind == RxString && c->count > 0 && !c->lookAhead && !c->lookBehind &&
+         !(c->marks & (kBeforeMarks | kAfterMarks));
+}
+
+// A lazy unbounded repetition of the one-byte leaf e from p (len bytes of
+// mandatory repetitions matched) before the literal c: the count is the first
+// after which c follows, so the literal is searched for in the run of e's
+// bytes rather than tested after every repetition. Leaves the records the
+// loop leaves: e's at its last repetition, c's at its match.
+int lazyRunToLiteral(KivRegexMatchingState& st, RegexNode* e, const char* p, int len,
+                     RegexNode* c) {
+  const char* q = p + len;
+  const char* end = st.end;
+  const char* at = q;  // bytes [q, at) match e
+  for (;;) {
+    const void* f = std::memchr(at, c->bytes[0], static_cast<size_t>(end - at));
+    const char* y = f ? static_cast<const char*>(f) : end;
+    const char* run = leafRunStop(e, at, y);
+    if (run == y && y < end && literalAt(st, y, c->bytes, c->count, false)) {
+      if (y > q) setRecord(e, y - 1, 1);
+      setRecord(c, y, c->count);
+      return int(y - p);
+    }
+    if (run < y || y == end || !byteLeafMatches(e, *y)) {
+      if (run > q) setRecord(e, run - 1, 1);
+      return -1;
+    }
+    at = y + 1;
+  }
+}
+
 // Scanner state of the quote and code modes at position q, before trying it.
 void scanPosition(KivRegexMatchingState& st, const char* q, bool codeMode) {
   char c = *q;
@@ -703,7 +736,8 @@ int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, 
       break;
     }
     case RxAlternative: {
-      int a = match_node(st, n->left, p, error, nullptr);
+      bool skipLeft = n->leftByFirstByte && (p == end || !n->set.has(static_cast<unsigned char>(*p)));
+      int a = skipLeft ? -1 : match_node(st, n->left, p, error, nullptr);
       if (a >= 0 && anchorsHold(st, n->left, p, a) &&
           (!cont || match_node(st, cont, p + a, error, nullptr) >= 0)) {
         len = a;
@@ -1044,6 +1078,7 @@ VKB_REGEX_NOINLINE int KivRegex::optionalPart(KivRegexMatchingState& st, RegexNo
   // A lazy loop, or one whose continuation looks ahead, ends at the first
   // count after which the continuation matches.
   bool firstMatch = lazy || contAhead;
+  if (lazy && leaf && count < 0 && isPlainLiteral(cont)) return lazyRunToLiteral(st, e, p, len, cont);
   LoopLog log(st, memo_, groups_, rep, cont, count < 0 && st.memoOn, firstMatch);
   RegexMemo::Slot hit;
   if (!cont) {
@@ -1172,11 +1207,30 @@ int KivRegex::matchShape(KivRegexMatchingState& st, const char* q) const {
     setRecord(root_, q, n);
     return n;
   }
+  if (shape_ == ShapeBranches) return matchBranches(st, q);
   RegexNode* e = root_->left;
   const char* r = leafRunEnd(st, e, q);
   setRecord(e, r - 1, 1);
   setRecord(root_, q, int(r - q));
   return int(r - q);
+}
+
+// The first branch of a root alternation of literals that matches at q. The
+// alternatives down to that branch record the match, as the tree's would.
+int KivRegex::matchBranches(KivRegexMatchingState& st, const char* q) const {
+  for (int i = 0; i < branchCount_; ++i) {
+    RegexNode* b = branches_[i];
+    if (*q != b->bytes[0] || !literalAt(st, q, b->bytes, b->count, false)) continue;
+    RegexNode* a = root_;
+    for (int j = 0; j < i && a->kind == RxAlternative; ++j) {
+      setRecord(a, q, b->count);
+      a = a->right;
+    }
+    if (a->kind == RxAlternative) setRecord(a, q, b->count);
+    setRecord(b, q, b->count);
+    return b->count;
+  }
+  return -1;
 }
 
 // A search keeps its cached results and captures for every search made with
