@@ -272,6 +272,7 @@ private:
   const char* nextCandidate(const char* q, const char* end) const;
   int matchShape(KivRegexMatchingState& st, const char* q) const;
   int matchBranches(KivRegexMatchingState& st, const char* q) const;
+  int matchSpan(KivRegexMatchingState& st, const char* q) const;
   void beginSearch(KivRegexMatchingState& st) const;
   static void freeMemo(RegexMemo* m);
   static RegexMemo* newMemo(int setBits);
@@ -301,8 +302,9 @@ private:
   // Roots whose match at a candidate position is known without the tree:
   // a literal (the candidate is an occurrence), one or more of a one-byte
   // operand (the candidate starts a run of it), an alternation of literals
-  // (the first branch that matches).
-  enum RootShape { ShapeNone, ShapeLiteral, ShapeRun, ShapeBranches } shape_;
+  // (the first branch that matches), a literal, a lazy run of a one-byte
+  // operand and a literal (the candidate is an occurrence of the first).
+  enum RootShape { ShapeNone, ShapeLiteral, ShapeRun, ShapeBranches, ShapeSpan } shape_;
   static constexpr int kMaxShapeBranches = 8;
   RegexNode* branches_[kMaxShapeBranches];  // ShapeBranches: the literals in order
   int branchCount_;

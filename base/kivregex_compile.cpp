@@ -337,6 +337,22 @@ void setBranchDispatch(RegexNode* n) {
   n->leftByFirstByte = true;
 }
 
+bool plainLiteral(const RegexNode* n, int length) {
+  return n->kind == RxString && n->count > 0 && (length < 0 || n->count == length) &&
+         !n->isGroup && placeless(n);
+}
+
+// A sequence of a literal of the candidates' length, a lazy unbounded
+// repetition of a one-byte operand and a literal, none a group.
+bool lazySpan(const RegexNode* n, int candidateLength) {
+  if (n->isGroup || n->trackedCount != 0 || !plainLiteral(n->left, candidateLength)) return false;
+  const RegexNode* rest = n->right;
+  if (rest->kind != RxSequence || !placeless(rest) || !plainLiteral(rest->right, -1)) return false;
+  const RegexNode* star = rest->left;
+  return star->kind == RxStar && !star->greedy && placeless(star) && !star->isGroup &&
+         oneByteOperand(star->left) && !star->left->isGroup;
+}
+
 }  // namespace
 
 // ---- Messages -----------------------------------------------------------
@@ -1169,6 +1185,7 @@ KivRegex::RootShape KivRegex::rootShape(RegexNode* n, int candidateLength,
   int length = n->kind == RxString ? n->count : n->kind == RxLiteral ? n->literal.length() : -1;
   if (length > 0 && candidateLength == length) return ShapeLiteral;
   if (n->kind == RxPlus && byFirstByte && oneByteOperand(n->left)) return ShapeRun;
+  if (n->kind == RxSequence && lazySpan(n, candidateLength)) return ShapeSpan;
   return ShapeNone;
 }
 

@@ -273,7 +273,7 @@ bool literalAt(const KivRegexMatchingState& st, const char* p, const char* lit, 
   if (n > remaining(st, p)) return false;
   if (noCase) return equalNoCase(p, lit, n);
   if (n == 0) return true;
-  return *p == *lit && (n == 1 || std::memcmp(p + 1, lit + 1, static_cast<size_t>(n - 1)) == 0);
+  return *p == *lit && regexSameBytes(p + 1, lit + 1, n - 1);
 }
 
 // A leaf that matches exactly one byte and ignores continuations; the
@@ -1208,6 +1208,7 @@ int KivRegex::matchShape(KivRegexMatchingState& st, const char* q) const {
     return n;
   }
   if (shape_ == ShapeBranches) return matchBranches(st, q);
+  if (shape_ == ShapeSpan) return matchSpan(st, q);
   RegexNode* e = root_->left;
   const char* r = leafRunEnd(st, e, q);
   setRecord(e, r - 1, 1);
@@ -1231,6 +1232,31 @@ int KivRegex::matchBranches(KivRegexMatchingState& st, const char* q) const {
     return b->count;
   }
   return -1;
+}
+
+// A root literal, lazy run and literal at q, where the first literal is: the
+// records are those of the sequences matched in the tree, which clear their
+// right operand's record first.
+int KivRegex::matchSpan(KivRegexMatchingState& st, const char* q) const {
+  RegexNode* open = root_->left;
+  RegexNode* rest = root_->right;
+  RegexNode* star = rest->left;
+  RegexNode* close = rest->right;
+  setRecord(rest, rest->lastStart, -1);
+  setRecord(open, q, open->count);
+  setRecord(close, close->lastStart, -1);
+  const char* p = q + open->count;
+  if (p == st.end) {  // an empty repetition, and the closing literal fails
+    setRecord(star, p, 0);
+    return -1;
+  }
+  int span = lazyRunToLiteral(st, star->left, p, 0, close);
+  if (span < 0) return -1;
+  setRecord(star, p, span);
+  setRecord(rest, p, span + close->count);
+  int n = open->count + span + close->count;
+  setRecord(root_, q, n);
+  return n;
 }
 
 // A search keeps its cached results and captures for every search made with

@@ -2,6 +2,7 @@
 // tables, literals by two of their bytes, each in AVX2, SSE2 and plain code.
 #include "base/kivregex_scan.h"
 
+#include <cstdint>  // for uintptr_t
 #include <cstring>  // for memchr, memcmp
 
 #include "base/kivregex.h"  // for CharSet
@@ -158,7 +159,9 @@ struct RegexScanKernels {
     return static_cast<unsigned int>(_mm256_movemask_epi8(hits));
   }
 
-  // Two vectors a step, tested together, then one.
+  // One vector, then four a step from where the first byte's loads are
+  // aligned (an unaligned load that crosses a cache line costs two), tested
+  // together; two, then one, where they hit or the text ends.
   __attribute__((target("avx2"))) static const char* literalAvx2(const RegexLiteralFinder& f,
                                                                    const char* q,
                                                                    const char* end,
@@ -167,7 +170,22 @@ struct RegexScanKernels {
     const __m256i a = _mm256_set1_epi8(static_cast<char>(f.a_));
     const __m256i b = _mm256_set1_epi8(static_cast<char>(f.b_));
     const long offA = f.offA_, offB = f.offB_;
+    width = 32;
+    mask = 0;
+    if (end - q < 32 + offB) return q;
+    mask = literalMask(literalHits(q, offA, offB, a, b));
+    if (mask) return q;
+    uintptr_t aligned = (reinterpret_cast<uintptr_t>(q + offA) + 32) & ~uintptr_t(31);
+    q += aligned - reinterpret_cast<uintptr_t>(q + offA);  // at most 32 on
     width = 64;
+    for (; end - q >= 128 + offB; q += 128) {
+      __m256i h0 = literalHits(q, offA, offB, a, b);
+      __m256i h1 = literalHits(q + 32, offA, offB, a, b);
+      __m256i h2 = literalHits(q + 64, offA, offB, a, b);
+      __m256i h3 = literalHits(q + 96, offA, offB, a, b);
+      __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
+      if (!_mm256_testz_si256(any, any)) break;  // the pair of vectors below finds it
+    }
     for (; end - q >= 64 + offB; q += 64) {
       __m256i lo = literalHits(q, offA, offB, a, b);
       __m256i hi = literalHits(q + 32, offA, offB, a, b);
@@ -319,13 +337,13 @@ const char* RegexLiteralFinder::find(const char* q, const char* end) const {
     for (; mask; mask &= mask - 1) {
       const char* c = q + __builtin_ctzll(mask);
       if (c > last) return end;
-      if (std::memcmp(c, bytes_, static_cast<size_t>(length_)) == 0) return c;
+      if (regexSameBytes(c, bytes_, length_)) return c;
     }
     q += width;
   }
   for (; q <= last; ++q)
     if (static_cast<unsigned char>(q[offA_]) == a_ && static_cast<unsigned char>(q[offB_]) == b_ &&
-        std::memcmp(q, bytes_, static_cast<size_t>(length_)) == 0)
+        regexSameBytes(q, bytes_, length_))
       return q;
   return end;
 }

@@ -48,6 +48,15 @@ private:
   unsigned char a_ = 0, b_ = 0;
 };
 
+// Whether the n bytes at a and b are equal: short runs compared in line,
+// where a library call would cost more than the comparison.
+inline bool regexSameBytes(const char* a, const char* b, int n) {
+  if (n > 16) return __builtin_memcmp(a, b, static_cast<unsigned long>(n)) == 0;
+  for (int i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // The widest vectors the finders use: 2 AVX2 (where present), 1 SSE2, 0 none.
 int regexScanLevel();
 // Caps that level for the finders initialised afterwards (the tests of the
