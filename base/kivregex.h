@@ -310,6 +310,7 @@ private:
   int branchCount_;
   RootShape rootShape(RegexNode* n, int candidateLength, bool byFirstByte);
   bool literalBranches(RegexNode* n);
+  void pairBranchStarts();
   int requiredByte_;    // consumed by every match, -1 when none is known
   mutable RegexMemo* memo_;
   mutable unsigned int generation_;

@@ -1173,6 +1173,19 @@ void KivRegex::prepareSearch() {
   }
   int candidateLength = accel_ == AccelPrefix ? prefixLength_ : accel_ == AccelByte ? 1 : 0;
   shape_ = rootShape(root_, candidateLength, accel_ == AccelByte || accel_ == AccelSet);
+  if (shape_ == ShapeBranches) pairBranchStarts();
+}
+
+// Candidates of an alternation of literals of two or more bytes each are
+// also filtered by their second byte.
+void KivRegex::pairBranchStarts() {
+  unsigned char pairs[kMaxShapeBranches][2];
+  for (int i = 0; i < branchCount_; ++i) {
+    if (branches_[i]->count < 2) return;
+    pairs[i][0] = static_cast<unsigned char>(branches_[i]->bytes[0]);
+    pairs[i][1] = static_cast<unsigned char>(branches_[i]->bytes[1]);
+  }
+  startBytes_.initPairs(firstBytes_, pairs, branchCount_);
 }
 
 // The root's shape for the search: a literal whose candidates are whole

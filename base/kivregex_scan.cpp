@@ -100,6 +100,59 @@ struct RegexScanKernels {
     return q;
   }
 
+  // Both bytes members: the range tests of three runs (padded) each.
+  static __m128i inRunsSse2(__m128i v, const unsigned char* lo, const unsigned char* span) {
+    __m128i hit = _mm_setzero_si128();
+    for (int i = 0; i < RegexByteFinder::kMaxRanges; ++i) {
+      __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo[i])));
+      __m128i s = _mm_set1_epi8(static_cast<char>(span[i]));
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(d, s), d));
+    }
+    return hit;
+  }
+
+  static const char* pairsSse2(const RegexByteFinder& f, const char* q, const char* end) {
+    for (; end - q >= 17; q += 16) {
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
+      __m128i hit = _mm_and_si128(inRunsSse2(a, f.lo_, f.span_),
+                                  inRunsSse2(b, f.nextLo_, f.nextSpan_));
+      unsigned int mask = static_cast<unsigned int>(_mm_movemask_epi8(hit));
+      if (mask) return q + scanLowestBit(mask);
+    }
+    return q;
+  }
+
+  // The pairs that byte k of a pair equals at v: the bits its low and its
+  // high nibble pick.
+  __attribute__((target("avx2"))) static __m256i pairBits(__m256i v, __m256i low, __m256i high) {
+    const __m256i nibble = _mm256_set1_epi8(15);
+    __m256i l = _mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble));
+    __m256i h = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    return _mm256_and_si256(l, h);
+  }
+
+  __attribute__((target("avx2"))) static __m256i nibbleTable(const unsigned char* t) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+  }
+
+  // Positions where both bytes of one pair stand.
+  __attribute__((target("avx2"))) static const char* pairsNibbleAvx2(const RegexByteFinder& f,
+                                                                       const char* q,
+                                                                       const char* end) {
+    const __m256i low0 = nibbleTable(f.pairLow_[0]), high0 = nibbleTable(f.pairHigh_[0]);
+    const __m256i low1 = nibbleTable(f.pairLow_[1]), high1 = nibbleTable(f.pairHigh_[1]);
+    for (; end - q >= 33; q += 32) {
+      __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+      __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+      __m256i both = _mm256_and_si256(pairBits(a, low0, high0), pairBits(b, low1, high1));
+      unsigned int none = static_cast<unsigned int>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
+      if (none != 0xFFFFFFFFu) return q + scanLowestBit(~none);
+    }
+    return q;
+  }
+
   // Any set: the low nibble picks a byte of high-nibble bits from one of two
   // tables (pshufb gives 0 for bytes with the top bit set, hence the xor),
   // the high nibble picks the bit.
@@ -227,6 +280,15 @@ struct RegexScanKernels {
     return q;
   }
 
+  static const char* pairs(const RegexByteFinder& f, const char* q, const char* end, int level) {
+#if VKB_REGEX_X86
+    if (level >= 2) return pairsNibbleAvx2(f, q, end);
+    if (level >= 1) return pairsSse2(f, q, end);
+#endif
+    (void)f, (void)end, (void)level;
+    return q;
+  }
+
   static const char* table(const RegexByteFinder& f, const char* q, const char* end, int level) {
 #if VKB_REGEX_X86
     if (level >= 2) return tableAvx2(f, q, end);
@@ -281,6 +343,50 @@ void RegexByteFinder::init(const CharSet& set) {
     mode_ = fits ? kRanges : kTable;
 }
 
+int RegexByteFinder::runsOf(const CharSet& set, unsigned char* lo, unsigned char* span) {
+  int n = 0;
+  for (int c = 0; c < 256; ++c) {
+    if (!set.has(static_cast<unsigned char>(c))) continue;
+    if (c > 0 && set.has(static_cast<unsigned char>(c - 1))) {
+      ++span[n - 1];
+      continue;
+    }
+    if (n == kMaxRanges) return -1;
+    lo[n] = static_cast<unsigned char>(c);
+    span[n++] = 0;
+  }
+  for (int i = n; i < kMaxRanges && n > 0; ++i) {
+    lo[i] = lo[0];
+    span[i] = span[0];
+  }
+  return n;
+}
+
+void RegexByteFinder::initPairs(const CharSet& set, const unsigned char (*pairs)[2], int count) {
+  init(set);
+  if (mode_ != kOneByte && mode_ != kRanges) return;
+  CharSet next;
+  next.Init();
+  for (int i = 0; i < count; ++i) next.addChar(char(pairs[i][1]), char(pairs[i][1]));
+  unsigned char lo[kMaxRanges] = {}, span[kMaxRanges] = {};
+  unsigned char nextLo[kMaxRanges] = {}, nextSpan[kMaxRanges] = {};
+  if (count > kMaxPairs || runsOf(set, lo, span) <= 0 || runsOf(next, nextLo, nextSpan) <= 0)
+    return;
+  for (int i = 0; i < kMaxRanges; ++i) {
+    lo_[i] = lo[i];
+    span_[i] = span[i];
+    nextLo_[i] = nextLo[i];
+    nextSpan_[i] = nextSpan[i];
+  }
+  for (int i = 0; i < count; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      pairLow_[k][pairs[i][k] & 15] = static_cast<unsigned char>(pairLow_[k][pairs[i][k] & 15] | 1u << i);
+      pairHigh_[k][pairs[i][k] >> 4] = static_cast<unsigned char>(pairHigh_[k][pairs[i][k] >> 4] | 1u << i);
+    }
+  }
+  mode_ = kPairs;
+}
+
 const char* RegexByteFinder::find(const char* q, const char* end) const {
   if (q >= end) return end;
   switch (mode_) {
@@ -296,6 +402,14 @@ const char* RegexByteFinder::find(const char* q, const char* end) const {
     case kTable:
       q = RegexScanKernels::table(*this, q, end, level_);
       break;
+    case kPairs:
+      q = RegexScanKernels::pairs(*this, q, end, level_);
+      for (; end - q >= 2; ++q) {
+        unsigned char a = static_cast<unsigned char>(q[0]), b = static_cast<unsigned char>(q[1]);
+        if (pairLow_[0][a & 15] & pairHigh_[0][a >> 4] & pairLow_[1][b & 15] & pairHigh_[1][b >> 4])
+          return q;
+      }
+      return end;
   }
   while (q < end && !member_[static_cast<unsigned char>(*q)]) ++q;
   return q;

@@ -6,10 +6,18 @@
 
 struct CharSet;
 
-// The first byte in a range that is a member of a set.
+// The first byte in a range that is a member of a set, or the first of two
+// bytes that form one of a few pairs.
 class RegexByteFinder {
 public:
   void init(const CharSet& set);
+  // The first of two bytes equal to one of up to kMaxPairs pairs (the
+  // branches' first two bytes, say): the first bytes' set as above, then,
+  // where the pairs' first and second bytes are a few runs each, only bytes
+  // of a pair are found (the SSE2 path also gives bytes of the two sets
+  // that form no pair).
+  static constexpr int kMaxPairs = 8;
+  void initPairs(const CharSet& set, const unsigned char (*pairs)[2], int count);
   // The first member in [q, end), end when there is none.
   const char* find(const char* q, const char* end) const;
 
@@ -17,7 +25,10 @@ public:
 
 private:
   friend struct RegexScanKernels;
-  enum Mode : unsigned char { kEmpty, kOneByte, kRanges, kTable };
+  enum Mode : unsigned char { kEmpty, kOneByte, kRanges, kTable, kPairs };
+  // Runs of members of the set into lo and span, padded with the first run;
+  // the count, or -1 when there are more than kMaxRanges.
+  static int runsOf(const CharSet& set, unsigned char* lo, unsigned char* span);
   Mode mode_ = kEmpty;
   int level_ = 0;  // regexScanLevel when initialised
   int rangeCount_ = 0;
@@ -28,6 +39,13 @@ private:
   unsigned char low_[16] = {};
   unsigned char high_[16] = {};
   unsigned char member_[256] = {};
+  // kPairs: the runs of the following byte's set (kMaxRanges of them, padded).
+  unsigned char nextLo_[kMaxRanges] = {};
+  unsigned char nextSpan_[kMaxRanges] = {};
+  // kPairs: bit i of pairLow_[k][n] (pairHigh_[k][n]) is set when
+  // byte k of pair i has low (high) nibble n.
+  unsigned char pairLow_[2][16] = {};
+  unsigned char pairHigh_[2][16] = {};
 };
 
 // The first occurrence of a literal of two or more bytes. Candidates are the

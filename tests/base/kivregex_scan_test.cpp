@@ -64,6 +64,47 @@ TEST(KivRegexScan, ByteFinderFindsEveryMemberAtEveryPlace) {
   }
 }
 
+// Pairs of first and second bytes: a pair at every place is found; bytes of
+// the two sets that form no pair are passed over, except by the SSE2 path,
+// which may give them but never bytes outside the sets.
+TEST(KivRegexScan, PairFinderFindsEveryPairAtEveryPlace) {
+  const unsigned char pairs[][2] = {{'c', 'a'}, {'d', 'o'}, {'b', 'i'}, {0xE9, 'b'}};
+  CharSet first, second;
+  first.Init();
+  second.Init();
+  for (const auto& p : pairs) {
+    first.addChar(char(p[0]), char(p[0]));
+    second.addChar(char(p[1]), char(p[1]));
+  }
+  for (int level : levels()) {
+    AtLevel at(level);
+    RegexByteFinder f;
+    f.initPairs(first, pairs, 4);
+    for (const auto& p : pairs) {
+      for (size_t place = 0; place < 80; ++place) {
+        std::string text;
+        while (text.size() < place) text += "cxbodixa";  // first bytes, seconds, a cross pair
+        text.resize(place);
+        text += char(p[0]);
+        text += char(p[1]);
+        const char* b = text.data();
+        const char* e = b + text.size();
+        const char* got = f.find(b, e);
+        ASSERT_LE(got, b + place) << place << " level " << level;
+        if (level != 1) {
+          ASSERT_EQ(got, b + place) << place << " level " << level;
+        } else if (got < b + place) {
+          ASSERT_TRUE(first.has(static_cast<unsigned char>(got[0])) &&
+                      second.has(static_cast<unsigned char>(got[1])))
+              << place << " level " << level;
+        }
+        // The pair's first byte ending the text starts nothing.
+        ASSERT_EQ(f.find(b + place, e - 1), e - 1) << place << " level " << level;
+      }
+    }
+  }
+}
+
 // A literal at every offset of texts of every length up to two vectors
 // beyond it, among near misses that pass the two-byte filter.
 TEST(KivRegexScan, LiteralFinderAcrossBoundariesAndAtTheEnd) {
