@@ -270,6 +270,7 @@ private:
   const char* search(KivRegexMatchingState& st, const char* from, int& length,
                      int& error) const;
   const char* nextCandidate(const char* q, const char* end) const;
+  const char* searchShape(KivRegexMatchingState& st, const char* from, int& length) const;
   int matchShape(KivRegexMatchingState& st, const char* q) const;
   int matchBranches(KivRegexMatchingState& st, const char* q) const;
   int matchSpan(KivRegexMatchingState& st, const char* q) const;

@@ -1279,8 +1279,26 @@ void KivRegex::beginSearch(KivRegexMatchingState& st) const {
 
 // The first match starting in [from, st.end): its start (the whole match,
 // look-behind included) and length, or null.
+// The search of a root of known shape: candidates only, each matched
+// directly; none matches at the end of the range. The needed byte is not
+// looked up: a literal's or a run's first candidate is its match, and the
+// other shapes hold no group whose capture a futile attempt could change.
+const char* KivRegex::searchShape(KivRegexMatchingState& st, const char* from,
+                                  int& length) const {
+  const char* end = st.end;
+  for (const char* q = nextCandidate(from, end); q < end; q = nextCandidate(q + 1, end)) {
+    int l = matchShape(st, q);
+    if (l > 0) {
+      length = l;
+      return q;
+    }
+  }
+  return nullptr;
+}
+
 const char* KivRegex::search(KivRegexMatchingState& st, const char* from, int& length,
                              int& error) const {
+  if (shape_ != ShapeNone) return searchShape(st, from, length);
   const char* end = st.end;
   // No start after the last byte that every match needs can match: the
   // next such byte is looked up as the start passes the one found before,
@@ -1306,7 +1324,7 @@ const char* KivRegex::search(KivRegexMatchingState& st, const char* from, int& l
       needed = static_cast<const char*>(next);
     }
     if (memo_ && st.memoOn) memo_->spent = cacheKey(st, q);
-    int l = shape_ != ShapeNone && q < end ? matchShape(st, q) : match_node(st, root_, q, error, nullptr);
+    int l = match_node(st, root_, q, error, nullptr);
     // An empty match counts only at the end of the range.
     if (l >= 0 && l <= end - q && (!anchoredEnd || q + l == end) && (l > 0 || q == end)) {
       length = l;

@@ -236,8 +236,17 @@ struct RegexScanKernels {
       __m256i h1 = literalHits(q + 32, offA, offB, a, b);
       __m256i h2 = literalHits(q + 64, offA, offB, a, b);
       __m256i h3 = literalHits(q + 96, offA, offB, a, b);
-      __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
-      if (!_mm256_testz_si256(any, any)) break;  // the pair of vectors below finds it
+      __m256i low = _mm256_or_si256(h0, h1);
+      __m256i any = _mm256_or_si256(low, h3 = _mm256_or_si256(h2, h3));
+      if (!_mm256_testz_si256(any, any)) {
+        if (_mm256_testz_si256(low, low)) {
+          q += 64;
+          h0 = h2;
+          h1 = literalHits(q + 32, offA, offB, a, b);
+        }
+        mask = literalMask(h0) | static_cast<unsigned long long>(literalMask(h1)) << 32;
+        return q;
+      }
     }
     for (; end - q >= 64 + offB; q += 64) {
       __m256i lo = literalHits(q, offA, offB, a, b);
