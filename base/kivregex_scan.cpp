@@ -212,9 +212,22 @@ struct RegexScanKernels {
     return static_cast<unsigned int>(_mm256_movemask_epi8(hits));
   }
 
-  // One vector, then four a step from where the first byte's loads are
-  // aligned (an unaligned load that crosses a cache line costs two), tested
-  // together; two, then one, where they hit or the text ends.
+  // The pairs at the 32 positions from x (aligned), the second bytes taken
+  // from the vectors at x and x + 32 shifted by one byte.
+  __attribute__((target("avx2"))) static __m256i pairHits(__m256i v, __m256i next, __m256i a,
+                                                          __m256i b) {
+    __m256i shifted = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, 1);
+    return _mm256_and_si256(_mm256_cmpeq_epi8(v, a), _mm256_cmpeq_epi8(shifted, b));
+  }
+
+  __attribute__((target("avx2"))) static __m256i alignedAt(const char* x) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(x));
+  }
+
+  // One vector from unaligned loads, then four a step from where the first
+  // byte's loads are aligned, each vector also giving the second bytes of
+  // the one before (no unaligned load that crosses a cache line); then two
+  // from unaligned loads, then one, where they hit or the text ends.
   __attribute__((target("avx2"))) static const char* literalAvx2(const RegexLiteralFinder& f,
                                                                    const char* q,
                                                                    const char* end,
@@ -222,7 +235,7 @@ struct RegexScanKernels {
                                                                    int& width) {
     const __m256i a = _mm256_set1_epi8(static_cast<char>(f.a_));
     const __m256i b = _mm256_set1_epi8(static_cast<char>(f.b_));
-    const long offA = f.offA_, offB = f.offB_;
+    const long offA = f.offA_, offB = f.offB_;  // offB is offA + 1
     width = 32;
     mask = 0;
     if (end - q < 32 + offB) return q;
@@ -231,18 +244,19 @@ struct RegexScanKernels {
     uintptr_t aligned = (reinterpret_cast<uintptr_t>(q + offA) + 32) & ~uintptr_t(31);
     q += aligned - reinterpret_cast<uintptr_t>(q + offA);  // at most 32 on
     width = 64;
-    for (; end - q >= 128 + offB; q += 128) {
-      __m256i h0 = literalHits(q, offA, offB, a, b);
-      __m256i h1 = literalHits(q + 32, offA, offB, a, b);
-      __m256i h2 = literalHits(q + 64, offA, offB, a, b);
-      __m256i h3 = literalHits(q + 96, offA, offB, a, b);
+    for (; end - q >= 160 + offA; q += 128) {
+      const char* x = q + offA;
+      __m256i v0 = alignedAt(x), v1 = alignedAt(x + 32), v2 = alignedAt(x + 64);
+      __m256i v3 = alignedAt(x + 96), v4 = alignedAt(x + 128);
+      __m256i h0 = pairHits(v0, v1, a, b), h1 = pairHits(v1, v2, a, b);
+      __m256i h2 = pairHits(v2, v3, a, b), h3 = pairHits(v3, v4, a, b);
       __m256i low = _mm256_or_si256(h0, h1);
-      __m256i any = _mm256_or_si256(low, h3 = _mm256_or_si256(h2, h3));
+      __m256i any = _mm256_or_si256(low, _mm256_or_si256(h2, h3));
       if (!_mm256_testz_si256(any, any)) {
         if (_mm256_testz_si256(low, low)) {
           q += 64;
           h0 = h2;
-          h1 = literalHits(q + 32, offA, offB, a, b);
+          h1 = h3;
         }
         mask = literalMask(h0) | static_cast<unsigned long long>(literalMask(h1)) << 32;
         return q;
@@ -430,21 +444,17 @@ void RegexLiteralFinder::init(const char* bytes, int length) {
   bytes_ = bytes;
   length_ = length;
   level_ = regexScanLevel();
-  // The rarest byte, then the rarest other one (preferring a different value).
-  int first = 0;
-  for (int i = 1; i < length; ++i)
-    if (scanByteFrequency(static_cast<unsigned char>(bytes[i])) <
-        scanByteFrequency(static_cast<unsigned char>(bytes[first])))
-      first = i;
-  int second = -1;
-  auto score = [&](int i) {
-    int s = scanByteFrequency(static_cast<unsigned char>(bytes[i]));
-    return bytes[i] == bytes[first] ? s + 1000 : s;
+  // The two neighbouring bytes rarest together: the vector loop takes the
+  // second one from the first one's loads.
+  int best = 0;
+  auto rarity = [bytes](int i) {
+    return scanByteFrequency(static_cast<unsigned char>(bytes[i])) +
+           scanByteFrequency(static_cast<unsigned char>(bytes[i + 1]));
   };
-  for (int i = 0; i < length; ++i)
-    if (i != first && (second < 0 || score(i) < score(second))) second = i;
-  offA_ = first < second ? first : second;
-  offB_ = first < second ? second : first;
+  for (int i = 1; i + 1 < length; ++i)
+    if (rarity(i) < rarity(best)) best = i;
+  offA_ = best;
+  offB_ = best + 1;
   a_ = static_cast<unsigned char>(bytes[offA_]);
   b_ = static_cast<unsigned char>(bytes[offB_]);
 }

@@ -49,8 +49,8 @@ private:
 };
 
 // The first occurrence of a literal of two or more bytes. Candidates are the
-// positions where two of its bytes, the rarest in common text, sit at their
-// offsets; each is then compared in full.
+// positions where two neighbouring bytes of it, the rarest pair in common
+// text, sit at their offset; each is then compared in full.
 class RegexLiteralFinder {
 public:
   void init(const char* bytes, int length);
@@ -62,7 +62,7 @@ private:
   const char* bytes_ = nullptr;
   int length_ = 0;
   int level_ = 0;
-  int offA_ = 0, offB_ = 0;  // offA_ < offB_
+  int offA_ = 0, offB_ = 0;  // offB_ is offA_ + 1
   unsigned char a_ = 0, b_ = 0;
 };
 

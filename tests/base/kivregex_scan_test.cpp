@@ -105,7 +105,7 @@ TEST(KivRegexScan, PairFinderFindsEveryPairAtEveryPlace) {
   }
 }
 
-// A literal at every offset of texts of every length up to two vectors
+// A literal at every offset of texts from every alignment, up to two vectors
 // beyond it, among near misses that pass the two-byte filter.
 TEST(KivRegexScan, LiteralFinderAcrossBoundariesAndAtTheEnd) {
   struct Case {
@@ -120,21 +120,24 @@ TEST(KivRegexScan, LiteralFinderAcrossBoundariesAndAtTheEnd) {
       std::string lit = c.literal;
       RegexLiteralFinder f;
       f.init(lit.data(), int(lit.size()));
-      for (size_t offset = 0; offset < 100; ++offset) {
-        for (size_t after = 0; after < 70; after += 3) {
-          std::string text;
-          while (text.size() < offset) text += c.miss;
-          text.resize(offset);
-          text += lit;
-          text += std::string(after, '.');
-          const char* b = text.data();
-          const char* e = b + text.size();
-          ASSERT_EQ(f.find(b, e), b + offset) << lit << " at " << offset << " + " << after;
-          // Cut one byte short of the literal's end: no occurrence.
-          ASSERT_EQ(f.find(b, b + offset + lit.size() - 1), b + offset + lit.size() - 1)
-              << lit << " at " << offset;
-          // Searched from just past its start: none.
-          ASSERT_EQ(f.find(b + offset + 1, e), e) << lit << " at " << offset;
+      // From every alignment of the start, the literal at every offset.
+      for (size_t start = 0; start < 33; start += 4) {
+        for (size_t offset = 0; offset < 200; ++offset) {
+          for (size_t after : {size_t(0), size_t(1), size_t(31), size_t(70)}) {
+            std::string text(start, '.');
+            while (text.size() < start + offset) text += c.miss;
+            text.resize(start + offset);
+            text += lit;
+            text += std::string(after, '.');
+            const char* b = text.data() + start;
+            const char* e = text.data() + text.size();
+            ASSERT_EQ(f.find(b, e), b + offset) << lit << " at " << start << " + " << offset;
+            // Cut one byte short of the literal's end: no occurrence.
+            ASSERT_EQ(f.find(b, b + offset + lit.size() - 1), b + offset + lit.size() - 1)
+                << lit << " at " << start << " + " << offset;
+            // Searched from just past its start: none.
+            ASSERT_EQ(f.find(b + offset + 1, e), e) << lit << " at " << start << " + " << offset;
+          }
         }
       }
     }
