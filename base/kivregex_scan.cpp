@@ -20,7 +20,7 @@ int scanLevelCap = 2;
 
 int scanLevelOfMachine() {
 #if VKB_REGEX_X86
-  static const int level = __builtin_cpu_supports("avx2") ? 2 : 1;
+  static const int level = (__builtin_cpu_init(), __builtin_cpu_supports("avx2")) ? 2 : 1;
   return level;
 #else
   return 0;
