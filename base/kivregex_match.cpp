@@ -303,9 +303,7 @@ bool byteLeafMatches(const RegexNode* e, char c) {
   }
 }
 
-// The end of the run of bytes that the one-byte leaf e matches from q. The
-// last run found is kept in the leaf, so the starts inside one run share
-// a single scan.
+// The first byte from r on that the one-byte leaf e does not match, or end.
 const char* leafRunStop(const RegexNode* e, const char* r, const char* end) {
   switch (e->kind) {
     case RxSet:
@@ -322,6 +320,9 @@ const char* leafRunStop(const RegexNode* e, const char* r, const char* end) {
   }
 }
 
+// The end of the run of bytes that the one-byte leaf e matches from q. The
+// last run found is kept in the leaf, so the starts inside one run share
+// a single scan.
 const char* leafRunEnd(const KivRegexMatchingState& st, RegexNode* e, const char* q) {
   if (e->runSearch == st.serial && q >= e->runFrom && q <= e->runTo) return e->runTo;
   const char* r = leafRunStop(e, q, st.end);
@@ -736,7 +737,8 @@ int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, 
       break;
     }
     case RxAlternative: {
-      bool skipLeft = n->leftByFirstByte && (p == end || !n->set.has(static_cast<unsigned char>(*p)));
+      bool skipLeft =
+          n->leftByFirstByte && (p == end || !n->set.has(static_cast<unsigned char>(*p)));
       int a = skipLeft ? -1 : match_node(st, n->left, p, error, nullptr);
       if (a >= 0 && anchorsHold(st, n->left, p, a) &&
           (!cont || match_node(st, cont, p + a, error, nullptr) >= 0)) {
@@ -1078,7 +1080,8 @@ VKB_REGEX_NOINLINE int KivRegex::optionalPart(KivRegexMatchingState& st, RegexNo
   // A lazy loop, or one whose continuation looks ahead, ends at the first
   // count after which the continuation matches.
   bool firstMatch = lazy || contAhead;
-  if (lazy && leaf && count < 0 && isPlainLiteral(cont)) return lazyRunToLiteral(st, e, p, len, cont);
+  if (lazy && leaf && count < 0 && isPlainLiteral(cont))
+    return lazyRunToLiteral(st, e, p, len, cont);
   LoopLog log(st, memo_, groups_, rep, cont, count < 0 && st.memoOn, firstMatch);
   RegexMemo::Slot hit;
   if (!cont) {
@@ -1234,9 +1237,9 @@ int KivRegex::matchBranches(KivRegexMatchingState& st, const char* q) const {
   return -1;
 }
 
-// A root literal, lazy run and literal at q, where the first literal is: the
-// records are those of the sequences matched in the tree, which clear their
-// right operand's record first.
+// The root sequence of a literal, a lazy run and a literal at q, where the
+// first literal stands: the records are those the tree's sequences leave,
+// each clearing its right operand's record first.
 int KivRegex::matchSpan(KivRegexMatchingState& st, const char* q) const {
   RegexNode* open = root_->left;
   RegexNode* rest = root_->right;
@@ -1277,8 +1280,6 @@ void KivRegex::beginSearch(KivRegexMatchingState& st) const {
   }
 }
 
-// The first match starting in [from, st.end): its start (the whole match,
-// look-behind included) and length, or null.
 // The search of a root of known shape: candidates only, each matched
 // directly; none matches at the end of the range. The needed byte is not
 // looked up: a literal's or a run's first candidate is its match, and the
@@ -1296,6 +1297,8 @@ const char* KivRegex::searchShape(KivRegexMatchingState& st, const char* from,
   return nullptr;
 }
 
+// The first match starting in [from, st.end): its start (the whole match,
+// look-behind included) and length, or null.
 const char* KivRegex::search(KivRegexMatchingState& st, const char* from, int& length,
                              int& error) const {
   if (shape_ != ShapeNone) return searchShape(st, from, length);

@@ -1,5 +1,6 @@
 // KivRegex start-position finders: byte sets as runs of members or nibble
-// tables, literals by two of their bytes, each in AVX2, SSE2 and plain code.
+// tables, pairs by nibble tables, literals by a pair of neighbouring bytes,
+// each in AVX2, SSE2 and plain code.
 #include "base/kivregex_scan.h"
 
 #include <cstdint>  // for uintptr_t
@@ -403,8 +404,10 @@ void RegexByteFinder::initPairs(const CharSet& set, const unsigned char (*pairs)
   }
   for (int i = 0; i < count; ++i) {
     for (int k = 0; k < 2; ++k) {
-      pairLow_[k][pairs[i][k] & 15] = static_cast<unsigned char>(pairLow_[k][pairs[i][k] & 15] | 1u << i);
-      pairHigh_[k][pairs[i][k] >> 4] = static_cast<unsigned char>(pairHigh_[k][pairs[i][k] >> 4] | 1u << i);
+      unsigned char& low = pairLow_[k][pairs[i][k] & 15];
+      unsigned char& high = pairHigh_[k][pairs[i][k] >> 4];
+      low = static_cast<unsigned char>(low | 1u << i);
+      high = static_cast<unsigned char>(high | 1u << i);
     }
   }
   mode_ = kPairs;

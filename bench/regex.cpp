@@ -4,7 +4,8 @@
 // of text. Then how KivRegex
 // scales on searches where every start position is tried to the end of the
 // text (end anchors, back-references) and on finding every match when the
-// needed byte ends early, at 10 KB, 40 KB and 160 KB. Prints the timings,
+// needed byte ends early, at 10 KB, 40 KB and 160 KB, and with 2,000
+// matches before or after 10 MB that lack it. Prints the timings,
 // the match counts of the engines and the ratios; the targets are read off
 // the ratios, nothing here fails a build.
 #include <benchmark/benchmark.h>
@@ -194,6 +195,20 @@ void KivFindAll(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(s.count(r));
 }
 
+// Every match of "a+b" where 2,000 matches stand before or after 10 MB
+// without a or b: each search reads on only to the next b, so the long tail
+// costs one reading on either side.
+void KivFindAllTail(benchmark::State& st, bool before) {
+  std::string matches = repeated("ab ", 2000 * 3, "");
+  std::string tail(10u << 20, 'x');
+  std::string text = before ? matches + tail : tail + matches;
+  KivString s(text.data(), int(text.size()));
+  KivRegex r(KivString("a+b"), 0);
+  long n = 0;
+  for (auto _ : st) benchmark::DoNotOptimize(n = s.count(r));
+  st.counters["matches"] = double(n);
+}
+
 void KivSearch(benchmark::State& st, const Pattern* p) {
   const std::string& text = megabyte();
   KivRegex r(KivString(p->kiv), 0);
@@ -301,6 +316,10 @@ void registerAll() {
   auto* f = benchmark::RegisterBenchmark("KivScaledFindAll", KivFindAll);
   for (long n : kSizes) f->Arg(n);
   f->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("KivFindAllBeforeTail", KivFindAllTail, true)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("KivFindAllAfterTail", KivFindAllTail, false)
+      ->Unit(benchmark::kMillisecond);
   for (const Pattern& p : kPatterns) {
     benchmark::RegisterBenchmark((std::string("Kiv") + p.name).c_str(), KivSearch, &p)
         ->Unit(benchmark::kMillisecond);
@@ -349,6 +368,8 @@ int main(int argc, char** argv) {
                      std::to_string(kSizes[i] / 1000) + " KB",
             fam + "/" + std::to_string(kSizes[i + 1]), fam + "/" + std::to_string(kSizes[i]),
             "about 4");
+  ratio(rep, "KivFindAll matches before / after 10 MB", "KivFindAllBeforeTail",
+        "KivFindAllAfterTail", "about 1");
   benchmark::Shutdown();
   return 0;
 }
