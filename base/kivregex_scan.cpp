@@ -415,6 +415,9 @@ void RegexByteFinder::initPairs(const CharSet& set, const unsigned char (*pairs)
 
 const char* RegexByteFinder::find(const char* q, const char* end) const {
   if (q >= end) return end;
+  // Dense candidates (each start tried in turn inside a run of members) are
+  // found without entering a vector loop.
+  if (mode_ != kPairs && member_[static_cast<unsigned char>(*q)]) return q;
   switch (mode_) {
     case kEmpty:
       return end;
