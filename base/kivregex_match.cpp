@@ -348,6 +348,22 @@ int lazyRunToLiteral(KivRegexMatchingState& st, RegexNode* e, const char* p, int
   const char* q = p + len;
   const char* end = st.end;
   const char* at = q;  // bytes [q, at) match e
+  if (e->kind == RxAnyButNewline) {
+    // The dot's run ends at a line end: one scan for it or the literal.
+    for (;;) {
+      const char* y = regexFindOf3(at, end, c->bytes[0], '\r', '\n');
+      if (y < end && *y == c->bytes[0] && literalAt(st, y, c->bytes, c->count, false)) {
+        if (y > q) setRecord(e, y - 1, 1);
+        setRecord(c, y, c->count);
+        return int(y - p);
+      }
+      if (y == end || *y == '\r' || *y == '\n') {
+        if (y > q) setRecord(e, y - 1, 1);
+        return -1;
+      }
+      at = y + 1;
+    }
+  }
   for (;;) {
     const void* f = std::memchr(at, c->bytes[0], static_cast<size_t>(end - at));
     const char* y = f ? static_cast<const char*>(f) : end;

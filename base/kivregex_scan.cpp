@@ -486,3 +486,21 @@ const char* RegexLiteralFinder::find(const char* q, const char* end) const {
       return q;
   return end;
 }
+
+// ---- Three bytes --------------------------------------------------------
+
+const char* regexFindOf3(const char* q, const char* end, char a, char b, char c) {
+#if VKB_REGEX_X86
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+  for (; end - q >= 16; q += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                               _mm_cmpeq_epi8(v, vc));
+    unsigned int mask = static_cast<unsigned int>(_mm_movemask_epi8(hit));
+    if (mask) return q + scanLowestBit(mask);
+  }
+#endif
+  for (; q < end; ++q)
+    if (*q == a || *q == b || *q == c) return q;
+  return end;
+}

@@ -75,6 +75,10 @@ inline bool regexSameBytes(const char* a, const char* b, int n) {
   return true;
 }
 
+// The first of the bytes a, b and c in [q, end), end when none: the short
+// scans of a span for its closing byte or a line end.
+const char* regexFindOf3(const char* q, const char* end, char a, char b, char c);
+
 // The widest vectors the finders use: 2 AVX2 (where present), 1 SSE2, 0 none.
 int regexScanLevel();
 // Caps that level for the finders initialised afterwards (the tests of the

@@ -488,6 +488,11 @@ TEST(KivRegexMatch, LazyRepetitionStopsAtTheFirstFollowingMatch) {
       {"a[0-9]*?5", "a12x5", -1, 0},
       {"(.)*?c", "abc", 0, 3, 1, 1},
       {"(x(.)*?c)|xa", "xab", 0, 2, -1, -1, 2, 1},
+      // Spans longer than a vector: the literal's first byte inside, a run
+      // that ends the text, a run that a line end stops before the literal.
+      {"<b>.*?</b>", "<b>" + std::string(20, '<') + "x</b>", 0, 28},
+      {"(x(.)*?c)|xa", "xab" + std::string(30, 'z'), 0, 2, -1, -1, 32, 1},
+      {"(x(.)*?c)|xa", "xab" + std::string(30, 'z') + "\nc", 0, 2, -1, -1, 32, 1},
   };
   expectSearches(cases, sizeof cases / sizeof *cases);
 }
