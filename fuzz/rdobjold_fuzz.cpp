@@ -15,6 +15,7 @@
 #include "engine/shell/vkshell.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
+#include "fuzz/objrecords.h"
 #include "tests/engine/objects/legacyrecords.h"
 
 // The host's error channel: the engine's messages are noise here.
@@ -56,27 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setUp();
   bool local = data[0] & 1;
   long options = local ? static_cast<long>(KF_local) : 0;
-  const char* p = reinterpret_cast<const char*>(data + 1);
-  int left = static_cast<int>(size - 1);
-  std::vector<S_OB*> made;
-  for (int i = 0; i < MAX_RECORDS && left > 8; i++) {
-    int consumed = 0;
-    bool read = false;
-    S_OB* ob = object_from_bin(left, p, &consumed, nullptr, options, &read);
-    if (ob) made.push_back(ob);
-    if (!read || consumed <= 0) break;
-    if (consumed > left) abort();
-    p += consumed;
-    left -= consumed;
-  }
-  for (S_OB* ob : made) {
-    if (local) {
-      dtObject(ob, KF_local);
-      free(ob);
-    } else {
-      dtObject(ob, 0);
-    }
-  }
-  if (sh->firstObject || sh->lastObject || sh->cuob) abort();
+  vkbfuzz::readObjectRecords(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1), options,
+                             MAX_RECORDS);
   return 0;
 }
