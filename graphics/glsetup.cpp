@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "engine/forcefield/colortable.h"
 #include "engine/shell/gfstate.h"
