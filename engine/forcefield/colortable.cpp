@@ -427,9 +427,33 @@ int rd_krcd(unsigned long long) {
   return ffClose(0, " Info> %4d colors and %d graphic modes read from %s", nkr, r.modes, kColorLabel);
 }
 
+namespace {
+
+// S_out gets the colour names, its old texts freed.
+int namesToSout() {
+  int type = 0;
+  auto* a = static_cast<S_VASTAY*>(fnimnaValue("S_out", &type));
+  if (!a || type != WD_SARRAY) return 1;
+  for (int i = 0; i < a->size; i++)
+    if (a->pt[i] != sh->emptyText) free(a->pt[i]);
+  a->size = 0;
+  char** texts = static_cast<char**>(realloc(a->pt, sizeof(char*) * (nkr > 0 ? nkr : 1)));
+  if (!texts) return wrer("[587] *** OUT OF MEMORY ***");
+  a->pt = texts;
+  for (int i = 0; i < nkr; i++) {
+    a->pt[i] = strdup(kr[i].name);
+    if (!a->pt[i]) return wrer("[587] *** OUT OF MEMORY ***");
+    a->size = i + 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
 int shColor() {
   if (vkfnkr("red") < 0 && !rd_krcd(0)) return 0;
   wrou("------------- colors -------------\n");
+  if (!namesToSout()) return 0;
   for (int i = 0; i < nkr; i++) {
     const S_KRCD& k = kr[i];
     int red = static_cast<int>(k.r * 255), green = static_cast<int>(k.g * 255),

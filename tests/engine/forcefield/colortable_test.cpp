@@ -61,6 +61,10 @@ TEST_F(ColorScriptTest, ShowColorListsThePaletteAndWarnsOnFirstRead) {
   // Only the Bot5-Left line is unreachable.
   EXPECT_EQ(all.find("[9]", all.find("[9]") + 1), std::string::npos) << all;
 
+  // S_out holds the names.
+  run("print S_out[4] Nof(S_out)\n");
+  EXPECT_EQ(printed, "blue 127 \n");
+
   // Loaded: no second read, so no messages; the same 127 lines.
   run("show color\n");
   EXPECT_EQ(reported, "");
