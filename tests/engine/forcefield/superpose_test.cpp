@@ -428,6 +428,25 @@ TEST_F(SuperposeTest, EigenEdgeCases) {
   EXPECT_NE((r + drain(err)).find("[3674] Too many iterations in cleivuve [iter=200]"), std::string::npos) << r;
 }
 
+TEST_F(SuperposeTest, EigenFunctionScalesColumnsAndFillsRout) {
+  Square a({2, 1, 0, 0, 1, 2, 0, 0, 0, 0, 9, 0, 0, 0, 0, -4});
+  Square res({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  ASSERT_EQ(vkeive(a.rows, res.rows, 4), 1);
+  int type = 0;
+  auto* rout = static_cast<S_VADBAY*>(fnimnaValue("R_out", &type));
+  ASSERT_NE(rout, nullptr);
+  ASSERT_EQ(rout->size, 4);
+  const double values[4] = {9, 3, 1, -4};
+  for (int i = 0; i < 4; i++) EXPECT_NEAR(rout->pt[i], values[i], 1e-12) << i;
+  // Column lengths are sqrt(|lambda|); the source is left alone.
+  for (int k = 0; k < 4; k++) {
+    double l = 0;
+    for (int i = 0; i < 4; i++) l += res.m[i][k] * res.m[i][k];
+    EXPECT_NEAR(std::sqrt(l), std::sqrt(std::fabs(values[k])), 1e-12) << k;
+  }
+  EXPECT_EQ(a.m[0][1], 1);
+}
+
 TEST_F(SuperposeTest, EmbeddingOfTheUnitSquare) {
   const float s2 = std::sqrt(2.0f);
   float dist[4][4] = {{0, 1, s2, 1}, {1, 0, 1, s2}, {s2, 1, 0, 1}, {1, s2, 1, 0}};
