@@ -43,15 +43,9 @@ int fixGrobNormals(S_VAGROB*) { return notSupported(); }
 
 // ---- rendering core
 
-const char* fukrnaName(int) {
-  wrer("[626] colors are not loaded");
-  return nullptr;
-}
-void paletteColor(int, float rgb[3]) { rgb[0] = rgb[1] = rgb[2] = 1.0f; }
 int Undo(int, int) { return 1; }
 void rdgfll() {}
 int cpPlane(const char*, int, int) { return notSupported(); }
-int rd_krcd(unsigned long long) { return notSupported(); }
 
 // ---- graphics objects
 
@@ -171,7 +165,6 @@ int vkPlot() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 int vkRotate() { return notSupported(); }
 int vkSelectMisc() { return notSupported(); }
-int vkShow() { return notSupported(); }
 int vkSort() { return notSupported(); }
 int vkSplit() { return notSupported(); }
 int vkSsearch() { return notSupported(); }

@@ -31,18 +31,21 @@ int vkModifyGrob(S_VAGROB* grob);
 int fixGrobNormals(S_VAGROB* grob);
 
 // ---- rendering core
-// The name of palette colour index modulo the palette size. No palette is
-// loaded yet: "[626] colors are not loaded" and null.
+// The colour table (engine/forcefield/colortable.cpp):
+// the name of palette colour index modulo the palette size; with no
+// palette loaded "[626] colors are not loaded" and null.
 const char* fukrnaName(int index);
-// The red, green and blue of palette colour index, as a point colour. No
-// palette is loaded in the engine yet: white.
+// The red, green and blue of palette colour index, as a point colour;
+// white while no palette is loaded.
 void paletteColor(int index, float rgb[3]);
+// Reads the built-in colour text (bit 24: with the fonts); 1 or 0.
+int rd_krcd(unsigned long long flags);
+// The show color command.
+int shColor();
 // Undo ring: nothing is recorded yet, so there is nothing to undo; 1.
 int Undo(int code, int mode);
 void rdgfll();                    // redraw: no graphics, nothing to do
 int cpPlane(const char* name, int plane, int flags);
-// The colour-file reader of the display is not built: [2796].
-int rd_krcd(unsigned long long flags);
 
 // ---- graphics objects
 void freeBufferGrobData();        // no buffered grob data yet
@@ -147,6 +150,7 @@ int vkRotate();
 int vkSelectMisc();
 // The set command (makecmd.cpp): the bond form.
 int vkSet();
+// The show command (engine/io/show.cpp): show color only so far.
 int vkShow();
 int vkSort();
 int vkSplit();
