@@ -6,6 +6,7 @@
 #define VKB_BASE_KIVREGEX_H
 
 #include "base/gvector.h"    // for the groups vector
+#include "base/kivregex_scan.h"  // for the start-position finders
 #include "base/kivstring.h"  // for the pattern text
 
 // Error codes of compiling and matching, indices into RegMessages.
@@ -107,7 +108,7 @@ struct RegexNode {
   int count;  // bytes of a literal run
   union {
     char bytes[52];  // RxString, RxStringNoCase
-    CharSet set;     // RxSet
+    CharSet set;     // RxSet; RxAlternative with leftByFirstByte: the left's first bytes
   };
   KivString literal;  // RxLiteral: the whole pattern
   unsigned char greedy;
@@ -142,6 +143,8 @@ struct RegexNode {
   bool consults;                 // its match depends on its continuation
   bool memoizable;               // results may be cached by position and captures read
   bool inLookBehind;             // its look-behind is being matched
+  bool leftByFirstByte;          // RxAlternative: its left operand fails at a byte
+                                 // outside set without leaving any record read elsewhere
   // The last run of bytes a one-byte operand was found to match: every byte
   // in [runFrom, runTo) matches and runTo is the end or a byte that does not.
   const char* runFrom;
@@ -267,6 +270,10 @@ private:
   const char* search(KivRegexMatchingState& st, const char* from, int& length,
                      int& error) const;
   const char* nextCandidate(const char* q, const char* end) const;
+  const char* searchShape(KivRegexMatchingState& st, const char* from, int& length) const;
+  int matchShape(KivRegexMatchingState& st, const char* q) const;
+  int matchBranches(KivRegexMatchingState& st, const char* q) const;
+  int matchSpan(KivRegexMatchingState& st, const char* q) const;
   void beginSearch(KivRegexMatchingState& st) const;
   static void freeMemo(RegexMemo* m);
   static RegexMemo* newMemo(int setBits);
@@ -291,6 +298,20 @@ private:
   CharSet firstBytes_;
   const char* prefix_;  // into the tree
   int prefixLength_;
+  RegexByteFinder startBytes_;       // AccelByte, AccelSet: firstBytes_
+  RegexLiteralFinder startLiteral_;  // AccelPrefix: the prefix
+  // Roots whose match at a candidate position is known without the tree:
+  // a literal (the candidate is an occurrence), one or more of a one-byte
+  // operand (the candidate starts a run of it), an alternation of literals
+  // (the first branch that matches), a literal, a lazy run of a one-byte
+  // operand and a literal (the candidate is an occurrence of the first).
+  enum RootShape { ShapeNone, ShapeLiteral, ShapeRun, ShapeBranches, ShapeSpan } shape_;
+  static constexpr int kMaxShapeBranches = 8;
+  RegexNode* branches_[kMaxShapeBranches];  // ShapeBranches: the literals in order
+  int branchCount_;
+  RootShape rootShape(RegexNode* n, int candidateLength, bool byFirstByte);
+  bool literalBranches(RegexNode* n);
+  void pairBranchStarts();
   int requiredByte_;    // consumed by every match, -1 when none is known
   mutable RegexMemo* memo_;
   mutable unsigned int generation_;

@@ -300,6 +300,59 @@ int requiredByte(const RegexNode* n) {
   }
 }
 
+// A node whose match does not look at its surroundings: no look-around,
+// no marks and no anchors.
+bool placeless(const RegexNode* n) {
+  constexpr unsigned int kPlaceMarks = RxMarkWordStart | RxMarkWordEnd | RxMarkLineStart |
+                                       RxMarkLineEnd | RxMarkInWordBefore | RxMarkInWordAfter;
+  return !n->lookAhead && !n->lookBehind && !(n->marks & kPlaceMarks) && !n->anchoredStart &&
+         !n->anchoredEnd;
+}
+
+// A placeless leaf that matches exactly one byte.
+bool oneByteOperand(const RegexNode* n) {
+  if (!placeless(n)) return false;
+  switch (n->kind) {
+    case RxSet: case RxAnyButNewline: case RxAnyChar: return true;
+    case RxString: case RxStringNoCase: return n->count == 1;
+    default: return false;
+  }
+}
+
+// Alternatives whose left operand cannot match without consuming a byte of
+// a known set skip it at any other byte. Only where the skipped match could
+// not have left a capture or reported an error: no groups and no
+// back-references inside.
+void setBranchDispatch(RegexNode* n) {
+  if (!n) return;
+  for (RegexNode* k : {n->left, n->right, n->lookAhead, n->lookBehind}) setBranchDispatch(k);
+  if (n->kind != RxAlternative) return;
+  const RegexNode* l = n->left;
+  if (l->isGroup || l->trackedCount != 0 || (l->marks & RxMarkBackRef)) return;
+  CharSet s;
+  s.Init();
+  bool unknown = false;
+  if (firstBytes(l, s, unknown) || unknown) return;
+  n->set.Init(s);
+  n->leftByFirstByte = true;
+}
+
+bool plainLiteral(const RegexNode* n, int length) {
+  return n->kind == RxString && n->count > 0 && (length < 0 || n->count == length) &&
+         !n->isGroup && placeless(n);
+}
+
+// A sequence of a literal of the candidates' length, a lazy unbounded
+// repetition of a one-byte operand and a literal, none a group.
+bool lazySpan(const RegexNode* n, int candidateLength) {
+  if (n->isGroup || n->trackedCount != 0 || !plainLiteral(n->left, candidateLength)) return false;
+  const RegexNode* rest = n->right;
+  if (rest->kind != RxSequence || !placeless(rest) || !plainLiteral(rest->right, -1)) return false;
+  const RegexNode* star = rest->left;
+  return star->kind == RxStar && !star->greedy && placeless(star) && !star->isGroup &&
+         oneByteOperand(star->left) && !star->left->isGroup;
+}
+
 }  // namespace
 
 // ---- Messages -----------------------------------------------------------
@@ -506,6 +559,7 @@ RegexNode::RegexNode(RegexNodeType k)
       consults(false),
       memoizable(false),
       inLookBehind(false),
+      leftByFirstByte(false),
       runFrom(nullptr),
       runTo(nullptr),
       runSearch(0) {
@@ -537,6 +591,8 @@ KivRegex::KivRegex()
       accel_(AccelNone),
       prefix_(nullptr),
       prefixLength_(0),
+      shape_(ShapeNone),
+      branchCount_(0),
       requiredByte_(-1),
       memo_(nullptr),
       generation_(0),
@@ -583,6 +639,7 @@ void KivRegex::destroyTree() {
   prefix_ = nullptr;
   prefixLength_ = 0;
   requiredByte_ = -1;
+  shape_ = ShapeNone;
 }
 
 void KivRegex::init() {
@@ -608,6 +665,7 @@ int KivRegex::compile(int options) {
   }
   nodeCount_ = assignIds(root_, 0, groups_.size());
   assignRestChains(root_);
+  setBranchDispatch(root_);
   prepareSearch();
   return RegexNoError;
 }
@@ -1094,6 +1152,7 @@ RegexNode* KivRegex::group() {
 void KivRegex::prepareSearch() {
   accel_ = AccelNone;
   requiredByte_ = -1;
+  shape_ = ShapeNone;
   if (!root_ || (root_->marks & RxMarkBackRef) || (options_ & (SkipQuoted | CodeMode))) return;
   // A search ends where no byte that every match needs is left.
   requiredByte_ = requiredByte(root_);
@@ -1107,10 +1166,56 @@ void KivRegex::prepareSearch() {
     accel_ = AccelEnd;
   } else if (literalPrefix(root_, prefix_, prefixLength_) && prefixLength_ >= 2) {
     accel_ = AccelPrefix;
-  } else if (members == 1) {
-    accel_ = AccelByte;
+    startLiteral_.init(prefix_, prefixLength_);
   } else if (members < 256) {
-    accel_ = AccelSet;
+    accel_ = members == 1 ? AccelByte : AccelSet;
+    startBytes_.init(firstBytes_);
+  }
+  int candidateLength = accel_ == AccelPrefix ? prefixLength_ : accel_ == AccelByte ? 1 : 0;
+  shape_ = rootShape(root_, candidateLength, accel_ == AccelByte || accel_ == AccelSet);
+  if (shape_ == ShapeBranches) pairBranchStarts();
+}
+
+// Candidates of an alternation of literals of two or more bytes each are
+// also filtered by their second byte.
+void KivRegex::pairBranchStarts() {
+  unsigned char pairs[kMaxShapeBranches][2];
+  for (int i = 0; i < branchCount_; ++i) {
+    if (branches_[i]->count < 2) return;
+    pairs[i][0] = static_cast<unsigned char>(branches_[i]->bytes[0]);
+    pairs[i][1] = static_cast<unsigned char>(branches_[i]->bytes[1]);
+  }
+  startBytes_.initPairs(firstBytes_, pairs, branchCount_);
+}
+
+// The root's shape for the search: a literal whose candidates are whole
+// occurrences (found by a literal of its length), or a one-or-more
+// repetition of a one-byte operand whose candidates are its members.
+KivRegex::RootShape KivRegex::rootShape(RegexNode* n, int candidateLength,
+                                        bool byFirstByte) {
+  if (!placeless(n)) return ShapeNone;
+  if (n->kind == RxAlternative && byFirstByte && literalBranches(n)) return ShapeBranches;
+  int length = n->kind == RxString ? n->count : n->kind == RxLiteral ? n->literal.length() : -1;
+  if (length > 0 && candidateLength == length) return ShapeLiteral;
+  if (n->kind == RxPlus && byFirstByte && oneByteOperand(n->left)) return ShapeRun;
+  if (n->kind == RxSequence && lazySpan(n, candidateLength)) return ShapeSpan;
+  return ShapeNone;
+}
+
+// Whether n is a right-nested alternation of at most kMaxShapeBranches
+// case-sensitive literals, none a group, none looking at its surroundings;
+// they go into branches_.
+bool KivRegex::literalBranches(RegexNode* n) {
+  branchCount_ = 0;
+  for (;;) {
+    if (n->isGroup || !placeless(n)) return false;
+    RegexNode* leaf = n->kind == RxAlternative ? n->left : n;
+    if (leaf->kind != RxString || leaf->count == 0 || leaf->isGroup || !placeless(leaf) ||
+        branchCount_ == kMaxShapeBranches)
+      return false;
+    branches_[branchCount_++] = leaf;
+    if (n->kind != RxAlternative) return true;
+    n = n->right;
   }
 }
 

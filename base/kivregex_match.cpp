@@ -273,7 +273,7 @@ bool literalAt(const KivRegexMatchingState& st, const char* p, const char* lit, 
   if (n > remaining(st, p)) return false;
   if (noCase) return equalNoCase(p, lit, n);
   if (n == 0) return true;
-  return *p == *lit && (n == 1 || std::memcmp(p + 1, lit + 1, static_cast<size_t>(n - 1)) == 0);
+  return *p == *lit && regexSameBytes(p + 1, lit + 1, n - 1);
 }
 
 // A leaf that matches exactly one byte and ignores continuations; the
@@ -303,17 +303,82 @@ bool byteLeafMatches(const RegexNode* e, char c) {
   }
 }
 
+// The first byte from r on that the one-byte leaf e does not match, or end.
+const char* leafRunStop(const RegexNode* e, const char* r, const char* end) {
+  switch (e->kind) {
+    case RxSet:
+      while (r < end && e->set.has(static_cast<unsigned char>(*r))) ++r;
+      return r;
+    case RxAnyButNewline:
+      while (r < end && *r != '\r' && *r != '\n') ++r;
+      return r;
+    case RxAnyChar:
+      return end;
+    default:
+      while (r < end && byteLeafMatches(e, *r)) ++r;
+      return r;
+  }
+}
+
 // The end of the run of bytes that the one-byte leaf e matches from q. The
 // last run found is kept in the leaf, so the starts inside one run share
 // a single scan.
 const char* leafRunEnd(const KivRegexMatchingState& st, RegexNode* e, const char* q) {
   if (e->runSearch == st.serial && q >= e->runFrom && q <= e->runTo) return e->runTo;
-  const char* r = q;
-  while (r < st.end && byteLeafMatches(e, *r)) ++r;
+  const char* r = leafRunStop(e, q, st.end);
   e->runFrom = q;
   e->runTo = r;
   e->runSearch = st.serial;
   return r;
+}
+
+// A literal that looks at nothing around it.
+bool isPlainLiteral(const RegexNode* c) {
+  return c && c->kind == RxString && c->count > 0 && !c->lookAhead && !c->lookBehind &&
+         !(c->marks & (kBeforeMarks | kAfterMarks));
+}
+
+// A lazy unbounded repetition of the one-byte leaf e from p (len bytes of
+// mandatory repetitions matched) before the literal c: the count is the first
+// after which c follows, so the literal is searched for in the run of e's
+// bytes rather than tested after every repetition. Leaves the records the
+// loop leaves: e's at its last repetition, c's at its match.
+int lazyRunToLiteral(KivRegexMatchingState& st, RegexNode* e, const char* p, int len,
+                     RegexNode* c) {
+  const char* q = p + len;
+  const char* end = st.end;
+  const char* at = q;  // bytes [q, at) match e
+  if (e->kind == RxAnyButNewline) {
+    // The dot's run ends at a line end: one scan for it or the literal.
+    for (;;) {
+      const char* y = regexFindOf3(at, end, c->bytes[0], '\r', '\n');
+      if (y < end && *y == c->bytes[0] && literalAt(st, y, c->bytes, c->count, false)) {
+        if (y > q) setRecord(e, y - 1, 1);
+        setRecord(c, y, c->count);
+        return int(y - p);
+      }
+      if (y == end || *y == '\r' || *y == '\n') {
+        if (y > q) setRecord(e, y - 1, 1);
+        return -1;
+      }
+      at = y + 1;
+    }
+  }
+  for (;;) {
+    const void* f = std::memchr(at, c->bytes[0], static_cast<size_t>(end - at));
+    const char* y = f ? static_cast<const char*>(f) : end;
+    const char* run = leafRunStop(e, at, y);
+    if (run == y && y < end && literalAt(st, y, c->bytes, c->count, false)) {
+      if (y > q) setRecord(e, y - 1, 1);
+      setRecord(c, y, c->count);
+      return int(y - p);
+    }
+    if (run < y || y == end || !byteLeafMatches(e, *y)) {
+      if (run > q) setRecord(e, run - 1, 1);
+      return -1;
+    }
+    at = y + 1;
+  }
 }
 
 // Scanner state of the quote and code modes at position q, before trying it.
@@ -688,7 +753,9 @@ int KivRegex::matchBody(KivRegexMatchingState& st, RegexNode* n, const char* p, 
       break;
     }
     case RxAlternative: {
-      int a = match_node(st, n->left, p, error, nullptr);
+      bool skipLeft =
+          n->leftByFirstByte && (p == end || !n->set.has(static_cast<unsigned char>(*p)));
+      int a = skipLeft ? -1 : match_node(st, n->left, p, error, nullptr);
       if (a >= 0 && anchorsHold(st, n->left, p, a) &&
           (!cont || match_node(st, cont, p + a, error, nullptr) >= 0)) {
         len = a;
@@ -1029,6 +1096,8 @@ VKB_REGEX_NOINLINE int KivRegex::optionalPart(KivRegexMatchingState& st, RegexNo
   // A lazy loop, or one whose continuation looks ahead, ends at the first
   // count after which the continuation matches.
   bool firstMatch = lazy || contAhead;
+  if (lazy && leaf && count < 0 && isPlainLiteral(cont))
+    return lazyRunToLiteral(st, e, p, len, cont);
   LoopLog log(st, memo_, groups_, rep, cont, count < 0 && st.memoOn, firstMatch);
   RegexMemo::Slot hit;
   if (!cont) {
@@ -1136,26 +1205,77 @@ VKB_REGEX_NOINLINE int KivRegex::optionalPart(KivRegexMatchingState& st, RegexNo
 
 // The next position from q where a match may start (end when none).
 const char* KivRegex::nextCandidate(const char* q, const char* end) const {
-  size_t left = static_cast<size_t>(end - q);
   switch (accel_) {
-    case AccelByte: {
-      unsigned char b = 0;
-      while (!firstBytes_.has(b)) ++b;
-      const void* f = std::memchr(q, b, left);
-      return f ? static_cast<const char*>(f) : end;
-    }
-    case AccelPrefix: {
-      const void* f = memmem(q, left, prefix_, static_cast<size_t>(prefixLength_));
-      return f ? static_cast<const char*>(f) : end;
-    }
+    case AccelByte:
     case AccelSet:
-      while (q < end && !firstBytes_.has(static_cast<unsigned char>(*q))) ++q;
-      return q;
+      return startBytes_.find(q, end);
+    case AccelPrefix:
+      return startLiteral_.find(q, end);
     case AccelEnd:
       return end;
     default:
       return q;
   }
+}
+
+// The match of a root of known shape at a candidate position before the end:
+// the records it leaves are those the tree's match leaves.
+int KivRegex::matchShape(KivRegexMatchingState& st, const char* q) const {
+  if (shape_ == ShapeLiteral) {
+    int n = root_->kind == RxString ? root_->count : root_->literal.length();
+    setRecord(root_, q, n);
+    return n;
+  }
+  if (shape_ == ShapeBranches) return matchBranches(st, q);
+  if (shape_ == ShapeSpan) return matchSpan(st, q);
+  RegexNode* e = root_->left;
+  const char* r = leafRunEnd(st, e, q);
+  setRecord(e, r - 1, 1);
+  setRecord(root_, q, int(r - q));
+  return int(r - q);
+}
+
+// The first branch of a root alternation of literals that matches at q. The
+// alternatives down to that branch record the match, as the tree's would.
+int KivRegex::matchBranches(KivRegexMatchingState& st, const char* q) const {
+  for (int i = 0; i < branchCount_; ++i) {
+    RegexNode* b = branches_[i];
+    if (*q != b->bytes[0] || !literalAt(st, q, b->bytes, b->count, false)) continue;
+    RegexNode* a = root_;
+    for (int j = 0; j < i && a->kind == RxAlternative; ++j) {
+      setRecord(a, q, b->count);
+      a = a->right;
+    }
+    if (a->kind == RxAlternative) setRecord(a, q, b->count);
+    setRecord(b, q, b->count);
+    return b->count;
+  }
+  return -1;
+}
+
+// The root sequence of a literal, a lazy run and a literal at q, where the
+// first literal stands: the records are those the tree's sequences leave,
+// each clearing its right operand's record first.
+int KivRegex::matchSpan(KivRegexMatchingState& st, const char* q) const {
+  RegexNode* open = root_->left;
+  RegexNode* rest = root_->right;
+  RegexNode* star = rest->left;
+  RegexNode* close = rest->right;
+  setRecord(rest, rest->lastStart, -1);
+  setRecord(open, q, open->count);
+  setRecord(close, close->lastStart, -1);
+  const char* p = q + open->count;
+  if (p == st.end) {  // an empty repetition, and the closing literal fails
+    setRecord(star, p, 0);
+    return -1;
+  }
+  int span = lazyRunToLiteral(st, star->left, p, 0, close);
+  if (span < 0) return -1;
+  setRecord(star, p, span);
+  setRecord(rest, p, span + close->count);
+  int n = open->count + span + close->count;
+  setRecord(root_, q, n);
+  return n;
 }
 
 // A search keeps its cached results and captures for every search made with
@@ -1176,10 +1296,28 @@ void KivRegex::beginSearch(KivRegexMatchingState& st) const {
   }
 }
 
+// The search of a root of known shape: candidates only, each matched
+// directly; none matches at the end of the range. The needed byte is not
+// looked up: a literal's or a run's first candidate is its match, and the
+// other shapes hold no group whose capture a futile attempt could change.
+const char* KivRegex::searchShape(KivRegexMatchingState& st, const char* from,
+                                  int& length) const {
+  const char* end = st.end;
+  for (const char* q = nextCandidate(from, end); q < end; q = nextCandidate(q + 1, end)) {
+    int l = matchShape(st, q);
+    if (l > 0) {
+      length = l;
+      return q;
+    }
+  }
+  return nullptr;
+}
+
 // The first match starting in [from, st.end): its start (the whole match,
 // look-behind included) and length, or null.
 const char* KivRegex::search(KivRegexMatchingState& st, const char* from, int& length,
                              int& error) const {
+  if (shape_ != ShapeNone) return searchShape(st, from, length);
   const char* end = st.end;
   // No start after the last byte that every match needs can match: the
   // next such byte is looked up as the start passes the one found before,

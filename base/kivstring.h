@@ -280,6 +280,10 @@ public:
   GVector<KivString> parseCsv(char separator, int reserve, bool* ok = nullptr) const;
   GVector<KivString> parseCsv(const KivString& separator, int reserve,
                               bool* ok = nullptr) const;
+  // The same split at any one byte of separators (a field separator list
+  // such as ";,"), not at their sequence.
+  GVector<KivString> parseCsvAnyOf(const KivString& separators, int reserve,
+                                   bool* ok = nullptr) const;
 
   // HTML, TeX and Morse.
   KivString asHtml() const;

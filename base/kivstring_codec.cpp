@@ -236,18 +236,27 @@ KivString dressBytes(const char* p, int n, bool quoted) {
 
 // ---- CSV ----
 
-bool separatorAt(const char* p, int n, int pos, int sepLength, const char* sep) {
-  if (sepLength <= 0 || !sep || pos > n - sepLength) return false;
-  return std::memcmp(p + pos, sep, static_cast<size_t>(sepLength)) == 0;
-}
+// A field separator: one byte sequence, or (anyOf) any one of its bytes.
+struct CsvSeparator {
+  int length;
+  const char* bytes;
+  bool anyOf;
 
-// First position from pos where the separator starts, or -1.
-int findSeparator(const char* p, int n, int pos, int sepLength, const char* sep) {
-  if (sepLength <= 0 || !sep) return -1;
-  for (int i = pos; i <= n - sepLength; ++i)
-    if (p[i] == sep[0] && separatorAt(p, n, i, sepLength, sep)) return i;
-  return -1;
-}
+  // The length of the separator starting at pos; 0 when none does.
+  int at(const char* p, int n, int pos) const {
+    if (length <= 0 || !bytes || pos >= n) return 0;
+    if (anyOf) return std::memchr(bytes, p[pos], static_cast<size_t>(length)) ? 1 : 0;
+    if (pos > n - length) return 0;
+    return std::memcmp(p + pos, bytes, static_cast<size_t>(length)) == 0 ? length : 0;
+  }
+  // The first position from pos where a separator starts, or -1.
+  int find(const char* p, int n, int pos) const {
+    if (length <= 0 || !bytes) return -1;
+    for (int i = pos; i < n; ++i)
+      if (at(p, n, i)) return i;
+    return -1;
+  }
+};
 
 // Reads the quoted field whose opening quote is at pos into field; returns
 // the position just after its closing quote, or -1 when there is none.
@@ -578,10 +587,13 @@ KivString KivString::escapedForCsv(char separator) const {
   return out;
 }
 
-bool KivString::readCsvField(int& pos, int sepLength, const char* separator, KivString* out,
-                             bool* ok) const {
-  const char* p = data();
-  int n = length();
+namespace {
+
+// One field from pos (see KivString::readCsvField).
+bool readCsvFieldWith(const KivString& text, int& pos, const CsvSeparator& sep, KivString* out,
+                      bool* ok) {
+  const char* p = text.data();
+  int n = text.length();
   if (pos < 0 || pos >= n) return false;
   if (ok) *ok = true;
   if (p[pos] == '"') {
@@ -593,9 +605,10 @@ bool KivString::readCsvField(int& pos, int sepLength, const char* separator, Kiv
       return false;
     }
     bool complete = true;
+    int sepLength = sep.at(p, n, after);
     if (after == n) {
       pos = n;
-    } else if (separatorAt(p, n, after, sepLength, separator)) {
+    } else if (sepLength > 0) {
       pos = after + sepLength;
     } else if (isLineEnd(p[after])) {
       while (after < n && isLineEnd(p[after])) ++after;
@@ -609,10 +622,10 @@ bool KivString::readCsvField(int& pos, int sepLength, const char* separator, Kiv
       return true;
     }
   }
-  int end = findSeparator(p, n, pos, sepLength, separator);
+  int end = sep.find(p, n, pos);
   int next;
   if (end >= 0) {
-    next = end + sepLength;
+    next = end + sep.at(p, n, end);
   } else {
     end = n;
     while (end > pos && isLineEnd(p[end - 1])) --end;
@@ -623,24 +636,36 @@ bool KivString::readCsvField(int& pos, int sepLength, const char* separator, Kiv
   return true;
 }
 
-GVector<KivString> KivString::parseCsv(int sepLength, const char* separator, int reserve,
-                                       bool* ok) const {
+GVector<KivString> parseCsvWith(const KivString& text, const CsvSeparator& sep, int reserve,
+                                bool* ok) {
   if (ok) *ok = true;
   GVector<KivString> fields;
-  if (isNull()) return fields;
+  if (text.isNull()) return fields;
   // A text of n bytes holds at most n fields: a larger hint is not allocated.
-  fields.reserve(reserve < 0 ? 0 : (reserve < length() ? reserve : length()));
+  fields.reserve(reserve < 0 ? 0 : (reserve < text.length() ? reserve : text.length()));
   int pos = 0;
   while (true) {
     KivString field;
     bool fieldOk = true;
-    bool got = readCsvField(pos, sepLength, separator, &field, &fieldOk);
+    bool got = readCsvFieldWith(text, pos, sep, &field, &fieldOk);
     // A quoted field without its closing quote is lost: that is a failure.
     if (!fieldOk && ok) *ok = false;
     if (!got) break;
     fields.append(field);
   }
   return fields;
+}
+
+}  // namespace
+
+bool KivString::readCsvField(int& pos, int sepLength, const char* separator, KivString* out,
+                             bool* ok) const {
+  return readCsvFieldWith(*this, pos, CsvSeparator{sepLength, separator, false}, out, ok);
+}
+
+GVector<KivString> KivString::parseCsv(int sepLength, const char* separator, int reserve,
+                                       bool* ok) const {
+  return parseCsvWith(*this, CsvSeparator{sepLength, separator, false}, reserve, ok);
 }
 
 GVector<KivString> KivString::parseCsv(char separator, int reserve, bool* ok) const {
@@ -650,6 +675,12 @@ GVector<KivString> KivString::parseCsv(char separator, int reserve, bool* ok) co
 GVector<KivString> KivString::parseCsv(const KivString& separator, int reserve,
                                        bool* ok) const {
   return parseCsv(separator.length(), separator.data(), reserve, ok);
+}
+
+GVector<KivString> KivString::parseCsvAnyOf(const KivString& separators, int reserve,
+                                            bool* ok) const {
+  return parseCsvWith(*this, CsvSeparator{separators.length(), separators.data(), true}, reserve,
+                      ok);
 }
 
 // ---- HTML, TeX and Morse ------------------------------------------------

@@ -1,16 +1,19 @@
-// MemCompress: distinct-record analysis, minimum-redundancy code lengths
-// (in place, after Moffat and Katajainen), canonical codes, the writers of
-// the plain and compressed block forms and the bounds-checked reader.
+// MemCompress coder: distinct records through a hash dictionary that
+// remembers each record's index, minimum-redundancy code lengths (in place,
+// after Moffat and Katajainen), canonical codes and the writers of the
+// plain and compressed block forms. The reader is in memcompress_read.cpp.
 #include "base/memcompress.h"
 
-#include <climits>  // for INT_MAX
-#include <cmath>    // for log2
-#include <cstdint>  // for uint32_t, uint64_t, int64_t
-#include <cstdio>   // for snprintf
-#include <cstring>  // for memcmp, memcpy
+#include <algorithm>  // for std::sort
+#include <climits>    // for INT_MAX
+#include <cmath>      // for log2
+#include <cstdint>    // for uint32_t, uint64_t, int64_t
+#include <cstdio>     // for snprintf
+#include <cstring>    // for memcmp, memcpy
+#include <utility>    // for std::pair
+#include <vector>
 
 #include "base/gvector.h"
-#include "base/kivmap.h"
 #include "base/kivsort.h"
 #include "base/kivstring.h"
 #include "base/ubinstream.h"
@@ -26,85 +29,184 @@ bool validShape(unsigned long n, unsigned long width) {
   return knownWidth && n > 0 && n % width == 0;
 }
 
-// Per-length tables of a stored code, indexed by length 1..MaxCodeLength.
-// Values stay far below 2^62: every number is at most count < 2^31.
-struct CodeTable {
-  int lmax = 0;
-  int64_t distinct = 0;                                 // D
-  int64_t start[MemCompress::MaxCodeLength + 1] = {};   // first code of each length
-  int64_t first[MemCompress::MaxCodeLength + 1] = {};   // index of its first record
-  uint64_t aligned[MemCompress::MaxCodeLength + 1] = {};  // start << (32 - L)
+// The key of a record: for records of 1, 2, 4 or 8 bytes (N) their bytes as
+// one integer, which decides equality; otherwise (N 0) a hash of the bytes,
+// equal keys then compared with memcmp.
+template <unsigned N>
+inline uint64_t recordKey(const unsigned char* p, unsigned long n) {
+  if constexpr (N == 0) {
+    uint64_t h = 0x84222325cbf29ce4ull ^ n;
+    unsigned long i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      memcpy(&w, p + i, 8);
+      h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 32;
+    }
+    for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    return h;
+  } else if constexpr (N == 1) {
+    return *p;
+  } else if constexpr (N == 2) {
+    uint16_t v;
+    memcpy(&v, p, 2);
+    return v;
+  } else if constexpr (N == 4) {
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+  } else {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+  }
+}
+
+template <unsigned N>
+inline bool sameRecord(uint64_t keyA, const unsigned char* a, uint64_t keyB,
+                       const unsigned char* b, unsigned long n) {
+  if constexpr (N == 0)
+    return keyA == keyB && memcmp(a, b, n) == 0;
+  else
+    return keyA == keyB;
+}
+
+// One slot of the dictionary; index -1 marks an empty slot.
+struct RecordSlot {
+  uint64_t key;
+  int index;
 };
 
-// Reads the Lmax per-length numbers and derives the canonical tables.
-bool readCodeTable(IBinStream& in, int lmax, int count, CodeTable& t) {
-  t.lmax = lmax;
-  if (lmax == 0) {
-    t.distinct = 1;
-    return true;
+// Open addressing with linear probing, kept at most half full, so that the
+// table grows with the distinct records rather than with the count.
+class RecordDictionary {
+public:
+  explicit RecordDictionary(int count) {
+    int bits = 4;
+    while (bits < 12 && (int64_t(1) << bits) < 2 * int64_t(count)) ++bits;
+    reset(bits);
   }
-  int64_t number[MemCompress::MaxCodeLength + 1] = {};
-  for (int len = lmax; len >= 1; --len) {
-    int v = 0;
-    if (!MemCompress::readBinaryLengthStat(&in, len, v) || v < 0) return false;
-    number[len] = v;
-    t.first[len] = t.distinct;
-    t.distinct += v;
-  }
-  if (t.distinct < 1 || t.distinct > count) return false;
-  t.start[lmax] = 0;
-  for (int len = lmax; len > 1; --len) t.start[len - 1] = (t.start[len] + number[len]) >> 1;
-  // A start of 2^len or more lies beyond every 32-bit window and never matches.
-  for (int len = 1; len <= lmax; ++len)
-    t.aligned[len] = static_cast<uint64_t>(t.start[len]) << (32 - len);
-  return true;
-}
-
-// The shortest length whose left-aligned first code is not above the window:
-// the left-aligned starts never increase with the length, and equal starts
-// belong to lengths without codes in front of the next shorter one.
-int codeLengthOf(const CodeTable& t, uint32_t window) {
-  int lo = 1, hi = t.lmax;
-  while (lo < hi) {
-    int mid = (lo + hi) / 2;
-    if (t.aligned[mid] <= window)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return t.aligned[lo] <= window ? lo : 0;  // 0: a malformed table
-}
-
-// Decodes count codes from bits[0, bitBytes) and copies their records.
-bool decodeRecords(const CodeTable& t, const unsigned char* records, const unsigned char* bits,
-                   uint64_t bitBytes, int count, unsigned char* out, unsigned long n,
-                   unsigned long stride) {
-  const unsigned char* end = bits + bitBytes;
-  uint64_t acc = 0;  // pending bits, left-aligned
-  int have = 0;      // number of pending bits that came from the stream
-  for (int i = 0; i < count; ++i) {
-    while (have <= 56 && bits < end) {
-      acc |= static_cast<uint64_t>(*bits++) << (56 - have);
-      have += 8;
+  // The slot of key: either the one holding it or the empty one where it
+  // belongs.
+  RecordSlot* probe(uint64_t key) {
+    size_t h = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+    for (;;) {
+      RecordSlot* s = &slots_[h];
+      if (s->index < 0 || s->key == key) return s;
+      h = (h + 1) & mask_;
     }
-    uint32_t window = static_cast<uint32_t>(acc >> 32);
-    int len = codeLengthOf(t, window);
-    if (len == 0 || len > have) return false;  // bad table or stream too short
-    int64_t index = t.first[len] + static_cast<int64_t>(window >> (32 - len)) - t.start[len];
-    if (index < 0 || index >= t.distinct) return false;
-    memcpy(out + static_cast<uint64_t>(i) * stride, records + static_cast<uint64_t>(index) * n, n);
-    acc <<= len;
-    have -= len;
   }
-  return true;
+  // Probing on past a slot whose key matched but whose bytes did not.
+  RecordSlot* next(RecordSlot* s, uint64_t key) {
+    for (;;) {
+      s = s + 1 == slots_.data() + slots_.size() ? slots_.data() : s + 1;
+      if (s->index < 0 || s->key == key) return s;
+    }
+  }
+  // Fills the empty slot s; the caller then checks needsGrowth.
+  void fill(RecordSlot* s, uint64_t key, int index) {
+    s->key = key;
+    s->index = index;
+    ++used_;
+  }
+  bool needsGrowth() const { return 2 * used_ > slots_.size(); }
+  // Doubles the table; keys stay unique, so no comparison is needed.
+  void grow() {
+    std::vector<RecordSlot> old;
+    old.swap(slots_);
+    reset(64 - shift_ + 1);
+    for (const RecordSlot& s : old)
+      if (s.index >= 0) {
+        size_t h = static_cast<size_t>((s.key * 0x9E3779B97F4A7C15ull) >> shift_);
+        while (slots_[h].index >= 0) h = (h + 1) & mask_;
+        slots_[h] = s;
+        ++used_;
+      }
+  }
+
+private:
+  void reset(int bits) {
+    slots_.assign(size_t(1) << bits, RecordSlot{0, -1});
+    shift_ = 64 - bits;
+    mask_ = (size_t(1) << bits) - 1;
+    used_ = 0;
+  }
+  std::vector<RecordSlot> slots_;
+  int shift_ = 0;
+  size_t mask_ = 0;
+  size_t used_ = 0;
+};
+
+// One pass in source order: each new record gets the next index into uniq,
+// and index[i] remembers the index of record i for the code writer. A run of
+// equal records is recognised without a look-up.
+template <unsigned N>
+void indexRecords(const unsigned char* data, int count, unsigned long n, unsigned long stride,
+                  GVector<UniqRecord>& uniq, int* index) {
+  RecordDictionary dict(count);
+  std::vector<int> counts;
+  const unsigned char* prev = nullptr;
+  uint64_t prevKey = 0;
+  int prevIndex = -1;
+  for (int i = 0; i < count; ++i) {
+    const unsigned char* p = data + static_cast<uint64_t>(i) * stride;
+    const uint64_t key = recordKey<N>(p, n);
+    if (prevIndex >= 0 && sameRecord<N>(key, p, prevKey, prev, n)) {
+      ++counts[prevIndex];
+      index[i] = prevIndex;
+      continue;
+    }
+    RecordSlot* s = dict.probe(key);
+    if constexpr (N == 0)
+      while (s->index >= 0 && memcmp(uniq[s->index].data, p, n) != 0) s = dict.next(s, key);
+    int k = s->index;
+    if (k < 0) {
+      k = uniq.size();
+      UniqRecord u;
+      u.data = p;
+      uniq.qAppend(u);
+      counts.push_back(0);
+      dict.fill(s, key, k);
+      if (dict.needsGrowth()) dict.grow();
+    }
+    ++counts[k];
+    index[i] = k;
+    prev = p;
+    prevKey = key;
+    prevIndex = k;
+  }
+  UniqRecord* u = uniq.refData();
+  for (int k = 0; k < uniq.size(); ++k) u[k].count = counts[k];
 }
 
-bool copyPlain(const unsigned char* src, uint64_t available, int count, unsigned char* out,
-               unsigned long n, unsigned long stride) {
-  if (available / static_cast<uint64_t>(count) < n) return false;
-  for (int i = 0; i < count; ++i)
-    memcpy(out + static_cast<uint64_t>(i) * stride, src + static_cast<uint64_t>(i) * n, n);
-  return true;
+// The indices of the distinct records in ascending memcmp order of their
+// bytes; records of up to 8 bytes compare as big-endian integers.
+std::vector<int> indicesInByteOrder(const GVector<UniqRecord>& uniq, unsigned long n) {
+  const int d = uniq.size();
+  std::vector<int> order(d);
+  if (n <= 8) {
+    std::vector<std::pair<uint64_t, int>> keyed(d);
+    for (int k = 0; k < d; ++k) {
+      uint64_t v = 0;
+      for (unsigned long b = 0; b < n; ++b) v = v << 8 | uniq[k].data[b];
+      keyed[k] = {v, k};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (int k = 0; k < d; ++k) order[k] = keyed[k].second;
+    return order;
+  }
+  for (int k = 0; k < d; ++k) order[k] = k;
+  const UniqRecord* u = uniq.data();
+  std::sort(order.begin(), order.end(),
+            [u, n](int a, int b) { return memcmp(u[a].data, u[b].data, n) < 0; });
+  return order;
+}
+
+inline void storeBigEndian32(unsigned char* out, uint32_t v) {
+  out[0] = static_cast<unsigned char>(v >> 24);
+  out[1] = static_cast<unsigned char>(v >> 16);
+  out[2] = static_cast<unsigned char>(v >> 8);
+  out[3] = static_cast<unsigned char>(v);
 }
 
 int appendLine(char* buf, int used, int size, const char* format, double value) {
@@ -114,16 +216,10 @@ int appendLine(char* buf, int used, int size, const char* format, double value) 
 
 }  // namespace
 
-bool operator<(const MemorySegment& a, const MemorySegment& b) {
-  unsigned long n = a.n < b.n ? a.n : b.n;
-  int c = n > 0 ? memcmp(a.p, b.p, n) : 0;
-  return c < 0 || (c == 0 && a.n < b.n);
-}
-
 // The analysis that setData builds and clear frees.
 struct MemCompress::Analysis {
-  KivMap<MemorySegment, int> map;  // record bytes -> index into uniq
   GVector<UniqRecord> uniq;        // in order of first occurrence
+  GVector<int> recordIndex;        // of each source record, into uniq
   GVector<HuffNode> nodes;         // ascending by count: the stored order
   GVector<int> lengths;            // code lengths, aligned with nodes
   unsigned long n = 0;
@@ -173,23 +269,16 @@ bool MemCompress::setData(int count, const void* data, unsigned long n, unsigned
   return true;
 }
 
-// One pass in source order: each new record gets the next table index.
 void MemCompress::buildDictionary() {
   Analysis& a = *a_;
-  for (int i = 0; i < a.count; ++i) {
-    MemorySegment seg;
-    seg.p = a.data + static_cast<uint64_t>(i) * a.stride;
-    seg.n = a.n;
-    int next = a.uniq.size();
-    int index = a.map.refValue(seg, next);
-    if (index == next) {
-      UniqRecord u;
-      u.count = 1;
-      u.data = seg.p;
-      a.uniq.qAppend(u);
-    } else {
-      ++a.uniq.r(index).count;
-    }
+  a.recordIndex.uResize(a.count);
+  int* index = a.recordIndex.refData();
+  switch (a.n) {
+    case 1: indexRecords<1>(a.data, a.count, a.n, a.stride, a.uniq, index); break;
+    case 2: indexRecords<2>(a.data, a.count, a.n, a.stride, a.uniq, index); break;
+    case 4: indexRecords<4>(a.data, a.count, a.n, a.stride, a.uniq, index); break;
+    case 8: indexRecords<8>(a.data, a.count, a.n, a.stride, a.uniq, index); break;
+    default: indexRecords<0>(a.data, a.count, a.n, a.stride, a.uniq, index); break;
   }
 }
 
@@ -197,13 +286,12 @@ void MemCompress::buildDictionary() {
 // order fixes the stored order of the distinct records.
 void MemCompress::sortDistinctRecords() {
   Analysis& a = *a_;
-  const KivMap<MemorySegment, int>& map = a.map;
-  a.nodes.reserve(a.uniq.size());
-  for (KivMap<MemorySegment, int>::ConstIterator it = map.begin(); it != map.end(); ++it) {
-    HuffNode node;
-    node.index = it.value();
-    node.count = a.uniq[node.index].count;
-    a.nodes.qAppend(node);
+  std::vector<int> order = indicesInByteOrder(a.uniq, a.n);
+  a.nodes.uResize(static_cast<int>(order.size()));
+  HuffNode* nodes = a.nodes.refData();
+  for (size_t k = 0; k < order.size(); ++k) {
+    nodes[k].index = order[k];
+    nodes[k].count = a.uniq[order[k]].count;
   }
   kivSort(a.nodes, 1, static_cast<GVector<int>*>(nullptr));
 }
@@ -294,22 +382,6 @@ bool MemCompress::writeBinaryLengthStat(OBinStream* os, int L, int number) {
   return os->write4(number);
 }
 
-bool MemCompress::readBinaryLengthStat(IBinStream* is, int L, int& number) {
-  if (L < 8) {
-    unsigned char v;
-    if (!is->read1(v)) return false;
-    number = v;
-    return true;
-  }
-  if (L <= 15) {
-    unsigned short v;
-    if (!is->read2(v)) return false;
-    number = v;
-    return true;
-  }
-  return is->read4(number);
-}
-
 // Assigns the canonical codes in stored order and writes the number of codes
 // of every length from Lmax down to 1.
 void MemCompress::writeCodeHeader(OBinStream* os) {
@@ -339,24 +411,25 @@ void MemCompress::writeCodeHeader(OBinStream* os) {
 }
 
 // The codes of all records in source order, most significant bit first.
-// At most 7 bits wait in the accumulator when a code of at most 24 is added.
+// Fewer than 32 bits wait in the accumulator when a code of at most 24 is
+// added, and whole 32-bit words of the stream leave it at once.
 unsigned char* MemCompress::writeBitStream(unsigned char* out) const {
   const Analysis& a = *a_;
-  const KivMap<MemorySegment, int>& map = a.map;
-  uint32_t acc = 0;
+  const UniqRecord* uniq = a.uniq.data();
+  const int* index = a.recordIndex.data();
+  uint64_t acc = 0;
   int pending = 0;
   for (int i = 0; i < a.count; ++i) {
-    MemorySegment seg;
-    seg.p = a.data + static_cast<uint64_t>(i) * a.stride;
-    seg.n = a.n;
-    const UniqRecord& u = a.uniq[map.find(seg).value()];
+    const UniqRecord& u = uniq[index[i]];
     acc = (acc << u.codeLength) | u.code;
     pending += u.codeLength;
-    while (pending >= 8) {
-      *out++ = static_cast<unsigned char>(acc >> (pending - 8));
-      pending -= 8;
+    if (pending >= 32) {
+      pending -= 32;
+      storeBigEndian32(out, static_cast<uint32_t>(acc >> pending));
+      out += 4;
     }
   }
+  for (; pending >= 8; pending -= 8) *out++ = static_cast<unsigned char>(acc >> (pending - 8));
   if (pending > 0) *out++ = static_cast<unsigned char>(acc << (8 - pending));
   return out;
 }
@@ -419,39 +492,4 @@ KivString MemCompress::compress(int count, const void* data, unsigned long n, un
   else
     mc.writeUncompressed(out);
   return block;
-}
-
-bool MemCompress::decompress(const KivString& block, int count, void* dst, unsigned long n,
-                             unsigned long stride, unsigned long width) {
-  if (count == 0) return true;
-  return decompress(reinterpret_cast<const unsigned char*>(block.data()), count, dst, n, stride,
-                    width, static_cast<unsigned long>(block.length()), nullptr);
-}
-
-bool MemCompress::decompress(const unsigned char* block, int count, void* dst, unsigned long n,
-                             unsigned long stride, unsigned long width, unsigned long blockLength,
-                             void*) {
-  if (count <= 0 || block == nullptr || dst == nullptr || !validShape(n, width)) return false;
-  if (blockLength > static_cast<unsigned long>(INT64_MAX)) return false;
-  if (stride == 0) stride = n;
-  unsigned char* out = static_cast<unsigned char*>(dst);
-  IBinStream in(reinterpret_cast<const char*>(block), static_cast<int64_t>(blockLength));
-  unsigned char form = 0, lmax = 0;
-  if (!in.read1(form)) return false;
-  if (form == PlainForm) return copyPlain(block + 1, blockLength - 1, count, out, n, stride);
-  if (form != CompressedForm) return false;
-  if (!in.read1(lmax) || lmax > MaxCodeLength) return false;
-  CodeTable table;
-  if (!readCodeTable(in, lmax, count, table)) return false;
-
-  uint64_t left = static_cast<uint64_t>(in.bytesLeft());
-  if (left / static_cast<uint64_t>(table.distinct) < n) return false;
-  const unsigned char* records = block + in.position();
-  uint64_t recordBytes = static_cast<uint64_t>(table.distinct) * n;
-  if (lmax == 0) {
-    for (int i = 0; i < count; ++i) memcpy(out + static_cast<uint64_t>(i) * stride, records, n);
-    return true;
-  }
-  return decodeRecords(table, records, records + recordBytes, left - recordBytes, count, out, n,
-                       stride);
 }

@@ -9,13 +9,6 @@ class KivString;
 class OBinStream;
 class IBinStream;
 
-// The n bytes of one record in the source; ordered by memcmp (unsigned bytes).
-struct MemorySegment {
-  const unsigned char* p = nullptr;
-  unsigned long n = 0;
-};
-bool operator<(const MemorySegment& a, const MemorySegment& b);
-
 // One distinct record, in order of first occurrence.
 struct UniqRecord {
   int count = 0;                        // occurrences

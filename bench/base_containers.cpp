@@ -1,7 +1,7 @@
 // Speed of the base value types against the standard library: KivString
-// append, compare and copy, GVector append, and the block compressor on
-// 10 MB of 4-byte records. Prints the timings and then the ratios of each
-// pair; the targets are read off the ratios, nothing here fails a build.
+// append, compare and copy, and GVector append. Prints the timings and then
+// the ratios of each pair; the targets are read off the ratios, nothing here
+// fails a build.
 #include <benchmark/benchmark.h>
 #include <malloc.h>  // for mallopt
 
@@ -12,7 +12,6 @@
 
 #include "base/gvector.h"
 #include "base/kivstring.h"
-#include "base/memcompress.h"
 #include "bench/ratio.h"
 
 namespace {
@@ -81,37 +80,6 @@ void StdVectorAppend(benchmark::State& st) {
   }
 }
 
-// 10 MB of 4-byte records drawn from a skewed set of 300 values, the shape
-// of the view snapshots the compressor stores.
-std::vector<int> snapshotRecords() {
-  std::vector<int> r(10 * 1024 * 1024 / 4);
-  unsigned x = 12345;
-  for (auto& v : r) {
-    x = x * 1103515245u + 12345u;
-    unsigned k = (x >> 16) % 1000;
-    v = int(k < 700 ? k % 10 : k % 300) * 7919;
-  }
-  return r;
-}
-
-void MemCompressCompress10MB(benchmark::State& st) {
-  std::vector<int> r = snapshotRecords();
-  for (auto _ : st) {
-    KivString block = MemCompress::compress(int(r.size()), r.data(), 4, 0, 4);
-    benchmark::DoNotOptimize(block.data());
-    st.counters["ratio"] = double(block.length()) / double(r.size() * 4 + 1);
-  }
-}
-void MemCompressDecompress10MB(benchmark::State& st) {
-  std::vector<int> r = snapshotRecords();
-  KivString block = MemCompress::compress(int(r.size()), r.data(), 4, 0, 4);
-  std::vector<int> out(r.size());
-  for (auto _ : st) {
-    bool ok = MemCompress::decompress(block, int(r.size()), out.data(), 4, 0, 4);
-    benchmark::DoNotOptimize(ok);
-  }
-}
-
 BENCHMARK(KivStringAppendByte);
 BENCHMARK(StdStringAppendByte);
 BENCHMARK(KivStringCompare);
@@ -122,8 +90,6 @@ BENCHMARK_TEMPLATE(GVectorAppend, int);
 BENCHMARK_TEMPLATE(StdVectorAppend, int);
 BENCHMARK_TEMPLATE(GVectorAppend, double);
 BENCHMARK_TEMPLATE(StdVectorAppend, double);
-BENCHMARK(MemCompressCompress10MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(MemCompressDecompress10MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -152,10 +118,6 @@ int main(int argc, char** argv) {
         "KivStringCopy/8", "about 1");
   ratio(rep, "std::string copy 1 MB / copy 8 bytes", "StdStringCopy/1048576",
         "StdStringCopy/8", "informative");
-  auto c = rep.ns.find("MemCompressCompress10MB");
-  if (c != rep.ns.end())
-    std::printf("  %-44s %8.3f s (target < 1 s)\n", "block compressor, 10 MB of records",
-                c->second * 1e-9);
   benchmark::Shutdown();
   return 0;
 }

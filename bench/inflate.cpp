@@ -1,11 +1,15 @@
-// Deflate decoding throughput: the engine's own decoder against zlib's
-// inflate on the same 10 MB stream, with the ratio of the two printed at
-// the end.
+// Deflate decoding throughput: the engine's own decoder against libdeflate
+// and zlib's inflate, memory to memory, on two inputs: 10 MB of text-like
+// records, and the deflate data of a gzip-compressed structure entry in PDB
+// format (a protein of some 40,000 atoms made here, compressed as the gzip
+// tool does by default). Prints the throughputs and the ratios of each
+// input's times measured in the same run.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,75 +22,190 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // 10 MB of text-like records with numbers and repeats, the kind of data
-// project files hold; compressed once at zlib's default level.
-const Bytes& plain() {
-  static Bytes data = [] {
-    std::mt19937 g(1);
-    Bytes b;
-    char line[96];
-    while (b.size() < 10000000) {
-      int n = std::snprintf(line, sizeof line, "ATOM  %5u  CA  %s A%4u    %8.3f%8.3f%8.3f  1.00%6.2f\n",
-                            unsigned(g() % 99999), (g() % 2) ? "ALA" : "GLY",
-                            unsigned(g() % 9999), (g() % 200000) / 1000.0 - 100,
-                            (g() % 200000) / 1000.0 - 100, (g() % 200000) / 1000.0 - 100,
-                            (g() % 10000) / 100.0);
-      b.insert(b.end(), line, line + n);
+// project files hold.
+Bytes recordText() {
+  std::mt19937 g(1);
+  Bytes b;
+  char line[96];
+  while (b.size() < 10000000) {
+    int n = std::snprintf(line, sizeof line, "ATOM  %5u  CA  %s A%4u    %8.3f%8.3f%8.3f  1.00%6.2f\n",
+                          unsigned(g() % 99999), (g() % 2) ? "ALA" : "GLY",
+                          unsigned(g() % 9999), (g() % 200000) / 1000.0 - 100,
+                          (g() % 200000) / 1000.0 - 100, (g() % 200000) / 1000.0 - 100,
+                          (g() % 10000) / 100.0);
+    b.insert(b.end(), line, line + n);
+  }
+  b.resize(10000000);
+  return b;
+}
+
+// A structure entry as the PDB distributes it: header records, the
+// sequence, then chains of residues with their heavy atoms on a smooth
+// backbone, B-factors that drift along the chain, waters and the end.
+Bytes pdbEntry() {
+  struct Residue {
+    const char* name;
+    const char* atoms;  // atom names, 4 columns each
+  };
+  static const Residue residues[] = {
+      {"ALA", " N   CA  C   O   CB "},
+      {"GLY", " N   CA  C   O  "},
+      {"SER", " N   CA  C   O   CB  OG "},
+      {"LEU", " N   CA  C   O   CB  CG  CD1 CD2"},
+      {"LYS", " N   CA  C   O   CB  CG  CD  CE  NZ "},
+      {"GLU", " N   CA  C   O   CB  CG  CD  OE1 OE2"},
+      {"VAL", " N   CA  C   O   CB  CG1 CG2"},
+      {"THR", " N   CA  C   O   CB  OG1 CG2"},
+      {"ASP", " N   CA  C   O   CB  CG  OD1 OD2"},
+      {"PHE", " N   CA  C   O   CB  CG  CD1 CD2 CE1 CE2 CZ "},
+  };
+  std::mt19937 g(42);
+  std::uniform_real_distribution<double> step(-1.0, 1.0);
+  std::string s;
+  char line[128];
+  s += "HEADER    HYDROLASE                               17-DEC-26   9XYZ              \n";
+  s += "TITLE     CRYSTAL STRUCTURE OF A MODEL HYDROLASE IN COMPLEX WITH WATER          \n";
+  s += "COMPND    MOL_ID: 1;                                                            \n";
+  s += "COMPND   2 MOLECULE: MODEL HYDROLASE;                                           \n";
+  s += "SOURCE    MOL_ID: 1;                                                            \n";
+  s += "EXPDTA    X-RAY DIFFRACTION                                                     \n";
+  for (int i = 1; i <= 40; i++) {
+    std::snprintf(line, sizeof line, "REMARK   3   R VALUE            (WORKING SET) : %5.3f      %20s\n",
+                  0.15 + 0.001 * i, "");
+    s += line;
+  }
+  const int chains = 8, perChain = 600;
+  std::vector<int> kinds(chains * perChain);
+  for (int& k : kinds) k = int(g() % 10);
+  for (int c = 0; c < chains; c++)
+    for (int r = 0; r < perChain; r += 13) {
+      std::snprintf(line, sizeof line, "SEQRES %3d %c %4d  ", r / 13 + 1, 'A' + c, perChain);
+      s += line;
+      for (int k = r; k < r + 13 && k < perChain; k++) {
+        s += residues[kinds[c * perChain + k]].name;
+        s += ' ';
+      }
+      s += "\n";
     }
-    b.resize(10000000);
-    return b;
-  }();
-  return data;
+  s += "CRYST1   95.200  110.400  160.800  90.00  90.00  90.00 P 21 21 21    8          \n";
+  int serial = 1;
+  double x = 10, y = 20, z = 30, bfactor = 20;
+  for (int c = 0; c < chains; c++) {
+    for (int r = 0; r < perChain; r++) {
+      const Residue& res = residues[kinds[c * perChain + r]];
+      int atoms = int(std::strlen(res.atoms) / 4);
+      for (int a = 0; a < atoms; a++) {
+        x += 1.2 * step(g);
+        y += 1.2 * step(g);
+        z += 1.2 * step(g);
+        bfactor += 0.8 * step(g);
+        if (bfactor < 5) bfactor = 5;
+        std::string atom(res.atoms + 4 * a, 4);
+        std::snprintf(line, sizeof line, "ATOM  %5d %s %s %c%4d    %8.3f%8.3f%8.3f  1.00%6.2f           %c  \n",
+                      serial++, atom.c_str(), res.name, 'A' + c, r + 1, x, y, z, bfactor,
+                      atom[1]);
+        s += line;
+      }
+    }
+    std::snprintf(line, sizeof line, "TER   %5d      %s %c%4d                                                      \n",
+                  serial++, residues[kinds[c * perChain + perChain - 1]].name, 'A' + c, perChain);
+    s += line;
+  }
+  for (int w = 0; w < 3000; w++) {
+    std::snprintf(line, sizeof line, "HETATM%5d  O   HOH W%4d    %8.3f%8.3f%8.3f  1.00%6.2f           O  \n",
+                  serial++, w + 1, 95.2 * (g() % 10000) / 10000.0, 110.4 * (g() % 10000) / 10000.0,
+                  160.8 * (g() % 10000) / 10000.0, 15 + (g() % 5000) / 100.0);
+    s += line;
+  }
+  s += "MASTER      400    0    0   40   32    0    0    6 41000    8    0   48          \n";
+  s += "END                                                                             \n";
+  return Bytes(s.begin(), s.end());
 }
 
-const Bytes& deflated() {
-  static Bytes z = [] {
-    const Bytes& in = plain();
-    z_stream s{};
-    deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&s, in.size()));
-    s.next_in = const_cast<unsigned char*>(in.data());
-    s.avail_in = unsigned(in.size());
-    s.next_out = out.data();
-    s.avail_out = unsigned(out.size());
-    deflate(&s, Z_FINISH);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-  }();
-  return z;
+// Raw deflate at zlib's default level, which is what the gzip tool writes
+// between its header and trailer by default.
+Bytes rawDeflate(const Bytes& in) {
+  z_stream s{};
+  deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  Bytes out(deflateBound(&s, in.size()));
+  s.next_in = const_cast<unsigned char*>(in.data());
+  s.avail_in = unsigned(in.size());
+  s.next_out = out.data();
+  s.avail_out = unsigned(out.size());
+  deflate(&s, Z_FINISH);
+  out.resize(s.total_out);
+  deflateEnd(&s);
+  return out;
 }
 
-void OwnInflate10MB(benchmark::State& state) {
-  const Bytes& z = deflated();
-  Bytes out(plain().size());
+struct Input {
+  Bytes plain, deflated;
+};
+
+const Input& input(int which) {
+  static const Input inputs[2] = {{recordText(), {}}, {pdbEntry(), {}}};
+  static bool ready = [] {
+    for (const Input& in : inputs) const_cast<Input&>(in).deflated = rawDeflate(in.plain);
+    return true;
+  }();
+  (void)ready;
+  return inputs[which];
+}
+
+void finish(benchmark::State& state, const Input& in) {
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.plain.size()));
+}
+
+void OwnInflate(benchmark::State& state) {
+  const Input& in = input(int(state.range(0)));
+  Bytes out(in.plain.size());
   for (auto _ : state) {
     size_t len = 0;
-    if (inflateBuffer(z.data(), z.size(), out.data(), out.size(), &len, nullptr) != 0 ||
+    if (inflateBuffer(in.deflated.data(), in.deflated.size(), out.data(), out.size(), &len,
+                      nullptr) != 0 ||
         len != out.size())
       state.SkipWithError("decoding failed");
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
+  if (out != in.plain) state.SkipWithError("decoded bytes differ");
+  finish(state, in);
 }
-BENCHMARK(OwnInflate10MB)->Unit(benchmark::kMillisecond);
 
-void ZlibInflate10MB(benchmark::State& state) {
-  const Bytes& z = deflated();
-  Bytes out(plain().size());
+void LibdeflateInflate(benchmark::State& state) {
+  const Input& in = input(int(state.range(0)));
+  Bytes out(in.plain.size());
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  for (auto _ : state) {
+    if (libdeflate_deflate_decompress(d, in.deflated.data(), in.deflated.size(), out.data(),
+                                      out.size(), nullptr) != LIBDEFLATE_SUCCESS)
+      state.SkipWithError("decoding failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  libdeflate_free_decompressor(d);
+  finish(state, in);
+}
+
+void ZlibInflate(benchmark::State& state) {
+  const Input& in = input(int(state.range(0)));
+  Bytes out(in.plain.size());
   for (auto _ : state) {
     z_stream s{};
     inflateInit2(&s, -15);
-    s.next_in = const_cast<unsigned char*>(z.data());
-    s.avail_in = unsigned(z.size());
+    s.next_in = const_cast<unsigned char*>(in.deflated.data());
+    s.avail_in = unsigned(in.deflated.size());
     s.next_out = out.data();
     s.avail_out = unsigned(out.size());
     if (inflate(&s, Z_FINISH) != Z_STREAM_END) state.SkipWithError("decoding failed");
     inflateEnd(&s);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
+  finish(state, in);
 }
-BENCHMARK(ZlibInflate10MB)->Unit(benchmark::kMillisecond);
+
+// Argument 0: the 10 MB of records; 1: the structure entry.
+BENCHMARK(OwnInflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibdeflateInflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZlibInflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -96,14 +215,21 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
-  auto own = rep.ns.find("OwnInflate10MB"), zl = rep.ns.find("ZlibInflate10MB");
-  if (own != rep.ns.end() && zl != rep.ns.end() && own->second > 0 && zl->second > 0) {
-    const double mb = plain().size() / 1e6;
-    std::printf("\nThroughput of 10 MB deflate stream (%zu bytes compressed):\n", deflated().size());
-    std::printf("  %-30s %8.1f MB/s\n", "own decoder", mb / (own->second * 1e-9));
-    std::printf("  %-30s %8.1f MB/s\n", "zlib inflate", mb / (zl->second * 1e-9));
-    std::printf("  %-30s %8.2f   (target >= 0.5, aim 0.8)\n", "own / zlib throughput",
-                zl->second / own->second);
+  const char* names[2] = {"10 MB of records", "structure entry"};
+  for (int which = 0; which < 2; which++) {
+    const std::string arg = "/" + std::to_string(which);
+    double own = rep.time("OwnInflate" + arg), lib = rep.time("LibdeflateInflate" + arg),
+           zl = rep.time("ZlibInflate" + arg);
+    if (own <= 0) continue;
+    const Input& in = input(which);
+    const double mb = in.plain.size() / 1e6;
+    std::printf("\n%s, %.2f MB (%zu bytes compressed):\n", names[which], mb, in.deflated.size());
+    std::printf("  %-36s %8.1f MB/s\n", "own decoder", mb / (own * 1e-9));
+    if (lib > 0) std::printf("  %-36s %8.1f MB/s\n", "libdeflate", mb / (lib * 1e-9));
+    if (zl > 0) std::printf("  %-36s %8.1f MB/s\n", "zlib inflate", mb / (zl * 1e-9));
+    if (lib > 0)
+      std::printf("  %-36s %8.2f   (target >= 1.0)\n", "own / libdeflate throughput", lib / own);
+    if (zl > 0) std::printf("  %-36s %8.2f   (informative)\n", "own / zlib throughput", zl / own);
   }
   benchmark::Shutdown();
   return 0;

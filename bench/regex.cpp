@@ -1,15 +1,23 @@
-// Speed of the regular-expression engine KivRegex against std::regex and
-// POSIX regexec: every match of a literal, a class with a quantifier, an
-// alternation and a lazy span is found in 1 MB of text. Then how KivRegex
+// Speed of the regular-expression engine KivRegex against std::regex, POSIX
+// regexec, PCRE2 with its JIT, RE2 and Hyperscan: every match of a literal,
+// a class with a quantifier, an alternation and a lazy span is found in 1 MB
+// of text. Then how KivRegex
 // scales on searches where every start position is tried to the end of the
 // text (end anchors, back-references) and on finding every match when the
-// needed byte ends early, at 10 KB, 40 KB and 160 KB. Prints the timings,
-// the match counts of the three engines and the ratios; the targets are
-// read off the ratios, nothing here fails a build.
+// needed byte ends early, at 10 KB, 40 KB and 160 KB, and with 2,000
+// matches before or after 10 MB that lack it. Prints the timings,
+// the match counts of the engines and the ratios; the targets are read off
+// the ratios, nothing here fails a build.
 #include <benchmark/benchmark.h>
+#include <hs.h>     // for hs_compile, hs_scan
 #include <regex.h>  // for regcomp, regexec
+#include <re2/re2.h>
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
@@ -21,9 +29,12 @@
 
 namespace {
 
-// One pattern in the three dialects. POSIX has no lazy quantifier: the span
-// is written with a negated class, which finds the same matches here since
-// the bold spans of the text hold no '<'.
+// One pattern in the three dialects (PCRE2, RE2 and Hyperscan take the
+// ECMAScript text). POSIX has no lazy quantifier: the span is written with a
+// negated class, which finds the same matches here since the bold spans of
+// the text hold no '<'. Hyperscan reports every end of a match, not
+// successive leftmost matches: its counts agree on the literal and the
+// alternation only.
 struct Pattern {
   const char* name;
   const char* kiv;
@@ -107,6 +118,35 @@ long countPosix(const regex_t& r, const std::string& text) {
   return count;
 }
 
+long countPcre(const pcre2_code* re, pcre2_match_data* md, const std::string& text) {
+  long count = 0;
+  PCRE2_SIZE pos = 0, n = text.size();
+  const PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  while (pos < n && pcre2_jit_match(re, subject, n, pos, 0, md, nullptr) >= 0) {
+    ++count;
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+    pos = ov[1] > ov[0] ? ov[1] : ov[0] + 1;
+  }
+  return count;
+}
+
+long countRe2(const RE2& re, const std::string& text) {
+  long count = 0;
+  size_t pos = 0;
+  re2::StringPiece m;
+  while (pos < text.size() && re.Match(text, pos, text.size(), RE2::UNANCHORED, &m, 1)) {
+    ++count;
+    size_t start = size_t(m.data() - text.data());
+    pos = start + (m.size() ? m.size() : 1);
+  }
+  return count;
+}
+
+int onHyperscanMatch(unsigned, unsigned long long, unsigned long long, unsigned, void* ctx) {
+  ++*static_cast<long*>(ctx);
+  return 0;
+}
+
 std::map<std::string, long> matchCounts;
 
 // ---- Scaling ------------------------------------------------------------
@@ -155,6 +195,20 @@ void KivFindAll(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(s.count(r));
 }
 
+// Every match of "a+b" where 2,000 matches stand before or after 10 MB
+// without a or b: each search reads on only to the next b, so the long tail
+// costs one reading on either side.
+void KivFindAllTail(benchmark::State& st, bool before) {
+  std::string matches = repeated("ab ", 2000 * 3, "");
+  std::string tail(10u << 20, 'x');
+  std::string text = before ? matches + tail : tail + matches;
+  KivString s(text.data(), int(text.size()));
+  KivRegex r(KivString("a+b"), 0);
+  long n = 0;
+  for (auto _ : st) benchmark::DoNotOptimize(n = s.count(r));
+  st.counters["matches"] = double(n);
+}
+
 void KivSearch(benchmark::State& st, const Pattern* p) {
   const std::string& text = megabyte();
   KivRegex r(KivString(p->kiv), 0);
@@ -184,6 +238,74 @@ void PosixSearch(benchmark::State& st, const Pattern* p) {
   matchCounts[std::string("Posix") + p->name] = n;
 }
 
+void PcreSearch(benchmark::State& st, const Pattern* p) {
+  const std::string& text = megabyte();
+  int err = 0;
+  PCRE2_SIZE at = 0;
+  pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p->ecma), PCRE2_ZERO_TERMINATED, 0,
+                                 &err, &at, nullptr);
+  if (!re || pcre2_jit_compile(re, PCRE2_JIT_COMPLETE) != 0) {
+    st.SkipWithError("pcre2 compile failed");
+    pcre2_code_free(re);
+    return;
+  }
+  pcre2_match_data* md = pcre2_match_data_create_from_pattern(re, nullptr);
+  long n = 0;
+  for (auto _ : st) benchmark::DoNotOptimize(n = countPcre(re, md, text));
+  pcre2_match_data_free(md);
+  pcre2_code_free(re);
+  matchCounts[std::string("Pcre") + p->name] = n;
+}
+
+void Re2Search(benchmark::State& st, const Pattern* p) {
+  const std::string& text = megabyte();
+  RE2 re(p->ecma);
+  if (!re.ok()) {
+    st.SkipWithError("re2 compile failed");
+    return;
+  }
+  long n = 0;
+  for (auto _ : st) benchmark::DoNotOptimize(n = countRe2(re, text));
+  matchCounts[std::string("Re2") + p->name] = n;
+}
+
+void HyperscanSearch(benchmark::State& st, const Pattern* p) {
+  const std::string& text = megabyte();
+  hs_database_t* db = nullptr;
+  hs_compile_error_t* cerr = nullptr;
+  hs_scratch_t* scratch = nullptr;
+  if (hs_compile(p->ecma, 0, HS_MODE_BLOCK, nullptr, &db, &cerr) != HS_SUCCESS ||
+      hs_alloc_scratch(db, &scratch) != HS_SUCCESS) {
+    st.SkipWithError("hyperscan compile failed");
+    if (cerr) hs_free_compile_error(cerr);
+    hs_free_database(db);
+    return;
+  }
+  long n = 0;
+  for (auto _ : st) {
+    n = 0;
+    hs_scan(db, text.data(), unsigned(text.size()), 0, scratch, onHyperscanMatch, &n);
+    benchmark::DoNotOptimize(n);
+  }
+  hs_free_scratch(scratch);
+  hs_free_database(db);
+  matchCounts[std::string("Hs") + p->name] = n;
+}
+
+// The engines against which KivRegex is compared on the four patterns:
+// run-name prefix and name.
+struct Peer {
+  const char* prefix;
+  const char* name;
+  void (*run)(benchmark::State&, const Pattern*);
+};
+
+const Peer kPeers[] = {
+    {"Std", "std::regex", StdSearch},       {"Posix", "regexec", PosixSearch},
+    {"Pcre", "PCRE2 JIT", PcreSearch},      {"Re2", "RE2", Re2Search},
+    {"Hs", "Hyperscan", HyperscanSearch},
+};
+
 void registerAll() {
   for (const Scaled& c : kScaled) {
     std::string name = std::string("KivScaled") + c.name;
@@ -194,13 +316,16 @@ void registerAll() {
   auto* f = benchmark::RegisterBenchmark("KivScaledFindAll", KivFindAll);
   for (long n : kSizes) f->Arg(n);
   f->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("KivFindAllBeforeTail", KivFindAllTail, true)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("KivFindAllAfterTail", KivFindAllTail, false)
+      ->Unit(benchmark::kMillisecond);
   for (const Pattern& p : kPatterns) {
     benchmark::RegisterBenchmark((std::string("Kiv") + p.name).c_str(), KivSearch, &p)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("Std") + p.name).c_str(), StdSearch, &p)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("Posix") + p.name).c_str(), PosixSearch, &p)
-        ->Unit(benchmark::kMillisecond);
+    for (const Peer& e : kPeers)
+      benchmark::RegisterBenchmark((std::string(e.prefix) + p.name).c_str(), e.run, &p)
+          ->Unit(benchmark::kMillisecond);
   }
 }
 
@@ -215,17 +340,23 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
-  std::printf("\nMatches in 1 MB (KivRegex / std::regex / regexec):\n");
+  std::printf("\nMatches in 1 MB (KivRegex");
+  for (const Peer& e : kPeers) std::printf(" / %s", e.name);
+  std::printf("):\n");
   for (const Pattern& p : kPatterns) {
     std::string n = p.name;
-    std::printf("  %-20s %8ld %8ld %8ld\n", p.name, matchCounts["Kiv" + n], matchCounts["Std" + n],
-                matchCounts["Posix" + n]);
+    std::printf("  %-20s %8ld", p.name, matchCounts["Kiv" + n]);
+    for (const Peer& e : kPeers) std::printf(" %8ld", matchCounts[e.prefix + n]);
+    std::printf("\n");
   }
   std::printf("\nRatios (time of the other engine / time of KivRegex):\n");
   for (const Pattern& p : kPatterns) {
     std::string n = p.name;
     ratio(rep, "std::regex / KivRegex, " + n, "Std" + n, "Kiv" + n, ">= 3");
     ratio(rep, "regexec / KivRegex, " + n, "Posix" + n, "Kiv" + n, "about 1 or more");
+    ratio(rep, "PCRE2 JIT / KivRegex, " + n, "Pcre" + n, "Kiv" + n, ">= 1");
+    ratio(rep, "RE2 / KivRegex, " + n, "Re2" + n, "Kiv" + n, ">= 1/1.5");
+    ratio(rep, "Hyperscan / KivRegex, " + n, "Hs" + n, "Kiv" + n, ">= 1/1.5");
   }
   std::printf("\nScaling of KivRegex (time at 4n / time at n; linear work gives about 4):\n");
   std::vector<std::string> families;
@@ -237,6 +368,8 @@ int main(int argc, char** argv) {
                      std::to_string(kSizes[i] / 1000) + " KB",
             fam + "/" + std::to_string(kSizes[i + 1]), fam + "/" + std::to_string(kSizes[i]),
             "about 4");
+  ratio(rep, "KivFindAll matches before / after 10 MB", "KivFindAllBeforeTail",
+        "KivFindAllAfterTail", "about 1");
   benchmark::Shutdown();
   return 0;
 }

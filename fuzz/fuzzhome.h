@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -38,6 +39,21 @@ inline const char* privateHome() {
     atexit(removeHome);
   }
   return homePath().c_str();
+}
+
+// Writes n bytes to path (a harness's own file in the private home).
+inline void writeFile(const std::string& path, const uint8_t* data, size_t n) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) abort();
+  if (n && std::fwrite(data, 1, n, f) != n) abort();
+  std::fclose(f);
+}
+
+// v as n big-endian bytes, for building seeds.
+inline std::string bigEndian(unsigned long long v, int n) {
+  std::string b;
+  for (int k = n - 1; k >= 0; k--) b += static_cast<char>((v >> (8 * k)) & 0xff);
+  return b;
 }
 
 }  // namespace vkbfuzz

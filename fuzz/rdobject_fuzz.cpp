@@ -29,6 +29,7 @@
 #include "engine/util/vkalloc.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzshell.h"
+#include "fuzz/objrecords.h"
 #include "fuzz/fuzzseeds.h"
 #include "tests/engine/objects/objbuild.h"
 
@@ -164,28 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool local = data[0] & 1;
   long options = (local ? static_cast<long>(KF_local) : 0) |
                  (data[0] & 2 ? static_cast<long>(KF_name) : 0);
-  const char* p = reinterpret_cast<const char*>(data + 1);
-  int left = static_cast<int>(size - 1);
-  std::vector<S_OB*> made;
-  for (int i = 0; i < MAX_RECORDS && left > 8; i++) {
-    int consumed = 0;
-    bool read = false;
-    S_OB* ob = object_from_bin(left, p, &consumed, nullptr, options, &read);
-    if (ob) made.push_back(ob);
-    if (!read || consumed <= 0) break;
-    if (consumed > left) abort();
-    p += consumed;
-    left -= consumed;
-  }
-  for (S_OB* ob : made) {
-    if (local) {
-      dtObject(ob, KF_local);
-      free(ob);
-    } else {
-      dtObject(ob, 0);
-    }
-  }
-  // The shell is as it was.
-  if (sh->firstObject || sh->lastObject || sh->cuob) abort();
+  vkbfuzz::readObjectRecords(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1), options,
+                             MAX_RECORDS);
   return 0;
 }

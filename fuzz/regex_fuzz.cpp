@@ -62,6 +62,13 @@ VKB_FUZZ_SEEDS(out) {
   out.add("literal", input(KivRegex::LiteralPattern, "a.b(", "axb a.b("));
   out.add("lazy", input(0x80, "<b>(.*?)</b>|a+?|(a*)*b", "<b>bold</b> aaa aaab"));
   out.add("nested", input(0xC0, "((a|b)*c)+?(d{1,3}|e{2,}){0,2}", "abcabcddd ee"));
+  // Roots matched at their candidates directly, over texts longer than a
+  // few vectors.
+  const std::string mixed = "cat 123 <b>bold</b> needle do bi\r\n<b>x\n</b> 4567 needl caddog ";
+  out.add("literal-root", input(0, "needle", mixed + mixed + mixed));
+  out.add("branch-root", input(0, "cat|dog|bird|ca", mixed + mixed + mixed));
+  out.add("span-root", input(0, "<b>.*?</b>", mixed + mixed + mixed));
+  out.add("run-root", input(0, "[0-9]+", mixed + mixed + mixed));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

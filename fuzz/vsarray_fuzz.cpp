@@ -39,18 +39,9 @@ void setUp() {
   dir() = std::string(vkbfuzz::privateHome()) + "/";
 }
 
-void writeFile(const std::string& path, const uint8_t* data, size_t n) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) abort();
-  if (n && std::fwrite(data, 1, n, f) != n) abort();
-  std::fclose(f);
-}
+using vkbfuzz::writeFile;
 
-std::string be(unsigned long long v, int n) {
-  std::string b;
-  for (int k = n - 1; k >= 0; k--) b += static_cast<char>((v >> (8 * k)) & 0xff);
-  return b;
-}
+std::string be(unsigned long long v, int n) { return vkbfuzz::bigEndian(v, n); }
 
 // A seed: the description bytes, then an index of entries and the text.
 std::string seed(int e, int h, bool wide, int kind, int f, int n, const std::vector<std::string>& entries,

@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
+#include "engine/forcefield/colortable.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -26,8 +26,6 @@ float gfMouseRotationScale = 0;
 int vxSceneAntialias = 0;
 
 namespace {
-
-std::vector<S_KRCD> palette;
 
 // The font of window texts (the loading frame's messages). Raster texts
 // cannot be scaled, so the font is taken at the size they are drawn: 0.7
@@ -72,25 +70,10 @@ bool gfPreferenceIs(const char* name, const char* word) {
 
 // ---- palette ----
 
-void gfSetPalette(const S_KRCD* colors, int n) {
-  palette.assign(colors, colors + (n > 0 ? n : 0));
-}
-
-S_KRCD* fukrna(int index) {
-  if (palette.empty()) {
-    wrer("[626] colors are not loaded");
-    return nullptr;
-  }
-  int n = static_cast<int>(palette.size());
-  int i = index % n;
-  if (i < 0) i += n;
-  return &palette[static_cast<size_t>(i)];
-}
-
 void gfBackgroundColor(float rgba[4]) {
   rgba[0] = rgba[1] = rgba[2] = 0;
   rgba[3] = 1;
-  if (palette.empty() || !sh || !sh->ext) return;
+  if (nkr <= 0 || !sh || !sh->ext) return;
   const S_KRCD* c = fukrna(sh->ext->backgroundIndex);
   rgba[0] = c->r;
   rgba[1] = c->g;

@@ -1,6 +1,6 @@
 // The GL set-up of a shell's graphics: ginit and initGL, the stipple
 // patterns, the extension test, the colour palette with the background
-// colour, the settings the display reads, and the renderer entry points
+// colour (the palette is engine/forcefield/colortable.h), the settings the display reads, and the renderer entry points
 // that the window calls every frame.
 #ifndef VKB_GRAPHICS_GLSETUP_H
 #define VKB_GRAPHICS_GLSETUP_H
@@ -30,16 +30,6 @@ extern float gfMouseRotationScale;
 // Sets vxQuadro4 and vxIntelGraphics from a renderer string (null: off).
 void gfSetDriverFlags(const char* renderer);
 
-// One palette colour; the name comes first.
-struct S_KRCD {
-  char name[32];
-  float r, g, b, a;
-};
-// Replaces the palette by n colours (copied).
-void gfSetPalette(const S_KRCD* colors, int n);
-// The palette colour at index modulo the number of colours; null after
-// "[626] colors are not loaded" when there are none.
-S_KRCD* fukrna(int index);
 // The RGBA of the shell's background colour index; opaque black when no
 // colours are loaded.
 void gfBackgroundColor(float rgba[4]);

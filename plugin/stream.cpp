@@ -301,6 +301,9 @@ void VekPluginInterface::readProject(bool) {
           if (name.isEmpty()) projectMissing = true;
         }
       }
+      // A page's files come only through the browser's streams: an address
+      // is never fetched by the engine's own client.
+      if (KivDir::isUrl(name)) projectMissing = true;
       if (!projectMissing) {
         if (bmopen(1, name.c_str(), nullptr)) inBuffer = readersBuffer = true;
         else projectMissing = true;

@@ -26,9 +26,8 @@ void lowerCase() {
     sh->gbfibf[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(sh->gbfibf[i])));
 }
 
-// The atom-code name of two characters at column c (a blank second one
-// dropped), looked up; -1 when unknown.
 int nameAt(const char* line, int column, char* name) {
+  name[0] = 0;
   if (static_cast<int>(std::strlen(line)) < column + 1) return -1;
   name[0] = line[column];
   name[1] = line[column + 1] == ' ' ? 0 : line[column + 1];
@@ -46,14 +45,19 @@ int resize(T*& table, int old, int n) {
   return 1;
 }
 
-int bondNameLine(const char* line, int* slot) {
+// A "bst " name line into the next low slot: 1, 0 after a message (the
+// caller closes the buffer), -1 after a bad line (buffer closed).
+int bondNameLine(const char* line, int lineNo, int* slot) {
   char a[3], b[3];
   int na = nameAt(line, 4, a), nb = nameAt(line, 7, b);
   if (na < 0) return wrer("[2346] Unrecognized atom type %s in bst file", a);
   if (nb < 0) return wrer("[2347] Unrecognized atom type %s in bst file", b);
   if (++*slot > BS_CLASSIC - 1) return wrer("[2345] Too many BS types");
   S_BSTY& e = sh->bsty[*slot];
-  if (std::sscanf(line + 10, "%lf%lf", &e.fc, &e.r0) != 2) return 0;
+  if (std::strlen(line) < 10 || std::sscanf(line + 10, "%lf%lf", &e.fc, &e.r0) != 2) {
+    ffClose(1, "[3547] while reading line %d from %s", lineNo, ffLabel());
+    return -1;
+  }
   std::memcpy(e.names[0], a, 3);
   std::memcpy(e.names[1], b, 3);
   e.key = (na + nb) + 256 * std::abs(na - nb);
@@ -61,7 +65,8 @@ int bondNameLine(const char* line, int* slot) {
   return 1;
 }
 
-int angleNameLine(const char* line, int* slot) {
+// A "bbt " name line, as bondNameLine.
+int angleNameLine(const char* line, int lineNo, int* slot) {
   char n[3][3];
   int k[3];
   for (int i = 0; i < 3; i++)
@@ -70,7 +75,10 @@ int angleNameLine(const char* line, int* slot) {
   if (++*slot > BB_CLASSIC - 1) return wrer("[2340] Too many BB types");
   S_BBTY& e = sh->bbty[*slot];
   double th;
-  if (std::sscanf(line + 13, "%lf%lf", &e.fc, &th) != 2) return 0;
+  if (std::strlen(line) < 13 || std::sscanf(line + 13, "%lf%lf", &e.fc, &th) != 2) {
+    ffClose(1, "[3545] while reading line %d from %s", lineNo, ffLabel());
+    return -1;
+  }
   for (int i = 0; i < 3; i++) std::memcpy(e.names[i], n[i], 3);
   e.nu = (k[0] + k[2]) + 256 * k[1] + 65536 * std::abs(k[0] - k[2]);
   e.th0 = th * kDegree;
@@ -154,7 +162,9 @@ int rd_bsty(const char*, unsigned long long) {
   int capacity = sh->nbsty + BS_MMFF;
   for (char* line; (line = ffLine(&lineNo));) {
     if (ffRecord(line, "bst ")) {
-      if (!bondNameLine(line, &nameSlot)) return ffClose(1, nullptr);
+      int k = bondNameLine(line, lineNo, &nameSlot);
+      if (k < 0) return 0;
+      if (!k) return ffClose(1, nullptr);
       continue;
     }
     if (!ffRecord(line, "bstm ")) continue;
@@ -189,7 +199,9 @@ int rd_bbty(const char*, unsigned long long) {
   int capacity = sh->nbbty + BB_MMFF;
   for (char* line; (line = ffLine(&lineNo));) {
     if (ffRecord(line, "bbt ")) {
-      if (!angleNameLine(line, &nameSlot)) return ffClose(1, nullptr);
+      int k = angleNameLine(line, lineNo, &nameSlot);
+      if (k < 0) return 0;
+      if (!k) return ffClose(1, nullptr);
       continue;
     }
     if (!ffRecord(line, "bbtm ")) continue;

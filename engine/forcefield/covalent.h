@@ -43,6 +43,16 @@ int mmffBondKey(int c, int t1, int t2);
 int mmffAngleKey(int c, int t1, int t2, int t3);
 int mmffTorsionKey(int c, int t1, int t2, int t3, int t4);
 int mmffOopKey(int t1, int t2, int t3, int t4);
+// The key of a torsion name line from the name numbers of its four names
+// (0 for the wildcard); it wraps modulo 2^32 like the lookups computing it.
+int nameTorsionKey(int a, int b, int c, int d);
+
+namespace covalent {
+// The atom-code name of two characters at column (a blank second one
+// dropped) into name, looked up with fnatcd; -1 when unknown or beyond
+// the line's end (name then empty).
+int nameAt(const char* line, int column, char* name);
+}  // namespace covalent
 
 // Fills the coefficients of a map: 6 per cell of a one-row map (the cubic
 // in descending powers of the cell fraction, then its derivative's), 16 per

@@ -42,12 +42,13 @@ std::vector<std::string> libraryList(unsigned long long flags) {
   return list;
 }
 
-// Appends the user libraries to the buffer; a missing one is skipped.
-void appendUserLibraries(const std::vector<std::string>& list) {
+// Appends the user libraries to the buffer; a missing one is skipped
+// (with a warning when warn is set).
+void appendUserLibraries(const std::vector<std::string>& list, bool warn) {
   for (size_t i = 1; i < list.size(); i++) {
     std::string path = adfiex(s_lib1(list[i].c_str()), ".res");
     if (access(path.c_str(), R_OK) != 0) {
-      if (settingOn("l_warn")) wrwarn(" Warning> [260] user-library \"%s\" not found\n", path.c_str());
+      if (warn && settingOn("l_warn")) wrwarn(" Warning> [260] user-library \"%s\" not found\n", path.c_str());
       continue;
     }
     if (!pageMayRead(path.c_str())) continue;
@@ -133,7 +134,7 @@ int rd_rety(int report, unsigned long long flags) {
   if (list.empty()) return wrer("[2332] empty list of libraries");
   if (!sh->retys) return 0;
   if (!ffOpenText(parText(PT_VEKRES), parTextLabel(PT_VEKRES))) return 0;
-  appendUserLibraries(list);
+  appendUserLibraries(list, true);
   int lineNo = 0, count = 0;
   S_RETY* t = sh->retys;
   S_RETY* prev = nullptr;
@@ -163,6 +164,14 @@ int rd_rety(int report, unsigned long long flags) {
   warnDuplicates(count);
   if (!report) return ffClose(0, nullptr);
   return ffClose(0, " Info> %4d residue type%s read from %s", count, count == 1 ? "" : "s", ffLabel());
+}
+
+int ffOpenResidueLibraries() {
+  using namespace restypes;
+  std::vector<std::string> list = libraryList(FF_SIMPLE);
+  if (!ffOpenText(parText(PT_VEKRES), parTextLabel(PT_VEKRES))) return 0;
+  appendUserLibraries(list, false);
+  return 1;
 }
 
 void freeResidueTypeBlocks() {

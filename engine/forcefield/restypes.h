@@ -7,6 +7,11 @@
 // first element (from a command, library="file" names the main library
 // alone). report: print the closing line. 1, or 0 after the error.
 int rd_rety(int report, unsigned long long flags);
+// Installs the joined library text that rd_rety reads (built-in text, then
+// the user libraries of LIBRARY.res) as the line buffer, so that the
+// types' entry offsets point into it; ffClose puts the previous buffer
+// back. 1, or 0 after a reported failure.
+int ffOpenResidueLibraries();
 // Frees the blocks of types added beyond the start-up block.
 void freeResidueTypeBlocks();
 

@@ -141,6 +141,45 @@ void bicubic(const double f[4][4], float* c) {
     }
 }
 
+// A "tot " name line into the next low slot: four names (the first and
+// last may be the wildcard "x"), then n, A, the angle in degrees, B and a
+// word. 1, 0 after a message (the caller closes the buffer), -1 after a
+// bad line (buffer closed).
+int nameLine(const char* line, int lineNo, int* slot) {
+  char names[4][3];
+  int k[4];
+  for (int i = 0; i < 4; i++) {
+    k[i] = covalent::nameAt(line, 4 + 3 * i, names[i]);
+    if ((i == 0 || i == 3) && !std::strcmp(names[i], "x")) k[i] = 0;
+    if (k[i] < 0) return wrer("[%d] Unrecognized atom type %s in tot file", 2350 + i, names[i]);
+  }
+  int n = 0;
+  double a = 0, angle = 0, b = 0;
+  char word[64] = "";
+  // n is a divisor of A: a zero periodicity is refused with the bad line.
+  if (std::strlen(line) < 16 || std::sscanf(line + 16, "%d%lf%lf%lf%63s", &n, &a, &angle, &b, word) != 5 || !n) {
+    ffClose(1, "[3549] while reading line %d from %s", lineNo, ffLabel());
+    return -1;
+  }
+  if (++*slot > TO_CLASSIC - 1) return wrer("[2349] Too many torsion types");
+  S_TOTY& e = sh->toty[*slot];
+  for (int i = 0; i < 4; i++) std::memcpy(e.names[i], names[i], 3);
+  e.key = nameTorsionKey(k[0], k[1], k[2], k[3]);
+  e.n = n;
+  e.a = a / n;
+  e.angle = angle * kDegree;
+  e.b = std::fabs(b);
+  e.t1 = std::cos(e.angle) * e.a;
+  e.t2 = std::sin(e.angle) * e.a;
+  e.t3 = 0;
+  e.reference = word[0];
+  e.defined = 1;
+  if (settingOn("l_bug"))
+    wrou("toty>  %s_%s_%s_%s %d %d %9.4f %9.4f  %9.4f nu= %d %9.4f %9.4f\n", names[0], names[1], names[2], names[3],
+         *slot, n, e.a, e.angle, e.b, e.key, e.t1, e.t2);
+  return 1;
+}
+
 }  // namespace torsions
 
 void rowCubic(const float* y, int m, float* coef) {
@@ -187,6 +226,13 @@ void mkInterpolQf(S_VKSHELL_::S_TOMAP* map) {
 int mmffTorsionKey(int c, int t1, int t2, int t3, int t4) {
   int a = 100 * t1 + t2, b = 100 * t4 + t3;
   return ((a + b) + 20000 * std::abs(a - b)) * 6 + c;
+}
+
+int nameTorsionKey(int a, int b, int c, int d) {
+  unsigned int p = 256u * static_cast<unsigned>(a) + static_cast<unsigned>(b);
+  unsigned int q = 256u * static_cast<unsigned>(d) + static_cast<unsigned>(c);
+  unsigned int diff = p > q ? p - q : q - p;
+  return static_cast<int>(p + q + 65536u * diff);
 }
 
 int mmffOopKey(int t1, int t2, int t3, int t4) {
@@ -267,7 +313,7 @@ int rd_toty(const char*, unsigned long long) {
   for (long long i = 0; i < sh->gbfiln; i++)
     sh->gbfibf[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(sh->gbfibf[i])));
   sh->totyOop = 0;
-  int lineNo = 0, slot = -1;
+  int lineNo = 0, slot = -1, nameSlot = 0;
   auto start = [&]() {
     if (slot >= 0) return 1;
     S_TOTY* t = static_cast<S_TOTY*>(vkRealloc(sh->toty, sizeof(S_TOTY), TO_MMFF_END, "sh->toty", "S_TOTY",
@@ -279,6 +325,12 @@ int rd_toty(const char*, unsigned long long) {
     return 1;
   };
   for (char* line; (line = ffLine(&lineNo));) {
+    if (ffRecord(line, "tot ")) {
+      int k = torsions::nameLine(line, lineNo, &nameSlot);
+      if (k < 0) return 0;
+      if (!k) return ffClose(1, nullptr);
+      continue;
+    }
     int torsion = ffRecord(line, "totm ");
     if (!torsion && !ffRecord(line, "oopm ")) continue;
     if (!start()) return ffClose(1, nullptr);

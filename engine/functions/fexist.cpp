@@ -18,6 +18,8 @@
 #include "engine/functions/sqlclient_services.h"
 #include "engine/objects/keys.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/sequence/sequence.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -86,6 +88,12 @@ int selectionStack(S_CMWD* w, const S_VASLAT* s, const S_CMWD* keyword) {
   return yesNo(w, false);
 }
 
+// 6. A graphics object shown in the first display plane.
+int grobDisplayed(S_CMWD* w, const S_VAGROB* g, const S_CMWD* keyword) {
+  if (!isKeywordOf(keyword, "display")) return wrer("wrong arguments. %s", kExistSyntax);
+  return yesNo(w, g && (g->display[0] & GROB_SHOWN));
+}
+
 // 8. One keyword.
 int stateByKeyword(S_CMWD* w, const S_CMWD* keyword) {
   if (isKeywordOf(keyword, "connect")) return yesNo(w, vxConnect != 0);
@@ -147,9 +155,10 @@ long long textLength(const void* from, int i) {
   return s ? static_cast<long long>(std::strlen(s)) : 0;
 }
 
+// Items of a sequence array are sequence values.
 long long sequenceLength(const void* from, int i) {
-  const S_VASE* s = static_cast<const S_VASE*>(static_cast<const S_VAPTAY*>(from)->pt[i]);
-  return s ? s->length : 0;
+  const Sequence* q = static_cast<const Sequence*>(static_cast<const S_VAPTAY*>(from)->pt[i]);
+  return q ? q->length() : 0;
 }
 
 // 5. Lengths of the user sequence variables in store order.
@@ -166,6 +175,28 @@ int userSequenceLengths(S_CMWD* w) {
     if (sh->vase[i].name[0]) r->pt[k++] = sh->vase[i].length;
   w->value = r;
   return 1;
+}
+
+// Property 1: a rendering switch of a graphics object, or its heavy mark.
+int grobProperty(S_CMWD* w, const S_VAGROB* g, const S_CMWD* keyword) {
+  unsigned r = g ? g->renderFlags : 0;
+  bool v;
+  if (isKeywordOf(keyword, "full")) v = r & GROB_FULL;
+  else if (isKeywordOf(keyword, "surface")) v = r & GROB_SURFACE;
+  else if (isKeywordOf(keyword, "texture")) v = !(r & GROB_NO_TEXTURE);
+  else if (isKeywordOf(keyword, "grid")) v = r & GROB_GRID;
+  else if (isKeywordOf(keyword, "material")) v = !(r & GROB_NO_MATERIAL);
+  else if (isKeywordOf(keyword, "heavy")) v = g && (g->flags & GROB_HEAVY);
+  else return wrer(" wrong arguments. %s", kPropertySyntax);
+  return countResult(w, v ? 1 : 0);
+}
+
+// Property 2 of an atom selection: the flags of the object that holds the
+// first selected atom (none selected: no flags).
+void selectionLetters(const S_VASLAT* s, char letters[33]) {
+  const S_AT* a = s && s->slot > 0 && s->slot < 32 ? fnNextAtom(nullptr, s->slot) : nullptr;
+  const S_OB* o = a && a->re && a->re->ml ? a->re->ml->ob : nullptr;
+  flagLetters(o ? o->flags : 0, letters);
 }
 
 }  // namespace fexist
@@ -205,9 +236,9 @@ int f_eXIST(S_CMWD* w) {
   if (tryLineInto({"l({key}s)", -1, nullptr}, slot)) return keyBound(w, fnSlotPointer<const char*>(slot[1]));
   if (tryLineInto({"l(ac)", -1, nullptr}, slot))
     return selectionStack(w, fnSlotPointer<const S_VASLAT*>(slot[0]), fnSlotPointer<const S_CMWD*>(slot[1]));
-  // Graphics objects carry no display flags yet, chemical arrays no query
-  // attributes: both forms are not served.
-  if (tryLineInto({"l(gc)", -1, nullptr}, slot)) return notSupported();
+  if (tryLineInto({"l(gc)", -1, nullptr}, slot))
+    return grobDisplayed(w, fnSlotPointer<const S_VAGROB*>(slot[0]), fnSlotPointer<const S_CMWD*>(slot[1]));
+  // Chemicals carry no query attributes yet: the form is not served.
   if (tryLineInto({"l(X{pattern})", -1, nullptr}, slot)) return notSupported();
   if (tryLineInto({"l(c)", -1, nullptr}, slot)) return stateByKeyword(w, fnSlotPointer<const S_CMWD*>(slot[0]));
   // No view is restored from a project file yet.
@@ -269,13 +300,15 @@ int f_lENGTH(S_CMWD* w) {
 int f_pROPERTY(S_CMWD* w) {
   using namespace fexist;
   long long slot[12];
-  // Graphics objects carry no rendering flags yet.
-  if (tryLineInto({"l(gc)", -1, nullptr}, slot)) return notSupported();
+  if (tryLineInto({"l(gc)", -1, nullptr}, slot))
+    return grobProperty(w, fnSlotPointer<const S_VAGROB*>(slot[0]), fnSlotPointer<const S_CMWD*>(slot[1]));
   if (tryLineInto({"s(_)", -1, nullptr}, slot)) {
     const S_CMWD* word = fnSlotPointer<const S_CMWD*>(slot[0]);
-    if (word && (word->type == WD_ASELCONST || word->type == WD_ASELECTION)) return notSupported();
     char letters[33];
-    if (!mgToString(word, letters)) return wrer(" wrong arguments. %s", kPropertySyntax);
+    if (word && (word->type == WD_ASELCONST || word->type == WD_ASELECTION))
+      selectionLetters(static_cast<const S_VASLAT*>(word->value), letters);
+    else if (!mgToString(word, letters))
+      return wrer(" wrong arguments. %s", kPropertySyntax);
     S_VAST* s = mkbfst(33);
     if (!s) return 0;
     std::memcpy(s->vu, letters, 33);

@@ -1,7 +1,9 @@
-// File: the status text, kind, length and age of a file and the script
-// opened last; guessFileType, the content sniffer; and the two name
-// classifiers. Under the start-up mark a file outside the viewer's private
-// directory is answered as missing and local paths are not told.
+// File: the status text, kind, length and age of a file, the script
+// opened last and the files objects and shell values were read from;
+// guessFileType, the content sniffer; and the two name classifiers. Under
+// the start-up mark a file outside the viewer's private directory is
+// answered as missing and local paths are not told: source files keep
+// only their base names.
 #include "engine/functions/ffile.h"
 
 #include <sys/stat.h>
@@ -16,8 +18,9 @@
 #include "base/kivstring.h"
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
-#include "engine/shell/interp_pending.h"
+#include "engine/objects/objtree.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
@@ -111,6 +114,51 @@ int rememberedPath(S_CMWD* w, const S_CMWD* keyword) {
   return fileWrong();
 }
 
+// A source file's name as the current input may see it.
+int sourceName(S_CMWD* w, const char* name) {
+  if (!name) return fnStringResult(w, "");
+  if (pageInput()) {
+    const char* base = name;
+    for (const char* p = name; *p; p++)
+      if (*p == '/' || *p == '\\') base = p + 1;
+    name = base;
+  }
+  return fnStringResult(w, name);
+}
+
+// 4. The source file of the last object marked at object level.
+int objectSource(S_CMWD* w, const S_VASLAT* selection) {
+  int slot = selection ? selection->slot : 0;
+  if (slot <= 0 || slot >= 32 || sh->slotLevel[slot] != LEVEL_OBJECT)
+    return wrer("[3643] object selection level expected");
+  const char* last = "";
+  int marked = 0;
+  for (const S_OB* o = sh->firstObject; o; o = o->next)
+    if (o->selMask & (1u << slot)) {
+      marked++;
+      last = o->sourceFile;
+    }
+  if (marked > 1 && settingOn("l_warn"))
+    wrwarn(" Warning> [445] more than 1 obj.selected. Only the last object's filename is returned\n");
+  return sourceName(w, last);
+}
+
+// The source file kept by the record of a matched value letter.
+const char* recordSource(char letter, const void* r) {
+  switch (letter) {
+    case 'g': return static_cast<const S_VAGROB*>(r)->sourceFile;
+    case 'T': return static_cast<const S_VATB*>(r)->sourceFile;
+    case 'A': return static_cast<const S_VAAL*>(r)->sourceFile;
+    case 'M': return static_cast<const S_VAMT*>(r)->sourceFile;
+    case 'm': return static_cast<const S_VAMP*>(r)->sourceFile;
+    case 'h': return static_cast<const S_VAPF*>(r)->sourceFile;
+    case 'S': return static_cast<const S_VASTAY*>(r)->sourceFile;
+    case 'D': return static_cast<const S_VADBAY*>(r)->sourceFile;
+    case 'I': return static_cast<const S_VAIIAY*>(r)->sourceFile;
+    default: return nullptr;
+  }
+}
+
 bool extensionIs(const KivString& ext, const char* what, bool anyCase) {
   if (ext.isNull()) return false;
   return anyCase ? strcasecmp(ext.c_str(), what) == 0 : std::strcmp(ext.c_str(), what) == 0;
@@ -170,16 +218,21 @@ int f_fILE(S_CMWD* w) {
     return fnStringResult(w, kind.isNull() ? "unknown" : kind.c_str());
   }
   if (tryLineInto({"s(c)", -1, nullptr}, s)) return rememberedPath(w, fnSlotPointer<const S_CMWD*>(s[0]));
-  // Objects and shell values do not keep the names of their source files
-  // yet.
-  if (tryLineInto({"s(a)", -1, nullptr}, s)) return notSupported();
+  if (tryLineInto({"s(a)", -1, nullptr}, s)) return objectSource(w, fnSlotPointer<const S_VASLAT*>(s[0]));
   if (tryLineInto({"i(ss)", -1, nullptr}, s)) {
     const char* name = fnSlotPointer<const char*>(s[0]);
     const char* what = fnSlotPointer<const char*>(s[1]);
     return lengthOrTime(w, name ? name : "", what ? what : "");
   }
+  // 6-15. The prototype's letter is the kind of the record; an index
+  // table's database files are linked by the index reader, which no table
+  // has yet: form 8 cannot be served.
   static const char* const kSources[] = {"s(g)", "s(T)", "s(Tc)", "s(A)", "s(M)", "s(m)", "s(h)", "s(S)", "s(D)", "s(I)"};
-  for (const char* p : kSources)
-    if (tryLineInto({p, -1, nullptr}, s)) return notSupported();
+  for (const char* p : kSources) {
+    if (!tryLineInto({p, -1, nullptr}, s)) continue;
+    if (p[3] == 'c') return fileWrong();
+    const void* record = fnSlotPointer<const void*>(s[0]);
+    return sourceName(w, record ? recordSource(p[2], record) : nullptr);
+  }
   return fileWrong();
 }

@@ -56,9 +56,12 @@ int f_mOD(S_CMWD* w);
 int f_fILE(S_CMWD* w);
 int f_tYPE(S_CMWD* w);
 
-// The process, environment, files and conversions, computed inline
-// (fsystem.cpp).
+// The session, process, flags, environment, files and conversions,
+// computed inline (fsystem.cpp).
+int fnTime(S_CMWD* w);
 int fnIproc(S_CMWD* w);
+int fnInterrupt(S_CMWD* w);
+int fnWarning(S_CMWD* w);
 int fnExistenv(S_CMWD* w);
 int fnNewer(S_CMWD* w);
 int fnUnix(S_CMWD* w);

@@ -1,6 +1,7 @@
-// Iproc, Existenv, Newer, Unix, Integer and Logical: the process number,
-// the environment, file ages, the output of a shell command and the
-// integer and logical conversions. Page input is told nothing of the
+// Time, Iproc, Interrupt, Warning, Existenv, Newer, Unix, Integer and
+// Logical: the session's age, the process number, the interrupt and
+// warning flags, the environment, file ages, the output of a shell command
+// and the integer and logical conversions. Page input is told nothing of the
 // environment and of files outside its private directory, and runs no
 // command.
 #include <sys/stat.h>
@@ -12,15 +13,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/kivdate.h"
+
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
 #include "engine/functions/fusw.h"
 #include "engine/objects/modelcmd_services.h"  // rdPipe
-#include "engine/shell/interp_pending.h"
+#include "engine/shell/lineedit_services.h"  // vk_s_time
 #include "engine/shell/messages.h"
+#include "engine/shell/names.h"  // ptime
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/protos.h"
+#include "engine/shell/tables_services.h"  // date_to_int
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -29,6 +34,12 @@
 #include "engine/functions/fnresult.h"
 
 namespace fsystem {
+
+const char* const kTimeHelp =
+    "Syntax:\n Time() => <r_secs_spent_in_VEK>\n Time( string ) => <s_secs_spent_in_VEK>\n";
+const char* const kInterruptHelp = "detects previously interrupted session. Syntax:\n";
+const char* const kWarningHelp =
+    "returns the last warning and resets it. Syntax:\n  Warning()=><l_yes_no>\n  Warning(string)=><s_warningString>\n";
 
 const char* const kIprocHelp = "process number of VEK. Syntax:\n  Iproc([string])=>i_proc_number|s_\n";
 const char* const kExistenvHelp = "Syntax:\n  Existenv(<s_opsystemVarName>)\n";
@@ -93,9 +104,58 @@ void setOutput(const char* text) {
   out->vu = copy;
 }
 
+// i_out receives a warning's number.
+void setOutputNumber(long number) {
+  int type = WD_UNKNOWN;
+  S_VAII* out = static_cast<S_VAII*>(fnimnaValue("i_out", &type));
+  if (out && type == WD_INTEGER) out->value = number;
+}
+
 }  // namespace fsystem
 
 using namespace fsystem;
+
+int fnTime(S_CMWD* w) {
+  // The start time is a reading of the same elapsed-time clock.
+  double spent = ptime() - sh->startTime;
+  if (tryLine({"s(c)", 0, "string"})) {
+    char text[48];
+    return fnStringResult(w, vk_s_time(text, static_cast<long long>(spent)));
+  }
+  if (gefuar(0, "d()")) {
+    w->real = spent;
+    w->code = static_cast<long>(spent);
+    return 1;
+  }
+  return wrer("wrong arguments. %s", kTimeHelp);
+}
+
+int fnInterrupt(S_CMWD* w) {
+  const char* name = nameOf(w);  // before the arguments are matched
+  if (!gefuar(0, "l()")) return fnWrongArguments(name, kInterruptHelp);
+  count(w, sh->interruptRequest ? 1 : 0);
+  sh->interruptRequest = 0;
+  return 1;
+}
+
+int fnWarning(S_CMWD* w) {
+  const char* name = nameOf(w);  // before the arguments are matched
+  if (gefuar(0, "l()")) {
+    count(w, sh->warningFlag ? 1 : 0);
+    sh->warningFlag = 0;
+    return 1;
+  }
+  if (tryLine({"s(c)", 0, "string"})) {
+    // A numbered warning begins with " Warning> [": its number follows.
+    const char* text = sh->lastWarningText;
+    size_t n = std::strlen(text);
+    long number = n > 11 ? std::strtol(text + 11, nullptr, 10) : 0;
+    setOutputNumber(number);
+    if (!fnStringResult(w, text)) return fnWrongArguments(name, kWarningHelp);
+    return 1;
+  }
+  return fnWrongArguments(name, kWarningHelp);
+}
 
 int fnIproc(S_CMWD* w) {
   const char* name = nameOf(w);  // before the arguments are matched
@@ -165,9 +225,14 @@ int fnInteger(S_CMWD* w) {
     return 1;
   }
   if (gefuar(0, "i(l)", &l)) return count(w, l ? 1 : 0);
-  if (tryLine({"i(p)", -1, nullptr})) return notSupported();
+  S_VAPREF* pref = nullptr;
+  S_VAPTAY* dates = nullptr;
+  if (gefuar(0, "i(p)", &pref)) return count(w, pref ? pref->current + 1 : 0);
   if (gefuar(0, "i(I)", &ia)) return count(w, ia->size > 0 ? ia->pt[0] : 0);
-  if (tryLine({"i(e)", -1, nullptr})) return notSupported();
+  if (gefuar(0, "i(e)", &dates)) {
+    const KivDate* date = dates && dates->size == 1 ? static_cast<const KivDate*>(dates->pt[0]) : nullptr;
+    return count(w, date ? date_to_int(*date) : 0);
+  }
   if (gefuar(0, "I(D)", &da)) {
     S_VAIIAY* r = mkbfiiay(da->size);
     if (!r) return 0;

@@ -15,6 +15,8 @@
 #include "base/kivstring.h"
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
+#include "engine/sequence/alphabet.h"
+#include "engine/sequence/sequence.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
@@ -93,9 +95,12 @@ KivString realFormatText(const void* from, int i, const void* how) {
   return elementText(static_cast<const S_VADBAY*>(from), i, *static_cast<const std::string*>(how));
 }
 
+// Items of a sequence array are sequence values: their letters come from
+// the alphabet's names of the residue codes.
 KivString sequenceText(const void* from, int i, const void*) {
-  const S_VASE* s = static_cast<const S_VASE*>(static_cast<const S_VAPTAY*>(from)->pt[i]);
-  return KivString(s && s->se ? s->se : "");
+  const Sequence* q = static_cast<const Sequence*>(static_cast<const S_VAPTAY*>(from)->pt[i]);
+  if (!q || !q->alphabet || q->isNull()) return KivString("");
+  return q->alphabet->toString(q->codes);
 }
 
 // 13. Each value translated by its position among the unique values.

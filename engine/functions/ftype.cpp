@@ -1,15 +1,21 @@
-// Type: the value kind of a word, the guessed kind of a file, the kind
-// name of a parray and the flavour of a string variable. The forms on
-// selections, bonds, sequence alphabets and database tables answer "not
-// supported" until their data are kept.
+// Type: the value kind of a word, the guessed kind of a file, the kinds of
+// the nodes of a selection, the chirality and bond types of atoms, the kind
+// name of a parray and the flavour of a string variable. The MMFF test of a
+// bond, sequence alphabets and database columns answer "not supported"
+// until their data are kept.
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/kivstring.h"
 #include "engine/functions/ffile.h"
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
 #include "engine/functions/sqlclient_services.h"
+#include "engine/objects/objmodel_services.h"  // S_RETY
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -19,6 +25,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
 #include "engine/functions/fnresult.h"
 
 namespace ftype {
@@ -80,6 +87,206 @@ int parrayKind(S_CMWD* w, const S_VAPTAY* a, int which) {
   return fnStringResult(w, kind >= 0 && kind < kNamedParrayKinds ? kParrayKinds[kind] : "");
 }
 
+int slotOf(const S_VASLAT* s) { return s && s->slot > 0 && s->slot < 32 ? s->slot : 0; }
+
+int levelOf(int slot) { return slot ? sh->slotLevel[slot] : LEVEL_NONE; }
+
+// The marked atoms in the walk's order: objects in order, atoms in chain
+// order.
+std::vector<const S_AT*> markedAtoms(int slot) {
+  std::vector<const S_AT*> v;
+  if (!slot) return v;
+  for (const S_AT* a = fnNextAtom(nullptr, slot); a; a = fnNextAtom(const_cast<S_AT*>(a), slot)) v.push_back(a);
+  return v;
+}
+
+int codePosition(const S_AT* a) { return a->code ? static_cast<int>(a->code - sh->atomCodes) : 0; }
+
+const char* classOf(const S_RE* r) {
+  int k = r && r->rety ? r->rety->classIndex : 13;
+  return reso_[k >= 0 && k < 14 ? k : 13];
+}
+
+int intArrayResult(S_CMWD* w, const std::vector<int>& v) {
+  S_VAIIAY* r = mkbfiiay(static_cast<int>(v.size()));
+  if (!r) return 0;
+  for (size_t i = 0; i < v.size(); i++) r->pt[i] = v[i];
+  w->value = r;
+  w->type = WD_IARRAYCONST;
+  return 1;
+}
+
+int textArrayResult(S_CMWD* w, const std::vector<std::string>& v) {
+  S_VASTAY* r = mkbfstay(static_cast<int>(v.size()));
+  if (!r) return 0;
+  for (size_t i = 0; i < v.size(); i++)
+    if (!(r->pt[i] = bstrdup(v[i].c_str()))) return 0;
+  w->value = r;
+  w->type = WD_SARRAYCONST;
+  return 1;
+}
+
+// The atom-code positions of the marked atoms.
+int atomCodes(S_CMWD* w, int slot) {
+  std::vector<int> v;
+  for (const S_AT* a : markedAtoms(slot)) v.push_back(codePosition(a));
+  return intArrayResult(w, v);
+}
+
+// 5. The chirality mark of every marked atom.
+int chirality(S_CMWD* w, const S_VASLAT* s) {
+  std::vector<int> v;
+  for (const S_AT* a : markedAtoms(slotOf(s))) v.push_back(static_cast<int>(a->stereo & 3));
+  return intArrayResult(w, v);
+}
+
+// Names of the nodes marked at a level: object kinds, molecule type
+// letters or residue classes; atoms have none.
+std::vector<std::string> nodeKinds(int slot, int level) {
+  std::vector<std::string> v;
+  if (!slot || level == LEVEL_NONE) return v;
+  if (level == LEVEL_ATOM) return std::vector<std::string>(markedAtoms(slot).size());
+  unsigned bit = 1u << slot;
+  for (const S_OB* o = sh->firstObject; o; o = o->next) {
+    if (!(o->selMask & bit)) continue;
+    if (level == LEVEL_OBJECT) {
+      v.push_back(stobty_[o->type >= 0 && o->type < 11 ? o->type : 0]);
+      continue;
+    }
+    for (const S_ML* m = o->firstMol; m; m = m->next) {
+      if (!(m->selMask & bit)) continue;
+      if (level == LEVEL_MOLECULE) {
+        v.push_back(std::string(1, m->type));
+        continue;
+      }
+      for (const S_RE* r = m->firstRes; r; r = r->next)
+        if (r->selMask & bit) v.push_back(classOf(r));
+    }
+  }
+  return v;
+}
+
+// 6. Atom codes, MMFF types or the kinds of the marked nodes.
+int selectionTypes(S_CMWD* w, const S_VASLAT* s, const S_CMWD* keyword) {
+  int slot = slotOf(s);
+  if (isKeywordOf(keyword, "atom")) return atomCodes(w, slot);
+  if (isKeywordOf(keyword, "mmff")) {
+    std::vector<int> v;
+    for (const S_AT* a : markedAtoms(slot)) v.push_back(a->code ? a->code->mmffType : 0);
+    return intArrayResult(w, v);
+  }
+  int level;
+  if (isKeywordOf(keyword, "object")) level = LEVEL_OBJECT;
+  else if (isKeywordOf(keyword, "molecule")) level = LEVEL_MOLECULE;
+  else if (isKeywordOf(keyword, "residue")) level = LEVEL_RESIDUE;
+  else if (isKeywordOf(keyword, "all")) level = levelOf(slot);
+  else return wrer("%s\n", kTypeSyntax);
+  return textArrayResult(w, nodeKinds(slot, level));
+}
+
+// The position of b in a's bond list, or -1.
+int bondPosition(const S_AT* a, const S_AT* b) {
+  for (int k = 0; a->nb && a->nb[k]; k++)
+    if (a->nb[k] == b) return k;
+  return -1;
+}
+
+// The two single atoms of forms 7 and 8; 0 after the message.
+int singleAtoms(const S_VASLAT* s1, const S_VASLAT* s2, const S_AT** a, const S_AT** b) {
+  *a = slotOf(s1) ? singleAtom(slotOf(s1)) : nullptr;
+  if (!*a) return wrer("[1689] single atom expected in as_1 in function %s(as_1 as_2)", "Type");
+  *b = slotOf(s2) ? singleAtom(slotOf(s2)) : nullptr;
+  if (!*b) return wrer("[1690] single atom expected in as_2 in function %s(as_1 as_2)", "Type");
+  return 1;
+}
+
+// Bond codes are kept for the first eight bonds of an atom only (four bits
+// each in one word): later bonds answer 0.
+enum { CODED_BONDS = 8 };
+
+// 7. The bond code between two atoms; -1 when they are not bonded.
+int bondType(S_CMWD* w, const S_VASLAT* s1, const S_VASLAT* s2) {
+  const S_AT *a, *b;
+  if (!singleAtoms(s1, s2, &a, &b)) return 0;
+  int k = bondPosition(a, b);
+  long v = k < 0 ? -1 : (k < CODED_BONDS ? static_cast<long>((a->bondCodes >> (4 * k)) & 15u) : 0);
+  w->code = v;
+  w->real = static_cast<double>(v);
+  return 1;
+}
+
+// 8. Not bonded gives -1 and an uncoded bond 0; the conjugation test needs
+// the MMFF property table, which is not kept yet.
+int mmffSingle(S_CMWD* w, const S_VASLAT* s1, const S_VASLAT* s2) {
+  const S_AT *a, *b;
+  if (!singleAtoms(s1, s2, &a, &b)) return 0;
+  int k = bondPosition(a, b);
+  if (k >= 0 && k < CODED_BONDS) return notSupported();
+  w->code = k < 0 ? -1 : 0;
+  w->real = static_cast<double>(w->code);
+  return 1;
+}
+
+// 9, subtype of objects, molecules and residues: the first marked node's
+// kind; each further one is reported and ends the walk of its parent.
+int firstKind(S_CMWD* w, int slot, int level) {
+  unsigned bit = 1u << slot;
+  std::string found;
+  bool have = false;
+  for (const S_OB* o = sh->firstObject; o; o = o->next) {
+    if (level == LEVEL_OBJECT) {
+      if (!(o->selMask & bit)) continue;
+      if (have) {
+        wrer("[1693] More than one object selected. Ignoring %s  ...", o->name);
+        return fnStringResult(w, found.c_str());
+      }
+      found = stobty_[o->type >= 0 && o->type < 11 ? o->type : 0];
+      have = true;
+      continue;
+    }
+    for (const S_ML* m = o->firstMol; m; m = m->next) {
+      if (level == LEVEL_MOLECULE) {
+        if (!(m->selMask & bit)) continue;
+        if (have) {
+          wrer("[1694] More than one molecule selected. Ignoring %s  ...", m->name);
+          break;
+        }
+        const S_RE* r = m->firstRes && m->firstRes->next ? m->firstRes->next : m->firstRes;
+        found = classOf(r);
+        have = true;
+        continue;
+      }
+      for (const S_RE* r = m->firstRes; r; r = r->next) {
+        if (!(r->selMask & bit)) continue;
+        if (have) {
+          wrer("[1695] More than one residue selected. Ignoring %s  ...", r->name);
+          break;
+        }
+        found = classOf(r);
+        have = true;
+      }
+    }
+  }
+  if (!have) {
+    static const char* const kMissing[] = {nullptr, " Warning> [171] Type: object not found\n",
+                                           " Warning> [172] Type: molecule not found\n",
+                                           " Warning> [173] Type: residue not found\n"};
+    if (settingOn("l_warn")) wrwarn("%s", kMissing[level]);
+    return fnStringResult(w, "empty");
+  }
+  return fnStringResult(w, found.c_str());
+}
+
+// 9. The level's name (1) or the subtype of what is marked (2).
+int levelOrSubtype(S_CMWD* w, const S_VASLAT* s, int which) {
+  if (which != 1 && which != 2) return wrer("[1692] Syntax: %s(as_ {1|2})", "Type");
+  int slot = slotOf(s), level = levelOf(slot);
+  if (which == 1) return fnStringResult(w, stslatty_[level >= 0 && level <= 4 ? level : 0]);
+  if (level == LEVEL_ATOM) return atomCodes(w, slot);
+  if (level < LEVEL_OBJECT || level > LEVEL_RESIDUE) return wrer("[1697] wrong arguments. %s", kTypeSyntax);
+  return firstKind(w, slot, level);
+}
+
 // 14. A string variable's flavour.
 int stringFlavour(S_CMWD* w, const void* value, int type, int which) {
   if (type != WD_STRING && type != WD_STRCONST) return wrer("[1697] wrong arguments. %s", kTypeSyntax);
@@ -109,14 +316,18 @@ int f_tYPE(S_CMWD* w) {
     return fnStringResult(w, name);
   }
   if (tryLineInto({"s(d)", -1, nullptr}, s)) return fnStringResult(w, "real");
-  static const char* const kSelectionForms[] = {"I(a{chiral})", "I(ac)", "i(aa)"};
-  for (const char* p : kSelectionForms)
-    if (tryLineInto({p, -1, nullptr}, s)) return notSupported();
-  if (tryLineInto({"i(aac)", 2, "mmff"}, s)) return notSupported();
-  if (tryLineInto({"s(ai)", -1, nullptr}, s)) return notSupported();
+  if (tryLineInto({"I(a{chiral})", -1, nullptr}, s)) return chirality(w, fnSlotPointer<const S_VASLAT*>(s[0]));
+  if (tryLineInto({"I(ac)", -1, nullptr}, s))
+    return selectionTypes(w, fnSlotPointer<const S_VASLAT*>(s[0]), fnSlotPointer<const S_CMWD*>(s[1]));
+  if (tryLineInto({"i(aa)", -1, nullptr}, s))
+    return bondType(w, fnSlotPointer<const S_VASLAT*>(s[0]), fnSlotPointer<const S_VASLAT*>(s[1]));
+  if (tryLineInto({"i(aac)", 2, "mmff"}, s))
+    return mmffSingle(w, fnSlotPointer<const S_VASLAT*>(s[0]), fnSlotPointer<const S_VASLAT*>(s[1]));
+  if (tryLineInto({"s(ai)", -1, nullptr}, s))
+    return levelOrSubtype(w, fnSlotPointer<const S_VASLAT*>(s[0]), static_cast<int>(s[1]));
   if (tryLineInto({"s(Ci)", -1, nullptr}, s)) {
     if (static_cast<int>(s[1]) != 1) return wrer("[1696] Syntax: %s( seq_ 1)", "Type");
-    return notSupported();  // sequences keep no alphabet code yet
+    return notSupported();  // the alphabet kind lives in the sequence extras, not kept yet
   }
   if (tryLineInto({"s(Pi)", -1, nullptr}, s))
     return parrayKind(w, fnSlotPointer<const S_VAPTAY*>(s[0]), static_cast<int>(s[1]));

@@ -98,7 +98,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  72 Insertion
     fnInteger,     //  73 Integer
     later,         //  74 Integral
-    later,         //  75 Interrupt
+    fnInterrupt,   //  75 Interrupt
     fnIproc,       //  76 Iproc
     later,         //  77 Label
     later,         //  78 Laplacian
@@ -189,7 +189,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnTanh,        // 163 Tanh
     later,         // 164 Temperature
     later,         // 165 Tensor
-    later,         // 166 Time
+    fnTime,        // 166 Time
     deprecated,    // 167 To
     later,         // 168 Tointeger
     later,         // 169 Tolower
@@ -213,7 +213,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 187 Version
     later,         // 188 View
     later,         // 189 Volume
-    later,         // 190 Warning
+    fnWarning,     // 190 Warning
     later,         // 191 Xyz
 };
 

@@ -1,4 +1,5 @@
-// Reader of the current molecular object record (versions 50 to 59): every
+// Reader of the current molecular object record (versions 50 to 59; the
+// short and old forms go to their own readers, engine/io/rdobjold.cpp): every
 // count, index and length is checked against the bytes that remain and the
 // record's own tables before anything is allocated, and no stored link is
 // kept that deletion could follow out of the object's live atoms; a bad
@@ -15,6 +16,8 @@
 
 #include "base/kivstring.h"
 #include "engine/functions/vekname.h"
+#include "engine/io/bincursor.h"
+#include "engine/io/rdobjold.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/objmodel_services.h"
@@ -29,67 +32,7 @@
 
 namespace {
 
-// Big-endian cursor over [p, end); the first short read sticks.
-struct In {
-  const unsigned char* p;
-  const unsigned char* end;
-  bool ok = true;
-
-  long long left() const { return ok ? end - p : 0; }
-  bool need(long long n) {
-    if (!ok || n < 0 || n > end - p) ok = false;
-    return ok;
-  }
-  bool skip(long long n) {
-    if (need(n)) p += n;
-    return ok;
-  }
-  unsigned long long be(int n) {
-    if (!need(n)) return 0;
-    unsigned long long v = 0;
-    for (int i = 0; i < n; i++) v = v << 8 | p[i];
-    p += n;
-    return v;
-  }
-  int u1() { return static_cast<int>(be(1)); }
-  int s1() { return static_cast<signed char>(be(1)); }
-  int s2() { return static_cast<int16_t>(be(2)); }
-  int i4() { return static_cast<int32_t>(be(4)); }
-  float f4() {
-    uint32_t bits = static_cast<uint32_t>(be(4));
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-  }
-  double f8() {
-    unsigned long long bits = be(8);
-    double v;
-    std::memcpy(&v, &bits, 8);
-    return v;
-  }
-  void raw(char* to, int n) {
-    if (!need(n)) return;
-    std::memcpy(to, p, static_cast<size_t>(n));
-    p += n;
-  }
-  // A counted text: int32 count, then that many bytes (writers add a NUL).
-  // A negative count or one beyond the bytes left fails.
-  std::string text() {
-    int n = i4();
-    if (!need(n)) return std::string();
-    std::string s(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
-    p += n;
-    size_t nul = s.find('\0');
-    if (nul != std::string::npos) s.resize(nul);
-    return s;
-  }
-  // A count that sizes n items of at least unit bytes each.
-  int count(int unit) {
-    int n = i4();
-    if (ok && (n < 0 || static_cast<long long>(n) * unit > left())) ok = false;
-    return ok ? n : 0;
-  }
-};
+using In = BinCursor;
 
 // A stored value in hundredths as a short; NaN reads as 0 and values beyond
 // the range as its ends, since the conversion of those is undefined.
@@ -826,6 +769,16 @@ bool readBody(In& in, Record& r, int* counts, const char* name, unsigned long lo
   return true;
 }
 
+// One record of an older layout through its reader; the read position
+// follows what was read.
+int readLegacy(S_OB* ob, In* in, int version, const char* name,
+               int (*reader)(S_OB*, const char**, const char*, int, const char*)) {
+  const char* p = reinterpret_cast<const char*>(in->p);
+  int ok = reader(ob, &p, reinterpret_cast<const char*>(in->end), version, name);
+  sh->gbfipo = const_cast<char*>(p);
+  return ok;
+}
+
 }  // namespace
 
 int rdObject(S_OB* ob, int* counts, const char* name, int* recordLength, int* mask,
@@ -837,9 +790,13 @@ int rdObject(S_OB* ob, int* counts, const char* name, int* recordLength, int* ma
   const unsigned char* start = in.p - 4;  // the magic precedes the read position
   Record r;
   r.ob = ob;
+  // The old form has no version byte.
+  if (magic >= VEK_OLD_MAGIC_FIRST && magic <= VEK_OLD_MAGIC_LAST)
+    return readLegacy(ob, &in, VEK_OLD_MAGIC_LAST - magic, name, rdOldObject);
   r.version = in.u1();
-  // Older forms are not read by this build.
-  bool known = in.ok && magic == VEK_OBJECT_MAGIC && r.version >= 50;
+  if (in.ok && magic == VEK_OBJECT_MAGIC && r.version < 50)
+    return readLegacy(ob, &in, r.version, name, rdShortObject);
+  bool known = in.ok && magic == VEK_OBJECT_MAGIC;
   if (known && r.version > VEK_OBJECT_VERSION) {
     if (settingOn("l_warn"))
       wrwarn(" Warning> ob-file (v.%d) was created with newer VEK binary. Newer fields may be "

@@ -1,5 +1,5 @@
 // Reading of molecular object records, the current form (magic 77899,
-// versions 50 to 59): one record from the engine's input buffer into a new
+// versions 50 to 59) and, through engine/io/rdobjold.h, the older forms: one record from the engine's input buffer into a new
 // object, the completion that enters it in the shell, the reader of one
 // record from a byte range, and the object lookup by name.
 #ifndef VKB_ENGINE_IO_RDOBJECT_H
@@ -9,6 +9,8 @@ struct S_OB_;
 
 // Magic and current version of the record.
 enum { VEK_OBJECT_MAGIC = 77899, VEK_OBJECT_VERSION = 59 };
+// Magics of the old form: old version 0 is 77880, version 3 is 77877.
+enum { VEK_OLD_MAGIC_FIRST = 77877, VEK_OLD_MAGIC_LAST = 77880 };
 
 // Reads one record from sh->gbfipo (just after the magic) into the empty
 // object ob. counts: magic, then running totals of molecules, residues and

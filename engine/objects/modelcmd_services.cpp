@@ -9,6 +9,7 @@ static_assert(sizeof(S_AK) == 40, "conformation stack head is 40 bytes");
 #include <cerrno>   // for errno
 #include <cstdio>   // for popen, fread, pclose
 #include <cstdlib>  // for malloc, realloc, free
+#include <cstdint>  // for uint32_t
 
 #include "engine/shell/messages.h"
 #include "engine/shell/pagegate.h"
@@ -68,3 +69,20 @@ int rdPipe(const char* command, char** buffer, long long* length, int /*flags*/)
   *length = static_cast<long long>(n) + 1;
   return 1;
 }
+
+// ---- model building stand-ins -----------------------------------------------
+
+#include "engine/objects/objtree.h"
+
+namespace {
+
+int modelBuildingMissing() { return wrer("[2796] not supported in this configuration"); }
+
+}  // namespace
+
+int freeBond(S_OB*) { return 1; }
+int dtssboli(S_AT**) { return modelBuildingMissing(); }
+
+// ---- links of sequences to molecules ----------------------------------------
+
+int autoLink(void*, int) { return 1; }

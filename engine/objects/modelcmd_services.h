@@ -1,8 +1,16 @@
-// What the interpreter needs of the modelling commands until that subsystem
-// is built: the conformation-stack head and the
-// pipe reader.
+// What the interpreter and the object model need of the modelling commands
+// and of model building until those subsystems are built: the
+// conformation-stack head, the pipe reader, the automatic linking of
+// sequences (which links nothing yet), and the remaining bond-list calls as
+// stand-ins; the model-building families that are built come in through
+// their own headers below.
 #ifndef VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 #define VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
+
+#include "engine/objects/ictree.h"    // vkge, vkcoat
+#include "engine/objects/objnames.h"  // atst, rest, mlst, obst
+#include "engine/objects/reslib.h"    // rdResidue, rdVtResidue
+#include "engine/objects/topology.h"  // vkzzob, mkhali
 
 // Conformation stack head (40 bytes).
 struct S_AK {
@@ -21,5 +29,34 @@ struct S_AK {
 // zero byte; *length receives the bytes read plus one. 1, or 0 after an
 // error was reported. Refused for page input (pageMayRun).
 int rdPipe(const char* command, char** buffer, long long* length, int flags);
+
+// ---- model building (subsystem 14) -----------------------------------------
+
+struct S_OB_;
+struct S_RE_;
+struct S_AT_;
+struct S_ML_;
+
+// Builds the bond lists and codes of the object's atoms (bondlists.cpp):
+// flags bit 2 adds disulfide bonds, records (S_MOL2_BO, or null) gives
+// the bonds of a MOL2 file. 1, or 0 after an error.
+int mkboli(S_OB_* object, int flags, void* records);
+// Makes or (options bit 0x100 without 0x4000000) deletes the bond between
+// two atoms of one object with the low 4 bits of type as its code;
+// counter (int*, or null) counts a change (bondedit.cpp, flags in
+// bondtype.h). 1 when done or skipped quietly, 0 when refused.
+int mkDtBond(S_AT_* a, S_AT_* b, int type, void* counter, unsigned long long options);
+// Frees the object's bond lists for a rebuild: nothing is cached yet; 1.
+int freeBond(S_OB_* object);
+// Deletes bridge bonds given as a null-terminated list of atom pairs.
+// Stand-in: [2796], 0.
+int dtssboli(S_AT_** pairs);
+
+// autoLink mode bit: no information messages.
+enum { AUTOLINK_QUIET = 0x40000 };
+// Links sequences and alignments to the molecules whose residues match
+// them (objects: null for all). The least form links nothing: molecules
+// keep the links they have. Returns 1.
+int autoLink(void* objects, int mode);
 
 #endif

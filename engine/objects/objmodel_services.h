@@ -1,33 +1,12 @@
 // What the interpreter needs of the molecular object model until that
-// subsystem is built: the residue-type record with its unknown sentinel and
-// the per-atom internal-coordinate record that start-up allocates.
+// subsystem is built: the per-atom internal-coordinate record that start-up
+// allocates and the counts of the built-in function Nof. The residue-type
+// record and its unknown sentinel live in restype.h.
 #ifndef VKB_ENGINE_OBJECTS_OBJMODEL_SERVICES_H
 #define VKB_ENGINE_OBJECTS_OBJMODEL_SERVICES_H
 
-// Residue classes that the interpreter names.
-enum { RETY_UNKNOWN_CLASS = 13 };
-
-// One residue type of the shell's chain.
-struct S_RETY {
-  char code;             // one-letter code
-  char name[5];          // at most 4 characters compared
-  char* description;     // owned
-  int classIndex;        // 0 amino acid ... 13 unknown
-  int entry;             // byte offset of the entry's "nare" line in the
-                         // library text, -1 for none
-  float referenceArea;   // accessible area that relative values divide by
-                         // (the first value of the "nare" line)
-  S_RETY* next;
-  int length;            // bytes to the next entry's "nare" line
-  float value2;          // the second value of the "nare" line / 1000
-};
-
+#include "engine/objects/restype.h"  // S_RETY, mkUNKrety
 #include "engine/objects/objtree.h"  // for S_VK, which start-up allocates
-
-// Fills the record as the unknown sentinel that ends the chain: class 13,
-// code 'X', entry -1, name "xxx", description "unknown". Returns 1, or 0
-// when the description cannot be allocated.
-int mkUNKrety(S_RETY* type);
 
 struct S_OB_;
 // Counts of the model that the built-in function Nof reads: codes of the

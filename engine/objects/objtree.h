@@ -122,6 +122,7 @@ struct S_OB_ {
   S_COMPRESSED_AK* storedStack;  // owned
   KivString* preview;       // owned
   AtomExtra* extra;         // owned
+  char sourceFile[256];     // file the object was read from, "" when none
 };
 
 struct S_ML_ {
@@ -183,16 +184,20 @@ struct S_CNLI {
   unsigned char active;
 };
 
-// The internal-coordinate record of one atom of an object of kind 0.
+// The internal-coordinate record of one atom of an object of kind 0. The
+// tree's own names: boat is parent, toat phaseBase, own tKind, rb varEntry,
+// tnext/tprev orderNext/orderPrev, bnext/bprev chainNext/chainPrev, grp
+// auxLink, tyto/tyba/tybl tNum/aNum/bNum, tofl/anfl/bofl tMask/aMask/bMask,
+// tona/anna/bona tName/aName/bName, chrg chargeCopy.
 struct S_VK {
-  void* varEntry;
-  S_AT_* auxLink;
-  S_AT_* orderNext;
+  void* varEntry;           // rigid body (S_RB) of the atom
+  S_AT_* auxLink;           // first atom of the atom's group, null: none
+  S_AT_* orderNext;         // tree order
   S_AT_* orderPrev;
-  S_AT_* chainNext;
+  S_AT_* chainNext;         // build order, in step with S_AT::next
   S_AT_* chainPrev;
-  S_AT_* parent;
-  S_AT_* phaseBase;
+  S_AT_* parent;            // bond atom
+  S_AT_* phaseBase;         // torsion master of a phase angle, else self
   S_AT_* tetherTo;
   S_CNLI* cn;               // owned distance restraints, or null
   S_AT_** c2;               // owned, null-terminated extra bonds
@@ -209,8 +214,18 @@ struct S_VK {
   intptr_t scratchIndex;
   uint16_t tNum, aNum, bNum;
   uint32_t tMask, aMask, bMask;  // variable-selection slot bits
-  signed char tKind;
+  signed char tKind;        // 1 own torsion, 0 phase angle, n > 1 n-fold
   char tName[5], aName[5], bName[5];
+  // Placement cache and frame of the tree (vkge, vkcoat).
+  double sang, cang, stor, ctor;   // sine and cosine of angle and torsion
+  double bdir[3];           // unit bond direction, bond atom to atom
+  double norm[3];           // unit normal of the plane angle atom, bond atom, atom
+  double loc[3];            // position in the body's frame
+  double lbdir[3], lnorm[3];  // bdir and norm in the body's frame (kind 11)
+  unsigned char kind;       // 0 alone, 255 body head, 10 rigid, 11 rigid and a bond atom of another body
+  uint32_t c2ty;            // bond-stretching type byte per c2 entry, first lowest
+  S_AT_** ex13;             // 1-3 partners, null-terminated (residue block 'c')
+  S_AT_** ex14;             // 1-4 partners
 };
 
 struct S_AT_ {

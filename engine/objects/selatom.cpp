@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selparse.h"
 #include "engine/objects/selslots.h"

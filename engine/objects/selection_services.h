@@ -34,9 +34,18 @@ struct S_VAAL;
 int trseal(int mode, const S_VAAL* alignment, char* buffer, int from, int flags, int length,
            int lines);
 
-// The residue number with its insertion code ("15", "10A", "-3"), in a
-// static buffer that the next call overwrites.
+// The residue number with its insertion code (engine/objects/objnames.h).
 const char* renu(const S_RE* residue);
+
+// Fragment diagonal comparison of two sequence texts: the similarity (the
+// identical letters of the best ungapped diagonal, the least form until
+// the alignment subsystem lands) and the number of gaps it opens (none).
+void WL_di(const char* a, const char* b, float* similarity, int* gaps);
+
+// The current OpenGL model-view matrix (column-major, as glGetDoublev
+// gives it) when graphics are active. The rendering core is not built into
+// the engine: false, no matrix.
+bool currentModelView(double* matrix);
 
 // Class letter of a torsion type ("-" for none, also for a type number
 // outside the table or not defined).

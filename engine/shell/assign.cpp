@@ -1,7 +1,8 @@
 // The assignment statement: analysis of the target form, new variables
 // from the value's kind, assignment of integers, reals, strings, logicals,
 // selections and sequences by position, and the one-line display of a
-// single value word; array targets are assignarray's.
+// single value word; the other kinds go to assignarray, assignparray,
+// assignstruct, assigntable and assignpref.
 #include "engine/shell/assign.h"
 
 #include <cstdlib>
@@ -9,7 +10,10 @@
 
 #include "engine/objects/objtree.h"
 #include "engine/shell/assignarray.h"
+#include "engine/shell/assignparray.h"
 #include "engine/shell/assignpref.h"
+#include "engine/shell/assignstruct.h"
+#include "engine/shell/assigntable.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/copyvar.h"
 #include "engine/shell/interp_pending.h"
@@ -370,16 +374,20 @@ int assignTo(S_CMWD* first, int i, int op, S_CMWD* value) {
     case WD_IARRAY:
     case WD_RARRAY:
     case WD_SARRAY: return assignArray(first, i, op, value);
+    case WD_PARRAY: return assignParray(first, i, op, value);
+    case WD_MATRIX:
+    case WD_SEQUENCE:
+    case WD_ALIGNMENT:
+    case WD_PROFILE:
+    case WD_MAP:
+    case WD_GROB: return assignStructured(first, i, op, value);
+    case WD_TABLE: return assignTable(first, i, value);
     case WD_PREFERENCE: return assignPreference(first, value);
     case WD_COMMAND:
     case WD_OPTION:
       if (first->code == cm_sequence) return assignSequenceAt(first, i, value);
       return constantTarget(first->type);
-    default:
-      // Parrays, matrices, sequences, alignments, profiles, maps, grobs,
-      // and tables are assigned by their own forms.
-      if (isVariableKind(first->type)) return notSupported();
-      return constantTarget(first->type);
+    default: return constantTarget(first->type);
   }
 }
 

@@ -109,8 +109,10 @@ int spread(S_CMWD* number, int n) {
 
 // ---- integer arrays
 
-unsigned int ubits(int v) { return static_cast<unsigned int>(v); }
-int iwrap(unsigned int v) { return static_cast<int>(v); }
+// inline: the library is built position-independent, where only inline
+// functions are sure to be inlined into the element loops.
+inline unsigned int ubits(int v) { return static_cast<unsigned int>(v); }
+inline int iwrap(unsigned int v) { return static_cast<int>(v); }
 
 int lengthError(int c, int a, int b, bool reals) {
   switch (c) {
@@ -125,22 +127,32 @@ int lengthError(int c, int a, int b, bool reals) {
   }
 }
 
+// One loop per operator over raw element pointers, so that the compiler
+// keeps them in registers and vectorises the sums.
 int integerArrays(S_CMWD* l, const S_CMWD* r, int c) {
   int n = countOf(l), m = countOf(r);
   if (n != m) return lengthError(c, n, m, false);
   S_VAIIAY* v = mkbfiiay(n);
   if (!v) return 0;
-  for (int i = 0; i < n; i++) {
-    int a = intAt(l, i), b = intAt(r, i);
-    switch (c) {
-      case PLUS: v->pt[i] = iwrap(ubits(a) + ubits(b)); break;
-      case MINUS: v->pt[i] = iwrap(ubits(a) - ubits(b)); break;
-      case TIMES: v->pt[i] = iwrap(ubits(a) * ubits(b)); break;
-      default:
-        if (b == 0) return wrer("[2151] Division by zero");
+  const int* a = n ? ia(l)->pt : nullptr;
+  const int* b = n ? ia(r)->pt : nullptr;
+  int* out = v->pt;
+  switch (c) {
+    case PLUS:
+      for (int i = 0; i < n; i++) out[i] = iwrap(ubits(a[i]) + ubits(b[i]));
+      break;
+    case MINUS:
+      for (int i = 0; i < n; i++) out[i] = iwrap(ubits(a[i]) - ubits(b[i]));
+      break;
+    case TIMES:
+      for (int i = 0; i < n; i++) out[i] = iwrap(ubits(a[i]) * ubits(b[i]));
+      break;
+    default:
+      for (int i = 0; i < n; i++) {
+        if (b[i] == 0) return wrer("[2151] Division by zero");
         // INT_MIN / -1 wraps to INT_MIN as the scalars' quotient does.
-        v->pt[i] = b == -1 ? iwrap(0u - ubits(a)) : a / b;
-    }
+        out[i] = b[i] == -1 ? iwrap(0u - ubits(a[i])) : a[i] / b[i];
+      }
   }
   place(l, WD_IARRAYCONST, v);
   return 1;
@@ -156,6 +168,37 @@ void qualified(S_VADBAY* v, int i, const int* table, double a, int qa, double b,
   v->spec[i] = static_cast<unsigned char>(xdspec_spec[k]);
 }
 
+// Unqualified elements, one loop per operator over raw pointers; false at
+// a zero divisor (the elements before it are computed).
+template <class A, class B>
+bool plainLoop(const A* a, const B* b, int c, double* out, int k) {
+  switch (c) {
+    case PLUS:
+      for (int i = 0; i < k; i++) out[i] = static_cast<double>(a[i]) + static_cast<double>(b[i]);
+      return true;
+    case MINUS:
+      for (int i = 0; i < k; i++) out[i] = static_cast<double>(a[i]) - static_cast<double>(b[i]);
+      return true;
+    case TIMES:
+      for (int i = 0; i < k; i++) out[i] = static_cast<double>(a[i]) * static_cast<double>(b[i]);
+      return true;
+    default:
+      for (int i = 0; i < k; i++) {
+        if (b[i] == 0) return false;
+        out[i] = static_cast<double>(a[i]) / static_cast<double>(b[i]);
+      }
+      return true;
+  }
+}
+
+bool plainReals(const S_CMWD* l, const S_CMWD* r, int c, double* out, int k) {
+  if (k <= 0) return true;
+  bool li = l->type == WD_IARRAYCONST, ri = r->type == WD_IARRAYCONST;
+  if (li) return plainLoop(ia(l)->pt, ra(r)->pt, c, out, k);
+  if (ri) return plainLoop(ra(l)->pt, ia(r)->pt, c, out, k);
+  return plainLoop(ra(l)->pt, ra(r)->pt, c, out, k);
+}
+
 int realArrays(S_CMWD* l, const S_CMWD* r, int c) {
   bool mixed = l->type != r->type;
   int n = countOf(l), m = countOf(r);
@@ -168,6 +211,11 @@ int realArrays(S_CMWD* l, const S_CMWD* r, int c) {
   bool specs = hasSpecs(l) || hasSpecs(r);
   S_VADBAY* v = newReals(k, specs);
   if (!v) return 0;
+  if (!specs) {
+    if (!plainReals(l, r, c, v->pt, k)) return mixed ? wrer("[2153] Division by zero") : wrer("[2152] Division by zero");
+    place(l, WD_RARRAYCONST, v);
+    return 1;
+  }
   for (int i = 0; i < k; i++) {
     double a = realAt(l, i), b = realAt(r, i);
     int qa = specAt(l, i), qb = specAt(r, i);

@@ -1,5 +1,5 @@
 // vkGrobOperation: graphics objects times numbers or three factors,
-// divided by numbers, and moved by a vector. The result is a copy of the
+// divided by numbers, moved by a vector, and merged with //. The result is a copy of the
 // object in the command's scratch space (vertices, normals, colours and
 // triangles), so the operand keeps its vertices.
 #include "engine/shell/bingrob.h"
@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/shell/grobmerge.h"
+#include "engine/shell/grobs_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/tempvals.h"
@@ -15,31 +17,15 @@
 
 namespace bingrob {
 
-enum { PLUS = 26, TIMES = 28, DIVIDE = 29 };
+enum { JOIN = 25, PLUS = 26, TIMES = 28, DIVIDE = 29 };
 
 bool isNumber(const S_CMWD* w) { return w->type == WD_INTCONST || w->type == WD_REALCONST; }
 double numberOf(const S_CMWD* w) { return w->type == WD_INTCONST ? static_cast<double>(w->code) : w->real; }
 
-// A scratch copy of n elements of size bytes, or null for none.
-template <class T>
-bool copyBlock(T** to, const T* from, long long n) {
-  *to = nullptr;
-  if (!from || n <= 0) return true;
-  *to = static_cast<T*>(banew0(static_cast<size_t>(n) * sizeof(T)));
-  if (!*to) return false;
-  memcpy(*to, from, static_cast<size_t>(n) * sizeof(T));
-  return true;
-}
-
 // The object's copy in the scratch space, or null after the message.
 S_VAGROB* scratchCopy(const S_VAGROB* g) {
   S_VAGROB* c = mkbfgrob();
-  if (!c) return nullptr;
-  memcpy(c, g, sizeof *c);
-  long long n = g->nPoints > 0 ? 3LL * g->nPoints : 0, t = g->nTriangles > 0 ? 3LL * g->nTriangles : 0;
-  if (!copyBlock(&c->points, g->points, n) || !copyBlock(&c->norm, g->norm, n) || !copyBlock(&c->kr, g->kr, n) ||
-      !copyBlock(&c->triangles, g->triangles, t))
-    return nullptr;
+  if (!c || !grob_copy(c, g, 1)) return nullptr;
   return c;
 }
 
@@ -138,7 +124,12 @@ int moved(S_CMWD* l, const S_CMWD* r) {
 int vkGrobOperation(S_CMWD* l, S_CMWD* r, int c) {
   using namespace bingrob;
   bool left = l->type == WD_GROBCONST && l->value, right = r->type == WD_GROBCONST && r->value;
-  if (left == right) return -1;  // grob with grob is the merge of //, not built here
+  if (left && right && c == JOIN) {
+    S_VAGROB* g = scratchCopy(static_cast<const S_VAGROB*>(l->value));
+    if (!g || !grobMerge(g, static_cast<const S_VAGROB*>(r->value), GROB_MERGE_OPERATOR, 1)) return 0;
+    return result(l, g);
+  }
+  if (left == right) return -1;
   if (c == TIMES) return times(l, r, left);
   if (left && c == DIVIDE) return divided(l, r);
   if (left && c == PLUS) return moved(l, r);

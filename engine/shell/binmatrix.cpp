@@ -1,5 +1,6 @@
-// vkMatrixOperation: matrices and maps under + - * / and matrix
-// equality. Every result is a new scratch record placed in the left word.
+// vkMatrixOperation: matrices and maps under + - * /, matrix equality and
+// matrices joined column-wise with //. Every result is a new scratch
+// record placed in the left word.
 #include "engine/shell/binmatrix.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@
 
 namespace binmatrix {
 
-enum { EQ = 17, NE = 22, PLUS = 26, MINUS = 27, TIMES = 28, DIVIDE = 29 };
+enum { EQ = 17, NE = 22, JOIN = 25, PLUS = 26, MINUS = 27, TIMES = 28, DIVIDE = 29 };
 
 bool isNumber(const S_CMWD* w) { return w->type == WD_INTCONST || w->type == WD_REALCONST; }
 double numberOf(const S_CMWD* w) { return w->type == WD_INTCONST ? static_cast<double>(w->code) : w->real; }
@@ -113,6 +114,24 @@ int scaled(S_CMWD* l, const S_CMWD* r, int c, bool numberLeft) {
   return 1;
 }
 
+// The right's columns after the left's; the row counts must agree (the
+// operation fails without a message otherwise).
+int joined(S_CMWD* l, const S_CMWD* r) {
+  const S_VAMT* a = mt(l);
+  const S_VAMT* b = mt(r);
+  int n = rowsOf(a), p = colsOf(a), q = colsOf(b);
+  if (!n || n != rowsOf(b)) return 0;
+  if (static_cast<long long>(p) + q > 0x7fffffff) return 0;
+  S_VAMT* m = mkbfmt(n, p + q);
+  if (!m) return 0;
+  for (int i = 0; i < n; i++) {
+    memcpy(m->mt[i], a->mt[i], sizeof(float) * static_cast<size_t>(p));
+    memcpy(m->mt[i] + p, b->mt[i], sizeof(float) * static_cast<size_t>(q));
+  }
+  place(l, WD_MATRIXCONST, m, 0);
+  return 1;
+}
+
 bool nearlyEqual(const S_VAMT* a, const S_VAMT* b) {
   for (int i = 0; i < rowsOf(a); i++)
     for (int j = 0; j < colsOf(a); j++)
@@ -127,6 +146,7 @@ int matrices(S_CMWD* l, S_CMWD* r, int c) {
       case PLUS:
       case MINUS: return elementWise(l, r, c);
       case TIMES: return product(l, r);
+      case JOIN: return joined(l, r);
       case EQ:
         if (!sameShape(mt(l), mt(r))) return wrer("[2170] non-matching matrix dimensions");
         setLogical(l, nearlyEqual(mt(l), mt(r)));

@@ -1,7 +1,7 @@
 // Binary operations on matrices and maps: element-wise sums and
 // differences, products of matrices and of matrices with real vectors,
-// scaling by numbers, matrix equality, and maps combined value by value
-// with their statistics kept.
+// scaling by numbers, matrix equality, matrices joined column-wise, and
+// maps combined value by value with their statistics kept.
 #ifndef VKB_ENGINE_SHELL_BINMATRIX_H
 #define VKB_ENGINE_SHELL_BINMATRIX_H
 

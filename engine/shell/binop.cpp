@@ -13,6 +13,8 @@
 #include "engine/shell/binmatrix.h"
 #include "engine/shell/binparray.h"
 #include "engine/shell/binsel.h"
+#include "engine/shell/bintable.h"
+#include "engine/shell/binseq.h"
 #include "engine/shell/exprwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -303,6 +305,10 @@ int undefinedValue(S_CMWD* l, const S_CMWD* r, int c) {
 int dispatch(S_CMWD* l, S_CMWD* r, int c) {
   int L = l->type, R = r->type;
   if (isNumber(l) && isNumber(r)) return L == WD_INTCONST && R == WD_INTCONST ? integers(l, r, c) : reals(l, r, c);
+  // Comparisons of table columns select rows, also against the undefined
+  // value; parrays compare here too.
+  int rows = vkTableOperation(l, r, c);
+  if (rows >= 0) return rows;
   bool undefined = isUndefined(l) || isUndefined(r);
   if (!(undefined && (c == EQ || c == NE))) {
     int done = vkArrayOperation(l, r, c);
@@ -310,6 +316,7 @@ int dispatch(S_CMWD* l, S_CMWD* r, int c) {
     if (done < 0) done = vkSelectionOperation(l, r, c);
     if (done < 0) done = vkParrayOperation(l, r, c);
     if (done < 0) done = vkGrobOperation(l, r, c);
+    if (done < 0) done = vkSequenceOperation(l, r, c);
     if (done >= 0) return done;
   }
   if (undefined) return undefinedValue(l, r, c);
@@ -320,8 +327,8 @@ int dispatch(S_CMWD* l, S_CMWD* r, int c) {
   if (L == WD_SEQCONST && R == WD_STRCONST && (c == MATCH || c == NOMATCH))
     return textComparison(l, residuesOf(l), textOf(r), c);
   if (L == WD_PREFCONST) return preferences(l, r, c);
-  // Graphics objects, profiles, alignments, tables, dates and parrays have
-  // no rule here.
+  // Graphics objects, profiles, alignments, tables and parrays have no
+  // rule here.
   return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
+#include "engine/util/urladdr.h"  // for urlShown
 #include "engine/util/vkalloc.h"
 
 namespace {
@@ -169,7 +170,7 @@ int oecmfi(const char* path, int quiet) {
   FILE* fp = tryOpen(path, withVek, &found, &refused);
   if (refused) return 0;
   if (!fp && hasDir) {
-    wrer("[2679] could not open file  '%s'  for mode \"r\"", path);
+    wrer("[2679] could not open file  '%s'  for mode \"r\"", urlShown(path).c_str());
     return 0;
   }
   if (!fp) fp = tryInDirectory(cmfileSetting("s_userDir"), path, withVek, &found, &refused);
@@ -177,13 +178,13 @@ int oecmfi(const char* path, int quiet) {
   if (refused) return 0;
   if (!fp) {
     if (quiet) return 1;
-    wrer("[2680] could not open file '%s'  for mode \"r\"", path);
+    wrer("[2680] could not open file '%s'  for mode \"r\"", urlShown(path).c_str());
     return 0;
   }
   int decipher = finadiv(found.c_str(), &sh->fina) && strcmp(sh->fina.ext, ".e") == 0;
   if (!oecmfif(fp, decipher, path)) {
     fpclose(fp);
-    wrer("[2679] could not open file  '%s'  for mode \"r\"", path);
+    wrer("[2679] could not open file  '%s'  for mode \"r\"", urlShown(path).c_str());
     return 0;
   }
   snprintf(sh->lastScript, sizeof sh->lastScript, "%s", found.c_str());

@@ -170,6 +170,7 @@ void resetCommandState(const LoopSave& s) {
   sh->tmpAtomSlot = inExpression ? s.tmpAtomSlot : 29;
   sh->tmpVarSlot = inExpression ? s.tmpVarSlot : 29;
   sh->rowMaskCounter = inExpression ? s.rowMaskCounter : 1;
+  if (!inExpression) sh->tableRowBit = 0;
   sh->exprNewCommand = 1;
   if (sh->nameTableChanged) {
     sh->nameGeneration++;

@@ -1,14 +1,15 @@
 // copyToBuffer: one copy routine per value kind, each making a scratch
 // record (made by the kind's scratch constructor) that owns copies of
-// everything the source owns. Kinds whose copies need subsystems that are
-// not built yet (tables with columns, graphics objects) fail
-// with the message instead of giving an empty copy.
+// everything the source owns. Tables with columns, whose copies need the
+// table layer's column operations, fail with the message instead of giving
+// an empty copy.
 #include "engine/shell/copybuffer.h"
 
 #include <cstring>  // for memcpy, strlen
 
 #include "engine/objects/selslots.h"
 #include "engine/shell/exprwords.h"
+#include "engine/shell/grobs_services.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/parray.h"
@@ -118,6 +119,7 @@ void* copyAlignment(const S_VAAL* a) {
   c->consensus = textCopy(a->consensus, &failed);
   c->columnMarks = intsCopy(a->columnMarks, a->length);
   c->setting = a->setting;
+  c->nID = a->nID;
   return failed ? nullptr : c;
 }
 
@@ -148,6 +150,11 @@ void* copyTable(const S_VATB* t, int bit) {
   VekTable copy;
   copy.makeInBuffer(rows);
   return copy.record();
+}
+
+void* copyGrob(const S_VAGROB* g) {
+  S_VAGROB* c = mkbfgrob();
+  return c && grob_copy(c, g, 1) ? c : nullptr;
 }
 
 void* copyParray(const S_VAPTAY* p) {
@@ -223,7 +230,7 @@ int copyToBuffer(S_CMWD* target, const S_CMWD* source) {
     case WD_ALIGNMENT: copy = copyAlignment(static_cast<const S_VAAL*>(r)); break;
     case WD_PROFILE: copy = copyProfile(static_cast<const S_VAPF*>(r)); break;
     case WD_MAP: copy = copyMap(static_cast<const S_VAMP*>(r)); break;
-    case WD_GROB: return notSupported();  // the deep copy of graphics objects
+    case WD_GROB: copy = copyGrob(static_cast<const S_VAGROB*>(r)); break;
     case WD_TABLE:
       copy = copyTable(static_cast<const S_VATB*>(r), static_cast<int>(((source->code % 32) + 32) % 32));
       w.code = 0;

@@ -1,14 +1,22 @@
 // copyVar: the deep copy of one shell variable record into another of the
 // same kind, for assignments, macro argument binding and commands that
-// store values under new names.
+// store values under new names. Alignments share their member sequences
+// and profiles their reference; tables are copytable.cpp's.
 #include "engine/shell/copyvar.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/objects/modelcmd_services.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/arrayextra.h"
+#include "engine/shell/copytable.h"
+#include "engine/shell/grobs_services.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/parray.h"
+#include "engine/shell/vardelete.h"
+#include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -162,6 +170,153 @@ int copySequence(S_VASE* t, const S_VASE* s) {
   return 1;
 }
 
+int copyParray(S_VAPTAY* t, const S_VAPTAY* s) {
+  int n = s->size > 0 && s->pt ? s->size : 0;
+  void** pt = newElements<void*>("void*", n);
+  if (!pt) return t->pt = nullptr, t->size = 0, 0;
+  memset(pt, 0, sizeof(void*) * static_cast<size_t>(n > 0 ? n : 1));
+  for (int i = 0; i < n; i++) {
+    if (!s->pt[i] || (pt[i] = copyParrayItem(s, i))) continue;
+    S_VAPTAY half = *t;  // the items made so far go again
+    half.pt = pt;
+    half.size = i;
+    half.album = nullptr;
+    freeParray(&half);
+    t->pt = nullptr;
+    t->size = 0;
+    return 0;
+  }
+  t->itemKind = s->itemKind;
+  t->ptFlags = 0;
+  t->pendingIndex = nullptr;
+  t->album = nullptr;
+  t->collection = nullptr;
+  t->related = nullptr;
+  adoptElements(t, s, pt, n);
+  return 1;
+}
+
+// A target whose copy failed half way is deleted with what it got; 0.
+int failedTarget(int (*dt)(int), int index) {
+  if (index >= 0) dt(index);
+  return 0;
+}
+
+// A new rows x cols matrix of ints with the source's values, or null
+// (also for an absent or empty source).
+int** copyIntMatrix(int** from, int rows, int cols, bool* failed) {
+  if (!from || rows <= 0 || cols <= 0) return nullptr;
+  int** to = reinterpret_cast<int**>(new_mt(rows, cols, sizeof(int)));
+  if (!to) {
+    *failed = true;
+    return nullptr;
+  }
+  for (int i = 0; i < rows; i++) {
+    if (from[i]) memcpy(to[i], from[i], sizeof(int) * static_cast<size_t>(cols));
+    else for (int j = 0; j < cols; j++) to[i][j] = -1;  // a missing row reads as gaps
+  }
+  return to;
+}
+
+char* copyText(const char* text, bool* failed) {
+  if (!text) return nullptr;
+  char* copy = msncpy(text, -1);
+  if (!copy) *failed = true;
+  return copy;
+}
+
+// The members are shared; rows, scores, texts and column marks are the
+// target's own. Colour blocks are the sequence subsystem's records, which
+// nothing makes yet: an alignment holding some is refused.
+int copyAlignment(S_VAAL* t, const S_VAAL* s, int index) {
+  if (s->colors) return unsupported();
+  int n = s->nseq > 0 ? s->nseq : 0, length = s->length > 0 ? s->length : 0;
+  bool failed = false;
+  S_VASE** se = CNNEW(S_VASE*, "S_VASE *", n + 1);
+  if (!se) failed = true;
+  for (int i = 0; se && i <= n; i++) se[i] = i < n && s->se ? s->se[i] : nullptr;
+  int* marks = nullptr;
+  if (s->columnMarks && length) {
+    if ((marks = CNNEW(int, "int", length))) memcpy(marks, s->columnMarks, sizeof(int) * static_cast<size_t>(length));
+    else failed = true;
+  }
+  int** al = copyIntMatrix(s->al, n, length, &failed);
+  int** m1 = copyIntMatrix(s->m1, n, n, &failed);
+  int** m2 = copyIntMatrix(s->m2, n, n, &failed);
+  char* consensus = nullptr;
+  if (s->consensus) {
+    if ((consensus = CNNEW(char, "char", static_cast<long long>(length) + 1))) {
+      size_t k = strnlen(s->consensus, static_cast<size_t>(length));
+      memcpy(consensus, s->consensus, k);
+      memset(consensus + k, 0, static_cast<size_t>(length) + 1 - k);
+    } else {
+      failed = true;
+    }
+  }
+  t->se = se;
+  t->al = al;
+  t->m1 = m1;
+  t->m2 = m2;
+  t->columnMarks = marks;
+  t->consensus = consensus;
+  t->de = copyText(s->de, &failed);
+  t->text1 = copyText(s->text1, &failed);
+  t->text2 = copyText(s->text2, &failed);
+  t->text3 = copyText(s->text3, &failed);
+  t->colors = nullptr;
+  memcpy(t->type, s->type, sizeof t->type);
+  t->nseq = n;
+  t->length = length;
+  t->setting = s->setting;
+  t->nID = s->nID;
+  t->flags = copiedFlags(s->flags);
+  if (failed) return failedTarget(dtAlignment, index);
+  if (settingOn("l_autoLink")) autoLink(nullptr, settingOn("l_info") ? 0 : AUTOLINK_QUIET);
+  return 1;
+}
+
+// The reference is shared; the per-position values (made even when the
+// source has none) and the 29 values of every position are the target's.
+int copyProfile(S_VAPF* t, const S_VAPF* s, int index) {
+  int n = s->length > 0 ? s->length : 0;
+  bool failed = false;
+  int* values = CNNEW(int, "int", n > 0 ? n : 1);
+  if (!values) failed = true;
+  else if (n) {
+    if (s->values) memcpy(values, s->values, sizeof(int) * static_cast<size_t>(n));
+    else memset(values, 0, sizeof(int) * static_cast<size_t>(n));
+  }
+  t->values = values;
+  t->mx = copyIntMatrix(s->mx, n, 29, &failed);
+  t->shared = s->shared;
+  t->length = n;
+  t->buffer = nullptr;
+  t->flags = copiedFlags(s->flags);
+  if (failed) return failedTarget(dtProfile, index);
+  return 1;
+}
+
+int copyGrob(S_VAGROB* t, const S_VAGROB* s, int index) {
+  char name[VA_NAME_SIZE];
+  memcpy(name, t->name, sizeof name);
+  signed char level = t->level;
+  int ok = grob_copy(t, s, 0);
+  memcpy(t->name, name, sizeof name);
+  t->level = level;
+  t->flags = copiedFlags(s->flags);  // a protected source gives no protected copy
+  if (ok) return 1;
+  int shown = 0;
+  if (index >= 0) dtGrob(index, &shown);
+  return 0;
+}
+
+// The index of a record in its store, for the deletion of a failed target
+// (-1 for a record outside the store).
+template <class T>
+int storeIndex(const T* r, const T* store, int count) {
+  return store && r >= store && r < store + count ? static_cast<int>(r - store) : -1;
+}
+
 int copyPreference(S_VAPREF* t, const S_VAPREF* s) {
   if (t == s) return 1;
   char name[VA_NAME_SIZE];
@@ -196,7 +351,7 @@ int copySelection(T* t, const T* s, const T* store, int count, void (*copySlot)(
 
 }  // namespace
 
-int copyVar(int type, void* target, const void* source, int /*mode*/) {
+int copyVar(int type, void* target, const void* source, int mode) {
   if (type < WD_INTEGER || type > WD_PARRAY || !(type & 1))
     return wrer("[793] vek-absurd in copyVar");
   switch (type) {
@@ -227,6 +382,22 @@ int copyVar(int type, void* target, const void* source, int /*mode*/) {
       return copyMap(static_cast<S_VAMP*>(target), static_cast<const S_VAMP*>(source));
     case WD_SEQUENCE:
       return copySequence(static_cast<S_VASE*>(target), static_cast<const S_VASE*>(source));
+    case WD_PARRAY:
+      return copyParray(static_cast<S_VAPTAY*>(target), static_cast<const S_VAPTAY*>(source));
+    case WD_ALIGNMENT: {
+      S_VAAL* t = static_cast<S_VAAL*>(target);
+      return copyAlignment(t, static_cast<const S_VAAL*>(source), storeIndex(t, sh->vaal, sh->nAlignments));
+    }
+    case WD_PROFILE: {
+      S_VAPF* t = static_cast<S_VAPF*>(target);
+      return copyProfile(t, static_cast<const S_VAPF*>(source), storeIndex(t, sh->vapf, sh->nProfiles));
+    }
+    case WD_GROB: {
+      S_VAGROB* t = static_cast<S_VAGROB*>(target);
+      return copyGrob(t, static_cast<const S_VAGROB*>(source), storeIndex(t, sh->vagrob, sh->nGrobs));
+    }
+    case WD_TABLE:
+      return copyTableVar(static_cast<S_VATB*>(target), static_cast<const S_VATB*>(source), mode);
     case WD_PREFERENCE:
       return copyPreference(static_cast<S_VAPREF*>(target), static_cast<const S_VAPREF*>(source));
     case WD_ASELECTION:
@@ -236,8 +407,6 @@ int copyVar(int type, void* target, const void* source, int /*mode*/) {
       return copySelection(static_cast<S_VASLVA*>(target), static_cast<const S_VASLVA*>(source),
                            sh->vaslva, sh->nVarSelections, V_copy);
     default:
-      // Parray items, alignments, profiles, grobs and tables are
-      // copied by the subsystems that own their contents.
-      return unsupported();
+      return wrer("[793] vek-absurd in copyVar");
   }
 }

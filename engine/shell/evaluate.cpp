@@ -12,6 +12,7 @@
 #include "engine/shell/element.h"
 #include "engine/shell/exprwords.h"
 #include "engine/shell/interp_pending.h"
+#include "engine/shell/tablemember.h"
 #include "engine/shell/macro.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"

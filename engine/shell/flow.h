@@ -7,6 +7,7 @@
 struct S_HISTORY;
 struct S_CMWD;
 struct S_MAVAAK;
+struct S_MACRO;
 
 enum { VK_FLOW_LEVELS = 400, FLOW_IF = 0, FLOW_FOR = 5, FLOW_WHILE = 10, FLOW_MACRO_BODY = 12 };
 
@@ -23,6 +24,7 @@ struct S_FLOWLEVEL {
   unsigned char taken;     // if-blocks: a branch has been executed
   // macro and function calls (kind 12)
   int macroFlags;
+  const S_MACRO* macro;    // the macro being run
   int savedInts[60];
   double savedReals[147];
   int savedPrefs[103];

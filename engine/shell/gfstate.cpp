@@ -14,11 +14,13 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   currentWindow = &mainWindow;
   memset(&mainWindow, 0, sizeof mainWindow);
   backgroundIndex = 0;
+  for (int& c : ribbonColor) c = 0;
+  whiteIndex = blackIndex = -1;
+  colorBarRange[0] = colorBarRange[1] = 0;
   eventBusy = 0;
   memset(&windowFont, 0, sizeof windowFont);
 }
 
-int nofColors() { return 0; }
 int nofLabels() { return 0; }
 unsigned int nofPlaneMask() { return 0; }
 int nofFrames() { return 0; }

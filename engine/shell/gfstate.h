@@ -90,6 +90,11 @@ struct GF_WINDOW_DATA_EXT {
   GF_WINDOW* currentWindow;    // every window operation works through it
   GF_WINDOW mainWindow;        // the host's window
   int backgroundIndex;         // palette index of the background
+  // Palette indices of the ribbons of helices, pi helices, 3-10 helices,
+  // strands and coil, and of "white" and "black" (colour table).
+  int ribbonColor[5];
+  int whiteIndex, blackIndex;
+  double colorBarRange[2];     // values at the ends of the colour bar
   unsigned char eventBusy;     // an input event is being handled
   GF_FONT windowFont;          // font of window texts
   // ==== end display window ====
@@ -97,8 +102,9 @@ struct GF_WINDOW_DATA_EXT {
 
 // Counts of the display state that the built-in function Nof reads:
 // palette colours, graphic labels, the plane mask (bits 1 to 7 name the
-// planes in use) and frames of the loaded trajectory. The display keeps
-// none of them yet.
+// planes in use) and frames of the loaded trajectory. The colour count is
+// the colour table's (engine/forcefield); the display keeps none of the
+// others yet.
 int nofColors();
 int nofLabels();
 unsigned int nofPlaneMask();

@@ -1,8 +1,8 @@
-// What element access reads of the indexed databases before that
-// subsystem lands: the records behind a virtual string array, in their
-// least form. A string array whose size is -1 holds in its `link` a view
-// (S_DBVIEW) of a text database; the database and its index description
-// belong to whoever made the view.
+// What element access and row selections read of the indexed databases
+// before that subsystem lands: the records behind a virtual array, in their
+// least form. An array whose size is -1 holds in its `link` a view
+// (S_DBVIEW) of a database; the database and its index description belong
+// to whoever made the view.
 #ifndef VKB_ENGINE_SHELL_INDEXDB_SERVICES_H
 #define VKB_ENGINE_SHELL_INDEXDB_SERVICES_H
 
@@ -23,10 +23,15 @@ struct S_TEXTDB {
   const S_DBINDEX* index;
 };
 
+// Kinds of a view: a table column of 8-bit unsigned, 16-bit or 32-bit
+// integers (0 to 2), 32-bit floats (3), or texts with 32-bit or 64-bit
+// signatures (4, 5; also the indexed text views of string arrays).
 struct S_DBVIEW {
-  int kind;                  // 4 or 5: an indexed text view
+  int kind;
   int lengthOffset;          // f: offset of the length field in an entry, 0: none
   const S_TEXTDB* db;
+  int elementSize;           // bytes per row in the column's block: 1 2 4 4 4 8
+  long long blockOffset;     // where the column's block starts in the index file
 };
 
 #endif

@@ -12,6 +12,8 @@
 #include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/sysfiles.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/vkvars.h"
@@ -20,25 +22,6 @@
 #include "engine/shell/vocabulary.h"
 
 int notSupported() { return wrer("[2796] not supported in this configuration"); }
-
-namespace {
-
-// Locked bit of a sequence's flag word: kept by the sequence clearing.
-const unsigned SE_LOCKED = 0x100;
-
-// Deletes every record of a store from the last to the first.
-int deleteAllOf(int (*dt)(int), const int* count) {
-  int ok = 1;
-  for (int i = *count - 1; i >= 0; i--)
-    if (i < *count) ok &= dt(i) ? 1 : 0;
-  return ok;
-}
-
-}  // namespace
-
-// ---- shell variables and expressions: table members
-
-int vkSelectTableMember(S_CMWD*, S_VATB*, const char*) { return 0; }
 
 // ---- sequences and alignments
 
@@ -49,7 +32,6 @@ int n_vase() {
   return n;
 }
 
-int al2WLdimt(S_VAAL*) { return notSupported(); }
 
 // ---- pause, refresh and small commands
 
@@ -57,17 +39,13 @@ char* substVars(char* text) { return text; }
 int vkPause(const char*, double) { return notSupported(); }
 int clearGraphic(int, int) { return notSupported(); }
 int vkModifyGrob(S_VAGROB*) { return notSupported(); }
+int fixGrobNormals(S_VAGROB*) { return notSupported(); }
 
 // ---- rendering core
 
-const char* fukrnaName(int) {
-  wrer("[626] colors are not loaded");
-  return nullptr;
-}
 int Undo(int, int) { return 1; }
 void rdgfll() {}
 int cpPlane(const char*, int, int) { return notSupported(); }
-int rd_krcd(unsigned long long) { return notSupported(); }
 
 // ---- graphics objects
 
@@ -114,23 +92,57 @@ int clearLigandUndoRedo() { return 1; }
 int compileLists(int, S_OB_*) { return 1; }
 int vkRedraw(int) { return 1; }
 
-int dtStack(S_AK* stack) {
-  if (!stack) return 1;
-  stack->current = stack->count = stack->blocks = 0;
-  free(stack->data);
-  stack->data = nullptr;
-  return 1;
-}
+// ---- what the delete command calls in later subsystems
 
-int dtSequences(int) {
-  int ok = deleteAllOf(dtAlignment, &sh->nAlignments);
-  for (int i = sh->nSequences - 1; sh->vase && i >= 0; i--) {
-    if (i >= sh->nSequences) continue;
-    const S_VASE* s = &sh->vase[i];
-    if (!s->name[0] || (s->flags & (VA_PROTECTED | SE_LOCKED))) continue;
-    ok &= dtSequence(i) ? 1 : 0;
+int dtVaType() { return notSupported(); }
+int vkSetTerm(const char*, int) { return notSupported(); }
+int chemical_fixBonds(S_ML_*, unsigned, unsigned long long) { return 0; }
+void splitByConnectivity(int) {}
+int vkMkSSBond(int) { return notSupported(); }
+int vkDtPebo() { return notSupported(); }
+int vkDtSsbo() { return notSupported(); }
+int setSelfTether(int, int) { return notSupported(); }
+int vkDtSite() { return notSupported(); }
+int vkDtDir() {
+  const char* dir = fncmst(nullptr);
+  if (dir && !pageMayWrite(dir)) return 0;
+  if (!dir && pageInput()) return wrer(PAGE_WRITE_REFUSED, "directory");
+  return notSupported();
+}
+int deleteAllCompress() { return notSupported(); }
+int vkDeleteField() { return notSupported(); }
+int vkDeleteChemical() { return notSupported(); }
+int vkDeletePlot() { return notSupported(); }
+int vkBreakVEKtree(int) { return notSupported(); }
+int vkDeleteSalt() { return wrer(" You probably mean: modify <X> delete salt ?"); }
+int vkDeleteDravex(unsigned long long) { return notSupported(); }
+int markStringLabel(int) { return 1; }
+int dtMarkedStringLabel() { return 1; }
+int dtHydrogenChemical(S_VAPTAY*, int) { return notSupported(); }
+int vkDeletePairDist(S_VAPTAY*, int, const S_VAIIAY*) { return notSupported(); }
+int vkDeleteLabelChemical(S_VAPTAY*, int) { return notSupported(); }
+int dtSeqsFromAlignment(int, int) { return notSupported(); }
+int seqInAli(const S_VASE* sequence) {
+  for (int a = 0; sh->vaal && a < sh->nAlignments; a++)
+    for (int k = 0; sh->vaal[a].se && k < sh->vaal[a].nseq; k++)
+      if (sh->vaal[a].se[k] == sequence) return 1;
+  return 0;
+}
+int vkDeleteObjectStack(S_VAPTAY*) { return notSupported(); }
+
+int dtConfirm(const char* name, unsigned char* reset) {
+  if (!settingOn("l_confirm") || !sh->keyboardInput) return 'Y';
+  if (reset && *reset) {
+    *reset = 0;
+    sh->confirmAnswer = 0;
   }
-  return ok;
+  if (sh->confirmAnswer == 'A') return 'A';
+  wrou("  Delete %s ? [n/y/Quit/All] n", name);
+  char c = rdedll(nullptr) && sh->wkinst ? sh->wkinst[0] : 0;
+  int answer = c == 'A' ? 'A' : c == 'Q' ? 'Q' : (c == 'Y' || c == 'y') ? 'Y' : 0;
+  wrou("%s\n", answer == 'A' ? "All" : answer == 'Q' ? "Quit" : answer == 'Y' ? "Yes" : "No");
+  sh->confirmAnswer = static_cast<unsigned char>(answer);
+  return answer;
 }
 
 // ---- command handlers of later subsystems
@@ -143,21 +155,16 @@ int vkDisplay() { return notSupported(); }
 int vkEdit() { return notSupported(); }
 int vkEnumerate() { return notSupported(); }
 int vkFind() { return notSupported(); }
-int vkFix() { return notSupported(); }
 int vkFork() { return notSupported(); }
 int vkGroup() { return notSupported(); }
 int vkLearn() { return notSupported(); }
 int vkLoad() { return notSupported(); }
-int vkMake() { return notSupported(); }
 int vkMenu() { return notSupported(); }
 int vkMinimize() { return notSupported(); }
-int vkMove() { return notSupported(); }
 int vkPlot() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 int vkRotate() { return notSupported(); }
 int vkSelectMisc() { return notSupported(); }
-int vkSet() { return notSupported(); }
-int vkShow() { return notSupported(); }
 int vkSort() { return notSupported(); }
 int vkSplit() { return notSupported(); }
 int vkSsearch() { return notSupported(); }
@@ -166,7 +173,6 @@ int vkSuper() { return notSupported(); }
 int vkTransform() { return notSupported(); }
 int vkTranslate() { return notSupported(); }
 int vkUndisplay() { return notSupported(); }
-int vkUnfix() { return notSupported(); }
 int vkUnselect() { return notSupported(); }
 int vkWait() { return notSupported(); }
 int mkAlias() { return notSupported(); }
@@ -175,7 +181,6 @@ int vkColor() { return notSupported(); }
 int vkHelp() { return notSupported(); }
 int vkHistory() { return notSupported(); }
 int vkLink() { return notSupported(); }
-int vkList() { return notSupported(); }
 int vkWeb() { return notSupported(); }
 int vkInfo() { return notSupported(); }
 int vkLabel() { return notSupported(); }
@@ -190,8 +195,6 @@ int vkConnectDravex() { return notSupported(); }
 int vkConnect() { return notSupported(); }
 int vkConvert() { return notSupported(); }
 int vkCopy() { return notSupported(); }
-// Only the system form (files by name) is built so far.
-int vkDelete() { return gecmop(cm_system) ? vkDeleteSystem() : notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }
 int vkModifyTable() { return notSupported(); }
@@ -223,3 +226,7 @@ int rd_pdb(const char*, int, const char*, unsigned long long, void*) { return no
 int rdMol(const char*, unsigned long long) { return notSupported(); }
 int setCurrentBackgroundImage(const KivImage&, int) { return notSupported(); }
 int nofShellSlides() { return 0; }
+
+// ---- molecule file indexes
+
+int mkMolIndexDefault() { return notSupported(); }

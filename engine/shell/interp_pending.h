@@ -16,20 +16,9 @@ int notSupported();
 // ---- built-in functions: the dispatcher (engine/functions/fusw.h)
 #include "engine/functions/fusw.h"
 
-// ---- shell variables and expressions: table members
-struct S_VATB;
-// Replaces the table word by the table's member of that name (".mass")
-// for the rows the word stands for: not built yet, 0 without a message
-// (the evaluator reports the member).
-int vkSelectTableMember(S_CMWD* word, S_VATB* table, const char* member);
-
 // ---- sequences and alignments
-struct S_VAAL;
 // Sequence slots in use: those with a name.
 int n_vase();
-// Builds the alignment's matrix of pairwise distances: the sequence
-// subsystem is not built, so 2796 and 0.
-int al2WLdimt(S_VAAL* alignment);
 
 // ---- pause, refresh and small commands (plurals: engine/shell/smallcmds.h)
 #include "engine/shell/smallcmds.h"
@@ -37,17 +26,26 @@ char* substVars(char* text);      // returns text unchanged
 int vkPause(const char* text, double seconds);
 int clearGraphic(int slot, int mode);
 int vkModifyGrob(S_VAGROB* grob);
+// Merges duplicate points, orients triangles and recomputes normals of a
+// graphics object (the fix command); [2796] until graphics objects land.
+int fixGrobNormals(S_VAGROB* grob);
 
 // ---- rendering core
-// The name of palette colour index modulo the palette size. No palette is
-// loaded yet: "[626] colors are not loaded" and null.
+// The colour table (engine/forcefield/colortable.cpp):
+// the name of palette colour index modulo the palette size; with no
+// palette loaded "[626] colors are not loaded" and null.
 const char* fukrnaName(int index);
+// The red, green and blue of palette colour index, as a point colour;
+// white while no palette is loaded.
+void paletteColor(int index, float rgb[3]);
+// Reads the built-in colour text (bit 24: with the fonts); 1 or 0.
+int rd_krcd(unsigned long long flags);
+// The show color command.
+int shColor();
 // Undo ring: nothing is recorded yet, so there is nothing to undo; 1.
 int Undo(int code, int mode);
 void rdgfll();                    // redraw: no graphics, nothing to do
 int cpPlane(const char* name, int plane, int flags);
-// The colour-file reader of the display is not built: [2796].
-int rd_krcd(unsigned long long flags);
 
 // ---- graphics objects
 void freeBufferGrobData();        // no buffered grob data yet
@@ -76,13 +74,55 @@ int dtBoundary();                 // no dielectric boundary is built yet; 1
 int clearLigandUndoRedo();        // no ligand undo or redo stacks yet; 1
 int compileLists(int mask, S_OB_* object);  // no display lists yet; 1
 int vkRedraw(int mode);           // no graphics window yet; 1
-// Empties a conformation stack: current index, count and records per
-// conformation 0, its block freed. 1; a null stack is left alone.
-int dtStack(S_AK* stack);
-// Sequence clearing without arguments: every alignment, then every
-// sequence that is neither protected nor locked. The product of the single
-// results; the info lines and the name-table tidying come with the owner.
-int dtSequences(int withArguments);
+#include "engine/shell/delparts.h"  // dtStack, dtSequences
+
+// ---- what the delete command calls in later subsystems: 2796 each
+// unless noted.
+struct S_VAIIAY;
+int dtVaType();
+int vkSetTerm(const char* terms, int only);
+int vkDtPebo();
+int vkDtSsbo();
+// make bond and delete bond (bondcmd.cpp).
+int vkMkDtBond(unsigned long long options);
+struct S_ML_;
+struct S_AT_;
+// Chemical bond fixing of a molecule's marked atoms; the fixes made.
+// Stand-in: 0.
+int chemical_fixBonds(S_ML_* molecule, unsigned bit, unsigned long long flags);
+// Aromatic rings and charged groups of an object or one of its molecules
+// (engine/io/aromatic.cpp, declared here for the shell's commands).
+int aroma_plus(S_OB_* object, S_ML_* molecule, unsigned long long flags);
+// Splits the molecules of the objects marked in slot by connectivity.
+// Stand-in: nothing happens.
+void splitByConnectivity(int slot);
+// Disulfide, peptide and simple bonds of internal-coordinate objects.
+// Stand-in: [2796], 0.
+int vkMkSSBond(int kind);
+
+int setSelfTether(int slot, int deleteMode);
+int vkDtSite();
+// Directory removal: page input is refused through the gate first.
+int vkDtDir();
+int deleteAllCompress();
+int vkDeleteField();
+int vkDeleteChemical();
+int vkDeletePlot();
+int vkBreakVEKtree(int mode);
+int vkDeleteSalt();              // " You probably mean: modify <X> delete salt ?"
+int vkDeleteDravex(unsigned long long options);
+int markStringLabel(int number); // no graphic string labels exist yet; 1
+int dtMarkedStringLabel();       // 1
+int dtHydrogenChemical(S_VAPTAY* chemicals, int all);
+int vkDeletePairDist(S_VAPTAY* sets, int index, const S_VAIIAY* pairs);
+int vkDeleteLabelChemical(S_VAPTAY* chemicals, int mode);
+int dtSeqsFromAlignment(int alignment, int selection);
+// Whether the sequence belongs to an alignment.
+int seqInAli(const S_VASE* sequence);
+int vkDeleteObjectStack(S_VAPTAY* objects);
+// Asks whether to delete name: 'Y', 'A', 'Q' or 0. Off the keyboard or with
+// l_confirm off the answer is 'Y'. *reset clears the remembered answer.
+int dtConfirm(const char* name, unsigned char* reset);
 
 // ---- command handlers of later subsystems: 2796 each
 int vkAlign();
@@ -98,15 +138,19 @@ int vkFork();
 int vkGroup();
 int vkLearn();
 int vkLoad();
+// The make command (makecmd.cpp): the bond and unique rows.
 int vkMake();
 int vkMenu();
 int vkMinimize();
+// The move command (makecmd.cpp): the molecule form is not built yet.
 int vkMove();
 int vkPlot();
 int vkPredict();
 int vkRotate();
 int vkSelectMisc();
+// The set command (makecmd.cpp): the bond form.
 int vkSet();
+// The show command (engine/io/show.cpp): show color only so far.
 int vkShow();
 int vkSort();
 int vkSplit();
@@ -125,7 +169,6 @@ int vkColor();
 int vkHelp();
 int vkHistory();
 int vkLink();
-int vkList();
 int vkWeb();
 int vkInfo();
 int vkLabel();
@@ -140,7 +183,6 @@ int vkConnectDravex();
 int vkConnect();
 int vkConvert();
 int vkCopy();
-int vkDelete();
 int vkModifyChemical(S_VAPTAY* chemicals);
 int vkModifyDravex();
 int vkModifyTable();
@@ -184,5 +226,8 @@ int setCurrentBackgroundImage(const KivImage& image, int slot);
 // The number of slides of the current shell: no slides exist without the
 // slide show; 0.
 int nofShellSlides();
+// The default index of a molecule file named by the command: the index
+// writers are not built; 2796.
+int mkMolIndexDefault();
 
 #endif

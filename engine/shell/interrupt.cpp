@@ -5,6 +5,7 @@
 #include "engine/shell/interrupt.h"
 
 #include <sys/stat.h>  // for stat
+#include <unistd.h>    // for readlink
 
 #include <csignal>
 #include <cstdio>
@@ -17,8 +18,11 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/filehelp.h"  // for dateofFile
 
 char VEKversion[1025];
+char VEKfilename[1025];
+char VEKfiledate[64];
 char sfwna[21];
 unsigned char vxNo_seslog = 0;
 void* mksfliob = nullptr;
@@ -205,6 +209,10 @@ void fillInVEKversion() {
     size_t end = std::strcspn(VEKversion, " ");
     std::snprintf(VEKversion + end, sizeof VEKversion - end, "%s", piece);
   }
+  // The loaded program file and its date, for the full version text.
+  ssize_t n = readlink("/proc/self/exe", VEKfilename, sizeof VEKfilename - 1);
+  VEKfilename[n > 0 ? n : 0] = 0;
+  std::snprintf(VEKfiledate, sizeof VEKfiledate, "%s", dateofFile(VEKfilename));
 }
 
 bool isInteractionLists(const void* object) {

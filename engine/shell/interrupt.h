@@ -30,10 +30,12 @@ void Pentium();
 // returns major * 256 + minor.
 int getVekVersionMajor(int* major, int* minor);
 
-// Builds VEKversion and sfwna.
+// Builds VEKversion and sfwna, and names the program file and its date.
 void fillInVEKversion();
 
 extern char VEKversion[1025];
+extern char VEKfilename[1025];
+extern char VEKfiledate[64];
 extern char sfwna[21];
 extern unsigned char vxNo_seslog;  // no further session log is written
 extern void* mksfliob;             // object of the last interaction lists

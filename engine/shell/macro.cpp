@@ -204,6 +204,8 @@ S_VAANY* copyParameter(const char* name, int type, const S_CMWD* a, int mark) {
       break;
     }
     default:
+      // A table argument binds the rows of its subset, as an assignment does.
+      if (type == WD_TABLE) sh->tableRowBit = static_cast<int>(a->code);
       ok = copyVar(type, r, a->value, COPY_MACRO_ARGUMENT) != 0;
   }
   return ok ? r : nullptr;
@@ -544,6 +546,7 @@ void openLevel(Call& c, int depth) {
     }
   }
   sh->innermostMacro = depth;
+  L.macro = c.macro;
   memset(L.keepKinds, (c.options & FLOWOPT_KEEP) ? 1 : 0, sizeof L.keepKinds);
   L.options = c.options;
   sh->macroLevel += 3;
@@ -712,21 +715,6 @@ bool keepRecord(S_FLOWLEVEL& L, const void* r, int type) {
       return true;
   }
   return false;
-}
-
-// Keeps the variable of word w (or the system variables among a table's
-// elements) in the level. False for a word that is no variable.
-bool keepWord(S_FLOWLEVEL& L, const S_CMWD* w) {
-  if (w->type < WD_INTCONST || w->type > WD_PARRAY || !w->value || isbfcm(w->value)) return false;
-  int type = w->type | 1;  // constants carry their variable's record
-  if (type == WD_TABLE) {
-    const S_VATB* t = static_cast<const S_VATB*>(w->value);
-    for (int i = 0; t->tb && t->tbty && i < t->nCol + t->nHeader; i++)
-      keepRecord(L, t->tb[i], t->tbty[i] | 1);
-    return true;
-  }
-  keepRecord(L, w->value, type);
-  return true;
 }
 
 }  // namespace
@@ -940,21 +928,6 @@ KivString macroText(const S_MACRO* macro) {
   return text;
 }
 
-// ---- keep
+// ---- system values kept by the keep command
 
-int vkKeep() {
-  bool every = gecmop(cm_all) != 0;
-  bool info = logicalSet("l_info");
-  while (S_CMWD* w = gecmar(-1)) {
-    if (sh->innermostMacro <= 0) continue;
-    bool variable = true;
-    for (int i = sh->innermostMacro; i > 0; i = every ? callBelow(i) : 0)
-      variable = keepWord(sh->levels[i], w);
-    if (!variable) {
-      wrer("[1872] skipping  %s : not a variable", wordText(w));
-      continue;
-    }
-    if (info) wrou(" Info> value of  %s  kept\n", wordText(w));
-  }
-  return 1;
-}
+bool keepSystemValue(S_FLOWLEVEL& L, const void* r, int type) { return keepRecord(L, r, type); }

@@ -36,7 +36,10 @@ char* callMacro(S_CMWD* word);
 // The full text of a macro from its definition line to "endmacro\n".
 KivString macroText(const S_MACRO* macro);
 
-// The "keep" command: keeps named system variables past the running call.
-int vkKeep();
+struct S_FLOWLEVEL;
+// Marks a system logical, integer, real or preference record (of word type
+// type) as kept by the call of level L: its value is not restored when the
+// call ends. False for any other record.
+bool keepSystemValue(S_FLOWLEVEL& L, const void* record, int type);
 
 #endif

@@ -235,6 +235,12 @@ int pageMayFetch(const char* address) {
   return 0;
 }
 
+int pageMayConnect(const char* shown) {
+  if (!pageInput()) return 1;
+  wrer(PAGE_CONNECT_REFUSED, shown ? shown : "");
+  return 0;
+}
+
 int pageMayName(const char* name) {
   if (!pageInput()) return 1;
   bool ok = name && *name && strcmp(name, ".") != 0 && !strstr(name, "..");

@@ -17,6 +17,7 @@
 #define PAGE_WRITE_REFUSED "[3252] %s: a script from a web page cannot write this file"
 #define PAGE_FETCH_REFUSED "[3253] %s: a script from a web page cannot fetch this address"
 #define PAGE_NAME_REFUSED "[3254] %s: a script from a web page cannot use this name for a file"
+#define PAGE_CONNECT_REFUSED "[1825] can not fetch %s: not fetched for a script from a web page"
 #define PAGE_PRIVATE_DIR_FAILED "[3255] cannot make a private directory in %s"
 
 // 1 while the current input is page content: the current command source
@@ -56,6 +57,11 @@ int pageMayWrite(const char* path);
 // https: and ftp: addresses; file: addresses and plain paths are local
 // reads; any other scheme is refused.
 int pageMayFetch(const char* address);
+// May the engine's own HTTP and FTP client open a connection (or resolve a
+// name) for this address? Page input never: a page's files come only
+// through the browser's streams. `shown` is the address as messages print
+// it (its password masked).
+int pageMayConnect(const char* shown);
 // May this page-given name become a file name? It must be made of
 // [A-Za-z0-9_.-], hold no "..", and be neither empty nor ".".
 int pageMayName(const char* name);

@@ -12,7 +12,7 @@
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
 #include "base/xmlreader.h"
-#include "engine/functions/fileopen_services.h"
+#include "engine/functions/fileopen.h"
 #include "engine/functions/vekname.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
@@ -120,7 +120,8 @@ int rdSarray(const char* name) {
   unsigned long long unsplit = separator ? static_cast<unsigned long long>(UOPEN_BINARY) : 0;
   if (!vkuopen(keep | unsplit, file, nullptr, nullptr, nullptr, "sarray"))
     return 0;
-  const char* shown = file ? file : "STDIN";
+  // Text given with input= reads from the buffer the opener named STRING.
+  const char* shown = std::strcmp(sh->gbfina, "STRING") == 0 ? "STRING" : file ? file : "STDIN";
   if (sh->gbfiln > 0 && static_cast<unsigned char>(sh->gbfibf[0]) >= 128)
     return bclose(kCloseError,
                   "[3588] Sorry, but the stuff in file  %s  does not look like a string array",

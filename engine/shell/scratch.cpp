@@ -81,7 +81,15 @@ char* newChunk(size_t n) {
   if (settingOn("l_warn"))
     wrwarn(" Warning> increasing buffer space by %dMb\n",
            static_cast<int>(size / 1048576));
-  char* chunk = static_cast<char*>(vkNew(size, "char", kScratchModule, __LINE__));
+  char* chunk = nullptr;
+  if (sh->spareChunk && static_cast<unsigned long long>(sh->spareChunkSize) >= size) {
+    chunk = sh->spareChunk;
+    size = static_cast<unsigned long long>(sh->spareChunkSize);
+    sh->spareChunk = nullptr;
+    sh->spareChunkSize = 0;
+  } else {
+    chunk = static_cast<char*>(vkNew(size, "char", kScratchModule, __LINE__));
+  }
   if (!chunk) return nullptr;
   sh->noMemory = 0;
   int k = sh->nScratchChunks++;
@@ -244,10 +252,31 @@ int itScratch() {
   return sh->scratch != nullptr;
 }
 
+namespace {
+
+// The largest chunk released (up to kSpareLimit) is kept as the spare for
+// the next command's first chunk: a command that needs a big block line
+// after line then reuses pages already mapped instead of faulting in new
+// ones.
+// A spare larger than this goes back to the system at once.
+const long long kSpareLimit = 256LL << 20;
+
+void keepSpareChunk(char* chunk, long long size) {
+  if (size > sh->spareChunkSize && size <= kSpareLimit) {
+    free(sh->spareChunk);
+    sh->spareChunk = chunk;
+    sh->spareChunkSize = size;
+  } else {
+    free(chunk);
+  }
+}
+
+}  // namespace
+
 void freeScratchChunks(int keep) {
   if (keep < 0) keep = 0;
   for (int k = sh->nScratchChunks - 1; k >= keep; k--) {
-    free(sh->scratchChunk[k]);
+    keepSpareChunk(sh->scratchChunk[k], sh->scratchChunkSize[k]);
     sh->scratchChunk[k] = nullptr;
     sh->scratchChunkUsed[k] = 0;
     sh->scratchChunkSize[k] = 0;
@@ -257,6 +286,9 @@ void freeScratchChunks(int keep) {
 
 void freeScratch() {
   freeScratchChunks(0);
+  free(sh->spareChunk);
+  sh->spareChunk = nullptr;
+  sh->spareChunkSize = 0;
   free(sh->scratch);
   sh->scratch = nullptr;
   sh->scratchTop = nullptr;

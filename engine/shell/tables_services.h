@@ -14,10 +14,25 @@ struct S_IXHD;
 // is ignored.
 void freeIndexHeader(S_IXHD* header);
 
+// ---- chemistry in the shell
+// Whether chemical a contains chemical b (flag 1: as a substructure): 1 or
+// 0, or -1 after a message. The substructure search is not built: it
+// reports "[2796] not supported in this configuration" and answers -1.
+int chemical_match(const void* a, const void* b, int flags);
+
 // ---- locale, dates and environment
 // 1, -1 or 0 by the sign of the difference of the two dates in seconds,
 // each read as local time.
 int date_compare(const KivDate& a, const KivDate& b);
+// Seconds since 1970 of the date read as local time.
+long date_to_int(const KivDate& date);
+// Advances the date by days: a whole number adds to the day field, any
+// other adds days x 86400 seconds, rounded up, to the seconds field; then
+// the date is normalised as local time. A count that no field can hold
+// leaves the date.
+void date_add(KivDate& date, double days);
+// (seconds of a - seconds of b) / 86400, each read as local time.
+double date_diff(const KivDate& a, const KivDate& b);
 
 // ---- learning data sets
 // Equality of sparse vectors: both null, or both present with the same

@@ -232,6 +232,12 @@ void freeArrayHead(A* a) {
   freeNull(a->link);
 }
 
+// The owned name of the file a numeric or text array was read from.
+void freeSourceName(char*& name) {
+  free(name);
+  name = nullptr;
+}
+
 }  // namespace
 
 int kmvali(void* record, int tail, int type, int index, int size) {
@@ -285,6 +291,7 @@ int dtIarray(int index) {
   S_VAIIAY* a = deletable(sh->vaiiay, sh->nIarrays, sh->nSysIarrays, index, &result);
   if (!a) return result;
   freeArrayHead(a);
+  freeSourceName(a->sourceFile);
   return removeAt(sh->vaiiay, &sh->nIarrays, index, WD_IARRAY);
 }
 
@@ -295,6 +302,7 @@ int dtRarray(int index) {
   freeArrayHead(a);
   free(a->spec);
   a->spec = nullptr;
+  freeSourceName(a->sourceFile);
   return removeAt(sh->vadbay, &sh->nRarrays, index, WD_RARRAY);
 }
 
@@ -304,6 +312,7 @@ int dtSarray(int index) {
   if (!a) return result;
   for (int i = 0; a->pt && i < a->size; i++) freeText(a->pt[i]);
   freeArrayHead(a);
+  freeSourceName(a->sourceFile);
   return removeAt(sh->vastay, &sh->nSarrays, index, WD_SARRAY);
 }
 

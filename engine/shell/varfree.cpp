@@ -94,6 +94,7 @@ void releaseAlignment(S_VAAL* a, bool storeCompacts) {
   freeNull(a->text3);
   freeNull(a->consensus);
   freeNull(a->columnMarks);
+  freeNull(a->sourceFile);
 }
 
 }  // namespace
@@ -111,6 +112,7 @@ int freeMatrix(S_VAMT* m) {
   if (m->mt) free(m->mt[0]);
   freeNull(m->mt);
   freeNull(m->aux);
+  freeNull(m->sourceFile);
   m->rows = m->cols = 0;
   return 1;
 }
@@ -121,6 +123,7 @@ int freeMap(S_VAMP* m) {
   m->grid = nullptr;  // it pointed into fi
   freeNull(m->buffer1);
   freeNull(m->buffer2);
+  freeNull(m->sourceFile);
   m->bytes = 0;
   m->layers = 0;
   return 1;
@@ -131,6 +134,7 @@ int freeSarray(S_VASTAY* a) {
   for (int i = 0; a->pt && i < a->size; i++)
     if (a->pt[i] != sh->emptyText) free(a->pt[i]);
   freeNull(a->pt);
+  freeNull(a->sourceFile);
   a->size = 0;
   return 1;
 }
@@ -142,6 +146,7 @@ int freeProfile(S_VAPF* p) {
   freeNull(p->values);  // belongs to the alignment link, freed also without it
   p->length = 0;
   freeNull(p->buffer);
+  freeNull(p->sourceFile);
   return 1;
 }
 
@@ -152,6 +157,7 @@ int freeGrob(S_VAGROB* g) {
   freeNull(g->norm);
   freeNull(g->kr);
   freeNull(g->triangles);
+  freeNull(g->sourceFile);
   g->flags = 0;
   return 1;
 }

@@ -30,6 +30,7 @@
 #include "engine/shell/collections.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/names.h"  // ptime
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/optable.h"
@@ -643,7 +644,7 @@ int vkit() {
     return 0;
   if (!resetState()) return 0;
   if (!setDisplayDefaults()) return 0;
-  sh->startTime = (double)time(nullptr);
+  sh->startTime = ptime();
   if (!itcmpt()) vkExitVEK(1);
   if (!prepareGeometry() || !giveArraysStorage() || !setSarrayDefaults() ||
       !makeOutMatrix())

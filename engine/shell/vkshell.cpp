@@ -21,11 +21,17 @@
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/objects/restype.h"            // freeHistidineTemplates
 #include "engine/objects/modelcmd_services.h"  // S_AK
+#include "engine/objects/eqvars.h"             // freeEqCouplings
+#include "engine/objects/fixvars.h"            // freeFeVa
+#include "engine/objects/bondlists.h"          // freeCifIndex
 #include "engine/objects/objmodel_services.h"  // S_RETY
 #include "engine/forcefield/libraries.h"  // freeParamLibraries
 #include "engine/objects/objtree.h"
+#include "engine/functions/recstream.h"  // kept record streams: closeOpenedFiles
 #include "engine/util/inbuffer.h"  // input buffer: closeFilterPipes
+#include "engine/util/urladdr.h"  // for freeFtpPasswords
 #include "engine/util/unitsphere.h"
 
 S_VKSHELL_* sh = nullptr;
@@ -153,17 +159,20 @@ void freeSurvivors() {
   }
   for (int i = 0; sh->vaiiay && i < sh->nIarrays; i++) {
     freeBlock(sh->vaiiay[i].pt);
+    freeBlock(sh->vaiiay[i].sourceFile);
     freeArrayExtra(&sh->vaiiay[i]);
   }
   for (int i = 0; sh->vadbay && i < sh->nRarrays; i++) {
     freeBlock(sh->vadbay[i].pt);
     freeBlock(sh->vadbay[i].spec);
+    freeBlock(sh->vadbay[i].sourceFile);
     freeArrayExtra(&sh->vadbay[i]);
   }
   for (int i = 0; sh->vastay && i < sh->nSarrays; i++) {
     S_VASTAY* a = &sh->vastay[i];
     for (int k = 0; a->pt && k < a->size; k++) freeShellText(a->pt[k]);
     freeBlock(a->pt);
+    freeBlock(a->sourceFile);
     freeArrayExtra(a);
   }
   for (int i = 0; sh->vaptay && i < sh->nParrays; i++) {
@@ -271,10 +280,16 @@ int deleteShell() {
   sh->command = nullptr;
   freeTables();
   deleteAll(KF_virtual);
+  // The histidine templates point into the atom codes and the library.
+  freeHistidineTemplates();
   freeExt();
   // ==== input buffer (engine/util/inbuffer.cpp) ====
   closeFilterPipes();
+  freeFtpPasswords();
   // ==== end input buffer ====
+  // ==== file-opening layer (engine/functions/recstream.cpp) ====
+  closeOpenedFiles();
+  // ==== end file-opening layer ====
   freeBlock(sh->gbfibf);
   sh->gbfipo = nullptr;
   sh->gbfiln = 0;
@@ -307,9 +322,16 @@ int deleteShell() {
   freeBlock(sh->bsty);
   freeBlock(sh->toty);
   freeParamLibraries();
+  // ==== variables of the current object (engine/objects/fixvars.cpp, eqvars.cpp) ====
+  freeFeVa();
+  freeEqCouplings();
+  freeBlock(sh->rbli);
+  sh->rbli = nullptr;
+  // ==== end variables of the current object ====
   freeBlock(sh->vk);
   freeBlock(sh->ak);
   freeObjectTree();
+  freeCifIndex();
   freeBlock(sh->vkshob);
   freeBlock(sh->defaultPreferences);
   freeBlock(sh->projectLockText);

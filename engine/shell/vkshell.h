@@ -137,6 +137,8 @@ struct S_VKSHELL_ {
   // ==== end key bindings ====
   unsigned char interruptRequest;
   unsigned char userInterrupt;
+  unsigned char connectFailed;  // an FTP connection failed; the file layer reads and clears it
+  struct S_FTPPW* ftpPasswords;  // passwords asked for this shell (engine/util/urladdr.cpp)
   unsigned char quitRequest;
   unsigned char evaluating;  // 1: evaluate and execute, 0: only lex
   int cacheLine;
@@ -170,6 +172,8 @@ struct S_VKSHELL_ {
   char* scratchChunk[SCRATCH_CHUNKS];          // base of each chunk
   long long scratchChunkUsed[SCRATCH_CHUNKS];  // bytes in use of each chunk
   long long scratchChunkSize[SCRATCH_CHUNKS];  // bytes allocated for each
+  char* spareChunk;             // the largest chunk released last, kept for the next command
+  long long spareChunkSize;
   int nScratchChunks;                          // chunks in use
   // ==== end scratch area ====
 
@@ -233,7 +237,7 @@ struct S_VKSHELL_ {
   S_VK* vk;                // one internal-coordinate record
   S_AK* ak;                // the shell's conformation stack head
   int displayStyles[14];
-  double startTime;        // seconds since the epoch at start-up
+  double startTime;        // ptime at start-up: Time and pause limits count from it
   char colorNames[8][3];   // "F0" ... "F7"
   // ==== end start-up ====
 
@@ -262,6 +266,18 @@ struct S_VKSHELL_ {
                                 // through no command source (pageInput)
   // ==== end input buffer ====
 
+  // ==== file-opening layer (engine/functions/fileopen.cpp, recstream.cpp) ====
+  struct S_OPENEDFILES* openedFiles;  // kept record streams, pending stdin bytes (owned)
+  unsigned char rowPipe;        // the last record stream was a table row pipe
+  unsigned char sectionMode;    // a multi-variable reader hands out sections
+  const char* sectionName;      // the current section's name
+  // ==== end file-opening layer ====
+  // ==== read command (engine/io/vkread.cpp) ====
+  const char* binaryKey;        // key of enciphered fields while read binary runs
+  // ==== end read command ====
+  // ==== atom naming (engine/io/atomnames.cpp) ====
+  int renamedAtoms;             // atoms atna2vk renamed in the current file
+  // ==== end atom naming ====
   // ==== file names (engine/shell/filenames.cpp) ====
   // A file name split into its parts (S_FINA in engine/shell/filenames.h).
   struct S_FINA {
@@ -323,6 +339,8 @@ struct S_VKSHELL_ {
   // ==== expression evaluation (engine/shell/evaluate.cpp) ====
   S_CMWD* currentWord;         // the word a call or element access works on
   int rowMaskCounter;          // next table row subset; 1 at every command line
+  int tableRowBit;             // row subset of the table value being assigned
+                               // (its row-mask counter value); 0 at every command line
   int evalCalls;               // function macros running inside an expression
   // ==== end expression evaluation ====
   // ==== function prototypes (engine/shell/protos.cpp) ====
@@ -351,7 +369,21 @@ struct S_VKSHELL_ {
   struct S_ATCD_* firstVirtualCode;  // entries of codes 300 and 325
   struct S_ATCD_* lastVirtualCode;
   struct S_AT_* originAtoms;   // 3 origin atoms, each with its S_VK
+  // ==== component dictionary (engine/objects/bondcif.cpp) ====
+  struct S_CIFIX* cifIndex;    // owned index of "comp.cif"; null until built
+  // ==== end component dictionary ====
   // ==== end object tree ====
+  // ==== variables of the current object (engine/objects/fixvars.cpp, eqvars.cpp) ====
+  struct S_RB* rbli;           // window start of the variable-tree table (vkge's)
+  int nrb;                     // entries in the window; the table ends at an
+                               // entry without atom
+  int nfree;                   // free variables counted by vkge
+  struct S_OB_* rbob;          // the object vkge built the table for
+  struct S_FEVA* vafe;         // owned free-variable list of mkFeVa
+  int nvafe;                   // its entries
+  struct S_EQCP** eqCouplings; // owned coupling tables, index = relation k
+  int neqCouplings;            // entries of eqCouplings (index 0 unused)
+  // ==== end variables of the current object ====
   // ==== parameter libraries (engine/forcefield/libframe.cpp and its readers) ====
   // The line buffers that the readers in progress found, innermost last:
   // each reader installs its own text over them and puts them back on close.
@@ -421,7 +453,15 @@ struct S_VKSHELL_ {
   struct S_ONTY* onty;         // their variables, each type's ended by an entry of position 0
   S_RETY** retyBlocks;         // residue-type blocks added beyond retys
   int nretyBlocks;
+  // the universal histidine's three templates (hip, hie, his), built from
+  // this shell's library on first use in an object of their own (owned)
+  struct S_OB_* hisTemplateObject;
+  struct S_RE_* hisTemplates[3];
   // ==== end parameter libraries ====
+  // ==== delete command (engine/shell/delete.cpp) ====
+  unsigned char keywordGiven[322];  // per keyword code: given to the command
+  unsigned char confirmAnswer;      // dtConfirm's remembered answer
+  // ==== end delete command ====
   // ==== plug-in host (plugin/instance.cpp) ====
   unsigned char hostedGraphics;     // redraws ask the host to switch its GL context
   unsigned char drawingEnabled;     // the engine's redraw draws only while set

@@ -67,6 +67,7 @@ struct S_VAIIAY : S_VAANY {
   int size;
   void* extra;
   void* link;
+  char* sourceFile;          // owned name of the file it was read from
 };
 
 struct S_VADBAY : S_VAANY {
@@ -75,6 +76,7 @@ struct S_VADBAY : S_VAANY {
   void* extra;
   void* link;
   unsigned char* spec;       // one qualifier per element, or null (all 0)
+  char* sourceFile;          // owned name of the file it was read from
 };
 
 struct S_VASTAY : S_VAANY {
@@ -82,6 +84,7 @@ struct S_VASTAY : S_VAANY {
   int size;
   void* extra;
   void* link;
+  char* sourceFile;          // owned name of the file it was read from
 };
 
 // Flags of a parray's own flags word.
@@ -106,6 +109,7 @@ struct S_VAMT : S_VAANY {
   int rows;
   int cols;
   void* aux;                 // owned, not copied
+  char* sourceFile;          // owned name of the file it was read from
 };
 
 struct S_VASE : S_VAANY {
@@ -132,6 +136,8 @@ struct S_VAAL : S_VAANY {
   int* columnMarks;          // optional, one per column
   short taborder;
   short setting;             // 8 at creation
+  char* sourceFile;          // owned name of the file it was read from
+  int nID;                   // identical columns, set by ID_al
 };
 
 struct S_VAPF : S_VAANY {
@@ -140,6 +146,7 @@ struct S_VAPF : S_VAANY {
   int* values;               // length values
   int** mx;                  // length x 29
   void* buffer;              // owned, not copied
+  char* sourceFile;          // owned name of the file it was read from
 };
 
 struct S_VAMP : S_VAANY {
@@ -149,6 +156,7 @@ struct S_VAMP : S_VAANY {
   float* grid;               // first grid value, 1024 bytes into fi
   void* buffer1;
   void* buffer2;
+  char* sourceFile;          // owned name of the file it was read from
 };
 
 struct S_VAGROB : S_VAANY {
@@ -160,7 +168,29 @@ struct S_VAGROB : S_VAANY {
   int nTriangles;
   unsigned char colors[4];   // 6, 5, 5, 6 at creation
   int* triangles;            // three vertex indices each
+  unsigned int display[8];   // per display plane: 0x1 wire, 0x20 solid,
+                             // 0x800 dots shown
+  unsigned int renderFlags;  // GROB_* rendering switches
+  char* sourceFile;          // owned name of the file it was read from
+  unsigned char displayFlags;  // GROB_SOLID: a closed surface
 };
+
+// Rendering switches of a graphics object; texture and material record
+// their suppression.
+enum {
+  GROB_FULL = 0x1,           // two-sided
+  GROB_SURFACE = 0x2,
+  GROB_NO_TEXTURE = 0x4,
+  GROB_GRID = 0x8,
+  GROB_NO_MATERIAL = 0x20
+};
+// The display bits of a plane that show a graphics object.
+enum { GROB_SHOWN = 0x1 | 0x20 | 0x800 };
+// Head flag of a graphics object drawn as a heavy object.
+enum { GROB_HEAVY = 1u << 24 };
+
+// Bits of a graphics object's display flags.
+enum { GROB_SOLID = 0x80 };
 
 // Flag bits of a table record's flags word.
 enum {

@@ -147,10 +147,9 @@ long long scratchRoom() {
 
 // The element's text in a new scratch string; null after the message. A
 // database file that ends early gives the bytes it has.
-char* readText(int fd, const Entry& e, bool single) {
+char* readText(int fd, const Entry& e, const char* full) {
   if (e.length + 1 > scratchRoom()) {
-    if (single) wrer("[2252] out of buffer space in cmpSarrayEqString()");
-    else wrer("[2252] out of buffer space");
+    wrer("%s", full);
     return nullptr;
   }
   char* t = bsnew(static_cast<size_t>(e.length));
@@ -162,7 +161,7 @@ char* readText(int fd, const Entry& e, bool single) {
 
 // Reads the listed elements (1-based, checked) into texts. False after a
 // message; both files are closed on every way out.
-bool readList(const S_DBVIEW* v, const int* indices, int m, char** texts, bool single) {
+bool readList(const S_DBVIEW* v, const int* indices, int m, char** texts, const char* full) {
   const S_DBINDEX* x = v->db->index;
   int fd = openFile(text(x->indexPath), "index file \"%s\" not found");
   if (fd < 0) return false;
@@ -177,7 +176,7 @@ bool readList(const S_DBVIEW* v, const int* indices, int m, char** texts, bool s
       open = db >= 0 ? e.file : -1;
       if (!(ok = db >= 0)) break;
     }
-    ok = (texts[k] = readText(db, e, single)) != nullptr;
+    ok = (texts[k] = readText(db, e, full)) != nullptr;
   }
   if (db >= 0) close(db);
   close(fd);
@@ -194,7 +193,7 @@ int readVirtualElement(const S_VASTAY* a, long i, char** text) {
   if (i < 1 || i > n) return wrer("[2191] index %ld of array %s out of range [%d:%d]", i, a->name, 1, n);
   if (!usable(v)) return 0;
   int index = static_cast<int>(i);
-  return readList(v, &index, 1, text, true) ? 1 : 0;
+  return readList(v, &index, 1, text, "[2252] out of buffer space in cmpSarrayEqString()") ? 1 : 0;
 }
 
 S_VASTAY* readVirtualElements(const S_VASTAY* a, const int* indices, int m) {
@@ -209,6 +208,40 @@ S_VASTAY* readVirtualElements(const S_VASTAY* a, const int* indices, int m) {
     }
   if (!usable(v)) return nullptr;
   S_VASTAY* r = mkbfstay(m);
-  if (!r || !readList(v, indices, m, r->pt, false)) return nullptr;
+  if (!r || !readList(v, indices, m, r->pt, "[2252] out of buffer space")) return nullptr;
   return r;
+}
+
+int vtOpenReader(S_VTREADER* r, const S_VASTAY* a) {
+  using namespace vsarray;
+  r->view = nullptr;
+  r->index = r->db = r->file = -1;
+  const S_DBVIEW* v = viewOf(a);
+  if (!v || !usable(v)) return 0;
+  r->index = openFile(text(v->db->index->indexPath), "index file \"%s\" not found");
+  if (r->index < 0) return 0;
+  r->view = v;
+  return 1;
+}
+
+char* vtReadElement(S_VTREADER* r, long i, const char* full) {
+  using namespace vsarray;
+  Entry e;
+  if (!r->view || !readEntry(r->index, r->view, i, &e)) return nullptr;
+  if (e.file != r->file) {
+    if (r->db >= 0) close(r->db);
+    r->file = -1;
+    r->db = openFile(fileName(r->view->db->index, e.file), "database file \"%s\" not found");
+    if (r->db < 0) return nullptr;
+    r->file = e.file;
+  }
+  return readText(r->db, e, full);
+}
+
+int vtOpenFile(const char* path, const char* missing) { return vsarray::openFile(path ? path : "", missing); }
+
+void vtCloseReader(S_VTREADER* r) {
+  if (r->db >= 0) close(r->db);
+  if (r->index >= 0) close(r->index);
+  r->index = r->db = r->file = -1;
 }

@@ -1,6 +1,7 @@
 // The shell's input buffer: whole sources read into memory (plain files,
-// compressed files through the built-in reader, filter output from a child
-// run with an argument vector), line-end conversion, and buffer readers.
+// downloads of addresses, compressed files through the built-in reader,
+// filter output from a child run with an argument vector), line-end
+// conversion, and buffer readers.
 #include "engine/util/inbuffer.h"
 
 #include <errno.h>
@@ -22,6 +23,9 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/compressed.h"
+#include "engine/util/filehelp.h"
+#include "engine/util/httpclient.h"
+#include "engine/util/urladdr.h"
 #include "engine/util/vkalloc.h"
 
 namespace {
@@ -38,16 +42,26 @@ const char* stringValue(const char* name) {
   return var->vu ? var->vu : "";
 }
 
-// 1 for "ftp://", 2 for "http://", else 0.
-int addressKind(const char* text) {
-  if (!text) return 0;
-  if (strncmp(text, "ftp://", 6) == 0) return 1;
-  if (strncmp(text, "http://", 7) == 0) return 2;
-  return 0;
-}
-
-int refuseAddress(const char* name) {
-  return wrer("[1825] can not fetch %s: this build has no network client", name);
+// Fetches the address into a new file of s_tempDir ("url" and three
+// digits, created exclusively); false after a reported failure, when no
+// file is left.
+bool download(const char* address, std::string* local) {
+  if (!pageMayConnect(urlShown(address).c_str())) return false;  // before any file is made
+  const char* dir = stringValue("s_tempDir");
+  int fd = openDownload(dir ? dir : "", "url", local);
+  if (fd < 0) {
+    wrer("can not create temporary file in '%s'\n", dir ? dir : "");
+    return false;
+  }
+  const char* proxy = stringValue("HTTP.proxy");
+  bool viaProxy = settingOn("FTP.useHttpProxy") && proxy && *proxy;
+  long long length = 0;
+  int ok = urlIsURL(address, nullptr, nullptr) == 2 || viaProxy
+               ? urlGetHttpFd(address, &length, fd, local->c_str())
+               : urlGetFileFd(address, fd, local->c_str());
+  close(fd);
+  if (!ok) unlink(local->c_str());
+  return ok != 0;
 }
 
 bool fileSize(const char* name, long long* size) {
@@ -286,21 +300,10 @@ char* readBuiltIn(int fd, const std::string& name, const char* pattern, int firs
   return bytes;
 }
 
-}  // namespace
-
-char* bmopen(int binary, const char* name, const char* pattern) {
-  return bmopen_frto(binary, name, pattern, 0, -1);
-}
-
-char* bmopen_frto(int binary, const char* name, const char* pattern, int firstLine,
-                  int lastLine) {
-  if (!sh || !name) return nullptr;
-  bool isBinary = (binary & 0xff) != 0;
-  if (!finadiv(name, &sh->fina)) return nullptr;
-  if (addressKind(sh->fina.dir)) {
-    refuseAddress(name);
-    return nullptr;
-  }
+// Loads a local name (steps after any download): a plain or compressed
+// file through the built-in reader, or a filter's output.
+char* loadLocal(bool isBinary, const char* name, const char* pattern, int firstLine,
+                int lastLine) {
   std::string chosen = name;
   std::string varName;
   const char* command = nullptr;
@@ -335,6 +338,30 @@ char* bmopen_frto(int binary, const char* name, const char* pattern, int firstLi
   }
   bytes = runFilter(varName.c_str(), command, chosen.c_str(), &length);
   return bytes ? install(bytes, length, chosen, isBinary) : nullptr;
+}
+
+}  // namespace
+
+char* bmopen(int binary, const char* name, const char* pattern) {
+  return bmopen_frto(binary, name, pattern, 0, -1);
+}
+
+char* bmopen_frto(int binary, const char* name, const char* pattern, int firstLine,
+                  int lastLine) {
+  if (!sh || !name) return nullptr;
+  bool isBinary = (binary & 0xff) != 0;
+  if (!finadiv(name, &sh->fina)) return nullptr;
+  std::string fetched;  // the downloaded copy of an address
+  if (urlIsURL(sh->fina.dir, nullptr, nullptr)) {
+    S_FINA kept = sh->fina;
+    if (!download(name, &fetched)) return nullptr;
+    sh->fina = kept;
+    name = fetched.c_str();
+    if (settingOn("FTP.keepFile")) fetched.clear();
+  }
+  char* loaded = loadLocal(isBinary, name, pattern, firstLine, lastLine);
+  if (!fetched.empty()) unlink(fetched.c_str());
+  return loaded;
 }
 
 char* bopen(int binary, const char* name) {
@@ -432,9 +459,15 @@ char* bstropen(const char* text) {
 
 FILE* fmopen(const char* name) {
   if (!sh || !name) return nullptr;
-  if (addressKind(name)) {
-    refuseAddress(name);
-    return nullptr;
+  if (urlIsURL(name, nullptr, nullptr)) {
+    // The download is read through the open stream; its name goes at once
+    // unless FTP.keepFile asks to keep it.
+    std::string fetched;
+    if (!download(name, &fetched)) return nullptr;
+    FILE* fp = fopen(fetched.c_str(), "rb");
+    if (!settingOn("FTP.keepFile")) unlink(fetched.c_str());
+    if (fp) setFullName(fetched);
+    return fp;
   }
   if (!finadiv(name, &sh->fina)) return nullptr;
   std::string chosen = name;
@@ -662,7 +695,7 @@ char* checkUTF16() {
 }
 
 char* rdHttp(const char* address, long long* length) {
-  if (length) *length = 0;
-  refuseAddress(address ? address : "");
-  return nullptr;
+  // Always the engine's own client: the "lynx" style would paste the
+  // address into a command line for /bin/sh.
+  return urlGetHttpBuffer(address, length, nullptr);
 }

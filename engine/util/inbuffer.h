@@ -8,8 +8,10 @@
 
 // Loads name as the buffer (text mode unless the low byte of binary is
 // set), keeping only lines first..last (-1: to the end) that match
-// pattern when one is given. Returns gbfibf, or null after a reported
-// failure (a missing file fails silently). sh->fina is split from name.
+// pattern when one is given. An ftp:// or http:// name is downloaded into
+// s_tempDir first (the file goes after loading unless FTP.keepFile).
+// Returns gbfibf, or null after a reported failure (a missing file fails
+// silently). sh->fina is split from name.
 char* bmopen(int binary, const char* name, const char* pattern);
 char* bmopen_frto(int binary, const char* name, const char* pattern,
                   int firstLine, int lastLine);
@@ -20,7 +22,8 @@ char* bopen(int binary, const char* name);
 char* bmappend(const char* name);
 // A copy of text as the buffer, named "STRING", lines counted.
 char* bstropen(const char* text);
-// The source as a readable stream: a plain file or a filter's output;
+// The source as a readable stream: a plain file, a downloaded address
+// (its file removed once open unless FTP.keepFile) or a filter's output;
 // null on failure. Close it with fpclose.
 FILE* fmopen(const char* name);
 int fpclose(FILE* stream);
@@ -49,8 +52,8 @@ long long countLines(char* bytes, long long* n, const char* name);
 // Narrows a buffer that starts with the UTF-16 little-endian mark to its
 // low bytes; returns gbfibf.
 char* checkUTF16();
-// Fetches an address as bytes; there is no network client in this build,
-// so it reports the failure and returns null.
+// Fetches an http address into a new block (one spare byte, owned by the
+// caller) with the HTTP client; null after a failure.
 char* rdHttp(const char* address, long long* length);
 
 #endif

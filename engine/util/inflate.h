@@ -1,26 +1,21 @@
 // The engine's own deflate decoder (RFC 1951): multi-level Huffman look-up
-// tables, a 32 KB sliding output window, and the stream decoder over a
-// pluggable byte source and sink (memory, or the shared gzip/zip state).
+// tables of packed entries, and the stream decoder from memory straight
+// into the caller's block, or over a pluggable byte source and sink
+// (memory, or the shared gzip/zip state) in window-sized pieces.
 #ifndef VKB_ENGINE_UTIL_INFLATE_H
 #define VKB_ENGINE_UTIL_INFLATE_H
 
 #include <cstddef>  // for size_t
+#include <cstdint>  // for uint32_t
 
 // Size of the sliding window; a window buffer handed to the decoder holds
 // at least this many bytes.
 enum { INFLATE_WSIZE = 32768 };
 
-// One entry of a decoding table. e: 16 literal, 15 end of block, 0-13
-// extra bits of a length or distance, 99 invalid code, 17-31 a sub-table
-// indexed by the next e - 16 bits. b: bits this entry consumes.
-struct huft {
-  unsigned char e;
-  unsigned char b;
-  union {
-    unsigned short n;  // literal, base length or base distance
-    huft* t;           // sub-table
-  } v;
-};
+// One entry of a decoding table, packed in 32 bits: the bits it consumes,
+// the code's own bits, its kind (literal, end of block, length or distance
+// with extra bits, link to a sub-table, invalid code) and its value.
+typedef uint32_t huft;
 
 // Builds the table of the canonical code whose n code lengths are b[]:
 // values below s are literals (256: end of block), the others take base
@@ -51,16 +46,19 @@ struct S_INFLATEIO {
   unsigned long long outCount = 0;  // bytes handed to flush so far
 };
 
-// Decodes one deflate stream through io with window (INFLATE_WSIZE bytes)
-// as its history. Result 0 when the stream ended with a final block,
+// Decodes one deflate stream through io, in pieces of at most
+// INFLATE_WSIZE bytes that are handed to io->flush from window (at least
+// INFLATE_WSIZE bytes); the history lives in a buffer of the decoder's own.
+// Result 0 when the stream ended with a final block,
 // otherwise the code of the first failed block: 1 data error (including
 // truncated input and output beyond io->outLimit), 2 reserved block type
 // or over-subscribed code, 3 out of memory. On success io->next is the
 // first byte after the stream.
 int inflateStream(S_INFLATEIO* io, unsigned char* window);
 
-// Decodes the deflate stream in in[0..inLen) into out[0..outCap). Returns
-// the result of inflateStream; on success *outLen is the output length and
+// Decodes the deflate stream in in[0..inLen) straight into out[0..outCap),
+// which is the history too; output beyond outCap fails the stream (result
+// 1). Returns the results of inflateStream; on success *outLen is the output length and
 // *inUsed (when not null) the bytes of the stream.
 int inflateBuffer(const unsigned char* in, size_t inLen, unsigned char* out,
                   size_t outCap, size_t* outLen, size_t* inUsed);
@@ -69,5 +67,10 @@ int inflateBuffer(const unsigned char* in, size_t inLen, unsigned char* out,
 // through window and flush_window, leaving inptr on the first byte after
 // the stream. Results as inflateStream.
 int inflateX();
+
+// Test hook: decodes with the portable hot loop even where the processor
+// has the shifts the other build uses (false: the choice by processor
+// again). The program never calls it.
+void inflateUsePortableLoop(bool portable);
 
 #endif

@@ -79,3 +79,49 @@ int mt_inverse(float* const* a, float* const* out, int n) {
   }
   return 1;
 }
+
+int invmat(float* const* a, int n) {
+  if (n <= 0) return 1;
+  size_t un = static_cast<size_t>(n);
+  std::vector<int> mark(un, -1), rowIndex(un), colIndex(un);
+  for (int step = 0; step < n; step++) {
+    float big = 0.0f;
+    int row = 0, col = 0;
+    for (int j = 0; j < n; j++) {
+      if (mark[static_cast<size_t>(j)] == 0) continue;
+      for (int k = 0; k < n; k++) {
+        int m = mark[static_cast<size_t>(k)];
+        if (m == -1) {
+          if (std::fabs(a[j][k]) >= big) {
+            big = std::fabs(a[j][k]);
+            row = j;
+            col = k;
+          }
+        } else if (m > 0) {
+          wrer("[2960] Singular matrix in g-j inversion");
+        }
+      }
+    }
+    ++mark[static_cast<size_t>(col)];
+    if (row != col)
+      for (int l = 0; l < n; l++) std::swap(a[row][l], a[col][l]);
+    rowIndex[static_cast<size_t>(step)] = row;
+    colIndex[static_cast<size_t>(step)] = col;
+    if (a[col][col] == 0.0f) return wrer("[2961] Singular matrix in g-j inversion");
+    float inverse = 1.0f / a[col][col];
+    a[col][col] = 1.0f;
+    for (int l = 0; l < n; l++) a[col][l] *= inverse;
+    for (int r = 0; r < n; r++) {
+      if (r == col) continue;
+      float f = a[r][col];
+      a[r][col] = 0.0f;
+      for (int l = 0; l < n; l++) a[r][l] -= a[col][l] * f;
+    }
+  }
+  for (int l = n - 1; l >= 0; l--) {
+    int r = rowIndex[static_cast<size_t>(l)], c = colIndex[static_cast<size_t>(l)];
+    if (r != c)
+      for (int k = 0; k < n; k++) std::swap(a[k][r], a[k][c]);
+  }
+  return 1;
+}

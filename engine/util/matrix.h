@@ -1,5 +1,5 @@
 // Small matrix routines of the engine: the value statistics of a map and
-// the inverse of a square matrix of floats.
+// the inverse of a square matrix of floats, also in place by Gauss-Jordan.
 #ifndef VKB_ENGINE_UTIL_MATRIX_H
 #define VKB_ENGINE_UTIL_MATRIX_H
 
@@ -17,5 +17,11 @@ void clpamp(S_VAMP* map);
 // changed; out may not be a), by LU decomposition with partial pivoting in
 // floats. 1, or 0 after "[2958] cannot invert a singular matrix".
 int mt_inverse(float* const* a, float* const* out, int n);
+
+// Inverts the n x n row-pointer matrix a in place by Gauss-Jordan
+// elimination with full pivoting. 1, or 0 after "[2961] Singular matrix in
+// g-j inversion" (a is then partly transformed); "[2960] ..." is reported
+// when a column is met twice and the inversion goes on.
+int invmat(float* const* a, int n);
 
 #endif

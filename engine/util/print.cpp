@@ -12,7 +12,6 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/pagegate.h"
 #include "engine/shell/pitem.h"
 #include "engine/shell/sysvars.h"
 #include "engine/shell/varstore.h"
@@ -20,6 +19,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "engine/util/filehelp.h"  // for efopen
 #include "engine/util/numtext.h"
 #include "engine/util/rdots.h"
 #include "engine/util/strhelp.h"
@@ -482,10 +482,9 @@ int storeText(const char* name, bool append, const std::string& text) {
 }
 
 int writeFile(const char* path, bool append, const std::string& text) {
-  if (!pageMayWrite(path)) return 0;  // page input writes only into its own directory
   const char* mode = append ? "ab" : "wb";
-  FILE* f = std::fopen(path, mode);
-  if (!f) return wrer("[3180] could not open file  %s  for mode \"%s\"", path, mode);
+  FILE* f = efopen(path, mode);  // page input writes only into its own directory
+  if (!f) return 0;
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   ok = std::fclose(f) == 0 && ok;
   if (!ok) return wrer("[3180] could not open file  %s  for mode \"%s\"", path, mode);
@@ -554,8 +553,13 @@ int vkPrintf(int kind) {
   return storeText(name, append, text);
 }
 
-int mgToString(const S_CMWD* word, char out[33]) {
+void flagLetters(unsigned int flags, char out[33]) {
   static const char kLetters[] = "0123456789abcdefghijkmnopqrstvwx";
+  for (int i = 0; i < 32; i++) out[i] = (flags >> i) & 1u ? kLetters[i] : '_';
+  out[32] = 0;
+}
+
+int mgToString(const S_CMWD* word, char out[33]) {
   if (!word) return 0;
   int t = word->type;
   bool flagged = (t >= WD_INTCONST && t <= WD_ALIGNMENT) || t == WD_GROBCONST || t == WD_GROB ||
@@ -564,7 +568,6 @@ int mgToString(const S_CMWD* word, char out[33]) {
   // Only variables are sure to hold a value record; constants count as
   // records without flags.
   unsigned int flags = (t % 2 == 1 && word->value) ? static_cast<const S_VAANY*>(word->value)->flags : 0;
-  for (int i = 0; i < 32; i++) out[i] = (flags >> i) & 1u ? kLetters[i] : '_';
-  out[32] = 0;
+  flagLetters(flags, out);
   return 1;
 }

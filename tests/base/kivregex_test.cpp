@@ -419,6 +419,84 @@ TEST(KivRegexMatch, SequenceTakesTheRightOperandsMatchWhereTheLeftEnds) {
   EXPECT_EQ(h.start, 2);
 }
 
+// One expected search: the whole match and the captures of groups 1 and 2
+// (-1, -1 for a group that took no part or that the pattern lacks).
+struct Expected {
+  const char* pattern;
+  std::string text;
+  int start;  // -1: no match
+  int length;
+  int g1Start = -1, g1Length = -1, g2Start = -1, g2Length = -1;
+};
+
+void expectSearches(const Expected* cases, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const Expected& c = cases[i];
+    Hit h = search(c.pattern, 0, c.text);
+    ASSERT_EQ(h.found, c.start >= 0) << c.pattern << " in " << c.text;
+    if (!h.found) continue;
+    EXPECT_EQ(h.start, c.start) << c.pattern << " in " << c.text;
+    EXPECT_EQ(h.length, c.length) << c.pattern << " in " << c.text;
+    KivRegex r(KivString(c.pattern), 0);
+    const int want[2][2] = {{c.g1Start, c.g1Length}, {c.g2Start, c.g2Length}};
+    for (int g = 1; g <= 2 && g <= r.groupCount(); ++g) {
+      Hit gh = search(c.pattern, 0, c.text, g);
+      EXPECT_EQ(gh.start, want[g - 1][0]) << c.pattern << " group " << g;
+      EXPECT_EQ(gh.length, want[g - 1][1]) << c.pattern << " group " << g;
+    }
+  }
+}
+
+// The first branch that matches wins, also among branches that share their
+// first byte; a branch holding a group is tried even where it cannot start,
+// since its failed attempt leaves the group's capture; a branch that can
+// match empty is never passed over.
+TEST(KivRegexMatch, AlternativesTakeTheFirstBranchThatMatches) {
+  const Expected cases[] = {
+      {"cat|car|dog", "a car", 2, 3},
+      {"ab|a", "ab", 0, 2},
+      {"a|ab", "ab", 0, 1},
+      {"ca|cat", "cat", 0, 2},
+      {"bird|bi|b", "bi b", 0, 2},
+      {"(c)at|c(a)r", "car", 0, 3, 0, 1, 1, 1},
+      {"()x|y", "y", 0, 1, 0, 0},  // the empty group matched before x failed
+      {"x*|y", "y", 1, 0},
+      {"(cat|ca)t", "cat", 0, 3, 0, 2},
+      {"x(ab|ac|b)", "xac", 0, 3, 1, 2},
+      {"(?i)cat|dog", "CAT", 0, 3},
+      {"[0-9]x|[0-9]y", "5y", 0, 2},
+      {"cat|dog", "ca do", -1, 0},
+  };
+  expectSearches(cases, sizeof cases / sizeof *cases);
+}
+
+// A lazy repetition of one byte stops at the first place where what follows
+// matches, and never runs past a byte it cannot take (a line end for the
+// dot); its group keeps the last repetition, also of an attempt that failed.
+TEST(KivRegexMatch, LazyRepetitionStopsAtTheFirstFollowingMatch) {
+  const Expected cases[] = {
+      {"a.*?b", "a1b2b", 0, 3},
+      {"<b>.*?</b>", "<b>x</b> <b>y</b>", 0, 8},
+      {"<b>.*?</b>", "<b></b>", 0, 7},
+      {"<.*?<b>", "<a <c <b>", 0, 9},  // the literal's first byte inside the span
+      {"a.*?b", "a\nb ab", 4, 2},
+      {"a.*?\r\nb", "ax\r\nc\r\nb", -1, 0},  // a line end that does not start it
+      {"a.*?bc", "axxbc", 0, 5},                 // the literal ending the text
+      {"a.*?bc", "axxb", -1, 0},
+      {"a.+?b", "abxb", 0, 4},
+      {"a[0-9]*?5", "a12345", 0, 6},
+      {"a[0-9]*?5", "a12x5", -1, 0},
+      {"(.)*?c", "abc", 0, 3, 1, 1},
+      {"(x(.)*?c)|xa", "xab", 0, 2, -1, -1, 2, 1},
+      // Spans longer than a vector: the literal's first byte inside, a run
+      // that ends the text, a run that a line end stops before the literal.
+      {"<b>.*?</b>", "<b>" + std::string(20, '<') + "x</b>", 0, 28},
+      {"(x(.)*?c)|xa", "xab" + std::string(30, 'z'), 0, 2, -1, -1, 32, 1},
+      {"(x(.)*?c)|xa", "xab" + std::string(30, 'z') + "\nc", 0, 2, -1, -1, 32, 1},
+  };
+  expectSearches(cases, sizeof cases / sizeof *cases);
+}
+
 TEST(KivRegexMatch, LookBehindSpanIsMatchedButNotReported) {
   Hit h = search("(?<=ab)c", 0, "xabc");
   ASSERT_TRUE(h.found);

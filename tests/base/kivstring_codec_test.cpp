@@ -566,6 +566,30 @@ TEST(KivStringCsv, SeparatorSequences) {
             (std::vector<std::string>{"a,b"}));
 }
 
+// A separator list splits at each of its bytes; quotes are honoured and a
+// quoted field may end at any of them.
+TEST(KivStringCsv, SeparatorLists) {
+  struct Case {
+    const char* text;
+    const char* separators;
+    bool ok;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"a;b,c", ";,", true, {"a", "b", "c"}},
+      {"a::b", "::", true, {"a", "", "b"}},
+      {"\"x;y\",z;\"w\"", ";,", true, {"x;y", "z", "w"}},
+      {"a\tb c\n", "\t ", true, {"a", "b", "c"}},
+      {"a,b", "", true, {"a,b"}},
+      {"a;\"b", ";", false, {"a"}},
+  };
+  for (const Case& c : cases) {
+    bool ok = !c.ok;
+    EXPECT_EQ(fields(KivString(c.text).parseCsvAnyOf(KivString(c.separators), -1, &ok)), c.fields)
+        << c.text;
+    EXPECT_EQ(ok, c.ok) << c.text;
+  }
+}
+
 TEST(KivStringCsv, ReserveHintIsBoundedByTheText) {
   GVector<KivString> v = KivString("a,b").parseCsv(',', INT_MAX);
   EXPECT_EQ(v.size(), 2);

@@ -1,6 +1,7 @@
 // Tests of the block compressor: exact stored bytes of the small cases, the
-// code-length computation against an independent Huffman cost, round trips
-// over element widths and distributions, and malformed or truncated blocks.
+// code-length computation against an independent Huffman cost, blocks equal
+// to the reference coder's, round trips over element widths and
+// distributions, and malformed or truncated blocks.
 #include "base/memcompress.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 
 #include "base/kivstring.h"
 #include "base/ubinstream.h"
+#include "tests/base/memcompressref.h"
 
 namespace memcompress_test {
 
@@ -65,18 +67,23 @@ long long huffmanCost(const std::vector<int>& weights) {
   return cost;
 }
 
-// Fibonacci-like counts of d distinct one-byte records, in source order.
-Bytes fibonacciRecords(int d) {
+// Fibonacci-like counts of d distinct records of n bytes (the last byte
+// numbers them), in source order.
+Bytes fibonacciRecordsOfSize(int d, unsigned long n) {
   Bytes out;
   long long a = 1, b = 1;
   for (int i = 0; i < d; ++i) {
-    out.insert(out.end(), static_cast<size_t>(a), static_cast<unsigned char>(i));
+    size_t at = out.size();
+    out.resize(at + static_cast<size_t>(a) * n, 0x33);
+    for (long long k = 1; k <= a; ++k) out[at + k * n - 1] = static_cast<unsigned char>(i);
     long long c = a + b;
     a = b;
     b = c;
   }
   return out;
 }
+
+Bytes fibonacciRecords(int d) { return fibonacciRecordsOfSize(d, 1); }
 
 TEST(MemCompressHelpers, HeaderSizeByLongestCode) {
   const int cases[][2] = {{-1, 2}, {0, 2}, {1, 3}, {7, 9}, {8, 11}, {15, 25}, {16, 29}, {24, 61}};
@@ -315,6 +322,83 @@ TEST(MemCompressBlock, RoundTripsOverWidthsAndDistributions) {
   }
 }
 
+// The record arrays of the comparison with the reference coder, for one
+// record size n; every array is count records packed back to back.
+struct Input {
+  std::string what;
+  Bytes data;
+};
+
+std::vector<Input> referenceInputs(unsigned long n) {
+  std::mt19937 rng(static_cast<unsigned>(n) * 7 + 1);
+  // The bytes of record number id: distinct ids give distinct records (the
+  // low bytes hold the id), the rest scrambled.
+  auto recordOf = [n](uint32_t id) {
+    Bytes r(n);
+    uint64_t x = id * 0x9E3779B97F4A7C15ull + 1;
+    for (unsigned long k = 0; k < n; ++k) {
+      x ^= x >> 29;
+      x *= 0xBF58476D1CE4E5B9ull;
+      r[k] = static_cast<unsigned char>(x >> 56);
+    }
+    for (unsigned long k = 0; k < n && k < 4; ++k)
+      r[n - 1 - k] = static_cast<unsigned char>(id >> (8 * k));
+    return r;
+  };
+  auto arrayOf = [&](const std::vector<uint32_t>& ids) {
+    Bytes out;
+    for (uint32_t id : ids) {
+      Bytes r = recordOf(id);
+      out.insert(out.end(), r.begin(), r.end());
+    }
+    return out;
+  };
+  std::vector<uint32_t> skewed(3001);
+  for (uint32_t& id : skewed) id = static_cast<uint32_t>(std::geometric_distribution<int>(0.05)(rng));
+  std::vector<uint32_t> sorted = skewed;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<uint32_t> distinct(n == 1 ? 256 : 5000);  // past the dictionary's first size
+  for (size_t i = 0; i < distinct.size(); ++i) distinct[i] = static_cast<uint32_t>(i);
+  std::vector<uint32_t> large(1 << 19);
+  for (uint32_t& id : large) {
+    uint32_t x = static_cast<uint32_t>(rng());
+    id = x % 8 < 5 ? x % 16 : x % 20000;  // many distinct records, some very common
+  }
+  return {{"random", arrayOf(skewed)},
+          {"sorted", arrayOf(sorted)},
+          {"constant", arrayOf(std::vector<uint32_t>(777, 42))},
+          {"every record distinct", arrayOf(distinct)},
+          {"a single record", arrayOf({9})},
+          {"longest code", fibonacciRecordsOfSize(25, n)},
+          {"largest block", n == 4 ? arrayOf(large) : Bytes()}};
+}
+
+TEST(MemCompressBlock, BlocksEqualTheReferenceCodersAndRoundTrip) {
+  struct Shape {
+    unsigned long n, width, gap;
+  } shapes[] = {{1, 1, 0}, {2, 2, 0}, {3, 1, 0}, {4, 4, 0}, {4, 2, 3},
+                {8, 8, 0}, {12, 4, 0}, {16, 8, 5}};
+  for (const Shape& s : shapes) {
+    for (const Input& in : referenceInputs(s.n)) {
+      if (in.data.empty()) continue;
+      const int count = static_cast<int>(in.data.size() / s.n);
+      const unsigned long stride = s.n + s.gap;
+      Bytes src(static_cast<size_t>(count) * stride, 0x5A);
+      for (int i = 0; i < count; ++i)
+        std::memcpy(&src[i * stride], &in.data[i * s.n], s.n);
+      const std::string what = in.what + ", n " + std::to_string(s.n) + ", stride " +
+                               std::to_string(stride);
+      Bytes block = bytesOf(MemCompress::compress(count, src.data(), s.n, stride, s.width));
+      Bytes expected = bytesOf(memcompressref::compress(count, src.data(), s.n, stride));
+      ASSERT_EQ(block.size(), expected.size()) << what;
+      EXPECT_TRUE(block == expected) << what;
+      Bytes out;
+      ASSERT_TRUE(decodeBytes(block, count, s.n, out, s.width)) << what;
+      EXPECT_TRUE(out == in.data) << what;
+    }
+  }
+}
+
 TEST(MemCompressBlock, EveryTruncationOfAValidBlockFails) {
   std::mt19937 rng(99);
   Bytes skewed(300 * 4);
@@ -369,16 +453,38 @@ TEST(MemCompressBlock, MalformedHeadersAreRejected) {
       {"plain form one byte short", {0x00, 1, 2, 3}, 2},
       {"single record missing a byte", {0x01, 0x00, 1}, 3},
       {"decoded index not below D", with({0x01, 0x01, 0x01}, with(rec, {0x80})), 1},
+      // Lmax 1, one code "0": a "1" in the middle of a long stream.
+      {"decoded index not below D far into the stream",
+       with({0x01, 0x01, 0x01}, with(rec, with(Bytes(4, 0), with({0x08}, Bytes(12, 0))))), 136},
   };
   for (const Case& c : cases) {
     Bytes out;
     EXPECT_FALSE(decodeBytes(c.block, c.count, 2, out)) << c.what;
   }
-  // The incomplete code above decodes its one valid code word.
+  // The incomplete code above decodes its one valid code word, also in a
+  // long stream.
   Bytes ok = with({0x01, 0x01, 0x01}, with(rec, {0x00}));
   Bytes out;
   EXPECT_TRUE(decodeBytes(ok, 1, 2, out));
   EXPECT_EQ(out, rec);
+  EXPECT_TRUE(decodeBytes(with({0x01, 0x01, 0x01}, with(rec, Bytes(17, 0))), 136, 2, out));
+}
+
+TEST(MemCompressBlock, TableWithAnEmptyLengthOfOddStartDecodesByTheSearch) {
+  // Two codes of length 3, none of length 2, one of length 1: start(3) 0,
+  // start(2) 1, start(1) 0, so the first code of length 2 lies above that
+  // of length 1. The search over the lengths decides: 001 is record 1, 000
+  // record 0, and a 0 followed by a 1 is the length-1 code of record 2.
+  // Records 1 and 0 twelve times (001000 each), then record 2.
+  Bytes block = {0x01, 0x03, 0x02, 0x00, 0x01, 'a', 'A', 'b', 'B', 'c', 'C'};
+  for (int i = 0; i < 3; ++i) block.insert(block.end(), {0x20, 0x82, 0x08});
+  block.push_back(0x40);
+  Bytes expected;
+  for (int i = 0; i < 12; ++i) expected.insert(expected.end(), {'b', 'B', 'a', 'A'});
+  expected.insert(expected.end(), {'c', 'C'});
+  Bytes out;
+  ASSERT_TRUE(decodeBytes(block, 25, 2, out, 2));
+  EXPECT_EQ(out, expected);
 }
 
 TEST(MemCompressBlock, HugeRecordSizesFailWithoutOverflow) {

@@ -1,8 +1,10 @@
 // Tests of the GL set-up parts that need no display: the extension-word
 // test, the driver flags from the renderer string, the stipple patterns,
 // the palette lookup and the background colour.
+#include <cstring>
 #include <gtest/gtest.h>
 
+#include "engine/forcefield/colortable.h"
 #include "engine/shell/gfstate.h"
 #include "graphics/glsetup.h"
 #include "tests/engine/testshell.h"
@@ -69,13 +71,13 @@ TEST(Stipple, FiveRepeatedMotifs) {
 class PaletteTest : public testshell::ShellOutputTest {
 protected:
   void TearDown() override {
-    gfSetPalette(nullptr, 0);
+    nkr = 0;
     ShellOutputTest::TearDown();
   }
 };
 
 TEST_F(PaletteTest, EmptyPaletteReportsAndBackgroundIsBlack) {
-  gfSetPalette(nullptr, 0);
+  nkr = 0;
   S_KRCD* found = reinterpret_cast<S_KRCD*>(1);
   std::string text = testshell::errorsOf([&] { found = fukrna(3); });
   EXPECT_EQ(found, nullptr);
@@ -90,7 +92,8 @@ TEST_F(PaletteTest, EmptyPaletteReportsAndBackgroundIsBlack) {
 
 TEST_F(PaletteTest, IndexWrapsAndBackgroundFollowsIndex) {
   S_KRCD colors[3] = {{"black", 0, 0, 0, 1}, {"white", 1, 1, 1, 1}, {"red", 1, 0, 0, 1}};
-  gfSetPalette(colors, 3);
+  std::memcpy(kr, colors, sizeof colors);
+    nkr = 3;
   EXPECT_STREQ(fukrna(4)->name, "white");
   EXPECT_STREQ(fukrna(-1)->name, "red");
   sh->ext->backgroundIndex = 5;

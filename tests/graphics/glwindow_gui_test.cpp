@@ -4,6 +4,7 @@
 // reads back 204,204,204 with darker text pixels where the alignment puts
 // them. The swap shows the frame in the plug's X window.
 // gtest before Xlib: Xlib defines None as a macro.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "tests/engine/testshell.h"
@@ -18,6 +19,7 @@
 
 #include <vector>
 
+#include "engine/forcefield/colortable.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
@@ -86,7 +88,8 @@ protected:
     socketId = gtk_socket_get_id(GTK_SOCKET(socket));
 
     S_KRCD colors[2] = {{"background", 0.2f, 0.4f, 0.6f, 1}, {"white", 1, 1, 1, 1}};
-    gfSetPalette(colors, 2);
+    std::memcpy(kr, colors, sizeof colors);
+    nkr = 2;
 
     GF_WINDOW* w = &sh->ext->mainWindow;
     memset(w, 0, sizeof *w);
@@ -106,7 +109,7 @@ protected:
     if (plug) gtk_widget_destroy(plug);
     if (toplevel) gtk_widget_destroy(toplevel);
     pump(20);
-    gfSetPalette(nullptr, 0);
+    nkr = 0;
     ShellOutputTest::TearDown();
   }
   // Starts the graphics and shows the plug.

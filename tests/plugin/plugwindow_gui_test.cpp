@@ -18,6 +18,7 @@
 #include <gtk/gtk.h>
 #include <gdk/gdkx.h>
 
+#include "engine/forcefield/colortable.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/glsetup.h"
@@ -97,7 +98,8 @@ protected:
     viewer = static_cast<VekPluginInstance*>(static_cast<nsPluginInstanceBase*>(npp.pdata));
     ASSERT_NE(viewer, nullptr);
     S_KRCD colors[1] = {{"background", 0.2f, 0.4f, 0.6f, 1}};
-    gfSetPalette(colors, 1);
+    std::memcpy(kr, colors, sizeof colors);
+    nkr = 1;
   }
   void TearDown() override {
     if (npp.pdata) NPP_Destroy(&npp, nullptr);
@@ -105,7 +107,7 @@ protected:
     for (GtkWidget* w : {toplevelA, toplevelB})
       if (w) gtk_widget_destroy(w);
     pump(20);
-    gfSetPalette(nullptr, 0);
+    nkr = 0;
     NPNFuncs = nullptr;
     std::string cmd = "rm -rf '" + homeDir + "'";
     ASSERT_EQ(system(cmd.c_str()), 0);

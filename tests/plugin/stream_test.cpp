@@ -2,7 +2,11 @@
 // received data, the content kinds, progress texts, stream refusals,
 // reading a finished stream without ever writing to the browser's file,
 // and the received file under the page gate.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -490,6 +494,31 @@ TEST_F(StreamTest, AReceivedFileNamedLikeAFilterInputStartsNoProgram) {
   EXPECT_TRUE(viewer->projectMissing);
   EXPECT_EQ(viewer->shell->autoStartup, 0);  // the mark ends with the read
   EXPECT_EQ(readFile(file), kPdbText);
+}
+
+// A project named by an address comes only through the browser's stream:
+// the engine's own client opens no connection for it.
+TEST_F(StreamTest, AnAddressAsProjectFileIsNeverFetchedByTheEngine) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  struct sockaddr_in sa = {};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<struct sockaddr*>(&sa), sizeof sa), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t len = sizeof sa;
+  getsockname(listener, reinterpret_cast<struct sockaddr*>(&sa), &len);
+  std::string address = "http://127.0.0.1:" + std::to_string(ntohs(sa.sin_port)) + "/p.pdb";
+  viewer->lock(true);
+  viewer->projectFile = KivString(address.c_str());
+  testing::internal::CaptureStderr();
+  viewer->readProject(false);
+  std::string errors = testing::internal::GetCapturedStderr();
+  viewer->unlock(true);
+  EXPECT_TRUE(viewer->projectMissing);
+  EXPECT_EQ(errors.find("[1825]"), std::string::npos) << errors;  // bmopen was never asked
+  struct pollfd p = {listener, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 200), 0);
+  close(listener);
 }
 
 // What the viewer received through the browser is the page's to read; the

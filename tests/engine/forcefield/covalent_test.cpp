@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/forcefield/atomcodes.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testshell.h"
@@ -95,6 +96,67 @@ TEST_F(CovalentTest, MmffKeysAndFactors) {
       {rd_bbty, PT_MMFFBBT, "bbtm 0 1 2 3 1\n", "[3546]"},
       {rd_toty, PT_MMFFTOT, "totm 0 1 2 3 4 1 1\n", "[3550]"},
       {rd_toty, PT_MMFFTOT, "oopm 1 2 3 x 1\n", "[3551]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read(c.reader, c.text, c.fixture), 0) << c.fixture;
+    EXPECT_NE(reported.find(c.reported), std::string::npos) << c.fixture << " reported: " << reported;
+  }
+}
+
+TEST_F(CovalentTest, NameLines) {
+  ASSERT_EQ(read(rd_atcd, PT_VEKCOD,
+                 "cod 1 5 1 2 1 1.008 0.0 h\ncod 111 1 7 1 3 12.011 1.0 c\ncod 200 8 8 1 3 14.007 1.0 n\n"),
+            1);
+  // Bonds and angles: names in columns 4, 7 (and 10), numbers from 10 (13).
+  ASSERT_EQ(read(rd_bsty, PT_MMFFBST, "bst c  n  300.0 1.45\nbstm 0 1 2 4.0 1.5\n"), 1);
+  EXPECT_EQ(sh->bsty[1].key, (2 + 3) + 256 * 1);
+  EXPECT_DOUBLE_EQ(sh->bsty[1].r0, 1.45);
+  EXPECT_STREQ(sh->bsty[1].names[1], "n");
+  ASSERT_EQ(read(rd_bbty, PT_MMFFBBT, "bbt h  c  n  50.0 120.0\n"), 1);
+  EXPECT_EQ(sh->bbty[1].nu, (1 + 3) + 256 * 2 + 65536 * 2);
+  EXPECT_NEAR(sh->bbty[1].th0, 2 * M_PI / 3, 1e-12);
+  // Names in columns 4, 7, 10 and 13; the outer "x" is the wildcard 0. The
+  // text is lower-cased before it is read.
+  ASSERT_EQ(read(rd_toty, PT_MMFFTOT,
+                 "TOT X  C  N  X  3 1.5 180 -2.0 Peptide\n"
+                 "tot h  c  c  h  2 1.0 0 1 q\n"
+                 "totm 0 1 1 1 1 0.2 -0.6 0.4\n"),
+            1);
+  EXPECT_EQ(reported, " Info>    1 torsion and    0 out-of-plane bending types read from built-in mmfftot\n");
+  const S_TOTY& e = sh->toty[1];
+  EXPECT_EQ(e.key, 2 + 3 + 65536 * 1);
+  EXPECT_EQ(e.n, 3);
+  EXPECT_DOUBLE_EQ(e.a, 0.5);
+  EXPECT_NEAR(e.angle, M_PI, 1e-12);
+  EXPECT_DOUBLE_EQ(e.b, 2.0);
+  EXPECT_NEAR(e.t1, -0.5, 1e-12);
+  EXPECT_NEAR(e.t2, 0, 1e-12);
+  EXPECT_EQ(e.reference, 'p');
+  EXPECT_STREQ(e.names[0], "x");
+  EXPECT_STREQ(e.names[2], "n");
+  EXPECT_EQ(sh->toty[2].key, 2 * (256 + 2));
+  EXPECT_EQ(sh->toty[2].reference, 'q');
+  EXPECT_EQ(sh->toty[800].key, mmffTorsionKey(0, 1, 1, 1, 1));
+  // Name numbers above 127 carry the key past 2^31: it wraps, as the
+  // lookups computing the same key do.
+  EXPECT_EQ(nameTorsionKey(200, 1, 1, 0),
+            static_cast<int>(static_cast<unsigned>((51201LL + 1 + 65536LL * 51200) & 0xffffffffLL)));
+  std::string tooMany;
+  for (int k = 0; k < 400; k++) tooMany += "tot x  c  c  x  1 1 0 1 a\n";
+  const Case cases[] = {
+      {rd_toty, PT_MMFFTOT, "tot x  c  zz x  1 1 0 1 a\n", "[2352] Unrecognized atom type zz in tot file"},
+      {rd_toty, PT_MMFFTOT, "tot q  c  c  x  1 1 0 1 a\n", "[2350] Unrecognized atom type q in tot file"},
+      // The wildcard stands only at the ends.
+      {rd_toty, PT_MMFFTOT, "tot x  x  c  x  1 1 0 1 a\n", "[2351] Unrecognized atom type x in tot file"},
+      {rd_toty, PT_MMFFTOT, "tot x  c  c  x  1 1 0\n", "[3549] while reading line 1 from built-in mmfftot"},
+      // n divides A: a zero periodicity is a bad line.
+      {rd_toty, PT_MMFFTOT, "tot x  c  c  x  0 1 0 1 a\n", "[3549] while reading line 1 from built-in mmfftot"},
+      {rd_toty, PT_MMFFTOT, tooMany, "[2349] Too many torsion types"},
+      // A line ending before a name's column names nothing.
+      {rd_toty, PT_MMFFTOT, "tot x  c\n", "[2352] Unrecognized atom type  in tot file"},
+      {rd_bsty, PT_MMFFBST, "bst c  n  300.0\n", "[3547] while reading line 1 from built-in mmffbst"},
+      {rd_bsty, PT_MMFFBST, "bst c  o  300.0 1.4\n", "[2347] Unrecognized atom type o in bst file"},
+      {rd_bbty, PT_MMFFBBT, "# angles\nbbt h  c  n  x\n", "[3545] while reading line 2 from built-in mmffbbt"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(read(c.reader, c.text, c.fixture), 0) << c.fixture;

@@ -39,7 +39,9 @@ TEST_F(LibraryTest, KeywordWithoutReadersReadsNothing) {
 TEST_F(LibraryTest, AllChainStopsAtTheFirstFailingReader) {
   // The first reader finds no matrix in its text; the chain stops there and
   // the restraint types stay unread.
+  parTextOverride(PT_VEKCMP, "# no matrix\n");
   std::string e = testshell::errorsOf([] { EXPECT_EQ(rdLibrary(nullptr, cm_all, FF_SIMPLE), 0); });
+  parTextOverride(PT_VEKCMP, nullptr);
   e += drain(err);
   EXPECT_NE(e.find("[3528]"), std::string::npos) << e;
   EXPECT_EQ(sh->cnty, nullptr);
@@ -102,9 +104,11 @@ TEST_F(LibraryTest, CheckOfLoadedLibraries) {
   sh->natcd = sh->ntoty = sh->nretys = 1;
   testshell::errorsOf([] { EXPECT_EQ(vknolb(0, 0), 1); });
   EXPECT_EQ(drain(out), ".vwt .bbt .bst ). Command skipped\n");
-  // Allowed to load: the chain runs quietly and fails on the readers not
-  // built, which the check reports.
+  // Allowed to load: the chain runs quietly and fails (here at its first
+  // reader), which the check reports.
+  parTextOverride(PT_VEKCMP, "# no matrix\n");
   e = testshell::errorsOf([] { EXPECT_EQ(vknolb(1, 0), 1); });
+  parTextOverride(PT_VEKCMP, nullptr);
   EXPECT_NE(e.find("$VEKHOME undefined or wrong"), std::string::npos) << e;
   EXPECT_EQ(drain(err).find(" Info>"), std::string::npos);
   sh->nvwty = sh->nbbty = sh->nbsty = 1;
@@ -129,9 +133,10 @@ TEST_F(ReadScriptTest, ParameterFormsOfRead) {
       {"read drestraint type mute\n", "", nullptr},
       {"read drestraint type only\nprint l_info\n", "yes \n", " Info>   38"},
       {"read library sequence\n", "", nullptr},
-      {"read library\n", "", "[3528] Sorry, but the stuff in  built-in vekcmp"},
+      {"read library charge\n", "", " Info>   98x98 bond charge increment parameters read from built-in vekbci"},
+      {"read library\n", "", " Info> 1 23x23 comp_matrix `gonnet' read from built-in vekcmp (Scale= 4.5058"},
       // The string is taken: nothing is left over for a warning.
-      {"read library mmff \"x\"\n", "", " Info>    0 bond angle parameters read from built-in mmffbbt"},
+      {"read library mmff \"x\"\n", "", " Info> 2342 bond angle parameters read from built-in mmffbbt"},
       {pmfLine.c_str(), "", " Info>    1 PMF types read from "},
       {"read\n", "", "[2315] read what? Syntax:\n  read <what> <s_file> [<options>]. \n"},
       {"read frobnicate\n", "", "[2319] unrecognized argument   frobnicate"},

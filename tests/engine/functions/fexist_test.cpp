@@ -16,6 +16,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/print.h"
+#include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace fexist_test {
@@ -160,6 +161,42 @@ TEST_F(ExistTest, KeyTable) {
   EXPECT_STREQ(sh->keyText[findKey("Alt-E")], "# change grob wire color (next)");
   EXPECT_EQ(findKey("ctrl-u"), -1);
   EXPECT_EQ(findKey(""), -1);
+}
+
+// Display planes and rendering switches of a graphics object.
+TEST_F(ExistTest, GraphicsObjects) {
+  S_VAGROB* shown = &sh->vagrob[variable("g_shown", WD_GROB)];
+  S_VAGROB* plain = &sh->vagrob[variable("g_plain", WD_GROB)];
+  shown->display[0] = 0x800;   // dots
+  plain->display[1] = 0x1;     // shown in another plane only
+  shown->renderFlags = GROB_FULL | GROB_GRID | GROB_NO_TEXTURE;
+  plain->renderFlags = GROB_SURFACE | GROB_NO_MATERIAL;
+  shown->flags |= GROB_HEAVY;
+  const Script scripts[] = {
+      {"print Exist(g_shown display) Exist(g_plain display)\n", "yes no \n", nullptr},
+      {"print Exist(g_shown box)\n", "", "wrong arguments. Syntax:\n Exist( <s_filename> )"},
+      {"print Property(g_shown full) Property(g_shown surface) Property(g_shown texture) Property(g_shown grid) "
+       "Property(g_shown material) Property(g_shown heavy)\n",
+       "yes no no yes yes yes \n", nullptr},
+      {"print Property(g_plain full) Property(g_plain surface) Property(g_plain texture) Property(g_plain grid) "
+       "Property(g_plain material) Property(g_plain heavy)\n",
+       "no yes yes no no no \n", nullptr},
+      {"print Property(g_plain display)\n", "", " wrong arguments. Syntax:\n Property( <g>"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+// An atom selection shows the flags of the object of its first atom.
+TEST_F(ExistTest, PropertyOfASelection) {
+  using seltree::Mol;
+  using seltree::Res;
+  S_OB* x = seltree::addObject("x", 3, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}}}});
+  x->flags = 1u | (1u << 3);
+  const Script scripts[] = {
+      {"print Property(a_x.a/1/ca) Property(a_x.zz//)\n",
+       "0__3____________________________ ________________________________ \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
 }
 
 TEST_F(ExistTest, Property) {

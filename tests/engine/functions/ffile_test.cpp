@@ -14,6 +14,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
+#include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace ffile_test {
@@ -138,6 +139,47 @@ TEST_F(FileTest, PageMarkAnswersMissing) {
       {inside.c_str(), "f r w - 5 pdb 5 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts, CMFI_AUTO_STARTUP);
+}
+
+// The files objects and shell values were read from; under the start-up
+// mark only their base names.
+class FileSourceTest : public FileTest {
+protected:
+  void SetUp() override {
+    FileTest::SetUp();
+    if (HasFatalFailure()) return;
+    using seltree::Mol;
+    using seltree::Res;
+    S_OB* x = seltree::addObject("x", 3, {Mol{"a", {Res{"ala", 1, {"n"}}}}});
+    S_OB* y = seltree::addObject("y", 3, {Mol{"a", {Res{"ala", 1, {"n"}}}}});
+    std::strcpy(x->sourceFile, "/data/x.pdb");
+    std::strcpy(y->sourceFile, "/data/y.pdb");
+    sh->vagrob[variable("g", WD_GROB)].sourceFile = msncpy("/data/g.off", -1);
+    sh->vamt[variable("M_m", WD_MATRIX)].sourceFile = msncpy("/data/m.txt", -1);
+    sh->vaiiay[variable("I_i", WD_IARRAY)].sourceFile = msncpy("c:\\in\\i.txt", -1);
+    variable("R_r", WD_RARRAY);  // no source
+    sh->vatb[variable("T_t", WD_TABLE)].sourceFile = msncpy("/data/t.csv", -1);
+  }
+};
+
+TEST_F(FileSourceTest, SourcesOfObjectsAndValues) {
+  setLogical("l_warn", 1);
+  const Script scripts[] = {
+      {"print File(a_x.)\n", "/data/x.pdb \n", nullptr},
+      // Several objects: the last one's, with a warning.
+      {"print File(a_x,y.)\n", "/data/y.pdb \n", " Warning> [445] more than 1 obj.selected."},
+      {"print File(g) File(M_m) File(I_i) '[' + File(R_r) + ']'\n", "/data/g.off /data/m.txt c:\\in\\i.txt [] \n",
+       nullptr},
+      {"print File(a_x.a)\n", "", "[3643] object selection level expected"},
+      // No table links database files yet.
+      {"print File(T_t)\n", "/data/t.csv \n", nullptr},
+      {"print File(T_t database)\n", "", "[4042] wrong arguments."},
+  };
+  CHECK_SCRIPTS(scripts);
+  const Script page[] = {
+      {"print File(a_x.) File(g) File(I_i)\n", "x.pdb g.off i.txt \n", nullptr},
+  };
+  CHECK_SCRIPTS(page, CMFI_AUTO_STARTUP);
 }
 
 TEST(FileNames, Classifiers) {

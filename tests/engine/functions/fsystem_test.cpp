@@ -1,6 +1,6 @@
-// Tests of Iproc, Existenv, Newer, Unix, Integer and Logical through the
-// command loop, with the answers under the start-up mark (also from a
-// called file).
+// Tests of Time, Iproc, Interrupt, Warning, Existenv, Newer, Unix, Integer
+// and Logical through the command loop, with the answers under the
+// start-up mark (also from a called file).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,12 @@
 #include <fstream>
 #include <string>
 
+#include "base/kivdate.h"
+#include "engine/functions/fusw.h"
 #include "engine/shell/cmfile.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/names.h"
+#include "engine/shell/pitem.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testscript.h"
@@ -103,6 +108,90 @@ TEST_F(SystemTest, PageMark) {
   };
   CHECK_SCRIPTS(scripts, CMFI_AUTO_STARTUP);
   unsetenv("VKB_EMPTY_FOR_TEST");
+}
+
+TEST_F(SystemTest, SessionTime) {
+  // An hour, two minutes and five and a half seconds ago.
+  sh->startTime = ptime() - 3725.5;
+  const Script scripts[] = {
+      {"print Time(string)\n", "01:02:05 \n", nullptr},
+      {"x = Time()\nprint x > 3725.4 x < 3800.\n", "yes yes \n", nullptr},
+      {"print Time(1)\n", "", "wrong arguments. Syntax:\n Time() => <r_secs_spent_in_VEK>\n"},
+      {"print Time(text)\n", "", "wrong arguments. Syntax:\n Time() =>"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(SystemTest, WarningFlagAndText) {
+  wrwarn(" Warning> [178] something to note\n");
+  const Script scripts[] = {
+      // The text form leaves the flag; the logical form clears it.
+      {"print Warning(string)\nprint i_out\n", " Warning> [178] something to note\n \n178 \n",
+       " Warning> [178] something to note\n"},
+      {"print Warning() Warning()\n", "yes no \n", nullptr},
+      {"print Warning(1)\n", "", "[1754] wrong arguments in function Warning. returns the last warning"},
+  };
+  CHECK_SCRIPTS(scripts);
+  // A warning without a number gives 0.
+  wrwarn(" Warning> plain\n");
+  const Script plain[] = {{"x = Warning(string)\nprint i_out\n", "0 \n", " Warning> plain\n"}};
+  CHECK_SCRIPTS(plain);
+}
+
+TEST_F(SystemTest, InterruptFlagIsReadOnceAndClearedBeforeEachLine) {
+  sh->interruptRequest = 1;
+  // The command loop clears the flag before the line runs.
+  const Script scripts[] = {
+      {"print Interrupt()\n", "no \n", nullptr},
+      {"print Interrupt(1)\n", "", "[1754] wrong arguments in function Interrupt. detects previously"},
+  };
+  CHECK_SCRIPTS(scripts);
+  // Within a line: function word, "(", ")".
+  S_CMWD w[4] = {};
+  w[0].type = WD_FUNCTION;
+  w[0].code = 75;  // Interrupt
+  w[1].type = WD_ARITH;
+  w[1].code = AR_PAREN_OPEN;
+  w[2].type = WD_ARITH;
+  w[2].code = AR_PAREN_CLOSE;
+  w[3].type = WD_INTCONST;
+  for (int i = 0; i < 4; i++) {
+    w[i].next = i < 3 ? &w[i + 1] : nullptr;
+    w[i].prev = i > 0 ? &w[i - 1] : nullptr;
+  }
+  sh->interruptRequest = 1;
+  sh->functionWord = w;
+  ASSERT_EQ(vkfusw(), 1);
+  EXPECT_EQ(w[0].code, 1);
+  EXPECT_EQ(sh->interruptRequest, 0);
+}
+
+TEST_F(SystemTest, IntegerOfPreferenceAndDates) {
+  int d = variable("P_date", WD_PARRAY);
+  S_VAPTAY* dates = &sh->vaptay[d];
+  dates->itemKind = PT_DATE;
+  dates->pt = NNEW0(void*, 2);
+  KivDate* day = new KivDate();
+  day->year = 2001;
+  day->month = 9;
+  day->day = 9;
+  day->hour = 1;
+  day->minute = 46;
+  day->second = 40;
+  dates->pt[0] = day;
+  dates->size = 1;
+  std::string seconds = std::to_string(static_cast<long>(day->to_time_t())) + " \n";
+  const Script one[] = {
+      {"minimizeMethod = \"conjugate\"\nprint Integer(minimizeMethod)\n", "3 \n", nullptr},
+      {"minimizeMethod = \"auto\"\nprint Integer(minimizeMethod)\n", "1 \n", nullptr},
+      {"print Integer(P_date)\n", seconds.c_str(), nullptr},
+  };
+  CHECK_SCRIPTS(one);
+  // Not exactly one date: 0.
+  dates->pt[1] = new KivDate(*day);
+  dates->size = 2;
+  const Script two[] = {{"print Integer(P_date)\n", "0 \n", nullptr}};
+  CHECK_SCRIPTS(two);
 }
 
 }  // namespace fsystem_test

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/kivstring.h"
 #include "engine/functions/ftext.h"
+#include "engine/sequence/alphabet.h"
+#include "engine/sequence/sequence.h"
+#include "engine/shell/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace ftext_test {
@@ -22,6 +26,31 @@ protected:
     setLogical("l_info", 0);
   }
 };
+
+// A sequence array: its items are sequence values, one slot left empty.
+TEST_F(TextTest, TextsAndLengthsOfSequenceArrays) {
+  int index = variable("P_seq", WD_PARRAY);
+  S_VAPTAY* p = &sh->vaptay[index];
+  p->itemKind = PT_SEQUENCE;
+  p->pt = NNEW0(void*, 3);
+  Sequence* a = new Sequence();
+  a->setAlphabet(&AlphabetAmino::a());
+  ASSERT_TRUE(a->fromString(KivString("MKV")));
+  Sequence* b = new Sequence();
+  b->setAlphabet(&AlphabetAmino::a());
+  p->pt[0] = a;
+  p->pt[2] = b;  // a sequence without codes
+  p->size = 3;
+  const Script scripts[] = {
+      {"S_t = Tostring(P_seq)\nprint Nof(S_t) S_t[1] '[' + S_t[2] + S_t[3] + ']'\n", "3 MKV [] \n", nullptr},
+      {"print Length(P_seq)\n", "3 0 0 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  // No owner of sequence items is installed in this program.
+  delete a;
+  delete b;
+  p->pt[0] = p->pt[2] = nullptr;
+}
 
 TEST_F(TextTest, TostringValues) {
   const Script scripts[] = {

@@ -103,6 +103,9 @@ TEST_F(LookupTest, AtomClasses) {
 
 TEST_F(LookupTest, SelectionTexts) {
   using V = std::vector<std::string>;
+  // The residue numbers alone; the one-letter codes are the name
+  // formatters' concern.
+  setLogical("l_showResCodeInSelection", 0);
   EXPECT_EQ(texts("a_p.a/10:14,20", nullptr), (V{"p.a/10:14", "p.a/20"}));
   EXPECT_EQ(texts("a_p.a/11,13", nullptr), (V{"p.a/11", "p.a/13"}));
   EXPECT_EQ(texts("a_p.a/11:12", "compress"), (V{"a/11", "a/12"}));

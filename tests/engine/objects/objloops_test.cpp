@@ -12,6 +12,7 @@
 
 #include "engine/objects/selslots.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testshell.h"
 

@@ -590,16 +590,6 @@ TEST_F(CopyVarTest, SelectionTakesFirstFreeSlot) {
   EXPECT_EQ(vfresh.slot, 5);  // vs_out holds 4
 }
 
-TEST_F(CopyVarTest, KindsOfLaterSubsystemsAreRefused) {
-  // Each record is large enough for every kind's copy to read.
-  alignas(8) unsigned char a[1024] = {}, b[1024] = {};
-  testing::internal::CaptureStderr();
-  for (int type : {WD_ALIGNMENT, WD_PROFILE, WD_MAP, WD_GROB, WD_TABLE, WD_PARRAY})
-    EXPECT_EQ(copyVar(type, a, b, 0), 0) << type;
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("[2796] not supported in this configuration"),
-            std::string::npos);
-}
-
 TEST_F(CopyVarTest, ArrayCopiesCarryTheirOwnDisplayExtras) {
   int n[2] = {3, 4};
   S_VAIIAY ia = {}, ib = {};

@@ -108,4 +108,39 @@ TEST_F(BingrobTest, Refusals) {
   }
 }
 
+TEST_F(BingrobTest, MergesWithAnotherObject) {
+  // h: three points without normals, coloured, one triangle (0, 1, 2).
+  S_VAGROB* h = &sh->vagrob[variable("h", WD_GROB)];
+  h->nPoints = 3;
+  h->points = static_cast<float*>(std::calloc(9, sizeof(float)));
+  h->kr = static_cast<float*>(std::calloc(9, sizeof(float)));
+  for (int i = 0; i < 9; i++) h->points[i] = 10.f + i, h->kr[i] = 0.5f;
+  h->nTriangles = 1;
+  h->triangles = static_cast<int*>(std::calloc(3, sizeof(int)));
+  h->triangles[1] = 1, h->triangles[2] = 2;
+  const S_VAGROB* r = grob("g // h");
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->nPoints, 5);
+  EXPECT_FLOAT_EQ(r->points[3 * 2], 10);
+  // Normals only when both have them; colours when either has them, the
+  // other's points in its palette colour.
+  EXPECT_EQ(r->norm, nullptr);
+  ASSERT_NE(r->kr, nullptr);
+  EXPECT_FLOAT_EQ(r->kr[3 * 4], 0.5f);
+  ASSERT_EQ(r->nTriangles, 2);
+  EXPECT_EQ(r->triangles[3], 2);
+  EXPECT_EQ(r->triangles[5], 4);
+  // The operands stay.
+  EXPECT_EQ(g->nPoints, 2);
+  EXPECT_EQ(h->nPoints, 3);
+  EXPECT_EQ(g->kr, nullptr);
+  // An object merged with itself doubles.
+  r = grob("g // g");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->nPoints, 4);
+  ASSERT_NE(r->norm, nullptr);
+  EXPECT_FLOAT_EQ(r->norm[3 * 3 + 2], 1);
+  EXPECT_EQ(r->kr, nullptr);
+}
+
 }  // namespace bingrob_test

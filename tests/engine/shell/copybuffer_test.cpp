@@ -189,9 +189,35 @@ TEST_F(CopyBufferTest, TablesCopyTheSelectedRows) {
   t.kill();
 }
 
+TEST_F(CopyBufferTest, GraphicsObjectsAreDeepCopies) {
+  S_VAGROB grob{};
+  float points[6] = {1, 2, 3, 4, 5, 6}, colors[6] = {0.5f, 0.5f, 0.5f, 1, 1, 1};
+  int triangle[3] = {0, 1, 1};
+  grob.points = points;
+  grob.kr = colors;
+  grob.nPoints = 2;
+  grob.triangles = triangle;
+  grob.nTriangles = 1;
+  grob.flags = 0x1000;
+  S_CMWD target = untouched(), source = word(WD_GROBCONST, &grob);
+  ASSERT_EQ(copyToBuffer(&target, &source), 1);
+  ASSERT_EQ(target.type, WD_GROBCONST);
+  const S_VAGROB* c = static_cast<const S_VAGROB*>(target.value);
+  ASSERT_EQ(c->nPoints, 2);
+  EXPECT_NE(c->points, points);
+  EXPECT_NE(c->kr, colors);
+  EXPECT_NE(c->triangles, triangle);
+  EXPECT_EQ(c->norm, nullptr);
+  EXPECT_FLOAT_EQ(c->points[5], 6);
+  EXPECT_FLOAT_EQ(c->kr[3], 1);
+  EXPECT_EQ(c->triangles[2], 1);
+  EXPECT_EQ(c->flags & 0x1000, 0x1000u);
+  // The copy lives in the scratch space, freed with the command.
+  EXPECT_EQ(isbfcm(c->points), 1);
+}
+
 TEST_F(CopyBufferTest, KindsNotCopiedLeaveTheTargetUnchanged) {
   S_VAPREF pref{};
-  S_VAGROB grob{};
   S_VASLAT sel{};
   int column = variable("TC.a", WD_IARRAY);
   VekTable shell;
@@ -209,7 +235,6 @@ TEST_F(CopyBufferTest, KindsNotCopiedLeaveTheTargetUnchanged) {
   } cases[] = {
       {"preference", word(WD_PREFCONST, &pref), nullptr},
       {"unknown word", word(WD_UNKNOWN, &pref), nullptr},
-      {"graphics object", word(WD_GROBCONST, &grob), "[2796] not supported in this configuration"},
       {"table with columns", word(WD_TABLECONST, t), "[2796] not supported in this configuration"},
   };
   for (const auto& c : cases) {

@@ -76,8 +76,7 @@ TEST_F(ElementTest, SingleIndices) {
       {"print q[2]\n", "C \n", nullptr},
       {"print q[6]\n", "", "[2194] index 6 of sequence q out of range [1:5]"},
       {"print al[4]\n", "", "[2196] index 4 of alignment al out of range [1:3]"},
-      // A column's distance matrix needs the sequence subsystem.
-      {"print al[1]\n", "", "[2796] not supported in this configuration"},
+      {"print al[1]\n", "q         A\nq2        A\n\n", nullptr},
       {"print pf[4]\n", "", "[2197] index 4 of profile pf out of range [1:3]"},
       {"print ia[2.0]\n", "", "[2215] wrong index expression of the type [index]"},
       {"print ia[\"a\"]\n", "", "[2215] wrong index expression of the type [index]"},
@@ -227,8 +226,9 @@ TEST_F(ElementTest, Ranges) {
       {"print q[2:4]\n", "CDE \n", nullptr},
       {"print q[5:9]\n", "F \n", nullptr},
       {"print q[6:6]\n", "", "[2182] index of sequence  q  out of range [1:5]"},
-      {"print al[2:3]\n", "", "[2796] not supported in this configuration"},
-      {"print al[2:4]\n", "", "[2796] not supported in this configuration"},
+      {"print al[2:3]\n", "q         CD\nq2        -D\n\n", nullptr},
+      // A range beyond the columns ends at the last one.
+      {"print al[2:4]\n", "q         CD\nq2        -D\n\n", nullptr},
       {"print al[0:3]\n", "", "[2182] index of alignment  al  out of range [1:3]"},
       {"print pf[3:2]\n", "", "[2182] index of profile  pf  out of range [1:3]"},
       {"print mp[1:2]\n", "", "[2235] wrong index expression"},

@@ -349,6 +349,23 @@ TEST_F(ScratchTest, ReleasingChunksKeepsTheEarlierOnes) {
   EXPECT_EQ(sh->nScratchChunks, 1);
 }
 
+TEST_F(ScratchTest, TheLargestReleasedChunkServesTheNextCommand) {
+  banew(2 * kMain);
+  void* big = banew(4 * kMain);
+  freeScratchChunks(0);
+  EXPECT_EQ(sh->nScratchChunks, 0);
+  EXPECT_EQ(sh->spareChunk, big);
+  // A request it can hold takes it whole; a larger one gets its own.
+  EXPECT_EQ(banew(3 * kMain), big);
+  EXPECT_EQ(sh->spareChunk, nullptr);
+  EXPECT_EQ(sh->scratchChunkSize[0], 4 * kMain);
+  void* larger = banew(8 * kMain);
+  EXPECT_NE(larger, nullptr);
+  EXPECT_NE(larger, big);
+  freeScratchChunks(0);
+  EXPECT_EQ(sh->spareChunk, larger);
+}
+
 TEST_F(ScratchTest, StartupAllocationFailure) {
   freeScratch();
   EXPECT_EQ(sh->scratch, nullptr);

@@ -264,8 +264,7 @@ TEST_F(SubsetTest, TableRowSubsets) {
   EXPECT_EQ(ev::rowsWithBit(t, 1), (std::vector<int>{2}));
   const Script faults[] = {
       {"print t[0]\n", "", "[2195] index 0 of table t out of range [1:3]"},
-      // Members of row subsets wait for the table layer.
-      {"print (t[1]).n\n", "", "[3905] illegal table member .n"},
+      {"print (t[1]).n\n", "7 \n", nullptr},
       {"print t[{2,4}]\n", "", "[2213] -member #2 of index array (index=4) is out of range [1:3]"},
       {"print t[4:5]\n", "", "[2182] index of table  t  out of range [1:3]"},
   };

@@ -214,13 +214,6 @@ TEST_F(InbufferTest, MissingFileFailsSilentlyAndBopenReports) {
   EXPECT_EQ(e.find("TEXT"), std::string::npos);
 }
 
-TEST_F(InbufferTest, AddressesFailWithoutNetworkClient) {
-  EXPECT_EQ(bmopen(0, "http://example.org/x.pdb", nullptr), nullptr);
-  EXPECT_NE(errors().find("[1825]"), std::string::npos);
-  EXPECT_EQ(fmopen("ftp://example.org/x.pdb"), nullptr);
-  EXPECT_NE(errors().find("[1825]"), std::string::npos);
-}
-
 TEST_F(InbufferTest, CompressedFileFoundBySuffix) {
   if (!haveTool("gzip")) GTEST_SKIP() << "gzip missing";
   std::string path = file("x.pdb", "ATOM 1\nATOM 2\n");

@@ -7,7 +7,9 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -501,6 +503,299 @@ TEST(Inflate, DamagedStreamsStayInBounds) {
   }
   testing::internal::GetCapturedStderr();
   EXPECT_GT(failed, 0);
+}
+
+// Decodes z both ways, straight into an exact-size heap block (so that the
+// address sanitizer catches a copy that runs past it) and through the
+// sink in pieces of chunk input bytes, and checks both against zlib's.
+void expectSameAsZlib(const Bytes& z, size_t cap, size_t chunk, const std::string& what) {
+  SCOPED_TRACE(what);
+  Bytes expect;
+  ASSERT_TRUE(deflatebits::zlibInflate(z, cap, &expect));
+  std::unique_ptr<unsigned char[]> block(new unsigned char[expect.size() + 1]);
+  size_t len = 0, used = 0;
+  ASSERT_EQ(inflateBuffer(z.data(), z.size(), block.get(), expect.size(), &len, &used), 0);
+  EXPECT_EQ(len, expect.size());
+  EXPECT_TRUE(std::equal(expect.begin(), expect.end(), block.get()));
+  EXPECT_EQ(used, z.size());
+  Bytes out;
+  unsigned largest = 0;
+  ASSERT_EQ(decodeChunked(z, chunk, &out, &used, &largest), 0);
+  EXPECT_TRUE(out == expect);
+  EXPECT_EQ(used, z.size());
+  EXPECT_LE(largest, unsigned(INFLATE_WSIZE));
+}
+
+// A stored block (not final) of the bytes.
+void storedBlock(BitWriter& w, const Bytes& data, bool last = false) {
+  w.bits(last ? 1 : 0, 1);
+  w.bits(0, 2);
+  w.done();
+  const unsigned n = unsigned(data.size());
+  for (unsigned v : {n & 0xff, n >> 8, ~n & 0xff, (~n >> 8) & 0xff})
+    w.out.push_back(static_cast<unsigned char>(v));
+  w.out.insert(w.out.end(), data.begin(), data.end());
+}
+
+// Fixed-code match of the given length and distance.
+void fixedCopy(BitWriter& w, unsigned len, unsigned dist) {
+  unsigned sym = 285, extraLen = 0, extraBits = 0;
+  for (unsigned i = 0; i < 29; i++) {
+    static const unsigned base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const unsigned bits[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    if (base[i] <= len && (i == 28 || len < base[i + 1] || base[i + 1] == 258)) {
+      sym = 257 + i;
+      extraLen = len - base[i];
+      extraBits = bits[i];
+      if (len == 258) sym = 285, extraLen = 0, extraBits = 0;
+      break;
+    }
+  }
+  w.fixedSym(sym);
+  w.bits(extraLen, extraBits);
+  static const unsigned dbase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
+                                     33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  unsigned d = 29;
+  while (dbase[d] > dist) d--;
+  w.code(d, 5);
+  w.bits(dist - dbase[d], d < 4 ? 0 : d / 2 - 1);
+}
+
+TEST(Inflate, MatchesOfEveryDistanceClassAndLength) {
+  // After 40000 bytes of noise, matches of lengths 3 to 258 at distances
+  // 1 (a run), 2 to 7, 8 to 15 and 16 to 31 (copies that overlap their own
+  // output), and 32768 (the whole window back), each right after the
+  // output crossed a multiple of 32 KB, where the sink's history slides.
+  const Bytes noise = randomBytes(40000, 31);
+  for (unsigned dist : {1u, 2u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 100u, 32768u}) {
+    BitWriter w;
+    storedBlock(w, noise);
+    w.bits(1, 1);
+    w.bits(1, 2);
+    size_t produced = noise.size();
+    for (unsigned len : {3u, 4u, 8u, 15u, 16u, 17u, 31u, 32u, 33u, 100u, 257u, 258u}) {
+      fixedCopy(w, len, dist);
+      produced += len;
+      w.fixedSym('a' + len % 26);
+      produced++;
+    }
+    while (produced < 3 * 32768 + 5) {  // cross the next piece boundaries with long copies
+      fixedCopy(w, 258, dist);
+      produced += 258;
+    }
+    w.fixedSym(256);
+    Bytes z = w.done();
+    for (size_t chunk : {size_t(1), size_t(13), z.size()})
+      expectSameAsZlib(z, produced, chunk,
+                       "distance " + std::to_string(dist) + ", chunk " + std::to_string(chunk));
+  }
+}
+
+// The portable build of the hot loop decodes as the one chosen by the
+// processor: zlib streams at three levels and matches of every distance
+// class, with every chunking of the input.
+TEST(Inflate, PortableLoopDecodesTheSame) {
+  inflateUsePortableLoop(true);
+  for (int kind = 0; kind < 2; kind++) {
+    size_t n = 1 << 20;
+    Bytes data = kind ? repetitiveBytes(n, 5u) : randomBytes(n, 11u);
+    for (int level : {1, 6, 9}) {
+      SCOPED_TRACE("kind " + std::to_string(kind) + " level " + std::to_string(level));
+      Bytes z = rawDeflate(data, level);
+      Bytes out;
+      size_t used = 0;
+      ASSERT_EQ(decode(z, &out, n, &used), 0);
+      EXPECT_TRUE(out == data);
+      EXPECT_EQ(used, z.size());
+    }
+  }
+  const Bytes noise = randomBytes(5000, 3);
+  for (unsigned dist : {1u, 7u, 16u, 31u, 32768u}) {
+    BitWriter w;
+    storedBlock(w, noise);
+    storedBlock(w, randomBytes(32768, 4));
+    w.bits(1, 1);
+    w.bits(1, 2);
+    size_t produced = noise.size() + 32768;
+    for (unsigned len : {3u, 17u, 258u}) {
+      fixedCopy(w, len, dist);
+      produced += len;
+    }
+    w.fixedSym(256);
+    Bytes z = w.done();
+    for (size_t chunk : {size_t(1), z.size()})
+      expectSameAsZlib(z, produced, chunk, "portable, distance " + std::to_string(dist));
+  }
+  inflateUsePortableLoop(false);
+}
+
+TEST(Inflate, StoredBlocksBetweenCodedBlocks) {
+  // Stored blocks of 0, 1 and 65535 bytes between fixed blocks whose
+  // matches reach back into them; the big one straddles piece boundaries.
+  const Bytes big = randomBytes(65535, 41), one = {0x5A};
+  BitWriter w;
+  w.bits(0, 1);
+  w.bits(1, 2);
+  w.fixedSym('x');
+  w.fixedSym(256);
+  storedBlock(w, Bytes());
+  storedBlock(w, one);
+  storedBlock(w, big);
+  w.bits(0, 1);
+  w.bits(1, 2);
+  fixedCopy(w, 258, 32768);
+  fixedCopy(w, 10, 1);
+  w.fixedSym(256);
+  storedBlock(w, one, true);
+  Bytes z = w.done();
+  Bytes expect = {'x', 0x5A};
+  expect.insert(expect.end(), big.begin(), big.end());
+  for (int i = 0; i < 258; i++) expect.push_back(expect[expect.size() - 32768]);
+  expect.insert(expect.end(), 10, expect.back());
+  expect.push_back(0x5A);
+  for (size_t chunk : {size_t(1), size_t(100), z.size()})
+    expectSameAsZlib(z, expect.size(), chunk, "chunk " + std::to_string(chunk));
+  Bytes out;
+  ASSERT_EQ(decode(z, &out, expect.size()), 0);
+  EXPECT_TRUE(out == expect);
+}
+
+// The largest dynamic header: all 286 literal/length codes (lengths 8 and
+// 9 and one chain down to two of 15 bits), all 30 distance codes (lengths
+// 4 and 5 and a chain to 15 bits) and all 19 code-length codes; then a
+// block that uses every literal, and every length and distance code as far
+// as the output so far reaches (all of them after 32 KB of prefix).
+Bytes maximalDynamicStream(const Bytes& prefix) {
+  std::vector<unsigned> lit(286), dist(30), clen(19);
+  for (unsigned i = 0; i < 286; i++) lit[i] = i < 232 ? 8 : 9;
+  for (unsigned i = 0; i < 7; i++) lit[279 + i] = std::min(10u + i, 15u);
+  for (unsigned i = 0; i < 30; i++) dist[i] = i < 12 ? 4 : 5;
+  for (unsigned i = 0; i < 11; i++) dist[19 + i] = std::min(6u + i, 15u);
+  for (unsigned i = 0; i < 19; i++) clen[i] = i < 13 ? 4 : 5;
+  BitWriter w;
+  storedBlock(w, prefix);
+  w.bits(1, 1);
+  w.bits(2, 2);
+  w.bits(286 - 257, 5);
+  w.bits(30 - 1, 5);
+  w.bits(19 - 4, 4);
+  for (unsigned s : kOrder) w.bits(clen[s], 3);
+  auto cc = canonical(clen);
+  for (unsigned l : lit) w.code(cc[l], clen[l]);
+  for (unsigned l : dist) w.code(cc[l], clen[l]);
+  auto lc = canonical(lit), dc = canonical(dist);
+  for (unsigned c = 0; c < 256; c++) w.code(lc[c], lit[c]);
+  static const unsigned lbase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  static const unsigned lextra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  static const unsigned dbase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
+                                     33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  size_t produced = prefix.size() + 256;
+  for (unsigned i = 0; i < 30; i++) {
+    const unsigned sym = i % 29, dextra = i < 4 ? 0 : i / 2 - 1;
+    const unsigned extra = i * 7919u & ((1u << dextra) - 1);
+    if (dbase[i] + extra > produced) break;  // only distances the output reaches
+    w.code(lc[257 + sym], lit[257 + sym]);
+    w.bits((1u << lextra[sym]) - 1, lextra[sym]);  // the longest length of the code
+    w.code(dc[i], dist[i]);
+    w.bits(extra, dextra);
+    produced += sym == 28 ? 258 : lbase[sym] + (1u << lextra[sym]) - 1;
+  }
+  w.code(lc[256], lit[256]);
+  return w.done();
+}
+
+TEST(Inflate, DynamicTableOfMaximalSize) {
+  const Bytes prefix = randomBytes(32768, 51);
+  Bytes z = maximalDynamicStream(prefix);
+  Bytes expect;
+  ASSERT_TRUE(deflatebits::zlibInflate(z, 1 << 20, &expect));
+  ASSERT_GT(expect.size(), prefix.size() + 256 + 29 * 3);
+  for (size_t chunk : {size_t(1), size_t(7), z.size()})
+    expectSameAsZlib(z, expect.size(), chunk, "chunk " + std::to_string(chunk));
+}
+
+TEST(Inflate, EveryTruncationOfSmallStreamsFails) {
+  // Each cut stream fails both ways, never reading past the bytes it has.
+  struct Case {
+    const char* what;
+    Bytes z;
+  } cases[] = {
+      {"maximal dynamic table", maximalDynamicStream(randomBytes(300, 61))},
+      {"fixed codes", fixedMatch(285, 0, 0, 0)},
+      {"zlib level 6", rawDeflate(repetitiveBytes(3000, 62), 6)},
+      {"literals only", [] {
+         z_stream s{};
+         deflateInit2(&s, 6, Z_DEFLATED, -15, 8, Z_HUFFMAN_ONLY);
+         Bytes in = repetitiveBytes(2000, 63), out(4000);
+         s.next_in = in.data();
+         s.avail_in = unsigned(in.size());
+         s.next_out = out.data();
+         s.avail_out = unsigned(out.size());
+         deflate(&s, Z_FINISH);
+         out.resize(s.total_out);
+         deflateEnd(&s);
+         return out;
+       }()},
+  };
+  for (const Case& c : cases) {
+    Bytes full;
+    ASSERT_TRUE(deflatebits::zlibInflate(c.z, 1 << 20, &full)) << c.what;
+    for (size_t n = 0; n < c.z.size(); n++) {
+      std::unique_ptr<unsigned char[]> cut(new unsigned char[n + 1]);
+      std::copy(c.z.begin(), c.z.begin() + long(n), cut.get());
+      Bytes out(full.size() + 1);
+      size_t len = 0;
+      ASSERT_NE(inflateBuffer(cut.get(), n, out.data(), out.size(), &len, nullptr), 0)
+          << c.what << ", cut at " << n;
+      Bytes prefix(c.z.begin(), c.z.begin() + long(n));
+      size_t used;
+      ASSERT_NE(decodeChunked(prefix, 5, &out, &used), 0) << c.what << ", chunked, cut at " << n;
+    }
+  }
+}
+
+TEST(Inflate, OutputBlocksOfEverySizeNearTheEnd) {
+  // Straight into a block of each capacity: every capacity below the
+  // output's length fails, and no copy writes past the block (the bytes
+  // after it keep their marks), however close to its end the last
+  // literals and matches fall.
+  for (int strategy : {Z_DEFAULT_STRATEGY, Z_HUFFMAN_ONLY, Z_RLE}) {
+    // Long matches, then enough noise after them that the fast loop meets
+    // the matches with the block's end close.
+    Bytes data = repetitiveBytes(3000, 71);
+    data.insert(data.end(), data.end() - 600, data.end());
+    Bytes noise = randomBytes(200, 72);
+    data.insert(data.end(), noise.begin(), noise.end());
+    z_stream s{};
+    deflateInit2(&s, 6, Z_DEFLATED, -15, 8, strategy);
+    Bytes z(6000);
+    s.next_in = data.data();
+    s.avail_in = unsigned(data.size());
+    s.next_out = z.data();
+    s.avail_out = unsigned(z.size());
+    deflate(&s, Z_FINISH);
+    z.resize(s.total_out);
+    deflateEnd(&s);
+    for (size_t cap = data.size() - 1000; cap <= data.size(); cap++) {
+      Bytes block(cap + 64, 0xA5);
+      size_t len = 0;
+      int r = inflateBuffer(z.data(), z.size(), block.data(), cap, &len, nullptr);
+      if (cap < data.size()) {
+        ASSERT_EQ(r, 1) << "strategy " << strategy << ", capacity " << cap;
+      } else {
+        ASSERT_EQ(r, 0);
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), block.begin()));
+      }
+      ASSERT_EQ(Bytes(block.begin() + long(cap), block.end()), Bytes(64, 0xA5))
+          << "written past the block, strategy " << strategy << ", capacity " << cap;
+    }
+  }
 }
 
 TEST(HuftBuild, CodeKinds) {

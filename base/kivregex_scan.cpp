@@ -1,0 +1,506 @@
+// KivRegex start-position finders: byte sets as runs of members or nibble
+// tables, pairs by nibble tables, literals by a pair of neighbouring bytes,
+// each in AVX2, SSE2 and plain code.
+#include "base/kivregex_scan.h"
+
+#include <cstdint>  // for uintptr_t
+#include <cstring>  // for memchr, memcmp
+
+#include "base/kivregex.h"  // for CharSet
+
+#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
+#define VKB_REGEX_X86 1
+#include <immintrin.h>
+#else
+#define VKB_REGEX_X86 0
+#endif
+
+namespace {
+
+int scanLevelCap = 2;
+
+int scanLevelOfMachine() {
+#if VKB_REGEX_X86
+  static const int level = (__builtin_cpu_init(), __builtin_cpu_supports("avx2")) ? 2 : 1;
+  return level;
+#else
+  return 0;
+#endif
+}
+
+// How common a byte is in text, higher for more common: letters by their
+// English frequency, then digits and the usual punctuation; other bytes rare.
+int scanByteFrequency(unsigned char c) {
+  static const char kLetters[] = "etaoinsrhldcumfpgwybvkxjqz";
+  if (c == ' ') return 100;
+  if (c >= 'a' && c <= 'z') return 80 - 2 * int(std::strchr(kLetters, c) - kLetters);
+  if (c >= 'A' && c <= 'Z') return 30 - int(std::strchr(kLetters, c + 32) - kLetters) / 2;
+  if (c >= '0' && c <= '9') return 40;
+  if (c == ',' || c == '.' || c == '-' || c == '\n' || c == '\t') return 35;
+  if (c > ' ' && c < 127) return 10;
+  return 5;
+}
+
+int scanLowestBit(unsigned int mask) { return __builtin_ctz(mask); }
+
+}  // namespace
+
+int regexScanLevel() {
+  int m = scanLevelOfMachine();
+  return m < scanLevelCap ? m : scanLevelCap;
+}
+
+void limitRegexScanLevel(int most) { scanLevelCap = most; }
+
+// ---- The vector loops ---------------------------------------------------
+
+// The loops of both finders over whole vectors; each returns where it
+// stopped (the first hit, or the first position that no whole vector
+// covers) and leaves the rest to the plain loops.
+struct RegexScanKernels {
+#if VKB_REGEX_X86
+  template <int R>
+  static const char* rangesSse2(const RegexByteFinder& f, const char* q, const char* end) {
+    __m128i lo[R], span[R];
+    for (int i = 0; i < R; ++i) {
+      lo[i] = _mm_set1_epi8(static_cast<char>(f.lo_[i]));
+      span[i] = _mm_set1_epi8(static_cast<char>(f.span_[i]));
+    }
+    for (; end - q >= 16; q += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      __m128i hit = _mm_setzero_si128();
+      for (int i = 0; i < R; ++i) {
+        __m128i d = _mm_sub_epi8(v, lo[i]);  // members of run i: d <= span, unsigned
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(d, span[i]), d));
+      }
+      unsigned int mask = static_cast<unsigned int>(_mm_movemask_epi8(hit));
+      if (mask) return q + scanLowestBit(mask);
+    }
+    return q;
+  }
+
+  template <int R>
+  __attribute__((target("avx2"))) static const char* rangesAvx2(const RegexByteFinder& f,
+                                                                  const char* q,
+                                                                  const char* end) {
+    __m256i lo[R], span[R];
+    for (int i = 0; i < R; ++i) {
+      lo[i] = _mm256_set1_epi8(static_cast<char>(f.lo_[i]));
+      span[i] = _mm256_set1_epi8(static_cast<char>(f.span_[i]));
+    }
+    for (; end - q >= 32; q += 32) {
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+      __m256i hit = _mm256_setzero_si256();
+      for (int i = 0; i < R; ++i) {
+        __m256i d = _mm256_sub_epi8(v, lo[i]);
+        hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(_mm256_min_epu8(d, span[i]), d));
+      }
+      unsigned int mask = static_cast<unsigned int>(_mm256_movemask_epi8(hit));
+      if (mask) return q + scanLowestBit(mask);
+    }
+    return q;
+  }
+
+  // Both bytes members: the range tests of three runs (padded) each.
+  static __m128i inRunsSse2(__m128i v, const unsigned char* lo, const unsigned char* span) {
+    __m128i hit = _mm_setzero_si128();
+    for (int i = 0; i < RegexByteFinder::kMaxRanges; ++i) {
+      __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo[i])));
+      __m128i s = _mm_set1_epi8(static_cast<char>(span[i]));
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(d, s), d));
+    }
+    return hit;
+  }
+
+  static const char* pairsSse2(const RegexByteFinder& f, const char* q, const char* end) {
+    for (; end - q >= 17; q += 16) {
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
+      __m128i hit = _mm_and_si128(inRunsSse2(a, f.lo_, f.span_),
+                                  inRunsSse2(b, f.nextLo_, f.nextSpan_));
+      unsigned int mask = static_cast<unsigned int>(_mm_movemask_epi8(hit));
+      if (mask) return q + scanLowestBit(mask);
+    }
+    return q;
+  }
+
+  // The pairs that byte k of a pair equals at v: the bits its low and its
+  // high nibble pick.
+  __attribute__((target("avx2"))) static __m256i pairBits(__m256i v, __m256i low, __m256i high) {
+    const __m256i nibble = _mm256_set1_epi8(15);
+    __m256i l = _mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble));
+    __m256i h = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    return _mm256_and_si256(l, h);
+  }
+
+  __attribute__((target("avx2"))) static __m256i nibbleTable(const unsigned char* t) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+  }
+
+  // Positions where both bytes of one pair stand.
+  __attribute__((target("avx2"))) static const char* pairsNibbleAvx2(const RegexByteFinder& f,
+                                                                       const char* q,
+                                                                       const char* end) {
+    const __m256i low0 = nibbleTable(f.pairLow_[0]), high0 = nibbleTable(f.pairHigh_[0]);
+    const __m256i low1 = nibbleTable(f.pairLow_[1]), high1 = nibbleTable(f.pairHigh_[1]);
+    for (; end - q >= 33; q += 32) {
+      __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+      __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+      __m256i both = _mm256_and_si256(pairBits(a, low0, high0), pairBits(b, low1, high1));
+      unsigned int none = static_cast<unsigned int>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
+      if (none != 0xFFFFFFFFu) return q + scanLowestBit(~none);
+    }
+    return q;
+  }
+
+  // Any set: the low nibble picks a byte of high-nibble bits from one of two
+  // tables (pshufb gives 0 for bytes with the top bit set, hence the xor),
+  // the high nibble picks the bit.
+  __attribute__((target("avx2"))) static const char* tableAvx2(const RegexByteFinder& f,
+                                                                 const char* q,
+                                                                 const char* end) {
+    const __m256i low = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.low_)));
+    const __m256i high = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.high_)));
+    const __m256i bits = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64,
+                                          -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32,
+                                          64, -128);
+    const __m256i top = _mm256_set1_epi8(-128);
+    const __m256i seven = _mm256_set1_epi8(7);
+    for (; end - q >= 32; q += 32) {
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+      __m256i t = _mm256_or_si256(_mm256_shuffle_epi8(low, v),
+                                  _mm256_shuffle_epi8(high, _mm256_xor_si256(v, top)));
+      __m256i h = _mm256_and_si256(_mm256_srli_epi16(v, 4), seven);
+      __m256i in = _mm256_and_si256(t, _mm256_shuffle_epi8(bits, h));
+      unsigned int miss = static_cast<unsigned int>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(in, _mm256_setzero_si256())));
+      if (miss != 0xFFFFFFFFu) return q + scanLowestBit(~miss);
+    }
+    return q;
+  }
+
+  // The literal's candidates: from the returned position, the bits of mask
+  // (width bytes of them); mask 0 when the returned position is the first
+  // start that no whole vector covers. end is the end of the text.
+  static const char* literalSse2(const RegexLiteralFinder& f, const char* q, const char* end,
+                                 unsigned long long& mask, int& width) {
+    const __m128i a = _mm_set1_epi8(static_cast<char>(f.a_));
+    const __m128i b = _mm_set1_epi8(static_cast<char>(f.b_));
+    const long offA = f.offA_, offB = f.offB_;
+    width = 16;
+    for (; end - q >= 16 + offB; q += 16) {  // both loads end by the text's end
+      __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offA));
+      __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offB));
+      mask = static_cast<unsigned int>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(va, a), _mm_cmpeq_epi8(vb, b))));
+      if (mask) return q;
+    }
+    mask = 0;
+    return q;
+  }
+
+  __attribute__((target("avx2"))) static __m256i literalHits(const char* q, long offA, long offB,
+                                                             __m256i a, __m256i b) {
+    __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + offA));
+    __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + offB));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(va, a), _mm256_cmpeq_epi8(vb, b));
+  }
+
+  __attribute__((target("avx2"))) static unsigned int literalMask(__m256i hits) {
+    return static_cast<unsigned int>(_mm256_movemask_epi8(hits));
+  }
+
+  // The pairs at the 32 positions from x (aligned), the second bytes taken
+  // from the vectors at x and x + 32 shifted by one byte.
+  __attribute__((target("avx2"))) static __m256i pairHits(__m256i v, __m256i next, __m256i a,
+                                                          __m256i b) {
+    __m256i shifted = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, 1);
+    return _mm256_and_si256(_mm256_cmpeq_epi8(v, a), _mm256_cmpeq_epi8(shifted, b));
+  }
+
+  __attribute__((target("avx2"))) static __m256i alignedAt(const char* x) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(x));
+  }
+
+  // One vector from unaligned loads, then four a step from where the first
+  // byte's loads are aligned, each vector also giving the second bytes of
+  // the one before (no unaligned load that crosses a cache line); then two
+  // from unaligned loads, then one, where they hit or the text ends.
+  __attribute__((target("avx2"))) static const char* literalAvx2(const RegexLiteralFinder& f,
+                                                                   const char* q,
+                                                                   const char* end,
+                                                                   unsigned long long& mask,
+                                                                   int& width) {
+    const __m256i a = _mm256_set1_epi8(static_cast<char>(f.a_));
+    const __m256i b = _mm256_set1_epi8(static_cast<char>(f.b_));
+    const long offA = f.offA_, offB = f.offB_;  // offB is offA + 1
+    width = 32;
+    mask = 0;
+    if (end - q < 32 + offB) return q;
+    mask = literalMask(literalHits(q, offA, offB, a, b));
+    if (mask) return q;
+    uintptr_t aligned = (reinterpret_cast<uintptr_t>(q + offA) + 32) & ~uintptr_t(31);
+    q += aligned - reinterpret_cast<uintptr_t>(q + offA);  // at most 32 on
+    width = 64;
+    for (; end - q >= 160 + offA; q += 128) {
+      const char* x = q + offA;
+      __m256i v0 = alignedAt(x), v1 = alignedAt(x + 32), v2 = alignedAt(x + 64);
+      __m256i v3 = alignedAt(x + 96), v4 = alignedAt(x + 128);
+      __m256i h0 = pairHits(v0, v1, a, b), h1 = pairHits(v1, v2, a, b);
+      __m256i h2 = pairHits(v2, v3, a, b), h3 = pairHits(v3, v4, a, b);
+      __m256i low = _mm256_or_si256(h0, h1);
+      __m256i any = _mm256_or_si256(low, _mm256_or_si256(h2, h3));
+      if (!_mm256_testz_si256(any, any)) {
+        if (_mm256_testz_si256(low, low)) {
+          q += 64;
+          h0 = h2;
+          h1 = h3;
+        }
+        mask = literalMask(h0) | static_cast<unsigned long long>(literalMask(h1)) << 32;
+        return q;
+      }
+    }
+    for (; end - q >= 64 + offB; q += 64) {
+      __m256i lo = literalHits(q, offA, offB, a, b);
+      __m256i hi = literalHits(q + 32, offA, offB, a, b);
+      __m256i any = _mm256_or_si256(lo, hi);
+      if (!_mm256_testz_si256(any, any)) {
+        mask = literalMask(lo) | static_cast<unsigned long long>(literalMask(hi)) << 32;
+        return q;
+      }
+    }
+    width = 32;
+    if (end - q >= 32 + offB) {
+      mask = literalMask(literalHits(q, offA, offB, a, b));
+      if (mask) return q;
+      q += 32;
+    }
+    mask = 0;
+    return q;
+  }
+#endif
+
+  static const char* ranges(const RegexByteFinder& f, const char* q, const char* end, int level) {
+#if VKB_REGEX_X86
+    if (level >= 2) {
+      switch (f.rangeCount_) {
+        case 1: return rangesAvx2<1>(f, q, end);
+        case 2: return rangesAvx2<2>(f, q, end);
+        default: return rangesAvx2<3>(f, q, end);
+      }
+    }
+    if (level >= 1) {
+      switch (f.rangeCount_) {
+        case 1: return rangesSse2<1>(f, q, end);
+        case 2: return rangesSse2<2>(f, q, end);
+        default: return rangesSse2<3>(f, q, end);
+      }
+    }
+#endif
+    (void)f, (void)end, (void)level;
+    return q;
+  }
+
+  static const char* pairs(const RegexByteFinder& f, const char* q, const char* end, int level) {
+#if VKB_REGEX_X86
+    if (level >= 2) return pairsNibbleAvx2(f, q, end);
+    if (level >= 1) return pairsSse2(f, q, end);
+#endif
+    (void)f, (void)end, (void)level;
+    return q;
+  }
+
+  static const char* table(const RegexByteFinder& f, const char* q, const char* end, int level) {
+#if VKB_REGEX_X86
+    if (level >= 2) return tableAvx2(f, q, end);
+#endif
+    (void)f, (void)end, (void)level;
+    return q;
+  }
+
+  static const char* literal(const RegexLiteralFinder& f, const char* q, const char* end,
+                             unsigned long long& mask, int& width, int level) {
+#if VKB_REGEX_X86
+    if (level >= 2) return literalAvx2(f, q, end, mask, width);
+    if (level >= 1) return literalSse2(f, q, end, mask, width);
+#endif
+    (void)f, (void)end, (void)level;
+    mask = 0;
+    width = 0;
+    return q;
+  }
+};
+
+// ---- Byte sets ----------------------------------------------------------
+
+void RegexByteFinder::init(const CharSet& set) {
+  *this = RegexByteFinder();
+  level_ = regexScanLevel();
+  int members = 0;
+  bool fits = true;
+  for (int c = 0; c < 256; ++c) {
+    bool in = set.has(static_cast<unsigned char>(c));
+    member_[c] = in;
+    if (!in) continue;
+    ++members;
+    if (c < 128)
+      low_[c & 15] = static_cast<unsigned char>(low_[c & 15] | 1u << (c >> 4));
+    else
+      high_[c & 15] = static_cast<unsigned char>(high_[c & 15] | 1u << ((c >> 4) - 8));
+    if (c > 0 && set.has(static_cast<unsigned char>(c - 1))) {
+      if (fits) ++span_[rangeCount_ - 1];
+    } else if (rangeCount_ < kMaxRanges) {
+      lo_[rangeCount_] = static_cast<unsigned char>(c);
+      span_[rangeCount_++] = 0;
+    } else {
+      fits = false;
+    }
+  }
+  if (members == 0)
+    mode_ = kEmpty;
+  else if (members == 1)
+    mode_ = kOneByte;
+  else
+    mode_ = fits ? kRanges : kTable;
+}
+
+int RegexByteFinder::runsOf(const CharSet& set, unsigned char* lo, unsigned char* span) {
+  int n = 0;
+  for (int c = 0; c < 256; ++c) {
+    if (!set.has(static_cast<unsigned char>(c))) continue;
+    if (c > 0 && set.has(static_cast<unsigned char>(c - 1))) {
+      ++span[n - 1];
+      continue;
+    }
+    if (n == kMaxRanges) return -1;
+    lo[n] = static_cast<unsigned char>(c);
+    span[n++] = 0;
+  }
+  for (int i = n; i < kMaxRanges && n > 0; ++i) {
+    lo[i] = lo[0];
+    span[i] = span[0];
+  }
+  return n;
+}
+
+void RegexByteFinder::initPairs(const CharSet& set, const unsigned char (*pairs)[2], int count) {
+  init(set);
+  if (mode_ != kOneByte && mode_ != kRanges) return;
+  CharSet next;
+  next.Init();
+  for (int i = 0; i < count; ++i) next.addChar(char(pairs[i][1]), char(pairs[i][1]));
+  unsigned char lo[kMaxRanges] = {}, span[kMaxRanges] = {};
+  unsigned char nextLo[kMaxRanges] = {}, nextSpan[kMaxRanges] = {};
+  if (count > kMaxPairs || runsOf(set, lo, span) <= 0 || runsOf(next, nextLo, nextSpan) <= 0)
+    return;
+  for (int i = 0; i < kMaxRanges; ++i) {
+    lo_[i] = lo[i];
+    span_[i] = span[i];
+    nextLo_[i] = nextLo[i];
+    nextSpan_[i] = nextSpan[i];
+  }
+  for (int i = 0; i < count; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      unsigned char& low = pairLow_[k][pairs[i][k] & 15];
+      unsigned char& high = pairHigh_[k][pairs[i][k] >> 4];
+      low = static_cast<unsigned char>(low | 1u << i);
+      high = static_cast<unsigned char>(high | 1u << i);
+    }
+  }
+  mode_ = kPairs;
+}
+
+const char* RegexByteFinder::find(const char* q, const char* end) const {
+  if (q >= end) return end;
+  // Dense candidates (each start tried in turn inside a run of members) are
+  // found without entering a vector loop.
+  if (mode_ != kPairs && member_[static_cast<unsigned char>(*q)]) return q;
+  switch (mode_) {
+    case kEmpty:
+      return end;
+    case kOneByte: {
+      const void* f = std::memchr(q, lo_[0], static_cast<size_t>(end - q));
+      return f ? static_cast<const char*>(f) : end;
+    }
+    case kRanges:
+      q = RegexScanKernels::ranges(*this, q, end, level_);
+      break;
+    case kTable:
+      q = RegexScanKernels::table(*this, q, end, level_);
+      break;
+    case kPairs:
+      q = RegexScanKernels::pairs(*this, q, end, level_);
+      for (; end - q >= 2; ++q) {
+        unsigned char a = static_cast<unsigned char>(q[0]), b = static_cast<unsigned char>(q[1]);
+        if (pairLow_[0][a & 15] & pairHigh_[0][a >> 4] & pairLow_[1][b & 15] & pairHigh_[1][b >> 4])
+          return q;
+      }
+      return end;
+  }
+  while (q < end && !member_[static_cast<unsigned char>(*q)]) ++q;
+  return q;
+}
+
+// ---- Literals -----------------------------------------------------------
+
+void RegexLiteralFinder::init(const char* bytes, int length) {
+  bytes_ = bytes;
+  length_ = length;
+  level_ = regexScanLevel();
+  // The two neighbouring bytes rarest together: the vector loop takes the
+  // second one from the first one's loads.
+  int best = 0;
+  auto rarity = [bytes](int i) {
+    return scanByteFrequency(static_cast<unsigned char>(bytes[i])) +
+           scanByteFrequency(static_cast<unsigned char>(bytes[i + 1]));
+  };
+  for (int i = 1; i + 1 < length; ++i)
+    if (rarity(i) < rarity(best)) best = i;
+  offA_ = best;
+  offB_ = best + 1;
+  a_ = static_cast<unsigned char>(bytes[offA_]);
+  b_ = static_cast<unsigned char>(bytes[offB_]);
+}
+
+const char* RegexLiteralFinder::find(const char* q, const char* end) const {
+  if (end - q < length_) return end;
+  const char* last = end - length_;
+  for (;;) {
+    unsigned long long mask = 0;
+    int width = 0;
+    q = RegexScanKernels::literal(*this, q, end, mask, width, level_);
+    if (!mask) break;
+    for (; mask; mask &= mask - 1) {
+      const char* c = q + __builtin_ctzll(mask);
+      if (c > last) return end;
+      if (regexSameBytes(c, bytes_, length_)) return c;
+    }
+    q += width;
+  }
+  for (; q <= last; ++q)
+    if (static_cast<unsigned char>(q[offA_]) == a_ && static_cast<unsigned char>(q[offB_]) == b_ &&
+        regexSameBytes(q, bytes_, length_))
+      return q;
+  return end;
+}
+
+// ---- Three bytes --------------------------------------------------------
+
+const char* regexFindOf3(const char* q, const char* end, char a, char b, char c) {
+#if VKB_REGEX_X86
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+  for (; end - q >= 16; q += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                               _mm_cmpeq_epi8(v, vc));
+    unsigned int mask = static_cast<unsigned int>(_mm_movemask_epi8(hit));
+    if (mask) return q + scanLowestBit(mask);
+  }
+#endif
+  for (; q < end; ++q)
+    if (*q == a || *q == b || *q == c) return q;
+  return end;
+}

@@ -1,0 +1,127 @@
+// Copy and deletion of a large Cartesian object: a protein chain of 300
+// residues and one molecule of N waters, copied with cpObject and its
+// waters then deleted through the delete command's atom path. Prints the
+// time of each step at N = 100,000 (target: at most 1 s) and the cost of
+// ten times N against N measured in the same run (target: at most 12).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/ratio.h"
+#include "engine/objects/objcopy.h"
+#include "engine/objects/objtree.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/cmloop.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkit.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+#include "tests/engine/objects/seltree.h"
+
+namespace {
+
+const int kSmall = 100000, kLarge = 1000000;
+
+S_OB* base = nullptr;
+int baseWaters = 0;
+
+// The source object for n waters, built once per n.
+S_OB* source(int n) {
+  if (base && baseWaters == n) return base;
+  while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+  static const char* const protein[] = {"n", "ca", "c", "o", "cb", "cg", "cd", "ce"};
+  seltree::Mol chain{"a", {}};
+  for (int r = 1; r <= 300; r++) chain.residues.push_back(seltree::Res{"lys", r, {std::begin(protein), std::end(protein)}});
+  seltree::Mol water{"w", {}};
+  water.residues.reserve(static_cast<size_t>(n));
+  for (int r = 1; r <= n; r++) water.residues.push_back(seltree::Res{"hoh", r % 30000, {"o", "h1", "h2"}, 11, 'W'});
+  base = seltree::addObject("base", 1, {chain, water});
+  // Read objects carry slot 0 at every level.
+  base->selMask |= 1;
+  for (S_ML* ml = base->firstMol; ml; ml = ml->next) {
+    ml->selMask |= 1;
+    for (S_RE* re = ml->firstRes; re; re = re->next) re->selMask |= 1;
+  }
+  for (S_RE* re = base->firstMol->next->firstRes; re; re = re->next) {
+    S_AT* o = re->firstAtom;
+    seltree::bond(o, o->next);
+    seltree::bond(o, o->next->next);
+  }
+  baseWaters = n;
+  return base;
+}
+
+void runCommand(const char* text) {
+  if (!oecmbf(msncpy(text, -1), 0) || !vkEnterLoop(0)) std::abort();
+}
+
+void Copy(benchmark::State& state) {
+  S_OB* src = source(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    S_OB* copy = cpObject(src, nullptr, 1, "w2", 0, 0);
+    if (!copy) state.SkipWithError("copy failed");
+    state.PauseTiming();
+    dtObject(copy, KF_simple);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(Copy)->Arg(kSmall)->Arg(kLarge)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void DeleteWaters(benchmark::State& state) {
+  S_OB* src = source(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    S_OB* copy = cpObject(src, nullptr, 1, "w2", 0, 0);
+    if (!copy) state.SkipWithError("copy failed");
+    state.ResumeTiming();
+    runCommand("delete a_w2.w/*/*\n");
+    state.PauseTiming();
+    if (!copy->firstMol || copy->firstMol->next) state.SkipWithError("waters left");
+    dtObject(copy, KF_simple);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(DeleteWaters)->Arg(kSmall)->Arg(kLarge)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void quiet(const char* name) {
+  int type = 0;
+  if (S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type))) v->value = 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char home[] = "/tmp/bench_objects_XXXXXX";
+  if (!mkdtemp(home)) return 1;
+  setenv("HOME", home, 1);
+  setenv("TMPDIR", home, 1);
+  if (!createShell() || !vkit()) return 1;
+  quiet("l_info");
+  quiet("l_warn");
+  sh->fpou = std::fopen("/dev/null", "w");
+  benchmark::Initialize(&argc, argv);
+  vkbbench::RatioReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  std::printf("\nAt N = %d waters (target: each step at most 1000 ms):\n", kSmall);
+  for (const char* name : {"Copy", "DeleteWaters"}) {
+    std::string run = std::string(name) + "/" + std::to_string(kSmall) + "/iterations:2";
+    std::printf("  %-24s %8.1f ms\n", name, rep.time(run) / 1e6);
+  }
+  std::printf("Ten times N against N, the N run as the peer:\n");
+  for (const char* name : {"Copy", "DeleteWaters"}) {
+    std::string small = std::string(name) + "/" + std::to_string(kSmall) + "/iterations:2";
+    std::string large = std::string(name) + "/" + std::to_string(kLarge) + "/iterations:2";
+    vkbbench::ratio(rep, std::string(name) + " at 10 N / at N", large, small, "<= 12");
+  }
+  benchmark::Shutdown();
+  while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+  deleteShell();
+  std::string rm = std::string("rm -rf '") + home + "'";
+  return std::system(rm.c_str()) == 0 ? 0 : 1;
+}

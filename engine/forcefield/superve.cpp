@@ -1,0 +1,166 @@
+// Superposition of aligned position chains in single precision: the
+// trapezoidal weights along the chain (ends one half), runs of residues
+// represented by their first and last records, and the distance-difference
+// deviation without a fit.
+#include <cmath>
+
+#include "engine/forcefield/eigen.h"
+#include "engine/forcefield/superpose.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+
+namespace {
+
+// The first and last record of one position.
+struct VePos {
+  const S_SUPVE* first;
+  const S_SUPVE* last;
+};
+
+// The position starting at record *at; *at moves past its run.
+VePos vePosition(const S_SUPVE* chain, int* at) {
+  const S_SUPVE* r = chain + *at;
+  int len = r->len > 1 ? r->len : 1;
+  *at += len;
+  return {r, r + len - 1};
+}
+
+void veAdd(float u[3][3], const S_SUPVE* p, const S_SUPVE* q, const float c1[3], const float c2[3], float w) {
+  float x[3] = {p->x - c1[0], p->y - c1[1], p->z - c1[2]};
+  float y[3] = {q->x - c2[0], q->y - c2[1], q->z - c2[2]};
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) u[r][c] += w * x[c] * y[r];
+}
+
+float veSquare(const S_SUPVE* r) { return r->x * r->x + r->y * r->y + r->z * r->z; }
+
+double veDet(const float u[3][3]) {
+  return u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) - u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
+         u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0]);
+}
+
+void veCross(const float a[3], const float b[3], float out[3]) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+int veFinish(double* deviation, bool bug) {
+  if (*deviation < -0.0075000000000000015) {
+    double bad = *deviation;
+    *deviation = 0;
+    return wrer("[1133] vek-absurd in superimpose rmsdev^2=%f(<%f)", bad, -0.0075);
+  }
+  if (*deviation < 1e-10) *deviation = 0;
+  if (bug) wrou(" %%rmsd=%f\n", std::sqrt(*deviation));
+  return 1;
+}
+
+}  // namespace
+
+int superVe(const S_SUPVE* p, const S_SUPVE* q, int n, double* rm, double* deviation) {
+  if (n < 2 || (rm && n == 2)) return wrer("[1131] number of superposition points (%d) too small", n + 1);
+  *deviation = 0;
+  bool bug = settingOn("l_bug");
+  if (bug) wrou("%%%% %3d:%3d %5d:%5d", p[0].len, q[0].len, p[0].residue, q[0].residue);
+  // Centres: inner positions by the midpoints of their runs, the ends by
+  // half their points.
+  float c1[3] = {0, 0, 0}, c2[3] = {0, 0, 0};
+  int ip = 0, iq = 0;
+  VePos p0 = vePosition(p, &ip), q0 = vePosition(q, &iq), pn = p0, qn = q0;
+  for (int i = 1; i <= n; i++) {
+    VePos a = vePosition(p, &ip), b = vePosition(q, &iq);
+    if (i == n) {
+      pn = a, qn = b;
+      break;
+    }
+    c1[0] += (a.first->x + a.last->x) / 2, c1[1] += (a.first->y + a.last->y) / 2, c1[2] += (a.first->z + a.last->z) / 2;
+    c2[0] += (b.first->x + b.last->x) / 2, c2[1] += (b.first->y + b.last->y) / 2, c2[2] += (b.first->z + b.last->z) / 2;
+    if (bug && (a.first->len > 1 || b.first->len > 1))
+      wrou(" %% %3d:%3d %d,%d:%d,%d", a.first->len, b.first->len, a.first->residue, a.last->residue, b.first->residue,
+           b.last->residue);
+  }
+  if (bug) wrou(" %% %5d:%5d", pn.first->residue, qn.first->residue);
+  c1[0] += (pn.first->x + p0.first->x) / 2, c1[1] += (pn.first->y + p0.first->y) / 2;
+  c1[2] += (pn.first->z + p0.first->z) / 2;
+  c2[0] += (qn.first->x + q0.first->x) / 2, c2[1] += (qn.first->y + q0.first->y) / 2;
+  c2[2] += (qn.first->z + q0.first->z) / 2;
+  for (int k = 0; k < 3; k++) c1[k] /= n, c2[k] /= n;
+  // Correlation and second moment with the same weights.
+  float u[3][3] = {};
+  double e0 = 0;
+  ip = iq = 0;
+  vePosition(p, &ip), vePosition(q, &iq);
+  for (int i = 1; i < n; i++) {
+    VePos a = vePosition(p, &ip), b = vePosition(q, &iq);
+    if (a.first == a.last && b.first == b.last) {
+      veAdd(u, a.first, b.first, c1, c2, 1);
+      e0 += veSquare(a.first) + veSquare(b.first);
+    } else {
+      veAdd(u, a.first, b.first, c1, c2, 0.5f);
+      veAdd(u, a.last, b.last, c1, c2, 0.5f);
+      e0 += 0.5 * (veSquare(a.first) + veSquare(a.last) + veSquare(b.first) + veSquare(b.last));
+    }
+  }
+  veAdd(u, pn.first, qn.first, c1, c2, 0.5f);
+  veAdd(u, p0.first, q0.first, c1, c2, 0.5f);
+  e0 += 0.5 * (veSquare(pn.first) + veSquare(p0.first) + veSquare(qn.first) + veSquare(q0.first));
+  e0 -= n * (c1[0] * c1[0] + c1[1] * c1[1] + c1[2] * c1[2] + c2[0] * c2[0] + c2[1] * c2[1] + c2[2] * c2[2]);
+  // The 6 x 6 matrix with the fixed shift pi.
+  const float shift = 3.1415927f;
+  float m[6][6] = {}, ev[6], off[6];
+  float* rows[6];
+  for (int i = 0; i < 6; i++) rows[i] = m[i];
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) m[r][c + 3] = m[c + 3][r] = u[r][c];
+  for (int i = 0; i < 6; i++) m[i][i] = shift;
+  tridiamt_f(rows, 6, ev, off);
+  if (!cleivuve_f(ev, off, 6, rows)) return 0;
+  eigensort_f(ev, rows, 6);
+  for (float& v : ev) v -= shift;
+  if (ev[0] < -0.0075f || ev[1] < -0.0075f || ev[2] < -0.0075f)
+    return wrer("[1132] vek-absurd in super (negative eigen)");
+  if (rm) {
+    rm[3] = c1[0], rm[7] = c1[1], rm[11] = c1[2];
+    rm[12] = c2[0], rm[13] = c2[1], rm[14] = c2[2];
+    double det = veDet(u);
+    float h[3][3], k[3][3];
+    for (int j = 0; j < 3; j++)
+      for (int c = 0; c < 3; c++) h[j][c] = m[c][j], k[j][c] = m[c + 3][j];
+    float third = det > 1e-5 ? 1 : det < -1e-5 ? -1 : 2;
+    if (third == 2) {
+      veCross(h[0], h[1], h[2]);
+      veCross(k[0], k[1], k[2]);
+    }
+    for (int g = 0; g < 3; g++)
+      for (int c = 0; c < 3; c++)
+        rm[4 * g + c] = 2.0 * (h[0][c] * k[0][g] + h[1][c] * k[1][g] + third * h[2][c] * k[2][g]);
+    for (int g = 0; g < 3; g++)
+      rm[4 * g + 3] = c1[g] - (rm[4 * g] * c2[0] + rm[4 * g + 1] * c2[1] + rm[4 * g + 2] * c2[2]);
+    rm[12] = rm[13] = rm[14] = 0;
+    rm[15] = 1;
+    if (bug)
+      for (int g = 0; g < 3; g++)
+        wrou(" rm[%d:%-2d]=%12.6g %12.6g %12.6g %12.6g\n", 4 * g, 4 * g + 3, rm[4 * g], rm[4 * g + 1], rm[4 * g + 2],
+             rm[4 * g + 3]);
+  }
+  *deviation = (e0 - 2.0 * (ev[0] + ev[1] + ev[2])) / n;
+  return veFinish(deviation, bug);
+}
+
+int superVeDistances(const S_SUPVE* p, const S_SUPVE* q, int n, double* deviation) {
+  if (n < 2) return wrer("[1131] number of superposition points (%d) too small", n + 1);
+  for (int i = 0; i < n; i++)
+    if (p[i].len != 1 || q[i].len != 1) return superVe(p, q, n, nullptr, deviation);
+  double sum = 0;
+  for (int i = 0; i <= n; i++)
+    for (int k = i + 1; k <= n; k++) {
+      double dp[3] = {p[i].x - p[k].x, p[i].y - p[k].y, p[i].z - p[k].z};
+      double dq[3] = {q[i].x - q[k].x, q[i].y - q[k].y, q[i].z - q[k].z};
+      double a = dp[0] * dp[0] + dp[1] * dp[1] + dp[2] * dp[2];
+      double b = dq[0] * dq[0] + dq[1] * dq[1] + dq[2] * dq[2];
+      sum += a + b - 2 * std::sqrt(a * b);
+    }
+  *deviation = sum / (n * (n + 1) / 2.0);
+  return veFinish(deviation, settingOn("l_bug"));
+}

@@ -1,0 +1,235 @@
+// Deletion of residues and atoms: the atom's links in its residue, the atom
+// chain and the internal-coordinate tree order; the residue's unlinking, its
+// blocks (atom records live there and are never freed singly) and the
+// renumbering of its molecule's sites; the change record of atoms.
+#include <cstdlib>  // for free
+#include <cstring>
+
+#include "engine/objects/atomextra.h"
+#include "engine/objects/confstack.h"
+#include "engine/objects/objdelete.h"
+#include "engine/objects/objmodel_services.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/vkshell.h"
+
+unsigned long vxAtomsChangeCount = 0;
+
+namespace resdelete {
+
+// The explicit atom lists of the slots may name deleted atoms.
+void dropSlotLists() {
+  if (!sh) return;
+  for (int slot = 0; slot < VK_SLOTS; slot++) {
+    free(sh->lisl[slot].at);
+    sh->lisl[slot].at = nullptr;
+  }
+}
+
+// Positions of a site in its reading: a single residue, a range, or a
+// list of up to four points.
+enum { SITE_SINGLE, SITE_RANGE, SITE_POINTS };
+
+int siteForm(const S_SWFT* s) {
+  int n = s->nPos;
+  if ((n == 0 || n == 2) && s->first == s->last) return SITE_SINGLE;
+  if (n == 0) return s->kind && std::strchr("ste", s->kind) ? SITE_POINTS : SITE_RANGE;
+  if (n == 1) return SITE_SINGLE;
+  if (n <= 4) return SITE_POINTS;
+  return SITE_RANGE;
+}
+
+void makeSingle(S_SWFT* s, int p) {
+  s->nPos = 0;
+  s->first = s->last = p;
+}
+
+// Adjusts one site for the removal of position k; false when it empties.
+bool adjustSite(S_SWFT* s, int k) {
+  switch (siteForm(s)) {
+    case SITE_SINGLE: {
+      int p = s->first;
+      if (p == k) return false;
+      makeSingle(s, k < p ? p - 1 : p);
+      return true;
+    }
+    case SITE_RANGE:
+      if (k < s->first) s->first--;
+      if (k <= s->last) s->last--;
+      return s->first <= s->last;
+    default: break;
+  }
+  int n = s->nPos == 0 ? 2 : s->nPos;
+  int p[4] = {s->first, s->last, s->third, s->fourth};
+  for (int i = n - 1; i >= 0; i--) {
+    if (p[i] == k) {
+      for (int j = i; j + 1 < n; j++) p[j] = p[j + 1];
+      n--;
+    } else if (p[i] > k) {
+      p[i]--;
+    }
+  }
+  if (n == 0) return false;
+  if (n == 1) {
+    makeSingle(s, p[0]);
+    return true;
+  }
+  // Two points of an "ste" site keep their count 0.
+  if (!(s->nPos == 0 && n == 2)) s->nPos = static_cast<unsigned char>(n);
+  s->first = p[0];
+  s->last = p[1];
+  s->third = n > 2 ? p[2] : 0;
+  s->fourth = n > 3 ? p[3] : 0;
+  return true;
+}
+
+void freeSite(S_SWFT* site) {
+  free(site->description);
+  free(site);
+}
+
+// Frees the residue's blocks (those of kind '_' belong to another residue),
+// the kind string, the block table and the record.
+void freeResidueRecord(S_RE* residue) {
+  if (residue->mm && residue->tamm) {
+    for (int block = 0; residue->tamm[block]; block++)
+      if (residue->tamm[block] != '_') free(residue->mm[block]);
+  }
+  free(residue->tamm);
+  free(residue->mm);
+  free(residue);
+}
+
+// The residue's own part of the deletion once it is out of its molecule's
+// list: sites at position k (0: not a sequence residue of class 0), atoms,
+// extra, blocks.
+void finishResidue(S_RE* residue, S_ML* ml, int k) {
+  if (k > 0) renumberSites(ml, k);
+  // The run of the atom chain first, then whatever the tree order still
+  // names: both are the residue's atoms in a sound tree, and a half-read
+  // one leaves none of its atoms linked to a freed block.
+  for (S_AT* atom = residue->firstAtom; atom && atom->re == residue;) {
+    S_AT* next = atom->next;
+    dtAtom(atom);
+    atom = next;
+  }
+  while (residue->firstAtom && residue->firstAtom->re == residue) dtAtom(residue->firstAtom);
+  delete_res_extra(residue);
+  freeResidueRecord(residue);
+}
+
+bool sitesFollow(const S_RE* residue) {
+  return residue->rety && residue->rety->classIndex == 0;
+}
+
+// The molecule's side of a residue deletion.
+void detachFromMolecule(S_ML* ml) {
+  free(ml->linkG);
+  ml->linkG = nullptr;
+  ml->nRes--;
+  ml->seq = nullptr;
+  ml->ali = nullptr;
+}
+
+}  // namespace resdelete
+
+using namespace resdelete;
+
+void renumberSites(S_ML* molecule, int k) {
+  S_SWFT** link = &molecule->sites;
+  while (*link) {
+    S_SWFT* site = *link;
+    if (adjustSite(site, k)) {
+      link = &site->next;
+    } else {
+      *link = site->next;
+      freeSite(site);
+    }
+  }
+}
+
+int atomsChanged(S_AT*, S_OB* object, unsigned long long flags) {
+  vxAtomsChangeCount++;
+  if ((flags & KF_stack) && object && object->storedStack) deleteStackFromOb(object, KF_mute);
+  return 1;
+}
+
+void dtAtom(S_AT* atom, void*) {
+  if (!atom || !atom->re) return;
+  S_RE* re = atom->re;
+  S_ML* ml = re->ml;
+  S_VK* vk = atom->vk;
+  if (ml) ml->flags |= NODE_CHANGED;
+  atomsChanged(atom, nullptr, KF_stack);
+  Undo(3, 1);
+  delete_atom_extra(atom);
+  // The record stays in its residue's block; without a residue no walk
+  // takes it for a live atom again.
+  atom->re = nullptr;
+  if (re->firstAtom == atom) re->firstAtom = vk ? vk->chainNext : atom->next;
+  if (re->labelAtom == atom) re->labelAtom = re->firstAtom;
+  if (atom->prev) atom->prev->next = atom->next;
+  if (atom->next) atom->next->prev = atom->prev;
+  atom->next = atom->prev = nullptr;
+  if (ml) {
+    free(ml->linkG);
+    ml->linkG = nullptr;
+  }
+  if (!vk) return;
+  free(vk->c2);
+  vk->c2 = nullptr;
+  for (S_CNLI* c = vk->cn; c && c->partner; c++) free(c->more);
+  free(vk->cn);
+  vk->cn = nullptr;
+  S_AT* before = vk->chainPrev != atom ? vk->chainPrev : nullptr;
+  S_AT* after = vk->chainNext != atom ? vk->chainNext : nullptr;
+  if (before && before->vk && before->vk->chainNext == atom) before->vk->chainNext = after;
+  if (after && after->vk && after->vk->chainPrev == atom) after->vk->chainPrev = before;
+  vk->chainNext = vk->chainPrev = nullptr;
+  // Followers of the atom's rigid group hang on the atom after it.
+  for (S_AT* follower = after; follower && follower->vk && follower->vk->auxLink == atom;
+       follower = follower->vk->chainNext) {
+    follower->vk->auxLink = after;
+  }
+}
+
+void dtResidue(S_RE* residue, unsigned long long flags) {
+  if (!residue) return;
+  S_ML* ml = residue->ml;
+  dropSlotLists();
+  int k = 0;
+  if (ml) {
+    detachFromMolecule(ml);
+    int position = 0;
+    S_RE** link = &ml->firstRes;
+    while (*link && *link != residue) {
+      if (isSequenceResidue(*link)) position++;
+      link = &(*link)->next;
+    }
+    if (*link) *link = residue->next;
+    // A molecule that goes whole frees its sites anyway.
+    if (sitesFollow(residue) && !(flags & KF_molecule)) k = position + 1;
+  }
+  finishResidue(residue, ml, k);
+}
+
+int dtEmptyResidues(S_ML* ml, unsigned long long) {
+  if (!ml) return 0;
+  dropSlotLists();
+  int deleted = 0, position = 0;
+  S_RE** link = &ml->firstRes;
+  while (*link) {
+    S_RE* residue = *link;
+    if (residueAtoms(residue)) {
+      if (isSequenceResidue(residue)) position++;
+      link = &residue->next;
+      continue;
+    }
+    *link = residue->next;
+    detachFromMolecule(ml);
+    finishResidue(residue, ml, sitesFollow(residue) ? position + 1 : 0);
+    deleted++;
+  }
+  return deleted;
+}

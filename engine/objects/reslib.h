@@ -1,0 +1,34 @@
+// Residue-library entries made into atoms: rdResidue reads one entry of the
+// library text into a block of atoms and internal-coordinate records owned
+// by a residue, rdVtResidue makes the two virtual atoms that begin a
+// molecule; st2qfm and qfm2st convert formal charges (twelfths of the
+// elementary charge) to and from their four-character text.
+#ifndef VKB_ENGINE_OBJECTS_RESLIB_H
+#define VKB_ENGINE_OBJECTS_RESLIB_H
+
+struct S_RE_;
+struct S_AT_;
+
+// Builds the atoms of the last library entry named name (the residue's own
+// type when name is null) into residue. pair[0] is the exit atom of the
+// previous residue (parent 0) and becomes this entry's exit atom ("lwat");
+// pair[1] is the chain tail the atoms are linked after and becomes the last
+// new atom. The first new atom, or null after an error ([823]-[827], the
+// allocation message) or, silently, after a short or incomplete atom line.
+S_AT_* rdResidue(const char* name, S_AT_** pair, S_RE_* residue);
+// The entry reader over a text of n bytes that begins with the entry's
+// "nare" line (lines end with NUL or newline); klass is the entry's residue
+// class, name the residue name for messages. As rdResidue.
+S_AT_* rdResidueText(const char* text, long long n, int klass, const char* name, S_AT_** pair,
+                     S_RE_* residue);
+// Makes vt1 and vt2 in residue: vt1 hangs from pair[0], both are linked
+// after pair[1]; pair[0] and pair[1] become vt2. vt1, or null after an
+// allocation failure, with nothing left allocated.
+S_AT_* rdVtResidue(S_AT_** pair, S_RE_* residue);
+// A formal-charge text in twelfths, or 0 after [2936] or [2937].
+int st2qfm(const char* text);
+// The text of a formal charge in twelfths, in a static buffer that the next
+// call overwrites.
+const char* qfm2st(int twelfths);
+
+#endif

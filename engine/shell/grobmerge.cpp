@@ -1,0 +1,119 @@
+// grobMerge: one graphics object appended to another. The merged blocks
+// are built whole and then replace the target's, so a failure leaves the
+// target as it was and an object can be merged with itself.
+#include "engine/shell/grobmerge.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/util/vkalloc.h"
+
+namespace grobmerge {
+
+const unsigned int kGrobFlag = 0x1000;
+
+// The new block of n floats (or ints), or null after the message.
+template <class T>
+T* block(long long n, int inScratch, const char* pointer) {
+  if (n <= 0) n = 1;
+  void* p = inScratch ? banew(static_cast<size_t>(n) * sizeof(T))
+                      : vkRenew(nullptr, sizeof(T), n, pointer, "float", "vkassign", __LINE__);
+  return static_cast<T*>(p);
+}
+
+void release(void* p, int inScratch) {
+  if (!inScratch) free(p);
+}
+
+int largest(const unsigned char* c) {
+  int m = c[0];
+  if (c[1] > m) m = c[1];
+  if (c[2] > m) m = c[2];
+  return m;
+}
+
+bool sameColors(const S_VAGROB* a, const S_VAGROB* b) {
+  return a->colors[0] == b->colors[0] && a->colors[1] == b->colors[1] && a->colors[2] == b->colors[2];
+}
+
+// n points' colours: the object's own, else its palette colour (or, for
+// first given, the colour of first[0..2]) for every point.
+void fillColors(float* out, const S_VAGROB* g, long long n, const float* first) {
+  if (g->kr) {
+    memcpy(out, g->kr, sizeof(float) * static_cast<size_t>(3 * n));
+    return;
+  }
+  float rgb[3];
+  if (first) memcpy(rgb, first, sizeof rgb);
+  else paletteColor(largest(g->colors), rgb);
+  for (long long i = 0; i < n; i++) memcpy(out + 3 * i, rgb, sizeof rgb);
+}
+
+// Whether the merge gives per-point colours.
+bool wantColors(const S_VAGROB* t, const S_VAGROB* v) {
+  return t->kr || v->kr || !sameColors(t, v);
+}
+
+}  // namespace grobmerge
+
+int grobMerge(S_VAGROB* t, const S_VAGROB* v, int mode, int inScratch) {
+  using namespace grobmerge;
+  long long a = t->points && t->nPoints > 0 ? t->nPoints : 0;
+  long long b = v->points && v->nPoints > 0 ? v->nPoints : 0;
+  long long ta = t->triangles && t->nTriangles > 0 ? t->nTriangles : 0;
+  long long tb = v->triangles && v->nTriangles > 0 ? v->nTriangles : 0;
+  long long n = a + b, triangles = ta + tb;
+  if (n > INT_MAX / 3 || triangles > INT_MAX / 3)
+    return wrer("[4045] joined array too long: %lld elements", n > triangles ? n : triangles);
+
+  bool normals = mode == GROB_MERGE_OPERATOR ? t->norm && v->norm : t->norm || v->norm;
+  bool colors = wantColors(t, v);
+  float* points = block<float>(3 * n, inScratch, "(p2grob->points)");
+  float* norm = points && normals ? block<float>(3 * n, inScratch, "p2grob->norm") : nullptr;
+  float* kr = points && colors && (!normals || norm) ? block<float>(3 * n, inScratch, "p2grob->kr") : nullptr;
+  int* tri = nullptr;
+  bool ok = points && (!normals || norm) && (!colors || kr);
+  if (ok && triangles) ok = (tri = block<int>(3 * triangles, inScratch, "p2grob->triangles")) != nullptr;
+  if (!ok) {
+    release(points, inScratch), release(norm, inScratch), release(kr, inScratch), release(tri, inScratch);
+    return 0;
+  }
+
+  if (a) memcpy(points, t->points, sizeof(float) * static_cast<size_t>(3 * a));
+  if (b) memcpy(points + 3 * a, v->points, sizeof(float) * static_cast<size_t>(3 * b));
+  if (norm) {
+    // A side without normals contributes zero vectors (the append only).
+    memset(norm, 0, sizeof(float) * static_cast<size_t>(3 * n));
+    if (a && t->norm) memcpy(norm, t->norm, sizeof(float) * static_cast<size_t>(3 * a));
+    if (b && v->norm) memcpy(norm + 3 * a, v->norm, sizeof(float) * static_cast<size_t>(3 * b));
+  }
+  if (kr) {
+    fillColors(kr, t, a, nullptr);
+    // Appended points without colours of their own take the target's
+    // first colour; the operator gives them the value's palette colour.
+    const float* first = mode == GROB_MERGE_APPEND && a ? kr : nullptr;
+    fillColors(kr + 3 * a, v, b, v->kr ? nullptr : first);
+  }
+  if (tri) {
+    if (ta) memcpy(tri, t->triangles, sizeof(int) * static_cast<size_t>(3 * ta));
+    for (long long i = 0; i < 3 * tb; i++) tri[3 * ta + i] = v->triangles[i] + static_cast<int>(a);
+  }
+
+  release(t->points, inScratch), release(t->norm, inScratch), release(t->kr, inScratch);
+  release(t->triangles, inScratch);
+  t->points = points;
+  t->norm = norm;
+  t->kr = kr;
+  t->triangles = tri;
+  t->nPoints = static_cast<int>(n);
+  t->nTriangles = static_cast<int>(triangles);
+  t->nLines += v->nLines;
+  if (mode == GROB_MERGE_APPEND && (v->flags & kGrobFlag)) t->flags |= kGrobFlag;
+  return 1;
+}

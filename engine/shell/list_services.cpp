@@ -1,0 +1,13 @@
+// Least forms of the list command's services of later subsystems.
+#include "engine/shell/list_services.h"
+
+#include "engine/shell/interp_pending.h"  // notSupported
+
+int lsStringLabels() { return 1; }
+int lsFonts(unsigned long long) { return notSupported(); }
+int lsMolecules() { return notSupported(); }
+int lsResidues() { return notSupported(); }
+int vkListBinary(unsigned long long) { return notSupported(); }
+int vkListBinaryComment() { return notSupported(); }
+int vkListDravex() { return notSupported(); }
+int lsDatabase(int) { return 1; }

@@ -1,0 +1,24 @@
+// Least forms of what the list command calls in subsystems not built yet:
+// graphic string labels and fonts, the molecule and residue show lines,
+// binary project contents, the chemical database and the sequence
+// databases.
+#ifndef VKB_ENGINE_SHELL_LIST_SERVICES_H
+#define VKB_ENGINE_SHELL_LIST_SERVICES_H
+
+// No graphic string labels exist yet: nothing to list; 1.
+int lsStringLabels();
+// The font listing of the display: [2796], 0.
+int lsFonts(unsigned long long options);
+// The molecule and residue listings with their show lines: [2796], 0.
+int lsMolecules();
+int lsResidues();
+// The contents of a binary project file: [2796], 0.
+int vkListBinary(unsigned long long options);
+int vkListBinaryComment();
+// The chemical database listing: [2796], 0.
+int vkListDravex();
+// The sequence databases found (0 and 1: the two kinds); none are known
+// yet: nothing to list; 1.
+int lsDatabase(int kind);
+
+#endif

@@ -1,0 +1,79 @@
+// The least form of the alignment's distance matrix: plain percentage
+// identity over the aligned columns, in place of the subsystem's scored
+// comparison.
+#include "engine/shell/sequence_services.h"
+
+#include <climits>
+
+#include "engine/shell/nametable.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+namespace sequence_services {
+
+// Residue letter at position p of the member, or 0 for a gap or a position
+// outside its residues.
+char residueAt(const S_VASE* s, int p) {
+  return s && s->se && p >= 0 && p < s->length ? s->se[p] : 0;
+}
+
+int distance(const S_VAAL* a, int x, int y) {
+  int both = 0, same = 0;
+  for (int c = 0; c < a->length; c++) {
+    char u = residueAt(a->se[x], a->al[x][c]), v = residueAt(a->se[y], a->al[y][c]);
+    if (!u || !v) continue;
+    both++;
+    if (u == v) same++;
+  }
+  return both ? 100 - (100 * same) / both : 100;
+}
+
+// Whether column c holds one residue letter in every member (any residue
+// with a single member).
+bool identicalColumn(const S_VAAL* a, int c) {
+  char first = 0;
+  for (int k = 0; k < a->nseq; k++) {
+    char u = a->al[k] ? residueAt(a->se[k], a->al[k][c]) : 0;
+    if (!u || (first && u != first)) return false;
+    first = u;
+  }
+  return first != 0;
+}
+
+}  // namespace sequence_services
+
+int al2WLdimt(S_VAAL* a) {
+  if (!a || a->nseq <= 0 || !a->se || !a->al) return 1;
+  int n = a->nseq;
+  if (!a->m1) {
+    void** m = isbfcm(a) ? bmnew(n, n, sizeof(int)) : new_mt(n, n, sizeof(int));
+    if (!m) return 0;
+    a->m1 = reinterpret_cast<int**>(m);
+  }
+  for (int x = 0; x < n; x++)
+    for (int y = 0; y < n; y++)
+      a->m1[x][y] = x == y || !a->al[x] || !a->al[y] ? 0 : sequence_services::distance(a, x, y);
+  return 1;
+}
+
+double ID_al(S_VAAL* a) {
+  if (!a) return 0;
+  int shortest = INT_MAX;
+  for (int k = 0; a->se && k < a->nseq; k++)
+    if (a->se[k] && a->se[k]->length < shortest) shortest = a->se[k]->length;
+  int n = 0;
+  if (a->se && a->al)
+    for (int c = 0; c < a->length; c++) n += sequence_services::identicalColumn(a, c) ? 1 : 0;
+  a->nID = n;
+  double percent = shortest > 0 ? n * 100.0 / shortest : 0;
+  int type = WD_UNKNOWN;
+  if (S_VAII* out = static_cast<S_VAII*>(fnimnaValue("i_out", &type)); out && type == WD_INTEGER) out->value = n;
+  type = WD_UNKNOWN;
+  if (S_VADB* out = static_cast<S_VADB*>(fnimnaValue("r_2out", &type)); out && type == WD_REAL) {
+    out->value = percent;
+    out->qualifier = DB_PLAIN;
+  }
+  return percent;
+}

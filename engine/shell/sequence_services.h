@@ -1,0 +1,21 @@
+// What the interpreter needs of the sequence subsystem until it is built:
+// the pairwise distances and the identity of an alignment's members.
+#ifndef VKB_ENGINE_SHELL_SEQUENCE_SERVICES_H
+#define VKB_ENGINE_SHELL_SEQUENCE_SERVICES_H
+
+struct S_VAAL;
+
+// Fills the alignment's nseq x nseq matrix m1 with the pairwise distances
+// of its members: 100 less the percentage of identical residues among the
+// columns where both have one (100 without such a column), 0 on the
+// diagonal. The matrix is made when missing, in the scratch space for an
+// alignment record that lives there. 1, or 0 after the allocation message.
+int al2WLdimt(S_VAAL* alignment);
+// The identity of the alignment: nID, the columns in which every member has
+// a residue and all are the same letter (with one member, the columns in
+// which it has one), goes to the record and to i_out; the percentage
+// nID x 100 / the shortest member's length goes to r_2out and is returned
+// (the shortest length is 2147483647 without members).
+double ID_al(S_VAAL* alignment);
+
+#endif

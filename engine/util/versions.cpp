@@ -1,0 +1,31 @@
+// The version texts: the running program's short names are fixed for this
+// build (one lower-case and one capitalised form).
+#include "engine/util/versions.h"
+
+#include "base/kivstringrep.h"
+#include "engine/shell/interrupt.h"  // for VEKversion, getVekVersionMajor
+
+namespace {
+
+const char* const kShortName = "vkb";
+const char* const kCapitalName = "Vkb";
+
+}  // namespace
+
+KivString versionVek() {
+  return KivString(VEKversion) + "/" + kShortName + " UNIX  ";
+}
+
+KivString versionVekFull() {
+  return KivStringRep(" %1 version %2 [%3], path=\"%4\" %5")
+      .arg(KivString(kCapitalName), KivString(VEKversion), KivString(VEKfiledate))
+      .arg(KivString(VEKfilename), KivString(""));
+}
+
+KivString versionVekMajor() {
+  int major = 0, minor = 0;
+  getVekVersionMajor(&major, &minor);
+  return KivStringRep("%1.%2").arg(major).arg(minor);
+}
+
+KivString versionSysid() { return KivStringRep("%1").arg(0); }

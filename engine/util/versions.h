@@ -1,0 +1,18 @@
+// The version texts of the Version function and of reports, built from
+// the start-up version data (VEKversion, VEKfilename, VEKfiledate).
+#ifndef VKB_ENGINE_UTIL_VERSIONS_H
+#define VKB_ENGINE_UTIL_VERSIONS_H
+
+#include "base/kivstring.h"
+
+// VEKversion, "/", the short name, " UNIX " and one more blank.
+KivString versionVek();
+// " %1 version %2 [%3], path=\"%4\" %5": capitalised name, version, file
+// date, program file, "".
+KivString versionVekFull();
+// "major.minor".
+KivString versionVekMajor();
+// "0".
+KivString versionSysid();
+
+#endif

@@ -1,0 +1,203 @@
+// Tests of the colour words of commands over hand-built word lists: the
+// rgb= forms and their errors, names, numbers and arrays on the rainbow
+// with and without window=, and the nearest palette colour.
+#include "engine/forcefield/coloroptions.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/forcefield/colortable.h"
+#include "engine/forcefield/libframe.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "tests/engine/testshell.h"
+
+namespace coloroptions_test {
+
+using testshell::drain;
+
+struct Tok {
+  int type;
+  long code = 0;
+  double real = 0;
+  const char* text = nullptr;
+  std::vector<double> values = {};
+};
+
+Tok kw(int code) { return {WD_COMMAND, code}; }
+Tok opt(int code) { return {WD_OPTION, code}; }
+Tok ii(long v) { return {WD_INTCONST, v, static_cast<double>(v)}; }
+Tok db(double v) { return {WD_REALCONST, 0, v}; }
+Tok st(const char* text) { return {WD_STRCONST, 0, 0, text}; }
+Tok unk(const char* text) { return {WD_UNKNOWN, 0, 0, text}; }
+Tok iay(std::vector<double> v) { return {WD_IARRAYCONST, 0, 0, nullptr, v}; }
+Tok ray(std::vector<double> v) { return {WD_RARRAYCONST, 0, 0, nullptr, v}; }
+
+class ColorOptionsTest : public testshell::ShellOutputTest {
+protected:
+  void SetUp() override {
+    ShellOutputTest::SetUp();
+    if (double* gamma = ffReal("displayGamma")) *gamma = 1;
+    krTextOverride(nullptr);
+    testshell::errorsOf([] { rd_krcd(0); });
+    drain(out);
+    drain(err);
+  }
+  void TearDown() override {
+    nkr = 0;
+    ShellOutputTest::TearDown();
+  }
+  // Makes "color args..." the current command.
+  void line(const std::vector<Tok>& args) {
+    int n = 0;
+    S_CMWD* prev = nullptr;
+    auto place = [&](const Tok& t) {
+      S_CMWD* w = &sh->wordPool[n++];
+      *w = S_CMWD{};
+      w->type = t.type;
+      w->code = t.code;
+      w->real = t.real;
+      w->value = recordFor(t);
+      w->prev = prev;
+      if (prev) prev->next = w;
+      prev = w;
+      return w;
+    };
+    sh->command = place(kw(cm_color));
+    for (const Tok& t : args) place(t);
+  }
+  void* recordFor(const Tok& t) {
+    switch (t.type) {
+      case WD_STRCONST: {
+        texts.emplace_back(t.text);
+        S_VAST& s = strings.emplace_back();
+        s.vu = &texts.back()[0];
+        return &s;
+      }
+      case WD_UNKNOWN: texts.emplace_back(t.text); return &texts.back()[0];
+      case WD_IARRAYCONST: {
+        std::vector<int>& v = ints.emplace_back(t.values.begin(), t.values.end());
+        S_VAIIAY& a = iarrays.emplace_back();
+        a.pt = v.data();
+        a.size = static_cast<int>(v.size());
+        return &a;
+      }
+      case WD_RARRAYCONST: {
+        std::vector<double>& v = reals.emplace_back(t.values);
+        S_VADBAY& a = rarrays.emplace_back();
+        a.pt = v.data();
+        a.size = static_cast<int>(v.size());
+        return &a;
+      }
+      default: return nullptr;
+    }
+  }
+  // The colours vkKrOptions gives for the words, and its result.
+  std::vector<int> colors(const std::vector<Tok>& args, int refuse = 0, int* result = nullptr) {
+    line(args);
+    S_VAIIAY* a = nullptr;
+    int r = vkKrOptions(&a, refuse);
+    if (result) *result = r;
+    std::vector<int> v;
+    for (int i = 0; a && i < a->size; i++) v.push_back(a->pt[i]);
+    return v;
+  }
+  std::deque<std::string> texts;
+  std::deque<S_VAST> strings;
+  std::deque<std::vector<int>> ints;
+  std::deque<std::vector<double>> reals;
+  std::deque<S_VAIIAY> iarrays;
+  std::deque<S_VADBAY> rarrays;
+};
+
+TEST_F(ColorOptionsTest, RgbOptionForms) {
+  struct {
+    Tok value;
+    int result;
+    double r, g, b;
+    const char* message;
+  } cases[] = {
+      {st("#3F0"), 1, 0.2, 1, 0, nullptr},
+      {st("3F0"), 1, 0.2, 1, 0, nullptr},
+      {st("#33ff00"), 1, 0.2, 1, 0, nullptr},
+      {st("#33ff"), 0, 0, 0, 0, "[1162] option rgb must be followed by I|R_3rgbColor or s_HEX"},
+      {ray({0.1, 0.2, 0.3}), 1, 0.1, 0.2, 0.3, nullptr},
+      {iay({255, 0, 51}), 1, 1, 0, 0.2, nullptr},
+      {ray({0.1, 0.2}), 0, 0, 0, 0, "[1160] option rgb must be followed by I|R_3rgbColor"},
+      {iay({1, 2, 3, 4}), 0, 0, 0, 0, "[1161] option rgb must be followed by I|R_3rgbColor"},
+  };
+  for (const auto& c : cases) {
+    line({opt(cm_rgb), c.value});
+    double rgb[3] = {-1, -1, -1};
+    std::string e = testshell::errorsOf([&] { EXPECT_EQ(geopRgbKr1(rgb), c.result); });
+    e += drain(err);
+    if (c.message) {
+      EXPECT_NE(e.find(c.message), std::string::npos) << e;
+      continue;
+    }
+    EXPECT_EQ(e, "");
+    EXPECT_NEAR(rgb[0], c.r, 1e-12);
+    EXPECT_NEAR(rgb[1], c.g, 1e-12);
+    EXPECT_NEAR(rgb[2], c.b, 1e-12);
+  }
+  line({});
+  double rgb[3];
+  EXPECT_EQ(geopRgbKr1(rgb), 0);
+  EXPECT_EQ(geopRgbKr(), -1);
+  line({opt(cm_rgb), st("#ff0000")});
+  EXPECT_EQ(geopRgbKr(), vkfnkr("red"));
+}
+
+TEST_F(ColorOptionsTest, ColourWordsToPaletteIndices) {
+  const int r = nkr, n = nRainbow;
+  ASSERT_EQ(n, 128);
+  int result = -1;
+  EXPECT_EQ(colors({unk("orange")}), std::vector<int>{7});
+  EXPECT_EQ(colors({unk("nocolour")}, 0, &result), std::vector<int>{254});
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(colors({ii(5)}), std::vector<int>{r + 5});
+  EXPECT_EQ(colors({ii(133)}), std::vector<int>{r + 5});
+  EXPECT_EQ(colors({ii(10), opt(cm_window), iay({0, 10})}), std::vector<int>{r + n - 1});
+  EXPECT_EQ(colors({ii(5), opt(cm_window), ray({10, 0})}), std::vector<int>{r + 63});
+  EXPECT_EQ(colors({db(7.9)}), std::vector<int>{r + 7});
+  // Refused numbers, and a real beside a distance keyword, give no colour.
+  EXPECT_EQ(colors({ii(5)}, 1), std::vector<int>{-1});
+  EXPECT_EQ(colors({db(7.9), kw(cm_distance)}), std::vector<int>{-1});
+  // An integer after the keyword string is not a colour.
+  EXPECT_EQ(colors({kw(cm_string), ii(5)}), std::vector<int>{-1});
+  EXPECT_EQ(colors({}), std::vector<int>{-1});
+  EXPECT_EQ(colors({opt(cm_rgb), st("#ffff00")}), std::vector<int>{120});
+}
+
+TEST_F(ColorOptionsTest, ArraysSpanTheRainbow) {
+  const int r = nkr, n = nRainbow;
+  EXPECT_EQ(colors({iay({0, 5, 10})}), (std::vector<int>{r, r + 63, r + n - 1}));
+  EXPECT_DOUBLE_EQ(sh->ext->colorBarRange[0], 0);
+  EXPECT_DOUBLE_EQ(sh->ext->colorBarRange[1], 10);
+  // Equal members map to the middle; the real array warns.
+  EXPECT_EQ(colors({iay({4, 4})}), (std::vector<int>{r + 63, r + 63}));
+  EXPECT_EQ(drain(err) + drain(out), "");
+  std::string e = testshell::errorsOf([&] { EXPECT_EQ(colors({ray({2.5, 2.5})}), (std::vector<int>{r + 63, r + 63})); });
+  EXPECT_NE((e + drain(err) + drain(out)).find(" Warning> [114] real array has all members equal"), std::string::npos);
+  EXPECT_EQ(colors({iay({1, 130}), kw(cm_exact)}), (std::vector<int>{r + 1, r + 2}));
+  EXPECT_EQ(colors({iay({0, 10}), kw(cm_inverse)}), (std::vector<int>{r, r + n - 1}));
+  EXPECT_DOUBLE_EQ(sh->ext->colorBarRange[1], -10);
+  int result = -1;
+  EXPECT_EQ(colors({iay({})}, 0, &result), std::vector<int>{});
+  EXPECT_EQ(result, 0);
+}
+
+TEST_F(ColorOptionsTest, NearestPaletteColour) {
+  const double white[3] = {1, 1, 1}, nearBlue[3] = {0, 0.3, 0.98}, black[3] = {0, 0, 0};
+  EXPECT_EQ(vkfnkr3(white), 1);
+  EXPECT_EQ(vkfnkr3(nearBlue), 3);
+  EXPECT_EQ(vkfnkr3(black), 19);  // entry 0 is never chosen
+}
+
+}  // namespace coloroptions_test
