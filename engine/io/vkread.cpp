@@ -1,7 +1,11 @@
-// The read command. The kind of data is the first word; a table of kinds
-// gives the reader of each. Only the parameter kinds have readers so far;
-// every other kind is refused as not supported.
+// The read command. After mute, binary and type, the first word names the
+// kind of data; a table of kinds takes the options each kind honours and
+// calls its reader. Readers of later subsystems answer "not supported"
+// until they are built. l_info, the binary key and the in-use mark of a
+// string array of file names are put back on every way out.
 #include "engine/io/vkread.h"
+
+#include <string>
 
 #include "engine/forcefield/compmatrix.h"
 #include "engine/forcefield/forcefield_services.h"
@@ -12,10 +16,14 @@
 #include "engine/forcefield/restrainty.h"
 #include "engine/forcefield/vrestrainty.h"
 #include "engine/forcefield/vrestraints.h"
+#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/objloops.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
+#include "engine/shell/list_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/tablecols.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -40,10 +48,63 @@ const char kSyntax[] =
     "       trajectory|object|pdb|pdb sequence|profile|prosite|rarray|sarray|segment|sequence|\n"
     "       stack|string|table mol2|column|unix|variable|view|vrestraint [type]\n";
 
+// Bit of a variable's flags while a command uses it.
+const unsigned int kInUse = 0x8;
+
 // What the kinds' readers are told of the command.
 struct S_READCTX {
   int typeGiven;
+  int muteGiven;
 };
+
+bool settingIsOn(const char* name) { return settingOn(name); }
+
+// Reads each element of a string array of file names with one, skipping
+// empty names; the array is marked in use meanwhile and its word goes.
+template <class F>
+int eachFile(S_CMWD* word, F one) {
+  S_VASTAY* a = static_cast<S_VASTAY*>(word->value);
+  unsigned int flags = a->flags;
+  a->flags |= kInUse;
+  int result = 1;
+  for (int i = 0; i < a->size; i++) {
+    const char* name = a->pt ? a->pt[i] : nullptr;
+    if (!name || !*name) {
+      if (settingIsOn("l_warn"))
+        wrwarn(" Warning> empty file name %s[%d] skipped\n", a->name, i);
+      continue;
+    }
+    result = one(name, i, result);
+  }
+  a->flags = flags;
+  return result;
+}
+
+// The string-array word of file names when the command holds one and no
+// string word, taken from the command; else null.
+S_CMWD* fileArray() {
+  if (n_cmar(WD_STRCONST) > 0 || n_cmar(WD_SARRAYCONST) == 0) return nullptr;
+  S_CMWD* w = gecmar(WD_SARRAYCONST);
+  return w && w->value ? w : nullptr;
+}
+
+// ---- kinds -----------------------------------------------------------------
+
+int unsupported(const S_READCTX&) { return notSupported(); }
+
+int unixOutput(const S_READCTX&, S_CMWD* word) {
+  int type = 0;
+  S_VAST* out = static_cast<S_VAST*>(fnimnaValue("s_out", &type));
+  if (!out || type != WD_STRING) return notSupported();
+  if (out->vu && out->vu != sh->emptyText) free(out->vu);
+  out->vu = nullptr;
+  const char* command = word && word->value ? static_cast<const char*>(word->value) : "";
+  long long length = 0;
+  int ok = rdPipe(command, &out->vu, &length, 0);
+  if (!out->vu) out->vu = const_cast<char*>(sh->emptyText ? sh->emptyText : "");
+  if (ok && settingIsOn("l_info")) wrou(" Info> s_out string contains the result\n");
+  return ok;
+}
 
 int library(const S_READCTX&) {
   S_CMWD* k = gecmar(WD_COMMAND);
@@ -69,29 +130,142 @@ int vrestraint(const S_READCTX& c) {
 
 int potentials(const S_READCTX&) { return rd_pmf(gecmst(nullptr)); }
 
+int sarray(const S_READCTX&) { return rdSarray(nullptr); }
+
+int json(const S_READCTX&) {
+  const char* name = geopst(cm_name);
+  return rdXmlOrJSON(gecmst(nullptr), name, 0);
+}
+
+int xml(const S_READCTX&) {
+  const char* name = geopst(cm_name);
+  return rdXmlOrJSON(gecmst(nullptr), name, KF_charge);
+}
+
+// Kinds that need a loaded object before their reader.
+int conformation(const S_READCTX&) { return vknoob() ? 0 : notSupported(); }
+
+int trajectory(const S_READCTX& c) { return conformation(c); }
+
+int movie(const S_READCTX& c) {
+  if (settingIsOn("l_warn"))
+    wrwarn(" Warning> keyword 'movie' is obsolete. Use 'trajectory' instead\n");
+  return trajectory(c);
+}
+
+int mmcif(const S_READCTX&) { return gecmop(cm_table) ? notSupported() : 0; }
+
+int pdb(const S_READCTX&) {
+  if (gecmop(cm_sequence)) return notSupported();
+  int mode = (gecmop(cm_fix) ? 2 : 0) + (gecmop(cm_exact) ? 1 : 0);
+  const char* name = geopst(cm_name);
+  unsigned long long del = gecmop(cm_delete) ? 0x100 : 0;
+  if (S_CMWD* files = fileArray())
+    return eachFile(files, [&](const char* file, int i, int) {
+      if (settingIsOn("l_info"))
+        wrou(" Info> ==================  read pdb %s '%s' (%d) ================\n", "", file, i);
+      return rd_pdb(file, mode, name, del, nullptr);
+    });
+  return rd_pdb(gecmst("def"), mode, name, del, nullptr);
+}
+
 struct S_READKIND {
   int keyword;
   int (*read)(const S_READCTX&);
 };
 
+// Every kind of the command's vocabulary; the unix kind is handled apart
+// (it needs its word).
 const S_READKIND kKinds[] = {
-    {cm_comp_matrix, compMatrix}, {cm_drestraint, drestraint}, {cm_library, library},
-    {cm_vrestraint, vrestraint},  {cm_pmf, potentials},
+    {cm_color, unsupported},       {cm_model, unsupported},      {cm_alignment, unsupported},
+    {cm_audio, unsupported},       {cm_column, unsupported},     {cm_comp_matrix, compMatrix},
+    {cm_conf, conformation},       {cm_csd, unsupported},        {cm_database, unsupported},
+    {cm_distance, unsupported},    {cm_drestraint, drestraint},  {cm_factor, unsupported},
+    {cm_gamess, unsupported},      {cm_grob, unsupported},       {cm_html, unsupported},
+    {cm_iarray, unsupported},      {cm_zdb, unsupported},        {cm_image, unsupported},
+    {cm_index, unsupported},       {cm_integer, unsupported},    {cm_json, json},
+    {cm_library, library},         {cm_material, unsupported},   {cm_map, unsupported},
+    {cm_matrix, unsupported},      {cm_mol, unsupported},        {cm_mol2, unsupported},
+    {cm_molecule, unsupported},    {cm_movie, movie},            {cm_object, unsupported},
+    {cm_pdb, pdb},                 {cm_profile, unsupported},    {cm_prosite, unsupported},
+    {cm_rarray, unsupported},      {cm_reaction, unsupported},   {cm_real, unsupported},
+    {cm_sarray, sarray},           {cm_segment, unsupported},    {cm_sequence, unsupported},
+    {cm_stack, unsupported},       {cm_string, unsupported},     {cm_table, unsupported},
+    {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, unsupported},
+    {cm_view, unsupported},        {cm_vrestraint, vrestraint},  {cm_all, unsupported},
+    {cm_mmcif, mmcif},             {cm_pmf, potentials},         {cm_smiles, unsupported},
+    {cm_xml, xml},
 };
+
+// ---- the project branch ----------------------------------------------------
+
+int binary() {
+  if (gecmop(cm_list)) return vkListBinary(0);
+  if (gecmop(cm_auto)) {
+    if (gecmop(cm_last) || gecmop(cm_problem)) return notSupported();
+    return 0;
+  }
+  const char* key = geopst(cm_key);
+  sh->binaryKey = key;
+  unsigned long long minimize = gecmo_(cm_minimize);
+  int result;
+  if (S_CMWD* files = fileArray()) {
+    result = eachFile(files, [&](const char* file, int i, int sofar) {
+      if (settingIsOn("l_info"))
+        wrou(" Info> ==================  read binary '%s' (%d)================\n", file, i);
+      return rdBinaryAll(file, minimize | 0x4, nullptr, nullptr) * sofar;
+    });
+  } else {
+    result = rdBinaryAll(nullptr, minimize, nullptr, nullptr);
+  }
+  sh->binaryKey = nullptr;
+  return result;
+}
+
+// ---- the order of the words ------------------------------------------------
+
+// The first two words trade their keyword codes (read append pdb: read pdb
+// append).
+void swapKeywords(S_CMWD* a, S_CMWD* b) {
+  long code = a->code;
+  void* value = a->value;
+  a->code = b->code;
+  a->value = b->value;
+  b->code = code;
+  b->value = value;
+}
 
 int readKind(S_VALO* info) {
   Undo(3, 1);
-  if (gecmop(cm_mute) && info) info->value = 0;
   S_READCTX c;
+  c.muteGiven = gecmop(cm_mute);
+  if (c.muteGiven && info) info->value = 0;
+  if (gecmop(cm_binary)) return binary();
   c.typeGiven = gecmop(cm_type);
-  S_CMWD* w = gecmar(-1);
-  if (!w) return wrer("[2315] read what? %s", kSyntax);
-  if (w->type == WD_COMMAND) {
-    for (const S_READKIND& k : kKinds)
-      if (k.keyword == w->code) return k.read(c);
+  S_CMWD* first = sh->command ? sh->command->next : nullptr;
+  if (!first) return wrer("[2315] read what? %s", kSyntax);
+  if (first->type == WD_COMMAND && first->code == cm_append) {
+    if (!first->next) return wrer("[2316] read what? %s", kSyntax);
+    if (first->next->type == WD_COMMAND) swapKeywords(first, first->next);
+  }
+  if (n_cmar(WD_TABLECONST) > 0) {
+    gecmar(WD_TABLECONST);
+    gecmar(WD_COMMAND);
     return notSupported();
   }
-  if (w->type == WD_STRCONST || w->type == WD_STRING) return notSupported();
+  S_CMWD* w = gecmar(-1);
+  if (w->type == WD_COMMAND) {
+    if (w->code == cm_unix) return unixOutput(c, w);
+    for (const S_READKIND& k : kKinds)
+      if (k.keyword == w->code) return k.read(c);
+    const char* word = w->value ? static_cast<const char*>(w->value) : "";
+    return wrer("[2318] unsupported reading type '%s'. %s", word, kSyntax);
+  }
+  if (w->type == WD_STRCONST) {
+    const S_VAST* s = static_cast<const S_VAST*>(w->value);
+    pucmst(s && s->vu ? s->vu : "");
+    return notSupported();
+  }
   if (w->type == WD_UNKNOWN)
     return wrer("[2319] unrecognized argument   %s", static_cast<const char*>(w->value));
   return wrer("[2320] wrong first argument in %s command", "read");
@@ -106,5 +280,6 @@ int vkRead() {
   unsigned char was = info ? info->value : 0;
   int r = vkread::readKind(info);
   if (info) info->value = was;
+  sh->binaryKey = nullptr;
   return r;
 }

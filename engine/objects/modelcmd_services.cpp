@@ -110,6 +110,30 @@ int mkDtBond(S_AT* a, S_AT* b, int, void*, unsigned long long options) {
   return one || two ? 1 : 0;
 }
 
+// ---- bond codes (least form) ------------------------------------------------
+
+namespace {
+
+// Applies the code change at every position of b in a's bond list.
+void setCodeTowards(S_AT* a, const S_AT* b, int type, bool addAromatic) {
+  for (int i = 0; a->nb && a->nb[i] && i < 8; i++) {
+    if (a->nb[i] != b) continue;
+    uint32_t shift = 4u * static_cast<uint32_t>(i);
+    uint32_t code = (a->bondCodes >> shift) & 0xFu;
+    code = addAromatic ? (code | 4u) : (static_cast<uint32_t>(type) & 0xFu);
+    a->bondCodes = (a->bondCodes & ~(0xFu << shift)) | (code << shift);
+  }
+}
+
+}  // namespace
+
+void setBondType(int type, S_AT* a, S_AT* b, int flags) {
+  if (!a || !b || type < 0) return;
+  bool addAromatic = type == 4 && !(flags & SETBOND_REPLACE);
+  setCodeTowards(a, b, type, addAromatic);
+  setCodeTowards(b, a, type, addAromatic);
+}
+
 // ---- links of sequences to molecules ----------------------------------------
 
 int autoLink(void*, int) { return 1; }

@@ -52,6 +52,14 @@ int freeBond(S_OB_* object);
 // Stand-in: [2796], 0.
 int dtssboli(S_AT_** pairs);
 
+// Sets the 4-bit code of the bond a-b on both atoms: type 4 without flag
+// 0x400 adds the aromatic bit to the code it finds, any other type (and 4
+// with 0x400) replaces the code; below 0 nothing changes. Least form until
+// the bond family lands: the force-field bond types of internal-coordinate
+// objects are not updated.
+enum { SETBOND_REPLACE = 0x400 };
+void setBondType(int type, S_AT_* a, S_AT_* b, int flags);
+
 // autoLink mode bit: no information messages.
 enum { AUTOLINK_QUIET = 0x40000 };
 // Links sequences and alignments to the molecules whose residues match

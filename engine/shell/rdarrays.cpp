@@ -12,7 +12,7 @@
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
 #include "base/xmlreader.h"
-#include "engine/functions/fileopen_services.h"
+#include "engine/functions/fileopen.h"
 #include "engine/functions/vekname.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"

@@ -27,6 +27,7 @@
 #include "engine/objects/objmodel_services.h"  // S_RETY
 #include "engine/forcefield/libraries.h"  // freeParamLibraries
 #include "engine/objects/objtree.h"
+#include "engine/functions/recstream.h"  // kept record streams: closeOpenedFiles
 #include "engine/util/inbuffer.h"  // input buffer: closeFilterPipes
 #include "engine/util/urladdr.h"  // for freeFtpPasswords
 #include "engine/util/unitsphere.h"
@@ -282,6 +283,9 @@ int deleteShell() {
   closeFilterPipes();
   freeFtpPasswords();
   // ==== end input buffer ====
+  // ==== file-opening layer (engine/functions/recstream.cpp) ====
+  closeOpenedFiles();
+  // ==== end file-opening layer ====
   freeBlock(sh->gbfibf);
   sh->gbfipo = nullptr;
   sh->gbfiln = 0;

@@ -266,6 +266,18 @@ struct S_VKSHELL_ {
                                 // through no command source (pageInput)
   // ==== end input buffer ====
 
+  // ==== file-opening layer (engine/functions/fileopen.cpp, recstream.cpp) ====
+  struct S_OPENEDFILES* openedFiles;  // kept record streams, pending stdin bytes (owned)
+  unsigned char rowPipe;        // the last record stream was a table row pipe
+  unsigned char sectionMode;    // a multi-variable reader hands out sections
+  const char* sectionName;      // the current section's name
+  // ==== end file-opening layer ====
+  // ==== read command (engine/io/vkread.cpp) ====
+  const char* binaryKey;        // key of enciphered fields while read binary runs
+  // ==== end read command ====
+  // ==== atom naming (engine/io/atomnames.cpp) ====
+  int renamedAtoms;             // atoms atna2vk renamed in the current file
+  // ==== end atom naming ====
   // ==== file names (engine/shell/filenames.cpp) ====
   // A file name split into its parts (S_FINA in engine/shell/filenames.h).
   struct S_FINA {

@@ -2,6 +2,7 @@
 // entries (stored or deflated), bzip2 through libbz2, the shared input and
 // output buffers of the decoders, and the whole-file reader.
 #include "engine/util/compressed.h"
+#include "engine/util/linefilter.h"
 
 #include <bzlib.h>
 #include <errno.h>
@@ -280,47 +281,6 @@ int runWork(int in, int out) {
 }
 
 // ---- line filter and temporary files ----
-
-// The lines of fd from its position: with a pattern only the non-empty
-// lines it matches count; counted lines first..last (-1: to the end)
-// joined by newlines. A heap text, its length in *outLength.
-char* readBufferFilter(int fd, const char* pattern, int first, int last,
-                       int64_t* outLength) {
-  KivRegex regex;
-  bool usePattern = pattern != nullptr;
-  if (usePattern) {
-    regex = KivRegex(KivString(pattern));
-    regex.compile(0);
-  }
-  std::string result;
-  FILE* f = fdopen(dup(fd), "r");
-  if (f) {
-    char* line = nullptr;
-    size_t capacity = 0;
-    ssize_t n;
-    int counted = 0;
-    bool any = false;
-    while ((n = getline(&line, &capacity, f)) >= 0) {
-      if (n > 0 && line[n - 1] == '\n') line[--n] = 0;
-      if (usePattern && (n == 0 || !regex.match(KivString(line, int(n))))) continue;
-      if (counted >= first) {
-        if (any) result += '\n';
-        result.append(line, size_t(n));
-        any = true;
-      }
-      if (last != -1 && counted >= last) break;
-      counted++;
-    }
-    free(line);
-    std::fclose(f);
-  }
-  char* text = static_cast<char*>(malloc(result.size() + 1));
-  if (!text) return nullptr;
-  std::memcpy(text, result.data(), result.size());
-  text[result.size()] = 0;
-  if (outLength) *outLength = int64_t(result.size());
-  return text;
-}
 
 // The temporary directory: the s_tempDir setting, TMPDIR, or /tmp.
 std::string tempDirectory() {

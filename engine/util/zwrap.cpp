@@ -33,7 +33,7 @@ KivString sized(long long n) {
   return s;
 }
 
-const char* stringSetting(const char* name) {
+const char* unzipDirSetting(const char* name) {
   int type = 0;
   S_VAST* v = sh ? static_cast<S_VAST*>(fnimnaValue(name, &type)) : nullptr;
   return (v && type == WD_STRING && v->vu) ? v->vu : "";
@@ -171,7 +171,7 @@ KivString VekAutoUnzip::unzipIfRequired(const KivString& name) {
   if (found != FileFormatGzip && found != FileFormatZip) return name;
   kind = found;
   // Only a name that mkstemp made in the temporary directory is written.
-  KivString tmp = KivDir::tempFileName("vekunz", stringSetting("s_tempDir"), false);
+  KivString tmp = KivDir::tempFileName("vekunz", unzipDirSetting("s_tempDir"), false);
   if (tmp.isNull()) {
     kind = 0;
     return name;

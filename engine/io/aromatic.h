@@ -1,0 +1,21 @@
+// Ring aromatisation and formal charges of read structures: planar
+// six-membered rings of alternating bonds become aromatic, charged groups
+// (carboxylate, nitro, sulfonate, phosphate) get their oxygen charges and
+// cationic nitrogens +1.
+#ifndef VKB_ENGINE_IO_AROMATIC_H
+#define VKB_ENGINE_IO_AROMATIC_H
+
+struct S_OB_;
+struct S_ML_;
+
+// Flags of aroma_plus; the readers pass AROMA_RINGS | AROMA_CHARGES.
+enum : unsigned long long {
+  AROMA_RINGS = 0x40,
+  AROMA_CHARGES = 0x2000,
+  AROMA_PENDING = 0x400000000ULL  // apply the pending bond codes 5, 6, 7 first
+};
+
+// Works on the atoms of molecule (null: of the whole object). Returns 1.
+int aroma_plus(S_OB_* object, S_ML_* molecule, unsigned long long flags);
+
+#endif
