@@ -230,7 +230,6 @@ int vekShowSlide(int, int, int, const char*) { return 0; }
 int vkRestoreView(int) { return 1; }
 
 int rdBinaryAll(const char*, unsigned long long, char**, long long*) { return notSupported(); }
-int rd_pdb(const char*, int, const char*, unsigned long long, void*) { return notSupported(); }
 int rdMol(const char*, unsigned long long) { return notSupported(); }
 int setCurrentBackgroundImage(const KivImage&, int) { return notSupported(); }
 int nofShellSlides() { return 0; }
