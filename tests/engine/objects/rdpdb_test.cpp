@@ -335,4 +335,42 @@ TEST_F(RdPdbTest, Atna2pdbForms) {
   EXPECT_STREQ(atna2pdb(&hg), " hg1");
 }
 
+// The gap between residue numbers widens the distance a chain may jump.
+TEST_F(RdPdbTest, ChainBreakTest) {
+  struct {
+    int previous, number;
+    double distance;
+    bool broken;
+  } cases[] = {
+      {1, 2, 3.9, false}, {1, 2, 4.1, true},      // neighbours: 4.0
+      {1, 4, 11.3, false}, {1, 4, 11.5, true},    // gap 2: 2 * 3.7 + 4
+      {1, 40, 77.9, false}, {1, 40, 78.1, true},  // gap 38 counts as 20
+      {1, 90, 4.1, true},                         // 80 and more: 4.0
+  };
+  for (const auto& c : cases) {
+    S_AT ca{};
+    S_RE previous{};
+    previous.firstAtom = &ca;
+    previous.number = static_cast<int16_t>(c.previous);
+    std::string line = atom("HETATM", 2, " CA", "MSE", 'A', c.number, 0, 0, 0);
+    double x = c.distance, y = 0, z = 0;
+    EXPECT_EQ(broken(&previous, line.c_str(), &x, &y, &z), c.broken) << c.number << " " << c.distance;
+    EXPECT_EQ(x, 0.0);
+  }
+  double x = 0, y = 0, z = 0;
+  EXPECT_FALSE(broken(nullptr, "", &x, &y, &z));
+}
+
+// A HETATM group whose atom lies within bonding distance of the residue
+// before it is merged into that molecule; a distant one stays apart.
+TEST_F(RdPdbTest, HetGroupsMergeWhenClose) {
+  std::string protein = atom("ATOM", 1, " N", "ALA", 'A', 1, 0, 0, 0) + atom("ATOM", 2, " CA", "ALA", 'A', 1, 1.46, 0, 0) +
+                        atom("ATOM", 3, " C", "ALA", 'A', 1, 2.0, 1.4, 0);
+  ASSERT_EQ(readText(protein + atom("HETATM", 4, " C1", "XYZ", 'A', 2, 3.4, 1.6, 0)), 1) << errors;
+  EXPECT_EQ(moleculeNames(sh->cuob), "a ");
+  EXPECT_EQ(sh->cuob->firstMol->nRes, 2);
+  ASSERT_EQ(readText(protein + atom("HETATM", 4, " C1", "XYZ", 'A', 2, 13.4, 1.6, 0)), 1) << errors;
+  EXPECT_EQ(moleculeNames(sh->cuob), "a axyz ");
+}
+
 }  // namespace rdpdb_test
