@@ -18,10 +18,13 @@
 #include "engine/functions/vekname.h"
 #include "engine/io/atomnames.h"
 #include "engine/io/pdbread.h"
+#include "engine/objects/confload.h"
+#include "engine/objects/confstack.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/delparts.h"
 #include "engine/shell/filenames.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -379,6 +382,111 @@ void finalSteps(S_PDBRD& r) {
   }
 }
 
+// The stack the models go into, in place of the shell's own for a while.
+struct ModelStack {
+  S_AK* saved = nullptr;
+  S_AK ak{};
+  void begin() {
+    saved = sh->ak;
+    sh->ak = &ak;
+  }
+  void end() {
+    dtStack(&ak);
+    sh->ak = saved;
+  }
+};
+
+// New coordinates of the next model for the atoms in chain order, from
+// line from to its ENDMDL. 1 stored, 2 the models end here (too few or
+// too many atoms), 0 after an error; *next is the line after ENDMDL.
+int stackModel(S_PDBRD& r, ModelStack& ms, int from, int* next) {
+  S_AT* a = firstAtomOf(r.ob);
+  int n = static_cast<int>(r.lines.size());
+  *next = -1;
+  int i = from;
+  for (; i < n; i++) {
+    const char* l = r.lines[i];
+    if (lineStarts(l, "endm")) {
+      *next = i + 1;
+      break;
+    }
+    if (lineStarts(l, "mode")) {
+      char* end = nullptr;
+      long m = std::strlen(l) > 7 ? std::strtol(l + 7, &end, 10) : 0;
+      r.model = end && end != l + 7 ? static_cast<int>(m) : r.model + 1;
+      continue;
+    }
+    if (!lineStarts(l, "atom") && !lineStarts(l, "heta")) continue;
+    if (!a) {
+      if (settingOn("l_warn"))
+        wrwarn(" Warning> too many atoms in model %d in line %d of file %s, all models should have the same "
+               "composition to be placed in stack", r.model, i + 1, r.source);
+      ms.end();
+      return 3;
+    }
+    static const char* const coordError[3] = {"[3458] missing X-coord. in line %d of file %s",
+                                              "[3459] missing Y-coord. in line %d of file %s",
+                                              "[3460] missing Z-coord. in line %d of file %s"};
+    double xyz[3];
+    for (int k = 0; k < 3; k++) {
+      char f[12];
+      size_t len = std::strlen(l);
+      int c = 0;
+      for (int col = 31 + 8 * k; col <= 38 + 8 * k && static_cast<size_t>(col) <= len; col++) f[c++] = l[col - 1];
+      f[c] = 0;
+      char* end = nullptr;
+      xyz[k] = std::strtod(f, &end);
+      if (end == f || !std::isfinite(xyz[k])) {
+        ms.end();
+        return wrer(coordError[k], i + 1, r.source);
+      }
+    }
+    a->x = xyz[0];
+    a->y = xyz[1];
+    a->z = xyz[2];
+    a = a->next;
+  }
+  if (a) {
+    if (settingOn("l_warn"))
+      wrwarn(" Warning> too few atoms in model %d in line %d of file %s, all models ought to have the same atoms "
+             "to be placed in stack. skipped\n", r.model, i + 1, r.source);
+    loadConf(&ms.ak, 0, 0);
+    ms.end();
+    return 2;
+  }
+  if (!storeConf(&ms.ak, -1, 0)) {
+    ms.end();
+    return 0;
+  }
+  if (settingOn("l_info")) wrou(" Info> stored model %d in the stack\n", r.model + 1);
+  return 1;
+}
+
+// The models after the first as conformations of the first's object. 1
+// done, 3 ended early by too many atoms, 0 after an error.
+int stackModels(S_PDBRD& r, int next) {
+  ModelStack ms;
+  ms.begin();
+  sh->cuob = r.ob;
+  if (!storeConf(&ms.ak, -1, 0)) {
+    ms.end();
+    return 0;
+  }
+  int n = static_cast<int>(r.lines.size());
+  while (next >= 0 && next < n) {
+    while (next < n && !lineStarts(r.lines[next], "mode") && !lineStarts(r.lines[next], "atom") &&
+           !lineStarts(r.lines[next], "heta"))
+      next++;
+    if (next >= n || !lineStarts(r.lines[next], "mode")) break;
+    int got = stackModel(r, ms, next, &next);
+    if (got == 0 || got == 3) return got;
+    if (got == 2) return 1;
+  }
+  storeCurrentStackInOb(r.ob);
+  ms.end();
+  return 1;
+}
+
 // Where the text comes from; 0 after a reported error.
 int openText(S_PDBRD& r, const std::string& file, const char* spec) {
   if (const char* text = geopst(cm_input)) {
@@ -442,6 +550,19 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
       return 0;
     }
     if (got == 2 || !r.all || next < 0) break;
+    if (r.stack) {
+      int stacked = stackModels(r, next);
+      if (stacked == 0) {
+        if (r.ob) dtObject(r.ob, 0);
+        if (sh->gbfibf) bclose(closeFlags, nullptr);
+        return 0;
+      }
+      if (stacked == 3) {
+        bclose(0, nullptr);
+        return 1;
+      }
+      break;
+    }
     while (next < static_cast<int>(r.lines.size()) && !lineStarts(r.lines[next], "mode") &&
            !lineStarts(r.lines[next], "atom") && !lineStarts(r.lines[next], "heta"))
       next++;

@@ -15,13 +15,17 @@
 #include <vector>
 
 #include "engine/io/rdpdb.h"
+#include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/cmloop.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
+#include "engine/util/vkalloc.h"
 #include "tests/engine/testshell.h"
 
 namespace rdpdb_test {
@@ -371,6 +375,48 @@ TEST_F(RdPdbTest, HetGroupsMergeWhenClose) {
   EXPECT_EQ(sh->cuob->firstMol->nRes, 2);
   ASSERT_EQ(readText(protein + atom("HETATM", 4, " C1", "XYZ", 'A', 2, 13.4, 1.6, 0)), 1) << errors;
   EXPECT_EQ(moleculeNames(sh->cuob), "a axyz ");
+}
+
+// The read command with "all" and "all stack" over models of unequal size.
+TEST_F(RdPdbTest, ModelsThroughTheReadCommand) {
+  auto model = [](int m, int atoms) {
+    std::string t = "MODEL        " + std::to_string(m) + "\n";
+    for (int i = 0; i < atoms; i++) t += atom("ATOM", i + 1, " CA", "GLY", 'A', i + 1, 3.8 * i + m, 0, 0);
+    return t + "ENDMDL\n";
+  };
+  struct {
+    const char* options;
+    std::string text;
+    int objects;
+    bool stack;
+    double x;  // first atom's x at the end
+    const char* warning;
+  } cases[] = {
+      {"all", model(1, 2) + model(2, 2), 2, false, 2, nullptr},
+      {"all stack", model(1, 2) + model(2, 1), 1, false, 1, "too few atoms in model 2 in line"},
+      {"all stack", model(1, 2) + model(2, 3), 1, false, 2, "too many atoms in model 2 in line 8"},
+  };
+  setLogical("l_warn", 1);
+  for (const auto& c : cases) {
+    while (sh->firstObject) dtObject(sh->firstObject, 0);
+    std::string path = home + "/models.pdb";
+    testshell::writeFile(path, c.text);
+    std::string command = "read pdb \"" + path + "\" " + c.options + "\n";
+    ASSERT_EQ(oecmbf(msncpy(command.c_str(), -1), 0), 1);
+    errors = testshell::errorsOf([&] {
+      vkEnterLoop(0);
+      std::fflush(sh->fper);
+    });
+    errors += testshell::drain(err);
+    output = testshell::drain(out);
+    EXPECT_EQ(countObjects(), c.objects) << c.options << errors;
+    ASSERT_NE(sh->cuob, nullptr);
+    EXPECT_EQ(sh->cuob->storedStack != nullptr, c.stack) << c.options;
+    EXPECT_DOUBLE_EQ(sh->cuob->firstMol->firstRes->firstAtom->x, c.x) << c.options;
+    if (c.warning) EXPECT_NE(errors.find(c.warning), std::string::npos) << errors;
+    EXPECT_EQ(sh->ak->count, 0);
+    EXPECT_EQ(sh->gbfibf, nullptr);
+  }
 }
 
 }  // namespace rdpdb_test

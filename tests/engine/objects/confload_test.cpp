@@ -1,0 +1,179 @@
+// Tests of storing and loading conformations: record sizes of Cartesian
+// stacks with and without atom masks, appending and overwriting, the
+// lowest-function and wrap-around indexes, the refusals [1002]-[1006] that
+// change nothing, and models of a PDB file read as one object's stack.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/io/rdpdb.h"
+#include "engine/objects/confload.h"
+#include "engine/objects/confstack.h"
+#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/cmloop.h"
+#include "engine/shell/delparts.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/util/inbuffer.h"
+#include "engine/util/strhelp.h"
+#include "engine/util/vkalloc.h"
+#include "tests/engine/testshell.h"
+
+namespace confload_test {
+
+// A line of n CA atoms along x, as PDB text.
+std::string chain(int n, double shift = 0, char mark = 'A') {
+  std::string t;
+  for (int i = 0; i < n; i++) {
+    char l[90];
+    std::snprintf(l, sizeof l, "ATOM  %5d  CA  GLY %c%4d    %8.3f%8.3f%8.3f  1.00 10.00\n", i + 1, mark, i + 1,
+                  3.8 * i + shift, 0.0, 0.0);
+    t += l;
+  }
+  return t;
+}
+
+class ConfLoadTest : public testshell::ShellOutputTest {
+protected:
+  void readChain(int n) {
+    bstropen(chain(n).c_str());
+    bftolw();
+    testshell::errorsOf([&] { ASSERT_EQ(rd_pdb("", 0, "c", PDB_MEMORY, nullptr), 1); });
+    testshell::drain(out);
+    testshell::drain(err);
+  }
+  double firstX() { return sh->cuob->firstMol->firstRes->firstAtom->x; }
+  void moveFirst(double x) { sh->cuob->firstMol->firstRes->firstAtom->x = x; }
+  int call(int (*f)(S_AK*, int, unsigned long long), int index, unsigned long long flags = 0) {
+    int r = 0;
+    errors = testshell::errorsOf([&] { r = f(&ak, index, flags); }) + testshell::drain(err);
+    return r;
+  }
+  void TearDown() override {
+    if (sh) dtStack(&ak);
+    testshell::ShellOutputTest::TearDown();
+  }
+  S_AK ak{};
+  std::string errors;
+};
+
+TEST_F(ConfLoadTest, RecordsPerConformation) {
+  struct {
+    int atoms;
+    unsigned long long flags;
+    int blocks;
+  } cases[] = {{10, 0, 2}, {11, 0, 3}, {100, 0, 11}, {100, CONF_MASKS, 12}};
+  for (const auto& c : cases) {
+    readChain(c.atoms);
+    dtStack(&ak);
+    ASSERT_EQ(call(storeConf, -1, c.flags), 1) << errors;
+    EXPECT_EQ(ak.blocks, c.blocks) << c.atoms;
+    EXPECT_EQ(ak.nAtoms, c.atoms);
+    EXPECT_EQ(ak.count, 1);
+    EXPECT_EQ((ak.flags & AK_MASKS) != 0, c.flags != 0);
+  }
+}
+
+TEST_F(ConfLoadTest, StoreLoadAndWrapAround) {
+  readChain(10);
+  for (int k = 0; k < 3; k++) {
+    moveFirst(100.0 + k);
+    terms_[26].val = k == 1 ? -5.0 : 0.0;  // the second has the lowest function
+    ASSERT_EQ(call(storeConf, -1), 1) << errors;
+  }
+  EXPECT_EQ(ak.count, 3);
+  EXPECT_EQ(ak.current, 2);
+  struct {
+    int index;
+    double x;
+    int current;
+  } loads[] = {{0, 100, 0}, {-3, 102, 2}, {-2, 100, 0}, {-2, 101, 1}, {-1, 101, 1}, {2, 102, 2}};
+  for (const auto& l : loads) {
+    moveFirst(0);
+    ASSERT_EQ(call(loadConf, l.index), 1) << l.index << errors;
+    EXPECT_DOUBLE_EQ(firstX(), l.x) << l.index;
+    EXPECT_EQ(ak.current, l.current) << l.index;
+  }
+  EXPECT_DOUBLE_EQ(terms_[26].val, 0.0);
+  // Overwriting keeps the count.
+  moveFirst(7);
+  ASSERT_EQ(call(storeConf, 1), 1);
+  EXPECT_EQ(ak.count, 3);
+  ASSERT_EQ(call(loadConf, 1), 1);
+  EXPECT_DOUBLE_EQ(firstX(), 7.0);
+}
+
+TEST_F(ConfLoadTest, RefusalsChangeNothing) {
+  readChain(10);
+  EXPECT_EQ(call(loadConf, 0), 0);
+  EXPECT_NE(errors.find("[1003] stack is empty"), std::string::npos) << errors;
+  ASSERT_EQ(call(storeConf, -1), 1);
+  ASSERT_EQ(call(storeConf, -1), 1);
+  moveFirst(55);
+  struct {
+    int index;
+    const char* message;
+  } cases[] = {{2, "[1006] conf number out of range [1:2]"}, {-4, "[1006] conf number out of range [1:2]"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(call(loadConf, c.index), 0);
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    EXPECT_DOUBLE_EQ(firstX(), 55.0);
+  }
+  readChain(11);  // the current object now has another atom count
+  EXPECT_EQ(call(storeConf, -1), 0);
+  EXPECT_NE(errors.find("[1002] existing stack is incompatible with the object. use: delete stack"),
+            std::string::npos) << errors;
+  EXPECT_EQ(ak.count, 2);
+  EXPECT_EQ(call(loadConf, 0), 0);
+  EXPECT_NE(errors.find("[1004] existing stack is incompatible with the object."), std::string::npos) << errors;
+  ak.count = 1;
+  void* data = ak.data;
+  ak.data = nullptr;
+  ak.nAtoms = 11;
+  EXPECT_EQ(call(loadConf, 0), 0);
+  EXPECT_NE(errors.find("[1005] sorry, the stack is empty"), std::string::npos) << errors;
+  ak.data = data;
+}
+
+TEST_F(ConfLoadTest, MaskBitsComeBack) {
+  readChain(10);
+  S_AT* first = sh->cuob->firstMol->firstRes->firstAtom;
+  first->selMask |= 1u;
+  ASSERT_EQ(call(storeConf, -1, CONF_MASKS), 1);
+  first->selMask &= ~1u;
+  first->next->selMask |= 1u;
+  ASSERT_EQ(call(loadConf, 0), 1);
+  EXPECT_TRUE(first->selMask & 1u);
+  EXPECT_FALSE(first->next->selMask & 1u);
+}
+
+// read pdb ... all stack: one object whose stack holds every model.
+TEST_F(ConfLoadTest, ModelsReadAsStack) {
+  std::string path = home + "/m.pdb";
+  std::string t;
+  for (int m = 1; m <= 3; m++) t += "MODEL        " + std::to_string(m) + "\n" + chain(4, 10.0 * m) + "ENDMDL\n";
+  testshell::writeFile(path, t);
+  std::string command = "read pdb \"" + path + "\" all stack\n";
+  ASSERT_EQ(oecmbf(msncpy(command.c_str(), -1), 0), 1);
+  std::string e = testshell::errorsOf([&] { vkEnterLoop(0); });
+  std::string printed = testshell::drain(out);
+  int objects = 0;
+  for (S_OB* o = sh->firstObject; o; o = o->next) objects++;
+  ASSERT_EQ(objects, 1) << e << printed;
+  EXPECT_NE(printed.find(" Info> stored model 3 in the stack\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" Info> stored model 4 in the stack\n"), std::string::npos) << printed;
+  ASSERT_NE(sh->cuob->storedStack, nullptr);
+  ASSERT_TRUE(loadStackFromOb(sh->cuob, &ak, 0));
+  EXPECT_EQ(ak.count, 3);
+  ASSERT_EQ(call(loadConf, 2), 1) << errors;
+  EXPECT_DOUBLE_EQ(firstX(), 30.0);
+  EXPECT_EQ(call(loadConf, 3), 0);
+  EXPECT_NE(errors.find("[1006] conf number out of range [1:3]"), std::string::npos) << errors;
+  // The shell's own stack is as it was.
+  EXPECT_EQ(sh->ak->count, 0);
+}
+
+}  // namespace confload_test
