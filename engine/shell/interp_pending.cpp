@@ -162,8 +162,6 @@ int vkFind() { return notSupported(); }
 int vkFork() { return notSupported(); }
 int vkGroup() { return notSupported(); }
 int vkLearn() { return notSupported(); }
-int vkLoad() { return notSupported(); }
-int vkMake() { return notSupported(); }
 int vkMenu() { return notSupported(); }
 int vkMinimize() { return notSupported(); }
 int vkMove() { return notSupported(); }
@@ -176,7 +174,6 @@ int vkShow() { return notSupported(); }
 int vkSort() { return notSupported(); }
 int vkSplit() { return notSupported(); }
 int vkSsearch() { return notSupported(); }
-int vkStore() { return notSupported(); }
 int vkSuper() { return notSupported(); }
 int vkTransform() { return notSupported(); }
 int vkTranslate() { return notSupported(); }

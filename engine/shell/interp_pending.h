@@ -23,6 +23,7 @@ int n_vase();
 // ---- pause, refresh and small commands (plurals: engine/shell/smallcmds.h)
 #include "engine/shell/smallcmds.h"
 #include "engine/io/rdpdb.h"        // rd_pdb, for the readers of streamed text
+#include "engine/shell/stackcmds.h"  // vkLoad, vkStore, vkMake
 char* substVars(char* text);      // returns text unchanged
 int vkPause(const char* text, double seconds);
 int clearGraphic(int slot, int mode);
@@ -119,8 +120,6 @@ int vkFix();
 int vkFork();
 int vkGroup();
 int vkLearn();
-int vkLoad();
-int vkMake();
 int vkMenu();
 int vkMinimize();
 int vkMove();
@@ -133,7 +132,6 @@ int vkShow();
 int vkSort();
 int vkSplit();
 int vkSsearch();
-int vkStore();
 int vkSuper();
 int vkTransform();
 int vkTranslate();

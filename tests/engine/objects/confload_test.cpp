@@ -258,4 +258,41 @@ TEST_F(ConfLoadTest, NoAlternativesWarns) {
   EXPECT_EQ(sh->cuob->storedStack, nullptr);
 }
 
+// The commands over a structure with alternatives A and B.
+TEST_F(ConfLoadTest, StackCommands) {
+  std::string path = home + "/alt.pdb";
+  testshell::writeFile(path,
+                       "ATOM      1  N   SER A   1       0.000   0.000   0.000  1.00 10.00\n"
+                       "ATOM      2  CA ASER A   1       1.000   0.000   0.000  0.50 10.00\n"
+                       "ATOM      3  CA BSER A   1       1.200   0.000   0.000  0.50 10.00\n");
+  struct {
+    std::string command;
+    const char* printed;   // must appear in the output, or null
+    const char* reported;  // must appear in the errors, or null
+  } steps[] = {
+      {"read pdb \"" + path + "\"", nullptr, nullptr},
+      {"make stack", " Info> 2 stack conformations (i_out) found in object a_alt.\n", nullptr},
+      {"load conf a_alt. 2", nullptr, nullptr},
+      {"load conf a_alt. 3", nullptr, "[1006] conf number out of range [1:2]"},
+      {"load stack a_alt.", nullptr, nullptr},
+      {"load conf 1", nullptr, nullptr},
+      {"store conf", nullptr, nullptr},
+      {"load", nullptr, "[1000] usage: load argument(s). Syntax:\n  load conf"},
+  };
+  for (const auto& s : steps) {
+    std::string command = s.command + "\n";
+    ASSERT_EQ(oecmbf(msncpy(command.c_str(), -1), 0), 1);
+    std::string e = testshell::errorsOf([&] {
+      vkEnterLoop(0);
+      std::fflush(sh->fper);
+    });
+    e += testshell::drain(err);
+    std::string printed = testshell::drain(out);
+    if (s.printed) EXPECT_NE(printed.find(s.printed), std::string::npos) << s.command << ": " << printed;
+    if (s.reported) EXPECT_NE(e.find(s.reported), std::string::npos) << s.command << ": " << e;
+  }
+  EXPECT_EQ(sh->ak->count, 3);  // two loaded from the object, one stored
+  EXPECT_EQ(sh->ak->nAtoms, 2);
+}
+
 }  // namespace confload_test
