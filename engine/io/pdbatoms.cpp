@@ -110,6 +110,15 @@ int codeIndex(const S_ATCD_* code) {
   return code && sh->atomCodes ? static_cast<int>(code - sh->atomCodes) : -1;
 }
 
+// pdb_atcd of a name, remembered for the read: a file repeats few names.
+S_ATCD_* atomCode(S_PDBRD& r, const char* name) {
+  auto it = r.codes.find(name);
+  if (it != r.codes.end()) return it->second;
+  S_ATCD_* code = pdb_atcd(name);
+  r.codes.emplace(name, code);
+  return code;
+}
+
 // Line filter of the part selection.
 bool partKeeps(const S_PDBRD& r, const char* line) {
   if (!r.part) return true;
@@ -183,7 +192,7 @@ Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
         wrwarn(" Warning> missing atom name in line %d of file %s. Skipped.\n", j + 1, r.source);
       continue;
     }
-    if (j == i) a.metal = pdbMetal(pdb_atcd(an));
+    if (j == i) a.metal = pdbMetal(atomCode(r, an));
     if (*type && (*type)->classIndex == NUCL && name[0] == 'd' && !std::strcmp(an, "o2'")) {
       name[0] = 'r';
       if (S_RETY* t = furety(name)) *type = t;
@@ -367,7 +376,7 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, const char* l, int i, bool het) {
   char buf[8];
   std::snprintf(at->name, sizeof at->name, "%s", lineAtomName(l, buf));
   at->re = re;
-  at->code = pdb_atcd(at->name);
+  at->code = atomCode(r, at->name);
   int cls = classOf(re->rety);
   if (cls == AMINO && !std::strcmp(at->name, "ca")) re->labelAtom = at;
   if (cls == NUCL && (!std::strcmp(at->name, "c1*") || !std::strcmp(at->name, "c1'"))) re->labelAtom = at;

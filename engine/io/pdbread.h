@@ -5,6 +5,7 @@
 #define VKB_ENGINE_IO_PDBREAD_H
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/objects/objtree.h"
@@ -37,6 +38,7 @@ struct S_PDBRD {
   int badOcc = 0;            // atoms with abnormal occupancy
   bool shiftWarned = false, numberWarned = false;
   bool hisMark = false;      // "hd1" met in the current his
+  std::unordered_map<std::string, S_ATCD_*> codes;  // atom codes by name
 };
 
 // The record handler of one "atom"/"heta" line at index i: starts a new

@@ -4,6 +4,8 @@
 // after the records of an object and after the last model.
 #include "engine/io/rdpdb.h"
 
+#include <unistd.h>  // access
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -496,7 +498,13 @@ int openText(S_PDBRD& r, const std::string& file, const char* spec) {
   }
   finadiv(file.c_str(), &sh->fina);
   sh->fina.full[0] = 0;
-  if (!vkopen_pdb(UOPEN_BUFFER, &sh->fina) && !bmopen(0, file.c_str(), nullptr))
+  // A file that exists is read as it is named: the entry directories (and
+  // their download addresses) are only searched for names that are not.
+  if (access(file.c_str(), R_OK) == 0) {
+    if (!bmopen(0, file.c_str(), nullptr)) return wrer("[3102] pdb-file %s or %s not found", spec, file.c_str());
+    return 1;
+  }
+  if (!vkopen_pdb(UOPEN_BUFFER, &sh->fina))
     return wrer("[3102] pdb-file %s or %s not found", spec, sh->fina.full[0] ? sh->fina.full : file.c_str());
   return 1;
 }
