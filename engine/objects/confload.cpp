@@ -65,8 +65,8 @@ void fill(S_AK* ak, S_OB* ob, int k, int nat) {
   counters[1]++;
   long long* layer = layerSetting();
   *reinterpret_cast<int32_t*>(slotOf(ak, k, SLOT_LAYER)) = layer ? static_cast<int32_t>(*layer) : 0;
-  *dslot(ak, k, SLOT_FUNC) = terms_[TERM_FUNC].val;
-  for (int t = 0; t < CF_TERMS; t++) *dslot(ak, k, SLOT_TERMS + t) = terms_[t].val;
+  *dslot(ak, k, SLOT_FUNC) = sh->terms[TERM_FUNC].val;
+  for (int t = 0; t < CF_TERMS; t++) *dslot(ak, k, SLOT_TERMS + t) = sh->terms[t].val;
   *dslot(ak, k, SLOT_DEV) = 0;
   bool cartesian = ak->flags & kCartesian;
   double* v = dslot(ak, k, SLOT_VALUES);
@@ -144,12 +144,12 @@ int resolveIndex(const S_AK* ak, int index) {
 }
 
 void restoreTerms(const S_AK* ak, int k) {
-  terms_[TERM_FUNC].val = *dslot(ak, k, SLOT_FUNC);
+  sh->terms[TERM_FUNC].val = *dslot(ak, k, SLOT_FUNC);
   if (long long* layer = layerSetting()) *layer = *reinterpret_cast<int32_t*>(slotOf(ak, k, SLOT_LAYER));
   double* t = dslot(ak, k, SLOT_TERMS);
-  for (int i = 0; i < CF_TERMS; i++) terms_[i].val = t[i];
-  terms_[TERM_ENER].val = t[0] + t[1] + t[2] + t[3] + t[4] + t[5] + t[6] + t[7];
-  terms_[TERM_PNLT].val = t[8] + t[9] + t[10] + t[11] + t[12] + t[19];
+  for (int i = 0; i < CF_TERMS; i++) sh->terms[i].val = t[i];
+  sh->terms[TERM_ENER].val = t[0] + t[1] + t[2] + t[3] + t[4] + t[5] + t[6] + t[7];
+  sh->terms[TERM_PNLT].val = t[8] + t[9] + t[10] + t[11] + t[12] + t[19];
 }
 
 }  // namespace

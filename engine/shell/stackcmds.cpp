@@ -84,7 +84,7 @@ int storeConfCommand() {
   unsigned long long flags = (stack->flags & AK_MASKS) | (masks && !stack->count ? CONF_MASKS : 0);
   int index = gecmii(0) - 1;
   int visits = geopii1(cm_number, 1);
-  double func = gecmdb(terms_[26].val);
+  double func = gecmdb(sh->terms[26].val);
   int r = ob ? asCurrent(ob, [&] { return storeConf(stack, index, flags); }) : storeConf(stack, index, flags);
   if (!r) {
     dtStack(&temporary);

@@ -296,6 +296,8 @@ int deleteShell() {
   freeBlock(sh->aliases);
   freeWords(sh->commandWords);
   freeWords(sh->functionWords);
+  free(sh->terms);
+  sh->terms = nullptr;
   freeBlock(sh->wordPool);
   freeHistory();
   freeungb();

@@ -87,7 +87,7 @@ TEST_F(ConfLoadTest, StoreLoadAndWrapAround) {
   readChain(10);
   for (int k = 0; k < 3; k++) {
     moveFirst(100.0 + k);
-    terms_[26].val = k == 1 ? -5.0 : 0.0;  // the second has the lowest function
+    sh->terms[26].val = k == 1 ? -5.0 : 0.0;  // the second has the lowest function
     ASSERT_EQ(call(storeConf, -1), 1) << errors;
   }
   EXPECT_EQ(ak.count, 3);
@@ -103,7 +103,7 @@ TEST_F(ConfLoadTest, StoreLoadAndWrapAround) {
     EXPECT_DOUBLE_EQ(firstX(), l.x) << l.index;
     EXPECT_EQ(ak.current, l.current) << l.index;
   }
-  EXPECT_DOUBLE_EQ(terms_[26].val, 0.0);
+  EXPECT_DOUBLE_EQ(sh->terms[26].val, 0.0);
   // Overwriting keeps the count.
   moveFirst(7);
   ASSERT_EQ(call(storeConf, 1), 1);

@@ -413,7 +413,9 @@ TEST_F(RdPdbTest, ModelsThroughTheReadCommand) {
     ASSERT_NE(sh->cuob, nullptr);
     EXPECT_EQ(sh->cuob->storedStack != nullptr, c.stack) << c.options;
     EXPECT_DOUBLE_EQ(sh->cuob->firstMol->firstRes->firstAtom->x, c.x) << c.options;
-    if (c.warning) EXPECT_NE(errors.find(c.warning), std::string::npos) << errors;
+    if (c.warning) {
+      EXPECT_NE(errors.find(c.warning), std::string::npos) << errors;
+    }
     EXPECT_EQ(sh->ak->count, 0);
     EXPECT_EQ(sh->gbfibf, nullptr);
   }
