@@ -250,7 +250,7 @@ void finishObject(S_PDBRD& r, void* bonds) {
   mkboli(ob, ssbond ? 0 : 4, bonds);
   if (r.atomAtoms > 10 && r.caAtoms > 0.8 * r.atomAtoms) ob->type = 8;
   countObject();
-  if (settingOn("l_autoLink")) autoLink(ob, 0);
+  if (settingOn("l_autoLink")) autoLink(ob, settingOn("l_info") ? 0 : AUTOLINK_QUIET);
   sh->cuob = ob;
   if (r.posOcc == 0 && !r.charge) {
     for (S_AT* a = firstAtomOf(ob); a; a = a->next) a->occ = 1.0f;

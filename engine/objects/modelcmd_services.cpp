@@ -134,6 +134,4 @@ void setBondType(int type, S_AT* a, S_AT* b, int flags) {
   setCodeTowards(b, a, type, addAromatic);
 }
 
-// ---- links of sequences to molecules ----------------------------------------
-
-int autoLink(void*, int) { return 1; }
+// autoLink: engine/objects/autolink.cpp.

@@ -81,7 +81,7 @@ int storeConfCommand() {
   bool masks = gecmop(cm_atom);
   if (masks && stack->count && !(stack->flags & AK_MASKS) && settingOn("l_warn"))
     wrwarn(" Warning> existing stack has no atom masks, option 'atom' ignored\n");
-  unsigned long long flags = (stack->flags & AK_MASKS) | (masks && !stack->count ? CONF_MASKS : 0);
+  unsigned long long flags = (stack->flags & AK_MASKS) | (masks && !stack->count ? CONF_MASKS : 0ULL);
   int index = gecmii(0) - 1;
   int visits = geopii1(cm_number, 1);
   double func = gecmdb(sh->terms[26].val);

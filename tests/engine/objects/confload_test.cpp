@@ -288,8 +288,12 @@ TEST_F(ConfLoadTest, StackCommands) {
     });
     e += testshell::drain(err);
     std::string printed = testshell::drain(out);
-    if (s.printed) EXPECT_NE(printed.find(s.printed), std::string::npos) << s.command << ": " << printed;
-    if (s.reported) EXPECT_NE(e.find(s.reported), std::string::npos) << s.command << ": " << e;
+    if (s.printed) {
+      EXPECT_NE(printed.find(s.printed), std::string::npos) << s.command << ": " << printed;
+    }
+    if (s.reported) {
+      EXPECT_NE(e.find(s.reported), std::string::npos) << s.command << ": " << e;
+    }
   }
   EXPECT_EQ(sh->ak->count, 3);  // two loaded from the object, one stored
   EXPECT_EQ(sh->ak->nAtoms, 2);
