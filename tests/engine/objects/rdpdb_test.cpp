@@ -421,4 +421,15 @@ TEST_F(RdPdbTest, ModelsThroughTheReadCommand) {
   }
 }
 
+// The look-ahead names every atom too: a renaming is reported and counted
+// once per atom all the same.
+TEST_F(RdPdbTest, RenamingsReportedOncePerAtom) {
+  setLogical("l_warn", 1);
+  ASSERT_EQ(readText(atom("HETATM", 1, "CL", "CL", 'A', 1, 0, 0, 0)), 1) << errors;
+  size_t n = 0;
+  for (size_t p = 0; (p = errors.find("[395] renaming atom", p)) != std::string::npos; p++) n++;
+  EXPECT_EQ(n, 1u) << errors;
+  EXPECT_NE(errors.find("[394] 1 atoms renamed"), std::string::npos) << errors;
+}
+
 }  // namespace rdpdb_test
