@@ -60,10 +60,13 @@ const char* lineAtomName(const char* line, char* buf, bool quiet = false);
 
 // The look-ahead names each atom once more: its renamings are neither
 // printed nor counted twice.
-const char* quietAtomName(const char* line, char* buf) {
-  int type = 0;
-  S_VALO* warn = static_cast<S_VALO*>(fnimnaValue("l_warn", &type));
-  if (type != WD_LOGICAL) warn = nullptr;
+const char* quietAtomName(S_PDBRD& r, const char* line, char* buf) {
+  if (!r.warnRecord) {
+    int type = 0;
+    r.warnRecord = fnimnaValue("l_warn", &type);
+    if (type != WD_LOGICAL) r.warnRecord = nullptr;
+  }
+  S_VALO* warn = static_cast<S_VALO*>(r.warnRecord);
   unsigned char saved = warn ? warn->value : 0;
   int renamed = sh->renamedAtoms;
   if (warn) warn->value = 0;
@@ -186,7 +189,7 @@ Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
     }
     if (!isAtomLine(l) || !partKeeps(r, l)) continue;
     char buf[8];
-    const char* an = quietAtomName(l, buf);
+    const char* an = quietAtomName(r, l, buf);
     if (!*an) {
       if (settingOn("l_warn"))
         wrwarn(" Warning> missing atom name in line %d of file %s. Skipped.\n", j + 1, r.source);
@@ -320,7 +323,7 @@ void blankToM(S_ML* ml) {
 
 void occupancyAndB(S_PDBRD& r, S_AT* at, const char* l) {
   size_t n = std::strlen(l);
-  bool warn = settingOn("l_warn");
+  bool warn = r.warn;
   if (n < 60) {
     at->occ = r.charge ? 0.0f : 1.0f;
     at->bfac = 20.0f;
@@ -398,7 +401,7 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, const char* l, int i, bool het) {
     r.atomAtoms++;
     if (!std::strcmp(at->name, "ca")) r.caAtoms++;
   }
-  if (settingOn("l_bug")) {
+  if (r.bug) {
     wrou("#%s\n", l + 1);
     wrou("%s %4d %-4s%c%-3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f\n", het ? "hetatm" : "atom  ", i + 1,
          atna2pdb(at), at->altLoc, re->name, re->ml ? re->ml->chain : ' ', re->number, re->ins, at->x,

@@ -39,6 +39,9 @@ struct S_PDBRD {
   bool shiftWarned = false, numberWarned = false;
   bool hisMark = false;      // "hd1" met in the current his
   std::unordered_map<std::string, S_ATCD_*> codes;  // atom codes by name
+  // Settings read once per read: they are looked up for every atom.
+  bool warn = false, bug = false;
+  void* warnRecord = nullptr;  // l_warn, switched off while looking ahead
 };
 
 // The record handler of one "atom"/"heta" line at index i: starts a new

@@ -523,6 +523,8 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
   S_PDBRD r;
   r.spec = spec ? spec : "";
   r.exact = mode & 1;
+  r.warn = settingOn("l_warn");
+  r.bug = settingOn("l_bug");
   unsigned long long closeFlags = flags & PDB_KEEP;
   if (memory) {
     r.charge = (flags & PDB_CHARGE) != 0;
