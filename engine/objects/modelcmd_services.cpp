@@ -83,6 +83,4 @@ int modelBuildingMissing() { return wrer("[2796] not supported in this configura
 int freeBond(S_OB*) { return 1; }
 int dtssboli(S_AT**) { return modelBuildingMissing(); }
 
-// ---- links of sequences to molecules ----------------------------------------
-
-int autoLink(void*, int) { return 1; }
+// autoLink: engine/objects/autolink.cpp.

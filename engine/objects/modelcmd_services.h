@@ -1,9 +1,9 @@
 // What the interpreter and the object model need of the modelling commands
 // and of model building until those subsystems are built: the
-// conformation-stack head, the pipe reader, the automatic linking of
-// sequences (which links nothing yet), and the remaining bond-list calls as
-// stand-ins; the model-building families that are built come in through
-// their own headers below.
+// conformation-stack head, the pipe reader and the remaining bond-list
+// calls as stand-ins (automatic linking is in autolink.cpp); the
+// model-building families that are built come in through their own headers
+// below.
 #ifndef VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 #define VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 
@@ -54,9 +54,11 @@ int dtssboli(S_AT_** pairs);
 
 // autoLink mode bit: no information messages.
 enum { AUTOLINK_QUIET = 0x40000 };
-// Links sequences and alignments to the molecules whose residues match
-// them (objects: null for all). The least form links nothing: molecules
-// keep the links they have. Returns 1.
+// Links chain molecules without a sequence to the first sequence whose
+// letters they match, and a linked molecule without an alignment to the
+// last alignment holding its sequence (objects: one object, null for all;
+// engine/objects/autolink.cpp). Existing links stay. Nothing happens with
+// more than 10,000 sequences. Returns 1.
 int autoLink(void* objects, int mode);
 
 #endif

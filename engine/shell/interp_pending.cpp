@@ -158,7 +158,6 @@ int vkFind() { return notSupported(); }
 int vkFork() { return notSupported(); }
 int vkGroup() { return notSupported(); }
 int vkLearn() { return notSupported(); }
-int vkLoad() { return notSupported(); }
 int vkMenu() { return notSupported(); }
 int vkMinimize() { return notSupported(); }
 int vkPlot() { return notSupported(); }
@@ -168,7 +167,6 @@ int vkSelectMisc() { return notSupported(); }
 int vkSort() { return notSupported(); }
 int vkSplit() { return notSupported(); }
 int vkSsearch() { return notSupported(); }
-int vkStore() { return notSupported(); }
 int vkSuper() { return notSupported(); }
 int vkTransform() { return notSupported(); }
 int vkTranslate() { return notSupported(); }
@@ -222,7 +220,6 @@ int vekShowSlide(int, int, int, const char*) { return 0; }
 int vkRestoreView(int) { return 1; }
 
 int rdBinaryAll(const char*, unsigned long long, char**, long long*) { return notSupported(); }
-int rd_pdb(const char*, int, const char*, unsigned long long, void*) { return notSupported(); }
 int rdMol(const char*, unsigned long long) { return notSupported(); }
 int setCurrentBackgroundImage(const KivImage&, int) { return notSupported(); }
 int nofShellSlides() { return 0; }

@@ -22,6 +22,8 @@ int n_vase();
 
 // ---- pause, refresh and small commands (plurals: engine/shell/smallcmds.h)
 #include "engine/shell/smallcmds.h"
+#include "engine/io/rdpdb.h"        // rd_pdb, for the readers of streamed text
+#include "engine/shell/stackcmds.h"  // vkLoad, vkStore, vkMake
 char* substVars(char* text);      // returns text unchanged
 int vkPause(const char* text, double seconds);
 int clearGraphic(int slot, int mode);
@@ -137,7 +139,6 @@ int vkFix();
 int vkFork();
 int vkGroup();
 int vkLearn();
-int vkLoad();
 // The make command (makecmd.cpp): the bond and unique rows.
 int vkMake();
 int vkMenu();
@@ -155,7 +156,6 @@ int vkShow();
 int vkSort();
 int vkSplit();
 int vkSsearch();
-int vkStore();
 int vkSuper();
 int vkTransform();
 int vkTranslate();
@@ -212,13 +212,11 @@ int vekSlideCount();
 int vekShowSlide(int index, int quality, int mask, const char* transition);
 // Restores the project's saved view: none can be stored yet; 1.
 int vkRestoreView(int mode);
-// Readers of a streamed project: the binary project file, PDB text and MDL
-// molfile text. None is built: each reports 2796 and answers 0, so nothing
-// is read into the shell.
+// Readers of a streamed project: the binary project file and MDL molfile
+// text. Neither is built: each reports 2796 and answers 0, so nothing is
+// read into the shell. PDB text goes to rd_pdb (engine/io/rdpdb.h).
 int rdBinaryAll(const char* name, unsigned long long options, char** startupText,
                 long long* startupLength);
-int rd_pdb(const char* name, int mode, const char* format, unsigned long long options,
-           void* none);
 int rdMol(const char* name, unsigned long long options);
 // Background image of a slot: the slide show is not built; 2796.
 class KivImage;

@@ -11,6 +11,7 @@
 #include "engine/shell/movemol.h"
 #include "engine/shell/unique.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/stackcmds.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
@@ -48,6 +49,7 @@ int vkMake() {
   if (w->type != WD_COMMAND) return wrer("[1914] error in make command. %s", "");
   if (w->code == cm_bond) return makecmd::makeBond();
   if (w->code == cm_unique) return vkUnique();
+  if (w->code == cm_stack) return makeStack();
   return notSupported();
 }
 

@@ -27,11 +27,11 @@ bool same(const char* word, size_t n, const char* text) {
 
 bool isMap(const char* name) { return fnimna(name, nullptr) == WD_MAP; }
 
-void switchOn(int term) { terms_[term].active = 1; }
+void switchOn(int term) { sh->terms[term].active = 1; }
 
 void applyWord(const char* word, size_t n) {
   for (int i = 0; i < N_ENERGY_TERMS; i++)
-    if (same(word, n, terms_[i].code)) switchOn(i);
+    if (same(word, n, sh->terms[i].code)) switchOn(i);
   static const char* const kBasicGroups[] = {"ey", "ecepp", "ecep", "mmff", "energy"};
   for (const char* g : kBasicGroups)
     if (same(word, n, g)) {
@@ -53,7 +53,7 @@ void applyWord(const char* word, size_t n) {
 
 int setEnergyTerms(const char* text, int flags) {
   if (flags & TERMS_RESET)
-    for (int i = 0; i < N_ENERGY_TERMS; i++) terms_[i].active = 0;
+    for (int i = 0; i < N_ENERGY_TERMS; i++) sh->terms[i].active = 0;
   if (!text) return 1;
   const char* p = text;
   while (*p) {
@@ -72,12 +72,12 @@ char* s_energyTerms(int) {
   size_t used = 0;
   buffer[0] = 0;
   for (int i = 0; i < N_ENERGY_TERMS; i++) {
-    if (!terms_[i].active) continue;
-    size_t n = std::strlen(terms_[i].code);
+    if (!sh->terms[i].active) continue;
+    size_t n = std::strlen(sh->terms[i].code);
     // 26 two-letter codes with 25 commas fill 77 bytes: the check is a guard.
     if (used + (used ? 1 : 0) + n >= sizeof buffer) break;
     if (used) buffer[used++] = ',';
-    std::memcpy(buffer + used, terms_[i].code, n);
+    std::memcpy(buffer + used, sh->terms[i].code, n);
     used += n;
     buffer[used] = 0;
   }

@@ -200,7 +200,10 @@ bool allocateVocabulary() {
   if (allocFailed(sh->functionWords = NNEW0(char *, VK_N_FUNCTIONS + 1)))
     return false;
   sh->functionWords[VK_N_FUNCTIONS] = const_cast<char*>(sh->emptyText);
-  sh->terms = terms_;
+  // Each shell switches its own terms: terms_ is the table every new one
+  // starts from.
+  if (allocFailed(sh->terms = NNEW(S_TERM, VK_N_TERMS + 1))) return false;
+  std::memcpy(sh->terms, terms_, sizeof(S_TERM) * (VK_N_TERMS + 1));
   return true;
 }
 

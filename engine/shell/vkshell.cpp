@@ -300,6 +300,8 @@ int deleteShell() {
   freeBlock(sh->aliases);
   freeWords(sh->commandWords);
   freeWords(sh->functionWords);
+  free(sh->terms);
+  sh->terms = nullptr;
   freeBlock(sh->wordPool);
   freeHistory();
   freeungb();

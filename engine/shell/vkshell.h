@@ -215,7 +215,7 @@ struct S_VKSHELL_ {
   // ==== end progress dots ====
 
   // ==== vocabulary (engine/shell/vocabulary.cpp) ====
-  struct S_TERM* terms;    // the energy-term table terms_
+  struct S_TERM* terms;    // this shell's energy-term table (owned), a copy of terms_
   // ==== end vocabulary ====
 
   // ==== system variables (engine/shell/sysvars.cpp) ====

@@ -14,5 +14,8 @@ int shPref(const S_VAPREF* p);
 // (waters apart), resolution of X-ray objects, the C mark and short
 // label, the file it was read from, the current mark; then its remark. 1.
 int shObject(const S_OB_* o);
+// The object's one-line summary: name, kind, resolution, molecules and
+// residues without waters, the water count and the remark. 1.
+int shObj(const S_OB_* o);
 
 #endif

@@ -127,7 +127,12 @@ char* sttolw(char* text) {
 // The input buffer is NUL-terminated by its readers; binary content is
 // never lower-cased, so the text length is the length that matters.
 void bftolw() {
-  if (sh && sh->gbfibf) sttolw(sh->gbfibf);
+  if (!sh || !sh->gbfibf) return;
+  // Every line: in a text buffer the line ends are NULs already.
+  for (long long i = 0; i < sh->gbfiln; i++) {
+    unsigned char c = static_cast<unsigned char>(sh->gbfibf[i]);
+    if (c >= 'A' && c <= 'Z') sh->gbfibf[i] = static_cast<char>(c - 'A' + 'a');
+  }
 }
 
 int stfs(const char* text, const char* prefix) {

@@ -18,6 +18,7 @@
 
 #include "base/kivimage.h"
 #include "base/kivstring.h"
+#include "engine/objects/objtree.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
@@ -359,8 +360,9 @@ TEST_F(StreamTest, NullFileNameChangesNothing) {
 }
 
 // The whole road of a stream: accepted, written, handed over as a file.
-// The readers are not built, so each kind fails with its message and the
-// shell is left without objects and without queued commands.
+// The readers other than PDB text's are not built, so each of those kinds
+// fails with its message and leaves the shell without objects; no kind
+// leaves queued commands.
 TEST_F(StreamTest, FinishedStreamIsReadAndFailsCleanlyForEveryKind) {
   struct Case {
     const char* what;
@@ -396,7 +398,10 @@ TEST_F(StreamTest, FinishedStreamIsReadAndFailsCleanlyForEveryKind) {
     EXPECT_TRUE(viewer->projectData.isEmpty()) << c.what;
     EXPECT_EQ(viewer->nofSlides, 0) << c.what;
     ASSERT_NE(viewer->shell, nullptr);
-    EXPECT_EQ(viewer->shell->firstObject, nullptr) << c.what;
+    // PDB text has its reader: its one atom becomes the viewer's object.
+    bool pdb = c.bytes == kPdbText;
+    EXPECT_EQ(viewer->shell->firstObject != nullptr, pdb) << c.what;
+    if (pdb && viewer->shell->firstObject) EXPECT_STREQ(viewer->shell->firstObject->name, "pdb");
     EXPECT_EQ(viewer->shell->inputDepth, 0) << c.what;
     EXPECT_EQ(viewer->shell->gbfibf, nullptr) << c.what;
     EXPECT_EQ(readFile(file), c.bytes) << c.what;

@@ -140,7 +140,7 @@ TEST_F(ReadScriptTest, ParameterFormsOfRead) {
       {pmfLine.c_str(), "", " Info>    1 PMF types read from "},
       {"read\n", "", "[2315] read what? Syntax:\n  read <what> <s_file> [<options>]. \n"},
       {"read frobnicate\n", "", "[2319] unrecognized argument   frobnicate"},
-      {"read pdb \"x\"\n", "", "[2796] not supported in this configuration"},
+      {"read pdb \"x\"\n", "", "[3102] pdb-file x or x not found"},
       {"read 5\n", "", "[2320] wrong first argument in read command"},
   };
   sh->natcd = 1;

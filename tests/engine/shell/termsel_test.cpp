@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/shell/termsel.h"
+#include "engine/shell/vkit.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
@@ -71,6 +72,20 @@ TEST_F(TermSelTest, MapWordTakesTheGridTermsOfExistingMaps) {
   EXPECT_STREQ(s_energyTerms(0), "gh,gp");
   setEnergyTerms("vw mp", TERMS_RESET);
   EXPECT_STREQ(s_energyTerms(0), "vw,gh,gp");
+}
+
+// Switching terms in one shell leaves the table a new shell starts from.
+TEST_F(TermSelTest, EachShellSwitchesItsOwnTerms) {
+  const char* start = "vw,14,hb,el,to,ss";
+  ASSERT_STREQ(s_energyTerms(0), start);
+  setEnergyTerms("dp", TERMS_RESET);
+  EXPECT_STREQ(s_energyTerms(0), "dp");
+  EXPECT_EQ(terms_[0].active, 1);
+  EXPECT_EQ(terms_[25].active, 0);
+  deleteShell();
+  ASSERT_EQ(createShell(), 1);
+  ASSERT_EQ(vkit(), 1);
+  EXPECT_STREQ(s_energyTerms(0), start);
 }
 
 }  // namespace termsel_test

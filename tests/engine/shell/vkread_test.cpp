@@ -70,8 +70,8 @@ TEST_F(ReadCommandTest, MessagesAndTheSyntaxText) {
       {"read 5\n", " Error> [2320] wrong first argument in read command\n"},
       {"read limit=3\n", " Error> [2320] wrong first argument in read command\n"},
       // Kinds whose readers come later.
-      {"read pdb \"f\"\n", " Error> [2796] not supported in this configuration\n"},
-      {"read append pdb \"f\"\n", " Error> [2796] not supported in this configuration\n"},
+      {"read pdb \"f\"\n", " Error> [3102] pdb-file f or f not found\n"},
+      {"read append pdb \"f\"\n", " Error> [3102] pdb-file f or f not found\n"},
       {"read \"f.all\"\n", " Error> [2796] not supported in this configuration\n"},
       {"read mol2 \"f\"\n", " Error> [2796] not supported in this configuration\n"},
       {"read pdb sequence \"f\"\n", " Error> [2796] not supported in this configuration\n"},

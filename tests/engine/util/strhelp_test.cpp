@@ -275,12 +275,17 @@ TEST_F(Library, OverlongPathIsRefused) {
 }
 
 TEST_F(Library, BftolwLowersInputBuffer) {
-  char text[] = "ABC def\n";
+  // Lines of a text buffer end in NULs: every line is lowered.
+  char text[] = "ABC def\0GHI\0";
   char* savedBuffer = sh->gbfibf;
+  long long savedLength = sh->gbfiln;
   sh->gbfibf = text;
+  sh->gbfiln = 12;
   bftolw();
   sh->gbfibf = savedBuffer;
-  EXPECT_STREQ(text, "abc def\n");
+  sh->gbfiln = savedLength;
+  EXPECT_STREQ(text, "abc def");
+  EXPECT_STREQ(text + 8, "ghi");
 }
 
 }  // namespace strhelp_test

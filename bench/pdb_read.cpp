@@ -1,0 +1,117 @@
+// Reading PDB entries against the peer gemmi (read_pdb_file): 4JSV of
+// python3-pdbfixer (22,194 atoms) into one object, and the ten models of
+// 1s40 of theseus-examples (decompressed here first) as one object with a
+// stack, against the peer reading all models. Prints the peer's time over
+// ours for both (goal: at least 1).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+
+#include <gemmi/pdb.hpp>
+
+#include "bench/ratio.h"
+#include "engine/io/rdpdb.h"
+#include "engine/objects/objtree.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/cmloop.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkit.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+namespace {
+
+const char* const k4jsv = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
+const char* const k1s40gz = "/usr/share/doc/theseus/examples/1s40.pdb.gz";
+std::string models;  // the decompressed 1s40
+
+void quiet(const char* name) {
+  int type = 0;
+  if (S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type)); v && type == WD_LOGICAL) v->value = 0;
+}
+
+void clearObjects() {
+  while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+}
+
+void Ours4JSV(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!rd_pdb(k4jsv, 0, "b", PDB_DELETE, nullptr)) state.SkipWithError("read failed");
+    state.PauseTiming();
+    clearObjects();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(Ours4JSV)->Unit(benchmark::kMillisecond);
+
+void Peer4JSV(benchmark::State& state) {
+  for (auto _ : state) {
+    gemmi::Structure st = gemmi::read_pdb_file(k4jsv);
+    benchmark::DoNotOptimize(st.models.size());
+  }
+}
+BENCHMARK(Peer4JSV)->Unit(benchmark::kMillisecond);
+
+void OursStack1s40(benchmark::State& state) {
+  std::string command = "read pdb \"" + models + "\" all stack delete\n";
+  for (auto _ : state) {
+    if (!oecmbf(msncpy(command.c_str(), -1), 0) || !vkEnterLoop(0) || !sh->cuob || !sh->cuob->storedStack)
+      state.SkipWithError("read failed");
+    state.PauseTiming();
+    clearObjects();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(OursStack1s40)->Unit(benchmark::kMillisecond);
+
+void Peer1s40(benchmark::State& state) {
+  for (auto _ : state) {
+    gemmi::Structure st = gemmi::read_pdb_file(models);
+    benchmark::DoNotOptimize(st.models.size());
+  }
+}
+BENCHMARK(Peer1s40)->Unit(benchmark::kMillisecond);
+
+// 1s40 decompressed into the private home; false when it is missing.
+bool unpack(const std::string& home) {
+  gzFile in = gzopen(k1s40gz, "rb");
+  if (!in) return false;
+  models = home + "/1s40.pdb";
+  FILE* out = std::fopen(models.c_str(), "wb");
+  char buffer[65536];
+  int n = 0;
+  while (out && (n = gzread(in, buffer, sizeof buffer)) > 0) std::fwrite(buffer, 1, static_cast<size_t>(n), out);
+  gzclose(in);
+  return out && std::fclose(out) == 0 && n == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char home[] = "/tmp/bench_pdb_read_XXXXXX";
+  if (!mkdtemp(home)) return 1;
+  setenv("HOME", home, 1);
+  setenv("TMPDIR", home, 1);
+  if (!createShell() || !vkit() || !unpack(home)) return 1;
+  quiet("l_info");
+  quiet("l_warn");
+  sh->fpou = std::fopen("/dev/null", "w");
+  sh->fper = sh->fpou;
+  benchmark::Initialize(&argc, argv);
+  vkbbench::RatioReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  std::printf("\nThe peer's time over ours (goal: at least 1):\n");
+  vkbbench::ratio(rep, "4JSV (22,194 atoms)", "Peer4JSV", "Ours4JSV", ">= 1");
+  vkbbench::ratio(rep, "1s40, ten models as a stack", "Peer1s40", "OursStack1s40", ">= 1");
+  benchmark::Shutdown();
+  clearObjects();
+  deleteShell();
+  std::string rm = std::string("rm -rf '") + home + "'";
+  return std::system(rm.c_str()) == 0 ? 0 : 1;
+}

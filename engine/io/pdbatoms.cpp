@@ -1,0 +1,730 @@
+// ATOM and HETATM records of the PDB reader: the residue look-ahead that
+// decides residue and molecule breaks, the filling of atoms, ion charges,
+// the chain-break test, the merging of HET molecules, the names of the
+// molecules and the PDB form of atom names.
+#include <cctype>
+#include <cmath>
+#include <string.h>  // strnlen
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/forcefield/vdw.h"
+#include "engine/io/atomnames.h"
+#include "engine/io/pdbread.h"
+#include "engine/io/rdpdb.h"
+#include "engine/objects/objnames.h"
+#include "engine/objects/restype.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+namespace {
+
+enum { AMINO = 0, HETATM = 1, NUCL = 2, METAL = 10, WATER = 11 };
+
+// Columns a..b (1-based) of the line into out, shorter when the line ends.
+const char* pdbField(const char* line, int a, int b, char* out) {
+  size_t n = std::strlen(line);
+  int k = 0;
+  for (int c = a; c <= b && static_cast<size_t>(c) <= n; c++) out[k++] = line[c - 1];
+  out[k] = 0;
+  return out;
+}
+
+bool pdbLong(const char* line, int a, int b, long* v) {
+  char f[16];
+  pdbField(line, a, b, f);
+  char* end = nullptr;
+  *v = std::strtol(f, &end, 10);
+  return end != f;
+}
+
+bool pdbDouble(const char* line, int a, int b, double* v) {
+  char f[16];
+  pdbField(line, a, b, f);
+  char* end = nullptr;
+  *v = std::strtod(f, &end);
+  return end != f && std::isfinite(*v);
+}
+
+bool isAtomLine(const char* l) { return !std::strncmp(l, "atom", 4) || !std::strncmp(l, "heta", 4); }
+
+// The engine name of the line's atom (columns 13-16) in buf; "" when empty.
+const char* lineAtomName(const char* line, char* buf, bool quiet = false);
+
+// The look-ahead names each atom once more: its renamings are neither
+// printed nor counted twice.
+const char* quietAtomName(S_PDBRD& r, const char* line, char* buf) {
+  if (!r.warnRecord) {
+    int type = 0;
+    r.warnRecord = fnimnaValue("l_warn", &type);
+    if (type != WD_LOGICAL) r.warnRecord = nullptr;
+  }
+  S_VALO* warn = static_cast<S_VALO*>(r.warnRecord);
+  unsigned char saved = warn ? warn->value : 0;
+  int renamed = sh->renamedAtoms;
+  if (warn) warn->value = 0;
+  const char* name = lineAtomName(line, buf, true);
+  if (warn) warn->value = saved;
+  sh->renamedAtoms = renamed;
+  return name;
+}
+
+const char* lineAtomName(const char* line, char* buf, bool quiet) {
+  char f[8];
+  pdbField(line, 13, 16, f);
+  for (int k = static_cast<int>(std::strlen(f)) - 1; k >= 0 && f[k] == ' '; k--) f[k] = 0;
+  std::strcpy(buf, f);
+  const char* p = buf;
+  while (*p == ' ') p++;
+  if (!*p) return "";
+  char element[3] = {0, 0, 0};
+  bool withElement = std::strlen(line) > 77;
+  if (withElement) {
+    element[0] = line[76] == ' ' ? line[77] : line[76];
+    element[1] = line[76] == ' ' ? 0 : line[77];
+    if (element[0] == ' ') element[0] = 0;
+  }
+  char* got = atna2vk(buf, 0, !quiet && withElement && element[0] ? element : nullptr);
+  return got ? got : "";
+}
+
+// Residue identity: columns 18-27.
+bool sameIdentity(const char* a, const char* b) {
+  char x[12], y[12];
+  return !std::strcmp(pdbField(a, 18, 27, x), pdbField(b, 18, 27, y));
+}
+
+bool inWords(const char* words, const char* name) {
+  char w[8];
+  std::snprintf(w, sizeof w, "%s ", name);
+  for (const char* p = words; (p = std::strstr(p, w)); p++)
+    if (p == words || p[-1] == ' ') return true;
+  return false;
+}
+
+int codeIndex(const S_ATCD_* code) {
+  return code && sh->atomCodes ? static_cast<int>(code - sh->atomCodes) : -1;
+}
+
+// pdb_atcd of a name, remembered for the read: a file repeats few names.
+S_ATCD_* atomCode(S_PDBRD& r, const char* name) {
+  auto it = r.codes.find(name);
+  if (it != r.codes.end()) return it->second;
+  S_ATCD_* code = pdb_atcd(name);
+  r.codes.emplace(name, code);
+  return code;
+}
+
+// Line filter of the part selection.
+bool partKeeps(const S_PDBRD& r, const char* line) {
+  if (!r.part) return true;
+  char name[8];
+  pdbField(line, 18, 20, name);
+  if (!r.waters && std::strstr(name, "hoh")) return false;
+  bool het = line[0] == 'h';
+  if (r.chains == "A") {
+    if (het) return false;
+  } else if (r.chains == "H") {
+    if (!het) return false;
+  } else if (r.chains != "*") {
+    char chain = std::strlen(line) >= 22 ? line[21] : ' ';
+    if (r.chains.find(chain) == std::string::npos) return false;
+  }
+  if (r.range) {
+    char key[8];
+    pdbField(line, 23, 27, key);
+    while (std::strlen(key) < 5) std::strcat(key, " ");
+    if (std::strcmp(key, r.first) < 0 || std::strcmp(key, r.last) > 0) return false;
+  }
+  return true;
+}
+
+// What the look-ahead found of one residue.
+struct Ahead {
+  std::vector<int> lines;  // lines whose atoms are made
+  int end = 0;             // first line after the residue
+  bool metal = false;
+  int backbone = 0;
+  double n[3] = {0, 0, 0};
+};
+
+void backboneBits(Ahead& a, const char* name, const char* line) {
+  if (!std::strcmp(name, "ca")) a.backbone |= 0x1;
+  else if (!std::strcmp(name, "c")) a.backbone |= 0x4;
+  else if (!std::strcmp(name, "n")) {
+    a.backbone |= 0x10;
+    pdbDouble(line, 31, 38, &a.n[0]);
+    pdbDouble(line, 39, 46, &a.n[1]);
+    pdbDouble(line, 47, 54, &a.n[2]);
+  } else if (!std::strcmp(name, "p")) a.backbone |= 0x100;
+  else if (!std::strcmp(name, "o3*") || !std::strcmp(name, "o3'")) a.backbone |= 0x400;
+  else if (!std::strcmp(name, "o2*") || !std::strcmp(name, "o2'")) a.backbone |= 0x80;
+  else if (name[0] == 'c' && (name[1] == '3' || name[1] == '4' || name[1] == '5') &&
+           (name[2] == '*' || name[2] == '\'') && !name[3])
+    a.backbone |= 0x40;
+}
+
+// Reads ahead over the residue that starts at line i; name and type may
+// change (ribonucleotides).
+Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
+  Ahead a;
+  const char* head = r.lines[i];
+  int n = static_cast<int>(r.lines.size());
+  int j = i;
+  for (; j < n; j++) {
+    const char* l = r.lines[j];
+    if (j > i) {
+      if (std::strlen(l) < 26) break;
+      if (!isAtomLine(l)) continue;
+      if (!sameIdentity(l, head)) break;
+      if (a.metal && std::strncmp(l + 12, head + 12, 4) && !inWords("alf sf4 wo4 fco fes f3s sf3 nfr nfu c2o c1o cua ", name))
+        break;
+    }
+    if (!isAtomLine(l) || !partKeeps(r, l)) continue;
+    char buf[8];
+    const char* an = quietAtomName(r, l, buf);
+    if (!*an) {
+      if (settingOn("l_warn"))
+        wrwarn(" Warning> missing atom name in line %d of file %s. Skipped.\n", j + 1, r.source);
+      continue;
+    }
+    if (j == i) a.metal = pdbMetal(atomCode(r, an));
+    if (*type && (*type)->classIndex == NUCL && name[0] == 'd' && !std::strcmp(an, "o2'")) {
+      name[0] = 'r';
+      if (S_RETY* t = furety(name)) *type = t;
+    }
+    if (std::strlen(name) >= 2 && !std::strncmp(name, "ru", 2) && !std::strncmp(an, "Ru", 2)) {
+      std::strcpy(name, "rut");
+      if (S_RETY* t = furety("rut3")) *type = t;
+    }
+    if (!*type || (*type)->classIndex == RETY_UNKNOWN_CLASS) backboneBits(a, an, l);
+    if (r.atoms.empty() || inList(r.atoms.c_str(), an)) a.lines.push_back(j);
+  }
+  a.end = j;
+  return a;
+}
+
+// The residue name of the line, converted as the reader's conventions say.
+void residueName(S_PDBRD& r, const char* line, char* name) {
+  char f[8];
+  pdbField(line, 18, 20, f);
+  int k = 0;
+  for (const char* p = f; *p; p++)
+    if (*p != ' ') name[k++] = *p;
+  name[k] = 0;
+  bool het = line[0] == 'h';
+  if (!k) {
+    char made[16];
+    std::snprintf(made, sizeof made, "r%d", (r.ml ? r.ml->nRes : 0) + 1);
+    std::snprintf(name, 5, "%.4s", made);
+    if (settingOn("l_warn"))
+      wrwarn("%s\n Warning>        ^^^--no residue name in line %d of file %s. Using %s instead\n", line,
+             r.covered + 2, r.source, name);
+    return;
+  }
+  static const char* const conv[][2] = {{"h2o", "hoh"}, {"oh2", "hoh"}, {"tip", "hoh"}, {"wat", "hoh"}};
+  if (k == 1 && std::strchr("gtuca", name[0])) {
+    char c = name[0];
+    std::snprintf(name, 5, "%c%c", c == 'u' ? 'r' : 'd', c);
+    return;
+  }
+  for (const auto& c : conv)
+    if (!std::strcmp(name, c[0])) return (void)std::strcpy(name, c[1]);
+  if (!std::strcmp(name, "asz")) return (void)std::strcpy(name, "asp");
+  if (het) return;
+  static const char* const atomConv[][2] = {
+      {"hsp", "hip"}, {"hse", "hie"}, {"hsd", "his"}, {"cyx", "cys"}, {"hid", "his"}};
+  for (const auto& c : atomConv)
+    if (!std::strcmp(name, c[0])) return (void)std::strcpy(name, c[1]);
+}
+
+// A residue type the library does not know, with its class.
+S_RETY* newType(const char* name, int classIndex) {
+  S_RETY* t = NEW0(S_RETY);
+  if (!t) return nullptr;
+  t->code = 'X';
+  std::snprintf(t->name, sizeof t->name, "%s", name);
+  t->description = msncpy(name, -1);
+  t->classIndex = classIndex;
+  t->entry = -1;
+  return t;
+}
+
+int classOf(const S_RETY* t) { return t ? t->classIndex : RETY_UNKNOWN_CLASS; }
+
+S_ML* newMolecule(S_PDBRD& r, char chain) {
+  S_ML* ml = NEW0(S_ML);
+  if (!ml) return nullptr;
+  ml->flags = 1;
+  ml->ob = r.ob;
+  ml->chain = chain;
+  ml->name[0] = chain;
+  S_ML** tail = &r.ob->firstMol;
+  while (*tail) tail = &(*tail)->next;
+  *tail = ml;
+  r.ml = ml;
+  return ml;
+}
+
+bool onlyAtomIsMetal(const S_RE* re) {
+  const S_AT* a = re ? re->firstAtom : nullptr;
+  return a && (!a->next || a->next->re != re) && pdbMetal(a->code);
+}
+
+// Whether the residue about to start begins a new molecule.
+bool startsMolecule(S_PDBRD& r, const char* line, const char* name, int cls, bool metal,
+                    const Ahead& a) {
+  char chain = line[21];
+  if (!r.ml || r.ml->chain != chain || r.ter) return true;
+  bool ionRule = (onlyAtomIsMetal(r.re) || metal) && !inWords("sf4 wo4 ", name);
+  if (ionRule || cls == WATER) return true;
+  if (cls == HETATM) {
+    if (r.re && classOf(r.re->rety) == AMINO && r.re != r.ml->firstRes) {
+      if (r.ml->name[0] == ' ' && !r.ml->name[1]) std::strcpy(r.ml->name, "m");
+      if (settingOn("l_warn"))
+        wrwarn(" Warning> [373] unknown group `%s' after %s may be breaking polypeptide chain\n", name,
+               rest(r.re));
+    }
+    return true;
+  }
+  if (line[0] == 'h' && cls == AMINO) {
+    double x = a.n[0], y = a.n[1], z = a.n[2];
+    return broken(r.re, line, &x, &y, &z);
+  }
+  return false;
+}
+
+// Water atoms get the engine's water names: "o", and "ho1"/"ho2"
+// alternating over the hydrogens of one read.
+void waterName(S_PDBRD& r, S_AT* at) {
+  if (at->name[0] == 'o') {
+    std::strcpy(at->name, "o");
+  } else if (at->name[0] == 'h') {
+    char c1 = at->name[1], c2 = c1 ? at->name[2] : 0;
+    if (!std::isdigit(static_cast<unsigned char>(c1)) && !std::isdigit(static_cast<unsigned char>(c2))) {
+      std::snprintf(at->name, sizeof at->name, "ho%c", r.waterH ? '2' : '1');
+      r.waterH ^= 1;
+    } else {
+      std::snprintf(at->name, sizeof at->name, "ho%c", c1);
+    }
+  }
+}
+
+void blankToM(S_ML* ml) {
+  if (ml && ml->name[0] == ' ' && !ml->name[1]) std::strcpy(ml->name, "m");
+}
+
+void occupancyAndB(S_PDBRD& r, S_AT* at, const char* l) {
+  size_t n = std::strlen(l);
+  bool warn = r.warn;
+  if (n < 60) {
+    at->occ = r.charge ? 0.0f : 1.0f;
+    at->bfac = 20.0f;
+    return;
+  }
+  double v = 0;
+  bool ok = pdbDouble(l, 55, 60, &v);
+  if (r.charge || (ok && v >= 0 && v <= 1)) {
+    at->occ = static_cast<float>(v);
+    if (v > 0) r.posOcc++;
+  } else {
+    blankToM(r.ml);
+    at->occ = 1.0f;
+    if (warn) {
+      r.badOcc++;
+      if (r.badOcc <= 3) wrwarn(" Warning> [378] abnormal occupancy %.2f for atom %s , reset to 1\n", v, atst(at));
+      else if (r.badOcc % 100 == 0)
+        wrwarn(" Warning> [378] > %d atoms with abnormal occupancy >1. reset to 1.\n", r.badOcc);
+    }
+  }
+  double b = 20;
+  if (n < 66 || !pdbDouble(l, 61, 66, &b)) b = 20;
+  at->bfac = static_cast<float>(b);
+  if (b < 0 && warn) {
+    blankToM(r.ml);
+    if (r.negB++ == 0) wrwarn(" Warning> [379] abnormal Bfactor %.2f for atom %s \n", b, atst(at));
+  }
+}
+
+// Residue renamings that the hydrogens of protonated forms imply.
+void protonation(S_PDBRD& r, S_RE* re, const char* an) {
+  const char* info = nullptr;
+  if (!std::strncmp(an, "hd1", 3) && !std::strncmp(re->name, "asp", 3)) {
+    std::strcpy(re->name, "ash");
+    info = " Info> renamed asp->ash for residue %s\n";
+  } else if (!std::strncmp(an, "he1", 3) && !std::strncmp(re->name, "glu", 3)) {
+    std::strcpy(re->name, "glh");
+    info = " Info> renamed glu->glh for residue %s\n";
+  } else if (!std::strncmp(an, "hd1", 3) && !std::strncmp(re->name, "his", 3)) {
+    r.hisMark = true;
+  } else if (!std::strncmp(an, "he2", 3) && !std::strncmp(re->name, "his", 3)) {
+    std::strcpy(re->name, r.hisMark ? "hip" : "hie");
+    info = r.hisMark ? " Info> renamed his->hip for residue %s\n" : " Info> renamed his->hie for residue %s\n";
+  }
+  if (!info) return;
+  S_RETY* t = furety(re->name);
+  if (t && t->classIndex != RETY_UNKNOWN_CLASS && !isPrivateRety(re->ml, re->rety)) re->rety = t;
+  if (settingOn("l_info")) wrou(info, rest(re));
+}
+
+// One atom from line l (index i) into at; 0 after a reported error.
+int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, const char* l, int i, bool het) {
+  char buf[8];
+  std::snprintf(at->name, sizeof at->name, "%s", lineAtomName(l, buf));
+  at->re = re;
+  at->code = atomCode(r, at->name);
+  int cls = classOf(re->rety);
+  if (cls == AMINO && !std::strcmp(at->name, "ca")) re->labelAtom = at;
+  if (cls == NUCL && (!std::strcmp(at->name, "c1*") || !std::strcmp(at->name, "c1'"))) re->labelAtom = at;
+  if (cls == WATER) waterName(r, at);
+  static const char* const coordError[3] = {"[3458] missing X-coord. in line %d of file %s",
+                                            "[3459] missing Y-coord. in line %d of file %s",
+                                            "[3460] missing Z-coord. in line %d of file %s"};
+  double* xyz[3] = {&at->x, &at->y, &at->z};
+  for (int k = 0; k < 3; k++)
+    if (!pdbDouble(l, 31 + 8 * k, 38 + 8 * k, xyz[k])) return wrer(coordError[k], i + 1, r.source);
+  at->altLoc = l[16];
+  if (static_cast<long long>(at->x) == 9999 && static_cast<long long>(at->y) == 9999 &&
+      static_cast<long long>(at->z) == 9999 && settingOn("l_warn"))
+    wrwarn(" Warning> [452] abnormal x,y,z=9999. for atom '%s' [line %d, file %s] detected. Comment it out "
+           "and re-read\n", at->name, i + 1, r.source);
+  occupancyAndB(r, at, l);
+  protonation(r, re, at->name);
+  if (!het) {
+    r.atomAtoms++;
+    if (!std::strcmp(at->name, "ca")) r.caAtoms++;
+  }
+  if (r.bug) {
+    wrou("#%s\n", l + 1);
+    wrou("%s %4d %-4s%c%-3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f\n", het ? "hetatm" : "atom  ", i + 1,
+         atna2pdb(at), at->altLoc, re->name, re->ml ? re->ml->chain : ' ', re->number, re->ins, at->x,
+         at->y, at->z, at->occ, at->bfac);
+  }
+  return 1;
+}
+
+// The residue's number and insertion code from columns 23-27.
+int residueNumber(S_PDBRD& r, S_RE* re, const char* l, int i) {
+  long n = 0;
+  if (!pdbLong(l, 23, 26, &n)) return wrer("[3456] missing res. number in line %d of file %s", i + 1, r.source);
+  char ins = std::strlen(l) >= 27 ? l[26] : ' ';
+  if (std::isdigit(static_cast<unsigned char>(ins))) {
+    n = n * 10 + (ins - '0');
+    ins = ' ';
+    if (!r.numberWarned && settingOn("l_warn"))
+      wrwarn(" Warning> [374] wrong PDB format,e.g.: %s residue number %d is shifted\n", re->name,
+             static_cast<int>(n));
+    r.numberWarned = true;
+  }
+  re->number = static_cast<int16_t>(n);
+  re->ins = ins ? ins : ' ';
+  return 1;
+}
+
+// The type of a residue the library does not know, from its backbone.
+S_RETY* readerType(const char* name, const Ahead& a, bool* het) {
+  int cls = HETATM;
+  if (pdbKnownModified(name)) {
+    if ((a.backbone & 0x15) == 0x15) cls = AMINO;
+    else if (a.backbone >= 0x540) cls = NUCL;
+    if (cls != HETATM) *het = false;
+  }
+  if (settingOn("l_bug"))
+    wrou("%s %s %x %s among HETRES\n", name, reso_[cls], a.backbone, pdbKnownModified(name) ? "found" : "NOT found");
+  return newType(name, cls);
+}
+
+// Starts the residue of line i: look-ahead, type, molecule, atom block.
+int startResidue(S_PDBRD& r, int i) {
+  const char* l = r.lines[i];
+  bool het = l[0] == 'h';
+  char name[8];
+  residueName(r, l, name);
+  S_RETY* type = furety(name);
+  if (het && !std::strcmp(name, "unk")) type = nullptr;
+  Ahead a = lookAhead(r, i, name, &type);
+  r.covered = a.end - 1;
+  if (a.lines.empty()) return 1;
+  S_RETY* own = nullptr;
+  if (!type || type->classIndex == RETY_UNKNOWN_CLASS) {
+    own = readerType(name, a, &het);
+    if (!own) return 0;
+    type = own;
+  }
+  int cls = type->classIndex;
+  if (startsMolecule(r, l, name, cls, a.metal, a) && !newMolecule(r, l[21])) {
+    freeRetyChain(own);
+    return 0;
+  }
+  r.ter = false;
+  if (own) {
+    own->next = r.ml->ownTypes;
+    r.ml->ownTypes = own;
+  }
+  S_RE* re = NEW0(S_RE);
+  if (!re) return 0;
+  re->ml = r.ml;
+  re->rety = type;
+  std::snprintf(re->name, sizeof re->name, "%s", name);
+  re->ss = cls == AMINO ? '_' : '?';
+  S_RE** tail = &r.ml->firstRes;
+  while (*tail) tail = &(*tail)->next;
+  *tail = re;
+  r.ml->nRes++;
+  if (!residueNumber(r, re, l, i)) return 0;
+  int n = static_cast<int>(a.lines.size());
+  re->mm = NNEW0(void*, 2);
+  re->tamm = NNEW0(char, 2);
+  S_AT* atoms = NNEW0(S_AT, n);
+  if (!re->mm || !re->tamm || !atoms) return 0;
+  re->mm[0] = atoms;
+  re->tamm[0] = 'a';
+  re->firstAtom = re->labelAtom = atoms;
+  r.hisMark = false;
+  for (int k = 0; k < n; k++) {
+    S_AT* at = &atoms[k];
+    at->prev = r.lastAtom;
+    if (r.lastAtom) r.lastAtom->next = at;
+    r.lastAtom = at;
+    at->re = re;
+    if (!fillAtom(r, at, re, r.lines[a.lines[k]], a.lines[k], het)) return 0;
+  }
+  pdbIonCharge(re);
+  r.re = re;
+  return 1;
+}
+
+}  // namespace
+
+bool pdbMetal(const S_ATCD_* code) {
+  int k = codeIndex(code);
+  return (k >= 281 && k < VK_FIRST_VIRTUAL) || (k > VK_LAST_VIRTUAL && k < 400);
+}
+
+void pdbIonCharge(S_RE* re) {
+  S_AT* at = re ? re->firstAtom : nullptr;
+  if (!at) return;
+  const char* n = re->name[0] == ' ' ? re->name + 1 : re->name;
+  if (!std::strcmp(n, "i") || !std::strcmp(n, "f") || !std::strcmp(n, "cl") || !std::strcmp(n, "br")) {
+    at->fcharge12 = -12;
+    at->charge = -1.0f;
+  } else if (!std::strcmp(n, "amm")) {
+    at->fcharge12 = 12;
+    at->charge = 1.0f;
+  }
+}
+
+int pdbAtomLine(S_PDBRD& r, int i) {
+  const char* l = r.lines[i];
+  if (!partKeeps(r, l)) return 1;
+  if (std::strlen(l) < 54) return wrer("[3453] incomplete ATOM description in line %d of file %s", i + 1, r.source);
+  long serial = 0;
+  if (!pdbLong(l, 7, 11, &serial) || serial < 1)
+    return wrer("[3454] missing atom number in line %d of file %s", i + 1, r.source);
+  if (i <= r.covered) return 1;
+  return startResidue(r, i);
+}
+
+bool broken(const S_RE_* previous, const char* line, double* x, double* y, double* z) {
+  double n[3] = {*x, *y, *z};
+  *x = *y = *z = 0;
+  if (!previous || !previous->firstAtom) return false;
+  if ((n[0] == 0 && n[1] == 0 && n[2] == 0) || (line[13] == 'n' && line[14] == ' ')) {
+    pdbDouble(line, 31, 38, &n[0]);
+    pdbDouble(line, 39, 46, &n[1]);
+    pdbDouble(line, 47, 54, &n[2]);
+  }
+  long number = 0;
+  pdbLong(line, 23, 26, &number);
+  long g = number - previous->number - 1;
+  const S_AT* a = previous->firstAtom;
+  double d = std::sqrt((a->x - n[0]) * (a->x - n[0]) + (a->y - n[1]) * (a->y - n[1]) + (a->z - n[2]) * (a->z - n[2]));
+  if (g >= 1 && g <= 79) return d > std::fmin(static_cast<double>(g), 20.0) * 3.7 + 4.0;
+  return d > 4.0;
+}
+
+namespace {
+
+S_RE* lastResidue(S_ML* ml) {
+  S_RE* re = ml->firstRes;
+  while (re && re->next) re = re->next;
+  return re;
+}
+
+double vdwRadius(const S_ATCD_* code) {
+  if (!code || !sh->vwty || code->vdwType < 0 || code->vdwType >= sh->nvwty) return 0;
+  return sh->vwty[code->vdwType].rvw;
+}
+
+// The residue's atoms: its block runs on along the atom chain.
+template <class F>
+void forAtoms(S_RE* re, F f) {
+  for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next) f(a);
+}
+
+// Number of close pairs of heavy, non-metal atoms (stops at 3).
+int closePairs(S_RE* x, S_RE* y) {
+  int close = 0;
+  bool bug = settingOn("l_bug");
+  forAtoms(x, [&](S_AT* a) {
+    if (close > 2 || a->name[0] == 'h' || codeIndex(a->code) >= 281) return;
+    forAtoms(y, [&](S_AT* b) {
+      if (close > 2 || b->name[0] == 'h' || codeIndex(b->code) >= 281) return;
+      double s = 0.6 * (vdwRadius(a->code) + vdwRadius(b->code));
+      double dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
+      if (dx * dx + dy * dy + dz * dz < s * s) {
+        close++;
+        if (bug) wrou("To be merged %s and %s\n", atst(a), atst(b));
+      }
+    });
+  });
+  return close;
+}
+
+// Moves the reader-made types of gone to keep and frees gone's record.
+void dropMolecule(S_OB* ob, S_ML* gone, S_ML* keep) {
+  S_ML** link = &ob->firstMol;
+  while (*link && *link != gone) link = &(*link)->next;
+  if (*link) *link = gone->next;
+  S_RETY** tail = &keep->ownTypes;
+  while (*tail) tail = &(*tail)->next;
+  *tail = gone->ownTypes;
+  gone->ownTypes = nullptr;
+  free(gone);
+}
+
+void mergePair(S_OB* ob, S_ML* a, S_ML* b) {
+  S_RE* la = lastResidue(a);
+  S_RE* fb = b->firstRes;
+  if (a->firstRes == la && fb->next) {
+    // A lone HET residue goes to the front of b.
+    la->ml = b;
+    la->next = b->firstRes;
+    b->firstRes = la;
+    b->nRes++;
+    dropMolecule(ob, a, b);
+    return;
+  }
+  b->firstRes = fb->next;
+  b->nRes--;
+  fb->next = nullptr;
+  fb->ml = a;
+  la->next = fb;
+  a->nRes++;
+  if (!b->firstRes) dropMolecule(ob, b, a);
+}
+
+}  // namespace
+
+void mergeHetMol(S_OB_* ob) {
+  if (!ob) return;
+  bool merged = false, bug = settingOn("l_bug");
+  S_ML* a = ob->firstMol;
+  while (a && a->next) {
+    S_ML* b = a->next;
+    S_RE* la = lastResidue(a);
+    S_RE* fb = b->firstRes;
+    if (!la || !fb) {
+      a = b;
+      continue;
+    }
+    bool test = (classOf(la->rety) == HETATM && classOf(fb->rety) != WATER) ||
+                (classOf(fb->rety) == HETATM && classOf(la->rety) != WATER) || merged;
+    merged = false;
+    if (test) {
+      if (bug) wrou("To be tested for merge %s and %s\n", mlst(a), mlst(b));
+      int n = closePairs(la, fb);
+      if (n >= 1 && n <= 2) {
+        bool aGoes = a->firstRes == la && fb->next;
+        mergePair(ob, a, b);
+        merged = true;
+        // The walk goes on with the merged molecule.
+        if (aGoes) a = b;
+        continue;
+      }
+    }
+    a = b;
+  }
+}
+
+namespace {
+
+// Appends a number to a name that an earlier molecule already has.
+void uniqueName(S_OB* ob, S_ML* ml) {
+  for (S_ML* e = ob->firstMol; e && e != ml; e = e->next) {
+    size_t n = std::strlen(ml->name);
+    if (std::strncmp(e->name, ml->name, n)) continue;
+    const char* tail = e->name + n;
+    if (*tail && !std::isdigit(static_cast<unsigned char>(*tail))) continue;
+    long k = *tail ? std::strtol(tail, nullptr, 10) + 1 : 2;
+    size_t at = n < 29 ? n : 29;
+    std::snprintf(ml->name + at, sizeof ml->name - at, "%ld", k);
+  }
+}
+
+void nameMolecule(S_OB* ob, S_ML* ml, int index, const S_ML* previous) {
+  S_RE* first = ml->firstRes;
+  char chain = ml->chain ? ml->chain : ' ';
+  if (settingOn("l_bug"))
+    wrou(" XXX iml=%d %s %s mlna=%s chain= %c firstchar=%c\n", index, first && !first->next ? "ONE" : "MUL",
+         previous && previous->firstRes && classOf(previous->firstRes->rety) == HETATM ? "het" : "non",
+         ml->name, chain, ml->name[0]);
+  if (first && !first->next) {
+    if (!std::strcmp(first->name, "hoh") || !std::strcmp(first->name, "dod")) {
+      std::snprintf(ml->name, sizeof ml->name, chain == ' ' ? "w" : "w%c", chain);
+    } else if (classOf(first->rety) == METAL || classOf(first->rety) == HETATM) {
+      if (chain == ' ') std::snprintf(ml->name, sizeof ml->name, "%s", first->name);
+      else std::snprintf(ml->name, sizeof ml->name, "%c%s", chain, first->name);
+    } else if (!std::strcmp(ml->name, " ")) {
+      std::strcpy(ml->name, "m");
+    }
+  } else if (!std::strcmp(ml->name, " ") || !ml->name[0]) {
+    std::strcpy(ml->name, "m");
+  }
+  for (char* p = ml->name; *p; p++)
+    if (!std::isalnum(static_cast<unsigned char>(*p))) *p = '_';
+  uniqueName(ob, ml);
+  if (std::isdigit(static_cast<unsigned char>(ml->name[0])) && !std::isdigit(static_cast<unsigned char>(chain))) {
+    char named[32];
+    std::snprintf(named, sizeof named, "%c%s", chain == ' ' ? 'm' : chain, ml->name);
+    std::snprintf(ml->name, sizeof ml->name, "%s", named);
+  }
+  if (previous && !std::strcmp(previous->name, ml->name) && settingOn("l_warn"))
+    wrwarn(" Warning> [455] identical molecule names found: %s\n", ml->name);
+}
+
+}  // namespace
+
+void pdbNameMolecules(S_OB* ob) {
+  mergeHetMol(ob);
+  int k = 1;
+  S_ML* previous = nullptr;
+  for (S_ML* ml = ob->firstMol; ml; previous = ml, ml = ml->next) nameMolecule(ob, ml, k++, previous);
+}
+
+const char* atna2pdb(const S_AT_* at) {
+  static char out[8];
+  const char* s = at ? at->name : "";
+  size_t n = ::strnlen(s, 5);
+  char c = s[0];
+  if (n > 4 || std::isupper(static_cast<unsigned char>(c))) {
+    std::snprintf(out, sizeof out, "%.4s", s);
+    return out;
+  }
+  bool moves = (n == 3 || n == 4) && (c == 'd' || c == 'h') &&
+               (std::isalpha(static_cast<unsigned char>(s[1])) || n == 4) &&
+               std::isdigit(static_cast<unsigned char>(s[n - 1]));
+  if (moves && n == 3 && at->nb && at->nb[0] && !at->nb[1] && !std::strcmp(at->nb[0]->name + 1, s + 1))
+    moves = false;
+  if (moves) std::snprintf(out, sizeof out, "%c%.*s", s[n - 1], static_cast<int>(n - 1), s);
+  else if (n == 4) std::snprintf(out, sizeof out, "%s", s);
+  else std::snprintf(out, sizeof out, " %s", s);
+  return out;
+}

@@ -1,0 +1,587 @@
+// The PDB reader's frame: its options and part selection, where the
+// text comes from, the pre-pass (atom counts, models, shifted atom names),
+// the objects it makes per model, the record dispatch and the work done
+// after the records of an object and after the last model.
+#include "engine/io/rdpdb.h"
+
+#include <unistd.h>  // access
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/forcefield/libraries.h"
+#include "engine/functions/fileopen.h"  // UOPEN_BUFFER
+#include "engine/functions/pdbentry.h"
+#include "engine/functions/vekname.h"
+#include "engine/io/atomnames.h"
+#include "engine/io/pdbread.h"
+#include "engine/objects/confload.h"
+#include "engine/objects/confstack.h"
+#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/objnames.h"
+#include "engine/objects/objtree.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/delparts.h"
+#include "engine/shell/filenames.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/shell/writers_services.h"
+#include "engine/util/inbuffer.h"
+#include "engine/util/strhelp.h"
+#include "engine/util/vkalloc.h"
+
+namespace {
+
+const unsigned long long kErrorBit = 1ULL << 61;
+
+void setShellInteger(const char* name, long long v) {
+  int type = 0;
+  void* rec = fnimnaValue(name, &type);
+  if (rec && type == WD_INTEGER) static_cast<S_VAII*>(rec)->value = v;
+}
+
+void setShellLogical(const char* name, int v) {
+  int type = 0;
+  void* rec = fnimnaValue(name, &type);
+  if (rec && type == WD_LOGICAL) static_cast<S_VALO*>(rec)->value = static_cast<unsigned char>(v);
+}
+
+bool lineStarts(const char* l, const char* prefix) { return !std::strncmp(l, prefix, std::strlen(prefix)); }
+
+// Splits the input buffer into its NUL-ended lines.
+void collectLines(S_PDBRD& r) {
+  char* p = sh->gbfibf;
+  char* end = p ? p + sh->gbfiln : nullptr;
+  while (p && p < end) {
+    r.lines.push_back(p);
+    p += std::strlen(p) + 1;
+  }
+}
+
+// Chain items of the molecule part: letters, a letter and a digit, or
+// letters in brackets. False for any other form.
+bool chainItems(const std::string& part, std::string* chains) {
+  size_t i = 0;
+  while (i < part.size()) {
+    if (part[i] == '[') {
+      size_t close = part.find(']', i);
+      if (close == std::string::npos || part[i + 1] == '!') return false;
+      *chains += part.substr(i + 1, close - i - 1);
+      i = close + 1;
+    } else if (std::isalpha(static_cast<unsigned char>(part[i]))) {
+      *chains += part[i++];
+    } else {
+      return false;
+    }
+    if (i < part.size() && std::isdigit(static_cast<unsigned char>(part[i]))) i++;
+    if (i < part.size() && part[i] != ',') return false;
+    if (i < part.size()) i++;
+  }
+  return true;
+}
+
+// A residue bound of one to four digits and an optional insertion letter.
+bool residueKey(const std::string& t, char* key) {
+  size_t d = 0;
+  while (d < t.size() && std::isdigit(static_cast<unsigned char>(t[d]))) d++;
+  if (d < 1 || d > 4 || t.size() > d + 1) return false;
+  if (t.size() == d + 1 && !std::isalpha(static_cast<unsigned char>(t[d]))) return false;
+  std::snprintf(key, 6, "%4s%c", t.substr(0, d).c_str(), t.size() > d ? t[d] : ' ');
+  return true;
+}
+
+// The part selection after the last "." of a spec ending in "/"; the
+// file name is cut off before it in file.
+void partSpec(S_PDBRD& r, const char* spec, std::string* file) {
+  std::string s = spec ? spec : "";
+  *file = s;
+  size_t dot = s.rfind('.');
+  if (s.empty() || s.back() != '/' || dot == std::string::npos) return;
+  *file = s.substr(0, dot);
+  std::string t = s.substr(dot + 1);
+  std::vector<std::string> parts;
+  size_t at = 0;
+  for (int k = 0; k < 2; k++) {
+    size_t slash = t.find('/', at);
+    if (slash == std::string::npos) break;
+    parts.push_back(t.substr(at, slash - at));
+    at = slash + 1;
+  }
+  std::string atomPart = at < t.size() ? t.substr(at) : "";
+  while (!atomPart.empty() && atomPart.back() == '/') atomPart.pop_back();
+  std::string mols = parts.empty() ? "" : parts[0];
+  std::string res = parts.size() > 1 ? parts[1] : "";
+  r.part = true;
+  std::string chains;
+  bool wild = t.find_first_of("?*") != std::string::npos;
+  if (mols.empty() || mols == "*") {
+    chains = "*";
+  } else if (mols.size() == 1 && std::isdigit(static_cast<unsigned char>(mols[0]))) {
+    chains = mols;
+  } else if (wild || !chainItems(mols, &chains)) {
+    if (settingOn("l_bug")) wrou(" pdb_> Cannot read part of the file: %s\n", spec);
+    r.part = false;
+    return;
+  }
+  if (chains.find('m') != std::string::npos) chains += ' ';
+  r.waters = chains == "*" || chains.find('w') != std::string::npos;
+  // The record-kind lists are written in capitals; lower-case letters are chains.
+  if (mols == "A" || mols == "H") chains = mols;
+  r.chains = chains;
+  if (!res.empty() && res != "*") {
+    size_t colon = res.find(':');
+    std::string a = res.substr(0, colon);
+    std::string b = colon == std::string::npos ? a : res.substr(colon + 1);
+    r.range = residueKey(a, r.first) && residueKey(b, r.last);
+  }
+  r.atoms = atomPart == "*" ? "" : atomPart;
+  if (r.chains == "*" && !r.range && r.atoms.empty()) {
+    r.part = false;
+    return;
+  }
+  if (!r.range && r.atoms.empty()) {
+    if (settingOn("l_bug"))
+      wrou(" pdb_> Reading only chain%s \"%s\"\n", r.chains.size() > 1 ? "s" : "", r.chains.c_str());
+  } else if (settingOn("l_info")) {
+    wrou(" Info> Reading only selected \"a_%c", r.chains[0]);
+    for (size_t k = 1; k < r.chains.size(); k++) wrou(",%c", r.chains[k]);
+    if (r.range) wrou("/%s:%s/%s\"\n", r.first, r.last, r.atoms.c_str());
+    else wrou("/*/%s\"\n", r.atoms.c_str());
+  }
+}
+
+// A shifted atom name (column 13 blank) moves one column left.
+bool shiftName(char* l) {
+  if (std::strlen(l) < 21 || l[12] != ' ') return false;
+  bool a = l[16] == ' ' && l[13] == l[17] && l[14] == l[18] && l[15] == ' ' &&
+           !std::isalpha(static_cast<unsigned char>(l[19]));
+  bool b = l[17] == ' ' && l[13] == l[18] && l[14] == l[19] && l[15] == ' ' &&
+           !std::isalpha(static_cast<unsigned char>(l[20]));
+  if (!a && !b) return false;
+  l[12] = l[13];
+  l[13] = l[14];
+  l[14] = ' ';
+  return true;
+}
+
+// Counts atom records and models and mends shifted names; 0 after [3452].
+int prePass(S_PDBRD& r, int* atomRecords, int* models, unsigned long long flags) {
+  bool ended = false;
+  for (char* l : r.lines) {
+    if (lineStarts(l, "endm")) {
+      if (!r.all) break;
+      ++*models;
+      ended = true;
+      continue;
+    }
+    if (!lineStarts(l, "atom") && !lineStarts(l, "heta")) continue;
+    if (shiftName(l)) {
+      if (!r.shiftWarned && settingOn("l_warn"))
+        wrwarn(" Warning> [456] wrong PDB format: some atom names shifted by 1 pos., autocorrecting .. "
+               "e.g.: %s\n", l);
+      r.shiftWarned = true;
+    }
+    if (!ended) ++*atomRecords;
+  }
+  if (*models < 2) r.all = r.stack = false;
+  if (!*atomRecords)
+    return bclose(flags | kErrorBit, "[3452] no ATOM/HETATM records found in file %s (is it a PDB-file?)",
+                  r.source);
+  if (settingOn("l_info")) {
+    wrou(" Info> %d atom records ", *atomRecords);
+    if (*models >= 2) wrou("(* %d models) ", *models);
+    wrou("found in \"%s\". Reading...\n", r.source);
+  }
+  return 1;
+}
+
+// A new object at the end of the shell's chain; null after a message.
+S_OB* newObject(S_PDBRD& r, const char* name, unsigned long long flags) {
+  std::string base = name ? name : (sh->fina.base ? sh->fina.base : "pdb");
+  bool unique = r.part || r.all || !(flags & PDB_DELETE);
+  E_MKNAME how = MKNAME_VALID | MKNAME_OBJECT | (unique ? MKNAME_UNIQUE : 0ULL);
+  std::string made = makeVekName(base.c_str(), -1, how);
+  if (!name && made.size() > 3 && !made.compare(0, 3, "pdb")) {
+    made = made.substr(3);
+    made = makeVekName(made.c_str(), -1, how);
+  }
+  if (!unique) {
+    for (S_OB* o = sh->firstObject; o; o = o->next)
+      if (!std::strcmp(o->name, made.c_str())) {
+        dtObject(o, 0);
+        break;
+      }
+  }
+  S_OB* ob = NEW0(S_OB);
+  if (!ob) return nullptr;
+  std::snprintf(ob->name, sizeof ob->name, "%s", made.c_str());
+  ob->type = 3;
+  if (sh->lastObject) sh->lastObject->next = ob;
+  else sh->firstObject = ob;
+  sh->lastObject = ob;
+  if (!r.all) std::snprintf(ob->sourceFile, sizeof ob->sourceFile, "%s", r.source);
+  return ob;
+}
+
+// The first atom of the object's atom chain.
+S_AT* firstAtomOf(S_OB* ob) {
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+    for (S_RE* re = ml->firstRes; re; re = re->next)
+      if (re->firstAtom) return re->firstAtom;
+  return nullptr;
+}
+
+// After an object's records: molecules named, bonds, method, links.
+void finishObject(S_PDBRD& r, void* bonds) {
+  S_OB* ob = r.ob;
+  pdbNameMolecules(ob);
+  ob->flags |= 1;
+  bool ssbond = false;
+  for (const char* l : r.lines) ssbond = ssbond || lineStarts(l, "ssbo");
+  mkboli(ob, ssbond ? 0 : 4, bonds);
+  if (r.atomAtoms > 10 && r.caAtoms > 0.8 * r.atomAtoms) ob->type = 8;
+  countObject();
+  if (settingOn("l_autoLink")) autoLink(ob, settingOn("l_info") ? 0 : AUTOLINK_QUIET);
+  sh->cuob = ob;
+  if (r.posOcc == 0 && !r.charge) {
+    for (S_AT* a = firstAtomOf(ob); a; a = a->next) a->occ = 1.0f;
+    if (settingOn("l_warn")) wrwarn(" Warning> [387] occupancies for all atoms in a_%s. reset to 1\n", ob->name);
+  }
+}
+
+// Reads the lines of one model (the header lines, then from line from
+// on) into a new object. 1 read, 2 no molecule but no error, 0 error; *next
+// becomes the line after its ENDMDL, or -1 at the end of the text.
+int readObject(S_PDBRD& r, const char* name, unsigned long long flags, void* bonds, int header,
+               int from, int* next) {
+  r.ob = newObject(r, name, flags);
+  if (!r.ob) return 0;
+  if (!r.firstOb) r.firstOb = r.ob;
+  r.ml = nullptr;
+  r.re = nullptr;
+  r.lastAtom = nullptr;
+  r.ter = false;
+  r.covered = -1;
+  r.posOcc = r.negB = r.atomAtoms = r.caAtoms = 0;
+  int n = static_cast<int>(r.lines.size());
+  *next = -1;
+  for (int i = 0; i < n; i++) {
+    if (i == header) i = from;
+    if (i >= n) break;
+    const char* l = r.lines[i];
+    if (lineStarts(l, "atom") || lineStarts(l, "heta")) {
+      if (!pdbAtomLine(r, i)) return 0;
+    } else if (lineStarts(l, "ter ") || !std::strcmp(l, "ter")) {
+      r.ter = true;
+    } else if (lineStarts(l, "mode")) {
+      long m = 0;
+      char* end = nullptr;
+      m = std::strlen(l) > 7 ? std::strtol(l + 7, &end, 10) : 0;
+      r.model = end && end != l + 7 ? static_cast<int>(m) : r.model + 1;
+    } else if (lineStarts(l, "endm")) {
+      *next = i + 1 < n ? i + 1 : -1;
+      break;
+    }
+  }
+  if (!r.ob->firstMol) {
+    dtObject(r.ob, 0);
+    r.ob = nullptr;
+    if (r.part && r.chains != "*") {
+      if (settingOn("l_warn")) wrwarn(" Warning> [3480] specified chain(s) not found in %s\n", r.source);
+      return 2;
+    }
+    if (r.range) return bclose(flags | kErrorBit, "[3481] specified residue(s) not found in %s", r.source);
+    if (r.atoms.empty()) return bclose(flags | kErrorBit, "[3483] no molecules found in %s", r.source);
+    if (settingOn("l_warn"))
+      wrwarn(" Warning> [3482] specified atoms (%s) not found in %s\n", r.atoms.c_str(), r.source);
+    return 2;
+  }
+  finishObject(r, bonds);
+  return 1;
+}
+
+// The remark, resolution and charges of an object of this call.
+void objectTexts(S_PDBRD& r, S_OB* ob) {
+  if (!ob->remark) ob->remark = msncpy("", -1);
+  if (ob->remark) {
+    if (const char* m = std::strstr(ob->remark, "molecule:")) {
+      m += 9;
+      while (*m == ' ') m++;
+      char* kept = msncpy(m, -1);
+      if (kept) {
+        free(ob->remark);
+        ob->remark = kept;
+      }
+    }
+    if (!ob->origName[0]) std::snprintf(ob->origName, sizeof ob->origName, "%.47s", ob->remark);
+  }
+  if (ob->resolution == 0) ob->resolution = 9.9f;
+  if (r.charge)
+    for (S_AT* a = firstAtomOf(ob); a; a = a->next) {
+      a->charge = a->occ;
+      a->occ = 1.0f;
+    }
+}
+
+// Identical neighbours are moved apart so that no bond has length 0.
+void separateDuplicates(S_OB* ob) {
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    S_AT* before = nullptr;
+    for (S_RE* re = ml->firstRes; re; re = re->next)
+      for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next) {
+        if (before && a->x == before->x && a->y == before->y && a->z == before->z) a->x += 0.02;
+        before = a;
+      }
+  }
+}
+
+// Warnings on alpha carbons too close or too far along each molecule.
+void caDistances(S_OB* ob) {
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    S_AT* before = nullptr;
+    for (S_RE* re = ml->firstRes; re; re = re->next) {
+      S_AT* ca = nullptr;
+      for (S_AT* a = re->firstAtom; a && a->re == re && !ca; a = a->next)
+        if (!std::strcmp(a->name, "ca")) ca = a;
+      if (!ca) continue;
+      if (before) {
+        double dx = ca->x - before->x, dy = ca->y - before->y, dz = ca->z - before->z;
+        double d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 < 6.25)
+          wrwarn(" Warning> [391] Distance( %s %s ) = %5.2f too small\n", atst(before), atst(ca), std::sqrt(d2));
+        else if (d2 > 17.0)
+          wrwarn(" Warning> [392] Distance( %s %s ) = %5.2f too large\n", atst(before), atst(ca), std::sqrt(d2));
+      }
+      before = ca;
+    }
+  }
+}
+
+// The steps after the last model.
+void finalSteps(S_PDBRD& r) {
+  for (S_OB* ob = r.firstOb; ob; ob = ob->next) objectTexts(r, ob);
+  S_OB* ob = sh->cuob;
+  if (!ob) return;
+  separateDuplicates(ob);
+  if (settingOn("l_info")) {
+    if (ob->sourceFile[0]) wrou(" Info> read from '%s': ", ob->sourceFile);
+    shObj(ob);
+  }
+  if (settingOn("l_warn")) {
+    if (r.negB > 1)
+      wrwarn(" Warning> [390] negative Bfactor for %d atoms in object a_%s.\n Hint> set bfactor 20.0 "
+             "Select(a_%s.//* \"b<0\" )\n", r.negB, ob->name, ob->name);
+    caDistances(ob);
+  }
+}
+
+// The stack the models go into, in place of the shell's own for a while.
+struct ModelStack {
+  S_AK* saved = nullptr;
+  S_AK ak{};
+  void begin() {
+    saved = sh->ak;
+    sh->ak = &ak;
+  }
+  void end() {
+    dtStack(&ak);
+    sh->ak = saved;
+  }
+};
+
+// New coordinates of the next model for the atoms in chain order, from
+// line from to its ENDMDL. 1 stored, 2 the models end here (too few or
+// too many atoms), 0 after an error; *next is the line after ENDMDL.
+int stackModel(S_PDBRD& r, ModelStack& ms, int from, int* next) {
+  S_AT* a = firstAtomOf(r.ob);
+  int n = static_cast<int>(r.lines.size());
+  *next = -1;
+  int i = from;
+  for (; i < n; i++) {
+    const char* l = r.lines[i];
+    if (lineStarts(l, "endm")) {
+      *next = i + 1;
+      break;
+    }
+    if (lineStarts(l, "mode")) {
+      char* end = nullptr;
+      long m = std::strlen(l) > 7 ? std::strtol(l + 7, &end, 10) : 0;
+      r.model = end && end != l + 7 ? static_cast<int>(m) : r.model + 1;
+      continue;
+    }
+    if (!lineStarts(l, "atom") && !lineStarts(l, "heta")) continue;
+    if (!a) {
+      if (settingOn("l_warn"))
+        wrwarn(" Warning> too many atoms in model %d in line %d of file %s, all models should have the same "
+               "composition to be placed in stack", r.model, i + 1, r.source);
+      ms.end();
+      return 3;
+    }
+    static const char* const coordError[3] = {"[3458] missing X-coord. in line %d of file %s",
+                                              "[3459] missing Y-coord. in line %d of file %s",
+                                              "[3460] missing Z-coord. in line %d of file %s"};
+    double xyz[3];
+    for (int k = 0; k < 3; k++) {
+      char f[12];
+      size_t len = std::strlen(l);
+      int c = 0;
+      for (int col = 31 + 8 * k; col <= 38 + 8 * k && static_cast<size_t>(col) <= len; col++) f[c++] = l[col - 1];
+      f[c] = 0;
+      char* end = nullptr;
+      xyz[k] = std::strtod(f, &end);
+      if (end == f || !std::isfinite(xyz[k])) {
+        ms.end();
+        return wrer(coordError[k], i + 1, r.source);
+      }
+    }
+    a->x = xyz[0];
+    a->y = xyz[1];
+    a->z = xyz[2];
+    a = a->next;
+  }
+  if (a) {
+    if (settingOn("l_warn"))
+      wrwarn(" Warning> too few atoms in model %d in line %d of file %s, all models ought to have the same atoms "
+             "to be placed in stack. skipped\n", r.model, i + 1, r.source);
+    loadConf(&ms.ak, 0, 0);
+    ms.end();
+    return 2;
+  }
+  if (!storeConf(&ms.ak, -1, 0)) {
+    ms.end();
+    return 0;
+  }
+  if (settingOn("l_info")) wrou(" Info> stored model %d in the stack\n", r.model + 1);
+  return 1;
+}
+
+// The models after the first as conformations of the first's object. 1
+// done, 3 ended early by too many atoms, 0 after an error.
+int stackModels(S_PDBRD& r, int next) {
+  ModelStack ms;
+  ms.begin();
+  sh->cuob = r.ob;
+  if (!storeConf(&ms.ak, -1, 0)) {
+    ms.end();
+    return 0;
+  }
+  int n = static_cast<int>(r.lines.size());
+  while (next >= 0 && next < n) {
+    while (next < n && !lineStarts(r.lines[next], "mode") && !lineStarts(r.lines[next], "atom") &&
+           !lineStarts(r.lines[next], "heta"))
+      next++;
+    if (next >= n || !lineStarts(r.lines[next], "mode")) break;
+    int got = stackModel(r, ms, next, &next);
+    if (got == 0 || got == 3) return got;
+    if (got == 2) return 1;
+  }
+  storeCurrentStackInOb(r.ob);
+  ms.end();
+  return 1;
+}
+
+// Where the text comes from; 0 after a reported error.
+int openText(S_PDBRD& r, const std::string& file, const char* spec) {
+  if (const char* text = geopst(cm_input)) {
+    if (!bstropen(text)) return wrer("%s in read pdb", "out of memory");
+    r.source = "STRING";
+    return 1;
+  }
+  finadiv(file.c_str(), &sh->fina);
+  sh->fina.full[0] = 0;
+  // A file that exists is read as it is named: the entry directories (and
+  // their download addresses) are only searched for names that are not.
+  if (access(file.c_str(), R_OK) == 0) {
+    if (!bmopen(0, file.c_str(), nullptr)) return wrer("[3102] pdb-file %s or %s not found", spec, file.c_str());
+    return 1;
+  }
+  if (!vkopen_pdb(UOPEN_BUFFER, &sh->fina))
+    return wrer("[3102] pdb-file %s or %s not found", spec, sh->fina.full[0] ? sh->fina.full : file.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flags, void* bonds) {
+  if (!sh) return 0;
+  bool memory = (flags & PDB_MEMORY) != 0;
+  if (!memory && gecmop(cm_help)) return wrou("%s", " Syntax:\n"), 1;
+  if (vknolb(1, 0)) return 0;
+  vxFix = (mode & 2) ? 2 : 0;
+  setShellLogical("l_out", 0);
+  setShellInteger("i_out", 0);
+  atna2vk(nullptr, 0, nullptr);
+  S_PDBRD r;
+  r.spec = spec ? spec : "";
+  r.exact = mode & 1;
+  r.warn = settingOn("l_warn");
+  r.bug = settingOn("l_bug");
+  unsigned long long closeFlags = flags & PDB_KEEP;
+  if (memory) {
+    r.charge = (flags & PDB_CHARGE) != 0;
+  } else {
+    std::string file;
+    partSpec(r, spec, &file);
+    r.all = gecmop(cm_all) != 0;
+    r.stack = r.all && gecmop(cm_stack) != 0;
+    r.charge = gecmop(cm_charge) != 0;
+    if (r.part) r.all = r.stack = r.charge = false;
+    if (!openText(r, file, r.spec)) return 0;
+    bftolw();
+  }
+  if (!sh->gbfibf) return wrer("[3102] pdb-file %s or %s not found", r.spec, sh->fina.full);
+  if (!memory && r.source[0] == 0) r.source = sh->gbfina;
+  if (memory) r.source = sh->gbfina;
+  collectLines(r);
+  int atomRecords = 0, models = 0;
+  if (!prePass(r, &atomRecords, &models, closeFlags)) return 0;
+  int header = static_cast<int>(r.lines.size());
+  for (size_t i = 0; i < r.lines.size(); i++)
+    if (lineStarts(r.lines[i], "mode")) {
+      header = static_cast<int>(i);
+      break;
+    }
+  int from = header, next = -1, got = 1;
+  while (true) {
+    got = readObject(r, name, flags, bonds, header, from, &next);
+    if (got == 0) {
+      if (r.ob) dtObject(r.ob, 0);
+      r.ob = nullptr;
+      if (sh->gbfibf) bclose(closeFlags, nullptr);
+      return 0;
+    }
+    if (got == 2 || !r.all || next < 0) break;
+    if (r.stack) {
+      int stacked = stackModels(r, next);
+      if (stacked == 0) {
+        if (r.ob) dtObject(r.ob, 0);
+        if (sh->gbfibf) bclose(closeFlags, nullptr);
+        return 0;
+      }
+      if (stacked == 3) {
+        bclose(0, nullptr);
+        return 1;
+      }
+      break;
+    }
+    while (next < static_cast<int>(r.lines.size()) && !lineStarts(r.lines[next], "mode") &&
+           !lineStarts(r.lines[next], "atom") && !lineStarts(r.lines[next], "heta"))
+      next++;
+    if (next >= static_cast<int>(r.lines.size()) || !lineStarts(r.lines[next], "mode")) break;
+    from = next;
+  }
+  bclose(closeFlags, nullptr);
+  if (got == 1) finalSteps(r);
+  char empty[2] = "";
+  atna2vk(empty, 0, nullptr);
+  return 1;
+}

@@ -1,0 +1,61 @@
+// Automatic linking after structures or sequences are read: every chain
+// molecule whose residue letters equal a sequence of the shell is linked to
+// the first such sequence, and to the last alignment that holds it.
+#include <cstdio>
+
+#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/util/molhelp.h"
+
+namespace {
+
+// A chain candidate: its second residue, or its only one, is an amino acid
+// or a nucleotide (a terminal cap in front does not count).
+bool chainCandidate(const S_ML* ml) {
+  const S_RE* first = ml->firstRes;
+  const S_RE* probe = first && first->next ? first->next : first;
+  int cls = probe && probe->rety ? probe->rety->classIndex : RETY_UNKNOWN_CLASS;
+  return cls == 0 || cls == 2;
+}
+
+bool holds(const S_VAAL* al, const S_VASE* se) {
+  for (int k = 0; al->se && k < al->nseq; k++)
+    if (al->se[k] == se) return true;
+  return false;
+}
+
+void linkMolecule(S_OB* ob, S_ML* ml, bool quiet) {
+  if (!ml->seq) {
+    for (int i = 0; sh->vase && i < sh->nSequences && !ml->seq; i++) {
+      S_VASE* se = &sh->vase[i];
+      if (!se->name[0] || !seqFit(se, ml)) continue;
+      ml->seq = se;
+      if (!quiet) wrou(" Info> sequence %s autoLinked to a_%s.%s\n", se->name, ob->name, ml->name);
+    }
+    if (!ml->seq) return;
+  }
+  if (ml->ali) return;
+  // Every alignment that holds the sequence is taken in turn: the last wins.
+  for (int a = 0; sh->vaal && a < sh->nAlignments; a++) {
+    S_VAAL* al = &sh->vaal[a];
+    if (!al->name[0] || al->nseq < 1 || !holds(al, ml->seq)) continue;
+    ml->ali = al;
+    if (!quiet) wrou(" Info> alignment %s autoLinked to a_%s.%s\n", al->name, ob->name, ml->name);
+  }
+}
+
+}  // namespace
+
+int autoLink(void* objects, int mode) {
+  if (!sh || !sh->firstObject || sh->nSequences > 10000) return 1;
+  bool quiet = mode & AUTOLINK_QUIET;
+  S_OB* only = static_cast<S_OB*>(objects);
+  for (S_OB* ob = only ? only : sh->firstObject; ob; ob = only ? nullptr : ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      if (chainCandidate(ml)) linkMolecule(ob, ml, quiet);
+  return 1;
+}

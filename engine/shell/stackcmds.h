@@ -1,0 +1,13 @@
+// The load, store and make commands' stack forms: load conf, load stack,
+// store conf, store stack and make stack. Their other forms belong to
+// subsystems not built yet and report that.
+#ifndef VKB_ENGINE_SHELL_STACKCMDS_H
+#define VKB_ENGINE_SHELL_STACKCMDS_H
+
+int vkLoad();
+int vkStore();
+// The stack row of the make command (its keyword already taken): stack
+// conformations from an object's alternative locations, their count in i_out.
+int makeStack();
+
+#endif

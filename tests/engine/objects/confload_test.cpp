@@ -1,0 +1,302 @@
+// Tests of storing and loading conformations: record sizes of Cartesian
+// stacks with and without atom masks, appending and overwriting, the
+// lowest-function and wrap-around indexes, the refusals [1002]-[1006] that
+// change nothing, and models of a PDB file read as one object's stack.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/io/rdpdb.h"
+#include "engine/objects/altstack.h"
+#include "engine/objects/confload.h"
+#include "engine/objects/confstack.h"
+#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/cmloop.h"
+#include "engine/shell/delparts.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/util/inbuffer.h"
+#include "engine/util/strhelp.h"
+#include "engine/util/vkalloc.h"
+#include "tests/engine/testshell.h"
+
+namespace confload_test {
+
+// A line of n CA atoms along x, as PDB text.
+std::string chain(int n, double shift = 0, char mark = 'A') {
+  std::string t;
+  for (int i = 0; i < n; i++) {
+    char l[90];
+    std::snprintf(l, sizeof l, "ATOM  %5d  CA  GLY %c%4d    %8.3f%8.3f%8.3f  1.00 10.00\n", i + 1, mark, i + 1,
+                  3.8 * i + shift, 0.0, 0.0);
+    t += l;
+  }
+  return t;
+}
+
+class ConfLoadTest : public testshell::ShellOutputTest {
+protected:
+  void readChain(int n) {
+    bstropen(chain(n).c_str());
+    bftolw();
+    testshell::errorsOf([&] { ASSERT_EQ(rd_pdb("", 0, "c", PDB_MEMORY, nullptr), 1); });
+    testshell::drain(out);
+    testshell::drain(err);
+  }
+  double firstX() { return sh->cuob->firstMol->firstRes->firstAtom->x; }
+  void moveFirst(double x) { sh->cuob->firstMol->firstRes->firstAtom->x = x; }
+  int call(int (*f)(S_AK*, int, unsigned long long), int index, unsigned long long flags = 0) {
+    int r = 0;
+    errors = testshell::errorsOf([&] { r = f(&ak, index, flags); }) + testshell::drain(err);
+    return r;
+  }
+  void TearDown() override {
+    if (sh) dtStack(&ak);
+    testshell::ShellOutputTest::TearDown();
+  }
+  S_AK ak{};
+  std::string errors;
+};
+
+TEST_F(ConfLoadTest, RecordsPerConformation) {
+  struct {
+    int atoms;
+    unsigned long long flags;
+    int blocks;
+  } cases[] = {{10, 0, 2}, {11, 0, 3}, {100, 0, 11}, {100, CONF_MASKS, 12}};
+  for (const auto& c : cases) {
+    readChain(c.atoms);
+    dtStack(&ak);
+    ASSERT_EQ(call(storeConf, -1, c.flags), 1) << errors;
+    EXPECT_EQ(ak.blocks, c.blocks) << c.atoms;
+    EXPECT_EQ(ak.nAtoms, c.atoms);
+    EXPECT_EQ(ak.count, 1);
+    EXPECT_EQ((ak.flags & AK_MASKS) != 0, c.flags != 0);
+  }
+}
+
+TEST_F(ConfLoadTest, StoreLoadAndWrapAround) {
+  readChain(10);
+  for (int k = 0; k < 3; k++) {
+    moveFirst(100.0 + k);
+    sh->terms[26].val = k == 1 ? -5.0 : 0.0;  // the second has the lowest function
+    ASSERT_EQ(call(storeConf, -1), 1) << errors;
+  }
+  EXPECT_EQ(ak.count, 3);
+  EXPECT_EQ(ak.current, 2);
+  struct {
+    int index;
+    double x;
+    int current;
+  } loads[] = {{0, 100, 0}, {-3, 102, 2}, {-2, 100, 0}, {-2, 101, 1}, {-1, 101, 1}, {2, 102, 2}};
+  for (const auto& l : loads) {
+    moveFirst(0);
+    ASSERT_EQ(call(loadConf, l.index), 1) << l.index << errors;
+    EXPECT_DOUBLE_EQ(firstX(), l.x) << l.index;
+    EXPECT_EQ(ak.current, l.current) << l.index;
+  }
+  EXPECT_DOUBLE_EQ(sh->terms[26].val, 0.0);
+  // Overwriting keeps the count.
+  moveFirst(7);
+  ASSERT_EQ(call(storeConf, 1), 1);
+  EXPECT_EQ(ak.count, 3);
+  ASSERT_EQ(call(loadConf, 1), 1);
+  EXPECT_DOUBLE_EQ(firstX(), 7.0);
+}
+
+TEST_F(ConfLoadTest, RefusalsChangeNothing) {
+  readChain(10);
+  EXPECT_EQ(call(loadConf, 0), 0);
+  EXPECT_NE(errors.find("[1003] stack is empty"), std::string::npos) << errors;
+  ASSERT_EQ(call(storeConf, -1), 1);
+  ASSERT_EQ(call(storeConf, -1), 1);
+  moveFirst(55);
+  struct {
+    int index;
+    const char* message;
+  } cases[] = {{2, "[1006] conf number out of range [1:2]"}, {-4, "[1006] conf number out of range [1:2]"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(call(loadConf, c.index), 0);
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    EXPECT_DOUBLE_EQ(firstX(), 55.0);
+  }
+  readChain(11);  // the current object now has another atom count
+  EXPECT_EQ(call(storeConf, -1), 0);
+  EXPECT_NE(errors.find("[1002] existing stack is incompatible with the object. use: delete stack"),
+            std::string::npos) << errors;
+  EXPECT_EQ(ak.count, 2);
+  EXPECT_EQ(call(loadConf, 0), 0);
+  EXPECT_NE(errors.find("[1004] existing stack is incompatible with the object."), std::string::npos) << errors;
+  ak.count = 1;
+  void* data = ak.data;
+  ak.data = nullptr;
+  ak.nAtoms = 11;
+  EXPECT_EQ(call(loadConf, 0), 0);
+  EXPECT_NE(errors.find("[1005] sorry, the stack is empty"), std::string::npos) << errors;
+  ak.data = data;
+}
+
+TEST_F(ConfLoadTest, MaskBitsComeBack) {
+  readChain(10);
+  S_AT* first = sh->cuob->firstMol->firstRes->firstAtom;
+  first->selMask |= 1u;
+  ASSERT_EQ(call(storeConf, -1, CONF_MASKS), 1);
+  first->selMask &= ~1u;
+  first->next->selMask |= 1u;
+  ASSERT_EQ(call(loadConf, 0), 1);
+  EXPECT_TRUE(first->selMask & 1u);
+  EXPECT_FALSE(first->next->selMask & 1u);
+}
+
+// read pdb ... all stack: one object whose stack holds every model.
+TEST_F(ConfLoadTest, ModelsReadAsStack) {
+  std::string path = home + "/m.pdb";
+  std::string t;
+  for (int m = 1; m <= 3; m++) t += "MODEL        " + std::to_string(m) + "\n" + chain(4, 10.0 * m) + "ENDMDL\n";
+  testshell::writeFile(path, t);
+  std::string command = "read pdb \"" + path + "\" all stack\n";
+  ASSERT_EQ(oecmbf(msncpy(command.c_str(), -1), 0), 1);
+  std::string e = testshell::errorsOf([&] { vkEnterLoop(0); });
+  std::string printed = testshell::drain(out);
+  int objects = 0;
+  for (S_OB* o = sh->firstObject; o; o = o->next) objects++;
+  ASSERT_EQ(objects, 1) << e << printed;
+  EXPECT_NE(printed.find(" Info> stored model 3 in the stack\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" Info> stored model 4 in the stack\n"), std::string::npos) << printed;
+  ASSERT_NE(sh->cuob->storedStack, nullptr);
+  ASSERT_TRUE(loadStackFromOb(sh->cuob, &ak, 0));
+  EXPECT_EQ(ak.count, 3);
+  ASSERT_EQ(call(loadConf, 2), 1) << errors;
+  EXPECT_DOUBLE_EQ(firstX(), 30.0);
+  EXPECT_EQ(call(loadConf, 3), 0);
+  EXPECT_NE(errors.find("[1006] conf number out of range [1:3]"), std::string::npos) << errors;
+  // The shell's own stack is as it was.
+  EXPECT_EQ(sh->ak->count, 0);
+}
+
+// Alternative locations into a stack: python3-prody-tests' 1ejg, and a
+// fixture with a side chain in two places and an atom only in B.
+TEST_F(ConfLoadTest, StackFromAlternativeLocations) {
+  const char* text =
+      "ATOM      1  N   SER A   1       0.000   0.000   0.000  1.00 10.00\n"
+      "ATOM      2  CA ASER A   1       1.000   0.000   0.000  0.50 10.00\n"
+      "ATOM      3  CA BSER A   1       1.200   0.000   0.000  0.50 10.00\n"
+      "ATOM      4  OG ASER A   1       2.000   0.000   0.000  0.50 10.00\n"
+      "ATOM      5  OG BSER A   1       2.500   0.000   0.000  0.50 10.00\n"
+      "ATOM      6  CB BSER A   1       3.000   0.000   0.000  0.50 10.00\n"
+      "ATOM      7  C   SER A   1       4.000   0.000   0.000  1.00 10.00\n";
+  bstropen(text);
+  bftolw();
+  testshell::errorsOf([&] { ASSERT_EQ(rd_pdb("", 0, "alt", PDB_MEMORY, nullptr), 1); });
+  testshell::drain(out);
+  S_OB* ob = sh->cuob;
+  ASSERT_EQ(mk_obj_stack_from_alter(ob, 0), 1);
+  EXPECT_NE(testshell::drain(out).find(" Info> found 2 alternatives.\n"), std::string::npos);
+  std::vector<std::string> names;
+  for (S_AT* a = ob->firstMol->firstRes->firstAtom; a; a = a->next) names.push_back(std::string(a->name) + a->altLoc);
+  EXPECT_EQ(names, (std::vector<std::string>{"n ", "caa", "oga", "cbb", "c "}));
+  ASSERT_TRUE(loadStackFromOb(ob, &ak, 0));
+  EXPECT_EQ(ak.count, 2);
+  EXPECT_EQ(ak.nAtoms, 5);
+  S_AT* ca = ob->firstMol->firstRes->firstAtom->next;
+  S_AT* cb = ca->next->next;
+  struct {
+    int conf;
+    double caX;
+    bool cbPresent;
+  } loads[] = {{0, 1.0, false}, {1, 1.2, true}};
+  for (const auto& l : loads) {
+    ASSERT_EQ(call(loadConf, l.conf), 1) << errors;
+    EXPECT_DOUBLE_EQ(ca->x, l.caX) << l.conf;
+    EXPECT_EQ((cb->selMask & 1u) != 0, l.cbPresent) << l.conf;
+  }
+}
+
+// 1ejg of python3-prody-tests (its datafiles folder): alternatives A, B
+// and C. A B or C atom goes when its residue (columns 18-27) has an A atom
+// of the same name, counted here from the lines.
+TEST_F(ConfLoadTest, CrambinAlternatives) {
+  std::string path = "/usr/lib/python3/dist-packages/prody/tests/datafiles/pdb1ejg.pdb";
+  std::ifstream in(path);
+  if (!in) GTEST_SKIP() << "python3-prody-tests is not installed";
+  std::set<std::string> withA;
+  std::vector<std::string> later;
+  int atoms = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.compare(0, 4, "ATOM") && l.compare(0, 6, "HETATM")) continue;
+    atoms++;
+    std::string key = l.substr(17, 10) + l.substr(12, 4);
+    if (l[16] == 'A') withA.insert(key);
+    else if (l[16] != ' ') later.push_back(key);
+  }
+  int gone = 0;
+  for (const std::string& k : later) gone += withA.count(k) ? 1 : 0;
+  testshell::errorsOf([&] { ASSERT_EQ(rd_pdb(path.c_str(), 0, nullptr, 0, nullptr), 1); });
+  testshell::drain(out);
+  ASSERT_EQ(mk_obj_stack_from_alter(sh->cuob, 0), 1);
+  EXPECT_NE(testshell::drain(out).find(" Info> found 3 alternatives.\n"), std::string::npos);
+  ASSERT_TRUE(loadStackFromOb(sh->cuob, &ak, 0));
+  EXPECT_EQ(ak.count, 3);
+  EXPECT_EQ(ak.nAtoms, atoms - gone);
+}
+
+TEST_F(ConfLoadTest, NoAlternativesWarns) {
+  readChain(3);
+  int type = 0;
+  static_cast<S_VALO*>(fnimnaValue("l_warn", &type))->value = 1;
+  std::string e = testshell::errorsOf([&] { EXPECT_EQ(mk_obj_stack_from_alter(sh->cuob, 0), 1); });
+  e += testshell::drain(err);
+  EXPECT_NE(e.find(" Warning> no alternatives found, nothing to do.\n"), std::string::npos) << e;
+  EXPECT_EQ(sh->cuob->storedStack, nullptr);
+}
+
+// The commands over a structure with alternatives A and B.
+TEST_F(ConfLoadTest, StackCommands) {
+  std::string path = home + "/alt.pdb";
+  testshell::writeFile(path,
+                       "ATOM      1  N   SER A   1       0.000   0.000   0.000  1.00 10.00\n"
+                       "ATOM      2  CA ASER A   1       1.000   0.000   0.000  0.50 10.00\n"
+                       "ATOM      3  CA BSER A   1       1.200   0.000   0.000  0.50 10.00\n");
+  struct {
+    std::string command;
+    const char* printed;   // must appear in the output, or null
+    const char* reported;  // must appear in the errors, or null
+  } steps[] = {
+      {"read pdb \"" + path + "\"", nullptr, nullptr},
+      {"make stack", " Info> 2 stack conformations (i_out) found in object a_alt.\n", nullptr},
+      {"load conf a_alt. 2", nullptr, nullptr},
+      {"load conf a_alt. 3", nullptr, "[1006] conf number out of range [1:2]"},
+      {"load stack a_alt.", nullptr, nullptr},
+      {"load conf 1", nullptr, nullptr},
+      {"store conf", nullptr, nullptr},
+      {"load", nullptr, "[1000] usage: load argument(s). Syntax:\n  load conf"},
+  };
+  for (const auto& s : steps) {
+    std::string command = s.command + "\n";
+    ASSERT_EQ(oecmbf(msncpy(command.c_str(), -1), 0), 1);
+    std::string e = testshell::errorsOf([&] {
+      vkEnterLoop(0);
+      std::fflush(sh->fper);
+    });
+    e += testshell::drain(err);
+    std::string printed = testshell::drain(out);
+    if (s.printed) {
+      EXPECT_NE(printed.find(s.printed), std::string::npos) << s.command << ": " << printed;
+    }
+    if (s.reported) {
+      EXPECT_NE(e.find(s.reported), std::string::npos) << s.command << ": " << e;
+    }
+  }
+  EXPECT_EQ(sh->ak->count, 3);  // two loaded from the object, one stored
+  EXPECT_EQ(sh->ak->nAtoms, 2);
+}
+
+}  // namespace confload_test
