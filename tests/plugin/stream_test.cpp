@@ -401,7 +401,9 @@ TEST_F(StreamTest, FinishedStreamIsReadAndFailsCleanlyForEveryKind) {
     // PDB text has its reader: its one atom becomes the viewer's object.
     bool pdb = c.bytes == kPdbText;
     EXPECT_EQ(viewer->shell->firstObject != nullptr, pdb) << c.what;
-    if (pdb && viewer->shell->firstObject) EXPECT_STREQ(viewer->shell->firstObject->name, "pdb");
+    if (pdb && viewer->shell->firstObject) {
+      EXPECT_STREQ(viewer->shell->firstObject->name, "pdb");
+    }
     EXPECT_EQ(viewer->shell->inputDepth, 0) << c.what;
     EXPECT_EQ(viewer->shell->gbfibf, nullptr) << c.what;
     EXPECT_EQ(readFile(file), c.bytes) << c.what;
