@@ -137,6 +137,32 @@ S_RE* addResidue(Build& b, int mol, int n, int bondSlots, std::vector<S_RE**>& t
   return re;
 }
 
+// The fields both forms store for a residue.
+struct ResidueFields {
+  int number, selection;
+  char ins, ss;
+  int marks;
+  std::string name;
+};
+
+// Adds a read residue with its fields, its first atom's index and its bond
+// values to the tables; false when memory is out.
+bool keepResidue(Build& b, int mol, int a, int nb, std::vector<S_RE**>& tails, const ResidueFields& f,
+                 int firstAtom, std::vector<long long>&& bonds) {
+  S_RE* re = addResidue(b, mol, a, nb > 0 ? a + nb : 0, tails);
+  if (!re) return false;
+  re->number = static_cast<int16_t>(f.number);
+  re->selMask = f.selection & 1;
+  re->ins = f.ins;
+  re->ss = f.ss;
+  re->marks = static_cast<unsigned char>(f.marks);
+  copyField(re->name, sizeof re->name, f.name);
+  b.res.push_back(re);
+  b.resFirst.push_back(firstAtom);
+  b.bonds.push_back(std::move(bonds));
+  return true;
+}
+
 // Bond lists from a residue's stored entries: absolute indices ended by -1,
 // or (relative) offsets from the atom's ordinal ended by 0.
 bool resolveBonds(Build& b, bool relative) {
@@ -215,17 +241,8 @@ bool shortResidues(Cursor& in, Build& b, int s, int nRes, int nAtoms) {
     }
     int globalLabel = s < 2 ? label : atoms + label;
     if (label >= 0 && (globalLabel < atoms || globalLabel >= atoms + a)) globalLabel = -1;
-    S_RE* re = addResidue(b, mol, a, nb > 0 ? a + nb : 0, tails);
-    if (!re) return in.fail();
-    re->number = static_cast<int16_t>(number);
-    re->selMask = selection & 1;
-    re->ins = ins;
-    re->ss = ss;
-    re->marks = static_cast<unsigned char>(marks);
-    copyField(re->name, sizeof re->name, name);
-    b.res.push_back(re);
-    b.resFirst.push_back(atoms);
-    b.bonds.push_back(std::move(list));
+    ResidueFields f{number, selection, ins, ss, marks, name};
+    if (!keepResidue(b, mol, a, nb, tails, f, atoms, std::move(list))) return in.fail();
     labels.push_back(globalLabel);
     atoms += a;
   }
@@ -326,17 +343,8 @@ bool oldResidues(Cursor& in, Build& b, int v, int nRes, int nAtoms) {
       for (long long k = 0; k < values && in.ok; k++) list.push_back(in.i4());
       if (!in.ok) return false;
     }
-    S_RE* re = addResidue(b, mol, a, nb > 0 ? a + nb : 0, tails);
-    if (!re) return in.fail();
-    re->number = static_cast<int16_t>(number);
-    re->selMask = selection & 1;
-    re->ins = ins;
-    re->ss = ss;
-    re->marks = static_cast<unsigned char>(marks);
-    copyField(re->name, sizeof re->name, name);
-    b.res.push_back(re);
-    b.resFirst.push_back(atoms);
-    b.bonds.push_back(std::move(list));
+    ResidueFields f{number, selection, ins, ss, marks, name};
+    if (!keepResidue(b, mol, a, nb, tails, f, atoms, std::move(list))) return in.fail();
     labels.push_back(label);
     atoms += a;
   }
