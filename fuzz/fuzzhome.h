@@ -41,6 +41,9 @@ inline const char* privateHome() {
   return homePath().c_str();
 }
 
+// The private home as a folder prefix ("…/").
+inline std::string homeDir() { return std::string(privateHome()) + "/"; }
+
 // Writes n bytes to path (a harness's own file in the private home).
 inline void writeFile(const std::string& path, const uint8_t* data, size_t n) {
   FILE* f = std::fopen(path.c_str(), "wb");

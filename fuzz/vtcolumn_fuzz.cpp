@@ -29,14 +29,8 @@ int winErrorMessagePopup(const char*, va_list) { return 1; }
 
 namespace {
 
-std::string& dir() {
-  static std::string d;
-  return d;
-}
-
 void setUp() {
-  if (!vkbfuzz::startQuietShell()) return;
-  dir() = std::string(vkbfuzz::privateHome()) + "/";
+  if (vkbfuzz::startQuietShell()) vkbfuzz::privateHome();
 }
 
 using vkbfuzz::writeFile;
@@ -104,15 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t rest = size - 10;
   size_t indexBytes = static_cast<size_t>(data[9]) * 4;
   if (indexBytes > rest) indexBytes = rest;
-  std::string indexPath = dir() + "c.idx";
+  std::string indexPath = vkbfuzz::homeDir() + "c.idx";
   writeFile(indexPath, data + 10, indexBytes);
-  writeFile(dir() + "f.dat", data + 10 + indexBytes, rest - indexBytes);
+  writeFile(vkbfuzz::homeDir() + "f.dat", data + 10 + indexBytes, rest - indexBytes);
   // Every file number names the same database file.
   std::vector<const char*> names(index.nFiles > 0 ? index.nFiles : 1, "f");
   index.indexPath = indexPath.c_str();
   index.fileNames = names.data();
   index.extension = ".dat";
-  std::string dbPath = dir();
+  std::string dbPath = vkbfuzz::homeDir();
   index.dbPath = dbPath.c_str();
   S_TEXTDB db{rows, &index};
   view.db = &db;
