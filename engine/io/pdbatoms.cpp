@@ -13,6 +13,7 @@
 
 #include "engine/forcefield/vdw.h"
 #include "engine/io/atomnames.h"
+#include "engine/io/pdbheader.h"
 #include "engine/io/pdbread.h"
 #include "engine/io/rdpdb.h"
 #include "engine/objects/objnames.h"
@@ -479,6 +480,7 @@ int startResidue(S_PDBRD& r, int i) {
   *tail = re;
   r.ml->nRes++;
   if (!residueNumber(r, re, l, i)) return 0;
+  if (cls == AMINO) pdbSeqresResidue(r, re, i, a.end);
   int n = static_cast<int>(a.lines.size());
   re->mm = NNEW0(void*, 2);
   re->tamm = NNEW0(char, 2);
