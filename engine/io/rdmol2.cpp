@@ -75,11 +75,20 @@ int countFields(const char* l) {
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
-// The name fits its code when its first characters are the code's.
-bool fits(const char* name, const S_ATCD_* code) {
+// The element part of an atom code's name as atom names spell it: a
+// two-letter element ("Cl", "Fe") as it stands, else the first letter in
+// lower case ("C3" and "c" are both carbon codes).
+std::string codeElement(const S_ATCD_* code) {
   const char* c = code->name;
-  if (name[0] != c[0]) return false;
-  return !c[1] || c[1] == ' ' || name[1] == c[1];
+  if (std::isupper(static_cast<unsigned char>(c[0])) && std::islower(static_cast<unsigned char>(c[1])))
+    return std::string(c, 2);
+  return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c[0]))));
+}
+
+// The name fits its code when it starts with the code's element.
+bool fits(const char* name, const S_ATCD_* code) {
+  std::string e = codeElement(code);
+  return !std::strncmp(name, e.c_str(), e.size());
 }
 
 // An error of the atom or bond lines: the object goes, the line is named.
@@ -135,11 +144,9 @@ int readAtoms(Reader& rd, S_READSKEL& s, bool charges, bool* renamed) {
       std::string normal = norm ? norm : buf;
       std::snprintf(name, 5, "%.4s", normal.c_str());
       if (!fits(name, code)) {
-        name[0] = code->name[0];
-        if (code->name[1] && code->name[1] != ' ') {
-          if (!name[1]) name[2] = 0;
-          name[1] = code->name[1];
-        }
+        std::string e = codeElement(code);
+        if (e.size() == 2 && !name[1]) name[2] = 0;
+        std::memcpy(name, e.data(), e.size());
       }
       warn("Warning> [4091] mol2 atom name changed to %s to match atom type. Atom selected in as_out\n", name);
       a->selMask |= 1u << kOutSlot;
