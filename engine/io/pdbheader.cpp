@@ -93,7 +93,8 @@ void header(S_PDBRD& r, const char* l) {
   if (code.empty()) return;
   h.header = true;
   std::snprintf(ob->origName, sizeof ob->origName, "%s", code.c_str());
-  if ((!std::strcmp(r.source, "STRING") || !strcasecmp(ob->name, "string")) && n >= 63 && l[62] != ' ') {
+  bool fromOption = !std::strcmp(r.source, "STRING") && r.spec[0];  // input=, not a handed-over buffer
+  if ((fromOption || !strcasecmp(ob->name, "string")) && n >= 63 && l[62] != ' ') {
     std::string made = makeVekName(code.c_str(), -1, MKNAME_VALID | MKNAME_OBJECT | MKNAME_UNIQUE);
     std::snprintf(ob->name, sizeof ob->name, "%s", made.c_str());
   }

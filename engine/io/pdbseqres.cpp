@@ -112,7 +112,9 @@ int pdbSeqOnly(const char* path, int resolution, unsigned long long flags) {
   std::string p = path ? path : "";
   std::string file = p;
   std::vector<bool> wanted(256, true);
-  size_t dot = p.find('.');
+  // The selection follows the last "." that a "/" follows (folders may
+  // hold dots and slashes of their own).
+  size_t dot = p.empty() || p.back() != '/' ? std::string::npos : p.rfind('.');
   if (!p.empty() && p[0] != '.' && dot != std::string::npos && p.find('/', dot) != std::string::npos) {
     size_t slash = p.find('/', dot);
     file = p.substr(0, dot);
