@@ -342,7 +342,8 @@ int remark350(S_PDBRD& r, const char* l) {
   }
   if (addChains(h, part) < 0) {
     wrer("[3869] too many chains in biomt");
-    r.ob = nullptr;  // the object read so far stays in the shell
+    r.ob = nullptr;  // the object read so far stays in the shell, numbered
+    countObject();
     return -1;
   }
   return 1;
