@@ -305,8 +305,8 @@ int crysin(Reader& rd, S_OB* ob) {
     std::sscanf(l, "%f %f %f %f %f %f %d %d %d %63s", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &number, &setting, &z,
                 group);
   } else {
-    wrou("assertion failed. Wrong number of fields %d in the crysin record\n", fields);
-    return 0;
+    // Reported as the error that ends the read; nothing aborts.
+    return wrer("assertion failed. Wrong number of fields %d in the crysin record", fields);
   }
   for (int k = 0; k < 3; k++) sy->cell[k] = c[k];
   for (int k = 3; k < 6; k++) sy->cell[k] = static_cast<float>(c[k] * kDegree);

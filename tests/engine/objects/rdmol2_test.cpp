@@ -149,6 +149,19 @@ TEST_F(Mol2Test, RecordsObjectsAndMolecules) {
   // One connected structure keeps its names.
   ASSERT_EQ(read(record("ONE", {{"C1", "C.3", 0}, {"C2", "C.3", 1.5}}, {{1, 2, "1"}})), 1);
   EXPECT_EQ(moleculeNames(sh->cuob), "one:2 ");
+  // The same name again is made unique; with delete the old object goes.
+  std::string one = record("ONE", {{"C1", "C.3", 0}}, {});
+  ASSERT_EQ(read(one), 1);
+  EXPECT_STREQ(sh->cuob->name, "one_1");
+  int before = objectCount();
+  EXPECT_EQ(read(one, "delete"), 0);
+  EXPECT_EQ(objectCount(), before);
+  EXPECT_STREQ(sh->lastObject->name, "one");
+  // A record without a name takes the file's.
+  ASSERT_EQ(read(record("   ", {{"C1", "C.3", 0}}, {})), 1);
+  EXPECT_STREQ(sh->cuob->name, "t");
+  EXPECT_NE(reported.find("[408] no compound name provided, using file name (t) instead"), std::string::npos)
+      << reported;
 }
 
 TEST_F(Mol2Test, BondCodesAndPlacement) {
@@ -236,9 +249,9 @@ TEST_F(Mol2Test, MissingSectionsAndCrystalCells) {
       << reported;
   EXPECT_STREQ(sh->cuob->symmetry->group, "P121");
   // A wrong field count ends the read with its message.
-  read(one + "@<TRIPOS>CRYSIN\n 5 5 5 90\n");
-  EXPECT_NE(printed.find("assertion failed. Wrong number of fields 4 in the crysin record\n"), std::string::npos)
-      << printed;
+  EXPECT_EQ(read(one + "@<TRIPOS>CRYSIN\n 5 5 5 90\n"), 1);  // the molecule before it stays
+  EXPECT_NE(reported.find("assertion failed. Wrong number of fields 4 in the crysin record\n"), std::string::npos)
+      << reported;
 }
 
 TEST_F(Mol2Test, BadRecordsDeleteTheObject) {
