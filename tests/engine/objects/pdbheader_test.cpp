@@ -169,6 +169,8 @@ TEST_F(PdbRecordsTest, SeqresComparisonWarnsAndCounts) {
        2},
       {"ALA GLY SER", {"ALA", "VAL", "SER"}, " Warning> [376] inconsistent SEQRES residue gly/val [a   2 ]", 0},
       {"ALA GLY SER", {"ALA", "GLY", "SER"}, nullptr, 0},
+      {"ALA GLY SER TRP", {"ALA", "SER", "LYS"},
+       " Warning> [377]  3 missing(?) SEQRES residues (gly ..) before ser [a   2 ]", 0},
       {"MET ALA GLY SER", {"ALA", "GLY", "SER"}, " Warning> [375]   1 missing SEQRES residue (met ..) before ala",
        1},
   };
@@ -339,6 +341,28 @@ TEST_F(PdbRecordsTest, BiologicalUnitsFromRemark350) {
   const double want[12] = {-1, 0, 0, 10, 0, -1, 0, 20, 0, 0, 1, 30};
   for (int k = 0; k < 12; k++) EXPECT_DOUBLE_EQ(m[k], want[k]) << k;
   EXPECT_FALSE(ob->symmetry->valid);  // no cell was given
+}
+
+TEST_F(PdbRecordsTest, ModelsAsObjectsShareTheHeaderButNotTheUnits) {
+  std::string text =
+      "EXPDTA    X-RAY DIFFRACTION\n"
+      "REMARK 350 APPLY THE FOLLOWING TO CHAINS: A\n"
+      "REMARK 350   BIOMT1   1  1.000000  0.000000  0.000000        0.00000\n"
+      "CRYST1   50.000   60.000   70.000  90.00  90.00  90.00 P 1           1\n"
+      "MODEL        1\n" + ala + "ENDMDL\nMODEL        2\n" + ala + "ENDMDL\n";
+  ASSERT_NE(read(text, "all"), nullptr) << reported;
+  S_OB* first = sh->firstObject;
+  ASSERT_NE(first, nullptr);
+  S_OB* second = first->next;
+  ASSERT_NE(second, nullptr);
+  for (S_OB* ob : {first, second}) {
+    ASSERT_NE(ob->symmetry, nullptr) << ob->name;
+    EXPECT_STREQ(ob->symmetry->group, "P 1") << ob->name;
+    EXPECT_EQ(ob->type, 1) << ob->name;
+  }
+  ASSERT_NE(first->symmetry->bio, nullptr);
+  EXPECT_EQ(first->symmetry->bio->nUnits, 1);
+  EXPECT_EQ(second->symmetry->bio, nullptr);
 }
 
 TEST_F(PdbRecordsTest, SpaceGroupNames) {
