@@ -18,6 +18,7 @@
 #include "engine/objects/restype.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
@@ -93,7 +94,9 @@ void header(S_PDBRD& r, const char* l) {
   if (code.empty()) return;
   h.header = true;
   std::snprintf(ob->origName, sizeof ob->origName, "%s", code.c_str());
-  bool fromOption = !std::strcmp(r.source, "STRING") && r.spec[0];  // input=, not a handed-over buffer
+  // Text of the input= option: the frame names it "STRING" itself, while a
+  // buffer handed over keeps the buffer's own name.
+  bool fromOption = !std::strcmp(r.source, "STRING") && r.source != sh->gbfina;
   if ((fromOption || !strcasecmp(ob->name, "string")) && n >= 63 && l[62] != ' ') {
     std::string made = makeVekName(code.c_str(), -1, MKNAME_VALID | MKNAME_OBJECT | MKNAME_UNIQUE);
     std::snprintf(ob->name, sizeof ob->name, "%s", made.c_str());

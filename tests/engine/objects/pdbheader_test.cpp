@@ -426,7 +426,7 @@ TEST_F(PdbRecordsTest, SequencesOfChosenChains) {
   // Named as an entry code: the selection follows the name.
   testshell::writeFile(home + "/1abc", entry);
   struct {
-    const char* spec;
+    const char* path;
     const char* options;
     const char* made;
   } cases[] = {
@@ -437,8 +437,8 @@ TEST_F(PdbRecordsTest, SequencesOfChosenChains) {
       {"1abc.a/", "resolution", " Info> 1 sequence 1abc_a25 read from"},
   };
   for (const auto& c : cases) {
-    run(("read pdb sequence \"" + home + "/" + c.spec + "\" " + c.options + "\n").c_str());
-    EXPECT_NE(printed.find(c.made), std::string::npos) << c.spec << "\n" << printed << reported;
+    run(("read pdb sequence \"" + home + "/" + c.path + "\" " + c.options + "\n").c_str());
+    EXPECT_NE(printed.find(c.made), std::string::npos) << c.path << "\n" << printed << reported;
   }
   const S_VASE* a = sequence("1abc_a");
   ASSERT_NE(a, nullptr);
