@@ -30,11 +30,20 @@ std::string cols(const char* l, int a, int b) {
   return std::string(l + a - 1, end - (a - 1));
 }
 
+// A number of columns a to b that a float holds; false when unreadable.
 bool number(const char* l, int a, int b, double* v) {
   std::string f = cols(l, a, b);
   char* end = nullptr;
   *v = std::strtod(f.c_str(), &end);
-  return end != f.c_str() && std::isfinite(*v);
+  return end != f.c_str() && std::isfinite(*v) && std::fabs(*v) <= 3.0e38;
+}
+
+// A whole number of columns a to b, kept within +-1000000; false when unreadable.
+bool serialNumber(const char* l, int a, int b, int* v) {
+  double d = 0;
+  if (!number(l, a, b, &d)) return false;
+  *v = static_cast<int>(d < -1e6 ? -1e6 : d > 1e6 ? 1e6 : d);
+  return true;
 }
 
 // Up to n numbers from column `from`; how many were read.
@@ -115,9 +124,9 @@ int cryst1(S_PDBRD& r, const char* l, int line) {
   sy->cell[5] = c.gamma;
   fixSymmetryInfo(sy, &c.setting);
   std::snprintf(c.group, sizeof c.group, "%.11s", sy->group);
-  double z = 0;
-  if (n >= 68 && number(l, 67, static_cast<int>(n), &z)) {
-    c.z = static_cast<int>(z);
+  int z = 0;
+  if (n >= 68 && serialNumber(l, 67, static_cast<int>(n), &z)) {
+    c.z = z;
   } else {
     c.z = 1;
     if (settingOn("l_warn")) wrwarn(" Warning> [382] missing Z-value in CRYST1 in line %d of file %s\n", line, r.source);
@@ -169,11 +178,8 @@ int rows(S_PDBRD& r, const char* l, int line, bool scale) {
 
 int mtrix(S_PDBRD& r, const char* l, int line) {
   S_PDBCRYST& c = pdbHeadState(r).cryst;
-  double s = 0;
   int serial = 1;
-  if (number(l, 8, 10, &s)) {
-    serial = static_cast<int>(s);
-  } else if (settingOn("l_warn")) {
+  if (!serialNumber(l, 8, 10, &serial) && settingOn("l_warn")) {
     wrwarn(" Warning> missing serial number in MTRIX in line %d of file %s, assuming 1\n", line, r.source);
   }
   c.lastMtrix = serial;
@@ -209,11 +215,8 @@ int mtrix(S_PDBRD& r, const char* l, int line) {
 
 int tvect(S_PDBRD& r, const char* l, int line) {
   S_PDBCRYST& c = pdbHeadState(r).cryst;
-  double s = 0;
   int serial = 0;
-  if (number(l, 8, 10, &s)) {
-    serial = static_cast<int>(s);
-  } else if (settingOn("l_warn")) {
+  if (!serialNumber(l, 8, 10, &serial) && settingOn("l_warn")) {
     wrwarn(" Warning> [384] missing serial number in TVECT in line %d of file %s\n", line, r.source);
   }
   c.lastTvect = serial;

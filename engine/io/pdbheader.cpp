@@ -5,6 +5,7 @@
 #include "engine/io/pdbheader.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +64,8 @@ bool numberAfter(const char* text, const char* word, double* v) {
   while (*p == ' ') p++;
   char* end = nullptr;
   *v = std::strtod(p, &end);
-  return end != p;
+  // Only values a float and an int hold are taken.
+  return end != p && std::fabs(*v) < 2.0e9;
 }
 
 void addShellInteger(const char* name, long long by) {

@@ -7,6 +7,7 @@
 #include <unistd.h>  // access
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,7 +148,7 @@ int pdbSeqOnly(const char* path, int resolution, unsigned long long flags) {
         while (*w == ' ') w++;
         char* end = nullptr;
         double v = std::strtod(w, &end);
-        if (end != w) {
+        if (end != w && std::fabs(v) < 1e6) {
           tenths = static_cast<int>(v * 10);
           haveResolution = true;
         }
@@ -185,7 +186,7 @@ int pdbSeqOnly(const char* path, int resolution, unsigned long long flags) {
       std::string count = pdbseqres::cols(l.c_str(), 14, 17);
       char* end = nullptr;
       long n = std::strtol(count.c_str(), &end, 10);
-      if (end == count.c_str() || n < 0) {
+      if (end == count.c_str() || n < 0 || n > 100000) {
         bclose(0, nullptr);
         return wrer("[3119] missing number of residues in SEQRES, line %d of file  %s", static_cast<int>(i + 1),
                     source.c_str());

@@ -255,6 +255,25 @@ TEST_F(PdbRecordsTest, BadCrystalRecordsEndTheRead) {
   EXPECT_NE(reported.find("[3107] incomplete CRYST1 description in line 1"), std::string::npos) << reported;
 }
 
+// Numbers that no float or int holds are refused, not converted (the
+// sanitizer pass of the tests sees every conversion).
+TEST_F(PdbRecordsTest, HugeNumbersAreNotConverted) {
+  std::string text =
+      "REMARK   2 RESOLUTION. 1E300 ANGSTROMS.\n"
+      "JRNL        PMID   1E300\n"
+      "CRYST1   50.000   60.000   70.000  90.00  90.00  90.00 P 1          1E88\n"
+      "MTRIX1 9E9  1.000000  0.000000  0.000000        1.00000    1\n"
+      "TVECT  9E9   1.00000   2.00000   3.00000\n"
+      "ATOM      1  N   ALA A   1        1E88   0.000   0.000  1.00 10.00\n";
+  S_OB* ob = read(text);
+  ASSERT_NE(ob, nullptr) << reported;
+  EXPECT_FLOAT_EQ(ob->resolution, 9.9f);
+  EXPECT_EQ(get_obj_int(ob, "_pmid", 0), 0);
+  EXPECT_NE(reported.find("TVECT serial number 1000000 out of range 0..7"), std::string::npos) << reported;
+  EXPECT_EQ(read("CRYST1   1E300.0   60.000   70.000  90.00  90.00  90.00 P 1           1\n" + ala), nullptr);
+  EXPECT_NE(reported.find("[3461] missing A in CRYST1"), std::string::npos) << reported;
+}
+
 TEST_F(PdbRecordsTest, RhombohedralSettings) {
   struct {
     const char* line;
