@@ -395,6 +395,11 @@ int rdMol2(const char* name, unsigned long long flags) {
     if (!rdmol2::molecule(rd, name, flags, simple)) return bclose(0, nullptr), 0;
     molecules++;
     current = sh->cuob;
+    // A request to stop ends the read after this molecule, successfully.
+    if (sh->interruptRequest) {
+      sh->interruptRequest = 0;
+      break;
+    }
   }
   if (!molecules && settingOn("l_warn"))
     wrwarn(" Warning> [413] file  %s  doesn't seem to contain MOL2-formatted data%s\n", rd.file, rdmol2::kMaybe);

@@ -16,6 +16,7 @@
 #include "engine/io/rdobjskel.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/vkshell.h"
+#include "engine/util/inbuffer.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 
@@ -318,6 +319,18 @@ TEST_F(Mol2Test, ResidueNamesOfManyMoleculesKeepFourCharacters) {
   EXPECT_STREQ(ml->firstRes->name, "x100");
   EXPECT_EQ(ml->firstRes->number, 1000);
   EXPECT_DOUBLE_EQ(ml->firstRes->firstAtom->x, 3.0 * 999);  // equal sizes keep the file's order
+}
+
+TEST_F(Mol2Test, AStopRequestEndsTheReadAfterAMolecule) {
+  std::string two = record("FIRST", {{"C1", "C.3", 0}}, {}) + record("SECOND", {{"O1", "O.3", 0}}, {});
+  ASSERT_NE(bstropen(two.c_str()), nullptr);
+  int before = objectCount();
+  sh->interruptRequest = 1;
+  EXPECT_EQ(rdMol2(nullptr, MOL2_MEMORY), 1);
+  EXPECT_EQ(sh->interruptRequest, 0);
+  EXPECT_EQ(objectCount(), before + 1);
+  EXPECT_STREQ(sh->lastObject->name, "first");
+  EXPECT_EQ(sh->gbfibf, nullptr);
 }
 
 class SkeletonTest : public testscript::ScriptTest {};
