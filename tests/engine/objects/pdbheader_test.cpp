@@ -135,6 +135,11 @@ TEST_F(PdbRecordsTest, CompoundMethodResolutionAndRemarks) {
     EXPECT_FLOAT_EQ(ob->resolution, c.resolution) << c.records;
     EXPECT_STREQ(ob->remark, c.remark) << c.records;
   }
+  // The format remark is shown, except for NMR models after a MODEL line.
+  read("REMARK   4 1ABC COMPLIES WITH FORMAT V. 3.30, 13-JUL-11\n" + ala);
+  EXPECT_NE(printed.find(" Info> 1abc complies with format v. 3.30, 13-jul-11\n"), std::string::npos) << printed;
+  read("EXPDTA    SOLUTION NMR\nMODEL        1\nREMARK   4 1ABC COMPLIES WITH FORMAT V. 3.30\n" + ala);
+  EXPECT_EQ(printed.find("complies with format"), std::string::npos) << printed;
   // The journal's PubMed number.
   S_OB* ob = read("JRNL        PMID   2199811\n" + ala);
   ASSERT_NE(ob, nullptr);
