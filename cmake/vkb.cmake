@@ -81,10 +81,10 @@ function(vkb_test_program target prefix srcs deps gui)
       add_test(NAME ${label}.shard${k} COMMAND ${target}
                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${label}.shard${k} PROPERTIES LABELS ${label}
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${VKB_TEST_SHARDS};GTEST_SHARD_INDEX=${k}")
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${VKB_TEST_SHARDS};GTEST_SHARD_INDEX=${k};VKB_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     endforeach()
   else()
     gtest_discover_tests(${target} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 120
-                         PROPERTIES LABELS ${label})
+                         PROPERTIES LABELS ${label} ENVIRONMENT "VKB_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endif()
 endfunction()

@@ -23,6 +23,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testshell.h"
+#include "tests/sourcedir.h"
 
 namespace builtin_residues_test {
 
@@ -318,8 +319,7 @@ std::string fileText(const std::string& path) {
 // The generator writes the committed text again, byte for byte. Skipped
 // where the generator's sources are not installed (status 77).
 TEST(ResidueGenerator, RewritesTheCommittedText) {
-  std::string file = __FILE__;
-  std::string root = file.substr(0, file.rfind("/tests/engine/forcefield/"));
+  std::string root = testsource::sourceDir();
   char dir[] = "/tmp/gen_residues_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string cmd = "/usr/bin/python3 '" + root + "/tools/data/gen_residues.py' --out '" + dir + "' 2>/dev/null";

@@ -28,6 +28,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/testshell.h"
+#include "tests/sourcedir.h"
 
 namespace classic_tables_test {
 
@@ -432,10 +433,7 @@ TEST_F(ClassicTablesTest, ChainOfAllPrintsTwelveLines) {
 }
 
 // The repository folder, from this file's path.
-std::string repository() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/tests/engine/forcefield/"));
-}
+std::string repository() { return testsource::sourceDir(); }
 
 TEST(ClassicGenerator, RerunWritesTheCommittedTexts) {
   std::string repo = repository();

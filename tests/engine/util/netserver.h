@@ -24,13 +24,11 @@
 #include "engine/shell/vkwords.h"
 #include "tests/engine/testshell.h"
 #include "tests/engine/util/testerrors.h"
+#include "tests/sourcedir.h"
 
 namespace netserver {
 
-inline std::string scriptDir() {
-  std::string f = __FILE__;
-  return f.substr(0, f.rfind('/') + 1);
-}
+inline std::string scriptDir() { return testsource::sourceDir() + "/tests/engine/util/"; }
 
 // A running server; stopped (by pid) when it goes.
 class Server {
