@@ -346,10 +346,12 @@ void scriptCall(const PageCommand& c) {
                               static_cast<uint32_t>(args.size()), &result);
     for (auto& a : args) host->browser.releasevariantvalue(&a);
   }
-  if (ok)
-    std::printf("%s %s = %s\n", c.verb.c_str(), c.args[0].c_str(),
-                hostVariantText(result).c_str());
-  else
+  if (ok) {
+    std::string shown = hostVariantText(result);  // every byte, NULs too
+    std::printf("%s %s = ", c.verb.c_str(), c.args[0].c_str());
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+    std::printf("\n");
+  } else
     std::printf("%s %s: failed\n", c.verb.c_str(), c.args[0].c_str());
   if (ok) host->browser.releasevariantvalue(&result);
 }
