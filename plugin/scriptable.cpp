@@ -67,8 +67,13 @@ void runMarked(VekPluginInterface* viewer, const KivString& text, bool lineEnd) 
   if (!sh || text.isNull()) return;
   KivString script = text;
   if (lineEnd) script += "\n";
+  // The empty line read after the text is queued first; both carry the
+  // mark, so that nothing the page wrote is ever read unmarked.
+  char* blank = msncpy("\n", -1);
+  if (!blank || !oecmbf(blank, 0)) return;
+  sh->inputSource.lineMode |= CMFI_AUTO_STARTUP;
   char* copy = msncpy(script.c_str(), -1);
-  if (!copy || !oecmbf(copy, 1)) return;
+  if (!copy || !oecmbf(copy, 0)) return;
   sh->inputSource.lineMode |= CMFI_AUTO_STARTUP;
   if (viewer->graphicsQuality != 0) setQuality(viewer->graphicsQuality);
   viewer->enterLoop();
