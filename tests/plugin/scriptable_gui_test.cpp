@@ -222,4 +222,20 @@ TEST_F(PageRun, ViewerNumbersAddressOneOfTwoAndSetFileSendsEveryByte) {
   EXPECT_TRUE(has("set-file onLoad: cannot read nosuch.txt\n")) << out_;
 }
 
+TEST_F(PageRun, TheBundledScriptingPageRunsAsTheReadmeSays) {
+  ASSERT_EQ(mkdir(path("examples").c_str(), 0700), 0);
+  std::string copy = "cp '" VKB_SOURCE_DIR "/examples/ala.pdb' '" VKB_SOURCE_DIR
+                     "/examples/scripting.page' '" + path("examples") + "'";
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  std::ifstream in(path("examples/scripting.page"));
+  std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(run(page, "--origin examples"), 0) << err_;
+  const char* lines[] = {"evaluate: loaded()\n", "get pluginVersion = 116\n",
+                         "get slideButtonScale = 150\n", "call GetShellVar = {\n \"i\": 6\n}\n",
+                         "call GetShellVar = {\n \"s\": \"two words\"\n}\n",
+                         "snapshot: scripting.png 320x240\n"};
+  for (const char* line : lines) EXPECT_TRUE(has(line)) << line << "\n---\n" << out_;
+  EXPECT_TRUE(errorHas("unix command is disabled in auto startup sctipts")) << err_;
+}
+
 }  // namespace scriptable_gui_test
