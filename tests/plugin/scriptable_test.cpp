@@ -581,6 +581,25 @@ TEST_F(Scriptable, EachRequestHasItsOwnRecordFreedWithItsObject) {
   EXPECT_EQ(b->scriptClasses.size(), 0);
 }
 
+TEST_F(Scriptable, CreateAndDestroyCyclesWithScripting) {
+  for (int round = 0; round < 3; ++round) {
+    VekPluginInstance* v = create();
+    NPObject* kept = objectOf(v);
+    NPObject* dropped = objectOf(v);
+    ASSERT_NE(kept, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(call(kept, "RunCommands", {str("r = " + std::to_string(round))}), "undefined");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(call(dropped, "GetShellVar", {str("r")}),
+              "{\n \"r\": " + std::to_string(round) + "\n}");
+    table.releaseobject(dropped);
+    NPP_Destroy(&npps.back(), nullptr);  // the page still holds one object
+    EXPECT_EQ(call(kept, "GetShellVar", {str("r")}), "failed");
+    table.releaseobject(kept);
+  }
+  EXPECT_EQ(VekPluginInterface::windows.size(), 0);
+}
+
 // openProject reads a file the local user chose; with two viewers it must
 // make its own viewer's GL context current, not leave the other's.
 class SwitchRecorder : public VekPluginInstance {
