@@ -90,6 +90,7 @@ bool VekPluginInterface::setProperty(int index, const KivVariant& value) {
       return true;
     case PROP_antialiasView:
       antialias = value.toBool() ? 1 : 0;
+      if (haveGL()) redrawGL(false, 0);
       return true;
     case PROP_graphicsQuality:
       graphicsQuality = intOf(value);
