@@ -297,6 +297,9 @@ void VekPluginInterface::readProject(bool) {
       // is never fetched by the engine's own client, and a name that is no
       // file is missing (no other name is tried, no dialog asks for one).
       if (KivDir::isUrl(name) || !KivDir::fileExists(name.c_str())) projectMissing = true;
+      // Only a file the browser handed over (or the local user chose) is
+      // opened: a local path the page named is refused by the gate.
+      if (!projectMissing && !pageMayRead(name.c_str())) projectMissing = true;
       if (!projectMissing) {
         if (bmopen(1, name.c_str(), nullptr)) inBuffer = readersBuffer = true;
         else projectMissing = true;
@@ -331,6 +334,9 @@ void VekPluginInterface::openProject(const KivString& name) {
   // The lock switched the shell; the GL context must follow it, or the
   // lists would compile into another viewer's context.
   switchContext();
+  // The local user chose this file: the viewer may read it as it reads
+  // what the browser handed over.
+  pageAddReceivedFile(withoutFileScheme(name).c_str());
   notReady = false;
   setProjectFile(name);
   projectData = KivString();

@@ -513,6 +513,40 @@ TEST_F(Scriptable, ProjectsThePageNamesComeThroughTheBrowser) {
   table.releaseobject(o);
 }
 
+// A local path the page named is never opened by the viewer itself, also
+// when a script has made the viewer ready before any stream came.
+TEST_F(Scriptable, ALocalPathThePageNamesIsNeverOpened) {
+  VekPluginInstance* v = create();
+  NPObject* o = objectOf(v);
+  ASSERT_NE(o, nullptr);
+  for (std::string scheme : {"", "file://"}) {
+    std::string file = home + "/local" + std::to_string(scheme.size()) + ".pdb";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("HEADER    TEST\nATOM      1  N   ALA A   1       0.000   0.000   0.000\nEND\n", f);
+    std::fclose(f);
+    std::string name = scheme + file;
+    EXPECT_TRUE(set(o, "projectFile", str(name)));
+    EXPECT_EQ(requestedUrls.back(), name);
+    testing::internal::CaptureStderr();
+    call(o, "RunCommands", {str("x = 1")});  // leaves the viewer ready
+    v->lock(true);
+    v->updateProject();
+    v->unlock(true);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(v->notReady) << name;
+    EXPECT_TRUE(v->projectMissing) << name;
+    EXPECT_EQ(v->shell->firstObject, nullptr) << name;
+    // A plain path is refused by the gate; a file: address is no file name.
+    if (scheme.empty()) {
+      EXPECT_NE(errors.find("[3251] " + file + ": a script from a web page cannot read this file"),
+                std::string::npos)
+          << name << ": " << errors;
+    }
+  }
+  table.releaseobject(o);
+}
+
 TEST_F(Scriptable, ProjectDataIsReadFromMemory) {
   VekPluginInstance* v = create();
   NPObject* o = objectOf(v);
