@@ -324,6 +324,7 @@ void scriptCall(const PageCommand& c) {
   bool known = c.verb == "call" ? host->browser.hasmethod(&v->npp, obj, id)
                                 : host->browser.hasproperty(&v->npp, obj, id);
   if (!known) {
+    ok = false;  // an unknown name fails as the page's call would
   } else if (c.verb == "get") {
     ok = host->browser.getproperty(&v->npp, obj, id, &result);
   } else if (c.verb == "set" || c.verb == "set-file") {
