@@ -297,7 +297,7 @@ int fnNext(S_CMWD* w) {
   if (d < 0) return 0;
   if (form == FOLLOW || (form == KEYWORD && c->code == cm_reverse)) {
     a_next(d, source);
-    if (form == KEYWORD && !fnFirstOb(d) && sh->firstObject) {
+    if (form == KEYWORD && !fsslob(d) && sh->firstObject) {
       // Nothing follows: the first object as a whole.
       sh->firstObject->selMask |= slotBit(d);
       level = LEVEL_OBJECT;
