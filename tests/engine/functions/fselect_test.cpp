@@ -6,6 +6,7 @@
 // and a Cartesian copy of its shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/objects/atomextra.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/objtree.h"
+#include "engine/shell/vekenv.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/matrix.h"
@@ -21,6 +23,7 @@
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/shell/exprvalues.h"
 #include "tests/engine/testscript.h"
+#include "tests/sourcedir.h"
 
 namespace fselect_test {
 
@@ -49,7 +52,8 @@ protected:
   }
 
   // Object p: chain a (ace, ala 1, cyss 2, pro 3, gly 4, ser 5, nme),
-  // chain b (gly 1, gly 2), a zinc, a ligand, a lone alanine and two waters.
+  // chain b (gly 1, gly 2), a zinc, a ligand, a lone alanine and two waters (one
+  // molecule each, as the reader makes them).
   void buildProtein() {
     Res ace{"ace", 0, {"c", "o", "ch3"}, START_CAP, 'X'};
     Res nme{"nme", 6, {"n", "ch3"}, END_CAP, 'X'};
@@ -68,7 +72,7 @@ protected:
          Mol{"zn", {{"zn", 1, {"zn"}, 10, 'Z'}}},
          Mol{"lig", {{"lig", 1, {"c1", "c2", "o3", "n4"}, 1, 'L'}}},
          Mol{"x", {{"ala", 1, {"n", "ca", "c", "o", "cb"}, 0, 'A'}}},
-         Mol{"w", {{"hoh", 1, {"o"}, 11, 'W'}, {"hoh", 2, {"o"}, 11, 'W'}}}});
+         Mol{"w", {{"hoh", 1, {"o"}, 11, 'W'}}}, Mol{"w2", {{"hoh", 2, {"o"}, 11, 'W'}}}});
     // Backbone bonds within and between the residues of each chain.
     for (S_ML* ml = p->firstMol; ml; ml = ml->next) {
       S_AT* previousC = nullptr;
@@ -545,6 +549,102 @@ TEST_F(SelectionFunctionsTest, NofOfSelections) {
       {"print Nof(al \"A\" 4)\n", "", " position 4 out of alignment length, 1:3"},
       {"i_a = 1\ni_b = 2\nprint Nof(integer selection) Nof(integer display)\n", "0 2 \n", nullptr},
       {"print Nof(map type)\n", "", "[4051] wrong arguments. Syntax:"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+}  // namespace fselect_test
+
+namespace fselect_test {
+
+// The selection of one line of the start-up macro "cool": the text from its
+// first selection word, with the macro's argument as_ standing for a_.
+std::string coolSelection(int line) {
+  std::string text = VekEnv::cool.c_str();
+  size_t start = 0;
+  for (int i = 1; i < line; i++) start = text.find('\n', start) + 1;
+  std::string l = text.substr(start, text.find('\n', start) - start);
+  size_t from = std::string::npos;
+  for (const char* word : {"Obj(", "Select(", "a_ "}) from = std::min(from, l.find(word));
+  std::string s = l.substr(from == std::string::npos ? 0 : from);
+  for (size_t p = s.find("as_"); p != std::string::npos; p = s.find("as_", p)) s.replace(p, 3, "a_");
+  return s;
+}
+
+TEST_F(SelectionFunctionsTest, LinesOfTheDefaultDisplay) {
+  // A second site, on the proline, so that line 7 adds its ring's n.
+  S_SWFT* site = NEW0(S_SWFT);
+  std::strcpy(site->key, "BINDING");
+  site->kind = 'L';
+  site->flags = 0x01;
+  site->nPos = 1;
+  site->first = site->last = 3;
+  p->firstMol->sites->next = site;
+  struct Case {
+    int line;
+    int atoms;         // nothing shown yet
+    int withRibbons;   // the chains' amino acids drawn as ribbons
+  } cases[] = {
+      {3, 54, 54},  // the object
+      {4, 42, 42},  // chains a and b, not the lone alanine, ligand, metal or waters
+      {5, 0, 0},    // no nucleic acid
+      {6, 13, 13},  // side chains of cyss 2, the site residues pro 3 and ser 5
+      {7, 14, 14},  // the same and the proline's n
+      {8, 1, 1},    // the zinc
+      {9, 5, 5},    // the one-residue chain
+      // Every molecule but the waters that is not drawn yet; once the
+      // ribbons are drawn, the zinc, ligand and lone alanine (the caps
+      // beside drawn residues count as drawn).
+      {10, 52, 10},
+  };
+  for (bool ribbons : {false, true}) {
+    if (ribbons)
+      for (S_ML* ml = p->firstMol; ml != p->firstMol->next->next; ml = ml->next)
+        for (S_RE* re = ml->firstRes; re; re = re->next)
+          if (re->rety->classIndex == 0) re->display |= 1u << 17;
+    for (const Case& c : cases) {
+      std::string selection = coolSelection(c.line);
+      run(("print Nof(( " + selection + " ) & a_//*)\n").c_str());
+      EXPECT_EQ(reported, "") << c.line << ": " << selection;
+      EXPECT_EQ(printed, std::to_string(ribbons ? c.withRibbons : c.atoms) + " \n") << c.line << ": " << selection;
+    }
+  }
+}
+
+// read pdb of a committed entry made for these tests (two chains, a lone
+// alanine, a zinc, a ligand and two waters, idealised geometry), then the
+// default display's selections and spot checks of the functions.
+class ReadEntryTest : public ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    setLogical("l_warn", 1);
+  }
+};
+
+TEST_F(ReadEntryTest, ConsoleScript) {
+  std::string path = testsource::sourceDir() + "/tests/engine/functions/twochains.pdb";
+  run(("read pdb \"" + path + "\"\n").c_str());
+  ASSERT_EQ(reported.find("Error"), std::string::npos) << printed << reported;
+  ASSERT_NE(sh->cuob, nullptr);
+  ASSERT_STREQ(sh->cuob->name, "twochains");
+  const Script scripts[] = {
+      {"print Nof(Obj(a_) & a_//*)\n", "42 \n", nullptr},
+      {"s = Select( a_!*_ca.!H & Mol( a_ ) \"n>1\" )\nprint Nof(s) Nof(s & a_//*)\n", "2 30 \n", nullptr},
+      {"print Nof(( a_ & a_*.M ) & a_//*) Nof(( a_*.A,N & Mol( a_ ) ) & a_//*)\n", "1 35 \n", nullptr},
+      {"print Nof(( Select( a_*.A,N & Mol( a_ ) \"n==1\" ) ) & a_//*)\n", "5 \n", nullptr},
+      {"print Nof(( a_ & a_*.!W & !Res(a_*.//DD) ) & a_//*)\n", "40 \n", nullptr},
+      {"print Value(a_a/1 \"phi\") Value(a_b/1 \"phi\")\n", "-60. -60. \n", nullptr},
+      {"printf \"%.0f %.0f\\n\" Value(a_a/2 \"phi\")[1] Value(a_a/2 \"psi\")[1]\n", "-120 130\n", nullptr},
+      {"print Name(Next(a_a/2/ca))\n", "c \n", nullptr},
+      {"print Name(Next(a_a/1/ca a_alig/*))\n", "c1 \n", nullptr},
+      {"print Nof(Mol(a_.) atom)\n", "21 9 5 1 4 1 1 \n", nullptr},
+      {"print Name(a_a/2/ca full)\n", "a_twochains.a/^P2/ca \n", nullptr},
+      {"print Nof(Select(a_a/1/* {1,3,2}))\n", "2 \n", " Warning> [447] atom numbers in iarray out of possible range [1:42]"},
+      {"print Name(Select(a_a/1,2,4 1))\n", "ala pro gly ser \n", nullptr},
+      {"print Name(Select(a_a/3 margin 1))\n", "pro gly ser \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
