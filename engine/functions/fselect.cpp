@@ -5,6 +5,7 @@
 // molecules). Every result is a temporary slot holding a copy: the source
 // selection, named or not, is never changed.
 #include <cfloat>
+#include <vector>
 
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnsel.h"
@@ -188,20 +189,29 @@ void markNeighbours(int source, int d, bool tree) {
   }
 }
 
-// The atom of the second selection nearest to any atom of the first.
+// The marked atoms of a slot, in tree order, gathered in one walk.
+std::vector<S_AT*> markedAtoms(int slot) {
+  std::vector<S_AT*> atoms;
+  uint32_t bit = slotBit(slot);
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    if (ob->selMask & bit)
+      for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+        if (a->selMask & bit) atoms.push_back(a);
+  return atoms;
+}
+
+// The atom of the second selection nearest to any atom of the first; the
+// first of equally near ones.
 void markNearest(int first, int second, int d) {
-  uint32_t s1 = slotBit(first), s2 = slotBit(second);
+  std::vector<S_AT*> from = markedAtoms(first), to = markedAtoms(second);
   S_AT* best = nullptr;
   double bestD = 3.4028234663852886e38;
-  for (S_AT* b = fnNextAtom(nullptr, second); b; b = fnNextAtom(b, second)) {
-    if (!(b->selMask & s2)) continue;
-    for (S_AT* a = fnNextAtom(nullptr, first); a; a = fnNextAtom(a, first)) {
-      if (!(a->selMask & s1)) continue;
+  for (S_AT* b : to)
+    for (S_AT* a : from) {
       double dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
       double r = dx * dx + dy * dy + dz * dz;
       if (r < bestD) bestD = r, best = b;
     }
-  }
   if (best) best->selMask |= slotBit(d);
 }
 
