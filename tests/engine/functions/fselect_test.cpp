@@ -306,6 +306,17 @@ TEST_F(SelectionFunctionsTest, SelectForms) {
   CHECK_SCRIPTS(scripts);
 }
 
+TEST_F(SelectionFunctionsTest, LongSelectionTextsAreCut) {
+  // A text past 1023 bytes is cut before parsing: here the cut ends right
+  // after a whole "phi" and drops the unbalanced rest.
+  std::string longText = "V_t.m/1/";
+  while (longText.size() < 1300) longText += "phi,";
+  longText += "((((";
+  exprvalues::sarray("texts", {longText.c_str(), "V_t.m/1/bc"});
+  run("print Name(Select(texts variable))\n");
+  EXPECT_EQ(printed, "phi bc \n") << reported;
+}
+
 TEST_F(SelectionFunctionsTest, SelectOfTheDisplay) {
   // Two atoms shown (one only by the hidden-mark flag 0x8000, which does not
   // count); the start cap is shown beside a drawn residue.
@@ -323,6 +334,7 @@ TEST_F(SelectionFunctionsTest, SelectOfTheDisplay) {
 }
 
 TEST_F(SelectionFunctionsTest, Properties) {
+  t->extText = msncpy("read from p.pdb", -1);
   const Script scripts[] = {
       {"print Bfactor(a_p.a/1/*)\n", "10. 20. 30. 40. 50. \n", nullptr},
       // Residue means leave out hydrogens.
@@ -341,6 +353,7 @@ TEST_F(SelectionFunctionsTest, Properties) {
       {"print Nof(Radius(a_p.a/1 surface))\n", "5 \n", nullptr},
       {"print Potential(a_p.a/1 a_p.b)\n", "", "[1736] Boundary is not calculated"},
       {"print Header(a_p.)\n", " \n", nullptr},
+      {"print Header(a_p. | a_t.)\n", " read from p.pdb \n", nullptr},
       {"print Header(a_p.a/99)\n", "", "[1730] empty selection"},
       // Variables: torsion, angle and bond length in object order.
       {"print Value(V_t.m/1/phi,acb,bc)\n", "-57.29578 1.53 114.591559 \n", nullptr},
@@ -467,6 +480,13 @@ TEST_F(SelectionFunctionsTest, NamesOfSelections) {
   S_ML* b = p->firstMol->next;
   b->seq = sb;
   b->ali = al;
+  // Chain a has five amino acids, its alignment two columns: the columns
+  // stop at the alignment's end.
+  S_VASE* sa = exprvalues::sequence("sa", "AC");
+  S_VASE* sq = exprvalues::sequence("sq", "AW");
+  S_ML* a = p->firstMol;
+  a->seq = sa;
+  a->ali = exprvalues::alignment("al2", {sq, sa}, {{0, 1}, {0, 1}});
   const Script scripts[] = {
       {"print Name(a_p.a/1:3)\n", "ala cyss pro \n", nullptr},
       {"print Name(a_p.a/1:3 molecule)\n", "a a a \n", nullptr},
@@ -477,10 +497,12 @@ TEST_F(SelectionFunctionsTest, NamesOfSelections) {
       {"print Name(a_p.a/1/* field)\n", "x y \n", nullptr},
       {"print Name(a_p.a/1,2/ca field)\n", "x \n", nullptr},
       {"print Name(a_p. table)\n", " \n", nullptr},
-      {"print Name(a_p.a,b sequence)\n", " sb \n", nullptr},
-      {"print Name(a_p.a,b alignment)\n", " al \n", nullptr},
+      {"print Name(a_p.a,b sequence)\n", "sa sb \n", nullptr},
+      {"print Name(a_p.a,b alignment)\n", "al2 al \n", nullptr},
+      {"print Name(a_p.x sequence)\n", " \n", nullptr},
       {"print Name(a_p.b/* alignment)\n", "GGG GG- \n", nullptr},
       {"print Name(a_p.b/2 alignment)\n", "GG- \n", nullptr},
+      {"print Name(a_p.a/* alignment)\n", "AA WC -- -- -- \n", nullptr},
       {"print Name(a_p.a/1/ca sequence)\n", " \n", nullptr},
       {"print Name(a_p.a/1 sequence)\n", "", "wrong selection level, select molecules, e.g. a_1,2"},
       {"print Name(a_p.a/1 swiss)\n", "", "[1530] wrong arguments. Syntax:"},
