@@ -276,6 +276,10 @@ TEST_F(SelectionFunctionsTest, SelectForms) {
       {"print Name(Select() full) i_out\n", "a_p. 0 \n", nullptr},
       {"print Nof(Select(a_p.a/1/* \"b>30\"))\n", "2 \n", nullptr},
       {"print Nof(Select(a_p.a/1/* \"b>=30\"))\n", "3 \n", nullptr},
+      {"print Nof(Select(a_p.a/1/* \"b>\" 30))\n", "2 \n", nullptr},
+      {"print Nof(Select(a_p.a/1/* \"b>\" 30.5))\n", "2 \n", nullptr},
+      {"print Select(a_p.a/1/* \"b!3\")\n", "", "[3167] relation [i.e. > < >= <= == !=] not found"},
+      {"print Select(a_p.a/1/* \"b!3\")\n", "", "[1754] wrong arguments in function Select."},
       // Atom numbers count in the object: out-of-order numbers are lost.
       // Atom numbers count in the object (ala 1's atoms are 4 to 8); a number
       // out of order is never met.
@@ -645,6 +649,20 @@ protected:
     setLogical("l_warn", 1);
   }
 };
+
+TEST_F(ReadEntryTest, NoObjectLoaded) {
+  const Script scripts[] = {
+      {"print Nof(Next(a_))\n", "", "[2764] object not found. Command skipped"},
+      {"print Nof(Acc(a_))\n", "", "[2764] object not found. Command skipped"},
+      {"print Select()\n", "", " Select(): object not found. atom/molecular selections. Syntax:"},
+      // Obj and Mol end the line without a message; Res gives nothing.
+      {"print Nof(Obj(a_))\n", "", nullptr},
+      {"print Nof(Mol(a_))\n", "", nullptr},
+      {"print Nof(Res(a_)) Nof(a_)\n", "0 0 \n", nullptr},
+      {"print Nof(Xyz(a_)) Nof(Bfactor(a_)) Nof(Name(a_))\n", "0 0 0 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
 
 TEST_F(ReadEntryTest, ConsoleScript) {
   std::string path = testsource::sourceDir() + "/tests/engine/functions/twochains.pdb";
