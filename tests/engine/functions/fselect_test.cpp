@@ -278,6 +278,10 @@ TEST_F(SelectionFunctionsTest, SelectForms) {
       {"print Nof(Select(a_p.a/1/* \"b>=30\"))\n", "3 \n", nullptr},
       {"print Nof(Select(a_p.a/1/* \"b>\" 30))\n", "2 \n", nullptr},
       {"print Nof(Select(a_p.a/1/* \"b>\" 30.5))\n", "2 \n", nullptr},
+      // The named source stays as it was.
+      {"as_ = a_p.a/1/*\ns = Select(as_ \"b>30\")\nm = Select(as_ {4})\nprint Nof(as_) Nof(s) Nof(m)\n", "5 2 1 \n",
+       nullptr},
+      {"as_ = a_p.a/1:2,4\ns = Select(as_ 1)\nprint Nof(as_) Nof(s)\n", "3 4 \n", nullptr},
       {"print Select(a_p.a/1/* \"b!3\")\n", "", "[3167] relation [i.e. > < >= <= == !=] not found"},
       {"print Select(a_p.a/1/* \"b!3\")\n", "", "[1754] wrong arguments in function Select."},
       // Atom numbers count in the object: out-of-order numbers are lost.
