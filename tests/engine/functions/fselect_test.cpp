@@ -694,3 +694,56 @@ TEST_F(ReadEntryTest, ConsoleScript) {
 }
 
 }  // namespace fselect_test
+
+namespace fselect_test {
+
+// A closed box from (x0, y0, z0) to (x1, y1, z1) as a shell graphics object,
+// its faces wound counter-clockwise seen from outside.
+void boxGrob(const char* name, const float* lo, const float* hi) {
+  S_VAGROB* g = exprvalues::newVariable<S_VAGROB>(name, WD_GROB);
+  g->nPoints = 8;
+  g->points = static_cast<float*>(std::malloc(24 * sizeof(float)));
+  for (int k = 0; k < 8; k++)
+    for (int d = 0; d < 3; d++) g->points[3 * k + d] = (k >> d) & 1 ? hi[d] : lo[d];
+  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  g->nTriangles = 12;
+  g->triangles = static_cast<int*>(std::malloc(36 * sizeof(int)));
+  int* t = g->triangles;
+  for (const auto& q : quads) {
+    const int six[6] = {q[0], q[1], q[2], q[0], q[2], q[3]};
+    for (int v : six) *t++ = v;
+  }
+  g->displayFlags = GROB_SOLID;
+}
+
+TEST_F(SelectionFunctionsTest, GraphicsObjects) {
+  // The first seven atoms of the chain (x from 0 to 9) lie inside.
+  const float lo[3] = {-0.5f, -1, -1}, hi[3] = {9.8f, 3, 3};
+  boxGrob("hull", lo, hi);
+  exprvalues::newVariable<S_VAGROB>("g_open", WD_GROB);
+  const Script scripts[] = {
+      {"print Name(Select(a_p.a/0,1/* hull) full)\n",
+       "a_p.a/0/c a_p.a/0/o a_p.a/0/ch3 a_p.a/^A1/n a_p.a/^A1/ca a_p.a/^A1/c a_p.a/^A1/o \n", nullptr},
+      // The current object's atoms inside.
+      {"print Nof(Select(hull))\n", "7 \n", nullptr},
+      {"print Select(a_p.a/1 g_open)\n", "", "[3421] grob is NOT solid in function Select()"},
+      {"print Nof(Xyz(hull))\n", "8 \n", nullptr},
+      {"print Xyz(hull)[8]\n", "9.8 3. 3. \n", nullptr},
+      {"print Xyz(hull gradient)\n", "", " this grob has no normals"},
+      {"print Xyz(hull axis)\n", "", " Syntax:\n Xyz( [<as_|grob_|chem_>] )"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(SelectionFunctionsTest, KeywordSelectionsAndTheCursor) {
+  const Script scripts[] = {
+      // Terminal atoms bonded to the source (o and cb of ala 1 to its c and ca).
+      {"print Name(Select(a_p.a/1/ca,c smooth))\n", "ca c o cb \n", nullptr},
+      {"print Name(Select(a_p.a/1/* undisplay))\n", "n ca c o cb \n", nullptr},
+      {"print Name(Res(cursor))\n", "\n", "No cursor displayed"},
+      {"print Res(water)\n", "", "[1754] wrong arguments in function Res."},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+}  // namespace fselect_test
