@@ -217,10 +217,10 @@ int variables(S_CMWD* w, const S_VASTAY* texts) {
   for (int i = 0; texts && i < texts->size; i++) {
     Text1024 t(texts->pt[i]);
     int saved = sh->tmpVarSlot, savedA = sh->tmpAtomSlot, slot = 0;
-    if (vkSelect(t.b, &slot)) {
-      V_or(d, slot);
-      sh->tmpVarSlot = saved;
-    }
+    // Only a text that yields a variable selection joins; the slots its
+    // parse took are handed back.
+    if (vkSelect(t.b, &slot) && sh->tmpVarSlot != saved) V_or(d, slot);
+    sh->tmpVarSlot = saved;
     sh->tmpAtomSlot = savedA;
   }
   return fnVarSelectionResult(w, d) ? 1 : wrong();

@@ -309,6 +309,8 @@ TEST_F(SelectionFunctionsTest, SelectForms) {
       {"print Name(Select(a_t.m/1/ca,o a_u.) full)\n", "a_u.m/^A1/ca a_u.m/^A1/o \n", nullptr},
       // Variables of every text that parses; the others are skipped.
       {"print Name(Select({\"V_t.m/1/phi\", \"V_t.m/1/bc\", \"V_((\"} variable))\n", "phi bc \n", nullptr},
+      // An atom selection among the texts adds no variables.
+      {"print Name(Select({\"a_t.m/1/ca\", \"V_t.m/1/acb\"} variable))\n", "acb \n", nullptr},
       {"print Select({\"V_t.m/1/phi\"} water)\n", "", "[1754] wrong arguments in function Select."},
   };
   CHECK_SCRIPTS(scripts);
@@ -731,6 +733,21 @@ TEST_F(SelectionFunctionsTest, GraphicsObjects) {
       {"print Xyz(hull)[8]\n", "9.8 3. 3. \n", nullptr},
       {"print Xyz(hull gradient)\n", "", " this grob has no normals"},
       {"print Xyz(hull axis)\n", "", " Syntax:\n Xyz( [<as_|grob_|chem_>] )"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(SelectionFunctionsTest, MoleculesBySequence) {
+  exprvalues::sequence("gg", "GG");
+  const Script scripts[] = {
+      {"print Name(Select(gg))\n", "a b \n", nullptr},
+      {"print Name(Select(gg a_p. 0.9))\n", "b \n", nullptr},
+      // 150 is read as a percentage and, still above 1, as the default 0.2;
+      // 50 as 0.5.
+      {"print Name(Select(gg a_p. 150.))\n", "a b \n", nullptr},
+      {"print Name(Select(gg a_p. 50.))\n", "b \n", nullptr},
+      {"print Name(Select(a_p. gg 0.9))\n", "b \n", nullptr},
+      {"print Nof(Select(gg a_t.))\n", "0 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
