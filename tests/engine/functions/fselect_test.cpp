@@ -339,6 +339,8 @@ TEST_F(SelectionFunctionsTest, SelectOfTheDisplay) {
       {"print Name(Select(residue))\n", "ace ala cyss gly \n", nullptr},
       {"print Name(Select(object))\n", "p \n", nullptr},
       {"print Select(help)\n", "", " Select(): object not found. atom/molecular selections. Syntax:"},
+      // Atoms picked on the screen come first, exactly those.
+      {"as_graph = a_p.b/1/ca,c\ns = Select()\nprint Name(s) i_out\n", "ca c 2 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
