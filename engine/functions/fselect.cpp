@@ -17,6 +17,7 @@
 #include "engine/shell/exprwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/protos.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
@@ -256,7 +257,7 @@ int fnRes(S_CMWD* w) {
     if (d < 0) return 0;
     zcslat(d);
     // No graphics cursor exists without the display.
-    wrwarn("No cursor displayed \n");
+    if (settingOn("l_warn")) wrwarn("No cursor displayed \n");
     if (!fnSelectionResult(w, d)) return 0;
     raise(d, LEVEL_RESIDUE);
     return 1;
