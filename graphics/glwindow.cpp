@@ -20,6 +20,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
+#include "graphics/cursors.h"
 #include "graphics/glsetup.h"
 
 int vxOffScreen = 0;
@@ -278,6 +279,7 @@ int vkInitWindow_act(const char*, GF_WINDOW* window, int, int) {
   window->flags = flagsOfVisual(display, visual, context);
   if (gfLogicalSetting("l_bug")) reportGlxStrings(display, window->screen);
   if (!window->widget || !bindWidget(window, visual)) return 0;
+  InstallGFCursors();
   XMapWindow(display, window->window);
   if (!glXMakeCurrent(display, window->window, context)) return 0;
   XFlush(display);
@@ -337,6 +339,7 @@ int vktkCloseWindow() {
     glFlush();
     glFinish();
     gfFreeWindowFont(&sh->ext->windowFont, display);
+    gfFreeCursors();
     if (glXGetCurrentContext() == window->context) glXMakeCurrent(display, None, nullptr);
     glXDestroyContext(display, window->context);
     window->context = nullptr;
@@ -353,6 +356,7 @@ int vktkCloseWindow() {
   window->window = 0;
   XSync(display, False);
   sh->graphicsActive = 0;
+  sh->ext->windowExists = 0;
   return 1;
 }
 

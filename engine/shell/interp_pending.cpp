@@ -90,7 +90,8 @@ int dtAllStringLabels() { return 1; }
 int dtBoundary() { return 1; }
 int clearLigandUndoRedo() { return 1; }
 int compileLists(int, S_OB_*) { return 1; }
-int vkRedraw(int) { return 1; }
+// The graphics library defines the redraw; programs without it link this.
+__attribute__((weak)) int vkRedraw(int) { return 1; }
 
 // ---- what the delete command calls in later subsystems
 

@@ -75,7 +75,9 @@ int dtAllStringLabels();          // no graphic string labels exist yet; 1
 int dtBoundary();                 // no dielectric boundary is built yet; 1
 int clearLigandUndoRedo();        // no ligand undo or redo stacks yet; 1
 int compileLists(int mask, S_OB_* object);  // no display lists yet; 1
-int vkRedraw(int mode);           // no graphics window yet; 1
+// Shows the current state in the graphics window (graphics/redraw.cpp;
+// a weak stand-in answers 1 in programs without the graphics library).
+int vkRedraw(int full);
 #include "engine/shell/delparts.h"  // dtStack, dtSequences
 
 // ---- what the delete command calls in later subsystems: 2796 each
