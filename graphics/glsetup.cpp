@@ -184,6 +184,12 @@ void initGL() {
 
   // Depth cueing from the sign of fogStart.
   vkFog(gfRealSetting("fogStart", 0.3) > 0);
+  // The switch is the process's, the enable the context's: a new context
+  // of a second viewer starts with fog off whatever the switch says.
+  if (vxFog)
+    glEnable(GL_FOG);
+  else
+    glDisable(GL_FOG);
   gfSetFogDistances();
 
   itStipple();
