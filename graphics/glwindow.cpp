@@ -362,6 +362,8 @@ int vktkCloseWindow() {
 
 namespace {
 
+const unsigned kWindowFontLists = 0x40000000u;
+
 // X fonts loaded so far, kept for the life of the process: every viewer on
 // the same display shares them (each context still makes its own lists).
 struct LoadedFont {
@@ -387,7 +389,10 @@ int gfLoadWindowFont(GF_FONT* font, Display* display, const char* name) {
   XFontStruct* xfont = name ? loadFont(display, name) : nullptr;
   if (!xfont) xfont = loadFont(display, "fixed");
   if (!xfont) return 0;
-  font->listBase = glGenLists(256);
+  // Far above the fixed list numbers of the renderer (labels, strings,
+  // graphics objects, cached spheres): a generated range would start at
+  // the lowest free number and take the frame's own lists.
+  font->listBase = kWindowFontLists;
   glXUseXFont(xfont->fid, 0, 256, font->listBase);
   font->xfont = xfont;
   font->ascent = xfont->ascent;

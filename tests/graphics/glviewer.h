@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <gtk/gtk.h>
@@ -139,6 +140,18 @@ public:
   Rgb at(const std::vector<unsigned char>& p, int x, int y) const {
     const unsigned char* q = &p[(static_cast<size_t>(y) * width_ + x) * 3];
     return {q[0], q[1], q[2]};
+  }
+  // The pixel the window shows at (x, y), y counted from the bottom.
+  Rgb onScreen(int x, int y) const {
+    glXWaitGL();
+    XSync(display_, False);
+    XImage* image = XGetImage(display_, shell_->ext->mainWindow.window, x, height_ - 1 - y, 1, 1,
+                              AllPlanes, ZPixmap);
+    if (!image) return {-1, -1, -1};
+    unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return {static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
+            static_cast<int>(pixel & 0xff)};
   }
   int width() const { return width_; }
   int height() const { return height_; }
