@@ -154,6 +154,8 @@ void dumpFeedback(const float* b, int n) {
 int vkRedraw(int full) {
   if (!sh || !sh->ext || !sh->graphicsActive || !sh->ext->windowExists) return 1;
   if (!gfLogicalSetting("GRAPHICS.l_redraw")) return 1;
+  const bool switched = sh->hostedGraphics != 0;
+  if (switched && !gfSwitchContext_act()) return 1;
   const unsigned long long flags = full ? GF_FULL_RENDER : 0;
   const int W = wwWidth(), H = wwHeight();
   if (vxSbsStereo) {
@@ -224,6 +226,7 @@ int vkRedraw(int full) {
     }
   }
   vkSwapBuffer();
+  if (switched) gfSaveContext_act();
   return 1;
 }
 

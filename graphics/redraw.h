@@ -10,6 +10,10 @@ extern int vxSbsStereo, vxHdwStereo;
 extern int LeftWindowWidth, LeftWindowHeight;
 
 int vkRedraw(int full);
+// The host's hooks around a redraw of a hosted shell: make the viewer's
+// context current (false: skip the redraw), and save it again.
+bool gfSwitchContext_act();
+void gfSaveContext_act();
 // Builds and loads the stencil pattern of the current stereoMode: odd rows
 // for line interleaving, even columns for Sharp (counted from the bottom
 // left).

@@ -41,6 +41,16 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   clickedPairDist = -1;
   distZoneMask = 0;
   memset(textures, 0, sizeof textures);
+  // The font template until the colour text sets them: serif, size 12,
+  // colour 5, no lists.
+  static const short slots[GF_LABEL_FONTS] = {0, 1, 2, 4, 3, 5, 6, 21};
+  for (int i = 0; i < GF_LABEL_FONTS; i++) {
+    memset(&labelFonts[i], 0, sizeof labelFonts[i]);
+    labelFonts[i].family = 2;
+    labelFonts[i].size = 12;
+    labelFonts[i].color = 5;
+    labelFonts[i].slot = slots[i];
+  }
 }
 
 GF_WINDOW_DATA_EXT::~GF_WINDOW_DATA_EXT() { std::free(feedback); }

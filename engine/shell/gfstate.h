@@ -79,6 +79,34 @@ struct GF_FONT {
 };
 // ==== end display window ====
 
+// ==== label fonts (graphics/fonts.cpp) ====
+// One label font: what the colour text sets (family 1 mono, 2 serif,
+// 3 sans, 4 symbol, 0 other; style bits 1 bold, 2 italic, 4 underline;
+// colour), the metrics of its last build and its display lists, those of
+// character ch numbered 10110 + 256 x slot + ch.
+struct S_FONT {
+  int family;
+  float size;
+  int style;
+  int first, last;             // characters that have lists
+  int ascent, descent;         // pixels
+  int width[256];              // advance widths in pixels
+  short slot;                  // -1: none
+  unsigned int texture;        // GL texture of a texture font, 0: none
+  int textureSize;             // its side in pixels
+  float cellWidth, cellHeight; // one glyph cell in texture units
+  short perRow;                // glyph cells per texture row
+  unsigned char color;         // palette index
+  short valid;                 // the lists exist
+};
+
+// The eight label fonts in the order of their colour-text keywords.
+enum {
+  GF_ATOM_FONT, GF_VAR_FONT, GF_RESIDUE_FONT, GF_SITE_FONT, GF_GROB_FONT, GF_STRING_FONT,
+  GF_AUXILIARY_FONT, GF_FIXED_FONT, GF_LABEL_FONTS
+};
+// ==== end label fonts ====
+
 // The graphics-window extension of a shell (reached as sh->ext).
 struct GF_WINDOW_DATA_EXT {
   GF_WINDOW_DATA_EXT();
@@ -122,6 +150,7 @@ struct GF_WINDOW_DATA_EXT {
   int clickedPairDist;         // clicked pair-distance item, -1 none
   int distZoneMask;            // zone mask of the distance tools
   unsigned int textures[61];   // texture names of initGL
+  S_FONT labelFonts[GF_LABEL_FONTS];
   // ==== end rendering core ====
 };
 

@@ -40,6 +40,10 @@ const char* fukrnaName(int index);
 // The red, green and blue of palette colour index, as a point colour;
 // white while no palette is loaded.
 void paletteColor(int index, float rgb[3]);
+// The label font's lists (graphics/fonts.cpp; a weak stand-in only
+// records the slot in programs without the graphics library).
+struct S_FONT;
+int makeRasterFont(S_FONT* font, int slot);
 // Reads the built-in colour text (bit 24: with the fonts); 1 or 0.
 int rd_krcd(unsigned long long flags);
 // The show color command.

@@ -16,6 +16,19 @@
 #include "graphics/lights.h"
 #include "graphics/redraw.h"
 
+// The host's context hooks, as a plug-in gives them: the test decides
+// whether the switch succeeds and counts the saves.
+namespace frame_gui_test {
+bool refuseSwitch = false;
+int switches = 0, saves = 0;
+}  // namespace frame_gui_test
+
+bool gfSwitchContext_act() {
+  frame_gui_test::switches++;
+  return !frame_gui_test::refuseSwitch;
+}
+void gfSaveContext_act() { frame_gui_test::saves++; }
+
 namespace frame_gui_test {
 
 using glviewer::Rgb;
@@ -231,6 +244,29 @@ TEST_F(ViewerTest, RedrawShowsTheFullOrQuickFrameAndObeysTheSwitch) {
   sh->ext->windowExists = 1;
   vkRedraw(1);
   EXPECT_TRUE(same(viewer->onScreen(160, 120), 255, 0, 0));
+}
+
+TEST_F(ViewerTest, HostedRedrawAsksTheHostForItsContext) {
+  plainView();
+  squareList(82, 0, 1, 0);
+  vkRedraw(1);
+  squareList(82, 1, 0, 0);
+  sh->hostedGraphics = 1;
+  switches = saves = 0;
+  refuseSwitch = true;
+  vkRedraw(1);
+  EXPECT_EQ(switches, 1);
+  EXPECT_EQ(saves, 0);
+  EXPECT_TRUE(same(viewer->onScreen(160, 120), 0, 255, 0));
+  refuseSwitch = false;
+  vkRedraw(1);
+  EXPECT_EQ(switches, 2);
+  EXPECT_EQ(saves, 1);
+  EXPECT_TRUE(same(viewer->onScreen(160, 120), 255, 0, 0));
+  // A shell of the console draws without asking.
+  sh->hostedGraphics = 0;
+  vkRedraw(1);
+  EXPECT_EQ(switches, 2);
 }
 
 TEST_F(ViewerTest, TransparentSticksAreStippled) {

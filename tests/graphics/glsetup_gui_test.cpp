@@ -26,10 +26,23 @@ bool bit(const unsigned char* bits, int size, int x, int y) {
 TEST_F(ViewerTest, SetUpMakesItsListsOnly) {
   EXPECT_TRUE(glIsList(4));
   EXPECT_TRUE(glIsList(12));
-  int others = 0;
-  for (unsigned list = 1; list < 20000; list++)
-    if (list != 4 && list != 12 && glIsList(list)) others++;
+  // Besides 4 and 12 only the label fonts' characters (the colour table
+  // is read with its fonts), 256 for each of the slots 0 to 6 and 21.
+  auto fontList = [](unsigned list) {
+    if (list < 10110) return false;
+    unsigned slot = (list - 10110) / 256;
+    return slot <= 6 || slot == 21;
+  };
+  int others = 0, fonts = 0;
+  for (unsigned list = 1; list < 20000; list++) {
+    if (list == 4 || list == 12 || !glIsList(list)) continue;
+    if (fontList(list))
+      fonts++;
+    else
+      others++;
+  }
   EXPECT_EQ(others, 0);
+  EXPECT_EQ(fonts, 8 * 256);
   EXPECT_EQ(SPHERE_LI_OFF, 3 * sh->MnGrobs + 81349);
   EXPECT_EQ(SKINCOLOR_LI_OFF, 3 * sh->MnGrobs + 81350);
 
