@@ -11,7 +11,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/io/rdpdb.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
 #include "engine/shell/scratch.h"
+#include "engine/util/inbuffer.h"
+#include "engine/util/strhelp.h"
 #include "graphics/frame.h"
 #include "graphics/lights.h"
 #include "graphics/redraw.h"
@@ -267,6 +272,90 @@ TEST_F(ViewerTest, HostedRedrawAsksTheHostForItsContext) {
   sh->hostedGraphics = 0;
   vkRedraw(1);
   EXPECT_EQ(switches, 2);
+}
+
+// One object of four atoms in two residues along x.
+S_OB_* readAtoms() {
+  const char* text =
+      "ATOM      1  CA  ALA A   1       0.000   0.000   0.000  1.00 10.00\n"
+      "ATOM      2  CB  ALA A   1       0.500   0.000   0.000  1.00 10.00\n"
+      "ATOM      3  N   GLY A   2      -0.500   0.000   0.000  1.00 10.00\n"
+      "ATOM      4  O   GLY A   2       0.000   0.500   0.000  1.00 10.00\n";
+  bstropen(text);
+  bftolw();
+  testing::internal::CaptureStderr();
+  int ok = rd_pdb("", 0, "t", PDB_MEMORY, nullptr);
+  testing::internal::GetCapturedStderr();
+  return ok ? sh->lastObject : nullptr;
+}
+
+TEST_F(ViewerTest, QuickPreviewDrawsOnePointPerDisplayedAtom) {
+  plainView();
+  S_OB_* ob = readAtoms();
+  ASSERT_NE(ob, nullptr);
+  S_AT_* atoms[4];
+  int n = 0;
+  for (S_AT_* a = obFirstAtom(ob); a && n < 4; a = a->next) atoms[n++] = a;
+  ASSERT_EQ(n, 4);
+  // Window pixels of the four atoms (identity matrices).
+  const int px[4][2] = {{160, 120}, {240, 120}, {80, 120}, {160, 180}};
+  struct Case {
+    uint32_t display[4];
+    uint32_t residue;  // display word of both residues
+    bool drawn[4];
+  } cases[] = {
+      {{2, 4, 8, 0x20}, 0, {true, true, true, true}},         // stick, CPK, ball, skin
+      {{1, 1, 1, 1}, 0, {false, false, false, false}},        // wire only: no points
+      {{3, 0x802, 0, 0}, 0, {false, false, false, false}},    // wire or tethers win
+      {{0, 0, 0, 0}, 0x20000, {true, false, true, false}},    // ribbons: ca and n
+      {{0, 0, 0, 0}, 0, {false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 4; i++) {
+      atoms[i]->display = c.display[i];
+      atoms[i]->re->display = c.residue;
+    }
+    vkRedraw(0);
+    for (int i = 0; i < 4; i++) {
+      Rgb p = viewer->onScreen(px[i][0], px[i][1]);
+      EXPECT_EQ(!same(p, 51, 102, 153), c.drawn[i])
+          << "atom " << i << " display " << c.display[i] << " residue " << c.residue;
+    }
+    // The full frame has no quick points.
+    vkRedraw(1);
+    for (int i = 0; i < 4; i++) EXPECT_TRUE(same(viewer->onScreen(px[i][0], px[i][1]), 51, 102, 153));
+  }
+}
+
+TEST_F(ViewerTest, SelectionMarkersAtSelectedDisplayedAtoms) {
+  plainView();
+  S_OB_* ob = readAtoms();
+  ASSERT_NE(ob, nullptr);
+  const uint32_t bit = slotBit(sh->vaslat[2].slot);
+  int n = 0;
+  for (S_AT_* a = obFirstAtom(ob); a; a = a->next, n++) {
+    a->display = 2;
+    a->selMask = n == 1 || n == 2 ? bit : 0;
+  }
+  auto* style = glviewer::setting<S_VAPREF>("GRAPHICS.selectionStyle", WD_PREFERENCE);
+  ASSERT_NE(style, nullptr);
+  struct Case {
+    int style;
+    bool marked[2];  // atoms 1 (x 240) and 2 (x 80)
+  } cases[] = {{1, {true, true}}, {3, {true, true}}, {2, {false, false}}, {0, {true, false}}};
+  for (const Case& c : cases) {
+    style->current = c.style;
+    vkRedraw(1);
+    // The cross's arms reach 4 pixels from the atom along the diagonals.
+    const int xs[2] = {240, 80};
+    for (int k = 0; k < 2; k++) {
+      int coloured = 0;
+      for (int d = -4; d <= 4; d++)
+        coloured += !same(viewer->onScreen(xs[k] + d, 120 + d), 51, 102, 153);
+      EXPECT_EQ(coloured > 2, c.marked[k]) << "style " << c.style << " atom " << k;
+    }
+  }
+  style->current = 1;
 }
 
 TEST_F(ViewerTest, TransparentSticksAreStippled) {
