@@ -323,6 +323,13 @@ TEST_F(ViewerTest, ResizeKeepsPixelsOrTheHeight) {
     EXPECT_EQ(viewport[3], c.h1);
     EXPECT_FLOAT_EQ(sh->ext->minSide, static_cast<float>(std::min(c.w1, c.h1)));
   }
+  // A window of no size changes nothing (the factors would be infinite).
+  double before[16], after[16];
+  projection(before);
+  EXPECT_EQ(vkResize(800, 600, 0, 600), 0);
+  EXPECT_EQ(vkResize(0, 600, 400, 600), 0);
+  projection(after);
+  for (int i = 0; i < 16; i++) EXPECT_EQ(after[i], before[i]) << i;
   // Side by side: the left image narrows with the window, the viewport stays.
   vxSbsStereo = 1;
   LeftWindowWidth = 400;
