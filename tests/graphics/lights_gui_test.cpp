@@ -159,6 +159,32 @@ TEST_F(ViewerTest, PerspectiveIsAddedOnceAndRemovedExactly) {
   EXPECT_EQ(vxPerspect, 0);
 }
 
+TEST_F(ViewerTest, HighQualityRaisesTessellationAndAntialiasing) {
+  auto* quality = glviewer::setting<S_VAII>("GRAPHICS.quality", WD_INTEGER);
+  ASSERT_NE(quality, nullptr);
+  struct Case {
+    int intel, antialiasBefore;
+    int antialiasOn;
+  } cases[] = {{0, 0, 1}, {1, 0, 0}, {1, 1, 1}};
+  for (const Case& c : cases) {
+    vxIntelGraphics = c.intel;
+    vxSceneAntialias = c.antialiasBefore;
+    vkHighQuality(1);
+    EXPECT_EQ(vxHighQuality, 1);
+    EXPECT_EQ(quality->value, 20);
+    EXPECT_EQ(vxSceneAntialias, c.antialiasOn) << c.intel << " " << c.antialiasBefore;
+    vkHighQuality(0);
+    EXPECT_EQ(quality->value, 5);
+    EXPECT_EQ(vxSceneAntialias, c.antialiasBefore);
+  }
+  vxIntelGraphics = 0;
+  vxSceneAntialias = 0;
+  vkShadows(1);
+  EXPECT_EQ(vxShadows, 1);
+  vkShadows(0);
+  EXPECT_EQ(vxShadows, 0);
+}
+
 TEST(ProjectionScale, WindowAndStereoLayouts) {
   const double h = 0.5;
   struct Case {
