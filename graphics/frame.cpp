@@ -201,33 +201,66 @@ void marker(const double* PM, const S_AT_* a, double hx, double hy) {
   glVertex3d(p[0] + hx, p[1] - hy, p[2]);
 }
 
-// Markers at the displayed atoms of a selection bit (the atom level: the
-// cross), one per object when the selection style is none.
-void selectionMarkers(const double* PM, uint32_t bit, int colorIndex, int W, int H, bool onlyFirst) {
-  double hx = 8.0 / W, hy = 8.0 / H;
+// The reference atom of a residue: its label atom, else its first.
+const S_AT_* referenceAtom(const S_RE_* re) { return re->labelAtom ? re->labelAtom : re->firstAtom; }
+
+bool hasDisplayedAtom(const S_ML_* ml) {
+  for (const S_RE_* re = ml->firstRes; re; re = re->next)
+    for (const S_AT_* a = re->firstAtom; a && a->re == re; a = a->next)
+      if (a->display) return true;
+  return false;
+}
+
+// Markers of a selection bit at the level the shell records for its slot:
+// the letter O at each selected molecule of an object selection, M of a
+// molecule selection, R at each selected residue, else the cross (at half
+// the size) at every selected displayed atom. With the selection style
+// none, one marker per object.
+void selectionMarkers(const double* PM, int slot, int colorIndex, int W, int H, bool onlyFirst) {
+  const uint32_t bit = slotBit(slot);
+  const int level = sh->slotLevel[slot & 31];
+  double hx = 16.0 / W, hy = 16.0 / H;
+  int texture = GF_TEX_CROSS;
+  if (level == 1) texture = GF_TEX_LETTER_O;
+  else if (level == 2) texture = GF_TEX_LETTER_M;
+  else if (level == 3) texture = GF_TEX_LETTER_R;
+  else hx /= 2, hy /= 2;
   color(colorIndex);
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, sh->ext->textures[GF_TEX_CROSS]);
+  glBindTexture(GL_TEXTURE_2D, sh->ext->textures[texture]);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_ALPHA_TEST);
   glAlphaFunc(GL_GREATER, 0);
   glBegin(GL_QUADS);
-  for (S_OB_* ob = sh->firstObject; ob; ob = ob->next)
-    for (S_AT_* a = obFirstAtom(ob); a; a = a->next) {
-      if (!a->display || !(a->selMask & bit)) continue;
+  for (S_OB_* ob = sh->firstObject; ob; ob = ob->next) {
+    int drawn = 0;
+    auto mark = [&](const S_AT_* a) {
+      if (!a || (onlyFirst && drawn)) return;
       marker(PM, a, hx, hy);
-      if (onlyFirst) break;
+      drawn++;
+    };
+    if (level == 1 || level == 2) {
+      for (S_ML_* ml = ob->firstMol; ml; ml = ml->next)
+        if ((ml->selMask & bit) && ml->firstRes && hasDisplayedAtom(ml)) mark(referenceAtom(ml->firstRes));
+    } else if (level == 3) {
+      for (S_ML_* ml = ob->firstMol; ml; ml = ml->next)
+        for (S_RE_* re = ml->firstRes; re; re = re->next) {
+          const S_AT_* ref = referenceAtom(re);
+          if ((re->selMask & bit) && ref && (ref->display || re->display)) mark(ref);
+        }
+    } else {
+      for (S_AT_* a = obFirstAtom(ob); a; a = a->next)
+        if (a->display && (a->selMask & bit)) mark(a);
     }
+  }
   glEnd();
   glDisable(GL_ALPHA_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
 }
 
-uint32_t selectionBit(int k) {
-  return sh->nAtomSelections > k ? slotBit(sh->vaslat[k].slot) : 0;
-}
+int selectionSlot(int k) { return sh->nAtomSelections > k ? sh->vaslat[k].slot : -1; }
 
 }  // namespace
 
@@ -278,7 +311,7 @@ void vkRender(unsigned long long flags, int mode) {
   const int W = wwWidth() > 0 ? wwWidth() : 1, H = wwHeight() > 0 ? wwHeight() : 1;
 
   // A. Set-up.
-  const uint32_t graphBit = selectionBit(2), graph2Bit = selectionBit(3);
+  const int graphSlot = selectionSlot(2), graph2Slot = selectionSlot(3);
   const int lightyellow = nkr > 0 ? vkfnkr("lightyellow") : -1;
   (void)lightyellow;
   const bool fog = glIsEnabled(GL_FOG);
@@ -415,9 +448,10 @@ void vkRender(unsigned long long flags, int mode) {
   selectionRectangle(W, H);
   if (fog) glEnable(GL_FOG);
   const int style = gfPreferenceIndex("GRAPHICS.selectionStyle", 1);
-  if (style != 2 && graphBit) {
-    selectionMarkers(PM, graphBit, 6, W, H, style == 0);
-    if (graph2Bit && graph2Bit != graphBit) selectionMarkers(PM, graph2Bit, 7, W, H, style == 0);
+  if (style != 2 && graphSlot >= 0) {
+    selectionMarkers(PM, graphSlot, 6, W, H, style == 0);
+    if (graph2Slot >= 0 && slotBit(graph2Slot) != slotBit(graphSlot))
+      selectionMarkers(PM, graph2Slot, 7, W, H, style == 0);
   }
   glPopAttrib();
 

@@ -358,6 +358,48 @@ TEST_F(ViewerTest, SelectionMarkersAtSelectedDisplayedAtoms) {
   style->current = 1;
 }
 
+TEST_F(ViewerTest, MarkerLettersFollowTheSelectionLevel) {
+  plainView();
+  S_OB_* ob = readAtoms();
+  ASSERT_NE(ob, nullptr);
+  const int slot = sh->vaslat[2].slot;
+  const uint32_t bit = slotBit(slot);
+  for (S_AT_* a = obFirstAtom(ob); a; a = a->next) {
+    a->display = 2;
+    a->selMask = 0;
+  }
+  // The second residue (n at x 80 first) carries the bit.
+  S_RE_* second = ob->firstMol->firstRes->next;
+  ASSERT_NE(second, nullptr);
+  second->selMask = bit;
+  ob->firstMol->selMask = bit;
+  const int saved = sh->slotLevel[slot];
+  // Residue level: the letter R, an opaque 16-pixel square with clear
+  // strokes, round the residue's reference atom.
+  sh->slotLevel[slot] = 3;
+  vkRedraw(1);
+  int coloured = 0;
+  for (int x = 74; x < 86; x++) coloured += !same(viewer->onScreen(x, 126), 51, 102, 153);
+  EXPECT_GT(coloured, 3);
+  // Molecule level: one M at the first residue's reference atom (ca, the
+  // centre), none at the second residue.
+  sh->slotLevel[slot] = 2;
+  vkRedraw(1);
+  coloured = 0;
+  for (int x = 154; x < 166; x++) coloured += !same(viewer->onScreen(x, 126), 51, 102, 153);
+  EXPECT_GT(coloured, 3);
+  coloured = 0;
+  for (int x = 74; x < 86; x++) coloured += !same(viewer->onScreen(x, 126), 51, 102, 153);
+  EXPECT_EQ(coloured, 0);
+  // A molecule without displayed atoms gets none.
+  for (S_AT_* a = obFirstAtom(ob); a; a = a->next) a->display = 0;
+  vkRedraw(1);
+  coloured = 0;
+  for (int x = 154; x < 166; x++) coloured += !same(viewer->onScreen(x, 126), 51, 102, 153);
+  EXPECT_EQ(coloured, 0);
+  sh->slotLevel[slot] = saved;
+}
+
 TEST_F(ViewerTest, TransparentSticksAreStippled) {
   plainView();
   squareList(82, 1, 0, 0);
