@@ -310,10 +310,8 @@ void vkRender(unsigned long long flags, int mode) {
   const bool full = flags & GF_FULL_RENDER, accent = flags & GF_ACCENT, capture = flags & GF_CAPTURE;
   const int W = wwWidth() > 0 ? wwWidth() : 1, H = wwHeight() > 0 ? wwHeight() : 1;
 
-  // A. Set-up.
+  // Set-up.
   const int graphSlot = selectionSlot(2), graph2Slot = selectionSlot(3);
-  const int lightyellow = nkr > 0 ? vkfnkr("lightyellow") : -1;
-  (void)lightyellow;
   const bool fog = glIsEnabled(GL_FOG);
   GLint renderMode = GL_RENDER;
   glGetIntegerv(GL_RENDER_MODE, &renderMode);
@@ -357,7 +355,7 @@ void vkRender(unsigned long long flags, int mode) {
   const double lineWidth = gfRealSetting("lineWidth", 2);
   double shine = 1;
   if (full) {
-    // B. Solid pass.
+    // The solid pass.
     if (lit) glEnable(GL_LIGHTING);
     shine = shininess();
     glMaterialf(GL_FRONT, GL_SHININESS, static_cast<float>(128 * shine * shine));
@@ -402,7 +400,7 @@ void vkRender(unsigned long long flags, int mode) {
     quickPoints();
   }
 
-  // C. Lines, labels and flat decorations.
+  // Lines, labels and flat decorations.
   glLineWidth(static_cast<float>(lineWidth));
   glPointSize(static_cast<float>(lineWidth));
   callList(5);
@@ -433,7 +431,7 @@ void vkRender(unsigned long long flags, int mode) {
   }
   if (full && lit) transparencyPass(shine);
 
-  // G. Overlays.
+  // Overlays.
   glPushAttrib(GL_ENABLE_BIT);
   glDisable(GL_FOG);
   const double z0 = (2 - 2 * std::fabs(gfRealSetting("fogStart", 0.3))) / P[10];
