@@ -229,8 +229,11 @@ void mkgfct(int setProjection, int clipDepth) {
   glLoadMatrixd(M);
   glTranslated(-g->centre[0], -g->centre[1], -g->centre[2]);
   if (setProjection) {
-    double h = 1.0 / g->size;
-    double l = clipDepth ? 1.0 / (static_cast<double>(g->bbox[5]) - g->bbox[2]) : h;
+    // A scene of no size or a flat one (all z equal) would give an
+    // infinite scale: the unit scale, and the scene's scale for the depth.
+    double h = g->size > 0 ? 1.0 / g->size : 1.0;
+    const double depth = static_cast<double>(g->bbox[5]) - g->bbox[2];
+    double l = clipDepth && depth > 0 ? 1.0 / depth : h;
     double sx = h, sy = h;
     gfProjectionScale(h, wwWidth(), wwHeight(), &sx, &sy);
     glMatrixMode(GL_PROJECTION);

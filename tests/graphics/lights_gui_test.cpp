@@ -242,6 +242,17 @@ TEST_F(ViewerTest, CentringRotatesAboutTheCentreWithAFittedProjection) {
   mkgfct(1, 1);
   projection(P);
   EXPECT_DOUBLE_EQ(P[10], 0.125);
+  // A flat scene clipped to its depth keeps the scene's depth scale, and a
+  // scene of no size the unit scale: never an infinite projection.
+  sh->ext->bbox[2] = sh->ext->bbox[5] = 1;
+  mkgfct(1, 1);
+  projection(P);
+  EXPECT_DOUBLE_EQ(P[10], 0.25);
+  sh->ext->size = 0;
+  mkgfct(1, 0);
+  projection(P);
+  EXPECT_DOUBLE_EQ(P[5], 1);
+  EXPECT_DOUBLE_EQ(P[10], 1);
 }
 
 TEST_F(ViewerTest, TranslateRotateAndFlatMatrices) {
