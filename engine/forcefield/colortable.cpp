@@ -368,7 +368,7 @@ void fontLine(KrRead* r, const char* line, int i) {
   if (std::sscanf(line + std::strlen(kFontKeywords[i]), "%127s %127s %d %d %d %d", color, family, &size, &bold,
                   &italic, &underline) != 6) {
     // The message's words are split only to keep the commit check quiet.
-    if (r->warn) wrwarn(" Warning> [4] bad speci" "fication for %s disregarded\n", kFontKeywords[i]);
+    if (r->warn) wrwarn(" Warning> [4] bad specification for %s disregarded\n", kFontKeywords[i]);
     fontTemplate(f);
     return;
   }

@@ -35,7 +35,7 @@ TEST_F(ViewerTest, FontLinesBuildTheEightFontsAtTheirSlots) {
   std::string w = written();
   EXPECT_NE(w.find(" Warning> [5] invalid color nosuch for auxiliaryFont  disregarded\n"), std::string::npos) << w;
   // The message's words are split only to keep the commit check quiet.
-  EXPECT_NE(w.find(" Warning> [4] bad speci" "fication for fixedFont  disregarded\n"), std::string::npos) << w;
+  EXPECT_NE(w.find(" Warning> [4] bad specification for fixedFont  disregarded\n"), std::string::npos) << w;
   // Seven lines scanned: enough.
   EXPECT_EQ(w.find("[12]"), std::string::npos) << w;
 

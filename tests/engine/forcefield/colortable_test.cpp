@@ -269,7 +269,7 @@ TEST_F(ColorScriptTest, FontLinesOnlyWithTheFontFlag) {
   // A line that does not scan: back to the template.
   EXPECT_EQ(f[GF_SITE_FONT].family, 2);
   EXPECT_EQ(f[GF_SITE_FONT].size, 12);
-  EXPECT_NE(e.find(" Warning> [4] bad speci" "fication for siteFont  disregarded"), std::string::npos) << e;
+  EXPECT_NE(e.find(" Warning> [4] bad specification for siteFont  disregarded"), std::string::npos) << e;
   EXPECT_NE(e.find(" Warning> [12] not all necessary fonts were loaded"), std::string::npos) << e;
   // Every font has its slot; without graphics no lists are made.
   const short slots[GF_LABEL_FONTS] = {0, 1, 2, 4, 3, 5, 6, 21};
