@@ -98,6 +98,21 @@ struct GF_WINDOW_DATA_EXT {
   unsigned char eventBusy;     // an input event is being handled
   GF_FONT windowFont;          // font of window texts
   // ==== end display window ====
+  // ==== picking and mouse actions (graphics/pick.cpp, mousebind.cpp) ====
+  ~GF_WINDOW_DATA_EXT();
+  struct S_AT_* pickedAtom;    // atom under the pointer at the last button event
+  struct S_VAGROB* pickedGrob; // graphics object picked with it, or null
+  int pickedLabel;             // graphic string, -1 none
+  int pickedPairDist;          // pair-distance item, -1 none
+  int selRect[4];              // the rubber band of a rectangle selection
+  int activeBox;               // graphics-box handle + 1, 0 none
+  int lastAction;              // action code of the last button event
+  int restartClock;            // set by every button event for the animations
+  float* feedback;             // GF_FEEDBACK_FLOATS, made by the first pick
+  double clipShift;            // sum of the eye-z shifts of the clipping steps
+  float graphicsCentre[3];     // rotation centre of connected objects
+  unsigned char userPlane;     // a user clipping plane takes the front-plane steps
+  // ==== end picking ====
 };
 
 // Counts of the display state that the built-in function Nof reads:
