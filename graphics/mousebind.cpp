@@ -342,11 +342,13 @@ int vkQueryPointer(int* x, int* y, int* complement) {
   int base;
   if (mask & VKButton1Mask) {
     const int m = graphicsMode();
-    if (m != 0 && !ctrl) {
-      *complement = shift;
-      return m;
+    if (m != 0) {
+      if (!ctrl) {
+        *complement = shift;
+        return m;
+      }
+      ctrl = false;  // a tool mode with Ctrl: the table without Ctrl
     }
-    ctrl = false;
     base = 0;
   } else if (mask & VKButton2Mask) {
     base = 4096;
