@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/objects/fixvars.h"
 #include "engine/objects/objnames.h"
@@ -16,8 +17,10 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/glsetup.h"
 #include "graphics/graphics_services.h"
@@ -389,6 +392,53 @@ S_AT* vkPickLigandAtom(int x, int y) {
     }
   }
   return best;
+}
+
+namespace {
+
+void pickSetPreference(const char* name, int index) {
+  int type = 0;
+  void* record = fnimnaValue(name, &type);
+  if (type == WD_PREFERENCE) static_cast<S_VAPREF*>(record)->current = index;
+}
+
+}  // namespace
+
+int vkPickLigandBond(int, int, S_AT** first, S_AT** second) {
+  if (first) *first = nullptr;
+  if (second) *second = nullptr;
+  return 0;
+}
+
+int torsToolMouseOver(int x, int y, S_OB* object) {
+  if (!sh || !sh->ext || !object) return 0;
+  const int height = sh->ext->currentWindow ? sh->ext->currentWindow->height : 0;
+  S_AT* atom = vkPickAtom(x, height - y, nullptr, 0, object);
+  const int cursor = atom ? 4 : 0;
+  if (gfCurrentCursor() == cursor) return atom != nullptr;
+  gfDefineCursor(cursor);
+  const int full = gfLogicalSetting("l_easyRotate") ? 0 : 1;
+  if (!atom) {
+    compileLists(0x40, object);
+    vkRedraw(full);
+    return 0;
+  }
+  // The label shows in the compiled list only: the display words and the
+  // label style are put back at once.
+  const int style = gfPreferenceIndex("varLabelStyle", 0);
+  pickSetPreference("varLabelStyle", 3);
+  std::vector<uint32_t> saved;
+  for (S_AT* a = obFirstAtom(object); a; a = a->next) {
+    saved.push_back(a->display);
+    a->display &= ~0x80u;
+  }
+  atom->display |= 0x80;
+  compileLists(0x40, object);
+  vkRedraw(full);
+  size_t i = 0;
+  for (S_AT* a = obFirstAtom(object); a && i < saved.size(); a = a->next) a->display = saved[i++];
+  pickSetPreference("varLabelStyle", style);
+  return 1;
 }
 
 double polidist(const S_AT* atom, const double p[3], const double q[3]) {

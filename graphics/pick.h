@@ -53,6 +53,13 @@ S_AT_* vkPickLigandAtom(int x, int y);
 // The displayed atom nearest the viewer within 40 pixels of the pointer's
 // ray, found by unprojection; null when none or a matrix is singular.
 S_AT_* vkPickAtomUnproject(int x, int y, uint32_t slotMask, S_OB_* only);
+// The ligand bond under the pointer: both outputs cleared; no ligand
+// object exists until chemistry lands, so 0.
+int vkPickLigandBond(int x, int y, S_AT_** first, S_AT_** second);
+// Torsion-tool mouse-over (y from the top): cursor 4 over an atom of the
+// object, else 0; on a change the atom's torsion label is compiled into
+// the label lists alone and the window redrawn. 1 when over an atom.
+int torsToolMouseOver(int x, int y, S_OB_* object);
 // Distance of the atom from the line through p and q.
 double polidist(const S_AT_* atom, const double p[3], const double q[3]);
 

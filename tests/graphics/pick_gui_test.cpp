@@ -4,6 +4,8 @@
 // rectangle and lasso selection into as_graph by mode and level.
 #include "graphics/pick.h"
 
+#include "graphics/graphics_services.h"
+
 #include "tests/graphics/glfixture.h"
 
 namespace pick_gui_test {
@@ -204,6 +206,29 @@ TEST_F(PickTest, RayPickerTakesTheAtomNearestTheViewer) {
   place(a[0], 0, 0, 4.5);
   place(a[1], 0, 0, 5);
   EXPECT_EQ(vkPickAtomUnproject(kX, kY, 0, nullptr), nullptr);
+}
+
+TEST_F(PickTest, TorsionToolMouseOverShowsTheCursorAndRestoresTheAtoms) {
+  loadView(0.25);
+  std::vector<S_AT*> a = atoms(2);
+  place(a[0], 0, 0, 0);
+  place(a[1], 1, 1, 0);
+  a[1]->display = 0x81;  // its own torsion label is shown
+  gfDefineCursor(0);
+  // y from the top: the window centre.
+  EXPECT_EQ(torsToolMouseOver(kX, glfixture::kHeight - kY, sh->lastObject), 1);
+  EXPECT_EQ(gfCurrentCursor(), 4);
+  EXPECT_EQ(a[0]->display, 1u);
+  EXPECT_EQ(a[1]->display, 0x81u);
+  // Still over it: nothing changes; away from it: cursor 0.
+  EXPECT_EQ(torsToolMouseOver(kX, glfixture::kHeight - kY, sh->lastObject), 1);
+  EXPECT_EQ(torsToolMouseOver(10, 10, sh->lastObject), 0);
+  EXPECT_EQ(gfCurrentCursor(), 0);
+  S_AT* first = a[0];
+  S_AT* second = a[1];
+  EXPECT_EQ(vkPickLigandBond(kX, kY, &first, &second), 0);
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(second, nullptr);
 }
 
 }  // namespace pick_gui_test

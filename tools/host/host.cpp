@@ -336,7 +336,6 @@ struct DragRun {
   PageDrag drag;
   std::string display;
   int ox = 0, oy = 0;
-  int line = 0;
   volatile int done = 0;  // 1 played, 2 failed; written once by the thread
   GThread* thread = nullptr;
 };
@@ -367,7 +366,6 @@ gboolean dragFinished(gpointer data) {
 void startDrag(const PageCommand& c) {
   auto* run = new DragRun;
   run->drag = pageDrag(c);
-  run->line = c.line;
   gdk_window_get_origin(gtk_widget_get_window(host->toplevel), &run->ox, &run->oy);
   run->display = DisplayString(xDisplay());
   XSync(xDisplay(), False);

@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/forcefield/coloroptions.h"
 #include "engine/forcefield/colortable.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/objects/objtree.h"
+#include "engine/shell/gfstate.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testshell.h"
 
@@ -78,6 +80,46 @@ TEST_F(ColorLookupTest, FadingByOccupancyAndBFactor) {
   const double pink[3] = {1, 0.47, 0.47};
   EXPECT_EQ(krCorrectColorByB(4, &atom), vkfnkr3(pink));
   EXPECT_NE(krCorrectColorByB(4, &atom), 4);
+}
+
+TEST_F(ColorLookupTest, TheMinusThreeAnswerNeverIndexesThePalette) {
+  // Background and rainbow lines read the palette at the answer: -3 is
+  // refused there like a name that is no colour.
+  nkr = 0;
+  krFirstRead = 1;
+  krTextOverride(
+      "color red #ff0000\ncolor white #ffffff\nbackground bg_Color\nrainbow 0 bg_Color\n"
+      "rainbow 1 red\nmode 1 Left\n");
+  std::string e = testshell::errorsOf([] { EXPECT_EQ(rd_krcd(0), 1); });
+  e += testshell::drain(err) + testshell::drain(out);
+  krTextOverride(nullptr);
+  EXPECT_NE(e.find(" Warning> [6] invalid color bg_Color for background"), std::string::npos) << e;
+  EXPECT_NE(e.find(" Warning> [10] invalid color bg_Color in rainbow disregarded"), std::string::npos)
+      << e;
+  EXPECT_EQ(sh->ext->backgroundIndex, 0);
+}
+
+TEST_F(ColorLookupTest, UserRainbowRewritesItsOwnHundredAndTwentyEightEntries) {
+  for (S_KRCD& k : kr) {
+    std::strcpy(k.name, "keep");
+    k.r = k.g = k.b = k.a = 0.25f;
+  }
+  const int saved = nkr;
+  nkr = 100;
+  setUserRainbow("blue/white/red", 1);
+  nkr = saved;
+  for (int i = 0; i < KR_SIZE; i++) {
+    const bool inside = i >= 228 && i <= 355;
+    const bool untouched = kr[i].r == 0.25f && kr[i].g == 0.25f && kr[i].b == 0.25f && kr[i].a == 0.25f;
+    EXPECT_EQ(untouched, !inside) << i;
+    EXPECT_STREQ(kr[i].name, "keep") << i;
+  }
+  // The ramp runs from blue through white to red.
+  EXPECT_GT(kr[228].b, 0.9f);
+  EXPECT_LT(kr[228].r, 0.1f);
+  EXPECT_GT(kr[355].r, 0.9f);
+  EXPECT_LT(kr[355].b, 0.1f);
+  EXPECT_GT(kr[292].g, 0.9f);
 }
 
 }  // namespace colorlookup_test
