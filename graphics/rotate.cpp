@@ -14,7 +14,10 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
 #include "graphics/glsetup.h"
 #include "graphics/graphics_services.h"
 #include "graphics/mousebind.h"
@@ -47,6 +50,13 @@ void loadProjection(const double P[16]) {
 // A polled pointer that has not moved: a moment for the X server and the
 // other processes before the next query.
 void rotIdle() { usleep(2000); }
+
+// The four values of GRAPHICS.clippingPlane (normal and offset), or null.
+double* clippingPlane() {
+  int type = 0;
+  auto* a = static_cast<S_VADBAY*>(fnimnaValue("GRAPHICS.clippingPlane", &type));
+  return type == WD_RARRAY && a && a->size >= 4 && a->pt ? a->pt : nullptr;
+}
 
 void rotRedraw() { vkRedraw(gfLogicalSetting("l_easyRotate") ? 0 : 1); }
 
@@ -259,13 +269,18 @@ int vkZoomX(int* y, int* py, int planeA, int planeB) {
     if (p10 != 0) M[14] += c / p10;
     loadModelview(M);
   } else if (planeA && sh->ext->userPlane) {
-    // The user plane's offset is a setting of the display commands, which
-    // keep no user plane yet.
+    if (double* plane = clippingPlane()) plane[3] += 5 * c;
   } else {
     const double half = c / 2;
     const double z = planeB ? 1 + half : 1 - half;
     for (int r = 0; r < 4; r++) P[8 + r] *= z;
     loadProjection(P);
+    // A static clipping plane keeps its place in the model as the rear
+    // plane moves.
+    double* plane = clippingPlane();
+    if (planeB && plane && gfLogicalSetting("GRAPHICS.clipStatic") &&
+        (plane[0] != 0 || plane[1] != 0 || plane[2] != 0) && p10 != 0 && z != 0)
+      plane[3] += 2 / p10 * (1 / z - 1);
     if (p10 != 0 && z != 0) {
       M[14] += half / (z * p10);
       sh->ext->clipShift += half / (z * p10);

@@ -150,6 +150,41 @@ TEST_F(DragTest, ZoomStepsUndoEachOtherExactly) {
   EXPECT_EQ(py, 10);
 }
 
+TEST_F(DragTest, ClippingStepsMoveTheStaticAndTheUserPlane) {
+  int type = 0;
+  auto* plane = static_cast<S_VADBAY*>(fnimnaValue("GRAPHICS.clippingPlane", &type));
+  ASSERT_EQ(type, WD_RARRAY);
+  ASSERT_GE(plane->size, 4);
+  struct Case {
+    double normal[3];
+    int clipStatic;
+    int planeA, planeB, userPlane;
+    double offsetGrowth;  // of the fourth value, for a step of +10
+  } cases[] = {
+      {{0, 0, 1}, 1, 0, 1, 0, 2 * (1 / 1.05 - 1)},  // rear plane, static clipping
+      {{0, 0, 1}, 0, 0, 1, 0, 0},                   // not static
+      {{0, 0, 0}, 1, 0, 1, 0, 0},                   // no plane
+      {{0, 1, 0}, 1, 1, 0, 0, 0},                   // the front plane alone
+      {{0, 1, 0}, 1, 1, 0, 1, 0.5},                 // a user plane takes the front steps
+  };
+  for (const Case& c : cases) {
+    loadView(1);
+    for (int k = 0; k < 3; k++) plane->pt[k] = c.normal[k];
+    plane->pt[3] = 0.25;
+    setLogical("GRAPHICS.clipStatic", c.clipStatic);
+    sh->ext->userPlane = static_cast<unsigned char>(c.userPlane);
+    int y = 10, py = 0;
+    vkZoomX(&y, &py, c.planeA, c.planeB);
+    EXPECT_NEAR(plane->pt[3], 0.25 + c.offsetGrowth, 1e-12) << c.clipStatic << c.planeA << c.userPlane;
+    // A user plane leaves the projection as it was.
+    if (c.userPlane) {
+      EXPECT_EQ(matrix(GL_PROJECTION_MATRIX)[10], 1);
+    }
+  }
+  sh->ext->userPlane = 0;
+  setLogical("GRAPHICS.clipStatic", 1);
+}
+
 TEST_F(DragTest, RotationTurnsAboutTheCentreTheClippingMoved) {
   loadView(0.5);
   int y = 20, py = 0;
