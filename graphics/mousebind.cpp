@@ -16,6 +16,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
@@ -495,6 +496,17 @@ bool ButtonPressEvent(int button, unsigned state, int x, int y, int doubleClick,
     // site labels are not kept yet.
     if (e == 0) vkPickSiteLabel(x, windowHeight() - y, nullptr);
     return false;
+  }
+  // The undo entry of what is about to change: the selection or the view
+  // (in connected mode the view only when the complement moves it).
+  const bool viewAction = e == 0 || e == 1 || (e >= 5 && e <= 10);
+  const bool connectedView = e == 0 || e == 1 || e == 5 || e == 6 || e == 16;
+  if (vxConnect && connectedView) {
+    if (complement) Undo(cm_view, 1);
+  } else if (e == 11 || e == 12 || e == 14) {
+    Undo(cm_select, 1);
+  } else if (viewAction) {
+    Undo(cm_view, 1);
   }
   if (e < 28) gfDefineCursor(e);
   bool redraw = false;

@@ -16,6 +16,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "graphics/glsetup.h"
@@ -361,7 +362,7 @@ void connectedDragEnd() {
   double rm[16], deviation = 0;
   if (superd(first, second, nullptr, 3, rm, &deviation)) {
     for (int i = 0; i < 16; i++) LastSuperMatrix[i] = rm[i];
-    Undo(0, 0);
+    Undo(cm_connect, 1);
   }
   updateAutoObjects();
 }

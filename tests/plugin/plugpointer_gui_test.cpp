@@ -233,4 +233,49 @@ TEST_F(PlugPointer, NothingReachesTheEngineWhileDownloading) {
   EXPECT_EQ(p, m);
 }
 
+TEST_F(PlugPointer, TwoViewersKeepTheirOwnViews) {
+  // A second viewer in a window of its own, beside the first.
+  GtkWidget* top2 = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(top2), kWidth, kHeight);
+  gtk_window_move(GTK_WINDOW(top2), 500, 0);
+  GtkWidget* socket2 = gtk_socket_new();
+  gtk_container_add(GTK_CONTAINER(top2), socket2);
+  gtk_widget_show_all(top2);
+  pump(30);
+  NPP_t npp2;
+  std::memset(&npp2, 0, sizeof npp2);
+  ASSERT_EQ(NPP_New(const_cast<char*>("application/x-orvanta-vkb"), &npp2, NP_EMBED, 0, nullptr,
+                    nullptr, nullptr),
+            NPERR_NO_ERROR);
+  auto* second = static_cast<VekPluginInstance*>(static_cast<nsPluginInstanceBase*>(npp2.pdata));
+  NPWindow w2 = window;
+  w2.window = reinterpret_cast<void*>(gtk_socket_get_id(GTK_SOCKET(socket2)));
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(NPP_SetWindow(&npp2, &w2), NPERR_NO_ERROR);
+  testing::internal::GetCapturedStdout();
+  second->downloading = second->projectMissing = second->notReady = false;
+  pump(150);
+  gfMouseRotationScale = 200;  // the second window's start set it again
+  auto view = [](VekPluginInstance* v) {
+    std::vector<double> m(16);
+    v->lock(true);
+    v->switchContext();
+    glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
+    v->saveContext();
+    v->unlock(true);
+    return m;
+  };
+  const std::vector<double> before = view(second);
+  PageDrag d;
+  d.x1 = 160, d.y1 = 140, d.x2 = 160, d.y2 = 100, d.ms = 300;
+  ASSERT_TRUE(playWhilePumping(d));
+  std::vector<double> first = view(viewer);
+  EXPECT_NEAR(first[5], std::cos(1.0), 1e-5);
+  EXPECT_EQ(view(second), before);
+  NPP_Destroy(&npp2, nullptr);
+  pump(250);
+  gtk_widget_destroy(top2);
+  pump(20);
+}
+
 }  // namespace plugpointer_gui_test
