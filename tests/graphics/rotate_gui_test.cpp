@@ -112,6 +112,17 @@ TEST_F(DragTest, ShiftKeepsTheRotationCtrlEndsIt) {
   }
 }
 
+TEST_F(DragTest, TopStripTurnsAboutTheViewingAxis) {
+  loadView(1);
+  // 24 pixels to the right in the top band: 2 x 24 / 240 radians, the
+  // picture turning clockwise.
+  drag(1, 0, 160, 5, {{172, 5, Button1Mask, true}, {184, 6, Button1Mask, true}});
+  EXPECT_EQ(sh->ext->lastAction, 6);
+  const double c = std::cos(-0.2), s = std::sin(-0.2);
+  const double rz[9] = {c, -s, 0, s, c, 0, 0, 0, 1};
+  expectRotation(matrix(GL_MODELVIEW_MATRIX), rz, "top strip");
+}
+
 TEST_F(DragTest, ALostPointerEndsTheLoop) {
   loadView(1);
   drag(1, 0, 100, 100, {{100, 90, Button1Mask, true}, {0, 0, 0, false}, {100, 50, Button1Mask, true}});
