@@ -154,8 +154,9 @@ bool lassoSelection(int complement, int x, int y) {
   // on without storing points.
   int* poly = NNEW(int, capacity);
   int minX = x, maxX = x, minY = h - y, maxY = h - y;
+  bool full = false;  // a failed growth: the points stored so far stay
   auto add = [&](int px, int py) {
-    if (!poly) return;
+    if (!poly || full) return;
     if (n >= 4) {
       // Collinear with the last two points: the new one replaces the last.
       const long long ax = poly[n - 2] - poly[n - 4], ay = poly[n - 1] - poly[n - 3];
@@ -169,8 +170,7 @@ bool lassoSelection(int complement, int x, int y) {
       int* grown = static_cast<int*>(
           vkRealloc(poly, sizeof(int), 2LL * capacity, "poly", "int", __FILE__, __LINE__));
       if (!grown) {
-        free(poly);
-        poly = nullptr;
+        full = true;
         return;
       }
       poly = grown;

@@ -10,7 +10,9 @@
 
 #include <cmath>
 
+#include "engine/util/vkalloc.h"
 #include "graphics/mousebind.h"
+#include "graphics/pick.h"
 #include "tests/graphics/glfixture.h"
 
 namespace rotate_gui_test {
@@ -258,6 +260,41 @@ TEST_F(DragTest, RightDragSelectsARectangleIntoAsGraph) {
   a[0]->selMask &= ~slotBit(6);
   EXPECT_FALSE(drag(3, 0, 160, 120, {{161, 120, Button3Mask, true}}));
   EXPECT_FALSE(inGraph(a[0]));
+}
+
+TEST_F(DragTest, LassoKeepsGoingWhenItsBufferCannotGrow) {
+  loadView(0.25);
+  std::vector<S_AT*> a = atoms(2);
+  place(a[0], 0, 0, 0);    // the window centre, inside the outline
+  // Inside the box of all the points but beyond the chord that closes the
+  // points stored before the failure: (187.5, 72.4) from the top.
+  place(a[1], 0.6875, 1.19, 0);
+  setPreference("GRAPHICS.selectionLevel", 3);
+  setPreference("GRAPHICS.selectionMode", 0);
+  vkPickAtom(0, 0, nullptr, 0, nullptr);  // the feedback buffer exists first
+  // 100 points round the centre, at radii 40 and 70 by turns (no three in
+  // a line): 200 ints, more than the first 128.
+  std::vector<Sample> circle;
+  for (int i = 1; i <= 100; i++) {
+    const double t = 2 * M_PI * i / 100, r = i % 2 ? 40 : 70;
+    circle.push_back({160 + static_cast<int>(std::lround(r * std::cos(t))),
+                      120 + static_cast<int>(std::lround(r * std::sin(t))),
+                      Button3Mask | ControlMask, true});
+  }
+  vkAllocFailAfter(2);  // the buffer is made, its growth fails
+  std::string e = testshell::errorsOf([&] { EXPECT_TRUE(drag(3, ControlMask, 220, 120, circle)); });
+  vkAllocFailAfter(0);
+  e += testshell::drain(err);
+  EXPECT_EQ(sh->ext->lastAction, 12);
+  EXPECT_EQ(nextSample, circle.size());  // the loop went on to the release
+  EXPECT_NE(e.find("NO MORE MEMORY"), std::string::npos) << e;
+  EXPECT_NE(e.find("poly"), std::string::npos) << e;
+  EXPECT_TRUE(sh->noMemory);
+  // The points stored before the failure still outline the selection (the
+  // box alone would take the second atom).
+  EXPECT_TRUE(inGraph(a[0]));
+  EXPECT_FALSE(inGraph(a[1]));
+  sh->noMemory = 0;
 }
 
 TEST_F(DragTest, ConnectedDragMovesTheMoleculeAndFitsItsMotion) {
