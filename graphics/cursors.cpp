@@ -143,11 +143,12 @@ void InstallGFCursors() {
 }
 
 void gfDefineCursor(int index) {
-  GF_WINDOW* w = window();
-  if (!w || index < 0 || index >= GF_CURSORS) return;
-  if (w->cursors[index]) XDefineCursor(w->display, w->window, w->cursors[index]);
+  if (index < 0 || index >= GF_CURSORS) return;
+  // Remembered as current even before a window shows it.
   currentGfCursor = index;
-  sh->ext->cursor = index;
+  if (sh && sh->ext) sh->ext->cursor = index;
+  GF_WINDOW* w = window();
+  if (w && w->cursors[index]) XDefineCursor(w->display, w->window, w->cursors[index]);
 }
 
 void wwDefineCursor() {

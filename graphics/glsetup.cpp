@@ -223,7 +223,7 @@ void gfResetInteraction() {
   g->interaction[0] = 1;
   g->cursor = 0;
   g->ligandTab = 0;
-  g->clickedPairDist = -1;
+  g->pickedPairDist = -1;
   g->distZoneMask = 0;
   g->colorBarPos[0] = 0.9f;
   g->colorBarPos[1] = 0.5f;
@@ -235,7 +235,7 @@ int ginit() {
   gfResetInteraction();
   if (g->graphicsOff) return 1;
   if (!ginitX_act()) return 0;
-  g->clickedPairDist = -1;
+  g->pickedPairDist = -1;
   g->distZoneMask = 0;
   g->backgroundIndex = 0;
   initGL();

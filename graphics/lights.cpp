@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "engine/objects/objtree.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/glsetup.h"
+#include "graphics/glwindow.h"
 #include "graphics/redraw.h"
 
 GF_LIGHTS gfLights = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {-1, -2, 2, 0}};
@@ -320,3 +322,32 @@ int getView(double* view) {
 }
 
 void gl_offsetRightUp(float dx, float dy) { glBitmap(0, 0, 0, 0, dx, dy, nullptr); }
+
+// The 4 x 4 inverse (column order) by Gauss-Jordan with partial pivoting;
+// false for a singular matrix.
+bool gfInvert4(const double* a, double* out) {
+  double m[4][8];
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) {
+      m[r][c] = a[c * 4 + r];
+      m[r][c + 4] = r == c;
+    }
+  for (int c = 0; c < 4; c++) {
+    int p = c;
+    for (int r = c + 1; r < 4; r++)
+      if (std::fabs(m[r][c]) > std::fabs(m[p][c])) p = r;
+    if (m[p][c] == 0) return false;
+    if (p != c)
+      for (int k = 0; k < 8; k++) std::swap(m[p][k], m[c][k]);
+    double d = m[c][c];
+    for (int k = 0; k < 8; k++) m[c][k] /= d;
+    for (int r = 0; r < 4; r++) {
+      if (r == c || m[r][c] == 0) continue;
+      double f = m[r][c];
+      for (int k = 0; k < 8; k++) m[r][k] -= f * m[c][k];
+    }
+  }
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) out[c * 4 + r] = m[r][c + 4];
+  return true;
+}

@@ -79,4 +79,8 @@ int getView(double* view);
 // Moves the raster position by (dx, dy) pixels.
 void gl_offsetRightUp(float dx, float dy);
 
+// The 4 x 4 inverse of a (column order) into out; false for a singular
+// matrix.
+bool gfInvert4(const double* a, double* out);
+
 #endif

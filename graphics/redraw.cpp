@@ -36,35 +36,6 @@ double* stereoMatrix() {
   return S;
 }
 
-// The 4 x 4 inverse (column order) by Gauss-Jordan with partial pivoting;
-// false for a singular matrix.
-bool invert4(const double* a, double* out) {
-  double m[4][8];
-  for (int r = 0; r < 4; r++)
-    for (int c = 0; c < 4; c++) {
-      m[r][c] = a[c * 4 + r];
-      m[r][c + 4] = r == c;
-    }
-  for (int c = 0; c < 4; c++) {
-    int p = c;
-    for (int r = c + 1; r < 4; r++)
-      if (std::fabs(m[r][c]) > std::fabs(m[p][c])) p = r;
-    if (m[p][c] == 0) return false;
-    if (p != c)
-      for (int k = 0; k < 8; k++) std::swap(m[p][k], m[c][k]);
-    double d = m[c][c];
-    for (int k = 0; k < 8; k++) m[c][k] /= d;
-    for (int r = 0; r < 4; r++) {
-      if (r == c || m[r][c] == 0) continue;
-      double f = m[r][c];
-      for (int k = 0; k < 8; k++) m[r][k] -= f * m[c][k];
-    }
-  }
-  for (int r = 0; r < 4; r++)
-    for (int c = 0; c < 4; c++) out[c * 4 + r] = m[r][c + 4];
-  return true;
-}
-
 void readFloats(GLenum which, double* m) {
   float f[16];
   glGetFloatv(which, f);
@@ -75,7 +46,7 @@ void readFloats(GLenum which, double* m) {
 bool captureMatrix(double* Q) {
   double M[16], P[16], Mi[16], Pi[16];
   readFloats(GL_MODELVIEW_MATRIX, M);
-  if (!invert4(M, Mi)) {
+  if (!gfInvert4(M, Mi)) {
     wrer("[628] could not invert MODELVIEW matrix");
     return false;
   }
@@ -83,7 +54,7 @@ bool captureMatrix(double* Q) {
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadMatrixd(Mi);
-  if (!invert4(P, Pi)) {
+  if (!gfInvert4(P, Pi)) {
     wrer("[629] could not invert PROJECTION matrix");
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

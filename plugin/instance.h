@@ -211,6 +211,11 @@ public:
   // GLib timeout callbacks (gboolean (gpointer)) with the viewer as data.
   static int TimerAction(void* data);
   static int SingleRedrawAction(void* data);
+  // Pointer input handed to the engine's mouse layer under the context
+  // lock; nothing while the project downloads.
+  void mousePressEvent(int button, int x, int y, unsigned state, bool isDoubleClick);
+  void mouseReleaseEvent(int button, int x, int y, unsigned state);
+  void mouseWheelEvent(int direction, int x, int y, bool ctrl, bool alt);
   // ==== end plug window ====
 };
 

@@ -9,6 +9,7 @@
 #include <gdk/gdkx.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,8 @@
 #include "engine/shell/vkwords.h"
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
+#include "graphics/mousebind.h"
+#include "graphics/rotate.h"
 #include "plugin/instance.h"
 
 namespace {
@@ -36,8 +39,12 @@ const unsigned kRockingPeriodMs = 10;
 const char kLoadingText[] = "Loading data %1 ...";
 const char kMissingText[] = "Plug-in datafile is missing. Try to reload the page\n";
 
-// The plug's event handler, as far as the window needs it: exposure and
-// visibility changes redraw. Pointer input is the mouse handling's.
+// The mouse button of the press being handled, -1 when none.
+int32_t pressedButton = -1;
+
+// The plug's event handler: exposure and visibility changes redraw;
+// pointer motion of more than 6 pixels, single presses, releases and
+// vertical scroll steps go to the engine's mouse layer.
 gboolean gtk_event_handler(GtkWidget* widget, GdkEvent* event, gpointer data) {
   auto* viewer = static_cast<VekPluginInstance*>(data);
   if (!viewer || !viewer->shell || event->type > 31) return FALSE;
@@ -46,11 +53,47 @@ gboolean gtk_event_handler(GtkWidget* widget, GdkEvent* event, gpointer data) {
       gtk_widget_show_all(widget);
       if (viewer->haveGL()) viewer->redrawGL(false, 0);
       return TRUE;
+    case GDK_MOTION_NOTIFY: {
+      const int x = static_cast<int>(event->motion.x), y = static_cast<int>(event->motion.y);
+      if (std::abs(x - viewer->lastMouseX) + std::abs(y - viewer->lastMouseY) > 6) {
+        viewer->lock(true);
+        viewer->lastMouseX = x;
+        viewer->lastMouseY = y;
+        viewer->switchContext();
+        MouseMoveEvent(x, y);
+        viewer->unlock(true);
+      }
+      return TRUE;
+    }
+    case GDK_BUTTON_PRESS: {
+      const bool doubleClick = DoubleClick(0);
+      viewer->mousePressEvent(static_cast<int>(event->button.button),
+                              static_cast<int>(event->button.x), static_cast<int>(event->button.y),
+                              event->button.state, doubleClick);
+      return TRUE;
+    }
+    case GDK_BUTTON_RELEASE:
+      DoubleClick(1);
+      viewer->mouseReleaseEvent(static_cast<int>(event->button.button),
+                                static_cast<int>(event->button.x),
+                                static_cast<int>(event->button.y), event->button.state);
+      return TRUE;
     case GDK_VISIBILITY_NOTIFY: {
       GdkVisibilityState state = event->visibility.state;
       if (state == GDK_VISIBILITY_UNOBSCURED || state == GDK_VISIBILITY_PARTIAL)
         viewer->fireSingleRedraw();
       printf("vis = %d\n", static_cast<int>(state));
+      return TRUE;
+    }
+    case GDK_SCROLL: {
+      const GdkScrollDirection d = event->scroll.direction;
+      if (d == GDK_SCROLL_UP || d == GDK_SCROLL_DOWN) {
+        const unsigned state = event->scroll.state;
+        viewer->mouseWheelEvent(d == GDK_SCROLL_UP ? 1 : -1, static_cast<int>(event->scroll.x),
+                                static_cast<int>(event->scroll.y),
+                                (state & static_cast<unsigned>(VKControlMask)) != 0,
+                                (state & static_cast<unsigned>(VKMod1Mask)) != 0);
+      }
       return TRUE;
     }
     default:
@@ -206,6 +249,55 @@ void VekPluginInterface::glRedraw() {
   vkRenderScene(1, 0, vxSceneAntialias);
   glFinish();
   swapBuffersGL();
+}
+
+// ---- pointer input ----
+
+void VekPluginInterface::mousePressEvent(int button, int x, int y, unsigned state,
+                                         bool isDoubleClick) {
+  if (downloading) return;
+  lock(true);
+  switchContext();
+  pressedButton = button;
+  if (sh && sh->ext) sh->ext->eventBusy = 1;
+  redrawControlNoLock(false, 0);
+  if (ButtonPressEvent(button, state, x, y, isDoubleClick, 0)) redrawControlNoLock(false, 0);
+  pressedButton = -1;
+  if (sh && sh->ext && sh->ext->lastAction == 24) onDisplayChange();
+  if (sh && sh->ext) sh->ext->eventBusy = 0;
+  saveContext();
+  unlock(true);
+}
+
+void VekPluginInterface::mouseReleaseEvent(int button, int x, int y, unsigned state) {
+  if (downloading) return;
+  // The press handler forgets its button before it returns, so a release
+  // always reaches the engine.
+  if (pressedButton == 3) {
+    PopupMenu(x, y);
+    return;
+  }
+  lock(true);
+  switchContext();
+  if (sh && sh->ext) sh->ext->eventBusy = 1;
+  if (ButtonPressEvent(button, state, x, y, 0, 1)) redrawControlNoLock(false, 0);
+  if (sh && sh->ext) sh->ext->eventBusy = 0;
+  saveContext();
+  unlock(true);
+}
+
+void VekPluginInterface::mouseWheelEvent(int direction, int, int, bool ctrl, bool alt) {
+  if (downloading) return;
+  lock(true);
+  switchContext();
+  if (sh && sh->ext) sh->ext->eventBusy = 1;
+  if (direction < 0)
+    vkZoomIn(ctrl, alt);
+  else
+    vkZoomOut(ctrl, alt);
+  if (sh && sh->ext) sh->ext->eventBusy = 0;
+  saveContext();
+  unlock(true);
 }
 
 // ---- redraw requests ----

@@ -47,8 +47,12 @@ int shColor();
 // Palette record index modulo nkr; null after "[626] colors are not
 // loaded" when there are none.
 S_KRCD* fukrna(int index);
-// Index of the named colour (whole name, the first of equal names wins),
-// or -1.
+// The palette slot of a colour text: a name (the first of slots 0..126
+// whose whole name begins the text, followed by its end or a blank), or
+// "#" or "rgb" (either case) followed by 3 or 6 hexadecimal digits, which
+// give the nearest of slots 1..126. -2 for no colour or a malformed
+// hexadecimal form; -3 for a text whose characters 1, 2 and 4 are "b",
+// "g" and "C".
 int vkfnkr(const char* name);
 // Index of an element code in atkrli: "c" gives 2, "Ca" 2 + 26 x 0, "Ch"
 // 2 + 26 x 7; anything else 0.

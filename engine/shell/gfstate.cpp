@@ -38,9 +38,14 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   memset(interaction, 0, sizeof interaction);
   ligandTab = 0;
   cursor = 0;
-  clickedPairDist = -1;
   distZoneMask = 0;
   memset(textures, 0, sizeof textures);
+  pickedAtom = nullptr;
+  pickedGrob = nullptr;
+  pickedLabel = pickedPairDist = -1;
+  activeBox = lastAction = restartClock = 0;
+  clipShift = 0;
+  userPlane = 0;
   // The font template until the colour text sets them: serif, size 12,
   // colour 5, no lists.
   static const short slots[GF_LABEL_FONTS] = {0, 1, 2, 4, 3, 5, 6, 21};

@@ -130,14 +130,14 @@ struct GF_WINDOW_DATA_EXT {
   GF_FONT windowFont;          // font of window texts
   // ==== end display window ====
   // ==== rendering core (graphics/) ====
-  float centre[3];             // graphics centre
+  float centre[3];             // graphics centre: the rotation centre of connected objects
   float size;                  // graphics size: the projection scale is 1 / size
   float bbox[6];               // displayed items: minimum x, y, z, maximum x, y, z
   double viewDepthShift;       // depth shift of the view
   float minSide;               // smaller window side in pixels (mouse rotations)
   int selectionRect[4];        // x0, y0, x1, y1 in window pixels; none while equal
   float colorBarPos[2];        // colour-bar position in window units
-  float* feedback;             // heap feedback buffer, or null
+  float* feedback;             // heap feedback buffer (the pickers make GF_FEEDBACK_FLOATS), or null
   int feedbackSize;            // its floats
   int nDotSurfaces;            // entries of the per-atom dot-surface table
   unsigned int planeMask;      // bits 1 to 7: display planes shown
@@ -147,10 +147,19 @@ struct GF_WINDOW_DATA_EXT {
   unsigned char interaction[6];  // cursor and pick state of the mouse actions
   unsigned char ligandTab;
   int cursor;                  // current cursor number
-  int clickedPairDist;         // clicked pair-distance item, -1 none
   int distZoneMask;            // zone mask of the distance tools
   unsigned int textures[61];   // texture names of initGL
   S_FONT labelFonts[GF_LABEL_FONTS];
+  // picking and mouse actions (graphics/pick.cpp, mousebind.cpp, rotate.cpp)
+  struct S_AT_* pickedAtom;    // atom under the pointer at the last button event
+  struct S_VAGROB* pickedGrob; // graphics object picked with it, or null
+  int pickedLabel;             // graphic string, -1 none
+  int pickedPairDist;          // pair-distance item, -1 none
+  int activeBox;               // graphics-box handle + 1, 0 none
+  int lastAction;              // action code of the last button event
+  int restartClock;            // set by every button event for the animations
+  double clipShift;            // sum of the eye-z shifts of the clipping steps
+  unsigned char userPlane;     // a user clipping plane takes the front-plane steps
   // ==== end rendering core ====
 };
 

@@ -155,7 +155,7 @@ TEST_F(ViewerTest, GinitResetsInteractionAndReadsTheColours) {
   EXPECT_EQ(g->interaction[0], 1);
   for (int i = 1; i < 6; i++) EXPECT_EQ(g->interaction[i], 0) << i;
   EXPECT_EQ(g->cursor, 0);
-  EXPECT_EQ(g->clickedPairDist, -1);
+  EXPECT_EQ(g->pickedPairDist, -1);
   EXPECT_FLOAT_EQ(g->colorBarPos[0], 0.9f);
   EXPECT_FLOAT_EQ(g->colorBarPos[1], 0.5f);
   EXPECT_EQ(g->windowExists, 1);

@@ -281,4 +281,25 @@ TEST_F(HostRun, RefusesBadCommandLinesPagesAndPlugIns) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
+TEST_F(HostRun, APageDragEndsAndThePageGoesOn) {
+  // The drag loop holds the host's main loop while the button is down; the
+  // drag is played from a thread of its own, so it ends with the release
+  // and the page goes on.
+  writeFile("page.txt",
+            "embed width=200 height=160 src=" + source("examples/ala.pdb") + "\n"
+            "wait 1200\n"
+            "drag 100 120 100 60 400\n"
+            "drag 100 80 140 80 200 2 shift\n"
+            "drag 20 80 20 120 100 1 ctrl alt\n"
+            "get currentSlide\n"
+            "quit\n");
+  ASSERT_EQ(run("--page page.txt"), 0) << stderrText();
+  EXPECT_TRUE(has("drag 100 120 100 60: done\n")) << out_;
+  EXPECT_TRUE(has("drag 100 80 140 80: done\n")) << out_;
+  EXPECT_TRUE(has("drag 20 80 20 120: done\n")) << out_;
+  EXPECT_TRUE(has("get currentSlide")) << out_;
+  EXPECT_TRUE(has("destroyed viewer 1\n")) << out_;
+}
+
+
 }  // namespace host_gui_test

@@ -354,6 +354,36 @@ TEST(HostPage, ParsesCommandsAndSkipsComments) {
   EXPECT_EQ(cmds[8].verb, "quit");
 }
 
+TEST(HostPage, DragsTakeTimeButtonAndKeys) {
+  struct Case {
+    const char* line;
+    int x1, y1, x2, y2, ms, button;
+    bool shift, ctrl, alt;
+  } cases[] = {
+      {"drag 10 20 30 40", 10, 20, 30, 40, 300, 1, false, false, false},
+      {"drag -5 0 7 8 120", -5, 0, 7, 8, 120, 1, false, false, false},
+      {"drag 1 2 3 4 50 3", 1, 2, 3, 4, 50, 3, false, false, false},
+      {"drag 1 2 3 4 50 2 shift alt", 1, 2, 3, 4, 50, 2, true, false, true},
+      {"drag 1 2 3 4 ctrl", 1, 2, 3, 4, 300, 1, false, true, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<PageCommand> cmds;
+    std::string err;
+    ASSERT_TRUE(parsePage(std::string(c.line) + "\n", &cmds, &err)) << c.line << ": " << err;
+    ASSERT_EQ(cmds.size(), 1u);
+    PageDrag d = pageDrag(cmds[0]);
+    EXPECT_EQ(d.x1, c.x1) << c.line;
+    EXPECT_EQ(d.y1, c.y1) << c.line;
+    EXPECT_EQ(d.x2, c.x2) << c.line;
+    EXPECT_EQ(d.y2, c.y2) << c.line;
+    EXPECT_EQ(d.ms, c.ms) << c.line;
+    EXPECT_EQ(d.button, c.button) << c.line;
+    EXPECT_EQ(d.shift, c.shift) << c.line;
+    EXPECT_EQ(d.ctrl, c.ctrl) << c.line;
+    EXPECT_EQ(d.alt, c.alt) << c.line;
+  }
+}
+
 TEST(HostPage, ReportsTheFirstBadLine) {
   struct Case {
     const char* text;
@@ -375,6 +405,12 @@ TEST(HostPage, ReportsTheFirstBadLine) {
       {"list\n", "line 1: list takes one folder"},
       {"list a b\n", "line 1: list takes one folder"},
       {"quit now\n", "line 1: quit takes nothing"},
+      {"drag 1 2 3\n", "line 1: drag takes X1 Y1 X2 Y2 [MS] [BUTTON] [shift|ctrl|alt...]"},
+      {"drag 1 2 3 x\n", "line 1: drag takes X1 Y1 X2 Y2 [MS] [BUTTON] [shift|ctrl|alt...]"},
+      {"drag 1 2 3 4 100 4\n", "line 1: drag buttons are 1, 2 and 3"},
+      {"drag 1 2 3 4 100 1 meta\n",
+       "line 1: drag takes X1 Y1 X2 Y2 [MS] [BUTTON] [shift|ctrl|alt...]"},
+      {"drag 1 2 3 4 -5\n", "line 1: drag takes X1 Y1 X2 Y2 [MS] [BUTTON] [shift|ctrl|alt...]"},
   };
   for (const auto& c : cases) {
     std::vector<PageCommand> cmds;

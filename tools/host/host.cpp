@@ -357,6 +357,50 @@ void scriptCall(const PageCommand& c) {
   if (ok) host->browser.releasevariantvalue(&result);
 }
 
+// A drag played on a thread of its own (its own X connection), so that
+// the main loop goes on delivering the events it makes; the page waits
+// for it.
+struct DragRun {
+  PageDrag drag;
+  std::string display;
+  int ox = 0, oy = 0;
+  volatile int done = 0;  // 1 played, 2 failed; written once by the thread
+  GThread* thread = nullptr;
+};
+
+gpointer dragThread(gpointer data) {
+  auto* run = static_cast<DragRun*>(data);
+  const bool ok = playDrag(run->drag, run->display.c_str(), run->ox, run->oy);
+  __atomic_store_n(&run->done, ok ? 1 : 2, __ATOMIC_RELEASE);
+  return nullptr;
+}
+
+gboolean runPage(gpointer);
+
+gboolean dragFinished(gpointer data) {
+  auto* run = static_cast<DragRun*>(data);
+  const int done = __atomic_load_n(&run->done, __ATOMIC_ACQUIRE);
+  if (!done) return TRUE;
+  g_thread_join(run->thread);
+  std::printf("drag %d %d %d %d: %s\n", run->drag.x1, run->drag.y1, run->drag.x2, run->drag.y2,
+              done == 1 ? "done" : "failed");
+  if (done != 1) host->exitCode = 1;
+  std::fflush(stdout);
+  delete run;
+  g_timeout_add(0, runPage, nullptr);
+  return FALSE;
+}
+
+void startDrag(const PageCommand& c) {
+  auto* run = new DragRun;
+  run->drag = pageDrag(c);
+  gdk_window_get_origin(gtk_widget_get_window(host->toplevel), &run->ox, &run->oy);
+  run->display = DisplayString(xDisplay());
+  XSync(xDisplay(), False);
+  run->thread = g_thread_new("drag", dragThread, run);
+  g_timeout_add(20, dragFinished, run);
+}
+
 // XTEST input at page coordinates (relative to the toplevel window).
 void fakePointer(const PageCommand& c) {
   int ox = 0, oy = 0;
@@ -394,8 +438,6 @@ void listFolder(const std::string& dir) {
   }
 }
 
-gboolean runPage(gpointer);
-
 void scheduleNext(guint ms) { g_timeout_add(ms, runPage, nullptr); }
 
 // Runs page commands until a wait or the end; each command is followed by
@@ -420,6 +462,9 @@ gboolean runPage(gpointer) {
     host->addressed = std::atoi(c.args[0].c_str());
   } else if (c.verb == "move" || c.verb == "click") {
     fakePointer(c);
+  } else if (c.verb == "drag") {
+    startDrag(c);
+    return FALSE;  // the page goes on when the drag has ended
   } else if (c.verb == "snapshot") {
     GtkWidget* target = host->toplevel;
     if (c.args.size() == 2) {

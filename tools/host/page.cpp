@@ -1,9 +1,15 @@
-// Parsing and checking of page scripts; running them is the host's main
-// loop's business (host.cpp).
+// Parsing and checking of page scripts, and the XTEST drag player; running
+// the scripts is the host's main loop's business (host.cpp).
 #include "tools/host/page.h"
 
 #include "tools/host/options.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -97,6 +103,21 @@ std::string check(const PageCommand& c) {
       return c.verb + " takes two coordinates";
     return std::string();
   }
+  if (c.verb == "drag") {
+    const char* usage = "drag takes X1 Y1 X2 Y2 [MS] [BUTTON] [shift|ctrl|alt...]";
+    if (a.size() < 4) return usage;
+    for (int i = 0; i < 4; i++)
+      if (!isNumber(a[i], true)) return usage;
+    size_t i = 4;
+    if (i < a.size() && isNumber(a[i], false)) i++;
+    if (i < a.size() && isNumber(a[i], false)) {
+      if (a[i] != "1" && a[i] != "2" && a[i] != "3") return "drag buttons are 1, 2 and 3";
+      i++;
+    }
+    for (; i < a.size(); i++)
+      if (a[i] != "shift" && a[i] != "ctrl" && a[i] != "alt") return usage;
+    return std::string();
+  }
   if (c.verb == "snapshot") {
     if (a.empty() || a.size() > 2) return "snapshot takes a file and an optional viewer";
     if (a.size() == 2 && (!isNumber(a[1], false) || a[1] == "0"))
@@ -144,5 +165,56 @@ bool parsePage(const std::string& text, std::vector<PageCommand>* out, std::stri
     cmds.push_back(c);
   }
   out->swap(cmds);
+  return true;
+}
+
+PageDrag pageDrag(const PageCommand& c) {
+  PageDrag d;
+  const auto& a = c.args;
+  d.x1 = std::atoi(a[0].c_str());
+  d.y1 = std::atoi(a[1].c_str());
+  d.x2 = std::atoi(a[2].c_str());
+  d.y2 = std::atoi(a[3].c_str());
+  size_t i = 4;
+  if (i < a.size() && isNumber(a[i], false)) d.ms = std::atoi(a[i++].c_str());
+  if (i < a.size() && isNumber(a[i], false)) d.button = std::atoi(a[i++].c_str());
+  for (; i < a.size(); i++) {
+    if (a[i] == "shift") d.shift = true;
+    if (a[i] == "ctrl") d.ctrl = true;
+    if (a[i] == "alt") d.alt = true;
+  }
+  return d;
+}
+
+bool playDrag(const PageDrag& d, const char* displayName, int ox, int oy) {
+  Display* dpy = XOpenDisplay(displayName);
+  if (!dpy) return false;
+  int event, error, major, minor;
+  if (!XTestQueryExtension(dpy, &event, &error, &major, &minor)) {
+    XCloseDisplay(dpy);
+    return false;
+  }
+  const KeySym keys[3] = {XK_Shift_L, XK_Control_L, XK_Alt_L};
+  const bool held[3] = {d.shift, d.ctrl, d.alt};
+  XTestFakeMotionEvent(dpy, -1, ox + d.x1, oy + d.y1, 0);
+  for (int k = 0; k < 3; k++)
+    if (held[k]) XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, keys[k]), True, 0);
+  XSync(dpy, False);
+  usleep(20000);
+  XTestFakeButtonEvent(dpy, static_cast<unsigned>(d.button), True, 0);
+  XSync(dpy, False);
+  const int steps = d.ms / 10 > 1 ? d.ms / 10 : 1;
+  for (int s = 1; s <= steps; s++) {
+    usleep(static_cast<useconds_t>(d.ms * 1000 / steps));
+    const int x = d.x1 + (d.x2 - d.x1) * s / steps, y = d.y1 + (d.y2 - d.y1) * s / steps;
+    XTestFakeMotionEvent(dpy, -1, ox + x, oy + y, 0);
+    XSync(dpy, False);
+  }
+  usleep(20000);
+  XTestFakeButtonEvent(dpy, static_cast<unsigned>(d.button), False, 0);
+  for (int k = 2; k >= 0; k--)
+    if (held[k]) XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, keys[k]), False, 0);
+  XSync(dpy, False);
+  XCloseDisplay(dpy);
   return true;
 }

@@ -113,7 +113,7 @@ TEST_F(ColorScriptTest, BuiltInTablesAfterTheRead) {
   EXPECT_EQ(vkfnkr("green"), 6);
   EXPECT_EQ(vkfnkr("green1"), 52);
   EXPECT_EQ(vkfnkr("darkseagreen1"), 44);
-  EXPECT_EQ(vkfnkr("gree"), -1);
+  EXPECT_EQ(vkfnkr("gree"), -2);
 
   // Blue to white to red over 128 entries.
   const S_KRCD* rb = &kr[nkr];

@@ -1,0 +1,126 @@
+// vkPickAtom over the 22,194 displayed atoms of 4JSV (python3-pdbfixer) in
+// an 800 x 600 GL window of the X server named by DISPLAY (llvmpipe under
+// Xvfb): three feedback passes a pick. Prints the time of one pick against
+// one frame at 30 frames/s (goal: below it). Run it under an X server, as
+// tests/xvfb-run.sh bench_pick.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench/ratio.h"
+#include "engine/io/rdpdb.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkit.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "graphics/pick.h"
+
+namespace {
+
+const char* const k4jsv = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
+const int kWidth = 800, kHeight = 600;
+int atomCount = 0;
+S_AT* target = nullptr;  // the atom the pointer is on
+
+void OursPick(benchmark::State& state) {
+  for (auto _ : state) {
+    S_AT* hit = vkPickAtom(kWidth / 2, kHeight / 2, nullptr, 0, nullptr);
+    if (hit != target) state.SkipWithError("the pick missed the atom under the pointer");
+    benchmark::DoNotOptimize(hit);
+  }
+}
+BENCHMARK(OursPick)->Unit(benchmark::kMillisecond);
+
+// A direct GL context on an unmapped window: feedback mode draws nothing.
+bool makeContext() {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) return false;
+  int attributes[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
+  XVisualInfo* vi = glXChooseVisual(dpy, DefaultScreen(dpy), attributes);
+  if (!vi) return false;
+  XSetWindowAttributes swa = {};
+  swa.colormap = XCreateColormap(dpy, RootWindow(dpy, vi->screen), vi->visual, AllocNone);
+  Window w = XCreateWindow(dpy, RootWindow(dpy, vi->screen), 0, 0, kWidth, kHeight, 0, vi->depth,
+                           InputOutput, vi->visual, CWColormap, &swa);
+  GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
+  if (!ctx || !glXMakeCurrent(dpy, w, ctx)) return false;
+  std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  glViewport(0, 0, kWidth, kHeight);
+  return true;
+}
+
+void quiet(const char* name) {
+  int type = 0;
+  if (S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type)); v && type == WD_LOGICAL) v->value = 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char home[] = "/tmp/bench_pick_XXXXXX";
+  if (!mkdtemp(home)) return 1;
+  setenv("HOME", home, 1);
+  setenv("TMPDIR", home, 1);
+  if (!createShell() || !vkit()) return 1;
+  quiet("l_info");
+  quiet("l_warn");
+  sh->fpou = std::fopen("/dev/null", "w");
+  sh->fper = sh->fpou;
+  if (!makeContext()) {
+    std::fprintf(stderr, "no GL context (run under an X server)\n");
+    return 1;
+  }
+  if (!rd_pdb(k4jsv, 0, "b", PDB_DELETE, nullptr) || !sh->firstObject) {
+    std::fprintf(stderr, "cannot read %s\n", k4jsv);
+    return 1;
+  }
+  // Every atom displayed as wire; the box of the molecule fills the view.
+  double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
+    a->display = 1;
+    a->selMask |= 1;
+    const double p[3] = {a->x, a->y, a->z};
+    for (int k = 0; k < 3; k++) lo[k] = p[k] < lo[k] ? p[k] : lo[k], hi[k] = p[k] > hi[k] ? p[k] : hi[k];
+    atomCount++;
+  }
+  double extent = 0;
+  for (int k = 0; k < 3; k++) extent = hi[k] - lo[k] > extent ? hi[k] - lo[k] : extent;
+  const double s = 1.8 / extent;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glScaled(s, s, s);
+  glTranslated(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
+  // An atom of its own under the pointer, nearer than all the others; the
+  // last in the chain, so all three passes run before it is met.
+  S_AT* last = obFirstAtom(sh->firstObject);
+  while (last->next) last = last->next;
+  last->x = (lo[0] + hi[0]) / 2;
+  last->y = (lo[1] + hi[1]) / 2;
+  last->z = lo[2] - 0.01 * extent;
+  target = last;
+  std::printf("atoms: %d, %d points a pass, so %d passes a pick\n", atomCount, GF_PICK_POINTS,
+              (atomCount + GF_PICK_POINTS - 1) / GF_PICK_POINTS);
+  benchmark::Initialize(&argc, argv);
+  vkbbench::RatioReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  const double ms = rep.time("OursPick") / 1e6;
+  if (ms > 0)
+    std::printf("\nOne pick: %.2f ms, %.2f of a frame at 30 frames/s (goal: below 1)\n", ms,
+                ms / (1000.0 / 30));
+  benchmark::Shutdown();
+  deleteShell();
+  std::string rm = std::string("rm -rf '") + home + "'";
+  return std::system(rm.c_str()) == 0 ? 0 : 1;
+}
