@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine/objects/bondtype.h"
+#include "engine/objects/ictree.h"   // for vkge
+#include "engine/objects/ssbonds.h"
+#include "engine/objects/topology.h"  // for vkzzob
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objloops.h"   // for vknoob
 #include "engine/objects/selslots.h"
@@ -386,5 +389,42 @@ int vkSetBondType() {
     else wrou(" Info> %d bond type%s set to %d\n", n, n == 1 ? "" : "s", type);
   }
   if (n && sh->graphicsActive) compileLists(1, nullptr), vkRedraw(0);
+  return 1;
+}
+
+int vkMkSSBond(int kind) {
+  bool typed = gecmop(cm_type) != 0;
+  int slot1 = gecmsl(-1);
+  int slot2 = slot1 >= 0 ? gecmsl(-1) : -1;
+  if (!sh->firstObject) return vknoob();
+  if (!sh->cuob || vknoVEK(sh->cuob)) return 0;
+  if (slot1 >= 0) {
+    uint32_t bit = slotBit(slot1);
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+      if (!(ob->selMask & bit)) continue;
+      sh->cuob = ob;
+      if (ob->type == 0) vkge();
+      break;
+    }
+  }
+  S_OB* ob = sh->cuob;
+  // The bridges are built on the tree: a Cartesian object is refused.
+  if (vknoVEK(ob)) return 0;
+  const char* word = kind == cm_peptide ? "peptide" : kind == cm_simple ? "simple" : "disulfide";
+  for (int slot : {slot1, slot2}) {
+    if (slot >= 0 && !(ob->selMask & slotBit(slot)))
+      return wrer("[1939] nothing is selected in the current object (in at least one selection)\n\t( %s %s %s  is "
+                  "active on current object only)",
+                  "make", word, "bond");
+  }
+  // Peptide bonds replace atoms of the two residues, which is not built.
+  if (kind == cm_peptide) return notSupported();
+  bool only = gecmop(cm_only) != 0;
+  bool local = gecmop(cm_local) != 0;
+  if (!mkssbo(ob, slot1, slot2, only, local, kind == cm_simple ? SSB_SIMPLE : kind)) return 0;
+  freeBond(ob);
+  if (!vkzzob(ob, ZZ_BONDS_CHANGED)) return 0;
+  // Force-field typing of the object is not built.
+  if (typed) return notSupported();
   return 1;
 }

@@ -18,6 +18,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/objects/seltree.h"
+#include "tests/engine/shell/treeobject.h"
 #include "tests/engine/testscript.h"
 
 namespace movemol_test {
@@ -209,55 +210,8 @@ protected:
     }
     MoveMolTest::TearDown();
   }
-  struct Place {
-    const char* name;
-    const char* parent;  // null: the origin
-    double x, y, z;
-  };
-  S_OB* tree(const char* name, const std::vector<Mol>& mols, const std::vector<Place>& places) {
-    S_OB* ob = seltree::addObject(name, 0, mols);
-    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-      const Place* p = nullptr;
-      for (const Place& q : places)
-        if (!std::strcmp(q.name, a->name)) p = &q;
-      a->x = p->x;
-      a->y = p->y;
-      a->z = p->z;
-      a->vk->parent = &sh->originAtoms[2];
-      for (S_AT* b = obFirstAtom(ob); b && p->parent; b = b->next)
-        if (!std::strcmp(b->name, p->parent)) a->vk->parent = b;
-      if (p->parent) seltree::bond(a, a->vk->parent);
-      a->vk->tMask = a->vk->aMask = a->vk->bMask = 1;
-      a->vk->tKind = 1;
-      a->vk->phaseBase = a;
-    }
-    // Later molecules at the origin take their torsion from the first.
-    S_AT* lead = obFirstAtom(ob);
-    for (S_ML* ml = ob->firstMol->next; ml; ml = ml->next) {
-      S_AT* f = residueAtoms(ml->firstRes);
-      if (f->vk->parent != &sh->originAtoms[2]) continue;
-      f->vk->tKind = 0;
-      f->vk->phaseBase = lead;
-    }
-    pinRootFrame();
-    for (int pass = 0; pass < 2; pass++)
-      for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-        if ((a->vk->tKind != 0) != (pass == 0)) continue;
-        S_AT* c = a->vk->parent;
-        S_AT* b = c->vk->parent;
-        S_AT* z = b->vk->parent;
-        double bond, angle, torsion;
-        EXPECT_EQ(cotoad(z, b, c, a, &bond, &angle, &torsion), 1) << a->name;
-        a->vk->bond = bond;
-        a->vk->angle = angle;
-        a->vk->torsion = torsion - torsionBaseOf(a);
-      }
-    sh->cuob = ob;
-    EXPECT_EQ(vkge(), 1);
-    return ob;
-  }
   S_OB* abc() {
-    return tree("v", {Mol{"A", {Res{"lig", 1, {"a1", "a2", "a3"}, 1}}}, Mol{"B", {Res{"lig", 2, {"b1", "b2"}, 1}}},
+    return treeobject::tree("v", {Mol{"A", {Res{"lig", 1, {"a1", "a2", "a3"}, 1}}}, Mol{"B", {Res{"lig", 2, {"b1", "b2"}, 1}}},
                       Mol{"C", {Res{"lig", 3, {"c1", "c2"}, 1}}}},
                 {{"a1", nullptr, 1.0, 0.2, 0.3},
                  {"a2", "a1", 2.0, 1.0, 0.1},
@@ -350,7 +304,7 @@ TEST_F(MoveTreeTest, BranchesThatCannotMove) {
 // goes.
 TEST_F(MoveTreeTest, BranchMovesIntoAnotherObject) {
   S_OB* v = abc();
-  S_OB* w = tree("w", {Mol{"A", {Res{"lig", 7, {"d1", "d2", "d3"}, 1}}}},
+  S_OB* w = treeobject::tree("w", {Mol{"A", {Res{"lig", 7, {"d1", "d2", "d3"}, 1}}}},
                  {{"d1", nullptr, -2.0, 1.0, 2.0}, {"d2", "d1", -2.5, 2.2, 2.6}, {"d3", "d2", -3.5, 2.0, 3.4}});
   std::vector<double> before = positions(v), moved = positions(w);
   before.insert(before.end(), moved.begin(), moved.end());

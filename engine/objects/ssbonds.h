@@ -1,0 +1,26 @@
+// Extra bonds made on internal-coordinate objects by the make command:
+// disulfide bridges between sulphur atoms (by distance or by two residue
+// selections) with their distance restraints, and simple extra bonds.
+#ifndef VKB_ENGINE_OBJECTS_SSBONDS_H
+#define VKB_ENGINE_OBJECTS_SSBONDS_H
+
+struct S_OB_;
+struct S_AT_;
+
+// Kinds of mkssbo: the keyword codes of simple and peptide; anything else
+// makes disulfides.
+enum { SSB_PEPTIDE = 181, SSB_SIMPLE = 307 };
+
+// Makes the extra bonds of the kind in the object. Disulfides: slot1 -1
+// pairs sulphur atoms closer than ssThreshold, otherwise a residue of
+// slot1 with one of slot2 (slot2 -1: two residues of slot1); only drops
+// the candidates' disulfides first; local restrains with the S-S types
+// themselves. Simple: the single atoms of slot1 and slot2. 1, or 0 after
+// an error. The caller rebuilds the topology.
+int mkssbo(S_OB_* object, int slot1, int slot2, bool only, bool local, int kind);
+// One disulfide between the sulphur atoms a and b: extra bonds, the thiol
+// hydrogens out of the atom chain, the cystine code and restraints. 1
+// (also when the bond exists), 0 after an error.
+int mk1ssbo(S_AT_* a, S_AT_* b, bool local);
+
+#endif
