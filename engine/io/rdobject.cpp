@@ -24,6 +24,7 @@
 #include "engine/objects/modelcmd_services.h"  // for mkboli
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/ssbonds.h"    // for rrssbo
 #include "engine/objects/topology.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
@@ -395,10 +396,13 @@ bool resolveBonds(Record& r) {
   return true;
 }
 
-bool readVk(In& in, Record& r, S_AT* at) {
+// The internal-coordinate entry of atom number self. Its bond atom comes
+// before it in the chain (or is the origin): the tree is built in chain
+// order and a bond atom further on could close a cycle.
+bool readVk(In& in, Record& r, S_AT* at, int self) {
   S_VK* vk = at->vk;
   int parent = in.i4();
-  if (!in.ok || parent < -1 || parent >= static_cast<int>(r.atoms.size())) return in.ok = false;
+  if (!in.ok || parent < -1 || parent >= self) return in.ok = false;
   vk->parent = parent < 0 ? (sh->originAtoms ? &sh->originAtoms[VK_ORIGIN_ATOMS - 1] : nullptr)
                           : r.atoms[parent];
   if (!atomRef(in, r, &vk->auxLink)) return false;
@@ -463,7 +467,7 @@ bool readAtoms(In& in, Record& r) {
     at->fcharge12 = static_cast<signed char>(in.u1());
     at->altLoc = static_cast<char>(in.u1());
     at->bondCodes = static_cast<uint32_t>(in.i4());
-    if (r.full && !readVk(in, r, at)) return false;
+    if (r.full && !readVk(in, r, at, current)) return false;
     // A full object's entries come in residue order; a Cartesian one's
     // follow the next links.
     current = r.full ? i + 1 : next;
@@ -879,12 +883,12 @@ int rdObjectZZ(S_OB* ob, int* counts, const char* selection, const char* name,
     sh->cuob = ob;
   }
   if (ob->type == 0) {
-    // The record holds the tree only: tree links, bond lists and the
-    // derived topology are rebuilt from it.
+    // The record holds the tree only: tree links, bond lists, the
+    // restraints of extra bonds and the derived topology are rebuilt.
     if (selection && *selection)
       wrwarn(" Warning> [266] cannot partially (a_%s) read VEK object\n", selection);
     mkadat(ob);
-    if (!mkboli(ob, 4, nullptr) || !vkzzob(ob, flags & ZZ_KEEP_CURRENT)) {
+    if (!mkboli(ob, 4, nullptr) || !rrssbo(ob) || !vkzzob(ob, flags & ZZ_KEEP_CURRENT)) {
       leaveShell(ob, entered, previous);
       return 0;
     }

@@ -3,6 +3,8 @@
 
 #include <cstdlib>  // for free
 #include <cstring>
+#include <unordered_map>
+#include <utility>  // for swap
 #include <vector>
 
 #include "engine/forcefield/restraints.h"  // for addRestraint
@@ -161,6 +163,110 @@ int simpleBond(S_OB* ob, int slot1, int slot2) {
 }
 
 }  // namespace ssbonds
+
+namespace ssbonds {
+
+enum { SS_CN = 8, SS_CH = 9, SS_ON = 10, SS_OH = 11, SS_CCN = 12, SS_CCC = 14 };
+
+bool real(const S_AT* at) { return at && !isVirtual(at); }
+
+int bondedCount(const S_AT* at) {
+  int n = 0;
+  for (S_AT** p = at->nb; p && *p; p++) n++;
+  return n;
+}
+
+bool onlyBondedTo(const S_AT* at, const S_AT* to) { return bondedCount(at) == 1 && at->nb[0] == to; }
+
+void reduce(S_AT* at) { at->selMask &= ~1u; }
+
+// The restraints of the peptide bond c-n: the carbonyl oxygen and the
+// backbone atom on the carbon's side, the hydrogen and the backbone
+// carbon on the nitrogen's side; other atoms there count as replaced. The
+// bond partners themselves are never among those.
+int restorePeptide(S_AT* n, S_AT* c) {
+  if (!n->nb || !n->nb[0] || !c->nb || !c->nb[0]) return wrer("[836] %s <--> %s  %s bond NOT restored", atst(c), atst(n), "peptide");
+  S_AT *d = nullptr, *m = nullptr, *h = nullptr, *v = nullptr;
+  for (S_AT** p = c->nb; *p; p++) {
+    S_AT* k = *p;
+    if (!real(k) || k == n) continue;
+    if (!d && k->name[0] == 'o' && onlyBondedTo(k, c)) d = k;
+    else if (k == c->vk->parent) m = k;
+    else reduce(k);
+  }
+  S_AT* boat = n->vk->parent;
+  if (boat && boat->name[0] == 'h') {
+    h = boat;
+    for (S_AT** p = n->nb; *p; p++) {
+      S_AT* k = *p;
+      if (!real(k) || k == c || k == h) continue;
+      if (k->vk && k->vk->phaseBase == k) v = k;
+      else reduce(k);
+    }
+  } else {
+    for (S_AT** p = n->nb; *p; p++) {
+      S_AT* k = *p;
+      if (!real(k) || k == c) continue;
+      if (!h && k->name[0] == 'h' && onlyBondedTo(k, n)) h = k;
+      else if (k->name[0] == 'c' && (k == boat || (k->vk && k->vk->parent == n))) v = k;
+      else reduce(k);
+    }
+  }
+  if (!d) wrer("[837] O doubly bonded to %s not found", atst(c));
+  if (!h) wrer("[838] H bonded to %s not found", atst(n));
+  if (!m) wrer("[839] backbone C bonded to %s not found", atst(c));
+  if (!v) wrer("[840] backbone C bonded to %s not found", atst(n));
+  if (!d || !h || !m || !v) return wrer("[836] %s <--> %s  %s bond NOT restored", atst(c), atst(n), "peptide");
+  if (!sh->sscnty) return wrer("[834] vek-absurd");
+  if (!restrain(c, n, SS_CN) || !restrain(c, v, SS_CCN) || !restrain(c, h, SS_CH) || !restrain(d, h, SS_OH) ||
+      !restrain(d, n, SS_ON) || !restrain(m, n, SS_CCN) || !restrain(m, v, SS_CCC))
+    return 0;
+  if (settingOn("l_info")) wrou(" Info> %s <--> %s  %s bond restored\n", atst(c), atst(n), "peptide");
+  return 1;
+}
+
+}  // namespace ssbonds
+
+int rrssbo1(S_AT* a, S_AT* b, int type) {
+  using namespace ssbonds;
+  if (!a || !b || !a->vk || !b->vk) return wrer("[834] vek-absurd");
+  switch (type) {
+    case 1:
+    case 4:
+      return restrainBridge(a, b, type == 4);
+    case 2:
+      if (a->name[0] == 'c' && b->name[0] == 'n') std::swap(a, b);
+      if (a->name[0] != 'n' || b->name[0] != 'c')
+        return wrer("[835] C and N atoms must be selected for peptide bond, not %s and %s", a->name, b->name);
+      return restorePeptide(a, b);
+    case 3:
+      if (settingOn("l_info")) wrou(" Info> %s <--> %s  %s bond NOT restored\n", atst(a), atst(b), "thioester");
+      return 1;
+    default:
+      wrer("[841] vek-absurd in restore_cn_exbo (type %d requested, only 1,2,3 known)", type);
+      return 1;
+  }
+}
+
+int rrssbo(S_OB* ob) {
+  if (!ob) return 1;
+  // Chain numbers tell which end of a bridge comes later.
+  std::unordered_map<const S_AT*, int> number;
+  int k = 0;
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) number[at] = k++;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    if (!a->vk) continue;
+    for (S_AT** p = a->vk->c2; p && *p; p++) {
+      S_AT* b = *p;
+      if (b->re == a->re) continue;
+      auto nb = number.find(b);
+      if (a->name[0] == 's' && b->name[0] == 's' && nb != number.end() && nb->second < number[a]) rrssbo1(a, b, 1);
+      else if (a->name[0] == 'c' && b->name[0] == 'n') rrssbo1(a, b, 2);
+      else if (a->name[0] == 'c' && b->name[0] == 's') rrssbo1(a, b, 3);
+    }
+  }
+  return 1;
+}
 
 int mk1ssbo(S_AT* a, S_AT* b, bool local) {
   using namespace ssbonds;

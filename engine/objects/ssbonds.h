@@ -23,4 +23,13 @@ int mkssbo(S_OB_* object, int slot1, int slot2, bool only, bool local, int kind)
 // (also when the bond exists), 0 after an error.
 int mk1ssbo(S_AT_* a, S_AT_* b, bool local);
 
+// The restraints of one existing extra bond a-b: type 1 disulfide (the
+// kind-3 copies of the S-S types), 4 disulfide (the S-S types), 2 peptide
+// (either atom the nitrogen), 3 thioester (not restored). 1, or 0 after an
+// error.
+int rrssbo1(S_AT_* a, S_AT_* b, int type);
+// The restraints of every extra bond between residues of the object, as
+// after reading it back. 1.
+int rrssbo(S_OB_* object);
+
 #endif

@@ -13,6 +13,7 @@
 #include "objbuild.h"
 #include "ownedobjects.h"
 #include "base/ubinstream.h"
+#include "engine/forcefield/restrainty.h"
 #include "engine/io/rdobject.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
@@ -443,6 +444,57 @@ TEST_F(ObjectFormatTest, ObjectThatCannotBeRebuiltIsNotKept) {
     EXPECT_EQ(sh->lastObject, before) << options;
     EXPECT_EQ(sh->cuob, before) << options;
   }
+}
+
+// Restraints of an atom as "partner residue:type" items, the type as its
+// place among the special restraint types.
+std::string restraintsOf(const S_AT* a) {
+  std::string s;
+  for (const S_CNLI* c = a->vk->cn; c && c->partner; c++)
+    s += std::string(s.empty() ? "" : " ") + c->partner->name + std::to_string(c->partner->re->number) + ":" +
+         std::to_string(c->type - sh->sscnty);
+  return s;
+}
+
+// The record keeps no restraints: reading it back restores those of its
+// disulfide and peptide bonds from the extra bonds.
+TEST_F(ObjectFormatTest, ReadExtraBondsGetTheirRestraints) {
+  sh->natcd = sh->nvwty = sh->ntoty = sh->nbbty = sh->nbsty = sh->nretys = 1;
+  testshell::errorsOf([] { rd_cnty(nullptr, 0); });
+  ASSERT_NE(sh->sscnty, nullptr);
+  // Two cysteines bridged sg-sg.
+  S_OB* ss = keep(makeObject("ss", {{{{"cb", true}, {"sg", true}}, {{"cb", true}, {"sg", true}}}}, 0));
+  std::vector<S_AT*> a = atomsOf(ss);
+  a[2]->vk->parent = &sh->originAtoms[2];
+  for (int i : {1, 3}) {
+    a[i]->code = &sh->atomCodes[251];
+    a[i]->vk->c2 = NNEW0(S_AT*, 2);
+    a[i]->vk->c2[0] = a[4 - i];
+  }
+  settle(ss);
+  S_OB* back = keep(read(write(ss)));
+  ASSERT_NE(back, nullptr);
+  std::vector<S_AT*> b = atomsOf(back);
+  EXPECT_EQ(restraintsOf(b[1]), "");
+  EXPECT_EQ(restraintsOf(b[3]), "sg1:4 sg1:5 cb1:2");  // on the later sulphur
+  EXPECT_EQ(restraintsOf(b[2]), "cb1:3 sg1:2");
+  // The carbonyl c of one residue bonded to the n of another.
+  S_OB* pe = keep(makeObject("pe", {{{{"ca", true}, {"c", true}, {"o", true}}, {{"n", true}, {"h", true}, {"ca", true}}}}, 0));
+  a = atomsOf(pe);
+  a[3]->vk->parent = &sh->originAtoms[2];
+  a[5]->vk->parent = a[3];
+  a[1]->vk->c2 = NNEW0(S_AT*, 2);
+  a[1]->vk->c2[0] = a[3];
+  a[3]->vk->c2 = NNEW0(S_AT*, 2);
+  a[3]->vk->c2[0] = a[1];
+  settle(pe);
+  back = keep(read(write(pe)));
+  ASSERT_NE(back, nullptr);
+  b = atomsOf(back);
+  EXPECT_EQ(restraintsOf(b[1]), "n2:8 ca2:12 h2:9");
+  EXPECT_EQ(restraintsOf(b[2]), "h2:11 n2:10");
+  EXPECT_EQ(restraintsOf(b[0]), "n2:12 ca2:14");
+  for (S_AT* at : b) EXPECT_TRUE(at->selMask & 1) << at->name;  // nothing counts as replaced
 }
 
 TEST_F(ObjectFormatTest, InfoOptionListsTheOptionalData) {
