@@ -136,26 +136,31 @@ int restrainBridge(S_AT* a, S_AT* b, bool local) {
   return 1;
 }
 
-// The single atom of a slot; null after the message.
-S_AT* singleAtom(S_OB* ob, int slot, const char* which) {
-  if (slot < 0) return nullptr;
-  uint32_t bit = slotBit(slot);
-  S_AT* found = nullptr;
-  for (S_AT* at = obFirstAtom(ob); at; at = at->next) {
-    if (!(at->selMask & bit)) continue;
-    if (found) return wrer("[842] single atom must be selected in the %s selection", which), nullptr;
-    found = at;
+// The single atoms of the two slots; false after the message.
+bool pickPair(S_OB* ob, int slot1, int slot2, S_AT** e, S_AT** f) {
+  *e = *f = nullptr;
+  const char* which[2] = {"1st", "2nd"};
+  int slots[2] = {slot1, slot2};
+  S_AT** out[2] = {e, f};
+  for (int k = 0; k < 2; k++) {
+    if (slots[k] < 0) continue;
+    uint32_t bit = slotBit(slots[k]);
+    for (S_AT* at = obFirstAtom(ob); at; at = at->next) {
+      if (!(at->selMask & bit)) continue;
+      if (*out[k]) return wrer("[842] single atom must be selected in the %s selection", which[k]), false;
+      *out[k] = at;
+    }
   }
-  return found;
+  if (!*e && !*f) return wrer("both selections are empty"), false;
+  if (!*e) return wrer("1st selection is empty"), false;
+  if (!*f) return wrer("[843] 2nd selection is empty"), false;
+  if (!(*e)->vk || !(*f)->vk || *e == *f) return wrer("[834] vek-absurd"), false;
+  return true;
 }
 
 int simpleBond(S_OB* ob, int slot1, int slot2) {
-  S_AT* e = singleAtom(ob, slot1, "1st");
-  S_AT* f = singleAtom(ob, slot2, "2nd");
-  if (!e && !f) return wrer("both selections are empty");
-  if (!e) return wrer("1st selection is empty");
-  if (!f) return wrer("[843] 2nd selection is empty");
-  if (!e->vk || !f->vk || e == f) return wrer("[834] vek-absurd");
+  S_AT *e, *f;
+  if (!pickPair(ob, slot1, slot2, &e, &f)) return 0;
   if (listed(e, f)) return 1;
   if (!addExtra(e, f) || !addExtra(f, e)) return 0;
   if (settingOn("l_info")) wrou(" Info> %s <--> %s  bond formed\n", atst(e), atst(f));
@@ -227,6 +232,121 @@ int restorePeptide(S_AT* n, S_AT* c) {
 
 }  // namespace ssbonds
 
+namespace ssbonds {
+
+enum { SC_SC = 15, SC_SO = 16, SC_SCC = 17, SC_CSC = 18, SC_CSO = 19, CTER_CLASS = 6 };
+
+// Takes the replaced atoms after from out of the atom chain: an atom stays
+// while it and its bond atom keep slot 0; the walk goes on through the
+// residue of from and (more) the following C-terminal residues.
+void unlinkReplaced(S_AT* from, bool more, bool info, const S_RE** printed) {
+  S_RE* home = from->re;
+  for (S_AT* at = from->next; at;) {
+    S_AT* next = at->next;
+    bool inside = at->re == home || (more && at->re->rety && at->re->rety->classIndex == CTER_CLASS);
+    if (!inside) break;
+    S_AT* boat = at->vk ? at->vk->parent : nullptr;
+    if ((at->selMask & 1u) && (!boat || (boat->selMask & 1u))) {
+      at = next;
+      continue;
+    }
+    reduce(at);
+    bool starts = at->re->firstAtom == at;
+    if (at->prev) at->prev->next = at->next;
+    if (at->next) at->next->prev = at->prev;
+    if (starts) at->re->firstAtom = next && next->re == at->re ? next : nullptr;
+    // Names follow an atom of their residue, else the full form.
+    if (info) {
+      if (*printed == at->re) wrou(",%s", at->name);
+      else wrou(" %s", atst(at));
+    }
+    *printed = at->re;
+    at->next = at->prev = nullptr;
+    at = next;
+  }
+}
+
+int peptideBond(S_OB* ob, int slot1, int slot2) {
+  S_AT *e, *f;
+  if (!pickPair(ob, slot1, slot2, &e, &f)) return 0;
+  auto ns = [](const S_AT* x) { return x->name[0] == 'n' || x->name[0] == 's'; };
+  if (ns(f) && e->name[0] == 'c') std::swap(e, f);
+  else if (!(ns(e) && f->name[0] == 'c'))
+    return wrer("[844] C and N/S atoms must be selected for peptide bond, not %s and %s", e->name, f->name);
+  bool thio = e->name[0] == 's';
+  S_AT *d = nullptr, *m = nullptr, *h = nullptr, *v = nullptr;
+  std::vector<S_AT*> replaced;
+  for (S_AT** p = f->nb; p && *p; p++) {
+    S_AT* k = *p;
+    if (!real(k) || k == e) continue;
+    if (!d && k->name[0] == 'o' && onlyBondedTo(k, f)) d = k;
+    else if (k == f->vk->parent) m = k;
+    else replaced.push_back(k);
+  }
+  S_AT* boat = e->vk->parent;
+  if (boat && boat->name[0] == 'h') {
+    if (settingOn("l_bug")) wrou("  SPECIAL CASE  Nter...  \n");
+    h = boat;
+    for (S_AT** p = e->nb; p && *p; p++) {
+      S_AT* k = *p;
+      if (!real(k) || k == h || k == f) continue;
+      if (k->vk && k->vk->phaseBase == k) v = k;
+      else replaced.push_back(k);
+    }
+  } else {
+    for (S_AT** p = e->nb; p && *p; p++) {
+      S_AT* k = *p;
+      if (!real(k) || k == f) continue;
+      if (!h && k->name[0] == 'h') h = k;
+      else if (k->name[0] == 'c' && (k == boat || (k->vk && k->vk->phaseBase == k))) v = k;
+      else if (onlyBondedTo(k, e)) replaced.push_back(k);
+    }
+  }
+  if (thio && h) replaced.push_back(h);
+  if (!h && !thio) wrer("[845] H bonded to %s not found", atst(e));
+  if (!d) wrer("[846] O doubly bonded to %s not found", atst(f));
+  if (!m) wrer("[847] backbone C bonded to %s not found", atst(f));
+  if (!v) wrer("[848] backbone C bonded to %s not found", atst(e));
+  if ((!h && !thio) || !d || !m || !v) return 0;
+  if (listed(f, e)) return 1;
+  if (!sh->sscnty) return wrer("[834] vek-absurd");
+  if (!addExtra(f, e) || !addExtra(e, f)) return 0;
+  // Only now, with every part found, do the replaced atoms go.
+  d->vk->tMask |= 1u;
+  for (S_AT* k : replaced) reduce(k);
+  bool info = settingOn("l_info");
+  const S_RE* printed = nullptr;
+  if (!replaced.empty()) {
+    if (info) wrou(" Info> %d atoms have been reduced:", static_cast<int>(replaced.size()));
+    unlinkReplaced(f, true, info, &printed);
+    unlinkReplaced(e, false, info, &printed);
+    if (info) wrou("\n");
+  }
+  setCode(f, 121);
+  setCode(d, 81);
+  d->vk->bond = 1.23;
+  d->vk->angle = 2.09439510239316;
+  d->fcharge12 = 0;
+  e->fcharge12 = 0;
+  bool ok;
+  if (thio) {
+    setCode(e, 253);
+    e->vk->bond = 1.8;
+    ok = restrain(e, f, SC_SC) && restrain(e, m, SC_SCC) && restrain(e, d, SC_SO) && restrain(v, f, SC_CSC) &&
+         restrain(v, d, SC_CSO);
+  } else {
+    setCode(e, 211);
+    setCode(h, 11);
+    ok = restrain(f, e, SS_CN) && restrain(f, v, SS_CCN) && restrain(f, h, SS_CH) && restrain(d, h, SS_OH) &&
+         restrain(d, e, SS_ON) && restrain(m, e, SS_CCN) && restrain(m, v, SS_CCC);
+  }
+  if (!ok) return 0;
+  if (info) wrou(" Info> %s <--> %s  %s bond formed\n", atst(f), atst(e), thio ? "thioester" : "peptide");
+  return 1;
+}
+
+}  // namespace ssbonds
+
 int rrssbo1(S_AT* a, S_AT* b, int type) {
   using namespace ssbonds;
   if (!a || !b || !a->vk || !b->vk) return wrer("[834] vek-absurd");
@@ -286,6 +406,7 @@ int mkssbo(S_OB* ob, int slot1, int slot2, bool only, bool local, int kind) {
   using namespace ssbonds;
   if (!ob) return 0;
   if (kind == SSB_SIMPLE) return simpleBond(ob, slot1, slot2);
+  if (kind == SSB_PEPTIDE) return peptideBond(ob, slot1, slot2);
   bool distance = slot1 < 0;
   bool bug = settingOn("l_bug");
   if (bug) wrou(" mkssbo CheckDist=%s FromTz=%s\n", distance ? "yes" : "no", "no");

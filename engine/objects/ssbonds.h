@@ -1,6 +1,8 @@
 // Extra bonds made on internal-coordinate objects by the make command:
 // disulfide bridges between sulphur atoms (by distance or by two residue
-// selections) with their distance restraints, and simple extra bonds.
+// selections), peptide and thioester bonds, each with its distance
+// restraints, and simple extra bonds; the restraints of the extra bonds of
+// a read object.
 #ifndef VKB_ENGINE_OBJECTS_SSBONDS_H
 #define VKB_ENGINE_OBJECTS_SSBONDS_H
 
@@ -15,8 +17,10 @@ enum { SSB_PEPTIDE = 181, SSB_SIMPLE = 307 };
 // pairs sulphur atoms closer than ssThreshold, otherwise a residue of
 // slot1 with one of slot2 (slot2 -1: two residues of slot1); only drops
 // the candidates' disulfides first; local restrains with the S-S types
-// themselves. Simple: the single atoms of slot1 and slot2. 1, or 0 after
-// an error. The caller rebuilds the topology.
+// themselves. Simple: the single atoms of slot1 and slot2. Peptide: the
+// carbon and the nitrogen (or sulphur: thioester) selected alone in the
+// two slots, with their restraints; the atoms the bond replaces leave the
+// atom chain. 1, or 0 after an error. The caller rebuilds the topology.
 int mkssbo(S_OB_* object, int slot1, int slot2, bool only, bool local, int kind);
 // One disulfide between the sulphur atoms a and b: extra bonds, the thiol
 // hydrogens out of the atom chain, the cystine code and restraints. 1

@@ -458,11 +458,9 @@ int vkMkSSBond(int kind) {
                   "active on current object only)",
                   "make", word, "bond");
   }
-  // Peptide bonds replace atoms of the two residues, which is not built.
-  if (kind == cm_peptide) return notSupported();
   bool only = gecmop(cm_only) != 0;
   bool local = gecmop(cm_local) != 0;
-  if (!mkssbo(ob, slot1, slot2, only, local, kind == cm_simple ? SSB_SIMPLE : kind)) return 0;
+  if (!mkssbo(ob, slot1, slot2, only, local, kind == cm_simple ? SSB_SIMPLE : kind == cm_peptide ? SSB_PEPTIDE : kind)) return 0;
   freeBond(ob);
   if (!vkzzob(ob, ZZ_BONDS_CHANGED)) return 0;
   // Force-field typing of the object is not built.

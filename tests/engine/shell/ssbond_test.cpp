@@ -158,7 +158,7 @@ TEST_F(SsBondTest, SimpleBondAndRefusals) {
       {"make bond disulfide a_v.*/1 a_w.\n", "[1939] nothing is selected in the current object"},
       {"make bond simple a_v.*/1 a_v.C/3/cb\n", "[842] single atom must be selected in the 1st selection"},
       {"make bond simple a_v.A/1/cb a_v.C/9/cb\n", "[1939] nothing is selected in the current object"},
-      {"make bond peptide\n", "[2796]"},
+      {"make bond peptide a_v.A/1/cb a_v.C/3/cb\n", "[844] C and N/S atoms must be selected for peptide bond, not cb and cb"},
       {"make bond disulfide a_w.\n", "[2765] Current object is NOT a true VEK-object"},
   };
   for (const Case& c : cases) {
@@ -166,6 +166,93 @@ TEST_F(SsBondTest, SimpleBondAndRefusals) {
     EXPECT_NE(reported.find(c.message), std::string::npos) << c.command << reported;
     sh->cuob = v;
   }
+}
+
+// The carbonyl c of X joins the n of Y: the second oxygen of X and the
+// second hydrogen of Y are replaced and leave the atom chain.
+TEST_F(SsBondTest, PeptideBondReplacesAtoms) {
+  S_OB* v = seltree::addObject("p", 0, {Mol{"X", {Res{"gly", 1, {"ca", "c", "o", "oxt"}, 0}}},
+                                        Mol{"Y", {Res{"gly", 2, {"n", "h", "h2", "ca"}, 0}}}});
+  const char* parents[8] = {nullptr, "ca", "c", "c", nullptr, "n", "n", "n"};
+  int i = 0;
+  for (S_AT* a = obFirstAtom(v); a; a = a->next, i++) {
+    a->x = 1.0 + i;
+    a->y = 0.3 * i * i;
+    a->z = 0.1 * i;
+    a->vk->tKind = 1;
+    a->vk->phaseBase = a;
+    a->vk->bond = 1.4;
+    a->vk->angle = 1.9;
+    a->vk->parent = &sh->originAtoms[2];
+    if (parents[i])
+      for (S_AT* b = a->re->firstAtom; b && b->re == a->re; b = b->next)
+        if (!std::strcmp(b->name, parents[i])) a->vk->parent = b;
+    if (parents[i]) seltree::bond(a, a->vk->parent);
+  }
+  sh->cuob = v;
+  S_AT* c = at(v, 1, "c");
+  S_AT* n = at(v, 2, "n");
+  struct Case {
+    const char* command;
+    const char* message;
+  } refusals[] = {
+      {"make bond peptide a_p.X/1/c a_p.X/1/ca\n", "[844] C and N/S atoms must be selected for peptide bond"},
+      {"make bond peptide a_p.X/1/c a_p.Y/2/h\n", "[844]"},
+  };
+  for (const Case& r : refusals) {
+    run(r.command);
+    EXPECT_NE(reported.find(r.message), std::string::npos) << r.command << reported;
+  }
+  setLogical("l_info", 1);
+  run("make bond peptide a_p.Y/2/n a_p.X/1/c\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_NE(printed.find(" Info> 2 atoms have been reduced: a_p.X/^A1/oxt a_p.Y/^A2/h2\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" Info> a_p.X/^A1/c <--> a_p.Y/^A2/n  peptide bond formed\n"), std::string::npos) << printed;
+  EXPECT_EQ(c->vk->c2[0], n);
+  EXPECT_EQ(n->vk->c2[0], c);
+  S_AT* o = at(v, 1, "o");
+  EXPECT_EQ(atomCode(c), 121);
+  EXPECT_EQ(atomCode(o), 81);
+  EXPECT_EQ(atomCode(n), 211);
+  EXPECT_EQ(atomCode(at(v, 2, "h")), 11);
+  EXPECT_DOUBLE_EQ(o->vk->bond, 1.23);
+  EXPECT_FALSE(inChain(v, at(v, 1, "oxt")));
+  EXPECT_FALSE(inChain(v, at(v, 2, "h2")));
+  EXPECT_TRUE(inChain(v, at(v, 2, "ca")));
+  EXPECT_EQ(restraints(c), "n2:8 ca2:12 h2:9");
+  EXPECT_EQ(restraints(o), "h2:11 n2:10");
+  EXPECT_EQ(restraints(at(v, 1, "ca")), "n2:12 ca2:14");
+  EXPECT_EQ(isBond(c, n), 1);
+  EXPECT_EQ(isBond(c, at(v, 1, "oxt")), 0);
+  // Made again: nothing changes.
+  run("make bond peptide a_p.X/1/c a_p.Y/2/n\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(restraints(c), "n2:8 ca2:12 h2:9");
+}
+
+// Without the hydrogen nothing is replaced.
+TEST_F(SsBondTest, PeptideBondWithAMissingPartIsRefused) {
+  S_OB* v = seltree::addObject("p", 0, {Mol{"X", {Res{"gly", 1, {"ca", "c", "o", "oxt"}, 0}}},
+                                        Mol{"Y", {Res{"gly", 2, {"n", "ca"}, 0}}}});
+  const char* parents[6] = {nullptr, "ca", "c", "c", nullptr, "n"};
+  int i = 0;
+  for (S_AT* a = obFirstAtom(v); a; a = a->next, i++) {
+    a->x = 1.0 + i;
+    a->y = 0.3 * i * i;
+    a->vk->tKind = 1;
+    a->vk->phaseBase = a;
+    a->vk->parent = &sh->originAtoms[2];
+    if (parents[i])
+      for (S_AT* b = a->re->firstAtom; b && b->re == a->re; b = b->next)
+        if (!std::strcmp(b->name, parents[i])) a->vk->parent = b;
+    if (parents[i]) seltree::bond(a, a->vk->parent);
+  }
+  sh->cuob = v;
+  run("make bond peptide a_p.X/1/c a_p.Y/2/n\n");
+  EXPECT_NE(reported.find("[845] H bonded to a_p.Y/^A2/n not found"), std::string::npos) << reported;
+  EXPECT_TRUE(inChain(v, at(v, 1, "oxt")));
+  EXPECT_TRUE(at(v, 1, "oxt")->selMask & 1);
+  EXPECT_EQ(at(v, 1, "c")->vk->c2, nullptr);
 }
 
 }  // namespace ssbond_test
