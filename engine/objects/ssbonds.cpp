@@ -347,6 +347,11 @@ int peptideBond(S_OB* ob, int slot1, int slot2) {
 
 }  // namespace ssbonds
 
+int mkpebo(S_OB* ob, int slot1, int slot2, bool simple) {
+  if (!ob) return 0;
+  return simple ? ssbonds::simpleBond(ob, slot1, slot2) : ssbonds::peptideBond(ob, slot1, slot2);
+}
+
 int rrssbo1(S_AT* a, S_AT* b, int type) {
   using namespace ssbonds;
   if (!a || !b || !a->vk || !b->vk) return wrer("[834] vek-absurd");
@@ -405,8 +410,7 @@ int mk1ssbo(S_AT* a, S_AT* b, bool local) {
 int mkssbo(S_OB* ob, int slot1, int slot2, bool only, bool local, int kind) {
   using namespace ssbonds;
   if (!ob) return 0;
-  if (kind == SSB_SIMPLE) return simpleBond(ob, slot1, slot2);
-  if (kind == SSB_PEPTIDE) return peptideBond(ob, slot1, slot2);
+  if (kind == SSB_SIMPLE || kind == SSB_PEPTIDE) return mkpebo(ob, slot1, slot2, kind == SSB_SIMPLE);
   bool distance = slot1 < 0;
   bool bug = settingOn("l_bug");
   if (bug) wrou(" mkssbo CheckDist=%s FromTz=%s\n", distance ? "yes" : "no", "no");

@@ -22,6 +22,10 @@ enum { SSB_PEPTIDE = 181, SSB_SIMPLE = 307 };
 // two slots, with their restraints; the atoms the bond replaces leave the
 // atom chain. 1, or 0 after an error. The caller rebuilds the topology.
 int mkssbo(S_OB_* object, int slot1, int slot2, bool only, bool local, int kind);
+// The bond between the single atoms of slot1 and slot2: simple, an extra
+// bond; otherwise a peptide or thioester bond as in mkssbo. 1 (also when
+// it exists), 0 after an error.
+int mkpebo(S_OB_* object, int slot1, int slot2, bool simple);
 // One disulfide between the sulphur atoms a and b: extra bonds, the thiol
 // hydrogens out of the atom chain, the cystine code and restraints. 1
 // (also when the bond exists), 0 after an error.
