@@ -20,8 +20,12 @@
 #include "engine/io/rdobjold.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
+#include "engine/objects/ictree.h"            // for mkadat
+#include "engine/objects/modelcmd_services.h"  // for mkboli
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/ssbonds.h"    // for rrssbo
+#include "engine/objects/topology.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -392,10 +396,13 @@ bool resolveBonds(Record& r) {
   return true;
 }
 
-bool readVk(In& in, Record& r, S_AT* at) {
+// The internal-coordinate entry of atom number self. Its bond atom comes
+// before it in the chain (or is the origin): the tree is built in chain
+// order and a bond atom further on could close a cycle.
+bool readVk(In& in, Record& r, S_AT* at, int self) {
   S_VK* vk = at->vk;
   int parent = in.i4();
-  if (!in.ok || parent < -1 || parent >= static_cast<int>(r.atoms.size())) return in.ok = false;
+  if (!in.ok || parent < -1 || parent >= self) return in.ok = false;
   vk->parent = parent < 0 ? (sh->originAtoms ? &sh->originAtoms[VK_ORIGIN_ATOMS - 1] : nullptr)
                           : r.atoms[parent];
   if (!atomRef(in, r, &vk->auxLink)) return false;
@@ -460,7 +467,7 @@ bool readAtoms(In& in, Record& r) {
     at->fcharge12 = static_cast<signed char>(in.u1());
     at->altLoc = static_cast<char>(in.u1());
     at->bondCodes = static_cast<uint32_t>(in.i4());
-    if (r.full && !readVk(in, r, at)) return false;
+    if (r.full && !readVk(in, r, at, current)) return false;
     // A full object's entries come in residue order; a Cartesian one's
     // follow the next links.
     current = r.full ? i + 1 : next;
@@ -631,6 +638,22 @@ void readExtras(In& in, const std::vector<T*>& table, bool (*reader)(void*)) {
   }
 }
 
+// The type bytes of extra bonds (full objects): atom index and word; the
+// bytes of entries the atom's list does not have are dropped.
+bool readExtraBondTypes(In& in, Record& r) {
+  if (!r.full) return in.ok = false;
+  int k = in.count(8);
+  for (int i = 0; i < k && in.ok; i++) {
+    S_AT* at;
+    if (!atomRef(in, r, &at) || !at) return in.ok = false;
+    uint32_t word = static_cast<uint32_t>(in.i4());
+    int n = 0;
+    while (n < 4 && at->vk->c2 && at->vk->c2[n]) n++;
+    at->vk->c2ty = n == 4 ? word : word & ((1u << (8 * n)) - 1u);
+  }
+  return in.ok;
+}
+
 bool readOptional(In& in, Record& r) {
   S_OB* ob = r.ob;
   if (r.mask & 0x4) for (S_AT* at : r.loop) at->occ = in.f4();
@@ -718,11 +741,27 @@ bool readOptional(In& in, Record& r) {
     readExtras(in, r.mols, molExtra);
     if (in.i4() != 0) readExtra(in, obExtra, ob);
   }
+  if (r.mask & 0x8000000 && !readExtraBondTypes(in, r)) return false;
   return in.ok;
 }
 
 // Frees the half-built object's tree, extras and stack; the record stays.
 void emptyObject(S_OB* ob) { dtObject(ob, KF_local); }
+
+// Takes an object that could not be completed out of the shell chain again
+// (it is the chain's last) and empties it; the caller frees the record.
+void leaveShell(S_OB* ob, bool entered, S_OB* previous) {
+  if (entered) {
+    S_OB* before = nullptr;
+    for (S_OB* o = sh->firstObject; o && o != ob; o = o->next) before = o;
+    if (before) before->next = nullptr;
+    else sh->firstObject = nullptr;
+    sh->lastObject = before;
+  }
+  sh->cuob = previous;
+  emptyObject(ob);
+  if (entered) countObject();
+}
 
 bool readBody(In& in, Record& r, int* counts, const char* name, unsigned long long flags,
               int* length) {
@@ -828,10 +867,11 @@ int rdObject(S_OB* ob, int* counts, const char* name, int* recordLength, int* ma
 
 int rdObjectZZ(S_OB* ob, int* counts, const char* selection, const char* name,
                int* recordLength, int* mask, unsigned long long flags) {
-  (void)selection;  // partial reads need the selection language
   unsigned long long readFlags = flags & (KF_local | KF_none | KF_name);
   if (!rdObject(ob, counts, name, recordLength, mask, readFlags)) return 0;
-  if (!(flags & KF_local)) {
+  S_OB* previous = sh->cuob;
+  bool entered = !(flags & KF_local);
+  if (entered) {
     if (sh->lastObject && sh->lastObject->next) {
       wroug("vek-absurd: last object is not the last one.\n");
       emptyObject(ob);
@@ -841,6 +881,18 @@ int rdObjectZZ(S_OB* ob, int* counts, const char* selection, const char* name,
     else sh->firstObject = ob;
     sh->lastObject = ob;
     sh->cuob = ob;
+  }
+  if (ob->type == 0) {
+    // The record holds the tree only: tree links, bond lists, the
+    // restraints of extra bonds and the derived topology are rebuilt.
+    if (selection && *selection)
+      wrwarn(" Warning> [266] cannot partially (a_%s) read VEK object\n", selection);
+    mkadat(ob);
+    if (!mkboli(ob, 4, nullptr) || !rrssbo(ob) || !vkzzob(ob, flags & ZZ_KEEP_CURRENT)) {
+      leaveShell(ob, entered, previous);
+      return 0;
+    }
+  } else if (entered) {
     countObject();
   }
   if (settingOn("l_info")) wrou(" Info> a_%s. \"%s\"\n", ob->name, ob->remark ? ob->remark : "");

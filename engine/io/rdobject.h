@@ -23,8 +23,12 @@ int rdObject(S_OB_* ob, int* counts, const char* name, int* recordLength, int* m
              unsigned long long flags);
 
 // rdObject, then enters the object in the shell chain (unless KF_local),
-// numbers its atoms and refreshes the summaries. Flag 8 (KF_auto) asks for
-// automatic linking. 1, or 0 after a reported error.
+// numbers its atoms and refreshes the summaries; an internal-coordinate
+// object gets its tree links, bond lists, extra-bond restraints and
+// topology rebuilt (mkadat, mkboli, rrssbo, vkzzob; with KF_local the
+// current object stays current), and
+// one that cannot be rebuilt leaves the chain empty. Flag 8 (KF_auto) asks
+// for automatic linking. 1, or 0 after a reported error.
 int rdObjectZZ(S_OB_* ob, int* counts, const char* selection, const char* name,
                int* recordLength, int* mask, unsigned long long flags);
 

@@ -193,6 +193,8 @@ int dropExtraPair(S_AT* a, S_AT* b, int* counter, unsigned long long flags) {
 
 }  // namespace bondedit
 
+bool dropExtraBond(S_AT* a, const S_AT* p) { return a && a->vk && bondedit::dropExtra(a, p); }
+
 int mkDtExBond(S_AT* a, S_AT* b, int* counter, unsigned long long flags) {
   if (!a || !b || !a->vk || !b->vk) return 0;
   auto ns = [](const S_AT* x) { return x->name[0] == 'n' || x->name[0] == 's'; };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>  // for free
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -653,6 +654,24 @@ int treeObject(S_OB* ob) {
 }
 
 }  // namespace bondlists
+
+int freeBond(S_OB* ob) {
+  if (!ob) return 1;
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+    for (S_RE* re = ml->firstRes; re; re = re->next)
+      for (int k = 0; re->tamm && re->tamm[k]; k++)
+        if (re->tamm[k] == 'b' || re->tamm[k] == 'c') {
+          free(re->mm[k]);
+          re->mm[k] = nullptr;
+          re->tamm[k] = '_';
+        }
+  // Along the build order: atoms out of the atom chain lose theirs too.
+  for (S_AT* at = obFirstAtom(ob); at; at = at->vk ? at->vk->chainNext : at->next) {
+    at->nb = nullptr;
+    if (at->vk) at->vk->ex13 = at->vk->ex14 = nullptr;
+  }
+  return 1;
+}
 
 int mkboli(S_OB* ob, int flags, void* records) {
   if (!ob) return 0;

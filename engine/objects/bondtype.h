@@ -59,6 +59,9 @@ int fnBondType(const S_AT* a, const S_AT* b, int code);
 // between a carboxyl carbon and a nitrogen or sulfur: c2 lists and atom
 // codes. 1, or 0 after an error.
 int mkDtExBond(S_AT* a, S_AT* b, int* counter, unsigned long long flags);
+// Takes p off a's extra bonds (not off p's), the later entries and their
+// type bytes moving down; false when p is not among them.
+bool dropExtraBond(S_AT* a, const S_AT* p);
 
 // Records block in the residue's mm list under kind: replace: over the
 // first block of that kind (freeing it), else in the first released slot

@@ -80,7 +80,6 @@ int modelBuildingMissing() { return wrer("[2796] not supported in this configura
 
 }  // namespace
 
-int freeBond(S_OB*) { return 1; }
 int dtssboli(S_AT**) { return modelBuildingMissing(); }
 
 // autoLink: engine/objects/autolink.cpp.

@@ -46,7 +46,8 @@ int mkboli(S_OB_* object, int flags, void* records);
 // counter (int*, or null) counts a change (bondedit.cpp, flags in
 // bondtype.h). 1 when done or skipped quietly, 0 when refused.
 int mkDtBond(S_AT_* a, S_AT_* b, int type, void* counter, unsigned long long options);
-// Frees the object's bond lists for a rebuild: nothing is cached yet; 1.
+// Frees the bond lists and partner lists of an internal-coordinate
+// object for a rebuild (bondlists.cpp); 1.
 int freeBond(S_OB_* object);
 // Deletes bridge bonds given as a null-terminated list of atom pairs.
 // Stand-in: [2796], 0.

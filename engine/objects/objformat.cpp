@@ -154,6 +154,14 @@ unsigned int featureMask(const S_OB* ob, unsigned int request, long options,
   if (w.full) mask |= 0x80000 | 0x100000 | 0x400000;
   mask |= 0x10000 | 0x200000 | 0x800000 | 0x1000000 | 0x4000000;
   if (ob->preview && ob->preview->length() > 0) mask |= 0x2000000;
+  if (w.full) {
+    for (const S_AT* at : w.atoms) {
+      if (at->vk->c2ty) {
+        mask |= 0x8000000;
+        break;
+      }
+    }
+  }
   return mask;
 }
 
@@ -425,6 +433,18 @@ void writeOptional(Out& o, const S_OB* ob, unsigned int mask, const WrittenSet& 
     }
     o.i4(ob->extra ? 1 : 0);
     if (ob->extra) o.ok = o.ok && ob->extra->writeBinary(o.s);
+  }
+  // The bond-stretching type bytes of the extra bonds, for the atoms that
+  // have any; the last section, so earlier readers pass over it.
+  if (mask & 0x8000000) {
+    int n = 0;
+    for (const S_AT* at : w.atoms) n += at->vk->c2ty ? 1 : 0;
+    o.i4(n);
+    for (size_t i = 0; i < w.atoms.size(); i++) {
+      if (!w.atoms[i]->vk->c2ty) continue;
+      o.i4(static_cast<int>(i));
+      o.i4(static_cast<int>(w.atoms[i]->vk->c2ty));
+    }
   }
 }
 

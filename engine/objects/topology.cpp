@@ -190,13 +190,21 @@ int vkzzob(S_OB* ob, unsigned long long options) {
   }
   if (bug && last) wrou(" Last atom %s, toty: %d\n", atst(last), last->vk->tNum);
   sh->cuob = ob;
-  if (!vkge()) return 0;
+  if (!vkge()) {
+    // An object rebuilt on the side (read into an array, say) never stays
+    // current.
+    if (options & ZZ_KEEP_CURRENT) sh->cuob = remembered;
+    return 0;
+  }
   vkcoat();
   if (options & ZZ_KEEP_CURRENT) {
     sh->cuob = remembered;
+    // The shell's body table belongs to its current object again.
+    if (remembered && remembered != ob && remembered->type == 0) vkge();
     return 1;
   }
   countObject();
+  if (settingOn("l_autoLink")) autoLink(ob, settingOn("l_info") ? 0 : AUTOLINK_QUIET);
   if (sh->graphicsActive) {
     compileLists(0xf7fff, nullptr);
     vkRedraw(1);

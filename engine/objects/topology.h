@@ -12,8 +12,11 @@ enum : unsigned long long {
 };
 
 // Rebuilds partner lists, cached sines and cosines, rigid bodies and
-// coordinates; the object becomes current (unless ZZ_KEEP_CURRENT). 1, or
-// 0 after an error was reported.
+// coordinates; the object becomes current. With ZZ_KEEP_CURRENT the
+// previous current object comes back (also after a failure) with its own
+// body table; otherwise the shell is recounted and the object linked to
+// its sequences when l_autoLink is on. 1, or 0 after an error was
+// reported.
 int vkzzob(S_OB_* object, unsigned long long options);
 // Builds ex13 and ex14 of every atom, one block per residue. 1, or 0 after
 // an error.

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine/objects/bondtype.h"
+#include "engine/objects/ictree.h"   // for vkge
+#include "engine/objects/ssbonds.h"
+#include "engine/objects/topology.h"  // for vkzzob
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objloops.h"   // for vknoob
 #include "engine/objects/selslots.h"
@@ -132,30 +135,36 @@ struct Probe {
   double x, y, z, r;
   char alt;
   bool hydrogen, regular, finite;
+  bool bonded;  // the atom's list holds a bond already
 };
 
-// Cells of a cell grid over the atoms' bounding box, each a list of atom
-// indices in ascending order; a box with too many cells for the atoms
-// (scattered atoms, or far outliers) is clamped to a coarser grid. The
-// candidates of atom i are visited in ascending j, the order of the plain
-// pair loop, so both find the same bonds in turn.
+// Cells of a cell grid over the atoms' bounding box; a box with too many
+// cells for the atoms (scattered atoms, or far outliers) is clamped to a
+// coarser grid. The atoms are counted into their cells, ascending within
+// each, with copies of their probes side by side, so that the cells along
+// z of one (x, y) column are one run of memory. The candidates of atom i
+// are sorted into ascending j, the order of the plain pair loop, so both
+// find the same bonds in turn.
 struct Grid {
   double lo[3] = {0, 0, 0};
   double size = 1;
   long long n[3] = {1, 1, 1};
-  std::vector<int> head, next;
+  std::vector<int> start;     // first position of each cell, one past the end last
+  std::vector<int> order;     // atom indices by cell
+  std::vector<Probe> sorted;  // their probes
+  std::vector<int> cellOf;    // each atom's cell, -1 for none
   long long cell(const Probe& a, int d) const {
     double v = d == 0 ? a.x : d == 1 ? a.y : a.z;
     double c = std::floor((v - lo[d]) / size);
     return static_cast<long long>(std::max(0.0, std::min(static_cast<double>(n[d] - 1), c)));
   }
   long long index(long long x, long long y, long long z) const { return (x * n[1] + y) * n[2] + z; }
-  void build(const std::vector<Probe>& atoms, const std::vector<bool>& use, double cellSize) {
+  void build(const std::vector<Probe>& atoms, double cellSize) {
     double hi[3] = {0, 0, 0};
     bool any = false;
-    for (size_t i = 0; i < atoms.size(); i++) {
-      if (!use[i]) continue;
-      const double v[3] = {atoms[i].x, atoms[i].y, atoms[i].z};
+    for (const Probe& a : atoms) {
+      if (!a.finite) continue;
+      const double v[3] = {a.x, a.y, a.z};
       for (int d = 0; d < 3; d++) {
         if (!any || v[d] < lo[d]) lo[d] = v[d];
         if (!any || v[d] > hi[d]) hi[d] = v[d];
@@ -175,14 +184,27 @@ struct Grid {
       if (cells <= budget) break;
       size *= 2;
     }
-    head.assign(static_cast<size_t>(n[0] * n[1] * n[2]), -1);
-    next.assign(atoms.size(), -1);
-    for (size_t k = atoms.size(); k-- > 0;) {
-      if (!use[k]) continue;
-      long long c = index(cell(atoms[k], 0), cell(atoms[k], 1), cell(atoms[k], 2));
-      next[k] = head[static_cast<size_t>(c)];
-      head[static_cast<size_t>(c)] = static_cast<int>(k);
+    size_t cells = static_cast<size_t>(n[0] * n[1] * n[2]);
+    start.assign(cells + 1, 0);
+    cellOf.resize(atoms.size());
+    for (size_t k = 0; k < atoms.size(); k++) {
+      cellOf[k] = atoms[k].finite ? static_cast<int>(index(cell(atoms[k], 0), cell(atoms[k], 1), cell(atoms[k], 2))) : -1;
+      if (cellOf[k] >= 0) start[static_cast<size_t>(cellOf[k]) + 1]++;
     }
+    for (size_t c = 0; c < cells; c++) start[c + 1] += start[c];
+    order.resize(static_cast<size_t>(start[cells]));
+    sorted.resize(order.size());
+    // start[c] serves as the fill position of cell c; it ends at the
+    // next cell's start and is moved back below.
+    for (size_t k = 0; k < atoms.size(); k++) {
+      if (cellOf[k] < 0) continue;
+      int& put = start[static_cast<size_t>(cellOf[k])];
+      order[static_cast<size_t>(put)] = static_cast<int>(k);
+      sorted[static_cast<size_t>(put)] = atoms[k];
+      put++;
+    }
+    for (size_t c = cells; c > 0; c--) start[c] = start[c - 1];
+    start[0] = 0;
   }
 };
 
@@ -240,65 +262,88 @@ bool writeAdded(const std::vector<S_AT*>& atoms, const Added& added) {
   return true;
 }
 
+// The working arrays of the distance search, kept from call to call so
+// that a large object does not map fresh memory for each of them.
+struct Search {
+  std::vector<S_AT*> atoms;
+  std::vector<Probe> probes;
+  Grid grid;
+  std::vector<int> near;
+  std::vector<std::pair<int, int>> pairs;
+  Added added;
+  std::vector<int> fill;
+};
+
+Search& search() {
+  static thread_local Search s;
+  return s;
+}
+
 // The marked atoms of the molecule along the atom chain and their probes,
 // in one walk over the atom records.
 void collect(S_ML* ml, uint32_t bit, std::vector<S_AT*>* atoms, std::vector<Probe>* pr) {
+  atoms->clear();
+  pr->clear();
   for (S_AT* a = ml->firstRes->firstAtom; a && a->re && a->re->ml == ml; a = a->next) {
     if (!(a->selMask & bit)) continue;
     int code = atomCode(a);
     atoms->push_back(a);
     pr->push_back({a->x, a->y, a->z, vdwRadius(a), a->altLoc, a->name[0] == 'h', code >= 0 && code <= 280,
-                   std::isfinite(a->x) && std::isfinite(a->y) && std::isfinite(a->z)});
+                   std::isfinite(a->x) && std::isfinite(a->y) && std::isfinite(a->z), a->nb && a->nb[0]});
   }
 }
 
-int bondMolecule(std::vector<S_AT*>& atoms, const std::vector<Probe>& pr) {
+int bondMolecule(Search& w) {
+  const std::vector<S_AT*>& atoms = w.atoms;
+  const std::vector<Probe>& pr = w.probes;
   int made = 0;
   size_t m = atoms.size();
-  std::vector<bool> finite(m);
   double maxR = 0;
+  for (size_t i = 0; i < m; i++) maxR = std::max(maxR, pr[i].r);
+  Grid& g = w.grid;
+  g.build(pr, std::max(1.2 * maxR, 0.5));
+  std::vector<int>& near = w.near;
+  std::vector<std::pair<int, int>>& pairs = w.pairs;
+  pairs.clear();
   for (size_t i = 0; i < m; i++) {
-    finite[i] = pr[i].finite;
-    maxR = std::max(maxR, pr[i].r);
-  }
-  Grid g;
-  g.build(pr, finite, std::max(1.2 * maxR, 0.5));
-  std::vector<long long> cells(3 * m);
-  for (size_t i = 0; i < m; i++)
-    if (finite[i])
-      for (int d = 0; d < 3; d++) cells[3 * i + d] = g.cell(pr[i], d);
-  std::vector<int> near;
-  std::vector<std::pair<int, int>> pairs;
-  for (size_t i = 0; i < m; i++) {
-    if (!finite[i]) continue;
+    const Probe& a = pr[i];
+    if (!a.finite) continue;
     near.clear();
-    const long long* c = &cells[3 * i];
+    const long long c[3] = {g.cell(a, 0), g.cell(a, 1), g.cell(a, 2)};
+    long long z0 = std::max(0LL, c[2] - 1), z1 = std::min(g.n[2] - 1, c[2] + 1);
     for (long long x = std::max(0LL, c[0] - 1); x <= std::min(g.n[0] - 1, c[0] + 1); x++)
-      for (long long y = std::max(0LL, c[1] - 1); y <= std::min(g.n[1] - 1, c[1] + 1); y++)
-        for (long long z = std::max(0LL, c[2] - 1); z <= std::min(g.n[2] - 1, c[2] + 1); z++)
-          for (int j = g.head[static_cast<size_t>(g.index(x, y, z))]; j >= 0; j = g.next[static_cast<size_t>(j)])
-            if (j > static_cast<int>(i) && bondable(pr[i], pr[static_cast<size_t>(j)])) near.push_back(j);
+      for (long long y = std::max(0LL, c[1] - 1); y <= std::min(g.n[1] - 1, c[1] + 1); y++) {
+        // The cells z0 .. z1 of this column follow each other.
+        int from = g.start[static_cast<size_t>(g.index(x, y, z0))];
+        int to = g.start[static_cast<size_t>(g.index(x, y, z1)) + 1];
+        for (int q = from; q < to; q++) {
+          int j = g.order[static_cast<size_t>(q)];
+          if (j > static_cast<int>(i) && bondable(a, g.sorted[static_cast<size_t>(q)])) near.push_back(j);
+        }
+      }
     std::sort(near.begin(), near.end());
     for (int j : near) {
       // As mkDtBond (make, mute) one pair after the other: an existing
       // bond is kept, a new one goes to the end of both lists. Each pair
       // comes up once (j > i), so only the old lists can hold it.
-      if (bondIndex(atoms[i], atoms[j]) >= 0 || bondIndex(atoms[j], atoms[i]) >= 0) continue;
+      if ((a.bonded || pr[static_cast<size_t>(j)].bonded) &&
+          (bondIndex(atoms[i], atoms[static_cast<size_t>(j)]) >= 0 || bondIndex(atoms[static_cast<size_t>(j)], atoms[i]) >= 0))
+        continue;
       pairs.push_back({static_cast<int>(i), j});
       made++;
     }
   }
   if (!made) return 0;
   // Each atom's new partners in the order its pairs came up.
-  Added added;
+  Added& added = w.added;
   added.start.assign(m + 1, 0);
   for (auto& p : pairs) added.start[static_cast<size_t>(p.first) + 1]++, added.start[static_cast<size_t>(p.second) + 1]++;
   for (size_t i = 0; i < m; i++) added.start[i + 1] += added.start[i];
-  added.partner.resize(added.start[m]);
-  std::vector<int> fill(added.start.begin(), added.start.end() - 1);
+  added.partner.resize(static_cast<size_t>(added.start[m]));
+  w.fill.assign(added.start.begin(), added.start.end() - 1);
   for (auto& p : pairs) {
-    added.partner[static_cast<size_t>(fill[static_cast<size_t>(p.first)]++)] = p.second;
-    added.partner[static_cast<size_t>(fill[static_cast<size_t>(p.second)]++)] = p.first;
+    added.partner[static_cast<size_t>(w.fill[static_cast<size_t>(p.first)]++)] = p.second;
+    added.partner[static_cast<size_t>(w.fill[static_cast<size_t>(p.second)]++)] = p.first;
   }
   if (!writeAdded(atoms, added)) return 0;
   return made;
@@ -326,10 +371,9 @@ int mkBondAuto(int slot, unsigned long long flags) {
   if (flags & BF_ALL) {
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
       if (!(ml->selMask & bit) || !ml->firstRes) continue;
-      std::vector<S_AT*> atoms;
-      std::vector<bondcmd::Probe> probes;
-      bondcmd::collect(ml, bit, &atoms, &probes);
-      intra += bondcmd::bondMolecule(atoms, probes);
+      bondcmd::Search& w = bondcmd::search();
+      bondcmd::collect(ml, bit, &w.atoms, &w.probes);
+      intra += bondcmd::bondMolecule(w);
     }
   }
   // Bonds between molecules come from the distance search of moveMol,
@@ -386,5 +430,40 @@ int vkSetBondType() {
     else wrou(" Info> %d bond type%s set to %d\n", n, n == 1 ? "" : "s", type);
   }
   if (n && sh->graphicsActive) compileLists(1, nullptr), vkRedraw(0);
+  return 1;
+}
+
+int vkMkSSBond(int kind) {
+  bool typed = gecmop(cm_type) != 0;
+  int slot1 = gecmsl(-1);
+  int slot2 = slot1 >= 0 ? gecmsl(-1) : -1;
+  if (!sh->firstObject) return vknoob();
+  if (!sh->cuob || vknoVEK(sh->cuob)) return 0;
+  if (slot1 >= 0) {
+    uint32_t bit = slotBit(slot1);
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+      if (!(ob->selMask & bit)) continue;
+      sh->cuob = ob;
+      if (ob->type == 0) vkge();
+      break;
+    }
+  }
+  S_OB* ob = sh->cuob;
+  // The bridges are built on the tree: a Cartesian object is refused.
+  if (vknoVEK(ob)) return 0;
+  const char* word = kind == cm_peptide ? "peptide" : kind == cm_simple ? "simple" : "disulfide";
+  for (int slot : {slot1, slot2}) {
+    if (slot >= 0 && !(ob->selMask & slotBit(slot)))
+      return wrer("[1939] nothing is selected in the current object (in at least one selection)\n\t( %s %s %s  is "
+                  "active on current object only)",
+                  "make", word, "bond");
+  }
+  bool only = gecmop(cm_only) != 0;
+  bool local = gecmop(cm_local) != 0;
+  if (!mkssbo(ob, slot1, slot2, only, local, kind == cm_simple ? SSB_SIMPLE : kind == cm_peptide ? SSB_PEPTIDE : kind)) return 0;
+  freeBond(ob);
+  if (!vkzzob(ob, ZZ_BONDS_CHANGED)) return 0;
+  // Force-field typing of the object is not built.
+  if (typed) return notSupported();
   return 1;
 }

@@ -9,5 +9,9 @@
 int mkBondAuto(int slot, unsigned long long flags);
 // set bond [type] {auto|i_ty} as_1 [as_2]. 1, or 0 after an error.
 int vkSetBondType();
+// make bond disulfide|peptide|simple (kind: the keyword's code) on the current
+// internal-coordinate object, or on the first object of the first
+// selection. 1, or 0 after an error.
+int vkMkSSBond(int kind);
 
 #endif

@@ -106,7 +106,6 @@ int dtVaType() { return notSupported(); }
 int vkSetTerm(const char*, int) { return notSupported(); }
 int chemical_fixBonds(S_ML_*, unsigned, unsigned long long) { return 0; }
 void splitByConnectivity(int) {}
-int vkMkSSBond(int) { return notSupported(); }
 int vkDtPebo() { return notSupported(); }
 int vkDtSsbo() { return notSupported(); }
 int setSelfTether(int, int) { return notSupported(); }

@@ -104,10 +104,6 @@ int aroma_plus(S_OB_* object, S_ML_* molecule, unsigned long long flags);
 // Splits the molecules of the objects marked in slot by connectivity.
 // Stand-in: nothing happens.
 void splitByConnectivity(int slot);
-// Disulfide, peptide and simple bonds of internal-coordinate objects.
-// Stand-in: [2796], 0.
-int vkMkSSBond(int kind);
-
 int setSelfTether(int slot, int deleteMode);
 int vkDtSite();
 // Directory removal: page input is refused through the gate first.

@@ -49,6 +49,10 @@ int vkMake() {
   if (w->type != WD_COMMAND) return wrer("[1914] error in make command. %s", "");
   if (w->code == cm_bond) return makecmd::makeBond();
   if (w->code == cm_unique) return vkUnique();
+  if (w->code == cm_disulfide || w->code == cm_peptide) {
+    gecmop(cm_bond);
+    return vkMkSSBond(static_cast<int>(w->code));
+  }
   if (w->code == cm_stack) return makeStack();
   return notSupported();
 }

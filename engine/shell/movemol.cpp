@@ -16,10 +16,15 @@
 
 #include "engine/objects/atomextra.h"
 #include "engine/objects/bondtype.h"
+#include "engine/objects/ictree.h"  // for vkge
 #include "engine/objects/modelcmd_services.h"
+#include "engine/objects/objdelete.h"  // for cleanUpMolBond, dtAllVrestraint
+#include "engine/objects/objgeom.h"    // for cotoad, torsionBaseOf
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/specialsel.h"  // for vdwRadius
+#include "engine/objects/stackfix.h"    // for addAtomsStack
+#include "engine/objects/topology.h"    // for mkhali
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -420,6 +425,208 @@ int moveOneCartesian(S_ML* ml, S_OB* target, S_AT* atom, int slot) {
   return 1;
 }
 
+bool isOrigin(const S_AT* a) {
+  return sh->originAtoms && a >= sh->originAtoms && a < sh->originAtoms + VK_ORIGIN_ATOMS;
+}
+
+S_AT* firstAtom(const S_ML* ml) { return ml && ml->firstRes ? residueAtoms(ml->firstRes) : nullptr; }
+
+// The molecule whose atom a's parent belongs to; null for an origin atom.
+const S_ML* parentMolecule(const S_AT* first) {
+  const S_AT* p = first && first->vk ? first->vk->parent : nullptr;
+  return p && !isOrigin(p) && p->re ? p->re->ml : nullptr;
+}
+
+// The branch of a tree molecule: it and the molecules after it that hang
+// from an atom of the branch (none of those in stop).
+std::vector<S_ML*> branchOf(S_ML* ml, const std::vector<S_ML*>& stop) {
+  std::vector<S_ML*> run = {ml};
+  for (S_ML* m = ml->next; m && !inRun(stop, m); m = m->next) {
+    const S_ML* p = parentMolecule(firstAtom(m));
+    if (!p || !inRun(run, p)) break;
+    run.push_back(m);
+  }
+  return run;
+}
+
+// Threads the atom chain and the build chain through the molecules.
+void threadTree(S_OB* ob) {
+  S_AT* last = nullptr;
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+    for (S_AT* at : atomsOf(ml)) {
+      at->prev = last;
+      if (at->vk) at->vk->chainPrev = last;
+      if (last) {
+        last->next = at;
+        if (last->vk) last->vk->chainNext = at;
+      }
+      last = at;
+    }
+  if (last) {
+    last->next = nullptr;
+    if (last->vk) last->vk->chainNext = nullptr;
+  }
+}
+
+// Bond, angle and torsion of d from the present positions of d and its
+// three tree ancestors; a phase angle stays relative to its master.
+void placementFromPositions(S_AT* d) {
+  S_AT* c = d->vk->parent;
+  S_AT* b = c && c->vk ? c->vk->parent : nullptr;
+  S_AT* a = b && b->vk ? b->vk->parent : nullptr;
+  if (!a) return;
+  double bond = d->vk->bond, angle = d->vk->angle, torsion = d->vk->torsion + torsionBaseOf(d);
+  if (!cotoad(a, b, c, d, &bond, &angle, &torsion)) return;
+  d->vk->bond = bond;
+  d->vk->angle = angle;
+  d->vk->torsion = torsion - torsionBaseOf(d);
+}
+
+// After f got a new parent: the variables of f, its children and their
+// children (which the parent's frame enters) from the positions, so that
+// nothing moves. Own torsions first: phase angles are read against them.
+void refreshHangingVariables(S_AT* f, const std::vector<S_ML*>& branch) {
+  std::vector<S_AT*> near;
+  for (S_ML* m : branch)
+    for (S_AT* at : atomsOf(m)) {
+      S_AT* p = at->vk ? at->vk->parent : nullptr;
+      if (at == f || p == f || (p && p->vk && p->vk->parent == f)) near.push_back(at);
+    }
+  for (int pass = 0; pass < 2; pass++)
+    for (S_AT* at : near)
+      if ((at->vk->tKind != 0) == (pass == 0)) placementFromPositions(at);
+}
+
+// The source object loses its first molecule to the move: the molecule
+// after the branch takes the lead torsion, the later molecules measured
+// from the moved atom are measured from its first atom.
+void passLeadTorsion(S_OB* source, S_AT* moved) {
+  S_AT* lead = firstAtom(source->firstMol);
+  if (!lead || !lead->vk || !moved->vk) return;
+  double former = lead->vk->torsion;
+  lead->vk->tKind = 1;
+  lead->vk->tName[0] = 't';
+  lead->vk->phaseBase = lead;
+  lead->vk->torsion += moved->vk->torsion;
+  for (S_ML* m = source->firstMol->next; m; m = m->next) {
+    S_AT* f = firstAtom(m);
+    if (!f || !f->vk || f->vk->phaseBase != moved) continue;
+    f->vk->tKind = 0;
+    f->vk->tName[0] = 'f';
+    f->vk->phaseBase = lead;
+    f->vk->torsion -= former;
+  }
+}
+
+// Takes off every bond and extra bond of the branch's atoms to atoms of
+// other molecules that stay behind in the source object.
+void cutBondsLeftBehind(const std::vector<S_ML*>& branch) {
+  for (S_ML* m : branch)
+    for (S_AT* at : atomsOf(m)) {
+      std::vector<S_AT*> partners;
+      for (S_AT** nb = at->nb; nb && *nb; nb++)
+        if (!inRun(branch, (*nb)->re->ml) && !isOrigin(*nb)) partners.push_back(*nb);
+      for (S_AT* b : partners) cleanUpMolBond(at, b);
+      std::vector<S_AT*> extra;
+      for (S_AT** c = at->vk ? at->vk->c2 : nullptr; c && *c; c++)
+        if (!inRun(branch, (*c)->re->ml)) extra.push_back(*c);
+      for (S_AT* b : extra) {
+        dropExtraBond(at, b);
+        dropExtraBond(b, at);
+      }
+    }
+}
+
+// Moves the branch of a molecule of an internal-coordinate object behind
+// the target atom's branch (hanging it on that atom) or to the end of the
+// target object (hanging it on the origin).
+int moveOneTree(S_ML* ml, S_OB* target, S_AT* atom, int slot) {
+  (void)slot;
+  S_OB* source = ml->ob;
+  std::vector<S_ML*> branch = branchOf(ml, {});
+  S_ML* after = atom ? atom->re->ml : nullptr;
+  if (!after)
+    for (S_ML* m = target->firstMol; m; m = m->next) after = m;
+  if (after == ml) return wrer("[984] cannot attach branch starting with a_%s to itself", ml->name);
+  if (after && inRun(branch, after))
+    return wrer("[985] cannot attach branch, starting with a_%s, to its inner branch a_%s", ml->name, after->name);
+  if (atom) after = branchOf(after, branch).back();
+  if (settingOn("l_bug"))
+    wrou(" move> attaching a_%s/%d:%d after a_%s/%d:%d growing from %s\n", ml->name, branch.front()->number,
+         branch.back()->number, after ? after->name : "", after ? after->number : 0, after ? after->number : 0,
+         atom ? atst(atom) : "origin");
+  S_AT* f = firstAtom(ml);
+  if (!f || !f->vk) return wrer("[2993] vek-absurd in moving a branch molecule");
+  bool warn = settingOn("l_warn");
+  S_AT* oldParent = f->vk->parent;
+  if (oldParent && !isOrigin(oldParent) && bondIndex(f, oldParent) >= 0) {
+    if (warn) wrwarn(" Warning> [3670] deleting a bond %s--%s\n", atst(f), atst(oldParent));
+    mkDtBond(f, oldParent, 0, nullptr, BF_DELETE | BF_MUTE);
+  }
+  bool wasFirst = source->firstMol == ml;
+  // Unlink the branch and insert it after the attachment point.
+  S_ML** link = &source->firstMol;
+  while (*link && *link != branch.front()) link = &(*link)->next;
+  *link = branch.back()->next;
+  S_ML** at = after ? &after->next : &target->firstMol;
+  branch.back()->next = *at;
+  *at = branch.front();
+  if (wasFirst && source->firstMol) passLeadTorsion(source, f);
+  if (source != target) {
+    cutBondsLeftBehind(branch);
+    for (S_ML* m : branch) {
+      m->ob = target;
+      char own[32];
+      snprintf(own, sizeof own, "%s", m->name);
+      m->name[0] = 0;
+      snprintf(m->name, sizeof m->name, "%s", s_uqmlna(target, own));
+    }
+    target->selMask |= source->selMask;
+    dtAllVrestraint(source);
+  }
+  f->vk->parent = atom ? atom : &sh->originAtoms[VK_ORIGIN_ATOMS - 1];
+  if (atom) {
+    if (warn) wrwarn(" Warning> [93] creating a bond %s--%s\n", atst(f), atst(atom));
+    mkDtBond(f, atom, 1, nullptr, BF_MAKE | BF_MUTE | BF_MOLECULE);
+    f->vk->tKind = 1;
+    f->vk->tName[0] = 't';
+    f->vk->phaseBase = f;
+  } else {
+    S_AT* lead = firstAtom(target->firstMol);
+    S_AT* reference = lead && lead->vk && lead->vk->phaseBase ? lead->vk->phaseBase : lead;
+    bool alone = reference == f;  // the target had no other molecule
+    f->vk->tKind = alone ? 1 : 0;
+    f->vk->tName[0] = alone ? 't' : 'f';
+    f->vk->phaseBase = alone ? f : reference;
+  }
+  threadTree(target);
+  refreshHangingVariables(f, branch);
+  int moved = 0;
+  for (S_ML* m : branch) moved += static_cast<int>(atomsOf(m).size());
+  if (source != target) {
+    addAtomsStack(f, moved, 0);
+    if (!source->firstMol) {
+      dtObject(source, KF_simple);
+      source = nullptr;
+    } else {
+      threadTree(source);
+    }
+  }
+  // The bonds changed: partner lists follow, and the current object's
+  // tree is taken again from the positions.
+  mkhali(target);
+  if (source && source != target) mkhali(source);
+  if (sh->cuob == target || (source && sh->cuob == source)) vkge();
+  countObject();
+  return 1;
+}
+
+// One molecule (with what moves along) into the target object.
+int vkMoveOneMol(S_ML* ml, S_OB* target, S_AT* atom, int slot) {
+  if (ml->ob->type == 0) return moveOneTree(ml, target, atom, slot);
+  return moveOneCartesian(ml, target, atom, slot);
+}
+
 // The second selection's target: object and atom (none for an object).
 bool moveTarget(int slot2, const S_ML* source, const char* syntax, S_OB** target, S_AT** atom) {
   uint32_t bit = slotBit(slot2);
@@ -445,9 +652,11 @@ bool moveTarget(int slot2, const S_ML* source, const char* syntax, S_OB** target
   S_AT* a = fnNextAtom(nullptr, slot2);
   if (!a || a->re->ml->ob->type != 0)
     return wrer("[978] connecting molecule to atom is active for the VEK object only"), false;
-  // Hanging a molecule on an atom of an internal-coordinate tree is not
-  // built yet.
-  return notSupported(), false;
+  if (a->next && a->next->vk && a->next->vk->parent == a)
+    return wrer("[979] can connect molecule to the terminal atom only, usually hydrogen"), false;
+  *atom = a;
+  *target = a->re->ml->ob;
+  return true;
 }
 
 }  // namespace movemol
@@ -470,20 +679,27 @@ int vkMoveMol(const char* syntax) {
     S_OB* target;
     S_AT* atom;
     if (!movemol::moveTarget(slot2, source, syntax, &target, &atom)) return 0;
-    // Molecules of internal-coordinate trees move as branches, which is not
-    // built yet.
-    if (source->ob->type == 0 || target->type == 0) return notSupported();
-    if (atom && atom->re->ml->ob == source->ob) return movemol::moveOneCartesian(source, target, atom, slot);
-    std::vector<S_OB*> objects;
-    for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-      if (ob != target && (ob->selMask & bit)) objects.push_back(ob);
-    for (S_OB* ob : objects) {
-      if (ob->type == 0) return wrer("[981] cannot move VEK molecule to the non-VEK object");
-      std::vector<S_ML*> mols;
-      for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-        if (ml->selMask & bit) mols.push_back(ml);
-      for (S_ML* ml : mols)
-        if (ml->ob == ob && !movemol::moveOneCartesian(ml, target, atom, -1)) return 0;
+    if (atom && atom->re->ml->ob == source->ob) {
+      if (!movemol::vkMoveOneMol(source, target, atom, slot)) return 0;
+    } else {
+      std::vector<S_OB*> objects;
+      for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+        if (ob != target && (ob->selMask & bit)) objects.push_back(ob);
+      for (S_OB* ob : objects) {
+        if (ob->type != 0 && target->type == 0) return wrer("[980] cannot move non-VEK molecule to the VEK object");
+        if (ob->type == 0 && target->type != 0) return wrer("[981] cannot move VEK molecule to the non-VEK object");
+        // The selected molecules that start a branch; the rest moves along.
+        std::vector<S_ML*> mols;
+        for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+          if (!(ml->selMask & bit)) continue;
+          const S_ML* p = ob->type == 0 ? movemol::parentMolecule(movemol::firstAtom(ml)) : nullptr;
+          if (!p || !(p->selMask & bit)) mols.push_back(ml);
+        }
+        // Moved molecules name the target: an emptied object is never
+        // looked at again.
+        for (S_ML* ml : mols)
+          if (ml->ob == ob && !movemol::vkMoveOneMol(ml, target, atom, -1)) return 0;
+      }
     }
     if (sh->graphicsActive) compileLists(1, nullptr), vkRedraw(0);
     return 1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>  // for pair
 #include <vector>
 
 #include "engine/objects/bondtype.h"
@@ -253,6 +254,43 @@ void reorderMolecules(S_OB* ob, int field) {
   }
   *link = nullptr;
   unique::relinkChain(ob, runs);
+  countObject();
+}
+
+void reorderObjects(int field, unsigned long long flags) {
+  if (!sh->firstObject || !sh->firstObject->next) return;
+  bool mass = field > 15;
+  if (mass && settingOn("l_info")) wrou(" Info> sorting by molecular mass\n");
+  // (key, object) in chain order; the object's field 15 is its integer
+  // property, and a mass has no field of its own to go to.
+  std::vector<std::pair<double, S_OB*>> keys;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    double key = 0;
+    if (mass) {
+      for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+        for (S_AT* at : unique::atomsOf(ml)) key += at->code ? at->code->weight : 0;
+    } else if (field >= 0 && field < 15) {
+      key = ob->props[field];
+    } else {
+      key = ob->intProp;
+    }
+    keys.push_back({key, ob});
+  }
+  // Keys that are no number go last, in their order, either way.
+  auto numbers = std::stable_partition(keys.begin(), keys.end(),
+                                       [](const std::pair<double, S_OB*>& k) { return k.first == k.first; });
+  bool down = flags & KF_reverse;
+  std::stable_sort(keys.begin(), numbers,
+                   [down](const std::pair<double, S_OB*>& a, const std::pair<double, S_OB*>& b) {
+                     return down ? a.first > b.first : a.first < b.first;
+                   });
+  S_OB** link = &sh->firstObject;
+  for (const auto& k : keys) {
+    *link = k.second;
+    link = &k.second->next;
+  }
+  *link = nullptr;
+  sh->lastObject = keys.back().second;
   countObject();
 }
 

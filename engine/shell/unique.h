@@ -16,5 +16,9 @@ int mkUnique(S_OB* object, int reorder);
 void reorderAtomsByOu(S_OB* object);
 // Molecules by decreasing value of field (above 15: by mass, into 15).
 void reorderMolecules(S_OB* object, int field);
+// The shell's objects by increasing value of field (0 to 14 their real
+// fields, 15 the integer one, above 15 by mass), decreasing with
+// KF_reverse (0x10000000); equal keys keep their order.
+void reorderObjects(int field, unsigned long long flags);
 
 #endif

@@ -13,11 +13,13 @@
 #include "objbuild.h"
 #include "ownedobjects.h"
 #include "base/ubinstream.h"
+#include "engine/forcefield/restrainty.h"
 #include "engine/io/rdobject.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/topology.h"
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"
@@ -58,6 +60,14 @@ S_OB* read(const std::string& bytes, int* consumed = nullptr, int* mask = nullpt
 }
 
 using ObjectFormatTest = ownedobjects::OwnedObjectsTest;
+
+// Gives a hand-built internal-coordinate object what reading one rebuilds:
+// own torsions, tree links, bond lists and partner lists; the current
+// object stays current.
+void settle(S_OB* ob) {
+  for (S_AT* at : atomsOf(ob)) at->vk->tKind = 1;
+  ASSERT_EQ(vkzzob(ob, ZZ_BONDS_CHANGED | ZZ_KEEP_CURRENT), 1);
+}
 
 TEST_F(ObjectFormatTest, NullRecordIsNineBytesAndReadsAsNone) {
   std::string bytes = write(nullptr);
@@ -236,6 +246,7 @@ TEST_F(ObjectFormatTest, InternalCoordinateRoundTripKeepsTheTree) {
     vk->flagWord = 99;
     std::strcpy(vk->tName, "phi");
   }
+  settle(ob);
   a[2]->vk->auxLink = a[0];
   a[2]->vk->c2 = NNEW0(S_AT*, 2);
   a[2]->vk->c2[0] = a[0];
@@ -270,6 +281,220 @@ TEST_F(ObjectFormatTest, InternalCoordinateRoundTripKeepsTheTree) {
     EXPECT_EQ(b[i]->vk->flagWord, 99);
     EXPECT_STREQ(b[i]->vk->tName, "phi");
   }
+}
+
+// n - ca - c with the extra bond c-n; each side's type word as given.
+S_OB* ringObject(const char* name, uint32_t types) {
+  S_OB* ob = makeObject(name, {{{{"n", true}, {"ca", true}, {"c", true}}}}, 0);
+  std::vector<S_AT*> a = atomsOf(ob);
+  for (int i : {0, 2}) {
+    a[i]->vk->c2 = NNEW0(S_AT*, 2);
+    a[i]->vk->c2[0] = a[2 - i];
+    a[i]->vk->c2ty = types;
+  }
+  return ob;
+}
+
+bool bonded(const S_AT* a, const S_AT* b) {
+  for (S_AT** nb = a->nb; nb && *nb; nb++)
+    if (*nb == b) return true;
+  return false;
+}
+
+// The type bytes of extra bonds travel in a section of their own, written
+// only when an atom has one; bytes for entries the list lacks are dropped.
+TEST_F(ObjectFormatTest, ExtraBondTypesRoundTrip) {
+  struct Case {
+    const char* what;
+    uint32_t written, read;
+    bool section;
+  } cases[] = {
+      {"typed", 0x07, 0x07, true},
+      {"a byte past the list's end", 0x0207, 0x07, true},
+      {"untyped", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    S_OB* ob = keep(ringObject("r", c.written));
+    settle(ob);
+    int mask = 0;
+    S_OB* back = keep(read(write(ob), nullptr, &mask));
+    ASSERT_NE(back, nullptr) << c.what;
+    EXPECT_EQ((mask & 0x8000000) != 0, c.section) << c.what;
+    std::vector<S_AT*> b = atomsOf(back);
+    EXPECT_EQ(b[0]->vk->c2ty, c.read) << c.what;
+    EXPECT_EQ(b[2]->vk->c2ty, c.read) << c.what;
+    EXPECT_EQ(b[1]->vk->c2ty, 0u) << c.what;
+    // The reader rebuilt the bond lists, the extra bond among them.
+    EXPECT_TRUE(bonded(b[0], b[2])) << c.what;
+    EXPECT_TRUE(bonded(b[2], b[0])) << c.what;
+    EXPECT_TRUE(bonded(b[1], b[0])) << c.what;
+  }
+}
+
+// A record written before the types were stored has neither the bit nor
+// the section: it is the typed record without them, and reads untyped.
+TEST_F(ObjectFormatTest, RecordWithoutExtraBondTypesStillReads) {
+  S_OB* typed = keep(ringObject("r", 0x03));
+  settle(typed);
+  std::string bytes = write(typed);
+  ASSERT_TRUE(bytes[13] & 0x08);
+  std::string old = bytes.substr(0, bytes.size() - 20);  // count and two entries
+  old[13] = static_cast<char>(old[13] & ~0x08);
+  old.replace(5, 4, Bytes().i4(static_cast<int>(old.size())).b);
+  S_OB* untyped = keep(ringObject("r", 0));
+  settle(untyped);
+  EXPECT_EQ(write(untyped), old);
+  setLogical("l_warn", true);
+  int consumed = 0;
+  S_OB* back = nullptr;
+  testing::internal::CaptureStdout();
+  std::string errors = testshell::errorsOf([&] { back = keep(read(old, &consumed)); });
+  std::string out = testing::internal::GetCapturedStdout() + errors;
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(consumed, static_cast<int>(old.size()));
+  EXPECT_EQ(out.find("[272]"), std::string::npos) << out;
+  std::vector<S_AT*> b = atomsOf(back);
+  EXPECT_EQ(b[0]->vk->c2[0], b[2]);
+  EXPECT_EQ(b[0]->vk->c2ty, 0u);
+  EXPECT_TRUE(bonded(b[0], b[2]));
+}
+
+TEST_F(ObjectFormatTest, BadExtraBondTypeSectionsFail) {
+  S_OB* ic = keep(ringObject("r", 0x03));
+  settle(ic);
+  std::string full = write(ic);
+  size_t section = full.size() - 20;
+  S_OB* xyz = keep(makeObject("x", {{{{"n", true}}}}, 1));
+  std::string cartesian = write(xyz, 0);
+  cartesian[13] = static_cast<char>(cartesian[13] | 0x08);
+  cartesian += Bytes().i4(0).b;
+  cartesian.replace(5, 4, Bytes().i4(static_cast<int>(cartesian.size())).b);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a Cartesian object", cartesian},
+      {"an atom index beyond the table", std::string(full).replace(section + 4, 4, Bytes().i4(3).b)},
+      {"no atom", std::string(full).replace(section + 4, 4, Bytes().i4(-1).b)},
+      {"more entries than bytes", std::string(full).replace(section, 4, Bytes().i4(3).b)},
+      {"cut in the last entry", full.substr(0, full.size() - 2)},
+  };
+  for (const Case& c : cases) {
+    S_OB* back = nullptr;
+    std::string errors = testshell::errorsOf([&] { back = keep(read(c.bytes)); });
+    EXPECT_EQ(back, nullptr) << c.what;
+    EXPECT_NE(errors.find("[2409]"), std::string::npos) << c.what;
+  }
+}
+
+// Read into the shell, an internal-coordinate object is rebuilt and made
+// current; read on the side, it is rebuilt and the current object keeps
+// its place and its body table.
+TEST_F(ObjectFormatTest, ReadInternalCoordinateObjectIsRebuilt) {
+  S_OB* ob = keep(ringObject("ring", 0x03));
+  settle(ob);
+  std::string bytes = write(ob);
+  S_OB* in = object_from_bin(static_cast<int>(bytes.size()), bytes.data(), nullptr, nullptr, 0,
+                             nullptr);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(sh->cuob, in);
+  EXPECT_EQ(sh->lastObject, in);
+  EXPECT_EQ(sh->rbob, in);
+  std::vector<S_AT*> a = atomsOf(in);
+  ASSERT_NE(a[0]->vk->ex13, nullptr);  // partner lists
+  EXPECT_EQ(a[0]->vk->phaseBase, a[0]);  // tree links
+  EXPECT_TRUE(bonded(a[0], a[2]));
+  S_OB* side = keep(read(bytes));
+  ASSERT_NE(side, nullptr);
+  EXPECT_EQ(sh->cuob, in);
+  EXPECT_EQ(sh->rbob, in);
+  EXPECT_EQ(sh->lastObject, in);
+  std::vector<S_AT*> b = atomsOf(side);
+  EXPECT_NE(b[0]->vk->ex13, nullptr);
+  EXPECT_TRUE(bonded(b[2], b[0]));
+  for (size_t i = 0; i < a.size(); i++) EXPECT_EQ(b[i]->x, a[i]->x) << i;
+}
+
+// An object whose tree cannot be rebuilt (a bond of length zero opening a
+// body) is not kept: the shell's chain and current object are as before.
+TEST_F(ObjectFormatTest, ObjectThatCannotBeRebuiltIsNotKept) {
+  S_OB* first = keep(makeObject("xyz", {{{{"n", true}}}}, 1));
+  std::string other = write(first, 0);
+  S_OB* before = object_from_bin(static_cast<int>(other.size()), other.data(), nullptr, nullptr,
+                                 0, nullptr);
+  ASSERT_NE(before, nullptr);
+  S_OB* ob = keep(ringObject("bad", 0));
+  std::vector<S_AT*> a = atomsOf(ob);
+  for (S_AT* at : a) at->vk->tKind = 1;
+  a[1]->x = a[0]->x;
+  a[1]->y = a[0]->y;
+  a[1]->z = a[0]->z;
+  a[1]->vk->bMask = 1;
+  std::string bytes = write(ob);
+  for (long options : {0L, static_cast<long>(KF_local)}) {
+    S_OB* back = nullptr;
+    std::string errors = testshell::errorsOf([&] {
+      back = object_from_bin(static_cast<int>(bytes.size()), bytes.data(), nullptr, nullptr,
+                             options, nullptr);
+    });
+    EXPECT_EQ(back, nullptr) << options;
+    EXPECT_NE(errors.find("[860] zero bond length"), std::string::npos) << options << errors;
+    EXPECT_EQ(sh->firstObject, before) << options;
+    EXPECT_EQ(before->next, nullptr) << options;
+    EXPECT_EQ(sh->lastObject, before) << options;
+    EXPECT_EQ(sh->cuob, before) << options;
+  }
+}
+
+// Restraints of an atom as "partner residue:type" items, the type as its
+// place among the special restraint types.
+std::string restraintsOf(const S_AT* a) {
+  std::string s;
+  for (const S_CNLI* c = a->vk->cn; c && c->partner; c++)
+    s += std::string(s.empty() ? "" : " ") + c->partner->name + std::to_string(c->partner->re->number) + ":" +
+         std::to_string(c->type - sh->sscnty);
+  return s;
+}
+
+// The record keeps no restraints: reading it back restores those of its
+// disulfide and peptide bonds from the extra bonds.
+TEST_F(ObjectFormatTest, ReadExtraBondsGetTheirRestraints) {
+  sh->natcd = sh->nvwty = sh->ntoty = sh->nbbty = sh->nbsty = sh->nretys = 1;
+  testshell::errorsOf([] { rd_cnty(nullptr, 0); });
+  ASSERT_NE(sh->sscnty, nullptr);
+  // Two cysteines bridged sg-sg.
+  S_OB* ss = keep(makeObject("ss", {{{{"cb", true}, {"sg", true}}, {{"cb", true}, {"sg", true}}}}, 0));
+  std::vector<S_AT*> a = atomsOf(ss);
+  a[2]->vk->parent = &sh->originAtoms[2];
+  for (int i : {1, 3}) {
+    a[i]->code = &sh->atomCodes[251];
+    a[i]->vk->c2 = NNEW0(S_AT*, 2);
+    a[i]->vk->c2[0] = a[4 - i];
+  }
+  settle(ss);
+  S_OB* back = keep(read(write(ss)));
+  ASSERT_NE(back, nullptr);
+  std::vector<S_AT*> b = atomsOf(back);
+  EXPECT_EQ(restraintsOf(b[1]), "");
+  EXPECT_EQ(restraintsOf(b[3]), "sg1:4 sg1:5 cb1:2");  // on the later sulphur
+  EXPECT_EQ(restraintsOf(b[2]), "cb1:3 sg1:2");
+  // The carbonyl c of one residue bonded to the n of another.
+  S_OB* pe = keep(makeObject("pe", {{{{"ca", true}, {"c", true}, {"o", true}}, {{"n", true}, {"h", true}, {"ca", true}}}}, 0));
+  a = atomsOf(pe);
+  a[3]->vk->parent = &sh->originAtoms[2];
+  a[5]->vk->parent = a[3];
+  a[1]->vk->c2 = NNEW0(S_AT*, 2);
+  a[1]->vk->c2[0] = a[3];
+  a[3]->vk->c2 = NNEW0(S_AT*, 2);
+  a[3]->vk->c2[0] = a[1];
+  settle(pe);
+  back = keep(read(write(pe)));
+  ASSERT_NE(back, nullptr);
+  b = atomsOf(back);
+  EXPECT_EQ(restraintsOf(b[1]), "n2:8 ca2:12 h2:9");
+  EXPECT_EQ(restraintsOf(b[2]), "h2:11 n2:10");
+  EXPECT_EQ(restraintsOf(b[0]), "n2:12 ca2:14");
+  for (S_AT* at : b) EXPECT_TRUE(at->selMask & 1) << at->name;  // nothing counts as replaced
 }
 
 TEST_F(ObjectFormatTest, InfoOptionListsTheOptionalData) {
@@ -446,6 +671,7 @@ TEST_F(ObjectFormatTest, SitesAndSymmetryRoundTrip) {
     }
     addSite(ob->firstMol, "first", "", "SITE", 2, 0x11);
     addSite(ob->firstMol->next, "second", "cb", "BINDING", 4, 0x3);
+    if (c.kind == 0) settle(ob);
     std::string bytes = write(ob, 1);
     int consumed = 0;
     S_OB* back = keep(read(bytes, &consumed));

@@ -116,6 +116,30 @@ TEST_F(ChainTest, ChainThatDoesNotRunForwardFails) {
   EXPECT_EQ(sh->firstObject, nullptr);
 }
 
+// A bond atom comes before its atom in the chain: one further on (or the
+// atom itself) could close a cycle in the tree.
+TEST_F(ChainTest, BondAtomMustComeFirst) {
+  std::string bytes = record();
+  struct Case {
+    size_t atom;
+    int parent;
+    bool reads;
+  } cases[] = {{0, 0, false}, {1, 1, false}, {1, 2, false}, {2, 3, false},
+               {3, 0, true},  {3, -1, true}, {1, -2, false}};
+  for (const Case& c : cases) {
+    std::string b = bytes;
+    b.replace(entries[c.atom] + 47, 4, Bytes().i4(c.parent).b);  // after the atom fields
+    if (c.reads) {
+      S_OB* back = read(b);
+      ASSERT_NE(back, nullptr) << c.atom << " " << c.parent;
+      S_AT* at = atomsOf(back)[c.atom];
+      EXPECT_EQ(at->vk->parent, c.parent < 0 ? &sh->originAtoms[2] : atomsOf(back)[static_cast<size_t>(c.parent)]);
+    } else {
+      expectFailure(b, "atom " + std::to_string(c.atom) + " on " + std::to_string(c.parent));
+    }
+  }
+}
+
 // A backward chain in a record cut anywhere after its atoms: the read fails
 // half-way, and the clean-up follows no stored link.
 TEST_F(ChainTest, BackwardChainCutShortFailsCleanly) {

@@ -140,8 +140,9 @@ TEST_F(TopologyTest, RebuildMakesTheObjectCurrentWithItsTree) {
   ASSERT_EQ(vkzzob(ob, ZZ_KEEP_CURRENT), 1);
   std::string e = messages() + testshell::drain(out);
   EXPECT_NE(e.find(" Last atom a_t.m/^A1/a2, toty: 0\n"), std::string::npos) << e;
-  EXPECT_EQ(sh->cuob, other);  // put back
-  EXPECT_EQ(sh->nrb, 4);
+  EXPECT_EQ(sh->cuob, other);  // put back, with its own body table
+  EXPECT_EQ(sh->rbob, other);
+  EXPECT_EQ(sh->nrb, 1);
   EXPECT_EQ(names(at[0]->vk->ex13), "a2");
   EXPECT_DOUBLE_EQ(at[0]->vk->cang, std::cos(1.9));
   setLogical("l_bug", 0);

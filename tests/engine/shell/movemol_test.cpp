@@ -5,16 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/bondtype.h"
+#include "engine/objects/ictree.h"
+#include "engine/objects/objgeom.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/objects/seltree.h"
+#include "tests/engine/shell/treeobject.h"
 #include "tests/engine/testscript.h"
 
 namespace movemol_test {
@@ -193,4 +197,128 @@ TEST_F(MoveMolTest, MakeBondObjectBondsInsideAndBetweenMolecules) {
   EXPECT_EQ(isBond(firstAtom(ob, "A")->next, b1), 1);
 }
 
+// Internal-coordinate objects: A (a1 a2 a3) and B (b1 b2) hang from the
+// origin, C (c1 c2) from b2; every variable free, each set from the
+// positions, so that placing the atoms from their variables moves none.
+class MoveTreeTest : public MoveMolTest {
+protected:
+  void TearDown() override {
+    if (sh) {
+      free(sh->rbli);
+      sh->rbli = nullptr;
+      sh->nrb = 0;
+    }
+    MoveMolTest::TearDown();
+  }
+  S_OB* abc() {
+    return treeobject::tree("v", {Mol{"A", {Res{"lig", 1, {"a1", "a2", "a3"}, 1}}}, Mol{"B", {Res{"lig", 2, {"b1", "b2"}, 1}}},
+                      Mol{"C", {Res{"lig", 3, {"c1", "c2"}, 1}}}},
+                {{"a1", nullptr, 1.0, 0.2, 0.3},
+                 {"a2", "a1", 2.0, 1.0, 0.1},
+                 {"a3", "a2", 3.1, 0.9, 1.0},
+                 {"b1", nullptr, 0.5, 3.0, -1.0},
+                 {"b2", "b1", 1.2, 4.0, -0.5},
+                 {"c1", "b2", 2.0, 4.8, 0.4},
+                 {"c2", "c1", 3.0, 5.1, 1.2}});
+  }
+  S_AT* atom(S_OB* ob, const char* name) {
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+      if (!std::strcmp(a->name, name)) return a;
+    return nullptr;
+  }
+  std::vector<double> positions(S_OB* ob) {
+    std::vector<double> v;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) v.insert(v.end(), {a->x, a->y, a->z});
+    return v;
+  }
+  // Places the current object from its variables: nothing may have moved.
+  void expectPlacedAsBefore(S_OB* ob, std::vector<double> before, const char* what) {
+    sh->cuob = ob;
+    ASSERT_EQ(vkge(), 1) << what;
+    vkcoat();
+    std::vector<double> after = positions(ob);
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    ASSERT_EQ(after.size(), before.size()) << what;
+    for (size_t i = 0; i < after.size(); i++) EXPECT_NEAR(after[i], before[i], 1e-9) << what << " " << i;
+    // The build chain runs with the atom chain.
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      EXPECT_EQ(a->vk->chainNext, a->next) << what << " " << a->name;
+      EXPECT_EQ(a->vk->chainPrev, a->prev) << what << " " << a->name;
+    }
+  }
+};
+
+TEST_F(MoveTreeTest, BranchHangsOnATerminalAtomWithoutMoving) {
+  S_OB* v = abc();
+  std::vector<double> before = positions(v);
+  setLogical("l_warn", 1);
+  run("move a_v.C a_v.A/1/a3\n");
+  EXPECT_NE(reported.find(" Warning> [3670] deleting a bond a_v.C/3/c1--a_v.B/2/b2\n"), std::string::npos) << reported;
+  EXPECT_NE(reported.find(" Warning> [93] creating a bond a_v.C/3/c1--a_v.A/1/a3\n"), std::string::npos) << reported;
+  EXPECT_EQ(order(v), "ACB");
+  S_AT* c1 = atom(v, "c1");
+  EXPECT_EQ(c1->vk->parent, atom(v, "a3"));
+  EXPECT_EQ(isBond(c1, atom(v, "a3")), 1);
+  EXPECT_EQ(isBond(c1, atom(v, "b2")), 0);
+  EXPECT_EQ(c1->vk->tKind, 1);
+  EXPECT_EQ(c1->vk->phaseBase, c1);
+  expectPlacedAsBefore(v, before, "C on a3");
+  // The lead molecule goes behind C: B takes the lead torsion.
+  before = positions(v);
+  double leadTorsion = atom(v, "a1")->vk->torsion, bTorsion = atom(v, "b1")->vk->torsion;
+  run("move a_v.A a_v.B/2/b2\n");
+  EXPECT_EQ(order(v), "BAC");  // C hangs from A and went along
+  S_AT* b1 = atom(v, "b1");
+  EXPECT_EQ(b1->vk->tKind, 1);
+  EXPECT_EQ(b1->vk->phaseBase, b1);
+  EXPECT_NEAR(b1->vk->torsion, bTorsion + leadTorsion, 1e-12);
+  EXPECT_EQ(atom(v, "a1")->vk->parent, atom(v, "b2"));
+  expectPlacedAsBefore(v, before, "A on b2");
+}
+TEST_F(MoveTreeTest, BranchesThatCannotMove) {
+  S_OB* v = abc();
+  molecules({"X"});
+  sh->cuob = v;
+  struct Case {
+    const char* command;
+    const char* message;
+  } cases[] = {
+      {"move a_v.A a_v.A/1/a3\n", "[984] cannot attach branch starting with a_A to itself"},
+      {"move a_v.B a_v.C/3/c2\n", "[985] cannot attach branch, starting with a_B, to its inner branch a_C"},
+      {"move a_v.A a_v.B/2/b2\n", "[979] can connect molecule to the terminal atom only, usually hydrogen"},
+      {"move a_v.A a_v.B\n", "[978] changing molecular order is active for non-VEK object only"},
+      {"move a_v.A a_t.\n", "[981] cannot move VEK molecule to the non-VEK object"},
+      {"move a_t.X a_v.\n", "[980] cannot move non-VEK molecule to the VEK object"},
+      {"move a_t.X a_v.A/1/a3\n", "[980] cannot move non-VEK molecule to the VEK object"},
+  };
+  for (const Case& c : cases) {
+    run(c.command);
+    EXPECT_NE(reported.find(c.message), std::string::npos) << c.command << reported;
+    EXPECT_EQ(order(v), "ABC") << c.command;
+  }
+}
+
+// Into another object: the branch hangs from the origin behind the last
+// molecule, its torsion measured from the lead one's; the emptied object
+// goes.
+TEST_F(MoveTreeTest, BranchMovesIntoAnotherObject) {
+  S_OB* v = abc();
+  S_OB* w = treeobject::tree("w", {Mol{"A", {Res{"lig", 7, {"d1", "d2", "d3"}, 1}}}},
+                 {{"d1", nullptr, -2.0, 1.0, 2.0}, {"d2", "d1", -2.5, 2.2, 2.6}, {"d3", "d2", -3.5, 2.0, 3.4}});
+  std::vector<double> before = positions(v), moved = positions(w);
+  before.insert(before.end(), moved.begin(), moved.end());
+  sh->cuob = v;
+  run("move a_w.A a_v.\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(sh->firstObject, v);
+  EXPECT_EQ(v->next, nullptr);
+  EXPECT_EQ(order(v), "ABCA1");
+  S_AT* d1 = atom(v, "d1");
+  EXPECT_EQ(d1->re->ml->ob, v);
+  EXPECT_EQ(d1->vk->parent, &sh->originAtoms[2]);
+  EXPECT_EQ(d1->vk->tKind, 0);
+  EXPECT_EQ(d1->vk->phaseBase, atom(v, "a1"));
+  expectPlacedAsBefore(v, before, "into v");
+}
 }  // namespace movemol_test

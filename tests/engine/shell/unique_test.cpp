@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,62 @@ TEST_F(UniqueTest, CommandFormsAndMultiResidueMolecules) {
   EXPECT_EQ(chain(ob), "ca c ca c");
   run("make unique a_nothing.\n");
   EXPECT_NE(reported.find("[434] no objects selected"), std::string::npos) << reported;
+}
+
+// Objects sort by a field, by mass or by the integer field, stably, the
+// chain's last link and the numbers following.
+TEST_F(UniqueTest, ObjectsSortByFieldOrMass) {
+  S_OB* w = molecule("w", {"o1", "h1", "h2"}, {{0, 1}, {0, 2}});
+  S_OB* e = molecule("e", {"c1", "c2", "o1"}, {{0, 1}, {1, 2}});
+  S_OB* m = molecule("m", {"c1", "h1"}, {{0, 1}});
+  S_OB* z = molecule("z", {"c1"}, {});
+  const float nan = std::nanf("");
+  w->props[3] = 2;
+  e->props[3] = 1;
+  m->props[3] = 2;
+  z->props[3] = nan;
+  w->intProp = 7;
+  e->intProp = -1;
+  m->intProp = 7;
+  z->intProp = 0;
+  struct Case {
+    int field;
+    unsigned long long flags;
+    const char* order;
+  } cases[] = {
+      {3, 0, "e w m z"},            // equal keys keep their order, no number last
+      {3, KF_reverse, "w m e z"},
+      {15, 0, "e z w m"},
+      {15, KF_reverse, "w m z e"},
+      {16, 0, "z m w e"},           // 12.0, 13.0, 18.0, 40.0
+      {16, KF_reverse, "e w m z"},
+  };
+  for (const Case& c : cases) {
+    // Always from the same start: w e m z.
+    sh->firstObject = w;
+    w->next = e;
+    e->next = m;
+    m->next = z;
+    z->next = nullptr;
+    sh->lastObject = z;
+    reorderObjects(c.field, c.flags);
+    std::string order;
+    int number = 0;
+    bool numbered = true;
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+      order += std::string(order.empty() ? "" : " ") + ob->name;
+      numbered = numbered && ob->number == ++number;
+      if (!ob->next) {
+        EXPECT_EQ(sh->lastObject, ob) << c.order;
+      }
+    }
+    EXPECT_EQ(order, c.order) << c.field << " " << c.flags;
+    EXPECT_TRUE(numbered) << c.order;
+  }
+  setLogical("l_info", 1);
+  reorderObjects(16, 0);
+  std::string printed = testshell::drain(out);
+  EXPECT_NE(printed.find(" Info> sorting by molecular mass\n"), std::string::npos) << printed;
 }
 
 }  // namespace unique_test
