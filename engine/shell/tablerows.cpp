@@ -255,7 +255,10 @@ bool VekTable::insertRows(int start, int count, bool undefinedReals) {
     // A virtual column (count -1) has no cells to move.
     if (!a || a->size < 0) return false;
     int type = t->tbty[i];
-    void* block = withGap(a->pt, cellSize(type), a->size, start, count, inBuffer, cellName(type));
+    // Parray items sit in heap slots even in the buffer (the temporary
+    // parray list frees them).
+    bool scratch = inBuffer && type != WD_PARRAYCONST;
+    void* block = withGap(a->pt, cellSize(type), a->size, start, count, scratch, cellName(type));
     if (!block) return false;
     a->pt = block;
     int old = a->size;
