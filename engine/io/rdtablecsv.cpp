@@ -11,16 +11,19 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "base/extreal.h"
 #include "base/kivdir.h"
 #include "base/kivstring.h"
 #include "base/kivvariant.h"
+#include "base/numvector.h"
 #include "engine/functions/fileopen.h"
 #include "engine/functions/vekname.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pitem.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/vektable.h"
 #include "engine/shell/vkshell.h"
@@ -378,7 +381,8 @@ int failed(const char* format, const char* text = nullptr) {
 
 int vkRdTableCsv(char separator, const char* path, const char* name, const char* comment, int skip,
                  unsigned long long flags) {
-  if (flags & (CSV_NEW | CSV_GROUP)) return notSupported();
+  if (flags & CSV_NEW) return notSupported();
+  const bool group = (flags & CSV_GROUP) != 0;
   std::string table = tableName(path, name, flags);
   if (table.empty()) return 0;
   if (!vkuopen(0, path, nullptr, nullptr, nullptr, "table")) return 0;
@@ -413,21 +417,30 @@ int vkRdTableCsv(char separator, const char* path, const char* name, const char*
   if (t.isNull()) return failed(nullptr);
   KivStringVector names(0);
   GVector<int> types(0);
+  // In the group mode the numeric file columns go into two vector columns.
+  std::vector<int> columnOf(scan.nCols, -1);
+  int lastInt = -1, lastReal = -1;
   for (int c = 0; c < scan.nCols; c++) {
+    int kind = scan.types[c];
+    if (group && (kind == T_INT || kind == T_REAL)) {
+      (kind == T_INT ? lastInt : lastReal) = c;
+      continue;
+    }
     const char* head = scan.header ? scan.cells[static_cast<size_t>(c)] : nullptr;
     std::string text = head ? unquoted(head, (flags & CSV_SIMPLE) != 0) : std::string();
     VekTable::addValidColumnName(static_cast<int>(table.size()), names, KivString(text.c_str()));
-    int kind = scan.types[c];
+    columnOf[c] = types.size();
     types.append(kind == T_INT ? WD_IARRAY : kind == T_REAL ? WD_RARRAY : WD_SARRAY);
   }
-  if (!t.addColumns(types, names, -1)) {
+  if (types.size() > 0 && !t.addColumns(types, names, -1)) {
     VekTable::killInShell(t);
     return failed("[4024] unable to create columns.\n");
   }
   S_VATB* record = t.record();
   int first = scan.header ? 1 : 0;
   for (int c = 0; c < scan.nCols; c++) {
-    void* column = record->tb[c];
+    if (columnOf[c] < 0) continue;
+    void* column = record->tb[columnOf[c]];
     for (int r = 0; r < dataRows; r++) {
       const char* text = scan.cells[static_cast<size_t>(r + first) * scan.nCols + c];
       switch (scan.types[c]) {
@@ -459,6 +472,44 @@ int vkRdTableCsv(char separator, const char* path, const char* name, const char*
           a->pt[r] = copy;
           break;
         }
+      }
+    }
+  }
+  if (group && (lastInt >= 0 || lastReal >= 0)) {
+    // Each vector column stands where its last file column would have; the
+    // later one goes in first so that equal places keep the file order.
+    auto placeOf = [&](int fileColumn) {
+      int place = 0;
+      for (int c = 0; c < fileColumn; c++)
+        if (columnOf[c] >= 0) place++;
+      return place;
+    };
+    struct Vec {
+      int last;
+      bool ints;
+    } vecs[2] = {{lastInt, true}, {lastReal, false}};
+    if (lastReal > lastInt) std::swap(vecs[0], vecs[1]);
+    for (const Vec& v : vecs) {
+      if (v.last < 0) continue;
+      KivString column = t.validNewColumnName(KivString(v.ints ? "Idata" : "Rdata"), WD_PARRAY, nullptr);
+      S_VAPTAY* p = t.addParrayColumn(column, v.ints ? PT_IVECTOR : PT_RVECTOR, placeOf(v.last));
+      if (!p) {
+        VekTable::killInShell(t);
+        return failed("[4024] unable to create columns.\n");
+      }
+      for (int r = 0; r < dataRows; r++) {
+        NumVector<int> iv(0);
+        NumVector<double> rv(0);
+        for (int c = 0; c < scan.nCols; c++) {
+          int kind = scan.types[c];
+          if (kind != (v.ints ? T_INT : T_REAL)) continue;
+          const char* text = scan.cells[static_cast<size_t>(r + first) * scan.nCols + c];
+          double x = text && *text ? atodspec(-1, text, nullptr, nullptr, false) : 0;
+          if (v.ints) iv.append(static_cast<int>(x));
+          else rv.append(x);
+        }
+        if (v.ints) p->pt[r] = new NumVector<int>(iv);
+        else p->pt[r] = new NumVector<double>(rv);
       }
     }
   }

@@ -26,7 +26,7 @@ using Columns = std::vector<std::string>;
 class ReadTableTest : public testscript::ScriptTest {
 protected:
   std::string path(const std::string& file) const { return home + "/" + file; }
-  // Each column of table name as "name:kind=cell|cell", kinds i, r, s;
+  // Each column of table name as "name:kind=cell|cell", kinds i, r, s, p;
   // reals with "%.12g" and their qualifiers.
   Columns columns(const char* name) {
     int index = -1;
@@ -37,7 +37,10 @@ protected:
     for (int c = 0; c < r->nCol; c++) {
       int type = r->tbty[c];
       std::string s = std::string(t.getColumnName(c, true)) + ":" +
-                      (type == WD_IARRAYCONST ? "i" : type == WD_RARRAYCONST ? "r" : "s") + "=";
+                      (type == WD_IARRAYCONST   ? "i"
+                       : type == WD_RARRAYCONST ? "r"
+                       : type == WD_PARRAYCONST ? "p"
+                                                : "s") + "=";
       for (int row = 0; row < r->nRow; row++) {
         if (row) s += "|";
         s += VekTable::elementAsString(type, r->tb[c], row, "%.12g").c_str();
@@ -97,6 +100,10 @@ TEST_F(ReadTableTest, FieldsTypesAndHeadersOfSmallFiles) {
       {"crlf.csv", "a,b\r\n1,\"x\r\ny\"\r\n", "header", {"a:i=1", "b:s=x\ny"}},
       // Integers beyond 32 bits make a real column, never wrapped values.
       {"ids.csv", "id\n12345678901\n5\n", "header", {"id:r=12345678901|5"}},
+      // Numeric fields gathered per row, each vector where its last column stood.
+      {"group.csv", "n,i,r1,r2\nx,3,1.5,2.5\ny,4,ND,7\n", "header group",
+       {"n:s=x|y", "Idata:p=3|4", "Rdata:p=1.5,2.5|0,7"}},
+      {"group2.csv", "i,n,r\n1,x,0.5\n", "header group", {"Idata:p=1", "n:s=x", "Rdata:p=0.5"}},
       {"neg.csv", "id\n-2147483648\n2147483647\n", "header", {"id:i=-2147483648|2147483647"}},
   };
   for (const auto& c : cases) {
@@ -154,7 +161,9 @@ TEST_F(ReadTableTest, BadInputIsReportedAndLeavesNoTable) {
     testshell::writeFile(path(c.file), c.bytes);
     run(("read table \"" + path(c.file) + "\" " + c.options + "\n").c_str());
     EXPECT_NE(reported.find(c.reported), std::string::npos) << c.file << ": " << reported;
-    if (c.table) EXPECT_NE(fnimna(c.table, nullptr), WD_TABLE) << c.file;
+    if (c.table) {
+      EXPECT_NE(fnimna(c.table, nullptr), WD_TABLE) << c.file;
+    }
   }
   // An unclosed quote in a later row ends at the buffer's end.
   testshell::writeFile(path("tail.csv"), "a,b\n1,\"x\ny");
