@@ -401,3 +401,30 @@ KivStringVector VekTable::arrayAsSVector(int type, const void* array, const char
   for (int i = 0; i < n; i++) v.r(i) = elementAsString(type, array, i, format);
   return v;
 }
+
+// ---- rows as collections
+
+bool VekTable::setRowFromCollection(int row, const KivMap<KivString, KivVariant>& values) {
+  if (!t || row < 0 || row >= t->nRow) return false;
+  bool inBuffer = isInBuffer();
+  for (int c = 0; t->tb && c < t->nCol; c++) {
+    if (!t->tb[c]) continue;
+    KivString key(checkcolname(static_cast<const S_VAANY*>(t->tb[c])->name));
+    KivMap<KivString, KivVariant>::ConstIterator it = values.find(key);
+    if (it == values.end()) continue;
+    const S_VAAY* a = static_cast<const S_VAAY*>(t->tb[c]);
+    if (!a->pt || a->size != t->nRow) continue;  // a virtual column has no cells
+    setVariantElement(t->tbty[c], t->tb[c], row, it.value(), inBuffer);
+  }
+  return true;
+}
+
+KivMap<KivString, KivVariant> VekTable::rowAsCollection(int row) const {
+  KivMap<KivString, KivVariant> map;
+  if (!t || row < 0 || row >= t->nRow) return map;
+  for (int c = 0; t->tb && c < t->nCol; c++)
+    if (t->tb[c])
+      map[KivString(checkcolname(static_cast<const S_VAANY*>(t->tb[c])->name))] =
+          elementAsVariant(t->tbty[c], t->tb[c], row);
+  return map;
+}

@@ -131,6 +131,12 @@ public:
   // not one conversion of the kind is replaced); null outside the array.
   static KivString elementAsString(int type, const void* array, int index, const char* format);
   static KivStringVector arrayAsSVector(int type, const void* array, const char* format);
+  // Row row's cells from the values named by the columns' short names
+  // (other keys ignored, columns without a key kept); false for a row
+  // outside the table.
+  bool setRowFromCollection(int row, const KivMap<KivString, KivVariant>& values);
+  // Row row as a map of the columns' short names to their cells.
+  KivMap<KivString, KivVariant> rowAsCollection(int row) const;
 
   // ---- descriptors (engine/shell/tabledescs.cpp)
   KivString name() const;
