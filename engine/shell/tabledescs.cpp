@@ -7,6 +7,7 @@
 
 #include "base/kivmap.h"
 #include "base/kivvariant.h"
+#include "base/typedesc.h"
 #include "engine/shell/arrayextra.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -265,6 +266,40 @@ S_VAPTAY* VekTable::addParrayColumn(const KivString& name, int kind, int pos) {
 bool VekTable::addColumns(const GVector<int>& types, const KivStringVector& names, int pos) {
   if (!t || types.size() != names.size()) return false;
   return addNewColHdr(t, types, names, pos, false, nullptr).size() == types.size();
+}
+
+bool VekTable::addColumns(const TableSignature& signature, int pos) {
+  if (!t) return false;
+  if (pos == -1) pos = t->nCol;
+  if (pos < 0 || pos > t->nCol) return false;
+  int n = signature.nofArgs();
+  GVector<int> types(0), kinds(0);
+  KivStringVector names(0);
+  for (int i = 0; i < n; i++) {
+    int lowest = 0;
+    while (lowest < KV_TypeCount && !signature.types[i].allows(lowest)) lowest++;
+    if (lowest >= KV_TypeCount) lowest = 0;
+    int kind = 0;
+    types.append(columnVekType(lowest, &kind));
+    kinds.append(kind);
+    names.append(signature.argName(i));
+  }
+  GVector<void*> made = addNewColHdr(t, types, names, pos, false, nullptr);
+  if (made.size() != n) return false;
+  for (int i = 0; i < n; i++)
+    if (types[i] == WD_PARRAYCONST) static_cast<S_VAPTAY*>(made[i])->itemKind = kinds[i];
+  return true;
+}
+
+TableSignature VekTable::signature() const {
+  TableSignature s;
+  for (int c = 0; t && t->tb && c < t->nCol; c++) {
+    TypeDesc type;
+    type.setBit(columnElementVariantType(c));
+    s.addType(type.asArray(), KivString(getColumnName(c, true)), 1);
+  }
+  if (t) s.name = KivString(t->name);
+  return s;
 }
 
 void* VekTable::addArrayColumn(const KivString& name, int type, const void* source,

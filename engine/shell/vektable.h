@@ -20,6 +20,7 @@ struct S_VADB;
 struct S_VATB;
 class KivVariant;
 class KivBitSet;
+class TableSignature;
 template <class K, class V> class KivMap;
 
 // The extras of one row (the table's rowex holds one per row when present).
@@ -153,6 +154,11 @@ public:
   S_VASTAY* addSarrayColumn(const KivString& name, int pos);
   S_VAPTAY* addParrayColumn(const KivString& name, int kind, int pos);
   bool addColumns(const GVector<int>& types, const KivStringVector& names, int pos);
+  // Columns of the types a signature describes (each entry's lowest
+  // variant type through columnVekType), at pos (-1: the end).
+  bool addColumns(const TableSignature& signature, int pos);
+  // One entry per column: its name and its element type as an array.
+  TableSignature signature() const;
   // A copy of source's cells (at rows, or all with the null vector) as a new
   // column; null unless the count equals nRow.
   void* addArrayColumn(const KivString& name, int type, const void* source,

@@ -13,6 +13,7 @@
 #include "base/kivbitset.h"
 #include "base/kivvariant.h"
 #include "base/numvector.h"
+#include "base/typedesc.h"
 #include "engine/shell/copybuffer.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pitem.h"
@@ -370,6 +371,31 @@ TEST_F(TableRowsTest, CellsCompareAndGroupsCollapse) {
   for (int k = 0; k < 5; k++) EXPECT_EQ(r->ms[k] & 0x18000000, 0);
   KivBitSet nd = VekTable(r).columnNDMask(0);
   EXPECT_EQ(nd.size(), 5);
+}
+
+TEST_F(TableRowsTest, SignaturesDescribeAndMakeColumns) {
+  VekTable t = table("TSG", {1}, {1}, {"x"});
+  ASSERT_NE(t.addParrayColumn(KivString("d"), PT_DATE, -1), nullptr);
+  TableSignature s = t.signature();
+  EXPECT_STREQ(s.name.c_str(), "TSG");
+  ASSERT_EQ(s.nofArgs(), 4);
+  const int elements[] = {KV_Int, KV_Real, KV_String, KV_Date};
+  for (int i = 0; i < 4; i++) {
+    EXPECT_TRUE(s.types[i].allows(elements[i])) << i;
+    EXPECT_TRUE(s.types[i].acceptsArray()) << i;
+  }
+  EXPECT_STREQ(s.argName(3).c_str(), "d");
+  VekTable made;
+  made.makeInBuffer(2);
+  ASSERT_TRUE(made.addColumns(s, -1));
+  EXPECT_FALSE(made.addColumns(s, 9));
+  const S_VATB* r = made.record();
+  ASSERT_EQ(r->nCol, 4);
+  const int types[] = {WD_IARRAYCONST, WD_RARRAYCONST, WD_SARRAYCONST, WD_PARRAYCONST};
+  for (int i = 0; i < 4; i++) EXPECT_EQ(r->tbty[i], types[i]) << i;
+  EXPECT_EQ(static_cast<const S_VAPTAY*>(r->tb[3])->itemKind, PT_DATE);
+  EXPECT_EQ(made.columnElementVariantType(3), KV_Date);
+  EXPECT_EQ(made.columnElementVariantType(4), KV_Null);
 }
 
 TEST_F(TableRowsTest, AFunctionResultKeepsOnlyTheSelectedRows) {
