@@ -16,6 +16,8 @@
 #include "base/extreal.h"
 #include "base/kivdir.h"
 #include "base/kivstring.h"
+#include "base/kivtable.h"
+#include "base/kivvariantvector.h"
 #include "base/kivvariant.h"
 #include "base/numvector.h"
 #include "engine/functions/fileopen.h"
@@ -30,6 +32,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/numtext.h"
+#include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
 
 namespace {
@@ -379,12 +382,45 @@ int failed(const char* format, const char* text = nullptr) {
 
 }  // namespace
 
+int readTableCsvNew(char separator, const char* path, const char* name, int) {
+  FILE* file = path ? std::fopen(path, "rb") : nullptr;
+  if (!file) return wrer("cannot open file %s for reading.", path ? path : "");
+  KivTable generic;
+  generic.readFromCsvFile(separator, file, static_cast<TableReadHeaderMode>(2), rdots);
+  std::fclose(file);
+  if (generic.rowCount() == 0 && generic.columnCount() == 0)
+    return wrer("problems parsing the file %s.", path);
+  VekTable t;
+  t.makeInShell(KivString(name), generic.rowCount(), false);
+  if (t.isNull()) return 0;
+  KivVariantVector values = generic.columnVariants();
+  // Each column holds its elements' type; names are made valid as needed.
+  for (int c = 0; c < generic.columnCount(); c++) {
+    int kind = 0;
+    int type = VekTable::columnVekType(generic.columnType(c), &kind);
+    KivString column = c < generic.names.size() ? generic.names[c] : KivString();
+    void* made = type == WD_IARRAYCONST   ? static_cast<void*>(t.addIarrayColumn(column, -1))
+                 : type == WD_RARRAYCONST ? static_cast<void*>(t.addRarrayColumn(column, -1))
+                 : type == WD_SARRAYCONST ? static_cast<void*>(t.addSarrayColumn(column, -1))
+                                          : static_cast<void*>(t.addParrayColumn(column, kind, -1));
+    if (!made) {
+      VekTable::killInShell(t);
+      return wrer("[4024] unable to create columns.\n");
+    }
+    for (int r = 0; r < generic.rowCount(); r++)
+      VekTable::setVariantElement(type, made, r, values[c].elementAt(r), false);
+  }
+  if (settingOn("l_info"))
+    wrou(" Info> table '%s' ([%d] columns) has been created\n", name, generic.columnCount());
+  return 1;
+}
+
 int vkRdTableCsv(char separator, const char* path, const char* name, const char* comment, int skip,
                  unsigned long long flags) {
-  if (flags & CSV_NEW) return notSupported();
   const bool group = (flags & CSV_GROUP) != 0;
   std::string table = tableName(path, name, flags);
   if (table.empty()) return 0;
+  if (flags & CSV_NEW) return readTableCsvNew(separator, path, table.c_str(), 0);
   if (!vkuopen(0, path, nullptr, nullptr, nullptr, "table")) return 0;
   int type = WD_UNKNOWN;
   S_VALO* warnSetting = static_cast<S_VALO*>(fnimnaValue("l_warn", &type));

@@ -44,6 +44,10 @@ struct S_CSVSCAN {
 int scanCsvBuffer(char* bytes, long long n, char separator, const char* comment, int skip,
                   unsigned long long flags, bool warn, S_CSVSCAN& scan);
 
+// The generic table reader's form (keyword new): the file at path, not
+// decompressed, into the new shell table name. 1, or 0 after the message.
+int readTableCsvNew(char separator, const char* path, const char* name, int unused);
+
 // The read table reader: the file at path into a new shell table (named
 // name, else after the file). 1 when the read finished (also with no data),
 // 0 after the error was reported.
