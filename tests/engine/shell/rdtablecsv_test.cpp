@@ -187,6 +187,13 @@ TEST_F(ReadTableTest, NamesFromFilesAndReplacedTables) {
   run(("read table \"" + path("pts.csv") + "\" delete\n").c_str());
   EXPECT_EQ(sh->nTables, before);  // replaced, not added
   EXPECT_EQ(columns("pts"), Columns{"A:i=1"});
+  // The generic reader takes every row as data.
+  testshell::writeFile(path("gen.csv"), "a,b\n1,x\n");
+  run(("read table \"" + path("gen.csv") + "\" new\n").c_str());
+  EXPECT_EQ(columns("gen"), (Columns{"A:s=a|1", "B:s=b|x"}));
+  run(("read table \"" + path("none.csv") + "\" new\n").c_str());
+  EXPECT_NE(reported.find("cannot open file " + path("none.csv") + " for reading."), std::string::npos)
+      << reported;
   // Without a known suffix or separator the file is not a delimited table.
   testshell::writeFile(path("plain.txt"), "1\n");
   run(("read table \"" + path("plain.txt") + "\"\n").c_str());
