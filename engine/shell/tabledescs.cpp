@@ -118,9 +118,24 @@ GVector<void*> addNewColHdr(S_VATB* t, const GVector<int>& types, const KivStrin
   bool freeStanding = !inBuffer && (t->flags & TB_FREE_STANDING);
   int n = types.size();
   GVector<void*> made(0);
+  // A failure takes back what this call made: shell variables left behind
+  // would keep their store's places taken.
+  auto fail = [&]() {
+    for (int k = made.size() - 1; k >= 0; k--) {
+      if (inBuffer) continue;
+      if (freeStanding) {
+        S_VAAY* a = static_cast<S_VAAY*>(made[k]);
+        if (isArrayKind(types[k] | 1)) std::free(a->pt);
+        std::free(made[k]);
+      } else {
+        dtAll(made[k], types[k] | 1);
+      }
+    }
+    return GVector<void*>();
+  };
   for (int k = 0; k < n; k++) {
     int kind = types[k] | 1;
-    if (!recordSize(kind)) return GVector<void*>();
+    if (!recordSize(kind)) return fail();
     KivString full(t->name);
     full += ".";
     if (freeStanding) {
@@ -143,17 +158,20 @@ GVector<void*> addNewColHdr(S_VATB* t, const GVector<int>& types, const KivStrin
     } else {
       if (fnimna(full.c_str(), nullptr) == kind) {
         wrer("Data already there");
-        return GVector<void*>();
+        return fail();
       }
       int index = -1;
-      if (!mkshva(full.c_str(), kind, &index)) return GVector<void*>();
+      if (!mkshva(full.c_str(), kind, &index)) return fail();
       record = getVarByType(index, kind, nullptr);
       if (record) {
         static_cast<S_VAANY*>(record)->level = t->level;
-        if (!isHeader && isArrayKind(kind) && !heapElements(record, kind, t->nRow)) record = nullptr;
+        if (!isHeader && isArrayKind(kind) && !heapElements(record, kind, t->nRow)) {
+          dtAll(record, kind);
+          record = nullptr;
+        }
       }
     }
-    if (!record) return GVector<void*>();
+    if (!record) return fail();
     if (inBuffer || freeStanding) {
       S_VAANY* head = static_cast<S_VAANY*>(record);
       std::strncpy(head->name, full.c_str(), VA_NAME_MAX);
@@ -163,10 +181,10 @@ GVector<void*> addNewColHdr(S_VATB* t, const GVector<int>& types, const KivStrin
   }
   int total = t->nCol + t->nHeader;
   void** tb = grown(t->tb, total, n, inBuffer, "ptb->tb", "void *");
-  if (!tb) return GVector<void*>();
+  if (!tb) return fail();
   t->tb = tb;
   int* tbty = grown(t->tbty, total, n, inBuffer, "ptb->tbty", "enum E_VKWDTY");
-  if (!tbty) return GVector<void*>();
+  if (!tbty) return fail();
   t->tbty = tbty;
   for (int i = total - 1; i >= pos; i--) {
     t->tb[i + n] = t->tb[i];

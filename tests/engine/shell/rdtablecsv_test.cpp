@@ -165,6 +165,20 @@ TEST_F(ReadTableTest, BadInputIsReportedAndLeavesNoTable) {
       EXPECT_NE(fnimna(c.table, nullptr), WD_TABLE) << c.file;
     }
   }
+  // More columns than the store of string arrays holds: the half-made
+  // table goes, and with it every column variable made for it.
+  std::string wide, cells;
+  for (int c = 0; c < 1001; c++) {
+    wide += (c ? ",c" : "c") + std::to_string(c);
+    cells += c ? ",x" : "x";
+  }
+  testshell::writeFile(path("wide.csv"), wide + "\n" + cells + "\n");
+  run(("read table \"" + path("wide.csv") + "\" header\n").c_str());
+  EXPECT_NE(reported.find("[4024] unable to create columns."), std::string::npos) << reported;
+  EXPECT_NE(fnimna("wide", nullptr), WD_TABLE);
+  EXPECT_EQ(fnimna("wide.c0", nullptr), WD_UNKNOWN);
+  read("after.csv", "a\nx\n", "header");
+  EXPECT_EQ(columns("T"), Columns{"a:s=x"});
   // An unclosed quote in a later row ends at the buffer's end.
   testshell::writeFile(path("tail.csv"), "a,b\n1,\"x\ny");
   run(("read table \"" + path("tail.csv") + "\" header\n").c_str());
