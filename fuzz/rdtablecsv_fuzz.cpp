@@ -59,8 +59,12 @@ void checkScan(const std::string& text, char separator, unsigned long long flags
   if (scan.nCols <= 0 || scan.nRows <= 0 || static_cast<int>(scan.types.size()) != scan.nCols) abort();
   const char* lo = bytes.data();
   const char* hi = lo + bytes.size();
-  for (const char* cell : scan.cells)
-    if (cell && (cell < lo || cell >= hi)) abort();
+  if (static_cast<int>(scan.columns.size()) != scan.nCols) abort();
+  for (int c = 0; c < scan.nCols; c++)
+    for (int r = 0; r < scan.nRows; r++) {
+      const char* cell = scan.cell(r, c);
+      if (cell && (cell < lo || cell >= hi)) abort();
+    }
   for (int t : scan.types)
     if (t < 1 || t > 3) abort();
 }

@@ -269,6 +269,8 @@ int scanCsvBuffer(char* bytes, long long n, char separator, const char* comment,
   bool number = (flags & CSV_NUMBER) != 0;
   auto quiet = [](int) {};
   scan = S_CSVSCAN();
+  if (n >= 0xFFFFFFFFLL) return -2;
+  scan.base = bytes;
   // First pass: the column count from row 1, the other rows counted.
   Pass first(bytes, n, separator, comment, skip, simple, false);
   int rows = 0;
@@ -284,7 +286,7 @@ int scanCsvBuffer(char* bytes, long long n, char separator, const char* comment,
   if (rows == 0) return 0;
   if (nCols == 0) return -1;
   scan.nCols = nCols;
-  scan.cells.assign(static_cast<size_t>(rows) * static_cast<size_t>(nCols), nullptr);
+  scan.columns.assign(static_cast<size_t>(nCols), std::vector<unsigned>(static_cast<size_t>(rows), 0u));
   // Second pass: fields and types, from row 1 on and from row 2 on.
   std::vector<int> all(nCols, T_NULL), data(nCols, T_NULL), afterRow1;
   int evidence = -1;
@@ -299,10 +301,9 @@ int scanCsvBuffer(char* bytes, long long n, char separator, const char* comment,
   };
   int r = 0;
   for (; r < rows && second.nextRow(commentWarning); r++) {
-    const char** cells = &scan.cells[static_cast<size_t>(r) * static_cast<size_t>(nCols)];
     auto field = [&](int f, const char* text, bool quoted) {
       if (f >= nCols) return;
-      cells[f] = text;
+      if (text) scan.columns[static_cast<size_t>(f)][static_cast<size_t>(r)] = static_cast<unsigned>(text - bytes) + 1;
       if (quoted) {
         all[f] = T_STRING;
         if (r > 0) data[f] = T_STRING;
@@ -442,6 +443,7 @@ int vkRdTableCsv(char separator, const char* path, const char* name, const char*
     return failed("[3783] %s in read table cvs", "*** NO MORE MEMORY, COMMAND FAILED ***");
   }
   if (got == -1) return failed("[3785] number of columns is 0");
+  if (got == -2) return failed("[3793] %s in read table cvs", "*** NO MORE MEMORY, COMMAND FAILED ***");
   if (got == 0) {
     if (warningsOn()) wrwarn(" Warning> empty data. No table was created\n");
     return bclose(1ULL << 18, nullptr);
@@ -462,7 +464,7 @@ int vkRdTableCsv(char separator, const char* path, const char* name, const char*
       (kind == T_INT ? lastInt : lastReal) = c;
       continue;
     }
-    const char* head = scan.header ? scan.cells[static_cast<size_t>(c)] : nullptr;
+    const char* head = scan.header ? scan.cell(0, c) : nullptr;
     std::string text = head ? unquoted(head, (flags & CSV_SIMPLE) != 0) : std::string();
     VekTable::addValidColumnName(static_cast<int>(table.size()), names, KivString(text.c_str()));
     columnOf[c] = types.size();
@@ -474,11 +476,17 @@ int vkRdTableCsv(char separator, const char* path, const char* name, const char*
   }
   S_VATB* record = t.record();
   int first = scan.header ? 1 : 0;
-  for (int c = 0; c < scan.nCols; c++) {
-    if (columnOf[c] < 0) continue;
+  // Numeric columns first: each column's cells go once it is filled, so
+  // the string copies grow while the cell lists shrink.
+  std::vector<int> order;
+  for (int c = 0; c < scan.nCols; c++)
+    if (columnOf[c] >= 0 && scan.types[c] != T_STRING) order.push_back(c);
+  for (int c = 0; c < scan.nCols; c++)
+    if (columnOf[c] >= 0 && scan.types[c] == T_STRING) order.push_back(c);
+  for (int c : order) {
     void* column = record->tb[columnOf[c]];
     for (int r = 0; r < dataRows; r++) {
-      const char* text = scan.cells[static_cast<size_t>(r + first) * scan.nCols + c];
+      const char* text = scan.cell(r + first, c);
       switch (scan.types[c]) {
         case T_INT:
           static_cast<S_VAIIAY*>(column)->pt[r] =
@@ -510,6 +518,7 @@ int vkRdTableCsv(char separator, const char* path, const char* name, const char*
         }
       }
     }
+    scan.release(c);
   }
   if (group && (lastInt >= 0 || lastReal >= 0)) {
     // Each vector column stands where its last file column would have; the
@@ -539,7 +548,7 @@ int vkRdTableCsv(char separator, const char* path, const char* name, const char*
         for (int c = 0; c < scan.nCols; c++) {
           int kind = scan.types[c];
           if (kind != (v.ints ? T_INT : T_REAL)) continue;
-          const char* text = scan.cells[static_cast<size_t>(r + first) * scan.nCols + c];
+          const char* text = scan.cell(r + first, c);
           double x = text && *text ? atodspec(-1, text, nullptr, nullptr, false) : 0;
           if (v.ints) iv.append(static_cast<int>(x));
           else rv.append(x);

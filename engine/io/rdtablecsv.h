@@ -32,15 +32,25 @@ struct S_CSVSCAN {
   int nCols = 0;
   int nRows = 0;                     // rows of the second pass, header included
   bool header = false;               // row 1 holds the column names
-  std::vector<const char*> cells;    // nRows x nCols, null for an empty cell
   std::vector<int> types;            // the column types, Null made String
   int warnedQuoteLine = 0;           // line of the one stray-quote warning
+  // Cells as offsets into the buffer plus one (0: empty), column by column,
+  // so that a filled column's cells can go.
+  const char* base = nullptr;
+  std::vector<std::vector<unsigned>> columns;
+
+  const char* cell(int row, int col) const {
+    unsigned o = columns[static_cast<size_t>(col)][static_cast<size_t>(row)];
+    return o ? base + o - 1 : nullptr;
+  }
+  void release(int col) { std::vector<unsigned>().swap(columns[static_cast<size_t>(col)]); }
 };
 
 // Scans bytes (length n, lines ended by NULs, the last one inside n) in
 // two passes, cutting fields in place. skip lines are ignored first,
 // comment (null: none) starts skipped lines. 1 on success with scan filled;
-// 0 when there are no rows (scan.nRows 0) and -1 when the column count is 0.
+// 0 when there are no rows (scan.nRows 0), -1 when the column count is 0
+// and -2 for a buffer of 4 GB or more.
 int scanCsvBuffer(char* bytes, long long n, char separator, const char* comment, int skip,
                   unsigned long long flags, bool warn, S_CSVSCAN& scan);
 
