@@ -209,7 +209,15 @@ TEST_F(TableRowsTest, TheAdderNamesAndPlacesDescriptors) {
   // Different list lengths add nothing.
   EXPECT_EQ(addNewColHdr(r, types, KivStringVector(0), -1, false, nullptr).size(), 0);
   EXPECT_TRUE(t.deleteHeader(KivString("h")));
+  EXPECT_EQ(r->nHeader, 1);
+  EXPECT_EQ(fnimna("TA.h", nullptr), WD_UNKNOWN);
   EXPECT_FALSE(t.deleteHeader(KivString("zz")));
+  // Two descriptors from the middle of a buffer table.
+  VekTable b = table("", {1}, {1}, {"x"}, 1);
+  ASSERT_TRUE(b.deleteDesc(0, 2));
+  EXPECT_EQ(b.record()->nCol, 1);
+  EXPECT_EQ(b.record()->tbty[0], WD_SARRAYCONST);
+  EXPECT_FALSE(b.deleteDesc(0, 2));
 }
 
 TEST_F(TableRowsTest, RowsInsertedInEveryHome) {
