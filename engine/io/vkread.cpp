@@ -5,6 +5,8 @@
 // string array of file names are put back on every way out.
 #include "engine/io/vkread.h"
 
+#include <cstring>
+
 #include <string>
 
 #include "engine/forcefield/compmatrix.h"
@@ -19,6 +21,7 @@
 #include "engine/io/cheminf_services.h"
 #include "engine/io/pdbseqres.h"
 #include "engine/io/rdmol2.h"
+#include "engine/io/rdtablecsv.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objloops.h"
 #include "engine/shell/cmwords.h"
@@ -188,6 +191,7 @@ struct S_READKIND {
   int (*read)(const S_READCTX&);
 };
 
+int table(const S_READCTX& c);  // below
 // Every kind of the command's vocabulary; the unix kind is handled apart
 // (it needs its word).
 const S_READKIND kKinds[] = {
@@ -204,12 +208,40 @@ const S_READKIND kKinds[] = {
     {cm_pdb, pdb},                 {cm_profile, unsupported},    {cm_prosite, unsupported},
     {cm_rarray, unsupported},      {cm_reaction, unsupported},   {cm_real, unsupported},
     {cm_sarray, sarray},           {cm_segment, unsupported},    {cm_sequence, unsupported},
-    {cm_stack, unsupported},       {cm_string, unsupported},     {cm_table, unsupported},
+    {cm_stack, unsupported},       {cm_string, unsupported},     {cm_table, table},
     {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, unsupported},
     {cm_view, unsupported},        {cm_vrestraint, vrestraint},  {cm_all, unsupported},
     {cm_mmcif, mmcif},             {cm_pmf, potentials},         {cm_smiles, unsupported},
     {cm_xml, xml},
 };
+
+// read table: delimited text by the separator option or the file name;
+// the other table sources are later readers'.
+bool endsWith(const char* text, const char* suffix) {
+  size_t n = std::strlen(text), m = std::strlen(suffix);
+  return n >= m && std::strcmp(text + n - m, suffix) == 0;
+}
+
+int table(const S_READCTX& c) {
+  if (gecmop(cm_html) || gecmop(cm_mol2) || gecmop(cm_mol) || gecmop(cm_mmcif))
+    return notSupported();
+  const char* separator = geopst(cm_separator);
+  const char* name = geopst(cm_name);
+  const char* comment = gecmopst(cm_comment, "#");
+  int skip = geopii1(cm_underline, 0);
+  unsigned long long flags = gecmo_(cm_header) | gecmo_(cm_group) | gecmo_(cm_auto) |
+                             gecmo_(cm_none) | gecmo_(cm_all) | gecmo_(cm_new) |
+                             gecmo_(cm_simple) | gecmo_(cm_number) | gecmo_(cm_delete);
+  if (c.muteGiven) flags |= CSV_MUTE;
+  const char* file = gecmst(nullptr);
+  if (!file) return wrer("[4094] file or index not specified");
+  char sep = 0;
+  if (separator && *separator) sep = separator[0];
+  else if (!separator && (endsWith(file, ".csv") || endsWith(file, ".csv.gz"))) sep = ',';
+  else if (!separator && (endsWith(file, ".tsv") || endsWith(file, ".tsv.gz"))) sep = '\t';
+  if (!sep) return notSupported();
+  return vkRdTableCsv(sep, file, name, comment, skip, flags);
+}
 
 // ---- the project branch ----------------------------------------------------
 

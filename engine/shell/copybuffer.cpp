@@ -140,15 +140,21 @@ void* copyMap(const S_VAMP* m) {
   return c;
 }
 
-// The rows whose word has bit `bit`, in a new buffer table; the columns
-// need the column copy of the table's column operations.
+// The rows whose word has bit `bit`, in a new buffer table of copies of
+// every column's cells at those rows. A virtual column (no cells of its
+// own) is not copied.
 void* copyTable(const S_VATB* t, int bit) {
-  if (t->nCol > 0) return notSupported(), nullptr;
-  int rows = 0;
-  for (int i = 0; t->ms && i < t->nRow; i++)
-    if (t->ms[i] & (1 << bit)) rows++;
+  VekTable source(const_cast<S_VATB*>(t));
+  NumVector<int> rows = source.bitselectedRows(1u << bit);
+  for (int c = 0; t->tb && c < t->nCol; c++) {
+    const S_VAAY* a = static_cast<const S_VAAY*>(t->tb[c]);
+    if (!a || a->size != t->nRow) return notSupported(), nullptr;
+  }
   VekTable copy;
-  copy.makeInBuffer(rows);
+  copy.makeInBuffer(rows.size());
+  if (copy.isNull()) return nullptr;
+  for (int c = 0; c < t->nCol; c++)
+    if (!copy.addArrayFromTable(source, c, rows, -1)) return nullptr;
   return copy.record();
 }
 

@@ -16,6 +16,8 @@
 #include "base/kivregex.h"
 #include "base/kivstring.h"
 #include "base/kivstringvector.h"
+#include "base/kivvariant.h"
+#include "base/kivvariantvector.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -262,8 +264,11 @@ int tableAssign(S_VATB* t, const S_CMWD* index, const S_CMWD* value) {
   long row = index->code;
   if (row < 1 || row > t->nRow)
     return wrer("row index is %d out of range [1:%d]\n", static_cast<int>(row), t->nRow);
-  // Setting the row's cells from the collection is the row store's.
-  return notSupported();
+  const S_VAPTAY* p = static_cast<const S_VAPTAY*>(value->value);
+  const KivVariantMap* values = p->pt && p->size > 0 ? static_cast<const KivVariantMap*>(p->pt[0]) : nullptr;
+  if (!values) return 1;  // an empty collection sets nothing
+  VekTable(t).setRowFromCollection(static_cast<int>(row) - 1, *values);
+  return 1;
 }
 
 int vector2stay(S_VASTAY* a, const KivStringVector& texts) {

@@ -21,6 +21,8 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pitem.h"
+#include "engine/shell/tablevariant.h"
+#include "engine/shell/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -135,9 +137,26 @@ bool sameEntry(int type, const void* x, const void* y, bool* unsupported) {
       const S_VAST* b = static_cast<const S_VAST*>(y);
       return std::strcmp(a->vu ? a->vu : "", b->vu ? b->vu : "") == 0;
     }
-    default:
-      *unsupported = true;
-      return false;
+    case WD_PARRAYCONST: case WD_PARRAY: {
+      const S_VAPTAY* a = static_cast<const S_VAPTAY*>(x);
+      const S_VAPTAY* b = static_cast<const S_VAPTAY*>(y);
+      if (a->size != b->size || a->itemKind != b->itemKind) return false;
+      for (int i = 0; i < a->size; ++i)
+        if (!pitem_equal(a->itemKind, a->pt ? a->pt[i] : nullptr, b->pt ? b->pt[i] : nullptr))
+          return false;
+      return true;
+    }
+    default: {
+      // Scalars, logicals and matrices compare as the variants they give.
+      int constant = type & ~1;
+      if (itemVariantType(constant, 0) == KV_Null) {
+        *unsupported = true;
+        return false;
+      }
+      KivVariant a = item2variant(constant, static_cast<const S_VAANY*>(x));
+      KivVariant b = item2variant(constant, static_cast<const S_VAANY*>(y));
+      return a.type() == b.type() && a.compareTo(b) == 0;
+    }
   }
 }
 
@@ -264,11 +283,23 @@ bool warningsOn() {
   return on && type == WD_LOGICAL && on->value;
 }
 
+// The test line of a parray: its items' texts as quoted strings.
+std::string parrayTestLine(const S_VAPTAY* p) {
+  std::string text = std::string("test exact ") + nameOf(p) + " {";
+  for (int i = 0; p->pt && i < p->size; ++i) {
+    if (i) text += ", ";
+    text += KivString::dress(VekTable::elementAsString(WD_PARRAYCONST, p, i, nullptr).c_str(), true).c_str();
+  }
+  return text + "}";
+}
+
 int showTable(const S_VATB* table) {
   for (int i = 0; i < table->nCol; ++i) {
     int type = table->tbty[i];
-    if ((type | 1) == WD_PARRAY) return notSupported();
-    wrou("%s\n", testCommand(type, table->tb[i]).c_str());
+    const S_VAAY* column = static_cast<const S_VAAY*>(table->tb[i]);
+    if (!column || column->size < 0) return notSupported();  // a virtual column has no cells
+    if ((type | 1) == WD_PARRAY) wrou("%s\n", parrayTestLine(static_cast<const S_VAPTAY*>(table->tb[i])).c_str());
+    else wrou("%s\n", testCommand(type, table->tb[i]).c_str());
   }
   if (table->nHeader && warningsOn())
     wrwarn(" Warning> table '%s' contains %d headers which are ignored.\n", table->name,
@@ -286,7 +317,8 @@ int testShow() {
       wrou("%s\n", testCommand(w->type, w->value).c_str());
       return 1;
     case WD_PARRAYCONST:
-      return notSupported();  // element texts belong to the parray subsystem
+      wrou("%s\n", parrayTestLine(static_cast<const S_VAPTAY*>(w->value)).c_str());
+      return 1;
     case WD_TABLECONST:
       return showTable(static_cast<S_VATB*>(w->value));
     case WD_STRCONST: {

@@ -9,6 +9,7 @@
 #include "base/gvector.h"          // for columnTypes
 #include "base/kivstring.h"
 #include "base/kivstringvector.h"  // for the name lists
+#include "base/numvector.h"        // for row lists and column maps
 
 struct S_VAANY;
 struct S_VAIIAY;
@@ -17,6 +18,30 @@ struct S_VASTAY;
 struct S_VAPTAY;
 struct S_VADB;
 struct S_VATB;
+class KivVariant;
+class KivBitSet;
+class TableSignature;
+template <class K, class V> class KivMap;
+
+// The extras of one row (the table's rowex holds one per row when present).
+struct S_ROW_EX {
+  unsigned int mask;               // 0x2 changed since the SQL write-back
+  short height;                    // display height of the row's group
+  unsigned char label;             // colour label, 0 for none
+  unsigned char reserved;
+  unsigned long long updatedCols;  // changed columns for the write-back
+};
+
+// The adder of every column and header: records of the kinds in types (even
+// or odd codes) named by names, made in the table's home and spliced in at
+// pos (-1: after the last column, or after the last header for headers).
+// The new records, or the null vector after "Wrong argument for pos in
+// addNewCol", "Data already there" or a refusal; *namesKept (when given)
+// tells whether every descriptor got exactly the name asked for.
+GVector<void*> addNewColHdr(S_VATB* table, const GVector<int>& types, const KivStringVector& names,
+                            int pos, bool isHeader, bool* namesKept);
+// One column through addNewColHdr; the new record or null.
+void* addNewColumn(S_VATB* table, int type, const KivString& name, int pos, bool* namesKept);
 
 // A table record with room for nCol + nHeader descriptors (left for the
 // caller to fill) and nRow row words of 1: in the result buffer, or on the
@@ -91,7 +116,87 @@ public:
   // mark - 1 of the setting GUI.tableRowMarkColors (engine/shell/arrayextra.cpp).
   static KivColor labelColor(int mark);
 
+  // ---- cells as variants and texts (engine/shell/tablevariant.cpp)
+  // Mapping C: the column word type for values of a variant type, with the
+  // parray item kind (0 for other columns) in *itemKind.
+  static int columnVekType(int variantType, int* itemKind = nullptr);
+  // Mapping D: the variant type of one element of a column.
+  static int columnElementVariantType(int type, int itemKind);
+  // The same for descriptor col; 42 outside the descriptors.
+  int columnElementVariantType(int col) const;
+  static KivVariant elementAsVariant(int type, const void* array, int index);
+  // Stores v into element index; true when it now holds the converted value.
+  static bool setVariantElement(int type, void* array, int index, const KivVariant& v,
+                                bool inBuffer);
+  // The element's text (reals by format, else s_realFormat; a format that is
+  // not one conversion of the kind is replaced); null outside the array.
+  static KivString elementAsString(int type, const void* array, int index, const char* format);
+  static KivStringVector arrayAsSVector(int type, const void* array, const char* format);
+  // Row row's cells from the values named by the columns' short names
+  // (other keys ignored, columns without a key kept); false for a row
+  // outside the table.
+  bool setRowFromCollection(int row, const KivMap<KivString, KivVariant>& values);
+  // Row row as a map of the columns' short names to their cells.
+  KivMap<KivString, KivVariant> rowAsCollection(int row) const;
+
+  // ---- descriptors (engine/shell/tabledescs.cpp)
+  KivString name() const;
+  const char* getColumnName(int col, bool shortName) const;
+  KivString descFullName(int i) const;
+  KivString descName(int i) const;
+  KivVariant descAsVariant(int i) const;
+  int columnIndex(const KivString& name) const;
+  KivVariant getHeader(const KivString& name, const KivVariant& byDefault) const;
+  KivString getSHeader(const KivString& name, const KivString& byDefault) const;
+  bool deleteHeader(const KivString& name);
+  S_VAIIAY* addIarrayColumn(const KivString& name, int pos);
+  S_VADBAY* addRarrayColumn(const KivString& name, int pos);
+  S_VASTAY* addSarrayColumn(const KivString& name, int pos);
+  S_VAPTAY* addParrayColumn(const KivString& name, int kind, int pos);
+  bool addColumns(const GVector<int>& types, const KivStringVector& names, int pos);
+  // Columns of the types a signature describes (each entry's lowest
+  // variant type through columnVekType), at pos (-1: the end).
+  bool addColumns(const TableSignature& signature, int pos);
+  // One entry per column: its name and its element type as an array.
+  TableSignature signature() const;
+  // A copy of source's cells (at rows, or all with the null vector) as a new
+  // column; null unless the count equals nRow.
+  void* addArrayColumn(const KivString& name, int type, const void* source,
+                       const NumVector<int>& rows, int pos);
+  void* addArrayFromTable(const VekTable& source, int col, const NumVector<int>& rows, int pos);
+  bool deleteDesc(int first, int count);
+  bool moveColumn(int from, int to);
+  KivMap<KivString, int> columnNameSearch() const;
+
+  // ---- rows (engine/shell/tablerows.cpp)
+  bool allocRowex();
+  NumVector<int> bitselectedRows(unsigned int bits) const;
+  bool insertRows(int start, int count, bool undefinedReals);
+  bool deleteRow(int row);
+  bool moveRow(int from, int to);
+  // Rows of source selected by rowBits inserted before position (-1: at
+  // the end), converting each cell to the destination column's kind;
+  // source columns that cannot be converted are appended to unconverted.
+  bool insertRowsFromTable(const VekTable& source, int position, unsigned int rowBits, bool byName,
+                           const NumVector<int>& map, NumVector<int>* unconverted);
+  bool assignValuesFromTable(const VekTable& source, int first, const NumVector<int>& rows,
+                             const NumVector<int>& map, NumVector<int>* unconverted);
+
+  // ---- cells, ranges and groups (engine/shell/tablecells.cpp)
+  double elementAsReal(int col, int row) const;
+  bool isNullValue(int col, int row) const;
+  int elementCompare(int col, int row1, int row2) const;
+  int calcSortOrder(int col) const;
+  KivBitSet columnNDMask(int col) const;
+  void getColumnRange(int col, double* minimum, double* maximum) const;
+  NumVector<double> columnAsRVector(int col) const;
+  void pivotColumn(int col, bool on);
+  int groupSizeAt(int col, int row, int* visibleOffset, int* groupStart) const;
+  int rotateElementInGroup(int col, int row, int step);
+  void setGroupHeight(int col, int row, int height);
+
 private:
+  bool isColumn(int col) const;
   int findTyped(const char* name, bool headers, int type, int* index) const;
   S_VAPTAY* findParray(int i, int kind, int* index) const;
 

@@ -22,6 +22,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
+#include "engine/shell/tablevariant.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -234,6 +235,7 @@ TEST_F(Scriptable, ShellValuesAsVariants) {
   sa.size = 2;
   S_VALO l{};
   l.value = 1;
+  S_VAMT m{};
   struct Case {
     int type;
     const S_VAANY* record;
@@ -248,7 +250,8 @@ TEST_F(Scriptable, ShellValuesAsVariants) {
       {WD_SARRAYCONST, &sa, KV_SVector, ""},
       {WD_LOGCONST, &l, KV_Logical, ""},
       {WD_INTCONST, nullptr, KV_Null, ""},
-      {WD_MATRIXCONST, &i, KV_Null, ""},  // kinds not converted yet
+      {WD_MATRIXCONST, &m, KV_RMatrix, ""},
+      {WD_PREFCONST, &i, KV_Null, ""},    // kinds no variant holds
       {WD_INTEGER, &i, KV_Null, ""},      // only constant codes are handled
   };
   for (const Case& c : cases) {

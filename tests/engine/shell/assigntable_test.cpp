@@ -175,11 +175,12 @@ TEST_F(AssignTableTest, Refusals) {
       {"t = 5\n", "", "[746] wrong factor assignment or name conflict"},
       {"e[1] = t\n", "", "[749] wrong table initialization"},
       {"e = 5\n", "", "[746] wrong factor assignment or name conflict"},
-      // A row from a collection waits for the table's row store.
-      {"t[1] = c\n", "", "[743] wrong table assignment"},
   };
   CHECK_SCRIPTS(scripts);
   EXPECT_EQ(t->nRow, 10);
+  // A row from a collection sets the cells its keys name.
+  const Script rows[] = {{"t[3] = c\ntest show t.n\n", "test exact t.n {1, 2, 4, 4, 5, 6, 7, 8, 9, 10}\n", nullptr}};
+  CHECK_SCRIPTS(rows);
 }
 
 TEST_F(AssignTableTest, SettingsTablesRestoreFromCompatibleTables) {

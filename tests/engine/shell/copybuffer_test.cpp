@@ -228,6 +228,7 @@ TEST_F(CopyBufferTest, KindsNotCopiedLeaveTheTargetUnchanged) {
   t->tb[0] = &sh->vaiiay[column];
   t->tbty[0] = WD_IARRAYCONST;
   t->nCol = 1;
+  sh->vaiiay[column].size = -1;  // a virtual column: no cells of its own
   struct {
     const char* what;
     S_CMWD source;
@@ -235,7 +236,7 @@ TEST_F(CopyBufferTest, KindsNotCopiedLeaveTheTargetUnchanged) {
   } cases[] = {
       {"preference", word(WD_PREFCONST, &pref), nullptr},
       {"unknown word", word(WD_UNKNOWN, &pref), nullptr},
-      {"table with columns", word(WD_TABLECONST, t), "[2796] not supported in this configuration"},
+      {"table with a virtual column", word(WD_TABLECONST, t), "[2796] not supported in this configuration"},
   };
   for (const auto& c : cases) {
     S_CMWD target = untouched();

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "base/kivstringvector.h"
+#include "base/kivvariant.h"
+#include "base/kivvariantvector.h"
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
 #include "engine/shell/nametable.h"
@@ -165,6 +167,9 @@ TEST_F(TableColsTest, PlotHeaderFollowsARenamedColumn) {
 TEST_F(TableColsTest, RowAssignmentChecks) {
   S_VATB* t = table("R", {{"a", WD_IARRAY}}, 1);
   t->nRow = 2;
+  S_VAIIAY* a = static_cast<S_VAIIAY*>(t->tb[0]);
+  a->pt = NNEW0(int, 2);
+  a->size = 2;
   S_VAPTAY* collections = mkbfptay(1, PT_COLLECTION);
   S_CMWD value{};
   value.type = WD_PARRAYCONST;
@@ -185,9 +190,19 @@ TEST_F(TableColsTest, RowAssignmentChecks) {
   index.code = 1;
   e = errors([&] { EXPECT_EQ(tableAssign(buffer.record(), &index, &value), 0); });
   EXPECT_NE(e.find("cannot assign to constant table expression"), std::string::npos) << e;
-  // The row store is not built: a valid assignment fails loudly.
-  e = errors([&] { EXPECT_EQ(tableAssign(t, &index, &value), 0); });
-  EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << e;
+  // A valid assignment sets the row's cells named by the collection's keys;
+  // an empty collection sets nothing.
+  e = errors([&] { EXPECT_EQ(tableAssign(t, &index, &value), 1); });
+  EXPECT_EQ(e, "");
+  KivVariantMap* row = new KivVariantMap();
+  (*row)[KivString("a")] = KivVariant(5);
+  (*row)[KivString("R.a")] = KivVariant(7);  // the prefixed name is no column's key
+  collections->pt[0] = row;
+  index.code = 2;
+  e = errors([&] { EXPECT_EQ(tableAssign(t, &index, &value), 1); });
+  EXPECT_EQ(e, "");
+  EXPECT_EQ(static_cast<S_VAIIAY*>(t->tb[0])->pt[1], 5);
+  EXPECT_EQ(static_cast<S_VAIIAY*>(t->tb[0])->pt[0], 0);
   // A value that is not a parray of collections does nothing.
   value.value = mkbfptay(1, PT_VARIANT);
   e = errors([&] { EXPECT_EQ(tableAssign(t, &index, &value), 0); });

@@ -1,0 +1,112 @@
+// read table on a generated CSV file of about 100 MB (2.7 million rows:
+// an integer id, a group text, a quoted text holding a comma, a real, and
+// yes/no/ND) through the command loop, against Python's csv module reading
+// the same file with int and float conversion of the numeric fields (and
+// pandas' read_csv when it is installed). Prints both times, their ratio
+// against the target 0.5, and the reader's peak resident memory against
+// four times the file size. Nothing here fails a build.
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/shell/cmfile.h"
+#include "engine/shell/cmloop.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkit.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+namespace {
+
+const int kRows = 2700000;
+const char* const kFlags[] = {"yes", "no", "ND"};
+
+std::string makeFile(const std::string& dir) {
+  std::string path = dir + "/bench.csv";
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) std::abort();
+  std::fprintf(f, "id,group,note,price,ok\n");
+  for (int i = 0; i < kRows; i++)
+    std::fprintf(f, "%d,g%d,\"note %d, part %d\",%.3f,%s\n", i + 1, i % 97, i, i % 13,
+                 (i * 7919LL % 100000) / 100.0, kFlags[i % 3]);
+  std::fclose(f);
+  return path;
+}
+
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// Wall time of a shell command, or -1 when it fails.
+double timed(const std::string& command) {
+  auto a = std::chrono::steady_clock::now();
+  int r = std::system(command.c_str());
+  auto b = std::chrono::steady_clock::now();
+  return r == 0 ? seconds(a, b) : -1;
+}
+
+}  // namespace
+
+int main() {
+  char pattern[] = "/tmp/bench_table_csv_XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  std::string dir = pattern;
+  setenv("HOME", pattern, 1);
+  setenv("TMPDIR", pattern, 1);
+  std::string path = makeFile(dir);
+  FILE* probe = std::fopen(path.c_str(), "rb");
+  std::fseek(probe, 0, SEEK_END);
+  double fileBytes = static_cast<double>(std::ftell(probe));
+  std::fclose(probe);
+
+  // Python's csv module with int and float conversion, in a child.
+  std::string py = dir + "/peer.py";
+  FILE* f = std::fopen(py.c_str(), "w");
+  std::fprintf(f,
+               "import csv, sys\n"
+               "rows = []\n"
+               "with open(sys.argv[1], newline='') as f:\n"
+               "    r = csv.reader(f)\n"
+               "    next(r)\n"
+               "    for a, b, c, d, e in r:\n"
+               "        rows.append((int(a), b, c, float(d), e))\n"
+               "print(len(rows))\n");
+  std::fclose(f);
+  double peer = timed("python3 " + py + " " + path + " > /dev/null");
+  double pandas = timed("python3 -c \"import pandas,sys; pandas.read_csv(sys.argv[1])\" " + path +
+                        " > /dev/null 2>&1");
+
+  struct rusage before {};
+  getrusage(RUSAGE_SELF, &before);
+  if (!createShell() || !vkit()) return 1;
+  sh->fpou = std::fopen("/dev/null", "w");
+  std::string command = "read table \"" + path + "\" header name=\"bench\"\n";
+  auto a = std::chrono::steady_clock::now();
+  if (oecmbf(msncpy(command.c_str(), -1), 0) != 1) return 1;
+  vkEnterLoop(0);
+  auto b = std::chrono::steady_clock::now();
+  struct rusage after {};
+  getrusage(RUSAGE_SELF, &after);
+  int index = -1;
+  int rows = fnimna("bench", &index) == WD_TABLE ? sh->vatb[index].nRow : -1;
+  double engine = seconds(a, b);
+  double peakBytes = static_cast<double>(after.ru_maxrss) * 1024.0;
+
+  std::printf("file: %.1f MB, %d rows read\n", fileBytes / 1e6, rows);
+  std::printf("read table: %.3f s\n", engine);
+  std::printf("python csv (int and float conversion): %.3f s\n", peer);
+  if (pandas > 0) std::printf("pandas read_csv: %.3f s\n", pandas);
+  if (peer > 0) std::printf("ratio read table / python csv: %.3f (target <= 0.5)\n", engine / peer);
+  std::printf("peak RSS: %.1f MB = %.2f x the file (target <= 4)\n", peakBytes / 1e6,
+              peakBytes / fileBytes);
+  deleteShell();
+  std::string clean = "rm -rf '" + dir + "'";
+  return std::system(clean.c_str()) == 0 ? 0 : 1;
+}
