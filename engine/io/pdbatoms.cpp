@@ -153,6 +153,7 @@ struct Ahead {
   bool metal = false;
   int backbone = 0;
   double n[3] = {0, 0, 0};
+  bool hetMerged = false;
 };
 
 void backboneBits(Ahead& a, const char* name, const char* line) {
@@ -171,6 +172,34 @@ void backboneBits(Ahead& a, const char* name, const char* line) {
     a.backbone |= 0x40;
 }
 
+// A HETATM line after an ATOM residue with its chain, number and insertion
+// code (columns 22-27) but another name: a HET group of the table joins
+// the residue (with the exact option only a bound one), which takes the
+// group's name after its own.
+bool hetGroupJoins(S_PDBRD& r, const char* l, const char* head, char* name, Ahead* a) {
+  if (l[0] != 'h' || head[0] != 'a' || std::strncmp(l + 21, head + 21, 6)) return false;
+  char f[8], group[4];
+  pdbField(l, 18, 20, f);
+  const char* p = f;
+  while (*p == ' ') p++;
+  int k = 0;
+  while (p[k] && p[k] != ' ' && k < 3) group[k] = p[k], k++;
+  group[k] = 0;
+  const S_PDBRD::Het* h = pdbHetGroup(r, group);
+  if (!h || (r.exact && !h->bound)) return false;
+  if (!a->hetMerged) {
+    a->hetMerged = true;
+    char id[12];
+    if (r.warn)
+      wrwarn(" Warning> [372] merging HET-group \"%s\"(%d atoms) to \"%s\" in  a_%s.\n", h->name, h->atoms,
+             pdbField(head, 18, 27, id), r.spec);
+    char joined[16];
+    std::snprintf(joined, sizeof joined, "%s%s", name, h->name);
+    std::snprintf(name, 5, "%.4s", joined);
+  }
+  return true;
+}
+
 // Reads ahead over the residue that starts at line i; name and type may
 // change (ribonucleotides).
 Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
@@ -183,7 +212,7 @@ Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
     if (j > i) {
       if (std::strlen(l) < 26) break;
       if (!isAtomLine(l)) continue;
-      if (!sameIdentity(l, head)) break;
+      if (!sameIdentity(l, head) && !hetGroupJoins(r, l, head, name, &a)) break;
       if (a.metal && std::strncmp(l + 12, head + 12, 4) && !inWords("alf sf4 wo4 fco fes f3s sf3 nfr nfu c2o c1o cua ", name))
         break;
     }
@@ -429,16 +458,28 @@ int residueNumber(S_PDBRD& r, S_RE* re, const char* l, int i) {
 }
 
 // The type of a residue the library does not know, from its backbone.
-S_RETY* readerType(const char* name, const Ahead& a, bool* het) {
+S_RETY* readerType(S_PDBRD& r, const char* line, const char* name, const Ahead& a, bool* het) {
   int cls = HETATM;
-  if (pdbKnownModified(name)) {
+  bool modres = false;
+  for (const std::string& m : r.modres) modres = modres || m == name;
+  if (modres || pdbKnownModified(name)) {
     if ((a.backbone & 0x15) == 0x15) cls = AMINO;
     else if (a.backbone >= 0x540) cls = NUCL;
     if (cls != HETATM) *het = false;
   }
+  bool known = modres || pdbKnownModified(name);
   if (settingOn("l_bug"))
-    wrou("%s %s %x %s among HETRES\n", name, reso_[cls], a.backbone, pdbKnownModified(name) ? "found" : "NOT found");
-  return newType(name, cls);
+    wrou("%s %s %x %s among HETRES\n", name, reso_[cls], a.backbone, known ? "found" : "NOT found");
+  S_RETY* t = newType(name, cls);
+  if (t && cls == HETATM) {
+    const S_PDBRD::Het* h = pdbHetGroup(r, name);
+    if (h && !h->text.empty()) {
+      free(t->description);
+      t->description = msncpy(h->text.c_str(), -1);
+    }
+    if (r.re && pdbModifiedSite(r, line)) *het = false;
+  }
+  return t;
 }
 
 // Starts the residue of line i: look-ahead, type, molecule, atom block.
@@ -454,7 +495,7 @@ int startResidue(S_PDBRD& r, int i) {
   if (a.lines.empty()) return 1;
   S_RETY* own = nullptr;
   if (!type || type->classIndex == RETY_UNKNOWN_CLASS) {
-    own = readerType(name, a, &het);
+    own = readerType(r, l, name, a, &het);
     if (!own) return 0;
     type = own;
   }
@@ -479,6 +520,7 @@ int startResidue(S_PDBRD& r, int i) {
   *tail = re;
   r.ml->nRes++;
   if (!residueNumber(r, re, l, i)) return 0;
+  pdbResolveSites(r, re, l);
   int n = static_cast<int>(a.lines.size());
   re->mm = NNEW0(void*, 2);
   re->tamm = NNEW0(char, 2);

@@ -4,11 +4,14 @@
 #ifndef VKB_ENGINE_IO_PDBREAD_H
 #define VKB_ENGINE_IO_PDBREAD_H
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 
 struct S_PDBRD {
   std::vector<char*> lines;  // the text's lines, lower case, NUL-ended
@@ -39,10 +42,55 @@ struct S_PDBRD {
   bool shiftWarned = false, numberWarned = false;
   bool hisMark = false;      // "hd1" met in the current his
   std::unordered_map<std::string, S_ATCD_*> codes;  // atom codes by name
+  // Annotation tables of the read (HET, HETNAM, MODRES, SITE lines).
+  struct Het {
+    char name[4];
+    std::string text;
+    int atoms;
+    bool bound;
+  };
+  std::vector<Het> het;      // at most 128 groups
+  int lastHetnam = -1;       // group of the previous HETNAM line
+  std::vector<std::string> modres;  // modified residue names
+  struct Site {
+    std::string name;        // at most 3 characters, or "MOD_RES"
+    std::string description;
+    std::vector<std::string> residues;  // columns 18-27 of an ATOM line
+    std::vector<S_RE*> resolved;        // one per residue, null until made
+  };
+  std::vector<Site> sites;
+  int currentSite = -1;      // site of the latest SITE line
+  std::vector<std::string> paragraphs;  // saved remark paragraphs on sites
+  bool ssFound = false;      // HELIX or SHEET records were applied
+  bool sstruct = false;      // assign secondary structure after reading
+  std::vector<S_OB*> objects;  // the objects of this call
   // Settings read once per read: they are looked up for every atom.
   bool warn = false, bug = false;
   void* warnRecord = nullptr;  // l_warn, switched off while looking ahead
 };
+
+// Residue classes the reader tests (the residue library's class numbers).
+enum { PDB_AMINO = 0, PDB_HETATM = 1, PDB_NUCL = 2, PDB_METAL = 10, PDB_WATER = 11 };
+
+// Columns a..b (1-based) of a line, shorter when the line ends earlier.
+inline std::string pdbText(const char* l, int a, int b) {
+  size_t n = std::strlen(l);
+  std::string s;
+  for (int c = a; c <= b && static_cast<size_t>(c) <= n; c++) s += l[c - 1];
+  return s;
+}
+// Column c, a blank beyond the line's end.
+inline char pdbColumn(const char* l, int c) { return std::strlen(l) >= static_cast<size_t>(c) ? l[c - 1] : ' '; }
+// The number of columns a..b; false when unreadable.
+inline bool pdbNumber(const char* l, int a, int b, long* v) {
+  std::string f = pdbText(l, a, b);
+  char* end = nullptr;
+  *v = std::strtol(f.c_str(), &end, 10);
+  return end != f.c_str();
+}
+
+// The residue's class in the residue library, 13 (unknown) without a type.
+inline int pdbClass(const S_RE* re) { return re && re->rety ? re->rety->classIndex : 13; }
 
 // The record handler of one "atom"/"heta" line at index i: starts a new
 // residue when the look-ahead did not cover the line. 1, or 0 after the
@@ -56,5 +104,35 @@ bool pdbMetal(const S_ATCD_* code);
 bool pdbKnownModified(const char* name);
 // Sets the ion charge of a finished residue from its name.
 void pdbIonCharge(S_RE* re);
+
+// Bonds of an object (pdblinks.cpp): from the residue library and the
+// SSBOND lines; 0 after [3484]/[3485].
+int pdbBonds(S_PDBRD& r, void* bonds);
+// LINK lines into bonds between molecules. 1.
+int pdbLinkRecords(S_PDBRD& r);
+// Automatic links of the object's molecules through moveMol.
+void pdbAutoLinks(S_PDBRD& r, unsigned long long flags, bool linkRecords);
+// The first atom of chain, number, name and alternate location; name and
+// resName are cut in place at their first blank (the residue name is not
+// compared).
+S_AT* fnPdbAtom(S_OB* object, char* name, char alt, char chain, char* resName, int number);
+
+// Annotation records (pdbhet.cpp, pdbsites.cpp): line i of the text.
+void pdbHetLine(S_PDBRD& r, int i);
+void pdbHetnamLine(S_PDBRD& r, int i);
+void pdbModresLine(S_PDBRD& r, int i);
+void pdbSiteLine(S_PDBRD& r, int i);
+// The HET group of that name, or null.
+const S_PDBRD::Het* pdbHetGroup(const S_PDBRD& r, const char* name);
+// A site record of that name and description (REMARK 800 and MODRES).
+S_PDBRD::Site& pdbNewSite(S_PDBRD& r, const std::string& name, const std::string& description);
+// Points the site residues of the line's identity (columns 18-27) to re.
+void pdbResolveSites(S_PDBRD& r, S_RE* re, const char* line);
+// True when a "MOD_RES" site names the line's residue identity.
+bool pdbModifiedSite(const S_PDBRD& r, const char* line);
+// The sites of the object into sequence features of its molecules.
+void pdbSitesToFeatures(S_PDBRD& r);
+// The HELIX and SHEET lines applied to every object of the read.
+void pdbSecondaryStructure(S_PDBRD& r);
 
 #endif

@@ -97,6 +97,7 @@ int vkRedraw(int) { return 1; }
 int dtVaType() { return notSupported(); }
 int vkSetTerm(const char*, int) { return notSupported(); }
 int chemical_fixBonds(S_ML_*, unsigned, unsigned long long) { return 0; }
+int chemical_arom2keckule(S_ML_*) { return 0; }
 void splitByConnectivity(int) {}
 int vkMkSSBond(int) { return notSupported(); }
 int vkDtPebo() { return notSupported(); }
