@@ -179,7 +179,6 @@ int vkCenter() { return notSupported(); }
 int vkColor() { return notSupported(); }
 int vkHelp() { return notSupported(); }
 int vkHistory() { return notSupported(); }
-int vkLink() { return notSupported(); }
 int vkWeb() { return notSupported(); }
 int vkInfo() { return notSupported(); }
 int vkLabel() { return notSupported(); }

@@ -23,6 +23,7 @@ int n_vase();
 // ---- pause, refresh and small commands (plurals: engine/shell/smallcmds.h)
 #include "engine/shell/smallcmds.h"
 #include "engine/io/rdpdb.h"        // rd_pdb, for the readers of streamed text
+#include "engine/shell/linkcmd.h"    // vkLink
 #include "engine/shell/stackcmds.h"  // vkLoad, vkStore, vkMake
 char* substVars(char* text);      // returns text unchanged
 int vkPause(const char* text, double seconds);
@@ -171,7 +172,6 @@ int vkCenter();
 int vkColor();
 int vkHelp();
 int vkHistory();
-int vkLink();
 int vkWeb();
 int vkInfo();
 int vkLabel();

@@ -50,6 +50,7 @@ int vkMake() {
   if (w->code == cm_bond) return makecmd::makeBond();
   if (w->code == cm_unique) return vkUnique();
   if (w->code == cm_stack) return makeStack();
+  if (w->code == cm_function) return makeFunctionStack();
   return notSupported();
 }
 
