@@ -4,6 +4,7 @@
 // sites, SITE lines into sequence features, HELIX and SHEET codes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -356,6 +357,25 @@ TEST_F(PdbRecordsTest, SecondaryStructureListedWithDebug) {
   EXPECT_NE(output.find("_HHH__\n"), std::string::npos) << output;
   ASSERT_EQ(readText(glycines(6)), 1) << errors;
   EXPECT_NE(output.find(" Info> No sstructure info in \""), std::string::npos) << output;
+}
+
+// A tetramethylammonium the residue library does not know: after reading,
+// with l_readMolArom on, its nitrogen carries +1.
+TEST_F(PdbRecordsTest, ReaderMadeMoleculesGetTheirCharges) {
+  double d = 1.49 / std::sqrt(3.0);
+  std::string t = atom("HETATM", 1, " N1", "QNM", 'A', 1, 0, 0, 0) +
+                  atom("HETATM", 2, " C1", "QNM", 'A', 1, d, d, d) +
+                  atom("HETATM", 3, " C2", "QNM", 'A', 1, -d, -d, d) +
+                  atom("HETATM", 4, " C3", "QNM", 'A', 1, -d, d, -d) +
+                  atom("HETATM", 5, " C4", "QNM", 'A', 1, d, -d, -d);
+  for (int arom : {1, 0}) {
+    setLogical("l_readMolArom", arom);
+    ASSERT_EQ(readText(t), 1) << errors;
+    S_AT* n = named(residue(sh->cuob, 'a', 1), "n1");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(bondCount(n), 4) << arom;
+    EXPECT_EQ(n->fcharge12, arom ? 12 : 0) << arom;
+  }
 }
 
 }  // namespace pdbrecords_test
