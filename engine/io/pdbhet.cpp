@@ -14,12 +14,12 @@
 
 namespace {
 
-void trimRight(std::string* s) {
+void hetTrim(std::string* s) {
   while (!s->empty() && s->back() == ' ') s->pop_back();
 }
 
 // The first word from column c on, at most three characters.
-std::string groupName(const char* l, int c) {
+std::string hetGroupName(const char* l, int c) {
   std::string f = pdbText(l, c, static_cast<int>(std::strlen(l)));
   size_t a = f.find_first_not_of(' ');
   if (a == std::string::npos) return "";
@@ -33,7 +33,7 @@ bool boundText(const std::string& t) {
          t.find("linked") != std::string::npos;
 }
 
-S_PDBRD::Het* findGroup(S_PDBRD& r, const std::string& name) {
+S_PDBRD::Het* hetFind(S_PDBRD& r, const std::string& name) {
   for (S_PDBRD::Het& h : r.het)
     if (name == h.name) return &h;
   return nullptr;
@@ -51,10 +51,10 @@ const S_PDBRD::Het* pdbHetGroup(const S_PDBRD& r, const char* name) {
 
 void pdbHetLine(S_PDBRD& r, int i) {
   const char* l = r.lines[i];
-  std::string name = groupName(l, 8);
+  std::string name = hetGroupName(l, 8);
   if (name.empty()) return;
   long atoms = std::strtol(pdbText(l, 21, static_cast<int>(std::strlen(l))).c_str(), nullptr, 10);
-  S_PDBRD::Het* h = findGroup(r, name);
+  S_PDBRD::Het* h = hetFind(r, name);
   if (h) {
     if (atoms > h->atoms) h->atoms = static_cast<int>(atoms);
   } else if (atoms > 0 && r.het.size() < 128) {
@@ -67,7 +67,7 @@ void pdbHetLine(S_PDBRD& r, int i) {
   if (!h) return;
   if (h->text.size() < 3 && std::strlen(l) >= 31 && l[30] != ' ') {
     h->text += pdbText(l, 31, 70);
-    trimRight(&h->text);
+    hetTrim(&h->text);
   }
   markBound(*h);
   if (r.bug) wrou(">HET  |%s|  %d %s\n", h->name, h->atoms, h->text.c_str());
@@ -75,8 +75,8 @@ void pdbHetLine(S_PDBRD& r, int i) {
 
 void pdbHetnamLine(S_PDBRD& r, int i) {
   const char* l = r.lines[i];
-  std::string name = groupName(l, 11);
-  S_PDBRD::Het* h = name.empty() ? nullptr : findGroup(r, name);
+  std::string name = hetGroupName(l, 11);
+  S_PDBRD::Het* h = name.empty() ? nullptr : hetFind(r, name);
   if (!h) return;
   int index = static_cast<int>(h - r.het.data());
   if (r.lastHetnam != index) h->text.clear();
@@ -86,7 +86,7 @@ void pdbHetnamLine(S_PDBRD& r, int i) {
   std::string t = std::strlen(l) > at ? pdbText(l, static_cast<int>(at) + 1, 60) : "";
   size_t a = t.find_first_not_of(' ');
   if (a != std::string::npos && h->text.size() < 240) h->text += t.substr(a);
-  trimRight(&h->text);
+  hetTrim(&h->text);
   markBound(*h);
 }
 
@@ -96,7 +96,7 @@ void pdbModresLine(S_PDBRD& r, int i) {
     wrer("[3106] bad MODRES record in line %d of file %s", i + 1, r.source);
     return;
   }
-  std::string modified = groupName(l, 13), standard = groupName(l, 25);
+  std::string modified = hetGroupName(l, 13), standard = hetGroupName(l, 25);
   if (isStdResName(standard.c_str())) r.modres.push_back(modified);
   std::string residue = pdbText(l, 13, 16) + pdbText(l, 17, 17) + pdbText(l, 19, 22) + pdbText(l, 23, 23);
   residue.resize(10, ' ');
@@ -106,7 +106,7 @@ void pdbModresLine(S_PDBRD& r, int i) {
   } else {
     description = standard + "->" + modified + pdbText(l, 29, static_cast<int>(std::strlen(l)));
   }
-  trimRight(&description);
+  hetTrim(&description);
   S_PDBRD::Site& s = pdbNewSite(r, "MOD_RES", description);
   s.residues.push_back(residue);
   s.resolved.push_back(nullptr);

@@ -30,7 +30,7 @@ namespace {
 // Columns a..b (1-based) of the line, shorter when the line ends earlier.
 // The five-character residue key (number in four columns, insertion code)
 // of columns a..a+4, blank-padded.
-std::string key(const char* l, int a) {
+std::string residueKey5(const char* l, int a) {
   std::string k = pdbText(l, a, a + 4);
   k.resize(5, ' ');
   return k;
@@ -38,7 +38,7 @@ std::string key(const char* l, int a) {
 
 // The residue of chain, number, insertion code and first three name
 // characters, searched from molecule from on.
-S_RE* findResidue(S_ML* from, char chain, long n, char ins, const std::string& name) {
+S_RE* ssResidue(S_ML* from, char chain, long n, char ins, const std::string& name) {
   for (S_ML* ml = from; ml; ml = ml->next) {
     if (ml->chain != chain) continue;
     for (S_RE* re = ml->firstRes; re; re = re->next)
@@ -47,7 +47,7 @@ S_RE* findResidue(S_ML* from, char chain, long n, char ins, const std::string& n
   return nullptr;
 }
 
-S_AT* namedAtom(S_RE* re, const char* name) {
+S_AT* residueAtom(S_RE* re, const char* name) {
   for (S_AT* a = re ? re->firstAtom : nullptr; a && a->re == re; a = a->next)
     if (!std::strcmp(a->name, name)) return a;
   return nullptr;
@@ -58,35 +58,35 @@ bool ssbondKept(const S_PDBRD& r, const char* l) {
   if (r.chains != "*" && r.chains != "A" && r.chains != "H" &&
       (r.chains.find(pdbColumn(l, 16)) == std::string::npos || r.chains.find(pdbColumn(l, 30)) == std::string::npos))
     return false;
-  if (r.range && (key(l, 18) < r.first || key(l, 32) > r.last)) return false;
+  if (r.range && (residueKey5(l, 18) < r.first || residueKey5(l, 32) > r.last)) return false;
   if (!r.atoms.empty() && !inList(r.atoms.c_str(), "sg")) return false;
   return true;
 }
 
 // One SSBOND line; 0 after the error that ends the read.
-int ssbond(S_PDBRD& r, const char* l) {
+int ssbondLine(S_PDBRD& r, const char* l) {
   if (!ssbondKept(r, l)) return 1;
   long n1 = 0, n2 = 0;
   if (!pdbNumber(l, 18, 21, &n1))
     return wrer("[3484] missing res. number in file %s, line\n%s", r.source, l);
   if (!pdbNumber(l, 32, 35, &n2))
     return wrer("[3485] missing res. number in file %s, line\n%s", r.source, l);
-  S_RE* r1 = findResidue(r.ob->firstMol, pdbColumn(l, 16), n1, pdbColumn(l, 22), pdbText(l, 12, 14));
+  S_RE* r1 = ssResidue(r.ob->firstMol, pdbColumn(l, 16), n1, pdbColumn(l, 22), pdbText(l, 12, 14));
   if (!r1) {
     if (r.warn) wrwarn(" Warining> [3109] couldn't find 1st Cys for %s\n", l);
     return 1;
   }
-  S_RE* r2 = findResidue(r1->ml, pdbColumn(l, 30), n2, pdbColumn(l, 36), pdbText(l, 26, 28));
+  S_RE* r2 = ssResidue(r1->ml, pdbColumn(l, 30), n2, pdbColumn(l, 36), pdbText(l, 26, 28));
   if (!r2) {
     if (r.warn) wrwarn(" Warining> [3110] couldn't find 2nd Cys for %s\n", l);
     return 1;
   }
-  S_AT* sg1 = namedAtom(r1, "sg");
+  S_AT* sg1 = residueAtom(r1, "sg");
   if (!sg1) {
     if (r.warn) wrwarn(" Warning> [3111] '%s': couldn't find 1st sg for %.35s", r.ob->name, l);
     return 1;
   }
-  S_AT* sg2 = namedAtom(r2, "sg");
+  S_AT* sg2 = residueAtom(r2, "sg");
   if (!sg2) {
     wrer("[3112] '%s': couldn't find 2nd sg for %.35s", r.ob->name, l);
     return 1;
@@ -171,7 +171,7 @@ int pdbBonds(S_PDBRD& r, void* bonds) {
   mkboli(r.ob, 0, nullptr);
   for (size_t i = first; i < r.lines.size() && !std::strncmp(r.lines[i], "ssbo", 4); i++) {
     if (r.bug) wrou(">%s\n", r.lines[i]);
-    if (!ssbond(r, r.lines[i])) return 0;
+    if (!ssbondLine(r, r.lines[i])) return 0;
   }
   return 1;
 }

@@ -15,6 +15,7 @@
 
 struct S_PDBRD {
   std::vector<char*> lines;  // the text's lines, lower case, NUL-ended
+  std::vector<int> lengths;  // their lengths
   const char* source = "";   // name of the text for messages
   const char* spec = "";     // the spec argument, for messages
   bool exact = false, charge = false;
@@ -42,6 +43,7 @@ struct S_PDBRD {
   bool shiftWarned = false, numberWarned = false;
   bool hisMark = false;      // "hd1" met in the current his
   std::unordered_map<std::string, S_ATCD_*> codes;  // atom codes by name
+  std::unordered_map<std::string, S_RETY*> types;   // library types by name
   // Annotation tables of the read (HET, HETNAM, MODRES, SITE lines).
   struct Het {
     char name[4];
@@ -88,6 +90,19 @@ inline bool pdbNumber(const char* l, int a, int b, long* v) {
   *v = std::strtol(f.c_str(), &end, 10);
   return end != f.c_str();
 }
+
+// True when the line starts with the n characters of prefix (a shorter
+// line stops at its NUL).
+inline bool pdbPrefix(const char* l, const char* prefix, int n = 4) {
+  for (int k = 0; k < n; k++)
+    if (l[k] != prefix[k]) return false;
+  return true;
+}
+
+// Columns a..b of a line of n characters read as strtol (base 10) and
+// strtod read them: the same values, false when nothing was read.
+bool pdbLongField(const char* l, int n, int a, int b, long* v);
+bool pdbRealField(const char* l, int n, int a, int b, double* v);
 
 // The residue's class in the residue library, 13 (unknown) without a type.
 inline int pdbClass(const S_RE* re) { return re && re->rety ? re->rety->classIndex : 13; }

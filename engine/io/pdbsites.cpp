@@ -98,7 +98,7 @@ S_SWFT* newFeature(S_ML* ml, const S_PDBRD::Site& s, int position) {
 const unsigned char kContinued = 8;
 
 // One more position of a non-"MOD_RES" site into its last feature.
-S_SWFT* extend(S_ML* ml, const S_PDBRD::Site& s, S_SWFT* f, int p) {
+S_SWFT* extendFeature(S_ML* ml, const S_PDBRD::Site& s, S_SWFT* f, int p) {
   switch (f->nPos & 7) {
     case 0:
       if (p == f->last + 1) f->last = p;
@@ -237,7 +237,7 @@ void pdbSitesToFeatures(S_PDBRD& r) {
     S_SWFT* last = nullptr;
     for (int p : positions) {
       if (s.name == "MOD_RES" || !last) last = newFeature(ml, s, p);
-      else last = extend(ml, s, last, p);
+      else last = extendFeature(ml, s, last, p);
       if (!last) return;
     }
   }

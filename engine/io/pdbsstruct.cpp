@@ -13,9 +13,9 @@
 
 namespace {
 
-const char kCodes[] = "?HWIYGLLTBPE_";
+const char kSsCodes[] = "?HWIYGLLTBPE_";
 
-struct Record {
+struct HelixSheet {
   char chain;
   long start, end;
   char startIns, endIns;
@@ -23,25 +23,25 @@ struct Record {
   int cls;
 };
 
-bool from(const S_RE* re, const Record& s) {
+bool startsAt(const S_RE* re, const HelixSheet& s) {
   return re->number > s.start || (re->number == s.start && re->ins >= s.startIns);
 }
 
-bool upTo(const S_RE* re, const Record& s) {
+bool notPastEnd(const S_RE* re, const HelixSheet& s) {
   return re->number < s.end || (re->number == s.end && re->ins <= s.endIns);
 }
 
 // Applies the record to every molecule of the chain; true when any took it.
-bool apply(S_PDBRD& r, const Record& s) {
+bool applyHelixSheet(S_PDBRD& r, const HelixSheet& s) {
   bool applied = false;
   for (S_OB* ob : r.objects)
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
       if (ml->chain != s.chain) continue;
       S_RE* re = ml->firstRes;
-      while (re && !from(re, s)) re = re->next;
+      while (re && !startsAt(re, s)) re = re->next;
       if (!re || !re->rety || re->rety->classIndex != PDB_AMINO) continue;
-      for (; re && upTo(re, s); re = re->next) {
-        re->ss = kCodes[s.cls];
+      for (; re && notPastEnd(re, s); re = re->next) {
+        re->ss = kSsCodes[s.cls];
         applied = true;
       }
     }
@@ -78,7 +78,7 @@ void pdbSecondaryStructure(S_PDBRD& r) {
     if (!helix && !sheet) continue;
     r.sstruct = false;
     int line = static_cast<int>(i);
-    Record s{};
+    HelixSheet s{};
     s.chain = pdbColumn(l, helix ? 20 : 22);
     if (!pdbNumber(l, helix ? 22 : 23, helix ? 25 : 26, &s.start)) {
       if (helix) wrer("[3114] bad HELIX start, line %d of file %s", line + 1, r.source);
@@ -100,6 +100,6 @@ void pdbSecondaryStructure(S_PDBRD& r) {
       else
         wrou(" debug> SHEET in chain %c:%4ld%c--%4ld%c\n", s.chain, s.start, s.startIns, s.end, s.endIns);
     }
-    if (apply(r, s)) r.ssFound = true;
+    if (applyHelixSheet(r, s)) r.ssFound = true;
   }
 }

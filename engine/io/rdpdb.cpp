@@ -58,15 +58,17 @@ void setShellLogical(const char* name, int v) {
   if (rec && type == WD_LOGICAL) static_cast<S_VALO*>(rec)->value = static_cast<unsigned char>(v);
 }
 
-bool lineStarts(const char* l, const char* prefix) { return !std::strncmp(l, prefix, std::strlen(prefix)); }
+bool lineStarts(const char* l, const char* prefix) { return pdbPrefix(l, prefix, 4); }
 
 // Splits the input buffer into its NUL-ended lines.
 void collectLines(S_PDBRD& r) {
   char* p = sh->gbfibf;
   char* end = p ? p + sh->gbfiln : nullptr;
   while (p && p < end) {
+    size_t n = std::strlen(p);
     r.lines.push_back(p);
-    p += std::strlen(p) + 1;
+    r.lengths.push_back(static_cast<int>(n));
+    p += n + 1;
   }
 }
 
@@ -163,8 +165,8 @@ void partSpec(S_PDBRD& r, const char* spec, std::string* file) {
 }
 
 // A shifted atom name (column 13 blank) moves one column left.
-bool shiftName(char* l) {
-  if (std::strlen(l) < 21 || l[12] != ' ') return false;
+bool shiftName(char* l, int n) {
+  if (n < 21 || l[12] != ' ') return false;
   bool a = l[16] == ' ' && l[13] == l[17] && l[14] == l[18] && l[15] == ' ' &&
            !std::isalpha(static_cast<unsigned char>(l[19]));
   bool b = l[17] == ' ' && l[13] == l[18] && l[14] == l[19] && l[15] == ' ' &&
@@ -179,7 +181,8 @@ bool shiftName(char* l) {
 // Counts atom records and models and mends shifted names; 0 after [3452].
 int prePass(S_PDBRD& r, int* atomRecords, int* models, unsigned long long flags) {
   bool ended = false;
-  for (char* l : r.lines) {
+  for (size_t i = 0; i < r.lines.size(); i++) {
+    char* l = r.lines[i];
     if (lineStarts(l, "endm")) {
       if (!r.all) break;
       ++*models;
@@ -187,7 +190,7 @@ int prePass(S_PDBRD& r, int* atomRecords, int* models, unsigned long long flags)
       continue;
     }
     if (!lineStarts(l, "atom") && !lineStarts(l, "heta")) continue;
-    if (shiftName(l)) {
+    if (shiftName(l, r.lengths[i])) {
       if (!r.shiftWarned && settingOn("l_warn"))
         wrwarn(" Warning> [456] wrong PDB format: some atom names shifted by 1 pos., autocorrecting .. "
                "e.g.: %s\n", l);
@@ -511,14 +514,7 @@ int stackModel(S_PDBRD& r, ModelStack& ms, int from, int* next) {
                                               "[3460] missing Z-coord. in line %d of file %s"};
     double xyz[3];
     for (int k = 0; k < 3; k++) {
-      char f[12];
-      size_t len = std::strlen(l);
-      int c = 0;
-      for (int col = 31 + 8 * k; col <= 38 + 8 * k && static_cast<size_t>(col) <= len; col++) f[c++] = l[col - 1];
-      f[c] = 0;
-      char* end = nullptr;
-      xyz[k] = std::strtod(f, &end);
-      if (end == f || !std::isfinite(xyz[k])) {
+      if (!pdbRealField(l, r.lengths[i], 31 + 8 * k, 38 + 8 * k, &xyz[k]) || !std::isfinite(xyz[k])) {
         ms.end();
         return wrer(coordError[k], i + 1, r.source);
       }
