@@ -3,6 +3,7 @@
 // the chain-break test, the merging of HET molecules, the names of the
 // molecules and the PDB form of atom names.
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <string.h>  // strnlen
 #include <cstdio>
@@ -119,6 +120,17 @@ int codeIndex(const S_ATCD_* code) {
 
 // pdb_atcd of a name, remembered for the read: a file repeats few names.
 S_ATCD_* atomCode(S_PDBRD& r, const char* name) {
+  // Names of up to seven characters are their own key.
+  uint64_t key = 0;
+  int k = 0;
+  for (; k < 8 && name[k]; k++) key |= static_cast<uint64_t>(static_cast<unsigned char>(name[k])) << (8 * k);
+  if (k < 8) {
+    auto it = r.shortCodes.find(key);
+    if (it != r.shortCodes.end()) return it->second;
+    S_ATCD_* code = pdb_atcd(name);
+    r.shortCodes.emplace(key, code);
+    return code;
+  }
   auto it = r.codes.find(name);
   if (it != r.codes.end()) return it->second;
   S_ATCD_* code = pdb_atcd(name);
@@ -218,6 +230,7 @@ bool hetGroupJoins(S_PDBRD& r, const char* l, int n, const char* head, char* nam
 // change (ribonucleotides).
 Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
   Ahead a;
+  a.lines.reserve(32);
   const char* head = r.lines[i];
   int headLength = r.lengths[i];
   int n = static_cast<int>(r.lines.size());

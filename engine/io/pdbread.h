@@ -4,6 +4,7 @@
 #ifndef VKB_ENGINE_IO_PDBREAD_H
 #define VKB_ENGINE_IO_PDBREAD_H
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -42,7 +43,8 @@ struct S_PDBRD {
   int badOcc = 0;            // atoms with abnormal occupancy
   bool shiftWarned = false, numberWarned = false;
   bool hisMark = false;      // "hd1" met in the current his
-  std::unordered_map<std::string, S_ATCD_*> codes;  // atom codes by name
+  std::unordered_map<std::string, S_ATCD_*> codes;  // atom codes by long name
+  std::unordered_map<uint64_t, S_ATCD_*> shortCodes;  // by the bytes of short names
   std::unordered_map<std::string, S_RETY*> types;   // library types by name
   // Annotation tables of the read (HET, HETNAM, MODRES, SITE lines).
   struct Het {

@@ -194,11 +194,13 @@ void pdbSiteLine(S_PDBRD& r, int i) {
 
 void pdbResolveSites(S_PDBRD& r, S_RE* re, const char* line) {
   if (r.sites.empty()) return;
-  std::string id = pdbText(line, 18, 27);
-  id.resize(10, ' ');
+  char id[10];
+  int k = 0;
+  for (; k < 10 && line[17 + k]; k++) id[k] = line[17 + k];
+  for (; k < 10; k++) id[k] = ' ';
   for (S_PDBRD::Site& s : r.sites)
-    for (size_t k = 0; k < s.residues.size(); k++)
-      if (s.residues[k] == id) s.resolved[k] = re;
+    for (size_t j = 0; j < s.residues.size(); j++)
+      if (s.residues[j].size() == 10 && !std::memcmp(s.residues[j].data(), id, 10)) s.resolved[j] = re;
 }
 
 bool pdbModifiedSite(const S_PDBRD& r, const char* line) {
