@@ -736,14 +736,16 @@ void mergeHetMol(S_OB_* ob) {
 namespace {
 
 // Appends a number to a name that an earlier molecule already has.
+// The earlier molecules are compared in order with the name as it
+// changes; the number always goes after the name's own characters, so
+// "a", "a", "a" become "a", "a2", "a3".
 void uniqueName(S_OB* ob, S_ML* ml) {
+  size_t n = std::strlen(ml->name);
+  size_t at = n < 29 ? n : 29;
   for (S_ML* e = ob->firstMol; e && e != ml; e = e->next) {
-    size_t n = std::strlen(ml->name);
-    if (std::strncmp(e->name, ml->name, n)) continue;
-    const char* tail = e->name + n;
-    if (*tail && !std::isdigit(static_cast<unsigned char>(*tail))) continue;
-    long k = *tail ? std::strtol(tail, nullptr, 10) + 1 : 2;
-    size_t at = n < 29 ? n : 29;
+    if (std::strcmp(e->name, ml->name)) continue;
+    const char* tail = e->name + at;
+    long k = std::isdigit(static_cast<unsigned char>(*tail)) ? std::strtol(tail, nullptr, 10) + 1 : 2;
     std::snprintf(ml->name + at, sizeof ml->name - at, "%ld", k);
   }
 }

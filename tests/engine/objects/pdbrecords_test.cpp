@@ -378,4 +378,13 @@ TEST_F(PdbRecordsTest, ReaderMadeMoleculesGetTheirCharges) {
   }
 }
 
+// Waters of one chain are numbered on: wb, wb2, wb3, ... wb12.
+TEST_F(PdbRecordsTest, RepeatedMoleculeNamesAreNumberedOn) {
+  std::string t;
+  for (int k = 1; k <= 12; k++) t += atom("HETATM", k, " O", "HOH", 'B', k, 4.0 * k, 0, 0);
+  ASSERT_EQ(readText(t), 1) << errors;
+  EXPECT_EQ(moleculeNames(sh->cuob), "wb wb2 wb3 wb4 wb5 wb6 wb7 wb8 wb9 wb10 wb11 wb12 ");
+  EXPECT_EQ(errors.find("[455] identical molecule names"), std::string::npos) << errors;
+}
+
 }  // namespace pdbrecords_test
