@@ -133,9 +133,11 @@ void bftolw() {
   // otherwise be taken to change the shell record.
   char* b = sh->gbfibf;
   long long n = sh->gbfiln;
+  // Every byte is written back (unchanged unless it is a capital), which
+  // lets the compiler handle many bytes at a time.
   for (long long i = 0; i < n; i++) {
     unsigned char c = static_cast<unsigned char>(b[i]);
-    if (c >= 'A' && c <= 'Z') b[i] = static_cast<char>(c - 'A' + 'a');
+    b[i] = static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
   }
 }
 
