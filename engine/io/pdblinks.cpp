@@ -189,7 +189,7 @@ int pdbLinkRecords(S_PDBRD& r) {
   std::vector<LinkPair> pairs;
   S_RESPAIRMAP* map = mkrepairmap();
   for (const char* l : r.lines) {
-    if (std::strncmp(l, "link", 4)) continue;
+    if (!pdbPrefix(l, "link")) continue;
     if (isWaterName(pdbText(l, 18, 21)) || isWaterName(pdbText(l, 48, 51))) continue;
     std::string n1 = linkAtomName(l, 13), n2 = linkAtomName(l, 43);
     if (n1.empty() || n2.empty() || pdbMetal(pdb_atcd(n1.c_str())) || pdbMetal(pdb_atcd(n2.c_str()))) continue;

@@ -74,7 +74,7 @@ int helixClass(const S_PDBRD& r, const char* l, int i) {
 void pdbSecondaryStructure(S_PDBRD& r) {
   for (size_t i = 0; i < r.lines.size(); i++) {
     const char* l = r.lines[i];
-    bool helix = !std::strncmp(l, "helix", 5), sheet = !std::strncmp(l, "sheet", 5);
+    bool helix = pdbPrefix(l, "helix", 5), sheet = pdbPrefix(l, "sheet", 5);
     if (!helix && !sheet) continue;
     r.sstruct = false;
     int line = static_cast<int>(i);
