@@ -158,7 +158,8 @@ void pdbSiteLine(S_PDBRD& r, int i) {
   long count = std::strtol(countText.c_str(), &end, 10);
   if (end == countText.c_str() || count < 1) return badSite(r, i);
   long seq = std::strtol(seqText.c_str(), &end, 10);
-  if (end == seqText.c_str() || seq < 0 || 4 * seq - 4 > count) return badSite(r, i);
+  // A sequence number 0 would place residues before the record's first.
+  if (end == seqText.c_str() || seq < 1 || 4 * seq - 4 > count) return badSite(r, i);
   std::string name;
   for (char c : pdbText(l, 12, 14))
     if (c != ' ') name += c;

@@ -314,6 +314,8 @@ TEST_F(PdbRecordsTest, SitesBecomeSequenceFeatures) {
       {site(1, "AC1", 6, {1, 2, 3, 4}) + site(2, "AC2", 5, {6}), {{1, 4, 0, 0}, {6, 6, 0, 0}},
        "[3104] bad continuation SITE record in line 2"},
       {site(1, "AC1", 0, {1}), {}, "bad SITE record in line 1 of file STRING"},
+      {site(0, "AC1", 2, {1, 2}), {}, "bad SITE record in line 1 of file STRING"},
+      {site(3, "AC1", 6, {1}), {}, "bad SITE record in line 1 of file STRING"},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(readText(c.sites + glycines(6)), 1) << c.sites << errors;
