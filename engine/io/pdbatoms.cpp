@@ -14,6 +14,7 @@
 
 #include "engine/forcefield/vdw.h"
 #include "engine/io/atomnames.h"
+#include "engine/io/pdbheader.h"
 #include "engine/io/pdbread.h"
 #include "engine/io/rdpdb.h"
 #include "engine/objects/objnames.h"
@@ -453,8 +454,9 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, int i, bool het) {
   for (int k = 0; k < 3; k++)
     if (!pdbDouble(l, n, 31 + 8 * k, 38 + 8 * k, xyz[k])) return wrer(coordError[k], i + 1, r.source);
   at->altLoc = l[16];
-  if (static_cast<long long>(at->x) == 9999 && static_cast<long long>(at->y) == 9999 &&
-      static_cast<long long>(at->z) == 9999 && settingOn("l_warn"))
+  // 9999.x in every coordinate (compared as doubles: huge values do not fit an integer).
+  auto is9999 = [](double v) { return v >= 9999 && v < 10000; };
+  if (is9999(at->x) && is9999(at->y) && is9999(at->z) && settingOn("l_warn"))
     wrwarn(" Warning> [452] abnormal x,y,z=9999. for atom '%s' [line %d, file %s] detected. Comment it out "
            "and re-read\n", at->name, i + 1, r.source);
   occupancyAndB(r, at, l, n);
@@ -556,6 +558,7 @@ int startResidue(S_PDBRD& r, int i) {
   *tail = re;
   r.ml->nRes++;
   if (!residueNumber(r, re, i)) return 0;
+  if (cls == AMINO) pdbSeqresResidue(r, re, i, a.end);
   pdbResolveSites(r, re, l);
   int n = static_cast<int>(a.lines.size());
   re->mm = NNEW0(void*, 2);
@@ -697,6 +700,16 @@ void mergePair(S_OB* ob, S_ML* a, S_ML* b) {
   fb->ml = a;
   la->next = fb;
   a->nRes++;
+  // A type the reader made for the residue goes with it: b may be deleted
+  // before a once the molecules are put in another order.
+  for (S_RETY** t = &b->ownTypes; *t; t = &(*t)->next)
+    if (*t == fb->rety) {
+      S_RETY* moved = *t;
+      *t = moved->next;
+      moved->next = a->ownTypes;
+      a->ownTypes = moved;
+      break;
+    }
   if (!b->firstRes) dropMolecule(ob, b, a);
 }
 

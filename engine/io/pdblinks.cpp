@@ -20,6 +20,7 @@
 #include "engine/objects/specialsel.h"  // vdwRadius
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/movemol.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"

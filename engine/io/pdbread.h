@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
+
+struct S_PDBHEAD;
 
 struct S_PDBRD {
   std::vector<char*> lines;  // the text's lines, lower case, NUL-ended
@@ -71,6 +74,8 @@ struct S_PDBRD {
   // Settings read once per read: they are looked up for every atom.
   bool warn = false, bug = false;
   void* warnRecord = nullptr;  // l_warn, switched off while looking ahead
+  // Header, sequence and crystal records (pdbheader.h), made on first use.
+  std::shared_ptr<S_PDBHEAD> head;
 };
 
 // Residue classes the reader tests (the residue library's class numbers).

@@ -13,6 +13,7 @@
 #include "engine/objects/objnames.h"
 #include "engine/objects/restype.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"

@@ -111,7 +111,7 @@ std::string moleculeNames(S_OB* ob) {
   return s;
 }
 
-class PdbRecordsTest : public testshell::ShellOutputTest {
+class PdbBondSiteTest : public testshell::ShellOutputTest {
 protected:
   void SetUp() override {
     testshell::ShellOutputTest::SetUp();
@@ -130,7 +130,7 @@ protected:
   std::string errors, output;
 };
 
-TEST_F(PdbRecordsTest, DisulfidesFromRecordsOrByDistance) {
+TEST_F(PdbBondSiteTest, DisulfidesFromRecordsOrByDistance) {
   // Cysteines 1 and 10 have their sulfurs 2.04 apart, cysteine 30 is far.
   std::string cys = cysteine('A', 1, 0, 0, 0, 1) + cysteine('A', 10, 2.04, 0, 0, 4) + cysteine('A', 30, 0, 9, 0, 7);
   struct {
@@ -157,13 +157,13 @@ TEST_F(PdbRecordsTest, DisulfidesFromRecordsOrByDistance) {
   }
 }
 
-TEST_F(PdbRecordsTest, SsbondInAnEarlierChainIsNotFound) {
+TEST_F(PdbBondSiteTest, SsbondInAnEarlierChainIsNotFound) {
   std::string t = ssbond('B', 1, 'A', 1) + cysteine('A', 1, 0, 0, 0, 1) + cysteine('B', 1, 2.04, 0, 0, 4);
   ASSERT_EQ(readText(t), 1) << errors;
   EXPECT_NE(errors.find("[3110] couldn't find 2nd Cys"), std::string::npos) << errors;
 }
 
-TEST_F(PdbRecordsTest, SsbondWithoutResidueNumberEndsTheRead) {
+TEST_F(PdbBondSiteTest, SsbondWithoutResidueNumberEndsTheRead) {
   std::string bad = ssbond('A', 1, 'A', 10);
   std::string t1 = bad.substr(0, 17) + "    " + bad.substr(21);
   std::string t2 = bad.substr(0, 31) + "    " + bad.substr(35);
@@ -184,7 +184,7 @@ std::string twoChains() {
          "HETATM    7 ZN    ZN C   1      10.000  10.000  10.000  1.00 10.00\n";
 }
 
-TEST_F(PdbRecordsTest, LinkRecords) {
+TEST_F(PdbBondSiteTest, LinkRecords) {
   setLogical("l_info", 1);
   struct {
     std::string records;
@@ -213,7 +213,7 @@ TEST_F(PdbRecordsTest, LinkRecords) {
 }
 
 // Three links between the same two residues make no bond at all.
-TEST_F(PdbRecordsTest, ThreeLinksBetweenTwoResiduesAreSkipped) {
+TEST_F(PdbBondSiteTest, ThreeLinksBetweenTwoResiduesAreSkipped) {
   std::string t;
   const char* names[3] = {" N", " CA", " C"};
   double xyz[3][2] = {{0, 0}, {1.46, 0}, {2.0, 1.4}};
@@ -242,7 +242,7 @@ std::string glycosylated(const std::string& het) {
          atom("HETATM", 5, " O5", "NAG", 'A', 5, 5.0, 2.4, 0);
 }
 
-TEST_F(PdbRecordsTest, HetGroupsJoinTheirResidueThroughTheTable) {
+TEST_F(PdbBondSiteTest, HetGroupsJoinTheirResidueThroughTheTable) {
   std::string het14 = "HET    NAG  A   5      14\n";
   std::string het3 = "HET    NAG  A   5       3\n";
   std::string named = het14 + "HETNAM     NAG N-ACETYL-D-GLUCOSAMINE LINKED TO ASN\n";
@@ -279,7 +279,7 @@ std::string modified(const std::string& modres) {
          atom("HETATM", 5, " CA", "XYZ", 'A', 5, 4.0, 2.5, 0) + atom("HETATM", 6, " C", "XYZ", 'A', 5, 5.3, 2.2, 0);
 }
 
-TEST_F(PdbRecordsTest, ModresMakesAnAminoAcidAndItsSite) {
+TEST_F(PdbBondSiteTest, ModresMakesAnAminoAcidAndItsSite) {
   ASSERT_EQ(readText(modified("")), 1) << errors;
   S_RE* xyz = residue(sh->cuob, 'a', 5);
   ASSERT_NE(xyz, nullptr);
@@ -301,7 +301,7 @@ TEST_F(PdbRecordsTest, ModresMakesAnAminoAcidAndItsSite) {
   EXPECT_NE(errors.find("[3106] bad MODRES record in line 1 of file STRING"), std::string::npos) << errors;
 }
 
-TEST_F(PdbRecordsTest, SitesBecomeSequenceFeatures) {
+TEST_F(PdbBondSiteTest, SitesBecomeSequenceFeatures) {
   struct {
     std::string sites;
     std::vector<std::vector<int>> features;  // first, last, nPos (bit 3 continued), third
@@ -328,7 +328,7 @@ TEST_F(PdbRecordsTest, SitesBecomeSequenceFeatures) {
   }
 }
 
-TEST_F(PdbRecordsTest, HelixAndSheetCodes) {
+TEST_F(PdbBondSiteTest, HelixAndSheetCodes) {
   struct {
     std::string records;
     const char* codes;
@@ -352,7 +352,7 @@ TEST_F(PdbRecordsTest, HelixAndSheetCodes) {
   }
 }
 
-TEST_F(PdbRecordsTest, SecondaryStructureListedWithDebug) {
+TEST_F(PdbBondSiteTest, SecondaryStructureListedWithDebug) {
   setLogical("l_bug", 1);
   ASSERT_EQ(readText(helix('A', 2, 4, 1) + glycines(6)), 1) << errors;
   EXPECT_NE(output.find(" Info> sstructure of the molecule "), std::string::npos) << output;
@@ -363,7 +363,7 @@ TEST_F(PdbRecordsTest, SecondaryStructureListedWithDebug) {
 
 // A tetramethylammonium the residue library does not know: after reading,
 // with l_readMolArom on, its nitrogen carries +1.
-TEST_F(PdbRecordsTest, ReaderMadeMoleculesGetTheirCharges) {
+TEST_F(PdbBondSiteTest, ReaderMadeMoleculesGetTheirCharges) {
   double d = 1.49 / std::sqrt(3.0);
   std::string t = atom("HETATM", 1, " N1", "QNM", 'A', 1, 0, 0, 0) +
                   atom("HETATM", 2, " C1", "QNM", 'A', 1, d, d, d) +
@@ -381,12 +381,33 @@ TEST_F(PdbRecordsTest, ReaderMadeMoleculesGetTheirCharges) {
 }
 
 // Waters of one chain are numbered on: wb, wb2, wb3, ... wb12.
-TEST_F(PdbRecordsTest, RepeatedMoleculeNamesAreNumberedOn) {
+TEST_F(PdbBondSiteTest, RepeatedMoleculeNamesAreNumberedOn) {
   std::string t;
   for (int k = 1; k <= 12; k++) t += atom("HETATM", k, " O", "HOH", 'B', k, 4.0 * k, 0, 0);
   ASSERT_EQ(readText(t), 1) << errors;
   EXPECT_EQ(moleculeNames(sh->cuob), "wb wb2 wb3 wb4 wb5 wb6 wb7 wb8 wb9 wb10 wb11 wb12 ");
   EXPECT_EQ(errors.find("[455] identical molecule names"), std::string::npos) << errors;
+}
+
+// A HET group that opens a molecule and joins the chain before it takes
+// its reader-made type along: the type belongs to the molecule holding
+// the residue, whatever order the molecules are deleted in.
+TEST_F(PdbBondSiteTest, MergedHetGroupsTakeTheirTypeAlong) {
+  std::string t = atom("ATOM", 1, " N", "ALA", 'A', 1, 0, 0, 0) + atom("ATOM", 2, " CA", "ALA", 'A', 1, 1.46, 0, 0) +
+                  atom("ATOM", 3, " C", "ALA", 'A', 1, 2.0, 1.4, 0) + atom("ATOM", 4, " N", "ALA", 'A', 2, 3.3, 1.5, 0) +
+                  atom("ATOM", 5, " CA", "ALA", 'A', 2, 4.0, 2.7, 0) + atom("ATOM", 6, " C", "ALA", 'A', 2, 5.4, 2.7, 0) +
+                  atom("HETATM", 7, " C1", "XYZ", 'A', 3, 6.8, 2.9, 0) +
+                  atom("HETATM", 8, " C2", "XYZ", 'A', 3, 7.6, 4.1, 0) +
+                  atom("ATOM", 9, " N", "GLY", 'A', 4, 30, 30, 30) + atom("ATOM", 10, " CA", "GLY", 'A', 4, 31.4, 30, 30);
+  ASSERT_EQ(readText(t), 1) << errors;
+  S_RE* xyz = residue(sh->cuob, 'a', 3);
+  ASSERT_NE(xyz, nullptr);
+  EXPECT_EQ(xyz->ml->firstRes->number, 1);  // it joined the alanines
+  int owners = 0;
+  for (S_ML* ml = sh->cuob->firstMol; ml; ml = ml->next)
+    for (S_RETY* own = ml->ownTypes; own; own = own->next)
+      if (own == xyz->rety) owners += ml == xyz->ml ? 1 : 100;
+  EXPECT_EQ(owners, 1);
 }
 
 }  // namespace pdbrecords_test
