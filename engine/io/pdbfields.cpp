@@ -32,8 +32,6 @@ bool pfSlowReal(const char* from, const char* to, double* v) {
   return end != f;
 }
 
-const double kPfPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
 }  // namespace
 
 bool pdbLongField(const char* l, int n, int a, int b, long* v) {
@@ -64,23 +62,4 @@ bool pdbLongField(const char* l, int n, int a, int b, long* v) {
   return true;
 }
 
-bool pdbRealField(const char* l, int n, int a, int b, double* v) {
-  const char *from, *to;
-  pfSpan(l, n, a, b, &from, &to);
-  const char* p = from;
-  while (p < to && pfSpace(*p)) p++;
-  bool negative = false;
-  if (p < to && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  uint64_t m = 0;
-  int count = 0, fraction = 0;
-  while (p < to && pfDigit(*p)) m = m * 10 + static_cast<uint64_t>(*p++ - '0'), count++;
-  if (p < to && *p == '.') {
-    p++;
-    while (p < to && pfDigit(*p)) m = m * 10 + static_cast<uint64_t>(*p++ - '0'), count++, fraction++;
-  }
-  bool plain = count > 0 && count <= 15 && !(p < to && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X'));
-  if (!plain) return pfSlowReal(from, to, v);
-  double x = static_cast<double>(m) / kPfPowers[fraction];
-  *v = negative ? -x : x;
-  return true;
-}
+bool pdbRealSlow(const char* from, const char* to, double* v) { return pfSlowReal(from, to, v); }

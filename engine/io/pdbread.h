@@ -109,7 +109,33 @@ inline bool pdbPrefix(const char* l, const char* prefix, int n = 4) {
 // Columns a..b of a line of n characters read as strtol (base 10) and
 // strtod read them: the same values, false when nothing was read.
 bool pdbLongField(const char* l, int n, int a, int b, long* v);
-bool pdbRealField(const char* l, int n, int a, int b, double* v);
+// strtod on a copy of [from, to): exponents, hex, "inf", long mantissas.
+bool pdbRealSlow(const char* from, const char* to, double* v);
+// Short decimals are read in place: a mantissa below 10^15 over an exact
+// power of ten is the correctly rounded value that strtod gives.
+inline bool pdbRealField(const char* l, int n, int a, int b, double* v) {
+  static const double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  int last = b < n ? b : n;
+  const char* from = l + (a - 1 < last ? a - 1 : last);
+  const char* to = l + last;
+  const char* p = from;
+  while (p < to && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) p++;
+  bool negative = false;
+  if (p < to && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  uint64_t m = 0;
+  int count = 0, fraction = 0;
+  while (p < to && *p >= '0' && *p <= '9') m = m * 10 + static_cast<uint64_t>(*p++ - '0'), count++;
+  if (p < to && *p == '.') {
+    p++;
+    while (p < to && *p >= '0' && *p <= '9') m = m * 10 + static_cast<uint64_t>(*p++ - '0'), count++, fraction++;
+  }
+  if (count == 0 || count > 15 || (p < to && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')))
+    return pdbRealSlow(from, to, v);
+  double x = static_cast<double>(m) / powers[fraction];
+  *v = negative ? -x : x;
+  return true;
+}
 
 // The residue's class in the residue library, 13 (unknown) without a type.
 inline int pdbClass(const S_RE* re) { return re && re->rety ? re->rety->classIndex : 13; }
