@@ -71,7 +71,13 @@ ProjectContent projectContentKind(const char* bytes, long long n) {
     return bytes && n > 0 &&
            memmem(bytes, static_cast<size_t>(n), mark, std::strlen(mark)) != nullptr;
   };
-  if (holds("\nATOM")) return ContentPdbText;
+  auto starts = [bytes, n](const char* mark) {
+    size_t k = std::strlen(mark);
+    return bytes && n >= static_cast<long long>(k) && !std::memcmp(bytes, mark, k);
+  };
+  // A ligand or water entry holds only HETATM records, and a bare entry
+  // may start with its first record: neither is a project file.
+  if (holds("\nATOM") || holds("\nHETATM") || starts("ATOM") || starts("HETATM")) return ContentPdbText;
   if (holds("\nM  END")) return ContentMolfileText;
   return ContentBinaryProject;
 }

@@ -29,7 +29,8 @@ bool makePreviewImage(const KivString& bytes, KivImage* image);
 // Kinds of project content; the reader is chosen by it.
 enum ProjectContent {
   ContentBinaryProject = 0,  // anything else
-  ContentPdbText = 1,        // holds "\nATOM" (wins over the molfile mark)
+  ContentPdbText = 1,        // holds "\nATOM" or "\nHETATM", or starts with
+                             // either record (wins over the molfile mark)
   ContentMolfileText = 2     // holds "\nM  END"
 };
 

@@ -3,6 +3,7 @@
 // the chain-break test, the merging of HET molecules, the names of the
 // molecules and the PDB form of atom names.
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <string.h>  // strnlen
 #include <cstdio>
@@ -29,39 +30,41 @@ namespace {
 
 enum { AMINO = 0, HETATM = 1, NUCL = 2, METAL = 10, WATER = 11 };
 
-// Columns a..b (1-based) of the line into out, shorter when the line ends.
-const char* pdbField(const char* line, int a, int b, char* out) {
-  size_t n = std::strlen(line);
+// Columns a..b (1-based) of the line of n characters into out, shorter
+// when the line ends.
+const char* pdbField(const char* line, int n, int a, int b, char* out) {
   int k = 0;
-  for (int c = a; c <= b && static_cast<size_t>(c) <= n; c++) out[k++] = line[c - 1];
+  for (int c = a; c <= b && c <= n; c++) out[k++] = line[c - 1];
   out[k] = 0;
   return out;
 }
 
+const char* pdbField(const char* line, int a, int b, char* out) {
+  return pdbField(line, static_cast<int>(std::strlen(line)), a, b, out);
+}
+
+bool pdbLong(const char* line, int n, int a, int b, long* v) { return pdbLongField(line, n, a, b, v); }
+
+bool pdbDouble(const char* line, int n, int a, int b, double* v) {
+  return pdbRealField(line, n, a, b, v) && std::isfinite(*v);
+}
+
 bool pdbLong(const char* line, int a, int b, long* v) {
-  char f[16];
-  pdbField(line, a, b, f);
-  char* end = nullptr;
-  *v = std::strtol(f, &end, 10);
-  return end != f;
+  return pdbLong(line, static_cast<int>(std::strlen(line)), a, b, v);
 }
 
 bool pdbDouble(const char* line, int a, int b, double* v) {
-  char f[16];
-  pdbField(line, a, b, f);
-  char* end = nullptr;
-  *v = std::strtod(f, &end);
-  return end != f && std::isfinite(*v);
+  return pdbDouble(line, static_cast<int>(std::strlen(line)), a, b, v);
 }
 
-bool isAtomLine(const char* l) { return !std::strncmp(l, "atom", 4) || !std::strncmp(l, "heta", 4); }
+bool isAtomLine(const char* l) { return pdbPrefix(l, "atom") || pdbPrefix(l, "heta"); }
 
 // The engine name of the line's atom (columns 13-16) in buf; "" when empty.
-const char* lineAtomName(const char* line, char* buf, bool quiet = false);
+const char* lineAtomName(const char* line, int n, char* buf, bool quiet = false);
 
 // The look-ahead names each atom once more: its renamings are neither
 // printed nor counted twice.
-const char* quietAtomName(S_PDBRD& r, const char* line, char* buf) {
+const char* quietAtomName(S_PDBRD& r, const char* line, int n, char* buf) {
   if (!r.warnRecord) {
     int type = 0;
     r.warnRecord = fnimnaValue("l_warn", &type);
@@ -71,22 +74,22 @@ const char* quietAtomName(S_PDBRD& r, const char* line, char* buf) {
   unsigned char saved = warn ? warn->value : 0;
   int renamed = sh->renamedAtoms;
   if (warn) warn->value = 0;
-  const char* name = lineAtomName(line, buf, true);
+  const char* name = lineAtomName(line, n, buf, true);
   if (warn) warn->value = saved;
   sh->renamedAtoms = renamed;
   return name;
 }
 
-const char* lineAtomName(const char* line, char* buf, bool quiet) {
-  char f[8];
-  pdbField(line, 13, 16, f);
-  for (int k = static_cast<int>(std::strlen(f)) - 1; k >= 0 && f[k] == ' '; k--) f[k] = 0;
-  std::strcpy(buf, f);
+const char* lineAtomName(const char* line, int n, char* buf, bool quiet) {
+  int k = 0;
+  for (int c = 13; c <= 16 && c <= n; c++) buf[k++] = line[c - 1];
+  while (k > 0 && buf[k - 1] == ' ') k--;
+  buf[k] = 0;
   const char* p = buf;
   while (*p == ' ') p++;
   if (!*p) return "";
   char element[3] = {0, 0, 0};
-  bool withElement = std::strlen(line) > 77;
+  bool withElement = n > 77;
   if (withElement) {
     element[0] = line[76] == ' ' ? line[77] : line[76];
     element[1] = line[76] == ' ' ? 0 : line[77];
@@ -96,10 +99,12 @@ const char* lineAtomName(const char* line, char* buf, bool quiet) {
   return got ? got : "";
 }
 
-// Residue identity: columns 18-27.
-bool sameIdentity(const char* a, const char* b) {
-  char x[12], y[12];
-  return !std::strcmp(pdbField(a, 18, 27, x), pdbField(b, 18, 27, y));
+// Residue identity: columns 18-27 of lines of na and nb characters.
+bool sameIdentity(const char* a, int na, const char* b, int nb) {
+  int x = (na < 27 ? na : 27) - 17, y = (nb < 27 ? nb : 27) - 17;
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  return x == y && !std::memcmp(a + 17, b + 17, static_cast<size_t>(x));
 }
 
 bool inWords(const char* words, const char* name) {
@@ -116,6 +121,17 @@ int codeIndex(const S_ATCD_* code) {
 
 // pdb_atcd of a name, remembered for the read: a file repeats few names.
 S_ATCD_* atomCode(S_PDBRD& r, const char* name) {
+  // Names of up to seven characters are their own key.
+  uint64_t key = 0;
+  int k = 0;
+  for (; k < 8 && name[k]; k++) key |= static_cast<uint64_t>(static_cast<unsigned char>(name[k])) << (8 * k);
+  if (k < 8) {
+    auto it = r.shortCodes.find(key);
+    if (it != r.shortCodes.end()) return it->second;
+    S_ATCD_* code = pdb_atcd(name);
+    r.shortCodes.emplace(key, code);
+    return code;
+  }
   auto it = r.codes.find(name);
   if (it != r.codes.end()) return it->second;
   S_ATCD_* code = pdb_atcd(name);
@@ -123,9 +139,19 @@ S_ATCD_* atomCode(S_PDBRD& r, const char* name) {
   return code;
 }
 
+// furety of a name, remembered for the read.
+S_RETY* libraryType(S_PDBRD& r, const char* name) {
+  auto it = r.types.find(name);
+  if (it != r.types.end()) return it->second;
+  S_RETY* type = furety(name);
+  r.types.emplace(name, type);
+  return type;
+}
+
 // Line filter of the part selection.
-bool partKeeps(const S_PDBRD& r, const char* line) {
+bool partKeeps(const S_PDBRD& r, const char* line, int n) {
   if (!r.part) return true;
+  (void)n;
   char name[8];
   pdbField(line, 18, 20, name);
   if (!r.waters && std::strstr(name, "hoh")) return false;
@@ -154,16 +180,17 @@ struct Ahead {
   bool metal = false;
   int backbone = 0;
   double n[3] = {0, 0, 0};
+  bool hetMerged = false;
 };
 
-void backboneBits(Ahead& a, const char* name, const char* line) {
+void backboneBits(Ahead& a, const char* name, const char* line, int n) {
   if (!std::strcmp(name, "ca")) a.backbone |= 0x1;
   else if (!std::strcmp(name, "c")) a.backbone |= 0x4;
   else if (!std::strcmp(name, "n")) {
     a.backbone |= 0x10;
-    pdbDouble(line, 31, 38, &a.n[0]);
-    pdbDouble(line, 39, 46, &a.n[1]);
-    pdbDouble(line, 47, 54, &a.n[2]);
+    pdbDouble(line, n, 31, 38, &a.n[0]);
+    pdbDouble(line, n, 39, 46, &a.n[1]);
+    pdbDouble(line, n, 47, 54, &a.n[2]);
   } else if (!std::strcmp(name, "p")) a.backbone |= 0x100;
   else if (!std::strcmp(name, "o3*") || !std::strcmp(name, "o3'")) a.backbone |= 0x400;
   else if (!std::strcmp(name, "o2*") || !std::strcmp(name, "o2'")) a.backbone |= 0x80;
@@ -172,25 +199,56 @@ void backboneBits(Ahead& a, const char* name, const char* line) {
     a.backbone |= 0x40;
 }
 
+// A HETATM line after an ATOM residue with its chain, number and insertion
+// code (columns 22-27) but another name: a HET group of the table joins
+// the residue (with the exact option only a bound one), which takes the
+// group's name after its own.
+bool hetGroupJoins(S_PDBRD& r, const char* l, int n, const char* head, char* name, Ahead* a) {
+  if (l[0] != 'h' || head[0] != 'a' || std::strncmp(l + 21, head + 21, 6)) return false;
+  char f[8], group[4];
+  pdbField(l, n, 18, 20, f);
+  const char* p = f;
+  while (*p == ' ') p++;
+  int k = 0;
+  while (p[k] && p[k] != ' ' && k < 3) group[k] = p[k], k++;
+  group[k] = 0;
+  const S_PDBRD::Het* h = pdbHetGroup(r, group);
+  if (!h || (r.exact && !h->bound)) return false;
+  if (!a->hetMerged) {
+    a->hetMerged = true;
+    char id[12];
+    if (r.warn)
+      wrwarn(" Warning> [372] merging HET-group \"%s\"(%d atoms) to \"%s\" in  a_%s.\n", h->name, h->atoms,
+             pdbField(head, 18, 27, id), r.spec);
+    char joined[16];
+    std::snprintf(joined, sizeof joined, "%s%s", name, h->name);
+    std::snprintf(name, 5, "%.4s", joined);
+  }
+  return true;
+}
+
 // Reads ahead over the residue that starts at line i; name and type may
 // change (ribonucleotides).
 Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
   Ahead a;
+  a.lines.reserve(32);
   const char* head = r.lines[i];
+  int headLength = r.lengths[i];
   int n = static_cast<int>(r.lines.size());
   int j = i;
   for (; j < n; j++) {
     const char* l = r.lines[j];
+    int ln = r.lengths[j];
     if (j > i) {
-      if (std::strlen(l) < 26) break;
+      if (ln < 26) break;
       if (!isAtomLine(l)) continue;
-      if (!sameIdentity(l, head)) break;
+      if (!sameIdentity(l, ln, head, headLength) && !hetGroupJoins(r, l, ln, head, name, &a)) break;
       if (a.metal && std::strncmp(l + 12, head + 12, 4) && !inWords("alf sf4 wo4 fco fes f3s sf3 nfr nfu c2o c1o cua ", name))
         break;
     }
-    if (!isAtomLine(l) || !partKeeps(r, l)) continue;
+    if (!isAtomLine(l) || !partKeeps(r, l, ln)) continue;
     char buf[8];
-    const char* an = quietAtomName(r, l, buf);
+    const char* an = quietAtomName(r, l, ln, buf);
     if (!*an) {
       if (settingOn("l_warn"))
         wrwarn(" Warning> missing atom name in line %d of file %s. Skipped.\n", j + 1, r.source);
@@ -199,13 +257,13 @@ Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
     if (j == i) a.metal = pdbMetal(atomCode(r, an));
     if (*type && (*type)->classIndex == NUCL && name[0] == 'd' && !std::strcmp(an, "o2'")) {
       name[0] = 'r';
-      if (S_RETY* t = furety(name)) *type = t;
+      if (S_RETY* t = libraryType(r, name)) *type = t;
     }
     if (std::strlen(name) >= 2 && !std::strncmp(name, "ru", 2) && !std::strncmp(an, "Ru", 2)) {
       std::strcpy(name, "rut");
-      if (S_RETY* t = furety("rut3")) *type = t;
+      if (S_RETY* t = libraryType(r, "rut3")) *type = t;
     }
-    if (!*type || (*type)->classIndex == RETY_UNKNOWN_CLASS) backboneBits(a, an, l);
+    if (!*type || (*type)->classIndex == RETY_UNKNOWN_CLASS) backboneBits(a, an, l, ln);
     if (r.atoms.empty() || inList(r.atoms.c_str(), an)) a.lines.push_back(j);
   }
   a.end = j;
@@ -322,8 +380,7 @@ void blankToM(S_ML* ml) {
   if (ml && ml->name[0] == ' ' && !ml->name[1]) std::strcpy(ml->name, "m");
 }
 
-void occupancyAndB(S_PDBRD& r, S_AT* at, const char* l) {
-  size_t n = std::strlen(l);
+void occupancyAndB(S_PDBRD& r, S_AT* at, const char* l, int n) {
   bool warn = r.warn;
   if (n < 60) {
     at->occ = r.charge ? 0.0f : 1.0f;
@@ -331,7 +388,7 @@ void occupancyAndB(S_PDBRD& r, S_AT* at, const char* l) {
     return;
   }
   double v = 0;
-  bool ok = pdbDouble(l, 55, 60, &v);
+  bool ok = pdbDouble(l, n, 55, 60, &v);
   if (r.charge || (ok && v >= 0 && v <= 1)) {
     at->occ = static_cast<float>(v);
     if (v > 0) r.posOcc++;
@@ -346,7 +403,7 @@ void occupancyAndB(S_PDBRD& r, S_AT* at, const char* l) {
     }
   }
   double b = 20;
-  if (n < 66 || !pdbDouble(l, 61, 66, &b)) b = 20;
+  if (n < 66 || !pdbDouble(l, n, 61, 66, &b)) b = 20;
   at->bfac = static_cast<float>(b);
   if (b < 0 && warn) {
     blankToM(r.ml);
@@ -376,9 +433,14 @@ void protonation(S_PDBRD& r, S_RE* re, const char* an) {
 }
 
 // One atom from line l (index i) into at; 0 after a reported error.
-int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, const char* l, int i, bool het) {
+int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, int i, bool het) {
+  const char* l = r.lines[i];
+  int n = r.lengths[i];
   char buf[8];
-  std::snprintf(at->name, sizeof at->name, "%s", lineAtomName(l, buf));
+  const char* name = lineAtomName(l, n, buf);
+  int k = 0;
+  for (; k < 4 && name[k]; k++) at->name[k] = name[k];
+  at->name[k] = 0;
   at->re = re;
   at->code = atomCode(r, at->name);
   int cls = classOf(re->rety);
@@ -390,14 +452,14 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, const char* l, int i, bool het) {
                                             "[3460] missing Z-coord. in line %d of file %s"};
   double* xyz[3] = {&at->x, &at->y, &at->z};
   for (int k = 0; k < 3; k++)
-    if (!pdbDouble(l, 31 + 8 * k, 38 + 8 * k, xyz[k])) return wrer(coordError[k], i + 1, r.source);
+    if (!pdbDouble(l, n, 31 + 8 * k, 38 + 8 * k, xyz[k])) return wrer(coordError[k], i + 1, r.source);
   at->altLoc = l[16];
   // 9999.x in every coordinate (compared as doubles: huge values do not fit an integer).
   auto is9999 = [](double v) { return v >= 9999 && v < 10000; };
   if (is9999(at->x) && is9999(at->y) && is9999(at->z) && settingOn("l_warn"))
     wrwarn(" Warning> [452] abnormal x,y,z=9999. for atom '%s' [line %d, file %s] detected. Comment it out "
            "and re-read\n", at->name, i + 1, r.source);
-  occupancyAndB(r, at, l);
+  occupancyAndB(r, at, l, n);
   protonation(r, re, at->name);
   if (!het) {
     r.atomAtoms++;
@@ -413,10 +475,13 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, const char* l, int i, bool het) {
 }
 
 // The residue's number and insertion code from columns 23-27.
-int residueNumber(S_PDBRD& r, S_RE* re, const char* l, int i) {
+int residueNumber(S_PDBRD& r, S_RE* re, int i) {
+  const char* l = r.lines[i];
+  int length = r.lengths[i];
   long n = 0;
-  if (!pdbLong(l, 23, 26, &n)) return wrer("[3456] missing res. number in line %d of file %s", i + 1, r.source);
-  char ins = std::strlen(l) >= 27 ? l[26] : ' ';
+  if (!pdbLong(l, length, 23, 26, &n))
+    return wrer("[3456] missing res. number in line %d of file %s", i + 1, r.source);
+  char ins = length >= 27 ? l[26] : ' ';
   if (std::isdigit(static_cast<unsigned char>(ins))) {
     n = n * 10 + (ins - '0');
     ins = ' ';
@@ -431,16 +496,28 @@ int residueNumber(S_PDBRD& r, S_RE* re, const char* l, int i) {
 }
 
 // The type of a residue the library does not know, from its backbone.
-S_RETY* readerType(const char* name, const Ahead& a, bool* het) {
+S_RETY* readerType(S_PDBRD& r, const char* line, const char* name, const Ahead& a, bool* het) {
   int cls = HETATM;
-  if (pdbKnownModified(name)) {
+  bool modres = false;
+  for (const std::string& m : r.modres) modres = modres || m == name;
+  if (modres || pdbKnownModified(name)) {
     if ((a.backbone & 0x15) == 0x15) cls = AMINO;
     else if (a.backbone >= 0x540) cls = NUCL;
     if (cls != HETATM) *het = false;
   }
+  bool known = modres || pdbKnownModified(name);
   if (settingOn("l_bug"))
-    wrou("%s %s %x %s among HETRES\n", name, reso_[cls], a.backbone, pdbKnownModified(name) ? "found" : "NOT found");
-  return newType(name, cls);
+    wrou("%s %s %x %s among HETRES\n", name, reso_[cls], a.backbone, known ? "found" : "NOT found");
+  S_RETY* t = newType(name, cls);
+  if (t && cls == HETATM) {
+    const S_PDBRD::Het* h = pdbHetGroup(r, name);
+    if (h && !h->text.empty()) {
+      free(t->description);
+      t->description = msncpy(h->text.c_str(), -1);
+    }
+    if (r.re && pdbModifiedSite(r, line)) *het = false;
+  }
+  return t;
 }
 
 // Starts the residue of line i: look-ahead, type, molecule, atom block.
@@ -449,14 +526,14 @@ int startResidue(S_PDBRD& r, int i) {
   bool het = l[0] == 'h';
   char name[8];
   residueName(r, l, name);
-  S_RETY* type = furety(name);
+  S_RETY* type = libraryType(r, name);
   if (het && !std::strcmp(name, "unk")) type = nullptr;
   Ahead a = lookAhead(r, i, name, &type);
   r.covered = a.end - 1;
   if (a.lines.empty()) return 1;
   S_RETY* own = nullptr;
   if (!type || type->classIndex == RETY_UNKNOWN_CLASS) {
-    own = readerType(name, a, &het);
+    own = readerType(r, l, name, a, &het);
     if (!own) return 0;
     type = own;
   }
@@ -480,8 +557,9 @@ int startResidue(S_PDBRD& r, int i) {
   while (*tail) tail = &(*tail)->next;
   *tail = re;
   r.ml->nRes++;
-  if (!residueNumber(r, re, l, i)) return 0;
+  if (!residueNumber(r, re, i)) return 0;
   if (cls == AMINO) pdbSeqresResidue(r, re, i, a.end);
+  pdbResolveSites(r, re, l);
   int n = static_cast<int>(a.lines.size());
   re->mm = NNEW0(void*, 2);
   re->tamm = NNEW0(char, 2);
@@ -497,7 +575,7 @@ int startResidue(S_PDBRD& r, int i) {
     if (r.lastAtom) r.lastAtom->next = at;
     r.lastAtom = at;
     at->re = re;
-    if (!fillAtom(r, at, re, r.lines[a.lines[k]], a.lines[k], het)) return 0;
+    if (!fillAtom(r, at, re, a.lines[k], het)) return 0;
   }
   pdbIonCharge(re);
   r.re = re;
@@ -526,10 +604,11 @@ void pdbIonCharge(S_RE* re) {
 
 int pdbAtomLine(S_PDBRD& r, int i) {
   const char* l = r.lines[i];
-  if (!partKeeps(r, l)) return 1;
-  if (std::strlen(l) < 54) return wrer("[3453] incomplete ATOM description in line %d of file %s", i + 1, r.source);
+  int n = r.lengths[i];
+  if (!partKeeps(r, l, n)) return 1;
+  if (n < 54) return wrer("[3453] incomplete ATOM description in line %d of file %s", i + 1, r.source);
   long serial = 0;
-  if (!pdbLong(l, 7, 11, &serial) || serial < 1)
+  if (!pdbLong(l, n, 7, 11, &serial) || serial < 1)
     return wrer("[3454] missing atom number in line %d of file %s", i + 1, r.source);
   if (i <= r.covered) return 1;
   return startResidue(r, i);
@@ -621,6 +700,16 @@ void mergePair(S_OB* ob, S_ML* a, S_ML* b) {
   fb->ml = a;
   la->next = fb;
   a->nRes++;
+  // A type the reader made for the residue goes with it: b may be deleted
+  // before a once the molecules are put in another order.
+  for (S_RETY** t = &b->ownTypes; *t; t = &(*t)->next)
+    if (*t == fb->rety) {
+      S_RETY* moved = *t;
+      *t = moved->next;
+      moved->next = a->ownTypes;
+      a->ownTypes = moved;
+      break;
+    }
   if (!b->firstRes) dropMolecule(ob, b, a);
 }
 
@@ -660,14 +749,16 @@ void mergeHetMol(S_OB_* ob) {
 namespace {
 
 // Appends a number to a name that an earlier molecule already has.
+// The earlier molecules are compared in order with the name as it
+// changes; the number always goes after the name's own characters, so
+// "a", "a", "a" become "a", "a2", "a3".
 void uniqueName(S_OB* ob, S_ML* ml) {
+  size_t n = std::strlen(ml->name);
+  size_t at = n < 29 ? n : 29;
   for (S_ML* e = ob->firstMol; e && e != ml; e = e->next) {
-    size_t n = std::strlen(ml->name);
-    if (std::strncmp(e->name, ml->name, n)) continue;
-    const char* tail = e->name + n;
-    if (*tail && !std::isdigit(static_cast<unsigned char>(*tail))) continue;
-    long k = *tail ? std::strtol(tail, nullptr, 10) + 1 : 2;
-    size_t at = n < 29 ? n : 29;
+    if (std::strcmp(e->name, ml->name)) continue;
+    const char* tail = e->name + at;
+    long k = std::isdigit(static_cast<unsigned char>(*tail)) ? std::strtol(tail, nullptr, 10) + 1 : 2;
     std::snprintf(ml->name + at, sizeof ml->name - at, "%ld", k);
   }
 }

@@ -18,6 +18,7 @@
 #include "engine/functions/fileopen.h"  // UOPEN_BUFFER
 #include "engine/functions/pdbentry.h"
 #include "engine/functions/vekname.h"
+#include "engine/io/aromatic.h"
 #include "engine/io/atomnames.h"
 #include "engine/io/pdbheader.h"
 #include "engine/io/pdbread.h"
@@ -26,9 +27,11 @@
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/delparts.h"
 #include "engine/shell/filenames.h"
+#include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -56,15 +59,17 @@ void setShellLogical(const char* name, int v) {
   if (rec && type == WD_LOGICAL) static_cast<S_VALO*>(rec)->value = static_cast<unsigned char>(v);
 }
 
-bool lineStarts(const char* l, const char* prefix) { return !std::strncmp(l, prefix, std::strlen(prefix)); }
+bool lineStarts(const char* l, const char* prefix) { return pdbPrefix(l, prefix, 4); }
 
 // Splits the input buffer into its NUL-ended lines.
 void collectLines(S_PDBRD& r) {
   char* p = sh->gbfibf;
   char* end = p ? p + sh->gbfiln : nullptr;
   while (p && p < end) {
+    size_t n = std::strlen(p);
     r.lines.push_back(p);
-    p += std::strlen(p) + 1;
+    r.lengths.push_back(static_cast<int>(n));
+    p += n + 1;
   }
 }
 
@@ -161,8 +166,8 @@ void partSpec(S_PDBRD& r, const char* spec, std::string* file) {
 }
 
 // A shifted atom name (column 13 blank) moves one column left.
-bool shiftName(char* l) {
-  if (std::strlen(l) < 21 || l[12] != ' ') return false;
+bool shiftName(char* l, int n) {
+  if (n < 21 || l[12] != ' ') return false;
   bool a = l[16] == ' ' && l[13] == l[17] && l[14] == l[18] && l[15] == ' ' &&
            !std::isalpha(static_cast<unsigned char>(l[19]));
   bool b = l[17] == ' ' && l[13] == l[18] && l[14] == l[19] && l[15] == ' ' &&
@@ -177,7 +182,8 @@ bool shiftName(char* l) {
 // Counts atom records and models and mends shifted names; 0 after [3452].
 int prePass(S_PDBRD& r, int* atomRecords, int* models, unsigned long long flags) {
   bool ended = false;
-  for (char* l : r.lines) {
+  for (size_t i = 0; i < r.lines.size(); i++) {
+    char* l = r.lines[i];
     if (lineStarts(l, "endm")) {
       if (!r.all) break;
       ++*models;
@@ -185,7 +191,7 @@ int prePass(S_PDBRD& r, int* atomRecords, int* models, unsigned long long flags)
       continue;
     }
     if (!lineStarts(l, "atom") && !lineStarts(l, "heta")) continue;
-    if (shiftName(l)) {
+    if (shiftName(l, r.lengths[i])) {
       if (!r.shiftWarned && settingOn("l_warn"))
         wrwarn(" Warning> [456] wrong PDB format: some atom names shifted by 1 pos., autocorrecting .. "
                "e.g.: %s\n", l);
@@ -241,22 +247,33 @@ S_AT* firstAtomOf(S_OB* ob) {
   return nullptr;
 }
 
-// After an object's records: molecules named, bonds, method, links.
-void finishObject(S_PDBRD& r, void* bonds) {
+// After an object's records: molecules named, bonds, method, links. 1,
+// or 0 after an error that ends the read.
+int finishObject(S_PDBRD& r, unsigned long long flags, void* bonds) {
   S_OB* ob = r.ob;
   pdbNameMolecules(ob);
   ob->flags |= 1;
-  bool ssbond = false;
-  for (const char* l : r.lines) ssbond = ssbond || lineStarts(l, "ssbo");
-  mkboli(ob, ssbond ? 0 : 4, bonds);
+  if (!pdbBonds(r, bonds)) return 0;
   if (r.atomAtoms > 10 && r.caAtoms > 0.8 * r.atomAtoms) ob->type = 8;
   countObject();
   if (settingOn("l_autoLink")) autoLink(ob, settingOn("l_info") ? 0 : AUTOLINK_QUIET);
   sh->cuob = ob;
+  bool linkRecords = !settingOn("TOOLS.forcePdbAutoLink");
+  if (linkRecords) pdbLinkRecords(r);
+  pdbAutoLinks(r, flags, linkRecords);
+  pdbSitesToFeatures(r);
+  if (r.range && r.spec) {
+    // "1abc.a1/10:20/": the molecules of chain a are named a1.
+    const char* dot = std::strchr(r.spec, '.');
+    if (dot && dot[1] && std::isdigit(static_cast<unsigned char>(dot[2])) && dot[3] == '/')
+      for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+        if (ml->name[0] == dot[1]) ml->name[1] = dot[2];
+  }
   if (r.posOcc == 0 && !r.charge) {
     for (S_AT* a = firstAtomOf(ob); a; a = a->next) a->occ = 1.0f;
     if (settingOn("l_warn")) wrwarn(" Warning> [387] occupancies for all atoms in a_%s. reset to 1\n", ob->name);
   }
+  return 1;
 }
 
 // Reads the lines of one model (the header lines, then from line from
@@ -273,6 +290,12 @@ int readObject(S_PDBRD& r, const char* name, unsigned long long flags, void* bon
   r.ter = false;
   r.covered = -1;
   r.posOcc = r.negB = r.atomAtoms = r.caAtoms = 0;
+  // Each object reads the header lines again: their tables start anew.
+  r.het.clear();
+  r.lastHetnam = -1;
+  r.modres.clear();
+  r.sites.clear();
+  r.currentSite = -1;
   int n = static_cast<int>(r.lines.size());
   *next = -1;
   for (int i = 0; i < n; i++) {
@@ -281,6 +304,14 @@ int readObject(S_PDBRD& r, const char* name, unsigned long long flags, void* bon
     const char* l = r.lines[i];
     if (lineStarts(l, "atom") || lineStarts(l, "heta")) {
       if (!pdbAtomLine(r, i)) return 0;
+    } else if (lineStarts(l, "het ")) {
+      pdbHetLine(r, i);
+    } else if (lineStarts(l, "hetn")) {
+      pdbHetnamLine(r, i);
+    } else if (lineStarts(l, "modr")) {
+      pdbModresLine(r, i);
+    } else if (lineStarts(l, "site")) {
+      pdbSiteLine(r, i);
     } else if (lineStarts(l, "ter ") || !std::strcmp(l, "ter")) {
       r.ter = true;
     } else if (int h = pdbHeaderLine(r, i)) {
@@ -308,8 +339,8 @@ int readObject(S_PDBRD& r, const char* name, unsigned long long flags, void* bon
       wrwarn(" Warning> [3482] specified atoms (%s) not found in %s\n", r.atoms.c_str(), r.source);
     return 2;
   }
-  finishObject(r, bonds);
-  return 1;
+  r.objects.push_back(r.ob);
+  return finishObject(r, flags, bonds);
 }
 
 // The remark, resolution and charges of an object of this call.
@@ -370,16 +401,68 @@ void caDistances(S_OB* ob) {
   }
 }
 
+// A HET molecule: its first residue (its second when it has more) is of
+// class Hetatm, or without residues its type letter is "H".
+bool hetMolecule(const S_ML* ml) {
+  const S_RE* re = ml->firstRes;
+  if (!re) return ml->type == 'H';
+  return pdbClass(re->next ? re->next : re) == PDB_HETATM;
+}
+
+bool readerMade(const S_ML* ml) {
+  for (const S_RETY* t = ml->ownTypes; t && ml->firstRes; t = t->next)
+    if (t == ml->firstRes->rety) return true;
+  return false;
+}
+
+// Bond orders of HET molecules and the aromatic rings of reader-made ones.
+void bondOrders(S_OB* ob) {
+  bool force = settingOn("l_forceAutoBondTyping"), info = settingOn("l_info");
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    if (!hetMolecule(ml)) continue;
+    // mkboli keeps no automatic-bonding mark: the mark counts as clear.
+    if (!force) {
+      chemical_fixBonds(ml, 1, 0x100);
+    } else {
+      if (info) wrou(" Info> setting bond order for '%s'\n", mlst(ml));
+      chemical_fixBonds(ml, 1, 0x04000100);
+    }
+  }
+  if (settingOn("l_readMolArom"))
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      if (readerMade(ml)) aroma_plus(ob, ml, AROMA_RINGS | AROMA_CHARGES);
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+    if (hetMolecule(ml)) chemical_arom2keckule(ml);
+}
+
+// The secondary-structure codes of the amino-acid molecules (l_bug).
+void listSecondary(const S_PDBRD& r, S_OB* ob) {
+  if (!r.ssFound) {
+    wrou(" Info> No sstructure info in \"%s\"\n", r.source);
+    return;
+  }
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    S_RE* re = ml->firstRes;
+    if (!re || !re->next || (pdbClass(re) != PDB_AMINO && pdbClass(re->next) != PDB_AMINO)) continue;
+    std::string codes;
+    for (; re; re = re->next) codes += re->ss;
+    wrou(" Info> sstructure of the molecule %s:\n", mlst(ml));
+    wrou("%s\n", codes.c_str());
+  }
+}
+
 // The steps after the last model.
 void finalSteps(S_PDBRD& r) {
   for (S_OB* ob = r.firstOb; ob; ob = ob->next) objectTexts(r, ob);
   S_OB* ob = sh->cuob;
   if (!ob) return;
   separateDuplicates(ob);
+  bondOrders(ob);
   if (settingOn("l_info")) {
     if (ob->sourceFile[0]) wrou(" Info> read from '%s': ", ob->sourceFile);
     shObj(ob);
   }
+  if (!r.sstruct && r.bug) listSecondary(r, ob);
   if (settingOn("l_warn")) {
     if (r.negB > 1)
       wrwarn(" Warning> [390] negative Bfactor for %d atoms in object a_%s.\n Hint> set bfactor 20.0 "
@@ -435,14 +518,7 @@ int stackModel(S_PDBRD& r, ModelStack& ms, int from, int* next) {
                                               "[3460] missing Z-coord. in line %d of file %s"};
     double xyz[3];
     for (int k = 0; k < 3; k++) {
-      char f[12];
-      size_t len = std::strlen(l);
-      int c = 0;
-      for (int col = 31 + 8 * k; col <= 38 + 8 * k && static_cast<size_t>(col) <= len; col++) f[c++] = l[col - 1];
-      f[c] = 0;
-      char* end = nullptr;
-      xyz[k] = std::strtod(f, &end);
-      if (end == f || !std::isfinite(xyz[k])) {
+      if (!pdbRealField(l, r.lengths[i], 31 + 8 * k, 38 + 8 * k, &xyz[k]) || !std::isfinite(xyz[k])) {
         ms.end();
         return wrer(coordError[k], i + 1, r.source);
       }
@@ -532,6 +608,7 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
   unsigned long long closeFlags = flags & PDB_KEEP;
   if (memory) {
     r.charge = (flags & PDB_CHARGE) != 0;
+    r.sstruct = (flags & PDB_SSTRUCT) != 0;
   } else {
     std::string file;
     partSpec(r, spec, &file);
@@ -583,6 +660,7 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
     if (next >= static_cast<int>(r.lines.size()) || !lineStarts(r.lines[next], "mode")) break;
     from = next;
   }
+  pdbSecondaryStructure(r);
   bclose(closeFlags, nullptr);
   if (got == 1) finalSteps(r);
   char empty[2] = "";

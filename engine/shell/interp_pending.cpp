@@ -105,6 +105,7 @@ __attribute__((weak)) int makeRasterFont(S_FONT* font, int slot) {
 int dtVaType() { return notSupported(); }
 int vkSetTerm(const char*, int) { return notSupported(); }
 int chemical_fixBonds(S_ML_*, unsigned, unsigned long long) { return 0; }
+int chemical_arom2keckule(S_ML_*) { return 0; }
 void splitByConnectivity(int) {}
 int vkDtPebo() { return notSupported(); }
 int vkDtSsbo() { return notSupported(); }
@@ -185,7 +186,6 @@ int vkCenter() { return notSupported(); }
 int vkColor() { return notSupported(); }
 int vkHelp() { return notSupported(); }
 int vkHistory() { return notSupported(); }
-int vkLink() { return notSupported(); }
 int vkWeb() { return notSupported(); }
 int vkInfo() { return notSupported(); }
 int vkLabel() { return notSupported(); }

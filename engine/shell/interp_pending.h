@@ -23,6 +23,7 @@ int n_vase();
 // ---- pause, refresh and small commands (plurals: engine/shell/smallcmds.h)
 #include "engine/shell/smallcmds.h"
 #include "engine/io/rdpdb.h"        // rd_pdb, for the readers of streamed text
+#include "engine/shell/linkcmd.h"    // vkLink
 #include "engine/shell/stackcmds.h"  // vkLoad, vkStore, vkMake
 char* substVars(char* text);      // returns text unchanged
 int vkPause(const char* text, double seconds);
@@ -98,6 +99,9 @@ struct S_AT_;
 // Chemical bond fixing of a molecule's marked atoms; the fixes made.
 // Stand-in: 0.
 int chemical_fixBonds(S_ML_* molecule, unsigned bit, unsigned long long flags);
+// Aromatic bonds of a molecule into a Kekule form. Stand-in: 0, nothing
+// changes.
+int chemical_arom2keckule(S_ML_* molecule);
 // Aromatic rings and charged groups of an object or one of its molecules
 // (engine/io/aromatic.cpp, declared here for the shell's commands).
 int aroma_plus(S_OB_* object, S_ML_* molecule, unsigned long long flags);
@@ -170,7 +174,6 @@ int vkCenter();
 int vkColor();
 int vkHelp();
 int vkHistory();
-int vkLink();
 int vkWeb();
 int vkInfo();
 int vkLabel();

@@ -54,6 +54,7 @@ int vkMake() {
     return vkMkSSBond(static_cast<int>(w->code));
   }
   if (w->code == cm_stack) return makeStack();
+  if (w->code == cm_function) return makeFunctionStack();
   return notSupported();
 }
 

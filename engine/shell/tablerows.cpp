@@ -10,6 +10,7 @@
 
 #include "base/extreal.h"
 #include "base/kivstring.h"
+#include "engine/shell/tablevariant.h"
 #include "engine/shell/parray.h"
 #include "engine/shell/pitem.h"
 #include "engine/shell/scratch.h"
@@ -92,25 +93,11 @@ const char* cellName(int type) {
   }
 }
 
-// A heap or scratch copy of text.
-char* textCopy(const char* text, bool inBuffer) {
-  if (inBuffer) return bstrdup(text);
-  size_t n = std::strlen(text);
-  char* c = static_cast<char*>(vkNNew(1, static_cast<long long>(n) + 1, "char *", kRowsModule, __LINE__));
-  if (c) std::memcpy(c, text, n + 1);
-  return c;
-}
-
-void releaseText(char* text) {
-  if (!text || isbfcm(text) || (sh && text == sh->emptyText)) return;
-  std::free(text);
-}
-
 // Sets a string cell to a copy of text; false when memory ran out.
 bool setText(S_VASTAY* a, int i, const char* text, bool inBuffer) {
-  char* copy = textCopy(text, inBuffer);
+  char* copy = cellTextCopy(text, inBuffer, kRowsModule);
   if (!copy) return false;
-  releaseText(a->pt[i]);
+  releaseCellText(a->pt[i]);
   a->pt[i] = copy;
   return true;
 }
@@ -285,7 +272,7 @@ bool VekTable::insertRows(int start, int count, bool undefinedReals) {
       case WD_SARRAYCONST: {
         S_VASTAY* sa = static_cast<S_VASTAY*>(t->tb[i]);
         for (int k = 0; k < count; k++)
-          if (!(sa->pt[start + k] = textCopy("", inBuffer))) return false;
+          if (!(sa->pt[start + k] = cellTextCopy("", inBuffer, kRowsModule))) return false;
         break;
       }
       case WD_PARRAYCONST: {
@@ -321,7 +308,7 @@ bool VekTable::deleteRow(int row) {
   for (int i = 0; t->tb && i < t->nCol; i++) {
     S_VAAY* a = static_cast<S_VAAY*>(t->tb[i]);
     int type = t->tbty[i];
-    if (type == WD_SARRAYCONST) releaseText(static_cast<S_VASTAY*>(t->tb[i])->pt[row]);
+    if (type == WD_SARRAYCONST) releaseCellText(static_cast<S_VASTAY*>(t->tb[i])->pt[row]);
     if (type == WD_PARRAYCONST) freeParrayItem(static_cast<S_VAPTAY*>(t->tb[i]), row);
     if (type == WD_RARRAYCONST) {
       S_VADBAY* r = static_cast<S_VADBAY*>(t->tb[i]);

@@ -41,23 +41,6 @@ const T* itemAs(const void* item) {
   return static_cast<const T*>(item);
 }
 
-// A heap or scratch copy of text.
-char* textCopy(const char* text, bool inBuffer) {
-  if (inBuffer) return bstrdup(text);
-  size_t n = std::strlen(text);
-  char* c = static_cast<char*>(vkNNew(1, static_cast<long long>(n) + 1, "char *", "../vektable",
-                                      __LINE__));
-  if (c) std::memcpy(c, text, n + 1);
-  return c;
-}
-
-// Releases a string cell: heap texts are freed, scratch ones and the
-// shell's shared empty text stay.
-void releaseText(char* text) {
-  if (!text || isbfcm(text) || (sh && text == sh->emptyText)) return;
-  std::free(text);
-}
-
 // The text of s_realFormat, or null.
 const char* realFormatSetting() {
   int type = WD_UNKNOWN;
@@ -66,6 +49,19 @@ const char* realFormatSetting() {
 }
 
 }  // namespace
+
+char* cellTextCopy(const char* text, bool inBuffer, const char* module) {
+  if (inBuffer) return bstrdup(text);
+  size_t n = std::strlen(text);
+  char* c = static_cast<char*>(vkNNew(1, static_cast<long long>(n) + 1, "char *", module, __LINE__));
+  if (c) std::memcpy(c, text, n + 1);
+  return c;
+}
+
+void releaseCellText(char* text) {
+  if (!text || isbfcm(text) || (sh && text == sh->emptyText)) return;
+  std::free(text);
+}
 
 int isSingleConversionFormat(const char* format, const char* letters) {
   if (!format) return 0;
@@ -348,9 +344,9 @@ bool VekTable::setVariantElement(int type, void* array, int index, const KivVari
         text = v.toString(&ok);
         if (!ok) return false;
       }
-      char* copy = textCopy(text.c_str(), inBuffer);
+      char* copy = cellTextCopy(text.c_str(), inBuffer, "../vektable");
       if (!copy) return false;
-      releaseText(s->pt[index]);
+      releaseCellText(s->pt[index]);
       s->pt[index] = copy;
       return true;
     }

@@ -26,4 +26,11 @@ KivVariant item2variant(int type, const S_VAANY* record);
 // "%n"); user formats are used only then.
 int isSingleConversionFormat(const char* format, const char* letters);
 
+// A heap copy of a cell text (a scratch copy with inBuffer); an allocation
+// failure names module. Null when memory ran out.
+char* cellTextCopy(const char* text, bool inBuffer, const char* module);
+// Releases a string cell: heap texts are freed, scratch ones and the shell's
+// shared empty text stay.
+void releaseCellText(char* text);
+
 #endif

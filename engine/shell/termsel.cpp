@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/shell/vkwords.h"
 

@@ -128,10 +128,16 @@ char* sttolw(char* text) {
 // never lower-cased, so the text length is the length that matters.
 void bftolw() {
   if (!sh || !sh->gbfibf) return;
-  // Every line: in a text buffer the line ends are NULs already.
-  for (long long i = 0; i < sh->gbfiln; i++) {
-    unsigned char c = static_cast<unsigned char>(sh->gbfibf[i]);
-    if (c >= 'A' && c <= 'Z') sh->gbfibf[i] = static_cast<char>(c - 'A' + 'a');
+  // Every line: in a text buffer the line ends are NULs already. The
+  // buffer and its length are read once: a store through the buffer could
+  // otherwise be taken to change the shell record.
+  char* b = sh->gbfibf;
+  long long n = sh->gbfiln;
+  // Every byte is written back (unchanged unless it is a capital), which
+  // lets the compiler handle many bytes at a time.
+  for (long long i = 0; i < n; i++) {
+    unsigned char c = static_cast<unsigned char>(b[i]);
+    b[i] = static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
   }
 }
 

@@ -65,6 +65,9 @@ KivString ks(const std::string& s) { return KivString(s.data(), static_cast<int>
 std::string str(const KivString& s) { return std::string(s.c_str(), s.length()); }
 
 const char kPdbText[] = "HEADER    TEST\nATOM      1  N   ALA A   1       0.000   0.000   0.000\nEND\n";
+// A water entry: HETATM records only, the first at byte 0.
+const char kWaterText[] =
+    "HETATM    1  O   HOH A   1       0.000   0.000   0.000\nHETATM    2  O   HOH A   2       3.000   0.000   0.000\n";
 const char kMolText[] = "water\n  test\n\n  1  0  0  0  0  0            999 V2000\n"
                         "    0.0000    0.0000    0.0000 O   0  0\nM  END\n";
 
@@ -131,7 +134,12 @@ TEST(ProjectContentKind, ChoosesReaderByMarksAnywhereInTheBytes) {
       {"pdb text", kPdbText, ContentPdbText},
       {"molfile", kMolText, ContentMolfileText},
       {"both marks: pdb wins", std::string(kMolText) + "\nATOM  2", ContentPdbText},
-      {"ATOM without a line before", "ATOM      1  N", ContentBinaryProject},
+      {"ATOM at the first byte", "ATOM      1  N", ContentPdbText},
+      {"HETATM at the first byte", "HETATM    1 ZN    ZN A   1", ContentPdbText},
+      {"HETATM records only", "HEADER    LIGAND\nHETATM    1  O   HOH A   1", ContentPdbText},
+      {"HETATM after a molfile", std::string(kMolText) + "\nHETATM  2", ContentPdbText},
+      {"ATOM inside a line", "REMARK ATOM\nM  END", ContentMolfileText},
+      {"lower case record", "header\natom      1  n", ContentBinaryProject},
       {"marks behind a NUL byte", header() + std::string(1, '\0') + "\nM  END",
        ContentMolfileText},
       {"binary project", withPreview(pngBytes(3, 2)), ContentBinaryProject},
@@ -362,7 +370,7 @@ TEST_F(StreamTest, NullFileNameChangesNothing) {
 // The whole road of a stream: accepted, written, handed over as a file.
 // The readers other than PDB text's are not built, so each of those kinds
 // fails with its message and leaves the shell without objects; no kind
-// leaves queued commands.
+// leaves queued commands. A water entry (HETATM records only) is PDB text.
 TEST_F(StreamTest, FinishedStreamIsReadAndFailsCleanlyForEveryKind) {
   struct Case {
     const char* what;
@@ -372,6 +380,7 @@ TEST_F(StreamTest, FinishedStreamIsReadAndFailsCleanlyForEveryKind) {
       {"binary project without preview", header() + "objects and variables"},
       {"truncated header", header().substr(0, 20)},
       {"pdb text", kPdbText},
+      {"water entry", kWaterText},
       {"molfile", kMolText},
   };
   int n = 0;
@@ -389,8 +398,11 @@ TEST_F(StreamTest, FinishedStreamIsReadAndFailsCleanlyForEveryKind) {
     viewer->StreamAsFile(&stream, file.c_str());
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(sh, before) << c.what;
-    EXPECT_NE(errors.find("[2796] not supported in this configuration"), std::string::npos)
-        << c.what << ": " << errors;
+    // The water entry meets no reader part that is still missing.
+    if (c.bytes != kWaterText) {
+      EXPECT_NE(errors.find("[2796] not supported in this configuration"), std::string::npos)
+          << c.what << ": " << errors;
+    }
     EXPECT_FALSE(viewer->downloading) << c.what;
     EXPECT_TRUE(viewer->projectRead) << c.what;
     EXPECT_FALSE(viewer->projectMissing) << c.what;
@@ -399,7 +411,7 @@ TEST_F(StreamTest, FinishedStreamIsReadAndFailsCleanlyForEveryKind) {
     EXPECT_EQ(viewer->nofSlides, 0) << c.what;
     ASSERT_NE(viewer->shell, nullptr);
     // PDB text has its reader: its one atom becomes the viewer's object.
-    bool pdb = c.bytes == kPdbText;
+    bool pdb = c.bytes == kPdbText || c.bytes == kWaterText;
     EXPECT_EQ(viewer->shell->firstObject != nullptr, pdb) << c.what;
     if (pdb && viewer->shell->firstObject) {
       EXPECT_STREQ(viewer->shell->firstObject->name, "pdb");

@@ -1,0 +1,105 @@
+// HELIX and SHEET lines of the PDB reader: one pass over the whole text
+// after the last model sets the secondary-structure codes and identifiers
+// of the residues they cover in every object of the read.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/io/pdbread.h"
+#include "engine/objects/restype.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/vkshell.h"
+
+namespace {
+
+const char kSsCodes[] = "?HWIYGLLTBPE_";
+
+struct HelixSheet {
+  char chain;
+  long start, end;
+  char startIns, endIns;
+  char id[4];
+  int cls;
+};
+
+bool startsAt(const S_RE* re, const HelixSheet& s) {
+  return re->number > s.start || (re->number == s.start && re->ins >= s.startIns);
+}
+
+bool notPastEnd(const S_RE* re, const HelixSheet& s) {
+  return re->number < s.end || (re->number == s.end && re->ins <= s.endIns);
+}
+
+// Applies the record to every molecule of the chain; true when any took it.
+bool applyHelixSheet(S_PDBRD& r, const HelixSheet& s) {
+  bool applied = false;
+  for (S_OB* ob : r.objects)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      if (ml->chain != s.chain) continue;
+      S_RE* re = ml->firstRes;
+      while (re && !startsAt(re, s)) re = re->next;
+      if (!re || !re->rety || re->rety->classIndex != PDB_AMINO) continue;
+      for (; re && notPastEnd(re, s); re = re->next) {
+        re->ss = kSsCodes[s.cls];
+        applied = true;
+      }
+    }
+  return applied;
+}
+
+// The class of a HELIX line; 0 for a class that is not used.
+int helixClass(const S_PDBRD& r, const char* l, int i) {
+  std::string text = pdbText(l, 39, 40);
+  if (text.find_first_not_of(' ') == std::string::npos) {
+    if (r.warn) wrwarn(" Warning> [388] bad HELIX record \"%s\", line %d of file %s\n", text.c_str(), i + 1, r.source);
+    return 0;
+  }
+  char* end = nullptr;
+  long c = std::strtol(text.c_str(), &end, 10);
+  bool numeric = end != text.c_str() && std::string(end).find_first_not_of(' ') == std::string::npos;
+  if (numeric && c >= 0 && c <= 10) {
+    if (c == 1 || c == 3 || c == 5) return static_cast<int>(c);
+    if (r.warn)
+      wrwarn(" Warning> [3865] bad HELIX type \"%s\", (allowed 1,3, or 5) line %d of file %s. Use: assign sstructure\n",
+             text.c_str(), i + 1, r.source);
+    return 0;
+  }
+  if (r.warn) wrwarn(" Warning> [3115] bad HELIX record \"%s\", line %d of file %s\n", text.c_str(), i + 1, r.source);
+  return 0;
+}
+
+}  // namespace
+
+void pdbSecondaryStructure(S_PDBRD& r) {
+  for (size_t i = 0; i < r.lines.size(); i++) {
+    const char* l = r.lines[i];
+    bool helix = pdbPrefix(l, "helix", 5), sheet = pdbPrefix(l, "sheet", 5);
+    if (!helix && !sheet) continue;
+    r.sstruct = false;
+    int line = static_cast<int>(i);
+    HelixSheet s{};
+    s.chain = pdbColumn(l, helix ? 20 : 22);
+    if (!pdbNumber(l, helix ? 22 : 23, helix ? 25 : 26, &s.start)) {
+      if (helix) wrer("[3114] bad HELIX start, line %d of file %s", line + 1, r.source);
+      else wrer("[3116] bad SHEET start, line %d of file %s\n%s", line + 1, r.source, l);
+      continue;
+    }
+    s.startIns = pdbColumn(l, helix ? 26 : 27);
+    if (!pdbNumber(l, 34, 37, &s.end)) {
+      wrer("[3113] bad HELIX/SHEET end, line %d of file %s", line + 1, r.source);
+      continue;
+    }
+    s.endIns = pdbColumn(l, 38);
+    std::snprintf(s.id, sizeof s.id, "%s", pdbText(l, 12, 14).c_str());
+    s.cls = helix ? helixClass(r, l, line) : 11;
+    if (r.bug) {
+      if (helix)
+        wrou(" debug> HELIX(class %d) in chain %c:%4ld%c--%4ld%c\n", s.cls, s.chain, s.start, s.startIns, s.end,
+             s.endIns);
+      else
+        wrou(" debug> SHEET in chain %c:%4ld%c--%4ld%c\n", s.chain, s.start, s.startIns, s.end, s.endIns);
+    }
+    if (applyHelixSheet(r, s)) r.ssFound = true;
+  }
+}

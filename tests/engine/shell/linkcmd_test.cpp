@@ -1,0 +1,181 @@
+// Tests of make function stack (dependence types from the shell's stack)
+// and of the link command: dependence groups, plain groups, the guards of
+// sequence linking and the crystal-cell group's count.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/objects/confload.h"
+#include "engine/objects/eqvars.h"
+#include "engine/objects/fixvars.h"
+#include "engine/objects/modelcmd_services.h"
+#include "engine/shell/delparts.h"
+#include "engine/shell/linkcmd.h"
+#include "engine/shell/vocabulary.h"
+#include "tests/engine/objects/seltree.h"
+#include "tests/engine/testscript.h"
+
+namespace linkcmd_test {
+
+using seltree::Mol;
+using seltree::Res;
+using testscript::Script;
+
+class LinkTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_warn", 1);
+  }
+  void TearDown() override {
+    if (sh) {
+      for (S_OB* ob = sh->firstObject; ob; ob = ob->next) freeEqGroups(ob);
+      freeEqCouplings();
+      dtStack(sh->ak);
+    }
+    ScriptTest::TearDown();
+  }
+  // An internal-coordinate object of two residues with named variables.
+  S_OB* icObject(const char* name) {
+    S_OB* ob = seltree::addObject(name, 0, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}, Res{"ala", 2, {"n", "ca"}}}}});
+    const char* names[4][3] = {{"phi", "a1", "b1"}, {"chi", "a2", "b2"}, {"psi", "a3", "b3"}, {"omg", "a4", "b4"}};
+    for (int i = 0; i < 4; i++) {
+      S_VK* vk = seltree::atomAt(ob, i)->vk;
+      std::strcpy(vk->tName, names[i][0]);
+      std::strcpy(vk->aName, names[i][1]);
+      std::strcpy(vk->bName, names[i][2]);
+      vk->tKind = 3;
+      vk->tMask = vk->aMask = vk->bMask = 1;
+      vk->bond = 1.5;
+      vk->angle = 1.9;
+    }
+    return ob;
+  }
+  // One conformation per main value: phi takes it, chi its square.
+  void stack(S_OB* ob, const std::vector<double>& phi) {
+    dtStack(sh->ak);
+    for (size_t k = 0; k < phi.size(); k++) {
+      seltree::atomAt(ob, 0)->vk->torsion = phi[k];
+      seltree::atomAt(ob, 1)->vk->torsion = phi[k] * phi[k];
+      sh->terms[26].val = static_cast<double>(k);
+      ASSERT_EQ(storeConf(sh->ak, -1, 0), 1);
+    }
+  }
+};
+
+TEST_F(LinkTest, MakeFunctionStackTabulatesTheDependentVariables) {
+  S_OB* ob = icObject("k");
+  stack(ob, {0, 0.5, 1.0, 1.5, 2.0});
+  setLogical("l_info", 1);
+  run("make function stack V_//chi V_//phi\n");
+  EXPECT_EQ(printed, " Info> dependence type 1 with 1 variables and 5 interpolation points created\n") << reported;
+  ASSERT_EQ(sh->neqCouplings, 2);
+  const S_EQCP* cp = sh->eqCouplings[1];
+  ASSERT_NE(cp, nullptr);
+  EXPECT_EQ(cp->n, 5);
+  EXPECT_FLOAT_EQ(cp->period, 2.0f);
+  EXPECT_EQ(cp->nMembers, 2);
+  EXPECT_EQ(cp->kinds[1], 0);
+  // The cubic of row 1 passes through the tabulated squares.
+  for (int k = 0; k + 1 < cp->n; k++) EXPECT_NEAR(cp->coef[(cp->n + k) * 6 + 3], 0.25 * k * k, 1e-5) << k;
+  run("make function stack V_//a1,a2 V_//phi\n");
+  EXPECT_NE(printed.find("dependence type 2 with 2 variables"), std::string::npos) << printed << reported;
+  EXPECT_EQ(sh->eqCouplings[2]->kinds[1], 1);
+}
+
+TEST_F(LinkTest, MakeFunctionStackRefusals) {
+  S_OB* ob = icObject("k");
+  const Script none[] = {
+      {"make function stack V_//chi V_//phi\n", "", "stack should contain at least two conformations"},
+  };
+  CHECK_SCRIPTS(none);
+  stack(ob, {0, 0.5, 1.1, 1.5, 2.0});
+  const Script uneven[] = {
+      {"make function stack V_//chi V_//phi\n", "1.100000 1.000000 0.100000 2\n",
+       "master variable values should be evenly spaced in 0. to maximum range"},
+  };
+  CHECK_SCRIPTS(uneven);
+  stack(ob, {0, 1.0});
+  const Script refusals[] = {
+      {"make function V_//chi V_//phi\n", "", "currently can only make dependence from stack"},
+      {"make function stack V_//chi\n", "", "two variable selections expected"},
+      {"make function stack V_//phi V_//phi\n", "", "bad master variable selection"},
+      {"make function stack V_//phi,chi V_//chi\n", "", "bad master variable selection"},
+  };
+  CHECK_SCRIPTS(refusals);
+  EXPECT_EQ(sh->neqCouplings, 0);
+  seltree::addObject("more", 0, {Mol{"a", {Res{"ala", 1, {"n"}}}}});
+  const Script other[] = {
+      {"make function stack V_//chi V_//phi\n", "", "[1004] existing stack is incompatible with the object."},
+  };
+  CHECK_SCRIPTS(other);
+}
+
+TEST_F(LinkTest, DependenceGroups) {
+  S_OB* ob = icObject("k");
+  stack(ob, {0, 0.5, 1.0, 1.5, 2.0});
+  run("make function stack V_//chi V_//phi\n");
+  const Script refusals[] = {
+      {"link V_//chi V_//phi\n", "", "cannot automatocally assign the dependence type yet"},
+      {"link V_//chi V_//phi 2\n", "", "unknown variable dependence type"},
+      {"link V_//a2 V_//phi 1\n", "", "variable 2 in the dependence type 1 is not supposed to be a planar angle"},
+      {"link V_//chi,psi V_//phi 1\n", "", "dependence type 1 only has 2 variables"},
+      {"link V_//chi V_//phi,psi 1\n", "", "only one main variable expected"},
+  };
+  CHECK_SCRIPTS(refusals);
+  EXPECT_EQ(eqGroupsOf(ob), nullptr);
+  run("link V_//chi V_//phi 1\n");
+  S_EQGR* g = eqGroupsOf(ob);
+  ASSERT_NE(g, nullptr) << reported;
+  EXPECT_EQ(g->relation, 1);
+  EXPECT_EQ(g->kind, 0);
+  ASSERT_EQ(eqMemberCount(g), 2);
+  EXPECT_EQ(g->members[0], seltree::atomAt(ob, 0));
+  EXPECT_EQ(g->members[1], seltree::atomAt(ob, 1));
+  EXPECT_TRUE(seltree::atomAt(ob, 1)->vk->tMask & 4);
+  EXPECT_FALSE(seltree::atomAt(ob, 0)->vk->tMask & 4);
+  // The dependent torsion follows the main one.
+  seltree::atomAt(ob, 0)->vk->torsion = 1.0;
+  eqAllImpose();
+  EXPECT_NEAR(seltree::atomAt(ob, 1)->vk->torsion, 1.0, 1e-4);
+}
+
+TEST_F(LinkTest, PlainGroupsTakeTheFirstSelectedKind) {
+  S_OB* ob = icObject("k");
+  setLogical("l_info", 1);
+  run("link V_/2/*\n");
+  S_EQGR* g = eqGroupsOf(ob);
+  ASSERT_NE(g, nullptr) << reported;
+  EXPECT_EQ(g->relation, 0);
+  EXPECT_EQ(g->kind, 0);
+  ASSERT_EQ(eqMemberCount(g), 2);
+  EXPECT_EQ(g->members[0], seltree::atomAt(ob, 2));
+  EXPECT_TRUE(seltree::atomAt(ob, 3)->vk->tMask & 4);
+  EXPECT_FALSE(seltree::atomAt(ob, 3)->vk->aMask & 4);
+  EXPECT_NE(printed.find(" Info> 1 variables linked to "), std::string::npos) << printed;
+}
+
+TEST_F(LinkTest, GuardsOfTheCommand) {
+  const Script empty[] = {{"link\n", "", "[2764] object not found. Command skipped"}};
+  CHECK_SCRIPTS(empty);
+  seltree::addObject("x", 3, {Mol{"a", {Res{"ala", 1, {"n"}}}}});
+  const Script cartesian[] = {
+      {"link V_//n\n", "", "[2008] Current object is NOT a true VEK-object, it needs conversion"},
+      {"link cell\n", "", "[2008] Current object is NOT a true VEK-object, it needs conversion"},
+      {"link\n", "", "[2020]\n Syntax: link v_select [v_select2]\n"},
+      {"link a_x.\n", "", " Warning> no alignments found."},
+      {"link a_x.a/1 sequence\n", "", "[2017]  Syntax: link <ms_>"},
+      {"link help\n",
+       " Syntax: link <ms_>  {<ali1> .. [only] | alignment | sequence | <seq1> <seq2>  ... <seqN>}\n", nullptr},
+  };
+  CHECK_SCRIPTS(cartesian);
+  icObject("k");
+  const Script cell[] = {{"link cell\n", "", " could not find the right number of molecules to be linked"}};
+  CHECK_SCRIPTS(cell);
+}
+
+}  // namespace linkcmd_test
