@@ -308,7 +308,7 @@ void* makeDefault() { return newItem(); }
 void* makeCopy(const void* item) { return itemCopyOf(static_cast<const VekGrob*>(item)->grob); }
 void release(void* item) { delete static_cast<VekGrob*>(item); }
 void* fromShellObject(int type, const void* record) {
-  return type == WD_GROB && record ? itemCopyOf(static_cast<const S_VAGROB*>(record)) : nullptr;
+  return (type | 1) == WD_GROB && record ? itemCopyOf(static_cast<const S_VAGROB*>(record)) : nullptr;
 }
 
 char* asBin(const void* item, unsigned int* length, int) {
