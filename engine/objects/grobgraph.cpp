@@ -124,32 +124,38 @@ GrobNode& GrobGraph::addGroup(const KivString& name, int material) {
   return nodes.refLast();
 }
 
+namespace grobgraph {
+
+// A group's totals from its direct children, whose totals are done.
+void sumChildren(GrobNode* n, int size, long long i) {
+  GrobNode& group = n[i];
+  if (group.isLeaf()) return;
+  long long end = i + static_cast<long long>(group.nDescendants);
+  if (end >= size) end = size - 1;
+  group.npoints = group.ntr = 0;
+  for (long long c = i + 1; c <= end; c += static_cast<long long>(n[c].nDescendants) + 1) {
+    group.npoints += n[c].npoints;
+    group.ntr += n[c].ntr;
+  }
+  group.firstPoint = group.firstTr = -1;
+}
+
+}  // namespace grobgraph
+
 void GrobGraph::buildNodeIndexes() {
   if (nodes.isNull()) return;
   // Children follow their parents in preorder: walking backwards computes
   // every child before the group that adds it up.
-  for (int i = nodes.size() - 1; i >= 0; i--) buildNodeIndexes(i);
+  GrobNode* n = nodes.refData();
+  for (long long i = nodes.size() - 1; i >= 0; i--) grobgraph::sumChildren(n, nodes.size(), i);
 }
 
 void GrobGraph::buildNodeIndexes(int g) {
   if (g < 0 || g >= nodes.size() || nodes[g].isLeaf()) return;
-  // Totals of the subtree's groups, deepest first; each group adds its
-  // direct children, which are done by then.
   long long last = static_cast<long long>(g) + nodes[g].nDescendants;
   if (last >= nodes.size()) last = nodes.size() - 1;
   GrobNode* n = nodes.refData();
-  for (long long i = last; i >= g; i--) {
-    GrobNode& group = n[i];
-    if (group.isLeaf()) continue;
-    long long end = i + static_cast<long long>(group.nDescendants);
-    if (end > last) end = last;
-    group.npoints = group.ntr = 0;
-    for (long long c = i + 1; c <= end; c += static_cast<long long>(n[c].nDescendants) + 1) {
-      group.npoints += n[c].npoints;
-      group.ntr += n[c].ntr;
-    }
-    group.firstPoint = group.firstTr = -1;
-  }
+  for (long long i = last; i >= g; i--) grobgraph::sumChildren(n, nodes.size(), i);
 }
 
 int GrobGraph::countLeafNodes() const {
