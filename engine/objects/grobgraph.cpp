@@ -242,9 +242,11 @@ GrobMaterial& GrobMaterial::operator=(const GrobMaterial& o) {
 
 GrobMaterial::~GrobMaterial() { gl_freeTexture(textureId); }
 
-bool GrobMaterial::hasTexture() const {
-  return texture.type != ImageTypeUnknown || !texture.stringFields.isNull() || !texture.intFields.isNull();
+bool grobImagePresent(const KivImage& i) {
+  return i.type != ImageTypeUnknown || !i.stringFields.isNull() || !i.intFields.isNull();
 }
+
+bool GrobMaterial::hasTexture() const { return grobImagePresent(texture); }
 
 int GrobMaterial::gl_freeTexture(int& id) {
   int held = id;

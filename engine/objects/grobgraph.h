@@ -91,6 +91,9 @@ public:
   bool readBinary(IBinStream* is, const BinSizeTag& chunk);
 };
 
+// Whether an image holds anything (a material's texture is present then).
+bool grobImagePresent(const KivImage& image);
+
 // Releases an OpenGL texture name; installed by the display layer, which
 // alone has a context (null: nothing to release).
 typedef void (*GrobTextureRelease)(int textureId);
