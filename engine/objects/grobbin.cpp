@@ -27,6 +27,8 @@ namespace grobbin {
 
 const int kVersion = 1;
 const int kDisplayWords = 8;
+// The bytes of a record beside its arrays, materials, hierarchy and label.
+const long long kFixedBytes = 256;
 
 // Arrays of 32-bit values go out and come in as whole blocks: the form is
 // little-endian, as is the host.
@@ -200,6 +202,13 @@ bool VekGrob::writeBinary(OBinStream* os) const {
   const S_VAGROB* g = grob;
   int nll = g->ll && g->nll > 0 ? g->nll : 0;
   int ntr = g->tr && g->ntr > 0 ? g->ntr : 0;
+  // Room for the arrays at once: growing by halves would copy them again
+  // and again.
+  long long arrays = 12LL * (g->npoints > 0 ? g->npoints : 0) *
+                         ((g->points ? 1 : 0) + (g->norm ? 1 : 0) + (g->kr ? 1 : 0)) +
+                     8LL * nll + 12LL * ntr;
+  long long wanted = os->length() + arrays + kFixedBytes;
+  if (arrays > 0 && wanted < INT_MAX && os->capacity() < wanted + 1) os->qAllocate(static_cast<int>(wanted), false);
   BinSizeTag record;
   if (!record.write8BeginChunk(os) || !os->write4(kVersion) || !os->write8(static_cast<long>(g->npoints)) ||
       !writePoints(os, g->points, g->npoints) || !writePoints(os, g->norm, g->npoints) ||
