@@ -48,8 +48,9 @@ KivColor kr2kivcolor(int index);
 // The binary form in a new heap block (the caller frees it) with its
 // length; null and 0 for a null record or a failed write.
 char* grob_as_bin(const S_VAGROB* grob, int* length);
-// Reads the form into grob; false for a null block, length 0 or a bad
-// record (the record is then left empty).
+// Reads the form into grob, which keeps its own name and scope level;
+// false for a null block, length 0 or a bad record (the record is then
+// left empty).
 bool grob_from_bin(S_VAGROB* grob, const char* bytes, int length, int* version);
 
 // Installs the parray item operations of graphics objects (also done when

@@ -279,7 +279,15 @@ bool grob_from_bin(S_VAGROB* g, const char* bytes, int length, int* version) {
   if (!g || !bytes || length <= 0) return false;
   IBinStream is(bytes, length);
   VekGrob h(g);
-  return h.readBinary(&is, version);
+  // The record is a variable already: the name table points at its name,
+  // which the stored one must not change.
+  char name[VA_NAME_SIZE];
+  memcpy(name, g->name, sizeof name);
+  signed char level = g->level;
+  bool ok = h.readBinary(&is, version);
+  memcpy(g->name, name, sizeof name);
+  g->level = level;
+  return ok;
 }
 
 // ---- the parray item: a heap handle that owns its record

@@ -62,7 +62,9 @@ bool stla_copy(S_STLA* to, const S_STLA* from, int inScratch) {
     delete oldPicture;
   }
   if (from->text && !(to->text = stla::copyText(from->text, inScratch))) return false;
-  if (from->picture) {
+  // A record in the scratch buffer is never freed one by one: it could not
+  // give a picture of its own back, so it carries none.
+  if (from->picture && !inScratch) {
     to->picture = new (std::nothrow) KivImage(*from->picture);
     if (!to->picture) return false;
   }

@@ -31,8 +31,9 @@ struct S_STLA {
 // buffer) and forgets the picture texture.
 void stla_free_data(S_STLA* label, int inScratch);
 // Deep copy: the text (scratch or heap), every scalar and plane word, a
-// copy of the picture; font numbers are copied, the picture texture is 0.
-// False after an allocation failure.
+// copy of the picture (none into the scratch buffer, which could not free
+// it); font numbers are copied, the picture texture is 0. False after an
+// allocation failure.
 bool stla_copy(S_STLA* to, const S_STLA* from, int inScratch);
 // The binary form in a new heap block the caller frees, its length in
 // *length; null and 0 for a null record or a failed write.

@@ -60,11 +60,16 @@ protected:
 };
 
 TEST_F(GrobTest, CopyIsIndependentAndSharesMaterialsUntilChanged) {
-  S_VAGROB* s = grob("src");
+  S_VAGROB* s = grob("gsrc");
   fillEverything(s);
   s->filename = msncpy("/data/s.off", -1);
   s->flags |= 0xF;
-  S_VAGROB* t = grob("dst");
+  // Copies go to records outside the store: a copy has no name, and a
+  // variable's name is what the name table points at.
+  VekGrob owner;
+  owner.grob = NEW0(S_VAGROB);
+  owner.owner = true;
+  S_VAGROB* t = owner.grob;
   ASSERT_TRUE(grob_copy(t, s, false));
   EXPECT_EQ(t->name[0], '\0');
   EXPECT_STREQ(t->filename, "/data/s.off");
@@ -86,6 +91,22 @@ TEST_F(GrobTest, CopyIsIndependentAndSharesMaterialsUntilChanged) {
   ASSERT_NE(t->mtllib, s->mtllib);
   EXPECT_EQ(t->mtllib->materials.data(), s->mtllib->materials.data());
   EXPECT_EQ(t->graph->nodes.data(), s->graph->nodes.data());
+  // A scratch copy of a label with a picture carries no picture: nothing
+  // would free it.
+  s->stla->picture = new KivImage(smallImage("picture"));
+  S_VAGROB* scratch = mkbfgrob();
+  ASSERT_TRUE(grob_copy(scratch, s, true));
+  ASSERT_NE(scratch->stla, nullptr);
+  EXPECT_EQ(isbfcm(scratch->stla), 1);
+  EXPECT_EQ(scratch->stla->picture, nullptr);
+  EXPECT_EQ(isbfcm(scratch->points), 1);
+  VekGrob second;
+  second.grob = NEW0(S_VAGROB);
+  second.owner = true;
+  S_VAGROB* heap = second.grob;
+  ASSERT_TRUE(grob_copy(heap, s, false));
+  ASSERT_NE(heap->stla->picture, nullptr);
+  EXPECT_NE(heap->stla->picture, s->stla->picture);
   t->mtllib->materials.r(0).name = "changed";
   t->graph->nodes.r(1).name = "changed";
   EXPECT_EQ(s->mtllib->materials[0].name, KivString("plain"));
@@ -93,9 +114,12 @@ TEST_F(GrobTest, CopyIsIndependentAndSharesMaterialsUntilChanged) {
 }
 
 TEST_F(GrobTest, CopyOfColoursWithoutPointsHasNoArrays) {
-  S_VAGROB* s = grob("src");
+  S_VAGROB* s = grob("gsrc");
   fill(s, {}, {}, {}, {1, 0, 0}, {0, 0, 1});
-  S_VAGROB* t = grob("dst");
+  VekGrob owner;
+  owner.grob = NEW0(S_VAGROB);
+  owner.owner = true;
+  S_VAGROB* t = owner.grob;
   ASSERT_TRUE(grob_copy(t, s, false));
   EXPECT_EQ(t->points, nullptr);
   EXPECT_EQ(t->kr, nullptr);

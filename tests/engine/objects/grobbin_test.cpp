@@ -13,6 +13,7 @@
 #include "engine/objects/grob.h"
 #include "engine/objects/grobgraph.h"
 #include "engine/objects/stla.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/pitem.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/varstore.h"
@@ -427,6 +428,9 @@ TEST_F(GrobBinTest, BlocksAndParrayItems) {
   EXPECT_TRUE(grob_from_bin(t, block, length, &version));
   EXPECT_EQ(version, 1);
   EXPECT_EQ(t->ntr, 2);
+  EXPECT_STREQ(t->name, "gcopy");  // the variable keeps its name
+  int index = -1;
+  EXPECT_EQ(fnimna("gcopy", &index), WD_GROB);
   EXPECT_FALSE(grob_from_bin(t, block, 0, nullptr));
   EXPECT_FALSE(grob_from_bin(t, nullptr, length, nullptr));
   free(block);
