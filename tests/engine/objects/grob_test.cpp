@@ -304,6 +304,20 @@ TEST_F(GrobTest, MaterialsFromColours) {
   EXPECT_EQ(std::vector<int>(m.begin(), m.end()), (std::vector<int>{1, 0, 1}));
   EXPECT_EQ(std::vector<int>(counts.begin(), counts.end()), (std::vector<int>{1, 2}));
   EXPECT_EQ(order[0], 1);
+  // One colour for every material of an object; nothing without a library.
+  S_VAGROB* g = grob("g1");
+  const float red[4] = {1, 0, 0, 1};
+  setColorToAllMaterials(g, red);
+  EXPECT_EQ(g->mtllib, nullptr);
+  demandMtllib(g, false)->materials = lib.materials;
+  setColorToAllMaterials(g, red);
+  EXPECT_EQ(g->mtllib->materials[0].diffuse.rgba(), 0xFFFF0000u);
+  EXPECT_EQ(lib.materials[0].diffuse.rgba(), 0x80FF0000u);  // the shared vector was copied first
+  const float unknown[4] = {1 / 255.0f, 1 / 255.0f, 1 / 255.0f, 0};
+  setColorToAllMaterials(g, unknown);
+  EXPECT_EQ(g->mtllib->materials[1].diffuse.rgba(), 0u);  // never the null colour
+  setColorToAllMaterials(nullptr, red);
+
   GVector<int> refs;
   GVector<KivColor> unique = VekGrob::listUniqueColors(c, &refs);
   ASSERT_EQ(unique.size(), 2);
