@@ -219,8 +219,8 @@ TEST_F(GrobBinTest, ReadingKeepsWhatTheFormLeavesOut) {
     S_VAGROB* g = variable("target");
     g->display[3] = 0x33;
     g->drawopt = 0x55;
-    VekGrob h(g);
-    EXPECT_TRUE(read(x, h)) << c.what;
+    EXPECT_TRUE(grob_from_bin(g, x.data(), static_cast<int>(x.size()), nullptr)) << c.what;
+    EXPECT_STREQ(g->name, "target");
     c.check(g);
   }
 }
