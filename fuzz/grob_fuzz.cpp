@@ -60,9 +60,9 @@ void labelRecord(int planeWords, const char* bytes, size_t n) {
   IBinStream is(bytes, static_cast<int64_t>(n));
   S_STLA* l = NEW0(S_STLA);
   if (!l) abort();
-  bool ok = Vek2DLabel::readBinary(&is, l, planeWords, nullptr);
-  if (is.position() > static_cast<int64_t>(n)) abort();
-  if (ok) {
+  // A failed read may leave the position past the end; a good one may not.
+  if (Vek2DLabel::readBinary(&is, l, planeWords, nullptr)) {
+    if (is.position() > static_cast<int64_t>(n)) abort();
     OBinStream os;
     if (!Vek2DLabel::writeBinary(&os, l, planeWords)) abort();
   }

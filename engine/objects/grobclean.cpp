@@ -123,7 +123,8 @@ int fixGrobNormals(S_VAGROB* g) {
   using namespace grobclean;
   if (!g) return 0;
   if (!sortUniquePoints(g, false)) return 0;
-  int n = g->npoints, ntr = g->tr ? g->ntr : 0;
+  // A count without points behind it names no point a triangle could use.
+  int n = g->points ? g->npoints : 0, ntr = g->tr ? g->ntr : 0;
   int* tr = g->tr;
   auto valid = [&](int t) {
     const int* c = tr + 3LL * t;
@@ -269,7 +270,7 @@ bool VekGrob::reorderPoints(const NumVector<int>& order) {
 }
 
 bool VekGrob::arrangePointsByGroupedTriangles() {
-  if (!grob) return false;
+  if (!grob || !grob->points) return false;
   S_VAGROB* g = grob;
   killGrobLines(g, isbfcm(g));
   int n = g->npoints, ntr = g->tr ? g->ntr : 0;

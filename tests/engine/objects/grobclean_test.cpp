@@ -115,6 +115,17 @@ TEST_F(GrobCleanTest, FixOrientsTrianglesOverSharedEdges) {
   }
 }
 
+TEST_F(GrobCleanTest, ACountWithoutPointsIsNoWork) {
+  // The binary form keeps a point count without its array; nothing may be
+  // sized by it.
+  S_VAGROB* g = grob("g1");
+  g->npoints = 700000000;
+  EXPECT_EQ(fixGrobNormals(g), 1);
+  VekGrob h(g);
+  EXPECT_FALSE(h.arrangePointsByGroupedTriangles());
+  EXPECT_FALSE(h.buildGraphFromKr());
+}
+
 TEST_F(GrobCleanTest, CycleChainsApplyPermutationsInPlace) {
   std::vector<std::vector<int>> perms = {{0, 2, 1}, {1, 2, 0}, {2, 0, 1, 3}, {0, 1, 2},
                                          {3, 2, 1, 0}, {1, 0, 3, 2}, {0}, {4, 0, 1, 2, 3, 5}};
