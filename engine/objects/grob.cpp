@@ -41,6 +41,10 @@ bool copyArray(T** to, const T* from, long long n, bool inBuffer, const char* ty
   return true;
 }
 
+// A colour component kept within 0..1; not-a-number counts as 0. Colours
+// may come from files.
+double unit(double v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
+
 char* copyText(const char* text, bool inBuffer) {
   return inBuffer ? bstrdup(text) : msncpy(text, -1);
 }
@@ -158,7 +162,7 @@ int nofMaterials(const S_VAGROB* g) { return g && g->mtllib ? g->mtllib->materia
 void setColorToAllMaterials(S_VAGROB* g, const float rgba[4]) {
   if (!g || !g->mtllib || g->mtllib->materials.isEmpty()) return;
   KivColor c;
-  c.setRgbaF(rgba[0], rgba[1], rgba[2], rgba[3]);
+  c.setRgbaF(grob::unit(rgba[0]), grob::unit(rgba[1]), grob::unit(rgba[2]), grob::unit(rgba[3]));
   GVector<GrobMaterial>& m = g->mtllib->materials;
   for (int i = 0; i < m.size(); i++) m.r(i).diffuse = c;
   g->flags |= VA_MODIFIED;
@@ -266,7 +270,7 @@ GVector<KivColor> VekGrob::listFaceColors() const {
     KivColor c;
     if (p < 0 || p >= grob->npoints) return c;
     const float* k = grob->kr + 3 * static_cast<long long>(p);
-    c.setRgbOpaqueF(k[0], k[1], k[2]);
+    c.setRgbOpaqueF(grob::unit(k[0]), grob::unit(k[1]), grob::unit(k[2]));
     return c;
   };
   for (int t = 0; t < n; t++) {

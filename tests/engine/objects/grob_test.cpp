@@ -4,6 +4,7 @@
 // texture images.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -334,6 +335,10 @@ TEST_F(GrobTest, FaceColours) {
   ASSERT_EQ(f.size(), 2);
   EXPECT_EQ(f[0].rgba(), 0xFFFF0000u);  // second and third agree
   EXPECT_EQ(f[1].rgba(), 0xFF0000FFu);  // all differ: the first point's
+  // Colours from a file may lie outside 0..1 or be no number at all.
+  g->kr[3] = 2.0f, g->kr[4] = std::nanf(""), g->kr[5] = -1;
+  g->kr[6] = 2.0f, g->kr[7] = std::nanf(""), g->kr[8] = -1;
+  EXPECT_EQ(h.listFaceColors()[0].rgba(), 0xFFFF0000u);
   // Without per-point colours: the solid colour's palette entry, entry 0
   // for krsolid 0.
   free(g->kr);
