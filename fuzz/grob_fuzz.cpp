@@ -1,8 +1,9 @@
 // Fuzz harness of the graphics-object binary form and the graphic-string
 // record. The first byte picks the reader: a graphics-object record (a
-// record that reads must keep its indices inside its arrays, write again,
-// read back to the same bytes, copy, merge its points and build its
-// hierarchy from colours), or a label record with 0 to 15 plane words.
+// record that reads must keep its indices inside its arrays, write bytes
+// that read again and are stable from then on, copy, merge its points and
+// build its hierarchy from colours), or a label record with 0 to 15 plane
+// words.
 // Seeds are records written by our own writer.
 #include <cstdarg>
 #include <cstdint>
@@ -33,6 +34,14 @@ void checkInside(const S_VAGROB* g) {
     if (g->ll[i] < 0 || g->ll[i] >= g->npoints) abort();
 }
 
+// The bytes of a record read from bytes and written again; empty when the
+// record does not read.
+std::string rewritten(const std::string& bytes) {
+  IBinStream is(bytes.data(), static_cast<int64_t>(bytes.size()));
+  VekGrob h;
+  return h.readBinary(&is) ? grobfixture::bytesOf(h.grob) : std::string();
+}
+
 void grobRecord(const char* bytes, size_t n) {
   IBinStream is(bytes, static_cast<int64_t>(n));
   VekGrob h;
@@ -41,9 +50,10 @@ void grobRecord(const char* bytes, size_t n) {
   checkInside(h.grob);
   std::string first = grobfixture::bytesOf(h.grob);
   if (first.empty()) abort();
-  VekGrob back;
-  IBinStream again(first.data(), static_cast<int64_t>(first.size()));
-  if (!back.readBinary(&again) || grobfixture::bytesOf(back.grob) != first) abort();
+  // What was written reads again; from then on the bytes are stable (an
+  // empty label body gives a null text, which reads back as an empty one).
+  std::string second = rewritten(first), third = rewritten(second);
+  if (second.empty() || third != second) abort();
   S_VAGROB* copy = NEW0(S_VAGROB);
   if (!copy || !grob_copy(copy, h.grob, false)) abort();
   if (copy->npoints < 1000000 && !sortUniquePoints(copy, false)) abort();
