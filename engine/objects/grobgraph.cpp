@@ -4,6 +4,9 @@
 // hierarchies and materials.
 #include "engine/objects/grobgraph.h"
 
+#include <algorithm>  // for std::min
+#include <climits>
+
 #include "base/gvectorbin.h"
 #include "base/kivsort.h"
 #include "base/numvector.h"
@@ -132,11 +135,14 @@ void sumChildren(GrobNode* n, int size, long long i) {
   if (group.isLeaf()) return;
   long long end = i + static_cast<long long>(group.nDescendants);
   if (end >= size) end = size - 1;
-  group.npoints = group.ntr = 0;
+  // Leaves may share ranges: the sums stop at the largest count.
+  long long points = 0, triangles = 0;
   for (long long c = i + 1; c <= end; c += static_cast<long long>(n[c].nDescendants) + 1) {
-    group.npoints += n[c].npoints;
-    group.ntr += n[c].ntr;
+    points = std::min<long long>(points + n[c].npoints, INT_MAX);
+    triangles = std::min<long long>(triangles + n[c].ntr, INT_MAX);
   }
+  group.npoints = static_cast<int>(points);
+  group.ntr = static_cast<int>(triangles);
   group.firstPoint = group.firstTr = -1;
 }
 
