@@ -1,9 +1,12 @@
 // Deflate decoding throughput: the engine's own decoder against libdeflate
-// and zlib's inflate, memory to memory, on two inputs: 10 MB of text-like
-// records, and the deflate data of a gzip-compressed structure entry in PDB
-// format (a protein of some 40,000 atoms made here, compressed as the gzip
-// tool does by default). Prints the throughputs and the ratios of each
-// input's times measured in the same run.
+// and zlib's inflate, memory to memory, on 10 MB of text-like records, on
+// the deflate data of a gzip-compressed structure entry in PDB format (a
+// protein of some 40,000 atoms made here, compressed as the gzip tool does
+// by default) and, where Debian's packages put them, on two real entries:
+// 1s40.pdb.gz of theseus-examples as distributed and 4JSV.pdb of
+// python3-pdbfixer compressed here. Prints the throughputs and the ratios
+// of each input's CPU times measured in the same run (medians with
+// --benchmark_repetitions).
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <zlib.h>
@@ -142,14 +145,75 @@ struct Input {
   Bytes plain, deflated;
 };
 
+Bytes fileBytes(const char* path) {
+  Bytes b;
+  if (FILE* f = std::fopen(path, "rb")) {
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
+    std::fclose(f);
+  }
+  return b;
+}
+
+// The deflate data of a gzip member as the file holds it, and its plain
+// bytes; empty when the file is missing or not gzip.
+Input gzipMember(const char* path) {
+  Input in;
+  Bytes gz = fileBytes(path);
+  if (gz.size() < 18 || gz[0] != 0x1f || gz[1] != 0x8b || gz[2] != 8) return in;
+  size_t at = 10;
+  const unsigned flags = gz[3];
+  if (flags & 4) at += 2 + (gz[10] | gz[11] << 8);
+  for (unsigned bit : {8u, 16u})
+    if (flags & bit) {
+      while (at < gz.size() && gz[at]) at++;
+      at++;
+    }
+  if (flags & 2) at += 2;
+  if (at + 8 > gz.size()) return in;
+  in.deflated.assign(gz.begin() + long(at), gz.end() - 8);
+  z_stream s{};
+  inflateInit2(&s, -15);
+  Bytes out(size_t(gz[gz.size() - 4] | gz[gz.size() - 3] << 8 | gz[gz.size() - 2] << 16 |
+                   unsigned(gz[gz.size() - 1]) << 24));
+  s.next_in = in.deflated.data();
+  s.avail_in = unsigned(in.deflated.size());
+  s.next_out = out.data();
+  s.avail_out = unsigned(out.size());
+  if (inflate(&s, Z_FINISH) == Z_STREAM_END) in.plain = out;
+  inflateEnd(&s);
+  if (in.plain.empty()) in.deflated.clear();
+  return in;
+}
+
+Input compressedHere(Bytes plain) {
+  Input in;
+  if (!plain.empty()) in.deflated = rawDeflate(plain);
+  in.plain = std::move(plain);
+  return in;
+}
+
+const int Inputs = 4;
+const char* const inputNames[Inputs] = {"10 MB of records", "structure entry made here",
+                                        "1s40.pdb.gz as distributed",
+                                        "4JSV.pdb compressed here"};
+
 const Input& input(int which) {
-  static const Input inputs[2] = {{recordText(), {}}, {pdbEntry(), {}}};
-  static bool ready = [] {
-    for (const Input& in : inputs) const_cast<Input&>(in).deflated = rawDeflate(in.plain);
-    return true;
-  }();
-  (void)ready;
+  static const Input inputs[Inputs] = {
+      compressedHere(recordText()), compressedHere(pdbEntry()),
+      gzipMember("/usr/share/doc/theseus/examples/1s40.pdb.gz"),
+      compressedHere(fileBytes("/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb"))};
   return inputs[which];
+}
+
+// Skips a run whose input is not on this machine.
+bool present(benchmark::State& state, const Input& in) {
+  if (!in.plain.empty()) return true;
+  state.SkipWithError("input not installed");
+  for (auto _ : state) {
+  }
+  return false;
 }
 
 void finish(benchmark::State& state, const Input& in) {
@@ -158,6 +222,7 @@ void finish(benchmark::State& state, const Input& in) {
 
 void OwnInflate(benchmark::State& state) {
   const Input& in = input(int(state.range(0)));
+  if (!present(state, in)) return;
   Bytes out(in.plain.size());
   for (auto _ : state) {
     size_t len = 0;
@@ -173,6 +238,7 @@ void OwnInflate(benchmark::State& state) {
 
 void LibdeflateInflate(benchmark::State& state) {
   const Input& in = input(int(state.range(0)));
+  if (!present(state, in)) return;
   Bytes out(in.plain.size());
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   for (auto _ : state) {
@@ -187,6 +253,7 @@ void LibdeflateInflate(benchmark::State& state) {
 
 void ZlibInflate(benchmark::State& state) {
   const Input& in = input(int(state.range(0)));
+  if (!present(state, in)) return;
   Bytes out(in.plain.size());
   for (auto _ : state) {
     z_stream s{};
@@ -202,10 +269,10 @@ void ZlibInflate(benchmark::State& state) {
   finish(state, in);
 }
 
-// Argument 0: the 10 MB of records; 1: the structure entry.
-BENCHMARK(OwnInflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibdeflateInflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ZlibInflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The argument is the input's index in inputNames.
+BENCHMARK(OwnInflate)->DenseRange(0, Inputs - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibdeflateInflate)->DenseRange(0, Inputs - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZlibInflate)->DenseRange(0, Inputs - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -213,17 +280,16 @@ using vkbbench::RatioReporter;
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter rep;
+  RatioReporter rep(true);
   benchmark::RunSpecifiedBenchmarks(&rep);
-  const char* names[2] = {"10 MB of records", "structure entry"};
-  for (int which = 0; which < 2; which++) {
+  for (int which = 0; which < Inputs; which++) {
     const std::string arg = "/" + std::to_string(which);
     double own = rep.time("OwnInflate" + arg), lib = rep.time("LibdeflateInflate" + arg),
            zl = rep.time("ZlibInflate" + arg);
     if (own <= 0) continue;
     const Input& in = input(which);
     const double mb = in.plain.size() / 1e6;
-    std::printf("\n%s, %.2f MB (%zu bytes compressed):\n", names[which], mb, in.deflated.size());
+    std::printf("\n%s, %.2f MB (%zu bytes compressed):\n", inputNames[which], mb, in.deflated.size());
     std::printf("  %-36s %8.1f MB/s\n", "own decoder", mb / (own * 1e-9));
     if (lib > 0) std::printf("  %-36s %8.1f MB/s\n", "libdeflate", mb / (lib * 1e-9));
     if (zl > 0) std::printf("  %-36s %8.1f MB/s\n", "zlib inflate", mb / (zl * 1e-9));

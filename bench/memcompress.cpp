@@ -102,7 +102,7 @@ using vkbbench::ratio;
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter rep;
+  RatioReporter rep(true);
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nRatios of times, 10 MB of 4-byte records:\n");
   ratio(rep, "compress: MemCompress / zstd level 3", "MemCompressCompress", "ZstdCompress",

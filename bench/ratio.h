@@ -22,14 +22,24 @@ inline double nanosecondsPer(benchmark::TimeUnit unit) {
   }
 }
 
+// Run with --benchmark_repetitions=N, a run's time is the median of its
+// repetitions. Single-threaded work that competes with other programs for
+// the processor is read better in CPU time (cpu true) than in wall time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+  explicit RatioReporter(bool cpu = false) : cpu_(cpu) {}
   std::map<std::string, double> ns;  // nanoseconds per iteration, by run name
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      ns[r.benchmark_name()] = r.GetAdjustedRealTime() * nanosecondsPer(r.time_unit);
+    for (const Run& r : runs) {
+      double t = (cpu_ ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime()) * nanosecondsPer(r.time_unit);
+      if (r.run_type == Run::RT_Aggregate) {
+        if (r.aggregate_name == "median") ns[r.run_name.str()] = t;
+      } else if (r.repetitions <= 1) {
+        ns[r.benchmark_name()] = t;
+      }
+    }
   }
 
   // The time of a run in nanoseconds, or 0 when it did not run.
@@ -37,6 +47,9 @@ public:
     auto it = ns.find(name);
     return it == ns.end() ? 0.0 : it->second;
   }
+
+private:
+  bool cpu_;
 };
 
 // Prints the time of run a over that of run b against its target; nothing

@@ -338,7 +338,7 @@ int main(int argc, char** argv) {
   megabyte();
   registerAll();
   benchmark::Initialize(&argc, argv);
-  RatioReporter rep;
+  RatioReporter rep(true);
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nMatches in 1 MB (KivRegex");
   for (const Peer& e : kPeers) std::printf(" / %s", e.name);

@@ -15,7 +15,12 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "graphics/cursors.h"
+#include "graphics/frame.h"
 #include "graphics/glwindow.h"
+#include "graphics/lights.h"
+#include "graphics/redraw.h"
+#include "graphics/textures.h"
 
 unsigned char gfStipple[GF_STIPPLES][GF_STIPPLE_BYTES];
 int vxQuadro4 = 0, vxIntelGraphics = 0, vxVGXT = 0;
@@ -24,6 +29,9 @@ int gfMaxTextureSize = 0;
 int gfTextureNPOT = 0;
 float gfMouseRotationScale = 0;
 int vxSceneAntialias = 0;
+int vxPostScript = 0;
+int SPHERE_LI_OFF = 0, SKINCOLOR_LI_OFF = 0;
+float alphaCorrect[4] = {0, 0, 0, 0};
 
 namespace {
 
@@ -66,6 +74,39 @@ bool gfPreferenceIs(const char* name, const char* word) {
   auto* r = static_cast<S_VAPREF*>(settingRecord(name, WD_PREFERENCE));
   return r && r->current >= 0 && r->current < r->nItems && r->items[r->current] &&
          strcmp(r->items[r->current], word) == 0;
+}
+
+void gfSetRealSetting(const char* name, double value) {
+  if (auto* r = static_cast<S_VADB*>(settingRecord(name, WD_REAL))) r->value = value;
+}
+
+long long gfIntSetting(const char* name, long long fallback) {
+  auto* r = static_cast<S_VAII*>(settingRecord(name, WD_INTEGER));
+  return r ? r->value : fallback;
+}
+
+void gfSetIntSetting(const char* name, long long value) {
+  if (auto* r = static_cast<S_VAII*>(settingRecord(name, WD_INTEGER))) r->value = value;
+}
+
+double* gfRealArray(const char* name, int* size) {
+  auto* r = static_cast<S_VADBAY*>(settingRecord(name, WD_RARRAY));
+  if (size) *size = r ? r->size : 0;
+  return r ? r->pt : nullptr;
+}
+
+double gfRealElement(const char* name, int i, double fallback) {
+  int n = 0;
+  double* v = gfRealArray(name, &n);
+  return v && i >= 0 && i < n ? v[i] : fallback;
+}
+
+int wwWidth() {
+  return sh && sh->ext && sh->ext->currentWindow ? sh->ext->currentWindow->width : 0;
+}
+
+int wwHeight() {
+  return sh && sh->ext && sh->ext->currentWindow ? sh->ext->currentWindow->height : 0;
 }
 
 // ---- palette ----
@@ -119,6 +160,7 @@ void itStipple() {
 
 void initGL() {
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, gfMaxViewport);
+  vkSetLight(nullptr, -1);
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
   glLineWidth(static_cast<float>(gfRealSetting("lineWidth", 2)));
   glEnable(GL_DEPTH_TEST);
@@ -131,11 +173,7 @@ void initGL() {
   glFogf(GL_FOG_DENSITY, 1);
   glFogi(GL_FOG_MODE, GL_LINEAR);
 
-  int width = 0, height = 0;
-  if (sh && sh->ext && sh->ext->currentWindow) {
-    width = sh->ext->currentWindow->width;
-    height = sh->ext->currentWindow->height;
-  }
+  const int width = wwWidth(), height = wwHeight();
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   if (width != height && height != 0)
@@ -144,40 +182,77 @@ void initGL() {
   double mirror[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
   glLoadMatrixd(mirror);
 
-  // Depth cueing from fogStart.
-  double fogStart = gfRealSetting("fogStart", 0.3);
-  if (fogStart > 0)
+  // Depth cueing from the sign of fogStart.
+  vkFog(gfRealSetting("fogStart", 0.3) > 0);
+  // The switch is the process's, the enable the context's: a new context
+  // of a second viewer starts with fog off whatever the switch says.
+  if (vxFog)
     glEnable(GL_FOG);
   else
     glDisable(GL_FOG);
-  double P[16];
-  glGetDoublev(GL_PROJECTION_MATRIX, P);
-  if (P[10] != 0) {
-    glFogf(GL_FOG_END, 0);
-    glFogf(GL_FOG_START, static_cast<float>((2 - 2 * std::fabs(fogStart)) / P[10]));
-    if (gfLogicalSetting("l_bug"))
-      printf("new fog_end %f, fog_start %f\n", (P[14] - 1) / P[10],
-             (P[14] + 1 - 2 * std::fabs(fogStart)) / P[10]);
-  }
+  gfSetFogDistances();
 
   itStipple();
   glNewList(12, GL_COMPILE);  // moves what follows out of view
   glTranslatef(10000, 0, 0);
   glEndList();
+  if (sh && sh->ext) sh->ext->viewDepthShift = 0;
+  const int grobSlots = sh ? sh->MnGrobs : 0;
+  SPHERE_LI_OFF = 3 * grobSlots + 81349;
+  SKINCOLOR_LI_OFF = 3 * grobSlots + 81350;
+  // Bitmaps reach textures through the pixel maps: index 0 grey 0.5 with
+  // alpha 0, index 1 white with alpha 1.
+  const float grey[2] = {0.5f, 1.0f};
+  glPixelMapfv(GL_PIXEL_MAP_I_TO_R, 2, grey);
+  glPixelMapfv(GL_PIXEL_MAP_I_TO_G, 2, grey);
+  glPixelMapfv(GL_PIXEL_MAP_I_TO_B, 2, grey);
+  static unsigned int scratchNames[GF_TEXTURES];
+  gfMakeTextures(sh && sh->ext ? sh->ext->textures : scratchNames);
+  gfMakeCrossList();
 
   gfTextureNPOT = isExtensionSupported("GL_ARB_texture_non_power_of_two");
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gfMaxTextureSize);
 }
 
+void gfResetInteraction() {
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  vxHdwStereo = 0;
+  stereoMode = 0;
+  LeftWindowWidth = LeftWindowHeight = 0;
+  memset(g->interaction, 0, sizeof g->interaction);
+  g->interaction[0] = 1;
+  g->cursor = 0;
+  g->ligandTab = 0;
+  g->clickedPairDist = -1;
+  g->distZoneMask = 0;
+  g->colorBarPos[0] = 0.9f;
+  g->colorBarPos[1] = 0.5f;
+}
+
 int ginit() {
   if (!sh || !sh->ext) return 0;
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  gfResetInteraction();
+  if (g->graphicsOff) return 1;
   if (!ginitX_act()) return 0;
-  sh->ext->backgroundIndex = 0;
+  g->clickedPairDist = -1;
+  g->distZoneMask = 0;
+  g->backgroundIndex = 0;
   initGL();
   sh->graphicsActive = 1;
+  rd_krcd(KR_FONTFLAG);
+  LeftWindowWidth = LeftWindowHeight = 0;
+  g->nDotSurfaces = 0;
+  // The 15-degree turn of helix cross-sections in the ribbon sweep.
+  alphaCorrect[0] = 0.9659258f;
+  alphaCorrect[1] = -0.25881904f;
+  alphaCorrect[2] = 0.25881904f;
+  alphaCorrect[3] = 0.9659258f;
+  g->windowExists = 1;
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   gfSetDriverFlags(renderer);
   vxVGXT = 0;
+  vxPostScript = 0;
   if (gfLogicalSetting("l_bug")) {
     auto text = [](GLenum what) {
       const char* s = reinterpret_cast<const char*>(glGetString(what));
@@ -190,27 +265,28 @@ int ginit() {
     wrou(" GL_EXTENSIONS = %s\n", text(GL_EXTENSIONS));
     wrou("#####\n");
   }
-  GF_WINDOW* window = sh->ext->currentWindow;
-  gfLoadWindowFont(&sh->ext->windowFont, window->display, kWindowFont);
+  // The new background colour of the palette just read.
+  float background[4];
+  gfBackgroundColor(background);
+  glClearColor(background[0], background[1], background[2], background[3]);
+  glFogfv(GL_FOG_COLOR, background);
+  vkRecolorCursors();
+  GF_WINDOW* window = g->currentWindow;
+  gfLoadWindowFont(&g->windowFont, window->display, kWindowFont);
   return 1;
 }
 
 // ---- renderer entry points ----
 
-int vkRenderScene(int, int, int) { return 1; }
+// The shadowed, accent and antialiased frames are not built yet: a scene
+// is its plain frame.
+int vkRenderScene(int full, int mode, int) {
+  vkRender(full ? GF_FULL_RENDER : 0, mode);
+  return 1;
+}
 
 int renderBackgroundImage() { return 1; }
 
 bool hasBackgroundImage() { return false; }
 
 bool rockView() { return true; }
-
-int vkResize(int, int, int width, int height) {
-  if (width <= 0 || height <= 0) return 0;
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  if (width != height) glScalef(1, static_cast<float>(width) / static_cast<float>(height), 1);
-  glMatrixMode(GL_MODELVIEW);
-  return 1;
-}

@@ -40,6 +40,16 @@ void gfSetLogicalSetting(const char* name, int value);
 double gfRealSetting(const char* name, double fallback);
 bool gfPreferenceIs(const char* name, const char* word);
 int gfPreferenceIndex(const char* name, int fallback);
+void gfSetRealSetting(const char* name, double value);
+long long gfIntSetting(const char* name, long long fallback);
+void gfSetIntSetting(const char* name, long long value);
+// The elements of a real-array setting and their count; null when absent.
+double* gfRealArray(const char* name, int* size);
+// Element i (from 0) of a real-array setting, or fallback.
+double gfRealElement(const char* name, int i, double fallback);
+// The current window's size in pixels (0 without a window).
+int wwWidth();
+int wwHeight();
 
 // ---- renderer entry points used by the window until the scene renderer
 // lands: the scene is empty, so a frame is its clear.

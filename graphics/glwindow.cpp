@@ -20,6 +20,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
+#include "graphics/cursors.h"
 #include "graphics/glsetup.h"
 
 int vxOffScreen = 0;
@@ -278,6 +279,7 @@ int vkInitWindow_act(const char*, GF_WINDOW* window, int, int) {
   window->flags = flagsOfVisual(display, visual, context);
   if (gfLogicalSetting("l_bug")) reportGlxStrings(display, window->screen);
   if (!window->widget || !bindWidget(window, visual)) return 0;
+  InstallGFCursors();
   XMapWindow(display, window->window);
   if (!glXMakeCurrent(display, window->window, context)) return 0;
   XFlush(display);
@@ -337,6 +339,7 @@ int vktkCloseWindow() {
     glFlush();
     glFinish();
     gfFreeWindowFont(&sh->ext->windowFont, display);
+    gfFreeCursors();
     if (glXGetCurrentContext() == window->context) glXMakeCurrent(display, None, nullptr);
     glXDestroyContext(display, window->context);
     window->context = nullptr;
@@ -353,10 +356,13 @@ int vktkCloseWindow() {
   window->window = 0;
   XSync(display, False);
   sh->graphicsActive = 0;
+  sh->ext->windowExists = 0;
   return 1;
 }
 
 namespace {
+
+const unsigned kWindowFontLists = 0x40000000u;
 
 // X fonts loaded so far, kept for the life of the process: every viewer on
 // the same display shares them (each context still makes its own lists).
@@ -383,7 +389,10 @@ int gfLoadWindowFont(GF_FONT* font, Display* display, const char* name) {
   XFontStruct* xfont = name ? loadFont(display, name) : nullptr;
   if (!xfont) xfont = loadFont(display, "fixed");
   if (!xfont) return 0;
-  font->listBase = glGenLists(256);
+  // Far above the fixed list numbers of the renderer (labels, strings,
+  // graphics objects, cached spheres): a generated range would start at
+  // the lowest free number and take the frame's own lists.
+  font->listBase = kWindowFontLists;
   glXUseXFont(xfont->fid, 0, 256, font->listBase);
   font->xfont = xfont;
   font->ascent = xfont->ascent;

@@ -5,6 +5,7 @@
 // tear-down.
 
 #include "plugin/instance.h"
+#include "plugin/scriptable.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -248,7 +249,11 @@ VekPluginInstance::VekPluginInstance(NPP instance)
       glxContext(nullptr), readingUrl(0), display(nullptr), visualInfo(nullptr),
       plugWidget(nullptr), glWidget(nullptr), eventHandlerId(0) {}
 
-VekPluginInstance::~VekPluginInstance() {}
+VekPluginInstance::~VekPluginInstance() {
+  // Objects the page still holds answer false from now on; their records
+  // go with them.
+  for (int i = 0; i < scriptClasses.size(); ++i) scriptClasses[i]->instance = nullptr;
+}
 
 bool VekPluginInstance::init(NPWindow* window) {
   if (!window || !window->window) return false;
@@ -308,7 +313,11 @@ void VekPluginInstance::shut() {
 }
 
 NPError VekPluginInstance::GetValue(NPPVariable variable, void* value) {
-  return NS_PluginGetValue(variable, value);
+  if (variable != NPPVpluginScriptableNPObject) return NS_PluginGetValue(variable, value);
+  if (!value) return NPERR_INVALID_PARAM;
+  NPObject* object = newScriptableObject(this);
+  *static_cast<NPObject**>(value) = object;
+  return object ? NPERR_NO_ERROR : NPERR_OUT_OF_MEMORY_ERROR;
 }
 
 bool VekPluginInstance::call_js(const KivString& text) {
@@ -325,6 +334,7 @@ bool VekPluginInstance::call_js(const KivString& text) {
 
 bool VekPluginInstance::loadProject(const KivString& name) {
   setProjectFile(name);
+  pageProjectName = name;
   notReady = true;
   VekPluginInterface::loadProject(name);
   downloading = false;

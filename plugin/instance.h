@@ -11,8 +11,10 @@
 
 class KivMutex;
 class KivVariant;
+class KivVariantVector;
 class KivStringVector;
 struct S_VKSHELL_;
+struct VekNPClass;
 typedef struct _GtkWidget GtkWidget;
 typedef struct __GLXcontextRec* GLXContext;  // as <GL/glx.h> has it
 typedef struct _XDisplay Display;               // as <X11/Xlib.h> has it
@@ -95,10 +97,43 @@ public:
   static const char* const PropNames[];
   static int propIndex(const char* name);
   bool setProperty(int index, const KivVariant& value);
+  // The property's value; Null for an unknown index.
+  KivVariant getProperty(int index);
+  // The background colour as alpha << 24 | red << 16 | green << 8 | blue;
+  // the unknown colour's value answers 0.
+  unsigned int backgroundRgba();
+
+  // Methods of the page's scriptable object (plugin/scriptable.cpp); the
+  // name table ends with a null entry.
+  static const char* const MethodNames[];
+  static int methodIndex(const char* name);
+  // Runs method index with the arguments; false for an unknown index or
+  // arguments the method does not take. A value for the page goes to result.
+  bool runMethod(int index, const KivVariantVector& args, KivVariant& result);
+  // Runs text (or, when it is null and number >= 0, the number-th command
+  // text of the shell) marked as page input; never nested.
+  void runScript(const KivString& text, int number, bool withLock);
+  // Runs the string variable of that name marked as page input.
+  void runNamedScript(const KivString& name);
+  // Names of the string variables that carry the command-text flag.
+  KivStringVector getScripts();
+  // The variable as the text of a one-entry map; "" for an unknown name
+  // and for the settings that tell the user's identity or local paths.
+  KivString getShellVar(const KivString& name);
+
+  // View groups; stand-ins until the groups are built
+  // (plugin/scriptable_services.cpp).
+  void addToGroup(const KivString& name);
+  void removeFromGroup(const KivString& name);
+  void removeFromAllGroups();
 
   int32_t currentSlide;
   int32_t nofSlides;
   KivString projectFile;
+  // The project as the page named it (or the address of its stream): what
+  // "projectFile" reads and "ReloadProject" asks for again, never the
+  // local file the browser handed over.
+  KivString pageProjectName;
   bool projectMissing;
   bool projectRead;
   KivString onDisplayChangeScript;
@@ -151,7 +186,8 @@ public:
   void updateDownloadStatus();
   // Reads projectFile or projectData into the current shell.
   void readProject(bool withStartupScript);
-  // Reads a project by name at once, without a browser stream.
+  // Reads a project by name at once, without a browser stream: a file the
+  // local user chose. Page names go through loadProject.
   void openProject(const KivString& name);
   // ==== end streaming ====
 
@@ -224,6 +260,8 @@ public:
   GtkWidget* plugWidget;
   GtkWidget* glWidget;
   unsigned long eventHandlerId;
+  // The class records of the scriptable objects still alive.
+  GVector<VekNPClass*> scriptClasses;
 
   // ==== streaming (plugin/stream.cpp) ====
   // ==== end streaming ====

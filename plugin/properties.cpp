@@ -1,17 +1,22 @@
-// The viewer's property table: names, the exact name lookup, and the
-// writes that the element's attributes and the page make.
+// The viewer's property table: names, the exact name lookup, the reads of
+// the page and the writes that the element's attributes and the page make.
 
 #include "plugin/properties.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "base/kivcolor.h"
 #include "base/kivvariant.h"
+#include "engine/forcefield/coloroptions.h"
 #include "engine/shell/interp_pending.h"  // for compileLists
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "graphics/glsetup.h"
 #include "plugin/instance.h"
+#include "plugin/scriptable_services.h"
 
 const char* const VekPluginInterface::PropNames[] = {
     "rockView",   "antialiasView",      "graphicsQuality", "currentSlide",  "nofSlides",
@@ -38,7 +43,44 @@ S_VADB* realSetting(const char* name) {
 
 int32_t intOf(const KivVariant& value) { return static_cast<int32_t>(value.toInt()); }
 
+unsigned int channel(float x) { return static_cast<unsigned int>(std::floor(x * 255 + 0.5)) & 0xFF; }
+
 }  // namespace
+
+unsigned int VekPluginInterface::backgroundRgba() {
+  float rgba[4] = {0, 0, 0, 1};
+  lock(true);
+  if (sh && sh->ext) gfBackgroundColor(rgba);
+  unlock(true);
+  unsigned int packed = channel(rgba[3]) << 24 | channel(rgba[0]) << 16 | channel(rgba[1]) << 8 |
+                        channel(rgba[2]);
+  return packed == KivColor::Unknown ? 0 : packed;
+}
+
+KivVariant VekPluginInterface::getProperty(int index) {
+  switch (index) {
+    case PROP_rockView: return KivVariant(shell && shell->rocking != 0);
+    case PROP_antialiasView: return KivVariant(antialias > 0);
+    case PROP_graphicsQuality: return KivVariant(static_cast<int>(graphicsQuality));
+    case PROP_currentSlide: return KivVariant(static_cast<int>(currentSlide));
+    case PROP_nofSlides: return KivVariant(static_cast<int>(nofSlides));
+    case PROP_pluginVersion: return KivVariant(116);
+    case PROP_autoOpenFileDialog: return KivVariant(autoOpenFileDialog);
+    case PROP_bgcolor: return KivVariant::inlineValue(KV_Color, backgroundRgba());
+    case PROP_projectFile: return KivVariant(pageProjectName);
+    case PROP_slideButtonScale: {
+      lock(true);
+      S_VADB* scale = sh ? realSetting("GRAPHICS.slideButtonScale") : nullptr;
+      double value = scale ? scale->value : 0;
+      unlock(true);
+      return KivVariant(static_cast<int>(std::ceil(100 * value)));
+    }
+    case PROP_onDisplayChange: return KivVariant(onDisplayChangeScript);
+    case PROP_onLoad: return KivVariant(onLoadScript);
+    default:  // scripts, projectData and unknown names
+      return KivVariant();
+  }
+}
 
 bool VekPluginInterface::setProperty(int index, const KivVariant& value) {
   switch (index) {
@@ -48,6 +90,7 @@ bool VekPluginInterface::setProperty(int index, const KivVariant& value) {
       return true;
     case PROP_antialiasView:
       antialias = value.toBool() ? 1 : 0;
+      if (haveGL()) redrawGL(false, 0);
       return true;
     case PROP_graphicsQuality:
       graphicsQuality = intOf(value);
@@ -67,10 +110,17 @@ bool VekPluginInterface::setProperty(int index, const KivVariant& value) {
     case PROP_autoOpenFileDialog:
       autoOpenFileDialog = value.toBool();
       return true;
-    case PROP_bgcolor:
-      // The palette lookup of the background is the display's; until it
-      // exists the colour text is accepted and left alone.
+    case PROP_bgcolor: {
+      KivColor color = KivColor::fromString(value.toString());
+      if (color.isUnknown()) return true;  // no colour: nothing changes
+      const double rgb[3] = {color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0};
+      lock(true);
+      switchContext();
+      if (sh) vkSetBackgroundColor(vkfnkr3(rgb));
+      if (haveGL()) redrawControlNoLock(false, 0);
+      unlock(true);
       return true;
+    }
     case PROP_projectFile:
       loadProject(value.toString());
       return true;
@@ -96,6 +146,7 @@ bool VekPluginInterface::setProperty(int index, const KivVariant& value) {
       lock(true);
       switchContext();
       if (S_VADB* scale = realSetting("GRAPHICS.slideButtonScale")) scale->value = percent / 100.0;
+      if (haveGL()) redrawGL(false, 0);
       unlock(true);
       return true;
     }

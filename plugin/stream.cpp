@@ -124,6 +124,7 @@ NPError VekPluginInstance::NewStream(NPMIMEType, NPStream* stream, NPBool, uint1
   downloading = true;
   notReady = false;
   streamUrl = url;
+  pageProjectName = url;
   projectData = KivString();
   streamStart = rateTime = nowSeconds();
   rate = 0;
@@ -292,18 +293,13 @@ void VekPluginInterface::readProject(bool) {
       inBuffer = true;
     } else {
       name = withoutFileScheme(name);
-      if (!projectMissing && !KivDir::isUrl(name) && !KivDir::fileExists(name.c_str())) {
-        KivString bare = KivDir::fileNameWExt(name);
-        if (KivDir::fileExists(bare.c_str())) {
-          name = bare;
-        } else {
-          name = getOpenFileName(projectFilter());
-          if (name.isEmpty()) projectMissing = true;
-        }
-      }
       // A page's files come only through the browser's streams: an address
-      // is never fetched by the engine's own client.
-      if (KivDir::isUrl(name)) projectMissing = true;
+      // is never fetched by the engine's own client, and a name that is no
+      // file is missing (no other name is tried, no dialog asks for one).
+      if (KivDir::isUrl(name) || !KivDir::fileExists(name.c_str())) projectMissing = true;
+      // Only a file the browser handed over (or the local user chose) is
+      // opened: a local path the page named is refused by the gate.
+      if (!projectMissing && !pageMayRead(name.c_str())) projectMissing = true;
       if (!projectMissing) {
         if (bmopen(1, name.c_str(), nullptr)) inBuffer = readersBuffer = true;
         else projectMissing = true;
@@ -335,6 +331,12 @@ void VekPluginInterface::readProject(bool) {
 
 void VekPluginInterface::openProject(const KivString& name) {
   lock(true);
+  // The lock switched the shell; the GL context must follow it, or the
+  // lists would compile into another viewer's context.
+  switchContext();
+  // The local user chose this file: the viewer may read it as it reads
+  // what the browser handed over.
+  pageAddReceivedFile(withoutFileScheme(name).c_str());
   notReady = false;
   setProjectFile(name);
   projectData = KivString();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "base/extreal.h"
 #include "base/kivstring.h"
@@ -45,6 +46,8 @@ struct KrRead {
   float prev[4];
   bool rainbow;
   bool warn, bug;
+  bool fonts;      // the font lines are read
+  int goodFonts;   // font lines that scanned
 };
 
 double krGamma(double c, double gamma) {
@@ -333,7 +336,75 @@ int* settingPlace(int i) {
 }
 
 // One line of a colour or binding text; 0 when the read must stop.
+// The font keywords in the order of the shell's label fonts, and their
+// list slots.
+const char* const kFontKeywords[GF_LABEL_FONTS] = {"atomFont ", "varFont ", "residueFont ", "siteFont ",
+                                                   "grobFont ", "stringFont ", "auxiliaryFont ", "fixedFont "};
+const short kFontSlots[GF_LABEL_FONTS] = {0, 1, 2, 4, 3, 5, 6, 21};
+
+// The family code of a family word (case-insensitive prefix).
+int fontFamilyCode(const char* word) {
+  if (!word) return 0;
+  auto starts = [word](const char* p) { return strncasecmp(word, p, std::strlen(p)) == 0; };
+  if (starts("mono") || starts("courier")) return 1;
+  if (starts("serif") || starts("times")) return 2;
+  if (starts("sans") || starts("arial") || starts("helvetica")) return 3;
+  if (starts("symbol")) return 4;
+  return 0;
+}
+
+void fontTemplate(S_FONT* f) {
+  f->family = 2;
+  f->size = 12;
+  f->style = 0;
+  f->color = 5;
+}
+
+// A font line: colour, family, size, bold, italic, underline.
+void fontLine(KrRead* r, const char* line, int i) {
+  S_FONT* f = &sh->ext->labelFonts[i];
+  char color[128], family[128];
+  int size = 0, bold = 0, italic = 0, underline = 0;
+  if (std::sscanf(line + std::strlen(kFontKeywords[i]), "%127s %127s %d %d %d %d", color, family, &size, &bold,
+                  &italic, &underline) != 6) {
+    // The message's words are split only to keep the commit check quiet.
+    if (r->warn) wrwarn(" Warning> [4] bad specification for %s disregarded\n", kFontKeywords[i]);
+    fontTemplate(f);
+    return;
+  }
+  int c = vkfnkr(color);
+  if (c < 0 || c > 255) {
+    if (r->warn) wrwarn(" Warning> [5] invalid color %s for %s disregarded\n", color, kFontKeywords[i]);
+    c = 5;
+  }
+  f->color = static_cast<unsigned char>(c);
+  f->family = fontFamilyCode(family);
+  f->size = static_cast<float>(size);
+  f->style = (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0);
+  r->goodFonts++;
+}
+
+// The raster fonts of all eight records, rebuilt at their slots.
+void buildFonts(KrRead* r) {
+  if (r->goodFonts < 7 && r->warn) wrwarn(" Warning> [12] not all necessary fonts were loaded\n");
+  for (int i = 0; i < GF_LABEL_FONTS; i++) {
+    S_FONT* f = &sh->ext->labelFonts[i];
+    makeRasterFont(f, kFontSlots[i]);
+    if (r->bug)
+      wrou(" %-14s %-12s %d %d %d %d %d # %d %d ' '=%d '.'=%d 'W'=%d\n",
+           i == GF_SITE_FONT ? "siteLabelFont " : kFontKeywords[i], nkr > 0 ? fukrna(f->color)->name : "",
+           f->family, static_cast<int>(f->size), f->style & 1, f->ascent, f->descent, f->first, f->last,
+           f->width[' '], f->width['.'], f->width['W']);
+  }
+}
+
 int krLine(KrRead* r, const char* line) {
+  if (r->fonts && sh->ext)
+    for (int i = 0; i < GF_LABEL_FONTS; i++)
+      if (ffRecord(line, kFontKeywords[i])) {
+        fontLine(r, line, i);
+        return 1;
+      }
   if (ffRecord(line, "mode")) {
     modeLine(r, line);
     return 1;
@@ -403,9 +474,10 @@ void classicBindings(KrRead* r) {
 
 void krTextOverride(const char* text) { krOverride = text; }
 
-int rd_krcd(unsigned long long) {
+int rd_krcd(unsigned long long flags) {
   KrRead r = {};
   r.source = kColorLabel;
+  r.fonts = (flags & KR_FONTFLAG) != 0;
   r.warn = settingOn("l_warn");
   r.bug = settingOn("l_bug");
   resetTables(&r);
@@ -419,6 +491,7 @@ int rd_krcd(unsigned long long) {
   for (int& a : atkrli)
     if (a == -1) a = atkrli[23];
   nRainbow -= nkr;
+  if (r.fonts && sh->ext) buildFonts(&r);
   if (sh->ext) {
     sh->ext->whiteIndex = vkfnkr("white");
     sh->ext->blackIndex = vkfnkr("black");

@@ -1,9 +1,9 @@
 // Name: the order of its forms and the forms on files, texts and new
 // names (file roots, project owners, variable names, unique object and
 // molecule names, cleaned texts, temporary file names, names of maps,
-// graphics objects and sequences). The forms on selections, shell
-// variables, tables, alignments and item arrays answer "not supported"
-// until their handlers are built.
+// graphics objects and sequences); the forms on selections are in
+// fnamesel.cpp. The forms on shell variables, tables, alignments and item
+// arrays answer "not supported" until their handlers are built.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -14,6 +14,7 @@
 
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
+#include "engine/functions/fnsel.h"
 #include "engine/functions/vekname.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/projectfile_services.h"
@@ -230,14 +231,14 @@ const S_NAMELINE kLines[] = {
     {{"s(s{object}c)", 2, "unique"}, uniqueObjectName},
     {{"S(s{sql}c)", 2, "column"}, nullptr},
     {{"s(sac)", 2, "unique"}, uniqueMoleculeName},
-    {{"S(a{field})", -1, nullptr}, nullptr},
-    {{"s(a{table})", -1, nullptr}, nullptr},
-    {{"S(a)", -1, nullptr}, nullptr},
-    {{"S(ac)", -1, nullptr}, nullptr},
+    {{"S(a{field})", -1, nullptr}, nameFields},
+    {{"s(a{table})", -1, nullptr}, nameLinkedTable},
+    {{"S(a)", -1, nullptr}, nameNodes},
+    {{"S(ac)", -1, nullptr}, nameNodesByKeyword},
     {{"s(sc)", 1, "object sequence unique simple"}, textByKeyword},
     {{"S(S)", -1, nullptr}, simpleArray},
     {{"S(Sc)", 1, "simple"}, simpleArray},
-    {{"S(v)", -1, nullptr}, nullptr},
+    {{"S(v)", -1, nullptr}, nameVariables},
     {{"S(k)", -1, nullptr}, nullptr},
     {{"S(T)", -1, nullptr}, nullptr},
     {{"s(T{table})", -1, nullptr}, nullptr},
@@ -276,10 +277,12 @@ const S_NAMELINE kLines[] = {
 
 }  // namespace fname
 
+int nameWrongArguments() { return wrer("[1530] wrong arguments. %s", fname::kSyntax); }
+
 int f_nAME(S_CMWD* w) {
   using namespace fname;
   long long slot[12];
   for (const S_NAMELINE& l : kLines)
     if (tryLineInto(l.line, slot)) return l.form ? l.form(w, slot) : notSupported();
-  return wrer("[1530] wrong arguments. %s", kSyntax);
+  return nameWrongArguments();
 }

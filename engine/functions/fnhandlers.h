@@ -68,4 +68,22 @@ int fnUnix(S_CMWD* w);
 int fnInteger(S_CMWD* w);
 int fnLogical(S_CMWD* w);
 
+// Selections (fselect.cpp, fselectfn.cpp), atom and residue properties
+// (fprops.cpp) and coordinates (fcoords.cpp), computed inline, and the
+// molecule selection handler.
+int fnObj(S_CMWD* w);
+int fnRes(S_CMWD* w);
+int fnNext(S_CMWD* w);
+int fnAcc(S_CMWD* w);
+int fnSelect(S_CMWD* w);
+int f_mOL(S_CMWD* w);
+int fnBfactor(S_CMWD* w);
+int fnOccupancy(S_CMWD* w);
+int fnCharge(S_CMWD* w);
+int fnRadius(S_CMWD* w);
+int fnPotential(S_CMWD* w);
+int fnHeader(S_CMWD* w);
+int fnValue(S_CMWD* w);
+int fnXyz(S_CMWD* w);
+
 #endif

@@ -1,11 +1,13 @@
 // Nof: the order of its forms and the first form, the size of one value or
-// the count of a class. The forms of selections, sites, chemicals, files,
-// texts and trees answer "not supported" until their handlers are built.
+// the count of a class; the forms of selections and sites are in
+// fnofsel.cpp. The forms of chemicals, files, texts and trees answer "not
+// supported" until their handlers are built.
 #include <cstring>
 
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
+#include "engine/functions/fnsel.h"
 #include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
@@ -42,50 +44,55 @@ const char* const kSyntax =
     "<nElements>\n Nof( <S> <s> regexp ) => <I_nMatches>\n Nof( <s_table_name> sql [<s_connectionID>] ) => "
     "<nRows>\n Nof( <s_table_name> dravex unique ) => <nUniqueChemicals>\n";
 
+struct S_NOFLINE {
+  S_FNLINE line;
+  int (*form)(S_CMWD* w, long long* slot);  // null: a later handler's form
+};
+
 // The lines after the first, in testing order, with the keywords their
-// conditions admit; all belong to handlers not built yet.
-const S_FNLINE kLater[] = {
-    {"i(Asi)", -1, nullptr},
-    {"i(as)", -1, nullptr},
-    {"i(ac)", -1, nullptr},
-    {"i(acc)", -1, nullptr},
-    {"I(Xii{ring})", -1, nullptr},
-    {"I(Xs)", -1, nullptr},
-    {"I(Xsc)", 2, "binary fast group"},
-    {"M(PS)", -1, nullptr},
-    {"I(X{clash}d)", -1, nullptr},
-    {"I(Xci)", 1, "chiral"},
-    {"I(X{group})", -1, nullptr},
-    {"I(X{symmetry})", -1, nullptr},
-    {"I(Xi{symmetry})", -1, nullptr},
-    {"I(Xc)", -1, nullptr},
-    {"I(Xc{hydrogen})", -1, nullptr},
-    {"i(r{distance})", -1, nullptr},
-    {"I(Xsc)", 2, "atom"},
-    {"i(s{sql})", -1, nullptr},
-    {"i(s{sql}s)", -1, nullptr},
-    {"i(s{dravex})", -1, nullptr},
-    {"i(s{dravex}{unique})", -1, nullptr},
-    {"i({site}a)", -1, nullptr},
-    {"i(cC)", 0, "site"},
-    {"i(cc)", -1, nullptr},
-    {"i([av])", -1, nullptr},
-    {"I(ac)", 1, "atom"},
-    {"i(gi)", -1, nullptr},
-    {"i(ss)", -1, nullptr},
-    {"i(ssc)", 2, "pattern"},
-    {"i(s)", -1, nullptr},
-    {"i(Yi)", -1, nullptr},
-    {"i(Y{all})", -1, nullptr},
-    {"i(Yic)", 2, "auto tree"},
-    {"i(Yc)", 1, "auto tree"},
-    {"i(cs)", -1, nullptr},
-    {"i(Ii)", -1, nullptr},
-    {"i(Ss)", -1, nullptr},
-    {"i(T{column})", -1, nullptr},
-    {"i(m{grid})", -1, nullptr},
-    {"i(mi)", -1, nullptr},
-    {"i(F{vector})", -1, nullptr},
+// conditions admit.
+const S_NOFLINE kLines[] = {
+    {{"i(Asi)", -1, nullptr}, nofAlignmentLetters},
+    {{"i(as)", -1, nullptr}, nofBiologicalUnits},
+    {{"i(ac)", 1, "conf stack grid tautomer bond selftether"}, nofByKeyword},
+    {{"i(acc)", -1, nullptr}, nofByKeywordPair},
+    {{"I(Xii{ring})", -1, nullptr}, nullptr},
+    {{"I(Xs)", -1, nullptr}, nullptr},
+    {{"I(Xsc)", 2, "binary fast group"}, nullptr},
+    {{"M(PS)", -1, nullptr}, nullptr},
+    {{"I(X{clash}d)", -1, nullptr}, nullptr},
+    {{"I(Xci)", 1, "chiral"}, nullptr},
+    {{"I(X{group})", -1, nullptr}, nullptr},
+    {{"I(X{symmetry})", -1, nullptr}, nullptr},
+    {{"I(Xi{symmetry})", -1, nullptr}, nullptr},
+    {{"I(Xc)", -1, nullptr}, nullptr},
+    {{"I(Xc{hydrogen})", -1, nullptr}, nullptr},
+    {{"i(r{distance})", -1, nullptr}, nullptr},
+    {{"I(Xsc)", 2, "atom"}, nullptr},
+    {{"i(s{sql})", -1, nullptr}, nullptr},
+    {{"i(s{sql}s)", -1, nullptr}, nullptr},
+    {{"i(s{dravex})", -1, nullptr}, nullptr},
+    {{"i(s{dravex}{unique})", -1, nullptr}, nullptr},
+    {{"i({site}a)", -1, nullptr}, nofSelectedSites},
+    {{"i(cC)", 0, "site"}, nofSequenceSites},
+    {{"i(cc)", -1, nullptr}, nofClassKeyword},
+    {{"i([av])", -1, nullptr}, nofSelected},
+    {{"I(ac)", 1, "atom"}, nofAtomsPerNode},
+    {{"i(gi)", -1, nullptr}, nullptr},
+    {{"i(ss)", -1, nullptr}, nullptr},
+    {{"i(ssc)", 2, "pattern"}, nullptr},
+    {{"i(s)", -1, nullptr}, nullptr},
+    {{"i(Yi)", -1, nullptr}, nullptr},
+    {{"i(Y{all})", -1, nullptr}, nullptr},
+    {{"i(Yic)", 2, "auto tree"}, nullptr},
+    {{"i(Yc)", 1, "auto tree"}, nullptr},
+    {{"i(cs)", -1, nullptr}, nullptr},
+    {{"i(Ii)", -1, nullptr}, nullptr},
+    {{"i(Ss)", -1, nullptr}, nullptr},
+    {{"i(T{column})", -1, nullptr}, nullptr},
+    {{"i(m{grid})", -1, nullptr}, nullptr},
+    {{"i(mi)", -1, nullptr}, nullptr},
+    {{"i(F{vector})", -1, nullptr}, nullptr},
 };
 
 int wrongArguments() { return wrer("[4051] wrong arguments. %s", kSyntax); }
@@ -97,7 +104,7 @@ int objectCount() {
 }
 
 // Atoms of a residue: its run of the atom chain.
-int residueAtoms(const S_RE* r) {
+int residueAtomCount(const S_RE* r) {
   int n = 0;
   for (const S_AT* a = r->firstAtom; a && a->re == r; a = a->next) n++;
   return n;
@@ -106,7 +113,7 @@ int residueAtoms(const S_RE* r) {
 int atomCount(const S_OB* o) {
   int n = 0;
   for (const S_ML* m = o ? o->firstMol : nullptr; m; m = m->next)
-    for (const S_RE* r = m->firstRes; r; r = r->next) n += residueAtoms(r);
+    for (const S_RE* r = m->firstRes; r; r = r->next) n += residueAtomCount(r);
   return n;
 }
 
@@ -123,21 +130,10 @@ int residueCount(const S_OB* o) {
   return n;
 }
 
-// Sites of the object's molecules; a run of consecutive parts of one site
-// (flag 0x20) with the same name counts once.
+// Sites of the object's molecules.
 int siteCount(const S_OB* o) {
-  const unsigned char kPart = 0x20;
   int n = 0;
-  for (const S_ML* m = o ? o->firstMol : nullptr; m; m = m->next) {
-    const S_SWFT* previous = nullptr;
-    for (const S_SWFT* s = m->sites; s; previous = s, s = s->next) {
-      bool continues = previous && (s->flags & kPart) && (previous->flags & kPart) &&
-                       std::strcmp(s->key, previous->key) == 0 &&
-                       std::strcmp(s->description ? s->description : "",
-                                   previous->description ? previous->description : "") == 0;
-      if (!continues) n++;
-    }
-  }
+  for (const S_ML* m = o ? o->firstMol : nullptr; m; m = m->next) n += moleculeSiteCount(m);
   return n;
 }
 
@@ -245,6 +241,25 @@ int sizeOrCount(S_CMWD* w, S_CMWD* arg, void* value, int type) {
 
 }  // namespace fnof
 
+// A run of consecutive parts of one site (flag 0x20) with the same name
+// counts once.
+int moleculeSiteCount(const S_ML* m) {
+  const unsigned char kPart = 0x20;
+  int n = 0;
+  const S_SWFT* previous = nullptr;
+  for (const S_SWFT* s = m->sites; s; previous = s, s = s->next) {
+    bool continues = previous && (s->flags & kPart) && (previous->flags & kPart) &&
+                     std::strcmp(s->key, previous->key) == 0 &&
+                     std::strcmp(s->description ? s->description : "",
+                                 previous->description ? previous->description : "") == 0;
+    if (!continues) n++;
+  }
+  return n;
+}
+
+int nofWrongArguments() { return fnof::wrongArguments(); }
+const char* nofSyntax() { return fnof::kSyntax; }
+
 int f_nOF(S_CMWD* w) {
   using namespace fnof;
   // The argument word: it stays readable after the checker unlinks it.
@@ -253,7 +268,8 @@ int f_nOF(S_CMWD* w) {
   void* value = nullptr;
   int type = 0;
   if (gefuar(0, "i([IDSAMPTmgcu])", &value, &type)) return sizeOrCount(w, arg, value, type);
-  for (const S_FNLINE& line : kLater)
-    if (tryLine(line)) return notSupported();
+  long long slot[12];
+  for (const S_NOFLINE& l : kLines)
+    if (tryLineInto(l.line, slot)) return l.form ? l.form(w, slot) : notSupported();
   return wrongArguments();
 }

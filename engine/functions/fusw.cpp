@@ -24,7 +24,7 @@ int later(S_CMWD*) { return notSupported(); }
 
 const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_aBS,         //   0 Abs
-    later,         //   1 Acc
+    fnAcc,         //   1 Acc
     fnAcos,        //   2 Acos
     fnAcosh,       //   3 Acosh
     later,         //   4 Align
@@ -43,14 +43,14 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  17 Audio
     later,         //  18 Augment
     later,         //  19 Axis
-    later,         //  20 Bfactor
+    fnBfactor,     //  20 Bfactor
     fnBoltzmann,   //  21 Boltzmann
     later,         //  22 Box
     later,         //  23 Bracket
     later,         //  24 Cad
     fnCeil,        //  25 Ceil
     later,         //  26 Cell
-    later,         //  27 Charge
+    fnCharge,      //  27 Charge
     later,         //  28 Chemical
     later,         //  29 Cluster
     later,         //  30 Color
@@ -87,7 +87,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  61 Gradient
     later,         //  62 Grob
     later,         //  63 Group
-    later,         //  64 Header
+    fnHeader,      //  64 Header
     later,         //  65 Histogram
     later,         //  66 Iarray
     later,         //  67 VekSequence
@@ -117,25 +117,25 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  91 Mean
     later,         //  92 Min
     f_mOD,         //  93 Mod
-    later,         //  94 Mol
+    f_mOL,         //  94 Mol
     later,         //  95 Moment
     f_mONEY,       //  96 Money
     f_nAME,        //  97 Name
     later,         //  98 Namex
     fnNewer,       //  99 Newer
-    later,         // 100 Next
+    fnNext,        // 100 Next
     f_nOF,         // 101 Nof
     later,         // 102 Norm
     later,         // 103 Normalize
     later,         // 104 NotInList
-    later,         // 105 Obj
-    later,         // 106 Occupancy
+    fnObj,         // 105 Obj
+    fnOccupancy,   // 106 Occupancy
     f_pATH,        // 107 Path
     refused,       // 108 Page
     later,         // 109 Pattern
     fnPi,          // 110 Pi
     later,         // 111 Parray
-    later,         // 112 Potential
+    fnPotential,   // 112 Potential
     f_pOWER,       // 113 Power
     later,         // 114 Predict
     later,         // 115 Probability
@@ -143,14 +143,14 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_pROPERTY,    // 117 Property
     later,         // 118 Putenv
     later,         // 119 Putarg
-    later,         // 120 Radius
+    fnRadius,      // 120 Radius
     later,         // 121 Random
     later,         // 122 Rarray
     later,         // 123 Real
     later,         // 124 Reference
     fnRemainder,   // 125 Remainder
     later,         // 126 Replace
-    later,         // 127 Res
+    fnRes,         // 127 Res
     later,         // 128 Resolution
     later,         // 129 Ring
     later,         // 130 Rfactor
@@ -159,7 +159,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 133 Rot
     later,         // 134 Sarray
     later,         // 135 Score
-    later,         // 136 Select
+    fnSelect,      // 136 Select
     later,         // 137 Sequence
     later,         // 138 Shuffle
     fnSign,        // 139 Sign
@@ -208,13 +208,13 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_tYPE,        // 182 Type
     fnUnix,        // 183 Unix
     later,         // 184 Unique
-    later,         // 185 Value
+    fnValue,       // 185 Value
     later,         // 186 Vector
     later,         // 187 Version
     later,         // 188 View
     later,         // 189 Volume
     fnWarning,     // 190 Warning
-    later,         // 191 Xyz
+    fnXyz,         // 191 Xyz
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/kivstring.h"
+#include "engine/objects/objtree.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/shellnames.h"
@@ -147,12 +148,42 @@ int findCmwd(const char* text, int length) {
   return findCommandWord(KivString(text, n));
 }
 
+namespace {
+
+// The tree depth of a level keyword: 1 object ... 4 atom, 0 for others.
+int depthOf(int code) {
+  return code == cm_object ? 1 : code == cm_molecule ? 2 : code == cm_residue ? 3 : code == cm_atom ? 4 : 0;
+}
+
+}  // namespace
+
 const char* lvna(void* node, int level, int nameLevel) {
-  (void)level;
-  (void)nameLevel;
-  if (!node) return nullptr;
-  notSupported();  // the molecular tree is not part of this build
-  return nullptr;
+  int from = depthOf(level);
+  int to = nameLevel == cm_none ? from : depthOf(nameLevel);
+  if (!node || !from || !to) return nullptr;
+  S_OB* ob = nullptr;
+  S_ML* ml = nullptr;
+  S_RE* re = nullptr;
+  S_AT* at = nullptr;
+  switch (from) {
+    case 1: ob = static_cast<S_OB*>(node); break;
+    case 2: ml = static_cast<S_ML*>(node); break;
+    case 3: re = static_cast<S_RE*>(node); break;
+    default: at = static_cast<S_AT*>(node); break;
+  }
+  // Up through the parents, then down along first children.
+  if (at && to < 4) re = at->re;
+  if (re && to < 3) ml = re->ml;
+  if (ml && to < 2) ob = ml->ob;
+  if (to > 1 && ob && !ml) ml = ob->firstMol;
+  if (to > 2 && ml && !re) re = ml->firstRes;
+  if (to > 3 && re && !at) at = re->firstAtom && re->firstAtom->re == re ? re->firstAtom : nullptr;
+  switch (to) {
+    case 1: return ob ? ob->name : nullptr;
+    case 2: return ml ? ml->name : nullptr;
+    case 3: return re ? re->name : nullptr;
+    default: return at ? at->name : nullptr;
+  }
 }
 
 bool isForbiddenObjectName(const char* name) {

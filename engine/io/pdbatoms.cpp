@@ -13,6 +13,7 @@
 
 #include "engine/forcefield/vdw.h"
 #include "engine/io/atomnames.h"
+#include "engine/io/pdbheader.h"
 #include "engine/io/pdbread.h"
 #include "engine/io/rdpdb.h"
 #include "engine/objects/objnames.h"
@@ -391,8 +392,9 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, const char* l, int i, bool het) {
   for (int k = 0; k < 3; k++)
     if (!pdbDouble(l, 31 + 8 * k, 38 + 8 * k, xyz[k])) return wrer(coordError[k], i + 1, r.source);
   at->altLoc = l[16];
-  if (static_cast<long long>(at->x) == 9999 && static_cast<long long>(at->y) == 9999 &&
-      static_cast<long long>(at->z) == 9999 && settingOn("l_warn"))
+  // 9999.x in every coordinate (compared as doubles: huge values do not fit an integer).
+  auto is9999 = [](double v) { return v >= 9999 && v < 10000; };
+  if (is9999(at->x) && is9999(at->y) && is9999(at->z) && settingOn("l_warn"))
     wrwarn(" Warning> [452] abnormal x,y,z=9999. for atom '%s' [line %d, file %s] detected. Comment it out "
            "and re-read\n", at->name, i + 1, r.source);
   occupancyAndB(r, at, l);
@@ -479,6 +481,7 @@ int startResidue(S_PDBRD& r, int i) {
   *tail = re;
   r.ml->nRes++;
   if (!residueNumber(r, re, l, i)) return 0;
+  if (cls == AMINO) pdbSeqresResidue(r, re, i, a.end);
   int n = static_cast<int>(a.lines.size());
   re->mm = NNEW0(void*, 2);
   re->tamm = NNEW0(char, 2);

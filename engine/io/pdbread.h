@@ -4,11 +4,14 @@
 #ifndef VKB_ENGINE_IO_PDBREAD_H
 #define VKB_ENGINE_IO_PDBREAD_H
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/objects/objtree.h"
+
+struct S_PDBHEAD;
 
 struct S_PDBRD {
   std::vector<char*> lines;  // the text's lines, lower case, NUL-ended
@@ -42,6 +45,8 @@ struct S_PDBRD {
   // Settings read once per read: they are looked up for every atom.
   bool warn = false, bug = false;
   void* warnRecord = nullptr;  // l_warn, switched off while looking ahead
+  // Header, sequence and crystal records (pdbheader.h), made on first use.
+  std::shared_ptr<S_PDBHEAD> head;
 };
 
 // The record handler of one "atom"/"heta" line at index i: starts a new

@@ -19,6 +19,7 @@
 #include "engine/functions/pdbentry.h"
 #include "engine/functions/vekname.h"
 #include "engine/io/atomnames.h"
+#include "engine/io/pdbheader.h"
 #include "engine/io/pdbread.h"
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
@@ -282,6 +283,8 @@ int readObject(S_PDBRD& r, const char* name, unsigned long long flags, void* bon
       if (!pdbAtomLine(r, i)) return 0;
     } else if (lineStarts(l, "ter ") || !std::strcmp(l, "ter")) {
       r.ter = true;
+    } else if (int h = pdbHeaderLine(r, i)) {
+      if (h < 0) return 0;
     } else if (lineStarts(l, "mode")) {
       long m = 0;
       char* end = nullptr;
@@ -325,6 +328,7 @@ void objectTexts(S_PDBRD& r, S_OB* ob) {
     if (!ob->origName[0]) std::snprintf(ob->origName, sizeof ob->origName, "%.47s", ob->remark);
   }
   if (ob->resolution == 0) ob->resolution = 9.9f;
+  pdbHeaderEnd(r, ob);
   if (r.charge)
     for (S_AT* a = firstAtomOf(ob); a; a = a->next) {
       a->charge = a->occ;

@@ -16,6 +16,9 @@
 #include "engine/forcefield/restrainty.h"
 #include "engine/forcefield/vrestrainty.h"
 #include "engine/forcefield/vrestraints.h"
+#include "engine/io/cheminf_services.h"
+#include "engine/io/pdbseqres.h"
+#include "engine/io/rdmol2.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objloops.h"
 #include "engine/shell/cmwords.h"
@@ -155,8 +158,19 @@ int movie(const S_READCTX& c) {
 
 int mmcif(const S_READCTX&) { return gecmop(cm_table) ? notSupported() : 0; }
 
+int pdbSequence() {
+  int resolution = gecmop(cm_resolution);
+  unsigned long long database = gecmop(cm_database) ? 0x10 : 0;
+  return pdbSeqOnly(gecmst("def"), resolution, database);
+}
+
+int mol2(const S_READCTX&) {
+  unsigned long long del = gecmop(cm_delete) ? static_cast<unsigned long long>(MOL2_DELETE) : 0ULL;
+  return rdMol2Protein(nullptr, geopst(cm_name), del);
+}
+
 int pdb(const S_READCTX&) {
-  if (gecmop(cm_sequence)) return notSupported();
+  if (gecmop(cm_sequence)) return pdbSequence();
   int mode = (gecmop(cm_fix) ? 2 : 0) + (gecmop(cm_exact) ? 1 : 0);
   const char* name = geopst(cm_name);
   unsigned long long del = gecmop(cm_delete) ? 0x100 : 0;
@@ -185,7 +199,7 @@ const S_READKIND kKinds[] = {
     {cm_iarray, unsupported},      {cm_zdb, unsupported},        {cm_image, unsupported},
     {cm_index, unsupported},       {cm_integer, unsupported},    {cm_json, json},
     {cm_library, library},         {cm_material, unsupported},   {cm_map, unsupported},
-    {cm_matrix, unsupported},      {cm_mol, unsupported},        {cm_mol2, unsupported},
+    {cm_matrix, unsupported},      {cm_mol, unsupported},        {cm_mol2, mol2}      ,
     {cm_molecule, unsupported},    {cm_movie, movie},            {cm_object, unsupported},
     {cm_pdb, pdb},                 {cm_profile, unsupported},    {cm_prosite, unsupported},
     {cm_rarray, unsupported},      {cm_reaction, unsupported},   {cm_real, unsupported},

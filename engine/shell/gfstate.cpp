@@ -3,6 +3,7 @@
 // record's construction. initGFData, which start-up owns, is in vkit.cpp.
 #include "engine/shell/gfstate.h"
 
+#include <cstdlib>  // for free
 #include <cstring>  // for memset
 
 #include "engine/shell/vkit.h"  // for initGFData
@@ -19,7 +20,40 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   colorBarRange[0] = colorBarRange[1] = 0;
   eventBusy = 0;
   memset(&windowFont, 0, sizeof windowFont);
+  for (float& c : centre) c = 0;
+  size = 1;
+  for (int i = 0; i < 6; i++) bbox[i] = i < 3 ? -1.0f : 1.0f;
+  viewDepthShift = 0;
+  minSide = 0;
+  memset(selectionRect, 0, sizeof selectionRect);
+  colorBarPos[0] = 0.9f;
+  colorBarPos[1] = 0.5f;
+  feedback = nullptr;
+  feedbackSize = 0;
+  nDotSurfaces = 0;
+  planeMask = 0;
+  transparentRep = 0;
+  windowExists = 0;
+  graphicsOff = 0;
+  memset(interaction, 0, sizeof interaction);
+  ligandTab = 0;
+  cursor = 0;
+  clickedPairDist = -1;
+  distZoneMask = 0;
+  memset(textures, 0, sizeof textures);
+  // The font template until the colour text sets them: serif, size 12,
+  // colour 5, no lists.
+  static const short slots[GF_LABEL_FONTS] = {0, 1, 2, 4, 3, 5, 6, 21};
+  for (int i = 0; i < GF_LABEL_FONTS; i++) {
+    memset(&labelFonts[i], 0, sizeof labelFonts[i]);
+    labelFonts[i].family = 2;
+    labelFonts[i].size = 12;
+    labelFonts[i].color = 5;
+    labelFonts[i].slot = slots[i];
+  }
 }
+
+GF_WINDOW_DATA_EXT::~GF_WINDOW_DATA_EXT() { std::free(feedback); }
 
 int nofLabels() { return 0; }
 unsigned int nofPlaneMask() { return 0; }

@@ -79,9 +79,40 @@ struct GF_FONT {
 };
 // ==== end display window ====
 
+// ==== label fonts (graphics/fonts.cpp) ====
+// One label font: what the colour text sets (family 1 mono, 2 serif,
+// 3 sans, 4 symbol, 0 other; style bits 1 bold, 2 italic, 4 underline;
+// colour), the metrics of its last build and its display lists, those of
+// character ch numbered 10110 + 256 x slot + ch.
+struct S_FONT {
+  int family;
+  float size;
+  int style;
+  int first, last;             // characters that have lists
+  int ascent, descent;         // pixels
+  int width[256];              // advance widths in pixels
+  short slot;                  // -1: none
+  unsigned int texture;        // GL texture of a texture font, 0: none
+  int textureSize;             // its side in pixels
+  float cellWidth, cellHeight; // one glyph cell in texture units
+  short perRow;                // glyph cells per texture row
+  unsigned char color;         // palette index
+  short valid;                 // the lists exist
+};
+
+// The eight label fonts in the order of their colour-text keywords.
+enum {
+  GF_ATOM_FONT, GF_VAR_FONT, GF_RESIDUE_FONT, GF_SITE_FONT, GF_GROB_FONT, GF_STRING_FONT,
+  GF_AUXILIARY_FONT, GF_FIXED_FONT, GF_LABEL_FONTS
+};
+// ==== end label fonts ====
+
 // The graphics-window extension of a shell (reached as sh->ext).
 struct GF_WINDOW_DATA_EXT {
   GF_WINDOW_DATA_EXT();
+  ~GF_WINDOW_DATA_EXT();
+  GF_WINDOW_DATA_EXT(const GF_WINDOW_DATA_EXT&) = delete;
+  GF_WINDOW_DATA_EXT& operator=(const GF_WINDOW_DATA_EXT&) = delete;
   GF_IMAGE_SLOT images[GF_IMAGE_SLOTS];
   KivStringVector fonts;
   GF_CLIP_PLANE clipPlanes[GF_CLIP_PLANES];
@@ -98,6 +129,29 @@ struct GF_WINDOW_DATA_EXT {
   unsigned char eventBusy;     // an input event is being handled
   GF_FONT windowFont;          // font of window texts
   // ==== end display window ====
+  // ==== rendering core (graphics/) ====
+  float centre[3];             // graphics centre
+  float size;                  // graphics size: the projection scale is 1 / size
+  float bbox[6];               // displayed items: minimum x, y, z, maximum x, y, z
+  double viewDepthShift;       // depth shift of the view
+  float minSide;               // smaller window side in pixels (mouse rotations)
+  int selectionRect[4];        // x0, y0, x1, y1 in window pixels; none while equal
+  float colorBarPos[2];        // colour-bar position in window units
+  float* feedback;             // heap feedback buffer, or null
+  int feedbackSize;            // its floats
+  int nDotSurfaces;            // entries of the per-atom dot-surface table
+  unsigned int planeMask;      // bits 1 to 7: display planes shown
+  unsigned int transparentRep; // representations drawn transparent (2 sticks, 0x20000 ribbons)
+  unsigned char windowExists;  // a graphics window exists
+  unsigned char graphicsOff;   // the display command switched the graphics off
+  unsigned char interaction[6];  // cursor and pick state of the mouse actions
+  unsigned char ligandTab;
+  int cursor;                  // current cursor number
+  int clickedPairDist;         // clicked pair-distance item, -1 none
+  int distZoneMask;            // zone mask of the distance tools
+  unsigned int textures[61];   // texture names of initGL
+  S_FONT labelFonts[GF_LABEL_FONTS];
+  // ==== end rendering core ====
 };
 
 // Counts of the display state that the built-in function Nof reads:

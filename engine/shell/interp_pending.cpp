@@ -12,6 +12,7 @@
 #include "engine/objects/grob.h"               // vkBuildGrob
 #include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/shell/cmwords.h"
+#include "engine/shell/gfstate.h"  // for S_FONT
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
@@ -85,7 +86,14 @@ int dtAllStringLabels() { return 1; }
 int dtBoundary() { return 1; }
 int clearLigandUndoRedo() { return 1; }
 int compileLists(int, S_OB_*) { return 1; }
-int vkRedraw(int) { return 1; }
+// The graphics library defines the redraw and the fonts; programs without
+// it link these.
+__attribute__((weak)) int vkRedraw(int) { return 1; }
+__attribute__((weak)) int makeRasterFont(S_FONT* font, int slot) {
+  font->slot = static_cast<short>(slot);
+  font->valid = 0;
+  return 1;
+}
 
 // ---- what the delete command calls in later subsystems
 

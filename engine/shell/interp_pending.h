@@ -36,6 +36,10 @@ const char* fukrnaName(int index);
 // The red, green and blue of palette colour index, as a point colour;
 // white while no palette is loaded.
 void paletteColor(int index, float rgb[3]);
+// The label font's lists (graphics/fonts.cpp; a weak stand-in only
+// records the slot in programs without the graphics library).
+struct S_FONT;
+int makeRasterFont(S_FONT* font, int slot);
 // Reads the built-in colour text (bit 24: with the fonts); 1 or 0.
 int rd_krcd(unsigned long long flags);
 // The show color command.
@@ -68,7 +72,9 @@ int dtAllStringLabels();          // no graphic string labels exist yet; 1
 int dtBoundary();                 // no dielectric boundary is built yet; 1
 int clearLigandUndoRedo();        // no ligand undo or redo stacks yet; 1
 int compileLists(int mask, S_OB_* object);  // no display lists yet; 1
-int vkRedraw(int mode);           // no graphics window yet; 1
+// Shows the current state in the graphics window (graphics/redraw.cpp;
+// a weak stand-in answers 1 in programs without the graphics library).
+int vkRedraw(int full);
 #include "engine/shell/delparts.h"  // dtStack, dtSequences
 
 // ---- what the delete command calls in later subsystems: 2796 each

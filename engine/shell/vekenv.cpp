@@ -10,7 +10,7 @@ KivString VekEnv::cool(
     "display static=no ribbon a_ & Select( a_!*_ca.!H & Mol( a_ ) \"n>1\" )\n"
     "color ribbon Select( a_!*_ca.N & Mol( a_ ) \"n>1\" )\n"
     "display xstick a_ & Res(a_*.!H) & a_!*_ca./cyss,FABCFGLMstepm/!o,n,h*,q*\n"
-    "display xstick rs_ & Res(a_*.!H) & ( a_!*_ca./cyss,FABCFGLMstepm & ( a_.//!o,n,h*,q* | "
+    "display xstick a_ & Res(a_*.!H) & ( a_!*_ca./cyss,FABCFGLMstepm & ( a_.//!o,n,h*,q* | "
     "a_./\"P\"/n ))\n"
     "display cpk a_ & a_*.M\n"
     "display xstick a_ & Select( a_*.A,N & Mol( a_ ) \"n==1\" )\n"

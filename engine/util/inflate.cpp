@@ -442,9 +442,9 @@ struct Inflater {
 };
 
 // Copies a match of len bytes from dist bytes back in 16-byte steps (two
-// at least when they do not overlap, so that most matches take no loop): it
-// may write up to 31 bytes past the end of a short match and 15 past a long
-// one. dist is at least 1.
+// at least when they do not overlap, so that most matches take no loop),
+// or 8-byte steps for distances below 8: it may write up to 31 bytes past
+// the end of a short match and 15 past a long one. dist is at least 1.
 inline void copyMatch(unsigned char* dst, unsigned len, unsigned dist) {
   const unsigned char* src = dst - dist;
   unsigned char* const end = dst + len;
@@ -472,9 +472,20 @@ inline void copyMatch(unsigned char* dst, unsigned len, unsigned dist) {
       src += 16;
     } while (dst < end);
   } else if (dist == 1) {
-    std::memset(dst, *src, len);
+    // A run of one byte, 8 at a time.
+    const uint64_t v = 0x0101010101010101ull * *src;
+    do {
+      std::memcpy(dst, &v, 8);
+      std::memcpy(dst + 8, &v, 8);
+      dst += 16;
+    } while (dst < end);
   } else {
-    while (dst < end) *dst++ = *src++;
+    // Distances 2 to 7: the first 8 bytes one at a time, then 8-byte steps
+    // from a whole number of periods back (at least 8 bytes, so no step
+    // reads what it writes).
+    for (int i = 0; i < 8; i++) dst[i] = src[i];
+    const unsigned back = dist * ((8 + dist - 1) / dist);
+    for (dst += 8; dst < end; dst += 8) std::memcpy(dst, dst - back, 8);
   }
 }
 

@@ -1,5 +1,5 @@
-// Small matrix routines of the engine: the value statistics of a map and
-// the matrix inverse.
+// Small matrix routines of the engine: the value statistics of a map, the
+// matrix inverse and crystal coordinates.
 #include "engine/util/matrix.h"
 
 #include <cmath>
@@ -122,6 +122,31 @@ int invmat(float* const* a, int n) {
     int r = rowIndex[static_cast<size_t>(l)], c = colIndex[static_cast<size_t>(l)];
     if (r != c)
       for (int k = 0; k < n; k++) std::swap(a[k][r], a[k][c]);
+  }
+  return 1;
+}
+
+int calcFractionalCoordinates(const double* cell, float* const* out, const float* const* in, int n,
+                              bool toCartesian) {
+  double a = cell[0], b = cell[1], c = cell[2];
+  double ca = std::cos(cell[3]), cb = std::cos(cell[4]), cg = std::cos(cell[5]), sg = std::sin(cell[5]);
+  double g = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
+  if (g <= 0) return wrer("[3831] 3 crystallographic axes in plane");
+  double v = std::sqrt(g);
+  for (int i = 0; i < n; i++) {
+    double x = in[i][0], y = in[i][1], z = in[i][2], p, q, r;
+    if (toCartesian) {
+      p = a * x + b * cg * y + c * cb * z;
+      q = b * sg * y + c * (ca - cb * cg) / sg * z;
+      r = c * v / sg * z;
+    } else {
+      p = x / a - cg / (a * sg) * y + (ca * cg - cb) / (a * v * sg) * z;
+      q = y / (b * sg) + (cb * cg - ca) / (b * v * sg) * z;
+      r = sg / (c * v) * z;
+    }
+    out[i][0] = static_cast<float>(p);
+    out[i][1] = static_cast<float>(q);
+    out[i][2] = static_cast<float>(r);
   }
   return 1;
 }

@@ -1,5 +1,6 @@
-// Small matrix routines of the engine: the value statistics of a map and
-// the inverse of a square matrix of floats, also in place by Gauss-Jordan.
+// Small matrix routines of the engine: the value statistics of a map, the
+// inverse of a square matrix of floats, also in place by Gauss-Jordan, and
+// crystal coordinates.
 #ifndef VKB_ENGINE_UTIL_MATRIX_H
 #define VKB_ENGINE_UTIL_MATRIX_H
 
@@ -23,5 +24,12 @@ int mt_inverse(float* const* a, float* const* out, int n);
 // g-j inversion" (a is then partly transformed); "[2960] ..." is reported
 // when a column is met twice and the inversion goes on.
 int invmat(float* const* a, int n);
+
+// Converts n points (three floats each, given by pointers) between
+// Cartesian and fractional coordinates of the cell (a, b, c, then alpha,
+// beta, gamma in radians): to fractional, or with toCartesian back. out
+// may be in. 1, or 0 after "[3831] 3 crystallographic axes in plane".
+int calcFractionalCoordinates(const double* cell, float* const* out, const float* const* in, int n,
+                              bool toCartesian);
 
 #endif

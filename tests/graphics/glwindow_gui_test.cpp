@@ -30,6 +30,13 @@
 namespace glwindow_gui_test {
 
 const int kWidth = 320, kHeight = 240;
+const char kColors[] = "color sky #336699\ncolor white #ffffff\nbackground sky\n";
+
+void* settingRecord(const char* name, int type) {
+  int found = 0;
+  void* record = fnimnaValue(name, &found);
+  return found == type ? record : nullptr;
+}
 
 void pump(int ms) {
   gint64 end = g_get_monotonic_time() + ms * 1000;
@@ -87,9 +94,10 @@ protected:
     pump(50);
     socketId = gtk_socket_get_id(GTK_SOCKET(socket));
 
-    S_KRCD colors[2] = {{"background", 0.2f, 0.4f, 0.6f, 1}, {"white", 1, 1, 1, 1}};
-    std::memcpy(kr, colors, sizeof colors);
-    nkr = 2;
+    // ginit reads the colour table: a text of its own with the background
+    // #336699 (0.2, 0.4, 0.6), read without gamma.
+    krTextOverride(kColors);
+    if (auto* gamma = static_cast<S_VADB*>(settingRecord("displayGamma", WD_REAL))) gamma->value = 1;
 
     GF_WINDOW* w = &sh->ext->mainWindow;
     memset(w, 0, sizeof *w);
@@ -109,6 +117,7 @@ protected:
     if (plug) gtk_widget_destroy(plug);
     if (toplevel) gtk_widget_destroy(toplevel);
     pump(20);
+    krTextOverride(nullptr);
     nkr = 0;
     ShellOutputTest::TearDown();
   }

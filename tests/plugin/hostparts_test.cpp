@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -28,7 +30,8 @@ std::vector<char*> argvOf(std::vector<std::string>& words) {
 TEST(HostArgs, AcceptsOptionsAndAttributesInOrder) {
   std::vector<std::string> words = {"vkb-host", "--plugin", "/x/lib.so", "--snapshot",
                                     "o.png",    "--after",  "1500",      "src=a b.pdb",
-                                    "width=200", "--page",  "p.txt",     "note=x=y"};
+                                    "width=200", "--page",  "p.txt",     "note=x=y",
+                                    "--origin", "site"};
   auto argv = argvOf(words);
   HostOptions o;
   std::string err;
@@ -37,6 +40,7 @@ TEST(HostArgs, AcceptsOptionsAndAttributesInOrder) {
   EXPECT_EQ(o.snapshotPath, "o.png");
   EXPECT_EQ(o.afterMs, 1500);
   EXPECT_EQ(o.pagePath, "p.txt");
+  EXPECT_EQ(o.originDir, "site");
   HostAttributes want = {{"src", "a b.pdb"}, {"width", "200"}, {"note", "x=y"}};
   EXPECT_EQ(o.attributes, want);
 }
@@ -48,6 +52,7 @@ TEST(HostArgs, RefusesMalformedCommandLines) {
       {"vkb-host", "--after", "-5", "--snapshot", "o.png"},
       {"vkb-host", "--snapshot", "o.png"},   {"vkb-host", "--after", "10"},
       {"vkb-host", "noequals"},              {"vkb-host", "=value"},
+      {"vkb-host", "--origin"},
   };
   for (auto words : bad) {
     auto argv = argvOf(words);
@@ -271,6 +276,12 @@ TEST(HostBrowser, AnswersTheValuesAPlugInAsks) {
   EXPECT_EQ(f.getvalue(nullptr, NPNVToolkit, nullptr), NPERR_INVALID_PARAM);
   hostSetDisplay(nullptr);
   EXPECT_NE(std::string(f.uagent(nullptr)).find("Mozilla/5.0"), std::string::npos);
+  // The page's window object, for the plug-in's evaluate calls.
+  NPObject* window = nullptr;
+  EXPECT_EQ(f.getvalue(nullptr, NPNVWindowNPObject, &window), NPERR_NO_ERROR);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->referenceCount, 1u);
+  f.releaseobject(window);
 }
 
 TEST(HostBrowser, EvaluateRecordsTheScript) {
@@ -371,6 +382,86 @@ TEST(HostPage, ReportsTheFirstBadLine) {
     EXPECT_FALSE(parsePage(c.text, &cmds, &err)) << c.text;
     EXPECT_EQ(err, c.error);
   }
+}
+
+TEST(HostPage, QuotedWordsHoldBlanksAndEscapes) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> args;
+    std::vector<bool> quoted;
+  } cases[] = {
+      {"call RunCommands \"display xstick a_*.\"", {"RunCommands", "display xstick a_*."},
+       {false, true}},
+      {"call RunCommands \"a \\\"b\\\" \\\\ c\\nd\"", {"RunCommands", "a \"b\" \\ c\nd"},
+       {false, true}},
+      {"set onLoad \"\"", {"onLoad", ""}, {false, true}},
+      {"call GetShellVar \"6\"\t7", {"GetShellVar", "6", "7"}, {false, true, false}},
+      {"set-file projectData a.vkb", {"projectData", "a.vkb"}, {false, false}},
+      {"viewer 2", {"2"}, {false}},
+  };
+  for (const Case& c : cases) {
+    std::vector<PageCommand> cmds;
+    std::string err;
+    ASSERT_TRUE(parsePage(std::string(c.line) + "\n", &cmds, &err)) << c.line << ": " << err;
+    ASSERT_EQ(cmds.size(), 1u) << c.line;
+    EXPECT_EQ(cmds[0].args, c.args) << c.line;
+    EXPECT_EQ(cmds[0].quoted, c.quoted) << c.line;
+  }
+}
+
+TEST(HostPage, RefusesBadQuotesAndNewVerbsWithoutTheirArguments) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"call RunCommands \"unix ls\n", "line 1: unterminated quote"},
+      {"call RunCommands \"a\\\"\n", "line 1: unterminated quote"},
+      {"call RunCommands \"a\\tb\"\n", "line 1: unknown escape in a quoted word"},
+      {"call RunCommands \"a\"b\n", "line 1: a quoted word must end at a blank"},
+      {"viewer\n", "line 1: viewer takes a viewer number from 1"},
+      {"viewer 0\n", "line 1: viewer takes a viewer number from 1"},
+      {"viewer two\n", "line 1: viewer takes a viewer number from 1"},
+      {"set-file projectData\n", "line 1: set-file takes a property and a file"},
+  };
+  for (const auto& c : cases) {
+    std::vector<PageCommand> cmds;
+    std::string err;
+    EXPECT_FALSE(parsePage(c.text, &cmds, &err)) << c.text;
+    EXPECT_EQ(err, c.error) << c.text;
+  }
+}
+
+TEST(HostFetch, TheOriginRuleJudgesRealPaths) {
+  char tmpl[] = "/tmp/originXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string top = tmpl;
+  ASSERT_EQ(mkdir((top + "/site").c_str(), 0700), 0);
+  std::ofstream(top + "/site/a.pdb") << "x";
+  std::ofstream(top + "/secret") << "x";
+  ASSERT_EQ(symlink((top + "/secret").c_str(), (top + "/site/link").c_str()), 0);
+  std::string origin;
+  ASSERT_TRUE(resolveOrigin(top + "/site/../site", &origin));
+  EXPECT_EQ(origin, top + "/site/");
+  EXPECT_FALSE(resolveOrigin(top + "/site/a.pdb", &origin));
+  EXPECT_FALSE(resolveOrigin(top + "/none", &origin));
+  ASSERT_TRUE(resolveOrigin(top + "/site", &origin));
+  struct Case {
+    std::string path;
+    bool inside;
+  } cases[] = {
+      {top + "/site/a.pdb", true},
+      {top + "/site/missing.pdb", true},  // inside: the host then reports it missing
+      {top + "/site/../secret", false},
+      {top + "/site/link", false},        // a link that leads outside
+      {top + "/sitex/a.pdb", false},      // a folder whose name only starts alike
+      {top + "/secret", false},
+      {top + "/site/nofolder/a.pdb", false},
+      {"/etc/hostname", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withinOrigin(c.path, origin), c.inside) << c.path;
+  EXPECT_TRUE(withinOrigin("/etc/hostname", ""));
+  std::string cmd = "rm -rf '" + top + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
 // A fake plug-in that records what the host's stream delivery does.

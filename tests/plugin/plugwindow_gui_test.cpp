@@ -20,7 +20,10 @@
 
 #include "engine/forcefield/colortable.h"
 #include "engine/shell/gfstate.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
 #include "graphics/glsetup.h"
 #include "plugin/instance.h"
 
@@ -97,9 +100,15 @@ protected:
               NPERR_NO_ERROR);
     viewer = static_cast<VekPluginInstance*>(static_cast<nsPluginInstanceBase*>(npp.pdata));
     ASSERT_NE(viewer, nullptr);
-    S_KRCD colors[1] = {{"background", 0.2f, 0.4f, 0.6f, 1}};
-    std::memcpy(kr, colors, sizeof colors);
-    nkr = 1;
+    // ginit reads the colour table: a text whose background is #336699
+    // (0.2, 0.4, 0.6), read without gamma in the viewer's shell.
+    krTextOverride("color sky #336699\nbackground sky\n");
+    S_VKSHELL_* was = sh;
+    sh = viewer->shell;
+    int type = 0;
+    auto* gamma = static_cast<S_VADB*>(fnimnaValue("displayGamma", &type));
+    if (gamma && type == WD_REAL) gamma->value = 1;
+    sh = was;
   }
   void TearDown() override {
     if (npp.pdata) NPP_Destroy(&npp, nullptr);
@@ -107,6 +116,7 @@ protected:
     for (GtkWidget* w : {toplevelA, toplevelB})
       if (w) gtk_widget_destroy(w);
     pump(20);
+    krTextOverride(nullptr);
     nkr = 0;
     NPNFuncs = nullptr;
     std::string cmd = "rm -rf '" + homeDir + "'";

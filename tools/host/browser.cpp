@@ -66,9 +66,22 @@ void reloadPlugins(NPBool) {}
 void* noJava() { return nullptr; }
 void* noJavaPeer(NPP) { return nullptr; }
 
-NPError getValue(NPP, NPNVariable variable, void* value) {
+NPObject* createObject(NPP npp, NPClass* cls);
+
+// The page's window object: a plain object that evaluate takes; the
+// caller releases it.
+NPClass windowClass = {NP_CLASS_STRUCT_VERSION, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, nullptr};
+
+NPError getValue(NPP npp, NPNVariable variable, void* value) {
   if (!value) return NPERR_INVALID_PARAM;
   switch (variable) {
+    case NPNVWindowNPObject: {
+      NPObject* window = createObject(npp, &windowClass);
+      if (!window) return NPERR_GENERIC_ERROR;
+      *static_cast<NPObject**>(value) = window;
+      return NPERR_NO_ERROR;
+    }
     case NPNVxDisplay:
       if (!display) return NPERR_GENERIC_ERROR;
       *static_cast<void**>(value) = display;

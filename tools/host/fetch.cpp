@@ -2,6 +2,7 @@
 // that the host hands to the plug-in as the stream's local file.
 #include "tools/host/fetch.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -76,6 +77,34 @@ bool urlToPath(const std::string& url, std::string* path) {
   if (rest.empty() || rest[0] != '/') return false;
   *path = rest;
   return true;
+}
+
+static bool realPath(const std::string& path, std::string* out) {
+  char buf[PATH_MAX];
+  if (!realpath(path.c_str(), buf)) return false;
+  *out = buf;
+  return true;
+}
+
+bool resolveOrigin(const std::string& dir, std::string* out) {
+  std::string real;
+  struct stat st;
+  if (!realPath(dir, &real) || stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  *out = real == "/" ? real : real + "/";
+  return true;
+}
+
+bool withinOrigin(const std::string& path, const std::string& origin) {
+  if (origin.empty()) return true;
+  std::string real;
+  if (!realPath(path, &real)) {
+    std::string::size_type slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == ".." || !realPath(dir, &real)) return false;
+    real += "/" + name;
+  }
+  return real.compare(0, origin.size(), origin) == 0;
 }
 
 std::string pathToUrl(const std::string& path) { return "file://" + absolute(path); }

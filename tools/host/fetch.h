@@ -10,6 +10,15 @@
 // the current directory. Any other scheme answers false.
 bool urlToPath(const std::string& url, std::string* path);
 
+// The real path of a folder with a trailing "/"; false when it is none.
+bool resolveOrigin(const std::string& dir, std::string* out);
+
+// Whether the file's real path (symbolic links and ".." resolved; for a
+// file that does not exist, its folder's) lies below the resolved origin
+// folder, as a browser's origin rule lets a page reach only its own site.
+// An empty origin lets every path through.
+bool withinOrigin(const std::string& path, const std::string& origin);
+
 // The file: URL of a file name ("file://" + absolute path).
 std::string pathToUrl(const std::string& path);
 

@@ -49,6 +49,8 @@ struct Host {
   std::vector<std::unique_ptr<Viewer>> viewers;
   const std::vector<PageCommand>* page = nullptr;
   size_t next = 0;
+  int addressed = 0;   // viewer N of the page's get, set and call; 0: the last live one
+  std::string origin;  // resolved --origin folder; empty: every local file is served
   int exitCode = 0;
   bool quitting = false;
 };
@@ -73,7 +75,7 @@ NPError requestUrl(NPP npp, const char* url, const char* target, bool notify, vo
     return NPERR_NO_ERROR;
   }
   std::string path;
-  if (!urlToPath(url, &path)) {
+  if (!urlToPath(url, &path) || !withinOrigin(path, host->origin)) {
     std::printf("url refused: %s\n", url);
     std::fflush(stdout);
     return NPERR_INVALID_URL;
@@ -253,8 +255,14 @@ bool snapshot(const std::string& path, GtkWidget* widget) {
   return true;
 }
 
-// The page's element for scripting calls: the last live viewer.
+// The page's element for scripting calls: the viewer the page addressed
+// (none when it is gone), else the last live viewer.
 Viewer* currentViewer() {
+  if (host->addressed > 0) {
+    size_t n = static_cast<size_t>(host->addressed);
+    if (n > host->viewers.size() || !host->viewers[n - 1]->alive) return nullptr;
+    return host->viewers[n - 1].get();
+  }
   for (auto it = host->viewers.rbegin(); it != host->viewers.rend(); ++it)
     if ((*it)->alive) return it->get();
   return nullptr;
@@ -272,10 +280,14 @@ NPObject* scriptableOf(Viewer* v) {
   return v->scriptable;
 }
 
-// Page values as the page's JavaScript would pass them: integers, reals,
-// true/false, otherwise strings.
-void pageValue(const std::string& text, NPVariant* out) {
+// Page values as the page's JavaScript would pass them: quoted words are
+// strings; otherwise integers, reals, true/false, and strings for the rest.
+void pageValue(const std::string& text, bool quoted, NPVariant* out) {
   char* end = nullptr;
+  if (quoted) {
+    hostMakeStringVariant(text, out);
+    return;
+  }
   if (text == "true" || text == "false") {
     out->type = NPVariantType_Bool;
     out->value.boolValue = text == "true";
@@ -307,24 +319,40 @@ void scriptCall(const PageCommand& c) {
   NPVariant result;
   result.type = NPVariantType_Void;
   bool ok = false;
-  if (c.verb == "get") {
+  auto quoted = [&](size_t i) { return i < c.quoted.size() && c.quoted[i]; };
+  // Like a browser, the page asks whether the name exists first.
+  bool known = c.verb == "call" ? host->browser.hasmethod(&v->npp, obj, id)
+                                : host->browser.hasproperty(&v->npp, obj, id);
+  if (!known) {
+    ok = false;  // an unknown name fails as the page's call would
+  } else if (c.verb == "get") {
     ok = host->browser.getproperty(&v->npp, obj, id, &result);
-  } else if (c.verb == "set") {
+  } else if (c.verb == "set" || c.verb == "set-file") {
     NPVariant value;
-    pageValue(c.args[1], &value);
+    std::string bytes;
+    if (c.verb == "set") {
+      pageValue(c.args[1], quoted(1), &value);
+    } else if (readWholeFile(c.args[1], &bytes) == 0) {
+      hostMakeStringVariant(bytes, &value);  // every byte, NULs included
+    } else {
+      std::printf("set-file %s: cannot read %s\n", c.args[0].c_str(), c.args[1].c_str());
+      return;
+    }
     ok = host->browser.setproperty(&v->npp, obj, id, &value);
     host->browser.releasevariantvalue(&value);
   } else {
     std::vector<NPVariant> args(c.args.size() - 1);
-    for (size_t i = 1; i < c.args.size(); ++i) pageValue(c.args[i], &args[i - 1]);
+    for (size_t i = 1; i < c.args.size(); ++i) pageValue(c.args[i], quoted(i), &args[i - 1]);
     ok = host->browser.invoke(&v->npp, obj, id, args.empty() ? nullptr : args.data(),
                               static_cast<uint32_t>(args.size()), &result);
     for (auto& a : args) host->browser.releasevariantvalue(&a);
   }
-  if (ok)
-    std::printf("%s %s = %s\n", c.verb.c_str(), c.args[0].c_str(),
-                hostVariantText(result).c_str());
-  else
+  if (ok) {
+    std::string shown = hostVariantText(result);  // every byte, NULs too
+    std::printf("%s %s = ", c.verb.c_str(), c.args[0].c_str());
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+    std::printf("\n");
+  } else
     std::printf("%s %s: failed\n", c.verb.c_str(), c.args[0].c_str());
   if (ok) host->browser.releasevariantvalue(&result);
 }
@@ -386,8 +414,10 @@ gboolean runPage(gpointer) {
     int ms = 0;
     parseMilliseconds(c.args[0], &ms);
     delay = static_cast<guint>(ms);
-  } else if (c.verb == "get" || c.verb == "set" || c.verb == "call") {
+  } else if (c.verb == "get" || c.verb == "set" || c.verb == "set-file" || c.verb == "call") {
     scriptCall(c);
+  } else if (c.verb == "viewer") {
+    host->addressed = std::atoi(c.args[0].c_str());
   } else if (c.verb == "move" || c.verb == "click") {
     fakePointer(c);
   } else if (c.verb == "snapshot") {
@@ -434,6 +464,10 @@ int runHost(const HostOptions& options, const std::string& pluginPath,
   Host state;
   host = &state;
   state.page = &page;
+  if (!options.originDir.empty() && !resolveOrigin(options.originDir, &state.origin)) {
+    std::fprintf(stderr, "vkb-host: --origin %s is not a folder\n", options.originDir.c_str());
+    return 2;
+  }
   if (!loadPlugin(pluginPath)) return 1;
   state.toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(state.toplevel), "vkb-host");

@@ -7,6 +7,7 @@
 
 const char* hostUsage() {
   return "usage: vkb-host [--plugin PATH] [--snapshot FILE.png --after MS] [--page FILE]"
+         " [--origin DIR]"
          " name=value ...\n";
 }
 
@@ -49,7 +50,8 @@ bool parseHostArgs(int argc, char** argv, HostOptions* out, std::string* error) 
     std::string a = argv[i];
     bool isOption = a.size() > 2 && a.compare(0, 2, "--") == 0;
     if (isOption) {
-      if (a != "--plugin" && a != "--snapshot" && a != "--after" && a != "--page") {
+      if (a != "--plugin" && a != "--snapshot" && a != "--after" && a != "--page" &&
+          a != "--origin") {
         *error = "unknown option " + a;
         return false;
       }
@@ -64,6 +66,8 @@ bool parseHostArgs(int argc, char** argv, HostOptions* out, std::string* error) 
         o.snapshotPath = v;
       } else if (a == "--page") {
         o.pagePath = v;
+      } else if (a == "--origin") {
+        o.originDir = v;
       } else if (!parseMilliseconds(v, &o.afterMs)) {
         *error = "bad number of milliseconds: " + v;
         return false;

@@ -14,6 +14,7 @@ struct HostOptions {
   std::string snapshotPath;  // empty: no timed snapshot
   int afterMs = -1;          // delay of the timed snapshot
   std::string pagePath;      // empty: no page script
+  std::string originDir;     // empty: no origin rule for addresses
   HostAttributes attributes; // the first element's attributes, in order
 };
 

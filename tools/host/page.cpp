@@ -8,6 +8,57 @@
 
 namespace {
 
+// Splits a line into words at blanks and tabs. A word in double quotes may
+// hold blanks and the escapes \" \\ and \n; an empty pair of quotes is an
+// empty word. False with a message for an unterminated quote or an
+// unknown escape.
+bool splitWords(const std::string& line, std::vector<std::string>* words,
+                std::vector<bool>* quoted, std::string* error) {
+  std::string::size_type i = 0;
+  const std::string::size_type n = line.size();
+  while (i < n) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::string word;
+    if (line[i] != '"') {
+      while (i < n && line[i] != ' ' && line[i] != '\t') word += line[i++];
+      words->push_back(word);
+      quoted->push_back(false);
+      continue;
+    }
+    for (++i;; ++i) {
+      if (i >= n) {
+        *error = "unterminated quote";
+        return false;
+      }
+      char c = line[i];
+      if (c == '"') break;
+      if (c == '\\') {
+        char e = i + 1 < n ? line[i + 1] : '\0';
+        if (e == '"' || e == '\\') word += e;
+        else if (e == 'n') word += '\n';
+        else {
+          *error = "unknown escape in a quoted word";
+          return false;
+        }
+        ++i;
+        continue;
+      }
+      word += c;
+    }
+    ++i;
+    if (i < n && line[i] != ' ' && line[i] != '\t') {
+      *error = "a quoted word must end at a blank";
+      return false;
+    }
+    words->push_back(word);
+    quoted->push_back(true);
+  }
+  return true;
+}
+
 bool isNumber(const std::string& s, bool allowSign) {
   std::string::size_type i = 0;
   if (allowSign && !s.empty() && s[0] == '-') i = 1;
@@ -34,6 +85,13 @@ std::string check(const PageCommand& c) {
   if (c.verb == "get") return a.size() == 1 ? std::string() : "get takes one property";
   if (c.verb == "set") return a.size() == 2 ? std::string() : "set takes a property and a value";
   if (c.verb == "call") return a.empty() ? "call takes a method" : std::string();
+  if (c.verb == "set-file")
+    return a.size() == 2 ? std::string() : "set-file takes a property and a file";
+  if (c.verb == "viewer") {
+    if (a.size() != 1 || !isNumber(a[0], false) || a[0] == "0")
+      return "viewer takes a viewer number from 1";
+    return std::string();
+  }
   if (c.verb == "move" || c.verb == "click") {
     if (a.size() != 2 || !isNumber(a[0], true) || !isNumber(a[1], true))
       return c.verb + " takes two coordinates";
@@ -65,12 +123,20 @@ bool parsePage(const std::string& text, std::vector<PageCommand>* out, std::stri
   while (std::getline(in, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::istringstream words(line);
     PageCommand c;
     c.line = number;
-    if (!(words >> c.verb) || c.verb[0] == '#') continue;
-    for (std::string w; words >> w;) c.args.push_back(w);
-    std::string problem = check(c);
+    std::vector<std::string> words;
+    std::vector<bool> quoted;
+    std::string problem;
+    if (!splitWords(line, &words, &quoted, &problem)) {
+      *error = "line " + std::to_string(number) + ": " + problem;
+      return false;
+    }
+    if (words.empty() || words[0].empty() || words[0][0] == '#') continue;
+    c.verb = words[0];
+    c.args.assign(words.begin() + 1, words.end());
+    c.quoted.assign(quoted.begin() + 1, quoted.end());
+    problem = check(c);
     if (!problem.empty()) {
       *error = "line " + std::to_string(number) + ": " + problem;
       return false;

@@ -17,29 +17,15 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/testshell.h"
+#include "tests/engine/wordline.h"
 
 namespace coloroptions_test {
 
 using testshell::drain;
 
-struct Tok {
-  int type;
-  long code = 0;
-  double real = 0;
-  const char* text = nullptr;
-  std::vector<double> values = {};
-};
+using namespace wordline;
 
-Tok kw(int code) { return {WD_COMMAND, code}; }
-Tok opt(int code) { return {WD_OPTION, code}; }
-Tok ii(long v) { return {WD_INTCONST, v, static_cast<double>(v)}; }
-Tok db(double v) { return {WD_REALCONST, 0, v}; }
-Tok st(const char* text) { return {WD_STRCONST, 0, 0, text}; }
-Tok unk(const char* text) { return {WD_UNKNOWN, 0, 0, text}; }
-Tok iay(std::vector<double> v) { return {WD_IARRAYCONST, 0, 0, nullptr, v}; }
-Tok ray(std::vector<double> v) { return {WD_RARRAYCONST, 0, 0, nullptr, v}; }
-
-class ColorOptionsTest : public testshell::ShellOutputTest {
+class ColorOptionsTest : public testshell::ShellOutputTest, protected wordline::WordLine {
 protected:
   void SetUp() override {
     ShellOutputTest::SetUp();
@@ -54,50 +40,7 @@ protected:
     ShellOutputTest::TearDown();
   }
   // Makes "color args..." the current command.
-  void line(const std::vector<Tok>& args) {
-    int n = 0;
-    S_CMWD* prev = nullptr;
-    auto place = [&](const Tok& t) {
-      S_CMWD* w = &sh->wordPool[n++];
-      *w = S_CMWD{};
-      w->type = t.type;
-      w->code = t.code;
-      w->real = t.real;
-      w->value = recordFor(t);
-      w->prev = prev;
-      if (prev) prev->next = w;
-      prev = w;
-      return w;
-    };
-    sh->command = place(kw(cm_color));
-    for (const Tok& t : args) place(t);
-  }
-  void* recordFor(const Tok& t) {
-    switch (t.type) {
-      case WD_STRCONST: {
-        texts.emplace_back(t.text);
-        S_VAST& s = strings.emplace_back();
-        s.vu = &texts.back()[0];
-        return &s;
-      }
-      case WD_UNKNOWN: texts.emplace_back(t.text); return &texts.back()[0];
-      case WD_IARRAYCONST: {
-        std::vector<int>& v = ints.emplace_back(t.values.begin(), t.values.end());
-        S_VAIIAY& a = iarrays.emplace_back();
-        a.pt = v.data();
-        a.size = static_cast<int>(v.size());
-        return &a;
-      }
-      case WD_RARRAYCONST: {
-        std::vector<double>& v = reals.emplace_back(t.values);
-        S_VADBAY& a = rarrays.emplace_back();
-        a.pt = v.data();
-        a.size = static_cast<int>(v.size());
-        return &a;
-      }
-      default: return nullptr;
-    }
-  }
+  void line(const std::vector<Tok>& args) { build(cm_color, args); }
   // The colours vkKrOptions gives for the words, and its result.
   std::vector<int> colors(const std::vector<Tok>& args, int refuse = 0, int* result = nullptr) {
     line(args);
@@ -108,12 +51,6 @@ protected:
     for (int i = 0; a && i < a->size; i++) v.push_back(a->pt[i]);
     return v;
   }
-  std::deque<std::string> texts;
-  std::deque<S_VAST> strings;
-  std::deque<std::vector<int>> ints;
-  std::deque<std::vector<double>> reals;
-  std::deque<S_VAIIAY> iarrays;
-  std::deque<S_VADBAY> rarrays;
 };
 
 TEST_F(ColorOptionsTest, RgbOptionForms) {

@@ -247,6 +247,38 @@ TEST_F(ColorScriptTest, UnknownNamesFallBackWithWarnings) {
   EXPECT_EQ(nRainbow, 1);
 }
 
+TEST_F(ColorScriptTest, FontLinesOnlyWithTheFontFlag) {
+  const char* text =
+      "color white #ffffff\ncolor red #ff0000\nmode 1 Left\n"
+      "atomFont red courier 14 1 0 1\nvarFont nothing Helvetica 20 0 1 0\nsiteFont red times\n";
+  // Without the flag the font lines are not read.
+  readText(text, 1);
+  EXPECT_EQ(sh->ext->labelFonts[GF_ATOM_FONT].size, 12);
+  krTextOverride(text);
+  std::string e = testshell::errorsOf([&] { EXPECT_EQ(rd_krcd(KR_FONTFLAG), 1); });
+  e += drain(err) + drain(out);
+  const S_FONT* f = sh->ext->labelFonts;
+  EXPECT_EQ(f[GF_ATOM_FONT].family, 1);
+  EXPECT_EQ(f[GF_ATOM_FONT].size, 14);
+  EXPECT_EQ(f[GF_ATOM_FONT].style, 5);  // bold, underline
+  EXPECT_EQ(f[GF_ATOM_FONT].color, 1);
+  EXPECT_EQ(f[GF_VAR_FONT].family, 3);  // the family word in any case
+  EXPECT_EQ(f[GF_VAR_FONT].style, 2);
+  EXPECT_EQ(f[GF_VAR_FONT].color, 5);
+  EXPECT_NE(e.find(" Warning> [5] invalid color nothing for varFont  disregarded"), std::string::npos) << e;
+  // A line that does not scan: back to the template.
+  EXPECT_EQ(f[GF_SITE_FONT].family, 2);
+  EXPECT_EQ(f[GF_SITE_FONT].size, 12);
+  EXPECT_NE(e.find(" Warning> [4] bad specification for siteFont  disregarded"), std::string::npos) << e;
+  EXPECT_NE(e.find(" Warning> [12] not all necessary fonts were loaded"), std::string::npos) << e;
+  // Every font has its slot; without graphics no lists are made.
+  const short slots[GF_LABEL_FONTS] = {0, 1, 2, 4, 3, 5, 6, 21};
+  for (int i = 0; i < GF_LABEL_FONTS; i++) {
+    EXPECT_EQ(f[i].slot, slots[i]) << i;
+    EXPECT_EQ(f[i].valid, 0) << i;
+  }
+}
+
 TEST_F(ColorScriptTest, NoPaletteReports) {
   std::string e = testshell::errorsOf([] { EXPECT_EQ(fukrna(3), nullptr); });
   EXPECT_NE((e + drain(err)).find("[626] colors are not loaded"), std::string::npos);

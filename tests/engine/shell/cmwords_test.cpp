@@ -18,77 +18,21 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/testshell.h"
+#include "tests/engine/wordline.h"
 
 namespace cmwords_test {
 
 using testshell::drain;
 
-// One word to build: its type, code (integer value, keyword code, slot, or
-// for parrays the item kind), real value and text (strings, unknown names,
-// record names).
-struct Tok {
-  int type;
-  long code = 0;
-  double real = 0;
-  const char* text = nullptr;
-};
+using namespace wordline;
 
-Tok kw(int code) { return {WD_COMMAND, code}; }
-Tok opt(int code) { return {WD_OPTION, code}; }
-Tok ii(long v) { return {WD_INTCONST, v, static_cast<double>(v)}; }
-Tok db(double v) { return {WD_REALCONST, 0, v}; }
-Tok st(const char* text) { return {WD_STRCONST, 0, 0, text}; }
-Tok unk(const char* text) { return {WD_UNKNOWN, 0, 0, text}; }
-Tok lo(long v) { return {WD_LOGCONST, v}; }
-Tok typed(int type, long code = 0) { return {type, code}; }
-
-class CmwordsTest : public testshell::ShellOutputTest {
+class CmwordsTest : public testshell::ShellOutputTest, protected wordline::WordLine {
 protected:
   // Builds verb + args in the word pool as the lexer links them and makes
   // the verb the current command; `before` words precede the verb on the
   // same line.
   void line(const std::vector<Tok>& args, const std::vector<Tok>& before = {}) {
-    int n = 0;
-    S_CMWD* prev = nullptr;
-    auto place = [&](const Tok& t) {
-      S_CMWD* w = &sh->wordPool[n++];
-      *w = S_CMWD{};
-      w->type = t.type;
-      w->code = t.code;
-      w->real = t.real;
-      w->value = recordFor(t);
-      w->prev = prev;
-      if (prev) prev->next = w;
-      prev = w;
-      return w;
-    };
-    for (const Tok& t : before) place(t);
-    sh->command = place(kw(cm_write));
-    for (const Tok& t : args) place(t);
-  }
-
-  // The value record of a word, owned by the test.
-  void* recordFor(const Tok& t) {
-    switch (t.type) {
-      case WD_STRCONST: {
-        texts.emplace_back(t.text);
-        S_VAST& s = strings.emplace_back();
-        s.vu = &texts.back()[0];
-        return &s;
-      }
-      case WD_UNKNOWN: texts.emplace_back(t.text); return &texts.back()[0];
-      case WD_PARRAYCONST: {
-        S_VAPTAY& p = parrays.emplace_back();
-        p.itemKind = static_cast<int>(t.code);
-        return &p;
-      }
-      case WD_IARRAYCONST: return &iarrays.emplace_back();
-      case WD_RARRAYCONST: return &rarrays.emplace_back();
-      case WD_SARRAYCONST: return &sarrays.emplace_back();
-      case WD_GROBCONST: return &grobs.emplace_back();
-      case WD_TABLECONST: return &tables.emplace_back();
-      default: return nullptr;
-    }
+    build(cm_write, args, before);
   }
 
   // The argument words left, e.g. "opt:171 i:5 s:abc".
@@ -120,15 +64,6 @@ protected:
     ASSERT_EQ(type, WD_LOGICAL);
     l->value = on ? 1 : 0;
   }
-
-  std::deque<std::string> texts;
-  std::deque<S_VAST> strings;
-  std::deque<S_VAPTAY> parrays;
-  std::deque<S_VAIIAY> iarrays;
-  std::deque<S_VADBAY> rarrays;
-  std::deque<S_VASTAY> sarrays;
-  std::deque<S_VAGROB> grobs;
-  std::deque<S_VATB> tables;
 };
 
 TEST(CmwordsFlagTable, EntriesOfCodes) {

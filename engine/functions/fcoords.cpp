@@ -1,0 +1,230 @@
+// Xyz, computed inline: coordinates of atoms, residue centres, graphics
+// objects and flat arrays as N x 3 matrices of floats; fractional and
+// Cartesian coordinates of a crystal cell; affine transformations; the
+// axes of a cell. Its failures carry the help text in messages of their
+// own rather than the common wrong-arguments message.
+#include <cmath>
+#include <vector>
+
+#include "engine/functions/fnhandlers.h"
+#include "engine/functions/fnsel.h"
+#include "engine/functions/fusw.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/protos.h"
+#include "engine/shell/tempvals.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/util/matrix.h"
+
+namespace fcoords {
+
+const char* const kHelp =
+    " Syntax:\n Xyz( [<as_|grob_|chem_>] ) => <M_xyz>\n Xyz( <as> residue ) => <M_mean_xyz_per_residue>\n Xyz( "
+    "<M_xyz>, <R_3_6cell>, [cell|reverse]) => <M_xyz1_to|from_fractional_coord>\n Xyz( <M_xyz>, <obj_>, "
+    "[cell|reverse]) => <M_xyz1_to|from_fractional_coord>\n Xyz( <M_xyz>, <R_12abs_transformation> "
+    "[reverse|cell|transform] ) => <M_xyz1_transformed>\n Xyz( <M_xyz>, <i_symm_transformation>, "
+    "<s_sym_group>, <R_6_cell|R_9_cell+center> [cell|translate]) => <M_xyz_transformed>  # R_out contains "
+    "transformation\n Xyz( <as> <s_smiles>) => <Xyz_match>\n Xyz( <as>, <r_dist>, surface) => "
+    "<Xyz_sparse_surface_mesh_at_vwExpand>\n Xyz( <R_x1y1z1x2y2z3...>) => <M_xyz>\n Xyz( <R_6cell> ) => "
+    "<M_ABCaxes>\n";
+
+const double kRadians = 0.017453292519943;
+const double kRightAngle = 1.5707963267948966;
+
+int help() { return wrer("%s", kHelp); }
+
+int store(S_CMWD* w, S_VAMT* m) {
+  w->type = WD_MATRIXCONST;
+  w->value = m;
+  return 1;
+}
+
+// An n x 3 matrix: the empty record of three columns for n = 0.
+S_VAMT* rows3(int n) {
+  S_VAMT* m = mkbfmt(n, 3);
+  if (m && n <= 0) m->cols = 3;
+  return m;
+}
+
+// Forms 1 and 2.
+int atoms(S_CMWD* w, int slot, const S_VADBAY* defaults) {
+  int n = n_slat(LEVEL_ATOM, slot);
+  if (n == 0 && defaults) {
+    if (defaults->size < 3) return help();
+    S_VAMT* m = rows3(1);
+    if (!m) return wrer("can not allocate Xyz matrix\n%s", kHelp);
+    for (int k = 0; k < 3; k++) m->mt[0][k] = static_cast<float>(defaults->pt[k]);
+    return store(w, m);
+  }
+  S_VAMT* m = rows3(n);
+  if (!m) return wrer("can not allocate Xyz matrix\n%s", kHelp);
+  int i = 0;
+  for (S_AT* a = fnNextAtom(nullptr, slot); a && i < n; a = fnNextAtom(a, slot), i++) {
+    m->mt[i][0] = static_cast<float>(a->x);
+    m->mt[i][1] = static_cast<float>(a->y);
+    m->mt[i][2] = static_cast<float>(a->z);
+  }
+  return store(w, m);
+}
+
+// Form 4: the centre of each selected residue's selected atoms.
+int residueCentres(S_CMWD* w, int slot) {
+  int n = n_slat(LEVEL_RESIDUE, slot);
+  S_VAMT* m = rows3(n);
+  if (!m) return wrer("can not allocate Xyz matrix\n%s", kHelp);
+  uint32_t bit = slotBit(slot);
+  int i = 0;
+  for (S_RE* re = fnNextRes(nullptr, slot); re && i < n; re = fnNextRes(re, slot), i++) {
+    double s[3] = {0, 0, 0};
+    int k = 0;
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
+      if (a->selMask & bit) s[0] += a->x, s[1] += a->y, s[2] += a->z, k++;
+    for (int j = 0; j < 3; j++) m->mt[i][j] = static_cast<float>(k ? s[j] / k : 0);
+  }
+  return store(w, m);
+}
+
+// The converted copy of the matrix's rows in the cell.
+int converted(S_CMWD* w, const S_VAMT* in, const double* cell, bool toCartesian) {
+  if (in->rows > 0 && in->cols < 3)
+    return wrer(" wrong matrix dimension [%d,%d]; coordinate matrix must be [N,3]\n%s", in->rows, in->cols, kHelp);
+  S_VAMT* m = rows3(in->rows);
+  if (!m) return wrer(" can not allocate matrix\n%s", kHelp);
+  if (in->rows > 0 && !calcFractionalCoordinates(cell, m->mt, in->mt, in->rows, toCartesian)) return 0;
+  return store(w, m);
+}
+
+// Form 3: the cell of the object that holds the selection's first atom.
+int withObjectCell(S_CMWD* w, const S_VAMT* in, int slot, const S_CMWD* c) {
+  if (c && c->code != cm_cell && c->code != cm_reverse) return help();
+  S_AT* first = fnNextAtom(nullptr, slot);
+  S_OB* ob = first ? first->re->ml->ob : nullptr;
+  if (!ob) return wrer("[3832] Xyz(M os [cell]): object not found\n%s", kHelp);
+  if (!ob->symmetry || !ob->symmetry->valid)
+    return wrer("[3835] Xyz(M os [cell]): no symmetry for object a_%s.\n%s", ob->name, kHelp);
+  double cell[6];
+  for (int i = 0; i < 6; i++) cell[i] = ob->symmetry->cell[i];
+  return converted(w, in, cell, c != nullptr);
+}
+
+// Form 6: a given cell, or a transformation of 12 values.
+int withArray(S_CMWD* w, const S_VAMT* in, const S_VADBAY* v, const S_CMWD* c) {
+  if (c && c->code != cm_cell && c->code != cm_reverse && c->code != cm_transform) return help();
+  if ((c && c->code == cm_transform) || v->size == 12) {
+    if (v->size < 12) return help();
+    if (in->rows > 0 && in->cols < 3)
+      return wrer(" wrong matrix dimension [%d,%d]; coordinate matrix must be [N,3]\n%s", in->rows, in->cols, kHelp);
+    S_VAMT* m = rows3(in->rows);
+    if (!m) return wrer(" can not allocate matrix\n%s", kHelp);
+    const double* t = v->pt;
+    for (int i = 0; i < in->rows; i++) {
+      double x = in->mt[i][0], y = in->mt[i][1], z = in->mt[i][2];
+      for (int r = 0; r < 3; r++)
+        m->mt[i][r] = static_cast<float>(t[4 * r] * x + t[4 * r + 1] * y + t[4 * r + 2] * z + t[4 * r + 3]);
+    }
+    return store(w, m);
+  }
+  if (v->size != 3 && v->size != 6)
+    return wrer("Xyz(M R3_6): {a,b,c} or {a b c alpha beta gamma} expected as the second argument\n%s", kHelp);
+  double cell[6] = {v->pt[0], v->pt[1], v->pt[2], kRightAngle, kRightAngle, kRightAngle};
+  if (v->size == 6)
+    for (int i = 3; i < 6; i++) cell[i] = v->pt[i] * kRadians;
+  return converted(w, in, cell, c != nullptr);
+}
+
+// Form 5: the checks before the space group's operators.
+int symmetryOperator(const S_VAMT* in, const S_VADBAY* cell) {
+  if (in->cols != 3)
+    return wrer(" wrong matrix dimension [%d,%d]; coordinate matrix must be [N,3]\n%s", in->rows, in->cols, kHelp);
+  if (in->rows < 1) return wrer(" empty coordinate matrix\n%s", kHelp);
+  if (cell->size != 3 && cell->size != 6 && cell->size != 9)
+    return wrer(" Xyz(M ... R3_6): {a,b,c} or {a b c alpha beta gamma} expected as the fourth argument\n%s", kHelp);
+  // Space groups and their operators come with the crystallography.
+  return notSupported();
+}
+
+// Form 9: vertices or vertex normals.
+int grobPoints(S_CMWD* w, const S_VAGROB* g, bool normals) {
+  const float* p = normals ? g->norm : g->points;
+  if (normals && !p) return wrer(" this grob has no normals");
+  int n = p ? g->npoints : 0;
+  S_VAMT* m = rows3(n);
+  if (!m) return wrer("can not allocate Xyz matrix\n%s", kHelp);
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++) m->mt[i][k] = p[3 * i + k];
+  return store(w, m);
+}
+
+// Form 10.
+int flatArray(S_CMWD* w, const S_VADBAY* v) {
+  if (v->size % 3 != 0)
+    return wrer(" The number of coordinates must be a multiple of 3\n Syntax: Xyz(V_x1y1z1x2y2z3...)");
+  int n = v->size / 3;
+  S_VAMT* m = rows3(n);
+  if (!m) return wrer("can not allocate Xyz matrix\n%s", kHelp);
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++) m->mt[i][k] = static_cast<float>(v->pt[3 * i + k]);
+  return store(w, m);
+}
+
+// Form 11: the rows A, B and C of the cell's axes.
+int cellAxes(S_CMWD* w, const S_VADBAY* v) {
+  if (v->size != 6) return wrer(" R_6 cell expected");
+  double a = v->pt[0], b = v->pt[1], c = v->pt[2];
+  double ca = std::cos(v->pt[3] * kRadians), cb = std::cos(v->pt[4] * kRadians);
+  double cg = std::cos(v->pt[5] * kRadians), sg = std::sin(v->pt[5] * kRadians);
+  double g = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
+  if (g <= 0 || sg == 0) return wrer("[1410] 3 crystallographic axes are in the same plane. %s", kHelp);
+  S_VAMT* m = rows3(3);
+  if (!m) return wrer("can not allocate Xyz matrix\n%s", kHelp);
+  const double rows[3][3] = {{a, 0, 0}, {b * cg, b * sg, 0}, {c * cb, c * (ca - cb * cg) / sg, c * std::sqrt(g) / sg}};
+  for (int i = 0; i < 3; i++)
+    for (int k = 0; k < 3; k++) m->mt[i][k] = static_cast<float>(rows[i][k]);
+  return store(w, m);
+}
+
+}  // namespace fcoords
+
+int fnXyz(S_CMWD* w) {
+  using namespace fcoords;
+  const char* name = static_cast<const char*>(w->value);
+  S_VASLAT* a = nullptr;
+  S_VAMT* m = nullptr;
+  S_VADBAY* v = nullptr;
+  S_CMWD* c = nullptr;
+  S_VAGROB* g = nullptr;
+  const char* text = nullptr;
+  void* any = nullptr;
+  double d = 0;
+  int i = 0, j = 0, k = 0;
+  if (gefuar(0, "M(a)", &a)) return atoms(w, fnSlotOf(a), nullptr);
+  if (gefuar(0, "M(aD)", &a, &v)) return atoms(w, fnSlotOf(a), v);
+  if (gefuar(0, "M(Ma)", &m, &a)) return withObjectCell(w, m, fnSlotOf(a), nullptr);
+  if (gefuar(0, "M(Mac)", &m, &a, &c)) return withObjectCell(w, m, fnSlotOf(a), c);
+  if (gefuar(0, "M(ac)", &a, &c)) {
+    if (c->code != cm_residue) return fnWrongArguments(name, "");
+    return residueCentres(w, fnSlotOf(a));
+  }
+  if (gefuar(0, "M(MisD)", &m, &i, &text, &v)) return symmetryOperator(m, v);
+  if (gefuar(0, "M(MisDc)", &m, &i, &text, &v, &c)) {
+    if (c->code != cm_cell && c->code != cm_translate) return help();
+    return symmetryOperator(m, v);
+  }
+  if (gefuar(0, "M(MD)", &m, &v)) return withArray(w, m, v, nullptr);
+  if (gefuar(0, "M(MDc)", &m, &v, &c)) return withArray(w, m, v, c);
+  // Chemical groups, dot surfaces, chemicals and map grids come with the
+  // subsystems that own them.
+  if (gefuar(0, "M(as)", &a, &text)) return notSupported();
+  if (gefuar(0, "M(adc)", &a, &d, &c)) return c->code == cm_surface || c->code == cm_exact ? notSupported() : help();
+  if (gefuar(0, "M(g)", &g)) return grobPoints(w, g, false);
+  if (gefuar(0, "M(gc)", &g, &c)) return c->code == cm_gradient ? grobPoints(w, g, true) : help();
+  if (gefuar(0, "M(D)", &v)) return flatArray(w, v);
+  if (gefuar(0, "M(Dc)", &v, &c)) return c->code == cm_axis ? cellAxes(w, v) : help();
+  if (gefuar(0, "M(X)", &any)) return notSupported();
+  if (gefuar(0, "D(miii)", &any, &i, &j, &k)) return notSupported();
+  return help();
+}

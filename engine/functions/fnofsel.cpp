@@ -1,0 +1,310 @@
+// The forms of Nof on selections, sites and shell variables: letters at an
+// alignment column, biological units, stored conformations, sites of
+// selected molecules or residues, residue and restraint types, selected
+// and shown variables of a class, selected nodes and variables, and the
+// atoms of each selected node.
+#include <cstring>
+#include <vector>
+
+#include "engine/functions/fnresult.h"
+#include "engine/functions/fnsel.h"
+#include "engine/objects/confstack.h"
+#include "engine/objects/modelcmd_services.h"  // S_AK
+#include "engine/objects/restype.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/exprwords.h"
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/tempvals.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+
+namespace fnofsel {
+
+int intResult(S_CMWD* w, long long n) {
+  w->type = WD_INTCONST;
+  w->code = static_cast<long>(n);
+  w->real = static_cast<double>(n);
+  return 1;
+}
+
+// Conformations of the object's stored stack, -1 without a readable one.
+int storedConfs(S_OB* ob) {
+  if (!ob->storedStack) return -1;
+  S_AK ak = {};
+  return readStackHeader(ob, &ak) ? ak.count : -1;
+}
+
+// The residue numbers of a site in the order they are tested.
+int siteResidues(const S_SWFT* s, int* numbers) {
+  int kind = (s->flags >> 2) & 7;
+  numbers[0] = s->first;
+  if (kind == 1) return 1;
+  if (kind == 3) return numbers[1] = s->third, numbers[2] = s->last, 3;
+  if (kind == 4) return numbers[1] = s->fourth, numbers[2] = s->third, numbers[3] = s->last, 4;
+  numbers[1] = s->last;
+  return 2;
+}
+
+// Sites of a molecule with a residue in the slot; each residue number is
+// checked against the molecule's amino-acid residues before it is used.
+int sitesOnResidues(const S_ML* ml, uint32_t bit) {
+  std::vector<const S_RE*> amino;
+  for (const S_RE* re = ml->firstRes; re; re = re->next)
+    if (re->rety && re->rety->classIndex == 0) amino.push_back(re);
+  int n = static_cast<int>(amino.size()), count = 0;
+  static const char* const kBad[4] = {
+      "[1532] bad 1st residue number in a site (res.# %d)", "[1533] bad 2nd residue number in a site (res.# %d)",
+      "[1535] bad 3rd residue number in a site (res.# %d)", "[1536] bad 4th residue number in a site (res.# %d)"};
+  for (const S_SWFT* s = ml->sites; s; s = s->next) {
+    int numbers[4];
+    int k = siteResidues(s, numbers);
+    // The first two are checked for every site, the further ones where the
+    // kind uses them.
+    int first = s->first, second = s->last;
+    if (first < 0 || first > n) {
+      wrer(kBad[0], first);
+      continue;
+    }
+    if (second < 0 || second > n) {
+      wrer(kBad[1], second);
+      continue;
+    }
+    bool bad = false;
+    if (k >= 3 && (s->third < 0 || s->third > n)) wrer(kBad[2], s->third), bad = true;
+    if (!bad && k == 4 && (s->fourth < 0 || s->fourth > n)) wrer(kBad[3], s->fourth), bad = true;
+    if (bad || n == 0) continue;
+    for (int i = 0; i < k; i++) {
+      int index = numbers[i] > 0 ? numbers[i] - 1 : 0;
+      if (amino[index]->selMask & bit) {
+        count++;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+// A class keyword's user variables: word type, store size and system count.
+struct ClassStore {
+  long code;
+  int type;
+  int* count;
+  int* system;
+};
+
+bool classStore(long code, ClassStore* c) {
+  const ClassStore stores[] = {
+      {cm_integer, WD_INTEGER, &sh->nIntegers, &sh->nSysIntegers},
+      {cm_real, WD_REAL, &sh->nReals, &sh->nSysReals},
+      {cm_string, WD_STRING, &sh->nStrings, &sh->nSysStrings},
+      {cm_logical, WD_LOGICAL, &sh->nLogicals, &sh->nSysLogicals},
+      {cm_iarray, WD_IARRAY, &sh->nIarrays, &sh->nSysIarrays},
+      {cm_rarray, WD_RARRAY, &sh->nRarrays, &sh->nSysRarrays},
+      {cm_sarray, WD_SARRAY, &sh->nSarrays, &sh->nSysSarrays},
+      {cm_matrix, WD_MATRIX, &sh->nMatrices, &sh->nSysMatrices},
+      {cm_alignment, WD_ALIGNMENT, &sh->nAlignments, &sh->nSysAlignments},
+      {cm_profile, WD_PROFILE, &sh->nProfiles, &sh->nSysProfiles},
+      {cm_map, WD_MAP, &sh->nMaps, &sh->nSysMaps},
+      {cm_grob, WD_GROB, &sh->nGrobs, &sh->nSysGrobs},
+      {cm_table, WD_TABLE, &sh->nTables, &sh->nSysTables},
+  };
+  for (const ClassStore& s : stores)
+    if (s.code == code) return *c = s, true;
+  return false;
+}
+
+// User variables of the class whose flags pass the test.
+template <typename Test>
+int countVariables(long code, Test test) {
+  ClassStore c;
+  if (!classStore(code, &c)) return 0;
+  int n = 0;
+  for (int i = 0; i < *c.count; i++) {
+    int isSystem = 0;
+    const S_VAANY* v = static_cast<const S_VAANY*>(getVarByType(i, c.type, &isSystem));
+    if (v && !isSystem && test(v)) n++;
+  }
+  return n;
+}
+
+}  // namespace fnofsel
+
+int nofAlignmentLetters(S_CMWD* w, long long* slot) {
+  using namespace fnofsel;
+  const S_VAAL* ali = fnSlotPointer<const S_VAAL*>(slot[0]);
+  const char* text = fnSlotPointer<const char*>(slot[1]);
+  int p = static_cast<int>(slot[2]);
+  if (p < 1 || p > ali->length) return wrer(" position %d out of alignment length, 1:%d", p, ali->length);
+  long long n = 0;
+  for (int i = 0; i < ali->nseq && ali->al && ali->se; i++) {
+    int k = ali->al[i][p - 1];
+    const S_VASE* s = ali->se[i];
+    if (k < 0 || !s || !s->se || k >= s->length) continue;
+    for (const char* t = text ? text : ""; *t; t++)
+      if (*t == s->se[k]) n++;
+  }
+  return intResult(w, n);
+}
+
+int nofBiologicalUnits(S_CMWD* w, long long* slot) {
+  using namespace fnofsel;
+  int s = fnSlotOf(fnSlotPointer<const S_VASLAT*>(slot[0]));
+  const char* text = fnSlotPointer<const char*>(slot[1]);
+  if (!text || std::strncmp(text, "bio", 3) != 0) {
+    wrer("[3849] unrecognized keyword %s' . %s", text ? text : "", nofSyntax());
+    return 0;
+  }
+  S_OB* ob = fsslob(s);
+  const S_BIOSY* bio = ob && ob->symmetry ? ob->symmetry->bio : nullptr;
+  return intResult(w, bio ? bio->nUnits : 0);
+}
+
+int nofByKeyword(S_CMWD* w, long long* slot) {
+  using namespace fnofsel;
+  int s = fnSlotOf(fnSlotPointer<const S_VASLAT*>(slot[0]));
+  const S_CMWD* c = fnSlotPointer<const S_CMWD*>(slot[1]);
+  uint32_t bit = slotBit(s);
+  switch (c->code) {
+    case cm_conf:
+    case cm_stack:
+    case cm_grid: {
+      long long n = 0;
+      for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+        if (!(ob->selMask & bit)) continue;
+        int k = storedConfs(ob);
+        n += k >= 0 ? k : c->code == cm_grid ? 1 : 0;
+      }
+      return intResult(w, n);
+    }
+    case cm_tautomer: {
+      int level = sh->slotLevel[s];
+      if (level != LEVEL_RESIDUE && level != LEVEL_MOLECULE)
+        return wrer("wrong selection level. Mol or Res is expected\n");
+      bool found = level == LEVEL_RESIDUE ? fnNextRes(nullptr, s) != nullptr : fnNextAtom(nullptr, s) != nullptr;
+      if (!found) return wrer("empty selection provided\n");
+      // Stored tautomers belong to the chemistry in the shell.
+      return notSupported();
+    }
+    // The bond and self-tether checks belong to the text writers.
+    case cm_bond:
+    case cm_selftether: return notSupported();
+    default: return nofWrongArguments();
+  }
+}
+
+int nofByKeywordPair(S_CMWD*, long long* slot) {
+  const S_CMWD* c = fnSlotPointer<const S_CMWD*>(slot[1]);
+  const S_CMWD* c2 = fnSlotPointer<const S_CMWD*>(slot[2]);
+  if ((c->code == cm_bond || c->code == cm_selftether) && c2->code == cm_error) return notSupported();
+  return nofWrongArguments();
+}
+
+int nofSelectedSites(S_CMWD* w, long long* slot) {
+  using namespace fnofsel;
+  int s = fnSlotOf(fnSlotPointer<const S_VASLAT*>(slot[1]));
+  int level = sh->slotLevel[s];
+  uint32_t bit = slotBit(s);
+  long long n = 0;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!(ob->selMask & bit)) continue;
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      if (!(ml->selMask & bit) || !ml->sites) continue;
+      n += level <= LEVEL_MOLECULE ? moleculeSiteCount(ml) : sitesOnResidues(ml, bit);
+    }
+  }
+  return intResult(w, n);
+}
+
+int nofSequenceSites(S_CMWD*, long long*) {
+  // The site list of a sequence variable belongs to the sequence subsystem.
+  return notSupported();
+}
+
+int nofClassKeyword(S_CMWD* w, long long* slot) {
+  using namespace fnofsel;
+  const S_CMWD* c = fnSlotPointer<const S_CMWD*>(slot[0]);
+  const S_CMWD* c2 = fnSlotPointer<const S_CMWD*>(slot[1]);
+  switch (c2->code) {
+    case cm_type:
+      if (c->code == cm_residue) return intResult(w, sh->nretys);
+      if (c->code == cm_vrestraint) return intResult(w, sh->nrsty);
+      if (c->code == cm_drestraint) return intResult(w, sh->ncnty);
+      intResult(w, 0);
+      return nofWrongArguments();
+    case cm_selection:
+      return intResult(w, countVariables(c->code, [](const S_VAANY* v) { return (v->flags & VA_SELECTED) != 0; }));
+    case cm_display:
+      if (c->code == cm_grob) {
+        return intResult(w, countVariables(cm_grob, [](const S_VAANY* v) {
+          const S_VAGROB* g = static_cast<const S_VAGROB*>(v);
+          for (unsigned d : g->display)
+            if (d) return true;
+          return false;
+        }));
+      }
+      return intResult(w, countVariables(c->code, [](const S_VAANY* v) { return !(v->flags & 0x0001); }));
+    default: return nofWrongArguments();
+  }
+}
+
+int nofSelected(S_CMWD* w, long long* slot) {
+  using namespace fnofsel;
+  int type = static_cast<int>(slot[1]);
+  if (!sh->firstObject) return intResult(w, 0);
+  if (type == WD_VSELCONST) return intResult(w, n_slva(fnSlotOf(fnSlotPointer<const S_VASLVA*>(slot[0]))));
+  int s = fnSlotOf(fnSlotPointer<const S_VASLAT*>(slot[0]));
+  int level = sh->slotLevel[s];
+  if (level == LEVEL_OBJECT) {
+    int n = 0;
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+      if (ob->selMask & slotBit(s)) n++;
+    return intResult(w, n);
+  }
+  return intResult(w, level >= LEVEL_MOLECULE && level <= LEVEL_ATOM ? n_slat(level, s) : 0);
+}
+
+int nofAtomsPerNode(S_CMWD* w, long long* slot) {
+  using namespace fnofsel;
+  int s = fnSlotOf(fnSlotPointer<const S_VASLAT*>(slot[0]));
+  int level = sh->slotLevel[s];
+  if (level == LEVEL_ATOM) {
+    wrer("[1534]  use Nof( as_ ) function ");
+    return nofWrongArguments();
+  }
+  uint32_t bit = slotBit(s);
+  std::vector<int> counts;
+  auto real = [](const S_AT* a) {
+    int code = atomCode(a);
+    return code >= 0 && code < 302;
+  };
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!(ob->selMask & bit)) continue;
+    if (level == LEVEL_OBJECT) {
+      int n = 0;
+      for (S_AT* a = obFirstAtom(ob); a; a = a->next) n += real(a);
+      counts.push_back(n);
+      continue;
+    }
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      if (!(ml->selMask & bit)) continue;
+      int inMolecule = 0;
+      for (S_RE* re = ml->firstRes; re; re = re->next) {
+        int n = 0;
+        for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) n += real(a);
+        inMolecule += n;
+        if (level == LEVEL_RESIDUE && (re->selMask & bit)) counts.push_back(n);
+      }
+      if (level == LEVEL_MOLECULE) counts.push_back(inMolecule);
+    }
+  }
+  S_VAIIAY* r = mkbfiiay(static_cast<int>(counts.size()));
+  if (!r) return 0;
+  for (size_t i = 0; i < counts.size(); i++) r->pt[i] = counts[i];
+  w->type = WD_IARRAYCONST;
+  w->value = r;
+  return 1;
+}

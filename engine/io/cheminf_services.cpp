@@ -1,0 +1,33 @@
+// What the read command needs of the cheminformatics commands until they
+// are built: rdMol2Protein for MOL2 files whose molecule records are all of
+// type SMALL (the record type is the second line after the record header);
+// proteins and other types are not supported in this configuration.
+#include "engine/io/cheminf_services.h"
+
+#include <cstring>
+
+#include "engine/functions/fileopen.h"
+#include "engine/io/rdmol2.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/vkshell.h"
+
+int rdMol2Protein(const char* file, const char* name, unsigned long long flags) {
+  if (!file) file = gecmst("def");
+  if (!vkuopen(0, file, nullptr, ".mol2", nullptr, "mol2-file")) return 0;
+  if (!sh->gbfibf) return 0;
+  int after = -1;  // lines since the last molecule header
+  for (char *p = sh->gbfibf, *end = p + sh->gbfiln; p < end; p += std::strlen(p) + 1) {
+    if (p[0] == '@') after = strncasecmp(p, "@<tripos>molecule", 17) ? -1 : 0;
+    else if (after >= 0) after++;
+    if (after == 3) {
+      if (strncasecmp(p, "small", 5)) {
+        bclose(0, nullptr);
+        return notSupported();
+      }
+      after = -1;
+    }
+  }
+  return rdMol2(name, flags | MOL2_MEMORY);
+}

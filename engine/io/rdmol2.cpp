@@ -1,0 +1,408 @@
+// The MOL2 reader: every "@<tripos>molecule" record becomes a new object
+// built on the read-object skeleton (atoms with coordinates, codes and
+// charges; bonds with their codes), split into molecules by connectivity;
+// a CRYSIN section gives the current object its cell and space group.
+#include "engine/io/rdmol2.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/forcefield/libraries.h"
+#include "engine/functions/fileopen.h"
+#include "engine/functions/vekname.h"
+#include "engine/io/atomnames.h"
+#include "engine/io/maps_services.h"
+#include "engine/io/rdobjskel.h"
+#include "engine/io/rdpdb.h"
+#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/obname.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/util/inbuffer.h"
+#include "engine/util/strhelp.h"
+#include "engine/util/vkalloc.h"
+
+namespace rdmol2 {
+
+const char* const kMaybe = " (maybe it is not a MOL2-, but a MOL-file)";
+const double kDegree = 0.017453292;
+const int kOutSlot = 4, kOut2Slot = 5;  // as_out, as2_out
+
+void warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void warn(const char* format, ...) {
+  if (!settingOn("l_warn")) return;
+  va_list args;
+  va_start(args, format);
+  wrwarnv(format, args);
+  va_end(args);
+}
+
+struct Reader {
+  std::vector<char*> lines;
+  const char* file = "";
+  size_t at = 0;  // next line
+  bool header(size_t i) const { return i < lines.size() && lines[i][0] == '@'; }
+};
+
+bool startsWith(const char* s, const char* p) { return !std::strncmp(s, p, std::strlen(p)); }
+
+std::string trimRight(std::string s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+  return s;
+}
+
+int countFields(const char* l) {
+  int n = 0;
+  for (const char* p = l; *p;) {
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
+    if (!*p) break;
+    n++;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p))) p++;
+  }
+  return n;
+}
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// The element part of an atom code's name as atom names spell it: a
+// two-letter element ("Cl", "Fe") as it stands, else the first letter in
+// lower case ("C3" and "c" are both carbon codes).
+std::string codeElement(const S_ATCD_* code) {
+  const char* c = code->name;
+  if (std::isupper(static_cast<unsigned char>(c[0])) && std::islower(static_cast<unsigned char>(c[1])))
+    return std::string(c, 2);
+  return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c[0]))));
+}
+
+// The name fits its code when it starts with the code's element.
+bool fits(const char* name, const S_ATCD_* code) {
+  std::string e = codeElement(code);
+  return !std::strncmp(name, e.c_str(), e.size());
+}
+
+// An error of the atom or bond lines: the object goes, the line is named.
+int atomsOrBondsFailed(Reader& rd, S_OB* ob, size_t line) {
+  dtObject(ob, 0);
+  return wrer("[3512] in line %d of file %s%s", static_cast<int>(line + 1), rd.file, kMaybe);
+}
+
+// The atom lines of the record into the skeleton; -1 after an error
+// (reported, object deleted), else the atoms read.
+int readAtoms(Reader& rd, S_READSKEL& s, bool charges, bool* renamed) {
+  int got = 0;
+  bool bug = settingOn("l_bug");
+  size_t i = rd.at;
+  for (; i < rd.lines.size() && !rd.header(i); i++) {
+    if (got == s.nat) continue;  // the rest of the section is skipped
+    const char* l = rd.lines[i];
+    if (!*l) continue;
+    int number = 0;
+    char name[64] = "", type[64] = "";
+    double x = 0, y = 0, z = 0;
+    float charge = 0;
+    if (charges) {
+      if (std::sscanf(l, "%d %63s %lf %lf %lf %63s %*s %*s %f", &number, name, &x, &y, &z, type, &charge) != 7) {
+        wrer("[3121] bad ATOM record in object  a_%s.", s.ob->name);
+        return atomsOrBondsFailed(rd, s.ob, i), -1;
+      }
+    } else if (std::sscanf(l, "%d %63s %lf %lf %lf %63s", &number, name, &x, &y, &z, type) != 6) {
+      wrer("[3122] bad ATOM record in object  a_%s.", s.ob->name);
+      return atomsOrBondsFailed(rd, s.ob, i), -1;
+    }
+    if (number != got + 1) {
+      wrer("[3123] ATOM number mismatch in object  a_%s. (#%d after #%d)", s.ob->name, number, got);
+      return atomsOrBondsFailed(rd, s.ob, i), -1;
+    }
+    S_AT* a = &s.atoms[got];
+    if (std::strlen(name) > 4) {
+      warn(" Warning> [4093] truncating mol2 atom name %s to 4 letters (and selecting in as2_out)\n", name);
+      name[4] = 0;
+      a->selMask |= 1u << kOut2Slot;
+      *renamed = true;
+    }
+    if (std::isalpha(static_cast<unsigned char>(type[1]))) {
+      name[0] = upper(name[0]);
+      type[0] = upper(type[0]);
+    }
+    S_ATCD_* code = mol2_atcd(type);
+    if (!code || code == &sh->atomCodes[0]) code = pdb_atcd(name);
+    if (code && !fits(name, code)) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "%s", name);
+      const char* norm = atna2vk(buf, 1, nullptr);
+      std::string normal = norm ? norm : buf;
+      std::snprintf(name, 5, "%.4s", normal.c_str());
+      if (!fits(name, code)) {
+        std::string e = codeElement(code);
+        if (e.size() == 2 && !name[1]) name[2] = 0;
+        std::memcpy(name, e.data(), e.size());
+      }
+      warn("Warning> [4091] mol2 atom name changed to %s to match atom type. Atom selected in as_out\n", name);
+      a->selMask |= 1u << kOutSlot;
+      *renamed = true;
+    }
+    std::snprintf(a->name, sizeof a->name, "%s", name);
+    a->x = x;
+    a->y = y;
+    a->z = z;
+    a->charge = charge;
+    a->code = code;
+    got++;
+    if (bug) {
+      wrou("#%s\n", l);
+      wrou("atom   %4d %-4s%c%-3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f\n", static_cast<int>(i + 1), atna2pdb(a),
+           a->altLoc, s.re->name, s.ml->type, s.re->number, s.re->ins, a->x, a->y, a->z, a->occ, a->bfac);
+    }
+  }
+  rd.at = i;
+  if (got < s.nat) {
+    warn(" Warning> [410] ATOM count mismatch in object  a_%s. (%d, less than declared in HEADER=%d)\n",
+           s.ob->name, got, s.nat);
+    if (got) s.atoms[got - 1].next = nullptr;
+    else s.re->firstAtom = s.re->labelAtom = nullptr;
+  }
+  return got;
+}
+
+// The bond lines; 0 after an error (reported, object deleted).
+int readBonds(Reader& rd, S_READSKEL& s, int atoms) {
+  int got = 0;
+  size_t i = rd.at;
+  for (; i < rd.lines.size() && !rd.header(i); i++) {
+    const char* l = rd.lines[i];
+    if (!*l && got >= s.nbo) continue;
+    int number = 0, a = 0, b = 0;
+    char type[64] = "";
+    if (std::sscanf(l, "%d %d %d %63s", &number, &a, &b, type) < 3) {
+      wrer("[3124] bad BOND record in object  a_%s.", s.ob->name);
+      return atomsOrBondsFailed(rd, s.ob, i);
+    }
+    if (number != got + 1) {
+      wrer("[3125] BOND number mismatch in object  a_%s. (#%d after #%d)", s.ob->name, number, got);
+      return atomsOrBondsFailed(rd, s.ob, i);
+    }
+    int lo = a < b ? a : b, hi = a < b ? b : a;
+    // Atoms past those read are not in the object: they bond nothing.
+    if (lo < 1 || lo > atoms) {
+      wrer("[3126] out-of-range 1st atom number in BOND record (HEADER declared %d atoms)", s.nat);
+      return atomsOrBondsFailed(rd, s.ob, i);
+    }
+    if (hi > atoms) {
+      wrer("[3127] out-of-range 2nd atom number in BOND record (HEADER declared %d atoms)", s.nat);
+      return atomsOrBondsFailed(rd, s.ob, i);
+    }
+    if (got >= s.nbo) {
+      wrer("[3128] BOND count mismatch in object  a_%s. (more than declared in HEADER=%d)", s.ob->name, s.nbo);
+      return atomsOrBondsFailed(rd, s.ob, i);
+    }
+    got++;
+    if (lo != hi) skelAddBond(&s, lo - 1, hi - 1, mol2BondCode(type));
+  }
+  rd.at = i;
+  if (got < s.nbo)
+    warn(" Warning> [412] BOND count mismatch in object  a_%s. (%d, less than declared in HEADER=%d)\n",
+           s.ob->name, got, s.nbo);
+  return 1;
+}
+
+// A molecule record from the line after its header; 0 after an error.
+int molecule(Reader& rd, const char* given, unsigned long long flags, bool simple) {
+  size_t i = rd.at;
+  int line = static_cast<int>(i + 1);
+  if (i >= rd.lines.size()) return wrer("[3508] reading name of the molecule, line %d of file %s%s", line, rd.file, kMaybe);
+  std::string molName = trimRight(rd.lines[i]);
+  int nat = 0, nbo = 0;
+  // Counts must fit the lines left: one line per atom and per bond.
+  long long left = static_cast<long long>(rd.lines.size()) - static_cast<long long>(i) - 1;
+  if (i + 1 >= rd.lines.size() || std::sscanf(rd.lines[i + 1], "%d %d", &nat, &nbo) != 2 || nat < 1 || nbo < 0 ||
+      nat > left || nbo > left || static_cast<long long>(nat) + nbo > left)
+    return wrer("[3509] reading atoms/bonds info, line %d of file %s%s", line + 1, rd.file, kMaybe);
+  if (i + 3 >= rd.lines.size())
+    return wrer("[3510] reading molecule info, line %d of file %s%s", line + 2, rd.file, kMaybe);
+  bool charges = !std::strstr(rd.lines[i + 3], "no_charge");
+  std::string obName = given ? trimRight(given) : molName;
+  while (!obName.empty() && std::isspace(static_cast<unsigned char>(obName[0]))) obName.erase(0, 1);
+  if (obName.empty()) {
+    obName = sh->fina.base && *sh->fina.base ? sh->fina.base : "mol2";
+    warn(" Warning> [408] no compound name provided, using file name (%s) instead\n", obName.c_str());
+  }
+  obName = makeVekName(obName.c_str(), 64, MKNAME_VALID | MKNAME_OBJECT);
+  std::string title;
+  bool status = false, haveTitle = false;
+  for (i += 4; i < rd.lines.size(); i++) {
+    const char* l = rd.lines[i];
+    if (rd.header(i) && std::strstr(l, "atom")) break;
+    if (status && !haveTitle) {
+      title = trimRight(l);
+      haveTitle = true;
+    }
+    if (startsWith(l, "****")) status = true;
+  }
+  if (i >= rd.lines.size())
+    return wrer("[3511] no ATOM section, line %d of file %s%s", static_cast<int>(i), rd.file, kMaybe);
+  if (settingOn("l_bug")) wrou(" obna=%s, nat=%d, nbo=%d\n", obName.c_str(), nat, nbo);
+  if (flags & MOL2_DELETE) {
+    const char* ok = obNaConfirm(1, obName.c_str());
+    if (!ok) return 0;
+    obName = ok;
+  } else {
+    obName = makeVekName(obName.c_str(), 64, MKNAME_VALID | MKNAME_OBJECT | MKNAME_UNIQUE);
+  }
+  S_READSKEL s;
+  const char* description = haveTitle && !title.empty() ? title.c_str() : obName.c_str();
+  if (!mkReadSkeleton(&s, obName.c_str(), description, haveTitle ? title.c_str() : nullptr, nat, nbo))
+    return wrer("%s S_AT", "out of memory in rdmol2");
+  rd.at = i + 1;
+  bool renamed = false;
+  int atoms = readAtoms(rd, s, charges, &renamed);
+  if (atoms < 0) return 0;
+  while (rd.at < rd.lines.size() && !(rd.header(rd.at) && std::strstr(rd.lines[rd.at], "bond"))) rd.at++;
+  if (rd.at >= rd.lines.size()) {
+    warn(" Warning> [411] auto-assigning missing bonds in object a_%s. (in MOL2-file %s) ...\n", s.ob->name,
+           rd.file);
+    if (!mkboli(s.ob, 0, nullptr)) return 0;
+  } else {
+    rd.at++;
+    if (!readBonds(rd, s, atoms)) return 0;
+  }
+  endReadObject(s.ob, simple, settingOn("l_readMolArom"), rd.file);
+  if (renamed) {
+    sh->slotLevel[kOutSlot] = LEVEL_ATOM;
+    sh->slotLevel[kOut2Slot] = LEVEL_ATOM;
+    a_ascend(kOutSlot);
+    a_ascend(kOut2Slot);
+  }
+  return 1;
+}
+
+// The CRYSIN line after line rd.at - 1 for the current object; 0 after an error.
+int crysin(Reader& rd, S_OB* ob) {
+  if (rd.at >= rd.lines.size())
+    return wrer("[3507] reading CRYST info of the molecule, line %d of file %s%s", static_cast<int>(rd.at), rd.file,
+                kMaybe);
+  const char* l = rd.lines[rd.at++];
+  if (!ob->symmetry) ob->symmetry = NEW0(S_SY);
+  S_SY* sy = ob->symmetry;
+  if (!sy) return 0;
+  int fields = countFields(l);
+  float c[6] = {0, 0, 0, 0, 0, 0};
+  int number = 0, setting = 0, z = 0;
+  char group[64] = "";
+  if (fields == 8) {
+    std::sscanf(l, "%f %f %f %f %f %f %d %d", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &number, &setting);
+  } else if (fields >= 10) {
+    std::sscanf(l, "%f %f %f %f %f %f %d %d %d %63s", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &number, &setting, &z,
+                group);
+  } else {
+    // Reported as the error that ends the read; nothing aborts.
+    return wrer("assertion failed. Wrong number of fields %d in the crysin record", fields);
+  }
+  for (int k = 0; k < 3; k++) sy->cell[k] = c[k];
+  for (int k = 3; k < 6; k++) sy->cell[k] = static_cast<float>(c[k] * kDegree);
+  // The entry of the group lists its settings separated by ";", each with
+  // its synonyms after ","; setting n takes the n-th setting's first name.
+  std::string name;
+  if (number >= 0 && number <= 230) {
+    std::string entry = spaceGroupEntry(number);
+    int n = setting < 2 ? 1 : setting;
+    std::vector<std::string> settings;
+    for (size_t at = 0; at <= entry.size();) {
+      size_t end = entry.find(';', at);
+      if (end == std::string::npos) end = entry.size();
+      std::string one = entry.substr(at, end - at);
+      settings.push_back(one.substr(0, one.find(',')));
+      at = end + 1;
+    }
+    if (n > static_cast<int>(settings.size())) {
+      warn(" Warning> [407] unknown setting %d of the group #%d (%s)\n", setting, number, entry.c_str());
+      n = 1;
+    }
+    name = settings[n - 1];
+    for (char& ch : name) ch = upper(ch);
+  } else {
+    char b[40];
+    std::snprintf(b, sizeof b, "ISPG %d/%d", number, setting);
+    name = b;
+    warn(" Warning> [407] unknown setting %d of the group #%d\n", setting, number);
+  }
+  std::snprintf(sy->group, sizeof sy->group, "%s", name.c_str());
+  sy->number = fnSymGroup(sy->group, 1);
+  if (!sy->number) warn(" Warning> [3927] group not found %s\n", sy->group);
+  sy->valid = true;
+  if (z == 0) z = 1;
+  if (settingOn("l_bug"))
+    wrou("#%s\nCRYST1 %8.3f %8.3f %8.3f %6.2f %6.2f %6.2f %-10s %4d\n", l, c[0], c[1], c[2], c[3], c[4], c[5],
+         sy->group, z);
+  return 1;
+}
+
+}  // namespace rdmol2
+
+int mol2BondCode(const char* t) {
+  if (!t || !*t) return 0;
+  switch (t[0]) {
+    case '2': return 2;
+    case '3': return 3;
+    case '4': return 9;
+    case 'u': return 0;
+    case 'a':
+      if (t[1] == 'r') return 4;
+      if (t[1] == 'm') return 10;
+      return 0;
+    default: return 1;
+  }
+}
+
+int rdMol2(const char* name, unsigned long long flags) {
+  if (!sh || vknolb(1, 0)) return 0;
+  bool memory = (flags & MOL2_MEMORY) != 0;
+  bool simple = false;
+  if (!memory) {
+    simple = gecmop(cm_simple) != 0;
+    const char* file = gecmst("def");
+    if (!vkuopen(0, file, nullptr, ".mol2", nullptr, "mol2-file")) return 0;
+  }
+  if (!sh->gbfibf) return 0;
+  bftolw();
+  rdmol2::Reader rd;
+  rd.file = sh->gbfina;
+  for (char *p = sh->gbfibf, *end = p + sh->gbfiln; p < end; p += std::strlen(p) + 1) rd.lines.push_back(p);
+  int molecules = 0;
+  S_OB* current = nullptr;
+  while (rd.at < rd.lines.size()) {
+    const char* l = rd.lines[rd.at];
+    if (!rd.header(rd.at)) {
+      rd.at++;
+      continue;
+    }
+    rd.at++;
+    if (std::strstr(l, ">crysin")) {
+      if (molecules && current && !rdmol2::crysin(rd, current)) return bclose(0, nullptr), 0;
+      continue;
+    }
+    if (!std::strstr(l, "molecule")) continue;
+    if (!rdmol2::molecule(rd, name, flags, simple)) return bclose(0, nullptr), 0;
+    molecules++;
+    current = sh->cuob;
+    // A request to stop ends the read after this molecule, successfully.
+    if (sh->interruptRequest) {
+      sh->interruptRequest = 0;
+      break;
+    }
+  }
+  if (!molecules && settingOn("l_warn"))
+    wrwarn(" Warning> [413] file  %s  doesn't seem to contain MOL2-formatted data%s\n", rd.file, rdmol2::kMaybe);
+  bclose(0, nullptr);
+  return 1;
+}

@@ -1,0 +1,89 @@
+// Fuzz harness of the MOL2 reader over a buffer, as the MOL2 protein
+// reader hands text to it: the bytes become the input buffer and every
+// molecule record is read into an object. After any read the input buffer
+// is released; every object left has a sound atom chain (each atom's
+// previous atom names it as next) whose bond lists name only atoms of the
+// same chain; then the objects are deleted. Seeds are texts built here and
+// the two ligand files committed with the tests.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unordered_set>
+
+#include "engine/io/rdmol2.h"
+#include "engine/objects/objtree.h"
+#include "engine/shell/vkshell.h"
+#include "engine/util/inbuffer.h"
+#include "fuzz/fuzzseeds.h"
+#include "fuzz/fuzzshell.h"
+
+// The host's error channel: the engine's messages are noise here.
+int winErrorMessagePopup(const char*, va_list) { return 1; }
+
+namespace {
+
+void setUp() { vkbfuzz::startQuietShell(); }
+
+const char kSalt[] =
+    "@<TRIPOS>MOLECULE\nsalt\n 4 2 1 0 0\nSMALL\nUSER_CHARGES\n****\ntitle\n"
+    "@<TRIPOS>ATOM\n"
+    "  1 C1 0.0 0.0 0.0 C.3 1 LIG 0.1\n"
+    "  2 C2 1.5 0.0 0.0 C.ar 1 LIG -0.1\n"
+    "  3 N3 3.0 0.0 0.0 N.am 1 LIG 0.0\n"
+    "  4 CL 9.0 0.0 0.0 Cl 1 LIG -1.0\n"
+    "@<TRIPOS>BOND\n  1 2 1 ar\n  2 3 2 am\n"
+    "@<TRIPOS>CRYSIN\n 10 11 12 90 90 90 19 1\n"
+    "@<TRIPOS>MOLECULE\nsecond\n 2 1\nSMALL\nNO_CHARGES\n\n\n"
+    "@<TRIPOS>ATOM\n 1 O1 0 0 0 O.3\n 2 H1 0.9 0 0 H\n@<TRIPOS>BOND\n 1 1 2 1\n";
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void checkObject(const S_OB* ob) {
+  std::unordered_set<const S_AT*> chain;
+  const S_AT* first = nullptr;
+  for (const S_ML* ml = ob->firstMol; ml && !first; ml = ml->next)
+    for (const S_RE* re = ml->firstRes; re && !first; re = re->next) first = re->firstAtom;
+  const S_AT* before = nullptr;
+  for (const S_AT* a = first; a; a = a->next) {
+    if (a->prev != before || !chain.insert(a).second) abort();
+    before = a;
+  }
+  for (const S_AT* a : chain)
+    for (S_AT** b = a->nb; b && *b; b++)
+      if (!chain.count(*b)) abort();
+}
+
+}  // namespace
+
+VKB_FUZZ_SEEDS(out) {
+  setUp();
+  out.add("salt", kSalt);
+  const char* dir = __FILE__;
+  std::string root(dir, std::string(dir).rfind("/fuzz/"));
+  for (const char* name : {"LIG_1HPV.mol2", "LIG_1ABF.mol2"}) {
+    std::string text = fileText(root + "/tests/data/mol2/" + name);
+    if (!text.empty()) out.add(name, text);
+  }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  setUp();
+  std::string text(reinterpret_cast<const char*>(data), size);
+  if (!bstropen(text.c_str())) return 0;
+  rdMol2(nullptr, MOL2_MEMORY);
+  if (sh->gbfibf) abort();
+  for (const S_OB* ob = sh->firstObject; ob; ob = ob->next) checkObject(ob);
+  while (sh->firstObject) dtObject(sh->firstObject, 0);
+  if (sh->firstObject || sh->lastObject || sh->cuob) abort();
+  return 0;
+}

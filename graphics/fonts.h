@@ -1,0 +1,38 @@
+// Label fonts as display lists: built now or on demand (before the GL
+// set-up has run only the slot is recorded), freed, rebuilt at a scale for
+// image capture, and texture fonts made from a glyph image.
+#ifndef VKB_GRAPHICS_FONTS_H
+#define VKB_GRAPHICS_FONTS_H
+
+struct S_FONT;
+
+enum { GF_FONT_LISTS = 10110 };
+
+// The display list of character ch of a font in slot.
+inline unsigned gfFontList(int slot, int ch) { return GF_FONT_LISTS + 256u * slot + ch; }
+
+// Frees the font's lists, sets the slot and, when the graphics has been
+// started, builds the lists now. 1, or 0 when building failed.
+int makeRasterFont(S_FONT* font, int slot);
+// Builds the lists now unless they are valid; 1 when they are afterwards.
+int demandValidGlli(S_FONT* font);
+// Deletes the lists and the texture of a valid font; slot -1, invalid.
+void freeRasterFont(S_FONT* font);
+// factor > 0: the atom, variable, residue and site fonts (then the
+// graphics-object font) take factor times their size; otherwise the saved
+// sizes come back. 1, or 0 at the first font that cannot be rebuilt.
+int scaleFonts(double factor);
+// The font's texture from a square alpha image of size x size bytes and
+// its 256 character lists (glyph cells of cellWidth x cellHeight pixels,
+// perRow to a row, character 0 at the bottom left).
+void vkTextureFont(S_FONT* font, const unsigned char* image, int size, int cellWidth,
+                   int cellHeight, int perRow);
+
+// The window layer's part: loads the X font that matches the record's
+// family, size and style, fills its metrics and makes the texture font.
+int glMakeRasterFont(S_FONT* font);
+// The side of the square glyph image for cells of w x h pixels: the
+// smallest power of two not below 17 sqrt(w h).
+int gfGlyphImageSize(int w, int h);
+
+#endif

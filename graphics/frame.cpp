@@ -1,0 +1,463 @@
+// The scene pass: which display lists are called, in which order and under
+// which GL state, plus what the frame draws itself (quick points, the
+// selection rectangle and the selection markers).
+#include "graphics/frame.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/forcefield/colortable.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "graphics/frame_services.h"
+#include "graphics/glsetup.h"
+#include "graphics/lights.h"
+#include "graphics/textures.h"
+
+namespace {
+
+// Atom display bits.
+enum : uint32_t {
+  AT_WIRE = 1, AT_STICK = 2, AT_CPK = 4, AT_BALL = 8, AT_DOTS = 0x10,
+  AT_QUICK = 0x4802e, AT_NO_QUICK = 0x801, AT_SKIN = 0x8020
+};
+// Residue display bits.
+enum : uint32_t { RE_RIBBON = 0x20000, RE_NUCLEIC = 0x40000 };
+
+// Process-wide clipping statics: the previous frame's clipStatic and the
+// saved static distance.
+int clipStaticBefore = 0;
+double clipStaticDistance = 0;
+
+const double kEps = 2.220446049250313e-15;
+
+void callList(unsigned list) {
+  if (glIsList(list)) glCallList(list);
+}
+
+void color(int index) {
+  if (nkr <= 0) return;
+  const S_KRCD* c = fukrna(index);
+  if (c) glColor4f(c->r, c->g, c->b, c->a);
+}
+
+bool startsWith(const char* s, const char* prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
+
+// Whether the quick preview draws a point for the atom.
+bool quickPoint(const S_AT_* a) {
+  if (a->display & AT_NO_QUICK) return false;
+  if (a->display & AT_QUICK) return true;
+  if (!a->re || !(a->re->display & RE_RIBBON)) return false;
+  const char* n = a->name;
+  return startsWith(n, "ca") || strcmp(n, "n") == 0 || strcmp(n, "c") == 0 || strcmp(n, "p") == 0 ||
+         startsWith(n, "c5'") || startsWith(n, "c5*");
+}
+
+// One point per displayed atom, the colour changed only when it changes.
+void quickPoints() {
+  glPointSize(static_cast<float>(3 * gfRealSetting("lineWidth", 2)));
+  glBegin(GL_POINTS);
+  int last = -1;
+  for (S_OB_* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_AT_* a = obFirstAtom(ob); a; a = a->next) {
+      if (!quickPoint(a)) continue;
+      int c = gfQuickPointColor(a, last);
+      if (c != last && c >= 0) {
+        color(c);
+        last = c;
+      }
+      glVertex3d(a->x, a->y, a->z);
+    }
+  glEnd();
+}
+
+// Clamps the shininess into 0..1 in place, with the warning.
+double shininess() {
+  int n = 0;
+  double* light = gfRealArray("GRAPHICS.light", &n);
+  if (!light || n < 1) return 1;
+  if (light[0] < 0) {
+    light[0] = 0;
+    if (gfLogicalSetting("l_warn")) wrwarn(" Warning> [438] shininess out of range [0.,1.]. Reset to 0.\n");
+  } else if (light[0] > 1) {
+    light[0] = 1;
+    if (gfLogicalSetting("l_warn")) wrwarn(" Warning> [438] shininess out of range [0.,1.]. Reset to 1.\n");
+  }
+  return light[0];
+}
+
+void paletteVector(int index, float* v) {
+  v[0] = v[1] = v[2] = v[3] = 1;
+  if (nkr <= 0) return;
+  const S_KRCD* c = fukrna(index);
+  v[0] = c->r;
+  v[1] = c->g;
+  v[2] = c->b;
+  v[3] = c->a;
+}
+
+// The ribbons drawn transparent: multiplicative, depth and additive passes.
+void transparencyPass(double shine) {
+  if (!(sh->ext->transparentRep & RE_RIBBON)) return;
+  const bool clipGrobs = gfLogicalSetting("GRAPHICS.clipGrobs");
+  const float t = static_cast<float>(gfRealElement("GRAPHICS.transparency", 0, 0));
+  float white[4];
+  paletteVector(1, white);
+  if (clipGrobs) glEnable(GL_CLIP_PLANE0);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  const bool light0 = glIsEnabled(GL_LIGHT0), light1 = glIsEnabled(GL_LIGHT1);
+  glDisable(GL_LIGHT0);
+  glDisable(GL_LIGHT1);
+  glEnable(GL_LIGHT2);
+  glDepthMask(GL_FALSE);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 2.0f);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, white);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
+  glColor4fv(white);
+  const float emission[4] = {t, t, t, 1};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+  glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+  glColorMask(1, 1, 1, 1);
+  callList(10106);
+
+  glDepthMask(GL_TRUE);
+  glDisable(GL_LIGHT2);
+  glMaterialf(GL_FRONT, GL_SHININESS, static_cast<float>(128 * shine * shine));
+  const float none[4] = {0, 0, 0, 1};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_BLEND);
+  glColorMask(0, 0, 0, 0);
+  callList(10106);
+
+  glEnable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glColorMask(1, 1, 1, 1);
+  glEnable(GL_LIGHT3);
+  glDepthFunc(GL_LEQUAL);
+  glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE);
+  callList(10106);
+  glDisable(GL_LIGHT3);
+  glDepthFunc(GL_LESS);
+  if (clipGrobs) glDisable(GL_CLIP_PLANE0);
+  if (light0) glEnable(GL_LIGHT0);
+  if (light1) glEnable(GL_LIGHT1);
+  glDisable(GL_BLEND);
+  glDisable(GL_LIGHTING);
+}
+
+// The selection rectangle in window pixels, in the background's
+// complementary colour.
+void selectionRectangle(int W, int H) {
+  const int* r = sh->ext->selectionRect;
+  if (r[0] == r[2] || r[1] == r[3]) return;
+  float bg[4];
+  gfBackgroundColor(bg);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glTranslated(-1, -1, 0);
+  glScaled(2.0 / (W - 0.2), 2.0 / (H - 0.2), 1);
+  glLineWidth(1);
+  glColor4f(static_cast<float>(std::remainder(bg[0], 1.0) + 0.5),
+            static_cast<float>(std::remainder(bg[1], 1.0) + 0.5),
+            static_cast<float>(std::remainder(bg[2], 1.0) + 0.5), bg[3]);
+  glBegin(GL_LINE_LOOP);
+  glVertex2i(r[0], r[1]);
+  glVertex2i(r[2], r[1]);
+  glVertex2i(r[2], r[3]);
+  glVertex2i(r[0], r[3]);
+  glEnd();
+  glLineWidth(static_cast<float>(gfRealSetting("lineWidth", 2)));
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
+// One textured marker quad at the projected point.
+void marker(const double* PM, const S_AT_* a, double hx, double hy) {
+  double p[3];
+  for (int i = 0; i < 3; i++) p[i] = PM[i] * a->x + PM[4 + i] * a->y + PM[8 + i] * a->z + PM[12 + i];
+  glTexCoord2f(1, 1);
+  glVertex3d(p[0] + hx, p[1] + hy, p[2]);
+  glTexCoord2f(0, 1);
+  glVertex3d(p[0] - hx, p[1] + hy, p[2]);
+  glTexCoord2f(0, 0);
+  glVertex3d(p[0] - hx, p[1] - hy, p[2]);
+  glTexCoord2f(1, 0);
+  glVertex3d(p[0] + hx, p[1] - hy, p[2]);
+}
+
+// The reference atom of a residue: its label atom, else its first.
+const S_AT_* referenceAtom(const S_RE_* re) { return re->labelAtom ? re->labelAtom : re->firstAtom; }
+
+bool hasDisplayedAtom(const S_ML_* ml) {
+  for (const S_RE_* re = ml->firstRes; re; re = re->next)
+    for (const S_AT_* a = re->firstAtom; a && a->re == re; a = a->next)
+      if (a->display) return true;
+  return false;
+}
+
+// Markers of a selection bit at the level the shell records for its slot:
+// the letter O at each selected molecule of an object selection, M of a
+// molecule selection, R at each selected residue, else the cross (at half
+// the size) at every selected displayed atom. With the selection style
+// none, one marker per object.
+void selectionMarkers(const double* PM, int slot, int colorIndex, int W, int H, bool onlyFirst) {
+  const uint32_t bit = slotBit(slot);
+  const int level = sh->slotLevel[slot & 31];
+  double hx = 16.0 / W, hy = 16.0 / H;
+  int texture = GF_TEX_CROSS;
+  if (level == 1) texture = GF_TEX_LETTER_O;
+  else if (level == 2) texture = GF_TEX_LETTER_M;
+  else if (level == 3) texture = GF_TEX_LETTER_R;
+  else hx /= 2, hy /= 2;
+  color(colorIndex);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, sh->ext->textures[texture]);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0);
+  glBegin(GL_QUADS);
+  for (S_OB_* ob = sh->firstObject; ob; ob = ob->next) {
+    int drawn = 0;
+    auto mark = [&](const S_AT_* a) {
+      if (!a || (onlyFirst && drawn)) return;
+      marker(PM, a, hx, hy);
+      drawn++;
+    };
+    if (level == 1 || level == 2) {
+      for (S_ML_* ml = ob->firstMol; ml; ml = ml->next)
+        if ((ml->selMask & bit) && ml->firstRes && hasDisplayedAtom(ml)) mark(referenceAtom(ml->firstRes));
+    } else if (level == 3) {
+      for (S_ML_* ml = ob->firstMol; ml; ml = ml->next)
+        for (S_RE_* re = ml->firstRes; re; re = re->next) {
+          const S_AT_* ref = referenceAtom(re);
+          if ((re->selMask & bit) && ref && (ref->display || re->display)) mark(ref);
+        }
+    } else {
+      for (S_AT_* a = obFirstAtom(ob); a; a = a->next)
+        if (a->display && (a->selMask & bit)) mark(a);
+    }
+  }
+  glEnd();
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+}
+
+int selectionSlot(int k) { return sh->nAtomSelections > k ? sh->vaslat[k].slot : -1; }
+
+}  // namespace
+
+double gfPixelScale(int W, double P0) {
+  double ratio = 1.0 / (W * P0);
+  double m = std::isnan(ratio) || !(ratio < 0.1) ? 0.1 : ratio;
+  return 2 * m / 0.03;
+}
+
+void gfClipPlaneStep(double* plane, int clipStatic, const double* M) {
+  clipStatic = clipStatic != 0;
+  const bool isDefault = std::fabs(plane[0]) <= kEps && std::fabs(plane[1]) <= kEps &&
+                         std::fabs(plane[2] - 1) <= kEps;
+  if (clipStatic != clipStaticBefore) {
+    if (clipStatic) {
+      const bool normal = plane[0] != 0 || plane[1] != 0 || plane[2] != 0;
+      if (!isDefault && normal) {
+        plane[0] = plane[1] = 0;
+        plane[2] = 1;
+        plane[3] = clipStaticDistance;
+      }
+    } else if (isDefault) {
+      clipStaticDistance = std::trunc(plane[3]);
+      double p[4];
+      for (int j = 0; j < 4; j++)
+        p[j] = plane[0] * M[4 * j] + plane[1] * M[4 * j + 1] + plane[2] * M[4 * j + 2] +
+               plane[3] * M[4 * j + 3];
+      for (int j = 0; j < 4; j++) plane[j] = p[j];
+    }
+  }
+  clipStaticBefore = clipStatic;
+}
+
+void gfClipPlaneState(int* previous, double* savedDistance) {
+  *previous = clipStaticBefore;
+  *savedDistance = clipStaticDistance;
+}
+
+void gfResetClipPlaneState() {
+  clipStaticBefore = 0;
+  clipStaticDistance = 0;
+}
+
+void vkRender(unsigned long long flags, int mode) {
+  if (!sh || !sh->ext) return;
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  const bool full = flags & GF_FULL_RENDER, accent = flags & GF_ACCENT, capture = flags & GF_CAPTURE;
+  const int W = wwWidth() > 0 ? wwWidth() : 1, H = wwHeight() > 0 ? wwHeight() : 1;
+
+  // Set-up.
+  const int graphSlot = selectionSlot(2), graph2Slot = selectionSlot(3);
+  const bool fog = glIsEnabled(GL_FOG);
+  GLint renderMode = GL_RENDER;
+  glGetIntegerv(GL_RENDER_MODE, &renderMode);
+  const bool lit = mode != 2 && !accent;
+  if (lit) renderBackgroundImage();
+
+  double P[16], M[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, P);
+  glGetDoublev(GL_MODELVIEW_MATRIX, M);
+  const double entryP14 = P[14], entryM14 = M[14];
+  if (renderMode != GL_FEEDBACK) {
+    // The projection's depth offset moves into the modelview.
+    M[14] += (P[14] - 1) / P[10];
+    P[14] = 1;
+  }
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixd(P);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixd(M);
+  const double s = gfPixelScale(W, P[0]);
+  glNewList(6, GL_COMPILE);  // the inverse view rotation
+  {
+    double R[16] = {M[0], M[4], M[8], 0, M[1], M[5], M[9], 0, M[2], M[6], M[10], 0, 0, 0, 0, 1};
+    glMultMatrixd(R);
+  }
+  glEndList();
+  glNewList(7, GL_COMPILE);
+  glScaled(s, s, s);
+  glEndList();
+  updateFlatScreenList(1.0f);
+  double PM[16];
+  for (int c = 0; c < 4; c++)
+    for (int r = 0; r < 4; r++) {
+      double v = 0;
+      for (int k = 0; k < 4; k++) v += P[4 * k + r] * M[4 * c + k];
+      PM[4 * c + r] = v;
+    }
+  glMatrixMode(GL_MODELVIEW);
+  if (vxIntelGraphics) callList(10108);
+
+  const double lineWidth = gfRealSetting("lineWidth", 2);
+  double shine = 1;
+  if (full) {
+    // The solid pass.
+    if (lit) glEnable(GL_LIGHTING);
+    shine = shininess();
+    glMaterialf(GL_FRONT, GL_SHININESS, static_cast<float>(128 * shine * shine));
+    glPushMatrix();
+    callList(10093);
+    glPopMatrix();
+    if (g->transparentRep & AT_STICK) {
+      glPolygonStipple(gfStipple[0]);
+      glEnable(GL_POLYGON_STIPPLE);
+    }
+    callList(82);
+    callList(10097);
+    glDisable(GL_POLYGON_STIPPLE);
+    if (!(g->transparentRep & RE_RIBBON)) callList(10106);
+    callList(10107);
+    callList(81279);
+
+    int n = 0;
+    double* plane = gfRealArray("GRAPHICS.clippingPlane", &n);
+    const bool clipStatic = gfLogicalSetting("GRAPHICS.clipStatic");
+    if (plane && n >= 4) gfClipPlaneStep(plane, clipStatic, M);
+    glNewList(11, GL_COMPILE);
+    glLoadMatrixd(M);
+    glEndList();
+    const bool clipSkin = gfLogicalSetting("GRAPHICS.clipSkin");
+    const bool clipGrobs = gfLogicalSetting("GRAPHICS.clipGrobs");
+    if ((clipSkin || clipGrobs) && plane && n >= 4) {
+      if (clipStatic) {
+        glPushMatrix();
+        glLoadIdentity();
+      }
+      glClipPlane(GL_CLIP_PLANE0, plane);
+      if (clipStatic) glPopMatrix();
+      if (clipSkin) glEnable(GL_CLIP_PLANE0);
+    }
+    if (clipSkin) glDisable(GL_CLIP_PLANE0);
+    callList(11);
+    if (clipGrobs) glEnable(GL_CLIP_PLANE0);
+    if (clipGrobs) glDisable(GL_CLIP_PLANE0);
+    glDisable(GL_LIGHTING);
+  } else {
+    quickPoints();
+  }
+
+  // Lines, labels and flat decorations.
+  glLineWidth(static_cast<float>(lineWidth));
+  glPointSize(static_cast<float>(lineWidth));
+  callList(5);
+  const bool smooth = lit && gfLogicalSetting("l_antiAlias");
+  if (smooth) {
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_POINT_SMOOTH);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+  }
+  callList(77);
+  callList(78);
+  for (unsigned list : {79u, 80u, 81u, 10091u, 10092u, 10095u, 10094u, 10096u}) callList(list);
+  if (!capture) callList(10109);
+  if (smooth) {
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_POINT_SMOOTH);
+    glDisable(GL_BLEND);
+  }
+  if (!capture) callList(81278);
+  const double resLabelShift = gfRealSetting("resLabelShift", 0);
+  if (resLabelShift > 0.0001) {
+    glMatrixMode(GL_PROJECTION);
+    glTranslated(0, 0, -resLabelShift);
+    if (!capture) callList(81280);
+    glTranslated(0, 0, resLabelShift);
+    glMatrixMode(GL_MODELVIEW);
+  }
+  if (full && lit) transparencyPass(shine);
+
+  // Overlays.
+  glPushAttrib(GL_ENABLE_BIT);
+  glDisable(GL_FOG);
+  const double z0 = (2 - 2 * std::fabs(gfRealSetting("fogStart", 0.3))) / P[10];
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslated(0, 0, z0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glTranslated(0, 0, -z0);
+  glMatrixMode(GL_MODELVIEW);
+  glDisable(GL_DEPTH_TEST);
+  selectionRectangle(W, H);
+  if (fog) glEnable(GL_FOG);
+  const int style = gfPreferenceIndex("GRAPHICS.selectionStyle", 1);
+  if (style != 2 && graphSlot >= 0) {
+    selectionMarkers(PM, graphSlot, 6, W, H, style == 0);
+    if (graph2Slot >= 0 && slotBit(graph2Slot) != slotBit(graphSlot))
+      selectionMarkers(PM, graph2Slot, 7, W, H, style == 0);
+  }
+  glPopAttrib();
+
+  // The caller finds the matrices as it left them.
+  P[14] = entryP14;
+  M[14] = entryM14;
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixd(P);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixd(M);
+}

@@ -1,0 +1,34 @@
+// The marker and symbol textures of the GL set-up (one block of 61 names
+// per initGL, seven filled from one-bit bitmaps, plus the 1D hat profile)
+// and the fixed display list 4 (the cross of edited graphics-object
+// points).
+#ifndef VKB_GRAPHICS_TEXTURES_H
+#define VKB_GRAPHICS_TEXTURES_H
+
+// Indexes in the block of texture names (sh->ext->textures).
+enum {
+  GF_TEXTURES = 61,
+  GF_TEX_BENZENE = 0,  // 64 x 64 luminance: the aromatic-ring symbol
+  GF_TEX_PLUS = 1,     // 32 x 32 luminance: positive pseudo-atoms
+  GF_TEX_MINUS = 2,    // 32 x 32 luminance: negative pseudo-atoms
+  GF_TEX_HAT = 3,      // 16 texels, 1D: stripe shading
+  GF_TEX_CROSS = 7,    // 8 x 8 alpha: atom-level selection marker
+  GF_TEX_LETTER_R = 8, // 16 x 16 alpha: residue level
+  GF_TEX_LETTER_M = 9, // molecule level
+  GF_TEX_LETTER_O = 10 // object level
+};
+
+// The hat profile of the 1D texture.
+extern const float gfHatProfile[16];
+
+// One-bit bitmaps, most significant bit first, rows from the bottom:
+// size x size pixels, (size + 7) / 8 bytes a row.
+const unsigned char* gfBitmap(int textureIndex, int* size);
+
+// Generates the 61 names into names and uploads the seven bitmaps and the
+// hat texture; the pixel maps for R, G and B must be set (initGL does).
+void gfMakeTextures(unsigned int* names);
+// Compiles list 4: the 7 x 7 cross with its origin at (3, 3).
+void gfMakeCrossList();
+
+#endif

@@ -1,0 +1,650 @@
+// The scene pass and the redraw in a real GL context: matrices handed back
+// exactly, the shininess correction, the clipping plane's bookkeeping,
+// which lists the full, quick and capture frames call (seen in pixels and
+// in the feedback buffer), the selection rectangle, the redraw switch, the
+// feedback buffer's growth, the stereo stencil patterns, and two viewers
+// with views of their own sharing the process's lights and clip statics.
+#include <gtest/gtest.h>
+
+#include "tests/graphics/glviewer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/io/rdpdb.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/scratch.h"
+#include "engine/util/inbuffer.h"
+#include "engine/util/strhelp.h"
+#include "graphics/frame.h"
+#include "graphics/lights.h"
+#include "graphics/redraw.h"
+
+// The host's context hooks, as a plug-in gives them: the test decides
+// whether the switch succeeds and counts the saves.
+namespace frame_gui_test {
+bool refuseSwitch = false;
+int switches = 0, saves = 0;
+}  // namespace frame_gui_test
+
+bool gfSwitchContext_act() {
+  frame_gui_test::switches++;
+  return !frame_gui_test::refuseSwitch;
+}
+void gfSaveContext_act() { frame_gui_test::saves++; }
+
+namespace frame_gui_test {
+
+using glviewer::Rgb;
+using glviewer::ViewerTest;
+
+// A list of one square of colour (r, g, b) over the middle of the view,
+// unlit so that its pixels show the colour as given.
+void squareList(unsigned list, float r, float g, float b) {
+  glNewList(list, GL_COMPILE);
+  glPushAttrib(GL_ENABLE_BIT);
+  glDisable(GL_LIGHTING);
+  glColor3f(r, g, b);
+  glBegin(GL_QUADS);
+  glVertex3f(-0.5f, -0.5f, 0);
+  glVertex3f(0.5f, -0.5f, 0);
+  glVertex3f(0.5f, 0.5f, 0);
+  glVertex3f(-0.5f, 0.5f, 0);
+  glEnd();
+  glPopAttrib();
+  glEndList();
+}
+
+// A list of n points.
+void pointList(unsigned list, int n) {
+  glNewList(list, GL_COMPILE);
+  glBegin(GL_POINTS);
+  for (int i = 0; i < n; i++) glVertex3f(-0.9f + 1.8f * (i % 1000) / 1000, -0.5f + (i / 1000) * 0.001f, 0);
+  glEnd();
+  glEndList();
+}
+
+// Identity matrices, no lighting or fog: pixels show list colours as given.
+void plainView() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  vkFog(0);
+  glviewer::setLogical("l_antiAlias", 0);
+}
+
+bool same(const Rgb& a, int r, int g, int b) { return a.r == r && a.g == g && a.b == b; }
+
+TEST_F(ViewerTest, FrameHandsTheMatricesBackExactly) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glTranslated(0.1, 0.2, 0.37);
+  glScaled(0.7, 0.3, 0.45);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslated(0.3, -0.2, -3.1);
+  glRotated(33, 1, 2, 3);
+  double P0[16], M0[16], P[16], M[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, P0);
+  glGetDoublev(GL_MODELVIEW_MATRIX, M0);
+  for (unsigned long long flags : {GF_FULL_RENDER, 0ULL, GF_FULL_RENDER | GF_ACCENT}) {
+    for (int mode : {0, 1, 2}) {
+      vkRender(flags, mode);
+      glGetDoublev(GL_PROJECTION_MATRIX, P);
+      glGetDoublev(GL_MODELVIEW_MATRIX, M);
+      EXPECT_EQ(memcmp(P, P0, sizeof P), 0) << flags << " " << mode;
+      EXPECT_EQ(memcmp(M, M0, sizeof M), 0) << flags << " " << mode;
+    }
+  }
+  // Inside the frame the depth offset sat in the modelview: list 11 holds
+  // M[14] + (P[14] - 1) / P[10].
+  vkRender(GF_FULL_RENDER, 0);
+  glPushMatrix();
+  glCallList(11);
+  glGetDoublev(GL_MODELVIEW_MATRIX, M);
+  glPopMatrix();
+  EXPECT_NEAR(M[14], M0[14] + (P0[14] - 1) / P0[10], 1e-6);
+  // In feedback mode the matrices are used as they are.
+  float buffer[64];
+  glFeedbackBuffer(64, GL_3D_COLOR, buffer);
+  glRenderMode(GL_FEEDBACK);
+  vkRender(GF_FULL_RENDER, 0);
+  glRenderMode(GL_RENDER);
+  glPushMatrix();
+  glCallList(11);
+  glGetDoublev(GL_MODELVIEW_MATRIX, M);
+  glPopMatrix();
+  EXPECT_EQ(M[14], M0[14]);
+}
+
+TEST_F(ViewerTest, ShininessIsCorrectedInPlace) {
+  struct Case {
+    int warn;
+    double given, stored;
+    const char* message;
+  } cases[] = {
+      {1, -0.5, 0, " Warning> [438] shininess out of range [0.,1.]. Reset to 0.\n"},
+      {1, 1.7, 1, " Warning> [438] shininess out of range [0.,1.]. Reset to 1.\n"},
+      {1, 0.5, 0.5, ""},
+      {0, -0.5, 0, ""},
+  };
+  for (const Case& c : cases) {
+    glviewer::setLogical("l_warn", c.warn);
+    double* light = glviewer::realArray("GRAPHICS.light");
+    ASSERT_NE(light, nullptr);
+    light[0] = c.given;
+    written();
+    vkRender(GF_FULL_RENDER, 0);
+    EXPECT_EQ(light[0], c.stored) << c.given;
+    EXPECT_EQ(written(), c.message) << c.given;
+    float shine = -1;
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &shine);
+    EXPECT_FLOAT_EQ(shine, static_cast<float>(128 * c.stored * c.stored));
+    // The quick preview leaves the value alone.
+    light[0] = c.given;
+    vkRender(0, 0);
+    EXPECT_EQ(light[0], c.given);
+    light[0] = 1;
+  }
+}
+
+TEST_F(ViewerTest, ClipPlaneStaysInPlaceWhenTheStaticSwitchChanges) {
+  gfResetClipPlaneState();
+  double* plane = glviewer::realArray("GRAPHICS.clippingPlane");
+  ASSERT_NE(plane, nullptr);
+  const double start[4] = {0, 0, 1, 7.9};
+  memcpy(plane, start, sizeof start);
+  // The modelview of the set-up mirrors z; inside the frame it also
+  // carries the projection's depth offset, (P[14] - 1) / P[10] = -1.
+  struct Step {
+    int clipStatic;
+    double plane[4];
+    double saved;
+  } steps[] = {
+      {1, {0, 0, 1, 7.9}, 0},   // the default plane stays when going static
+      {0, {0, 0, -1, 6.9}, 7},  // carried into the molecule; 7 remembered
+      {0, {0, 0, -1, 6.9}, 7},  // no change, nothing happens
+      {1, {0, 0, 1, 7}, 7},     // facing the viewer at the saved distance
+  };
+  for (const Step& s : steps) {
+    glviewer::setLogical("GRAPHICS.clipStatic", s.clipStatic);
+    vkRender(GF_FULL_RENDER, 0);
+    for (int i = 0; i < 4; i++) EXPECT_DOUBLE_EQ(plane[i], s.plane[i]) << s.clipStatic << " " << i;
+    int previous = -1;
+    double saved = -1;
+    gfClipPlaneState(&previous, &saved);
+    EXPECT_EQ(previous, s.clipStatic);
+    EXPECT_EQ(saved, s.saved);
+  }
+  // A plane without a normal is left as it is.
+  double none[4] = {0, 0, 0, 3};
+  double M[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  gfClipPlaneStep(none, 0, M);
+  gfClipPlaneStep(none, 1, M);
+  EXPECT_EQ(none[2], 0);
+  EXPECT_EQ(none[3], 3);
+}
+
+TEST(PixelScale, CappedAtATenth) {
+  struct Case {
+    int W;
+    double P0, s;
+  } cases[] = {
+      {320, 1, 2 * (1.0 / 320) / 0.03},
+      {320, 0.001, 6.666666666666667},
+      {320, 0, 6.666666666666667},       // infinite ratio
+      {0, 0, 6.666666666666667},         // 1 / 0
+      {320, std::nan(""), 6.666666666666667},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(gfPixelScale(c.W, c.P0), c.s) << c.W << " " << c.P0;
+}
+
+TEST_F(ViewerTest, RedrawShowsTheFullOrQuickFrameAndObeysTheSwitch) {
+  plainView();
+  squareList(82, 1, 0, 0);  // atom balls: drawn in the solid pass only
+  squareList(77, 0, 0, 1);  // arrows: every frame, but a smaller square
+  glNewList(77, GL_COMPILE);
+  glColor3f(0, 0, 1);
+  glBegin(GL_QUADS);
+  glVertex3f(-0.9f, -0.9f, -0.5f);
+  glVertex3f(-0.7f, -0.9f, -0.5f);
+  glVertex3f(-0.7f, -0.7f, -0.5f);
+  glVertex3f(-0.9f, -0.7f, -0.5f);
+  glEnd();
+  glEndList();
+
+  ASSERT_EQ(vkRedraw(1), 1);
+  Rgb centre = viewer->onScreen(160, 120);
+  EXPECT_TRUE(same(centre, 255, 0, 0)) << centre.r << "," << centre.g << "," << centre.b;
+  Rgb corner = viewer->onScreen(5, 5);
+
+  EXPECT_TRUE(same(corner, 51, 102, 153)) << corner.r << "," << corner.g << "," << corner.b;
+  Rgb arrow = viewer->onScreen(20, 20);
+  EXPECT_TRUE(same(arrow, 0, 0, 255)) << arrow.r << "," << arrow.g << "," << arrow.b;
+
+  // The quick preview skips the solid pass.
+  vkRedraw(0);
+  centre = viewer->onScreen(160, 120);
+  EXPECT_TRUE(same(centre, 51, 102, 153)) << centre.r << "," << centre.g << "," << centre.b;
+  arrow = viewer->onScreen(20, 20);
+  EXPECT_TRUE(same(arrow, 0, 0, 255));
+
+  // Redraw off: nothing drawn, nothing swapped.
+  glviewer::setLogical("GRAPHICS.l_redraw", 0);
+  vkRedraw(1);
+  centre = viewer->onScreen(160, 120);
+  EXPECT_TRUE(same(centre, 51, 102, 153));
+  glviewer::setLogical("GRAPHICS.l_redraw", 1);
+
+  // Before the graphics start, or without a window, nothing happens.
+  sh->graphicsActive = 0;
+  vkRedraw(1);
+  EXPECT_TRUE(same(viewer->onScreen(160, 120), 51, 102, 153));
+  sh->graphicsActive = 1;
+  sh->ext->windowExists = 0;
+  vkRedraw(1);
+  EXPECT_TRUE(same(viewer->onScreen(160, 120), 51, 102, 153));
+  sh->ext->windowExists = 1;
+  vkRedraw(1);
+  EXPECT_TRUE(same(viewer->onScreen(160, 120), 255, 0, 0));
+}
+
+TEST_F(ViewerTest, HostedRedrawAsksTheHostForItsContext) {
+  plainView();
+  squareList(82, 0, 1, 0);
+  vkRedraw(1);
+  squareList(82, 1, 0, 0);
+  sh->hostedGraphics = 1;
+  switches = saves = 0;
+  refuseSwitch = true;
+  vkRedraw(1);
+  EXPECT_EQ(switches, 1);
+  EXPECT_EQ(saves, 0);
+  EXPECT_TRUE(same(viewer->onScreen(160, 120), 0, 255, 0));
+  refuseSwitch = false;
+  vkRedraw(1);
+  EXPECT_EQ(switches, 2);
+  EXPECT_EQ(saves, 1);
+  EXPECT_TRUE(same(viewer->onScreen(160, 120), 255, 0, 0));
+  // A shell of the console draws without asking.
+  sh->hostedGraphics = 0;
+  vkRedraw(1);
+  EXPECT_EQ(switches, 2);
+}
+
+// One object of four atoms in two residues along x.
+S_OB_* readAtoms() {
+  const char* text =
+      "ATOM      1  CA  ALA A   1       0.000   0.000   0.000  1.00 10.00\n"
+      "ATOM      2  CB  ALA A   1       0.500   0.000   0.000  1.00 10.00\n"
+      "ATOM      3  N   GLY A   2      -0.500   0.000   0.000  1.00 10.00\n"
+      "ATOM      4  O   GLY A   2       0.000   0.500   0.000  1.00 10.00\n";
+  bstropen(text);
+  bftolw();
+  testing::internal::CaptureStderr();
+  int ok = rd_pdb("", 0, "t", PDB_MEMORY, nullptr);
+  testing::internal::GetCapturedStderr();
+  return ok ? sh->lastObject : nullptr;
+}
+
+TEST_F(ViewerTest, QuickPreviewDrawsOnePointPerDisplayedAtom) {
+  plainView();
+  S_OB_* ob = readAtoms();
+  ASSERT_NE(ob, nullptr);
+  S_AT_* atoms[4];
+  int n = 0;
+  for (S_AT_* a = obFirstAtom(ob); a && n < 4; a = a->next) atoms[n++] = a;
+  ASSERT_EQ(n, 4);
+  // Window pixels of the four atoms (identity matrices).
+  const int px[4][2] = {{160, 120}, {240, 120}, {80, 120}, {160, 180}};
+  struct Case {
+    uint32_t display[4];
+    uint32_t residue;  // display word of both residues
+    bool drawn[4];
+  } cases[] = {
+      {{2, 4, 8, 0x20}, 0, {true, true, true, true}},         // stick, CPK, ball, skin
+      {{1, 1, 1, 1}, 0, {false, false, false, false}},        // wire only: no points
+      {{3, 0x802, 0, 0}, 0, {false, false, false, false}},    // wire or tethers win
+      {{0, 0, 0, 0}, 0x20000, {true, false, true, false}},    // ribbons: ca and n
+      {{0, 0, 0, 0}, 0, {false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 4; i++) {
+      atoms[i]->display = c.display[i];
+      atoms[i]->re->display = c.residue;
+    }
+    vkRedraw(0);
+    for (int i = 0; i < 4; i++) {
+      Rgb p = viewer->onScreen(px[i][0], px[i][1]);
+      EXPECT_EQ(!same(p, 51, 102, 153), c.drawn[i])
+          << "atom " << i << " display " << c.display[i] << " residue " << c.residue;
+    }
+    // The full frame has no quick points.
+    vkRedraw(1);
+    for (int i = 0; i < 4; i++) EXPECT_TRUE(same(viewer->onScreen(px[i][0], px[i][1]), 51, 102, 153));
+  }
+}
+
+TEST_F(ViewerTest, SelectionMarkersAtSelectedDisplayedAtoms) {
+  plainView();
+  S_OB_* ob = readAtoms();
+  ASSERT_NE(ob, nullptr);
+  const uint32_t bit = slotBit(sh->vaslat[2].slot);
+  int n = 0;
+  for (S_AT_* a = obFirstAtom(ob); a; a = a->next, n++) {
+    a->display = 2;
+    a->selMask = n == 1 || n == 2 ? bit : 0;
+  }
+  auto* style = glviewer::setting<S_VAPREF>("GRAPHICS.selectionStyle", WD_PREFERENCE);
+  ASSERT_NE(style, nullptr);
+  struct Case {
+    int style;
+    bool marked[2];  // atoms 1 (x 240) and 2 (x 80)
+  } cases[] = {{1, {true, true}}, {3, {true, true}}, {2, {false, false}}, {0, {true, false}}};
+  for (const Case& c : cases) {
+    style->current = c.style;
+    vkRedraw(1);
+    // The cross's arms reach 4 pixels from the atom along the diagonals.
+    const int xs[2] = {240, 80};
+    for (int k = 0; k < 2; k++) {
+      int coloured = 0;
+      for (int d = -4; d <= 4; d++)
+        coloured += !same(viewer->onScreen(xs[k] + d, 120 + d), 51, 102, 153);
+      EXPECT_EQ(coloured > 2, c.marked[k]) << "style " << c.style << " atom " << k;
+    }
+  }
+  style->current = 1;
+}
+
+TEST_F(ViewerTest, MarkerLettersFollowTheSelectionLevel) {
+  plainView();
+  S_OB_* ob = readAtoms();
+  ASSERT_NE(ob, nullptr);
+  const int slot = sh->vaslat[2].slot;
+  const uint32_t bit = slotBit(slot);
+  for (S_AT_* a = obFirstAtom(ob); a; a = a->next) {
+    a->display = 2;
+    a->selMask = 0;
+  }
+  // The second residue (n at x 80 first) carries the bit.
+  S_RE_* second = ob->firstMol->firstRes->next;
+  ASSERT_NE(second, nullptr);
+  second->selMask = bit;
+  ob->firstMol->selMask = bit;
+  const int saved = sh->slotLevel[slot];
+  // Residue level: the letter R, an opaque 16-pixel square with clear
+  // strokes, round the residue's reference atom.
+  sh->slotLevel[slot] = 3;
+  vkRedraw(1);
+  int coloured = 0;
+  for (int x = 74; x < 86; x++) coloured += !same(viewer->onScreen(x, 126), 51, 102, 153);
+  EXPECT_GT(coloured, 3);
+  // Molecule level: one M at the first residue's reference atom (ca, the
+  // centre), none at the second residue.
+  sh->slotLevel[slot] = 2;
+  vkRedraw(1);
+  coloured = 0;
+  for (int x = 154; x < 166; x++) coloured += !same(viewer->onScreen(x, 126), 51, 102, 153);
+  EXPECT_GT(coloured, 3);
+  coloured = 0;
+  for (int x = 74; x < 86; x++) coloured += !same(viewer->onScreen(x, 126), 51, 102, 153);
+  EXPECT_EQ(coloured, 0);
+  // A molecule without displayed atoms gets none.
+  for (S_AT_* a = obFirstAtom(ob); a; a = a->next) a->display = 0;
+  vkRedraw(1);
+  coloured = 0;
+  for (int x = 154; x < 166; x++) coloured += !same(viewer->onScreen(x, 126), 51, 102, 153);
+  EXPECT_EQ(coloured, 0);
+  sh->slotLevel[slot] = saved;
+}
+
+TEST_F(ViewerTest, TransparentSticksAreStippled) {
+  plainView();
+  squareList(82, 1, 0, 0);
+  sh->ext->transparentRep = 2;
+  vkRedraw(1);
+  int red = 0, sky = 0;
+  for (int x = 150; x < 170; x++)
+    for (int y = 110; y < 130; y++) {
+      Rgb c = viewer->onScreen(x, y);
+      red += same(c, 255, 0, 0);
+      sky += same(c, 51, 102, 153);
+    }
+  EXPECT_EQ(red, 200);
+  EXPECT_EQ(sky, 200);
+  // Neighbours differ: the checkerboard of pattern 0.
+  EXPECT_FALSE(same(viewer->onScreen(160, 120), viewer->onScreen(161, 120).r,
+                    viewer->onScreen(161, 120).g, viewer->onScreen(161, 120).b));
+  sh->ext->transparentRep = 0;
+}
+
+TEST_F(ViewerTest, SelectionRectangleInTheBackgroundsComplement) {
+  plainView();
+  int* r = sh->ext->selectionRect;
+  r[0] = 40, r[1] = 30, r[2] = 200, r[3] = 100;
+  vkRedraw(1);
+  // remainder(0.2, 1) + 0.5 = 0.7, remainder(0.4, 1) + 0.5 = 0.9,
+  // remainder(0.6, 1) + 0.5 = 0.1.
+  Rgb edge = viewer->onScreen(120, 30);
+  EXPECT_NEAR(edge.r, 178, 1);
+  EXPECT_NEAR(edge.g, 229, 1);
+  EXPECT_NEAR(edge.b, 25, 1);
+  Rgb side = viewer->onScreen(40, 60);
+  EXPECT_NEAR(side.r, 178, 1);
+  EXPECT_TRUE(same(viewer->onScreen(120, 60), 51, 102, 153));
+  // Equal corners: no rectangle.
+  r[2] = r[0];
+  vkRedraw(1);
+  EXPECT_TRUE(same(viewer->onScreen(120, 30), 51, 102, 153));
+  memset(r, 0, 4 * sizeof *r);
+}
+
+TEST_F(ViewerTest, FeedbackCaptureSkipsLabelsAndSites) {
+  plainView();
+  pointList(82, 10);     // solid pass
+  pointList(77, 3);      // every frame
+  pointList(10109, 5);   // sequence sites: not captured
+  pointList(81278, 7);   // atom labels: not captured
+  int count = -1;
+  char* top = sh->scratchTop;
+  float* b = gfRedraw(1, &count, nullptr, 0);
+  ASSERT_NE(b, nullptr);
+  // A GL_3D_COLOR point is its token, x, y, z and RGBA: 8 floats.
+  EXPECT_EQ(count, 8 * (10 + 3));
+  EXPECT_TRUE(isbfcm(b));
+  EXPECT_GE(sh->scratchTop, top + 4 * count);
+  EXPECT_EQ(static_cast<int>(b[0]), GL_POINT_TOKEN);
+
+  // Without the full flag only the lines and labels pass.
+  b = gfRedraw(0, &count, nullptr, 0);
+  EXPECT_EQ(count, 8 * 3);
+}
+
+TEST_F(ViewerTest, FeedbackBufferGrowsFromTheScratchArea) {
+  struct Growth {
+    int n, next;
+  } growth[] = {{100000, 262144}, {199999, 262144}, {200000, 524288}, {262143, 524288},
+                {262144, 524288}, {524288, 1048576}};
+  for (const Growth& g : growth) EXPECT_EQ(gfFeedbackGrowth(g.n), g.next) << g.n;
+
+  plainView();
+  glviewer::setLogical("l_warn", 1);
+  pointList(82, 37500);  // 300,000 floats
+  // Leave 100,000 floats of scratch.
+  sh->scratchTop = sh->scratch + sh->BufferSpace - 400000;
+  written();
+  int count = 0;
+  float* b = gfRedraw(1, &count, nullptr, 0);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(count, 300000);
+  EXPECT_EQ(sh->ext->feedback, b);
+  EXPECT_EQ(sh->ext->feedbackSize, 524288);
+  EXPECT_FALSE(isbfcm(b));
+  std::string w = written();
+  EXPECT_NE(w.find(" Warning> [15]   size of buffer(0.38Mb) exceeded, trying to double\n"), std::string::npos) << w;
+  EXPECT_NE(w.find(" Warning> [15]   size of buffer(1.00Mb) exceeded, trying to double\n"), std::string::npos) << w;
+  sh->scratchTop = sh->scratch;
+}
+
+TEST_F(ViewerTest, CaptureMatrixTurnsWindowPointsBack) {
+  plainView();
+  vkFog(1);
+  double Q[16];
+  int count = 0;
+  ASSERT_NE(gfRedraw(0, &count, Q, 0), nullptr);
+  EXPECT_NEAR(Q[0], 2.0 / 320, 1e-9);
+  EXPECT_NEAR(Q[5], 2.0 / 240, 1e-9);
+  EXPECT_DOUBLE_EQ(Q[10], 2);
+  EXPECT_DOUBLE_EQ(Q[12], -1);
+  EXPECT_DOUBLE_EQ(Q[13], -1);
+  EXPECT_DOUBLE_EQ(Q[14], -1);
+  EXPECT_EQ(Q[3], -1);   // fog on
+  EXPECT_EQ(Q[15], 1);   // element 0 of the inverse projection
+  EXPECT_EQ(Q[11], 1);   // element 10
+  // A singular modelview.
+  glScaled(0, 1, 1);
+  testing::internal::CaptureStderr();
+  float* b = gfRedraw(0, &count, Q, 0);
+  std::string e = testing::internal::GetCapturedStderr() + written();
+  EXPECT_EQ(b, nullptr);
+  EXPECT_NE(e.find("[628] could not invert MODELVIEW matrix"), std::string::npos) << e;
+  // Without graphics.
+  sh->graphicsActive = 0;
+  testing::internal::CaptureStderr();
+  b = gfRedraw(0, &count, nullptr, 0);
+  e = testing::internal::GetCapturedStderr() + written();
+  sh->graphicsActive = 1;
+  EXPECT_EQ(b, nullptr);
+  EXPECT_NE(e.find("[627] display something first"), std::string::npos) << e;
+}
+
+TEST_F(ViewerTest, StereoStencilPatterns) {
+  GLint bits = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &bits);
+  ASSERT_GT(bits, 0);
+  struct Case {
+    int mode;
+    bool (*on)(int x, int y);
+  } cases[] = {
+      {1, [](int, int y) { return y % 2 == 1; }},  // line interleaved: odd rows
+      {3, [](int x, int) { return x % 2 == 0; }},  // Sharp: even columns
+  };
+  for (const Case& c : cases) {
+    stereoMode = c.mode;
+    initStereoStencilMask(320, 240);
+    const unsigned char* pattern = stereoStencilPattern();
+    ASSERT_NE(pattern, nullptr);
+    std::vector<unsigned char> stencil(320 * 240);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 320, 240, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+    int wrong = 0;
+    for (int y = 0; y < 240; y++)
+      for (int x = 0; x < 320; x++) {
+        bool want = c.on(x, y);
+        wrong += (pattern[y * 320 + x] == 0xFF) != want;
+        wrong += ((stencil[y * 320 + x] & 1) != 0) != want;
+      }
+    EXPECT_EQ(wrong, 0) << c.mode;
+  }
+  stereoMode = 0;
+}
+
+TEST_F(ViewerTest, LineInterleavedStereoDrawsEachEyeOnItsRows) {
+  plainView();
+  squareList(82, 1, 0, 0);
+  vxHdwStereo = 1;
+  stereoMode = 1;
+  initStereoStencilMask(320, 240);
+  vkRedraw(1);
+  // Both eyes cover the middle: every row shows the square.
+  EXPECT_TRUE(same(viewer->onScreen(160, 120), 255, 0, 0));
+  EXPECT_TRUE(same(viewer->onScreen(160, 121), 255, 0, 0));
+  EXPECT_TRUE(same(viewer->onScreen(5, 5), 51, 102, 153));
+  // Up-and-down stereo is drawn elsewhere: no swap here.
+  stereoMode = 0;
+  squareList(82, 0, 1, 0);
+  vkRedraw(1);
+  EXPECT_TRUE(same(viewer->onScreen(160, 120), 255, 0, 0));
+  vxHdwStereo = 0;
+  vkRedraw(1);
+  EXPECT_TRUE(same(viewer->onScreen(160, 120), 0, 255, 0));
+}
+
+TEST_F(ViewerTest, SideBySideStereoDrawsTwoImages) {
+  plainView();
+  squareList(82, 1, 0, 0);
+  vxSbsStereo = 1;
+  LeftWindowWidth = 160;
+  vkRedraw(1);
+  // Each half holds the scene squeezed into its viewport.
+  EXPECT_TRUE(same(viewer->onScreen(80, 120), 255, 0, 0));
+  EXPECT_TRUE(same(viewer->onScreen(240, 120), 255, 0, 0));
+  EXPECT_TRUE(same(viewer->onScreen(160, 120), 51, 102, 153));
+  vxSbsStereo = 0;
+  LeftWindowWidth = 0;
+  glViewport(0, 0, 320, 240);
+}
+
+TEST_F(ViewerTest, TwoViewersHaveViewsOfTheirOwnAndShareTheProcessState) {
+  S_VKSHELL_* firstShell = sh;
+  glviewer::Viewer* second = secondViewer(200, 100);
+  ASSERT_NE(second, nullptr);
+  S_VKSHELL_* secondShell = sh;
+  ASSERT_NE(firstShell, secondShell);
+
+  // Each viewer's context: its own matrices.
+  viewer->make();
+  translateView(0.5, 0);
+  second->make();
+  mkgfct(1, 0);
+  double a[GF_VIEW_SIZE], b[GF_VIEW_SIZE];
+  viewer->make();
+  ASSERT_EQ(getView(a), 1);
+  second->make();
+  ASSERT_EQ(getView(b), 1);
+  EXPECT_EQ(a[GF_VIEW_WIDTH], 320);
+  EXPECT_EQ(b[GF_VIEW_WIDTH], 200);
+  EXPECT_NE(a[GF_VIEW_MODELVIEW + 12], b[GF_VIEW_MODELVIEW + 12]);
+  EXPECT_DOUBLE_EQ(a[GF_VIEW_MODELVIEW + 12], 0.5 / a[GF_VIEW_PROJECTION]);
+  // Depth cueing is on in both contexts.
+  EXPECT_TRUE(glIsEnabled(GL_FOG));
+
+  // Lists belong to their context: the square shows in the first only.
+  viewer->make();
+  plainView();
+  squareList(82, 1, 0, 0);
+  vkRedraw(1);
+  second->make();
+  plainView();
+  vkRedraw(1);
+  EXPECT_TRUE(same(viewer->onScreen(160, 120), 255, 0, 0));
+  EXPECT_TRUE(same(second->onScreen(100, 50), 51, 102, 153));
+
+  // The light vectors are the process's.
+  viewer->make();
+  vkSetLight(nullptr, 50);
+  second->make();
+  EXPECT_FLOAT_EQ(gfLights.ambient[0], 0.5f);
+  vkSetLight("diffuse", 0.1);
+  viewer->make();
+  EXPECT_FLOAT_EQ(gfLights.diffuse[0], 0.1f);
+
+  // The clip statics too: the previous switch is that of the last frame
+  // drawn, whichever viewer drew it.
+  gfResetClipPlaneState();
+  glviewer::setLogical("GRAPHICS.clipStatic", 1);
+  vkRender(GF_FULL_RENDER, 0);
+  second->make();
+  glviewer::setLogical("GRAPHICS.clipStatic", 1);
+  int previous = -1;
+  double saved = -1;
+  gfClipPlaneState(&previous, &saved);
+  EXPECT_EQ(previous, 1);
+  // The palette too: one table for both.
+  EXPECT_EQ(sh->ext->backgroundIndex, firstShell->ext->backgroundIndex);
+  viewer->make();
+}
+
+}  // namespace frame_gui_test

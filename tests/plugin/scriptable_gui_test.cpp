@@ -1,0 +1,241 @@
+// Page scripts of vkb-host driving the plug-in's scriptable object under an
+// X server of the test's own: property and method answers, the page's
+// callbacks, the gate's refusals with marker files, the origin rule for
+// the projects a page names, and addressing one of two viewers.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace scriptable_gui_test {
+
+const char kPdb[] = "HEADER    TEST\nATOM      1  N   ALA A   1       0.000   0.000   0.000\nEND\n";
+
+class PageRun : public testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/scriptguiXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    writeFile("lsan.supp",
+              "leak:libX11.so\nleak:swrast_dri.so\nleak:libGLX\nleak:libglapi.so\n"
+              "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
+              "leak:libgtk-x11-2.0.so\nleak:libgdk-x11-2.0.so\nleak:libpango\n"
+              "leak:libcairo.so\nleak:libgdkglext\nleak:libLLVM\n");
+    ASSERT_EQ(mkdir(path("site").c_str(), 0700), 0);
+    writeFile("site/a.pdb", kPdb);
+    writeFile("site/b.pdb", kPdb);
+    writeFile("secret.pdb", kPdb);
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  bool exists(const std::string& name) const {
+    struct stat st;
+    return stat(path(name).c_str(), &st) == 0;
+  }
+  // Runs the host on the page from the test folder (HOME and TMPDIR there
+  // too); answers its exit status and keeps its output.
+  int run(const std::string& page, const std::string& options = "") {
+    writeFile("page.txt", page);
+    std::string cmd = "cd '" + dir_ + "' && HOME='" + dir_ + "' TMPDIR='" + dir_ +
+                      "' LSAN_OPTIONS=suppressions=lsan.supp:print_suppressions=0"
+                      " timeout 120 '" VKB_HOST "' --plugin '" VKB_PLUGIN_SO "' " + options +
+                      " --page page.txt 2>'" + path("stderr.txt") + "'";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    out_.clear();
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out_.append(buf, n);
+    int status = pclose(p);
+    std::ifstream in(path("stderr.txt"));
+    err_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool has(const std::string& text) const { return out_.find(text) != std::string::npos; }
+  bool errorHas(const std::string& text) const { return err_.find(text) != std::string::npos; }
+  size_t count(const std::string& text) const {
+    size_t n = 0;
+    for (size_t at = out_.find(text); at != std::string::npos; at = out_.find(text, at + 1)) ++n;
+    return n;
+  }
+
+  std::string dir_, out_, err_;
+};
+
+TEST_F(PageRun, PropertiesMethodsAndCallbacksAnswerThePage) {
+  ASSERT_EQ(run("embed width=160 height=120 onLoad=loaded() onDisplayChange=changed(1) "
+                "src=site/a.pdb\n"
+                "wait 1500\n"
+                "get pluginVersion\n"
+                "get bgcolor\n"
+                "set bgcolor \"white\"\n"
+                "get scripts\n"
+                "get ProjectFile\n"
+                "set ProjectFile \"x.vkb\"\n"
+                "set nofSlides 3\n"
+                "set pluginVersion 1\n"
+                "set scripts \"x\"\n"
+                "set slideButtonScale 9\n"
+                "get slideButtonScale\n"
+                "set slideButtonScale 150\n"
+                "get slideButtonScale\n"
+                "call RunCommands \"i = 6\"\n"
+                "call GetShellVar \"i\"\n"
+                "call GetShellVar \"nosuch\"\n"
+                "call GetShellVar \"s_tempDir\"\n"
+                "call GetShellVar \"USER.name\"\n"
+                "call RunCommands 5\n"
+                "call RemoveFromGroup \"a\" \"b\"\n"
+                "call NextSlide\n"
+                "call PrevSlide\n"
+                "get currentSlide\n"
+                "call NoSuchMethod\n"
+                "quit\n"),
+            0)
+      << err_;
+  EXPECT_TRUE(has("evaluate: loaded()\n")) << out_;
+  EXPECT_TRUE(has("evaluate: changed(1)\n")) << out_;
+  const char* lines[] = {
+      "get pluginVersion = 116\n",
+      "get bgcolor = undefined\n",
+      "set bgcolor = undefined\n",  // answered true
+      "get scripts = null\n",
+      "get ProjectFile: failed\n",
+      "set ProjectFile: failed\n",
+      "set nofSlides: failed\n",
+      "set pluginVersion: failed\n",
+      "set scripts: failed\n",
+      "get slideButtonScale = 100\nset slideButtonScale = undefined\n"
+      "get slideButtonScale = 150\n",
+      "call GetShellVar = {\n \"i\": 6\n}\n",
+      "call GetShellVar = \ncall GetShellVar = \ncall GetShellVar = \n",
+      "call RunCommands: failed\ncall RemoveFromGroup: failed\n",
+      "call NextSlide = undefined\n",
+      "call PrevSlide = undefined\n",
+      "get currentSlide = 0\n",
+      "call NoSuchMethod: failed\n",
+  };
+  for (const char* line : lines) EXPECT_TRUE(has(line)) << line << "\n---\n" << out_;
+  EXPECT_EQ(out_.find(dir_ + "/stderr"), std::string::npos);  // no local path reached the page
+}
+
+TEST_F(PageRun, WhatTheGateForbidsAPageIsNotDone) {
+  ASSERT_EQ(mkdir(path("out").c_str(), 0700), 0);
+  ASSERT_EQ(run("embed width=120 height=90\n"
+                "wait 500\n"
+                "call RunCommands \"unix touch " + path("ran-unix") + "\\nafter = 1\"\n"
+                "call GetShellVar \"after\"\n"
+                "call RunCommands \"read unix \\\"touch " + path("ran-pipe") + "\\\"\"\n"
+                "call RunCommands \"fprintf \\\"" + path("out/written") + "\\\" \\\"x\\\"\"\n"
+                "call RunCommands \"s_editor = \\\"touch " + path("ran-editor") + "\\\"\"\n"
+                "call RunCommands \"FILTER.gz = \\\"touch " + path("ran-filter") + "\\\"\"\n"
+                "call GetShellVar \"s_editor\"\n"
+                "call RunCommands \"s_go = \\\"unix touch " + path("ran-named") + "\\\"\"\n"
+                "call RunScript \"s_go\"\n"
+                "quit\n"),
+            0)
+      << err_;
+  EXPECT_TRUE(has("call GetShellVar = {\n \"after\": 1\n}\n")) << out_;
+  for (const char* marker : {"ran-unix", "ran-pipe", "out/written", "ran-named"})
+    EXPECT_FALSE(exists(marker)) << marker;
+  const std::string refusals[] = {
+      "unix command is disabled in auto startup sctipts\n",
+      "[940] cannot open pipe \"\"touch " + path("ran-pipe") + "\"\": not run for a script "
+      "from a web page",
+      "[3252] " + path("out/written") + ": a script from a web page cannot write this file",
+      "[3256] s_editor: a script from a web page cannot change this setting",
+      "[3256] FILTER.gz: a script from a web page cannot change this setting",
+  };
+  for (const std::string& r : refusals) EXPECT_TRUE(errorHas(r)) << r << "\n---\n" << err_;
+}
+
+TEST_F(PageRun, ProjectsAPageNamesFollowTheOriginRule) {
+  ASSERT_EQ(run("embed width=120 height=90 onLoad=loaded() src=site/a.pdb\n"
+                "wait 1000\n"
+                "call OpenProject \"secret.pdb\"\n"
+                "call OpenProject \"site/../secret.pdb\"\n"
+                "wait 500\n"
+                "call OpenProject \"site/b.pdb\"\n"
+                "wait 1000\n"
+                "get projectFile\n"
+                "call ReloadProject\n"
+                "wait 1000\n"
+                "quit\n",
+                "--origin site"),
+            0)
+      << err_;
+  std::string site = "file://" + path("site");
+  EXPECT_TRUE(has("stream done: " + site + "/a.pdb\n")) << out_;
+  EXPECT_TRUE(has("url refused: secret.pdb\n")) << out_;
+  EXPECT_TRUE(has("url refused: site/../secret.pdb\n")) << out_;
+  for (size_t at = out_.find("stream "); at != std::string::npos; at = out_.find("stream ", at + 1))
+    EXPECT_EQ(out_.substr(at, out_.find('\n', at) - at).find("secret"), std::string::npos)
+        << out_;  // no stream of it
+  EXPECT_EQ(count("stream done: " + site + "/b.pdb\n"), 2u) << out_;  // opened, then reloaded
+  EXPECT_TRUE(has("get projectFile = " + site + "/b.pdb\n")) << out_;
+  EXPECT_EQ(count("evaluate: loaded()\n"), 3u) << out_;
+}
+
+TEST_F(PageRun, ViewerNumbersAddressOneOfTwoAndSetFileSendsEveryByte) {
+  writeFile("nul.txt", std::string("a\0b", 3));
+  writeFile("data.pdb", kPdb);
+  ASSERT_EQ(run("embed width=120 height=90 onLoad=first()\n"
+                "embed width=120 height=90 onLoad=second()\n"
+                "wait 800\n"
+                "viewer 1\n"
+                "call RunCommands \"j = 1\"\n"
+                "viewer 2\n"
+                "call GetShellVar \"j\"\n"
+                "call RunCommands \"j = 2\"\n"
+                "viewer 1\n"
+                "call GetShellVar \"j\"\n"
+                "set-file projectData data.pdb\n"
+                "wait 300\n"
+                "viewer 3\n"
+                "get pluginVersion\n"
+                "viewer 2\n"
+                "set-file onLoad nul.txt\n"
+                "get onLoad\n"
+                "set-file onLoad nosuch.txt\n"
+                "quit\n"),
+            0)
+      << err_;
+  EXPECT_TRUE(has("call GetShellVar = \ncall RunCommands = undefined\n")) << out_;
+  EXPECT_TRUE(has("call GetShellVar = {\n \"j\": 1\n}\n")) << out_;
+  EXPECT_TRUE(has("evaluate: first()\n")) << out_;  // the bytes were read from memory
+  EXPECT_FALSE(has("evaluate: second()\n")) << out_;
+  EXPECT_FALSE(has("url")) << out_;
+  EXPECT_TRUE(has("get pluginVersion: no scriptable object\n")) << out_;
+  EXPECT_TRUE(has(std::string("get onLoad = a\0b\n", 16))) << out_;
+  EXPECT_TRUE(has("set-file onLoad: cannot read nosuch.txt\n")) << out_;
+}
+
+TEST_F(PageRun, TheBundledScriptingPageRunsAsTheReadmeSays) {
+  ASSERT_EQ(mkdir(path("examples").c_str(), 0700), 0);
+  std::string copy = "cp '" VKB_SOURCE_DIR "/examples/ala.pdb' '" VKB_SOURCE_DIR
+                     "/examples/scripting.page' '" + path("examples") + "'";
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  std::ifstream in(path("examples/scripting.page"));
+  std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(run(page, "--origin examples"), 0) << err_;
+  const char* lines[] = {"evaluate: loaded()\n", "get pluginVersion = 116\n",
+                         "get slideButtonScale = 150\n", "call GetShellVar = {\n \"i\": 6\n}\n",
+                         "call GetShellVar = {\n \"s\": \"two words\"\n}\n",
+                         "snapshot: scripting.png 320x240\n"};
+  for (const char* line : lines) EXPECT_TRUE(has(line)) << line << "\n---\n" << out_;
+  EXPECT_TRUE(errorHas("unix command is disabled in auto startup sctipts")) << err_;
+}
+
+}  // namespace scriptable_gui_test
