@@ -13,6 +13,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/glsetup.h"
+#include "graphics/glwindow.h"  // stereoMode
 #include "graphics/redraw.h"
 
 GF_LIGHTS gfLights = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {-1, -2, 2, 0}};
