@@ -100,14 +100,16 @@ void fillAlignment(S_VAAL* a, Reader& in) {
 void fillGrob(S_VAGROB* g, Reader& in) {
   freeGrob(g);
   int n = in.byte() % 8, t = in.byte() % 4;
-  g->nPoints = n;
+  g->npoints = n;
   g->points = static_cast<float*>(calloc(3 * static_cast<size_t>(n) + 1, sizeof(float)));
   if (in.byte() & 1) g->norm = static_cast<float*>(calloc(3 * static_cast<size_t>(n) + 1, sizeof(float)));
   if (in.byte() & 1) g->kr = static_cast<float*>(calloc(3 * static_cast<size_t>(n) + 1, sizeof(float)));
-  g->nTriangles = t;
-  g->triangles = static_cast<int*>(calloc(3 * static_cast<size_t>(t) + 1, sizeof(int)));
-  for (int k = 0; k < 3 * t; k++) g->triangles[k] = n ? in.byte() % n : 0;
-  for (int k = 0; k < 3; k++) g->colors[k] = static_cast<unsigned char>(in.byte());
+  g->ntr = t;
+  g->tr = static_cast<int*>(calloc(3 * static_cast<size_t>(t) + 1, sizeof(int)));
+  for (int k = 0; k < 3 * t; k++) g->tr[k] = n ? in.byte() % n : 0;
+  g->krsolid = static_cast<unsigned char>(in.byte());
+  g->krwire = static_cast<unsigned char>(in.byte());
+  g->krdot = static_cast<unsigned char>(in.byte());
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ public:
       if (!grob->points || !(grob->display[0] & GROB_SHOWN)) continue;
       // Labelled objects only: no graphics object carries a label yet.
       if (flags_ & 0x800) continue;
-      if (v_ < grob->nPoints) {
+      if (v_ < grob->npoints) {
         const float* q = grob->points + 3 * v_;
         c->p[0] = q[0], c->p[1] = q[1], c->p[2] = q[2];
         c->atom = nullptr;
@@ -584,7 +584,7 @@ int selectByLasso(int x1, int y1, int x2, int y2, int n, const int* poly, int co
     glRenderMode(GL_FEEDBACK);
     for (int g = 0; g < sh->nGrobs && sent < GF_PICK_POINTS; g++) {
       const S_VAGROB* grob = &sh->vagrob[g];
-      if (!grob->points || grob->nPoints < 1 || !(grob->display[0] & GROB_SHOWN)) continue;
+      if (!grob->points || grob->npoints < 1 || !(grob->display[0] & GROB_SHOWN)) continue;
       glBegin(GL_POINTS);
       glVertex3fv(grob->points);
       glEnd();
@@ -598,7 +598,7 @@ int selectByLasso(int x1, int y1, int x2, int y2, int n, const int* poly, int co
       int k = 0;
       for (int g = 0, i = 0; g < sh->nGrobs && i < sent; g++) {
         S_VAGROB* grob = &sh->vagrob[g];
-        if (!grob->points || grob->nPoints < 1 || !(grob->display[0] & GROB_SHOWN)) continue;
+        if (!grob->points || grob->npoints < 1 || !(grob->display[0] & GROB_SHOWN)) continue;
         i++;
         if (k + 2 > got) break;
         if (buffer[k] == GL_POINT_TOKEN && k + 6 <= got) {

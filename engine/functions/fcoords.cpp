@@ -151,7 +151,7 @@ int symmetryOperator(const S_VAMT* in, const S_VADBAY* cell) {
 int grobPoints(S_CMWD* w, const S_VAGROB* g, bool normals) {
   const float* p = normals ? g->norm : g->points;
   if (normals && !p) return wrer(" this grob has no normals");
-  int n = p ? g->nPoints : 0;
+  int n = p ? g->npoints : 0;
   S_VAMT* m = rows3(n);
   if (!m) return wrer("can not allocate Xyz matrix\n%s", kHelp);
   for (int i = 0; i < n; i++)

@@ -179,7 +179,7 @@ int userSequenceLengths(S_CMWD* w) {
 
 // Property 1: a rendering switch of a graphics object, or its heavy mark.
 int grobProperty(S_CMWD* w, const S_VAGROB* g, const S_CMWD* keyword) {
-  unsigned r = g ? g->renderFlags : 0;
+  unsigned r = g ? g->drawopt : 0;
   bool v;
   if (isKeywordOf(keyword, "full")) v = r & GROB_FULL;
   else if (isKeywordOf(keyword, "surface")) v = r & GROB_SURFACE;

@@ -146,7 +146,7 @@ int objectSource(S_CMWD* w, const S_VASLAT* selection) {
 // The source file kept by the record of a matched value letter.
 const char* recordSource(char letter, const void* r) {
   switch (letter) {
-    case 'g': return static_cast<const S_VAGROB*>(r)->sourceFile;
+    case 'g': return static_cast<const S_VAGROB*>(r)->filename;
     case 'T': return static_cast<const S_VATB*>(r)->sourceFile;
     case 'A': return static_cast<const S_VAAL*>(r)->sourceFile;
     case 'M': return static_cast<const S_VAMT*>(r)->sourceFile;

@@ -221,7 +221,7 @@ int sizeOrCount(S_CMWD* w, S_CMWD* arg, void* value, int type) {
       n = static_cast<long long>(nx) * ny * nz;
       break;
     }
-    case WD_GROBCONST: n = static_cast<S_VAGROB*>(value)->nPoints; break;
+    case WD_GROBCONST: n = static_cast<S_VAGROB*>(value)->npoints; break;
     case WD_TABLECONST: n = tableRows(static_cast<S_VATB*>(value), arg->code); break;
     case WD_PARRAYCONST: {
       const S_VAPTAY* p = static_cast<S_VAPTAY*>(value);

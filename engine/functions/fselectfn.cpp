@@ -147,11 +147,11 @@ int insideGrob(S_CMWD* w, int source, const S_VAGROB* grob) {
   int d = commonStep(w, source);
   if (d < 0) return 0;
   if (!sh->firstObject) return 1;
-  if (!grob || grob->nTriangles <= 0 || !grob->triangles) {
+  if (!grob || grob->ntr <= 0 || !grob->tr) {
     wrer("[3421] grob is NOT solid in function Select()");
     return wrong();
   }
-  double work = static_cast<double>(n_slat(LEVEL_ATOM, source)) * grob->nTriangles / 1e6;
+  double work = static_cast<double>(n_slat(LEVEL_ATOM, source)) * grob->ntr / 1e6;
   if (work > 1 && settingOn("l_warn") && settingOn("l_info"))
     wrwarn(" Warning> [438] nat*n_triangles=%.1fM. Estimated time: %.0f sec.\n", work, work);
   if (work > 30 && settingOn("l_info"))

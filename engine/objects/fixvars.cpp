@@ -14,7 +14,8 @@
 #include "engine/objects/selslots.h"           // for obFirstAtom, V_*, atomCode
 #include "engine/projectfile/projectfile_services.h"  // for fixDB, vkFixVersionVek_3_4
 #include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // declares vkFix, vkUnfix; compileLists, fixGrobNormals
+#include "engine/objects/grob.h"            // fixGrobNormals
+#include "engine/shell/interp_pending.h"  // declares vkFix, vkUnfix; compileLists
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"  // for settingOn
 #include "engine/shell/vkshell.h"

@@ -27,15 +27,15 @@ double norm(V a) { return std::sqrt(dot(a, a)); }
 
 V point(const float* p, int i) { return {p[3 * i], p[3 * i + 1], p[3 * i + 2]}; }
 
-bool hasPoints(const S_VAGROB* g) { return g->nPoints > 0 && g->points; }
-bool hasTriangles(const S_VAGROB* g) { return g->nTriangles > 0 && g->triangles; }
-bool isSolid(const S_VAGROB* g) { return g->displayFlags & GROB_SOLID; }
+bool hasPoints(const S_VAGROB* g) { return g->npoints > 0 && g->points; }
+bool hasTriangles(const S_VAGROB* g) { return g->ntr > 0 && g->tr; }
+bool isSolid(const S_VAGROB* g) { return g->display[0] & GROB_SOLID; }
 
 // The vertices of triangle t; false when one lies outside the points.
 bool vertices(const S_VAGROB* g, int t, int* k) {
   for (int j = 0; j < 3; j++) {
-    k[j] = g->triangles[3 * t + j];
-    if (k[j] < 0 || k[j] >= g->nPoints) return false;
+    k[j] = g->tr[3 * t + j];
+    if (k[j] < 0 || k[j] >= g->npoints) return false;
   }
   return true;
 }
@@ -58,7 +58,7 @@ void setRout(double v) {
 double trianglesArea(const S_VAGROB* g) {
   double sum = 0;
   int k[3];
-  for (int t = 0; t < g->nTriangles; t++)
+  for (int t = 0; t < g->ntr; t++)
     if (vertices(g, t, k)) sum += norm(winding(g, k));
   return sum / 2;
 }
@@ -103,7 +103,7 @@ int grobVolume(const S_VAGROB* g, double* volume, double* ratio) {
   V o = point(g->points, 0), sum = {0, 0, 0};
   double contributions = 0, area = 0;
   int k[3];
-  for (int t = 0; t < g->nTriangles; t++) {
+  for (int t = 0; t < g->ntr; t++) {
     if (!vertices(g, t, k)) continue;
     V n = winding(g, k);
     double c = dot(point(g->points, k[0]) - o, n);
@@ -147,7 +147,7 @@ int grobInside(const S_VAGROB* g, const double* p, double* value) {
   bool debug = settingOn("l_bug");
   double sum = 0;
   int k[3];
-  for (int t = 0; t < g->nTriangles; t++) {
+  for (int t = 0; t < g->ntr; t++) {
     if (!vertices(g, t, k)) continue;
     V u[3];
     for (int j = 0; j < 3; j++) {

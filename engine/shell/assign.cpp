@@ -542,8 +542,8 @@ int showWord(const S_CMWD* w) {
       // The grob's texts and display bits belong to the graphics-object
       // subsystem: none are shown yet.
       const S_VAGROB* g = static_cast<const S_VAGROB*>(v);
-      return wrou("  %-16s %d points, %d lines, %d triangles, %s %s %s %c\n", g->name, g->nPoints, g->nLines,
-                  g->nTriangles, "", " ", marker(g), g->flags & VA_HTML_TEXT ? 'C' : ' '), 1;
+      return wrou("  %-16s %d points, %d lines, %d triangles, %s %s %s %c\n", g->name, g->npoints, g->nll,
+                  g->ntr, "", " ", marker(g), g->flags & VA_HTML_TEXT ? 'C' : ' '), 1;
     }
     case WD_TABLECONST: {
       const S_VATB* t = static_cast<const S_VATB*>(v);

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/shell/grobmerge.h"
-#include "engine/shell/grobs_services.h"
+#include "engine/objects/grob.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/tempvals.h"
@@ -33,7 +33,7 @@ S_VAGROB* scratchCopy(const S_VAGROB* g) {
 // made unit; one whose new length is not positive stays.
 void fixNormals(S_VAGROB* g, const double f[3]) {
   if (!g->norm) return;
-  for (int i = 0; i < g->nPoints; i++) {
+  for (int i = 0; i < g->npoints; i++) {
     float* v = g->norm + 3 * i;
     double x = f[1] * f[2] * v[0], y = f[2] * f[0] * v[1], z = f[0] * f[1] * v[2];
     double d = std::sqrt(x * x + y * y + z * z);
@@ -45,7 +45,7 @@ void fixNormals(S_VAGROB* g, const double f[3]) {
 }
 
 void scale(S_VAGROB* g, const double f[3]) {
-  for (int i = 0; g->points && i < g->nPoints; i++)
+  for (int i = 0; g->points && i < g->npoints; i++)
     for (int k = 0; k < 3; k++) g->points[3 * i + k] = static_cast<float>(g->points[3 * i + k] * f[k]);
 }
 
@@ -114,7 +114,7 @@ int moved(S_CMWD* l, const S_CMWD* r) {
   if (n != 3 && n != 4) return wrer("[2161] wrong dimension (%d) of the translation vector", n);
   S_VAGROB* c = scratchCopy(static_cast<const S_VAGROB*>(l->value));
   if (!c) return 0;
-  for (int i = 0; c->points && i < c->nPoints; i++)
+  for (int i = 0; c->points && i < c->npoints; i++)
     for (int k = 0; k < 3; k++) c->points[3 * i + k] = static_cast<float>(c->points[3 * i + k] + v->pt[k]);
   return result(l, c);
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>  // for free
 #include <cstring>  // for strcmp
 
+#include "engine/objects/grob.h"  // freeBufferGrobData
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmswitch.h"
 #include "engine/shell/evaluate.h"

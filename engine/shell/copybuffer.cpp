@@ -9,7 +9,7 @@
 
 #include "engine/objects/selslots.h"
 #include "engine/shell/exprwords.h"
-#include "engine/shell/grobs_services.h"
+#include "engine/objects/grob.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/parray.h"

@@ -11,7 +11,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/shell/arrayextra.h"
 #include "engine/shell/copytable.h"
-#include "engine/shell/grobs_services.h"
+#include "engine/objects/grob.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/parray.h"

@@ -98,7 +98,7 @@ long elementCount(const S_CMWD* w) {
     case WD_PARRAYCONST: case WD_PARRAY:
       return static_cast<const S_VAPTAY*>(w->value)->size;
     case WD_GROBCONST: case WD_GROB:
-      return static_cast<const S_VAGROB*>(w->value)->nPoints;
+      return static_cast<const S_VAGROB*>(w->value)->npoints;
     case WD_TABLECONST: case WD_TABLE: {
       const S_VATB* t = static_cast<const S_VATB*>(w->value);
       for (int i = 0; t->ms && i < t->nRow; i++)

@@ -31,15 +31,15 @@ void release(void* p, int inScratch) {
   if (!inScratch) free(p);
 }
 
-int largest(const unsigned char* c) {
-  int m = c[0];
-  if (c[1] > m) m = c[1];
-  if (c[2] > m) m = c[2];
+int largest(const S_VAGROB* g) {
+  int m = g->krsolid;
+  if (g->krwire > m) m = g->krwire;
+  if (g->krdot > m) m = g->krdot;
   return m;
 }
 
 bool sameColors(const S_VAGROB* a, const S_VAGROB* b) {
-  return a->colors[0] == b->colors[0] && a->colors[1] == b->colors[1] && a->colors[2] == b->colors[2];
+  return a->krsolid == b->krsolid && a->krwire == b->krwire && a->krdot == b->krdot;
 }
 
 // n points' colours: the object's own, else its palette colour (or, for
@@ -51,7 +51,7 @@ void fillColors(float* out, const S_VAGROB* g, long long n, const float* first) 
   }
   float rgb[3];
   if (first) memcpy(rgb, first, sizeof rgb);
-  else paletteColor(largest(g->colors), rgb);
+  else paletteColor(largest(g), rgb);
   for (long long i = 0; i < n; i++) memcpy(out + 3 * i, rgb, sizeof rgb);
 }
 
@@ -64,12 +64,14 @@ bool wantColors(const S_VAGROB* t, const S_VAGROB* v) {
 
 int grobMerge(S_VAGROB* t, const S_VAGROB* v, int mode, int inScratch) {
   using namespace grobmerge;
-  long long a = t->points && t->nPoints > 0 ? t->nPoints : 0;
-  long long b = v->points && v->nPoints > 0 ? v->nPoints : 0;
-  long long ta = t->triangles && t->nTriangles > 0 ? t->nTriangles : 0;
-  long long tb = v->triangles && v->nTriangles > 0 ? v->nTriangles : 0;
-  long long n = a + b, triangles = ta + tb;
-  if (n > INT_MAX / 3 || triangles > INT_MAX / 3)
+  long long a = t->points && t->npoints > 0 ? t->npoints : 0;
+  long long b = v->points && v->npoints > 0 ? v->npoints : 0;
+  long long ta = t->tr && t->ntr > 0 ? t->ntr : 0;
+  long long tb = v->tr && v->ntr > 0 ? v->ntr : 0;
+  long long la = t->ll && t->nll > 0 ? t->nll : 0;
+  long long lb = v->ll && v->nll > 0 ? v->nll : 0;
+  long long n = a + b, triangles = ta + tb, lines = la + lb;
+  if (n > INT_MAX / 3 || triangles > INT_MAX / 3 || lines > INT_MAX / 2)
     return wrer("[4045] joined array too long: %lld elements", n > triangles ? n : triangles);
 
   bool normals = mode == GROB_MERGE_OPERATOR ? t->norm && v->norm : t->norm || v->norm;
@@ -78,10 +80,13 @@ int grobMerge(S_VAGROB* t, const S_VAGROB* v, int mode, int inScratch) {
   float* norm = points && normals ? block<float>(3 * n, inScratch, "p2grob->norm") : nullptr;
   float* kr = points && colors && (!normals || norm) ? block<float>(3 * n, inScratch, "p2grob->kr") : nullptr;
   int* tri = nullptr;
+  int* seg = nullptr;
   bool ok = points && (!normals || norm) && (!colors || kr);
-  if (ok && triangles) ok = (tri = block<int>(3 * triangles, inScratch, "p2grob->triangles")) != nullptr;
+  if (ok && triangles) ok = (tri = block<int>(3 * triangles, inScratch, "p2grob->tr")) != nullptr;
+  if (ok && lines) ok = (seg = block<int>(2 * lines, inScratch, "p2grob->ll")) != nullptr;
   if (!ok) {
     release(points, inScratch), release(norm, inScratch), release(kr, inScratch), release(tri, inScratch);
+    release(seg, inScratch);
     return 0;
   }
 
@@ -101,19 +106,25 @@ int grobMerge(S_VAGROB* t, const S_VAGROB* v, int mode, int inScratch) {
     fillColors(kr + 3 * a, v, b, v->kr ? nullptr : first);
   }
   if (tri) {
-    if (ta) memcpy(tri, t->triangles, sizeof(int) * static_cast<size_t>(3 * ta));
-    for (long long i = 0; i < 3 * tb; i++) tri[3 * ta + i] = v->triangles[i] + static_cast<int>(a);
+    if (ta) memcpy(tri, t->tr, sizeof(int) * static_cast<size_t>(3 * ta));
+    for (long long i = 0; i < 3 * tb; i++) tri[3 * ta + i] = v->tr[i] + static_cast<int>(a);
+  }
+
+  if (seg) {
+    if (la) memcpy(seg, t->ll, sizeof(int) * static_cast<size_t>(2 * la));
+    for (long long i = 0; i < 2 * lb; i++) seg[2 * la + i] = v->ll[i] + static_cast<int>(a);
   }
 
   release(t->points, inScratch), release(t->norm, inScratch), release(t->kr, inScratch);
-  release(t->triangles, inScratch);
+  release(t->tr, inScratch), release(t->ll, inScratch);
   t->points = points;
   t->norm = norm;
   t->kr = kr;
-  t->triangles = tri;
-  t->nPoints = static_cast<int>(n);
-  t->nTriangles = static_cast<int>(triangles);
-  t->nLines += v->nLines;
+  t->tr = tri;
+  t->npoints = static_cast<int>(n);
+  t->ntr = static_cast<int>(triangles);
+  t->ll = seg;
+  t->nll = static_cast<int>(lines);
   if (mode == GROB_MERGE_APPEND && (v->flags & kGrobFlag)) t->flags |= kGrobFlag;
   return 1;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>  // for free
 #include <cstring>
 
+#include "engine/objects/grob.h"               // vkBuildGrob
 #include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"  // for S_FONT
@@ -40,18 +41,12 @@ char* substVars(char* text) { return text; }
 int vkPause(const char*, double) { return notSupported(); }
 int clearGraphic(int, int) { return notSupported(); }
 int vkModifyGrob(S_VAGROB*) { return notSupported(); }
-int fixGrobNormals(S_VAGROB*) { return notSupported(); }
 
 // ---- rendering core
 
 int Undo(int, int) { return 1; }
 void rdgfll() {}
 int cpPlane(const char*, int, int) { return notSupported(); }
-
-// ---- graphics objects
-
-void freeBufferGrobData() {}
-int vkClearGrob() { return notSupported(); }
 
 // ---- view, colour, image and slide functions
 
@@ -193,7 +188,8 @@ int vkAdd() { return notSupported(); }
 int vkAppend() { return notSupported(); }
 int vkJoinTable() { return notSupported(); }
 int vkBuildDravex() { return notSupported(); }
-int vkBuild() { return notSupported(); }
+// The build verb: only its graphics-object form so far.
+int vkBuild() { return gecmop(cm_grob) ? vkBuildGrob() : notSupported(); }
 int vkCompareDravex() { return notSupported(); }
 int vkCompare() { return notSupported(); }
 int vkConnectDravex() { return notSupported(); }

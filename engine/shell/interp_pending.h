@@ -29,10 +29,6 @@ char* substVars(char* text);      // returns text unchanged
 int vkPause(const char* text, double seconds);
 int clearGraphic(int slot, int mode);
 int vkModifyGrob(S_VAGROB* grob);
-// Merges duplicate points, orients triangles and recomputes normals of a
-// graphics object (the fix command); [2796] until graphics objects land.
-int fixGrobNormals(S_VAGROB* grob);
-
 // ---- rendering core
 // The colour table (engine/forcefield/colortable.cpp):
 // the name of palette colour index modulo the palette size; with no
@@ -54,9 +50,6 @@ int Undo(int code, int mode);
 void rdgfll();                    // redraw: no graphics, nothing to do
 int cpPlane(const char* name, int plane, int flags);
 
-// ---- graphics objects
-void freeBufferGrobData();        // no buffered grob data yet
-int vkClearGrob();
 
 // ---- view, colour, image and slide functions
 // Shows the current image of the background album again.

@@ -177,7 +177,7 @@ void mapLine(const S_VAMP* r) {
 }
 // Graphics objects carry no label record yet: the label is a blank.
 void grobLine(const S_VAGROB* r) {
-  wrou("  %-16s %d points, %d lines, %d triangles, %s %s %s %c\n", r->name, r->nPoints, r->nLines, r->nTriangles, " ",
+  wrou("  %-16s %d points, %d lines, %d triangles, %s %s %s %c\n", r->name, r->npoints, r->nll, r->ntr, " ",
        (r->display[0] & GROB_SHOWN) ? "*" : " ", selectedMark(r), (r->flags & 0x2000) ? 'C' : ' ');
 }
 void aselectionLine(const S_VASLAT* r) {

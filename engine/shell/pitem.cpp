@@ -254,7 +254,7 @@ void* pitem_from_shell_object(int kind, int type, const void* record) {
     for (int i = 0; i < v->size(); i++) v->r(i) = a->pt[i];
     return v;
   }
-  if (kind == PT_SEQUENCE && (type | 1) == WD_SEQUENCE) {
+  if ((kind == PT_SEQUENCE && (type | 1) == WD_SEQUENCE) || (kind == PT_GROB && (type | 1) == WD_GROB)) {
     const S_PITEM_OWNER* o = ownerOf(kind, true);
     return o && o->fromShellObject ? o->fromShellObject(type, record) : nullptr;
   }

@@ -107,7 +107,8 @@ int pitem_equal(int kind, const void* a, const void* b);
 // unique SMILES; dates and variants as pitem_compare; the rest equal.
 int pitem_column_compare(int kind, const void* a, const void* b);
 // Kind 10 from a real array (word type 14), kind 11 from an integer array
-// (12), kind 5 from a sequence (22); null for any other pair.
+// (12), kind 5 from a sequence (22), kind 21 from a graphics object (30,
+// 31); null for any other pair.
 void* pitem_from_shell_object(int kind, int type, const void* record);
 int parray_is_vector_type(int kind);
 

@@ -112,8 +112,10 @@ S_VASLVA* mkbfslva(int slot) {
 S_VAGROB* mkbfgrob() {
   S_VAGROB* g = zeroRecord<S_VAGROB>();
   if (!g) return nullptr;
-  static const unsigned char kColors[4] = {6, 5, 5, 6};
-  memcpy(g->colors, kColors, sizeof kColors);
+  g->krsolid = GROB_KR_SOLID;
+  g->krwire = GROB_KR_WIRE;
+  g->krdot = GROB_KR_DOT;
+  g->krlabel = GROB_KR_LABEL;
   return g;
 }
 

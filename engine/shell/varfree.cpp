@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/objects/grob.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/stla.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/tables_services.h"
@@ -152,13 +154,23 @@ int freeProfile(S_VAPF* p) {
 
 int freeGrob(S_VAGROB* g) {
   if (!g) return 0;
-  g->nPoints = g->nLines = g->nTriangles = 0;
+  g->npoints = g->nll = g->ntr = 0;
   freeNull(g->points);
   freeNull(g->norm);
   freeNull(g->kr);
-  freeNull(g->triangles);
-  freeNull(g->sourceFile);
+  freeNull(g->ll);
+  freeNull(g->tr);
   g->flags = 0;
+  g->display[0] = 0;
+  if (g->stla) {
+    // A label without text owns its record too.
+    stla_free_data(g->stla, 0);
+    freeNull(g->stla);
+  }
+  freeNull(g->filename);
+  freeNull(g->comment);
+  freeMtllib(g, false);
+  freeGrobGraph(g, false);
   return 1;
 }
 

@@ -182,10 +182,10 @@ void initRecord(S_VAANY* record, const char* name, int type, size_t recordSize) 
     }
     case WD_GROB: {
       S_VAGROB* grob = static_cast<S_VAGROB*>(record);
-      grob->colors[0] = 6;
-      grob->colors[1] = 5;
-      grob->colors[2] = 5;
-      grob->colors[3] = 6;
+      grob->krsolid = GROB_KR_SOLID;
+      grob->krwire = GROB_KR_WIRE;
+      grob->krdot = GROB_KR_DOT;
+      grob->krlabel = GROB_KR_LABEL;
       break;
     }
     default:

@@ -19,6 +19,7 @@
 #include "engine/functions/dirpaths.h"
 #include "engine/io/readers_services.h"
 #include "engine/io/writers_services.h"
+#include "engine/objects/grob.h"  // installGrobItems
 #include "engine/objects/keys.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objmodel_services.h"
@@ -631,6 +632,7 @@ int vkit() {
   tzset();
   // Values that variants read from project files and pages.
   installSequenceTypes();
+  installGrobItems();
   vkitExt();
   setCapacities();
   readConfiguration();

@@ -21,6 +21,7 @@
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/objects/grob.h"               // freeBufferGrobData
 #include "engine/objects/restype.h"            // freeHistidineTemplates
 #include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/objects/eqvars.h"             // freeEqCouplings
@@ -283,6 +284,10 @@ int deleteShell() {
   // The histidine templates point into the atom codes and the library.
   freeHistidineTemplates();
   freeExt();
+  // ==== graphics objects (engine/objects/grob.cpp) ====
+  // Libraries and hierarchies of this shell's temporaries.
+  freeBufferGrobData();
+  // ==== end graphics objects ====
   // ==== input buffer (engine/util/inbuffer.cpp) ====
   closeFilterPipes();
   freeFtpPasswords();

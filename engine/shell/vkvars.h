@@ -159,38 +159,60 @@ struct S_VAMP : S_VAANY {
   char* sourceFile;          // owned name of the file it was read from
 };
 
+struct S_STLA;
+class GrobMtlLib;
+class GrobGraph;
+
+// A graphics object: points with optional normals and colours, line
+// segments and triangles over them, a label, a material library and a
+// hierarchy of groups. A record in the scratch buffer has its arrays and
+// texts there too; the library and hierarchy are always heap objects.
 struct S_VAGROB : S_VAANY {
+  unsigned int drawopt;      // GROB_FULL ... drawing options
+  S_STLA* stla;              // owned label, or null
+  unsigned int display[8];   // per display slot: GROB_WIRE, GROB_SOLID ...
   float* points;             // three floats per point
-  float* norm;
-  float* kr;                 // colours
-  int nPoints;
-  int nLines;
-  int nTriangles;
-  unsigned char colors[4];   // 6, 5, 5, 6 at creation
-  int* triangles;            // three vertex indices each
-  unsigned int display[8];   // per display plane: 0x1 wire, 0x20 solid,
-                             // 0x800 dots shown
-  unsigned int renderFlags;  // GROB_* rendering switches
-  char* sourceFile;          // owned name of the file it was read from
-  unsigned char displayFlags;  // GROB_SOLID: a closed surface
+  float* norm;               // three floats per point, or null
+  float* kr;                 // red, green, blue per point, or null
+  int* ll;                   // two point indices per line segment
+  int* tr;                   // three point indices per triangle
+  int npoints;
+  int nll;
+  int ntr;
+  unsigned char krsolid;     // palette indices, 0 none; 6, 5, 5, 6 at creation
+  unsigned char krwire;
+  unsigned char krdot;
+  unsigned char krlabel;
+  unsigned char transp;      // 0 opaque .. 255
+  char* filename;            // owned name of the file it was read from
+  GrobMtlLib* mtllib;        // owned material library, or null
+  char* comment;             // owned description, or null
+  GrobGraph* graph;          // owned hierarchy, or null
 };
 
-// Rendering switches of a graphics object; texture and material record
-// their suppression.
+// Drawing options (drawopt) of a graphics object.
 enum {
-  GROB_FULL = 0x1,           // two-sided
-  GROB_SURFACE = 0x2,
+  GROB_FULL = 0x1,           // light both sides
+  GROB_SURFACE = 0x2,        // cull back faces
   GROB_NO_TEXTURE = 0x4,
   GROB_GRID = 0x8,
   GROB_NO_MATERIAL = 0x20
 };
-// The display bits of a plane that show a graphics object.
-enum { GROB_SHOWN = 0x1 | 0x20 | 0x800 };
-// Head flag of a graphics object drawn as a heavy object.
-enum { GROB_HEAVY = 1u << 24 };
-
-// Bits of a graphics object's display flags.
-enum { GROB_SOLID = 0x80 };
+// Bits of a display word.
+enum { GROB_WIRE = 0x1, GROB_SOLID = 0x20, GROB_DOTS = 0x800, GROB_SMOOTH = 0x4000 };
+// The display bits of a slot that show a graphics object.
+enum { GROB_SHOWN = GROB_WIRE | GROB_SOLID | GROB_DOTS };
+// Bits of a graphics object's flags word.
+enum : unsigned int {
+  GROB_DISTANCE = 0x1000,          // points drawn as dashed, measured pairs
+  GROB_CONNECTED = 0x2000,         // moves with the connected atoms
+  GROB_WANT_GRID = 0x80000,        // display asks for display bit 0x8
+  GROB_WANT_SMOOTH = 0x100000,     // display asks for smooth shading
+  GROB_ORDERED_TRIPLES = 0x800000, // triangles given as ordered triples
+  GROB_HEAVY = 1u << 24            // drawn as a heavy object
+};
+// Colour indices of a new record.
+enum { GROB_KR_SOLID = 6, GROB_KR_WIRE = 5, GROB_KR_DOT = 5, GROB_KR_LABEL = 6 };
 
 // Flag bits of a table record's flags word.
 enum {

@@ -169,8 +169,8 @@ TEST_F(ExistTest, GraphicsObjects) {
   S_VAGROB* plain = &sh->vagrob[variable("g_plain", WD_GROB)];
   shown->display[0] = 0x800;   // dots
   plain->display[1] = 0x1;     // shown in another plane only
-  shown->renderFlags = GROB_FULL | GROB_GRID | GROB_NO_TEXTURE;
-  plain->renderFlags = GROB_SURFACE | GROB_NO_MATERIAL;
+  shown->drawopt = GROB_FULL | GROB_GRID | GROB_NO_TEXTURE;
+  plain->drawopt = GROB_SURFACE | GROB_NO_MATERIAL;
   shown->flags |= GROB_HEAVY;
   const Script scripts[] = {
       {"print Exist(g_shown display) Exist(g_plain display)\n", "yes no \n", nullptr},

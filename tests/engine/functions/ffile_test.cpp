@@ -154,7 +154,7 @@ protected:
     S_OB* y = seltree::addObject("y", 3, {Mol{"a", {Res{"ala", 1, {"n"}}}}});
     std::strcpy(x->sourceFile, "/data/x.pdb");
     std::strcpy(y->sourceFile, "/data/y.pdb");
-    sh->vagrob[variable("g", WD_GROB)].sourceFile = msncpy("/data/g.off", -1);
+    sh->vagrob[variable("g", WD_GROB)].filename = msncpy("/data/g.off", -1);
     sh->vamt[variable("M_m", WD_MATRIX)].sourceFile = msncpy("/data/m.txt", -1);
     sh->vaiiay[variable("I_i", WD_IARRAY)].sourceFile = msncpy("c:\\in\\i.txt", -1);
     variable("R_r", WD_RARRAY);  // no source

@@ -705,19 +705,19 @@ namespace fselect_test {
 // its faces wound counter-clockwise seen from outside.
 void boxGrob(const char* name, const float* lo, const float* hi) {
   S_VAGROB* g = exprvalues::newVariable<S_VAGROB>(name, WD_GROB);
-  g->nPoints = 8;
+  g->npoints = 8;
   g->points = static_cast<float*>(std::malloc(24 * sizeof(float)));
   for (int k = 0; k < 8; k++)
     for (int d = 0; d < 3; d++) g->points[3 * k + d] = (k >> d) & 1 ? hi[d] : lo[d];
   const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  g->nTriangles = 12;
-  g->triangles = static_cast<int*>(std::malloc(36 * sizeof(int)));
-  int* t = g->triangles;
+  g->ntr = 12;
+  g->tr = static_cast<int*>(std::malloc(36 * sizeof(int)));
+  int* t = g->tr;
   for (const auto& q : quads) {
     const int six[6] = {q[0], q[1], q[2], q[0], q[2], q[3]};
     for (int v : six) *t++ = v;
   }
-  g->displayFlags = GROB_SOLID;
+  g->display[0] = GROB_SOLID;
 }
 
 TEST_F(SelectionFunctionsTest, GraphicsObjects) {

@@ -32,11 +32,11 @@ struct Grob {
   S_VAGROB g{};
   S_VAGROB* get() {
     std::strcpy(g.name, "box");
-    g.nPoints = static_cast<int>(points.size() / 3);
+    g.npoints = static_cast<int>(points.size() / 3);
     g.points = points.empty() ? nullptr : points.data();
     g.norm = normals.empty() ? nullptr : normals.data();
-    g.nTriangles = static_cast<int>(triangles.size() / 3);
-    g.triangles = triangles.empty() ? nullptr : triangles.data();
+    g.ntr = static_cast<int>(triangles.size() / 3);
+    g.tr = triangles.empty() ? nullptr : triangles.data();
     return &g;
   }
 };
@@ -143,7 +143,7 @@ TEST_F(GrobMeasureTest, EnvelopeWarnings) {
   r = reportOf([&] { grobVolume(closed.get(), &volume, &ratio); });
   EXPECT_NE(r.find(" Warning> [186] Volume(box) may be improperly calculated: envelope test OK, but no in/outside criterion"),
             std::string::npos) << r;
-  closed.g.displayFlags = GROB_SOLID;
+  closed.g.display[0] = GROB_SOLID;
   r = reportOf([&] { grobVolume(closed.get(), &volume, &ratio); });
   EXPECT_EQ(r, "");
 }
@@ -194,7 +194,7 @@ TEST_F(GrobMeasureTest, EmptyAndOpenGrobsAreRefused) {
     EXPECT_NE(r.find(c.message), std::string::npos) << r;
   }
   // A solid grob without triangles: no volume, and no inside either.
-  points.g.displayFlags = GROB_SOLID;
+  points.g.display[0] = GROB_SOLID;
   EXPECT_EQ(grobVolume(points.get(), &v, &ratio), 1);
   EXPECT_EQ(v, 0);
   EXPECT_EQ(rout(), 0);

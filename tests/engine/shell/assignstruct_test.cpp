@@ -53,7 +53,7 @@ protected:
   // and one triangle (0, 1, 2) when it has three points or more.
   S_VAGROB* grob(const char* name, int n, bool normals, bool colors, unsigned char code = 6) {
     S_VAGROB* g = ev::newVariable<S_VAGROB>(name, WD_GROB);
-    g->nPoints = n;
+    g->npoints = n;
     g->points = NNEW0(float, 3 * n);
     for (int i = 0; i < n; i++) g->points[3 * i] = static_cast<float>(i + 1);
     if (normals) {
@@ -65,11 +65,11 @@ protected:
       for (int i = 0; i < 3 * n; i++) g->kr[i] = 0.25f;
     }
     if (n >= 3) {
-      g->nTriangles = 1;
-      g->triangles = NNEW0(int, 3);
-      g->triangles[1] = 1, g->triangles[2] = 2;
+      g->ntr = 1;
+      g->tr = NNEW0(int, 3);
+      g->tr[1] = 1, g->tr[2] = 2;
     }
-    g->colors[0] = g->colors[1] = g->colors[2] = code;
+    g->krsolid = g->krwire = g->krdot = code;
     return g;
   }
 };
@@ -238,38 +238,38 @@ TEST_F(AssignStructTest, GrobAppends) {
   S_VAGROB* h = grob("gh", 3, false, false);
   run("g //= gh\n");
   EXPECT_EQ(reported, "");
-  ASSERT_EQ(g->nPoints, 8);
+  ASSERT_EQ(g->npoints, 8);
   EXPECT_FLOAT_EQ(g->points[3 * 7], 3);
   // Appended points without colours take the first point's colour.
   for (int k = 5; k < 8; k++) EXPECT_FLOAT_EQ(g->kr[3 * k + 1], 0.25f) << k;
   // The value's missing normals are zero vectors; its triangle follows.
   EXPECT_FLOAT_EQ(g->norm[3 * 6 + 2], 0);
   EXPECT_FLOAT_EQ(g->norm[3 * 4 + 2], 1);
-  ASSERT_EQ(g->nTriangles, 2);
-  EXPECT_EQ(g->triangles[3], 5);
-  EXPECT_EQ(g->triangles[5], 7);
+  ASSERT_EQ(g->ntr, 2);
+  EXPECT_EQ(g->tr[3], 5);
+  EXPECT_EQ(g->tr[5], 7);
   // Two grobs without colours and of the same colour codes make none.
   S_VAGROB* p = grob("p", 2, false, false);
   grob("q", 2, false, false);
   grob("r", 2, false, false, 9);
   run("p //= q\n");
-  EXPECT_EQ(p->nPoints, 4);
+  EXPECT_EQ(p->npoints, 4);
   EXPECT_EQ(p->kr, nullptr);
   run("p //= r\n");
   ASSERT_NE(p->kr, nullptr);
-  EXPECT_EQ(p->nPoints, 6);
+  EXPECT_EQ(p->npoints, 6);
   // Anything else appended changes nothing; a grob appended to itself
   // fails without a message.
   run("p //= 3\n");
-  EXPECT_EQ(p->nPoints, 6);
+  EXPECT_EQ(p->npoints, 6);
   EXPECT_EQ(reported, "");
   run("g //= g\n");
-  EXPECT_EQ(g->nPoints, 8);
+  EXPECT_EQ(g->npoints, 8);
   // A whole grob is a copy the target owns.
   h->flags |= VA_PROTECTED | 0x1000;
   run("p = gh\n");
   EXPECT_EQ(p->flags & (VA_PROTECTED | 0x1000), 0x1000u);
-  EXPECT_EQ(p->nPoints, 3);
+  EXPECT_EQ(p->npoints, 3);
   EXPECT_NE(p->points, h->points);
   EXPECT_STREQ(p->name, "p");
   const Script refusals[] = {
@@ -278,10 +278,10 @@ TEST_F(AssignStructTest, GrobAppends) {
   CHECK_SCRIPTS(refusals);
   // Counts whose sum does not fit are refused before any block is read.
   S_VAGROB* big = grob("big", 1, false, false);
-  big->nPoints = 0x7fffffff / 3;
+  big->npoints = 0x7fffffff / 3;
   run("big //= gh\n");
   EXPECT_NE(reported.find("[4045] joined array too long: 715827885 elements"), std::string::npos) << reported;
-  big->nPoints = 1;
+  big->npoints = 1;
 }
 
 }  // namespace assignstruct_test

@@ -29,15 +29,15 @@ protected:
     setLogical("l_info", 0);
     // Two vertices with normals along (1,1,0)/sqrt2 and z, one triangle.
     g = &sh->vagrob[variable("g", WD_GROB)];
-    g->nPoints = 2;
+    g->npoints = 2;
     g->points = static_cast<float*>(std::calloc(6, sizeof(float)));
     g->norm = static_cast<float*>(std::calloc(6, sizeof(float)));
     const float p[6] = {1, 2, 3, -1, 0, 4};
     const float s = static_cast<float>(1 / std::sqrt(2.0));
     const float n[6] = {s, s, 0, 0, 0, 1};
     for (int i = 0; i < 6; i++) g->points[i] = p[i], g->norm[i] = n[i];
-    g->nTriangles = 1;
-    g->triangles = static_cast<int*>(std::calloc(3, sizeof(int)));
+    g->ntr = 1;
+    g->tr = static_cast<int*>(std::calloc(3, sizeof(int)));
   }
   S_CMWD* evaluated(const char* line) {
     freeTokenCache(sh->historyCurrent ? sh->historyCurrent->tokens : nullptr);
@@ -77,9 +77,9 @@ TEST_F(BingrobTest, Scaling) {
   for (const Case& c : cases) {
     const S_VAGROB* r = grob(c.expression);
     ASSERT_NE(r, nullptr);
-    ASSERT_EQ(r->nPoints, 2);
+    ASSERT_EQ(r->npoints, 2);
     EXPECT_NE(r->points, g->points);
-    EXPECT_NE(r->triangles, g->triangles);
+    EXPECT_NE(r->tr, g->tr);
     for (int i = 0; i < 6; i++) {
       EXPECT_NEAR(r->points[i], c.points[static_cast<size_t>(i)], 1e-6) << c.expression << " " << i;
       EXPECT_NEAR(r->norm[i], c.normals[static_cast<size_t>(i)], 1e-6) << c.expression << " " << i;
@@ -111,33 +111,33 @@ TEST_F(BingrobTest, Refusals) {
 TEST_F(BingrobTest, MergesWithAnotherObject) {
   // h: three points without normals, coloured, one triangle (0, 1, 2).
   S_VAGROB* h = &sh->vagrob[variable("h", WD_GROB)];
-  h->nPoints = 3;
+  h->npoints = 3;
   h->points = static_cast<float*>(std::calloc(9, sizeof(float)));
   h->kr = static_cast<float*>(std::calloc(9, sizeof(float)));
   for (int i = 0; i < 9; i++) h->points[i] = 10.f + i, h->kr[i] = 0.5f;
-  h->nTriangles = 1;
-  h->triangles = static_cast<int*>(std::calloc(3, sizeof(int)));
-  h->triangles[1] = 1, h->triangles[2] = 2;
+  h->ntr = 1;
+  h->tr = static_cast<int*>(std::calloc(3, sizeof(int)));
+  h->tr[1] = 1, h->tr[2] = 2;
   const S_VAGROB* r = grob("g // h");
   ASSERT_NE(r, nullptr);
-  ASSERT_EQ(r->nPoints, 5);
+  ASSERT_EQ(r->npoints, 5);
   EXPECT_FLOAT_EQ(r->points[3 * 2], 10);
   // Normals only when both have them; colours when either has them, the
   // other's points in its palette colour.
   EXPECT_EQ(r->norm, nullptr);
   ASSERT_NE(r->kr, nullptr);
   EXPECT_FLOAT_EQ(r->kr[3 * 4], 0.5f);
-  ASSERT_EQ(r->nTriangles, 2);
-  EXPECT_EQ(r->triangles[3], 2);
-  EXPECT_EQ(r->triangles[5], 4);
+  ASSERT_EQ(r->ntr, 2);
+  EXPECT_EQ(r->tr[3], 2);
+  EXPECT_EQ(r->tr[5], 4);
   // The operands stay.
-  EXPECT_EQ(g->nPoints, 2);
-  EXPECT_EQ(h->nPoints, 3);
+  EXPECT_EQ(g->npoints, 2);
+  EXPECT_EQ(h->npoints, 3);
   EXPECT_EQ(g->kr, nullptr);
   // An object merged with itself doubles.
   r = grob("g // g");
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->nPoints, 4);
+  EXPECT_EQ(r->npoints, 4);
   ASSERT_NE(r->norm, nullptr);
   EXPECT_FLOAT_EQ(r->norm[3 * 3 + 2], 1);
   EXPECT_EQ(r->kr, nullptr);

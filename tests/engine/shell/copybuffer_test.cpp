@@ -195,22 +195,22 @@ TEST_F(CopyBufferTest, GraphicsObjectsAreDeepCopies) {
   int triangle[3] = {0, 1, 1};
   grob.points = points;
   grob.kr = colors;
-  grob.nPoints = 2;
-  grob.triangles = triangle;
-  grob.nTriangles = 1;
+  grob.npoints = 2;
+  grob.tr = triangle;
+  grob.ntr = 1;
   grob.flags = 0x1000;
   S_CMWD target = untouched(), source = word(WD_GROBCONST, &grob);
   ASSERT_EQ(copyToBuffer(&target, &source), 1);
   ASSERT_EQ(target.type, WD_GROBCONST);
   const S_VAGROB* c = static_cast<const S_VAGROB*>(target.value);
-  ASSERT_EQ(c->nPoints, 2);
+  ASSERT_EQ(c->npoints, 2);
   EXPECT_NE(c->points, points);
   EXPECT_NE(c->kr, colors);
-  EXPECT_NE(c->triangles, triangle);
+  EXPECT_NE(c->tr, triangle);
   EXPECT_EQ(c->norm, nullptr);
   EXPECT_FLOAT_EQ(c->points[5], 6);
   EXPECT_FLOAT_EQ(c->kr[3], 1);
-  EXPECT_EQ(c->triangles[2], 1);
+  EXPECT_EQ(c->tr[2], 1);
   EXPECT_EQ(c->flags & 0x1000, 0x1000u);
   // The copy lives in the scratch space, freed with the command.
   EXPECT_EQ(isbfcm(c->points), 1);

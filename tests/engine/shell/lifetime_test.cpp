@@ -110,7 +110,7 @@ S_VAANY* makeVariable(const char* name, int type, unsigned flags = 0) {
     case WD_GROB: {
       S_VAGROB* g = static_cast<S_VAGROB*>(r);
       g->points = NNEW0(float, 9);
-      g->nPoints = 3;
+      g->npoints = 3;
       break;
     }
     default: break;

@@ -184,7 +184,7 @@ TEST_F(PitemTest, ItemsFromShellValues) {
 TEST_F(PitemTest, KindsOfLaterOwnersFailLoudly) {
   int dummy = 0;
   for (int kind : {PT_MOL, PT_MODEL, PT_TREE, PT_SEQUENCE, PT_SLIDE, PT_REACTION, PT_LABEL3D,
-                   PT_COMMENT, PT_GROB}) {
+                   PT_COMMENT}) {
     std::string e = errors([&] { EXPECT_EQ(pitem_make_default(kind), nullptr) << kind; });
     EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << kind;
     e = errors([&] { EXPECT_EQ(pitem_make_copy(kind, &dummy), nullptr) << kind; });

@@ -138,7 +138,7 @@ TEST_F(TempvalsTest, MatrixWithAndWithoutData) {
 TEST_F(TempvalsTest, RecordsOfTheOtherKinds) {
   S_VAGROB* g = mkbfgrob();
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(std::vector<int>(g->colors, g->colors + 4), (std::vector<int>{6, 5, 5, 6}));
+  EXPECT_EQ((std::vector<int>{g->krsolid, g->krwire, g->krdot, g->krlabel}), (std::vector<int>{6, 5, 5, 6}));
   S_VATB* t = mkbftb();
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->chemicalViewOptions, 0x800000u);

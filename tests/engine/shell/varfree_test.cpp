@@ -111,13 +111,13 @@ TEST_F(VarFree, PlainRecordsAreReset) {
 
   S_VAGROB g{};
   g.points = static_cast<float*>(calloc(9, sizeof(float)));
-  g.triangles = static_cast<int*>(calloc(3, sizeof(int)));
-  g.nPoints = 3;
-  g.nTriangles = 1;
+  g.tr = static_cast<int*>(calloc(3, sizeof(int)));
+  g.npoints = 3;
+  g.ntr = 1;
   g.flags = 7;
   EXPECT_EQ(freeGrob(&g), 1);
   EXPECT_EQ(g.points, nullptr);
-  EXPECT_EQ(g.nPoints + g.nTriangles + static_cast<int>(g.flags), 0);
+  EXPECT_EQ(g.npoints + g.ntr + static_cast<int>(g.flags), 0);
 }
 
 TEST_F(VarFree, TableWithoutObjectsKeepsItsColumnVariables) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "engine/shell/nametable.h"
@@ -207,8 +208,8 @@ TEST_F(VarStore, StartValuesOfKinds) {
   EXPECT_EQ(sh->vamp[index].fi, nullptr);
 
   ASSERT_EQ(nwshva("gr", WD_GROB, &index), 1);
-  const unsigned char colors[4] = {6, 5, 5, 6};
-  EXPECT_EQ(std::memcmp(sh->vagrob[index].colors, colors, 4), 0);
+  const S_VAGROB& g = sh->vagrob[index];
+  EXPECT_EQ((std::vector<int>{g.krsolid, g.krwire, g.krdot, g.krlabel}), (std::vector<int>{6, 5, 5, 6}));
 
   ASSERT_EQ(nwshva("al", WD_ALIGNMENT, &index), 1);
   EXPECT_EQ(sh->vaal[index].setting, 8);

@@ -1,0 +1,154 @@
+// Tests of the graphic-string record's binary form and its shared handle:
+// plane words by the container's count, newer and older versions, empty
+// bodies, pictures, and bodies that pass the bytes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/kivimage.h"
+#include "base/ubinstream.h"
+#include "engine/objects/grobgraph.h"
+#include "engine/objects/stla.h"
+#include "tests/engine/objects/grobfixture.h"
+#include "tests/engine/testshell.h"
+
+namespace stla_test {
+
+using namespace grobfixture;
+
+class StlaTest : public testshell::ShellOutputTest {
+protected:
+  static S_STLA label() {
+    S_STLA l{};
+    l.text = const_cast<char*>("x\\Ay");
+    l.family = 3;
+    l.size = 12.5f;
+    l.style = 5;
+    l.x = -0.5f, l.y = 0.25f, l.z = -0.99f;
+    l.ascent = 9, l.descent = 3, l.width = 40;
+    l.kr = 17;
+    for (int i = 0; i < 8; i++) l.dsw[i] = 0x10 + i;
+    return l;
+  }
+  static std::string bytes(const S_STLA* l, int planeWords) {
+    OBinStream os;
+    EXPECT_TRUE(Vek2DLabel::writeBinary(&os, l, planeWords));
+    return std::string(os.c_str(), static_cast<size_t>(os.length()));
+  }
+  static bool read(const std::string& b, S_STLA* l, int planeWords, int64_t* at = nullptr) {
+    IBinStream is(b.data(), static_cast<int64_t>(b.size()));
+    bool ok = Vek2DLabel::readBinary(&is, l, planeWords, nullptr);
+    if (at) *at = is.position();
+    return ok;
+  }
+};
+
+TEST_F(StlaTest, FieldsAndPlaneWords) {
+  S_STLA l = label();
+  std::string b = bytes(&l, 8);
+  // Body size, version 0, the text, 6 four-byte and 3 two-byte fields, the
+  // colour, 8 words and the picture flag.
+  EXPECT_EQ(b.size(), 8u + 4 + 5 + 4 * 6 + 2 * 3 + 4 + 4 * 8 + 4);
+  EXPECT_EQ(get8(b, 0), b.size() - 8);
+  struct Case {
+    int written, read;
+    unsigned int word3, word7;
+  };
+  const Case kCases[] = {
+      {8, 8, 0x13, 0x17},  // all words
+      {8, 0, 0x99, 0x99},  // none read, the body size skips them
+      {3, 3, 0, 0},        // fewer words: the rest are cleared
+      {10, 10, 0x13, 0x17},
+  };
+  for (const Case& c : kCases) {
+    std::string x = bytes(&l, c.written);
+    S_STLA r{};
+    for (unsigned int& w : r.dsw) w = 0x99;
+    int64_t at = 0;
+    ASSERT_TRUE(read(x, &r, c.read, &at)) << c.written << " " << c.read;
+    EXPECT_EQ(at, static_cast<int64_t>(x.size()));
+    EXPECT_STREQ(r.text, "x\\Ay");
+    EXPECT_EQ(r.family, 3);
+    EXPECT_EQ(r.size, 12.5f);
+    EXPECT_EQ(r.width, 40);
+    EXPECT_EQ(r.kr, 17);
+    EXPECT_EQ(r.dsw[3], c.word3) << c.written << " " << c.read;
+    EXPECT_EQ(r.dsw[7], c.word7) << c.written << " " << c.read;
+    stla_free_data(&r, 0);
+  }
+}
+
+TEST_F(StlaTest, VersionsEmptyBodiesAndPictures) {
+  S_STLA l = label();
+  KivImage picture = smallImage("pic");
+  l.picture = &picture;
+  std::string b = bytes(&l, 0);
+  S_STLA r{};
+  ASSERT_TRUE(read(b, &r, 0));
+  ASSERT_NE(r.picture, nullptr);
+  EXPECT_EQ(r.picture->stringFields[KivImage::BytesSlot], KivString("pic"));
+  stla_free_data(&r, 0);
+  EXPECT_EQ(r.picture, nullptr);
+
+  // Version 1 has no picture flag: what follows the colour is skipped.
+  std::string v1 = bytes(&l, 0);
+  put4(v1, 8, 1);
+  S_STLA s{};
+  ASSERT_TRUE(read(v1, &s, 0));
+  EXPECT_EQ(s.picture, nullptr);
+  stla_free_data(&s, 0);
+
+  // A body size of 0: an empty handle, and a record's text cleared.
+  std::string none = bytes(nullptr, 0);
+  EXPECT_EQ(none, std::string(8, '\0'));
+  Vek2DLabel h = Vek2DLabel::createEmpty();
+  IBinStream is(none.data(), 8);
+  ASSERT_TRUE(h.readBinary(&is));
+  EXPECT_EQ(h.record(), nullptr);
+  S_STLA t{};
+  t.text = static_cast<char*>(malloc(4));
+  strcpy(t.text, "old");
+  int consumed = -1;
+  EXPECT_TRUE(stla_init_from_bin(&t, 0, none.data(), 8, &consumed));
+  EXPECT_EQ(t.text, nullptr);
+  EXPECT_EQ(consumed, 8);
+
+  // A body size past the bytes and a cut text fail; so does length 0.
+  l.picture = nullptr;
+  std::string past = bytes(&l, 0);
+  put8(past, 0, past.size());
+  S_STLA u{};
+  EXPECT_FALSE(read(past, &u, 0));
+  std::string cut = bytes(&l, 0);
+  cut.resize(14);
+  put8(cut, 0, cut.size() - 8);
+  EXPECT_FALSE(read(cut, &u, 0));
+  stla_free_data(&u, 0);
+  EXPECT_FALSE(stla_init_from_bin(&u, 0, past.data(), 0, &consumed));
+}
+
+TEST_F(StlaTest, HandlesShareUntilUnlinked) {
+  Vek2DLabel a = Vek2DLabel::createEmpty();
+  ASSERT_NE(a.record(), nullptr);
+  S_STLA l = label();
+  ASSERT_TRUE(stla_copy(a.record(), &l, 0));
+  Vek2DLabel b(a);
+  EXPECT_EQ(b.record(), a.record());
+  EXPECT_EQ(a.record()->refCount, 2);
+  b.unlink();
+  EXPECT_NE(b.record(), a.record());
+  EXPECT_STREQ(b.record()->text, "x\\Ay");
+  EXPECT_EQ(a.record()->refCount, 1);
+  a = b;
+  EXPECT_EQ(b.record()->refCount, 2);
+  int length = 0;
+  char* block = stla_as_bin(a.record(), 8, &length);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(std::string(block, static_cast<size_t>(length)), bytes(a.record(), 8));
+  free(block);
+  EXPECT_EQ(stla_as_bin(nullptr, 8, &length), nullptr);
+  EXPECT_EQ(length, 0);
+}
+
+}  // namespace stla_test
