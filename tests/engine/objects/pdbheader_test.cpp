@@ -425,10 +425,11 @@ TEST_F(PdbRecordsTest, CellMatrix) {
   EXPECT_EQ(init_m3x3(m, 10, 10, 10, M_PI / 2, M_PI / 2, M_PI), 0);
 }
 
-TEST_F(PdbRecordsTest, UbiquitinFixtureSummaryAndItsSequence) {
+// The deposited entry, committed (tests/data/pdb/README).
+TEST_F(PdbRecordsTest, UbiquitinSummaryAndItsSequence) {
   std::string path = testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb";
   run(("read pdb \"" + path + "\"\n").c_str());
-  EXPECT_NE(printed.find(" a_1ubi. X-Ray [1.8A] 1 mols, 76 res, 3 waters # ubiquitin\n"), std::string::npos)
+  EXPECT_NE(printed.find(" a_1ubi. X-Ray [1.8A] 1 mols, 76 res, 81 waters # ubiquitin; chain: a; engineered: yes\n"), std::string::npos)
       << printed << reported;
   run("delete a_*\n");
   run(("read pdb sequence \"" + path + "\"\n").c_str());
