@@ -137,21 +137,38 @@ struct RegexScanKernels {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
   }
 
-  // Positions where both bytes of one pair stand.
+  // The positions among the 32 from q where both bytes of one pair stand.
+  __attribute__((target("avx2"))) static unsigned int pairMask(const char* q, __m256i low0,
+                                                                __m256i high0, __m256i low1,
+                                                                __m256i high1) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+    __m256i both = _mm256_and_si256(pairBits(a, low0, high0), pairBits(b, low1, high1));
+    return ~static_cast<unsigned int>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
+  }
+
+  // The first pair from q, or null with q moved to the first position that
+  // no whole vector covers. Two vectors a step, so the loop's branch is
+  // taken once per 64 bytes.
   __attribute__((target("avx2"))) static const char* pairsNibbleAvx2(const RegexByteFinder& f,
-                                                                       const char* q,
+                                                                       const char*& q,
                                                                        const char* end) {
     const __m256i low0 = nibbleTable(f.pairLow_[0]), high0 = nibbleTable(f.pairHigh_[0]);
     const __m256i low1 = nibbleTable(f.pairLow_[1]), high1 = nibbleTable(f.pairHigh_[1]);
-    for (; end - q >= 33; q += 32) {
-      __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-      __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
-      __m256i both = _mm256_and_si256(pairBits(a, low0, high0), pairBits(b, low1, high1));
-      unsigned int none = static_cast<unsigned int>(
-          _mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
-      if (none != 0xFFFFFFFFu) return q + scanLowestBit(~none);
+    for (; end - q >= 65; q += 64) {
+      unsigned int lo = pairMask(q, low0, high0, low1, high1);
+      unsigned int hi = pairMask(q + 32, low0, high0, low1, high1);
+      if (lo | hi) {
+        unsigned long long both = lo | static_cast<unsigned long long>(hi) << 32;
+        return q + __builtin_ctzll(both);
+      }
     }
-    return q;
+    for (; end - q >= 33; q += 32) {
+      unsigned int m = pairMask(q, low0, high0, low1, high1);
+      if (m) return q + scanLowestBit(m);
+    }
+    return nullptr;
   }
 
   // Any set: the low nibble picks a byte of high-nibble bits from one of two
@@ -376,7 +393,8 @@ struct RegexScanKernels {
                                                                      const char* q,
                                                                      const char* end) {
     if (q >= end) return end;
-    return pairTail(f, pairsNibbleAvx2(f, q, end), end);
+    if (const char* hit = pairsNibbleAvx2(f, q, end)) return hit;
+    return pairTail(f, q, end);
   }
 
   static const char* findLiteralSse2(const RegexLiteralFinder& f, const char* q,
