@@ -81,25 +81,32 @@ TEST(KivRegexScan, PairFinderFindsEveryPairAtEveryPlace) {
     RegexByteFinder f;
     f.initPairs(first, pairs, 4);
     for (const auto& p : pairs) {
-      for (size_t place = 0; place < 80; ++place) {
-        std::string text;
-        while (text.size() < place) text += "cxbodixa";  // first bytes, seconds, a cross pair
-        text.resize(place);
-        text += char(p[0]);
-        text += char(p[1]);
-        const char* b = text.data();
-        const char* e = b + text.size();
-        const char* got = f.find(b, e);
-        ASSERT_LE(got, b + place) << place << " level " << level;
-        if (level != 1) {
-          ASSERT_EQ(got, b + place) << place << " level " << level;
-        } else if (got < b + place) {
-          ASSERT_TRUE(first.has(static_cast<unsigned char>(got[0])) &&
-                      second.has(static_cast<unsigned char>(got[1])))
-              << place << " level " << level;
+      // Places in both halves of the two-vector steps, the pair ending the
+      // text or followed by bytes of no pair.
+      for (size_t place = 0; place < 140; ++place) {
+        for (size_t after : {size_t(0), size_t(1), size_t(40), size_t(100)}) {
+          std::string text;
+          while (text.size() < place) text += "cxbodixa";  // first bytes, seconds, a cross pair
+          text.resize(place);
+          text += char(p[0]);
+          text += char(p[1]);
+          text += std::string(after, 'x');
+          const char* b = text.data();
+          const char* e = b + text.size();
+          const char* got = f.find(b, e);
+          ASSERT_LE(got, b + place) << place << " + " << after << " level " << level;
+          if (level != 1) {
+            ASSERT_EQ(got, b + place) << place << " + " << after << " level " << level;
+          } else if (got < b + place) {
+            ASSERT_TRUE(first.has(static_cast<unsigned char>(got[0])) &&
+                        second.has(static_cast<unsigned char>(got[1])))
+                << place << " + " << after << " level " << level;
+          }
+          // The pair's first byte ending the text starts nothing.
+          if (after == 0) {
+            ASSERT_EQ(f.find(b + place, e - 1), e - 1) << place << " level " << level;
+          }
         }
-        // The pair's first byte ending the text starts nothing.
-        ASSERT_EQ(f.find(b + place, e - 1), e - 1) << place << " level " << level;
       }
     }
   }
