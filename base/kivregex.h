@@ -309,6 +309,17 @@ private:
   static constexpr int kMaxShapeBranches = 8;
   RegexNode* branches_[kMaxShapeBranches];  // ShapeBranches: the literals in order
   int branchCount_;
+  // ShapeBranches: the first branch starting with each byte (kNoBranch when
+  // none) and after each branch the next with the same first byte, so a
+  // candidate is compared only with the branches that can match there; the
+  // first eight bytes of each branch and a mask of its length, compared as
+  // one word where the text has room.
+  static constexpr unsigned char kNoBranch = 0xFF;
+  unsigned char branchByFirst_[256];
+  unsigned char nextSameFirst_[kMaxShapeBranches];
+  unsigned long long branchWord_[kMaxShapeBranches];
+  unsigned long long branchMask_[kMaxShapeBranches];
+  void indexBranches();
   RootShape rootShape(RegexNode* n, int candidateLength, bool byFirstByte);
   bool literalBranches(RegexNode* n);
   void pairBranchStarts();

@@ -1173,7 +1173,26 @@ void KivRegex::prepareSearch() {
   }
   int candidateLength = accel_ == AccelPrefix ? prefixLength_ : accel_ == AccelByte ? 1 : 0;
   shape_ = rootShape(root_, candidateLength, accel_ == AccelByte || accel_ == AccelSet);
-  if (shape_ == ShapeBranches) pairBranchStarts();
+  if (shape_ == ShapeBranches) {
+    indexBranches();
+    pairBranchStarts();
+  }
+}
+
+void KivRegex::indexBranches() {
+  std::memset(branchByFirst_, kNoBranch, sizeof branchByFirst_);
+  for (int i = branchCount_ - 1; i >= 0; --i) {  // backwards: each list in branch order
+    const RegexNode* b = branches_[i];
+    unsigned char& head = branchByFirst_[static_cast<unsigned char>(b->bytes[0])];
+    nextSameFirst_[i] = head;
+    head = static_cast<unsigned char>(i);
+    unsigned char word[8] = {}, mask[8] = {};
+    int n = b->count < 8 ? b->count : 8;
+    std::memcpy(word, b->bytes, static_cast<size_t>(n));
+    std::memset(mask, 0xFF, static_cast<size_t>(n));
+    std::memcpy(&branchWord_[i], word, 8);
+    std::memcpy(&branchMask_[i], mask, 8);
+  }
 }
 
 // Candidates of an alternation of literals of two or more bytes each are

@@ -1237,18 +1237,28 @@ int KivRegex::matchShape(KivRegexMatchingState& st, const char* q) const {
 
 // The first branch of a root alternation of literals that matches at q. The
 // alternatives down to that branch record the match, as the tree's would.
+// Only the branches starting with q's byte are compared, in their order;
+// up to eight bytes as one word when eight bytes of text remain.
 int KivRegex::matchBranches(KivRegexMatchingState& st, const char* q) const {
-  for (int i = 0; i < branchCount_; ++i) {
+  const long room = st.end - q;
+  unsigned long long text = 0;
+  if (room >= 8) std::memcpy(&text, q, 8);
+  for (int i = branchByFirst_[static_cast<unsigned char>(*q)]; i != kNoBranch;
+       i = nextSameFirst_[i]) {
     RegexNode* b = branches_[i];
-    if (*q != b->bytes[0] || !literalAt(st, q, b->bytes, b->count, false)) continue;
+    int n = b->count;
+    if (n > room) continue;
+    if (room >= 8 && n <= 8 ? ((text ^ branchWord_[i]) & branchMask_[i]) != 0
+                            : !regexSameBytes(q, b->bytes, n))
+      continue;
     RegexNode* a = root_;
     for (int j = 0; j < i && a->kind == RxAlternative; ++j) {
-      setRecord(a, q, b->count);
+      setRecord(a, q, n);
       a = a->right;
     }
-    if (a->kind == RxAlternative) setRecord(a, q, b->count);
-    setRecord(b, q, b->count);
-    return b->count;
+    if (a->kind == RxAlternative) setRecord(a, q, n);
+    setRecord(b, q, n);
+    return n;
   }
   return -1;
 }
@@ -1300,9 +1310,36 @@ void KivRegex::beginSearch(KivRegexMatchingState& st) const {
 // directly; none matches at the end of the range. The needed byte is not
 // looked up: a literal's or a run's first candidate is its match, and the
 // other shapes hold no group whose capture a futile attempt could change.
+// One loop for each shape and finder, so a candidate costs one call.
 const char* KivRegex::searchShape(KivRegexMatchingState& st, const char* from,
                                   int& length) const {
   const char* end = st.end;
+  auto scan = [&](const auto& finder, auto matchAt) -> const char* {
+    for (const char* q = finder.find(from, end); q < end; q = finder.find(q + 1, end)) {
+      int l = matchAt(q);
+      if (l > 0) {
+        length = l;
+        return q;
+      }
+    }
+    return nullptr;
+  };
+  bool byBytes = accel_ == AccelByte || accel_ == AccelSet;
+  switch (shape_) {
+    case ShapeBranches:  // always found by their first bytes
+      return scan(startBytes_, [&](const char* q) { return matchBranches(st, q); });
+    case ShapeSpan:
+      if (accel_ == AccelPrefix)
+        return scan(startLiteral_, [&](const char* q) { return matchSpan(st, q); });
+      break;
+    case ShapeLiteral:
+      if (accel_ == AccelPrefix)
+        return scan(startLiteral_, [&](const char* q) { return matchShape(st, q); });
+      break;
+    default:
+      break;
+  }
+  if (byBytes) return scan(startBytes_, [&](const char* q) { return matchShape(st, q); });
   for (const char* q = nextCandidate(from, end); q < end; q = nextCandidate(q + 1, end)) {
     int l = matchShape(st, q);
     if (l > 0) {
@@ -1409,6 +1446,17 @@ bool KivRegex::match(const char* text, int& start, int& length, int& wholeStart,
   if (n < 0) n = static_cast<int>(std::strlen(text));
   st.first = text;
   st.end = text + n;
+  if (shape_ != ShapeNone && group == 0) {
+    // A root of known shape (placeless, so no look-behind to take off):
+    // what match_h does for it, without its general set-up.
+    beginSearch(st);
+    error = RegexNoError;
+    int l = 0;
+    const char* at = searchShape(st, text, l);
+    start = wholeStart = at ? int(at - text) : 0;
+    length = wholeLength = at ? l : -1;
+    return at != nullptr;
+  }
   return match_h(st, text, start, length, wholeStart, wholeLength, error, n, group);
 }
 

@@ -137,21 +137,38 @@ struct RegexScanKernels {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
   }
 
-  // Positions where both bytes of one pair stand.
+  // The positions among the 32 from q where both bytes of one pair stand.
+  __attribute__((target("avx2"))) static unsigned int pairMask(const char* q, __m256i low0,
+                                                                __m256i high0, __m256i low1,
+                                                                __m256i high1) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+    __m256i both = _mm256_and_si256(pairBits(a, low0, high0), pairBits(b, low1, high1));
+    return ~static_cast<unsigned int>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
+  }
+
+  // The first pair from q, or null with q moved to the first position that
+  // no whole vector covers. Two vectors a step, so the loop's branch is
+  // taken once per 64 bytes.
   __attribute__((target("avx2"))) static const char* pairsNibbleAvx2(const RegexByteFinder& f,
-                                                                       const char* q,
+                                                                       const char*& q,
                                                                        const char* end) {
     const __m256i low0 = nibbleTable(f.pairLow_[0]), high0 = nibbleTable(f.pairHigh_[0]);
     const __m256i low1 = nibbleTable(f.pairLow_[1]), high1 = nibbleTable(f.pairHigh_[1]);
-    for (; end - q >= 33; q += 32) {
-      __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-      __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
-      __m256i both = _mm256_and_si256(pairBits(a, low0, high0), pairBits(b, low1, high1));
-      unsigned int none = static_cast<unsigned int>(
-          _mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
-      if (none != 0xFFFFFFFFu) return q + scanLowestBit(~none);
+    for (; end - q >= 65; q += 64) {
+      unsigned int lo = pairMask(q, low0, high0, low1, high1);
+      unsigned int hi = pairMask(q + 32, low0, high0, low1, high1);
+      if (lo | hi) {
+        unsigned long long both = lo | static_cast<unsigned long long>(hi) << 32;
+        return q + __builtin_ctzll(both);
+      }
     }
-    return q;
+    for (; end - q >= 33; q += 32) {
+      unsigned int m = pairMask(q, low0, high0, low1, high1);
+      if (m) return q + scanLowestBit(m);
+    }
+    return nullptr;
   }
 
   // Any set: the low nibble picks a byte of high-nibble bits from one of two
@@ -283,54 +300,173 @@ struct RegexScanKernels {
   }
 #endif
 
-  static const char* ranges(const RegexByteFinder& f, const char* q, const char* end, int level) {
-#if VKB_REGEX_X86
-    if (level >= 2) {
-      switch (f.rangeCount_) {
-        case 1: return rangesAvx2<1>(f, q, end);
-        case 2: return rangesAvx2<2>(f, q, end);
-        default: return rangesAvx2<3>(f, q, end);
-      }
+  // The plain loops: a member, a pair and a literal's occurrence from q on,
+  // after the vector loops or in their stead.
+  static const char* memberTail(const RegexByteFinder& f, const char* q, const char* end) {
+    while (q < end && !f.member_[static_cast<unsigned char>(*q)]) ++q;
+    return q;
+  }
+
+  static const char* pairTail(const RegexByteFinder& f, const char* q, const char* end) {
+    for (; end - q >= 2; ++q) {
+      unsigned char a = static_cast<unsigned char>(q[0]), b = static_cast<unsigned char>(q[1]);
+      if (f.pairLow_[0][a & 15] & f.pairHigh_[0][a >> 4] & f.pairLow_[1][b & 15] &
+          f.pairHigh_[1][b >> 4])
+        return q;
     }
-    if (level >= 1) {
-      switch (f.rangeCount_) {
-        case 1: return rangesSse2<1>(f, q, end);
-        case 2: return rangesSse2<2>(f, q, end);
-        default: return rangesSse2<3>(f, q, end);
-      }
+    return end;
+  }
+
+  static const char* literalTail(const RegexLiteralFinder& f, const char* q, const char* end) {
+    for (const char* last = end - f.length_; q <= last; ++q)
+      if (static_cast<unsigned char>(q[f.offA_]) == f.a_ &&
+          static_cast<unsigned char>(q[f.offB_]) == f.b_ && regexSameBytes(q, f.bytes_, f.length_))
+        return q;
+    return end;
+  }
+
+  // The first candidate of mask (from q) that is an occurrence: end when
+  // one lies past the last start, null when none is.
+  static const char* literalOf(const RegexLiteralFinder& f, const char* q, unsigned long long mask,
+                               const char* end) {
+    for (const char* last = end - f.length_; mask; mask &= mask - 1) {
+      const char* c = q + __builtin_ctzll(mask);
+      if (c > last) return end;
+      if (regexSameBytes(c, f.bytes_, f.length_)) return c;
     }
-#endif
-    (void)f, (void)end, (void)level;
-    return q;
+    return nullptr;
   }
 
-  static const char* pairs(const RegexByteFinder& f, const char* q, const char* end, int level) {
-#if VKB_REGEX_X86
-    if (level >= 2) return pairsNibbleAvx2(f, q, end);
-    if (level >= 1) return pairsSse2(f, q, end);
-#endif
-    (void)f, (void)end, (void)level;
-    return q;
+  // The searches, one for each mode and width. Dense candidates (each start
+  // tried in turn inside a run of members) are found before a vector loop.
+  static const char* findOneByte(const RegexByteFinder& f, const char* q, const char* end) {
+    if (q >= end) return end;
+    const void* hit = std::memchr(q, f.lo_[0], static_cast<size_t>(end - q));
+    return hit ? static_cast<const char*>(hit) : end;
   }
 
-  static const char* table(const RegexByteFinder& f, const char* q, const char* end, int level) {
-#if VKB_REGEX_X86
-    if (level >= 2) return tableAvx2(f, q, end);
-#endif
-    (void)f, (void)end, (void)level;
-    return q;
+  static const char* findMembers(const RegexByteFinder& f, const char* q, const char* end) {
+    return q >= end ? end : memberTail(f, q, end);
   }
 
-  static const char* literal(const RegexLiteralFinder& f, const char* q, const char* end,
-                             unsigned long long& mask, int& width, int level) {
+  static const char* findPairsPlain(const RegexByteFinder& f, const char* q, const char* end) {
+    return pairTail(f, q, end);
+  }
+
+  static const char* findLiteralPlain(const RegexLiteralFinder& f, const char* q,
+                                      const char* end) {
+    if (end - q < f.length_) return end;
+    return literalTail(f, q, end);
+  }
+
 #if VKB_REGEX_X86
-    if (level >= 2) return literalAvx2(f, q, end, mask, width);
-    if (level >= 1) return literalSse2(f, q, end, mask, width);
+  template <int R>
+  static const char* findRangesSse2(const RegexByteFinder& f, const char* q, const char* end) {
+    if (q >= end) return end;
+    if (f.member_[static_cast<unsigned char>(*q)]) return q;
+    return memberTail(f, rangesSse2<R>(f, q, end), end);
+  }
+
+  template <int R>
+  __attribute__((target("avx2"))) static const char* findRangesAvx2(const RegexByteFinder& f,
+                                                                      const char* q,
+                                                                      const char* end) {
+    if (q >= end) return end;
+    if (f.member_[static_cast<unsigned char>(*q)]) return q;
+    return memberTail(f, rangesAvx2<R>(f, q, end), end);
+  }
+
+  __attribute__((target("avx2"))) static const char* findTableAvx2(const RegexByteFinder& f,
+                                                                     const char* q,
+                                                                     const char* end) {
+    if (q >= end) return end;
+    if (f.member_[static_cast<unsigned char>(*q)]) return q;
+    return memberTail(f, tableAvx2(f, q, end), end);
+  }
+
+  static const char* findPairsSse2(const RegexByteFinder& f, const char* q, const char* end) {
+    if (q >= end) return end;
+    return pairTail(f, pairsSse2(f, q, end), end);
+  }
+
+  __attribute__((target("avx2"))) static const char* findPairsAvx2(const RegexByteFinder& f,
+                                                                     const char* q,
+                                                                     const char* end) {
+    if (q >= end) return end;
+    if (const char* hit = pairsNibbleAvx2(f, q, end)) return hit;
+    return pairTail(f, q, end);
+  }
+
+  static const char* findLiteralSse2(const RegexLiteralFinder& f, const char* q,
+                                     const char* end) {
+    if (end - q < f.length_) return end;
+    for (;;) {
+      unsigned long long mask;
+      int width;
+      q = literalSse2(f, q, end, mask, width);
+      if (!mask) return literalTail(f, q, end);
+      if (const char* c = literalOf(f, q, mask, end)) return c;
+      q += width;
+    }
+  }
+
+  __attribute__((target("avx2"))) static const char* findLiteralAvx2(const RegexLiteralFinder& f,
+                                                                       const char* q,
+                                                                       const char* end) {
+    if (end - q < f.length_) return end;
+    for (;;) {
+      unsigned long long mask;
+      int width;
+      q = literalAvx2(f, q, end, mask, width);
+      if (!mask) return literalTail(f, q, end);
+      if (const char* c = literalOf(f, q, mask, end)) return c;
+      q += width;
+    }
+  }
 #endif
-    (void)f, (void)end, (void)level;
-    mask = 0;
-    width = 0;
-    return q;
+
+  template <int R>
+  static RegexByteFinder::FindFn rangesAt(int level) {
+#if VKB_REGEX_X86
+    if (level >= 2) return &findRangesAvx2<R>;
+    if (level >= 1) return &findRangesSse2<R>;
+#endif
+    (void)level;
+    return &findMembers;
+  }
+
+  static RegexByteFinder::FindFn byteFinderFor(const RegexByteFinder& f) {
+    switch (f.mode_) {
+      case RegexByteFinder::kEmpty:
+        return &RegexByteFinder::findNone;
+      case RegexByteFinder::kOneByte:
+        return &findOneByte;
+      case RegexByteFinder::kRanges:
+        return f.rangeCount_ == 1   ? rangesAt<1>(f.level_)
+               : f.rangeCount_ == 2 ? rangesAt<2>(f.level_)
+                                    : rangesAt<3>(f.level_);
+      case RegexByteFinder::kTable:
+#if VKB_REGEX_X86
+        if (f.level_ >= 2) return &findTableAvx2;
+#endif
+        return &findMembers;
+      case RegexByteFinder::kPairs:
+#if VKB_REGEX_X86
+        if (f.level_ >= 2) return &findPairsAvx2;
+        if (f.level_ >= 1) return &findPairsSse2;
+#endif
+        return &findPairsPlain;
+    }
+    return &RegexByteFinder::findNone;
+  }
+
+  static RegexLiteralFinder::FindFn literalFinderFor(int level) {
+#if VKB_REGEX_X86
+    if (level >= 2) return &findLiteralAvx2;
+    if (level >= 1) return &findLiteralSse2;
+#endif
+    (void)level;
+    return &findLiteralPlain;
   }
 };
 
@@ -365,6 +501,7 @@ void RegexByteFinder::init(const CharSet& set) {
     mode_ = kOneByte;
   else
     mode_ = fits ? kRanges : kTable;
+  chooseFind();
 }
 
 int RegexByteFinder::runsOf(const CharSet& set, unsigned char* lo, unsigned char* span) {
@@ -411,38 +548,10 @@ void RegexByteFinder::initPairs(const CharSet& set, const unsigned char (*pairs)
     }
   }
   mode_ = kPairs;
+  chooseFind();
 }
 
-const char* RegexByteFinder::find(const char* q, const char* end) const {
-  if (q >= end) return end;
-  // Dense candidates (each start tried in turn inside a run of members) are
-  // found without entering a vector loop.
-  if (mode_ != kPairs && member_[static_cast<unsigned char>(*q)]) return q;
-  switch (mode_) {
-    case kEmpty:
-      return end;
-    case kOneByte: {
-      const void* f = std::memchr(q, lo_[0], static_cast<size_t>(end - q));
-      return f ? static_cast<const char*>(f) : end;
-    }
-    case kRanges:
-      q = RegexScanKernels::ranges(*this, q, end, level_);
-      break;
-    case kTable:
-      q = RegexScanKernels::table(*this, q, end, level_);
-      break;
-    case kPairs:
-      q = RegexScanKernels::pairs(*this, q, end, level_);
-      for (; end - q >= 2; ++q) {
-        unsigned char a = static_cast<unsigned char>(q[0]), b = static_cast<unsigned char>(q[1]);
-        if (pairLow_[0][a & 15] & pairHigh_[0][a >> 4] & pairLow_[1][b & 15] & pairHigh_[1][b >> 4])
-          return q;
-      }
-      return end;
-  }
-  while (q < end && !member_[static_cast<unsigned char>(*q)]) ++q;
-  return q;
-}
+void RegexByteFinder::chooseFind() { find_ = RegexScanKernels::byteFinderFor(*this); }
 
 // ---- Literals -----------------------------------------------------------
 
@@ -463,28 +572,7 @@ void RegexLiteralFinder::init(const char* bytes, int length) {
   offB_ = best + 1;
   a_ = static_cast<unsigned char>(bytes[offA_]);
   b_ = static_cast<unsigned char>(bytes[offB_]);
-}
-
-const char* RegexLiteralFinder::find(const char* q, const char* end) const {
-  if (end - q < length_) return end;
-  const char* last = end - length_;
-  for (;;) {
-    unsigned long long mask = 0;
-    int width = 0;
-    q = RegexScanKernels::literal(*this, q, end, mask, width, level_);
-    if (!mask) break;
-    for (; mask; mask &= mask - 1) {
-      const char* c = q + __builtin_ctzll(mask);
-      if (c > last) return end;
-      if (regexSameBytes(c, bytes_, length_)) return c;
-    }
-    q += width;
-  }
-  for (; q <= last; ++q)
-    if (static_cast<unsigned char>(q[offA_]) == a_ && static_cast<unsigned char>(q[offB_]) == b_ &&
-        regexSameBytes(q, bytes_, length_))
-      return q;
-  return end;
+  find_ = RegexScanKernels::literalFinderFor(level_);
 }
 
 // ---- Three bytes --------------------------------------------------------

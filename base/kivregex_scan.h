@@ -19,12 +19,18 @@ public:
   static constexpr int kMaxPairs = 8;
   void initPairs(const CharSet& set, const unsigned char (*pairs)[2], int count);
   // The first member in [q, end), end when there is none.
-  const char* find(const char* q, const char* end) const;
+  const char* find(const char* q, const char* end) const { return find_(*this, q, end); }
 
   static constexpr int kMaxRanges = 3;  // sets of more runs go through the nibble tables
 
 private:
   friend struct RegexScanKernels;
+  // The whole search for the mode and vector width, chosen once when the
+  // finder is initialised, so a search makes one call and no dispatch.
+  using FindFn = const char* (*)(const RegexByteFinder&, const char*, const char*);
+  static const char* findNone(const RegexByteFinder&, const char*, const char* end) { return end; }
+  void chooseFind();
+  FindFn find_ = &findNone;
   enum Mode : unsigned char { kEmpty, kOneByte, kRanges, kTable, kPairs };
   // Runs of members of the set into lo and span, padded with the first run;
   // the count, or -1 when there are more than kMaxRanges.
@@ -55,10 +61,16 @@ class RegexLiteralFinder {
 public:
   void init(const char* bytes, int length);
   // The first occurrence starting in [q, end) and ending by end; end when none.
-  const char* find(const char* q, const char* end) const;
+  const char* find(const char* q, const char* end) const { return find_(*this, q, end); }
 
 private:
   friend struct RegexScanKernels;
+  // The search at the vector width, chosen once by init.
+  using FindFn = const char* (*)(const RegexLiteralFinder&, const char*, const char*);
+  static const char* findNone(const RegexLiteralFinder&, const char*, const char* end) {
+    return end;
+  }
+  FindFn find_ = &findNone;
   const char* bytes_ = nullptr;
   int length_ = 0;
   int level_ = 0;

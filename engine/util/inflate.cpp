@@ -542,6 +542,11 @@ inline int fastLoop(FastState& st, const huft* tl, const huft* td, bool* ended) 
     storeLiterals(o, entryValue(entry));       \
     o += 1 + ((entry & SecondLiteral) >> 6);   \
   } while (0)
+#if defined(__GNUC__)
+#define VKB_INFLATE_PIN(v) __asm__("" : "+r"(v))
+#else
+#define VKB_INFLATE_PIN(v) (void)0
+#endif
   // At the top of the loop the bit buffer holds at least 56 bits and e is
   // the literal/length entry they start with. Right after a refill all 64
   // bits of the buffer are stream bits, and no path takes more than 48
@@ -603,12 +608,17 @@ inline int fastLoop(FastState& st, const huft* tl, const huft* td, bool* ended) 
     }
     e = tl[b & ml];
     VKB_INFLATE_REFILL();
+    // The refilled buffer is finished here: otherwise the compiler loads the
+    // input word before the copy (its stores might alias the input) and
+    // keeps it on the stack until after it, on the path to the next entry.
+    VKB_INFLATE_PIN(b);
     copyMatch(o, len, dist);
     o += len;
   }
 #undef VKB_INFLATE_REFILL
 #undef VKB_INFLATE_CONSUME
 #undef VKB_INFLATE_LITERALS
+#undef VKB_INFLATE_PIN
   st.in = in;
   st.out = o;
   st.b = b;

@@ -81,25 +81,32 @@ TEST(KivRegexScan, PairFinderFindsEveryPairAtEveryPlace) {
     RegexByteFinder f;
     f.initPairs(first, pairs, 4);
     for (const auto& p : pairs) {
-      for (size_t place = 0; place < 80; ++place) {
-        std::string text;
-        while (text.size() < place) text += "cxbodixa";  // first bytes, seconds, a cross pair
-        text.resize(place);
-        text += char(p[0]);
-        text += char(p[1]);
-        const char* b = text.data();
-        const char* e = b + text.size();
-        const char* got = f.find(b, e);
-        ASSERT_LE(got, b + place) << place << " level " << level;
-        if (level != 1) {
-          ASSERT_EQ(got, b + place) << place << " level " << level;
-        } else if (got < b + place) {
-          ASSERT_TRUE(first.has(static_cast<unsigned char>(got[0])) &&
-                      second.has(static_cast<unsigned char>(got[1])))
-              << place << " level " << level;
+      // Places in both halves of the two-vector steps, the pair ending the
+      // text or followed by bytes of no pair.
+      for (size_t place = 0; place < 140; ++place) {
+        for (size_t after : {size_t(0), size_t(1), size_t(40), size_t(100)}) {
+          std::string text;
+          while (text.size() < place) text += "cxbodixa";  // first bytes, seconds, a cross pair
+          text.resize(place);
+          text += char(p[0]);
+          text += char(p[1]);
+          text += std::string(after, 'x');
+          const char* b = text.data();
+          const char* e = b + text.size();
+          const char* got = f.find(b, e);
+          ASSERT_LE(got, b + place) << place << " + " << after << " level " << level;
+          if (level != 1) {
+            ASSERT_EQ(got, b + place) << place << " + " << after << " level " << level;
+          } else if (got < b + place) {
+            ASSERT_TRUE(first.has(static_cast<unsigned char>(got[0])) &&
+                        second.has(static_cast<unsigned char>(got[1])))
+                << place << " + " << after << " level " << level;
+          }
+          // The pair's first byte ending the text starts nothing.
+          if (after == 0) {
+            ASSERT_EQ(f.find(b + place, e - 1), e - 1) << place << " level " << level;
+          }
         }
-        // The pair's first byte ending the text starts nothing.
-        ASSERT_EQ(f.find(b + place, e - 1), e - 1) << place << " level " << level;
       }
     }
   }
@@ -186,6 +193,79 @@ TEST(KivRegexScan, MatchesAcrossBoundariesAndAtTheEnd) {
           if (c.cutLength >= 0) {
             EXPECT_EQ(l, c.cutLength) << c.pattern << " cut at " << offset;
           }
+        }
+      }
+    }
+  }
+}
+
+// Alternations of literals against a plain reading of their meaning: the
+// leftmost start where a branch matches, the first such branch in the
+// pattern's order. Branches share first bytes and prefixes, are shorter and
+// longer than the eight bytes compared at once, and the texts of a few
+// letters put matches and near misses at every place, the end included.
+TEST(KivRegexScan, AlternationsMatchTheirFirstBranchAtEveryPlace) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"abcdefgh", "abcdefga", "abc"},
+      {"abcdefghijk", "abcdefghijb", "abcdefghij", "ba"},
+      {"ab", "abc", "b"},
+      {"aa", "a", "baaaaaaaaa"},
+      {"\xe9\x80", "\xe9\x81" "a", "\x80"},
+  };
+  unsigned x = 12345u;
+  auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+  };
+  for (int level : levels()) {
+    AtLevel at(level);
+    for (const auto& branches : cases) {
+      std::string pattern;
+      std::vector<std::string> literal;
+      std::string alphabet;
+      for (const std::string& b : branches) {
+        if (!pattern.empty()) pattern += '|';
+        pattern += b;
+        literal.push_back(b);
+        for (char c : literal.back())
+          if (alphabet.find(c) == std::string::npos) alphabet += c;
+      }
+      alphabet += ' ';
+      KivRegex r(KivString(pattern.c_str()), 0);
+      for (int round = 0; round < 300; ++round) {
+        // Pieces of branches cut short or whole, and random letters.
+        std::string text;
+        size_t size = next() % 90;
+        while (text.size() < size) {
+          if (next() % 3) {
+            const std::string& b = literal[next() % literal.size()];
+            text += b.substr(0, 1 + next() % b.size());
+          } else {
+            text += alphabet[next() % alphabet.size()];
+          }
+        }
+        // Every match of the find-all loop against the plain reading.
+        size_t pos = 0;
+        for (;;) {
+          size_t wantStart = text.size(), wantLength = 0;
+          for (size_t q = pos; q < text.size() && wantStart == text.size(); ++q)
+            for (const std::string& b : literal)
+              if (text.compare(q, b.size(), b) == 0) {
+                wantStart = q;
+                wantLength = b.size();
+                break;
+              }
+          int s, l, ws, wl, e;
+          bool found = r.match(text.data() + pos, s, l, ws, wl, e, int(text.size() - pos));
+          ASSERT_EQ(found, wantStart < text.size()) << pattern << " in '" << text << "' from " << pos;
+          if (!found) break;
+          ASSERT_EQ(pos + size_t(s), wantStart) << pattern << " in '" << text << "' from " << pos;
+          ASSERT_EQ(size_t(l), wantLength) << pattern << " in '" << text << "' from " << pos;
+          ASSERT_EQ(ws, s);
+          ASSERT_EQ(wl, l);
+          pos = wantStart + wantLength;
         }
       }
     }
