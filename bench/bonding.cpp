@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/bondtype.h"
@@ -91,11 +92,7 @@ BENCHMARK(MakeBondObjectPerAtom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  char home[] = "/tmp/bench_bonding_XXXXXX";
-  if (!mkdtemp(home)) return 1;
-  setenv("HOME", home, 1);
-  setenv("TMPDIR", home, 1);
-  if (!createShell() || !vkit()) return 1;
+  if (!vkbbench::startShell("bonding")) return 1;
   installRadii();
   objects[0] = build("small", kAtoms[0]);
   objects[1] = build("large", kAtoms[1]);

@@ -14,6 +14,7 @@
 
 #include <gemmi/qcp.hpp>
 
+#include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/forcefield/superpose.h"
 #include "engine/io/rdpdb.h"
@@ -133,23 +134,12 @@ void Peer4JSV(benchmark::State& state) {
 }
 BENCHMARK(Peer4JSV)->Unit(benchmark::kMicrosecond);
 
-void quiet(const char* name) {
-  int type = 0;
-  if (S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type)); v && type == WD_LOGICAL) v->value = 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  char home[] = "/tmp/bench_fit_XXXXXX";
-  if (!mkdtemp(home)) return 1;
-  setenv("HOME", home, 1);
-  setenv("TMPDIR", home, 1);
-  if (!createShell() || !vkit()) return 1;
-  quiet("l_info");
-  quiet("l_warn");
-  sh->fpou = std::fopen("/dev/null", "w");
-  sh->fper = sh->fpou;
+  std::string home;
+  if (!vkbbench::startShell("fit", &home)) return 1;
+  vkbbench::silence(true);
   makeMotion();
   // One connected mouse step: the unit reference points.
   add(&step, 1, 0, 0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/objects/objcopy.h"
 #include "engine/objects/objtree.h"
@@ -89,22 +90,12 @@ void DeleteWaters(benchmark::State& state) {
 }
 BENCHMARK(DeleteWaters)->Arg(kSmall)->Arg(kLarge)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-void quiet(const char* name) {
-  int type = 0;
-  if (S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type))) v->value = 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  char home[] = "/tmp/bench_objects_XXXXXX";
-  if (!mkdtemp(home)) return 1;
-  setenv("HOME", home, 1);
-  setenv("TMPDIR", home, 1);
-  if (!createShell() || !vkit()) return 1;
-  quiet("l_info");
-  quiet("l_warn");
-  sh->fpou = std::fopen("/dev/null", "w");
+  std::string home;
+  if (!vkbbench::startShell("objects", &home)) return 1;
+  vkbbench::silence(false);
   benchmark::Initialize(&argc, argv);
   vkbbench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);

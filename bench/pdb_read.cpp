@@ -12,6 +12,7 @@
 
 #include <gemmi/pdb.hpp>
 
+#include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/io/rdpdb.h"
 #include "engine/objects/objtree.h"
@@ -30,11 +31,6 @@ namespace {
 const char* const k4jsv = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
 const char* const k1s40gz = "/usr/share/doc/theseus/examples/1s40.pdb.gz";
 std::string models;  // the decompressed 1s40
-
-void quiet(const char* name) {
-  int type = 0;
-  if (S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type)); v && type == WD_LOGICAL) v->value = 0;
-}
 
 void clearObjects() {
   while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
@@ -94,15 +90,9 @@ bool unpack(const std::string& home) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  char home[] = "/tmp/bench_pdb_read_XXXXXX";
-  if (!mkdtemp(home)) return 1;
-  setenv("HOME", home, 1);
-  setenv("TMPDIR", home, 1);
-  if (!createShell() || !vkit() || !unpack(home)) return 1;
-  quiet("l_info");
-  quiet("l_warn");
-  sh->fpou = std::fopen("/dev/null", "w");
-  sh->fper = sh->fpou;
+  std::string home;
+  if (!vkbbench::startShell("pdb_read", &home) || !unpack(home)) return 1;
+  vkbbench::silence(true);
   benchmark::Initialize(&argc, argv);
   vkbbench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/io/rdpdb.h"
 #include "engine/objects/objtree.h"
@@ -59,23 +60,12 @@ bool makeContext() {
   return true;
 }
 
-void quiet(const char* name) {
-  int type = 0;
-  if (S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type)); v && type == WD_LOGICAL) v->value = 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  char home[] = "/tmp/bench_pick_XXXXXX";
-  if (!mkdtemp(home)) return 1;
-  setenv("HOME", home, 1);
-  setenv("TMPDIR", home, 1);
-  if (!createShell() || !vkit()) return 1;
-  quiet("l_info");
-  quiet("l_warn");
-  sh->fpou = std::fopen("/dev/null", "w");
-  sh->fper = sh->fpou;
+  std::string home;
+  if (!vkbbench::startShell("pick", &home)) return 1;
+  vkbbench::silence(true);
   if (!makeContext()) {
     std::fprintf(stderr, "no GL context (run under an X server)\n");
     return 1;

@@ -25,6 +25,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/objects/seltree.h"
+#include "bench/benchshell.h"
 #include "bench/ratio.h"
 
 // Heap allocations of the program, counted while counting is on: the
@@ -111,11 +112,8 @@ long long count(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  char home[] = "/tmp/bench_select_functions_XXXXXX";
-  if (!mkdtemp(home)) return 1;
-  setenv("HOME", home, 1);
-  setenv("TMPDIR", home, 1);
-  if (!createShell() || !vkit()) return 1;
+  std::string home;
+  if (!vkbbench::startShell("select_functions", &home)) return 1;
   sh->fpou = std::fopen("/dev/null", "w");
   buildTree();
   // The named selection: residues 10 to 900 of every molecule, atoms ca

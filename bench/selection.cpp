@@ -17,6 +17,7 @@
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/objects/seltree.h"
+#include "bench/benchshell.h"
 #include "bench/ratio.h"
 
 namespace {
@@ -99,11 +100,8 @@ BENCHMARK(IndexArrayOfSelection)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  char home[] = "/tmp/bench_selection_XXXXXX";
-  if (!mkdtemp(home)) return 1;
-  setenv("HOME", home, 1);
-  setenv("TMPDIR", home, 1);
-  if (!createShell() || !vkit()) return 1;
+  std::string home;
+  if (!vkbbench::startShell("selection", &home)) return 1;
   buildTree();
   // The named selection: residues 10 to 900 of every molecule, atoms ca and cb.
   char text[] = "a_*.*/10:900/ca,cb";
