@@ -396,7 +396,7 @@ void buildFonts(KrRead* r) {
       wrou(" %-14s %-12s %d %d %d %d %d # %d %d ' '=%d '.'=%d 'W'=%d\n",
            i == GF_SITE_FONT ? "siteLabelFont " : kFontKeywords[i], nkr > 0 ? fukrna(f->color)->name : "",
            f->family, static_cast<int>(f->size), f->style & 1, f->ascent, f->descent, f->first, f->last,
-           f->width[' '], f->width['.'], f->width['W']);
+           f->width[int(' ')], f->width[int('.')], f->width[int('W')]);
   }
 }
 

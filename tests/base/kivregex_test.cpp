@@ -543,7 +543,7 @@ TEST(KivRegexMatch, RangeLimitsTheSearchAndItsAnchors) {
   EXPECT_EQ(l, -1);
   // The first byte handed in is the start of the text.
   KivRegex start(KivString("^\\bb"), 0);
-  EXPECT_TRUE(start.match("ab" + 1, s, l, ws, wl, e));
+  EXPECT_TRUE(start.match(&"ab"[1], s, l, ws, wl, e));
   KivString text("abc");
   EXPECT_TRUE(KivRegex(KivString("b"), 0).match(text));
   EXPECT_FALSE(KivRegex(KivString("d"), 0).match(text));
