@@ -43,6 +43,11 @@ struct S_PDBHEAD {
   bool bioStarted = false, bioPending = false, bioOverflow = false;
   std::string bioList;
   int bioMatrix = -1, bioValues = 0;
+  // The remark paragraph being collected and its REMARK number (-1 none).
+  std::string paragraph;
+  long paragraphNumber = -1;
+  // Lines takenFrom+1 .. takenTo-1 were taken by a REMARK 800 description.
+  int takenFrom = -1, takenTo = -1;
 };
 
 // The read's state, made on first use and begun anew for a new object.
@@ -51,6 +56,10 @@ S_PDBHEAD& pdbHeadState(S_PDBRD& r);
 // (also after a message that lets the read go on), 0 not such a record,
 // -1 after an error that ends the read (the caller deletes the object).
 int pdbHeaderLine(S_PDBRD& r, int i);
+// Every line of an object passes here before its handler: REMARK lines are
+// joined into paragraphs, and any other line ends the current one; an ended
+// paragraph that mentions "site" is kept for the SITE descriptions.
+void pdbRemarkParagraph(S_PDBRD& r, int i);
 // The SEQRES comparison for an amino acid residue made from line `line`
 // whose look-ahead stopped at line `next`.
 void pdbSeqresResidue(S_PDBRD& r, S_RE_* re, int line, int next);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/io/maps_services.h"
 #include "engine/io/pdbheader.h"
@@ -423,6 +424,78 @@ TEST_F(PdbRecordsTest, CellMatrix) {
   // Three axes in one plane.
   EXPECT_EQ(init_m3x3(m, 10, 10, 10, 130 * kDeg, 130 * kDeg, 130 * kDeg), 0);
   EXPECT_EQ(init_m3x3(m, 10, 10, 10, M_PI / 2, M_PI / 2, M_PI), 0);
+}
+
+// A SITE line (sequence number 1) over glycines of chain A.
+std::string siteLine(const char* name, const std::vector<int>& numbers) {
+  char l[100];
+  std::snprintf(l, sizeof l, "SITE     1 %3s %2d", name, static_cast<int>(numbers.size()));
+  std::string s = l;
+  for (int n : numbers) {
+    std::snprintf(l, sizeof l, " GLY A%4d ", n);
+    s += l;
+  }
+  return s + "\n";
+}
+
+TEST_F(PdbRecordsTest, SiteDescriptionsFromRemarks) {
+  std::string longParagraph;
+  for (int k = 0; k < 80; k++) longParagraph += "REMARK 999 SITE AC1 " + std::string(40, 'X') + "\n";
+  struct {
+    std::string records;
+    std::vector<std::string> descriptions;  // of the molecule's features in order
+  } cases[] = {
+      // Evidence lines are passed over; a description goes on over the
+      // following REMARK 800 lines up to an empty one or the next site.
+      {"REMARK 800\nREMARK 800 SITE\nREMARK 800 SITE_IDENTIFIER: AC1\nREMARK 800 EVIDENCE_CODE: SOFTWARE\n"
+       "REMARK 800 SITE_DESCRIPTION: BINDING SITE FOR RESIDUE ZN A 101    \n"
+       "REMARK 800 SITE_IDENTIFIER: AC2\nREMARK 800 SITE_DESCRIPTION: BINDING SITE FOR RESIDUES NAG A 1\n"
+       "REMARK 800   THROUGH BMA A 3\nREMARK 800\nREMARK 800 ONLY A REMARK\n" +
+           siteLine("AC1", {1}) + siteLine("AC2", {3}),
+       {"binding site for residue zn a 101", "binding site for residues nag a 1 through bma a 3"}},
+      // Without a description line the SITE line takes the paragraph.
+      {"REMARK 800 SITE_IDENTIFIER: AC3\n" + siteLine("AC3", {2}), {"site_identifier: ac3 (pdbrem)"}},
+      // A record of another kind after the evidence is not a description:
+      // the SITE line after it is still read.
+      {"REMARK 800 SITE_IDENTIFIER: AC1\nREMARK 800 EVIDENCE_CODE: AUTHOR\n" + siteLine("AC1", {2}),
+       {"site_identifier: ac1 (pdbrem)"}},
+      // Remark lines join into a paragraph that a blank text ends; only
+      // paragraphs that mention sites are kept, and the last one wins.
+      {"REMARK 999 THE ACTIVE SITE AC1 IS FORMED BY\nREMARK 999 RESIDUES 1 AND 2.\n" + siteLine("AC1", {1, 2}),
+       {"the active site ac1 is formed by residues 1 and 2. (pdbrem)"}},
+      {"REMARK 999 SITE AC1 IS HERE.\nREMARK 999 \nREMARK 999 AC1 AGAIN\n" + siteLine("AC1", {1}),
+       {"site ac1 is here. (pdbrem)"}},
+      {"REMARK 998 SITE AC1 FIRST\nREMARK 999 SITE AC1 SECOND\n" + siteLine("AC1", {1}),
+       {"site ac1 second (pdbrem)"}},
+      {"REMARK 999 SITE AC1 FIRST\nREMARK 999 AND\nREMARK 999 SITE AC1 SECOND\n" + siteLine("AC1", {1}),
+       {"site ac1 first and site ac1 second (pdbrem)"}},
+      // A record between two remark lines ends the paragraph too.
+      {"REMARK 999 SITE AC1 FIRST\nJRNL        TITL   X\nREMARK 999 SITE AC2\n" + siteLine("AC1", {1}),
+       {"site ac1 first (pdbrem)"}},
+      {"REMARK 999 THE POCKET AC1 IS SPECIFIED ON A *SITE* RECORD BELOW. IT BINDS.\n" + siteLine("AC1", {1}),
+       {"the pocket ac1 (pdbrem)"}},
+  };
+  for (const auto& c : cases) {
+    S_OB* ob = read(c.records + residues({"GLY", "GLY", "GLY"}));
+    ASSERT_NE(ob, nullptr) << c.records << reported;
+    std::vector<std::string> got;
+    for (S_SWFT* f = ob->firstMol->sites; f; f = f->next) got.push_back(f->description ? f->description : "(null)");
+    EXPECT_EQ(got, c.descriptions) << c.records;
+  }
+  // The paragraph buffer holds 4096 characters: the lines beyond are dropped.
+  S_OB* ob = read(longParagraph + siteLine("AC1", {1}) + residues({"GLY"}));
+  ASSERT_NE(ob, nullptr);
+  ASSERT_NE(ob->firstMol->sites, nullptr);
+  std::string d = ob->firstMol->sites->description;
+  EXPECT_LE(d.size(), 4095u + std::strlen(" (pdbrem)"));
+  EXPECT_GT(d.size(), 4000u);
+  EXPECT_EQ(d.compare(d.size() - 9, 9, " (pdbrem)"), 0);
+  // The debug listing names each site of REMARK 800.
+  setLogical("l_bug", 1);
+  read("REMARK 800 SITE_IDENTIFIER: AC1\nREMARK 800 SITE_DESCRIPTION: ZINC\n" + siteLine("AC1", {1}) +
+       residues({"GLY"}));
+  setLogical("l_bug", 0);
+  EXPECT_NE(printed.find(" Info> SITE ac1 : zinc\n"), std::string::npos) << printed;
 }
 
 // The deposited entry, committed (tests/data/pdb/README).
