@@ -14,18 +14,13 @@ struct S_ML_;
 struct S_RE_;
 struct S_SY;
 
-// The crystal frame of one object as its records give it; the object's
-// crystal record (S_SY) takes the group, its number and the cell.
+// The CRYST1 values of one object as read; the object's crystal record
+// (S_SY) keeps them with the SCALE, ORIGX, MTRIX and TVECT records.
 struct S_PDBCRYST {
   char group[12] = "";
-  bool cell = false, origx = false, scale = false;
-  unsigned char given[64] = {};
+  bool cell = false;
   float a = 0, b = 0, c = 0, alpha = 0, beta = 0, gamma = 0;  // radians
   int z = 0, number = 0, setting = 0;
-  double origxRows[3][4] = {}, scaleRows[3][4] = {};
-  double mtrix[64][3][4] = {};
-  double tvect[8][3] = {};
-  int lastMtrix = 0, lastTvect = 0;
 };
 
 struct S_PDBHEAD {
