@@ -1,5 +1,6 @@
 // The PDB reader's header and sequence records: HEADER (entry code and
-// date), COMPND, EXPDTA, JRNL, REMARK 2, 4 and 76, DBREF and SEQRES, and the
+// date), COMPND, EXPDTA, JRNL, REMARK 2, 4, 76 and 800 (site descriptions),
+// the remark paragraphs kept for SITE lines, DBREF and SEQRES, and the
 // comparison of the SEQRES words with the residues as they are made. The
 // lines are already lower case; columns below are 1-based.
 #include "engine/io/pdbheader.h"
