@@ -1,6 +1,6 @@
 // Fuzz harness of the PDB reader's header, sequence and crystal records:
 // the bytes are read as a PDB text handed over in the input buffer, from
-// seeds rich in HEADER, COMPND, REMARK 2/76/350, DBREF, SEQRES, CRYST1,
+// seeds rich in HEADER, COMPND, REMARK 2/76/350/800, DBREF, SEQRES, CRYST1,
 // SCALE, ORIGX, MTRIX and TVECT records. After any read the input buffer is
 // released and every object's crystal record keeps its limits (a valid
 // group name, at most 12 biological units and 64 matrices, each unit
@@ -33,6 +33,14 @@ const char kHeader[] =
     "JRNL        PMID   2199811\n"
     "REMARK   2 RESOLUTION. 1.80 ANGSTROMS.\n"
     "REMARK  76 A NOTE\n"
+    "REMARK 800 SITE\n"
+    "REMARK 800 SITE_IDENTIFIER: AC1\n"
+    "REMARK 800 EVIDENCE_CODE: SOFTWARE\n"
+    "REMARK 800 SITE_DESCRIPTION: BINDING SITE FOR RESIDUE ZN A 101\n"
+    "REMARK 800   CONTINUED\n"
+    "REMARK 800\n"
+    "REMARK 800 SITE_IDENTIFIER: AC2\n"
+    "REMARK 999 THE POCKET AC2 IS SPECIFIED ON A *SITE* RECORD BELOW.\n"
     "REMARK 350 APPLY THE FOLLOWING TO CHAINS: A, B\n"
     "REMARK 350                    AND CHAINS: NULL\n"
     "REMARK 350   BIOMT1   1  1.000000  0.000000  0.000000        0.00000\n"
@@ -47,6 +55,8 @@ const char kHeader[] =
     "MTRIX1  64  1.000000  0.000000  0.000000        1.00000    1\n"
     "MTRIX3   2  0.000000  0.000000  1.000000        3.00000    1\n"
     "TVECT    9   1.00000   2.00000   3.00000\n"
+    "SITE     1 AC1  2 ALA A   1  SER A   2 \n"
+    "SITE     1 AC2  1 SER A   2\n"
     "ATOM      1  N   ALA A   1       0.000   0.000   0.000  1.00 10.00\n"
     "ATOM      2  CA  ALA A   1       1.460   0.000   0.000  1.00 10.00\n"
     "ATOM      3  N   SER A   2       3.800   0.000   0.000  1.00 10.00\n"

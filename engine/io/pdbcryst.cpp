@@ -4,6 +4,7 @@
 // setting of a cell and the fractional-to-Cartesian cell matrix.
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,9 @@ int numbers(const char* l, int from, double* v, int n) {
   }
   return got;
 }
+
+// A serial number as the 16-bit field of the crystal record keeps it.
+int16_t serial16(int v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 bool eq(double a, double b) { return std::fabs(a - b) < 0.00001; }
 
@@ -123,6 +127,7 @@ int cryst1(S_PDBRD& r, const char* l, int line) {
   sy->cell[4] = c.beta;
   sy->cell[5] = c.gamma;
   fixSymmetryInfo(sy, &c.setting);
+  sy->setting = c.setting;
   std::snprintf(c.group, sizeof c.group, "%.11s", sy->group);
   int z = 0;
   if (n >= 68 && serialNumber(l, 67, static_cast<int>(n), &z)) {
@@ -131,6 +136,7 @@ int cryst1(S_PDBRD& r, const char* l, int line) {
     c.z = 1;
     if (settingOn("l_warn")) wrwarn(" Warning> [382] missing Z-value in CRYST1 in line %d of file %s\n", line, r.source);
   }
+  sy->z = c.z;
   c.cell = true;
   sy->valid = true;
   if (settingOn("l_bug")) {
@@ -158,31 +164,33 @@ int rows(S_PDBRD& r, const char* l, int line, bool scale) {
     wrer(errors[3], line, r.source);
     return -1;
   }
-  S_PDBCRYST& c = pdbHeadState(r).cryst;
   double v[4] = {0, 0, 0, 0};
   int got = numbers(l, 8, v, 4);
   if (got < 3 || (!scale && got < 4)) {
     wrer(errors[row], line, r.source);
     return -1;
   }
-  double(*m)[4] = scale ? c.scaleRows : c.origxRows;
+  S_SY* sy = symmetryOf(r.ob);
+  if (!sy) return -1;
+  double(*m)[4] = scale ? sy->scaleRows : sy->origxRows;
   for (int k = 0; k < 4; k++) m[row][k] = v[k];
   bool bug = settingOn("l_bug");
   if (bug) wrou("#%s\n", l);
   if (row == 2) {
-    (scale ? c.scale : c.origx) = true;
+    (scale ? sy->scale : sy->origx) = true;
     if (bug) printRows(scale ? "scale" : "origx", m);
   }
   return 1;
 }
 
 int mtrix(S_PDBRD& r, const char* l, int line) {
-  S_PDBCRYST& c = pdbHeadState(r).cryst;
+  S_SY* sy = symmetryOf(r.ob);
+  if (!sy) return -1;
   int serial = 1;
   if (!serialNumber(l, 8, 10, &serial) && settingOn("l_warn")) {
     wrwarn(" Warning> missing serial number in MTRIX in line %d of file %s, assuming 1\n", line, r.source);
   }
-  c.lastMtrix = serial;
+  sy->lastMtrix = serial16(serial);
   char row = std::strlen(l) >= 6 ? l[5] : 0;
   if (serial == kMatrices) {
     if (row == '1' && settingOn("l_bug"))
@@ -197,16 +205,17 @@ int mtrix(S_PDBRD& r, const char* l, int line) {
   }
   double v[4] = {0, 0, 0, 0};
   int got = numbers(l, 11, v, 4);
-  for (int k = 0; k < got; k++) c.mtrix[serial][row - '1'][k] = v[k];
+  double(*m)[4] = sy->mtrix[serial];
+  for (int k = 0; k < got; k++) m[row - '1'][k] = v[k];
   if (got < 4 && settingOn("l_warn"))
     wrwarn(" Warning> [3477] wrong MTRIX%d record in line %d of file %s\n", row - '0', line, r.source);
   if (row == '3') {
     size_t n = std::strlen(l);
-    if ((n >= 60 && l[59] == '1') || (n >= 59 && l[58] == '1')) c.given[serial] = 1;
+    if ((n >= 60 && l[59] == '1') || (n >= 59 && l[58] == '1')) sy->mtrixGiven[serial] = 1;
     if (settingOn("l_bug")) {
       for (int k = 0; k < 3; k++)
-        wrou("mtrix%d %3d %9.6f %9.6f %9.6f     %10.5f    %d\n", k + 1, serial, c.mtrix[serial][k][0],
-             c.mtrix[serial][k][1], c.mtrix[serial][k][2], c.mtrix[serial][k][3], c.given[serial]);
+        wrou("mtrix%d %3d %9.6f %9.6f %9.6f     %10.5f    %d\n", k + 1, serial, m[k][0], m[k][1], m[k][2], m[k][3],
+             sy->mtrixGiven[serial]);
       wrou("#%s\n", l);
     }
   }
@@ -214,12 +223,13 @@ int mtrix(S_PDBRD& r, const char* l, int line) {
 }
 
 int tvect(S_PDBRD& r, const char* l, int line) {
-  S_PDBCRYST& c = pdbHeadState(r).cryst;
+  S_SY* sy = symmetryOf(r.ob);
+  if (!sy) return -1;
   int serial = 0;
   if (!serialNumber(l, 8, 10, &serial) && settingOn("l_warn")) {
     wrwarn(" Warning> [384] missing serial number in TVECT in line %d of file %s\n", line, r.source);
   }
-  c.lastTvect = serial;
+  sy->lastTvect = serial16(serial);
   // Eight vectors are kept: a serial outside them is not written anywhere.
   if (serial < 0 || serial > 7) {
     if (settingOn("l_warn"))
@@ -232,7 +242,7 @@ int tvect(S_PDBRD& r, const char* l, int line) {
     wrer("[3478] wrong TVEC record in line %d of file %s", line, r.source);
     return -1;
   }
-  for (int k = 0; k < 3; k++) c.tvect[serial][k] = v[k];
+  for (int k = 0; k < 3; k++) sy->tvect[serial][k] = v[k];
   if (settingOn("l_bug")) {
     wrou("#%s\n", l);
     wrou("tvect  %3d %9.5f %9.5f %9.5f\n", serial, v[0], v[1], v[2]);

@@ -1,5 +1,6 @@
 // The PDB reader's header and sequence records: HEADER (entry code and
-// date), COMPND, EXPDTA, JRNL, REMARK 2, 4 and 76, DBREF and SEQRES, and the
+// date), COMPND, EXPDTA, JRNL, REMARK 2, 4, 76 and 800 (site descriptions),
+// the remark paragraphs kept for SITE lines, DBREF and SEQRES, and the
 // comparison of the SEQRES words with the residues as they are made. The
 // lines are already lower case; columns below are 1-based.
 #include "engine/io/pdbheader.h"
@@ -134,9 +135,63 @@ void journal(S_PDBRD& r, const char* l) {
   if (numberAfter(l + 4, "pmid", &v)) set_obj_int(r.ob, "_pmid", static_cast<int>(v));
 }
 
-// REMARK 2, 4 and 76; 0 for the other numbers.
-int remark(S_PDBRD& r, const char* l) {
+bool startsWith(const char* l, const char* prefix) { return !std::strncmp(l, prefix, std::strlen(prefix)); }
+
+// An ended paragraph that mentions "site" is kept, at most 100 of them.
+void endParagraph(S_PDBRD& r, S_PDBHEAD& h) {
+  if (h.paragraph.find("site") != std::string::npos && r.paragraphs.size() < 100) r.paragraphs.push_back(h.paragraph);
+  h.paragraph.clear();
+  h.paragraphNumber = -1;
+}
+
+// REMARK 800: a site identifier followed by its evidence and description
+// lines makes a site record of that name and description. The lines of the
+// description are taken: no other handler sees them.
+void siteDescription(S_PDBRD& r, int i) {
+  static const char kId[] = "remark 800 site_identifier:";
+  static const char kEvidence[] = "remark 800 evidence_code:";
+  const char* l = r.lines[i];
+  if (!startsWith(l, kId)) return;
+  const char* p = l + sizeof kId - 1;
+  while (*p == ' ') p++;
+  std::string name;
+  while (*p && *p != ' ' && name.size() < 3) name += *p++;
+  int n = static_cast<int>(r.lines.size());
+  auto starts = [&](int k, const char* prefix) { return k < n && startsWith(r.lines[k], prefix); };
+  if (!starts(i + 1, kEvidence) && !starts(i + 1, "remark 800 site_description:")) return;
+  int k = i + 1;
+  while (starts(k, kEvidence)) k++;
+  S_PDBHEAD& h = pdbHeadState(r);
+  h.takenFrom = i;
+  h.takenTo = k;
+  // The description line must be a line of the same remark: a record of
+  // another kind is left to its own handler.
+  if (!starts(k, "remark 800")) return;
+  std::string description = trimRight(cols(r.lines[k], 29, 70));
+  description.erase(0, description.find_first_not_of(' ') == std::string::npos ? description.size()
+                                                                                 : description.find_first_not_of(' '));
+  for (k++; starts(k, "remark 800") && !starts(k, kId); k++) {
+    std::string more = trimRight(cols(r.lines[k], 11, 70));
+    size_t lead = more.find_first_not_of(' ');
+    if (lead == std::string::npos) {
+      k++;  // the empty line that ends the description is taken too
+      break;
+    }
+    description += (description.empty() ? "" : " ") + more.substr(lead);
+  }
+  h.takenTo = k;
+  pdbNewSite(r, name, description);
+  if (r.bug) wrou(" Info> SITE %-3s : %s\n", name.c_str(), description.c_str());
+}
+
+// REMARK 2, 4, 76 and 800; 0 for the other numbers.
+int remark(S_PDBRD& r, int i) {
+  const char* l = r.lines[i];
   long number = std::strtol(cols(l, 8, 10).c_str(), nullptr, 10);
+  if (number == 800) {
+    siteDescription(r, i);
+    return 1;
+  }
   std::string text = trimRight(cols(l, 12, 71));
   if (number == 2) {
     if (r.ob->type == 2 || r.ob->resolution != 0) return 1;
@@ -232,6 +287,10 @@ S_PDBHEAD& pdbHeadState(S_PDBRD& r) {
     h.header = false;
     h.seqPos.clear();
     h.cryst = S_PDBCRYST();
+    h.paragraph.clear();
+    h.paragraphNumber = -1;
+    h.takenFrom = h.takenTo = -1;
+    r.paragraphs.clear();
   }
   return h;
 }
@@ -239,6 +298,7 @@ S_PDBHEAD& pdbHeadState(S_PDBRD& r) {
 
 int pdbHeaderLine(S_PDBRD& r, int i) {
   char* l = r.lines[i];
+  if (r.head && r.head->ob == r.ob && i > r.head->takenFrom && i < r.head->takenTo) return 1;
   if (!std::strncmp(l, "head", 4)) return pdbhead::header(r, l), 1;
   if (!std::strncmp(l, "comp", 4)) return pdbhead::compound(r, l), 1;
   if (!std::strncmp(l, "expd", 4)) return pdbhead::method(r, l), 1;
@@ -248,9 +308,39 @@ int pdbHeaderLine(S_PDBRD& r, int i) {
   if (!std::strncmp(l, "rema", 4)) {
     long number = std::strtol(pdbhead::cols(l, 8, 10).c_str(), nullptr, 10);
     if (number == 350) return pdbCrystalLine(r, i);
-    return pdbhead::remark(r, l);
+    return pdbhead::remark(r, i);
   }
   return pdbCrystalLine(r, i);
+}
+
+void pdbRemarkParagraph(S_PDBRD& r, int i) {
+  const char* l = r.lines[i];
+  if (std::strncmp(l, "rema", 4)) {
+    // Any other line ends the paragraph of the current object.
+    if (r.head && r.head->ob == r.ob && r.head->paragraphNumber >= 0) pdbhead::endParagraph(r, *r.head);
+    return;
+  }
+  S_PDBHEAD& h = pdbHeadState(r);
+  if (i > h.takenFrom && i < h.takenTo) return;
+  long number = std::strtol(pdbhead::cols(l, 8, 10).c_str(), nullptr, 10);
+  std::string text = pdbhead::trimRight(pdbhead::cols(l, 12, 71));
+  if (number != h.paragraphNumber) {
+    if (h.paragraphNumber >= 0) pdbhead::endParagraph(r, h);
+    h.paragraphNumber = number;
+    if (text.find_first_not_of(' ') != std::string::npos) h.paragraph = text;
+    return;
+  }
+  if (text.find_first_not_of(' ', 1) == std::string::npos) {
+    pdbhead::endParagraph(r, h);
+    h.paragraphNumber = number;
+    return;
+  }
+  // The paragraph buffer holds 4096 characters with its end: text that
+  // does not fit is dropped.
+  size_t add = h.paragraph.empty() ? text.size() : text.size() + 1;
+  if (h.paragraph.size() + add >= 4096) return;
+  if (!h.paragraph.empty()) h.paragraph += ' ';
+  h.paragraph += text;
 }
 
 void pdbSeqresResidue(S_PDBRD& r, S_RE_* re, int line, int next) {

@@ -14,18 +14,13 @@ struct S_ML_;
 struct S_RE_;
 struct S_SY;
 
-// The crystal frame of one object as its records give it; the object's
-// crystal record (S_SY) takes the group, its number and the cell.
+// The CRYST1 values of one object as read; the object's crystal record
+// (S_SY) keeps them with the SCALE, ORIGX, MTRIX and TVECT records.
 struct S_PDBCRYST {
   char group[12] = "";
-  bool cell = false, origx = false, scale = false;
-  unsigned char given[64] = {};
+  bool cell = false;
   float a = 0, b = 0, c = 0, alpha = 0, beta = 0, gamma = 0;  // radians
   int z = 0, number = 0, setting = 0;
-  double origxRows[3][4] = {}, scaleRows[3][4] = {};
-  double mtrix[64][3][4] = {};
-  double tvect[8][3] = {};
-  int lastMtrix = 0, lastTvect = 0;
 };
 
 struct S_PDBHEAD {
@@ -43,6 +38,11 @@ struct S_PDBHEAD {
   bool bioStarted = false, bioPending = false, bioOverflow = false;
   std::string bioList;
   int bioMatrix = -1, bioValues = 0;
+  // The remark paragraph being collected and its REMARK number (-1 none).
+  std::string paragraph;
+  long paragraphNumber = -1;
+  // Lines takenFrom+1 .. takenTo-1 were taken by a REMARK 800 description.
+  int takenFrom = -1, takenTo = -1;
 };
 
 // The read's state, made on first use and begun anew for a new object.
@@ -51,6 +51,10 @@ S_PDBHEAD& pdbHeadState(S_PDBRD& r);
 // (also after a message that lets the read go on), 0 not such a record,
 // -1 after an error that ends the read (the caller deletes the object).
 int pdbHeaderLine(S_PDBRD& r, int i);
+// Every line of an object passes here before its handler: REMARK lines are
+// joined into paragraphs, and any other line ends the current one; an ended
+// paragraph that mentions "site" is kept for the SITE descriptions.
+void pdbRemarkParagraph(S_PDBRD& r, int i);
 // The SEQRES comparison for an amino acid residue made from line `line`
 // whose look-ahead stopped at line `next`.
 void pdbSeqresResidue(S_PDBRD& r, S_RE_* re, int line, int next);

@@ -341,6 +341,8 @@ int crysin(Reader& rd, S_OB* ob) {
   if (!sy->number) warn(" Warning> [3927] group not found %s\n", sy->group);
   sy->valid = true;
   if (z == 0) z = 1;
+  sy->z = z;
+  sy->setting = setting;
   if (settingOn("l_bug"))
     wrou("#%s\nCRYST1 %8.3f %8.3f %8.3f %6.2f %6.2f %6.2f %-10s %4d\n", l, c[0], c[1], c[2], c[3], c[4], c[5],
          sy->group, z);

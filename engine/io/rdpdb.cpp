@@ -302,6 +302,7 @@ int readObject(S_PDBRD& r, const char* name, unsigned long long flags, void* bon
     if (i == header) i = from;
     if (i >= n) break;
     const char* l = r.lines[i];
+    if (l[0] == 'r' || r.head) pdbRemarkParagraph(r, i);
     if (lineStarts(l, "atom") || lineStarts(l, "heta")) {
       if (!pdbAtomLine(r, i)) return 0;
     } else if (lineStarts(l, "het ")) {

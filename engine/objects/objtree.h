@@ -85,6 +85,17 @@ struct S_SY {
   int32_t number;           // space-group number
   float cell[6];            // a, b, c in Angstrom, alpha, beta, gamma in radians
   S_BIOSY* bio;             // owned; null when none
+  // The rest of the crystal frame of a PDB entry (valid is its cell flag).
+  // Held in memory only: the binary object form keeps group, number, cell.
+  bool origx, scale;        // ORIGX3 and SCALE3 were read
+  unsigned char mtrixGiven[64];  // per MTRIX serial: the "given" mark
+  int32_t z;                // molecules per cell
+  int32_t setting;          // position in the space-group settings table
+  double origxRows[3][4];   // per row three rotation values and a translation
+  double scaleRows[3][4];
+  double mtrix[64][3][4];   // by serial number 0 to 63
+  double tvect[8][3];       // by serial number 0 to 7
+  int16_t lastMtrix, lastTvect;  // serial numbers of the last records
 };
 
 // One site of a molecule's sequence, chained through next.

@@ -9,12 +9,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/io/maps_services.h"
 #include "engine/io/pdbheader.h"
 #include "engine/objects/atomextra.h"
+#include "engine/objects/objcopy.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -213,6 +216,8 @@ TEST_F(PdbRecordsTest, CrystalCellGroupAndZ) {
   EXPECT_FLOAT_EQ(sy->cell[2], 70.0f);
   EXPECT_NEAR(sy->cell[3], M_PI / 2, 1e-6);
   EXPECT_NEAR(sy->cell[5], 120 * kDeg, 1e-6);
+  EXPECT_EQ(sy->z, 4);
+  EXPECT_EQ(sy->setting, 19);
   EXPECT_EQ(ob->type, 1);
   EXPECT_EQ(reported, "");
   // 54 characters: no group and no Z.
@@ -224,6 +229,7 @@ TEST_F(PdbRecordsTest, CrystalCellGroupAndZ) {
   EXPECT_EQ(ob->symmetry->number, 1);
   EXPECT_NE(reported.find("[3942] missing space group in line 1"), std::string::npos) << reported;
   EXPECT_NE(reported.find("[382] missing Z-value in CRYST1 in line 1"), std::string::npos) << reported;
+  EXPECT_EQ(ob->symmetry->z, 1);
   // The echo of the cell with l_bug.
   setLogical("l_bug", 1);
   read("CRYST1   50.000   60.000   70.000  90.00  90.00  90.00 P 21 21 21    4\n" + ala);
@@ -296,6 +302,7 @@ TEST_F(PdbRecordsTest, RhombohedralSettings) {
     ASSERT_NE(ob, nullptr) << c.line;
     EXPECT_STREQ(ob->symmetry->group, c.group) << c.line;
     EXPECT_NE(printed.find(c.setting), std::string::npos) << c.line << printed;
+    EXPECT_EQ("i530=" + std::to_string(ob->symmetry->setting), c.setting) << c.line;
   }
   setLogical("l_bug", 0);
   // A cell that fits neither setting keeps its name and warns.
@@ -333,6 +340,61 @@ TEST_F(PdbRecordsTest, ScaleMatricesAndVectorsInTheDebugEcho) {
   // A translation vector outside the eight is not written anywhere.
   EXPECT_NE(reported.find("TVECT serial number 9 out of range 0..7 in line 11"), std::string::npos) << reported;
   EXPECT_EQ(printed.find("tvect    9"), std::string::npos);
+}
+
+// The crystal record keeps the SCALE, ORIGX, MTRIX and TVECT records.
+TEST_F(PdbRecordsTest, CrystalRecordKeepsMatricesAndVectors) {
+  std::string text =
+      "ORIGX1      1.000000  0.000000  0.000000        0.10000\n"
+      "ORIGX2      0.000000  1.000000  0.000000        0.20000\n"
+      "SCALE1      0.020000  0.000000  0.000000        0.00000\n"
+      "SCALE2      0.000000  0.016667  0.000000\n"
+      "SCALE3      0.000000  0.000000  0.014286        0.50000\n"
+      "MTRIX1   2  0.500000  0.000000  0.000000        1.00000    1\n"
+      "MTRIX2   2  0.000000  1.000000  0.000000        2.00000    1\n"
+      "MTRIX3   2  0.000000  0.000000  1.000000        3.00000    1\n"
+      "MTRIX1  63  1.000000  0.000000  0.000000        4.00000\n"
+      "MTRIX3  63  0.000000  0.000000  1.000000        5.00000\n"
+      "MTRIX1  70  9.000000  9.000000  9.000000        9.00000    1\n"
+      "TVECT    7   1.00000   2.00000   3.00000\n"
+      "TVECT    9   9.00000   9.00000   9.00000\n" + ala;
+  S_OB* ob = read(text);
+  ASSERT_NE(ob, nullptr) << reported;
+  const S_SY* sy = ob->symmetry;
+  ASSERT_NE(sy, nullptr);
+  EXPECT_FALSE(sy->valid);  // no CRYST1 line
+  EXPECT_FALSE(sy->origx);  // ORIGX3 is missing
+  EXPECT_TRUE(sy->scale);
+  EXPECT_DOUBLE_EQ(sy->origxRows[1][1], 1.0);
+  EXPECT_DOUBLE_EQ(sy->origxRows[1][3], 0.2);
+  EXPECT_DOUBLE_EQ(sy->scaleRows[0][0], 0.02);
+  EXPECT_DOUBLE_EQ(sy->scaleRows[1][1], 0.016667);
+  EXPECT_DOUBLE_EQ(sy->scaleRows[1][3], 0.0);
+  EXPECT_DOUBLE_EQ(sy->scaleRows[2][3], 0.5);
+  EXPECT_DOUBLE_EQ(sy->mtrix[2][0][0], 0.5);
+  EXPECT_DOUBLE_EQ(sy->mtrix[2][2][3], 3.0);
+  EXPECT_EQ(sy->mtrixGiven[2], 1);
+  EXPECT_DOUBLE_EQ(sy->mtrix[63][0][3], 4.0);
+  EXPECT_DOUBLE_EQ(sy->mtrix[63][2][3], 5.0);
+  EXPECT_EQ(sy->mtrixGiven[63], 0);  // no "1" in column 59 or 60
+  EXPECT_EQ(sy->lastMtrix, 70);      // the ignored serial is still the last one
+  EXPECT_DOUBLE_EQ(sy->tvect[7][2], 3.0);
+  EXPECT_EQ(sy->lastTvect, 9);
+  for (int k = 0; k < 64; k++)
+    for (int row = 0; row < 3; row++)
+      for (int col = 0; col < 4; col++) EXPECT_NE(sy->mtrix[k][row][col], 9.0) << k;
+  // A copy of the record has the same frame.
+  S_SY* copy = cpObSy(sy);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_DOUBLE_EQ(copy->mtrix[2][2][3], 3.0);
+  EXPECT_EQ(copy->lastTvect, 9);
+  EXPECT_TRUE(copy->scale);
+  EXPECT_EQ(copy->bio, nullptr);
+  std::free(copy);  // no biological units to free
+  // An NMR entry keeps none of them.
+  ob = read("EXPDTA    SOLUTION NMR\n" + text);
+  ASSERT_NE(ob, nullptr);
+  EXPECT_EQ(ob->symmetry, nullptr);
 }
 
 TEST_F(PdbRecordsTest, BiologicalUnitsFromRemark350) {
@@ -423,6 +485,78 @@ TEST_F(PdbRecordsTest, CellMatrix) {
   // Three axes in one plane.
   EXPECT_EQ(init_m3x3(m, 10, 10, 10, 130 * kDeg, 130 * kDeg, 130 * kDeg), 0);
   EXPECT_EQ(init_m3x3(m, 10, 10, 10, M_PI / 2, M_PI / 2, M_PI), 0);
+}
+
+// A SITE line (sequence number 1) over glycines of chain A.
+std::string siteLine(const char* name, const std::vector<int>& numbers) {
+  char l[100];
+  std::snprintf(l, sizeof l, "SITE     1 %3s %2d", name, static_cast<int>(numbers.size()));
+  std::string s = l;
+  for (int n : numbers) {
+    std::snprintf(l, sizeof l, " GLY A%4d ", n);
+    s += l;
+  }
+  return s + "\n";
+}
+
+TEST_F(PdbRecordsTest, SiteDescriptionsFromRemarks) {
+  std::string longParagraph;
+  for (int k = 0; k < 80; k++) longParagraph += "REMARK 999 SITE AC1 " + std::string(40, 'X') + "\n";
+  struct {
+    std::string records;
+    std::vector<std::string> descriptions;  // of the molecule's features in order
+  } cases[] = {
+      // Evidence lines are passed over; a description goes on over the
+      // following REMARK 800 lines up to an empty one or the next site.
+      {"REMARK 800\nREMARK 800 SITE\nREMARK 800 SITE_IDENTIFIER: AC1\nREMARK 800 EVIDENCE_CODE: SOFTWARE\n"
+       "REMARK 800 SITE_DESCRIPTION: BINDING SITE FOR RESIDUE ZN A 101    \n"
+       "REMARK 800 SITE_IDENTIFIER: AC2\nREMARK 800 SITE_DESCRIPTION: BINDING SITE FOR RESIDUES NAG A 1\n"
+       "REMARK 800   THROUGH BMA A 3\nREMARK 800\nREMARK 800 ONLY A REMARK\n" +
+           siteLine("AC1", {1}) + siteLine("AC2", {3}),
+       {"binding site for residue zn a 101", "binding site for residues nag a 1 through bma a 3"}},
+      // Without a description line the SITE line takes the paragraph.
+      {"REMARK 800 SITE_IDENTIFIER: AC3\n" + siteLine("AC3", {2}), {"site_identifier: ac3 (pdbrem)"}},
+      // A record of another kind after the evidence is not a description:
+      // the SITE line after it is still read.
+      {"REMARK 800 SITE_IDENTIFIER: AC1\nREMARK 800 EVIDENCE_CODE: AUTHOR\n" + siteLine("AC1", {2}),
+       {"site_identifier: ac1 (pdbrem)"}},
+      // Remark lines join into a paragraph that a blank text ends; only
+      // paragraphs that mention sites are kept, and the last one wins.
+      {"REMARK 999 THE ACTIVE SITE AC1 IS FORMED BY\nREMARK 999 RESIDUES 1 AND 2.\n" + siteLine("AC1", {1, 2}),
+       {"the active site ac1 is formed by residues 1 and 2. (pdbrem)"}},
+      {"REMARK 999 SITE AC1 IS HERE.\nREMARK 999 \nREMARK 999 AC1 AGAIN\n" + siteLine("AC1", {1}),
+       {"site ac1 is here. (pdbrem)"}},
+      {"REMARK 998 SITE AC1 FIRST\nREMARK 999 SITE AC1 SECOND\n" + siteLine("AC1", {1}),
+       {"site ac1 second (pdbrem)"}},
+      {"REMARK 999 SITE AC1 FIRST\nREMARK 999 AND\nREMARK 999 SITE AC1 SECOND\n" + siteLine("AC1", {1}),
+       {"site ac1 first and site ac1 second (pdbrem)"}},
+      // A record between two remark lines ends the paragraph too.
+      {"REMARK 999 SITE AC1 FIRST\nJRNL        TITL   X\nREMARK 999 SITE AC2\n" + siteLine("AC1", {1}),
+       {"site ac1 first (pdbrem)"}},
+      {"REMARK 999 THE POCKET AC1 IS SPECIFIED ON A *SITE* RECORD BELOW. IT BINDS.\n" + siteLine("AC1", {1}),
+       {"the pocket ac1 (pdbrem)"}},
+  };
+  for (const auto& c : cases) {
+    S_OB* ob = read(c.records + residues({"GLY", "GLY", "GLY"}));
+    ASSERT_NE(ob, nullptr) << c.records << reported;
+    std::vector<std::string> got;
+    for (S_SWFT* f = ob->firstMol->sites; f; f = f->next) got.push_back(f->description ? f->description : "(null)");
+    EXPECT_EQ(got, c.descriptions) << c.records;
+  }
+  // The paragraph buffer holds 4096 characters: the lines beyond are dropped.
+  S_OB* ob = read(longParagraph + siteLine("AC1", {1}) + residues({"GLY"}));
+  ASSERT_NE(ob, nullptr);
+  ASSERT_NE(ob->firstMol->sites, nullptr);
+  std::string d = ob->firstMol->sites->description;
+  EXPECT_LE(d.size(), 4095u + std::strlen(" (pdbrem)"));
+  EXPECT_GT(d.size(), 4000u);
+  EXPECT_EQ(d.compare(d.size() - 9, 9, " (pdbrem)"), 0);
+  // The debug listing names each site of REMARK 800.
+  setLogical("l_bug", 1);
+  read("REMARK 800 SITE_IDENTIFIER: AC1\nREMARK 800 SITE_DESCRIPTION: ZINC\n" + siteLine("AC1", {1}) +
+       residues({"GLY"}));
+  setLogical("l_bug", 0);
+  EXPECT_NE(printed.find(" Info> SITE ac1 : zinc\n"), std::string::npos) << printed;
 }
 
 // The deposited entry, committed (tests/data/pdb/README).
