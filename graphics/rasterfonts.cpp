@@ -46,9 +46,9 @@ const char* familyName(int family) {
 
 bool debugging() { return gfLogicalSetting("l_bug"); }
 
-// The best X font for the record, with the name it was loaded by; null
-// after the message when there is none.
-XFontStruct* loadFont(Display* d, const S_FONT* f, std::string* used) {
+// The best X font for the record; null after the message when there is
+// none.
+XFontStruct* loadFont(Display* d, const S_FONT* f) {
   const char* family = familyName(f->family);
   const bool bold = (f->style & 1) != 0, italic = (f->style & 2) != 0;
   const char* weight = bold ? "bold" : "medium";
@@ -56,10 +56,8 @@ XFontStruct* loadFont(Display* d, const S_FONT* f, std::string* used) {
   const int size = static_cast<int>(f->size);
   char name[512];
   snprintf(name, sizeof name, "-adobe-%s-%s-%s-normal-*-%d-*-*-*-*-*-*-*", family, weight, slant, size);
-  *used = name;
   if (XFontStruct* x = XLoadQueryFont(d, name)) return x;
   snprintf(name, sizeof name, "-*-%s-%s-%s-normal-*-%d-*-*-*-*-*-*-*", family, weight, slant, size);
-  *used = name;
   if (XFontStruct* x = XLoadQueryFont(d, name)) return x;
   char familyPattern[300];
   snprintf(familyPattern, sizeof familyPattern, "*-%s-*", family);
@@ -84,13 +82,10 @@ XFontStruct* loadFont(Display* d, const S_FONT* f, std::string* used) {
   chooseRasterFont(names, count, size, bold, italic, &chosen);
   XFreeFontNames(names);
   if (debugging()) wrwarn(" Warning> [431] unable to load font %s. The closest %s\n", pattern, chosen.c_str());
-  *used = chosen;
   if (XFontStruct* x = XLoadQueryFont(d, chosen.c_str())) return x;
   if (debugging()) wrwarn(" Warning> [432] unable to load font  %s , trying  \"fixed\"\n", chosen.c_str());
-  *used = "fixed";
   if (XFontStruct* x = XLoadQueryFont(d, "fixed")) return x;
   if (debugging()) wrwarn(" Warning> [433] unable to load font  \"fixed\", trying  * [ANY_FONT]\n");
-  *used = "*";
   if (XFontStruct* x = XLoadQueryFont(d, "*")) return x;
   wrer("[3297] unable to open _any_ X font");
   return nullptr;
@@ -172,8 +167,7 @@ int glMakeRasterFont(S_FONT* f) {
   if (!window || !window->display || !window->window) return 0;
   Display* d = window->display;
   if (!(f->size > -1e6 && f->size < 1e6)) return 0;  // no font of such a size
-  std::string used;
-  XFontStruct* x = loadFont(d, f, &used);
+  XFontStruct* x = loadFont(d, f);
   if (!x) return 0;
   f->first = x->min_byte1 == 0 ? static_cast<int>(x->min_char_or_byte2) : 0;
   f->last = x->max_char_or_byte2 < 255 ? static_cast<int>(x->max_char_or_byte2) : 255;
