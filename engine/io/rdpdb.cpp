@@ -253,6 +253,7 @@ int finishObject(S_PDBRD& r, unsigned long long flags, void* bonds) {
   S_OB* ob = r.ob;
   pdbNameMolecules(ob);
   ob->flags |= 1;
+  ob->selMask |= 1;
   if (!pdbBonds(r, bonds)) return 0;
   if (r.atomAtoms > 10 && r.caAtoms > 0.8 * r.atomAtoms) ob->type = 8;
   countObject();

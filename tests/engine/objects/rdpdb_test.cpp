@@ -506,6 +506,31 @@ TEST_F(RdPdbTest, TextFromAShellCommand) {
   }
 }
 
+// Everything read stands in selection slot 0 (the viewer picks atoms
+// there, writers of selected atoms take them from there), whole files and
+// part reads alike.
+TEST_F(RdPdbTest, ReadRecordsStandInSlotZero) {
+  std::string path = home + "/slot0.pdb";
+  testshell::writeFile(path, fixture());
+  for (const std::string& spec : {path, path + ".a/"}) {
+    while (sh->firstObject) dtObject(sh->firstObject, 0);
+    ASSERT_EQ(readFile(spec), 1) << spec << errors;
+    ASSERT_NE(sh->cuob, nullptr);
+    S_OB* ob = sh->cuob;
+    EXPECT_TRUE(ob->selMask & 1) << spec;
+    int atoms = 0;
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      EXPECT_TRUE(ml->selMask & 1) << spec << " " << ml->name;
+      for (S_RE* re = ml->firstRes; re; re = re->next) {
+        EXPECT_TRUE(re->selMask & 1) << spec << " " << re->name << re->number;
+        for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next, atoms++)
+          EXPECT_TRUE(a->selMask & 1) << spec << " " << a->name;
+      }
+    }
+    EXPECT_GT(atoms, 0) << spec;
+  }
+}
+
 // In section mode the reader takes the section in the input buffer, named
 // by the section, and opens no file.
 TEST_F(RdPdbTest, SectionModeReadsTheHandedSection) {
