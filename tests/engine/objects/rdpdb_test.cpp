@@ -512,22 +512,22 @@ TEST_F(RdPdbTest, TextFromAShellCommand) {
 TEST_F(RdPdbTest, ReadRecordsStandInSlotZero) {
   std::string path = home + "/slot0.pdb";
   testshell::writeFile(path, fixture());
-  for (const std::string& spec : {path, path + ".a/"}) {
+  for (const std::string& file : {path, path + ".a/"}) {
     while (sh->firstObject) dtObject(sh->firstObject, 0);
-    ASSERT_EQ(readFile(spec), 1) << spec << errors;
+    ASSERT_EQ(readFile(file), 1) << file << errors;
     ASSERT_NE(sh->cuob, nullptr);
     S_OB* ob = sh->cuob;
-    EXPECT_TRUE(ob->selMask & 1) << spec;
+    EXPECT_TRUE(ob->selMask & 1) << file;
     int atoms = 0;
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
-      EXPECT_TRUE(ml->selMask & 1) << spec << " " << ml->name;
+      EXPECT_TRUE(ml->selMask & 1) << file << " " << ml->name;
       for (S_RE* re = ml->firstRes; re; re = re->next) {
-        EXPECT_TRUE(re->selMask & 1) << spec << " " << re->name << re->number;
+        EXPECT_TRUE(re->selMask & 1) << file << " " << re->name << re->number;
         for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next, atoms++)
-          EXPECT_TRUE(a->selMask & 1) << spec << " " << a->name;
+          EXPECT_TRUE(a->selMask & 1) << file << " " << a->name;
       }
     }
-    EXPECT_GT(atoms, 0) << spec;
+    EXPECT_GT(atoms, 0) << file;
   }
 }
 
