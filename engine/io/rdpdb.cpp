@@ -637,8 +637,9 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
     int piped = pipeSource(r.spec);
     if (piped == 0) return 0;
     if (piped < 0 && sh->sectionMode) {
-      // The reader stepping through sections hands over the current one.
-      if (!vkuopen(UOPEN_BUFFER, r.spec, nullptr, nullptr, nullptr, "pdb")) return 0;
+      // The reader stepping through sections hands over the current one
+      // (none: reported below as a missing file).
+      vkuopen(UOPEN_BUFFER, r.spec, nullptr, nullptr, nullptr, "pdb");
     } else if (piped < 0) {
       std::string file;
       partSpec(r, spec, &file);

@@ -547,6 +547,17 @@ TEST_F(RdPdbTest, SectionModeReadsTheHandedSection) {
   ASSERT_EQ(readText(fixture(), "plain"), 1) << errors;
   EXPECT_EQ(readObject(ob).atoms, readObject(sh->cuob).atoms);
   EXPECT_EQ(readObject(ob).residues, readObject(sh->cuob).residues);
+  // No section handed over: a missing file, and no object.
+  ASSERT_EQ(sh->gbfibf, nullptr);
+  S_OB* last = sh->cuob;
+  sh->sectionMode = 1;
+  sh->sectionName = "entry8";
+  got = readFile("no-such-file.pdb");
+  sh->sectionMode = 0;
+  sh->sectionName = nullptr;
+  EXPECT_EQ(got, 0);
+  EXPECT_NE(errors.find("[3102] pdb-file no-such-file.pdb"), std::string::npos) << errors;
+  EXPECT_EQ(sh->cuob, last);
 }
 
 // The look-ahead names every atom too: a renaming is reported and counted
