@@ -422,7 +422,7 @@ TEST_F(RdPdbTest, ModelsThroughTheReadCommand) {
 }
 
 // TOOLS.pdbReadNmrModels stands for "all" (1) and "all stack" (2) when the
-// command gives neither; a part specification still reads one model.
+// command gives neither; a part selection still reads one model.
 TEST_F(RdPdbTest, NmrModelsPreference) {
   std::string text;
   for (int m = 1; m <= 2; m++) {
