@@ -322,6 +322,7 @@ S_ML* newMolecule(S_PDBRD& r, char chain) {
   S_ML* ml = NEW0(S_ML);
   if (!ml) return nullptr;
   ml->flags = 1;
+  ml->selMask = 1;
   ml->ob = r.ob;
   ml->chain = chain;
   ml->name[0] = chain;
@@ -442,6 +443,7 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, int i, bool het) {
   for (; k < 4 && name[k]; k++) at->name[k] = name[k];
   at->name[k] = 0;
   at->re = re;
+  at->selMask |= 1;  // read atoms stand in slot 0, where the viewer picks
   at->code = atomCode(r, at->name);
   int cls = classOf(re->rety);
   if (cls == AMINO && !std::strcmp(at->name, "ca")) re->labelAtom = at;
@@ -550,6 +552,7 @@ int startResidue(S_PDBRD& r, int i) {
   S_RE* re = NEW0(S_RE);
   if (!re) return 0;
   re->ml = r.ml;
+  re->selMask = 1;
   re->rety = type;
   std::snprintf(re->name, sizeof re->name, "%s", name);
   re->ss = cls == AMINO ? '_' : '?';

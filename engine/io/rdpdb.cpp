@@ -253,6 +253,7 @@ int finishObject(S_PDBRD& r, unsigned long long flags, void* bonds) {
   S_OB* ob = r.ob;
   pdbNameMolecules(ob);
   ob->flags |= 1;
+  ob->selMask |= 1;
   if (!pdbBonds(r, bonds)) return 0;
   if (r.atomAtoms > 10 && r.caAtoms > 0.8 * r.atomAtoms) ob->type = 8;
   countObject();
@@ -570,6 +571,29 @@ int stackModels(S_PDBRD& r, int next) {
   return 1;
 }
 
+// TOOLS.pdbReadNmrModels: 0 first model, 1 all models, 2 all as a stack.
+int nmrModelsPreference() {
+  int type = 0;
+  const S_VAPREF* p = static_cast<const S_VAPREF*>(fnimnaValue("TOOLS.pdbReadNmrModels", &type));
+  if (type != WD_PREFERENCE || !p || p->current < 0 || p->current > 2) return 0;
+  return p->current;
+}
+
+// unix <command>: the command's output becomes the text, named by the
+// file argument. -1 when the word is absent, else 1 or 0 after a reported error
+// (a page's script runs no command: the pipe reader refuses it).
+int pipeSource(const char* spec) {
+  S_CMWD* w = fncmar(0, cm_unix);
+  if (!w) return -1;
+  std::string command = w->value ? static_cast<const char*>(w->value) : "";
+  gecmop(cm_unix);
+  if (command.find_first_not_of(" \t") == std::string::npos || !uopen(command.c_str(), 0))
+    return wrer("[3101] failed to read PDB from pipe");
+  finadiv("", &sh->fina);
+  sh->fina.base = spec;
+  return 1;
+}
+
 // Where the text comes from; 0 after a reported error.
 int openText(S_PDBRD& r, const std::string& file, const char* spec) {
   if (const char* text = geopst(cm_input)) {
@@ -611,13 +635,22 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
     r.charge = (flags & PDB_CHARGE) != 0;
     r.sstruct = (flags & PDB_SSTRUCT) != 0;
   } else {
-    std::string file;
-    partSpec(r, spec, &file);
-    r.all = gecmop(cm_all) != 0;
-    r.stack = r.all && gecmop(cm_stack) != 0;
-    r.charge = gecmop(cm_charge) != 0;
-    if (r.part) r.all = r.stack = r.charge = false;
-    if (!openText(r, file, r.spec)) return 0;
+    int piped = pipeSource(r.spec);
+    if (piped == 0) return 0;
+    if (piped < 0 && sh->sectionMode) {
+      // The reader stepping through sections hands over the current one
+      // (none: reported below as a missing file).
+      vkuopen(UOPEN_BUFFER, r.spec, nullptr, nullptr, nullptr, "pdb");
+    } else if (piped < 0) {
+      std::string file;
+      partSpec(r, spec, &file);
+      int models = nmrModelsPreference();
+      r.all = gecmop(cm_all) != 0 || models != 0;
+      r.stack = r.all && (gecmop(cm_stack) != 0 || models == 2);
+      r.charge = gecmop(cm_charge) != 0;
+      if (r.part) r.all = r.stack = r.charge = false;
+      if (!openText(r, file, r.spec)) return 0;
+    }
     bftolw();
   }
   if (!sh->gbfibf) return wrer("[3102] pdb-file %s or %s not found", r.spec, sh->fina.full);

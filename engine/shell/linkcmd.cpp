@@ -18,7 +18,9 @@
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
+#include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/exprwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -164,6 +166,55 @@ int sequenceLinking() {
   }
   if (settingOn("l_info")) wrou(" Info> %d sequence links and %d alignment links added\n", seqLinks, aliLinks);
   return 1;
+}
+
+// The kinds (bit 0 torsion, 1 angle, 2 length) of the atom's variables
+// selected by the bit.
+int selectedKinds(S_AT* a, uint32_t bit) {
+  int kinds = 0;
+  if (a->vk)
+    for (int kind = 0; kind < 3; kind++)
+      if (*varMask(a, kind) & bit) kinds |= 1 << kind;
+  return kinds;
+}
+
+// link v_ molecule: the k-th atom with selected variables of the first
+// molecule that has any is tied, kind by kind, to the k-th such atom of
+// every later molecule of the current object; one plain group per atom
+// and kind, built through a spare variable-selection slot.
+int linkMolecules(int slot) {
+  uint32_t bit = 1u << (slot & 31);
+  std::vector<std::vector<S_AT*>> perMol;
+  for (S_ML* ml = sh->cuob->firstMol; ml; ml = ml->next) {
+    std::vector<S_AT*> atoms;
+    for (S_RE* re = ml->firstRes; re; re = re->next)
+      for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next)
+        if (selectedKinds(a, bit)) atoms.push_back(a);
+    if (!atoms.empty() || !perMol.empty()) perMol.push_back(std::move(atoms));
+  }
+  if (perMol.empty()) return wrer("no variables selected\n");
+  int spare = takeVarSlot();
+  if (spare < 0) return 0;
+  uint32_t spareBit = 1u << spare;
+  bool bug = settingOn("l_bug");
+  for (size_t k = 0; k < perMol[0].size(); k++) {
+    zcslva(spare);
+    int kinds = selectedKinds(perMol[0][k], bit);
+    for (const std::vector<S_AT*>& atoms : perMol)
+      if (k < atoms.size())
+        for (int kind = 0; kind < 3; kind++)
+          if (kinds & (1 << kind) && atoms[k]->vk) *varMask(atoms[k], kind) |= spareBit;
+    if (bug) {
+      wrou(" XXXX setting layer=%d\n", spare);
+      eachVariable(sh->cuob, [&](S_AT* a, int kind, uint32_t mask) {
+        if (mask & spareBit) wrou("%s\n", varst(a, kind));
+      });
+    }
+    for (int kind = 0; kind < 3; kind++)
+      if (!linkChain(spare, 0x40000, kind)) return 0;
+  }
+  zcslva(spare);
+  return finishVariables();
 }
 
 }  // namespace
@@ -330,8 +381,7 @@ int vkLink() {
   if (!trueObject()) return 0;
   int slot = static_cast<int>(v1->code);
   if (S_CMWD* v2 = gecmar(WD_VSELCONST)) return dependenceGroup(slot, static_cast<int>(v2->code));
-  // Linking across molecules takes a spare selection slot: not built yet.
-  if (gecmop(cm_molecule)) return notSupported();
+  if (gecmop(cm_molecule)) return linkMolecules(slot);
   if (!linkChain(slot, 4, -1)) return 0;
   return finishVariables();
 }

@@ -656,16 +656,19 @@ long long countLines(char* bytes, long long* n, const char* name) {
   }
   long long lines = 0;
   if (len > 0 && memchr(bytes, '\n', len)) {
-    long long w = 0;  // one forward pass; CR LF pairs shrink by one byte
-    for (long long r = 0; r < len; r++) {
-      char c = bytes[r];
-      if (c != '\n') {
-        bytes[w++] = c;
-        continue;
-      }
+    // One forward pass from line end to line end; CR LF pairs shrink by one
+    // byte, so the text only moves after the first of them.
+    long long w = 0, r = 0;
+    while (r < len) {
+      char* nl = static_cast<char*>(memchr(bytes + r, '\n', static_cast<size_t>(len - r)));
+      long long end = nl ? nl - bytes : len;
+      if (w != r && end > r) memmove(bytes + w, bytes + r, static_cast<size_t>(end - r));
+      w += end - r;
+      if (!nl) break;
       lines++;
       if (w > 0 && bytes[w - 1] == '\r') bytes[w - 1] = 0;
       else bytes[w++] = 0;
+      r = end + 1;
     }
     len = w;
   } else if (len > 0 && memchr(bytes, '\r', len)) {

@@ -147,6 +147,8 @@ TEST_F(ConfLoadTest, RefusalsChangeNothing) {
 TEST_F(ConfLoadTest, MaskBitsComeBack) {
   readChain(10);
   S_AT* first = sh->cuob->firstMol->firstRes->firstAtom;
+  // Read atoms all stand in slot 0: only the first does when stored.
+  for (S_AT* a = first; a; a = a->next) a->selMask &= ~1u;
   first->selMask |= 1u;
   ASSERT_EQ(call(storeConf, -1, CONF_MASKS), 1);
   first->selMask &= ~1u;

@@ -421,6 +421,145 @@ TEST_F(RdPdbTest, ModelsThroughTheReadCommand) {
   }
 }
 
+// TOOLS.pdbReadNmrModels stands for "all" (1) and "all stack" (2) when the
+// command gives neither; a part selection still reads one model.
+TEST_F(RdPdbTest, NmrModelsPreference) {
+  std::string text;
+  for (int m = 1; m <= 2; m++) {
+    text += "MODEL        " + std::to_string(m) + "\n";
+    for (int i = 0; i < 2; i++) text += atom("ATOM", i + 1, " CA", "GLY", 'A', i + 1, 3.8 * i + m, 0, 0);
+    text += "ENDMDL\n";
+  }
+  std::string path = home + "/nmr.pdb";
+  testshell::writeFile(path, text);
+  int type = 0;
+  S_VAPREF* pref = static_cast<S_VAPREF*>(fnimnaValue("TOOLS.pdbReadNmrModels", &type));
+  ASSERT_EQ(type, WD_PREFERENCE);
+  struct {
+    int preference;
+    std::string spec, options;
+    int objects;
+    bool stack;
+  } cases[] = {
+      {0, path, "", 1, false},
+      {1, path, "", 2, false},
+      {2, path, "", 1, true},
+      {0, path, "all stack", 1, true},
+      {1, path, "stack", 1, true},
+      {2, path + ".a/", "", 1, false},
+  };
+  for (const auto& c : cases) {
+    while (sh->firstObject) dtObject(sh->firstObject, 0);
+    pref->current = c.preference;
+    std::string command = "read pdb \"" + c.spec + "\" " + c.options + "\n";
+    ASSERT_EQ(oecmbf(msncpy(command.c_str(), -1), 0), 1);
+    errors = testshell::errorsOf([&] {
+      vkEnterLoop(0);
+      std::fflush(sh->fper);
+    });
+    EXPECT_EQ(countObjects(), c.objects) << c.preference << " " << c.options << errors;
+    ASSERT_NE(sh->cuob, nullptr) << errors;
+    EXPECT_EQ(sh->cuob->storedStack != nullptr, c.stack) << c.preference << " " << c.options;
+  }
+  pref->current = 0;
+}
+
+// unix <command> reads the command's output, named by the file argument; a page's
+// script runs no command; an empty command is a failed pipe.
+TEST_F(RdPdbTest, TextFromAShellCommand) {
+  std::string path = home + "/piped.pdb";
+  testshell::writeFile(path, fixture());
+  struct {
+    bool page;
+    std::string command;
+    int objects;
+    const char* error;
+  } cases[] = {
+      {false, "read pdb \"piped\" unix cat '" + path + "'\n", 1, nullptr},
+      {false, "read pdb \"piped\" unix   \n", 0, "[3101] failed to read PDB from pipe"},
+      {true, "read pdb \"piped\" unix cat '" + path + "'\n", 0, "not run for a script from a web page"},
+  };
+  for (const auto& c : cases) {
+    while (sh->firstObject) dtObject(sh->firstObject, 0);
+    sh->autoStartup = c.page;
+    ASSERT_EQ(oecmbf(msncpy(c.command.c_str(), -1), 0), 1);
+    errors = testshell::errorsOf([&] {
+      vkEnterLoop(0);
+      std::fflush(sh->fper);
+    });
+    errors += testshell::drain(err);
+    sh->autoStartup = 0;
+    EXPECT_EQ(countObjects(), c.objects) << c.command << errors;
+    if (c.error) {
+      EXPECT_NE(errors.find(c.error), std::string::npos) << c.command << errors;
+      if (c.page) {
+        EXPECT_NE(errors.find("[3101] failed to read PDB from pipe"), std::string::npos) << errors;
+      }
+    } else {
+      ASSERT_NE(sh->cuob, nullptr);
+      EXPECT_STREQ(sh->cuob->name, "piped");
+      S_OB* piped = sh->cuob;
+      ASSERT_EQ(readText(fixture(), "plain"), 1) << errors;
+      EXPECT_EQ(readObject(piped).atoms, readObject(sh->cuob).atoms);
+      EXPECT_EQ(readObject(piped).residues, readObject(sh->cuob).residues);
+    }
+  }
+}
+
+// Everything read stands in selection slot 0 (the viewer picks atoms
+// there, writers of selected atoms take them from there), whole files and
+// part reads alike.
+TEST_F(RdPdbTest, ReadRecordsStandInSlotZero) {
+  std::string path = home + "/slot0.pdb";
+  testshell::writeFile(path, fixture());
+  for (const std::string& file : {path, path + ".a/"}) {
+    while (sh->firstObject) dtObject(sh->firstObject, 0);
+    ASSERT_EQ(readFile(file), 1) << file << errors;
+    ASSERT_NE(sh->cuob, nullptr);
+    S_OB* ob = sh->cuob;
+    EXPECT_TRUE(ob->selMask & 1) << file;
+    int atoms = 0;
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      EXPECT_TRUE(ml->selMask & 1) << file << " " << ml->name;
+      for (S_RE* re = ml->firstRes; re; re = re->next) {
+        EXPECT_TRUE(re->selMask & 1) << file << " " << re->name << re->number;
+        for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next, atoms++)
+          EXPECT_TRUE(a->selMask & 1) << file << " " << a->name;
+      }
+    }
+    EXPECT_GT(atoms, 0) << file;
+  }
+}
+
+// In section mode the reader takes the section in the input buffer, named
+// by the section, and opens no file.
+TEST_F(RdPdbTest, SectionModeReadsTheHandedSection) {
+  bstropen(fixture().c_str());
+  sh->sectionMode = 1;
+  sh->sectionName = "entry7";
+  int got = readFile("no-such-file.pdb");
+  sh->sectionMode = 0;
+  sh->sectionName = nullptr;
+  ASSERT_EQ(got, 1) << errors;
+  ASSERT_NE(sh->cuob, nullptr);
+  EXPECT_STREQ(sh->cuob->name, "entry7");
+  S_OB* ob = sh->cuob;
+  ASSERT_EQ(readText(fixture(), "plain"), 1) << errors;
+  EXPECT_EQ(readObject(ob).atoms, readObject(sh->cuob).atoms);
+  EXPECT_EQ(readObject(ob).residues, readObject(sh->cuob).residues);
+  // No section handed over: a missing file, and no object.
+  ASSERT_EQ(sh->gbfibf, nullptr);
+  S_OB* last = sh->cuob;
+  sh->sectionMode = 1;
+  sh->sectionName = "entry8";
+  got = readFile("no-such-file.pdb");
+  sh->sectionMode = 0;
+  sh->sectionName = nullptr;
+  EXPECT_EQ(got, 0);
+  EXPECT_NE(errors.find("[3102] pdb-file no-such-file.pdb"), std::string::npos) << errors;
+  EXPECT_EQ(sh->cuob, last);
+}
+
 // The look-ahead names every atom too: a renaming is reported and counted
 // once per atom all the same.
 TEST_F(RdPdbTest, RenamingsReportedOncePerAtom) {

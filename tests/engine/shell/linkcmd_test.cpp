@@ -1,6 +1,6 @@
 // Tests of make function stack (dependence types from the shell's stack)
 // and of the link command: dependence groups, plain groups, the guards of
-// sequence linking and the crystal-cell group's count.
+// sequence linking, the molecule form and the crystal-cell group's count.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -157,6 +157,55 @@ TEST_F(LinkTest, PlainGroupsTakeTheFirstSelectedKind) {
   EXPECT_TRUE(seltree::atomAt(ob, 3)->vk->tMask & 4);
   EXPECT_FALSE(seltree::atomAt(ob, 3)->vk->aMask & 4);
   EXPECT_NE(printed.find(" Info> 1 variables linked to "), std::string::npos) << printed;
+}
+
+TEST_F(LinkTest, MoleculeFormTiesCorrespondingVariablesAcrossMolecules) {
+  // Molecule a has two atoms, b two, c only one: the second group skips c.
+  S_OB* ob = seltree::addObject("m", 0,
+                                {Mol{"a", {Res{"ala", 1, {"n", "ca"}}}}, Mol{"b", {Res{"ala", 1, {"n", "ca"}}}},
+                                 Mol{"c", {Res{"ala", 1, {"n"}}}}});
+  for (int i = 0; i < 5; i++) {
+    S_VK* vk = seltree::atomAt(ob, i)->vk;
+    std::strcpy(vk->tName, "tor");
+    std::strcpy(vk->aName, "ang");
+    std::strcpy(vk->bName, "len");
+    vk->tMask = vk->aMask = vk->bMask = 1;
+    vk->bond = 1.5;
+    vk->angle = 1.9;
+    vk->torsion = 0.1 * i;
+  }
+  run("link V_//tor,len molecule\n");
+  ASSERT_EQ(reported, "");
+  struct Want {
+    int kind;
+    std::vector<int> atoms;
+  };
+  const Want want[] = {{0, {0, 2, 4}}, {2, {0, 2, 4}}, {0, {1, 3}}, {2, {1, 3}}};
+  S_EQGR* g = eqGroupsOf(ob);
+  for (const Want& w : want) {
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->relation, 0);
+    EXPECT_EQ(g->kind, w.kind);
+    ASSERT_EQ(eqMemberCount(g), static_cast<int>(w.atoms.size()));
+    for (size_t i = 0; i < w.atoms.size(); i++) EXPECT_EQ(g->members[i], seltree::atomAt(ob, w.atoms[i])) << i;
+    g = g->next;
+  }
+  EXPECT_EQ(g, nullptr);
+  // Followers carry the linked mark in the kinds linked, not in the angle.
+  EXPECT_TRUE(seltree::atomAt(ob, 2)->vk->tMask & 4);
+  EXPECT_TRUE(seltree::atomAt(ob, 4)->vk->bMask & 4);
+  EXPECT_FALSE(seltree::atomAt(ob, 2)->vk->aMask & 4);
+  EXPECT_FALSE(seltree::atomAt(ob, 0)->vk->tMask & 4);
+  // Imposing the groups made their torsions equal (0, 0.2, 0.4 and 0.1,
+  // 0.3 before).
+  for (int i = 0; i < 5; i++) EXPECT_NEAR(seltree::atomAt(ob, i)->vk->torsion, 0.2, 1e-6) << i;
+}
+
+TEST_F(LinkTest, MoleculeFormWithNothingSelected) {
+  icObject("k");
+  const Script none[] = {{"link V_//zzz molecule\n", "", "no variables selected\n"}};
+  CHECK_SCRIPTS(none);
+  EXPECT_EQ(eqGroupsOf(sh->cuob), nullptr);
 }
 
 TEST_F(LinkTest, GuardsOfTheCommand) {

@@ -420,6 +420,33 @@ TEST_F(InbufferTest, BstropenCountsLines) {
   EXPECT_EQ(sh->gbfipo, sh->gbfibf);
 }
 
+// Line ends become NULs in place: CR LF pairs and LF alike, a CR that is
+// not before an LF stays, the last line is ended, long lines move whole.
+TEST_F(InbufferTest, CountLinesEndsEveryLine) {
+  const std::string longA(5000, 'q'), longB(3000, 'r');
+  struct {
+    std::string text, want;
+    long long lines;
+  } cases[] = {
+      {"a\r\nb\r\n", std::string("a\0b\0", 4), 2},
+      {"a\nb\r\nc", std::string("a\0b\0c\0", 6), 3},
+      {"\n\n", std::string("\0\0", 2), 2},
+      {"x\ry\nz\n", std::string("x\ry\0z\0", 6), 2},
+      {"\r\n", std::string("\0", 1), 1},
+      {"a\r\n\r\nb", std::string("a\0\0b\0", 5), 3},
+      {"ab\ncd\r\nef\ngh", std::string("ab\0cd\0ef\0gh\0", 12), 4},
+      {longA + "\r\n" + longB + "\n", longA + std::string(1, '\0') + longB + std::string(1, '\0'), 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<char> bytes(c.text.begin(), c.text.end());
+    bytes.push_back('#');  // room for the terminator the last line may need
+    long long n = static_cast<long long>(c.text.size());
+    EXPECT_EQ(countLines(bytes.data(), &n, "t"), c.lines) << c.text.substr(0, 20);
+    ASSERT_EQ(n, static_cast<long long>(c.want.size())) << c.text.substr(0, 20);
+    EXPECT_EQ(std::string(bytes.data(), static_cast<size_t>(n)), c.want) << c.text.substr(0, 20);
+  }
+}
+
 TEST_F(InbufferTest, CountLinesAndMemsbst) {
   char text[] = "a\nb";
   long long n = 3;
