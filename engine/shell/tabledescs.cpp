@@ -343,6 +343,10 @@ bool VekTable::addVariantDescs_h(bool isHeader, const KivStringVector& names,
     if (hints && i < hints->size() && type == KV_SVector && (*hints)[i] == KV_Real) type = KV_RVector;
     if (type == KV_Collection) type = values[i].toVVector().guessSimpleArrayType();
     types.append(variantVekType(type));
+    // A column holds one value per row: a value held by a scalar record
+    // would put a descriptor of a scalar kind among the columns, so it is
+    // refused before anything is added.
+    if (!isHeader && !isArrayKind(types[i] | 1)) return false;
   }
   bool kept = true;
   GVector<void*> records = addNewColHdr(t, types, names, pos, isHeader, &kept);
@@ -353,7 +357,7 @@ bool VekTable::addVariantDescs_h(bool isHeader, const KivStringVector& names,
     S_VAANY* record = static_cast<S_VAANY*>(records[i]);
     if (!record) return false;
     const KivVariant& v = values[i];
-    if (!isHeader && (!KivVariant::isVectorType(v.type()) || v.vectorSize() != t->nRow)) return false;
+    if (!isHeader && v.vectorSize() != t->nRow) return false;
     int type = (types[i] | 1) - 1;
     if (type == WD_PARRAYCONST) static_cast<S_VAPTAY*>(record)->itemKind = parrayKindFor(v);
     if (!copyVariant2Item(v, type, record, inBuffer)) return false;

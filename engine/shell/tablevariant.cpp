@@ -435,9 +435,9 @@ bool VekTable::setVariantColumn(int col, const KivVariant& v, unsigned int mask)
   if (!isColumn(col) || !t->ms) return false;
   const S_VAAY* a = static_cast<const S_VAAY*>(t->tb[col]);
   if (!a->pt || a->size != t->nRow) return false;  // a virtual column has no cells
-  // Every selected row reads its own element: a vector shorter than the
-  // table is refused before anything changes.
-  if (KivVariant::isVectorType(v.type()) && v.vectorSize() < t->nRow) return false;
+  // Every selected row reads its own element: a value that is not a vector
+  // at least as long as the table is refused before anything changes.
+  if (!KivVariant::isVectorType(v.type()) || v.vectorSize() < t->nRow) return false;
   bool inBuffer = isInBuffer();
   for (int i = 0; i < t->nRow; i++) {
     if (!(t->ms[i] & mask)) continue;
@@ -527,7 +527,10 @@ bool storeReals(const KivVariant& v, S_VADBAY* r, bool inBuffer) {
       q.r(i) = spec;
     }
   } else if (v.type() == KV_Collection) {
-    x = v.toVVector().toRVector(&q);
+    KivVariantVector c = v.toVVector();
+    q = GVector<E_DBSPEC>(c.size());
+    for (int i = 0; i < c.size(); i++) q.r(i) = DBSPEC_PLAIN;
+    x = c.toRVector(&q);
   } else {
     x = v.toRVector();
     qualified = false;
@@ -586,22 +589,26 @@ bool storeMatrix(const KivVariant& v, S_VAMT* m, bool inBuffer) {
   return true;
 }
 
-// n item slots for p: existing storage must hold exactly n.
-bool parraySlots(S_VAPTAY* p, int n, bool inBuffer) {
-  if (p->pt) return p->size == n;
+// n item slots for p: existing items must number exactly n (an empty
+// block counts as no storage). Item blocks are always heap blocks: every
+// parray, temporary ones included, frees its own.
+bool parraySlots(S_VAPTAY* p, int n) {
+  if (p->pt && p->size > 0) return p->size == n;
+  if (n == 0 && p->pt) return true;
   bool failed = false;
-  void** block = static_cast<void**>(freshElements(sizeof(void*), n, inBuffer, "void *", &failed));
+  void** block = static_cast<void**>(freshElements(sizeof(void*), n > 0 ? n : 1, false, "void *", &failed));
   if (failed) return false;
+  releaseElements(p->pt);
   p->pt = block;
   p->size = n;
   return true;
 }
 
-bool storeParray(const KivVariant& v, S_VAPTAY* p, bool inBuffer) {
+bool storeParray(const KivVariant& v, S_VAPTAY* p) {
   if (v.type() == KV_Map) {
-    if (p->pt && p->size != 1) return false;
-    if (p->pt) freeParrayItem(p, 0);
-    else if (!parraySlots(p, 1, inBuffer)) return false;
+    if (p->pt && p->size > 1) return false;
+    if (p->pt && p->size == 1) freeParrayItem(p, 0);
+    else if (!parraySlots(p, 1)) return false;
     p->pt[0] = new KivVariantMap(v.mapRef());
     return true;
   }
@@ -613,7 +620,7 @@ bool storeParray(const KivVariant& v, S_VAPTAY* p, bool inBuffer) {
     c = v.toVVector();
     n = c.size();
   }
-  if (n < 0 || !parraySlots(p, n, inBuffer)) return false;
+  if (n < 0 || !parraySlots(p, n)) return false;
   for (int i = 0; i < n; i++)
     if (!VekTable::setVariantElement(WD_PARRAYCONST, p, i, v.type() == KV_Vector ? v.elementAt(i) : c[i],
                                      false))
@@ -659,7 +666,7 @@ bool copyVariant2Item(const KivVariant& v, int type, S_VAANY* record, bool inBuf
       static_cast<S_VALO*>(record)->value = v.toBool() ? 1 : 0;
       return true;
     case WD_MATRIXCONST: return storeMatrix(v, static_cast<S_VAMT*>(record), inBuffer);
-    case WD_PARRAYCONST: return storeParray(v, static_cast<S_VAPTAY*>(record), inBuffer);
+    case WD_PARRAYCONST: return storeParray(v, static_cast<S_VAPTAY*>(record));
     default: return false;
   }
 }
