@@ -19,6 +19,8 @@
 #include "engine/shell/parray.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/shellarrays.h"
+#include "engine/shell/tablecols.h"
+#include "engine/shell/tablevariant.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
@@ -70,42 +72,19 @@ KivVariant itemAt(const S_VAPTAY* p, int i) {
   return v ? *v : KivVariant();
 }
 
-// Generic value of an array or parray record of word type `type`.
+// The value of a record of word type `type` (either code) as a variant: a
+// collection as its map, a string without text as Null, every other value
+// as item2variant gives it.
 KivVariant record2variant(int type, const void* value) {
   if (!value) return KivVariant();
-  switch (type & ~1) {
-    case WD_STRCONST: {
-      const char* t = static_cast<const S_VAST*>(value)->vu;
-      return t ? KivVariant(KivString(t)) : KivVariant();
-    }
-    case WD_IARRAYCONST: {
-      const S_VAIIAY* a = static_cast<const S_VAIIAY*>(value);
-      NumVector<int> v(a->pt ? a->size : 0);
-      for (int i = 0; i < v.size(); i++) v.r(i) = a->pt[i];
-      return KivVariant(v);
-    }
-    case WD_RARRAYCONST: {
-      const S_VADBAY* a = static_cast<const S_VADBAY*>(value);
-      NumVector<double> v(a->pt ? a->size : 0);
-      for (int i = 0; i < v.size(); i++) v.r(i) = a->pt[i];
-      return KivVariant(v);
-    }
-    case WD_SARRAYCONST: {
-      const S_VASTAY* a = static_cast<const S_VASTAY*>(value);
-      KivStringVector v(a->pt ? a->size : 0);
-      for (int i = 0; i < v.size(); i++) v.r(i) = KivString(a->pt[i] ? a->pt[i] : "");
-      return KivVariant(v);
-    }
-    case WD_PARRAYCONST: {
-      const S_VAPTAY* p = static_cast<const S_VAPTAY*>(value);
-      if (p->itemKind == PT_COLLECTION && mapOf(p)) return KivVariant(*mapOf(p));
-      if (p->itemKind != PT_VARIANT || !p->pt) return KivVariant();
-      KivVariantVector v(p->size);
-      for (int i = 0; i < p->size; i++) v.r(i) = itemAt(p, i);
-      return KivVariant(v);
-    }
+  int constant = type & ~1;
+  const S_VAANY* record = static_cast<const S_VAANY*>(value);
+  if (constant == WD_STRCONST && !static_cast<const S_VAST*>(value)->vu) return KivVariant();
+  if (constant == WD_PARRAYCONST) {
+    const S_VAPTAY* p = static_cast<const S_VAPTAY*>(value);
+    if (p->itemKind == PT_COLLECTION) return mapOf(p) ? KivVariant(*mapOf(p)) : KivVariant();
   }
-  return KivVariant();
+  return item2variant(constant, record);
 }
 
 // Word type of a variant's value; -1 when no word type holds it.
@@ -126,105 +105,22 @@ int variantWordType(const KivVariant& v) {
   }
 }
 
-// Target variant type of a word type and parray kind; -1 for none.
+// Target variant type of a word type (either code) and parray kind: the
+// whole-value mapping, a collection as a Map; -1 for none.
 int wordVariantType(int type, int itemKind) {
-  switch (type & ~1) {
-    case WD_INTCONST: return KV_Int;
-    case WD_REALCONST: return KV_Real;
-    case WD_STRCONST: return KV_String;
-    case WD_LOGCONST: return KV_Logical;
-    case WD_IARRAYCONST: return KV_IVector;
-    case WD_RARRAYCONST: return KV_RVector;
-    case WD_SARRAYCONST: return KV_SVector;
-    case WD_PARRAYCONST:
-      if (itemKind == PT_COLLECTION) return KV_Map;
-      if (itemKind == PT_VARIANT) return KV_Collection;
-      return -1;
-  }
-  return -1;
+  if ((type & ~1) == WD_PARRAYCONST && itemKind == PT_COLLECTION) return KV_Map;
+  int v = itemVariantType(type & ~1, itemKind);
+  return v == KV_Null ? -1 : v;
 }
 
-// A temporary collection sharing `map`'s tree, or null.
-S_VAPTAY* tmpCollection(const KivVariantMap& map) {
-  S_VAPTAY* p = mkbfptay(1, PT_COLLECTION);
-  if (p) p->pt[0] = new KivVariantMap(map);
-  return p;
-}
-
-// A temporary variant array with copies of the elements of a Collection
-// or the elements of a Vector.
-S_VAPTAY* tmpVariantArray(const KivVariant& v) {
-  int n = v.vectorSize();
-  if (n < 0) n = 0;
-  S_VAPTAY* p = mkbfptay(n, PT_VARIANT);
-  for (int i = 0; p && i < n; i++) p->pt[i] = new KivVariant(v.elementAt(i));
-  return p;
-}
-
-// A scratch string copy, or null.
-char* scratchText(const KivString& s) {
-  int n = s.length();
-  char* t = bsnew(static_cast<size_t>(n));
-  if (t) {
-    memcpy(t, s.c_str(), static_cast<size_t>(n));
-    t[n] = '\0';
-  }
-  return t;
-}
-
-// A temporary record of word type `type` holding v (a Null value as a
-// string record with a null text). Null after an error.
-void* variant2record(const KivVariant& v, int type) {
-  switch (type) {
-    case WD_INTCONST: {
-      S_VAII* r = mkbfii();
-      if (r) r->value = v.toInt();
-      return r;
-    }
-    case WD_REALCONST: {
-      S_VADB* r = mkbfdb();
-      if (r) {
-        r->value = v.toReal();
-        r->qualifier = v.qualifier();
-      }
-      return r;
-    }
-    case WD_LOGCONST: {
-      S_VALO* r = mkbflo();
-      if (r) r->value = v.toBool() ? 1 : 0;
-      return r;
-    }
-    case WD_STRCONST: {
-      if (v.isNull()) return mkbfst(-1);
-      KivString s = v.toString();
-      S_VAST* r = mkbfst(-1);
-      if (r && !(r->vu = scratchText(s))) return nullptr;
-      return r;
-    }
-    case WD_IARRAYCONST: {
-      NumVector<int> x = v.toIVector();
-      S_VAIIAY* r = mkbfiiay(x.size());
-      for (int i = 0; r && i < x.size(); i++) r->pt[i] = x[i];
-      return r;
-    }
-    case WD_RARRAYCONST: {
-      NumVector<double> x = v.toRVector();
-      S_VADBAY* r = mkbfdbay(x.size());
-      for (int i = 0; r && i < x.size(); i++) r->pt[i] = x[i];
-      return r;
-    }
-    case WD_SARRAYCONST: {
-      KivStringVector x = v.toSVector();
-      S_VASTAY* r = mkbfstay(x.size());
-      for (int i = 0; r && i < x.size(); i++)
-        if (!(r->pt[i] = scratchText(x[i]))) return nullptr;
-      return r;
-    }
-    case WD_PARRAYCONST:
-      if (v.type() == KV_Map) return tmpCollection(v.mapRef());
-      return tmpVariantArray(v);
-  }
-  return nullptr;
+// A temporary record of word type `type` (a parray of kind itemKind)
+// holding v, its items converted to the kind; a Null value as a string
+// record with a null text. Null after an error.
+void* variant2record(const KivVariant& v, int type, int itemKind) {
+  if (type == WD_STRCONST && v.isNull()) return mkbfst(-1);
+  S_VAANY* r = static_cast<S_VAANY*>(mkbfva(type, itemKind));
+  if (!r || !copyVariant2Item(v, type, r, true)) return nullptr;
+  return r;
 }
 
 // The result of an index expression built from its final value.
@@ -234,7 +130,7 @@ void* indexResult(const KivVariant& v, int* type) {
     unsupportedIndex();
     return nullptr;
   }
-  void* r = variant2record(v, t);
+  void* r = variant2record(v, t, v.type() == KV_Map ? PT_COLLECTION : PT_VARIANT);
   if (!r) {
     wrer("unsupported element type %d", t);
     return nullptr;
@@ -356,7 +252,7 @@ int convertValueTo(S_CMWD* word, int type, int itemKind) {
       word->real = static_cast<double>(word->code);
       break;
     default: {
-      void* r = variant2record(c, constType);
+      void* r = variant2record(c, constType, itemKind);
       if (!r) return 0;
       word->value = r;
       if (constType == WD_PARRAYCONST) word->code = itemKind;

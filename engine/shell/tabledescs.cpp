@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/kivabstractvector.h"
 #include "base/kivmap.h"
+#include "base/kivpointer.h"
+#include "base/kivvariantvector.h"
 #include "base/kivvariant.h"
 #include "base/typedesc.h"
 #include "engine/shell/arrayextra.h"
@@ -284,6 +287,119 @@ S_VAPTAY* VekTable::addParrayColumn(const KivString& name, int kind, int pos) {
 bool VekTable::addColumns(const GVector<int>& types, const KivStringVector& names, int pos) {
   if (!t || types.size() != names.size()) return false;
   return addNewColHdr(t, types, names, pos, false, nullptr).size() == types.size();
+}
+
+// ---- variant-typed descriptors
+
+namespace {
+
+// The type of the elements of a vector value (the value's own type for a
+// scalar).
+int elementTypeOf(const KivVariant& v) {
+  switch (v.type()) {
+    case KV_Vector: {
+      URefPointer<KivAbstractVector> p = v.toVector();
+      return p ? p->elementType : static_cast<int>(KV_Variant);
+    }
+    case KV_Collection: return KV_Variant;
+    case KV_DateVector: return KV_Date;
+    default: return v.type();
+  }
+}
+
+// The item kind of a parray descriptor holding v.
+int parrayKindFor(const KivVariant& v) {
+  if (v.type() == KV_Map) return PT_COLLECTION;  // a header holding one map
+  int element = elementTypeOf(v);
+  if (element == KV_Variant && v.vectorSize() > 0) {
+    int first = v.elementAt(0).type();
+    if (VekTable::columnVekType(first) == WD_PARRAYCONST) element = first;
+  }
+  int kind = PT_VARIANT;
+  VekTable::columnVekType(element, &kind);
+  return kind ? kind : static_cast<int>(PT_VARIANT);
+}
+
+}  // namespace
+
+bool VekTable::addVariantColumn(int variantType, const KivString& name, int pos) {
+  int kind = 0;
+  switch (columnVekType(variantType, &kind)) {
+    case WD_IARRAYCONST: return addIarrayColumn(name, pos) != nullptr;
+    case WD_RARRAYCONST: return addRarrayColumn(name, pos) != nullptr;
+    case WD_SARRAYCONST: return addSarrayColumn(name, pos) != nullptr;
+    case WD_PARRAYCONST: return addParrayColumn(name, kind, pos) != nullptr;
+    default: return false;
+  }
+}
+
+bool VekTable::addVariantDescs_h(bool isHeader, const KivStringVector& names,
+                                 const KivVariantVector& values, int pos, bool fixNames,
+                                 const GVector<int>* hints) {
+  if (!t || names.size() != values.size()) return false;
+  GVector<int> types(0);
+  for (int i = 0; i < values.size(); i++) {
+    int type = values[i].type();
+    if (hints && i < hints->size() && type == KV_SVector && (*hints)[i] == KV_Real) type = KV_RVector;
+    if (type == KV_Collection) type = values[i].toVVector().guessSimpleArrayType();
+    types.append(variantVekType(type));
+    // A column holds one value per row: a value held by a scalar record
+    // would put a descriptor of a scalar kind among the columns, so it is
+    // refused before anything is added.
+    if (!isHeader && !isArrayKind(types[i] | 1)) return false;
+  }
+  bool kept = true;
+  GVector<void*> records = addNewColHdr(t, types, names, pos, isHeader, &kept);
+  if (records.size() != values.size() || records.size() != types.size() || (!kept && !fixNames))
+    return false;
+  bool inBuffer = isInBuffer();
+  for (int i = 0; i < records.size(); i++) {
+    S_VAANY* record = static_cast<S_VAANY*>(records[i]);
+    if (!record) return false;
+    const KivVariant& v = values[i];
+    if (!isHeader && v.vectorSize() != t->nRow) return false;
+    int type = (types[i] | 1) - 1;
+    if (type == WD_PARRAYCONST) static_cast<S_VAPTAY*>(record)->itemKind = parrayKindFor(v);
+    if (!copyVariant2Item(v, type, record, inBuffer)) return false;
+  }
+  return true;
+}
+
+bool VekTable::addVariantColumns(const KivStringVector& names, const KivVariantVector& values,
+                                 int pos) {
+  return addVariantDescs_h(false, names, values, pos, false, nullptr);
+}
+
+bool VekTable::addVariantColumnsFixNames(const KivStringVector& names,
+                                         const KivVariantVector& values, int pos) {
+  return addVariantDescs_h(false, names, values, pos, true, nullptr);
+}
+
+bool VekTable::addVariantHeaders(const KivStringVector& names, const KivVariantVector& values,
+                                 int pos) {
+  return addVariantDescs_h(true, names, values, pos, false, nullptr);
+}
+
+bool VekTable::addVariantColumn(const KivString& name, const KivVariant& value, int pos) {
+  KivStringVector names(0);
+  names.append(name);
+  return addVariantColumns(names, KivVariantVector(1, value), pos);
+}
+
+bool VekTable::addVariantHeader(const KivString& name, const KivVariant& value, int pos) {
+  KivStringVector names(0);
+  names.append(name);
+  return addVariantHeaders(names, KivVariantVector(1, value), pos);
+}
+
+bool VekTable::setHeader(const KivString& name, const KivVariant& value) {
+  if (!t) return false;
+  for (int i = t->nCol; t->tb && i < t->nCol + t->nHeader; i++) {
+    const S_VAANY* h = static_cast<const S_VAANY*>(t->tb[i]);
+    if (h && name == KivString(checkcolname(h->name)))
+      return copyVariant2Item(value, t->tbty[i], static_cast<S_VAANY*>(t->tb[i]), isInBuffer());
+  }
+  return addVariantHeader(name, value, -1);
 }
 
 bool VekTable::addColumns(const TableSignature& signature, int pos) {

@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "base/extreal.h"
+#include "base/kivbitset.h"
 #include "base/kivstring.h"
+#include "base/kivstringvector.h"
 #include "engine/shell/tablevariant.h"
 #include "engine/shell/parray.h"
 #include "engine/shell/pitem.h"
@@ -374,4 +376,110 @@ bool VekTable::assignValuesFromTable(const VekTable& source, int first, const Nu
     if (rows[k] < 0 || rows[k] >= s->nRow) return false;
   copyCells(t, s, first, rows, map, unconverted, isInBuffer());
   return true;
+}
+
+// ---- row extras and row masks
+
+namespace {
+
+const unsigned int kSqlPKeyFlag = 0x80000;
+const unsigned int kRowChanged = 0x2;
+const unsigned long long kAllColumns = ~0ULL;
+
+bool rowQualifies(const S_VATB* t, int i, unsigned int rowBits) {
+  return rowBits == 0 || (t->ms && (static_cast<unsigned int>(t->ms[i]) & rowBits));
+}
+
+}  // namespace
+
+unsigned int VekTable::selectionRowexMask(unsigned int* andMask, unsigned int rowBits) const {
+  unsigned int orBits = 0;
+  unsigned int andBits = ~0u;
+  bool any = false;
+  const S_ROW_EX* rx = t ? static_cast<const S_ROW_EX*>(t->rowex) : nullptr;
+  for (int i = 0; rx && i < t->nRow; i++) {
+    if (!rowQualifies(t, i, rowBits)) continue;
+    orBits |= rx[i].mask;
+    andBits &= rx[i].mask;
+    any = true;
+  }
+  if (andMask) *andMask = any ? andBits : 0;
+  return orBits;
+}
+
+int VekTable::countSelectionRowexMaskBit(unsigned int bits, unsigned int rowBits) const {
+  const S_ROW_EX* rx = t ? static_cast<const S_ROW_EX*>(t->rowex) : nullptr;
+  int n = 0;
+  for (int i = 0; rx && i < t->nRow; i++)
+    if (rowQualifies(t, i, rowBits) && (rx[i].mask & bits)) n++;
+  return n;
+}
+
+void VekTable::setSelectionRowexMask(unsigned int bits, bool on, unsigned int rowBits) {
+  if (!allocRowex() || !t->rowex) return;
+  S_ROW_EX* rx = static_cast<S_ROW_EX*>(t->rowex);
+  for (int i = 0; i < t->nRow; i++) {
+    if (!rowQualifies(t, i, rowBits)) continue;
+    if (on) rx[i].mask |= bits;
+    else rx[i].mask &= ~bits;
+  }
+}
+
+KivBitSet VekTable::rowBitMask(unsigned int bits, bool value, int* count) const {
+  int n = t ? t->nRow : 0;
+  KivBitSet set(n);
+  int c = 0;
+  for (int i = 0; i < n; i++) {
+    bool has = t->ms && (static_cast<unsigned int>(t->ms[i]) & bits);
+    if (has == value) {
+      set.setBit(i);
+      c++;
+    }
+  }
+  if (count) *count = c;
+  return set;
+}
+
+// ---- SQL bookkeeping
+
+S_VAIIAY* VekTable::setSqlPKeyColumn(int col) {
+  if (!isColumn(col) || t->tbty[col] != WD_IARRAYCONST) return nullptr;
+  S_VAIIAY* a = static_cast<S_VAIIAY*>(t->tb[col]);
+  a->flags |= kSqlPKeyFlag;
+  return a;
+}
+
+S_VAIIAY* VekTable::findSqlPKeyColumn(int* index) const {
+  if (index) *index = -1;
+  for (int c = 0; t && t->tb && c < t->nCol; c++) {
+    if (!isColumn(c) || t->tbty[c] != WD_IARRAYCONST) continue;
+    S_VAIIAY* a = static_cast<S_VAIIAY*>(t->tb[c]);
+    if (!(a->flags & kSqlPKeyFlag)) continue;
+    if (index) *index = c;
+    return a;
+  }
+  return nullptr;
+}
+
+void VekTable::markRowUpdated(int row, int col) {
+  if (!t || !(t->flags & TB_SQL_LINKED) || row < 0 || row >= t->nRow) return;
+  if (!allocRowex() || !t->rowex) return;
+  S_ROW_EX& rx = static_cast<S_ROW_EX*>(t->rowex)[row];
+  rx.mask |= kRowChanged;
+  if (col >= 0 && col < 64) rx.updatedCols |= 1ULL << col;
+  else rx.updatedCols = kAllColumns;  // -1 and 64 or more: every column
+}
+
+KivStringVector VekTable::columnNamesForSqlUpdate() const {
+  if (!t) return KivStringVector();
+  KivStringVector all = columnNames(true);
+  KivStringVector names(0);
+  const S_ROW_EX* rx = static_cast<const S_ROW_EX*>(t->rowex);
+  for (int i = 0; rx && i < t->nRow; i++) {
+    if (!(rx[i].mask & kRowChanged)) continue;
+    if (rx[i].updatedCols == kAllColumns) return all;
+    for (int c = 0; c < t->nCol && c < 63; c++)
+      if (rx[i].updatedCols & (1ULL << c)) names.append(all[c]);
+  }
+  return names.size() ? names : all;
 }

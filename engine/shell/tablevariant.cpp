@@ -5,10 +5,14 @@
 #include "engine/shell/tablevariant.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/extreal.h"
+#include "base/kivabstractvector.h"
+#include "base/kivpointer.h"
+#include "base/umatrix.h"
 #include "base/kivbitset.h"
 #include "base/kivdate.h"
 #include "base/kivimage.h"
@@ -17,7 +21,11 @@
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
 #include "base/sparsevector.h"
+#include "chem/chemical.h"
 #include "engine/objects/vekmolob.h"
+#include "engine/shell/arrayextra.h"
+#include "engine/shell/tablecols.h"
+#include "engine/shell/tempvals.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/parray.h"
 #include "engine/shell/pitem.h"
@@ -216,11 +224,7 @@ KivVariant item2variant(int type, const S_VAANY* record) {
           if (p->pt[i]) v.r(i) = *static_cast<const KivVariant*>(p->pt[i]);
         return KivVariant(v);
       }
-      int element = VekTable::columnElementVariantType(WD_PARRAYCONST, p->itemKind);
-      if (element == KV_Null) return KivVariant();
-      KivVariantVector v(n);
-      for (int i = 0; i < n; i++) v.r(i) = VekTable::elementAsVariant(WD_PARRAYCONST, p, i);
-      return KivVariant(v);
+      return KivVariant(parrayAsAVector(p));  // Null for kinds without an element type
     }
     default: return KivVariant();
   }
@@ -423,4 +427,298 @@ KivMap<KivString, KivVariant> VekTable::rowAsCollection(int row) const {
       map[KivString(checkcolname(static_cast<const S_VAANY*>(t->tb[c])->name))] =
           elementAsVariant(t->tbty[c], t->tb[c], row);
   return map;
+}
+
+// ---- filling a column
+
+bool VekTable::setVariantColumn(int col, const KivVariant& v, unsigned int mask) {
+  if (!isColumn(col) || !t->ms) return false;
+  const S_VAAY* a = static_cast<const S_VAAY*>(t->tb[col]);
+  if (!a->pt || a->size != t->nRow) return false;  // a virtual column has no cells
+  // Every selected row reads its own element: a value that is not a vector
+  // at least as long as the table is refused before anything changes.
+  if (!KivVariant::isVectorType(v.type()) || v.vectorSize() < t->nRow) return false;
+  bool inBuffer = isInBuffer();
+  for (int i = 0; i < t->nRow; i++) {
+    if (!(t->ms[i] & mask)) continue;
+    if (!setVariantElement(t->tbty[col], t->tb[col], i, v.elementAt(i), inBuffer)) return false;
+    markRowUpdated(i, -1);
+  }
+  return true;
+}
+
+// ---- whole values with arrays as collections
+
+KivVariant var2variant(int type, const S_VAANY* record) {
+  if (!record) return KivVariant();
+  switch (type) {
+    case WD_IARRAYCONST: case WD_RARRAYCONST: case WD_SARRAYCONST: {
+      const S_VAAY* a = static_cast<const S_VAAY*>(record);
+      int n = a->pt ? a->size : 0;
+      KivVariantVector c(n);
+      for (int i = 0; i < n; i++) {
+        c.r(i) = VekTable::elementAsVariant(type, a, i);
+        c.r(i).setQualifier(0);
+      }
+      return KivVariant(c);
+    }
+    case WD_PARRAYCONST: {
+      const S_VAPTAY* p = static_cast<const S_VAPTAY*>(record);
+      if (p->itemKind != PT_MOL) return item2variant(type, record);
+      int n = p->pt ? p->size : 0;
+      KivVariantVector c(n);
+      for (int i = 0; i < n; i++) c.r(i) = KivVariant(Chemical(static_cast<ChemicalData*>(p->pt[i])));
+      return KivVariant(c);
+    }
+    case WD_INTCONST: case WD_REALCONST: case WD_STRCONST: case WD_LOGCONST: case WD_MATRIXCONST:
+      return item2variant(type, record);
+    default: return KivVariant();
+  }
+}
+
+// ---- storing a variant into a value record
+
+namespace {
+
+const char kModule[] = "../tablevariant";
+
+// Zeroed storage of n elements in the chosen home; null for n 0, and null
+// after the reported failure of an allocation.
+void* freshElements(size_t size, int n, bool inBuffer, const char* type, bool* failed) {
+  *failed = false;
+  if (n <= 0) return nullptr;
+  void* p = inBuffer ? banew0(size * static_cast<size_t>(n))
+                     : vkNNew0(size, n, type, kModule, __LINE__);
+  if (!p) *failed = true;  // reported by the allocator
+  return p;
+}
+
+void releaseElements(void* p) {
+  if (p && !isbfcm(p)) std::free(p);
+}
+
+// Storage of exactly n elements for pt (kept when it has that length);
+// false after an allocation failure, with the old storage kept.
+template <class T>
+bool sizeElements(T*& pt, int& size, int n, bool inBuffer, const char* type, bool* remade) {
+  *remade = false;
+  if (pt && size == n) return true;
+  bool failed = false;
+  T* block = static_cast<T*>(freshElements(sizeof(T), n, inBuffer, type, &failed));
+  if (failed) return false;
+  releaseElements(pt);
+  pt = block;
+  size = n;
+  *remade = true;
+  return true;
+}
+
+bool storeReals(const KivVariant& v, S_VADBAY* r, bool inBuffer) {
+  NumVector<double> x;
+  GVector<E_DBSPEC> q;
+  bool qualified = true;
+  if (v.type() == KV_SVector) {
+    KivStringVector s = v.toSVector();
+    x = NumVector<double>(s.size());
+    q = GVector<E_DBSPEC>(s.size());
+    for (int i = 0; i < s.size(); i++) {
+      E_DBSPEC spec = DBSPEC_PLAIN;
+      x.r(i) = atodspec(s[i].c_str(), &spec, false);
+      q.r(i) = spec;
+    }
+  } else if (v.type() == KV_Collection) {
+    KivVariantVector c = v.toVVector();
+    q = GVector<E_DBSPEC>(c.size());
+    for (int i = 0; i < c.size(); i++) q.r(i) = DBSPEC_PLAIN;
+    x = c.toRVector(&q);
+  } else {
+    x = v.toRVector();
+    qualified = false;
+  }
+  bool remade = false;
+  if (!sizeElements(r->pt, r->size, x.size(), inBuffer, "double", &remade)) return false;
+  if (remade && r->spec) {
+    if (!isbfcm(r->spec)) std::free(r->spec);
+    r->spec = nullptr;
+  }
+  for (int i = 0; i < x.size(); i++) r->pt[i] = x[i];
+  if (qualified && x.size() > 0) {
+    if (!demandArraySpec(r, inBuffer)) return false;
+    for (int i = 0; i < x.size(); i++) r->spec[i] = static_cast<unsigned char>(i < q.size() ? q[i] : 0);
+  } else if (r->spec) {
+    std::memset(r->spec, 0, static_cast<size_t>(r->size));
+  }
+  return true;
+}
+
+bool storeTexts(const KivVariant& v, S_VASTAY* s, bool inBuffer) {
+  KivStringVector x = v.toSVector();
+  int n = x.size();
+  if (!(s->pt && s->size == n)) {
+    bool failed = false;
+    char** block = static_cast<char**>(freshElements(sizeof(char*), n, inBuffer, "char *", &failed));
+    if (failed) return false;
+    for (int i = 0; s->pt && i < s->size; i++) releaseCellText(s->pt[i]);
+    releaseElements(s->pt);
+    s->pt = block;
+    s->size = n;
+  }
+  for (int i = 0; i < n; i++) {
+    char* copy = cellTextCopy(x[i].c_str() ? x[i].c_str() : "", inBuffer, kModule);
+    if (!copy) return false;
+    releaseCellText(s->pt[i]);
+    s->pt[i] = copy;
+  }
+  return true;
+}
+
+bool storeMatrix(const KivVariant& v, S_VAMT* m, bool inBuffer) {
+  UMatrix<double> x = v.toRMatrix();
+  if (m->mt && m->rows > 0) {
+    if (m->rows != x.rows() || m->cols != x.cols()) return false;
+  } else if (x.rows() > 0 && x.cols() > 0) {
+    void** rows = inBuffer ? bmnew(x.rows(), x.cols(), sizeof(float))
+                           : mnew(x.rows(), x.cols(), sizeof(float));
+    if (!rows) return false;  // reported by the allocator
+    m->mt = reinterpret_cast<float**>(rows);
+    m->rows = x.rows();
+    m->cols = x.cols();
+  }
+  for (int i = 0; i < x.rows(); i++)
+    for (int j = 0; j < x.cols(); j++) m->mt[i][j] = static_cast<float>(x(i, j));
+  return true;
+}
+
+// n item slots for p: existing items must number exactly n (an empty
+// block counts as no storage). Item blocks are always heap blocks: every
+// parray, temporary ones included, frees its own.
+bool parraySlots(S_VAPTAY* p, int n) {
+  if (p->pt && p->size > 0) return p->size == n;
+  if (n == 0 && p->pt) return true;
+  bool failed = false;
+  void** block = static_cast<void**>(freshElements(sizeof(void*), n > 0 ? n : 1, false, "void *", &failed));
+  if (failed) return false;
+  releaseElements(p->pt);
+  p->pt = block;
+  p->size = n;
+  return true;
+}
+
+bool storeParray(const KivVariant& v, S_VAPTAY* p) {
+  if (v.type() == KV_Map) {
+    if (p->pt && p->size > 1) return false;
+    if (p->pt && p->size == 1) freeParrayItem(p, 0);
+    else if (!parraySlots(p, 1)) return false;
+    p->pt[0] = new KivVariantMap(v.mapRef());
+    return true;
+  }
+  KivVariantVector c;
+  int n = 0;
+  if (v.type() == KV_Vector) {
+    n = v.vectorSize();
+  } else {
+    c = v.toVVector();
+    n = c.size();
+  }
+  if (n < 0 || !parraySlots(p, n)) return false;
+  for (int i = 0; i < n; i++)
+    if (!VekTable::setVariantElement(WD_PARRAYCONST, p, i, v.type() == KV_Vector ? v.elementAt(i) : c[i],
+                                     false))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+bool copyVariant2Item(const KivVariant& v, int type, S_VAANY* record, bool inBuffer) {
+  if (!record) return false;
+  switch (type) {
+    case WD_INTCONST:
+      static_cast<S_VAII*>(record)->value = v.toInt();
+      return true;
+    case WD_REALCONST: {
+      S_VADB* r = static_cast<S_VADB*>(record);
+      r->value = v.isNull() ? 0 : v.toReal();
+      int q = v.type() == KV_Real ? static_cast<int>(v.qualifier()) : static_cast<int>(DB_PLAIN);
+      r->qualifier = static_cast<unsigned char>(v.isNull() ? static_cast<int>(DB_ND) : q);
+      return true;
+    }
+    case WD_STRCONST: {
+      S_VAST* s = static_cast<S_VAST*>(record);
+      KivString text = v.toString();
+      char* copy = cellTextCopy(text.c_str() ? text.c_str() : "", inBuffer, kModule);
+      if (!copy) return false;
+      releaseCellText(s->vu);
+      s->vu = copy;
+      return true;
+    }
+    case WD_IARRAYCONST: {
+      S_VAIIAY* a = static_cast<S_VAIIAY*>(record);
+      NumVector<int> x = v.toIVector();
+      bool remade = false;
+      if (!sizeElements(a->pt, a->size, x.size(), inBuffer, "int", &remade)) return false;
+      for (int i = 0; i < x.size(); i++) a->pt[i] = x[i];
+      return true;
+    }
+    case WD_RARRAYCONST: return storeReals(v, static_cast<S_VADBAY*>(record), inBuffer);
+    case WD_SARRAYCONST: return storeTexts(v, static_cast<S_VASTAY*>(record), inBuffer);
+    case WD_LOGCONST:
+      static_cast<S_VALO*>(record)->value = v.toBool() ? 1 : 0;
+      return true;
+    case WD_MATRIXCONST: return storeMatrix(v, static_cast<S_VAMT*>(record), inBuffer);
+    case WD_PARRAYCONST: return storeParray(v, static_cast<S_VAPTAY*>(record));
+    default: return false;
+  }
+}
+
+bool copyVariant2Item(const KivVariant& v, S_CMWD* word) {
+  if (!word) return false;
+  int kind = PT_VARIANT;
+  int type = variantVekType(v.type(), &kind);
+  if (v.type() == KV_Vector) {
+    // The parray kind that holds the vector's elements.
+    URefPointer<KivAbstractVector> vector = v.toVector();
+    if (vector) VekTable::columnVekType(vector->elementType, &kind);
+    if (kind == 0) kind = PT_VARIANT;
+  }
+  S_VAANY* record = static_cast<S_VAANY*>(mkbfva(type, kind));
+  if (!record || !copyVariant2Item(v, type, record, true)) return false;
+  if (type == WD_INTCONST) {
+    word->code = static_cast<long>(v.toInt());
+    word->real = static_cast<double>(word->code);
+  } else if (type == WD_REALCONST) {
+    const S_VADB* r = static_cast<const S_VADB*>(record);
+    word->real = r->value;
+    word->code = static_cast<long>(std::trunc(r->value));
+    word->notDetermined = r->qualifier;
+  } else if (type == WD_PARRAYCONST) {
+    word->code = kind;
+  }
+  word->value = record;
+  word->type = type;
+  return true;
+}
+
+// ---- parrays as vectors
+
+S_VAPTAY* createVectorParray(const S_VAPTAY* p, int kind, bool inBuffer) {
+  if (!p || !inBuffer || !parray_is_vector_type(p->itemKind) || !parray_is_vector_type(kind))
+    return nullptr;
+  S_VAPTAY* n = mkbfptay(p->pt ? p->size : 0, kind);
+  if (!n) return nullptr;
+  if (p->extra) {
+    ArrayExtra* x = demandArrayExtra(n);
+    if (x) x->elementNames = static_cast<const ArrayExtra*>(p->extra)->elementNames;
+  }
+  return n;
+}
+
+URefPointer<KivAbstractVector> parrayAsAVector(const S_VAPTAY* p) {
+  if (!p) return URefPointer<KivAbstractVector>();
+  int type = VekTable::columnElementVariantType(WD_PARRAYCONST, p->itemKind);
+  if (type == KV_Null) return URefPointer<KivAbstractVector>();
+  int n = p->pt ? p->size : 0;
+  URefPointer<KivAbstractVector> v(KivAbstractVector::create(n, type));
+  for (int i = 0; v && i < n; i++) v->qSetAt(i, VekTable::elementAsVariant(WD_PARRAYCONST, p, i));
+  return v;
 }

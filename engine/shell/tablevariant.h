@@ -6,7 +6,11 @@
 #define VKB_ENGINE_SHELL_TABLEVARIANT_H
 
 class KivVariant;
+class KivAbstractVector;
+template <class T> class URefPointer;
 struct S_VAANY;
+struct S_VAPTAY;
+struct S_CMWD;
 
 // Mapping A: the variant type of a whole shell value of a constant word
 // type (a parray by its item kind); Null (0) for every other code.
@@ -20,6 +24,24 @@ int variantVekType(int variantType, int* itemKind = nullptr);
 // Logical, RMatrix, a parray of variants as a Collection, other parrays as
 // a Vector over their items. Null for a null record and other types.
 KivVariant item2variant(int type, const S_VAANY* record);
+// As item2variant, but integer, real and string arrays and parrays of
+// chemicals as Collections of their elements.
+KivVariant var2variant(int type, const S_VAANY* record);
+// Stores v into a record of a constant word type, new storage and texts in
+// the result buffer (inBuffer) or on the heap. False for a null record,
+// other types, a size that differs from existing matrix or parray storage,
+// and allocation failures (reported).
+bool copyVariant2Item(const KivVariant& v, int type, S_VAANY* record, bool inBuffer);
+// The word's value becomes a scratch record holding v, of the word type of
+// mapping B; false when no shell value holds v.
+bool copyVariant2Item(const KivVariant& v, S_CMWD* word);
+// A scratch parray of kind with p's count of null items (the caller fills
+// them), sharing p's element names; null unless both kinds are vector kinds
+// and inBuffer is true.
+S_VAPTAY* createVectorParray(const S_VAPTAY* p, int kind, bool inBuffer);
+// The items of p as an abstract vector of their element variant type; null
+// for kinds without one.
+URefPointer<KivAbstractVector> parrayAsAVector(const S_VAPTAY* p);
 
 // 1 when format holds exactly one printf conversion whose letter is one of
 // letters (flags, width and precision allowed, "%%" ignored, no "*" and no

@@ -19,6 +19,7 @@ struct S_VAPTAY;
 struct S_VADB;
 struct S_VATB;
 class KivVariant;
+class KivVariantVector;
 class KivBitSet;
 class TableSignature;
 template <class K, class V> class KivMap;
@@ -138,6 +139,10 @@ public:
   bool setRowFromCollection(int row, const KivMap<KivString, KivVariant>& values);
   // Row row as a map of the columns' short names to their cells.
   KivMap<KivString, KivVariant> rowAsCollection(int row) const;
+  // Element i of v into column col for every row i whose mask word shares
+  // a bit with mask, in order; false at the first refusal (earlier rows
+  // keep their values) and for a vector shorter than the table.
+  bool setVariantColumn(int col, const KivVariant& v, unsigned int mask);
 
   // ---- descriptors (engine/shell/tabledescs.cpp)
   KivString name() const;
@@ -154,6 +159,21 @@ public:
   S_VASTAY* addSarrayColumn(const KivString& name, int pos);
   S_VAPTAY* addParrayColumn(const KivString& name, int kind, int pos);
   bool addColumns(const GVector<int>& types, const KivStringVector& names, int pos);
+  // The column type that holds values of variantType, added empty.
+  bool addVariantColumn(int variantType, const KivString& name, int pos);
+  // Descriptors of the types that hold the values, filled with them; false
+  // when a name had to change (unless fixNames), a column value is not a
+  // vector of nRow elements, or a store fails. New descriptors stay.
+  bool addVariantDescs_h(bool isHeader, const KivStringVector& names, const KivVariantVector& values,
+                         int pos, bool fixNames, const GVector<int>* hints);
+  bool addVariantColumns(const KivStringVector& names, const KivVariantVector& values, int pos);
+  bool addVariantColumnsFixNames(const KivStringVector& names, const KivVariantVector& values,
+                                 int pos);
+  bool addVariantHeaders(const KivStringVector& names, const KivVariantVector& values, int pos);
+  bool addVariantColumn(const KivString& name, const KivVariant& value, int pos);
+  bool addVariantHeader(const KivString& name, const KivVariant& value, int pos);
+  // The header of exactly that name takes value; else it is added last.
+  bool setHeader(const KivString& name, const KivVariant& value);
   // Columns of the types a signature describes (each entry's lowest
   // variant type through columnVekType), at pos (-1: the end).
   bool addColumns(const TableSignature& signature, int pos);
@@ -170,6 +190,20 @@ public:
 
   // ---- rows (engine/shell/tablerows.cpp)
   bool allocRowex();
+  // Over the rows whose mask word has a bit of rowBits (every row for 0):
+  // the OR of their row-extra masks (*andMask the AND), the number whose
+  // mask has one of bits, and the bits set or cleared (extras made first).
+  unsigned int selectionRowexMask(unsigned int* andMask, unsigned int rowBits) const;
+  int countSelectionRowexMaskBit(unsigned int bits, unsigned int rowBits) const;
+  void setSelectionRowexMask(unsigned int bits, bool on, unsigned int rowBits);
+  // Bit i set when (mask word i has one of bits) == value.
+  KivBitSet rowBitMask(unsigned int bits, bool value, int* count) const;
+  // SQL bookkeeping: the primary-key integer column (flag 0x80000) and,
+  // for SQL-linked tables, the rows and columns changed since the write-back.
+  S_VAIIAY* setSqlPKeyColumn(int col);
+  S_VAIIAY* findSqlPKeyColumn(int* index) const;
+  void markRowUpdated(int row, int col);
+  KivStringVector columnNamesForSqlUpdate() const;
   NumVector<int> bitselectedRows(unsigned int bits) const;
   bool insertRows(int start, int count, bool undefinedReals);
   bool deleteRow(int row);

@@ -635,3 +635,59 @@ TEST_F(CollectionsTest, DeletingArrayElements) {
 }
 
 }  // namespace collections_test
+
+namespace collections_test {
+
+// Words converted to another word type: items are converted to the kind of
+// the target parray, never stored as variants under another kind.
+TEST_F(CollectionsTest, ValuesConvertedToOtherWordTypes) {
+  S_VAIIAY* ints = mkbfiiay(2);
+  ASSERT_NE(ints, nullptr);
+  ints->pt[0] = 3;
+  ints->pt[1] = 4;
+  S_VAPTAY* vectors = mkbfptay(2, PT_RVECTOR);
+  S_VAPTAY* one = mkbfptay(1, PT_RVECTOR);
+  ASSERT_TRUE(vectors && one);
+  vectors->pt[0] = new NumVector<double>(2, 1.0);
+  vectors->pt[1] = new NumVector<double>(3, 2.0);
+  one->pt[0] = new NumVector<double>(2, 0.5);
+  struct {
+    int type;
+    void* value;
+    int target, kind;
+    int converted;
+    int resultKind;  // item kind of a parray result
+  } cases[] = {
+      {WD_IARRAYCONST, ints, WD_RARRAY, 0, 1, 0},
+      {WD_IARRAYCONST, ints, WD_SARRAYCONST, 0, 1, 0},
+      {WD_IARRAYCONST, ints, WD_PARRAY, PT_VARIANT, 1, PT_VARIANT},
+      {WD_PARRAYCONST, vectors, WD_PARRAYCONST, PT_IVECTOR, 0, 0},  // refused, never mis-stored
+      {WD_IARRAYCONST, ints, WD_TABLECONST, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    S_CMWD w{};
+    w.type = c.type;
+    w.value = c.value;
+    EXPECT_EQ(convertValueTo(&w, c.target, c.kind), c.converted) << c.target << " " << c.kind;
+    if (!c.converted) {
+      EXPECT_EQ(w.type, c.type);
+      continue;
+    }
+    EXPECT_EQ(w.type, c.target & ~1);
+    if (w.type != WD_PARRAYCONST) {
+      EXPECT_EQ(static_cast<S_VAAY*>(w.value)->size, 2);
+      continue;
+    }
+    const S_VAPTAY* p = static_cast<const S_VAPTAY*>(w.value);
+    EXPECT_EQ(p->itemKind, c.resultKind);
+    ASSERT_EQ(p->size, 2);
+    ASSERT_NE(p->pt[1], nullptr);
+    EXPECT_EQ(static_cast<const KivVariant*>(p->pt[1])->toInt(), 4);
+  }
+  S_CMWD word{};
+  word.type = WD_PARRAYCONST;
+  word.value = one;
+  EXPECT_EQ(wd2variant(&word).type(), KV_Null);  // one heavy item: its own conversion
+}
+
+}  // namespace collections_test

@@ -14,9 +14,17 @@
 #include "base/kivvariant.h"
 #include "base/numvector.h"
 #include "base/typedesc.h"
+#include "base/kivabstractvector.h"
+#include "base/kivpointer.h"
+#include "base/kivvariantvector.h"
+#include "base/umatrix.h"
+#include "engine/shell/arrayextra.h"
 #include "engine/shell/copybuffer.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pitem.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/tablecols.h"
+#include "engine/shell/tempvals.h"
 #include "engine/shell/tablevariant.h"
 #include "engine/shell/vektable.h"
 #include "engine/shell/vkshell.h"
@@ -430,6 +438,311 @@ TEST_F(TableRowsTest, AFunctionResultKeepsOnlyTheSelectedRows) {
     EXPECT_EQ(column(copy, 2), c.texts) << c.bit;
     EXPECT_TRUE(copy.assertCorrectness());
   }
+}
+
+// Texts of the elements of an array record joined by "|".
+std::string cells(int type, const void* array) {
+  std::string s;
+  KivStringVector v = VekTable::arrayAsSVector(type, array, "%g");
+  for (int k = 0; k < v.size(); k++) s += (k ? "|" : "") + std::string(v[k].c_str());
+  return s;
+}
+
+TEST_F(TableRowsTest, VariantsStoredIntoValueRecords) {
+  KivStringVector bounds(0);
+  bounds.append(KivString("<5"));
+  bounds.append(KivString("ND"));
+  KivVariantVector mixed(2);
+  mixed.r(0) = KivVariant(1.5);
+  mixed.r(1) = KivVariant(0.0);
+  mixed.r(1).setQualifier(DB_ND);
+  UMatrix<double> m23(2, 3);
+  struct {
+    int type;
+    int size;  // elements or matrix rows the record starts with (3 x 2 for a matrix)
+    KivVariant value;
+    bool stored;
+    const char* text;
+  } cases[] = {
+      {WD_RARRAYCONST, 3, KivVariant(NumVector<double>(3, 2.0)), true, "2|2|2"},
+      {WD_RARRAYCONST, 2, KivVariant(NumVector<double>(3, 2.0)), true, "2|2|2"},
+      {WD_RARRAYCONST, 2, KivVariant(bounds), true, "<5|ND"},
+      {WD_RARRAYCONST, 1, KivVariant(mixed), true, "1.5|ND"},
+      {WD_IARRAYCONST, 4, KivVariant(NumVector<int>(2, 7)), true, "7|7"},
+      {WD_SARRAYCONST, 1, KivVariant(bounds), true, "<5|ND"},
+      {WD_MATRIXCONST, 3, KivVariant(m23), false, ""},
+      {WD_MATRIXCONST, 0, KivVariant(m23), true, ""},
+      {WD_PARRAYCONST, 2, KivVariant(mixed), true, "1.5|ND"},
+      {WD_PARRAYCONST, 3, KivVariant(mixed), false, "||"},  // count differs: unchanged
+      {WD_TABLECONST, 0, KivVariant(1), false, ""},
+  };
+  for (const auto& c : cases) {
+    S_VAANY* r = c.type == WD_PARRAYCONST
+                     ? mkbfptay(c.size, PT_VARIANT)
+                     : static_cast<S_VAANY*>(mkbfva(c.type == WD_TABLECONST ? WD_INTCONST : c.type, 0));
+    ASSERT_NE(r, nullptr);
+    if (c.type == WD_RARRAYCONST) {  // every old element ND
+      S_VADBAY* a = static_cast<S_VADBAY*>(r);
+      a->pt = static_cast<double*>(banew0(sizeof(double) * c.size));
+      a->size = c.size;
+      a->spec = static_cast<unsigned char*>(banew0(c.size));
+      for (int k = 0; k < c.size; k++) a->spec[k] = DB_ND;
+    } else if (c.type == WD_IARRAYCONST) {
+      static_cast<S_VAIIAY*>(r)->pt = static_cast<int*>(banew0(sizeof(int) * c.size));
+      static_cast<S_VAIIAY*>(r)->size = c.size;
+    } else if (c.type == WD_SARRAYCONST) {
+      static_cast<S_VASTAY*>(r)->pt = static_cast<char**>(banew0(sizeof(char*) * c.size));
+      static_cast<S_VASTAY*>(r)->size = c.size;
+    } else if (c.type == WD_MATRIXCONST && c.size) {
+      S_VAMT* mt = static_cast<S_VAMT*>(r);
+      mt->mt = reinterpret_cast<float**>(bmnew(3, 2, sizeof(float)));
+      mt->rows = 3;
+      mt->cols = 2;
+    }
+    double* before = c.type == WD_RARRAYCONST ? static_cast<S_VADBAY*>(r)->pt : nullptr;
+    EXPECT_EQ(copyVariant2Item(c.value, c.type, r, true), c.stored) << c.type << " " << c.size;
+    if (c.type == WD_MATRIXCONST) {
+      EXPECT_EQ(static_cast<S_VAMT*>(r)->rows, c.size ? 3 : 2) << c.size;  // 2 x 3 made only when empty
+      continue;
+    }
+    if (c.type == WD_TABLECONST) continue;
+    EXPECT_EQ(cells(c.type, r), c.text) << c.type << " " << c.size;
+    if (before && c.size == 3) {
+      EXPECT_EQ(static_cast<S_VADBAY*>(r)->pt, before);  // in place
+    }
+  }
+  EXPECT_FALSE(copyVariant2Item(KivVariant(1), WD_INTCONST, nullptr, true));
+
+  S_VADB* real = mkbfdb();
+  ASSERT_TRUE(copyVariant2Item(KivVariant(), WD_REALCONST, real, true));
+  EXPECT_EQ(real->qualifier, DB_ND);
+  S_VAST* text = mkbfst(0);
+  ASSERT_TRUE(copyVariant2Item(KivVariant(2.5), WD_STRCONST, text, false));
+  EXPECT_STREQ(text->vu, "2.5");
+  std::free(text->vu);
+  text->vu = nullptr;
+  KivVariantMap map;
+  map[KivString("k")] = KivVariant(3);
+  S_VAPTAY* collection = mkbfptay(0, PT_COLLECTION);
+  ASSERT_TRUE(copyVariant2Item(KivVariant(map), WD_PARRAYCONST, collection, true));
+  ASSERT_EQ(collection->size, 1);
+  EXPECT_EQ(static_cast<KivVariantMap*>(collection->pt[0])->count(), 1);
+}
+
+TEST_F(TableRowsTest, VariantsBecomeCommandWordValues) {
+  struct {
+    KivVariant value;
+    bool stored;
+    int type;
+    long code;
+  } cases[] = {
+      {KivVariant(static_cast<int64_t>(41)), true, WD_INTCONST, 41},
+      {KivVariant(-2.7), true, WD_REALCONST, -2},
+      {KivVariant("abc"), true, WD_STRCONST, 0},
+      {KivVariant(NumVector<double>(2, 1.0)), true, WD_RARRAYCONST, 0},
+      {KivVariant(NumVector<int>(1, 5)), true, WD_IARRAYCONST, 0},
+  };
+  for (const auto& c : cases) {
+    S_CMWD w{};
+    EXPECT_EQ(copyVariant2Item(c.value, &w), c.stored) << c.value.toString().c_str();
+    EXPECT_EQ(w.type, c.type) << c.value.toString().c_str();
+    if (c.type == WD_INTCONST || c.type == WD_REALCONST) {
+      EXPECT_EQ(w.code, c.code);
+    }
+  }
+  S_CMWD none{};
+  EXPECT_FALSE(copyVariant2Item(KivVariant(UMatrix<int>(1, 1)), &none));  // no shell value holds it
+  EXPECT_EQ(none.value, nullptr);
+}
+
+TEST_F(TableRowsTest, ColumnsFilledFromVariantsByRowMask) {
+  VekTable t = table("TM", {1, 2, 3}, {0.5, 1.5, 2.5}, {"a", "b", "c"});
+  S_VATB* r = t.record();
+  r->ms[0] |= 4;
+  r->ms[2] |= 4;
+  struct {
+    int col;
+    KivVariant value;
+    unsigned int mask;
+    bool stored;
+    const char* text;
+  } cases[] = {
+      {0, KivVariant(NumVector<int>(3, 9)), 4, true, "9|2|9"},
+      {2, KivVariant(KivStringVector(3, KivString("z"))), 1, true, "z|z|z"},
+      {0, KivVariant(NumVector<int>(2, 8)), 1, false, "9|2|9"},  // shorter than the table
+      {0, KivVariant(KivStringVector(3, KivString("x"))), 1, false, "9|2|9"},
+      {1, KivVariant(NumVector<double>(3, 7.0)), 4, true, "7|1.5|7"},
+      {1, KivVariant(8.0), 4, false, "7|1.5|7"},                 // not a vector
+      {5, KivVariant(NumVector<int>(3, 1)), 1, false, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(t.setVariantColumn(c.col, c.value, c.mask), c.stored) << c.col << " " << c.mask;
+    if (c.col < r->nCol) {
+      EXPECT_EQ(column(t, c.col), c.text) << c.col << " " << c.mask;
+    }
+  }
+  EXPECT_EQ(r->rowex, nullptr);  // not linked to an SQL source: nothing recorded
+
+  r->flags |= TB_SQL_LINKED;
+  EXPECT_EQ(t.columnNamesForSqlUpdate().size(), 3);  // nothing changed: every column
+  ASSERT_TRUE(t.setVariantColumn(0, KivVariant(NumVector<int>(3, 1)), 4));
+  const S_ROW_EX* rx = static_cast<const S_ROW_EX*>(r->rowex);
+  ASSERT_NE(rx, nullptr);
+  EXPECT_EQ(rx[0].mask, 2u);
+  EXPECT_EQ(rx[1].mask, 0u);
+  EXPECT_EQ(rx[2].updatedCols, ~0ULL);
+}
+
+TEST_F(TableRowsTest, SqlBookkeepingAndRowExtraMasks) {
+  VekTable t = table("TQ", {1, 2, 3}, {0.5, 1.5, 2.5}, {"a", "b", "c"});
+  S_VATB* r = t.record();
+  int index = 7;
+  EXPECT_EQ(t.findSqlPKeyColumn(&index), nullptr);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(t.setSqlPKeyColumn(1), nullptr);  // a real column
+  EXPECT_EQ(t.setSqlPKeyColumn(0), r->tb[0]);
+  EXPECT_EQ(t.findSqlPKeyColumn(&index), r->tb[0]);
+  EXPECT_EQ(index, 0);
+
+  r->flags |= TB_SQL_LINKED;
+  t.markRowUpdated(0, 2);
+  t.markRowUpdated(1, 2);
+  t.markRowUpdated(1, 1);
+  KivStringVector names = t.columnNamesForSqlUpdate();
+  ASSERT_EQ(names.size(), 3);  // once per changed row
+  EXPECT_STREQ(names[0].c_str(), "s");
+  EXPECT_STREQ(names[1].c_str(), "r");
+  EXPECT_STREQ(names[2].c_str(), "s");
+  t.markRowUpdated(2, 70);
+  EXPECT_EQ(t.columnNamesForSqlUpdate().size(), 3);
+  EXPECT_STREQ(t.columnNamesForSqlUpdate()[0].c_str(), "i");
+
+  S_ROW_EX* rx = static_cast<S_ROW_EX*>(r->rowex);
+  rx[0].mask = 2;
+  rx[1].mask = 6;
+  rx[2].mask = 0;
+  r->ms[0] |= 8;
+  r->ms[1] |= 8;
+  struct {
+    unsigned int rowBits, orBits, andBits;
+    int countOf4;
+  } cases[] = {{8, 6, 2, 1}, {16, 0, 0, 0}, {0, 6, 0, 1}};
+  for (const auto& c : cases) {
+    unsigned int andBits = 99;
+    EXPECT_EQ(t.selectionRowexMask(&andBits, c.rowBits), c.orBits) << c.rowBits;
+    EXPECT_EQ(andBits, c.andBits) << c.rowBits;
+    EXPECT_EQ(t.countSelectionRowexMaskBit(4, c.rowBits), c.countOf4) << c.rowBits;
+  }
+  t.setSelectionRowexMask(0x10, true, 8);
+  EXPECT_EQ(rx[1].mask, 0x16u);
+  EXPECT_EQ(rx[2].mask, 0u);
+  t.setSelectionRowexMask(0x2, false, 0);
+  EXPECT_EQ(rx[0].mask, 0x10u);
+  int count = 0;
+  KivBitSet unset = t.rowBitMask(8, false, &count);
+  EXPECT_EQ(count, 1);
+  EXPECT_TRUE(unset[2]);
+  EXPECT_FALSE(unset[0]);
+}
+
+TEST_F(TableRowsTest, ParraysAsVectorsAndValuesAsCollections) {
+  S_VAPTAY* reals = mkbfptay(2, PT_RVECTOR);
+  ASSERT_NE(reals, nullptr);
+  reals->pt[0] = new NumVector<double>(2, 1.5);
+  demandArrayExtra(reals)->elementNames = KivStringVector(2, KivString("x"));
+  URefPointer<KivAbstractVector> v = parrayAsAVector(reals);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->size(), 2);
+  EXPECT_EQ(v->elementType, KV_RVector);
+  EXPECT_EQ(v->at(0).toRVector().size(), 2);
+  EXPECT_EQ(v->at(1).toRVector().size(), 0);  // absent item: the null vector
+  EXPECT_EQ(item2variant(WD_PARRAYCONST, reals).type(), KV_Vector);
+
+  S_VAPTAY* genomes = mkbfptay(1, PT_GENOME);
+  EXPECT_FALSE(parrayAsAVector(genomes));
+  EXPECT_TRUE(item2variant(WD_PARRAYCONST, genomes).isNull());
+
+  struct {
+    const S_VAPTAY* source;
+    int kind;
+    bool made;
+  } cases[] = {{reals, PT_IVECTOR, true}, {reals, PT_OBJECT, false}, {genomes, PT_RVECTOR, false},
+               {nullptr, PT_RVECTOR, false}};
+  for (const auto& c : cases) {
+    S_VAPTAY* n = createVectorParray(c.source, c.kind, true);
+    EXPECT_EQ(n != nullptr, c.made) << c.kind;
+    if (!n) continue;
+    EXPECT_EQ(n->itemKind, c.kind);
+    EXPECT_EQ(n->size, 2);
+    EXPECT_EQ(n->pt[0], nullptr);
+    ASSERT_NE(n->extra, nullptr);
+    EXPECT_EQ(static_cast<ArrayExtra*>(n->extra)->elementNames.size(), 2);
+    freeArrayExtra(n);  // temporary parrays do not release their extras
+  }
+  EXPECT_EQ(createVectorParray(reals, PT_IVECTOR, false), nullptr);
+  freeArrayExtra(reals);
+
+  S_VAIIAY* ints = mkbfiiay(2);
+  ints->pt[0] = 4;
+  ints->pt[1] = -1;
+  KivVariant c = var2variant(WD_IARRAYCONST, ints);
+  ASSERT_EQ(c.type(), KV_Collection);
+  EXPECT_EQ(c.elementAt(1).type(), KV_Int);
+  EXPECT_EQ(c.elementAt(1).toInt(), -1);
+  EXPECT_EQ(var2variant(WD_INTEGER, ints).type(), KV_Null);
+  EXPECT_EQ(item2variant(WD_IARRAYCONST, ints).type(), KV_IVector);
+}
+
+TEST_F(TableRowsTest, VariantColumnsAndHeaders) {
+  VekTable t = table("TH", {1, 2}, {0.5, 1.5}, {"a", "b"});
+  S_VATB* r = t.record();
+  KivStringVector spaced(0);
+  spaced.append(KivString("x y"));
+  KivVariantVector ints(1, KivVariant(NumVector<int>(2, 3)));
+  struct {
+    bool fixNames;
+    const char* name;
+    KivVariant value;
+    bool filled;
+    const char* column;
+    const char* text;
+  } cases[] = {
+      {false, "x y", KivVariant(NumVector<int>(2, 3)), false, "x_y", "0|0"},
+      {true, "x y", KivVariant(NumVector<int>(2, 3)), true, "x_y_1", "3|3"},
+      {false, "n", KivVariant(NumVector<int>(3, 3)), false, "n", "0|0"},   // not nRow long
+      {false, "c", KivVariant(KivVariantVector(2, KivVariant(2.5))), true, "c", "2.5|2.5"},
+      {false, "d", KivVariant(KivVariantVector(2, KivVariant("t"))), true, "d", "t|t"},
+  };
+  for (const auto& c : cases) {
+    KivStringVector names(0);
+    names.append(KivString(c.name));
+    KivVariantVector values(1, c.value);
+    int before = r->nCol;
+    bool filled = c.fixNames ? t.addVariantColumnsFixNames(names, values, -1)
+                             : t.addVariantColumns(names, values, -1);
+    EXPECT_EQ(filled, c.filled) << c.name;
+    ASSERT_EQ(r->nCol, before + 1) << c.name;  // added even when left empty
+    EXPECT_STREQ(t.getColumnName(before, true), c.column);
+    EXPECT_EQ(column(t, before), c.text) << c.name;
+  }
+  EXPECT_EQ(r->tbty[r->nCol - 2], WD_RARRAYCONST);  // a Collection of reals
+  EXPECT_TRUE(t.addVariantColumn(KV_Chemical, KivString("m"), -1));
+  EXPECT_EQ(static_cast<S_VAPTAY*>(r->tb[r->nCol - 1])->itemKind, PT_MOL);
+  int columns = r->nCol;
+  EXPECT_FALSE(t.addVariantColumn(KivString("w"), KivVariant(KivString("scalar")), -1));
+  EXPECT_FALSE(t.addVariantColumn(KivString("w"), KivVariant(), -1));
+  EXPECT_EQ(r->nCol, columns);  // a scalar adds no column
+
+  EXPECT_TRUE(t.setHeader(KivString("h"), KivVariant(static_cast<int64_t>(5))));
+  EXPECT_EQ(r->nHeader, 1);
+  EXPECT_TRUE(t.setHeader(KivString("h"), KivVariant(static_cast<int64_t>(6))));
+  EXPECT_EQ(r->nHeader, 1);
+  EXPECT_EQ(t.getHeader(KivString("h"), KivVariant()).toInt(), 6);
+  EXPECT_TRUE(t.addVariantHeader(KivString("g"), KivVariant(NumVector<double>(3, 1.0)), -1));
+  EXPECT_EQ(r->nHeader, 2);
+  EXPECT_EQ(t.getHeader(KivString("g"), KivVariant()).toRVector().size(), 3);
+  for (int i = 0; i < r->nCol; i++) EXPECT_EQ(static_cast<S_VAAY*>(r->tb[i])->size, 2) << i;
+  EXPECT_TRUE(t.assertCorrectness());
 }
 
 }  // namespace tablerows_test
