@@ -45,7 +45,7 @@ int makeRasterFont(S_FONT* font, int slot);
 int rd_krcd(unsigned long long flags);
 // The show color command.
 int shColor();
-// Undo ring: nothing is recorded yet, so there is nothing to undo; 1.
+// The undo ring (engine/shell/undo.h).
 int Undo(int code, int mode);
 void rdgfll();                    // redraw: no graphics, nothing to do
 int cpPlane(const char* name, int plane, int flags);
@@ -76,6 +76,14 @@ int compileLists(int mask, S_OB_* object);  // no display lists yet; 1
 // Shows the current state in the graphics window (graphics/redraw.cpp;
 // a weak stand-in answers 1 in programs without the graphics library).
 int vkRedraw(int full);
+// The 37-number view of the current window (graphics/lights.cpp; a weak
+// stand-in answers 0 in programs without the graphics library).
+int getView(double* view);
+// Sets a view (graphics/setview.cpp; a weak stand-in answers 1 in programs
+// without the graphics library): view array a of n numbers or null, second
+// array b or null, duration in ms, axis text or null, redraw option.
+int dsSetView(const double* a, const double* b, int n, int duration, const char* axis,
+              unsigned long long redraw);
 #include "engine/shell/delparts.h"  // dtStack, dtSequences
 
 // ---- what the delete command calls in later subsystems: 2796 each
