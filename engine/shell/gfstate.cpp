@@ -47,6 +47,7 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   activeBox = lastAction = restartClock = 0;
   clipShift = 0;
   userPlane = 0;
+  memset(prefWindow, 0, sizeof prefWindow);
   undoRing = nullptr;
   // The font template until the colour text sets them: serif, size 12,
   // colour 5, no lists.

@@ -89,6 +89,7 @@ int compileLists(int, S_OB_*) { return 1; }
 // it link these.
 __attribute__((weak)) int vkRedraw(int) { return 1; }
 __attribute__((weak)) int getView(double*) { return 0; }
+__attribute__((weak)) int vkResizeWindow(int, int, int, int) { return 1; }
 __attribute__((weak)) int dsSetView(const double*, const double*, int, int, const char*, unsigned long long) {
   return 1;
 }

@@ -79,6 +79,9 @@ int vkRedraw(int full);
 // The 37-number view of the current window (graphics/lights.cpp; a weak
 // stand-in answers 0 in programs without the graphics library).
 int getView(double* view);
+// Moves and resizes the graphics window (graphics/glwindow.cpp; weak
+// stand-in: 1).
+int vkResizeWindow(int x, int y, int width, int height);
 // Sets a view (graphics/setview.cpp; a weak stand-in answers 1 in programs
 // without the graphics library): view array a of n numbers or null, second
 // array b or null, duration in ms, axis text or null, redraw option.
@@ -156,7 +159,7 @@ int vkPlot();
 int vkPredict();
 int vkRotate();
 int vkSelectMisc();
-// The set command (makecmd.cpp): the bond form.
+// The set command (setforms.cpp).
 int vkSet();
 // The show command (engine/io/show.cpp): show color only so far.
 int vkShow();

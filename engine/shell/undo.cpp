@@ -132,6 +132,10 @@ bool viewOf(double* frame) {
   return getView(frame) != 0;
 }
 
+// A view saved without graphics holds no matrices (its width is 0): it
+// is not loaded back.
+bool viewWasRead(const double* frame) { return frame[34] > 0; }
+
 int pushSelect(S_UNDO* e) {
   e->level = sh->slotLevel[kGraphSlot];
   e->count = selectionNodes();
@@ -199,7 +203,7 @@ void popDisplay(const S_UNDO* e) {
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
       for (S_RE* re = ml->firstRes; re && n < e->residues; re = re->next, n++) re->display = words[i++];
   if (sh->graphicsActive) compileLists(0xF7FFF, nullptr);
-  dsSetView(e->frame, nullptr, UNDO_FRAME, 0, nullptr, kRestoreRedraw);
+  if (viewWasRead(e->frame)) dsSetView(e->frame, nullptr, UNDO_FRAME, 0, nullptr, kRestoreRedraw);
 }
 
 // ---- ring maintenance
@@ -412,7 +416,7 @@ int UndoPop(int index, int forward) {
       if (sh->graphicsActive) vkRedraw(1);
       return 1;
     case cm_view:
-      dsSetView(e->frame, nullptr, UNDO_FRAME, 0, nullptr, kRestoreRedraw);
+      if (viewWasRead(e->frame)) dsSetView(e->frame, nullptr, UNDO_FRAME, 0, nullptr, kRestoreRedraw);
       return 1;
     case cm_atom:
     case cm_variable:
