@@ -49,15 +49,20 @@ void freeEntry(S_UNDO_RING* r, int i) {
   clearEntry(&r->un[i]);
 }
 
-// A ring of n history entries and the redo slots, every entry empty.
+// A ring of n history entries and the redo slots, every entry empty. Like
+// the saved states it lives in plain heap memory: the first push often
+// comes in the middle of other work.
 S_UNDO_RING* makeRing(int n) {
-  S_UNDO_RING* r = NEW0(S_UNDO_RING);
-  if (!r) return nullptr;
-  r->un = NNEW0(S_UNDO, n + UNDO_REDO_SLOTS);
-  if (!r->un) {
+  S_UNDO_RING* r = static_cast<S_UNDO_RING*>(calloc(1, sizeof(S_UNDO_RING)));
+  S_UNDO* un = static_cast<S_UNDO*>(calloc(n + UNDO_REDO_SLOTS, sizeof(S_UNDO)));
+  if (!r || !un) {
     free(r);
+    free(un);
+    sh->noMemory = 1;
+    wrer(NOMORE_MESSAGE[4], "S_UNDO", n + UNDO_REDO_SLOTS, __FILE__, __LINE__);
     return nullptr;
   }
+  r->un = un;
   for (int i = 0; i < n + UNDO_REDO_SLOTS; i++) r->un[i].link = -1;
   r->mnundo = n;
   return r;
@@ -132,6 +137,18 @@ bool viewOf(double* frame) {
   return getView(frame) != 0;
 }
 
+// The zero-filled buffer of a saved state. The states are taken in the
+// middle of other work (a selection drag, a move): plain heap memory, so
+// that they never disturb the engine allocator's accounting of that work.
+unsigned char* stateBuffer(size_t bytes) {
+  unsigned char* p = static_cast<unsigned char*>(calloc(bytes, 1));
+  if (!p) {
+    sh->noMemory = 1;
+    wrer("can not allocate memory");
+  }
+  return p;
+}
+
 // A view saved without graphics holds no matrices (its width is 0): it
 // is not loaded back.
 bool viewWasRead(const double* frame) { return frame[34] > 0; }
@@ -141,7 +158,7 @@ int pushSelect(S_UNDO* e) {
   e->count = selectionNodes();
   if (e->count <= 0) return 1;
   e->size = (e->count + 16) / 8;
-  e->data = NNEW0(unsigned char, e->size);
+  e->data = stateBuffer(e->size);
   if (!e->data) return e->size = 0, 0;
   const uint32_t bit = 1u << kGraphSlot;
   int i = 0;
@@ -179,8 +196,8 @@ int pushDisplay(S_UNDO* e) {
   viewOf(e->frame);
   int nodes = e->atoms + e->residues;
   if (nodes == 0) return 1;
-  uint32_t* words = NNEW0(uint32_t, nodes);
-  if (!words) return wrer("can not allocate memory");
+  uint32_t* words = reinterpret_cast<uint32_t*>(stateBuffer(nodes * sizeof(uint32_t)));
+  if (!words) return 0;
   int i = 0;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
     for (S_AT* at = obFirstAtom(ob); at; at = at->next) words[i++] = at->display;
@@ -232,7 +249,7 @@ void copyForRedo(S_UNDO_RING* r, int from, int to) {
   d.kind = s.kind;
   memcpy(d.frame, s.frame, sizeof d.frame);
   if (s.data && s.size > 0) {
-    d.data = NNEW(unsigned char, s.size);
+    d.data = stateBuffer(s.size);
     if (d.data) memcpy(d.data, s.data, s.size), d.size = s.size;
   }
 }
@@ -398,6 +415,12 @@ int UndoPush(int kind, int index) {
     case cm_display:
       if (!pushDisplay(e)) return 0;
       break;
+    case cm_color:
+    case cm_connect:
+    case cm_superimpose:
+      // Colour bytes and connected moves are not saved yet: the entry
+      // keeps its place in the history and restores nothing.
+      break;
     default:
       return wrer("can not push %s to the undo stack\n", word(kind));
   }
@@ -420,6 +443,9 @@ int UndoPop(int index, int forward) {
       return 1;
     case cm_atom:
     case cm_variable:
+    case cm_color:
+    case cm_connect:
+    case cm_superimpose:
       return 1;
     case cm_select:
       popSelect(e);

@@ -85,6 +85,8 @@ TEST_F(UndoTest, ConsoleStepsAndListing) {
       // Pushing after an undo drops the undone entries.
       {"undo\nundo view\nundo list\n", "\nlist  :   0  background 50|  1  view -1|\n", nullptr},
       {"undo clear\nundo list\n", "\nlist  : \n", nullptr},
+      // Connected moves and colours take their places without complaint.
+      {"undo connect\nundo color\nundo list\n", "\nlist  :   0  connect 54|  1  color -1|\n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
