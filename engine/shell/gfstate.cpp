@@ -6,6 +6,7 @@
 #include <cstdlib>  // for free
 #include <cstring>  // for memset
 
+#include "engine/shell/undo.h"  // for undoRingFree
 #include "engine/shell/vkit.h"  // for initGFData
 
 GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
@@ -46,6 +47,8 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   activeBox = lastAction = restartClock = 0;
   clipShift = 0;
   userPlane = 0;
+  memset(prefWindow, 0, sizeof prefWindow);
+  undoRing = nullptr;
   // The font template until the colour text sets them: serif, size 12,
   // colour 5, no lists.
   static const short slots[GF_LABEL_FONTS] = {0, 1, 2, 4, 3, 5, 6, 21};
@@ -58,7 +61,10 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   }
 }
 
-GF_WINDOW_DATA_EXT::~GF_WINDOW_DATA_EXT() { std::free(feedback); }
+GF_WINDOW_DATA_EXT::~GF_WINDOW_DATA_EXT() {
+  std::free(feedback);
+  undoRingFree(undoRing);
+}
 
 int nofLabels() { return 0; }
 unsigned int nofPlaneMask() { return 0; }

@@ -160,6 +160,8 @@ struct GF_WINDOW_DATA_EXT {
   int restartClock;            // set by every button event for the animations
   double clipShift;            // sum of the eye-z shifts of the clipping steps
   unsigned char userPlane;     // a user clipping plane takes the front-plane steps
+  int prefWindow[4];           // x, y, width, height wanted before the window exists (0: none)
+  struct S_UNDO_RING* undoRing;  // this shell's undo ring (engine/shell/undo.h), null until used
   // ==== end rendering core ====
 };
 

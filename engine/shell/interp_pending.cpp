@@ -44,7 +44,6 @@ int vkModifyGrob(S_VAGROB*) { return notSupported(); }
 
 // ---- rendering core
 
-int Undo(int, int) { return 1; }
 void rdgfll() {}
 int cpPlane(const char*, int, int) { return notSupported(); }
 
@@ -89,6 +88,11 @@ int compileLists(int, S_OB_*) { return 1; }
 // The graphics library defines the redraw and the fonts; programs without
 // it link these.
 __attribute__((weak)) int vkRedraw(int) { return 1; }
+__attribute__((weak)) int getView(double*) { return 0; }
+__attribute__((weak)) int vkResizeWindow(int, int, int, int) { return 1; }
+__attribute__((weak)) int dsSetView(const double*, const double*, int, int, const char*, unsigned long long) {
+  return 1;
+}
 __attribute__((weak)) int makeRasterFont(S_FONT* font, int slot) {
   font->slot = static_cast<short>(slot);
   font->valid = 0;

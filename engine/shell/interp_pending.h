@@ -45,7 +45,7 @@ int makeRasterFont(S_FONT* font, int slot);
 int rd_krcd(unsigned long long flags);
 // The show color command.
 int shColor();
-// Undo ring: nothing is recorded yet, so there is nothing to undo; 1.
+// The undo ring (engine/shell/undo.h).
 int Undo(int code, int mode);
 void rdgfll();                    // redraw: no graphics, nothing to do
 int cpPlane(const char* name, int plane, int flags);
@@ -76,6 +76,17 @@ int compileLists(int mask, S_OB_* object);  // no display lists yet; 1
 // Shows the current state in the graphics window (graphics/redraw.cpp;
 // a weak stand-in answers 1 in programs without the graphics library).
 int vkRedraw(int full);
+// The 37-number view of the current window (graphics/lights.cpp; a weak
+// stand-in answers 0 in programs without the graphics library).
+int getView(double* view);
+// Moves and resizes the graphics window (graphics/glwindow.cpp; weak
+// stand-in: 1).
+int vkResizeWindow(int x, int y, int width, int height);
+// Sets a view (graphics/setview.cpp; a weak stand-in answers 1 in programs
+// without the graphics library): view array a of n numbers or null, second
+// array b or null, duration in ms, axis text or null, redraw option.
+int dsSetView(const double* a, const double* b, int n, int duration, const char* axis,
+              unsigned long long redraw);
 #include "engine/shell/delparts.h"  // dtStack, dtSequences
 
 // ---- what the delete command calls in later subsystems: 2796 each
@@ -148,7 +159,7 @@ int vkPlot();
 int vkPredict();
 int vkRotate();
 int vkSelectMisc();
-// The set command (makecmd.cpp): the bond form.
+// The set command (setforms.cpp).
 int vkSet();
 // The show command (engine/io/show.cpp): show color only so far.
 int vkShow();

@@ -58,11 +58,6 @@ int vkMake() {
   return notSupported();
 }
 
-int vkSet() {
-  if (gecmop(cm_bond)) return vkSetBondType();
-  return notSupported();
-}
-
 int vkMove() {
   if (fncmar(WD_ASELCONST, 0))
     return vkMoveMol(

@@ -95,7 +95,7 @@ TEST_F(ScriptTest, Dispatch) {
       // A variable alone is shown (show is not built yet), never assigned.
       {"i_out\n", "", "[2796] not supported in this configuration"},
       {"i_out = 1\n", "", nullptr},
-      {"undo\nundo list\nprint 1\n", "1 \n", nullptr},
+      {"undo\nundo list\nprint 1\n", "\nlist  : \n1 \n", nullptr},
   };
   setLogical("l_info", 0);
   CHECK_SCRIPTS(scripts);

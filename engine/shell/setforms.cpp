@@ -1,0 +1,178 @@
+// The set command: the dispatcher on its first word and the forms of the
+// graphics window, the view and the current object. Forms that belong to
+// subsystems not built here report "not supported"; unknown words are
+// illegal arguments.
+#include "engine/shell/setforms.h"
+
+#include <cstring>  // for strcmp
+
+#include "engine/objects/confstack.h"   // loadStackFromOb
+#include "engine/objects/objloops.h"    // vknoob
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/bondcmd.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+
+namespace {
+
+const char kSetSyntax[] =
+    "Syntax:\n set area|atom "
+    "ball|background|ball|bfactor|bond|cartesian|chain|charge|chiral|color|comment|comp_matrix|conf|\n"
+    "   directory|drestraint|edit|error|factor|field|font|foreground|formal|format|grob|group|header|hydrogen|\n"
+    "   index|key|label|link|map|menu|mmff|dravex|name|object|occupancy|output|plane|property .. |\n"
+    "   reflection|resolution|selftether|separator|sequence "
+    "reverse|site|slide|sstructure|stack|stereo|stick|swiss|symmetry|\n"
+    "   table|tautomer|term|tether|texture|topology|torsion|tree|type|view <arguments>\n";
+
+const char kWindowSyntax[] =
+    "Syntax:\n set window full [on|off]\n set window [i_X i_Y] i_Width i_Height\n Example: set window 570 30 700 "
+    "700\n set window fix i_Width i_Height #set fixed size GUI window\n set window fix off #unset fixed size for GUI "
+    "window\n";
+
+// The redraw option of dsSetView that the set and undo forms pass.
+const unsigned long long kViewRedraw = 0x8000000000000ULL;
+
+// The first words of the set forms; those not dispatched below belong to
+// other subsystems.
+const char* const kSetForms[] = {
+    "area", "atom", "background", "ball", "bfactor", "weight", "bond", "cartesian", "chain", "charge", "chiral",
+    "color", "comment", "comp_matrix", "conf", "directory", "drestraint", "dravex", "edit", "error", "factor",
+    "field", "font", "foreground", "formal", "format", "grob", "group", "header", "hydrogen", "index", "key",
+    "label", "link", "map", "menu", "mmff", "name", "object", "occupancy", "output", "pipe", "plane", "pmf",
+    "property", "randomize", "reflection", "resolution", "reverse", "selftether", "separator", "site", "slide",
+    "sstructure", "stack", "stereo", "stick", "xstick", "swiss", "symmetry", "table", "tautomer", "term", "tether",
+    "texture", "topology", "torsion", "transparent", "tree", "type", "view", "vrestraint", "window"};
+
+bool isSetForm(int code) {
+  if (code < 12 || code > 316 || code >= VK_N_COMMANDS) return false;
+  for (const char* f : kSetForms)
+    if (strcmp(commands_[code], f) == 0) return true;
+  return false;
+}
+
+int wrongArguments() { return wrer("[2570] wrong arguments of  %s  command", "set"); }
+
+// The next integer word, or false when none is left.
+bool nextInteger(long long* value) {
+  S_CMWD* w = gecmar(WD_INTCONST);
+  if (!w) w = gecmar(WD_INTEGER);
+  if (!w) return false;
+  *value = w->type == WD_INTCONST ? w->code : static_cast<long long>(w->real);
+  return true;
+}
+
+}  // namespace
+
+int vkSetWindow() {
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  if (!g) return notSupported();
+  if (gecmop(cm_full)) {
+    gecmop(cm_on);
+    if (!sh->graphicsActive) return wrer("[1191] display something first");
+    gecmop(cm_off);
+    return 1;  // a plug's window is never full screen
+  }
+  const bool exists = g->windowExists != 0;
+  bool fix = gecmop(cm_fix) != 0;
+  bool release = fix && gecmop(cm_off);
+  long long x = 0, y = 0, w = 0, h = 0;
+  if (!release) {
+    if (!nextInteger(&x) || x < 0) return wrer("[1192] absent or negative x coordinate\n %s", kWindowSyntax);
+    if (!nextInteger(&y) || y < 0) return wrer("[1193] absent or negative y coordinate\n %s", kWindowSyntax);
+    long long third = 0;
+    if (nextInteger(&third)) {
+      w = third;
+      if (w <= 0) return wrer("[1194] absent or non-positive window width\n %s", kWindowSyntax);
+      if (!nextInteger(&h) || h <= 0)
+        return wrer("[1195] absent or non-positive window height\n %s", kWindowSyntax);
+    } else {
+      w = x, h = y;
+      if (w <= 0) return wrer("[1194] absent or non-positive window width\n %s", kWindowSyntax);
+      if (h <= 0) return wrer("[1195] absent or non-positive window height\n %s", kWindowSyntax);
+      if (!exists) {
+        g->prefWindow[2] = static_cast<int>(w);
+        g->prefWindow[3] = static_cast<int>(h);
+        return 1;
+      }
+      x = g->currentWindow ? g->currentWindow->x : 0;
+      y = g->currentWindow ? g->currentWindow->y : 0;
+    }
+  }
+  if (!exists) {
+    g->prefWindow[0] = static_cast<int>(x);
+    g->prefWindow[1] = static_cast<int>(y);
+    g->prefWindow[2] = static_cast<int>(w);
+    g->prefWindow[3] = static_cast<int>(h);
+    return 1;
+  }
+  if (release) return 1;  // a fixed size is never held without a GUI
+  if (fix) {
+    // Without a GUI the window keeps its place and takes the size.
+    const GF_WINDOW* cw = g->currentWindow;
+    return vkResizeWindow(cw ? cw->x : 0, cw ? cw->y : 0, static_cast<int>(w), static_cast<int>(h));
+  }
+  return vkResizeWindow(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
+}
+
+int vkSetViewForm() {
+  Undo(cm_view, 1);
+  S_VADBAY* a = gecmdbay();
+  if (!a || a->size < 36) return wrongArguments();
+  S_VADBAY* b = gecmdbay();
+  const double* second = b && b->size >= 36 ? b->pt : nullptr;
+  const char* axis = gecmst(nullptr);
+  int duration = gecmii(0);
+  return dsSetView(a->pt, second, a->size, duration, axis, kViewRedraw);
+}
+
+int vkSetObject() {
+  if (!sh->firstObject) return vknoob();
+  S_OB* chosen = nullptr;
+  S_CMWD* sel = gecmar(WD_ASELCONST);
+  if (!sel) sel = gecmar(WD_ASELECTION);
+  if (sel) {
+    int slot = static_cast<int>(sel->code) & 31;
+    if (sh->slotLevel[slot] != LEVEL_OBJECT) return wrer("[2606] object selection is expected for this operation");
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+      if (!(ob->selMask & slotBit(slot))) continue;
+      if (chosen) return wrer("[2607]  more than one object selected");
+      chosen = ob;
+    }
+    if (!chosen) return wrer("[2608]  no object selected");
+  } else {
+    chosen = sh->cuob && sh->cuob->next ? sh->cuob->next : sh->firstObject;
+  }
+  sh->cuob = chosen;
+  if (gecmop(cm_stack) && sh->ak) loadStackFromOb(chosen, sh->ak, 0);
+  return 1;
+}
+
+int vkSet() {
+  S_CMWD* w = gecmar(-1);
+  if (!w) return wrer("[2569] %s", kSetSyntax);
+  const char* line = sh->workLine ? sh->workLine : "";
+  if (w->type == WD_UNKNOWN) return wrer("[2568] illegal argument in: %s", line);
+  if (w->type != WD_COMMAND) {
+    // Graphics objects and atom or variable selections have forms of their
+    // own; other values leave nothing to do.
+    if (w->type >= WD_GROBCONST && w->type <= WD_GROB) return notSupported();
+    if (w->type >= WD_ASELCONST && w->type <= WD_VSELECTION) return notSupported();
+    return 1;
+  }
+  int code = static_cast<int>(w->code);
+  if (!isSetForm(code)) return wrer("[2568] illegal argument in: %s", line);
+  switch (code) {
+    case cm_bond: return vkSetBondType();
+    case cm_window: return vkSetWindow();
+    case cm_view: return vkSetViewForm();
+    case cm_object: return vkSetObject();
+    default: return notSupported();
+  }
+}

@@ -1,0 +1,490 @@
+// The undo ring: pushes before a change, backward and forward steps with
+// the redo copies, the listing and the queries. The ring lives in the
+// shell's graphics data; states that name atoms refer to them by their
+// order, which is why the commands that add, remove or reorder atoms clear
+// the ring first.
+#include "engine/shell/undo.h"
+
+#include <cstdlib>  // for free
+#include <cstring>  // for memcpy, memset
+
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/util/vkalloc.h"
+
+namespace {
+
+// The slot of as_graph, the selection the select kind saves.
+const int kGraphSlot = 2;
+// dsSetView's redraw option of a restored view.
+const unsigned long long kRestoreRedraw = 0x8000000000000ULL;
+
+S_UNDO_RING* ring() { return sh && sh->ext ? sh->ext->undoRing : nullptr; }
+
+const char* word(int kind) {
+  return kind > 0 && kind < VK_N_COMMANDS ? commands_[kind] : "";
+}
+
+int settingMnundo() {
+  int type = WD_UNKNOWN;
+  const S_VAII* v = static_cast<const S_VAII*>(fnimnaValue("mnundo", &type));
+  return type == WD_INTEGER && v ? static_cast<int>(v->value) : 50;
+}
+
+void clearEntry(S_UNDO* e) {
+  memset(e, 0, sizeof *e);
+  e->link = -1;
+}
+
+void freeEntry(S_UNDO_RING* r, int i) {
+  free(r->un[i].data);
+  clearEntry(&r->un[i]);
+}
+
+// A ring of n history entries and the redo slots, every entry empty. Like
+// the saved states it lives in plain heap memory: the first push often
+// comes in the middle of other work.
+S_UNDO_RING* makeRing(int n) {
+  S_UNDO_RING* r = static_cast<S_UNDO_RING*>(calloc(1, sizeof(S_UNDO_RING)));
+  S_UNDO* un = static_cast<S_UNDO*>(calloc(n + UNDO_REDO_SLOTS, sizeof(S_UNDO)));
+  if (!r || !un) {
+    free(r);
+    free(un);
+    sh->noMemory = 1;
+    wrer(NOMORE_MESSAGE[4], "S_UNDO", n + UNDO_REDO_SLOTS, __FILE__, __LINE__);
+    return nullptr;
+  }
+  r->un = un;
+  for (int i = 0; i < n + UNDO_REDO_SLOTS; i++) r->un[i].link = -1;
+  r->mnundo = n;
+  return r;
+}
+
+void clearRing(S_UNDO_RING* r, int count) {
+  r->iun = r->nun = 0;
+  for (int i = 0; i < count && i < r->mnundo + UNDO_REDO_SLOTS; i++) freeEntry(r, i);
+}
+
+// Slot of a kind's redo copy; -1 for kinds without one.
+int redoSlot(const S_UNDO_RING* r, int kind) {
+  int a = Unac(kind);
+  return a < 0 ? -1 : r->mnundo + a;
+}
+
+void linkPair(S_UNDO_RING* r, int a, int b) {
+  r->un[a].link = b;
+  r->un[b].link = a;
+}
+
+// ---- the state of the kinds
+
+int atomCount() {
+  int n = 0;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_AT* at = obFirstAtom(ob); at; at = at->next) n++;
+  return n;
+}
+
+int residueCount() {
+  int n = 0;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      for (S_RE* re = ml->firstRes; re; re = re->next) n++;
+  return n;
+}
+
+// Calls visit(node's selection word) for every node of the selection walk:
+// objects, then within each marked object its molecules, within each marked
+// molecule its residues, within each marked residue its atoms. visit
+// answers whether the node is marked.
+template <class Visit>
+int walkSelection(Visit visit) {
+  int n = 0;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    n++;
+    if (!visit(&ob->selMask)) continue;
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      n++;
+      if (!visit(&ml->selMask)) continue;
+      for (S_RE* re = ml->firstRes; re; re = re->next) {
+        n++;
+        if (!visit(&re->selMask)) continue;
+        for (S_AT* at = residueAtoms(re); at && at->re == re; at = at->next) {
+          n++;
+          visit(&at->selMask);
+        }
+      }
+    }
+  }
+  return n;
+}
+
+int selectionNodes() {
+  const uint32_t bit = 1u << kGraphSlot;
+  return walkSelection([bit](uint32_t* mask) { return (*mask & bit) != 0; });
+}
+
+bool viewOf(double* frame) {
+  memset(frame, 0, UNDO_FRAME * sizeof(double));
+  return getView(frame) != 0;
+}
+
+// The zero-filled buffer of a saved state. The states are taken in the
+// middle of other work (a selection drag, a move): plain heap memory, so
+// that they never disturb the engine allocator's accounting of that work.
+unsigned char* stateBuffer(size_t bytes) {
+  unsigned char* p = static_cast<unsigned char*>(calloc(bytes, 1));
+  if (!p) {
+    sh->noMemory = 1;
+    wrer("can not allocate memory");
+  }
+  return p;
+}
+
+// A view saved without graphics holds no matrices (its width is 0): it
+// is not loaded back.
+bool viewWasRead(const double* frame) { return frame[34] > 0; }
+
+int pushSelect(S_UNDO* e) {
+  e->level = sh->slotLevel[kGraphSlot];
+  e->count = selectionNodes();
+  if (e->count <= 0) return 1;
+  e->size = (e->count + 16) / 8;
+  e->data = stateBuffer(e->size);
+  if (!e->data) return e->size = 0, 0;
+  const uint32_t bit = 1u << kGraphSlot;
+  int i = 0;
+  unsigned char* bits = e->data;
+  walkSelection([&](uint32_t* mask) {
+    bool on = (*mask & bit) != 0;
+    if (on) bits[i >> 3] |= static_cast<unsigned char>(1u << (i & 7));
+    i++;
+    return on;
+  });
+  return 1;
+}
+
+void popSelect(const S_UNDO* e) {
+  sh->slotLevel[kGraphSlot] = e->level;
+  zcslat(kGraphSlot);
+  const uint32_t bit = 1u << kGraphSlot;
+  int i = 0;
+  walkSelection([&](uint32_t* mask) {
+    bool on = i < e->size * 8 && e->data && (e->data[i >> 3] >> (i & 7)) & 1;
+    i++;
+    if (on) *mask |= bit;
+    return on;
+  });
+  if (sh->graphicsActive) vkRedraw(1);
+}
+
+// Display words, one per node: atoms object by object along the atom
+// chain, then residues in object, molecule and residue order.
+int pushDisplay(S_UNDO* e) {
+  e->atoms = atomCount();
+  e->residues = residueCount();
+  e->planes = 1;
+  e->level = 0;
+  viewOf(e->frame);
+  int nodes = e->atoms + e->residues;
+  if (nodes == 0) return 1;
+  uint32_t* words = reinterpret_cast<uint32_t*>(stateBuffer(nodes * sizeof(uint32_t)));
+  if (!words) return 0;
+  int i = 0;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_AT* at = obFirstAtom(ob); at; at = at->next) words[i++] = at->display;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      for (S_RE* re = ml->firstRes; re; re = re->next) words[i++] = re->display;
+  e->data = reinterpret_cast<unsigned char*>(words);
+  e->size = static_cast<int>(nodes * sizeof(uint32_t));
+  return 1;
+}
+
+void popDisplay(const S_UNDO* e) {
+  const uint32_t* words = reinterpret_cast<const uint32_t*>(e->data);
+  int i = 0, n = 0;
+  for (S_OB* ob = sh->firstObject; ob && words; ob = ob->next)
+    for (S_AT* at = obFirstAtom(ob); at && n < e->atoms; at = at->next, n++) at->display = words[i++];
+  i = e->atoms;
+  n = 0;
+  for (S_OB* ob = sh->firstObject; ob && words; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      for (S_RE* re = ml->firstRes; re && n < e->residues; re = re->next, n++) re->display = words[i++];
+  if (sh->graphicsActive) compileLists(0xF7FFF, nullptr);
+  if (viewWasRead(e->frame)) dsSetView(e->frame, nullptr, UNDO_FRAME, 0, nullptr, kRestoreRedraw);
+}
+
+// ---- ring maintenance
+
+void shiftStack(S_UNDO_RING* r, int c) {
+  if (c <= 0) return;
+  if (c > r->nun) c = r->nun;
+  for (int i = 0; i < c; i++) {
+    int k = r->un[i].link;
+    if (k >= r->mnundo && r->un[k].kind) freeEntry(r, k);
+    freeEntry(r, i);
+  }
+  int rest = r->nun - c;
+  memmove(r->un, r->un + c, rest * sizeof(S_UNDO));
+  for (int i = rest; i < r->nun; i++) clearEntry(&r->un[i]);
+  r->iun -= c;
+  r->nun -= c;
+  for (int i = r->mnundo; i < r->mnundo + UNDO_REDO_SLOTS; i++)
+    if (r->un[i].link >= c) r->un[i].link -= c;
+}
+
+void copyForRedo(S_UNDO_RING* r, int from, int to) {
+  freeEntry(r, to);
+  S_UNDO& d = r->un[to];
+  const S_UNDO& s = r->un[from];
+  d.kind = s.kind;
+  memcpy(d.frame, s.frame, sizeof d.frame);
+  if (s.data && s.size > 0) {
+    d.data = stateBuffer(s.size);
+    if (d.data) memcpy(d.data, s.data, s.size), d.size = s.size;
+  }
+}
+
+// Newest entry of kind between iun + 1 and nun - 1, 0 when none.
+int nextUndo(const S_UNDO_RING* r, int kind) {
+  if (r->iun >= r->nun - 1) return 0;
+  for (int i = r->nun - 1; i > r->iun; i--)
+    if (r->un[i].kind == kind) return i;
+  return 0;
+}
+
+int push(S_UNDO_RING* r, int a) {
+  const int m = r->mnundo;
+  if (r->iun < r->nun) {
+    for (int i = r->iun; i < r->nun; i++) {
+      if (r->un[i].link >= m) freeEntry(r, r->un[i].link);
+      freeEntry(r, i);
+    }
+    r->nun = r->iun;
+  }
+  int s = redoSlot(r, a);
+  if (s >= 0) {
+    if (r->un[s].link >= 0) r->un[r->un[s].link].link = -1;
+    freeEntry(r, s);
+  }
+  if (r->iun > 0) {
+    int f = r->un[r->iun - 1].kind;
+    int h = redoSlot(r, f);
+    if (f != a && h >= 0 && UndoPush(f, h)) linkPair(r, r->iun - 1, h);
+  }
+  if (!UndoPush(a, r->iun)) return 1;
+  r->nun++;
+  r->iun++;
+  if (r->iun >= m - 2) shiftStack(r, m / 2);
+  return 1;
+}
+
+int backward(S_UNDO_RING* r) {
+  if (r->nun == 0 || r->iun == 0) return 1;
+  r->iun--;
+  int e = r->un[r->iun].kind;
+  if (r->nun == r->iun + 1) {
+    int g = redoSlot(r, e);
+    if (g >= 0) {
+      bool made = true;
+      if (e == cm_connect || e == cm_superimpose)
+        copyForRedo(r, r->iun, g);
+      else
+        made = UndoPush(e, g) != 0;
+      if (made) linkPair(r, r->iun, g);
+    }
+  }
+  UndoPop(r->iun, 0);
+  return 1;
+}
+
+int forward(S_UNDO_RING* r) {
+  if (r->iun >= r->nun) return 1;
+  S_UNDO& p = r->un[r->iun];
+  int k = p.link;
+  if (k >= r->mnundo) {
+    UndoPop(k, 1);
+    if (r->nun == r->iun + 1) {
+      freeEntry(r, k);
+      p.link = -1;
+    }
+    r->iun++;
+    return 1;
+  }
+  bool hasNext = r->iun + 1 < r->nun;
+  if (hasNext && r->un[r->iun + 1].kind != p.kind) {
+    int g = nextUndo(r, p.kind);
+    if (g > 0) {
+      UndoPop(g, 1);
+      r->un[g].applied = 1;
+      r->iun++;
+      return 1;
+    }
+  }
+  if (hasNext) {
+    if (r->un[r->iun + 1].applied)
+      r->un[r->iun + 1].applied = 0;
+    else
+      UndoPop(r->iun + 1, 1);
+  }
+  r->iun++;
+  return 1;
+}
+
+int reverseKind(const S_UNDO_RING* r) {
+  if (r->iun >= r->nun) return cm_none;
+  const S_UNDO& p = r->un[r->iun];
+  if (p.link >= r->mnundo) return r->un[p.link].kind;
+  if (r->iun + 1 >= r->nun) return cm_none;
+  const S_UNDO& q = r->un[r->iun + 1];
+  if (q.kind != p.kind) {
+    int g = nextUndo(r, p.kind);
+    if (g > 0) return r->un[g].kind;
+  }
+  return q.applied ? cm_none : q.kind;
+}
+
+int list(const S_UNDO_RING* r) {
+  wrou("\n%-6s: ", "list");
+  for (int i = 0; i < r->nun; i++)
+    wrou(" %2d%c %4s %2d|", i, i == r->iun ? '*' : ' ', word(r->un[i].kind), r->un[i].link);
+  wrou("\n");
+  return 1;
+}
+
+}  // namespace
+
+S_UNDO_RING* undoRing() { return ring(); }
+
+void undoRingFree(S_UNDO_RING* r) {
+  if (!r) return;
+  if (r->un) clearRing(r, r->mnundo + UNDO_REDO_SLOTS);
+  free(r->un);
+  free(r);
+}
+
+int Unac(int kind) {
+  switch (kind) {
+    case cm_background: return 0;
+    case cm_view: return 1;
+    case cm_display: return 2;
+    case cm_color: return 3;
+    case cm_connect: return 4;
+    case cm_select: return 5;
+    case cm_conf: return 6;
+    case cm_object: return 7;
+    case cm_atom: return 8;
+    case cm_variable: return 9;
+    case cm_superimpose: return 10;
+    default: return -1;
+  }
+}
+
+int UndoPush(int kind, int index) {
+  S_UNDO_RING* r = ring();
+  if (!r || index < 0 || index >= r->mnundo + UNDO_REDO_SLOTS) return 0;
+  S_UNDO* e = &r->un[index];
+  if (index >= r->mnundo && e->link >= 0) r->un[e->link].link = -1;
+  int link = index < r->mnundo ? e->link : -1;
+  freeEntry(r, index);
+  e->link = link;
+  switch (kind) {
+    case cm_background:
+      e->level = sh->ext->backgroundIndex;
+      break;
+    case cm_view:
+      viewOf(e->frame);
+      break;
+    case cm_atom:
+    case cm_variable:
+      // Nothing fills the atom slots of the graphics data: both stay empty.
+      e->first = e->second = nullptr;
+      break;
+    case cm_select:
+      if (!pushSelect(e)) return 0;
+      break;
+    case cm_display:
+      if (!pushDisplay(e)) return 0;
+      break;
+    case cm_color:
+    case cm_connect:
+    case cm_superimpose:
+      // Colour bytes and connected moves are not saved yet: the entry
+      // keeps its place in the history and restores nothing.
+      break;
+    default:
+      return wrer("can not push %s to the undo stack\n", word(kind));
+  }
+  e->kind = kind;
+  return 1;
+}
+
+int UndoPop(int index, int forward) {
+  (void)forward;
+  S_UNDO_RING* r = ring();
+  if (!r || index < 0 || index >= r->mnundo + UNDO_REDO_SLOTS) return 0;
+  const S_UNDO* e = &r->un[index];
+  switch (e->kind) {
+    case cm_background:
+      sh->ext->backgroundIndex = e->level;
+      if (sh->graphicsActive) vkRedraw(1);
+      return 1;
+    case cm_view:
+      if (viewWasRead(e->frame)) dsSetView(e->frame, nullptr, UNDO_FRAME, 0, nullptr, kRestoreRedraw);
+      return 1;
+    case cm_atom:
+    case cm_variable:
+    case cm_color:
+    case cm_connect:
+    case cm_superimpose:
+      return 1;
+    case cm_select:
+      popSelect(e);
+      return 1;
+    case cm_display:
+      popDisplay(e);
+      return 1;
+    default:
+      return wrer("can not pop %d %s\n", index, word(e->kind));
+  }
+}
+
+int Undo(int w, int) {
+  if (!sh || !sh->ext) return cm_none;
+  S_UNDO_RING*& r = sh->ext->undoRing;
+  if (!settingOn("l_undo")) {
+    if (r) r->nun = r->iun = 0;
+    return cm_none;
+  }
+  int m = settingMnundo();
+  if (m < 2) m = 2;  // smaller rings could never make room by halving
+  if (r && r->mnundo != m) {
+    if (settingOn("l_warn")) wrou("reinitializing the undo stack to size %d\n", m);
+    undoRingFree(r);
+    r = nullptr;
+  }
+  if (!r && !(r = makeRing(m))) return 0;
+  if (r->iun < 0 || r->iun >= r->mnundo) return wrer("assertion failed: iun out of range %d", r->iun);
+  switch (w) {
+    case cm_clear:
+      clearRing(r, r->mnundo + UNDO_REDO_SLOTS);
+      return 1;
+    case cm_redo: return forward(r);
+    case cm_undo: return backward(r);
+    case cm_list: return list(r);
+    case cm_command: return r->iun > 0 ? r->un[r->iun - 1].kind : cm_none;
+    case cm_full: return r->nun;
+    case cm_number: return r->iun;
+    case cm_reverse: return reverseKind(r);
+    default: return push(r, w);
+  }
+}

@@ -1,0 +1,114 @@
+// Tests of the set command's dispatcher and of its window, view and object
+// forms run as console scripts.
+#include "engine/shell/setforms.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/objects/objtree.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/undo.h"
+#include "tests/engine/objects/seltree.h"
+#include "tests/engine/testscript.h"
+
+namespace setforms_test {
+
+using seltree::Mol;
+using seltree::Res;
+using testscript::Script;
+
+class SetFormsTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_warn", 0);
+    setLogical("l_info", 0);
+  }
+  void TearDown() override {
+    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    ScriptTest::TearDown();
+  }
+  void expectPreferred(int x, int y, int w, int h) {
+    const int* p = sh->ext->prefWindow;
+    EXPECT_EQ(p[0], x);
+    EXPECT_EQ(p[1], y);
+    EXPECT_EQ(p[2], w);
+    EXPECT_EQ(p[3], h);
+  }
+};
+
+TEST_F(SetFormsTest, DispatcherMessages) {
+  const Script scripts[] = {
+      {"set\n", "", "[2569] Syntax:\n set area|atom ball|background|ball|bfactor|bond|"},
+      {"set frobx\n", "", "[2568] illegal argument in: set frobx"},
+      {"set quit\n", "", "[2568] illegal argument in: set quit"},
+      {"set menu\n", "", "[2796] not supported in this configuration"},
+      {"set plane\n", "", "[2796] not supported in this configuration"},
+      {"set 5\n", "", nullptr},
+      {"set object\n", "", "[2764] object not found"},
+      {"set view\n", "", "[2570] wrong arguments of  set  command"},
+      {"set view {1. 2. 3.}\n", "", "[2570] wrong arguments of  set  command"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+// Each message comes with the syntax text and changes nothing.
+TEST_F(SetFormsTest, WindowNumbersAreChecked) {
+  const Script scripts[] = {
+      {"set window -5 20 700 500\n", "",
+       "[1192] absent or negative x coordinate\n Syntax:\n set window full [on|off]\n set window [i_X i_Y] i_Width "
+       "i_Height\n"},
+      {"set window\n", "", "[1192] absent or negative x coordinate"},
+      {"set window 10\n", "", "[1193] absent or negative y coordinate"},
+      {"set window 10 20 0 500\n", "", "[1194] absent or non-positive window width"},
+      {"set window 10 20 700\n", "", "[1195] absent or non-positive window height"},
+      {"set window 10 20 700 0\n", "", "[1195] absent or non-positive window height"},
+      {"set window 0 500\n", "", "[1194] absent or non-positive window width"},
+      {"set window full\n", "", "[1191] display something first"},
+  };
+  CHECK_SCRIPTS(scripts);
+  expectPreferred(0, 0, 0, 0);
+}
+
+TEST_F(SetFormsTest, WindowBeforeItExists) {
+  sh->ext->prefWindow[0] = 3;
+  sh->ext->prefWindow[1] = 4;
+  run("set window 700 500\n");
+  EXPECT_EQ(reported, "");
+  expectPreferred(3, 4, 700, 500);  // only the size
+  run("set window 10 20 640 480\n");
+  expectPreferred(10, 20, 640, 480);
+  run("set window fix off\n");
+  EXPECT_EQ(reported, "");
+  expectPreferred(0, 0, 0, 0);
+}
+
+// The view form records its undo entry before it checks the numbers.
+TEST_F(SetFormsTest, ViewPushesItsUndoEntry) {
+  run("set view {1. 2.}\nundo list\n");
+  EXPECT_EQ(printed, "\nlist  :   0  view -1|\n");
+}
+
+TEST_F(SetFormsTest, ObjectCyclesAndSelects) {
+  S_OB* a = seltree::addObject("a", 1, {Mol{"m", {Res{"ala", 1, {"x"}}}}});
+  S_OB* b = seltree::addObject("b", 1, {Mol{"m", {Res{"ala", 1, {"x"}}}}});
+  S_OB* c = seltree::addObject("c", 1, {Mol{"m", {Res{"ala", 1, {"x"}}}}});
+  ASSERT_EQ(sh->cuob, c);
+  run("set object\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(sh->cuob, a);
+  run("set object\n");
+  EXPECT_EQ(sh->cuob, b);
+  run("set object a_c.\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(sh->cuob, c);
+  const Script scripts[] = {
+      {"set object a_*.\n", "", "[2607]  more than one object selected"},
+      {"set object a_c.m\n", "", "[2606] object selection is expected for this operation"},
+  };
+  CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(sh->cuob, c);
+}
+
+}  // namespace setforms_test
