@@ -27,7 +27,6 @@ int vxQuadro4 = 0, vxIntelGraphics = 0, vxVGXT = 0;
 int gfMaxViewport[2] = {0, 0};
 int gfMaxTextureSize = 0;
 int gfTextureNPOT = 0;
-float gfMouseRotationScale = 0;
 int vxSceneAntialias = 0;
 int vxPostScript = 0;
 int SPHERE_LI_OFF = 0, SKINCOLOR_LI_OFF = 0;

@@ -26,7 +26,6 @@ extern int vxQuadro4, vxIntelGraphics, vxVGXT;
 extern int gfMaxViewport[2];
 extern int gfMaxTextureSize;
 extern int gfTextureNPOT;
-extern float gfMouseRotationScale;
 // Sets vxQuadro4 and vxIntelGraphics from a renderer string (null: off).
 void gfSetDriverFlags(const char* renderer);
 

@@ -299,7 +299,9 @@ int ginitX_act() {
   screen_width = DisplayWidth(window->display, window->screen);
   screen_height = DisplayHeight(window->display, window->screen);
   window->flags = GF_WIN_DOUBLE | GF_WIN_ALPHA | GF_WIN_DEPTH | GF_WIN_STENCIL;
-  gfMouseRotationScale = static_cast<float>((2 * screen_height) / 3);
+  // The window data's rotation scale: two thirds of the screen height
+  // until the first resize gives the smaller window side.
+  if (sh && sh->ext) sh->ext->minSide = static_cast<float>((2 * screen_height) / 3);
   if (!vkInitWindow_act(nullptr, window, 0, 0)) {
     wrer("[3286] failed to initialize GL window");
     return 0;

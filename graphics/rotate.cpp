@@ -165,7 +165,7 @@ int rotateDxDy(int complement, double a, double b, bool correct) {
 }  // namespace
 
 double rotationScale() {
-  if (gfMouseRotationScale > 0) return gfMouseRotationScale;
+  if (sh && sh->ext && sh->ext->minSide > 0) return sh->ext->minSide;
   GF_WINDOW* w = rotWindow();
   if (!w) return 1;
   const int s = w->width < w->height ? w->width : w->height;

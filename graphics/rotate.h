@@ -40,8 +40,9 @@ void connectedDragStart();
 void connectedDragEnd();
 extern double LastSuperMatrix[16];
 
-// The smaller window side of the rotation steps (gfMouseRotationScale, or
-// the current window's when that is unset).
+// The rotation scale of the steps, kept per window: two thirds of the
+// screen height from the window's start, the smaller window side after a
+// resize (the current window's side when unset).
 double rotationScale();
 
 #endif

@@ -134,7 +134,7 @@ struct GF_WINDOW_DATA_EXT {
   float size;                  // graphics size: the projection scale is 1 / size
   float bbox[6];               // displayed items: minimum x, y, z, maximum x, y, z
   double viewDepthShift;       // depth shift of the view
-  float minSide;               // smaller window side in pixels (mouse rotations)
+  float minSide;               // mouse-rotation scale: 2/3 of the screen height, then the smaller window side
   int selectionRect[4];        // x0, y0, x1, y1 in window pixels; none while equal
   float colorBarPos[2];        // colour-bar position in window units
   float* feedback;             // heap feedback buffer (the pickers make GF_FEEDBACK_FLOATS), or null

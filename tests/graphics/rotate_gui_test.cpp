@@ -51,7 +51,7 @@ protected:
     samples.clear();
     nextSample = 0;
     gfSetPointerSource(scripted);
-    gfMouseRotationScale = 200;
+    sh->ext->minSide = 200;
     sh->ext->clipShift = 0;
     vxConnect = 0;
   }

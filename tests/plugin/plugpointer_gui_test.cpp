@@ -107,7 +107,7 @@ protected:
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    gfMouseRotationScale = 200;
+    sh->ext->minSide = 200;
     // The bindings of the built-in colour text (the graphics start does
     // not read it yet).
     testing::internal::CaptureStdout();
@@ -256,7 +256,6 @@ TEST_F(PlugPointer, TwoViewersKeepTheirOwnViews) {
   testing::internal::GetCapturedStdout();
   second->downloading = second->projectMissing = second->notReady = false;
   pump(150);
-  gfMouseRotationScale = 200;  // the second window's start set it again
   auto view = [](VekPluginInstance* v) {
     std::vector<double> m(16);
     v->lock(true);
