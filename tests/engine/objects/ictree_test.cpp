@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/objects/fixvars.h"
+#include "tests/engine/objects/placefree.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
@@ -87,19 +88,7 @@ protected:
   // Places every atom from its variables (all free), then puts the flags
   // back and builds the real tree from those places.
   void placeFromVariables() {
-    std::vector<uint32_t> saved;
-    for (S_AT* a : atoms) {
-      saved.push_back(a->vk->tMask | a->vk->aMask << 1 | a->vk->bMask << 2);
-      a->vk->tMask = a->vk->aMask = a->vk->bMask = 1;
-    }
-    ASSERT_EQ(vkge(), 1);
-    vkcoat();
-    for (size_t i = 0; i < atoms.size(); i++) {
-      atoms[i]->vk->tMask = saved[i] & 1;
-      atoms[i]->vk->aMask = saved[i] >> 1 & 1;
-      atoms[i]->vk->bMask = saved[i] >> 2 & 1;
-    }
-    ASSERT_EQ(vkge(), 1);
+    placefree::placeWithAllFree(atoms);
   }
   std::vector<P3> places() {
     std::vector<P3> p;

@@ -26,6 +26,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tests/engine/objects/placefree.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
@@ -448,19 +449,7 @@ protected:
   // As the build does: coordinates from every variable free, then the
   // library's free set and the tree built around those coordinates.
   void coordinates() {
-    std::vector<uint32_t> saved;
-    for (S_AT* a : atoms) {
-      saved.push_back(a->vk->tMask | a->vk->aMask << 1 | a->vk->bMask << 2);
-      a->vk->tMask = a->vk->aMask = a->vk->bMask = 1;
-    }
-    ASSERT_EQ(vkge(), 1);
-    vkcoat();
-    for (size_t i = 0; i < atoms.size(); i++) {
-      atoms[i]->vk->tMask = saved[i] & 1;
-      atoms[i]->vk->aMask = saved[i] >> 1 & 1;
-      atoms[i]->vk->bMask = saved[i] >> 2 & 1;
-    }
-    ASSERT_EQ(vkge(), 1);
+    placefree::placeWithAllFree(atoms);
     vkcoat();
   }
   void expectVariablesHold(const char* label) {
