@@ -8,6 +8,8 @@
 #ifndef VKB_GRAPHICS_DSSTATE_H
 #define VKB_GRAPHICS_DSSTATE_H
 
+#include <cstdint>
+
 #include "engine/objects/objtree.h"
 
 struct S_VAIIAY;
@@ -26,6 +28,24 @@ enum : unsigned long long {
   DSO_STORE = 1ULL << 58,
   DSO_ATOM = 1ULL << 63           // colours per atom; also balls, sticks, ribbon
 };
+
+// ---- word and colour-list helpers shared by the display families
+
+// ORs bits into word 0 and word gfPlane.
+void dsMarkWords(uint32_t* words, uint32_t bits);
+// Clears bits in word 0 and every shown plane word.
+void dsClearShown(uint32_t* words, uint32_t bits);
+// The list gives colours (is not null or the single -1).
+bool dsRecolour(const S_VAIIAY* colours);
+// Entry index modulo the count; -1 without a list.
+int dsColourAt(const S_VAIIAY* colours, int index);
+unsigned char dsColourByte(int value);
+// The slot's level, atom level when never set.
+int slotLevelOf(int slot);
+// Atom codes 0 to 49.
+bool isHydrogenAtom(const S_AT* atom);
+// Residue-type class (0 amino acid, 1 hetero, 2 nucleotide), 13 without type.
+int residueKind(const S_RE* residue);
 
 // ---- the two drivers
 

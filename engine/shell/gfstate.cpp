@@ -59,6 +59,10 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   gfHbondCut = 2.5;
   gfClashCut = 0.82;
   skinCut = 0;
+  nuslat1 = nuslat2 = -1;
+  rockOn = rockRestart = stackPlayOn = oriDraw = boxOn = barOn = cursorOn = 0;
+  rockCycles = 0;
+  cursorColor = 0;
   // The font template until the colour text sets them: serif, size 12,
   // colour 5, no lists.
   static const short slots[GF_LABEL_FONTS] = {0, 1, 2, 4, 3, 5, 6, 21};

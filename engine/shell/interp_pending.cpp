@@ -45,7 +45,10 @@ int vkModifyGrob(S_VAGROB*) { return notSupported(); }
 // ---- rendering core
 
 void rdgfll() {}
-int cpPlane(const char*, int, int) { return notSupported(); }
+// The display planes, display, undisplay and colour commands are the
+// graphics library's (graphics/planes.cpp, dscommand.cpp, dscolor.cpp).
+__attribute__((weak)) int cpPlane(const char*, int, int) { return notSupported(); }
+__attribute__((weak)) int vkSetPlane() { return notSupported(); }
 
 // ---- view, colour, image and slide functions
 
@@ -158,7 +161,7 @@ int vkAlign() { return notSupported(); }
 int vkAssign() { return notSupported(); }
 int vkCompress() { return notSupported(); }
 int vkCrypt() { return notSupported(); }
-int vkDisplay() { return notSupported(); }
+__attribute__((weak)) int vkDisplay() { return notSupported(); }
 int vkEdit() { return notSupported(); }
 int vkEnumerate() { return notSupported(); }
 int vkFind() { return notSupported(); }
@@ -177,12 +180,12 @@ int vkSsearch() { return notSupported(); }
 int vkSuper() { return notSupported(); }
 int vkTransform() { return notSupported(); }
 int vkTranslate() { return notSupported(); }
-int vkUndisplay() { return notSupported(); }
+__attribute__((weak)) int vkUndisplay() { return notSupported(); }
 int vkUnselect() { return notSupported(); }
 int vkWait() { return notSupported(); }
 int mkAlias() { return notSupported(); }
 int vkCenter() { return notSupported(); }
-int vkColor() { return notSupported(); }
+__attribute__((weak)) int vkColor() { return notSupported(); }
 int vkHelp() { return notSupported(); }
 int vkHistory() { return notSupported(); }
 int vkWeb() { return notSupported(); }

@@ -48,7 +48,10 @@ int shColor();
 // The undo ring (engine/shell/undo.h).
 int Undo(int code, int mode);
 void rdgfll();                    // redraw: no graphics, nothing to do
+// Copy plane (flags 0x100: clear plane) and the set plane command
+// (graphics/planes.cpp; weak stand-ins: 2796).
 int cpPlane(const char* name, int plane, int flags);
+int vkSetPlane();
 
 
 // ---- view, colour, image and slide functions

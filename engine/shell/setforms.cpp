@@ -173,6 +173,7 @@ int vkSet() {
     case cm_window: return vkSetWindow();
     case cm_view: return vkSetViewForm();
     case cm_object: return vkSetObject();
+    case cm_plane: return vkSetPlane();
     default: return notSupported();
   }
 }

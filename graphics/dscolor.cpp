@@ -1,0 +1,433 @@
+// Colouring of representations: the colour command, gfColor with its
+// automatic colours, the colourers of each kind (one walk that deals the
+// colour list per node of the slot's level), the element colours and the
+// background colour.
+#include "graphics/dscolor.h"
+
+#include <GL/gl.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/forcefield/colortable.h"
+#include "engine/objects/dsbits.h"
+#include "engine/objects/restype.h"
+#include "engine/objects/selection_services.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/tempvals.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/coloroptions.h"
+#include "graphics/cursors.h"
+#include "graphics/dscommand.h"
+#include "graphics/dsstate.h"
+#include "graphics/dsstate_services.h"
+#include "graphics/glsetup.h"
+#include "graphics/graphics_services.h"
+
+namespace dscolor {
+
+const char kColorSyntax[] =
+    "Syntax: \n  color all|{wire|xstick|cpk|surface|skin|[residue|atom|variable|string] label|ribbon [base]|grob|<g>} "
+    "<color> <as_> [full]\ncolor <as|rs|ms> {molecule|object | R_values [window=<R2_fromTo>] \n  color "
+    "background|volume <color>  # volume for the depthcuing fog color\n  color chemical <X_chemicals> "
+    "{<P_predictiveModel> | pharmacophore }\n  color site <ms1_> index=<i_site|I_sites> <color_spec>\n  color "
+    "distance|hbond|angle|torsion <P_distParray> <color>\n  color <g> accessibility <r_depth> ([0:1]) # occlusion "
+    "coloring\n  color <g> [add|pseudo] <color> <as_> GROB.atomColorRadius= <r>\n  color <g> map "
+    "<map_definingColors> [<I_colorTransferFunction> ] [ <R2_fromTo> ]\n  color <g>|grob potential [ fast ] [ "
+    "reverse | simple ] [<ms_sourceAtoms>] # electrostatic coloring\n  color <map_Name> [ "
+    "<I_colorTransferFunction> ] [ <R2_fromTo> ] [ auto ]\n  ";
+
+const unsigned long long kLevelWords = DSO_OBJECT | DSO_MOLECULE | DSO_RESIDUE | DSO_ATOM;
+const unsigned long long kAutoLevels = kLevelWords | DSO_SSTRUCTURE | (1ULL << 40);
+
+// Walk state of a colourer: the index into the list and the stepping rule.
+struct Dealer {
+  const S_VAIIAY* colours;
+  unsigned long long options;
+  int level;
+  bool explicitLevel;
+  int b = 0;
+  int value() const { return dsColourAt(colours, b); }
+  void step() {
+    if (colours && colours->size > 0) b = (b + 1) % colours->size;
+  }
+  bool atAtom(bool in) const { return (level == LEVEL_ATOM && !explicitLevel && in) || (options & DSO_ATOM); }
+  bool atResidue(bool in) const {
+    return (options & DSO_RESIDUE) || (level == LEVEL_RESIDUE && !explicitLevel && in);
+  }
+  bool atMolecule(bool in) const {
+    return (options & DSO_MOLECULE) || (level == LEVEL_MOLECULE && !explicitLevel && in);
+  }
+  bool atObject(bool in) const { return (options & DSO_OBJECT) || (level == LEVEL_OBJECT && !explicitLevel && in); }
+};
+
+Dealer dealer(int slot, const S_VAIIAY* colours, unsigned long long options) {
+  return Dealer{colours, options, slotLevelOf(slot), (options & kLevelWords) != 0};
+}
+
+// The walk of the atom colourers: atoms in the slot that show bit (or all
+// with refresh) take the list's value, or the default for a negative one.
+void colourAtoms(int slot, const S_VAIIAY* colours, unsigned long long options, uint32_t bit,
+                 unsigned char S_AT::*field, int (*def)(const S_AT*), bool (*accept)(const S_AT*)) {
+  Dealer d = dealer(slot, colours, options);
+  const uint32_t b = slotBit(slot);
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    const bool obIn = (ob->selMask & b) != 0;
+    for (S_ML* ml = obIn ? ob->firstMol : nullptr; ml; ml = ml->next) {
+      const bool mlIn = (ml->selMask & b) != 0;
+      for (S_RE* re = mlIn ? ml->firstRes : nullptr; re; re = re->next) {
+        const bool reIn = (re->selMask & b) != 0;
+        for (S_AT* a = reIn ? residueAtoms(re) : nullptr; a && a->re == re; a = a->next) {
+          const bool in = (a->selMask & b) != 0;
+          if (in && ((options & DSO_REFRESH) || (a->dsw[0] & bit)) && (!accept || accept(a))) {
+            int v = d.value();
+            a->*field = dsColourByte(v < 0 ? def(a) : v);
+          }
+          if (d.atAtom(in)) d.step();
+        }
+        if (d.atResidue(reIn)) d.step();
+      }
+      if (obIn && d.atMolecule(mlIn)) d.step();
+    }
+    if (d.atObject(obIn)) d.step();
+  }
+}
+
+void compile(int mask) {
+  if (sh->graphicsActive) compileLists(mask, 0);
+}
+
+int elementColour(const S_AT* a) { return atkr(a); }
+int wireDefault(const S_AT* a) { return atkrContrast(a); }
+int paletteWhite(const S_AT*) { return 1; }
+bool skinAtom(const S_AT* a) {
+  int k = residueKind(a->re);
+  return (a->dsw[0] & DS_SKIN_BUILT) && (k == 0 || k == 2);
+}
+
+double rgbSum(int index) {
+  if (nkr <= 0 || index < 0 || index >= KR_SIZE) return 0;
+  return kr[index].r + kr[index].g + kr[index].b;
+}
+
+// The palette index of a named colour, fallback when the palette lacks it.
+int named(const char* name, int fallback) {
+  int k = nkr > 0 ? vkfnkr(name) : -1;
+  return k >= 0 ? k : fallback;
+}
+
+}  // namespace dscolor
+
+using namespace dscolor;
+
+// ---- element colours
+
+int atkr(const S_AT* a) {
+  if (!a) return 10;
+  const unsigned char c1 = static_cast<unsigned char>(a->name[0]);
+  const unsigned char c2 = static_cast<unsigned char>(a->name[1]);
+  if (c1 == 'c' && residueKind(a->re) == 1) {
+    const S_ML* ml = a->re ? a->re->ml : nullptr;
+    return atkrli[atkrIndex(ml && isLigandMol(ml) ? "Lc" : "Ch")];
+  }
+  int entry = 0;
+  if (std::islower(c1))
+    entry = c1 - 'a';
+  else if (std::isupper(c1) && std::isalpha(c2))
+    entry = (c1 - 'A') + 26 * (std::tolower(c2) - 'a');
+  if (entry < 0 || entry >= KR_ATOMS) entry = 0;
+  int v = atkrli[entry];
+  return v == -1 ? 10 : v;
+}
+
+int atkrContrast(const S_AT* a) {
+  int c = atkr(a);
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  if (!g || nkr <= 0) return c;
+  const int bg = g->backgroundIndex;
+  const double s = rgbSum(bg);
+  if (c == g->whiteIndex && s >= 1.5) return g->blackIndex;
+  if (c == g->blackIndex && s < 1.5) return g->whiteIndex;
+  if (c == bg && bg >= 0 && bg < KR_SIZE) {
+    const double rgb[3] = {1 - kr[bg].r, 1 - 0.9 * kr[bg].g, 1 - kr[bg].b};
+    c = vkfnkr3(rgb);
+    if (c == g->whiteIndex && s >= 1.5) c = g->blackIndex;
+  }
+  return c;
+}
+
+int vkSetBackgroundColor(int index) {
+  if (index < 0) return wrer("[1180] vkSetBackgroundColor(<0) not active");
+  GF_WINDOW_DATA_EXT* g = sh ? sh->ext : nullptr;
+  if (!g) return 1;
+  g->backgroundIndex = index & 0xFF;
+  if (sh->graphicsActive && g->windowExists) {
+    float rgba[4];
+    gfBackgroundColor(rgba);
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glFogfv(GL_FOG_COLOR, rgba);
+    vkRecolorCursors();
+  }
+  return 1;
+}
+
+// ---- colourers
+
+void krWire(int s, const S_VAIIAY* c, unsigned long long o) {
+  colourAtoms(s, c, o, DS_WIRE, &S_AT::wireColor, wireDefault, nullptr);
+  compile(DS_WIRE);
+}
+void krStick(int s, const S_VAIIAY* c, unsigned long long o) {
+  colourAtoms(s, c, o, DS_STICK, &S_AT::stickColor, elementColour, nullptr);
+  compile(DS_STICK);
+}
+void krSball(int s, const S_VAIIAY* c, unsigned long long o) {
+  colourAtoms(s, c, o, DS_BALL, &S_AT::ballColor, elementColour, nullptr);
+  compile(DS_BALL);
+}
+void krCPK(int s, const S_VAIIAY* c, unsigned long long o) {
+  colourAtoms(s, c, o, DS_CPK, &S_AT::cpkColor, elementColour, nullptr);
+}
+void krSurface(int s, const S_VAIIAY* c, unsigned long long o) {
+  colourAtoms(s, c, o, DS_DOTS, &S_AT::surfaceColor, elementColour, nullptr);
+}
+void krSkin(int s, const S_VAIIAY* c, unsigned long long o) {
+  colourAtoms(s, c, o | DSO_REFRESH, DS_SKIN_BUILT, &S_AT::skinColor, (o & 0x20) ? elementColour : paletteWhite,
+              skinAtom);
+}
+// Atoms carry no hydrogen-bond colour byte: the bonds take their colours
+// from the hydrogen-bond drawer; only the list is rebuilt.
+void krHbond(int, const S_VAIIAY*, unsigned long long) { compile(DS_HBOND); }
+
+namespace dscolor {
+
+// The style colour of one residue for "type".
+int typeColour(const S_RE* re) {
+  const GF_WINDOW_DATA_EXT* g = sh->ext;
+  if (residueKind(re) == 2) {
+    switch (re->rety ? re->rety->code : 0) {
+      case 'C': return named("cyan", 5);
+      case 'G': return named("blue", 5);
+      case 'A': return named("red", 5);
+      default: return named("gold", 5);
+    }
+  }
+  switch (re->ss) {
+    case 'B': case 'E': case 'L': case 'P': return g->ribbonColor[3];
+    case 'G': return g->ribbonColor[2];
+    case 'H': case 'Y': return g->ribbonColor[0];
+    case 'I': return g->ribbonColor[1];
+    default: return g->ribbonColor[4];
+  }
+}
+
+}  // namespace dscolor
+
+void krRibbon(int slot, const S_VAIIAY* colours, unsigned long long options) {
+  const bool explicitColours = dsRecolour(colours);
+  const bool base = (gbmsrety & DS_BASES) != 0 && !(gbmsrety & DS_RIBBON);
+  const int style = gfPreferenceIndex("ribbonColorStyle", 1);
+  const bool all = slot < 0;
+  const uint32_t b = all ? 0 : slotBit(slot);
+  Dealer d = dealer(all ? 0 : slot, colours, options);
+  auto inSlot = [&](uint32_t mask) { return all || (mask & b); };
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    const bool obIn = inSlot(ob->selMask);
+    for (S_ML* ml = obIn ? ob->firstMol : nullptr; ml; ml = ml->next) {
+      const bool mlIn = inSlot(ml->selMask) && ml->firstRes && (!all || ml->ali);
+      if (mlIn) {
+        auto takes = [&](const S_RE* re) {
+          int k = residueKind(re);
+          return inSlot(re->selMask) && (k == 0 || k == 2) &&
+                 ((re->dsw[0] & DS_RIBBON) || (options & DSO_REFRESH));
+        };
+        int count = 0;
+        for (S_RE* re = ml->firstRes; re; re = re->next)
+          if (takes(re)) count++;
+        int u = 0;
+        for (S_RE* re = ml->firstRes; re; re = re->next) {
+          const bool in = inSlot(re->selMask);
+          if (takes(re)) {
+            unsigned char& field = base ? re->baseColor : re->ribbonColor;
+            const int v = d.value();
+            if (explicitColours && v >= 0) {
+              field = dsColourByte(v);
+            } else if (options & 0x2) {
+              // keeps its colour
+            } else if (explicitColours || (options & 0x20) || field == 0) {
+              int c;
+              if (style == 0)
+                c = typeColour(re);
+              else
+                c = nkr + (nRainbow > 0 && count > 0 ? u * nRainbow / count : 0);
+              field = dsColourByte(c);
+            }
+            u++;
+            if (!base && residueKind(re) == 2 && re->baseColor == 0) re->baseColor = re->ribbonColor;
+          }
+          if (d.atResidue(in)) d.step();
+        }
+      }
+      if (d.atMolecule(mlIn)) d.step();
+    }
+    if (d.atObject(obIn)) d.step();
+  }
+  if (options & 0x4000000) compile(DS_RIBBON);
+}
+
+void krSite(int slot, const S_VAIIAY* colours, unsigned long long options) {
+  Dealer d = dealer(slot, colours, options);
+  const uint32_t b = slotBit(slot);
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    const bool obIn = (ob->selMask & b) != 0;
+    for (S_ML* ml = obIn ? ob->firstMol : nullptr; ml; ml = ml->next) {
+      const bool mlIn = (ml->selMask & b) != 0;
+      for (S_SWFT* s = mlIn ? ml->sites : nullptr; s; s = s->next) {
+        if (!(options & DSO_REFRESH) && !(s->dsw[0] & DS_SITE)) continue;
+        int v = d.value();
+        s->color = dsColourByte(v < 0 ? sh->ext->labelFonts[GF_RESIDUE_FONT].color : v);
+        if (d.atResidue(true)) d.step();
+      }
+      if (d.atMolecule(mlIn)) d.step();
+    }
+    if (d.atObject(obIn)) d.step();
+  }
+  compile(DS_SITE);
+}
+
+// ---- gfColor
+
+void gfColor(int slot, int atomMask, int residueMask, const S_VAIIAY* colours, unsigned long long options) {
+  const int savedLevel = sh->slotLevel[slot & 31];
+  const S_VAIIAY* list = colours;
+  if ((options & kAutoLevels) && !dsRecolour(colours)) {
+    int level = savedLevel;
+    if (options & DSO_OBJECT) level = LEVEL_OBJECT;
+    else if (options & DSO_MOLECULE) level = LEVEL_MOLECULE;
+    else if (options & (DSO_RESIDUE | DSO_SSTRUCTURE)) level = LEVEL_RESIDUE;
+    else if (options & DSO_ATOM) level = LEVEL_ATOM;
+    sh->slotLevel[slot & 31] = level;
+    const int e = n_slat(level, slot);
+    if (e > 0 && nkr > 0) {
+      if (S_VAIIAY* a = mkbfiiay(e)) {
+        const int bg = sh->ext->backgroundIndex;
+        for (int i = 0; i < e; i++) {
+          int c = (i + 5) % nkr;
+          a->pt[i] = c == bg ? c + 1 : c;
+        }
+        list = a;
+      }
+    }
+  }
+  if (atomMask & DS_WIRE) krWire(slot, list, options);
+  if (atomMask & DS_HBOND) krHbond(slot, list, options);
+  if (atomMask & DS_CPK) krCPK(slot, list, options);
+  if (atomMask & DS_BALL) krSball(slot, list, options);
+  if (atomMask & DS_STICK) krStick(slot, list, options);
+  if (atomMask & DS_LABEL) krAtomLabel(slot, list, options);
+  if (atomMask & DS_VAR_LABELS) krVariableLabel(slot, list, options);
+  if (atomMask & DS_DOTS) krSurface(slot, list, options);
+  if (atomMask & DS_SKIN) krSkin(slot, list, options | 0x20);
+  if (residueMask & DS_RES_LABEL) krResidueLabel(slot, list, options);
+  if (residueMask & DS_RIBBON) krRibbon(slot, list, options | 0x4000020);
+  if (residueMask & DS_SITE) krSite(slot, list, options);
+  sh->slotLevel[slot & 31] = savedLevel;
+}
+
+// ---- the colour command
+
+namespace dscolor {
+
+const char* colorLineText() { return sh->workLine ? sh->workLine : ""; }
+
+int firstColour(const S_VAIIAY* c) { return c && c->size > 0 ? c->pt[0] : -1; }
+
+}  // namespace dscolor
+
+int vkColor() {
+  if (nkr <= 0) rd_krcd(0);  // colour names and element colours need the palette
+  const bool volume = gecmop(cm_volume) != 0;
+  if (gecmop(cm_help)) {
+    wrou("%s", kColorSyntax);
+    return 1;
+  }
+  // Kinds whose colourers belong to families not built here.
+  static const int kElsewhere[] = {cm_chemical, cm_potential, cm_accessibility, cm_distance, cm_angle, cm_torsion};
+  for (int code : kElsewhere)
+    if (fncmop(code)) return notSupported();
+  if (fncmop(cm_site) && geopar(cm_index, -1)) return notSupported();
+  if (fncmop(cm_hbond)) return notSupported();
+  if (volume && fncmop(cm_label)) return notSupported();
+  if (fncmar(WD_PARRAYCONST, -1) || fncmar(WD_GROBCONST, -1) || fncmar(WD_MAPCONST, -1) || fncmop(cm_map) ||
+      fncmop(cm_grob))
+    return notSupported();
+  if (!sh->graphicsActive && gecmop(cm_background)) {
+    S_VAIIAY* c = nullptr;
+    if (!vkKrOptions(&c, 0)) return wrer("[1145] wrong arguments in: %s", colorLineText());
+    int first = firstColour(c);
+    if (first >= 0) sh->ext->backgroundIndex = first & 0xFF;
+    return 1;
+  }
+  const bool all = gecmop(cm_all) != 0;
+  S_VAIIAY* colours = nullptr;
+  if (!vkKrOptions(&colours, 0)) return wrer("[1149] wrong arguments in: %s. %s", colorLineText(), kColorSyntax);
+  const int first = firstColour(colours);
+  if (gecmop(cm_background)) {
+    if (first < 0) return wrer("[1180] vkSetBackgroundColor(<0) not active");
+    Undo(87, 1);
+    vkSetBackgroundColor(first);
+    vkRedraw(1);
+    return 1;
+  }
+  if (volume) {
+    if (sh->graphicsActive && first >= 0 && first < KR_SIZE) {
+      const float rgba[4] = {kr[first].r, kr[first].g, kr[first].b, kr[first].a};
+      glFogfv(GL_FOG_COLOR, rgba);
+    }
+    vkRedraw(1);
+    return 1;
+  }
+  if (gecmop(cm_cursor)) {
+    sh->ext->cursorColor = first;
+    compile(DS_LABEL);
+    vkRedraw(1);
+    return 1;
+  }
+  const bool strings = gecmop(cm_string) != 0;
+  if (all || strings) {
+    const int n = nofStrings();
+    if (all) {
+      for (int i = 0; i < n; i++) colorString(i, first);
+    } else {
+      while (S_CMWD* w = gecmar(WD_INTCONST)) {
+        const long k = w->code;
+        if (k < 1 || k > n) return wrer("[1150] string number %d out of range 1:%d", static_cast<int>(k), n);
+        colorString(static_cast<int>(k - 1), first);
+      }
+    }
+    if (!sh->command->next) return 1;
+  }
+  Undo(69, 1);
+  int msty = 0, msrety = 0, slot = 0, vslot = -1;
+  unsigned long long options = 0;
+  if (!vkDsOptions(&msty, &msrety, &slot, &vslot, &options, cm_color))
+    return wrer("[1151] wrong arguments in: %s", colorLineText());
+  if (gecmop(cm_full)) options |= DSO_REFRESH;
+  if (!msty && !msrety) msty = msrety = -1;
+  if (sh->firstObject && n_slat(LEVEL_ATOM, slot) > 0) {
+    if (gecmop(cm_alignment)) return notSupported();
+    gfColor(slot, msty, msrety, colours, options | 0x4);
+  }
+  gf_ascend(1, nullptr);
+  vkRedraw(1);
+  updateAutoObjects();
+  return 1;
+}

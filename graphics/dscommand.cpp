@@ -1,0 +1,559 @@
+// The display and undisplay commands: the first matching rule decides;
+// representations go to the setters and clearers of the display state,
+// planes to the plane rule, and what other families show (maps, graphics
+// objects, pair distances, slides, windows) answers 2796 until they land.
+#include "graphics/dscommand.h"
+
+#include <time.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/forcefield/colortable.h"
+#include "engine/objects/dsbits.h"
+#include "engine/objects/selslots.h"
+#include "engine/objects/specialsel.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/names.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
+#include "engine/shell/undo.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/forcefield/coloroptions.h"
+#include "graphics/dscolor.h"
+#include "graphics/dsstate.h"
+#include "graphics/dsstate_services.h"
+#include "graphics/glsetup.h"
+#include "graphics/glwindow.h"
+#include "graphics/graphics_services.h"
+#include "graphics/lights.h"
+#include "graphics/planes.h"
+
+namespace dscommand {
+
+const char* cmdLineText() { return sh->workLine ? sh->workLine : ""; }
+
+int wordsLeft() {
+  int n = 0;
+  for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next) n++;
+  return n;
+}
+
+void dropWords() {
+  if (sh->command) sh->command->next = nullptr;
+}
+
+int cmdTmpSlot() {
+  if (sh->tmpAtomSlot <= sh->nAtomSelections + 3) return wrer("too many a_selections"), -1;
+  return sh->tmpAtomSlot--;
+}
+
+bool isTmpSlot(int slot) { return slot > sh->tmpAtomSlot && slot < VK_SLOTS; }
+
+int hydrogenChoice() { return gfPreferenceIndex("GRAPHICS.hydrogenDisplay", 0); }
+
+// Label styles: type=n with 1 <= n below the number of styles.
+void setStyle(const char* name, int n) {
+  int type = 0;
+  auto* p = static_cast<S_VAPREF*>(fnimnaValue(name, &type));
+  if (p && type == WD_PREFERENCE && n >= 1 && n < p->nItems) p->current = n - 1;
+}
+
+const int kRockPauseSeconds = 10;
+
+void sleep20ms() {
+  struct timespec t = {0, 20 * 1000 * 1000};
+  nanosleep(&t, nullptr);
+}
+
+// display rotate [on|off] [n] [pause]
+int rotateRule() {
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  g->rockRestart = 1;
+  if (gecmop(cm_off)) {
+    g->stackPlayOn = 0;
+    g->rockOn = 0;
+  } else if (gecmop(cm_on)) {
+    g->rockOn = 1;
+  } else {
+    g->rockOn = !g->rockOn;
+  }
+  g->rockCycles = gecmii(0);
+  if (!gecmop(cm_pause)) return 1;
+  if (!sh->graphicsActive) return 0;
+  // A page's script never sees an interrupt: it waits rockCycles steps, or
+  // 10 s at most, and the host's timer rocks on afterwards.
+  const bool page = pageInput() != 0;
+  const double start = ptime();
+  int steps = 0;
+  while (g->rockOn) {
+    if (rockView()) vkRedraw(1);
+    if (sh->interruptRequest) break;
+    steps++;
+    if (page && ((g->rockCycles > 0 && steps >= g->rockCycles) || ptime() - start >= kRockPauseSeconds)) break;
+    sleep20ms();
+  }
+  return 1;
+}
+
+int dsOffRule() {
+  if (!gecmop(cm_local)) return vkDsOff();
+  sh->ext->graphicsOff = gecmop(cm_off) ? 0 : 1;
+  return 1;
+}
+
+bool polarHydrogen(const S_AT* a) { return !a->code || a->code->mmffType != 5; }
+
+// display plane: copies the shown atoms' representations into plane n.
+// -1: goes on as a plain display (plane 7).
+int planeRule() {
+  static const struct {
+    int code;
+    uint32_t bits;
+    const char* name;
+  } kWords[] = {{cm_cpk, DS_CPK, "cpk"}, {cm_wire, DS_WIRE, "wire"}, {cm_xstick, DS_STICK | DS_BALL, "xstick"},
+                {cm_surface, DS_DOTS, "surface"}};
+  uint32_t bits = 0;
+  const char* name = "";
+  bool any = false;
+  for (const auto& w : kWords)
+    if (gecmop(w.code)) bits |= w.bits, name = w.name, any = true;
+  if (gecmop(cm_label)) any = true;
+  if (!any) return notSupported();  // the clipping-plane form
+  const int n = gecmii(2);
+  if (n < 1 || n > DS_PLANES) return 1;
+  if (n == DS_PLANES) return -1;
+  const int h = hydrogenChoice();
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      if (!a->dsw[0] && !(a->re && a->re->dsw[0])) continue;
+      if (isHydrogenAtom(a) && !(h == 0 || (h == 1 && ob->type == 0 && polarHydrogen(a)))) continue;
+      a->dsw[n] |= bits;
+      const unsigned char c = dsColourByte(atkr(a));
+      if ((bits & DS_CPK) && !a->cpkColor) a->cpkColor = c;
+      if ((bits & DS_WIRE) && !a->wireColor) a->wireColor = c;
+      if ((bits & DS_STICK) && !a->stickColor) a->stickColor = c;
+      if ((bits & DS_BALL) && !a->ballColor) a->ballColor = c;
+      if ((bits & DS_DOTS) && !a->surfaceColor) a->surfaceColor = c;
+    }
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  if (g->gfPlanesTop < n + 1) g->gfPlanesTop = static_cast<signed char>(n + 1);
+  g->gfPlanesUsed |= static_cast<unsigned char>(1u << n);
+  char* copy = static_cast<char*>(std::malloc(std::strlen(name) + 1));
+  if (!copy) return wrer("[4] not enough memory: %d elements of type %s", static_cast<int>(std::strlen(name) + 1), "char");
+  std::strcpy(copy, name);
+  std::free(g->gfPlaneName[n]);
+  g->gfPlaneName[n] = copy;
+  vkRedraw(1);
+  return 1;
+}
+
+// Virtual atoms leave the slot (pharmacophore points stay); their count.
+int dropVirtual(int slot) {
+  const uint32_t b = slotBit(slot);
+  int n = 0;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      if (!(a->selMask & b) || !isVirtual(a)) continue;
+      int c = atomCode(a);
+      if (c >= 315 && c <= 322) continue;
+      a->selMask &= ~b;
+      n++;
+    }
+  if (n) a_ascend(slot);
+  return n;
+}
+
+// The centring on what is shown belongs to the centring family; until it
+// lands both endings redraw.
+void endStep(bool centre) {
+  (void)centre;
+  vkRedraw(1);
+  updateAutoObjects();
+}
+
+}  // namespace dscommand
+
+using namespace dscommand;
+
+// ---- representation options
+
+int vkDsOptions(int* msty, int* msrety, int* slot, int* varSlot, unsigned long long* options, int verb) {
+  static const struct {
+    int code;
+    int atom, residue;
+  } kWords[] = {{cm_wire, 0x1, 0},       {cm_stick, 0x2, 0},      {cm_ball, 0x8, 0},       {cm_xstick, 0xa, 0},
+                {cm_cpk, 0x4, 0},        {cm_skin, 0x20, 0},      {cm_surface, 0x10, 0},   {cm_tether, 0x800, 0},
+                {cm_hbond, 0x400, 0},    {cm_clash, 0x4000, 0},   {cm_gradient, 0x2000, 0},
+                {cm_drestraint, 0x1000, 0}, {cm_ribbon, 0, 0x20000}, {cm_base, 0, 0x60000}, {cm_site, 0, 0x80000}};
+  int a = 0, r = 0;
+  unsigned long long o = 0;
+  *varSlot = -1;
+  for (const auto& w : kWords)
+    if (gecmop(w.code)) a |= w.atom, r |= w.residue;
+  int fromVariable = -1;
+  if (S_CMWD* v = fncmar(WD_VSELCONST, -1)) fromVariable = static_cast<int>(v->code) & 31;
+  if (gecmop(cm_label)) {
+    const int type = geopii1(cm_type, 0);
+    const bool atomW = gecmop(cm_atom) != 0, residueW = gecmop(cm_residue) != 0;
+    const bool variableW = gecmop(cm_variable) != 0;
+    if (atomW) a |= DS_LABEL, setStyle("atomLabelStyle", type);
+    if (residueW) r |= DS_RES_LABEL, setStyle("resLabelStyle", type);
+    if (variableW) {
+      a = DS_VAR_LABELS;
+      *varSlot = fromVariable >= 0 ? fromVariable : 0;
+      setStyle("varLabelStyle", type);
+    }
+    if (!atomW && !residueW && !variableW && !(r & DS_SITE)) {
+      if (verb == cm_undisplay)
+        a |= 0x3c0, r |= DS_RES_LABEL;
+      else
+        a |= DS_LABEL, r |= DS_RES_LABEL;
+    }
+  }
+  if (fromVariable >= 0) a |= DS_VAR_LABELS, *varSlot = fromVariable;
+  if (gecmop(cm_store)) o |= DSO_STORE;
+  if (gecmop(cm_object)) o |= DSO_OBJECT;
+  if (gecmop(cm_molecule)) o |= DSO_MOLECULE;
+  if (gecmop(cm_sstructure)) o |= DSO_SSTRUCTURE;
+  if (gecmop(cm_salt)) o |= DSO_ATOM;
+  if (gecmop(cm_refresh)) o |= DSO_REFRESH;
+  if (gecmop(cm_residue)) o |= DSO_RESIDUE;
+  if (gecmop(cm_atom)) o |= DSO_ATOM;
+  if (gecmop(cm_transparent)) {
+    sh->ext->transparentRep |= static_cast<unsigned>(a);
+    if (r & DS_RIBBON) sh->ext->transparentRep |= DS_RIBBON;
+  }
+  int s = -1;
+  S_CMWD* sel = gecmar(WD_ASELCONST);
+  bool named = false;
+  if (!sel) sel = gecmar(WD_ASELECTION), named = sel != nullptr;
+  if (sel) {
+    s = static_cast<int>(sel->code) & 31;
+    o |= DSO_SELECTION;
+    if (named && hydrogenChoice() != 0) {
+      int t = cmdTmpSlot();
+      if (t < 0) return 0;
+      a_copy(t, s);
+      s = t;
+    }
+  } else if (fromVariable >= 0 && (a & static_cast<int>(DS_VAR_LABELS)) == a) {
+    s = fromVariable;
+  } else {
+    s = cmdTmpSlot();
+    if (s < 0) return 0;
+    if (verb == cm_undisplay)
+      slalob(s);
+    else
+      slcuob(s);
+    a_propagate(LEVEL_ATOM, s);
+    sh->slotLevel[s] = LEVEL_ATOM;
+  }
+  if (verb == cm_display && !(a & DS_HBOND)) {
+    unsl_h(s, hydrogenChoice());
+    o |= DSO_NO_HYDROGENS;
+  }
+  gbmsrety = r;
+  *msty = a;
+  *msrety = r;
+  *slot = s;
+  *options = o;
+  return 1;
+}
+
+// ---- display off
+
+int vkDsOff() {
+  if (sh->graphicsActive && !vxOffScreen) return wrer("[1135] cannot display off-screen: display already active");
+  if (vxOffScreen) {
+    if (settingOn("l_warn")) wrwarn(" Warning> [111] rendering is already off-screen\n");
+    return 1;
+  }
+  vxOffScreen = 1;
+  if (!sh->graphicsActive && !ginit()) {
+    vxOffScreen = 0;
+    return 0;
+  }
+  if (settingOn("l_info"))
+    wrou(" Info> off-screen rendering started in window={%d %d}\n", wwWidth(), wwHeight());
+  return 1;
+}
+
+// ---- the display command
+
+namespace dscommand {
+
+int generalPath() {
+  if (nkr <= 0) rd_krcd(0);  // colour names and element colours need the palette
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  const bool centre = gecmop(cm_center) != 0;
+  gecmop(cm_selection);
+  bool empty;
+  if (gecmop(cm_only)) {
+    undisplay(0, 0, -1, -1);
+    for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) {
+      sh->vagrob[i].display[0] = 0;
+      sh->vagrob[i].display[g->gfPlane >= 1 && g->gfPlane <= 7 ? g->gfPlane : 1] = 0;
+    }
+    for (int i = 0; i < nofStrings(); i++) showString(i, false);
+    empty = true;
+  } else {
+    empty = isEmptyScreen();
+  }
+  if (empty) {
+    g->barOn = 0;
+    g->gfPlanesUsed &= static_cast<unsigned char>(~g->gfPlanesOn);
+  }
+  const bool stat = gecmop(cm_static) || geoplo1(cm_static, 0);
+  if (g->gfPlane < 1 || g->gfPlane > 7) g->gfPlane = 1;
+  const unsigned char bit = static_cast<unsigned char>(1u << g->gfPlane);
+  g->gfPlanesUsed |= bit;
+  if (!(g->gfPlanesOn & bit)) setPlane(bit, cm_on, 0);
+  if ((g->gfPlanesOn & 0xFE) == 0) return wrer("[3819] all graphical planes are off");
+  const bool centreEnd = (empty && !stat) || centre;
+  if (!wordsLeft() && !sh->firstObject) return endStep(centreEnd), 1;
+  const bool all = gecmop(cm_all) != 0;
+  if (fncmar(WD_MAPCONST, -1) || fncmop(cm_map) || fncmar(WD_GROBCONST, -1) || fncmop(cm_grob)) return notSupported();
+  if (gecmop(cm_box)) {
+    gecmop(cm_keep);
+    g->boxOn = 1;
+    return endStep(centreEnd), 1;
+  }
+  if (fncmop(cm_cursor)) return notSupported();
+  S_VAIIAY* colours = nullptr;
+  if (!vkKrOptions(&colours, 0)) {
+    if (settingOn("l_warn")) wrwarn(" Warning> [1137] unrecognized or wrong arguments in: %s\n", cmdLineText());
+    return 1;
+  }
+  if (fncmar(WD_STRCONST, -1) || fncmar(WD_SARRAYCONST, -1)) return notSupported();
+  const bool strings = gecmop(cm_string) != 0;
+  if (all || strings) {
+    const int n = nofStrings();
+    const int first = colours && colours->size > 0 ? colours->pt[0] : -1;
+    bool numbered = false;
+    while (strings) {
+      S_CMWD* w = gecmar(WD_INTCONST);
+      if (!w) break;
+      numbered = true;
+      const long k = w->code;
+      if (k < 1 || k > n) return wrer("[1138] string number %d out of range 1:%d", static_cast<int>(k), n);
+      showString(static_cast<int>(k - 1), true);
+      if (first > 0) colorString(static_cast<int>(k - 1), first);
+    }
+    if (!numbered)
+      for (int i = 0; i < n; i++) showString(i, true);
+    if (!wordsLeft()) return endStep(centreEnd), 1;
+  }
+  int msty = 0, msrety = 0, slot = 0, vslot = -1;
+  unsigned long long options = 0;
+  if (!vkDsOptions(&msty, &msrety, &slot, &vslot, &options, cm_display))
+    return wrer("[1139] wrong arguments in: %s", cmdLineText());
+  if ((options & DSO_MOLECULE) && !(msty & DS_SKIN)) gfColor(slot, msty, msrety, colours, options | 4);
+  const int second = gecmsl(-1);
+  if (second >= 0) {
+    g->nuslat2 = second;
+    if ((options & DSO_NO_HYDROGENS) || ((msty & 0x30) && !(msty & 0x5c00))) unsl_h(second, hydrogenChoice());
+  } else if (msty & 0x5c30) {
+    int t = cmdTmpSlot();
+    if (t < 0) return 0;
+    if (msty == 0x10 || msty == 0x20 || msty == 0x30) {
+      a_copy(t, slot);
+      a_propagate(LEVEL_MOLECULE, t);
+      if (options & DSO_NO_HYDROGENS) unsl_h(t, hydrogenChoice());
+    } else {
+      slcuob(t);
+    }
+    g->nuslat2 = t;
+  }
+  if (msty != 0x380 && !gecmop(cm_virtual)) {
+    if (!isTmpSlot(slot)) {
+      int t = cmdTmpSlot();
+      if (t < 0) return 0;
+      a_copy(t, slot);
+      slot = t;
+    }
+    const int removed = dropVirtual(slot);
+    if (removed && second >= 0 && settingOn("l_warn"))
+      wrwarn(" Warning> [112] %d selected virtual atoms are not displayed without option 'virtual'\n", removed);
+  }
+  if (!msty && !msrety) msty = DS_WIRE;
+  if (gecmop(cm_mute)) options |= DSO_MUTE;
+  if (sh->firstObject) {
+    gfDisplay(slot, msty, msrety, colours, options);
+    if ((msty & (DS_WIRE | DS_STICK | DS_CPK)) && sh->graphicsActive) compileLists(0x1000, 0);
+  }
+  endStep(centreEnd);
+  return 1;
+}
+
+// display new: rebuild what is shown from the words given.
+int newRule() {
+  if (fncmar(WD_GROBCONST, -1)) return notSupported();
+  const bool reflection = gecmop(cm_reflection) != 0;
+  (void)reflection;  // the lights are applied again at the next frame
+  dsSkin(-1, nullptr, DSO_MOLECULE | DSO_MUTE);
+  static const struct {
+    int code, mask;
+  } kLists[] = {{cm_clash, 0x4000}, {cm_wire, 0x1}, {cm_tether, 0x800}, {cm_hbond, 0x400}};
+  int mask = 0;
+  for (const auto& l : kLists)
+    if (gecmop(l.code)) mask |= l.mask;
+  const bool ribbon = gecmop(cm_ribbon) != 0;
+  if (!mask && !ribbon) mask = static_cast<int>(DS_ALL);
+  if (mask && sh->graphicsActive) compileLists(mask, 0);
+  if (ribbon) krRibbon(0, nullptr, 0x4000000);
+  vkRedraw(1);
+  updateAutoObjects();
+  return 1;
+}
+
+}  // namespace dscommand
+
+int vkDisplay() {
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  g->nuslat2 = -1;
+  if (gecmop(cm_rotate)) return rotateRule();
+  if (fncmop(cm_gui) || fncmop(cm_audio)) return notSupported();
+  if (gecmop(cm_off)) return dsOffRule();
+  if (geopst(cm_window) && *geopst(cm_window)) return notSupported();
+  if (gecmop(cm_window)) {
+    if (gecmar(WD_INTCONST)) return notSupported();
+    return sh->graphicsActive ? 1 : ginit();
+  }
+  if (gecmop(cm_hydrogen)) {
+    selectHydrogens(gecmsl(0), 0, 0x200);
+    if (sh->graphicsActive) compileLists(static_cast<int>(DS_ALL), 0);
+    vkRedraw(1);
+    return 1;
+  }
+  if (gecmop(cm_origin)) {
+    g->oriDraw = 1;
+    if (sh->graphicsActive) compileLists(static_cast<int>(DS_ALL), 0);
+    vkRedraw(1);
+    return 1;
+  }
+  // Pair distances, hydrogen bonds, slides, trajectories and stacks are
+  // drawn by families not built here.
+  if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_distance) || fncmop(cm_hbond) || fncmop(cm_slide) ||
+      fncmop(cm_trajectory) || fncmop(cm_stack))
+    return notSupported();
+  if (fncmop(cm_static) && fncmop(cm_volume)) return notSupported();
+  if (gecmop(cm_volume)) {
+    vkFog(1);
+    vkRedraw(1);
+    return 1;
+  }
+  if (!sh->graphicsActive && !ginit()) return 0;
+  if (fncmop(cm_restore)) return notSupported();
+  bool plainFromPlane = false;
+  if (gecmop(cm_plane)) {
+    int r = planeRule();
+    if (r >= 0) return r;
+    plainFromPlane = true;
+  }
+  Undo(11, 1);
+  if (!plainFromPlane && gecmop(cm_new)) return newRule();
+  return generalPath();
+}
+
+// ---- the undisplay command
+
+namespace dscommand {
+
+int leftover() {
+  int n = wordsLeft();
+  if (n && settingOn("l_warn")) wrwarn(" Warning> [4115] %d unrecognized argument(s) in undisplay\n", n);
+  dropWords();
+  return 1;
+}
+
+}  // namespace dscommand
+
+int vkUndisplay() {
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_distance) || (fncmop(cm_static) && (fncmop(cm_hbond) || fncmop(cm_volume))) ||
+      (fncmop(cm_slide) && fncmop(cm_show)))
+    return notSupported();
+  if (geopst(cm_window) && *geopst(cm_window)) return notSupported();
+  if (!sh->graphicsActive && !g->graphicsOff) {
+    dropWords();
+    return 1;
+  }
+  Undo(11, 1);
+  if (gecmop(cm_origin)) {
+    g->oriDraw = 0;
+    if (sh->graphicsActive) compileLists(static_cast<int>(DS_ALL), 0);
+    vkRedraw(1);
+    return 1;
+  }
+  if (gecmop(cm_virtual)) {
+    int n = 0;
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+      for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+        if (isVirtual(a) && a->dsw[0]) n++;
+    if (n && !wordsLeft()) {
+      for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+        for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+          if (isVirtual(a)) dsClearShown(a->dsw, 0xbcb);
+      gf_ascend(1, nullptr);
+      if (sh->graphicsActive) compileLists(0xbcb, 0);
+      vkRedraw(1);
+    }
+    return 1;
+  }
+  if (gecmop(cm_volume)) {
+    vkFog(0);
+    vkRedraw(1);
+    return 1;
+  }
+  if (gecmop(cm_window)) return notSupported();
+  const bool store = gecmop(cm_store) && gfLogicalSetting("GRAPHICS.storeDisplay");
+  const bool bare = wordsLeft() == 0;
+  if (fncmar(WD_GROBCONST, -1) || fncmar(WD_MAPCONST, -1)) return notSupported();
+  const bool grobWord = gecmop(cm_grob) != 0, mapWord = gecmop(cm_map) != 0;
+  if (grobWord || bare)
+    for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) dsClearShown(sh->vagrob[i].display, 0xffffffffu);
+  if (!bare && (grobWord || mapWord) && !wordsLeft()) return leftover();
+  if (gecmop(cm_box) || bare) g->boxOn = 0;
+  if (gecmop(cm_cursor) || bare) {
+    gecmop(cm_alignment);
+    g->cursorOn = 0;
+    if (sh->graphicsActive) compileLists(DS_LABEL, 0);
+  }
+  if (gecmop(cm_string) || bare) {
+    const int n = nofStrings();
+    bool numbered = false;
+    while (S_CMWD* w = gecmar(WD_INTCONST)) {
+      numbered = true;
+      const long k = w->code;
+      if (k < 1 || k > n) return wrer("[1157] string number %d out of range 1:%d", static_cast<int>(k), n);
+      showString(static_cast<int>(k - 1), false);
+    }
+    if (!numbered)
+      for (int i = 0; i < n; i++) showString(i, false);
+  }
+  if (sh->firstObject) {
+    int msty = 0, msrety = 0, slot = 0, vslot = -1;
+    unsigned long long options = 0;
+    if (!vkDsOptions(&msty, &msrety, &slot, &vslot, &options, cm_undisplay))
+      return wrer("[1158] wrong arguments in: %s", cmdLineText());
+    (void)store;
+    if (!msty && !msrety) {
+      msty = -1;
+      msrety = (sh->slotLevel[slot] == LEVEL_ATOM && n_reat(slot) == 0) ? 0 : -1;
+    }
+    if (bare && sh->cuob && sh->cuob->type == 0)
+      for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) dsClearShown(a->dsw, DS_VAR_LABELS);
+    undisplay(slot, vslot, msty, msrety);
+    if ((msty & (DS_WIRE | DS_STICK | DS_CPK)) && sh->graphicsActive) compileLists(0x1000, 0);
+  }
+  vkRedraw(1);
+  return leftover();
+}

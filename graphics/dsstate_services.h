@@ -1,0 +1,36 @@
+// Least forms of what the display state calls in neighbouring display
+// families until they land: the label setters and colourers, the skin
+// deletion and what else is shown besides atoms (box, maps, graphics
+// objects, graphic strings). Each group names the family that replaces it.
+#ifndef VKB_GRAPHICS_DSSTATE_SERVICES_H
+#define VKB_GRAPHICS_DSSTATE_SERVICES_H
+
+struct S_VAIIAY;
+
+// Residue display mask of the last representation options (base only:
+// 0x40000 without 0x20000).
+extern int gbmsrety;
+
+// ---- labels (atom, variable and residue labels)
+void dsAtomLabel(int slot, const S_VAIIAY* colours, unsigned long long options);
+void dsVariableLabel(int slot, const S_VAIIAY* colours, unsigned long long options);
+void dsResidueLabel(int slot, const S_VAIIAY* colours, unsigned long long options);
+void undsAtomLabel(int slot);
+void undsResidueLabel(int slot);
+void undsVariableLabel(int slot, int varSlot);
+void krAtomLabel(int slot, const S_VAIIAY* colours, unsigned long long options);
+void krVariableLabel(int slot, const S_VAIIAY* colours, unsigned long long options);
+void krResidueLabel(int slot, const S_VAIIAY* colours, unsigned long long options);
+
+// ---- graphic strings: their count, shown bit and colour
+int nofStrings();
+void showString(int index, bool shown);  // index from 0; word 0 and word gfPlane
+void colorString(int index, int colour);
+
+// ---- surfaces
+void dtSkin();
+
+// ---- graphics objects and maps: something of them is shown
+bool screenHasOtherItems();
+
+#endif
