@@ -96,10 +96,11 @@ int markAtoms(int slot, const S_VAIIAY* colours, uint32_t bit, unsigned char S_A
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     if (ob->selMask & b) {
       for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
-        if (!(ml->selMask & b)) continue;
-        for (S_RE* re = ml->firstRes; re; re = re->next) {
-          if (!(re->selMask & b)) continue;
-          for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) {
+        // Nodes outside the slot still advance the list at their level.
+        const bool mlIn = (ml->selMask & b) != 0;
+        for (S_RE* re = mlIn ? ml->firstRes : nullptr; re; re = re->next) {
+          const bool reIn = (re->selMask & b) != 0;
+          for (S_AT* a = reIn ? residueAtoms(re) : nullptr; a && a->re == re; a = a->next) {
             if (a->selMask & b) {
               dsMarkWords(a->dsw, bit);
               n++;

@@ -1,0 +1,284 @@
+// The display state on small trees built in code: words and planes of the
+// setters and clearers, colour dealing per level, summaries, the
+// interaction thresholds, the ribbon quality guard, hydrogens that follow
+// their heavy atoms and the small queries.
+#include "graphics/dsstate.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/forcefield/colortable.h"
+#include "engine/objects/dsbits.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/tempvals.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "graphics/dscolor.h"
+#include "graphics/glsetup.h"
+#include "graphics/planes.h"
+#include "tests/engine/objects/seltree.h"
+#include "tests/engine/testscript.h"
+
+namespace dsstate_test {
+
+using seltree::Mol;
+using seltree::Res;
+
+enum { kSlot = 20 };
+
+class DsStateTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_warn", 1);
+    ASSERT_EQ(rd_krcd(0), 1);
+  }
+  void TearDown() override {
+    while (sh && sh->firstObject) dtObject(sh->firstObject, 0);
+    ScriptTest::TearDown();
+  }
+  // Four residues of two atoms, one molecule.
+  S_OB* fourResidues() {
+    return seltree::addObject("t", 1, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}, Res{"gly", 2, {"n", "ca"}},
+                                                 Res{"ser", 3, {"n", "ca"}}, Res{"val", 4, {"n", "ca"}}}}});
+  }
+  // The whole shell in kSlot at the level.
+  void slotAll(int level) {
+    slalob(0);  // slot 0 holds every node, as the readers leave it
+    a_propagate(LEVEL_ATOM, 0);
+    slalob(kSlot);
+    a_propagate(LEVEL_ATOM, kSlot);
+    sh->slotLevel[kSlot] = level;
+  }
+  S_VAIIAY* colours(std::initializer_list<int> values) {
+    S_VAIIAY* a = mkbfiiay(static_cast<int>(values.size()));
+    int i = 0;
+    for (int v : values) a->pt[i++] = v;
+    return a;
+  }
+};
+
+// Setters write word 0 and the current plane only; hiding that plane
+// recomputes word 0 and showing it brings the bit back.
+TEST_F(DsStateTest, WordsFollowTheCurrentAndShownPlanes) {
+  S_OB* ob = fourResidues();
+  slotAll(LEVEL_ATOM);
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  g->gfPlane = 3;
+  g->gfPlanesOn = 0x1 | 0x2 | 0x8;
+  dsWire(kSlot, nullptr, 0);
+  S_AT* a = seltree::atomAt(ob, 0);
+  for (int i = 0; i < DS_WORDS; i++) EXPECT_EQ(a->dsw[i] & DS_WIRE, (i == 0 || i == 3) ? DS_WIRE : 0u) << i;
+  setPlane(0x8, cm_off, 0);
+  udsegm();
+  EXPECT_EQ(a->dsw[0], 0u);
+  EXPECT_EQ(ob->dsw[0], 0u);
+  EXPECT_EQ(a->dsw[3], DS_WIRE);
+  setPlane(0x8, cm_on, 0);
+  udsegm();
+  EXPECT_EQ(a->dsw[0], DS_WIRE);
+  EXPECT_EQ(ob->firstMol->firstRes->dsw[0], DS_WIRE);  // the summary too
+  // Clearing while plane 2 is hidden keeps the bit there.
+  a->dsw[2] = DS_WIRE;
+  g->gfPlanesOn = 0x1 | 0x8;
+  undsWire(kSlot);
+  EXPECT_EQ(a->dsw[0], 0u);
+  EXPECT_EQ(a->dsw[3], 0u);
+  EXPECT_EQ(a->dsw[2], DS_WIRE);
+  // No plane shown: nothing is drawn.
+  g->gfPlanesOn = 0x1;
+  udsegm();
+  EXPECT_EQ(a->dsw[0], 0u);
+}
+
+// A list is dealt per node of the slot's level; a list of only -1 keeps
+// colours and fills only unset bytes with the element colour.
+TEST_F(DsStateTest, ColoursAreDealtPerLevel) {
+  S_OB* ob = fourResidues();
+  struct Case {
+    int level;
+    int expected[8];
+  } cases[] = {
+      {LEVEL_RESIDUE, {7, 7, 8, 8, 9, 9, 7, 7}},
+      {LEVEL_ATOM, {7, 8, 9, 7, 8, 9, 7, 8}},
+      {LEVEL_MOLECULE, {7, 7, 7, 7, 7, 7, 7, 7}},
+  };
+  for (const Case& c : cases) {
+    slotAll(c.level);
+    dsStick(kSlot, colours({7, 8, 9}), 0);
+    int k = 0;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next, k++) EXPECT_EQ(a->stickColor, c.expected[k]) << c.level << " " << k;
+  }
+  // Only -1: kept; an unset byte takes the element colour.
+  seltree::atomAt(ob, 1)->stickColor = 0;
+  dsStick(kSlot, colours({-1}), 0);
+  EXPECT_EQ(seltree::atomAt(ob, 0)->stickColor, 7);
+  EXPECT_EQ(seltree::atomAt(ob, 1)->stickColor, atkr(seltree::atomAt(ob, 1)));
+  EXPECT_GT(atkr(seltree::atomAt(ob, 1)), 0);
+  // A node outside the slot still advances the list at its level.
+  slotAll(LEVEL_RESIDUE);
+  S_RE* second = ob->firstMol->firstRes->next;
+  second->selMask &= ~slotBit(kSlot);
+  for (S_AT* a = residueAtoms(second); a && a->re == second; a = a->next) a->selMask &= ~slotBit(kSlot);
+  dsSball(kSlot, colours({11, 12}), 0);
+  EXPECT_EQ(seltree::atomAt(ob, 0)->ballColor, 11);
+  EXPECT_EQ(seltree::atomAt(ob, 2)->ballColor, 0);   // not selected
+  EXPECT_EQ(seltree::atomAt(ob, 4)->ballColor, 11);  // third residue: index 2 mod 2
+  EXPECT_EQ(seltree::atomAt(ob, 6)->ballColor, 12);
+}
+
+TEST_F(DsStateTest, CpkAndRibbonCountIntoIout) {
+  S_OB* ob = seltree::addObject("t", 1, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}, Res{"hoh", 2, {"o"}, 11, 'W'},
+                                                    Res{"gly", 3, {"n"}}}}});
+  slotAll(LEVEL_ATOM);
+  dsCPK(kSlot, nullptr, 0);
+  EXPECT_EQ(gfIntSetting("i_out", -1), 4);
+  dsRibbon(kSlot, nullptr, 0);
+  EXPECT_EQ(gfIntSetting("i_out", -1), 2);  // water is no ribbon residue
+  EXPECT_EQ(ob->firstMol->firstRes->next->dsw[0] & DS_RIBBON, 0u);
+  EXPECT_EQ(ob->firstMol->firstRes->dsw[0] & (DS_RIBBON | DS_BASES), DS_RIBBON | DS_BASES);
+  EXPECT_NE(ob->firstMol->firstRes->ribbonColor, 0);
+}
+
+// count x quality above 30000 lowers the quality to 2, with a warning.
+TEST_F(DsStateTest, LargeRibbonLowersQuality) {
+  std::vector<Res> residues;
+  for (int i = 0; i < 6001; i++) residues.push_back(Res{"ala", i + 1, {"ca"}});
+  seltree::addObject("big", 1, {Mol{"a", residues}});
+  slotAll(LEVEL_RESIDUE);
+  gfSetIntSetting("GRAPHICS.quality", 5);
+  testing::internal::CaptureStderr();
+  dsRibbon(kSlot, nullptr, 0);
+  std::string errors = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  EXPECT_EQ(gfIntSetting("GRAPHICS.quality", 0), 2);
+  EXPECT_NE(errors.find(" Warning> large object. reducing GRAPHICS.quality to 2"), std::string::npos) << errors;
+}
+
+TEST_F(DsStateTest, CommonColourOfRibbonResidues) {
+  S_OB* ob = fourResidues();
+  slotAll(LEVEL_RESIDUE);
+  dsRibbon(kSlot, colours({7}), 0);
+  gf_ascend(1, nullptr);
+  EXPECT_EQ(ob->firstMol->commonColor, 7);
+  ob->firstMol->firstRes->next->ribbonColor = 8;
+  gf_ascend(1, nullptr);
+  EXPECT_EQ(ob->firstMol->commonColor, 0);
+}
+
+// The threshold is the command's next number.
+TEST_F(DsStateTest, HbondLimit) {
+  fourResidues();
+  slotAll(LEVEL_ATOM);
+  struct Case {
+    int type;  // 0: no number
+    double value, stored;
+    bool warns;
+  } cases[] = {{WD_INTCONST, 5, 4, true}, {0, 0, 2.5, false}, {WD_REALCONST, 3.2, 3.2, false}};
+  for (const Case& c : cases) {
+    S_CMWD verb{}, number{};
+    verb.type = WD_COMMAND;
+    verb.code = cm_display;
+    if (c.type) {
+      verb.next = &number;
+      number.prev = &verb;
+      number.type = c.type;
+      number.code = static_cast<long>(c.value);
+      number.real = c.value;
+    }
+    sh->command = &verb;
+    testing::internal::CaptureStderr();
+    dsHbond(kSlot, nullptr, 0);
+    std::string errors = testing::internal::GetCapturedStderr() + testshell::drain(err);
+    sh->command = nullptr;
+    EXPECT_DOUBLE_EQ(sh->ext->gfHbondCut, c.stored) << c.value;
+    EXPECT_EQ(errors.find(" Warning> [442] hbond limit 5.0 too large. Reset to 4.") != std::string::npos, c.warns)
+        << errors;
+  }
+  EXPECT_EQ(obFirstAtom(sh->firstObject)->dsw[0] & DS_HBOND, DS_HBOND);
+}
+
+TEST_F(DsStateTest, ValidPairs) {
+  struct Case {
+    char a, b;
+    bool ok;
+  } cases[] = {{'G', 'U', true}, {'U', 'G', true}, {'A', 'T', true}, {'C', 'G', true}, {'G', 'T', true},
+               {'U', 'U', false}, {'a', 't', false}, {'A', 'C', false}, {'A', 'A', false}};
+  for (const Case& c : cases) EXPECT_EQ(validPair(c.a, c.b), c.ok) << c.a << c.b;
+}
+
+// Hydrogens take their heavy atom's words as the hydrogen display says.
+TEST_F(DsStateTest, HydrogensFollowTheirHeavyAtoms) {
+  S_OB* ob = seltree::addObject("h", 1, {Mol{"a", {Res{"ser", 1, {"c", "hc", "o", "ho"}}}}});
+  S_AT* c = seltree::atomAt(ob, 0);
+  S_AT* hc = seltree::atomAt(ob, 1);
+  S_AT* o = seltree::atomAt(ob, 2);
+  S_AT* ho = seltree::atomAt(ob, 3);
+  seltree::bond(c, hc);
+  seltree::bond(o, ho);
+  hc->code = ho->code = &sh->atomCodes[1];
+  slalob(0);
+  a_propagate(LEVEL_ATOM, 0);
+  struct Case {
+    const char* mode;
+    bool carbonH, oxygenH;
+  } cases[] = {{"all", true, true}, {"polar", false, true}, {"none", false, false}};
+  for (const Case& k : cases) {
+    run((std::string("GRAPHICS.hydrogenDisplay = \"") + k.mode + "\"\n").c_str());
+    for (S_AT* a : {c, o}) a->dsw[0] = a->dsw[1] = DS_STICK;
+    for (S_AT* h : {hc, ho}) h->dsw[0] = h->dsw[5] = DS_LABEL, h->stickColor = 0;
+    EXPECT_EQ(selectHydrogens(0, 0, 0x200), 1);
+    EXPECT_EQ(hc->dsw[0], k.carbonH ? DS_STICK : 0u) << k.mode;
+    EXPECT_EQ(hc->dsw[5], 0u) << k.mode;  // all eight words are copied or cleared
+    EXPECT_EQ(ho->dsw[0], k.oxygenH ? DS_STICK : 0u) << k.mode;
+    if (k.oxygenH) {
+      EXPECT_EQ(ho->stickColor, atkr(ho)) << k.mode;
+    }
+  }
+}
+
+TEST_F(DsStateTest, QueriesOnWhatIsShown) {
+  S_OB* ob = fourResidues();
+  EXPECT_TRUE(isEmptyScreen());
+  EXPECT_FALSE(isDsObj(ob));
+  slotAll(LEVEL_ATOM);
+  dsWire(kSlot, nullptr, 0);
+  gf_ascend(1, nullptr);
+  EXPECT_FALSE(isEmptyScreen());
+  EXPECT_TRUE(isDsObj(ob));
+  EXPECT_TRUE(isDsMol(ob->firstMol));
+  undisplay(kSlot, -1, -1, -1);
+  EXPECT_TRUE(isEmptyScreen());
+  EXPECT_FALSE(isDsObj(ob));
+  // findBackboneC: the atom named c, else the first.
+  EXPECT_EQ(findBackboneC(ob->firstMol->firstRes), seltree::atomAt(ob, 0));
+  std::strcpy(seltree::atomAt(ob, 1)->name, "c");
+  EXPECT_EQ(findBackboneC(ob->firstMol->firstRes), seltree::atomAt(ob, 1));
+  // Slot 0 holds all; the scratch slot lacks one atom.
+  seltree::atomAt(ob, 3)->selMask &= ~slotBit(kSlot);
+  EXPECT_TRUE(inconsistentNuslat12(0, kSlot));
+  EXPECT_FALSE(inconsistentNuslat12(kSlot, 0));
+}
+
+// Dot-ball entries go with their nodes.
+TEST_F(DsStateTest, DotBallsDropByNode) {
+  S_OB* ob = fourResidues();
+  slotAll(LEVEL_ATOM);
+  dsSurface(kSlot, nullptr, 0);
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  ASSERT_NE(g->dotBalls, nullptr);
+  int k = 0;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) g->dotBalls[k++] = a;
+  g->nDotBalls = k;
+  rm_dball(ob->firstMol->firstRes->next->next->next, LEVEL_RESIDUE);  // the last residue
+  EXPECT_EQ(g->nDotBalls, 6);
+  rm_dball(seltree::atomAt(ob, 0), LEVEL_ATOM);
+  EXPECT_EQ(g->dotBalls[0], nullptr);
+  EXPECT_EQ(g->nDotBalls, 6);
+  undsSurface(kSlot);
+  EXPECT_EQ(g->nDotBalls, 0);
+  EXPECT_EQ(seltree::atomAt(ob, 2)->dsw[0] & DS_DOTS, 0u);
+}
+
+}  // namespace dsstate_test
