@@ -16,44 +16,13 @@
 #include "graphics/glsetup.h"
 #include "engine/shell/cmfile.h"
 #include "tests/engine/testscript.h"
+#include "tests/graphics/dsfixture.h"
 
 namespace dscommand_test {
 
 using testscript::Script;
 
-class DsCommandTest : public testscript::ScriptTest {
-protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    if (HasFatalFailure()) return;
-    setLogical("l_warn", 1);
-    setLogical("l_info", 0);
-    rd_krcd(0);  // the palette, whose first read warns about the mouse modes
-    const char* src = std::getenv("VKB_SOURCE_DIR");
-    ASSERT_NE(src, nullptr);
-    run(("display off local\nread pdb \"" + std::string(src) + "/tests/data/pdb/1ubi.pdb\"\n").c_str());
-    ASSERT_NE(sh->cuob, nullptr) << reported;
-    testshell::drain(err);
-  }
-  void TearDown() override {
-    while (sh && sh->firstObject) dtObject(sh->firstObject, 0);
-    ScriptTest::TearDown();
-  }
-  long long iout() { return gfIntSetting("i_out", -1); }
-  // Atoms of the current object showing bits in word w.
-  int shown(uint32_t bits, int w = 0) {
-    int n = 0;
-    for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
-      if (a->dsw[w] & bits) n++;
-    return n;
-  }
-  int residuesShown(uint32_t bits) {
-    int n = 0;
-    for (S_RE* re = sh->cuob->firstMol->firstRes; re; re = re->next)
-      if (re->dsw[0] & bits) n++;
-    return n;
-  }
-};
+using DsCommandTest = dsfixture::Ubiquitin;
 
 TEST_F(DsCommandTest, CountsOfUbiquitin) {
   run("display cpk\n");
@@ -149,48 +118,6 @@ TEST_F(DsCommandTest, PlaneRule) {
   run("set plane 1 off\nset plane 2 off\n");
   EXPECT_EQ(shown(DS_WIRE, 0), residueAtomsShown);  // only plane 3 is left
   EXPECT_EQ(shown(DS_CPK, 0), residueAtomsShown);
-}
-
-TEST_F(DsCommandTest, SetPlaneNewMoveAndLegend) {
-  setLogical("l_info", 1);
-  run("set plane new move\n");
-  EXPECT_EQ(reported, "");
-  EXPECT_EQ(sh->ext->gfPlane, 1);  // plane 1 was never used
-  run("display wire\nset plane new move\n");
-  EXPECT_EQ(sh->ext->gfPlane, 2);
-  EXPECT_EQ(iout(), 2);
-  run("set plane 1 off\nset plane 2 on move\n");
-  EXPECT_NE(printed.find(" 1[2] 3 4 5 6 7  Legend:  . virgin  - off  + on  # current\n - # . . . . .\n"),
-            std::string::npos)
-      << printed;
-  run("set plane 3 name=\"mine\"\n");  // only renames
-  EXPECT_STREQ(sh->ext->gfPlaneName[3], "mine");
-  EXPECT_EQ(sh->ext->gfPlanesOn & 0x8, 0);
-  run("set plane \"mine\" on\n");
-  EXPECT_NE(sh->ext->gfPlanesOn & 0x8, 0);
-}
-
-TEST_F(DsCommandTest, ColourCommand) {
-  run("display wire\ncolor wire red a_//n\n");
-  EXPECT_EQ(reported, "");
-  const int red = vkfnkr("red");
-  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
-    ASSERT_EQ(a->wireColor, std::string(a->name) == "n" ? red : atkrContrast(a)) << a->name;
-  // Atoms not shown as sticks keep their colour unless full is given.
-  run("color stick blue\n");
-  EXPECT_EQ(obFirstAtom(sh->cuob)->stickColor, 0);
-  run("color stick blue full\n");
-  EXPECT_EQ(obFirstAtom(sh->cuob)->stickColor, vkfnkr("blue"));
-  // Three colours per residue wrap after the third.
-  run("display ribbon\ncolor ribbon {1 2 3} residue\n");
-  EXPECT_EQ(reported, "");
-  S_RE* re = sh->cuob->firstMol->firstRes;
-  const int first = re->ribbonColor;
-  EXPECT_NE(re->next->ribbonColor, first);
-  EXPECT_EQ(re->next->next->next->ribbonColor, first);
-  // The background with graphics off only stores the index.
-  run("color background white\n");
-  EXPECT_EQ(sh->ext->backgroundIndex, vkfnkr("white"));
 }
 
 // rotate pause under the page mark ends after rockCycles steps instead of
