@@ -50,6 +50,11 @@ S_VAIIAY* oneColor(int index) {
 // string (integer) or a real as the first real or string word (real).
 bool numberTaken(int type) {
   for (S_CMWD* w = sh->command; w; w = w->next) {
+    // An option's value (type=3) is no colour: the getters skip it too.
+    if (w->type == WD_OPTION) {
+      if (!(w = w->next)) break;
+      continue;
+    }
     if (type == WD_INTCONST) {
       if (w->type == WD_COMMAND && w->code == cm_string) return false;
       if (w->type == WD_INTCONST) return true;

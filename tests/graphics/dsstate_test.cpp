@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "engine/forcefield/colortable.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/tempvals.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
@@ -34,6 +38,7 @@ protected:
     if (HasFatalFailure()) return;
     setLogical("l_warn", 1);
     ASSERT_EQ(rd_krcd(0), 1);
+    testshell::drain(err);  // what the palette's read reported
   }
   void TearDown() override {
     while (sh && sh->firstObject) dtObject(sh->firstObject, 0);
@@ -279,6 +284,103 @@ TEST_F(DsStateTest, DotBallsDropByNode) {
   undsSurface(kSlot);
   EXPECT_EQ(g->nDotBalls, 0);
   EXPECT_EQ(seltree::atomAt(ob, 2)->dsw[0] & DS_DOTS, 0u);
+}
+
+
+// Sites pass the range and selection tests; a site of kind 3 needs its
+// third residue in the slot, and its first residue is marked regardless.
+TEST_F(DsStateTest, SitesOfASequence) {
+  S_OB* ob = fourResidues();
+  S_ML* ml = ob->firstMol;
+  auto site = [](int first, int last, int third, unsigned char flags) {
+    S_SWFT* s = NEW0(S_SWFT);
+    s->first = first, s->last = last, s->third = third, s->nPos = 2, s->flags = flags;
+    std::strcpy(s->key, "SITE");
+    return s;
+  };
+  S_SWFT* plain = site(1, 2, 0, 0x1);
+  S_SWFT* third = site(3, 4, 4, 0x1 | (3 << 2));
+  S_SWFT* outside = site(9, 9, 0, 0x1);
+  ml->sites = plain;
+  plain->next = third;
+  third->next = outside;
+  slotAll(LEVEL_RESIDUE);
+  S_RE* r4 = ml->firstRes->next->next->next;
+  r4->selMask &= ~slotBit(kSlot);
+  for (S_AT* a = residueAtoms(r4); a && a->re == r4; a = a->next) a->selMask &= ~slotBit(kSlot);
+  dsSite(kSlot, nullptr);
+  EXPECT_EQ(plain->dsw[0], DS_SITE);
+  EXPECT_EQ(plain->color, sh->ext->labelFonts[GF_RESIDUE_FONT].color);
+  EXPECT_EQ(third->dsw[0], 0u);
+  EXPECT_EQ(outside->dsw[0], 0u);
+  EXPECT_EQ(ml->firstRes->dsw[0] & DS_SITE, DS_SITE);
+  EXPECT_EQ(ml->firstRes->next->next->dsw[0] & DS_SITE, DS_SITE);  // first residue of the passing record
+  EXPECT_EQ(ml->firstRes->next->dsw[0] & DS_SITE, 0u);
+  undsSite(kSlot);
+  EXPECT_EQ(plain->dsw[0], 0u);
+  EXPECT_EQ(ml->firstRes->dsw[0] & DS_SITE, 0u);
+}
+
+// A skin display replaces the previous one unless the molecule option
+// keeps it; the built-patch bit stays.
+TEST_F(DsStateTest, SkinReplacesThePreviousOne) {
+  S_OB* ob = fourResidues();
+  slotAll(LEVEL_ATOM);
+  const int other = kSlot - 1;
+  S_AT* last = seltree::atomAt(ob, 7);
+  auto onlyLast = [&]() {
+    zcslat(other);
+    last->selMask |= slotBit(other);
+    last->re->selMask |= slotBit(other);
+    ob->firstMol->selMask |= slotBit(other);
+    ob->selMask |= slotBit(other);
+    sh->slotLevel[other] = LEVEL_ATOM;
+  };
+  onlyLast();
+  EXPECT_EQ(dsSkin(kSlot, nullptr, 0), 1);
+  S_AT* first = seltree::atomAt(ob, 0);
+  EXPECT_EQ(first->dsw[0] & (DS_SKIN | DS_SKIN_BUILT), DS_SKIN | DS_SKIN_BUILT);
+  EXPECT_EQ(dsSkin(other, nullptr, DSO_MOLECULE), 1);
+  EXPECT_EQ(first->dsw[0] & DS_SKIN, DS_SKIN);  // kept, and the slot took it in
+  EXPECT_NE(first->selMask & slotBit(other), 0u);
+  onlyLast();
+  EXPECT_EQ(dsSkin(other, nullptr, 0), 1);
+  EXPECT_EQ(first->dsw[0] & (DS_SKIN | DS_SKIN_BUILT), DS_SKIN_BUILT);
+  EXPECT_EQ(last->dsw[0] & DS_SKIN, DS_SKIN);
+  undsSkin(0, 0x100);
+  EXPECT_EQ(last->dsw[0] & (DS_SKIN | DS_SKIN_BUILT), DS_SKIN_BUILT);
+}
+
+// Through the command loop: display alone is wire without the hydrogens
+// that GRAPHICS.hydrogenDisplay hides; label type=n picks a style.
+TEST_F(DsStateTest, DisplayCommandOnABuiltTree) {
+  S_OB* ob = seltree::addObject("h", 1, {Mol{"a", {Res{"ser", 1, {"c", "hc", "o", "ho"}}}}});
+  seltree::atomAt(ob, 1)->code = seltree::atomAt(ob, 3)->code = &sh->atomCodes[1];
+  slalob(0);
+  a_propagate(LEVEL_ATOM, 0);
+  run("display off local\nGRAPHICS.hydrogenDisplay = \"none\"\ndisplay\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(seltree::atomAt(ob, 0)->dsw[0], DS_WIRE);
+  EXPECT_EQ(seltree::atomAt(ob, 1)->dsw[0], 0u);
+  run("GRAPHICS.hydrogenDisplay = \"all\"\ndisplay\n");
+  EXPECT_EQ(seltree::atomAt(ob, 1)->dsw[0], DS_WIRE);
+  int type = 0;
+  auto* style = static_cast<S_VAPREF*>(fnimnaValue("atomLabelStyle", &type));
+  ASSERT_NE(style, nullptr);
+  run("display label type=3 atom\n");  // the option's 3 is no rainbow colour
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(style->current, 2);
+  EXPECT_EQ(seltree::atomAt(ob, 0)->dsw[0] & DS_LABEL, DS_LABEL);
+  run((std::string("display label atom type=") + std::to_string(style->nItems) + "\n").c_str());
+  EXPECT_EQ(style->current, 2);  // out of the styles: unchanged
+  // display only: everything else goes first.
+  run("display cpk\ndisplay only stick\n");
+  EXPECT_EQ(seltree::atomAt(ob, 0)->dsw[0], DS_STICK);
+  // undisplay virtual with words left changes nothing and succeeds; the
+  // word is left to the command loop.
+  run("undisplay virtual stick\n");
+  EXPECT_EQ(reported.find("[4115]"), std::string::npos) << reported;
+  EXPECT_EQ(seltree::atomAt(ob, 0)->dsw[0], DS_STICK);
 }
 
 }  // namespace dsstate_test

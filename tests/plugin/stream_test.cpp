@@ -398,8 +398,9 @@ TEST_F(StreamTest, FinishedStreamIsReadAndFailsCleanlyForEveryKind) {
     viewer->StreamAsFile(&stream, file.c_str());
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(sh, before) << c.what;
-    // The water entry meets no reader part that is still missing.
-    if (c.bytes != kWaterText) {
+    // PDB entries meet no part that is still missing: their reader and
+    // the default display exist.
+    if (c.bytes != kWaterText && c.bytes != kPdbText) {
       EXPECT_NE(errors.find("[2796] not supported in this configuration"), std::string::npos)
           << c.what << ": " << errors;
     }
@@ -438,7 +439,7 @@ TEST_F(StreamTest, ShortBrowserFileIsNeverWrittenOver) {
   viewer->StreamAsFile(&stream, file.c_str());
   std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(readFile(file), "ATOM");
-  EXPECT_NE(errors.find("[2796]"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("[2796]"), std::string::npos) << errors;  // read and displayed
   EXPECT_FALSE(viewer->projectMissing);
   EXPECT_TRUE(viewer->projectRead);
   EXPECT_EQ(str(viewer->projectFile), file);
