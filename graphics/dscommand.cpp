@@ -21,6 +21,7 @@
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
+#include "engine/shell/setforms.h"
 #include "engine/shell/undo.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -424,7 +425,7 @@ int vkDisplay() {
   if (gecmop(cm_off)) return dsOffRule();
   if (geopst(cm_window) && *geopst(cm_window)) return notSupported();
   if (gecmop(cm_window)) {
-    if (gecmar(WD_INTCONST)) return notSupported();
+    if (fncmar(WD_INTCONST, -1) && !vkSetWindow()) return 0;
     return sh->graphicsActive ? 1 : ginit();
   }
   if (gecmop(cm_hydrogen)) {
