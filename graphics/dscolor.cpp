@@ -233,7 +233,9 @@ int typeColour(const S_RE* re) {
 
 void krRibbon(int slot, const S_VAIIAY* colours, unsigned long long options) {
   const bool explicitColours = dsRecolour(colours);
-  const bool base = (gbmsrety & DS_BASES) != 0 && !(gbmsrety & DS_RIBBON);
+  const bool base = (gbmsrety & DS_BASES) != 0;
+  // Bases are coloured where they are shown, ribbons where theirs are.
+  const uint32_t shownBit = base ? DS_BASES : DS_RIBBON;
   const int style = gfPreferenceIndex("ribbonColorStyle", 1);
   const bool all = slot < 0;
   const uint32_t b = all ? 0 : slotBit(slot);
@@ -247,7 +249,7 @@ void krRibbon(int slot, const S_VAIIAY* colours, unsigned long long options) {
         auto takes = [&](const S_RE* re) {
           int k = residueKind(re);
           return inSlot(re->selMask) && (k == 0 || k == 2) &&
-                 ((re->dsw[0] & DS_RIBBON) || (options & DSO_REFRESH));
+                 ((re->dsw[0] & shownBit) || (options & DSO_REFRESH));
         };
         int count = 0;
         for (S_RE* re = ml->firstRes; re; re = re->next)

@@ -359,7 +359,7 @@ void undsSkin(int nuslat, int flags) {
 // ---- ribbons
 
 void dsRibbon(int nuslat, const S_VAIIAY* colours, unsigned long long options) {
-  const bool baseOnly = (gbmsrety & DS_BASES) && !(gbmsrety & DS_RIBBON);
+  const bool baseOnly = (gbmsrety & DS_BASES) != 0;  // the word base
   const uint32_t bits = baseOnly ? DS_BASES : (DS_RIBBON | DS_BASES);
   const uint32_t b = slotBit(nuslat);
   int n = 0;
@@ -387,7 +387,7 @@ void dsRibbon(int nuslat, const S_VAIIAY* colours, unsigned long long options) {
 }
 
 void undsRibbon(int nuslat) {
-  const bool baseOnly = (gbmsrety & DS_BASES) && !(gbmsrety & DS_RIBBON);
+  const bool baseOnly = (gbmsrety & DS_BASES) != 0;  // the word base
   const uint32_t bits = baseOnly ? DS_BASES : (DS_RIBBON | DS_BASES);
   const uint32_t b = slotBit(nuslat);
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {

@@ -7,8 +7,8 @@
 
 struct S_VAIIAY;
 
-// Residue display mask of the last representation options (base only:
-// 0x40000 without 0x20000).
+// Residue display mask of the last representation options (0x40000, the
+// word base: the ribbon setters and colourers work on the bases only).
 extern int gbmsrety;
 
 // ---- labels (atom, variable and residue labels)

@@ -19,6 +19,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "graphics/dscolor.h"
+#include "graphics/dsstate_services.h"
 #include "graphics/glsetup.h"
 #include "graphics/planes.h"
 #include "tests/engine/objects/seltree.h"
@@ -381,6 +382,27 @@ TEST_F(DsStateTest, DisplayCommandOnABuiltTree) {
   run("undisplay virtual stick\n");
   EXPECT_EQ(reported.find("[4115]"), std::string::npos) << reported;
   EXPECT_EQ(seltree::atomAt(ob, 0)->dsw[0], DS_STICK);
+}
+
+// The word base sets and colours the bases alone; a ribbon display sets
+// both and hands the ribbon colour to the bases.
+TEST_F(DsStateTest, BaseWordWorksOnBasesAlone) {
+  S_OB* ob = seltree::addObject("dna", 1, {Mol{"a", {Res{"da", 1, {"p"}, 2, 'A'}, Res{"dc", 2, {"p"}, 2, 'C'}}}});
+  slotAll(LEVEL_RESIDUE);
+  S_RE* a = ob->firstMol->firstRes;
+  gbmsrety = DS_RIBBON | DS_BASES;  // what vkDsOptions leaves for "base"
+  dsRibbon(kSlot, colours({9}), 0);
+  EXPECT_EQ(a->dsw[0] & (DS_RIBBON | DS_BASES), DS_BASES);
+  EXPECT_EQ(a->baseColor, 9);
+  EXPECT_EQ(a->ribbonColor, 0);
+  gbmsrety = DS_RIBBON;
+  dsRibbon(kSlot, colours({7}), 0);
+  EXPECT_EQ(a->dsw[0] & (DS_RIBBON | DS_BASES), DS_RIBBON | DS_BASES);
+  EXPECT_EQ(a->ribbonColor, 7);
+  gbmsrety = DS_RIBBON | DS_BASES;
+  undsRibbon(kSlot);
+  EXPECT_EQ(a->dsw[0] & (DS_RIBBON | DS_BASES), DS_RIBBON);
+  gbmsrety = 0;
 }
 
 }  // namespace dsstate_test
