@@ -784,6 +784,20 @@ bool isDsSelObj(const S_OB* ob) {
   return (ob->selMask & slotBit(sh->vaslat[2].slot)) && ob->dsw[0] != 0;
 }
 
+void selGrobInfo(int* orWord, int* andWord) {
+  unsigned o = 0, a = ~0u;
+  bool any = false;
+  for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) {
+    const S_VAGROB& g = sh->vagrob[i];
+    if (!(g.flags & 0x10)) continue;  // selected by a box or lasso
+    o |= g.display[0];
+    a &= g.display[0];
+    any = true;
+  }
+  *orWord = static_cast<int>(o);
+  *andWord = any ? static_cast<int>(a) : -1;
+}
+
 bool validPair(char a, char b) {
   auto pair = [](char x, char y) {
     return (x == 'A' && (y == 'T' || y == 'U')) || (x == 'C' && y == 'G') || (x == 'G' && (y == 'T' || y == 'U'));

@@ -257,6 +257,10 @@ TEST_F(DsStateTest, QueriesOnWhatIsShown) {
   undisplay(kSlot, -1, -1, -1);
   EXPECT_TRUE(isEmptyScreen());
   EXPECT_FALSE(isDsObj(ob));
+  int orWord = 7, andWord = 7;
+  selGrobInfo(&orWord, &andWord);  // no graphics objects
+  EXPECT_EQ(orWord, 0);
+  EXPECT_EQ(andWord, -1);
   // findBackboneC: the atom named c, else the first.
   EXPECT_EQ(findBackboneC(ob->firstMol->firstRes), seltree::atomAt(ob, 0));
   std::strcpy(seltree::atomAt(ob, 1)->name, "c");
