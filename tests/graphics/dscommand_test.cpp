@@ -50,6 +50,7 @@ TEST_F(DsCommandTest, MessagesOfBadArguments) {
       {"display plane 9 wire\n", "", nullptr},
       {"undisplay nosuchword\n", "", " Warning> [4115] 1 unrecognized argument(s) in undisplay\n"},
       {"color string 3\n", "", "[1150] string number 3 out of range 1:0"},
+      {"undisplay string 5\n", "", "[1157] string number 5 out of range 1:0"},
       {"set plane 9\n", "",
        "[578] plane number 9 out of range [1:7]. Syntax:\n set plane new|<iPlane>|<s_planeName> [only] [on|off] "
        "[move] name=<s_newName>\n "},

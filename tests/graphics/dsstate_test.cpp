@@ -257,6 +257,18 @@ TEST_F(DsStateTest, QueriesOnWhatIsShown) {
   undisplay(kSlot, -1, -1, -1);
   EXPECT_TRUE(isEmptyScreen());
   EXPECT_FALSE(isDsObj(ob));
+  // The graphical selection: shown and selected, then unmarked.
+  ASSERT_GT(sh->nAtomSelections, 2);
+  const int graph = sh->vaslat[2].slot;
+  dsWire(kSlot, nullptr, 0);
+  gf_ascend(1, nullptr);
+  a_copy(graph, kSlot);
+  EXPECT_TRUE(isDsSelObj(ob));
+  undsMark(kSlot);
+  EXPECT_EQ(seltree::atomAt(ob, 0)->selMask & slotBit(graph), 0u);
+  EXPECT_EQ(ob->selMask & slotBit(graph), 0u);
+  EXPECT_FALSE(isDsSelObj(ob));
+  undisplay(kSlot, -1, -1, -1);
   int orWord = 7, andWord = 7;
   selGrobInfo(&orWord, &andWord);  // no graphics objects
   EXPECT_EQ(orWord, 0);
