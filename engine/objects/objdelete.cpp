@@ -438,7 +438,7 @@ int dtObject(S_OB* object, unsigned long long options) {
   if (!active) return 1;
   free(object);
   if (sh->graphicsActive && !(options & KF_simple)) {
-    compileLists(0xf7fff, nullptr);
+    compileLists(0xf7fff, 0);
     vkRedraw(0);
   }
   return 1;
