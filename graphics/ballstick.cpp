@@ -16,9 +16,12 @@
 #include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
+#include "engine/io/rdobject.h"
 #include "engine/objects/specialsel.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
 #include "graphics/dsdraw.h"
 #include "graphics/glsetup.h"
 #include "graphics/solids.h"
@@ -463,4 +466,19 @@ void mkBallAtom(S_AT_* atom, const float* colour, double* matrix, unsigned long 
   mkBall(matrix, atom, flags, atom->x, atom->y, atom->z, r);
 }
 
-void dsLigandTethers(void*) {}
+void dsLigandTethers(void*) {
+  int type = 0;
+  const S_VAST* s = static_cast<const S_VAST*>(fnimnaValue("LIGAND.selection", &type));
+  S_OB* ob = type == WD_STRING && s && s->vu && s->vu[0] ? fnob(s->vu) : nullptr;
+  if (!ob) return;
+  glLineWidth(static_cast<float>(2 * gfRealSetting("lineWidth", 2)));
+  glBegin(GL_LINES);
+  const int red = vkfnkr("red");
+  if (nkr > 0 && red >= 0) glColor4f(kr[red].r, kr[red].g, kr[red].b, kr[red].a);
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    if (!a->re || !isLigandMol(a->re->ml)) continue;
+    const uint32_t shown = a->dsw[0] | a->re->dsw[0];
+    if (shown && std::fabs(a->occ - 1.1) <= 0.01) drawSingleAtom(a, SINGLE_TETHER | SINGLE_NO_COLOR);
+  }
+  glEnd();
+}

@@ -55,16 +55,24 @@ Hemisphere makeHemisphere(const double* c, double r, int L, double sign) {
   return h;
 }
 
+// Emits the points of idx as one primitive. Immediate calls rather than
+// glDrawElements: inside a display list being compiled, client-array draws
+// cost the driver an allocation each, balls by the ten thousand.
+void emit(GLenum mode, const Hemisphere& h, const std::vector<unsigned>& idx) {
+  glBegin(mode);
+  for (unsigned i : idx) {
+    glNormal3fv(&h.nrm[3 * i]);
+    glVertex3fv(&h.pos[3 * i]);
+  }
+  glEnd();
+}
+
 void drawHemisphere(const Hemisphere& h, int L, double sign) {
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, h.pos.data());
-  glNormalPointer(GL_FLOAT, 0, h.nrm.data());
   std::vector<unsigned> idx;
   // Pole fan through ring 1, points 6 down to 0.
   idx.push_back(0);
   for (int j = 6; j >= 0; --j) idx.push_back(h.ringStart[1] + j);
-  glDrawElements(GL_TRIANGLE_FAN, GLsizei(idx.size()), GL_UNSIGNED_INT, idx.data());
+  emit(GL_TRIANGLE_FAN, h, idx);
   // Ring k to ring k + 1, sextant by sextant: k + 1 pairs per sextant, the
   // next sextant's first outer point being this one's extra point.
   for (int k = 1; k < L; ++k) {
@@ -77,14 +85,14 @@ void drawHemisphere(const Hemisphere& h, int L, double sign) {
       }
     idx.push_back(out + 6 * (k + 1));
     idx.push_back(in + 6 * k);
-    glDrawElements(GL_TRIANGLE_STRIP, GLsizei(idx.size()), GL_UNSIGNED_INT, idx.data());
+    emit(GL_TRIANGLE_STRIP, h, idx);
   }
-  glDisableClientState(GL_NORMAL_ARRAY);
   // The equatorial disc, its normal into the hemisphere's solid.
+  glBegin(GL_TRIANGLE_FAN);
   glNormal3f(0, 0, float(sign));
   const unsigned e = h.ringStart[L];
-  glDrawArrays(GL_TRIANGLE_FAN, GLint(e), 6 * L + 1);
-  glDisableClientState(GL_VERTEX_ARRAY);
+  for (int j = 0; j <= 6 * L; ++j) glVertex3fv(&h.pos[3 * (e + j)]);
+  glEnd();
 }
 
 // The sphere frame of makeStickNow, kept between calls.
