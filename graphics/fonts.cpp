@@ -71,7 +71,7 @@ int scaleFonts(double factor) {
     labelFont(GF_GROB_FONT)->size = savedSizes[4];
   }
   if (!makeRasterFont(labelFont(GF_GROB_FONT), 3)) return 0;
-  compileLists(0xf7fff, nullptr);
+  compileLists(0xf7fff, 0);
   return 1;
 }
 

@@ -1,10 +1,17 @@
-// Least forms of the representation colours the frame reads.
+// The quick-preview point colour from the atom's representation colours.
 #include "graphics/frame_services.h"
 
-#include "engine/forcefield/colortable.h"
+#include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
 
 int gfQuickPointColor(const S_AT_* atom, int previous) {
-  if (!atom->code) return previous;
-  return atkrli[atkrIndex(atom->code->element)];
+  const uint32_t w = atom->dsw[0];
+  const uint32_t rw = atom->re ? atom->re->dsw[0] : 0;
+  if (w & DS_CPK) return atom->cpkColor;
+  if (w & DS_BALL) return atom->ballColor;
+  if (rw & DS_BASES) return atom->re->baseColor;
+  if (w & DS_STICK) return atom->stickColor;
+  if (rw & DS_RIBBON) return atom->re->ribbonColor;
+  if (w & (DS_SKIN | DS_SKIN_BUILT)) return atom->skinColor;
+  return previous;
 }

@@ -183,11 +183,11 @@ void vkHighQuality(int on) {
     vxSceneAntialias = savedAntialias;
     gfSetIntSetting("GRAPHICS.quality", 5);
   }
-  compileLists(0x2000a, nullptr);
+  compileLists(0x2000a, 0);
   redrawScene();
 }
 
-void vkCompileLists() { compileLists(0xf7fff, nullptr); }
+void vkCompileLists() { compileLists(0xf7fff, 0); }
 
 // ---- projection ----
 

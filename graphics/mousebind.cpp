@@ -97,7 +97,7 @@ void markPicked(bool toggle) {
   sh->slotLevel[kBindGraphSlot] = toggle ? (level >= 4 ? LEVEL_ATOM : level + 1) : LEVEL_ATOM;
   a_ascend(kBindGraphSlot);
   a_propagate(sh->slotLevel[kBindGraphSlot], kBindGraphSlot);
-  compileLists(0xf7fff, nullptr);
+  compileLists(0xf7fff, 0);
 }
 
 // Actions with nothing of their own to act on follow the zone.

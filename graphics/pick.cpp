@@ -427,7 +427,7 @@ int torsToolMouseOver(int x, int y, S_OB* object) {
   gfDefineCursor(cursor);
   const int full = gfLogicalSetting("l_easyRotate") ? 0 : 1;
   if (!atom) {
-    compileLists(0x40, object);
+    compileLists(0x40, 0);
     vkRedraw(full);
     return 0;
   }
@@ -441,7 +441,7 @@ int torsToolMouseOver(int x, int y, S_OB* object) {
     a->dsw[0] &= ~0x80u;
   }
   atom->dsw[0] |= 0x80;
-  compileLists(0x40, object);
+  compileLists(0x40, 0);
   vkRedraw(full);
   size_t i = 0;
   for (S_AT* a = obFirstAtom(object); a && i < saved.size(); a = a->next) a->dsw[0] = saved[i++];
@@ -686,7 +686,7 @@ int selectByLasso(int x1, int y1, int x2, int y2, int n, const int* poly, int co
   sh->slotLevel[kPickGraphSlot] = level >= 4 ? LEVEL_ATOM : level + 1;
   a_ascend(kPickGraphSlot);
   a_propagate(sh->slotLevel[kPickGraphSlot], kPickGraphSlot);
-  compileLists(0xf7fff, nullptr);
+  compileLists(0xf7fff, 0);
   return 1;
 }
 

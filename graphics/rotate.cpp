@@ -127,7 +127,7 @@ void rotateConnected(const double R[9]) {
   double T[16];
   rotationAboutCentre(R, T);
   atRotateConnected(T, 1);
-  compileLists(0xf7fff, nullptr);
+  compileLists(0xf7fff, 0);
 }
 
 // Eye-space screen motion to model space (hx, hy, and the model-space d).
@@ -222,7 +222,7 @@ int vkPaneXY(int* x, int* y, int* px, int* py, int height, int width, int comple
     atTranslate(hx, hy, 0);
     float* c = sh->ext->centre;
     for (int k = 0; k < 3; k++) c[k] = static_cast<float>(c[k] + d[k]);
-    compileLists(0xf7fff, nullptr);
+    compileLists(0xf7fff, 0);
   } else {
     for (int col = 0; col < 4; col++) {
       M[4 * col] += hx * M[4 * col + 3];
@@ -243,7 +243,7 @@ int vkDragZ(int* y, int* py, int height, int complement) {
   const double c = 2.0 * dy / (height * P[5]);
   if (connectedStep(complement)) {
     atTranslate(0, 0, c);
-    compileLists(0xf7fff, nullptr);
+    compileLists(0xf7fff, 0);
   } else {
     for (int col = 0; col < 4; col++) M[4 * col + 2] += c * M[4 * col + 3];
     loadModelview(M);
@@ -328,7 +328,7 @@ int genDrag(void* point, int isDouble, int* x, int* y, int* px, int* py, int rec
     for (int k = 0; k < 3; k++) p[k] = static_cast<float>(p[k] + d[k]);
   }
   if (recompile) {
-    compileLists(0xf7fff, nullptr);
+    compileLists(0xf7fff, 0);
     rotRedraw();
   }
   return 1;

@@ -359,7 +359,7 @@ void VekPluginInterface::setCurrentSlide() {
     vkRestoreView(0);
   }
   keepSlide = false;
-  compileLists(0xF7FFF, nullptr);
+  compileLists(0xF7FFF, 0);
   updateTimer();
   onDisplayChange();
 }

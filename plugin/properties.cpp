@@ -97,7 +97,7 @@ bool VekPluginInterface::setProperty(int index, const KivVariant& value) {
       if (haveGL()) {
         lock(true);
         switchContext();
-        compileLists(0xF7FFF, nullptr);
+        compileLists(0xF7FFF, 0);
         redrawControlNoLock(false, 0);
         unlock(true);
       }

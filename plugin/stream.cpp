@@ -348,7 +348,7 @@ void VekPluginInterface::openProject(const KivString& name) {
   if (sh) sh->drawingEnabled = 0;
   setCurrentSlide();
   if (sh) sh->drawingEnabled = drawing;
-  compileLists(0xF7FFF, nullptr);
+  compileLists(0xF7FFF, 0);
   redrawControlNoLock(false, 0);
   unlock(true);
 }

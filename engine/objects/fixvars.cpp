@@ -62,7 +62,7 @@ bool anyObjectHasSlotVariables(int slot) {
 int rebuildAfterFreeSetChange() {
   if (!vkge()) return 0;
   vkcoat();
-  if (sh->graphicsActive) compileLists(kFixCompileMask, nullptr);
+  if (sh->graphicsActive) compileLists(kFixCompileMask, 0);
   return 1;
 }
 

@@ -117,6 +117,7 @@ void freeSymmetry(S_SY* symmetry) {
 // What a molecule owns besides its residues; the record goes too.
 void freeMoleculeRecord(S_ML* molecule) {
   free(molecule->linkG);
+  free(molecule->bsat);
   freeOwnTypes(molecule->ownTypes);
   freeSites(molecule->sites);
   // The extras of its atoms and residues came from its pool.
@@ -438,7 +439,7 @@ int dtObject(S_OB* object, unsigned long long options) {
   if (!active) return 1;
   free(object);
   if (sh->graphicsActive && !(options & KF_simple)) {
-    compileLists(0xf7fff, nullptr);
+    compileLists(0xf7fff, 0);
     vkRedraw(0);
   }
   return 1;

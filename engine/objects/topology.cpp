@@ -206,7 +206,7 @@ int vkzzob(S_OB* ob, unsigned long long options) {
   countObject();
   if (settingOn("l_autoLink")) autoLink(ob, settingOn("l_info") ? 0 : AUTOLINK_QUIET);
   if (sh->graphicsActive) {
-    compileLists(0xf7fff, nullptr);
+    compileLists(0xf7fff, 0);
     vkRedraw(1);
   }
   return 1;

@@ -74,7 +74,7 @@ void sideEffects(S_VAPREF* t) {
   }
   if (place == PREF_SLIDE_BUTTONS) rdgfll();
   if (sh->graphicsActive && t->listMask) {
-    compileLists(t->listMask, nullptr);
+    compileLists(t->listMask, 0);
     vkRedraw(0);
   }
 }

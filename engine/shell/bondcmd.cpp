@@ -35,7 +35,7 @@ void setOut(long long n) {
 }
 
 void refresh(long long n) {
-  if (n && sh->graphicsActive) compileLists(0xF7FFF, nullptr), vkRedraw(0);
+  if (n && sh->graphicsActive) compileLists(0xF7FFF, 0), vkRedraw(0);
 }
 
 // The marked atoms of the slot in tree order.
@@ -429,7 +429,7 @@ int vkSetBondType() {
     if (type < 0) wrou(" Info> %d bond variable type%s set according to bond types\n", n, n == 1 ? "" : "s");
     else wrou(" Info> %d bond type%s set to %d\n", n, n == 1 ? "" : "s", type);
   }
-  if (n && sh->graphicsActive) compileLists(1, nullptr), vkRedraw(0);
+  if (n && sh->graphicsActive) compileLists(1, 0), vkRedraw(0);
   return 1;
 }
 

@@ -282,7 +282,7 @@ int deleteClasses() {
   if (has(cm_distance) || has(cm_hbond) || has(cm_angle) || has(cm_torsion) ||
       (has(cm_label) && has(cm_volume))) {
     ok &= deleteParrays(16, pairDistanceWanted);
-    if (sh->graphicsActive) compileLists(4096, nullptr), vkRedraw(0);
+    if (sh->graphicsActive) compileLists(4096, 0), vkRedraw(0);
   }
   if (has(cm_slide)) ok &= deleteSlides();
   if (has(cm_tree)) ok &= deleteParrays(4, nullptr);
@@ -295,7 +295,7 @@ int deleteClasses() {
   if (has(cm_map)) ok &= dtAllOf(dtMap, &sh->nMaps);
   if (has(cm_grob)) {
     ok &= dtAllOf(dtGrobQuiet, &sh->nGrobs);
-    if (sh->graphicsActive) compileLists(0xf7fff, nullptr), vkRedraw(0);
+    if (sh->graphicsActive) compileLists(0xf7fff, 0), vkRedraw(0);
   }
   if (has(cm_aselection))
     ok &= deleteClass(dtAselect, ARGS_OF(nAtomSelections, nSysAtomSelections, vaslat), 0, false, false);

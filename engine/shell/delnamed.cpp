@@ -271,7 +271,7 @@ int pn_delete(const char* pattern) {
     }
   }
   if (grobsShown && sh->graphicsActive) {
-    compileLists(0xf7fff, nullptr);
+    compileLists(0xf7fff, 0);
     vkRedraw(0);
   }
   if (deleted > 0) {

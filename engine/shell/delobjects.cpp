@@ -50,7 +50,7 @@ int countMolecules(const S_OB* ob) {
 
 void redraw() {
   if (!sh->graphicsActive) return;
-  compileLists(0xf7fff, nullptr);
+  compileLists(0xf7fff, 0);
   vkRedraw(0);
 }
 

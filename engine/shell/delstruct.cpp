@@ -207,7 +207,7 @@ int dtHydrogen(int all) {
   countObject();
   if (n) {
     if (settingOn("l_info")) wrou(" Info> %d atom%s deleted\n", n, n == 1 ? "" : "s");
-    if (sh->graphicsActive) compileLists(0xf7fff, nullptr), vkRedraw(0);
+    if (sh->graphicsActive) compileLists(0xf7fff, 0), vkRedraw(0);
   } else if (settingOn("l_warn")) {
     wrwarn(" Warning> [106] no hydrogens found for deletion\n");
   }
@@ -231,7 +231,7 @@ int dtHydrogenSel(int slot, S_OB* object, int* count, unsigned long long bits) {
   for (S_AT* at : doomed) dtOneAtom(at, &n);
   if (count) *count = n;
   if ((bits & KF_info) && n) wrou(" Info> %d atom%s deleted\n", n, n == 1 ? "" : "s");
-  if ((bits & KF_graphic) && n && sh->graphicsActive) compileLists(0xf7fff, nullptr), vkRedraw(0);
+  if ((bits & KF_graphic) && n && sh->graphicsActive) compileLists(0xf7fff, 0), vkRedraw(0);
   return 1;
 }
 
@@ -269,7 +269,7 @@ int vkDtTether() {
       }
     }
   }
-  if (sh->graphicsActive) compileLists(2048, nullptr), vkRedraw(0);
+  if (sh->graphicsActive) compileLists(2048, 0), vkRedraw(0);
   if (settingOn("l_info"))
     wrou(" Info> %d atom tethers deleted, %d residue tethers deleted\n", atoms, residues);
   return 1;
@@ -302,7 +302,7 @@ int dtDrestraint(int slot1, int slot2, unsigned long long bits) {
       if (marked(at, two)) n += dropRestraints(at, one);
     }
   }
-  if (sh->graphicsActive) compileLists(4096, nullptr), vkRedraw(0);
+  if (sh->graphicsActive) compileLists(4096, 0), vkRedraw(0);
   if (bits & KF_info) wrou(" Info> %d drestraints deleted\n", n);
   return 1;
 }

@@ -185,6 +185,15 @@ struct GF_WINDOW_DATA_EXT {
   unsigned char rockOn, rockRestart, stackPlayOn, oriDraw, boxOn, barOn, cursorOn;
   int rockCycles;
   int cursorColor;
+  // Sphere and stick list caches of this shell's GL context (graphics/spheres.cpp):
+  // per cached hemisphere list its radius (rounded down to 0.01) and quality;
+  // per stick list 10098..10105 its radius (0: not compiled), facets and
+  // texture flag.
+  int nSphereLists = 0;
+  double sphereRadius[2500] = {};
+  int sphereQuality[2500] = {};
+  double stickListRadius[8] = {};
+  int stickListFacets[8] = {}, stickListTextured[8] = {};
   // ==== end display state ====
 };
 

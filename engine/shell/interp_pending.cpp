@@ -87,10 +87,10 @@ int clearscreen() {
 int dtAllStringLabels() { return 1; }
 int dtBoundary() { return 1; }
 int clearLigandUndoRedo() { return 1; }
-int compileLists(int, S_OB_*) { return 1; }
 // The graphics library defines the redraw and the fonts; programs without
 // it link these.
 __attribute__((weak)) int vkRedraw(int) { return 1; }
+__attribute__((weak)) int compileLists(int, long long) { return 1; }
 __attribute__((weak)) int getView(double*) { return 0; }
 __attribute__((weak)) int vkResizeWindow(int, int, int, int) { return 1; }
 __attribute__((weak)) int dsSetView(const double*, const double*, int, int, const char*, unsigned long long) {

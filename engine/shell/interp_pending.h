@@ -75,7 +75,10 @@ struct S_OB_;
 int dtAllStringLabels();          // no graphic string labels exist yet; 1
 int dtBoundary();                 // no dielectric boundary is built yet; 1
 int clearLigandUndoRedo();        // no ligand undo or redo stacks yet; 1
-int compileLists(int mask, S_OB_* object);  // no display lists yet; 1
+// Rebuilds the display lists of the representation kinds in mask
+// (graphics/dslists.cpp; a weak stand-in answers 1 in programs without
+// the graphics library); options go on to the ribbons.
+int compileLists(int mask, long long options);
 // Shows the current state in the graphics window (graphics/redraw.cpp;
 // a weak stand-in answers 1 in programs without the graphics library).
 int vkRedraw(int full);

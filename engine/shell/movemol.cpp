@@ -701,7 +701,7 @@ int vkMoveMol(const char* syntax) {
           if (ml->ob == ob && !movemol::vkMoveOneMol(ml, target, atom, -1)) return 0;
       }
     }
-    if (sh->graphicsActive) compileLists(1, nullptr), vkRedraw(0);
+    if (sh->graphicsActive) compileLists(1, 0), vkRedraw(0);
     return 1;
   }
   char name[32];

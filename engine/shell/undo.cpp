@@ -219,7 +219,7 @@ void popDisplay(const S_UNDO* e) {
   for (S_OB* ob = sh->firstObject; ob && words; ob = ob->next)
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
       for (S_RE* re = ml->firstRes; re && n < e->residues; re = re->next, n++) re->dsw[0] = words[i++];
-  if (sh->graphicsActive) compileLists(0xF7FFF, nullptr);
+  if (sh->graphicsActive) compileLists(0xF7FFF, 0);
   if (viewWasRead(e->frame)) dsSetView(e->frame, nullptr, UNDO_FRAME, 0, nullptr, kRestoreRedraw);
 }
 

@@ -268,7 +268,7 @@ int deleteAll(unsigned long long options) {
   if (!teardown && sh->graphicsActive) {
     sh->viewPending = 0;
     sh->boxShown = 0;
-    compileLists(kAllRepresentations, nullptr);
+    compileLists(kAllRepresentations, 0);
     vkRedraw(1);
   }
   freeBlock(sh->projectLockText);

@@ -297,6 +297,12 @@ TEST_F(ViewerTest, QuickPreviewDrawsOnePointPerDisplayedAtom) {
   int n = 0;
   for (S_AT_* a = obFirstAtom(ob); a && n < 4; a = a->next) atoms[n++] = a;
   ASSERT_EQ(n, 4);
+  // The points take the representation colours: white for every kind.
+  const unsigned char white = static_cast<unsigned char>(vkfnkr("white"));
+  for (S_AT_* a : atoms) {
+    a->stickColor = a->cpkColor = a->ballColor = a->skinColor = white;
+    a->re->ribbonColor = white;
+  }
   // Window pixels of the four atoms (identity matrices).
   const int px[4][2] = {{160, 120}, {240, 120}, {80, 120}, {160, 180}};
   struct Case {

@@ -1,0 +1,147 @@
+// Sticks and balls of a real entry in an 800 x 600 GL window of the X server
+// named by DISPLAY (llvmpipe under Xvfb): the time of compileLists for
+// every representation with the whole entry shown as xstick (sticks and
+// balls), and frames per second while the view turns, quick (points) and
+// full. The entry is 2hhb when a copy is found, else 4JSV of
+// python3-pdbfixer; it says which. Run it as tests/xvfb-run.sh
+// bench_frame_sticks.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bench/benchshell.h"
+#include "bench/ratio.h"
+#include "engine/forcefield/colortable.h"
+#include "engine/io/rdpdb.h"
+#include "engine/objects/dsbits.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/vkshell.h"
+#include "graphics/dslists.h"
+#include "graphics/frame.h"
+#include "graphics/glsetup.h"
+
+namespace {
+
+const char* const kEntries[] = {"/usr/share/pdb/2hhb.pdb", "/usr/lib/python3/dist-packages/pdbfixer/tests/data/2hhb.pdb",
+                                "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb"};
+const int kWidth = 800, kHeight = 600;
+Display* dpy = nullptr;
+Window win = 0;
+int atomCount = 0;
+
+void CompileAll(benchmark::State& state) {
+  for (auto _ : state) {
+    compileLists(DS_ALL, 0);
+    glFinish();
+  }
+}
+BENCHMARK(CompileAll)->Unit(benchmark::kMillisecond);
+
+void frames(benchmark::State& state, unsigned long long flags) {
+  double angle = 0;
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glRotated(angle += 2, 0, 1, 0);
+    vkRender(flags, 0);
+    glPopMatrix();
+    glXSwapBuffers(dpy, win);
+    glFinish();
+  }
+}
+void FrameQuick(benchmark::State& state) { frames(state, 0); }
+void FrameFull(benchmark::State& state) { frames(state, GF_FULL_RENDER); }
+BENCHMARK(FrameQuick)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameFull)->Unit(benchmark::kMillisecond);
+
+bool makeContext() {
+  dpy = XOpenDisplay(nullptr);
+  if (!dpy) return false;
+  int attributes[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_STENCIL_SIZE, 8, GLX_DOUBLEBUFFER, None};
+  XVisualInfo* vi = glXChooseVisual(dpy, DefaultScreen(dpy), attributes);
+  if (!vi) return false;
+  XSetWindowAttributes swa = {};
+  swa.colormap = XCreateColormap(dpy, RootWindow(dpy, vi->screen), vi->visual, AllocNone);
+  win = XCreateWindow(dpy, RootWindow(dpy, vi->screen), 0, 0, kWidth, kHeight, 0, vi->depth, InputOutput,
+                      vi->visual, CWColormap, &swa);
+  XMapWindow(dpy, win);
+  XSync(dpy, False);
+  GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
+  if (!ctx || !glXMakeCurrent(dpy, win, ctx)) return false;
+  std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  glViewport(0, 0, kWidth, kHeight);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string home;
+  if (!vkbbench::startShell("frame_sticks", &home)) return 1;
+  vkbbench::silence(true);
+  if (!makeContext()) {
+    std::fprintf(stderr, "no GL context (run under an X server)\n");
+    return 1;
+  }
+  const char* entry = nullptr;
+  for (const char* e : kEntries)
+    if (access(e, R_OK) == 0) {
+      entry = e;
+      break;
+    }
+  if (!entry || !rd_pdb(entry, 0, "b", PDB_DELETE, nullptr) || !sh->firstObject) {
+    std::fprintf(stderr, "no entry to read (2hhb or 4JSV)\n");
+    return 1;
+  }
+  std::printf("entry: %s%s\n", entry, strstr(entry, "2hhb") ? "" : " (2hhb is not on this machine)");
+  sh->ext->mainWindow.width = kWidth, sh->ext->mainWindow.height = kHeight;
+  if (!nkr) rd_krcd(0);
+  initGL();
+  sh->graphicsActive = 1;
+  // The whole entry as xstick: sticks and balls in the element colours.
+  double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
+    a->dsw[0] = DS_STICK | DS_BALL;
+    if (a->re) a->re->dsw[0] |= a->dsw[0];
+    a->selMask |= 1;
+    const int c = a->code ? atkrli[atkrIndex(a->code->element)] : 1;
+    a->stickColor = a->ballColor = static_cast<unsigned char>(c);
+    const double p[3] = {a->x, a->y, a->z};
+    for (int k = 0; k < 3; k++) lo[k] = p[k] < lo[k] ? p[k] : lo[k], hi[k] = p[k] > hi[k] ? p[k] : hi[k];
+    atomCount++;
+  }
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) ob->dsw[0] = DS_STICK | DS_BALL;
+  double extent = 0;
+  for (int k = 0; k < 3; k++) extent = hi[k] - lo[k] > extent ? hi[k] - lo[k] : extent;
+  const double s = 1.8 / extent;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glScaled(s, s, -s);
+  glTranslated(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
+  std::printf("atoms: %d\n", atomCount);
+  benchmark::Initialize(&argc, argv);
+  vkbbench::RatioReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  const double compile = rep.time("CompileAll") / 1e6, quick = rep.time("FrameQuick") / 1e6,
+               full = rep.time("FrameFull") / 1e6;
+  std::printf("\ncompileLists(0xF7FFF): %.1f ms; frames: quick %.1f/s, full %.1f/s\n", compile,
+              quick > 0 ? 1000 / quick : 0, full > 0 ? 1000 / full : 0);
+  std::printf("9-pass capture: not measured (no smooth capture in this build)\n");
+  benchmark::Shutdown();
+  deleteShell();
+  std::string rm = std::string("rm -rf '") + home + "'";
+  return std::system(rm.c_str()) == 0 ? 0 : 1;
+}

@@ -1,0 +1,31 @@
+// What the list compiler calls in families not built here yet: each has a
+// least form in graphics/dslists_services.cpp that goes when its owner
+// lands.
+#ifndef VKB_GRAPHICS_DSLISTS_SERVICES_H
+#define VKB_GRAPHICS_DSLISTS_SERVICES_H
+
+struct S_AT_;
+struct S_RE_;
+
+// ---- rendering core: arrows and strings in lists
+// An arrow of style text from p to q (radius or head size r).
+void gf_3darrow(const char* style, int colour, const double* p, const double* q, double r);
+// ---- hydrogen bonds: lists 10092 and 10093
+void drawHbonds(void* object, long long options);
+// ---- sequence sites: list 10109
+void gl_renderSites(void* object);
+// ---- graphics objects: recompiles those flagged for it
+void compileFlaggedGrobs();
+// ---- colour-bar legend: list 81281
+void compileBar(void* bar);
+// ---- pair distances: lists 79, 80 and 81
+void pairdist_gl_render_wire();
+void pairdist_gl_render_labels();
+void pairdist_gl_render_ball_labels();
+// ---- display state and colouring
+// The residue's atom named "c", else its first atom.
+S_AT_* findBackboneC(const S_RE_* residue);
+// The element colour of an atom.
+int atkr(const S_AT_* atom);
+
+#endif

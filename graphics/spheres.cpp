@@ -1,0 +1,372 @@
+// Spheres and sticks. Every normal sent here points into the solid (towards
+// the sphere centre or the stick axis): the modelview that initGL loads has
+// its z axis mirrored, which turns them outwards again for the lighting.
+#include "graphics/spheres.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/forcefield/colortable.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/vkshell.h"
+#include "graphics/glsetup.h"
+#include "graphics/glwindow.h"
+#include "graphics/redraw.h"
+
+namespace spheres {
+
+const double kTwoPi = 2.0 * M_PI;
+
+int quality() { return static_cast<int>(gfIntSetting("GRAPHICS.quality", 5)); }
+
+// Radius rounded down to hundredths (1.499 and 1.491 both give 1.49); the
+// small lift keeps 1.49 itself from falling to 1.48.
+double hundredths(double r) { return std::floor(100.0 * r + 1e-7) / 100.0; }
+
+// Points and inward normals of one hemisphere: the pole, then ring k of 6k
+// points (j = 0..6k, the last repeating the first) for k = 1..L.
+struct Hemisphere {
+  std::vector<float> pos, nrm;
+  std::vector<unsigned> ringStart;  // index of point 0 of ring k
+};
+
+Hemisphere makeHemisphere(const double* c, double r, int L, double sign) {
+  Hemisphere h;
+  const double cx = c ? c[0] : 0, cy = c ? c[1] : 0, cz = c ? c[2] : 0;
+  auto push = [&](double nx, double ny, double nz) {
+    nx *= sign, ny *= sign, nz *= sign;
+    h.nrm.insert(h.nrm.end(), {float(nx), float(ny), float(nz)});
+    h.pos.insert(h.pos.end(), {float(cx - r * nx), float(cy - r * ny), float(cz - r * nz)});
+  };
+  h.ringStart.push_back(0);
+  push(0, 0, -1);
+  for (int k = 1; k <= L; ++k) {
+    h.ringStart.push_back(static_cast<unsigned>(h.pos.size() / 3));
+    const double t = M_PI / 2 * k / L;
+    for (int j = 0; j <= 6 * k; ++j) {
+      const double f = j == 6 * k ? 0.0 : -kTwoPi * j / (6 * k);
+      push(-std::sin(t) * std::cos(f), -std::sin(t) * std::sin(f), -std::cos(t));
+    }
+  }
+  return h;
+}
+
+// Emits the points of idx as one primitive. Immediate calls rather than
+// glDrawElements: inside a display list being compiled, client-array draws
+// cost the driver an allocation each, balls by the ten thousand.
+void emit(GLenum mode, const Hemisphere& h, const std::vector<unsigned>& idx) {
+  glBegin(mode);
+  for (unsigned i : idx) {
+    glNormal3fv(&h.nrm[3 * i]);
+    glVertex3fv(&h.pos[3 * i]);
+  }
+  glEnd();
+}
+
+void drawHemisphere(const Hemisphere& h, int L, double sign) {
+  std::vector<unsigned> idx;
+  // Pole fan through ring 1, points 6 down to 0.
+  idx.push_back(0);
+  for (int j = 6; j >= 0; --j) idx.push_back(h.ringStart[1] + j);
+  emit(GL_TRIANGLE_FAN, h, idx);
+  // Ring k to ring k + 1, sextant by sextant: k + 1 pairs per sextant, the
+  // next sextant's first outer point being this one's extra point.
+  for (int k = 1; k < L; ++k) {
+    idx.clear();
+    const unsigned in = h.ringStart[k], out = h.ringStart[k + 1];
+    for (int s = 0; s < 6; ++s)
+      for (int j = 0; j <= k; ++j) {
+        idx.push_back(out + s * (k + 1) + j);
+        idx.push_back(in + s * k + j);
+      }
+    idx.push_back(out + 6 * (k + 1));
+    idx.push_back(in + 6 * k);
+    emit(GL_TRIANGLE_STRIP, h, idx);
+  }
+  // The equatorial disc, its normal into the hemisphere's solid.
+  glBegin(GL_TRIANGLE_FAN);
+  glNormal3f(0, 0, float(sign));
+  const unsigned e = h.ringStart[L];
+  for (int j = 0; j <= 6 * L; ++j) glVertex3fv(&h.pos[3 * (e + j)]);
+  glEnd();
+}
+
+// The sphere frame of makeStickNow, kept between calls.
+double frameU[3] = {1, 0, 0}, frameV[3] = {0, 1, 0};
+
+void sendColour(const float* colour, long long flags) {
+  if (!colour) return;
+  if (flags & 0x40000000) {
+    glColor4fv(colour);
+    return;
+  }
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
+  float white[4] = {1, 1, 1, 1};
+  if (nkr > 1) white[0] = kr[1].r, white[1] = kr[1].g, white[2] = kr[1].b, white[3] = kr[1].a;
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, gfPreferenceIs("shineStyle", "color") ? colour : white);
+}
+
+}  // namespace spheres
+
+using namespace spheres;
+
+int sphereRings(double radius, int q) {
+  int L = static_cast<int>(std::floor((0.5 + radius) * std::pow(std::max(q, 0), 0.65)));
+  if (L + 1 <= 3) return 2;
+  return std::min(L, 29);
+}
+
+int stickFacets(int q) { return 2 * q < 3 ? 4 : 2 * q; }
+
+void mkBallNow(const double* centre, int full, double radius) {
+  const int L = sphereRings(radius, quality());
+  if (full) {
+    const double mirror[3] = {centre ? centre[0] : 0, centre ? centre[1] : 0, centre ? centre[2] : 0};
+    drawHemisphere(makeHemisphere(mirror, radius, L, -1.0), L, -1.0);
+  }
+  drawHemisphere(makeHemisphere(centre, radius, L, 1.0), L, 1.0);
+}
+
+int sphereCacheCount() { return sh && sh->ext ? sh->ext->nSphereLists : 0; }
+
+int vkSphereIndex(int flags, double radius) {
+  if (!sh || !sh->ext) return SPHERE_LI_OFF;
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  if (radius == 0) {
+    g->nSphereLists = 0;
+    return SPHERE_LI_OFF;
+  }
+  const double r = hundredths(radius);
+  if (flags & SPHERE_NOW) {
+    mkBallNow(nullptr, 0, r);
+    return 0;
+  }
+  const int q = quality();
+  for (int i = 0; i < g->nSphereLists; ++i)
+    if (g->sphereRadius[i] == r && g->sphereQuality[i] == q) return SPHERE_LI_OFF + 2 * i;
+  if (g->nSphereLists >= SPHERE_CACHE_MAX) {
+    wrer("[588] too many different atom radii");
+    return SPHERE_LI_OFF;
+  }
+  const int list = SPHERE_LI_OFF + 2 * g->nSphereLists;
+  if (glIsList(GLuint(list))) glDeleteLists(GLuint(list), 1);
+  glNewList(GLuint(list), GL_COMPILE);
+  mkBallNow(nullptr, 0, r);
+  glEndList();
+  g->sphereRadius[g->nSphereLists] = r;
+  g->sphereQuality[g->nSphereLists] = q;
+  ++g->nSphereLists;
+  return list;
+}
+
+void drawCircle1(double R, double Y) {
+  if (Y > R || Y < -R) return;
+  const double rr = std::sqrt(std::max(0.0, R * R - Y * Y));
+  const double z = Y > 0 ? Y - 0.001 : Y + 0.001;
+  glBegin(GL_TRIANGLE_FAN);
+  for (int d = 0; d <= 360; d += 2) {
+    const double a = d * M_PI / 180;
+    glVertex3d(rr * std::cos(a), rr * std::sin(a), z);
+  }
+  glEnd();
+}
+
+namespace {
+
+// The ball placed by matrix m: the list, or with BALL_FULL both halves.
+void callBall(const double* m, int list, bool full) {
+  glPushMatrix();
+  glLoadMatrixd(m);
+  if (glIsList(GLuint(list))) glCallList(GLuint(list));
+  if (full) {
+    double o[16];
+    std::copy(m, m + 16, o);
+    for (int i = 4; i < 12; ++i) o[i] = -o[i];
+    glLoadMatrixd(o);
+    if (glIsList(GLuint(list))) glCallList(GLuint(list));
+  }
+  glPopMatrix();
+}
+
+// The stencil cap: the hemisphere marks its inside where the near plane
+// cuts it, then a square on the near plane fills the marked pixels.
+void stencilCap(const double* m, int list, double radius, const double* P) {
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_ALWAYS, 1, 1);
+  glStencilOp(GL_KEEP, GL_INVERT, GL_INVERT);
+  callBall(m, list, false);
+  glStencilFunc(GL_EQUAL, 1, 1);
+  glStencilOp(GL_KEEP, GL_ZERO, GL_ZERO);
+  double p[16];
+  std::copy(P, P + 16, p);
+  p[10] = 0, p[14] = -1;
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadMatrixd(p);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadMatrixd(m);
+  glBegin(GL_TRIANGLE_FAN);
+  glVertex3d(-radius, -radius, 0);
+  glVertex3d(radius, -radius, 0);
+  glVertex3d(radius, radius, 0);
+  glVertex3d(-radius, radius, 0);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glDisable(GL_STENCIL_TEST);
+}
+
+}  // namespace
+
+void mkBall(const double* view, void*, unsigned long long flags, double x, double y, double z, double radius) {
+  if (!view) {
+    const double c[3] = {x, y, z};
+    mkBallNow(c, 1, radius);
+    return;
+  }
+  const double* M = view;
+  const double* P = view + 17;
+  double e[3];
+  for (int i = 0; i < 3; ++i) e[i] = M[i] * x + M[4 + i] * y + M[8 + i] * z + M[12 + i];
+  const double scale[3] = {P[0], P[5], P[10]}, off[3] = {P[12], P[13], P[14]};
+  for (int i = 0; i < 3; ++i) {
+    if (scale[i] == 0) continue;
+    double lo = (-1 - off[i]) / scale[i], hi = (1 - off[i]) / scale[i];
+    if (lo > hi) std::swap(lo, hi);
+    if (e[i] + radius < lo || e[i] - radius > hi) return;
+  }
+  // Level of detail: fewer rings for balls small on screen.
+  const double D = P[0] * radius * wwWidth();
+  int list;
+  if (D < 100) {
+    const long long q = gfIntSetting("GRAPHICS.quality", 5);
+    gfSetIntSetting("GRAPHICS.quality", std::max(1LL, (long long)std::ceil(q * std::max(D, 0.0) / 100)));
+    list = vkSphereIndex(0, radius);
+    gfSetIntSetting("GRAPHICS.quality", q);
+  } else {
+    list = vkSphereIndex(0, radius);
+  }
+  const bool full = flags & BALL_FULL;
+  double m[16];
+  if (full) {
+    std::copy(M, M + 16, m);
+  } else {
+    std::fill(m, m + 16, 0.0);
+    m[0] = 1, m[5] = 1, m[10] = -1, m[15] = 1;
+  }
+  m[12] = e[0], m[13] = e[1], m[14] = e[2];
+  if (full) {
+    callBall(m, list, true);
+    return;
+  }
+  const int caps = gfPreferenceIndex("GRAPHICS.cpkClipCaps", 1);
+  const double Yc = P[10] != 0 ? -((-1 - P[14]) / P[10] - e[2]) : radius + 1;
+  if (caps == 2) {
+    if (-radius < Yc && Yc < radius) {
+      glPushMatrix();
+      glLoadMatrixd(m);
+      drawCircle1(radius, Yc);
+      glPopMatrix();
+    }
+    callBall(m, list, false);
+    return;
+  }
+  const bool stencilStereo = vxHdwStereo && stereoMode != 2;
+  if (caps == 1 && !stencilStereo && !(flags & BALL_NO_STENCIL) && Yc <= radius) {
+    if (Yc < 0) return;
+    stencilCap(m, list, radius, P);
+    return;
+  }
+  callBall(m, list, false);
+}
+
+void drawStick(int F, int textured, double r, double offset) {
+  glBegin(GL_TRIANGLE_STRIP);
+  for (int i = 0; i <= F; ++i) {
+    const double a = i == F ? 0.0 : -kTwoPi * i / F;
+    const double b = a - M_PI / F;
+    if (textured) glTexCoord1d(4.0 * i / F - offset);
+    glNormal3d(-std::sin(a), -std::cos(a), 0);
+    glVertex3d(r * std::sin(a), r * std::cos(a), 0);
+    if (textured) glTexCoord1d(4.0 * (i + 0.5) / F);
+    glNormal3d(-std::sin(b), -std::cos(b), 0);
+    glVertex3d(r * std::sin(b), r * std::cos(b), -1);
+  }
+  glEnd();
+}
+
+double makeStickList(int list, int textured, double radius, double offset) {
+  const double r = hundredths(radius);
+  const int F = stickFacets(quality());
+  const int k = list - 10098;
+  GF_WINDOW_DATA_EXT* g = sh ? sh->ext : nullptr;
+  if (g && k >= 0 && k < 8) {
+    if (g->stickListFacets[k] == F && g->stickListRadius[k] == r && g->stickListTextured[k] == textured &&
+        glIsList(GLuint(list)))
+      return r;
+    g->stickListFacets[k] = F, g->stickListRadius[k] = r, g->stickListTextured[k] = textured;
+  }
+  if (glIsList(GLuint(list))) glDeleteLists(GLuint(list), 1);
+  glNewList(GLuint(list), GL_COMPILE);
+  drawStick(F, textured, r, offset);
+  glEndList();
+  return r;
+}
+
+void resetStickListCache() {
+  if (!sh || !sh->ext) return;
+  for (int k = 0; k < 8; ++k) sh->ext->stickListFacets[k] = 0;
+}
+
+void makeStickNow(const double* A, const double* Bin, const float* colour, int textured, long long flags,
+                  double r, double offset) {
+  double B[3] = {Bin[0], Bin[1], Bin[2]};
+  if (flags & STICK_UNIT_AXIS) {
+    const double l = std::sqrt(B[0] * B[0] + B[1] * B[1] + B[2] * B[2]);
+    if (l > 0) B[0] /= l, B[1] /= l, B[2] /= l;
+  }
+  double* u = frameU;
+  double* v = frameV;
+  if (flags & 0x10000000) {
+    v[0] = -v[0], v[1] = -v[1], v[2] = -v[2];
+  } else if (!(flags & 0x4000000)) {
+    double l;
+    if (std::fabs(B[0]) > std::fabs(B[1])) {
+      l = std::sqrt(B[0] * B[0] + B[2] * B[2]);
+      u[0] = -B[2] / l, u[1] = 0, u[2] = B[0] / l;
+    } else if ((l = std::sqrt(B[1] * B[1] + B[2] * B[2])) > 0) {
+      u[0] = 0, u[1] = -B[2] / l, u[2] = B[1] / l;
+    } else {
+      u[0] = 1, u[1] = 0, u[2] = 0;  // zero axis: any frame
+    }
+    v[0] = B[1] * u[2] - B[2] * u[1], v[1] = B[2] * u[0] - B[0] * u[2], v[2] = B[0] * u[1] - B[1] * u[0];
+    l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (l > 0) v[0] /= l, v[1] /= l, v[2] /= l;
+  }
+  sendColour(colour, flags);
+  const int F = stickFacets(quality());
+  glBegin(GL_TRIANGLE_STRIP);
+  for (int i = 0; i <= F; ++i) {
+    const double a = i == F ? 0.0 : -kTwoPi * i / F;
+    const double b = a - M_PI / F;
+    double n[3], m[3];
+    for (int c = 0; c < 3; ++c) {
+      n[c] = std::sin(a) * u[c] + std::cos(a) * v[c];
+      m[c] = std::sin(b) * u[c] + std::cos(b) * v[c];
+    }
+    if (textured) glTexCoord1d(4.0 * i / F - offset);
+    glNormal3d(-n[0], -n[1], -n[2]);
+    glVertex3d(A[0] + r * n[0], A[1] + r * n[1], A[2] + r * n[2]);
+    if (textured) glTexCoord1d(4.0 * (i + 0.5) / F);
+    glNormal3d(-m[0], -m[1], -m[2]);
+    glVertex3d(A[0] + r * m[0] - B[0], A[1] + r * m[1] - B[1], A[2] + r * m[2] - B[2]);
+  }
+  glEnd();
+}

@@ -1,0 +1,162 @@
+// Bond sticks drawn at once and read back in feedback: the offsets of the
+// double (+-1.3 R), triple (+-2.4 R and the axis) and aromatic (inner
+// -2.3 R4 towards the plane atom, outer +1.3 R4) layouts, full sticks for
+// equal colours and half-sticks meeting at the midpoint otherwise, the
+// plain style, and the chain gap's dash count.
+#include <gtest/gtest.h>
+
+#include "tests/graphics/dsfeedback.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/objects/dsbits.h"
+#include "graphics/ballstick.h"
+#include "graphics/spheres.h"
+
+namespace ballstick_gui_test {
+
+using dsfeedback::only;
+using dsfeedback::Prim;
+using glfixture::atomLine;
+
+class BallStickTest : public glfixture::GlTest {
+protected:
+  // Atoms "c" of residues 1..n, unbonded, present.
+  std::vector<S_AT*> make(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += atomLine(i + 1, "c", "ala", i + 1);
+    std::vector<S_AT*> list = readPdb(text);
+    dsfeedback::unbond(list);
+    return list;
+  }
+  // The triangles of one bond drawn at once with radius a.
+  static std::vector<Prim> stick(S_AT* A, S_AT* B, int type, int c1, int c2, double a) {
+    return only(dsfeedback::replay([&] { renderBondStick(A, B, type, c1, c2, &a, nullptr, 1); }),
+                GL_POLYGON_TOKEN);
+  }
+};
+
+// A stick of a bond along x: its axis at y = offset, z = 0, and its radius.
+struct Axis {
+  double offset, radius;
+};
+
+// Whether every vertex lies on one of the sticks and every stick has
+// vertices: a vertex at (y, z) is on a stick when its distance from the
+// axis equals the radius.
+::testing::AssertionResult onSticks(const std::vector<Prim>& tri, const std::vector<Axis>& sticks) {
+  std::vector<int> hits(sticks.size());
+  for (const Prim& p : tri)
+    for (const dsfeedback::Vertex& v : p.v) {
+      bool on = false;
+      for (size_t i = 0; i < sticks.size(); ++i)
+        if (std::fabs(std::hypot(v.y - sticks[i].offset, v.z) - sticks[i].radius) < 2e-3) on = true, ++hits[i];
+      if (!on) return ::testing::AssertionFailure() << "vertex (" << v.x << ", " << v.y << ", " << v.z << ") on no stick";
+    }
+  for (size_t i = 0; i < sticks.size(); ++i)
+    if (!hits[i]) return ::testing::AssertionFailure() << "no vertex on stick " << i;
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(BallStickTest, MultipleBondSticksSitAtTheirOffsets) {
+  std::vector<S_AT*> a = make(3);
+  place(a[0], 0, 0, 0);
+  place(a[1], 1.4, 0, 0);
+  const double r = 0.2, ratio = gfRealSetting("GRAPHICS.ballStickRatio", 0), b = r * ratio;
+  setPreference("GRAPHICS.xstickStyle", 1);
+  const double R1 = 2 * b / 5.4, R2 = 2 * b / 7.6;
+  struct Case {
+    const char* what;
+    int type;
+    std::vector<Axis> sticks;
+  } cases[] = {
+      {"double", 2, {{-1.3 * R1, R1}, {1.3 * R1, R1}}},
+      {"triple", 3, {{-2.4 * R2, R2}, {0, R2}, {2.4 * R2, R2}}},
+  };
+  for (const Case& c : cases) {
+    dsfeedback::unbond(a);
+    dsfeedback::bond(a[0], a[1], c.type);
+    EXPECT_TRUE(onSticks(stick(a[0], a[1], c.type, 1, 1, r), c.sticks)) << c.what;
+    // A stick off its place fails the check.
+    std::vector<Axis> shifted = c.sticks;
+    shifted[0].offset += 0.01;
+    EXPECT_FALSE(onSticks(stick(a[0], a[1], c.type, 1, 1, r), shifted)) << c.what;
+  }
+  // Aromatic: a ring neighbour at +y on A's side; the inner stick lies
+  // towards it at 2.3 R4, the outer one away at 1.3 R4.
+  place(a[2], -0.7, 1.2, 0);
+  dsfeedback::unbond(a);
+  dsfeedback::bond(a[0], a[1], 4);
+  dsfeedback::bond(a[0], a[2], 4);
+  const double R4 = 2 * b / 7.8, R3 = 4 * b / 7.8;
+  EXPECT_TRUE(onSticks(stick(a[0], a[1], 4, 1, 1, r), {{2.3 * R4, R4}, {-1.3 * R4, R3}}));
+}
+
+TEST_F(BallStickTest, ColoursGiveFullSticksOrHalvesMeetingAtTheMidpoint) {
+  std::vector<S_AT*> a = make(2);
+  place(a[0], 0, 0, 0);
+  place(a[1], 2, 0, 0);
+  dsfeedback::bond(a[0], a[1], 2);
+  setPreference("GRAPHICS.xstickStyle", 1);
+  const int F = stickFacets(static_cast<int>(gfIntSetting("GRAPHICS.quality", 5)));
+  // Same colour: two full-length sticks; different colours: four halves.
+  EXPECT_EQ(dsfeedback::solidTriangles(stick(a[0], a[1], 2, 3, 3, 0.2)), size_t(2 * 2 * F));
+  std::vector<Prim> halves = stick(a[0], a[1], 2, 3, 4, 0.2);
+  EXPECT_EQ(dsfeedback::solidTriangles(halves), size_t(4 * 2 * F));
+  for (const Prim& p : halves) {
+    double lo = 1e9, hi = -1e9;
+    for (const dsfeedback::Vertex& v : p.v) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+    EXPECT_TRUE((std::fabs(lo) < 1e-3 && std::fabs(hi - 1) < 1e-3) ||
+                (std::fabs(lo - 1) < 1e-3 && std::fabs(hi - 2) < 1e-3))
+        << lo << " " << hi;
+  }
+  // "plain": one stick whatever the order.
+  setPreference("GRAPHICS.xstickStyle", 0);
+  EXPECT_TRUE(onSticks(stick(a[0], a[1], 2, 3, 3, 0.2), {{0, 0.2}}));
+}
+
+TEST_F(BallStickTest, StickParametersAreCachedPerKind) {
+  const double ratio = gfRealSetting("GRAPHICS.ballStickRatio", 0);
+  double m = -1;
+  EXPECT_NEAR(getXStickParameters(0.25, STICK_TRIPLE, nullptr, &m), 2 * 0.25 * ratio / 7.6, 1e-12);
+  EXPECT_EQ(m, 0.4);
+  m = -1;
+  EXPECT_NEAR(getXStickParameters(0, STICK_TRIPLE, nullptr, &m), 2 * 0.25 * ratio / 7.6, 1e-12);
+  EXPECT_EQ(m, 0.4);
+  EXPECT_EQ(getXStickParameters(0.25, static_cast<STICK_TYPES>(9), nullptr, &m), 0.25);
+  EXPECT_EQ(m, 0);
+}
+
+TEST_F(BallStickTest, ChainGapDrawsOneDashPerMissingResidue) {
+  std::vector<S_AT*> a = make(2);
+  place(a[0], 0, 0, 0);
+  place(a[1], 10, 0, 0);
+  a[0]->re->number = 10;
+  a[1]->re->number = 14;
+  std::vector<Prim> all = dsfeedback::replay([&] { renderChainGap(a[0], a[1], 1, 1, 1LL << 34, 0.1); });
+  // Without stubs only the dashes: cylinders whose x extents merge into
+  // three separate runs.
+  std::vector<std::pair<double, double>> spans;
+  for (const Prim& p : only(all, GL_POLYGON_TOKEN)) {
+    double lo = 1e9, hi = -1e9;
+    for (const dsfeedback::Vertex& v : p.v) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+    spans.push_back({lo, hi});
+  }
+  ASSERT_FALSE(spans.empty());
+  std::sort(spans.begin(), spans.end());
+  int runs = 1;
+  double end = spans[0].second;
+  for (const auto& sp : spans) {
+    if (sp.first > end + 1e-3) ++runs;
+    end = std::max(end, sp.second);
+  }
+  EXPECT_EQ(runs, 3);
+  EXPECT_GT(spans.front().first, 0.5);  // no stubs at the ends
+  EXPECT_LT(end, 9.5);
+  setPreference("GRAPHICS.chainBreakStyle", 0);
+  EXPECT_TRUE(dsfeedback::replay([&] { renderChainGap(a[0], a[1], 1, 1, 0, 0.1); }).empty());
+}
+
+}  // namespace ballstick_gui_test
