@@ -184,6 +184,7 @@ struct S_RE_ {
   // The residue's own bits (0x8000 and above) ORed with its atoms' words.
   uint32_t dsw[8];
   unsigned char resLabelColor, ribbonColor, baseColor;  // palette indices, 0: not assigned
+  int16_t labelShift[3];    // residue label offset from its label atom, hundredths of an Angstrom
   char ins;
   unsigned char marks;
   char ss;
@@ -269,6 +270,7 @@ struct S_AT_ {
   // Palette index per representation, 0: not assigned yet.
   unsigned char wireColor, stickColor, cpkColor, ballColor, surfaceColor, skinColor;
   unsigned char atomLabelColor, varLabelColor, atomBaseColor, atomSiteColor;
+  unsigned char angleLabelColor, bondLabelColor;  // varLabelColor is the torsion label's
   char name[5];
   char altLoc;
   signed char fcharge12;

@@ -173,6 +173,8 @@ int vkSet() {
     case cm_window: return vkSetWindow();
     case cm_view: return vkSetViewForm();
     case cm_object: return vkSetObject();
+    case cm_label: return vkSetLabel();
+    case cm_font: return vkSetFont();
     default: return notSupported();
   }
 }
