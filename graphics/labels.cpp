@@ -284,9 +284,12 @@ const char* reLabel(const S_RE* r) {
               endText, endChar);
       } else {
         const S_RE* probe = m && m->firstRes ? (m->firstRes->next ? m->firstRes->next : m->firstRes) : r;
-        if (isWater(probe)) t.add(" %s%s%d%s%c", H, "w", r->number, endText, endChar);
-        else t.add(" %s%s%s%c", H, name, endText, endChar);
-        capitalise = true;
+        if (isWater(probe)) {
+          t.add(" %s%s%d%s%c", H, "w", r->number, endText, endChar);
+        } else {
+          t.add(" %s%s%s%c", H, name, endText, endChar);
+          capitalise = true;
+        }
       }
     }
   }
