@@ -20,6 +20,7 @@
 #include "graphics/glwindow.h"
 #include "graphics/lights.h"
 #include "graphics/redraw.h"
+#include "graphics/strings.h"
 #include "graphics/textures.h"
 
 unsigned char gfStipple[GF_STIPPLES][GF_STIPPLE_BYTES];
@@ -240,6 +241,7 @@ int ginit() {
   initGL();
   sh->graphicsActive = 1;
   rd_krcd(KR_FONTFLAG);
+  stla_graphics_started();  // fonts and lists of strings made before
   LeftWindowWidth = LeftWindowHeight = 0;
   g->nDotSurfaces = 0;
   // The 15-degree turn of helix cross-sections in the ribbon sweep.

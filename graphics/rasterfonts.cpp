@@ -196,10 +196,14 @@ int glMakeRasterFont(S_FONT* f) {
                          (oneRow || x->min_byte1 == 0);
     if (!inRange) {
       f->width[c] = x->max_bounds.width;
+      f->charAscent[c] = f->charDescent[c] = 0;
       continue;
     }
     const XCharStruct& m = x->per_char ? x->per_char[c - x->min_char_or_byte2] : x->min_bounds;
     f->width[c] = m.width;
+    const XCharStruct& v = x->per_char ? m : x->max_bounds;
+    f->charAscent[c] = v.ascent;
+    f->charDescent[c] = v.descent;
     const int gw = m.rbearing - m.lbearing, gh = m.ascent + m.descent;
     if (gw <= 0 || gh <= 0) continue;
     fillPixmap(d, one, gc, gw, gh, -m.lbearing, m.ascent, c, glyph);

@@ -190,6 +190,7 @@ struct S_RE_ {
   uint32_t dsw[8];
   unsigned char resLabelColor, ribbonColor, baseColor;  // palette indices, 0: not assigned
   S_AT_* baseAtom;          // base atom of a nucleotide (written by the nucleic ribbon), or null
+  int16_t labelShift[3];    // residue label offset from its label atom, hundredths of an Angstrom
   char ins;
   unsigned char marks;
   char ss;
@@ -276,6 +277,7 @@ struct S_AT_ {
   unsigned char wireColor, stickColor, cpkColor, ballColor, surfaceColor, skinColor;
   unsigned char atomLabelColor, varLabelColor, atomBaseColor, atomSiteColor;
   uint32_t ringFlags;       // top bit: the aromatic-ring mark of the ring circles
+  unsigned char angleLabelColor, bondLabelColor;  // varLabelColor is the torsion label's
   char name[5];
   char altLoc;
   signed char fcharge12;

@@ -71,6 +71,8 @@ bool stla_copy(S_STLA* to, const S_STLA* from, int inScratch) {
   return true;
 }
 
+__attribute__((weak)) bool stla_make_fonts_nondef(S_STLA*) { return true; }
+
 // ---- the handle
 
 Vek2DLabel::Vek2DLabel(const Vek2DLabel& o) : label_(o.label_) {
@@ -168,7 +170,9 @@ bool Vek2DLabel::readBinary(IBinStream* is, S_STLA* l, int planeWords, const Bin
   }
   // A later version may append fields: the body size says where the
   // record ends.
-  return chunk->moveToEnd(is);
+  if (!chunk->moveToEnd(is)) return false;
+  if (l->family) stla_make_fonts_nondef(l);
+  return true;
 }
 
 bool Vek2DLabel::readBinary(IBinStream* is) {

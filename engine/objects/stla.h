@@ -42,6 +42,11 @@ char* stla_as_bin(const S_STLA* label, int planeWords, int* length);
 // the bytes read.
 bool stla_init_from_bin(S_STLA* label, int planeWords, const char* bytes, int length, int* consumed);
 
+// The record's main and symbol fonts from the display's font registry
+// (graphics/fontreg.cpp; a weak stand-in makes none in programs without
+// the graphics library). False when the main font cannot be made.
+bool stla_make_fonts_nondef(S_STLA* label);
+
 // Copies label into the graphics object's own label (created in the
 // scratch buffer or on the heap), or with null releases it; the object's
 // label and solid colours become the label's colour.

@@ -270,7 +270,7 @@ int deleteClasses() {
   } else if (has(cm_html)) {
     ok &= deleteClass(dtString, ARGS_OF(nStrings, nSysStrings, vast), VA_HTML_TEXT, true, true);
   }
-  if (has(cm_label)) ok &= dtAllStringLabels();
+  if (has(cm_label)) ok &= dtAllStringLabels(0);
   if (has(cm_logical)) ok &= deleteClass(dtLogical, ARGS_OF(nLogicals, nSysLogicals, valo), 0, false, false);
   if (has(cm_iarray)) ok &= deleteClass(dtIarray, ARGS_OF(nIarrays, nSysIarrays, vaiiay), 0, true, true);
   if (has(cm_rarray) && !has(cm_view))

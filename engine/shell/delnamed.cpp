@@ -202,7 +202,7 @@ bool hasElements(const void* record) { return static_cast<const S_VAAY*>(record)
 int delcmd::deleteNamed() {
   int ok = 1;
   for (S_CMWD* w = delnamed::firstWord(); w; w = w->next) ok &= delnamed::oneWord(w) ? 1 : 0;
-  if (has(cm_label)) ok &= dtMarkedStringLabel();
+  if (has(cm_label)) ok &= dtMarkedStringLabel(0);
   return ok;
 }
 

@@ -60,9 +60,16 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   gfClashCut = 0.82;
   skinCut = 0;
   nuslat1 = nuslat2 = -1;
-  rockOn = rockRestart = stackPlayOn = oriDraw = boxOn = barOn = cursorOn = 0;
+  rockOn = rockRestart = stackPlayOn = oriDraw = boxOn = barOn = 0;
   rockCycles = 0;
-  cursorColor = 0;
+  memset(strings, 0, sizeof strings);
+  nGraphicStrings = 0;
+  memset(stringFonts, 0, sizeof stringFonts);
+  for (S_FONT& f : stringFonts) f.slot = -1;
+  nStringFonts = 2;
+  cursorResidue = nullptr;
+  cursorOn = cursorColor = 0;
+  cursorChar = '>';
   // The font template until the colour text sets them: serif, size 12,
   // colour 5, no lists.
   static const short slots[GF_LABEL_FONTS] = {0, 1, 2, 4, 3, 5, 6, 21};
@@ -88,8 +95,11 @@ GF_WINDOW_DATA_EXT::~GF_WINDOW_DATA_EXT() {
   std::free(dotBalls);
   for (char* name : gfPlaneName) std::free(name);
   undoRingFree(undoRing);
+  for (S_STLA& s : strings) stla_free_data(&s, 0);
+  // The GL lists die with the context; only the records are left.
+  for (S_FONT* f : userFonts) std::free(f);
 }
 
-int nofLabels() { return 0; }
+int nofLabels() { return sh && sh->ext ? sh->ext->nGraphicStrings : 0; }
 unsigned int nofPlaneMask() { return sh && sh->ext ? sh->ext->gfPlanesUsed : 0; }
 int nofFrames() { return 0; }

@@ -4,7 +4,10 @@
 #ifndef VKB_ENGINE_SHELL_GFSTATE_H
 #define VKB_ENGINE_SHELL_GFSTATE_H
 
+#include <vector>
+
 #include "base/kivstringvector.h"  // for the font list
+#include "engine/objects/stla.h"   // for the string table
 
 enum {
   GF_IMAGE_SLOTS = 58,
@@ -98,6 +101,9 @@ struct S_FONT {
   short perRow;                // glyph cells per texture row
   unsigned char color;         // palette index
   short valid;                 // the lists exist
+  int charAscent[256];         // per character code, pixels
+  int charDescent[256];
+  int refCount;                // graphic strings that use it (registry fonts)
 };
 
 // The eight label fonts in the order of their colour-text keywords.
@@ -182,9 +188,8 @@ struct GF_WINDOW_DATA_EXT {
   // Display command state: interaction slots (-1 none), rocking, origin,
   // box, colour bar and alignment cursor.
   int nuslat1, nuslat2;
-  unsigned char rockOn, rockRestart, stackPlayOn, oriDraw, boxOn, barOn, cursorOn;
+  unsigned char rockOn, rockRestart, stackPlayOn, oriDraw, boxOn, barOn;
   int rockCycles;
-  int cursorColor;
   // Sphere and stick list caches of this shell's GL context (graphics/spheres.cpp):
   // per cached hemisphere list its radius (rounded down to 0.01) and quality;
   // per stick list 10098..10105 its radius (0: not compiled), facets and
@@ -195,6 +200,20 @@ struct GF_WINDOW_DATA_EXT {
   double stickListRadius[8] = {};
   int stickListFacets[8] = {}, stickListTextured[8] = {};
   // ==== end display state ====
+  // ==== graphic strings and user fonts (graphics/strings.cpp, fontreg.cpp) ====
+  // Entries 0 to 63 the graphic strings (the first nGraphicStrings in use, packed),
+  // 64 the alignment-cursor string, 65 the colour-bar anchor.
+  S_STLA strings[66];
+  int nGraphicStrings;
+  S_FONT stringFonts[14];      // string-font slots 2 to 15 (copies made by set font)
+  int nStringFonts;            // string-font slots in use, 2 to 16
+  std::vector<S_FONT*> userFonts;     // the font registry; owned, null entries are free
+  std::vector<float> savedFontSizes;  // registry sizes while all fonts are scaled
+  // The alignment cursor of the sequence display.
+  struct S_RE_* cursorResidue;
+  unsigned char cursorOn, cursorColor;
+  char cursorChar;
+  // ==== end graphic strings ====
 };
 
 // Counts of the display state that the built-in function Nof reads:

@@ -84,7 +84,7 @@ int clearscreen() {
 
 // ---- shell lifetime
 
-int dtAllStringLabels() { return 1; }
+__attribute__((weak)) int dtAllStringLabels(unsigned long long) { return 1; }
 int dtBoundary() { return 1; }
 int clearLigandUndoRedo() { return 1; }
 // The graphics library defines the redraw and the fonts; programs without
@@ -126,8 +126,10 @@ int vkDeletePlot() { return notSupported(); }
 int vkBreakVEKtree(int) { return notSupported(); }
 int vkDeleteSalt() { return wrer(" You probably mean: modify <X> delete salt ?"); }
 int vkDeleteDravex(unsigned long long) { return notSupported(); }
-int markStringLabel(int) { return 1; }
-int dtMarkedStringLabel() { return 1; }
+__attribute__((weak)) int markStringLabel(int) { return 1; }
+__attribute__((weak)) int dtMarkedStringLabel(unsigned long long) { return 1; }
+__attribute__((weak)) int vkSetLabel() { return notSupported(); }
+__attribute__((weak)) int vkSetFont() { return notSupported(); }
 int dtHydrogenChemical(S_VAPTAY*, int) { return notSupported(); }
 int vkDeletePairDist(S_VAPTAY*, int, const S_VAIIAY*) { return notSupported(); }
 int vkDeleteLabelChemical(S_VAPTAY*, int) { return notSupported(); }

@@ -72,7 +72,10 @@ int clearscreen();                // writes the clear sequence to a terminal
 // ---- shell lifetime: what emptying a shell calls in later subsystems
 struct S_AK;
 struct S_OB_;
-int dtAllStringLabels();          // no graphic string labels exist yet; 1
+// Deletes every graphic string (flags bit 0x40000000: no redraw)
+// (graphics/labels.cpp; a weak stand-in answers 1 in programs without the
+// graphics library, which hold no strings).
+int dtAllStringLabels(unsigned long long flags);
 int dtBoundary();                 // no dielectric boundary is built yet; 1
 int clearLigandUndoRedo();        // no ligand undo or redo stacks yet; 1
 // Rebuilds the display lists of the representation kinds in mask
@@ -129,8 +132,10 @@ int vkDeletePlot();
 int vkBreakVEKtree(int mode);
 int vkDeleteSalt();              // " You probably mean: modify <X> delete salt ?"
 int vkDeleteDravex(unsigned long long options);
-int markStringLabel(int number); // no graphic string labels exist yet; 1
-int dtMarkedStringLabel();       // 1
+// Marks graphic string number for deletion and deletes the marked ones
+// (graphics/labels.cpp; weak stand-ins: 1).
+int markStringLabel(int number);
+int dtMarkedStringLabel(unsigned long long flags);
 int dtHydrogenChemical(S_VAPTAY* chemicals, int all);
 int vkDeletePairDist(S_VAPTAY* sets, int index, const S_VAIIAY* pairs);
 int vkDeleteLabelChemical(S_VAPTAY* chemicals, int mode);
@@ -167,6 +172,10 @@ int vkRotate();
 int vkSelectMisc();
 // The set command (setforms.cpp).
 int vkSet();
+// set label and set font (graphics/labelcmd.cpp; weak stand-ins report
+// 2796 in programs without the graphics library).
+int vkSetLabel();
+int vkSetFont();
 // The show command (engine/io/show.cpp): show color only so far.
 int vkShow();
 int vkSort();

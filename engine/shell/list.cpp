@@ -351,7 +351,7 @@ int lsSvariable(unsigned long long options) {
   if ((classGiven(cm_aselection) || classGiven(cm_atom)) && !lsClass(kAselections, m)) return 0;
   if ((classGiven(cm_variable) || classGiven(cm_vselection)) && !lsClass(kVselections, m)) return 0;
   if (classGiven(cm_preference) && !lsClass(kPreferences, m)) return 0;
-  if (classGiven(cm_font) && !lsFonts(options)) return 0;
+  if (classGiven(cm_font) && !listFonts(options)) return 0;
   return 1;
 }
 

@@ -4,7 +4,7 @@
 #include "engine/shell/interp_pending.h"  // notSupported
 
 int lsStringLabels() { return 1; }
-int lsFonts(unsigned long long) { return notSupported(); }
+__attribute__((weak)) int listFonts(unsigned long long) { return notSupported(); }
 int lsMolecules() { return notSupported(); }
 int lsResidues() { return notSupported(); }
 int vkListBinary(unsigned long long) { return notSupported(); }

@@ -7,8 +7,9 @@
 
 // No graphic string labels exist yet: nothing to list; 1.
 int lsStringLabels();
-// The font listing of the display: [2796], 0.
-int lsFonts(unsigned long long options);
+// The font listing of the display (graphics/fontreg.cpp; a weak stand-in
+// answers [2796], 0, in programs without the graphics library).
+int listFonts(unsigned long long options);
 // The molecule and residue listings with their show lines: [2796], 0.
 int lsMolecules();
 int lsResidues();

@@ -174,6 +174,8 @@ int vkSet() {
     case cm_view: return vkSetViewForm();
     case cm_object: return vkSetObject();
     case cm_plane: return vkSetPlane();
+    case cm_label: return vkSetLabel();
+    case cm_font: return vkSetFont();
     default: return notSupported();
   }
 }

@@ -101,7 +101,7 @@ int deleteVariables(bool teardown) {
     ok &= deleteDown(dtReal, sh->vadb, sizeof(S_VADB), &sh->nReals, sh->nSysReals, true);
   }
   ok &= deleteDown(dtString, sh->vast, sizeof(S_VAST), &sh->nStrings, stop(sh->nSysStrings), check);
-  ok &= dtAllStringLabels() ? 1 : 0;
+  ok &= dtAllStringLabels(0x40000000) ? 1 : 0;
   if (!teardown)
     ok &= deleteDown(dtLogical, sh->valo, sizeof(S_VALO), &sh->nLogicals, sh->nSysLogicals, true);
   ok &= deleteDown(dtIarray, sh->vaiiay, sizeof(S_VAIIAY), &sh->nIarrays, stop(sh->nSysIarrays), check);

@@ -1,0 +1,161 @@
+// The set label and set font commands through the command loop with the
+// graphics off (as after display off local): graphic strings and their
+// messages, the cascade, the font listing, residue label shifts and atoms,
+// object labels, and the named fonts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/objects/atomextra.h"
+#include "engine/objects/objtree.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/vkshell.h"
+#include "graphics/fontreg.h"
+#include "graphics/strings.h"
+#include "tests/engine/objects/seltree.h"
+#include "tests/engine/testscript.h"
+
+namespace labelcmd_test {
+
+using seltree::Mol;
+using seltree::Res;
+using testscript::Script;
+
+const char kSyntax[] =
+    " Syntax:\n  set label distance [M_xyz|R_xyz] <rs> # set to position or reset label shifts to {0. 0. 0.} \n"
+    "  set label <as> # reset residue labels to selected atoms\n  set label <os> \n"
+    "  set label <pairDist> [selection] [<s_newtext>] [<color_spec>] [<font_spec>] \n";
+
+class LabelCmdTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    sh->ext->graphicsOff = 1;
+    setLogical("l_info", 0);
+  }
+};
+
+TEST_F(LabelCmdTest, GraphicStringsAndTheirMessages) {
+  const std::string range0 = std::string("[2586] label index out of range 1:0 . ") + kSyntax;
+  const std::string use = std::string("[2585] use: set label <as_> . ") + kSyntax;
+  const std::string range5 = std::string("[2586] label index out of range 1:5 . ") + kSyntax;
+  const Script scripts[] = {
+      {"set label 7\n", "", range0.c_str()},
+      {"set label\n", "", use.c_str()},
+      {"set label 0 \"x\"\n", "", use.c_str()},
+      {"set label -2 \"x\"\n", "", range0.c_str()},
+      {"list font\n", "", "[4060] wrong aruments. Syntax:\n list font {graphic|system}\n"},
+      {"set label 1 \"hello\"\nlist font graphic\n", "-#-F-sz-biu-rf\n 1 2 20      1\n 2 4 20      1\n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  ASSERT_EQ(stla_nof(), 1);
+  const S_STLA* s = stla_get(0);
+  EXPECT_STREQ(s->text, "hello");
+  EXPECT_EQ(s->kr, stla_font_color());
+  EXPECT_FLOAT_EQ(s->x, -0.9f);
+  EXPECT_FLOAT_EQ(s->y, 0.9f);
+  // With five strings: 7 is out of range, 6 makes the sixth at the
+  // cascade place of n = 5.
+  const Script more[] = {
+      {"set label 2 \"b\"\nset label 3 \"c\"\nset label 4 \"d\"\nset label 5 \"e\"\n", "", nullptr},
+      {"set label 7 \"g\"\n", "", range5.c_str()},
+      {"set label 6 \"f\" font=\"mono\" size=14 bold\n", "", nullptr},
+      // Editing: a text, a position, a family with its style bits.
+      {"set label 1 \"hi\" 0.5 0.25\n", "", nullptr},
+      {"set label 3 0.125\n", "", nullptr},  // one number alone is read and ignored
+      {"set label 2 font=\"sans\" italic\n", "", nullptr},
+  };
+  CHECK_SCRIPTS(more);
+  ASSERT_EQ(stla_nof(), 6);
+  EXPECT_FLOAT_EQ(stla_get(5)->x, -0.8f);
+  EXPECT_FLOAT_EQ(stla_get(5)->y, 0.8f);
+  EXPECT_EQ(stla_get(5)->family, FONT_FAMILY_MONO);
+  EXPECT_EQ(stla_get(5)->style, 1u);
+  EXPECT_EQ(stla_get_main_font(stla_get(5))->size, 14);
+  EXPECT_STREQ(stla_get(0)->text, "hi");
+  EXPECT_FLOAT_EQ(stla_get(0)->x, 0.5f);
+  EXPECT_FLOAT_EQ(stla_get(0)->y, 0.25f);
+  EXPECT_FLOAT_EQ(stla_get(2)->x, -0.86f);
+  EXPECT_EQ(stla_get(1)->family, FONT_FAMILY_SANS);
+  EXPECT_EQ(stla_get(1)->style, 2u);
+  EXPECT_EQ(stla_get_main_font(stla_get(1))->family, FONT_FAMILY_SANS);
+  // A size no glyph texture can hold fails and leaves the string as it was.
+  const Script bad[] = {{"set label 3 size=5000\n", "", "[615] font not found"}};
+  CHECK_SCRIPTS(bad);
+  EXPECT_EQ(stla_get_main_font(stla_get(2))->size, 20);
+  // delete label takes them all, and the fonts with them.
+  const Script gone[] = {{"delete label\nlist font graphic\n", "-#-F-sz-biu-rf\n", nullptr}};
+  CHECK_SCRIPTS(gone);
+  EXPECT_EQ(stla_nof(), 0);
+}
+
+TEST_F(LabelCmdTest, ResidueShiftsAndLabelAtoms) {
+  S_OB* ob = seltree::addObject("o", 1, {Mol{"m", {Res{"ala", 1, {"n", "ca"}}, Res{"gly", 2, {"n", "ca"}},
+                                                    Res{"ser", 3, {"n", "ca"}}}}});
+  S_RE* r1 = ob->firstMol->firstRes;
+  S_RE* r3 = r1->next->next;
+  const std::string wrongVector = std::string("[2584] wrong relative displacement vector. ") + kSyntax;
+  const std::string level = std::string("[2587] use: set label {as_|rs_} . ") + kSyntax;
+  const Script scripts[] = {
+      {"set label distance {0.5,-1.25,2.0} a_o.m/*\n", "", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(r1->labelShift[0], 50);
+  EXPECT_EQ(r1->labelShift[1], -125);
+  EXPECT_EQ(r3->labelShift[2], 200);
+  const Script more[] = {
+      {"set label distance {1.0,2.0} a_o.m/*\n", "", wrongVector.c_str()},
+      {"set label a_o.m/*\n", "", level.c_str()},
+      // A shift beyond the 16-bit field is held at its end.
+      {"set label distance {1000.0,-1000.0,0.0} a_o.m/1\n", "", nullptr},
+  };
+  CHECK_SCRIPTS(more);
+  EXPECT_EQ(r1->labelShift[0], 32767);
+  EXPECT_EQ(r1->labelShift[1], -32768);
+  EXPECT_EQ(r3->labelShift[1], -125);  // the wrong forms changed nothing
+  const Script reset[] = {
+      {"set label distance a_o.m/3\n", "", nullptr},
+      {"set label a_o.m/3/ca\n", "", nullptr},
+      {"set label a_o.m/9/ca\n", "", " Warning> [306] empty selection\n"},
+  };
+  setLogical("l_warn", 1);
+  CHECK_SCRIPTS(reset);
+  EXPECT_EQ(r3->labelShift[2], 0);
+  EXPECT_STREQ(r3->labelAtom->name, "ca");
+}
+
+TEST_F(LabelCmdTest, ObjectLabelsAndAtomTexts) {
+  S_OB* ob = seltree::addObject("o", 1, {Mol{"m", {Res{"ala", 1, {"n", "ca"}}}}});
+  const std::string forty(40, 'a');
+  const std::string script = "set label a_o. \"" + forty + "\"\nset label a_o. append \"bcdefghijk\"\n";
+  const Script scripts[] = {
+      {script.c_str(), "", nullptr},
+      {"set label a_o.m/1/* atom {\"one\"}\n", "", "non-matching atom count vs sarray dimension [2 vs 1]"},
+      {"set label a_o.m/1/* atom {\"one\",\"two\"}\n", "", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  // Appending to 40 characters keeps 7 more.
+  EXPECT_EQ(std::string(ob->origName), forty + "bcdefgh");
+  EXPECT_STREQ(atom_exlabel(seltree::atomAt(ob, 1)), "two");
+}
+
+TEST_F(LabelCmdTest, NamedFonts) {
+  S_FONT& atom = sh->ext->labelFonts[GF_ATOM_FONT];
+  atom.style = 0;
+  const Script scripts[] = {
+      {"set font atom bold\n", "", nullptr},  // no family: the style stays
+      {"set font residue 30 font=\"mono\" italic\n", "", nullptr},
+      {"set font site size=5000\n", "", "[615] font not found"},
+  };
+  CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(atom.style, 0);
+  const S_FONT& residue = sh->ext->labelFonts[GF_RESIDUE_FONT];
+  EXPECT_EQ(residue.size, 30);
+  EXPECT_EQ(residue.family, FONT_FAMILY_MONO);
+  EXPECT_EQ(residue.style & 7, 2);
+  EXPECT_EQ(residue.slot, 2);
+  EXPECT_NE(sh->ext->labelFonts[GF_SITE_FONT].size, 5000);
+}
+
+}  // namespace labelcmd_test
