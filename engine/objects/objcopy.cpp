@@ -230,6 +230,7 @@ bool copyResidue(Copy& c, S_RE* src, S_ML* dml, S_RE*** tail) {
   *dst = *src;
   dst->next = nullptr;
   dst->firstAtom = dst->labelAtom = nullptr;
+  dst->baseAtom = nullptr;
   dst->mm = nullptr;
   dst->tamm = nullptr;
   dst->linkedRes = nullptr;
@@ -268,6 +269,8 @@ bool copyMolecule(Copy& c, S_ML* src, S_ML*** tail) {
   dst->chemical = nullptr;
   dst->extraPool = nullptr;
   dst->linkG = nullptr;
+  dst->bsat = nullptr;
+  dst->ribbonStarted = 0;
   dst->seq = nullptr;
   dst->markD = 0;
   dst->extra = nullptr;

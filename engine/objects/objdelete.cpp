@@ -117,6 +117,7 @@ void freeSymmetry(S_SY* symmetry) {
 // What a molecule owns besides its residues; the record goes too.
 void freeMoleculeRecord(S_ML* molecule) {
   free(molecule->linkG);
+  free(molecule->bsat);
   freeOwnTypes(molecule->ownTypes);
   freeSites(molecule->sites);
   // The extras of its atoms and residues came from its pool.

@@ -163,6 +163,11 @@ struct S_ML_ {
   AtomExtra* extra;         // owned
   uint32_t dsw[8];          // display summary: OR of its residues' words
   unsigned char commonColor;  // colour shared by its ribbon residues and recoloured carbon balls, 0: they differ
+  // Base-link list of the nucleic ribbon: owned, null-terminated atom pairs
+  // (guide, base) and (base, partner base); valid while ribbonStarted is set
+  // (cleared by the ribbon compiler per molecule, set by the ribbon builder).
+  S_AT_** bsat;
+  unsigned char ribbonStarted;
 };
 
 struct S_RE_ {
@@ -184,6 +189,7 @@ struct S_RE_ {
   // The residue's own bits (0x8000 and above) ORed with its atoms' words.
   uint32_t dsw[8];
   unsigned char resLabelColor, ribbonColor, baseColor;  // palette indices, 0: not assigned
+  S_AT_* baseAtom;          // base atom of a nucleotide (written by the nucleic ribbon), or null
   char ins;
   unsigned char marks;
   char ss;
@@ -269,6 +275,7 @@ struct S_AT_ {
   // Palette index per representation, 0: not assigned yet.
   unsigned char wireColor, stickColor, cpkColor, ballColor, surfaceColor, skinColor;
   unsigned char atomLabelColor, varLabelColor, atomBaseColor, atomSiteColor;
+  uint32_t ringFlags;       // top bit: the aromatic-ring mark of the ring circles
   char name[5];
   char altLoc;
   signed char fcharge12;

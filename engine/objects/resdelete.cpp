@@ -127,6 +127,9 @@ bool sitesFollow(const S_RE* residue) {
 void detachFromMolecule(S_ML* ml) {
   free(ml->linkG);
   ml->linkG = nullptr;
+  free(ml->bsat);
+  ml->bsat = nullptr;
+  ml->ribbonStarted = 0;
   ml->nRes--;
   ml->seq = nullptr;
   ml->ali = nullptr;
@@ -169,12 +172,16 @@ void dtAtom(S_AT* atom, void*) {
   atom->re = nullptr;
   if (re->firstAtom == atom) re->firstAtom = vk ? vk->chainNext : atom->next;
   if (re->labelAtom == atom) re->labelAtom = re->firstAtom;
+  if (re->baseAtom == atom) re->baseAtom = nullptr;
   if (atom->prev) atom->prev->next = atom->next;
   if (atom->next) atom->next->prev = atom->prev;
   atom->next = atom->prev = nullptr;
   if (ml) {
     free(ml->linkG);
     ml->linkG = nullptr;
+    free(ml->bsat);  // its pairs may name the atom
+    ml->bsat = nullptr;
+    ml->ribbonStarted = 0;
   }
   if (!vk) return;
   free(vk->c2);
