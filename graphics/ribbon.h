@@ -7,6 +7,8 @@
 #ifndef VKB_GRAPHICS_RIBBON_H
 #define VKB_GRAPHICS_RIBBON_H
 
+#include <cstdint>
+
 struct S_RE_;
 struct S_AT_;
 
@@ -33,5 +35,50 @@ int mkRibbon(S_RE_* first, int count, long long options = 0);
 // of a pyrimidine), into the open display list; nothing for codes other
 // than A, C, G, T, U or when the atoms that fix its plane are missing.
 void makeBasePill(S_AT_* base);
+
+// What the protein and nucleic halves share.
+namespace ribbon {
+
+struct V3 {
+  float x, y, z;
+};
+inline V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline V3 operator*(float s, V3 a) { return {s * a.x, s * a.y, s * a.z}; }
+inline float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// Guide arrays of the run being drawn, index 0..n: spline parameter t,
+// guide points p and side vectors d.
+struct Guides {
+  float t[RIBBON_MAX_RUN + 2];
+  V3 p[RIBBON_MAX_RUN + 2];
+  V3 d[RIBBON_MAX_RUN + 2];
+};
+
+// The colour rules of one call: palette record of a colour byte, the
+// contrast variant, the selection and connection highlight, the specular.
+struct Shading {
+  uint32_t selectionBit;  // as_graph's bit
+  bool highlight;         // GRAPHICS.selectionStyle "color" or "both"
+  bool whiteShine;        // shineStyle "white"
+  int lightyellow;        // palette index, -2 when the palette lacks it
+};
+Shading currentShading();
+// Sends the residue's colour for colour byte c (contrast variant when
+// contrast is true and the residue asks for it) as specular material and
+// colour.
+void setResidueColour(const Shading& shade, const S_RE_* residue, unsigned char c, bool contrast);
+// Sends the last colour of setResidueColour again: after a fan or quad of a
+// display list, so that the strips after it are kept (see ribbon.cpp).
+void reissueColour();
+
+// The nucleic guides of a run: guide points, smoothed side vectors, base
+// slabs (unless "ball") and the base links and base pairs of the
+// molecule's base-link list. *phosphates tells whether any residue has a
+// "p" atom (without one the run draws no ribbon). 1, or 0 after an error.
+int nucleicGuides(S_RE_* first, int n, Guides& g, const Shading& shade, bool* phosphates);
+
+}  // namespace ribbon
 
 #endif
