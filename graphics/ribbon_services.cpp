@@ -127,8 +127,11 @@ GVector<GVector<S_AT_*>> chemical_get_ring_atoms(const GVector<S_AT_*>& atoms) {
   for (int i = 0; i < n; i++)
     for (int j : adj[i]) {
       if (j < i) continue;
-      std::vector<int> path = ribbon_services::shortestDetour(adj, i, j);
+      // the ring runs i, j, then the detour from j back to i
+      std::vector<int> path = ribbon_services::shortestDetour(adj, j, i);
       if (path.size() < 3) continue;
+      path.pop_back();
+      path.insert(path.begin(), i);
       std::vector<int> key = path;
       std::sort(key.begin(), key.end());
       if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;

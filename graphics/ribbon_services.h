@@ -36,7 +36,8 @@ S_AT_* fnredsat(const S_RE_* residue, uint32_t mask, const char* name);
 // ---- chemistry in the shell: rings among atoms
 // The rings among the given atoms (bonds between them only): for every
 // bond the smallest ring through it, each ring once, its atoms in ring
-// order. Fewer than two atoms give none.
+// order from the bond's two atoms (in the order given), so the closing
+// bond is the last one found. Fewer than two atoms give none.
 GVector<GVector<S_AT_*>> chemical_get_ring_atoms(const GVector<S_AT_*>& atoms);
 
 #endif

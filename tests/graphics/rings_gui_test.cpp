@@ -33,12 +33,14 @@ protected:
                           double cx = 0, const char* residue = "lig") {
     std::string text;
     const int n = static_cast<int>(names.size());
-    for (int i = 0; i < n; i++) {
-      double a = 2 * M_PI * i / n;
-      text += hetLine(i + 1, names[i], residue, 1, cx + rho * std::cos(a), rho * std::sin(a), 0);
-    }
+    // read far apart, so that the reader bonds nothing, then placed
+    for (int i = 0; i < n; i++) text += hetLine(i + 1, names[i], residue, 1, 10.0 * i, 0, 0);
     std::vector<S_AT*> atoms = readPdb(text);
     EXPECT_EQ(static_cast<int>(atoms.size()), n);
+    for (int i = 0; i < n && i < static_cast<int>(atoms.size()); i++) {
+      double angle = 2 * M_PI * i / n;
+      place(atoms[i], cx + rho * std::cos(angle), rho * std::sin(angle), 0);
+    }
     for (int i = 0; i < n && i < static_cast<int>(atoms.size()); i++) {
       S_AT* a = atoms[i];
       S_AT* b = atoms[(i + 1) % n];
