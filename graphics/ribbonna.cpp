@@ -321,6 +321,7 @@ void makeBasePill(S_AT_* b) {
   glPushMatrix();
   glTranslated(b->x, b->y, b->z);
   glMultMatrixd(m);
+  reissueColour();
   glBegin(GL_TRIANGLE_FAN);
   glNormal3f(0, 0, 1);
   for (int k = o.count - 1; k >= 0; k--) glVertex3f(3 * o.x[k], 3 * o.y[k], -H);

@@ -63,6 +63,7 @@ protected:
   std::vector<Polygon> replay(double cx, double cy, double cz, double s) {
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
+    glViewport(0, 0, glfixture::kWidth, glfixture::kHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -345,10 +346,14 @@ struct NucleicTest : RibbonTest {
     }
     return res;
   }
-  static std::vector<S_RE*> molecule(const std::vector<S_RE*>& all, char chain) {
+  // The residues of the k-th molecule (from 0) among them.
+  static std::vector<S_RE*> molecule(const std::vector<S_RE*>& all, int k) {
     std::vector<S_RE*> out;
-    for (S_RE* r : all)
-      if (r->ml->chain == chain || (chain == 0 && out.empty())) out.push_back(r);
+    std::vector<S_ML*> seen;
+    for (S_RE* r : all) {
+      if (seen.empty() || seen.back() != r->ml) seen.push_back(r->ml);
+      if (static_cast<int>(seen.size()) == k + 1) out.push_back(r);
+    }
     return out;
   }
   // The base-pair links of a molecule's list (both atoms base atoms).
@@ -402,6 +407,76 @@ TEST_F(NucleicTest, SlabsByStyleAndPairsOnlyInBall) {
     // guide-base links for all eight, plus the pairs
     EXPECT_EQ(links(res[0]->ml), 16 + 2 * c.pairLinks) << c.style;
   }
+}
+
+TEST_F(NucleicTest, BasesPairAcrossRunsOnce) {
+  setPreference("GRAPHICS.dnaRibbonStyle", 0);
+  int serial = 1;
+  // strand A up the left side, strand B down the right, and strand C on the
+  // very places of B: B pairs with A first, so C finds no partner
+  std::string text = strand("GACT", 'A', {0, 1, 2, 3}, -1, serial) + strand("AGTC", 'B', {3, 2, 1, 0}, 1, serial) +
+                     strand("AGTC", 'C', {3, 2, 1, 0}, 1, serial);
+  std::vector<S_RE*> all = read(text);
+  std::vector<S_RE*> a = molecule(all, 0), b = molecule(all, 1), c = molecule(all, 2);
+  ASSERT_EQ(a.size(), 4u);
+  ASSERT_EQ(b.size(), 4u);
+  ASSERT_EQ(c.size(), 4u);
+  for (S_ML* m = a[0]->ml->ob->firstMol; m; m = m->next) m->ribbonStarted = 0;
+  draw({{a[0], 4}, {b[0], 4}, {c[0], 4}}, 0, 0, 5);
+  EXPECT_TRUE(pairs(a[0]->ml).empty());
+  std::vector<std::pair<S_RE*, S_RE*>> p = pairs(b[0]->ml);
+  ASSERT_EQ(p.size(), 4u);
+  // the earlier run's base first; A's residue k sits at level k, B's at 3 - k
+  for (const auto& q : p) {
+    ASSERT_EQ(q.first->ml, a[0]->ml);
+    ASSERT_EQ(q.second->ml, b[0]->ml);
+    EXPECT_EQ(q.first->number - 1, 3 - (q.second->number - 1));
+  }
+  EXPECT_TRUE(pairs(c[0]->ml).empty()) << "a base pairs at most once";
+  EXPECT_EQ(links(c[0]->ml), 8);
+}
+
+TEST_F(NucleicTest, RunWithoutPhosphatesKeepsSlabsAndLinksButNoRibbon) {
+  setPreference("GRAPHICS.dnaRibbonStyle", 1);
+  int serial = 1;
+  std::vector<S_RE*> res = read(strand("GACT", 'A', {0, 1, 2, 3}, -1, serial, false));
+  std::map<int, int> tri = trianglesByColour(draw({{res[0], 4}}, 0, 0, 5));
+  EXPECT_EQ(results.back(), 1);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(tri[colours[i]], 0) << "ribbon of residue " << i;
+  for (int i = 0; i < 4; i++) EXPECT_GT(tri[colours[4 + i]], 0) << "slab of residue " << i;
+  EXPECT_EQ(links(res[0]->ml), 8);
+  // the guides stood in by the first atom of each residue
+  for (int i = 0; i < 4; i++) EXPECT_EQ(res[0]->ml->bsat[2 * i]->re, res[i]);
+}
+
+TEST_F(NucleicTest, ShortRunsGetASideVectorAcrossTheChord) {
+  setPreference("GRAPHICS.dnaRibbonStyle", 1);
+  for (int n = 1; n <= 2; n++) {
+    int serial = 1;
+    std::vector<S_RE*> res = read(strand(std::string("GA").substr(0, n), 'A', {0, 1}, -1, serial));
+    std::vector<Polygon> polys = draw({{res[0], n}}, 0, 0, 5);
+    EXPECT_EQ(results.back(), 1);
+    int ribbon = 0;
+    for (const Polygon& p : polys) {
+      for (const Vertex& v : p.v) {
+        ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << n;
+        EXPECT_LT(std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z - 5), 25) << n;
+      }
+      int c = colourOf(p.v[0]);
+      if (c == colours[0] || c == colours[1]) ribbon++;
+    }
+    EXPECT_GT(ribbon, 8 * 5 * n) << n;  // every box segment drawn
+  }
+}
+
+TEST_F(NucleicTest, TooLongRunsAreRefused) {
+  int serial = 1;
+  std::vector<S_RE*> res = read(strand("GACT", 'A', {0, 1, 2, 3}, -1, serial));
+  std::string e = testshell::errorsOf([&] { draw({{res[0], 2560}}); });
+  e += testshell::drain(err);
+  EXPECT_EQ(results.back(), 0);
+  EXPECT_NE(e.find("[605] "), std::string::npos) << e;
+  EXPECT_NE(e.find("nucl.chain is too long (2560 residues)"), std::string::npos) << e;
 }
 
 }  // namespace ribbon_gui_test

@@ -67,6 +67,7 @@ protected:
     const double s = 0.2;
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
+    glViewport(0, 0, glfixture::kWidth, glfixture::kHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
