@@ -274,6 +274,68 @@ TEST_F(RibbonTest, WormRadiusStaysWithTheDefaults) {
   EXPECT_NEAR(gfRealSetting("GRAPHICS.wormRadius", 0), 0.3, 1e-6);
 }
 
+TEST_F(RibbonTest, UbiquitinFromItsHelixAndSheetRecords) {
+  std::FILE* f = std::fopen((std::string(std::getenv("VKB_SOURCE_DIR") ? std::getenv("VKB_SOURCE_DIR") : ".") +
+                             "/tests/data/pdb/1ubi.pdb")
+                                .c_str(),
+                            "r");
+  ASSERT_NE(f, nullptr);
+  std::string text;
+  char buf[4096];
+  for (size_t k; (k = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, k);
+  std::fclose(f);
+  std::vector<S_AT*> atoms = readPdb(text);
+  ASSERT_FALSE(atoms.empty());
+  S_ML* ml = atoms[0]->re->ml;
+  std::vector<S_RE*> res;
+  for (S_RE* r = ml->firstRes; r; r = r->next) res.push_back(r);
+  ASSERT_EQ(res.size(), 76u);
+  EXPECT_EQ(res[22]->ss, 'H');  // HELIX H1 from Ile 23
+  EXPECT_EQ(res[9]->ss, 'E');   // SHEET from Gly 10
+  double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+  for (S_RE* r : res) {
+    r->ribbonColor = static_cast<unsigned char>(colours[r->ss == 'H' ? 0 : r->ss == 'E' ? 1 : 2]);
+    for (S_AT* a = r->firstAtom; a && a->re == r; a = a->next) {
+      const double p[3] = {a->x, a->y, a->z};
+      for (int k = 0; k < 3; k++) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+    }
+  }
+  for (int style : {4, 0}) {
+    setPreference("ribbonStyle", style);
+    std::vector<Polygon> polys =
+        draw({{res[0], 76}}, (lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2, 0.02);
+    EXPECT_EQ(results.back(), 1);
+    std::map<int, int> tri = trianglesByColour(polys);
+    for (int k = 0; k < 3; k++) EXPECT_GT(tri[colours[k]], 100) << style << " kind " << k;
+    for (const Polygon& p : polys)
+      for (const Vertex& v : p.v) {
+        ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+        EXPECT_TRUE(v.x > lo[0] - 3 && v.x < hi[0] + 3 && v.y > lo[1] - 3 && v.y < hi[1] + 3 && v.z > lo[2] - 3 &&
+                    v.z < hi[2] + 3);
+      }
+    for (S_RE* r : res) EXPECT_FALSE(static_cast<unsigned char>(r->ss) & 0x80) << "mark left on " << r->number;
+  }
+}
+
+TEST_F(RibbonTest, MissingReferenceAtomsAreReportedFourTimesAndSummed) {
+  std::vector<S_RE*> res = straightChain("______");
+  setLogical("l_bug", 1);
+  testshell::drain(out);
+  // every oxygen renamed: six misses
+  for (S_RE* r : res)
+    for (S_AT* a = r->firstAtom; a && a->re == r; a = a->next)
+      if (!std::strcmp(a->name, "o")) std::strcpy(a->name, "ox");
+  draw({{res[0], 6}});
+  setLogical("l_bug", 0);
+  std::string text = testshell::drain(out);
+  size_t n = 0;
+  for (size_t at = 0; (at = text.find(" bug_warn> reference group [O] not found in: ", at)) != std::string::npos; at++)
+    n++;
+  EXPECT_EQ(n, 4u) << text;
+  EXPECT_NE(text.find(" bug_warn> ... and 2 more reference atoms not found\n"), std::string::npos) << text;
+  for (S_RE* r : res) EXPECT_FALSE(static_cast<unsigned char>(r->ss) & 0x80);
+}
+
 // ---- nucleic runs
 
 // Base-pair levels of an ideal duplex along z: 36 degrees and 3.38 A a
