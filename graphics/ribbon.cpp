@@ -414,7 +414,10 @@ void sweep(Sweep& sw, S_RE* first, int n, float t0) {
     const float tt = static_cast<float>(s) / S;
     bool moved = r == 1 && s > S && re->next;
     if (moved) re = re->next;
-    if (s == 1 || moved) setResidueColour(sw.shade, re, re->ribbonColor, true);
+    if (s == 1 || moved) {
+      setResidueColour(sw.shade, re, re->ribbonColor, true);
+      if (sw.bug) wrou("***\t%d\t%f\t%s\n", s, tt, rest(re));
+    }
     if (sw.bug) wrou("%d\t%d\t%d\t%f\t%s\n", s, r, static_cast<int>(std::rint(tt + 0.32)), tt, rest(re));
     // look-ahead and frame transport
     V3 pAfter = pNext, t2;

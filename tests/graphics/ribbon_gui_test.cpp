@@ -182,6 +182,15 @@ TEST_F(RibbonTest, CoilTubeHasSegmentsAndRingPointsOfTheQuality) {
   }
 }
 
+TEST_F(RibbonTest, HelicesAreTubesInTheCylinderStyle) {
+  setPreference("ribbonStyle", 1);  // the helix cylinders are drawn elsewhere
+  std::vector<S_RE*> res = straightChain("HHH");
+  std::map<int, int> tri = trianglesByColour(draw({{res[0], 3}}, 7.6, 0, 0));
+  EXPECT_EQ(tri[colours[0]], 5 * 2 * 8 + 8);
+  EXPECT_EQ(tri[colours[1]], 5 * 2 * 8);
+  EXPECT_EQ(tri[colours[2]], 5 * 2 * 8 + 8);
+}
+
 TEST_F(RibbonTest, StrandEndingTheRunEndsInAnArrow) {
   setPreference("ribbonStyle", 0);
   // all carbonyls one way, so the strand's shifted guides stay on a line
