@@ -152,4 +152,33 @@ TEST_F(RingsTest, AtomsNotShownAsSticksTakeNoPart) {
   for (S_AT* a : atoms) EXPECT_FALSE(a->ringFlags & AT_AROMATIC_RING) << a->name;
 }
 
+TEST_F(RingsTest, PhenylalanineRingByItsAtomNames) {
+  // the ring cg, cd1, ce1, cz, ce2, cd2 in order around a hexagon
+  const char* ringNames[6] = {"cg", "cd1", "ce1", "cz", "ce2", "cd2"};
+  for (bool withCz : {true, false}) {
+    std::string text;
+    const char* names[] = {"n", "ca", "c", "o", "cb", "cg", "cd1", "cd2", "ce1", "ce2", "cz"};
+    for (int i = 0; i < 11; i++) text += glfixture::atomLine(i + 1, names[i], "phe", 1);
+    std::vector<S_AT*> atoms = readPdb(text);
+    ASSERT_EQ(atoms.size(), 11u);
+    ASSERT_EQ(atoms[0]->re->rety->code, 'F');
+    std::vector<S_AT*> ring;
+    for (const char* n : ringNames)
+      for (S_AT* a : atoms)
+        if (!std::strcmp(a->name, n)) ring.push_back(a);
+    ASSERT_EQ(ring.size(), 6u);
+    for (int i = 0; i < 6; i++) {
+      double angle = 2 * M_PI * i / 6;
+      place(ring[i], 1.39 * std::cos(angle), 1.39 * std::sin(angle), 0);
+      S_AT* b = ring[(i + 1) % 6];
+      if (!isBond(ring[i], b)) growBondBlock(ring[i]->re, ring[i], b, 1);
+      setCode(ring[i], b, kAromatic);
+    }
+    for (S_AT* a : atoms) show(a);
+    if (!withCz) std::strcpy(ring[3]->name, "cx");
+    EXPECT_EQ(compileRingsList(), withCz ? 1 : 0) << withCz;
+    while (sh->firstObject) dtObject(sh->firstObject, 0);
+  }
+}
+
 }  // namespace rings_gui_test
