@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
   glOrtho(-extent * 0.6, extent * 0.6, -extent * 0.45, extent * 0.45, -extent, extent);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  glScaled(1, 1, -1);  // the z mirror of the GL set-up: normals into the solid face out
   glTranslated(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
   compileRibbons();
   std::printf("atoms: %d, ribbon residues: %d (helix %d, strand %d) in %d runs\n", atoms, residues, helix, strand,
