@@ -1,0 +1,144 @@
+// Least forms of what the ribbons and ring circles need from families that
+// are not built yet, grouped by the family that replaces each.
+#include "graphics/ribbon_services.h"
+
+#include <algorithm>  // for std::sort
+#include <cstring>    // for strcmp
+#include <vector>
+
+#include "base/gvector.h"
+#include "engine/forcefield/colortable.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
+
+// ---- engine utilities: natural cubic splines in single precision
+
+void spline(const float* x, const float* y, int n, float* y2, float* u) {
+  if (n < 1) return;
+  y2[0] = u[0] = 0;
+  for (int i = 1; i < n - 1; i++) {
+    float sig = (x[i] - x[i - 1]) / (x[i + 1] - x[i - 1]);
+    float p = sig * y2[i - 1] + 2;
+    y2[i] = (sig - 1) / p;
+    u[i] = (y[i + 1] - y[i]) / (x[i + 1] - x[i]) - (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
+    u[i] = (6 * u[i] / (x[i + 1] - x[i - 1]) - sig * u[i - 1]) / p;
+  }
+  y2[n - 1] = 0;
+  for (int k = n - 2; k >= 0; k--) y2[k] = y2[k] * y2[k + 1] + u[k];
+}
+
+void splint(const float* x, const float* y, const float* y2, int n, float* value, float t) {
+  if (n < 2) {
+    *value = n == 1 ? y[0] : 0;
+    return;
+  }
+  int lo = 0, hi = n - 1;
+  while (hi - lo > 1) {
+    int k = (hi + lo) >> 1;
+    if (x[k] > t)
+      hi = k;
+    else
+      lo = k;
+  }
+  float h = x[hi] - x[lo];
+  if (h == 0) {
+    *value = y[lo];
+    return;
+  }
+  float a = (x[hi] - t) / h, b = (t - x[lo]) / h;
+  *value = a * y[lo] + b * y[hi] + ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[hi]) * (h * h) / 6;
+}
+
+// ---- display state and commands: nucleotide pairing
+
+bool validPair(int a, int b) {
+  if (a == 'U') a = 'T';
+  if (b == 'U') b = 'T';
+  if (a > b) std::swap(a, b);
+  return (a == 'C' && b == 'G') || (a == 'A' && b == 'T') || (a == 'G' && b == 'T');
+}
+
+// ---- colouring: the element default of an atom's colour bytes
+
+int atkr(const S_AT_* atom) {
+  const char* name = atom->name;
+  int entry;
+  if (name[0] == 'c' && atom->re && atom->re->rety && atom->re->rety->classIndex == RETY_HETERO_CLASS)
+    return atkrli[atkrIndex("Ch")];
+  entry = atkrIndex(name);
+  return atkrli[entry] < 0 ? 10 : atkrli[entry];
+}
+
+// ---- sites: an atom of a residue by name
+
+S_AT_* fnredsat(const S_RE_* residue, uint32_t mask, const char* name) {
+  for (S_AT* a = residue->firstAtom; a && a->re == residue; a = a->next)
+    if ((a->selMask & mask) && std::strcmp(a->name, name) == 0) return a;
+  return nullptr;
+}
+
+// ---- chemistry in the shell: rings among atoms
+
+namespace ribbon_services {
+
+// The shortest path from a to b over the graph without the edge a-b, as
+// the node list from a to b; empty when there is none.
+std::vector<int> shortestDetour(const std::vector<std::vector<int>>& adj, int a, int b) {
+  std::vector<int> from(adj.size(), -1);
+  std::vector<int> queue{a};
+  from[a] = a;
+  for (size_t q = 0; q < queue.size() && from[b] < 0; q++) {
+    int v = queue[q];
+    for (int w : adj[v]) {
+      if (from[w] >= 0 || (v == a && w == b)) continue;
+      from[w] = v;
+      queue.push_back(w);
+    }
+  }
+  std::vector<int> path;
+  if (from[b] < 0) return path;
+  for (int v = b; v != a; v = from[v]) path.push_back(v);
+  path.push_back(a);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+}  // namespace ribbon_services
+
+GVector<GVector<S_AT_*>> chemical_get_ring_atoms(const GVector<S_AT_*>& atoms) {
+  GVector<GVector<S_AT*>> rings;
+  const int n = atoms.size();
+  if (n < 2) return rings;
+  std::vector<std::vector<int>> adj(n);
+  auto indexOf = [&](const S_AT* a) {
+    for (int k = 0; k < n; k++)
+      if (atoms[k] == a) return k;
+    return -1;
+  };
+  for (int i = 0; i < n; i++)
+    for (S_AT** b = atoms[i]->nb; b && *b; b++) {
+      int j = indexOf(*b);
+      if (j >= 0 && j != i && std::find(adj[i].begin(), adj[i].end(), j) == adj[i].end()) {
+        adj[i].push_back(j);
+        adj[j].push_back(i);
+      }
+    }
+  std::vector<std::vector<int>> seen;
+  for (int i = 0; i < n; i++)
+    for (int j : adj[i]) {
+      if (j < i) continue;
+      // the ring runs i, j, then the detour from j back to i
+      std::vector<int> path = ribbon_services::shortestDetour(adj, j, i);
+      if (path.size() < 3) continue;
+      path.pop_back();
+      path.insert(path.begin(), i);
+      std::vector<int> key = path;
+      std::sort(key.begin(), key.end());
+      if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+      seen.push_back(key);
+      GVector<S_AT*> ring;
+      for (int k : path) ring.append(atoms[k]);
+      rings.append(ring);
+    }
+  return rings;
+}

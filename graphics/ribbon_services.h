@@ -1,0 +1,43 @@
+// What the ribbons and ring circles need of families that are not built
+// yet. Each group names the family that replaces it; the group goes when
+// its owner lands.
+#ifndef VKB_GRAPHICS_RIBBON_SERVICES_H
+#define VKB_GRAPHICS_RIBBON_SERVICES_H
+
+#include <cstdint>
+
+struct S_AT_;
+struct S_RE_;
+template <class T>
+class GVector;
+
+// ---- engine utilities: natural cubic splines in single precision
+// Second derivatives y2 of the natural spline through (x[i], y[i]),
+// i < n (zero at both ends); u is work space of n floats. The knots
+// must increase strictly.
+void spline(const float* x, const float* y, int n, float* y2, float* u);
+// The spline's value at t into *value; the knot interval is found by
+// bisection, and t outside the knots takes the first or last interval.
+void splint(const float* x, const float* y, const float* y2, int n, float* value, float t);
+
+// ---- display state and commands: nucleotide pairing
+// Whether two nucleotide codes pair: G-C, A-T, A-U, G-T, G-U either way
+// (upper case only; equal codes never).
+bool validPair(int a, int b);
+
+// ---- colouring: the element default of an atom's colour bytes
+int atkr(const S_AT_* atom);
+
+// ---- sites: an atom of a residue by name
+// The first atom of the residue in a slot of mask whose name is name, or
+// null.
+S_AT_* fnredsat(const S_RE_* residue, uint32_t mask, const char* name);
+
+// ---- chemistry in the shell: rings among atoms
+// The rings among the given atoms (bonds between them only): for every
+// bond the smallest ring through it, each ring once, its atoms in ring
+// order from the bond's two atoms (in the order given), so the closing
+// bond is the last one found. Fewer than two atoms give none.
+GVector<GVector<S_AT_*>> chemical_get_ring_atoms(const GVector<S_AT_*>& atoms);
+
+#endif
