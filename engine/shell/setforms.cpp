@@ -77,7 +77,7 @@ int vkSetWindow() {
     gecmop(cm_on);
     if (!sh->graphicsActive) return wrer("[1191] display something first");
     gecmop(cm_off);
-    return 1;  // a plug's window is never full screen
+    return vkWindowFull();  // a plug's window is never full screen
   }
   const bool exists = g->windowExists != 0;
   bool fix = gecmop(cm_fix) != 0;
@@ -112,14 +112,19 @@ int vkSetWindow() {
     g->prefWindow[3] = static_cast<int>(h);
     return 1;
   }
-  if (release) return 1;  // a fixed size is never held without a GUI
-  if (fix) {
-    // Without a GUI the window keeps its place and takes the size.
-    const GF_WINDOW* cw = g->currentWindow;
-    return vkResizeWindow(cw ? cw->x : 0, cw ? cw->y : 0, static_cast<int>(w), static_cast<int>(h));
-  }
+  if (release) return unfixGlWindow();
+  if (fix) return fixGlWindow(static_cast<int>(w), static_cast<int>(h), 0);
   return vkResizeWindow(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
 }
+
+int fixGlWindow(int width, int height, int) {
+  if (!sh->graphicsActive || !sh->ext) return 1;
+  // Without a GUI the window keeps its place and takes the size.
+  const GF_WINDOW* cw = sh->ext->currentWindow;
+  return vkResizeWindow(cw ? cw->x : 0, cw ? cw->y : 0, width, height);
+}
+
+int unfixGlWindow() { return 1; }
 
 int vkSetViewForm() {
   Undo(cm_view, 1);

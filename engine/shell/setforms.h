@@ -4,6 +4,11 @@
 
 // set window full [on|off] | [x y] width height | fix width height | fix off.
 int vkSetWindow();
+// A fixed window size: without a GUI the window keeps its place and takes
+// the size (the wait flag has no effect); nothing before the graphics.
+int fixGlWindow(int width, int height, int wait);
+// Releases a fixed size: no GUI holds one, so nothing. 1.
+int unfixGlWindow();
 // set view R_view [R_view2] [s_axis] [i_milliseconds].
 int vkSetViewForm();
 // set object [os_] [stack]: makes an object the current one.

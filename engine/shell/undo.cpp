@@ -20,6 +20,8 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
+int oriDraw = 0;
+
 namespace {
 
 // The slot of as_graph, the selection the select kind saves.

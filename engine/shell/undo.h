@@ -9,6 +9,10 @@ struct S_AT_;
 
 enum { UNDO_REDO_SLOTS = 12, UNDO_FRAME = 37 };
 
+// The graphics core's flag that the coordinate origin (the axes) is drawn;
+// display and colour entries save and restore it.
+extern int oriDraw;
+
 // One entry of the ring.
 struct S_UNDO {
   int kind;                    // token of the action word, 0: empty
