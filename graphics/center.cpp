@@ -128,7 +128,11 @@ struct CenterWords {
 
 CenterWords readWords() {
   CenterWords w;
-  w.margin = geopdb1(cm_margin, 2);
+  // margin=2 and margin=2.5 alike.
+  if (S_CMWD* m = geopar(cm_margin, WD_INTCONST))
+    w.margin = static_cast<double>(m->code);
+  else
+    w.margin = geopdb1(cm_margin, 2);
   w.only = gecmop(cm_only) != 0;
   w.further = n_cmar(-1) > 0;
   return w;

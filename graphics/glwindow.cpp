@@ -317,19 +317,26 @@ int makeGLXPixmap(int width, int height) {
     return wrer("[3272] couldn't create X pixmap of size %dx%d", width, height);
   Display* display = window->display;
   XVisualInfo* visual = static_cast<XVisualInfo*>(window->visual);
-  // X reports a failed pixmap asynchronously: sync and look at the error.
+  // X reports a failed pixmap asynchronously: the errors are caught here
+  // (a host's handler might end the program) and looked at after a sync.
   XSync(display, False);
+  XErrorHandler before = XSetErrorHandler(onXError);
   lastXerr = 0;
-  Pixmap pixmap = XCreatePixmap(display, window->parent, static_cast<unsigned>(width),
-                                static_cast<unsigned>(height), static_cast<unsigned>(visual->depth));
+  Drawable parent = window->parent ? window->parent : RootWindow(display, window->screen);
+  Pixmap pixmap = XCreatePixmap(display, parent, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                static_cast<unsigned>(visual->depth));
   XSync(display, False);
-  if (!pixmap || lastXerr) {
-    if (pixmap && lastXerr == 0) XFreePixmap(display, pixmap);
-    return wrer("[3272] couldn't create X pixmap of size %dx%d", width, height);
+  const bool made = pixmap && !lastXerr;
+  GLXPixmap glx = 0;
+  if (made) {
+    glx = glXCreateGLXPixmap(display, visual, pixmap);
+    XSync(display, False);
   }
-  GLXPixmap glx = glXCreateGLXPixmap(display, visual, pixmap);
-  XSync(display, False);
-  if (!glx || lastXerr) {
+  const int error = lastXerr;
+  XSetErrorHandler(before);
+  if (!made) return wrer("[3272] couldn't create X pixmap of size %dx%d", width, height);
+  if (!glx || error) {
+    if (glx) glXDestroyGLXPixmap(display, glx);
     XFreePixmap(display, pixmap);
     return wrer("[3273] couldn't create GLX pixmap of size %dx%d", width, height);
   }

@@ -217,7 +217,9 @@ int glMakeRasterFont(S_FONT* f) {
   values.foreground = BlackPixel(d, window->screen);
   values.background = WhitePixel(d, window->screen);
   values.font = x->fid;
-  Pixmap one = XCreatePixmap(d, window->window, 1, 1, 1);
+  // Off screen the drawable is a GLX pixmap, no X drawable: the root
+  // window gives the screen.
+  Pixmap one = XCreatePixmap(d, RootWindow(d, window->screen), 1, 1, 1);
   GC gc = XCreateGC(d, one, GCForeground | GCBackground | GCFont, &values);
   const bool oneRow = x->min_byte1 == x->max_byte1;
   for (int c = 0; c < 256; c++) {
