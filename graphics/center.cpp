@@ -46,7 +46,7 @@ bool hydrogen(const S_AT* at) {
   return code >= 0 && code < kFirstHeavyCode;
 }
 
-bool shownAtom(const S_AT* at) { return (at->display & kAtomReps) != 0; }
+bool shownAtom(const S_AT* at) { return (at->dsw[0] & kAtomReps) != 0; }
 
 // How points reach the box: as they are, or rotated by mtStatic.
 bool viewAligned = false;
@@ -113,7 +113,7 @@ void measureShownStatic() {
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
       for (S_RE* re = ml->firstRes; re; re = re->next) {
-        const bool residueRep = (re->display & kResidueReps) != 0;
+        const bool residueRep = (re->dsw[0] & kResidueReps) != 0;
         for (S_AT* at = residueAtoms(re); at && at->re == re; at = at->next)
           if (shownAtom(at) || (residueRep && backboneName(at->name))) addAtom(at);
       }
@@ -238,7 +238,7 @@ void clgfsz(int slot) {
     // Slot 0 holds every atom read with coordinates: a residue that gives
     // no atom stands in by its representative atom only when it has a
     // residue representation, else hidden residues would count.
-    measureSlot(0, false, [](const S_RE* re) { return (re->display & kResidueReps) != 0; });
+    measureSlot(0, false, [](const S_RE* re) { return (re->dsw[0] & kResidueReps) != 0; });
     return;
   }
   measureSlot(slot, false, [](const S_RE*) { return true; });
@@ -257,7 +257,7 @@ void clgfszStatic(int slot) {
     measureShownStatic();
   else if (slot < VK_SLOTS)
     measureSlot(slot, true, [](const S_RE* re) {
-      return (re->display & kResidueReps) != 0 || shownAtom(re->labelAtom);
+      return (re->dsw[0] & kResidueReps) != 0 || shownAtom(re->labelAtom);
     });
   viewAligned = false;
   if (oriDraw) {

@@ -12,9 +12,9 @@ bool isEmptyScreen() {
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
       for (S_RE* re = ml->firstRes; re; re = re->next) {
-        if (re->display) return false;
+        if (re->dsw[0]) return false;
         for (S_AT* at = residueAtoms(re); at && at->re == re; at = at->next)
-          if (at->display) return false;
+          if (at->dsw[0]) return false;
       }
   return true;
 }

@@ -1,4 +1,4 @@
-// The set command's dispatcher and its window, view and object forms.
+// The set command's dispatcher and its window, view, menu and object forms.
 #ifndef VKB_ENGINE_SHELL_SETFORMS_H
 #define VKB_ENGINE_SHELL_SETFORMS_H
 
@@ -11,6 +11,9 @@ int fixGlWindow(int width, int height, int wait);
 int unfixGlWindow();
 // set view R_view [R_view2] [s_axis] [i_milliseconds].
 int vkSetViewForm();
+// set menu os_ [s_line] [append]: the popup menu lines of the selected
+// objects (without append the old lines go; a string adds one line).
+int vkSetObjectMenu();
 // set object [os_] [stack]: makes an object the current one.
 int vkSetObject();
 

@@ -59,7 +59,7 @@ protected:
 TEST_F(CenterTest, NothingShownWarnsExceptOffScreen) {
   EXPECT_NE(run("center\n").find(" Warning> [443] nothing is displayed"), std::string::npos);
   std::vector<S_AT*> a = atoms(2);
-  for (S_AT* at : a) at->display = 0;
+  for (S_AT* at : a) at->dsw[0] = 0;
   EXPECT_NE(run("center\n").find("[443]"), std::string::npos);
   vxOffScreen = 1;
   EXPECT_EQ(run("center\n"), "");
@@ -112,18 +112,18 @@ TEST_F(CenterTest, SelectionsAndHydrogens) {
   place(a[0], 0, 0, 0);
   place(a[1], 6, 0, 0);
   place(a[2], 0, 8, 0);
-  for (S_AT* at : a) at->display = 1;
+  for (S_AT* at : a) at->dsw[0] = 1;
   a[2]->re->labelAtom = a[2];
   ASSERT_LT(atomCode(a[1]), 50) << "h is a hydrogen code";
   // Everything shown: the hydrogen of residue 1 is skipped, the residue
   // made only of a hydrogen is measured by its representative atom when
   // it has a residue representation.
-  a[2]->re->display = 0x10000;
+  a[2]->re->dsw[0] = 0x10000;
   clgfsz(0);
   const float* b = sh->ext->bbox;
   EXPECT_FLOAT_EQ(b[3], 0);
   EXPECT_FLOAT_EQ(b[4], 8);
-  a[2]->re->display = 0;
+  a[2]->re->dsw[0] = 0;
   clgfsz(0);
   EXPECT_FLOAT_EQ(b[4], 0);
   // An atom-level selection of the hydrogens measures them.

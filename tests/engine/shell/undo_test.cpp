@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,66 @@ TEST_F(UndoTest, SelectionAndDisplayWords) {
   ASSERT_EQ(Undo(cm_redo, 1), 1);  // the newest state again
   for (S_AT* at = obFirstAtom(ob); at; at = at->next) EXPECT_EQ(at->dsw[0], 2u);
   EXPECT_EQ(ob->firstMol->firstRes->dsw[0], 5u);
+}
+
+// Colour entries keep every atom's colour bytes and every residue's
+// colours; a display entry keeps the words of the planes in use with the
+// colours, the current plane and the origin flag.
+TEST_F(UndoTest, ColoursAndPlanesComeBack) {
+  S_OB* ob = tree();
+  S_RE* first = ob->firstMol->firstRes;
+  auto paint = [&](unsigned char base) {
+    unsigned char k = base;
+    for (S_AT* at = obFirstAtom(ob); at; at = at->next) {
+      at->wireColor = k++;
+      at->atomSiteColor = k++;
+    }
+    first->ribbonColor = k++;
+    first->next->baseColor = k++;
+  };
+  paint(10);
+  ASSERT_EQ(Undo(cm_color, 1), 1);
+  EXPECT_EQ(undoRing()->un[0].size, 3 * 10 + 2 * 4);
+  paint(100);
+  ASSERT_EQ(Undo(cm_undo, 1), 1);
+  S_AT* a = obFirstAtom(ob);
+  EXPECT_EQ(a->wireColor, 10);
+  EXPECT_EQ(a->atomSiteColor, 11);
+  EXPECT_EQ(a->next->next->atomSiteColor, 15);
+  EXPECT_EQ(first->ribbonColor, 16);
+  EXPECT_EQ(first->next->baseColor, 17);
+  ASSERT_EQ(Undo(cm_redo, 1), 1);
+  EXPECT_EQ(a->wireColor, 100);
+  EXPECT_EQ(first->next->baseColor, 107);
+
+  // Display: words 0 to 2 with three planes in use, plane 2 current.
+  ASSERT_EQ(Undo(cm_clear, 1), 1);
+  sh->ext->gfPlanesTop = 3;
+  sh->ext->gfPlane = 2;
+  oriDraw = 1;
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) at->dsw[0] = 1, at->dsw[1] = 2, at->dsw[2] = 4, at->dsw[3] = 8;
+  first->dsw[0] = first->dsw[2] = 0x20000;
+  ASSERT_EQ(Undo(cm_display, 1), 1);
+  EXPECT_EQ(undoRing()->un[0].planes, 3);
+  EXPECT_EQ(undoRing()->un[0].size, 5 * 3 * 4 + 3 * 10 + 2 * 4);
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) memset(at->dsw, 0, sizeof at->dsw), at->wireColor = 1;
+  first->dsw[0] = first->dsw[2] = 0;
+  sh->ext->gfPlane = 1;
+  sh->ext->gfPlanesTop = 2;
+  oriDraw = 0;
+  ASSERT_EQ(Undo(cm_undo, 1), 1);
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) {
+    EXPECT_EQ(at->dsw[0], 1u);
+    EXPECT_EQ(at->dsw[2], 4u);
+    EXPECT_EQ(at->dsw[3], 0u);  // beyond the planes in use
+  }
+  EXPECT_EQ(a->wireColor, 100);
+  EXPECT_EQ(first->dsw[2], 0x20000u);
+  EXPECT_EQ(ob->firstMol->dsw[0] & 0x20000u, 0x20000u);  // the summary follows
+  EXPECT_EQ(sh->ext->gfPlane, 2);
+  EXPECT_EQ(sh->ext->gfPlanesTop, 3);
+  EXPECT_EQ(oriDraw, 1);
+  oriDraw = 0;
 }
 
 // A selection walk descends only into marked nodes: an unmarked residue's
