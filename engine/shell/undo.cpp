@@ -7,8 +7,11 @@
 
 #include <cstdlib>  // for free
 #include <cstring>  // for memcpy, memset
+#include <string>
 
 #include "engine/objects/dsbits.h"
+#include "engine/forcefield/superpose.h"  // for invert_rm_34
+#include "engine/objects/objnames.h"     // for mlst
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
@@ -22,6 +25,7 @@
 #include "engine/util/vkalloc.h"
 
 int oriDraw = 0;
+double LastSuperMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 namespace {
 
@@ -264,6 +268,64 @@ int pushColor(S_UNDO* e) {
 
 void popColor(const S_UNDO* e) {
   if (e->data) readColors(e, e->data);
+  redrawAll();
+}
+
+// The names of the connected molecules (slot 2; with superimpose also
+// every molecule of a connected object) joined by "," as the data, and
+// LastSuperMatrix as the frame.
+int pushConnect(S_UNDO* e, bool superimpose) {
+  const uint32_t bit = slotBit(kGraphSlot);
+  std::string names;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      if (!(ml->selMask & bit) && !(superimpose && (ob->selMask & bit))) continue;
+      if (!names.empty()) names += ',';
+      names += mlst(ml);
+    }
+  e->data = stateBuffer(names.size() + 1);
+  if (!e->data) return 0;
+  memcpy(e->data, names.c_str(), names.size() + 1);
+  e->size = static_cast<int>(names.size());
+  LastSuperMatrix[15] = 1.0;
+  memcpy(e->frame, LastSuperMatrix, 16 * sizeof(double));
+  return 1;
+}
+
+// Moves the named molecules by the saved motion (its inverse going back):
+// they are connected for the move and let go afterwards.
+void popConnect(const S_UNDO* e, bool forward) {
+  const uint32_t bit = slotBit(kGraphSlot);
+  const std::string names = e->data ? std::string(reinterpret_cast<const char*>(e->data), e->size) : "";
+  auto named = [&](const char* name) {
+    size_t start = 0;
+    while (start <= names.size()) {
+      size_t end = names.find(',', start);
+      if (end == std::string::npos) end = names.size();
+      if (names.compare(start, end - start, name) == 0 && end - start == strlen(name)) return true;
+      start = end + 1;
+    }
+    return false;
+  };
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      if (!names.empty() && named(mlst(ml))) ml->selMask |= bit, ob->selMask |= bit;
+  double rm[16];
+  memcpy(rm, e->frame, sizeof rm);
+  if (!forward) invert_rm_34(rm);
+  // The saved motion is row-major (translation in 3, 7, 11); the move
+  // takes GL column order.
+  double t[16];
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) t[4 * c + r] = rm[4 * r + c];
+  t[3] = t[7] = t[11] = 0;
+  t[15] = 1;
+  atRotateConnected(t, 0);
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    ob->selMask &= ~bit;
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) ml->selMask &= ~bit;
+  }
+  vxConnect = 0;
   redrawAll();
 }
 
@@ -556,8 +618,7 @@ int UndoPush(int kind, int index) {
       break;
     case cm_connect:
     case cm_superimpose:
-      // Connected moves are not saved yet: the entry keeps its place in
-      // the history and restores nothing.
+      if (!pushConnect(e, kind == cm_superimpose)) return 0;
       break;
     default:
       return wrer("can not push %s to the undo stack\n", word(kind));
@@ -567,7 +628,6 @@ int UndoPush(int kind, int index) {
 }
 
 int UndoPop(int index, int forward) {
-  (void)forward;
   S_UNDO_RING* r = ring();
   if (!r || index < 0 || index >= r->mnundo + UNDO_REDO_SLOTS) return 0;
   const S_UNDO* e = &r->un[index];
@@ -582,10 +642,12 @@ int UndoPop(int index, int forward) {
     case cm_color:
       popColor(e);
       return 1;
-    case cm_atom:
-    case cm_variable:
     case cm_connect:
     case cm_superimpose:
+      popConnect(e, forward != 0);
+      return 1;
+    case cm_atom:
+    case cm_variable:
       return 1;
     case cm_select:
       popSelect(e);

@@ -26,6 +26,15 @@ void setResidueColors(S_RE_* residue, uint32_t word);
 // is built).
 void undoAscend();
 
+// The rigid motion of the last superposition or connected move, row-major
+// with the translation in elements 3, 7 and 11 (the superposition's
+// layout); connect and superimpose entries save it.
+extern double LastSuperMatrix[16];
+// Moves the connected molecules (slot 2) by a model-space 4 x 4 motion in
+// GL column order (graphics/graphics_services.cpp; a weak stand-in that
+// moves nothing in programs without the graphics). 1.
+int atRotateConnected(const double* transform, int withPoints);
+
 // The graphics core's flag that the coordinate origin (the axes) is drawn;
 // display and colour entries save and restore it.
 extern int oriDraw;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
@@ -18,6 +19,24 @@
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
+
+// The connected move as the undo ring calls it: the motion and the
+// molecules marked connected (slot 2) at the call are recorded.
+namespace undo_test {
+double movedBy[16];
+std::string movedNames;
+int moves = 0;
+}  // namespace undo_test
+
+int atRotateConnected(const double* t, int) {
+  memcpy(undo_test::movedBy, t, sizeof undo_test::movedBy);
+  undo_test::movedNames.clear();
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      if (ml->selMask & 4u) undo_test::movedNames += std::string(ml->name) + ";";
+  undo_test::moves++;
+  return 1;
+}
 
 namespace undo_test {
 
@@ -236,6 +255,43 @@ TEST_F(UndoTest, ColoursAndPlanesComeBack) {
   EXPECT_EQ(sh->ext->gfPlanesTop, 3);
   EXPECT_EQ(oriDraw, 1);
   oriDraw = 0;
+}
+
+// A connected move is saved after it happened: undo moves the molecules
+// it names back by the inverse motion, redo forward again; both leave
+// nothing connected.
+TEST_F(UndoTest, ConnectedMoveGoesBackAndForth) {
+  S_OB* ob = seltree::addObject("t", 1, {Mol{"m", {Res{"ala", 1, {"a"}}}}, Mol{"n", {Res{"gly", 2, {"b"}}}}});
+  S_ML* m = ob->firstMol;
+  m->selMask |= 4u;
+  // Row-major: a turn of 90 degrees about z and the shift (1, 2, 3).
+  const double motion[16] = {0, -1, 0, 1, 1, 0, 0, 2, 0, 0, 1, 3, 0, 0, 0, 0};
+  memcpy(LastSuperMatrix, motion, sizeof motion);
+  ASSERT_EQ(Undo(cm_connect, 1), 1);
+  const S_UNDO& e = undoRing()->un[0];
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.data), e.size), mlst(m));
+  EXPECT_EQ(e.frame[15], 1.0);
+  m->selMask &= ~4u;
+  moves = 0;
+  ASSERT_EQ(Undo(cm_undo, 1), 1);
+  ASSERT_EQ(moves, 1);
+  EXPECT_EQ(movedNames, "m;");
+  // The inverse in column order: the turn back and -R^T t.
+  const double back[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, -2, 1, -3, 1};
+  for (int i = 0; i < 16; i++) EXPECT_NEAR(movedBy[i], back[i], 1e-12) << i;
+  EXPECT_EQ(m->selMask & 4u, 0u);
+  EXPECT_EQ(ob->selMask & 4u, 0u);
+  ASSERT_EQ(Undo(cm_redo, 1), 1);
+  ASSERT_EQ(moves, 2);
+  const double forth[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+  for (int i = 0; i < 16; i++) EXPECT_NEAR(movedBy[i], forth[i], 1e-12) << i;
+  // Superimpose names every molecule of a connected object.
+  ob->selMask |= 4u;
+  ASSERT_EQ(Undo(cm_superimpose, 1), 1);
+  const S_UNDO& s = undoRing()->un[undoRing()->iun - 1];
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.data), s.size),
+            std::string(mlst(m)) + "," + mlst(m->next));
+  ob->selMask &= ~4u;
 }
 
 // A selection walk descends only into marked nodes: an unmarked residue's
