@@ -12,10 +12,12 @@
 #include <cmath>
 #include <cstring>    // for memcpy, strcmp
 
+#include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
+#include "engine/shell/interp_pending.h"  // for compileLists
 #include "engine/shell/messages.h"
 #include "engine/shell/undo.h"
 #include "engine/shell/vkvars.h"
@@ -351,6 +353,41 @@ int vkCenterPlane() {
   for (int i = 0; setting && i < 4 && i < n; i++) setting[i] = plane[i];
   vkRedraw(1);
   return 1;
+}
+
+int vkDsPlaneNusl(int slot, int allObjects) {
+  if (slot < 0 || slot >= VK_SLOTS) return 1;
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  const uint32_t bit = slotBit(slot);
+  // Word 0 of a node: what its shown planes hold.
+  auto shown = [g](const uint32_t* dsw) {
+    uint32_t w = 0;
+    for (int k = 1; k < DS_WORDS; k++)
+      if (g->gfPlanesOn & (1u << k)) w |= dsw[k];
+    return w;
+  };
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!allObjects && ob != sh->cuob) continue;
+    S_RE* last = nullptr;
+    for (S_AT* at = obFirstAtom(ob); at; at = at->next) {
+      if (!(at->selMask & bit)) continue;
+      at->dsw[0] = shown(at->dsw);
+      if (at->re && at->re != last) {
+        last = at->re;
+        last->dsw[0] = shown(last->dsw);
+      }
+    }
+  }
+  if (g->gfPlane >= 0 && g->gfPlane < DS_WORDS) g->gfPlanesUsed |= static_cast<unsigned char>(1u << g->gfPlane);
+  compileLists(DS_ALL, nullptr);
+  vkCenterStatic();
+  return 1;
+}
+
+int vkDsPlane() {
+  S_CMWD* sel = gecmar(WD_ASELCONST);
+  if (!sel) sel = gecmar(WD_ASELECTION);
+  return vkDsPlaneNusl(sel ? static_cast<int>(sel->code) & 31 : 0, sel ? 0 : 1);
 }
 
 int unClip() {

@@ -34,6 +34,12 @@ void clgfszStatic(int slot);
 void gfExtendBox(double x, double y, double z);
 // Whether the box holds no point.
 bool gfBoxEmpty();
+// display plane [selection]: word 0 of the selection's atoms (all objects
+// without a selection, else only the current object) and of their
+// residues becomes the OR of the shown planes' words; the current plane
+// counts as used; the lists are rebuilt and the view centred statically.
+int vkDsPlane();
+int vkDsPlaneNusl(int slot, int allObjects);
 // Depth clipping off around the graphics centre: the depth range spans the
 // shown items. The result of the redraw.
 int unClip();
