@@ -21,6 +21,7 @@
 #include "graphics/lights.h"
 #include "graphics/redraw.h"
 #include "graphics/strings.h"
+#include "graphics/scene.h"
 #include "graphics/textures.h"
 
 unsigned char gfStipple[GF_STIPPLES][GF_STIPPLE_BYTES];
@@ -243,6 +244,7 @@ int ginit() {
   rd_krcd(KR_FONTFLAG);
   stla_graphics_started();  // fonts and lists of strings made before
   LeftWindowWidth = LeftWindowHeight = 0;
+  unsetTileView();
   g->nDotSurfaces = 0;
   // The 15-degree turn of helix cross-sections in the ribbon sweep.
   alphaCorrect[0] = 0.9659258f;
@@ -278,13 +280,6 @@ int ginit() {
 }
 
 // ---- renderer entry points ----
-
-// The shadowed, accent and antialiased frames are not built yet: a scene
-// is its plain frame.
-int vkRenderScene(int full, int mode, int) {
-  vkRender(full ? GF_FULL_RENDER : 0, mode);
-  return 1;
-}
 
 int renderBackgroundImage() { return 1; }
 

@@ -50,9 +50,11 @@ double gfRealElement(const char* name, int i, double fallback);
 int wwWidth();
 int wwHeight();
 
-// ---- renderer entry points used by the window until the scene renderer
-// lands: the scene is empty, so a frame is its clear.
+// ---- renderer entry points the window calls every frame.
 extern int vxSceneAntialias;
+// One frame into the cleared back buffer (graphics/scene.cpp): with
+// antialias the jittered passes, else the shadowed or the plain pass, then
+// the sketch accents. full: every representation.
 int vkRenderScene(int full, int mode, int antialias);
 // Background images: none are kept yet, so nothing is drawn.
 int renderBackgroundImage();

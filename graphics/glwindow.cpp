@@ -21,7 +21,9 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/cursors.h"
+#include "graphics/center.h"
 #include "graphics/glsetup.h"
+#include "graphics/redraw.h"
 
 int vxOffScreen = 0;
 int stereoMode = 1;
@@ -147,6 +149,26 @@ std::vector<std::string> textLines(const char* text) {
   return lines;
 }
 
+// Off screen a new size is a new pixmap pair; on failure the old one stays.
+int resizePixmap(GF_WINDOW* window, int width, int height) {
+  if (width == window->width && height == window->height) return 1;
+  const unsigned long oldPixmap = window->pixmap, oldDrawable = window->window;
+  if (!makeGLXPixmap(width, height)) {
+    window->pixmap = oldPixmap;
+    window->window = oldDrawable;
+    glXMakeCurrent(window->display, oldDrawable, window->context);
+    return 0;
+  }
+  if (oldDrawable) glXDestroyGLXPixmap(window->display, oldDrawable);
+  if (oldPixmap) XFreePixmap(window->display, oldPixmap);
+  window->width = width;
+  window->height = height;
+  glXWaitX();
+  glViewport(0, 0, width, height);
+  vkCenterStatic();
+  return 1;
+}
+
 }  // namespace
 
 Display* getDisplay(GF_WINDOW* window, const char* name) {
@@ -266,8 +288,10 @@ int vkInitWindow_act(const char*, GF_WINDOW* window, int, int) {
     wrer("[3298] Window type not found!");
     return 0;
   }
-  // Only direct contexts exist under Xvfb and on most current drivers.
-  bool direct = !(window->flags & GF_WIN_INDIRECT) && !vxOffScreen;
+  // Only direct contexts exist under Xvfb and on most current drivers; a
+  // direct context renders into a GLX pixmap as well, so off screen asks
+  // for one too.
+  bool direct = !(window->flags & GF_WIN_INDIRECT);
   GLXContext context = glXCreateContext(display, visual, nullptr, direct ? True : False);
   if (!context) {
     fprintf(stderr, "Can't create a context!\n");
@@ -278,10 +302,47 @@ int vkInitWindow_act(const char*, GF_WINDOW* window, int, int) {
   window->context = context;
   window->flags = flagsOfVisual(display, visual, context);
   if (gfLogicalSetting("l_bug")) reportGlxStrings(display, window->screen);
+  if (vxOffScreen) return makeGLXPixmap(window->width, window->height);
   if (!window->widget || !bindWidget(window, visual)) return 0;
   InstallGFCursors();
   XMapWindow(display, window->window);
   if (!glXMakeCurrent(display, window->window, context)) return 0;
+  XFlush(display);
+  return 1;
+}
+
+int makeGLXPixmap(int width, int height) {
+  GF_WINDOW* window = currentWindow();
+  if (!window || !window->display || !window->visual || width <= 0 || height <= 0)
+    return wrer("[3272] couldn't create X pixmap of size %dx%d", width, height);
+  Display* display = window->display;
+  XVisualInfo* visual = static_cast<XVisualInfo*>(window->visual);
+  // X reports a failed pixmap asynchronously: the errors are caught here
+  // (a host's handler might end the program) and looked at after a sync.
+  XSync(display, False);
+  XErrorHandler before = XSetErrorHandler(onXError);
+  lastXerr = 0;
+  Drawable parent = window->parent ? window->parent : RootWindow(display, window->screen);
+  Pixmap pixmap = XCreatePixmap(display, parent, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                static_cast<unsigned>(visual->depth));
+  XSync(display, False);
+  const bool made = pixmap && !lastXerr;
+  GLXPixmap glx = 0;
+  if (made) {
+    glx = glXCreateGLXPixmap(display, visual, pixmap);
+    XSync(display, False);
+  }
+  const int error = lastXerr;
+  XSetErrorHandler(before);
+  if (!made) return wrer("[3272] couldn't create X pixmap of size %dx%d", width, height);
+  if (!glx || error) {
+    if (glx) glXDestroyGLXPixmap(display, glx);
+    XFreePixmap(display, pixmap);
+    return wrer("[3273] couldn't create GLX pixmap of size %dx%d", width, height);
+  }
+  window->pixmap = pixmap;
+  window->window = glx;
+  if (!glXMakeCurrent(display, glx, window->context)) return 0;
   XFlush(display);
   return 1;
 }
@@ -318,6 +379,7 @@ int vkResizeWindow(int x, int y, int width, int height) {
   GF_WINDOW* window = currentWindow();
   if (!window || !window->display) return 0;
   glXWaitGL();
+  if (vxOffScreen) return resizePixmap(window, width, height);
   window->x = x;
   window->y = y;
   window->width = width;
@@ -325,6 +387,19 @@ int vkResizeWindow(int x, int y, int width, int height) {
   glViewport(0, 0, width, height);
   return 1;
 }
+
+int vkRaiseWindow() {
+  GF_WINDOW* window = currentWindow();
+  if (window && window->display && window->window && !vxOffScreen) {
+    XRaiseWindow(window->display, window->window);
+    // The display is shared with GTK: its pending events are kept.
+    XSync(window->display, False);
+  }
+  vkRedraw(1);
+  return 1;
+}
+
+int vkWindowFull() { return 1; }
 
 int vkSwapBuffer() {
   GF_WINDOW* window = currentWindow();
@@ -345,6 +420,11 @@ int vktkCloseWindow() {
     if (glXGetCurrentContext() == window->context) glXMakeCurrent(display, None, nullptr);
     glXDestroyContext(display, window->context);
     window->context = nullptr;
+  }
+  if (window->pixmap) {
+    glXDestroyGLXPixmap(display, window->window);
+    XFreePixmap(display, window->pixmap);
+    window->pixmap = 0;
   }
   // The drawable is the GDK window of the host's widget: GTK destroys it.
   if (window->widget2 && window->glWindow) {

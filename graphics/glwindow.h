@@ -38,7 +38,17 @@ void* FindMainVisual(int typeBits);
 // Red + green + blue bits of a visual (an XVisualInfo*).
 int colbits(const void* visual);
 // Resizes the current window (the plug's size is GTK's: only the record).
+// Off screen a new size replaces the pixmap (the old one stays when the
+// new cannot be made) and recentres the view; the same size does nothing.
 int vkResizeWindow(int x, int y, int width, int height);
+// The off-screen drawable of the current record: an X pixmap of the
+// visual's depth and its GLX pixmap, made current. 1, or 0 after [3272]
+// or [3273].
+int makeGLXPixmap(int width, int height);
+// Raises the window, syncs and redraws; 1.
+int vkRaiseWindow();
+// The full-screen switch: a plug is never full screen, so nothing; 1.
+int vkWindowFull();
 // glXSwapBuffers on the current window.
 int vkSwapBuffer();
 // Closes the current window: context, visual; the graphics flag off.

@@ -5,7 +5,9 @@
 #include "graphics/rasterfonts.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>  // for XA_POINT_SIZE, XA_RESOLUTION
 #include <X11/Xutil.h>
+#include <GL/glx.h>      // for glXWaitGL, glXWaitX
 
 #include <cmath>
 #include <cstdio>
@@ -21,6 +23,8 @@
 #include "engine/shell/vkwords.h"
 #include "graphics/fonts.h"
 #include "graphics/glsetup.h"
+#include "graphics/glwindow.h"  // for lastXerr
+#include "graphics/scene_services.h"  // for secondaryFont
 
 namespace rasterfonts {
 
@@ -47,8 +51,8 @@ const char* familyName(int family) {
 bool debugging() { return gfLogicalSetting("l_bug"); }
 
 // The best X font for the record; null after the message when there is
-// none.
-XFontStruct* loadFont(Display* d, const S_FONT* f) {
+// none. used receives the name loaded, requested the first name asked for.
+XFontStruct* loadFont(Display* d, const S_FONT* f, std::string* used, std::string* requested) {
   const char* family = familyName(f->family);
   const bool bold = (f->style & 1) != 0, italic = (f->style & 2) != 0;
   const char* weight = bold ? "bold" : "medium";
@@ -56,8 +60,10 @@ XFontStruct* loadFont(Display* d, const S_FONT* f) {
   const int size = static_cast<int>(f->size);
   char name[512];
   snprintf(name, sizeof name, "-adobe-%s-%s-%s-normal-*-%d-*-*-*-*-*-*-*", family, weight, slant, size);
+  *requested = *used = name;
   if (XFontStruct* x = XLoadQueryFont(d, name)) return x;
   snprintf(name, sizeof name, "-*-%s-%s-%s-normal-*-%d-*-*-*-*-*-*-*", family, weight, slant, size);
+  *used = name;
   if (XFontStruct* x = XLoadQueryFont(d, name)) return x;
   char familyPattern[300];
   snprintf(familyPattern, sizeof familyPattern, "*-%s-*", family);
@@ -82,10 +88,13 @@ XFontStruct* loadFont(Display* d, const S_FONT* f) {
   chooseRasterFont(names, count, size, bold, italic, &chosen);
   XFreeFontNames(names);
   if (debugging()) wrwarn(" Warning> [431] unable to load font %s. The closest %s\n", pattern, chosen.c_str());
+  *used = chosen;
   if (XFontStruct* x = XLoadQueryFont(d, chosen.c_str())) return x;
   if (debugging()) wrwarn(" Warning> [432] unable to load font  %s , trying  \"fixed\"\n", chosen.c_str());
+  *used = "fixed";
   if (XFontStruct* x = XLoadQueryFont(d, "fixed")) return x;
   if (debugging()) wrwarn(" Warning> [433] unable to load font  \"fixed\", trying  * [ANY_FONT]\n");
+  *used = "*";
   if (XFontStruct* x = XLoadQueryFont(d, "*")) return x;
   wrer("[3297] unable to open _any_ X font");
   return nullptr;
@@ -109,6 +118,25 @@ void fillPixmap(Display* d, Drawable parent, GC gc, int width, int height, int x
     XDestroyImage(image);
   }
   XFreePixmap(d, p);
+}
+
+// The X error that a GLX unable to use a server font leaves (code 2,
+// request 152, minor 17), explained with the font's facts.
+const int kGlxFontError = (2 << 16) | (152 << 8) | 17;
+
+void explainFontError(const XFontStruct* x, const std::string& used, const std::string& requested,
+                      const S_FONT* f) {
+  unsigned long points = 0, dpi = 0;
+  XGetFontProperty(const_cast<XFontStruct*>(x), XA_POINT_SIZE, &points);
+  XGetFontProperty(const_cast<XFontStruct*>(x), XA_RESOLUTION, &dpi);
+  wrou(" X provided font '%s' ('%s')   \t[%d:%d]\tpt=%d %ddpi\n", used.c_str(),
+       requested != used ? requested.c_str() : "", f->first, f->last, static_cast<int>(points),
+       static_cast<int>(dpi));
+  wrou(" GL/X> Apparently GLX couldn't use this font. This has been observed on some Sun machines\n");
+  wrou(" Hint> try 'xset q', figure out your Font Path and put 100dpi fonts first in the path, e.g.\n"
+       "       xset +fp /usr/openwin/lib/X11/fonts/100dpi/ \n Then restart VEK session. If this helped, advise "
+       "sys.admin to change the Font Path permanently\n");
+  lastXerr = 0;
 }
 
 }  // namespace rasterfonts
@@ -167,7 +195,8 @@ int glMakeRasterFont(S_FONT* f) {
   if (!window || !window->display || !window->window) return 0;
   Display* d = window->display;
   if (!(f->size > -1e6 && f->size < 1e6)) return 0;  // no font of such a size
-  XFontStruct* x = loadFont(d, f);
+  std::string used, requested;
+  XFontStruct* x = loadFont(d, f, &used, &requested);
   if (!x) return 0;
   f->first = x->min_byte1 == 0 ? static_cast<int>(x->min_char_or_byte2) : 0;
   f->last = x->max_char_or_byte2 < 255 ? static_cast<int>(x->max_char_or_byte2) : 255;
@@ -188,7 +217,9 @@ int glMakeRasterFont(S_FONT* f) {
   values.foreground = BlackPixel(d, window->screen);
   values.background = WhitePixel(d, window->screen);
   values.font = x->fid;
-  Pixmap one = XCreatePixmap(d, window->window, 1, 1, 1);
+  // Off screen the drawable is a GLX pixmap, no X drawable: the root
+  // window gives the screen.
+  Pixmap one = XCreatePixmap(d, RootWindow(d, window->screen), 1, 1, 1);
   GC gc = XCreateGC(d, one, GCForeground | GCBackground | GCFont, &values);
   const bool oneRow = x->min_byte1 == x->max_byte1;
   for (int c = 0; c < 256; c++) {
@@ -222,6 +253,9 @@ int glMakeRasterFont(S_FONT* f) {
   XFreeGC(d, gc);
   XFreePixmap(d, one);
   vkTextureFont(f, image.data(), E, w, h, perRow);
+  glXWaitGL();
+  glXWaitX();
+  if (lastXerr == kGlxFontError) explainFontError(x, used, requested, f);
   XFreeFont(d, x);
-  return 1;
+  return secondaryFont(f, f->slot) ? 1 : 0;
 }

@@ -24,7 +24,7 @@
 #include "graphics/graphics_services.h"
 #include "graphics/mousebind.h"
 
-double LastSuperMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+// LastSuperMatrix lives with the undo ring that saves it (engine/shell/undo.cpp).
 
 namespace {
 

@@ -271,6 +271,8 @@ bool copyMolecule(Copy& c, S_ML* src, S_ML*** tail) {
   dst->linkG = nullptr;
   dst->bsat = nullptr;
   dst->ribbonStarted = 0;
+  dst->gfStore = nullptr;  // a snapshot stays with its molecule
+  dst->gfStoreSize = dst->gfStoreAtoms = dst->gfStorePlanes = 0;
   dst->seq = nullptr;
   dst->markD = 0;
   dst->extra = nullptr;
@@ -303,6 +305,7 @@ bool copyRecord(Copy& c, const char* name, unsigned char cartesian) {
   t->eqGroups = nullptr;
   t->rs = nullptr;
   t->remark = t->extText = nullptr;
+  t->menu = nullptr;
   t->storedStack = nullptr;
   t->preview = nullptr;
   t->extra = nullptr;
@@ -312,6 +315,7 @@ bool copyRecord(Copy& c, const char* name, unsigned char cartesian) {
   t->name[63] = '\0';
   if (s->remark && !(t->remark = msncpy(s->remark, -1))) return false;
   if (s->extText && !(t->extText = msncpy(s->extText, -1))) return false;
+  if (s->menu && !(t->menu = msncpy(s->menu, -1))) return false;
   if (s->symmetry && !(t->symmetry = cpObSy(s->symmetry))) return false;
   copy_ob_extra(t, s);
   if ((c.flags & KF_stack) && s->storedStack && !storeCompstackInOb(t, s->storedStack))

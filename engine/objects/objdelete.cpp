@@ -118,6 +118,7 @@ void freeSymmetry(S_SY* symmetry) {
 void freeMoleculeRecord(S_ML* molecule) {
   free(molecule->linkG);
   free(molecule->bsat);
+  free(molecule->gfStore);
   freeOwnTypes(molecule->ownTypes);
   freeSites(molecule->sites);
   // The extras of its atoms and residues came from its pool.
@@ -430,6 +431,8 @@ int dtObject(S_OB* object, unsigned long long options) {
   free(object->remark);
   free(object->extText);
   object->remark = object->extText = nullptr;
+  free(object->menu);
+  object->menu = nullptr;
   free_object_preview(object);
   delete_ob_extra(object);
   // Nothing refers to a stored stack once its object is gone.

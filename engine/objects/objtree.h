@@ -137,6 +137,7 @@ struct S_OB_ {
   AtomExtra* extra;         // owned
   char sourceFile[256];     // file the object was read from, "" when none
   uint32_t dsw[8];          // display summary: OR of its molecules' words
+  char* menu;               // owned (malloc): popup menu lines of set menu, null: none
 };
 
 struct S_ML_ {
@@ -168,6 +169,11 @@ struct S_ML_ {
   // (cleared by the ribbon compiler per molecule, set by the ribbon builder).
   S_AT_** bsat;
   unsigned char ribbonStarted;
+  // The display snapshot of store display (engine/shell/molsnapshot.h).
+  unsigned char* gfStore;   // owned (malloc), null: none
+  int gfStoreSize;          // bytes allocated
+  int gfStoreAtoms;         // atoms saved
+  int gfStorePlanes;        // display words saved per node
 };
 
 struct S_RE_ {

@@ -93,6 +93,13 @@ __attribute__((weak)) int vkRedraw(int) { return 1; }
 __attribute__((weak)) int compileLists(int, long long) { return 1; }
 __attribute__((weak)) int getView(double*) { return 0; }
 __attribute__((weak)) int vkResizeWindow(int, int, int, int) { return 1; }
+__attribute__((weak)) int vkWindowFull() { return 1; }
+__attribute__((weak)) int atRotateConnected(const double*, int) { return 1; }
+// Without the graphics nothing is ever displayed.
+__attribute__((weak)) int vkCenter() {
+  wrwarn(" Warning> [443] nothing is displayed\n");
+  return 1;
+}
 __attribute__((weak)) int dsSetView(const double*, const double*, int, int, const char*, unsigned long long) {
   return 1;
 }
@@ -186,7 +193,6 @@ __attribute__((weak)) int vkUndisplay() { return notSupported(); }
 int vkUnselect() { return notSupported(); }
 int vkWait() { return notSupported(); }
 int mkAlias() { return notSupported(); }
-int vkCenter() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
 int vkHelp() { return notSupported(); }
 int vkHistory() { return notSupported(); }

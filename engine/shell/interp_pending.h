@@ -91,6 +91,8 @@ int getView(double* view);
 // Moves and resizes the graphics window (graphics/glwindow.cpp; weak
 // stand-in: 1).
 int vkResizeWindow(int x, int y, int width, int height);
+// The full-screen switch (graphics/glwindow.cpp; nothing in a plug).
+int vkWindowFull();
 // Sets a view (graphics/setview.cpp; a weak stand-in answers 1 in programs
 // without the graphics library): view array a of n numbers or null, second
 // array b or null, duration in ms, axis text or null, redraw option.
@@ -189,6 +191,8 @@ int vkUnfix();
 int vkUnselect();
 int vkWait();
 int mkAlias();
+// The center command (graphics/center.cpp; the weak stand-in of programs
+// without the graphics warns that nothing is displayed).
 int vkCenter();
 int vkColor();
 int vkHelp();

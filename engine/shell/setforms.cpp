@@ -4,7 +4,8 @@
 // illegal arguments.
 #include "engine/shell/setforms.h"
 
-#include <cstring>  // for strcmp
+#include <cstdlib>  // for free, realloc
+#include <cstring>  // for strcmp, strlen, memcpy
 
 #include "engine/objects/confstack.h"   // loadStackFromOb
 #include "engine/objects/objloops.h"    // vknoob
@@ -15,6 +16,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"  // for settingOn
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -35,6 +37,8 @@ const char kWindowSyntax[] =
     "Syntax:\n set window full [on|off]\n set window [i_X i_Y] i_Width i_Height\n Example: set window 570 30 700 "
     "700\n set window fix i_Width i_Height #set fixed size GUI window\n set window fix off #unset fixed size for GUI "
     "window\n";
+
+const char kMenuSyntax[] = "\n  set menu <os_> [<s_menuDesc>] [append]  ";
 
 // The redraw option of dsSetView that the set and undo forms pass.
 const unsigned long long kViewRedraw = 0x8000000000000ULL;
@@ -77,7 +81,7 @@ int vkSetWindow() {
     gecmop(cm_on);
     if (!sh->graphicsActive) return wrer("[1191] display something first");
     gecmop(cm_off);
-    return 1;  // a plug's window is never full screen
+    return vkWindowFull();  // a plug's window is never full screen
   }
   const bool exists = g->windowExists != 0;
   bool fix = gecmop(cm_fix) != 0;
@@ -112,14 +116,19 @@ int vkSetWindow() {
     g->prefWindow[3] = static_cast<int>(h);
     return 1;
   }
-  if (release) return 1;  // a fixed size is never held without a GUI
-  if (fix) {
-    // Without a GUI the window keeps its place and takes the size.
-    const GF_WINDOW* cw = g->currentWindow;
-    return vkResizeWindow(cw ? cw->x : 0, cw ? cw->y : 0, static_cast<int>(w), static_cast<int>(h));
-  }
+  if (release) return unfixGlWindow();
+  if (fix) return fixGlWindow(static_cast<int>(w), static_cast<int>(h), 0);
   return vkResizeWindow(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
 }
+
+int fixGlWindow(int width, int height, int) {
+  if (!sh->graphicsActive || !sh->ext) return 1;
+  // Without a GUI the window keeps its place and takes the size.
+  const GF_WINDOW* cw = sh->ext->currentWindow;
+  return vkResizeWindow(cw ? cw->x : 0, cw ? cw->y : 0, width, height);
+}
+
+int unfixGlWindow() { return 1; }
 
 int vkSetViewForm() {
   Undo(cm_view, 1);
@@ -130,6 +139,37 @@ int vkSetViewForm() {
   const char* axis = gecmst(nullptr);
   int duration = gecmii(0);
   return dsSetView(a->pt, second, a->size, duration, axis, kViewRedraw);
+}
+
+int vkSetObjectMenu() {
+  S_CMWD* sel = gecmar(WD_ASELCONST);
+  if (!sel) sel = gecmar(WD_ASELECTION);
+  if (!sel) return wrer("%s", kMenuSyntax);
+  const int slot = static_cast<int>(sel->code) & 31;
+  const bool append = gecmop(cm_append) != 0;
+  const char* text = gecmst(nullptr);
+  int count = 0;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!(ob->selMask & slotBit(slot))) continue;
+    count++;
+    if (!append) {
+      free(ob->menu);
+      ob->menu = nullptr;
+    }
+    if (!text) continue;
+    const size_t old = ob->menu ? strlen(ob->menu) : 0, n = strlen(text);
+    char* menu = static_cast<char*>(realloc(ob->menu, old + n + 2));
+    if (!menu) {
+      sh->noMemory = 1;
+      return wrer("can not allocate memory");
+    }
+    memcpy(menu + old, text, n);
+    menu[old + n] = '\n';
+    menu[old + n + 1] = '\0';
+    ob->menu = menu;
+  }
+  if (settingOn("l_info")) wrou(" Info> popup menu for %d objects is %s\n", count, text ? "set" : "cleared");
+  return 1;
 }
 
 int vkSetObject() {
@@ -176,6 +216,7 @@ int vkSet() {
     case cm_plane: return vkSetPlane();
     case cm_label: return vkSetLabel();
     case cm_font: return vkSetFont();
+    case cm_menu: return vkSetObjectMenu();
     default: return notSupported();
   }
 }

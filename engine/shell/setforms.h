@@ -1,11 +1,19 @@
-// The set command's dispatcher and its window, view and object forms.
+// The set command's dispatcher and its window, view, menu and object forms.
 #ifndef VKB_ENGINE_SHELL_SETFORMS_H
 #define VKB_ENGINE_SHELL_SETFORMS_H
 
 // set window full [on|off] | [x y] width height | fix width height | fix off.
 int vkSetWindow();
+// A fixed window size: without a GUI the window keeps its place and takes
+// the size (the wait flag has no effect); nothing before the graphics.
+int fixGlWindow(int width, int height, int wait);
+// Releases a fixed size: no GUI holds one, so nothing. 1.
+int unfixGlWindow();
 // set view R_view [R_view2] [s_axis] [i_milliseconds].
 int vkSetViewForm();
+// set menu os_ [s_line] [append]: the popup menu lines of the selected
+// objects (without append the old lines go; a string adds one line).
+int vkSetObjectMenu();
 // set object [os_] [stack]: makes an object the current one.
 int vkSetObject();
 

@@ -7,7 +7,11 @@
 
 #include <cstdlib>  // for free
 #include <cstring>  // for memcpy, memset
+#include <string>
 
+#include "engine/objects/dsbits.h"
+#include "engine/forcefield/superpose.h"  // for invert_rm_34
+#include "engine/objects/objnames.h"     // for mlst
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
@@ -19,6 +23,9 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
+
+int oriDraw = 0;
+double LastSuperMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 namespace {
 
@@ -186,40 +193,188 @@ void popSelect(const S_UNDO* e) {
   if (sh->graphicsActive) vkRedraw(1);
 }
 
-// Display words, one per node: atoms object by object along the atom
-// chain, then residues in object, molecule and residue order.
+// Calls f(atom) along every object's atom chain, then g(residue) in
+// object, molecule and residue order: the order of every saved state.
+template <class F, class G>
+void everyNode(F f, G g) {
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_AT* at = obFirstAtom(ob); at; at = at->next) f(at);
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      for (S_RE* re = ml->firstRes; re; re = re->next) g(re);
+}
+
+// Display words per node: the planes in use (word 0 and the planes below
+// the top one).
+int planesInUse() {
+  int top = sh->ext->gfPlanesTop;
+  return top < 1 ? 1 : top > DS_WORDS ? DS_WORDS : top;
+}
+
+size_t colorBytes(int atoms, int residues) {
+  return static_cast<size_t>(atoms) * UNDO_ATOM_COLORS + static_cast<size_t>(residues) * sizeof(uint32_t);
+}
+
+void writeColors(unsigned char* p) {
+  everyNode(
+      [&](S_AT* at) {
+        saveAtomColors(at, p);
+        p += UNDO_ATOM_COLORS;
+      },
+      [&](S_RE* re) {
+        uint32_t w = residueColorWord(re);
+        memcpy(p, &w, sizeof w);
+        p += sizeof w;
+      });
+}
+
+// The colours back to at most the saved atoms and residues.
+void readColors(const S_UNDO* e, const unsigned char* p) {
+  int atoms = 0, residues = 0;
+  const unsigned char* residueColors = p + static_cast<size_t>(e->atoms) * UNDO_ATOM_COLORS;
+  everyNode(
+      [&](S_AT* at) {
+        if (atoms >= e->atoms) return;
+        loadAtomColors(at, p + static_cast<size_t>(atoms++) * UNDO_ATOM_COLORS);
+      },
+      [&](S_RE* re) {
+        if (residues >= e->residues) return;
+        uint32_t w;
+        memcpy(&w, residueColors + sizeof w * residues++, sizeof w);
+        setResidueColors(re, w);
+      });
+}
+
+void redrawAll() {
+  if (!sh->graphicsActive) return;
+  compileLists(DS_ALL, 0);
+  vkRedraw(1);
+}
+
+int pushColor(S_UNDO* e) {
+  e->atoms = atomCount();
+  e->residues = residueCount();
+  e->oriDraw = static_cast<unsigned char>(oriDraw != 0);
+  e->level = sh->ext->gfPlane;
+  e->planes = planesInUse();
+  size_t n = colorBytes(e->atoms, e->residues);
+  if (n == 0) return 1;
+  e->data = stateBuffer(n);
+  if (!e->data) return 0;
+  e->size = static_cast<int>(n);
+  writeColors(e->data);
+  return 1;
+}
+
+void popColor(const S_UNDO* e) {
+  if (e->data) readColors(e, e->data);
+  redrawAll();
+}
+
+// The names of the connected molecules (slot 2; with superimpose also
+// every molecule of a connected object) joined by "," as the data, and
+// LastSuperMatrix as the frame.
+int pushConnect(S_UNDO* e, bool superimpose) {
+  const uint32_t bit = slotBit(kGraphSlot);
+  std::string names;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      if (!(ml->selMask & bit) && !(superimpose && (ob->selMask & bit))) continue;
+      if (!names.empty()) names += ',';
+      names += mlst(ml);
+    }
+  e->data = stateBuffer(names.size() + 1);
+  if (!e->data) return 0;
+  memcpy(e->data, names.c_str(), names.size() + 1);
+  e->size = static_cast<int>(names.size());
+  LastSuperMatrix[15] = 1.0;
+  memcpy(e->frame, LastSuperMatrix, 16 * sizeof(double));
+  return 1;
+}
+
+// Moves the named molecules by the saved motion (its inverse going back):
+// they are connected for the move and let go afterwards.
+void popConnect(const S_UNDO* e, bool forward) {
+  const uint32_t bit = slotBit(kGraphSlot);
+  const std::string names = e->data ? std::string(reinterpret_cast<const char*>(e->data), e->size) : "";
+  auto named = [&](const char* name) {
+    size_t start = 0;
+    while (start <= names.size()) {
+      size_t end = names.find(',', start);
+      if (end == std::string::npos) end = names.size();
+      if (names.compare(start, end - start, name) == 0 && end - start == strlen(name)) return true;
+      start = end + 1;
+    }
+    return false;
+  };
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      if (!names.empty() && named(mlst(ml))) ml->selMask |= bit, ob->selMask |= bit;
+  double rm[16];
+  memcpy(rm, e->frame, sizeof rm);
+  if (!forward) invert_rm_34(rm);
+  // The saved motion is row-major (translation in 3, 7, 11); the move
+  // takes GL column order.
+  double t[16];
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) t[4 * c + r] = rm[4 * r + c];
+  t[3] = t[7] = t[11] = 0;
+  t[15] = 1;
+  atRotateConnected(t, 0);
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    ob->selMask &= ~bit;
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) ml->selMask &= ~bit;
+  }
+  vxConnect = 0;
+  redrawAll();
+}
+
+// Display words, planes words per node: atoms object by object along the
+// atom chain, then residues in object, molecule and residue order; then
+// the colour data.
 int pushDisplay(S_UNDO* e) {
   e->atoms = atomCount();
   e->residues = residueCount();
-  e->planes = 1;
-  e->level = 0;
+  e->grobs = 0;  // graphics objects carry no display words yet
+  e->planes = planesInUse();
+  e->level = sh->ext->gfPlane;
+  e->oriDraw = static_cast<unsigned char>(oriDraw != 0);
   viewOf(e->frame);
-  int nodes = e->atoms + e->residues;
-  if (nodes == 0) return 1;
-  uint32_t* words = reinterpret_cast<uint32_t*>(stateBuffer(nodes * sizeof(uint32_t)));
-  if (!words) return 0;
-  int i = 0;
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    for (S_AT* at = obFirstAtom(ob); at; at = at->next) words[i++] = at->dsw[0];
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-      for (S_RE* re = ml->firstRes; re; re = re->next) words[i++] = re->dsw[0];
-  e->data = reinterpret_cast<unsigned char*>(words);
-  e->size = static_cast<int>(nodes * sizeof(uint32_t));
+  const size_t words = static_cast<size_t>(e->atoms + e->residues) * e->planes;
+  if (words == 0) return 1;
+  const size_t n = words * sizeof(uint32_t) + colorBytes(e->atoms, e->residues);
+  e->data = stateBuffer(n);
+  if (!e->data) return 0;
+  e->size = static_cast<int>(n);
+  unsigned char* p = e->data;
+  const size_t rowBytes = e->planes * sizeof(uint32_t);
+  everyNode([&](S_AT* at) { memcpy(p, at->dsw, rowBytes), p += rowBytes; },
+            [&](S_RE* re) { memcpy(p, re->dsw, rowBytes), p += rowBytes; });
+  writeColors(p);
   return 1;
 }
 
 void popDisplay(const S_UNDO* e) {
-  const uint32_t* words = reinterpret_cast<const uint32_t*>(e->data);
-  int i = 0, n = 0;
-  for (S_OB* ob = sh->firstObject; ob && words; ob = ob->next)
-    for (S_AT* at = obFirstAtom(ob); at && n < e->atoms; at = at->next, n++) at->dsw[0] = words[i++];
-  i = e->atoms;
-  n = 0;
-  for (S_OB* ob = sh->firstObject; ob && words; ob = ob->next)
-    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-      for (S_RE* re = ml->firstRes; re && n < e->residues; re = re->next, n++) re->dsw[0] = words[i++];
-  if (sh->graphicsActive) compileLists(0xF7FFF, 0);
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  if (e->level >= 1 && e->level < DS_WORDS) g->gfPlane = static_cast<signed char>(e->level);
+  if (e->planes >= 1) g->gfPlanesTop = static_cast<signed char>(e->planes);
+  oriDraw = e->oriDraw;
+  if (e->data) {
+    const size_t rowBytes = e->planes * sizeof(uint32_t);
+    const unsigned char* p = e->data;
+    int atoms = 0, residues = 0;
+    const unsigned char* residueWords = p + rowBytes * e->atoms;
+    everyNode(
+        [&](S_AT* at) {
+          if (atoms < e->atoms) memcpy(at->dsw, p + rowBytes * atoms++, rowBytes);
+        },
+        [&](S_RE* re) {
+          if (residues < e->residues) memcpy(re->dsw, residueWords + rowBytes * residues++, rowBytes);
+        });
+    undoAscend();
+    readColors(e, e->data + rowBytes * (e->atoms + e->residues));
+  }
+  if (sh->graphicsActive) compileLists(DS_ALL, 0);
   if (viewWasRead(e->frame)) dsSetView(e->frame, nullptr, UNDO_FRAME, 0, nullptr, kRestoreRedraw);
 }
 
@@ -363,6 +518,49 @@ int list(const S_UNDO_RING* r) {
 
 }  // namespace
 
+void undoAscend() {
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    memset(ob->dsw, 0, sizeof ob->dsw);
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      memset(ml->dsw, 0, sizeof ml->dsw);
+      for (S_RE* re = ml->firstRes; re; re = re->next)
+        for (int k = 0; k < DS_WORDS; k++) ml->dsw[k] |= re->dsw[k];
+      for (int k = 0; k < DS_WORDS; k++) ob->dsw[k] |= ml->dsw[k];
+    }
+  }
+}
+
+// ---- colour bytes ----
+
+namespace {
+
+// The colour bytes of an atom, in the order they are saved.
+unsigned char S_AT::* const kAtomColors[] = {
+    &S_AT::wireColor,      &S_AT::stickColor,    &S_AT::cpkColor,      &S_AT::ballColor,
+    &S_AT::surfaceColor,   &S_AT::skinColor,     &S_AT::atomLabelColor, &S_AT::varLabelColor,
+    &S_AT::atomBaseColor,  &S_AT::atomSiteColor};
+static_assert(sizeof kAtomColors / sizeof kAtomColors[0] == UNDO_ATOM_COLORS, "colour bytes of an atom");
+
+}  // namespace
+
+void saveAtomColors(const S_AT* at, unsigned char* out) {
+  for (auto c : kAtomColors) *out++ = at->*c;
+}
+
+void loadAtomColors(S_AT* at, const unsigned char* in) {
+  for (auto c : kAtomColors) at->*c = *in++;
+}
+
+uint32_t residueColorWord(const S_RE* re) {
+  return re->resLabelColor | static_cast<uint32_t>(re->ribbonColor) << 8 | static_cast<uint32_t>(re->baseColor) << 16;
+}
+
+void setResidueColors(S_RE* re, uint32_t w) {
+  re->resLabelColor = static_cast<unsigned char>(w);
+  re->ribbonColor = static_cast<unsigned char>(w >> 8);
+  re->baseColor = static_cast<unsigned char>(w >> 16);
+}
+
 S_UNDO_RING* undoRing() { return ring(); }
 
 void undoRingFree(S_UNDO_RING* r) {
@@ -416,10 +614,11 @@ int UndoPush(int kind, int index) {
       if (!pushDisplay(e)) return 0;
       break;
     case cm_color:
+      if (!pushColor(e)) return 0;
+      break;
     case cm_connect:
     case cm_superimpose:
-      // Colour bytes and connected moves are not saved yet: the entry
-      // keeps its place in the history and restores nothing.
+      if (!pushConnect(e, kind == cm_superimpose)) return 0;
       break;
     default:
       return wrer("can not push %s to the undo stack\n", word(kind));
@@ -429,7 +628,6 @@ int UndoPush(int kind, int index) {
 }
 
 int UndoPop(int index, int forward) {
-  (void)forward;
   S_UNDO_RING* r = ring();
   if (!r || index < 0 || index >= r->mnundo + UNDO_REDO_SLOTS) return 0;
   const S_UNDO* e = &r->un[index];
@@ -441,11 +639,15 @@ int UndoPop(int index, int forward) {
     case cm_view:
       if (viewWasRead(e->frame)) dsSetView(e->frame, nullptr, UNDO_FRAME, 0, nullptr, kRestoreRedraw);
       return 1;
-    case cm_atom:
-    case cm_variable:
     case cm_color:
+      popColor(e);
+      return 1;
     case cm_connect:
     case cm_superimpose:
+      popConnect(e, forward != 0);
+      return 1;
+    case cm_atom:
+    case cm_variable:
       return 1;
     case cm_select:
       popSelect(e);

@@ -9,6 +9,36 @@ struct S_AT_;
 
 enum { UNDO_REDO_SLOTS = 12, UNDO_FRAME = 37 };
 
+#include <cstdint>
+
+struct S_RE_;
+
+// The colour bytes of an atom as display and colour entries and the
+// molecule snapshots save them, and a residue's colours as one word.
+enum { UNDO_ATOM_COLORS = 10 };
+void saveAtomColors(const S_AT_* atom, unsigned char* out);
+void loadAtomColors(S_AT_* atom, const unsigned char* in);
+uint32_t residueColorWord(const S_RE_* residue);
+void setResidueColors(S_RE_* residue, uint32_t word);
+
+// The molecule and object display summaries recomputed from their
+// residues after restored words (the ascent of the display words, until it
+// is built).
+void undoAscend();
+
+// The rigid motion of the last superposition or connected move, row-major
+// with the translation in elements 3, 7 and 11 (the superposition's
+// layout); connect and superimpose entries save it.
+extern double LastSuperMatrix[16];
+// Moves the connected molecules (slot 2) by a model-space 4 x 4 motion in
+// GL column order (graphics/graphics_services.cpp; a weak stand-in that
+// moves nothing in programs without the graphics). 1.
+int atRotateConnected(const double* transform, int withPoints);
+
+// The graphics core's flag that the coordinate origin (the axes) is drawn;
+// display and colour entries save and restore it.
+extern int oriDraw;
+
 // One entry of the ring.
 struct S_UNDO {
   int kind;                    // token of the action word, 0: empty

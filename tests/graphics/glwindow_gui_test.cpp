@@ -59,6 +59,15 @@ std::vector<unsigned char> readBack() {
   return pixels;
 }
 
+// The given buffer of a window of kWidth x kHeight.
+std::vector<unsigned char> readBackOf(GLenum buffer) {
+  std::vector<unsigned char> pixels(kWidth * kHeight * 3);
+  glReadBuffer(buffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
 Rgb at(const std::vector<unsigned char>& p, int x, int y) {
   const unsigned char* q = &p[(y * kWidth + x) * 3];
   return {q[0], q[1], q[2]};
@@ -258,6 +267,43 @@ TEST_F(GlWindowTest, GinitFailsWithoutWidget) {
   EXPECT_EQ(result, 0);
   EXPECT_NE(text.find("[3286] failed to initialize GL window"), std::string::npos) << text;
   EXPECT_EQ(sh->graphicsActive, 0);
+}
+
+// Off screen the window is a GLX pixmap of the record's size: a new size
+// replaces the pixmap pair, the same size or one that cannot be made
+// keeps it, and closing frees it.
+TEST_F(GlWindowTest, OffScreenRendersIntoAPixmapThatResizes) {
+  GF_WINDOW* w = &sh->ext->mainWindow;
+  w->widget = nullptr;
+  vxOffScreen = 1;
+  ASSERT_EQ(ginit(), 1);
+  EXPECT_NE(w->pixmap, 0u);
+  EXPECT_EQ(glXGetCurrentDrawable(), w->window);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glFinish();
+  EXPECT_EQ(at(readBackOf(GL_FRONT), 10, 10).b, 153);  // a pixmap has one buffer
+  const unsigned long pixmap = w->pixmap, drawable = w->window;
+  EXPECT_EQ(vkResizeWindow(0, 0, kWidth, kHeight), 1);
+  EXPECT_EQ(w->pixmap, pixmap);
+  EXPECT_EQ(w->window, drawable);
+  // A size the pixmap cannot have: the old pair stays and stays current.
+  std::string text = testshell::errorsOf([&] { EXPECT_EQ(vkResizeWindow(0, 0, 0, 50), 0); });
+  EXPECT_NE(text.find("[3272] couldn't create X pixmap of size 0x50"), std::string::npos) << text;
+  EXPECT_EQ(w->pixmap, pixmap);
+  EXPECT_EQ(glXGetCurrentDrawable(), drawable);
+  EXPECT_EQ(w->width, kWidth);
+  EXPECT_EQ(vkResizeWindow(0, 0, 200, 100), 1);
+  EXPECT_NE(w->window, drawable);
+  EXPECT_EQ(glXGetCurrentDrawable(), w->window);
+  EXPECT_EQ(w->width, 200);
+  EXPECT_EQ(w->height, 100);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 200);
+  EXPECT_EQ(viewport[3], 100);
+  EXPECT_EQ(vktkCloseWindow(), 1);
+  EXPECT_EQ(w->pixmap, 0u);
+  vxOffScreen = 0;
 }
 
 TEST(XErrors, BadWindowOnlyForRequest147) {

@@ -43,7 +43,7 @@ TEST_F(SetFormsTest, DispatcherMessages) {
       {"set\n", "", "[2569] Syntax:\n set area|atom ball|background|ball|bfactor|bond|"},
       {"set frobx\n", "", "[2568] illegal argument in: set frobx"},
       {"set quit\n", "", "[2568] illegal argument in: set quit"},
-      {"set menu\n", "", "[2796] not supported in this configuration"},
+      {"set menu\n", "", "\n  set menu <os_> [<s_menuDesc>] [append]  "},
       {"set plane\n", "", "[2796] not supported in this configuration"},
       {"set 5\n", "", nullptr},
       {"set object\n", "", "[2764] object not found"},
@@ -109,6 +109,31 @@ TEST_F(SetFormsTest, ObjectCyclesAndSelects) {
   };
   CHECK_SCRIPTS(scripts);
   EXPECT_EQ(sh->cuob, c);
+}
+
+// Menu lines per object: append keeps the lines before, a line without
+// append replaces them, no line clears.
+TEST_F(SetFormsTest, MenuLinesOfTheSelectedObjects) {
+  S_OB* a = seltree::addObject("a", 1, {Mol{"m", {Res{"ala", 1, {"x"}}}}});
+  S_OB* b = seltree::addObject("b", 1, {Mol{"m", {Res{"ala", 1, {"x"}}}}});
+  setLogical("l_info", 1);
+  const Script scripts[] = {
+      {"set menu a_a. \"one\" append\n", " Info> popup menu for 1 objects is set\n", nullptr},
+      {"set menu a_a. \"two\" append\n", " Info> popup menu for 1 objects is set\n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  ASSERT_NE(a->menu, nullptr);
+  EXPECT_STREQ(a->menu, "one\ntwo\n");
+  EXPECT_EQ(b->menu, nullptr);
+  // Without append a line replaces the old ones.
+  run("set menu a_*. \"three\"\n");
+  EXPECT_EQ(printed, " Info> popup menu for 2 objects is set\n");
+  EXPECT_STREQ(a->menu, "three\n");
+  EXPECT_STREQ(b->menu, "three\n");
+  run("set menu a_b.\n");
+  EXPECT_EQ(printed, " Info> popup menu for 1 objects is cleared\n");
+  EXPECT_EQ(b->menu, nullptr);
+  EXPECT_STREQ(a->menu, "three\n");
 }
 
 }  // namespace setforms_test

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
@@ -17,6 +19,24 @@
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
+
+// The connected move as the undo ring calls it: the motion and the
+// molecules marked connected (slot 2) at the call are recorded.
+namespace undo_test {
+double movedBy[16];
+std::string movedNames;
+int moves = 0;
+}  // namespace undo_test
+
+int atRotateConnected(const double* t, int) {
+  memcpy(undo_test::movedBy, t, sizeof undo_test::movedBy);
+  undo_test::movedNames.clear();
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      if (ml->selMask & 4u) undo_test::movedNames += std::string(ml->name) + ";";
+  undo_test::moves++;
+  return 1;
+}
 
 namespace undo_test {
 
@@ -175,6 +195,103 @@ TEST_F(UndoTest, SelectionAndDisplayWords) {
   ASSERT_EQ(Undo(cm_redo, 1), 1);  // the newest state again
   for (S_AT* at = obFirstAtom(ob); at; at = at->next) EXPECT_EQ(at->dsw[0], 2u);
   EXPECT_EQ(ob->firstMol->firstRes->dsw[0], 5u);
+}
+
+// Colour entries keep every atom's colour bytes and every residue's
+// colours; a display entry keeps the words of the planes in use with the
+// colours, the current plane and the origin flag.
+TEST_F(UndoTest, ColoursAndPlanesComeBack) {
+  S_OB* ob = tree();
+  S_RE* first = ob->firstMol->firstRes;
+  auto paint = [&](unsigned char base) {
+    unsigned char k = base;
+    for (S_AT* at = obFirstAtom(ob); at; at = at->next) {
+      at->wireColor = k++;
+      at->atomSiteColor = k++;
+    }
+    first->ribbonColor = k++;
+    first->next->baseColor = k++;
+  };
+  paint(10);
+  ASSERT_EQ(Undo(cm_color, 1), 1);
+  EXPECT_EQ(undoRing()->un[0].size, 3 * 10 + 2 * 4);
+  paint(100);
+  ASSERT_EQ(Undo(cm_undo, 1), 1);
+  S_AT* a = obFirstAtom(ob);
+  EXPECT_EQ(a->wireColor, 10);
+  EXPECT_EQ(a->atomSiteColor, 11);
+  EXPECT_EQ(a->next->next->atomSiteColor, 15);
+  EXPECT_EQ(first->ribbonColor, 16);
+  EXPECT_EQ(first->next->baseColor, 17);
+  ASSERT_EQ(Undo(cm_redo, 1), 1);
+  EXPECT_EQ(a->wireColor, 100);
+  EXPECT_EQ(first->next->baseColor, 107);
+
+  // Display: words 0 to 2 with three planes in use, plane 2 current.
+  ASSERT_EQ(Undo(cm_clear, 1), 1);
+  sh->ext->gfPlanesTop = 3;
+  sh->ext->gfPlane = 2;
+  oriDraw = 1;
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) at->dsw[0] = 1, at->dsw[1] = 2, at->dsw[2] = 4, at->dsw[3] = 8;
+  first->dsw[0] = first->dsw[2] = 0x20000;
+  ASSERT_EQ(Undo(cm_display, 1), 1);
+  EXPECT_EQ(undoRing()->un[0].planes, 3);
+  EXPECT_EQ(undoRing()->un[0].size, 5 * 3 * 4 + 3 * 10 + 2 * 4);
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) memset(at->dsw, 0, sizeof at->dsw), at->wireColor = 1;
+  first->dsw[0] = first->dsw[2] = 0;
+  sh->ext->gfPlane = 1;
+  sh->ext->gfPlanesTop = 2;
+  oriDraw = 0;
+  ASSERT_EQ(Undo(cm_undo, 1), 1);
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) {
+    EXPECT_EQ(at->dsw[0], 1u);
+    EXPECT_EQ(at->dsw[2], 4u);
+    EXPECT_EQ(at->dsw[3], 0u);  // beyond the planes in use
+  }
+  EXPECT_EQ(a->wireColor, 100);
+  EXPECT_EQ(first->dsw[2], 0x20000u);
+  EXPECT_EQ(ob->firstMol->dsw[0] & 0x20000u, 0x20000u);  // the summary follows
+  EXPECT_EQ(sh->ext->gfPlane, 2);
+  EXPECT_EQ(sh->ext->gfPlanesTop, 3);
+  EXPECT_EQ(oriDraw, 1);
+  oriDraw = 0;
+}
+
+// A connected move is saved after it happened: undo moves the molecules
+// it names back by the inverse motion, redo forward again; both leave
+// nothing connected.
+TEST_F(UndoTest, ConnectedMoveGoesBackAndForth) {
+  S_OB* ob = seltree::addObject("t", 1, {Mol{"m", {Res{"ala", 1, {"a"}}}}, Mol{"n", {Res{"gly", 2, {"b"}}}}});
+  S_ML* m = ob->firstMol;
+  m->selMask |= 4u;
+  // Row-major: a turn of 90 degrees about z and the shift (1, 2, 3).
+  const double motion[16] = {0, -1, 0, 1, 1, 0, 0, 2, 0, 0, 1, 3, 0, 0, 0, 0};
+  memcpy(LastSuperMatrix, motion, sizeof motion);
+  ASSERT_EQ(Undo(cm_connect, 1), 1);
+  const S_UNDO& e = undoRing()->un[0];
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.data), e.size), mlst(m));
+  EXPECT_EQ(e.frame[15], 1.0);
+  m->selMask &= ~4u;
+  moves = 0;
+  ASSERT_EQ(Undo(cm_undo, 1), 1);
+  ASSERT_EQ(moves, 1);
+  EXPECT_EQ(movedNames, "m;");
+  // The inverse in column order: the turn back and -R^T t.
+  const double back[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, -2, 1, -3, 1};
+  for (int i = 0; i < 16; i++) EXPECT_NEAR(movedBy[i], back[i], 1e-12) << i;
+  EXPECT_EQ(m->selMask & 4u, 0u);
+  EXPECT_EQ(ob->selMask & 4u, 0u);
+  ASSERT_EQ(Undo(cm_redo, 1), 1);
+  ASSERT_EQ(moves, 2);
+  const double forth[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+  for (int i = 0; i < 16; i++) EXPECT_NEAR(movedBy[i], forth[i], 1e-12) << i;
+  // Superimpose names every molecule of a connected object.
+  ob->selMask |= 4u;
+  ASSERT_EQ(Undo(cm_superimpose, 1), 1);
+  const S_UNDO& s = undoRing()->un[undoRing()->iun - 1];
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.data), s.size),
+            std::string(mlst(m)) + "," + mlst(m->next));
+  ob->selMask &= ~4u;
 }
 
 // A selection walk descends only into marked nodes: an unmarked residue's

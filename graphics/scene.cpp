@@ -1,0 +1,417 @@
+// Scene rendering and capture: the frame entry with its variants, the
+// jittered passes averaged on screen (accumulation buffer) or in memory
+// (captures, which so work where the visual has no accumulation buffer),
+// and the read-back of the window at window size, as a stereo pair or in
+// window-sized tiles, with grey conversion and gamma correction.
+#include "graphics/scene.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>  // for std::min
+#include <cmath>
+#include <cstdlib>  // for malloc, calloc, free
+#include <cstring>  // for memcpy, memcmp, memmove
+
+#include "engine/shell/gfstate.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/vkshell.h"
+#include "engine/util/rdots.h"
+#include "engine/util/vkalloc.h"
+#include "graphics/fonts.h"
+#include "graphics/frame.h"
+#include "graphics/glsetup.h"
+#include "graphics/glwindow.h"
+#include "graphics/lights.h"
+#include "graphics/redraw.h"
+#include "graphics/scene_services.h"
+#include "graphics/setview.h"
+
+int vxFirst = 1, vxScrewed = 0;
+int gb_tileTotalW = 0, gb_tileTotalH = 0, gb_tileX = 0, gb_tileY = 0;
+
+namespace {
+
+// Pixel offsets of the passes; both end unjittered, so the depth read
+// after the passes is that of the plain view.
+const float kJitter5[5][2] = {{0.35f, 0.35f}, {-0.35f, 0.35f}, {0.35f, -0.35f}, {-0.35f, -0.35f}, {0, 0}};
+const float kJitter9[9][2] = {{-0.334818f, 0.435331f}, {0.286438f, -0.393495f}, {0.459462f, 0.141540f},
+                              {-0.414498f, -0.192829f}, {-0.183790f, 0.082102f}, {-0.079263f, -0.317383f},
+                              {0.102254f, 0.299133f},   {0.164216f, -0.054399f}, {0, 0}};
+
+const double kStereoDegreeRad = 0.017453292519943;
+
+// The full-render bit of the drawing's option mask.
+unsigned long long frameMask(int full) { return full ? GF_FULL_RENDER : 0; }
+
+// Reads width x height pixels of format from the read buffer.
+void readBack(int width, int height, unsigned format, unsigned char* into) {
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, into);
+}
+
+// The aspect correction J (identity but for one scale) of the viewport
+// (vw x vh) and the projection P.
+void aspectMatrix(double* J, int vw, int vh, const double* P) {
+  for (int i = 0; i < 16; i++) J[i] = i % 5 == 0 ? 1 : 0;
+  if (vw <= 0 || P[0] == 0) return;
+  double r = (vh * P[5]) / (vw * P[0]);
+  if (!(r > 0) || !std::isfinite(r)) return;
+  bool crop = gfPreferenceIndex("IMAGE.aspectCorrection", 0) == 1;
+  if ((r > 1) == crop)
+    J[0] = r;
+  else
+    J[5] = 1 / r;
+}
+
+// The window read as RGB bytes into frame, from the front buffer.
+void readWindow(unsigned char* frame, int ww, int wh) {
+  glReadBuffer(GL_FRONT);
+  readBack(ww, wh, GL_RGB, frame);
+}
+
+// The stereo pair: plain view left, the sheared view right.
+void stereoPair(unsigned char* buffer, int ww, int wh) {
+  const size_t frame = static_cast<size_t>(ww) * wh * 3;
+  unsigned char* plain = buffer;
+  unsigned char* reference = buffer + frame;
+  unsigned char* sheared = buffer + 2 * frame;
+  if (vxFirst) {
+    vkRedraw(1);
+    readWindow(reference, ww, wh);
+  }
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  double* S = sh->ext->data.stereoShear;
+  const double a = gfRealSetting("IMAGE.stereoAngle", 6) * kStereoDegreeRad;
+  S[0] = std::cos(a);
+  S[8] = std::sin(a);
+  glMultMatrixd(S);
+  glMatrixMode(GL_MODELVIEW);
+  vkRedraw(1);
+  readWindow(sheared, ww, wh);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  vkRedraw(1);
+  readWindow(plain, ww, wh);
+  if (vxFirst) {
+    vxFirst = 0;
+    vxScrewed = 0;
+    if (memcmp(plain, reference, frame) == 0) {
+      if (gfLogicalSetting("l_info")) wrou(" Info> GL implementation checks ok\n");
+    } else if (memcmp(sheared, reference, frame) == 0) {
+      vxScrewed = 1;
+      if (gfLogicalSetting("l_warn"))
+        wrwarn(" Warning> [13] your computer has buggy GL implementation: glReadBuffer() was ignored! "
+               "PATCH will be applied\n");
+    } else {
+      wrer("[625] your computer has buggy GL implementation: glReadBuffer() was ignored; image may be "
+           "improperly saved!");
+    }
+  }
+  // Reads lag one frame: the frames hold each other's view.
+  const unsigned char* left = vxScrewed ? sheared : plain;
+  const unsigned char* right = vxScrewed ? plain : sheared;
+  const size_t row = static_cast<size_t>(ww) * 3;
+  // From the top row down no row still to be read is overwritten: row r of
+  // the pair ends at 2 (r + 1) row bytes, beyond row r of the sources.
+  for (int r = wh - 1; r >= 0; r--) {
+    unsigned char* out = buffer + 2 * row * r;
+    memmove(out + row, right + row * r, row);
+    memmove(out, left + row * r, row);
+  }
+}
+
+// One smooth capture of a window-sized frame, or a plain read of the
+// front buffer.
+void windowFrame(unsigned char* buffer, int w, int h, bool smooth) {
+  if (smooth) {
+    vkCaptureSmooth(w, h, GL_RGB, buffer, GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
+    return;
+  }
+  if (vxVGXT) vkRedraw(1);
+  readWindow(buffer, w, h);
+}
+
+// The picture W x H assembled from window-sized tiles; 0 when the tile
+// buffer cannot be had.
+int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) {
+  unsigned char* tile = static_cast<unsigned char*>(banew(static_cast<size_t>(ww) * wh * 3));
+  if (!tile) return 0;
+  const double s = std::fmin(static_cast<double>(W) / ww, static_cast<double>(H) / wh);
+  scaleFonts(s);
+  double T[16] = {s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  double P[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, P);
+  const int rows = (H + wh - 1) / wh, columns = (W + ww - 1) / ww;
+  rdots("Preparing high-resolution image", rows * columns);
+  for (int r = 0, y0 = 0; y0 < H; r++, y0 = r * wh) {
+    const int th = std::min(H - y0, wh);
+    T[13] = static_cast<double>(H - 2 * wh * r) / wh - 1;
+    for (int c = 0, x0 = 0; x0 < W; c++, x0 = c * ww) {
+      const int tw = std::min(W - x0, ww);
+      T[12] = static_cast<double>(W - 2 * ww * c) / ww - 1;
+      setTileView(W, H, x0, y0);
+      glMatrixMode(GL_PROJECTION);
+      glLoadMatrixd(T);
+      glMultMatrixd(P);
+      glMatrixMode(GL_MODELVIEW);
+      if (smooth) {
+        vkCaptureSmooth(tw, th, GL_RGB, tile, GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
+      } else {
+        vkRedraw(1);
+        readWindow(tile, tw, th);
+      }
+      unsetTileView();
+      for (int k = 0; k < th; k++)
+        memcpy(image + (static_cast<size_t>(y0 + k) * W + x0) * 3, tile + static_cast<size_t>(k) * tw * 3,
+               static_cast<size_t>(tw) * 3);
+      rdots(".", r * columns + c + 1);
+    }
+  }
+  rdots("\n", -1);
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixd(P);
+  glMatrixMode(GL_MODELVIEW);
+  scaleFonts(0);
+  vkRedraw(1);
+  bfree(tile);
+  return 1;
+}
+
+// The image buffer of rows of rowBytes with a sixty-fourth of slack rows.
+unsigned char* imageBuffer(int rows, long long rowBytes, bool zeroed) {
+  const long long n = (rows + rows / 64 + 1) * rowBytes;
+  unsigned char* p = static_cast<unsigned char*>(zeroed ? calloc(n, 1) : malloc(n));
+  if (!p) {
+    sh->noMemory = 1;
+    wrer(NOMORE_MESSAGE[zeroed ? 4 : 2], "uchar", static_cast<int>(n), __FILE__, __LINE__);
+  }
+  return p;
+}
+
+}  // namespace
+
+// ---- tiled rendering state ----
+
+void setTileView(int totalWidth, int totalHeight, int x, int y) {
+  gb_tileTotalW = totalWidth;
+  gb_tileTotalH = totalHeight;
+  gb_tileX = x;
+  gb_tileY = y;
+}
+
+void unsetTileView() { setTileView(0, 0, 0, 0); }
+
+bool inTileView(int* totalWidth, int* totalHeight, int* x, int* y) {
+  const bool on = gb_tileTotalW && gb_tileTotalH;
+  if (totalWidth) *totalWidth = on ? gb_tileTotalW : viewWidth();
+  if (totalHeight) *totalHeight = on ? gb_tileTotalH : viewHeight();
+  if (x) *x = on ? gb_tileX : 0;
+  if (y) *y = on ? gb_tileY : 0;
+  return on;
+}
+
+// ---- frames ----
+
+int vkRenderScene(int full, int mode, int antialias) {
+  if (antialias) {
+    vkRenderOrCaptureSmooth(full, mode, 0, 0, GL_RGBA, nullptr, GF_SMOOTH_SCREEN, 0.0, nullptr, nullptr);
+    return 1;
+  }
+  GLint alphaBits = 0;
+  glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+  const unsigned long long mask = frameMask(full);
+  if (vxShadows && alphaBits != 0)
+    vkRenderShadowed(mask, mode);
+  else
+    vkRender(mask, mode);
+  if (gfLogicalSetting("GRAPHICS.sketchAccents")) vkRenderAccent(mode);
+  return 1;
+}
+
+int gfFormatComponents(unsigned format) {
+  switch (format) {
+    case GL_RED: case GL_GREEN: case GL_BLUE: case GL_ALPHA: case GL_LUMINANCE: return 1;
+    case GL_LUMINANCE_ALPHA: return 2;
+    case GL_RGB: case GL_BGR: return 3;
+    case GL_RGBA: case GL_BGRA: return 4;
+    default: return 0;
+  }
+}
+
+const float* gfJitterTable(int quality, int* passes) {
+  if (quality == GF_SMOOTH_CAPTURE) {
+    *passes = 9;
+    return &kJitter9[0][0];
+  }
+  *passes = 5;
+  return &kJitter5[0][0];
+}
+
+void vkRenderOrCaptureSmooth(int full, int mode, int width, int height, unsigned format,
+                             unsigned char* pixels, int quality, double fade, int* depth,
+                             float* accumulator) {
+  int N = 0;
+  const float* jitter = gfJitterTable(quality, &N);
+  const bool capture = pixels != nullptr;
+  size_t S = 0;
+  float* made = nullptr;
+  float* acc = accumulator;
+  if (capture) {
+    const int components = gfFormatComponents(format);
+    if (components == 0 || width <= 0 || height <= 0) return;
+    S = static_cast<size_t>(width) * height * components;
+    if (!acc) {
+      // Without an accumulator nothing can be averaged: the capture is
+      // skipped and the pixels stay as they are.
+      acc = made = static_cast<float*>(calloc(S, sizeof(float)));
+      if (!acc) return;
+    }
+  }
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  double P[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, P);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  if (!capture) {
+    if (gfLogicalSetting("l_bug")) {
+      GLint r = 0, g = 0, b = 0, a = 0;
+      glGetIntegerv(GL_ACCUM_RED_BITS, &r);
+      glGetIntegerv(GL_ACCUM_GREEN_BITS, &g);
+      glGetIntegerv(GL_ACCUM_BLUE_BITS, &b);
+      glGetIntegerv(GL_ACCUM_ALPHA_BITS, &a);
+      wrou("Accum RGBA %d %d %d %d\n", r, g, b, a);
+    }
+    glClearAccum(0, 0, 0, 0);
+    glClear(GL_ACCUM_BUFFER_BIT);
+  }
+  const int vw = viewport[2], vh = viewport[3];
+  double J[16];
+  aspectMatrix(J, vw, vh, P);
+  for (int i = 0; i < N; i++) {
+    glDrawBuffer(GL_BACK);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    J[12] = vw > 0 ? 2.0 * static_cast<double>(jitter[2 * i]) / vw : 0;
+    J[13] = vh > 0 ? 2.0 * static_cast<double>(jitter[2 * i + 1]) / vh : 0;
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(J);
+    glMultMatrixd(P);
+    glMatrixMode(GL_MODELVIEW);
+    vkRenderScene(full, mode, 0);
+    glReadBuffer(GL_BACK);
+    if (capture) {
+      readBack(width, height, format, pixels);
+      for (size_t k = 0; k < S; k++) acc[k] += pixels[k];
+    } else {
+      glAccum(GL_ACCUM, 1.0f / N);
+    }
+  }
+  if (capture) {
+    if (depth) glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_INT, depth);
+    if (fade > 0) {
+      glClear(GL_COLOR_BUFFER_BIT);
+      readBack(width, height, format, pixels);
+      for (size_t k = 0; k < S; k++)
+        pixels[k] = static_cast<unsigned char>(acc[k] * (1 - fade) / N + pixels[k] * fade);
+    } else {
+      const float n = static_cast<float>(N);
+      for (size_t k = 0; k < S; k++) pixels[k] = static_cast<unsigned char>(acc[k] / n);
+    }
+  } else {
+    glAccum(GL_RETURN, 1.0f);
+    // A visual without an accumulation buffer refuses every glAccum: the
+    // last pass, unjittered, stays in the back buffer.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  }
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glFlush();
+  free(made);
+}
+
+void vkCaptureSmooth(int width, int height, unsigned format, unsigned char* pixels, int quality,
+                     double fade, int* depth, float* accumulator) {
+  vkRenderOrCaptureSmooth(1, 0, width, height, format, pixels, quality, fade, depth, accumulator);
+}
+
+// ---- read-back ----
+
+bool gfGammaTable(double g, unsigned char table[256]) {
+  if (std::fabs(g - 1) < 0.001 || g < 0.001) return false;
+  table[0] = 0;
+  for (int i = 1; i < 256; i++) {
+    double v = std::exp(std::log(i / 255.0) / g) * 255 + 0.5;
+    table[i] = static_cast<unsigned char>(v > 255 ? 255 : v);
+  }
+  return true;
+}
+
+void gfGreyPixels(unsigned char* rgb, long long n, const double weights[3]) {
+  const float w0 = static_cast<float>(weights[0]), w1 = static_cast<float>(weights[1]),
+              w2 = static_cast<float>(weights[2]);
+  for (long long i = 0; i < n; i++) {
+    const unsigned char* p = rgb + 3 * i;
+    float v = p[0] * w0 + p[1] * w1 + p[2] * w2;
+    rgb[i] = static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+}
+
+int getScrImage(int* width, int* height, unsigned char** pixels, int colour, int pair) {
+  *pixels = nullptr;
+  if (!sh || !sh->ext || !sh->graphicsActive || !sh->ext->windowExists)
+    return wrer("[624] there is no graphics window");
+  if (gfLogicalSetting("IMAGE.alwaysRaise")) vkRaiseWindow();
+  glReadBuffer(GL_FRONT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  const int ww = wwWidth(), wh = wwHeight();
+  if (ww <= 0 || wh <= 0) return wrer("[624] there is no graphics window");
+  if (*width <= 0 || *height <= 0) *width = ww, *height = wh;
+  const bool smooth = gfLogicalSetting("l_antiAlias") && !vxSceneAntialias;
+  unsigned char* buffer = nullptr;
+  if (pair && LeftWindowWidth == 0) {
+    *width = 2 * ww;
+    *height = wh;
+    buffer = imageBuffer(3 * wh, static_cast<long long>(ww) * 3, false);
+    if (!buffer) return 0;
+    stereoPair(buffer, ww, wh);
+  } else if (*width == ww && *height == wh) {
+    buffer = imageBuffer(wh, static_cast<long long>(ww) * 3, smooth);
+    if (!buffer) return 0;
+    windowFrame(buffer, ww, wh, smooth);
+  } else {
+    buffer = imageBuffer(*height, static_cast<long long>(*width) * 3, false);
+    if (!buffer) return 0;
+    if (!tiledImage(buffer, *width, *height, ww, wh, smooth)) {
+      free(buffer);
+      return 0;
+    }
+  }
+  long long bytes = static_cast<long long>(*width) * *height * 3;
+  if (!colour) {
+    int n = 0;
+    const double* w = gfRealArray("IMAGE.rgb2bw", &n);
+    const double fallback[3] = {0.3125, 0.5, 0.1875};
+    gfGreyPixels(buffer, bytes / 3, w && n >= 3 ? w : fallback);
+    glPixelTransferf(GL_RED_SCALE, 1);
+    glPixelTransferf(GL_GREEN_SCALE, 1);
+    glPixelTransferf(GL_BLUE_SCALE, 1);
+    glPixelTransferf(GL_RED_BIAS, 0);
+    glPixelTransferf(GL_GREEN_BIAS, 0);
+    glPixelTransferf(GL_BLUE_BIAS, 0);
+    bytes /= 3;
+  }
+  unsigned char table[256];
+  if (gfGammaTable(gfRealSetting("IMAGE.gammaCorrection", 1), table)) {
+    if (gfLogicalSetting("l_bug"))
+      for (int i = 0; i < 256; i += 5) wrou(" %3d %3d %4d\n", i, table[i], table[i] - i);
+    for (long long k = 0; k < bytes; k++) buffer[k] = table[buffer[k]];
+  }
+  glReadBuffer(GL_BACK);
+  *pixels = buffer;
+  return 1;
+}
