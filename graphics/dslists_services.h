@@ -22,10 +22,5 @@ void compileBar(void* bar);
 void pairdist_gl_render_wire();
 void pairdist_gl_render_labels();
 void pairdist_gl_render_ball_labels();
-// ---- display state and colouring
-// The residue's atom named "c", else its first atom.
-S_AT_* findBackboneC(const S_RE_* residue);
-// The element colour of an atom.
-int atkr(const S_AT_* atom);
 
 #endif

@@ -11,17 +11,6 @@ struct S_VAIIAY;
 // word base: the ribbon setters and colourers work on the bases only).
 extern int gbmsrety;
 
-// ---- labels (atom, variable and residue labels)
-void dsAtomLabel(int slot, const S_VAIIAY* colours, unsigned long long options);
-void dsVariableLabel(int slot, const S_VAIIAY* colours, unsigned long long options);
-void dsResidueLabel(int slot, const S_VAIIAY* colours, unsigned long long options);
-void undsAtomLabel(int slot);
-void undsResidueLabel(int slot);
-void undsVariableLabel(int slot, int varSlot);
-void krAtomLabel(int slot, const S_VAIIAY* colours, unsigned long long options);
-void krVariableLabel(int slot, const S_VAIIAY* colours, unsigned long long options);
-void krResidueLabel(int slot, const S_VAIIAY* colours, unsigned long long options);
-
 // ---- graphic strings: their count, shown bit and colour
 int nofStrings();
 void showString(int index, bool shown);  // index from 0; word 0 and word gfPlane

@@ -26,7 +26,7 @@
 
 namespace planes {
 
-const char kSyntax[] = "Syntax:\n set plane new|<iPlane>|<s_planeName> [only] [on|off] [move] name=<s_newName>\n ";
+const char kPlaneSyntax[] = "Syntax:\n set plane new|<iPlane>|<s_planeName> [only] [on|off] [move] name=<s_newName>\n ";
 
 int rename(int n, const char* name) {
   char* copy = static_cast<char*>(std::malloc(std::strlen(name) + 1));
@@ -136,14 +136,14 @@ int vkSetPlane() {
   const bool move = gecmop(cm_move) != 0, on = gecmop(cm_on) != 0, off = gecmop(cm_off) != 0;
   const bool isNew = gecmop(cm_new) != 0, only = gecmop(cm_only) != 0;
   const char* newName = geopst(cm_name);
-  if (on && off) return wrer("[574] make up your mind... on OR off ?. %s", kSyntax);
+  if (on && off) return wrer("[574] make up your mind... on OR off ?. %s", kPlaneSyntax);
   int n = 0;
   bool switchOn = on;
   if (isNew) {
     for (n = 1; n <= DS_PLANES && (g->gfPlanesUsed & (1u << n)); n++) {
     }
     if (n > DS_PLANES) {
-      wrer("[575] cannot set a new plane, using last plane #%d. %s", DS_PLANES, kSyntax);
+      wrer("[575] cannot set a new plane, using last plane #%d. %s", DS_PLANES, kPlaneSyntax);
       n = DS_PLANES;
     }
     if (!off) switchOn = true;
@@ -151,11 +151,11 @@ int vkSetPlane() {
     n = 0;
     for (int i = 1; i <= DS_PLANES && !n; i++)
       if (g->gfPlaneName[i] && std::strcmp(g->gfPlaneName[i], text) == 0) n = i;
-    if (!n) return wrer("[576] s_planeName is invalid: no such plane (\"%s\"). %s", text, kSyntax);
+    if (!n) return wrer("[576] s_planeName is invalid: no such plane (\"%s\"). %s", text, kPlaneSyntax);
   } else {
     n = gecmii(-1);
-    if (n < 0) return wrer("[577] wrong plane number. %s", kSyntax);
-    if (n < 1 || n > DS_PLANES) return wrer("[578] plane number %d out of range [1:%d]. %s", n, DS_PLANES, kSyntax);
+    if (n < 0) return wrer("[577] wrong plane number. %s", kPlaneSyntax);
+    if (n < 1 || n > DS_PLANES) return wrer("[578] plane number %d out of range [1:%d]. %s", n, DS_PLANES, kPlaneSyntax);
   }
   if (move) g->gfPlane = static_cast<signed char>(n);
   bool masks = true;

@@ -49,26 +49,6 @@ void splint(const float* x, const float* y, const float* y2, int n, float* value
   *value = a * y[lo] + b * y[hi] + ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[hi]) * (h * h) / 6;
 }
 
-// ---- display state and commands: nucleotide pairing
-
-bool validPair(int a, int b) {
-  if (a == 'U') a = 'T';
-  if (b == 'U') b = 'T';
-  if (a > b) std::swap(a, b);
-  return (a == 'C' && b == 'G') || (a == 'A' && b == 'T') || (a == 'G' && b == 'T');
-}
-
-// ---- colouring: the element default of an atom's colour bytes
-
-int atkr(const S_AT_* atom) {
-  const char* name = atom->name;
-  int entry;
-  if (name[0] == 'c' && atom->re && atom->re->rety && atom->re->rety->classIndex == RETY_HETERO_CLASS)
-    return atkrli[atkrIndex("Ch")];
-  entry = atkrIndex(name);
-  return atkrli[entry] < 0 ? 10 : atkrli[entry];
-}
-
 // ---- sites: an atom of a residue by name
 
 S_AT_* fnredsat(const S_RE_* residue, uint32_t mask, const char* name) {

@@ -20,14 +20,6 @@ void spline(const float* x, const float* y, int n, float* y2, float* u);
 // bisection, and t outside the knots takes the first or last interval.
 void splint(const float* x, const float* y, const float* y2, int n, float* value, float t);
 
-// ---- display state and commands: nucleotide pairing
-// Whether two nucleotide codes pair: G-C, A-T, A-U, G-T, G-U either way
-// (upper case only; equal codes never).
-bool validPair(int a, int b);
-
-// ---- colouring: the element default of an atom's colour bytes
-int atkr(const S_AT_* atom);
-
 // ---- sites: an atom of a residue by name
 // The first atom of the residue in a slot of mask whose name is name, or
 // null.
