@@ -213,6 +213,24 @@ TEST_F(RibbonTest, StrandEndingTheRunEndsInAnArrow) {
   }
 }
 
+TEST_F(RibbonTest, SmoothStrandEndsInAStadiumArrow) {
+  const double y0 = -0.35 * 1.23;
+  std::vector<S_RE*> res = straightChain("EEE", {}, y0);
+  std::vector<Polygon> polys = draw({{res[0], 3}}, 5.7, 0, 0);
+  // a stadium of half-width r + Z along y; the shoulder ring before the
+  // arrow is pushed out by w/2 more
+  const double r = 0.14;
+  struct Case {
+    int s;
+    double reach;
+  } cases[] = {{1, r + 0.8}, {10, r + 0.8}, {12, r + 0.8}, {13, r + 1.2}, {14, r + 0.6}, {15, r}};
+  for (const Case& c : cases) {
+    double reach = 0;
+    for (const Vertex& v : at(polys, 3.8 * c.s / 5)) reach = std::max(reach, std::fabs(v.y - y0));
+    EXPECT_NEAR(reach, c.reach, 0.01) << "boundary " << c.s;
+  }
+}
+
 TEST_F(RibbonTest, SmoothHelixGrowsAndShrinksByTheSmoothstep) {
   std::vector<S_RE*> res = straightChain("HHHH");
   std::vector<Polygon> polys = draw({{res[0], 4}}, 7.6, 0, 0);
