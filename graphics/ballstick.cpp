@@ -4,6 +4,7 @@
 // geometry is emitted at once, which is how display lists being compiled
 // receive it.
 #include "graphics/ballstick.h"
+#include "graphics/dsstate.h"
 
 #include <GL/gl.h>
 
@@ -38,7 +39,6 @@ double stickRadiusSetting() { return gfRealSetting("GRAPHICS.stickRadius", 0.09)
 double ballRatio() { return gfRealSetting("GRAPHICS.ballStickRatio", 1.8); }
 int xstickStyle() { return gfPreferenceIndex("GRAPHICS.xstickStyle", 3); }
 
-int residueKind(const S_RE* re) { return re && re->rety ? re->rety->classIndex : 13; }
 
 bool backboneName(const char* n) {
   return strncmp(n, "ca", 2) == 0 || strcmp(n, "n") == 0 || strcmp(n, "c") == 0 || strcmp(n, "p") == 0 ||

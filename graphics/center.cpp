@@ -25,6 +25,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "graphics/center_services.h"
+#include "graphics/dsstate.h"
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
 #include "graphics/lights.h"
@@ -262,7 +263,7 @@ void clgfszStatic(int slot) {
       return (re->dsw[0] & kResidueReps) != 0 || shownAtom(re->labelAtom);
     });
   viewAligned = false;
-  if (oriDraw) {
+  if (sh->ext->oriDraw) {
     // The drawn axes belong to the picture.
     float* b = sh->ext->bbox;
     const float axis = static_cast<float>(gfRealSetting("axisLength", 4));

@@ -29,6 +29,7 @@
 #include "graphics/dscommand.h"
 #include "graphics/dsstate.h"
 #include "graphics/dsstate_services.h"
+#include "graphics/labels.h"
 #include "graphics/glsetup.h"
 #include "graphics/graphics_services.h"
 

@@ -31,6 +31,7 @@
 #include "graphics/dscolor.h"
 #include "graphics/dsstate.h"
 #include "graphics/dsstate_services.h"
+#include "graphics/labels.h"
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
 #include "graphics/graphics_services.h"

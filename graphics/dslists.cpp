@@ -24,9 +24,14 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/ballstick.h"
+#include "graphics/dscolor.h"
 #include "graphics/dsdraw.h"
 #include "graphics/dslists_services.h"
+#include "graphics/dsstate.h"
 #include "graphics/glsetup.h"
+#include "graphics/labels.h"
+#include "graphics/ribbon.h"
+#include "graphics/rings.h"
 
 namespace dslists {
 
@@ -56,7 +61,6 @@ void rgba(int i, float out[4]) {
 bool present(const S_AT* a) { return a->selMask & 1u; }
 bool shows(const S_AT* a, uint32_t bit) { return a->dsw[0] & bit; }
 int bondCode(const S_AT* a, int i) { return i < 8 ? static_cast<int>((a->bondCodes >> (4 * i)) & 15) : 0; }
-int residueKind(const S_RE* re) { return re && re->rety ? re->rety->classIndex : 13; }
 bool connectedMol(const S_ML* ml) { return vxConnect && ml && (ml->selMask & slotBit(2)); }
 
 double lineWidthSetting() { return gfRealSetting("lineWidth", 2); }

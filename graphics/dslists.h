@@ -42,9 +42,5 @@ int dsWireColor(const S_AT_* atom);
 // Base stick radius of an atom's residue (override, hetero zoom, ligand).
 double dsBaseStickRadius(const S_RE_* residue);
 
-// Drawers of other families, called inside the lists.
-int dsLabels(int layer, unsigned long long flags);
-int mkRibbon(S_RE_* first, int count, long long options);
-int compileRingsList();
 
 #endif

@@ -25,6 +25,7 @@
 #include "engine/forcefield/colortable.h"
 #include "graphics/dscolor.h"
 #include "graphics/dsstate_services.h"
+#include "graphics/labels.h"
 #include "graphics/glsetup.h"
 
 extern int SKINCOLOR_LI_OFF;

@@ -10,16 +10,29 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "graphics/dsstate.h"
+#include "graphics/strings.h"
 
-void dsMarkWords(uint32_t* w, uint32_t bits);
-void dsClearShown(uint32_t* w, uint32_t bits);
 
-// ---- graphic strings: the string family replaces these (no string table
-// exists yet).
+// ---- graphic strings: their shown bit and colour in the string table
+// (graphics/strings.cpp).
 
-int nofStrings() { return nofLabels(); }
-void showString(int, bool) {}
-void colorString(int, int) {}
+int nofStrings() { return stla_nof(); }
+void showString(int index, bool shown) {
+  S_STLA* label = stla_get(index);
+  if (!label) return;
+  if (shown)
+    dsMarkWords(label->dsw, 0x1);
+  else
+    dsClearShown(label->dsw, 0x1);
+  mkStringList(index);
+}
+void colorString(int index, int colour) {
+  S_STLA* label = stla_get(index);
+  if (!label) return;
+  label->kr = colour;
+  mkStringList(index);
+}
 
 // ---- surfaces: the skin builder replaces this.
 

@@ -11,7 +11,7 @@ struct S_VAIIAY;
 // word base: the ribbon setters and colourers work on the bases only).
 extern int gbmsrety;
 
-// ---- graphic strings: their count, shown bit and colour
+// ---- graphic strings: their count, shown bit and colour (over the string table)
 int nofStrings();
 void showString(int index, bool shown);  // index from 0; word 0 and word gfPlane
 void colorString(int index, int colour);

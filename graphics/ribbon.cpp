@@ -21,6 +21,8 @@
 #include "engine/shell/messages.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/glsetup.h"  // for the settings
+#include "graphics/dscolor.h"
+#include "graphics/dsstate.h"
 #include "graphics/ribbon_services.h"
 
 namespace ribbon {
@@ -50,7 +52,6 @@ V3 unit(V3 a) {
   return l > 0 ? (1 / l) * a : a;
 }
 
-int residueKind(const S_RE* r) { return r && r->rety ? r->rety->classIndex : RETY_UNKNOWN_CLASS; }
 unsigned char code(const S_RE* r) { return static_cast<unsigned char>(r->ss); }
 void setMark(S_RE* r) { r->ss = static_cast<char>(code(r) | kMissingMark); }
 void clearMark(S_RE* r) { r->ss = static_cast<char>(code(r) & ~kMissingMark); }

@@ -15,6 +15,8 @@
 #include "engine/util/vkalloc.h"
 #include "graphics/glsetup.h"  // for the settings
 #include "graphics/ribbon.h"
+#include "graphics/dscolor.h"
+#include "graphics/dsstate.h"
 #include "graphics/ribbon_services.h"
 #include "graphics/vertexarrays.h"  // for the list-mode hooks
 

@@ -17,6 +17,8 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"  // for sh
 #include "graphics/glsetup.h"  // for the settings
+#include "graphics/dscolor.h"
+#include "graphics/dsstate.h"
 #include "graphics/ribbon_services.h"
 #include "graphics/solids.h"
 

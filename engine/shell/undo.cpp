@@ -24,7 +24,6 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
-int oriDraw = 0;
 double LastSuperMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 namespace {
@@ -254,7 +253,7 @@ void redrawAll() {
 int pushColor(S_UNDO* e) {
   e->atoms = atomCount();
   e->residues = residueCount();
-  e->oriDraw = static_cast<unsigned char>(oriDraw != 0);
+  e->oriDraw = static_cast<unsigned char>(sh->ext->oriDraw != 0);
   e->level = sh->ext->gfPlane;
   e->planes = planesInUse();
   size_t n = colorBytes(e->atoms, e->residues);
@@ -338,7 +337,7 @@ int pushDisplay(S_UNDO* e) {
   e->grobs = 0;  // graphics objects carry no display words yet
   e->planes = planesInUse();
   e->level = sh->ext->gfPlane;
-  e->oriDraw = static_cast<unsigned char>(oriDraw != 0);
+  e->oriDraw = static_cast<unsigned char>(sh->ext->oriDraw != 0);
   viewOf(e->frame);
   const size_t words = static_cast<size_t>(e->atoms + e->residues) * e->planes;
   if (words == 0) return 1;
@@ -358,7 +357,7 @@ void popDisplay(const S_UNDO* e) {
   GF_WINDOW_DATA_EXT* g = sh->ext;
   if (e->level >= 1 && e->level < DS_WORDS) g->gfPlane = static_cast<signed char>(e->level);
   if (e->planes >= 1) g->gfPlanesTop = static_cast<signed char>(e->planes);
-  oriDraw = e->oriDraw;
+  g->oriDraw = e->oriDraw;
   if (e->data) {
     const size_t rowBytes = e->planes * sizeof(uint32_t);
     const unsigned char* p = e->data;

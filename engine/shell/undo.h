@@ -35,10 +35,6 @@ extern double LastSuperMatrix[16];
 // moves nothing in programs without the graphics). 1.
 int atRotateConnected(const double* transform, int withPoints);
 
-// The graphics core's flag that the coordinate origin (the axes) is drawn;
-// display and colour entries save and restore it.
-extern int oriDraw;
-
 // One entry of the ring.
 struct S_UNDO {
   int kind;                    // token of the action word, 0: empty

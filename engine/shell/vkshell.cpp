@@ -3,6 +3,7 @@
 // destruction), deleteShell frees everything the shell owns and leaves no
 // current shell.
 #include "engine/shell/vkshell.h"
+#include "engine/shell/gfstate.h"
 
 #include <cstddef>  // for size_t
 #include <cstdlib>  // for calloc, free
@@ -267,7 +268,7 @@ int deleteAll(unsigned long long options) {
   clearLigandUndoRedo();
   if (!teardown && sh->graphicsActive) {
     sh->viewPending = 0;
-    sh->boxShown = 0;
+    if (sh->ext) sh->ext->boxOn = 0;
     compileLists(kAllRepresentations, 0);
     vkRedraw(1);
   }

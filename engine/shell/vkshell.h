@@ -351,7 +351,6 @@ struct S_VKSHELL_ {
                                // cleared: single deletions skip their
                                // system-variable check
   unsigned char viewPending;   // display: a stored view waits to be applied
-  unsigned char boxShown;      // display: the bounding box is shown
   // ==== end shell lifetime ====
   // ==== project file (engine/projectfile/projectfile_services.cpp) ====
   unsigned int projectLock;    // lock word of the loaded project

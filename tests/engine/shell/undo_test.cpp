@@ -231,7 +231,7 @@ TEST_F(UndoTest, ColoursAndPlanesComeBack) {
   ASSERT_EQ(Undo(cm_clear, 1), 1);
   sh->ext->gfPlanesTop = 3;
   sh->ext->gfPlane = 2;
-  oriDraw = 1;
+  sh->ext->oriDraw = 1;
   for (S_AT* at = obFirstAtom(ob); at; at = at->next) at->dsw[0] = 1, at->dsw[1] = 2, at->dsw[2] = 4, at->dsw[3] = 8;
   first->dsw[0] = first->dsw[2] = 0x20000;
   ASSERT_EQ(Undo(cm_display, 1), 1);
@@ -241,7 +241,7 @@ TEST_F(UndoTest, ColoursAndPlanesComeBack) {
   first->dsw[0] = first->dsw[2] = 0;
   sh->ext->gfPlane = 1;
   sh->ext->gfPlanesTop = 2;
-  oriDraw = 0;
+  sh->ext->oriDraw = 0;
   ASSERT_EQ(Undo(cm_undo, 1), 1);
   for (S_AT* at = obFirstAtom(ob); at; at = at->next) {
     EXPECT_EQ(at->dsw[0], 1u);
@@ -253,8 +253,8 @@ TEST_F(UndoTest, ColoursAndPlanesComeBack) {
   EXPECT_EQ(ob->firstMol->dsw[0] & 0x20000u, 0x20000u);  // the summary follows
   EXPECT_EQ(sh->ext->gfPlane, 2);
   EXPECT_EQ(sh->ext->gfPlanesTop, 3);
-  EXPECT_EQ(oriDraw, 1);
-  oriDraw = 0;
+  EXPECT_EQ(sh->ext->oriDraw, 1);
+  sh->ext->oriDraw = 0;
 }
 
 // A connected move is saved after it happened: undo moves the molecules
