@@ -212,7 +212,7 @@ bool fitStatic(double margin, int zoom) {
   return true;
 }
 
-bool graphicsActive() { return sh->graphicsActive && sh->ext->windowExists; }
+bool windowOpen() { return sh->graphicsActive && sh->ext->windowExists; }
 
 }  // namespace
 
@@ -279,7 +279,7 @@ void clgfszStatic(int slot) {
 int vkCenter() {
   if (gecmop(cm_static)) return vkCenterStatic();
   if (gecmop(cm_plane)) return vkCenterPlane();
-  const bool active = graphicsActive();
+  const bool active = windowOpen();
   if (active && !isEmptyScreen()) {
     Undo(cm_view, 1);
     CenterWords w = readWords();
@@ -312,7 +312,7 @@ int vkCenter() {
 }
 
 int vkCenterStatic() {
-  if (!graphicsActive() || isEmptyScreen()) return 1;
+  if (!windowOpen() || isEmptyScreen()) return 1;
   Undo(cm_view, 1);
   CenterWords w = readWords();
   clgfszStatic(atomSlot(w.further));

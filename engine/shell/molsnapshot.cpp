@@ -98,10 +98,9 @@ void freeSnapshot(S_ML* ml) {
 
 }  // namespace molsnapshot
 
-using namespace molsnapshot;
 
 int NatMl(const S_ML* ml) {
-  S_AT* at = ml ? firstAtom(ml) : nullptr;
+  S_AT* at = ml ? molsnapshot::firstAtom(ml) : nullptr;
   if (!at || !at->re || at->re->ml != ml) return 0;
   int n = 0;
   for (; at && at->re && at->re->ml == ml; at = at->next) n++;
@@ -109,8 +108,8 @@ int NatMl(const S_ML* ml) {
 }
 
 int storeMolGfKr(S_ML* ml) {
-  if (!ml || !ml->firstRes || residueClass(ml->firstRes) == kNoSnapshotClass) return 1;
-  const int p = planes(), atoms = NatMl(ml), nres = residues(ml);
+  if (!ml || !ml->firstRes || molsnapshot::residueClass(ml->firstRes) == molsnapshot::kNoSnapshotClass) return 1;
+  const int p = molsnapshot::planes(), atoms = NatMl(ml), nres = molsnapshot::residues(ml);
   const size_t rowBytes = p * sizeof(uint32_t);
   const size_t need = static_cast<size_t>(nres + atoms) * rowBytes + static_cast<size_t>(UNDO_ATOM_COLORS) * atoms +
                       sizeof(uint32_t) * nres + 8;
@@ -128,7 +127,7 @@ int storeMolGfKr(S_ML* ml) {
   ml->gfStorePlanes = p;
   unsigned char* out = ml->gfStore;
   int n = 0;
-  for (S_AT* at = firstAtom(ml); at && n < atoms; at = at->next, n++) {
+  for (S_AT* at = molsnapshot::firstAtom(ml); at && n < atoms; at = at->next, n++) {
     for (int k = 0; k < p; k++) {
       uint32_t w = at->dsw[k] & DS_ALL;
       memcpy(out, &w, sizeof w);
@@ -137,7 +136,7 @@ int storeMolGfKr(S_ML* ml) {
   }
   for (S_RE* re = ml->firstRes; re; re = re->next, out += rowBytes) memcpy(out, re->dsw, rowBytes);
   n = 0;
-  for (S_AT* at = firstAtom(ml); at && n < atoms; at = at->next, n++, out += UNDO_ATOM_COLORS) saveAtomColors(at, out);
+  for (S_AT* at = molsnapshot::firstAtom(ml); at && n < atoms; at = at->next, n++, out += UNDO_ATOM_COLORS) saveAtomColors(at, out);
   for (S_RE* re = ml->firstRes; re; re = re->next, out += sizeof(uint32_t)) {
     uint32_t w = residueColorWord(re);
     memcpy(out, &w, sizeof w);
@@ -147,7 +146,7 @@ int storeMolGfKr(S_ML* ml) {
 
 void restoreMolGfKr(S_ML* ml) {
   if (!ml || !ml->gfStore) return;
-  const int p = ml->gfStorePlanes, atoms = ml->gfStoreAtoms, nres = residues(ml);
+  const int p = ml->gfStorePlanes, atoms = ml->gfStoreAtoms, nres = molsnapshot::residues(ml);
   const size_t rowBytes = p * sizeof(uint32_t);
   // Residues beyond the saved buffer (added since) are left alone.
   const size_t fixed = static_cast<size_t>(atoms) * (rowBytes + UNDO_ATOM_COLORS);
@@ -157,14 +156,14 @@ void restoreMolGfKr(S_ML* ml) {
     saved = static_cast<int>((ml->gfStoreSize - fixed) / perResidue);
   const unsigned char* in = ml->gfStore;
   int n = 0;
-  for (S_AT* at = firstAtom(ml); at && n < atoms; at = at->next, n++, in += rowBytes) memcpy(at->dsw, in, rowBytes);
+  for (S_AT* at = molsnapshot::firstAtom(ml); at && n < atoms; at = at->next, n++, in += rowBytes) memcpy(at->dsw, in, rowBytes);
   in = ml->gfStore + static_cast<size_t>(atoms) * rowBytes;
   n = 0;
   for (S_RE* re = ml->firstRes; re && n < saved; re = re->next, n++, in += rowBytes) memcpy(re->dsw, in, rowBytes);
   restoreMolSite(ml);
   in = ml->gfStore + static_cast<size_t>(atoms + saved) * rowBytes;
   n = 0;
-  for (S_AT* at = firstAtom(ml); at && n < atoms; at = at->next, n++, in += UNDO_ATOM_COLORS) loadAtomColors(at, in);
+  for (S_AT* at = molsnapshot::firstAtom(ml); at && n < atoms; at = at->next, n++, in += UNDO_ATOM_COLORS) loadAtomColors(at, in);
   n = 0;
   for (S_RE* re = ml->firstRes; re && n < saved; re = re->next, n++, in += sizeof(uint32_t)) {
     uint32_t w;
@@ -176,23 +175,23 @@ void restoreMolGfKr(S_ML* ml) {
 void restoreMolSite(S_ML* ml) {
   if (!ml || !ml->firstRes) return;
   S_RE* first = ml->firstRes;
-  const bool polymers = polymer(first) || polymer(first->next);
+  const bool polymers = molsnapshot::polymer(first) || molsnapshot::polymer(first->next);
   const S_SWFT* leader = nullptr;
   bool leaderOn = false;
   for (S_SWFT* s = ml->sites; s; s = s->next) {
     if (!polymers) {
-      showSite(s, (first->dsw[0] & DS_SITE) != 0);
+      molsnapshot::showSite(s, (first->dsw[0] & DS_SITE) != 0);
       continue;
     }
-    if (leader && (s->flags & kSiteContinues) && !strcmp(s->key, leader->key)) {
-      showSite(s, leaderOn);
+    if (leader && (s->flags & molsnapshot::kSiteContinues) && !strcmp(s->key, leader->key)) {
+      molsnapshot::showSite(s, leaderOn);
       continue;
     }
-    if (!(s->flags & kSiteTypeBits)) continue;
-    S_RE* re = polymerResidue(ml, s->first);
+    if (!(s->flags & molsnapshot::kSiteTypeBits)) continue;
+    S_RE* re = molsnapshot::polymerResidue(ml, s->first);
     leaderOn = re && (re->dsw[0] & DS_SITE) != 0;
     leader = s;
-    showSite(s, leaderOn);
+    molsnapshot::showSite(s, leaderOn);
   }
 }
 
@@ -201,11 +200,11 @@ int storeMolView(int slot, int action) {
   switch (action) {
     case cm_clear:
     case cm_delete:
-      eachSelected(slot, freeSnapshot);
+      molsnapshot::eachSelected(slot, molsnapshot::freeSnapshot);
       return 1;
     case cm_restore:
       if (!settingOn("GRAPHICS.storeDisplay")) return 1;
-      eachSelected(slot, restoreMolGfKr);
+      molsnapshot::eachSelected(slot, restoreMolGfKr);
       undoAscend();
       compileLists(DS_ALL, 0);
       vkRedraw(1);
@@ -213,7 +212,7 @@ int storeMolView(int slot, int action) {
     case cm_store: {
       if (!settingOn("GRAPHICS.storeDisplay")) return 1;
       int ok = 1;
-      eachSelected(slot, [&](S_ML* ml) { ok = storeMolGfKr(ml) && ok; });
+      molsnapshot::eachSelected(slot, [&](S_ML* ml) { ok = storeMolGfKr(ml) && ok; });
       return ok;
     }
     default:
