@@ -74,17 +74,18 @@ void sleep20ms() {
   nanosleep(&t, nullptr);
 }
 
-// display rotate [on|off] [n] [pause]
+// display rotate [on|off] [n] [pause]; rocking is the shell's flag, which
+// the host's timer also steps.
 int rotateRule() {
   GF_WINDOW_DATA_EXT* g = sh->ext;
   g->rockRestart = 1;
   if (gecmop(cm_off)) {
     g->stackPlayOn = 0;
-    g->rockOn = 0;
+    sh->rocking = 0;
   } else if (gecmop(cm_on)) {
-    g->rockOn = 1;
+    sh->rocking = 1;
   } else {
-    g->rockOn = !g->rockOn;
+    sh->rocking = !sh->rocking;
   }
   g->rockCycles = gecmii(0);
   if (!gecmop(cm_pause)) return 1;
@@ -94,7 +95,7 @@ int rotateRule() {
   const bool page = pageInput() != 0;
   const double start = ptime();
   int steps = 0;
-  while (g->rockOn) {
+  while (sh->rocking) {
     if (rockView()) vkRedraw(1);
     if (sh->interruptRequest) break;
     steps++;

@@ -60,7 +60,7 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   gfClashCut = 0.82;
   skinCut = 0;
   nuslat1 = nuslat2 = -1;
-  rockOn = rockRestart = stackPlayOn = oriDraw = boxOn = barOn = cursorOn = 0;
+  rockRestart = stackPlayOn = oriDraw = boxOn = barOn = cursorOn = 0;
   rockCycles = 0;
   cursorColor = 0;
   // The font template until the colour text sets them: serif, size 12,

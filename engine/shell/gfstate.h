@@ -179,10 +179,11 @@ struct GF_WINDOW_DATA_EXT {
   // Thresholds of the interaction displays.
   double gfTetherCut2, gfDrestCut, gfGradCut2, gfHbondCut, gfClashCut;
   int skinCut;                 // molecule bit of the last skin display
-  // Display command state: interaction slots (-1 none), rocking, origin,
+  // Display command state: interaction slots (-1 none), rocking restart
+  // and limit (the flag is the shell's rocking), origin,
   // box, colour bar and alignment cursor.
   int nuslat1, nuslat2;
-  unsigned char rockOn, rockRestart, stackPlayOn, oriDraw, boxOn, barOn, cursorOn;
+  unsigned char rockRestart, stackPlayOn, oriDraw, boxOn, barOn, cursorOn;
   int rockCycles;
   int cursorColor;
   // ==== end display state ====
