@@ -4,6 +4,7 @@
 // objects, pair distances, slides, windows) answers 2796 until they land.
 #include "graphics/dscommand.h"
 
+#include <GL/gl.h>
 #include <time.h>
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "engine/shell/pagegate.h"
 #include "engine/shell/setforms.h"
 #include "engine/shell/undo.h"
+#include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -288,6 +290,29 @@ int vkDsOff() {
   return 1;
 }
 
+// ---- cursor and closing
+
+void undsGcursor() {
+  sh->ext->cursorOn = 0;
+  if (sh->graphicsActive) compileLists(DS_LABEL, 0);
+  vkRedraw(1);
+}
+
+void closeGL() {
+  if (!sh->graphicsActive) return;
+  undisplay(0, 0, -1, -1);
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  if (g->windowExists) glDeleteTextures(61, g->textures);
+  vktkCloseWindow();
+  // The new record keeps the host's window, which a later start uses again.
+  const GF_WINDOW window = g->mainWindow;
+  const bool current = g->currentWindow == &g->mainWindow;
+  vkitExt();
+  sh->ext->mainWindow = window;
+  if (current) sh->ext->currentWindow = &sh->ext->mainWindow;
+  sh->graphicsActive = 0;
+}
+
 // ---- the display command
 
 namespace dscommand {
@@ -515,7 +540,10 @@ int vkUndisplay() {
     vkRedraw(1);
     return 1;
   }
-  if (gecmop(cm_window)) return notSupported();
+  if (gecmop(cm_window)) {
+    closeGL();
+    return leftover();
+  }
   const bool store = gecmop(cm_store) && gfLogicalSetting("GRAPHICS.storeDisplay");
   const bool bare = wordsLeft() == 0;
   if (fncmar(WD_GROBCONST, -1) || fncmar(WD_MAPCONST, -1)) return notSupported();
