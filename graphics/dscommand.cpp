@@ -4,6 +4,7 @@
 // objects, pair distances, slides, windows) answers 2796 until they land.
 #include "graphics/dscommand.h"
 
+#include <GL/gl.h>
 #include <time.h>
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "engine/shell/pagegate.h"
 #include "engine/shell/setforms.h"
 #include "engine/shell/undo.h"
+#include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -75,17 +77,18 @@ void sleep20ms() {
   nanosleep(&t, nullptr);
 }
 
-// display rotate [on|off] [n] [pause]
+// display rotate [on|off] [n] [pause]; rocking is the shell's flag, which
+// the host's timer also steps.
 int rotateRule() {
   GF_WINDOW_DATA_EXT* g = sh->ext;
   g->rockRestart = 1;
   if (gecmop(cm_off)) {
     g->stackPlayOn = 0;
-    g->rockOn = 0;
+    sh->rocking = 0;
   } else if (gecmop(cm_on)) {
-    g->rockOn = 1;
+    sh->rocking = 1;
   } else {
-    g->rockOn = !g->rockOn;
+    sh->rocking = !sh->rocking;
   }
   g->rockCycles = gecmii(0);
   if (!gecmop(cm_pause)) return 1;
@@ -95,7 +98,7 @@ int rotateRule() {
   const bool page = pageInput() != 0;
   const double start = ptime();
   int steps = 0;
-  while (g->rockOn) {
+  while (sh->rocking) {
     if (rockView()) vkRedraw(1);
     if (sh->interruptRequest) break;
     steps++;
@@ -286,6 +289,29 @@ int vkDsOff() {
   if (settingOn("l_info"))
     wrou(" Info> off-screen rendering started in window={%d %d}\n", wwWidth(), wwHeight());
   return 1;
+}
+
+// ---- cursor and closing
+
+void undsGcursor() {
+  sh->ext->cursorOn = 0;
+  if (sh->graphicsActive) compileLists(DS_LABEL, 0);
+  vkRedraw(1);
+}
+
+void closeGL() {
+  if (!sh->graphicsActive) return;
+  undisplay(0, 0, -1, -1);
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  if (g->windowExists) glDeleteTextures(61, g->textures);
+  vktkCloseWindow();
+  // The new record keeps the host's window, which a later start uses again.
+  const GF_WINDOW window = g->mainWindow;
+  const bool current = g->currentWindow == &g->mainWindow;
+  vkitExt();
+  sh->ext->mainWindow = window;
+  if (current) sh->ext->currentWindow = &sh->ext->mainWindow;
+  sh->graphicsActive = 0;
 }
 
 // ---- the display command
@@ -515,7 +541,10 @@ int vkUndisplay() {
     vkRedraw(1);
     return 1;
   }
-  if (gecmop(cm_window)) return notSupported();
+  if (gecmop(cm_window)) {
+    closeGL();
+    return leftover();
+  }
   const bool store = gecmop(cm_store) && gfLogicalSetting("GRAPHICS.storeDisplay");
   const bool bare = wordsLeft() == 0;
   if (fncmar(WD_GROBCONST, -1) || fncmar(WD_MAPCONST, -1)) return notSupported();

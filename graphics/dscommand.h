@@ -14,5 +14,11 @@ int vkUndisplay();
 int vkDsOptions(int* msty, int* msrety, int* slot, int* varSlot, unsigned long long* options, int verb);
 // Display off (off-screen rendering); 1 or 0.
 int vkDsOff();
+// Hides the alignment cursor, rebuilds the label lists and redraws (the
+// molecule deletion calls it).
+void undsGcursor();
+// Closes the graphics when it is open: everything undisplayed, the
+// textures, window and context gone, a fresh graphics record.
+void closeGL();
 
 #endif

@@ -60,7 +60,7 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   gfClashCut = 0.82;
   skinCut = 0;
   nuslat1 = nuslat2 = -1;
-  rockOn = rockRestart = stackPlayOn = oriDraw = boxOn = barOn = 0;
+  rockRestart = stackPlayOn = oriDraw = boxOn = barOn = 0;
   rockCycles = 0;
   memset(strings, 0, sizeof strings);
   nGraphicStrings = 0;

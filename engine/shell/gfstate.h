@@ -185,10 +185,11 @@ struct GF_WINDOW_DATA_EXT {
   // Thresholds of the interaction displays.
   double gfTetherCut2, gfDrestCut, gfGradCut2, gfHbondCut, gfClashCut;
   int skinCut;                 // molecule bit of the last skin display
-  // Display command state: interaction slots (-1 none), rocking, origin,
+  // Display command state: interaction slots (-1 none), rocking restart
+  // and limit (the flag is the shell's rocking), origin,
   // box, colour bar and alignment cursor.
   int nuslat1, nuslat2;
-  unsigned char rockOn, rockRestart, stackPlayOn, oriDraw, boxOn, barOn;
+  unsigned char rockRestart, stackPlayOn, oriDraw, boxOn, barOn;
   int rockCycles;
   // Sphere and stick list caches of this shell's GL context (graphics/spheres.cpp):
   // per cached hemisphere list its radius (rounded down to 0.01) and quality;

@@ -125,9 +125,9 @@ TEST_F(DsCommandTest, PlaneRule) {
 // waiting for an interrupt that a page never sends.
 TEST_F(DsCommandTest, RotatePauseEndsForPages) {
   run("display rotate on\n");
-  EXPECT_EQ(sh->ext->rockOn, 1);
+  EXPECT_EQ(sh->rocking, 1);
   run("display rotate\n");
-  EXPECT_EQ(sh->ext->rockOn, 0);  // toggled off
+  EXPECT_EQ(sh->rocking, 0);  // toggled off
   sh->graphicsActive = 1;         // the loop steps; no window exists, nothing is drawn
   run("display rotate on 3 pause\n", CMFI_AUTO_STARTUP);
   sh->graphicsActive = 0;
