@@ -55,26 +55,19 @@ Hemisphere makeHemisphere(const double* c, double r, int L, double sign) {
   return h;
 }
 
-// Emits the points of idx as one primitive. Immediate calls rather than
-// glDrawElements: inside a display list being compiled, client-array draws
-// cost the driver an allocation each, balls by the ten thousand.
-void emit(GLenum mode, const Hemisphere& h, const std::vector<unsigned>& idx) {
-  glBegin(mode);
-  for (unsigned i : idx) {
-    glNormal3fv(&h.nrm[3 * i]);
-    glVertex3fv(&h.pos[3 * i]);
-  }
-  glEnd();
-}
-
+// Draws the hemisphere from client arrays. (Emitting the same primitives
+// vertex by vertex compiles lists faster, but such lists replayed in
+// feedback mode, as picking and vector capture do, crash this Mesa's
+// software rasteriser.)
 void drawHemisphere(const Hemisphere& h, int L, double sign) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, h.pos.data());
+  glNormalPointer(GL_FLOAT, 0, h.nrm.data());
   std::vector<unsigned> idx;
-  // Pole fan through ring 1, points 6 down to 0.
   idx.push_back(0);
   for (int j = 6; j >= 0; --j) idx.push_back(h.ringStart[1] + j);
-  emit(GL_TRIANGLE_FAN, h, idx);
-  // Ring k to ring k + 1, sextant by sextant: k + 1 pairs per sextant, the
-  // next sextant's first outer point being this one's extra point.
+  glDrawElements(GL_TRIANGLE_FAN, GLsizei(idx.size()), GL_UNSIGNED_INT, idx.data());
   for (int k = 1; k < L; ++k) {
     idx.clear();
     const unsigned in = h.ringStart[k], out = h.ringStart[k + 1];
@@ -85,14 +78,18 @@ void drawHemisphere(const Hemisphere& h, int L, double sign) {
       }
     idx.push_back(out + 6 * (k + 1));
     idx.push_back(in + 6 * k);
-    emit(GL_TRIANGLE_STRIP, h, idx);
+    glDrawElements(GL_TRIANGLE_STRIP, GLsizei(idx.size()), GL_UNSIGNED_INT, idx.data());
   }
-  // The equatorial disc, its normal into the hemisphere's solid.
-  glBegin(GL_TRIANGLE_FAN);
+  glDisableClientState(GL_NORMAL_ARRAY);
   glNormal3f(0, 0, float(sign));
-  const unsigned e = h.ringStart[L];
-  for (int j = 0; j <= 6 * L; ++j) glVertex3fv(&h.pos[3 * (e + j)]);
-  glEnd();
+  glDrawArrays(GL_TRIANGLE_FAN, GLint(h.ringStart[L]), 6 * L + 1);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// The +z hemisphere of radius r at the origin, for a cached list.
+void hemisphereList(double r) {
+  const int L = sphereRings(r, quality());
+  drawHemisphere(makeHemisphere(nullptr, r, L, 1.0), L, 1.0);
 }
 
 // The sphere frame of makeStickNow, kept between calls.
@@ -146,8 +143,17 @@ int vkSphereIndex(int flags, double radius) {
     return 0;
   }
   const int q = quality();
-  for (int i = 0; i < g->nSphereLists; ++i)
-    if (g->sphereRadius[i] == r && g->sphereQuality[i] == q) return SPHERE_LI_OFF + 2 * i;
+  for (int i = 0; i < g->nSphereLists; ++i) {
+    if (g->sphereRadius[i] != r || g->sphereQuality[i] != q) continue;
+    // A list that died with an earlier context is made again in place.
+    const int list = SPHERE_LI_OFF + 2 * i;
+    if (!glIsList(GLuint(list))) {
+      glNewList(GLuint(list), GL_COMPILE);
+      hemisphereList(r);
+      glEndList();
+    }
+    return list;
+  }
   if (g->nSphereLists >= SPHERE_CACHE_MAX) {
     wrer("[588] too many different atom radii");
     return SPHERE_LI_OFF;
@@ -155,7 +161,7 @@ int vkSphereIndex(int flags, double radius) {
   const int list = SPHERE_LI_OFF + 2 * g->nSphereLists;
   if (glIsList(GLuint(list))) glDeleteLists(GLuint(list), 1);
   glNewList(GLuint(list), GL_COMPILE);
-  mkBallNow(nullptr, 0, r);
+  hemisphereList(r);
   glEndList();
   g->sphereRadius[g->nSphereLists] = r;
   g->sphereQuality[g->nSphereLists] = q;

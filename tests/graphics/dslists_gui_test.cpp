@@ -349,4 +349,30 @@ TEST_F(DsListsTest, AromaticLigandRingFromPdbTextCarriesNoPendingCodes) {
   EXPECT_EQ(tri, size_t(bonds / 2 * 2 * F));
 }
 
+TEST_F(DsListsTest, RibbonRunsHoldAtMost2558Residues) {
+  // 2560 residues of one "ca" each, 3.8 Angstrom apart: no gaps.
+  std::string text;
+  char line[100];
+  for (int i = 0; i < 2560; ++i) {
+    std::snprintf(line, sizeof line, "ATOM  %5d  CA  ALA A%4d    %8.3f%8.3f%8.3f  1.00  0.00\n", i + 1, i + 1,
+                  3.8 * i, 0.0, 0.0);
+    text += line;
+  }
+  std::vector<S_AT*> a = readPdb(text);
+  ASSERT_EQ(a.size(), 2560u);
+  for (S_AT* x : a) x->re->dsw[0] = DS_RIBBON;
+  summarise();
+  compileLists(DS_RIBBON, 0);
+  EXPECT_TRUE(a[2557]->re->dsw[0] & DS_RIBBON);
+  EXPECT_FALSE(a[2558]->re->dsw[0] & DS_RIBBON);
+  EXPECT_FALSE(a[2559]->re->dsw[0] & DS_RIBBON);
+  EXPECT_TRUE(glIsList(LIST_RIBBONS));
+  // A gap ends the run: then nothing is lost.
+  for (S_AT* x : a) x->re->dsw[0] = DS_RIBBON;
+  a[1000]->x += 100;
+  for (size_t i = 1001; i < a.size(); ++i) a[i]->x += 100;
+  compileLists(DS_RIBBON, 0);
+  EXPECT_TRUE(a[2559]->re->dsw[0] & DS_RIBBON);
+}
+
 }  // namespace dslists_gui_test

@@ -31,6 +31,10 @@ TEST_F(SpheresTest, RadiiSharingHundredthsShareOneList) {
   gfSetIntSetting("GRAPHICS.quality", 6);
   EXPECT_EQ(vkSphereIndex(0, 1.499), SPHERE_LI_OFF + 4);
   EXPECT_TRUE(glIsList(SPHERE_LI_OFF + 4));
+  // A cached list lost with its context is made again under its number.
+  glDeleteLists(SPHERE_LI_OFF + 4, 1);
+  EXPECT_EQ(vkSphereIndex(0, 1.499), SPHERE_LI_OFF + 4);
+  EXPECT_TRUE(glIsList(SPHERE_LI_OFF + 4));
   vkSphereIndex(0, 0);
   EXPECT_EQ(sphereCacheCount(), 0);
 }
