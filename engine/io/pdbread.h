@@ -49,6 +49,7 @@ struct S_PDBRD {
   std::unordered_map<std::string, S_ATCD_*> codes;  // atom codes by long name
   std::unordered_map<uint64_t, S_ATCD_*> shortCodes;  // by the bytes of short names
   std::unordered_map<std::string, S_RETY*> types;   // library types by name
+  std::unordered_map<uint64_t, S_RETY*> shortTypes;  // by the bytes of short names
   // Annotation tables of the read (HET, HETNAM, MODRES, SITE lines).
   struct Het {
     char name[4];

@@ -115,20 +115,38 @@ int nuclSpecial(int entry, char code) {
   }
 }
 
-// Index of the residue name in narest ("hie", "hip" as "his"); 20 when
-// it is not a standard amino acid.
-int residueIndex(const char* name) {
-  if (!std::strcmp(name, "hie") || !std::strcmp(name, "hip")) name = "his";
-  int k = tableIndex(narest, 20, name);
-  return k ? k - 1 : 20;
-}
-
 // The first three characters of a name as one number, the bytes after
 // its end zero: a shorter name's key holds its end.
 uint32_t key3(const char* name) {
   uint32_t k = 0;
   for (int i = 0; i < 3 && name[i]; i++) k |= static_cast<uint32_t>(static_cast<unsigned char>(name[i])) << (8 * i);
   return k;
+}
+
+// Exact lookup in a table of names of at most three characters: equal
+// keys of a name no longer than that; the table position plus one, or 0.
+struct KeyTable {
+  uint32_t keys[32];
+  int n;
+  KeyTable(const char* const* names, int count) : n(count) {
+    for (int i = 0; i < n; i++) keys[i] = key3(names[i]);
+  }
+  int find(const char* name) const {
+    if (name[0] && name[1] && name[2] && name[3]) return 0;
+    uint32_t k = key3(name);
+    for (int i = 0; i < n; i++)
+      if (keys[i] == k) return i + 1;
+    return 0;
+  }
+};
+
+// Index of the residue name in narest ("hie", "hip" as "his"); 20 when
+// it is not a standard amino acid.
+int residueIndex(const char* name) {
+  static const KeyTable residues(narest, 20);
+  if (!std::strcmp(name, "hie") || !std::strcmp(name, "hip")) name = "his";
+  int k = residues.find(name);
+  return k ? k - 1 : 20;
 }
 
 // The naatst index whose name agrees with the atom name (three
@@ -186,6 +204,7 @@ struct Work {
   std::vector<int> index;  // table indices of the atoms (tmp)
   std::vector<Bond> source;  // the dictionary's list of one atom
   std::vector<double> radius;  // van der Waals radii of the atoms
+  std::vector<double> xyz;     // their coordinates
   // Per atom the partners the distance scan bonds, by position, ascending.
   std::vector<std::vector<std::pair<int, unsigned>>> scan;
   // Prepares for the n atoms now in atoms.
@@ -336,6 +355,7 @@ bool autoResidue(const Work& w) {
 
 // Step 4: table indices of a class-0 residue; odd names make it auto.
 void aminoIndices(const Call& c, Work& w, bool* isAuto) {
+  static const KeyTable extraNames(naatst_ex, 16);
   int ri = residueIndex(w.re->name);
   uint32_t mask = reatna[ri];
   bool warned = *isAuto;
@@ -350,7 +370,7 @@ void aminoIndices(const Call& c, Work& w, bool* isAuto) {
       continue;
     }
     if (k) which = "4098";
-    else if (!tableIndex(naatst_ex, 16, name)) which = "4097";
+    else if (!extraNames.find(name)) which = "4097";
     if (!which) continue;
     *isAuto = true;
     if (!warned && ri < 20 && c.warn)
@@ -480,12 +500,10 @@ bool fusionPair(int klass, const char* a, const char* b) {
 // The order the distance scan gives the pair of atoms i and j of the
 // residue (j != i), 0 for no bond. Every test is symmetric (the tables
 // are, and so are sums and squared differences of doubles), so one
-// answer serves both atoms. The distance goes first: most pairs fail it.
+// answer serves both atoms. The distance is tested before (scanPairs).
 int scanOrder(const Call& c, const Work& w, size_t i, size_t j, char code) {
   S_AT* at = w.atoms[i];
   S_AT* p = w.atoms[j];
-  double r = w.radius[i] + w.radius[j];
-  if (!(r * r > 2.56 * dist2(at, p))) return 0;
   if (!altAgree(at, p) || isQ(c, p) || isQ(c, at)) return 0;
   if (at->name[0] == 'h' && p->name[0] == 'h') return 0;
   if (fusionPair(w.klass, at->name, p->name)) return 0;
@@ -502,16 +520,30 @@ void scanPairs(const Call& c, Work& w) {
   size_t n = w.atoms.size();
   char code = w.re->rety ? w.re->rety->code : 'X';
   w.radius.resize(n);
-  for (size_t i = 0; i < n; i++) w.radius[i] = vdwRadius(w.atoms[i]);
+  w.xyz.resize(3 * n);
+  for (size_t i = 0; i < n; i++) {
+    const S_AT* at = w.atoms[i];
+    w.radius[i] = vdwRadius(at);
+    w.xyz[3 * i] = at->x;
+    w.xyz[3 * i + 1] = at->y;
+    w.xyz[3 * i + 2] = at->z;
+  }
   if (w.scan.size() < n) w.scan.resize(n);
   for (size_t i = 0; i < n; i++) w.scan[i].clear();
+  const double* q = w.xyz.data();
   for (size_t i = 0; i < n; i++)
-    for (size_t j = i + 1; j < n; j++)
+    for (size_t j = i + 1; j < n; j++) {
+      // The distance test first, as dist2 and within compute it: most
+      // pairs fail it.
+      double r = w.radius[i] + w.radius[j];
+      double dx = q[3 * i] - q[3 * j], dy = q[3 * i + 1] - q[3 * j + 1], dz = q[3 * i + 2] - q[3 * j + 2];
+      if (!(r * r > 2.56 * (dx * dx + dy * dy + dz * dz))) continue;
       if (int order = scanOrder(c, w, i, j, code)) {
         // Rows fill in ascending partner order: earlier rows first.
         w.scan[i].push_back({static_cast<int>(j), static_cast<unsigned>(order)});
         w.scan[j].push_back({static_cast<int>(i), static_cast<unsigned>(order)});
       }
+    }
 }
 
 // Step 6b: bonds inside the residue by table order and distance, in the
@@ -592,6 +624,7 @@ bool packResidue(Work& w) {
 }
 
 bool bondResidue(Call& c, Work& w, S_RE* re, const Links& in, Links& out, char* lastRenamed) {
+  static const KeyTable nucleotideNames(naatstdn, 21);
   w.re = re;
   w.klass = classOf(re);
   atomsOf(re, &w.atoms);
@@ -603,7 +636,7 @@ bool bondResidue(Call& c, Work& w, S_RE* re, const Links& in, Links& out, char* 
   } else {
     if (w.klass == 0 && !c.oneLetter) aminoIndices(c, w, &isAuto);
     if (w.klass == 2 && !c.oneLetter)
-      for (size_t i = 0; i < w.atoms.size(); i++) w.index[i] = tableIndex(naatstdn, 21, w.atoms[i]->name);
+      for (size_t i = 0; i < w.atoms.size(); i++) w.index[i] = nucleotideNames.find(w.atoms[i]->name);
     re->marks &= 0x0F;
     if (isAuto && w.klass != 11) {
       re->marks |= 0x10;
