@@ -424,6 +424,7 @@ void occupancyAndB(S_PDBRD& r, S_AT* at, const char* l, int n) {
 
 // Residue renamings that the hydrogens of protonated forms imply.
 void protonation(S_PDBRD& r, S_RE* re, const char* an) {
+  if (an[0] != 'h') return;  // each renaming below is by a hydrogen's name
   const char* info = nullptr;
   if (!std::strncmp(an, "hd1", 3) && !std::strncmp(re->name, "asp", 3)) {
     std::strcpy(re->name, "ash");

@@ -36,7 +36,8 @@ std::string cols(const char* l, int a, int b) {
 }
 
 std::string trimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  size_t keep = s.find_last_not_of(' ');
+  s.resize(keep == std::string::npos ? 0 : keep + 1);
   return s;
 }
 
