@@ -269,7 +269,7 @@ Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
       name[0] = 'r';
       if (S_RETY* t = libraryType(r, name)) *type = t;
     }
-    if (std::strlen(name) >= 2 && !std::strncmp(name, "ru", 2) && !std::strncmp(an, "Ru", 2)) {
+    if (name[0] == 'r' && name[1] == 'u' && an[0] == 'R' && an[1] == 'u') {
       std::strcpy(name, "rut");
       if (S_RETY* t = libraryType(r, "rut3")) *type = t;
     }
