@@ -316,7 +316,7 @@ int pdbHeaderLine(S_PDBRD& r, int i) {
 
 void pdbRemarkParagraph(S_PDBRD& r, int i) {
   const char* l = r.lines[i];
-  if (std::strncmp(l, "rema", 4)) {
+  if (!pdbPrefix(l, "rema")) {
     // Any other line ends the paragraph of the current object.
     if (r.head && r.head->ob == r.ob && r.head->paragraphNumber >= 0) pdbhead::endParagraph(r, *r.head);
     return;

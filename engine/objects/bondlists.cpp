@@ -160,6 +160,8 @@ int aminoAtomIndex(const char* name) {
     for (int i = 0; i < 21; i++) keys[i] = key3(naatst[i]);
     made = true;
   }
+  // Every table name starts with c, n or o.
+  if (name[0] != 'c' && name[0] != 'n' && name[0] != 'o') return 0;
   uint32_t k = key3(name);
   for (int i = 0; i < 21; i++)
     if (keys[i] == k) return i + 1;
