@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   // Every atom displayed as wire; the box of the molecule fills the view.
   double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
   for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
-    a->display = 1;
+    a->dsw[0] = 1;
     a->selMask |= 1;
     const double p[3] = {a->x, a->y, a->z};
     for (int k = 0; k < 3; k++) lo[k] = p[k] < lo[k] ? p[k] : lo[k], hi[k] = p[k] > hi[k] ? p[k] : hi[k];

@@ -52,9 +52,9 @@ bool startsWith(const char* s, const char* prefix) { return strncmp(s, prefix, s
 
 // Whether the quick preview draws a point for the atom.
 bool quickPoint(const S_AT_* a) {
-  if (a->display & AT_NO_QUICK) return false;
-  if (a->display & AT_QUICK) return true;
-  if (!a->re || !(a->re->display & RE_RIBBON)) return false;
+  if (a->dsw[0] & AT_NO_QUICK) return false;
+  if (a->dsw[0] & AT_QUICK) return true;
+  if (!a->re || !(a->re->dsw[0] & RE_RIBBON)) return false;
   const char* n = a->name;
   return startsWith(n, "ca") || strcmp(n, "n") == 0 || strcmp(n, "c") == 0 || strcmp(n, "p") == 0 ||
          startsWith(n, "c5'") || startsWith(n, "c5*");
@@ -207,7 +207,7 @@ const S_AT_* referenceAtom(const S_RE_* re) { return re->labelAtom ? re->labelAt
 bool hasDisplayedAtom(const S_ML_* ml) {
   for (const S_RE_* re = ml->firstRes; re; re = re->next)
     for (const S_AT_* a = re->firstAtom; a && a->re == re; a = a->next)
-      if (a->display) return true;
+      if (a->dsw[0]) return true;
   return false;
 }
 
@@ -247,11 +247,11 @@ void selectionMarkers(const double* PM, int slot, int colorIndex, int W, int H, 
       for (S_ML_* ml = ob->firstMol; ml; ml = ml->next)
         for (S_RE_* re = ml->firstRes; re; re = re->next) {
           const S_AT_* ref = referenceAtom(re);
-          if ((re->selMask & bit) && ref && (ref->display || re->display)) mark(ref);
+          if ((re->selMask & bit) && ref && (ref->dsw[0] || re->dsw[0])) mark(ref);
         }
     } else {
       for (S_AT_* a = obFirstAtom(ob); a; a = a->next)
-        if (a->display && (a->selMask & bit)) mark(a);
+        if (a->dsw[0] && (a->selMask & bit)) mark(a);
     }
   }
   glEnd();

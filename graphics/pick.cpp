@@ -45,9 +45,9 @@ bool isRibbonAnchor(const char* name) {
 // shown in an atom representation other than 0x8000, or a ribbon anchor of
 // a residue shown as ribbon.
 bool atomPickable(const S_AT* a) {
-  const uint32_t residueShown = a->re ? a->re->display : 0;
-  if (a->selMask & slotBit(kPickGraphSlot)) return a->display != 0 || residueShown != 0;
-  if (a->display & 0xf7fff) return true;
+  const uint32_t residueShown = a->re ? a->re->dsw[0] : 0;
+  if (a->selMask & slotBit(kPickGraphSlot)) return a->dsw[0] != 0 || residueShown != 0;
+  if (a->dsw[0] & 0xf7fff) return true;
   return (residueShown & 0x20000) && isRibbonAnchor(a->name);
 }
 
@@ -127,7 +127,7 @@ private:
     if (!varFree(a, 0)) return false;
     const S_AT* b = a->vk->parent;
     const S_AT* c = b && b->vk ? b->vk->parent : nullptr;
-    return b && c && (b->display & 0x3) && (c->display & 0x3);
+    return b && c && (b->dsw[0] & 0x3) && (c->dsw[0] & 0x3);
   }
   // The points at one and three quarters of the axis bond from its first
   // atom (the bond atom of the moving atom).
@@ -356,7 +356,7 @@ S_AT* vkPickLigandAtom(int x, int y) {
       if (!isLigandMol(ml)) continue;
       for (S_RE* re = ml->firstRes; re; re = re->next)
         for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) {
-          if (!a->display || sent >= GF_PICK_POINTS) continue;
+          if (!a->dsw[0] || sent >= GF_PICK_POINTS) continue;
           glBegin(GL_POINTS);
           glVertex3d(a->x, a->y, a->z);
           glEnd();
@@ -378,7 +378,7 @@ S_AT* vkPickLigandAtom(int x, int y) {
       if (!isLigandMol(ml)) continue;
       for (S_RE* re = ml->firstRes; re; re = re->next)
         for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) {
-          if (!a->display || read >= sent) continue;
+          if (!a->dsw[0] || read >= sent) continue;
           read++;
           if (k + 2 > n) return best;
           if (buffer[k] == GL_POINT_TOKEN && k + 6 <= n) {
@@ -437,14 +437,14 @@ int torsToolMouseOver(int x, int y, S_OB* object) {
   pickSetPreference("varLabelStyle", 3);
   std::vector<uint32_t> saved;
   for (S_AT* a = obFirstAtom(object); a; a = a->next) {
-    saved.push_back(a->display);
-    a->display &= ~0x80u;
+    saved.push_back(a->dsw[0]);
+    a->dsw[0] &= ~0x80u;
   }
-  atom->display |= 0x80;
+  atom->dsw[0] |= 0x80;
   compileLists(0x40, object);
   vkRedraw(full);
   size_t i = 0;
-  for (S_AT* a = obFirstAtom(object); a && i < saved.size(); a = a->next) a->display = saved[i++];
+  for (S_AT* a = obFirstAtom(object); a && i < saved.size(); a = a->next) a->dsw[0] = saved[i++];
   pickSetPreference("varLabelStyle", style);
   return 1;
 }
@@ -507,13 +507,13 @@ S_AT* vkPickAtomUnproject(int x, int y, uint32_t slotMask, S_OB* only) {
       if (!(a->selMask & slotMask)) continue;
       bool candidate;
       if (a->selMask & slotBit(kPickGraphSlot)) {
-        candidate = a->display != 0 || (a->re && a->re->display != 0);
+        candidate = a->dsw[0] != 0 || (a->re && a->re->dsw[0] != 0);
       } else {
         const char* n = a->name;
         const bool backbone = strncmp(n, "ca", 2) == 0 || strcmp(n, "n") == 0 ||
                               strcmp(n, "c") == 0 || strcmp(n, "p") == 0 ||
                               strncmp(n, "c5'", 3) == 0 || strncmp(n, "c5*", 3) == 0;
-        candidate = (a->display & 0xf7fff) || (a->re && (a->re->display & 0x20000) && backbone);
+        candidate = (a->dsw[0] & 0xf7fff) || (a->re && (a->re->dsw[0] & 0x20000) && backbone);
       }
       if (!candidate) continue;
       const double dot = d[0] * a->x + d[1] * a->y + d[2] * a->z;

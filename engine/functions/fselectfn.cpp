@@ -73,7 +73,7 @@ int commonStep(S_CMWD* w, int source) {
 }
 
 int kindOf(const S_RE* re) { return re && re->rety ? re->rety->classIndex : 13; }
-bool drawn(const S_RE* re) { return re && (re->display & (1u << 17)); }
+bool drawn(const S_RE* re) { return re && (re->dsw[0] & (1u << 17)); }
 
 // The displayed atoms (display marks, residue shapes, caps beside drawn
 // residues); their number.
@@ -83,7 +83,7 @@ int markDisplayed(int d) {
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
     for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
       const S_RE* re = a->re;
-      bool on = (a->display & ~0x8000u) != 0 || (re->display != 0 && residueAtoms(re) == a) ||
+      bool on = (a->dsw[0] & ~0x8000u) != 0 || (re->dsw[0] != 0 && residueAtoms(re) == a) ||
                 (kindOf(re) == 5 && a->next && drawn(a->next->re)) ||
                 (kindOf(re) == 6 && a->prev && drawn(a->prev->re));
       if (on) a->selMask |= bit, n++;

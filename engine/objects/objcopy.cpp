@@ -193,7 +193,7 @@ bool linkAtoms(Copy& c) {
     dst->selMask = maskOf(src->selMask, c);
     copyBonds(c, src, dst, &used[r]);
     if (c.ic && !copyInternal(c, src, dst, i == 0)) return false;
-    if (!(c.flags & KF_graphic)) dst->display = 0;
+    if (!(c.flags & KF_graphic)) std::memset(dst->dsw, 0, sizeof dst->dsw);
     copy_atom_extra(dst, dst->re->ml, src);
   }
   return true;
@@ -334,7 +334,7 @@ bool fill(Copy& c, S_ML* only, uint32_t mlMask, const char* name, unsigned char 
   clearScratch(c);
   if (!ok) return false;
   if (!(c.flags & KF_graphic))
-    for (S_RE* re : c.toRes) re->display = 0;
+    for (S_RE* re : c.toRes) std::memset(re->dsw, 0, sizeof re->dsw);
   if (c.ic && !mkhali(c.target)) return false;
   if (!(c.flags & KF_local)) countObject();
   return true;

@@ -64,7 +64,7 @@ void forgetObject(const S_OB* object) {
         for (S_CNLI* c = vk->cn; c->partner; c++) free(c->more);
         free(vk->cn);
         vk->cn = nullptr;
-        at->display &= ~0x1000u;
+        at->dsw[0] &= ~0x1000u;
       }
     }
   }

@@ -108,6 +108,8 @@ struct S_SWFT {
   unsigned char nPos;       // position count, 0 to 7
   char kind;                // one-letter kind derived from the key
   unsigned char flags;      // two flag nibbles; a site with none is not stored
+  unsigned char color;      // palette index of the shown site, 0: not assigned
+  uint32_t dsw[8];          // display words: 0 shown, 1 to 7 the planes (0x80000 shown)
   S_SWFT* next;
 };
 
@@ -134,6 +136,7 @@ struct S_OB_ {
   KivString* preview;       // owned
   AtomExtra* extra;         // owned
   char sourceFile[256];     // file the object was read from, "" when none
+  uint32_t dsw[8];          // display summary: OR of its molecules' words
 };
 
 struct S_ML_ {
@@ -158,6 +161,8 @@ struct S_ML_ {
   uint32_t flags;
   char name[32];
   AtomExtra* extra;         // owned
+  uint32_t dsw[8];          // display summary: OR of its residues' words
+  unsigned char commonColor;  // colour shared by its ribbon residues and recoloured carbon balls, 0: they differ
 };
 
 struct S_RE_ {
@@ -175,7 +180,10 @@ struct S_RE_ {
   int32_t tmpIndex;
   uint32_t selMask;
   int16_t number;
-  uint32_t display;
+  // Display words: word 0 is what is shown, words 1 to 7 the display planes.
+  // The residue's own bits (0x8000 and above) ORed with its atoms' words.
+  uint32_t dsw[8];
+  unsigned char resLabelColor, ribbonColor, baseColor;  // palette indices, 0: not assigned
   char ins;
   unsigned char marks;
   char ss;
@@ -255,7 +263,12 @@ struct S_AT_ {
   uint32_t bondCodes;       // 4 bits per entry of nb, first lowest
   uint32_t selMask;
   uint32_t stereo;
-  uint32_t display;
+  // Display words: word 0 is what is shown, words 1 to 7 the display planes
+  // (representation bits of engine/objects/dsbits.h).
+  uint32_t dsw[8];
+  // Palette index per representation, 0: not assigned yet.
+  unsigned char wireColor, stickColor, cpkColor, ballColor, surfaceColor, skinColor;
+  unsigned char atomLabelColor, varLabelColor, atomBaseColor, atomSiteColor;
   char name[5];
   char altLoc;
   signed char fcharge12;

@@ -108,12 +108,12 @@ uint32_t displayBits(const char* letters, bool* known) {
 }
 
 bool labelDisplayed(const S_AT* a) {
-  if ((a->display & ~(1u << 15)) != 0) return true;
+  if ((a->dsw[0] & ~(1u << 15)) != 0) return true;
   const S_RE* re = a->re;
-  if (re && re->labelAtom == a && (re->display & 0xf0000u)) return true;
+  if (re && re->labelAtom == a && (re->dsw[0] & 0xf0000u)) return true;
   int klass = re && re->rety ? re->rety->classIndex : 13;
-  if (klass == 5 && a->next && a->next->re && (a->next->re->display & (1u << 17))) return true;
-  return klass == 6 && a->prev && a->prev->re && (a->prev->re->display & (1u << 17));
+  if (klass == 5 && a->next && a->next->re && (a->next->re->dsw[0] & (1u << 17))) return true;
+  return klass == 6 && a->prev && a->prev->re && (a->prev->re->dsw[0] & (1u << 17));
 }
 
 // Stereo-mark set of an "X" item: bit k for mark k; 0xe for "X" alone.
@@ -197,7 +197,7 @@ int testVariable(const S_SELPARSE&, const S_SELITEM& it, S_AT* a) {
   if (!std::strcmp(t, "L") && a->re->ml->type == 'H' && (a->stereo & (1u << 30)) && !vtName(vk->tName)) marks |= 1;
   if (!std::strcmp(t, "F") && vk->tKind == 0) marks |= 1;
   if (!std::strcmp(t, "T") && vk->tKind != 0) marks |= 1;
-  if (!std::strcmp(t, "DL") && (a->display & 0x380u)) marks |= 1;
+  if (!std::strcmp(t, "DL") && (a->dsw[0] & 0x380u)) marks |= 1;
   if (!std::strcmp(t, "C")) {
     if (it.bits == 0) {
       marks |= ((vk->tMask >> 1) & 1) | (((vk->aMask >> 1) & 1) << 1) | (((vk->bMask >> 1) & 1) << 2);
@@ -353,8 +353,8 @@ int selTestAtom(const S_SELPARSE& p, const S_SELITEM& it, S_AT* a) {
       return take && (!(it.bits & POLAR_BURIED) || a->area <= 0.0001f);
     }
     case AT_D: {
-      if (!it.text[1]) return a->display != 0;
-      if ((a->display & it.bits & ~DISPLAY_LABELS) != 0) return 1;
+      if (!it.text[1]) return a->dsw[0] != 0;
+      if ((a->dsw[0] & it.bits & ~DISPLAY_LABELS) != 0) return 1;
       return (it.bits & DISPLAY_LABELS) && labelDisplayed(a);
     }
     case AT_G: {

@@ -201,7 +201,7 @@ int sldsat(int slot) {
   uint32_t s = slotBit(slot);
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
     for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-      if (a->display || a->re->display) a->selMask |= s;
+      if (a->dsw[0] || a->re->dsw[0]) a->selMask |= s;
       else a->selMask &= ~s;
     }
   a_ascend(slot);

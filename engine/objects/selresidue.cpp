@@ -315,7 +315,7 @@ bool ownType(const S_RE* re) {
 
 bool displayedAtoms(const S_RE* re) {
   for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
-    if (a->display & 0xf7fffu) return true;
+    if (a->dsw[0] & 0xf7fffu) return true;
   return false;
 }
 
@@ -444,10 +444,10 @@ bool selTestResidue(const S_SELPARSE&, const S_SELITEM& it, S_RE* re) {
       return key >= it.n1 && key <= it.n2;
     }
     case RS_CLASS_A: return classOf(re) == 0;
-    case RS_D: return re->display != 0;
-    case RS_DD: return (re->display & 0xf0000u) || displayedAtoms(re);
-    case RS_DR: return re->display & (1u << 17);
-    case RS_DL: return re->display & (1u << 16);
+    case RS_D: return re->dsw[0] != 0;
+    case RS_DD: return (re->dsw[0] & 0xf0000u) || displayedAtoms(re);
+    case RS_DR: return re->dsw[0] & (1u << 17);
+    case RS_DL: return re->dsw[0] & (1u << 16);
     case RS_DX: return re->values[3] != 0;
     case RS_L: return re->values[5] & 2;
     case RS_R: return re->values[5] & 4;

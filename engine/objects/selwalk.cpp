@@ -156,7 +156,7 @@ S_AT* fnNextAtla(S_AT* prev, unsigned bits) {
   }
   while (ob) {
     for (; a; a = a->next)
-      if (a->display & bits) return a;
+      if (a->dsw[0] & bits) return a;
     ob = ob->next;
     a = obFirstAtom(ob);
   }
@@ -180,7 +180,7 @@ S_RE* fnNextRela(S_RE* prev) {
   while (ob) {
     while (ml) {
       for (; re; re = re->next)
-        if (re->display & label) return re;
+        if (re->dsw[0] & label) return re;
       ml = ml->next;
       re = ml ? ml->firstRes : nullptr;
     }
@@ -310,7 +310,7 @@ int n_reat(int slot) {
 int n_dsat(unsigned bits) {
   int n = 0;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    for (S_AT* a = obFirstAtom(ob); a; a = a->next) n += (a->display & bits) != 0;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) n += (a->dsw[0] & bits) != 0;
   return n;
 }
 

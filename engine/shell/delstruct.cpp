@@ -49,7 +49,7 @@ bool marked(const S_AT* at, uint32_t bit) {
 bool clearTether(S_AT* at) {
   if (!at->vk || !at->vk->tetherTo) return false;
   at->vk->tetherTo = nullptr;
-  at->display &= ~kTetherShown;
+  at->dsw[0] &= ~kTetherShown;
   return true;
 }
 
@@ -128,7 +128,7 @@ int dropRestraints(S_AT* at, uint32_t partnerBit) {
   if (kept == 0) {
     free(vk->cn);
     vk->cn = nullptr;
-    at->display &= ~kRestraintShown;
+    at->dsw[0] &= ~kRestraintShown;
   }
   return removed;
 }

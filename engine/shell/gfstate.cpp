@@ -8,6 +8,7 @@
 
 #include "engine/shell/undo.h"  // for undoRingFree
 #include "engine/shell/vkit.h"  // for initGFData
+#include "engine/shell/vkshell.h"  // for sh
 
 GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   for (GF_IMAGE_SLOT& slot : images) slot.index = -1;
@@ -32,7 +33,6 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   feedback = nullptr;
   feedbackSize = 0;
   nDotSurfaces = 0;
-  planeMask = 0;
   transparentRep = 0;
   windowExists = 0;
   graphicsOff = 0;
@@ -49,6 +49,16 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   userPlane = 0;
   memset(prefWindow, 0, sizeof prefWindow);
   undoRing = nullptr;
+  resetDisplayPlanes();
+  memset(gfPlaneName, 0, sizeof gfPlaneName);
+  memset(planeLists, 0, sizeof planeLists);
+  dotBalls = nullptr;
+  nDotBalls = 0;
+  gfTetherCut2 = gfGradCut2 = 0;
+  gfDrestCut = 0.1;
+  gfHbondCut = 2.5;
+  gfClashCut = 0.82;
+  skinCut = 0;
   // The font template until the colour text sets them: serif, size 12,
   // colour 5, no lists.
   static const short slots[GF_LABEL_FONTS] = {0, 1, 2, 4, 3, 5, 6, 21};
@@ -61,11 +71,21 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   }
 }
 
+// Plane 1 current, the working words and plane 1 shown, none used.
+void GF_WINDOW_DATA_EXT::resetDisplayPlanes() {
+  gfPlane = 1;
+  gfPlanesOn = 3;
+  gfPlanesUsed = 0;
+  gfPlanesTop = 2;
+}
+
 GF_WINDOW_DATA_EXT::~GF_WINDOW_DATA_EXT() {
   std::free(feedback);
+  std::free(dotBalls);
+  for (char* name : gfPlaneName) std::free(name);
   undoRingFree(undoRing);
 }
 
 int nofLabels() { return 0; }
-unsigned int nofPlaneMask() { return 0; }
+unsigned int nofPlaneMask() { return sh && sh->ext ? sh->ext->gfPlanesUsed : 0; }
 int nofFrames() { return 0; }

@@ -113,6 +113,9 @@ struct GF_WINDOW_DATA_EXT {
   ~GF_WINDOW_DATA_EXT();
   GF_WINDOW_DATA_EXT(const GF_WINDOW_DATA_EXT&) = delete;
   GF_WINDOW_DATA_EXT& operator=(const GF_WINDOW_DATA_EXT&) = delete;
+  // The plane bytes' start values (shell creation, graphics clearing,
+  // objects read from a project file).
+  void resetDisplayPlanes();
   GF_IMAGE_SLOT images[GF_IMAGE_SLOTS];
   KivStringVector fonts;
   GF_CLIP_PLANE clipPlanes[GF_CLIP_PLANES];
@@ -140,8 +143,7 @@ struct GF_WINDOW_DATA_EXT {
   float* feedback;             // heap feedback buffer (the pickers make GF_FEEDBACK_FLOATS), or null
   int feedbackSize;            // its floats
   int nDotSurfaces;            // entries of the per-atom dot-surface table
-  unsigned int planeMask;      // bits 1 to 7: display planes shown
-  unsigned int transparentRep; // representations drawn transparent (2 sticks, 0x20000 ribbons)
+  unsigned int transparentRep; // representations drawn transparent (2 sticks, 0x20000 ribbons): transpMask
   unsigned char windowExists;  // a graphics window exists
   unsigned char graphicsOff;   // the display command switched the graphics off
   unsigned char interaction[6];  // cursor and pick state of the mouse actions
@@ -163,6 +165,21 @@ struct GF_WINDOW_DATA_EXT {
   int prefWindow[4];           // x, y, width, height wanted before the window exists (0: none)
   struct S_UNDO_RING* undoRing;  // this shell's undo ring (engine/shell/undo.h), null until used
   // ==== end rendering core ====
+  // ==== display state (display words of engine/objects/dsbits.h) ====
+  // Display planes: the setters write word 0 and word gfPlane; bit i of
+  // gfPlanesOn shows plane i (bit 0 the working words).
+  signed char gfPlane;         // current plane, 1 to 7
+  unsigned char gfPlanesOn;    // bit i: plane i is shown
+  unsigned char gfPlanesUsed;  // bit i: plane i has been written to
+  signed char gfPlanesTop;     // one more than the highest plane in use
+  char* gfPlaneName[8];        // owned (malloc) names of planes 1 to 7, null: none
+  unsigned int planeLists[8];  // GL list holding each plane's surfaces, 0: none
+  struct S_AT_** dotBalls;     // owned, 10000 atoms that carry dot surfaces, null until the first
+  int nDotBalls;               // index of the last non-empty entry plus one
+  // Thresholds of the interaction displays.
+  double gfTetherCut2, gfDrestCut, gfGradCut2, gfHbondCut, gfClashCut;
+  int skinCut;                 // molecule bit of the last skin display
+  // ==== end display state ====
 };
 
 // Counts of the display state that the built-in function Nof reads:

@@ -76,11 +76,11 @@ long long highestObjectNumber(const std::string& prefix) {
 // The atoms of one residue: the object's atom chain runs on past them.
 bool atomsShown(const S_RE* r) {
   for (const S_AT* a = r->firstAtom; a && a->re == r; a = a->next)
-    if (a->display) return true;
+    if (a->dsw[0]) return true;
   return false;
 }
 
-bool residueShown(const S_RE* r) { return r->display || atomsShown(r); }
+bool residueShown(const S_RE* r) { return r->dsw[0] || atomsShown(r); }
 
 bool moleculeShown(const S_ML* m) {
   for (const S_RE* r = m->firstRes; r; r = r->next)

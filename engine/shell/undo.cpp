@@ -200,10 +200,10 @@ int pushDisplay(S_UNDO* e) {
   if (!words) return 0;
   int i = 0;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    for (S_AT* at = obFirstAtom(ob); at; at = at->next) words[i++] = at->display;
+    for (S_AT* at = obFirstAtom(ob); at; at = at->next) words[i++] = at->dsw[0];
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-      for (S_RE* re = ml->firstRes; re; re = re->next) words[i++] = re->display;
+      for (S_RE* re = ml->firstRes; re; re = re->next) words[i++] = re->dsw[0];
   e->data = reinterpret_cast<unsigned char*>(words);
   e->size = static_cast<int>(nodes * sizeof(uint32_t));
   return 1;
@@ -213,12 +213,12 @@ void popDisplay(const S_UNDO* e) {
   const uint32_t* words = reinterpret_cast<const uint32_t*>(e->data);
   int i = 0, n = 0;
   for (S_OB* ob = sh->firstObject; ob && words; ob = ob->next)
-    for (S_AT* at = obFirstAtom(ob); at && n < e->atoms; at = at->next, n++) at->display = words[i++];
+    for (S_AT* at = obFirstAtom(ob); at && n < e->atoms; at = at->next, n++) at->dsw[0] = words[i++];
   i = e->atoms;
   n = 0;
   for (S_OB* ob = sh->firstObject; ob && words; ob = ob->next)
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-      for (S_RE* re = ml->firstRes; re && n < e->residues; re = re->next, n++) re->display = words[i++];
+      for (S_RE* re = ml->firstRes; re && n < e->residues; re = re->next, n++) re->dsw[0] = words[i++];
   if (sh->graphicsActive) compileLists(0xF7FFF, nullptr);
   if (viewWasRead(e->frame)) dsSetView(e->frame, nullptr, UNDO_FRAME, 0, nullptr, kRestoreRedraw);
 }

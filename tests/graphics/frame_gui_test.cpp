@@ -312,8 +312,8 @@ TEST_F(ViewerTest, QuickPreviewDrawsOnePointPerDisplayedAtom) {
   };
   for (const Case& c : cases) {
     for (int i = 0; i < 4; i++) {
-      atoms[i]->display = c.display[i];
-      atoms[i]->re->display = c.residue;
+      atoms[i]->dsw[0] = c.display[i];
+      atoms[i]->re->dsw[0] = c.residue;
     }
     vkRedraw(0);
     for (int i = 0; i < 4; i++) {
@@ -334,7 +334,7 @@ TEST_F(ViewerTest, SelectionMarkersAtSelectedDisplayedAtoms) {
   const uint32_t bit = slotBit(sh->vaslat[2].slot);
   int n = 0;
   for (S_AT_* a = obFirstAtom(ob); a; a = a->next, n++) {
-    a->display = 2;
+    a->dsw[0] = 2;
     a->selMask = n == 1 || n == 2 ? bit : 0;
   }
   auto* style = glviewer::setting<S_VAPREF>("GRAPHICS.selectionStyle", WD_PREFERENCE);
@@ -365,7 +365,7 @@ TEST_F(ViewerTest, MarkerLettersFollowTheSelectionLevel) {
   const int slot = sh->vaslat[2].slot;
   const uint32_t bit = slotBit(slot);
   for (S_AT_* a = obFirstAtom(ob); a; a = a->next) {
-    a->display = 2;
+    a->dsw[0] = 2;
     a->selMask = 0;
   }
   // The second residue (n at x 80 first) carries the bit.
@@ -392,7 +392,7 @@ TEST_F(ViewerTest, MarkerLettersFollowTheSelectionLevel) {
   for (int x = 74; x < 86; x++) coloured += !same(viewer->onScreen(x, 126), 51, 102, 153);
   EXPECT_EQ(coloured, 0);
   // A molecule without displayed atoms gets none.
-  for (S_AT_* a = obFirstAtom(ob); a; a = a->next) a->display = 0;
+  for (S_AT_* a = obFirstAtom(ob); a; a = a->next) a->dsw[0] = 0;
   vkRedraw(1);
   coloured = 0;
   for (int x = 154; x < 166; x++) coloured += !same(viewer->onScreen(x, 126), 51, 102, 153);

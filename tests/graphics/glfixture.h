@@ -136,7 +136,7 @@ protected:
     std::string text;
     for (int i = 0; i < n; i++) text += atomLine(i + 1, name, "ala", i + 1);
     std::vector<S_AT*> list = readPdb(text);
-    for (S_AT* a : list) a->display = 1;
+    for (S_AT* a : list) a->dsw[0] = 1;
     return list;
   }
   static void place(S_AT* a, double x, double y, double z) {

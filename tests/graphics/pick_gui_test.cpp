@@ -123,8 +123,8 @@ TEST_F(PickTest, WhichAtomsAreCandidates) {
     std::vector<S_AT*> a = readPdb(glfixture::atomLine(1, c.name, "ala", 1));
     ASSERT_EQ(a.size(), 1u);
     ASSERT_STREQ(a[0]->name, c.name);
-    a[0]->display = c.atomDisplay;
-    a[0]->re->display = c.residueDisplay;
+    a[0]->dsw[0] = c.atomDisplay;
+    a[0]->re->dsw[0] = c.residueDisplay;
     if (c.inGraph) a[0]->selMask |= slotBit(6);
     EXPECT_EQ(vkPickAtom(kX, kY, nullptr, 0, sh->lastObject) == a[0], c.picked)
         << c.name << " " << std::hex << c.atomDisplay << " " << c.residueDisplay;
@@ -139,7 +139,7 @@ TEST_F(PickTest, RectangleSelectionByModeAndLevel) {
   for (int i = 0; i < 6; i++) text += glfixture::atomLine(i + 1, "c", "ala", i / 3 + 1);
   std::vector<S_AT*> a = readPdb(text);
   ASSERT_EQ(a.size(), 6u);
-  for (S_AT* at : a) at->display = 1;
+  for (S_AT* at : a) at->dsw[0] = 1;
   place(a[0], 0, 0, 0);
   place(a[1], 2, 0, 0);  // 80 px right: outside
   place(a[2], 0.1, 0.1, 0);
@@ -215,15 +215,15 @@ TEST_F(PickTest, TorsionToolMouseOverShowsTheCursorAndRestoresTheAtoms) {
   std::vector<S_AT*> a = atoms(2);
   place(a[0], 0, 0, 0);
   place(a[1], 1, 1, 0);
-  a[1]->display = 0x81;  // its own torsion label is shown
+  a[1]->dsw[0] = 0x81;  // its own torsion label is shown
   // The viewer has drawn its first frame before the pointer moves over it.
   vkRedraw(1);
   gfDefineCursor(0);
   // y from the top: the window centre.
   EXPECT_EQ(torsToolMouseOver(kX, glfixture::kHeight - kY, sh->lastObject), 1);
   EXPECT_EQ(currentGfCursor, 4);
-  EXPECT_EQ(a[0]->display, 1u);
-  EXPECT_EQ(a[1]->display, 0x81u);
+  EXPECT_EQ(a[0]->dsw[0], 1u);
+  EXPECT_EQ(a[1]->dsw[0], 0x81u);
   // Still over it: nothing changes; away from it: cursor 0.
   EXPECT_EQ(torsToolMouseOver(kX, glfixture::kHeight - kY, sh->lastObject), 1);
   EXPECT_EQ(torsToolMouseOver(10, 10, sh->lastObject), 0);

@@ -330,10 +330,10 @@ TEST_F(SelectionFunctionsTest, LongSelectionTextsAreCut) {
 TEST_F(SelectionFunctionsTest, SelectOfTheDisplay) {
   // Two atoms shown (one only by the hidden-mark flag 0x8000, which does not
   // count); the start cap is shown beside a drawn residue.
-  seltree::residueOf(p, 2)->firstAtom->display = 1;
-  seltree::residueOf(p, 3)->firstAtom->next->display = 0x8000;
-  atom(seltree::residueOf(p, 4), "c")->display = 0x8001;
-  seltree::residueOf(p, 1)->display = 1u << 17;
+  seltree::residueOf(p, 2)->firstAtom->dsw[0] = 1;
+  seltree::residueOf(p, 3)->firstAtom->next->dsw[0] = 0x8000;
+  atom(seltree::residueOf(p, 4), "c")->dsw[0] = 0x8001;
+  seltree::residueOf(p, 1)->dsw[0] = 1u << 17;
   const Script scripts[] = {
       {"s = Select()\nprint Name(s) i_out\n", "ch3 n n c 4 \n", nullptr},
       {"print Name(Select(residue))\n", "ace ala cyss gly \n", nullptr},
@@ -635,7 +635,7 @@ TEST_F(SelectionFunctionsTest, LinesOfTheDefaultDisplay) {
     if (ribbons)
       for (S_ML* ml = p->firstMol; ml != p->firstMol->next->next; ml = ml->next)
         for (S_RE* re = ml->firstRes; re; re = re->next)
-          if (re->rety->classIndex == 0) re->display |= 1u << 17;
+          if (re->rety->classIndex == 0) re->dsw[0] |= 1u << 17;
     for (const Case& c : cases) {
       std::string selection = coolSelection(c.line);
       run(("print Nof(( " + selection + " ) & a_//*)\n").c_str());

@@ -63,7 +63,7 @@ protected:
     }
     for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
       a->selMask |= 8;
-      a->display = 0x20;
+      a->dsw[0] = 0x20;
     }
     return ob;
   }
@@ -146,7 +146,7 @@ TEST_F(CopyTest, MasksAndDisplayFollowTheFlags) {
     }
     for (S_AT* a = obFirstAtom(copy); a; a = a->next) {
       EXPECT_EQ(a->selMask, c.mask) << name;
-      EXPECT_EQ(a->display, c.display) << name;
+      EXPECT_EQ(a->dsw[0], c.display) << name;
     }
   }
 }

@@ -69,7 +69,7 @@ protected:
                                  Res{"gly", 12, {"ca"}, 0, 'G'}, Res{"nh2", 13, {"n"}, 6, 'X'}}}});
     residueOf(r, 9)->ss = 'H';
     residueOf(r, 10, 'A')->ss = 'E';
-    residueOf(r, 11)->display = 1u << 16;
+    residueOf(r, 11)->dsw[0] = 1u << 16;
     residueOf(r, 12)->values[3] = 100;
     residueOf(r, 12)->values[5] = 4;
   }
@@ -207,7 +207,7 @@ protected:
     atomAt(c, 7)->altLoc = 'C';
     atomAt(c, 2)->bfac = 99.0f;
     atomAt(c, 1)->stereo = 2;
-    atomAt(c, 4)->display = 1;
+    atomAt(c, 4)->dsw[0] = 1;
     S_AT* kn = atomAt(k, 0);
     kn->vk->tetherTo = atomAt(k, 2);
     atomAt(k, 1)->code = &sh->atomCodes[100];  // hydrophobic by code

@@ -245,14 +245,14 @@ TEST_F(SlotTest, BondedAndDisplayedAtoms) {
   seltree::bond(n, atomAt(x, 2));
   atomAt(x, 2)->code = sh->firstVirtualCode;
   EXPECT_EQ(n_neib(n), 1);
-  atomAt(x, 2)->display = 4;
-  atomAt(y, 1)->display = 6;
+  atomAt(x, 2)->dsw[0] = 4;
+  atomAt(y, 1)->dsw[0] = 6;
   EXPECT_EQ(n_dsat(2), 1);
   EXPECT_EQ(n_dsat(4), 2);
   EXPECT_EQ(fnNextAtla(nullptr, 4), atomAt(x, 2));
   EXPECT_EQ(fnNextAtla(atomAt(x, 2), 4), atomAt(y, 1));
   EXPECT_EQ(fnNextAtla(atomAt(y, 1), 4), nullptr);
-  y->firstMol->firstRes->display = 1u << 16;
+  y->firstMol->firstRes->dsw[0] = 1u << 16;
   EXPECT_EQ(fnNextRela(nullptr), y->firstMol->firstRes);
   EXPECT_EQ(fnNextRela(y->firstMol->firstRes), nullptr);
 }

@@ -421,8 +421,8 @@ TEST_F(BondTest, HydrogensTakenOut) {
 TEST_F(BondTest, DisplayedAtoms) {
   zcslat(S);
   sh->slotLevel[S] = LEVEL_ATOM;
-  at(2)->display = 1;
-  ob->firstMol->firstRes->next->display = 4;
+  at(2)->dsw[0] = 1;
+  ob->firstMol->firstRes->next->dsw[0] = 4;
   EXPECT_EQ(sldsat(S), 1);
   EXPECT_EQ(marked(S, LEVEL_ATOM), "m/1/c m/2/n m/2/ca m/2/c");
   EXPECT_EQ(marked(S, LEVEL_RESIDUE), "m/1 m/2");

@@ -368,7 +368,7 @@ TEST_F(DeleteCommandTest, LinksTethersAndRestraints) {
   S_AT* n2 = ca->next;
   n->vk->tetherTo = n2;
   ca->vk->tetherTo = n2;
-  n->display = 0x800;
+  n->dsw[0] = 0x800;
   ob->firstMol->firstRes->linkedRes = ob->firstMol->next->firstRes;
   // The atom's residue is selected too: its template link goes.
   run("delete tether a_v.a/1/ca\n");
@@ -379,7 +379,7 @@ TEST_F(DeleteCommandTest, LinksTethersAndRestraints) {
   ob->firstMol->next->firstRes->linkedRes = ob->firstMol->firstRes;
   run("delete tether\n");
   EXPECT_EQ(printed, " Info> 1 atom tethers deleted, 1 residue tethers deleted\n");
-  EXPECT_EQ(n->display & 0x800u, 0u);
+  EXPECT_EQ(n->dsw[0] & 0x800u, 0u);
   EXPECT_EQ(ob->firstMol->next->firstRes->linkedRes, nullptr);
 
   // Restraints between two selections: n-n2 goes, n-ca stays.

@@ -158,7 +158,7 @@ TEST_F(ShellNamesTest, WhatIsDisplayed) {
   static_cast<S_VAST*>(variable("s_text", WD_STRING))->vu = msncpy("t", -1);
   S_OB* shown = objbuild::makeObject("shown", {{{{"n", true}}}}, 1);
   S_OB* hidden = objbuild::makeObject("hidden", {{{{"n", true}}}}, 1);
-  shown->firstMol->firstRes->firstAtom->display = 1;
+  shown->firstMol->firstRes->firstAtom->dsw[0] = 1;
   chain({shown, hidden});
   struct {
     const char* name;

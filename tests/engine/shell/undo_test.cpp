@@ -156,25 +156,25 @@ TEST_F(UndoTest, BackgroundComesBackAndForth) {
 TEST_F(UndoTest, SelectionAndDisplayWords) {
   S_OB* ob = tree();
   markGraph(ob, "100");
-  for (S_AT* at = obFirstAtom(ob); at; at = at->next) at->display = 1;
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) at->dsw[0] = 1;
   ASSERT_EQ(Undo(cm_select, 1), 1);
   markGraph(ob, "011");
   ASSERT_EQ(Undo(cm_display, 1), 1);
-  for (S_AT* at = obFirstAtom(ob); at; at = at->next) at->display = 2;
-  ob->firstMol->firstRes->display = 5;
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) at->dsw[0] = 2;
+  ob->firstMol->firstRes->dsw[0] = 5;
   markGraph(ob, "111");
 
   ASSERT_EQ(Undo(cm_undo, 1), 1);  // display words of the push
   EXPECT_EQ(graphBits(ob), "111");
-  for (S_AT* at = obFirstAtom(ob); at; at = at->next) EXPECT_EQ(at->display, 1u);
-  EXPECT_EQ(ob->firstMol->firstRes->display, 0u);
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) EXPECT_EQ(at->dsw[0], 1u);
+  EXPECT_EQ(ob->firstMol->firstRes->dsw[0], 0u);
   ASSERT_EQ(Undo(cm_undo, 1), 1);  // the selection of the first push
   EXPECT_EQ(graphBits(ob), "100");
   ASSERT_EQ(Undo(cm_redo, 1), 1);
   EXPECT_EQ(graphBits(ob), "011");
   ASSERT_EQ(Undo(cm_redo, 1), 1);  // the newest state again
-  for (S_AT* at = obFirstAtom(ob); at; at = at->next) EXPECT_EQ(at->display, 2u);
-  EXPECT_EQ(ob->firstMol->firstRes->display, 5u);
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) EXPECT_EQ(at->dsw[0], 2u);
+  EXPECT_EQ(ob->firstMol->firstRes->dsw[0], 5u);
 }
 
 // A selection walk descends only into marked nodes: an unmarked residue's
