@@ -1,8 +1,9 @@
 // Reading PDB entries against the peer gemmi (read_pdb_file): 4JSV of
 // python3-pdbfixer (22,194 atoms) into one object, and the ten models of
 // 1s40 of theseus-examples (decompressed here first) as one object with a
-// stack, against the peer reading all models. Prints the peer's time over
-// ours for both (goal: at least 1).
+// stack, against the peer reading all models. Prints the peer's CPU time
+// over ours for both (goal: at least 1); --benchmark_repetitions=N takes
+// medians.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <zlib.h>
@@ -14,6 +15,7 @@
 
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
+#include "engine/forcefield/libraries.h"
 #include "engine/io/rdpdb.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmfile.h"
@@ -93,8 +95,12 @@ int main(int argc, char** argv) {
   std::string home;
   if (!vkbbench::startShell("pdb_read", &home) || !unpack(home)) return 1;
   vkbbench::silence(true);
+  // The residue library loads once per shell: not part of any read.
+  if (vknolb(1, 0)) return 1;
   benchmark::Initialize(&argc, argv);
-  vkbbench::RatioReporter rep;
+  // Both sides read on one thread: CPU time, which other programs on the
+  // machine disturb less than wall time.
+  vkbbench::RatioReporter rep(true);
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nThe peer's time over ours (goal: at least 1):\n");
   vkbbench::ratio(rep, "4JSV (22,194 atoms)", "Peer4JSV", "Ours4JSV", ">= 1");

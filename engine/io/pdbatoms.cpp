@@ -141,6 +141,16 @@ S_ATCD_* atomCode(S_PDBRD& r, const char* name) {
 
 // furety of a name, remembered for the read.
 S_RETY* libraryType(S_PDBRD& r, const char* name) {
+  uint64_t key = 0;
+  int k = 0;
+  for (; k < 8 && name[k]; k++) key |= static_cast<uint64_t>(static_cast<unsigned char>(name[k])) << (8 * k);
+  if (k < 8) {
+    auto it = r.shortTypes.find(key);
+    if (it != r.shortTypes.end()) return it->second;
+    S_RETY* type = furety(name);
+    r.shortTypes.emplace(key, type);
+    return type;
+  }
   auto it = r.types.find(name);
   if (it != r.types.end()) return it->second;
   S_RETY* type = furety(name);
@@ -259,7 +269,7 @@ Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
       name[0] = 'r';
       if (S_RETY* t = libraryType(r, name)) *type = t;
     }
-    if (std::strlen(name) >= 2 && !std::strncmp(name, "ru", 2) && !std::strncmp(an, "Ru", 2)) {
+    if (name[0] == 'r' && name[1] == 'u' && an[0] == 'R' && an[1] == 'u') {
       std::strcpy(name, "rut");
       if (S_RETY* t = libraryType(r, "rut3")) *type = t;
     }
@@ -414,6 +424,7 @@ void occupancyAndB(S_PDBRD& r, S_AT* at, const char* l, int n) {
 
 // Residue renamings that the hydrogens of protonated forms imply.
 void protonation(S_PDBRD& r, S_RE* re, const char* an) {
+  if (an[0] != 'h') return;  // each renaming below is by a hydrogen's name
   const char* info = nullptr;
   if (!std::strncmp(an, "hd1", 3) && !std::strncmp(re->name, "asp", 3)) {
     std::strcpy(re->name, "ash");
@@ -554,9 +565,12 @@ int startResidue(S_PDBRD& r, int i) {
   re->ml = r.ml;
   re->selMask = 1;
   re->rety = type;
-  std::snprintf(re->name, sizeof re->name, "%s", name);
+  size_t k = 0;
+  for (; k + 1 < sizeof re->name && name[k]; k++) re->name[k] = name[k];
+  re->name[k] = 0;
   re->ss = cls == AMINO ? '_' : '?';
-  S_RE** tail = &r.ml->firstRes;
+  // The walk to the end starts at the molecule's latest residue.
+  S_RE** tail = r.re && r.re->ml == r.ml ? &r.re->next : &r.ml->firstRes;
   while (*tail) tail = &(*tail)->next;
   *tail = re;
   r.ml->nRes++;

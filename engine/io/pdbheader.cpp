@@ -36,7 +36,8 @@ std::string cols(const char* l, int a, int b) {
 }
 
 std::string trimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  size_t keep = s.find_last_not_of(' ');
+  s.resize(keep == std::string::npos ? 0 : keep + 1);
   return s;
 }
 
@@ -315,7 +316,7 @@ int pdbHeaderLine(S_PDBRD& r, int i) {
 
 void pdbRemarkParagraph(S_PDBRD& r, int i) {
   const char* l = r.lines[i];
-  if (std::strncmp(l, "rema", 4)) {
+  if (!pdbPrefix(l, "rema")) {
     // Any other line ends the paragraph of the current object.
     if (r.head && r.head->ob == r.ob && r.head->paragraphNumber >= 0) pdbhead::endParagraph(r, *r.head);
     return;

@@ -49,6 +49,7 @@ struct S_PDBRD {
   std::unordered_map<std::string, S_ATCD_*> codes;  // atom codes by long name
   std::unordered_map<uint64_t, S_ATCD_*> shortCodes;  // by the bytes of short names
   std::unordered_map<std::string, S_RETY*> types;   // library types by name
+  std::unordered_map<uint64_t, S_RETY*> shortTypes;  // by the bytes of short names
   // Annotation tables of the read (HET, HETNAM, MODRES, SITE lines).
   struct Het {
     char name[4];
@@ -124,11 +125,14 @@ inline bool pdbRealField(const char* l, int n, int a, int b, double* v) {
   bool negative = false;
   if (p < to && (*p == '+' || *p == '-')) negative = *p++ == '-';
   uint64_t m = 0;
-  int count = 0, fraction = 0;
-  while (p < to && *p >= '0' && *p <= '9') m = m * 10 + static_cast<uint64_t>(*p++ - '0'), count++;
+  const char* digits = p;
+  while (p < to && static_cast<unsigned>(*p - '0') < 10u) m = m * 10 + static_cast<uint64_t>(*p++ - '0');
+  int count = static_cast<int>(p - digits), fraction = 0;
   if (p < to && *p == '.') {
-    p++;
-    while (p < to && *p >= '0' && *p <= '9') m = m * 10 + static_cast<uint64_t>(*p++ - '0'), count++, fraction++;
+    const char* after = ++p;
+    while (p < to && static_cast<unsigned>(*p - '0') < 10u) m = m * 10 + static_cast<uint64_t>(*p++ - '0');
+    fraction = static_cast<int>(p - after);
+    count += fraction;
   }
   if (count == 0 || count > 15 || (p < to && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')))
     return pdbRealSlow(from, to, v);

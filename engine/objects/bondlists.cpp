@@ -115,21 +115,56 @@ int nuclSpecial(int entry, char code) {
   }
 }
 
+// The first three characters of a name as one number, the bytes after
+// its end zero: a shorter name's key holds its end.
+uint32_t key3(const char* name) {
+  uint32_t k = 0;
+  for (int i = 0; i < 3 && name[i]; i++) k |= static_cast<uint32_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+  return k;
+}
+
+// Exact lookup in a table of names of at most three characters: equal
+// keys of a name no longer than that; the table position plus one, or 0.
+struct KeyTable {
+  uint32_t keys[32];
+  int n;
+  KeyTable(const char* const* names, int count) : n(count) {
+    for (int i = 0; i < n; i++) keys[i] = key3(names[i]);
+  }
+  int find(const char* name) const {
+    if (name[0] && name[1] && name[2] && name[3]) return 0;
+    uint32_t k = key3(name);
+    for (int i = 0; i < n; i++)
+      if (keys[i] == k) return i + 1;
+    return 0;
+  }
+};
+
 // Index of the residue name in narest ("hie", "hip" as "his"); 20 when
 // it is not a standard amino acid.
 int residueIndex(const char* name) {
+  static const KeyTable residues(narest, 20);
   if (!std::strcmp(name, "hie") || !std::strcmp(name, "hip")) name = "his";
-  int k = tableIndex(narest, 20, name);
+  int k = residues.find(name);
   return k ? k - 1 : 20;
 }
 
 // The naatst index whose name agrees with the atom name (three
-// characters, or the whole of a shorter table name); 0 when none.
+// characters, or the whole of a shorter table name); 0 when none. Equal
+// keys are that test: a table name of three characters matches the first
+// three of the name, a shorter one only the whole name.
 int aminoAtomIndex(const char* name) {
-  for (int i = 0; i < 21; i++) {
-    size_t n = std::strlen(naatst[i]);
-    if (n >= 3 ? !std::strncmp(name, naatst[i], 3) : !std::strcmp(name, naatst[i])) return i + 1;
+  static uint32_t keys[21];
+  static bool made = false;
+  if (!made) {
+    for (int i = 0; i < 21; i++) keys[i] = key3(naatst[i]);
+    made = true;
   }
+  // Every table name starts with c, n or o.
+  if (name[0] != 'c' && name[0] != 'n' && name[0] != 'o') return 0;
+  uint32_t k = key3(name);
+  for (int i = 0; i < 21; i++)
+    if (keys[i] == k) return i + 1;
   return 0;
 }
 
@@ -161,13 +196,25 @@ struct Call {
   std::unordered_map<const S_RE*, std::vector<int>> recordsOf;  // per residue
 };
 
-// Per residue: atoms in chain order and their lists.
+// Per residue: atoms in chain order and their lists. One Work serves
+// every residue of a call: its vectors keep their room.
 struct Work {
   S_RE* re;
   int klass;
   std::vector<S_AT*> atoms;
   std::vector<std::vector<Bond>> lists;
   std::vector<int> index;  // table indices of the atoms (tmp)
+  std::vector<Bond> source;  // the dictionary's list of one atom
+  std::vector<double> radius;  // van der Waals radii of the atoms
+  std::vector<double> xyz;     // their coordinates
+  // Per atom the partners the distance scan bonds, by position, ascending.
+  std::vector<std::vector<std::pair<int, unsigned>>> scan;
+  // Prepares for the n atoms now in atoms.
+  void start(size_t n) {
+    if (lists.size() < n) lists.resize(n);
+    for (size_t i = 0; i < n; i++) lists[i].clear();
+    index.assign(n, 0);
+  }
 };
 
 // One key for the atom numbers of a pair in either order.
@@ -214,6 +261,11 @@ std::vector<S_AT*> atomsOf(S_RE* re) {
   std::vector<S_AT*> v;
   for (S_AT* at = residueAtoms(re); at && at->re == re; at = at->next) v.push_back(at);
   return v;
+}
+
+void atomsOf(S_RE* re, std::vector<S_AT*>* v) {
+  v->clear();
+  for (S_AT* at = residueAtoms(re); at && at->re == re; at = at->next) v->push_back(at);
 }
 
 S_AT* namedAtom(S_RE* re, const char* name) {
@@ -305,6 +357,7 @@ bool autoResidue(const Work& w) {
 
 // Step 4: table indices of a class-0 residue; odd names make it auto.
 void aminoIndices(const Call& c, Work& w, bool* isAuto) {
+  static const KeyTable extraNames(naatst_ex, 16);
   int ri = residueIndex(w.re->name);
   uint32_t mask = reatna[ri];
   bool warned = *isAuto;
@@ -319,7 +372,7 @@ void aminoIndices(const Call& c, Work& w, bool* isAuto) {
       continue;
     }
     if (k) which = "4098";
-    else if (!tableIndex(naatst_ex, 16, name)) which = "4097";
+    else if (!extraNames.find(name)) which = "4097";
     if (!which) continue;
     *isAuto = true;
     if (!warned && ri < 20 && c.warn)
@@ -446,24 +499,61 @@ bool fusionPair(int klass, const char* a, const char* b) {
   return (a[1] == '5' && b[1] == '8') || (a[1] == '8' && b[1] == '5');
 }
 
-// Step 6b: bonds inside the residue by table order and distance.
-void residueScan(const Call& c, Work& w, size_t i) {
+// The order the distance scan gives the pair of atoms i and j of the
+// residue (j != i), 0 for no bond. Every test is symmetric (the tables
+// are, and so are sums and squared differences of doubles), so one
+// answer serves both atoms. The distance is tested before (scanPairs).
+int scanOrder(const Call& c, const Work& w, size_t i, size_t j, char code) {
   S_AT* at = w.atoms[i];
+  S_AT* p = w.atoms[j];
+  if (!altAgree(at, p) || isQ(c, p) || isQ(c, at)) return 0;
+  if (at->name[0] == 'h' && p->name[0] == 'h') return 0;
+  if (fusionPair(w.klass, at->name, p->name)) return 0;
+  int order = 1;
+  if (!c.oneLetter) {
+    if (w.klass == 0) order = aminoSpecial(ljcyty[w.index[i]][w.index[j]], w.re->name);
+    else if (w.klass == 2) order = nuclSpecial(ljcytydn[w.index[i]][w.index[j]], code);
+  }
+  return order;
+}
+
+// Step 6b, the pair tests: each pair of the residue once.
+void scanPairs(const Call& c, Work& w) {
+  size_t n = w.atoms.size();
   char code = w.re->rety ? w.re->rety->code : 'X';
-  for (size_t j = 0; j < w.atoms.size(); j++) {
-    S_AT* p = w.atoms[j];
-    if (j == i || !altAgree(at, p) || isQ(c, p)) continue;
-    if (at->name[0] == 'h' && p->name[0] == 'h') continue;
-    if (fusionPair(w.klass, at->name, p->name)) continue;
-    int order = 1;
-    if (!c.oneLetter) {
-      if (w.klass == 0) order = aminoSpecial(ljcyty[w.index[i]][w.index[j]], w.re->name);
-      else if (w.klass == 2) order = nuclSpecial(ljcytydn[w.index[i]][w.index[j]], code);
+  w.radius.resize(n);
+  w.xyz.resize(3 * n);
+  for (size_t i = 0; i < n; i++) {
+    const S_AT* at = w.atoms[i];
+    w.radius[i] = vdwRadius(at);
+    w.xyz[3 * i] = at->x;
+    w.xyz[3 * i + 1] = at->y;
+    w.xyz[3 * i + 2] = at->z;
+  }
+  if (w.scan.size() < n) w.scan.resize(n);
+  for (size_t i = 0; i < n; i++) w.scan[i].clear();
+  const double* q = w.xyz.data();
+  for (size_t i = 0; i < n; i++)
+    for (size_t j = i + 1; j < n; j++) {
+      // The distance test first, as dist2 and within compute it: most
+      // pairs fail it.
+      double r = w.radius[i] + w.radius[j];
+      double dx = q[3 * i] - q[3 * j], dy = q[3 * i + 1] - q[3 * j + 1], dz = q[3 * i + 2] - q[3 * j + 2];
+      if (!(r * r > 2.56 * (dx * dx + dy * dy + dz * dz))) continue;
+      if (int order = scanOrder(c, w, i, j, code)) {
+        // Rows fill in ascending partner order: earlier rows first.
+        w.scan[i].push_back({static_cast<int>(j), static_cast<unsigned>(order)});
+        w.scan[j].push_back({static_cast<int>(i), static_cast<unsigned>(order)});
+      }
     }
-    if (!order) continue;
-    double r = vdwRadius(at) + vdwRadius(p);
-    if (r * r > 2.56 * dist2(at, p) && !hasPartner(w.lists[i], p))
-      w.lists[i].push_back({p, static_cast<unsigned>(order)});
+}
+
+// Step 6b: bonds inside the residue by table order and distance, in the
+// order of the partners' positions.
+void residueScan(Work& w, size_t i) {
+  for (const auto& e : w.scan[i]) {
+    S_AT* p = w.atoms[static_cast<size_t>(e.first)];
+    if (!hasPartner(w.lists[i], p)) w.lists[i].push_back({p, e.second});
   }
 }
 
@@ -504,7 +594,7 @@ void hydrogenRepair(Call& c, Work& w, char* lastRenamed) {
 // Step 8: the residue's lists into one new "b" block.
 bool packResidue(Work& w) {
   long long need = 0;
-  for (auto& l : w.lists) need += static_cast<long long>(l.size()) + 1;
+  for (size_t i = 0; i < w.atoms.size(); i++) need += static_cast<long long>(w.lists[i].size()) + 1;
   if (!need) return true;
   S_AT** block = NNEW0(S_AT*, need);
   if (!block) return false;
@@ -535,13 +625,12 @@ bool packResidue(Work& w) {
   return true;
 }
 
-bool bondResidue(Call& c, S_RE* re, const Links& in, Links& out, char* lastRenamed) {
-  Work w;
+bool bondResidue(Call& c, Work& w, S_RE* re, const Links& in, Links& out, char* lastRenamed) {
+  static const KeyTable nucleotideNames(naatstdn, 21);
   w.re = re;
   w.klass = classOf(re);
-  w.atoms = atomsOf(re);
-  w.lists.assign(w.atoms.size(), {});
-  w.index.assign(w.atoms.size(), 0);
+  atomsOf(re, &w.atoms);
+  w.start(w.atoms.size());
   bool isAuto = autoResidue(w);
   bool dictionary = !c.forceAuto && (isAuto || c.records) && rdheboli(c, w);
   if (dictionary) {
@@ -549,24 +638,25 @@ bool bondResidue(Call& c, S_RE* re, const Links& in, Links& out, char* lastRenam
   } else {
     if (w.klass == 0 && !c.oneLetter) aminoIndices(c, w, &isAuto);
     if (w.klass == 2 && !c.oneLetter)
-      for (size_t i = 0; i < w.atoms.size(); i++) w.index[i] = tableIndex(naatstdn, 21, w.atoms[i]->name);
+      for (size_t i = 0; i < w.atoms.size(); i++) w.index[i] = nucleotideNames.find(w.atoms[i]->name);
     re->marks &= 0x0F;
     if (isAuto && w.klass != 11) {
       re->marks |= 0x10;
       re->ml->flags |= 0x80;
     }
   }
+  if (!dictionary) scanPairs(c, w);
   for (size_t i = 0; i < w.atoms.size(); i++) {
     if (isQ(c, w.atoms[i])) continue;
     // Links go in front of what the source gave.
-    std::vector<Bond> source;
-    source.swap(w.lists[i]);
+    w.source.clear();
+    w.source.swap(w.lists[i]);
     neighbourLinks(c, w, i, in, out);
     if (dictionary) {
-      for (const Bond& b : source)
+      for (const Bond& b : w.source)
         if (!hasPartner(w.lists[i], b.partner)) w.lists[i].push_back(b);
     } else {
-      residueScan(c, w, i);
+      residueScan(w, i);
     }
   }
   if (!dictionary) hydrogenRepair(c, w, lastRenamed);
@@ -593,6 +683,7 @@ int readObject(Call& c) {
       if (a != residueOf.end() && b != residueOf.end() && a->second == b->second) c.recordsOf[a->second].push_back(i);
     }
   }
+  Work w;
   for (S_ML* ml = c.ob->firstMol; ml; ml = ml->next) {
     char lastRenamed[5] = "";
     Links tables[2];
@@ -600,7 +691,7 @@ int readObject(Call& c) {
     for (S_RE* re = ml->firstRes; re; re = re->next) {
       Links& out = tables[turn ^ 1];
       out.n = 0;
-      if (!bondResidue(c, re, tables[turn], out, lastRenamed)) return 0;
+      if (!bondResidue(c, w, re, tables[turn], out, lastRenamed)) return 0;
       turn ^= 1;
     }
   }

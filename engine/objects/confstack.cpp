@@ -191,14 +191,42 @@ bool readCompressedConfStackHeader(S_AK* stack, const KivString& blob) {
   return true;
 }
 
-KivString compressedConfStack(const S_AK* stack) {
-  if (!stack || stack->count < 0 || stack->nAtoms < 0) return KivString();
+namespace {
+
+// The checks of packing that need no bytes: a stack that passes them
+// packs unless memory runs out.
+bool packable(const S_AK* stack) {
+  if (!stack || stack->count < 0 || stack->nAtoms < 0) return false;
   bool masks = hasMasks(stack);
   if (stack->count > 0 &&
-      (!stack->data || usedBytes(stack->nAtoms, masks) > static_cast<int64_t>(stack->blocks) * CF_BLOCK))
-    return KivString();
-  if (stack->count > 0 && stack->count > H4_MAX_BYTES / bodyBytes(stack->nAtoms, masks))
-    return KivString();
+      (!stack->data || stack->blocks < 0 ||
+       usedBytes(stack->nAtoms, masks) > static_cast<int64_t>(stack->blocks) * CF_BLOCK))
+    return false;
+  return stack->count == 0 || stack->count <= H4_MAX_BYTES / bodyBytes(stack->nAtoms, masks);
+}
+
+// A heap copy of the stack with its conformations; null when memory runs out.
+S_AK* copyStack(const S_AK* stack) {
+  S_AK* copy = NEW0(S_AK);
+  if (!copy) return nullptr;
+  *copy = *stack;
+  copy->data = nullptr;
+  size_t n = static_cast<size_t>(stack->count) * static_cast<size_t>(stack->blocks) * CF_BLOCK;
+  if (n > 0) {
+    copy->data = std::malloc(n);
+    if (!copy->data) {
+      free(copy);
+      return nullptr;
+    }
+    std::memcpy(copy->data, stack->data, n);
+  }
+  return copy;
+}
+
+}  // namespace
+
+KivString compressedConfStack(const S_AK* stack) {
+  if (!packable(stack)) return KivString();
   OBinStream head;
   if (!writeCompressedConfStackVersion(&head, 1) || !writeConfStackHeader(&head, stack))
     return KivString();
@@ -253,17 +281,45 @@ bool assignCompressedConfStack(S_AK* stack, const KivString& blob, bool scratch)
   return in.bytesLeft() == 0;
 }
 
+// The object keeps a copy of the stack and packs it when its bytes are
+// first asked for (packStoredStack): reading a file of many models must
+// not pay for a compression that nothing may ever look at.
 bool VekMolob::setConfStack(S_OB* object, const S_AK* stack) {
   if (!object) return false;
   freeConfStack(object);
-  KivString packed = compressedConfStack(stack);
+  if (!packable(stack)) return false;
+  S_COMPRESSED_AK* record = NEW0(S_COMPRESSED_AK);
+  if (!record) return false;
+  record->stack = copyStack(stack);
+  if (!record->stack) {
+    free(record);
+    return false;
+  }
+  object->storedStack = record;
+  object->flags |= OB_STACK_CHANGED;
+  return true;
+}
+
+bool packStoredStack(S_COMPRESSED_AK* record) {
+  if (!record) return false;
+  if (record->bytes || !record->stack) return record->bytes != nullptr;
+  KivString packed = compressedConfStack(record->stack);
   if (packed.isNull()) return false;
-  S_COMPRESSED_AK record = {packed.length(), const_cast<char*>(packed.data()), nullptr};
-  return setConfStack(object, &record);
+  char* bytes = NNEW(char, packed.length() > 0 ? packed.length() : 1);
+  if (!bytes) return false;
+  std::memcpy(bytes, packed.data(), packed.length());
+  record->bytes = bytes;
+  record->size = packed.length();
+  dtStack(record->stack);
+  free(record->stack);
+  record->stack = nullptr;
+  return true;
 }
 
 bool VekMolob::setConfStack(S_OB* object, const S_COMPRESSED_AK* stack) {
   if (!object) return false;
+  // A record not packed yet is copied as the stack it will pack.
+  if (stack && !stack->bytes && stack->stack) return setConfStack(object, stack->stack);
   freeConfStack(object);
   if (!stack || stack->size < 0 || (stack->size > 0 && !stack->bytes)) return true;
   S_COMPRESSED_AK* record = NEW0(S_COMPRESSED_AK);
@@ -294,7 +350,7 @@ void VekMolob::freeConfStack(S_OB* object) {
 }
 
 bool VekMolob::assignConfStackTo(S_AK* stack) const {
-  if (!ob || !ob->storedStack || !ob->storedStack->bytes) return false;
+  if (!ob || !packStoredStack(ob->storedStack)) return false;
   return assignCompressedConfStack(
       stack, KivString(ob->storedStack->size, ob->storedStack->bytes), false);
 }
@@ -336,7 +392,7 @@ bool storedBlob(S_OB* object, KivString* blob) {
     wrer(" object a_%s. does not contain a stack", object->name);
     return false;
   }
-  if (!object->storedStack->bytes) return false;
+  if (!packStoredStack(object->storedStack)) return false;
   *blob = KivString(object->storedStack->size, object->storedStack->bytes);
   return true;
 }
@@ -375,7 +431,7 @@ bool readStackHeader(S_OB* object, S_AK* stack) {
 }
 
 bool updateStackHeaderInOb(S_OB* object, const S_AK* stack) {
-  if (!object || !object->storedStack || !object->storedStack->bytes || !stack) return false;
+  if (!object || !stack || !packStoredStack(object->storedStack)) return false;
   S_COMPRESSED_AK* record = object->storedStack;
   IBinStream in(record->bytes, record->size);
   int version = 0;

@@ -13,12 +13,18 @@ class OBinStream;
 class IBinStream;
 struct S_OB_;
 
-// The compressed stack an object owns through its storedStack field.
+// The compressed stack an object owns through its storedStack field. A
+// stack stored from an S_AK is kept unpacked in stack (bytes null) until
+// packStoredStack makes its bytes.
 struct S_COMPRESSED_AK {
   int32_t size;   // bytes in bytes
   char* bytes;    // owned, the blob below
   S_AK* stack;    // owned unpacked stack, or null
 };
+
+// Makes the record's bytes from its unpacked stack when it has none yet
+// (the stack is then released); true when the record has bytes.
+bool packStoredStack(S_COMPRESSED_AK* record);
 
 // The 240-byte header at the start of every conformation block.
 struct S_CF {

@@ -370,7 +370,8 @@ void writeOptional(Out& o, const S_OB* ob, unsigned int mask, const WrittenSet& 
     }
   }
   if (mask & 0x20000) {
-    const S_COMPRESSED_AK* st = ob->storedStack;
+    S_COMPRESSED_AK* st = ob->storedStack;
+    packStoredStack(st);
     int n = st->bytes && st->size > 0 ? st->size : 0;
     o.i4(n);
     if (n > 0) o.raw(st->bytes, n);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/specialsel.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/vkalloc.h"
@@ -217,6 +220,56 @@ TEST_F(BondListsTest, RingOrdersOfPhenylalanineLeucineAndHistidines) {
     EXPECT_EQ(seltree::residueOf(ob, 1)->marks & 0x10, 0) << c.residue;
     dtObject(ob, KF_simple);
   }
+}
+
+// Residues bonded by distance alone (a class of no table), atoms placed
+// at random with alternate locations and ring-fusion names: each atom's
+// list is what the plain loop over every other atom of the residue gives,
+// partners in chain order, whatever the residue's size.
+TEST_F(BondListsTest, DistanceBondsAreThoseOfThePlainPairLoop) {
+  const char* pool[] = {"c1", "c2", "n1", "o1", "c5a", "c8a", "s1", "c4", "n2"};
+  const char alts[] = {' ', ' ', 'a', 'b'};
+  std::mt19937 random(7);
+  int bonds = 0;
+  for (int trial = 0; trial < 60; trial++) {
+    int n = trial < 50 ? 2 + trial % 25 : 150 + 40 * (trial - 50);
+    std::vector<const char*> atoms(static_cast<size_t>(n));
+    for (auto& a : atoms) a = pool[random() % 9];
+    S_OB* ob = object({Mol{"m", {Res{"unk", 1, atoms, 13, 'X'}}}});
+    std::vector<S_AT*> at;
+    double side = 2.2 * std::cbrt(static_cast<double>(n));
+    std::uniform_real_distribution<double> where(0, side);
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      place(a, where(random), where(random), where(random));
+      a->altLoc = alts[random() % 4];
+      at.push_back(a);
+    }
+    ASSERT_EQ(mkboli(ob, 0, nullptr), 1);
+    for (size_t i = 0; i < at.size(); i++) {
+      std::vector<S_AT*> want;
+      for (size_t j = 0; j < at.size(); j++) {
+        S_AT *a = at[i], *b = at[j];
+        bool blank = a->altLoc == ' ' || b->altLoc == ' ';
+        bool fusion = (!std::strcmp(a->name, "c5a") && !std::strcmp(b->name, "c8a")) ||
+                      (!std::strcmp(a->name, "c8a") && !std::strcmp(b->name, "c5a"));
+        double r = vdwRadius(a) + vdwRadius(b);
+        double dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
+        if (j != i && (blank || a->altLoc == b->altLoc) && !fusion && r * r > 2.56 * (dx * dx + dy * dy + dz * dz))
+          want.push_back(b);
+      }
+      std::vector<S_AT*> got;
+      for (int k = 0; at[i]->nb && at[i]->nb[k]; k++) {
+        got.push_back(at[i]->nb[k]);
+        if (k < BOND_CODES) {  // eight codes are kept
+          EXPECT_EQ(code(at[i], at[i]->nb[k]), 1);
+        }
+      }
+      EXPECT_EQ(got, want) << "trial " << trial << " atom " << i;
+      bonds += static_cast<int>(got.size());
+    }
+    dtObject(ob, KF_simple);
+  }
+  EXPECT_GT(bonds, 1000);  // the placements bond often enough to test anything
 }
 
 TEST_F(BondListsTest, OddAtomNamesWarnOnceAndMakeTheResidueAuto) {

@@ -349,6 +349,36 @@ TEST_F(ConfStackTest, StoreAndLoadThroughTheObject) {
   freeObject(ob);
 }
 
+// A stored stack is packed when its bytes are first needed: the bytes are
+// those of the stack at the time it was stored, also through a copy of a
+// record that was never packed.
+TEST_F(ConfStackTest, StoredStacksPackToTheBlobOfTheStoredStack) {
+  S_OB* ob = newObject("p");
+  S_OB* copy = newObject("q");
+  in = makeStack(3, 40, true);
+  std::string expected = bytesOf(compressedConfStack(&in));
+  ASSERT_FALSE(expected.empty());
+  ASSERT_TRUE(storeStackInOb(ob, &in));
+  ASSERT_TRUE(storeCompstackInOb(copy, ob->storedStack));
+  for (int k = 0; k < 3 * in.nAtoms; k++) coords(in, 0)[k] = -1;  // later changes do not count
+  S_AK head = {};
+  ASSERT_TRUE(readStackHeader(ob, &head));
+  EXPECT_EQ(head.count, 3);
+  EXPECT_EQ(bytesOf(KivString(ob->storedStack->size, ob->storedStack->bytes)), expected);
+  EXPECT_EQ(ob->storedStack->stack, nullptr);  // the unpacked copy goes once packed
+  ASSERT_TRUE(packStoredStack(copy->storedStack));
+  EXPECT_EQ(bytesOf(KivString(copy->storedStack->size, copy->storedStack->bytes)), expected);
+  EXPECT_TRUE(packStoredStack(copy->storedStack));  // packing twice changes nothing
+  EXPECT_EQ(bytesOf(KivString(copy->storedStack->size, copy->storedStack->bytes)), expected);
+  EXPECT_FALSE(packStoredStack(nullptr));
+  S_AK empty = {};
+  ASSERT_TRUE(storeStackInOb(ob, &empty));  // no conformations still packs
+  ASSERT_TRUE(loadStackFromOb(ob, &out, KF_mute));
+  EXPECT_EQ(out.count, 0);
+  freeObject(ob);
+  freeObject(copy);
+}
+
 TEST_F(ConfStackTest, StoreTheShellStack) {
   S_OB* ob = newObject("s");
   setLogical("l_info", true);
@@ -413,6 +443,7 @@ TEST_F(ConfStackTest, HeaderRewriteKeepsTheBody) {
   S_OB* ob = newObject("h");
   in = makeStack(4, 6, false);
   ASSERT_TRUE(storeStackInOb(ob, &in));
+  ASSERT_TRUE(packStoredStack(ob->storedStack));
   std::string before = bytesOf(KivString(ob->storedStack->size, ob->storedStack->bytes));
   S_AK other = in;
   other.count = 2;

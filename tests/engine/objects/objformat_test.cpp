@@ -12,6 +12,7 @@
 #include "../testshell.h"
 #include "objbuild.h"
 #include "ownedobjects.h"
+#include "base/kivstring.h"
 #include "base/ubinstream.h"
 #include "engine/forcefield/restrainty.h"
 #include "engine/io/rdobject.h"
@@ -980,6 +981,27 @@ TEST_F(ObjectFormatTest, EmptyStoredStackReadsAsEmptyRecord) {
   ASSERT_NE(back, nullptr);
   ASSERT_NE(back->storedStack, nullptr);
   EXPECT_EQ(back->storedStack->size, 0);
+}
+
+// A stack stored from a stack record is packed on writing: the object
+// carries the bytes compressedConfStack makes of it.
+TEST_F(ObjectFormatTest, AStackNotPackedYetIsWrittenPacked) {
+  S_OB* ob = keep(makeObject("sp", {{{{"n", true}}}}, 1));
+  S_AK ak = {};
+  ak.count = 2;
+  ak.nAtoms = 1;
+  ak.blocks = confStride(1, 0);
+  ak.data = calloc(static_cast<size_t>(ak.count) * ak.blocks, CF_BLOCK);
+  static_cast<double*>(ak.data)[CF_HEADER / 8 + 1] = 4.5;
+  KivString expected = compressedConfStack(&ak);
+  ASSERT_TRUE(storeStackInOb(ob, &ak));
+  free(ak.data);
+  S_OB* back = keep(read(write(ob, 0)));
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->storedStack, nullptr);
+  ASSERT_EQ(back->storedStack->size, expected.length());
+  EXPECT_EQ(std::string(back->storedStack->bytes, back->storedStack->size),
+            std::string(expected.data(), expected.length()));
 }
 
 TEST_F(ObjectFormatTest, ReadIntoShellAndFindByName) {
