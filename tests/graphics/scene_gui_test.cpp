@@ -43,8 +43,10 @@ protected:
     setenv("GALLIUM_DRIVER", "softpipe", 1);
     ViewerTest::SetUp();
     if (HasFatalFailure()) return;
-    // The wire list is called by every full frame: one unlit square.
-    glNewList(78, GL_COMPILE);
+    // List 5 is called by every frame and no representation rebuilds it
+    // (the font scaling of a tiled capture recompiles every list): one
+    // unlit square.
+    glNewList(5, GL_COMPILE);
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glColor3ub(kSquare[0], kSquare[1], kSquare[2]);
@@ -265,7 +267,7 @@ TEST_F(SceneTest, GreyAndGammaOfTheImage) {
       {{128 / 255.f, 128 / 255.f, 128 / 255.f}, 1, 0, 128},
       {{1, 0, 0}, 0, 2.0, 142},         // grey first, then gamma: 79 -> 142
   };
-  glDeleteLists(78, 1);
+  glDeleteLists(5, 1);
   for (const Case& c : cases) {
     glClearColor(c.clear[0], c.clear[1], c.clear[2], 1);
     glviewer::setReal("IMAGE.gammaCorrection", c.gamma);
