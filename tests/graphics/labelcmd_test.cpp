@@ -158,4 +158,43 @@ TEST_F(LabelCmdTest, NamedFonts) {
   EXPECT_NE(sh->ext->labelFonts[GF_SITE_FONT].size, 5000);
 }
 
+TEST_F(LabelCmdTest, StringFontChangesKeepTheLookOfStringsUsingIt) {
+  S_FONT& main = sh->ext->labelFonts[GF_STRING_FONT];
+  const float before = main.size;
+  // Strings in the main string font come from projects; one is put there.
+  auto addInMainFont = [] {
+    S_STLA* l = stla_add("old", 0, 1, 0, 0, 0, 0);
+    ASSERT_NE(l, nullptr);
+    stla_free_fonts(l);
+    l->font = 0;
+    l->altFont = -1;
+  };
+  addInMainFont();
+  const Script change[] = {{"set font string size=30\n", "", nullptr}};
+  CHECK_SCRIPTS(change);
+  // The string moved to a copy that keeps the old size and lists; the
+  // main font took the new size under a free list font number.
+  const S_STLA* l = stla_get(0);
+  ASSERT_EQ(l->font, 2);
+  EXPECT_EQ(stla_get_font(2)->size, before);
+  EXPECT_EQ(stla_get_font(2)->slot, 5);
+  EXPECT_EQ(main.size, 30);
+  EXPECT_EQ(main.slot, 7);  // 5 the copy's, 6 the auxiliary font's
+  // Without a string in it the font changes in place.
+  const Script again[] = {{"set font string size=32\n", "", nullptr}};
+  CHECK_SCRIPTS(again);
+  EXPECT_EQ(main.slot, 7);
+  EXPECT_EQ(sh->ext->nStringFonts, 3);
+  // Thirteen more copies fill the sixteen slots; the next one fails.
+  for (int i = 0; i < 13; i++) {
+    addInMainFont();
+    CHECK_SCRIPTS(change);
+  }
+  EXPECT_EQ(sh->ext->nStringFonts, 16);
+  addInMainFont();
+  const Script full[] = {{"set font string size=40\n", "", "[603] too many fonts"}};
+  CHECK_SCRIPTS(full);
+  EXPECT_EQ(main.size, 30);
+}
+
 }  // namespace labelcmd_test

@@ -7,6 +7,7 @@
 
 #include "tests/graphics/glfixture.h"
 
+#include <string>
 #include <vector>
 
 #include "engine/objects/dsbits.h"
@@ -152,6 +153,18 @@ TEST_F(LabelGlTest, StringListsWaitForTheGraphics) {
   ASSERT_TRUE(stla_delete(0));
   EXPECT_FALSE(glIsList(GF_STRING_LISTS));
   EXPECT_FALSE(glIsList(gfFontList(GF_USER_FONT_SLOT, 'l')));
+}
+
+TEST_F(LabelGlTest, PickBoxHeldInItsSixteenBits) {
+  // A page may set a text far wider than the 16-bit pick box.
+  const std::string wide(8000, 'W');
+  S_STLA* l = stla_add(wide.c_str(), 0, -1, 0, 0, 0, 0);
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(mkStringList(0), 1);
+  ASSERT_GT(textWidth(l->text, stla_get_main_font(l), nullptr), 32767);
+  EXPECT_EQ(l->width, 32767);
+  EXPECT_GT(l->ascent, 0);
+  ASSERT_TRUE(stla_delete(0));
 }
 
 }  // namespace labels_gui_test
