@@ -166,7 +166,8 @@ int vkGroup() {
   static const char kUse[] = " Syntax:\n  group sequence ...\n  group table ...\n";
   if (gecmop(cm_sequence) || gecmop(cm_table)) return notSupported();
   S_CMWD* w = gecmar(-1);
-  if (!w) return wrer("[915]  use: %s", kUse);
+  // An option word is no argument.
+  if (!w || w->type == WD_OPTION) return wrer("[915]  use: %s", kUse);
   int col = -1;
   int table = columnOfWord(w, &col);
   if (table >= 0 && col < sh->vatb[table].nCol) return groupTableColumn(table, col);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
@@ -58,6 +59,7 @@ int VKTable::splitColumn(S_VATB* table, int column, const char* separator, const
       entry++;
   }
   VKTable e(table, true, false);
+  if (e.incomplete) return 0;  // reported by the allocator; the table stays
   int n = e.nRow;
   if (newName && *newName && oldName != KivString(newName) && !e.setName(KivString(newName))) {
     e.name = oldName;
@@ -82,26 +84,57 @@ int VKTable::splitColumn(S_VATB* table, int column, const char* separator, const
       e.create(NumVector<int>());
       return 0;
     }
-  bool warn = settingOn("l_warn");
-  if (warn) cdots("Splitting table", n);
+  // The texts of every part first, then the row copies; the cells change
+  // only when all of them could be made, else the table goes back unsplit.
+  std::vector<std::vector<char*>> texts(static_cast<size_t>(n));
+  auto release = [&]() {
+    for (auto& row : texts)
+      for (char* t : row) std::free(t);
+  };
+  VKTableEntry* c = e.columns[static_cast<size_t>(entry)];
   for (int i = 0; i < n; i++) {
-    if (warn) cdots(".", 1);
-    VKTableEntry* c = e.columns[static_cast<size_t>(entry)];
     GVector<KivString> parts = splitCell(c->texts()[i], separator);
     if (parts.size() < 2) continue;
-    for (int k = 1; k < parts.size(); k++) {
-      int row = e.cloneRow(i);
-      if (row < 0) break;  // a copy that cannot be made is left out
+    for (int k = 0; k < parts.size(); k++) {
       char* copy = heapCopy(parts[k]);
-      if (!copy) continue;
+      if (!copy) {
+        release();
+        e.create(NumVector<int>());
+        return 0;
+      }
+      texts[static_cast<size_t>(i)].push_back(copy);
+    }
+  }
+  bool warn = settingOn("l_warn");
+  if (warn) cdots("Splitting table", n);
+  std::vector<int> clones;
+  for (int i = 0; i < n; i++) {
+    if (warn) cdots(".", 1);
+    for (size_t k = 1; k < texts[static_cast<size_t>(i)].size(); k++) {
+      int row = e.cloneRow(i);
+      if (row < 0) {
+        for (VKTableEntry* x : e.columns) x->resize(n);
+        e.nRow = n;
+        release();
+        if (warn) done("done\n");
+        e.create(NumVector<int>());
+        return 0;
+      }
+      clones.push_back(row);
+    }
+  }
+  size_t next = 0;
+  for (int i = 0; i < n; i++) {
+    std::vector<char*>& parts = texts[static_cast<size_t>(i)];
+    if (parts.empty()) continue;
+    std::free(c->texts()[i]);
+    c->texts()[i] = parts[0];
+    for (size_t k = 1; k < parts.size(); k++) {
+      int row = clones[next++];
       std::free(c->texts()[row]);
-      c->texts()[row] = copy;
+      c->texts()[row] = parts[k];
     }
-    char* first = heapCopy(parts[0]);
-    if (first) {
-      std::free(c->texts()[i]);
-      c->texts()[i] = first;
-    }
+    parts.clear();
   }
   if (warn) done("done\n");
   e.convertColumns(0);

@@ -238,6 +238,27 @@ VKTable::VKTable(S_VATB* r, bool wrap, bool appendMode)
       default: break;
     }
   }
+  // Every cell must have arrived before the table goes: a copy that ran
+  // out of memory leaves the shell table as it was.
+  auto complete = [](const VKTableEntry* e, const S_VAAY* a) {
+    if (e->count != (a && a->pt ? a->size : 0)) return false;
+    for (int k = 0; e->type == WD_SARRAYCONST && k < e->count; k++)
+      if (!e->texts()[k] && static_cast<const S_VASTAY*>(static_cast<const void*>(a))->pt[k]) return false;
+    for (int k = 0; e->type == WD_PARRAYCONST && k < e->count; k++)
+      if (!e->items()[k] && static_cast<const S_VAPTAY*>(static_cast<const void*>(a))->pt[k]) return false;
+    return true;
+  };
+  size_t c = 0;
+  for (int i = 0; r->tb && i < r->nCol && !incomplete; i++) {
+    const S_VAAY* a = static_cast<const S_VAAY*>(r->tb[i]);
+    int type = r->tbty[i];
+    if (!columnName(i) || !a || a->size != nRow) continue;
+    if (type != WD_IARRAYCONST && type != WD_RARRAYCONST && type != WD_SARRAYCONST && type != WD_PARRAYCONST)
+      continue;
+    if (c >= columns.size() || !complete(columns[c], a)) incomplete = true;
+    c++;
+  }
+  if (incomplete) return;
   record = nullptr;
   int index = -1;
   if (fnimna(name.c_str(), &index) == WD_TABLE) dtTable(index, 1);
@@ -389,8 +410,14 @@ bool VKTable::createColumn(const KivString& text, int type, int kind, int positi
 int VKTable::cloneRow(int i) {
   nRow++;
   if (columns.empty()) return 0;
-  for (VKTableEntry* e : columns)
-    if (!e->appendCopyOf(i)) return -1;
+  for (size_t c = 0; c < columns.size(); c++) {
+    if (columns[c]->appendCopyOf(i)) continue;
+    // The columns that grew give their new cell back: every column keeps
+    // the same number of cells.
+    for (size_t k = 0; k < c; k++) columns[k]->resize(columns[k]->count - 1);
+    nRow--;
+    return -1;
+  }
   return nRow - 1;
 }
 

@@ -110,6 +110,9 @@ public:
   KivString name;
   int nRow;
   unsigned int flags;  // 2 append mode, 4 an existing table of the name
+  // A wrapping open that could not copy every cell: the shell table stays
+  // and the engine must not be written.
+  bool incomplete = false;
 };
 
 // The comparison state of VKTableCompareIdx and VKTableSortCompare, set

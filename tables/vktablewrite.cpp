@@ -3,6 +3,7 @@
 // append adds the engine's rows to the existing table whose columns match.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/kivsort.h"
 #include "engine/shell/messages.h"
@@ -80,8 +81,10 @@ bool moveCells(VKTableEntry* e, S_VAAY* a, int from, int n, const NumVector<int>
 }
 
 // The entry's cells as the new array's data: the buffer itself when no
-// rows are chosen and the cells need no new form, else a new buffer.
-bool fillArray(VKTableEntry* e, S_VAAY* a, int n, const NumVector<int>& rows, bool useRows) {
+// rows are chosen and the cells need no new form, else block (made here
+// when null).
+bool fillArray(VKTableEntry* e, S_VAAY* a, int n, const NumVector<int>& rows, bool useRows,
+               void* block) {
   if (e->type == WD_PARRAYCONST) static_cast<S_VAPTAY*>(static_cast<void*>(a))->itemKind = e->itemKind;
   if (!useRows && e->type != WD_RARRAYCONST && e->data) {
     a->pt = e->data;
@@ -93,7 +96,7 @@ bool fillArray(VKTableEntry* e, S_VAAY* a, int n, const NumVector<int>& rows, bo
     e->capacity = 0;
     return true;
   }
-  void* block = vkNNew0(cellBytes(e->type), n > 0 ? n : 1, cellName(e->type), kWriteModule, __LINE__);
+  if (!block) block = vkNNew0(cellBytes(e->type), n > 0 ? n : 1, cellName(e->type), kWriteModule, __LINE__);
   if (!block) return false;
   a->pt = block;
   a->size = n;
@@ -107,31 +110,62 @@ bool fillArray(VKTableEntry* e, S_VAAY* a, int n, const NumVector<int>& rows, bo
 bool VKTable::create(const NumVector<int>& rows) {
   bool useRows = !rows.isNull() && rows.size() > 0;
   if (useRows && rows.size() < nRow) return false;
+  int nc = static_cast<int>(columns.size()), nh = static_cast<int>(headers.size());
+  // What can run out of memory comes before the shell table is made, so a
+  // failure leaves the engine's cells where they are.
+  int* tbty = nullptr;
+  void** tb = nullptr;
+  std::vector<void*> blocks(static_cast<size_t>(nc), nullptr);
+  auto release = [&]() {
+    std::free(tbty);
+    std::free(tb);
+    for (void* b : blocks) std::free(b);
+  };
+  if (nc + nh > 0) {
+    tbty = static_cast<int*>(vkNNew0(sizeof(int), nc + nh, "enum E_VKWDTY", kWriteModule, __LINE__));
+    tb = static_cast<void**>(vkNNew0(sizeof(void*), nc + nh, "void *", kWriteModule, __LINE__));
+    if (!tbty || !tb) {
+      release();
+      return false;
+    }
+  }
+  for (int i = 0; i < nc; i++) {
+    const VKTableEntry* e = columns[static_cast<size_t>(i)];
+    if (!useRows && e->type != WD_RARRAYCONST && e->data) continue;
+    blocks[static_cast<size_t>(i)] =
+        vkNNew0(cellBytes(e->type), nRow > 0 ? nRow : 1, cellName(e->type), kWriteModule, __LINE__);
+    if (!blocks[static_cast<size_t>(i)]) {
+      release();
+      return false;
+    }
+  }
   VekTable vt;
   vt.makeInShell(name, nRow, false);
-  if (vt.isNull()) return false;
+  if (vt.isNull()) {
+    release();
+    return false;
+  }
   S_VATB* t = vt.record();
-  int nc = static_cast<int>(columns.size()), nh = static_cast<int>(headers.size());
+  t->tbty = tbty;
+  t->tb = tb;
+  tbty = nullptr;
+  tb = nullptr;
   int index = static_cast<int>(t - sh->vatb);
   auto fail = [&]() {
+    release();
     dtTable(index, 1);
     return false;
   };
-  if (nc + nh > 0) {
-    t->tbty = static_cast<int*>(vkNNew0(sizeof(int), nc + nh, "enum E_VKWDTY", kWriteModule, __LINE__));
-    t->tb = static_cast<void**>(vkNNew0(sizeof(void*), nc + nh, "void *", kWriteModule, __LINE__));
-    if (!t->tbty || !t->tb) return fail();
-  }
   GVector<int> positions(nc);
   GVector<int> order(nc);
   for (int i = 0; i < nc; i++) {
-    if (columns[i]->position == -1) columns[i]->position = i;
-    positions.r(i) = columns[i]->position;
+    if (columns[static_cast<size_t>(i)]->position == -1) columns[static_cast<size_t>(i)]->position = i;
+    positions.r(i) = columns[static_cast<size_t>(i)]->position;
     order.r(i) = i;
   }
   if (nc >= 2) kivSort(positions, 1, &order);
   for (int i = 0; i < nc; i++) {
-    VKTableEntry* e = columns[order[i]];
+    VKTableEntry* e = columns[static_cast<size_t>(order[i])];
     int ignored = -1;
     KivString own = vt.validNewColumnName(e->name, WD_UNKNOWN, &ignored);
     KivString full = name;
@@ -142,11 +176,13 @@ bool VKTable::create(const NumVector<int>& rows) {
     t->tb[i] = a;
     t->tbty[i] = e->type;
     t->nCol++;
-    if (!fillArray(e, a, nRow, rows, useRows)) return fail();
+    void*& block = blocks[static_cast<size_t>(order[i])];
+    if (!fillArray(e, a, nRow, rows, useRows, block)) return fail();
+    block = nullptr;
   }
   int L = name.length();
   for (int j = 0; j < nh; j++) {
-    VKTableEntry* e = headers[j];
+    VKTableEntry* e = headers[static_cast<size_t>(j)];
     KivString full = name;
     full += ".";
     full += VekEnv::getGoodVekName(e->name.c_str(), t, 126 - L);
@@ -160,7 +196,7 @@ bool VKTable::create(const NumVector<int>& rows) {
       s->vu = static_cast<char*>(e->data);
       e->data = nullptr;
       if (!s->vu) s->vu = static_cast<char*>(vkNNew0(1, 1, "char", kWriteModule, __LINE__));
-    } else if (!fillArray(e, static_cast<S_VAAY*>(r), e->count, NumVector<int>(), false)) {
+    } else if (!fillArray(e, static_cast<S_VAAY*>(r), e->count, NumVector<int>(), false, nullptr)) {
       return fail();
     }
   }
@@ -249,7 +285,7 @@ bool VKTable::append(const NumVector<int>& rows) {
     if (e->type == WD_STRCONST) {
       static_cast<S_VAST*>(r)->vu = static_cast<char*>(e->data);
       e->data = nullptr;
-    } else if (!fillArray(e, static_cast<S_VAAY*>(r), e->count, NumVector<int>(), false)) {
+    } else if (!fillArray(e, static_cast<S_VAAY*>(r), e->count, NumVector<int>(), false, nullptr)) {
       return false;
     }
   }

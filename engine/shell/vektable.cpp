@@ -149,7 +149,11 @@ void VekTable::makeInShell(const KivString& name, int nRow, bool) {
   // new record (a macro's own table) leaves the old one as it was.
   if (got == index) deleteVariables(descriptors);
   t = &sh->vatb[got];
-  if (!resizeEmptyTable(nRow)) t = nullptr;
+  if (!resizeEmptyTable(nRow)) {
+    // No table without its row words: the variable goes again.
+    dtTable(got, 1);
+    t = nullptr;
+  }
 }
 
 bool VekTable::isInBuffer() const { return t && isbfcm(t); }
