@@ -470,7 +470,8 @@ int vkRdTableCsv(char separator, const char* path, const char* name, const char*
     columnOf[c] = types.size();
     types.append(kind == T_INT ? WD_IARRAY : kind == T_REAL ? WD_RARRAY : WD_SARRAY);
   }
-  if (types.size() > 0 && !t.addColumns(types, names, -1)) {
+  // addColumns answers true once the adder ran: the columns tell.
+  if (types.size() > 0 && (!t.addColumns(types, names, -1) || t.record()->nCol != types.size())) {
     VekTable::killInShell(t);
     return failed("[4024] unable to create columns.\n");
   }
