@@ -208,9 +208,7 @@ void feed(VKTableGrp& g, const S_VATB* t, int row) {
     case WD_IARRAYCONST: g.addValue(static_cast<const S_VAIIAY*>(a)->pt[row], row); break;
     case WD_RARRAYCONST: {
       const S_VADBAY* d = static_cast<const S_VADBAY*>(a);
-      KivVariant v(d->pt[row]);
-      if (d->spec) v.setQualifier(d->spec[row]);
-      g.addValue(v, row);
+      g.addReal(d->pt[row], d->spec ? d->spec[row] : 0, row);
       break;
     }
     case WD_SARRAYCONST: g.addValue(static_cast<const char*>(static_cast<const S_VASTAY*>(a)->pt[row]), row); break;
@@ -298,15 +296,7 @@ int VKTable::groupTableColumn(const char* outputName, int table, VKTableGrp* lis
   int key = list[0].column;
   int nRow = src->nRow;
   VKTable out(nRow);
-  std::vector<int> order(static_cast<size_t>(nRow));
-  for (int i = 0; i < nRow; i++) order[static_cast<size_t>(i)] = i;
-  VKTableCompareColunmType = src->tbty[key];
-  VKTableCompareColunmPtr = src->tb[key];
-  VKTableCompareColunmOrder = nullptr;  // ties by row index below
-  std::sort(order.begin(), order.end(), [](int a, int b) {
-    int r = VKTableCompareIdx(&a, &b);
-    return r != 0 ? r < 0 : a < b;
-  });
+  std::vector<int> order = sortedRowOrder(src->tb[key], src->tbty[key], nRow);
   int minCell = 0, maxCell = 0;
   for (int k = 0; k < n; k++) {
     list[k].minPos = &minCell;

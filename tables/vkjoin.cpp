@@ -349,16 +349,8 @@ int VKTable::join(S_VATB* t1, int c1, S_VATB* t2, int c2, const char* outputName
 
   // The searched key sorted by key, ties by row.
   int nSearch = right ? t1->nRow : t2->nRow;
-  std::vector<int> order(static_cast<size_t>(nSearch));
-  for (int i = 0; i < nSearch; i++) order[static_cast<size_t>(i)] = i;
-  VKTableCompareColunmType = type2;
+  std::vector<int> order = sortedRowOrder(searched, type2, nSearch);
   VKTableCompareColunmType2 = type1;
-  VKTableCompareColunmPtr = searched;
-  VKTableCompareColunmOrder = nullptr;
-  std::sort(order.begin(), order.end(), [](int a, int b) {
-    int r = VKTableCompareIdx(&a, &b);
-    return r != 0 ? r < 0 : a < b;
-  });
   VKTableCompareColunmType = right ? type1 : type2;
 
   int r = 0;

@@ -4,11 +4,13 @@
 // searches.
 #include "tables/vktable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 #include "base/extreal.h"
 #include "engine/shell/messages.h"
@@ -591,6 +593,38 @@ int VKTableSortCompare(const void* key, const void* pc) {
       wrer("[3856] vek-absurd in %s:%d\n", kEngineModule, __LINE__);
       return 0;
   }
+}
+
+std::vector<int> sortedRowOrder(const void* array, int type, int n) {
+  std::vector<int> order(static_cast<size_t>(n > 0 ? n : 0));
+  VKTableCompareColunmType = type;
+  VKTableCompareColunmPtr = array;
+  VKTableCompareColunmOrder = nullptr;
+  if (type == WD_IARRAYCONST) {
+    const int* c = static_cast<const S_VAIIAY*>(array)->pt;
+    std::vector<std::pair<int, int>> keyed(order.size());
+    for (int i = 0; i < n; i++) keyed[static_cast<size_t>(i)] = {c[i], i};
+    std::sort(keyed.begin(), keyed.end());
+    for (int i = 0; i < n; i++) order[static_cast<size_t>(i)] = keyed[static_cast<size_t>(i)].second;
+    return order;
+  }
+  if (type == WD_RARRAYCONST) {
+    const double* c = static_cast<const S_VADBAY*>(array)->pt;
+    std::vector<std::pair<double, int>> keyed(order.size());
+    for (int i = 0; i < n; i++) keyed[static_cast<size_t>(i)] = {c[i], i};
+    std::sort(keyed.begin(), keyed.end(), [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+      int r = compareReals(a.first, b.first);
+      return r != 0 ? r < 0 : a.second < b.second;
+    });
+    for (int i = 0; i < n; i++) order[static_cast<size_t>(i)] = keyed[static_cast<size_t>(i)].second;
+    return order;
+  }
+  for (int i = 0; i < n; i++) order[static_cast<size_t>(i)] = i;
+  std::sort(order.begin(), order.end(), [](int a, int b) {
+    int r = VKTableCompareIdx(&a, &b);
+    return r != 0 ? r < 0 : a < b;
+  });
+  return order;
 }
 
 int vkTableSearch(const void* key, const int* order, int n) {

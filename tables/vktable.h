@@ -131,6 +131,11 @@ int VKTableCompareIdx(const void* a, const void* b);
 // A key (pointer to an int, a double, the text, or the item) against the
 // cell of index *c; no tie-break.
 int VKTableSortCompare(const void* key, const void* c);
+// The rows 0..n-1 of a column (shell array of word type type) ordered as
+// VKTableCompareIdx orders them, ties by row: integer and real keys are
+// sorted with their values beside them, other kinds through the
+// comparison state, which this sets.
+std::vector<int> sortedRowOrder(const void* array, int type, int n);
 // The POSIX bsearch probe over the n indexes of order: the first probe
 // that compares equal, or -1.
 int vkTableSearch(const void* key, const int* order, int n);

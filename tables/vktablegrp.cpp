@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/extreal.h"
 #include "base/kivstringvector.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pitem.h"
@@ -57,9 +58,20 @@ int kivTextOrder(const char* a, const char* b) {
   return std::strcmp(a + 1, b + 1);
 }
 
-bool isPlain(const KivVariant& v) { return v.qualifier() == 0; }
-
 }  // namespace
+
+// The variant order of two collected reals: undefined above every number.
+int VKTableGrp::compareValues(size_t a, size_t b) const {
+  E_DBSPEC qa = static_cast<E_DBSPEC>(qualifiers[a]), qb = static_cast<E_DBSPEC>(qualifiers[b]);
+  if (dspecEqual(qa, qb, values[a], values[b])) return 0;
+  return dspecCmp(qa, qb, values[a], values[b]);
+}
+
+KivVariant VKTableGrp::valueAt(size_t i) const {
+  KivVariant v(values[i]);
+  v.setQualifier(qualifiers[i]);
+  return v;
+}
 
 VKTableGrp::~VKTableGrp() {
   for (size_t i = 0; i < items.size(); i++)
@@ -73,6 +85,7 @@ VKTableGrp& VKTableGrp::operator=(VKTableGrp&& o) noexcept {
   strings = std::move(o.strings);
   ints = std::move(o.ints);
   values = std::move(o.values);
+  qualifiers = std::move(o.qualifiers);
   items = std::move(o.items);
   o.items.clear();
   srcType = o.srcType;
@@ -139,7 +152,10 @@ bool VKTableGrp::setName(const KivString& text) {
 void VKTableGrp::addValue(int value, int) {
   switch (operation) {
     case GRP_COUNT: ints.push_back(0); break;
-    case GRP_MEAN: case GRP_RMSD: values.push_back(KivVariant(static_cast<double>(value))); break;
+    case GRP_MEAN: case GRP_RMSD:
+      values.push_back(value);
+      qualifiers.push_back(0);
+      break;
     case GRP_FIRST:
       if (ints.empty()) ints.push_back(value);
       break;
@@ -147,14 +163,20 @@ void VKTableGrp::addValue(int value, int) {
   }
 }
 
-void VKTableGrp::addValue(const KivVariant& value, int) {
+void VKTableGrp::addValue(const KivVariant& value, int row) {
+  addReal(value.toReal(), value.type() == KV_Real ? value.qualifier() : 0, row);
+}
+
+void VKTableGrp::addReal(double value, int qualifier, int) {
   switch (operation) {
-    case GRP_COUNT: ints.push_back(0); break;
+    case GRP_COUNT: ints.push_back(0); return;
     case GRP_FIRST:
-      if (values.empty()) values.push_back(value);
+      if (!values.empty()) return;
       break;
-    default: values.push_back(value); break;
+    default: break;
   }
+  values.push_back(value);
+  qualifiers.push_back(static_cast<unsigned char>(qualifier));
 }
 
 void VKTableGrp::addValue(const char* text, int) {
@@ -225,9 +247,9 @@ KivVariant VKTableGrp::calc_db() {
     case GRP_MEAN: case GRP_RMSD: case GRP_SUM: {
       double sum = 0;
       int n = 0;
-      for (const KivVariant& v : values)
-        if (isPlain(v)) {
-          sum += v.toReal();
+      for (size_t i = 0; i < values.size(); i++)
+        if (!qualifiers[i]) {
+          sum += values[i];
           n++;
         }
       if (operation == GRP_SUM) return KivVariant(sum);
@@ -244,9 +266,9 @@ KivVariant VKTableGrp::calc_db() {
       // Two passes: the deviations from the mean, not the difference of
       // two large sums, so close large values keep their spread.
       double mean = sum / n, s2 = 0;
-      for (const KivVariant& v : values)
-        if (isPlain(v)) {
-          double d = v.toReal() - mean;
+      for (size_t i = 0; i < values.size(); i++)
+        if (!qualifiers[i]) {
+          double d = values[i] - mean;
           s2 += d * d;
         }
       double var = s2 / (n - 1);
@@ -255,19 +277,19 @@ KivVariant VKTableGrp::calc_db() {
     case GRP_MIN: case GRP_MAX: {
       size_t best = 0;
       for (size_t i = 1; i < values.size(); i++) {
-        int c = values[i].compareTo(values[best]);
+        int c = compareValues(i, best);
         if (operation == GRP_MIN ? c < 0 : c > 0) best = i;
       }
       int* cell = operation == GRP_MIN ? minPos : maxPos;
       if (cell) *cell = static_cast<int>(best);
-      return values.empty() ? KivVariant() : values[best];
+      return values.empty() ? KivVariant() : valueAt(best);
     }
     case GRP_REFMIN: case GRP_REFMAX: {
       int* cell = operation == GRP_REFMIN ? minPos : maxPos;
       size_t at = cell ? static_cast<size_t>(*cell) : 0;
-      return at < values.size() ? values[at] : KivVariant();
+      return at < values.size() ? valueAt(at) : KivVariant();
     }
-    case GRP_FIRST: case GRP_LAST: return values.empty() ? KivVariant() : values[0];
+    case GRP_FIRST: case GRP_LAST: return values.empty() ? KivVariant() : valueAt(0);
     default: return KivVariant();
   }
 }
@@ -285,14 +307,14 @@ KivString VKTableGrp::calc_st(const char* separator) {
     return out;
   }
   if (srcType == WD_RARRAYCONST) {
-    std::vector<KivVariant> v = values;
-    std::sort(v.begin(), v.end(),
-              [](const KivVariant& a, const KivVariant& b) { return a.compareTo(b) < 0; });
+    std::vector<size_t> v(values.size());
+    for (size_t i = 0; i < v.size(); i++) v[i] = i;
+    std::sort(v.begin(), v.end(), [this](size_t a, size_t b) { return compareValues(a, b) < 0; });
     KivString out("");
     for (size_t i = 0; i < v.size(); i++) {
-      if (i > 0 && v[i].compareTo(v[i - 1]) == 0) continue;
+      if (i > 0 && compareValues(v[i], v[i - 1]) == 0) continue;
       if (out.length()) out += ",";
-      out += isPlain(v[i]) ? ftoa(v[i].toReal(), "") : v[i].toString();
+      out += qualifiers[v[i]] ? valueAt(v[i]).toString() : ftoa(values[v[i]], "");
     }
     return out;
   }
@@ -342,5 +364,6 @@ void VKTableGrp::clear() {
   strings.clear();
   ints.clear();
   values.clear();
+  qualifiers.clear();
   items.clear();
 }

@@ -42,6 +42,8 @@ public:
 
   void addValue(int value, int row);
   void addValue(const KivVariant& value, int row);
+  // A real cell with its qualifier (E_DBSPEC).
+  void addReal(double value, int qualifier, int row);
   void addValue(const char* text, int row);
   void addValue(const void* item, int row);
 
@@ -55,7 +57,9 @@ public:
 
   std::vector<const char*> strings;  // texts of the source table's cells
   std::vector<int> ints;
-  std::vector<KivVariant> values;
+  // Collected reals with their qualifiers, side by side.
+  std::vector<double> values;
+  std::vector<unsigned char> qualifiers;
   std::vector<void*> items;           // owned copies
   int srcType = 42;
   int itemKind = 0;
@@ -67,6 +71,8 @@ public:
   KivString name = KivString("");
 
 private:
+  int compareValues(size_t a, size_t b) const;
+  KivVariant valueAt(size_t i) const;
   int handedOut = -1;  // the item calc_pt gave away
 };
 
