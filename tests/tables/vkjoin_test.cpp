@@ -4,6 +4,7 @@
 // first table, and the refusals that change no table.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "base/kivvariant.h"
@@ -116,6 +117,41 @@ TEST_F(JoinTest, AppendRewritesTheFirstTableWithItsHeaders) {
   VekTable t(&sh->vatb[index]);
   EXPECT_EQ(t.record()->nHeader, 1);
   EXPECT_STREQ(t.getSHeader(KivString("note"), KivString("")).c_str(), "kept");
+}
+
+TEST_F(JoinTest, KeyKinds) {
+  struct {
+    const char* first;
+    const char* second;
+    const char* values;
+  } cases[] = {
+      {"k\n2.5\n1\n", "k,v\n1,x\n2.5,y\n", "s=y|x"},
+      {"k\nabc\nABC\n\"abc \"\n", "k,v\nabc,x\n", "s=x||"},  // bytes, blanks included
+  };
+  for (const auto& c : cases) {
+    table("p", c.first);
+    table("q", c.second);
+    run("join p.k q.k left name=\"J\"\n");
+    EXPECT_EQ(columns("J")["v"], c.values) << c.first;
+  }
+  // NaN keys: ordered after every number, so the search still finds the
+  // numbers; a NaN itself matches nothing.
+  double searched[] = {3, NAN, 1, NAN, 2};
+  double driving[] = {1, 2, 3, NAN};
+  VekTable s, d;
+  s.makeInShell(KivString("ns"), 5, false);
+  d.makeInShell(KivString("nd"), 4, false);
+  S_VADBAY* sk = s.addRarrayColumn(KivString("k"), -1);
+  S_VAIIAY* sv = s.addIarrayColumn(KivString("v"), -1);
+  S_VADBAY* dk = d.addRarrayColumn(KivString("k"), -1);
+  ASSERT_TRUE(sk && sv && dk);
+  for (int i = 0; i < 5; i++) {
+    sk->pt[i] = searched[i];
+    sv->pt[i] = 10 * (i + 1);
+  }
+  for (int i = 0; i < 4; i++) dk->pt[i] = driving[i];
+  run("join nd.k ns.k left name=\"J\"\n");
+  EXPECT_EQ(columns("J")["v"], "i=30|50|10|0");
 }
 
 TEST_F(JoinTest, MultiValuedKeysCollectEveryMatch) {
