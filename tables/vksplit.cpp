@@ -46,7 +46,10 @@ GVector<KivString> splitCell(const char* text, const char* separator) {
 int VKTable::splitColumn(S_VATB* table, int column, const char* separator, const char* newName) {
   if (!table || column < 0 || column >= table->nCol || table->tbty[column] != WD_SARRAYCONST)
     return wrer("[3858] sarray type of the column expected");
-  if (!checkTableColumnCells(table, column)) return 0;
+  // The table is rebuilt from its cells: a column without them would be
+  // lost, so none may be among its columns.
+  for (int i = 0; i < table->nCol; i++)
+    if (!checkTableColumnCells(table, i)) return 0;
   KivString oldName(table->name);
   // The entry of the column among the engine's columns: earlier columns of
   // other kinds are copied too, so the index carries over.

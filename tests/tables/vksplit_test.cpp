@@ -60,6 +60,18 @@ TEST_F(SplitTest, OnlyStringColumnsSplit) {
   }
   run("split\n");
   EXPECT_NE(reported.find("[1061] Error."), std::string::npos) << reported;
+  // A column without cells would not survive the rebuilt table.
+  int index = -1;
+  ASSERT_EQ(fnimna("s", &index), WD_TABLE);
+  VekTable t(&sh->vatb[index]);
+  S_VAIIAY* virt = t.addIarrayColumn(KivString("v"), -1);
+  ASSERT_NE(virt, nullptr);
+  free(virt->pt);
+  virt->pt = nullptr;
+  virt->size = -1;
+  run("split s.c\n");
+  EXPECT_NE(reported.find("[3857]"), std::string::npos) << reported;
+  EXPECT_EQ(t.record()->nCol, 4);
 }
 
 TEST_F(SplitTest, RunningOutOfMemoryLeavesTheTableWhole) {
