@@ -118,10 +118,14 @@ bool VKTableEntry::reserve(int n) {
   long long want = capacity > 0 ? capacity : 4;
   while (want < n) want *= 2;
   if (want > 0x7fffffff) want = n;
-  void* block = vkRenew(data, cellSize(), want, "data", cellTypeName(type), kEngineModule, __LINE__);
+  // A first buffer comes zeroed from the allocator: pages of cells never
+  // written are never touched.
+  void* block = data ? vkRenew(data, cellSize(), want, "data", cellTypeName(type), kEngineModule, __LINE__)
+                     : vkNNew0(cellSize(), want, cellTypeName(type), kEngineModule, __LINE__);
   if (!block) return false;
-  std::memset(static_cast<char*>(block) + cellSize() * static_cast<size_t>(capacity), 0,
-              cellSize() * static_cast<size_t>(want - capacity));
+  if (data)
+    std::memset(static_cast<char*>(block) + cellSize() * static_cast<size_t>(capacity), 0,
+                cellSize() * static_cast<size_t>(want - capacity));
   if (spec) {
     unsigned char* s = static_cast<unsigned char*>(
         vkRenew(spec, 1, want, "spec", "unsigned char", kEngineModule, __LINE__));
