@@ -509,6 +509,6 @@ int vkAppendTable(const char* syntax) {
 
 int vkAppend() {
   // The group and stack forms belong to the sequence and stack code.
-  if (fncmop(cm_stack) || fncmar(WD_ALIGNMENT, 0)) return notSupported();
+  if (fncmop(cm_stack) || fncmar(WD_ALIGNCONST, 0) || fncmar(WD_ALIGNMENT, 0)) return notSupported();
   return vkAppendTable(kAppendSyntax);
 }

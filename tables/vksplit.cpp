@@ -69,7 +69,10 @@ int VKTable::splitColumn(S_VATB* table, int column, const char* separator, const
     e.create(NumVector<int>());
     return 0;
   }
-  if (entry >= static_cast<int>(e.columns.size())) return e.create(NumVector<int>()) ? 0 : 0;
+  if (entry >= static_cast<int>(e.columns.size())) {  // not reached: the column was checked
+    e.create(NumVector<int>());
+    return 0;
+  }
   // Every row count first, in 64 bits: the cells grow once, and a table
   // that cannot grow goes back unsplit.
   long long total = n;
