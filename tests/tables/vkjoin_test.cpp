@@ -1,11 +1,17 @@
 // Tests of join and of append on tables: the four modes, default and
 // listed columns, names of clashing columns, the duplicate rule of the
 // binary search, multi-valued variant keys, the headers of a rewritten
-// first table, and the refusals that change no table.
+// first table, the refusals that change no table, and inner and left
+// joins checked against sqlite3.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
@@ -186,6 +192,75 @@ TEST_F(JoinTest, MultiValuedKeysCollectEveryMatch) {
   run("join m.k b.id right name=\"J2\"\n");
   EXPECT_NE(reported.find("[3854]"), std::string::npos) << reported;
   EXPECT_FALSE(exists("J2"));
+}
+
+}  // namespace vkjoin_test
+
+namespace vkjoin_test {
+
+// The inner and left joins of generated tables with unique keys in the
+// second table against sqlite3 on the same rows, in the first table's
+// order.
+class JoinAgreementTest : public tablescript::TableScriptTest {};
+
+TEST_F(JoinAgreementTest, InnerAndLeftAgreeWithSqlite) {
+  std::mt19937 rng(11);
+  std::string a = "id,x\n", b = "id,w,s\n";
+  std::vector<int> ids;
+  for (int i = 0; i < 300; i++) ids.push_back(i * 3);
+  std::shuffle(ids.begin(), ids.end(), rng);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE TABLE a(r INTEGER, id INTEGER, x REAL); CREATE TABLE b(id INTEGER, w INTEGER, s TEXT)",
+               nullptr, nullptr, nullptr);
+  for (int i = 0; i < 200; i++) {
+    int id = ids[static_cast<size_t>(i)];
+    std::string row = std::to_string(id) + "," + std::to_string(id * 7 % 101) + "," + "t" + std::to_string(id % 17);
+    b += row + "\n";
+    sqlite3_exec(db, ("INSERT INTO b VALUES(" + std::to_string(id) + "," + std::to_string(id * 7 % 101) + ",'t" +
+                      std::to_string(id % 17) + "')").c_str(),
+                 nullptr, nullptr, nullptr);
+  }
+  for (int i = 0; i < 250; i++) {
+    int id = static_cast<int>(rng() % 900);
+    double x = static_cast<double>(rng() % 1000) / 8;
+    char cell[32];
+    std::snprintf(cell, sizeof cell, "%.3f", x);
+    a += std::to_string(id) + "," + cell + "\n";
+    sqlite3_exec(db, ("INSERT INTO a VALUES(" + std::to_string(i) + "," + std::to_string(id) + "," + cell + ")").c_str(),
+                 nullptr, nullptr, nullptr);
+  }
+  table("a", a);
+  table("b", b);
+  struct {
+    const char* mode;
+    const char* sql;
+  } cases[] = {
+      {"", "SELECT a.id, a.x, b.w, b.s FROM a JOIN b ON a.id = b.id ORDER BY a.r"},
+      {"left", "SELECT a.id, a.x, coalesce(b.w, 0), coalesce(b.s, '') FROM a LEFT JOIN b ON a.id = b.id ORDER BY a.r"},
+  };
+  for (const auto& c : cases) {
+    run((std::string("join a.id b.id name=\"J\" ") + c.mode + "\n").c_str());
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, c.sql, -1, &st, nullptr), SQLITE_OK);
+    std::string ids, xs, ws, ss;
+    for (int row = 0; sqlite3_step(st) == SQLITE_ROW; row++) {
+      std::string sep = row ? "|" : "";
+      char x[32];
+      std::snprintf(x, sizeof x, "%.12g", sqlite3_column_double(st, 1));
+      ids += sep + std::to_string(sqlite3_column_int(st, 0));
+      xs += sep + x;
+      ws += sep + std::to_string(sqlite3_column_int(st, 2));
+      ss += sep + reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+    }
+    sqlite3_finalize(st);
+    Columns got = columns("J");
+    EXPECT_EQ(got["id"], "i=" + ids) << c.mode;
+    EXPECT_EQ(got["x"], "r=" + xs) << c.mode;
+    EXPECT_EQ(got["w"], "i=" + ws) << c.mode;
+    EXPECT_EQ(got["s"], "s=" + ss) << c.mode;
+  }
+  sqlite3_close(db);
 }
 
 }  // namespace vkjoin_test
