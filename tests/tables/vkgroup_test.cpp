@@ -76,6 +76,19 @@ TEST_F(GroupTest, OperationsByColumnKind) {
   }
 }
 
+TEST_F(GroupTest, RefminFollowsTheMinimumWhereverItIsListed) {
+  table("m", "k,a,b\n1,5,x\n1,2,y\n1,2,z\n1,9,w\n2,4,v\n");
+  // refmin stands before min in the list, yet min runs first; equal
+  // minima give the first row that holds them.
+  run("group m.k m.b \"refmin,lo\" m.a \"min\" m.b \"refmax,hi\" m.a \"max,top\" m.a \"last,end\" name=\"O\"\n");
+  Columns got = columns("O");
+  EXPECT_EQ(got["lo"], "s=y|v");
+  EXPECT_EQ(got["hi"], "s=w|v");
+  EXPECT_EQ(got["a"], "i=2|4");
+  EXPECT_EQ(got["top"], "i=9|4");
+  EXPECT_EQ(got["end"], "i=9|4");
+}
+
 TEST_F(GroupTest, CaseOfStringSortsFollowsTheSetting) {
   table("c", "k,s\n1,B\n1,a\n");
   struct {
