@@ -264,6 +264,15 @@ VKTable::VKTable(S_VATB* r, bool wrap, bool appendMode)
     if (c >= columns.size() || !complete(columns[c], a)) incomplete = true;
     c++;
   }
+  size_t h = 0;
+  for (int j = 0; r->tb && j < r->nHeader && !incomplete; j++) {
+    int i = r->nCol + j;
+    int type = r->tbty[i];
+    if (!columnName(i) || (type != WD_IARRAYCONST && type != WD_RARRAYCONST && type != WD_SARRAYCONST))
+      continue;
+    if (h >= headers.size() || !complete(headers[h], static_cast<const S_VAAY*>(r->tb[i]))) incomplete = true;
+    h++;
+  }
   if (incomplete) return;
   record = nullptr;
   int index = -1;
