@@ -147,7 +147,6 @@ int vkEnumerate();
 int vkFind();
 int vkFix();
 int vkFork();
-int vkGroup();
 int vkLearn();
 // The make command (makecmd.cpp): the bond and unique rows.
 int vkMake();
@@ -164,7 +163,6 @@ int vkSet();
 // The show command (engine/io/show.cpp): show color only so far.
 int vkShow();
 int vkSort();
-int vkSplit();
 int vkSsearch();
 int vkSuper();
 int vkTransform();
@@ -182,8 +180,6 @@ int vkWeb();
 int vkInfo();
 int vkLabel();
 int vkAdd();
-int vkAppend();
-int vkJoinTable();
 int vkBuildDravex();
 int vkBuild();
 int vkCompareDravex();
