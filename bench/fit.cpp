@@ -2,8 +2,8 @@
 // header-only quaternion fit) on the same pairs: the three reference
 // points of one connected mouse step, and the 22,194 atoms of 4JSV
 // (python3-pdbfixer) against a turned and shifted copy. Both fits are
-// checked once against the known motion; prints the peer's time over ours
-// (goal: at least 1).
+// checked once against the known motion; prints the peer's CPU time over
+// ours (goal: at least 1; medians with --benchmark_repetitions).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   benchmark::Initialize(&argc, argv);
-  vkbbench::RatioReporter rep;
+  vkbbench::RatioReporter rep(true);  // CPU time: the machine may be shared
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nThe peer's time over ours (goal: at least 1):\n");
   vkbbench::ratio(rep, "3 pairs (one connected mouse step)", "PeerStep", "OursStep", ">= 1");

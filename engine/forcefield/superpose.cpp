@@ -7,6 +7,7 @@
 #include "engine/forcefield/superpose.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/forcefield/eigen.h"
 #include "engine/shell/messages.h"
@@ -131,6 +132,79 @@ void superRotation(double m[6][6], const double* ev, double det, double* rm, boo
       rm[4 * g + c] = 2 * (h[0][c] * k[0][g] + h[1][c] * k[1][g] + third * h[2][c] * k[2][g]);
 }
 
+// Pairs of doubles: the correlation sums run two at a time in SSE
+// registers (each lane is the same IEEE sum as the scalar one), so that
+// all of them stay in registers.
+typedef double V2 __attribute__((vector_size(16)));
+typedef float F2 __attribute__((vector_size(8)));
+
+inline V2 load2(const double* v) {
+  V2 r;
+  std::memcpy(&r, v, sizeof r);
+  return r;
+}
+inline V2 load2(const float* v) {
+  F2 r;
+  std::memcpy(&r, v, sizeof r);
+  return __builtin_convertvector(r, V2);
+}
+inline V2 both(double v) { return V2{v, v}; }
+
+// The weighted centres c1, c2 (scale c: one over the sum of the weights),
+// then in one pass the sum e0 of the weighted squared distances from them
+// and the correlation matrix u. Without weights (W false) every weight is
+// 1 and its products are left out, which changes no bit. Each sum runs in
+// list order.
+template <bool W, class Q>
+void moments(double** p, Q** q, const double* w, int n, double c, double c1[3], double c2[3],
+             double u[3][3], double* e0) {
+  V2 a01 = {0, 0}, b01 = {0, 0};
+  double a2 = 0, b2 = 0;
+  for (int i = 0; i < n; i++) {
+    const double* x = p[i];
+    const Q* y = q[i];
+    if (W) {
+      const double wi = w[i];
+      a01 += both(wi) * load2(x), a2 += wi * x[2];
+      b01 += both(wi) * load2(y), b2 += wi * y[2];
+    } else {
+      a01 += load2(x), a2 += x[2];
+      b01 += load2(y), b2 += y[2];
+    }
+  }
+  const V2 m01 = a01 * both(c), n01 = b01 * both(c);
+  const double m2 = a2 * c, n2 = b2 * c;
+  c1[0] = m01[0], c1[1] = m01[1], c1[2] = m2;
+  c2[0] = n01[0], c2[1] = n01[1], c2[2] = n2;
+  // u00 u10 | u01 u11 | u02 u12 | u20 u21 | u22
+  V2 k0 = {0, 0}, k1 = {0, 0}, k2 = {0, 0}, r2 = {0, 0};
+  double e = 0, u22 = 0;
+  for (int i = 0; i < n; i++) {
+    const V2 x = load2(p[i]) - m01, y = load2(q[i]) - n01;
+    const double x2 = p[i][2] - m2, y2 = q[i][2] - n2;
+    const V2 xx = x * x, yy = y * y;
+    const double sq = yy[0] + yy[1] + y2 * y2 + xx[0] + xx[1] + x2 * x2;
+    V2 v = y;
+    double v2 = y2;
+    if (W) {
+      const double wi = w[i];
+      e += wi * sq;
+      v = both(wi) * y, v2 = wi * y2;
+    } else {
+      e += sq;
+    }
+    k0 += v * both(x[0]);
+    k1 += v * both(x[1]);
+    k2 += v * both(x2);
+    r2 += both(v2) * x;
+    u22 += v2 * x2;
+  }
+  *e0 = e;
+  u[0][0] = k0[0], u[0][1] = k1[0], u[0][2] = k2[0];
+  u[1][0] = k0[1], u[1][1] = k1[1], u[1][2] = k2[1];
+  u[2][0] = r2[0], u[2][1] = r2[1], u[2][2] = u22;
+}
+
 template <class Q>
 int superFit(double** p, Q** q, const double* w, int n, double* rm, double* deviation) {
   *deviation = 0;
@@ -166,27 +240,12 @@ int superFit(double** p, Q** q, const double* w, int n, double* rm, double* devi
     if (sum == 0) return wrer("[3676] zero weight for superposition points (%d)", n);
     c = 1 / sum;
   }
-  double c1[3] = {0, 0, 0}, c2[3] = {0, 0, 0};
-  for (int i = 0; i < n; i++) {
-    double wi = w ? w[i] : 1;
-    for (int k = 0; k < 3; k++) {
-      c1[k] += wi * p[i][k];
-      c2[k] += wi * q[i][k];
-    }
-  }
-  for (int k = 0; k < 3; k++) c1[k] *= c, c2[k] *= c;
-  double u[3][3] = {}, e0 = 0;
-  for (int i = 0; i < n; i++) {
-    double wi = w ? w[i] : 1, x[3], y[3];
-    for (int k = 0; k < 3; k++) {
-      x[k] = p[i][k] - c1[k];
-      y[k] = q[i][k] - c2[k];
-    }
-    e0 += wi * (y[0] * y[0] + y[1] * y[1] + y[2] * y[2] + x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-    *deviation = e0;
-    for (int o = 0; o < 3; o++)
-      for (int k = 0; k < 3; k++) u[o][k] += wi * y[o] * x[k];
-  }
+  double c1[3], c2[3], u[3][3], e0;
+  if (w)
+    moments<true>(p, q, w, n, c, c1, c2, u, &e0);
+  else
+    moments<false>(p, q, w, n, c, c1, c2, u, &e0);
+  *deviation = e0;
   double largest = 0;
   for (auto& row : u)
     for (double v : row) largest = std::fmax(largest, std::fabs(v));

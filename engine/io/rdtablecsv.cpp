@@ -5,8 +5,12 @@
 // from the cells, which point into the input buffer until they are copied.
 #include "engine/io/rdtablecsv.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -470,7 +474,8 @@ int vkRdTableCsv(char separator, const char* path, const char* name, const char*
     columnOf[c] = types.size();
     types.append(kind == T_INT ? WD_IARRAY : kind == T_REAL ? WD_RARRAY : WD_SARRAY);
   }
-  if (types.size() > 0 && !t.addColumns(types, names, -1)) {
+  // addColumns answers true once the adder ran: the columns tell.
+  if (types.size() > 0 && (!t.addColumns(types, names, -1) || t.record()->nCol != types.size())) {
     VekTable::killInShell(t);
     return failed("[4024] unable to create columns.\n");
   }
@@ -483,10 +488,26 @@ int vkRdTableCsv(char separator, const char* path, const char* name, const char*
     if (columnOf[c] >= 0 && scan.types[c] != T_STRING) order.push_back(c);
   for (int c = 0; c < scan.nCols; c++)
     if (columnOf[c] >= 0 && scan.types[c] == T_STRING) order.push_back(c);
+  // While the last column is copied, the buffer before its current cell
+  // holds nothing more that is read: those pages go back to the system as
+  // the copies grow, which keeps the peak near the table's own size.
+  const long page = sysconf(_SC_PAGESIZE);
+  const uintptr_t bufferEnd = reinterpret_cast<uintptr_t>(sh->gbfibf) + static_cast<uintptr_t>(sh->gbfiln);
+  uintptr_t released = page > 0 ? (reinterpret_cast<uintptr_t>(sh->gbfibf) + page - 1) & ~static_cast<uintptr_t>(page - 1) : 0;
+  auto giveBack = [&](const char* upTo) {
+    if (page <= 0 || !upTo) return;
+    uintptr_t end = reinterpret_cast<uintptr_t>(upTo) & ~static_cast<uintptr_t>(page - 1);
+    if (end > bufferEnd) end = bufferEnd & ~static_cast<uintptr_t>(page - 1);
+    if (end < released + (4u << 20)) return;  // in steps of 4 MB
+    madvise(reinterpret_cast<void*>(released), end - released, MADV_DONTNEED);
+    released = end;
+  };
   for (int c : order) {
     void* column = record->tb[columnOf[c]];
+    bool last = c == order.back() && scan.types[c] == T_STRING && !group;
     for (int r = 0; r < dataRows; r++) {
       const char* text = scan.cell(r + first, c);
+      if (last && text) giveBack(text);
       switch (scan.types[c]) {
         case T_INT:
           static_cast<S_VAIIAY*>(column)->pt[r] =

@@ -39,6 +39,7 @@
 #include "engine/util/childproc.h"
 #include "engine/util/print.h"
 #include "engine/util/vkalloc.h"
+#include "tables/tablecmds.h"  // group, split, join and append of tables
 
 const char* const SELECTION_SUMMARY =
     " Syntax: a_[<obj>.]<mol>/<res>/<atom>   Types: <os> <ms> <rs> <as> <vs>\n"

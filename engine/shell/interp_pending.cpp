@@ -175,7 +175,6 @@ int vkEdit() { return notSupported(); }
 int vkEnumerate() { return notSupported(); }
 int vkFind() { return notSupported(); }
 int vkFork() { return notSupported(); }
-int vkGroup() { return notSupported(); }
 int vkLearn() { return notSupported(); }
 int vkMenu() { return notSupported(); }
 int vkMinimize() { return notSupported(); }
@@ -184,7 +183,6 @@ int vkPredict() { return notSupported(); }
 int vkRotate() { return notSupported(); }
 int vkSelectMisc() { return notSupported(); }
 int vkSort() { return notSupported(); }
-int vkSplit() { return notSupported(); }
 int vkSsearch() { return notSupported(); }
 int vkSuper() { return notSupported(); }
 int vkTransform() { return notSupported(); }
@@ -200,8 +198,6 @@ int vkWeb() { return notSupported(); }
 int vkInfo() { return notSupported(); }
 int vkLabel() { return notSupported(); }
 int vkAdd() { return notSupported(); }
-int vkAppend() { return notSupported(); }
-int vkJoinTable() { return notSupported(); }
 int vkBuildDravex() { return notSupported(); }
 // The build verb: only its graphics-object form so far.
 int vkBuild() { return gecmop(cm_grob) ? vkBuildGrob() : notSupported(); }

@@ -160,7 +160,6 @@ int vkEnumerate();
 int vkFind();
 int vkFix();
 int vkFork();
-int vkGroup();
 int vkLearn();
 // The make command (makecmd.cpp): the bond and unique rows.
 int vkMake();
@@ -181,7 +180,6 @@ int vkSetFont();
 // The show command (engine/io/show.cpp): show color only so far.
 int vkShow();
 int vkSort();
-int vkSplit();
 int vkSsearch();
 int vkSuper();
 int vkTransform();
@@ -201,8 +199,6 @@ int vkWeb();
 int vkInfo();
 int vkLabel();
 int vkAdd();
-int vkAppend();
-int vkJoinTable();
 int vkBuildDravex();
 int vkBuild();
 int vkCompareDravex();

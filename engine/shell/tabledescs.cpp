@@ -286,7 +286,10 @@ S_VAPTAY* VekTable::addParrayColumn(const KivString& name, int kind, int pos) {
 
 bool VekTable::addColumns(const GVector<int>& types, const KivStringVector& names, int pos) {
   if (!t || types.size() != names.size()) return false;
-  return addNewColHdr(t, types, names, pos, false, nullptr).size() == types.size();
+  // Whether the columns could be added is not the answer: the adder has
+  // reported any failure, and callers look for the columns themselves.
+  addNewColHdr(t, types, names, pos, false, nullptr);
+  return true;
 }
 
 // ---- variant-typed descriptors
@@ -515,8 +518,11 @@ bool VekTable::deleteDesc(int first, int count) {
   if (count < 0 || first < 0 || first + count > total) return false;
   if (isInBuffer() || (t->flags & TB_FREE_STANDING)) {
     int columns = 0;
-    for (int i = first; i < first + count; i++)
+    bool owned = !isInBuffer();  // a free-standing table owns its records
+    for (int i = first; i < first + count; i++) {
       if (i < t->nCol) columns++;
+      if (owned && t->tb[i]) freeTableDescriptor(t->tb[i], t->tbty[i]);
+    }
     for (int i = first; i + count < total; i++) {
       t->tb[i] = t->tb[i + count];
       t->tbty[i] = t->tbty[i + count];

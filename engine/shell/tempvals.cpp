@@ -3,6 +3,8 @@
 // parrays of one command, kept in the shell's list until freeTmpParrays.
 #include "engine/shell/tempvals.h"
 
+#include "engine/shell/arrayextra.h"
+
 #include <cstdlib>  // for free
 #include <cstring>  // for memcpy, strcpy
 
@@ -41,11 +43,12 @@ T* arrayRecord(int n) {
   return a;
 }
 
-// Frees one temporary parray: its items, what freeParray releases and the
-// record.
+// Frees one temporary parray: its items, what freeParray releases, its
+// display extras and the record.
 void freeTmpParray(S_VAPTAY* p) {
   if (!p) return;
   freeParray(p);
+  freeArrayExtra(p);
   free(p);
 }
 

@@ -49,47 +49,6 @@ int* rowWords(bool inBuffer, int nRow) {
   return ms;
 }
 
-// Frees a free-standing descriptor record with what it holds.
-void freeDescriptor(void* record, int type) {
-  switch (type | 1) {
-    case WD_IARRAY: {
-      S_VAIIAY* a = static_cast<S_VAIIAY*>(record);
-      free(a->pt);
-      freeArrayExtra(a);
-      break;
-    }
-    case WD_RARRAY: {
-      S_VADBAY* a = static_cast<S_VADBAY*>(record);
-      free(a->pt);
-      free(a->spec);
-      freeArrayExtra(a);
-      break;
-    }
-    case WD_SARRAY: {
-      S_VASTAY* a = static_cast<S_VASTAY*>(record);
-      for (int i = 0; a->pt && i < a->size; i++) free(a->pt[i]);
-      free(a->pt);
-      freeArrayExtra(a);
-      break;
-    }
-    case WD_PARRAY: {
-      S_VAPTAY* p = static_cast<S_VAPTAY*>(record);
-      freeParray(p);
-      freeArrayExtra(p);
-      break;
-    }
-    case WD_STRING: {
-      S_VAST* s = static_cast<S_VAST*>(record);
-      free(s->vu);
-      free(s->aux);
-      break;
-    }
-    case WD_MATRIX: freeMatrix(static_cast<S_VAMT*>(record)); break;
-    default: break;  // scalars hold nothing further
-  }
-  free(record);
-}
-
 // Element count of an array descriptor; -1 for other kinds.
 int descriptorLength(const void* record, int type) {
   switch (type | 1) {
@@ -190,15 +149,59 @@ void VekTable::makeInShell(const KivString& name, int nRow, bool) {
   // new record (a macro's own table) leaves the old one as it was.
   if (got == index) deleteVariables(descriptors);
   t = &sh->vatb[got];
-  if (!resizeEmptyTable(nRow)) t = nullptr;
+  if (!resizeEmptyTable(nRow)) {
+    // No table without its row words: the variable goes again.
+    dtTable(got, 1);
+    t = nullptr;
+  }
 }
 
 bool VekTable::isInBuffer() const { return t && isbfcm(t); }
 
+void freeTableDescriptor(void* record, int type) {
+  switch (type | 1) {
+    case WD_IARRAY: {
+      S_VAIIAY* a = static_cast<S_VAIIAY*>(record);
+      free(a->pt);
+      freeArrayExtra(a);
+      break;
+    }
+    case WD_RARRAY: {
+      S_VADBAY* a = static_cast<S_VADBAY*>(record);
+      free(a->pt);
+      free(a->spec);
+      freeArrayExtra(a);
+      break;
+    }
+    case WD_SARRAY: {
+      S_VASTAY* a = static_cast<S_VASTAY*>(record);
+      for (int i = 0; a->pt && i < a->size; i++) free(a->pt[i]);
+      free(a->pt);
+      freeArrayExtra(a);
+      break;
+    }
+    case WD_PARRAY: {
+      S_VAPTAY* p = static_cast<S_VAPTAY*>(record);
+      freeParray(p);
+      freeArrayExtra(p);
+      break;
+    }
+    case WD_STRING: {
+      S_VAST* s = static_cast<S_VAST*>(record);
+      free(s->vu);
+      free(s->aux);
+      break;
+    }
+    case WD_MATRIX: freeMatrix(static_cast<S_VAMT*>(record)); break;
+    default: break;  // scalars hold nothing further
+  }
+  free(record);
+}
+
 void VekTable::kill() {
   if (!t || !(t->flags & TB_FREE_STANDING) || isbfcm(t)) return;
   for (int i = 0; t->tb && t->tbty && i < t->nCol + t->nHeader; i++) {
-    if (t->tb[i]) freeDescriptor(t->tb[i], t->tbty[i]);
+    if (t->tb[i]) freeTableDescriptor(t->tb[i], t->tbty[i]);
     t->tb[i] = nullptr;
   }
   freeTable(t, 0);

@@ -6,6 +6,8 @@
 #ifndef VKB_ENGINE_SHELL_VEKTABLE_H
 #define VKB_ENGINE_SHELL_VEKTABLE_H
 
+#include <vector>
+
 #include "base/gvector.h"          // for columnTypes
 #include "base/kivstring.h"
 #include "base/kivstringvector.h"  // for the name lists
@@ -17,7 +19,14 @@ struct S_VADBAY;
 struct S_VASTAY;
 struct S_VAPTAY;
 struct S_VADB;
+struct S_VAII;
+struct S_VAST;
+struct S_VAMT;
 struct S_VATB;
+class Chemical;
+class ChemicalData;
+class KivTable;
+template <class T> class UMatrix;
 class KivVariant;
 class KivVariantVector;
 class KivBitSet;
@@ -43,6 +52,14 @@ GVector<void*> addNewColHdr(S_VATB* table, const GVector<int>& types, const KivS
                             int pos, bool isHeader, bool* namesKept);
 // One column through addNewColHdr; the new record or null.
 void* addNewColumn(S_VATB* table, int type, const KivString& name, int pos, bool* namesKept);
+// One header through addNewColHdr; the new record or null.
+void* addNewHeader(S_VATB* table, int type, const KivString& name, int pos, bool* namesKept);
+// A new result-buffer table of the string array's columns of table, in
+// their order (names matching no column skipped); with flags bit 0x4000
+// every header of table follows as a variant header.
+S_VATB* tbColumnSelection(S_VATB* table, const S_VASTAY* names, unsigned int flags);
+// Frees a free-standing table's descriptor record with what it holds.
+void freeTableDescriptor(void* record, int type);
 
 // A table record with room for nCol + nHeader descriptors (left for the
 // caller to fill) and nRow row words of 1: in the result buffer, or on the
@@ -69,6 +86,9 @@ public:
   // Life.
   void make(int nRow);           // a new free-standing table
   void makeInBuffer(int nRow);   // a new result-buffer table
+  // A new table (result buffer or free-standing) of one column per value,
+  // rows the first value's length; named A, B, ... without names.
+  void make(const KivVariantVector& values, const KivStringVector& names, bool inBuffer);
   // The table variable `name`: a new one, or the existing table emptied of
   // its descriptors; null after the variable machinery's refusal.
   void makeInShell(const KivString& name, int nRow, bool unused);
@@ -158,6 +178,8 @@ public:
   S_VADBAY* addRarrayColumn(const KivString& name, int pos);
   S_VASTAY* addSarrayColumn(const KivString& name, int pos);
   S_VAPTAY* addParrayColumn(const KivString& name, int kind, int pos);
+  // Empty columns through the adder; true (whether added or not) unless
+  // the handle is null or the lists differ in length.
   bool addColumns(const GVector<int>& types, const KivStringVector& names, int pos);
   // The column type that holds values of variantType, added empty.
   bool addVariantColumn(int variantType, const KivString& name, int pos);
@@ -187,6 +209,60 @@ public:
   bool deleteDesc(int first, int count);
   bool moveColumn(int from, int to);
   KivMap<KivString, int> columnNameSearch() const;
+
+  // ---- filled columns, headers, selections (engine/shell/tablefill.cpp)
+  // An empty column of type 12, 14, 16 or 40 (of kind) at the end; with a
+  // null name validNewColumnName of "A".
+  void* addColumn(const KivString& name, int type, int kind);
+  // Filled columns: the column is added first; data of a length other than
+  // nRow leave it there empty and give null. flags are ORed in.
+  S_VAIIAY* addIarrayColumn(const KivString& name, const NumVector<int>& values, int pos,
+                            unsigned int flags);
+  S_VADBAY* addRarrayColumn(const KivString& name, const NumVector<double>& values, int pos,
+                            unsigned int flags);
+  S_VASTAY* addSarrayColumn(const KivString& name, const KivStringVector& texts, int pos,
+                            unsigned int flags);
+  // Chemical columns: the records are taken over; the chemicals' records
+  // get one more reference each.
+  S_VAPTAY* addParrayColumn(const KivString& name, const std::vector<ChemicalData*>& records,
+                            int pos);
+  S_VAPTAY* addParrayColumn(const KivString& name, const std::vector<Chemical>& chemicals, int pos);
+  // The column of that kind and name overwritten, else added; null (nothing
+  // done) for a length other than nRow.
+  S_VAIIAY* addOrReplaceIarrayColumn(const KivString& name, const NumVector<int>& values, int pos,
+                                     unsigned int flags);
+  S_VADBAY* addOrReplaceRarrayColumn(const KivString& name, const NumVector<double>& values,
+                                     int pos, unsigned int flags);
+  // An integer (2), real (3) or string (1) column by the texts' guessed
+  // type; 0 when their number is not nRow.
+  int addColumnGuessType(const KivString& name, const KivStringVector& texts, int pos,
+                         unsigned int flags);
+  // addVariantDescs_h with fixed names; a changed name keeps the asked-for
+  // one as display name (TOOLS.useLongTableColumns).
+  bool addVariantColumnsKeepLongNames(const KivStringVector& names, const KivVariantVector& values,
+                                      int pos, const GVector<int>* hints);
+  bool addTableColumns(const KivTable& table, int pos, const GVector<int>* hints);
+  bool setFromTable(const KivTable& table);
+  // Headers: null or false when not added or renamed (a renamed one stays).
+  S_VAII* addIHeader(const KivString& name, int value, int pos, unsigned int flags);
+  S_VADB* addRHeader(const KivString& name, double value, int pos, unsigned int flags);
+  S_VAST* addSHeader(const KivString& name, const KivString& text, int pos, unsigned int flags);
+  bool addRarrayHeader(const KivString& name, const NumVector<double>& values, int pos,
+                       unsigned int flags);
+  bool addSarrayHeader(const KivString& name, const KivStringVector& texts, int pos,
+                       unsigned int flags);
+  S_VAMT* addMatrixHeader(const KivString& name, int rows, int cols, int pos);
+  // The variable table.name takes the value: added at the end when the
+  // shell does not know it, false when it is of another type.
+  bool setIHeader(const KivString& name, int value);
+  bool setRHeader(const KivString& name, double value);
+  bool setSHeader(const KivString& name, const KivString& text);
+  bool setRarrayHeader(const KivString& name, const NumVector<double>& values);
+  bool setMatrixHeader(const KivString& name, const UMatrix<double>& values);
+  // A new result-buffer table of copies of the named columns, in order.
+  VekTable columnSelection(const char* const* names, int count) const;
+  // Every column removed, nRow 0; headers stay.
+  bool deleteAllColumns();
 
   // ---- rows (engine/shell/tablerows.cpp)
   bool allocRowex();

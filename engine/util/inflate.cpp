@@ -20,16 +20,22 @@ const unsigned N_MAX = 288;  // most codes in one table
 
 // Packed entries (huft): bits 0-5 the bits the entry takes from the input
 // (the code with its extra bits, so that one shift consumes both; for a
-// link the first-level width), bit 6 a second literal in the entry, bit 7
+// link the first-level width), bit 6 a second symbol in the entry (on a
+// literal a second literal, on a length a literal in front of it), bit 7
 // a literal, bits 8-13 the code's own bits (for a link the sub-table's
-// width; for a pair of literals the first one's), bit 14 a link, bit 15
-// the end of the block (value 0) or an invalid code (value 1), bits 16-31
-// the literal (a pair: the first in bits 16-23, the second in 24-31), the
-// base length or distance, or the sub-table's offset from the table start.
+// width; for a pair of literals the first one's; for a literal and a
+// length both codes' bits), bit 14 a link, bit 15 the end of the block
+// (value 0) or an invalid code (value 1), bits 16-31 the literal (a pair:
+// the first in bits 16-23, the second in 24-31), the base length or
+// distance, or the sub-table's offset from the table start; a literal and
+// a length hold the literal in bits 16-23 and the base length less 3 in
+// bits 24-31. Entries of two symbols exist only in the first level of the
+// tables the fast loop reads; the slow path has a copy without them.
 // Nothing but the bits consumed lies in bits 0-5, so the fast loop may
 // subtract whole entries from its bit count, which it reads modulo 64, and
 // shift by a whole entry's bits 8 and up.
 const uint32_t SecondLiteral = 1u << 6;
+const uint32_t LeadLiteral = 1u << 6;  // the same bit on a length entry
 const uint32_t KindLiteral = 1u << 7;  // also every symbol of the code-length code
 const uint32_t KindLink = 1u << 14;
 const uint32_t KindSpecial = 1u << 15;  // end of block, or no such code (and codes 286, 287)
@@ -125,9 +131,11 @@ huft makeEntry(unsigned value, unsigned s, const unsigned short* d, const unsign
 namespace {
 
 // huft_build with a choice: keepWidth builds the first level at exactly the
-// requested width, which the fast loop's fixed masks need.
+// requested width, which the fast loop's fixed masks need, and with spare
+// entries allocated after the table, whose size goes to *size.
 int buildCodeTable(const unsigned* b, unsigned n, unsigned s, const unsigned short* d,
-                   const unsigned char* e, huft** t, int* m, bool keepWidth) {
+                   const unsigned char* e, huft** t, int* m, bool keepWidth,
+                   unsigned spare = 0, unsigned* size = nullptr) {
   *t = nullptr;
   if (n > N_MAX) return 2;
   unsigned count[BMAX + 1];
@@ -192,8 +200,9 @@ int buildCodeTable(const unsigned* b, unsigned n, unsigned s, const unsigned sho
   }
   for (unsigned i = 0; i < nLinked; i++) total += 1u << subWidth[linked[i]];
 
-  huft* tab = static_cast<huft*>(std::malloc(sizeof(huft) * total));
+  huft* tab = static_cast<huft*>(std::malloc(sizeof(huft) * (total + spare)));
   if (!tab) return 3;
+  if (size) *size = total;
   // Entries no code reaches are invalid, with their table's full width so
   // that the slow path fetches all the bits it may before calling the code
   // invalid. A complete code reaches every entry.
@@ -248,31 +257,52 @@ void huft_free(huft* t) { std::free(t); }
 
 namespace {
 
-// Joins two literals into one first-level entry wherever the first one's
-// code leaves bits enough to tell the second: that entry then emits both.
-// Only the fast loop takes the second; elsewhere the entry is the first
-// literal alone.
-void pairLiterals(huft* t, unsigned root) {
+// Joins two symbols into one first-level entry of t wherever the first
+// one, a literal, leaves bits enough to tell the second, a literal or a
+// length: that entry then emits both. clean is the first level as built,
+// which the second symbols are read from.
+void pairSymbols(huft* t, const huft* clean, unsigned root) {
   const unsigned size = 1u << root;
   for (unsigned i = 0; i < size; i++) {
-    huft first = t[i];
-    if (!isKind(first, KindLiteral) || isKind(first, SecondLiteral)) continue;
+    huft first = clean[i];
+    if (!isKind(first, KindLiteral)) continue;
     unsigned l1 = entryTotal(first);
     if (l1 >= root) continue;
-    huft second = t[i >> l1];
-    if (!isKind(second, KindLiteral)) continue;
+    huft second = clean[i >> l1];
     unsigned l2 = entryCodeBits(second);
     if (l1 + l2 > root) continue;
-    t[i] = packEntry(KindLiteral | SecondLiteral, l1 + l2, l1,
-                     (entryValue(first) & 0xff) | (entryValue(second) & 0xff) << 8);
+    const unsigned literal = entryValue(first) & 0xff;
+    if (isKind(second, KindLiteral)) {
+      t[i] = packEntry(KindLiteral | SecondLiteral, l1 + l2, l1,
+                       literal | (entryValue(second) & 0xff) << 8);
+    } else if (!isKind(second, KindLink | KindSpecial)) {
+      t[i] = packEntry(KindLength | LeadLiteral, l1 + entryTotal(second), l1 + l2,
+                       literal | (entryValue(second) - 3) << 8);
+    }
   }
+}
+
+// The literal/length table of one block: the table as built with, after
+// it, its first level again as the slow path reads it (*slow); the fast
+// loop's first level pairs symbols. Results as buildCodeTable.
+int buildLiteralTable(const unsigned* b, unsigned n, huft** t, const huft** slow) {
+  int m = lbits;
+  unsigned size = 0;
+  int r = buildCodeTable(b, n, 257, cplens, cplext, t, &m, true, 1u << lbits, &size);
+  if (r > 1 || !*t) return r;
+  huft* clean = *t + size;
+  std::memcpy(clean, *t, sizeof(huft) << lbits);
+  pairSymbols(*t, clean, lbits);
+  *slow = clean;
+  return r;
 }
 
 // The tables of the fixed code, built once: they never change.
 struct FixedTables {
   huft* tl = nullptr;
+  const huft* tlSlow = nullptr;
   huft* td = nullptr;
-  int bl = lbits, bd = dbits;
+  int bd = dbits;
   int result = 0;  // of the first failed build, else 0
   FixedTables() {
     unsigned l[288];
@@ -281,7 +311,7 @@ struct FixedTables {
     for (; i < 256; i++) l[i] = 9;
     for (; i < 280; i++) l[i] = 7;
     for (; i < 288; i++) l[i] = 8;
-    int r = buildCodeTable(l, 288, 257, cplens, cplext, &tl, &bl, true);
+    int r = buildLiteralTable(l, 288, &tl, &tlSlow);
     if (r > 1) {
       result = r;
       return;
@@ -290,7 +320,6 @@ struct FixedTables {
     // 30 codes of 32: incomplete, and codes 30 and 31 stay invalid.
     r = buildCodeTable(l, 30, 0, cpdist, cpdext, &td, &bd, true);
     if (r > 1) result = r;
-    pairLiterals(tl, unsigned(bl));
   }
   ~FixedTables() {
     huft_free(tl);
@@ -319,9 +348,9 @@ inline void storeLiterals(unsigned char* o, unsigned value) {
 }
 
 // Room the fast loop needs: input for two refills of the bit buffer, output
-// for three entries of one or two literals or two of them and a match,
-// which the 16-byte steps of its copy may overrun (a longest match by at
-// most 15 bytes, a short one to 32 bytes in all).
+// for three entries of one or two literals, or two of them, a literal and
+// a match, which the 16-byte steps of its copy may overrun (a longest match
+// by at most 15 bytes, a short one to 32 bytes in all).
 const ptrdiff_t FastInput = 16;
 const ptrdiff_t FastOutput = 6 + 258 + 16;
 
@@ -405,8 +434,7 @@ struct Inflater {
   // only while the entry needs more bits than are in hand. Returns the entry
   // with its code consumed (its extra bits not), or 0 on an invalid code
   // or truncated input.
-  huft decode(const huft* t, unsigned width) {
-    const huft* base = t;
+  huft decode(const huft* t, const huft* base, unsigned width) {
     for (;;) {
       huft h = t[bb & lowMask(width)];
       if (entryLookupBits(h) > bk) {
@@ -434,7 +462,7 @@ struct Inflater {
     return true;
   }
   int codesFast(const huft* tl, const huft* td, bool* ended);
-  int codes(const huft* tl, const huft* td);
+  int codes(const huft* tl, const huft* tlSlow, const huft* td);
   int stored();
   int fixed();
   int dynamic();
@@ -589,7 +617,13 @@ inline int fastLoop(FastState& st, const huft* tl, const huft* td, bool* ended) 
       }
       break;
     }
-    unsigned len = entryValue(e) + unsigned((b & lowMask(entryTotal(e))) >> entryCodeBits(e));
+    // A literal in front of the length is stored and counted; on a plain
+    // length the byte stored is overwritten by the match.
+    const unsigned lead = (e & LeadLiteral) >> 6;
+    *o = static_cast<unsigned char>(e >> 16);
+    o += lead;
+    unsigned len = (lead ? (e >> 24) + 3 : entryValue(e)) +
+                   unsigned((b & lowMask(entryTotal(e))) >> entryCodeBits(e));
     VKB_INFLATE_CONSUME(e);
     e = td[b & md];
     if (isKind(e, KindLink)) {
@@ -683,7 +717,7 @@ int Inflater::codesFast(const huft* tl, const huft* td, bool* ended) {
   return result;
 }
 
-int Inflater::codes(const huft* tl, const huft* td) {
+int Inflater::codes(const huft* tl, const huft* tlSlow, const huft* td) {
   for (;;) {
     bool ended = false;
     if (pe - p >= FastInput && limit - out >= FastOutput) {
@@ -691,7 +725,7 @@ int Inflater::codes(const huft* tl, const huft* td) {
       if (r) return r;
       if (ended) return 0;
     }
-    huft h = decode(tl, lbits);
+    huft h = decode(tlSlow, tl, lbits);
     if (!h) return 1;
     if (isKind(h, KindLiteral)) {
       if (!put(static_cast<unsigned char>(entryValue(h) & 0xff))) return 1;
@@ -702,7 +736,7 @@ int Inflater::codes(const huft* tl, const huft* td) {
     if (!bits(entryTotal(h) - entryCodeBits(h), &extra)) return 1;
     len = entryValue(h) + extra;
     if (!td) return 1;  // no distance codes: literals only
-    h = decode(td, dbits);
+    h = decode(td, td, dbits);
     if (!h || !bits(entryTotal(h) - entryCodeBits(h), &extra)) return 1;
     dist = entryValue(h) + extra;
     if (dist > size_t(out - hist)) return 1;
@@ -742,7 +776,7 @@ int Inflater::stored() {
 int Inflater::fixed() {
   static const FixedTables tables;
   if (tables.result) return tables.result;
-  return codes(tables.tl, tables.td);
+  return codes(tables.tl, tables.tlSlow, tables.td);
 }
 
 int Inflater::dynamic() {
@@ -771,7 +805,7 @@ int Inflater::dynamic() {
   unsigned i = 0, prev = 0;
   bool havePrev = false;
   while (i < n) {
-    huft h = decode(tl, unsigned(bl));
+    huft h = decode(tl, tl, unsigned(bl));
     if (!h) break;
     unsigned c = entryValue(h), rep, extra;
     if (c < 16) {
@@ -801,9 +835,10 @@ int Inflater::dynamic() {
   if (i < n) return 1;
   if (ll[256] == 0) return 1;  // no end-of-block code
 
-  int blx = lbits, bdx = dbits;
+  int bdx = dbits;
   huft* td;
-  r = buildCodeTable(ll, nl, 257, cplens, cplext, &tl, &blx, true);
+  const huft* tlSlow = nullptr;
+  r = buildLiteralTable(ll, nl, &tl, &tlSlow);
   if (r) {
     if (r == 1) {
       std::fputs(" incomplete literal tree\n", stderr);
@@ -820,8 +855,7 @@ int Inflater::dynamic() {
     huft_free(tl);
     return r;
   }
-  pairLiterals(tl, unsigned(blx));
-  r = codes(tl, td);
+  r = codes(tl, tlSlow, td);
   huft_free(tl);
   huft_free(td);
   return r;

@@ -230,6 +230,51 @@ TEST_F(SuperposeTest, FitsAgreeWithTheReferenceSvd) {
   EXPECT_GT(fit(mirror, kTetra, nullptr).deviation, 0.01);
 }
 
+// The fit's sums run in list order and its eigen steps in a fixed order:
+// a general fit without weights, with weights and with a single-precision
+// second list gives these exact bits (the values of the plain scalar
+// formulation; a reordered sum changes the last bits).
+TEST_F(SuperposeTest, ResultsKeepTheirBits) {
+  double p[6][3] = {{1.25, -0.5, 3.0}, {2.75, 0.125, 2.5}, {0.5, 1.875, 4.25},
+                    {-1.5, 0.75, 1.0}, {0.25, -2.0, 0.5}, {3.5, 2.25, -1.25}};
+  double q[6][3] = {{-2.1, 4.3, 0.7},   {-1.35, 5.9, 1.15}, {-3.6, 4.85, 2.4},
+                    {-2.95, 2.2, -0.4}, {-0.45, 3.1, -1.6}, {0.3, 7.25, -0.95}};
+  float qf[6][3];
+  double *pp[6], *qq[6];
+  float* qqf[6];
+  for (int i = 0; i < 6; i++) {
+    for (int k = 0; k < 3; k++) qf[i][k] = static_cast<float>(q[i][k]);
+    pp[i] = p[i], qq[i] = q[i], qqf[i] = qf[i];
+  }
+  const double w[6] = {1, 2, 0.5, 3, 1, 0.25};
+  struct Case {
+    const char* name;
+    const double* w;
+    bool single;
+    double deviation, rm[12];
+  } cases[] = {
+      {"no weights", nullptr, false, 0x1.43691b637fb35p+0,
+       {0x1.4a4e862ebe4ccp-1, 0x1.591f07b62d30ep-1, 0x1.706ace504051ep-2, -0x1.ecb356d4f70e4p-1,
+        -0x1.59f5dc258befbp-1, 0x1.723e3c7d8ae68p-1, -0x1.25450fa788d6p-3, -0x1.0164c6294243ep+2,
+        -0x1.6d415f20a5257p-2, -0x1.34af459b34966p-3, 0x1.d80e07f04f315p-1, 0x1.8e8c6a21efd0cp+0}},
+      {"weights", w, false, 0x1.7c35c2ce16094p-1,
+       {0x1.9208723f26b3cp-2, 0x1.d57c28283ef1p-1, 0x1.22ad93940f5ap-4, -0x1.25c8bd8d21fe6p+1,
+        -0x1.d2d1683db532cp-1, 0x1.97bc81e051b71p-2, -0x1.9cd00c476ae04p-4, -0x1.9921d834ed5aep+1,
+        -0x1.ee46ae2754efp-4, -0x1.9bcf27682695p-6, 0x1.fc18744a6e178p-1, 0x1.6b7e64dd63addp+0}},
+      {"single precision", nullptr, true, 0x1.43691bd39ddap+0,
+       {0x1.4a4e865c006efp-1, 0x1.591f07d89ce02p-1, 0x1.706acd2ce8db5p-2, -0x1.ecb3582ae8f9p-1,
+        -0x1.59f5dc6a24531p-1, 0x1.723e3c5a766ep-1, -0x1.25450d5d6b1d4p-3, -0x1.0164c627b4d1fp+2,
+        -0x1.6d415d790c017p-2, -0x1.34af45d4662ffp-3, 0x1.d80e083fe98c6p-1, 0x1.8e8c6b05c4fe8p+0}},
+  };
+  for (const Case& c : cases) {
+    double rm[16], deviation = -1;
+    ASSERT_EQ(c.single ? superf(pp, qqf, c.w, 6, rm, &deviation) : superd(pp, qq, c.w, 6, rm, &deviation), 1)
+        << c.name;
+    EXPECT_EQ(deviation, c.deviation) << c.name;
+    for (int i = 0; i < 12; i++) EXPECT_EQ(rm[i], c.rm[i]) << c.name << " element " << i;
+  }
+}
+
 TEST_F(SuperposeTest, PureTranslationComesBeforeTheWeights) {
   Points shifted = kTetra;
   for (auto& a : shifted) a = {a[0] + 1, a[1] + 2, a[2] + 3};

@@ -677,10 +677,8 @@ TEST_F(TableRowsTest, ParraysAsVectorsAndValuesAsCollections) {
     EXPECT_EQ(n->pt[0], nullptr);
     ASSERT_NE(n->extra, nullptr);
     EXPECT_EQ(static_cast<ArrayExtra*>(n->extra)->elementNames.size(), 2);
-    freeArrayExtra(n);  // temporary parrays do not release their extras
   }
   EXPECT_EQ(createVectorParray(reals, PT_IVECTOR, false), nullptr);
-  freeArrayExtra(reals);
 
   S_VAIIAY* ints = mkbfiiay(2);
   ints->pt[0] = 4;

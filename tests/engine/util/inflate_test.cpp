@@ -720,6 +720,65 @@ TEST(Inflate, DynamicTableOfMaximalSize) {
     expectSameAsZlib(z, expect.size(), chunk, "chunk " + std::to_string(chunk));
 }
 
+// A literal whose short code leaves room for the length code after it is
+// decoded with that length in one step. The complete code below joins 'a'
+// and 'b' with lengths 3, 11-12 (one extra bit), 227-257 (five) and 258;
+// 'i' (9 bits) and 'j' (10) leave too little room, and 'l' (12 bits) lies
+// in a sub-table. Distances 1, 4, 5-6 and 24577-32768 reach into a stored
+// block of noise before the dynamic one.
+Bytes literalLengthStream(const Bytes& prefix, unsigned repeats) {
+  std::vector<unsigned> lit(286, 0), dist(30, 0);
+  const std::pair<unsigned, unsigned> lengths[] = {
+      {'a', 2}, {'b', 3},  {'c', 3},  {257, 3}, {'d', 4},  {265, 4},  {284, 4},  {285, 4},  {256, 4},
+      {'e', 5}, {'f', 6},  {'g', 7},  {'h', 8}, {'i', 9},  {'j', 10}, {'k', 11}, {'l', 12}, {'m', 12}};
+  for (auto [sym, len] : lengths) lit[sym] = len;
+  for (unsigned d : {0u, 3u, 4u, 29u}) dist[d] = 2;
+  const auto lc = canonical(lit), dc = canonical(dist);
+  BitWriter w;
+  storedBlock(w, prefix);
+  dynamicHeader(w, lit, dist);
+  auto sym = [&](unsigned s) { w.code(lc[s], lit[s]); };
+  // Length symbol with its extra bits, then distance code d with its own.
+  auto match = [&](unsigned s, unsigned lenExtra, unsigned lenBits, unsigned d, unsigned distExtra,
+                   unsigned distBits) {
+    sym(s);
+    w.bits(lenExtra, lenBits);
+    w.code(dc[d], 2);
+    w.bits(distExtra, distBits);
+  };
+  for (unsigned r = 0; r < repeats; r++) {
+    sym('a'), match(257, 0, 0, 0, 0, 0);          // a run
+    sym('b'), match(285, 0, 0, 3, 0, 0);          // the longest length
+    sym('a'), match(265, r & 1, 1, 4, r & 1, 1);  // extra bits on both
+    sym('b'), match(284, r % 31, 5, 29, r * 37 % 8192, 13);
+    sym('i'), match(257, 0, 0, 0, 0, 0);
+    sym('j'), match(265, 1, 1, 3, 0, 0);
+    sym('l'), match(265, 0, 1, 4, 0, 1);
+    sym('c'), sym('d'), sym('m'), sym('a');
+  }
+  sym('a');
+  sym(256);
+  return w.done();
+}
+
+TEST(Inflate, LiteralsJoinedWithTheLengthAfterThem) {
+  const Bytes prefix = randomBytes(32768, 61);
+  Bytes z = literalLengthStream(prefix, 400);
+  for (size_t chunk : {size_t(1), size_t(5), z.size()})
+    expectSameAsZlib(z, 1 << 20, chunk, "chunk " + std::to_string(chunk));
+  inflateUsePortableLoop(true);
+  expectSameAsZlib(z, 1 << 20, z.size(), "portable loop");
+  inflateUsePortableLoop(false);
+  // Without the stored block the far match, joined with its literal 'b',
+  // reaches before the output and fails the stream.
+  Bytes early = literalLengthStream({}, 1);
+  early.erase(early.begin(), early.begin() + 5);  // the empty stored block
+  early.insert(early.end(), 32, 0);               // room for the fast loop
+  Bytes expect, out;
+  EXPECT_FALSE(deflatebits::zlibInflate(early, 1 << 20, &expect));
+  EXPECT_EQ(decode(early, &out, 1 << 20), 1);
+}
+
 TEST(Inflate, EveryTruncationOfSmallStreamsFails) {
   // Each cut stream fails both ways, never reading past the bytes it has.
   struct Case {

@@ -1,0 +1,21 @@
+// The table forms of the group, split, join and append commands, called
+// by the command switch; each reads the current command's words and
+// returns 1, or 0 after the message.
+#ifndef VKB_TABLES_TABLECMDS_H
+#define VKB_TABLES_TABLECMDS_H
+
+// group t.A [t.B "op[,name]" | all "op"]... [name=] [separator=]
+int vkGroup();
+// The group command on column key of the table of store index table.
+int groupTableColumn(int table, int key);
+// split t.A [separator=] [name=]
+int vkSplit();
+int splitTableColumn(int table, int column);
+// join t1.A t2.B [left|right|local] [column=] [name=] [stereo off]
+int vkJoinTable();
+// append t1.A t2.B: a left join written back into t1. The group and stack
+// forms of append are not built yet.
+int vkAppend();
+int vkAppendTable(const char* syntax);
+
+#endif

@@ -1,0 +1,221 @@
+// Tests of the table engine in code: automatic and prefixed column names,
+// table names, numbers found in string columns, row copies and shrinking,
+// the order of created columns and rows, and the comparisons with NaN.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "tables/vktable.h"
+#include "tests/tables/tablescript.h"
+
+namespace vktable_test {
+
+using tablescript::Columns;
+
+class EngineTest : public tablescript::TableScriptTest {
+protected:
+  // An engine of n rows named T with string columns of the given names.
+  static void addColumns(VKTable& e, std::initializer_list<const char*> names) {
+    for (const char* n : names) ASSERT_TRUE(e.createColumn(KivString(n), WD_SARRAYCONST, 0, -1));
+  }
+  static char* text(const char* s) {
+    char* t = static_cast<char*>(malloc(strlen(s) + 1));
+    strcpy(t, s);
+    return t;
+  }
+};
+
+TEST_F(EngineTest, ColumnNames) {
+  struct {
+    std::initializer_list<const char*> existing;
+    const char* requested;
+    const char* prefix;
+    const char* chosen;
+    bool warned;
+  } cases[] = {
+      {{"A", "B"}, "A", "", "C", true},
+      {{"A", "C"}, "C", "", "B", true},
+      {{"x"}, "x", "T2", "T2_x", false},
+      {{"x", "T2_x"}, "x", "T2", "Ax", true},
+      {{"x"}, "x y", "", "x_y", false},
+      {{}, "free", "", "free", false},
+  };
+  for (const auto& c : cases) {
+    VKTable e(1);
+    e.name = KivString("T");
+    addColumns(e, c.existing);
+    std::string said = testshell::errorsOf([&] {
+      EXPECT_STREQ(e.columnName(KivString(c.requested), KivString(c.prefix)).c_str(), c.chosen);
+    });
+    said += testshell::drain(err);
+    EXPECT_EQ(said.find("[3815]") != std::string::npos, c.warned) << c.chosen << "|" << said << "|";
+  }
+  VKTable e(1);
+  addColumns(e, {"A", "B"});
+  setLogical("l_warn", 0);
+  std::string quiet = testshell::errorsOf([&] {
+    EXPECT_STREQ(e.columnName(KivString("A"), KivString("")).c_str(), "C");
+  });
+  quiet += testshell::drain(err);
+  EXPECT_EQ(quiet, "");
+  setLogical("l_warn", 1);
+  EXPECT_STREQ(e.autoColumnName(26, false).c_str(), "AA");
+  EXPECT_STREQ(e.autoColumnName(701, false).c_str(), "ZZ");
+  EXPECT_STREQ(e.autoColumnName(702, false).c_str(), "AAA");
+}
+
+TEST_F(EngineTest, TableNames) {
+  table("old", "a\n1\n");
+  struct {
+    const char* text;
+    bool ok;
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"fine", true, "fine", nullptr},
+      {"two words", false, "two", "[3860] invalid table name 'two words'"},
+      {"123", false, "123s", "[3860] invalid table name '123'"},
+      {"old", true, "old", nullptr},
+  };
+  for (const auto& c : cases) {
+    VKTable e(0);
+    std::string said = testshell::errorsOf([&] { EXPECT_EQ(e.setName(KivString(c.text)), c.ok) << c.text; });
+    said += testshell::drain(err);
+    EXPECT_STREQ(e.name.c_str(), c.name);
+    if (c.message) {
+      EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    }
+  }
+  EXPECT_FALSE(exists("old"));  // naming after a table deletes it
+  VKTable e(0);
+  std::string longName(127, 'n');
+  std::string said = testshell::errorsOf([&] { EXPECT_FALSE(e.setName(KivString(longName.c_str()))); });
+  EXPECT_NE(said.find("[3813] table name"), std::string::npos);
+}
+
+TEST_F(EngineTest, NumbersInStringColumns) {
+  struct {
+    std::initializer_list<const char*> cells;
+    int strictEmpty;
+    const char* result;
+  } cases[] = {
+      {{" 1", "2", ""}, 0, "i=1|2|0"},
+      {{" 1", "2", ""}, 1, "s= 1|2|"},
+      {{"1", "2.5"}, 0, "r=1|2.5"},
+      {{"1", "x"}, 0, "s=1|x"},
+      {{"ND", "3"}, 0, "s=ND|3"},
+      {{"INF", "3"}, 0, "r=+INF|3"},
+      {{"3000000000", "1"}, 0, "r=3000000000|1"},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    VKTable e(static_cast<int>(c.cells.size()));
+    std::string name = "C" + std::to_string(k++);
+    e.name = KivString(name.c_str());
+    ASSERT_TRUE(e.createColumn(KivString("c"), WD_SARRAYCONST, 0, -1));
+    int i = 0;
+    for (const char* s : c.cells) e.columns[0]->texts()[i++] = text(s);
+    e.convertColumns(c.strictEmpty);
+    ASSERT_TRUE(e.create(NumVector<int>()));
+    EXPECT_EQ(columns(name.c_str())["c"], c.result) << name;
+  }
+}
+
+TEST_F(EngineTest, RowCopiesAndShrinking) {
+  VKTable none(3);
+  EXPECT_EQ(none.cloneRow(0), 0);
+  EXPECT_EQ(none.nRow, 4);
+  VKTable e(2);
+  e.name = KivString("R");
+  ASSERT_TRUE(e.createColumn(KivString("i"), WD_IARRAYCONST, 0, -1));
+  ASSERT_TRUE(e.createColumn(KivString("s"), WD_SARRAYCONST, 0, -1));
+  e.columns[0]->ints()[0] = 7;
+  e.columns[1]->texts()[0] = text("x");
+  for (int k = 0; k < 1000; k++) ASSERT_EQ(e.cloneRow(0), 2 + k);
+  EXPECT_EQ(e.columns[0]->ints()[1001], 7);
+  EXPECT_STREQ(e.columns[1]->texts()[1001], "x");
+  EXPECT_EQ(e.columns[1]->texts()[1], nullptr);  // a null text stays null
+  EXPECT_TRUE(e.columns[0]->resize(1002));
+  EXPECT_FALSE(e.columns[0]->resize(1003));
+  EXPECT_TRUE(e.columns[0]->resize(3));
+  EXPECT_EQ(e.columns[0]->count, 3);
+}
+
+TEST_F(EngineTest, CreatedColumnsByPositionRowsByList) {
+  VKTable e(3);
+  e.name = KivString("W");
+  ASSERT_TRUE(e.createColumn(KivString("second"), WD_IARRAYCONST, 0, 1));
+  ASSERT_TRUE(e.createColumn(KivString("first"), WD_RARRAYCONST, 0, 0));
+  ASSERT_TRUE(e.createColumn(KivString("plain"), WD_RARRAYCONST, 0, 2));
+  for (int i = 0; i < 3; i++) {
+    e.columns[0]->ints()[i] = 10 * i;
+    e.columns[1]->setReal(i, i + 0.5, i == 1 ? 2 : 0);
+    e.columns[2]->setReal(i, i, 0);
+  }
+  NumVector<int> rows(3);
+  rows.r(0) = 2;
+  rows.r(1) = 0;
+  rows.r(2) = 1;
+  ASSERT_TRUE(e.create(rows));
+  EXPECT_EQ(order("W"), "first,second,plain");
+  EXPECT_EQ(columns("W"), (Columns{{"first", "r=2.5|0.5|<1.5"}, {"second", "i=20|0|10"}, {"plain", "r=2|0|1"}}));
+  int index = -1;
+  ASSERT_EQ(fnimna("W", &index), WD_TABLE);
+  const S_VATB* t = &sh->vatb[index];
+  EXPECT_NE(static_cast<const S_VADBAY*>(t->tb[0])->spec, nullptr);
+  EXPECT_EQ(static_cast<const S_VADBAY*>(t->tb[2])->spec, nullptr);  // all plain: no qualifiers
+}
+
+TEST_F(EngineTest, WrappingConsumesTheTableAndAppendAddsRows) {
+  table("src", "i,s\n1,a\n2,b\n");
+  int index = -1;
+  ASSERT_EQ(fnimna("src", &index), WD_TABLE);
+  {
+    VKTable e(&sh->vatb[index], true, false);
+    EXPECT_FALSE(exists("src"));
+    ASSERT_EQ(e.columns.size(), 2u);
+    EXPECT_TRUE(e.create(NumVector<int>()));
+  }
+  EXPECT_EQ(columns("src"), (Columns{{"i", "i=1|2"}, {"s", "s=a|b"}}));
+  ASSERT_EQ(fnimna("src", &index), WD_TABLE);
+  VKTable a(&sh->vatb[index], false, true);
+  EXPECT_EQ(a.flags, 6u);
+  a.nRow = 1;
+  ASSERT_TRUE(a.createColumn(KivString("i"), WD_IARRAYCONST, 0, -1));
+  ASSERT_TRUE(a.createColumn(KivString("s"), WD_SARRAYCONST, 0, -1));
+  a.columns[0]->ints()[0] = 3;
+  a.columns[1]->texts()[0] = text("c");
+  EXPECT_TRUE(a.append(NumVector<int>()));
+  EXPECT_EQ(columns("src"), (Columns{{"i", "i=1|2|3"}, {"s", "s=a|b|c"}}));
+  VKTable wrong(0);
+  wrong.name = KivString("src");
+  EXPECT_FALSE(wrong.append(NumVector<int>()));
+}
+
+TEST_F(EngineTest, NaNOrdersAfterNumbersAndEqualsNothing) {
+  table("n", "r\n1\n");
+  int index = -1;
+  ASSERT_EQ(fnimna("n", &index), WD_TABLE);
+  S_VADBAY a{};
+  double cells[] = {NAN, 2, NAN, 1};
+  a.pt = cells;
+  a.size = 4;
+  VKTableCompareColunmType = WD_RARRAYCONST;
+  VKTableCompareColunmPtr = &a;
+  VKTableCompareColunmOrder = nullptr;
+  int order[] = {0, 1, 2, 3};
+  qsort(order, 4, sizeof(int), VKTableCompareIdx);
+  EXPECT_EQ(order[0], 3);
+  EXPECT_EQ(order[1], 1);
+  EXPECT_TRUE(std::isnan(cells[order[2]]) && std::isnan(cells[order[3]]));
+  double two = 2, nan = NAN, three = 3;
+  EXPECT_EQ(vkTableSearch(&two, order, 4), 1);
+  EXPECT_EQ(vkTableSearch(&nan, order, 4), -1);
+  EXPECT_EQ(vkTableSearch(&three, order, 4), -1);
+}
+
+}  // namespace vktable_test
