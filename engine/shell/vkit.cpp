@@ -402,7 +402,8 @@ void setReals(const char* name, int from, const double* values, int n) {
 void setRealDefaults() {
   const double one[] = {1, 1};
   setReals("PLOT.box", 2, one, 2);
-  const double light[] = {1, 0.3, 0.65, 0.4, 0.3, 0.65, 0.4, 0.3, 0.65, 0.4, 0, 0, 0};
+  // Shininess, then grey ambient, diffuse and specular light, no emission.
+  const double light[] = {1, 0.3, 0.3, 0.3, 0.65, 0.65, 0.65, 0.4, 0.4, 0.4, 0, 0, 0};
   setReals("GRAPHICS.light", 0, light, 13);
   const double transparency[] = {0.4, 1};
   setReals("GRAPHICS.transparency", 0, transparency, 2);

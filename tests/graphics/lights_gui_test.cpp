@@ -27,10 +27,10 @@ void projection(double* P) { glGetDoublev(GL_PROJECTION_MATRIX, P); }
 void modelview(double* M) { glGetDoublev(GL_MODELVIEW_MATRIX, M); }
 
 TEST_F(ViewerTest, SetLightLevelsAndNames) {
-  // Start: the settings' light (ambient 0.3 0.65 0.4 ...).
+  // Start: the settings' grey light (ambient 0.3, diffuse 0.65, specular 0.4).
   float v[4];
   light(GL_LIGHT0, GL_AMBIENT, v);
-  expectRgb(v, 0.3f, 0.65f, 0.4f, "ambient from the settings");
+  expectRgb(v, 0.3f, 0.3f, 0.3f, "ambient from the settings");
   EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
 
   struct Case {
@@ -75,14 +75,14 @@ TEST_F(ViewerTest, OwnLightOfAnObjectAndItsRestore) {
 
   vkSetLight(nullptr, -2);
   light(GL_LIGHT0, GL_AMBIENT, v);
-  expectRgb(v, 0.7f, 1.0f, 0.8f, "ambient + 0.4, at most 1");
+  expectRgb(v, 0.7f, 0.7f, 0.7f, "ambient + 0.4");
   light(GL_LIGHT0, GL_DIFFUSE, v);
-  expectRgb(v, 0, 0.25f, 0, "diffuse - 0.4, at least 0");
+  expectRgb(v, 0.25f, 0.25f, 0.25f, "diffuse - 0.4");
   light(GL_LIGHT0, GL_SPECULAR, v);
-  expectRgb(v, 0.1f, 0.45f, 0.2f, "specular - 0.2");
+  expectRgb(v, 0.2f, 0.2f, 0.2f, "specular - 0.2");
   vkSetLight(nullptr, -3);
   light(GL_LIGHT0, GL_AMBIENT, v);
-  expectRgb(v, 0.3f, 0.65f, 0.4f, "restored");
+  expectRgb(v, 0.3f, 0.3f, 0.3f, "restored");
 
   // The transparency lights read GRAPHICS.transparency (0.4, 1).
   light(GL_LIGHT2, GL_AMBIENT, v);
@@ -90,7 +90,7 @@ TEST_F(ViewerTest, OwnLightOfAnObjectAndItsRestore) {
   light(GL_LIGHT2, GL_SPECULAR, v);
   expectRgb(v, 0.4f, 0.4f, 0.4f, "light 2 specular t");
   light(GL_LIGHT3, GL_DIFFUSE, v);
-  expectRgb(v, 0.3f, 0.65f, 0.4f, "light 3: u = 1 times diffuse");
+  expectRgb(v, 0.65f, 0.65f, 0.65f, "light 3: u = 1 times diffuse");
   light(GL_LIGHT4, GL_DIFFUSE, v);
   expectRgb(v, 1, 1, 1, "accent light");
   float shine = 0;

@@ -226,7 +226,7 @@ TEST_F(VkitTest, ArraysHaveStorageAndDefaults) {
     std::vector<double> values;
   } reals[] = {
       {"PLOT.box", {0, 0, 1, 1}},
-      {"GRAPHICS.light", {1, 0.3, 0.65, 0.4, 0.3, 0.65, 0.4, 0.3, 0.65, 0.4, 0, 0, 0, 0}},
+      {"GRAPHICS.light", {1, 0.3, 0.3, 0.3, 0.65, 0.65, 0.65, 0.4, 0.4, 0.4, 0, 0, 0, 0}},
       {"GRAPHICS.transparency", {0.4, 1}},
       {"GRAPHICS.lightPosition", {-1, -2, 2}},
       {"IMAGE.rgb2bw", {0.3125, 0.5, 0.1875, 0, 0, 0}},
