@@ -134,8 +134,7 @@ int walkSelection(Visit visit) {
 }
 
 int selectionNodes() {
-  const uint32_t bit = 1u << kGraphSlot;
-  return walkSelection([bit](uint32_t* mask) { return (*mask & bit) != 0; });
+  return walkSelection([](uint32_t* mask) { return (*mask & (1u << kGraphSlot)) != 0; });
 }
 
 bool viewOf(double* frame) {
