@@ -26,6 +26,7 @@
 #include "graphics/redraw.h"
 #include "graphics/scene_services.h"
 #include "graphics/setview.h"
+#include "graphics/strings.h"
 
 int vxFirst = 1, vxScrewed = 0;
 int gb_tileTotalW = 0, gb_tileTotalH = 0, gb_tileX = 0, gb_tileY = 0;
@@ -134,11 +135,31 @@ void windowFrame(unsigned char* buffer, int w, int h, bool smooth) {
   readWindow(buffer, w, h);
 }
 
+// The graphic strings, the alignment cursor and the colour-bar anchor
+// are left out of a tiled picture: their shown words move up one bit for
+// the capture and back after it.
+void hideStrings(bool hide) {
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  if (!hide) {
+    for (S_STLA& s : g->strings) s.dsw[0] >>= 1;
+    return;
+  }
+  bool shown = false;
+  for (int i = 0; i < GF_MAX_STRINGS + 2; i++)
+    if ((i < g->nGraphicStrings || i >= GF_MAX_STRINGS) && (g->strings[i].dsw[0] & 1)) shown = true;
+  if (shown) wrwarn(" Warning> [14] string labels will not be included in the image\n");
+  for (S_STLA& s : g->strings) s.dsw[0] <<= 1;
+}
+
 // The picture W x H assembled from window-sized tiles; 0 when the tile
 // buffer cannot be had.
 int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) {
+  hideStrings(true);
   unsigned char* tile = static_cast<unsigned char*>(banew(static_cast<size_t>(ww) * wh * 3));
-  if (!tile) return 0;
+  if (!tile) {
+    hideStrings(false);
+    return 0;
+  }
   const double s = std::fmin(static_cast<double>(W) / ww, static_cast<double>(H) / wh);
   scaleFonts(s);
   double T[16] = {s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -174,6 +195,7 @@ int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) 
   glMatrixMode(GL_PROJECTION);
   glLoadMatrixd(P);
   glMatrixMode(GL_MODELVIEW);
+  hideStrings(false);
   scaleFonts(0);
   vkRedraw(1);
   bfree(tile);

@@ -20,6 +20,7 @@
 #include "graphics/lights.h"
 #include "graphics/redraw.h"
 #include "graphics/scene.h"
+#include "graphics/strings.h"
 
 namespace scene_gui_test {
 
@@ -209,6 +210,31 @@ TEST_F(SceneTest, TwiceTheWindowIsFourTilesLowerLeftFirst) {
     EXPECT_EQ(P[12], 0);
     EXPECT_FALSE(inTileView(nullptr, nullptr, nullptr, nullptr));
   }
+}
+
+// A tiled picture leaves the graphic strings out, says so once, and gives
+// their shown words back.
+TEST_F(SceneTest, TiledImageLeavesStringsOutAndRestoresThem) {
+  glviewer::setLogical("l_antiAlias", 1);
+  S_STLA* label = stla_add("hello", 2, 1, 0, 20, -0.9f, 0.9f);
+  ASSERT_NE(label, nullptr);
+  label->dsw[0] = 0x5;
+  written();
+  int w = 640, h = 480;
+  EXPECT_EQ(image(&w, &h).size(), 640u * 480 * 3);
+  const std::string out = written();
+  const char* kWarning = "[14] string labels will not be included in the image";
+  ASSERT_NE(out.find(kWarning), std::string::npos) << out;
+  EXPECT_EQ(out.find(kWarning, out.find(kWarning) + 1), std::string::npos) << out;
+  EXPECT_EQ(stla_get(0)->dsw[0], 0x5u);
+  // Hidden strings give no warning and stay hidden.
+  stla_get(0)->dsw[0] = 0x4;
+  written();
+  w = 640, h = 480;
+  image(&w, &h);
+  EXPECT_EQ(written().find(kWarning), std::string::npos);
+  EXPECT_EQ(stla_get(0)->dsw[0], 0x4u);
+  stla_delete(0);
 }
 
 TEST_F(SceneTest, WiderImageKeepsTheScaleAndCentres) {
