@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/benchshell.h"
+#include "bench/benchwindow.h"
 #include "bench/ratio.h"
 #include "engine/forcefield/colortable.h"
 #include "engine/io/rdpdb.h"
@@ -66,21 +67,9 @@ BENCHMARK(FrameQuick)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameFull)->Unit(benchmark::kMillisecond);
 
 bool makeContext() {
-  dpy = XOpenDisplay(nullptr);
-  if (!dpy) return false;
-  int attributes[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_STENCIL_SIZE, 8, GLX_DOUBLEBUFFER, None};
-  XVisualInfo* vi = glXChooseVisual(dpy, DefaultScreen(dpy), attributes);
-  if (!vi) return false;
-  XSetWindowAttributes swa = {};
-  swa.colormap = XCreateColormap(dpy, RootWindow(dpy, vi->screen), vi->visual, AllocNone);
-  win = XCreateWindow(dpy, RootWindow(dpy, vi->screen), 0, 0, kWidth, kHeight, 0, vi->depth, InputOutput,
-                      vi->visual, CWColormap, &swa);
-  XMapWindow(dpy, win);
-  XSync(dpy, False);
-  GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
-  if (!ctx || !glXMakeCurrent(dpy, win, ctx)) return false;
-  std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  glViewport(0, 0, kWidth, kHeight);
+  vkbbench::GlWindow w;
+  if (!vkbbench::makeGlWindow(kWidth, kHeight, true, true, &w)) return false;
+  dpy = w.display, win = w.window;
   return true;
 }
 

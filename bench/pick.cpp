@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/benchshell.h"
+#include "bench/benchwindow.h"
 #include "bench/ratio.h"
 #include "engine/io/rdpdb.h"
 #include "engine/objects/objtree.h"
@@ -42,22 +43,10 @@ void OursPick(benchmark::State& state) {
 }
 BENCHMARK(OursPick)->Unit(benchmark::kMillisecond);
 
-// A direct GL context on an unmapped window: feedback mode draws nothing.
+// An unmapped window is enough: feedback mode draws nothing.
 bool makeContext() {
-  Display* dpy = XOpenDisplay(nullptr);
-  if (!dpy) return false;
-  int attributes[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
-  XVisualInfo* vi = glXChooseVisual(dpy, DefaultScreen(dpy), attributes);
-  if (!vi) return false;
-  XSetWindowAttributes swa = {};
-  swa.colormap = XCreateColormap(dpy, RootWindow(dpy, vi->screen), vi->visual, AllocNone);
-  Window w = XCreateWindow(dpy, RootWindow(dpy, vi->screen), 0, 0, kWidth, kHeight, 0, vi->depth,
-                           InputOutput, vi->visual, CWColormap, &swa);
-  GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
-  if (!ctx || !glXMakeCurrent(dpy, w, ctx)) return false;
-  std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  glViewport(0, 0, kWidth, kHeight);
-  return true;
+  vkbbench::GlWindow w;
+  return vkbbench::makeGlWindow(kWidth, kHeight, false, false, &w);
 }
 
 }  // namespace
