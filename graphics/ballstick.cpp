@@ -24,6 +24,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "graphics/dsdraw.h"
+#include "graphics/dsextras.h"
 #include "graphics/glsetup.h"
 #include "graphics/solids.h"
 #include "graphics/spheres.h"
@@ -160,9 +161,9 @@ double atomActualRadius(const S_AT_* atom, double r) {
 
 double atomActualStickRadius(const S_AT_* atom) {
   if (!atom) return atomActualRadius(nullptr, stickRadiusSetting());
-  double r = stickRadiusSetting();
   const S_RE* re = atom->re;
-  if (re && residueKind(re) == 1) r *= gfRealSetting("GRAPHICS.hetatmZoom", 1.5);
+  double r = dsResidueStickRadius(re);
+  if (r <= 0) r = stickRadiusSetting() * (re && residueKind(re) == 1 ? gfRealSetting("GRAPHICS.hetatmZoom", 1.5) : 1);
   if (re && re->ml && isLigandMol(re->ml)) r *= gfRealSetting("LIGAND.stickRadiusRatio", 1.15);
   return atomActualRadius(atom, r);
 }
@@ -313,7 +314,7 @@ int drawNonSingleBondXStick(S_AT_* A, S_AT_* B, int type, int hA, int hB, double
 }
 
 void renderChainGap(S_AT_* A, S_AT_* B, int c1, int c2, long long flags, double radius) {
-  if (gfPreferenceIndex("GRAPHICS.chainBreakStyle", 1) == 0) return;
+  if (gfPreferenceIndex("GRAPHICS.chainBreakStyle", 1) == 0 || !dsChainBreaksMarked(A)) return;
   const bool stubs = !(flags & (1LL << 34));
   const double R = getXStickParameters(radius, STICK_SINGLE, nullptr, nullptr);
   const double d = dist(A, B);

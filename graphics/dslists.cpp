@@ -26,6 +26,7 @@
 #include "graphics/ballstick.h"
 #include "graphics/dscolor.h"
 #include "graphics/dsdraw.h"
+#include "graphics/dsextras.h"
 #include "graphics/dslists_services.h"
 #include "graphics/dsstate.h"
 #include "graphics/glsetup.h"
@@ -203,7 +204,7 @@ void wireBonds(S_AT* a, int c, bool drag, int style, bool bullets) {
     ++drawn;
     const int f = dsWireColor(b);
     if (chainBreak(a, b)) {
-      if (bullets) breakBullets(a, b);
+      if (bullets && dsChainBreaksMarked(a)) breakBullets(a, b);
       continue;
     }
     if (f == c && b < a) continue;  // drawn once, by b
@@ -273,6 +274,7 @@ void wirePass() {
     if (vxConnect) glLineWidth(static_cast<float>(wireWidth()));
   }
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) rrpvat(ob);
+  dsAxes();
   glEndList();
 }
 
@@ -400,6 +402,7 @@ void stickPass() {
             if (!draw) continue;
             double r2 = bondStickRadius(a, b, r);
             renderBondStick(a, b, bondCode(a, i), a->stickColor, b->stickColor, &r2, nullptr, 1);
+            if (tree) dsTorsionStrain(a, b, bondCode(a, i), r);
           }
         }
       }
@@ -596,13 +599,8 @@ void ribbonPass(long long options) {
     glDisable(GL_COLOR_MATERIAL);
     glEndList();
   }
-  // Pencils and numbers need the molecules' segment tables, which are
-  // not kept in this build: list 77 stays empty for those styles.
   deleteList(LIST_PENCILS);
-  if (style == 2 || style == 3) {
-    newList(LIST_PENCILS);
-    glEndList();
-  }
+  if (style == 2 || style == 3) dsPencilList(style);
 }
 
 }  // namespace dslists
@@ -617,8 +615,13 @@ int dsWireColor(const S_AT_* atom) {
 }
 
 double dsBaseStickRadius(const S_RE_* re) {
-  double r = gfRealSetting("GRAPHICS.stickRadius", 0.09);
-  if (re && residueKind(re) == 1) r *= gfRealSetting("GRAPHICS.hetatmZoom", 1.5);
+  double r = dsResidueStickRadius(re);
+  if (r > 0) {
+  } else if (re && residueKind(re) == 1) {
+    r = gfRealSetting("GRAPHICS.stickRadius", 0.09) * gfRealSetting("GRAPHICS.hetatmZoom", 1.5);
+  } else {
+    r = gfRealSetting("GRAPHICS.stickRadius", 0.09);
+  }
   if (re && re->ml && isLigandMol(re->ml)) r *= gfRealSetting("LIGAND.stickRadiusRatio", 1.15);
   return r;
 }
@@ -655,12 +658,11 @@ int compileLists(int mask, long long options) {
   if (mask & DS_HBOND) {
     drawHbonds(nullptr, 0x200);
     drawHbonds(nullptr, 0x20000001200LL);
+    if (gfPreferenceIndex("GRAPHICS.hbondLonePairDisplay", 0) != 0) dsLonePairList();
   }
   if (mask & DS_STICK) stickPass();
   if (mask & DS_BALL) ballPass();
-  // Clashes need the non-bonded lists of the energy code, which this build
-  // does not keep: no clash is ever found and list 10095 does not exist.
-  if (mask & DS_CLASH) deleteList(LIST_CLASHES);
+  if (mask & DS_CLASH) dsClashList();
   if (mask & DS_GRADIENT) gradientPass();
   if (mask & DS_SITE) {
     newList(LIST_SITES);

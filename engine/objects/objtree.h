@@ -65,7 +65,8 @@ enum : uint32_t {
   NODE_LIGAND = 1u << 14,   // molecule bits 14, 17, 20 lift to the object
   NODE_KEYWORD_T = 1u << 17,
   NODE_LIFTED = 1u << 20,
-  NODE_CHANGED = 1u << 26
+  NODE_CHANGED = 1u << 26,
+  ML_NO_CHAIN_BREAKS = 0x400000u  // molecule flag: its chain breaks are not marked
 };
 
 // Biological units of a crystal structure: per unit a text of the chain
@@ -197,6 +198,7 @@ struct S_RE_ {
   unsigned char resLabelColor, ribbonColor, baseColor;  // palette indices, 0: not assigned
   S_AT_* baseAtom;          // base atom of a nucleotide (written by the nucleic ribbon), or null
   int16_t labelShift[3];    // residue label offset from its label atom, hundredths of an Angstrom
+  uint16_t stickRadius;     // own stick radius in hundredths of an Angstrom, 0: none (used below 1.5)
   char ins;
   unsigned char marks;
   char ss;
