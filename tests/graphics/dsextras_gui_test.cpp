@@ -124,6 +124,9 @@ TEST_F(DsExtrasTest, DisplayOriginDrawsTheAxesInTheContrastColour) {
   for (const char* bg : {"black", "white"}) {
     ASSERT_EQ(vkSetBackgroundColor(vkfnkr(bg)), 1);
     compileLists(DS_WIRE, 0);
+    // The first feedback pass after the command's frame is replayed once
+    // to settle (Mesa places its first line from the frame's state).
+    axes();
     std::vector<Prim> lines = axes();
     ASSERT_EQ(lines.size(), 3u) << bg;
     for (int k = 0; k < 3; ++k) {
@@ -235,15 +238,16 @@ TEST_F(ClashTest, DisplayClashTakesItsFactorAndDrawsAtOnce) {
 class PencilTest : public DsExtrasTest {
 protected:
   // Twelve residues with "ca" on an ideal helix about z (2.3 Angstrom,
-  // 100 degrees and 1.5 Angstrom per residue) and "c" beside it.
+  // 100 degrees and 1.5 Angstrom per residue) and "c" beside it, inside
+  // the feedback view (|z| < 10).
   void SetUp() override {
     DsExtrasTest::SetUp();
     if (HasFatalFailure()) return;
     std::vector<Pos> pos;
     for (int k = 1; k <= 12; ++k) {
       const double t = k * 100 * M_PI / 180;
-      pos.push_back({"ca", k, 2.3 * std::cos(t), 2.3 * std::sin(t), 1.5 * k});
-      pos.push_back({"c", k, 3.3 * std::cos(t + 0.4), 3.3 * std::sin(t + 0.4), 1.5 * k + 0.5});
+      pos.push_back({"ca", k, 2.3 * std::cos(t), 2.3 * std::sin(t), z(k)});
+      pos.push_back({"c", k, 3.3 * std::cos(t + 0.4), 3.3 * std::sin(t + 0.4), z(k) + 0.5});
     }
     atoms = make(pos);
     ASSERT_EQ(atoms.size(), 24u);
@@ -263,6 +267,7 @@ protected:
     return only(replayList(LIST_PENCILS), GL_LINE_TOKEN);
   }
   const S_AT* c(int k) { return atoms[2 * (k - 1) + 1]; }
+  static double z(int k) { return 1.5 * k - 9; }
   std::vector<S_AT*> atoms;
   std::vector<S_RE*> res;
 };
@@ -275,8 +280,8 @@ TEST_F(PencilTest, HelixPencilRunsAlongTheFittedAxisLoopsAreLines) {
   ASSERT_EQ(lines.size(), 3u);
   // The pencil: from the first alpha carbon's projection to the last's.
   const Prim& helix = lines[0];
-  EXPECT_TRUE(near(helix.v[0], 0, 0, 1.5 * 3, 0.1)) << helix.v[0].x << " " << helix.v[0].y << " " << helix.v[0].z;
-  EXPECT_TRUE(near(helix.v[1], 0, 0, 1.5 * 10, 0.1)) << helix.v[1].x << " " << helix.v[1].y << " " << helix.v[1].z;
+  EXPECT_TRUE(near(helix.v[0], 0, 0, z(3), 0.1)) << helix.v[0].x << " " << helix.v[0].y << " " << helix.v[0].z;
+  EXPECT_TRUE(near(helix.v[1], 0, 0, z(10), 0.1)) << helix.v[1].x << " " << helix.v[1].y << " " << helix.v[1].z;
   EXPECT_TRUE(hasColour(helix.v[0], blue));
   // The loop before it starts at the first residue's carbonyl carbon; the
   // one after it ends at the last residue's, in the colour of its first
@@ -301,7 +306,7 @@ TEST_F(PencilTest, SegmentsFollowTheResidueCodesAndTheRibbon) {
       {"__HHHHHHHH__", 0, 0, false},  // nothing shown: nothing drawn
   };
   for (const Case& t : cases) {
-    for (int k = 0; k < 12; ++k) res[k]->ss = t.ss[k], res[k]->dsw[0] = t.ribbon ? DS_RIBBON : 0;
+    for (int k = 0; k < 12; ++k) res[k]->ss = t.ss[k], res[k]->dsw[0] = t.ribbon ? uint32_t(DS_RIBBON) : 0u;
     summarise();
     if (!t.ribbon) {
       // The object still shows something, so that it is walked.
@@ -320,13 +325,20 @@ TEST_F(PencilTest, SegmentsFollowTheResidueCodesAndTheRibbon) {
 // ---- lone pairs
 
 TEST_F(DsExtrasTest, LonePairMarkersOfACarbonylOxygenAndAHydrogen) {
-  std::vector<S_AT*> a = make({{"ca", 1, -0.8, 1.2, 0}, {"c", 1, 0, 0, 0}, {"o", 1, 1.23, 0, 0},
-                               {"n", 2, 0, -5, 0}, {"h", 2, 0, -4, 0}});
-  ASSERT_EQ(a.size(), 5u);
+  std::vector<S_AT*> a = make({{"ca", 1, -0.8, 1.2, 0}, {"c", 1, 0, 0, 0}, {"o", 1, 1.23, 0, 0}});
+  std::vector<S_AT*> oh = make({{"og", 2, 0, -5, 0}, {"hg", 2, 0, -4, 0}}, "ser");
+  ASSERT_EQ(a.size(), 3u);
+  ASSERT_EQ(oh.size(), 2u);
+  a.insert(a.end(), oh.begin(), oh.end());
   dsfeedback::bond(a[0], a[1], 1);
   dsfeedback::bond(a[1], a[2], 2);
   dsfeedback::bond(a[3], a[4], 1);
   treeObject(a[0]);
+  treeObject(a[3]);
+  // The side-chain hydroxyl hydrogen's code (MMFF type 21, not the
+  // non-polar 5).
+  a[4]->code = &sh->atomCodes[23];
+  ASSERT_EQ(a[4]->code->mmffType, 21);
   for (S_AT* x : a) x->dsw[0] = DS_WIRE;
   a[2]->dsw[0] |= DS_HBOND;
   a[4]->dsw[0] |= DS_HBOND;

@@ -63,7 +63,8 @@ TEST_F(Ubiquitin, SegmentsFollowTheHelixAndSheetRecords) {
   EXPECT_EQ(seg.front().re, sh->cuob->firstMol->firstRes);
   EXPECT_EQ(seg.front().code, '_');
   EXPECT_EQ(seg.back().code, 0);
-  // Helices 23-34 and 56-59; strands of the sheet; coil between them.
+  // The alpha helix 23-34 (56-59 is a 3-10 helix, which counts as coil);
+  // strands of the sheet; coil between them.
   std::string codes;
   std::vector<std::pair<int, int>> helices;
   int residues = 0;
@@ -72,7 +73,8 @@ TEST_F(Ubiquitin, SegmentsFollowTheHelixAndSheetRecords) {
     residues += seg[i].length;
     if (seg[i].code == 'H') helices.push_back({seg[i].re->number, seg[i].length});
   }
-  EXPECT_EQ(helices, (std::vector<std::pair<int, int>>{{34, 12}, {59, 4}})) << codes;
+  EXPECT_EQ(helices, (std::vector<std::pair<int, int>>{{34, 12}})) << codes;
+  EXPECT_EQ(codes, "E_E_H_E_E_E_");
   EXPECT_NE(codes.find('E'), std::string::npos) << codes;
   EXPECT_EQ(codes.find("HH"), std::string::npos) << codes;  // coil separates segments
   EXPECT_EQ(residues, sh->cuob->firstMol->nRes) << codes;
