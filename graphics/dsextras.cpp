@@ -31,6 +31,9 @@
 #include "graphics/solids.h"
 #include "graphics/strings.h"
 
+// Set while the scene is drawn for PostScript output (graphics/glsetup.cpp).
+extern int vxPostScript;
+
 namespace dsextras {
 
 const int CLASH_LABELS = 3000, CLASH_TEXT = 20;
@@ -52,6 +55,18 @@ void rgbOf(int i, float* out) {
   if (validIndex(i)) out[0] = kr[i].r, out[1] = kr[i].g, out[2] = kr[i].b, out[3] = kr[i].a;
 }
 void rainbow(const S_RAINBOW* k) { glColor4f(k->r, k->g, k->b, k->a); }
+
+// A stippled run: the pattern on, bracketed by pass-through tokens 23 (with
+// the pattern) and 24 for the PostScript output.
+void stippleOn(unsigned short pattern) {
+  glLineStipple(1, pattern);
+  glEnable(GL_LINE_STIPPLE);
+  if (vxPostScript) glPassThrough(23), glPassThrough(pattern);
+}
+void stippleOff() {
+  glDisable(GL_LINE_STIPPLE);
+  if (vxPostScript) glPassThrough(24);
+}
 
 bool shows(const S_AT* a, uint32_t bit) { return a->dsw[0] & bit; }
 bool ribbonShown(const S_RE* re) { return re && (re->dsw[0] & DS_RIBBON); }
@@ -161,8 +176,7 @@ void moleculePencils(S_ML* ml, int style) {
     if (style == 3) residueNumber(q.re, c, p.p), residueNumber(p.re, c, q.p);
   }
   if (!loops) return;
-  glLineStipple(1, 0xC3C3);
-  glEnable(GL_LINE_STIPPLE);
+  stippleOn(0xC3C3);
   glBegin(GL_LINES);
   for (size_t i = 0; i + 1 < seg.size() && seg[i + 1].code; ++i) {
     const S_VE &p = seg[i], &q = seg[i + 1];
@@ -172,7 +186,7 @@ void moleculePencils(S_ML* ml, int style) {
     glVertex3fv(q.p);
   }
   glEnd();
-  glDisable(GL_LINE_STIPPLE);
+  stippleOff();
 }
 
 // ---- lone pairs
@@ -261,8 +275,7 @@ void dsAxes() {
 
 void dsClashList() {
   startList(LIST_CLASHES);
-  glLineStipple(1, 0x38E7);
-  glEnable(GL_LINE_STIPPLE);
+  stippleOn(0x38E7);
   glLineWidth(static_cast<float>(gfRealSetting("GRAPHICS.clashWidth", 2) * lineWidthSetting()));
   const int style = gfPreferenceIndex("GRAPHICS.clashStyle", 0);
   static ClashLabels labels;
@@ -273,7 +286,7 @@ void dsClashList() {
     if (ob->type == 0 && ob->dsw[0] && isInteractionLists(ob)) found += objectClashes(ob, style, &labels);
   glEnd();
   glLineWidth(static_cast<float>(lineWidthSetting()));
-  glDisable(GL_LINE_STIPPLE);
+  stippleOff();
   if (found && style != 0) {
     float red[4];
     rgbOf(vkfnkr("red"), red);

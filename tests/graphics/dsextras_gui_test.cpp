@@ -31,6 +31,9 @@
 #include "graphics/dslists.h"
 #include "graphics/spheres.h"
 
+// Set while the scene is drawn for PostScript output (graphics/glsetup.cpp).
+extern int vxPostScript;
+
 namespace dsextras_gui_test {
 
 using dsfeedback::near;
@@ -112,6 +115,27 @@ protected:
   std::vector<std::pair<S_AT*, S_VK*>> ownVk;
   std::vector<std::pair<S_OB*, int>> ownType;
 };
+
+// The pass-through values of a list replayed in feedback.
+std::vector<float> passThrough(unsigned list) {
+  dsfeedback::view();
+  std::vector<float> buf(1 << 20);
+  glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D_COLOR, buf.data());
+  glRenderMode(GL_FEEDBACK);
+  if (glIsList(list)) glCallList(list);
+  const int n = glRenderMode(GL_RENDER);
+  std::vector<float> out;
+  for (int i = 0; i < n;) {
+    const int token = static_cast<int>(buf[i++]);
+    if (token == GL_PASS_THROUGH_TOKEN) out.push_back(buf[i++]);
+    else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
+             token == GL_COPY_PIXEL_TOKEN) i += 7;
+    else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) i += 14;
+    else if (token == GL_POLYGON_TOKEN) i += 1 + 7 * static_cast<int>(buf[i]);
+    else break;
+  }
+  return out;
+}
 
 // ---- axes
 
@@ -212,6 +236,29 @@ TEST_F(ClashTest, LineColourFollowsTheDepthOfTheClash) {
   EXPECT_FALSE(glIsList(LIST_CLASHES));
 }
 
+TEST_F(ClashTest, LabelsFollowTheClashStyleAndPostScriptTokensBracketTheRun) {
+  show({3});
+  auto glyphs = [] {
+    compileLists(DS_CLASH, 0);
+    return only(replayList(LIST_CLASHES), GL_POLYGON_TOKEN).size();
+  };
+  setPreference("GRAPHICS.clashStyle", 0);
+  const size_t none = glyphs();
+  setPreference("GRAPHICS.clashStyle", 1);  // " 2.0": distances only
+  const size_t lengths = glyphs();
+  setPreference("GRAPHICS.clashStyle", 2);  // " 2.0 (69 %)": and the strain
+  const size_t strain = glyphs();
+  setPreference("GRAPHICS.clashStyle", 0);
+  EXPECT_EQ(none, 0u);
+  EXPECT_GT(lengths, 0u);
+  EXPECT_GT(strain, lengths);
+
+  vxPostScript = 1;
+  compileLists(DS_CLASH, 0);
+  vxPostScript = 0;
+  EXPECT_EQ(passThrough(LIST_CLASHES), (std::vector<float>{23, 0x38E7, 24}));
+}
+
 TEST_F(ClashTest, NothingWithoutInteractionListsOrShownClashes) {
   show({});
   EXPECT_TRUE(clashLines().empty());
@@ -292,6 +339,21 @@ TEST_F(PencilTest, HelixPencilRunsAlongTheFittedAxisLoopsAreLines) {
   EXPECT_TRUE(near(loop.v[0], helix.v[1].x, helix.v[1].y, helix.v[1].z));
   EXPECT_TRUE(near(loop.v[1], c(12), 1e-3));
   EXPECT_TRUE(hasColour(loop.v[1], red));
+  // Pencils carry no text; numbers put the residue numbers at both ends.
+  EXPECT_TRUE(only(replayList(LIST_PENCILS), GL_POLYGON_TOKEN).empty());
+  setPreference("ribbonStyle", 3);
+  vxPostScript = 1;
+  compileLists(DS_RIBBON, 0);
+  vxPostScript = 0;
+  EXPECT_FALSE(only(replayList(LIST_PENCILS), GL_POLYGON_TOKEN).empty());
+  EXPECT_EQ(only(replayList(LIST_PENCILS), GL_LINE_TOKEN).size(), 3u);
+  // The stippled loops bracketed for PostScript; the number texts' tokens.
+  std::vector<float> tokens = passThrough(LIST_PENCILS);
+  std::vector<float> stipple;
+  for (float t : tokens)
+    if (t != 16) stipple.push_back(t);
+  EXPECT_EQ(stipple, (std::vector<float>{23, 0xC3C3, 24}));
+  EXPECT_EQ(std::count(tokens.begin(), tokens.end(), 16.0f), 2);
 }
 
 TEST_F(PencilTest, SegmentsFollowTheResidueCodesAndTheRibbon) {
