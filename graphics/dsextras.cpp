@@ -206,10 +206,20 @@ bool unitTo(const S_AT* a, double x, double y, double z, double* u) {
   return true;
 }
 
+// Whether the angle a-b-c is straight (or an arm has no length): aftoco
+// cannot place from such atoms and would report it on every compile.
+bool straight(const S_AT* a, const S_AT* b, const S_AT* c) {
+  const double p[3] = {a->x - b->x, a->y - b->y, a->z - b->z}, q[3] = {c->x - b->x, c->y - b->y, c->z - b->z};
+  const double x[3] = {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+  const double pp = p[0] * p[0] + p[1] * p[1] + p[2] * p[2], qq = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+  return !(x[0] * x[0] + x[1] * x[1] + x[2] * x[2] > 1e-12 * pp * qq);
+}
+
 void atomLonePairs(S_AT* a, const float* grey, const float* orange) {
   double angle = 0, step = 0;
   S_AT *r1 = nullptr, *r2 = nullptr;
-  const int n = calcAcceptorParams(a, &angle, &step, &r1, &r2);
+  int n = calcAcceptorParams(a, &angle, &step, &r1, &r2);
+  if (n > 0 && straight(r2, r1, a)) n = -1;  // placed nowhere, and no hydrogen either
   double u[3];
   for (int i = 1; i <= n; ++i) {
     S_AT p{};

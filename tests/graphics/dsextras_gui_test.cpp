@@ -384,6 +384,17 @@ TEST_F(PencilTest, SegmentsFollowTheResidueCodesAndTheRibbon) {
   EXPECT_FALSE(glIsList(LIST_PENCILS));
 }
 
+TEST_F(PencilTest, DisplayRibbonDrawsPencilsInThatStyle) {
+  for (int k = 3; k <= 10; ++k) res[k - 1]->ss = 'H';
+  for (S_RE* r : res) r->dsw[0] = 0;
+  summarise();
+  std::string e = run("display ribbon a_\n");
+  EXPECT_EQ(e.find("Error>"), std::string::npos) << e;
+  EXPECT_TRUE(res[0]->dsw[0] & DS_RIBBON);
+  EXPECT_EQ(only(replayList(LIST_PENCILS), GL_LINE_TOKEN).size(), 3u);
+  EXPECT_FALSE(glIsList(LIST_RIBBONS));
+}
+
 // ---- lone pairs
 
 TEST_F(DsExtrasTest, LonePairMarkersOfACarbonylOxygenAndAHydrogen) {
@@ -435,6 +446,24 @@ TEST_F(DsExtrasTest, LonePairMarkersOfACarbonylOxygenAndAHydrogen) {
   EXPECT_GT(near1, 0);
   EXPECT_GT(near2, 0);
   EXPECT_GT(nearH, 0);
+}
+
+TEST_F(DsExtrasTest, LonePairOfALinearNitrileIsSkippedSilently) {
+  // C-C#N on a line: the nitrogen's references are collinear.
+  std::vector<S_AT*> a = make({{"c1", 1, 0, 0, 0}, {"c2", 1, 1.46, 0, 0}, {"n3", 1, 2.62, 0, 0}}, "lig");
+  ASSERT_EQ(a.size(), 3u);
+  dsfeedback::bond(a[0], a[1], 1);
+  dsfeedback::bond(a[1], a[2], 3);
+  treeObject(a[0]);
+  for (S_AT* x : a) x->dsw[0] = DS_WIRE | DS_HBOND;
+  summarise();
+  a[2]->code = &sh->atomCodes[198];  // the nitrile nitrogen
+  ASSERT_EQ(a[2]->code->mmffType, 42);
+  setPreference("GRAPHICS.hbondLonePairDisplay", 1);
+  const std::string e = testshell::errorsOf([] { compileLists(DS_HBOND, 0); });
+  setPreference("GRAPHICS.hbondLonePairDisplay", 0);
+  EXPECT_EQ(e, "");
+  EXPECT_TRUE(replayList(LIST_HBONDS).empty());
 }
 
 // ---- torsion strain
