@@ -29,8 +29,9 @@ void dsPencilList(int style);
 // List 10092 compiled again with the lone-pair markers of the acceptors
 // and hydrogens that show hydrogen bonds.
 void dsLonePairList();
-// Inside the stick list: tree bond a-b (b a's parent) shaded by the strain
-// of the free twofold torsion about it; base radius r. 1 when drawn.
+// Inside the stick list: tree bond a-b (b a's parent) drawn shaded by the
+// strain of the free twofold torsion about it, with base radius r; 1 when
+// drawn (the caller then draws no plain stick for it).
 int dsTorsionStrain(S_AT_* a, S_AT_* b, int bondCode, double r);
 
 #endif

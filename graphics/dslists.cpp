@@ -400,9 +400,10 @@ void stickPass() {
             else
               draw = b > a && !(b->vk && b->vk->parent == a);
             if (!draw) continue;
+            // A strained tree bond is drawn once, shaded.
+            if (tree && dsTorsionStrain(a, b, bondCode(a, i), r)) continue;
             double r2 = bondStickRadius(a, b, r);
             renderBondStick(a, b, bondCode(a, i), a->stickColor, b->stickColor, &r2, nullptr, 1);
-            if (tree) dsTorsionStrain(a, b, bondCode(a, i), r);
           }
         }
       }

@@ -504,17 +504,22 @@ TEST_F(DsExtrasTest, StrainShadesAFreeTwofoldTreeTorsion) {
   for (const Case& c : cases) {
     next->torsion = c.torsion, next->tMask = c.mask, sh->toty[t].n = c.fold;
     compileLists(DS_STICK, 0);
+    // One stick either way: a shaded one replaces the plain one (two at
+    // the same place would hide the shading behind the plain stick).
     const size_t tri = dsfeedback::solidTriangles(replayList(LIST_STICKS));
-    EXPECT_EQ(tri, size_t((c.shaded ? 4 : 2) * F)) << c.torsion << " " << c.mask << " " << c.fold;
-    if (!c.shaded) continue;
-    const float none[4] = {-1, -1, -1, -1};
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, none);
+    EXPECT_EQ(tri, size_t(2 * F)) << c.torsion << " " << c.mask << " " << c.fold;
+    const float unset[4] = {0.25f, 0.25f, 0.25f, 0.25f};
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, unset);
     glCallList(LIST_STICKS);
     float env[4];
     glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, env);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_1D));
+    if (!c.shaded) {
+      EXPECT_FLOAT_EQ(env[0], 0.25f) << c.torsion << " " << c.mask << " " << c.fold;
+      continue;
+    }
     EXPECT_NEAR(env[0], c.strain, 1e-4) << c.torsion;
     EXPECT_NEAR(env[1], 1 - c.strain, 1e-4) << c.torsion;
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_1D));
   }
   sh->toty[t] = saved;
   sh->ntoty = savedCount;
