@@ -97,6 +97,7 @@ struct ClashLabels {
 // The clashes of one object: pairs with at least one atom showing clashes
 // closer than the clash factor times their van der Waals radii.
 int objectClashes(const S_OB* ob, int style, ClashLabels* labels) {
+  if (!(ob->dsw[0] & DS_CLASH)) return 0;  // no atom of it shows clashes
   const double factor = sh->ext->gfClashCut;
   double largest = 0;
   for (S_AT* a = obFirstAtom(ob); a; a = a->next) largest = std::max(largest, vdwRadius(a));
