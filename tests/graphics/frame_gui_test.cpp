@@ -14,12 +14,14 @@
 #include "engine/io/rdpdb.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/shell/interp_pending.h"
 #include "engine/shell/scratch.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "graphics/frame.h"
 #include "graphics/lights.h"
 #include "graphics/redraw.h"
+#include "graphics/strings.h"
 
 // The host's context hooks, as a plug-in gives them: the test decides
 // whether the switch succeeds and counts the saves.
@@ -445,6 +447,62 @@ TEST_F(ViewerTest, SelectionRectangleInTheBackgroundsComplement) {
   vkRedraw(1);
   EXPECT_TRUE(same(viewer->onScreen(120, 30), 51, 102, 153));
   memset(r, 0, 4 * sizeof *r);
+}
+
+// A list of one uncoloured square over the middle: the frame colours the
+// graphic strings before it calls their lists.
+void plainSquare(unsigned list) {
+  glNewList(list, GL_COMPILE);
+  glBegin(GL_QUADS);
+  glVertex3f(-0.5f, -0.5f, 0);
+  glVertex3f(0.5f, -0.5f, 0);
+  glVertex3f(0.5f, 0.5f, 0);
+  glVertex3f(-0.5f, 0.5f, 0);
+  glEnd();
+  glEndList();
+}
+
+TEST_F(ViewerTest, ShownGraphicStringsDrawnInTheirColours) {
+  plainView();
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  S_STLA& s0 = g->strings[0];
+  S_STLA& cursor = g->strings[GF_CURSOR_STRING];
+  plainSquare(GF_STRING_LISTS);
+  plainSquare(GF_STRING_LISTS + GF_CURSOR_STRING);
+  struct Case {
+    int count;             // graphic strings in use
+    unsigned shown0, shownCursor;
+    const char* colour;    // expected at the middle, null: the background
+  } cases[] = {
+      {1, 1, 0, "red"},
+      {1, 0, 0, nullptr},    // not shown
+      {0, 1, 0, nullptr},    // entry 0 not in use
+      {1, 2, 0, nullptr},    // shown only in a plane: word 0 decides
+      {0, 0, 1, "green"},    // the alignment cursor, drawn after the strings
+      {1, 1, 1, "green"},
+  };
+  s0.kr = vkfnkr("red");
+  cursor.kr = vkfnkr("green");
+  for (const Case& c : cases) {
+    g->nGraphicStrings = c.count;
+    s0.dsw[0] = c.shown0;
+    cursor.dsw[0] = c.shownCursor;
+    vkRedraw(1);
+    Rgb mid = viewer->onScreen(160, 120);
+    if (!c.colour) {
+      EXPECT_TRUE(same(mid, 51, 102, 153)) << c.count << " " << c.shown0 << " " << c.shownCursor;
+      continue;
+    }
+    float rgb[3];
+    paletteColor(vkfnkr(c.colour), rgb);
+    EXPECT_NEAR(mid.r, rgb[0] * 255, 1) << c.colour;
+    EXPECT_NEAR(mid.g, rgb[1] * 255, 1) << c.colour;
+    EXPECT_NEAR(mid.b, rgb[2] * 255, 1) << c.colour;
+  }
+  g->nGraphicStrings = 0;
+  s0.dsw[0] = cursor.dsw[0] = 0;
+  glDeleteLists(GF_STRING_LISTS, 1);
+  glDeleteLists(GF_STRING_LISTS + GF_CURSOR_STRING, 1);
 }
 
 TEST_F(ViewerTest, FeedbackCaptureSkipsLabelsAndSites) {
