@@ -80,11 +80,6 @@ S_UNDO_RING* makeRing(int n) {
 void clearRing(S_UNDO_RING* r, int count) {
   r->iun = r->nun = 0;
   for (int i = 0; i < count && i < r->mnundo + UNDO_REDO_SLOTS; i++) freeEntry(r, i);
-  // The saved atoms may be about to go: the slots forget them.
-  if (sh && sh->ext) {
-    memset(sh->ext->undoAtoms, 0, sizeof sh->ext->undoAtoms);
-    sh->ext->pickedAtom = nullptr;
-  }
 }
 
 // Slot of a kind's redo copy; -1 for kinds without one.
@@ -829,6 +824,10 @@ int Undo(int w, int) {
   switch (w) {
     case cm_clear:
       clearRing(r, r->mnundo + UNDO_REDO_SLOTS);
+      // The ring is cleared when atoms are about to change: the atom slots
+      // forget theirs.
+      memset(sh->ext->undoAtoms, 0, sizeof sh->ext->undoAtoms);
+      sh->ext->pickedAtom = nullptr;
       return 1;
     case cm_redo: return forward(r);
     case cm_undo: return backward(r);

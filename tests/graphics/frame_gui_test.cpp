@@ -505,6 +505,57 @@ TEST_F(ViewerTest, ShownGraphicStringsDrawnInTheirColours) {
   glDeleteLists(GF_STRING_LISTS + GF_CURSOR_STRING, 1);
 }
 
+// A string made by the label code, drawn by the frame: its glyphs start at
+// its anchor in its colour, and nothing is drawn once it is hidden.
+TEST_F(ViewerTest, GraphicStringAtItsAnchorInItsColour) {
+  plainView();
+  const int red = vkfnkr("red");
+  S_STLA* l = stla_add("HH", 0, red, 0, 30, -0.5f, 0.5f);
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(mkStringList(0), 1);
+  float rgb[3];
+  paletteColor(red, rgb);
+  // The red polygon corners of the frame in window pixels (GL_3D_COLOR:
+  // a polygon is its token, its count and seven floats per corner).
+  auto redCorners = [&](float* minX, float* minY) {
+    int count = -1;
+    float* b = gfRedraw(1, &count, nullptr, 0);
+    int n = 0;
+    *minX = *minY = 1e9f;
+    for (int i = 0; b && i < count;) {
+      const int token = static_cast<int>(b[i++]);
+      if (token == GL_POLYGON_TOKEN) {
+        const int k = static_cast<int>(b[i++]);
+        for (int v = 0; v < k; v++, i += 7) {
+          if (std::fabs(b[i + 3] - rgb[0]) > 0.01f || std::fabs(b[i + 4] - rgb[1]) > 0.01f) continue;
+          n++;
+          *minX = std::fmin(*minX, b[i]);
+          *minY = std::fmin(*minY, b[i + 1]);
+        }
+      } else if (token == GL_PASS_THROUGH_TOKEN) {
+        i++;
+      } else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
+                 token == GL_COPY_PIXEL_TOKEN) {
+        i += 7;
+      } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+        i += 14;
+      } else {
+        break;
+      }
+    }
+    return n;
+  };
+  float x = 0, y = 0;
+  ASSERT_GT(redCorners(&x, &y), 0);
+  // x -0.5 and y 0.5 of a 320 x 240 view: pixel (80, 180); the glyphs hang
+  // from their baseline there.
+  EXPECT_NEAR(x, 80, 4);
+  EXPECT_NEAR(y, 180, 12);
+  l->dsw[0] = 0;
+  EXPECT_EQ(redCorners(&x, &y), 0);
+  ASSERT_TRUE(stla_delete(0));
+}
+
 TEST_F(ViewerTest, FeedbackCaptureSkipsLabelsAndSites) {
   plainView();
   pointList(82, 10);     // solid pass
