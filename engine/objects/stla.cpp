@@ -118,7 +118,10 @@ Vek2DLabel::Vek2DLabel(const char* text, int color, int family, float size, unsi
 Vek2DLabel::Vek2DLabel(S_STLA* record, bool adopt) : label_(nullptr) {
   if (!record) return;
   if (adopt) {
-    record->refCount = 2;
+    // Two for the first handle (one stands for the owner); a record that
+    // handles share already counts one more, or the last two handles
+    // would free the owner's record.
+    record->refCount = record->refCount >= 2 ? record->refCount + 1 : 2;
     label_ = record;
     return;
   }

@@ -190,6 +190,15 @@ TEST_F(StlaTest, HandleConstructorsAndAnchors) {
     EXPECT_EQ(owned.refCount, 2);
     Vek2DLabel b(a);
     EXPECT_EQ(owned.refCount, 3);
+    // A second adopter while the first lives.
+    Vek2DLabel c(&owned, true);
+    EXPECT_EQ(owned.refCount, 4);
+  }
+  EXPECT_EQ(owned.refCount, 1);
+  {
+    Vek2DLabel a(&owned, true);
+    EXPECT_EQ(owned.refCount, 2);
+    Vek2DLabel c(&owned, true);
   }
   EXPECT_EQ(owned.refCount, 1);
   EXPECT_STREQ(owned.text, "kept");
