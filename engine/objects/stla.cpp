@@ -108,7 +108,7 @@ Vek2DLabel::Vek2DLabel(const char* text, int color, int family, float size, unsi
   }
   l->font = l->altFont = -1;
   l->family = family ? family : 2;  // serif
-  l->size = size < 1 ? 20 : size;
+  l->size = size >= 1 ? size : 20;  // also for a size that is not a number
   l->style = style;
   l->kr = color >= 0 ? color : stla_font_color();
   l->refCount = 1;

@@ -3,6 +3,7 @@
 // bodies, pictures, and bodies that pass the bytes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -165,6 +166,7 @@ TEST_F(StlaTest, HandleConstructorsAndAnchors) {
       {-1, 0, 0, 2, 20},  // serif 20 in GRAPHICS.fontColor
       {7, 3, 0.5f, 3, 20},
       {7, 1, 12.5f, 1, 12.5f},
+      {7, 1, std::nanf(""), 1, 20},  // a page's size that is not a number
   };
   for (const Case& c : cases) {
     Vek2DLabel h("ab", c.color, c.family, c.size, 4);
