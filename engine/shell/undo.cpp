@@ -805,11 +805,25 @@ int UndoPop(int index, int forward) {
   }
 }
 
+namespace {
+
+// The ring is cleared when atoms are about to change: the atom slots and
+// the picked atom forget theirs.
+void forgetAtoms() {
+  memset(sh->ext->undoAtoms, 0, sizeof sh->ext->undoAtoms);
+  sh->ext->pickedAtom = nullptr;
+}
+
+}  // namespace
+
 int Undo(int w, int) {
   if (!sh || !sh->ext) return cm_none;
   S_UNDO_RING*& r = sh->ext->undoRing;
   if (!settingOn("l_undo")) {
     if (r) r->nun = r->iun = 0;
+    // Atoms change after a clear, with the ring off too: the slots must not
+    // keep atoms a later push would read.
+    if (w == cm_clear) forgetAtoms();
     return cm_none;
   }
   int m = settingMnundo();
@@ -824,10 +838,7 @@ int Undo(int w, int) {
   switch (w) {
     case cm_clear:
       clearRing(r, r->mnundo + UNDO_REDO_SLOTS);
-      // The ring is cleared when atoms are about to change: the atom slots
-      // forget theirs.
-      memset(sh->ext->undoAtoms, 0, sizeof sh->ext->undoAtoms);
-      sh->ext->pickedAtom = nullptr;
+      forgetAtoms();
       return 1;
     case cm_redo: return forward(r);
     case cm_undo: return backward(r);

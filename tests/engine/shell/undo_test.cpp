@@ -381,6 +381,12 @@ TEST_F(UndoTest, AtomPositionsComeBack) {
   expectAt(a, 10, 2, 3);
   ASSERT_EQ(Undo(cm_clear, 1), 1);
   for (S_AT* slot : sh->ext->undoAtoms) EXPECT_EQ(slot, nullptr);
+  // With the ring off a clear still empties them.
+  sh->ext->undoAtoms[0] = a;
+  setLogical("l_undo", 0);
+  EXPECT_EQ(Undo(cm_clear, 1), cm_none);
+  setLogical("l_undo", 1);
+  EXPECT_EQ(sh->ext->undoAtoms[0], nullptr);
 }
 
 // In an internal-coordinate object the variable kind restores the
