@@ -237,6 +237,14 @@ void stla_free_fonts(S_STLA* l) {
   l->font = l->altFont = -1;
 }
 
+int stla_text_width(const S_STLA* l) {
+  return l ? textWidth(l->text, stla_get_main_font(l), stla_get_alt_font(l)) : 0;
+}
+
+int stla_text_height(const S_STLA* l) {
+  return l ? textHeight(l->text, stla_get_main_font(l), stla_get_alt_font(l)) : 0;
+}
+
 void stla_make_all_fonts() { VekGLFontList::instance().makeAllFontLists(); }
 
 bool stla_scale_all_fonts(double factor) {

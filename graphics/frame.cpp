@@ -19,6 +19,7 @@
 #include "graphics/frame_services.h"
 #include "graphics/glsetup.h"
 #include "graphics/lights.h"
+#include "graphics/strings.h"
 #include "graphics/textures.h"
 
 namespace {
@@ -101,6 +102,21 @@ void paletteVector(int index, float* v) {
   v[1] = c->g;
   v[2] = c->b;
   v[3] = c->a;
+}
+
+// The shown graphic strings in their colours, then the alignment-cursor
+// string: each list holds only the text, the colour is set here.
+void graphicStrings(const GF_WINDOW_DATA_EXT* g) {
+  const int n = g->nGraphicStrings < GF_MAX_STRINGS ? g->nGraphicStrings : GF_MAX_STRINGS;
+  for (int k = 0; k < n; k++) {
+    if (!(g->strings[k].dsw[0] & 1)) continue;
+    color(g->strings[k].kr);
+    callList(GF_STRING_LISTS + static_cast<unsigned>(k));
+  }
+  if (g->strings[GF_CURSOR_STRING].dsw[0] & 1) {
+    color(g->strings[GF_CURSOR_STRING].kr);
+    callList(GF_STRING_LISTS + GF_CURSOR_STRING);
+  }
 }
 
 // The ribbons drawn transparent: multiplicative, depth and additive passes.
@@ -443,6 +459,7 @@ void vkRender(unsigned long long flags, int mode) {
   glTranslated(0, 0, -z0);
   glMatrixMode(GL_MODELVIEW);
   glDisable(GL_DEPTH_TEST);
+  graphicStrings(g);
   selectionRectangle(W, H);
   if (fog) glEnable(GL_FOG);
   const int style = gfPreferenceIndex("GRAPHICS.selectionStyle", 1);

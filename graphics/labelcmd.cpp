@@ -16,6 +16,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -27,6 +28,7 @@
 #include "graphics/labelcmd.h"
 #include "graphics/labels_services.h"
 #include "graphics/strings.h"
+#include "tables/tablecmds.h"
 
 namespace labelcmd {
 
@@ -183,6 +185,28 @@ int geopFontParams(float* size, int* family) {
   }
   return style;
 }
+
+namespace labelcmd {
+
+// The forms of set label decided by the argument's kind: a table labels
+// its rows; chemicals and pair-distance sets have no label form in this
+// build ([2796]). False for every other argument.
+bool setLabelOtherForm(int* result) {
+  if (fncmar(WD_TABLECONST, 0)) {
+    unsigned int mask = 0;
+    S_VATB* t = gecmtb(&mask);
+    *result = vkSetLabelTable(t, mask);
+    return true;
+  }
+  const S_CMWD* w = fncmay();
+  if (w && (w->type == WD_PARRAYCONST || w->type == WD_PARRAY) && (w->code == PT_MOL || w->code == PT_LABEL3D)) {
+    *result = notSupported();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace labelcmd
 
 int vkSetLabel() {
   int result = 0;

@@ -49,14 +49,3 @@ int lsFonts() {
   if (names) XFreeFontNames(names);
   return 1;
 }
-
-// ---- tables, chemicals and pair distances
-
-bool setLabelOtherForm(int* result) {
-  S_CMWD* w = fncmay();
-  bool other = false;
-  if (fncmar(WD_TABLE, 0)) other = true;
-  if (w && w->type == WD_PARRAY) other = true;
-  if (other) *result = notSupported();
-  return other;
-}

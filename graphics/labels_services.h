@@ -1,7 +1,6 @@
 // Least forms of what the labels and their commands need of subsystems not
-// built yet: the torsion energy terms, the X font listing and the set label
-// forms of tables, chemicals and pair-distance sets. Each group goes when
-// its owner lands.
+// built yet: the torsion energy terms and the X font listing. Each group
+// goes when its owner lands.
 #ifndef VKB_GRAPHICS_LABELS_SERVICES_H
 #define VKB_GRAPHICS_LABELS_SERVICES_H
 
@@ -19,10 +18,5 @@ double torsionEnergy(const S_AT_* atom);
 
 // ---- raster fonts: the X fonts the server offers (list font system)
 int lsFonts();
-
-// ---- tables, chemicals and pair distances: their set label forms
-// Whether the current command's first argument is a table, a parray of
-// chemicals or of pair-distance sets; those forms report [2796].
-bool setLabelOtherForm(int* result);
 
 #endif

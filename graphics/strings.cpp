@@ -44,16 +44,6 @@ bool graphicsOn() { return sh && sh->graphicsActive; }
 
 short clampShort(long v) { return static_cast<short>(v > SHRT_MAX ? SHRT_MAX : v < SHRT_MIN ? SHRT_MIN : v); }
 
-}  // namespace strings
-
-int stla_font_color() {
-  int type = 0;
-  auto* s = static_cast<S_VAST*>(fnimnaValue("GRAPHICS.fontColor", &type));
-  int c = s && type == WD_STRING && s->vu ? vkfnkr(s->vu) : -1;
-  return c >= 0 ? c : 0;
-}
-
-namespace strings {
 
 bool isSwitch(const unsigned char* p) { return p[0] == '\\' && p[1] == 'A'; }
 

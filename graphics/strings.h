@@ -24,8 +24,6 @@ int stla_nof();
 // "[613] too many graphic strings" or when its fonts cannot be made. The
 // caller builds its list.
 S_STLA* stla_add(const char* text, int family, int color, unsigned style, float size, float x, float y);
-// The palette colour named by GRAPHICS.fontColor, 0 when it names none.
-int stla_font_color();
 // Deletes graphic string index (0-based), 64 the alignment cursor, 65 the
 // colour bar; true when something was deleted (see labels for the rules).
 bool stla_delete(int index);

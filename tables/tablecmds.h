@@ -18,4 +18,10 @@ int vkJoinTable();
 int vkAppend();
 int vkAppendTable(const char* syntax);
 
+struct S_VATB;
+// set label T_table [i_label] [index={I_|i_}]: the rows' label byte (0 when
+// no label is given) for the row or rows of index=, else for the rows
+// selected in rowMask. Always 1.
+int vkSetLabelTable(S_VATB* table, unsigned int rowMask);
+
 #endif

@@ -11,10 +11,13 @@
 
 #include "base/kivimage.h"
 #include "base/ubinstream.h"
+#include "engine/forcefield/colortable.h"
 #include "engine/objects/grobgraph.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 
 namespace stla {
@@ -72,6 +75,15 @@ bool stla_copy(S_STLA* to, const S_STLA* from, int inScratch) {
 }
 
 __attribute__((weak)) bool stla_make_fonts_nondef(S_STLA*) { return true; }
+__attribute__((weak)) int stla_text_width(const S_STLA*) { return 0; }
+__attribute__((weak)) int stla_text_height(const S_STLA*) { return 0; }
+
+int stla_font_color() {
+  int type = 0;
+  auto* s = static_cast<S_VAST*>(fnimnaValue("GRAPHICS.fontColor", &type));
+  int c = s && type == WD_STRING && s->vu ? vkfnkr(s->vu) : -1;
+  return c >= 0 ? c : 0;
+}
 
 // ---- the handle
 
@@ -86,6 +98,61 @@ Vek2DLabel& Vek2DLabel::operator=(const Vek2DLabel& o) {
   if (label_) label_->refCount++;
   return *this;
 }
+
+Vek2DLabel::Vek2DLabel(const char* text, int color, int family, float size, unsigned style) : label_(nullptr) {
+  S_STLA* l = NEW0(S_STLA);
+  if (!l) return;
+  if (text && !(l->text = msncpy(text, -1))) {
+    free(l);
+    return;
+  }
+  l->font = l->altFont = -1;
+  l->family = family ? family : 2;  // serif
+  l->size = size >= 1 ? size : 20;  // also for a size that is not a number
+  l->style = style;
+  l->kr = color >= 0 ? color : stla_font_color();
+  l->refCount = 1;
+  label_ = l;
+}
+
+Vek2DLabel::Vek2DLabel(S_STLA* record, bool adopt) : label_(nullptr) {
+  if (!record) return;
+  if (adopt) {
+    // Two for the first handle (one stands for the owner); a record that
+    // handles share already counts one more, or the last two handles
+    // would free the owner's record.
+    record->refCount = record->refCount >= 2 ? record->refCount + 1 : 2;
+    label_ = record;
+    return;
+  }
+  *this = Vek2DLabel(static_cast<const S_STLA*>(record));
+}
+
+Vek2DLabel::Vek2DLabel(const S_STLA* record) : label_(nullptr) {
+  if (!record) return;
+  S_STLA* c = NEW0(S_STLA);
+  if (!c) return;
+  if (!stla_copy(c, record, 0)) {
+    stla_free_data(c, 0);
+    free(c);
+    return;
+  }
+  c->refCount = 1;
+  label_ = c;
+}
+
+void Vek2DLabel::clearCoordinates() {
+  if (!label_) return;
+  if (label_->text || label_->family) {
+    label_->x = label_->y = label_->z = 0;
+    return;
+  }
+  decRef();
+}
+
+int Vek2DLabel::textWidth() const { return label_ && label_->text ? stla_text_width(label_) : 0; }
+
+int Vek2DLabel::textHeight() const { return label_ && label_->text ? stla_text_height(label_) : 0; }
 
 Vek2DLabel Vek2DLabel::createEmpty() {
   Vek2DLabel h;
@@ -223,5 +290,42 @@ bool grob_set_label(S_VAGROB* g, const S_STLA* label, int inScratch) {
   }
   if (!stla_copy(g->stla, label, inScratch)) return false;
   g->krlabel = g->krsolid = static_cast<unsigned char>(label->kr);
+  return true;
+}
+
+bool grob_set_label_st(S_VAGROB* g, const char* text, int inScratch) {
+  if (!g) return false;
+  if (g->stla) {
+    S_STLA* l = g->stla;
+    if (inScratch) {
+      // A scratch label's old text goes with the buffer.
+      if (text && !(l->text = bstrdup(text))) return false;
+    } else {
+      char* t = nullptr;
+      if (text && !(t = msncpy(text, -1))) return false;
+      free(l->text);
+      l->text = t;
+    }
+  } else if (inScratch) {
+    S_STLA* l = static_cast<S_STLA*>(banew0(sizeof(S_STLA)));
+    if (!l) return false;
+    if (text && !(l->text = bstrdup(text))) return false;
+    l->font = l->altFont = -1;
+    l->family = 2;  // serif
+    l->size = 20;
+    l->kr = stla_font_color();
+    g->stla = l;
+    if (!stla_make_fonts_nondef(l)) return false;
+  } else {
+    S_STLA* l = NEW0(S_STLA);
+    if (!l) return false;
+    if (text && !(l->text = msncpy(text, -1))) {
+      free(l);
+      return false;
+    }
+    l->font = l->altFont = -1;
+    g->stla = l;
+  }
+  g->krlabel = g->krsolid = static_cast<unsigned char>(g->stla->kr);
   return true;
 }

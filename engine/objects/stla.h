@@ -47,10 +47,25 @@ bool stla_init_from_bin(S_STLA* label, int planeWords, const char* bytes, int le
 // the graphics library). False when the main font cannot be made.
 bool stla_make_fonts_nondef(S_STLA* label);
 
+// The width of the widest line and the sum of the line heights of the
+// record's text in its fonts (graphics/fontreg.cpp; weak stand-ins give 0
+// in programs without the graphics library).
+int stla_text_width(const S_STLA* label);
+int stla_text_height(const S_STLA* label);
+// The palette colour named by GRAPHICS.fontColor, 0 when it names none.
+int stla_font_color();
+
 // Copies label into the graphics object's own label (created in the
 // scratch buffer or on the heap), or with null releases it; the object's
 // label and solid colours become the label's colour.
 bool grob_set_label(S_VAGROB* grob, const S_STLA* label, int inScratch);
+// Replaces the text of the graphics object's label, or creates the label:
+// on the heap with the text, family 0, colour 0 and no fonts, or in the
+// scratch buffer with family serif, size 20, GRAPHICS.fontColor and its
+// fonts made. A null text frees a heap label's text (a scratch label keeps
+// its own). False for a null object, a failed allocation or fonts that
+// cannot be made.
+bool grob_set_label_st(S_VAGROB* grob, const char* text, int inScratch);
 
 class Vek2DLabel {
 public:
@@ -59,11 +74,26 @@ public:
   Vek2DLabel& operator=(const Vek2DLabel& o);
   ~Vek2DLabel() { decRef(); }
 
+  // A new record with a copy of text: family 0 is serif, a size below 1
+  // is 20, a negative colour is GRAPHICS.fontColor; no fonts are made.
+  Vek2DLabel(const char* text, int color, int family, float size, unsigned style);
+  // adopt: shares a record owned elsewhere (the shell's table), whose count
+  // becomes 2 so that no handle frees it; otherwise a private copy.
+  Vek2DLabel(S_STLA* record, bool adopt);
+  // A private copy of the record (none for null).
+  explicit Vek2DLabel(const S_STLA* record);
+
   static Vek2DLabel createEmpty();
   S_STLA* record() const { return label_; }
   // Replaces a shared record by a private copy.
   void unlink();
   void decRef();
+  // Zeroes the anchor of a record with a text or a family; releases any
+  // other record.
+  void clearCoordinates();
+  // 0 without a record or text.
+  int textWidth() const;
+  int textHeight() const;
 
   // Body size, version 0, the fields, planeWords plane words and the
   // picture flag; a null record writes a body size of 0 and nothing else.

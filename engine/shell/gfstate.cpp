@@ -49,6 +49,7 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   userPlane = 0;
   memset(prefWindow, 0, sizeof prefWindow);
   undoRing = nullptr;
+  memset(undoAtoms, 0, sizeof undoAtoms);
   resetDisplayPlanes();
   memset(gfPlaneName, 0, sizeof gfPlaneName);
   memset(planeLists, 0, sizeof planeLists);

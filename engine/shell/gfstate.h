@@ -170,6 +170,9 @@ struct GF_WINDOW_DATA_EXT {
   unsigned char userPlane;     // a user clipping plane takes the front-plane steps
   int prefWindow[4];           // x, y, width, height wanted before the window exists (0: none)
   struct S_UNDO_RING* undoRing;  // this shell's undo ring (engine/shell/undo.h), null until used
+  // The atoms the atom and variable undo kinds save and restore: first and
+  // second atom, first and second variable atom; emptied with the ring.
+  struct S_AT_* undoAtoms[4];
   // ==== end rendering core ====
   // ==== display state (display words of engine/objects/dsbits.h) ====
   // Display planes: the setters write word 0 and word gfPlane; bit i of

@@ -10,12 +10,15 @@
 #include <string>
 
 #include "engine/objects/dsbits.h"
+#include "engine/objects/ictree.h"
+#include "engine/objects/objgeom.h"
 #include "engine/forcefield/superpose.h"  // for invert_rm_34
 #include "engine/objects/objnames.h"     // for mlst
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
+#include "engine/shell/interrupt.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -269,18 +272,30 @@ void popColor(const S_UNDO* e) {
   redrawAll();
 }
 
+// The graphics objects of the shell in index order.
+template <class F>
+void everyGrob(F f) {
+  for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) f(&sh->vagrob[i]);
+}
+
+int grobCount() { return sh->vagrob && sh->nGrobs > 0 ? sh->nGrobs : 0; }
+
 // The names of the connected molecules (slot 2; with superimpose also
-// every molecule of a connected object) joined by "," as the data, and
-// LastSuperMatrix as the frame.
+// every molecule of a connected object), then of the connected graphics
+// objects, joined by "," as the data, and LastSuperMatrix as the frame.
 int pushConnect(S_UNDO* e, bool superimpose) {
   const uint32_t bit = slotBit(kGraphSlot);
   std::string names;
+  auto add = [&](const char* name) {
+    if (!names.empty()) names += ',';
+    names += name;
+  };
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
-      if (!(ml->selMask & bit) && !(superimpose && (ob->selMask & bit))) continue;
-      if (!names.empty()) names += ',';
-      names += mlst(ml);
-    }
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      if ((ml->selMask & bit) || (superimpose && (ob->selMask & bit))) add(mlst(ml));
+  everyGrob([&](S_VAGROB* g) {
+    if ((g->flags & GROB_CONNECTED) && g->name[0]) add(g->name);
+  });
   e->data = stateBuffer(names.size() + 1);
   if (!e->data) return 0;
   memcpy(e->data, names.c_str(), names.size() + 1);
@@ -308,6 +323,9 @@ void popConnect(const S_UNDO* e, bool forward) {
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
       if (!names.empty() && named(mlst(ml))) ml->selMask |= bit, ob->selMask |= bit;
+  everyGrob([&](S_VAGROB* g) {
+    if (!names.empty() && g->name[0] && named(g->name)) g->flags |= GROB_CONNECTED;
+  });
   double rm[16];
   memcpy(rm, e->frame, sizeof rm);
   if (!forward) invert_rm_34(rm);
@@ -323,22 +341,23 @@ void popConnect(const S_UNDO* e, bool forward) {
     ob->selMask &= ~bit;
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next) ml->selMask &= ~bit;
   }
+  everyGrob([](S_VAGROB* g) { g->flags &= ~static_cast<unsigned int>(GROB_CONNECTED); });
   vxConnect = 0;
   redrawAll();
 }
 
 // Display words, planes words per node: atoms object by object along the
-// atom chain, then residues in object, molecule and residue order; then
-// the colour data.
+// atom chain, then residues in object, molecule and residue order, then
+// graphics objects in index order; then the colour data.
 int pushDisplay(S_UNDO* e) {
   e->atoms = atomCount();
   e->residues = residueCount();
-  e->grobs = 0;  // graphics objects carry no display words yet
+  e->grobs = grobCount();
   e->planes = planesInUse();
   e->level = sh->ext->gfPlane;
   e->oriDraw = static_cast<unsigned char>(sh->ext->oriDraw != 0);
   viewOf(e->frame);
-  const size_t words = static_cast<size_t>(e->atoms + e->residues) * e->planes;
+  const size_t words = static_cast<size_t>(e->atoms + e->residues + e->grobs) * e->planes;
   if (words == 0) return 1;
   const size_t n = words * sizeof(uint32_t) + colorBytes(e->atoms, e->residues);
   e->data = stateBuffer(n);
@@ -348,6 +367,7 @@ int pushDisplay(S_UNDO* e) {
   const size_t rowBytes = e->planes * sizeof(uint32_t);
   everyNode([&](S_AT* at) { memcpy(p, at->dsw, rowBytes), p += rowBytes; },
             [&](S_RE* re) { memcpy(p, re->dsw, rowBytes), p += rowBytes; });
+  everyGrob([&](S_VAGROB* g) { memcpy(p, g->display, rowBytes), p += rowBytes; });
   writeColors(p);
   return 1;
 }
@@ -369,11 +389,51 @@ void popDisplay(const S_UNDO* e) {
         [&](S_RE* re) {
           if (residues < e->residues) memcpy(re->dsw, residueWords + rowBytes * residues++, rowBytes);
         });
+    const unsigned char* grobWords = residueWords + rowBytes * e->residues;
+    int grobs = 0;
+    everyGrob([&](S_VAGROB* g) {
+      if (grobs < e->grobs) memcpy(g->display, grobWords + rowBytes * grobs++, rowBytes);
+    });
     undoAscend();
-    readColors(e, e->data + rowBytes * (e->atoms + e->residues));
+    readColors(e, grobWords + rowBytes * e->grobs);
   }
   if (sh->graphicsActive) compileLists(DS_ALL, 0);
   if (viewWasRead(e->frame)) dsSetView(e->frame, nullptr, UNDO_FRAME, 0, nullptr, kRestoreRedraw);
+}
+
+// The atom kind keeps the first and second atom slot with their
+// positions, the variable kind the two variable atoms with the values of
+// their variables (the torsion: the variable of an atom).
+void pushAtoms(S_UNDO* e, bool variable) {
+  S_AT** slots = sh->ext->undoAtoms + (variable ? 2 : 0);
+  e->first = slots[0];
+  e->second = slots[1];
+  for (int i = 0; i < 2; i++) {
+    const S_AT* a = slots[i];
+    if (!a) continue;
+    if (variable) {
+      e->values[i] = a->vk ? a->vk->torsion : 0;
+    } else {
+      e->values[3 * i] = a->x;
+      e->values[3 * i + 1] = a->y;
+      e->values[3 * i + 2] = a->z;
+    }
+  }
+}
+
+int popAtoms(const S_UNDO* e, bool variable) {
+  S_AT** slots = sh->ext->undoAtoms + (variable ? 2 : 0);
+  slots[0] = e->first;
+  slots[1] = e->second;
+  bool any = false;
+  for (int i = 0; i < 2; i++) {
+    if (!slots[i]) continue;
+    any = true;
+    int used = 0;
+    PopAtom(slots[i], variable ? &e->values[i] : &e->values[3 * i], variable ? 5 : 4, &used);
+  }
+  if (any && sh->graphicsActive) redrawAll();
+  return 1;
 }
 
 // ---- ring maintenance
@@ -559,6 +619,94 @@ void setResidueColors(S_RE* re, uint32_t w) {
   re->baseColor = static_cast<unsigned char>(w >> 16);
 }
 
+namespace {
+
+// Shifts the free flags of every atom of the object one place up with all
+// variables free below (up), or back down.
+void shiftFreeFlags(S_OB* ob, bool up) {
+  for (S_AT* b = obFirstAtom(ob); b; b = b->next) {
+    S_VK* v = b->vk;
+    if (!v) continue;
+    if (up) {
+      v->tMask = v->tMask << 1 | 1u;
+      v->aMask = v->aMask << 1 | 1u;
+      v->bMask = v->bMask << 1 | 1u;
+    } else {
+      v->tMask >>= 1;
+      v->aMask >>= 1;
+      v->bMask >>= 1;
+    }
+  }
+}
+
+// The atom's bond, angle and torsion from its present position. The
+// phase angles that take their torsion from this atom keep their atoms
+// in place; a phase angle of its own stays relative to its master.
+void variablesFromPosition(S_OB* ob, S_AT* a) {
+  S_AT* c = a->vk->parent;
+  S_AT* b = c && c->vk ? c->vk->parent : nullptr;
+  S_AT* z = b && b->vk ? b->vk->parent : nullptr;
+  if (!z) return;
+  double bond = a->vk->bond, angle = a->vk->angle, torsion = a->vk->torsion + torsionBaseOf(a);
+  if (!cotoad(z, b, c, a, &bond, &angle, &torsion)) return;
+  a->vk->bond = bond;
+  a->vk->angle = angle;
+  bool master = false;
+  for (S_AT* d = obFirstAtom(ob); d; d = d->next)
+    if (d != a && d->vk && d->vk->tKind == 0 && d->vk->phaseBase == a) master = true;
+  if (!master) {
+    a->vk->torsion = torsion - torsionBaseOf(a);
+    return;
+  }
+  const double change = torsion - a->vk->torsion;
+  a->vk->torsion = torsion;
+  for (S_AT* d = obFirstAtom(ob); d; d = d->next)
+    if (d != a && d->vk && d->vk->tKind == 0 && d->vk->phaseBase == a) d->vk->torsion -= change;
+}
+
+}  // namespace
+
+int PopAtom(S_AT* a, const double* v, int mode, int* count) {
+  if (count) *count = 0;
+  if (!a || !v || (mode != 4 && mode != 5)) return 0;
+  S_OB* ob = a->re && a->re->ml ? a->re->ml->ob : nullptr;
+  if (!ob || ob->type != 0 || !a->vk) {
+    // Plain coordinates. A variable value has no place in them: it would
+    // overwrite the position with one number and two that were never saved.
+    if (mode == 5) return 1;
+    a->x = v[0];
+    a->y = v[1];
+    a->z = v[2];
+    if (count) *count = 3;
+    return 1;
+  }
+  sh->cuob = ob;
+  if (!isInteractionLists(ob)) isInteractionLists(nullptr);
+  if (mode == 5) {
+    if (!(a->vk->tMask & 1u)) return 1;
+    a->vk->torsion = v[0];
+    vkcoat();
+    if (count) *count = 1;
+    return 1;
+  }
+  shiftFreeFlags(ob, true);
+  if (!vkge()) {
+    shiftFreeFlags(ob, false);
+    vkge();
+    return 0;
+  }
+  vkcoat();
+  a->x = v[0];
+  a->y = v[1];
+  a->z = v[2];
+  variablesFromPosition(ob, a);
+  vkcoat();
+  shiftFreeFlags(ob, false);
+  if (!vkge()) return 0;
+  vkcoat();
+  return 1;
+}
+
 S_UNDO_RING* undoRing() { return ring(); }
 
 void undoRingFree(S_UNDO_RING* r) {
@@ -602,8 +750,7 @@ int UndoPush(int kind, int index) {
       break;
     case cm_atom:
     case cm_variable:
-      // Nothing fills the atom slots of the graphics data: both stay empty.
-      e->first = e->second = nullptr;
+      pushAtoms(e, kind == cm_variable);
       break;
     case cm_select:
       if (!pushSelect(e)) return 0;
@@ -646,7 +793,7 @@ int UndoPop(int index, int forward) {
       return 1;
     case cm_atom:
     case cm_variable:
-      return 1;
+      return popAtoms(e, e->kind == cm_variable);
     case cm_select:
       popSelect(e);
       return 1;
@@ -658,11 +805,25 @@ int UndoPop(int index, int forward) {
   }
 }
 
+namespace {
+
+// The ring is cleared when atoms are about to change: the atom slots and
+// the picked atom forget theirs.
+void forgetAtoms() {
+  memset(sh->ext->undoAtoms, 0, sizeof sh->ext->undoAtoms);
+  sh->ext->pickedAtom = nullptr;
+}
+
+}  // namespace
+
 int Undo(int w, int) {
   if (!sh || !sh->ext) return cm_none;
   S_UNDO_RING*& r = sh->ext->undoRing;
   if (!settingOn("l_undo")) {
     if (r) r->nun = r->iun = 0;
+    // Atoms change after a clear, with the ring off too: the slots must not
+    // keep atoms a later push would read.
+    if (w == cm_clear) forgetAtoms();
     return cm_none;
   }
   int m = settingMnundo();
@@ -677,6 +838,7 @@ int Undo(int w, int) {
   switch (w) {
     case cm_clear:
       clearRing(r, r->mnundo + UNDO_REDO_SLOTS);
+      forgetAtoms();
       return 1;
     case cm_redo: return forward(r);
     case cm_undo: return backward(r);

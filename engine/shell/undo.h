@@ -69,6 +69,10 @@ int Undo(int word, int mode);
 int UndoPush(int kind, int index);
 // Restores entry index (forward: a redo); 1, or 0 after an error.
 int UndoPop(int index, int forward);
+// Puts saved values on an atom: mode 4 its position (three values), mode 5
+// the value of its variable (one); *count gets the numbers used. 1, or 0
+// when the geometry could not be rebuilt.
+int PopAtom(S_AT_* atom, const double* values, int mode, int* count);
 // Redo slot index of an action kind (0 ... 10), -1 for other words.
 int Unac(int kind);
 // The ring of the current shell (null before the first Undo).

@@ -14,12 +14,14 @@
 #include "engine/io/rdpdb.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/shell/interp_pending.h"
 #include "engine/shell/scratch.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "graphics/frame.h"
 #include "graphics/lights.h"
 #include "graphics/redraw.h"
+#include "graphics/strings.h"
 
 // The host's context hooks, as a plug-in gives them: the test decides
 // whether the switch succeeds and counts the saves.
@@ -445,6 +447,113 @@ TEST_F(ViewerTest, SelectionRectangleInTheBackgroundsComplement) {
   vkRedraw(1);
   EXPECT_TRUE(same(viewer->onScreen(120, 30), 51, 102, 153));
   memset(r, 0, 4 * sizeof *r);
+}
+
+// A list of one uncoloured square over the middle: the frame colours the
+// graphic strings before it calls their lists.
+void plainSquare(unsigned list) {
+  glNewList(list, GL_COMPILE);
+  glBegin(GL_QUADS);
+  glVertex3f(-0.5f, -0.5f, 0);
+  glVertex3f(0.5f, -0.5f, 0);
+  glVertex3f(0.5f, 0.5f, 0);
+  glVertex3f(-0.5f, 0.5f, 0);
+  glEnd();
+  glEndList();
+}
+
+TEST_F(ViewerTest, ShownGraphicStringsDrawnInTheirColours) {
+  plainView();
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  S_STLA& s0 = g->strings[0];
+  S_STLA& cursor = g->strings[GF_CURSOR_STRING];
+  plainSquare(GF_STRING_LISTS);
+  plainSquare(GF_STRING_LISTS + GF_CURSOR_STRING);
+  struct Case {
+    int count;             // graphic strings in use
+    unsigned shown0, shownCursor;
+    const char* colour;    // expected at the middle, null: the background
+  } cases[] = {
+      {1, 1, 0, "red"},
+      {1, 0, 0, nullptr},    // not shown
+      {0, 1, 0, nullptr},    // entry 0 not in use
+      {1, 2, 0, nullptr},    // shown only in a plane: word 0 decides
+      {0, 0, 1, "green"},    // the alignment cursor, drawn after the strings
+      {1, 1, 1, "green"},
+  };
+  s0.kr = vkfnkr("red");
+  cursor.kr = vkfnkr("green");
+  for (const Case& c : cases) {
+    g->nGraphicStrings = c.count;
+    s0.dsw[0] = c.shown0;
+    cursor.dsw[0] = c.shownCursor;
+    vkRedraw(1);
+    Rgb mid = viewer->onScreen(160, 120);
+    if (!c.colour) {
+      EXPECT_TRUE(same(mid, 51, 102, 153)) << c.count << " " << c.shown0 << " " << c.shownCursor;
+      continue;
+    }
+    float rgb[3];
+    paletteColor(vkfnkr(c.colour), rgb);
+    EXPECT_NEAR(mid.r, rgb[0] * 255, 1) << c.colour;
+    EXPECT_NEAR(mid.g, rgb[1] * 255, 1) << c.colour;
+    EXPECT_NEAR(mid.b, rgb[2] * 255, 1) << c.colour;
+  }
+  g->nGraphicStrings = 0;
+  s0.dsw[0] = cursor.dsw[0] = 0;
+  glDeleteLists(GF_STRING_LISTS, 1);
+  glDeleteLists(GF_STRING_LISTS + GF_CURSOR_STRING, 1);
+}
+
+// A string made by the label code, drawn by the frame: its glyphs start at
+// its anchor in its colour, and nothing is drawn once it is hidden.
+TEST_F(ViewerTest, GraphicStringAtItsAnchorInItsColour) {
+  plainView();
+  const int red = vkfnkr("red");
+  S_STLA* l = stla_add("HH", 0, red, 0, 30, -0.5f, 0.5f);
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(mkStringList(0), 1);
+  float rgb[3];
+  paletteColor(red, rgb);
+  // The red polygon corners of the frame in window pixels (GL_3D_COLOR:
+  // a polygon is its token, its count and seven floats per corner).
+  auto redCorners = [&](float* minX, float* minY) {
+    int count = -1;
+    float* b = gfRedraw(1, &count, nullptr, 0);
+    int n = 0;
+    *minX = *minY = 1e9f;
+    for (int i = 0; b && i < count;) {
+      const int token = static_cast<int>(b[i++]);
+      if (token == GL_POLYGON_TOKEN) {
+        const int k = static_cast<int>(b[i++]);
+        for (int v = 0; v < k; v++, i += 7) {
+          if (std::fabs(b[i + 3] - rgb[0]) > 0.01f || std::fabs(b[i + 4] - rgb[1]) > 0.01f) continue;
+          n++;
+          *minX = std::fmin(*minX, b[i]);
+          *minY = std::fmin(*minY, b[i + 1]);
+        }
+      } else if (token == GL_PASS_THROUGH_TOKEN) {
+        i++;
+      } else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
+                 token == GL_COPY_PIXEL_TOKEN) {
+        i += 7;
+      } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+        i += 14;
+      } else {
+        break;
+      }
+    }
+    return n;
+  };
+  float x = 0, y = 0;
+  ASSERT_GT(redCorners(&x, &y), 0);
+  // x -0.5 and y 0.5 of a 320 x 240 view: pixel (80, 180); the glyphs hang
+  // from their baseline there.
+  EXPECT_NEAR(x, 80, 4);
+  EXPECT_NEAR(y, 180, 12);
+  l->dsw[0] = 0;
+  EXPECT_EQ(redCorners(&x, &y), 0);
+  ASSERT_TRUE(stla_delete(0));
 }
 
 TEST_F(ViewerTest, FeedbackCaptureSkipsLabelsAndSites) {

@@ -14,6 +14,7 @@
 #include "graphics/strings.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
+#include "tests/tables/tablescript.h"
 
 namespace labelcmd_test {
 
@@ -195,6 +196,48 @@ TEST_F(LabelCmdTest, StringFontChangesKeepTheLookOfStringsUsingIt) {
   const Script full[] = {{"set font string size=40\n", "", "[603] too many fonts"}};
   CHECK_SCRIPTS(full);
   EXPECT_EQ(main.size, 30);
+}
+
+// The table form labels rows: every row of the table word's selection,
+// or the rows index= names; rows outside the table are skipped.
+class LabelTableTest : public tablescript::TableScriptTest {
+protected:
+  void SetUp() override {
+    TableScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    sh->ext->graphicsOff = 1;
+    setLogical("l_info", 0);
+  }
+  std::string labels(const char* name) {
+    int index = -1;
+    if (fnimna(name, &index) != WD_TABLE) return "no table";
+    const S_VATB* t = &sh->vatb[index];
+    if (!t->rowex) return "none";
+    std::string out;
+    for (int i = 0; i < t->nRow; i++) out += std::to_string(static_cast<const S_ROW_EX*>(t->rowex)[i].label) + ";";
+    return out;
+  }
+};
+
+TEST_F(LabelTableTest, RowLabels) {
+  table("t", "a,b\n1,x\n2,y\n3,z\n4,w\n");
+  ASSERT_EQ(labels("t"), "none");
+  struct Case {
+    const char* command;
+    const char* labels;
+  } cases[] = {
+      {"set label t 3\n", "3;3;3;3;"},
+      {"set label t 5 index=2\n", "3;5;3;3;"},
+      {"set label t 7 index={1,4}\n", "7;5;3;7;"},
+      {"set label t 9 index=99\n", "7;5;3;7;"},
+      {"set label t 9 index={0,-1,5}\n", "7;5;3;7;"},
+      {"set label t\n", "0;0;0;0;"},
+  };
+  for (const Case& c : cases) {
+    const Script one[] = {{c.command, "", nullptr}};
+    CHECK_SCRIPTS(one);
+    EXPECT_EQ(labels("t"), c.labels) << c.command;
+  }
 }
 
 }  // namespace labelcmd_test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/objects/dsbits.h"
+#include "engine/objects/stla.h"
 #include "engine/shell/interp_pending.h"
 #include "graphics/fontreg.h"
 #include "graphics/fonts.h"
@@ -164,6 +165,24 @@ TEST_F(LabelGlTest, PickBoxHeldInItsSixteenBits) {
   ASSERT_GT(textWidth(l->text, stla_get_main_font(l), nullptr), 32767);
   EXPECT_EQ(l->width, 32767);
   EXPECT_GT(l->ascent, 0);
+  ASSERT_TRUE(stla_delete(0));
+}
+
+TEST_F(LabelGlTest, HandleMeasuresInItsRecordsFonts) {
+  S_STLA* l = stla_add("ab\nlonger", 0, -1, 0, 0, 0, 0);
+  ASSERT_NE(l, nullptr);
+  const S_FONT* main = stla_get_main_font(l);
+  const S_FONT* alt = stla_get_alt_font(l);
+  ASSERT_NE(main, nullptr);
+  {
+    // The table's record, adopted: measured in its registry fonts.
+    Vek2DLabel h(l, true);
+    EXPECT_EQ(h.textWidth(), textWidth("longer", main, alt));
+    EXPECT_GT(h.textWidth(), textWidth("ab", main, alt));
+    EXPECT_EQ(h.textHeight(), textHeight("ab", main, alt) + textHeight("longer", main, alt));
+    EXPECT_GT(h.textHeight(), 0);
+  }
+  EXPECT_EQ(l->refCount, 1);
   ASSERT_TRUE(stla_delete(0));
 }
 

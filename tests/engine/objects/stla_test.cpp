@@ -3,13 +3,17 @@
 // bodies, pictures, and bodies that pass the bytes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/kivimage.h"
 #include "base/ubinstream.h"
 #include "engine/objects/grobgraph.h"
 #include "engine/objects/stla.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/vkvars.h"
 #include "tests/engine/objects/grobfixture.h"
 #include "tests/engine/testshell.h"
 
@@ -149,6 +153,129 @@ TEST_F(StlaTest, HandlesShareUntilUnlinked) {
   free(block);
   EXPECT_EQ(stla_as_bin(nullptr, 8, &length), nullptr);
   EXPECT_EQ(length, 0);
+}
+
+TEST_F(StlaTest, HandleConstructorsAndAnchors) {
+  // From text: the defaults of an unset request, no fonts yet.
+  struct Case {
+    int color, family;
+    float size;
+    int wantFamily;
+    float wantSize;
+  } cases[] = {
+      {-1, 0, 0, 2, 20},  // serif 20 in GRAPHICS.fontColor
+      {7, 3, 0.5f, 3, 20},
+      {7, 1, 12.5f, 1, 12.5f},
+      {7, 1, std::nanf(""), 1, 20},  // a page's size that is not a number
+  };
+  for (const Case& c : cases) {
+    Vek2DLabel h("ab", c.color, c.family, c.size, 4);
+    ASSERT_NE(h.record(), nullptr);
+    const S_STLA* l = h.record();
+    EXPECT_STREQ(l->text, "ab");
+    EXPECT_EQ(l->family, c.wantFamily);
+    EXPECT_FLOAT_EQ(l->size, c.wantSize);
+    EXPECT_EQ(l->style, 4u);
+    EXPECT_EQ(l->kr, c.color >= 0 ? c.color : stla_font_color());
+    EXPECT_EQ(l->font, -1);
+    EXPECT_EQ(l->refCount, 1);
+    // Without the graphics library nothing can be measured.
+    EXPECT_EQ(h.textWidth(), 0);
+  }
+
+  // Adopting a record owned elsewhere: no handle ever frees it.
+  S_STLA owned = label();
+  owned.text = strdup("kept");
+  {
+    Vek2DLabel a(&owned, true);
+    EXPECT_EQ(a.record(), &owned);
+    EXPECT_EQ(owned.refCount, 2);
+    Vek2DLabel b(a);
+    EXPECT_EQ(owned.refCount, 3);
+    // A second adopter while the first lives.
+    Vek2DLabel c(&owned, true);
+    EXPECT_EQ(owned.refCount, 4);
+  }
+  EXPECT_EQ(owned.refCount, 1);
+  {
+    Vek2DLabel a(&owned, true);
+    EXPECT_EQ(owned.refCount, 2);
+    Vek2DLabel c(&owned, true);
+  }
+  EXPECT_EQ(owned.refCount, 1);
+  EXPECT_STREQ(owned.text, "kept");
+  // Copying: a private record with its own text.
+  {
+    Vek2DLabel c(&owned, false);
+    Vek2DLabel d(static_cast<const S_STLA*>(&owned));
+    for (const Vek2DLabel* h : {&c, &d}) {
+      ASSERT_NE(h->record(), nullptr);
+      EXPECT_NE(h->record(), &owned);
+      EXPECT_NE(h->record()->text, owned.text);
+      EXPECT_STREQ(h->record()->text, "kept");
+      EXPECT_EQ(h->record()->refCount, 1);
+      EXPECT_EQ(h->record()->dsw[7], owned.dsw[7]);
+    }
+  }
+  EXPECT_EQ(owned.refCount, 1);
+  stla_free_data(&owned, 0);
+  EXPECT_EQ(Vek2DLabel(static_cast<const S_STLA*>(nullptr)).record(), nullptr);
+
+  // A record with a text or a family keeps it and loses its anchor; a bare
+  // one is released.
+  Vek2DLabel t("t", 1, 2, 20, 0);
+  t.record()->x = 0.5f, t.record()->y = -0.5f, t.record()->z = -0.99f;
+  t.clearCoordinates();
+  ASSERT_NE(t.record(), nullptr);
+  EXPECT_EQ(t.record()->x, 0);
+  EXPECT_EQ(t.record()->y, 0);
+  EXPECT_EQ(t.record()->z, 0);
+  Vek2DLabel bare = Vek2DLabel::createEmpty();
+  bare.clearCoordinates();
+  EXPECT_EQ(bare.record(), nullptr);
+  EXPECT_EQ(bare.textWidth(), 0);
+  EXPECT_EQ(bare.textHeight(), 0);
+}
+
+TEST_F(StlaTest, GraphicsObjectLabelText) {
+  // On the heap: created with the text, family 0, colour 0 and no fonts;
+  // replaced; a null text frees it.
+  S_VAGROB g{};
+  g.krsolid = g.krlabel = 6;
+  ASSERT_TRUE(grob_set_label_st(&g, "first", 0));
+  ASSERT_NE(g.stla, nullptr);
+  EXPECT_STREQ(g.stla->text, "first");
+  EXPECT_EQ(g.stla->family, 0);
+  EXPECT_EQ(g.stla->kr, 0);
+  EXPECT_EQ(g.stla->font, -1);
+  EXPECT_EQ(g.krlabel, 0);
+  EXPECT_EQ(g.krsolid, 0);
+  g.stla->kr = 9;
+  ASSERT_TRUE(grob_set_label_st(&g, "second", 0));
+  EXPECT_STREQ(g.stla->text, "second");
+  EXPECT_EQ(g.krlabel, 9);
+  EXPECT_EQ(g.krsolid, 9);
+  ASSERT_TRUE(grob_set_label_st(&g, nullptr, 0));
+  EXPECT_EQ(g.stla->text, nullptr);
+  ASSERT_TRUE(grob_set_label(&g, nullptr, 0));
+  EXPECT_EQ(g.stla, nullptr);
+
+  // In the scratch buffer: serif 20 in GRAPHICS.fontColor; a null text
+  // keeps the label's text.
+  S_VAGROB b{};
+  ASSERT_TRUE(grob_set_label_st(&b, "scratch", 1));
+  ASSERT_NE(b.stla, nullptr);
+  EXPECT_TRUE(isbfcm(b.stla));
+  EXPECT_TRUE(isbfcm(b.stla->text));
+  EXPECT_STREQ(b.stla->text, "scratch");
+  EXPECT_EQ(b.stla->family, 2);
+  EXPECT_FLOAT_EQ(b.stla->size, 20);
+  EXPECT_EQ(b.stla->kr, stla_font_color());
+  EXPECT_EQ(b.krlabel, stla_font_color());
+  ASSERT_TRUE(grob_set_label_st(&b, nullptr, 1));
+  EXPECT_STREQ(b.stla->text, "scratch");
+
+  EXPECT_FALSE(grob_set_label_st(nullptr, "x", 0));
 }
 
 }  // namespace stla_test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,10 +15,12 @@
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
+#include "engine/shell/varstore.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/objects/seltree.h"
+#include "tests/engine/shell/treeobject.h"
 #include "tests/engine/testscript.h"
 
 // The connected move as the undo ring calls it: the motion and the
@@ -34,6 +37,8 @@ int atRotateConnected(const double* t, int) {
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
       if (ml->selMask & 4u) undo_test::movedNames += std::string(ml->name) + ";";
+  for (int i = 0; i < sh->nGrobs; i++)
+    if (sh->vagrob[i].flags & GROB_CONNECTED) undo_test::movedNames += std::string(sh->vagrob[i].name) + ";";
   undo_test::moves++;
   return 1;
 }
@@ -53,7 +58,22 @@ protected:
   }
   void TearDown() override {
     while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    if (sh) {
+      free(sh->rbli);
+      sh->rbli = nullptr;
+      sh->nrb = 0;
+    }
     ScriptTest::TearDown();
+  }
+  S_VAGROB* grob(const char* name) {
+    int index = -1;
+    EXPECT_EQ(mkshva(name, WD_GROB, &index), 1);
+    return index >= 0 ? &sh->vagrob[index] : nullptr;
+  }
+  static void expectAt(const S_AT* a, double x, double y, double z) {
+    EXPECT_NEAR(a->x, x, 1e-9) << a->name;
+    EXPECT_NEAR(a->y, y, 1e-9) << a->name;
+    EXPECT_NEAR(a->z, z, 1e-9) << a->name;
   }
   void setMnundo(long long n) {
     int type = 0;
@@ -332,6 +352,156 @@ TEST_F(UndoTest, OneRingPerShell) {
   sh = second;
   EXPECT_EQ(deleteShell(), 1);
   sh = first;
+}
+
+// The atom kind keeps the two atom slots with their positions: undo puts
+// them back, redo the moved ones; clearing the ring empties the slots.
+TEST_F(UndoTest, AtomPositionsComeBack) {
+  S_OB* ob = tree();
+  S_AT* a = obFirstAtom(ob);
+  S_AT* c = a->next->next;
+  a->x = 1, a->y = 2, a->z = 3;
+  c->x = -1, c->y = -2, c->z = -3;
+  sh->ext->undoAtoms[0] = a;
+  sh->ext->undoAtoms[1] = c;
+  const Script push[] = {{"undo atom\nundo list\n", "\nlist  :   0  atom -1|\n", nullptr}};
+  CHECK_SCRIPTS(push);
+  a->x = 10, c->z = 30;
+  ASSERT_EQ(Undo(cm_undo, 1), 1);
+  expectAt(a, 1, 2, 3);
+  expectAt(c, -1, -2, -3);
+  ASSERT_EQ(Undo(cm_redo, 1), 1);
+  expectAt(a, 10, 2, 3);
+  expectAt(c, -1, -2, 30);
+  // One slot empty: only the other atom is saved and restored.
+  sh->ext->undoAtoms[1] = nullptr;
+  ASSERT_EQ(Undo(cm_atom, 1), 1);
+  a->y = 20;
+  ASSERT_EQ(Undo(cm_undo, 1), 1);
+  expectAt(a, 10, 2, 3);
+  ASSERT_EQ(Undo(cm_clear, 1), 1);
+  for (S_AT* slot : sh->ext->undoAtoms) EXPECT_EQ(slot, nullptr);
+  // With the ring off a clear still empties them.
+  sh->ext->undoAtoms[0] = a;
+  setLogical("l_undo", 0);
+  EXPECT_EQ(Undo(cm_clear, 1), cm_none);
+  setLogical("l_undo", 1);
+  EXPECT_EQ(sh->ext->undoAtoms[0], nullptr);
+}
+
+// In an internal-coordinate object the variable kind restores the
+// torsions of free variables and rebuilds the coordinates; the atom kind
+// puts a moved atom back through its variables and leaves the free flags
+// as they were.
+TEST_F(UndoTest, VariablesAndAtomsOfATreeObject) {
+  S_OB* ob = treeobject::tree("v", {Mol{"A", {Res{"lig", 1, {"a1", "a2", "a3", "a4"}, 1}}}},
+                              {{"a1", nullptr, 1.0, 0.2, 0.3},
+                               {"a2", "a1", 2.0, 1.0, 0.1},
+                               {"a3", "a2", 3.1, 0.9, 1.0},
+                               {"a4", "a3", 3.5, 2.0, 1.4}});
+  S_AT* a3 = treeobject::atom(ob, "a3");
+  S_AT* a4 = treeobject::atom(ob, "a4");
+  vkcoat();
+  const double x4 = a4->x, y4 = a4->y, z4 = a4->z, t4 = a4->vk->torsion, t3 = a3->vk->torsion;
+  a3->vk->tMask = 0;  // fixed: its value stays
+  sh->ext->undoAtoms[2] = a4;
+  sh->ext->undoAtoms[3] = a3;
+  ASSERT_EQ(Undo(cm_variable, 1), 1);
+  EXPECT_DOUBLE_EQ(undoRing()->un[0].values[0], t4);
+  a4->vk->torsion = t4 + 1;
+  a3->vk->torsion = t3 + 0.5;
+  vkcoat();
+  ASSERT_GT(std::fabs(a4->x - x4) + std::fabs(a4->y - y4) + std::fabs(a4->z - z4), 0.1);
+  ASSERT_EQ(Undo(cm_undo, 1), 1);
+  EXPECT_DOUBLE_EQ(a4->vk->torsion, t4);
+  EXPECT_DOUBLE_EQ(a3->vk->torsion, t3 + 0.5);
+  ASSERT_EQ(Undo(cm_redo, 1), 1);
+  EXPECT_DOUBLE_EQ(a4->vk->torsion, t4 + 1);
+
+  // The atom kind: a4 goes back to where it was pushed.
+  a3->vk->torsion = t3;
+  a4->vk->torsion = t4;
+  a3->vk->tMask = 1;
+  vkcoat();
+  ASSERT_EQ(Undo(cm_clear, 1), 1);
+  sh->ext->undoAtoms[0] = a4;
+  ASSERT_EQ(Undo(cm_atom, 1), 1);
+  a4->vk->torsion = t4 - 0.7;
+  a4->vk->bond += 0.3;
+  vkcoat();
+  ASSERT_EQ(Undo(cm_undo, 1), 1);
+  EXPECT_NEAR(a4->x, x4, 1e-6);
+  EXPECT_NEAR(a4->y, y4, 1e-6);
+  EXPECT_NEAR(a4->z, z4, 1e-6);
+  EXPECT_NEAR(a4->vk->torsion, t4, 1e-6);
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) {
+    EXPECT_EQ(at->vk->tMask, 1u) << at->name;
+    EXPECT_EQ(at->vk->bMask, 1u) << at->name;
+  }
+}
+
+TEST(PopAtom, PlainCoordinatesAndBadRequests) {
+  S_OB_ ob{};
+  ob.type = 1;
+  S_ML_ ml{};
+  ml.ob = &ob;
+  S_RE_ re{};
+  re.ml = &ml;
+  S_AT_ a{};
+  a.re = &re;
+  const double v[3] = {4, 5, 6};
+  int count = -1;
+  // A variable value has no place in plain coordinates.
+  EXPECT_EQ(PopAtom(&a, v, 5, &count), 1);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(a.x, 0);
+  EXPECT_EQ(PopAtom(&a, v, 4, &count), 1);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(a.z, 6);
+  EXPECT_EQ(PopAtom(&a, v, 7, &count), 0);
+  EXPECT_EQ(PopAtom(nullptr, v, 4, &count), 0);
+}
+
+// Display entries hold the words of the graphics objects after those of
+// atoms and residues; connect entries name the connected graphics
+// objects, which are marked for the move and let go afterwards.
+TEST_F(UndoTest, GraphicsObjectsInDisplayAndConnect) {
+  S_OB* ob = tree();
+  S_VAGROB* g1 = grob("g1");
+  S_VAGROB* g2 = grob("g2");
+  ASSERT_TRUE(g1 && g2);
+  const int nGrobs = sh->nGrobs;
+  g1->display[0] = GROB_WIRE;
+  g2->display[0] = GROB_SOLID;
+  obFirstAtom(ob)->dsw[0] = 1;
+  ASSERT_EQ(Undo(cm_display, 1), 1);
+  const S_UNDO& e = undoRing()->un[0];
+  EXPECT_EQ(e.grobs, nGrobs);
+  EXPECT_EQ(e.size, (3 + 2 + nGrobs) * e.planes * 4 + 3 * 10 + 2 * 4);
+  g1->display[0] = 0;
+  g2->display[0] = GROB_DOTS;
+  obFirstAtom(ob)->dsw[0] = 0;
+  ASSERT_EQ(Undo(cm_undo, 1), 1);
+  EXPECT_EQ(g1->display[0], static_cast<unsigned>(GROB_WIRE));
+  EXPECT_EQ(g2->display[0], static_cast<unsigned>(GROB_SOLID));
+  EXPECT_EQ(obFirstAtom(ob)->dsw[0], 1u);
+  ASSERT_EQ(Undo(cm_redo, 1), 1);
+  EXPECT_EQ(g2->display[0], static_cast<unsigned>(GROB_DOTS));
+
+  ASSERT_EQ(Undo(cm_clear, 1), 1);
+  ob->firstMol->selMask |= 4u;
+  g2->flags |= GROB_CONNECTED;
+  ASSERT_EQ(Undo(cm_connect, 1), 1);
+  const S_UNDO& c = undoRing()->un[0];
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.data), c.size), std::string(mlst(ob->firstMol)) + ",g2");
+  ob->firstMol->selMask &= ~4u;
+  g2->flags &= ~static_cast<unsigned>(GROB_CONNECTED);
+  moves = 0;
+  ASSERT_EQ(Undo(cm_undo, 1), 1);
+  ASSERT_EQ(moves, 1);
+  EXPECT_EQ(movedNames, "m;g2;");
+  EXPECT_EQ(g2->flags & GROB_CONNECTED, 0u);
+  EXPECT_EQ(g1->flags & GROB_CONNECTED, 0u);
 }
 
 }  // namespace undo_test
