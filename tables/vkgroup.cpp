@@ -178,45 +178,6 @@ int vkGroup() {
 
 namespace {
 
-// Equal keys end no group: reals by their numbers (a NaN equals nothing),
-// texts by their bytes, items by their comparison.
-bool sameKey(const S_VATB* t, int key, int a, int b) {
-  switch (t->tbty[key]) {
-    case WD_IARRAYCONST: {
-      const int* c = static_cast<const S_VAIIAY*>(t->tb[key])->pt;
-      return c[a] == c[b];
-    }
-    case WD_RARRAYCONST: {
-      const double* c = static_cast<const S_VADBAY*>(t->tb[key])->pt;
-      return c[a] == c[b];
-    }
-    case WD_SARRAYCONST: {
-      char* const* c = static_cast<const S_VASTAY*>(t->tb[key])->pt;
-      return std::strcmp(c[a] ? c[a] : "", c[b] ? c[b] : "") == 0;
-    }
-    case WD_PARRAYCONST: {
-      const S_VAPTAY* p = static_cast<const S_VAPTAY*>(t->tb[key]);
-      return pitem_compare(p->itemKind, p->pt[a], p->pt[b]) == 0;
-    }
-    default: return false;
-  }
-}
-
-void feed(VKTableGrp& g, const S_VATB* t, int row) {
-  const void* a = t->tb[g.column];
-  switch (g.srcType) {
-    case WD_IARRAYCONST: g.addValue(static_cast<const S_VAIIAY*>(a)->pt[row], row); break;
-    case WD_RARRAYCONST: {
-      const S_VADBAY* d = static_cast<const S_VADBAY*>(a);
-      g.addReal(d->pt[row], d->spec ? d->spec[row] : 0, row);
-      break;
-    }
-    case WD_SARRAYCONST: g.addValue(static_cast<const char*>(static_cast<const S_VASTAY*>(a)->pt[row]), row); break;
-    case WD_PARRAYCONST: g.addValue(static_cast<const void*>(static_cast<const S_VAPTAY*>(a)->pt[row]), row); break;
-    default: break;
-  }
-}
-
 char* heapText(const KivString& s) {
   const char* text = s.c_str() ? s.c_str() : "";
   size_t n = std::strlen(text) + 1;
@@ -295,8 +256,8 @@ int VKTable::groupTableColumn(const char* outputName, int table, VKTableGrp* lis
   KivString srcName(src->name);
   int key = list[0].column;
   int nRow = src->nRow;
-  VKTable out(nRow);
-  std::vector<int> order = sortedRowOrder(src->tb[key], src->tbty[key], nRow);
+  // The output starts empty and grows by one row per group.
+  VKTable out(0);
   int minCell = 0, maxCell = 0;
   for (int k = 0; k < n; k++) {
     list[k].minPos = &minCell;
@@ -309,6 +270,7 @@ int VKTable::groupTableColumn(const char* outputName, int table, VKTableGrp* lis
   int index = -1;
   if (fnimna(srcName.c_str(), &index) != WD_TABLE) return 0;
   src = &sh->vatb[index];
+  VKTableKeyOrder keys(src->tb[key], src->tbty[key], nRow);
   std::vector<VKTableGrp> extra;
   if (n == 1) {
     for (int c = 0; c < src->nCol; c++) {
@@ -335,17 +297,25 @@ int VKTable::groupTableColumn(const char* outputName, int table, VKTableGrp* lis
   if (info) cdots(" Info> Grouping records by the selected column", nRow);
   std::vector<std::vector<long long>> sums(aggs.size());
   GVector<int> firsts(0);
-  int j = 0, first = -1;
-  for (int p = 0; p < nRow; p++) {
-    if (info) cdots(".", 1);
-    int r = order[static_cast<size_t>(p)];
-    if (first < 0) first = r;
-    bool ends = p == nRow - 1 || !sameKey(src, key, r, order[static_cast<size_t>(p) + 1]);
-    for (VKTableGrp* g : aggs)
-      if (g->operation != GRP_LAST || ends) feed(*g, src, r);
-    if (!ends) continue;
+  int j = 0;
+  // Each run of equal keys in key order is one group, its rows in table
+  // order; the output grows by a row per group.
+  for (int p = 0; p < nRow;) {
+    int q = p;
+    while (q + 1 < nRow && keys.sameAsNext(q)) q++;
+    const int* rows = &keys.rows[static_cast<size_t>(p)];
+    int m = q - p + 1;
+    if (info)
+      for (int k = 0; k < m; k++) cdots(".", 1);
+    for (VKTableGrp* g : aggs) {
+      if (g->operation == GRP_LAST) g->addRows(src->tb[g->column], rows + m - 1, 1);
+      else g->addRows(src->tb[g->column], rows, m);
+    }
+    for (VKTableEntry* e : out.columns)
+      if (!e->extend(j + 1)) return 0;
+    int r = rows[m - 1];
     if (!storeKey(out.columns[0], src, key, r, j)) return 0;
-    firsts.append(first);
+    firsts.append(rows[0]);
     // Every min and max first: refmin and refmax read their positions.
     for (int pass = 0; pass < 2; pass++)
       for (size_t k = 0; k < aggs.size(); k++) {
@@ -356,7 +326,7 @@ int VKTable::groupTableColumn(const char* outputName, int table, VKTableGrp* lis
         g->clear();
       }
     j++;
-    first = -1;
+    p = q + 1;
   }
   if (info) done("done\n");
   for (size_t k = 0; k < aggs.size(); k++)

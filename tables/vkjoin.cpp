@@ -200,7 +200,7 @@ const void* keyOf(const void* array, int type, int i) {
 }
 
 // The rows of the searched key matching the elements of a variant cell.
-void matchElements(const void* item, int type, const int* order, int n, std::vector<int>* matches) {
+void matchElements(const void* item, int type, const VKTableKeyOrder& order, std::vector<int>* matches) {
   if (!item) return;
   const KivVariant* v = static_cast<const KivVariant*>(item);
   KivVariantVector list = v->type() == KV_String || !KivVariant::isVectorType(v->type())
@@ -210,13 +210,13 @@ void matchElements(const void* item, int type, const int* order, int n, std::vec
     int found = -1;
     if (type == WD_IARRAYCONST) {
       int x = static_cast<int>(list[k].toInt());
-      found = vkTableSearch(&x, order, n);
+      found = order.search(&x);
     } else if (type == WD_RARRAYCONST) {
       double x = list[k].toReal();
-      found = vkTableSearch(&x, order, n);
+      found = order.search(&x);
     } else if (type == WD_SARRAYCONST) {
       KivString x = list[k].toString();
-      found = vkTableSearch(x.c_str() ? x.c_str() : "", order, n);
+      found = order.search(x.c_str() ? x.c_str() : "");
     }
     if (found >= 0) matches->push_back(found);
   }
@@ -349,18 +349,17 @@ int VKTable::join(S_VATB* t1, int c1, S_VATB* t2, int c2, const char* outputName
 
   // The searched key sorted by key, ties by row.
   int nSearch = right ? t1->nRow : t2->nRow;
-  std::vector<int> order = sortedRowOrder(searched, type2, nSearch);
+  VKTableKeyOrder order(searched, type2, nSearch);
   VKTableCompareColunmType2 = type1;
-  VKTableCompareColunmType = right ? type1 : type2;
 
   int r = 0;
   std::vector<int> matches;
   for (int i = 0; i < nDrive; i++) {
     matches.clear();
     if (multi) {
-      matchElements(static_cast<const S_VAPTAY*>(driving)->pt[i], type2, order.data(), nSearch, &matches);
+      matchElements(static_cast<const S_VAPTAY*>(driving)->pt[i], type2, order, &matches);
     } else {
-      int found = vkTableSearch(keyOf(driving, drivingType, i), order.data(), nSearch);
+      int found = order.search(keyOf(driving, drivingType, i));
       if (found >= 0) matches.push_back(found);
     }
     if (matches.empty() && mode == cm_unknown) continue;

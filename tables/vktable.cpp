@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -135,6 +136,13 @@ bool VKTableEntry::reserve(int n) {
   }
   data = block;
   capacity = static_cast<int>(want);
+  return true;
+}
+
+bool VKTableEntry::extend(int n) {
+  if (n <= count) return true;
+  if (!reserve(n)) return false;
+  count = n;
   return true;
 }
 
@@ -608,36 +616,162 @@ int VKTableSortCompare(const void* key, const void* pc) {
   }
 }
 
-std::vector<int> sortedRowOrder(const void* array, int type, int n) {
-  std::vector<int> order(static_cast<size_t>(n > 0 ? n : 0));
+namespace {
+
+// Tables below this many rows sort their keys by comparison: the radix
+// sort's counters would cost more than the sort.
+const int kRadixRows = 1024;
+const int kDigitBits = 11;
+const int kDigits = 1 << kDigitBits;
+
+// Integer keys as unsigned numbers of the same order.
+inline uint32_t intKey(int v) { return static_cast<uint32_t>(v) ^ 0x80000000u; }
+inline int keyInt(uint32_t k) { return static_cast<int>(k ^ 0x80000000u); }
+
+// Real keys as unsigned numbers in the order of compareReals: -0 as +0
+// and every NaN as one value above +INF, so ties stay ties.
+const uint64_t kNaNKey = ~0ull;
+inline uint64_t realKey(double v) {
+  if (std::isnan(v)) return kNaNKey;
+  if (v == 0) v = 0;
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits >> 63 ? ~bits : bits | (1ull << 63);
+}
+inline double keyReal(uint64_t k) {
+  if (k == kNaNKey) return std::nan("");
+  uint64_t bits = k >> 63 ? k & ~(1ull << 63) : ~k;
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// Sorts keys ascending with rows alike, ties in their given order: a
+// least-significant-digit radix sort (a stable counting sort per digit),
+// skipping the digits every key shares; small inputs by comparison.
+template <class K>
+void sortKeys(std::vector<K>* keys, std::vector<int>* rows) {
+  size_t n = keys->size();
+  if (n < static_cast<size_t>(kRadixRows)) {
+    std::vector<std::pair<K, int>> keyed(n);
+    for (size_t i = 0; i < n; i++) keyed[i] = {(*keys)[i], (*rows)[i]};
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < n; i++) {
+      (*keys)[i] = keyed[i].first;
+      (*rows)[i] = keyed[i].second;
+    }
+    return;
+  }
+  const int passes = (static_cast<int>(sizeof(K)) * 8 + kDigitBits - 1) / kDigitBits;
+  std::vector<size_t> count(static_cast<size_t>(passes) * kDigits, 0);
+  for (K k : *keys)
+    for (int d = 0; d < passes; d++) count[static_cast<size_t>(d) * kDigits + ((k >> (d * kDigitBits)) & (kDigits - 1))]++;
+  std::vector<K> keys2;
+  std::vector<int> rows2;
+  for (int d = 0; d < passes; d++) {
+    size_t* c = &count[static_cast<size_t>(d) * kDigits];
+    if (c[(*keys)[0] >> (d * kDigitBits) & (kDigits - 1)] == n) continue;  // one digit for all
+    if (keys2.empty()) {
+      keys2.resize(n);
+      rows2.resize(n);
+    }
+    size_t start = 0;
+    for (int b = 0; b < kDigits; b++) {
+      size_t m = c[b];
+      c[b] = start;
+      start += m;
+    }
+    const K* k = keys->data();
+    const int* r = rows->data();
+    for (size_t i = 0; i < n; i++) {
+      size_t to = c[(k[i] >> (d * kDigitBits)) & (kDigits - 1)]++;
+      keys2[to] = k[i];
+      rows2[to] = r[i];
+    }
+    keys->swap(keys2);
+    rows->swap(rows2);
+  }
+}
+
+}  // namespace
+
+VKTableKeyOrder::VKTableKeyOrder(const void* a, int t, int n)
+    : rows(static_cast<size_t>(n > 0 ? n : 0)), array(a), type(t) {
   VKTableCompareColunmType = type;
   VKTableCompareColunmPtr = array;
   VKTableCompareColunmOrder = nullptr;
+  for (size_t i = 0; i < rows.size(); i++) rows[i] = static_cast<int>(i);
   if (type == WD_IARRAYCONST) {
     const int* c = static_cast<const S_VAIIAY*>(array)->pt;
-    std::vector<std::pair<int, int>> keyed(order.size());
-    for (int i = 0; i < n; i++) keyed[static_cast<size_t>(i)] = {c[i], i};
-    std::sort(keyed.begin(), keyed.end());
-    for (int i = 0; i < n; i++) order[static_cast<size_t>(i)] = keyed[static_cast<size_t>(i)].second;
-    return order;
+    std::vector<uint32_t> keys(rows.size());
+    for (size_t i = 0; i < keys.size(); i++) keys[i] = intKey(c[i]);
+    sortKeys(&keys, &rows);
+    ints.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); i++) ints[i] = keyInt(keys[i]);
+    return;
   }
   if (type == WD_RARRAYCONST) {
     const double* c = static_cast<const S_VADBAY*>(array)->pt;
-    std::vector<std::pair<double, int>> keyed(order.size());
-    for (int i = 0; i < n; i++) keyed[static_cast<size_t>(i)] = {c[i], i};
-    std::sort(keyed.begin(), keyed.end(), [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
-      int r = compareReals(a.first, b.first);
-      return r != 0 ? r < 0 : a.second < b.second;
-    });
-    for (int i = 0; i < n; i++) order[static_cast<size_t>(i)] = keyed[static_cast<size_t>(i)].second;
-    return order;
+    std::vector<uint64_t> keys(rows.size());
+    for (size_t i = 0; i < keys.size(); i++) keys[i] = realKey(c[i]);
+    sortKeys(&keys, &rows);
+    reals.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); i++) reals[i] = keyReal(keys[i]);
+    return;
   }
-  for (int i = 0; i < n; i++) order[static_cast<size_t>(i)] = i;
-  std::sort(order.begin(), order.end(), [](int a, int b) {
-    int r = VKTableCompareIdx(&a, &b);
-    return r != 0 ? r < 0 : a < b;
+  std::sort(rows.begin(), rows.end(), [](int x, int y) {
+    int r = VKTableCompareIdx(&x, &y);
+    return r != 0 ? r < 0 : x < y;
   });
-  return order;
+}
+
+bool VKTableKeyOrder::sameAsNext(int p) const {
+  size_t i = static_cast<size_t>(p);
+  switch (type) {
+    case WD_IARRAYCONST: return ints[i] == ints[i + 1];
+    case WD_RARRAYCONST: return reals[i] == reals[i + 1];
+    case WD_SARRAYCONST: {
+      char* const* c = static_cast<const S_VASTAY*>(array)->pt;
+      return std::strcmp(textOr(c[rows[i]]), textOr(c[rows[i + 1]])) == 0;
+    }
+    case WD_PARRAYCONST: {
+      const S_VAPTAY* a = static_cast<const S_VAPTAY*>(array);
+      return pitem_compare(a->itemKind, a->pt[rows[i]], a->pt[rows[i + 1]]) == 0;
+    }
+    default: return false;
+  }
+}
+
+int VKTableKeyOrder::search(const void* key) const {
+  int n = static_cast<int>(rows.size());
+  if (type == WD_IARRAYCONST) {
+    int k = *static_cast<const int*>(key);
+    int lower = 0, upper = n;
+    while (lower < upper) {
+      int probe = (lower + upper) / 2;
+      int v = ints[static_cast<size_t>(probe)];
+      if (k < v) upper = probe;
+      else if (k > v) lower = probe + 1;
+      else return rows[static_cast<size_t>(probe)];
+    }
+    return -1;
+  }
+  if (type == WD_RARRAYCONST) {
+    double k = *static_cast<const double*>(key);
+    if (std::isnan(k)) return -1;  // a NaN equals nothing
+    int lower = 0, upper = n;
+    while (lower < upper) {
+      int probe = (lower + upper) / 2;
+      int r = compareReals(k, reals[static_cast<size_t>(probe)]);
+      if (r < 0) upper = probe;
+      else if (r > 0) lower = probe + 1;
+      else return rows[static_cast<size_t>(probe)];
+    }
+    return -1;
+  }
+  VKTableCompareColunmType = type;
+  VKTableCompareColunmPtr = array;
+  return vkTableSearch(key, rows.data(), n);
 }
 
 int vkTableSearch(const void* key, const int* order, int n) {
