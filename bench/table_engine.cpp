@@ -8,9 +8,10 @@
 // join, which takes seconds, 3 times) and read in CPU time, since the
 // machine may be shared; the ratios are of medians (target <= 1.0). Also
 // the join's extra peak memory against its output's bytes (target <= 4),
-// and a split of 0.5M and 1M "a,b,c" cells as time per output row
-// (target: the larger within 1.3x of the smaller). Nothing here fails a
-// build.
+// and splits of 0.5M and 1M "a,b,c" cells, run in alternating pairs after
+// a warm-up, as time per output row (target: the larger within 1.3x of
+// the smaller).
+// Nothing here fails a build.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -170,23 +172,60 @@ void SqliteJoin(benchmark::State& state) {
 }
 BENCHMARK(SqliteJoin)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-// Split of n cells "a,b,c" (made untimed) into 3n rows.
-void Split(benchmark::State& state) {
-  int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    VekTable t;
-    t.makeInShell(KivString("s"), n, false);
-    S_VASTAY* c = t.addSarrayColumn(KivString("c"), -1);
-    for (int i = 0; i < n; i++) c->pt[i] = cellTextCopy("a,b,c", false, "bench");
-    state.ResumeTiming();
-    if (!run("split s.c") || rowsOf("s") != 3 * n) state.SkipWithError("split failed");
-    state.PauseTiming();
-    run("delete s");
-    state.ResumeTiming();
-  }
+double cpuSeconds() {
+  struct timespec t {};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
-BENCHMARK(Split)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(kRows / 2)->Arg(kRows);
+
+// CPU seconds of a split of n cells "a,b,c" (made untimed) into 3n rows,
+// or -1 when it fails.
+double splitSeconds(int n) {
+  VekTable t;
+  t.makeInShell(KivString("s"), n, false);
+  S_VASTAY* c = t.addSarrayColumn(KivString("c"), -1);
+  for (int i = 0; i < n; i++) c->pt[i] = cellTextCopy("a,b,c", false, "bench");
+  double a = cpuSeconds();
+  bool ok = run("split s.c") && rowsOf("s") == 3 * n;
+  double seconds = cpuSeconds() - a;
+  run("delete s");
+  return ok ? seconds : -1;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t h = v.size() / 2;
+  return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
+// Splits of 0.5M and 1M cells in pairs, the order alternating, so that a
+// change of load on a shared machine meets both sizes alike: the medians
+// of both times and of the pairs' ratios of time per output row.
+void splitPairs(int repetitions, double* half, double* whole, double* ratio) {
+  // One untimed split of the larger size first: the pages of its working
+  // set are then the process's, and neither size pays for the first touch
+  // of fresh memory (page faults cost tens of microseconds in a VM).
+  splitSeconds(kRows);
+  std::vector<double> h, w, r;
+  for (int i = 0; i < repetitions; i++) {
+    double a = -1, b = -1;
+    if (i % 2) {
+      b = splitSeconds(kRows);
+      a = splitSeconds(kRows / 2);
+    } else {
+      a = splitSeconds(kRows / 2);
+      b = splitSeconds(kRows);
+    }
+    if (a <= 0 || b <= 0) continue;
+    h.push_back(a);
+    w.push_back(b);
+    r.push_back(b / (2 * a));
+  }
+  *half = median(h);
+  *whole = median(w);
+  *ratio = median(r);
+}
 
 void writeRaw(const std::string& path, const void* data, size_t bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -270,6 +309,12 @@ int main(int argc, char** argv) {
   double pandasGroup = 0, pandasJoin = 0;
   bool pandas = pandasTimes(d, home, repetitions, &pandasGroup, &pandasJoin);
 
+  // The splits run in pairs after the benchmarks, unless a filter is given
+  // that does not name them.
+  bool splits = true;
+  for (int i = 1; i < argc; i++)
+    if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0)
+      splits = std::strstr(argv[i], "Split") != nullptr || std::strcmp(argv[i] + 19, ".") == 0;
   benchmark::Initialize(&n, args.data());
   vkbbench::RatioReporter rep(true);  // CPU time: the machine may be shared
   benchmark::RunSpecifiedBenchmarks(&rep);
@@ -293,9 +338,13 @@ int main(int argc, char** argv) {
   double outputBytes = static_cast<double>(joinRows) * (4 + 4 + 8 + 8 + 4);
   std::printf("  %-44s %8.2f   (target <= 4; %.1f MB)\n", "join extra peak memory / output bytes",
               joinPeak / outputBytes, joinPeak / 1e6);
-  double half = rep.time("Split/500000/iterations:1"), whole = rep.time("Split/1000000/iterations:1");
-  if (half > 0 && whole > 0)
-    std::printf("  %-44s %8.2f   (target <= 1.3)\n", "split per output row, 1M cells / 0.5M", whole / (2 * half));
+  if (splits) {
+    double half = 0, whole = 0, pairs = 0;
+    splitPairs(repetitions, &half, &whole, &pairs);
+    if (half > 0 && whole > 0)
+      std::printf("  %-44s %8.2f   (target <= 1.3; %.0f ms and %.0f ms, median of %d pairs)\n",
+                  "split per output row, 1M cells / 0.5M", pairs, half * 1e3, whole * 1e3, repetitions);
+  }
   benchmark::Shutdown();
   deleteShell();
   return std::system(("rm -rf '" + home + "'").c_str()) == 0 ? 0 : 1;

@@ -112,12 +112,13 @@ size_t VKTableEntry::cellSize() const {
   }
 }
 
-// Room for n cells; new cells zeroed. Grows geometrically so row copies
-// cost amortised constant time.
+// Room for n cells; new cells zeroed. Grows at least to twice its size so
+// row copies cost amortised constant time, to n exactly when more is asked
+// at once (a size known in advance wastes no pages).
 bool VKTableEntry::reserve(int n) {
   if (n <= capacity && data) return true;
-  long long want = capacity > 0 ? capacity : 4;
-  while (want < n) want *= 2;
+  long long want = capacity > 0 ? 2LL * capacity : 4;
+  if (want < n) want = n;
   if (want > 0x7fffffff) want = n;
   // A first buffer comes zeroed from the allocator: pages of cells never
   // written are never touched.
@@ -227,7 +228,9 @@ VKTable::VKTable(S_VATB* r, bool wrap, bool appendMode)
     switch (r->tbty[i]) {
       case WD_IARRAYCONST: e = new VKTableEntry(n, static_cast<const S_VAIIAY*>(r->tb[i])->pt, nRow); break;
       case WD_RARRAYCONST: e = new VKTableEntry(n, static_cast<const S_VADBAY*>(r->tb[i])->pt, nRow); break;
-      case WD_SARRAYCONST: e = new VKTableEntry(n, static_cast<const S_VASTAY*>(r->tb[i])->pt, nRow); break;
+      // Texts are taken over, not copied, once every buffer is there: the
+      // shell table goes anyway.
+      case WD_SARRAYCONST: e = new VKTableEntry(n, WD_SARRAYCONST, nRow, 0, -1); break;
       case WD_PARRAYCONST: {
         const S_VAPTAY* p = static_cast<const S_VAPTAY*>(r->tb[i]);
         e = new VKTableEntry(n, p->pt, p->itemKind, nRow);
@@ -254,9 +257,10 @@ VKTable::VKTable(S_VATB* r, bool wrap, bool appendMode)
   }
   // Every cell must have arrived before the table goes: a copy that ran
   // out of memory leaves the shell table as it was.
-  auto complete = [](const VKTableEntry* e, const S_VAAY* a) {
+  auto complete = [](const VKTableEntry* e, const S_VAAY* a, bool copied) {
     if (e->count != (a && a->pt ? a->size : 0)) return false;
-    for (int k = 0; e->type == WD_SARRAYCONST && k < e->count; k++)
+    if (e->count > 0 && !e->data) return false;
+    for (int k = 0; copied && e->type == WD_SARRAYCONST && k < e->count; k++)
       if (!e->texts()[k] && static_cast<const S_VASTAY*>(static_cast<const void*>(a))->pt[k]) return false;
     for (int k = 0; e->type == WD_PARRAYCONST && k < e->count; k++)
       if (!e->items()[k] && static_cast<const S_VAPTAY*>(static_cast<const void*>(a))->pt[k]) return false;
@@ -269,22 +273,47 @@ VKTable::VKTable(S_VATB* r, bool wrap, bool appendMode)
     if (!columnName(i) || !a || a->size != nRow) continue;
     if (type != WD_IARRAYCONST && type != WD_RARRAYCONST && type != WD_SARRAYCONST && type != WD_PARRAYCONST)
       continue;
-    if (c >= columns.size() || !complete(columns[c], a)) incomplete = true;
+    if (c >= columns.size() || !complete(columns[c], a, false)) incomplete = true;
     c++;
   }
+  // Headers are copied; the texts of the columns move.
   size_t h = 0;
   for (int j = 0; r->tb && j < r->nHeader && !incomplete; j++) {
     int i = r->nCol + j;
     int type = r->tbty[i];
     if (!columnName(i) || (type != WD_IARRAYCONST && type != WD_RARRAYCONST && type != WD_SARRAYCONST))
       continue;
-    if (h >= headers.size() || !complete(headers[h], static_cast<const S_VAAY*>(r->tb[i]))) incomplete = true;
+    if (h >= headers.size() || !complete(headers[h], static_cast<const S_VAAY*>(r->tb[i]), true)) incomplete = true;
     h++;
   }
   if (incomplete) return;
-  record = nullptr;
   int index = -1;
-  if (fnimna(name.c_str(), &index) == WD_TABLE) dtTable(index, 1);
+  bool named = fnimna(name.c_str(), &index) == WD_TABLE;
+  bool goes = named && &sh->vatb[index] == r;
+  c = 0;
+  for (int i = 0; r->tb && i < r->nCol; i++) {
+    S_VAAY* a = static_cast<S_VAAY*>(r->tb[i]);
+    int type = r->tbty[i];
+    if (!columnName(i) || !a || a->size != nRow) continue;
+    if (type != WD_IARRAYCONST && type != WD_RARRAYCONST && type != WD_SARRAYCONST && type != WD_PARRAYCONST)
+      continue;
+    VKTableEntry* e = columns[c++];
+    if (type != WD_SARRAYCONST || !a->pt || nRow <= 0) continue;
+    char** from = static_cast<S_VASTAY*>(static_cast<void*>(a))->pt;
+    if (goes) {
+      std::memcpy(e->data, from, sizeof(char*) * static_cast<size_t>(nRow));
+      std::memset(from, 0, sizeof(char*) * static_cast<size_t>(nRow));
+      continue;
+    }
+    // A record outside the store stays: its texts are copied.
+    for (int k = 0; k < nRow; k++) {
+      e->texts()[k] = dupText(from[k]);
+      if (from[k] && !e->texts()[k]) incomplete = true;
+    }
+    if (incomplete) return;
+  }
+  record = nullptr;
+  if (named) dtTable(index, 1);
 }
 
 VKTable::VKTable(int rows) : record(nullptr), nRow(rows), flags(0) {}
