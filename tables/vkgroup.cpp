@@ -32,19 +32,6 @@ const char kGroupSyntax[] =
     "       I,R - default=uniq|mean|min|max|first|last|rmsd|sum\n"
     "       S   - dafault=uniq|min|max|first|last\n ";
 
-// The table and column of a column word; -1 when it names none.
-int columnOfWord(const S_CMWD* w, int* column) {
-  *column = -1;
-  if (!w || !w->value) return -1;
-  switch (w->type) {
-    case WD_IARRAY: case WD_RARRAY: case WD_SARRAY: case WD_PARRAY:
-    case WD_IARRAYCONST: case WD_RARRAYCONST: case WD_SARRAYCONST: case WD_PARRAYCONST: break;
-    default: return -1;
-  }
-  int t = vkfntbel(static_cast<const S_VAANY*>(w->value)->name, column);
-  return *column >= 0 ? t : -1;
-}
-
 // The text of a string word.
 const char* wordText(const S_CMWD* w) {
   const S_VAST* s = static_cast<const S_VAST*>(w->value);
@@ -57,12 +44,6 @@ std::vector<KivString> splitCommas(const char* text) {
   for (int i = 0; i < p.size(); i++) parts.push_back(p[i]);
   if (parts.empty()) parts.push_back(KivString(""));
   return parts;
-}
-
-const char* ownName(const S_VATB* t, int col) {
-  const char* full = static_cast<const S_VAANY*>(t->tb[col])->name;
-  const char* dot = std::strchr(full, '.');
-  return dot ? dot + 1 : full;
 }
 
 // The string after a column word; 0 after the message.
@@ -78,7 +59,7 @@ int takeString(VKTableGrp& g, const char* text, const S_VATB* t, int lastColumn)
   if (parts[1].isEmpty()) {
     KivString n = parts[0];
     n += "_";
-    n += ownName(t, lastColumn);
+    n += ownColumnName(t, lastColumn);
     g.setName(n);
   } else {
     g.setName(parts[1]);
@@ -136,7 +117,7 @@ int groupTableColumn(int table, int key) {
         continue;
       }
       int col = -1;
-      if (columnOfWord(w, &col) != table || col >= t->nCol)
+      if (tableColumnOfWord(w, &col) != table)
         return wrer("[3851] A column of the table '%s' expected. %s", t->name, kGroupSyntax);
       if (!usableColumn(t, col, false)) return 0;
       list[next].setIndex(table, col);
@@ -155,7 +136,7 @@ int groupTableColumn(int table, int key) {
       list[next].setIndex(table, col);
       if (!list[next].setOperation(parts[0]))
         return wrer("[3851] Wrong operation '%s'. %s", parts[0].c_str(), kGroupSyntax);
-      list[next].name = KivString(ownName(t, col));
+      list[next].name = KivString(ownColumnName(t, col));
       next++;
     }
     state = kExpect;
@@ -169,8 +150,8 @@ int vkGroup() {
   // An option word is no argument.
   if (!w || w->type == WD_OPTION) return wrer("[915]  use: %s", kUse);
   int col = -1;
-  int table = columnOfWord(w, &col);
-  if (table >= 0 && col < sh->vatb[table].nCol) return groupTableColumn(table, col);
+  int table = tableColumnOfWord(w, &col);
+  if (table >= 0) return groupTableColumn(table, col);
   return wrer("[918]  use: %s", kUse);
 }
 

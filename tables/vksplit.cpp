@@ -168,8 +168,8 @@ int vkSplit() {
       case WD_IARRAY: case WD_RARRAY: case WD_SARRAY: case WD_PARRAY:
       case WD_IARRAYCONST: case WD_RARRAYCONST: case WD_SARRAYCONST: case WD_PARRAYCONST: {
         int col = -1;
-        int t = vkfntbel(static_cast<const S_VAANY*>(w->value)->name, &col);
-        if (t >= 0 && col >= 0 && col < sh->vatb[t].nCol) return splitTableColumn(t, col);
+        int t = tableColumnOfWord(w, &col);
+        if (t >= 0) return splitTableColumn(t, col);
         break;
       }
       default:

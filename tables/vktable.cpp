@@ -822,3 +822,9 @@ int checkTableColumnCells(const S_VATB* table, int column) {
   wrer("[3857] column '%s' holds no cells of its table", a ? a->name : "");
   return 0;
 }
+
+const char* ownColumnName(const S_VATB* t, int col) {
+  const char* full = static_cast<const S_VAANY*>(t->tb[col])->name;
+  const char* dot = std::strchr(full, '.');
+  return dot ? dot + 1 : full;
+}

@@ -164,6 +164,9 @@ private:
 // that compares equal, or -1.
 int vkTableSearch(const void* key, const int* order, int n);
 
+// The own name of column col of table t: its name after the first ".".
+const char* ownColumnName(const S_VATB* t, int col);
+
 // A column that holds no cells of its table (count other than nRow, as
 // for a virtual column): refused with [3857]. 1 when the column is usable.
 int checkTableColumnCells(const S_VATB* table, int column);

@@ -14,6 +14,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/vktable.h"
 
 namespace {
 
@@ -108,9 +109,7 @@ void VKTableGrp::setIndex(int table, int col) {
   if (srcType != WD_IARRAYCONST && srcType != WD_RARRAYCONST && srcType != WD_SARRAYCONST &&
       srcType != WD_PARRAYCONST)
     return;
-  const char* full = static_cast<const S_VAANY*>(t->tb[col])->name;
-  const char* dot = std::strchr(full, '.');
-  name = KivString(dot ? dot + 1 : full);
+  name = KivString(ownColumnName(t, col));
   if (srcType == WD_PARRAYCONST) {
     setOperation(KivString("first"));
     itemKind = static_cast<const S_VAPTAY*>(t->tb[col])->itemKind;
