@@ -333,6 +333,10 @@ int VKTable::join(S_VATB* t1, int c1, S_VATB* t2, int c2, const char* outputName
   int nSearch = right ? t1->nRow : t2->nRow;
   VKTableKeyOrder order(searched, type2, nSearch);
   VKTableCompareColunmType2 = type1;
+  // Integer and real keys are all searched at once, in key order.
+  std::vector<int> found;
+  if (!multi && (drivingType == WD_IARRAYCONST || drivingType == WD_RARRAYCONST))
+    found = order.searchAll(VKTableKeyOrder(driving, drivingType, nDrive));
 
   int r = 0;
   std::vector<int> matches;
@@ -341,8 +345,8 @@ int VKTable::join(S_VATB* t1, int c1, S_VATB* t2, int c2, const char* outputName
     if (multi) {
       matchElements(static_cast<const S_VAPTAY*>(driving)->pt[i], type2, order, &matches);
     } else {
-      int found = order.search(keyOf(driving, drivingType, i));
-      if (found >= 0) matches.push_back(found);
+      int match = found.empty() ? order.search(keyOf(driving, drivingType, i)) : found[static_cast<size_t>(i)];
+      if (match >= 0) matches.push_back(match);
     }
     if (matches.empty() && mode == cm_unknown) continue;
     for (size_t c = 0; c < sources.size(); c++) {

@@ -655,7 +655,6 @@ const int kDigits = 1 << kDigitBits;
 
 // Integer keys as unsigned numbers of the same order.
 inline uint32_t intKey(int v) { return static_cast<uint32_t>(v) ^ 0x80000000u; }
-inline int keyInt(uint32_t k) { return static_cast<int>(k ^ 0x80000000u); }
 
 // Real keys as unsigned numbers in the order of compareReals: -0 as +0
 // and every NaN as one value above +INF, so ties stay ties.
@@ -667,23 +666,20 @@ inline uint64_t realKey(double v) {
   std::memcpy(&bits, &v, sizeof bits);
   return bits >> 63 ? ~bits : bits | (1ull << 63);
 }
-inline double keyReal(uint64_t k) {
-  if (k == kNaNKey) return std::nan("");
-  uint64_t bits = k >> 63 ? k & ~(1ull << 63) : ~k;
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
 
-// Sorts keys ascending with rows alike, ties in their given order: a
-// least-significant-digit radix sort (a stable counting sort per digit),
-// skipping the digits every key shares; small inputs by comparison.
-template <class K>
-void sortKeys(std::vector<K>* keys, std::vector<int>* rows) {
-  size_t n = keys->size();
+// The n keys keyOf(0..n-1) in ascending order into keys, their rows into
+// rows, ties by row: a least-significant-digit radix sort (a stable
+// counting sort per digit) that skips the digits every key shares and
+// reads its first pass from the column itself, so that a key of a few
+// distinct values costs one pass and no more memory than its result;
+// small inputs by comparison.
+template <class K, class KeyOf>
+void sortKeys(size_t n, KeyOf keyOf, std::vector<K>* keys, std::vector<int>* rows) {
+  keys->resize(n);
+  rows->resize(n);
   if (n < static_cast<size_t>(kRadixRows)) {
     std::vector<std::pair<K, int>> keyed(n);
-    for (size_t i = 0; i < n; i++) keyed[i] = {(*keys)[i], (*rows)[i]};
+    for (size_t i = 0; i < n; i++) keyed[i] = {keyOf(i), static_cast<int>(i)};
     std::sort(keyed.begin(), keyed.end());
     for (size_t i = 0; i < n; i++) {
       (*keys)[i] = keyed[i].first;
@@ -692,62 +688,76 @@ void sortKeys(std::vector<K>* keys, std::vector<int>* rows) {
     return;
   }
   const int passes = (static_cast<int>(sizeof(K)) * 8 + kDigitBits - 1) / kDigitBits;
+  auto digit = [](K k, int d) { return static_cast<size_t>((k >> (d * kDigitBits)) & (kDigits - 1)); };
   std::vector<size_t> count(static_cast<size_t>(passes) * kDigits, 0);
-  for (K k : *keys)
-    for (int d = 0; d < passes; d++) count[static_cast<size_t>(d) * kDigits + ((k >> (d * kDigitBits)) & (kDigits - 1))]++;
+  for (size_t i = 0; i < n; i++) {
+    K k = keyOf(i);
+    for (int d = 0; d < passes; d++) count[static_cast<size_t>(d) * kDigits + digit(k, d)]++;
+  }
+  K k0 = keyOf(0);
+  bool first = true;  // no pass yet: the keys are still the column's
   std::vector<K> keys2;
   std::vector<int> rows2;
   for (int d = 0; d < passes; d++) {
     size_t* c = &count[static_cast<size_t>(d) * kDigits];
-    if (c[(*keys)[0] >> (d * kDigitBits) & (kDigits - 1)] == n) continue;  // one digit for all
-    if (keys2.empty()) {
-      keys2.resize(n);
-      rows2.resize(n);
-    }
+    if (c[digit(k0, d)] == n) continue;  // one digit for all
     size_t start = 0;
     for (int b = 0; b < kDigits; b++) {
       size_t m = c[b];
       c[b] = start;
       start += m;
     }
+    if (first) {
+      for (size_t i = 0; i < n; i++) {
+        K k = keyOf(i);
+        size_t to = c[digit(k, d)]++;
+        (*keys)[to] = k;
+        (*rows)[to] = static_cast<int>(i);
+      }
+      first = false;
+      continue;
+    }
+    if (keys2.empty()) {
+      keys2.resize(n);
+      rows2.resize(n);
+    }
     const K* k = keys->data();
     const int* r = rows->data();
     for (size_t i = 0; i < n; i++) {
-      size_t to = c[(k[i] >> (d * kDigitBits)) & (kDigits - 1)]++;
+      size_t to = c[digit(k[i], d)]++;
       keys2[to] = k[i];
       rows2[to] = r[i];
     }
     keys->swap(keys2);
     rows->swap(rows2);
   }
+  if (first)  // every key equal
+    for (size_t i = 0; i < n; i++) {
+      (*keys)[i] = keyOf(i);
+      (*rows)[i] = static_cast<int>(i);
+    }
 }
 
 }  // namespace
 
 VKTableKeyOrder::VKTableKeyOrder(const void* a, int t, int n)
-    : rows(static_cast<size_t>(n > 0 ? n : 0)), array(a), type(t) {
+    : array(a), type(t) {
   VKTableCompareColunmType = type;
   VKTableCompareColunmPtr = array;
   VKTableCompareColunmOrder = nullptr;
-  for (size_t i = 0; i < rows.size(); i++) rows[i] = static_cast<int>(i);
+  size_t m = static_cast<size_t>(n > 0 ? n : 0);
   if (type == WD_IARRAYCONST) {
     const int* c = static_cast<const S_VAIIAY*>(array)->pt;
-    std::vector<uint32_t> keys(rows.size());
-    for (size_t i = 0; i < keys.size(); i++) keys[i] = intKey(c[i]);
-    sortKeys(&keys, &rows);
-    ints.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); i++) ints[i] = keyInt(keys[i]);
+    sortKeys(m, [c](size_t i) { return intKey(c[i]); }, &keys32, &rows);
     return;
   }
   if (type == WD_RARRAYCONST) {
     const double* c = static_cast<const S_VADBAY*>(array)->pt;
-    std::vector<uint64_t> keys(rows.size());
-    for (size_t i = 0; i < keys.size(); i++) keys[i] = realKey(c[i]);
-    sortKeys(&keys, &rows);
-    reals.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); i++) reals[i] = keyReal(keys[i]);
+    sortKeys(m, [c](size_t i) { return realKey(c[i]); }, &keys64, &rows);
     return;
   }
+  rows.resize(m);
+  for (size_t i = 0; i < m; i++) rows[i] = static_cast<int>(i);
   std::sort(rows.begin(), rows.end(), [](int x, int y) {
     int r = VKTableCompareIdx(&x, &y);
     return r != 0 ? r < 0 : x < y;
@@ -757,8 +767,8 @@ VKTableKeyOrder::VKTableKeyOrder(const void* a, int t, int n)
 bool VKTableKeyOrder::sameAsNext(int p) const {
   size_t i = static_cast<size_t>(p);
   switch (type) {
-    case WD_IARRAYCONST: return ints[i] == ints[i + 1];
-    case WD_RARRAYCONST: return reals[i] == reals[i + 1];
+    case WD_IARRAYCONST: return keys32[i] == keys32[i + 1];
+    case WD_RARRAYCONST: return keys64[i] == keys64[i + 1] && keys64[i] != kNaNKey;
     case WD_SARRAYCONST: {
       char* const* c = static_cast<const S_VASTAY*>(array)->pt;
       return std::strcmp(textOr(c[rows[i]]), textOr(c[rows[i + 1]])) == 0;
@@ -771,36 +781,53 @@ bool VKTableKeyOrder::sameAsNext(int p) const {
   }
 }
 
-int VKTableKeyOrder::search(const void* key) const {
-  int n = static_cast<int>(rows.size());
-  if (type == WD_IARRAYCONST) {
-    int k = *static_cast<const int*>(key);
-    int lower = 0, upper = n;
-    while (lower < upper) {
-      int probe = (lower + upper) / 2;
-      int v = ints[static_cast<size_t>(probe)];
-      if (k < v) upper = probe;
-      else if (k > v) lower = probe + 1;
-      else return rows[static_cast<size_t>(probe)];
-    }
-    return -1;
+namespace {
+
+// The bsearch probe over sorted keys: the row of the first probe equal to
+// k, or -1.
+template <class K>
+int probe(const std::vector<K>& keys, const std::vector<int>& rows, K k) {
+  int lower = 0, upper = static_cast<int>(keys.size());
+  while (lower < upper) {
+    int at = (lower + upper) / 2;
+    K v = keys[static_cast<size_t>(at)];
+    if (k < v) upper = at;
+    else if (k > v) lower = at + 1;
+    else return rows[static_cast<size_t>(at)];
   }
+  return -1;
+}
+
+}  // namespace
+
+int VKTableKeyOrder::search(const void* key) const {
+  if (type == WD_IARRAYCONST) return probe(keys32, rows, intKey(*static_cast<const int*>(key)));
   if (type == WD_RARRAYCONST) {
     double k = *static_cast<const double*>(key);
-    if (std::isnan(k)) return -1;  // a NaN equals nothing
-    int lower = 0, upper = n;
-    while (lower < upper) {
-      int probe = (lower + upper) / 2;
-      int r = compareReals(k, reals[static_cast<size_t>(probe)]);
-      if (r < 0) upper = probe;
-      else if (r > 0) lower = probe + 1;
-      else return rows[static_cast<size_t>(probe)];
-    }
-    return -1;
+    return std::isnan(k) ? -1 : probe(keys64, rows, realKey(k));  // a NaN equals nothing
   }
   VKTableCompareColunmType = type;
   VKTableCompareColunmPtr = array;
-  return vkTableSearch(key, rows.data(), n);
+  return vkTableSearch(key, rows.data(), static_cast<int>(rows.size()));
+}
+
+std::vector<int> VKTableKeyOrder::searchAll(const VKTableKeyOrder& keys) const {
+  std::vector<int> found(keys.rows.size(), -1);
+  bool ints = type == WD_IARRAYCONST && keys.type == type, reals = type == WD_RARRAYCONST && keys.type == type;
+  int last = -1;
+  for (size_t p = 0; p < keys.rows.size(); p++) {
+    // Equal keys stand together and find the same row.
+    if (ints) {
+      if (p == 0 || keys.keys32[p] != keys.keys32[p - 1]) last = probe(keys32, rows, keys.keys32[p]);
+    } else if (reals) {
+      uint64_t k = keys.keys64[p];
+      if (p == 0 || k != keys.keys64[p - 1]) last = k == kNaNKey ? -1 : probe(keys64, rows, k);
+    } else {
+      return std::vector<int>();
+    }
+    found[static_cast<size_t>(keys.rows[p])] = last;
+  }
+  return found;
 }
 
 int vkTableSearch(const void* key, const int* order, int n) {

@@ -7,6 +7,7 @@
 #ifndef VKB_TABLES_VKTABLE_H
 #define VKB_TABLES_VKTABLE_H
 
+#include <cstdint>
 #include <vector>
 
 #include "base/kivstring.h"
@@ -151,14 +152,20 @@ public:
   // The row the POSIX bsearch probe over the sorted rows meets first
   // with a key equal to key (as VKTableSortCompare takes it), or -1.
   int search(const void* key) const;
+  // search for the key of every row of keys (integers or reals of this
+  // kind), by row; searched in key order, so that neighbouring searches
+  // share their probes. Empty for other kinds.
+  std::vector<int> searchAll(const VKTableKeyOrder& keys) const;
 
   std::vector<int> rows;
 
 private:
   const void* array;
   int type;
-  std::vector<int> ints;      // integer keys in sorted order
-  std::vector<double> reals;  // real keys in sorted order
+  // Integer and real keys in sorted order, as unsigned numbers of the same
+  // order (a signed zero as +0, every NaN as one value above +INF).
+  std::vector<uint32_t> keys32;
+  std::vector<uint64_t> keys64;
 };
 // The POSIX bsearch probe over the n indexes of order: the first probe
 // that compares equal, or -1.

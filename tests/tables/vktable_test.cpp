@@ -173,6 +173,22 @@ TEST_F(EngineTest, CreatedColumnsByPositionRowsByList) {
   const S_VATB* t = &sh->vatb[index];
   EXPECT_NE(static_cast<const S_VADBAY*>(t->tb[0])->spec, nullptr);
   EXPECT_EQ(static_cast<const S_VADBAY*>(t->tb[2])->spec, nullptr);  // all plain: no qualifiers
+  // Without rows the buffers themselves become the arrays, qualifiers
+  // only where a cell has one.
+  VKTable f(2);
+  f.name = KivString("F");
+  ASSERT_TRUE(f.createColumn(KivString("q"), WD_RARRAYCONST, 0, -1));
+  ASSERT_TRUE(f.createColumn(KivString("plain"), WD_RARRAYCONST, 0, -1));
+  for (int i = 0; i < 2; i++) {
+    f.columns[0]->setReal(i, i + 0.5, i == 1 ? 3 : 0);
+    f.columns[1]->setReal(i, i, 0);
+  }
+  ASSERT_TRUE(f.create(NumVector<int>()));
+  EXPECT_EQ(columns("F"), (Columns{{"q", "r=0.5|>1.5"}, {"plain", "r=0|1"}}));
+  ASSERT_EQ(fnimna("F", &index), WD_TABLE);
+  t = &sh->vatb[index];
+  EXPECT_NE(static_cast<const S_VADBAY*>(t->tb[0])->spec, nullptr);
+  EXPECT_EQ(static_cast<const S_VADBAY*>(t->tb[1])->spec, nullptr);
 }
 
 TEST_F(EngineTest, WrappingConsumesTheTableAndAppendAddsRows) {
@@ -261,6 +277,15 @@ void checkKeyOrder(int type, int n, Pick pick, const std::vector<Cell>& probes) 
     VKTableCompareColunmPtr = &a;
     EXPECT_EQ(keys.search(&k), vkTableSearch(&k, want.data(), n)) << n << " key " << k;
   }
+  // The searches of a whole key column at once, row by row as one by one.
+  std::vector<Cell> drive(static_cast<size_t>(n / 2 + 3));
+  for (Cell& c : drive) c = pick(rng);
+  Array d{};
+  d.pt = drive.data();
+  d.size = static_cast<int>(drive.size());
+  std::vector<int> found = keys.searchAll(VKTableKeyOrder(&d, type, d.size));
+  ASSERT_EQ(found.size(), drive.size());
+  for (size_t i = 0; i < drive.size(); i++) ASSERT_EQ(found[i], keys.search(&drive[i])) << n << " row " << i;
 }
 
 TEST_F(EngineTest, KeyOrderOfIntegersMatchesTheComparisonSort) {
@@ -274,10 +299,12 @@ TEST_F(EngineTest, KeyOrderOfIntegersMatchesTheComparisonSort) {
       default: return static_cast<int>(r());
     }
   };
+  auto one = [](std::mt19937&) { return -7; };
   std::vector<int> probes = {INT_MIN, INT_MAX, 0, -3, 3, 4, 12345};
   for (int n : {5000, 300}) {
     checkKeyOrder<S_VAIIAY, int>(WD_IARRAYCONST, n, few, probes);
     checkKeyOrder<S_VAIIAY, int>(WD_IARRAYCONST, n, wide, probes);
+    checkKeyOrder<S_VAIIAY, int>(WD_IARRAYCONST, n, one, probes);
   }
 }
 
@@ -289,9 +316,14 @@ TEST_F(EngineTest, KeyOrderOfRealsMatchesTheComparisonSort) {
     if (r() % 3 == 0) return special[r() % 9];
     return (static_cast<double>(r() % 2001) - 1000) / 8;
   };
+  // Zeros of both signs only: one key, rows in table order.
+  auto zeros = [](std::mt19937& r) { return r() % 2 ? -0.0 : 0.0; };
   std::vector<double> probes(special, special + 9);
   probes.push_back(1e300);
-  for (int n : {5000, 300}) checkKeyOrder<S_VADBAY, double>(WD_RARRAYCONST, n, pick, probes);
+  for (int n : {5000, 300}) {
+    checkKeyOrder<S_VADBAY, double>(WD_RARRAYCONST, n, pick, probes);
+    checkKeyOrder<S_VADBAY, double>(WD_RARRAYCONST, n, zeros, probes);
+  }
 }
 
 }  // namespace vktable_test
