@@ -3,7 +3,7 @@
 // opened over a shell table or set up directly, filled by the group-by,
 // join and split, and written back into the shell with create or append.
 // Also the comparison state and the two index comparisons for sorting and
-// searching table cells.
+// searching table cells, and the sorted key order of group and join.
 #ifndef VKB_TABLES_VKTABLE_H
 #define VKB_TABLES_VKTABLE_H
 
