@@ -6,13 +6,16 @@
 // groupby(sort=False) and merge when Debian's python3-pandas is there.
 // Every run is repeated (--benchmark_repetitions, default 5; the sqlite3
 // join, which takes seconds, 3 times) and read in CPU time, since the
-// machine may be shared; the ratios are of medians (target <= 1.0). Also
+// machine may be shared; the ratios are of medians (target <= 1.0). The
+// allocator keeps freed memory, so that no run pays for pages an earlier
+// one gave back. Also
 // the join's extra peak memory against its output's bytes (target <= 4),
 // and splits of 0.5M and 1M "a,b,c" cells, run in alternating pairs after
 // a warm-up, as time per output row (target: the larger within 1.3x of
 // the smaller).
 // Nothing here fails a build.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -204,8 +207,8 @@ double median(std::vector<double> v) {
 // of both times and of the pairs' ratios of time per output row.
 void splitPairs(int repetitions, double* half, double* whole, double* ratio) {
   // One untimed split of the larger size first: the pages of its working
-  // set are then the process's, and neither size pays for the first touch
-  // of fresh memory (page faults cost tens of microseconds in a VM).
+  // set are then the process's (see main), and neither size pays for the
+  // first touch of fresh memory.
   splitSeconds(kRows);
   std::vector<double> h, w, r;
   for (int i = 0; i < repetitions; i++) {
@@ -289,6 +292,12 @@ int main(int argc, char** argv) {
   args.push_back(&only[0]);
   int n = static_cast<int>(args.size());
 
+  // Freed memory stays with the process: a first touch of a page costs
+  // tens of microseconds in a VM, and the allocator's trimming would
+  // decide by size which runs pay them again (every 1M split, no 0.5M
+  // one), for the engine and sqlite3 alike.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   std::string home;
   if (!vkbbench::startShell("table_engine", &home)) return 1;
   vkbbench::silence(false);
