@@ -4,6 +4,12 @@
 #ifndef VKB_TABLES_TABLECMDS_H
 #define VKB_TABLES_TABLECMDS_H
 
+struct S_CMWD;
+
+// The table (its store index) and column (into *column) that a column
+// word of a table names; -1 for any other word.
+int tableColumnOfWord(const S_CMWD* w, int* column);
+
 // group t.A [t.B "op[,name]" | all "op"]... [name=] [separator=]
 int vkGroup();
 // The group command on column key of the table of store index table.

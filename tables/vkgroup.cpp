@@ -32,19 +32,6 @@ const char kGroupSyntax[] =
     "       I,R - default=uniq|mean|min|max|first|last|rmsd|sum\n"
     "       S   - dafault=uniq|min|max|first|last\n ";
 
-// The table and column of a column word; -1 when it names none.
-int columnOfWord(const S_CMWD* w, int* column) {
-  *column = -1;
-  if (!w || !w->value) return -1;
-  switch (w->type) {
-    case WD_IARRAY: case WD_RARRAY: case WD_SARRAY: case WD_PARRAY:
-    case WD_IARRAYCONST: case WD_RARRAYCONST: case WD_SARRAYCONST: case WD_PARRAYCONST: break;
-    default: return -1;
-  }
-  int t = vkfntbel(static_cast<const S_VAANY*>(w->value)->name, column);
-  return *column >= 0 ? t : -1;
-}
-
 // The text of a string word.
 const char* wordText(const S_CMWD* w) {
   const S_VAST* s = static_cast<const S_VAST*>(w->value);
@@ -57,12 +44,6 @@ std::vector<KivString> splitCommas(const char* text) {
   for (int i = 0; i < p.size(); i++) parts.push_back(p[i]);
   if (parts.empty()) parts.push_back(KivString(""));
   return parts;
-}
-
-const char* ownName(const S_VATB* t, int col) {
-  const char* full = static_cast<const S_VAANY*>(t->tb[col])->name;
-  const char* dot = std::strchr(full, '.');
-  return dot ? dot + 1 : full;
 }
 
 // The string after a column word; 0 after the message.
@@ -78,7 +59,7 @@ int takeString(VKTableGrp& g, const char* text, const S_VATB* t, int lastColumn)
   if (parts[1].isEmpty()) {
     KivString n = parts[0];
     n += "_";
-    n += ownName(t, lastColumn);
+    n += ownColumnName(t, lastColumn);
     g.setName(n);
   } else {
     g.setName(parts[1]);
@@ -136,7 +117,7 @@ int groupTableColumn(int table, int key) {
         continue;
       }
       int col = -1;
-      if (columnOfWord(w, &col) != table || col >= t->nCol)
+      if (tableColumnOfWord(w, &col) != table)
         return wrer("[3851] A column of the table '%s' expected. %s", t->name, kGroupSyntax);
       if (!usableColumn(t, col, false)) return 0;
       list[next].setIndex(table, col);
@@ -155,7 +136,7 @@ int groupTableColumn(int table, int key) {
       list[next].setIndex(table, col);
       if (!list[next].setOperation(parts[0]))
         return wrer("[3851] Wrong operation '%s'. %s", parts[0].c_str(), kGroupSyntax);
-      list[next].name = KivString(ownName(t, col));
+      list[next].name = KivString(ownColumnName(t, col));
       next++;
     }
     state = kExpect;
@@ -169,53 +150,14 @@ int vkGroup() {
   // An option word is no argument.
   if (!w || w->type == WD_OPTION) return wrer("[915]  use: %s", kUse);
   int col = -1;
-  int table = columnOfWord(w, &col);
-  if (table >= 0 && col < sh->vatb[table].nCol) return groupTableColumn(table, col);
+  int table = tableColumnOfWord(w, &col);
+  if (table >= 0) return groupTableColumn(table, col);
   return wrer("[918]  use: %s", kUse);
 }
 
 // ---- the grouping engine
 
 namespace {
-
-// Equal keys end no group: reals by their numbers (a NaN equals nothing),
-// texts by their bytes, items by their comparison.
-bool sameKey(const S_VATB* t, int key, int a, int b) {
-  switch (t->tbty[key]) {
-    case WD_IARRAYCONST: {
-      const int* c = static_cast<const S_VAIIAY*>(t->tb[key])->pt;
-      return c[a] == c[b];
-    }
-    case WD_RARRAYCONST: {
-      const double* c = static_cast<const S_VADBAY*>(t->tb[key])->pt;
-      return c[a] == c[b];
-    }
-    case WD_SARRAYCONST: {
-      char* const* c = static_cast<const S_VASTAY*>(t->tb[key])->pt;
-      return std::strcmp(c[a] ? c[a] : "", c[b] ? c[b] : "") == 0;
-    }
-    case WD_PARRAYCONST: {
-      const S_VAPTAY* p = static_cast<const S_VAPTAY*>(t->tb[key]);
-      return pitem_compare(p->itemKind, p->pt[a], p->pt[b]) == 0;
-    }
-    default: return false;
-  }
-}
-
-void feed(VKTableGrp& g, const S_VATB* t, int row) {
-  const void* a = t->tb[g.column];
-  switch (g.srcType) {
-    case WD_IARRAYCONST: g.addValue(static_cast<const S_VAIIAY*>(a)->pt[row], row); break;
-    case WD_RARRAYCONST: {
-      const S_VADBAY* d = static_cast<const S_VADBAY*>(a);
-      g.addReal(d->pt[row], d->spec ? d->spec[row] : 0, row);
-      break;
-    }
-    case WD_SARRAYCONST: g.addValue(static_cast<const char*>(static_cast<const S_VASTAY*>(a)->pt[row]), row); break;
-    case WD_PARRAYCONST: g.addValue(static_cast<const void*>(static_cast<const S_VAPTAY*>(a)->pt[row]), row); break;
-    default: break;
-  }
-}
 
 char* heapText(const KivString& s) {
   const char* text = s.c_str() ? s.c_str() : "";
@@ -295,8 +237,8 @@ int VKTable::groupTableColumn(const char* outputName, int table, VKTableGrp* lis
   KivString srcName(src->name);
   int key = list[0].column;
   int nRow = src->nRow;
-  VKTable out(nRow);
-  std::vector<int> order = sortedRowOrder(src->tb[key], src->tbty[key], nRow);
+  // The output starts empty and grows by one row per group.
+  VKTable out(0);
   int minCell = 0, maxCell = 0;
   for (int k = 0; k < n; k++) {
     list[k].minPos = &minCell;
@@ -309,6 +251,7 @@ int VKTable::groupTableColumn(const char* outputName, int table, VKTableGrp* lis
   int index = -1;
   if (fnimna(srcName.c_str(), &index) != WD_TABLE) return 0;
   src = &sh->vatb[index];
+  VKTableKeyOrder keys(src->tb[key], src->tbty[key], nRow);
   std::vector<VKTableGrp> extra;
   if (n == 1) {
     for (int c = 0; c < src->nCol; c++) {
@@ -335,17 +278,25 @@ int VKTable::groupTableColumn(const char* outputName, int table, VKTableGrp* lis
   if (info) cdots(" Info> Grouping records by the selected column", nRow);
   std::vector<std::vector<long long>> sums(aggs.size());
   GVector<int> firsts(0);
-  int j = 0, first = -1;
-  for (int p = 0; p < nRow; p++) {
-    if (info) cdots(".", 1);
-    int r = order[static_cast<size_t>(p)];
-    if (first < 0) first = r;
-    bool ends = p == nRow - 1 || !sameKey(src, key, r, order[static_cast<size_t>(p) + 1]);
-    for (VKTableGrp* g : aggs)
-      if (g->operation != GRP_LAST || ends) feed(*g, src, r);
-    if (!ends) continue;
+  int j = 0;
+  // Each run of equal keys in key order is one group, its rows in table
+  // order; the output grows by a row per group.
+  for (int p = 0; p < nRow;) {
+    int q = p;
+    while (q + 1 < nRow && keys.sameAsNext(q)) q++;
+    const int* rows = &keys.rows[static_cast<size_t>(p)];
+    int m = q - p + 1;
+    if (info)
+      for (int k = 0; k < m; k++) cdots(".", 1);
+    for (VKTableGrp* g : aggs) {
+      if (g->operation == GRP_LAST) g->addRows(src->tb[g->column], rows + m - 1, 1);
+      else g->addRows(src->tb[g->column], rows, m);
+    }
+    for (VKTableEntry* e : out.columns)
+      if (!e->extend(j + 1)) return 0;
+    int r = rows[m - 1];
     if (!storeKey(out.columns[0], src, key, r, j)) return 0;
-    firsts.append(first);
+    firsts.append(rows[0]);
     // Every min and max first: refmin and refmax read their positions.
     for (int pass = 0; pass < 2; pass++)
       for (size_t k = 0; k < aggs.size(); k++) {
@@ -356,7 +307,7 @@ int VKTable::groupTableColumn(const char* outputName, int table, VKTableGrp* lis
         g->clear();
       }
     j++;
-    first = -1;
+    p = q + 1;
   }
   if (info) done("done\n");
   for (size_t k = 0; k < aggs.size(); k++)

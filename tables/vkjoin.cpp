@@ -40,18 +40,6 @@ const char kAppendSyntax[] =
     "Syntax:\n append <seq_group> <seq1> <seq2> ..\n append stack <s_stackFile> [only]|<objectToAppend>\n"
     " append <t1.A> <t2.a>\n";
 
-int tableColumnOfWord(const S_CMWD* w, int* column) {
-  *column = -1;
-  if (!w || !w->value) return -1;
-  switch (w->type) {
-    case WD_IARRAY: case WD_RARRAY: case WD_SARRAY: case WD_PARRAY:
-    case WD_IARRAYCONST: case WD_RARRAYCONST: case WD_SARRAYCONST: case WD_PARRAYCONST: break;
-    default: return -1;
-  }
-  int t = vkfntbel(static_cast<const S_VAANY*>(w->value)->name, column);
-  return *column >= 0 && t >= 0 && *column < sh->vatb[t].nCol ? t : -1;
-}
-
 // The two key words of join and append; 0 after the message.
 int takeKeys(const char* syntax, const char* missing, int* t1, int* c1, int* t2, int* c2) {
   S_CMWD* w = gecmar(-1);
@@ -63,12 +51,6 @@ int takeKeys(const char* syntax, const char* missing, int* t1, int* c1, int* t2,
   *t2 = tableColumnOfWord(w, c2);
   if (*t2 < 0) return wrer("[3852] Table column expected. %s", syntax);
   return 1;
-}
-
-const char* joinOwnName(const S_VATB* t, int col) {
-  const char* full = static_cast<const S_VAANY*>(t->tb[col])->name;
-  const char* dot = std::strchr(full, '.');
-  return dot ? dot + 1 : full;
 }
 
 // One result column: its source (table 0 first, 1 second, column) and in
@@ -200,7 +182,7 @@ const void* keyOf(const void* array, int type, int i) {
 }
 
 // The rows of the searched key matching the elements of a variant cell.
-void matchElements(const void* item, int type, const int* order, int n, std::vector<int>* matches) {
+void matchElements(const void* item, int type, const VKTableKeyOrder& order, std::vector<int>* matches) {
   if (!item) return;
   const KivVariant* v = static_cast<const KivVariant*>(item);
   KivVariantVector list = v->type() == KV_String || !KivVariant::isVectorType(v->type())
@@ -210,13 +192,13 @@ void matchElements(const void* item, int type, const int* order, int n, std::vec
     int found = -1;
     if (type == WD_IARRAYCONST) {
       int x = static_cast<int>(list[k].toInt());
-      found = vkTableSearch(&x, order, n);
+      found = order.search(&x);
     } else if (type == WD_RARRAYCONST) {
       double x = list[k].toReal();
-      found = vkTableSearch(&x, order, n);
+      found = order.search(&x);
     } else if (type == WD_SARRAYCONST) {
       KivString x = list[k].toString();
-      found = vkTableSearch(x.c_str() ? x.c_str() : "", order, n);
+      found = order.search(x.c_str() ? x.c_str() : "");
     }
     if (found >= 0) matches->push_back(found);
   }
@@ -278,7 +260,7 @@ int VKTable::join(S_VATB* t1, int c1, S_VATB* t2, int c2, const char* outputName
     for (int j = 0; j < t1->nCol; j++) {
       int alt = -1;
       for (int k = 0; k < t2->nCol && alt < 0; k++)
-        if (k != c2 && std::strcmp(joinOwnName(t2, k), joinOwnName(t1, j)) == 0) alt = k;
+        if (k != c2 && std::strcmp(ownColumnName(t2, k), ownColumnName(t1, j)) == 0) alt = k;
       sources.push_back({0, j, alt});
     }
   } else if (columnText || columnList) {
@@ -336,10 +318,10 @@ int VKTable::join(S_VATB* t1, int c1, S_VATB* t2, int c2, const char* outputName
       type = WD_PARRAYCONST;
       kind = PT_VARIANT;
     }
-    KivString n = out.columnName(KivString(joinOwnName(t, s.column)), KivString(t->name));
+    KivString n = out.columnName(KivString(ownColumnName(t, s.column)), KivString(t->name));
     if (!out.createColumn(n, type, kind, -1)) {
       dropExtras();
-      return wrer("cannot create column '%s'\n", joinOwnName(t, s.column));
+      return wrer("cannot create column '%s'\n", ownColumnName(t, s.column));
     }
     if (collection) out.columns.back()->position = -3;  // marks a collection while filling
     const S_VAAY* a = static_cast<const S_VAAY*>(t->tb[s.column]);
@@ -349,19 +331,22 @@ int VKTable::join(S_VATB* t1, int c1, S_VATB* t2, int c2, const char* outputName
 
   // The searched key sorted by key, ties by row.
   int nSearch = right ? t1->nRow : t2->nRow;
-  std::vector<int> order = sortedRowOrder(searched, type2, nSearch);
+  VKTableKeyOrder order(searched, type2, nSearch);
   VKTableCompareColunmType2 = type1;
-  VKTableCompareColunmType = right ? type1 : type2;
+  // Integer and real keys are all searched at once, in key order.
+  std::vector<int> found;
+  if (!multi && (drivingType == WD_IARRAYCONST || drivingType == WD_RARRAYCONST))
+    found = order.searchAll(VKTableKeyOrder(driving, drivingType, nDrive));
 
   int r = 0;
   std::vector<int> matches;
   for (int i = 0; i < nDrive; i++) {
     matches.clear();
     if (multi) {
-      matchElements(static_cast<const S_VAPTAY*>(driving)->pt[i], type2, order.data(), nSearch, &matches);
+      matchElements(static_cast<const S_VAPTAY*>(driving)->pt[i], type2, order, &matches);
     } else {
-      int found = vkTableSearch(keyOf(driving, drivingType, i), order.data(), nSearch);
-      if (found >= 0) matches.push_back(found);
+      int match = found.empty() ? order.search(keyOf(driving, drivingType, i)) : found[static_cast<size_t>(i)];
+      if (match >= 0) matches.push_back(match);
     }
     if (matches.empty() && mode == cm_unknown) continue;
     for (size_t c = 0; c < sources.size(); c++) {
@@ -398,7 +383,7 @@ int VKTable::join(S_VATB* t1, int c1, S_VATB* t2, int c2, const char* outputName
   if (replaces) {
     for (int h = t1->nCol; h < t1->nCol + t1->nHeader; h++) {
       const S_VAANY* rec = static_cast<const S_VAANY*>(t1->tb[h]);
-      KivString own(joinOwnName(t1, h));
+      KivString own(ownColumnName(t1, h));
       if (t1->tbty[h] == WD_PARRAYCONST) {
         const S_VAPTAY* p = static_cast<const S_VAPTAY*>(static_cast<const void*>(rec));
         S_VAPTAY copy = *p;

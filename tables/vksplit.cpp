@@ -22,23 +22,38 @@
 
 namespace {
 
-char* heapCopy(const KivString& s) {
-  const char* text = s.c_str() ? s.c_str() : "";
-  size_t n = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(vkNNew0(1, static_cast<long long>(n), "char", "vktable", __LINE__));
-  if (copy) std::memcpy(copy, text, n);
-  return copy;
+// A piece of a cell's text: its start and length.
+struct Piece {
+  const char* start;
+  size_t length;
+};
+
+// The parts of text at every occurrence of separator, left to right and
+// empty parts kept (a missing text is empty); an empty separator gives
+// single characters. Into pieces when given; the count of parts.
+long long cutCell(const char* text, const char* separator, std::vector<Piece>* pieces) {
+  const char* t = text ? text : "";
+  size_t step = separator ? std::strlen(separator) : 0;
+  if (!*t) return 0;
+  if (step == 0) {
+    size_t n = std::strlen(t);
+    for (size_t i = 0; pieces && i < n; i++) pieces->push_back({t + i, 1});
+    return static_cast<long long>(n);
+  }
+  long long count = 1;
+  for (const char* at = std::strstr(t, separator); at; at = std::strstr(t, separator)) {
+    if (pieces) pieces->push_back({t, static_cast<size_t>(at - t)});
+    t = at + step;
+    count++;
+  }
+  if (pieces) pieces->push_back({t, std::strlen(t)});
+  return count;
 }
 
-// The parts of text at every separator, empty parts kept; an empty
-// separator gives single characters.
-GVector<KivString> splitCell(const char* text, const char* separator) {
-  KivString s(text ? text : "");
-  if (separator && *separator) return s.split(KivString(separator));
-  GVector<KivString> parts(0);
-  for (int i = 0; i < s.length(); i++) parts.append(KivString(s.c_str() + i, 1));
-  if (parts.size() == 0) parts.append(KivString(""));
-  return parts;
+char* pieceCopy(const Piece& p) {
+  char* copy = static_cast<char*>(vkNNew0(1, static_cast<long long>(p.length) + 1, "char", "vktable", __LINE__));
+  if (copy) std::memcpy(copy, p.start, p.length);
+  return copy;
 }
 
 }  // namespace
@@ -75,10 +90,11 @@ int VKTable::splitColumn(S_VATB* table, int column, const char* separator, const
   }
   // Every row count first, in 64 bits: the cells grow once, and a table
   // that cannot grow goes back unsplit.
+  VKTableEntry* c = e.columns[static_cast<size_t>(entry)];
   long long total = n;
   for (int i = 0; i < n; i++) {
-    GVector<KivString> parts = splitCell(e.columns[static_cast<size_t>(entry)]->texts()[i], separator);
-    if (parts.size() > 1) total += parts.size() - 1;
+    long long parts = cutCell(c->texts()[i], separator, nullptr);
+    if (parts > 1) total += parts - 1;
   }
   if (total > 0x7ffffffe) {
     wrer("[3859] the split would make %lld rows", total);
@@ -90,57 +106,46 @@ int VKTable::splitColumn(S_VATB* table, int column, const char* separator, const
       e.create(NumVector<int>());
       return 0;
     }
-  // The texts of every part first, then the row copies; the cells change
-  // only when all of them could be made, else the table goes back unsplit.
-  std::vector<std::vector<char*>> texts(static_cast<size_t>(n));
-  auto release = [&]() {
-    for (auto& row : texts)
-      for (char* t : row) std::free(t);
-  };
-  VKTableEntry* c = e.columns[static_cast<size_t>(entry)];
-  for (int i = 0; i < n; i++) {
-    GVector<KivString> parts = splitCell(c->texts()[i], separator);
-    if (parts.size() < 2) continue;
-    for (int k = 0; k < parts.size(); k++) {
-      char* copy = heapCopy(parts[k]);
-      if (!copy) {
-        release();
-        e.create(NumVector<int>());
-        return 0;
-      }
-      texts[static_cast<size_t>(i)].push_back(copy);
-    }
-  }
+  // The copies of each row, each with its part, at the end of the table;
+  // the row keeps its text until every copy and part is made, and a table
+  // that runs out of memory on the way goes back unsplit.
   bool warn = settingOn("l_warn");
   if (warn) cdots("Splitting table", n);
-  std::vector<int> clones;
+  auto unsplit = [&]() {
+    for (VKTableEntry* x : e.columns) x->resize(n);
+    e.nRow = n;
+    if (warn) done("done\n");
+    e.create(NumVector<int>());
+    return 0;
+  };
+  std::vector<Piece> pieces;
   for (int i = 0; i < n; i++) {
     if (warn) cdots(".", 1);
-    for (size_t k = 1; k < texts[static_cast<size_t>(i)].size(); k++) {
+    pieces.clear();
+    if (cutCell(c->texts()[i], separator, &pieces) < 2) continue;
+    // The copies take no copy of the text that the parts replace.
+    char* cell = c->texts()[i];
+    c->texts()[i] = nullptr;
+    for (size_t k = 1; k < pieces.size(); k++) {
       int row = e.cloneRow(i);
-      if (row < 0) {
-        for (VKTableEntry* x : e.columns) x->resize(n);
-        e.nRow = n;
-        release();
-        if (warn) done("done\n");
-        e.create(NumVector<int>());
-        return 0;
+      char* part = row >= 0 ? pieceCopy(pieces[k]) : nullptr;
+      if (!part) {
+        c->texts()[i] = cell;
+        return unsplit();
       }
-      clones.push_back(row);
+      c->texts()[row] = part;
     }
+    c->texts()[i] = cell;
   }
-  size_t next = 0;
+  // The first part begins the text: the row keeps its buffer, cut there.
   for (int i = 0; i < n; i++) {
-    std::vector<char*>& parts = texts[static_cast<size_t>(i)];
-    if (parts.empty()) continue;
-    std::free(c->texts()[i]);
-    c->texts()[i] = parts[0];
-    for (size_t k = 1; k < parts.size(); k++) {
-      int row = clones[next++];
-      std::free(c->texts()[row]);
-      c->texts()[row] = parts[k];
+    char* cell = c->texts()[i];
+    if (!cell || !*cell) continue;
+    if (!separator || !*separator) {
+      cell[1] = '\0';
+      continue;
     }
-    parts.clear();
+    if (char* at = std::strstr(cell, separator)) *at = '\0';
   }
   if (warn) done("done\n");
   e.convertColumns(0);
@@ -163,8 +168,8 @@ int vkSplit() {
       case WD_IARRAY: case WD_RARRAY: case WD_SARRAY: case WD_PARRAY:
       case WD_IARRAYCONST: case WD_RARRAYCONST: case WD_SARRAYCONST: case WD_PARRAYCONST: {
         int col = -1;
-        int t = vkfntbel(static_cast<const S_VAANY*>(w->value)->name, &col);
-        if (t >= 0 && col >= 0 && col < sh->vatb[t].nCol) return splitTableColumn(t, col);
+        int t = tableColumnOfWord(w, &col);
+        if (t >= 0) return splitTableColumn(t, col);
         break;
       }
       default:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -111,12 +112,13 @@ size_t VKTableEntry::cellSize() const {
   }
 }
 
-// Room for n cells; new cells zeroed. Grows geometrically so row copies
-// cost amortised constant time.
+// Room for n cells; new cells zeroed. Grows at least to twice its size so
+// row copies cost amortised constant time, to n exactly when more is asked
+// at once (a size known in advance wastes no pages).
 bool VKTableEntry::reserve(int n) {
   if (n <= capacity && data) return true;
-  long long want = capacity > 0 ? capacity : 4;
-  while (want < n) want *= 2;
+  long long want = capacity > 0 ? 2LL * capacity : 4;
+  if (want < n) want = n;
   if (want > 0x7fffffff) want = n;
   // A first buffer comes zeroed from the allocator: pages of cells never
   // written are never touched.
@@ -135,6 +137,13 @@ bool VKTableEntry::reserve(int n) {
   }
   data = block;
   capacity = static_cast<int>(want);
+  return true;
+}
+
+bool VKTableEntry::extend(int n) {
+  if (n <= count) return true;
+  if (!reserve(n)) return false;
+  count = n;
   return true;
 }
 
@@ -219,7 +228,9 @@ VKTable::VKTable(S_VATB* r, bool wrap, bool appendMode)
     switch (r->tbty[i]) {
       case WD_IARRAYCONST: e = new VKTableEntry(n, static_cast<const S_VAIIAY*>(r->tb[i])->pt, nRow); break;
       case WD_RARRAYCONST: e = new VKTableEntry(n, static_cast<const S_VADBAY*>(r->tb[i])->pt, nRow); break;
-      case WD_SARRAYCONST: e = new VKTableEntry(n, static_cast<const S_VASTAY*>(r->tb[i])->pt, nRow); break;
+      // Texts are taken over, not copied, once every buffer is there: the
+      // shell table goes anyway.
+      case WD_SARRAYCONST: e = new VKTableEntry(n, WD_SARRAYCONST, nRow, 0, -1); break;
       case WD_PARRAYCONST: {
         const S_VAPTAY* p = static_cast<const S_VAPTAY*>(r->tb[i]);
         e = new VKTableEntry(n, p->pt, p->itemKind, nRow);
@@ -246,9 +257,10 @@ VKTable::VKTable(S_VATB* r, bool wrap, bool appendMode)
   }
   // Every cell must have arrived before the table goes: a copy that ran
   // out of memory leaves the shell table as it was.
-  auto complete = [](const VKTableEntry* e, const S_VAAY* a) {
+  auto complete = [](const VKTableEntry* e, const S_VAAY* a, bool copied) {
     if (e->count != (a && a->pt ? a->size : 0)) return false;
-    for (int k = 0; e->type == WD_SARRAYCONST && k < e->count; k++)
+    if (e->count > 0 && !e->data) return false;
+    for (int k = 0; copied && e->type == WD_SARRAYCONST && k < e->count; k++)
       if (!e->texts()[k] && static_cast<const S_VASTAY*>(static_cast<const void*>(a))->pt[k]) return false;
     for (int k = 0; e->type == WD_PARRAYCONST && k < e->count; k++)
       if (!e->items()[k] && static_cast<const S_VAPTAY*>(static_cast<const void*>(a))->pt[k]) return false;
@@ -261,22 +273,47 @@ VKTable::VKTable(S_VATB* r, bool wrap, bool appendMode)
     if (!columnName(i) || !a || a->size != nRow) continue;
     if (type != WD_IARRAYCONST && type != WD_RARRAYCONST && type != WD_SARRAYCONST && type != WD_PARRAYCONST)
       continue;
-    if (c >= columns.size() || !complete(columns[c], a)) incomplete = true;
+    if (c >= columns.size() || !complete(columns[c], a, false)) incomplete = true;
     c++;
   }
+  // Headers are copied; the texts of the columns move.
   size_t h = 0;
   for (int j = 0; r->tb && j < r->nHeader && !incomplete; j++) {
     int i = r->nCol + j;
     int type = r->tbty[i];
     if (!columnName(i) || (type != WD_IARRAYCONST && type != WD_RARRAYCONST && type != WD_SARRAYCONST))
       continue;
-    if (h >= headers.size() || !complete(headers[h], static_cast<const S_VAAY*>(r->tb[i]))) incomplete = true;
+    if (h >= headers.size() || !complete(headers[h], static_cast<const S_VAAY*>(r->tb[i]), true)) incomplete = true;
     h++;
   }
   if (incomplete) return;
-  record = nullptr;
   int index = -1;
-  if (fnimna(name.c_str(), &index) == WD_TABLE) dtTable(index, 1);
+  bool named = fnimna(name.c_str(), &index) == WD_TABLE;
+  bool goes = named && &sh->vatb[index] == r;
+  c = 0;
+  for (int i = 0; r->tb && i < r->nCol; i++) {
+    S_VAAY* a = static_cast<S_VAAY*>(r->tb[i]);
+    int type = r->tbty[i];
+    if (!columnName(i) || !a || a->size != nRow) continue;
+    if (type != WD_IARRAYCONST && type != WD_RARRAYCONST && type != WD_SARRAYCONST && type != WD_PARRAYCONST)
+      continue;
+    VKTableEntry* e = columns[c++];
+    if (type != WD_SARRAYCONST || !a->pt || nRow <= 0) continue;
+    char** from = static_cast<S_VASTAY*>(static_cast<void*>(a))->pt;
+    if (goes) {
+      std::memcpy(e->data, from, sizeof(char*) * static_cast<size_t>(nRow));
+      std::memset(from, 0, sizeof(char*) * static_cast<size_t>(nRow));
+      continue;
+    }
+    // A record outside the store stays: its texts are copied.
+    for (int k = 0; k < nRow; k++) {
+      e->texts()[k] = dupText(from[k]);
+      if (from[k] && !e->texts()[k]) incomplete = true;
+    }
+    if (incomplete) return;
+  }
+  record = nullptr;
+  if (named) dtTable(index, 1);
 }
 
 VKTable::VKTable(int rows) : record(nullptr), nRow(rows), flags(0) {}
@@ -608,36 +645,189 @@ int VKTableSortCompare(const void* key, const void* pc) {
   }
 }
 
-std::vector<int> sortedRowOrder(const void* array, int type, int n) {
-  std::vector<int> order(static_cast<size_t>(n > 0 ? n : 0));
+namespace {
+
+// Tables below this many rows sort their keys by comparison: the radix
+// sort's counters would cost more than the sort.
+const int kRadixRows = 1024;
+const int kDigitBits = 11;
+const int kDigits = 1 << kDigitBits;
+
+// Integer keys as unsigned numbers of the same order.
+inline uint32_t intKey(int v) { return static_cast<uint32_t>(v) ^ 0x80000000u; }
+
+// Real keys as unsigned numbers in the order of compareReals: -0 as +0
+// and every NaN as one value above +INF, so ties stay ties.
+const uint64_t kNaNKey = ~0ull;
+inline uint64_t realKey(double v) {
+  if (std::isnan(v)) return kNaNKey;
+  if (v == 0) v = 0;
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits >> 63 ? ~bits : bits | (1ull << 63);
+}
+
+// The n keys keyOf(0..n-1) in ascending order into keys, their rows into
+// rows, ties by row: a least-significant-digit radix sort (a stable
+// counting sort per digit) that skips the digits every key shares and
+// reads its first pass from the column itself, so that a key of a few
+// distinct values costs one pass and no more memory than its result;
+// small inputs by comparison.
+template <class K, class KeyOf>
+void sortKeys(size_t n, KeyOf keyOf, std::vector<K>* keys, std::vector<int>* rows) {
+  keys->resize(n);
+  rows->resize(n);
+  if (n < static_cast<size_t>(kRadixRows)) {
+    std::vector<std::pair<K, int>> keyed(n);
+    for (size_t i = 0; i < n; i++) keyed[i] = {keyOf(i), static_cast<int>(i)};
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < n; i++) {
+      (*keys)[i] = keyed[i].first;
+      (*rows)[i] = keyed[i].second;
+    }
+    return;
+  }
+  const int passes = (static_cast<int>(sizeof(K)) * 8 + kDigitBits - 1) / kDigitBits;
+  auto digit = [](K k, int d) { return static_cast<size_t>((k >> (d * kDigitBits)) & (kDigits - 1)); };
+  std::vector<size_t> count(static_cast<size_t>(passes) * kDigits, 0);
+  for (size_t i = 0; i < n; i++) {
+    K k = keyOf(i);
+    for (int d = 0; d < passes; d++) count[static_cast<size_t>(d) * kDigits + digit(k, d)]++;
+  }
+  K k0 = keyOf(0);
+  bool first = true;  // no pass yet: the keys are still the column's
+  std::vector<K> keys2;
+  std::vector<int> rows2;
+  for (int d = 0; d < passes; d++) {
+    size_t* c = &count[static_cast<size_t>(d) * kDigits];
+    if (c[digit(k0, d)] == n) continue;  // one digit for all
+    size_t start = 0;
+    for (int b = 0; b < kDigits; b++) {
+      size_t m = c[b];
+      c[b] = start;
+      start += m;
+    }
+    if (first) {
+      for (size_t i = 0; i < n; i++) {
+        K k = keyOf(i);
+        size_t to = c[digit(k, d)]++;
+        (*keys)[to] = k;
+        (*rows)[to] = static_cast<int>(i);
+      }
+      first = false;
+      continue;
+    }
+    if (keys2.empty()) {
+      keys2.resize(n);
+      rows2.resize(n);
+    }
+    const K* k = keys->data();
+    const int* r = rows->data();
+    for (size_t i = 0; i < n; i++) {
+      size_t to = c[digit(k[i], d)]++;
+      keys2[to] = k[i];
+      rows2[to] = r[i];
+    }
+    keys->swap(keys2);
+    rows->swap(rows2);
+  }
+  if (first)  // every key equal
+    for (size_t i = 0; i < n; i++) {
+      (*keys)[i] = keyOf(i);
+      (*rows)[i] = static_cast<int>(i);
+    }
+}
+
+}  // namespace
+
+VKTableKeyOrder::VKTableKeyOrder(const void* a, int t, int n)
+    : array(a), type(t) {
   VKTableCompareColunmType = type;
   VKTableCompareColunmPtr = array;
   VKTableCompareColunmOrder = nullptr;
+  size_t m = static_cast<size_t>(n > 0 ? n : 0);
   if (type == WD_IARRAYCONST) {
     const int* c = static_cast<const S_VAIIAY*>(array)->pt;
-    std::vector<std::pair<int, int>> keyed(order.size());
-    for (int i = 0; i < n; i++) keyed[static_cast<size_t>(i)] = {c[i], i};
-    std::sort(keyed.begin(), keyed.end());
-    for (int i = 0; i < n; i++) order[static_cast<size_t>(i)] = keyed[static_cast<size_t>(i)].second;
-    return order;
+    sortKeys(m, [c](size_t i) { return intKey(c[i]); }, &keys32, &rows);
+    return;
   }
   if (type == WD_RARRAYCONST) {
     const double* c = static_cast<const S_VADBAY*>(array)->pt;
-    std::vector<std::pair<double, int>> keyed(order.size());
-    for (int i = 0; i < n; i++) keyed[static_cast<size_t>(i)] = {c[i], i};
-    std::sort(keyed.begin(), keyed.end(), [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
-      int r = compareReals(a.first, b.first);
-      return r != 0 ? r < 0 : a.second < b.second;
-    });
-    for (int i = 0; i < n; i++) order[static_cast<size_t>(i)] = keyed[static_cast<size_t>(i)].second;
-    return order;
+    sortKeys(m, [c](size_t i) { return realKey(c[i]); }, &keys64, &rows);
+    return;
   }
-  for (int i = 0; i < n; i++) order[static_cast<size_t>(i)] = i;
-  std::sort(order.begin(), order.end(), [](int a, int b) {
-    int r = VKTableCompareIdx(&a, &b);
-    return r != 0 ? r < 0 : a < b;
+  rows.resize(m);
+  for (size_t i = 0; i < m; i++) rows[i] = static_cast<int>(i);
+  std::sort(rows.begin(), rows.end(), [](int x, int y) {
+    int r = VKTableCompareIdx(&x, &y);
+    return r != 0 ? r < 0 : x < y;
   });
-  return order;
+}
+
+bool VKTableKeyOrder::sameAsNext(int p) const {
+  size_t i = static_cast<size_t>(p);
+  switch (type) {
+    case WD_IARRAYCONST: return keys32[i] == keys32[i + 1];
+    case WD_RARRAYCONST: return keys64[i] == keys64[i + 1] && keys64[i] != kNaNKey;
+    case WD_SARRAYCONST: {
+      char* const* c = static_cast<const S_VASTAY*>(array)->pt;
+      return std::strcmp(textOr(c[rows[i]]), textOr(c[rows[i + 1]])) == 0;
+    }
+    case WD_PARRAYCONST: {
+      const S_VAPTAY* a = static_cast<const S_VAPTAY*>(array);
+      return pitem_compare(a->itemKind, a->pt[rows[i]], a->pt[rows[i + 1]]) == 0;
+    }
+    default: return false;
+  }
+}
+
+namespace {
+
+// The bsearch probe over sorted keys: the row of the first probe equal to
+// k, or -1.
+template <class K>
+int probe(const std::vector<K>& keys, const std::vector<int>& rows, K k) {
+  int lower = 0, upper = static_cast<int>(keys.size());
+  while (lower < upper) {
+    int at = (lower + upper) / 2;
+    K v = keys[static_cast<size_t>(at)];
+    if (k < v) upper = at;
+    else if (k > v) lower = at + 1;
+    else return rows[static_cast<size_t>(at)];
+  }
+  return -1;
+}
+
+}  // namespace
+
+int VKTableKeyOrder::search(const void* key) const {
+  if (type == WD_IARRAYCONST) return probe(keys32, rows, intKey(*static_cast<const int*>(key)));
+  if (type == WD_RARRAYCONST) {
+    double k = *static_cast<const double*>(key);
+    return std::isnan(k) ? -1 : probe(keys64, rows, realKey(k));  // a NaN equals nothing
+  }
+  VKTableCompareColunmType = type;
+  VKTableCompareColunmPtr = array;
+  return vkTableSearch(key, rows.data(), static_cast<int>(rows.size()));
+}
+
+std::vector<int> VKTableKeyOrder::searchAll(const VKTableKeyOrder& keys) const {
+  std::vector<int> found(keys.rows.size(), -1);
+  bool ints = type == WD_IARRAYCONST && keys.type == type, reals = type == WD_RARRAYCONST && keys.type == type;
+  int last = -1;
+  for (size_t p = 0; p < keys.rows.size(); p++) {
+    // Equal keys stand together and find the same row.
+    if (ints) {
+      if (p == 0 || keys.keys32[p] != keys.keys32[p - 1]) last = probe(keys32, rows, keys.keys32[p]);
+    } else if (reals) {
+      uint64_t k = keys.keys64[p];
+      if (p == 0 || k != keys.keys64[p - 1]) last = k == kNaNKey ? -1 : probe(keys64, rows, k);
+    } else {
+      return std::vector<int>();
+    }
+    found[static_cast<size_t>(keys.rows[p])] = last;
+  }
+  return found;
 }
 
 int vkTableSearch(const void* key, const int* order, int n) {
@@ -658,4 +848,10 @@ int checkTableColumnCells(const S_VATB* table, int column) {
   if (a && (a->size == table->nRow && (a->pt || table->nRow == 0))) return 1;
   wrer("[3857] column '%s' holds no cells of its table", a ? a->name : "");
   return 0;
+}
+
+const char* ownColumnName(const S_VATB* t, int col) {
+  const char* full = static_cast<const S_VAANY*>(t->tb[col])->name;
+  const char* dot = std::strchr(full, '.');
+  return dot ? dot + 1 : full;
 }

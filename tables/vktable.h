@@ -3,10 +3,11 @@
 // opened over a shell table or set up directly, filled by the group-by,
 // join and split, and written back into the shell with create or append.
 // Also the comparison state and the two index comparisons for sorting and
-// searching table cells.
+// searching table cells, and the sorted key order of group and join.
 #ifndef VKB_TABLES_VKTABLE_H
 #define VKB_TABLES_VKTABLE_H
 
+#include <cstdint>
 #include <vector>
 
 #include "base/kivstring.h"
@@ -43,6 +44,9 @@ public:
   int qualifier(int i) const { return spec ? spec[i] : 0; }
   // Room for n cells without changing count; false after the report.
   bool reserve(int n);
+  // At least n cells, the new ones zero (plain 0 reals); false after the
+  // report.
+  bool extend(int n);
 
   int* ints() const { return static_cast<int*>(data); }
   double* reals() const { return static_cast<double*>(data); }
@@ -131,14 +135,44 @@ int VKTableCompareIdx(const void* a, const void* b);
 // A key (pointer to an int, a double, the text, or the item) against the
 // cell of index *c; no tie-break.
 int VKTableSortCompare(const void* key, const void* c);
-// The rows 0..n-1 of a column (shell array of word type type) ordered as
-// VKTableCompareIdx orders them, ties by row: integer and real keys are
-// sorted with their values beside them, other kinds through the
-// comparison state, which this sets.
-std::vector<int> sortedRowOrder(const void* array, int type, int n);
+// The rows 0..n-1 of a key column (shell array of word type type) in the
+// order of VKTableCompareIdx, ties by row, for the group's runs of equal
+// keys and the join's searches. Integer and real keys are sorted by a
+// stable radix sort and kept beside their rows, so that runs and searches
+// read them in order instead of through the column; other kinds sort
+// through the comparison state, which this sets.
+class VKTableKeyOrder {
+public:
+  VKTableKeyOrder(const void* array, int type, int n);
+
+  // Whether the keys at sorted places p and p + 1 are equal: integers and
+  // reals by value (a NaN equals nothing), texts by their bytes, items by
+  // their comparison.
+  bool sameAsNext(int p) const;
+  // The row the POSIX bsearch probe over the sorted rows meets first
+  // with a key equal to key (as VKTableSortCompare takes it), or -1.
+  int search(const void* key) const;
+  // search for the key of every row of keys (integers or reals of this
+  // kind), by row; searched in key order, so that neighbouring searches
+  // share their probes. Empty for other kinds.
+  std::vector<int> searchAll(const VKTableKeyOrder& keys) const;
+
+  std::vector<int> rows;
+
+private:
+  const void* array;
+  int type;
+  // Integer and real keys in sorted order, as unsigned numbers of the same
+  // order (a signed zero as +0, every NaN as one value above +INF).
+  std::vector<uint32_t> keys32;
+  std::vector<uint64_t> keys64;
+};
 // The POSIX bsearch probe over the n indexes of order: the first probe
 // that compares equal, or -1.
 int vkTableSearch(const void* key, const int* order, int n);
+
+// The own name of column col of table t: its name after the first ".".
+const char* ownColumnName(const S_VATB* t, int col);
 
 // A column that holds no cells of its table (count other than nRow, as
 // for a virtual column): refused with [3857]. 1 when the column is usable.

@@ -14,6 +14,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/vktable.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ VKTableGrp& VKTableGrp::operator=(VKTableGrp&& o) noexcept {
   qualifiers = std::move(o.qualifiers);
   items = std::move(o.items);
   o.items.clear();
+  counted = o.counted;
   srcType = o.srcType;
   itemKind = o.itemKind;
   resultType = o.resultType;
@@ -107,9 +109,7 @@ void VKTableGrp::setIndex(int table, int col) {
   if (srcType != WD_IARRAYCONST && srcType != WD_RARRAYCONST && srcType != WD_SARRAYCONST &&
       srcType != WD_PARRAYCONST)
     return;
-  const char* full = static_cast<const S_VAANY*>(t->tb[col])->name;
-  const char* dot = std::strchr(full, '.');
-  name = KivString(dot ? dot + 1 : full);
+  name = KivString(ownColumnName(t, col));
   if (srcType == WD_PARRAYCONST) {
     setOperation(KivString("first"));
     itemKind = static_cast<const S_VAPTAY*>(t->tb[col])->itemKind;
@@ -151,7 +151,7 @@ bool VKTableGrp::setName(const KivString& text) {
 
 void VKTableGrp::addValue(int value, int) {
   switch (operation) {
-    case GRP_COUNT: ints.push_back(0); break;
+    case GRP_COUNT: counted++; break;
     case GRP_MEAN: case GRP_RMSD:
       values.push_back(value);
       qualifiers.push_back(0);
@@ -169,7 +169,7 @@ void VKTableGrp::addValue(const KivVariant& value, int row) {
 
 void VKTableGrp::addReal(double value, int qualifier, int) {
   switch (operation) {
-    case GRP_COUNT: ints.push_back(0); return;
+    case GRP_COUNT: counted++; return;
     case GRP_FIRST:
       if (!values.empty()) return;
       break;
@@ -182,7 +182,7 @@ void VKTableGrp::addReal(double value, int qualifier, int) {
 void VKTableGrp::addValue(const char* text, int) {
   const char* s = text ? text : "";
   switch (operation) {
-    case GRP_COUNT: ints.push_back(0); break;
+    case GRP_COUNT: counted++; break;
     case GRP_MEAN: case GRP_RMSD: break;
     case GRP_MIN:
       if (strings.empty()) strings.push_back(s);
@@ -201,7 +201,7 @@ void VKTableGrp::addValue(const char* text, int) {
 
 void VKTableGrp::addValue(const void* item, int) {
   switch (operation) {
-    case GRP_COUNT: ints.push_back(0); break;
+    case GRP_COUNT: counted++; break;
     case GRP_REFMIN: case GRP_REFMAX: case GRP_LAST:
       items.push_back(item ? pitem_make_copy(itemKind, item) : nullptr);
       break;
@@ -209,6 +209,53 @@ void VKTableGrp::addValue(const void* item, int) {
       if (items.empty()) items.push_back(item ? pitem_make_copy(itemKind, item) : nullptr);
       break;
     default: break;
+  }
+}
+
+// A whole group at once: numbers in tight loops, since most of a group-by
+// is spent here; texts and items cell by cell.
+void VKTableGrp::addRows(const void* array, const int* rows, int n) {
+  if (n <= 0) return;
+  if (operation == GRP_COUNT) {
+    counted += n;
+    return;
+  }
+  if (srcType == WD_IARRAYCONST) {
+    const int* c = static_cast<const S_VAIIAY*>(array)->pt;
+    switch (operation) {
+      case GRP_MEAN: case GRP_RMSD:
+        for (int i = 0; i < n; i++) values.push_back(c[rows[i]]);
+        qualifiers.resize(values.size(), 0);
+        return;
+      case GRP_FIRST:
+        if (ints.empty()) ints.push_back(c[rows[0]]);
+        return;
+      default:
+        for (int i = 0; i < n; i++) ints.push_back(c[rows[i]]);
+        return;
+    }
+  }
+  if (srcType == WD_RARRAYCONST) {
+    const S_VADBAY* d = static_cast<const S_VADBAY*>(array);
+    if (operation == GRP_FIRST) {
+      if (values.empty()) addReal(d->pt[rows[0]], d->spec ? d->spec[rows[0]] : 0, rows[0]);
+      return;
+    }
+    for (int i = 0; i < n; i++) values.push_back(d->pt[rows[i]]);
+    if (d->spec)
+      for (int i = 0; i < n; i++) qualifiers.push_back(d->spec[rows[i]]);
+    else
+      qualifiers.resize(values.size(), 0);
+    return;
+  }
+  if (srcType == WD_SARRAYCONST) {
+    char* const* c = static_cast<const S_VASTAY*>(array)->pt;
+    for (int i = 0; i < n; i++) addValue(static_cast<const char*>(c[rows[i]]), rows[i]);
+    return;
+  }
+  if (srcType == WD_PARRAYCONST) {
+    void* const* c = static_cast<const S_VAPTAY*>(array)->pt;
+    for (int i = 0; i < n; i++) addValue(static_cast<const void*>(c[rows[i]]), rows[i]);
   }
 }
 
@@ -231,7 +278,7 @@ int VKTableGrp::calc_ii() {
       size_t at = cell ? static_cast<size_t>(*cell) : 0;
       return at < ints.size() ? ints[at] : 0;
     }
-    case GRP_COUNT: return static_cast<int>(ints.size());
+    case GRP_COUNT: return counted;
     default: return 0;
   }
 }
@@ -361,6 +408,7 @@ void VKTableGrp::clear() {
   for (size_t i = 0; i < items.size(); i++)
     if (items[i] && static_cast<int>(i) != handedOut) pitem_free(itemKind, items[i]);
   handedOut = -1;
+  counted = 0;
   strings.clear();
   ints.clear();
   values.clear();

@@ -46,6 +46,9 @@ public:
   void addReal(double value, int qualifier, int row);
   void addValue(const char* text, int row);
   void addValue(const void* item, int row);
+  // The cells rows[0..n-1] of source column array (a shell array of
+  // srcType), as n calls of the addValue of its kind in that order.
+  void addRows(const void* array, const int* rows, int n);
 
   int calc_ii();
   // The 64-bit sum of the collected integers (sum only).
@@ -61,6 +64,7 @@ public:
   std::vector<double> values;
   std::vector<unsigned char> qualifiers;
   std::vector<void*> items;           // owned copies
+  int counted = 0;                    // cells seen (count only)
   int srcType = 42;
   int itemKind = 0;
   int resultType = 42;

@@ -80,15 +80,25 @@ bool moveCells(VKTableEntry* e, S_VAAY* a, int from, int n, const NumVector<int>
   return true;
 }
 
-// The entry's cells as the new array's data: the buffer itself when no
-// rows are chosen and the cells need no new form, else block (made here
-// when null).
+// The entry's cells as the new array's data: the buffer itself (and the
+// qualifier bytes of reals) when no rows are chosen, else block (made
+// here when null).
 bool fillArray(VKTableEntry* e, S_VAAY* a, int n, const NumVector<int>& rows, bool useRows,
                void* block) {
   if (e->type == WD_PARRAYCONST) static_cast<S_VAPTAY*>(static_cast<void*>(a))->itemKind = e->itemKind;
-  if (!useRows && e->type != WD_RARRAYCONST && e->data) {
+  if (!useRows && e->data) {
     a->pt = e->data;
     a->size = n;
+    if (e->type == WD_RARRAYCONST) {
+      // The qualifiers go along when a cell has one; else the array has
+      // none.
+      S_VADBAY* d = static_cast<S_VADBAY*>(static_cast<void*>(a));
+      bool any = false;
+      for (int k = 0; e->spec && k < n && !any; k++) any = e->spec[k] != 0;
+      if (any) d->spec = e->spec;
+      else std::free(e->spec);
+      e->spec = nullptr;
+    }
     // Cells past n (rows the engine dropped) are released here.
     e->resize(n < e->count ? n : e->count);
     e->data = nullptr;
@@ -131,7 +141,7 @@ bool VKTable::create(const NumVector<int>& rows) {
   }
   for (int i = 0; i < nc; i++) {
     const VKTableEntry* e = columns[static_cast<size_t>(i)];
-    if (!useRows && e->type != WD_RARRAYCONST && e->data) continue;
+    if (!useRows && e->data) continue;
     blocks[static_cast<size_t>(i)] =
         vkNNew0(cellBytes(e->type), nRow > 0 ? nRow : 1, cellName(e->type), kWriteModule, __LINE__);
     if (!blocks[static_cast<size_t>(i)]) {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/shell/pitem.h"
 #include "engine/shell/vektable.h"
@@ -196,6 +199,48 @@ TEST_F(GroupTest, KeysWithoutCellsOrCanonicalTextAreRefused) {
   run("group y.k name=\"O\"\n");
   EXPECT_NE(reported.find("[3857]"), std::string::npos) << reported;
   EXPECT_FALSE(exists("O"));
+}
+
+TEST_F(GroupTest, ManyGroupsOfALargeTable) {
+  // More rows than a comparison sort takes and many more groups than the
+  // output's first room: keys in first-occurrence order, every aggregate
+  // of its own group, qualifiers kept where a group has them.
+  const int rows = 3000, keys = 700;
+  std::string csv = "k,v,r\n";
+  std::vector<int> firstSeen;
+  std::map<int, long long> sum;
+  std::map<int, int> count, plain;
+  std::map<int, double> rsum;
+  for (int i = 0; i < rows; i++) {
+    int k = (i * 7919) % keys - keys / 2;
+    bool nd = i % 5 == 0 || k % 97 == 0;
+    csv += std::to_string(k) + "," + std::to_string(i) + "," + (nd ? "ND" : std::to_string(i / 2.0)) + "\n";
+    if (!count[k]++) firstSeen.push_back(k);
+    sum[k] += i;
+    if (!nd) {
+      plain[k]++;
+      rsum[k] += i / 2.0;
+    }
+  }
+  table("big", csv);
+  run("group big.k big.v \"count,n\" big.v \"sum,s\" big.r \"mean,m\" name=\"G\"\n");
+  std::string k = "i=", n = "i=", su = "i=", m = "r=";
+  for (size_t g = 0; g < firstSeen.size(); g++) {
+    int key = firstSeen[g];
+    std::string sep = g ? "|" : "";
+    k += sep + std::to_string(key);
+    n += sep + std::to_string(count[key]);
+    su += sep + std::to_string(sum[key]);
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "%.12g", plain[key] ? rsum[key] / plain[key] : 0.0);
+    m += sep + (plain[key] ? std::string(mean) : "ND");
+  }
+  Columns got = columns("G");
+  EXPECT_EQ(firstSeen.size(), static_cast<size_t>(keys));
+  EXPECT_EQ(got["k"], k);
+  EXPECT_EQ(got["n"], n);
+  EXPECT_EQ(got["s"], su);
+  EXPECT_EQ(got["m"], m);
 }
 
 }  // namespace vkgroup_test

@@ -26,6 +26,9 @@ TEST_F(SplitTest, CellsBecomeRows) {
   } cases[] = {
       {"c,n\n\"a,b,c\",1\nd,2\n", "", {{"c", "s=a|d|b|c"}, {"n", "i=1|2|1|1"}}},
       {"c\n\"1,2\"\n3\n", "", {{"c", "i=1|3|2"}}},
+      // Copies of every split row at the end, in row order, with their parts.
+      {"c,n\n\"a,b\",1\n\",d,e\",2\nf,3\n", "",
+       {{"c", "s=a||f|b|d|e"}, {"n", "i=1|2|3|1|2|2"}}},
       {"c\n\"x,,y,\"\n", "", {{"c", "s=x||y|"}}},
       {"c,n\n\"a::b:c\",1\n,2\n", "separator=\"::\"", {{"c", "s=a||b:c"}, {"n", "i=1|2|1"}}},
       {"c\nab\n", "separator=\"\"", {{"c", "s=a|b"}}},

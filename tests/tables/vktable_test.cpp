@@ -1,10 +1,15 @@
 // Tests of the table engine in code: automatic and prefixed column names,
 // table names, numbers found in string columns, row copies and shrinking,
-// the order of created columns and rows, and the comparisons with NaN.
+// the order of created columns and rows, the comparisons with NaN, and the
+// key order of group and join against the comparison sort it replaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -168,6 +173,22 @@ TEST_F(EngineTest, CreatedColumnsByPositionRowsByList) {
   const S_VATB* t = &sh->vatb[index];
   EXPECT_NE(static_cast<const S_VADBAY*>(t->tb[0])->spec, nullptr);
   EXPECT_EQ(static_cast<const S_VADBAY*>(t->tb[2])->spec, nullptr);  // all plain: no qualifiers
+  // Without rows the buffers themselves become the arrays, qualifiers
+  // only where a cell has one.
+  VKTable f(2);
+  f.name = KivString("F");
+  ASSERT_TRUE(f.createColumn(KivString("q"), WD_RARRAYCONST, 0, -1));
+  ASSERT_TRUE(f.createColumn(KivString("plain"), WD_RARRAYCONST, 0, -1));
+  for (int i = 0; i < 2; i++) {
+    f.columns[0]->setReal(i, i + 0.5, i == 1 ? 3 : 0);
+    f.columns[1]->setReal(i, i, 0);
+  }
+  ASSERT_TRUE(f.create(NumVector<int>()));
+  EXPECT_EQ(columns("F"), (Columns{{"q", "r=0.5|>1.5"}, {"plain", "r=0|1"}}));
+  ASSERT_EQ(fnimna("F", &index), WD_TABLE);
+  t = &sh->vatb[index];
+  EXPECT_NE(static_cast<const S_VADBAY*>(t->tb[0])->spec, nullptr);
+  EXPECT_EQ(static_cast<const S_VADBAY*>(t->tb[1])->spec, nullptr);
 }
 
 TEST_F(EngineTest, WrappingConsumesTheTableAndAppendAddsRows) {
@@ -216,6 +237,93 @@ TEST_F(EngineTest, NaNOrdersAfterNumbersAndEqualsNothing) {
   EXPECT_EQ(vkTableSearch(&two, order, 4), 1);
   EXPECT_EQ(vkTableSearch(&nan, order, 4), -1);
   EXPECT_EQ(vkTableSearch(&three, order, 4), -1);
+}
+
+// The rows of the key column in the order of VKTableCompareIdx, ties by
+// row: what the key order must give, whichever way it sorts.
+std::vector<int> referenceOrder(const void* array, int type, int n) {
+  VKTableCompareColunmType = type;
+  VKTableCompareColunmPtr = array;
+  VKTableCompareColunmOrder = nullptr;
+  std::vector<int> rows(static_cast<size_t>(n));
+  for (int i = 0; i < n; i++) rows[static_cast<size_t>(i)] = i;
+  std::stable_sort(rows.begin(), rows.end(), [](int a, int b) { return VKTableCompareIdx(&a, &b) < 0; });
+  return rows;
+}
+
+// Rows, runs of equal keys and searches of the key order against the
+// comparison sort, for n keys drawn by pick (above and below the size at
+// which the radix sort takes over).
+template <class Array, class Cell, class Pick>
+void checkKeyOrder(int type, int n, Pick pick, const std::vector<Cell>& probes) {
+  std::mt19937 rng(11);
+  std::vector<Cell> cells(static_cast<size_t>(n));
+  for (Cell& c : cells) c = pick(rng);
+  Array a{};
+  a.pt = cells.data();
+  a.size = n;
+  std::vector<int> want = referenceOrder(&a, type, n);
+  VKTableKeyOrder keys(&a, type, n);
+  ASSERT_EQ(keys.rows, want) << n;
+  for (int p = 0; p + 1 < n; p++) {
+    Cell x = cells[static_cast<size_t>(want[static_cast<size_t>(p)])];
+    Cell y = cells[static_cast<size_t>(want[static_cast<size_t>(p) + 1])];
+    ASSERT_EQ(keys.sameAsNext(p), x == y) << n << " at " << p;
+  }
+  std::vector<Cell> all = probes;
+  for (int i = 0; i < 50; i++) all.push_back(cells[rng() % static_cast<size_t>(n)]);
+  for (Cell k : all) {
+    VKTableCompareColunmType = type;
+    VKTableCompareColunmPtr = &a;
+    EXPECT_EQ(keys.search(&k), vkTableSearch(&k, want.data(), n)) << n << " key " << k;
+  }
+  // The searches of a whole key column at once, row by row as one by one.
+  std::vector<Cell> drive(static_cast<size_t>(n / 2 + 3));
+  for (Cell& c : drive) c = pick(rng);
+  Array d{};
+  d.pt = drive.data();
+  d.size = static_cast<int>(drive.size());
+  std::vector<int> found = keys.searchAll(VKTableKeyOrder(&d, type, d.size));
+  ASSERT_EQ(found.size(), drive.size());
+  for (size_t i = 0; i < drive.size(); i++) ASSERT_EQ(found[i], keys.search(&drive[i])) << n << " row " << i;
+}
+
+TEST_F(EngineTest, KeyOrderOfIntegersMatchesTheComparisonSort) {
+  // A few distinct keys (one digit of the radix sort), the whole range
+  // with its ends, and a table too small for the radix sort.
+  auto few = [](std::mt19937& r) { return static_cast<int>(r() % 7) - 3; };
+  auto wide = [](std::mt19937& r) {
+    switch (r() % 8) {
+      case 0: return INT_MIN;
+      case 1: return INT_MAX;
+      default: return static_cast<int>(r());
+    }
+  };
+  auto one = [](std::mt19937&) { return -7; };
+  std::vector<int> probes = {INT_MIN, INT_MAX, 0, -3, 3, 4, 12345};
+  for (int n : {5000, 300}) {
+    checkKeyOrder<S_VAIIAY, int>(WD_IARRAYCONST, n, few, probes);
+    checkKeyOrder<S_VAIIAY, int>(WD_IARRAYCONST, n, wide, probes);
+    checkKeyOrder<S_VAIIAY, int>(WD_IARRAYCONST, n, one, probes);
+  }
+}
+
+TEST_F(EngineTest, KeyOrderOfRealsMatchesTheComparisonSort) {
+  // Signed zeros tie, NaNs order last and equal nothing, infinities and
+  // tiny numbers keep their places.
+  const double special[] = {NAN, -0.0, 0.0, INFINITY, -INFINITY, 1e-310, -1e-310, 2.5, -2.5};
+  auto pick = [&](std::mt19937& r) {
+    if (r() % 3 == 0) return special[r() % 9];
+    return (static_cast<double>(r() % 2001) - 1000) / 8;
+  };
+  // Zeros of both signs only: one key, rows in table order.
+  auto zeros = [](std::mt19937& r) { return r() % 2 ? -0.0 : 0.0; };
+  std::vector<double> probes(special, special + 9);
+  probes.push_back(1e300);
+  for (int n : {5000, 300}) {
+    checkKeyOrder<S_VADBAY, double>(WD_RARRAYCONST, n, pick, probes);
+    checkKeyOrder<S_VADBAY, double>(WD_RARRAYCONST, n, zeros, probes);
+  }
 }
 
 }  // namespace vktable_test
