@@ -14,6 +14,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -150,8 +151,13 @@ int main(int argc, char** argv) {
   glTranslated(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
   std::printf("atoms: %d, ribbon residues: %d (helix %d, strand %d)\n", atoms, residues, helix, strand);
   // The lists and one full frame before the clock starts: the first frame
-  // also builds the rasteriser's shaders.
+  // also builds the rasteriser's shaders. The first compilation, into
+  // memory the process has not used yet, is timed on its own.
+  const auto start = std::chrono::steady_clock::now();
   compileLists(DS_RIBBON, 0);
+  glFinish();
+  const double firstCompile =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   vkRender(GF_FULL_RENDER, 0);
   glFinish();
   benchmark::Initialize(&argc, argv);
@@ -159,7 +165,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&rep);
   const double compile = rep.time("CompileRibbons") / 1e6, frame = rep.time("RotatingFrame") / 1e6,
                capture = rep.time("Capture/iterations:1/real_time") / 1e9;
-  if (compile > 0) std::printf("\ncompileLists(0x20000), list 10106: %.1f ms\n", compile);
+  if (compile > 0)
+    std::printf("\ncompileLists(0x20000), list 10106: first %.1f ms, again %.1f ms\n", firstCompile, compile);
   if (frame > 0) std::printf("full frames per second while rotating: %.1f\n", 1000.0 / frame);
   if (capture > 0) {
     const double peer = vkbbench::pymolRaySeconds(home, k4jsv, "cartoon", kCaptureWidth, kCaptureHeight);

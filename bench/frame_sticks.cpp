@@ -15,6 +15,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -148,8 +149,13 @@ int main(int argc, char** argv) {
   glTranslated(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
   std::printf("atoms: %d\n", atomCount);
   // The lists and one full frame before the clock starts: the first frame
-  // also builds the rasteriser's shaders.
+  // also builds the rasteriser's shaders. The first compilation, into
+  // memory the process has not used yet, is timed on its own.
+  const auto start = std::chrono::steady_clock::now();
   compileLists(DS_ALL, 0);
+  glFinish();
+  const double firstCompile =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   vkRender(GF_FULL_RENDER, 0);
   glFinish();
   benchmark::Initialize(&argc, argv);
@@ -157,8 +163,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&rep);
   const double compile = rep.time("CompileAll") / 1e6, quick = rep.time("FrameQuick") / 1e6,
                full = rep.time("FrameFull") / 1e6, capture = rep.time("Capture/iterations:1/real_time") / 1e9;
-  std::printf("\ncompileLists(0xF7FFF): %.1f ms; frames: quick %.1f/s, full %.1f/s\n", compile,
-              quick > 0 ? 1000 / quick : 0, full > 0 ? 1000 / full : 0);
+  std::printf("\ncompileLists(0xF7FFF): first %.1f ms, again %.1f ms; frames: quick %.1f/s, full %.1f/s\n",
+              firstCompile, compile, quick > 0 ? 1000 / quick : 0, full > 0 ? 1000 / full : 0);
   if (capture > 0) {
     const double peer = vkbbench::pymolRaySeconds(home, entry, "sticks", kCaptureWidth, kCaptureHeight);
     std::printf("9-pass %dx%d capture: %.2f s (image %016llx)", kCaptureWidth, kCaptureHeight, capture, imageHash);
