@@ -54,8 +54,12 @@ void CompileRibbons(benchmark::State& state) {
 BENCHMARK(CompileRibbons)->Unit(benchmark::kMillisecond);
 
 // One full frame under a view turned by one degree more than the last.
+// The first replay of a freshly compiled list costs several frames (the
+// driver takes its vertices in then): one untimed frame first.
 void RotatingFrame(benchmark::State& state) {
   double angle = 0;
+  vkRender(GF_FULL_RENDER, 0);
+  glFinish();
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);

@@ -54,8 +54,12 @@ void CompileAll(benchmark::State& state) {
 }
 BENCHMARK(CompileAll)->Unit(benchmark::kMillisecond);
 
+// The first replay of freshly compiled lists costs several frames (the
+// driver takes the lists' vertices in then): one untimed frame first.
 void frames(benchmark::State& state, unsigned long long flags) {
   double angle = 0;
+  vkRender(flags, 0);
+  glFinish();
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
