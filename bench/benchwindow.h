@@ -1,6 +1,7 @@
 // Shared by the benchmarks that draw: a direct GL context on an X window of
 // the given size (mapped when asked, with a stencil buffer when asked),
-// made current with its viewport set. Needs an X server.
+// made current with its viewport set (needs an X server), and the peer
+// run: Debian's pymol ray tracing an entry headless, timed.
 #ifndef VKB_BENCH_BENCHWINDOW_H
 #define VKB_BENCH_BENCHWINDOW_H
 
@@ -8,7 +9,10 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <string>
 
 namespace vkbbench {
 
@@ -40,6 +44,32 @@ inline bool makeGlWindow(int width, int height, bool mapped, bool stencil, GlWin
   out->display = dpy;
   out->window = win;
   return true;
+}
+
+// Seconds of PyMOL's ray trace (`pymol -cq`) of entry shown as
+// representation ("sticks", "cartoon") at width x height, the view
+// oriented on the whole entry; the trace alone is timed, inside PyMOL.
+// Negative when pymol is missing or says nothing. The script goes into
+// folder (the bench's private home). pymol is run with the system Python
+// first on the path: it is a Debian package.
+inline double pymolRaySeconds(const std::string& folder, const char* entry, const char* representation,
+                              int width, int height) {
+  const std::string script = folder + "/peer.pml";
+  FILE* f = std::fopen(script.c_str(), "w");
+  if (!f) return -1;
+  std::fprintf(f,
+               "load %s, m\nhide everything\nshow %s\norient\npython\nimport time\nt = time.time()\n"
+               "cmd.ray(%d, %d)\nprint(\"peer-ray %%.3f\" %% (time.time() - t))\npython end\n",
+               entry, representation, width, height);
+  std::fclose(f);
+  const std::string command = "env PATH=/usr/bin:/bin HOME='" + folder + "' pymol -cq '" + script + "' 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  char line[512];
+  double seconds = -1;
+  while (std::fgets(line, sizeof line, p)) std::sscanf(line, "peer-ray %lf", &seconds);
+  pclose(p);
+  return seconds;
 }
 
 }  // namespace vkbbench

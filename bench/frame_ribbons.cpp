@@ -1,10 +1,12 @@
 // Ribbons of 4JSV (python3-pdbfixer; 22,194 atoms, 2,758 residues, its
 // HELIX and SHEET records) in the default smooth style, in an 800 x 600 GL
-// window of the X server named by DISPLAY (llvmpipe under Xvfb): the
-// compilation of the ribbon list 10106 the way the representation compiler
-// does it for mask 0x20000 (runs of ribbon residues, one mkRibbon each), and
-// frames drawn from that list while the view turns (frames per second).
-// Run it under an X server, as tests/xvfb-run.sh bench_frame_ribbons.
+// window of the X server named by DISPLAY (llvmpipe under Xvfb): the time
+// of compileLists(0x20000), which builds the ribbon list 10106, full frames
+// per second while the view turns, and a nine-pass 1200 x 900 capture
+// (getScrImage, window-sized tiles) against Debian's pymol ray tracing the
+// same entry as cartoon at 1200 x 900 in the same run (goal: ours not
+// slower). Run it under an X server, as tests/xvfb-run.sh
+// bench_frame_ribbons.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -12,6 +14,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -23,83 +26,76 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/dsbits.h"
+#include "engine/shell/gfstate.h"
 #include "engine/shell/vkshell.h"
-#include "graphics/ribbon.h"
+#include "engine/shell/vkvars.h"
+#include "graphics/dslists.h"
+#include "graphics/frame.h"
+#include "graphics/glsetup.h"
+#include "graphics/scene.h"
 
 namespace {
 
 const char* const k4jsv = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
 const int kWidth = 800, kHeight = 600;
-const GLuint kRibbonList = 10106;
+const int kCaptureWidth = 1200, kCaptureHeight = 900;
 Display* dpy = nullptr;
 Window win = 0;
-int runs = 0, residues = 0;
+int residues = 0;
+unsigned long long imageHash = 0;  // FNV-1a of the last capture
 
-bool ribbonResidue(const S_RE* r) {
-  return (r->dsw[0] & 0x20000) && r->rety && (r->rety->classIndex == 0 || r->rety->classIndex == 2);
-}
-
-// List 10106 as the representation compiler builds it: per molecule its
-// base-link flag cleared, one mkRibbon per run of consecutive ribbon
-// residues.
-void compileRibbons() {
-  glNewList(kRibbonList, GL_COMPILE);
-  glEnable(GL_COLOR_MATERIAL);
-  runs = 0;
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
-      ml->ribbonStarted = 0;
-      S_RE* first = nullptr;
-      int n = 0;
-      for (S_RE* r = ml->firstRes;; r = r->next) {
-        if (r && ribbonResidue(r) && n < 2558) {
-          if (!n) first = r;
-          n++;
-          continue;
-        }
-        if (n) mkRibbon(first, n), runs++;
-        n = 0;
-        if (!r) break;
-        if (ribbonResidue(r)) first = r, n = 1;
-      }
-    }
-  glDisable(GL_COLOR_MATERIAL);
-  glEndList();
-}
-
-void CompileRibbonList(benchmark::State& state) {
+void CompileRibbons(benchmark::State& state) {
   for (auto _ : state) {
-    compileRibbons();
+    compileLists(DS_RIBBON, 0);
     glFinish();
   }
 }
-BENCHMARK(CompileRibbonList)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompileRibbons)->Unit(benchmark::kMillisecond);
 
-// One frame: clear, the list under a view turned by one degree more than
-// the last, finish and swap.
+// One full frame under a view turned by one degree more than the last.
+// The first replay of a freshly compiled list costs several frames (the
+// driver takes its vertices in then): one untimed frame first.
 void RotatingFrame(benchmark::State& state) {
   double angle = 0;
+  vkRender(GF_FULL_RENDER, 0);
+  glFinish();
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glRotated(angle += 1, 0, 1, 0);
-    glCallList(kRibbonList);
+    vkRender(GF_FULL_RENDER, 0);
     glPopMatrix();
-    glFinish();
     glXSwapBuffers(dpy, win);
+    glFinish();
   }
 }
 BENCHMARK(RotatingFrame)->Unit(benchmark::kMillisecond);
 
+// The smooth picture of the image commands: nine jittered full frames per
+// window-sized tile, read back and averaged.
+void Capture(benchmark::State& state) {
+  int type = 0;
+  if (auto* v = static_cast<S_VALO*>(fnimnaValue("l_antiAlias", &type)); v && type == WD_LOGICAL) v->value = 1;
+  for (auto _ : state) {
+    int w = kCaptureWidth, h = kCaptureHeight;
+    unsigned char* p = nullptr;
+    if (!getScrImage(&w, &h, &p, 1, 0) || w != kCaptureWidth) {
+      state.SkipWithError("no image");
+      continue;
+    }
+    imageHash = 1469598103934665603ull;
+    for (long i = 0; i < 3L * w * h; i++) imageHash = (imageHash ^ p[i]) * 1099511628211ull;
+    free(p);
+  }
+}
+BENCHMARK(Capture)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 bool makeContext() {
   vkbbench::GlWindow w;
-  if (!vkbbench::makeGlWindow(kWidth, kHeight, true, false, &w)) return false;
+  if (!vkbbench::makeGlWindow(kWidth, kHeight, true, true, &w)) return false;
   dpy = w.display, win = w.window;
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_NORMALIZE);
-  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
   return true;
 }
 
@@ -144,23 +140,47 @@ int main(int argc, char** argv) {
   }
   double extent = 0;
   for (int k = 0; k < 3; k++) extent = hi[k] - lo[k] > extent ? hi[k] - lo[k] : extent;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) ob->dsw[0] |= DS_RIBBON;
+  sh->ext->mainWindow.width = kWidth, sh->ext->mainWindow.height = kHeight;
+  sh->ext->currentWindow = &sh->ext->mainWindow;
+  sh->ext->windowExists = 1;
+  initGL();
+  sh->graphicsActive = 1;
+  const double s = 1.8 / extent;
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(-extent * 0.6, extent * 0.6, -extent * 0.45, extent * 0.45, -extent, extent);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  glScaled(1, 1, -1);  // the z mirror of the GL set-up: normals into the solid face out
+  glScaled(s, s, -s);  // the z mirror of the GL set-up: normals into the solid face out
   glTranslated(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
-  compileRibbons();
-  std::printf("atoms: %d, ribbon residues: %d (helix %d, strand %d) in %d runs\n", atoms, residues, helix, strand,
-              runs);
+  std::printf("atoms: %d, ribbon residues: %d (helix %d, strand %d)\n", atoms, residues, helix, strand);
+  // The lists and one full frame before the clock starts: the first frame
+  // also builds the rasteriser's shaders. The first compilation, into
+  // memory the process has not used yet, is timed on its own.
+  const auto start = std::chrono::steady_clock::now();
+  compileLists(DS_RIBBON, 0);
+  glFinish();
+  const double firstCompile =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  vkRender(GF_FULL_RENDER, 0);
+  glFinish();
   benchmark::Initialize(&argc, argv);
   vkbbench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
-  const double compile = rep.time("CompileRibbonList") / 1e6, frame = rep.time("RotatingFrame") / 1e6;
-  if (compile > 0) std::printf("\ncompile of list 10106 (mask 0x20000): %.1f ms\n", compile);
-  if (frame > 0) std::printf("frames per second while rotating: %.1f\n", 1000.0 / frame);
-  std::printf("(no reference renderer is run here: the figures stand on their own)\n");
+  const double compile = rep.time("CompileRibbons") / 1e6, frame = rep.time("RotatingFrame") / 1e6,
+               capture = rep.time("Capture/iterations:1/real_time") / 1e9;
+  if (compile > 0)
+    std::printf("\ncompileLists(0x20000), list 10106: first %.1f ms, again %.1f ms\n", firstCompile, compile);
+  if (frame > 0) std::printf("full frames per second while rotating: %.1f\n", 1000.0 / frame);
+  if (capture > 0) {
+    const double peer = vkbbench::pymolRaySeconds(home, k4jsv, "cartoon", kCaptureWidth, kCaptureHeight);
+    std::printf("9-pass %dx%d capture: %.2f s (image %016llx)", kCaptureWidth, kCaptureHeight, capture, imageHash);
+    if (peer > 0)
+      std::printf("; PyMOL ray trace as cartoon: %.2f s; ours over PyMOL's: %.2f (goal: at most 1)\n", peer,
+                  capture / peer);
+    else
+      std::printf("; no PyMOL ray trace (apt-get install pymol)\n");
+  }
   benchmark::Shutdown();
   deleteShell();
   std::string rm = std::string("rm -rf '") + home + "'";

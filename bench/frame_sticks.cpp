@@ -2,9 +2,11 @@
 // named by DISPLAY (llvmpipe under Xvfb): the time of compileLists for
 // every representation with the whole entry shown as xstick (sticks and
 // balls), and frames per second while the view turns, quick (points) and
-// full. The entry is 2hhb when a copy is found, else 4JSV of
-// python3-pdbfixer; it says which. Run it as tests/xvfb-run.sh
-// bench_frame_sticks.
+// full, and a nine-pass 1200 x 900 capture (getScrImage, window-sized
+// tiles) against Debian's pymol ray tracing the same entry as sticks at
+// 1200 x 900 in the same run (goal: ours not slower). The entry is 2hhb
+// when a copy is found, else 4JSV of python3-pdbfixer (22,194 atoms); it
+// says which. Run it as tests/xvfb-run.sh bench_frame_sticks.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,15 +33,18 @@
 #include "graphics/dslists.h"
 #include "graphics/frame.h"
 #include "graphics/glsetup.h"
+#include "graphics/scene.h"
 
 namespace {
 
 const char* const kEntries[] = {"/usr/share/pdb/2hhb.pdb", "/usr/lib/python3/dist-packages/pdbfixer/tests/data/2hhb.pdb",
                                 "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb"};
 const int kWidth = 800, kHeight = 600;
+const int kCaptureWidth = 1200, kCaptureHeight = 900;
 Display* dpy = nullptr;
 Window win = 0;
 int atomCount = 0;
+unsigned long long imageHash = 0;  // FNV-1a of the last capture
 
 void CompileAll(benchmark::State& state) {
   for (auto _ : state) {
@@ -48,8 +54,12 @@ void CompileAll(benchmark::State& state) {
 }
 BENCHMARK(CompileAll)->Unit(benchmark::kMillisecond);
 
+// The first replay of freshly compiled lists costs several frames (the
+// driver takes the lists' vertices in then): one untimed frame first.
 void frames(benchmark::State& state, unsigned long long flags) {
   double angle = 0;
+  vkRender(flags, 0);
+  glFinish();
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
@@ -65,6 +75,25 @@ void FrameQuick(benchmark::State& state) { frames(state, 0); }
 void FrameFull(benchmark::State& state) { frames(state, GF_FULL_RENDER); }
 BENCHMARK(FrameQuick)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameFull)->Unit(benchmark::kMillisecond);
+
+// The smooth picture of the image commands: nine jittered full frames per
+// window-sized tile, read back and averaged.
+void Capture(benchmark::State& state) {
+  int type = 0;
+  if (auto* v = static_cast<S_VALO*>(fnimnaValue("l_antiAlias", &type)); v && type == WD_LOGICAL) v->value = 1;
+  for (auto _ : state) {
+    int w = kCaptureWidth, h = kCaptureHeight;
+    unsigned char* p = nullptr;
+    if (!getScrImage(&w, &h, &p, 1, 0) || w != kCaptureWidth) {
+      state.SkipWithError("no image");
+      continue;
+    }
+    imageHash = 1469598103934665603ull;
+    for (long i = 0; i < 3L * w * h; i++) imageHash = (imageHash ^ p[i]) * 1099511628211ull;
+    free(p);
+  }
+}
+BENCHMARK(Capture)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 bool makeContext() {
   vkbbench::GlWindow w;
@@ -95,6 +124,8 @@ int main(int argc, char** argv) {
   }
   std::printf("entry: %s%s\n", entry, strstr(entry, "2hhb") ? "" : " (2hhb is not on this machine)");
   sh->ext->mainWindow.width = kWidth, sh->ext->mainWindow.height = kHeight;
+  sh->ext->currentWindow = &sh->ext->mainWindow;
+  sh->ext->windowExists = 1;
   if (!nkr) rd_krcd(0);
   initGL();
   sh->graphicsActive = 1;
@@ -121,14 +152,32 @@ int main(int argc, char** argv) {
   glScaled(s, s, -s);
   glTranslated(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
   std::printf("atoms: %d\n", atomCount);
+  // The lists and one full frame before the clock starts: the first frame
+  // also builds the rasteriser's shaders. The first compilation, into
+  // memory the process has not used yet, is timed on its own.
+  const auto start = std::chrono::steady_clock::now();
+  compileLists(DS_ALL, 0);
+  glFinish();
+  const double firstCompile =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  vkRender(GF_FULL_RENDER, 0);
+  glFinish();
   benchmark::Initialize(&argc, argv);
   vkbbench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   const double compile = rep.time("CompileAll") / 1e6, quick = rep.time("FrameQuick") / 1e6,
-               full = rep.time("FrameFull") / 1e6;
-  std::printf("\ncompileLists(0xF7FFF): %.1f ms; frames: quick %.1f/s, full %.1f/s\n", compile,
-              quick > 0 ? 1000 / quick : 0, full > 0 ? 1000 / full : 0);
-  std::printf("9-pass capture: not measured (no smooth capture in this build)\n");
+               full = rep.time("FrameFull") / 1e6, capture = rep.time("Capture/iterations:1/real_time") / 1e9;
+  std::printf("\ncompileLists(0xF7FFF): first %.1f ms, again %.1f ms; frames: quick %.1f/s, full %.1f/s\n",
+              firstCompile, compile, quick > 0 ? 1000 / quick : 0, full > 0 ? 1000 / full : 0);
+  if (capture > 0) {
+    const double peer = vkbbench::pymolRaySeconds(home, entry, "sticks", kCaptureWidth, kCaptureHeight);
+    std::printf("9-pass %dx%d capture: %.2f s (image %016llx)", kCaptureWidth, kCaptureHeight, capture, imageHash);
+    if (peer > 0)
+      std::printf("; PyMOL ray trace as sticks: %.2f s; ours over PyMOL's: %.2f (goal: at most 1)\n", peer,
+                  capture / peer);
+    else
+      std::printf("; no PyMOL ray trace (apt-get install pymol)\n");
+  }
   benchmark::Shutdown();
   deleteShell();
   std::string rm = std::string("rm -rf '") + home + "'";

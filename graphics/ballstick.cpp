@@ -454,10 +454,14 @@ void mkBallAtom(S_AT_* atom, const float* colour, double* matrix, unsigned long 
       return;
     }
   }
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c);
-  float spec[4];
-  rgba(1, spec);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, gfPreferenceIs("shineStyle", "color") ? c : spec);
+  if (solidBatching()) {
+    solidBatchColour(c);
+  } else {
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c);
+    float spec[4];
+    rgba(1, spec);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, gfPreferenceIs("shineStyle", "color") ? c : spec);
+  }
   double r = radius;
   const float ex = (flags & (1ULL << 63)) ? atom_exradius(atom) : 0.0f;
   if (ex != 0)

@@ -33,6 +33,7 @@
 #include "graphics/labels.h"
 #include "graphics/ribbon.h"
 #include "graphics/rings.h"
+#include "graphics/spheres.h"
 
 namespace dslists {
 
@@ -379,8 +380,20 @@ void restraintPass() {
 
 // ---- sticks (list 10097) and balls (list 82)
 
+// With one specular colour for all, the balls and sticks go into their
+// lists as a few array draws (the colour as material) instead of several
+// nodes each; shineStyle "color" keeps them one by one.
+bool batchSolids() {
+  if (gfPreferenceIs("shineStyle", "color")) return false;
+  float white[4];
+  rgba(1, white);
+  solidBatchBegin(white);
+  return true;
+}
+
 void stickPass() {
   newList(LIST_STICKS);
+  const bool batched = batchSolids();
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     if (!ob->dsw[0]) continue;
     const bool tree = ob->type == 0;
@@ -408,6 +421,7 @@ void stickPass() {
         }
       }
   }
+  if (batched) solidBatchEnd();
   glEndList();
 }
 
@@ -422,6 +436,7 @@ void ballPass() {
   if (n <= 1000) gfSetIntSetting("GRAPHICS.quality", q + (1000 - n) / 100);
   newList(LIST_BALLS);
   const double ratio = gfRealSetting("GRAPHICS.ballStickRatio", 1.8);
+  const bool batched = batchSolids();
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     if (!ob->dsw[0]) continue;
     for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
@@ -436,6 +451,7 @@ void ballPass() {
       mkBallAtom(a, c, nullptr, 0xC000000000001000ull, radius);
     }
   }
+  if (batched) solidBatchEnd();
   glEndList();
   gfSetIntSetting("GRAPHICS.quality", q);
 }

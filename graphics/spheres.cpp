@@ -86,6 +86,117 @@ void drawHemisphere(const Hemisphere& h, int L, double sign) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+// ---- batched solids
+//
+// Compiling a list, this Mesa allocates per client-array draw, and every
+// material change ends a list node: a ball was six draws and two nodes, a
+// stick a strip and two nodes, and a frame replays them one by one. While
+// a batch is open balls and sticks are gathered instead: every strip and
+// fan as the triangles it stands for (in the order and orientation GL
+// takes them, degenerate ones included), a colour per vertex, drawn a
+// chunk at a time with the colour as ambient and diffuse material. The
+// pixels are the same.
+struct Batch {
+  bool open = false;
+  float colour[4] = {1, 1, 1, 1};
+  float specular[4] = {1, 1, 1, 1};
+  std::vector<float> pos, nrm, col;
+  std::vector<unsigned> idx;
+};
+Batch batch;
+
+// Vertices per chunk: keeps the arrays a few megabytes.
+const size_t kChunkVertices = 1 << 16;
+
+void flushBatch() {
+  Batch& b = batch;
+  if (b.idx.empty()) return;
+  glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, b.specular);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, b.pos.data());
+  glNormalPointer(GL_FLOAT, 0, b.nrm.data());
+  glColorPointer(4, GL_FLOAT, 0, b.col.data());
+  glDrawElements(GL_TRIANGLES, GLsizei(b.idx.size()), GL_UNSIGNED_INT, b.idx.data());
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glPopAttrib();
+  b.pos.clear(), b.nrm.clear(), b.col.clear(), b.idx.clear();
+}
+
+// Appends the hemisphere's points (the disc's again with its flat normal)
+// and the triangles of drawHemisphere's primitives.
+void batchHemisphere(const Hemisphere& h, int L, double sign) {
+  Batch& b = batch;
+  if (b.pos.size() / 3 >= kChunkVertices) flushBatch();
+  const unsigned base = unsigned(b.pos.size() / 3), n = unsigned(h.pos.size() / 3);
+  b.pos.insert(b.pos.end(), h.pos.begin(), h.pos.end());
+  b.nrm.insert(b.nrm.end(), h.nrm.begin(), h.nrm.end());
+  const unsigned disc = base + n;
+  const unsigned ringL = h.ringStart[L];
+  for (unsigned j = 0; j <= unsigned(6 * L); ++j) {
+    const float* p = &h.pos[3 * (ringL + j)];
+    b.pos.insert(b.pos.end(), p, p + 3);
+    b.nrm.insert(b.nrm.end(), {0.0f, 0.0f, float(sign)});
+  }
+  const size_t added = b.pos.size() / 3 - base;
+  for (size_t i = 0; i < added; ++i) b.col.insert(b.col.end(), b.colour, b.colour + 4);
+  auto tri = [&](unsigned x, unsigned y, unsigned z) { b.idx.insert(b.idx.end(), {x, y, z}); };
+  // Pole fan.
+  for (int j = 6; j >= 1; --j) tri(base, base + h.ringStart[1] + j, base + h.ringStart[1] + j - 1);
+  // Ring strips: triangle i of a strip is (i, i+1, i+2), odd ones (i+1, i, i+2).
+  std::vector<unsigned> strip;
+  for (int k = 1; k < L; ++k) {
+    strip.clear();
+    const unsigned in = base + h.ringStart[k], out = base + h.ringStart[k + 1];
+    for (int s = 0; s < 6; ++s)
+      for (int j = 0; j <= k; ++j) strip.push_back(out + s * (k + 1) + j), strip.push_back(in + s * k + j);
+    strip.push_back(out + 6 * (k + 1));
+    strip.push_back(in + 6 * k);
+    for (size_t i = 0; i + 2 < strip.size(); ++i)
+      if (i % 2 == 0)
+        tri(strip[i], strip[i + 1], strip[i + 2]);
+      else
+        tri(strip[i + 1], strip[i], strip[i + 2]);
+  }
+  // Equatorial disc fan.
+  for (unsigned j = 1; j + 1 <= unsigned(6 * L); ++j) tri(disc, disc + j, disc + j + 1);
+}
+
+// Appends makeStickNow's strip from A to A - B in the frame (u, v).
+void batchStick(const double* A, const double* B, const double* u, const double* v, const float* colour, int F,
+                double r) {
+  Batch& b = batch;
+  if (b.pos.size() / 3 >= kChunkVertices) flushBatch();
+  std::copy(colour, colour + 4, b.colour);
+  const unsigned base = unsigned(b.pos.size() / 3);
+  for (int i = 0; i <= F; ++i) {
+    const double a = i == F ? 0.0 : -kTwoPi * i / F;
+    const double c = a - M_PI / F;
+    double n[3], m[3];
+    for (int k = 0; k < 3; ++k) {
+      n[k] = std::sin(a) * u[k] + std::cos(a) * v[k];
+      m[k] = std::sin(c) * u[k] + std::cos(c) * v[k];
+    }
+    b.nrm.insert(b.nrm.end(), {float(-n[0]), float(-n[1]), float(-n[2])});
+    b.pos.insert(b.pos.end(), {float(A[0] + r * n[0]), float(A[1] + r * n[1]), float(A[2] + r * n[2])});
+    b.nrm.insert(b.nrm.end(), {float(-m[0]), float(-m[1]), float(-m[2])});
+    b.pos.insert(b.pos.end(), {float(A[0] + r * m[0] - B[0]), float(A[1] + r * m[1] - B[1]),
+                               float(A[2] + r * m[2] - B[2])});
+  }
+  for (int i = 0; i < 2 * (F + 1); ++i) b.col.insert(b.col.end(), colour, colour + 4);
+  for (unsigned i = 0; i < unsigned(2 * F); ++i)
+    if (i % 2 == 0)
+      b.idx.insert(b.idx.end(), {base + i, base + i + 1, base + i + 2});
+    else
+      b.idx.insert(b.idx.end(), {base + i + 1, base + i, base + i + 2});
+}
+
 // The +z hemisphere of radius r at the origin, for a cached list.
 void hemisphereList(double r) {
   const int L = sphereRings(r, quality());
@@ -121,11 +232,29 @@ int stickFacets(int q) { return 2 * q < 3 ? 4 : 2 * q; }
 
 void mkBallNow(const double* centre, int full, double radius) {
   const int L = sphereRings(radius, quality());
+  auto draw = batch.open ? batchHemisphere : drawHemisphere;
   if (full) {
     const double mirror[3] = {centre ? centre[0] : 0, centre ? centre[1] : 0, centre ? centre[2] : 0};
-    drawHemisphere(makeHemisphere(mirror, radius, L, -1.0), L, -1.0);
+    draw(makeHemisphere(mirror, radius, L, -1.0), L, -1.0);
   }
-  drawHemisphere(makeHemisphere(centre, radius, L, 1.0), L, 1.0);
+  draw(makeHemisphere(centre, radius, L, 1.0), L, 1.0);
+}
+
+void solidBatchBegin(const float* specular) {
+  flushBatch();
+  batch.open = true;
+  std::copy(specular, specular + 4, batch.specular);
+}
+
+bool solidBatching() { return batch.open; }
+
+void solidBatchColour(const float* rgba) { std::copy(rgba, rgba + 4, batch.colour); }
+
+void solidBatchEnd() {
+  flushBatch();
+  batch.open = false;
+  std::vector<float>().swap(batch.pos), std::vector<float>().swap(batch.nrm), std::vector<float>().swap(batch.col);
+  std::vector<unsigned>().swap(batch.idx);
 }
 
 int sphereCacheCount() { return sh && sh->ext ? sh->ext->nSphereLists : 0; }
@@ -356,8 +485,12 @@ void makeStickNow(const double* A, const double* Bin, const float* colour, int t
     l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (l > 0) v[0] /= l, v[1] /= l, v[2] /= l;
   }
-  sendColour(colour, flags);
   const int F = stickFacets(quality());
+  if (batch.open && colour && !textured && !(flags & 0x40000000)) {
+    batchStick(A, B, u, v, colour, F, r);
+    return;
+  }
+  sendColour(colour, flags);
   glBegin(GL_TRIANGLE_STRIP);
   for (int i = 0; i <= F; ++i) {
     const double a = i == F ? 0.0 : -kTwoPi * i / F;

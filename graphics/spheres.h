@@ -27,6 +27,16 @@ int stickFacets(int q);
 // A latitude sphere (full) or its +z hemisphere, each hemisphere closed by
 // its equatorial disc; centre null is the origin.
 void mkBallNow(const double* centre, int full, double radius);
+// Batched solids: between solidBatchBegin and solidBatchEnd the balls of
+// mkBallNow (coloured by the last solidBatchColour, RGBA) and the lit
+// untextured sticks of makeStickNow (their own colour, which becomes the
+// last) are gathered and drawn in a few array draws, the colour as ambient
+// and diffuse material with the given specular one: the same triangles as
+// drawn one by one, in far fewer list nodes.
+void solidBatchBegin(const float* specular);
+void solidBatchColour(const float* rgba);
+bool solidBatching();
+void solidBatchEnd();
 // The hemisphere list for radius at the current quality (compiled on first
 // use); radius 0 empties the cache; flags SPHERE_NOW draws at once.
 int vkSphereIndex(int flags, double radius);

@@ -152,4 +152,48 @@ TEST_F(SpheresTest, BallOutsideTheViewDrawsNothing) {
   vkSphereIndex(0, 0);
 }
 
+// Balls and sticks drawn one by one and through a batch, lit: the same
+// triangles, vertex for vertex, in the same lit colours (normals and
+// material included). Two colours, a quality with strips between the rings,
+// and a full ball, so that strip, fan and disc orders all count.
+TEST_F(SpheresTest, BatchedSolidsDrawTheSameTrianglesAsOneByOne) {
+  gfSetIntSetting("GRAPHICS.quality", 9);
+  const float red[4] = {1, 0, 0, 1}, blue[4] = {0.2f, 0.3f, 1, 1}, white[4] = {1, 1, 1, 1};
+  const double A[3] = {1, 2, 0}, B[3] = {-1, 0.5, 2}, C[3] = {-2, 0, 1};
+  auto scene = [&](bool batched) {
+    return replay([&] {
+      glEnable(GL_LIGHTING);
+      glEnable(GL_LIGHT0);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, white);
+      if (batched) solidBatchBegin(white);
+      makeStickNow(A, B, red, 0, 0, 0.3, 0);
+      if (batched)
+        solidBatchColour(blue);
+      else
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, blue);
+      mkBallNow(C, 1, 1.2);
+      makeStickNow(C, B, blue, 0, 0, 0.2, 0);
+      mkBallNow(A, 0, 0.7);  // in the stick's colour, the last sent
+      if (batched) {
+        EXPECT_TRUE(solidBatching());
+        solidBatchEnd();
+      }
+    });
+  };
+  std::vector<Prim> one = only(scene(false), GL_POLYGON_TOKEN), all = only(scene(true), GL_POLYGON_TOKEN);
+  EXPECT_FALSE(solidBatching());
+  ASSERT_GT(one.size(), 100u);
+  ASSERT_EQ(all.size(), one.size());
+  for (size_t i = 0; i < one.size(); ++i) {
+    ASSERT_EQ(all[i].v.size(), one[i].v.size()) << i;
+    for (size_t k = 0; k < one[i].v.size(); ++k) {
+      const dsfeedback::Vertex &a = all[i].v[k], &b = one[i].v[k];
+      ASSERT_NEAR(a.x, b.x, 1e-4) << i;
+      ASSERT_NEAR(a.y, b.y, 1e-4) << i;
+      ASSERT_NEAR(a.z, b.z, 1e-4) << i;
+      for (int c = 0; c < 4; ++c) ASSERT_NEAR(a.rgba[c], b.rgba[c], 1e-4) << i << " colour " << c;
+    }
+  }
+}
+
 }  // namespace spheres_gui_test
