@@ -82,6 +82,8 @@ void fail(S_VKBNFILE* f) {
 }  // namespace container
 
 void vkbVersionText(char out[9]) {
+  // The readers choose layouts by this text: it is never left empty.
+  if (!VEKversion[0]) fillInVEKversion();
   size_t n = std::strcspn(VEKversion, " /");
   if (n > 8) n = 8;
   std::memset(out, 0, 9);

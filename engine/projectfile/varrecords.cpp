@@ -18,6 +18,7 @@
 #include "engine/shell/flow.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/parray.h"
 #include "engine/shell/pitem.h"
 #include "engine/shell/vardelete.h"
@@ -122,7 +123,10 @@ bool decode(BinCursor& c, const S_RECCTX& x, int v, unsigned long long options, 
     case WD_REAL: d.d = c.f8(); break;
     case WD_STRING: {
       if (f->version > 10) d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
-      else d.flags = old ? old->flags : 0;
+      // Without a flags field the variable keeps its flags, but not the
+      // transport bits a writer left on it: they would ask for fields that
+      // an old record does not have.
+      else d.flags = old ? old->flags & ~(0x2000000u | 0x8000u) : 0;
       if ((options & RB_HTML) && !(d.flags & VA_HTML_TEXT)) return *skipped = 1, false;
       readText(c, &d.s);
       if ((d.flags & 0x1000) && (d.flags & 0x80)) d.flags |= 0x20000000;
@@ -386,11 +390,13 @@ int bind(const char* name, int v, unsigned long long options, S_VAPTAY* target, 
     int isSystem = 0;
     void* r = getVarByType(index, type, &isSystem);
     if (!r) return BIND_FAIL;
-    if ((isSystem || (static_cast<S_VAANY*>(r)->flags & VA_PROTECTED)) && !target &&
-        !(options & RB_SYSTEM)) {
+    if ((static_cast<S_VAANY*>(r)->flags & VA_PROTECTED) && !target && !(options & RB_SYSTEM)) {
       if (settingOn("l_warn")) wrou(" Warning> skipping protected variable '%s'\n", name);
       return BIND_FAIL;
     }
+    // A project restores settings; the ones that name programs, filters,
+    // directories or keys are refused for page content.
+    if (isSystem && !pageMaySet(name)) return BIND_FAIL;
     if (target) return v == WD_PARRAY ? (*record = target, BIND_EXISTING) : BIND_FAIL;
     if (type == v) {
       if (v == WD_INTEGER && isLoopIterator(index)) {
@@ -678,7 +684,10 @@ void* rdNestedRecord(BinCursor& c, const S_VKBNFILE* f, const char* owner, int i
   if (varrecords::isVariableKind(type)) {
     int isSystem = 0;
     void* r = getVarByType(index, type, &isSystem);
-    if ((isSystem || (r && (static_cast<S_VAANY*>(r)->flags & VA_PROTECTED))) && !systemTable) return nullptr;
+    if ((isSystem || (r && (static_cast<S_VAANY*>(r)->flags & VA_PROTECTED))) && !systemTable) {
+      c.fail();
+      return nullptr;
+    }
   }
   S_RECCTX x{f, 0, 1};
   if (t == 22 || t == 23) return nullptr;  // sequences: the sequence family's body

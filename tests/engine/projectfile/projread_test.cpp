@@ -118,20 +118,23 @@ TEST_F(ProjReadTest, SourcesAndSelections) {
 TEST_F(ProjReadTest, RecordsThatAreSkipped) {
   Project p;
   p.add("sys", 7, vkbbuilder::intBody(1));
-  p.add("l_warn", 19, Body().u1(0));
+  p.add("prot", 19, Body().u1(0));
   p.add("gone", 35, Body().i4(1));
   p.add("prof", 27, Body());
   p.add("hidden", 7, vkbbuilder::intBody(1), 0x02);
   p.add("comment", 49, Body().u1(0x80));
   p.add("s_vekhome", 11, vkbbuilder::stringBody(0, "x"));
   save("p.vkb", p);
+  variable("prot", WD_LOGICAL);
+  value<S_VALO>("prot", WD_LOGICAL)->value = 1;
+  value<S_VALO>("prot", WD_LOGICAL)->flags |= VA_PROTECTED;
   run("read binary \"p.vkb\"\n");
   EXPECT_EQ(printed,
-            " Warning> skipping protected variable 'l_warn'\n"
+            " Warning> skipping protected variable 'prot'\n"
             " Warning> preference 'gone' does not exists any more.\n"
             " Warning> [3934] unsupported object type id '27'\n"
             " Info> 2 shell objects read (skipped 4) from p.vkb\n");
-  EXPECT_EQ(value<S_VALO>("l_warn", WD_LOGICAL)->value, 1);
+  EXPECT_EQ(value<S_VALO>("prot", WD_LOGICAL)->value, 1);
   EXPECT_EQ(value<S_VAII>("hidden", WD_INTEGER), nullptr);
 }
 
