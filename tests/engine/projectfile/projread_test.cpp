@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/projectfile/projread.h"
@@ -321,6 +322,49 @@ TEST_F(ProjReadTest, CurrentObjectRecordWithoutObjectChangesNothing) {
   run("read binary \"p.vkb\"\n");
   EXPECT_EQ(printed, " Info> 2 shell objects read (skipped 0) from p.vkb\n");
   EXPECT_EQ(sh->cuob, nullptr);
+}
+
+}  // namespace projread_test
+
+namespace projread_test {
+
+// Every prefix of a project, and the project with each count field of its
+// directory set to 0x7fffffff, read from the input buffer as a page's
+// stream: nothing is read past the bytes given (the sanitizer pass checks)
+// and the shell can be emptied afterwards.
+TEST_F(ProjReadTest, EveryCutOfAStreamedProjectIsSafe) {
+  std::string whole = vkbbuilder::fullProject().bytes();
+  setLogical("l_warn", 0);
+  setLogical("l_info", 0);
+  auto readStreamed = [&](const std::string& bytes) {
+    char* copy = static_cast<char*>(std::malloc(bytes.size() + 1));
+    std::memcpy(copy, bytes.data(), bytes.size());
+    sh->gbfibf = sh->gbfipo = copy;
+    sh->gbfiln = static_cast<long long>(bytes.size());
+    sh->autoStartup = 1;
+    char* handed = nullptr;
+    long long n = 0;
+    testing::internal::CaptureStderr();
+    int r = rdBinaryAll("INTERNAL_BUFFER", RA_NAME_GIVEN, &handed, &n);
+    testing::internal::GetCapturedStderr();
+    sh->autoStartup = 0;
+    if (handed != copy) std::free(handed);
+    std::free(copy);
+    sh->gbfibf = sh->gbfipo = nullptr;
+    sh->gbfiln = 0;
+    while (sh->inputDepth > 0) czcmfi();
+    deleteAll(0);
+    return r;
+  };
+  EXPECT_EQ(readStreamed(whole), 1);
+  for (size_t cut = 0; cut < whole.size(); cut++) readStreamed(whole.substr(0, cut));
+  // The counts inside the records: each 4-byte window set to 0x7fffffff.
+  for (size_t at = 48; at + 4 <= whole.size(); at += 4) {
+    std::string s = whole;
+    s[at] = '\x7f', s[at + 1] = s[at + 2] = s[at + 3] = '\xff';
+    readStreamed(s);
+  }
+  testshell::drain(out);
 }
 
 }  // namespace projread_test

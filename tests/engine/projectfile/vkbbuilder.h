@@ -112,6 +112,36 @@ inline Body settingsBody(unsigned word, const std::string& scrambledPassword = "
   return b;
 }
 
+// A project with a record of every kind the reader knows.
+inline Project fullProject() {
+  Project p;
+  p.add("userinfo", 48, vkbbuilder::settingsBody(0));
+  p.add("n", 7, vkbbuilder::intBody(2147483648LL), 0x20);
+  p.add("r", 9, Body().f8(1.5));
+  p.add("s", 11, Body().i4(0x2000 | 0x2000000 | 0x8000).text("a[b]").i2(1));
+  p.add("boot", 11, vkbbuilder::stringBody(0x1000 | 0x80, "n = 1"));
+  p.add("ia", 13, Body().i4(0).i4(2).i4(1).i4(2));
+  p.add("ra", 15, Body().i4(0).i4(1).f8(2).u1(1).u1(3), 0x20);
+  p.add("sa", 17, Body().i4(0).i4(2).text("x").absent());
+  p.add("lo", 19, Body().u1(1));
+  p.add("m", 21, Body().i4(0).i4(1).i4(2).i4(2).f4(1).f4(2));
+  p.add("sel", 50, Body().i4(0).u1(3).u1(4), 0x20);
+  p.add("pa", 41, Body().i4(0).i4(1).i4(11).i4(0));
+  Body view;
+  view.i4(36);
+  for (int k = 0; k < 36; k++) view.f8(k + 1);
+  view.u1(0).u1(1).u1(1).u1(0).u1(1);
+  for (int k = 0; k < 8; k++) view.absent();
+  view.f8(0).i4(0);
+  p.add("displayView", 43, view, 0x60);
+  p.add("guiparams", 46, Body().i4(3).raw("abc"));
+  p.add("labels", 47, Body().i4(1).i4(8).i4(0));
+  p.add("misc", 54, Body().text("none"), 0x20);
+  p.add("comment", 49, Body().raw(std::string("\x81\x83" "ann\x81\x82" "d\n\x82" "hi", 11)));
+  p.add(std::string(40, 'L'), 9, Body().f8(3));
+  return p;
+}
+
 }  // namespace vkbbuilder
 
 #endif
