@@ -326,6 +326,23 @@ int wrSessionRecord(RecOut& o, int kind, void* caller, int embed, unsigned* flag
       std::free(bytes);
       return 1;
     }
+    case 47: {
+      *name = "labels";
+      GF_WINDOW_DATA_EXT* g = sh->ext;
+      int n = g ? g->nGraphicStrings : 0;
+      o.i4(1);
+      o.i4(8);
+      o.i4(n);
+      for (int k = 0; k < n; k++) {
+        int len = 0;
+        char* bytes = stla_as_bin(&g->strings[k], 8, &len);
+        if (!bytes) return 0;
+        o.i4(len);
+        o.b.append(bytes, static_cast<size_t>(len));
+        std::free(bytes);
+      }
+      return 1;
+    }
     case 48:
       // The caller's record starts with the entry name.
       *name = caller ? *static_cast<const char* const*>(caller) : "userinfo";

@@ -549,9 +549,6 @@ extern constexpr S_VAST vast_[SV_STRINGS + 1] = {
     // The key of enciphered scripts (scriptCryptKey); a page's script may
     // not change it (refusedForPage).
     strVar("s_scriptKey", "qmwtrbzlx", 0),
-    // The key that scrambles a project's lock password (11 characters,
-    // VKB_PROJECT_KEY); a page's script may not change it.
-    strVar("s_projectKey", "vkbPrjKey11", 0),
     strVar("GUI.tableRowMarkColors",
            "#ff4444/#ffbb44/#44ff44/#4499ff/#ff44ff,,discrete", P | R),
     strVar("GRAPHICS.alignmentRainbow",
@@ -585,6 +582,9 @@ extern constexpr S_VAST vast_[SV_STRINGS + 1] = {
     strVar("LIGAND.templates", "", 0),
     strVar("LIGAND.modifiersDir", "moledit3d", P),
     strVar("LIGAND.info", "", 0),
+    // The key that scrambles a project's lock password (11 characters,
+    // VKB_PROJECT_KEY); a page's script may not change it.
+    strVar("s_projectKey", "vkbPrjKey11", 0),
     S_VAST{},
 };
 

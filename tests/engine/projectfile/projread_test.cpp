@@ -8,6 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/ubinstream.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/vekmolob.h"
 #include "engine/projectfile/projread.h"
 #include "engine/projectfile/records.h"
 #include "engine/shell/cmfile.h"
@@ -17,6 +20,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tests/engine/objects/objbuild.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 
@@ -365,6 +369,39 @@ TEST_F(ProjReadTest, EveryCutOfAStreamedProjectIsSafe) {
     readStreamed(s);
   }
   testshell::drain(out);
+}
+
+}  // namespace projread_test
+
+namespace projread_test {
+
+// A molecular-object record as the object writer makes it arrives as an
+// object; one whose own length differs from its entry, or that is shorter
+// than 9 bytes, is damaged and makes nothing.
+TEST_F(ProjReadTest, ObjectRecordsArriveAndDamagedOnesMakeNothing) {
+  S_OB* ob = objbuild::makeObject("crn", {{{{"n", true}, {"ca", true}}}}, 1);
+  OBinStream s;
+  ASSERT_TRUE(VekMolob::writeBinary(&s, ob, 0, 1, 0, nullptr));
+  objbuild::freeObject(ob);
+  std::string record(s.c_str(), static_cast<size_t>(s.length()));
+  Project p;
+  p.add("crn", 37, Body().raw(record), 0x40);
+  save("p.vkb", p);
+  run("read binary \"p.vkb\"\n");
+  EXPECT_NE(printed.find(" Info> 1 shell objects read (skipped 0) from p.vkb\n"), std::string::npos) << printed;
+  ASSERT_NE(sh->firstObject, nullptr);
+  EXPECT_STREQ(sh->firstObject->name, "crn");
+  deleteAll(0);
+  setLogical("l_warn", 1);
+  const std::string damaged[] = {record.substr(0, 8), record + "xx", record.substr(0, record.size() - 1)};
+  for (const std::string& d : damaged) {
+    Project q;
+    q.add("crn", 37, Body().raw(d), 0x40);
+    save("q.vkb", q);
+    run("read binary \"q.vkb\"\n");
+    EXPECT_EQ(sh->firstObject, nullptr) << d.size();
+    EXPECT_NE(printed.find("skipped 1"), std::string::npos) << printed;
+  }
 }
 
 }  // namespace projread_test
