@@ -121,6 +121,7 @@ int chooseSource(const char* name, unsigned long long flags, Request* r) {
     if (gecmop(t.code)) r->types.push_back(t.word);
   bool pdb = gecmop(cm_pdb) != 0;
   const char* unixCommand = geopst(cm_unix);
+  if (unixCommand && !*unixCommand) unixCommand = nullptr;
   bool unixGiven = unixCommand || gecmop(cm_unix);
   bool stdinGiven = gecmop(cm_stdin) != 0;
   std::vector<std::string> files;

@@ -2,6 +2,7 @@
 // count line, selections, missing names and files, compressed copies, the
 // settings states with their passwords, start-up strings, lazy mode,
 // clear key and clear project.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "base/ubinstream.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/vekmolob.h"
+#include "engine/projectfile/container.h"
 #include "engine/projectfile/projread.h"
 #include "engine/projectfile/records.h"
 #include "engine/shell/cmfile.h"
@@ -402,6 +404,61 @@ TEST_F(ProjReadTest, ObjectRecordsArriveAndDamagedOnesMakeNothing) {
     EXPECT_EQ(sh->firstObject, nullptr) << d.size();
     EXPECT_NE(printed.find("skipped 1"), std::string::npos) << printed;
   }
+}
+
+}  // namespace projread_test
+
+namespace projread_test {
+
+// Page input reads projects only as the viewer's streamed bytes: a local
+// file, a program's output and standard input are refused by the gate.
+TEST_F(ProjReadTest, PageInputCannotNameItsSource) {
+  save("p.vkb", values());
+  const testscript::Script scripts[] = {
+      {"read binary \"p.vkb\"\n", "", "[3251]"},
+      {"read binary unix \"echo x\"\n", "", "not run for a script from a web page"},
+      {"read binary stdin\n", "", "[940]"},
+  };
+  CHECK_SCRIPTS(scripts, CMFI_AUTO_STARTUP);
+  EXPECT_EQ(value<S_VAII>("n", WD_INTEGER), nullptr);
+}
+
+// The settings and view records written by the writer read back: the
+// password scrambled in the file, clear again in the shell.
+TEST_F(ProjReadTest, SessionRecordsRoundTrip) {
+  sh->projectLock = 0x2 | 0x1000000;
+  sh->projectLockText = msncpy("pass word", -1);
+  for (int k = 0; k < 37; k++) sh->savedView[k] = k + 0.5;
+  sh->savedViewMode = 3;
+  S_VKBNFILE f;
+  ASSERT_EQ(binopen("s.vkb", O_RDWR | O_CREAT | O_TRUNC, &f), 1);
+  const char* entryName = "userinfo";
+  EXPECT_GT(wrBinaryVar(48, &entryName, &f, 1, nullptr, 0, nullptr, 0, 0), 0);
+  EXPECT_GT(wrBinaryVar(43, nullptr, &f, 1, nullptr, 0, nullptr, 0, 0), 0);
+  // Without a current object the record has an empty body.
+  EXPECT_EQ(wrBinaryVar(54, nullptr, &f, 1, nullptr, 0, nullptr, 0, 0), 0);
+  binclose(&f, 1);
+  std::string bytes;
+  ASSERT_EQ(binopen("s.vkb", 0, &f), 1);
+  ASSERT_EQ(f.nEntries, 3);
+  EXPECT_STREQ(f.dir_list[0].name, "userinfo");
+  EXPECT_STREQ(f.dir_list[1].name, "displayView");
+  EXPECT_EQ(f.dir_list[1].flags & 0x60, 0x60);
+  EXPECT_STREQ(f.dir_list[2].name, "misc");
+  EXPECT_EQ(f.dir_list[2].size, 0);
+  ASSERT_EQ(rdRecordBytes(&f, f.dir_list[0].offset, f.dir_list[0].size, &bytes), 1);
+  binclose(&f, 0);
+  EXPECT_EQ(bytes.find("pass word"), std::string::npos);
+  std::free(sh->projectLockText);
+  sh->projectLockText = nullptr;
+  sh->projectLock = 0;
+  for (double& v : sh->savedView) v = 0;
+  run("read binary key=\"pass word\" \"s.vkb\"\n");
+  EXPECT_STREQ(sh->projectLockText, "pass word");
+  EXPECT_EQ(sh->projectLock, 0x2u | 0x1000000u);
+  EXPECT_EQ(sh->savedView[36], 36.5);
+  EXPECT_EQ(sh->savedViewMode, 3);
+  EXPECT_EQ(sh->viewStored, 1);
 }
 
 }  // namespace projread_test
