@@ -161,6 +161,9 @@ void* readLabels(BinCursor& c) {
 
 // ---- settings (48)
 
+const char kAskPassword[] = "/p This file is password-protected. Enter password:";
+const char kAskOldPassword[] = "/p Password of the loaded read-only file:";
+
 std::string answerPassword(const char* prompt, bool* fromAdvance) {
   *fromAdvance = false;
   if (sh->binaryKey) {
@@ -173,11 +176,11 @@ std::string answerPassword(const char* prompt, bool* fromAdvance) {
   // A plug-in shell has no terminal: the prompt answers empty at once.
   if (sh->embedded) return std::string();
   sh->wkinst[0] = 0;
-  askString_g(nullptr, "%s", prompt);
+  // The prompt is the format: its "/p" asks for hidden entry.
+  if (prompt == kAskPassword) askString_g(nullptr, "/p This file is password-protected. Enter password:");
+  else askString_g(nullptr, "/p Password of the loaded read-only file:");
   return sh->wkinst;
 }
-
-const char kAskPassword[] = "/p This file is password-protected. Enter password:";
 
 void* readSettings(BinCursor& c, unsigned long long options) {
   int format = c.i4();
@@ -212,7 +215,7 @@ void* readSettings(BinCursor& c, unsigned long long options) {
     }
     if ((before & 0x4) && !(now & 0x4)) {
       bool advance = false;
-      std::string answer = answerPassword("/p Password of the loaded read-only file:", &advance);
+      std::string answer = answerPassword(kAskOldPassword, &advance);
       if (answer != oldPassword) now |= 0x4;
     }
   }

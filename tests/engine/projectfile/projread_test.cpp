@@ -462,3 +462,32 @@ TEST_F(ProjReadTest, SessionRecordsRoundTrip) {
 }
 
 }  // namespace projread_test
+
+namespace projread_test {
+
+// Per-residue display bytes apply only when the block holds four bytes per
+// residue of the named object; any other block is passed over.
+TEST_F(ProjReadTest, ResidueDisplayBytesOnlyWhenTheBlockFits) {
+  S_OB* ob = objbuild::makeObject("crn", {{{{"n", true}, {"ca", true}}}}, 1);
+  OBinStream s;
+  ASSERT_TRUE(VekMolob::writeBinary(&s, ob, 0, 1, 0, nullptr));
+  objbuild::freeObject(ob);
+  std::string record(s.c_str(), static_cast<size_t>(s.length()));
+  for (int size : {4, 8}) {
+    Project p;
+    p.add("crn", 37, Body().raw(record), 0x40);
+    Body b;
+    b.i4(2).text("crn").i4(size).raw(std::string(static_cast<size_t>(size), '\x01'));
+    b.text("absent").i4(3).raw("xyz");
+    p.add("resdisplay", 52, b);
+    save("p.vkb", p);
+    run("read binary \"p.vkb\"\n");
+    ASSERT_NE(sh->firstObject, nullptr);
+    EXPECT_NE(printed.find(" Info> 2 shell objects read (skipped 0)"), std::string::npos) << printed;
+    unsigned dsw = sh->firstObject->firstMol->firstRes->dsw[0] & 0xffffffu;
+    EXPECT_EQ(dsw == 0x010101u, size == 4) << size;
+    deleteAll(0);
+  }
+}
+
+}  // namespace projread_test
