@@ -229,6 +229,11 @@ bool decode(BinCursor& c, const S_RECCTX& x, int v, unsigned long long options, 
 
 // ---- storing ---------------------------------------------------------------
 
+// The flags a record brings, except the protection mark (also the in-use
+// mark of the commands), which only the session itself gives: a file that
+// set it would make its variables undeletable.
+unsigned ownFlags(unsigned fromFile, unsigned old) { return (fromFile & ~VA_PROTECTED) | (old & VA_PROTECTED); }
+
 char* copyText(const std::string& s) {
   char* t = static_cast<char*>(vkNNew(1, static_cast<long long>(s.size() + 1), "char", __FILE__, __LINE__));
   if (t) std::memcpy(t, s.c_str(), s.size() + 1);
@@ -266,7 +271,7 @@ int store(void* record, int v, Decoded& d, unsigned long long options, S_VAPTAY*
       if (r->vu && r->vu != sh->emptyText) std::free(r->vu);
       r->vu = t;
       if (d.hasExtra) r->taborder = static_cast<short>(d.extra);
-      head->flags = d.flags | VA_MODIFIED;
+      head->flags = ownFlags(d.flags, head->flags) | VA_MODIFIED;
       return 1;
     }
     case WD_IARRAY: {
@@ -372,7 +377,7 @@ int store(void* record, int v, Decoded& d, unsigned long long options, S_VAPTAY*
     }
     default: return 0;
   }
-  if (d.hasFlags) head->flags = d.flags;
+  if (d.hasFlags) head->flags = ownFlags(d.flags, head->flags);
   return 1;
 }
 

@@ -351,4 +351,19 @@ TEST_F(VarRecordsTest, NestedRecordsBindOnlyTheOwnersMembers) {
   EXPECT_EQ(rdNestedRecord(cur, &f, "s_vekhome", 0, 0, 0, nullptr), nullptr);
 }
 
+// A file cannot give a variable the protection mark: what it made stays
+// deletable.
+TEST_F(VarRecordsTest, TheProtectionMarkIsNeverTakenFromAFile) {
+  Project p;
+  p.add("ia", 13, Body().i4(0x8).i4(1).i4(5));
+  p.add("st", 11, vkbbuilder::stringBody(0x8, "x"));
+  testshell::writeFile(path, p.bytes());
+  EXPECT_EQ(readAll(), 2);
+  EXPECT_EQ(value<S_VAIIAY>("ia", WD_IARRAY)->flags & VA_PROTECTED, 0u);
+  EXPECT_EQ(value<S_VAST>("st", WD_STRING)->flags & VA_PROTECTED, 0u);
+  deleteAll(0);
+  EXPECT_EQ(fnimna("ia", nullptr), WD_UNKNOWN);
+  EXPECT_EQ(fnimna("st", nullptr), WD_UNKNOWN);
+}
+
 }  // namespace varrecords_test
