@@ -62,5 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sh->gbfiln = 0;
   while (sh->inputDepth > depth) czcmfi();
   deleteAll(0);
+  // Nothing a project made outlives the deletion of everything.
+  if (sh->nIarrays != sh->nSysIarrays || sh->nRarrays != sh->nSysRarrays ||
+      sh->nMatrices != sh->nSysMatrices || sh->nParrays != sh->nSysParrays ||
+      sh->nStrings != sh->nSysStrings || sh->firstObject)
+    abort();
   return 0;
 }
