@@ -15,6 +15,7 @@
 
 #include "base/kivmutex.h"
 #include "base/kivstringrep.h"
+#include "engine/projectfile/projread.h"  // vkRestoreView
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/nametable.h"

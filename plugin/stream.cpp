@@ -22,6 +22,7 @@
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"
+#include "engine/projectfile/projread.h"
 #include "plugin/instance.h"
 #include "plugin/preview.h"
 
@@ -90,7 +91,17 @@ void readBuffer(const char* name, bool buffersOwnedByViewer) {
     if (prepareText() && rdMol("", kMolOptions + extra) && sh->cuob)
       queueStartupText("display xstick a_*.\n center static a_\n");
   } else {
-    rdBinaryAll(name, kBinaryOptions, nullptr, nullptr);
+    // The reader lets go of the input buffer, read or not: the viewer's
+    // pointers are put back, so that it frees what it loaded and nothing
+    // else.
+    char* buffer = nullptr;
+    long long size = 0;
+    char* mine = sh->gbfibf;
+    long long length = sh->gbfiln;
+    rdBinaryAll(name, kBinaryOptions, &buffer, &size);
+    if (buffer != mine) std::free(buffer);
+    sh->gbfibf = sh->gbfipo = mine;
+    sh->gbfiln = length;
   }
 }
 

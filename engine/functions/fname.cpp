@@ -17,6 +17,7 @@
 #include "engine/functions/fnsel.h"
 #include "engine/functions/vekname.h"
 #include "engine/objects/objtree.h"
+#include "engine/projectfile/container.h"
 #include "engine/projectfile/projectfile_services.h"
 #include "engine/shell/filenames.h"
 #include "engine/shell/interp_pending.h"
@@ -71,12 +72,12 @@ int fileRoot(S_CMWD* w, long long* slot) {
 int fileOwner(S_CMWD* w, long long* slot) {
   const char* name = fnSlotPointer<const char*>(slot[0]);
   if (!name) name = "";
-  S_BINFILE container = {};
+  S_VKBNFILE container = {};
   if (!pageMayReadQuietly(name) || !binopen(name, 0, &container))
     return wrer("Cannot open '%s' for reading (or incorrect VKB file)\n", name);
   char user[16];
   std::snprintf(user, sizeof user, "%s", binUserName(&container));
-  binclose(&container);
+  binclose(&container, 0);
   return fnStringResult(w, user);
 }
 

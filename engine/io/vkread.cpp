@@ -24,6 +24,7 @@
 #include "engine/io/rdtablecsv.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objloops.h"
+#include "engine/projectfile/projread.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/list_services.h"

@@ -1,11 +1,15 @@
 // What the interpreter needs of the binary project file and session
-// persistence until that subsystem is built: rdSystemPreferences, which keeps
-// the start-up choices of the system preferences for a later restore.
+// persistence that its families have not built yet: rdSystemPreferences,
+// which keeps the start-up choices of the system preferences for a later
+// restore, the index signatures, and the slide family's least forms.
 #include "engine/projectfile/projectfile_services.h"
 
 #include <cctype>   // for toupper
 #include <cstdlib>  // for free
+#include <cstring>
+#include <string>
 
+#include "engine/shell/guistate.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -23,9 +27,40 @@ int rdSystemPreferences() {
   return 1;
 }
 
-int binopen(const char*, int, S_BINFILE*) { return notSupported(); }
-const char* binUserName(const S_BINFILE* container) { return container->user; }
-void binclose(S_BINFILE*) {}
+// ---- least forms of the slide family, which replaces them
+
+namespace projectfile_services {
+std::string guiBlock;  // the last kind-46 block read, kept as it came
+}
+
+char* guiparams_as_bin(const S_GUIPARAMS_*, int* length) {
+  if (!length) return nullptr;
+  const std::string& b = projectfile_services::guiBlock;
+  *length = 0;
+  if (b.empty()) return nullptr;
+  char* copy = static_cast<char*>(std::malloc(b.size()));
+  if (!copy) return nullptr;
+  std::memcpy(copy, b.data(), b.size());
+  *length = static_cast<int>(b.size());
+  return copy;
+}
+
+bool guiparams_init_from_bin(S_GUIPARAMS_*, const char* bytes, int length, int* consumed) {
+  if (length <= 0 || !bytes) return false;
+  projectfile_services::guiBlock.assign(bytes, static_cast<size_t>(length));
+  if (consumed) *consumed = length;
+  return true;
+}
+
+void guiparams_free(S_GUIPARAMS_* params) {
+  if (params) params->clear();
+  projectfile_services::guiBlock.clear();
+}
+
+bool parray_is_system_default(const char* name) {
+  return name && (!std::strcmp(name, "layouts.slides") || !std::strcmp(name, "slideshow.slides") ||
+                  !std::strcmp(name, "album"));
+}
 
 int fixDB() { return notSupported(); }
 int vkFixVersionVek_3_4() { return notSupported(); }
@@ -54,3 +89,7 @@ void islepok(const char* text, unsigned int* words) {
     words[k / 32] |= 1u << (k % 32);
   }
 }
+
+// The display list of one graphic string (graphics/strings.cpp); programs
+// without the graphics library compile none.
+__attribute__((weak)) int mkStringList(int) { return 1; }

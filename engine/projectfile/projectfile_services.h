@@ -1,6 +1,7 @@
 // What the interpreter needs of the binary project file and session
-// persistence until that subsystem is built: the start-up copy of the
-// default preferences and the text signatures of database indexes.
+// persistence that its other families have not built yet: the start-up copy
+// of the default preferences, the text signatures of database indexes, and
+// the least forms of the slide family's GUI parameters blocks.
 #ifndef VKB_ENGINE_PROJECTFILE_PROJECTFILE_SERVICES_H
 #define VKB_ENGINE_PROJECTFILE_PROJECTFILE_SERVICES_H
 
@@ -9,20 +10,14 @@
 // is not embedded. Returns 1, or 0 after the allocation message.
 int rdSystemPreferences();
 
-// An open binary project container, in its least form: the descriptor and
-// the user name of its header.
-struct S_BINFILE {
-  int fd;
-  char user[16];
-};
-// Opens the container with the open(2) flags given. The project file
-// subsystem is not built: reports "[2796] not supported in this
-// configuration" and returns 0.
-int binopen(const char* name, int flags, S_BINFILE* container);
-// The user name stored in an open container's header (at most 15
-// characters) and the closing of the container.
-const char* binUserName(const S_BINFILE* container);
-void binclose(S_BINFILE* container);
+// Least forms of the slide family (GUI parameters blocks and the standard
+// parrays), which replaces them: a kind-46 block is kept as opaque bytes.
+struct S_GUIPARAMS_;
+char* guiparams_as_bin(const S_GUIPARAMS_* params, int* length);
+bool guiparams_init_from_bin(S_GUIPARAMS_* params, const char* bytes, int length, int* consumed);
+void guiparams_free(S_GUIPARAMS_* params);
+// True for "layouts.slides", "slideshow.slides" and "album".
+bool parray_is_system_default(const char* name);
 
 // The fix index command (repair of a database index file) and the fix
 // version command (upgrade of version 3.4 project contents). Not built:

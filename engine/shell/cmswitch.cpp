@@ -14,6 +14,7 @@
 
 #include "base/kiverror.h"
 #include "engine/io/vkread.h"
+#include "engine/projectfile/projread.h"  // vkClearProject, vkUnlockVKBFile
 #include "engine/objects/grob.h"  // vkClearGrob
 #include "engine/shell/assign.h"
 #include "engine/shell/testcmd.h"

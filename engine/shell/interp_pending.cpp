@@ -221,8 +221,6 @@ int vkRename() { return notSupported(); }
 int vkRestorePreference() { return notSupported(); }
 int vkRestore() { return notSupported(); }
 int vkStrip() { return notSupported(); }
-int vkUnlockVKBFile() { return notSupported(); }
-int vkClearProject() { return notSupported(); }
 int vkClearPatternChemical() { return notSupported(); }
 
 // ---- plug-in host
@@ -231,9 +229,6 @@ int vekSlideCount() { return 0; }
 
 int vekShowSlide(int, int, int, const char*) { return 0; }
 
-int vkRestoreView(int) { return 1; }
-
-int rdBinaryAll(const char*, unsigned long long, char**, long long*) { return notSupported(); }
 int rdMol(const char*, unsigned long long) { return notSupported(); }
 int setCurrentBackgroundImage(const KivImage&, int) { return notSupported(); }
 int nofShellSlides() { return 0; }

@@ -221,8 +221,6 @@ int vkRename();
 int vkRestorePreference();
 int vkRestore();
 int vkStrip();
-int vkUnlockVKBFile();
-int vkClearProject();
 int vkClearPatternChemical();
 
 // ---- plug-in host: what the viewer calls of later subsystems
@@ -234,13 +232,9 @@ int vekSlideCount();
 // displays it with the mask and the transition text (null: none).
 // 0: there is no such slide.
 int vekShowSlide(int index, int quality, int mask, const char* transition);
-// Restores the project's saved view: none can be stored yet; 1.
-int vkRestoreView(int mode);
-// Readers of a streamed project: the binary project file and MDL molfile
-// text. Neither is built: each reports 2796 and answers 0, so nothing is
-// read into the shell. PDB text goes to rd_pdb (engine/io/rdpdb.h).
-int rdBinaryAll(const char* name, unsigned long long options, char** startupText,
-                long long* startupLength);
+// The reader of streamed MDL molfile text is not built: it reports 2796
+// and answers 0. PDB text goes to rd_pdb (engine/io/rdpdb.h), a binary
+// project to rdBinaryAll (engine/projectfile/projread.h).
 int rdMol(const char* name, unsigned long long options);
 // Background image of a slot: the slide show is not built; 2796.
 class KivImage;

@@ -15,6 +15,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/shell/delete.h"
 #include "engine/shell/cmwords.h"
+#include "engine/projectfile/comments.h"  // vkListBinaryComment
 #include "engine/shell/list_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"

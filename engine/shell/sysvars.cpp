@@ -582,6 +582,9 @@ extern constexpr S_VAST vast_[SV_STRINGS + 1] = {
     strVar("LIGAND.templates", "", 0),
     strVar("LIGAND.modifiersDir", "moledit3d", P),
     strVar("LIGAND.info", "", 0),
+    // The key that scrambles a project's lock password (11 characters,
+    // VKB_PROJECT_KEY); a page's script may not change it.
+    strVar("s_projectKey", "vkbPrjKey11", 0),
     S_VAST{},
 };
 

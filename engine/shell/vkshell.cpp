@@ -343,6 +343,8 @@ int deleteShell() {
   freeBlock(sh->vkshob);
   freeBlock(sh->defaultPreferences);
   freeBlock(sh->projectLockText);
+  freeBlock(sh->projectWriter);
+  for (char*& text : sh->projectIdentity) freeBlock(text);
   free(sh);
   sh = nullptr;
   return 1;

@@ -352,9 +352,17 @@ struct S_VKSHELL_ {
                                // system-variable check
   unsigned char viewPending;   // display: a stored view waits to be applied
   // ==== end shell lifetime ====
-  // ==== project file (engine/projectfile/projectfile_services.cpp) ====
-  unsigned int projectLock;    // lock word of the loaded project
-  char* projectLockText;       // its lock text (owned), null: none
+  // ==== project file (engine/projectfile/) ====
+  unsigned int projectLock;    // project state word: 0x2 password, 0x4 read-only,
+                               // 0x80 opened read-only (lock file), 0x1000000 saved whole
+  char* projectLockText;       // its lock password (owned), null: none
+  char* projectWriter;         // user name of the settings record (owned), null: none
+  char* projectIdentity[4];    // organization, e-mail, phone, friends of the writer (owned)
+  int projectFormat;           // format number of the settings record
+  double savedView[37];        // the view of the last view record read
+  unsigned char savedViewMode; // its mode byte
+  unsigned char viewRead;      // a view record was read
+  unsigned char viewStored;    // and it holds a view
   // ==== end project file ====
   // ==== object tree (engine/objects/objtree.cpp) ====
   struct S_OB_* firstObject;   // head of the object chain, null: none

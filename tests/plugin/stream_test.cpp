@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/kivdir.h"
 #include "base/kivimage.h"
 #include "base/kivstring.h"
 #include "engine/objects/objtree.h"
@@ -26,6 +27,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "plugin/instance.h"
+#include "tests/engine/projectfile/vkbbuilder.h"
 #include "plugin/preview.h"
 
 namespace stream_test {
@@ -400,7 +402,7 @@ TEST_F(StreamTest, FinishedStreamIsReadAndFailsCleanlyForEveryKind) {
     EXPECT_EQ(sh, before) << c.what;
     // PDB entries meet no part that is still missing: their reader and
     // the default display exist.
-    if (c.bytes != kWaterText && c.bytes != kPdbText) {
+    if (c.bytes == kMolText) {
       EXPECT_NE(errors.find("[2796] not supported in this configuration"), std::string::npos)
           << c.what << ": " << errors;
     }
@@ -580,6 +582,41 @@ TEST_F(StreamTest, PageDataIsReadFromMemory) {
   EXPECT_TRUE(viewer->projectData.isEmpty());
   EXPECT_FALSE(viewer->projectMissing);
   EXPECT_EQ(viewer->shell->gbfibf, nullptr);
+}
+
+// A streamed project's run-on-load strings run after the read with the
+// start-up mark: an assignment takes effect, the unix command is refused
+// and starts nothing.
+TEST_F(StreamTest, AStreamedProjectsStartupUnixIsRefused) {
+  std::string ran = home + "/ran";
+  vkbbuilder::Project p;
+  p.add("n", 7, vkbbuilder::intBody(1));
+  p.add("boot", 11, vkbbuilder::stringBody(0x1000 | 0x80, "n = 7"));
+  p.add("evil", 11, vkbbuilder::stringBody(0x1000 | 0x80, "unix touch " + ran));
+  std::string bytes = p.bytes();
+  pretendWindow();
+  stream.end = static_cast<uint32_t>(bytes.size());
+  uint16_t stype = 0;
+  ASSERT_EQ(viewer->NewStream(nullptr, &stream, 0, &stype), NPERR_NO_ERROR);
+  writeInChunks(bytes, 64);
+  std::string file = makeFile("cache", bytes);
+  testing::internal::CaptureStderr();
+  viewer->StreamAsFile(&stream, file.c_str());
+  std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_NE(viewer->shell, nullptr);
+  EXPECT_NE(errors.find(PAGE_UNIX_REFUSED), std::string::npos) << errors;
+  EXPECT_FALSE(KivDir::fileExists(ran.c_str()));
+  S_VKSHELL_* before = sh;
+  sh = viewer->shell;
+  int type = 0;
+  S_VAII* n = static_cast<S_VAII*>(fnimnaValue("n", &type));
+  ASSERT_EQ(type, WD_INTEGER);
+  EXPECT_EQ(n->value, 7);
+  sh = before;
+  EXPECT_EQ(viewer->shell->inputDepth, 0);
+  EXPECT_EQ(viewer->shell->gbfibf, nullptr);
+  EXPECT_EQ(readFile(file), bytes);
+  viewer->DestroyStream(&stream, 0);
 }
 
 }  // namespace stream_test

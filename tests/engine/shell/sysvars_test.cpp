@@ -181,7 +181,7 @@ TEST(SysVars, EveryTableHasItsRecordCount) {
   EXPECT_EQ(usedRecords(vaii_), 59);
   EXPECT_EQ(usedRecords(vadb_), 147);
   EXPECT_EQ(usedRecords(valo_), 99);
-  EXPECT_EQ(usedRecords(vast_), 120);
+  EXPECT_EQ(usedRecords(vast_), 121);
   EXPECT_EQ(usedRecords(vaiiay_), 3);
   EXPECT_EQ(usedRecords(vadbay_), 16);
   EXPECT_EQ(usedRecords(vastay_), 22);
@@ -214,7 +214,7 @@ TEST(SysVars, NamesAreUniqueAcrossAllKindsAndWellFormed) {
       EXPECT_TRUE(isalnum(static_cast<unsigned char>(*c)) || *c == '.' || *c == '_')
           << name;
   });
-  EXPECT_EQ(seen.size(), 59u + 147 + 99 + 120 + 3 + 16 + 22 + 1 + 19 + 103);
+  EXPECT_EQ(seen.size(), 59u + 147 + 99 + 121 + 3 + 16 + 22 + 1 + 19 + 103);
 }
 
 TEST(SysVars, RecordsAreAtLevelZeroWithOnlyTheStatedFlagBytes) {
@@ -467,7 +467,7 @@ class SysVarsShell : public testshell::ShellTest {};
 TEST_F(SysVarsShell, StartUpMakesEveryBuiltInRecordASystemVariable) {
   const struct { int n, nSys, expected; } counts[] = {
       {sh->nIntegers, sh->nSysIntegers, 59},   {sh->nReals, sh->nSysReals, 147},
-      {sh->nLogicals, sh->nSysLogicals, 99},   {sh->nStrings, sh->nSysStrings, 120},
+      {sh->nLogicals, sh->nSysLogicals, 99},   {sh->nStrings, sh->nSysStrings, 121},
       {sh->nIarrays, sh->nSysIarrays, 3},      {sh->nRarrays, sh->nSysRarrays, 16},
       {sh->nSarrays, sh->nSysSarrays, 22},     {sh->nMatrices, sh->nSysMatrices, 1},
       {sh->nTables, sh->nSysTables, 19},       {sh->nPreferences, sh->nSysPreferences, 103}};

@@ -114,7 +114,7 @@ TEST_F(VkitTest, StoresExistWithCapacitiesAndCounts) {
       {"integer", sh->vaii, sizeof(S_VAII), VK_SCALAR_STORE, sh->nIntegers, sh->nSysIntegers, 1000, 59, 59},
       {"real", sh->vadb, sizeof(S_VADB), VK_SCALAR_STORE, sh->nReals, sh->nSysReals, 1000, 147, 147},
       {"logical", sh->valo, sizeof(S_VALO), VK_SCALAR_STORE, sh->nLogicals, sh->nSysLogicals, 1000, 99, 99},
-      {"string", sh->vast, sizeof(S_VAST), VK_SCALAR_STORE, sh->nStrings, sh->nSysStrings, 1000, 120, 120},
+      {"string", sh->vast, sizeof(S_VAST), VK_SCALAR_STORE, sh->nStrings, sh->nSysStrings, 1000, 121, 121},
       {"iarray", sh->vaiiay, sizeof(S_VAIIAY), sh->MnArrays, sh->nIarrays, sh->nSysIarrays, 1000, 3, 3},
       {"rarray", sh->vadbay, sizeof(S_VADBAY), sh->MnArrays, sh->nRarrays, sh->nSysRarrays, 1000, 16, 16},
       {"sarray", sh->vastay, sizeof(S_VASTAY), sh->MnArrays, sh->nSarrays, sh->nSysSarrays, 1000, 22, 22},

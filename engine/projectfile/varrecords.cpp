@@ -1,0 +1,745 @@
+// Shell-variable records: the frame (directory entry or nested frame), the
+// binding of a name read from a file to a shell variable, and the bodies of
+// the plain kinds (integer, real, string, the three arrays, logical,
+// matrix, preference, named selections, parray) with their writers. A body
+// is decoded in full before anything in the shell changes, so a damaged
+// record leaves the shell as it was.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/io/bincursor.h"
+#include "engine/io/rdobject.h"
+#include "engine/objects/objtree.h"
+#include "engine/projectfile/container.h"
+#include "engine/projectfile/projectfile_services.h"
+#include "engine/projectfile/records.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/flow.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
+#include "engine/shell/parray.h"
+#include "engine/shell/pitem.h"
+#include "engine/shell/vardelete.h"
+#include "engine/shell/varfree.h"
+#include "engine/shell/varstore.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+void RecOut::f4(float v) {
+  unsigned int bits;
+  std::memcpy(&bits, &v, 4);
+  be(bits, 4);
+}
+
+void RecOut::f8(double v) {
+  unsigned long long bits;
+  std::memcpy(&bits, &v, 8);
+  be(bits, 8);
+}
+
+void RecOut::text(const char* s) {
+  if (!s) return i4(0);
+  size_t n = std::strlen(s);
+  i4(static_cast<long long>(n + 1));
+  b.append(s, n + 1);
+}
+
+bool readText(BinCursor& c, std::string* out) {
+  int n = c.i4();
+  out->clear();
+  if (!c.ok || n == 0) return false;
+  if (!c.need(n)) return false;
+  out->assign(reinterpret_cast<const char*>(c.p), static_cast<size_t>(n));
+  c.p += n;
+  size_t nul = out->find('\0');
+  if (nul != std::string::npos) out->resize(nul);
+  return true;
+}
+
+int writerAtLeast(const S_VKBNFILE* f, const char* v) { return std::strcmp(f->vekVersion, v) >= 0; }
+
+namespace varrecords {
+
+// A value decoded from a body, before it is stored.
+struct Decoded {
+  unsigned flags = 0;
+  bool hasFlags = false;
+  long long i = 0;
+  double d = 0;
+  std::string s;
+  int extra = 0;
+  bool hasExtra = false;
+  std::vector<int> ia;
+  std::vector<double> da;
+  std::vector<unsigned char> spec;
+  bool hasSpec = false;
+  std::vector<std::string> sa;
+  int rows = 0, cols = 0;
+  std::vector<float> mt;
+  int slot = 0, level = 4;
+  int itemKind = 0;
+  std::vector<void*> items;
+  ~Decoded() {
+    for (void* item : items) pitem_free(itemKind, item);
+  }
+};
+
+bool isVariableKind(int v) { return v >= 7 && v <= 41 && (v & 1); }
+
+// The for loops that are running iterate over these integer records.
+bool isLoopIterator(int index) {
+  for (int i = 1; i <= sh->levelDepth && i < VK_FLOW_LEVELS; i++)
+    if (sh->levels[i].kind == FLOW_FOR && sh->levels[i].iterator == index) return true;
+  return false;
+}
+
+// Swaps angle and square brackets in place (both directions).
+void swapBrackets(std::string& s) {
+  for (char& ch : s) {
+    if (ch == '<') ch = '[';
+    else if (ch == '[') ch = '<';
+    else if (ch == '>') ch = ']';
+    else if (ch == ']') ch = '>';
+  }
+}
+
+// ---- decoding --------------------------------------------------------------
+
+// The body of the plain kind v (variable code) into d; the cursor fails for
+// a damaged body. old: the existing record (flags of old string records).
+bool decode(BinCursor& c, const S_RECCTX& x, int v, unsigned long long options, Decoded& d,
+            const S_VAANY* old, int* skipped) {
+  const S_VKBNFILE* f = x.f;
+  switch (v) {
+    case WD_INTEGER: {
+      d.i = c.i4();
+      if (!x.nested && (x.entryFlags & DE_EXT1)) d.i = static_cast<long long>(c.be(8));
+      break;
+    }
+    case WD_REAL: d.d = c.f8(); break;
+    case WD_STRING: {
+      if (f->version > 10) d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
+      // Without a flags field the variable keeps its flags, but not the
+      // transport bits a writer left on it: they would ask for fields that
+      // an old record does not have.
+      else d.flags = old ? old->flags & ~(0x2000000u | 0x8000u) : 0;
+      if ((options & RB_HTML) && !(d.flags & VA_HTML_TEXT)) return *skipped = 1, false;
+      readText(c, &d.s);
+      if ((d.flags & 0x1000) && (d.flags & 0x80)) d.flags |= 0x20000000;
+      else d.flags &= ~0x20000000u;
+      if ((d.flags & 0x2000000) && writerAtLeast(f, "3.4-9")) {
+        d.extra = c.s2();
+        d.hasExtra = true;
+        d.flags &= ~0x2000000u;
+      }
+      if ((d.flags & 0x8000) && writerAtLeast(f, "3.5-0")) {
+        swapBrackets(d.s);
+        d.flags &= ~0x8000u;
+      }
+      break;
+    }
+    case WD_IARRAY: {
+      d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
+      int n = c.count(4);
+      for (int k = 0; k < n && c.ok; k++) d.ia.push_back(c.i4());
+      break;
+    }
+    case WD_RARRAY: {
+      d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
+      int n = c.count(8);
+      for (int k = 0; k < n && c.ok; k++) d.da.push_back(c.f8());
+      if (!x.nested && (x.entryFlags & DE_EXT1) && writerAtLeast(f, "3.5-1q")) {
+        if (c.u1() == 1 && c.need(n)) {
+          d.spec.assign(c.p, c.p + n);
+          d.hasSpec = true;
+          c.p += n;
+        }
+      }
+      break;
+    }
+    case WD_SARRAY: {
+      d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
+      int n = c.count(4);
+      for (int k = 0; k < n && c.ok; k++) {
+        std::string s;
+        readText(c, &s);
+        d.sa.push_back(s);
+      }
+      break;
+    }
+    case WD_LOGICAL: d.i = c.u1(); break;
+    case WD_MATRIX: {
+      d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
+      d.rows = c.i4();
+      d.cols = c.i4();
+      // Data only for exactly rows x columns elements; n = 0 keeps the
+      // dimensions without data.
+      int n = c.count(4);
+      if (d.rows < 0 || d.cols < 0 || (n && static_cast<long long>(d.rows) * d.cols != n))
+        return c.fail();
+      for (int k = 0; k < n && c.ok; k++) d.mt.push_back(c.f4());
+      break;
+    }
+    case WD_PREFERENCE: {
+      if (f->version > 3) d.i = c.i4();
+      break;
+    }
+    case WD_ASELECTION: {
+      d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
+      d.slot = c.u1();
+      d.level = (!x.nested && (x.entryFlags & DE_EXT1)) ? c.u1() : 4;
+      if (d.slot >= 32) return c.fail();
+      break;
+    }
+    case WD_VSELECTION: {
+      d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
+      d.slot = c.u1();
+      if (c.left() > 0) c.skip(1);
+      if (d.slot >= 32) return c.fail();
+      break;
+    }
+    case WD_PARRAY: {
+      d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
+      int n = c.count(4);
+      d.itemKind = f->version > 9 ? c.i4() : PT_MOL;
+      if (d.itemKind < 0 || d.itemKind > PT_AUDIO) return c.fail();
+      for (int k = 0; k < n && c.ok; k++) {
+        int len = c.i4();
+        if (!c.need(len)) break;
+        void* item = nullptr;
+        if (len > 0) {
+          unsigned used = 0;
+          item = pitem_from_bin(d.itemKind, reinterpret_cast<const char*>(c.p),
+                                static_cast<unsigned>(len), &used, f->vekVersion);
+          if (!item) return c.fail();
+        }
+        d.items.push_back(item);
+        c.p += len;
+      }
+      break;
+    }
+    default: return c.fail();
+  }
+  return c.ok;
+}
+
+// ---- storing ---------------------------------------------------------------
+
+// The flags a record brings, except the protection mark (also the in-use
+// mark of the commands), which only the session itself gives: a file that
+// set it would make its variables undeletable.
+unsigned ownFlags(unsigned fromFile, unsigned old) { return (fromFile & ~VA_PROTECTED) | (old & VA_PROTECTED); }
+
+char* copyText(const std::string& s) {
+  char* t = static_cast<char*>(vkNNew(1, static_cast<long long>(s.size() + 1), "char", __FILE__, __LINE__));
+  if (t) std::memcpy(t, s.c_str(), s.size() + 1);
+  return t;
+}
+
+template <typename T>
+T* copyBlock(const std::vector<T>& v, const char* type) {
+  if (v.empty()) return nullptr;
+  T* p = static_cast<T*>(vkNNew(sizeof(T), static_cast<long long>(v.size()), type, __FILE__, __LINE__));
+  if (p) std::memcpy(p, v.data(), v.size() * sizeof(T));
+  return p;
+}
+
+// Stores d into the record of variable code v; 0 when memory ran out (the
+// record keeps its old value).
+int store(void* record, int v, Decoded& d, unsigned long long options, S_VAPTAY* target) {
+  S_VAANY* head = static_cast<S_VAANY*>(record);
+  switch (v) {
+    case WD_INTEGER:
+      static_cast<S_VAII*>(record)->value = d.i;
+      head->flags |= VA_MODIFIED;
+      return 1;
+    case WD_REAL: {
+      S_VADB* r = static_cast<S_VADB*>(record);
+      r->value = d.d;
+      r->qualifier = DB_PLAIN;
+      head->flags |= VA_MODIFIED;
+      return 1;
+    }
+    case WD_STRING: {
+      S_VAST* r = static_cast<S_VAST*>(record);
+      char* t = copyText(d.s);
+      if (!t) return 0;
+      if (r->vu && r->vu != sh->emptyText) std::free(r->vu);
+      r->vu = t;
+      if (d.hasExtra) r->taborder = static_cast<short>(d.extra);
+      head->flags = ownFlags(d.flags, head->flags) | VA_MODIFIED;
+      return 1;
+    }
+    case WD_IARRAY: {
+      S_VAIIAY* r = static_cast<S_VAIIAY*>(record);
+      int* p = copyBlock(d.ia, "Int32");
+      if (!d.ia.empty() && !p) return 0;
+      std::free(r->pt);
+      r->pt = p;
+      r->size = static_cast<int>(d.ia.size());
+      break;
+    }
+    case WD_RARRAY: {
+      S_VADBAY* r = static_cast<S_VADBAY*>(record);
+      double* p = copyBlock(d.da, "double");
+      unsigned char* spec = d.hasSpec ? copyBlock(d.spec, "char") : nullptr;
+      if ((!d.da.empty() && !p) || (d.hasSpec && !d.spec.empty() && !spec)) {
+        std::free(p);
+        return 0;
+      }
+      std::free(r->pt);
+      std::free(r->spec);
+      r->pt = p;
+      r->spec = spec;
+      r->size = static_cast<int>(d.da.size());
+      break;
+    }
+    case WD_SARRAY: {
+      S_VASTAY* r = static_cast<S_VASTAY*>(record);
+      char** p = nullptr;
+      if (!d.sa.empty()) {
+        p = NNEW0(char*, static_cast<long long>(d.sa.size()));
+        if (!p) return 0;
+        for (size_t k = 0; k < d.sa.size(); k++)
+          if (!(p[k] = copyText(d.sa[k]))) {
+            for (size_t j = 0; j < k; j++) std::free(p[j]);
+            std::free(p);
+            return 0;
+          }
+      }
+      for (int k = 0; r->pt && k < r->size; k++) std::free(r->pt[k]);
+      std::free(r->pt);
+      r->pt = p;
+      r->size = static_cast<int>(d.sa.size());
+      break;
+    }
+    case WD_LOGICAL: static_cast<S_VALO*>(record)->value = static_cast<unsigned char>(d.i); return 1;
+    case WD_MATRIX: {
+      S_VAMT* r = static_cast<S_VAMT*>(record);
+      float** mt = nullptr;
+      if (!d.mt.empty()) {
+        mt = reinterpret_cast<float**>(new_mt(d.rows, d.cols, 4));
+        if (!mt) return 0;
+        std::memcpy(mt[0], d.mt.data(), d.mt.size() * 4);
+      }
+      if (r->mt) free_mt(r->mt);
+      r->mt = mt;
+      r->rows = d.rows;
+      r->cols = d.cols;
+      break;
+    }
+    case WD_PREFERENCE: {
+      S_VAPREF* r = static_cast<S_VAPREF*>(record);
+      if (d.i >= r->nItems) {
+        if (settingOn("l_warn"))
+          wrou(" Warning> preference value %d out of range [1:%d]. Reset to 0\n", static_cast<int>(d.i),
+               r->nItems);
+        d.i = 0;
+      }
+      if (d.i >= 0) r->current = static_cast<int>(d.i);
+      return 1;
+    }
+    case WD_ASELECTION: {
+      S_VASLAT* r = static_cast<S_VASLAT*>(record);
+      r->slot = d.slot;
+      sh->slotLevel[d.slot] = d.level;
+      break;
+    }
+    case WD_VSELECTION: static_cast<S_VASLVA*>(record)->slot = d.slot; break;
+    case WD_PARRAY: {
+      S_VAPTAY* r = static_cast<S_VAPTAY*>(record);
+      int n = static_cast<int>(d.items.size());
+      bool append = (options & RB_APPEND) && !target && parray_is_system_default(r->name) &&
+                    r->itemKind == d.itemKind;
+      int first = append ? r->size : 0;
+      void** pt = nullptr;
+      if (first + n > 0) {
+        pt = NNEW0(void*, first + n);
+        if (!pt) return 0;
+      }
+      if (append) {
+        for (int k = 0; k < first; k++) pt[k] = r->pt[k];
+        std::free(r->pt);
+      } else {
+        freeParray(r);
+      }
+      for (int k = 0; k < n; k++) pt[first + k] = d.items[k];
+      d.items.clear();
+      r->pt = pt;
+      r->size = first + n;
+      r->itemKind = d.itemKind;
+      if (append) return 1;
+      break;
+    }
+    default: return 0;
+  }
+  if (d.hasFlags) head->flags = ownFlags(d.flags, head->flags);
+  return 1;
+}
+
+// ---- binding ---------------------------------------------------------------
+
+enum { BIND_FAIL, BIND_SKIP_TOKEN, BIND_EXISTING, BIND_CREATE };
+
+// Binds name to the record of variable code v: the existing record (in
+// *record), a name to create (*create), a skip, or a failure.
+int bind(const char* name, int v, unsigned long long options, S_VAPTAY* target, void** record,
+         std::string* create) {
+  int index = -1;
+  int type = fnimna(name, &index);
+  if (isVariableKind(type)) {
+    int isSystem = 0;
+    void* r = getVarByType(index, type, &isSystem);
+    if (!r) return BIND_FAIL;
+    if ((static_cast<S_VAANY*>(r)->flags & VA_PROTECTED) && !target && !(options & RB_SYSTEM)) {
+      if (settingOn("l_warn")) wrou(" Warning> skipping protected variable '%s'\n", name);
+      return BIND_FAIL;
+    }
+    // A project restores settings; the ones that name programs, filters,
+    // directories or keys are refused for page content.
+    if (isSystem && !pageMaySet(name)) return BIND_FAIL;
+    if (target) return v == WD_PARRAY ? (*record = target, BIND_EXISTING) : BIND_FAIL;
+    if (type == v) {
+      if (v == WD_INTEGER && isLoopIterator(index)) {
+        if (settingOn("l_warn")) wrou(" Warning> for-loop iterator '%s' skipped\n", name);
+        *record = r;
+        return BIND_SKIP_TOKEN;
+      }
+      *record = r;
+      return BIND_EXISTING;
+    }
+    // A name held by a variable of another kind: the record is not stored
+    // through that variable's index.
+    if (settingOn("l_warn")) wrou(" Warning> '%s' names a variable of another kind: record skipped\n", name);
+    return BIND_FAIL;
+  }
+  if (target) return v == WD_PARRAY ? (*record = target, BIND_EXISTING) : BIND_FAIL;
+  if (type != WD_UNKNOWN) return BIND_FAIL;
+  if (v == WD_PREFERENCE) {
+    if (settingOn("l_warn")) wrou(" Warning> preference '%s' does not exists any more.\n", name);
+    *record = sh;  // counts as read
+    return BIND_SKIP_TOKEN;
+  }
+  *create = name;
+  return BIND_CREATE;
+}
+
+void damaged(const char* name) {
+  if (settingOn("l_warn")) wrou(" Warning> record '%s' is damaged: skipped\n", name);
+}
+
+// Reads the body of variable code v named name from the cursor and stores
+// it; the record or null.
+void* readVariable(BinCursor& c, const S_RECCTX& x, int v, const char* name, unsigned long long options,
+                   S_VAPTAY* target) {
+  void* record = nullptr;
+  std::string create;
+  int how = bind(name, v, options, target, &record, &create);
+  if (how == BIND_FAIL) return nullptr;
+  if (settingOn("l_bug")) wrou("reading '%s'\n", name);
+  Decoded d;
+  int skipped = 0;
+  const S_VAANY* old = how == BIND_EXISTING ? static_cast<S_VAANY*>(record) : nullptr;
+  if (!decode(c, x, v, options, d, old, &skipped)) {
+    if (!skipped) damaged(name);
+    return nullptr;
+  }
+  if (how == BIND_SKIP_TOKEN) return record;
+  if (v == WD_PARRAY && target) {
+    if (target->itemKind != d.itemKind) return nullptr;
+    if (target->flags == 0) return target;
+  }
+  if (how == BIND_CREATE) {
+    int index = -1;
+    if (!mkshva(create.c_str(), v, &index)) return nullptr;
+    int isSystem = 0;
+    record = getVarByType(index, v, &isSystem);
+    if (!record) return nullptr;
+    if (!store(record, v, d, options, target)) {
+      dtAll(record, v);
+      return nullptr;
+    }
+    return record;
+  }
+  return store(record, v, d, options, target) ? record : nullptr;
+}
+
+// A molecular-object record: the whole record is the object's bytes.
+void* readObject(const std::string& bytes, int size, const char* name, unsigned long long options) {
+  BinCursor c{reinterpret_cast<const unsigned char*>(bytes.data()),
+              reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size()};
+  c.i4();
+  c.u1();
+  int length = c.i4();
+  if (size < 9 || !c.ok || length != size) return damaged(name), nullptr;
+  unsigned long long flags = 0;
+  if (!(options & RB_SYSTEM)) flags |= KF_name;
+  if (!(options & (RB_APPEND | RB_WHOLE))) flags |= KF_none;
+  char* base = sh->gbfibf;
+  char* po = sh->gbfipo;
+  long long len = sh->gbfiln;
+  int consumed = 0;
+  bool read = false;
+  S_OB* ob = object_from_bin(size, bytes.data(), &consumed, nullptr, static_cast<long>(flags), &read);
+  sh->gbfibf = base;
+  sh->gbfipo = po;
+  sh->gbfiln = len;
+  if (!ob) return nullptr;
+  // Objects left without a name are dropped.
+  for (S_OB* o = sh->firstObject; o;) {
+    S_OB* next = o->next;
+    if (!o->name[0] && o != ob) dtObject(o, 0);
+    o = next;
+  }
+  return ob;
+}
+
+// The kind translation of the reader: 37 to 36, 50 to 37, 51 to 39.
+int translate(int kind) { return kind == 37 ? 36 : kind == 50 ? 37 : kind == 51 ? 39 : kind; }
+
+bool refused(int kind) {
+  return kind == 26 || kind == 27 || kind == 38 || kind == 42 || kind < 6 || kind > 54;
+}
+
+// Kinds whose bodies belong to other families of records (sequences,
+// alignments, maps, graphics objects, tables, stack, restraints).
+bool otherFamily(int kind) { return (kind >= 22 && kind <= 33) || kind == 44 || kind == 45 || kind == 53; }
+
+void* dispatch(BinCursor& c, const S_RECCTX& x, int kind, const char* name, unsigned long long options,
+               S_VAPTAY* target) {
+  if (refused(kind)) {
+    if (settingOn("l_warn")) wrou(" Warning> [3934] unsupported object type id '%d'\n", kind);
+    return nullptr;
+  }
+  if (kind == 49) return nullptr;
+  if (target && kind != 40 && kind != 41) return nullptr;
+  if (kind >= 43) {
+    void* r = rdSessionRecord(c, x, kind, options);
+    if (!r && !c.ok) damaged(name);
+    return r;
+  }
+  if (otherFamily(kind)) {
+    if (settingOn("l_warn")) wrou(" Warning> [3934] unsupported object type id '%d'\n", kind);
+    return nullptr;
+  }
+  return readVariable(c, x, kind | 1, name, options, target);
+}
+
+// ---- writing ---------------------------------------------------------------
+
+// The body of the plain variable of code v; 0 for kinds without one here.
+int writeBody(RecOut& o, int v, const void* record, int top, int mode, unsigned* entryFlags) {
+  const S_VAANY* head = static_cast<const S_VAANY*>(record);
+  switch (v) {
+    case WD_INTEGER: {
+      long long value = static_cast<const S_VAII*>(record)->value;
+      o.i4(value);
+      if (value < -2147483647LL || value > 2147483647LL) {
+        o.i8(value);
+        *entryFlags |= DE_EXT1;
+      }
+      return 1;
+    }
+    case WD_REAL: o.f8(static_cast<const S_VADB*>(record)->value); return 1;
+    case WD_STRING: {
+      const S_VAST* r = static_cast<const S_VAST*>(record);
+      unsigned flags = r->flags;
+      std::string text = r->vu ? r->vu : "";
+      if (flags & VA_HTML_TEXT) {
+        flags |= 0x2000000;
+        if (mode != 34) flags |= 0x8000;
+      }
+      if (flags & 0x8000) swapBrackets(text);
+      o.i4(flags);
+      o.text(text.c_str());
+      if (flags & 0x2000000) o.i2(r->taborder);
+      return 1;
+    }
+    case WD_IARRAY: {
+      const S_VAIIAY* r = static_cast<const S_VAIIAY*>(record);
+      o.i4(head->flags);
+      int n = r->pt ? r->size : 0;
+      o.i4(n);
+      for (int k = 0; k < n; k++) o.i4(r->pt[k]);
+      return 1;
+    }
+    case WD_RARRAY: {
+      const S_VADBAY* r = static_cast<const S_VADBAY*>(record);
+      o.i4(head->flags);
+      int n = r->pt ? r->size : 0;
+      o.i4(n);
+      for (int k = 0; k < n; k++) o.f8(r->pt[k]);
+      if (top) {
+        *entryFlags |= DE_EXT1;
+        o.u1(r->spec ? 1 : 0);
+        if (r->spec) o.b.append(reinterpret_cast<const char*>(r->spec), static_cast<size_t>(n));
+      }
+      return 1;
+    }
+    case WD_SARRAY: {
+      const S_VASTAY* r = static_cast<const S_VASTAY*>(record);
+      o.i4(head->flags);
+      int n = r->pt ? r->size : 0;
+      o.i4(n);
+      for (int k = 0; k < n; k++) o.text(r->pt[k]);
+      return 1;
+    }
+    case WD_LOGICAL: o.u1(static_cast<const S_VALO*>(record)->value); return 1;
+    case WD_MATRIX: {
+      const S_VAMT* r = static_cast<const S_VAMT*>(record);
+      o.i4(head->flags);
+      o.i4(r->rows);
+      o.i4(r->cols);
+      long long n = r->mt ? static_cast<long long>(r->rows) * r->cols : 0;
+      o.i4(n);
+      for (long long k = 0; k < n; k++) o.f4(r->mt[0][k]);
+      return 1;
+    }
+    case WD_PREFERENCE: o.i4(static_cast<const S_VAPREF*>(record)->current); return 1;
+    case WD_ASELECTION: {
+      const S_VASLAT* r = static_cast<const S_VASLAT*>(record);
+      o.i4(head->flags);
+      o.u1(r->slot);
+      o.u1(r->slot >= 0 && r->slot < 32 ? sh->slotLevel[r->slot] : 4);
+      *entryFlags |= DE_EXT1;
+      return 1;
+    }
+    case WD_VSELECTION: {
+      o.i4(head->flags);
+      o.u1(static_cast<const S_VASLVA*>(record)->slot);
+      o.u1(4);
+      return 1;
+    }
+    case WD_PARRAY: {
+      const S_VAPTAY* r = static_cast<const S_VAPTAY*>(record);
+      o.i4(head->flags);
+      int n = r->pt ? r->size : 0;
+      o.i4(n);
+      o.i4(r->itemKind);
+      for (int k = 0; k < n; k++) {
+        unsigned len = 0;
+        char* bytes = pitem_as_bin(r->itemKind, r->pt[k], &len, mode);
+        if (len == PITEM_BIN_FAILED) return 0;
+        o.i4(len);
+        if (bytes) o.b.append(bytes, len);
+        std::free(bytes);
+      }
+      return 1;
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace varrecords
+
+void* rdBinaryVar(S_VKBNFILE* f, S_VKDIRENTRY* e, int* kindOut, unsigned long long options,
+                  S_VAPTAY* target) {
+  (void)kindOut;
+  if (!e) return nullptr;  // nested records come through rdNestedRecord
+  std::string name = e->name;
+  if (e->flags & DE_FULL_NAME) {
+    std::string trailer;
+    // The full name: a text field right after the body, inside the record area.
+    long long at = static_cast<long long>(e->offset) + e->size;
+    if (!rdRecordBytes(f, at, 4, &trailer)) return varrecords::damaged(e->name), nullptr;
+    BinCursor h{reinterpret_cast<const unsigned char*>(trailer.data()),
+                reinterpret_cast<const unsigned char*>(trailer.data()) + 4};
+    int n = h.i4();
+    if (n < 0 || !rdRecordBytes(f, at + 4, n, &trailer)) return varrecords::damaged(e->name), nullptr;
+    name.assign(trailer.c_str());
+    if (name.empty()) name = e->name;
+  }
+  std::string body;
+  if (!rdRecordBytes(f, e->offset, e->size, &body)) return varrecords::damaged(name.c_str()), nullptr;
+  int kind = varrecords::translate(e->kind);
+  if (kind == 36) return varrecords::readObject(body, e->size, name.c_str(), options);
+  BinCursor c{reinterpret_cast<const unsigned char*>(body.data()),
+              reinterpret_cast<const unsigned char*>(body.data()) + body.size()};
+  S_RECCTX x{f, e->flags, 0};
+  return varrecords::dispatch(c, x, kind, name.c_str(), options, target);
+}
+
+void* rdNestedRecord(BinCursor& c, const S_VKBNFILE* f, const char* owner, int inAlignment,
+                     int systemTable, unsigned long long options, int* kindOut) {
+  int kind = c.i4();
+  std::string name;
+  if (f->version >= 16) {
+    readText(c, &name);
+  } else if (c.need(VKB_ENTRY_NAME)) {
+    name.assign(reinterpret_cast<const char*>(c.p), strnlen(reinterpret_cast<const char*>(c.p), VKB_ENTRY_NAME));
+    c.p += VKB_ENTRY_NAME;
+  }
+  if (kindOut) *kindOut = kind;
+  if (!c.ok) return nullptr;
+  // Only members of the owner, of the member kinds; nothing nested deeper.
+  std::string prefix = std::string(owner ? owner : "") + ".";
+  bool member = name.size() > prefix.size() && !name.compare(0, prefix.size(), prefix);
+  int t = varrecords::translate(kind);
+  bool allowed = (t >= 12 && t <= 17) || (inAlignment && (t == 22 || t == 23));
+  if (!member || !allowed) {
+    c.fail();
+    return nullptr;
+  }
+  int index = -1;
+  int type = fnimna(name.c_str(), &index);
+  if (varrecords::isVariableKind(type)) {
+    int isSystem = 0;
+    void* r = getVarByType(index, type, &isSystem);
+    if ((isSystem || (r && (static_cast<S_VAANY*>(r)->flags & VA_PROTECTED))) && !systemTable) {
+      c.fail();
+      return nullptr;
+    }
+  }
+  S_RECCTX x{f, 0, 1};
+  if (t == 22 || t == 23) return nullptr;  // sequences: the sequence family's body
+  unsigned long long nestedOptions = (options & (RB_APPEND | RB_WHOLE)) | RB_SYSTEM;
+  return varrecords::readVariable(c, x, t | 1, name.c_str(), nestedOptions, nullptr);
+}
+
+long wrBinaryVar(int kind, void* variable, S_VKBNFILE* f, int top, S_OB_* object, int embed,
+                 S_OB_** objects, int mode, unsigned long long objectFlags) {
+  (void)object, (void)objects, (void)objectFlags;
+  if (kind == 26 || kind == 27) {
+    wrer("binary write is not implemented for '%s'\n", kindWord(kind));
+    return 0;
+  }
+  RecOut o;
+  unsigned flags = 0;
+  const char* entryName = nullptr;
+  int fileKind = kind;
+  if (kind >= 43 && kind <= 54) {
+    if (!wrSessionRecord(o, kind, variable, embed, &flags, &entryName)) return 0;
+  } else {
+    int v = kind == 50 ? WD_ASELECTION : kind == 51 ? WD_VSELECTION : (kind | 1);
+    if (!variable || !varrecords::writeBody(o, v, variable, top, mode, &flags)) return 0;
+    const S_VAANY* head = static_cast<const S_VAANY*>(variable);
+    entryName = head->name;
+    flags |= head->flags & DE_LOW_FLAGS;
+    if (head->flags & 0x8000000) flags |= DE_FLAG8;
+    if (std::strlen(head->name) > 30) flags |= DE_FULL_NAME;
+  }
+  long long at = f->position;
+  RecOut frame;
+  if (!top) {
+    frame.i4(kind);
+    frame.text(entryName ? entryName : "");
+  }
+  std::string bytes = frame.b + o.b;
+  if (!wrbin(f, bytes.data(), static_cast<long long>(bytes.size()))) return 0;
+  if (top) {
+    if (!addDirEntry(fileKind, entryName, f, static_cast<int>(at), static_cast<int>(o.b.size()), flags)) return 0;
+    long long end = at + static_cast<long long>(o.b.size());
+    if (flags & DE_FULL_NAME) {
+      RecOut trailer;
+      trailer.text(entryName);
+      if (!wrbin(f, trailer.b.data(), static_cast<long long>(trailer.b.size()))) return 0;
+      end += static_cast<long long>(trailer.b.size());
+    }
+    f->dirOffset = static_cast<int>(end);
+  }
+  return static_cast<long>(bytes.size());
+}

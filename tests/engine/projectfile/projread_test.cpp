@@ -1,0 +1,493 @@
+// The project reader through the command loop: whole reads with their
+// count line, selections, missing names and files, compressed copies, the
+// settings states with their passwords, start-up strings, lazy mode,
+// clear key and clear project.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/ubinstream.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/vekmolob.h"
+#include "engine/projectfile/container.h"
+#include "engine/projectfile/projread.h"
+#include "engine/projectfile/records.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/encipher.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "tests/engine/objects/objbuild.h"
+#include "tests/engine/projectfile/vkbbuilder.h"
+#include "tests/engine/testscript.h"
+
+namespace projread_test {
+
+using vkbbuilder::Body;
+using vkbbuilder::Project;
+
+int sleeps = 0;
+void noSleep(int seconds) { sleeps += seconds; }
+
+class ProjReadTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(chdir(home.c_str()), 0);
+    sleeps = 0;
+    projectPasswordSleep = noSleep;
+  }
+  void save(const std::string& name, const Project& p) { testshell::writeFile(home + "/" + name, p.bytes()); }
+  template <typename T>
+  T* value(const char* name, int wanted) {
+    int type = 0;
+    void* r = fnimnaValue(name, &type);
+    return type == wanted ? static_cast<T*>(r) : nullptr;
+  }
+};
+
+Project values() {
+  Project p;
+  p.add("userinfo", 48, vkbbuilder::settingsBody(0));
+  p.add("n", 7, vkbbuilder::intBody(5));
+  p.add("big", 7, vkbbuilder::intBody(2147483648LL), 0x20);
+  p.add("r", 9, Body().f8(2.5));
+  p.add("s", 11, Body().i4(0x2000 | 0x2000000 | 0x8000).text("a[b]").i2(3));
+  p.add("ia", 13, Body().i4(0).i4(2).i4(7).i4(-8));
+  p.add("sa", 17, Body().i4(0).i4(2).text("x").absent());
+  p.add("lo", 19, Body().u1(1));
+  p.add("m", 21, Body().i4(0).i4(1).i4(2).i4(2).f4(1.5f).f4(-2));
+  p.add("md", 21, Body().i4(0).i4(3).i4(4).i4(0));
+  return p;
+}
+
+TEST_F(ProjReadTest, WholeReadStoresEveryPlainKind) {
+  save("p.vkb", values());
+  run("read binary \"p.vkb\"\n");
+  EXPECT_EQ(printed, " Info> 9 shell objects read (skipped 1) from p.vkb\n");
+  EXPECT_EQ(reported, "");
+  ASSERT_NE(value<S_VAII>("n", WD_INTEGER), nullptr);
+  EXPECT_EQ(value<S_VAII>("n", WD_INTEGER)->value, 5);
+  EXPECT_EQ(value<S_VAII>("big", WD_INTEGER)->value, 2147483648LL);
+  EXPECT_TRUE(value<S_VAII>("n", WD_INTEGER)->flags & VA_MODIFIED);
+  EXPECT_EQ(value<S_VADB>("r", WD_REAL)->value, 2.5);
+  S_VAST* s = value<S_VAST>("s", WD_STRING);
+  EXPECT_STREQ(s->vu, "a<b>");
+  EXPECT_EQ(s->taborder, 3);
+  EXPECT_EQ(s->flags & (0x2000000u | 0x8000u), 0u);
+  S_VAIIAY* ia = value<S_VAIIAY>("ia", WD_IARRAY);
+  ASSERT_EQ(ia->size, 2);
+  EXPECT_EQ(ia->pt[1], -8);
+  S_VASTAY* sa = value<S_VASTAY>("sa", WD_SARRAY);
+  ASSERT_EQ(sa->size, 2);
+  EXPECT_STREQ(sa->pt[0], "x");
+  EXPECT_STREQ(sa->pt[1], "");
+  EXPECT_EQ(value<S_VALO>("lo", WD_LOGICAL)->value, 1);
+  S_VAMT* m = value<S_VAMT>("m", WD_MATRIX);
+  EXPECT_EQ(m->rows, 1);
+  EXPECT_EQ(m->cols, 2);
+  EXPECT_EQ(m->mt[0][1], -2.0f);
+  S_VAMT* md = value<S_VAMT>("md", WD_MATRIX);
+  EXPECT_EQ(md->rows, 3);
+  EXPECT_EQ(md->cols, 4);
+  EXPECT_EQ(md->mt, nullptr);
+}
+
+TEST_F(ProjReadTest, CompressedCopyReadsTheSame) {
+  save("p.vkb", values());
+  ASSERT_EQ(system(("gzip -c '" + home + "/p.vkb' > '" + home + "/z.vkb'").c_str()), 0);
+  run("read binary \"z.vkb\"\n");
+  EXPECT_EQ(printed, " Info> 9 shell objects read (skipped 1) from z.vkb\n");
+  EXPECT_EQ(value<S_VAII>("big", WD_INTEGER)->value, 2147483648LL);
+}
+
+TEST_F(ProjReadTest, SourcesAndSelections) {
+  save("p.vkb", values());
+  testshell::writeFile(home + "/foreign.vkb", "not a project at all, longer than a header......");
+  const testscript::Script scripts[] = {
+      {"read binary \"missing.vkb\"\n", "can not open 'missing.vkb' for reading\n", nullptr},
+      {"read binary \"foreign.vkb\"\n", "can not open 'foreign.vkb' for reading\n", nullptr},
+      {"read binary \"p\"\n", " Info> 9 shell objects read (skipped 1) from p.vkb\n", nullptr},
+      {"read binary name=\"nope\" \"p.vkb\"\n", "can not find object 'nope' in file 'p.vkb'\n", nullptr},
+      {"read binary name=\"r\" \"p.vkb\"\n", " Info> 1 shell objects read (skipped 0) from p.vkb\n", nullptr},
+      {"read binary integer matrix \"p.vkb\"\n", " Info> 4 shell objects read (skipped 0) from p.vkb\n",
+       nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(ProjReadTest, RecordsThatAreSkipped) {
+  Project p;
+  p.add("sys", 7, vkbbuilder::intBody(1));
+  p.add("prot", 19, Body().u1(0));
+  p.add("gone", 35, Body().i4(1));
+  p.add("prof", 27, Body());
+  p.add("hidden", 7, vkbbuilder::intBody(1), 0x02);
+  p.add("comment", 49, Body().u1(0x80));
+  p.add("s_vekhome", 11, vkbbuilder::stringBody(0, "x"));
+  save("p.vkb", p);
+  variable("prot", WD_LOGICAL);
+  value<S_VALO>("prot", WD_LOGICAL)->value = 1;
+  value<S_VALO>("prot", WD_LOGICAL)->flags |= VA_PROTECTED;
+  run("read binary \"p.vkb\"\n");
+  EXPECT_EQ(printed,
+            " Warning> skipping protected variable 'prot'\n"
+            " Warning> preference 'gone' does not exists any more.\n"
+            " Warning> [3934] unsupported object type id '27'\n"
+            " Info> 2 shell objects read (skipped 4) from p.vkb\n");
+  EXPECT_EQ(value<S_VALO>("prot", WD_LOGICAL)->value, 1);
+  EXPECT_EQ(value<S_VAII>("hidden", WD_INTEGER), nullptr);
+}
+
+TEST_F(ProjReadTest, StopOnFailureEndsTheRead) {
+  Project p;
+  p.add("comment", 49, Body().u1(0x80));
+  p.add("n", 7, vkbbuilder::intBody(1));
+  save("p.vkb", p);
+  EXPECT_EQ(rdBinaryAll("p.vkb", RA_NAME_GIVEN | RA_STOP_ON_FAILURE, nullptr, nullptr), 0);
+  EXPECT_EQ(value<S_VAII>("n", WD_INTEGER), nullptr);
+}
+
+TEST_F(ProjReadTest, StartupStringsRunOnlyAfterAWholeRead) {
+  Project p;
+  p.add("n", 7, vkbbuilder::intBody(1));
+  p.add("boot", 11, vkbbuilder::stringBody(0x1000 | 0x80, "n = 7"));
+  p.add("quiet", 11, vkbbuilder::stringBody(0x1000, "n = 8"));
+  p.add("shell", 11, vkbbuilder::stringBody(0x1000 | 0x80, "unix echo started"));
+  save("p.vkb", p);
+  setLogical("l_info", 0);
+  run("read binary name=\"n\" \"p.vkb\"\nread binary name=\"boot\" \"p.vkb\"\n");
+  EXPECT_EQ(value<S_VAII>("n", WD_INTEGER)->value, 1);
+  EXPECT_EQ(value<S_VAST>("boot", WD_STRING)->flags & 0x20000000u, 0u);
+  run("read binary \"p.vkb\"\n");
+  EXPECT_EQ(value<S_VAII>("n", WD_INTEGER)->value, 7);
+  EXPECT_EQ(value<S_VAST>("boot", WD_STRING)->flags & 0x20000000u, 0u);
+  // Queued with the start-up mark: the unix command is refused.
+  EXPECT_NE(reported.find("unix command is disabled in auto startup sctipts"), std::string::npos) << reported;
+  EXPECT_EQ(printed.find("started"), std::string::npos);
+}
+
+TEST_F(ProjReadTest, TwoSettingsRecordsComeFirstInOrder) {
+  Project p;
+  p.add("s_keep", 11, vkbbuilder::stringBody(0, "x"));
+  p.add("userinfo", 48, vkbbuilder::settingsBody(0x4));
+  p.add("second", 48, vkbbuilder::settingsBody(0));
+  save("p.vkb", p);
+  run("read binary \"p.vkb\"\n");
+  // The last settings record read sets the state word.
+  EXPECT_EQ(sh->projectLock, 0u);
+  EXPECT_EQ(printed, " Info> 1 shell objects read (skipped 2) from p.vkb\n");
+}
+
+std::string scrambled(const char* password) {
+  std::string p = password;
+  vekcrypt_inplace(&p[0], VKB_PROJECT_KEY);
+  return p;
+}
+
+struct SettingsCase {
+  unsigned word;
+  const char* command;
+  int readsOk;
+  unsigned wordAfter;
+  int slept;
+};
+
+TEST_F(ProjReadTest, SettingsStates) {
+  const SettingsCase cases[] = {
+      {0, "read binary \"p.vkb\"\n", 1, 0, 0},
+      {0x2, "read binary key=\"wrong\" \"p.vkb\"\n", 0, 0, 20},
+      {0x2, "read binary key=\"secret\" \"p.vkb\"\n", 1, 0x2, 20},
+      {0x4, "read binary \"p.vkb\"\n", 1, 0x4, 0},
+      {0x4, "read binary edit key=\"secret\" \"p.vkb\"\n", 1, 0, 20},
+      {0x4, "read binary key=\"wrong\" \"p.vkb\"\n", 0, 0, 20},
+      {0x84, "read binary \"p.vkb\"\n", 1, 0x4, 0},
+  };
+  for (const SettingsCase& c : cases) {
+    Project p;
+    p.add("userinfo", 48, vkbbuilder::settingsBody(c.word, scrambled("secret")));
+    p.add("n", 7, vkbbuilder::intBody(3));
+    save("p.vkb", p);
+    sh->projectLock = 0;
+    sleeps = 0;
+    run(c.command);
+    EXPECT_EQ(value<S_VAII>("n", WD_INTEGER) != nullptr, c.readsOk == 1) << c.command << c.word;
+    if (c.readsOk) {
+      EXPECT_EQ(sh->projectLock, c.wordAfter) << c.command;
+      EXPECT_STREQ(sh->projectLockText, "secret");
+    } else {
+      EXPECT_NE(reported.find("wrong password, try again"), std::string::npos) << c.command;
+    }
+    EXPECT_EQ(sleeps, c.slept) << c.command;
+    run("delete n\n");
+  }
+}
+
+TEST_F(ProjReadTest, APlugInShellNeverWaitsAndAnswersEmpty) {
+  Project p;
+  p.add("userinfo", 48, vkbbuilder::settingsBody(0x2, scrambled("secret")));
+  save("p.vkb", p);
+  sh->embedded = 1;
+  sleeps = 0;
+  EXPECT_EQ(rdBinaryAll("p.vkb", RA_NAME_GIVEN, nullptr, nullptr), 0);
+  sh->binaryKey = "secret";
+  EXPECT_EQ(rdBinaryAll("p.vkb", RA_NAME_GIVEN, nullptr, nullptr), 1);
+  sh->binaryKey = nullptr;
+  EXPECT_EQ(sleeps, 0);
+  sh->embedded = 0;
+}
+
+TEST_F(ProjReadTest, ClearKeyAndClearProject) {
+  Project p;
+  p.add("userinfo", 48, vkbbuilder::settingsBody(0x4, scrambled("secret")));
+  save("p.vkb", p);
+  run("read binary \"p.vkb\"\n");
+  ASSERT_EQ(sh->projectLock, 0x4u);
+  run("clear key \"wrong\"\n");
+  EXPECT_NE(reported.find("[4122] incorrect password. File is NOT unlocked"), std::string::npos);
+  EXPECT_EQ(sh->projectLock, 0x4u);
+  run("clear key \"secret\"\n");
+  EXPECT_EQ(printed, " Info> current project is unlocked\n");
+  EXPECT_EQ(sh->projectLock, 0u);
+  EXPECT_EQ(sh->projectLockText, nullptr);
+  run("s_currentProject = \"p.vkb\"\nclear project\n");
+  EXPECT_STREQ(value<S_VAST>("s_currentProject", WD_STRING)->vu, "");
+}
+
+TEST_F(ProjReadTest, MinimizeKeepsSlideObjectsForLazyLoad) {
+  Project p;
+  p.add("slideshow", 41, Body().i4(0).i4(0).i4(6));
+  p.add("n", 7, vkbbuilder::intBody(1));
+  p.add("crn", 37, Body().i4(77899).u1(59).i4(9));
+  p.add("g", 31, Body());
+  save("p.vkb", p);
+  setLogical("l_warn", 0);
+  run("read binary minimize \"p.vkb\"\n");
+  EXPECT_EQ(printed,
+            " Info> 2 shell objects read (skipped 0) from p.vkb\n"
+            " Info> 2 shell objects are kept for lazy-load\n");
+  EXPECT_EQ(lastBinaryFile(), "p.vkb");
+}
+
+TEST_F(ProjReadTest, TheViewRecordIsStored) {
+  struct ViewCase {
+    int version;
+    int flags;
+    double first;
+    int stored;
+  } cases[] = {{16, 0x60, 3.0, 1}, {16, 0x60, 0.0, 0}, {4, 0, 1.5, 1}, {5, 0, 2.0, 1}, {7, 0x20, 2.0, 1}};
+  for (const ViewCase& c : cases) {
+    Body b;
+    b.i4(36);
+    for (int k = 0; k < 36; k++) b.f8(k < 3 ? c.first : k);
+    b.u1(2);
+    if (c.version > 4) b.u1(1).u1(0x6).u1(0).u1(3);
+    if (c.version > 6)
+      for (int k = 0; k < 8; k++) k == 2 ? b.text("two") : b.absent();
+    if (c.flags & 0x20) b.f8(37);
+    if (c.flags & 0x40) b.i4(5);
+    Project p;
+    p.version = c.version;
+    p.add("displayView", 43, b, c.flags);
+    save("v.vkb", p);
+    ASSERT_EQ(rdBinaryAll("v.vkb", RA_NAME_GIVEN, nullptr, nullptr), 1) << c.version;
+    EXPECT_EQ(sh->viewRead, 1);
+    EXPECT_EQ(sh->viewStored, c.stored) << c.version << " " << c.first;
+    EXPECT_EQ(sh->savedViewMode, 2);
+    EXPECT_EQ(sh->savedView[36], (c.flags & 0x20) ? 37.0 : 0.0);
+    if (c.version > 4 && sh->ext) {
+      EXPECT_EQ(sh->ext->gfPlanesOn, 0x7);
+    }
+    if (c.version > 6 && sh->ext) {
+      EXPECT_STREQ(sh->ext->gfPlaneName[2], "two");
+    }
+  }
+}
+
+TEST_F(ProjReadTest, ViewCountAboveThirtySevenIsDamaged) {
+  Body b;
+  b.i4(0x7fffffff);
+  Project p;
+  p.add("displayView", 43, b);
+  save("v.vkb", p);
+  EXPECT_EQ(rdBinaryAll("v.vkb", RA_NAME_GIVEN, nullptr, nullptr), 1);
+  EXPECT_EQ(sh->viewRead, 0);
+}
+
+TEST_F(ProjReadTest, CurrentObjectRecordWithoutObjectChangesNothing) {
+  Project p;
+  p.add("misc", 54, Body());
+  p.add("misc2", 54, Body().text("nothere"), 0x20);
+  save("p.vkb", p);
+  run("read binary \"p.vkb\"\n");
+  EXPECT_EQ(printed, " Info> 2 shell objects read (skipped 0) from p.vkb\n");
+  EXPECT_EQ(sh->cuob, nullptr);
+}
+
+}  // namespace projread_test
+
+namespace projread_test {
+
+// Every prefix of a project, and the project with each count field of its
+// directory set to 0x7fffffff, read from the input buffer as a page's
+// stream: nothing is read past the bytes given (the sanitizer pass checks)
+// and the shell can be emptied afterwards.
+TEST_F(ProjReadTest, EveryCutOfAStreamedProjectIsSafe) {
+  std::string whole = vkbbuilder::fullProject().bytes();
+  setLogical("l_warn", 0);
+  setLogical("l_info", 0);
+  auto readStreamed = [&](const std::string& bytes) {
+    char* copy = static_cast<char*>(std::malloc(bytes.size() + 1));
+    std::memcpy(copy, bytes.data(), bytes.size());
+    sh->gbfibf = sh->gbfipo = copy;
+    sh->gbfiln = static_cast<long long>(bytes.size());
+    sh->autoStartup = 1;
+    char* handed = nullptr;
+    long long n = 0;
+    testing::internal::CaptureStderr();
+    int r = rdBinaryAll("INTERNAL_BUFFER", RA_NAME_GIVEN, &handed, &n);
+    testing::internal::GetCapturedStderr();
+    sh->autoStartup = 0;
+    if (handed != copy) std::free(handed);
+    std::free(copy);
+    sh->gbfibf = sh->gbfipo = nullptr;
+    sh->gbfiln = 0;
+    while (sh->inputDepth > 0) czcmfi();
+    deleteAll(0);
+    return r;
+  };
+  EXPECT_EQ(readStreamed(whole), 1);
+  for (size_t cut = 0; cut < whole.size(); cut++) readStreamed(whole.substr(0, cut));
+  // The counts inside the records: each 4-byte window set to 0x7fffffff.
+  for (size_t at = 48; at + 4 <= whole.size(); at += 4) {
+    std::string s = whole;
+    s[at] = '\x7f', s[at + 1] = s[at + 2] = s[at + 3] = '\xff';
+    readStreamed(s);
+  }
+  testshell::drain(out);
+}
+
+}  // namespace projread_test
+
+namespace projread_test {
+
+// A molecular-object record as the object writer makes it arrives as an
+// object; one whose own length differs from its entry, or that is shorter
+// than 9 bytes, is damaged and makes nothing.
+TEST_F(ProjReadTest, ObjectRecordsArriveAndDamagedOnesMakeNothing) {
+  S_OB* ob = objbuild::makeObject("crn", {{{{"n", true}, {"ca", true}}}}, 1);
+  OBinStream s;
+  ASSERT_TRUE(VekMolob::writeBinary(&s, ob, 0, 1, 0, nullptr));
+  objbuild::freeObject(ob);
+  std::string record(s.c_str(), static_cast<size_t>(s.length()));
+  Project p;
+  p.add("crn", 37, Body().raw(record), 0x40);
+  save("p.vkb", p);
+  run("read binary \"p.vkb\"\n");
+  EXPECT_NE(printed.find(" Info> 1 shell objects read (skipped 0) from p.vkb\n"), std::string::npos) << printed;
+  ASSERT_NE(sh->firstObject, nullptr);
+  EXPECT_STREQ(sh->firstObject->name, "crn");
+  deleteAll(0);
+  setLogical("l_warn", 1);
+  const std::string damaged[] = {record.substr(0, 8), record + "xx", record.substr(0, record.size() - 1)};
+  for (const std::string& d : damaged) {
+    Project q;
+    q.add("crn", 37, Body().raw(d), 0x40);
+    save("q.vkb", q);
+    run("read binary \"q.vkb\"\n");
+    EXPECT_EQ(sh->firstObject, nullptr) << d.size();
+    EXPECT_NE(printed.find("skipped 1"), std::string::npos) << printed;
+  }
+}
+
+}  // namespace projread_test
+
+namespace projread_test {
+
+// Page input reads projects only as the viewer's streamed bytes: a local
+// file, a program's output and standard input are refused by the gate.
+TEST_F(ProjReadTest, PageInputCannotNameItsSource) {
+  save("p.vkb", values());
+  const testscript::Script scripts[] = {
+      {"read binary \"p.vkb\"\n", "", "[3251]"},
+      {"read binary unix \"echo x\"\n", "", "not run for a script from a web page"},
+      {"read binary stdin\n", "", "[940]"},
+  };
+  CHECK_SCRIPTS(scripts, CMFI_AUTO_STARTUP);
+  EXPECT_EQ(value<S_VAII>("n", WD_INTEGER), nullptr);
+}
+
+// The settings and view records written by the writer read back: the
+// password scrambled in the file, clear again in the shell.
+TEST_F(ProjReadTest, SessionRecordsRoundTrip) {
+  sh->projectLock = 0x2 | 0x1000000;
+  sh->projectLockText = msncpy("pass word", -1);
+  for (int k = 0; k < 37; k++) sh->savedView[k] = k + 0.5;
+  sh->savedViewMode = 3;
+  S_VKBNFILE f;
+  ASSERT_EQ(binopen("s.vkb", O_RDWR | O_CREAT | O_TRUNC, &f), 1);
+  const char* entryName = "userinfo";
+  EXPECT_GT(wrBinaryVar(48, &entryName, &f, 1, nullptr, 0, nullptr, 0, 0), 0);
+  EXPECT_GT(wrBinaryVar(43, nullptr, &f, 1, nullptr, 0, nullptr, 0, 0), 0);
+  // Without a current object the record has an empty body.
+  EXPECT_EQ(wrBinaryVar(54, nullptr, &f, 1, nullptr, 0, nullptr, 0, 0), 0);
+  binclose(&f, 1);
+  std::string bytes;
+  ASSERT_EQ(binopen("s.vkb", 0, &f), 1);
+  ASSERT_EQ(f.nEntries, 3);
+  EXPECT_STREQ(f.dir_list[0].name, "userinfo");
+  EXPECT_STREQ(f.dir_list[1].name, "displayView");
+  EXPECT_EQ(f.dir_list[1].flags & 0x60, 0x60);
+  EXPECT_STREQ(f.dir_list[2].name, "misc");
+  EXPECT_EQ(f.dir_list[2].size, 0);
+  ASSERT_EQ(rdRecordBytes(&f, f.dir_list[0].offset, f.dir_list[0].size, &bytes), 1);
+  binclose(&f, 0);
+  EXPECT_EQ(bytes.find("pass word"), std::string::npos);
+  std::free(sh->projectLockText);
+  sh->projectLockText = nullptr;
+  sh->projectLock = 0;
+  for (double& v : sh->savedView) v = 0;
+  run("read binary key=\"pass word\" \"s.vkb\"\n");
+  EXPECT_STREQ(sh->projectLockText, "pass word");
+  EXPECT_EQ(sh->projectLock, 0x2u | 0x1000000u);
+  EXPECT_EQ(sh->savedView[36], 36.5);
+  EXPECT_EQ(sh->savedViewMode, 3);
+  EXPECT_EQ(sh->viewStored, 1);
+}
+
+}  // namespace projread_test
+
+namespace projread_test {
+
+// Per-residue display bytes apply only when the block holds four bytes per
+// residue of the named object; any other block is passed over.
+TEST_F(ProjReadTest, ResidueDisplayBytesOnlyWhenTheBlockFits) {
+  S_OB* ob = objbuild::makeObject("crn", {{{{"n", true}, {"ca", true}}}}, 1);
+  OBinStream s;
+  ASSERT_TRUE(VekMolob::writeBinary(&s, ob, 0, 1, 0, nullptr));
+  objbuild::freeObject(ob);
+  std::string record(s.c_str(), static_cast<size_t>(s.length()));
+  for (int size : {4, 8}) {
+    Project p;
+    p.add("crn", 37, Body().raw(record), 0x40);
+    Body b;
+    b.i4(2).text("crn").i4(size).raw(std::string(static_cast<size_t>(size), '\x01'));
+    b.text("absent").i4(3).raw("xyz");
+    p.add("resdisplay", 52, b);
+    save("p.vkb", p);
+    run("read binary \"p.vkb\"\n");
+    ASSERT_NE(sh->firstObject, nullptr);
+    EXPECT_NE(printed.find(" Info> 2 shell objects read (skipped 0)"), std::string::npos) << printed;
+    unsigned dsw = sh->firstObject->firstMol->firstRes->dsw[0] & 0xffffffu;
+    EXPECT_EQ(dsw == 0x010101u, size == 4) << size;
+    deleteAll(0);
+  }
+}
+
+}  // namespace projread_test
