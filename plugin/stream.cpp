@@ -22,6 +22,7 @@
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"
+#include "graphics/images.h"
 #include "plugin/instance.h"
 #include "plugin/preview.h"
 
