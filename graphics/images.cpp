@@ -79,6 +79,13 @@ bool isPngOrJpeg(const KivString& b) {
   return b.length() >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF;
 }
 
+// The loader judges its upload by glGetError: errors left by earlier
+// drawing must not count against it.
+void clearErrors() {
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
 // Loads the image into texture name t; false for other kinds of bytes, a
 // size beyond the driver's limit or a failed upload.
 bool loadTexture(unsigned int t, const KivImage& image) {
@@ -88,12 +95,14 @@ bool loadTexture(unsigned int t, const KivImage& image) {
   int h = image.intFields.size() > 1 ? image.intFields[KivImage::HeightSlot] : 0;
   if (gfMaxTextureSize > 0 && (w > gfMaxTextureSize || h > gfMaxTextureSize)) return false;
   if (t == 0) return false;  // the reserved names are made by initGL
+  clearErrors();
   glBindTexture(GL_TEXTURE_2D, t);
   return gl_loadImageAsTexture2D(image, false);
 }
 
 // Releases the pixel storage of texture t; the name stays reserved.
 bool freeTexture(unsigned int t) {
+  clearErrors();
   glBindTexture(GL_TEXTURE_2D, t);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   return glGetError() == GL_NO_ERROR;
@@ -301,5 +310,6 @@ void setCurrentLogoImage() {
     if (i + images::EXTRA_BASE == GF_TEX_HAT) glGenTextures(1, &t);
     slot.index = static_cast<int>(t);
     images::loadTexture(t, slot.image);
+
   }
 }
