@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,12 @@ const char* const k4jsv = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4J
 GVector<unsigned int> words;     // display words of every atom
 GVector<unsigned char> colours;  // 11 colour bytes of every atom
 
-// Reads 4JSV and shows it as a slide would find it: sticks for the
-// protein, balls for the rest.
+// Reads 4JSV and shows it as a slide would find it: wires, the backbone as
+// sticks, alanines as balls, waters and ions as CPK.
 bool prepare() {
   if (!rd_pdb(k4jsv, 0, "b", PDB_DELETE, nullptr)) return false;
-  const char* cmd = "display wire\ndisplay stick res ala,gly\n";
+  // The window stays closed: the display commands only set the words.
+  const char* cmd = "display off local\ndisplay wire\ndisplay stick a_//ca,c,n,o\ndisplay cpk a_/hoh,mg/\ndisplay ball a_/ala/\n";
   if (!oecmbf(msncpy(cmd, -1), 0) || !vkEnterLoop(0)) return false;
   words = GVector<unsigned int>(0);
   colours = GVector<unsigned char>(0);
@@ -98,7 +100,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&rep);
   int wordBytes = CompressedVector<unsigned int>::compress(words, 1).data.length();
   int colourBytes = CompressedVector<unsigned char>::compress(colours, 11).data.length();
-  std::printf("\n%d atoms. Compressed size over plain size (goal: far below 0.1):\n", words.size());
+  std::set<unsigned int> distinct(words.begin(), words.end());
+  std::printf("\n%d atoms, %d distinct display words. Compressed size over plain size (goal: far below 0.1):\n", words.size(), static_cast<int>(distinct.size()));
   std::printf("  display words   %7d / %7d = %.4f\n", wordBytes, words.size() * 4,
               static_cast<double>(wordBytes) / (words.size() * 4));
   std::printf("  colour records  %7d / %7d = %.4f\n", colourBytes, colours.size(),
