@@ -60,8 +60,9 @@ void readSlide(const char* bytes, unsigned int n) {
 
 void readBlock(const char* bytes, unsigned int n) {
   S_GUIPARAMS_ g;
-  unsigned int used = 0;
-  if (guiparams_init_from_bin(&g, bytes, n, &used) && used > n) fail("block used more bytes than given");
+  int used = 0;
+  if (guiparams_init_from_bin(&g, bytes, static_cast<int>(n), &used) && used > static_cast<int>(n))
+    fail("block used more bytes than given");
 }
 
 }  // namespace
@@ -88,9 +89,9 @@ VKB_FUZZ_SEEDS(out) {
   out.add("views", std::string(1, '\x00') + written(s, &ok));
   S_GUIPARAMS_ g;
   g.layout = "layout-version 1";
-  unsigned int n = 0;
+  int n = 0;
   char* block = guiparams_as_bin(&g, &n);
-  out.add("gui", std::string(1, '\x01') + std::string(block, n));
+  out.add("gui", std::string(1, '\x01') + std::string(block, static_cast<size_t>(n)));
   free(block);
 }
 

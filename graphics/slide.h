@@ -236,17 +236,15 @@ char* slide_as_string(const VekView* slide);
 // The GUI parameters block of project files (int16 version 2, 8-byte size,
 // the layout text). A malloc'd block with *length set; null for a null
 // length pointer, and length 0 for a null record.
-char* guiparams_as_bin(const S_GUIPARAMS_* g, unsigned int* length);
-// False at once for length 0; *consumed gets the bytes read.
-bool guiparams_init_from_bin(S_GUIPARAMS_* g, const char* bytes, unsigned int length,
-                             unsigned int* consumed);
+char* guiparams_as_bin(const S_GUIPARAMS_* g, int* length);
+// False at once for a length of 0 (or below); *consumed gets the bytes read.
+bool guiparams_init_from_bin(S_GUIPARAMS_* g, const char* bytes, int length, int* consumed);
 // Frees the layout and name texts and clears the apply mode.
 void guiparams_free(S_GUIPARAMS_* g);
 
-struct S_VAPTAY;
-// Whether the parray is one of the standard ones: "slides" or "layouts"
-// of item kind 6, "album" of item kind 8.
-bool parray_is_system_default(const S_VAPTAY* p);
+// Whether a parray of that name is one of the standard ones, which a
+// project read appends to: "layouts.slides", "slideshow.slides", "album".
+bool parray_is_system_default(const char* name);
 
 // Installs the slide owner of parray item kind 6; vkit calls it.
 bool installSlideItems();

@@ -18,7 +18,6 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"  // settingOn
 #include "engine/shell/pitem.h"
-#include "engine/shell/vkvars.h"
 #include "graphics/slide.h"
 
 namespace slidebin {
@@ -574,21 +573,22 @@ bool VekView::readGuiParams(IBinStream* s, S_GUIPARAMS_* g) {
   return slidebin::seekTo(s, end);
 }
 
-char* guiparams_as_bin(const S_GUIPARAMS_* g, unsigned int* length) {
+char* guiparams_as_bin(const S_GUIPARAMS_* g, int* length) {
   if (!length) return nullptr;
-  if (!g) {
-    *length = 0;
-    return nullptr;
-  }
+  *length = 0;
+  if (!g) return nullptr;
   OBinStream os;
-  return VekView::writeGuiParams(&os, g) ? slidebin::takeBytes(os, length) : nullptr;
+  unsigned int n = 0;
+  char* bytes = VekView::writeGuiParams(&os, g) ? slidebin::takeBytes(os, &n) : nullptr;
+  if (bytes) *length = static_cast<int>(n);
+  return bytes;
 }
 
-bool guiparams_init_from_bin(S_GUIPARAMS_* g, const char* bytes, unsigned int length, unsigned int* consumed) {
-  if (length == 0 || !bytes) return false;
+bool guiparams_init_from_bin(S_GUIPARAMS_* g, const char* bytes, int length, int* consumed) {
+  if (length <= 0 || !bytes) return false;
   IBinStream is(bytes, static_cast<int64_t>(length));
   bool ok = VekView::readGuiParams(&is, g);
-  if (consumed) *consumed = static_cast<unsigned int>(is.position());
+  if (consumed) *consumed = static_cast<int>(is.position());
   return ok;
 }
 
@@ -601,10 +601,9 @@ void guiparams_free(S_GUIPARAMS_* g) {
   g->applyMode = 0;
 }
 
-bool parray_is_system_default(const S_VAPTAY* p) {
-  if (!p) return false;
-  if (p->itemKind == PT_SLIDE) return strcmp(p->name, "slides") == 0 || strcmp(p->name, "layouts") == 0;
-  return p->itemKind == PT_IMAGE && strcmp(p->name, "album") == 0;
+bool parray_is_system_default(const char* name) {
+  return name && (strcmp(name, "layouts.slides") == 0 || strcmp(name, "slideshow.slides") == 0 ||
+                  strcmp(name, "album") == 0);
 }
 
 // ---- parray item kind 6

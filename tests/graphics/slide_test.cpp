@@ -466,13 +466,13 @@ TEST_F(SlideTest, PrintOfAParrayOfSlides) {
 TEST_F(SlideTest, GuiParametersBlock) {
   S_GUIPARAMS_ g;
   g.layout = "layout-version 2;;dock;show,y";
-  unsigned int n = 99;
+  int n = 99;
   EXPECT_EQ(guiparams_as_bin(&g, nullptr), nullptr);
   EXPECT_EQ(guiparams_as_bin(nullptr, &n), nullptr);
-  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(n, 0);
   char* block = guiparams_as_bin(&g, &n);
   ASSERT_NE(block, nullptr);
-  std::string b(block, n);
+  std::string b(block, static_cast<size_t>(n));
   free(block);
   ASSERT_EQ(b.size(), 2 + 8 + 1 + g.layout.size());
   EXPECT_EQ(b.substr(0, 2), std::string("\2\0", 2));
@@ -494,12 +494,12 @@ TEST_F(SlideTest, GuiParametersBlock) {
     S_GUIPARAMS_ r;
     r.layout = "kept";
     r.dockWord = 7;
-    unsigned int used = 0;
-    EXPECT_EQ(guiparams_init_from_bin(&r, c.bytes.data(), static_cast<unsigned int>(c.bytes.size()), &used), c.ok);
+    int used = 0;
+    EXPECT_EQ(guiparams_init_from_bin(&r, c.bytes.data(), static_cast<int>(c.bytes.size()), &used), c.ok);
     if (c.ok) {
       EXPECT_EQ(r.layout, c.layout);
       EXPECT_EQ(r.dockWord, c.dock);
-      EXPECT_EQ(used, c.bytes.size());
+      EXPECT_EQ(used, static_cast<int>(c.bytes.size()));
     }
   }
   S_GUIPARAMS_ r;
@@ -515,20 +515,14 @@ TEST_F(SlideTest, GuiParametersBlock) {
 }
 
 TEST_F(SlideTest, StandardParrays) {
-  S_VAPTAY p = {};
   struct Case {
     const char* name;
-    int kind;
     bool standard;
   };
-  const Case cases[] = {{"slides", PT_SLIDE, true}, {"layouts", PT_SLIDE, true}, {"album", PT_IMAGE, true},
-                        {"album", PT_SLIDE, false}, {"slides", PT_IMAGE, false}, {"shots", PT_SLIDE, false}};
-  for (const Case& c : cases) {
-    strcpy(p.name, c.name);
-    p.itemKind = c.kind;
-    EXPECT_EQ(parray_is_system_default(&p), c.standard) << c.name;
-  }
-  EXPECT_FALSE(parray_is_system_default(nullptr));
+  const Case cases[] = {{"layouts.slides", true}, {"slideshow.slides", true}, {"album", true},
+                        {"Album", false},         {"slides", false},          {"album ", false},
+                        {nullptr, false}};
+  for (const Case& c : cases) EXPECT_EQ(parray_is_system_default(c.name), c.standard) << (c.name ? c.name : "null");
 }
 
 }  // namespace slide_test
