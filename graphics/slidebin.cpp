@@ -109,6 +109,13 @@ bool readCounted(IBinStream* s, int* count, KivString* data, bool* isNull) {
   return data->readBinary(s);
 }
 
+// A stored frame number truncated toward zero; a value no frame can have
+// (not a number, beyond the int range) counts as no frame.
+int frameNumber(float f) {
+  if (!(f > -2147483648.0f && f < 2147483648.0f)) return -1;
+  return static_cast<int>(f);
+}
+
 // Bytes left before end (0 once passed).
 int64_t leftBefore(const IBinStream* s, int64_t end) {
   int64_t left = end - s->position();
@@ -271,7 +278,7 @@ bool VkobjView_Molob::readBinaryBody(IBinStream* s, int, long long left) {
     return false;
   GVector<float> frame;
   if (!slidebin::readOld(s, frame, 4, [](IBinStream* in, float& f) { return in->read4(f); })) return false;
-  stackFrame = frame.isEmpty() ? -1 : static_cast<int>(frame[0]);
+  stackFrame = frame.isEmpty() ? -1 : slidebin::frameNumber(frame[0]);
   objectFlags = 0;
   if (leftBefore(s, end) == 0) return true;  // older records end here
   if (nSites > leftBefore(s, end)) return false;

@@ -360,6 +360,28 @@ TEST_F(SlideTest, DistanceBodyOfTheWholeSetIsSteppedOver) {
   delete v;
 }
 
+TEST_F(SlideTest, StoredFrameNumbers) {
+  // The stack frame is stored as a float: truncated toward zero, and a
+  // value no frame can have (beyond int, not a number) reads as none.
+  const struct {
+    float stored;
+    int frame;
+  } cases[] = {{3.9f, 3}, {-0.5f, 0}, {2.5e30f, -1}, {-3e9f, -1}, {__builtin_nanf(""), -1}};
+  for (const auto& c : cases) {
+    VkobjView_Molob m;
+    OBinStream os;
+    ASSERT_TRUE(m.writeBinary(&os, 0));
+    std::string b = bytesOf(os);
+    // Header 10, version 2, three counts 12, five empty vectors 25, count 4.
+    ASSERT_EQ(b.substr(49, 4), std::string("\1\0\0\0", 4));
+    std::memcpy(&b[53], &c.stored, 4);
+    IBinStream is(b.data(), static_cast<int64_t>(b.size()));
+    VkobjViewRef v(VkobjView::createFromBinary(&is, 1, static_cast<long long>(b.size()), nullptr));
+    ASSERT_NE(v.get(), nullptr);
+    EXPECT_EQ(static_cast<VkobjView_Molob*>(v.get())->stackFrame, c.frame) << c.stored;
+  }
+}
+
 TEST_F(SlideTest, StringFormsAt120And121Bytes) {
   // Old form (texts): one byte 0x80 + n up to 120, else n >> 24, (n >> 16)
   // & 255 and the low 16 bits little-endian. New form (image names): the
