@@ -97,7 +97,9 @@ bool loadTexture(unsigned int t, const KivImage& image) {
   if (t == 0) return false;  // the reserved names are made by initGL
   clearErrors();
   glBindTexture(GL_TEXTURE_2D, t);
-  return gl_loadImageAsTexture2D(image, false);
+  bool ok = gl_loadImageAsTexture2D(image, false);
+  glBindTexture(GL_TEXTURE_2D, 0);  // drawing after this expects no texture bound
+  return ok;
 }
 
 // Releases the pixel storage of texture t; the name stays reserved.
@@ -105,7 +107,9 @@ bool freeTexture(unsigned int t) {
   clearErrors();
   glBindTexture(GL_TEXTURE_2D, t);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  return glGetError() == GL_NO_ERROR;
+  bool ok = glGetError() == GL_NO_ERROR;
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return ok;
 }
 
 }  // namespace images
