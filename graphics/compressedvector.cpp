@@ -27,8 +27,6 @@ bool plausible(const KivString& block, int records, int64_t recordBytes) {
 
 }  // namespace compressedvector
 
-
-
 template <class T>
 CompressedVector<T> CompressedVector<T>::compress(const GVector<T>& v, int k) {
   CompressedVector c;
