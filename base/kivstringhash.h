@@ -44,6 +44,13 @@ public:
   // Makes every bucket null; the number of buckets stays.
   void clear();
   int count() const { return itemCount; }
+  // Calls f(key, value) for every entry, bucket by bucket, each bucket in
+  // insertion order (the order stored forms keep).
+  template <class F>
+  void forEach(F f) const {
+    for (int b = 0; b < buckets.size(); ++b)
+      for (int i = 0; i < buckets[b].size(); ++i) f(buckets[b][i].key, buckets[b][i].value);
+  }
 
 private:
   GVector<Bucket> buckets;

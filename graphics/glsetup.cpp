@@ -18,6 +18,7 @@
 #include "graphics/cursors.h"
 #include "graphics/frame.h"
 #include "graphics/glwindow.h"
+#include "graphics/images.h"
 #include "graphics/lights.h"
 #include "graphics/redraw.h"
 #include "graphics/strings.h"
@@ -254,6 +255,7 @@ int ginit() {
   g->windowExists = 1;
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   gfSetDriverFlags(renderer);
+  setCurrentLogoImage();  // the logo and slide buttons into their textures
   vxVGXT = 0;
   vxPostScript = 0;
   if (gfLogicalSetting("l_bug")) {
@@ -282,7 +284,5 @@ int ginit() {
 // ---- renderer entry points ----
 
 int renderBackgroundImage() { return 1; }
-
-bool hasBackgroundImage() { return false; }
 
 bool rockView() { return true; }

@@ -23,6 +23,7 @@
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"
 #include "engine/projectfile/projread.h"
+#include "graphics/images.h"
 #include "plugin/instance.h"
 #include "plugin/preview.h"
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "base/kivimage.h"        // for the image slots
 #include "base/kivstringvector.h"  // for the font list
 #include "engine/objects/stla.h"   // for the string table
 
@@ -16,9 +17,13 @@ enum {
   GF_CLIP_NAME = 8
 };
 
-// One slot of the window's image list; index -1 while the slot is free.
+// One extra-texture slot (the logo and the slide buttons): its texture
+// name (-1 while not loaded), its image and when it is shown (0 never,
+// 1 always, 2 only in full-window mode).
 struct GF_IMAGE_SLOT {
   int index;
+  KivImage image;
+  unsigned char visible = 0;
 };
 
 // One clipping-plane record of the display.
@@ -218,6 +223,10 @@ struct GF_WINDOW_DATA_EXT {
   unsigned char cursorOn, cursorColor;
   char cursorChar;
   // ==== end graphic strings ====
+  // ==== background image slots (graphics/images.cpp) ====
+  std::vector<int> bgTextures;       // texture name per slot, -1: empty
+  std::vector<KivImage> bgImages;    // the image shown in each slot
+  // ==== end background image slots ====
 };
 
 // Counts of the display state that the built-in function Nof reads:

@@ -8,11 +8,17 @@
 
 #include <string>
 
-// A GUI layout: pending flag, kind (3: a layout string) and the string.
+// A GUI layout: pending flag, kind (its source: 1 a project file, 2 a
+// slide's layout text, 3 the window commands) and the string; the dock
+// word of older project blocks (-1: none), the record's variable name and
+// the apply mode (bit 0 keeps the layout, bit 1 the active windows).
 struct S_GUIPARAMS_ {
   bool pending = false;
   int kind = 0;
   std::string layout;
+  int dockWord = -1;
+  std::string name;
+  unsigned int applyMode = 0;
   void clear() { pending = false, kind = 0, layout.clear(); }
 };
 enum { GUI_LAYOUT_STRING = 3 };

@@ -90,6 +90,8 @@ int clearLigandUndoRedo() { return 1; }
 // The graphics library defines the redraw and the fonts; programs without
 // it link these.
 __attribute__((weak)) int vkRedraw(int) { return 1; }
+// Slides are items of the display library, which installs their owner.
+__attribute__((weak)) bool installSlideItems() { return false; }
 __attribute__((weak)) int compileLists(int, long long) { return 1; }
 __attribute__((weak)) int getView(double*) { return 0; }
 __attribute__((weak)) int vkResizeWindow(int, int, int, int) { return 1; }
@@ -230,7 +232,6 @@ int vekSlideCount() { return 0; }
 int vekShowSlide(int, int, int, const char*) { return 0; }
 
 int rdMol(const char*, unsigned long long) { return notSupported(); }
-int setCurrentBackgroundImage(const KivImage&, int) { return notSupported(); }
 int nofShellSlides() { return 0; }
 
 // ---- molecule file indexes

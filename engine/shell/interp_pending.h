@@ -85,6 +85,9 @@ int compileLists(int mask, long long options);
 // Shows the current state in the graphics window (graphics/redraw.cpp;
 // a weak stand-in answers 1 in programs without the graphics library).
 int vkRedraw(int full);
+// Installs the owner of slide items (parray kind 6); the display library
+// supplies it, false without it.
+bool installSlideItems();
 // The 37-number view of the current window (graphics/lights.cpp; a weak
 // stand-in answers 0 in programs without the graphics library).
 int getView(double* view);
@@ -236,9 +239,6 @@ int vekShowSlide(int index, int quality, int mask, const char* transition);
 // and answers 0. PDB text goes to rd_pdb (engine/io/rdpdb.h), a binary
 // project to rdBinaryAll (engine/projectfile/projread.h).
 int rdMol(const char* name, unsigned long long options);
-// Background image of a slot: the slide show is not built; 2796.
-class KivImage;
-int setCurrentBackgroundImage(const KivImage& image, int slot);
 // The number of slides of the current shell: no slides exist without the
 // slide show; 0.
 int nofShellSlides();

@@ -30,6 +30,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/gfstate.h"
+#include "engine/shell/interp_pending.h"  // installSlideItems
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"  // ptime
 #include "engine/shell/nametable.h"
@@ -634,6 +635,7 @@ int vkit() {
   // Values that variants read from project files and pages.
   installSequenceTypes();
   installGrobItems();
+  installSlideItems();
   vkitExt();
   setCapacities();
   readConfiguration();

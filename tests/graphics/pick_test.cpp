@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/shell/gfstate.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testshell.h"
 

@@ -1,0 +1,319 @@
+// Image albums, background marks and the background and extra-texture
+// slots of the current shell. Album images come from downloaded projects:
+// only PNG or JPEG bytes become textures, and sizes beyond the driver's
+// limit fail as a texture failure. The slots live in each shell's
+// graphics data, so two viewers never share them.
+#include "graphics/images.h"
+
+#include <GL/gl.h>
+
+#include <cstring>  // for strcmp
+
+#include "base/kivdir.h"
+#include "base/kivimage.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/pitem.h"
+#include "engine/shell/varstore.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+#include "graphics/builtinimages.h"
+#include "graphics/glsetup.h"  // gfMaxTextureSize
+#include "graphics/image_services.h"
+#include "graphics/slide.h"    // VekImageAttr
+#include "graphics/textures.h"
+
+namespace images {
+
+// Reserved texture entries: extra-texture slot i uses i + 3, background
+// slot k uses k + 11.
+enum { EXTRA_BASE = 3, BG_BASE = 11 };
+
+// The built-in rows of the extra-texture slots; the rest are empty.
+struct ExtraImage {
+  const unsigned char* bytes;
+  const unsigned int* size;
+  int placement;
+  int visibility;
+  double scale;
+};
+const ExtraImage kExtraImages[] = {
+    {logo64png, &logo64png_size, BG_LOGO, 1, 0.6},
+    {left_arrowpng, &left_arrowpng_size, BG_PREVIOUS_BUTTON, 1, 0.6},
+    {right_arrowpng, &right_arrowpng_size, BG_NEXT_BUTTON, 1, 0.6},
+    {center_iconpng, &center_iconpng_size, BG_CENTRE_BUTTON, 1, 0.6},
+};
+const int kExtraRows = sizeof kExtraImages / sizeof kExtraImages[0];
+
+KivImage* itemAt(S_VAPTAY* album, int i) { return static_cast<KivImage*>(album->pt[i]); }
+
+void setByte0(KivImage* image, unsigned char v) {
+  if (image->byteFields.size() < 1) image->byteFields.resize(1, 0);
+  image->byteFields.r(KivImage::BackgroundSlot) = v;
+}
+
+unsigned char byte0(const KivImage* image) {
+  return image->byteFields.size() > 0 ? image->byteFields[KivImage::BackgroundSlot] : 0;
+}
+
+// Calls f(album, index, image) for every image of the user albums in order.
+template <class F>
+void eachAlbumImage(F f) {
+  if (!sh) return;
+  for (int a = sh->nSysParrays; a < sh->nParrays; ++a) {
+    S_VAPTAY* p = &sh->vaptay[a];
+    if (p->itemKind != PT_IMAGE) continue;
+    for (int i = 0; i < p->size; ++i)
+      if (p->pt[i]) f(p, i, itemAt(p, i));
+  }
+}
+
+// Whether the bytes are a PNG or JPEG file, the only kinds made into
+// textures (the decoder would take many more).
+bool isPngOrJpeg(const KivString& b) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(b.data());
+  if (b.length() >= 8 && memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0) return true;
+  return b.length() >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF;
+}
+
+// The loader judges its upload by glGetError: errors left by earlier
+// drawing must not count against it.
+void clearErrors() {
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
+// Loads the image into texture name t; false for other kinds of bytes, a
+// size beyond the driver's limit or a failed upload.
+bool loadTexture(unsigned int t, const KivImage& image) {
+  if (image.stringFields.size() <= KivImage::BytesSlot) return false;
+  if (!isPngOrJpeg(image.stringFields[KivImage::BytesSlot])) return false;
+  int w = image.intFields.size() > 1 ? image.intFields[KivImage::WidthSlot] : 0;
+  int h = image.intFields.size() > 1 ? image.intFields[KivImage::HeightSlot] : 0;
+  if (gfMaxTextureSize > 0 && (w > gfMaxTextureSize || h > gfMaxTextureSize)) return false;
+  if (t == 0) return false;  // the reserved names are made by initGL
+  clearErrors();
+  glBindTexture(GL_TEXTURE_2D, t);
+  bool ok = gl_loadImageAsTexture2D(image, false);
+  glBindTexture(GL_TEXTURE_2D, 0);  // drawing after this expects no texture bound
+  return ok;
+}
+
+// Releases the pixel storage of texture t; the name stays reserved.
+bool freeTexture(unsigned int t) {
+  clearErrors();
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  bool ok = glGetError() == GL_NO_ERROR;
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return ok;
+}
+
+}  // namespace images
+
+// ---- albums
+
+S_VAPTAY* imageFindOrCreateAlbum(bool create, const KivString& name) {
+  KivString n = name.isEmpty() ? KivString("album") : name;
+  int index = -1;
+  int type = fnimna(n.c_str(), &index);
+  if (type == WD_PARRAY && sh->vaptay[index].itemKind == PT_IMAGE) return &sh->vaptay[index];
+  if (type == WD_UNKNOWN) {
+    if (!create) return nullptr;
+    if (!mkshva(n.c_str(), WD_PARRAY, &index)) {
+      wrer("[4030] can not create variable %s", n.c_str());
+      return nullptr;
+    }
+    sh->vaptay[index].itemKind = PT_IMAGE;
+    return &sh->vaptay[index];
+  }
+  if (create) wrer("[4029] object '%s' has wrong type.\n", n.c_str());
+  return nullptr;
+}
+
+S_VAPTAY* image_find_album(const char* name) { return imageFindOrCreateAlbum(false, KivString(name)); }
+S_VAPTAY* image_get_album(const char* name) { return imageFindOrCreateAlbum(true, KivString(name)); }
+
+KivImage* imageAddToAlbum(S_VAPTAY* album) {
+  if (!album) return nullptr;
+  if (!NRENEW(album->pt, void*, static_cast<long long>(album->size) + 1)) return nullptr;
+  KivImage* image = static_cast<KivImage*>(pitem_make_default(PT_IMAGE));
+  if (!image) return nullptr;
+  album->pt[album->size++] = image;
+  album->ptFlags |= PT_ELEMENT_CHANGED;
+  return image;
+}
+
+KivImage* image_add_new(S_VAPTAY* album) { return imageAddToAlbum(album); }
+
+int imageFindByName(S_VAPTAY* album, const KivString& name) {
+  if (!album) return -1;
+  for (int i = 0; i < album->size; ++i) {
+    KivImage* image = images::itemAt(album, i);
+    if (image && image->stringFields.size() > 0 && image->stringFields[KivImage::NameSlot] == name) return i;
+  }
+  return -1;
+}
+
+KivImage* imageFindByName(const KivString& path) {
+  const char* p = path.c_str();
+  const char* slash = strrchr(p, '/');
+  const char* back = strrchr(p, '\\');
+  if (back && (!slash || back > slash)) slash = back;
+  KivString albumName = slash ? KivString(p, static_cast<int>(slash - p)) : KivString("album");
+  KivString itemName(slash ? slash + 1 : p);
+  if (itemName.isEmpty() || !sh) return nullptr;
+  int index = -1;
+  if (fnimna(albumName.c_str(), &index) != WD_PARRAY) return nullptr;
+  S_VAPTAY* album = &sh->vaptay[index];
+  if (album->itemKind != PT_IMAGE || (album->ptFlags & 0x1)) return nullptr;
+  int i = imageFindByName(album, itemName);
+  return i < 0 ? nullptr : images::itemAt(album, i);
+}
+
+KivStringVector imageListNames(S_VAPTAY* album) {
+  KivStringVector names;
+  if (!album) return names;
+  names = KivStringVector(album->size);
+  for (int i = 0; i < album->size; ++i) {
+    KivImage* image = images::itemAt(album, i);
+    if (image && image->stringFields.size() > 0) names.r(i) = image->stringFields[KivImage::NameSlot];
+  }
+  return names;
+}
+
+KivString imageUniqueName(S_VAPTAY* album, const KivString& prefix, const KivString& extension) {
+  KivString base = prefix.isEmpty() ? KivString("vek") : prefix;
+  KivStringVector names = imageListNames(album);
+  if (extension.isNull()) return names.getUniqueName(base, 0);
+  KivStringVector bare(names.size());
+  for (int i = 0; i < names.size(); ++i) bare.r(i) = KivDir::fileNameSplit(names[i]);
+  KivString unique = bare.getUniqueName(base, 0);
+  unique.append(extension.c_str());
+  return unique;
+}
+
+int image_copy_to_album(S_VAPTAY* album, const KivImage* image) {
+  if (!image) return 0;
+  KivImage* added = imageAddToAlbum(album);
+  if (!added) return 0;
+  *added = *image;
+  return 1;
+}
+
+int image_write_to_file(const KivImage* image, FILE* file) {
+  if (!image || !file || image->stringFields.size() <= KivImage::BytesSlot) return 0;
+  const KivString& b = image->stringFields[KivImage::BytesSlot];
+  return fwrite(b.data(), 1, static_cast<size_t>(b.length()), file) == static_cast<size_t>(b.length());
+}
+
+// ---- background marks
+
+bool findBackgroundImage(S_VAPTAY** album, int* index) {
+  bool found = false;
+  images::eachAlbumImage([&](S_VAPTAY* p, int i, KivImage* image) {
+    if (found || images::byte0(image) == 0) return;
+    found = true;
+    if (album) *album = p;
+    if (index) *index = i;
+  });
+  return found;
+}
+
+void setBackgroundImage(S_VAPTAY* album, int index, const VekImageAttr& a, long flags) {
+  KivImage* target = album && index >= 0 && index < album->size ? images::itemAt(album, index) : nullptr;
+  if (target) {
+    images::setByte0(target, static_cast<unsigned char>(a.mode & 0xFF));
+    target->setOffset(a.x, a.y);
+    if (target->doubleFields.size() < 6) target->doubleFields.resize(6, 0.0);
+    target->doubleFields.r(3) = a.zoom;
+    target->doubleFields.r(4) = a.width;
+    target->doubleFields.r(5) = a.height;
+  }
+  if (flags & 1) return;
+  images::eachAlbumImage([&](S_VAPTAY*, int, KivImage* image) {
+    if (image != target && images::byte0(image) != 0) images::setByte0(image, 0);
+  });
+}
+
+int clearBackgroundImage(S_VAPTAY* album, int index) {
+  if (album && index >= 0 && index < album->size && album->pt[index])
+    images::setByte0(images::itemAt(album, index), 0);
+  return 0;
+}
+
+void clearBackgroundImage() { setBackgroundImage(nullptr, -1, VekImageAttr(), 0); }
+
+// ---- background slots
+
+int nofBackgroundImage() { return sh && sh->ext ? static_cast<int>(sh->ext->bgTextures.size()) : 0; }
+
+bool hasBackgroundImageAt(int k) {
+  return k >= 0 && k < nofBackgroundImage() && sh->ext->bgTextures[static_cast<size_t>(k)] != -1;
+}
+
+bool hasBackgroundImage() {
+  for (int k = 0; k < nofBackgroundImage(); ++k)
+    if (hasBackgroundImageAt(k)) return true;
+  return false;
+}
+
+int backgroundImageTextureName(int k) {
+  return k >= 0 && k < nofBackgroundImage() ? sh->ext->bgTextures[static_cast<size_t>(k)] : -1;
+}
+
+KivImage getCurrentBackgroundImage(int k) {
+  if (!sh || !sh->ext || k < 0 || static_cast<size_t>(k) >= sh->ext->bgImages.size()) return KivImage();
+  return sh->ext->bgImages[static_cast<size_t>(k)];
+}
+
+int setCurrentBackgroundImage(const KivImage& image, int k) {
+  if (!sh || !sh->ext || k < 0 || k >= BG_SLOTS) return 0;
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  size_t slot = static_cast<size_t>(k);
+  if (g->bgTextures.size() <= slot) g->bgTextures.resize(slot + 1, -1);
+  if (image.type != ImageTypeUnknown) {
+    unsigned int t = g->textures[k + images::BG_BASE];
+    g->bgTextures[slot] = static_cast<int>(t);
+    // A texture that did not load is none: the slot must not pass for one
+    // that shows a picture (the plug-in's not-ready drawing asks).
+    if (!images::loadTexture(t, image)) {
+      g->bgTextures[slot] = -1;
+      return 0;
+    }
+  } else {
+    int old = g->bgTextures[slot];
+    g->bgTextures[slot] = -1;
+    if (old != -1 && !images::freeTexture(static_cast<unsigned int>(old))) return 0;
+  }
+  if (g->bgImages.size() <= slot) g->bgImages.resize(slot + 1);
+  g->bgImages[slot] = image;
+  return 1;
+}
+
+void setCurrentLogoImage() {
+  if (!sh || !sh->ext) return;
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  for (int i = 0; i < GF_IMAGE_SLOTS; ++i) {
+    GF_IMAGE_SLOT& slot = g->images[i];
+    if (slot.index != -1) continue;
+    const images::ExtraImage* row = i < images::kExtraRows ? &images::kExtraImages[i] : nullptr;
+    slot.visible = static_cast<unsigned char>(row ? row->visibility : 0);
+    if (!slot.visible) continue;
+    KivString bytes(reinterpret_cast<const char*>(row->bytes), static_cast<int>(*row->size));
+    if (!imageRead(ImageTypePng, slot.image, bytes)) continue;
+    images::setByte0(&slot.image, static_cast<unsigned char>(row->placement));
+    if (slot.image.doubleFields.size() < 1) slot.image.doubleFields.resize(1, 0.0);
+    slot.image.doubleFields.r(0) = row->scale / 2;
+    unsigned int t = g->textures[i + images::EXTRA_BASE];
+    // Entry 3 already holds the 1D hat texture of the set-up: a 2D upload
+    // into it would fail, so that slot takes a name of its own.
+    if (i + images::EXTRA_BASE == GF_TEX_HAT) glGenTextures(1, &t);
+    slot.index = static_cast<int>(t);
+    images::loadTexture(t, slot.image);
+
+  }
+}

@@ -1,0 +1,252 @@
+// The slide record VekView and its per-object view records (the VkobjView
+// tree: molecular object, graphics object, map, distance set, table,
+// image album, alignment), the MolSite kept for an object's sites, and
+// VekImageAttr, the placement of an album image as background. A slide is
+// a parray item of kind 6; the parray layer makes, copies, frees and
+// stores it through the entry points of graphics/slidebin.cpp.
+#ifndef VKB_GRAPHICS_SLIDE_H
+#define VKB_GRAPHICS_SLIDE_H
+
+#include "base/kivbitset.h"
+#include "base/kivpointer.h"
+#include "base/kivstringhash.h"
+#include "base/kivstringvector.h"
+#include "base/numvector.h"
+#include "engine/objects/stla.h"  // Vek2DLabel
+#include "engine/sequence/asite.h"
+#include "graphics/compressedvector.h"
+
+class OBinStream;
+class IBinStream;
+struct S_GUIPARAMS_;
+
+// The placement of one album image as a background image.
+struct VekImageAttr {
+  unsigned int mode = 0;  // placement code; its low byte reaches the image
+  float x = 0, y = 0;     // offsets
+  float reserved = 0;     // written as 0, not used
+  float zoom = 1;
+  float width = 0, height = 0;  // relative to the window
+
+  // 8-byte size (32), version 0, mode and six floats, little-endian.
+  bool writeBinary(OBinStream* s) const;
+  // Steps over the rest of a longer record; false for a short read or a
+  // size that runs past the end.
+  bool readBinary(IBinStream* s);
+};
+bool writeBinary(OBinStream* s, const VekImageAttr& a);
+bool readBinary(IBinStream* s, VekImageAttr& a);
+
+// One site of a molecular object as a slide keeps it.
+class MolSite : public ASite {
+public:
+  explicit MolSite(int molecule);
+  ASite* makeCopy() const override;
+  // The extra chunk: 8-byte size, version 1, siteNumber, siteValue and the
+  // packed float vector.
+  bool writeBinaryExtra(OBinStream* s) const override;
+  bool readBinaryExtra(IBinStream* s) override;
+  // One site record whose type byte must be 0.
+  bool readBinaryMolSite(IBinStream* s);
+
+  int siteNumber;           // molecule index in the object, -1 while read
+  unsigned int siteValue;   // display word AND 0x80000
+  GVector<float> siteFloats;  // label placement, 9 numbers, or null
+
+protected:
+  MolSite(const MolSite& o) = default;
+};
+
+// Base of the per-object views; kind 0 stands for a stored record of a
+// kind this reader has no class for beyond its header.
+class VkobjView {
+public:
+  enum Kind { Unknown = 0, Molob = 1, Grob = 2, Map = 3, Label3D = 4, Table = 5, ImageAlbum = 6,
+              Alignment = 7, KindCount = 8 };
+
+  int kind = Unknown;
+  unsigned int viewFlags = 0;
+  int refCount = 0;
+
+  explicit VkobjView(int k = Unknown) : kind(k) {}
+  virtual VkobjView* makeCopy() const;
+  virtual ~VkobjView() {}
+  virtual bool writeBinaryBody(OBinStream* s, int flags) const;
+  // left: bytes before the end of the view record.
+  virtual bool readBinaryBody(IBinStream* s, int version, long long left);
+  virtual KivString asString() const;
+  virtual bool displayed() const { return true; }
+
+  // uint32 length, viewFlags, uint16 kind, body; false for kind 0.
+  bool writeBinary(OBinStream* s, int flags) const;
+  // A new record (reference count 0) or null; *unknown is set when a
+  // record of a kind above 7 was stepped over.
+  static VkobjView* createFromBinary(IBinStream* s, int version, long long left, bool* unknown);
+  // "object", "objects" for count above 1; "" outside 0..7.
+  static KivString typeName(int kind, int count);
+};
+
+typedef URefPointer<VkobjView> VkobjViewRef;
+
+class VkobjView_Molob : public VkobjView {
+public:
+  VkobjView_Molob() : VkobjView(Molob) {}
+  int atomCount = 0, residueCount = 0;
+  int stackFrame = 0;
+  CompressedVector<unsigned int> atomDisplay, residueDisplay;
+  CompressedVector<unsigned char> atomAttributes, residueAttributes;
+  CompressedVector<short> residueLabelOffsets;
+  unsigned int objectFlags = 0;
+  int siteBytesACount = 0;  // element count of siteBytesA
+  KivString siteBytesA;     // compressed 1-byte records
+  CompressedVector<unsigned char> siteBytesB;
+  GVector<URefPointer<MolSite> > sites;
+
+  VkobjView* makeCopy() const override { return new VkobjView_Molob(*this); }
+  bool writeBinaryBody(OBinStream* s, int flags) const override;
+  bool readBinaryBody(IBinStream* s, int version, long long left) override;
+  KivString asString() const override;
+  bool displayed() const override;
+};
+
+class VkobjView_Grob : public VkobjView {
+public:
+  VkobjView_Grob() : VkobjView(Grob) {}
+  int pointCount = 0, lineCount = 0, triangleCount = 0;
+  CompressedVector<unsigned int> elementDisplay;
+  CompressedVector<unsigned char> elementColors;
+  unsigned char grobFlag = 0;
+
+  VkobjView* makeCopy() const override { return new VkobjView_Grob(*this); }
+  bool writeBinaryBody(OBinStream* s, int flags) const override;
+  bool readBinaryBody(IBinStream* s, int version, long long left) override;
+  KivString asString() const override;
+  bool displayed() const override;
+};
+
+class VkobjView_Map : public VkobjView {
+public:
+  VkobjView_Map() : VkobjView(Map) {}
+  unsigned int mapDisplay = 0;
+
+  VkobjView* makeCopy() const override { return new VkobjView_Map(*this); }
+  bool writeBinaryBody(OBinStream* s, int flags) const override;
+  bool readBinaryBody(IBinStream* s, int version, long long left) override;
+  KivString asString() const override;
+  bool displayed() const override { return mapDisplay != 0; }
+};
+
+// A distance set. The pair-distance set itself is not built yet: the view
+// keeps the older body (counts and the two compressed members) only.
+class VkobjView_Label3D : public VkobjView {
+public:
+  VkobjView_Label3D() : VkobjView(Label3D) {}
+  int pairCount = 0, objectCount = 0;
+  CompressedVector<unsigned int> pairDisplay;
+  int pairValuesCount = 0;
+  KivString pairValues;  // compressed 4-byte records
+
+  VkobjView* makeCopy() const override { return new VkobjView_Label3D(*this); }
+  bool writeBinaryBody(OBinStream* s, int flags) const override;
+  bool readBinaryBody(IBinStream* s, int version, long long left) override;
+  KivString asString() const override;
+};
+
+class VkobjView_Table : public VkobjView {
+public:
+  VkobjView_Table() : VkobjView(Table) {}
+  int columnCount = 0, headerCount = 0, rowCount = 0, tableWord = 0;
+
+  VkobjView* makeCopy() const override { return new VkobjView_Table(*this); }
+  bool writeBinaryBody(OBinStream* s, int flags) const override;
+  bool readBinaryBody(IBinStream* s, int version, long long left) override;
+  KivString asString() const override;
+};
+
+class VkobjView_ImageAlbum : public VkobjView {
+public:
+  VkobjView_ImageAlbum() : VkobjView(ImageAlbum) {}
+  int albumMode = 0;  // album item count when the slide was taken
+  GVector<int> slots;
+  KivStringVector imageNames;
+  GVector<VekImageAttr> imageAttrs;
+
+  VkobjView* makeCopy() const override { return new VkobjView_ImageAlbum(*this); }
+  bool writeBinaryBody(OBinStream* s, int flags) const override;
+  bool readBinaryBody(IBinStream* s, int version, long long left) override;
+  KivString asString() const override;
+};
+
+// Kept in memory only: the binary body is empty.
+class VkobjView_Alignment : public VkobjView {
+public:
+  VkobjView_Alignment() : VkobjView(Alignment) {}
+  int sequenceCount = 0, alignmentLength = 0;
+
+  VkobjView* makeCopy() const override { return new VkobjView_Alignment(*this); }
+  bool writeBinaryBody(OBinStream*, int) const override { return true; }
+  bool readBinaryBody(IBinStream*, int, long long) override { return true; }
+  KivString asString() const override;
+};
+
+// A slide. Copies are member-wise and share every payload copy-on-write.
+class VekView {
+public:
+  enum { ViewpointSize = 37, GraphicsParamsSize = 22, IntParamsSize = 10, DisplayBytesSize = 25,
+         TextsSize = 5, ViewBuckets = 10 };
+  enum { TextName = 0, TextComment = 1, TextLayout = 2, TextPreview = 3, TextTransition = 4 };
+
+  GVector<double> viewpoint;
+  NumVector<double> graphicsParams;
+  GVector<int> intParams;
+  GVector<unsigned char> displayBytes;
+  KivStringVector texts;
+  GVector<NumVector<double> > arrayParams;
+  KivBitSet graphicsParamsSet, intParamsSet, arrayParamsSet;
+  unsigned int flags = 0;
+  unsigned int restoreMask = 0xFFFFFFFFu;
+  NumVector<double> lightValues, transparencyValues;
+  KivStringHash<VkobjViewRef> objectViews;
+  GVector<Vek2DLabel> labels2D;
+
+  VekView() : objectViews(ViewBuckets) {}
+  // Slides have no content comparison: false even for a slide and itself
+  // (the parray comparison relies on it).
+  bool operator==(const VekView&) const { return false; }
+
+  // The record at the end of s; flags reach every view body (35 asks the
+  // sites for their form 1).
+  bool writeBinary(OBinStream* s, int flags) const;
+  // Into a new slide; false for a damaged record.
+  bool readBinary(IBinStream* s);
+  // The one-line text: "s1; objects: a[at=120,re=9] b[at=31,re=2]; map: m[on]".
+  KivString asText() const;
+
+  // Every entry of objectViews, bucket by bucket, each in insertion order.
+  template <class F>
+  void eachView(F f) const { objectViews.forEach(f); }
+
+  static bool writeGuiParams(OBinStream* s, const S_GUIPARAMS_* g);
+  static bool readGuiParams(IBinStream* s, S_GUIPARAMS_* g);
+};
+
+// The text form as a malloc'd string; null for a null slide.
+char* slide_as_string(const VekView* slide);
+
+// The GUI parameters block of project files (int16 version 2, 8-byte size,
+// the layout text). A malloc'd block with *length set; null for a null
+// length pointer, and length 0 for a null record.
+char* guiparams_as_bin(const S_GUIPARAMS_* g, int* length);
+// False at once for a length of 0 (or below); *consumed gets the bytes read.
+bool guiparams_init_from_bin(S_GUIPARAMS_* g, const char* bytes, int length, int* consumed);
+// Frees the layout and name texts and clears the apply mode.
+void guiparams_free(S_GUIPARAMS_* g);
+
+// Whether a parray of that name is one of the standard ones, which a
+// project read appends to: "layouts.slides", "slideshow.slides", "album".
+bool parray_is_system_default(const char* name);
+
+// Installs the slide owner of parray item kind 6; vkit calls it.
+bool installSlideItems();
+
+#endif
