@@ -27,13 +27,15 @@ int rdSystemPreferences() {
   return 1;
 }
 
-// ---- least forms of the slide family, which replaces them
+// ---- least forms of the slide family for programs without the display: a
+// kind-46 block is kept as it came. Weak, so that graphics/slidebin.cpp's
+// real ones win wherever the display is linked.
 
 namespace projectfile_services {
 std::string guiBlock;  // the last kind-46 block read, kept as it came
 }
 
-char* guiparams_as_bin(const S_GUIPARAMS_*, int* length) {
+__attribute__((weak)) char* guiparams_as_bin(const S_GUIPARAMS_*, int* length) {
   if (!length) return nullptr;
   const std::string& b = projectfile_services::guiBlock;
   *length = 0;
@@ -45,19 +47,19 @@ char* guiparams_as_bin(const S_GUIPARAMS_*, int* length) {
   return copy;
 }
 
-bool guiparams_init_from_bin(S_GUIPARAMS_*, const char* bytes, int length, int* consumed) {
+__attribute__((weak)) bool guiparams_init_from_bin(S_GUIPARAMS_*, const char* bytes, int length, int* consumed) {
   if (length <= 0 || !bytes) return false;
   projectfile_services::guiBlock.assign(bytes, static_cast<size_t>(length));
   if (consumed) *consumed = length;
   return true;
 }
 
-void guiparams_free(S_GUIPARAMS_* params) {
+__attribute__((weak)) void guiparams_free(S_GUIPARAMS_* params) {
   if (params) params->clear();
   projectfile_services::guiBlock.clear();
 }
 
-bool parray_is_system_default(const char* name) {
+__attribute__((weak)) bool parray_is_system_default(const char* name) {
   return name && (!std::strcmp(name, "layouts.slides") || !std::strcmp(name, "slideshow.slides") ||
                   !std::strcmp(name, "album"));
 }
