@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/io/rdobject.h"  // object_from_bin
@@ -59,6 +60,30 @@ T* forkSetting(const char* name, int type) {
 void setOut(int i, bool l) {
   if (S_VAII* v = forkSetting<S_VAII>("i_out", WD_INTEGER)) v->value = i;
   if (S_VALO* v = forkSetting<S_VALO>("l_out", WD_LOGICAL)) v->value = l ? 1 : 0;
+}
+
+// The name given with output=: a quoted text, a new name, or the name of
+// an existing variable (which checkOutputName then judges). Copied: the
+// check may delete the variable that holds it.
+bool outputOption(std::string& name) {
+  if (const char* text = geopst(cm_output)) {
+    name = text;
+    return true;
+  }
+  for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next) {
+    if (w->type != WD_OPTION || w->code != cm_output || !w->next) continue;
+    S_CMWD* v = w->next;
+    const char* text = nullptr;
+    if (v->type == WD_UNKNOWN)
+      text = static_cast<const char*>(v->value);
+    else if (v->type >= WD_INTEGER && v->type <= WD_PARRAY && v->type % 2 == 1 && v->value)
+      text = static_cast<const S_VAANY*>(v->value)->name;
+    if (!text) return false;
+    name = text;
+    geopar(cm_output, v->type);
+    return true;
+  }
+  return false;
 }
 
 bool isForkChild(int pid) {
@@ -418,7 +443,8 @@ int vkFork() {
     gecmop(cm_pipe);
     gecmop(cm_output);
     gecmop(cm_add);
-    geopst(cm_output);
+    std::string given;
+    outputOption(given);
     return 1;
   }
   bool pipe = gecmop(cm_pipe);
@@ -426,13 +452,17 @@ int vkFork() {
   if (gecmop(cm_add)) {
     installHandler();
     if (pipe) {
-      const char* name = geopst(cm_output);
+      std::string given;
+      const char* name = outputOption(given) ? given.c_str() : nullptr;
       if (!checkOutputName(name)) return 0;
       S_FORK_CHILD::gatherChildrenOutput(n);
       if (!collectFinishedPiped(name)) return 0;
     } else {
       if (!resetIout()) return 0;
       collectReaped();
+      // Like the piped form, wait for a free place: a loop of fork add
+      // then runs every one of its jobs, never more than n at a time.
+      while (n > 0 && sh->childCount >= n) waitForChild();
       printOutputFiles();
     }
     if (sh->childCount >= n) return 1;
@@ -445,14 +475,16 @@ int vkFork() {
 
 int vkWait() {
   if (sh->processIndex != 0) {
+    std::string given;
     gecmop(cm_pipe);
-    geopst(cm_output);
+    outputOption(given);
     gecmop(cm_output);
     childExit(1);
     return 1;
   }
   if (gecmop(cm_pipe)) {
-    const char* name = geopst(cm_output);
+    std::string given;
+    const char* name = outputOption(given) ? given.c_str() : nullptr;
     if (!checkOutputName(name)) return 0;
     S_FORK_CHILD::gatherChildrenOutput(-1);
     int result = 1;
