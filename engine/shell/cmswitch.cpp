@@ -183,6 +183,11 @@ int quitCommand() {
   vkExitVEK(0);
   // A forked child ends here: the rest of the script is the parent's.
   childExit(sh->quitRequest);
+  // At the terminal quit ends the typed input: the loop then runs out.
+  if (sh->keyboardInput) {
+    sh->terminalEnded = 1;
+    czcmfi();
+  }
   return 1;
 }
 

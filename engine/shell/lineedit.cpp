@@ -546,7 +546,7 @@ int dtConfirm(const char* name, unsigned char* reset) {
 }
 
 bool terminalInput() {
-  if (!sh || sh->embedded || sh->inputFile != stdin) return false;
+  if (!sh || sh->embedded || sh->terminalEnded || sh->inputFile != stdin) return false;
   const S_CMFI& src = sh->inputSource;
   if (src.textLevel >= 0 && src.textLevel < CMFI_TEXTS && src.texts[src.textLevel]) return false;
   return isatty(sh->ttyInput) && isatty(fileno(stdin));

@@ -73,7 +73,8 @@ bool readSourcePiece(int capacity) {
   S_CMFI* src = &sh->inputSource;
   if (src->texts[src->textLevel]) return p_bfgets(sh->wkinst, capacity, src) != nullptr;
   FILE* fp = sh->inputFile;
-  if (!fp || (fp == stdin && sh->embedded)) return false;
+  // After quit at the terminal the standard input is not read again.
+  if (!fp || (fp == stdin && (sh->embedded || sh->terminalEnded))) return false;
   return fgets(sh->wkinst, capacity + 1, fp) != nullptr;
 }
 
