@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/objects/objtree.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tests/engine/objects/seltree.h"
 #include "tests/engine/testshell.h"
 
 namespace lineedit_test {
@@ -167,6 +169,22 @@ TEST_F(EditorTest, TabCompletion) {
   std::string shown = drain(out);
   EXPECT_NE(shown.find(" zzpair_one zzpair_two\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("vek/def> print zzpair_"), std::string::npos) << shown;
+}
+
+TEST_F(EditorTest, TabCompletesObjectNames) {
+  using seltree::Mol;
+  using seltree::Res;
+  seltree::addObject("crambin", 1, {Mol{"a", {Res{"ala", 1, {"n"}}}}});
+  seltree::addObject("cro1", 1, {Mol{"a", {Res{"ala", 1, {"n"}}}}});
+  seltree::addObject("cro2", 1, {Mol{"a", {Res{"ala", 1, {"n"}}}}});
+  setSetting("l_beep", 0);
+  EXPECT_EQ(type("display a_cra\t"), "display a_crambin. ");
+  EXPECT_EQ(type("display a_cra\tx"), "display a_crambin.x ");  // the cursor after the dot
+  EXPECT_EQ(type("display a_zz\t"), "display a_zz");
+  drain(out);
+  EXPECT_EQ(type("display a_cro\t"), "display a_cro");
+  EXPECT_NE(drain(out).find(" a_cro1. a_cro2."), std::string::npos);
+  while (sh->firstObject) dtObject(sh->firstObject, 0);
 }
 
 // The newest history line from the k-th word on after k blanks.

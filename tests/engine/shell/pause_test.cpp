@@ -15,6 +15,8 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/objects/objtree.h"
+#include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace pause_test {
@@ -95,6 +97,25 @@ TEST_F(PauseTest, ModifyGrob) {
   run("modify g 1 2");
   EXPECT_FLOAT_EQ(g->points[6], 10.0f);  // two numbers: nothing
   EXPECT_EQ(reported, "");
+}
+
+// clear graphic empties the display words of every node; the temporary
+// slot it takes for all atoms is one of this line's.
+TEST_F(PauseTest, ClearGraphicEmptiesEveryDisplayWord) {
+  using seltree::Mol;
+  using seltree::Res;
+  S_OB* ob = seltree::addObject("p", 1, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}}}});
+  S_AT* atom = seltree::atomAt(ob, 1);
+  ob->dsw[0] = ob->firstMol->dsw[0] = ob->firstMol->firstRes->dsw[2] = 7;
+  atom->dsw[0] = atom->dsw[7] = 0x80000;
+  run("clear graphic");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(ob->dsw[0], 0u);
+  EXPECT_EQ(ob->firstMol->dsw[0], 0u);
+  EXPECT_EQ(ob->firstMol->firstRes->dsw[2], 0u);
+  EXPECT_EQ(atom->dsw[0], 0u);
+  EXPECT_EQ(atom->dsw[7], 0u);
+  while (sh->firstObject) dtObject(sh->firstObject, 0);
 }
 
 TEST_F(PauseTest, OutputName) {
