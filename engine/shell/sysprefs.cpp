@@ -250,7 +250,8 @@ void addRow(const S_VAANY& r, const char* value, bool number) {
 
 template <class Record, int N, class Text>
 void addAll(const Record (&table)[N], Text text, bool number) {
-  for (int i = 0; i < N && table[i].name[0]; i++) addRow(table[i], text(table[i]), number);
+  for (int i = 0; i < N && table[i].name[0]; i++)
+    if (table[i].flags & SV_PREFERENCE) addRow(table[i], text(table[i]), number);
 }
 
 const char* arrayDefault(const S_VAANY& r) {
@@ -259,14 +260,14 @@ const char* arrayDefault(const S_VAANY& r) {
 
 struct Filler {
   Filler() {
+    // A number's text is copied into its commented default.
+    static char number[64];
     addAll(vaii_, [](const S_VAII& r) {
-      char t[32];
-      std::snprintf(t, sizeof t, "%lld", r.value);
-      return keep(t);
+      std::snprintf(number, sizeof number, "%lld", r.value);
+      return static_cast<const char*>(number);
     }, true);
     addAll(vadb_, [](const S_VADB& r) {
-      char t[64];
-      return keep(dtoa_fmt(t, sizeof t, "%.6g", r.value));
+      return static_cast<const char*>(dtoa_fmt(number, sizeof number, "%.6g", r.value));
     }, true);
     addAll(valo_, [](const S_VALO& r) { return r.value ? "yes" : "no"; }, true);
     addAll(vast_, [](const S_VAST& r) { return static_cast<const char*>(r.vu ? r.vu : ""); }, false);

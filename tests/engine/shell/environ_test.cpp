@@ -29,7 +29,11 @@ protected:
     int type = 0;
     return static_cast<S_VAST*>(fnimnaValue(name, &type));
   }
-  void setStr(const char* name, const char* value) { str(name)->vu = msncpy(value, -1); }
+  void setStr(const char* name, const char* value) {
+    S_VAST* s = str(name);
+    if (s->vu != sh->emptyText) free(s->vu);
+    s->vu = msncpy(value, -1);
+  }
   S_VAPREF* pref(const char* name) {
     int type = 0;
     return static_cast<S_VAPREF*>(fnimnaValue(name, &type));

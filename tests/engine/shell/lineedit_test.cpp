@@ -66,6 +66,7 @@ protected:
   void setString(const char* name, const char* value) {
     int index = -1;
     ASSERT_EQ(mkshva(name, WD_STRING, &index), 1);
+    if (sh->vast[index].vu != sh->emptyText) free(sh->vast[index].vu);
     sh->vast[index].vu = msncpy(value, -1);
   }
   void setSetting(const char* name, unsigned char value) {
