@@ -257,6 +257,13 @@ TEST_F(TerminalTest, PromptTemplateAndCtrlC) {
   quit();
 }
 
+// A typed fork would leave two shells reading one terminal.
+TEST_F(TerminalTest, ForkIsRefusedAtTheKeyboard) {
+  command("fork 2");
+  EXPECT_TRUE(waitForLine("[1074] fork should not be used interactively or from the GUI")) << screen();
+  quit();
+}
+
 TEST_F(TerminalTest, TerminalModesComeBack) {
   type("abc");
   ASSERT_TRUE(waitForLast("vek/def> abc"));
