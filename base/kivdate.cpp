@@ -27,7 +27,10 @@ KivString& dateFormatText() {
 
 }  // namespace
 
-const char* getDateFormat() { return dateFormatText().c_str(); }
+const char* baseDateFormat() { return dateFormatText().c_str(); }
+
+// The engine reads its date-format setting instead (engine/shell/environ.cpp).
+__attribute__((weak)) const char* getDateFormat() { return baseDateFormat(); }
 
 void setDateFormat(const char* format) {
   dateFormatText() = KivString(format ? format : kDefaultDateFormat);

@@ -15,10 +15,13 @@ class OBinStream;
 class IBinStream;
 class KivStringVector;
 
-// The strftime/strptime format of dates formatted or parsed without one:
-// "%Y-%m-%d" until the shell's settings call setDateFormat. The text stays
-// valid until the next setDateFormat; a null format restores the default.
+// The strftime/strptime format of dates formatted or parsed without one.
+// Within the engine it is the shell's TOOLS.dateFormat; the base library
+// alone answers baseDateFormat: "%Y-%m-%d" until setDateFormat changes it.
+// The text stays valid until the setting or the base format changes; a
+// null format restores the default.
 const char* getDateFormat();
+const char* baseDateFormat();
 void setDateFormat(const char* format);
 
 class KivDate {

@@ -166,10 +166,9 @@ int fnIproc(S_CMWD* w) {
     if (!fnStringResult(w, text)) return fnWrongArguments(name, kIprocHelp);
     return 1;
   }
-  // The bare word: the fork number, 0 in the main process; this engine
-  // makes no forked children.
+  // The bare word: the fork number, 0 in the main process.
   w->type = WD_INTCONST;
-  return count(w, 0);
+  return count(w, sh->processIndex);
 }
 
 int fnExistenv(S_CMWD* w) {

@@ -19,7 +19,7 @@
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
-#include "engine/shell/startup_pending.h"
+#include "engine/shell/lineedit.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vekenv.h"
 #include "engine/shell/vkshell.h"
@@ -302,7 +302,10 @@ int vkEnterLoop(unsigned long long flags) {
       break;
     }
 
-    sh->keyboardInput = 0;
+    // Only a terminal at the bottom of the input gets the prompt, raw
+    // keys and the editor; files and pipes are read as they are.
+    sh->keyboardInput = terminalInput() ? 1 : 0;
+    sh->interactiveInput = sh->keyboardInput;
     wrou("INIT_WROU");
     sh->pagerStop = 0;
     if (!sh->recordHistory && sh->historyCurrent)
@@ -316,6 +319,8 @@ int vkEnterLoop(unsigned long long flags) {
 
     bool ok = true;
     if (!rdcmll()) {
+      // An empty line or Ctrl-C at the terminal reads the next line.
+      if (sh->keyboardInput && !sh->terminalEnded) continue;
       czcmfi();
       if (sh->inputDepth <= 0) break;
       if (ownHistory && sh->inputDepth + 1 == s.inputDepth) break;

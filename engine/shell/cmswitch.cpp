@@ -31,7 +31,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/startup_pending.h"
+#include "engine/shell/lineedit.h"
 #include "engine/shell/sysfiles.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -182,6 +182,13 @@ int quitCommand() {
     if (code != -1) sh->quitRequest = static_cast<unsigned char>(code);
   }
   vkExitVEK(0);
+  // A forked child ends here: the rest of the script is the parent's.
+  childExit(sh->quitRequest);
+  // At the terminal quit ends the typed input: the loop then runs out.
+  if (sh->keyboardInput) {
+    sh->terminalEnded = 1;
+    czcmfi();
+  }
   return 1;
 }
 

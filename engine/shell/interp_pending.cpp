@@ -37,10 +37,6 @@ int n_vase() {
 
 // ---- pause, refresh and small commands
 
-char* substVars(char* text) { return text; }
-int vkPause(const char*, double) { return notSupported(); }
-int clearGraphic(int, int) { return notSupported(); }
-int vkModifyGrob(S_VAGROB*) { return notSupported(); }
 
 // ---- rendering core
 
@@ -57,30 +53,6 @@ int updateCurrentBackgroundImage() { return notSupported(); }
 // ---- molecular objects and selections
 
 int clearSelectionGraph() { return 1; }
-
-// ---- terminal line editor
-
-int rdedll(const char*) {
-  if (!sh->wkinst || sh->mnwkinst < 2) return 0;
-  if (!std::fgets(sh->wkinst, sh->mnwkinst, stdin)) {
-    sh->wkinst[0] = '\0';
-    sh->lewkinst = 0;
-    return 0;
-  }
-  size_t n = std::strlen(sh->wkinst);
-  if (n > 0 && sh->wkinst[n - 1] == '\n') sh->wkinst[--n] = '\0';
-  sh->lewkinst = static_cast<int>(n);
-  return 1;
-}
-
-int clearscreen() {
-  FILE* out = sh->fpou ? sh->fpou : stdout;
-  if (isatty(fileno(out))) {
-    std::fputs("\033[H\033[2J", out);
-    std::fflush(out);
-  }
-  return 1;
-}
 
 // ---- shell lifetime
 
@@ -151,21 +123,6 @@ int seqInAli(const S_VASE* sequence) {
 }
 int vkDeleteObjectStack(S_VAPTAY*) { return notSupported(); }
 
-int dtConfirm(const char* name, unsigned char* reset) {
-  if (!settingOn("l_confirm") || !sh->keyboardInput) return 'Y';
-  if (reset && *reset) {
-    *reset = 0;
-    sh->confirmAnswer = 0;
-  }
-  if (sh->confirmAnswer == 'A') return 'A';
-  wrou("  Delete %s ? [n/y/Quit/All] n", name);
-  char c = rdedll(nullptr) && sh->wkinst ? sh->wkinst[0] : 0;
-  int answer = c == 'A' ? 'A' : c == 'Q' ? 'Q' : (c == 'Y' || c == 'y') ? 'Y' : 0;
-  wrou("%s\n", answer == 'A' ? "All" : answer == 'Q' ? "Quit" : answer == 'Y' ? "Yes" : "No");
-  sh->confirmAnswer = static_cast<unsigned char>(answer);
-  return answer;
-}
-
 // ---- command handlers of later subsystems
 
 int vkAlign() { return notSupported(); }
@@ -176,7 +133,6 @@ __attribute__((weak)) int vkDisplay() { return notSupported(); }
 int vkEdit() { return notSupported(); }
 int vkEnumerate() { return notSupported(); }
 int vkFind() { return notSupported(); }
-int vkFork() { return notSupported(); }
 int vkLearn() { return notSupported(); }
 int vkMenu() { return notSupported(); }
 int vkMinimize() { return notSupported(); }
@@ -191,7 +147,6 @@ int vkTransform() { return notSupported(); }
 int vkTranslate() { return notSupported(); }
 __attribute__((weak)) int vkUndisplay() { return notSupported(); }
 int vkUnselect() { return notSupported(); }
-int vkWait() { return notSupported(); }
 int mkAlias() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
 int vkHelp() { return notSupported(); }

@@ -25,10 +25,7 @@ int n_vase();
 #include "engine/io/rdpdb.h"        // rd_pdb, for the readers of streamed text
 #include "engine/shell/linkcmd.h"    // vkLink
 #include "engine/shell/stackcmds.h"  // vkLoad, vkStore, vkMake
-char* substVars(char* text);      // returns text unchanged
-int vkPause(const char* text, double seconds);
-int clearGraphic(int slot, int mode);
-int vkModifyGrob(S_VAGROB* grob);
+#include "engine/shell/pause.h"  // substVars, vkPause, clearGraphic, vkModifyGrob
 // ---- rendering core
 // The colour table (engine/forcefield/colortable.cpp):
 // the name of palette colour index modulo the palette size; with no
@@ -63,11 +60,7 @@ int updateCurrentBackgroundImage();
 // so there is nothing to clear; returns 1.
 int clearSelectionGraph();
 
-// ---- terminal line editor
-// Reads one line of the standard input into sh->wkinst without its line
-// end; 1, or 0 at the end of input.
-int rdedll(const char* prompt);
-int clearscreen();                // writes the clear sequence to a terminal
+#include "engine/shell/lineedit.h"  // rdedll, clearscreen, dtConfirm
 
 // ---- shell lifetime: what emptying a shell calls in later subsystems
 struct S_AK;
@@ -148,9 +141,6 @@ int dtSeqsFromAlignment(int alignment, int selection);
 // Whether the sequence belongs to an alignment.
 int seqInAli(const S_VASE* sequence);
 int vkDeleteObjectStack(S_VAPTAY* objects);
-// Asks whether to delete name: 'Y', 'A', 'Q' or 0. Off the keyboard or with
-// l_confirm off the answer is 'Y'. *reset clears the remembered answer.
-int dtConfirm(const char* name, unsigned char* reset);
 
 // ---- command handlers of later subsystems: 2796 each
 int vkAlign();
@@ -162,7 +152,6 @@ int vkEdit();
 int vkEnumerate();
 int vkFind();
 int vkFix();
-int vkFork();
 int vkLearn();
 // The make command (makecmd.cpp): the bond and unique rows.
 int vkMake();
@@ -190,7 +179,7 @@ int vkTranslate();
 int vkUndisplay();
 int vkUnfix();
 int vkUnselect();
-int vkWait();
+#include "engine/shell/forkwait.h"  // vkFork, vkWait
 int mkAlias();
 // The center command (graphics/center.cpp; the weak stand-in of programs
 // without the graphics warns that nothing is displayed).

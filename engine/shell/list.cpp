@@ -22,7 +22,7 @@
 #include "engine/shell/nametable.h"
 #include "engine/shell/pitem.h"
 #include "engine/shell/scratch.h"
-#include "engine/shell/startup_pending.h"  // fnwwsz
+#include "engine/shell/lineedit.h"  // fnwwsz
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

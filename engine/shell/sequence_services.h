@@ -18,4 +18,9 @@ int al2WLdimt(S_VAAL* alignment);
 // (the shortest length is 2147483647 without members).
 double ID_al(S_VAAL* alignment);
 
+// The file-name wildcard of a file kind given as a keyword code ("*.pdb|*.ent"
+// for pdb), for the completion of file names; null when the kind has none.
+// Least form: the kinds whose readers exist.
+const char* fiexty(int kind, int flag);
+
 #endif

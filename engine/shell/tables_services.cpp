@@ -19,28 +19,6 @@ void freeIndexHeader(S_IXHD*) {}
 
 int chemical_match(const void*, const void*, int) { return notSupported() - 1; }
 
-// ---- locale, dates and environment
-
-int date_compare(const KivDate& a, const KivDate& b) {
-  time_t x = a.to_time_t(), y = b.to_time_t();
-  return x > y ? 1 : (x < y ? -1 : 0);
-}
-
-long date_to_int(const KivDate& date) { return static_cast<long>(date.to_time_t()); }
-void date_add(KivDate& date, double days) {
-  if (!(days == days)) return;
-  if (days == std::floor(days)) {
-    if (days >= -INT_MAX && days <= INT_MAX) date.add(static_cast<int>(days), KivDate::Day);
-    return;
-  }
-  double seconds = std::ceil(days * 86400.0);
-  if (seconds >= -INT_MAX && seconds <= INT_MAX) date.add(static_cast<int>(seconds), KivDate::Second);
-}
-
-double date_diff(const KivDate& a, const KivDate& b) {
-  return static_cast<double>(a.to_time_t() - b.to_time_t()) / 86400.0;
-}
-
 // ---- learning data sets
 
 namespace {

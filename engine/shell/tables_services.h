@@ -20,19 +20,7 @@ void freeIndexHeader(S_IXHD* header);
 // reports "[2796] not supported in this configuration" and answers -1.
 int chemical_match(const void* a, const void* b, int flags);
 
-// ---- locale, dates and environment
-// 1, -1 or 0 by the sign of the difference of the two dates in seconds,
-// each read as local time.
-int date_compare(const KivDate& a, const KivDate& b);
-// Seconds since 1970 of the date read as local time.
-long date_to_int(const KivDate& date);
-// Advances the date by days: a whole number adds to the day field, any
-// other adds days x 86400 seconds, rounded up, to the seconds field; then
-// the date is normalised as local time. A count that no field can hold
-// leaves the date.
-void date_add(KivDate& date, double days);
-// (seconds of a - seconds of b) / 86400, each read as local time.
-double date_diff(const KivDate& a, const KivDate& b);
+#include "engine/shell/environ.h"  // date_compare, date_to_int, date_add, date_diff
 
 // ---- learning data sets
 // Equality of sparse vectors: both null, or both present with the same

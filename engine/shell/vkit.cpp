@@ -37,7 +37,7 @@
 #include "engine/shell/scratch.h"
 #include "engine/shell/optable.h"
 #include "engine/shell/interrupt.h"
-#include "engine/shell/startup_pending.h"
+#include "engine/shell/lineedit.h"
 #include "engine/shell/sysvars.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

@@ -469,6 +469,17 @@ struct S_VKSHELL_ {
   unsigned char keywordGiven[322];  // per keyword code: given to the command
   unsigned char confirmAnswer;      // dtConfirm's remembered answer
   // ==== end delete command ====
+  // ==== line editor (engine/shell/lineedit.cpp, complete.cpp) ====
+  int editCursor;                   // cursor position in wkinst
+  char* editorPending;              // owned text typed in before the terminal is read
+  unsigned char editorReading;      // rdedll runs
+  unsigned char terminalEnded;      // the terminal reported the end of input
+  // ==== end line editor ====
+  // ==== pause and fork (engine/shell/pause.cpp, forkwait.cpp) ====
+  unsigned char graphicsEvent;      // the window's event reader saw an event; pause ends
+  int processIndex;                 // 0 in the parent, 1 to n in a forked child
+  int childCount;                   // forked children not yet reaped
+  // ==== end pause and fork ====
   // ==== plug-in host (plugin/instance.cpp) ====
   unsigned char hostedGraphics;     // redraws ask the host to switch its GL context
   unsigned char drawingEnabled;     // the engine's redraw draws only while set

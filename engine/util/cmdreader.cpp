@@ -10,7 +10,7 @@
 #include <cstring>  // for memcpy, memset, strchr, strlen
 
 #include "engine/shell/cmfile.h"
-#include "engine/shell/interp_pending.h"   // for rdedll
+#include "engine/shell/lineedit.h"  // rdedll, vekPrompt
 #include "engine/shell/preproc.h"
 #include "engine/shell/interrupt.h"  // for vkExitVEK
 #include "engine/shell/vkshell.h"
@@ -55,7 +55,8 @@ bool readTerminalPiece(int capacity, int joined) {
   sh->wkinst[0] = 0;
   sh->edllStart = 1;
   if (!bfgets(sh->wkinst, capacity, ts)) {
-    if (!rdedll(nullptr) && joined == 0) return false;
+    if (joined == 0) vekPrompt(0);
+    if (!rdedll(RDEDLL_LINE) && joined == 0) return false;
     char* line = msncpy(sh->wkinst, -1);
     if (!line) return false;
     resetTerminalSource();
@@ -72,7 +73,8 @@ bool readSourcePiece(int capacity) {
   S_CMFI* src = &sh->inputSource;
   if (src->texts[src->textLevel]) return p_bfgets(sh->wkinst, capacity, src) != nullptr;
   FILE* fp = sh->inputFile;
-  if (!fp || (fp == stdin && sh->embedded)) return false;
+  // After quit at the terminal the standard input is not read again.
+  if (!fp || (fp == stdin && (sh->embedded || sh->terminalEnded))) return false;
   return fgets(sh->wkinst, capacity + 1, fp) != nullptr;
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
+#include "engine/shell/forkwait.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkit.h"
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
     const S_HISTORY* last = lastEntry();
     status = last && last->failed ? 1 : 0;
   }
+  // A forked child at the end of its input ends here, without the
+  // parent's clean-up of the shell and the page's directory.
+  childExit(status);
   std::fflush(nullptr);
   pageRemovePrivateDir();
   deleteShell();

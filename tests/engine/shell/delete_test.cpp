@@ -14,6 +14,7 @@
 #include "engine/objects/confstack.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmfile.h"
+#include "engine/shell/cmwords.h"  // KF_ flags
 #include "engine/shell/delparts.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/pagegate.h"
