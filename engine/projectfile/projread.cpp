@@ -63,6 +63,7 @@ struct Request {
   unsigned long long options = 0;
   bool all = false;
   bool noDisplay = true;
+  bool ownsInput = false;  // the input buffer holds what a pipe or stdin gave
   std::vector<std::string> names;
   std::vector<const char*> types;
   bool selective() const { return !names.empty() || !types.empty(); }
@@ -120,9 +121,11 @@ int chooseSource(const char* name, unsigned long long flags, Request* r) {
   for (const TypeWord& t : kTypeWords)
     if (gecmop(t.code)) r->types.push_back(t.word);
   bool pdb = gecmop(cm_pdb) != 0;
-  const char* unixCommand = geopst(cm_unix);
-  if (unixCommand && !*unixCommand) unixCommand = nullptr;
-  bool unixGiven = unixCommand || gecmop(cm_unix);
+  // unix <command>: the rest of the line is the word's text, as for PDB.
+  std::string unixText;
+  if (S_CMWD* w = fncmar(0, cm_unix)) unixText = w->value ? static_cast<const char*>(w->value) : "";
+  bool unixGiven = gecmop(cm_unix) != 0;
+  const char* unixCommand = unixText.find_first_not_of(" \t") != std::string::npos ? unixText.c_str() : nullptr;
   bool stdinGiven = gecmop(cm_stdin) != 0;
   std::vector<std::string> files;
   while (const char* s = gecmst(nullptr)) files.push_back(s);
@@ -134,6 +137,7 @@ int chooseSource(const char* name, unsigned long long flags, Request* r) {
     sh->gbfipo = sh->gbfibf;
     sh->gbfiln = n > 0 ? n - 1 : 0;
     r->source = VKB_INTERNAL_BUFFER;
+    r->ownsInput = true;
     return 1;
   }
   if (stdinGiven) {
@@ -143,6 +147,7 @@ int chooseSource(const char* name, unsigned long long flags, Request* r) {
       if (!pageMayRun(PAGE_RUN_PIPE, "stdin")) return 0;
       if (!readStdin()) return wrer("[2778] %s failed to read from pipe", "stdin");
       r->source = VKB_INTERNAL_BUFFER;
+      r->ownsInput = true;
       return 1;
     }
   }
@@ -264,6 +269,17 @@ int rdBinaryAll(const char* name, unsigned long long flags, char** handOver, lon
   using namespace projread;
   Request r;
   if (!chooseSource(name, flags, &r)) return 0;
+  // What a pipe or stdin read into the input buffer is this read's own: the
+  // container forgets the input buffer when it closes, so it is freed here
+  // unless the caller takes it.
+  struct OwnedInput {
+    char* bytes;
+    ~OwnedInput() {
+      if (!bytes) return;
+      if (sh->gbfibf == bytes) sh->gbfibf = sh->gbfipo = nullptr, sh->gbfiln = 0;
+      std::free(bytes);
+    }
+  } owned{r.ownsInput && !handOver ? sh->gbfibf : nullptr};
   unsigned readOnlyMark = 0;
   if (!takeLock(r, &readOnlyMark)) return 0;
   sh->viewRead = sh->viewStored = 0;

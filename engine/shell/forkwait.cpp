@@ -25,7 +25,8 @@
 #include "engine/io/rdobject.h"  // object_from_bin
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported, rdBinaryAll
+#include "engine/projectfile/projread.h"  // rdBinaryAll
+#include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/lineedit.h"        // vkflush
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -406,7 +407,7 @@ int S_FORK_CHILD::processOutput() {
       result = notSupported();
     } else if (n >= 4 && big == kProjectHeader) {
       BufferView view(bytes, n);
-      if (!rdBinaryAll("pipe", 4, nullptr, nullptr)) result = 0;
+      if (!rdBinaryAll(nullptr, RA_NAME_GIVEN, nullptr, nullptr)) result = 0;
     } else if (n >= 4 && objectMagic(big)) {
       result = readObjects(bytes, n, pid);
     } else if (std::memchr(bytes, 0, static_cast<size_t>(n))) {

@@ -67,6 +67,18 @@ Project values() {
   return p;
 }
 
+// The console reads a project from a command's output: the command is the
+// rest of the line, and the bytes the pipe gave are freed after the read.
+TEST_F(ProjReadTest, UnixReadsTheCommandsOutput) {
+  save("p.vkb", values());
+  run("read binary unix cat p.vkb\n");
+  EXPECT_EQ(printed, " Info> 9 shell objects read (skipped 1) from INTERNAL_BUFFER\n");
+  EXPECT_EQ(reported, "");
+  ASSERT_NE(value<S_VAII>("n", WD_INTEGER), nullptr);
+  EXPECT_EQ(value<S_VAII>("n", WD_INTEGER)->value, 5);
+  EXPECT_EQ(sh->gbfibf, nullptr);
+}
+
 TEST_F(ProjReadTest, WholeReadStoresEveryPlainKind) {
   save("p.vkb", values());
   run("read binary \"p.vkb\"\n");
