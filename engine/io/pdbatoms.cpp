@@ -61,10 +61,31 @@ bool isAtomLine(const char* l) { return pdbPrefix(l, "atom") || pdbPrefix(l, "he
 
 // The engine name of the line's atom (columns 13-16) in buf; "" when empty.
 const char* lineAtomName(const char* line, int n, char* buf, bool quiet = false);
+S_ATCD_* atomCode(S_PDBRD& r, const char* name);
+
+// The memo entry of the line's name when columns 13-16 start with a blank
+// (made on first use), else null.
+S_PDBRD::BlankName* blankNameEntry(S_PDBRD& r, const char* line, int n) {
+  if (n < 16 || line[12] != ' ') return nullptr;
+  uint32_t columns;
+  std::memcpy(&columns, line + 12, sizeof columns);
+  S_PDBRD::BlankName& e = r.blankNames[(columns * 2654435761u) >> 24];
+  if (e.named && e.columns == columns) return &e;
+  char buf[8];
+  const char* name = lineAtomName(line, n, buf, true);
+  e.columns = columns;
+  e.named = true;
+  e.coded = false;
+  size_t k = 0;
+  for (; k + 1 < sizeof e.name && name[k]; k++) e.name[k] = name[k];
+  e.name[k] = 0;
+  return &e;
+}
 
 // The look-ahead names each atom once more: its renamings are neither
 // printed nor counted twice.
 const char* quietAtomName(S_PDBRD& r, const char* line, int n, char* buf) {
+  if (const S_PDBRD::BlankName* e = blankNameEntry(r, line, n)) return e->name;
   if (!r.warnRecord) {
     int type = 0;
     r.warnRecord = fnimnaValue("l_warn", &type);
@@ -237,6 +258,23 @@ bool hetGroupJoins(S_PDBRD& r, const char* l, int n, const char* head, char* nam
   return true;
 }
 
+// Whether the look-ahead needs the engine name of line j: the residue's
+// first line (metal test), atom-name parts, residues the library does not
+// know (backbone test) and the nucleotide renamings. Other lines are only
+// tested for a missing name.
+bool needsName(const S_PDBRD& r, int i, int j, const char* name, const S_RETY* type) {
+  return j == i || !r.atoms.empty() || !type || type->classIndex == RETY_UNKNOWN_CLASS ||
+         (type->classIndex == NUCL && name[0] == 'd') || (name[0] == 'r' && name[1] == 'u');
+}
+
+// Columns 13-16 all blank: the line's engine name is "" (lineAtomName
+// keeps every name with another character).
+bool blankName(const char* line, int n) {
+  for (int c = 13; c <= 16 && c <= n; c++)
+    if (line[c - 1] != ' ') return false;
+  return true;
+}
+
 // Reads ahead over the residue that starts at line i; name and type may
 // change (ribonucleotides).
 Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
@@ -258,7 +296,7 @@ Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
     }
     if (!isAtomLine(l) || !partKeeps(r, l, ln)) continue;
     char buf[8];
-    const char* an = quietAtomName(r, l, ln, buf);
+    const char* an = needsName(r, i, j, name, *type) ? quietAtomName(r, l, ln, buf) : blankName(l, ln) ? "" : "?";
     if (!*an) {
       if (settingOn("l_warn"))
         wrwarn(" Warning> missing atom name in line %d of file %s. Skipped.\n", j + 1, r.source);
@@ -449,13 +487,18 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, int i, bool het) {
   const char* l = r.lines[i];
   int n = r.lengths[i];
   char buf[8];
-  const char* name = lineAtomName(l, n, buf);
+  S_PDBRD::BlankName* memo = blankNameEntry(r, l, n);
+  const char* name = memo ? memo->name : lineAtomName(l, n, buf);
   int k = 0;
   for (; k < 4 && name[k]; k++) at->name[k] = name[k];
   at->name[k] = 0;
   at->re = re;
   at->selMask |= 1;  // read atoms stand in slot 0, where the viewer picks
-  at->code = atomCode(r, at->name);
+  if (memo && !memo->coded) {
+    memo->code = atomCode(r, at->name);
+    memo->coded = true;
+  }
+  at->code = memo ? memo->code : atomCode(r, at->name);
   int cls = classOf(re->rety);
   if (cls == AMINO && !std::strcmp(at->name, "ca")) re->labelAtom = at;
   if (cls == NUCL && (!std::strcmp(at->name, "c1*") || !std::strcmp(at->name, "c1'"))) re->labelAtom = at;
