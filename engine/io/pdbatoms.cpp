@@ -206,7 +206,9 @@ bool partKeeps(const S_PDBRD& r, const char* line, int n) {
 
 // What the look-ahead found of one residue.
 struct Ahead {
-  std::vector<int> lines;  // lines whose atoms are made
+  // The read's list, emptied: one list serves every residue.
+  explicit Ahead(std::vector<int>& list) : lines(list) { lines.clear(); }
+  std::vector<int>& lines;  // lines whose atoms are made
   int end = 0;             // first line after the residue
   bool metal = false;
   int backbone = 0;
@@ -278,8 +280,7 @@ bool blankName(const char* line, int n) {
 // Reads ahead over the residue that starts at line i; name and type may
 // change (ribonucleotides).
 Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
-  Ahead a;
-  a.lines.reserve(32);
+  Ahead a(r.aheadLines);
   const char* head = r.lines[i];
   int headLength = r.lengths[i];
   int n = static_cast<int>(r.lines.size());

@@ -61,6 +61,7 @@ struct S_PDBRD {
     S_ATCD_* code = nullptr;
   };
   BlankName blankNames[256];
+  std::vector<int> aheadLines;  // the atom lines of the residue looked ahead over
   // Annotation tables of the read (HET, HETNAM, MODRES, SITE lines).
   struct Het {
     char name[4];
@@ -78,6 +79,10 @@ struct S_PDBRD {
     std::vector<S_RE*> resolved;        // one per residue, null until made
   };
   std::vector<Site> sites;
+  // The site residues by their identity texts, made again after a change
+  // of the sites (sitesChanged) when an atom record needs it.
+  std::unordered_map<uint64_t, std::vector<std::pair<int, int>>> siteIndex;
+  bool sitesChanged = true;
   int currentSite = -1;      // site of the latest SITE line
   std::vector<std::string> paragraphs;  // saved remark paragraphs on sites
   bool ssFound = false;      // HELIX or SHEET records were applied

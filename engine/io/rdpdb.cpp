@@ -296,6 +296,7 @@ int readObject(S_PDBRD& r, const char* name, unsigned long long flags, void* bon
   r.lastHetnam = -1;
   r.modres.clear();
   r.sites.clear();
+  r.sitesChanged = true;
   r.currentSite = -1;
   int n = static_cast<int>(r.lines.size());
   *next = -1;

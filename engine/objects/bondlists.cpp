@@ -204,6 +204,9 @@ struct Call {
   std::unordered_map<const S_AT*, int> ord;       // atom numbers with records
   std::unordered_set<long long> recordPairs;      // pairKey of each record
   std::unordered_map<const S_RE*, std::vector<int>> recordsOf;  // per residue
+  // The cysteines of one molecule in chain order (disulfide partners).
+  const S_ML* cysteinesOf = nullptr;
+  std::vector<S_RE*> cysteines;
 };
 
 // Per residue: atoms in chain order and their lists. One Work serves
@@ -429,8 +432,15 @@ void carbonylLink(Call& c, Work& w, size_t i, Links& out) {
 void disulfideLinks(Call& c, Work& w, size_t i) {
   S_AT* at = w.atoms[i];
   double limit2 = c.ssThreshold * c.ssThreshold;
-  for (S_RE* re = w.re->ml->firstRes; re; re = re->next) {
-    if (re == w.re || std::strncmp(re->name, "cys", 3)) continue;
+  // One walk over the molecule's residues finds its cysteines for all its "sg".
+  if (c.cysteinesOf != w.re->ml) {
+    c.cysteines.clear();
+    for (S_RE* re = w.re->ml->firstRes; re; re = re->next)
+      if (!std::strncmp(re->name, "cys", 3)) c.cysteines.push_back(re);
+    c.cysteinesOf = w.re->ml;
+  }
+  for (S_RE* re : c.cysteines) {
+    if (re == w.re) continue;
     S_AT* sg = namedAtom(re, "sg");
     if (!sg || !altAgree(at, sg) || dist2(at, sg) >= limit2) continue;
     if (!hasPartner(w.lists[i], sg)) w.lists[i].push_back({sg, 1});
@@ -677,9 +687,10 @@ int readObject(Call& c) {
   int n = 0;
   c.oneLetter = true;
   for (S_AT* at = obFirstAtom(c.ob); at; at = at->next) {
+    if (at->name[0] && at->name[1]) c.oneLetter = false;
+    if (!c.records && !c.oneLetter) break;  // without records only the names count
     if (c.records) c.ord[at] = n;
     n++;
-    if (at->name[0] && at->name[1]) c.oneLetter = false;
   }
   if (c.records) {
     for (int i = 0; c.records[i].names[0]; i++) {
