@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/forcefield/vdw.h"
@@ -375,6 +377,7 @@ S_ML* newMolecule(S_PDBRD& r, char chain) {
   ml->ob = r.ob;
   ml->chain = chain;
   ml->name[0] = chain;
+  r.tails.push_back({ml, nullptr});
   S_ML** tail = &r.ob->firstMol;
   while (*tail) tail = &(*tail)->next;
   *tail = ml;
@@ -618,6 +621,7 @@ int startResidue(S_PDBRD& r, int i) {
   while (*tail) tail = &(*tail)->next;
   *tail = re;
   r.ml->nRes++;
+  if (!r.tails.empty() && r.tails.back().first == r.ml) r.tails.back().second = re;
   if (!residueNumber(r, re, i)) return 0;
   if (cls == AMINO) pdbSeqresResidue(r, re, i, a.end);
   pdbResolveSites(r, re, l);
@@ -743,8 +747,9 @@ void dropMolecule(S_OB* ob, S_ML* gone, S_ML* keep) {
   free(gone);
 }
 
-void mergePair(S_OB* ob, S_ML* a, S_ML* b) {
-  S_RE* la = lastResidue(a);
+// Joins b's first residue to a, whose last residue is la (or a's lone
+// residue to b).
+void mergePair(S_OB* ob, S_ML* a, S_RE* la, S_ML* b) {
   S_RE* fb = b->firstRes;
   if (a->firstRes == la && fb->next) {
     // A lone HET residue goes to the front of b.
@@ -774,15 +779,15 @@ void mergePair(S_OB* ob, S_ML* a, S_ML* b) {
   if (!b->firstRes) dropMolecule(ob, b, a);
 }
 
-}  // namespace
-
-void mergeHetMol(S_OB_* ob) {
-  if (!ob) return;
+// mergeHetMol with the last residues of the molecules as far as known
+// (the reader notes them as it appends): a known one is not walked to.
+void mergeKnownTails(S_OB* ob, std::unordered_map<const S_ML*, S_RE*>& tails) {
   bool merged = false, bug = settingOn("l_bug");
   S_ML* a = ob->firstMol;
   while (a && a->next) {
     S_ML* b = a->next;
-    S_RE* la = lastResidue(a);
+    auto known = tails.find(a);
+    S_RE* la = known != tails.end() && known->second ? known->second : lastResidue(a);
     S_RE* fb = b->firstRes;
     if (!la || !fb) {
       a = b;
@@ -796,7 +801,15 @@ void mergeHetMol(S_OB_* ob) {
       int n = closePairs(la, fb);
       if (n >= 1 && n <= 2) {
         bool aGoes = a->firstRes == la && fb->next;
-        mergePair(ob, a, b);
+        bool bGoes = !aGoes && !fb->next;
+        mergePair(ob, a, la, b);
+        // Only a's end moves: b keeps its last residue unless it is gone.
+        if (aGoes) {
+          tails.erase(a);
+        } else {
+          tails[a] = fb;
+          if (bGoes) tails.erase(b);
+        }
         merged = true;
         // The walk goes on with the merged molecule.
         if (aGoes) a = b;
@@ -805,6 +818,14 @@ void mergeHetMol(S_OB_* ob) {
     }
     a = b;
   }
+}
+
+}  // namespace
+
+void mergeHetMol(S_OB_* ob) {
+  if (!ob) return;
+  std::unordered_map<const S_ML*, S_RE*> none;
+  mergeKnownTails(ob, none);
 }
 
 namespace {
@@ -857,8 +878,10 @@ void nameMolecule(S_OB* ob, S_ML* ml, int index, const S_ML* previous) {
 
 }  // namespace
 
-void pdbNameMolecules(S_OB* ob) {
-  mergeHetMol(ob);
+void pdbNameMolecules(S_OB* ob, const std::vector<std::pair<S_ML*, S_RE*>>& tails) {
+  std::unordered_map<const S_ML*, S_RE*> known;
+  for (const auto& t : tails) known[t.first] = t.second;
+  if (ob) mergeKnownTails(ob, known);
   int k = 1;
   S_ML* previous = nullptr;
   for (S_ML* ml = ob->firstMol; ml; previous = ml, ml = ml->next) nameMolecule(ob, ml, k++, previous);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/objects/objtree.h"
@@ -62,6 +63,8 @@ struct S_PDBRD {
   };
   BlankName blankNames[256];
   std::vector<int> aheadLines;  // the atom lines of the residue looked ahead over
+  // The object's molecules in the order made, each with its last residue.
+  std::vector<std::pair<S_ML*, S_RE*>> tails;
   // Annotation tables of the read (HET, HETNAM, MODRES, SITE lines).
   struct Het {
     char name[4];
@@ -228,7 +231,8 @@ inline int pdbClass(const S_RE* re) { return re && re->rety ? re->rety->classInd
 // error was reported (the caller deletes the object).
 int pdbAtomLine(S_PDBRD& r, int i);
 // After an object's records: HET merging and the names of its molecules.
-void pdbNameMolecules(S_OB* ob);
+// The molecules' last residues (tails) are those the reader appended.
+void pdbNameMolecules(S_OB* ob, const std::vector<std::pair<S_ML*, S_RE*>>& tails);
 // True for an atom code of a metal.
 bool pdbMetal(const S_ATCD_* code);
 // True for a name of the built-in list of modified residues.

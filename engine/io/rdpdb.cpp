@@ -251,7 +251,7 @@ S_AT* firstAtomOf(S_OB* ob) {
 // or 0 after an error that ends the read.
 int finishObject(S_PDBRD& r, unsigned long long flags, void* bonds) {
   S_OB* ob = r.ob;
-  pdbNameMolecules(ob);
+  pdbNameMolecules(ob, r.tails);
   ob->flags |= 1;
   ob->selMask |= 1;
   if (!pdbBonds(r, bonds)) return 0;
@@ -286,6 +286,7 @@ int readObject(S_PDBRD& r, const char* name, unsigned long long flags, void* bon
   if (!r.ob) return 0;
   if (!r.firstOb) r.firstOb = r.ob;
   r.ml = nullptr;
+  r.tails.clear();
   r.re = nullptr;
   r.lastAtom = nullptr;
   r.ter = false;
