@@ -21,6 +21,7 @@ struct S_PDBHEAD;
 struct S_PDBRD {
   std::vector<char*> lines;  // the text's lines, lower case, NUL-ended
   std::vector<int> lengths;  // their lengths
+  std::vector<int> ssLines;  // the HELIX and SHEET lines among them
   const char* source = "";   // name of the text for messages
   const char* spec = "";     // the spec argument, for messages
   bool exact = false, charge = false;

@@ -1,6 +1,7 @@
-// HELIX and SHEET lines of the PDB reader: one pass over the whole text
-// after the last model sets the secondary-structure codes and identifiers
-// of the residues they cover in every object of the read.
+// HELIX and SHEET lines of the PDB reader: one pass over those lines of the
+// text (noted as the text is split) after the last model sets the
+// secondary-structure codes and identifiers of the residues they cover in
+// every object of the read.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,8 +102,8 @@ int helixClass(const S_PDBRD& r, const char* l, int i) {
 
 void pdbSecondaryStructure(S_PDBRD& r) {
   Chains chains;
-  for (size_t i = 0; i < r.lines.size(); i++) {
-    const char* l = r.lines[i];
+  for (int i : r.ssLines) {
+    const char* l = r.lines[static_cast<size_t>(i)];
     bool helix = pdbPrefix(l, "helix", 5), sheet = pdbPrefix(l, "sheet", 5);
     if (!helix && !sheet) continue;
     r.sstruct = false;

@@ -67,6 +67,9 @@ void collectLines(S_PDBRD& r) {
   char* end = p ? p + sh->gbfiln : nullptr;
   while (p && p < end) {
     size_t n = std::strlen(p);
+    // Line starts do not change after this (only atom names and DBREF
+    // columns are mended in place): the HELIX/SHEET pass takes its lines here.
+    if (pdbPrefix(p, "helix", 5) || pdbPrefix(p, "sheet", 5)) r.ssLines.push_back(static_cast<int>(r.lines.size()));
     r.lines.push_back(p);
     r.lengths.push_back(static_cast<int>(n));
     p += n + 1;
