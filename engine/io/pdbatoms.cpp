@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/forcefield/vdw.h"
@@ -61,10 +63,31 @@ bool isAtomLine(const char* l) { return pdbPrefix(l, "atom") || pdbPrefix(l, "he
 
 // The engine name of the line's atom (columns 13-16) in buf; "" when empty.
 const char* lineAtomName(const char* line, int n, char* buf, bool quiet = false);
+S_ATCD_* atomCode(S_PDBRD& r, const char* name);
+
+// The memo entry of the line's name when columns 13-16 start with a blank
+// (made on first use), else null.
+S_PDBRD::BlankName* blankNameEntry(S_PDBRD& r, const char* line, int n) {
+  if (n < 16 || line[12] != ' ') return nullptr;
+  uint32_t columns;
+  std::memcpy(&columns, line + 12, sizeof columns);
+  S_PDBRD::BlankName& e = r.blankNames[(columns * 2654435761u) >> 24];
+  if (e.named && e.columns == columns) return &e;
+  char buf[8];
+  const char* name = lineAtomName(line, n, buf, true);
+  e.columns = columns;
+  e.named = true;
+  e.coded = false;
+  size_t k = 0;
+  for (; k + 1 < sizeof e.name && name[k]; k++) e.name[k] = name[k];
+  e.name[k] = 0;
+  return &e;
+}
 
 // The look-ahead names each atom once more: its renamings are neither
 // printed nor counted twice.
 const char* quietAtomName(S_PDBRD& r, const char* line, int n, char* buf) {
+  if (const S_PDBRD::BlankName* e = blankNameEntry(r, line, n)) return e->name;
   if (!r.warnRecord) {
     int type = 0;
     r.warnRecord = fnimnaValue("l_warn", &type);
@@ -185,7 +208,9 @@ bool partKeeps(const S_PDBRD& r, const char* line, int n) {
 
 // What the look-ahead found of one residue.
 struct Ahead {
-  std::vector<int> lines;  // lines whose atoms are made
+  // The read's list, emptied: one list serves every residue.
+  explicit Ahead(std::vector<int>& list) : lines(list) { lines.clear(); }
+  std::vector<int>& lines;  // lines whose atoms are made
   int end = 0;             // first line after the residue
   bool metal = false;
   int backbone = 0;
@@ -237,11 +262,27 @@ bool hetGroupJoins(S_PDBRD& r, const char* l, int n, const char* head, char* nam
   return true;
 }
 
+// Whether the look-ahead needs the engine name of line j: the residue's
+// first line (metal test), atom-name parts, residues the library does not
+// know (backbone test) and the nucleotide renamings. Other lines are only
+// tested for a missing name.
+bool needsName(const S_PDBRD& r, int i, int j, const char* name, const S_RETY* type) {
+  return j == i || !r.atoms.empty() || !type || type->classIndex == RETY_UNKNOWN_CLASS ||
+         (type->classIndex == NUCL && name[0] == 'd') || (name[0] == 'r' && name[1] == 'u');
+}
+
+// Columns 13-16 all blank: the line's engine name is "" (lineAtomName
+// keeps every name with another character).
+bool blankName(const char* line, int n) {
+  for (int c = 13; c <= 16 && c <= n; c++)
+    if (line[c - 1] != ' ') return false;
+  return true;
+}
+
 // Reads ahead over the residue that starts at line i; name and type may
 // change (ribonucleotides).
 Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
-  Ahead a;
-  a.lines.reserve(32);
+  Ahead a(r.aheadLines);
   const char* head = r.lines[i];
   int headLength = r.lengths[i];
   int n = static_cast<int>(r.lines.size());
@@ -258,7 +299,7 @@ Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
     }
     if (!isAtomLine(l) || !partKeeps(r, l, ln)) continue;
     char buf[8];
-    const char* an = quietAtomName(r, l, ln, buf);
+    const char* an = needsName(r, i, j, name, *type) ? quietAtomName(r, l, ln, buf) : blankName(l, ln) ? "" : "?";
     if (!*an) {
       if (settingOn("l_warn"))
         wrwarn(" Warning> missing atom name in line %d of file %s. Skipped.\n", j + 1, r.source);
@@ -336,6 +377,7 @@ S_ML* newMolecule(S_PDBRD& r, char chain) {
   ml->ob = r.ob;
   ml->chain = chain;
   ml->name[0] = chain;
+  r.tails.push_back({ml, nullptr});
   S_ML** tail = &r.ob->firstMol;
   while (*tail) tail = &(*tail)->next;
   *tail = ml;
@@ -449,13 +491,18 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, int i, bool het) {
   const char* l = r.lines[i];
   int n = r.lengths[i];
   char buf[8];
-  const char* name = lineAtomName(l, n, buf);
+  S_PDBRD::BlankName* memo = blankNameEntry(r, l, n);
+  const char* name = memo ? memo->name : lineAtomName(l, n, buf);
   int k = 0;
   for (; k < 4 && name[k]; k++) at->name[k] = name[k];
   at->name[k] = 0;
   at->re = re;
   at->selMask |= 1;  // read atoms stand in slot 0, where the viewer picks
-  at->code = atomCode(r, at->name);
+  if (memo && !memo->coded) {
+    memo->code = atomCode(r, at->name);
+    memo->coded = true;
+  }
+  at->code = memo ? memo->code : atomCode(r, at->name);
   int cls = classOf(re->rety);
   if (cls == AMINO && !std::strcmp(at->name, "ca")) re->labelAtom = at;
   if (cls == NUCL && (!std::strcmp(at->name, "c1*") || !std::strcmp(at->name, "c1'"))) re->labelAtom = at;
@@ -574,6 +621,7 @@ int startResidue(S_PDBRD& r, int i) {
   while (*tail) tail = &(*tail)->next;
   *tail = re;
   r.ml->nRes++;
+  if (!r.tails.empty() && r.tails.back().first == r.ml) r.tails.back().second = re;
   if (!residueNumber(r, re, i)) return 0;
   if (cls == AMINO) pdbSeqresResidue(r, re, i, a.end);
   pdbResolveSites(r, re, l);
@@ -699,8 +747,9 @@ void dropMolecule(S_OB* ob, S_ML* gone, S_ML* keep) {
   free(gone);
 }
 
-void mergePair(S_OB* ob, S_ML* a, S_ML* b) {
-  S_RE* la = lastResidue(a);
+// Joins b's first residue to a, whose last residue is la (or a's lone
+// residue to b).
+void mergePair(S_OB* ob, S_ML* a, S_RE* la, S_ML* b) {
   S_RE* fb = b->firstRes;
   if (a->firstRes == la && fb->next) {
     // A lone HET residue goes to the front of b.
@@ -730,15 +779,15 @@ void mergePair(S_OB* ob, S_ML* a, S_ML* b) {
   if (!b->firstRes) dropMolecule(ob, b, a);
 }
 
-}  // namespace
-
-void mergeHetMol(S_OB_* ob) {
-  if (!ob) return;
+// mergeHetMol with the last residues of the molecules as far as known
+// (the reader notes them as it appends): a known one is not walked to.
+void mergeKnownTails(S_OB* ob, std::unordered_map<const S_ML*, S_RE*>& tails) {
   bool merged = false, bug = settingOn("l_bug");
   S_ML* a = ob->firstMol;
   while (a && a->next) {
     S_ML* b = a->next;
-    S_RE* la = lastResidue(a);
+    auto known = tails.find(a);
+    S_RE* la = known != tails.end() && known->second ? known->second : lastResidue(a);
     S_RE* fb = b->firstRes;
     if (!la || !fb) {
       a = b;
@@ -752,7 +801,15 @@ void mergeHetMol(S_OB_* ob) {
       int n = closePairs(la, fb);
       if (n >= 1 && n <= 2) {
         bool aGoes = a->firstRes == la && fb->next;
-        mergePair(ob, a, b);
+        bool bGoes = !aGoes && !fb->next;
+        mergePair(ob, a, la, b);
+        // Only a's end moves: b keeps its last residue unless it is gone.
+        if (aGoes) {
+          tails.erase(a);
+        } else {
+          tails[a] = fb;
+          if (bGoes) tails.erase(b);
+        }
         merged = true;
         // The walk goes on with the merged molecule.
         if (aGoes) a = b;
@@ -761,6 +818,14 @@ void mergeHetMol(S_OB_* ob) {
     }
     a = b;
   }
+}
+
+}  // namespace
+
+void mergeHetMol(S_OB_* ob) {
+  if (!ob) return;
+  std::unordered_map<const S_ML*, S_RE*> none;
+  mergeKnownTails(ob, none);
 }
 
 namespace {
@@ -813,8 +878,10 @@ void nameMolecule(S_OB* ob, S_ML* ml, int index, const S_ML* previous) {
 
 }  // namespace
 
-void pdbNameMolecules(S_OB* ob) {
-  mergeHetMol(ob);
+void pdbNameMolecules(S_OB* ob, const std::vector<std::pair<S_ML*, S_RE*>>& tails) {
+  std::unordered_map<const S_ML*, S_RE*> known;
+  for (const auto& t : tails) known[t.first] = t.second;
+  if (ob) mergeKnownTails(ob, known);
   int k = 1;
   S_ML* previous = nullptr;
   for (S_ML* ml = ob->firstMol; ml; previous = ml, ml = ml->next) nameMolecule(ob, ml, k++, previous);

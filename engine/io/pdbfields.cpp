@@ -1,5 +1,5 @@
-// Numbers of PDB columns read in place. Coordinates, occupancies and
-// temperature factors are short decimals: a mantissa below 10^15 divided
+// Numbers of PDB columns read in place, the general forms behind the
+// inline ones of pdbread.h. Short decimals: a mantissa below 10^15 divided
 // by an exact power of ten is the correctly rounded value that strtod
 // gives, so those are read directly; any other form (exponents, hex,
 // "inf", long mantissas) goes through strtod on a copy of the columns.
@@ -34,7 +34,7 @@ bool pfSlowReal(const char* from, const char* to, double* v) {
 
 }  // namespace
 
-bool pdbLongField(const char* l, int n, int a, int b, long* v) {
+bool pdbLongGeneral(const char* l, int n, int a, int b, long* v) {
   const char *p, *to;
   pfSpan(l, n, a, b, &p, &to);
   while (p < to && pfSpace(*p)) p++;
@@ -63,3 +63,29 @@ bool pdbLongField(const char* l, int n, int a, int b, long* v) {
 }
 
 bool pdbRealSlow(const char* from, const char* to, double* v) { return pfSlowReal(from, to, v); }
+
+bool pdbRealGeneral(const char* l, int n, int a, int b, double* v) {
+  static const double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char *from, *to;
+  pfSpan(l, n, a, b, &from, &to);
+  const char* p = from;
+  while (p < to && pfSpace(*p)) p++;
+  bool negative = false;
+  if (p < to && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  uint64_t m = 0;
+  const char* digits = p;
+  while (p < to && pfDigit(*p)) m = m * 10 + static_cast<uint64_t>(*p++ - '0');
+  int count = static_cast<int>(p - digits), fraction = 0;
+  if (p < to && *p == '.') {
+    const char* after = ++p;
+    while (p < to && pfDigit(*p)) m = m * 10 + static_cast<uint64_t>(*p++ - '0');
+    fraction = static_cast<int>(p - after);
+    count += fraction;
+  }
+  if (count == 0 || count > 15 || (p < to && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')))
+    return pfSlowReal(from, to, v);
+  double x = static_cast<double>(m) / powers[fraction];
+  *v = negative ? -x : x;
+  return true;
+}

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/objects/objtree.h"
@@ -20,6 +21,7 @@ struct S_PDBHEAD;
 struct S_PDBRD {
   std::vector<char*> lines;  // the text's lines, lower case, NUL-ended
   std::vector<int> lengths;  // their lengths
+  std::vector<int> ssLines;  // the HELIX and SHEET lines among them
   const char* source = "";   // name of the text for messages
   const char* spec = "";     // the spec argument, for messages
   bool exact = false, charge = false;
@@ -50,6 +52,20 @@ struct S_PDBRD {
   std::unordered_map<uint64_t, S_ATCD_*> shortCodes;  // by the bytes of short names
   std::unordered_map<std::string, S_RETY*> types;   // library types by name
   std::unordered_map<uint64_t, S_RETY*> shortTypes;  // by the bytes of short names
+  // Engine names (and their atom codes once asked for) of atom-name
+  // columns 13-16 that start with a blank: atna2vk gives those names
+  // without messages, counts or a look at the element, so a read works
+  // each out once. By a hash of the four columns; a clash replaces.
+  struct BlankName {
+    uint32_t columns = 0;
+    bool named = false, coded = false;
+    char name[5] = "";
+    S_ATCD_* code = nullptr;
+  };
+  BlankName blankNames[256];
+  std::vector<int> aheadLines;  // the atom lines of the residue looked ahead over
+  // The object's molecules in the order made, each with its last residue.
+  std::vector<std::pair<S_ML*, S_RE*>> tails;
   // Annotation tables of the read (HET, HETNAM, MODRES, SITE lines).
   struct Het {
     char name[4];
@@ -67,6 +83,10 @@ struct S_PDBRD {
     std::vector<S_RE*> resolved;        // one per residue, null until made
   };
   std::vector<Site> sites;
+  // The site residues by their identity texts, made again after a change
+  // of the sites (sitesChanged) when an atom record needs it.
+  std::unordered_map<uint64_t, std::vector<std::pair<int, int>>> siteIndex;
+  bool sitesChanged = true;
   int currentSite = -1;      // site of the latest SITE line
   std::vector<std::string> paragraphs;  // saved remark paragraphs on sites
   bool ssFound = false;      // HELIX or SHEET records were applied
@@ -108,37 +128,100 @@ inline bool pdbPrefix(const char* l, const char* prefix, int n = 4) {
 }
 
 // Columns a..b of a line of n characters read as strtol (base 10) and
-// strtod read them: the same values, false when nothing was read.
-bool pdbLongField(const char* l, int n, int a, int b, long* v);
+// strtod read them: the same values, false when nothing was read. The
+// inline forms take the usual fields (wholly inside the line: blanks, an
+// optional minus, digits) at once and leave every other form to these.
+bool pdbLongGeneral(const char* l, int n, int a, int b, long* v);
+bool pdbRealGeneral(const char* l, int n, int a, int b, double* v);
 // strtod on a copy of [from, to): exponents, hex, "inf", long mantissas.
 bool pdbRealSlow(const char* from, const char* to, double* v);
-// Short decimals are read in place: a mantissa below 10^15 over an exact
-// power of ten is the correctly rounded value that strtod gives.
-inline bool pdbRealField(const char* l, int n, int a, int b, double* v) {
-  static const double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  int last = b < n ? b : n;
-  const char* from = l + (a - 1 < last ? a - 1 : last);
-  const char* to = l + last;
-  const char* p = from;
-  while (p < to && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) p++;
-  bool negative = false;
-  if (p < to && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  uint64_t m = 0;
-  const char* digits = p;
-  while (p < to && static_cast<unsigned>(*p - '0') < 10u) m = m * 10 + static_cast<uint64_t>(*p++ - '0');
-  int count = static_cast<int>(p - digits), fraction = 0;
-  if (p < to && *p == '.') {
-    const char* after = ++p;
-    while (p < to && static_cast<unsigned>(*p - '0') < 10u) m = m * 10 + static_cast<uint64_t>(*p++ - '0');
-    fraction = static_cast<int>(p - after);
-    count += fraction;
+
+inline bool pdbLongField(const char* l, int n, int a, int b, long* v) {
+  if (b <= n && a >= 1 && b - a < 17) {
+    const char* p = l + a - 1;
+    const char* to = l + b;
+    while (p < to && *p == ' ') p++;
+    bool negative = p < to && *p == '-';
+    p += negative;
+    const char* digits = p;
+    long value = 0;
+    while (p < to && static_cast<unsigned>(*p - '0') < 10u) value = value * 10 + (*p++ - '0');
+    // strtol stops at the first other character too; no digit is left
+    // to the general reader (other blanks, "+", nothing).
+    if (p != digits) {
+      *v = negative ? -value : value;
+      return true;
+    }
   }
-  if (count == 0 || count > 15 || (p < to && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')))
-    return pdbRealSlow(from, to, v);
-  double x = static_cast<double>(m) / powers[fraction];
-  *v = negative ? -x : x;
+  return pdbLongGeneral(l, n, a, b, v);
+}
+
+// Eight bytes of a line as one word, the first byte lowest.
+inline uint64_t pdbWord(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  w = __builtin_bswap64(w);
+#endif
+  return w;
+}
+
+// 0x80 in each byte of x that is zero, exactly (no carry crosses bytes).
+inline uint64_t pdbZeroBytes(uint64_t x) {
+  const uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+  return ~(((x & low7) + low7) | x | low7);
+}
+
+// A fixed-point field of W (6 or 8) columns that ends before end: blanks,
+// an optional minus, at least one digit, a point and D (2 or 3) digits.
+// The eight bytes before end are tested at once in one word (those
+// before the field count as blanks) and the digits joined in three
+// multiplications. The mantissa over 10^D is the division the general
+// reader makes. False for any other form.
+template <int D, int W>
+inline bool pdbFixedPoint(const char* end, double* v) {
+  static_assert(D >= 2 && D <= 3 && W >= D + 2 && W <= 8, "a short fixed-point field");
+  constexpr uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+  constexpr int dot = 7 - D;                     // byte of the point
+  constexpr uint64_t before = W == 8 ? 0 : (1ULL << (8 * (8 - W))) - 1;
+  constexpr uint64_t point = 0x80ULL << (8 * dot);
+  constexpr uint64_t integer = high & (point - 1);  // the integer part's bytes
+  constexpr uint64_t fraction = high & ~(point - 1) & ~point;
+  constexpr uint64_t integerBytes = (1ULL << (8 * dot)) - 1;
+  constexpr uint64_t fractionBytes = ~((1ULL << (8 * (dot + 1))) - 1);
+  constexpr double scale = D == 3 ? 1e3 : 1e2;
+  uint64_t w = pdbWord(end - 8);
+  if (before) w = (w & ~before) | (0x2020202020202020ULL & before);
+  uint64_t x = w ^ (0x30 * ones);
+  uint64_t digits = ~(((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7676767676767676ULL) | x) & high;
+  if (((w >> (8 * dot)) & 0xFF) != '.' || (digits & fraction) != fraction || !(digits & (point >> 8)))
+    return false;
+  // The integer part: blanks, then one run of a minus and digits that
+  // ends at the point.
+  uint64_t minus = pdbZeroBytes(w ^ (0x2D * ones)) & integer;
+  uint64_t marks = (digits | minus) & integer;
+  uint64_t first = marks & (~marks + 1);
+  if (marks != (integer & ~(first - 1)) || (minus & ~first)) return false;
+  if (((pdbZeroBytes(w ^ (0x20 * ones)) | marks) & integer) != integer) return false;
+  // Digit values without the point: a zero first, then the digits in order.
+  uint64_t values = x & ((digits >> 7) * 0xFF);
+  values = (values & integerBytes) << 8 | (values & fractionBytes);
+  values = (values * 2561) >> 8;
+  values = ((values & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  values = ((values & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+  double m = static_cast<double>(values & 0xFFFFFFFFULL) / scale;
+  *v = minus ? -m : m;
   return true;
+}
+
+// Coordinates (8.3), occupancies and temperature factors (6.2) as the
+// format writes them are read at once.
+inline bool pdbRealField(const char* l, int n, int a, int b, double* v) {
+  if (b <= n && b >= 8) {
+    if (b - a == 7 && l[b - 4] == '.' && pdbFixedPoint<3, 8>(l + b, v)) return true;
+    if (b - a == 5 && l[b - 3] == '.' && pdbFixedPoint<2, 6>(l + b, v)) return true;
+  }
+  return pdbRealGeneral(l, n, a, b, v);
 }
 
 // The residue's class in the residue library, 13 (unknown) without a type.
@@ -149,7 +232,8 @@ inline int pdbClass(const S_RE* re) { return re && re->rety ? re->rety->classInd
 // error was reported (the caller deletes the object).
 int pdbAtomLine(S_PDBRD& r, int i);
 // After an object's records: HET merging and the names of its molecules.
-void pdbNameMolecules(S_OB* ob);
+// The molecules' last residues (tails) are those the reader appended.
+void pdbNameMolecules(S_OB* ob, const std::vector<std::pair<S_ML*, S_RE*>>& tails);
 // True for an atom code of a metal.
 bool pdbMetal(const S_ATCD_* code);
 // True for a name of the built-in list of modified residues.

@@ -147,11 +147,13 @@ void listSites(const S_PDBRD& r) {
 }  // namespace
 
 S_PDBRD::Site& pdbNewSite(S_PDBRD& r, const std::string& name, const std::string& description) {
+  r.sitesChanged = true;
   r.sites.push_back(S_PDBRD::Site{name, description, {}, {}});
   return r.sites.back();
 }
 
 void pdbSiteLine(S_PDBRD& r, int i) {
+  r.sitesChanged = true;
   const char* l = r.lines[i];
   if (std::strlen(l) < 28) return badSite(r, i);
   char* end = nullptr;
@@ -194,15 +196,39 @@ void pdbSiteLine(S_PDBRD& r, int i) {
   }
 }
 
+namespace {
+
+// A hash of a residue identity of ten characters.
+uint64_t identityKey(const char* id) {
+  uint64_t a = 0;
+  uint16_t b = 0;
+  std::memcpy(&a, id, sizeof a);
+  std::memcpy(&b, id + 8, sizeof b);
+  return (a ^ (static_cast<uint64_t>(b) << 48 | b)) * 0x9E3779B97F4A7C15ULL;
+}
+
+}  // namespace
+
 void pdbResolveSites(S_PDBRD& r, S_RE* re, const char* line) {
   if (r.sites.empty()) return;
+  if (r.sitesChanged) {
+    r.siteIndex.clear();
+    for (size_t i = 0; i < r.sites.size(); i++)
+      for (size_t j = 0; j < r.sites[i].residues.size(); j++)
+        if (r.sites[i].residues[j].size() == 10)
+          r.siteIndex[identityKey(r.sites[i].residues[j].data())].push_back({static_cast<int>(i), static_cast<int>(j)});
+    r.sitesChanged = false;
+  }
   char id[10];
   int k = 0;
   for (; k < 10 && line[17 + k]; k++) id[k] = line[17 + k];
   for (; k < 10; k++) id[k] = ' ';
-  for (S_PDBRD::Site& s : r.sites)
-    for (size_t j = 0; j < s.residues.size(); j++)
-      if (s.residues[j].size() == 10 && !std::memcmp(s.residues[j].data(), id, 10)) s.resolved[j] = re;
+  auto found = r.siteIndex.find(identityKey(id));
+  if (found == r.siteIndex.end()) return;
+  for (const auto& e : found->second) {
+    S_PDBRD::Site& s = r.sites[static_cast<size_t>(e.first)];
+    if (!std::memcmp(s.residues[static_cast<size_t>(e.second)].data(), id, 10)) s.resolved[static_cast<size_t>(e.second)] = re;
+  }
 }
 
 bool pdbModifiedSite(const S_PDBRD& r, const char* line) {

@@ -1,10 +1,12 @@
-// HELIX and SHEET lines of the PDB reader: one pass over the whole text
-// after the last model sets the secondary-structure codes and identifiers
-// of the residues they cover in every object of the read.
+// HELIX and SHEET lines of the PDB reader: one pass over those lines of the
+// text (noted as the text is split) after the last model sets the
+// secondary-structure codes and identifiers of the residues they cover in
+// every object of the read.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/io/pdbread.h"
 #include "engine/objects/restype.h"
@@ -23,28 +25,55 @@ struct HelixSheet {
   int cls;
 };
 
-bool startsAt(const S_RE* re, const HelixSheet& s) {
-  return re->number > s.start || (re->number == s.start && re->ins >= s.startIns);
+// A residue as the records see it: number, insertion code, where it is.
+struct Spot {
+  int16_t number;
+  char ins;
+  S_RE* re;
+};
+
+// The molecules of every object of the read with their residues in
+// chain order, gathered once: each record then walks these short rows
+// instead of the residue records spread over the heap.
+struct Chains {
+  struct Molecule {
+    char chain;
+    std::vector<Spot> residues;
+  };
+  std::vector<Molecule> molecules;
+  bool made = false;
+  void make(const S_PDBRD& r) {
+    made = true;
+    for (S_OB* ob : r.objects)
+      for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+        molecules.push_back({ml->chain, {}});
+        for (S_RE* re = ml->firstRes; re; re = re->next) molecules.back().residues.push_back({re->number, re->ins, re});
+      }
+  }
+};
+
+bool startsAt(const Spot& re, const HelixSheet& s) {
+  return re.number > s.start || (re.number == s.start && re.ins >= s.startIns);
 }
 
-bool notPastEnd(const S_RE* re, const HelixSheet& s) {
-  return re->number < s.end || (re->number == s.end && re->ins <= s.endIns);
+bool notPastEnd(const Spot& re, const HelixSheet& s) {
+  return re.number < s.end || (re.number == s.end && re.ins <= s.endIns);
 }
 
 // Applies the record to every molecule of the chain; true when any took it.
-bool applyHelixSheet(S_PDBRD& r, const HelixSheet& s) {
+bool applyHelixSheet(const S_PDBRD& r, Chains& chains, const HelixSheet& s) {
+  if (!chains.made) chains.make(r);
   bool applied = false;
-  for (S_OB* ob : r.objects)
-    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
-      if (ml->chain != s.chain) continue;
-      S_RE* re = ml->firstRes;
-      while (re && !startsAt(re, s)) re = re->next;
-      if (!re || !re->rety || re->rety->classIndex != PDB_AMINO) continue;
-      for (; re && notPastEnd(re, s); re = re->next) {
-        re->ss = kSsCodes[s.cls];
-        applied = true;
-      }
+  for (const Chains::Molecule& ml : chains.molecules) {
+    if (ml.chain != s.chain) continue;
+    size_t k = 0, n = ml.residues.size();
+    while (k < n && !startsAt(ml.residues[k], s)) k++;
+    if (k == n || !ml.residues[k].re->rety || ml.residues[k].re->rety->classIndex != PDB_AMINO) continue;
+    for (; k < n && notPastEnd(ml.residues[k], s); k++) {
+      ml.residues[k].re->ss = kSsCodes[s.cls];
+      applied = true;
     }
+  }
   return applied;
 }
 
@@ -72,8 +101,9 @@ int helixClass(const S_PDBRD& r, const char* l, int i) {
 }  // namespace
 
 void pdbSecondaryStructure(S_PDBRD& r) {
-  for (size_t i = 0; i < r.lines.size(); i++) {
-    const char* l = r.lines[i];
+  Chains chains;
+  for (int i : r.ssLines) {
+    const char* l = r.lines[static_cast<size_t>(i)];
     bool helix = pdbPrefix(l, "helix", 5), sheet = pdbPrefix(l, "sheet", 5);
     if (!helix && !sheet) continue;
     r.sstruct = false;
@@ -100,6 +130,6 @@ void pdbSecondaryStructure(S_PDBRD& r) {
       else
         wrou(" debug> SHEET in chain %c:%4ld%c--%4ld%c\n", s.chain, s.start, s.startIns, s.end, s.endIns);
     }
-    if (applyHelixSheet(r, s)) r.ssFound = true;
+    if (applyHelixSheet(r, chains, s)) r.ssFound = true;
   }
 }

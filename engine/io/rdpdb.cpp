@@ -67,6 +67,9 @@ void collectLines(S_PDBRD& r) {
   char* end = p ? p + sh->gbfiln : nullptr;
   while (p && p < end) {
     size_t n = std::strlen(p);
+    // Line starts do not change after this (only atom names and DBREF
+    // columns are mended in place): the HELIX/SHEET pass takes its lines here.
+    if (pdbPrefix(p, "helix", 5) || pdbPrefix(p, "sheet", 5)) r.ssLines.push_back(static_cast<int>(r.lines.size()));
     r.lines.push_back(p);
     r.lengths.push_back(static_cast<int>(n));
     p += n + 1;
@@ -251,7 +254,7 @@ S_AT* firstAtomOf(S_OB* ob) {
 // or 0 after an error that ends the read.
 int finishObject(S_PDBRD& r, unsigned long long flags, void* bonds) {
   S_OB* ob = r.ob;
-  pdbNameMolecules(ob);
+  pdbNameMolecules(ob, r.tails);
   ob->flags |= 1;
   ob->selMask |= 1;
   if (!pdbBonds(r, bonds)) return 0;
@@ -286,6 +289,7 @@ int readObject(S_PDBRD& r, const char* name, unsigned long long flags, void* bon
   if (!r.ob) return 0;
   if (!r.firstOb) r.firstOb = r.ob;
   r.ml = nullptr;
+  r.tails.clear();
   r.re = nullptr;
   r.lastAtom = nullptr;
   r.ter = false;
@@ -296,6 +300,7 @@ int readObject(S_PDBRD& r, const char* name, unsigned long long flags, void* bon
   r.lastHetnam = -1;
   r.modres.clear();
   r.sites.clear();
+  r.sitesChanged = true;
   r.currentSite = -1;
   int n = static_cast<int>(r.lines.size());
   *next = -1;

@@ -31,6 +31,7 @@ int fnMol2Bond(int a, int b, const S_MOL2_BO* records) {
 }
 
 namespace bondlists {
+namespace {
 
 // ---- standard-residue tables ------------------------------------------------
 
@@ -123,20 +124,39 @@ uint32_t key3(const char* name) {
   return k;
 }
 
+// The positions of up to 32 distinct keys of three bytes, open
+// addressing in 64 slots (a key is never 0: names are not empty).
+struct KeySlots {
+  uint32_t keys[64] = {};
+  uint8_t positions[64] = {};
+  void add(uint32_t k, int position) {
+    unsigned s = slot(k);
+    while (keys[s]) s = (s + 1) & 63u;
+    keys[s] = k;
+    positions[s] = static_cast<uint8_t>(position);
+  }
+  // The position plus one of the key, 0 when it is not there.
+  int find(uint32_t k) const {
+    for (unsigned s = slot(k);; s = (s + 1) & 63u) {
+      if (keys[s] == k) return positions[s] + 1;
+      if (!keys[s]) return 0;
+    }
+  }
+  static unsigned slot(uint32_t k) { return (k * 2654435761u) >> 26; }
+};
+
 // Exact lookup in a table of names of at most three characters: equal
 // keys of a name no longer than that; the table position plus one, or 0.
+// A repeated name keeps its first position.
 struct KeyTable {
-  uint32_t keys[32];
-  int n;
-  KeyTable(const char* const* names, int count) : n(count) {
-    for (int i = 0; i < n; i++) keys[i] = key3(names[i]);
+  KeySlots slots;
+  KeyTable(const char* const* names, int count) {
+    for (int i = 0; i < count; i++)
+      if (!slots.find(key3(names[i]))) slots.add(key3(names[i]), i);
   }
   int find(const char* name) const {
-    if (name[0] && name[1] && name[2] && name[3]) return 0;
-    uint32_t k = key3(name);
-    for (int i = 0; i < n; i++)
-      if (keys[i] == k) return i + 1;
-    return 0;
+    if (!name[0] || (name[1] && name[2] && name[3])) return 0;
+    return slots.find(key3(name));
   }
 };
 
@@ -154,18 +174,8 @@ int residueIndex(const char* name) {
 // keys are that test: a table name of three characters matches the first
 // three of the name, a shorter one only the whole name.
 int aminoAtomIndex(const char* name) {
-  static uint32_t keys[21];
-  static bool made = false;
-  if (!made) {
-    for (int i = 0; i < 21; i++) keys[i] = key3(naatst[i]);
-    made = true;
-  }
-  // Every table name starts with c, n or o.
-  if (name[0] != 'c' && name[0] != 'n' && name[0] != 'o') return 0;
-  uint32_t k = key3(name);
-  for (int i = 0; i < 21; i++)
-    if (keys[i] == k) return i + 1;
-  return 0;
+  static const KeyTable table(naatst, 21);
+  return name[0] ? table.slots.find(key3(name)) : 0;
 }
 
 // ---- per-call state -----------------------------------------------------------
@@ -194,6 +204,9 @@ struct Call {
   std::unordered_map<const S_AT*, int> ord;       // atom numbers with records
   std::unordered_set<long long> recordPairs;      // pairKey of each record
   std::unordered_map<const S_RE*, std::vector<int>> recordsOf;  // per residue
+  // The cysteines of one molecule in chain order (disulfide partners).
+  const S_ML* cysteinesOf = nullptr;
+  std::vector<S_RE*> cysteines;
 };
 
 // Per residue: atoms in chain order and their lists. One Work serves
@@ -419,8 +432,15 @@ void carbonylLink(Call& c, Work& w, size_t i, Links& out) {
 void disulfideLinks(Call& c, Work& w, size_t i) {
   S_AT* at = w.atoms[i];
   double limit2 = c.ssThreshold * c.ssThreshold;
-  for (S_RE* re = w.re->ml->firstRes; re; re = re->next) {
-    if (re == w.re || std::strncmp(re->name, "cys", 3)) continue;
+  // One walk over the molecule's residues finds its cysteines for all its "sg".
+  if (c.cysteinesOf != w.re->ml) {
+    c.cysteines.clear();
+    for (S_RE* re = w.re->ml->firstRes; re; re = re->next)
+      if (!std::strncmp(re->name, "cys", 3)) c.cysteines.push_back(re);
+    c.cysteinesOf = w.re->ml;
+  }
+  for (S_RE* re : c.cysteines) {
+    if (re == w.re) continue;
     S_AT* sg = namedAtom(re, "sg");
     if (!sg || !altAgree(at, sg) || dist2(at, sg) >= limit2) continue;
     if (!hasPartner(w.lists[i], sg)) w.lists[i].push_back({sg, 1});
@@ -667,9 +687,10 @@ int readObject(Call& c) {
   int n = 0;
   c.oneLetter = true;
   for (S_AT* at = obFirstAtom(c.ob); at; at = at->next) {
+    if (at->name[0] && at->name[1]) c.oneLetter = false;
+    if (!c.records && !c.oneLetter) break;  // without records only the names count
     if (c.records) c.ord[at] = n;
     n++;
-    if (at->name[0] && at->name[1]) c.oneLetter = false;
   }
   if (c.records) {
     for (int i = 0; c.records[i].names[0]; i++) {
@@ -744,6 +765,7 @@ int treeObject(S_OB* ob) {
   return 1;
 }
 
+}  // namespace
 }  // namespace bondlists
 
 int freeBond(S_OB* ob) {

@@ -61,6 +61,41 @@ TEST(PdbFields, OddTextsReadAsTheLibraryReadsThem) {
   }
 }
 
+// Fields of exactly the coordinate (8 columns) and occupancy (6 columns)
+// widths, where the columns are read as one word: the columns before the
+// field are digits and signs that must not count, and the line may end
+// with the field.
+TEST(PdbFields, FixedColumnFieldsAgreeOnAwkwardTexts) {
+  const char* eight[] = {"  12.345", " -12.345", "  -0.000", "-999.999", "9999.999", "0000.001", "    .001",
+                         "   -.500", "  +1.500", " - 1.500", "1-23.456", "12 4.567", "\t 12.345", "   1.2 4",
+                         "   1.23a", "  1e.345", "12345678", "   12.34", "  12.3456", "--12.345", "  12..34",
+                         "       .", "   -1.00", "  1.0000", "     0.5", " 1234.56", "  -0.001"};
+  const char* six[] = {"  1.00", "141.14", "-1.00", "  0.5", " -0.00", "  .50", "+1.00", "1 0.00", "1-0.00",
+                       "100.00", "99.999", "  1.0", "  1,00", "  1.00x"};
+  for (const char* t : eight) {
+    std::string field = std::string(t).substr(0, 8);
+    field.resize(8, ' ');
+    std::string l = "ATOM      1  CA  GLY A   1  -9" + field + "  -1.500";
+    expectSame(l, 31, 38);
+    expectSame(l.substr(0, 38), 31, 38);  // the line ends with the field
+  }
+  for (const char* t : six) {
+    std::string field = std::string(t).substr(0, 6);
+    field.resize(6, ' ');
+    std::string l = "ATOM      1  CA  GLY A   1      12.345  -1.500-123.456" + field + "-20.00";
+    expectSame(l, 55, 60);
+    expectSame(l, 61, 66);
+    expectSame(l.substr(0, 60), 55, 60);
+  }
+  // Integers of the serial and residue-number columns.
+  const char* integers[] = {"    1", "-9999", "00042", "   +7", "  - 3", " 12 3", "\t  12", "99999", "  1a2", "     "};
+  for (const char* t : integers) {
+    std::string l = std::string("ATOM  ") + t + "  CA  GLY A   1      12.345";
+    expectSame(l, 7, 11);
+    expectSame(l.substr(0, 11), 7, 11);
+  }
+}
+
 // Coordinates as the format writes them and random texts of the
 // characters numbers are made of.
 TEST(PdbFields, ManyFieldsAgree) {
