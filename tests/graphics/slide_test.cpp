@@ -15,7 +15,9 @@
 #include "engine/shell/vkvars.h"
 #include "graphics/glsetup.h"
 #include "graphics/slide.h"
+#include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
+#include "tests/engine/testshell.h"
 
 namespace slide_test {
 
@@ -477,6 +479,31 @@ TEST_F(SlideTest, TypeNamesAndSummaries) {
   im.imageNames.append(KivString("a"));
   im.imageNames.append(KivString("b"));
   EXPECT_STREQ(im.asString().c_str(), "bgImage=a,b");
+}
+
+// A project whose parray holds a slide reads through read binary, and the
+// parray prints each slide's line.
+TEST_F(SlideTest, ProjectWithSlidesReadsAndPrints) {
+  VekView s;
+  s.texts = KivStringVector(1);
+  s.texts.r(0) = KivString("s1");
+  VkobjView_Molob* m = new VkobjView_Molob();
+  m->atomCount = 2, m->residueCount = 1;
+  addView(s, "mol", m);
+  VkobjView_Map* map = new VkobjView_Map();
+  map->mapDisplay = 0x800;
+  addView(s, "m", map);
+  std::string b = written(s);
+  vkbbuilder::Body item;
+  item.i4(static_cast<long long>(b.size())).raw(b);
+  vkbbuilder::Project p;
+  p.add("shots", 41, vkbbuilder::Body().i4(0).i4(1).i4(PT_SLIDE).raw(item.b));
+  testshell::writeFile(home + "/slides.vkb", p.bytes());
+  std::string cmd = "read binary \"" + home + "/slides.vkb\"\nprint shots\n";
+  run(cmd.c_str());
+  EXPECT_NE(printed.find(" shell objects read (skipped 0)"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("s1; object: mol[at=2,re=1]; map: m[on] \n"), std::string::npos) << printed;
+  EXPECT_EQ(reported, "");
 }
 
 TEST_F(SlideTest, PrintOfAParrayOfSlides) {
