@@ -14,6 +14,8 @@
 
 const float S_BO::defBondLength_ = 1.54f;
 
+const char* ChemicalData::newline = "\n";
+
 KivString ChemicalData::smiles(unsigned, int) const { return KivString(); }
 
 // ---- Chemical ----

@@ -14,6 +14,8 @@ class KivStringVector;
 class ChemicalData {
 public:
   int refCount = 0;
+  // The line end the MOL, SD and reaction writers put after each line.
+  static const char* newline;
 
   // The SMILES text of the structure; null while no writer is present.
   KivString smiles(unsigned options, int flags) const;

@@ -14,6 +14,7 @@
 
 #include "base/kivdate.h"
 #include "base/kivstringvector.h"
+#include "chem/chemical.h"  // ChemicalData::newline
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"  // legalName
 #include "engine/shell/nametable.h"
@@ -105,6 +106,13 @@ int restoreLocale() {
 const char* getDateFormat() {
   const S_VAST* s = envSetting<S_VAST>("TOOLS.dateFormat", WD_STRING);
   return s && s->vu && *s->vu ? s->vu : baseDateFormat();
+}
+
+void setNewlineStyleFromPref() {
+  const S_VAPREF* p = envSetting<S_VAPREF>("TOOLS.sdfNewlineType", WD_PREFERENCE);
+  if (!p) return;
+  if (p->current == 1) ChemicalData::newline = "\r\n";
+  else if (p->current == 0 || p->current == 2) ChemicalData::newline = "\n";
 }
 
 int date_compare(const KivDate& a, const KivDate& b) {

@@ -29,6 +29,11 @@ int setLocaleFromPreference();
 int restoreLocale();
 KivString getLocaleFromRegistry();  // "C"
 
+// ---- line ends of chemical text
+// TOOLS.sdfNewlineType 1 ("window") makes the chemical writers end lines
+// with "\r\n", 0 and 2 with "\n"; other values leave the line end.
+void setNewlineStyleFromPref();
+
 // ---- dates
 // Whole days move the day field; other amounts add days x 86400 seconds,
 // rounded up; the date is then normalised as local time.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/kivdate.h"
+#include "chem/chemical.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
@@ -97,6 +98,28 @@ TEST_F(EnvironTest, DateFormatIsTheSetting) {
   EXPECT_STREQ(getDateFormat(), "%Y-%m-%d");
   setStr("TOOLS.dateFormat", "%d.%m.%Y");
   EXPECT_STREQ(getDateFormat(), "%d.%m.%Y");
+}
+
+TEST_F(EnvironTest, ChemicalLineEndFollowsTheSetting) {
+  // window gives CR LF, auto and unix LF; a value outside the choices
+  // leaves the line end as it was.
+  struct Case {
+    int choice;
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {{1, "\n", "\r\n"}, {0, "\r\n", "\n"}, {2, "\r\n", "\n"}, {7, "\r\n", "\r\n"}};
+  S_VAPREF* p = pref("TOOLS.sdfNewlineType");
+  ASSERT_NE(p, nullptr);
+  const int kept = p->current;
+  for (const Case& c : cases) {
+    ChemicalData::newline = c.before;
+    p->current = c.choice;
+    setNewlineStyleFromPref();
+    EXPECT_STREQ(ChemicalData::newline, c.after) << c.choice;
+  }
+  p->current = kept;
+  ChemicalData::newline = "\n";
 }
 
 TEST_F(EnvironTest, DateArithmetic) {
