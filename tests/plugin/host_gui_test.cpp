@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/projectfile/vkbbuilder.h"
+
 namespace host_gui_test {
 
 struct Rgb {
@@ -146,6 +148,26 @@ TEST_F(HostRun, AStreamedPdbFileChangesTheImage) {
   ASSERT_NE(fgets(count, sizeof count, ls), nullptr);
   pclose(ls);
   EXPECT_STREQ(count, "0\n");
+}
+
+TEST_F(HostRun, AStreamedProjectRunsNoProgramOnLoad) {
+  // A page's project reaches the engine as streamed bytes; its run-on-load
+  // strings run with the start-up mark, so the unix one is refused while
+  // the other one runs.
+  vkbbuilder::Project p;
+  p.add("n", 7, vkbbuilder::intBody(1));
+  p.add("boot", 11, vkbbuilder::stringBody(0x1000 | 0x80, "n = 7"));
+  p.add("shell", 11, vkbbuilder::stringBody(0x1000 | 0x80, "unix touch '" + path("ran") + "'"));
+  {
+    std::ofstream f(path("p.vkb"), std::ios::binary);
+    f << p.bytes();
+  }
+  ASSERT_EQ(run("--snapshot p.png --after 2000 width=96 height=72 src=" + path("p.vkb")), 0) << stderrText();
+  EXPECT_TRUE(has("stream done: file://" + path("p.vkb") + "\n")) << out_;
+  std::string err = stderrText();
+  EXPECT_NE(err.find("unix command is disabled in auto startup sctipts"), std::string::npos) << err << out_;
+  struct stat st;
+  EXPECT_NE(stat(path("ran").c_str(), &st), 0) << "the project's program ran";
 }
 
 TEST_F(HostRun, AMissingSourceIsReportedAndLeavesTheFrame) {
