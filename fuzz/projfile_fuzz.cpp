@@ -12,6 +12,7 @@
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projread.h"
 #include "engine/shell/cmfile.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "fuzz/fuzzhome.h"
@@ -67,5 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sh->nMatrices != sh->nSysMatrices || sh->nParrays != sh->nSysParrays ||
       sh->nStrings != sh->nSysStrings || sh->firstObject)
     abort();
+  // A name-table entry without a name outlived its variable: it points at a
+  // vacated record, which a later input would fill outside the store.
+  for (int i = 0; i < sh->nNames; i++)
+    if (!sh->vkshob[i].name || !sh->vkshob[i].name[0]) abort();
   return 0;
 }

@@ -436,6 +436,11 @@ void damaged(const char* name) {
 // it; the record or null.
 void* readVariable(BinCursor& c, const S_RECCTX& x, int v, const char* name, unsigned long long options,
                    S_VAPTAY* target) {
+  // No variable is bound by the empty name: the shell would keep its
+  // name-table entry past the deletion, and a later read would store
+  // through it into a record outside the store's count (a lost block once
+  // the next variable takes that record). A target binds without a name.
+  if (!name[0] && !target) return damaged(name), nullptr;
   void* record = nullptr;
   std::string create;
   int how = bind(name, v, options, target, &record, &create);

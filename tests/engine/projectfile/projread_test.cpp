@@ -157,6 +157,51 @@ TEST_F(ProjReadTest, RecordsThatAreSkipped) {
   EXPECT_EQ(value<S_VAII>("hidden", WD_INTEGER), nullptr);
 }
 
+// A nameless record of each kind that owns a data block.
+Project namelessRecords() {
+  Project p;
+  p.add("", 13, Body().i4(0).i4(2).i4(1).i4(2));
+  p.add("", 15, Body().i4(0).i4(1).f8(0.5).u1(1).u1(3), 0x20);
+  p.add("", 17, Body().i4(0).i4(1).text("x"));
+  p.add("", 21, Body().i4(0).i4(1).i4(2).i4(2).f4(1).f4(2));
+  p.add("", 7, vkbbuilder::intBody(4));
+  return p;
+}
+
+// Stores beyond their system records: what a read left behind.
+int userRecords() {
+  return (sh->nIarrays - sh->nSysIarrays) + (sh->nRarrays - sh->nSysRarrays) +
+         (sh->nSarrays - sh->nSysSarrays) + (sh->nMatrices - sh->nSysMatrices) +
+         (sh->nIntegers - sh->nSysIntegers);
+}
+
+// A variable made under the empty name kept its name-table entry after its
+// deletion; the next read stored into the vacated record through that entry
+// and the record made after it overwrote the blocks (a leak under ASan).
+TEST_F(ProjReadTest, NamelessRecordsAreSkippedAcrossReads) {
+  save("p.vkb", namelessRecords());
+  Project named;
+  named.add("ia", 13, Body().i4(0).i4(1).i4(9));
+  named.add("ra", 15, Body().i4(0).i4(1).f8(2.5).u1(1).u1(0), 0x20);
+  named.add("sa", 17, Body().i4(0).i4(1).text("y"));
+  named.add("m", 21, Body().i4(0).i4(1).i4(1).i4(1).f4(3));
+  named.add("n", 7, vkbbuilder::intBody(5));
+  save("q.vkb", named);
+  for (int round = 0; round < 2; round++) {
+    run("read binary \"p.vkb\"\n");
+    EXPECT_NE(printed.find(" Info> 0 shell objects read (skipped 5) from p.vkb\n"), std::string::npos) << printed;
+    EXPECT_EQ(userRecords(), 0) << round;
+    // No name-table entry for the empty name (a negative position is a hit).
+    EXPECT_GE(fnimshob(""), 0) << round;
+    deleteAll(0);
+  }
+  run("read binary \"q.vkb\"\n");
+  EXPECT_EQ(printed, " Info> 5 shell objects read (skipped 0) from q.vkb\n");
+  EXPECT_EQ(userRecords(), 5);
+  EXPECT_EQ(value<S_VADBAY>("ra", WD_RARRAY)->pt[0], 2.5);
+  EXPECT_EQ(value<S_VAMT>("m", WD_MATRIX)->mt[0][0], 3.0f);
+}
+
 TEST_F(ProjReadTest, StopOnFailureEndsTheRead) {
   Project p;
   p.add("comment", 49, Body().u1(0x80));
