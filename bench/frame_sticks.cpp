@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/benchcapture.h"
 #include "bench/benchshell.h"
 #include "bench/benchwindow.h"
 #include "bench/ratio.h"
@@ -76,22 +77,9 @@ void FrameFull(benchmark::State& state) { frames(state, GF_FULL_RENDER); }
 BENCHMARK(FrameQuick)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameFull)->Unit(benchmark::kMillisecond);
 
-// The smooth picture of the image commands: nine jittered full frames per
-// window-sized tile, read back and averaged.
+// The smooth picture of the image commands at the capture size.
 void Capture(benchmark::State& state) {
-  int type = 0;
-  if (auto* v = static_cast<S_VALO*>(fnimnaValue("l_antiAlias", &type)); v && type == WD_LOGICAL) v->value = 1;
-  for (auto _ : state) {
-    int w = kCaptureWidth, h = kCaptureHeight;
-    unsigned char* p = nullptr;
-    if (!getScrImage(&w, &h, &p, 1, 0) || w != kCaptureWidth) {
-      state.SkipWithError("no image");
-      continue;
-    }
-    imageHash = 1469598103934665603ull;
-    for (long i = 0; i < 3L * w * h; i++) imageHash = (imageHash ^ p[i]) * 1099511628211ull;
-    free(p);
-  }
+  vkbbench::smoothCapture(state, kCaptureWidth, kCaptureHeight, &imageHash);
 }
 BENCHMARK(Capture)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
