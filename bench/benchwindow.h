@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/benchshell.h"
+
 namespace vkbbench {
 
 struct GlWindow {
@@ -70,6 +72,19 @@ inline double pymolRaySeconds(const std::string& folder, const char* entry, cons
   while (std::fgets(line, sizeof line, p)) std::sscanf(line, "peer-ray %lf", &seconds);
   pclose(p);
   return seconds;
+}
+
+// Starts a benchmark that draws: its shell in a private home, silenced, and
+// a GL window; false after a message when there is no X server or context.
+inline bool startGlBench(const char* name, int width, int height, bool mapped, bool stencil,
+                         std::string* home, GlWindow* out) {
+  if (!startShell(name, home)) return false;
+  silence(true);
+  if (!makeGlWindow(width, height, mapped, stencil, out)) {
+    std::fprintf(stderr, "no GL context (run under an X server)\n");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vkbbench

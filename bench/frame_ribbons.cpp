@@ -80,23 +80,13 @@ void Capture(benchmark::State& state) {
 }
 BENCHMARK(Capture)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-bool makeContext() {
-  vkbbench::GlWindow w;
-  if (!vkbbench::makeGlWindow(kWidth, kHeight, true, true, &w)) return false;
-  dpy = w.display, win = w.window;
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string home;
-  if (!vkbbench::startShell("frame_ribbons", &home)) return 1;
-  vkbbench::silence(true);
-  if (!makeContext()) {
-    std::fprintf(stderr, "no GL context (run under an X server)\n");
-    return 1;
-  }
+  vkbbench::GlWindow w;
+  if (!vkbbench::startGlBench("frame_ribbons", kWidth, kHeight, true, true, &home, &w)) return 1;
+  dpy = w.display, win = w.window;
   if (!rd_krcd(0) || nkr == 0) {
     std::fprintf(stderr, "no colour table\n");
     return 1;

@@ -83,23 +83,13 @@ void Capture(benchmark::State& state) {
 }
 BENCHMARK(Capture)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-bool makeContext() {
-  vkbbench::GlWindow w;
-  if (!vkbbench::makeGlWindow(kWidth, kHeight, true, true, &w)) return false;
-  dpy = w.display, win = w.window;
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string home;
-  if (!vkbbench::startShell("frame_sticks", &home)) return 1;
-  vkbbench::silence(true);
-  if (!makeContext()) {
-    std::fprintf(stderr, "no GL context (run under an X server)\n");
-    return 1;
-  }
+  vkbbench::GlWindow w;
+  if (!vkbbench::startGlBench("frame_sticks", kWidth, kHeight, true, true, &home, &w)) return 1;
+  dpy = w.display, win = w.window;
   const char* entry = nullptr;
   for (const char* e : kEntries)
     if (access(e, R_OK) == 0) {

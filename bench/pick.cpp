@@ -43,22 +43,13 @@ void OursPick(benchmark::State& state) {
 }
 BENCHMARK(OursPick)->Unit(benchmark::kMillisecond);
 
-// An unmapped window is enough: feedback mode draws nothing.
-bool makeContext() {
-  vkbbench::GlWindow w;
-  return vkbbench::makeGlWindow(kWidth, kHeight, false, false, &w);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string home;
-  if (!vkbbench::startShell("pick", &home)) return 1;
-  vkbbench::silence(true);
-  if (!makeContext()) {
-    std::fprintf(stderr, "no GL context (run under an X server)\n");
-    return 1;
-  }
+  // An unmapped window is enough: feedback mode draws nothing.
+  vkbbench::GlWindow w;
+  if (!vkbbench::startGlBench("pick", kWidth, kHeight, false, false, &home, &w)) return 1;
   if (!rd_pdb(k4jsv, 0, "b", PDB_DELETE, nullptr) || !sh->firstObject) {
     std::fprintf(stderr, "cannot read %s\n", k4jsv);
     return 1;

@@ -481,9 +481,9 @@ TEST_F(SlideTest, TypeNamesAndSummaries) {
   EXPECT_STREQ(im.asString().c_str(), "bgImage=a,b");
 }
 
-// A project whose parray holds a slide reads through read binary, and the
-// parray prints each slide's line.
-TEST_F(SlideTest, ProjectWithSlidesReadsAndPrints) {
+// The bytes of slide "s1" with a molecule view (2 atoms, 1 residue) and a
+// shown map view "m".
+VekView moleculeAndMapSlide() {
   VekView s;
   s.texts = KivStringVector(1);
   s.texts.r(0) = KivString("s1");
@@ -493,7 +493,13 @@ TEST_F(SlideTest, ProjectWithSlidesReadsAndPrints) {
   VkobjView_Map* map = new VkobjView_Map();
   map->mapDisplay = 0x800;
   addView(s, "m", map);
-  std::string b = written(s);
+  return s;
+}
+
+// A project whose parray holds a slide reads through read binary, and the
+// parray prints each slide's line.
+TEST_F(SlideTest, ProjectWithSlidesReadsAndPrints) {
+  std::string b = written(moleculeAndMapSlide());
   vkbbuilder::Body item;
   item.i4(static_cast<long long>(b.size())).raw(b);
   vkbbuilder::Project p;
@@ -509,16 +515,7 @@ TEST_F(SlideTest, ProjectWithSlidesReadsAndPrints) {
 TEST_F(SlideTest, PrintOfAParrayOfSlides) {
   // Slide bytes made here, read through the item table, printed by the
   // parray's text form.
-  VekView s;
-  s.texts = KivStringVector(1);
-  s.texts.r(0) = KivString("s1");
-  VkobjView_Molob* m = new VkobjView_Molob();
-  m->atomCount = 2, m->residueCount = 1;
-  addView(s, "mol", m);
-  VkobjView_Map* map = new VkobjView_Map();
-  map->mapDisplay = 0x800;
-  addView(s, "m", map);
-  std::string b = written(s);
+  std::string b = written(moleculeAndMapSlide());
   void* item = pitem_from_bin(PT_SLIDE, b.data(), static_cast<unsigned int>(b.size()), nullptr, "");
   ASSERT_NE(item, nullptr);
   ASSERT_NE(makeShellParray1(item, PT_SLIDE, KivString("shots"), 0), static_cast<unsigned int>(-1));
