@@ -17,6 +17,24 @@ const double GF_ANIMATION_PAUSE = 2.0;
 // step.
 int rockView();
 
+// The steps from one conformation to the next in stack play: frames 0 to 30.
+enum { GF_STACK_FRAMES = 30 };
+// The object flag of objects whose stacks the background player animates.
+const unsigned int GF_STACK_PLAY = 0x1000000;
+
+// One step of stack play for every internal-coordinate object marked
+// GF_STACK_PLAY: the play stack is made on its first step, each step moves
+// the atoms one thirtieth of the way to the next conformation (cycling),
+// the display is updated and the atoms go back to the loaded
+// conformation. 1 when a step was taken or the clock restarted, 0 when
+// stack play is off or it is too early.
+int playStack();
+// Ends stack play and frees the play stacks. Always 1.
+int stopPlayStack();
+// The conformation an object's play stack shows and its frame; false when
+// it has none.
+bool playStackState(const struct S_OB_* object, int* conformation, int* frame);
+
 // The clock of both animations, ptime unless a test installs another
 // (null restores ptime).
 void setAnimationClock(double (*clock)());
