@@ -30,6 +30,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/forcefield/coloroptions.h"
+#include "graphics/animate.h"
 #include "graphics/dscolor.h"
 #include "graphics/dsstate.h"
 #include "graphics/dsstate_services.h"
