@@ -226,6 +226,15 @@ public:
   template <class F>
   void eachView(F f) const { objectViews.forEach(f); }
 
+  // Whether the slide shows the item of that name: an entry under exactly
+  // that name whose view reports displayed (graphics/slideref.cpp).
+  bool nameUsedInSlide(const KivString& name) const;
+  // Moves the entry under old to stand under to. With an entry under to
+  // already nothing changes and *toFree (when given) is false.
+  bool rename(const KivString& old, const KivString& to, bool* toFree = nullptr);
+  // rename on every slide of the shell that shows old; 1.
+  static int renameAll(const KivString& old, const KivString& to);
+
   static bool writeGuiParams(OBinStream* s, const S_GUIPARAMS_* g);
   static bool readGuiParams(IBinStream* s, S_GUIPARAMS_* g);
 };

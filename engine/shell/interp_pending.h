@@ -52,8 +52,21 @@ int vkSetPlane();
 
 
 // ---- view, colour, image and slide functions
-// Shows the current image of the background album again.
+// Brings the background slots in line with the marks of the album images
+// (graphics/bgimagecmd.cpp; programs without the display do nothing).
 int updateCurrentBackgroundImage();
+// set background image (graphics/bgimagecmd.cpp).
+int vkSetBackgroundImage();
+// Whether a slide shows the item of that name (graphics/slideref.cpp;
+// without the display no slide shows anything).
+bool objectIsUsedInSlides(const char* name);
+// The slide commands (graphics/slidecmd.cpp): add and make slide, store
+// slide, set slide, display slide; syntax is the calling command's text.
+struct S_VAPTAY;
+int vkAddSlide(const char* syntax);
+int vkStoreSlide(const char* syntax);
+int vkSetSlide();
+int vkDsSlide(S_VAPTAY* p, const char* prefix);
 
 // ---- molecular objects and selections
 // Clears the system selection as_graph: no molecular objects exist yet,
