@@ -21,15 +21,11 @@
 #include "graphics/dslists.h"
 #include "graphics/redraw.h"
 #include "graphics/slide.h"
-#include "graphics/slidecmd_services.h"
+#include "graphics/slideshow.h"
 
 namespace slideref {
 
-GVector<VekView*> allSlides() {
-  GVector<VekView*> slides;
-  listVekSlides_h(sh, &slides);
-  return slides;
-}
+GVector<VekView*> allSlides() { return VekView::listVekSlides(sh); }
 
 bool shownIn(const GVector<VekView*>& slides, const char* name) {
   KivString n(name);
