@@ -19,6 +19,7 @@
 class OBinStream;
 class IBinStream;
 struct S_GUIPARAMS_;
+struct S_OB_;
 struct S_VAPTAY;
 struct S_VKSHELL_;
 
@@ -279,7 +280,42 @@ public:
   // or layout set, made current; null with the message in *error.
   static VekView* addToSlideTable(int index, bool layouts, KivString* error, S_VAPTAY** parrayOut);
   static KivString uniqueSlideName(S_VAPTAY* p);
+
+  // ---- captures (graphics/snapshot.cpp) ----
+  // The display into this slide: per-object views, 2D labels and the
+  // viewpoint while the graphics window is open, then the global state;
+  // name, transition, restore mask and (without a new one) the preview
+  // stay. Automatic objects become permanent first. True.
+  bool saveSnapshot(bool withPreview);
+  // The window layout alone (restoreMask 0x100000): of the GUI's current
+  // layout, or of params (also naming the slide), never with a preview.
+  bool saveLayoutOnly(bool withPreview);
+  bool saveLayout(const S_GUIPARAMS_* params);
+  // The sites of an object, molecule by molecule, a multi-range site once
+  // with its ranges merged; one label-style and one colour byte per site
+  // into the outputs that are given. Null for a null object.
+  static GVector<URefPointer<MolSite> > createSites(S_OB_* object, GVector<char>* labelStyles,
+                                                    GVector<unsigned char>* siteColors);
+
+  // ---- clearing and previews (graphics/snapshotprev.cpp) ----
+  // Empties the views, zeroes the viewpoint and sizes the slots (their
+  // set bits cleared, their values kept). True.
+  bool clear();
+  // The preview (a fifth of the window, at most 200 wide) while the
+  // window is open; flags bit 1 in any case. True.
+  bool makePreview();
+  void setPreviewPng(int width, int height, const KivString& png);
+  void setPreviewGlRect(int x, int y, int width, int height);
+  bool contains(const KivString& name) const;
+  // Preview sizes of a slide parray, pixel sizes of an image parray; null
+  // for a null parray or another item kind.
+  static GVector<int> imageWidths(const S_VAPTAY* parray);
+  static GVector<int> imageHeights(const S_VAPTAY* parray);
 };
+
+// A new slide with the display captured into it (a preview when the low
+// byte of withPreview is set); the caller owns it.
+extern "C" VekView* slide_create_snapshot(int withPreview);
 
 // The text form as a malloc'd string; null for a null slide.
 char* slide_as_string(const VekView* slide);

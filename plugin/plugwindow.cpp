@@ -22,6 +22,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "graphics/animate.h"  // rockView
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
 #include "graphics/mousebind.h"

@@ -202,6 +202,10 @@ struct GF_WINDOW_DATA_EXT {
   int nuslat1, nuslat2;
   unsigned char rockRestart, stackPlayOn, oriDraw, boxOn, barOn;
   int rockCycles;
+  // Clocks of rocking and stack play (graphics/animate.cpp), seconds of
+  // ptime: the last call, the start, the previous step; 0 until started.
+  double rockClock[3] = {};
+  double stackClock[3] = {};
   // Sphere and stick list caches of this shell's GL context (graphics/spheres.cpp):
   // per cached hemisphere list its radius (rounded down to 0.01) and quality;
   // per stick list 10098..10105 its radius (0: not compiled), facets and

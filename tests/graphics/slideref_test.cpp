@@ -196,4 +196,16 @@ TEST_F(SlideRefTest, CompressDeletesEachItemAsTheKindItWasCollectedAs) {
   EXPECT_TRUE(isVariable("g", WD_GROB));
 }
 
+// After renaming mol in the slides no slide shows it, and it goes.
+TEST_F(SlideRefTest, RenamedInTheSlidesTheObjectIsNoLongerShown) {
+  setLogical("l_info", 1);
+  copyAs("mol");
+  deck("deck", {slideWith({{"mol", true}, {"1ubi", true}}), slideWith({{"mol", true}})});
+  run("set slide deck name \"mol\" \"zz\"\ndelete compress\n");
+  EXPECT_NE(printed.find(" Info> item renamed in 2 of 2 slides.\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" Info> 1 unused objects/variables deleted. a_mol.\n"), std::string::npos) << printed;
+  EXPECT_FALSE(isObject("mol"));
+  EXPECT_TRUE(isObject("1ubi"));
+}
+
 }  // namespace slideref_test
