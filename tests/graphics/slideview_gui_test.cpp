@@ -166,4 +166,47 @@ TEST_F(SlideShowGlTest, TheCrossFadeEndsOnTheNewScene) {
   EXPECT_LT(whites, kWidth * kHeight);
 }
 
+// A clock that moves only by what is slept.
+namespace fakeclock {
+double now = 0;
+double nowMs() { return now; }
+void sleepUs(long us) { now += us / 1000.0; }
+}  // namespace fakeclock
+
+TEST_F(SlideShowGlTest, APlugInShellFadesAtMostTenSeconds) {
+  static const SV_FADE_CLOCK clock = {fakeclock::nowMs, fakeclock::sleepUs};
+  setSlideFadeClock(&clock);
+  ASSERT_TRUE(slide(black, 0).display(0xf0fff, ""));
+  struct {
+    unsigned char hosted;
+    const char* transition;
+    double ms;
+  } cases[] = {{1, "blend=60000", 10000}, {0, "blend=12000", 12000}, {1, "blend=400", 400}};
+  for (const auto& c : cases) {
+    sh->hostedGraphics = c.hosted;
+    fakeclock::now = 0;
+    ASSERT_TRUE(slide(white, DS_BALL).display(0xf0fff, c.transition));
+    EXPECT_NEAR(fakeclock::now, c.ms, 1) << c.transition;
+  }
+  sh->hostedGraphics = 0;
+  setSlideFadeClock(nullptr);
+}
+
+TEST_F(SlideShowGlTest, TheDebugDumpGoesToTheTemporaryFolder) {
+  ASSERT_TRUE(slide(black, 0).display(0xf0fff, ""));
+  int type = 0;
+  S_VAST* dir = static_cast<S_VAST*>(fnimnaValue("s_tempDir", &type));
+  ASSERT_EQ(type, WD_STRING);
+  setLogical("l_bug", 1);
+  testshell::drain(out);
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(slide(white, DS_BALL).display(0xf0fff, "blend=40"));
+  setLogical("l_bug", 0);
+  const std::string printed = testing::internal::GetCapturedStdout() + testshell::drain(out);
+  std::string folder = dir->vu;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  EXPECT_NE(printed.find("  Info> (DEBUG) Images img0.png and img1.png dumped into " + folder), std::string::npos)
+      << printed;
+}
+
 }  // namespace slideview_gui_test
