@@ -200,18 +200,29 @@ void restoreGraphicsOptions(VekView& v) {
 // planes alone, and a current plane above 7 can never be stored.
 bool planesAccepted(const VekView& v) {
   if (byteAt(v, 6) != kTagA || byteAt(v, 7) != kTagB || byteAt(v, 12) != kTagC) {
-    wrer(" [3940] the saved view is incompatible with this version.\n");
+    wrer("[3940] the saved view is incompatible with this version.");
     return false;
   }
   if (byteAt(v, 5) != 1) {
-    wrer(" [3945] the saved view has %d planes and is incompatible with this version, only single-plane "
-         "slides are supported.\n",
+    wrer("[3945] the saved view has %d planes and is incompatible with this version, only single-plane "
+         "slides are supported.",
          byteAt(v, 5));
     return false;
   }
   const int current = static_cast<signed char>(byteAt(v, 1));
   const int count = static_cast<signed char>(byteAt(v, 4));
   return current >= 0 && count <= kMaxPlanes && current < count;
+}
+
+// The atoms' display bits carried up to residues, molecules and objects
+// for every object, selected or not (a project read selects nothing).
+void ascendAll() {
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    const uint32_t saved = ob->selMask;
+    ob->selMask |= 1u;
+    gf_ascend(1u, ob);
+    ob->selMask = saved;
+  }
 }
 
 // Whether an atom carries the skin bit: the skin is rebuilt for those.
@@ -345,7 +356,7 @@ bool VekView::display(unsigned int mask, const char* transition) {
   // 12: rebuild and show.
   if (graphicsOpen() && (m & SV_GRAPHICS_PARTS)) {
     vkSetLight(nullptr, -1);
-    if (m & SV_MOL) gf_ascend(1, nullptr);
+    if (m & SV_MOL) ascendAll();
     if (anySkin()) dsSkin(-1, nullptr, DSO_REFRESH);
     compileLists(0xf7fff, 0);
     if (current && current != sh->cuob) setCurrentVekObject(current);

@@ -11,6 +11,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
+#include "engine/util/vkalloc.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/slide.h"
 #include "graphics/slideview.h"
@@ -231,6 +232,61 @@ TEST_F(SlideObjectsTest, ASlideShownWithoutGraphicsRestoresNoObject) {
   EXPECT_EQ(shown(0x2), na);
   EXPECT_EQ(shown(0x1), 0);
   EXPECT_EQ(sh->ext->eventBusy, 0);
+}
+
+TEST_F(SlideObjectsTest, SitesMatchByNameCommentAndRanges) {
+  // Two sites of one name in the first molecule; the slide keeps the second.
+  S_ML* ml = sh->cuob->firstMol;
+  S_SWFT* first = NEW0(S_SWFT);
+  S_SWFT* second = NEW0(S_SWFT);
+  ASSERT_TRUE(first && second);
+  strcpy(first->key, "helix");
+  strcpy(second->key, "helix");
+  first->first = 1, first->last = 5;
+  second->first = 10, second->last = 12;
+  first->flags = second->flags = 0x3;
+  first->dsw[0] = second->dsw[0] = 0x80000;
+  first->next = second;
+  second->next = ml->sites;
+  ml->sites = first;
+  VekView s = slide(sh->cuob->name, atoms(), 0x1, residues(), 0);
+  VkobjViewRef ref;
+  ASSERT_TRUE(s.objectViews.find(KivString(sh->cuob->name), &ref));
+  VkobjView_Molob* v = static_cast<VkobjView_Molob*>(ref.get());
+  MolSite* stored = new MolSite(0);
+  stored->texts.r(ASite::TextKey) = KivString("helix");
+  stored->addRange(10, 12, false);
+  stored->siteValue = 0x80000;
+  v->sites.append(URefPointer<MolSite>(stored));
+  v->siteBytesACount = 1;
+  CompressedVector<unsigned char> styles = CompressedVector<unsigned char>::compress(GVector<unsigned char>(1, 5), 1);
+  v->siteBytesA = styles.data;
+  v->siteBytesB = CompressedVector<unsigned char>::compress(GVector<unsigned char>(1, 9), 1);
+  S_OB_* current = nullptr;
+  ASSERT_TRUE(applyObjectViews(s, SV_MOL | SV_GF | SV_COLOR, &current));
+  EXPECT_EQ(first->dsw[0], 0u);  // its ranges changed since: hidden
+  EXPECT_EQ(second->dsw[0], 0x80000u);
+  EXPECT_EQ(second->flags, 0x53);  // the style in the high four bits, the low ones kept
+  EXPECT_EQ(second->color, 9);
+  ml->sites = second->next;
+  second->next = nullptr;
+  free(first);
+  free(second);
+}
+
+TEST_F(SlideObjectsTest, AtMostSixtyFourLabels) {
+  VekView s;
+  s.labels2D = GVector<Vek2DLabel>();
+  for (int i = 0; i < 70; i++) s.labels2D.append(Vek2DLabel(("label " + std::to_string(i)).c_str(), 1, 0, 0, 0));
+  S_OB_* current = nullptr;
+  ASSERT_TRUE(applyObjectViews(s, SV_LABELS, &current));
+  EXPECT_EQ(sh->ext->nGraphicStrings, 64);
+  EXPECT_STREQ(sh->ext->strings[63].text, "label 63");
+  EXPECT_EQ(sh->ext->strings[63].dsw[0], 1u);
+  // A slide without labels leaves them.
+  VekView none;
+  ASSERT_TRUE(applyObjectViews(none, SV_LABELS, &current));
+  EXPECT_EQ(sh->ext->nGraphicStrings, 64);
 }
 
 }  // namespace slideview_test

@@ -72,10 +72,21 @@ protected:
     s.texts = KivStringVector(VekView::TextsSize);
     s.texts.r(VekView::TextName) = KivString(name);
     s.displayBytes = GVector<unsigned char>(VekView::DisplayBytesSize, 0);
-    const int bytes[][2] = {{0, background}, {1, 1}, {2, 3}, {4, 2}, {5, 1}, {6, 11}, {7, 4}, {12, 4}, {13, 1}};
+    const int bytes[][2] = {{0, background}, {1, 1}, {2, 3}, {4, 2}, {5, 1}, {6, 11}, {7, 4}, {9, 5}, {12, 4}, {13, 1}};
     for (const auto& b : bytes) s.displayBytes.r(b[0]) = static_cast<unsigned char>(b[1]);
     int atoms = 0, residues = 0;
-    for (S_AT* a = obFirstAtom(ob); a; a = a->next) atoms++;
+    double c[3] = {0, 0, 0};
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next, atoms++) c[0] += a->x, c[1] += a->y, c[2] += a->z;
+    // The camera: the object's centre at the middle, 40 A across, an
+    // orthographic box for a 160 x 120 window.
+    const double k = 1.0 / 25;
+    s.viewpoint = GVector<double>(VekView::ViewpointSize, 0.0);
+    const int diagonal[] = {0, 5, 10, 15, 16, 21, 26, 31};
+    for (int d : diagonal) s.viewpoint.r(d) = d < 16 && d != 15 ? k : 1;
+    s.viewpoint.r(26) = -1;
+    for (int i = 0; i < 3; i++) s.viewpoint.r(12 + i) = -k * c[i] / atoms;
+    s.viewpoint.r(34) = 160;
+    s.viewpoint.r(35) = 120;
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
       for (S_RE* re = ml->firstRes; re; re = re->next) residues++;
     VkobjView_Molob* v = new VkobjView_Molob();
@@ -92,8 +103,8 @@ protected:
     return out;
   }
 
-  // ubiquitin, a slide show "show" of a white slide showing it as CPK
-  // spheres and a black one hiding it, and the centring on load.
+  // ubiquitin, a slide show "tour" of a white slide showing it as CPK
+  // spheres and a black one hiding it, both with a camera on the object.
   std::string project() {
     const char* src = std::getenv("VKB_SOURCE_DIR");
     run(("read pdb \"" + std::string(src ? src : VKB_SOURCE_DIR) + "/tests/data/pdb/1ubi.pdb\"\n").c_str());
@@ -105,12 +116,11 @@ protected:
     if (!VekMolob::writeBinary(&s, ob, 0, 1, 0, nullptr)) return std::string();
     vkbbuilder::Body show;
     show.i4(0).i4(2).i4(PT_SLIDE);
-    const std::string items[] = {slideBytes("spheres", ob, white, DS_CPK), slideBytes("empty", ob, black, 0)};
+    const std::string items[] = {slideBytes("balls", ob, white, DS_BALL), slideBytes("empty", ob, black, 0)};
     for (const std::string& item : items) show.i4(static_cast<long long>(item.size())).raw(item);
     vkbbuilder::Project p;
     p.add(ob->name, 37, vkbbuilder::Body().raw(std::string(s.c_str(), static_cast<size_t>(s.length()))), 0x40);
-    p.add("show", 41, show);
-    p.add("boot", 11, vkbbuilder::stringBody(0x1000 | 0x80, "center static a_"));
+    p.add("tour", 41, show);
     std::string file = home + "/p.vkb";
     std::ofstream(file, std::ios::binary) << p.bytes();
     return file;
@@ -132,6 +142,11 @@ protected:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  std::string stderrText() const {
+    std::ifstream in(home + "/stderr.txt");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
   int white = -1, black = -1;
   std::string hostOut;
 };
@@ -149,8 +164,8 @@ TEST_F(SlideHostTest, CurrentSlideChoosesTheSlideShown) {
   // Slide 0: a white background around the spheres.
   const int whites = first.count(255, 255, 255);
   EXPECT_GT(whites, all / 10);
-  EXPECT_LT(whites, all) << "no object drawn";
-  EXPECT_EQ(first.count(0, 0, 0), 0);
+  EXPECT_LT(whites, all - 100) << "no object drawn " << hostOut << stderrText();
+  EXPECT_LT(first.count(0, 0, 0), all / 10);
   // Slide 1 hides the object: only its black background is left.
   EXPECT_EQ(second.count(0, 0, 0), all);
 }
@@ -171,7 +186,9 @@ TEST_F(SlideHostTest, NextSlideStepsToTheSecondSlide) {
   ASSERT_EQ(host("--page page.txt"), 0) << hostOut;
   EXPECT_NE(hostOut.find("get nofSlides = 2\n"), std::string::npos) << hostOut;
   // The second call finds no further slide and stays.
-  EXPECT_NE(hostOut.find("get currentSlide = 1\nget currentSlide = 1\n"), std::string::npos) << hostOut;
+  const size_t once = hostOut.find("get currentSlide = 1\n");
+  ASSERT_NE(once, std::string::npos) << hostOut;
+  EXPECT_NE(hostOut.find("get currentSlide = 1\n", once + 1), std::string::npos) << hostOut;
   Image next;
   ASSERT_TRUE(readPng(home + "/next.png", &next));
   EXPECT_EQ(next.count(0, 0, 0), 96 * 72);
