@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
+#include "base/kivimage.h"
+#include "base/ubinstream.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/vekmolob.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/parray.h"
@@ -18,7 +23,9 @@
 #include "engine/shell/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/slide.h"
+#include "graphics/builtinimages.h"
 #include "graphics/slideshow.h"
+#include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 
 namespace slidecmd_test {
@@ -335,6 +342,78 @@ TEST_F(SlideCmdTest, TheRunningShowBelongsToItsViewer) {
   sh = second;
   deleteShell();
   sh = first;
+}
+
+std::string itemBytes(int kind, const void* item) {
+  unsigned int length = 0;
+  char* b = pitem_as_bin(kind, item, &length, 0);
+  std::string out(b ? b : "", b ? length : 0);
+  std::free(b);
+  return out;
+}
+
+// A parray record body of the items' bytes.
+vkbbuilder::Body parrayBody(int kind, const std::string* items, int n) {
+  vkbbuilder::Body body;
+  body.i4(0).i4(n).i4(kind);
+  for (int i = 0; i < n; ++i) body.i4(static_cast<long long>(items[i].size())).raw(items[i]);
+  return body;
+}
+
+// A downloaded project: ubiquitin, two slides of it (the second hides it)
+// and an album of two pictures, read and worked on by the slide commands.
+TEST_F(SlideCmdTest, CommandsOnAReadProject) {
+  const char* src = std::getenv("VKB_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  run(("read pdb \"" + std::string(src) + "/tests/data/pdb/1ubi.pdb\"\n").c_str());
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  OBinStream object;
+  ASSERT_TRUE(VekMolob::writeBinary(&object, sh->cuob, 0, 1, 0, nullptr));
+  std::string slides[2];
+  for (int i = 0; i < 2; ++i) {
+    VekView s;
+    s.texts = KivStringVector(VekView::TextsSize);
+    s.texts.r(VekView::TextName) = KivString(i ? "hidden" : "shown");
+    int atoms = 0, residues = 0;
+    for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) atoms++;
+    for (S_ML* ml = sh->cuob->firstMol; ml; ml = ml->next)
+      for (S_RE* re = ml->firstRes; re; re = re->next) residues++;
+    VkobjView_Molob* v = new VkobjView_Molob();
+    v->atomCount = atoms;
+    v->residueCount = residues;
+    v->stackFrame = -1;
+    v->atomDisplay = CompressedVector<unsigned int>::compress(GVector<unsigned int>(atoms, i ? 0u : 0x8u), 1);
+    v->residueDisplay = CompressedVector<unsigned int>::compress(GVector<unsigned int>(residues, 0u), 1);
+    s.objectViews.add(KivString(sh->cuob->name), VkobjViewRef(v), false);
+    slides[i] = itemBytes(PT_SLIDE, &s);
+  }
+  KivImage image;
+  ASSERT_TRUE(image.setImage(KivString(reinterpret_cast<const char*>(logo64png), static_cast<int>(logo64png_size))));
+  const std::string images[2] = {itemBytes(PT_IMAGE, &image), itemBytes(PT_IMAGE, &image)};
+  vkbbuilder::Project p;
+  p.add("1ubi", 37, vkbbuilder::Body().raw(std::string(object.c_str(), static_cast<size_t>(object.length()))));
+  p.add("deck", 41, parrayBody(PT_SLIDE, slides, 2));
+  p.add("pics", 41, parrayBody(PT_IMAGE, images, 2));
+  testshell::writeFile(home + "/p.vkb", p.bytes());
+  while (sh->firstObject) dtObject(sh->firstObject, 0);
+  setLogical("l_info", 0);
+  run(("read binary \"" + home + "/p.vkb\"\n").c_str());
+  ASSERT_NE(sh->firstObject, nullptr) << reported;
+  setLogical("l_info", 1);
+  static const Script scripts[] = {
+      {"print deck\n", "shown; object: 1ubi[at=683,re=157] hidden; object: 1ubi[at=683,re=157] \n", nullptr},
+      {"set background image pics full\n", "", nullptr},
+      {"set slide deck name \"1ubi\" \"zz\"\n", " Info> item renamed in 2 of 2 slides.\n", nullptr},
+      {"delete compress\n",
+       " Info> compressing workspace: removing all objects not used in slides \n"
+       " Info> 1 unused objects/variables deleted. a_1ubi.\n",
+       nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(sh->firstObject, nullptr);
+  S_VAPTAY* pics = parray("pics");
+  ASSERT_NE(pics, nullptr);
+  EXPECT_EQ(static_cast<KivImage*>(pics->pt[0])->byteFields[0], 2);
 }
 
 }  // namespace slidecmd_test
