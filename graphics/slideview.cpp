@@ -18,6 +18,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
+#include "engine/shell/shellnames.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -297,13 +298,15 @@ unsigned int VekView::modifyDisplayMode(unsigned int mask, const KivString& text
 }
 
 void lazyLoadObjects(const VekView& slide) {
-  const std::vector<std::string>& pending = lazyLoadedObjects();
   if (lastBinaryFile().empty()) return;
-  std::vector<std::string> load;
-  slide.eachView([&](const KivString& name, const VkobjViewRef&) { load.push_back(name.c_str()); });
-  if (load.empty()) return;
-  // What is loaded already stays: the slide form only adds.
-  std::vector<std::string> keep(pending.begin(), pending.end());
+  // What the slide shows stays loaded; of that, what the shell does not
+  // have is loaded.
+  std::vector<std::string> keep, load;
+  slide.eachView([&](const KivString& name, const VkobjViewRef& v) {
+    if (!v.get() || !v->displayed()) return;
+    keep.push_back(name.c_str());
+    if (fnimna(name.c_str(), nullptr) == WD_UNKNOWN && !findObjectByName(name.c_str())) load.push_back(name.c_str());
+  });
   lazyLoadObjects(load, keep);
 }
 

@@ -49,8 +49,9 @@ bool applyObjectViews(const VekView& slide, unsigned int m, S_OB_** current);
 // Undisplays an object in the shown planes (flags unused).
 void unds_ob(S_OB_* object, int flags);
 
-// Loads the objects that the slide names and the last project read left
-// for lazy loading; nothing else is unloaded.
+// Lazy loading for a slide: of the things it shows, those the shell does
+// not have are read from the last project; lazily loaded things it does
+// not show are unloaded.
 void lazyLoadObjects(const VekView& slide);
 
 #endif

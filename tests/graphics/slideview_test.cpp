@@ -6,11 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
+#include "engine/objects/vekmolob.h"
+#include "engine/projectfile/projread.h"
+#include "engine/shell/shellnames.h"
+#include "tests/engine/objects/objbuild.h"
+#include "tests/engine/projectfile/vkbbuilder.h"
 #include "engine/util/vkalloc.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/slide.h"
@@ -287,6 +293,38 @@ TEST_F(SlideObjectsTest, AtMostSixtyFourLabels) {
   VekView none;
   ASSERT_TRUE(applyObjectViews(none, SV_LABELS, &current));
   EXPECT_EQ(sh->ext->nGraphicStrings, 64);
+}
+
+// A project read for lazy loading keeps its objects "crn" and "crm" out;
+// a slide showing one loads it, a slide showing the other then loads that
+// one and unloads the first.
+TEST_F(SlideObjectsTest, SlidesLoadAndUnloadLazyObjects) {
+  vkbbuilder::Project p;
+  p.add("slideshow", 41, vkbbuilder::Body().i4(0).i4(0).i4(6));
+  for (const char* name : {"crn", "crm"}) {
+    S_OB* ob = objbuild::makeObject(name, {{{{"n", true}, {"ca", true}}}}, 1);
+    OBinStream bytes;
+    ASSERT_TRUE(VekMolob::writeBinary(&bytes, ob, 0, 1, 0, nullptr));
+    objbuild::freeObject(ob);
+    p.add(name, 37, vkbbuilder::Body().raw(std::string(bytes.c_str(), static_cast<size_t>(bytes.length()))), 0x40);
+  }
+  const std::string file = home + "/lazy.vkb";
+  std::ofstream(file, std::ios::binary) << p.bytes();
+  run(("read binary minimize \"" + file + "\"\n").c_str());
+  ASSERT_EQ(findObjectByName("crn"), nullptr) << printed << reported;
+  VekView first = slide("crn", 2, DS_WIRE, 1, 0);
+  lazyLoadObjects(first);
+  S_OB* loaded = findObjectByName("crn");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(findObjectByName("crm"), nullptr);
+  // Shown again: kept, not read twice.
+  lazyLoadObjects(first);
+  EXPECT_EQ(findObjectByName("crn"), loaded);
+  VekView second = slide("crm", 2, DS_WIRE, 1, 0);
+  second.objectViews.findOrAdd(KivString("crn"), VkobjViewRef(new VkobjView_Molob()));  // shown hidden
+  lazyLoadObjects(second);
+  EXPECT_NE(findObjectByName("crm"), nullptr);
+  EXPECT_EQ(findObjectByName("crn"), nullptr);
 }
 
 }  // namespace slideview_test
