@@ -401,7 +401,8 @@ TEST_F(SlideCmdTest, CommandsOnAReadProject) {
   ASSERT_NE(sh->firstObject, nullptr) << reported;
   setLogical("l_info", 1);
   static const Script scripts[] = {
-      {"print deck\n", "shown; object: 1ubi[at=683,re=157] hidden; object: 1ubi[at=683,re=157] \n", nullptr},
+      {"display deck 2\nprint deck\n", "shown; object: 1ubi[at=683,re=157] hidden; object: 1ubi[at=683,re=157] \n",
+       nullptr},
       {"set background image pics full\n", "", nullptr},
       {"set slide deck name \"1ubi\" \"zz\"\n", " Info> item renamed in 2 of 2 slides.\n", nullptr},
       {"delete compress\n",
@@ -410,6 +411,7 @@ TEST_F(SlideCmdTest, CommandsOnAReadProject) {
        nullptr},
   };
   CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(names(parray("deck")), "shown,hidden*");
   EXPECT_EQ(sh->firstObject, nullptr);
   S_VAPTAY* pics = parray("pics");
   ASSERT_NE(pics, nullptr);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "base/ubinstream.h"
+#include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
