@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -179,6 +180,26 @@ TEST_F(SlideCmdHostTest, PageShowsStepsAndCapturesSlides) {
   EXPECT_EQ(dark.count(0, 0, 0), all);
   // The capture of slide 1's display brings the same picture back.
   EXPECT_EQ(cap.rgb, one.rgb);
+}
+
+// A page asking for a ten-minute move gets the viewer's cap (10 s): the
+// host's run ends long before its timeout and the slide is shown.
+TEST_F(SlideCmdHostTest, APageTransitionTimeIsCapped) {
+  const std::string file = project();
+  ASSERT_FALSE(file.empty()) << reported;
+  std::ofstream(home + "/page.txt") << "embed width=160 height=120 src=" << file << "\n"
+                                    << "wait 2500\n"
+                                    << "call RunCommands \"display deck 2 smooth=600000\"\n"
+                                    << "wait 800\n"
+                                    << "snapshot long.png\n"
+                                    << "quit\n";
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(host("--page page.txt"), 0) << hostOut << hostErr();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(seconds, 40.0);
+  Image long_;
+  ASSERT_TRUE(readPng(home + "/long.png", &long_));
+  EXPECT_EQ(long_.count(0, 0, 0), 160 * 120);
 }
 
 }  // namespace slidecmd_gui_test
