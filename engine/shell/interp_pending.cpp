@@ -48,7 +48,15 @@ __attribute__((weak)) int vkSetPlane() { return notSupported(); }
 
 // ---- view, colour, image and slide functions
 
-int updateCurrentBackgroundImage() { return notSupported(); }
+// The display library holds the background slots, slides and their
+// commands; programs without it link these.
+__attribute__((weak)) int updateCurrentBackgroundImage() { return 1; }
+__attribute__((weak)) int vkSetBackgroundImage() { return notSupported(); }
+__attribute__((weak)) bool objectIsUsedInSlides(const char*) { return false; }
+__attribute__((weak)) int vkAddSlide(const char*) { return notSupported(); }
+__attribute__((weak)) int vkStoreSlide(const char*) { return notSupported(); }
+__attribute__((weak)) int vkSetSlide() { return notSupported(); }
+__attribute__((weak)) int vkDsSlide(S_VAPTAY*, const char*) { return notSupported(); }
 
 // ---- molecular objects and selections
 
@@ -100,7 +108,7 @@ int vkDtDir() {
   if (!dir && pageInput()) return wrer(PAGE_WRITE_REFUSED, "directory");
   return notSupported();
 }
-int deleteAllCompress() { return notSupported(); }
+__attribute__((weak)) int deleteAllCompress() { return notSupported(); }
 int vkDeleteField() { return notSupported(); }
 int vkDeleteChemical() { return notSupported(); }
 int vkDeletePlot() { return notSupported(); }
@@ -154,7 +162,17 @@ int vkHistory() { return notSupported(); }
 int vkWeb() { return notSupported(); }
 int vkInfo() { return notSupported(); }
 int vkLabel() { return notSupported(); }
-int vkAdd() { return notSupported(); }
+// The add command: only its slide form so far.
+int vkAdd() {
+  static const char kAddSyntax[] =
+      "Syntax:\n add slide [gui] [i_posInSlideshow] [[name=]s_title] [comment=s_text]\n add <T> [T2] [<iRow>] "
+      "[number=<i_emptyRows>]  # insert matching table T2 at position iRow\n add matrix <M> <R>|<M2>    # add row "
+      "or matrix at the bottom\n add column <T> <IRSPirs> [<IRSPirs> ..] [name=s|S] [index=i_pos] "
+      "[delete|append]\n add column <T> function=<s_expr> [name=s] [index=i_pos] [delete|append]\n add header <T> "
+      "<anything> [<anything> ..] [name=s|S] [delete|append]\n add wire <grob> #build lines from triangles\n add "
+      "dravex ...\n add molecule ms_model ms_ml1\n";
+  return gecmop(cm_slide) ? vkAddSlide(kAddSyntax) : notSupported();
+}
 int vkBuildDravex() { return notSupported(); }
 // The build verb: only its graphics-object form so far.
 int vkBuild() { return gecmop(cm_grob) ? vkBuildGrob() : notSupported(); }
@@ -182,12 +200,7 @@ int vkClearPatternChemical() { return notSupported(); }
 
 // ---- plug-in host
 
-int vekSlideCount() { return 0; }
-
-int vekShowSlide(int, int, int, const char*) { return 0; }
-
 int rdMol(const char*, unsigned long long) { return notSupported(); }
-int nofShellSlides() { return 0; }
 
 // ---- molecule file indexes
 

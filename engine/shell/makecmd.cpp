@@ -55,6 +55,7 @@ int vkMake() {
   }
   if (w->code == cm_stack) return makeStack();
   if (w->code == cm_function) return makeFunctionStack();
+  if (w->code == cm_slide) return vkAddSlide(" Syntax: make slide [name=s] .. , see also add slide\n");
   return notSupported();
 }
 

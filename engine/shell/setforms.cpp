@@ -217,6 +217,8 @@ int vkSet() {
     case cm_label: return vkSetLabel();
     case cm_font: return vkSetFont();
     case cm_menu: return vkSetObjectMenu();
+    case cm_background: return gecmop(cm_image) ? vkSetBackgroundImage() : notSupported();
+    case cm_slide: return vkSetSlide();
     default: return notSupported();
   }
 }
