@@ -101,7 +101,6 @@ int vkDtDir() {
   return notSupported();
 }
 int deleteAllCompress() { return notSupported(); }
-int vkDeleteField() { return notSupported(); }
 int vkDeleteChemical() { return notSupported(); }
 int vkDeletePlot() { return notSupported(); }
 int vkBreakVEKtree(int) { return notSupported(); }
@@ -139,14 +138,12 @@ int vkMinimize() { return notSupported(); }
 int vkPlot() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 int vkRotate() { return notSupported(); }
-int vkSelectMisc() { return notSupported(); }
 int vkSort() { return notSupported(); }
 int vkSsearch() { return notSupported(); }
 int vkSuper() { return notSupported(); }
 int vkTransform() { return notSupported(); }
 int vkTranslate() { return notSupported(); }
 __attribute__((weak)) int vkUndisplay() { return notSupported(); }
-int vkUnselect() { return notSupported(); }
 int mkAlias() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
 int vkHelp() { return notSupported(); }
@@ -174,11 +171,15 @@ int vkQueryDravex() { return notSupported(); }
 int vkRandomize() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }
-int vkRename() { return notSupported(); }
 int vkRestorePreference() { return notSupported(); }
 int vkRestore() { return notSupported(); }
 int vkStrip() { return notSupported(); }
 int vkClearPatternChemical() { return notSupported(); }
+
+// ---- slides
+
+// Replaced when the owner (the slide commands) lands.
+__attribute__((weak)) int rename_in_slides(const char*, const char*) { return 0; }
 
 // ---- plug-in host
 
