@@ -260,7 +260,7 @@ int vkRename() {
   if (gecmop(cm_dravex)) return notSupported();
   const char* sequenceOption = geopst(cm_sequence);
   if (sequenceOption && std::strstr(sequenceOption, "step")) return stepRename();
-  unsigned long long flags = unique | gecmo_(cm_full) | gecmo_(cm_auto);
+  unsigned long long flags = unique | gecmo_(cm_full) | gecmo_(cm_auto) | gecmo_(cm_only);
   gecmop(cm_delete);
   if ((flags & KF_auto) && gecmop(cm_object)) return renameAutoObjects();
   if (n_cmar(-1) != 2) return wrer("[948] wrong arguments. usage: %s from to", "rename");

@@ -42,7 +42,7 @@ int renameObject(int slot, const char* text, unsigned long long flags) {
   if (isForbiddenObjectName(text)) return wrer("name '%s' is forbidden for molecular objects.", text);
   E_MKNAME options = MKNAME_VALID | MKNAME_OBJECT;
   if (flags & KF_auto) options |= MKNAME_UNIQUE;
-  std::string name = makeVekName(text, 32, options);
+  std::string name = makeVekName(text, 33, options);  // 32 characters and the NUL
   if (name.size() > 32) name.resize(32);
   if (!safeObjectName(name.c_str())) return wrer("illegal object name '%s'", name.c_str());
   S_OB* chosen = nullptr;
