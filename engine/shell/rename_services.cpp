@@ -74,12 +74,17 @@ bool alignment_reorder(S_VAAL* a, int count, const int* order, void*, int) {
   }
   std::vector<S_VASE*> se(a->se, a->se + count);
   for (int i = 0; i < count; i++) a->se[i] = se[static_cast<size_t>(order[i])];
-  if (a->al) {
-    std::vector<int*> rows(a->al, a->al + count);
-    for (int i = 0; i < count; i++) a->al[i] = rows[static_cast<size_t>(order[i])];
+  // The residue rows are one block behind their row pointers (freed through
+  // the first): the cells move, the pointers stay.
+  for (int i = 0; a->al && i < count; i++)
+    if (!a->al[i]) return false;
+  if (a->al && a->length > 0) {
+    const size_t n = static_cast<size_t>(a->length);
+    std::vector<int> cells(static_cast<size_t>(count) * n);
+    for (int i = 0; i < count; i++) std::memcpy(&cells[i * n], a->al[order[i]], n * sizeof(int));
+    for (int i = 0; i < count; i++) std::memcpy(a->al[i], &cells[i * n], n * sizeof(int));
   }
-  // The pair matrices are one block of rows: their cells move, rows and
-  // columns alike.
+  // The pair matrices: rows and columns move alike.
   for (int** m : {a->m1, a->m2}) {
     if (!m) continue;
     std::vector<int> cells(static_cast<size_t>(count) * count);
