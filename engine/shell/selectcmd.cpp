@@ -90,9 +90,8 @@ void redrawGrobs() {
 }
 
 int asGraphSlot() {
-  int type = 0;
-  const S_VASLAT* s = static_cast<const S_VASLAT*>(fnimnaValue("as_graph", &type));
-  return s && type == WD_ASELECTION ? s->slot : -1;
+  int index = -1;
+  return fnimna("as_graph", &index) == WD_ASELECTION ? sh->vaslat[index].slot : -1;
 }
 
 }  // namespace selectcmd
