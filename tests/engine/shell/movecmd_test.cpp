@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "base/kivvariantvector.h"
+#include "engine/objects/objtree.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pitem.h"
+#include "tests/sourcedir.h"
 #include "tests/engine/shell/exprvalues.h"
 #include "tests/engine/testscript.h"
 
@@ -198,6 +200,21 @@ TEST_F(MoveTest, SetIndexRenumbersTheDisplayOrder) {
   EXPECT_EQ(orders(), "213");
   EXPECT_EQ(orderByPos(WD_TABLE, 0), 1);
   EXPECT_EQ(orderByPos(WD_TABLE, 99), 3);
+}
+
+TEST_F(MoveTest, MoleculeMergesTheSelectedMoleculesIntoOne) {
+  run(("read pdb \"" + testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb\"\n").c_str());
+  S_OB* ob = sh->firstObject;
+  ASSERT_NE(ob, nullptr) << reported;
+  run("move molecule\n");
+  EXPECT_NE(reported.find("Syntax:\n  move a_molecule"), std::string::npos) << reported;
+  const int before = ob->nMol;
+  run("move molecule a_1ubi.wa,wa2\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(ob->nMol, before - 1);
+  std::string names;
+  for (S_ML* ml = ob->firstMol; ml && names.size() < 12; ml = ml->next) names += ml->name, names += ' ';
+  EXPECT_EQ(names, "a wa wa3 wa4 ");
 }
 
 TEST_F(MoveTest, ClusterTreeFormsAreNotSupported) {
