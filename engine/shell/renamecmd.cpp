@@ -171,6 +171,12 @@ int renameVariable(S_CMWD* source, const std::string& name) {
   if (kind == WD_ALIGNCONST && !inStore(source->value, sh->vaal, sh->nAlignments, sizeof *sh->vaal))
     return wrer("[3665] variable-alignment '%s' not found", old);
   if (name.size() > VA_NAME_MAX) return wrer("[954] new name \"%s\" is too long.", name.c_str());
+  // The engine finds its system variables by name: they keep theirs.
+  int index = -1, isSystem = 0;
+  const int type = fnimna(old, &index);
+  if (type >= WD_INTEGER && type <= WD_PARRAY && (type & 1)) getVarByType(index, type, &isSystem);
+  if (isSystem || (source->type != WD_MACRO && (static_cast<S_VAANY*>(source->value)->flags & VA_PROTECTED)))
+    return wrer("[1093] %s: can not rename a system variable", old);
   if (kind == WD_TABLECONST) {
     S_VATB* t = static_cast<S_VATB*>(source->value);
     rmAutoObjects(t);

@@ -89,6 +89,7 @@ TEST_F(RenameTest, ChecksOnTheNewNameComeInTheirOrder) {
       {"rename i \"a b\"\n", "[953] illegal name 'a b'. Suggestion: 'a'"},
       {"rename \"abc\" \"zz\"\n", "[952] illegal first argument"},
       {"rename alias \"aka\"\n", "[951] cannot rename  alias.  Use: alias aka alias"},
+      {"rename i_out \"my_out\"\n", "[1093] i_out: can not rename a system variable"},
       // The length is tested before the legality: a cut name is not illegal.
       {tooLong.c_str(), "[954] new name \""},
   };
