@@ -217,6 +217,18 @@ TEST_F(MoveTest, MoleculeMergesTheSelectedMoleculesIntoOne) {
   EXPECT_EQ(names, "a wa wa3 wa4 ");
 }
 
+TEST_F(MoveTest, SetIndexOfStringsCountsOnlyTheTabbedOnes) {
+  S_VAST* s[3];
+  for (int i = 0; i < 3; i++) s[i] = exprvalues::string(("s" + std::to_string(i + 1)).c_str(), "x");
+  s[0]->flags |= VA_HTML_TEXT, s[2]->flags |= VA_HTML_TEXT;  // s2 takes no part
+  s[0]->taborder = 1, s[1]->taborder = 5, s[2]->taborder = 2;
+  run("set index s3 1\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(s[2]->taborder, 1);
+  EXPECT_EQ(s[0]->taborder, 2);
+  EXPECT_EQ(s[1]->taborder, 5);
+}
+
 TEST_F(MoveTest, ClusterTreeFormsAreNotSupported) {
   run("set tree \"x\"\n");
   EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;

@@ -58,6 +58,13 @@ TEST_F(SelectTest, SequencesByNameOrAll) {
   }
 }
 
+TEST_F(SelectTest, HelpPrintsTheSyntax) {
+  run("select help\n");
+  EXPECT_EQ(printed.rfind("Syntax:\n select [off] [<s_namePattern>]", 0), 0u) << printed;
+  EXPECT_NE(printed.find(" select <treeArray> center\n"), std::string::npos);
+  EXPECT_EQ(reported, "");
+}
+
 TEST_F(SelectTest, WholeKindsOfVariables) {
   S_VATB* t[2] = {exprvalues::table("T1", {1}, {1.}, {"a"}), exprvalues::table("T2", {1}, {1.}, {"a"})};
   run("select table\n");
