@@ -24,6 +24,7 @@
 #include "graphics/lights.h"  // getView
 #include "graphics/slide.h"
 #include "graphics/snapshot_services.h"
+#include "engine/shell/rename_services.h"  // renameAutoObjects
 
 namespace snapshot_detail {
 

@@ -5,7 +5,6 @@
 #include <cstring>  // for strncmp
 
 #include "base/ubinstream.h"
-#include "engine/objects/atomextra.h"  // set_obj_tag
 #include "engine/objects/objtree.h"
 #include "engine/shell/guistate.h"
 #include "engine/shell/vkshell.h"
@@ -16,22 +15,11 @@
 
 namespace snapshot_services {
 
-const unsigned int kAutomaticObject = 0x80;
 const unsigned char kContinued = 0x20;
 
 bool sameName(const S_SWFT* a, const S_SWFT* b) { return std::strncmp(a->key, b->key, sizeof a->key) == 0; }
 
 }  // namespace snapshot_services
-
-// Replaced when the table display (automatic objects) lands.
-int renameAutoObjects() {
-  for (S_OB* o = sh ? sh->firstObject : nullptr; o; o = o->next) {
-    if (!(o->flags & snapshot_services::kAutomaticObject)) continue;
-    o->flags &= ~snapshot_services::kAutomaticObject;
-    set_obj_tag(o, "usedInSlide");
-  }
-  return 1;
-}
 
 // Replaced when the sequence sites land.
 S_SWFT* siteNext(S_SWFT* site) {

@@ -10,9 +10,6 @@
 struct S_SWFT;
 struct S_VAMP;
 
-// Every object with the automatic bit 0x80 loses it and gets the tag
-// "usedInSlide". 1.
-int renameAutoObjects();
 // The next site of a list after site: the first record that is no
 // continuation of it (same name, continuation bit 0x20 on its forerunner).
 S_SWFT* siteNext(S_SWFT* site);

@@ -109,7 +109,6 @@ int vkDtDir() {
   return notSupported();
 }
 __attribute__((weak)) int deleteAllCompress() { return notSupported(); }
-int vkDeleteField() { return notSupported(); }
 int vkDeleteChemical() { return notSupported(); }
 int vkDeletePlot() { return notSupported(); }
 int vkBreakVEKtree(int) { return notSupported(); }
@@ -147,14 +146,12 @@ int vkMinimize() { return notSupported(); }
 int vkPlot() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 int vkRotate() { return notSupported(); }
-int vkSelectMisc() { return notSupported(); }
 int vkSort() { return notSupported(); }
 int vkSsearch() { return notSupported(); }
 int vkSuper() { return notSupported(); }
 int vkTransform() { return notSupported(); }
 int vkTranslate() { return notSupported(); }
 __attribute__((weak)) int vkUndisplay() { return notSupported(); }
-int vkUnselect() { return notSupported(); }
 int mkAlias() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
 int vkHelp() { return notSupported(); }
@@ -192,7 +189,6 @@ int vkQueryDravex() { return notSupported(); }
 int vkRandomize() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }
-int vkRename() { return notSupported(); }
 int vkRestorePreference() { return notSupported(); }
 int vkRestore() { return notSupported(); }
 int vkStrip() { return notSupported(); }

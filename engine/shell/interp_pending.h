@@ -137,7 +137,7 @@ int vkDtSite();
 // Directory removal: page input is refused through the gate first.
 int vkDtDir();
 int deleteAllCompress();
-int vkDeleteField();
+#include "engine/shell/fieldcmds.h"  // vkDeleteField
 int vkDeleteChemical();
 int vkDeletePlot();
 int vkBreakVEKtree(int mode);
@@ -170,12 +170,11 @@ int vkLearn();
 int vkMake();
 int vkMenu();
 int vkMinimize();
-// The move command (makecmd.cpp): the molecule form is not built yet.
-int vkMove();
+#include "engine/shell/movecmd.h"  // vkMove
 int vkPlot();
 int vkPredict();
 int vkRotate();
-int vkSelectMisc();
+#include "engine/shell/selectcmd.h"  // vkSelectMisc, vkUnselect
 // The set command (setforms.cpp).
 int vkSet();
 // set label and set font (graphics/labelcmd.cpp; weak stand-ins report
@@ -191,7 +190,6 @@ int vkTransform();
 int vkTranslate();
 int vkUndisplay();
 int vkUnfix();
-int vkUnselect();
 #include "engine/shell/forkwait.h"  // vkFork, vkWait
 int mkAlias();
 // The center command (graphics/center.cpp; the weak stand-in of programs
@@ -222,7 +220,10 @@ int vkQueryDravex();
 int vkRandomize();
 int redoLigandPop(const char* name);
 int undoLigandPop(const char* name);
-int vkRename();
+#include "engine/shell/renamecmd.h"  // vkRename
+// Renames an object or variable in every slide (the slide library's;
+// replaced when the owner lands: the weak stand-in renames nothing, 0).
+int rename_in_slides(const char* oldName, const char* newName);
 int vkRestorePreference();
 int vkRestore();
 int vkStrip();

@@ -9,6 +9,7 @@
 #include "engine/objects/grob.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/stla.h"
+#include "engine/shell/fieldcmds.h"  // freeAlignmentFields
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/tables_services.h"
@@ -97,6 +98,7 @@ void releaseAlignment(S_VAAL* a, bool storeCompacts) {
   freeNull(a->consensus);
   freeNull(a->columnMarks);
   freeNull(a->sourceFile);
+  freeAlignmentFields(a);
 }
 
 }  // namespace
