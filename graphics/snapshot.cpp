@@ -17,6 +17,7 @@
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/pitem.h"  // PT_IMAGE, PT_LABEL3D
+#include "engine/shell/rename_services.h"  // renameAutoObjects
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/glsetup.h"
@@ -24,7 +25,6 @@
 #include "graphics/lights.h"  // getView
 #include "graphics/slide.h"
 #include "graphics/snapshot_services.h"
-#include "engine/shell/rename_services.h"  // renameAutoObjects
 
 namespace snapshot_detail {
 
