@@ -6,6 +6,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/shell/bondcmd.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/dircmds.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/movemol.h"
@@ -55,6 +56,7 @@ int vkMake() {
   }
   if (w->code == cm_stack) return makeStack();
   if (w->code == cm_function) return makeFunctionStack();
+  if (w->code == cm_directory) return vkMkDir();
   return notSupported();
 }
 

@@ -13,6 +13,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/shell/bondcmd.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/dircmds.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -217,6 +218,7 @@ int vkSet() {
     case cm_label: return vkSetLabel();
     case cm_font: return vkSetFont();
     case cm_menu: return vkSetObjectMenu();
+    case cm_sstructure: return vkSetSStructure();
     default: return notSupported();
   }
 }
