@@ -1,5 +1,5 @@
-// The make, set and move commands as far as they are built: make bond and
-// make unique, the bond form of set; every other noun is not supported.
+// The make and move commands as far as they are built: make bond, unique,
+// stack, function and directory; every other noun is not supported.
 #include <cstring>
 
 #include "engine/objects/bondtype.h"

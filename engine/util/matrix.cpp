@@ -3,13 +3,11 @@
 #include "engine/util/matrix.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"
 #include "engine/util/ludet.h"
 
 #include "engine/shell/exprwords.h"  // mapSizes, mapValueCount
@@ -95,29 +93,24 @@ void clpamp(S_VAMP* m) {
 
 int mt_inverse(float* const* a, float* const* out, int n) {
   if (n <= 0) return 1;
-  void* mark = banew(8);
-  if (!mark) return 0;
+  // Heap work space: callers need no shell (and no scratch area) for it.
   size_t un = static_cast<size_t>(n);
-  float** lu = reinterpret_cast<float**>(bmnew(n, n, sizeof(float)));
-  int* index = static_cast<int*>(banew(sizeof(int) * un));
-  double* work = static_cast<double*>(banew(sizeof(double) * un));
-  float* column = static_cast<float*>(banew(sizeof(float) * un));
-  if (!lu || !index || !work || !column) {
-    bfree(mark);
-    return 0;
+  std::vector<float> cells(un * un), column(un);
+  std::vector<float*> lu(un);
+  std::vector<int> index(un);
+  std::vector<double> work(un);
+  for (size_t i = 0; i < un; i++) {
+    lu[i] = &cells[i * un];
+    std::memcpy(lu[i], a[i], sizeof(float) * un);
   }
-  for (int i = 0; i < n; i++) std::memcpy(lu[i], a[i], sizeof(float) * un);
   float parity = 1;
-  if (!ludcmp(lu, n, index, &parity, work)) {
-    bfree(mark);
+  if (!ludcmp(lu.data(), n, index.data(), &parity, work.data()))
     return wrer("[2958] cannot invert a singular matrix");
-  }
   for (int j = 0; j < n; j++) {
-    for (int i = 0; i < n; i++) column[i] = i == j ? 1.0f : 0.0f;
-    lubksb(lu, n, index, column);
-    for (int i = 0; i < n; i++) out[i][j] = column[i];
+    for (int i = 0; i < n; i++) column[static_cast<size_t>(i)] = i == j ? 1.0f : 0.0f;
+    lubksb(lu.data(), n, index.data(), column.data());
+    for (int i = 0; i < n; i++) out[i][j] = column[static_cast<size_t>(i)];
   }
-  bfree(mark);
   return 1;
 }
 

@@ -34,7 +34,8 @@ enum { MAP_HEADER_MIN = 19, MAP_HEADER_MAX = 20, MAP_HEADER_MEAN = 21, MAP_HEADE
 void clpamp(S_VAMP* map);
 
 // The inverse of the n x n row-pointer matrix a into out (a is not
-// changed; out may not be a), by ludcmp and lubksb on a scratch copy. 1, or 0 after "[2958] cannot invert a singular matrix".
+// changed; out may not be a), by ludcmp and lubksb on a copy. 1, or 0
+// after "[2958] cannot invert a singular matrix".
 int mt_inverse(float* const* a, float* const* out, int n);
 
 // Inverts the n x n row-pointer matrix a in place by Gauss-Jordan

@@ -13,10 +13,12 @@
 
 #include "engine/objects/confstack.h"
 #include "engine/objects/modelcmd_services.h"
+#include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/wordline.h"
+#include "tests/sourcedir.h"
 
 namespace appendcmd_test {
 
@@ -62,6 +64,7 @@ protected:
     setLogical("l_warn", 1);
   }
   void TearDown() override {
+    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
     std::free(other.data);
     if (sh) sh->command = nullptr;
     ScriptTest::TearDown();
@@ -218,6 +221,38 @@ TEST_F(AppendTest, StackFormArguments) {
       {"append stack \"confs.stk\"\n", "", "[2796] not supported in this configuration"},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// The stack form through the command loop: the current conformation of the
+// one selected object is appended to every stored conformation.
+TEST_F(AppendTest, StackFormFromAnObject) {
+  setLogical("l_info", 0);
+  const std::string read = "read pdb \"" + testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb\"\n";
+  run((read + "store conf\nstore conf\nappend stack a_1ubi.\n").c_str());
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(sh->ak->count, 2);
+  EXPECT_EQ(sh->ak->nAtoms, 2 * 683);
+  EXPECT_EQ(sh->ak->blocks, (3 * 1366 - 1) / 31 + 2);
+  // The appended copy is the object itself: its first x less the first x.
+  EXPECT_EQ(value(sh->ak, 1, 30 + 3 * 683), 0);
+  EXPECT_EQ(value(sh->ak, 1, 30 + 3 * 683 + 1), value(sh->ak, 1, 31));
+  run((read + "append stack a_*.\n").c_str());
+  EXPECT_NE(reported.find("[2607]  more than one object selected"), std::string::npos) << reported;
+  run("append stack a_*.//ca\n");
+  EXPECT_NE(reported.find("[2606] object selection is expected for this operation"), std::string::npos) << reported;
+  EXPECT_EQ(sh->ak->count, 2);
+}
+
+TEST_F(AppendTest, OneConformationStack) {
+  setLogical("l_info", 0);
+  run(("read pdb \"" + testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb\"\n").c_str());
+  ASSERT_NE(sh->firstObject, nullptr);
+  S_AK s{};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mkOneConfStack(&s, sh->firstObject, 0), 0);
+  std::string e = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  EXPECT_NE(e.find(" wrong object a_1ubi.. VEK-type object expected. Use: convert"), std::string::npos) << e;
+  EXPECT_EQ(s.data, nullptr);
 }
 
 }  // namespace appendcmd_test
