@@ -64,7 +64,7 @@ int vkMkDir() {
   const char* path = gecmst(nullptr);
   if (!path || !*path) return wrer("[3640] wrong arguments in 'make directory'");
   std::string built;
-  bool absolute = KivDir::isAbsolutePath(KivString(path)) || path[0] == '\\';
+  bool absolute = KivDir::isAbsolutePath(KivString(path));
   for (const std::string& part : dircmds::pathParts(path)) {
     if (!built.empty() || absolute) built += '/';
     built += part;
