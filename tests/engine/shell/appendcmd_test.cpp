@@ -200,19 +200,14 @@ TEST_F(AppendTest, Limits) {
   fill(sh->ak, 100, 1);
   EXPECT_EQ(combine(0), 1) << reported;
   EXPECT_EQ(sh->ak->count, 10000);
-  // Atom counts whose blocks overflow are refused before any allocation.
+  // A header claiming more atoms than its blocks hold is refused before
+  // anything is read past them.
   fill(sh->ak, 2, 1);
-  std::free(other.data);
-  other = S_AK{};
-  other.count = 1;
-  other.nAtoms = 0x7fffffff;
-  other.blocks = 0x7fffffff;
-  static double fake[64];
-  other.data = fake;
+  fill(&other, 1, 5);
+  other.nAtoms = 100;
   EXPECT_EQ(combine(0), 0);
-  EXPECT_NE(reported.find("NO MORE MEMORY"), std::string::npos) << reported;
+  EXPECT_NE(reported.find(" wrong argument."), std::string::npos) << reported;
   EXPECT_EQ(sh->ak->count, 2);
-  other.data = nullptr;
 }
 
 TEST_F(AppendTest, StackFormArguments) {

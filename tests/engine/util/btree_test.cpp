@@ -30,8 +30,8 @@ bool record(void* n) {
 Node* make(char name, Node* left = nullptr, Node* right = nullptr) {
   Node* n = static_cast<Node*>(std::calloc(1, sizeof(Node)));
   n->name = name;
-  n->links.left = &left->links;
-  n->links.right = &right->links;
+  n->links.left = left ? &left->links : nullptr;
+  n->links.right = right ? &right->links : nullptr;
   return n;
 }
 
