@@ -125,6 +125,14 @@ TEST_F(DirCommandTest, ObjectStacksOfParrays) {
   std::string e = testing::internal::GetCapturedStderr() + testshell::drain(err);
   EXPECT_EQ(e.find(" wrong parray type."), e.rfind(" wrong parray type.")) << e;
   EXPECT_NE(e.find(" wrong parray type."), std::string::npos) << e;
+  // Through the delete command: every parray argument is asked.
+  sh->vaptay[variable("pseq", WD_PARRAY)].itemKind = PT_SEQUENCE;
+  sh->vaptay[variable("pobj", WD_PARRAY)].itemKind = PT_OBJECT;
+  const Script scripts[] = {
+      {"delete stack pobj\n", "", nullptr},
+      {"delete stack pobj pseq\n", "", " wrong parray type."},
+  };
+  CHECK_SCRIPTS(scripts);
 }
 
 TEST_F(DirCommandTest, SetSStructure) {
