@@ -19,6 +19,7 @@
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"  // for isVirtual, slotBit
 #include "engine/shell/messages.h"
+#include "engine/util/splinegrid.h"  // for spline, splint
 #include "engine/util/vkalloc.h"
 #include "graphics/glsetup.h"  // for the settings
 #include "graphics/dscolor.h"
@@ -237,9 +238,9 @@ void buildSplines(const Guides& g, int n) {
 
 V3 evaluate(const Guides& g, int n, int block, float t) {
   V3 v;
-  splint(g.t, coord[block], second[block], n + 1, &v.x, t);
-  splint(g.t, coord[block + 1], second[block + 1], n + 1, &v.y, t);
-  splint(g.t, coord[block + 2], second[block + 2], n + 1, &v.z, t);
+  splint(g.t, coord[block], second[block], n + 1, t, &v.x);
+  splint(g.t, coord[block + 1], second[block + 1], n + 1, t, &v.y);
+  splint(g.t, coord[block + 2], second[block + 2], n + 1, t, &v.z);
   return v;
 }
 

@@ -11,44 +11,6 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 
-// ---- engine utilities: natural cubic splines in single precision
-
-void spline(const float* x, const float* y, int n, float* y2, float* u) {
-  if (n < 1) return;
-  y2[0] = u[0] = 0;
-  for (int i = 1; i < n - 1; i++) {
-    float sig = (x[i] - x[i - 1]) / (x[i + 1] - x[i - 1]);
-    float p = sig * y2[i - 1] + 2;
-    y2[i] = (sig - 1) / p;
-    u[i] = (y[i + 1] - y[i]) / (x[i + 1] - x[i]) - (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
-    u[i] = (6 * u[i] / (x[i + 1] - x[i - 1]) - sig * u[i - 1]) / p;
-  }
-  y2[n - 1] = 0;
-  for (int k = n - 2; k >= 0; k--) y2[k] = y2[k] * y2[k + 1] + u[k];
-}
-
-void splint(const float* x, const float* y, const float* y2, int n, float* value, float t) {
-  if (n < 2) {
-    *value = n == 1 ? y[0] : 0;
-    return;
-  }
-  int lo = 0, hi = n - 1;
-  while (hi - lo > 1) {
-    int k = (hi + lo) >> 1;
-    if (x[k] > t)
-      hi = k;
-    else
-      lo = k;
-  }
-  float h = x[hi] - x[lo];
-  if (h == 0) {
-    *value = y[lo];
-    return;
-  }
-  float a = (x[hi] - t) / h, b = (t - x[lo]) / h;
-  *value = a * y[lo] + b * y[hi] + ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[hi]) * (h * h) / 6;
-}
-
 // ---- sites: an atom of a residue by name
 
 S_AT_* fnredsat(const S_RE_* residue, uint32_t mask, const char* name) {

@@ -11,15 +11,6 @@ struct S_RE_;
 template <class T>
 class GVector;
 
-// ---- engine utilities: natural cubic splines in single precision
-// Second derivatives y2 of the natural spline through (x[i], y[i]),
-// i < n (zero at both ends); u is work space of n floats. The knots
-// must increase strictly.
-void spline(const float* x, const float* y, int n, float* y2, float* u);
-// The spline's value at t into *value; the knot interval is found by
-// bisection, and t outside the knots takes the first or last interval.
-void splint(const float* x, const float* y, const float* y2, int n, float* value, float t);
-
 // ---- sites: an atom of a residue by name
 // The first atom of the residue in a slot of mask whose name is name, or
 // null.

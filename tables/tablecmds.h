@@ -19,9 +19,8 @@ int vkSplit();
 int splitTableColumn(int table, int column);
 // join t1.A t2.B [left|right|local] [column=] [name=] [stereo off]
 int vkJoinTable();
-// append t1.A t2.B: a left join written back into t1. The group and stack
-// forms of append are not built yet.
-int vkAppend();
+// append t1.A t2.B: a left join written back into t1 (the table form of
+// the append command, engine/shell/appendcmd.cpp).
 int vkAppendTable(const char* syntax);
 
 struct S_VATB;

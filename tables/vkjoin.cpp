@@ -36,9 +36,6 @@ namespace {
 const char kJoinSyntax[] =
     " Syntax:\n   join t1.A t2.B [ column=\"t1.A,t2.B,t2.C\" ] [name=s_OutputTableName] [left|right] "
     "[stereo off]\n";
-const char kAppendSyntax[] =
-    "Syntax:\n append <seq_group> <seq1> <seq2> ..\n append stack <s_stackFile> [only]|<objectToAppend>\n"
-    " append <t1.A> <t2.a>\n";
 
 // The two key words of join and append; 0 after the message.
 int takeKeys(const char* syntax, const char* missing, int* t1, int* c1, int* t2, int* c2) {
@@ -492,8 +489,3 @@ int vkAppendTable(const char* syntax) {
                        cm_left, 0);
 }
 
-int vkAppend() {
-  // The group and stack forms belong to the sequence and stack code.
-  if (fncmop(cm_stack) || fncmar(WD_ALIGNCONST, 0) || fncmar(WD_ALIGNMENT, 0)) return notSupported();
-  return vkAppendTable(kAppendSyntax);
-}

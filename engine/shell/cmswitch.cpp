@@ -18,6 +18,7 @@
 #include "engine/objects/grob.h"  // vkClearGrob
 #include "engine/shell/assign.h"
 #include "engine/shell/testcmd.h"
+#include "engine/shell/appendcmd.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
 #include "engine/shell/cmwords.h"

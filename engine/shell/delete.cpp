@@ -13,6 +13,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/delparts.h"
+#include "engine/shell/dircmds.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/messages.h"

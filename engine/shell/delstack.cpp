@@ -13,6 +13,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/delparts.h"
+#include "engine/shell/dircmds.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/lexer.h"
 #include "engine/shell/messages.h"

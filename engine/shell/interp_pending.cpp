@@ -104,12 +104,6 @@ int vkDtPebo() { return notSupported(); }
 int vkDtSsbo() { return notSupported(); }
 int setSelfTether(int, int) { return notSupported(); }
 int vkDtSite() { return notSupported(); }
-int vkDtDir() {
-  const char* dir = fncmst(nullptr);
-  if (dir && !pageMayWrite(dir)) return 0;
-  if (!dir && pageInput()) return wrer(PAGE_WRITE_REFUSED, "directory");
-  return notSupported();
-}
 __attribute__((weak)) int deleteAllCompress() { return notSupported(); }
 int vkDeleteChemical() { return notSupported(); }
 int vkDeletePlot() { return notSupported(); }
@@ -130,7 +124,6 @@ int seqInAli(const S_VASE* sequence) {
       if (sh->vaal[a].se[k] == sequence) return 1;
   return 0;
 }
-int vkDeleteObjectStack(S_VAPTAY*) { return notSupported(); }
 
 // ---- command handlers of later subsystems
 

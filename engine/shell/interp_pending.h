@@ -134,8 +134,6 @@ int aroma_plus(S_OB_* object, S_ML_* molecule, unsigned long long flags);
 void splitByConnectivity(int slot);
 int setSelfTether(int slot, int deleteMode);
 int vkDtSite();
-// Directory removal: page input is refused through the gate first.
-int vkDtDir();
 int deleteAllCompress();
 #include "engine/shell/fieldcmds.h"  // vkDeleteField
 int vkDeleteChemical();
@@ -153,7 +151,6 @@ int vkDeleteLabelChemical(S_VAPTAY* chemicals, int mode);
 int dtSeqsFromAlignment(int alignment, int selection);
 // Whether the sequence belongs to an alignment.
 int seqInAli(const S_VASE* sequence);
-int vkDeleteObjectStack(S_VAPTAY* objects);
 
 // ---- command handlers of later subsystems: 2796 each
 int vkAlign();

@@ -1,11 +1,12 @@
-// The make command as far as it is built: make bond, make unique, make
-// stack and make function; every other noun is not supported.
+// The make command as far as it is built: make bond, unique, stack,
+// function, slide and directory; every other noun is not supported.
 #include <cstring>
 
 #include "engine/objects/bondtype.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/bondcmd.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/dircmds.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/movemol.h"
@@ -56,5 +57,6 @@ int vkMake() {
   if (w->code == cm_stack) return makeStack();
   if (w->code == cm_function) return makeFunctionStack();
   if (w->code == cm_slide) return vkAddSlide(" Syntax: make slide [name=s] .. , see also add slide\n");
+  if (w->code == cm_directory) return vkMkDir();
   return notSupported();
 }

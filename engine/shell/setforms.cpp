@@ -14,6 +14,7 @@
 #include "engine/shell/bondcmd.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/fieldcmds.h"
+#include "engine/shell/dircmds.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -226,6 +227,7 @@ int vkSet() {
     case cm_field: return vkSetField();
     case cm_index: return vkSetOrderIndex();
     case cm_tree: return vkSetTreeProperty();
+    case cm_sstructure: return vkSetSStructure();
     default: return notSupported();
   }
 }

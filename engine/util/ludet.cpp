@@ -98,3 +98,22 @@ int mt_det(float** a, int n, float* det) {
   bfree(mark);
   return 1;
 }
+
+void lubksb(float* const* a, int n, const int* index, float* b) {
+  int first = -1;  // the first non-zero element of b after the permutation
+  for (int i = 0; i < n; i++) {
+    int ip = index[i];
+    double sum = b[ip];
+    b[ip] = b[i];
+    if (first >= 0)
+      for (int j = first; j < i; j++) sum -= static_cast<double>(a[i][j]) * b[j];
+    else if (sum != 0)
+      first = i;
+    b[i] = static_cast<float>(sum);
+  }
+  for (int i = n - 1; i >= 0; i--) {
+    double sum = b[i];
+    for (int j = i + 1; j < n; j++) sum -= static_cast<double>(a[i][j]) * b[j];
+    b[i] = static_cast<float>(sum / a[i][i]);
+  }
+}

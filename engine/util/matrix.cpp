@@ -3,13 +3,67 @@
 #include "engine/util/matrix.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "engine/shell/messages.h"
+#include "engine/util/ludet.h"
 
 #include "engine/shell/exprwords.h"  // mapSizes, mapValueCount
 #include "engine/shell/vkvars.h"
+
+void mt_mul(double* c, const double* a, const double* b, int n) {
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) {
+      double sum = 0;
+      for (int k = 0; k < n; k++) sum += a[i * n + k] * b[k * n + j];
+      c[i * n + j] = sum;
+    }
+}
+
+void mt_mul4(double* c, const double* a, const double* b) { mt_mul(c, a, b, 4); }
+
+void mt_mul4f(float* c, const float* a, const float* b) {
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) {
+      float sum = 0;
+      for (int k = 0; k < 4; k++) sum += a[i * 4 + k] * b[k * 4 + j];
+      c[i * 4 + j] = sum;
+    }
+}
+
+void transposeMatrix(int* const* d, const int* const* s, int rows, int columns) {
+  for (int i = 0; i < rows; i++)
+    for (int k = 0; k < columns; k++) d[k][i] = s[i][k];
+}
+
+float clMatrixTrace(const float* const* a, int n, float* trace) {
+  float sum = 0;
+  for (int i = 0; i < n; i++) sum += a[i][i];
+  if (trace) *trace = sum;
+  return sum;
+}
+
+void gensym1(const double* r, double* ox, double* oy, double* oz, double x, double y, double z) {
+  *ox = r[0] * x + r[1] * y + r[2] * z + r[3];
+  *oy = r[4] * x + r[5] * y + r[6] * z + r[7];
+  *oz = r[8] * x + r[9] * y + r[10] * z + r[11];
+}
+
+void gensym0(const double* r, double* ox, double* oy, double* oz, double x, double y, double z) {
+  *ox = r[0] * x + r[4] * y + r[8] * z;
+  *oy = r[1] * x + r[5] * y + r[9] * z;
+  *oz = r[2] * x + r[6] * y + r[10] * z;
+}
+
+void mt_show(const char* title, const double* a, int n) {
+  for (int i = 0; i < n; i++) {
+    wrou("\n%s> %10.6f", title, a[i * n]);
+    for (int j = 1; j < n; j++) wrou(" %10.6f", a[i * n + j]);
+  }
+  wrou("\n");
+}
 
 void clpamp(S_VAMP* m) {
   if (!m || !m->fi || m->bytes < 1024) return;
@@ -39,43 +93,23 @@ void clpamp(S_VAMP* m) {
 
 int mt_inverse(float* const* a, float* const* out, int n) {
   if (n <= 0) return 1;
+  // Heap work space: callers need no shell (and no scratch area) for it.
   size_t un = static_cast<size_t>(n);
-  std::vector<float> lu(un * un);
-  std::vector<int> perm(un);
-  for (int i = 0; i < n; i++) {
-    perm[static_cast<size_t>(i)] = i;
-    for (int j = 0; j < n; j++) lu[static_cast<size_t>(i) * un + static_cast<size_t>(j)] = a[i][j];
+  std::vector<float> cells(un * un), column(un);
+  std::vector<float*> lu(un);
+  std::vector<int> index(un);
+  std::vector<double> work(un);
+  for (size_t i = 0; i < un; i++) {
+    lu[i] = &cells[i * un];
+    std::memcpy(lu[i], a[i], sizeof(float) * un);
   }
-  auto at = [&](int i, int j) -> float& { return lu[static_cast<size_t>(i) * un + static_cast<size_t>(j)]; };
-  for (int k = 0; k < n; k++) {
-    int pivot = k;
-    for (int i = k + 1; i < n; i++)
-      if (std::fabs(at(i, k)) > std::fabs(at(pivot, k))) pivot = i;
-    // A NaN pivot is as useless as a zero one.
-    if (!(std::fabs(at(pivot, k)) > 0.0f)) return wrer("[2958] cannot invert a singular matrix");
-    if (pivot != k) {
-      for (int j = 0; j < n; j++) std::swap(at(k, j), at(pivot, j));
-      std::swap(perm[static_cast<size_t>(k)], perm[static_cast<size_t>(pivot)]);
-    }
-    for (int i = k + 1; i < n; i++) {
-      at(i, k) /= at(k, k);
-      for (int j = k + 1; j < n; j++) at(i, j) -= at(i, k) * at(k, j);
-    }
-  }
-  // Column j of the inverse solves LU x = P e_j.
-  std::vector<float> x(un);
+  float parity = 1;
+  if (!ludcmp(lu.data(), n, index.data(), &parity, work.data()))
+    return wrer("[2958] cannot invert a singular matrix");
   for (int j = 0; j < n; j++) {
-    for (int i = 0; i < n; i++) {
-      float sum = perm[static_cast<size_t>(i)] == j ? 1.0f : 0.0f;
-      for (int k = 0; k < i; k++) sum -= at(i, k) * x[static_cast<size_t>(k)];
-      x[static_cast<size_t>(i)] = sum;
-    }
-    for (int i = n - 1; i >= 0; i--) {
-      float sum = x[static_cast<size_t>(i)];
-      for (int k = i + 1; k < n; k++) sum -= at(i, k) * x[static_cast<size_t>(k)];
-      x[static_cast<size_t>(i)] = sum / at(i, i);
-    }
-    for (int i = 0; i < n; i++) out[i][j] = x[static_cast<size_t>(i)];
+    for (int i = 0; i < n; i++) column[static_cast<size_t>(i)] = i == j ? 1.0f : 0.0f;
+    lubksb(lu.data(), n, index.data(), column.data());
+    for (int i = 0; i < n; i++) out[i][j] = column[static_cast<size_t>(i)];
   }
   return 1;
 }
@@ -98,7 +132,9 @@ int invmat(float* const* a, int n) {
             col = k;
           }
         } else if (m > 0) {
-          wrer("[2960] Singular matrix in g-j inversion");
+          // A column pivoted twice: the matrix is singular, and going on
+          // would hand back garbage as a success.
+          return wrer("[2960] Singular matrix in g-j inversion");
         }
       }
     }
@@ -149,4 +185,36 @@ int calcFractionalCoordinates(const double* cell, float* const* out, const float
     out[i][2] = static_cast<float>(r);
   }
   return 1;
+}
+
+namespace matrix {
+
+bool symmetric(const float* const* m, int n) {
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < i; j++)
+      if (!(m[i][j] == m[j][i])) return false;
+  return true;
+}
+
+}  // namespace matrix
+
+int issymt(const float* const* m, int rows, int columns) {
+  if (rows != columns) return wrer("[2754] non-square matrix");
+  if (rows < 2) return wrer("[2755] matrix size too small");
+  if (!matrix::symmetric(m, rows)) return wrer("[2756] the specified matrix does not look symmetric");
+  return 1;
+}
+
+int isdimt(const float* const* m, int rows, int columns) {
+  if (rows != columns) return wrer("[2750] non-square distance matrix");
+  if (rows < 3) return wrer("[2751] matrix size too small");
+  for (int i = 0; i < rows; i++)
+    if (m[i][i] != 0) return wrer("[2752] non-zero diagonal elements in the distance matrix");
+  if (!matrix::symmetric(m, rows)) return wrer("[2753] the specified matrix does not look like a distance matrix");
+  return 1;
+}
+
+int isSymmetricalMatrix(const S_VAMT* v) {
+  if (!v || !v->mt || v->rows != v->cols) return 0;
+  return matrix::symmetric(v->mt, v->rows) ? 1 : 0;
 }

@@ -1,10 +1,29 @@
-// Small matrix routines of the engine: the value statistics of a map, the
-// inverse of a square matrix of floats, also in place by Gauss-Jordan, and
-// crystal coordinates.
+// Small matrix routines of the engine: products of square matrices,
+// transposition, trace, the value statistics of a map, the inverse of a
+// square matrix of floats, also in place by Gauss-Jordan, crystal
+// coordinates, symmetry operators and a matrix print-out.
 #ifndef VKB_ENGINE_UTIL_MATRIX_H
 #define VKB_ENGINE_UTIL_MATRIX_H
 
 struct S_VAMP;
+struct S_VAMT;
+
+// c = a * b for n x n doubles stored row by row; c shares no memory with
+// a or b.
+void mt_mul(double* c, const double* a, const double* b, int n);
+void mt_mul4(double* c, const double* a, const double* b);
+void mt_mul4f(float* c, const float* a, const float* b);
+// d[k][i] = s[i][k] for i < rows, k < columns.
+void transposeMatrix(int* const* d, const int* const* s, int rows, int columns);
+// The sum of the n diagonal elements of a, also stored in *trace.
+float clMatrixTrace(const float* const* a, int n, float* trace);
+// Applies the 3 x 4 symmetry operator (rotation, then translation in the
+// fourth column) to (x, y, z).
+void gensym1(const double* op, double* ox, double* oy, double* oz, double x, double y, double z);
+// Applies the transposed rotation of the operator only.
+void gensym0(const double* op, double* ox, double* oy, double* oz, double x, double y, double z);
+// Prints the n x n doubles of a row by row, each row after "\n<title>> ".
+void mt_show(const char* title, const double* a, int n);
 
 // Map header words (32-bit, counted from 0) that hold the statistics.
 enum { MAP_HEADER_MIN = 19, MAP_HEADER_MAX = 20, MAP_HEADER_MEAN = 21, MAP_HEADER_RMS = 54 };
@@ -15,14 +34,14 @@ enum { MAP_HEADER_MIN = 19, MAP_HEADER_MAX = 20, MAP_HEADER_MEAN = 21, MAP_HEADE
 void clpamp(S_VAMP* map);
 
 // The inverse of the n x n row-pointer matrix a into out (a is not
-// changed; out may not be a), by LU decomposition with partial pivoting in
-// floats. 1, or 0 after "[2958] cannot invert a singular matrix".
+// changed; out may not be a), by ludcmp and lubksb on a copy. 1, or 0
+// after "[2958] cannot invert a singular matrix".
 int mt_inverse(float* const* a, float* const* out, int n);
 
 // Inverts the n x n row-pointer matrix a in place by Gauss-Jordan
 // elimination with full pivoting. 1, or 0 after "[2961] Singular matrix in
-// g-j inversion" (a is then partly transformed); "[2960] ..." is reported
-// when a column is met twice and the inversion goes on.
+// g-j inversion" or "[2960] ..." (a column met twice); a is then partly
+// transformed.
 int invmat(float* const* a, int n);
 
 // Converts n points (three floats each, given by pointers) between
@@ -31,5 +50,15 @@ int invmat(float* const* a, int n);
 // may be in. 1, or 0 after "[3831] 3 crystallographic axes in plane".
 int calcFractionalCoordinates(const double* cell, float* const* out, const float* const* in, int n,
                               bool toCartesian);
+
+// Matrix checks over row pointers of floats, compared exactly: 1 for a
+// square symmetric matrix of at least 2 x 2, else 0 after "[2754]
+// non-square matrix", "[2755] matrix size too small" or "[2756] ...".
+int issymt(const float* const* m, int rows, int columns);
+// 1 for a distance matrix (square, at least 3 x 3, zero diagonal,
+// symmetric), else 0 after [2750], [2751], [2752] or [2753].
+int isdimt(const float* const* m, int rows, int columns);
+// 1 when the matrix variable is square and symmetric; 0 (quietly) else.
+int isSymmetricalMatrix(const S_VAMT* matrix);
 
 #endif

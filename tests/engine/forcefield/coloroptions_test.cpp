@@ -130,6 +130,28 @@ TEST_F(ColorOptionsTest, ArraysSpanTheRainbow) {
   EXPECT_EQ(result, 0);
 }
 
+// Window edges: equal ends make the range end - 1 to end, values outside
+// the range take its ends, a window of the wrong length is ignored, and
+// negative numbers without a window still land in the rainbow.
+TEST_F(ColorOptionsTest, WindowEdges) {
+  const int r = nkr, n = nRainbow;
+  struct {
+    std::vector<Tok> words;
+    int colour;
+  } cases[] = {
+      {{ii(5), opt(cm_window), iay({5, 5})}, r + n - 1},
+      {{ii(4), opt(cm_window), iay({5, 5})}, r},
+      {{ii(-3), opt(cm_window), iay({0, 10})}, r},
+      {{ii(30), opt(cm_window), iay({0, 10})}, r + n - 1},
+      {{ii(7), opt(cm_window), iay({0, 10})}, r + 89},
+      {{db(2.5), opt(cm_window), ray({0, 10})}, r + 31},
+      {{ii(5), opt(cm_window), iay({0, 10, 20})}, r + 5},
+      {{ii(-1)}, r + n - 1},
+      {{ii(-129)}, r + n - 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(colors(c.words), std::vector<int>{c.colour}) << c.colour - r;
+}
+
 TEST_F(ColorOptionsTest, NearestPaletteColour) {
   const double white[3] = {1, 1, 1}, nearBlue[3] = {0, 0.3, 0.98}, black[3] = {0, 0, 0};
   EXPECT_EQ(vkfnkr3(white), 1);

@@ -189,6 +189,12 @@ TEST_F(EnvironTest, ScriptLookup) {
   ASSERT_EQ(mkshva("n_int", WD_INTEGER, &index), 1);
   EXPECT_EQ(script_find_by_name("n_int"), nullptr);
   EXPECT_EQ(script_find_by_name("missing"), nullptr);
+  // No name, an empty one, a built-in string without the mark, and a
+  // pattern that would match the script.
+  EXPECT_EQ(script_find_by_name(nullptr), nullptr);
+  EXPECT_EQ(script_find_by_name(""), nullptr);
+  EXPECT_EQ(script_find_by_name("s_out"), nullptr);
+  EXPECT_EQ(script_find_by_name("s_r*"), nullptr);
 }
 
 }  // namespace environ_test

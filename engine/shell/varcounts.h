@@ -1,0 +1,27 @@
+// Shared helpers of commands and built-in functions: counts of the user's
+// variables of a kind, a table variable assembled from column arrays, and
+// appending to s_out.
+#ifndef VKB_ENGINE_SHELL_VARCOUNTS_H
+#define VKB_ENGINE_SHELL_VARCOUNTS_H
+
+struct S_VATB;
+
+// User variables of the kind named by the keyword code whose flags share a
+// bit with mask (any when 0) and none with excluded (when not 0): the
+// alignment, grob, iarray, map, matrix, profile, rarray, sarray, sequence
+// (named ones) and table kinds; 0 for other keywords.
+int n_slshva(int keyword, unsigned int mask, unsigned int excluded);
+// model and collection parrays, html strings, tables with a chemical
+// column (mol) and user tables (table); 0 for other keywords.
+int n_shva(int keyword);
+// Creates (or reuses) table name from its column arrays name.<description>
+// with rows rows, each selected. Flags: bit 52 makes it a system table,
+// KF_mute mutes it and its columns. The table goes to *place when given,
+// its name to s_out. 1, or 0 after an error.
+int mkSortTable(int rows, int columns, const char* const* descriptions, const char* name, S_VATB** place,
+                unsigned long long flags);
+// Appends text to s_out; null empties it. 1, or 0 after the allocation
+// message.
+int append2sout(const char* text);
+
+#endif
