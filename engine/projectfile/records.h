@@ -47,6 +47,13 @@ void* rdNestedRecord(BinCursor& c, const S_VKBNFILE* f, const char* owner, int i
 long wrBinaryVar(int kind, void* variable, S_VKBNFILE* f, int top, S_OB_* object, int embed,
                  S_OB_** objects, int mode, unsigned long long objectFlags);
 
+// The molecular-object records (kinds 37 and 39,
+// engine/projectfile/projwrite_objects.cpp): the one object given, or the
+// objects marked in the selection's slot, one record and entry each. The
+// bytes written (1 when the slot marks no object), 0 on failure.
+long wrObjectRecords(int kind, const void* selection, S_VKBNFILE* f, S_OB_* object, int mode,
+                     unsigned long long objectFlags);
+
 // ---- shared by the kind families (engine/projectfile/*records.cpp)
 
 // The container a record comes from and how it is framed.

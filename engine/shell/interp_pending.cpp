@@ -127,7 +127,6 @@ int vkDeleteObjectStack(S_VAPTAY*) { return notSupported(); }
 
 int vkAlign() { return notSupported(); }
 int vkAssign() { return notSupported(); }
-int vkCompress() { return notSupported(); }
 int vkCrypt() { return notSupported(); }
 __attribute__((weak)) int vkDisplay() { return notSupported(); }
 int vkEdit() { return notSupported(); }
@@ -175,7 +174,6 @@ int vkRandomize() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }
 int vkRename() { return notSupported(); }
-int vkRestorePreference() { return notSupported(); }
 int vkRestore() { return notSupported(); }
 int vkStrip() { return notSupported(); }
 int vkClearPatternChemical() { return notSupported(); }

@@ -145,7 +145,6 @@ int vkDeleteObjectStack(S_VAPTAY* objects);
 // ---- command handlers of later subsystems: 2796 each
 int vkAlign();
 int vkAssign();
-int vkCompress();
 int vkCrypt();
 int vkDisplay();
 int vkEdit();
@@ -210,7 +209,6 @@ int vkRandomize();
 int redoLigandPop(const char* name);
 int undoLigandPop(const char* name);
 int vkRename();
-int vkRestorePreference();
 int vkRestore();
 int vkStrip();
 int vkClearPatternChemical();
