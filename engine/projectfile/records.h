@@ -74,6 +74,9 @@ struct RecOut {
   void i8(long long v) { be(static_cast<unsigned long long>(v), 8); }
   void f4(float v);
   void f8(double v);
+  // n elements at once (arrays).
+  void i4s(const int* p, int n);
+  void f8s(const double* p, int n);
   // A text field: n counts the NUL; null gives n = 0.
   void text(const char* s);
 };

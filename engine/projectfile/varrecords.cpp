@@ -4,6 +4,7 @@
 // matrix, preference, named selections, parray) with their writers. A body
 // is decoded in full before anything in the shell changes, so a damaged
 // record leaves the shell as it was.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -39,6 +40,30 @@ void RecOut::f8(double v) {
   unsigned long long bits;
   std::memcpy(&bits, &v, 8);
   be(bits, 8);
+}
+
+// Blocks of array elements: one resize and the bytes of every element
+// reversed in place, not a call per value.
+void RecOut::i4s(const int* p, int n) {
+  size_t at = b.size();
+  b.resize(at + 4 * static_cast<size_t>(n));
+  char* o = &b[at];
+  for (int k = 0; k < n; k++, o += 4) {
+    uint32_t v = __builtin_bswap32(static_cast<uint32_t>(p[k]));
+    std::memcpy(o, &v, 4);
+  }
+}
+
+void RecOut::f8s(const double* p, int n) {
+  size_t at = b.size();
+  b.resize(at + 8 * static_cast<size_t>(n));
+  char* o = &b[at];
+  for (int k = 0; k < n; k++, o += 8) {
+    uint64_t v;
+    std::memcpy(&v, &p[k], 8);
+    v = __builtin_bswap64(v);
+    std::memcpy(o, &v, 8);
+  }
 }
 
 void RecOut::text(const char* s) {
@@ -145,13 +170,26 @@ bool decode(BinCursor& c, const S_RECCTX& x, int v, unsigned long long options, 
     case WD_IARRAY: {
       d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
       int n = c.count(4);
-      for (int k = 0; k < n && c.ok; k++) d.ia.push_back(c.i4());
+      d.ia.resize(static_cast<size_t>(n));
+      for (int k = 0; k < n; k++) {
+        uint32_t v;
+        std::memcpy(&v, c.p + 4 * static_cast<size_t>(k), 4);
+        d.ia[static_cast<size_t>(k)] = static_cast<int>(__builtin_bswap32(v));
+      }
+      c.p += 4 * static_cast<size_t>(n);
       break;
     }
     case WD_RARRAY: {
       d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
       int n = c.count(8);
-      for (int k = 0; k < n && c.ok; k++) d.da.push_back(c.f8());
+      d.da.resize(static_cast<size_t>(n));
+      for (int k = 0; k < n; k++) {
+        uint64_t v;
+        std::memcpy(&v, c.p + 8 * static_cast<size_t>(k), 8);
+        v = __builtin_bswap64(v);
+        std::memcpy(&d.da[static_cast<size_t>(k)], &v, 8);
+      }
+      c.p += 8 * static_cast<size_t>(n);
       if (!x.nested && (x.entryFlags & DE_EXT1) && writerAtLeast(f, "3.5-1q")) {
         if (c.u1() == 1 && c.need(n)) {
           d.spec.assign(c.p, c.p + n);
@@ -569,7 +607,7 @@ int writeBody(RecOut& o, int v, const void* record, int top, int mode, unsigned*
       o.i4(head->flags);
       int n = r->pt ? r->size : 0;
       o.i4(n);
-      for (int k = 0; k < n; k++) o.i4(r->pt[k]);
+      o.i4s(r->pt, n);
       return 1;
     }
     case WD_RARRAY: {
@@ -577,7 +615,7 @@ int writeBody(RecOut& o, int v, const void* record, int top, int mode, unsigned*
       o.i4(head->flags);
       int n = r->pt ? r->size : 0;
       o.i4(n);
-      for (int k = 0; k < n; k++) o.f8(r->pt[k]);
+      o.f8s(r->pt, n);
       if (top) {
         *entryFlags |= DE_EXT1;
         o.u1(r->spec ? 1 : 0);
@@ -734,7 +772,9 @@ long wrBinaryVar(int kind, void* variable, S_VKBNFILE* f, int top, S_OB_* object
     frame.i4(kind);
     frame.text(entryName ? entryName : "");
   }
-  std::string bytes = frame.b + o.b;
+  // Top-level records have no frame: their body is written as it is.
+  if (!top) frame.b += o.b;
+  const std::string& bytes = top ? o.b : frame.b;
   if (!wrbin(f, bytes.data(), static_cast<long long>(bytes.size()))) return 0;
   if (top) {
     if (!addDirEntry(fileKind, entryName, f, static_cast<int>(at), static_cast<int>(o.b.size()), flags)) return 0;
