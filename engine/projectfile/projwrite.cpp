@@ -29,6 +29,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/guistate.h"
+#include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/lineedit_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -451,7 +452,8 @@ int vkWriteBinary(int mode, unsigned long long flags) {
   bool toStdout = gecmop(cm_stdout) != 0;
   std::string file, shown;
   if (toStdout) {
-    if (isatty(STDOUT_FILENO)) return 1;  // nothing to list binary items with yet
+    // On a terminal the savable items would be listed instead: not built.
+    if (isatty(STDOUT_FILENO)) return notSupported();
     KivString t = KivDir::tempFileName("tmbin", KivDir::temporary(), false);
     if (t.isNull()) return wrer("cannot create temporary file\b");
     file = t.c_str();

@@ -21,6 +21,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
+#include "engine/shell/guistate.h"
 #include "engine/shell/lexer.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -444,6 +445,47 @@ TEST_F(ProjWriteTest, AutoWritesEverythingOrNothing) {
   EXPECT_NE((testing::internal::GetCapturedStderr() + testshell::drain(err)).find(" in autosave to " + bad),
             std::string::npos);
   EXPECT_FALSE(fileExists(bad));
+}
+
+// What a group leaves out: names of the writer's exclude list, arrays
+// flagged 1 or 0x40, and with "select" the arrays not marked selected.
+TEST_F(ProjWriteTest, FiltersOfTheGroups) {
+  run("ia = {1}\nib = {2}\nPROPDISTRIB = {3}\nic = {4}\nid = {5}\n");
+  value<S_VAIIAY>("ic", WD_IARRAY)->flags |= 1;
+  value<S_VAIIAY>("id", WD_IARRAY)->flags |= 0x40;
+  value<S_VAIIAY>("ib", WD_IARRAY)->flags |= VA_SELECTED;
+  const struct {
+    const char* words;
+    std::vector<std::string> names;
+  } cases[] = {{"iarray", {"ia", "ib"}}, {"iarray select", {"ib"}}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(write(std::string(c.words) + " \"f.vkb\""), 1) << reported;
+    std::vector<std::string> names;
+    for (const Entry& e : walk(file("f.vkb"))) names.push_back(e.name);
+    EXPECT_EQ(names, c.names) << c.words;
+  }
+}
+
+// Window parameters: without a desktop window only when parameters read
+// from a project still wait; with one for "all" or gui=<value>.
+TEST_F(ProjWriteTest, WindowParametersRecord) {
+  const struct {
+    int desktop;
+    bool pending;
+    const char* words;
+    bool written;
+  } cases[] = {{0, false, "all", false}, {0, true, "all", true},       {0, true, "integer", false},
+               {1, false, "all", true},  {1, false, "gui=yes", true}, {1, false, "gui=yes system", false}};
+  for (const auto& c : cases) {
+    vkDesktopWindow = c.desktop;
+    guiParamsToSet.pending = c.pending;
+    ASSERT_EQ(write(std::string(c.words) + " \"g.vkb\""), 1) << c.words << reported;
+    bool found = false;
+    for (const Entry& e : walk(file("g.vkb"))) found = found || (e.kind == 46 && e.name == "guiparams");
+    EXPECT_EQ(found, c.written) << c.words << " desktop " << c.desktop;
+  }
+  vkDesktopWindow = 0;
+  guiParamsToSet.pending = false;
 }
 
 }  // namespace projwrite_test
