@@ -466,6 +466,28 @@ TEST_F(ProjWriteTest, FiltersOfTheGroups) {
   }
 }
 
+// stdout: the project goes through a temporary file to the standard
+// output, which then holds a whole container; the file is removed.
+TEST_F(ProjWriteTest, StdoutGetsTheWholeContainer) {
+  run("k = 3\n");
+  testing::internal::CaptureStdout();
+  int r = write("all stdout");
+  std::string bytes = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(r, 1) << reported;
+  EXPECT_EQ(printed, " Info> 2 vek shell objects saved to stdout\n");
+  std::vector<Entry> e = walk(bytes);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[1].name, "k");
+  EXPECT_EQ(system(("ls " + home + "/tmbin* >/dev/null 2>&1").c_str()), 256 * 2);
+}
+
+// The write verb stays closed: no command line reaches the writer.
+TEST_F(ProjWriteTest, TheWriteVerbStaysClosed) {
+  run("write binary all \"closed.vkb\"\n");
+  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
+  EXPECT_FALSE(fileExists(home + "/closed.vkb"));
+}
+
 // Window parameters: without a desktop window only when parameters read
 // from a project still wait; with one for "all" or gui=<value>.
 TEST_F(ProjWriteTest, WindowParametersRecord) {
