@@ -745,12 +745,12 @@ void* rdNestedRecord(BinCursor& c, const S_VKBNFILE* f, const char* owner, int i
 
 long wrBinaryVar(int kind, void* variable, S_VKBNFILE* f, int top, S_OB_* object, int embed,
                  S_OB_** objects, int mode, unsigned long long objectFlags) {
-  (void)objects;
-  if (kind == 37 || kind == 39) return wrObjectRecords(kind, variable, f, object, mode, objectFlags);
+  (void)object, (void)objects, (void)objectFlags;
   if (kind == 26 || kind == 27) {
     wrer("binary write is not implemented for '%s'\n", kindWord(kind));
     return 0;
   }
+  if (kind == 37 || kind == 39) return wrObjectRecords(kind, variable, f, object, mode, objectFlags);
   RecOut o;
   unsigned flags = 0;
   const char* entryName = nullptr;
