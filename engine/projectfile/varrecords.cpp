@@ -89,6 +89,30 @@ int writerAtLeast(const S_VKBNFILE* f, const char* v) { return std::strcmp(f->ve
 
 namespace varrecords {
 
+// An element block decoded straight into the heap block the record will
+// own, so that a big array is copied once.
+template <typename T>
+struct Block {
+  T* p = nullptr;
+  size_t n = 0;
+  Block() = default;
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  ~Block() { std::free(p); }
+  bool alloc(size_t count, const char* type) {
+    n = count;
+    if (!count) return true;
+    p = static_cast<T*>(vkNNew(sizeof(T), static_cast<long long>(count), type, __FILE__, __LINE__));
+    return p != nullptr;
+  }
+  bool empty() const { return n == 0; }
+  T* take() {
+    T* q = p;
+    p = nullptr;
+    return q;
+  }
+};
+
 // A value decoded from a body, before it is stored.
 struct Decoded {
   unsigned flags = 0;
@@ -98,8 +122,8 @@ struct Decoded {
   std::string s;
   int extra = 0;
   bool hasExtra = false;
-  std::vector<int> ia;
-  std::vector<double> da;
+  Block<int> ia;
+  Block<double> da;
   std::vector<unsigned char> spec;
   bool hasSpec = false;
   std::vector<std::string> sa;
@@ -170,11 +194,11 @@ bool decode(BinCursor& c, const S_RECCTX& x, int v, unsigned long long options, 
     case WD_IARRAY: {
       d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
       int n = c.count(4);
-      d.ia.resize(static_cast<size_t>(n));
+      if (!d.ia.alloc(static_cast<size_t>(n), "Int32")) return c.fail();
       for (int k = 0; k < n; k++) {
         uint32_t v;
         std::memcpy(&v, c.p + 4 * static_cast<size_t>(k), 4);
-        d.ia[static_cast<size_t>(k)] = static_cast<int>(__builtin_bswap32(v));
+        d.ia.p[k] = static_cast<int>(__builtin_bswap32(v));
       }
       c.p += 4 * static_cast<size_t>(n);
       break;
@@ -182,12 +206,12 @@ bool decode(BinCursor& c, const S_RECCTX& x, int v, unsigned long long options, 
     case WD_RARRAY: {
       d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
       int n = c.count(8);
-      d.da.resize(static_cast<size_t>(n));
+      if (!d.da.alloc(static_cast<size_t>(n), "double")) return c.fail();
       for (int k = 0; k < n; k++) {
         uint64_t v;
         std::memcpy(&v, c.p + 8 * static_cast<size_t>(k), 8);
         v = __builtin_bswap64(v);
-        std::memcpy(&d.da[static_cast<size_t>(k)], &v, 8);
+        std::memcpy(&d.da.p[k], &v, 8);
       }
       c.p += 8 * static_cast<size_t>(n);
       if (!x.nested && (x.entryFlags & DE_EXT1) && writerAtLeast(f, "3.5-1q")) {
@@ -314,26 +338,20 @@ int store(void* record, int v, Decoded& d, unsigned long long options, S_VAPTAY*
     }
     case WD_IARRAY: {
       S_VAIIAY* r = static_cast<S_VAIIAY*>(record);
-      int* p = copyBlock(d.ia, "Int32");
-      if (!d.ia.empty() && !p) return 0;
       std::free(r->pt);
-      r->pt = p;
-      r->size = static_cast<int>(d.ia.size());
+      r->size = static_cast<int>(d.ia.n);
+      r->pt = d.ia.take();
       break;
     }
     case WD_RARRAY: {
       S_VADBAY* r = static_cast<S_VADBAY*>(record);
-      double* p = copyBlock(d.da, "double");
       unsigned char* spec = d.hasSpec ? copyBlock(d.spec, "char") : nullptr;
-      if ((!d.da.empty() && !p) || (d.hasSpec && !d.spec.empty() && !spec)) {
-        std::free(p);
-        return 0;
-      }
+      if (d.hasSpec && !d.spec.empty() && !spec) return 0;
       std::free(r->pt);
       std::free(r->spec);
-      r->pt = p;
+      r->size = static_cast<int>(d.da.n);
+      r->pt = d.da.take();
       r->spec = spec;
-      r->size = static_cast<int>(d.da.size());
       break;
     }
     case WD_SARRAY: {
