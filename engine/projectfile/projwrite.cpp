@@ -27,6 +27,7 @@
 #include "engine/projectfile/projectfile_services.h"
 #include "engine/projectfile/records.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/exprwords.h"  // unlinkWord
 #include "engine/shell/gfstate.h"
 #include "engine/shell/guistate.h"
 #include "engine/shell/interp_pending.h"  // notSupported
@@ -430,6 +431,20 @@ const char kSyntax[] =
     "page|preference|rarray|real|sarray|sequence|slide|string|table|tree|\n    Options: "
     "append,auto,comment,delete,key=<s_pass>,preview,read (r-only),select,system\n";
 
+// The file: the last string word, or a bare word that ends the command
+// (write binary all f.vkb); "vek.vkb" without either.
+std::string fileArgument() {
+  if (const char* s = gelsst(nullptr)) return s;
+  S_CMWD* last = nullptr;
+  for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next) last = w;
+  if (last && last->type == WD_UNKNOWN && last->value && last->prev && last->prev->type != WD_OPTION) {
+    std::string text = static_cast<const char*>(last->value);
+    unlinkWord(last);
+    return text;
+  }
+  return "vek.vkb";
+}
+
 // The name with the project extension when it has none.
 std::string withExtension(const char* name) {
   std::string file = name;
@@ -459,8 +474,7 @@ int vkWriteBinary(int mode, unsigned long long flags) {
     file = t.c_str();
     shown = "stdout";
   } else {
-    const char* name = gelsst("vek.vkb");
-    file = withExtension(name ? name : "vek.vkb");
+    file = withExtension(fileArgument().c_str());
     shown = file;
   }
   if (sh->projectLock & 0x4) return wrer("Can not write in read-only mode");
@@ -485,7 +499,11 @@ int vkWriteBinary(int mode, unsigned long long flags) {
   bool wantPreview = gecmop(cm_preview) != 0;
   bool all = gecmop(cm_all) != 0;
   bool readOnly = gecmop(cm_read) != 0;
-  const char* key = geopst(cm_key);
+  std::string keyText;
+  const char* key = nullptr;
+  if (const char* k = geopst(cm_key)) keyText = k, key = keyText.c_str();
+  // A bare word after key= is the password as typed.
+  else if (S_CMWD* w = geopar(cm_key, WD_UNKNOWN)) keyText = static_cast<const char*>(w->value), key = keyText.c_str();
   bool select = gecmop(cm_select) || gecmop(cm_selection);
   bool sequence = fncmop(cm_sequence) != 0;
   if (wantPreview) preview(&f);

@@ -293,7 +293,10 @@ TEST_F(ProjWriteTest, ArgumentsThatAreNoVariables) {
 // writable, a session that reads the file is read-only.
 TEST_F(ProjWriteTest, KeyReadMakesAReadOnlyFile) {
   run("k = 1\n");
-  ASSERT_EQ(write("all key=\"pw\" read \"k.vkb\""), 1) << reported;
+  // The password as a bare word, as a line would give it.
+  ASSERT_EQ(write("all key=pw read k.vkb"), 1) << reported;
+  EXPECT_EQ(reported, "");
+  EXPECT_STREQ(sh->projectLockText, "pw");
   std::string bytes = file("k.vkb");
   EXPECT_EQ(be(bytes, 0, 4), 0x03C11BEBu);
   std::vector<Entry> entries = walk(bytes);
