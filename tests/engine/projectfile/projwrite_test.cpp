@@ -271,6 +271,24 @@ TEST_F(ProjWriteTest, KeywordsChooseTheirGroup) {
   }
 }
 
+// "system" saves the system variables of a group instead of the user's.
+TEST_F(ProjWriteTest, SystemWritesTheSystemVariables) {
+  run("k = 5\n");
+  ASSERT_EQ(write("integer system \"s.vkb\""), 1) << reported;
+  std::vector<Entry> e = walk(file("s.vkb"));
+  int expectedCount = 0;
+  for (int i = 0; i < sh->nSysIntegers; i++) expectedCount += sh->vaii[i].name[0] && !(sh->vaii[i].flags & 0x40) ? 1 : 0;
+  EXPECT_GT(e.size(), 0u);
+  EXPECT_LE(static_cast<int>(e.size()), expectedCount);
+  for (const Entry& x : e) {
+    EXPECT_EQ(x.kind, 7);
+    EXPECT_NE(x.name, "k");
+    int index = -1;
+    fnimna(x.name.c_str(), &index);
+    EXPECT_LT(index, sh->nSysIntegers) << x.name;
+  }
+}
+
 // Arguments that are not variables are passed over with a warning.
 TEST_F(ProjWriteTest, ArgumentsThatAreNoVariables) {
   const struct {
@@ -317,6 +335,24 @@ TEST_F(ProjWriteTest, KeyReadMakesAReadOnlyFile) {
   EXPECT_EQ(write("all \"x.vkb\""), 0);
   EXPECT_NE(reported.find("Can not write in read-only mode"), std::string::npos) << reported;
   EXPECT_FALSE(fileExists(home + "/x.vkb"));
+}
+
+// A new password for a project that has another one needs the old one;
+// the embedded shell's question is answered empty, so the save fails and
+// the old password stays.
+TEST_F(ProjWriteTest, ADifferentPasswordNeedsTheOldOne) {
+  sh->projectLock = 0x2;
+  sh->projectLockText = msncpy("old", -1);
+  sh->embedded = 1;
+  EXPECT_EQ(write("all key=\"new\" \"d.vkb\""), 0);
+  sh->embedded = 0;
+  EXPECT_NE(reported.find(" illegal password."), std::string::npos) << reported;
+  EXPECT_NE(reported.find("[3679] in binary write to d.vkb"), std::string::npos) << reported;
+  EXPECT_STREQ(sh->projectLockText, "old");
+  // The failed save still leaves a closed container.
+  EXPECT_EQ(walk(file("d.vkb")).size(), 0u);
+  // The same password needs no question.
+  ASSERT_EQ(write("all key=\"old\" \"d.vkb\""), 1) << reported;
 }
 
 // A shell whose project carries a password writes magic 0x03C11BEB and the
