@@ -14,6 +14,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -181,6 +182,9 @@ int rdSystemPreferences() {
 bool restorePreferenceDefault(const KivString& name) {
   auto it = sysPreferencesDefaults.find(name);
   if (it == sysPreferencesDefaults.end() || it.value().isNull()) return false;
+  // A page's script may not change the settings that name programs,
+  // directories or files: restoring them is changing them.
+  if (pageInput() && isProgramSetting(name.c_str())) return false;
   int type = 0;
   void* record = fnimnaValue(name.c_str(), &type);
   if (!record || !prefdefaults::covered(type)) return false;

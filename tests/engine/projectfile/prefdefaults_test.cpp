@@ -109,6 +109,19 @@ TEST_F(PrefDefaultsTest, WhatIsNotRestored) {
   EXPECT_FALSE(restorePreferenceDefault(KivString("no.such.name")));
 }
 
+// A page's script cannot put back the settings that name programs or
+// directories; it may restore the others.
+TEST_F(PrefDefaultsTest, PageInputKeepsProgramSettings) {
+  ASSERT_TRUE(sysPreferencesDefaults.contains(KivString("s_tempDir")));
+  run("s_tempDir = \"/somewhere/else\"\n");
+  sh->autoStartup = 1;
+  EXPECT_FALSE(restorePreferenceDefault(KivString("s_tempDir")));
+  sh->autoStartup = 0;
+  EXPECT_STREQ(value<S_VAST>("s_tempDir", WD_STRING)->vu, "/somewhere/else");
+  EXPECT_TRUE(restorePreferenceDefault(KivString("s_tempDir")));
+  EXPECT_STRNE(value<S_VAST>("s_tempDir", WD_STRING)->vu, "/somewhere/else");
+}
+
 // The plug-in takes no snapshot: restoring all finds nothing.
 TEST_F(PrefDefaultsTest, ThePlugInHasNoSnapshot) {
   KivMap<KivString, KivVariant> kept = sysPreferencesDefaults;
