@@ -26,8 +26,9 @@
 #include "engine/objects/objloops.h"
 #include "engine/projectfile/projread.h"
 #include "engine/shell/cmwords.h"
+#include "engine/projectfile/autosave.h"
+#include "engine/projectfile/projlist.h"  // vkListBinary
 #include "engine/shell/interp_pending.h"
-#include "engine/shell/list_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/tablecols.h"
@@ -249,7 +250,8 @@ int table(const S_READCTX& c) {
 int binary() {
   if (gecmop(cm_list)) return vkListBinary(0);
   if (gecmop(cm_auto)) {
-    if (gecmop(cm_last) || gecmop(cm_problem)) return notSupported();
+    if (gecmop(cm_last)) return restoreLastAutosave();
+    if (gecmop(cm_problem)) return checkRestoreCrashedAutosave();
     return 0;
   }
   const char* key = geopst(cm_key);

@@ -12,7 +12,8 @@
 #include "engine/objects/modelcmd_services.h"  // for vkge, vkcoat, atst
 #include "engine/objects/objloops.h"           // for vknoob, vknoVEK
 #include "engine/objects/selslots.h"           // for obFirstAtom, V_*, atomCode
-#include "engine/projectfile/projectfile_services.h"  // for fixDB, vkFixVersionVek_3_4
+#include "engine/projectfile/projectfile_services.h"  // for fixDB
+#include "engine/projectfile/projlist.h"              // for vkFixVersionVek_3_4
 #include "engine/shell/cmwords.h"
 #include "engine/objects/grob.h"            // fixGrobNormals
 #include "engine/shell/interp_pending.h"  // declares vkFix, vkUnfix; compileLists

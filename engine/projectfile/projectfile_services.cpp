@@ -1,7 +1,7 @@
 // What the interpreter needs of the binary project file and session
-// persistence that its families have not built yet: rdSystemPreferences,
-// which keeps the start-up choices of the system preferences for a later
-// restore, the index signatures, and the slide family's least forms.
+// persistence that its families have not built yet: the off-screen renderer
+// of the project preview, the index signatures, and the slide family's
+// least forms.
 #include "engine/projectfile/projectfile_services.h"
 
 #include <cctype>   // for toupper
@@ -9,23 +9,16 @@
 #include <cstring>
 #include <string>
 
+#include "base/kivstring.h"
 #include "engine/shell/guistate.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/vkalloc.h"
 
-int rdSystemPreferences() {
-  int n = sh->nSysPreferences;
-  free(sh->defaultPreferences);
-  sh->defaultPreferences = NULL;
-  if (n <= 0) return 1;
-  int* saved = NNEW(int, n);
-  if (!saved) return 0;
-  for (int i = 0; i < n; i++) saved[i] = sh->vapref[i].current;
-  sh->defaultPreferences = saved;
-  return 1;
-}
+// The off-screen renderer of the capture family; replaced when the owner
+// lands (graphics/), weak so that the real one wins where it is linked.
+__attribute__((weak)) KivString renderGlAsPng(int, int, bool, bool) { return KivString(); }
 
 // ---- least forms of the slide family for programs without the display: a
 // kind-46 block is kept as it came. Weak, so that graphics/slidebin.cpp's
@@ -65,7 +58,6 @@ __attribute__((weak)) bool parray_is_system_default(const char* name) {
 }
 
 int fixDB() { return notSupported(); }
-int vkFixVersionVek_3_4() { return notSupported(); }
 namespace projectfile_services {
 
 // The signature bit of the triple starting at p, modulo bits.

@@ -5,10 +5,11 @@
 #ifndef VKB_ENGINE_PROJECTFILE_PROJECTFILE_SERVICES_H
 #define VKB_ENGINE_PROJECTFILE_PROJECTFILE_SERVICES_H
 
-// Saves the current choice of every system preference of the current shell
-// as its default (sh->defaultPreferences); called at start-up when the shell
-// is not embedded. Returns 1, or 0 after the allocation message.
-int rdSystemPreferences();
+// The scene rendered off screen as width x height PNG bytes (the
+// capture family; its least form here gives the null string, and no
+// preview is written).
+class KivString;
+KivString renderGlAsPng(int width, int height, bool smooth, bool transparent);
 
 // Least forms of the slide family (GUI parameters blocks and the standard
 // parrays), which replaces them: a kind-46 block is kept as opaque bytes.
@@ -19,11 +20,9 @@ void guiparams_free(S_GUIPARAMS_* params);
 // True for "layouts.slides", "slideshow.slides" and "album".
 bool parray_is_system_default(const char* name);
 
-// The fix index command (repair of a database index file) and the fix
-// version command (upgrade of version 3.4 project contents). Not built:
+// The fix index command (repair of a database index file). Not built:
 // "[2796] not supported in this configuration", 0.
 int fixDB();
-int vkFixVersionVek_3_4();
 // Text signatures of database index files: for every run of three
 // upper-cased characters c1 c2 c3 the bit (c3 + 841 c1 + 29 c2) mod 32
 // (mod 64 for the two-word form, word 0 holding bits 0 to 31) is set; 0

@@ -47,6 +47,13 @@ void* rdNestedRecord(BinCursor& c, const S_VKBNFILE* f, const char* owner, int i
 long wrBinaryVar(int kind, void* variable, S_VKBNFILE* f, int top, S_OB_* object, int embed,
                  S_OB_** objects, int mode, unsigned long long objectFlags);
 
+// The molecular-object records (kinds 37 and 39,
+// engine/projectfile/projwrite_objects.cpp): the one object given, or the
+// objects marked in the selection's slot, one record and entry each. The
+// bytes written (1 when the slot marks no object), 0 on failure.
+long wrObjectRecords(int kind, const void* selection, S_VKBNFILE* f, S_OB_* object, int mode,
+                     unsigned long long objectFlags);
+
 // ---- shared by the kind families (engine/projectfile/*records.cpp)
 
 // The container a record comes from and how it is framed.
@@ -67,6 +74,9 @@ struct RecOut {
   void i8(long long v) { be(static_cast<unsigned long long>(v), 8); }
   void f4(float v);
   void f8(double v);
+  // n elements at once (arrays).
+  void i4s(const int* p, int n);
+  void f8s(const double* p, int n);
   // A text field: n counts the NUL; null gives n = 0.
   void text(const char* s);
 };

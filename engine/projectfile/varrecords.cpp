@@ -4,6 +4,7 @@
 // matrix, preference, named selections, parray) with their writers. A body
 // is decoded in full before anything in the shell changes, so a damaged
 // record leaves the shell as it was.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -41,6 +42,30 @@ void RecOut::f8(double v) {
   be(bits, 8);
 }
 
+// Blocks of array elements: one resize and the bytes of every element
+// reversed in place, not a call per value.
+void RecOut::i4s(const int* p, int n) {
+  size_t at = b.size();
+  b.resize(at + 4 * static_cast<size_t>(n));
+  char* o = &b[at];
+  for (int k = 0; k < n; k++, o += 4) {
+    uint32_t v = __builtin_bswap32(static_cast<uint32_t>(p[k]));
+    std::memcpy(o, &v, 4);
+  }
+}
+
+void RecOut::f8s(const double* p, int n) {
+  size_t at = b.size();
+  b.resize(at + 8 * static_cast<size_t>(n));
+  char* o = &b[at];
+  for (int k = 0; k < n; k++, o += 8) {
+    uint64_t v;
+    std::memcpy(&v, &p[k], 8);
+    v = __builtin_bswap64(v);
+    std::memcpy(o, &v, 8);
+  }
+}
+
 void RecOut::text(const char* s) {
   if (!s) return i4(0);
   size_t n = std::strlen(s);
@@ -64,6 +89,30 @@ int writerAtLeast(const S_VKBNFILE* f, const char* v) { return std::strcmp(f->ve
 
 namespace varrecords {
 
+// An element block decoded straight into the heap block the record will
+// own, so that a big array is copied once.
+template <typename T>
+struct Block {
+  T* p = nullptr;
+  size_t n = 0;
+  Block() = default;
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  ~Block() { std::free(p); }
+  bool alloc(size_t count, const char* type) {
+    n = count;
+    if (!count) return true;
+    p = static_cast<T*>(vkNNew(sizeof(T), static_cast<long long>(count), type, __FILE__, __LINE__));
+    return p != nullptr;
+  }
+  bool empty() const { return n == 0; }
+  T* take() {
+    T* q = p;
+    p = nullptr;
+    return q;
+  }
+};
+
 // A value decoded from a body, before it is stored.
 struct Decoded {
   unsigned flags = 0;
@@ -73,8 +122,8 @@ struct Decoded {
   std::string s;
   int extra = 0;
   bool hasExtra = false;
-  std::vector<int> ia;
-  std::vector<double> da;
+  Block<int> ia;
+  Block<double> da;
   std::vector<unsigned char> spec;
   bool hasSpec = false;
   std::vector<std::string> sa;
@@ -145,13 +194,26 @@ bool decode(BinCursor& c, const S_RECCTX& x, int v, unsigned long long options, 
     case WD_IARRAY: {
       d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
       int n = c.count(4);
-      for (int k = 0; k < n && c.ok; k++) d.ia.push_back(c.i4());
+      if (!d.ia.alloc(static_cast<size_t>(n), "Int32")) return c.fail();
+      for (int k = 0; k < n; k++) {
+        uint32_t v;
+        std::memcpy(&v, c.p + 4 * static_cast<size_t>(k), 4);
+        d.ia.p[k] = static_cast<int>(__builtin_bswap32(v));
+      }
+      c.p += 4 * static_cast<size_t>(n);
       break;
     }
     case WD_RARRAY: {
       d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
       int n = c.count(8);
-      for (int k = 0; k < n && c.ok; k++) d.da.push_back(c.f8());
+      if (!d.da.alloc(static_cast<size_t>(n), "double")) return c.fail();
+      for (int k = 0; k < n; k++) {
+        uint64_t v;
+        std::memcpy(&v, c.p + 8 * static_cast<size_t>(k), 8);
+        v = __builtin_bswap64(v);
+        std::memcpy(&d.da.p[k], &v, 8);
+      }
+      c.p += 8 * static_cast<size_t>(n);
       if (!x.nested && (x.entryFlags & DE_EXT1) && writerAtLeast(f, "3.5-1q")) {
         if (c.u1() == 1 && c.need(n)) {
           d.spec.assign(c.p, c.p + n);
@@ -276,26 +338,20 @@ int store(void* record, int v, Decoded& d, unsigned long long options, S_VAPTAY*
     }
     case WD_IARRAY: {
       S_VAIIAY* r = static_cast<S_VAIIAY*>(record);
-      int* p = copyBlock(d.ia, "Int32");
-      if (!d.ia.empty() && !p) return 0;
       std::free(r->pt);
-      r->pt = p;
-      r->size = static_cast<int>(d.ia.size());
+      r->size = static_cast<int>(d.ia.n);
+      r->pt = d.ia.take();
       break;
     }
     case WD_RARRAY: {
       S_VADBAY* r = static_cast<S_VADBAY*>(record);
-      double* p = copyBlock(d.da, "double");
       unsigned char* spec = d.hasSpec ? copyBlock(d.spec, "char") : nullptr;
-      if ((!d.da.empty() && !p) || (d.hasSpec && !d.spec.empty() && !spec)) {
-        std::free(p);
-        return 0;
-      }
+      if (d.hasSpec && !d.spec.empty() && !spec) return 0;
       std::free(r->pt);
       std::free(r->spec);
-      r->pt = p;
+      r->size = static_cast<int>(d.da.n);
+      r->pt = d.da.take();
       r->spec = spec;
-      r->size = static_cast<int>(d.da.size());
       break;
     }
     case WD_SARRAY: {
@@ -569,7 +625,7 @@ int writeBody(RecOut& o, int v, const void* record, int top, int mode, unsigned*
       o.i4(head->flags);
       int n = r->pt ? r->size : 0;
       o.i4(n);
-      for (int k = 0; k < n; k++) o.i4(r->pt[k]);
+      o.i4s(r->pt, n);
       return 1;
     }
     case WD_RARRAY: {
@@ -577,7 +633,7 @@ int writeBody(RecOut& o, int v, const void* record, int top, int mode, unsigned*
       o.i4(head->flags);
       int n = r->pt ? r->size : 0;
       o.i4(n);
-      for (int k = 0; k < n; k++) o.f8(r->pt[k]);
+      o.f8s(r->pt, n);
       if (top) {
         *entryFlags |= DE_EXT1;
         o.u1(r->spec ? 1 : 0);
@@ -712,6 +768,7 @@ long wrBinaryVar(int kind, void* variable, S_VKBNFILE* f, int top, S_OB_* object
     wrer("binary write is not implemented for '%s'\n", kindWord(kind));
     return 0;
   }
+  if (kind == 37 || kind == 39) return wrObjectRecords(kind, variable, f, object, mode, objectFlags);
   RecOut o;
   unsigned flags = 0;
   const char* entryName = nullptr;
@@ -733,7 +790,9 @@ long wrBinaryVar(int kind, void* variable, S_VKBNFILE* f, int top, S_OB_* object
     frame.i4(kind);
     frame.text(entryName ? entryName : "");
   }
-  std::string bytes = frame.b + o.b;
+  // Top-level records have no frame: their body is written as it is.
+  if (!top) frame.b += o.b;
+  const std::string& bytes = top ? o.b : frame.b;
   if (!wrbin(f, bytes.data(), static_cast<long long>(bytes.size()))) return 0;
   if (top) {
     if (!addDirEntry(fileKind, entryName, f, static_cast<int>(at), static_cast<int>(o.b.size()), flags)) return 0;

@@ -23,6 +23,8 @@
 #include "engine/shell/cmloop.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/delete.h"
+#include "engine/projectfile/prefdefaults.h"  // vkRestorePreference
+#include "engine/projectfile/projlist.h"      // vkCompress
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/redefine.h"

@@ -129,7 +129,6 @@ int seqInAli(const S_VASE* sequence) {
 
 int vkAlign() { return notSupported(); }
 int vkAssign() { return notSupported(); }
-int vkCompress() { return notSupported(); }
 int vkCrypt() { return notSupported(); }
 __attribute__((weak)) int vkDisplay() { return notSupported(); }
 int vkEdit() { return notSupported(); }
@@ -184,7 +183,6 @@ int vkQueryDravex() { return notSupported(); }
 int vkRandomize() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }
-int vkRestorePreference() { return notSupported(); }
 int vkRestore() { return notSupported(); }
 int vkStrip() { return notSupported(); }
 int vkClearPatternChemical() { return notSupported(); }

@@ -155,7 +155,6 @@ int seqInAli(const S_VASE* sequence);
 // ---- command handlers of later subsystems: 2796 each
 int vkAlign();
 int vkAssign();
-int vkCompress();
 int vkCrypt();
 int vkDisplay();
 int vkEdit();
@@ -219,9 +218,8 @@ int redoLigandPop(const char* name);
 int undoLigandPop(const char* name);
 #include "engine/shell/renamecmd.h"  // vkRename
 // Renames an object or variable in every slide (the slide library's;
-// replaced when the owner lands: the weak stand-in renames nothing, 0).
+// programs without the display link a weak one that renames nothing, 0).
 int rename_in_slides(const char* oldName, const char* newName);
-int vkRestorePreference();
 int vkRestore();
 int vkStrip();
 int vkClearPatternChemical();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/projectfile/autosave.h"  // renameAutosaveOnCrash
 #include "engine/shell/flow.h"
 #include "engine/shell/macro.h"
 #include "engine/shell/messages.h"
@@ -176,8 +177,10 @@ void vkCrashExit(const char* reason) {
   setLogical("l_info", 1);
   setLogical("l_confirm", 0);
   sh->historyMark = nullptr;  // the session writer takes the whole history
-  // No session writer or autosave file exists in the hosted engine: the
-  // crash file itself is not written.
+  // No session writer exists in the hosted engine: the crash file itself
+  // is not written. An autosave of this process becomes a crash file that
+  // the next session can restore.
+  renameAutosaveOnCrash();
   vxNo_seslog = 1;
   vkExitVEK(1);
 }

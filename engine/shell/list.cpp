@@ -16,6 +16,7 @@
 #include "engine/shell/delete.h"
 #include "engine/shell/cmwords.h"
 #include "engine/projectfile/comments.h"  // vkListBinaryComment
+#include "engine/projectfile/projlist.h"  // vkListBinary
 #include "engine/shell/list_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"

@@ -7,6 +7,5 @@ int lsStringLabels() { return 1; }
 __attribute__((weak)) int listFonts(unsigned long long) { return notSupported(); }
 int lsMolecules() { return notSupported(); }
 int lsResidues() { return notSupported(); }
-int vkListBinary(unsigned long long) { return notSupported(); }
 int vkListDravex() { return notSupported(); }
 int lsDatabase(int) { return 1; }

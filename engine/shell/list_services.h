@@ -13,9 +13,6 @@ int listFonts(unsigned long long options);
 // The molecule and residue listings with their show lines: [2796], 0.
 int lsMolecules();
 int lsResidues();
-// The contents of a binary project file: [2796], 0. The comments of one
-// are listed by vkListBinaryComment (engine/projectfile/comments.h).
-int vkListBinary(unsigned long long options);
 // The chemical database listing: [2796], 0.
 int vkListDravex();
 // The sequence databases found (0 and 1: the two kinds); none are known

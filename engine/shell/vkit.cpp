@@ -24,6 +24,7 @@
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/projectfile/prefdefaults.h"  // rdSystemPreferences
 #include "engine/projectfile/projectfile_services.h"
 #include "engine/sequence/sequence_variant.h"
 #include "engine/shell/arrayextra.h"

@@ -341,7 +341,6 @@ int deleteShell() {
   freeObjectTree();
   freeCifIndex();
   freeBlock(sh->vkshob);
-  freeBlock(sh->defaultPreferences);
   freeBlock(sh->projectLockText);
   freeBlock(sh->projectWriter);
   for (char*& text : sh->projectIdentity) freeBlock(text);

@@ -61,9 +61,10 @@ protected:
 
 TEST_F(FixTest, GuardsComeFirst) {
   const Script none[] = {
-      // The index and version repairs take the whole command, objects or not.
+      // The index repair and the version conversion take the whole command,
+      // objects or not.
       {"fix index\n", "", "[2796] not supported in this configuration"},
-      {"fix version\n", "", "[2796] not supported in this configuration"},
+      {"fix version\n", "", "wrong version."},
       {"fix\n", "", "[2764] object not found. Command skipped"},
       {"unfix\n", "", "[2764] object not found. Command skipped"},
   };

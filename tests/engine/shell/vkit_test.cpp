@@ -18,6 +18,7 @@
 #include "base/kivvariant.h"
 #include "base/ubinstream.h"
 #include "engine/objects/objmodel_services.h"
+#include "engine/projectfile/prefdefaults.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/optable.h"
@@ -425,13 +426,20 @@ TEST_F(VkitTest, UserNameFromEnvironment) {
 }
 
 TEST_F(VkitTest, PreferencesSavedOnlyWhenNotEmbedded) {
+  sysPreferencesDefaults.clear();
   ASSERT_EQ(start(false), 1) << output_;
-  ASSERT_NE(sh->defaultPreferences, nullptr);
-  for (int i = 0; i < sh->nSysPreferences; i++)
-    EXPECT_EQ(sh->defaultPreferences[i], sh->vapref[i].current) << sh->vapref[i].name;
+  int saved = 0;
+  for (int i = 0; i < sh->nSysPreferences; i++) {
+    if (!(sh->vapref[i].flags & 0x1000000)) continue;
+    saved++;
+    EXPECT_EQ(sysPreferencesDefaults[KivString(sh->vapref[i].name)].toInt(), sh->vapref[i].current)
+        << sh->vapref[i].name;
+  }
+  EXPECT_GT(saved, 0);
   deleteShell();
+  sysPreferencesDefaults.clear();
   ASSERT_EQ(start(true), 1) << output_;
-  EXPECT_EQ(sh->defaultPreferences, nullptr);
+  EXPECT_EQ(sysPreferencesDefaults.count(), 0);
   EXPECT_TRUE(output_.empty()) << output_;
 }
 
