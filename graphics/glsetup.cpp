@@ -283,6 +283,4 @@ int ginit() {
 
 // ---- renderer entry points ----
 
-int renderBackgroundImage() { return 1; }
-
 bool rockView() { return true; }

@@ -1,14 +1,19 @@
-// The least form of the texture loader of the image output subsystem:
-// gdk-pixbuf decodes the encoded bytes, the pixels go to the bound 2D
-// texture as RGBA rows, bottom row first.
+// Least forms of the image output subsystem: the texture loader
+// (gdk-pixbuf decodes the encoded bytes, the pixels go to the bound 2D
+// texture as RGBA rows, bottom row first) and the scene as PNG bytes
+// (the window read back by getScrImage, encoded by gdk-pixbuf).
 #include "graphics/image_services.h"
 
 #include <GL/gl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "base/kivimage.h"
+#include "base/kivstring.h"
+#include "graphics/scene.h"  // getScrImage
 
 bool gl_loadImageAsTexture2D(const KivImage& image, bool grid) {
   if (image.stringFields.size() <= KivImage::BytesSlot) return false;
@@ -41,4 +46,29 @@ bool gl_loadImageAsTexture2D(const KivImage& image, bool grid) {
   }
   g_object_unref(loader);
   return ok;
+}
+
+// Replaced when the off-screen renderer lands.
+__attribute__((weak)) KivString renderGlAsPng(int w, int h, bool, bool) {
+  KivString none("");
+  if (w <= 0 || h <= 0) return none;
+  int width = w, height = h;
+  unsigned char* rgb = nullptr;
+  if (!getScrImage(&width, &height, &rgb, 1, 0) || !rgb) return none;
+  // getScrImage delivers rows bottom first; a picture file starts at the top.
+  const size_t row = static_cast<size_t>(width) * 3;
+  std::vector<unsigned char> top(row * static_cast<size_t>(height));
+  for (int y = 0; y < height; y++)
+    memcpy(&top[static_cast<size_t>(y) * row], rgb + static_cast<size_t>(height - 1 - y) * row, row);
+  free(rgb);
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(top.data(), GDK_COLORSPACE_RGB, FALSE, 8, width,
+                                               height, static_cast<int>(row), nullptr, nullptr);
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  KivString png = none;
+  if (pixbuf && gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr))
+    png = KivString(buffer, static_cast<int>(size));
+  g_free(buffer);
+  if (pixbuf) g_object_unref(pixbuf);
+  return png;
 }

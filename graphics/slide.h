@@ -19,6 +19,7 @@
 class OBinStream;
 class IBinStream;
 struct S_GUIPARAMS_;
+struct S_VKSHELL_;
 
 // The placement of one album image as a background image.
 struct VekImageAttr {
@@ -225,6 +226,15 @@ public:
   // Every entry of objectViews, bucket by bucket, each in insertion order.
   template <class F>
   void eachView(F f) const { objectViews.forEach(f); }
+
+  // The slides of every slide parray of the shell (null: sh), in store
+  // and item order; their count; the first flagged current, with its
+  // position among all item slots before it.
+  static GVector<VekView*> listVekSlides(S_VKSHELL_* shell = nullptr);
+  static int countVekSlides(S_VKSHELL_* shell = nullptr);
+  static VekView* currentVekSlide(int* position);
+  // Whether the slide shows the item of that name.
+  bool nameUsedInSlide(const KivString& name) const;
 
   static bool writeGuiParams(OBinStream* s, const S_GUIPARAMS_* g);
   static bool readGuiParams(IBinStream* s, S_GUIPARAMS_* g);
