@@ -172,7 +172,7 @@ KivImage* placedImageAt(double x, double y, GF_RECT* rect) {
 }
 
 void setNumber(KivImage* image, int k, double v) {
-  if (image->doubleFields.size() < 6) image->doubleFields.resize(6, 0.0);
+  if (image->doubleFields.size() < 6) image->doubleFields.resizeDataSafe(6, 0.0);
   image->doubleFields.r(k) = v;
 }
 

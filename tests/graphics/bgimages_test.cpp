@@ -19,6 +19,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "graphics/glwindow.h"
 #include "graphics/images.h"
 #include "graphics/mousebind.h"
 #include "graphics/slide.h"
@@ -56,7 +57,7 @@ int scripted(int* x, int* y, unsigned* mask) {
   }
   *x = samples[nextSample].x;
   *y = samples[nextSample].y;
-  *mask = VKButton1Mask;
+  *mask = static_cast<unsigned>(VKButton1Mask);
   nextSample++;
   return 1;
 }
@@ -188,7 +189,7 @@ TEST_F(BgImages, SlideButtonsShowAndEnableBySlides) {
   EXPECT_TRUE(logo.isEnabled());
   EXPECT_FALSE(previous.isVisible());  // no slides
 
-  S_VAPTAY* show = slides("show", 1, 0, true);
+  S_VAPTAY* show = slides("deck", 1, 0, true);
   EXPECT_FALSE(previous.isVisible());  // one slide hides both
   EXPECT_FALSE(next.isVisible());
   EXPECT_FALSE(next.isEnabled());
