@@ -23,6 +23,7 @@
 #include "graphics/images.h"
 #include "graphics/mousebind.h"
 #include "graphics/redraw.h"
+#include "graphics/scene.h"  // inTileView
 #include "graphics/setview.h"
 
 namespace bgimages {
@@ -121,6 +122,8 @@ int slideshowCount() {
   return show ? show->size : 0;
 }
 
+GF_RECT rectInView(const KivImage& image, double scale, double W, double H);
+
 // Draws the quad of one image; texture coordinates crop in mode 1.
 void drawQuad(const GF_RECT& r, double s0, double s1, double t0, double t1) {
   const double x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
@@ -207,8 +210,11 @@ void dragStep(KivImage* image, const GF_RECT& r, int corner, double dx, double d
 using namespace bgimages;
 
 GF_RECT imageRectInWindow(const KivImage& image, double scale) {
+  return rectInView(image, scale, viewWidth(), viewHeight());
+}
+
+GF_RECT bgimages::rectInView(const KivImage& image, double scale, double W, double H) {
   const GF_RECT none = {0, 0, 0, 0};
-  const double W = viewWidth(), H = viewHeight();
   if (W <= 0 || H <= 0) return none;
   double e, n;
   scaledSize(image, scale, &e, &n);
@@ -256,12 +262,16 @@ void renderBackgroundImage_h(const KivImage& image, int texture, bool blend, boo
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
   double e, n;
   scaledSize(image, scale, &e, &n);
-  const GF_RECT r = imageRectInWindow(image, scale);
+  // A picture rendered in tiles places the image in the whole picture;
+  // each tile shows its part of it.
+  int totalW = W, totalH = H, tileX = 0, tileY = 0;
+  const bool tiled = inTileView(&totalW, &totalH, &tileX, &tileY);
+  const GF_RECT r = tiled ? rectInView(image, scale, totalW, totalH) : imageRectInWindow(image, scale);
   if (tw > 0 && th > 0 && e > 0 && n > 0 && r.w > 0 && r.h > 0) {
     double s0 = 0, s1 = 1, t0 = 0, t1 = 1;
     if (placement(image) == BG_PLAIN) {
       // Crop the image to the view's aspect, keeping its middle.
-      const double a = e / n, v = static_cast<double>(W) / H;
+      const double a = e / n, v = static_cast<double>(totalW) / totalH;
       if (a > v) {
         s0 = 0.5 - 0.5 * v / a;
         s1 = 0.5 + 0.5 * v / a;
@@ -270,7 +280,7 @@ void renderBackgroundImage_h(const KivImage& image, int texture, bool blend, boo
         t1 = 0.5 + 0.5 * a / v;
       }
     }
-    glTranslated(0, 0, z);
+    glTranslated(-tileX, -tileY, z);
     glEnable(GL_TEXTURE_2D);
     if (blend) {
       glEnable(GL_BLEND);
