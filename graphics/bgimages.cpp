@@ -252,6 +252,11 @@ void renderBackgroundImage_h(const KivImage& image, int texture, bool blend, boo
                              double z, double scale) {
   const int W = viewWidth(), H = viewHeight();
   if (W <= 0 || H <= 0 || texture < 0) return;
+  // Picking renders in feedback or selection mode: images are no part of
+  // the scene to pick (the overlays are hit-tested by their rectangles).
+  GLint renderMode = GL_RENDER;
+  glGetIntegerv(GL_RENDER_MODE, &renderMode);
+  if (renderMode != GL_RENDER) return;
   gl_setScreenPaintingCamera(GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT, W, H);
   static const float clear[4] = {0, 0, 0, 0};
   glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, clear);

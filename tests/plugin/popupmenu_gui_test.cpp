@@ -6,6 +6,7 @@
 // one of two grouped viewers turns both while a third stays put.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,16 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "engine/shell/pitem.h"
+#include "engine/shell/varstore.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+#include "base/kivmap.h"
+#include "graphics/slide.h"
+#include "plugin/instance.h"
 
 namespace popupmenu_gui_test {
 
@@ -190,6 +201,174 @@ TEST_F(MenuPage, AGroupTurnsTogether) {
   EXPECT_FALSE(b1.same(a1));  // the dragged viewer turned
   EXPECT_TRUE(b2.same(b1));   // its group member followed
   EXPECT_TRUE(b3.same(a3));   // the viewer outside the group stayed put
+}
+
+// ---- the menu in this process
+
+NPError noUrl(NPP, const char*, const char*) { return NPERR_NO_ERROR; }
+
+std::string labelOf(GtkWidget* item) {
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
+  return child && GTK_IS_LABEL(child) ? gtk_label_get_text(GTK_LABEL(child)) : "-";
+}
+
+std::vector<GtkWidget*> itemsOf(GtkWidget* menu) {
+  std::vector<GtkWidget*> items;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* l = children; l; l = l->next) items.push_back(GTK_WIDGET(l->data));
+  g_list_free(children);
+  return items;
+}
+
+std::string labels(GtkWidget* menu) {
+  std::string text;
+  for (GtkWidget* item : itemsOf(menu)) text += labelOf(item) + "|";
+  return text;
+}
+
+// The newest menu attached to nothing (the pop-up, not a submenu).
+GtkWidget* poppedMenu() {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l; l = l->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+    if (child && GTK_IS_MENU(child) && !gtk_menu_get_attach_widget(GTK_MENU(child)) &&
+        gtk_widget_get_mapped(GTK_WIDGET(l->data)))
+      found = child;
+  }
+  g_list_free(windows);
+  return found;
+}
+
+void pump() {
+  for (int i = 0; i < 50 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+}
+
+class MenuInProcess : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+    std::memset(&table, 0, sizeof table);
+    table.size = sizeof table;
+    table.version = 0x0013;
+    table.geturl = noUrl;
+    NPNFuncs = &table;
+    npps.reserve(4);
+  }
+  void TearDown() override {
+    for (NPP_t& p : npps)
+      if (p.pdata) NPP_Destroy(&p, nullptr);
+    NPNFuncs = nullptr;
+    pump();
+  }
+  VekPluginInstance* create() {
+    npps.push_back({nullptr, nullptr});
+    NPP_t& p = npps.back();
+    EXPECT_EQ(NPP_New(const_cast<char*>("application/x-orvanta-vkb"), &p, NP_EMBED, 0, nullptr,
+                      nullptr, nullptr),
+              NPERR_NO_ERROR);
+    return static_cast<VekPluginInstance*>(static_cast<nsPluginInstanceBase*>(p.pdata));
+  }
+  // Two named slides and one script in the viewer's shell.
+  static void fill(VekPluginInstance* v) {
+    v->lock(true);
+    int index = -1;
+    ASSERT_TRUE(mkshva("deck", WD_PARRAY, &index));
+    S_VAPTAY* p = &sh->vaptay[index];
+    p->itemKind = PT_SLIDE;
+    for (const char* name : {"first", "second"}) {
+      ASSERT_TRUE(NRENEW(p->pt, void*, static_cast<long long>(p->size) + 1));
+      VekView* slide = static_cast<VekView*>(pitem_make_default(PT_SLIDE));
+      if (slide->texts.size() < 1) slide->texts.append(KivString(""));
+      slide->texts.r(VekView::TextName) = KivString(name);
+      p->pt[p->size++] = slide;
+    }
+    v->unlock(true);
+    v->runScript(KivString("s_spin = \"rocking = 1\"\n"), -1, true);
+    v->lock(true);
+    for (int i = 0; i < sh->nStrings; ++i)
+      if (std::string(sh->vast[i].name) == "s_spin") sh->vast[i].flags |= VA_COMMAND_TEXT;
+    v->unlock(true);
+  }
+  NPNetscapeFuncs table;
+  std::vector<NPP_t> npps;
+};
+
+TEST_F(MenuInProcess, EntriesInOrderAndTheCallbackTakesItsRecord) {
+  VekPluginInstance* v = create();
+  fill(v);
+  v->PopupMenu(0, 0);
+  pump();
+  GtkWidget* menu = poppedMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(labels(menu),
+            "Slides|-|Scripts|-|Rocking|-|Center|-|Export As Image...|Load New File...|-|"
+            "About...|Visit vek.example.org|");
+  std::vector<GtkWidget*> top = itemsOf(menu);
+  GtkWidget* slides = gtk_menu_item_get_submenu(GTK_MENU_ITEM(top[0]));
+  ASSERT_NE(slides, nullptr);
+  EXPECT_EQ(labels(slides), "1 first|2 second|");
+  std::vector<GtkWidget*> entries = itemsOf(slides);
+  ASSERT_EQ(entries.size(), 2u);
+  // The current slide's entry is a checked check item, the others plain.
+  ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(entries[0]));
+  EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(entries[0])));
+  EXPECT_FALSE(GTK_IS_CHECK_MENU_ITEM(entries[1]));
+  EXPECT_EQ(labels(gtk_menu_item_get_submenu(GTK_MENU_ITEM(top[2]))), "s_spin|");
+
+  EXPECT_NE(g_object_get_data(G_OBJECT(entries[1]), "vek-menu-entry"), nullptr);
+  gtk_menu_item_activate(GTK_MENU_ITEM(entries[1]));
+  EXPECT_EQ(v->currentSlide, 1);
+  // The callback took and freed the record: a second activation is idle.
+  EXPECT_EQ(g_object_get_data(G_OBJECT(entries[1]), "vek-menu-entry"), nullptr);
+  v->currentSlide = 0;
+  gtk_menu_item_activate(GTK_MENU_ITEM(entries[1]));
+  EXPECT_EQ(v->currentSlide, 0);
+  // The script entry runs the variable marked.
+  gtk_menu_item_activate(GTK_MENU_ITEM(itemsOf(gtk_menu_item_get_submenu(GTK_MENU_ITEM(top[2])))[0]));
+  EXPECT_STREQ(v->getShellVar(KivString("rocking")).c_str(), "{\n \"rocking\": 1\n}");
+  // Closing the menu destroys it with the records never used.
+  gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+  pump();
+  EXPECT_EQ(poppedMenu(), nullptr);
+}
+
+TEST_F(MenuInProcess, AnEntryOfADestroyedViewerDoesNothing) {
+  VekPluginInstance* v = create();
+  v->PopupMenu(0, 0);
+  pump();
+  GtkWidget* menu = poppedMenu();
+  ASSERT_NE(menu, nullptr);
+  g_object_ref(menu);
+  std::vector<GtkWidget*> top = itemsOf(menu);
+  ASSERT_EQ(labelOf(top[0]), "Rocking");  // no slides, no scripts
+  GtkWidget* rocking = top[0];
+  g_object_ref(rocking);
+  NPP_Destroy(&npps.back(), nullptr);
+  npps.back().pdata = nullptr;
+  gtk_menu_item_activate(GTK_MENU_ITEM(rocking));  // the viewer is gone: nothing
+  g_object_unref(rocking);
+  gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+  pump();
+  g_object_unref(menu);
+}
+
+TEST_F(MenuInProcess, CreateDestroyCyclesWithMenusAndGroups) {
+  for (int round = 0; round < 3; ++round) {
+    VekPluginInstance* a = create();
+    VekPluginInstance* b = create();
+    a->addToGroup("cycle");
+    b->addToGroup("cycle");
+    a->PopupMenu(0, 0);
+    pump();
+    NPP_Destroy(&npps[npps.size() - 2], nullptr);
+    npps[npps.size() - 2].pdata = nullptr;
+    if (GtkWidget* menu = poppedMenu()) gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+    pump();
+    NPP_Destroy(&npps.back(), nullptr);
+    npps.back().pdata = nullptr;
+    EXPECT_EQ(VekPluginInterface::groups[KivString("cycle")].size(), 0);
+  }
 }
 
 }  // namespace popupmenu_gui_test
