@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "base/numvector.h"
+#include "engine/io/rdpdb.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/pitem.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/inbuffer.h"
+#include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/slide.h"
 #include "plugin/instance.h"
@@ -63,6 +66,72 @@ TEST(Queries, BytesDecompressInMemory) {
   // Plain bytes come back as they are.
   out = VekPluginInterface::unzipBuffer(KivString(text.c_str()));
   EXPECT_EQ(std::string(out.data(), static_cast<size_t>(out.length())), text);
+}
+
+NPError noUrl(NPP, const char*, const char*) { return NPERR_NO_ERROR; }
+
+class ViewerLists : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::memset(&table, 0, sizeof table);
+    table.size = sizeof table;
+    table.version = 0x0013;
+    table.geturl = noUrl;
+    NPNFuncs = &table;
+    npp = {nullptr, nullptr};
+    ASSERT_EQ(NPP_New(const_cast<char*>("application/x-orvanta-vkb"), &npp, NP_EMBED, 0, nullptr,
+                      nullptr, nullptr),
+              NPERR_NO_ERROR);
+    v = static_cast<VekPluginInstance*>(static_cast<nsPluginInstanceBase*>(npp.pdata));
+  }
+  void TearDown() override {
+    if (npp.pdata) NPP_Destroy(&npp, nullptr);
+    NPNFuncs = nullptr;
+  }
+  // An object of one atom named name in the viewer's shell.
+  void object(const char* name) {
+    v->lock(true);
+    bstropen("ATOM      1  CA  ALA A   1       0.000   0.000   0.000  1.00  0.00\n");
+    bftolw();
+    testing::internal::CaptureStdout();
+    rd_pdb("", 0, name, PDB_MEMORY, nullptr);
+    testing::internal::GetCapturedStdout();
+    v->unlock(true);
+  }
+  // A slide that shows only the item of that name.
+  void slideShowing(const char* name) {
+    v->lock(true);
+    int index = -1;
+    ASSERT_TRUE(mkshva("deck", WD_PARRAY, &index));
+    S_VAPTAY* p = &sh->vaptay[index];
+    p->itemKind = PT_SLIDE;
+    ASSERT_TRUE(NRENEW(p->pt, void*, static_cast<long long>(p->size) + 1));
+    VekView* slide = static_cast<VekView*>(pitem_make_default(PT_SLIDE));
+    slide->objectViews.add(KivString(name), VkobjViewRef(new VkobjView(VkobjView::Molob)));
+    p->pt[p->size++] = slide;
+    v->unlock(true);
+  }
+  std::string names() {
+    std::string text;
+    GVector<S_OB*> list = v->getCurrentObjectList();
+    for (int i = 0; i < list.size(); ++i) text += std::string(list[i]->name) + " ";
+    return text;
+  }
+  NPNetscapeFuncs table;
+  NPP_t npp;
+  VekPluginInstance* v = nullptr;
+};
+
+TEST_F(ViewerLists, ObjectsOfTheCurrentSlide) {
+  object("first");
+  object("second");
+  EXPECT_EQ(names(), "first second ");  // no slides: every object
+  slideShowing("second");
+  v->currentSlide = 0;
+  EXPECT_EQ(names(), "second ");
+  v->currentSlide = 1;  // no such slide: every object
+  EXPECT_EQ(names(), "first second ");
+  EXPECT_EQ(v->getCurrentMeshList().size(), 0);
 }
 
 }  // namespace queries_test
