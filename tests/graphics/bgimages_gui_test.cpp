@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "tests/graphics/glfixture.h"
+#include "tests/graphics/glviewer.h"
 
 #include "base/kivimage.h"
 #include "engine/shell/pitem.h"
@@ -21,13 +21,10 @@
 
 namespace bgimages_gui_test {
 
-using glfixture::GlTest;
-using glfixture::kHeight;
-using glfixture::kWidth;
+using glviewer::Rgb;
+using glviewer::ViewerTest;
 
-struct Rgb {
-  int r, g, b;
-};
+const int kWidth = 320, kHeight = 240;  // the fixture's viewer
 
 // A PNG of w x h whose columns take the colours of the bands from left
 // to right, in equal widths.
@@ -55,22 +52,12 @@ KivImage bands(int w, int h, std::vector<Rgb> colours, int mode) {
   return image;
 }
 
-class BgImagesGl : public GlTest {
+class BgImagesGl : public ViewerTest {
 protected:
-  static std::vector<unsigned char> frame() {
-    std::vector<unsigned char> p(static_cast<size_t>(kWidth) * kHeight * 3);
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, p.data());
-    return p;
-  }
-  static Rgb at(const std::vector<unsigned char>& p, int x, int y) {
-    const unsigned char* q = &p[(static_cast<size_t>(y) * kWidth + x) * 3];
-    return {q[0], q[1], q[2]};
-  }
+  std::vector<unsigned char> frame() const { return viewer->read(); }
+  Rgb at(const std::vector<unsigned char>& p, int x, int y) const { return viewer->at(p, x, y); }
   // The sum of all channels over the rectangle.
-  static long sum(const std::vector<unsigned char>& p, const GF_RECT& r) {
+  long sum(const std::vector<unsigned char>& p, const GF_RECT& r) const {
     long s = 0;
     for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
       for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
@@ -98,7 +85,7 @@ protected:
       p->pt[p->size++] = v;
     }
   }
-  static void expectColour(const std::vector<unsigned char>& p, int x, int y, Rgb c) {
+  void expectColour(const std::vector<unsigned char>& p, int x, int y, Rgb c) const {
     Rgb got = at(p, x, y);
     EXPECT_EQ(got.r, c.r) << x << "," << y;
     EXPECT_EQ(got.g, c.g) << x << "," << y;
@@ -109,6 +96,7 @@ protected:
 const Rgb kRed = {255, 0, 0}, kBlue = {0, 0, 255}, kGreen = {0, 255, 0}, kBlack = {0, 0, 0};
 
 TEST_F(BgImagesGl, ABackgroundImageLandsOnItsRectangle) {
+  viewer->make();
   // 100 x 50 in the logo placement of 320 x 240: x 216 to 316, y 4 to 54.
   ASSERT_EQ(setCurrentBackgroundImage(bands(100, 50, {kRed}, BG_LOGO), 0), 1);
   clear();
@@ -124,6 +112,7 @@ TEST_F(BgImagesGl, ABackgroundImageLandsOnItsRectangle) {
 }
 
 TEST_F(BgImagesGl, ThePlainPlacementCropsToTheMiddle) {
+  viewer->make();
   // A 300 x 100 image of three bands in a 4:3 view: the crop keeps s from
   // 0.278 to 0.722, so 15 % in from the left edge shows the middle band;
   // the whole-view placement stretches it and shows the left band there.
@@ -143,6 +132,7 @@ TEST_F(BgImagesGl, ThePlainPlacementCropsToTheMiddle) {
 }
 
 TEST_F(BgImagesGl, SlideButtonsFollowTheSlides) {
+  viewer->make();
   GF_IMAGE_SLOT* s = sh->ext->images;
   const GF_RECT previous = imageRectInWindow(s[1].image, overlayScale(s[1]));
   const GF_RECT next = imageRectInWindow(s[2].image, overlayScale(s[2]));
