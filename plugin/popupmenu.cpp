@@ -259,7 +259,10 @@ void VekPluginInterface::exportPicture(const KivString& path) {
     const unsigned char previous = slots[kPreviousSlot].visible, next = slots[kNextSlot].visible;
     slots[kPreviousSlot].visible = slots[kNextSlot].visible = 0;
     KivString png = renderGlAsPng(2 * wwWidth(), 2 * wwHeight(), true, false);
-    if (FILE* f = efopen(path.c_str(), "wb")) {
+    // A picture that could not be rendered leaves no empty file behind.
+    if (png.isEmpty()) {
+      // nothing to write
+    } else if (FILE* f = efopen(path.c_str(), "wb")) {
       std::fwrite(png.data(), 1, static_cast<size_t>(png.length()), f);
       std::fclose(f);
     }

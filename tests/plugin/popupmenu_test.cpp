@@ -149,4 +149,38 @@ TEST_F(MenuActions, ChoosersOpenOnlyForTheUsersMenu) {
   EXPECT_FALSE(exists("vekweb.png"));
 }
 
+// A viewer that records which shell was current at each context switch.
+class SwitchRecorder : public VekPluginInstance {
+public:
+  explicit SwitchRecorder(NPP npp) : VekPluginInstance(npp) {}
+  bool switchContext() override {
+    switchedIn.push_back(sh);
+    return VekPluginInstance::switchContext();
+  }
+  std::vector<S_VKSHELL_*> switchedIn;
+};
+
+TEST_F(MenuActions, CentreAndExportSwitchTheContextAfterLocking) {
+  NPP_t npp = {nullptr, nullptr};
+  SwitchRecorder* v = new SwitchRecorder(&npp);
+  ASSERT_TRUE(v->makeShell());
+  VekPluginInstance* other = create();  // its shell is current before
+  other->lock(true);
+  v->switchedIn.clear();
+  v->PopupMenuAction(kCenter);
+  ASSERT_FALSE(v->switchedIn.empty());
+  EXPECT_EQ(v->switchedIn[0], v->shell);
+  v->switchedIn.clear();
+  const std::string picture = home + "/picture.png";
+  v->exportPicture(KivString(picture.c_str()));
+  ASSERT_FALSE(v->switchedIn.empty());
+  EXPECT_EQ(v->switchedIn[0], v->shell);
+  EXPECT_EQ(sh, other->shell);
+  // Without a window nothing can be rendered: no empty file is left.
+  EXPECT_FALSE(exists(picture));
+  other->unlock(true);
+  v->shut();
+  delete v;
+}
+
 }  // namespace popupmenu_test
