@@ -25,6 +25,8 @@
 #include "graphics/redraw.h"
 #include "graphics/scene.h"  // inTileView
 #include "graphics/setview.h"
+#include "graphics/slide.h"
+#include "graphics/slideshow.h"
 
 namespace bgimages {
 

@@ -19,6 +19,7 @@
 class OBinStream;
 class IBinStream;
 struct S_GUIPARAMS_;
+struct S_VAPTAY;
 struct S_VKSHELL_;
 
 // The placement of one album image as a background image.
@@ -227,17 +228,51 @@ public:
   template <class F>
   void eachView(F f) const { objectViews.forEach(f); }
 
-  // The slides of every slide parray of the shell (null: sh), in store
-  // and item order; their count; the first flagged current, with its
-  // position among all item slots before it.
-  static GVector<VekView*> listVekSlides(S_VKSHELL_* shell = nullptr);
-  static int countVekSlides(S_VKSHELL_* shell = nullptr);
-  static VekView* currentVekSlide(int* position);
   // Whether the slide shows the item of that name.
   bool nameUsedInSlide(const KivString& name) const;
 
   static bool writeGuiParams(OBinStream* s, const S_GUIPARAMS_* g);
   static bool readGuiParams(IBinStream* s, S_GUIPARAMS_* g);
+
+  // ---- showing (graphics/slideview.cpp)
+  // Restores the parts of mask (AND restoreMask) with the transition text
+  // (null: the slide's own); false after a reported error or failed check.
+  bool display(unsigned int mask, const char* transition);
+  // The mask after the ';'-separated display-mode words of text.
+  static unsigned int modifyDisplayMode(unsigned int mask, const KivString& text);
+
+  // ---- graphics settings and layout (graphics/slidesettings.cpp)
+  // mode 2 copies the slide's settings into the shell, any other the
+  // shell's into the slide.
+  void syncParams(int mode);
+  static unsigned char packRenderBits();
+  static int gl_applyRenderBits(unsigned char bits);
+  // The layout text of g (null: guiParams); the four bytes of version 0
+  // without a GUI.
+  static KivString saveGuiParams(const S_GUIPARAMS_* g);
+  // Fills g from a layout text; false when the text is cut short.
+  static bool loadGuiParams(S_GUIPARAMS_* g, const KivString& text, const KivString& name);
+  KivString getLayoutString() const;
+  // Hands the layout to the GUI when mask has a window-layout bit;
+  // false only for an unreadable text.
+  static bool applyGuiParams(const KivString& text, const KivString& name, unsigned int mask);
+
+  // ---- slide shows (graphics/slideshow.cpp)
+  // The first slide flagged current over all slide parrays; *position the
+  // item slots before it.
+  static VekView* currentVekSlide(int* position);
+  // Slide `which` (1-based number or name) of the slide parray named
+  // parray; null when there is none.
+  static VekView* findSlideByNameOrIndex(const KivString& parray, const KivString& which,
+                                         S_VAPTAY** parrayOut, int* indexOut);
+  static KivString stdSlideParrayName(bool layouts);
+  // The slides of every slide parray of shell (null: sh), in store order.
+  static int countVekSlides(S_VKSHELL_* shell);
+  static GVector<VekView*> listVekSlides(S_VKSHELL_* shell);
+  // A new empty slide at index (-1: at the end) of the current slide show
+  // or layout set, made current; null with the message in *error.
+  static VekView* addToSlideTable(int index, bool layouts, KivString* error, S_VAPTAY** parrayOut);
+  static KivString uniqueSlideName(S_VAPTAY* p);
 };
 
 // The text form as a malloc'd string; null for a null slide.

@@ -4,11 +4,14 @@
 #ifndef VKB_ENGINE_SHELL_GFSTATE_H
 #define VKB_ENGINE_SHELL_GFSTATE_H
 
+#include <memory>  // for the saved slide
 #include <vector>
 
 #include "base/kivimage.h"        // for the image slots
 #include "base/kivstringvector.h"  // for the font list
 #include "engine/objects/stla.h"   // for the string table
+
+class VekView;
 
 enum {
   GF_IMAGE_SLOTS = 58,
@@ -231,6 +234,13 @@ struct GF_WINDOW_DATA_EXT {
   std::vector<int> bgTextures;       // texture name per slot, -1: empty
   std::vector<KivImage> bgImages;    // the image shown in each slot
   // ==== end background image slots ====
+  // ==== slide show (graphics/slideshow.cpp) ====
+  // Kept per shell, so that one viewer's show cannot end another's: the
+  // snapshot taken when the running show started (null while none runs)
+  // and the running show's parray name (null for a temporary parray).
+  std::shared_ptr<VekView> savedSlide;
+  KivString curSlideshow;
+  // ==== end slide show ====
 };
 
 // Counts of the display state that the built-in function Nof reads:

@@ -182,12 +182,7 @@ int vkClearPatternChemical() { return notSupported(); }
 
 // ---- plug-in host
 
-int vekSlideCount() { return 0; }
-
-int vekShowSlide(int, int, int, const char*) { return 0; }
-
 int rdMol(const char*, unsigned long long) { return notSupported(); }
-int nofShellSlides() { return 0; }
 
 // ---- molecule file indexes
 

@@ -216,21 +216,10 @@ int vkStrip();
 int vkClearPatternChemical();
 
 // ---- plug-in host: what the viewer calls of later subsystems
-// The slide show is not built: a shell has no slides. The number of
-// slides of the current shell: 0.
-int vekSlideCount();
-// Makes slide index the current one (bit 0 of its flags; cleared on the
-// others), stores quality in byte 9 of its options when 1..126 and
-// displays it with the mask and the transition text (null: none).
-// 0: there is no such slide.
-int vekShowSlide(int index, int quality, int mask, const char* transition);
 // The reader of streamed MDL molfile text is not built: it reports 2796
 // and answers 0. PDB text goes to rd_pdb (engine/io/rdpdb.h), a binary
 // project to rdBinaryAll (engine/projectfile/projread.h).
 int rdMol(const char* name, unsigned long long options);
-// The number of slides of the current shell: no slides exist without the
-// slide show; 0.
-int nofShellSlides();
 // The default index of a molecule file named by the command: the index
 // writers are not built; 2796.
 int mkMolIndexDefault();

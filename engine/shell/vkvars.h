@@ -157,6 +157,7 @@ struct S_VAMP : S_VAANY {
   void* buffer1;
   void* buffer2;
   char* sourceFile;          // owned name of the file it was read from
+  unsigned int dsw[8];       // display words: 0 shown, 1 to 7 the planes (0x800: contour shown)
 };
 
 struct S_STLA;

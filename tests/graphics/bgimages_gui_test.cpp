@@ -18,6 +18,7 @@
 #include "graphics/bgimages.h"
 #include "graphics/images.h"
 #include "graphics/slide.h"
+#include "graphics/slideshow.h"
 
 namespace bgimages_gui_test {
 
@@ -77,7 +78,7 @@ protected:
     ASSERT_TRUE(mkshva("deck", WD_PARRAY, &index));
     S_VAPTAY* p = &sh->vaptay[index];
     p->itemKind = PT_SLIDE;
-    p->ptFlags |= 0x100;
+    p->flags |= SLIDE_PARRAY_CURRENT;
     for (int i = 0; i < n; ++i) {
       ASSERT_TRUE(NRENEW(p->pt, void*, static_cast<long long>(p->size) + 1));
       VekView* v = static_cast<VekView*>(pitem_make_default(PT_SLIDE));

@@ -23,6 +23,7 @@
 #include "graphics/images.h"
 #include "graphics/mousebind.h"
 #include "graphics/slide.h"
+#include "graphics/slideshow.h"
 #include "tests/engine/testshell.h"
 
 namespace bgimages_test {
@@ -94,7 +95,7 @@ protected:
     p->itemKind = PT_SLIDE;
     addSlides(p, n);
     if (current >= 0 && current < p->size) static_cast<VekView*>(p->pt[current])->flags |= 1;
-    if (shown) p->ptFlags |= 0x100;
+    if (shown) p->flags |= SLIDE_PARRAY_CURRENT;
     return p;
   }
   static void addSlides(S_VAPTAY* p, int n) {
@@ -214,7 +215,7 @@ TEST_F(BgImages, SlideButtonsShowAndEnableBySlides) {
   }
   // Without a current slide show the next button counts 0 slides.
   flag(0);
-  show->ptFlags &= ~0x100u;
+  show->flags &= ~static_cast<unsigned>(SLIDE_PARRAY_CURRENT);
   EXPECT_FALSE(next.isEnabled());
   // Only visibility mode 1 shows (full-window mode is never on).
   logo.visible = 2;
