@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,23 @@ TEST_F(Hooks, TheErrorChannelSkipsTheStartUpMarkerAndBoundsMessages) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(popup("%s", "short"), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "short");
+}
+
+TEST(HookExports, TheSharedObjectExportsTheHooksByTheirPlainNames) {
+  FILE* p = popen("nm -D --defined-only '" VKB_PLUGIN_SO "' | c++filt", "r");
+  ASSERT_NE(p, nullptr);
+  std::string symbols;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) symbols.append(buffer, n);
+  ASSERT_EQ(pclose(p), 0);
+  for (const char* name : {" gfSwitchContext_act()", " gfSaveContext_act()",
+                           " onViewChangeCallback_act()", " gfPopupMenu()",
+                           " winErrorMessagePopup(char const*, __va_list_tag*)",
+                           " NP_Initialize"})
+    EXPECT_NE(symbols.find(name), std::string::npos) << name;
+  // The engine itself stays inside.
+  EXPECT_EQ(symbols.find(" vkRedraw("), std::string::npos);
 }
 
 }  // namespace hooks_test
