@@ -9,14 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#define VKB_HARNESS(name, popup)                                    \
-  extern "C" int vkbfuzz_one_##name(const uint8_t*, size_t);        \
-  extern "C" int vkbfuzz_init_##name(int*, char***);
+#define VKB_HARNESS(name, popup, init) \
+  extern "C" int vkbfuzz_one_##name(const uint8_t*, size_t); VKB_INIT_##init(name)
+#define VKB_INIT_0(name)
+#define VKB_INIT_1(name) extern "C" int vkbfuzz_init_##name(int*, char***);
 #include "harnesses.inc"
 #undef VKB_HARNESS
 
 // Harnesses that keep the engine's messages declare their own channel.
-#define VKB_HARNESS(name, popup) VKB_POPUP_##popup(name)
+#define VKB_HARNESS(name, popup, init) VKB_POPUP_##popup(name)
 #define VKB_POPUP_0(name)
 #define VKB_POPUP_1(name) int vkbfuzz_popup_##name(const char*, va_list);
 #include "harnesses.inc"
@@ -31,14 +32,16 @@ typedef int (*PopupFn)(const char*, va_list);
 struct Harness {
   const char* name;
   OneFn one;
-  InitFn init;
+  InitFn init;    // null: no seeds of its own
   PopupFn popup;  // null: the engine's default channel
 };
 
 #define VKB_POPUP_REF_0(name) nullptr
 #define VKB_POPUP_REF_1(name) vkbfuzz_popup_##name
-#define VKB_HARNESS(name, popup) \
-  {#name, vkbfuzz_one_##name, vkbfuzz_init_##name, VKB_POPUP_REF_##popup(name)},
+#define VKB_INIT_REF_0(name) nullptr
+#define VKB_INIT_REF_1(name) vkbfuzz_init_##name
+#define VKB_HARNESS(name, popup, init) \
+  {#name, vkbfuzz_one_##name, VKB_INIT_REF_##init(name), VKB_POPUP_REF_##popup(name)},
 const Harness kHarnesses[] = {
 #include "harnesses.inc"
 };
@@ -74,7 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::fprintf(stderr, "\n");
     std::exit(2);
   }
-  return chosen->init(argc, argv);
+  return chosen->init ? chosen->init(argc, argv) : 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

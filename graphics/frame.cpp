@@ -17,6 +17,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/frame_services.h"
+#include "graphics/bgimages.h"
 #include "graphics/glsetup.h"
 #include "graphics/lights.h"
 #include "graphics/strings.h"
@@ -460,6 +461,7 @@ void vkRender(unsigned long long flags, int mode) {
   glMatrixMode(GL_MODELVIEW);
   glDisable(GL_DEPTH_TEST);
   graphicStrings(g);
+  renderLogoImage();
   selectionRectangle(W, H);
   if (fog) glEnable(GL_FOG);
   const int style = gfPreferenceIndex("GRAPHICS.selectionStyle", 1);

@@ -283,5 +283,3 @@ int ginit() {
 
 // ---- renderer entry points ----
 
-int renderBackgroundImage() { return 1; }
-

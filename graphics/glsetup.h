@@ -56,9 +56,8 @@ extern int vxSceneAntialias;
 // antialias the jittered passes, else the shadowed or the plain pass, then
 // the sketch accents. full: every representation.
 int vkRenderScene(int full, int mode, int antialias);
-// Background images: none are drawn yet. Whether a background slot holds
-// a texture is hasBackgroundImage (graphics/images.cpp).
-int renderBackgroundImage();
+// Whether a background slot holds a texture (graphics/images.cpp); the
+// drawing is graphics/bgimages.h's.
 bool hasBackgroundImage();
 // Viewport and projection for a new window size.
 int vkResize(int oldWidth, int oldHeight, int width, int height);

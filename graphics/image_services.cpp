@@ -1,14 +1,17 @@
-// The least form of the texture loader of the image output subsystem:
-// gdk-pixbuf decodes the encoded bytes, the pixels go to the bound 2D
-// texture as RGBA rows, bottom row first.
+// Least forms of the image output subsystem: the texture loader
+// (gdk-pixbuf decodes the encoded bytes, the pixels go to the bound 2D
+// texture as RGBA rows, bottom row first).
 #include "graphics/image_services.h"
 
 #include <GL/gl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "base/kivimage.h"
+#include "base/kivstring.h"
 
 bool gl_loadImageAsTexture2D(const KivImage& image, bool grid) {
   if (image.stringFields.size() <= KivImage::BytesSlot) return false;

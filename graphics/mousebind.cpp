@@ -19,6 +19,7 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/cursors.h"
+#include "graphics/bgimages.h"
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
 #include "graphics/graphics_services.h"
@@ -277,9 +278,11 @@ bool runAction(int e, int complement, int x, int y, int doubleClick) {
       }
       return zoneFallback(e, complement, x, y) != 0;
     case 15:
-    case 25:
-      // No background image takes the drag.
+    case 25: {
+      int px = x, py = y;
+      if (dragBgImage(&x, &y, &px, &py)) return true;
       return zoneFallback(e, complement, x, y) != 0;
+    }
     case 16:
       if (vxConnect) {
         dragLoop(16, x, y, [height](int*, int* cy, int*, int* py, int comp) {

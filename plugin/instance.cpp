@@ -105,7 +105,7 @@ VekPluginInterface::~VekPluginInterface() {
 }
 
 void VekPluginInterface::leaveListsLocked() {
-  for (int i = 0; i < windows.size(); ++i) windows[i]->waitingViewers.removeAllOf(this);
+  removeFromAllGroups();
   windows.removeAllOf(this);
 }
 
@@ -130,7 +130,6 @@ void VekPluginInterface::onLoad() { call_js(onLoadScript); }
 
 bool VekPluginInterface::call_js(const KivString&) { return false; }
 void VekPluginInterface::swapBuffersGL() {}
-void VekPluginInterface::PopupMenu(int, int) {}
 XWindowId VekPluginInterface::parentWindow() { return 0; }
 void VekPluginInterface::loadExternalURL(const KivString&) {}
 
@@ -158,8 +157,6 @@ bool VekPluginInterface::loadProject(const KivString& name) {
 }
 
 bool VekPluginInterface::isInWebBrowser() { return true; }
-KivString VekPluginInterface::getOpenFileName(const KivString&) { return KivString(""); }
-KivString VekPluginInterface::getSaveFileName(const KivString&) { return KivString(""); }
 
 void VekPluginInterface::setProjectFile(const KivString& name) {
   projectFile = name;

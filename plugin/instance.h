@@ -10,10 +10,16 @@
 #include "base/gvector.h"
 
 class KivMutex;
+template <class K, class V>
+class KivMap;
+template <class T>
+class NumVector;
 class KivVariant;
 class KivVariantVector;
 class KivStringVector;
 struct S_VKSHELL_;
+struct S_OB_;
+struct S_VAGROB;
 struct VekNPClass;
 typedef struct _GtkWidget GtkWidget;
 typedef struct __GLXcontextRec* GLXContext;  // as <GL/glx.h> has it
@@ -77,6 +83,9 @@ public:
   virtual void loadSharedFile(const KivString& name);
   virtual bool loadProject(const KivString& name);
   virtual bool isInWebBrowser();
+  // Modal file choosers (plugin/dialogs.cpp) over controlId; the chosen
+  // path, "" when cancelled, and "" at once unless the user's own menu
+  // asked: no page word, method or script opens a chooser.
   virtual KivString getOpenFileName(const KivString& filter);
   virtual KivString getSaveFileName(const KivString& filter);
   virtual void setProjectFile(const KivString& name);
@@ -121,11 +130,56 @@ public:
   // and for the settings that tell the user's identity or local paths.
   KivString getShellVar(const KivString& name);
 
-  // View groups; stand-ins until the groups are built
-  // (plugin/scriptable_services.cpp).
+  // ==== view groups (plugin/viewgroups.cpp) ====
+  // Groups by name, members in order of joining; a group looked up is
+  // made when absent and stays when its last member leaves.
+  typedef KivMap<KivString, GVector<VekPluginInterface*> > GroupMap;
+  static GroupMap groups;
   void addToGroup(const KivString& name);
   void removeFromGroup(const KivString& name);
+  // Leaves every group and every other viewer's waiting list.
   void removeFromAllGroups();
+  // The modelview then the projection matrix (32 doubles); empty when
+  // the context cannot be had.
+  NumVector<double> getView();
+  // Loads the view, sets the fog for it and redraws at once.
+  void setView(const NumVector<double>& view);
+  // Copies this viewer's view to the other members of its groups; true
+  // when any member received it.
+  bool syncViewInGroups();
+  // The live viewer whose window is the current shell's graphics window,
+  // or null (looked up under threadData).
+  static VekPluginInterface* ownerOfCurrentWindow();
+  // ==== end view groups ====
+
+  // ==== pop-up menu (plugin/popupmenu.cpp) ====
+  // Runs one menu action (codes of the menu's entries) under the lock as
+  // each needs, then onDisplayChange.
+  void PopupMenuAction(int code);
+  void toggleRocking();
+  void setRocking(bool on);
+  // Nesting depth of menu actions the user chose: file choosers and the
+  // About box open only inside one.
+  static int userMenuDepth;
+  // Writes the scene at twice the window size as a PNG file where the
+  // user chose, the slide buttons hidden.
+  void exportPicture(const KivString& path);
+  // ==== end pop-up menu ====
+
+  // ==== viewer queries (plugin/queries.cpp) ====
+  // "1,3-5" -> 0 2 3 4: one-based numbers and ranges to indexes; a part
+  // that is no number counts as 0; a range ending before it starts adds
+  // nothing. At most kRangeLimit indexes (the text comes from a host).
+  enum { kRangeLimit = 1 << 20 };
+  static NumVector<int> stringRangeToVector(const KivString& text);
+  // The shell's molecular objects and graphics-object variables, only
+  // those the current slide shows when currentSlide names a slide.
+  GVector<S_OB_*> getCurrentObjectList();
+  GVector<S_VAGROB*> getCurrentMeshList();
+  // The bytes, decompressed in memory when they are gzip-family data;
+  // a null text on failure.
+  static KivString unzipBuffer(const KivString& bytes);
+  // ==== end viewer queries ====
 
   int32_t currentSlide;
   int32_t nofSlides;

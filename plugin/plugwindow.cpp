@@ -23,6 +23,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "graphics/animate.h"  // rockView
+#include "graphics/bgimages.h"
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
 #include "graphics/mousebind.h"
@@ -123,6 +124,16 @@ VekPluginInterface* liveViewer(void* data) {
     if (VekPluginInterface::windows[i] == data) found = VekPluginInterface::windows[i];
   VekPluginInterface::threadData.unlock();
   return found;
+}
+
+// Whether (x, y) (y from the top) lies on the visible menu button.
+bool onMenuButton(int x, int y) {
+  if (!sh || !sh->ext) return false;
+  const GF_IMAGE_SLOT& button = sh->ext->images[0];
+  if (!button.isVisible()) return false;
+  const GF_RECT r = imageRectInWindow(button.image, overlayScale(button));
+  const int gy = wwHeight() - y;
+  return x >= r.x && x <= r.x + r.w && gy >= r.y && gy <= r.y + r.h;
 }
 
 void setIntegerSetting(const char* name, long long value) {
@@ -264,6 +275,15 @@ void VekPluginInterface::mousePressEvent(int button, int x, int y, unsigned stat
   pressedButton = button;
   if (sh && sh->ext) sh->ext->eventBusy = 1;
   redrawControlNoLock(false, 0);
+  // A left click on the menu button (the first overlay) opens the menu
+  // instead of reaching the engine; the menu is built outside the lock.
+  if (button == 1 && onMenuButton(x, y)) {
+    sh->ext->eventBusy = 0;
+    saveContext();
+    unlock(true);
+    PopupMenu(x, y);
+    return;
+  }
   if (ButtonPressEvent(button, state, x, y, isDoubleClick, 0)) redrawControlNoLock(false, 0);
   pressedButton = -1;
   if (sh && sh->ext && sh->ext->lastAction == 24) onDisplayChange();
@@ -287,6 +307,7 @@ void VekPluginInterface::mouseReleaseEvent(int button, int x, int y, unsigned st
   if (sh && sh->ext) sh->ext->eventBusy = 0;
   saveContext();
   unlock(true);
+  syncViewInGroups();
 }
 
 void VekPluginInterface::mouseWheelEvent(int direction, int, int, bool ctrl, bool alt) {

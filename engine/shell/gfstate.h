@@ -27,6 +27,10 @@ struct GF_IMAGE_SLOT {
   int index;
   KivImage image;
   unsigned char visible = 0;
+  // Shown now (the slide buttons only with more than one slide); enabled
+  // (the slide buttons only with a slide to go to). graphics/bgimages.cpp.
+  bool isVisible() const;
+  bool isEnabled() const;
 };
 
 // One clipping-plane record of the display.

@@ -16,6 +16,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -415,6 +416,164 @@ void fakePointer(const PageCommand& c) {
   XFlush(dpy);
 }
 
+// A wheel step at page coordinates: X buttons 4 (up) and 5 (down).
+void fakeScroll(const PageCommand& c) {
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(gtk_widget_get_window(host->toplevel), &ox, &oy);
+  Display* dpy = xDisplay();
+  XTestFakeMotionEvent(dpy, -1, ox + std::atoi(c.args[1].c_str()), oy + std::atoi(c.args[2].c_str()),
+                       0);
+  const unsigned button = c.args[0] == "up" ? 4 : 5;
+  XTestFakeButtonEvent(dpy, button, True, 0);
+  XTestFakeButtonEvent(dpy, button, False, 0);
+  XFlush(dpy);
+}
+
+// The label of a menu item ("" for separators and items without text).
+std::string itemLabel(GtkWidget* item) {
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
+  return child && GTK_IS_LABEL(child) ? gtk_label_get_text(GTK_LABEL(child)) : "";
+}
+
+GtkWidget* findItem(GtkWidget* menu, const std::string& label) {
+  GtkWidget* found = nullptr;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* l = items; l && !found; l = l->next)
+    if (GTK_IS_MENU_ITEM(l->data) && itemLabel(GTK_WIDGET(l->data)) == label)
+      found = GTK_WIDGET(l->data);
+  g_list_free(items);
+  return found;
+}
+
+// The pop-up menu shown now: a mapped popup window holding a menu that is
+// no submenu.
+GtkWidget* openMenu() {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l && !found; l = l->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+    if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(GTK_WIDGET(l->data)) &&
+        !gtk_menu_get_attach_widget(GTK_MENU(child)))
+      found = child;
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// "menu LABEL": activates the entry of the open pop-up menu, the levels
+// of submenus separated by " > ".
+void chooseMenuEntry(const std::string& label) {
+  GtkWidget* menu = openMenu();
+  GtkWidget* item = nullptr;
+  std::string rest = label;
+  while (menu) {
+    const std::string::size_type cut = rest.find(" > ");
+    item = findItem(menu, rest.substr(0, cut));
+    if (!item || cut == std::string::npos) break;
+    rest = rest.substr(cut + 3);
+    menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
+    item = nullptr;
+  }
+  if (!item) {
+    std::printf("menu %s: not found\n", label.c_str());
+    std::fflush(stdout);
+    return;
+  }
+  // As a click does: the menu closes, then the entry runs (it may run a
+  // dialog's loop before this returns).
+  GtkWidget* top = openMenu();
+  g_object_ref(item);
+  if (top) gtk_menu_shell_deactivate(GTK_MENU_SHELL(top));
+  gtk_menu_item_activate(GTK_MENU_ITEM(item));
+  g_object_unref(item);
+  std::printf("menu: %s\n", label.c_str());
+  std::fflush(stdout);
+}
+
+// The answer for the next file chooser: a path, or cancel.
+struct DialogAnswer {
+  bool cancel = false;
+  std::string path;
+  bool named = false;  // the path has been put into the chooser
+  int ticks = 0;
+};
+
+GtkWidget* openChooser() {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l && !found; l = l->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
+      found = GTK_WIDGET(l->data);
+  g_list_free(windows);
+  return found;
+}
+
+// Polls for the chooser; runs inside the chooser's own main loop. The
+// chooser takes its name asynchronously, so the answer waits until the
+// chooser reports the path.
+gboolean answerChooser(gpointer data) {
+  auto* a = static_cast<DialogAnswer*>(data);
+  if (++a->ticks > 500) {  // 10 s without a chooser
+    std::printf("dialog: none\n");
+    std::fflush(stdout);
+    delete a;
+    return FALSE;
+  }
+  GtkWidget* dialog = openChooser();
+  if (!dialog) return TRUE;
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  if (a->cancel) {
+    std::printf("dialog: cancelled\n");
+    std::fflush(stdout);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    delete a;
+    return FALSE;
+  }
+  if (!a->named) {
+    a->named = true;
+    if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+      gchar* dir = g_path_get_dirname(a->path.c_str());
+      gchar* base = g_path_get_basename(a->path.c_str());
+      gtk_file_chooser_set_current_folder(chooser, dir);
+      gtk_file_chooser_set_current_name(chooser, base);
+      g_free(dir);
+      g_free(base);
+    } else {
+      gtk_file_chooser_set_filename(chooser, a->path.c_str());
+    }
+    return TRUE;
+  }
+  gchar* name = gtk_file_chooser_get_filename(chooser);
+  const bool ready = name && a->path == name;
+  g_free(name);
+  if (!ready) return TRUE;
+  std::printf("dialog: %s\n", a->path.c_str());
+  std::fflush(stdout);
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  delete a;
+  return FALSE;
+}
+
+void armChooser(const PageCommand& c) {
+  auto* a = new DialogAnswer;
+  a->cancel = c.verb == "cancel-dialog";
+  if (!a->cancel) {
+    // The chooser reports absolute paths.
+    char* real = realpath(c.args[0].c_str(), nullptr);
+    if (real) {
+      a->path = real;
+      free(real);
+    } else if (!c.args[0].empty() && c.args[0][0] == '/') {
+      a->path = c.args[0];
+    } else {
+      char* cwd = getcwd(nullptr, 0);
+      a->path = std::string(cwd ? cwd : ".") + "/" + c.args[0];
+      free(cwd);
+    }
+  }
+  g_timeout_add(20, answerChooser, a);
+}
+
 // Prints the entries of a folder, sorted, with their kind and permission
 // bits: what tests look at while viewers live (their private folders).
 void listFolder(const std::string& dir) {
@@ -462,6 +621,12 @@ gboolean runPage(gpointer) {
     host->addressed = std::atoi(c.args[0].c_str());
   } else if (c.verb == "move" || c.verb == "click") {
     fakePointer(c);
+  } else if (c.verb == "scroll") {
+    fakeScroll(c);
+  } else if (c.verb == "menu") {
+    chooseMenuEntry(c.args[0]);
+  } else if (c.verb == "answer-dialog" || c.verb == "cancel-dialog") {
+    armChooser(c);
   } else if (c.verb == "drag") {
     startDrag(c);
     return FALSE;  // the page goes on when the drag has ended

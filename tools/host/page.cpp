@@ -118,6 +118,16 @@ std::string check(const PageCommand& c) {
       if (a[i] != "shift" && a[i] != "ctrl" && a[i] != "alt") return usage;
     return std::string();
   }
+  if (c.verb == "scroll") {
+    if (a.size() != 3 || (a[0] != "up" && a[0] != "down") || !isNumber(a[1], true) ||
+        !isNumber(a[2], true))
+      return "scroll takes up or down and two coordinates";
+    return std::string();
+  }
+  if (c.verb == "menu") return a.size() == 1 && !a[0].empty() ? std::string() : "menu takes a label";
+  if (c.verb == "answer-dialog")
+    return a.size() == 1 && !a[0].empty() ? std::string() : "answer-dialog takes a path";
+  if (c.verb == "cancel-dialog") return a.empty() ? std::string() : "cancel-dialog takes nothing";
   if (c.verb == "snapshot") {
     if (a.empty() || a.size() > 2) return "snapshot takes a file and an optional viewer";
     if (a.size() == 2 && (!isNumber(a[1], false) || a[1] == "0"))
@@ -157,6 +167,16 @@ bool parsePage(const std::string& text, std::vector<PageCommand>* out, std::stri
     c.verb = words[0];
     c.args.assign(words.begin() + 1, words.end());
     c.quoted.assign(quoted.begin() + 1, quoted.end());
+    if (c.verb == "menu") {
+      // The label is the rest of the line as written (blanks inside it
+      // and the " > " between submenu levels kept).
+      std::string::size_type at = line.find("menu") + 4;
+      std::string rest = line.substr(at);
+      rest.erase(0, rest.find_first_not_of(" \t"));
+      rest.erase(rest.find_last_not_of(" \t") + 1);
+      c.args.assign(1, rest);
+      c.quoted.assign(1, false);
+    }
     problem = check(c);
     if (!problem.empty()) {
       *error = "line " + std::to_string(number) + ": " + problem;

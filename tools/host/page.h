@@ -1,7 +1,9 @@
 // Page scripts: the small command files that stand in for a page's
 // JavaScript when vkb-host runs a page (embed, wait, viewer, get, set,
-// set-file, call, move, click, drag, snapshot, destroy, list, quit), and the
-// pointer drag that runs beside the host's main loop.
+// set-file, call, move, click, drag, scroll, menu, answer-dialog,
+// cancel-dialog, snapshot, destroy, list, quit), and the pointer drag that
+// runs beside the host's main loop. "menu LABEL" takes the rest of its line
+// (" > " between submenu levels).
 #ifndef VKB_HOST_PAGE_H
 #define VKB_HOST_PAGE_H
 
