@@ -36,9 +36,9 @@ protected:
   }
   template <typename T>
   T* value(const char* name, int wanted) {
-    int type = 0;
-    void* r = fnimnaValue(name, &type);
-    return type == wanted ? static_cast<T*>(r) : nullptr;
+    int index = -1;
+    int type = fnimna(name, &index);
+    return type == wanted ? static_cast<T*>(getVarByType(index, type, nullptr)) : nullptr;
   }
   // Writes the records as top-level records of a new file; the sizes
   // wrBinaryVar returned.
