@@ -147,7 +147,12 @@ bool readMembers(BinCursor& c, const S_RECCTX& x, const char* name, unsigned lon
     if (!c.ok) return false;
     S_VASE* s = nullptr;
     if (how == 1) {
-      int kind = 0;
+      // Only sequences are members: another kind is refused before its
+      // frame binds anything.
+      BinCursor peek = c;
+      int kind = peek.i4();
+      if (!peek.ok) return c.fail();
+      if ((kind | 1) != WD_SEQUENCE) return absurd(), false;
       unsigned long long nested = (options & (RB_APPEND | RB_WHOLE)) | RB_SYSTEM;
       s = static_cast<S_VASE*>(rdNestedRecord(c, x.f, name, 1, 0, nested, &kind));
       if (c.ok && (kind | 1) != WD_SEQUENCE) return absurd(), false;
