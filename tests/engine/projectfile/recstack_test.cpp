@@ -4,25 +4,42 @@
 // back, the conditions block, and hostile stacks that leave the shell's
 // stack as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/objects/confstack.h"
+#include "engine/objects/objnames.h"
 #include "engine/projectfile/recstack.h"
+#include "engine/projectfile/recstackfile.h"
 #include "engine/projectfile/records.h"
 #include "engine/shell/delparts.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
+#include "tests/engine/objects/seltree.h"
 #include "tests/engine/projectfile/recfixture.h"
 
 namespace recstack_test {
 
 using vkbbuilder::Body;
 using vkbbuilder::Project;
+
+std::string readFile(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}
+
+bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 class RecStackTest : public recfixture::RecordTest {
 protected:
@@ -253,6 +270,43 @@ TEST_F(RecStackTest, HostileStacksLeaveTheStackAsItWas) {
     ASSERT_EQ(sh->ak->count, 1) << c.what;
     EXPECT_EQ(stackData(), before) << c.what;
   }
+}
+
+TEST_F(RecStackTest, StackFile) {
+  setLogical("l_warn", 1);
+  setLogical("l_info", 1);
+  dtStack(sh->ak);
+  testshell::drain(out);
+  std::string base = home + "/search";
+  EXPECT_EQ(wrStack((base + ".pdb").c_str(), 1), 1);
+  EXPECT_EQ(testshell::drain(out), " Warning> [339] Stack is empty, nothing to save.\n");
+  EXPECT_FALSE(fileExists(base + ".cnf"));
+  makeStack(1, {{1, 2, 3}, {1, 2, 3}}, {0, 0});
+  EXPECT_EQ(wrStack((base + ".pdb").c_str(), 1), 1);
+  EXPECT_EQ(testshell::drain(out), " Info> 2 stack conformations saved to " + base + ".cnf [1 compressed]\n");
+  RecOut o;
+  int differences = 0;
+  stackBytes(o, sh->ak, 1, &differences);
+  EXPECT_EQ(readFile(base + ".cnf"), o.b);
+}
+
+TEST_F(RecStackTest, VariableFile) {
+  S_OB* ob = seltree::addObject("vob", 0, {seltree::Mol{"m", {seltree::Res{"ala", 1, {"n", "ca", "c"}}}}});
+  setLogical("l_info", 1);
+  std::string reported = testshell::errorsOf([] { EXPECT_EQ(wrVariable(3), 0); });
+  EXPECT_NE(reported.find("[2856] empty selection"), std::string::npos) << reported;
+  seltree::atomAt(ob, 2)->vk->tMask = 1u << 3;
+  seltree::atomAt(ob, 1)->vk->bMask = 1u << 3;
+  std::string cwd = home + "/";
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(home.c_str()), 0);
+  testshell::drain(out);
+  EXPECT_EQ(wrVariable(3), 1);
+  EXPECT_EQ(testshell::drain(out), " Info> 2 variables saved to vob.var\n");
+  ASSERT_EQ(chdir(before), 0);
+  std::string text = readFile(cwd + "vob.var");
+  EXPECT_EQ(text, std::string(blst(seltree::atomAt(ob, 1), 1)) + "\n" + tost(seltree::atomAt(ob, 2), 1) + "\nend\n");
 }
 
 }  // namespace recstack_test
