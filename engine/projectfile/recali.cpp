@@ -299,7 +299,7 @@ void* rdAliRecord(BinCursor& c, const S_RECCTX& x, const char* name, unsigned lo
   char* texts[4] = {};
   for (int k = 0; k < 4; k++)
     if (d.hasText[k]) texts[k] = msncpy(d.text[k].c_str(), -1);
-  freeAlignment(a);
+  releaseVarContent(a, WD_ALIGNMENT);  // the record stays in its store
   unsigned keep = a->flags & VA_PROTECTED;
   a->flags = (d.a.flags & ~static_cast<unsigned>(VA_PROTECTED)) | keep;
   a->nseq = d.a.nseq;

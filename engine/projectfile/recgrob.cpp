@@ -87,8 +87,9 @@ bool readFlat(BinCursor& c, const S_RECCTX& x, int points, unsigned long long op
   if (points < 0) return c.fail();
   g->npoints = points;
   if (!floats(c, points, &g->points) || !floats(c, points, &g->norm) || !floats(c, points, &g->kr)) return false;
+  // Without points no index can name one.
   if (!g->points) g->npoints = 0;
-  if (!indices(c, 2, points, &g->nll, &g->ll) || !indices(c, 3, points, &g->ntr, &g->tr)) return false;
+  if (!indices(c, 2, g->npoints, &g->nll, &g->ll) || !indices(c, 3, g->npoints, &g->ntr, &g->tr)) return false;
   g->flags = static_cast<unsigned>(c.i4());
   for (unsigned& d : g->display) d = static_cast<unsigned>(c.be(2));
   g->krsolid = static_cast<unsigned char>(c.u1());
