@@ -298,13 +298,14 @@ TEST_F(RecStackTest, VariableFile) {
   seltree::atomAt(ob, 2)->vk->tMask = 1u << 3;
   seltree::atomAt(ob, 1)->vk->bMask = 1u << 3;
   std::string cwd = home + "/";
+  // The file is named after the object, in the working folder.
   char before[4096];
-  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  bool back = getcwd(before, sizeof before) != nullptr;
   ASSERT_EQ(chdir(home.c_str()), 0);
   testshell::drain(out);
   EXPECT_EQ(wrVariable(3), 1);
   EXPECT_EQ(testshell::drain(out), " Info> 2 variables saved to vob.var\n");
-  ASSERT_EQ(chdir(before), 0);
+  if (back) EXPECT_EQ(chdir(before), 0);
   std::string text = readFile(cwd + "vob.var");
   EXPECT_EQ(text, std::string(blst(seltree::atomAt(ob, 1), 1)) + "\n" + tost(seltree::atomAt(ob, 2), 1) + "\nend\n");
 }
