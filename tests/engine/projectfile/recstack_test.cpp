@@ -305,7 +305,9 @@ TEST_F(RecStackTest, VariableFile) {
   testshell::drain(out);
   EXPECT_EQ(wrVariable(3), 1);
   EXPECT_EQ(testshell::drain(out), " Info> 2 variables saved to vob.var\n");
-  if (back) EXPECT_EQ(chdir(before), 0);
+  if (back) {
+    EXPECT_EQ(chdir(before), 0);
+  }
   std::string text = readFile(cwd + "vob.var");
   EXPECT_EQ(text, std::string(blst(seltree::atomAt(ob, 1), 1)) + "\n" + tost(seltree::atomAt(ob, 2), 1) + "\nend\n");
 }
