@@ -227,7 +227,9 @@ int rdStackBytes(S_AK* stack, const char* bytes, long long n, unsigned long long
   int nTerms = 0;
   for (bool t : carried) nTerms += t;
   long long values = 3LL * a;
-  long long minimal = 2 + 2 + (compressed ? 2 : 0) + 8 * (2LL + nTerms) + (compressed ? 8 : 0) + (masks ? maskBytes(a) : 0);
+  // The fewest bytes a conformation takes: its header, then at least the
+  // -1 marker of a whole one (a stack of no atoms has no coordinates).
+  long long minimal = 2 + 2 + (compressed ? 2 : 0) + 8 * (2LL + nTerms) + (compressed ? 4 : 0) + (masks ? maskBytes(a) : 0);
   if (count > 0 && count > c.left() / minimal) return 0;
   // The first conformation is always whole.
   if (count > 0 && c.left() < 8 * values) return 0;

@@ -181,6 +181,21 @@ TEST_F(RecStackTest, ReadBackGivesTheSameStack) {
   }
 }
 
+// A stack of no atoms stores only the -1 markers: its conformations are
+// smaller than those of any stack with atoms.
+TEST_F(RecStackTest, StacksOfNoAtoms) {
+  for (bool masks : {false, true}) {
+    makeStack(0, {{}, {}, {}}, {3, 2, 1}, masks);
+    RecOut o;
+    int differences = 0;
+    stackBytes(o, sh->ak, 1, &differences);
+    dtStack(sh->ak);
+    ASSERT_EQ(rdStackBytes(sh->ak, o.b.data(), static_cast<long long>(o.b.size()), 0), 1) << masks;
+    EXPECT_EQ(sh->ak->count, 3);
+    EXPECT_EQ(sh->ak->nAtoms, 0);
+  }
+}
+
 TEST_F(RecStackTest, ProjectRecordRoundTrip) {
   makeStack(2, {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 7}}, {0, 1});
   std::string before = stackData();
