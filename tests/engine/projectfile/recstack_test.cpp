@@ -70,7 +70,7 @@ protected:
       h.further = 0.5;
       h.integer = 0x10000 + i;
       std::memcpy(p, &h, sizeof h);
-      std::memcpy(p + CF_HEADER, coords[static_cast<size_t>(i)].data(), 24 * static_cast<size_t>(a));
+      if (a) std::memcpy(p + CF_HEADER, coords[static_cast<size_t>(i)].data(), 24 * static_cast<size_t>(a));
       if (masks) p[CF_HEADER + 24 * a] = static_cast<char>(0x5 + i);
     }
   }
