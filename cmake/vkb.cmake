@@ -50,7 +50,9 @@ function(vkb_tests prefix)
   if(plain)
     vkb_test_program(${prefix}_tests ${prefix} "${plain};${support}" "${ARG_DEPS}" "")
   endif()
-  if(gui AND NOT VKB_BASE_ONLY)
+  # The sanitizer pass runs no test that needs an X server (the toolkit's
+  # libraries keep memory until exit), so it does not build them either.
+  if(gui AND NOT VKB_BASE_ONLY AND NOT VKB_SANITIZE)
     vkb_test_program(${prefix}_gui_tests ${prefix} "${gui};${support}" "${ARG_DEPS}" gui)
   endif()
 endfunction()

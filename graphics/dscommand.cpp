@@ -30,6 +30,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/forcefield/coloroptions.h"
+#include "graphics/animate.h"
 #include "graphics/dscolor.h"
 #include "graphics/dsstate.h"
 #include "graphics/dsstate_services.h"
@@ -39,6 +40,7 @@
 #include "graphics/graphics_services.h"
 #include "graphics/lights.h"
 #include "graphics/planes.h"
+#include "graphics/slidecmd.h"
 
 namespace dscommand {
 
@@ -467,9 +469,10 @@ int vkDisplay() {
     vkRedraw(1);
     return 1;
   }
-  // Pair distances, hydrogen bonds, slides, trajectories and stacks are
-  // drawn by families not built here.
-  if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_distance) || fncmop(cm_hbond) || fncmop(cm_slide) ||
+  if (int r = vkDisplaySlideForm(); r >= 0) return r;
+  // Pair distances, hydrogen bonds, trajectories and stacks are drawn by
+  // families not built here.
+  if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_distance) || fncmop(cm_hbond) ||
       fncmop(cm_trajectory) || fncmop(cm_stack))
     return notSupported();
   if (fncmop(cm_static) && fncmop(cm_volume)) return notSupported();
@@ -506,8 +509,8 @@ int leftover() {
 
 int vkUndisplay() {
   GF_WINDOW_DATA_EXT* g = sh->ext;
-  if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_distance) || (fncmop(cm_static) && (fncmop(cm_hbond) || fncmop(cm_volume))) ||
-      (fncmop(cm_slide) && fncmop(cm_show)))
+  if (int r = vkUndisplaySlideForm(); r >= 0) return r;
+  if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_distance) || (fncmop(cm_static) && (fncmop(cm_hbond) || fncmop(cm_volume))))
     return notSupported();
   if (geopst(cm_window) && *geopst(cm_window)) return notSupported();
   if (!sh->graphicsActive && !g->graphicsOff) {

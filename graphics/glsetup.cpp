@@ -285,4 +285,3 @@ int ginit() {
 
 int renderBackgroundImage() { return 1; }
 
-bool rockView() { return true; }

@@ -60,8 +60,6 @@ int vkRenderScene(int full, int mode, int antialias);
 // a texture is hasBackgroundImage (graphics/images.cpp).
 int renderBackgroundImage();
 bool hasBackgroundImage();
-// The view is not rocked yet; every tick is a due redraw while rocking.
-bool rockView();
 // Viewport and projection for a new window size.
 int vkResize(int oldWidth, int oldHeight, int width, int height);
 

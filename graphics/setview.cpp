@@ -1,6 +1,7 @@
 // dsSetView: an identical view changes nothing, a view stored for another
 // window size is enlarged along one axis so the scene is never shrunk, and
-// an animated setting ends on its target view.
+// an animated setting draws the interpolated views paced by the clock and
+// ends on its target view.
 #include "graphics/setview.h"
 
 #include <GL/gl.h>
@@ -15,6 +16,7 @@
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/glsetup.h"
+#include "graphics/interpolate.h"
 #include "graphics/lights.h"
 #include "graphics/redraw.h"
 
@@ -28,14 +30,6 @@ void loadMatrices(const double* v) {
   glLoadMatrixd(v + GF_VIEW_PROJECTION);
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixd(v + GF_VIEW_MODELVIEW);
-}
-
-// The view at f of the way to b: until the interpolating renderer exists
-// only the end point is drawn.
-void drawAt(const double* b, double f) {
-  if (f < 1) return;
-  loadMatrices(b);
-  vkRedraw(1);
 }
 
 long long microsecondsSince(const timeval& t0) {
@@ -96,19 +90,22 @@ int dsSetView(const double* a, const double* b, int n, int duration, const char*
     return 1;
   }
   duration = viewDuration(duration);
-  const double* to = b ? b : a;
+  // The frames read the matrices and the size of both arrays.
+  if (n < GF_VIEW_HEIGHT + 1) return wrer("[2570] wrong arguments of  %s  command", "set");
   if (!b && !haveCurrent) return 0;
+  const double* from = b ? a : current;
+  const double* to = b ? b : a;
   const double D = duration * 1000.0;
   const double f0 = b ? 0 : (50000 / D < 1 ? 50000 / D : 1);
   timeval t0;
   gettimeofday(&t0, nullptr);
   double f = f0;
   for (;;) {
-    drawAt(to, f);
+    renderInterpolatedView(from, to, f, 1);
     if (f == 1) break;
     f = microsecondsSince(t0) / D + f0;
     if (f > 1) {
-      drawAt(to, 1);
+      renderInterpolatedView(from, to, 1, 1);
       break;
     }
     if (sh->userInterrupt) break;

@@ -19,6 +19,9 @@
 class OBinStream;
 class IBinStream;
 struct S_GUIPARAMS_;
+struct S_OB_;
+struct S_VAPTAY;
+struct S_VKSHELL_;
 
 // The placement of one album image as a background image.
 struct VekImageAttr {
@@ -226,9 +229,93 @@ public:
   template <class F>
   void eachView(F f) const { objectViews.forEach(f); }
 
+  // Whether the slide shows the item of that name: an entry under exactly
+  // that name whose view reports displayed (graphics/slideref.cpp).
+  bool nameUsedInSlide(const KivString& name) const;
+  // Moves the entry under old to stand under to. With an entry under to
+  // already nothing changes and *toFree (when given) is false.
+  bool rename(const KivString& old, const KivString& to, bool* toFree = nullptr);
+  // rename on every slide of the shell that shows old; 1.
+  static int renameAll(const KivString& old, const KivString& to);
+
   static bool writeGuiParams(OBinStream* s, const S_GUIPARAMS_* g);
   static bool readGuiParams(IBinStream* s, S_GUIPARAMS_* g);
+
+  // ---- showing (graphics/slideview.cpp)
+  // Restores the parts of mask (AND restoreMask) with the transition text
+  // (null: the slide's own); false after a reported error or failed check.
+  bool display(unsigned int mask, const char* transition);
+  // The mask after the ';'-separated display-mode words of text.
+  static unsigned int modifyDisplayMode(unsigned int mask, const KivString& text);
+
+  // ---- graphics settings and layout (graphics/slidesettings.cpp)
+  // mode 2 copies the slide's settings into the shell, any other the
+  // shell's into the slide.
+  void syncParams(int mode);
+  static unsigned char packRenderBits();
+  static int gl_applyRenderBits(unsigned char bits);
+  // The layout text of g (null: guiParams); the four bytes of version 0
+  // without a GUI.
+  static KivString saveGuiParams(const S_GUIPARAMS_* g);
+  // Fills g from a layout text; false when the text is cut short.
+  static bool loadGuiParams(S_GUIPARAMS_* g, const KivString& text, const KivString& name);
+  KivString getLayoutString() const;
+  // Hands the layout to the GUI when mask has a window-layout bit;
+  // false only for an unreadable text.
+  static bool applyGuiParams(const KivString& text, const KivString& name, unsigned int mask);
+
+  // ---- slide shows (graphics/slideshow.cpp)
+  // The first slide flagged current over all slide parrays; *position the
+  // item slots before it.
+  static VekView* currentVekSlide(int* position);
+  // Slide `which` (1-based number or name) of the slide parray named
+  // parray; null when there is none.
+  static VekView* findSlideByNameOrIndex(const KivString& parray, const KivString& which,
+                                         S_VAPTAY** parrayOut, int* indexOut);
+  static KivString stdSlideParrayName(bool layouts);
+  // The slides of every slide parray of shell (null: sh), in store order.
+  static int countVekSlides(S_VKSHELL_* shell);
+  static GVector<VekView*> listVekSlides(S_VKSHELL_* shell);
+  // A new empty slide at index (-1: at the end) of the current slide show
+  // or layout set, made current; null with the message in *error.
+  static VekView* addToSlideTable(int index, bool layouts, KivString* error, S_VAPTAY** parrayOut);
+  static KivString uniqueSlideName(S_VAPTAY* p);
+
+  // ---- captures (graphics/snapshot.cpp) ----
+  // The display into this slide: per-object views, 2D labels and the
+  // viewpoint while the graphics window is open, then the global state;
+  // name, transition, restore mask and (without a new one) the preview
+  // stay. Automatic objects become permanent first. True.
+  bool saveSnapshot(bool withPreview);
+  // The window layout alone (restoreMask 0x100000): of the GUI's current
+  // layout, or of params (also naming the slide), never with a preview.
+  bool saveLayoutOnly(bool withPreview);
+  bool saveLayout(const S_GUIPARAMS_* params);
+  // The sites of an object, molecule by molecule, a multi-range site once
+  // with its ranges merged; one label-style and one colour byte per site
+  // into the outputs that are given. Null for a null object.
+  static GVector<URefPointer<MolSite> > createSites(S_OB_* object, GVector<char>* labelStyles,
+                                                    GVector<unsigned char>* siteColors);
+
+  // ---- clearing and previews (graphics/snapshotprev.cpp) ----
+  // Empties the views, zeroes the viewpoint and sizes the slots (their
+  // set bits cleared, their values kept). True.
+  bool clear();
+  // The preview (a fifth of the window, at most 200 wide) while the
+  // window is open; flags bit 1 in any case. True.
+  bool makePreview();
+  void setPreviewPng(int width, int height, const KivString& png);
+  void setPreviewGlRect(int x, int y, int width, int height);
+  bool contains(const KivString& name) const;
+  // Preview sizes of a slide parray, pixel sizes of an image parray; null
+  // for a null parray or another item kind.
+  static GVector<int> imageWidths(const S_VAPTAY* parray);
+  static GVector<int> imageHeights(const S_VAPTAY* parray);
 };
+
+// A new slide with the display captured into it (a preview when the low
+// byte of withPreview is set); the caller owns it.
+extern "C" VekView* slide_create_snapshot(int withPreview);
 
 // The text form as a malloc'd string; null for a null slide.
 char* slide_as_string(const VekView* slide);

@@ -22,10 +22,12 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "graphics/animate.h"  // rockView
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
 #include "graphics/mousebind.h"
 #include "graphics/rotate.h"
+#include "graphics/slide.h"
 #include "plugin/instance.h"
 
 namespace {
@@ -339,11 +341,30 @@ void VekPluginInterface::updateView() {
 
 // ---- slides ----
 
+namespace {
+
+// Makes slide index of the shell's list the only current one, stores the
+// page's quality (1..126) in its options and shows it.
+void showListedSlide(const GVector<VekView*>& slides, int index, int quality, const char* transition) {
+  for (int i = 0; i < slides.size(); i++) slides[i]->flags &= ~1u;
+  VekView* slide = slides[index];
+  slide->flags |= 1u;
+  if (quality > 0) {
+    if (slide->displayBytes.size() < VekView::DisplayBytesSize)
+      slide->displayBytes.resize(VekView::DisplayBytesSize, 0);
+    slide->displayBytes.r(9) = static_cast<unsigned char>(quality);
+  }
+  slide->display(0xF0FFF, transition);
+}
+
+}  // namespace
+
 void VekPluginInterface::setCurrentSlide() {
   if (!viewDirty) return;
   viewDirty = false;
   updateProject();
-  const int count = vekSlideCount();
+  GVector<VekView*> slides = VekView::listVekSlides(nullptr);
+  const int count = slides.size();
   if (antialias != -1) vxSceneAntialias = antialias > 0;
   if (!keepSlide && count > 0) {
     if (currentSlide >= count) currentSlide = count - 1;
@@ -355,7 +376,7 @@ void VekPluginInterface::setCurrentSlide() {
     // The first display comes without a transition: an empty but set text.
     const char* transition = firstDisplay ? "" : nullptr;
     firstDisplay = false;
-    vekShowSlide(currentSlide, quality, 0xF0FFF, transition);
+    showListedSlide(slides, currentSlide, quality, transition);
   } else {
     vkRestoreView(0);
   }

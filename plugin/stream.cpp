@@ -20,6 +20,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/inbuffer.h"
+#include "graphics/slide.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"
 #include "engine/projectfile/projread.h"
@@ -321,7 +322,7 @@ void VekPluginInterface::readProject(bool) {
     sh->autoStartup = marked;
     clearInputBuffer(readersBuffer);
   }
-  nofSlides = nofShellSlides();
+  nofSlides = VekView::countVekSlides(nullptr);
   sh->drawingEnabled = drawing;
 
   GF_WINDOW_DATA_EXT* window = sh->ext;

@@ -10,7 +10,9 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/movecmd.h"  // vkSplitTree
 #include "engine/shell/nametable.h"
+#include "engine/shell/pitem.h"  // PT_TREE
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -167,6 +169,9 @@ int vkSplit() {
     switch (w->type) {
       case WD_IARRAY: case WD_RARRAY: case WD_SARRAY: case WD_PARRAY:
       case WD_IARRAYCONST: case WD_RARRAYCONST: case WD_SARRAYCONST: case WD_PARRAYCONST: {
+        // A tree column splits its tree; other columns split their cells.
+        if ((w->type | 1) == WD_PARRAY && static_cast<S_VAPTAY*>(w->value)->itemKind == PT_TREE)
+          return vkSplitTree(static_cast<S_VAPTAY*>(w->value), " Syntax:\n   split T.cluster [<i_pos>] <r_separator>\n");
         int col = -1;
         int t = tableColumnOfWord(w, &col);
         if (t >= 0) return splitTableColumn(t, col);

@@ -184,9 +184,7 @@ int selPrepareObject(S_SELPARSE&, S_SELITEM& it) {
   } else if (!std::strcmp(t, "PH4")) {
     it.kind = OB_PH4;
   } else if (!std::strcmp(t, "SLIDE")) {
-    // No slide show is built, so no slide uses an object.
     it.kind = OB_SLIDE;
-    it.predicate = false;
   } else if (!std::strcmp(t, "LAST")) {
     it.kind = OB_LAST;
   } else if (*t != '/' && objectNumber(t, &it.n1, &it.n2)) {
@@ -209,6 +207,7 @@ bool selTestObject(const S_SELPARSE& p, const S_SELITEM& it, S_OB* ob) {
     case OB_CATRACE: return ob->type == 8;
     case OB_PH4: return ob->type == 10;
     case OB_LAST: return ob == sh->lastObject;
+    case OB_SLIDE: return objectIsUsedInSlides(ob->name);
     case OB_NUMBER: return !icOnly && ob->number >= it.n1 && ob->number <= it.n2;
     case OB_NAME: return !icOnly && selNameMatch(it, ob->name);
     default: return false;

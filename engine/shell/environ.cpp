@@ -28,6 +28,38 @@ long nofCPU() {
   return n > 0 ? n : 1;
 }
 
+// ---- the program and its threads
+
+namespace {
+
+KivString programPath;   // as recorded at start
+KivString programDir;    // its directory, once asked
+bool programDirKnown = false;
+
+}  // namespace
+
+void recordProgramPath(const char* path) {
+  programPath = KivString(path ? path : "");
+  programDirKnown = false;
+}
+
+const char* absolute_path_of_excutable() {
+  if (!programDirKnown) {
+    programDirKnown = true;
+    const char* p = programPath.c_str();
+    const char* slash = std::strrchr(p, '/');
+    programDir = p[0] == '/' && slash ? KivString(p, int(slash - p) + (slash == p ? 1 : 0))
+                                      : KivString();
+  }
+  return programDir.isNull() || programDir.length() == 0 ? nullptr : programDir.c_str();
+}
+
+bool isInGUIThread() { return false; }
+
+void kd_test() {}
+
+void* dbtableIndex(const void*, int, int) { return nullptr; }
+
 // ---- locale
 
 namespace {

@@ -13,6 +13,19 @@ struct S_VAST;
 // Processors online; 1 when the system cannot tell.
 long nofCPU();
 
+// ---- the program and its threads
+// Records the program's path as it was started (the console's argv[0]);
+// the plug-in records none.
+void recordProgramPath(const char* path);
+// The directory part of the recorded path (computed once and kept), or
+// null when none was recorded or it is not absolute.
+const char* absolute_path_of_excutable();
+// The engine has no GUI thread: false.
+bool isInGUIThread();
+void kd_test();  // does nothing
+// No database-bound table has an element index in this system: null.
+void* dbtableIndex(const void* table, int row, int column);
+
 // ---- locale
 // Checks the locale that TOOLS.internationalSettings chooses (0 "C", 1 the
 // system's, 2 TOOLS.internationalLocale, else the environment's) and stores

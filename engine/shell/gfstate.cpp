@@ -6,6 +6,7 @@
 #include <cstdlib>  // for free
 #include <cstring>  // for memset
 
+#include "engine/shell/delparts.h"  // for dtStack
 #include "engine/shell/undo.h"  // for undoRingFree
 #include "engine/shell/vkit.h"  // for initGFData
 #include "engine/shell/vkshell.h"  // for sh
@@ -99,6 +100,10 @@ GF_WINDOW_DATA_EXT::~GF_WINDOW_DATA_EXT() {
   for (S_STLA& s : strings) stla_free_data(&s, 0);
   // The GL lists die with the context; only the records are left.
   for (S_FONT* f : userFonts) std::free(f);
+  for (GF_PLAY_STACK& p : playStacks) {
+    dtStack(p.stack);
+    std::free(p.stack);
+  }
 }
 
 int nofLabels() { return sh && sh->ext ? sh->ext->nGraphicStrings : 0; }

@@ -4,11 +4,14 @@
 #ifndef VKB_ENGINE_SHELL_GFSTATE_H
 #define VKB_ENGINE_SHELL_GFSTATE_H
 
+#include <memory>  // for the saved slide
 #include <vector>
 
 #include "base/kivimage.h"        // for the image slots
 #include "base/kivstringvector.h"  // for the font list
 #include "engine/objects/stla.h"   // for the string table
+
+class VekView;
 
 enum {
   GF_IMAGE_SLOTS = 58,
@@ -199,6 +202,20 @@ struct GF_WINDOW_DATA_EXT {
   int nuslat1, nuslat2;
   unsigned char rockRestart, stackPlayOn, oriDraw, boxOn, barOn;
   int rockCycles;
+  // Clocks of rocking and stack play (graphics/animate.cpp), seconds of
+  // ptime: the last call, the start, the previous step; 0 until started.
+  double rockClock[3] = {};
+  double stackClock[3] = {};
+  // The play stacks of stack play, one per playing object: its stack, the
+  // frame from 0 to 30 between two conformations and the atom coordinates
+  // it moves from and to (three per atom). Freed by stopPlayStack and here.
+  struct GF_PLAY_STACK {
+    struct S_OB_* object;
+    struct S_AK* stack;       // owned (malloc), its conformations freed by dtStack
+    int frame;
+    std::vector<double> from, to;
+  };
+  std::vector<GF_PLAY_STACK> playStacks;
   // Sphere and stick list caches of this shell's GL context (graphics/spheres.cpp):
   // per cached hemisphere list its radius (rounded down to 0.01) and quality;
   // per stick list 10098..10105 its radius (0: not compiled), facets and
@@ -227,6 +244,13 @@ struct GF_WINDOW_DATA_EXT {
   std::vector<int> bgTextures;       // texture name per slot, -1: empty
   std::vector<KivImage> bgImages;    // the image shown in each slot
   // ==== end background image slots ====
+  // ==== slide show (graphics/slideshow.cpp) ====
+  // Kept per shell, so that one viewer's show cannot end another's: the
+  // snapshot taken when the running show started (null while none runs)
+  // and the running show's parray name (null for a temporary parray).
+  std::shared_ptr<VekView> savedSlide;
+  KivString curSlideshow;
+  // ==== end slide show ====
 };
 
 // Counts of the display state that the built-in function Nof reads:

@@ -48,7 +48,15 @@ __attribute__((weak)) int vkSetPlane() { return notSupported(); }
 
 // ---- view, colour, image and slide functions
 
-int updateCurrentBackgroundImage() { return notSupported(); }
+// The display library holds the background slots, slides and their
+// commands; programs without it link these.
+__attribute__((weak)) int updateCurrentBackgroundImage() { return 1; }
+__attribute__((weak)) int vkSetBackgroundImage() { return notSupported(); }
+__attribute__((weak)) bool objectIsUsedInSlides(const char*) { return false; }
+__attribute__((weak)) int vkAddSlide(const char*) { return notSupported(); }
+__attribute__((weak)) int vkStoreSlide(const char*) { return notSupported(); }
+__attribute__((weak)) int vkSetSlide() { return notSupported(); }
+__attribute__((weak)) int vkDsSlide(S_VAPTAY*, const char*) { return notSupported(); }
 
 // ---- molecular objects and selections
 
@@ -100,8 +108,7 @@ int vkDtDir() {
   if (!dir && pageInput()) return wrer(PAGE_WRITE_REFUSED, "directory");
   return notSupported();
 }
-int deleteAllCompress() { return notSupported(); }
-int vkDeleteField() { return notSupported(); }
+__attribute__((weak)) int deleteAllCompress() { return notSupported(); }
 int vkDeleteChemical() { return notSupported(); }
 int vkDeletePlot() { return notSupported(); }
 int vkBreakVEKtree(int) { return notSupported(); }
@@ -139,14 +146,12 @@ int vkMinimize() { return notSupported(); }
 int vkPlot() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 int vkRotate() { return notSupported(); }
-int vkSelectMisc() { return notSupported(); }
 int vkSort() { return notSupported(); }
 int vkSsearch() { return notSupported(); }
 int vkSuper() { return notSupported(); }
 int vkTransform() { return notSupported(); }
 int vkTranslate() { return notSupported(); }
 __attribute__((weak)) int vkUndisplay() { return notSupported(); }
-int vkUnselect() { return notSupported(); }
 int mkAlias() { return notSupported(); }
 __attribute__((weak)) int vkColor() { return notSupported(); }
 int vkHelp() { return notSupported(); }
@@ -154,7 +159,17 @@ int vkHistory() { return notSupported(); }
 int vkWeb() { return notSupported(); }
 int vkInfo() { return notSupported(); }
 int vkLabel() { return notSupported(); }
-int vkAdd() { return notSupported(); }
+// The add command: only its slide form so far.
+int vkAdd() {
+  static const char kAddSyntax[] =
+      "Syntax:\n add slide [gui] [i_posInSlideshow] [[name=]s_title] [comment=s_text]\n add <T> [T2] [<iRow>] "
+      "[number=<i_emptyRows>]  # insert matching table T2 at position iRow\n add matrix <M> <R>|<M2>    # add row "
+      "or matrix at the bottom\n add column <T> <IRSPirs> [<IRSPirs> ..] [name=s|S] [index=i_pos] "
+      "[delete|append]\n add column <T> function=<s_expr> [name=s] [index=i_pos] [delete|append]\n add header <T> "
+      "<anything> [<anything> ..] [name=s|S] [delete|append]\n add wire <grob> #build lines from triangles\n add "
+      "dravex ...\n add molecule ms_model ms_ml1\n";
+  return gecmop(cm_slide) ? vkAddSlide(kAddSyntax) : notSupported();
+}
 int vkBuildDravex() { return notSupported(); }
 // The build verb: only its graphics-object form so far.
 int vkBuild() { return gecmop(cm_grob) ? vkBuildGrob() : notSupported(); }
@@ -174,7 +189,6 @@ int vkQueryDravex() { return notSupported(); }
 int vkRandomize() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }
-int vkRename() { return notSupported(); }
 int vkRestorePreference() { return notSupported(); }
 int vkRestore() { return notSupported(); }
 int vkStrip() { return notSupported(); }
@@ -182,12 +196,7 @@ int vkClearPatternChemical() { return notSupported(); }
 
 // ---- plug-in host
 
-int vekSlideCount() { return 0; }
-
-int vekShowSlide(int, int, int, const char*) { return 0; }
-
 int rdMol(const char*, unsigned long long) { return notSupported(); }
-int nofShellSlides() { return 0; }
 
 // ---- molecule file indexes
 

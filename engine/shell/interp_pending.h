@@ -52,8 +52,21 @@ int vkSetPlane();
 
 
 // ---- view, colour, image and slide functions
-// Shows the current image of the background album again.
+// Brings the background slots in line with the marks of the album images
+// (graphics/bgimagecmd.cpp; programs without the display do nothing).
 int updateCurrentBackgroundImage();
+// set background image (graphics/bgimagecmd.cpp).
+int vkSetBackgroundImage();
+// Whether a slide shows the item of that name (graphics/slideref.cpp;
+// without the display no slide shows anything).
+bool objectIsUsedInSlides(const char* name);
+// The slide commands (graphics/slidecmd.cpp): add and make slide, store
+// slide, set slide, display slide; syntax is the calling command's text.
+struct S_VAPTAY;
+int vkAddSlide(const char* syntax);
+int vkStoreSlide(const char* syntax);
+int vkSetSlide();
+int vkDsSlide(S_VAPTAY* p, const char* prefix);
 
 // ---- molecular objects and selections
 // Clears the system selection as_graph: no molecular objects exist yet,
@@ -124,7 +137,7 @@ int vkDtSite();
 // Directory removal: page input is refused through the gate first.
 int vkDtDir();
 int deleteAllCompress();
-int vkDeleteField();
+#include "engine/shell/fieldcmds.h"  // vkDeleteField
 int vkDeleteChemical();
 int vkDeletePlot();
 int vkBreakVEKtree(int mode);
@@ -157,12 +170,11 @@ int vkLearn();
 int vkMake();
 int vkMenu();
 int vkMinimize();
-// The move command (makecmd.cpp): the molecule form is not built yet.
-int vkMove();
+#include "engine/shell/movecmd.h"  // vkMove
 int vkPlot();
 int vkPredict();
 int vkRotate();
-int vkSelectMisc();
+#include "engine/shell/selectcmd.h"  // vkSelectMisc, vkUnselect
 // The set command (setforms.cpp).
 int vkSet();
 // set label and set font (graphics/labelcmd.cpp; weak stand-ins report
@@ -178,7 +190,6 @@ int vkTransform();
 int vkTranslate();
 int vkUndisplay();
 int vkUnfix();
-int vkUnselect();
 #include "engine/shell/forkwait.h"  // vkFork, vkWait
 int mkAlias();
 // The center command (graphics/center.cpp; the weak stand-in of programs
@@ -209,28 +220,20 @@ int vkQueryDravex();
 int vkRandomize();
 int redoLigandPop(const char* name);
 int undoLigandPop(const char* name);
-int vkRename();
+#include "engine/shell/renamecmd.h"  // vkRename
+// Renames an object or variable in every slide (the slide library's;
+// replaced when the owner lands: the weak stand-in renames nothing, 0).
+int rename_in_slides(const char* oldName, const char* newName);
 int vkRestorePreference();
 int vkRestore();
 int vkStrip();
 int vkClearPatternChemical();
 
 // ---- plug-in host: what the viewer calls of later subsystems
-// The slide show is not built: a shell has no slides. The number of
-// slides of the current shell: 0.
-int vekSlideCount();
-// Makes slide index the current one (bit 0 of its flags; cleared on the
-// others), stores quality in byte 9 of its options when 1..126 and
-// displays it with the mask and the transition text (null: none).
-// 0: there is no such slide.
-int vekShowSlide(int index, int quality, int mask, const char* transition);
 // The reader of streamed MDL molfile text is not built: it reports 2796
 // and answers 0. PDB text goes to rd_pdb (engine/io/rdpdb.h), a binary
 // project to rdBinaryAll (engine/projectfile/projread.h).
 int rdMol(const char* name, unsigned long long options);
-// The number of slides of the current shell: no slides exist without the
-// slide show; 0.
-int nofShellSlides();
 // The default index of a molecule file named by the command: the index
 // writers are not built; 2796.
 int mkMolIndexDefault();

@@ -1,5 +1,5 @@
-// The make, set and move commands as far as they are built: make bond and
-// make unique, the bond form of set; every other noun is not supported.
+// The make command as far as it is built: make bond, make unique, make
+// stack and make function; every other noun is not supported.
 #include <cstring>
 
 #include "engine/objects/bondtype.h"
@@ -55,13 +55,6 @@ int vkMake() {
   }
   if (w->code == cm_stack) return makeStack();
   if (w->code == cm_function) return makeFunctionStack();
-  return notSupported();
-}
-
-int vkMove() {
-  if (fncmar(WD_ASELCONST, 0))
-    return vkMoveMol(
-        "Syntax:\n  move a_molecule [  a_object | a_singleAtom ]\n  move <table>[<i_row>] <i_new_row_pos>\n  move <parray> "
-        "<i_fr_pos> <i_new_pos>\n  move <table.col> <i_new_col_pos>\n  move <ali> <seq> [<i_new_seq_pos>]\n");
+  if (w->code == cm_slide) return vkAddSlide(" Syntax: make slide [name=s] .. , see also add slide\n");
   return notSupported();
 }

@@ -13,10 +13,13 @@
 #include "engine/objects/selslots.h"
 #include "engine/shell/bondcmd.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/fieldcmds.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/movecmd.h"  // vkSetOrderIndex, vkSetTreeProperty
 #include "engine/shell/nametable.h"  // for settingOn
+#include "engine/shell/renamecmd.h"  // vkSetName
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -217,6 +220,12 @@ int vkSet() {
     case cm_label: return vkSetLabel();
     case cm_font: return vkSetFont();
     case cm_menu: return vkSetObjectMenu();
+    case cm_background: return gecmop(cm_image) ? vkSetBackgroundImage() : notSupported();
+    case cm_slide: return vkSetSlide();
+    case cm_name: return vkSetName();
+    case cm_field: return vkSetField();
+    case cm_index: return vkSetOrderIndex();
+    case cm_tree: return vkSetTreeProperty();
     default: return notSupported();
   }
 }

@@ -232,6 +232,7 @@ int vkStore() {
     S_OB* ob = slot >= 0 ? markedObject(slot) : sh->cuob;
     return storeCurrentStackInOb(ob) ? 1 : 0;
   }
+  if (gecmop(cm_slide)) return vkStoreSlide(kStoreSyntax);
   return notSupported();
 }
 

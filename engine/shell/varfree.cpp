@@ -9,6 +9,7 @@
 #include "engine/objects/grob.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/stla.h"
+#include "engine/shell/fieldcmds.h"  // freeAlignmentFields
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/sequence_services.h"
@@ -100,6 +101,7 @@ void releaseAlignment(S_VAAL* a, bool storeCompacts) {
   freeNull(a->sourceFile);
   freeAlkrList(a->colors);
   a->colors = nullptr;
+  freeAlignmentFields(a);
 }
 
 }  // namespace

@@ -138,6 +138,15 @@ struct S_VAAL : S_VAANY {
   short setting;             // 8 at creation
   char* sourceFile;          // owned name of the file it was read from
   int nID;                   // identical columns, set by ID_al
+  struct S_ALFIELD* fields;  // owned column fields of set field, or null
+};
+
+// The three column fields of an alignment: each an optional owned name and
+// an owned array of one value per column (counted when it was made).
+struct S_ALFIELD {
+  char* name[3];
+  double* values[3];
+  int columns[3];
 };
 
 struct S_VAPF : S_VAANY {
@@ -157,6 +166,7 @@ struct S_VAMP : S_VAANY {
   void* buffer1;
   void* buffer2;
   char* sourceFile;          // owned name of the file it was read from
+  unsigned int dsw[8];       // display words: 0 shown, 1 to 7 the planes (0x800: contour shown)
 };
 
 struct S_STLA;
@@ -206,6 +216,7 @@ enum { GROB_SHOWN = GROB_WIRE | GROB_SOLID | GROB_DOTS };
 enum : unsigned int {
   GROB_DISTANCE = 0x1000,          // points drawn as dashed, measured pairs
   GROB_CONNECTED = 0x2000,         // moves with the connected atoms
+  GROB_EDITING = 0x40000,          // marked for editing (select grob edit)
   GROB_WANT_GRID = 0x80000,        // display asks for display bit 0x8
   GROB_WANT_SMOOTH = 0x100000,     // display asks for smooth shading
   GROB_ORDERED_TRIPLES = 0x800000, // triangles given as ordered triples

@@ -1,7 +1,8 @@
 // dsSetView in a real GL context: an identical view is left alone, a view
 // stored for another window size is enlarged along one axis, the depth
-// shift follows the 37th number, the axis orientations, and the cap on
-// animations asked for by a page.
+// shift follows the 37th number, the axis orientations, animations drawn
+// through interpolated views, and the cap on animations asked for by a
+// page.
 #include <gtest/gtest.h>
 
 #include "tests/graphics/glviewer.h"
@@ -114,6 +115,23 @@ TEST_F(ViewerTest, AnimationEndsOnTheTarget) {
   double now[GF_VIEW_SIZE];
   ASSERT_EQ(getView(now), 1);
   EXPECT_DOUBLE_EQ(now[GF_VIEW_MODELVIEW + 12], 0.25);
+}
+
+// The frames are interpolated views: an animation interrupted at once
+// stays next to its first view, not at the target nor where it was.
+TEST_F(ViewerTest, InterruptedAnimationStaysNearItsStart) {
+  double from[GF_VIEW_SIZE], to[GF_VIEW_SIZE];
+  storedView(from, 320, 240, 0);
+  storedView(to, 320, 240, 0);
+  from[GF_VIEW_MODELVIEW + 12] = 0.5;
+  to[GF_VIEW_MODELVIEW + 12] = 1.5;
+  sh->userInterrupt = 1;
+  ASSERT_EQ(dsSetView(from, to, 37, 10000, nullptr, kRedraw), 1);
+  sh->userInterrupt = 0;
+  double now[GF_VIEW_SIZE];
+  ASSERT_EQ(getView(now), 1);
+  EXPECT_NEAR(now[GF_VIEW_MODELVIEW + 12], 0.5, 0.05);
+  EXPECT_GE(now[GF_VIEW_MODELVIEW + 12], 0.5);
 }
 
 TEST_F(ViewerTest, PageAnimationsAreCapped) {

@@ -323,5 +323,33 @@ TEST_F(HostRun, APageDragEndsAndThePageGoesOn) {
   EXPECT_TRUE(has("destroyed viewer 1\n")) << out_;
 }
 
+// Rocking runs on the host's 10 ms timer: two snapshots a while apart
+// differ while the view rocks, and stay the same once it is switched off.
+TEST_F(HostRun, RockingMovesTheViewBetweenSnapshots) {
+  writeFile("page.txt",
+            "embed width=160 height=120 rockView=true src=" + source("examples/ala.pdb") + "\n"
+            "wait 2000\n"
+            "snapshot a.png\n"
+            "wait 700\n"
+            "snapshot b.png\n"
+            "get rockView\n"
+            "set rockView false\n"
+            "wait 600\n"
+            "snapshot c.png\n"
+            "wait 700\n"
+            "snapshot d.png\n"
+            "quit\n");
+  ASSERT_EQ(run("--page page.txt"), 0) << stderrText();
+  EXPECT_TRUE(has("get rockView = true\n")) << out_;
+  Image a, b, c, d;
+  ASSERT_TRUE(readPng(path("a.png"), &a));
+  ASSERT_TRUE(readPng(path("b.png"), &b));
+  ASSERT_TRUE(readPng(path("c.png"), &c));
+  ASSERT_TRUE(readPng(path("d.png"), &d));
+  ASSERT_EQ(a.width, 160);
+  EXPECT_FALSE(a.all(0, 0, 160, 120, kGrey));  // the molecule is drawn
+  EXPECT_FALSE(a.sameRegion(b, 0, 0, 160, 120));
+  EXPECT_TRUE(c.sameRegion(d, 0, 0, 160, 120));
+}
 
 }  // namespace host_gui_test

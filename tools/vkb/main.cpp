@@ -9,6 +9,7 @@
 
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
+#include "engine/shell/environ.h"
 #include "engine/shell/forkwait.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/pagegate.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vkb [FILE] | vkb --page FILE\n");
     return 2;
   }
+  recordProgramPath(argv[0]);
   if (!createShell()) return 1;
   if (!vkit()) {
     deleteShell();

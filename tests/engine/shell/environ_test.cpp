@@ -192,3 +192,25 @@ TEST_F(EnvironTest, ScriptLookup) {
 }
 
 }  // namespace environ_test
+
+// The program's directory as the console records it: only an absolute
+// path has one; the answer is worked out once per recording.
+TEST(ProgramPathTest, DirectoryOfAnAbsolutePathOnly) {
+  struct Case {
+    const char* recorded;
+    const char* dir;  // null: none
+  } cases[] = {{"/usr/bin/vkb", "/usr/bin"}, {"/vkb", "/"}, {"vkb", nullptr},
+               {"./build/vkb", nullptr}, {"", nullptr}, {nullptr, nullptr}};
+  for (const Case& c : cases) {
+    recordProgramPath(c.recorded);
+    const char* dir = absolute_path_of_excutable();
+    if (c.dir)
+      EXPECT_STREQ(dir, c.dir) << c.recorded;
+    else
+      EXPECT_EQ(dir, nullptr) << (c.recorded ? c.recorded : "(null)");
+    EXPECT_EQ(absolute_path_of_excutable(), dir) << "kept";
+  }
+  recordProgramPath(nullptr);
+  EXPECT_FALSE(isInGUIThread());
+  EXPECT_EQ(dbtableIndex(nullptr, 0, 0), nullptr);
+}

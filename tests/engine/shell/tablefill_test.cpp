@@ -14,6 +14,7 @@
 #include "base/umatrix.h"
 #include "engine/shell/arrayextra.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/tablecols.h"  // mkbfva
 #include "engine/shell/tablevariant.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vektable.h"

@@ -1,0 +1,53 @@
+// Least forms of what the rename, move and select commands need of
+// subsystems built later: automatic table objects, table column renames,
+// unique atom names, pair-distance sets, the alignment reorder and the
+// table row and column moves, the editing mark of graphics objects. Each
+// goes when its owner lands.
+#ifndef VKB_ENGINE_SHELL_RENAME_SERVICES_H
+#define VKB_ENGINE_SHELL_RENAME_SERVICES_H
+
+struct S_VATB;
+struct S_VAAL;
+struct S_AT_;
+typedef S_AT_ S_AT;
+
+// Chemistry in the shell: no table makes objects of its own yet, so there
+// are none to remove. renameAutoObjects: every object with the automatic
+// bit 0x80 loses it and gets the tag "usedInSlide"; 1.
+int renameAutoObjects();
+void rmAutoObjects(S_VATB* table);
+// A name made of prefix and the smallest running number that no other
+// atom of the atom's residue bears, within the four characters of an
+// atom name (static buffer).
+const char* atomUniqueName(const S_AT* atom, const char* prefix);
+
+// Modelling commands: every column and header of the table is renamed from
+// "old.x" to "newName.x". "[947] new name \"%s%s\" is too long." when a
+// name would pass 126 characters, "[946] bad element name  %s  in table  %s"
+// for an element named after neither table; nothing is renamed then.
+// 1 on success.
+int renameTabElements(S_VATB* table, const char* newName);
+
+// Display: pair-distance sets are not built, so there is nothing to rename.
+void rename_in_pairdist(const char* oldName, const char* newName);
+
+// Clustering: new place i of the alignment's sequences (and of their
+// residue rows and pair matrices) takes old place order[i]; order must be a
+// permutation of 0..count-1 with count the number of sequences. True on
+// success.
+bool alignment_reorder(S_VAAL* alignment, int count, const int* order, void* unused, int flags);
+
+// Tables: the one row marked in the table's row slot `rowSlot` goes to the
+// place given by the next integer argument (1-based); the column record
+// `column` of its table goes to the 0-based column place newIndex.
+// 1, or 0 after the message.
+int vkMoveTableRow(S_VATB* table, int rowSlot, const char* syntax);
+int vkMoveTableCol(void* column, int newIndex);
+
+// Rendering core: marks graphics objects for editing (their GROB_EDITING
+// flag): mode 0 this one only, 1 add it, 2 remove it, 3 toggle it, 5 the
+// mode of the preference GRAPHICS.selectionMode. Returns 1.
+struct S_VAGROB;
+int selectGrob(S_VAGROB* grob, int mode);
+
+#endif

@@ -1,0 +1,96 @@
+// Fuzz harness of what a downloaded slide does when it is shown: an even
+// first byte reads the rest as one slide item (parray kind 6) and applies
+// its object views to a shell holding an object "t" of three atoms in
+// two chains (no graphics window), in plain and in add mode; stored
+// counts may index only what exists. An odd first byte reads the rest as a
+// layout text, which may only fill the record when it reads. Seeds are
+// slides and layout texts written by our own writers.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/ubinstream.h"
+#include "engine/io/rdpdb.h"
+#include "engine/objects/dsbits.h"
+#include "engine/shell/guistate.h"
+#include "engine/shell/pitem.h"
+#include "engine/util/inbuffer.h"
+#include "engine/util/strhelp.h"
+#include "fuzz/fuzzseeds.h"
+#include "fuzz/fuzzshell.h"
+#include "graphics/slide.h"
+#include "graphics/slideview.h"
+
+namespace {
+
+void fail(const char* what) {
+  std::fprintf(stderr, "slideview_fuzz: %s\n", what);
+  abort();
+}
+
+const char kAtoms[] =
+    "ATOM      1  N   ALA A   1       0.000   0.000   0.000  1.00  0.00           N\n"
+    "ATOM      2  CA  ALA A   1       1.400   0.000   0.000  1.00  0.00           C\n"
+    "ATOM      3  N   GLY B   1       3.000   0.000   0.000  1.00  0.00           N\n";
+
+void makeShellThings() {
+  bstropen(kAtoms);
+  bftolw();
+  rd_pdb("", 0, "t", PDB_MEMORY, nullptr);
+}
+
+void showSlide(const char* bytes, unsigned int n) {
+  unsigned int used = 0;
+  VekView* v = static_cast<VekView*>(pitem_from_bin(PT_SLIDE, bytes, n, &used, ""));
+  if (!v) return;
+  if (used > n) fail("used more bytes than given");
+  S_OB_* current = nullptr;
+  applyObjectViews(*v, 0xfff, &current);
+  applyObjectViews(*v, 0xfff | SV_ADD, &current);
+  v->getLayoutString();
+  pitem_free(PT_SLIDE, v);
+}
+
+void readLayout(const char* bytes, unsigned int n) {
+  S_GUIPARAMS_ g;
+  g.layout = "before";
+  if (!VekView::loadGuiParams(&g, KivString(bytes, static_cast<int>(n)), KivString("s")) && g.layout != "before")
+    fail("a refused layout text changed the record");
+}
+
+}  // namespace
+
+VKB_FUZZ_SEEDS(out) {
+  VekView s;
+  s.texts = KivStringVector(VekView::TextsSize);
+  s.texts.r(0) = KivString("s1");
+  VkobjView_Molob* m = new VkobjView_Molob();
+  m->atomCount = 3;
+  m->residueCount = 2;
+  m->atomDisplay = CompressedVector<unsigned int>::compress(GVector<unsigned int>(3, DS_STICK), 1);
+  m->residueDisplay = CompressedVector<unsigned int>::compress(GVector<unsigned int>(2, 0u), 1);
+  m->atomAttributes = CompressedVector<unsigned char>::compress(GVector<unsigned char>(33, 7), 11);
+  MolSite* site = new MolSite(0);
+  site->texts.r(2) = KivString("site");
+  m->sites.append(URefPointer<MolSite>(site));
+  s.objectViews.add(KivString("t"), VkobjViewRef(m), false);
+  s.objectViews.add(KivString("m"), VkobjViewRef(new VkobjView_Map()), false);
+  OBinStream os;
+  if (!s.writeBinary(&os, 0)) abort();
+  out.add("object", std::string(1, '\x00') + std::string(os.c_str(), static_cast<size_t>(os.length())));
+  OBinStream layout;
+  layout.write4(2);
+  KivString("layout-version 1").writeBinary(&layout);
+  out.add("layout", std::string(1, '\x01') + std::string(layout.c_str(), static_cast<size_t>(layout.length())));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 0x7fffffff) return 0;
+  if (vkbfuzz::startQuietShell()) makeShellThings();
+  const char* bytes = reinterpret_cast<const char*>(data + 1);
+  unsigned int n = static_cast<unsigned int>(size - 1);
+  if (data[0] & 1) readLayout(bytes, n);
+  else showSlide(bytes, n);
+  return 0;
+}

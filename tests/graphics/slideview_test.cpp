@@ -1,0 +1,332 @@
+// Showing a slide without a window: the display-mode words of the parts
+// mask, the cross-fade's pacing on an injected clock and its blend, a
+// slide shown to a shell without graphics, and the per-object pass on
+// ubiquitin (atoms, residues, add mode, objects the slide does not name,
+// the size warning).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "base/ubinstream.h"
+#include "engine/objects/dsbits.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/gfstate.h"
+#include "engine/objects/vekmolob.h"
+#include "engine/projectfile/projread.h"
+#include "engine/shell/shellnames.h"
+#include "tests/engine/objects/objbuild.h"
+#include "tests/engine/projectfile/vkbbuilder.h"
+#include "engine/util/vkalloc.h"
+#include "engine/shell/vkshell.h"
+#include "graphics/slide.h"
+#include "graphics/slideview.h"
+#include "tests/graphics/dsfixture.h"
+
+namespace slideview_test {
+
+TEST(SlideViewMaskTest, DisplayModeWords) {
+  struct {
+    unsigned int mask;
+    const char* text;
+    unsigned int want;
+  } cases[] = {
+      {0xfffffff, "-gf;-layout", 0xfffffff & ~0x300100u},
+      {0xfffffff, "-all", 0},
+      {0x30000000, "-all", 0x30000000},
+      {0, "all", 0xfffffff},
+      {0, "all;-map", 0xfffffff & ~0x4u},
+      {0, "-map;all", 0xfffffff},
+      {0, "COLOR", 0x200},
+      {0, "+Color", 0x200},
+      {0, "color,map", 0},  // a comma makes one unknown word
+      {0, "layout", 0x300000},
+      {0x300000, "-activewindows", 0x100000},
+      {0, "grob;mol;map;labeloffs;viewpoint;graphopt;smooth;add", 0x30030407},
+      {5, ";;", 5},
+      {5, "nothing", 5},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VekView::modifyDisplayMode(c.mask, KivString(c.text)), c.want) << c.text;
+}
+
+// A clock that moves by what each frame costs and by what is slept.
+namespace fakeclock {
+double now = 0, frameCost = 0;
+long slept = 0;
+double nowMs() { return now; }
+void sleepUs(long us) {
+  slept += us;
+  now += us / 1000.0;
+}
+}  // namespace fakeclock
+
+struct Frames {
+  std::vector<int> steps;
+};
+
+void countFrame(int k, void* data) {
+  static_cast<Frames*>(data)->steps.push_back(k);
+  fakeclock::now += fakeclock::frameCost;
+}
+
+class SlideFadeTest : public testing::Test {
+protected:
+  void SetUp() override {
+    static const SV_FADE_CLOCK clock = {fakeclock::nowMs, fakeclock::sleepUs};
+    fakeclock::now = 1000;
+    fakeclock::slept = 0;
+    setSlideFadeClock(&clock);
+  }
+  void TearDown() override { setSlideFadeClock(nullptr); }
+};
+
+TEST_F(SlideFadeTest, SlowFramesAreSkipped) {
+  fakeclock::frameCost = 40;
+  Frames f;
+  const int drawn = slideFadeFrames(1000, countFrame, &f);
+  EXPECT_EQ(drawn, static_cast<int>(f.steps.size()));
+  EXPECT_GE(f.steps.size(), 24u);
+  EXPECT_LE(f.steps.size(), 26u);
+  // The blend steps rise and the last one drawn is near the end.
+  for (size_t i = 1; i < f.steps.size(); i++) EXPECT_GT(f.steps[i], f.steps[i - 1]);
+  EXPECT_GE(f.steps.back(), 48);
+  EXPECT_LE(fakeclock::now - 1000, 1040);
+}
+
+TEST_F(SlideFadeTest, FastFramesSleepUntilDue) {
+  fakeclock::frameCost = 2;
+  Frames f;
+  EXPECT_EQ(slideFadeFrames(1000, countFrame, &f), 50);
+  // Each frame waits for its 20 ms slot: the whole fade takes a second.
+  EXPECT_NEAR(fakeclock::now - 1000, 1000, 2);
+  EXPECT_EQ(f.steps.front(), 1);
+  EXPECT_EQ(f.steps.back(), 50);
+}
+
+TEST(SlideBlendTest, StepsMixTheTwoPictures) {
+  const unsigned char a[] = {0, 255, 100, 7}, b[] = {255, 0, 200, 7};
+  unsigned char out[4];
+  slideBlend(a, b, out, 4, 25);
+  EXPECT_EQ(out[0], 127);  // 127.5 truncated
+  EXPECT_EQ(out[1], 127);
+  EXPECT_EQ(out[2], 150);
+  EXPECT_EQ(out[3], 7);
+  slideBlend(a, b, out, 4, 50);
+  EXPECT_EQ(std::memcmp(out, b, 4), 0);
+  slideBlend(a, b, out, 4, 1);
+  EXPECT_EQ(out[0], 5);
+}
+
+// ---- the per-object pass on ubiquitin
+
+class SlideObjectsTest : public dsfixture::Ubiquitin {
+protected:
+  // A slide whose view of the object shows its first `atoms` atoms with
+  // word w and its first `residues` residues with word r.
+  VekView slide(const char* name, int atoms, unsigned w, int residues, unsigned r) {
+    VekView s;
+    VkobjView_Molob* v = new VkobjView_Molob();
+    v->atomCount = atoms;
+    v->residueCount = residues;
+    v->stackFrame = -1;
+    v->atomDisplay = CompressedVector<unsigned int>::compress(GVector<unsigned int>(atoms, w), 1);
+    v->residueDisplay = CompressedVector<unsigned int>::compress(GVector<unsigned int>(residues, r), 1);
+    v->objectFlags = 1;
+    s.objectViews.findOrAdd(KivString(name), VkobjViewRef(v));
+    return s;
+  }
+  int atoms() { return count(true); }
+  int residues() { return count(false); }
+  // Residues of every molecule showing bits in word 0.
+  int residuesWith(uint32_t bits) {
+    int n = 0;
+    for (S_ML* ml = sh->cuob->firstMol; ml; ml = ml->next)
+      for (S_RE* re = ml->firstRes; re; re = re->next) n += (re->dsw[0] & bits) != 0;
+    return n;
+  }
+  int count(bool atom) {
+    int n = 0;
+    if (atom)
+      for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) n++;
+    else
+      for (S_ML* ml = sh->cuob->firstMol; ml; ml = ml->next)
+        for (S_RE* re = ml->firstRes; re; re = re->next) n++;
+    return n;
+  }
+};
+
+TEST_F(SlideObjectsTest, AtomsAndResiduesTakeTheStoredWords) {
+  const int na = atoms(), nr = residues();
+  run("display stick\n");
+  ASSERT_EQ(shown(0x2), na);
+  VekView s = slide(sh->cuob->name, na - 10, 0x1, nr, 0x20000);
+  S_OB_* current = nullptr;
+  ASSERT_TRUE(applyObjectViews(s, SV_MOL | SV_GF, &current));
+  EXPECT_EQ(current, sh->cuob);
+  EXPECT_EQ(shown(0x1), na - 10);
+  EXPECT_EQ(shown(0x2), 0);
+  // The atoms beyond the stored words are hidden in every plane.
+  int hidden = 0;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    bool none = true;
+    for (int p = 0; p < 8; p++) none = none && a->dsw[p] == 0;
+    hidden += none;
+  }
+  EXPECT_EQ(hidden, 10);
+  EXPECT_EQ(residuesWith(0x20000), nr);
+  // The current plane's word follows word 0.
+  EXPECT_EQ(shown(0x1, sh->ext->gfPlane), na - 10);
+}
+
+TEST_F(SlideObjectsTest, AddModeMergesAtomWords) {
+  const int na = atoms(), nr = residues();
+  run("display stick\n");
+  VekView s = slide(sh->cuob->name, na, 0x1 | 0x80000000u, nr, 0x20000);
+  S_OB_* current = nullptr;
+  ASSERT_TRUE(applyObjectViews(s, SV_MOL | SV_GF | SV_ADD, &current));
+  // Sticks stay, wires join; the high bit outside 0xf7fff is not merged.
+  EXPECT_EQ(shown(0x2), na);
+  EXPECT_EQ(shown(0x1), na);
+  EXPECT_EQ(shown(0x80000000u), 0);
+  EXPECT_EQ(residuesWith(0x20000), nr);
+}
+
+TEST_F(SlideObjectsTest, AnObjectTheSlideDoesNotNameIsUndisplayed) {
+  run("display stick\n");
+  VekView other = slide("other", 3, 0x1, 1, 0);
+  S_OB_* current = nullptr;
+  ASSERT_TRUE(applyObjectViews(other, SV_MOL | SV_GF | SV_ADD, &current));
+  EXPECT_EQ(current, nullptr);
+  EXPECT_EQ(shown(0x7fff), 0);
+  // A view of another kind under the object's name counts as none.
+  run("display stick\n");
+  VekView s;
+  s.objectViews.findOrAdd(KivString(sh->cuob->name), VkobjViewRef(new VkobjView_Map()));
+  ASSERT_TRUE(applyObjectViews(s, SV_MOL, &current));
+  EXPECT_EQ(shown(0x7fff), 0);
+}
+
+TEST_F(SlideObjectsTest, SizeWarning) {
+  const int na = atoms(), nr = residues();
+  struct {
+    int atoms, residues;
+    unsigned char warn;
+    bool printed;
+  } cases[] = {{na - 1, nr, 0, false}, {na - 1, nr, 1, true}, {na, nr - 1, 0, true}, {na, nr, 1, false}};
+  for (const auto& c : cases) {
+    setLogical("l_warn", c.warn);
+    VekView s = slide(sh->cuob->name, c.atoms, 0x1, c.residues, 0);
+    S_OB_* current = nullptr;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(applyObjectViews(s, SV_MOL | SV_GF, &current));
+    std::string text = testing::internal::GetCapturedStderr() + testshell::drain(err) + testshell::drain(out);
+    const std::string want = " Warning> [3937] the slide does not match atom/residue numbers (" + std::to_string(na) +
+                             "," + std::to_string(nr) + " vs. " + std::to_string(c.atoms) + "," +
+                             std::to_string(c.residues) + ") for object '" + sh->cuob->name + "'.";
+    EXPECT_EQ(text.find(want) != std::string::npos, c.printed) << text;
+  }
+}
+
+TEST_F(SlideObjectsTest, ASlideShownWithoutGraphicsRestoresNoObject) {
+  run("display stick\n");
+  const int na = atoms();
+  VekView s = slide(sh->cuob->name, na, 0x1, 1, 0);
+  s.displayBytes = GVector<unsigned char>(VekView::DisplayBytesSize, 0);
+  s.displayBytes.r(13) = 0;  // taken without a window
+  EXPECT_TRUE(s.display(0xf0fff, ""));
+  EXPECT_EQ(shown(0x2), na);
+  EXPECT_EQ(shown(0x1), 0);
+  EXPECT_EQ(sh->ext->eventBusy, 0);
+}
+
+TEST_F(SlideObjectsTest, SitesMatchByNameCommentAndRanges) {
+  // Two sites of one name in the first molecule; the slide keeps the second.
+  S_ML* ml = sh->cuob->firstMol;
+  S_SWFT* first = NEW0(S_SWFT);
+  S_SWFT* second = NEW0(S_SWFT);
+  ASSERT_TRUE(first && second);
+  strcpy(first->key, "helix");
+  strcpy(second->key, "helix");
+  first->first = 1, first->last = 5;
+  second->first = 10, second->last = 12;
+  first->flags = second->flags = 0x3;
+  first->dsw[0] = second->dsw[0] = 0x80000;
+  first->next = second;
+  second->next = ml->sites;
+  ml->sites = first;
+  VekView s = slide(sh->cuob->name, atoms(), 0x1, residues(), 0);
+  VkobjViewRef ref;
+  ASSERT_TRUE(s.objectViews.find(KivString(sh->cuob->name), &ref));
+  VkobjView_Molob* v = static_cast<VkobjView_Molob*>(ref.get());
+  MolSite* stored = new MolSite(0);
+  stored->texts.r(ASite::TextKey) = KivString("helix");
+  stored->addRange(10, 12, false);
+  stored->siteValue = 0x80000;
+  v->sites.append(URefPointer<MolSite>(stored));
+  v->siteBytesACount = 1;
+  CompressedVector<unsigned char> styles = CompressedVector<unsigned char>::compress(GVector<unsigned char>(1, 5), 1);
+  v->siteBytesA = styles.data;
+  v->siteBytesB = CompressedVector<unsigned char>::compress(GVector<unsigned char>(1, 9), 1);
+  S_OB_* current = nullptr;
+  ASSERT_TRUE(applyObjectViews(s, SV_MOL | SV_GF | SV_COLOR, &current));
+  EXPECT_EQ(first->dsw[0], 0u);  // its ranges changed since: hidden
+  EXPECT_EQ(second->dsw[0], 0x80000u);
+  EXPECT_EQ(second->flags, 0x53);  // the style in the high four bits, the low ones kept
+  EXPECT_EQ(second->color, 9);
+  ml->sites = second->next;
+  second->next = nullptr;
+  free(first);
+  free(second);
+}
+
+TEST_F(SlideObjectsTest, AtMostSixtyFourLabels) {
+  VekView s;
+  s.labels2D = GVector<Vek2DLabel>();
+  for (int i = 0; i < 70; i++) s.labels2D.append(Vek2DLabel(("label " + std::to_string(i)).c_str(), 1, 0, 0, 0));
+  S_OB_* current = nullptr;
+  ASSERT_TRUE(applyObjectViews(s, SV_LABELS, &current));
+  EXPECT_EQ(sh->ext->nGraphicStrings, 64);
+  EXPECT_STREQ(sh->ext->strings[63].text, "label 63");
+  EXPECT_EQ(sh->ext->strings[63].dsw[0], 1u);
+  // A slide without labels leaves them.
+  VekView none;
+  ASSERT_TRUE(applyObjectViews(none, SV_LABELS, &current));
+  EXPECT_EQ(sh->ext->nGraphicStrings, 64);
+}
+
+// A project read for lazy loading keeps its objects "crn" and "crm" out;
+// a slide showing one loads it, a slide showing the other then loads that
+// one and unloads the first.
+TEST_F(SlideObjectsTest, SlidesLoadAndUnloadLazyObjects) {
+  vkbbuilder::Project p;
+  p.add("slideshow", 41, vkbbuilder::Body().i4(0).i4(0).i4(6));
+  for (const char* name : {"crn", "crm"}) {
+    S_OB* ob = objbuild::makeObject(name, {{{{"n", true}, {"ca", true}}}}, 1);
+    OBinStream bytes;
+    ASSERT_TRUE(VekMolob::writeBinary(&bytes, ob, 0, 1, 0, nullptr));
+    objbuild::freeObject(ob);
+    p.add(name, 37, vkbbuilder::Body().raw(std::string(bytes.c_str(), static_cast<size_t>(bytes.length()))), 0x40);
+  }
+  const std::string file = home + "/lazy.vkb";
+  std::ofstream(file, std::ios::binary) << p.bytes();
+  run(("read binary minimize \"" + file + "\"\n").c_str());
+  ASSERT_EQ(findObjectByName("crn"), nullptr) << printed << reported;
+  VekView first = slide("crn", 2, DS_WIRE, 1, 0);
+  lazyLoadObjects(first);
+  S_OB* loaded = findObjectByName("crn");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(findObjectByName("crm"), nullptr);
+  // Shown again: kept, not read twice.
+  lazyLoadObjects(first);
+  EXPECT_EQ(findObjectByName("crn"), loaded);
+  VekView second = slide("crm", 2, DS_WIRE, 1, 0);
+  second.objectViews.findOrAdd(KivString("crn"), VkobjViewRef(new VkobjView_Molob()));  // shown hidden
+  lazyLoadObjects(second);
+  EXPECT_NE(findObjectByName("crm"), nullptr);
+  EXPECT_EQ(findObjectByName("crn"), nullptr);
+}
+
+}  // namespace slideview_test
