@@ -3,7 +3,8 @@
 // of the same file's directory); positions are checked against the
 // members' lengths. The variable is freed and takes the staged record only
 // when the whole body was good. Fields this shell keeps no place for (the
-// three reals, the row marks, the groups) are written empty and read over.
+// three reals, the row marks) are written empty and read over; the groups
+// are the alignment's three column fields.
 #include "engine/projectfile/recali.h"
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/recseq.h"
 #include "engine/projectfile/records.h"
+#include "engine/shell/fieldcmds.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/sequence_services.h"
@@ -88,10 +90,14 @@ int wrAliRecord(RecOut& o, S_VAAL* a, int embed, unsigned* entryFlags) {
     o.i4(0);
   }
   o.i2(a->taborder);
+  // The three column fields: their values when they cover the columns.
   o.i4(3);
   for (int g = 0; g < 3; g++) {
-    o.i4(0);
-    o.text(nullptr);
+    const S_ALFIELD* f = a->fields;
+    bool values = f && f->values[g] && f->columns[g] == L;
+    o.i4(values ? L : 0);
+    for (int k = 0; values && k < L; k++) o.f8(f->values[g][k]);
+    o.text(f ? f->name[g] : nullptr);
   }
   for (const S_ALKR* b : blocks) {
     o.text(b->text1);
@@ -115,6 +121,7 @@ struct Staged {
     if (a.m1) free_mt(a.m1);
     std::free(a.consensus);
     freeAlkrList(a.colors);
+    freeAlignmentFields(&a);
   }
 };
 
@@ -268,9 +275,23 @@ bool decode(BinCursor& c, const S_RECCTX& x, const char* name, unsigned long lon
     if (groups > 3) groups = 3;
     for (int g = 0; g < groups && c.ok; g++) {
       int n = c.count(8);
-      c.skip(8LL * n);
+      if (!c.ok || (n && n != a.length)) return c.fail();
       std::string text;
-      readText(c, &text);
+      bool named = false;
+      double* values = nullptr;
+      if (n) {
+        values = static_cast<double*>(vkNNew(sizeof(double), n, "double", __FILE__, __LINE__));
+        if (!values) return c.fail();
+        for (int k = 0; k < n; k++) values[k] = c.f8();
+      }
+      named = readText(c, &text);
+      if ((values || named) && !a.fields && !(a.fields = static_cast<S_ALFIELD*>(
+                                                 vkNew0(sizeof(S_ALFIELD), "S_ALFIELD", __FILE__, __LINE__)))) {
+        std::free(values);
+        return c.fail();
+      }
+      if (values) a.fields->values[g] = values, a.fields->columns[g] = n;
+      if (named) a.fields->name[g] = msncpy(text.c_str(), -1);
     }
     for (S_ALKR* b : blocks) {
       std::string t1, t2;
@@ -310,6 +331,7 @@ void* rdAliRecord(BinCursor& c, const S_RECCTX& x, const char* name, unsigned lo
   a->m1 = d.a.m1, d.a.m1 = nullptr;
   a->consensus = d.a.consensus, d.a.consensus = nullptr;
   a->colors = d.a.colors, d.a.colors = nullptr;
+  a->fields = d.a.fields, d.a.fields = nullptr;
   a->de = texts[0], a->text1 = texts[1], a->text2 = texts[2], a->text3 = texts[3];
   a->taborder = d.a.taborder;
   a->setting = d.a.setting;

@@ -152,7 +152,7 @@ int wrMapRecord(RecOut& o, S_VAMP* m) {
 
 void* rdMapRecord(BinCursor& c, const S_RECCTX& x, const char* name, unsigned long long options) {
   // The framed forms of older writers: a marker, a version, the flags and
-  // eight 16-bit display words (not kept here) before the image.
+  // the eight display words (16 bits each) before the image.
   unsigned flags = 0;
   bool framed = false;
   bool form351 = !std::strcmp(x.f->vekVersion, "3.5-1");
@@ -171,9 +171,10 @@ void* rdMapRecord(BinCursor& c, const S_RECCTX& x, const char* name, unsigned lo
     c.p -= 4;  // the whole record is the image
   }
   long long n = c.left();
+  unsigned words[8] = {};
   if (framed) {
     flags = static_cast<unsigned>(c.i4());
-    c.skip(16);
+    for (unsigned& w : words) w = static_cast<unsigned>(c.be(2));
     n = c.count(1);
     if (!c.ok) return recordDamaged(name), nullptr;
   }
@@ -189,7 +190,10 @@ void* rdMapRecord(BinCursor& c, const S_RECCTX& x, const char* name, unsigned lo
   m->grid = staged.grid;
   m->layers = staged.layers;
   unsigned keep = m->flags & VA_PROTECTED;
-  if (framed) m->flags = (flags & ~static_cast<unsigned>(VA_PROTECTED)) | keep;
+  if (framed) {
+    m->flags = (flags & ~static_cast<unsigned>(VA_PROTECTED)) | keep;
+    for (int k = 0; k < 8; k++) m->dsw[k] = words[k];
+  }
   if (staged.flags & MAP_SHOWN) m->flags |= MAP_SHOWN;
   else m->flags &= ~static_cast<unsigned>(MAP_SHOWN);
   return m;

@@ -53,6 +53,9 @@ __attribute__((weak)) int vkSetPlane() { return notSupported(); }
 __attribute__((weak)) int updateCurrentBackgroundImage() { return 1; }
 __attribute__((weak)) int vkSetBackgroundImage() { return notSupported(); }
 __attribute__((weak)) bool objectIsUsedInSlides(const char*) { return false; }
+// The slide library's renaming (graphics/slideref.cpp) wins where it is
+// linked; programs without the display rename nothing.
+__attribute__((weak)) int rename_in_slides(const char*, const char*) { return 0; }
 __attribute__((weak)) int vkAddSlide(const char*) { return notSupported(); }
 __attribute__((weak)) int vkStoreSlide(const char*) { return notSupported(); }
 __attribute__((weak)) int vkSetSlide() { return notSupported(); }

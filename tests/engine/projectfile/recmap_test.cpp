@@ -122,7 +122,7 @@ TEST_F(RecMapTest, FramedFormsAndByteOrders) {
   }
   Body framed;
   framed.i4(-2377).i4(1).i4(0x10);
-  for (int k = 0; k < 8; k++) framed.i2(k);
+  for (int k = 0; k < 8; k++) framed.i2(k == 0 ? 0x8001 : k);
   framed.i4(static_cast<long long>(image.b.size())).raw(image.b);
   Body old;
   old.i4(1).i4(0);
@@ -152,6 +152,11 @@ TEST_F(RecMapTest, FramedFormsAndByteOrders) {
     EXPECT_EQ(in != nullptr, c.read);
     if (in) {
       EXPECT_EQ(in->grid[1], 1.5f);
+      // The framed form's display words, zero-extended.
+      if (c.body.b.substr(0, 4) == Body().i4(-2377).b) {
+        EXPECT_EQ(in->dsw[0], 0x8001u);
+        EXPECT_EQ(in->dsw[7], 7u);
+      }
       EXPECT_EQ(static_cast<const int32_t*>(in->fi)[7], 10);
       run("delete m_in\n");
     }

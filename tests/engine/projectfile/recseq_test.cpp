@@ -176,6 +176,12 @@ TEST_F(RecSeqTest, AlignmentEmbeddedAndNamed) {
     al->nID = 2;
     al->taborder = 3;
     al->setting = 9;
+    al->fields = static_cast<S_ALFIELD*>(std::calloc(1, sizeof(S_ALFIELD)));
+    al->fields->name[1] = msncpy("hydrophobicity", -1);
+    al->fields->values[1] = static_cast<double*>(std::calloc(3, sizeof(double)));
+    al->fields->values[1][2] = 0.75;
+    al->fields->columns[1] = 3;
+    al->fields->name[2] = msncpy("name only", -1);
     std::vector<recfixture::Rec> recs = {{WD_ALIGNMENT, al, embed}};
     if (!embed) recs.push_back({WD_SEQUENCE, a}), recs.push_back({WD_SEQUENCE, b});
     write(recs);
@@ -221,6 +227,15 @@ TEST_F(RecSeqTest, AlignmentEmbeddedAndNamed) {
     EXPECT_EQ(al->taborder, 3);
     EXPECT_EQ(al->setting, 9);
     EXPECT_EQ(al->flags & 0x2000000, 0u);
+    ASSERT_NE(al->fields, nullptr);
+    EXPECT_EQ(al->fields->name[0], nullptr);
+    EXPECT_EQ(al->fields->values[0], nullptr);
+    EXPECT_STREQ(al->fields->name[1], "hydrophobicity");
+    ASSERT_NE(al->fields->values[1], nullptr);
+    EXPECT_EQ(al->fields->values[1][2], 0.75);
+    EXPECT_EQ(al->fields->columns[1], 3);
+    EXPECT_STREQ(al->fields->name[2], "name only");
+    EXPECT_EQ(al->fields->values[2], nullptr);
     run("delete alignment al\n");
     clear();
   }
