@@ -84,6 +84,19 @@ struct RecOut {
 // cursor for a negative n or one past the end.
 bool readText(BinCursor& c, std::string* out);
 
+// The variable record named name of variable code v that a family reader
+// fills: the existing record (*created 0) or a new one (*created 1, which
+// the reader deletes with dtAll when its body fails); null when the name
+// is refused (empty, protected, of another kind, a setting a page may not
+// set), with the warning that belongs.
+void* bindRecordVariable(const char* name, int v, unsigned long long options, int* created);
+// A nested record of one of the plain kinds at the end of o: its frame
+// (int32 kind, the name as a text field) and its body. 0 for a kind
+// without a plain body.
+int nestedRecordBytes(RecOut& o, int kind, const void* variable, int mode);
+// " Warning> record '%s' is damaged: skipped" (with l_warn).
+void recordDamaged(const char* name);
+
 // The writer's version text compares at least as new as v (byte-wise).
 int writerAtLeast(const S_VKBNFILE* f, const char* v);
 

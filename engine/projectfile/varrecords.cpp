@@ -14,6 +14,13 @@
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projectfile_services.h"
+#include "engine/projectfile/recali.h"
+#include "engine/projectfile/recgrob.h"
+#include "engine/projectfile/recmap.h"
+#include "engine/projectfile/recseq.h"
+#include "engine/projectfile/recstack.h"
+#include "engine/projectfile/rectable.h"
+#include "engine/projectfile/rectether.h"
 #include "engine/projectfile/records.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/flow.h"
@@ -488,6 +495,23 @@ void damaged(const char* name) {
   if (settingOn("l_warn")) wrou(" Warning> record '%s' is damaged: skipped\n", name);
 }
 
+// The record for a family reader (records.h).
+void* bindFamily(const char* name, int v, unsigned long long options, int* created) {
+  *created = 0;
+  if (!name[0]) return damaged(name), nullptr;
+  void* record = nullptr;
+  std::string create;
+  int how = bind(name, v, options, nullptr, &record, &create);
+  if (how == BIND_EXISTING) return record;
+  if (how != BIND_CREATE) return nullptr;
+  int index = -1;
+  if (!mkshva(create.c_str(), v, &index)) return nullptr;
+  int isSystem = 0;
+  record = getVarByType(index, v, &isSystem);
+  if (record) *created = 1;
+  return record;
+}
+
 // Reads the body of variable code v named name from the cursor and stores
 // it; the record or null.
 void* readVariable(BinCursor& c, const S_RECCTX& x, int v, const char* name, unsigned long long options,
@@ -570,6 +594,23 @@ bool refused(int kind) {
 // alignments, maps, graphics objects, tables, stack, restraints).
 bool otherFamily(int kind) { return (kind >= 22 && kind <= 33) || kind == 44 || kind == 45 || kind == 53; }
 
+// The records of the other families.
+void* readFamily(BinCursor& c, const S_RECCTX& x, int kind, const char* name, unsigned long long options) {
+  switch (kind | (kind < 43 ? 1 : 0)) {
+    case WD_SEQUENCE: return rdSeqRecord(c, x, name, options);
+    case WD_ALIGNMENT: return rdAliRecord(c, x, name, options);
+    case WD_MAP: return rdMapRecord(c, x, name, options);
+    case WD_GROB: return rdGrobRecord(c, x, name, options);
+    case WD_TABLE: return rdTableRecord(c, x, name, options);
+    case 44: return rdStackRecord(c);
+    case 45: return rdTetherRecord(c, 45);
+    case 53: return rdTetherRecord(c, 53);
+    default:
+      if (settingOn("l_warn")) wrou(" Warning> [3934] unsupported object type id '%d'\n", kind);
+      return nullptr;
+  }
+}
+
 void* dispatch(BinCursor& c, const S_RECCTX& x, int kind, const char* name, unsigned long long options,
                S_VAPTAY* target) {
   if (refused(kind)) {
@@ -578,15 +619,12 @@ void* dispatch(BinCursor& c, const S_RECCTX& x, int kind, const char* name, unsi
   }
   if (kind == 49) return nullptr;
   if (target && kind != 40 && kind != 41) return nullptr;
-  if (kind >= 43) {
+  if (kind >= 43 && !otherFamily(kind)) {
     void* r = rdSessionRecord(c, x, kind, options);
     if (!r && !c.ok) damaged(name);
     return r;
   }
-  if (otherFamily(kind)) {
-    if (settingOn("l_warn")) wrou(" Warning> [3934] unsupported object type id '%d'\n", kind);
-    return nullptr;
-  }
+  if (otherFamily(kind)) return readFamily(c, x, kind, name, options);
   return readVariable(c, x, kind | 1, name, options, target);
 }
 
@@ -697,6 +735,12 @@ int writeBody(RecOut& o, int v, const void* record, int top, int mode, unsigned*
 
 }  // namespace varrecords
 
+void* bindRecordVariable(const char* name, int v, unsigned long long options, int* created) {
+  return varrecords::bindFamily(name, v, options, created);
+}
+
+void recordDamaged(const char* name) { varrecords::damaged(name); }
+
 void* rdBinaryVar(S_VKBNFILE* f, S_VKDIRENTRY* e, int* kindOut, unsigned long long options,
                   S_VAPTAY* target) {
   (void)kindOut;
@@ -740,7 +784,10 @@ void* rdNestedRecord(BinCursor& c, const S_VKBNFILE* f, const char* owner, int i
   std::string prefix = std::string(owner ? owner : "") + ".";
   bool member = name.size() > prefix.size() && !name.compare(0, prefix.size(), prefix);
   int t = varrecords::translate(kind);
-  bool allowed = (t >= 12 && t <= 17) || (inAlignment && (t == 22 || t == 23));
+  bool sequence = inAlignment && (t == 22 || t == 23);
+  bool allowed = (t >= 12 && t <= 17) || sequence;
+  // An alignment's members are sequences under their own names.
+  if (sequence) member = !name.empty();
   if (!member || !allowed) {
     c.fail();
     return nullptr;
@@ -756,14 +803,25 @@ void* rdNestedRecord(BinCursor& c, const S_VKBNFILE* f, const char* owner, int i
     }
   }
   S_RECCTX x{f, 0, 1};
-  if (t == 22 || t == 23) return nullptr;  // sequences: the sequence family's body
   unsigned long long nestedOptions = (options & (RB_APPEND | RB_WHOLE)) | RB_SYSTEM;
+  if (sequence) return rdSeqRecord(c, x, name.c_str(), nestedOptions);
   return varrecords::readVariable(c, x, t | 1, name.c_str(), nestedOptions, nullptr);
+}
+
+int nestedRecordBytes(RecOut& o, int kind, const void* variable, int mode) {
+  if (!variable) return 0;
+  RecOut body;
+  unsigned flags = 0;
+  if (!varrecords::writeBody(body, kind | 1, variable, 0, mode, &flags)) return 0;
+  o.i4(kind);
+  o.text(static_cast<const S_VAANY*>(variable)->name);
+  o.b += body.b;
+  return 1;
 }
 
 long wrBinaryVar(int kind, void* variable, S_VKBNFILE* f, int top, S_OB_* object, int embed,
                  S_OB_** objects, int mode, unsigned long long objectFlags) {
-  (void)object, (void)objects, (void)objectFlags;
+  (void)object, (void)objectFlags;
   if (kind == 26 || kind == 27) {
     wrer("binary write is not implemented for '%s'\n", kindWord(kind));
     return 0;
@@ -773,11 +831,24 @@ long wrBinaryVar(int kind, void* variable, S_VKBNFILE* f, int top, S_OB_* object
   unsigned flags = 0;
   const char* entryName = nullptr;
   int fileKind = kind;
-  if (kind >= 43 && kind <= 54) {
+  int family = 1;
+  switch (kind | (kind < 43 ? 1 : 0)) {
+    case WD_SEQUENCE: family = variable && wrSeqRecord(o, static_cast<S_VASE*>(variable)); break;
+    case WD_ALIGNMENT: family = variable && wrAliRecord(o, static_cast<S_VAAL*>(variable), embed, &flags); break;
+    case WD_MAP: family = variable && wrMapRecord(o, static_cast<S_VAMP*>(variable)); break;
+    case WD_GROB: family = variable && wrGrobRecord(o, static_cast<S_VAGROB*>(variable), &flags); break;
+    case WD_TABLE: family = variable && wrTableRecord(o, static_cast<S_VATB*>(variable), mode, &flags); break;
+    case 44: family = wrStackRecord(o, variable, &entryName); break;
+    case 45: family = wrTetherRecord(o, 45, objects, &entryName); break;
+    case 53: family = wrTetherRecord(o, 53, objects, &entryName); break;
+    default: family = -1;
+  }
+  if (!family) return 0;
+  if (family < 0 && kind >= 43 && kind <= 54) {
     if (!wrSessionRecord(o, kind, variable, embed, &flags, &entryName)) return 0;
-  } else {
+  } else if (family < 0 || kind < 43) {
     int v = kind == 50 ? WD_ASELECTION : kind == 51 ? WD_VSELECTION : (kind | 1);
-    if (!variable || !varrecords::writeBody(o, v, variable, top, mode, &flags)) return 0;
+    if (family < 0 && (!variable || !varrecords::writeBody(o, v, variable, top, mode, &flags))) return 0;
     const S_VAANY* head = static_cast<const S_VAANY*>(variable);
     entryName = head->name;
     flags |= head->flags & DE_LOW_FLAGS;

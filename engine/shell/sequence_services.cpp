@@ -1,10 +1,13 @@
 // The least form of the alignment's distance matrix: plain percentage
 // identity over the aligned columns, in place of the subsystem's scored
-// comparison.
+// comparison; the release of the least forms of sequence extensions and
+// alignment colour blocks.
 #include "engine/shell/sequence_services.h"
 
 #include <climits>
+#include <cstdlib>
 
+#include "engine/objects/objtree.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkvars.h"
@@ -93,5 +96,27 @@ const char* fiexty(int kind, int) {
     case cm_map: return "*.map|*.ccp4|*.mrc";
     case cm_image: return "*.png|*.jpg|*.jpeg";
     default: return nullptr;
+  }
+}
+
+void freeSeexRecord(S_SEEX* x) {
+  if (!x) return;
+  for (char*& t : x->text) free(t);
+  for (S_SWFT* s = x->sites; s;) {
+    S_SWFT* next = s->next;
+    free(s->description);
+    free(s);
+    s = next;
+  }
+  free(x);
+}
+
+void freeAlkrList(S_ALKR* b) {
+  while (b) {
+    S_ALKR* next = b->next;
+    free(b->text1);
+    free(b->text2);
+    free(b);
+    b = next;
   }
 }

@@ -4,6 +4,34 @@
 #define VKB_ENGINE_SHELL_SEQUENCE_SERVICES_H
 
 struct S_VAAL;
+struct S_SWFT;
+
+// Least forms of the sequence's extension record and the alignment's
+// colour blocks, as far as projects carry them; replaced when the owner
+// lands. A sequence whose seex is null uses the shell's first standard
+// extension (empty texts, numbers 0, no sites).
+struct S_SEEX {
+  char* text[4];   // owned, or null
+  int number;      // the extension's first number
+  int seqType;     // sequence-type number: the standard record it came from
+  S_SWFT* sites;   // owned site list
+};
+// Frees a private extension with its texts and sites.
+void freeSeexRecord(S_SEEX* extension);
+
+// A colour block of an alignment: the flag word (bit 0: not stored), the
+// eleven values F1-F11 (the block's sequence and position bounds and its
+// colour data), its two texts and 16-bit value; chained through next.
+struct S_ALKR {
+  unsigned flags;
+  int f[11];
+  char* text1;     // owned, or null
+  short value;
+  char* text2;     // owned, or null
+  S_ALKR* next;
+};
+// Frees a chain of colour blocks.
+void freeAlkrList(S_ALKR* blocks);
 
 // Fills the alignment's nseq x nseq matrix m1 with the pairwise distances
 // of its members: 100 less the percentage of identical residues among the

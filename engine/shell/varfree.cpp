@@ -12,6 +12,7 @@
 #include "engine/shell/fieldcmds.h"  // freeAlignmentFields
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/sequence_services.h"
 #include "engine/shell/tables_services.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/vkshell.h"
@@ -98,6 +99,8 @@ void releaseAlignment(S_VAAL* a, bool storeCompacts) {
   freeNull(a->consensus);
   freeNull(a->columnMarks);
   freeNull(a->sourceFile);
+  freeAlkrList(a->colors);
+  a->colors = nullptr;
   freeAlignmentFields(a);
 }
 
@@ -201,7 +204,8 @@ int freeTable(S_VATB* t, int withObjects) {
 
 int freeSeex(S_VASE* s) {
   if (!s) return 0;
-  // Sequences share the shell's default extras (null): nothing is theirs.
+  // Null is the shell's default extras; a private record is the sequence's.
+  freeSeexRecord(s->seex);
   s->seex = nullptr;
   return 1;
 }

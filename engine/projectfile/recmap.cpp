@@ -1,0 +1,200 @@
+// Map images and the map record. The header is held in the machine's
+// order with its angles in radians; the image holds the numeric words
+// big-endian with the angles in degrees, two blocks (words 38-48 and the
+// labels) copied as held. Reading takes the image whole, checks the grid
+// size against the bytes and builds the new block before the map takes it.
+#include "engine/projectfile/recmap.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/io/bincursor.h"
+#include "engine/projectfile/container.h"
+#include "engine/projectfile/records.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vardelete.h"
+#include "engine/shell/varfree.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+namespace recmap {
+
+const double kToDegrees = 57.29577951308232;
+const double kToRadians = 0.017453292519943;
+
+// Header word w (1-based) is written big-endian; the others are copied.
+bool numericWord(int w) { return w <= 37 || (w >= 49 && w <= 52) || (w >= 54 && w <= 56); }
+
+uint32_t word(const unsigned char* h, int w) {
+  uint32_t v;
+  std::memcpy(&v, h + 4 * (w - 1), 4);
+  return v;
+}
+
+void setWord(unsigned char* h, int w, uint32_t v) { std::memcpy(h + 4 * (w - 1), &v, 4); }
+
+void scaleAngles(unsigned char* h, double by) {
+  for (int w = 14; w <= 16; w++) {
+    float f;
+    std::memcpy(&f, h + 4 * (w - 1), 4);
+    f = static_cast<float>(f * by);
+    std::memcpy(h + 4 * (w - 1), &f, 4);
+  }
+}
+
+uint32_t swap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xff00) | ((v << 8) & 0xff0000) | (v << 24); }
+
+uint32_t load(const unsigned char* p, bool big) {
+  uint32_t v = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+               static_cast<uint32_t>(p[2]) << 8 | p[3];
+  return big ? v : swap32(v);
+}
+
+// The grid values a map holds (its header's size times its layers, never
+// more than its block).
+long long gridValues(const S_VAMP* m) {
+  if (!m->fi || m->bytes < MAP_HEADER) return 0;
+  const unsigned char* h = static_cast<const unsigned char*>(m->fi);
+  long long n = 1;
+  for (int w = 1; w <= 3; w++) n *= static_cast<int32_t>(word(h, w));
+  n *= m->layers > 0 ? m->layers : 1;
+  long long have = (m->bytes - MAP_HEADER) / 4;
+  return n < 0 ? 0 : n < have ? n : have;
+}
+
+}  // namespace recmap
+
+void mapBytes(RecOut& o, S_VAMP* m) {
+  using namespace recmap;
+  unsigned char blank[MAP_HEADER] = {};
+  unsigned char* h = m->fi && m->bytes >= MAP_HEADER ? static_cast<unsigned char*>(m->fi) : blank;
+  scaleAngles(h, kToDegrees);
+  uint32_t w52 = word(h, 52) & 0x00ffffffu;
+  if (m->flags & MAP_SHOWN) w52 |= 1u << 24;
+  setWord(h, 52, w52);
+  std::memcpy(h + 208, "MAP ", 4);
+  for (int w = 1; w <= 256; w++) {
+    if (numericWord(w)) o.i4(word(h, w));
+    else o.b.append(reinterpret_cast<const char*>(h + 4 * (w - 1)), 4);
+  }
+  scaleAngles(h, kToRadians);
+  long long n = 1;
+  for (int w = 1; w <= 3; w++) n *= static_cast<int32_t>(word(h, w));
+  n *= m->layers > 0 ? m->layers : 1;
+  long long have = gridValues(m);
+  // A block shorter than its header says is padded: the image stays whole.
+  for (long long k = 0; k < n; k++) o.f4(k < have ? m->grid[k] : 0.0f);
+}
+
+int wrBinaryMap(int fd, S_VAMP* m) {
+  RecOut o;
+  mapBytes(o, m);
+  if (write(fd, o.b.data(), o.b.size()) < 0) return 1;  // write errors are not detected
+  return 1;
+}
+
+int rdBufferMap(const char* bytes, long long n, S_VAMP* m, int flag) {
+  (void)flag;
+  using namespace recmap;
+  if (!bytes || !m || n < MAP_HEADER) return 0;
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes);
+  long long grid = n - MAP_HEADER;
+  if (grid % 4) return 0;
+  // The byte order whose grid size fills the image with whole layers.
+  int order = -1;
+  long long cells = 0;
+  for (int big = 1; big >= 0 && order < 0; big--) {
+    long long c = 1;
+    for (int w = 1; w <= 3 && c > 0; w++) {
+      int32_t d = static_cast<int32_t>(load(in + 4 * (w - 1), big));
+      c = d > 0 && d <= (1 << 24) ? c * d : 0;
+      if (c > grid / 4) c = 0;
+    }
+    if (c > 0 && (grid / 4) % c == 0 && grid / 4 >= c) order = big, cells = c;
+  }
+  if (order < 0) return 0;
+  bool big = order == 1;
+  unsigned char* fi = static_cast<unsigned char*>(vkNNew(1, n, "float", __FILE__, __LINE__));
+  if (!fi) return 0;
+  for (int w = 1; w <= 256; w++) {
+    const unsigned char* p = in + 4 * (w - 1);
+    if (numericWord(w)) setWord(fi, w, load(p, big));
+    else std::memcpy(fi + 4 * (w - 1), p, 4);
+  }
+  scaleAngles(fi, kToRadians);
+  float* values = reinterpret_cast<float*>(fi + MAP_HEADER);
+  for (long long k = 0; k < grid / 4; k++) {
+    uint32_t bits = load(in + MAP_HEADER + 4 * k, big);
+    std::memcpy(&values[k], &bits, 4);
+  }
+  freeMap(m);
+  m->fi = fi;
+  m->bytes = n;
+  m->grid = values;
+  m->layers = static_cast<int>(grid / 4 / cells);
+  // The shown flag travels in the top byte of word 52.
+  if ((word(fi, 52) >> 24) & 1) m->flags |= MAP_SHOWN;
+  else m->flags &= ~static_cast<unsigned>(MAP_SHOWN);
+  return 1;
+}
+
+int wrMapRecord(RecOut& o, S_VAMP* m) {
+  mapBytes(o, m);
+  return 1;
+}
+
+void* rdMapRecord(BinCursor& c, const S_RECCTX& x, const char* name, unsigned long long options) {
+  // The framed forms of older writers: a marker, a version, the flags and
+  // the eight display words (16 bits each) before the image.
+  unsigned flags = 0;
+  bool framed = false;
+  bool form351 = !std::strcmp(x.f->vekVersion, "3.5-1");
+  int first = c.i4();
+  if (!c.ok) return nullptr;
+  if (form351) {
+    if (first != 1) return recordDamaged(name), nullptr;
+    framed = true;
+  } else if (first == -2377) {
+    if (c.i4() != 1 || !c.ok) {
+      if (settingOn("l_warn")) wrou(" Warning> unable to read map '%s'. Try using newer %s.\n", name, "vkb");
+      return nullptr;
+    }
+    framed = true;
+  } else {
+    c.p -= 4;  // the whole record is the image
+  }
+  long long n = c.left();
+  unsigned words[8] = {};
+  if (framed) {
+    flags = static_cast<unsigned>(c.i4());
+    for (unsigned& w : words) w = static_cast<unsigned>(c.be(2));
+    n = c.count(1);
+    if (!c.ok) return recordDamaged(name), nullptr;
+  }
+  S_VAMP staged{};
+  if (!rdBufferMap(reinterpret_cast<const char*>(c.p), n, &staged, 0)) return recordDamaged(name), nullptr;
+  c.p += n;
+  int created = 0;
+  S_VAMP* m = static_cast<S_VAMP*>(bindRecordVariable(name, WD_MAP, options, &created));
+  if (!m) return freeMap(&staged), nullptr;
+  freeMap(m);
+  m->fi = staged.fi;
+  m->bytes = staged.bytes;
+  m->grid = staged.grid;
+  m->layers = staged.layers;
+  unsigned keep = m->flags & VA_PROTECTED;
+  if (framed) {
+    m->flags = (flags & ~static_cast<unsigned>(VA_PROTECTED)) | keep;
+    for (int k = 0; k < 8; k++) m->dsw[k] = words[k];
+  }
+  if (staged.flags & MAP_SHOWN) m->flags |= MAP_SHOWN;
+  else m->flags &= ~static_cast<unsigned>(MAP_SHOWN);
+  return m;
+}

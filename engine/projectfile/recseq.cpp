@@ -1,0 +1,219 @@
+// Sequence records and their site lists. A body is decoded into a staged
+// sequence first; the variable takes it only when the whole body was
+// good. An extension equal to the shell's standard one (empty texts,
+// numbers 0, no sites) keeps the sequence on the shared record.
+#include "engine/projectfile/recseq.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/io/bincursor.h"
+#include "engine/objects/objtree.h"
+#include "engine/projectfile/container.h"
+#include "engine/projectfile/records.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/sequence_services.h"
+#include "engine/shell/vardelete.h"
+#include "engine/shell/varfree.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+namespace recseq {
+
+void freeSiteList(S_SWFT* s) {
+  while (s) {
+    S_SWFT* next = s->next;
+    std::free(s->description);
+    std::free(s);
+    s = next;
+  }
+}
+
+char* copy(const std::string& s) { return msncpy(s.c_str(), -1); }
+
+// A site list into *out (none read: null); false for a damaged list.
+bool readSites(BinCursor& c, S_SWFT** out) {
+  *out = nullptr;
+  // A site takes at least 4 + 16 + 4 + 3 + 1 + 4 + 2 bytes.
+  int n = c.count(34);
+  S_SWFT** tail = out;
+  for (int k = 0; k < n && c.ok; k++) {
+    S_SWFT* s = static_cast<S_SWFT*>(vkNew0(sizeof(S_SWFT), "S_SWFT", __FILE__, __LINE__));
+    if (!s) return freeSiteList(*out), *out = nullptr, false;
+    *tail = s;
+    tail = &s->next;
+    std::string text;
+    if (readText(c, &text)) s->description = copy(text);
+    s->first = c.i4();
+    s->last = c.i4();
+    s->third = c.i4();
+    s->fourth = c.i4();
+    readText(c, &text);
+    std::strncpy(s->key, text.c_str(), sizeof s->key - 1);
+    s->kind = static_cast<char>(c.u1());
+    s->flags = static_cast<unsigned char>(c.u1());
+    s->nPos = static_cast<unsigned char>(c.u1());
+    c.u1();  // the type number: sites here keep none
+    int extension = c.i4();
+    c.skip(extension);
+    c.u1();
+    c.u1();
+    if (c.ok && s->nPos > 7) c.fail();
+  }
+  if (!c.ok) {
+    freeSiteList(*out);
+    *out = nullptr;
+    return false;
+  }
+  return true;
+}
+
+// The shell's standard extension: nothing a private record would hold.
+bool isStandard(const S_SEEX& x) {
+  for (char* t : x.text)
+    if (t) return false;
+  return !x.number && !x.seqType && !x.sites;
+}
+
+// A decoded body before it is stored.
+struct Staged {
+  unsigned flags = 0;
+  std::string residues;
+  bool hasDescription = false;
+  std::string description;
+  bool hasExtension = false;
+  S_SEEX ext{};
+  ~Staged() {
+    for (char*& t : ext.text) std::free(t), t = nullptr;
+    freeSiteList(ext.sites);
+  }
+};
+
+bool decode(BinCursor& c, const S_RECCTX& x, const char* name, Staged& d) {
+  d.flags = static_cast<unsigned>(c.i4());
+  int length = c.count(1);
+  if (!c.ok) return false;
+  d.residues.assign(reinterpret_cast<const char*>(c.p), static_cast<size_t>(length));
+  c.p += length;
+  d.hasDescription = readText(c, &d.description);
+  if (!c.ok) return false;
+  if (c.left() > 0 && c.u1() == 1) {
+    d.hasExtension = true;
+    for (char*& t : d.ext.text) {
+      std::string s;
+      if (readText(c, &s)) t = copy(s);
+    }
+    d.ext.number = c.i4();
+    d.ext.seqType = c.i4();
+    if (!c.ok) return false;
+    if (x.f->version > 14 && !readSites(c, &d.ext.sites)) return false;
+  }
+  if (!x.nested && (x.entryFlags & DE_EXT1) && writerAtLeast(x.f, "3.5-2")) {
+    // Sites in the older block form, whose decoder is not built here.
+    int n = c.count(1);
+    if (!c.ok) return false;
+    c.p += n;
+    if (settingOn("l_warn")) wrou(" Warning> problems reading sites for sequence '%s'\n", name);
+  }
+  return c.ok;
+}
+
+}  // namespace recseq
+
+long wrSite(const S_SWFT* sites, RecOut& o) {
+  size_t start = o.b.size();
+  int n = 0;
+  for (const S_SWFT* s = sites; s; s = s->next) n++;
+  o.i4(n);
+  for (const S_SWFT* s = sites; s; s = s->next) {
+    o.text(s->description);
+    o.i4(s->first), o.i4(s->last), o.i4(s->third), o.i4(s->fourth);
+    char key[9] = {};
+    std::memcpy(key, s->key, strnlen(s->key, 8));
+    o.text(key);
+    o.u1(s->kind), o.u1(s->flags), o.u1(s->nPos);
+    o.u1(0);  // type number
+    o.i4(0);  // extension block, always empty
+    o.u1(0);
+    o.u1(0);  // site flags
+  }
+  return static_cast<long>(o.b.size() - start);
+}
+
+int rdSite(S_VASE* seq, BinCursor& c) {
+  if (!seq) return 0;
+  S_SWFT* sites = nullptr;
+  if (!recseq::readSites(c, &sites)) return 0;
+  if (!seq->seex) {
+    seq->seex = static_cast<S_SEEX*>(vkNew0(sizeof(S_SEEX), "S_SEEX", __FILE__, __LINE__));
+    if (!seq->seex) return recseq::freeSiteList(sites), 0;
+  }
+  recseq::freeSiteList(seq->seex->sites);
+  seq->seex->sites = sites;
+  return 1;
+}
+
+int wrSeqRecord(RecOut& o, const S_VASE* s) {
+  o.i4(s->flags);
+  int n = s->se ? s->length : 0;
+  o.i4(n);
+  if (n) o.b.append(s->se, static_cast<size_t>(n));
+  o.text(s->de);
+  // Every sequence has an extension: its own or the shared standard one.
+  S_SEEX standard{};
+  const S_SEEX* x = s->seex ? s->seex : &standard;
+  o.u1(1);
+  for (const char* t : x->text) o.text(t);
+  o.i4(x->number);
+  o.i4(x->seqType);
+  wrSite(x->sites, o);
+  return 1;
+}
+
+int wrNestedSeq(RecOut& o, const S_VASE* s) {
+  o.i4(WD_SEQUENCE);
+  o.text(s->name);
+  return wrSeqRecord(o, s);
+}
+
+void* rdSeqRecord(BinCursor& c, const S_RECCTX& x, const char* name, unsigned long long options) {
+  using namespace recseq;
+  Staged d;
+  if (!decode(c, x, name, d)) return recordDamaged(name), nullptr;
+  int created = 0;
+  S_VASE* s = static_cast<S_VASE*>(bindRecordVariable(name, WD_SEQUENCE, options, &created));
+  if (!s) return nullptr;
+  char* residues = static_cast<char*>(vkNNew(1, static_cast<long long>(d.residues.size()) + 1, "char", __FILE__, __LINE__));
+  if (!residues) {
+    if (created) dtAll(s, WD_SEQUENCE);
+    return nullptr;
+  }
+  std::memcpy(residues, d.residues.data(), d.residues.size());
+  residues[d.residues.size()] = '\0';
+  int length = static_cast<int>(d.residues.size());
+  // Links to alignments and molecules stay while the length does.
+  if (!created && s->length != 0 && s->length != length) freeSequence(s);
+  std::free(s->se);
+  s->se = residues;
+  s->length = length;
+  std::free(s->de);
+  s->de = d.hasDescription ? copy(d.description) : nullptr;
+  s->flags = (d.flags & ~static_cast<unsigned>(VA_PROTECTED)) | (s->flags & VA_PROTECTED);
+  if (d.hasExtension && !isStandard(d.ext)) {
+    S_SEEX* ext = static_cast<S_SEEX*>(vkNew0(sizeof(S_SEEX), "S_SEEX", __FILE__, __LINE__));
+    if (ext) {
+      *ext = d.ext;
+      d.ext = S_SEEX{};
+      freeSeexRecord(s->seex);
+      s->seex = ext;
+    }
+  } else if (d.hasExtension) {
+    freeSeexRecord(s->seex);
+    s->seex = nullptr;
+  }
+  return s;
+}

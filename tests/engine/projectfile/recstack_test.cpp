@@ -1,0 +1,330 @@
+// The stack record: exact bytes of the compressed form (the -1 markers of
+// conformations stored whole, difference pairs, a new reference after too
+// many changes), the best conformation, the plain and bit-set forms read
+// back, the conditions block, and hostile stacks that leave the shell's
+// stack as it was.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/objects/confstack.h"
+#include "engine/objects/objnames.h"
+#include "engine/projectfile/recstack.h"
+#include "engine/projectfile/recstackfile.h"
+#include "engine/projectfile/records.h"
+#include "engine/shell/delparts.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"
+#include "tests/engine/objects/seltree.h"
+#include "tests/engine/projectfile/recfixture.h"
+
+namespace recstack_test {
+
+using vkbbuilder::Body;
+using vkbbuilder::Project;
+
+std::string readFile(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}
+
+bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+class RecStackTest : public recfixture::RecordTest {
+protected:
+  void SetUp() override {
+    RecordTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (int k = 0; k < VK_N_TERMS; k++) sh->terms[k].active = 0;
+  }
+  // The shell's stack made of conformations of a atoms (3a values each).
+  void makeStack(int a, const std::vector<std::vector<double>>& coords, const std::vector<double>& energies,
+                 bool masks = false) {
+    S_AK* s = sh->ak;
+    dtStack(s);
+    s->nAtoms = a;
+    s->flags = masks ? AK_MASKS : 0;
+    s->blocks = confStride(a, s->flags);
+    s->count = static_cast<int>(coords.size());
+    s->current = 1;
+    s->reserved = 7;
+    s->data = std::calloc(static_cast<size_t>(s->count) * s->blocks * CF_BLOCK, 1);
+    for (int i = 0; i < s->count; i++) {
+      char* p = conf(i);
+      S_CF h{};
+      h.counter1 = static_cast<int16_t>(10 + i);
+      h.counter2 = static_cast<int16_t>(20 + i);
+      h.energy = energies[static_cast<size_t>(i)];
+      for (int k = 0; k < CF_TERMS; k++) h.terms[k] = k + 0.25;
+      h.further = 0.5;
+      h.integer = 0x10000 + i;
+      std::memcpy(p, &h, sizeof h);
+      if (a) std::memcpy(p + CF_HEADER, coords[static_cast<size_t>(i)].data(), 24 * static_cast<size_t>(a));
+      if (masks) p[CF_HEADER + 24 * a] = static_cast<char>(0x5 + i);
+    }
+  }
+  char* conf(int i) { return static_cast<char*>(sh->ak->data) + static_cast<size_t>(i) * sh->ak->blocks * CF_BLOCK; }
+  std::string stackData() {
+    return std::string(static_cast<char*>(sh->ak->data), static_cast<size_t>(sh->ak->count) * sh->ak->blocks * CF_BLOCK);
+  }
+  std::string conditions() {
+    RecOut o;
+    termsEtcBytes(o);
+    return o.b;
+  }
+  // The head of a conformation as the compressed form writes it, without
+  // switched-on terms.
+  Body head(int i, double energy) {
+    Body b;
+    b.i2(20 + i).i2(10 + i).i2(i).f8(energy).f8(0.5);
+    return b;
+  }
+};
+
+TEST_F(RecStackTest, CompressedFormStoresDifferencesFromTheLastWholeConformation) {
+  const std::vector<double> c0 = {1, 2, 3, 4, 5, 6};
+  std::vector<double> c2 = c0;
+  c2[4] = -5;
+  const std::vector<double> c3 = {9, 9, 9, 9, 9, 9};
+  makeStack(2, {c0, c0, c2, c3, c3}, {-1, -3, -3, 0, 2});
+  std::vector<long> sizes = write({{44, nullptr}});
+  ASSERT_GT(sizes[0], 0);
+  std::string bytes;
+  S_VKDIRENTRY e = entry(0, &bytes);
+  EXPECT_STREQ(e.name, "stack");
+  EXPECT_EQ(e.kind, 44);
+  Body want;
+  want.i4(66668).i4(1).i4(1).i4(5).i4(7).i4(-2).raw(conditions()).i4(confStride(2, 0));
+  want.raw(head(0, -1).b).i4(-1);
+  for (double v : c0) want.f8(v);
+  want.raw(head(1, -3).b).i4(0).i4(0);                   // identical: r = 0, d = 0
+  want.raw(head(2, -3).b).i4(0).i4(1).i4(4).f8(-5);      // one pair
+  want.raw(head(3, 0).b).i4(-1);                         // six values differ: whole
+  for (double v : c3) want.f8(v);
+  want.raw(head(4, 2).b).i4(3).i4(0);                    // the new reference
+  EXPECT_EQ(bytes, want.b);
+  int differences = -1;
+  RecOut o;
+  stackBytes(o, sh->ak, 1, &differences);
+  EXPECT_EQ(differences, 3);
+}
+
+TEST_F(RecStackTest, BestConformationIsTheFirstOfEqualLowestEnergies) {
+  const struct {
+    std::vector<double> energies;
+    int best;
+  } cases[] = {
+      {{3, 1, 1, 2}, 1},
+      {{NAN, 5, NAN}, 1},
+      {{NAN, NAN}, 0},
+      {{4e38, 4e38}, 0},  // none below the largest float
+      {{0}, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::vector<double>> coords(c.energies.size(), std::vector<double>(3, 0.0));
+    makeStack(1, coords, c.energies);
+    EXPECT_EQ(bestConformation(sh->ak), c.best);
+  }
+}
+
+TEST_F(RecStackTest, ReadBackGivesTheSameStack) {
+  const struct {
+    int compress;
+    bool masks;
+    int magic;
+  } cases[] = {{1, false, 66668}, {0, false, 66666}, {1, true, 66669}, {0, true, 66669}};
+  sh->terms[0].active = 1;  // vw
+  sh->terms[3].active = 1;  // el
+  for (const auto& c : cases) {
+    const std::vector<double> a = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::vector<double> b = a;
+    b[8] = NAN;
+    makeStack(3, {a, b, a}, {1, 2, 3}, c.masks);
+    std::string before = stackData();
+    RecOut o;
+    int differences = 0;
+    ASSERT_EQ(stackBytes(o, sh->ak, c.compress, &differences), 1);
+    EXPECT_EQ(static_cast<unsigned char>(o.b[3]) | static_cast<unsigned char>(o.b[2]) << 8 | 0x10000, c.magic);
+    dtStack(sh->ak);
+    ASSERT_EQ(rdStackBytes(sh->ak, o.b.data(), static_cast<long long>(o.b.size()), 0), 1) << c.magic;
+    ASSERT_EQ(sh->ak->count, 3);
+    EXPECT_EQ(sh->ak->nAtoms, 3);
+    EXPECT_EQ(sh->ak->current, 1);
+    EXPECT_EQ(sh->ak->reserved, 7);
+    EXPECT_EQ((sh->ak->flags & AK_MASKS) != 0, c.masks);
+    for (int i = 0; i < 3; i++) {
+      S_CF h;
+      std::memcpy(&h, conf(i), sizeof h);
+      EXPECT_EQ(h.energy, i + 1.0);
+      EXPECT_EQ(h.terms[0], 0.25);
+      EXPECT_EQ(h.terms[3], 3.25);
+      EXPECT_EQ(h.terms[1], 0.0);  // switched off: not stored
+      EXPECT_EQ(h.counter1, 10 + i);
+      EXPECT_EQ(h.counter2, 20 + i);
+      EXPECT_EQ(h.integer, c.compress || c.masks ? i : 0);
+      EXPECT_EQ(std::memcmp(conf(i) + CF_HEADER, before.data() + i * sh->ak->blocks * CF_BLOCK + CF_HEADER,
+                            24 * 3 + (c.masks ? 1 : 0)),
+                0)
+          << c.magic << " conformation " << i;
+    }
+  }
+}
+
+// A stack of no atoms stores only the -1 markers: its conformations are
+// smaller than those of any stack with atoms.
+TEST_F(RecStackTest, StacksOfNoAtoms) {
+  for (bool masks : {false, true}) {
+    makeStack(0, {{}, {}, {}}, {3, 2, 1}, masks);
+    RecOut o;
+    int differences = 0;
+    stackBytes(o, sh->ak, 1, &differences);
+    dtStack(sh->ak);
+    ASSERT_EQ(rdStackBytes(sh->ak, o.b.data(), static_cast<long long>(o.b.size()), 0), 1) << masks;
+    EXPECT_EQ(sh->ak->count, 3);
+    EXPECT_EQ(sh->ak->nAtoms, 0);
+  }
+}
+
+TEST_F(RecStackTest, ProjectRecordRoundTrip) {
+  makeStack(2, {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 7}}, {0, 1});
+  std::string before = stackData();
+  write({{44, nullptr}});
+  dtStack(sh->ak);
+  EXPECT_EQ(readAll(), 1);
+  ASSERT_EQ(sh->ak->count, 2);
+  EXPECT_EQ(std::memcmp(conf(1) + CF_HEADER, before.data() + sh->ak->blocks * CF_BLOCK + CF_HEADER, 48), 0);
+}
+
+TEST_F(RecStackTest, ConditionsBlockTexts) {
+  sh->terms[0].active = 1;
+  sh->terms[1].active = 1;
+  std::string b = conditions();
+  auto texts = [&]() {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at + 4 <= b.size()) {
+      unsigned n = static_cast<unsigned char>(b[at]) << 24 | static_cast<unsigned char>(b[at + 1]) << 16 |
+                   static_cast<unsigned char>(b[at + 2]) << 8 | static_cast<unsigned char>(b[at + 3]);
+      EXPECT_EQ(b[at + 4 + n - 1], '\0');
+      out.push_back(b.substr(at + 4, n - 1));
+      at += 4 + n;
+    }
+    EXPECT_EQ(at, b.size());
+    return out;
+  };
+  std::vector<std::string> t = texts();
+  ASSERT_GE(t.size(), 5u);
+  EXPECT_EQ(t.front(), "vw,14");
+  EXPECT_EQ(t.back(), "");
+  auto has = [&](const std::string& s) {
+    for (const std::string& x : t)
+      if (x == s) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("temperature=300."));
+  EXPECT_TRUE(has("vicinity=15."));
+  EXPECT_TRUE(has("mnconf=50"));
+  EXPECT_TRUE(has("minimizeMethod=\"auto\""));
+  EXPECT_TRUE(has("TOOLS.tsWeight=1."));
+  run("temperature = 0.5\n");
+  for (int k = 0; k < VK_N_TERMS; k++) sh->terms[k].active = 0;
+  b = conditions();
+  t = texts();
+  EXPECT_EQ(t.front(), "");  // no term: an empty first text, length field 1
+  EXPECT_TRUE(has("temperature=0.5"));
+}
+
+// Stacks the reader refuses: the shell's stack keeps what it had.
+TEST_F(RecStackTest, HostileStacksLeaveTheStackAsItWas) {
+  const std::string cond = conditions();
+  auto stack = [&](int magic, int count, int minusAtoms, int stride) {
+    Body b;
+    b.i4(magic).i4(0).i4(0).i4(count).i4(0).i4(minusAtoms).raw(cond).i4(stride);
+    return b;
+  };
+  Body whole;
+  whole.i2(0).i2(0).i2(0).f8(0).f8(0).i4(-1);
+  for (int k = 0; k < 3; k++) whole.f8(k);
+  int s1 = confStride(1, 0);
+  const struct {
+    const char* what;
+    Body body;
+  } cases[] = {
+      {"magic", stack(66667, 1, -1, s1).raw(whole.b)},
+      {"count past the end", stack(66668, 0x7fffffff, -1, s1).raw(whole.b)},
+      {"positive atom count", stack(66668, 1, 1, s1).raw(whole.b)},
+      {"stride", stack(66668, 1, -1, s1 + 1).raw(whole.b)},
+      {"first stored as differences", stack(66668, 1, -1, s1).i2(0).i2(0).i2(0).f8(0).f8(0).i4(0).i4(0)},
+      {"reference not before", stack(66668, 2, -1, s1).raw(whole.b).i2(0).i2(0).i2(0).f8(0).f8(0).i4(1).i4(0)},
+      {"index past 3a",
+       stack(66668, 2, -1, s1).raw(whole.b).i2(0).i2(0).i2(0).f8(0).f8(0).i4(0).i4(1).i4(3).f8(1)},
+      {"too many pairs",
+       stack(66668, 2, -1, s1).raw(whole.b).i2(0).i2(0).i2(0).f8(0).f8(0).i4(0).i4(4).i4(0).f8(1)},
+      {"cut coordinates", stack(66668, 1, -1, s1).raw(whole.b.substr(0, whole.b.size() - 1))},
+      {"huge atoms", stack(66666, 1, -0x7ffffff, confStride(0x7ffffff, 0)).raw(whole.b)},
+  };
+  makeStack(1, {{7, 8, 9}}, {5});
+  std::string before = stackData();
+  for (const auto& c : cases) {
+    EXPECT_EQ(rdStackBytes(sh->ak, c.body.b.data(), static_cast<long long>(c.body.b.size()), 0), 0) << c.what;
+    Project p;
+    p.add("stack", 44, c.body);
+    put(p);
+    EXPECT_EQ(readAll(), 0) << c.what;
+    ASSERT_EQ(sh->ak->count, 1) << c.what;
+    EXPECT_EQ(stackData(), before) << c.what;
+  }
+}
+
+TEST_F(RecStackTest, StackFile) {
+  setLogical("l_warn", 1);
+  setLogical("l_info", 1);
+  dtStack(sh->ak);
+  testshell::drain(out);
+  std::string base = home + "/search";
+  EXPECT_EQ(wrStack((base + ".pdb").c_str(), 1), 1);
+  EXPECT_EQ(testshell::drain(out), " Warning> [339] Stack is empty, nothing to save.\n");
+  EXPECT_FALSE(fileExists(base + ".cnf"));
+  makeStack(1, {{1, 2, 3}, {1, 2, 3}}, {0, 0});
+  EXPECT_EQ(wrStack((base + ".pdb").c_str(), 1), 1);
+  EXPECT_EQ(testshell::drain(out), " Info> 2 stack conformations saved to " + base + ".cnf [1 compressed]\n");
+  RecOut o;
+  int differences = 0;
+  stackBytes(o, sh->ak, 1, &differences);
+  EXPECT_EQ(readFile(base + ".cnf"), o.b);
+}
+
+TEST_F(RecStackTest, VariableFile) {
+  S_OB* ob = seltree::addObject("vob", 0, {seltree::Mol{"m", {seltree::Res{"ala", 1, {"n", "ca", "c"}}}}});
+  setLogical("l_info", 1);
+  std::string reported = testshell::errorsOf([] { EXPECT_EQ(wrVariable(3), 0); });
+  EXPECT_NE(reported.find("[2856] empty selection"), std::string::npos) << reported;
+  seltree::atomAt(ob, 2)->vk->tMask = 1u << 3;
+  seltree::atomAt(ob, 1)->vk->bMask = 1u << 3;
+  std::string cwd = home + "/";
+  // The file is named after the object, in the working folder.
+  char before[4096];
+  bool back = getcwd(before, sizeof before) != nullptr;
+  ASSERT_EQ(chdir(home.c_str()), 0);
+  testshell::drain(out);
+  EXPECT_EQ(wrVariable(3), 1);
+  EXPECT_EQ(testshell::drain(out), " Info> 2 variables saved to vob.var\n");
+  if (back) {
+    EXPECT_EQ(chdir(before), 0);
+  }
+  std::string text = readFile(cwd + "vob.var");
+  EXPECT_EQ(text, std::string(blst(seltree::atomAt(ob, 1), 1)) + "\n" + tost(seltree::atomAt(ob, 2), 1) + "\nend\n");
+}
+
+}  // namespace recstack_test
