@@ -386,6 +386,7 @@ void VekPluginInterface::setCurrentSlide() {
   updateProject();
   GVector<VekView*> slides = VekView::listVekSlides(nullptr);
   const int count = slides.size();
+  nofSlides = count;  // slides made by commands since the project was read count too
   if (antialias != -1) vxSceneAntialias = antialias > 0;
   if (!keepSlide && count > 0) {
     if (currentSlide >= count) currentSlide = count - 1;

@@ -8,6 +8,7 @@
 
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/parray.h"
 #include "engine/shell/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -271,6 +272,25 @@ TEST_F(SlideShowTest, Viewpoints) {
   for (double d : out) EXPECT_EQ(d, 0);
   EXPECT_EQ(slide_get_viewpoint(nullptr, out), 0);
   EXPECT_EQ(slide_from_string(), 0);
+}
+
+TEST_F(SlideShowTest, InsertingIntoAPlainParray) {
+  unsigned int index = makeShellParray1(pitem_make_default(PT_SLIDE), PT_SLIDE, KivString("tour"), 0);
+  ASSERT_NE(index, static_cast<unsigned int>(-1));
+  S_VAPTAY* p = &sh->vaptay[index];
+  name(item(p, 0), "old");
+  slideshow_make_current(p);
+  S_VAPTAY* out = nullptr;
+  VekView* s = VekView::addToSlideTable(0, false, nullptr, &out);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(out, p);
+  ASSERT_EQ(p->size, 2);
+  EXPECT_EQ(p->pt[0], s);
+  EXPECT_STREQ(item(p, 1)->texts[0].c_str(), "old");
+  EXPECT_EQ(VekView::findSlideByNameOrIndex(KivString("tour"), KivString("old"), nullptr, nullptr), item(p, 1));
+  // A parray this module made for layouts is not found by name.
+  p->flags |= SLIDE_PARRAY_OWN;
+  EXPECT_EQ(VekView::findSlideByNameOrIndex(KivString("tour"), KivString("1"), nullptr, nullptr), nullptr);
 }
 
 }  // namespace slideshow_test

@@ -2,7 +2,7 @@
 // mask, the cross-fade's pacing on an injected clock and its blend, a
 // slide shown to a shell without graphics, and the per-object pass on
 // ubiquitin (atoms, residues, add mode, objects the slide does not name,
-// the size warning).
+// the size warning) and on a small grob (word, colours, size warning).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +17,9 @@
 #include "engine/objects/vekmolob.h"
 #include "engine/projectfile/projread.h"
 #include "engine/shell/shellnames.h"
+#include "engine/shell/varstore.h"
+#include "engine/shell/vkvars.h"
+#include "tests/engine/objects/grobfixture.h"
 #include "tests/engine/objects/objbuild.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "engine/util/vkalloc.h"
@@ -327,6 +330,58 @@ TEST_F(SlideObjectsTest, SlidesLoadAndUnloadLazyObjects) {
   lazyLoadObjects(second);
   EXPECT_NE(findObjectByName("crm"), nullptr);
   EXPECT_EQ(findObjectByName("crn"), nullptr);
+}
+
+// ---- the graphics-object pass
+
+// A slide's view of grob `name` with `points` points, display word w and
+// the colour bytes c.
+VekView grobSlide(const char* name, int points, unsigned w, const std::vector<unsigned char>& c) {
+  VekView s;
+  VkobjView_Grob* v = new VkobjView_Grob();
+  v->pointCount = points;
+  v->elementDisplay = CompressedVector<unsigned int>::compress(GVector<unsigned int>(1, w), 1);
+  GVector<unsigned char> colors(static_cast<int>(c.size()), 0);
+  for (size_t i = 0; i < c.size(); i++) colors.r(static_cast<int>(i)) = c[i];
+  v->elementColors = CompressedVector<unsigned char>::compress(colors, 1);
+  s.objectViews.findOrAdd(KivString(name), VkobjViewRef(v));
+  return s;
+}
+
+TEST_F(SlideObjectsTest, GrobsTakeTheStoredWordAndColours) {
+  int index = -1;
+  ASSERT_EQ(mkshva("g", WD_GROB, &index), 1);
+  S_VAGROB* g = &sh->vagrob[index];
+  grobfixture::fill(g, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, {0, 1, 2, 1, 3, 2});
+  S_OB_* current = nullptr;
+  // One colour per point: the grob gets per-point colours.
+  VekView perPoint = grobSlide("g", 4, 0x5, {255, 0, 0, 0, 255, 0, 0, 0, 255, 51, 51, 51});
+  ASSERT_TRUE(applyObjectViews(perPoint, SV_GROB | SV_GF | SV_COLOR, &current));
+  EXPECT_EQ(g->display[0], 0x5u);
+  ASSERT_NE(g->kr, nullptr);
+  EXPECT_FLOAT_EQ(g->kr[0], 1.0f);
+  EXPECT_FLOAT_EQ(g->kr[4], 1.0f);
+  EXPECT_FLOAT_EQ(g->kr[9], 0.2f);
+  // Three bytes: the palette indices, no per-point colours.
+  VekView palette = grobSlide("g", 4, 0x2, {3, 4, 7});
+  ASSERT_TRUE(applyObjectViews(palette, SV_GROB | SV_GF | SV_COLOR, &current));
+  EXPECT_EQ(g->display[0], 0x2u);
+  EXPECT_EQ(g->kr, nullptr);
+  EXPECT_EQ(g->krsolid, 3);
+  EXPECT_EQ(g->krwire, 4);
+  EXPECT_EQ(g->krdot, 7);
+  // A size mismatch leaves the grob as it is and warns.
+  setLogical("l_warn", 1);
+  VekView wrong = grobSlide("g", 3, 0x1, {1, 1, 1});
+  ASSERT_TRUE(applyObjectViews(wrong, SV_GROB | SV_GF | SV_COLOR, &current));
+  std::string text = testshell::drain(err) + testshell::drain(out);
+  EXPECT_NE(text.find("[3938] the slide vs. grob size mismatch 'g'"), std::string::npos) << text;
+  EXPECT_EQ(g->display[0], 0x2u);
+  EXPECT_EQ(g->krsolid, 3);
+  // A slide that does not name the grob hides it.
+  VekView other = grobSlide("h", 4, 0x1, {1, 1, 1});
+  ASSERT_TRUE(applyObjectViews(other, SV_GROB | SV_GF, &current));
+  EXPECT_EQ(g->display[0], 0u);
 }
 
 }  // namespace slideview_test
