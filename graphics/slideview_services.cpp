@@ -1,6 +1,5 @@
 // Least forms of what showing a slide and running a show call of their
-// owners: the snapshot of the display into a new slide, the render
-// without swap, the PNG writer of read-back pictures and the map
+// owners: the render without swap, the PNG writer of read-back pictures and the map
 // contour's display. Weak: each is replaced when the owner lands.
 #include <GL/gl.h>
 
@@ -9,12 +8,6 @@
 #include "engine/shell/vkvars.h"
 #include "graphics/glsetup.h"
 #include "graphics/slide.h"
-
-// A new empty slide: the capture of the display fills it (replaced when
-// the owner lands).
-extern "C" __attribute__((weak)) VekView* slide_create_snapshot(int) {
-  return static_cast<VekView*>(pitem_make_default(PT_SLIDE));
-}
 
 // Clears and renders the scene into the current drawing buffer without
 // swapping (replaced when the owner lands).

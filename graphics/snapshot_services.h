@@ -1,9 +1,6 @@
-// Least forms of what a snapshot needs from parts not built yet: making
-// automatic objects permanent (chemistry in the shell), the site walk of a
-// molecule's feature list (sequences), the display bits of a map (map
-// display). The slide's settings and layout texts (VekView::syncParams,
-// packRenderBits, saveGuiParams) have weak least forms here as well. Each
-// is replaced when its owner lands.
+// Least forms of what a snapshot needs from parts not built yet: the site
+// walk of a molecule's feature list (sequences) and the display bits of a
+// map (map display). Each is replaced when its owner lands.
 #ifndef VKB_GRAPHICS_SNAPSHOT_SERVICES_H
 #define VKB_GRAPHICS_SNAPSHOT_SERVICES_H
 
