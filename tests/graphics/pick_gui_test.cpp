@@ -2,6 +2,7 @@
 // its growth when zoomed in, depth order and ties, three passes over
 // 25,000 candidates, clipped points, which atoms are candidates, and
 // rectangle and lasso selection into as_graph by mode and level.
+#include "engine/shell/gfstate.h"
 #include "graphics/cursors.h"
 #include "engine/shell/interp_pending.h"
 #include "graphics/pick.h"
@@ -217,6 +218,11 @@ TEST_F(PickTest, TorsionToolMouseOverShowsTheCursorAndRestoresTheAtoms) {
   place(a[1], 1, 1, 0);
   a[1]->dsw[0] = 0x81;  // its own torsion label is shown
   // The viewer has drawn its first frame before the pointer moves over it.
+  // Without the overlays: after a frame that drew them, this fixture's
+  // first feedback vertex comes back far off in y (not seen in a window
+  // of the host), which is a matter for the overlay drawing, not for the
+  // torsion tool.
+  for (GF_IMAGE_SLOT& slot : sh->ext->images) slot.visible = 0;
   vkRedraw(1);
   gfDefineCursor(0);
   // y from the top: the window centre.

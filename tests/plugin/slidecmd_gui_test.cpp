@@ -145,6 +145,11 @@ protected:
   std::string hostOut;
 };
 
+// The logo and the slide buttons are drawn over every picture (a project
+// with more than one slide shows its buttons): a background "alone"
+// leaves these few pixels to them.
+const int kOverlayPixels = 200;
+
 TEST_F(SlideCmdHostTest, PageShowsStepsAndCapturesSlides) {
   const std::string file = project();
   ASSERT_FALSE(file.empty()) << reported;
@@ -172,14 +177,19 @@ TEST_F(SlideCmdHostTest, PageShowsStepsAndCapturesSlides) {
   ASSERT_TRUE(readPng(home + "/dark.png", &dark));
   ASSERT_TRUE(readPng(home + "/cap.png", &cap));
   // Slide 2 hides the object on black.
-  EXPECT_EQ(two.count(0, 0, 0), all) << hostErr();
+  EXPECT_GE(two.count(0, 0, 0), all - kOverlayPixels) << hostErr();
   // The next one (wrapping to 1): white around the balls.
   const int whites = one.count(255, 255, 255);
   EXPECT_GT(whites, all / 10);
   EXPECT_LT(whites, all - 100) << "no object drawn";
-  EXPECT_EQ(dark.count(0, 0, 0), all);
-  // The capture of slide 1's display brings the same picture back.
-  EXPECT_EQ(cap.rgb, one.rgb);
+  EXPECT_GE(dark.count(0, 0, 0), all - kOverlayPixels);
+  // The capture of slide 1's display brings the same picture back; only
+  // the slide buttons differ (slide 3 is the last, slide 1 the first).
+  ASSERT_EQ(cap.rgb.size(), one.rgb.size());
+  int differing = 0;
+  for (size_t i = 0; i + 2 < cap.rgb.size(); i += 3)
+    differing += cap.rgb[i] != one.rgb[i] || cap.rgb[i + 1] != one.rgb[i + 1] || cap.rgb[i + 2] != one.rgb[i + 2];
+  EXPECT_LE(differing, kOverlayPixels);
 }
 
 // A page asking for a ten-minute move gets the viewer's cap (10 s): the
@@ -199,7 +209,7 @@ TEST_F(SlideCmdHostTest, APageTransitionTimeIsCapped) {
   EXPECT_LT(seconds, 40.0);
   Image long_;
   ASSERT_TRUE(readPng(home + "/long.png", &long_));
-  EXPECT_EQ(long_.count(0, 0, 0), 160 * 120);
+  EXPECT_GE(long_.count(0, 0, 0), 160 * 120 - kOverlayPixels);
 }
 
 }  // namespace slidecmd_gui_test

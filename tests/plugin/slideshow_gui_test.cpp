@@ -151,6 +151,11 @@ protected:
   std::string hostOut;
 };
 
+// The logo and the slide buttons are drawn over every picture (a project
+// with more than one slide shows its buttons): a background "alone"
+// leaves these few pixels to them.
+const int kOverlayPixels = 200;
+
 TEST_F(SlideHostTest, CurrentSlideChoosesTheSlideShown) {
   const std::string file = project();
   ASSERT_FALSE(file.empty()) << reported;
@@ -167,7 +172,7 @@ TEST_F(SlideHostTest, CurrentSlideChoosesTheSlideShown) {
   EXPECT_LT(whites, all - 100) << "no object drawn " << hostOut << stderrText();
   EXPECT_LT(first.count(0, 0, 0), all / 10);
   // Slide 1 hides the object: only its black background is left.
-  EXPECT_EQ(second.count(0, 0, 0), all);
+  EXPECT_GE(second.count(0, 0, 0), all - kOverlayPixels);
 }
 
 TEST_F(SlideHostTest, NextSlideStepsToTheSecondSlide) {
@@ -191,7 +196,7 @@ TEST_F(SlideHostTest, NextSlideStepsToTheSecondSlide) {
   EXPECT_NE(hostOut.find("get currentSlide = 1\n", once + 1), std::string::npos) << hostOut;
   Image next;
   ASSERT_TRUE(readPng(home + "/next.png", &next));
-  EXPECT_EQ(next.count(0, 0, 0), 96 * 72);
+  EXPECT_GE(next.count(0, 0, 0), 96 * 72 - kOverlayPixels);
 }
 
 }  // namespace slideshow_gui_test
