@@ -116,9 +116,12 @@ int frameNumber(float f) {
   return static_cast<int>(f);
 }
 
-// Bytes left before end (0 once passed).
+// Bytes left before end (0 once passed). A stored size may claim more than
+// the stream holds: only the bytes that are there count, so no count read
+// from a damaged slide sizes an allocation beyond them.
 int64_t leftBefore(const IBinStream* s, int64_t end) {
-  int64_t left = end - s->position();
+  const int64_t stop = end < s->size ? end : s->size;
+  int64_t left = stop - s->position();
   return left > 0 ? left : 0;
 }
 
