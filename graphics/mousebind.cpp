@@ -15,16 +15,21 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"  // fnimnaValue
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/cursors.h"
 #include "graphics/bgimages.h"
+#include "graphics/center.h"  // centerStatic
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
 #include "graphics/graphics_services.h"
 #include "graphics/pick.h"
 #include "graphics/rotate.h"
+#include "graphics/slideshow.h"  // slideshow_display_next
 
 int dstb_zoneMask = 0;
 
@@ -99,6 +104,39 @@ void markPicked(bool toggle) {
   a_ascend(kBindGraphSlot);
   a_propagate(sh->slotLevel[kBindGraphSlot], kBindGraphSlot);
   compileLists(0xf7fff, 0);
+}
+
+// The visible overlay slot (logo, slide buttons) whose rectangle holds
+// the window point (x, gy), y from the bottom and bounds included; -1.
+int overlayAt(int x, int gy) {
+  for (int k = 0; k < GF_IMAGE_SLOTS; k++) {
+    const GF_IMAGE_SLOT& slot = sh->ext->images[k];
+    if (!slot.isVisible()) continue;
+    const GF_RECT r = imageRectInWindow(slot.image, overlayScale(slot));
+    if (r.w > 0 && r.h > 0 && x >= r.x && x <= r.x + r.w && gy >= r.y && gy <= r.y + r.h) return k;
+  }
+  return -1;
+}
+
+// Slide button n: 1 and 2 step the slide show back and on (quietly, with
+// the buttons' transition), 3 fits the selection of as_graph, or all,
+// into the window. Button 0 is the menu's, which the host handles first.
+bool slideButton(int n) {
+  if (n == 1 || n == 2) {
+    int type = 0;
+    S_VALO* info = static_cast<S_VALO*>(fnimnaValue("l_info", &type));
+    const bool quiet = info && type == WD_LOGICAL;
+    const int saved = quiet ? info->value : 0;
+    if (quiet) info->value = 0;
+    slideshow_display_next(nullptr, n == 1 ? -1 : 1, "move=1500;blend=1500");
+    if (quiet) info->value = saved;
+    return false;
+  }
+  if (n == 3) {
+    centerStatic(n_slat(4, kBindGraphSlot) > 0 ? kBindGraphSlot : 0, 0, 1.0);
+    return true;
+  }
+  return false;
 }
 
 // Actions with nothing of their own to act on follow the zone.
@@ -313,8 +351,7 @@ bool runAction(int e, int complement, int x, int y, int doubleClick) {
       }
       return zoneFallback(e, complement, x, y) != 0;
     case 24:
-      // Slide buttons: the slide show is not built.
-      return false;
+      return slideButton(complement);
     default:
       return false;
   }
@@ -382,6 +419,15 @@ int dstbZone(int x, int y, int width, int height) {
 int dstbFromEvent(int button, unsigned state, int x, int y, int* out1, int* out2, int doubleClick,
                   int release) {
   const int width = windowWidth(), height = windowHeight();
+  // Images over the graphics come first: a visible overlay under the
+  // pointer is its button (action 24 with the slot), or nothing while it
+  // is disabled.
+  const int slot = overlayAt(x, height - y);
+  if (slot >= 0) {
+    if (!sh->ext->images[slot].isEnabled()) return 0;
+    *out1 = slot;
+    return 24;
+  }
   const int zone = dstbZone(x, y, width, height);
   int mask;
   switch (button) {

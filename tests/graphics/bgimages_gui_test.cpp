@@ -17,6 +17,7 @@
 #include "engine/util/vkalloc.h"
 #include "graphics/bgimages.h"
 #include "graphics/images.h"
+#include "graphics/mousebind.h"
 #include "graphics/slide.h"
 #include "graphics/slideshow.h"
 
@@ -160,6 +161,38 @@ TEST_F(BgImagesGl, SlideButtonsFollowTheSlides) {
   // An enabled button is drawn twice, so it is the stronger.
   EXPECT_GT(sum(last, previous), sum(first, previous));
   EXPECT_LT(sum(last, next), sum(first, next));
+}
+
+// A press on a slide button is its action: the enabled next button of
+// the first of two slides steps the show on, the disabled previous one
+// does nothing; the logo answers action 24 with its slot (the host's menu
+// has taken that press before).
+TEST_F(BgImagesGl, APressOnASlideButtonStepsTheShow) {
+  viewer->make();
+  GF_IMAGE_SLOT* s = sh->ext->images;
+  const GF_RECT previous = imageRectInWindow(s[1].image, overlayScale(s[1]));
+  const GF_RECT next = imageRectInWindow(s[2].image, overlayScale(s[2]));
+  const GF_RECT logo = imageRectInWindow(s[0].image, overlayScale(s[0]));
+  ASSERT_GT(next.w, 0);
+  slides(2, 0);
+  // Window y counts from the top.
+  auto press = [&](const GF_RECT& r, int* slot) {
+    *slot = -1;
+    int ctrl = 0;
+    return dstbFromEvent(1, 0, static_cast<int>(r.x + r.w / 2), kHeight - static_cast<int>(r.y + r.h / 2), slot,
+                         &ctrl, 0, 0);
+  };
+  int slot = -1;
+  EXPECT_EQ(press(previous, &slot), 0) << "disabled on the first slide";
+  EXPECT_EQ(press(logo, &slot), 24);
+  EXPECT_EQ(slot, 0);
+  ASSERT_EQ(press(next, &slot), 24);
+  EXPECT_EQ(slot, 2);
+  S_VAPTAY* deck = &sh->vaptay[sh->nParrays - 1];
+  ButtonPressEvent(1, 0, static_cast<int>(next.x + next.w / 2), kHeight - static_cast<int>(next.y + next.h / 2),
+                   0, 0);
+  EXPECT_EQ(static_cast<VekView*>(deck->pt[1])->flags & 1, 1u) << "the second slide is current";
+  EXPECT_EQ(static_cast<VekView*>(deck->pt[0])->flags & 1, 0u);
 }
 
 }  // namespace bgimages_gui_test

@@ -268,7 +268,9 @@ TEST_F(PlugWindow, RockingTicksRedrawAndStop) {
   viewer->updateTimer();
   ASSERT_NE(viewer->rockTimer, 0u);
   swaps = 0;
-  pump(200);
+  // Each tick steps the rocking at most every 20 ms of its clock; a loaded
+  // machine draws fewer frames in a given time, so wait up to 3 s for five.
+  for (int waited = 0; waited < 3000 && swaps < 5; waited += 100) pump(100);
   EXPECT_GE(swaps, 5);
 
   // A tick while the lock is open on this thread's stack is skipped.
