@@ -77,7 +77,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::fprintf(stderr, "\n");
     std::exit(2);
   }
-  return chosen->init ? chosen->init(argc, argv) : 0;
+  if (chosen->init) return chosen->init(argc, argv);
+  // A harness without seeds of its own has none to write: the seed run
+  // (scripts/fuzz) ends here instead of fuzzing without a time limit.
+  if (std::getenv("VKB_FUZZ_SEEDS_DIR")) std::exit(0);
+  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
