@@ -3,10 +3,13 @@
 // contour's display. Weak: each is replaced when the owner lands.
 #include <GL/gl.h>
 
+#include <cstdio>
+
 #include "engine/shell/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/glsetup.h"
+#include "graphics/render.h"  // pngFromGlRgba
 #include "graphics/slide.h"
 
 // Clears and renders the scene into the current drawing buffer without
@@ -17,9 +20,18 @@ __attribute__((weak)) int vkReRender() {
   return vkRenderScene(1, 0, vxSceneAntialias);
 }
 
-// Writes nothing: the image writers are not built (replaced when the
-// owner lands).
-__attribute__((weak)) bool writeOpenglRgbaAsPng(const char*, int, int, const unsigned char*) { return false; }
+// The picture as a PNG file, through the off-screen renderer's encoder
+// (replaced when the image writers land): true when every byte was written.
+__attribute__((weak)) bool writeOpenglRgbaAsPng(const char* file, int width, int height,
+                                                const unsigned char* pixels) {
+  const KivString png = pngFromGlRgba(pixels, width, height);
+  if (png.isNull() || !file) return false;
+  FILE* f = std::fopen(file, "wb");
+  if (!f) return false;
+  const size_t n = static_cast<size_t>(png.length());
+  const bool ok = std::fwrite(png.data(), 1, n, f) == n;
+  return std::fclose(f) == 0 && ok;
+}
 
 // The map's contour shown or hidden by its display word; no contour is
 // drawn yet (replaced when the owner lands).

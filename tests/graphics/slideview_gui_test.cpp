@@ -5,6 +5,8 @@
 // scene.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <GL/gl.h>
 
 #include <string>
@@ -212,6 +214,12 @@ TEST_F(SlideShowGlTest, TheDebugDumpGoesToTheTemporaryFolder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   EXPECT_NE(printed.find("  Info> (DEBUG) Images img0.png and img1.png dumped into " + folder), std::string::npos)
       << printed;
+  for (const char* name : {"img0.png", "img1.png"}) {
+    std::ifstream in(folder + name, std::ios::binary);
+    char magic[8] = {};
+    in.read(magic, sizeof magic);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG") << folder << name;
+  }
 }
 
 }  // namespace slideview_gui_test
