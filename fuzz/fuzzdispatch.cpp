@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::exit(2);
   }
   if (chosen->init) return chosen->init(argc, argv);
-  // A harness without seeds of its own has none to write: the seed run
-  // (scripts/fuzz) ends here instead of fuzzing without a time limit.
+  // A harness without starting inputs of its own has none to write: that
+  // run of scripts/fuzz ends here instead of fuzzing without a time limit.
   if (std::getenv("VKB_FUZZ_SEEDS_DIR")) std::exit(0);
   return 0;
 }
