@@ -13,6 +13,7 @@
 #include "engine/shell/vkshell.h"
 #include "plugin/hooks.h"
 #include "plugin/instance.h"
+#include "tests/plugin/fakebrowser.h"
 
 namespace hooks_test {
 
@@ -26,31 +27,14 @@ int popup(const char* format, ...) {
   return r;
 }
 
-class Hooks : public ::testing::Test {
+class Hooks : public ::testing::Test, protected fakebrowser::Browser {
 protected:
   void SetUp() override {
-    std::memset(&table, 0, sizeof table);
-    table.size = sizeof table;
-    table.version = 0x0013;
-    table.geturl = fakeGetURL;
-    NPNFuncs = &table;
-    npps.reserve(4);
+    install(fakeGetURL);
   }
   void TearDown() override {
-    for (NPP_t& p : npps)
-      if (p.pdata) NPP_Destroy(&p, nullptr);
-    NPNFuncs = nullptr;
+    destroyAll();
   }
-  VekPluginInstance* create() {
-    npps.push_back({nullptr, nullptr});
-    NPP_t& p = npps.back();
-    EXPECT_EQ(NPP_New(const_cast<char*>("application/x-orvanta-vkb"), &p, NP_EMBED, 0, nullptr,
-                      nullptr, nullptr),
-              NPERR_NO_ERROR);
-    return static_cast<VekPluginInstance*>(static_cast<nsPluginInstanceBase*>(p.pdata));
-  }
-  NPNetscapeFuncs table;
-  std::vector<NPP_t> npps;
 };
 
 TEST_F(Hooks, TheRedrawGateAsksForALiveOwner) {

@@ -26,6 +26,7 @@
 #include "base/kivmap.h"
 #include "graphics/slide.h"
 #include "plugin/instance.h"
+#include "tests/plugin/fakebrowser.h"
 
 namespace popupmenu_gui_test {
 
@@ -244,30 +245,15 @@ void pump() {
   for (int i = 0; i < 50 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
 }
 
-class MenuInProcess : public testing::Test {
+class MenuInProcess : public testing::Test, protected fakebrowser::Browser {
 protected:
   void SetUp() override {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
-    std::memset(&table, 0, sizeof table);
-    table.size = sizeof table;
-    table.version = 0x0013;
-    table.geturl = noUrl;
-    NPNFuncs = &table;
-    npps.reserve(4);
+    install(noUrl);
   }
   void TearDown() override {
-    for (NPP_t& p : npps)
-      if (p.pdata) NPP_Destroy(&p, nullptr);
-    NPNFuncs = nullptr;
+    destroyAll();
     pump();
-  }
-  VekPluginInstance* create() {
-    npps.push_back({nullptr, nullptr});
-    NPP_t& p = npps.back();
-    EXPECT_EQ(NPP_New(const_cast<char*>("application/x-orvanta-vkb"), &p, NP_EMBED, 0, nullptr,
-                      nullptr, nullptr),
-              NPERR_NO_ERROR);
-    return static_cast<VekPluginInstance*>(static_cast<nsPluginInstanceBase*>(p.pdata));
   }
   // Two named slides and one script in the viewer's shell.
   static void fill(VekPluginInstance* v) {
@@ -290,8 +276,6 @@ protected:
       if (std::string(sh->vast[i].name) == "s_spin") sh->vast[i].flags |= VA_COMMAND_TEXT;
     v->unlock(true);
   }
-  NPNetscapeFuncs table;
-  std::vector<NPP_t> npps;
 };
 
 TEST_F(MenuInProcess, EntriesInOrderAndTheCallbackTakesItsRecord) {

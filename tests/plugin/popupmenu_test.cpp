@@ -16,6 +16,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "plugin/instance.h"
+#include "tests/plugin/fakebrowser.h"
 #include "plugin/popupmenu.h"
 
 namespace popupmenu_test {
@@ -27,34 +28,19 @@ NPError recordUrl(NPP, const char* url, const char* target) {
   return NPERR_NO_ERROR;
 }
 
-class MenuActions : public ::testing::Test {
+class MenuActions : public ::testing::Test, protected fakebrowser::Browser {
 protected:
   void SetUp() override {
-    std::memset(&table, 0, sizeof table);
-    table.size = sizeof table;
-    table.version = 0x0013;
-    table.geturl = recordUrl;
-    NPNFuncs = &table;
+    install(recordUrl);
     urls.clear();
     char pattern[] = "/tmp/popupmenutest_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     home = pattern;
-    npps.reserve(4);
   }
   void TearDown() override {
-    for (NPP_t& p : npps)
-      if (p.pdata) NPP_Destroy(&p, nullptr);
-    NPNFuncs = nullptr;
+    destroyAll();
     std::string cmd = "rm -rf '" + home + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-  VekPluginInstance* create() {
-    npps.push_back({nullptr, nullptr});
-    NPP_t& p = npps.back();
-    EXPECT_EQ(NPP_New(const_cast<char*>("application/x-orvanta-vkb"), &p, NP_EMBED, 0, nullptr,
-                      nullptr, nullptr),
-              NPERR_NO_ERROR);
-    return static_cast<VekPluginInstance*>(static_cast<nsPluginInstanceBase*>(p.pdata));
   }
   // The index of the string variable among all string variables, with
   // the command-text flag set.
@@ -73,8 +59,6 @@ protected:
     struct stat st;
     return stat(path.c_str(), &st) == 0;
   }
-  NPNetscapeFuncs table;
-  std::vector<NPP_t> npps;
   std::string home;
 };
 

@@ -10,45 +10,25 @@
 #include "base/numvector.h"
 #include "engine/shell/vkshell.h"
 #include "plugin/instance.h"
+#include "tests/plugin/fakebrowser.h"
 
 namespace viewgroups_test {
 
 NPError fakeGetURL(NPP, const char*, const char*) { return NPERR_NO_ERROR; }
 
-class Groups : public ::testing::Test {
+class Groups : public ::testing::Test, protected fakebrowser::Browser {
 protected:
   void SetUp() override {
-    std::memset(&table, 0, sizeof table);
-    table.size = sizeof table;
-    table.version = 0x0013;
-    table.geturl = fakeGetURL;
-    NPNFuncs = &table;
-    npps.reserve(16);
+    install(fakeGetURL);
     VekPluginInterface::groups.clear();
   }
   void TearDown() override {
-    for (NPP_t& p : npps)
-      if (p.pdata) NPP_Destroy(&p, nullptr);
+    destroyAll();
     VekPluginInterface::groups.clear();
-    NPNFuncs = nullptr;
-  }
-  VekPluginInstance* create() {
-    npps.push_back({nullptr, nullptr});
-    NPP_t& p = npps.back();
-    EXPECT_EQ(NPP_New(const_cast<char*>("application/x-orvanta-vkb"), &p, NP_EMBED, 0, nullptr,
-                      nullptr, nullptr),
-              NPERR_NO_ERROR);
-    return static_cast<VekPluginInstance*>(static_cast<nsPluginInstanceBase*>(p.pdata));
-  }
-  void destroy(size_t i) {
-    EXPECT_EQ(NPP_Destroy(&npps[i], nullptr), NPERR_NO_ERROR);
-    npps[i].pdata = nullptr;
   }
   static GVector<VekPluginInterface*> members(const char* name) {
     return VekPluginInterface::groups[KivString(name)];
   }
-  NPNetscapeFuncs table;
-  std::vector<NPP_t> npps;
 };
 
 TEST_F(Groups, JoiningTwiceKeepsOneMembership) {
