@@ -228,7 +228,8 @@ void setBackgroundImage(S_VAPTAY* album, int index, const VekImageAttr& a, long 
   if (target) {
     images::setByte0(target, static_cast<unsigned char>(a.mode & 0xFF));
     target->setOffset(a.x, a.y);
-    if (target->doubleFields.size() < 6) target->doubleFields.resize(6, 0.0);
+    // Grown with zeros: the offsets just set and any earlier reals stay.
+    if (target->doubleFields.size() < 6) target->doubleFields.resizeDataSafe(6, 0.0);
     target->doubleFields.r(3) = a.zoom;
     target->doubleFields.r(4) = a.width;
     target->doubleFields.r(5) = a.height;
@@ -306,7 +307,7 @@ void setCurrentLogoImage() {
     KivString bytes(reinterpret_cast<const char*>(row->bytes), static_cast<int>(*row->size));
     if (!imageRead(ImageTypePng, slot.image, bytes)) continue;
     images::setByte0(&slot.image, static_cast<unsigned char>(row->placement));
-    if (slot.image.doubleFields.size() < 1) slot.image.doubleFields.resize(1, 0.0);
+    if (slot.image.doubleFields.size() < 1) slot.image.doubleFields.resizeDataSafe(1, 0.0);
     slot.image.doubleFields.r(0) = row->scale / 2;
     unsigned int t = g->textures[i + images::EXTRA_BASE];
     // Entry 3 already holds the 1D hat texture of the set-up: a 2D upload

@@ -134,6 +134,12 @@ struct GF_WINDOW_DATA_EXT {
   // The plane bytes' start values (shell creation, graphics clearing,
   // objects read from a project file).
   void resetDisplayPlanes();
+  // Deep copy of other's display settings (gfstate.cpp says field by field
+  // what is copied, shared or kept). The state of this record's own GL
+  // context and window is kept: contexts, windows, X fonts, list and
+  // texture names, pick buffers, the undo ring and running animations.
+  // False after an allocation failure (the copy is then partial).
+  bool copyFrom(const GF_WINDOW_DATA_EXT& other);
   GF_IMAGE_SLOT images[GF_IMAGE_SLOTS];
   KivStringVector fonts;
   GF_CLIP_PLANE clipPlanes[GF_CLIP_PLANES];

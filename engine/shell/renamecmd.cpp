@@ -13,6 +13,7 @@
 #include "engine/functions/vekname.h"  // makeVekName
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/shell/build_services.h"  // bdAtom
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // notSupported, rename_in_slides
 #include "engine/shell/messages.h"
@@ -260,7 +261,10 @@ int vkRename() {
     wrou(" %s\n", kSyntax);
     return 1;
   }
-  if (gecmop(cm_atom)) return notSupported();  // element changes belong to model building
+  if (gecmop(cm_atom)) {
+    const char* element = gecmst("c");
+    return bdAtom(gecmsl(-1), element, 0, KF_graphic | KF_info);
+  }
   if (gecmop(cm_image) || gecmop(cm_audio)) return notSupported();
   if (gecmop(cm_sequence)) return renameSequence(gecmop(cm_resolution) ? 0x1000 : 0);
   if (gecmop(cm_dravex)) return notSupported();

@@ -114,4 +114,23 @@ TEST_F(DsColorTest, RibbonStyles) {
   EXPECT_EQ(first->next->next->ribbonColor, sh->ext->ribbonColor[4]);
 }
 
+// rename atom gives a renamed atom the colours of its new element in every
+// representation, here with the display's own element colours.
+TEST_F(DsColorTest, RenamedAtomTakesItsNewElementsColours) {
+  run("display stick\n");
+  S_AT* cb = obFirstAtom(sh->cuob);
+  while (cb && std::string(cb->name) != "cb") cb = cb->next;
+  ASSERT_NE(cb, nullptr);
+  const int carbon = cb->stickColor;
+  run("rename atom a_1ubi.a/1/cb \"O\"\n");
+  EXPECT_EQ(reported, "");
+  ASSERT_STREQ(cb->name, "o1");
+  const int oxygen = atkrli['o' - 'a'];
+  EXPECT_NE(oxygen, carbon);
+  for (unsigned char c : {cb->wireColor, cb->stickColor, cb->cpkColor, cb->ballColor, cb->surfaceColor,
+                          cb->skinColor, cb->atomLabelColor, cb->varLabelColor, cb->atomBaseColor,
+                          cb->atomSiteColor, cb->angleLabelColor})
+    EXPECT_EQ(c, oxygen);
+}
+
 }  // namespace dscolor_test

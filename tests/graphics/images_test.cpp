@@ -4,7 +4,9 @@
 // that need no texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/kivimage.h"
 #include "base/ubinstream.h"
@@ -133,6 +135,36 @@ TEST_F(AlbumTest, BackgroundMarks) {
   setBackgroundImage(p, 0, attr, 1);
   clearBackgroundImage();
   EXPECT_FALSE(findBackgroundImage(nullptr, nullptr));
+}
+
+// An image with fewer than six reals (an older record, a fresh item) keeps
+// the offsets just set and the reals it had; the rest grow as zeros.
+TEST_F(AlbumTest, ShortImagesKeepTheirOffsets) {
+  struct Case {
+    std::vector<double> reals;  // before
+    double real0;               // kept
+  } cases[] = {{{}, 0}, {{0.3}, 0.3}, {{0.3, 9, 9}, 0.3}, {{0.3, 9, 9, 7, 7, 7, 4}, 0.3}};
+  for (const Case& c : cases) {
+    S_VAPTAY* a = image_get_album("short");
+    ASSERT_NE(a, nullptr);
+    KivImage* image = image_add_new(a);
+    ASSERT_NE(image, nullptr);
+    image->doubleFields.destroy();
+    for (double r : c.reals) image->doubleFields.append(r);
+    VekImageAttr attr;
+    attr.mode = 3;
+    attr.x = 0.125f, attr.y = 0.75f, attr.zoom = 2, attr.width = 0.5f, attr.height = 0.25f;
+    setBackgroundImage(a, a->size - 1, attr, 0);
+    const std::string what = std::to_string(c.reals.size()) + " reals";
+    ASSERT_EQ(image->doubleFields.size(), std::max<int>(6, static_cast<int>(c.reals.size()))) << what;
+    EXPECT_DOUBLE_EQ(image->doubleFields[0], c.real0) << what;
+    EXPECT_DOUBLE_EQ(image->doubleFields[1], 0.125) << what;
+    EXPECT_DOUBLE_EQ(image->doubleFields[2], 0.75) << what;
+    EXPECT_DOUBLE_EQ(image->doubleFields[3], 2.0) << what;
+    EXPECT_DOUBLE_EQ(image->doubleFields[4], 0.5) << what;
+    EXPECT_DOUBLE_EQ(image->doubleFields[5], 0.25) << what;
+    EXPECT_EQ(mark(a, a->size - 1), 3) << what;
+  }
 }
 
 TEST_F(AlbumTest, PlacementRecord) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/vocabulary.h"
+#include "engine/util/vkalloc.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/wordline.h"
 #include "tests/sourcedir.h"
@@ -208,6 +210,32 @@ TEST_F(AppendTest, Limits) {
   EXPECT_EQ(combine(0), 0);
   EXPECT_NE(reported.find(" wrong argument."), std::string::npos) << reported;
   EXPECT_EQ(sh->ak->count, 2);
+}
+
+// The size of the combination is count x blocks x 248 bytes, worked out in
+// 64 bits: 10000 conformations of 1743 blocks are 4 322 640 000 bytes,
+// which in 32 bits wraps to 27 672 704. The allocation is made to fail (no
+// test may touch 4 GB), so the request it reports shows the full count of
+// records, and nothing of the stack changes.
+TEST_F(AppendTest, SizeOfTheCombinationIsReckonedIn64Bits) {
+  fill(sh->ak, 1, 17990);
+  fill(&other, 10000, 10);
+  const int64_t blocks = (3 * 18000 - 1) / 31 + 2;
+  ASSERT_EQ(blocks, 1743);
+  ASSERT_GT(10000 * blocks * CF_BLOCK, int64_t{1} << 32);
+  void* before = sh->ak->data;
+  vkAllocFailAfter(1);
+  const int r = combine(0);
+  vkAllocFailAfter(0);
+  EXPECT_EQ(r, 0);
+  EXPECT_NE(reported.find("*** NO MORE MEMORY, COMMAND FAILED *** while NNEW0(S_CF,17430000)"), std::string::npos)
+      << reported;
+  EXPECT_EQ(sh->noMemory, 1);
+  sh->noMemory = 0;
+  EXPECT_EQ(sh->ak->data, before);
+  EXPECT_EQ(sh->ak->count, 1);
+  EXPECT_EQ(sh->ak->nAtoms, 17990);
+  EXPECT_EQ(sh->ak->blocks, 1742);
 }
 
 TEST_F(AppendTest, StackFormArguments) {

@@ -233,6 +233,86 @@ TEST_F(RenameTest, AtomsAreCutToFourCharactersOrMadeUnique) {
   EXPECT_STREQ(cb->name, "c2");
 }
 
+// rename atom: each selected atom becomes one of the element, named
+// uniquely in its residue, with the code of the name's MMFF type. The
+// colours go back to unassigned here (no display), for the display to
+// give the new element's.
+TEST_F(RenameTest, RenameAtomChangesTheElement) {
+  readUbiquitin();
+  setLogical("l_info", 1);
+  struct Element {
+    const char* typed;
+    const char* name;  // the new name of the cb of residue k
+    int mmff;          // its code's MMFF type; -1: the old code stays
+  } elements[] = {
+      {"o", "o1", 6}, {"N", "n1", 8}, {"CL", "Cl1", 12}, {"Br", "Br1", 13},
+      {"s", "s1", 15}, {"c", "c1", 1},
+      // No generic type: renamed, the code stays.
+      {"Xx", "Xx1", -1}, {"q", "q1", -1},
+  };
+  int k = 0;
+  for (const Element& e : elements) {
+    S_RE* re = residue(++k);
+    S_AT* cb = atom(re, "cb");
+    ASSERT_NE(cb, nullptr) << k;
+    cb->stickColor = 77;
+    const S_ATCD* before = cb->code;
+    S_AT* const* bonds = cb->nb;
+    const S_AT* firstBond = bonds ? bonds[0] : nullptr;
+    run(("rename atom a_1ubi.a/" + std::to_string(k) + "/cb \"" + e.typed + "\"\n").c_str());
+    EXPECT_EQ(reported, "") << e.typed;
+    EXPECT_STREQ(cb->name, e.name) << e.typed;
+    EXPECT_EQ(printed, std::string(" Info> 'cb' atom modified to '") + e.name + "'\n") << e.typed;
+    ASSERT_NE(cb->code, nullptr);
+    if (e.mmff < 0) {
+      EXPECT_EQ(cb->code, before) << e.typed;
+    } else {
+      EXPECT_EQ(cb->code->mmffType, e.mmff) << e.typed;
+    }
+    EXPECT_EQ(cb->stickColor, 0) << e.typed;
+    // The bonds stay.
+    ASSERT_NE(bonds, nullptr);
+    EXPECT_EQ(cb->nb, bonds);
+    EXPECT_EQ(cb->nb[0], firstBond);
+  }
+  // A selection: every atom, each name unique in its residue; the default
+  // element is carbon.
+  run("rename atom a_1ubi.a/13/cg1,cg2,cd1\n");
+  EXPECT_EQ(reported, "");
+  S_RE* ile = residue(13);
+  std::string names;
+  for (S_AT* at = residueAtoms(ile); at && at->re == ile; at = at->next) names += std::string(at->name) + " ";
+  EXPECT_EQ(names, "n ca c o cb c1 c2 c3 ");
+  EXPECT_EQ(printed, " Info> 'cg1' atom modified to 'c1'\n Info> 'cg2' atom modified to 'c2'\n"
+                     " Info> 'cd1' atom modified to 'c3'\n");
+  const Case refusals[] = {
+      {"rename atom \"n\"\n", " Empty selection. Syntax:\n  build atom <as_>"},
+      {"rename atom a_1ubi.a/1/zz \"n\"\n", " Empty selection. Syntax:\n"},
+      {"rename atom a_1ubi.a/2/ca \"n;x\"\n", " illegal element 'n;x'. Syntax:\n"},
+      {"rename atom a_1ubi.a/2/ca \"\"\n", " illegal element ''. Syntax:\n"},
+      {"rename atom a_1ubi.a/2/ca \"1\"\n", " illegal element '1'. Syntax:\n"},
+  };
+  for (const Case& c : refusals) {
+    run(c.command);
+    expectReported(reported, c);
+  }
+  EXPECT_STREQ(atom(residue(2), "ca")->name, "ca");
+}
+
+// Atoms of internal-coordinate objects keep their element: their codes and
+// variables come from the residue library.
+TEST_F(RenameTest, RenameAtomRefusesInternalCoordinateObjects) {
+  readUbiquitin();
+  S_OB* ob = seltree::addObject("k", 0, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}}}});
+  run("rename atom a_k.a/1/ca \"n\"\n");
+  EXPECT_NE(reported.find(" can only add atoms in non-VEK object. Syntax:\n"), std::string::npos) << reported;
+  EXPECT_STREQ(seltree::atomAt(ob, 1)->name, "ca");
+  // One such atom in the selection stops the whole change.
+  run("rename atom a_*.a/1/ca \"n\"\n");
+  EXPECT_NE(reported.find(" can only add atoms in non-VEK object."), std::string::npos) << reported;
+  EXPECT_STREQ(atom(residue(1), "ca")->name, "ca");
+}
+
 TEST_F(RenameTest, AtomsOfInternalCoordinateObjectsRenameTheirVariables) {
   S_OB* ob = seltree::addObject("k", 0, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}, Res{"ala", 2, {"n", "ca"}}}}});
   const char* names[4][3] = {{"phi", "a1", "b1"}, {"chi", "a2", "b2"}, {"psi", "a3", "b3"}, {"omg", "a4", "b4"}};
