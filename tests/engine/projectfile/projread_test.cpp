@@ -734,3 +734,58 @@ TEST_F(ProjReadTest, ANumberedLongNameKeepsTheOriginal) {
 }
 
 }  // namespace projread_test
+
+#ifdef VKB_CONSOLE
+namespace projread_test {
+
+// The console program run on a script in the test's home, as a user runs
+// it: standard output, and standard error in *errors.
+std::string consoleRun(const std::string& home, const std::string& script, std::string* errors) {
+  testshell::writeFile(home + "/script.vek", script);
+  std::string command = "cd '" + home + "' && '" + VKB_CONSOLE + "' script.vek 2>err.txt </dev/null";
+  std::string output;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
+    pclose(p);
+  }
+  errors->clear();
+  if (FILE* e = std::fopen((home + "/err.txt").c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, e)) > 0) errors->append(buffer, n);
+    std::fclose(e);
+  }
+  return output;
+}
+
+// A script reads a project twice: the records an array names (the
+// start-up string among them stays a string), then the whole project,
+// whose start-up string runs before the script goes on; a missing name
+// ends that read with the message and the script carries on.
+TEST_F(ProjReadTest, AConsoleScriptReadsAProject) {
+  Project p = values();
+  p.add("boot", 11, vkbbuilder::stringBody(0x1000 | 0x80, "print \"booted\""));
+  save("p.vkb", p);
+  std::string errors;
+  std::string out = consoleRun(home,
+                               "read binary name={\"r\",\"boot\"} \"p.vkb\"\n"
+                               "print r\n"
+                               "read binary \"p.vkb\"\n"
+                               "print n\n"
+                               "read binary name={\"gone\"} \"p.vkb\"\n"
+                               "print \"end\"\n",
+                               &errors);
+  EXPECT_NE(out.find(" Info> 2 shell objects read (skipped 0) from p.vkb\n2.5"), std::string::npos) << out;
+  const size_t whole = out.find(" Info> 10 shell objects read (skipped 1) from p.vkb\n");
+  ASSERT_NE(whole, std::string::npos) << out << errors;
+  const size_t booted = out.find("booted \n", whole);
+  ASSERT_NE(booted, std::string::npos) << out;
+  EXPECT_LT(booted, out.find("5 \n", whole)) << out;
+  EXPECT_EQ(out.find("booted"), booted) << "the selective read ran the start-up string\n" << out;
+  EXPECT_NE(out.find("can not find object 'gone' in file 'p.vkb'\nend"), std::string::npos) << out;
+}
+
+}  // namespace projread_test
+#endif
