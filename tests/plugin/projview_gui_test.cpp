@@ -1,7 +1,7 @@
 // A project of ubiquitin shown as a ribbon, without slides, streamed into
 // vkb-host under an X server of the test's own: without a stored view it
 // comes up fitted to the window and drawn; with one it comes up as the
-// view was saved.
+// view was saved, with depth cueing when the project's fogStart asks.
 #include "tests/plugin/slidehost.h"
 
 #include "engine/objects/selslots.h"
@@ -17,6 +17,7 @@ const int kWidth = 160, kHeight = 120, kLogo = 20;
 // logo's corner does not count.
 struct Extent {
   int pixels = 0;
+  int dark = 0;  // nearly black: drawn without depth cueing
   int left = kWidth, right = -1, top = kHeight, bottom = -1;
   double cx = 0, cy = 0;
 };
@@ -30,6 +31,7 @@ Extent drawn(const Image& im) {
       const unsigned char* p = &im.rgb[3 * (static_cast<size_t>(y) * im.width + x)];
       if (p[0] == bg[0] && p[1] == bg[1] && p[2] == bg[2]) continue;
       e.pixels++;
+      e.dark += p[0] < 40 && p[1] < 40 && p[2] < 40;
       e.left = std::min(e.left, x), e.right = std::max(e.right, x);
       e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
       e.cx += x, e.cy += y;
@@ -42,8 +44,9 @@ class ProjViewHostTest : public slidehost::SlideHost {
 protected:
   // p.vkb: ubiquitin with its ribbon shown, and, when shift is
   // given, a stored view of the object's middle moved by shift (clip
-  // units) along x for a 160 x 120 window.
-  std::string project(const double* shift) {
+  // units) along x for a 160 x 120 window; fogStart, when given, is
+  // stored too.
+  std::string project(const double* shift, const double* fogStart = nullptr) {
     const char* src = std::getenv("VKB_SOURCE_DIR");
     run(("read pdb \"" + std::string(src ? src : VKB_SOURCE_DIR) + "/tests/data/pdb/1ubi.pdb\"\n").c_str());
     S_OB* ob = sh->cuob;
@@ -85,15 +88,21 @@ protected:
       view.f8(0).i4(0);
       p.add("displayView", 43, view, 0x60);
     }
+    if (fogStart) p.add("fogStart", 9, vkbbuilder::Body().f8(*fogStart));
     std::string file = home + "/p.vkb";
     std::ofstream(file, std::ios::binary) << p.bytes();
     return file;
   }
   // What the host shows of the project; the background is made white
-  // afterwards (a redraw, nothing refitted), under the dark ribbon.
-  Extent shown(const std::string& file) {
-    std::ofstream(home + "/page.txt") << "embed width=" << kWidth << " height=" << kHeight << " src=" << file
-                                      << "\nwait 2500\nset bgcolor white\nwait 300\nsnapshot shot.png 1\nquit\n";
+  // afterwards (a redraw, nothing refitted), under the dark ribbon. With
+  // commands, the viewer runs them before it is given the project.
+  Extent shown(const std::string& file, const char* commands = nullptr) {
+    std::ofstream page(home + "/page.txt");
+    page << "embed width=" << kWidth << " height=" << kHeight;
+    if (commands) page << "\nwait 1000\ncall RunCommands \"" << commands << "\"\nset projectFile " << file;
+    else page << " src=" << file;
+    page << "\nwait 2500\nset bgcolor white\nwait 300\nsnapshot shot.png 1\nquit\n";
+    page.close();
     Extent e;
     EXPECT_EQ(host("--page page.txt"), 0) << hostOut;
     Image im;
@@ -132,6 +141,32 @@ TEST_F(ProjViewHostTest, AStoredViewIsKept) {
     const double expected = kWidth / 2.0 * (1 + shift);
     EXPECT_NEAR(e.cx, expected, kWidth * 0.1) << shift;
   }
+}
+
+}  // namespace projview_gui_test
+
+namespace projview_gui_test {
+
+// A stored view comes with depth cueing when the project's fogStart is
+// above 0, even after the viewer had switched it off: the ribbon's far
+// parts fade toward the background. Without it the ribbon stays black.
+TEST_F(ProjViewHostTest, AStoredViewSwitchesDepthCueingBackOn) {
+  const double shift = 0, fog = 0.3;
+  Extent cued, plain;
+  {
+    const std::string file = project(&shift, &fog);
+    ASSERT_FALSE(file.empty()) << reported;
+    cued = shown(file, "undisplay volume\\n");
+  }
+  {
+    const std::string file = project(&shift);
+    ASSERT_FALSE(file.empty()) << reported;
+    plain = shown(file, "undisplay volume\\n");
+  }
+  ASSERT_GT(cued.pixels, 200) << hostOut << hostErr();
+  ASSERT_GT(plain.pixels, 200) << hostOut << hostErr();
+  EXPECT_GT(plain.dark, plain.pixels / 2);
+  EXPECT_LT(cued.dark, cued.pixels / 4);
 }
 
 }  // namespace projview_gui_test
