@@ -4,11 +4,9 @@
 // matrix, preference, named selections, parray) with their writers. A body
 // is decoded in full before anything in the shell changes, so a damaged
 // record leaves the shell as it was.
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "engine/io/bincursor.h"
@@ -461,8 +459,9 @@ bool numberedName(const char* name, std::string* out) {
   std::string prefix(name, strnlen(name, VA_NAME_MAX));
   for (int tries = 0; tries < 2; tries++) {
     int highest = mximshob(prefix.c_str());
-    if (highest < 0 || highest == INT_MAX) return false;
-    std::string number = std::to_string(highest + 1);
+    if (highest < 0) return false;
+    // A suffix past int range is clamped: the name made from it is taken.
+    std::string number = std::to_string(static_cast<long long>(highest) + 1);
     if (prefix.size() + number.size() > VA_NAME_MAX) {
       prefix.resize(VA_NAME_MAX - number.size());
       continue;
