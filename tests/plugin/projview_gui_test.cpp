@@ -4,6 +4,8 @@
 // view was saved, with depth cueing when the project's fogStart asks.
 #include "tests/plugin/slidehost.h"
 
+#include <algorithm>
+
 #include "engine/objects/selslots.h"
 
 namespace projview_gui_test {
