@@ -5,7 +5,7 @@
 // of every kind the reader knows, made by the test builder, and one of the
 // record families (sequences, alignments by name and embedded, maps,
 // graphics objects, tables, the stack, tethers and restraints) made by
-// their writers.
+// their writers, with a shown map and records whose names collide.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -73,12 +73,17 @@ Project families() {
   map.fi = std::calloc(static_cast<size_t>(map.bytes), 1);
   map.grid = reinterpret_cast<float*>(static_cast<char*>(map.fi) + 1024);
   map.layers = 1;
+  map.flags = MAP_SHOWN;
   int32_t dims[3] = {2, 2, 1};
   std::memcpy(map.fi, dims, sizeof dims);
   RecOut image;
   mapBytes(image, &map);
   std::free(map.fi);
   p.add("m_map", 29, Body().raw(image.b));
+  // Records that meet a map and a sequence of their names: read under
+  // numbered names.
+  p.add("m_map", 23, sequenceBody("W"));
+  p.add("s1", 31, Body().i4(0).i4(0).i4(0).i4(0).i4(0).i4(0).i4(0).i4(0).i4(0).raw(std::string(24, '\0')));
   S_VAGROB* g = NEW0(S_VAGROB);
   grobfixture::fillEverything(g);
   std::string block = grobfixture::bytesOf(g);

@@ -14,6 +14,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/stla.h"
+#include "engine/projectfile/projectfile_services.h"  // dsMap, unds_map
 #include "engine/shell/delparts.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
@@ -29,10 +30,6 @@
 #include "graphics/slide.h"
 #include "graphics/strings.h"
 
-// Map display (the map family): the display word set and the contour
-// shown or dropped.
-int dsMap(S_VAMP* map, const char* a, const char* b, int options);
-int unds_map(S_VAMP* map);
 
 namespace slideview_objects {
 

@@ -1,6 +1,6 @@
 // Least forms of what showing a slide and running a show call of their
-// owners: the render without swap, the PNG writer of read-back pictures and the map
-// contour's display. Weak: each is replaced when the owner lands.
+// owners: the render without swap and the PNG writer of read-back pictures.
+// Weak: each is replaced when the owner lands.
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -33,16 +33,5 @@ __attribute__((weak)) bool writeOpenglRgbaAsPng(const char* file, int width, int
   return std::fclose(f) == 0 && ok;
 }
 
-// The map's contour shown or hidden by its display word; no contour is
-// drawn yet (replaced when the owner lands).
-__attribute__((weak)) int dsMap(S_VAMP* map, const char*, const char*, int) {
-  if (!map) return 0;
-  map->dsw[0] |= 0x800;
-  return 1;
-}
-
-__attribute__((weak)) int unds_map(S_VAMP* map) {
-  if (!map) return 0;
-  for (unsigned int& w : map->dsw) w &= ~0x800u;
-  return 1;
-}
+// The map contour's display is the project family's least form
+// (engine/projectfile/projectfile_services.cpp), which the map reader calls too.

@@ -1,7 +1,7 @@
 // What the interpreter needs of the binary project file and session
 // persistence that its families have not built yet: the off-screen renderer
-// of the project preview, the index signatures, and the slide family's
-// least forms.
+// of the project preview, the index signatures, the slide family's least
+// forms, and the display services of the project reader.
 #include "engine/projectfile/projectfile_services.h"
 
 #include <cctype>   // for toupper
@@ -87,3 +87,27 @@ void islepok(const char* text, unsigned int* words) {
 // The display list of one graphic string (graphics/strings.cpp); programs
 // without the graphics library compile none.
 __attribute__((weak)) int mkStringList(int) { return 1; }
+
+// ---- the display as the project reader reaches it: the graphics library
+// defines these (graphics/CMakeLists.txt names them for the linker);
+// without it nothing is started or drawn.
+__attribute__((weak)) int ginit() { return 0; }
+__attribute__((weak)) void gf_ascend(unsigned, S_OB_*) {}
+__attribute__((weak)) int centerStatic(int, unsigned long long, double) { return 1; }
+__attribute__((weak)) void vkFog(int) {}
+__attribute__((weak)) int vkSetBackgroundColor(int) { return 1; }
+__attribute__((weak)) int dsSkin(int, const S_VAIIAY*, unsigned long long) { return 1; }
+
+// A map's display word; no contour is drawn yet (replaced when the map
+// display lands).
+__attribute__((weak)) int dsMap(S_VAMP* map, const char*, const char*, int) {
+  if (!map) return 0;
+  map->dsw[0] |= 0x800;
+  return 1;
+}
+
+__attribute__((weak)) int unds_map(S_VAMP* map) {
+  if (!map) return 0;
+  for (unsigned int& w : map->dsw) w &= ~0x800u;
+  return 1;
+}

@@ -1,7 +1,8 @@
 // What the interpreter needs of the binary project file and session
 // persistence that its other families have not built yet: the start-up copy
-// of the default preferences, the text signatures of database indexes, and
-// the least forms of the slide family's GUI parameters blocks.
+// of the default preferences, the text signatures of database indexes, the
+// least forms of the slide family's GUI parameters blocks, and the display
+// services the project reader calls.
 #ifndef VKB_ENGINE_PROJECTFILE_PROJECTFILE_SERVICES_H
 #define VKB_ENGINE_PROJECTFILE_PROJECTFILE_SERVICES_H
 
@@ -29,5 +30,30 @@ int fixDB();
 // for texts shorter than three characters.
 unsigned int slepok(const char* text);
 void islepok(const char* text, unsigned int* words);
+
+// ---- the display, as the project reader reaches it (graphics/, which
+// replaces these wherever it is linked; the least forms of programs
+// without it start nothing and draw nothing)
+struct S_OB_;
+struct S_VAIIAY;
+struct S_VAMP;
+// Starts the graphics of the shell: 1, or 0 (always without the display).
+int ginit();
+// The atoms' display bits of the objects selected in mask carried up to
+// residues, molecules and objects.
+void gf_ascend(unsigned mask, S_OB_* object);
+// The view fitted to what slot shows (0: everything shown).
+int centerStatic(int slot, unsigned long long flags, double margin);
+// Depth cueing on or off.
+void vkFog(int on);
+// Background, clear and fog colour from palette index.
+int vkSetBackgroundColor(int index);
+// The skin of slot's atoms (-1: the atoms that show it); options bit 12
+// rebuilds it as it stands.
+int dsSkin(int nuslat, const S_VAIIAY* colours, unsigned long long options);
+// A map shown or hidden: its display word (the map family draws no
+// contour yet).
+int dsMap(S_VAMP* map, const char* a, const char* b, int options);
+int unds_map(S_VAMP* map);
 
 #endif

@@ -14,15 +14,19 @@
 
 #include "base/kivdir.h"
 #include "base/kivfilelock.h"
+#include "engine/objects/dsbits.h"
 #include "engine/objects/modelcmd_services.h"  // rdPipe
 #include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"  // obFirstAtom
 #include "engine/io/rdobject.h"
 #include "engine/projectfile/comments.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projectfile_services.h"
+#include "engine/projectfile/projwrite.h"  // vkDesktopWindow
 #include "engine/projectfile/records.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/gfstate.h"
 #include "engine/shell/guistate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -39,6 +43,8 @@ namespace projread {
 
 std::string lastFile;
 std::vector<std::string> lazyList;
+
+const unsigned long long kSkinRefresh = 0x1000;  // the skin rebuilt as it stands
 
 const char* const kExclude[] = {"s_vekhome",    "s_out",        "i_out",
                                 "S_RecentFiles", "mn_saveAll",  "l_internalHB",
@@ -64,9 +70,10 @@ struct Request {
   bool all = false;
   bool noDisplay = true;
   bool ownsInput = false;  // the input buffer holds what a pipe or stdin gave
+  bool nameGiven = false;  // a name option, even an empty array of names
   std::vector<std::string> names;
   std::vector<const char*> types;
-  bool selective() const { return !names.empty() || !types.empty(); }
+  bool selective() const { return nameGiven || !types.empty(); }
 };
 
 void emptyCurrentProject() {
@@ -117,7 +124,15 @@ int chooseSource(const char* name, unsigned long long flags, Request* r) {
   bool undisplay = gecmop(cm_undisplay) != 0;
   r->noDisplay = only || undisplay || !guiReady();
   bool modify = gecmop(cm_modify) != 0;
-  if (const char* one = geopst(cm_name)) r->names.push_back(one);
+  // name="x" selects one record, name=<sarray> those records; the names
+  // are copied before reading, which may change the array.
+  if (const char* one = geopst(cm_name)) r->names.push_back(one), r->nameGiven = true;
+  if (S_CMWD* many = geopar(cm_name, WD_SARRAYCONST)) {
+    r->nameGiven = true;
+    const S_VASTAY* list = static_cast<const S_VASTAY*>(many->value);
+    for (int i = 0; list && i < list->size; i++)
+      if (list->pt[i]) r->names.push_back(list->pt[i]);
+  }
   for (const TypeWord& t : kTypeWords)
     if (gecmop(t.code)) r->types.push_back(t.word);
   bool pdb = gecmop(cm_pdb) != 0;
@@ -169,6 +184,14 @@ int chooseSource(const char* name, unsigned long long flags, Request* r) {
   return 1;
 }
 
+// Takes the lock of the source for this session; a lock file that cannot
+// be made switches the project to read-only.
+void lockOrReadOnly(KivFileLock& lock, const Request& r, unsigned* readOnlyMark) {
+  if (lock.lock()) return;
+  if (settingOn("l_warn")) wrou(" Warning> Cannot lock file '%s'. Switching to read-only mode\n", r.source.c_str());
+  *readOnlyMark = 0x80;
+}
+
 // The lock of the source; 0 when the read must end (the message given).
 int takeLock(const Request& r, unsigned* readOnlyMark) {
   *readOnlyMark = 0;
@@ -180,16 +203,51 @@ int takeLock(const Request& r, unsigned* readOnlyMark) {
   if (lock.isReadOnly()) return 1;
   KivString owner;
   if (!lock.isLockedInOtherSession(&owner)) {
-    if (!lock.lock()) {
-      if (settingOn("l_warn"))
-        wrou(" Warning> Cannot lock file '%s'. Switching to read-only mode\n", r.source.c_str());
-      *readOnlyMark = 0x80;
-    }
+    lockOrReadOnly(lock, r, readOnlyMark);
     return 1;
   }
   // Locked by another session: without a desktop window nobody can be
   // asked, and the file is read without a lock and without the mark.
-  return 1;
+  if (!vkDesktopWindow) return 1;
+  std::string question = "File '" + r.source + "' is locked " + owner.c_str() + ".\n";
+  switch (vkMultiConfirm(question.c_str(), "&Open Read Only;;&Cancel;;&Delete Lock")) {
+    case 0:
+      if (settingOn("l_warn"))
+        wrou(" Warning> File '%s' is locked %s. Switching to read-only mode\n", r.source.c_str(), owner.c_str());
+      *readOnlyMark = 0x80;
+      return 1;
+    case 1: return 0;  // cancelled: no message
+    case 2:
+      if (!lock.unlock(false)) return wrer("Can not remove lock file for '%s'\n", r.source.c_str());
+      lockOrReadOnly(lock, r, readOnlyMark);
+      return 1;
+    default: return 1;
+  }
+}
+
+// The atoms' display bits carried up to residues, molecules and objects
+// of every object, selected or not (a project read selects nothing).
+void ascendDisplayBits() {
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    unsigned saved = ob->selMask;
+    ob->selMask |= 1u;
+    gf_ascend(1u, ob);
+    ob->selMask = saved;
+  }
+}
+
+// Whether an atom shows the skin, which is then rebuilt.
+bool anySkin() {
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+      if (a->dsw[0] & DS_SKIN) return true;
+  return false;
+}
+
+double realSetting(const char* name) {
+  int type = 0;
+  S_VADB* r = static_cast<S_VADB*>(fnimnaValue(name, &type));
+  return r && type == WD_REAL ? r->value : 0;
 }
 
 void countRead(void* r, int* read, int* skipped) { r ? ++*read : ++*skipped; }
@@ -314,7 +372,9 @@ int rdBinaryAll(const char* name, unsigned long long flags, char** handOver, lon
   if (!readEntries(&f, r, flags, lazy, options, &read, &skipped, &kept, &viewRead))
     return finish(&f, handOver, size, 0);
   if (r.selective()) clearRunMarks();
+  ascendDisplayBits();
   if (viewWanted) {
+    if (!sh->graphicsActive) ginit();
     S_VKDIRENTRY* e = dirByName(&f, "displayView");
     if (!viewRead && e && !rdBinaryVar(&f, e, nullptr, options, nullptr)) return finish(&f, handOver, size, 0);
     if (!(flags & RA_NO_VIEW)) vkRestoreView(VKB_REDRAW_FLAG);
@@ -334,11 +394,22 @@ int rdBinaryAll(const char* name, unsigned long long flags, char** handOver, lon
 }
 
 int vkRestoreView(unsigned long long flags) {
-  if (!sh->graphicsActive || !sh->viewRead) return 0;
-  if (sh->viewStored) dsSetView(sh->savedView, nullptr, 37, 0, nullptr, 0);
+  using namespace projread;
+  if (!sh->graphicsActive) return 0;
+  // A stored view is set as it was saved; a project without one is fitted
+  // to what it shows.
+  if (sh->viewStored) {
+    dsSetView(sh->savedView, nullptr, 37, 0, nullptr, 0);
+    if (realSetting("fogStart") > 0) vkFog(1);
+  } else {
+    centerStatic(0, 0, 1.0);
+  }
+  if (sh->ext) vkSetBackgroundColor(sh->ext->backgroundIndex);
   compileLists(0xf7fff, 0);
+  if (anySkin()) dsSkin(-1, nullptr, kSkinRefresh);
+  ascendDisplayBits();
   if (flags & VKB_REDRAW_FLAG) vkRedraw(1);
-  return 1;
+  return sh->viewStored ? 1 : 0;
 }
 
 void lazyLoadObjects(const std::vector<std::string>& load, const std::vector<std::string>& keep) {
@@ -377,6 +448,12 @@ void lazyLoadObjects(const std::vector<std::string>& load, const std::vector<std
 
 const std::vector<std::string>& lazyLoadedObjects() { return projread::lazyList; }
 const std::string& lastBinaryFile() { return projread::lastFile; }
+
+int vkMultiConfirm(const char* question, const char* choices) {
+  std::string text = std::string(question ? question : "") + ";;" + (choices ? choices : "");
+  vkControlGui("askchoice", text.c_str());
+  return sh->choiceAnswer;
+}
 
 int unlockAllFiles() { return KivFileLock::unlockAll() ? 1 : 0; }
 

@@ -23,8 +23,10 @@ enum : unsigned long long {
 // buffer the container read from goes to the caller (who frees it) with
 // its size.
 int rdBinaryAll(const char* name, unsigned long long flags, char** handOver, long long* size);
-// Applies the stored view; VKB_REDRAW_FLAG (bit 51) redraws. 0 when
-// graphics are not started or no view is stored.
+// Applies the stored view, or fits the view to what is shown when none is
+// stored, then the background colour, the display lists, the skin and the
+// display bits; VKB_REDRAW_FLAG (bit 51) redraws. 0 when graphics are not
+// started or no view is stored, else 1.
 enum : unsigned long long { VKB_REDRAW_FLAG = 1ULL << 51 };
 int vkRestoreView(unsigned long long flags);
 // Lazy loading of slide objects from the last project read.
@@ -32,6 +34,12 @@ void lazyLoadObjects(const std::vector<std::string>& load, const std::vector<std
 const std::vector<std::string>& lazyLoadedObjects();
 // The name of the last project read.
 const std::string& lastBinaryFile();
+
+// Asks the desktop window to choose among choices separated by ";;"
+// (request "askchoice" with the question, ";;" and the choices) and
+// returns the index it left in the shell's answer cell; without a window
+// the cell's value as it stands.
+int vkMultiConfirm(const char* question, const char* choices);
 
 int unlockAllFiles();
 // clear project / clear key.

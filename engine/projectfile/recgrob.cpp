@@ -14,6 +14,7 @@
 #include "engine/objects/grob.h"
 #include "engine/objects/stla.h"
 #include "engine/projectfile/container.h"
+#include "engine/projectfile/projectfile_services.h"  // the display
 #include "engine/projectfile/records.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -122,6 +123,8 @@ bool readFlat(BinCursor& c, const S_RECCTX& x, int points, unsigned long long op
     if (present) {
       int n = c.i4();
       if (!c.ok || n < 0 || !c.need(n)) return c.fail();
+      // The label's fonts are made in the graphics.
+      if (!sh->graphicsActive) ginit();
       S_STLA* label = NEW0(S_STLA);
       if (!label) return c.fail();
       int used = 0;

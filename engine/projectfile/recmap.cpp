@@ -14,6 +14,7 @@
 
 #include "engine/io/bincursor.h"
 #include "engine/projectfile/container.h"
+#include "engine/projectfile/projectfile_services.h"  // the display
 #include "engine/projectfile/records.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -184,6 +185,7 @@ void* rdMapRecord(BinCursor& c, const S_RECCTX& x, const char* name, unsigned lo
   int created = 0;
   S_VAMP* m = static_cast<S_VAMP*>(bindRecordVariable(name, WD_MAP, options, &created));
   if (!m) return freeMap(&staged), nullptr;
+  if (!created && sh->graphicsActive) unds_map(m);
   freeMap(m);
   m->fi = staged.fi;
   m->bytes = staged.bytes;
@@ -196,5 +198,10 @@ void* rdMapRecord(BinCursor& c, const S_RECCTX& x, const char* name, unsigned lo
   }
   if (staged.flags & MAP_SHOWN) m->flags |= MAP_SHOWN;
   else m->flags &= ~static_cast<unsigned>(MAP_SHOWN);
+  // A map saved shown is shown again.
+  if (m->flags & MAP_SHOWN) {
+    if (!sh->graphicsActive) ginit();
+    dsMap(m, nullptr, nullptr, 0);
+  }
   return m;
 }

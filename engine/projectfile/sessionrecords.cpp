@@ -136,6 +136,8 @@ void* readLabels(BinCursor& c) {
   GF_WINDOW_DATA_EXT* g = sh->ext;
   if (!g) return nullptr;
   dtAllStringLabels(0x40000000);
+  // The labels' fonts are made in the graphics.
+  if (n > 0 && !sh->graphicsActive) ginit();
   int kept = 0;
   for (int k = 0; k < n && c.ok; k++) {
     int len = c.i4();

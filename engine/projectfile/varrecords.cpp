@@ -448,6 +448,34 @@ int store(void* record, int v, Decoded& d, unsigned long long options, S_VAPTAY*
 
 enum { BIND_FAIL, BIND_SKIP_TOKEN, BIND_EXISTING, BIND_CREATE };
 
+bool keepsItsName(int type) {
+  return type == WD_SEQUENCE || type == WD_ALIGNMENT || type == WD_MAP || type == WD_GROB;
+}
+
+// The name followed by the next number free after it ("%s%d"), within the
+// length of a variable name: a cut name must not fall back on the variable
+// that keeps it. False when no such name is free.
+bool numberedName(const char* name, std::string* out) {
+  std::string prefix(name, strnlen(name, VA_NAME_MAX));
+  for (int tries = 0; tries < 2; tries++) {
+    int highest = mximshob(prefix.c_str());
+    if (highest < 0) return false;
+    // A suffix past int range is clamped: the name made from it is taken.
+    std::string number = std::to_string(static_cast<long long>(highest) + 1);
+    if (prefix.size() + number.size() > VA_NAME_MAX) {
+      prefix.resize(VA_NAME_MAX - number.size());
+      continue;
+    }
+    std::string candidate = prefix + number;
+    int index = -1;
+    if (fnimna(candidate.c_str(), &index) != WD_UNKNOWN) return false;
+    if (settingOn("l_info")) wrou(" Info> renaming '%s' to '%s'\n", name, candidate.c_str());
+    *out = candidate;
+    return true;
+  }
+  return false;
+}
+
 // Binds name to the record of variable code v: the existing record (in
 // *record), a name to create (*create), a skip, or a failure.
 int bind(const char* name, int v, unsigned long long options, S_VAPTAY* target, void** record,
@@ -466,6 +494,11 @@ int bind(const char* name, int v, unsigned long long options, S_VAPTAY* target, 
     // directories or keys are refused for page content.
     if (isSystem && !pageMaySet(name)) return BIND_FAIL;
     if (target) return v == WD_PARRAY ? (*record = target, BIND_EXISTING) : BIND_FAIL;
+    // A sequence, alignment, map or graphics object of that name stays; a
+    // record of another kind, or any record read with "append", comes in
+    // under a numbered name.
+    if (keepsItsName(type) && !isSystem && (type != v || (options & RB_APPEND)))
+      return numberedName(name, create) ? BIND_CREATE : BIND_FAIL;
     if (type == v) {
       if (v == WD_INTEGER && isLoopIterator(index)) {
         if (settingOn("l_warn")) wrou(" Warning> for-loop iterator '%s' skipped\n", name);

@@ -362,6 +362,7 @@ struct S_VKSHELL_ {
   unsigned char savedViewMode; // its mode byte
   unsigned char viewRead;      // a view record was read
   unsigned char viewStored;    // and it holds a view
+  int choiceAnswer;            // the item a desktop window chose (vkMultiConfirm), 0 at start
   // ==== end project file ====
   // ==== object tree (engine/objects/objtree.cpp) ====
   struct S_OB_* firstObject;   // head of the object chain, null: none

@@ -1,19 +1,26 @@
 // The project reader through the command loop: whole reads with their
-// count line, selections, missing names and files, compressed copies, the
-// settings states with their passwords, start-up strings, lazy mode,
-// clear key and clear project.
+// count line, selections (by type, by one name or an array of names),
+// missing names and files, compressed copies, the settings states with
+// their passwords, start-up strings, lazy mode, the lock question of a
+// file locked elsewhere, numbered names on collisions, clear key and clear
+// project.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "base/kivfilelock.h"
+#include "base/kivstring.h"
+#include "base/kivstringvector.h"
 #include "base/ubinstream.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/vekmolob.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projread.h"
+#include "engine/projectfile/projwrite.h"  // vkDesktopWindow
 #include "engine/projectfile/records.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/encipher.h"
@@ -21,7 +28,9 @@
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/varstore.h"  // mkshva
 #include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
 #include "tests/engine/objects/objbuild.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
@@ -548,3 +557,235 @@ TEST_F(ProjReadTest, ResidueDisplayBytesOnlyWhenTheBlockFits) {
 }
 
 }  // namespace projread_test
+
+namespace projread_test {
+
+// name= with a string array reads those records only, in the array's
+// order, and no start-up string runs after it; a missing name ends the
+// read; an empty array reads nothing rather than everything.
+TEST_F(ProjReadTest, AnArrayOfNamesReadsThoseRecords) {
+  Project p = values();
+  p.add("boot", 11, vkbbuilder::stringBody(0x1000 | 0x80, "k = 7"));
+  save("p.vkb", p);
+  const testscript::Script scripts[] = {
+      {"L = {\"r\",\"boot\",\"lo\"}\nread binary name=L \"p.vkb\"\nprint n\n",
+       " Info> 3 shell objects read (skipped 0) from p.vkb\n", nullptr},
+      {"read binary name={\"ia\",\"nope\",\"r\"} \"p.vkb\"\n", "can not find object 'nope' in file 'p.vkb'\n",
+       nullptr},
+      {"E = {\"x\"}\nE = E - {\"x\"}\nread binary name=E \"p.vkb\"\n",
+       " Info> 0 shell objects read (skipped 0) from p.vkb\n", nullptr},
+  };
+  for (const testscript::Script& s : scripts) {
+    deleteAll(0);
+    run(s.text);
+    EXPECT_EQ(printed.find(s.printed), 0u) << s.text << printed << reported;
+    EXPECT_EQ(value<S_VAII>("n", WD_INTEGER), nullptr) << s.text;
+    EXPECT_EQ(value<S_VAII>("k", WD_INTEGER), nullptr) << s.text;
+  }
+  // The first read stored what it named; the second what came before the
+  // missing name.
+  deleteAll(0);
+  run("read binary name={\"ia\",\"nope\",\"r\"} \"p.vkb\"\n");
+  EXPECT_NE(value<S_VAIIAY>("ia", WD_IARRAY), nullptr);
+  EXPECT_EQ(value<S_VADB>("r", WD_REAL), nullptr);
+  run("read binary name={\"lo\",\"boot\"} \"p.vkb\"\n");
+  ASSERT_NE(value<S_VAST>("boot", WD_STRING), nullptr);
+  EXPECT_STREQ(value<S_VAST>("boot", WD_STRING)->vu, "k = 7");
+  EXPECT_EQ(value<S_VAII>("k", WD_INTEGER), nullptr);
+}
+
+// A project opened for modification while another session holds its
+// lock: without a desktop window it is read without lock or mark; with
+// one, the window's choice decides.
+TEST_F(ProjReadTest, TheLockQuestionOfAFileLockedElsewhere) {
+  struct LockCase {
+    int desktop;
+    int answer;
+    int read;           // the project was read
+    unsigned mark;      // the project state word's read-only mark
+    bool lockFileKept;  // the other session's lock file stays
+    bool ours;          // this session holds the lock afterwards
+    const char* printed;
+  };
+  const LockCase cases[] = {
+      {0, 0, 1, 0, true, false, ""},
+      {1, 0, 1, 0x80, true, false,
+       " Warning> File 'p.vkb' is locked by 'other' on 'today'. Switching to read-only mode\n"},
+      {1, 1, 0, 0, true, false, ""},
+      {1, 2, 1, 0, false, true, ""},
+      {1, 5, 1, 0, true, false, ""},
+  };
+  save("p.vkb", values());
+  const std::string lockFile = home + "/.p.vkb.lock";
+  for (const LockCase& c : cases) {
+    deleteAll(0);
+    unlockAllFiles();
+    testshell::writeFile(lockFile, "by 'other' on 'today'");
+    vkDesktopWindow = c.desktop;
+    sh->choiceAnswer = c.answer;
+    run("read binary modify \"p.vkb\"\n");
+    vkDesktopWindow = 0;
+    sh->choiceAnswer = 0;
+    std::string info = c.read ? " Info> 9 shell objects read (skipped 1) from p.vkb\n" : "";
+    EXPECT_EQ(printed, c.printed + info) << c.desktop << " " << c.answer;
+    EXPECT_EQ(reported, "") << c.answer;
+    EXPECT_EQ(value<S_VAII>("n", WD_INTEGER) != nullptr, c.read != 0) << c.answer;
+    EXPECT_EQ(sh->projectLock & 0x80, c.mark) << c.answer;
+    KivFileLock lock{KivString("p.vkb")};
+    EXPECT_EQ(lock.isLockedInOtherSession(), c.lockFileKept) << c.answer;
+    EXPECT_EQ(KivFileLock::LockedFiles.size() > 0, c.ours) << c.answer;
+  }
+  unlockAllFiles();
+  std::remove(lockFile.c_str());
+}
+
+// Deleting the other session's lock needs a lock file that can go (here a
+// folder in its place, which not even root unlinks): one that stays fails
+// the read with the message.
+TEST_F(ProjReadTest, ALockThatCannotBeRemovedFailsTheRead) {
+  save("p.vkb", values());
+  const std::string lockDir = home + "/.p.vkb.lock";
+  ASSERT_EQ(mkdir(lockDir.c_str(), 0755), 0);
+  vkDesktopWindow = 1;
+  sh->choiceAnswer = 2;
+  run("read binary modify \"p.vkb\"\n");
+  vkDesktopWindow = 0;
+  sh->choiceAnswer = 0;
+  rmdir(lockDir.c_str());
+  EXPECT_NE(reported.find("Can not remove lock file for 'p.vkb'"), std::string::npos) << reported;
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(value<S_VAII>("n", WD_INTEGER), nullptr);
+}
+
+// The four kinds that keep their name: a record of another kind, or any
+// record read with "append", comes in under the name and the next free
+// number, and the variable there stays as it was.
+TEST_F(ProjReadTest, NameCollisionsOfTheKeptKindsAreNumbered) {
+  struct NameCase {
+    const char* existing;  // the command that makes the variable "a" (and more)
+    int kind;              // the record's kind
+    const char* options;
+    const char* newName;   // where the record went, null: into "a"
+  };
+  const Body sequence = Body().i4(0).i4(3).raw("ACD").absent().u1(0);
+  const Body integer = vkbbuilder::intBody(4);
+  const NameCase cases[] = {
+      {"alignment", 23, "", "a1"},
+      {"sequence", 23, "append", "a1"},
+      {"sequence", 23, "", nullptr},
+      {"sequence", 7, "", "a1"},
+      {"alignment a7, sequence a3x", 23, "", "a8"},
+      {"integer", 23, "", nullptr},  // another kind entirely: skipped
+      {"integer", 7, "append", nullptr},
+  };
+  for (const NameCase& c : cases) {
+    deleteAll(0);
+    std::string made = c.existing;
+    auto make = [](const char* name, int type) {
+      int index = -1;
+      ASSERT_EQ(mkshva(name, type, &index), 1) << name;
+    };
+    if (made.find("alignment") == 0) make("a", WD_ALIGNMENT);
+    if (made.find("sequence") == 0) make("a", WD_SEQUENCE);
+    if (made.find("integer") == 0) make("a", WD_INTEGER);
+    if (made.find("a7") != std::string::npos) make("a7", WD_ALIGNMENT), make("a3x", WD_SEQUENCE);
+    int existingType = 0;
+    fnimnaValue("a", &existingType);
+    Project p;
+    p.add("a", c.kind, c.kind == 23 ? sequence : integer);
+    save("p.vkb", p);
+    run(("read binary " + std::string(c.options) + " \"p.vkb\"\n").c_str());
+    const std::string where = c.newName ? c.newName : "a";
+    int type = 0;
+    void* r = fnimnaValue(where.c_str(), &type);
+    std::string tag = std::string(c.existing) + " / " + std::to_string(c.kind) + " " + c.options;
+    EXPECT_EQ(fnimnaValue("a", &type) != nullptr && type == existingType, true) << tag;
+    if (c.newName) {
+      EXPECT_EQ(printed.find(" Info> renaming 'a' to '" + where + "'\n"), 0u) << tag << printed;
+      EXPECT_NE(r, nullptr) << tag;
+      fnimnaValue(where.c_str(), &type);
+      EXPECT_EQ(type, c.kind | 1) << tag;
+    } else {
+      EXPECT_EQ(printed.find("renaming"), std::string::npos) << tag << printed;
+    }
+    if (c.kind == 23 && r && type == WD_SEQUENCE) {
+      EXPECT_STREQ(static_cast<S_VASE*>(r)->se, "ACD") << tag;
+    }
+  }
+}
+
+// A name as long as a variable name may be: the numbered name is cut
+// before its number, and never falls back on the kept variable.
+TEST_F(ProjReadTest, ANumberedLongNameKeepsTheOriginal) {
+  const std::string name(VA_NAME_MAX, 'q');
+  int index = -1;
+  ASSERT_EQ(mkshva(name.c_str(), WD_SEQUENCE, &index), 1);
+  sh->vase[index].se = msncpy("WW", -1);
+  sh->vase[index].length = 2;
+  Project p;
+  p.add(name, 23, Body().i4(0).i4(3).raw("ACD").absent().u1(0));
+  save("p.vkb", p);
+  run("read binary append \"p.vkb\"\n");
+  const std::string numbered = name.substr(0, VA_NAME_MAX - 1) + "1";
+  EXPECT_NE(printed.find("renaming '" + name + "' to '" + numbered + "'"), std::string::npos) << printed;
+  EXPECT_STREQ(value<S_VASE>(name.c_str(), WD_SEQUENCE)->se, "WW");
+  ASSERT_NE(value<S_VASE>(numbered.c_str(), WD_SEQUENCE), nullptr);
+  EXPECT_STREQ(value<S_VASE>(numbered.c_str(), WD_SEQUENCE)->se, "ACD");
+}
+
+}  // namespace projread_test
+
+#ifdef VKB_CONSOLE
+namespace projread_test {
+
+// The console program run on a script in the test's home, as a user runs
+// it: standard output, and standard error in *errors.
+std::string consoleRun(const std::string& home, const std::string& script, std::string* errors) {
+  testshell::writeFile(home + "/script.vek", script);
+  std::string command = "cd '" + home + "' && '" + VKB_CONSOLE + "' script.vek 2>err.txt </dev/null";
+  std::string output;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
+    pclose(p);
+  }
+  errors->clear();
+  if (FILE* e = std::fopen((home + "/err.txt").c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, e)) > 0) errors->append(buffer, n);
+    std::fclose(e);
+  }
+  return output;
+}
+
+// A script reads a project twice: the records an array names (the
+// start-up string among them stays a string), then the whole project,
+// whose start-up string runs before the script goes on; a missing name
+// ends that read with the message and the script carries on.
+TEST_F(ProjReadTest, AConsoleScriptReadsAProject) {
+  Project p = values();
+  p.add("boot", 11, vkbbuilder::stringBody(0x1000 | 0x80, "print \"booted\""));
+  save("p.vkb", p);
+  std::string errors;
+  std::string out = consoleRun(home,
+                               "read binary name={\"r\",\"boot\"} \"p.vkb\"\n"
+                               "print r\n"
+                               "read binary \"p.vkb\"\n"
+                               "print n\n"
+                               "read binary name={\"gone\"} \"p.vkb\"\n"
+                               "print \"end\"\n",
+                               &errors);
+  EXPECT_NE(out.find(" Info> 2 shell objects read (skipped 0) from p.vkb\n2.5"), std::string::npos) << out;
+  const size_t whole = out.find(" Info> 10 shell objects read (skipped 1) from p.vkb\n");
+  ASSERT_NE(whole, std::string::npos) << out << errors;
+  const size_t booted = out.find("booted \n", whole);
+  ASSERT_NE(booted, std::string::npos) << out;
+  EXPECT_LT(booted, out.find("5 \n", whole)) << out;
+  EXPECT_EQ(out.find("booted"), booted) << "the selective read ran the start-up string\n" << out;
+  EXPECT_NE(out.find("can not find object 'gone' in file 'p.vkb'\nend"), std::string::npos) << out;
+}
+
+}  // namespace projread_test
+#endif

@@ -110,6 +110,22 @@ TEST_F(RecMapTest, RoundTripKeepsHeaderLayersAndFlag) {
   EXPECT_EQ(std::string(static_cast<const char*>(m->fi) + 224, 7), "a label");
 }
 
+// A map saved shown is shown again when it is read (its display word);
+// one saved hidden is not.
+TEST_F(RecMapTest, AMapSavedShownIsShownAgain) {
+  for (unsigned shown : {0x800u, 0u}) {
+    S_VAMP* m = makeMap("m_s", 2, 2, 1, 1);
+    m->flags = shown;
+    write({{WD_MAP, m}});
+    m->dsw[0] = 0;
+    EXPECT_EQ(readAll(), 1);
+    m = value<S_VAMP>("m_s", WD_MAP);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->dsw[0] & 0x800u, shown) << shown;
+    run("delete m_s\n");
+  }
+}
+
 TEST_F(RecMapTest, FramedFormsAndByteOrders) {
   S_VAMP* m = makeMap("m_src", 2, 1, 1, 1);
   RecOut image;
