@@ -65,3 +65,10 @@ int autoLink(void* objects, int mode) {
       if (chainCandidate(ml) && !linkMolecule(ob, ml, mode)) return 0;
   return 1;
 }
+
+int autoLinkSstructure(void* object) {
+  S_OB* ob = static_cast<S_OB*>(object);
+  for (S_ML* ml = ob ? ob->firstMol : nullptr; ml; ml = ml->next)
+    if (ml->seq && chainCandidate(ml) && !copyMolSstructure(ml->seq, ml)) return 0;
+  return 1;
+}

@@ -72,5 +72,11 @@ enum { AUTOLINK_QUIET = 0x40000, AUTOLINK_NO_SSTRUCTURE = 0x800 };
 // structure takes its residues' (unless AUTOLINK_NO_SSTRUCTURE). Returns 1,
 // or 0 when memory ran out (the links made stay).
 int autoLink(void* objects, int mode);
+// The secondary structure of the object's chain molecules copied into
+// their linked sequences that have none: the PDB reader links with
+// AUTOLINK_NO_SSTRUCTURE as each object ends and calls this after its
+// HELIX/SHEET pass, so that the sequences get the codes of those records.
+// 1, or 0 when memory ran out.
+int autoLinkSstructure(void* object);
 
 #endif
