@@ -92,6 +92,7 @@ TEST_F(RecSeqTest, SequenceRoundTrip) {
     S_VASE* s = seq("sq", c.residues, c.description);
     if (c.extension) {
       s->seex = static_cast<S_SEEX*>(std::calloc(1, sizeof(S_SEEX)));
+      s->seex->ss = msncpy("HHE_E", -1);
       s->seex->text2 = msncpy("second", -1);
       s->seex->xref = 3;
       s->seex->reso = 2;
@@ -112,7 +113,7 @@ TEST_F(RecSeqTest, SequenceRoundTrip) {
     }
     EXPECT_EQ(s->seex != nullptr, c.extension);
     if (s->seex) {
-      EXPECT_EQ(s->seex->ss, nullptr);
+      EXPECT_STREQ(s->seex->ss, "HHE_E");
       EXPECT_STREQ(s->seex->text2, "second");
       EXPECT_EQ(s->seex->xref, 3);
       EXPECT_EQ(s->seex->reso, 2);
