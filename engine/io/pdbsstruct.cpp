@@ -71,6 +71,7 @@ bool applyHelixSheet(const S_PDBRD& r, Chains& chains, const HelixSheet& s) {
     if (k == n || !ml.residues[k].re->rety || ml.residues[k].re->rety->classIndex != PDB_AMINO) continue;
     for (; k < n && notPastEnd(ml.residues[k], s); k++) {
       ml.residues[k].re->ss = kSsCodes[s.cls];
+      std::memcpy(ml.residues[k].re->ssid, s.id, sizeof s.id);
       applied = true;
     }
   }

@@ -260,7 +260,8 @@ int finishObject(S_PDBRD& r, unsigned long long flags, void* bonds) {
   if (!pdbBonds(r, bonds)) return 0;
   if (r.atomAtoms > 10 && r.caAtoms > 0.8 * r.atomAtoms) ob->type = 8;
   countObject();
-  if (settingOn("l_autoLink")) autoLink(ob, settingOn("l_info") ? 0 : AUTOLINK_QUIET);
+  // The sequences take the residues' codes after the HELIX/SHEET pass.
+  if (settingOn("l_autoLink")) autoLink(ob, (settingOn("l_info") ? 0 : AUTOLINK_QUIET) | AUTOLINK_NO_SSTRUCTURE);
   sh->cuob = ob;
   bool linkRecords = !settingOn("TOOLS.forcePdbAutoLink");
   if (linkRecords) pdbLinkRecords(r);
@@ -700,6 +701,7 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
     from = next;
   }
   pdbSecondaryStructure(r);
+  for (S_OB* ob : r.objects) autoLinkSstructure(ob);
   bclose(closeFlags, nullptr);
   if (got == 1) finalSteps(r);
   char empty[2] = "";

@@ -152,10 +152,21 @@ void restoreTerms(const S_AK* ak, int k) {
   sh->terms[TERM_PNLT].val = t[8] + t[9] + t[10] + t[11] + t[12] + t[19];
 }
 
+// Secondary structure of the loaded conformation; its failure leaves the
+// load standing. quiet: l_info off during the assignment.
+void assignSstructure(S_OB* ob, bool quiet) {
+  int type = 0;
+  S_VALO* info = static_cast<S_VALO*>(fnimnaValue("l_info", &type));
+  if (type != WD_LOGICAL) info = nullptr;
+  unsigned char was = info ? info->value : 0;
+  if (quiet && info) info->value = 0;
+  mkdssp(ob, 1, 0);
+  if (info) info->value = was;
+}
+
 }  // namespace
 
 int loadConf(S_AK* ak, int index, unsigned long long flags) {
-  (void)flags;
   S_OB* ob = sh->cuob;
   if (!ob || !ak) return wrer("[2764] object not found. Command skipped");
   if (ak->count == 0) return wrer("[1003] stack is empty");
@@ -189,6 +200,7 @@ int loadConf(S_AK* ak, int index, unsigned long long flags) {
   if (!cartesian) {
     if (!vkge()) return 0;
     vkcoat();
+    if (flags & CONF_SSTRUCTURE) assignSstructure(ob, flags & CONF_QUIET_SSTRUCTURE);
   }
   ak->current = k;
   ob->flags |= OB_STACK_CHANGED;

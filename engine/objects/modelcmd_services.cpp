@@ -83,3 +83,15 @@ int modelBuildingMissing() { return wrer("[2796] not supported in this configura
 int dtssboli(S_AT**) { return modelBuildingMissing(); }
 
 // autoLink: engine/objects/autolink.cpp.
+
+// ---- secondary structure from hydrogen bonds ---------------------------------
+
+#include "engine/shell/interp_pending.h"  // for notSupported
+
+// Least form until the sequence analysis lands (replaced when the owner
+// lands): the hydrogen-bond assignment is not built, so the residues keep
+// their codes and the call says so.
+int mkdssp(S_OB_* object, uint32_t mask, unsigned long long options) {
+  (void)object, (void)mask, (void)options;
+  return notSupported();
+}

@@ -7,6 +7,8 @@
 #ifndef VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 #define VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 
+#include <cstdint>
+
 #include "engine/objects/ictree.h"    // vkge, vkcoat
 #include "engine/objects/objnames.h"  // atst, rest, mlst, obst
 #include "engine/objects/reslib.h"    // rdResidue, rdVtResidue
@@ -53,13 +55,28 @@ int freeBond(S_OB_* object);
 // Stand-in: [2796], 0.
 int dtssboli(S_AT_** pairs);
 
-// autoLink mode bit: no information messages.
-enum { AUTOLINK_QUIET = 0x40000 };
+// Assigns secondary-structure codes to the protein residues of the
+// object's molecules whose selection mask shares a bit with mask, from
+// backbone hydrogen bonds (option 0x1000: also the sheet and helix labels).
+// 1, or 0 after an error. Least form: not supported.
+int mkdssp(S_OB_* object, uint32_t mask, unsigned long long options);
+
+// autoLink mode bits: no information messages; no secondary structure
+// copied into the linked sequences.
+enum { AUTOLINK_QUIET = 0x40000, AUTOLINK_NO_SSTRUCTURE = 0x800 };
 // Links chain molecules without a sequence to the first sequence whose
 // letters they match, and a linked molecule without an alignment to the
 // last alignment holding its sequence (objects: one object, null for all;
 // engine/objects/autolink.cpp). Existing links stay. Nothing happens with
-// more than 10,000 sequences. Returns 1.
+// more than 10,000 sequences. A newly linked sequence without a secondary
+// structure takes its residues' (unless AUTOLINK_NO_SSTRUCTURE). Returns 1,
+// or 0 when memory ran out (the links made stay).
 int autoLink(void* objects, int mode);
+// The secondary structure of the object's chain molecules copied into
+// their linked sequences that have none: the PDB reader links with
+// AUTOLINK_NO_SSTRUCTURE as each object ends and calls this after its
+// HELIX/SHEET pass, so that the sequences get the codes of those records.
+// 1, or 0 when memory ran out.
+int autoLinkSstructure(void* object);
 
 #endif

@@ -204,6 +204,7 @@ struct S_RE_ {
   char ss;
   char name[5];
   AtomExtra* extra;         // owned
+  char ssid[4];             // secondary-structure identifier of its HELIX or SHEET record, or empty
 };
 
 // One distance restraint of an atom; an atom's array ends with an entry

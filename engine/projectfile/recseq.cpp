@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "engine/io/bincursor.h"
@@ -74,9 +75,15 @@ bool readSites(BinCursor& c, S_SWFT** out) {
 
 // The shell's standard extension: nothing a private record would hold.
 bool isStandard(const S_SEEX& x) {
-  for (char* t : x.text)
+  for (const char* t : {x.ss, x.text2, x.ac, x.ftmask})
     if (t) return false;
-  return !x.number && !x.seqType && !x.sites;
+  return !x.xref && !x.reso && !x.sites;
+}
+
+// The extension's four texts in the order the record keeps them.
+char** texts(S_SEEX& x, int k) {
+  char** t[4] = {&x.ss, &x.text2, &x.ac, &x.ftmask};
+  return t[k];
 }
 
 // A decoded body before it is stored.
@@ -88,7 +95,7 @@ struct Staged {
   bool hasExtension = false;
   S_SEEX ext{};
   ~Staged() {
-    for (char*& t : ext.text) std::free(t), t = nullptr;
+    for (int k = 0; k < 4; k++) std::free(*texts(ext, k)), *texts(ext, k) = nullptr;
     freeSiteList(ext.sites);
   }
 };
@@ -103,12 +110,12 @@ bool decode(BinCursor& c, const S_RECCTX& x, const char* name, Staged& d) {
   if (!c.ok) return false;
   if (c.left() > 0 && c.u1() == 1) {
     d.hasExtension = true;
-    for (char*& t : d.ext.text) {
+    for (int k = 0; k < 4; k++) {
       std::string s;
-      if (readText(c, &s)) t = copy(s);
+      if (readText(c, &s)) *texts(d.ext, k) = copy(s);
     }
-    d.ext.number = c.i4();
-    d.ext.seqType = c.i4();
+    d.ext.xref = c.i4();
+    d.ext.reso = c.i4();
     if (!c.ok) return false;
     if (x.f->version > 14 && !readSites(c, &d.ext.sites)) return false;
   }
@@ -167,9 +174,9 @@ int wrSeqRecord(RecOut& o, const S_VASE* s) {
   S_SEEX standard{};
   const S_SEEX* x = s->seex ? s->seex : &standard;
   o.u1(1);
-  for (const char* t : x->text) o.text(t);
-  o.i4(x->number);
-  o.i4(x->seqType);
+  for (const char* t : {x->ss, x->text2, x->ac, x->ftmask}) o.text(t);
+  o.i4(x->xref);
+  o.i4(x->reso);
   wrSite(x->sites, o);
   return 1;
 }

@@ -39,9 +39,14 @@ int joinSequences(S_CMWD* l, const S_VASE* a, const S_VASE* b) {
   if (n) memcpy(s->se, a->se, static_cast<size_t>(n));
   if (m) memcpy(s->se + n, b->se, static_cast<size_t>(m));
   s->se[n + m] = '\0';
-  // Secondary-structure texts live in the extras, which sequences share
-  // with the shell's default until the sequence subsystem makes their own.
-  s->seex = a->seex;
+  // The left's extension goes along as a scratch copy; when both carry a
+  // secondary structure of their own length the two are joined.
+  if (!copySeexRecord(a->seex, &s->seex, true)) return 0;
+  const char* sa = a->seex ? a->seex->ss : nullptr;
+  const char* sb = b->seex ? b->seex->ss : nullptr;
+  if (sa && sb && std::strlen(sa) == static_cast<size_t>(n) && std::strlen(sb) == static_cast<size_t>(m)) {
+    if (!(s->seex->ss = bstrdup2(sa, sb))) return 0;
+  }
   if (a->de && !(s->de = bstrdup(a->de))) return 0;
   s->flags = a->flags & ~0xFu;
   place(l, WD_SEQCONST, s);

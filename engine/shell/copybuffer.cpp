@@ -14,6 +14,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/parray.h"
 #include "engine/shell/scratch.h"
+#include "engine/shell/seqextras.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vektable.h"
 #include "engine/shell/vkshell.h"
@@ -90,7 +91,9 @@ void* copySequence(const S_VASE* s) {
   }
   bool failed = false;
   c->de = textCopy(s->de, &failed);
-  c->seex = s->seex;
+  // The scratch copy gets its own extension in the scratch space: it is
+  // never freed alone, and never shares the source's.
+  if (!failed && !copySeexRecord(s->seex, &c->seex, true)) failed = true;
   return failed ? nullptr : c;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/parray.h"
+#include "engine/shell/seqextras.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
@@ -146,26 +147,28 @@ int copyMap(S_VAMP* t, const S_VAMP* s) {
   return 1;
 }
 
-// A sequence whose extras are its own needs the sequence subsystem's extras
-// copy; the shared default (or none) is plain.
+// The letters, the description and a deep copy of a private extension:
+// the copy owns its extension apart from the source's.
 int copySequence(S_VASE* t, const S_VASE* s) {
-  if (s->seex) return unsupported();
+  S_SEEX* seex = nullptr;
+  if (!copySeexRecord(s->seex, &seex, false)) return 0;
   int n = s->length > 0 ? s->length : 0;
   char* se = nullptr;
   char* de = nullptr;
   if (s->se && n) {
-    if (!(se = CNNEW(char, "char", static_cast<long long>(n) + 1))) return 0;
+    if (!(se = CNNEW(char, "char", static_cast<long long>(n) + 1))) return freeSeexRecord(seex), 0;
     memcpy(se, s->se, static_cast<size_t>(n));
     se[n] = '\0';
   }
   if (s->de && !(de = msncpy(s->de, -1))) {
     free(se);
+    freeSeexRecord(seex);
     return 0;
   }
   t->se = se;
   t->de = de;
   t->length = se ? n : 0;
-  t->seex = s->seex;
+  t->seex = seex;
   t->flags = copiedFlags(s->flags);
   return 1;
 }

@@ -14,7 +14,7 @@
 #include "engine/objects/vekmolob.h"
 #include "engine/sequence/sequence.h"
 #include "engine/shell/cmwords.h"
-#include "engine/shell/dircmds_services.h"
+#include "engine/shell/seqsstruct.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/shell/chemcmds_services.h"
 #include "engine/objects/eqvars.h"
 #include "engine/objects/fixvars.h"
 #include "engine/objects/ictree.h"
@@ -24,6 +25,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/seqsstruct.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -266,9 +268,7 @@ int linkMs2AliSeq(int slot, S_OB* object, S_VAAL* alignment, S_VASE** sequences,
               if (ml->ali != alignment && aliLinks) ++*aliLinks;
               ml->ali = alignment;
             }
-            // Sequences keep no secondary-structure text in this system:
-            // flag 0x800 (no copy) is what every call gets.
-            (void)flags;
+            if (!(flags & AUTOLINK_NO_SSTRUCTURE) && !copyMolSstructure(se, ml)) return 0;
             if (info) {
               wrou(" Info> a_%s.%s linked to sequence  %s\n", ob->name, ml->name, se->name);
               if (alignment) wrou(" Info> a_%s.%s linked to alignment %s\n", ob->name, ml->name, alignment->name);
@@ -364,8 +364,9 @@ int linkXrayCell() {
 }
 
 int vkLink() {
-  // The chemical-group form belongs to the chemistry layer, not built yet.
-  if (gecmop(cm_group)) return notSupported();
+  // The group form is the cheminformatics commands' (substituents of a
+  // scaffold chemical).
+  if (gecmop(cm_group)) return vkLinkChemicalGroup();
   if (vknoob()) return 0;
   if (gecmop(cm_auto)) {
     int slot = gecmsl(-1);

@@ -1,7 +1,6 @@
 // The least form of the alignment's distance matrix: plain percentage
 // identity over the aligned columns, in place of the subsystem's scored
-// comparison; the release of the least forms of sequence extensions and
-// alignment colour blocks.
+// comparison; the release of the least form of alignment colour blocks.
 #include "engine/shell/sequence_services.h"
 
 #include <climits>
@@ -97,18 +96,6 @@ const char* fiexty(int kind, int) {
     case cm_image: return "*.png|*.jpg|*.jpeg";
     default: return nullptr;
   }
-}
-
-void freeSeexRecord(S_SEEX* x) {
-  if (!x) return;
-  for (char*& t : x->text) free(t);
-  for (S_SWFT* s = x->sites; s;) {
-    S_SWFT* next = s->next;
-    free(s->description);
-    free(s);
-    s = next;
-  }
-  free(x);
 }
 
 void freeAlkrList(S_ALKR* b) {

@@ -3,21 +3,13 @@
 #ifndef VKB_ENGINE_SHELL_SEQUENCE_SERVICES_H
 #define VKB_ENGINE_SHELL_SEQUENCE_SERVICES_H
 
-struct S_VAAL;
-struct S_SWFT;
+#include "engine/shell/seqextras.h"
 
-// Least forms of the sequence's extension record and the alignment's
-// colour blocks, as far as projects carry them; replaced when the owner
-// lands. A sequence whose seex is null uses the shell's first standard
-// extension (empty texts, numbers 0, no sites).
-struct S_SEEX {
-  char* text[4];   // owned, or null
-  int number;      // the extension's first number
-  int seqType;     // sequence-type number: the standard record it came from
-  S_SWFT* sites;   // owned site list
-};
-// Frees a private extension with its texts and sites.
-void freeSeexRecord(S_SEEX* extension);
+struct S_VAAL;
+
+// The sequence's extension record S_SEEX and its ownership are in
+// seqextras.h; the least form of the alignment's colour blocks, as far as
+// projects carry them, is here until the owner lands.
 
 // A colour block of an alignment: the flag word (bit 0: not stored), the
 // eleven values F1-F11 (the block's sequence and position bounds and its

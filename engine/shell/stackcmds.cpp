@@ -215,7 +215,7 @@ int makeFunctionStack() { return makeFunction(); }
 
 int vkLoad() {
   if (n_cmar(-1) == 0) return wrer("[1000] usage: %s argument(s). %s", "load", kLoadSyntax);
-  unsigned long long flags = gecmop(cm_sstructure) ? (1ULL << 34) : 0;
+  unsigned long long flags = gecmop(cm_sstructure) ? static_cast<unsigned long long>(CONF_SSTRUCTURE) : 0;
   if (gecmop(cm_conf)) return loadConfCommand(flags);
   if (gecmop(cm_stack)) {
     S_OB* ob = markedObject(gecmsl(-1));

@@ -167,17 +167,35 @@ int sarrayRange(S_CMWD* a, long i, long j) {
   return 1;
 }
 
-// Residues i to j; annotations the sequence owns need the sequence
-// subsystem, the shell's shared default (none) goes along as it is.
+// Residues i to j of a per-residue text, in the scratch space; null text
+// or one too short for the range stays null. False after the scratch
+// message.
+bool textRange(const char* text, long i, int m, char** out) {
+  *out = nullptr;
+  if (!text || strlen(text) < static_cast<size_t>(i - 1 + m)) return true;
+  return (*out = scratchCopy(text + i - 1, static_cast<size_t>(m))) != nullptr;
+}
+
+// Residues i to j with their per-residue annotation texts; sites need the
+// sequence subsystem, the shell's shared default (none) goes along as it is.
 int sequenceRange(S_CMWD* a, long i, long j) {
   const S_VASE* s = static_cast<const S_VASE*>(a->value);
   if (!rangeFits(i, &j, s->se ? s->length : 0, "sequence", operandName(a))) return 0;
-  if (s->seex) return notSupported();
+  if (s->seex && s->seex->sites) return notSupported();
   int m = static_cast<int>(j - i + 1);
   S_VASE* r = mkbfse(m);
   if (!r) return 0;
   memcpy(r->se, s->se + i - 1, static_cast<size_t>(m));
   r->se[m] = '\0';
+  if (const S_SEEX* x = s->seex) {
+    S_SEEX* c = static_cast<S_SEEX*>(banew0(sizeof(S_SEEX)));
+    if (!c || !textRange(x->ss, i, m, &c->ss) || !textRange(x->ac, i, m, &c->ac) ||
+        !textRange(x->ftmask, i, m, &c->ftmask))
+      return 0;
+    c->xref = x->xref;
+    c->reso = x->reso;
+    r->seex = c;
+  }
   setRecord(a, WD_SEQCONST, r, 0);
   return 1;
 }

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/io/rdpdb.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/shell/seqextras.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/inbuffer.h"
@@ -24,13 +26,13 @@ namespace autolink_test {
 class AutoLinkTest : public testshell::ShellOutputTest {
 protected:
   // Three residues ala gly ser in chain A, then a ligand.
-  void readChain() {
-    const char* text =
+  void readChain(const char* records = "") {
+    std::string text = std::string(records) +
         "ATOM      1  CA  ALA A   1       0.000   0.000   0.000  1.00 10.00\n"
         "ATOM      2  CA  GLY A   2       3.800   0.000   0.000  1.00 10.00\n"
         "ATOM      3  CA  SER A   3       7.600   0.000   0.000  1.00 10.00\n"
         "HETATM    4  C1  XYZ A 101      30.000   0.000   0.000  1.00 10.00\n";
-    bstropen(text);
+    bstropen(text.c_str());
     bftolw();
     testshell::errorsOf([&] { ASSERT_EQ(rd_pdb("", 0, "t", PDB_MEMORY, nullptr), 1); });
     testshell::drain(out);
@@ -58,6 +60,8 @@ protected:
     for (S_VASE* se : added) {
       std::free(se->se);
       se->se = nullptr;
+      freeSeexRecord(se->seex);
+      se->seex = nullptr;
       se->name[0] = 0;
       sh->nSequences--;
     }
@@ -114,6 +118,36 @@ TEST_F(AutoLinkTest, TooManySequencesLinkNothing) {
   EXPECT_EQ(autoLink(nullptr, 0), 1);
   sh->nSequences = kept;
   EXPECT_EQ(sh->cuob->firstMol->seq, nullptr);
+}
+
+// A newly linked sequence takes the residues' codes (HELIX on 1 to 2)
+// unless the caller says no or it has its own; the reader's own link
+// copies them after its HELIX/SHEET pass.
+TEST_F(AutoLinkTest, LinkedSequencesTakeTheResiduesCodes) {
+  const char* helix = "HELIX    1   1 ALA A    1  GLY A    2  1\n";
+  readChain(helix);
+  S_VASE* s = addSequence("s1", "AGS");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(autoLink(sh->cuob, AUTOLINK_QUIET | AUTOLINK_NO_SSTRUCTURE), 1);
+  EXPECT_EQ(sh->cuob->firstMol->seq, s);
+  EXPECT_EQ(s->seex, nullptr);
+  sh->cuob->firstMol->seq = nullptr;
+  ASSERT_EQ(autoLink(sh->cuob, AUTOLINK_QUIET), 1);
+  ASSERT_TRUE(s->seex && s->seex->ss);
+  EXPECT_STREQ(s->seex->ss, "HH_");
+  // An existing string stays.
+  s->seex->ss[0] = 'E';
+  sh->cuob->firstMol->seq = nullptr;
+  ASSERT_EQ(autoLink(sh->cuob, AUTOLINK_QUIET), 1);
+  EXPECT_STREQ(s->seex->ss, "EH_");
+  // Read with the sequence present: linked while the object ends, the
+  // codes follow the HELIX record read after it.
+  S_VASE* t = addSequence("s0", "AGS");
+  std::swap(*t, *s);  // s0 (no string) now comes first in the store
+  readChain(helix);
+  EXPECT_EQ(sh->cuob->firstMol->seq, s);
+  ASSERT_TRUE(s->seex && s->seex->ss) << s->name;
+  EXPECT_STREQ(s->seex->ss, "HH_");
 }
 
 }  // namespace autolink_test

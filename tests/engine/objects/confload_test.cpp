@@ -26,6 +26,7 @@
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"
+#include "tests/engine/objects/seltree.h"
 #include "tests/engine/testshell.h"
 
 namespace confload_test {
@@ -299,6 +300,37 @@ TEST_F(ConfLoadTest, StackCommands) {
   }
   EXPECT_EQ(sh->ak->count, 3);  // two loaded from the object, one stored
   EXPECT_EQ(sh->ak->nAtoms, 2);
+}
+
+// load conf ... sstructure: the secondary structure is assigned after a
+// variable conformation only (the assignment is a least form that reports
+// not supported, so its report shows that it ran), with l_info off during
+// it when asked, and the load stands either way.
+TEST_F(ConfLoadTest, SstructureAfterVariableConformations) {
+  using seltree::Mol;
+  using seltree::Res;
+  readChain(10);
+  ASSERT_EQ(call(storeConf, -1), 1) << errors;
+  EXPECT_EQ(call(loadConf, 0, CONF_SSTRUCTURE), 1) << errors;
+  EXPECT_EQ(errors.find("[2796]"), std::string::npos) << "a Cartesian stack assigns nothing: " << errors;
+  dtStack(&ak);
+  seltree::addObject("k", 0, {Mol{"a", {Res{"ala", 1, {"n", "ca", "c"}}}}});
+  ASSERT_EQ(sh->cuob->type, 0);
+  for (S_AT* a = sh->cuob->firstMol->firstRes->firstAtom; a; a = a->next) a->vk->bond = 1.5, a->vk->angle = 1.9;
+  ASSERT_EQ(call(storeConf, -1), 1) << errors;
+  int type = 0;
+  S_VALO* info = static_cast<S_VALO*>(fnimnaValue("l_info", &type));
+  ASSERT_EQ(type, WD_LOGICAL);
+  const struct {
+    unsigned long long flags;
+    bool assigned;
+  } cases[] = {{0, false}, {CONF_SSTRUCTURE, true}, {CONF_SSTRUCTURE | CONF_QUIET_SSTRUCTURE, true}};
+  for (const auto& c : cases) {
+    info->value = 1;
+    EXPECT_EQ(call(loadConf, 0, c.flags), 1) << c.flags << errors;
+    EXPECT_EQ(errors.find("[2796] not supported") != std::string::npos, c.assigned) << c.flags << errors;
+    EXPECT_EQ(info->value, 1) << c.flags;
+  }
 }
 
 }  // namespace confload_test

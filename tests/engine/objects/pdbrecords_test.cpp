@@ -333,19 +333,25 @@ TEST_F(PdbBondSiteTest, HelixAndSheetCodes) {
     std::string records;
     const char* codes;
     const char* message;
+    std::vector<std::string> ids;  // the record identifiers of the residues
   } cases[] = {
-      {helix('A', 2, 4, 1), "_HHH__", nullptr},
-      {helix('A', 2, 3, 5) + sheet('A', 5, 6), "_GG_EE", nullptr},
-      {helix('A', 2, 4, 2), "_???__", "[3865] bad HELIX type \" 2\""},
-      {helix('B', 2, 4, 1), "______", nullptr},
-      {helix('A', 2, 4, 1).replace(21, 4, "    "), "______", "[3114] bad HELIX start, line 1"},
-      {sheet('A', 2, 4).replace(33, 4, "    "), "______", "[3113] bad HELIX/SHEET end, line 1"},
+      {helix('A', 2, 4, 1), "_HHH__", nullptr, {"", "  1", "  1", "  1", "", ""}},
+      {helix('A', 2, 3, 5) + sheet('A', 5, 6), "_GG_EE", nullptr, {"", "  1", "  1", "", "  a", "  a"}},
+      {helix('A', 2, 4, 2), "_???__", "[3865] bad HELIX type \" 2\"", {"", "  1", "  1", "  1", "", ""}},
+      {helix('B', 2, 4, 1), "______", nullptr, {"", "", "", "", "", ""}},
+      {helix('A', 2, 4, 1).replace(21, 4, "    "), "______", "[3114] bad HELIX start, line 1", {"", "", "", "", "", ""}},
+      {sheet('A', 2, 4).replace(33, 4, "    "), "______", "[3113] bad HELIX/SHEET end, line 1", {"", "", "", "", "", ""}},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(readText(c.records + glycines(6)), 1) << c.records << errors;
     std::string codes;
-    for (S_RE* re = sh->cuob->firstMol->firstRes; re; re = re->next) codes += re->ss;
+    std::vector<std::string> ids;
+    for (S_RE* re = sh->cuob->firstMol->firstRes; re; re = re->next) {
+      codes += re->ss;
+      ids.push_back(re->ssid);
+    }
     EXPECT_EQ(codes, c.codes) << c.records;
+    EXPECT_EQ(ids, c.ids) << c.records;
     if (c.message) {
       EXPECT_NE(errors.find(c.message), std::string::npos) << c.records << errors;
     }

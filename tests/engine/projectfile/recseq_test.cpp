@@ -92,9 +92,10 @@ TEST_F(RecSeqTest, SequenceRoundTrip) {
     S_VASE* s = seq("sq", c.residues, c.description);
     if (c.extension) {
       s->seex = static_cast<S_SEEX*>(std::calloc(1, sizeof(S_SEEX)));
-      s->seex->text[1] = msncpy("second", -1);
-      s->seex->number = 3;
-      s->seex->seqType = 2;
+      s->seex->ss = msncpy("HHE_E", -1);
+      s->seex->text2 = msncpy("second", -1);
+      s->seex->xref = 3;
+      s->seex->reso = 2;
       s->seex->sites = site("HELIX", 1, 3, site("STRAND", 4, 5));
     }
     write({{WD_SEQUENCE, s}});
@@ -112,10 +113,10 @@ TEST_F(RecSeqTest, SequenceRoundTrip) {
     }
     EXPECT_EQ(s->seex != nullptr, c.extension);
     if (s->seex) {
-      EXPECT_EQ(s->seex->text[0], nullptr);
-      EXPECT_STREQ(s->seex->text[1], "second");
-      EXPECT_EQ(s->seex->number, 3);
-      EXPECT_EQ(s->seex->seqType, 2);
+      EXPECT_STREQ(s->seex->ss, "HHE_E");
+      EXPECT_STREQ(s->seex->text2, "second");
+      EXPECT_EQ(s->seex->xref, 3);
+      EXPECT_EQ(s->seex->reso, 2);
       const S_SWFT* a = s->seex->sites;
       ASSERT_NE(a, nullptr);
       EXPECT_STREQ(a->key, "HELIX");

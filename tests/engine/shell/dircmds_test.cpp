@@ -152,7 +152,7 @@ TEST_F(DirCommandTest, SetSStructure) {
       {"set sstructure ps S\n", "", "sequence and sstructure array sizes do not match (3 vs 2)."},
       {"set sstructure sq\n", "", "[2571] secondary structure string not specified. Syntax:\n  set <seq> sstructure"},
       {"set sstructure sq \"HHHH\"\n", "", "[2572] ss-string and sequence have different lengths: 4 10."},
-      {"set sstructure sq \"HHH\" 5 3\n", "", "[2796] not supported in this configuration"},
+      {"set sstructure sq \"HHH\" 5 3\n", " Info> sstructure for 'sq' set to '__HHH_____'\n", nullptr},
       {"set sstructure sq \"HHH\" 9 11\n", "", "[2572] from=9 to=11 out of range [1:10]."},
       {"set sstructure sq \"HH\" 3 5\n", "", "[2572] ss-string and sub-sequence have different lengths: 2 3."},
       {"set sstructure 5\n", "", "wrong arguments. Syntax:\n set sstructure <seq>"},

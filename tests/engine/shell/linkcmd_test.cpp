@@ -14,9 +14,12 @@
 #include "engine/objects/modelcmd_services.h"
 #include "engine/shell/delparts.h"
 #include "engine/shell/linkcmd.h"
+#include "engine/shell/pitem.h"
+#include "engine/shell/seqextras.h"
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
+#include "tests/sourcedir.h"
 
 namespace linkcmd_test {
 
@@ -209,8 +212,22 @@ TEST_F(LinkTest, MoleculeFormWithNothingSelected) {
 }
 
 TEST_F(LinkTest, GuardsOfTheCommand) {
-  const Script empty[] = {{"link\n", "", "[2764] object not found. Command skipped"}};
+  S_VAPTAY* chems = &sh->vaptay[variable("chems", WD_PARRAY)];
+  chems->itemKind = PT_MOL;
+  const Script empty[] = {
+      {"link\n", "", "[2764] object not found. Command skipped"},
+      // The group form needs no object: it goes to the chemistry first.
+      {"link group\n", "", "Syntax:\n  link group scaffold i_rnum [filter=s_filter]"},
+      {"link group chems 1 delete\n", "", "Syntax:\n  link group scaffold i_rnum"},  // no scaffold in it
+  };
   CHECK_SCRIPTS(empty);
+  void* scaffold[1] = {nullptr};
+  chems->pt = scaffold;
+  chems->size = 1;
+  const Script chemistry[] = {{"link group chems 1 delete\n", "", "[2796] not supported in this configuration"}};
+  CHECK_SCRIPTS(chemistry);
+  chems->pt = nullptr;
+  chems->size = 0;
   seltree::addObject("x", 3, {Mol{"a", {Res{"ala", 1, {"n"}}}}});
   const Script cartesian[] = {
       {"link V_//n\n", "", "[2008] Current object is NOT a true VEK-object, it needs conversion"},
@@ -225,6 +242,58 @@ TEST_F(LinkTest, GuardsOfTheCommand) {
   icObject("k");
   const Script cell[] = {{"link cell\n", "", " could not find the right number of molecules to be linked"}};
   CHECK_SCRIPTS(cell);
+}
+
+// The secondary structure of the residues' HELIX and SHEET records (the
+// committed entry, tests/data/pdb/README) as one string.
+std::string residueCodes(const S_ML* ml) {
+  std::string codes;
+  for (const S_RE* re = ml->firstRes; re; re = re->next)
+    if (re->rety && (re->rety->classIndex == 0 || re->rety->classIndex == 2)) codes += re->ss;
+  return codes;
+}
+
+S_VASE* seq(const char* name) {
+  for (int i = 0; i < sh->nSequences; i++)
+    if (!std::strcmp(sh->vase[i].name, name)) return &sh->vase[i];
+  return nullptr;
+}
+
+std::string ss(const S_VASE* s) { return s && s->seex && s->seex->ss ? s->seex->ss : "(none)"; }
+
+TEST_F(LinkTest, LinkedSequencesTakeTheResiduesSecondaryStructure) {
+  std::string path = testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb";
+  run(("read pdb sequence \"" + path + "\"\n").c_str());
+  run(("u1 = 1ubi_a\nu2 = 1ubi_a\nu3 = 1ubi_a\nset sstructure u3 \"" + std::string(76, 'T') + "\"\n").c_str());
+  // The automatic link after the read fills the first fitting sequence.
+  run(("read pdb \"" + path + "\"\n").c_str());
+  S_ML* ml = sh->cuob ? sh->cuob->firstMol : nullptr;
+  ASSERT_NE(ml, nullptr) << reported;
+  std::string codes = residueCodes(ml);
+  ASSERT_EQ(codes.size(), 76u);
+  EXPECT_NE(codes.find("HHHH"), std::string::npos) << codes;
+  EXPECT_NE(codes.find("EEEE"), std::string::npos) << codes;
+  const S_VASE* first = seq("1ubi_a");
+  ASSERT_EQ(ml->seq, first);
+  EXPECT_EQ(ss(first), codes);
+  // One candidate: linked, nothing copied; several: the chosen one takes
+  // the codes unless it has its own.
+  const struct {
+    const char* line;
+    const char* linked;
+    const char* filled;
+  } cases[] = {
+      {"link a_1ubi.a u1\n", "u1", "(none)"},
+      {"link a_1ubi.a u3 u2\n", "u3", "TTTT"},
+      {"link a_1ubi.a u2 u1\n", "u2", "codes"},
+  };
+  for (const auto& c : cases) {
+    run(c.line);
+    EXPECT_EQ(ml->seq, seq(c.linked)) << c.line << reported;
+    std::string want = std::string(c.filled) == "codes" ? codes : c.filled;
+    EXPECT_EQ(ss(seq(c.linked)).substr(0, want.size()), want) << c.line;
+  }
+  EXPECT_EQ(ss(seq("u1")), "(none)");
 }
 
 }  // namespace linkcmd_test
