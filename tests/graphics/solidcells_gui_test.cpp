@@ -1,8 +1,8 @@
 // The ball and stick lists in spatial cells: a capture's view calls only the
 // cells it can show and culls back faces where no clipping plane cuts a
-// cell, with the pixels of the whole lists; restoring calls every cell
-// again; batched balls wind outwards and leave out the strips' degenerate
-// joins.
+// cell, with the pixels of the whole lists; restoring (as every capture
+// does at its end) calls every cell again; batched balls wind outwards and
+// leave out the triangles of no area.
 #include <gtest/gtest.h>
 
 #include "tests/graphics/dsfeedback.h"
@@ -16,6 +16,7 @@
 #include "engine/shell/vkshell.h"
 #include "graphics/dslists.h"
 #include "graphics/glwindow.h"
+#include "graphics/scene.h"
 #include "graphics/solidcells.h"
 #include "graphics/spheres.h"
 
@@ -108,6 +109,22 @@ TEST_F(SolidCellsTest, ACaptureViewCallsOnlyTheCellsItCanShowWithTheSamePixels) 
   EXPECT_GT(lit, 1000u);
   EXPECT_EQ(differ, 0u);
   solidCellsView(nullptr, 0);
+  EXPECT_EQ(triangles(LIST_BALLS), balls);
+  EXPECT_EQ(triangles(LIST_STICKS), sticks);
+}
+
+TEST_F(SolidCellsTest, ACaptureLeavesTheListsCallingEveryCell) {
+  slab(12, 12);
+  const size_t balls = triangles(LIST_BALLS), sticks = triangles(LIST_STICKS);
+  // A capture under a tile's projection: the lists serve that view during
+  // its passes and every cell again afterwards, for the frames to come.
+  const double tile[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixd(tile);
+  glMatrixMode(GL_MODELVIEW);
+  std::vector<unsigned char> px(3 * glfixture::kWidth * glfixture::kHeight);
+  vkCaptureSmooth(glfixture::kWidth, glfixture::kHeight, GL_RGB, px.data(), GF_SMOOTH_CAPTURE, 0.0, nullptr,
+                  nullptr);
   EXPECT_EQ(triangles(LIST_BALLS), balls);
   EXPECT_EQ(triangles(LIST_STICKS), sticks);
 }
