@@ -84,14 +84,16 @@ void callCells(int list, const std::vector<GF_WINDOW_DATA_EXT::GF_SOLID_CELL>& c
   glEndList();
 }
 
-}  // namespace solidcells
-
-using namespace solidcells;
-
-unsigned solidCellBase(int kind) {
+// First list number of a kind's cells; 0 before the GL set-up numbered
+// the sphere cache.
+unsigned cellBase(int kind) {
   if (SPHERE_LI_OFF <= 0) return 0;
   return unsigned(SPHERE_LI_OFF + 2 * SPHERE_CACHE_MAX + 2 + kind * SOLID_CELLS_MAX);
 }
+
+}  // namespace solidcells
+
+using namespace solidcells;
 
 bool solidBoxOutside(const double* PM, const double* box, double margin) {
   double c[8][4];
@@ -122,7 +124,7 @@ bool solidBoxUnclipped(const double* PM, const double* box, double margin) {
 void compileSolidCells(int list, int kind, const std::vector<SolidItem>& items, const float* specular,
                        const std::function<void(size_t)>& draw) {
   auto* cells = table(kind);
-  const unsigned base = solidCellBase(kind);
+  const unsigned base = cellBase(kind);
   if (cells) {
     for (const auto& c : *cells)
       if (glIsList(c.list)) glDeleteLists(c.list, 1);

@@ -25,8 +25,6 @@ enum { SOLID_BALLS = 0, SOLID_STICKS = 1, SOLID_CELLS_MAX = 512 };
 // SOLID_STICKS and names the cell table of the shell.
 void compileSolidCells(int list, int kind, const std::vector<SolidItem>& items, const float* specular,
                        const std::function<void(size_t)>& draw);
-// First list number of a kind's cells.
-unsigned solidCellBase(int kind);
 // Rebuilds lists 82 and 10097 for the view PM (clip coordinates = PM times
 // model coordinates, column order) give or take margin in normalised
 // coordinates; null restores the calls of every cell.
