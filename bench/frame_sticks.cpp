@@ -156,7 +156,7 @@ void passBreakdown() {
       for (int i = 0; i <= 5; i++) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFinish();
-        const double t0 = threadSeconds(), w1 = wallSeconds();
+        const double t0 = threadSeconds();
         vkRenderScene(1, 0, 0);
         const double t1 = threadSeconds(), w2 = wallSeconds();
         glFinish();
@@ -167,7 +167,6 @@ void passBreakdown() {
         const double w4 = wallSeconds();
         if (i == 0) continue;  // the first pass after the lists changed warms them
         submit.push_back(t1 - t0), raster.push_back(w3 - w2), read.push_back(w4 - w3);
-        (void)w1;
       }
       auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());

@@ -208,7 +208,14 @@ int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) 
       if (smooth) {
         vkCaptureSmooth(tw, th, GL_RGB, tile, GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
       } else {
+        // One redraw of the tile's view (two eyes' views in stereo: there
+        // the lists stay whole).
+        const double I[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        double TP[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, TP);
+        const bool cells = !vxSbsStereo && !vxHdwStereo && cellsForView(I, TP, ww, wh);
         vkRedraw(1);
+        if (cells) solidCellsView(nullptr, 0);
         readWindow(tile, tw, th);
       }
       unsetTileView();

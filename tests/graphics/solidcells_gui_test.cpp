@@ -8,6 +8,7 @@
 #include "tests/graphics/dsfeedback.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,16 @@ TEST_F(SolidCellsTest, ACaptureLeavesTheListsCallingEveryCell) {
                   nullptr);
   EXPECT_EQ(triangles(LIST_BALLS), balls);
   EXPECT_EQ(triangles(LIST_STICKS), sticks);
+  // A picture twice the window's size in tiles, smooth and plain.
+  for (int smooth : {1, 0}) {
+    setLogical("l_antiAlias", smooth);
+    int w = 2 * glfixture::kWidth, h = 2 * glfixture::kHeight;
+    unsigned char* image = nullptr;
+    ASSERT_EQ(getScrImage(&w, &h, &image, 1, 0), 1) << smooth;
+    std::free(image);
+    EXPECT_EQ(triangles(LIST_BALLS), balls) << smooth;
+    EXPECT_EQ(triangles(LIST_STICKS), sticks) << smooth;
+  }
 }
 
 TEST_F(SolidCellsTest, BackFacesAreCulledOnlyInCellsNoClippingPlaneCuts) {
