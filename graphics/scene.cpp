@@ -92,6 +92,17 @@ bool cellsForView(const double* J, const double* P, int vw, int vh) {
   return true;
 }
 
+// vkRedraw(1) with the solid lists serving the current view alone (not in
+// stereo, whose eyes see two views), whole again afterwards.
+void redrawForView(int vw, int vh) {
+  const double I[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  double P[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, P);
+  const bool cells = !vxSbsStereo && !vxHdwStereo && cellsForView(I, P, vw, vh);
+  vkRedraw(1);
+  if (cells) solidCellsView(nullptr, 0);
+}
+
 // The window read as RGB bytes into frame, from the front buffer.
 void readWindow(unsigned char* frame, int ww, int wh) {
   glReadBuffer(GL_FRONT);
@@ -208,14 +219,7 @@ int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) 
       if (smooth) {
         vkCaptureSmooth(tw, th, GL_RGB, tile, GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
       } else {
-        // One redraw of the tile's view (two eyes' views in stereo: there
-        // the lists stay whole).
-        const double I[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        double TP[16];
-        glGetDoublev(GL_PROJECTION_MATRIX, TP);
-        const bool cells = !vxSbsStereo && !vxHdwStereo && cellsForView(I, TP, ww, wh);
-        vkRedraw(1);
-        if (cells) solidCellsView(nullptr, 0);
+        redrawForView(ww, wh);
         readWindow(tile, tw, th);
       }
       unsetTileView();
@@ -231,7 +235,7 @@ int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) 
   glMatrixMode(GL_MODELVIEW);
   hideStrings(false);
   scaleFonts(0);
-  vkRedraw(1);
+  redrawForView(ww, wh);
   bfree(tile);
   return 1;
 }
