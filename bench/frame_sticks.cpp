@@ -6,7 +6,10 @@
 // tiles) against Debian's pymol ray tracing the same entry as sticks at
 // 1200 x 900 in the same run (goal: ours not slower). The entry is 2hhb
 // when a copy is found, else 4JSV of python3-pdbfixer (22,194 atoms); it
-// says which. Run it as tests/xvfb-run.sh bench_frame_sticks.
+// says which (VKB_STICKS_ENTRY names another, say a small one for
+// callgrind). Before the timed runs it takes one pass of each capture tile
+// apart: where the time goes and what the pipeline counted. Run it as
+// tests/xvfb-run.sh bench_frame_sticks.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,10 +18,15 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/benchcapture.h"
 #include "bench/benchshell.h"
@@ -35,6 +43,7 @@
 #include "graphics/frame.h"
 #include "graphics/glsetup.h"
 #include "graphics/scene.h"
+#include "graphics/solidcells.h"
 
 namespace {
 
@@ -83,6 +92,106 @@ void Capture(benchmark::State& state) {
 }
 BENCHMARK(Capture)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// Seconds of this thread's CPU and of the wall.
+double threadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + 1e-9 * t.tv_nsec;
+}
+double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+typedef void (*GenQueries)(GLsizei, GLuint*);
+typedef void (*BeginQuery)(GLenum, GLuint);
+typedef void (*EndQuery)(GLenum);
+typedef void (*QueryResult)(GLuint, GLenum, GLuint64*);
+template <class F>
+F glProc(const char* name) {
+  return reinterpret_cast<F>(glXGetProcAddress(reinterpret_cast<const GLubyte*>(name)));
+}
+
+// One pass of each tile of the capture taken apart, as the capture draws
+// it (the solid lists called for the tile's view): the scene submitted
+// (this thread's CPU: Mesa's vertex work, clipping and triangle set-up),
+// rasterised (glFinish, llvmpipe's threads), read back; and what the
+// pipeline counted in a pass: vertices shaded, triangles into and out of
+// clipping, fragments shaded.
+void passBreakdown() {
+  auto gen = glProc<GenQueries>("glGenQueries");
+  auto begin = glProc<BeginQuery>("glBeginQuery");
+  auto end = glProc<EndQuery>("glEndQuery");
+  auto result = glProc<QueryResult>("glGetQueryObjectui64v");
+  const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  const bool stats = gen && begin && end && result && ext && strstr(ext, "GL_ARB_pipeline_statistics_query");
+  const GLenum kinds[] = {0x82F0 /* vertex shader invocations */, 0x82F6 /* clipping input primitives */,
+                          0x82F7 /* clipping output primitives */, 0x82F4 /* fragment shader invocations */};
+  const char* names[] = {"vertices", "triangles in", "out", "fragments"};
+  GLuint q[4] = {0};
+  if (stats) gen(4, q);
+  double P[16], M[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, P);
+  glGetDoublev(GL_MODELVIEW_MATRIX, M);
+  const double s = std::fmin(double(kCaptureWidth) / kWidth, double(kCaptureHeight) / kHeight);
+  std::vector<unsigned char> pixels(3 * kWidth * kHeight);
+  std::printf("one pass per tile (%d x %d tiles of %d x %d; median of 5):\n", (kCaptureWidth + kWidth - 1) / kWidth,
+              (kCaptureHeight + kHeight - 1) / kHeight, kWidth, kHeight);
+  for (int r = 0; r * kHeight < kCaptureHeight; r++)
+    for (int c = 0; c * kWidth < kCaptureWidth; c++) {
+      const double T[16] = {s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1, 0, double(kCaptureWidth - 2 * kWidth * c) / kWidth - 1,
+                            double(kCaptureHeight - 2 * kHeight * r) / kHeight - 1, 0, 1};
+      glMatrixMode(GL_PROJECTION);
+      glLoadMatrixd(T);
+      glMultMatrixd(P);
+      double TP[16], PM[16];
+      glGetDoublev(GL_PROJECTION_MATRIX, TP);
+      glMatrixMode(GL_MODELVIEW);
+      glPushMatrix();
+      glLoadMatrixd(TP);
+      glMultMatrixd(M);
+      glGetDoublev(GL_MODELVIEW_MATRIX, PM);
+      glPopMatrix();
+      solidCellsView(PM, 4.0 / kHeight);
+      std::vector<double> submit, raster, read;
+      for (int i = 0; i <= 5; i++) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+        const double t0 = threadSeconds();
+        vkRenderScene(1, 0, 0);
+        const double t1 = threadSeconds(), w2 = wallSeconds();
+        glFinish();
+        const double w3 = wallSeconds();
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        const double w4 = wallSeconds();
+        if (i == 0) continue;  // the first pass after the lists changed warms them
+        submit.push_back(t1 - t0), raster.push_back(w3 - w2), read.push_back(w4 - w3);
+      }
+      auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return 1e3 * v[v.size() / 2];
+      };
+      std::printf("  tile %d,%d: submit %.1f ms cpu, rasterise %.1f ms, read %.1f ms", c, r, median(submit),
+                  median(raster), median(read));
+      // One statistic a pass (one query of a kind at a time).
+      for (int k = 0; stats && k < 4; k++) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        begin(kinds[k], q[k]);
+        vkRenderScene(1, 0, 0);
+        end(kinds[k]);
+        GLuint64 v = 0;
+        result(q[k], 0x8866 /* GL_QUERY_RESULT */, &v);
+        std::printf("%s %s %llu", k ? "," : ";", names[k], static_cast<unsigned long long>(v));
+      }
+      std::printf("\n");
+    }
+  solidCellsView(nullptr, 0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixd(P);
+  glMatrixMode(GL_MODELVIEW);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,9 +199,9 @@ int main(int argc, char** argv) {
   vkbbench::GlWindow w;
   if (!vkbbench::startGlBench("frame_sticks", kWidth, kHeight, true, true, &home, &w)) return 1;
   dpy = w.display, win = w.window;
-  const char* entry = nullptr;
+  const char* entry = getenv("VKB_STICKS_ENTRY");
   for (const char* e : kEntries)
-    if (access(e, R_OK) == 0) {
+    if (!entry && access(e, R_OK) == 0) {
       entry = e;
       break;
     }
@@ -140,6 +249,7 @@ int main(int argc, char** argv) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   vkRender(GF_FULL_RENDER, 0);
   glFinish();
+  passBreakdown();
   benchmark::Initialize(&argc, argv);
   vkbbench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);

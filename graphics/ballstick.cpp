@@ -336,7 +336,8 @@ void renderChainGap(S_AT_* A, S_AT_* B, int c1, int c2, long long flags, double 
   if (stubs) {
     const double ax[3] = {s * e[0], s * e[1], s * e[2]};
     makeStickNow(PA, ax, ca, 0, 0, R, 0);
-    mkBall(nullptr, nullptr, 0, PA[0] - ax[0], PA[1] - ax[1], PA[2] - ax[2], R);
+    const double end[3] = {PA[0] - ax[0], PA[1] - ax[1], PA[2] - ax[2]};
+    drawBall3d(ca, nullptr, 0, end, R);
   }
   const float* dash = k1 < k2 ? ca : cb;
   for (int i = 0; i < U; ++i) {
@@ -349,7 +350,8 @@ void renderChainGap(S_AT_* A, S_AT_* B, int c1, int c2, long long flags, double 
   if (stubs) {
     const double ax[3] = {-s * e[0], -s * e[1], -s * e[2]};
     makeStickNow(PB, ax, cb, 0, 0, R, 0);
-    mkBall(nullptr, nullptr, 0, PB[0] - ax[0], PB[1] - ax[1], PB[2] - ax[2], R);
+    const double end[3] = {PB[0] - ax[0], PB[1] - ax[1], PB[2] - ax[2]};
+    drawBall3d(cb, nullptr, 0, end, R);
   }
 }
 
@@ -454,21 +456,27 @@ void mkBallAtom(S_AT_* atom, const float* colour, double* matrix, unsigned long 
       return;
     }
   }
-  if (solidBatching()) {
-    solidBatchColour(c);
-  } else {
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c);
-    float spec[4];
-    rgba(1, spec);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, gfPreferenceIs("shineStyle", "color") ? c : spec);
-  }
   double r = radius;
   const float ex = (flags & (1ULL << 63)) ? atom_exradius(atom) : 0.0f;
   if (ex != 0)
     r = ex;
   else if (flags & (1ULL << 62))
     r = atomActualRadius(atom, radius);
-  mkBall(matrix, atom, flags, atom->x, atom->y, atom->z, r);
+  const double centre[3] = {atom->x, atom->y, atom->z};
+  drawBall3d(c, matrix, flags, centre, r);
+}
+
+void drawBall3d(const float* colour, const double* view, unsigned long long flags, const double* centre,
+                double radius) {
+  if (solidBatching()) {
+    solidBatchColour(colour);
+  } else {
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
+    float spec[4];
+    rgba(1, spec);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, gfPreferenceIs("shineStyle", "color") ? colour : spec);
+  }
+  mkBall(view, nullptr, flags, centre[0], centre[1], centre[2], radius);
 }
 
 void dsLigandTethers(void*) {

@@ -50,6 +50,12 @@ int drawNonSingleBondXStick(S_AT_* a, S_AT_* b, int bondType, int c1, int c2, do
 // the extra display radius, bit 62 passes the radius through
 // atomActualRadius; the rest goes on to mkBall.
 void mkBallAtom(S_AT_* atom, const float* colour, double* matrix, unsigned long long flags, double radius);
+// One ball of radius at centre in colour (RGBA): the colour becomes the
+// ambient and diffuse material (the specular one white, or the colour with
+// shineStyle "color"; the batch's colour while solids are batched), then
+// mkBall with the view block (null: drawn at once) and the flags.
+void drawBall3d(const float* colour, const double* view, unsigned long long flags, const double* centre,
+                double radius);
 // The dashed gap between two chain ends; flags bit 34 leaves out the end
 // stubs.
 void renderChainGap(S_AT_* a, S_AT_* b, int c1, int c2, long long flags, double radius);

@@ -5,8 +5,10 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/forcefield/colortable.h"
 #include "engine/forcefield/restrainty.h"
@@ -33,6 +35,7 @@
 #include "graphics/labels.h"
 #include "graphics/ribbon.h"
 #include "graphics/rings.h"
+#include "graphics/solidcells.h"
 #include "graphics/spheres.h"
 
 namespace dslists {
@@ -382,18 +385,32 @@ void restraintPass() {
 
 // With one specular colour for all, the balls and sticks go into their
 // lists as a few array draws (the colour as material) instead of several
-// nodes each; shineStyle "color" keeps them one by one.
-bool batchSolids() {
-  if (gfPreferenceIs("shineStyle", "color")) return false;
-  float white[4];
+// nodes each; shineStyle "color" keeps them one by one (null).
+const float* batchSpecular(float* white) {
+  if (gfPreferenceIs("shineStyle", "color")) return nullptr;
   rgba(1, white);
-  solidBatchBegin(white);
-  return true;
+  return white;
 }
 
-void stickPass() {
-  newList(LIST_STICKS);
-  const bool batched = batchSolids();
+// The box of the points a and b widened by pad.
+SolidItem box(const S_AT* a, const S_AT* b, double pad, bool closed) {
+  SolidItem it;
+  const double pa[3] = {a->x, a->y, a->z}, pb[3] = {b->x, b->y, b->z};
+  for (int k = 0; k < 3; ++k) it.lo[k] = std::min(pa[k], pb[k]) - pad, it.hi[k] = std::max(pa[k], pb[k]) + pad;
+  it.closed = closed;
+  return it;
+}
+
+struct StickBond {
+  S_AT *a, *b;
+  int i;
+  double r;
+  bool tree;  // of an object with internal coordinates
+};
+
+// The bonds of list 10097, in the order the residues hold them.
+std::vector<StickBond> stickBonds() {
+  std::vector<StickBond> out;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     if (!ob->dsw[0]) continue;
     const bool tree = ob->type == 0;
@@ -412,47 +429,66 @@ void stickPass() {
               draw = true;
             else
               draw = b > a && !(b->vk && b->vk->parent == a);
-            if (!draw) continue;
-            // A strained tree bond is drawn once, shaded.
-            if (tree && dsTorsionStrain(a, b, bondCode(a, i), r)) continue;
-            double r2 = bondStickRadius(a, b, r);
-            renderBondStick(a, b, bondCode(a, i), a->stickColor, b->stickColor, &r2, nullptr, 1);
+            if (draw) out.push_back({a, b, i, r, tree});
           }
         }
       }
   }
-  if (batched) solidBatchEnd();
-  glEndList();
+  return out;
+}
+
+void stickPass() {
+  const std::vector<StickBond> bonds = stickBonds();
+  std::vector<SolidItem> items;
+  items.reserve(bonds.size());
+  for (const StickBond& s : bonds) {
+    // Side-by-side sticks lie within 1.7 radii of the axis, a vector
+    // cone within its pseudo-atom's radius.
+    double pad = 2 * std::max(s.r, bondStickRadius(s.a, s.b, s.r)) + 0.05;
+    for (const S_AT* q : {s.a, s.b})
+      if (atomCode(q) == CODE_QV) pad += std::max(0.5, std::fabs(double(q->bfac)));
+    items.push_back(box(s.a, s.b, pad, false));
+  }
+  float white[4];
+  compileSolidCells(LIST_STICKS, SOLID_STICKS, items, batchSpecular(white), [&](size_t k) {
+    const StickBond& s = bonds[k];
+    // A strained tree bond is drawn once, shaded.
+    if (s.tree && dsTorsionStrain(s.a, s.b, bondCode(s.a, s.i), s.r)) return;
+    double r2 = bondStickRadius(s.a, s.b, s.r);
+    renderBondStick(s.a, s.b, bondCode(s.a, s.i), s.a->stickColor, s.b->stickColor, &r2, nullptr, 1);
+  });
 }
 
 void ballPass() {
-  int n = 0;
+  std::vector<S_AT*> atoms;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     if (!ob->dsw[0]) continue;
     for (S_AT* a = obFirstAtom(ob); a; a = a->next)
-      if (present(a) && shows(a, DS_BALL)) ++n;
+      if (present(a) && shows(a, DS_BALL)) atoms.push_back(a);
   }
   const long long q = gfIntSetting("GRAPHICS.quality", 5);
-  if (n <= 1000) gfSetIntSetting("GRAPHICS.quality", q + (1000 - n) / 100);
-  newList(LIST_BALLS);
+  if (atoms.size() <= 1000) gfSetIntSetting("GRAPHICS.quality", q + (1000 - static_cast<long long>(atoms.size())) / 100);
   const double ratio = gfRealSetting("GRAPHICS.ballStickRatio", 1.8);
-  const bool batched = batchSolids();
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
-    if (!ob->dsw[0]) continue;
-    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-      if (!present(a) || !shows(a, DS_BALL)) continue;
-      double radius;
-      if (atomCode(a) == CODE_EXCLUDED)
-        radius = a->bfac != 0 ? a->bfac : 0.5;
-      else
-        radius = dsBaseStickRadius(a->re) * ratio;
-      float c[4];
-      rgba(a->ballColor, c);
-      mkBallAtom(a, c, nullptr, 0xC000000000001000ull, radius);
+  std::vector<double> radii;
+  std::vector<SolidItem> items;
+  for (S_AT* a : atoms) {
+    const double radius = atomCode(a) == CODE_EXCLUDED ? (a->bfac != 0 ? a->bfac : 0.5) : dsBaseStickRadius(a->re) * ratio;
+    radii.push_back(radius);
+    double pad = std::max({radius, atomActualRadius(a, radius), double(atom_exradius(a))}) + 0.05;
+    bool closed = true;
+    if (atomCode(a) == CODE_QM) {
+      // An aromatic disc (a cylinder of the pseudo-atom's radius).
+      pad += 2 * std::max(0.5, std::fabs(double(a->bfac)));
+      closed = false;
     }
+    items.push_back(box(a, a, pad, closed));
   }
-  if (batched) solidBatchEnd();
-  glEndList();
+  float white[4];
+  compileSolidCells(LIST_BALLS, SOLID_BALLS, items, batchSpecular(white), [&](size_t k) {
+    float c[4];
+    rgba(atoms[k]->ballColor, c);
+    mkBallAtom(atoms[k], c, nullptr, 0xC000000000001000ull, radii[k]);
+  });
   gfSetIntSetting("GRAPHICS.quality", q);
 }
 

@@ -26,9 +26,11 @@
 #include "graphics/redraw.h"
 #include "graphics/scene_services.h"
 #include "graphics/setview.h"
+#include "graphics/solidcells.h"
 #include "graphics/strings.h"
 
 int vxFirst = 1, vxScrewed = 0;
+
 int gb_tileTotalW = 0, gb_tileTotalH = 0, gb_tileX = 0, gb_tileY = 0;
 
 namespace {
@@ -44,6 +46,16 @@ const double kStereoDegreeRad = 0.017453292519943;
 
 // The full-render bit of the drawing's option mask.
 unsigned long long frameMask(int full) { return full ? GF_FULL_RENDER : 0; }
+
+// c = a b of column-major 4 x 4 matrices.
+void multiply(const double* a, const double* b, double* c) {
+  for (int col = 0; col < 4; col++)
+    for (int row = 0; row < 4; row++) {
+      double v = 0;
+      for (int k = 0; k < 4; k++) v += a[4 * k + row] * b[4 * col + k];
+      c[4 * col + row] = v;
+    }
+}
 
 // Reads width x height pixels of format from the read buffer.
 void readBack(int width, int height, unsigned format, unsigned char* into) {
@@ -63,6 +75,32 @@ void aspectMatrix(double* J, int vw, int vh, const double* P) {
     J[0] = r;
   else
     J[5] = 1 / r;
+}
+
+// The passes of a capture repeat one view, jittered by less than a pixel:
+// the ball and stick lists are rebuilt to call only the cells that view
+// can show (Mesa transforms every vertex of a list it calls, in view or
+// not). Not with shadows or sketch accents, whose passes see the scene
+// from elsewhere too. True when the lists must be restored afterwards.
+bool cellsForView(const double* J, const double* P, int vw, int vh) {
+  if (vxShadows || gfLogicalSetting("GRAPHICS.sketchAccents") || vw <= 0 || vh <= 0) return false;
+  double M[16], JP[16], PM[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, M);
+  multiply(J, P, JP);
+  multiply(JP, M, PM);
+  solidCellsView(PM, 4.0 / std::min(vw, vh));
+  return true;
+}
+
+// vkRedraw(1) with the solid lists serving the current view alone (not in
+// stereo, whose eyes see two views), whole again afterwards.
+void redrawForView(int vw, int vh) {
+  const double I[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  double P[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, P);
+  const bool cells = !vxSbsStereo && !vxHdwStereo && cellsForView(I, P, vw, vh);
+  vkRedraw(1);
+  if (cells) solidCellsView(nullptr, 0);
 }
 
 // The window read as RGB bytes into frame, from the front buffer.
@@ -181,7 +219,7 @@ int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) 
       if (smooth) {
         vkCaptureSmooth(tw, th, GL_RGB, tile, GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
       } else {
-        vkRedraw(1);
+        redrawForView(ww, wh);
         readWindow(tile, tw, th);
       }
       unsetTileView();
@@ -197,7 +235,7 @@ int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) 
   glMatrixMode(GL_MODELVIEW);
   hideStrings(false);
   scaleFonts(0);
-  vkRedraw(1);
+  redrawForView(ww, wh);
   bfree(tile);
   return 1;
 }
@@ -313,6 +351,7 @@ void vkRenderOrCaptureSmooth(int full, int mode, int width, int height, unsigned
   const int vw = viewport[2], vh = viewport[3];
   double J[16];
   aspectMatrix(J, vw, vh, P);
+  const bool cells = capture && cellsForView(J, P, vw, vh);
   for (int i = 0; i < N; i++) {
     glDrawBuffer(GL_BACK);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -349,6 +388,7 @@ void vkRenderOrCaptureSmooth(int full, int mode, int width, int height, unsigned
     while (glGetError() != GL_NO_ERROR) {
     }
   }
+  if (cells) solidCellsView(nullptr, 0);
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);

@@ -32,11 +32,13 @@ double hundredths(double r) { return std::floor(100.0 * r + 1e-7) / 100.0; }
 struct Hemisphere {
   std::vector<float> pos, nrm;
   std::vector<unsigned> ringStart;  // index of point 0 of ring k
+  double centre[3];
 };
 
 Hemisphere makeHemisphere(const double* c, double r, int L, double sign) {
   Hemisphere h;
   const double cx = c ? c[0] : 0, cy = c ? c[1] : 0, cz = c ? c[2] : 0;
+  h.centre[0] = cx, h.centre[1] = cy, h.centre[2] = cz;
   auto push = [&](double nx, double ny, double nz) {
     nx *= sign, ny *= sign, nz *= sign;
     h.nrm.insert(h.nrm.end(), {float(nx), float(ny), float(nz)});
@@ -130,7 +132,10 @@ void flushBatch() {
 }
 
 // Appends the hemisphere's points (the disc's again with its flat normal)
-// and the triangles of drawHemisphere's primitives.
+// and the triangles of drawHemisphere's primitives but those without area
+// (the strips' joins, the disc's closing one: no pixel). The surface's
+// triangles are wound counter-clockwise seen from outside, in both
+// hemispheres, so that a capture may cull their back faces.
 void batchHemisphere(const Hemisphere& h, int L, double sign) {
   Batch& b = batch;
   if (b.pos.size() / 3 >= kChunkVertices) flushBatch();
@@ -146,7 +151,16 @@ void batchHemisphere(const Hemisphere& h, int L, double sign) {
   }
   const size_t added = b.pos.size() / 3 - base;
   for (size_t i = 0; i < added; ++i) b.col.insert(b.col.end(), b.colour, b.colour + 4);
-  auto tri = [&](unsigned x, unsigned y, unsigned z) { b.idx.insert(b.idx.end(), {x, y, z}); };
+  auto tri = [&](unsigned x, unsigned y, unsigned z) {
+    if (x == y || y == z || x == z) return;
+    const float *p = &b.pos[3 * x], *q = &b.pos[3 * y], *t = &b.pos[3 * z];
+    const double u[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]}, v[3] = {t[0] - p[0], t[1] - p[1], t[2] - p[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    double out = 0;
+    for (int k = 0; k < 3; ++k) out += n[k] * ((p[k] + q[k] + t[k]) / 3.0 - h.centre[k]);
+    if (out < 0) std::swap(y, z);
+    b.idx.insert(b.idx.end(), {x, y, z});
+  };
   // Pole fan.
   for (int j = 6; j >= 1; --j) tri(base, base + h.ringStart[1] + j, base + h.ringStart[1] + j - 1);
   // Ring strips: triangle i of a strip is (i, i+1, i+2), odd ones (i+1, i, i+2).
@@ -164,8 +178,9 @@ void batchHemisphere(const Hemisphere& h, int L, double sign) {
       else
         tri(strip[i + 1], strip[i], strip[i + 2]);
   }
-  // Equatorial disc fan.
-  for (unsigned j = 1; j + 1 <= unsigned(6 * L); ++j) tri(disc, disc + j, disc + j + 1);
+  // Equatorial disc fan (inside the ball: its winding is left as it is);
+  // its last triangle would end on the point it starts from.
+  for (unsigned j = 1; j + 2 <= unsigned(6 * L); ++j) b.idx.insert(b.idx.end(), {disc, disc + j, disc + j + 1});
 }
 
 // Appends makeStickNow's strip from A to A - B in the frame (u, v).

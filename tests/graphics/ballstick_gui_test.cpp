@@ -2,7 +2,8 @@
 // double (+-1.3 R), triple (+-2.4 R and the axis) and aromatic (inner
 // -2.3 R4 towards the plane atom, outer +1.3 R4) layouts, full sticks for
 // equal colours and half-sticks meeting at the midpoint otherwise, the
-// plain style, and the chain gap's dash count.
+// plain style, the chain gap's dash count and its stubs' end balls, and a
+// ball drawn in its colour.
 #include <gtest/gtest.h>
 
 #include "tests/graphics/dsfeedback.h"
@@ -157,6 +158,89 @@ TEST_F(BallStickTest, ChainGapDrawsOneDashPerMissingResidue) {
   EXPECT_LT(end, 9.5);
   setPreference("GRAPHICS.chainBreakStyle", 0);
   EXPECT_TRUE(dsfeedback::replay([&] { renderChainGap(a[0], a[1], 1, 1, 0, 0.1); }).empty());
+}
+
+// The ambient-and-diffuse and specular materials of the front faces.
+struct Materials {
+  float diffuse[4], specular[4];
+};
+Materials materials() {
+  Materials m;
+  glGetMaterialfv(GL_FRONT, GL_DIFFUSE, m.diffuse);
+  glGetMaterialfv(GL_FRONT, GL_SPECULAR, m.specular);
+  return m;
+}
+
+TEST_F(BallStickTest, BallIsDrawnInItsColourWithTheSpecularOfTheShineStyle) {
+  const float colour[4] = {0.2f, 0.4f, 0.6f, 1};
+  const double centre[3] = {1, 2, 3};
+  // shineStyle "white" (0) gives palette entry 1 as specular, "color" (1)
+  // the ball's own colour.
+  for (int style : {0, 1}) {
+    setPreference("shineStyle", style);
+    std::vector<Prim> tri = only(dsfeedback::replay([&] { drawBall3d(colour, nullptr, 0, centre, 1.5); }),
+                                 GL_POLYGON_TOKEN);
+    const Materials m = materials();
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_FLOAT_EQ(m.diffuse[k], colour[k]) << style;
+      const float spec = style == 1 ? colour[k] : (&kr[1].r)[k];
+      EXPECT_FLOAT_EQ(m.specular[k], spec) << style;
+    }
+    // A whole sphere at once: every vertex on or inside the radius (the
+    // discs' fans), both poles reached.
+    ASSERT_FALSE(tri.empty());
+    double lo = 1e9, hi = -1e9, far = 0;
+    for (const Prim& p : tri)
+      for (const dsfeedback::Vertex& v : p.v) {
+        lo = std::min(lo, v.z), hi = std::max(hi, v.z);
+        far = std::max(far, std::hypot(v.x - 1, v.y - 2, v.z - 3));
+      }
+    EXPECT_NEAR(lo, 1.5, 1e-3);
+    EXPECT_NEAR(hi, 4.5, 1e-3);
+    EXPECT_NEAR(far, 1.5, 1e-3);
+  }
+  // With a view block the ball is culled like an atom's: wholly outside the
+  // view volume it draws nothing.
+  double view[33] = {};
+  glGetDoublev(GL_MODELVIEW_MATRIX, view);
+  glGetDoublev(GL_PROJECTION_MATRIX, view + 17);
+  const double away[3] = {500, 0, 0};
+  EXPECT_TRUE(dsfeedback::replay([&] { drawBall3d(colour, view, 0, away, 1.5); }).empty());
+}
+
+TEST_F(BallStickTest, ChainGapStubsEndInBallsOfTheirOwnColour) {
+  std::vector<S_AT*> a = make(2);
+  place(a[0], 0, 0, 0);
+  place(a[1], 10, 0, 0);
+  a[0]->re->number = 10;
+  a[1]->re->number = 14;
+  const int red = vkfnkr("red"), blue = vkfnkr("blue");
+  // Batched, the colours reach the feedback as vertex colours.
+  const float white[4] = {1, 1, 1, 1};
+  glNewList(1000, GL_COMPILE);
+  solidBatchBegin(white);
+  renderChainGap(a[0], a[1], red, blue, 0, 0.1);
+  solidBatchEnd();
+  glEndList();
+  std::vector<Prim> tri = only(dsfeedback::replayList(1000), GL_POLYGON_TOKEN);
+  glDeleteLists(1000, 1);
+  // Radius 0.1, stubs 1.45 long (0.8 of the gap holds three dashes and
+  // four spaces of 2): the balls at x 1.45 and 8.55, nothing else within
+  // their radius but the stubs' own rims.
+  int nearA = 0, nearB = 0;
+  for (const Prim& p : tri)
+    for (const dsfeedback::Vertex& v : p.v) {
+      if (std::hypot(v.x - 1.45, v.y, v.z) < 0.101) {
+        EXPECT_FLOAT_EQ(v.rgba[2], kr[red].b);
+        ++nearA;
+      }
+      if (std::hypot(v.x - 8.55, v.y, v.z) < 0.101) {
+        EXPECT_FLOAT_EQ(v.rgba[2], kr[blue].b);
+        ++nearB;
+      }
+    }
+  EXPECT_GT(nearA, 0);
+  EXPECT_GT(nearB, 0);
 }
 
 }  // namespace ballstick_gui_test

@@ -180,18 +180,26 @@ TEST_F(SpheresTest, BatchedSolidsDrawTheSameTrianglesAsOneByOne) {
       }
     });
   };
-  std::vector<Prim> one = only(scene(false), GL_POLYGON_TOKEN), all = only(scene(true), GL_POLYGON_TOKEN);
+  // The batch leaves out the strips' degenerate joins and may turn a
+  // triangle's corners round (to wind it outwards): the same triangles
+  // with area, in the same order, each with the same lit corners.
+  std::vector<Prim> one, all = only(scene(true), GL_POLYGON_TOKEN);
+  for (const Prim& p : only(scene(false), GL_POLYGON_TOKEN))
+    if (dsfeedback::solidTriangles({p})) one.push_back(p);
   EXPECT_FALSE(solidBatching());
   ASSERT_GT(one.size(), 100u);
   ASSERT_EQ(all.size(), one.size());
+  auto same = [](const dsfeedback::Vertex& a, const dsfeedback::Vertex& b) {
+    bool equal = std::fabs(a.x - b.x) < 1e-4 && std::fabs(a.y - b.y) < 1e-4 && std::fabs(a.z - b.z) < 1e-4;
+    for (int c = 0; c < 4; ++c) equal = equal && std::fabs(a.rgba[c] - b.rgba[c]) < 1e-4;
+    return equal;
+  };
   for (size_t i = 0; i < one.size(); ++i) {
     ASSERT_EQ(all[i].v.size(), one[i].v.size()) << i;
-    for (size_t k = 0; k < one[i].v.size(); ++k) {
-      const dsfeedback::Vertex &a = all[i].v[k], &b = one[i].v[k];
-      ASSERT_NEAR(a.x, b.x, 1e-4) << i;
-      ASSERT_NEAR(a.y, b.y, 1e-4) << i;
-      ASSERT_NEAR(a.z, b.z, 1e-4) << i;
-      for (int c = 0; c < 4; ++c) ASSERT_NEAR(a.rgba[c], b.rgba[c], 1e-4) << i << " colour " << c;
+    for (const dsfeedback::Vertex& a : all[i].v) {
+      bool found = false;
+      for (const dsfeedback::Vertex& b : one[i].v) found = found || same(a, b);
+      ASSERT_TRUE(found) << "triangle " << i << " corner (" << a.x << ", " << a.y << ", " << a.z << ")";
     }
   }
 }
