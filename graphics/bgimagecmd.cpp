@@ -177,13 +177,15 @@ int vkSetBackgroundImage() {
     attr.mode = BG_PLAIN;
   }
 
-  // The item is the selected one of its source album; a plain album
-  // argument stands for its first image.
-  S_VAPTAY* source = album->related ? album->related : album;
+  // The item is the selected one of its source album (pics[2] remembers
+  // place 1 of pics); a plain album argument stands for its first image.
+  S_VAPTAY* source = album;
   int index = 0;
-  if (source != album) {
-    index = imageFindByName(source, text(*image, KivImage::NameSlot));
-    if (index < 0) return wrer(" image not found in %s", album->name);
+  if (album->related && album->positions) {
+    source = album->related;
+    index = album->positions[0];
+    if (source->itemKind != PT_IMAGE || !source->pt || index < 0 || index >= source->size || !source->pt[index])
+      return wrer(" image not found in %s", album->name);
   }
   if (attr.mode == 0) {
     clearBackgroundImage(source, index);

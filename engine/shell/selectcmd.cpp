@@ -3,6 +3,7 @@
 // objects by pattern or for editing) and the unselect command.
 #include "engine/shell/selectcmd.h"
 
+#include <cstring>  // for std::strcmp
 #include <vector>
 
 #include "base/kivregex.h"
