@@ -178,12 +178,13 @@ int vkSetBackgroundImage() {
   }
 
   // The item is the selected one of its source album (pics[2] remembers
-  // place 1 of pics); a plain album argument stands for its first image.
+  // place 1 of pics, pics[{3,2}][2] place 1 of pics[{3,2}], which is place
+  // 1 of pics); a plain album argument stands for its first image.
   S_VAPTAY* source = album;
   int index = 0;
-  if (album->related && album->positions) {
-    source = album->related;
-    index = album->positions[0];
+  while (source->related && source->positions) {
+    index = source->positions[index];
+    source = source->related;
     if (source->itemKind != PT_IMAGE || !source->pt || index < 0 || index >= source->size || !source->pt[index])
       return wrer(" image not found in %s", album->name);
   }

@@ -163,9 +163,14 @@ TEST_F(BgImageTest, SelectedImageByItsPlace) {
   EXPECT_EQ(reported, "");
   EXPECT_EQ(markOf(twin, 1), 0);
   EXPECT_EQ(markOf(twin, 2), BG_PLACED);
+  // An element of an element is the image at its place in the album.
+  run("set background image twin[{3,1}][2] full\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(markOf(twin, 0), BG_FITTED);
+  EXPECT_EQ(markOf(twin, 2), 0);
   run("set background image twin[4] full\n");
   EXPECT_NE(reported.find("[2191] index 4 of array twin out of range [1:3]"), std::string::npos) << reported;
-  EXPECT_EQ(markOf(twin, 2), BG_PLACED);
+  EXPECT_EQ(markOf(twin, 0), BG_FITTED);
 }
 
 TEST(BgImagePlacedSize, FractionsFromTheWindowOption) {
