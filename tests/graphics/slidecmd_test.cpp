@@ -432,6 +432,20 @@ TEST_F(SlideCmdTest, CommandsOnAReadProject) {
   S_VAPTAY* pics = parray("pics");
   ASSERT_NE(pics, nullptr);
   EXPECT_EQ(static_cast<KivImage*>(pics->pt[0])->byteFields[0], 2);
+  // The album's second image, selected by its place, joins the first one
+  // and leaves again on its own.
+  auto mark = [&](int i) {
+    const KivImage* image = static_cast<const KivImage*>(pics->pt[i]);
+    return image->byteFields.size() ? image->byteFields[0] : 0;
+  };
+  run("set background image pics[2] exact center add\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(mark(0), 2);
+  EXPECT_EQ(mark(1), 8);
+  run("set background image pics[2] off\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(mark(0), 2);
+  EXPECT_EQ(mark(1), 0);
 }
 
 }  // namespace slidecmd_test
