@@ -11,6 +11,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/pitem.h"
+#include "engine/shell/tempvals.h"  // ictmppt
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -188,6 +189,9 @@ int vkSetBackgroundImage() {
     if (source->itemKind != PT_IMAGE || !source->pt || index < 0 || index >= source->size || !source->pt[index])
       return wrer(" image not found in %s", album->name);
   }
+  // Background slots belong to the images of stored albums: a copy that
+  // remembers no album (twin[1:2], a table cell) has none to take.
+  if (ictmppt(source)) return wrer(" image not found in %s", album->name);
   if (attr.mode == 0) {
     clearBackgroundImage(source, index);
     return refresh();

@@ -168,6 +168,11 @@ TEST_F(BgImageTest, SelectedImageByItsPlace) {
   EXPECT_EQ(reported, "");
   EXPECT_EQ(markOf(twin, 0), BG_FITTED);
   EXPECT_EQ(markOf(twin, 2), 0);
+  // A range keeps no places: its copies belong to no album.
+  run("set background image twin[1:2] full\n");
+  EXPECT_NE(reported.find(" image not found in "), std::string::npos) << reported;
+  EXPECT_EQ(markOf(twin, 0), BG_FITTED);
+  EXPECT_EQ(markOf(twin, 1), 0);
   run("set background image twin[4] full\n");
   EXPECT_NE(reported.find("[2191] index 4 of array twin out of range [1:3]"), std::string::npos) << reported;
   EXPECT_EQ(markOf(twin, 0), BG_FITTED);
