@@ -2,9 +2,10 @@
 // names (file roots, project owners, variable names, unique object and
 // molecule names, cleaned texts, temporary file names, names of maps,
 // graphics objects and sequences); the forms on selections are in
-// fnamesel.cpp, those on item arrays in fnameitems.cpp. The forms on
-// shell variables, tables, alignments, sequence, tree and model items
-// answer "not supported" until their handlers are built.
+// fnamesel.cpp, those on tables, alignments and item arrays in
+// fnameitems.cpp. The forms on shell variables, on the closest sequence of
+// an alignment and on sequence, tree and model items answer "not
+// supported" until their handlers are built.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -243,18 +244,18 @@ const S_NAMELINE kLines[] = {
     {{"S(Sc)", 1, "simple"}, simpleArray},
     {{"S(v)", -1, nullptr}, nameVariables},
     {{"S(k)", -1, nullptr}, nameCollectionKeys},
-    {{"S(T)", -1, nullptr}, nullptr},
-    {{"s(T{table})", -1, nullptr}, nullptr},
+    {{"S(T)", -1, nullptr}, nameTableMembers},
+    {{"s(T{table})", -1, nullptr}, nameTable},
     {{"S(F{column})", -1, nullptr}, nullptr},
-    {{"S(T{column})", -1, nullptr}, nullptr},
-    {{"S(T{header})", -1, nullptr}, nullptr},
-    {{"S(T{selection})", -1, nullptr}, nullptr},
-    {{"S(T{selection}{all})", -1, nullptr}, nullptr},
-    {{"S(T{number})", -1, nullptr}, nullptr},
-    {{"S(A)", -1, nullptr}, nullptr},
+    {{"S(T{column})", -1, nullptr}, nameTableColumns},
+    {{"S(T{header})", -1, nullptr}, nameTableHeaders},
+    {{"S(T{selection})", -1, nullptr}, nameSelectedColumns},
+    {{"S(T{selection}{all})", -1, nullptr}, nameSelectedOrAllColumns},
+    {{"S(T{number})", -1, nullptr}, nameNumericColumns},
+    {{"S(A)", -1, nullptr}, nameAlignmentSequences},
     {{"s(m)", -1, nullptr}, firstRecordName},
     {{"s(AC)", -1, nullptr}, nullptr},
-    {{"s(Ac)", 1, "alignment"}, nullptr},
+    {{"s(Ac)", 1, "alignment"}, nameAlignment},
     {{"s(cs)", 0, "system"}, temporaryName},
     {{"s({sql})", -1, nullptr}, nullptr},
     {{"S(c)", -1, nullptr}, nullptr},

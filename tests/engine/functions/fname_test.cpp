@@ -12,6 +12,7 @@
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/arrayextra.h"
 #include "engine/shell/cmfile.h"
+#include "engine/shell/vektable.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/shell/exprvalues.h"
@@ -153,6 +154,32 @@ TEST_F(NameTest, NamesOfItemArrays) {
       {"print Name(seqs)\n", "", "[2796] not supported in this configuration"},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// Members of a table by their own names (after "table."), the selected
+// and numeric columns, and the sequences of an alignment.
+TEST_F(NameTest, NamesOfTablesAndAlignments) {
+  S_VATB* t = ev::table("t", {1, 2}, {0.5, 1.5}, {"a", "b"});
+  ASSERT_NE(addNewHeader(t, WD_INTEGER, KivString("h"), -1, nullptr), nullptr);
+  S_VASE* q = ev::sequence("q", "ACD");
+  S_VASE* q2 = ev::sequence("q2", "AD");
+  ev::alignment("al", {q, q2}, {{0, 1, 2}, {0, -1, 1}});
+  const Script scripts[] = {
+      {"print Name(t)\n", "n x s h \n", nullptr},
+      {"print Name(t table) Name(t column)\n", "t n x s \n", nullptr},
+      {"print Name(t header)\n", "h \n", nullptr},
+      {"print Name(t number)\n", "n x \n", nullptr},
+      // No column selected: none, or with all every column.
+      {"print Nof(Name(t selection)) Name(t selection all)\n", "0 n x s \n", nullptr},
+      {"print Name(al) Name(al alignment)\n", "q q2 al \n", nullptr},
+      {"print Name(al q)\n", "", "[2796] not supported in this configuration"},
+  };
+  CHECK_SCRIPTS(scripts);
+  static_cast<S_VAANY*>(t->tb[2])->flags |= 0x10000;
+  run("print Name(t selection) Name(t selection all)\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed, "s s \n");
+  ev::freeSequenceTexts();
 }
 
 }  // namespace fname_test
