@@ -15,6 +15,7 @@
 #include "engine/shell/lexer.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/vardelete.h"
 #include "engine/shell/vektable.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
@@ -410,6 +411,24 @@ TEST_F(ParrayElementTest, ResultsOutliveNothingAndLeaveTheSourceAlone) {
   ASSERT_EQ(fnimna("pics", &index), WD_PARRAY);
   EXPECT_EQ(sh->vaptay[index].size, 3);
   EXPECT_STREQ(nameOf(sh->vaptay[index].pt[1]), "p2");
+}
+
+// Deleting a parray in the same command moves the later ones down: an
+// element follows its source, and one of the deleted parray forgets it.
+TEST_F(ParrayElementTest, SourceFollowsTheStoreOnDeletion) {
+  int index = -1;
+  ASSERT_EQ(fnimna("pics", &index), WD_PARRAY);
+  S_CMWD* w = evaluated("print gap[3] pics[1]");
+  const S_VAPTAY* gap = result(w);
+  const S_VAPTAY* own = result(w->next);
+  ASSERT_EQ(own->related, pics);
+  ASSERT_EQ(dtParray(index), 1);
+  int moved = -1;
+  ASSERT_EQ(fnimna("gap", &moved), WD_PARRAY);
+  EXPECT_EQ(gap->related, &sh->vaptay[moved]);
+  EXPECT_EQ(gap->positions[0], 2);
+  EXPECT_EQ(own->related, nullptr);
+  EXPECT_EQ(own->positions, nullptr);
 }
 
 TEST_F(ParrayElementTest, ParrayCellOfATable) {
