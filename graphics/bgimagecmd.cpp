@@ -11,6 +11,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/pitem.h"
+#include "engine/shell/tempvals.h"  // ictmppt
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -177,14 +178,20 @@ int vkSetBackgroundImage() {
     attr.mode = BG_PLAIN;
   }
 
-  // The item is the selected one of its source album; a plain album
-  // argument stands for its first image.
-  S_VAPTAY* source = album->related ? album->related : album;
+  // The item is the selected one of its source album (pics[2] remembers
+  // place 1 of pics, pics[{3,2}][2] place 1 of pics[{3,2}], which is place
+  // 1 of pics); a plain album argument stands for its first image.
+  S_VAPTAY* source = album;
   int index = 0;
-  if (source != album) {
-    index = imageFindByName(source, text(*image, KivImage::NameSlot));
-    if (index < 0) return wrer(" image not found in %s", album->name);
+  while (source->related && source->positions) {
+    index = source->positions[index];
+    source = source->related;
+    if (source->itemKind != PT_IMAGE || !source->pt || index < 0 || index >= source->size || !source->pt[index])
+      return wrer(" image not found in %s", album->name);
   }
+  // Background slots belong to the images of stored albums: a copy that
+  // remembers no album (twin[1:2], a table cell) has none to take.
+  if (ictmppt(source)) return wrer(" image not found in %s", album->name);
   if (attr.mode == 0) {
     clearBackgroundImage(source, index);
     return refresh();

@@ -240,3 +240,8 @@ int vkUndisplaySlideForm() {
   slideshow_exit();
   return 1;
 }
+
+KivString slideItemName(const void* slide) {
+  const VekView* v = static_cast<const VekView*>(slide);
+  return v && v->texts.size() > VekView::TextName ? v->texts[VekView::TextName] : KivString();
+}

@@ -1,7 +1,7 @@
 // The slide commands: add and make slide, store slide, set slide and
 // display slide, with the slide forms of the display and undisplay
 // commands that reach them. Their handlers (vkAddSlide, vkStoreSlide,
-// vkSetSlide, vkDsSlide) are declared for the engine's dispatchers in
+// vkSetSlide, vkDsSlide) and slideItemName are declared for the engine's dispatchers in
 // engine/shell/interp_pending.h.
 #ifndef VKB_GRAPHICS_SLIDECMD_H
 #define VKB_GRAPHICS_SLIDECMD_H
@@ -12,6 +12,9 @@ int vkAddSlide(const char* syntax);
 int vkStoreSlide(const char* syntax);
 int vkSetSlide();
 int vkDsSlide(S_VAPTAY* p, const char* prefix);
+// The name of a slide item (a VekView), for Name(slideArray).
+class KivString;
+KivString slideItemName(const void* slide);
 
 // The display command's slide forms: a slide parray as its first argument,
 // slide=<parray or table>, or the keyword slide. The handler's answer, or

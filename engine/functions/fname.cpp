@@ -2,8 +2,10 @@
 // names (file roots, project owners, variable names, unique object and
 // molecule names, cleaned texts, temporary file names, names of maps,
 // graphics objects and sequences); the forms on selections are in
-// fnamesel.cpp. The forms on shell variables, tables, alignments and item
-// arrays answer "not supported" until their handlers are built.
+// fnamesel.cpp, those on tables, alignments and item arrays in
+// fnameitems.cpp. The forms on shell variables, on the closest sequence of
+// an alignment and on sequence, tree and model items answer "not
+// supported" until their handlers are built.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "engine/functions/fnhandlers.h"
+#include "engine/functions/fnitems.h"
 #include "engine/functions/fnlines.h"
 #include "engine/functions/fnsel.h"
 #include "engine/functions/vekname.h"
@@ -240,25 +243,25 @@ const S_NAMELINE kLines[] = {
     {{"S(S)", -1, nullptr}, simpleArray},
     {{"S(Sc)", 1, "simple"}, simpleArray},
     {{"S(v)", -1, nullptr}, nameVariables},
-    {{"S(k)", -1, nullptr}, nullptr},
-    {{"S(T)", -1, nullptr}, nullptr},
-    {{"s(T{table})", -1, nullptr}, nullptr},
+    {{"S(k)", -1, nullptr}, nameCollectionKeys},
+    {{"S(T)", -1, nullptr}, nameTableMembers},
+    {{"s(T{table})", -1, nullptr}, nameTable},
     {{"S(F{column})", -1, nullptr}, nullptr},
-    {{"S(T{column})", -1, nullptr}, nullptr},
-    {{"S(T{header})", -1, nullptr}, nullptr},
-    {{"S(T{selection})", -1, nullptr}, nullptr},
-    {{"S(T{selection}{all})", -1, nullptr}, nullptr},
-    {{"S(T{number})", -1, nullptr}, nullptr},
-    {{"S(A)", -1, nullptr}, nullptr},
+    {{"S(T{column})", -1, nullptr}, nameTableColumns},
+    {{"S(T{header})", -1, nullptr}, nameTableHeaders},
+    {{"S(T{selection})", -1, nullptr}, nameSelectedColumns},
+    {{"S(T{selection}{all})", -1, nullptr}, nameSelectedOrAllColumns},
+    {{"S(T{number})", -1, nullptr}, nameNumericColumns},
+    {{"S(A)", -1, nullptr}, nameAlignmentSequences},
     {{"s(m)", -1, nullptr}, firstRecordName},
     {{"s(AC)", -1, nullptr}, nullptr},
-    {{"s(Ac)", 1, "alignment"}, nullptr},
+    {{"s(Ac)", 1, "alignment"}, nameAlignment},
     {{"s(cs)", 0, "system"}, temporaryName},
     {{"s({sql})", -1, nullptr}, nullptr},
     {{"S(c)", -1, nullptr}, nullptr},
     {{"S({string}c)", -1, nullptr}, nullptr},
     {{"S({gui}c)", -1, nullptr}, nullptr},
-    {{"S(X)", -1, nullptr}, nullptr},
+    {{"S(X)", -1, nullptr}, nameChemicals},
     {{"S(Xc)", 1, "iupac"}, nullptr},
     {{"S(cc)", -1, nullptr}, nullptr},
     {{"S(ccs)", -1, nullptr}, nullptr},
@@ -270,10 +273,10 @@ const S_NAMELINE kLines[] = {
     {{"s(Yic)", -1, nullptr}, nullptr},
     {{"S(Fc)", 1, "test"}, nullptr},
     {{"S(E)", -1, nullptr}, nullptr},
-    {{"S(W)", -1, nullptr}, nullptr},
-    {{"S(w)", -1, nullptr}, nullptr},
-    {{"S(O)", -1, nullptr}, nullptr},
-    {{"S(Vc)", 1, "column"}, nullptr},
+    {{"S(W)", -1, nullptr}, nameSlides},
+    {{"S(w)", -1, nullptr}, nameImages},
+    {{"S(O)", -1, nullptr}, nameObjects},
+    {{"S(Vc)", 1, "column"}, nameVectorColumns},
 };
 
 }  // namespace fname

@@ -184,6 +184,7 @@ int copyParray(S_VAPTAY* t, const S_VAPTAY* s) {
     half.pt = pt;
     half.size = i;
     half.album = nullptr;
+    half.positions = nullptr;
     freeParray(&half);
     t->pt = nullptr;
     t->size = 0;
@@ -195,6 +196,7 @@ int copyParray(S_VAPTAY* t, const S_VAPTAY* s) {
   t->album = nullptr;
   t->collection = nullptr;
   t->related = nullptr;
+  t->positions = nullptr;
   adoptElements(t, s, pt, n);
   return 1;
 }

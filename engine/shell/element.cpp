@@ -2,7 +2,8 @@
 // the brackets; single indices, two indices (matrices, alignments, table
 // cells), three (map cells), the class nouns (integer[n] ...) and
 // collection indices are read here, the forms with several elements in
-// subarray.cpp and the subsets of selections and tables in subset.cpp.
+// subarray.cpp, the subsets of selections and tables in subset.cpp and the
+// items of parrays in parrayelem.cpp.
 #include "engine/shell/element.h"
 
 #include <cstring>
@@ -260,7 +261,7 @@ int singleIndex(S_CMWD* a, long i) {
     case WD_ALIGNMENT: return alignmentAt(a, i);
     case WD_PROFILE: return profileAt(a, i);
     case WD_TABLE: case WD_ASELECTION: case WD_VSELECTION: return subsetByIndex(a, i);
-    case WD_PARRAY: return notSupported();  // parray items wait for their owners
+    case WD_PARRAY: return parrayByIndex(a, i);
     case WD_COMMAND: return classNoun(a, i);
     default: return wrer("[2206] wrong index expression");
   }
@@ -323,7 +324,7 @@ int tableCellValue(S_CMWD* a, int type, const void* column, int r) {
       return setText(a, v->pt[r]);
     }
     case WD_PARRAYCONST:
-      return notSupported();  // parray cells wait for their item owners
+      return parrayCell(a, static_cast<const S_VAPTAY*>(column), r);
     default:
       break;
   }

@@ -29,6 +29,16 @@ int subsetByIndex(S_CMWD* a, long i);
 int subsetByArray(S_CMWD* a, const S_CMWD* ia);
 int subsetByRange(S_CMWD* a, long i, long j);
 
+// Parrays (engine/shell/parrayelem.cpp): one item by its kind, an index
+// array, a range; and the parray cell of a table, row r of column (0-based)
+// as a one-item parray.
+struct S_VAIIAY;
+struct S_VAPTAY;
+int parrayByIndex(S_CMWD* a, long i);
+int parrayByArray(S_CMWD* a, const S_VAIIAY* ia);
+int parrayByRange(S_CMWD* a, long i, long j);
+int parrayCell(S_CMWD* a, const S_VAPTAY* column, int r);
+
 // Helpers shared by the branches: new scratch records of columns (or
 // positions) i to j, 1-based and already checked. The sub-alignment gets
 // its pairwise distance matrix; null after a message.

@@ -9,6 +9,7 @@
 #include <cstdlib>  // for free
 #include <cstring>
 
+#include "base/kivstring.h"                    // slideItemName
 #include "engine/objects/grob.h"               // vkBuildGrob
 #include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/shell/cmwords.h"
@@ -59,6 +60,7 @@ __attribute__((weak)) int vkAddSlide(const char*) { return notSupported(); }
 __attribute__((weak)) int vkStoreSlide(const char*) { return notSupported(); }
 __attribute__((weak)) int vkSetSlide() { return notSupported(); }
 __attribute__((weak)) int vkDsSlide(S_VAPTAY*, const char*) { return notSupported(); }
+__attribute__((weak)) KivString slideItemName(const void*) { return KivString(); }
 
 // ---- molecular objects and selections
 

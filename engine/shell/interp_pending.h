@@ -67,6 +67,10 @@ int vkAddSlide(const char* syntax);
 int vkStoreSlide(const char* syntax);
 int vkSetSlide();
 int vkDsSlide(S_VAPTAY* p, const char* prefix);
+// The name of a slide item (graphics/slidecmd.cpp; without the display
+// library no slide items exist: the null string).
+class KivString;
+KivString slideItemName(const void* slide);
 
 // ---- molecular objects and selections
 // Clears the system selection as_graph: no molecular objects exist yet,

@@ -47,6 +47,8 @@ int freeParray(S_VAPTAY* p) {
   free(p->album);
   p->album = nullptr;
   p->related = nullptr;
+  free(p->positions);
+  p->positions = nullptr;
   return 1;
 }
 

@@ -10,9 +10,9 @@ struct S_VAPTAY;
 // Frees the item at index (0-based, within the count) and clears its slot.
 // Returns 1.
 int freeParrayItem(S_VAPTAY* p, int index);
-// Frees every item and the item array and the album state, and clears the
-// count and the collection and related-parray links. Returns 1; a null
-// record is left alone.
+// Frees every item, the item array, the album state and the source
+// positions, and clears the count and the collection and related-parray
+// links. Returns 1; a null record is left alone.
 int freeParray(S_VAPTAY* p);
 // A copy of the item at index, of the parray's kind.
 void* copyParrayItem(const S_VAPTAY* p, int index);

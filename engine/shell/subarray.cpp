@@ -315,7 +315,7 @@ int indexByArray(S_CMWD* a, const S_CMWD* in) {
     case WD_SARRAY: return sarrayMembers(a, ia);
     case WD_MATRIX: return matrixMembers(a, ia);
     case WD_TABLE: case WD_ASELECTION: case WD_VSELECTION: return subsetByArray(a, in);
-    case WD_PARRAY: return notSupported();  // parray items wait for their owners
+    case WD_PARRAY: return parrayByArray(a, ia);
     default: return wrer("[2214] wrong index expression");
   }
 }
@@ -331,7 +331,7 @@ int indexByRange(S_CMWD* a, long i, long j, S_CMWD*) {
     case WD_ALIGNMENT: return alignmentRange(a, i, j);
     case WD_PROFILE: return profileRange(a, i, j);
     case WD_TABLE: case WD_ASELECTION: case WD_VSELECTION: return subsetByRange(a, i, j);
-    case WD_PARRAY: return notSupported();  // parray items wait for their owners
+    case WD_PARRAY: return parrayByRange(a, i, j);
     case WD_COMMAND:
       if (a->code == cm_sequence) return sequenceWords(a, i, j);
       return wrer("[2184] not implemented for %s, only for sequences ", operandName(a));

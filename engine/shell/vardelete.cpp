@@ -90,6 +90,23 @@ void repairWords(int kind, const Span& s) {
   }
 }
 
+// Elements taken from a stored parray (pics[2]) remember it: they follow
+// a moved record down and forget the removed one with its places.
+void repairSources(int kind, const Span& s) {
+  if (kind != WD_PARRAY) return;
+  for (int i = 0; i < sh->nTmpParrays; i++) {
+    S_VAPTAY* t = sh->tmpParrays[i];
+    if (!t || !t->related) continue;
+    if (reinterpret_cast<char*>(t->related) == s.record) {
+      t->related = nullptr;
+      free(t->positions);
+      t->positions = nullptr;
+    } else if (s.inTail(t->related)) {
+      t->related = reinterpret_cast<S_VAPTAY*>(reinterpret_cast<char*>(t->related) - s.size);
+    }
+  }
+}
+
 // Actual parameters of the running macro calls. A binding of the removed
 // record itself is dropped: giving it back at the call's end would rename
 // and re-level whichever record moved into its place.
@@ -248,6 +265,7 @@ int kmvali(void* record, int tail, int type, int index, int size) {
   if (!dropName(r)) return 0;
   repairWords(kind, s);
   repairBindings(kind, s);
+  repairSources(kind, s);
   if (tail > 0) memmove(r, r + size, static_cast<size_t>(tail) * size);
   // The vacated last record holds nothing: a stale copy there would be seen
   // twice by the column passes and freed twice later.

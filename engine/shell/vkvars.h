@@ -102,6 +102,8 @@ struct S_VAPTAY : S_VAANY {
                              // integer is its current image), or null
   void* collection;          // collection the parray belongs to, not owned
   S_VAPTAY* related;         // parray this one was made from, not owned
+  int* positions;            // owned: each item's 0-based place in `related`,
+                             // or null
 };
 
 struct S_VAMT : S_VAANY {

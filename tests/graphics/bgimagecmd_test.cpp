@@ -135,21 +135,47 @@ TEST_F(BgImageTest, AtMost49MarkedImagesAndNoSlotPast49) {
   EXPECT_NE(reported.find("maximum number 49 of background images is reached\n"), std::string::npos) << reported;
   EXPECT_EQ(markOf(pics, 0), 0);
   // Without add the others lose their marks, but image 56 of many (slot
-  // 56) has no slot: one selected from its album is refused.
-  unsigned int index = makeShellParray1(pitem_make_copy(PT_IMAGE, many->pt[55]), PT_IMAGE, KivString("one"), 0);
-  ASSERT_NE(index, static_cast<unsigned int>(-1));
-  sh->vaptay[index].related = many;
-  run("set background image one full\n");
+  // 56) has no slot: selected from its album it is refused.
+  run("set background image many[56] full\n");
   EXPECT_NE(reported.find("maximum number 49 of background images is reached\n"), std::string::npos) << reported;
   EXPECT_EQ(markOf(many, 55), 0);
   EXPECT_EQ(markOf(many, 0), BG_FITTED);
-  // An image of the same album within the slots is marked through it.
-  sh->vaptay[index].related = pics;
-  at(&sh->vaptay[index], 0)->stringFields.r(KivImage::NameSlot) = KivString("pics1");
-  run("set background image one full\n");
+  // An image within the slots is marked through its album.
+  run("set background image pics[1] full\n");
   EXPECT_EQ(reported, "");
   EXPECT_EQ(markOf(pics, 0), BG_FITTED);
   EXPECT_EQ(markOf(many, 0), 0);
+}
+
+// An element marks the album image at its place, also where names repeat;
+// off takes that image's mark alone.
+TEST_F(BgImageTest, SelectedImageByItsPlace) {
+  S_VAPTAY* twin = album("twin", 3);
+  for (int i = 0; i < 3; ++i) at(twin, i)->stringFields.r(KivImage::NameSlot) = KivString("same");
+  run("set background image twin[2] full\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(markOf(twin, 0), 0);
+  EXPECT_EQ(markOf(twin, 1), BG_FITTED);
+  run("set background image twin[{3,1}] exact add\n");
+  EXPECT_EQ(markOf(twin, 2), BG_PLACED);
+  EXPECT_EQ(markOf(twin, 0), 0);
+  run("set background image twin[2] off\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(markOf(twin, 1), 0);
+  EXPECT_EQ(markOf(twin, 2), BG_PLACED);
+  // An element of an element is the image at its place in the album.
+  run("set background image twin[{3,1}][2] full\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(markOf(twin, 0), BG_FITTED);
+  EXPECT_EQ(markOf(twin, 2), 0);
+  // A range keeps no places: its copies belong to no album.
+  run("set background image twin[1:2] full\n");
+  EXPECT_NE(reported.find(" image not found in "), std::string::npos) << reported;
+  EXPECT_EQ(markOf(twin, 0), BG_FITTED);
+  EXPECT_EQ(markOf(twin, 1), 0);
+  run("set background image twin[4] full\n");
+  EXPECT_NE(reported.find("[2191] index 4 of array twin out of range [1:3]"), std::string::npos) << reported;
+  EXPECT_EQ(markOf(twin, 0), BG_FITTED);
 }
 
 TEST(BgImagePlacedSize, FractionsFromTheWindowOption) {

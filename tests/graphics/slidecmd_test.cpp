@@ -292,6 +292,22 @@ TEST_F(SlideCmdTest, DisplayOfASlideParray) {
   }
 }
 
+// The slides of a show read in expressions: Name lists them, an element
+// is a copy that names the same slide, and the show is left as it was.
+TEST_F(SlideCmdTest, SlidesInExpressions) {
+  S_VAPTAY* p = deck("deck", {"d1", "d2", "d3"});
+  setLogical("l_info", 0);
+  const Script scripts[] = {
+      {"print Name(deck)\n", "d1 d2 d3 \n", nullptr},
+      {"print Name(deck[3]) Name(deck[{2,1}]) Name(deck[2:0])\n", "d3 d2 d1 d2 d3 \n", nullptr},
+      {"print Nof(deck[{1,1,1}])\n", "3 \n", nullptr},
+      {"print deck[4]\n", "", "[2191] index 4 of array deck out of range [1:3]"},
+      {"add slide\nprint Name(slideshow.slides) Name(slideshow.slides[1])\n", "Slide 1 Slide 1 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(names(p), "d1,d2,d3");
+}
+
 TEST_F(SlideCmdTest, SlideShowsRunAndEnd) {
   static const Script refusals[] = {
       {"display slide\n", "", " Error> [3955] No candidate slides to show. \n"},
@@ -416,6 +432,20 @@ TEST_F(SlideCmdTest, CommandsOnAReadProject) {
   S_VAPTAY* pics = parray("pics");
   ASSERT_NE(pics, nullptr);
   EXPECT_EQ(static_cast<KivImage*>(pics->pt[0])->byteFields[0], 2);
+  // The album's second image, selected by its place, joins the first one
+  // and leaves again on its own.
+  auto mark = [&](int i) {
+    const KivImage* image = static_cast<const KivImage*>(pics->pt[i]);
+    return image->byteFields.size() ? image->byteFields[0] : 0;
+  };
+  run("set background image pics[2] exact center add\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(mark(0), 2);
+  EXPECT_EQ(mark(1), 8);
+  run("set background image pics[2] off\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(mark(0), 2);
+  EXPECT_EQ(mark(1), 0);
 }
 
 }  // namespace slidecmd_test

@@ -1,8 +1,8 @@
 // The fixture of the host tests that stream a slide project into vkb-host:
 // ubiquitin with a slide parray of a white slide showing it as balls and a
 // black one hiding it (each with a camera on the object for a 160 x 120
-// window), the host run in the test's home, and its PNG snapshots read
-// back as RGB pixels.
+// window) and, when asked, an album of two one-colour images; the host
+// run in the test's home, and its PNG snapshots read back as RGB pixels.
 #ifndef VKB_TESTS_PLUGIN_SLIDEHOST_H
 #define VKB_TESTS_PLUGIN_SLIDEHOST_H
 
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/kivimage.h"
 #include "base/ubinstream.h"
 #include "engine/forcefield/colortable.h"
 #include "engine/objects/dsbits.h"
@@ -112,10 +113,34 @@ protected:
     return out;
   }
 
+  // A 40 x 30 image of one colour (0xRRGGBB), the aspect of the tests'
+  // 160 x 120 window, as an album item's bytes; "" when it cannot be made.
+  static std::string solidImageBytes(const char* name, unsigned int rgb) {
+    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 40, 30);
+    if (!pb) return std::string();
+    gdk_pixbuf_fill(pb, (rgb << 8) | 0xFF);
+    gchar* png = nullptr;
+    gsize size = 0;
+    const bool saved = gdk_pixbuf_save_to_buffer(pb, &png, &size, "png", nullptr, nullptr);
+    g_object_unref(pb);
+    if (!saved) return std::string();
+    KivImage image;
+    const bool read = image.setImage(KivString(png, static_cast<int>(size)));
+    g_free(png);
+    if (!read) return std::string();
+    image.stringFields.r(KivImage::NameSlot) = KivString(name);
+    unsigned int length = 0;
+    char* b = pitem_as_bin(PT_IMAGE, &image, &length, 0);
+    std::string out(b ? b : "", b ? length : 0);
+    std::free(b);
+    return out;
+  }
+
   // The project file p.vkb in the test's home: ubiquitin and the slide
-  // parray of that name ("balls" white, "empty" black); "" when the entry
-  // cannot be read.
-  std::string project(const char* parray) {
+  // parray of that name ("balls" white, "empty" black), and with album the
+  // image album of that name (a green image "g", then a red one "r"); ""
+  // when the entry cannot be read.
+  std::string project(const char* parray, const char* album = nullptr) {
     const char* src = std::getenv("VKB_SOURCE_DIR");
     run(("read pdb \"" + std::string(src ? src : VKB_SOURCE_DIR) + "/tests/data/pdb/1ubi.pdb\"\n").c_str());
     S_OB* ob = sh->cuob;
@@ -131,6 +156,16 @@ protected:
     vkbbuilder::Project p;
     p.add(ob->name, 37, vkbbuilder::Body().raw(std::string(s.c_str(), static_cast<size_t>(s.length()))), 0x40);
     p.add(parray, 41, slides);
+    if (album) {
+      const std::string images[] = {solidImageBytes("g", 0x00FF00), solidImageBytes("r", 0xFF0000)};
+      vkbbuilder::Body pics;
+      pics.i4(0).i4(2).i4(PT_IMAGE);
+      for (const std::string& item : images) {
+        if (item.empty()) return std::string();
+        pics.i4(static_cast<long long>(item.size())).raw(item);
+      }
+      p.add(album, 41, pics);
+    }
     std::string file = home + "/p.vkb";
     std::ofstream(file, std::ios::binary) << p.bytes();
     return file;

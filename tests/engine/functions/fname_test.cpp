@@ -3,17 +3,44 @@
 // and the page gate's answers under the start-up mark.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "base/kivimage.h"
+#include "base/numvector.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/vekmolob.h"
+#include "engine/shell/arrayextra.h"
 #include "engine/shell/cmfile.h"
+#include "engine/shell/vektable.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
+#include "tests/engine/shell/exprvalues.h"
 #include "tests/engine/testscript.h"
 
 namespace fname_test {
 
 using testscript::Script;
 using testscript::ScriptTest;
+namespace ev = exprvalues;
+
+// An image item; a null name leaves it without its text fields.
+KivImage* image(const char* name) {
+  KivImage* i = new KivImage();
+  if (!name) return i;
+  i->stringFields = KivStringVector(KivImage::PreviewSlot + 1);
+  i->stringFields.r(KivImage::NameSlot) = KivString(name);
+  return i;
+}
+
+// An object item holding its own object record of that name.
+VekMolob* object(const char* name) {
+  VekMolob* m = new VekMolob();
+  EXPECT_TRUE(m->createObject());
+  m->object()->refCount = 1;
+  std::strncpy(m->object()->name, name, sizeof m->object()->name - 1);
+  return m;
+}
 
 class NameTest : public ScriptTest {
 protected:
@@ -97,6 +124,62 @@ TEST_F(NameTest, PageInputSeesOnlyItsPrivateDirectory) {
       << reported;
   EXPECT_EQ(reported.find("[2796]"), std::string::npos) << reported;
   EXPECT_EQ(reported.find("[3251]"), std::string::npos) << reported;
+}
+
+// Names out of item arrays: one element per item, "" for an empty item,
+// a nameless image or a handle without an object.
+TEST_F(NameTest, NamesOfItemArrays) {
+  ev::parray("pics", PT_IMAGE, {image("p1"), nullptr, image(nullptr), image("p4")});
+  ev::parray("obs", PT_OBJECT, {object("crn"), new VekMolob()});
+  ev::collection("hc", {{"b", 1}, {"a", 2}, {"c", 3}});
+  S_VAPTAY* rv = ev::parray("rv", PT_RVECTOR, {new NumVector<double>(2, 1.0)});
+  KivStringVector cols(2);
+  cols.r(0) = KivString("x");
+  cols.r(1) = KivString("y");
+  demandArrayExtra(rv)->elementNames = cols;
+  ev::parray("iv", PT_IVECTOR, {new NumVector<int>(1, 3)});
+  ev::parray("seqs", PT_SEQUENCE, {});
+  const Script scripts[] = {
+      {"print Name(pics)\n", "p1   p4 \n", nullptr},
+      {"print Nof(Name(pics))\n", "4 \n", nullptr},
+      {"print Name(pics[4]) Name(pics[{4,1}])\n", "p4 p4 p1 \n", nullptr},
+      {"print Name(obs)\n", "crn  \n", nullptr},
+      {"print Name(hc)\n", "a b c \n", nullptr},
+      {"print Name(rv column)\n", "x y \n", nullptr},
+      {"print Nof(Name(iv column))\n", "0 \n", nullptr},
+      // A vector array without column has no form of its own.
+      {"print Name(rv)\n", "", "[1530] wrong arguments."},
+      {"print Name(rv test)\n", "", "[1530] wrong arguments."},
+      // Sequence items wait for their owner.
+      {"print Name(seqs)\n", "", "[2796] not supported in this configuration"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+// Members of a table by their own names (after "table."), the selected
+// and numeric columns, and the sequences of an alignment.
+TEST_F(NameTest, NamesOfTablesAndAlignments) {
+  S_VATB* t = ev::table("t", {1, 2}, {0.5, 1.5}, {"a", "b"});
+  ASSERT_NE(addNewHeader(t, WD_INTEGER, KivString("h"), -1, nullptr), nullptr);
+  S_VASE* q = ev::sequence("q", "ACD");
+  S_VASE* q2 = ev::sequence("q2", "AD");
+  ev::alignment("al", {q, q2}, {{0, 1, 2}, {0, -1, 1}});
+  const Script scripts[] = {
+      {"print Name(t)\n", "n x s h \n", nullptr},
+      {"print Name(t table) Name(t column)\n", "t n x s \n", nullptr},
+      {"print Name(t header)\n", "h \n", nullptr},
+      {"print Name(t number)\n", "n x \n", nullptr},
+      // No column selected: none, or with all every column.
+      {"print Nof(Name(t selection)) Name(t selection all)\n", "0 n x s \n", nullptr},
+      {"print Name(al) Name(al alignment)\n", "q q2 al \n", nullptr},
+      {"print Name(al q)\n", "", "[2796] not supported in this configuration"},
+  };
+  CHECK_SCRIPTS(scripts);
+  static_cast<S_VAANY*>(t->tb[2])->flags |= 0x10000;
+  run("print Name(t selection) Name(t selection all)\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed, "s s \n");
+  ev::freeSequenceTexts();
 }
 
 }  // namespace fname_test

@@ -7,11 +7,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/kivimage.h"
+#include "base/kivstringvector.h"
+#include "base/numvector.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/evaluate.h"
 #include "engine/shell/lexer.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/vardelete.h"
+#include "engine/shell/vektable.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/shell/exprvalues.h"
@@ -22,6 +27,25 @@ namespace element_test {
 using testscript::Script;
 using testscript::ScriptTest;
 namespace ev = exprvalues;
+
+KivImage* image(const char* name) {
+  KivImage* i = new KivImage();
+  i->stringFields = KivStringVector(KivImage::PreviewSlot + 1);
+  i->stringFields.r(KivImage::NameSlot) = KivString(name);
+  return i;
+}
+
+template <class T>
+NumVector<T>* vec(std::initializer_list<T> values) {
+  NumVector<T>* v = new NumVector<T>(static_cast<int>(values.size()));
+  int i = 0;
+  for (T x : values) v->r(i++) = x;
+  return v;
+}
+
+const char* nameOf(const void* item) {
+  return item ? static_cast<const KivImage*>(item)->stringFields[KivImage::NameSlot].c_str() : nullptr;
+}
 
 class ElementTest : public ScriptTest {
 protected:
@@ -282,6 +306,145 @@ TEST_F(ElementTest, CollectionIndices) {
   EXPECT_EQ(w->next->code, 5);
   EXPECT_EQ(dtCollectionIndex(c), 1);
   EXPECT_EQ(collectionNof(c), 1);
+}
+
+// Parrays: vector items become shell arrays, other items one-item parrays
+// of copies that remember their source place; bounds are 1 to the count.
+class ParrayElementTest : public ElementTest {
+protected:
+  void SetUp() override {
+    ElementTest::SetUp();
+    if (HasFatalFailure()) return;
+    pics = ev::parray("pics", PT_IMAGE, {image("p1"), image("p2"), image("p3")});
+    ev::parray("gap", PT_IMAGE, {image("g1"), nullptr, image("g3")});
+    ev::parray("emp", PT_IMAGE, {});
+    ev::parray("rv", PT_RVECTOR, {vec({1.5, 2.5}), vec({3.5})});
+    ev::parray("iv", PT_IVECTOR, {vec({4, 5, 6})});
+    KivStringVector words(2);
+    words.r(0) = KivString("ab");
+    words.r(1) = KivString("cd");
+    ev::parray("sv", PT_SVECTOR, {new KivStringVector(words)});
+  }
+  // The one-item or several-item parray the word holds.
+  static const S_VAPTAY* result(const S_CMWD* w) {
+    EXPECT_EQ(w->type, WD_PARRAYCONST);
+    EXPECT_EQ(w->code, PT_IMAGE);
+    return static_cast<const S_VAPTAY*>(w->value);
+  }
+  S_VAPTAY* pics = nullptr;
+};
+
+TEST_F(ParrayElementTest, BoundsOfEveryForm) {
+  const Script scripts[] = {
+      {"print rv[1] rv[2]\n", "1.5 2.5 3.5 \n", nullptr},
+      {"print iv[1] + 1\n", "5 6 7 \n", nullptr},
+      {"print sv[1]\n", "ab cd \n", nullptr},
+      {"print pics[0]\n", "", "[2191] index 0 of array pics out of range [1:3]"},
+      {"print pics[4]\n", "", "[2191] index 4 of array pics out of range [1:3]"},
+      {"print pics[-1]\n", "", "[2191] index -1 of array pics out of range [1:3]"},
+      {"print emp[1]\n", "", "[2191] index 1 of array emp out of range [1:0]"},
+      {"print rv[3]\n", "", "[2191] index 3 of array rv out of range [1:2]"},
+      {"print pics[{3,0}]\n", "", "[2211] -member #2 of index array (index=0) is out of range [1:3]"},
+      {"print emp[{1}]\n", "", "[2211] -member #1 of index array (index=1) is out of range [1:0]"},
+      {"print pics[0:2]\n", "", "[2182] index of parray  pics  out of range [1:3]"},
+      {"print pics[3:2]\n", "", "[2182] index of parray  pics  out of range [1:3]"},
+      {"print emp[1:0]\n", "", "[2182] index of parray  emp  out of range [1:0]"},
+      {"print pics[1,2]\n", "", "[2222] wrong index expression of the type  [index,index]"},
+      {"print pics[1.0]\n", "", "[2215] wrong index expression of the type [index]"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(ParrayElementTest, OneItemRemembersItsPlace) {
+  for (int i : {1, 3}) {
+    S_CMWD* w = evaluated(("print pics[" + std::to_string(i) + "]").c_str());
+    const S_VAPTAY* r = result(w);
+    ASSERT_EQ(r->size, 1);
+    EXPECT_STREQ(nameOf(r->pt[0]), nameOf(pics->pt[i - 1]));
+    EXPECT_NE(r->pt[0], pics->pt[i - 1]) << "a copy, not the album's own image";
+    EXPECT_EQ(r->related, pics);
+    ASSERT_NE(r->positions, nullptr);
+    EXPECT_EQ(r->positions[0], i - 1);
+  }
+  // An empty item stays empty; the access is no error.
+  const S_VAPTAY* r = result(evaluated("print gap[2]"));
+  ASSERT_EQ(r->size, 1);
+  EXPECT_EQ(r->pt[0], nullptr);
+  EXPECT_EQ(r->positions[0], 1);
+}
+
+TEST_F(ParrayElementTest, IndexArraysAndRanges) {
+  const S_VAPTAY* r = result(evaluated("print pics[{3,1,3}]"));
+  ASSERT_EQ(r->size, 3);
+  EXPECT_STREQ(nameOf(r->pt[0]), "p3");
+  EXPECT_STREQ(nameOf(r->pt[1]), "p1");
+  EXPECT_STREQ(nameOf(r->pt[2]), "p3");
+  EXPECT_NE(r->pt[0], r->pt[2]) << "each member its own copy";
+  EXPECT_EQ(r->related, pics);
+  ASSERT_NE(r->positions, nullptr);
+  EXPECT_EQ(r->positions[0], 2);
+  EXPECT_EQ(r->positions[1], 0);
+  EXPECT_EQ(r->positions[2], 2);
+  // j of 0 or past the end stands for the count; an empty item stays.
+  for (const char* line : {"print gap[2:0]", "print gap[2:9]"}) {
+    r = result(evaluated(line));
+    ASSERT_EQ(r->size, 2) << line;
+    EXPECT_EQ(r->pt[0], nullptr) << line;
+    EXPECT_STREQ(nameOf(r->pt[1]), "g3") << line;
+  }
+}
+
+TEST_F(ParrayElementTest, ResultsOutliveNothingAndLeaveTheSourceAlone) {
+  // An element assigned to a variable is a copy that no longer points back.
+  run("x = pics[2]\ny = pics[{1,2}]\n");
+  EXPECT_EQ(reported, "");
+  int index = -1;
+  ASSERT_EQ(fnimna("x", &index), WD_PARRAY);
+  const S_VAPTAY* x = &sh->vaptay[index];
+  ASSERT_EQ(x->size, 1);
+  EXPECT_STREQ(nameOf(x->pt[0]), "p2");
+  EXPECT_EQ(x->related, nullptr);
+  EXPECT_EQ(x->positions, nullptr);
+  ASSERT_EQ(fnimna("y", &index), WD_PARRAY);
+  EXPECT_EQ(sh->vaptay[index].size, 2);
+  EXPECT_EQ(sh->vaptay[index].positions, nullptr);
+  ASSERT_EQ(fnimna("pics", &index), WD_PARRAY);
+  EXPECT_EQ(sh->vaptay[index].size, 3);
+  EXPECT_STREQ(nameOf(sh->vaptay[index].pt[1]), "p2");
+}
+
+// Deleting a parray in the same command moves the later ones down: an
+// element follows its source, and one of the deleted parray forgets it.
+TEST_F(ParrayElementTest, SourceFollowsTheStoreOnDeletion) {
+  int index = -1;
+  ASSERT_EQ(fnimna("pics", &index), WD_PARRAY);
+  S_CMWD* w = evaluated("print gap[3] pics[1]");
+  const S_VAPTAY* gap = result(w);
+  const S_VAPTAY* own = result(w->next);
+  ASSERT_EQ(own->related, pics);
+  ASSERT_EQ(dtParray(index), 1);
+  int moved = -1;
+  ASSERT_EQ(fnimna("gap", &moved), WD_PARRAY);
+  EXPECT_EQ(gap->related, &sh->vaptay[moved]);
+  EXPECT_EQ(gap->positions[0], 2);
+  EXPECT_EQ(own->related, nullptr);
+  EXPECT_EQ(own->positions, nullptr);
+}
+
+TEST_F(ParrayElementTest, ParrayCellOfATable) {
+  S_VATB* t = ev::table("tp", {1, 2}, {0.5, 1.5}, {"a", "b"});
+  S_VAPTAY* c = static_cast<S_VAPTAY*>(addNewColumn(t, WD_PARRAY, KivString("img"), -1, nullptr));
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->size, 2);
+  c->itemKind = PT_IMAGE;
+  c->pt[1] = image("cell2");
+  const S_VAPTAY* r = result(evaluated("print tp[2,4]"));
+  ASSERT_EQ(r->size, 1);
+  EXPECT_STREQ(nameOf(r->pt[0]), "cell2");
+  EXPECT_NE(r->pt[0], c->pt[1]);
+  r = result(evaluated("print tp[1,4]"));
+  ASSERT_EQ(r->size, 1);
+  EXPECT_EQ(r->pt[0], nullptr);
 }
 
 }  // namespace element_test

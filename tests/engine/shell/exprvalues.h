@@ -188,6 +188,17 @@ inline S_VAPTAY* collection(const char* name, std::vector<std::pair<const char*,
   return p;
 }
 
+// A user parray of the kind holding the items (null: an empty item),
+// which it then owns.
+inline S_VAPTAY* parray(const char* name, int kind, std::vector<void*> items) {
+  S_VAPTAY* p = newVariable<S_VAPTAY>(name, WD_PARRAY);
+  p->itemKind = kind;
+  p->size = static_cast<int>(items.size());
+  p->pt = NNEW0(void*, p->size + 1);
+  for (int i = 0; i < p->size; i++) p->pt[i] = items[i];
+  return p;
+}
+
 // Frees what the shell's release keeps of sequences.
 inline void freeSequenceTexts() {
   for (int i = 0; sh && i < sh->nSequences; i++) {

@@ -154,6 +154,8 @@ TEST_F(LexerTest, FailingLinesReportTheirError) {
   } cases[] = {
       {"x = {1, 2.5}", "[524]"},
       {"x = {1, \"a\"}", "[524]"},
+      // The first element fixes the type: a later integer is no real.
+      {"x = {0.1, 0.1, 0.5, 0}", "[524]"},
       {"x = {1, 2", "[525]"},
       {"x = {", "[520]"},
       {"x = {-", "[521]"},
