@@ -22,6 +22,8 @@ struct S_PDBRD {
   std::vector<char*> lines;  // the text's lines, lower case, NUL-ended
   std::vector<int> lengths;  // their lengths
   std::vector<int> ssLines;  // the HELIX and SHEET lines among them
+  std::vector<int> linkLines;  // the LINK lines among them
+  int firstSsbond = -1;      // the first SSBOND line, -1 when none
   const char* source = "";   // name of the text for messages
   const char* spec = "";     // the spec argument, for messages
   bool exact = false, charge = false;
