@@ -6,6 +6,10 @@
 
 #include <unistd.h>  // access
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -60,17 +64,6 @@ void setShellLogical(const char* name, int v) {
 }
 
 bool lineStarts(const char* l, const char* prefix) { return pdbPrefix(l, prefix, 4); }
-
-// Capital letters of the eight bytes lowered (bytes of 0x80 and above
-// stay as they are).
-inline uint64_t lowerWord(uint64_t w) {
-  const uint64_t high = 0x8080808080808080ULL, low7 = 0x7F7F7F7F7F7F7F7FULL;
-  uint64_t h = w & low7;
-  uint64_t atLeastA = h + 0x3F3F3F3F3F3F3F3FULL;  // 0x80 - 'A' per byte
-  uint64_t beyondZ = h + 0x2525252525252525ULL;   // 0x80 - 'Z' - 1
-  uint64_t capital = atLeastA & ~beyondZ & ~w & high;
-  return w | (capital >> 2);
-}
 
 // What the text pass counts for the pre-pass.
 struct TextCounts {
@@ -130,8 +123,8 @@ void takeLine(S_PDBRD& r, char* l, int n, TextCounts& t) {
 
 // One pass over the input buffer: lower-cased first when asked (every
 // byte, as bftolw does), split into its NUL-ended lines, each line taken
-// while it is at hand. Eight bytes are lowered and searched for line ends
-// at a time.
+// while it is at hand. Sixteen bytes are lowered and searched for line
+// ends at a time.
 void scanText(S_PDBRD& r, bool lower, TextCounts& t) {
   char* p = sh->gbfibf;
   if (!p) return;
@@ -141,16 +134,21 @@ void scanText(S_PDBRD& r, bool lower, TextCounts& t) {
     r.lengths.reserve(static_cast<size_t>(sh->gbfinl) + 1);
   }
   char* line = p;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  for (; end - p >= 8; p += 8) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
+#if defined(__SSE2__)
+  const __m128i beforeA = _mm_set1_epi8('A' - 1), afterZ = _mm_set1_epi8('Z' + 1);
+  const __m128i caseBit = _mm_set1_epi8(0x20), zero = _mm_setzero_si128();
+  for (; end - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     if (lower) {
-      w = lowerWord(w);
-      std::memcpy(p, &w, sizeof w);
+      // Signed bytes: those of 0x80 and above are below "A".
+      __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmplt_epi8(v, afterZ));
+      if (_mm_movemask_epi8(capital)) {
+        v = _mm_or_si128(v, _mm_and_si128(capital, caseBit));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+      }
     }
-    for (uint64_t z = pdbZeroBytes(w); z; z &= z - 1) {
-      char* nul = p + (__builtin_ctzll(z) >> 3);
+    for (unsigned z = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))); z; z &= z - 1) {
+      char* nul = p + __builtin_ctz(z);
       takeLine(r, line, static_cast<int>(nul - line), t);
       line = nul + 1;
     }
