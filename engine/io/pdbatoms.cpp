@@ -124,6 +124,16 @@ const char* lineAtomName(const char* line, int n, char* buf, bool quiet) {
 
 // Residue identity: columns 18-27 of lines of na and nb characters.
 bool sameIdentity(const char* a, int na, const char* b, int nb) {
+  if (na >= 27 && nb >= 27) {
+    // Both hold all ten columns: two words compared at once.
+    uint64_t wa, wb;
+    uint16_t ta, tb;
+    std::memcpy(&wa, a + 17, sizeof wa);
+    std::memcpy(&wb, b + 17, sizeof wb);
+    std::memcpy(&ta, a + 25, sizeof ta);
+    std::memcpy(&tb, b + 25, sizeof tb);
+    return wa == wb && ta == tb;
+  }
   int x = (na < 27 ? na : 27) - 17, y = (nb < 27 ? nb : 27) - 17;
   if (x < 0) x = 0;
   if (y < 0) y = 0;
@@ -290,14 +300,15 @@ Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
   for (; j < n; j++) {
     const char* l = r.lines[j];
     int ln = r.lengths[j];
+    bool atomLine = isAtomLine(l);
     if (j > i) {
       if (ln < 26) break;
-      if (!isAtomLine(l)) continue;
+      if (!atomLine) continue;
       if (!sameIdentity(l, ln, head, headLength) && !hetGroupJoins(r, l, ln, head, name, &a)) break;
       if (a.metal && std::strncmp(l + 12, head + 12, 4) && !inWords("alf sf4 wo4 fco fes f3s sf3 nfr nfu c2o c1o cua ", name))
         break;
     }
-    if (!isAtomLine(l) || !partKeeps(r, l, ln)) continue;
+    if (!atomLine || !partKeeps(r, l, ln)) continue;
     char buf[8];
     const char* an = needsName(r, i, j, name, *type) ? quietAtomName(r, l, ln, buf) : blankName(l, ln) ? "" : "?";
     if (!*an) {
@@ -305,7 +316,15 @@ Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
         wrwarn(" Warning> missing atom name in line %d of file %s. Skipped.\n", j + 1, r.source);
       continue;
     }
-    if (j == i) a.metal = pdbMetal(atomCode(r, an));
+    if (j == i) {
+      // The code fillAtom takes for the name, remembered with it.
+      S_PDBRD::BlankName* memo = blankNameEntry(r, l, ln);
+      if (memo && !memo->coded) {
+        memo->code = atomCode(r, memo->name);
+        memo->coded = true;
+      }
+      a.metal = pdbMetal(memo ? memo->code : atomCode(r, an));
+    }
     if (*type && (*type)->classIndex == NUCL && name[0] == 'd' && !std::strcmp(an, "o2'")) {
       name[0] = 'r';
       if (S_RETY* t = libraryType(r, name)) *type = t;
@@ -504,7 +523,8 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, int i, bool het) {
   }
   at->code = memo ? memo->code : atomCode(r, at->name);
   int cls = classOf(re->rety);
-  if (cls == AMINO && !std::strcmp(at->name, "ca")) re->labelAtom = at;
+  bool ca = at->name[0] == 'c' && at->name[1] == 'a' && !at->name[2];
+  if (cls == AMINO && ca) re->labelAtom = at;
   if (cls == NUCL && (!std::strcmp(at->name, "c1*") || !std::strcmp(at->name, "c1'"))) re->labelAtom = at;
   if (cls == WATER) waterName(r, at);
   static const char* const coordError[3] = {"[3458] missing X-coord. in line %d of file %s",
@@ -523,7 +543,7 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, int i, bool het) {
   protonation(r, re, at->name);
   if (!het) {
     r.atomAtoms++;
-    if (!std::strcmp(at->name, "ca")) r.caAtoms++;
+    if (ca) r.caAtoms++;
   }
   if (r.bug) {
     wrou("#%s\n", l + 1);
@@ -626,12 +646,15 @@ int startResidue(S_PDBRD& r, int i) {
   if (cls == AMINO) pdbSeqresResidue(r, re, i, a.end);
   pdbResolveSites(r, re, l);
   int n = static_cast<int>(a.lines.size());
-  re->mm = NNEW0(void*, 2);
-  re->tamm = NNEW0(char, 2);
+  // Room for the bond block mkboli adds next: an empty slot ("_") that
+  // it fills, so neither list grows once more per residue.
+  re->mm = NNEW0(void*, 3);
+  re->tamm = NNEW0(char, 3);
   S_AT* atoms = NNEW0(S_AT, n);
   if (!re->mm || !re->tamm || !atoms) return 0;
   re->mm[0] = atoms;
   re->tamm[0] = 'a';
+  re->tamm[1] = '_';
   re->firstAtom = re->labelAtom = atoms;
   r.hisMark = false;
   for (int k = 0; k < n; k++) {
