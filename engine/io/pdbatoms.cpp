@@ -459,8 +459,9 @@ void occupancyAndB(S_PDBRD& r, S_AT* at, const char* l, int n) {
     at->bfac = 20.0f;
     return;
   }
-  double v = 0;
-  bool ok = pdbDouble(l, n, 55, 60, &v);
+  double v = 0, b = 20;
+  bool both = pdbOccupancyB(l, n, &v, &b);
+  bool ok = both || pdbDouble(l, n, 55, 60, &v);
   if (r.charge || (ok && v >= 0 && v <= 1)) {
     at->occ = static_cast<float>(v);
     if (v > 0) r.posOcc++;
@@ -474,8 +475,7 @@ void occupancyAndB(S_PDBRD& r, S_AT* at, const char* l, int n) {
         wrwarn(" Warning> [378] > %d atoms with abnormal occupancy >1. reset to 1.\n", r.badOcc);
     }
   }
-  double b = 20;
-  if (n < 66 || !pdbDouble(l, n, 61, 66, &b)) b = 20;
+  if (!both && (n < 66 || !pdbDouble(l, n, 61, 66, &b))) b = 20;
   at->bfac = static_cast<float>(b);
   if (b < 0 && warn) {
     blankToM(r.ml);
@@ -530,9 +530,14 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, int i, bool het) {
   static const char* const coordError[3] = {"[3458] missing X-coord. in line %d of file %s",
                                             "[3459] missing Y-coord. in line %d of file %s",
                                             "[3460] missing Z-coord. in line %d of file %s"};
-  double* xyz[3] = {&at->x, &at->y, &at->z};
-  for (int k = 0; k < 3; k++)
-    if (!pdbDouble(l, n, 31 + 8 * k, 38 + 8 * k, xyz[k])) return wrer(coordError[k], i + 1, r.source);
+  double xyz[3];
+  if (!pdbCoordinates(l, n, xyz)) {
+    for (int k = 0; k < 3; k++)
+      if (!pdbDouble(l, n, 31 + 8 * k, 38 + 8 * k, &xyz[k])) return wrer(coordError[k], i + 1, r.source);
+  }
+  at->x = xyz[0];
+  at->y = xyz[1];
+  at->z = xyz[2];
   at->altLoc = l[16];
   // 9999.x in every coordinate (compared as doubles: huge values do not fit an integer).
   auto is9999 = [](double v) { return v >= 9999 && v < 10000; };
