@@ -329,12 +329,12 @@ int aroma_plus(S_OB_* ob, S_ML_* ml, unsigned long long flags) {
   return 1;
 }
 
-int aromaMolecules(S_OB_* ob, S_ML_* const* molecules, int n, unsigned long long flags) {
+int aromaMolecules(S_OB_* ob, S_ML_* const* molecules, int n, unsigned long long flags, bool unmarked) {
   if (!ob || n <= 0) return 1;
   // After the first call only the previous range can carry the mark, so
   // clearing it stands for the object-wide clear of the next call.
   std::vector<S_AT*> atoms = rangeAtoms(ob, molecules[0]);
-  clearAll(ob);
+  if (!unmarked) clearAll(ob);
   onRange(ob, atoms, flags);
   for (int k = 1; k < n; k++) {
     for (S_AT* a : atoms) a->selMask &= ~kMark;

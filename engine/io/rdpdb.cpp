@@ -92,17 +92,28 @@ bool shiftName(char* l, int n) {
 // names mended, which stops at the first ENDMDL unless all models are read).
 void takeLine(S_PDBRD& r, char* l, int n, TextCounts& t) {
   int index = static_cast<int>(r.lines.size());
-  // Line starts do not change after this (only atom names and DBREF
-  // columns are mended in place): the HELIX/SHEET pass takes its lines here.
-  if (pdbPrefix(l, "helix", 5) || pdbPrefix(l, "sheet", 5)) r.ssLines.push_back(index);
-  // So do the bond records': their passes need not scan every line.
-  if (pdbPrefix(l, "link")) r.linkLines.push_back(index);
-  if (r.firstSsbond < 0 && pdbPrefix(l, "ssbo")) r.firstSsbond = index;
   r.lines.push_back(l);
   r.lengths.push_back(n);
-  if (t.header < 0 && lineStarts(l, "mode")) t.header = index;
+  // Line starts do not change after this (only atom names and DBREF
+  // columns are mended in place): the HELIX/SHEET pass and the bond
+  // records' passes take their lines here instead of scanning every line.
+  switch (l[0]) {
+    case 'h':
+      if (pdbPrefix(l, "helix", 5)) r.ssLines.push_back(index);
+      break;
+    case 's':
+      if (pdbPrefix(l, "sheet", 5)) r.ssLines.push_back(index);
+      else if (r.firstSsbond < 0 && pdbPrefix(l, "ssbo")) r.firstSsbond = index;
+      break;
+    case 'l':
+      if (pdbPrefix(l, "link")) r.linkLines.push_back(index);
+      break;
+    case 'm':
+      if (t.header < 0 && lineStarts(l, "mode")) t.header = index;
+      break;
+  }
   if (t.stopped) return;
-  if (lineStarts(l, "endm")) {
+  if (l[0] == 'e' && lineStarts(l, "endm")) {
     if (!r.all) {
       t.stopped = true;
       return;
@@ -111,6 +122,7 @@ void takeLine(S_PDBRD& r, char* l, int n, TextCounts& t) {
     t.ended = true;
     return;
   }
+  if (l[0] != 'a' && l[0] != 'h') return;
   if (!lineStarts(l, "atom") && !lineStarts(l, "heta")) return;
   if (shiftName(l, n)) {
     if (!r.shiftWarned && settingOn("l_warn"))
@@ -500,7 +512,10 @@ void bondOrders(S_OB* ob) {
     std::vector<S_ML*> made;
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
       if (readerMade(ml)) made.push_back(ml);
-    aromaMolecules(ob, made.data(), static_cast<int>(made.size()), AROMA_RINGS | AROMA_CHARGES);
+    // The atoms of a read come zeroed and no step of the read before this
+    // one marks selection slot 30 (the working mark): the object-wide
+    // clear would find nothing to clear.
+    aromaMolecules(ob, made.data(), static_cast<int>(made.size()), AROMA_RINGS | AROMA_CHARGES, true);
   }
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
     if (hetMolecule(ml)) chemical_arom2keckule(ml);
@@ -588,7 +603,8 @@ int stackModel(S_PDBRD& r, ModelStack& ms, int from, int* next) {
                                               "[3459] missing Y-coord. in line %d of file %s",
                                               "[3460] missing Z-coord. in line %d of file %s"};
     double xyz[3];
-    for (int k = 0; k < 3; k++) {
+    bool atOnce = pdbCoordinates(l, r.lengths[i], xyz);
+    for (int k = 0; !atOnce && k < 3; k++) {
       if (!pdbRealField(l, r.lengths[i], 31 + 8 * k, 38 + 8 * k, &xyz[k]) || !std::isfinite(xyz[k])) {
         ms.end();
         return wrer(coordError[k], i + 1, r.source);
