@@ -305,13 +305,41 @@ void formalCharges(const std::vector<S_AT*>& atoms) {
 
 }  // namespace
 
-int aroma_plus(S_OB_* ob, S_ML_* ml, unsigned long long flags) {
-  if (!ob) return 1;
-  std::vector<S_AT*> atoms = rangeAtoms(ob, ml);
-  for (S_AT* a = firstAtomOf(ob->firstMol); a; a = a->next) a->selMask &= ~kMark;
+namespace {
+
+// The work on one range whose atoms carry the mark.
+void onRange(S_OB* ob, const std::vector<S_AT*>& atoms, unsigned long long flags) {
   for (S_AT* a : atoms) a->selMask |= kMark;
   if (flags & AROMA_PENDING) applyPending(atoms);
   if (flags & AROMA_RINGS) aromatise(ob, atoms);
   if (flags & AROMA_CHARGES) formalCharges(atoms);
+}
+
+void clearAll(S_OB* ob) {
+  for (S_AT* a = firstAtomOf(ob->firstMol); a; a = a->next) a->selMask &= ~kMark;
+}
+
+}  // namespace
+
+int aroma_plus(S_OB_* ob, S_ML_* ml, unsigned long long flags) {
+  if (!ob) return 1;
+  std::vector<S_AT*> atoms = rangeAtoms(ob, ml);
+  clearAll(ob);
+  onRange(ob, atoms, flags);
+  return 1;
+}
+
+int aromaMolecules(S_OB_* ob, S_ML_* const* molecules, int n, unsigned long long flags, bool unmarked) {
+  if (!ob || n <= 0) return 1;
+  // After the first call only the previous range can carry the mark, so
+  // clearing it stands for the object-wide clear of the next call.
+  std::vector<S_AT*> atoms = rangeAtoms(ob, molecules[0]);
+  if (!unmarked) clearAll(ob);
+  onRange(ob, atoms, flags);
+  for (int k = 1; k < n; k++) {
+    for (S_AT* a : atoms) a->selMask &= ~kMark;
+    atoms = rangeAtoms(ob, molecules[k]);
+    onRange(ob, atoms, flags);
+  }
   return 1;
 }

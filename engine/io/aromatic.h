@@ -17,5 +17,11 @@ enum : unsigned long long {
 
 // Works on the atoms of molecule (null: of the whole object). Returns 1.
 int aroma_plus(S_OB_* object, S_ML_* molecule, unsigned long long flags);
+// aroma_plus(object, molecules[k], flags) for k = 0 .. n-1 in order, the
+// object's atoms walked once instead of once per molecule, and not at all
+// when the caller knows that none carries the working mark (unmarked).
+// Returns 1.
+int aromaMolecules(S_OB_* object, S_ML_* const* molecules, int n, unsigned long long flags,
+                   bool unmarked = false);
 
 #endif

@@ -124,6 +124,16 @@ const char* lineAtomName(const char* line, int n, char* buf, bool quiet) {
 
 // Residue identity: columns 18-27 of lines of na and nb characters.
 bool sameIdentity(const char* a, int na, const char* b, int nb) {
+  if (na >= 27 && nb >= 27) {
+    // Both hold all ten columns: two words compared at once.
+    uint64_t wa, wb;
+    uint16_t ta, tb;
+    std::memcpy(&wa, a + 17, sizeof wa);
+    std::memcpy(&wb, b + 17, sizeof wb);
+    std::memcpy(&ta, a + 25, sizeof ta);
+    std::memcpy(&tb, b + 25, sizeof tb);
+    return wa == wb && ta == tb;
+  }
   int x = (na < 27 ? na : 27) - 17, y = (nb < 27 ? nb : 27) - 17;
   if (x < 0) x = 0;
   if (y < 0) y = 0;
@@ -290,14 +300,15 @@ Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
   for (; j < n; j++) {
     const char* l = r.lines[j];
     int ln = r.lengths[j];
+    bool atomLine = isAtomLine(l);
     if (j > i) {
       if (ln < 26) break;
-      if (!isAtomLine(l)) continue;
+      if (!atomLine) continue;
       if (!sameIdentity(l, ln, head, headLength) && !hetGroupJoins(r, l, ln, head, name, &a)) break;
       if (a.metal && std::strncmp(l + 12, head + 12, 4) && !inWords("alf sf4 wo4 fco fes f3s sf3 nfr nfu c2o c1o cua ", name))
         break;
     }
-    if (!isAtomLine(l) || !partKeeps(r, l, ln)) continue;
+    if (!atomLine || !partKeeps(r, l, ln)) continue;
     char buf[8];
     const char* an = needsName(r, i, j, name, *type) ? quietAtomName(r, l, ln, buf) : blankName(l, ln) ? "" : "?";
     if (!*an) {
@@ -305,7 +316,15 @@ Ahead lookAhead(S_PDBRD& r, int i, char* name, S_RETY** type) {
         wrwarn(" Warning> missing atom name in line %d of file %s. Skipped.\n", j + 1, r.source);
       continue;
     }
-    if (j == i) a.metal = pdbMetal(atomCode(r, an));
+    if (j == i) {
+      // The code fillAtom takes for the name, remembered with it.
+      S_PDBRD::BlankName* memo = blankNameEntry(r, l, ln);
+      if (memo && !memo->coded) {
+        memo->code = atomCode(r, memo->name);
+        memo->coded = true;
+      }
+      a.metal = pdbMetal(memo ? memo->code : atomCode(r, an));
+    }
     if (*type && (*type)->classIndex == NUCL && name[0] == 'd' && !std::strcmp(an, "o2'")) {
       name[0] = 'r';
       if (S_RETY* t = libraryType(r, name)) *type = t;
@@ -440,8 +459,9 @@ void occupancyAndB(S_PDBRD& r, S_AT* at, const char* l, int n) {
     at->bfac = 20.0f;
     return;
   }
-  double v = 0;
-  bool ok = pdbDouble(l, n, 55, 60, &v);
+  double v = 0, b = 20;
+  bool both = pdbOccupancyB(l, n, &v, &b);
+  bool ok = both || pdbDouble(l, n, 55, 60, &v);
   if (r.charge || (ok && v >= 0 && v <= 1)) {
     at->occ = static_cast<float>(v);
     if (v > 0) r.posOcc++;
@@ -455,8 +475,7 @@ void occupancyAndB(S_PDBRD& r, S_AT* at, const char* l, int n) {
         wrwarn(" Warning> [378] > %d atoms with abnormal occupancy >1. reset to 1.\n", r.badOcc);
     }
   }
-  double b = 20;
-  if (n < 66 || !pdbDouble(l, n, 61, 66, &b)) b = 20;
+  if (!both && (n < 66 || !pdbDouble(l, n, 61, 66, &b))) b = 20;
   at->bfac = static_cast<float>(b);
   if (b < 0 && warn) {
     blankToM(r.ml);
@@ -504,15 +523,21 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, int i, bool het) {
   }
   at->code = memo ? memo->code : atomCode(r, at->name);
   int cls = classOf(re->rety);
-  if (cls == AMINO && !std::strcmp(at->name, "ca")) re->labelAtom = at;
+  bool ca = at->name[0] == 'c' && at->name[1] == 'a' && !at->name[2];
+  if (cls == AMINO && ca) re->labelAtom = at;
   if (cls == NUCL && (!std::strcmp(at->name, "c1*") || !std::strcmp(at->name, "c1'"))) re->labelAtom = at;
   if (cls == WATER) waterName(r, at);
   static const char* const coordError[3] = {"[3458] missing X-coord. in line %d of file %s",
                                             "[3459] missing Y-coord. in line %d of file %s",
                                             "[3460] missing Z-coord. in line %d of file %s"};
-  double* xyz[3] = {&at->x, &at->y, &at->z};
-  for (int k = 0; k < 3; k++)
-    if (!pdbDouble(l, n, 31 + 8 * k, 38 + 8 * k, xyz[k])) return wrer(coordError[k], i + 1, r.source);
+  double xyz[3];
+  if (!pdbCoordinates(l, n, xyz)) {
+    for (int k = 0; k < 3; k++)
+      if (!pdbDouble(l, n, 31 + 8 * k, 38 + 8 * k, &xyz[k])) return wrer(coordError[k], i + 1, r.source);
+  }
+  at->x = xyz[0];
+  at->y = xyz[1];
+  at->z = xyz[2];
   at->altLoc = l[16];
   // 9999.x in every coordinate (compared as doubles: huge values do not fit an integer).
   auto is9999 = [](double v) { return v >= 9999 && v < 10000; };
@@ -523,7 +548,7 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, int i, bool het) {
   protonation(r, re, at->name);
   if (!het) {
     r.atomAtoms++;
-    if (!std::strcmp(at->name, "ca")) r.caAtoms++;
+    if (ca) r.caAtoms++;
   }
   if (r.bug) {
     wrou("#%s\n", l + 1);
@@ -626,12 +651,15 @@ int startResidue(S_PDBRD& r, int i) {
   if (cls == AMINO) pdbSeqresResidue(r, re, i, a.end);
   pdbResolveSites(r, re, l);
   int n = static_cast<int>(a.lines.size());
-  re->mm = NNEW0(void*, 2);
-  re->tamm = NNEW0(char, 2);
+  // Room for the bond block mkboli adds next: an empty slot ("_") that
+  // it fills, so neither list grows once more per residue.
+  re->mm = NNEW0(void*, 3);
+  re->tamm = NNEW0(char, 3);
   S_AT* atoms = NNEW0(S_AT, n);
   if (!re->mm || !re->tamm || !atoms) return 0;
   re->mm[0] = atoms;
   re->tamm[0] = 'a';
+  re->tamm[1] = '_';
   re->firstAtom = re->labelAtom = atoms;
   r.hisMark = false;
   for (int k = 0; k < n; k++) {

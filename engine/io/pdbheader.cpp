@@ -193,6 +193,7 @@ int remark(S_PDBRD& r, int i) {
     siteDescription(r, i);
     return 1;
   }
+  if (number != 2 && number != 4 && number != 76) return 0;
   std::string text = trimRight(cols(l, 12, 71));
   if (number == 2) {
     if (r.ob->type == 2 || r.ob->resolution != 0) return 1;
@@ -245,13 +246,18 @@ void seqres(S_PDBRD& r, const char* l) {
   }
   // The chain's lines form one text of residue names, each followed by a
   // blank, copied out of the line so that the text stays as it was read.
-  std::string names = cols(l, 20, 70);
-  size_t at = 0;
-  while (at < names.size()) {
-    while (at < names.size() && names[at] == ' ') at++;
-    size_t end = names.find(' ', at);
-    if (end == std::string::npos) end = names.size();
-    if (end > at) h.seqres[chain] += names.substr(at, end - at) + " ";
+  // Appended in place: a line holds thirteen names.
+  size_t n = std::strlen(l);
+  size_t at = 19, stop = n < 70 ? n : 70;
+  std::string& text = h.seqres[chain];
+  while (at < stop) {
+    while (at < stop && l[at] == ' ') at++;
+    size_t end = at;
+    while (end < stop && l[end] != ' ') end++;
+    if (end > at) {
+      text.append(l + at, end - at);
+      text += ' ';
+    }
     at = end;
   }
   h.lastSeqresChain = chain;

@@ -2,10 +2,12 @@
 // bonds between molecules from LINK lines (with their sanity checks) and
 // the automatic links between the molecules of a read object.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/io/atomnames.h"
@@ -141,30 +143,64 @@ LinkPair* listedWith(std::vector<LinkPair>& pairs, const S_AT* x) {
   return nullptr;
 }
 
+// fnPdbAtom's names cut in place at their first blank, leading blanks gone.
+void cutName(char* s) {
+  while (*s == ' ') std::memmove(s, s + 1, std::strlen(s));
+  if (char* blank = std::strchr(s, ' ')) *blank = 0;
+}
+
+S_AT* atomOf(S_RE* re, const char* name, char alt) {
+  for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next)
+    if (a->altLoc == alt && !std::strcmp(a->name, name)) return a;
+  return nullptr;
+}
+
+uint64_t residueKey(char chain, int number) {
+  return static_cast<uint64_t>(static_cast<unsigned char>(chain)) << 32 | static_cast<uint32_t>(number);
+}
+
+// The object's residues by chain and number, each list in the order of
+// fnPdbAtom's walk (molecules, then residues), made on first use: the
+// LINK lines of an entry look up their atoms without a walk each.
+struct ResidueIndex {
+  S_OB* ob;
+  bool made = false;
+  std::unordered_map<uint64_t, std::vector<S_RE*>> residues;
+  explicit ResidueIndex(S_OB* object) : ob(object) {}
+  // fnPdbAtom through the index.
+  S_AT* find(char* name, char alt, char chain, char* resName, int number) {
+    cutName(name);
+    cutName(resName);
+    if (!made) {
+      for (S_ML* ml = ob ? ob->firstMol : nullptr; ml; ml = ml->next)
+        for (S_RE* re = ml->firstRes; re; re = re->next) residues[residueKey(ml->chain, re->number)].push_back(re);
+      made = true;
+    }
+    auto it = residues.find(residueKey(chain, number));
+    if (it == residues.end()) return nullptr;
+    for (S_RE* re : it->second)
+      if (S_AT* a = atomOf(re, name, alt)) return a;
+    return nullptr;
+  }
+};
+
 }  // namespace
 
 S_AT* fnPdbAtom(S_OB* ob, char* name, char alt, char chain, char* resName, int number) {
-  auto cut = [](char* s) {
-    while (*s == ' ') std::memmove(s, s + 1, std::strlen(s));
-    if (char* blank = std::strchr(s, ' ')) *blank = 0;
-  };
-  cut(name);
-  cut(resName);
+  cutName(name);
+  cutName(resName);
   for (S_ML* ml = ob ? ob->firstMol : nullptr; ml; ml = ml->next) {
     if (ml->chain != chain) continue;
     for (S_RE* re = ml->firstRes; re; re = re->next) {
       if (re->number != number) continue;
-      for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next)
-        if (a->altLoc == alt && !std::strcmp(a->name, name)) return a;
+      if (S_AT* a = atomOf(re, name, alt)) return a;
     }
   }
   return nullptr;
 }
 
 int pdbBonds(S_PDBRD& r, void* bonds) {
-  int first = -1;
-  for (size_t i = 0; i < r.lines.size() && first < 0; i++)
-    if (!std::strncmp(r.lines[i], "ssbo", 4)) first = static_cast<int>(i);
+  int first = r.firstSsbond;
   if (first < 0) {
     mkboli(r.ob, 4, bonds);
     return 1;
@@ -188,9 +224,10 @@ int pdbLinkRecords(S_PDBRD& r) {
     n++;
   }
   std::vector<LinkPair> pairs;
+  ResidueIndex index(ob);
   S_RESPAIRMAP* map = mkrepairmap();
-  for (const char* l : r.lines) {
-    if (!pdbPrefix(l, "link")) continue;
+  for (int i : r.linkLines) {
+    const char* l = r.lines[static_cast<size_t>(i)];
     if (isWaterName(pdbText(l, 18, 21)) || isWaterName(pdbText(l, 48, 51))) continue;
     std::string n1 = linkAtomName(l, 13), n2 = linkAtomName(l, 43);
     if (n1.empty() || n2.empty() || pdbMetal(pdb_atcd(n1.c_str())) || pdbMetal(pdb_atcd(n2.c_str()))) continue;
@@ -202,8 +239,8 @@ int pdbLinkRecords(S_PDBRD& r) {
     std::snprintf(name2, sizeof name2, "%s", n2.c_str());
     std::snprintf(res1, sizeof res1, "%s", pdbText(l, 18, 21).c_str());
     std::snprintf(res2, sizeof res2, "%s", pdbText(l, 48, 51).c_str());
-    S_AT* a = fnPdbAtom(ob, name1, pdbColumn(l, 17), pdbColumn(l, 22), res1, static_cast<int>(k1));
-    S_AT* b = fnPdbAtom(ob, name2, pdbColumn(l, 47), pdbColumn(l, 52), res2, static_cast<int>(k2));
+    S_AT* a = index.find(name1, pdbColumn(l, 17), pdbColumn(l, 22), res1, static_cast<int>(k1));
+    S_AT* b = index.find(name2, pdbColumn(l, 47), pdbColumn(l, 52), res2, static_cast<int>(k2));
     if (!a || !b) {
       if (r.warn) wrwarn(" Warning> cannot find at least one atom specified in: '%s'.\n", l);
       continue;

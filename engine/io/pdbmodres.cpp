@@ -3,6 +3,8 @@
 #include "engine/io/pdbread.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -100,7 +102,12 @@ const char* const pdbModifiedNames[] = {
 }  // namespace
 
 bool pdbKnownModified(const char* name) {
-  for (int i = 0; pdbModifiedNames[i][0]; i++)
-    if (!std::strcmp(pdbModifiedNames[i], name)) return true;
-  return false;
+  // The list as a set, made on first use: a read asks for every residue
+  // type the library does not know.
+  static const std::unordered_set<std::string> names = [] {
+    std::unordered_set<std::string> s;
+    for (int i = 0; pdbModifiedNames[i][0]; i++) s.insert(pdbModifiedNames[i]);
+    return s;
+  }();
+  return names.count(name) != 0;
 }

@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 
@@ -22,6 +26,8 @@ struct S_PDBRD {
   std::vector<char*> lines;  // the text's lines, lower case, NUL-ended
   std::vector<int> lengths;  // their lengths
   std::vector<int> ssLines;  // the HELIX and SHEET lines among them
+  std::vector<int> linkLines;  // the LINK lines among them
+  int firstSsbond = -1;      // the first SSBOND line, -1 when none
   const char* source = "";   // name of the text for messages
   const char* spec = "";     // the spec argument, for messages
   bool exact = false, charge = false;
@@ -222,6 +228,109 @@ inline bool pdbRealField(const char* l, int n, int a, int b, double* v) {
     if (b - a == 5 && l[b - 3] == '.' && pdbFixedPoint<2, 6>(l + b, v)) return true;
   }
   return pdbRealGeneral(l, n, a, b, v);
+}
+
+// The three coordinates (columns 31-54) of a line of n characters when
+// each is a fixed-point field of the written form (blanks, an optional
+// minus, digits up to column 34 + 8k, a point, three digits): the values
+// pdbRealField gives, sixteen columns tested at once. False for any
+// other form, which the caller reads field by field.
+inline bool pdbCoordinates(const char* l, int n, double* xyz) {
+#if defined(__SSE2__)
+  if (n < 54) return false;
+  const __m128i zero = _mm_setzero_si128();
+  __m128i xy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + 30));
+  __m128i z = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + 46));
+  auto masks = [](__m128i v, unsigned* digit, unsigned* blank, unsigned* minus, unsigned* dot) {
+    __m128i d = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    *digit = static_cast<unsigned>(_mm_movemask_epi8(d));
+    *blank = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    *minus = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
+    *dot = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+    return d;
+  };
+  unsigned d[2], b[2], m[2], p[2];
+  __m128i dxy = masks(xy, &d[0], &b[0], &m[0], &p[0]);
+  __m128i dz = masks(z, &d[1], &b[1], &m[1], &p[1]);
+  // Per field (eight bits of the masks): the point at byte 4, digits at
+  // 3, 5, 6, 7; bytes 0-2 blanks, then at most one minus, then digits
+  // that run on to byte 3.
+  for (int f = 0; f < 3; f++) {
+    int v = f == 2, shift = f == 1 ? 8 : 0;
+    unsigned fd = (d[v] >> shift) & 0xFF, fb = (b[v] >> shift) & 0xFF, fm = (m[v] >> shift) & 0xFF;
+    if (((p[v] >> shift) & 0xFF) != 0x10 || (fd & 0xE8) != 0xE8) return false;
+    unsigned lo = fd & 7, mi = fm & 7, bl = fb & 7;
+    if ((lo | mi | bl) != 7 || (lo != 0 && lo != 4 && lo != 6 && lo != 7)) return false;
+    unsigned firstDigit = (lo | 8) & (~(lo | 8) + 1);
+    if (mi && mi != firstDigit >> 1) return false;
+  }
+  // Digit values (other bytes 0), weighted 1000, 100, 10, 1 in the integer
+  // bytes and 0, 100, 10, 1 after them.
+  const __m128i weights = _mm_setr_epi16(1000, 100, 10, 1, 0, 100, 10, 1);
+  __m128i vxy = _mm_and_si128(_mm_sub_epi8(xy, _mm_set1_epi8('0')), dxy);
+  __m128i vz = _mm_and_si128(_mm_sub_epi8(z, _mm_set1_epi8('0')), dz);
+  __m128i sums[3] = {_mm_madd_epi16(_mm_unpacklo_epi8(vxy, zero), weights),
+                     _mm_madd_epi16(_mm_unpackhi_epi8(vxy, zero), weights),
+                     _mm_madd_epi16(_mm_unpacklo_epi8(vz, zero), weights)};
+  for (int f = 0; f < 3; f++) {
+    alignas(16) int32_t s[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(s), sums[f]);
+    int32_t mantissa = (s[0] + s[1]) * 1000 + s[2] + s[3];
+    double value = static_cast<double>(mantissa) / 1e3;
+    unsigned fm = (m[f == 2] >> (f == 1 ? 8 : 0)) & 7;
+    xyz[f] = fm ? -value : value;
+  }
+  return true;
+#else
+  (void)l;
+  (void)n;
+  (void)xyz;
+  return false;
+#endif
+}
+
+// Occupancy and temperature factor (columns 55-60 and 61-66 of a line of
+// n characters) when both are of the written form (blanks, an optional
+// minus, digits up to the third column, a point, two digits): the values
+// pdbRealField gives. False for any other form.
+inline bool pdbOccupancyB(const char* l, int n, double* occ, double* b) {
+#if defined(__SSE2__)
+  if (n < 66) return false;
+  // Columns 51-66: the two fields are the last twelve bytes.
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + 50));
+  __m128i dm = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+  unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(dm));
+  unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+  unsigned minus = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
+  unsigned dot = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+  alignas(16) unsigned char c[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(c), _mm_and_si128(_mm_sub_epi8(v, _mm_set1_epi8('0')), dm));
+  double* out[2] = {occ, b};
+  for (int f = 0; f < 2; f++) {
+    int at = 4 + 6 * f;
+    unsigned fd = (digit >> at) & 0x3F, fb = (blank >> at) & 3, fm = (minus >> at) & 3;
+    // The point at byte 3, digits at 2, 4 and 5; bytes 0-1 blanks, at
+    // most one minus, then digits that run on to byte 2.
+    if (((dot >> at) & 0x3F) != 0x08 || (fd & 0x34) != 0x34) return false;
+    unsigned lo = fd & 3;
+    if ((lo | fm | fb) != 3 || lo == 1) return false;
+    unsigned firstDigit = (lo | 4) & (~(lo | 4) + 1);
+    if (fm && fm != firstDigit >> 1) return false;
+  }
+  for (int f = 0; f < 2; f++) {
+    const unsigned char* d = c + 4 + 6 * f;
+    int mantissa = (d[0] * 100 + d[1] * 10 + d[2]) * 100 + d[4] * 10 + d[5];
+    double value = static_cast<double>(mantissa) / 1e2;
+    *out[f] = ((minus >> (4 + 6 * f)) & 3) ? -value : value;
+  }
+  return true;
+#else
+  (void)l;
+  (void)n;
+  (void)occ;
+  (void)b;
+  return false;
+#endif
 }
 
 // The residue's class in the residue library, 13 (unknown) without a type.

@@ -244,6 +244,10 @@ bool pdbModifiedSite(const S_PDBRD& r, const char* line) {
 void pdbSitesToFeatures(S_PDBRD& r) {
   if (r.sites.empty()) return;
   if (r.bug) listSites(r);
+  // The amino acids of the molecule last asked for, in order, gathered
+  // once: the sites of a chain walk this short row instead of the residues.
+  const S_ML* aminoOf = nullptr;
+  std::vector<const S_RE*> amino;
   for (const S_PDBRD::Site& s : r.sites) {
     S_ML* ml = nullptr;
     bool several = false;
@@ -255,13 +259,15 @@ void pdbSitesToFeatures(S_PDBRD& r) {
       kept.push_back(re);
     }
     if (several || kept.empty() || ml->ob != r.ob) continue;
-    std::vector<int> positions;
-    int pos = 0;
-    for (S_RE* re = ml->firstRes; re; re = re->next) {
-      if (pdbClass(re) != PDB_AMINO) continue;
-      pos++;
-      if (std::find(kept.begin(), kept.end(), re) != kept.end()) positions.push_back(pos);
+    if (aminoOf != ml) {
+      amino.clear();
+      for (const S_RE* re = ml->firstRes; re; re = re->next)
+        if (pdbClass(re) == PDB_AMINO) amino.push_back(re);
+      aminoOf = ml;
     }
+    std::vector<int> positions;
+    for (size_t k = 0; k < amino.size(); k++)
+      if (std::find(kept.begin(), kept.end(), amino[k]) != kept.end()) positions.push_back(static_cast<int>(k) + 1);
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     S_SWFT* last = nullptr;

@@ -6,6 +6,10 @@
 
 #include <unistd.h>  // access
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -61,19 +65,119 @@ void setShellLogical(const char* name, int v) {
 
 bool lineStarts(const char* l, const char* prefix) { return pdbPrefix(l, prefix, 4); }
 
-// Splits the input buffer into its NUL-ended lines.
-void collectLines(S_PDBRD& r) {
-  char* p = sh->gbfibf;
-  char* end = p ? p + sh->gbfiln : nullptr;
-  while (p && p < end) {
-    size_t n = std::strlen(p);
-    // Line starts do not change after this (only atom names and DBREF
-    // columns are mended in place): the HELIX/SHEET pass takes its lines here.
-    if (pdbPrefix(p, "helix", 5) || pdbPrefix(p, "sheet", 5)) r.ssLines.push_back(static_cast<int>(r.lines.size()));
-    r.lines.push_back(p);
-    r.lengths.push_back(static_cast<int>(n));
-    p += n + 1;
+// What the text pass counts for the pre-pass.
+struct TextCounts {
+  int atomRecords = 0, models = 0;
+  int header = -1;         // the first MODEL line
+  bool stopped = false;    // an ENDMDL ended the counting (first model only)
+  bool ended = false;      // an ENDMDL came: later atoms are not counted
+};
+
+// A shifted atom name (column 13 blank) moves one column left.
+bool shiftName(char* l, int n) {
+  if (n < 21 || l[12] != ' ') return false;
+  bool a = l[16] == ' ' && l[13] == l[17] && l[14] == l[18] && l[15] == ' ' &&
+           !std::isalpha(static_cast<unsigned char>(l[19]));
+  bool b = l[17] == ' ' && l[13] == l[18] && l[14] == l[19] && l[15] == ' ' &&
+           !std::isalpha(static_cast<unsigned char>(l[20]));
+  if (!a && !b) return false;
+  l[12] = l[13];
+  l[13] = l[14];
+  l[14] = ' ';
+  return true;
+}
+
+// One line of the text as the pass completes it: noted, and the
+// pre-pass's work on it (atom records and models counted, shifted atom
+// names mended, which stops at the first ENDMDL unless all models are read).
+void takeLine(S_PDBRD& r, char* l, int n, TextCounts& t) {
+  int index = static_cast<int>(r.lines.size());
+  r.lines.push_back(l);
+  r.lengths.push_back(n);
+  // Line starts do not change after this (only atom names and DBREF
+  // columns are mended in place): the HELIX/SHEET pass and the bond
+  // records' passes take their lines here instead of scanning every line.
+  switch (l[0]) {
+    case 'h':
+      if (pdbPrefix(l, "helix", 5)) r.ssLines.push_back(index);
+      break;
+    case 's':
+      if (pdbPrefix(l, "sheet", 5)) r.ssLines.push_back(index);
+      else if (r.firstSsbond < 0 && pdbPrefix(l, "ssbo")) r.firstSsbond = index;
+      break;
+    case 'l':
+      if (pdbPrefix(l, "link")) r.linkLines.push_back(index);
+      break;
+    case 'm':
+      if (t.header < 0 && lineStarts(l, "mode")) t.header = index;
+      break;
   }
+  if (t.stopped) return;
+  if (l[0] == 'e' && lineStarts(l, "endm")) {
+    if (!r.all) {
+      t.stopped = true;
+      return;
+    }
+    t.models++;
+    t.ended = true;
+    return;
+  }
+  if (l[0] != 'a' && l[0] != 'h') return;
+  if (!lineStarts(l, "atom") && !lineStarts(l, "heta")) return;
+  if (shiftName(l, n)) {
+    if (!r.shiftWarned && settingOn("l_warn"))
+      wrwarn(" Warning> [456] wrong PDB format: some atom names shifted by 1 pos., autocorrecting .. "
+             "e.g.: %s\n", l);
+    r.shiftWarned = true;
+  }
+  if (!t.ended) t.atomRecords++;
+}
+
+// One pass over the input buffer: lower-cased first when asked (every
+// byte, as bftolw does), split into its NUL-ended lines, each line taken
+// while it is at hand. Sixteen bytes are lowered and searched for line
+// ends at a time.
+void scanText(S_PDBRD& r, bool lower, TextCounts& t) {
+  char* p = sh->gbfibf;
+  if (!p) return;
+  char* end = p + sh->gbfiln;
+  if (sh->gbfinl > 0 && sh->gbfinl < (1LL << 30)) {
+    r.lines.reserve(static_cast<size_t>(sh->gbfinl) + 1);
+    r.lengths.reserve(static_cast<size_t>(sh->gbfinl) + 1);
+  }
+  char* line = p;
+#if defined(__SSE2__)
+  const __m128i beforeA = _mm_set1_epi8('A' - 1), afterZ = _mm_set1_epi8('Z' + 1);
+  const __m128i caseBit = _mm_set1_epi8(0x20), zero = _mm_setzero_si128();
+  for (; end - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (lower) {
+      // Signed bytes: those of 0x80 and above are below "A".
+      __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmplt_epi8(v, afterZ));
+      if (_mm_movemask_epi8(capital)) {
+        v = _mm_or_si128(v, _mm_and_si128(capital, caseBit));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+      }
+    }
+    for (unsigned z = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))); z; z &= z - 1) {
+      char* nul = p + __builtin_ctz(z);
+      takeLine(r, line, static_cast<int>(nul - line), t);
+      line = nul + 1;
+    }
+  }
+#endif
+  for (; p < end; p++) {
+    if (lower) {
+      unsigned char c = static_cast<unsigned char>(*p);
+      *p = static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
+    }
+    if (!*p) {
+      takeLine(r, line, static_cast<int>(p - line), t);
+      line = p + 1;
+    }
+  }
+  // A last line without its NUL inside the buffer runs on to the NUL after it.
+  if (line < end) takeLine(r, line, static_cast<int>(std::strlen(line)), t);
 }
 
 // Chain items of the molecule part: letters, a letter and a digit, or
@@ -168,47 +272,16 @@ void partSpec(S_PDBRD& r, const char* spec, std::string* file) {
   }
 }
 
-// A shifted atom name (column 13 blank) moves one column left.
-bool shiftName(char* l, int n) {
-  if (n < 21 || l[12] != ' ') return false;
-  bool a = l[16] == ' ' && l[13] == l[17] && l[14] == l[18] && l[15] == ' ' &&
-           !std::isalpha(static_cast<unsigned char>(l[19]));
-  bool b = l[17] == ' ' && l[13] == l[18] && l[14] == l[19] && l[15] == ' ' &&
-           !std::isalpha(static_cast<unsigned char>(l[20]));
-  if (!a && !b) return false;
-  l[12] = l[13];
-  l[13] = l[14];
-  l[14] = ' ';
-  return true;
-}
-
-// Counts atom records and models and mends shifted names; 0 after [3452].
-int prePass(S_PDBRD& r, int* atomRecords, int* models, unsigned long long flags) {
-  bool ended = false;
-  for (size_t i = 0; i < r.lines.size(); i++) {
-    char* l = r.lines[i];
-    if (lineStarts(l, "endm")) {
-      if (!r.all) break;
-      ++*models;
-      ended = true;
-      continue;
-    }
-    if (!lineStarts(l, "atom") && !lineStarts(l, "heta")) continue;
-    if (shiftName(l, r.lengths[i])) {
-      if (!r.shiftWarned && settingOn("l_warn"))
-        wrwarn(" Warning> [456] wrong PDB format: some atom names shifted by 1 pos., autocorrecting .. "
-               "e.g.: %s\n", l);
-      r.shiftWarned = true;
-    }
-    if (!ended) ++*atomRecords;
-  }
-  if (*models < 2) r.all = r.stack = false;
-  if (!*atomRecords)
+// The pre-pass's end, after the text pass counted: fewer than two models
+// read as one; 0 after [3452].
+int prePass(S_PDBRD& r, const TextCounts& t, unsigned long long flags) {
+  if (t.models < 2) r.all = r.stack = false;
+  if (!t.atomRecords)
     return bclose(flags | kErrorBit, "[3452] no ATOM/HETATM records found in file %s (is it a PDB-file?)",
                   r.source);
   if (settingOn("l_info")) {
-    wrou(" Info> %d atom records ", *atomRecords);
-    if (*models >= 2) wrou("(* %d models) ", *models);
+    wrou(" Info> %d atom records ", t.atomRecords);
+    if (t.models >= 2) wrou("(* %d models) ", t.models);
     wrou("found in \"%s\". Reading...\n", r.source);
   }
   return 1;
@@ -436,9 +509,15 @@ void bondOrders(S_OB* ob) {
       chemical_fixBonds(ml, 1, 0x04000100);
     }
   }
-  if (settingOn("l_readMolArom"))
+  if (settingOn("l_readMolArom")) {
+    std::vector<S_ML*> made;
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-      if (readerMade(ml)) aroma_plus(ob, ml, AROMA_RINGS | AROMA_CHARGES);
+      if (readerMade(ml)) made.push_back(ml);
+    // The atoms of a read come zeroed and no step of the read before this
+    // one marks selection slot 30 (the working mark): the object-wide
+    // clear would find nothing to clear.
+    aromaMolecules(ob, made.data(), static_cast<int>(made.size()), AROMA_RINGS | AROMA_CHARGES, true);
+  }
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
     if (hetMolecule(ml)) chemical_arom2keckule(ml);
 }
@@ -525,7 +604,8 @@ int stackModel(S_PDBRD& r, ModelStack& ms, int from, int* next) {
                                               "[3459] missing Y-coord. in line %d of file %s",
                                               "[3460] missing Z-coord. in line %d of file %s"};
     double xyz[3];
-    for (int k = 0; k < 3; k++) {
+    bool atOnce = pdbCoordinates(l, r.lengths[i], xyz);
+    for (int k = 0; !atOnce && k < 3; k++) {
       if (!pdbRealField(l, r.lengths[i], 31 + 8 * k, 38 + 8 * k, &xyz[k]) || !std::isfinite(xyz[k])) {
         ms.end();
         return wrer(coordError[k], i + 1, r.source);
@@ -657,20 +737,15 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
       if (r.part) r.all = r.stack = r.charge = false;
       if (!openText(r, file, r.spec)) return 0;
     }
-    bftolw();
   }
   if (!sh->gbfibf) return wrer("[3102] pdb-file %s or %s not found", r.spec, sh->fina.full);
   if (!memory && r.source[0] == 0) r.source = sh->gbfina;
   if (memory) r.source = sh->gbfina;
-  collectLines(r);
-  int atomRecords = 0, models = 0;
-  if (!prePass(r, &atomRecords, &models, closeFlags)) return 0;
-  int header = static_cast<int>(r.lines.size());
-  for (size_t i = 0; i < r.lines.size(); i++)
-    if (lineStarts(r.lines[i], "mode")) {
-      header = static_cast<int>(i);
-      break;
-    }
+  // A file's text is lower-cased here; the buffer handed over already is.
+  TextCounts counts;
+  scanText(r, !memory, counts);
+  if (!prePass(r, counts, closeFlags)) return 0;
+  int header = counts.header >= 0 ? counts.header : static_cast<int>(r.lines.size());
   int from = header, next = -1, got = 1;
   while (true) {
     got = readObject(r, name, flags, bonds, header, from, &next);

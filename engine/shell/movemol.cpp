@@ -264,6 +264,10 @@ void orderMolecules(S_OB* ob) {
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next) order.push_back(ml);
   size_t n = order.size();
   for (size_t k = 0; k + 1 < n; k++) {
+    // A molecule without links moves nothing: most molecules of a read
+    // (waters, ions) have none.
+    auto own = links().find(order[k]);
+    if (own == links().end() || own->second.pairs.empty()) continue;
     for (size_t j = k + 1; j < n; j++) {
       size_t m = n;
       int best = 0;
@@ -280,10 +284,21 @@ void orderMolecules(S_OB* ob) {
       }
     }
   }
+  // Each molecule's run of atoms: the first atom of its first residue with
+  // atoms to the last of its last one, found without walking the others.
   std::vector<std::pair<S_AT*, S_AT*>> runs;
   for (S_ML* ml : order) {
-    std::vector<S_AT*> v = atomsOf(ml);
-    if (!v.empty()) runs.push_back({v.front(), v.back()});
+    S_AT* front = nullptr;
+    S_RE* last = nullptr;
+    for (S_RE* re = ml->firstRes; re; re = re->next)
+      if (S_AT* at = residueAtoms(re)) {
+        if (!front) front = at;
+        last = re;
+      }
+    if (!front) continue;
+    S_AT* back = residueAtoms(last);
+    while (back->next && back->next->re == last) back = back->next;
+    runs.push_back({front, back});
   }
   S_ML** link = &ob->firstMol;
   for (S_ML* ml : order) {

@@ -280,4 +280,65 @@ TEST_F(AromaticTest, Cations) {
   EXPECT_EQ(at(0)->fcharge12, 0);
 }
 
+// aromaMolecules against aroma_plus called molecule by molecule: the
+// same codes, charges, marks and messages. In the charge fixture the
+// nitrogen of the second molecule is bonded to a hydrogen of the first,
+// whose mark the earlier range left: only when it is cleared does the
+// neighbourhood test end without a charge.
+TEST_F(AromaticTest, MoleculesInTurnAsOneByOne) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<const char*>> molecules;
+    std::vector<int> order;  // molecule positions in the call order
+    unsigned long long flags;
+  };
+  const Case cases[] = {
+      {"marked neighbour", {{"h9"}, {"n", "h1", "h2"}}, {0, 1}, AROMA_CHARGES},
+      {"marked neighbour, later range first", {{"h9"}, {"n", "h1", "h2"}}, {1, 0}, AROMA_CHARGES},
+      {"two rings", {kBenzene, kBenzene}, {0, 1}, AROMA_RINGS | AROMA_CHARGES},
+      {"one molecule twice", {kBenzene, {"n", "h1", "h2"}}, {1, 1, 0}, AROMA_RINGS | AROMA_CHARGES},
+  };
+  auto fixture = [&](const Case& c) {
+    build(c.molecules);
+    if (c.molecules[0][0][0] == 'h') {
+      bond(1, 0, 1);
+      bond(1, 2, 1);
+      bond(1, 3, 1);
+    } else {
+      ring({2, 1, 2, 1, 2, 1});
+      for (int k = 0; k < 6 && c.molecules[1].size() == 6; k++) bond(6 + k, 6 + (k + 1) % 6, k % 2 ? 1 : 2);
+    }
+    std::vector<S_ML*> mols;
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) mols.push_back(ml);
+    std::vector<S_ML*> calls;
+    for (int k : c.order) calls.push_back(mols[static_cast<size_t>(k)]);
+    return calls;
+  };
+  auto state = [&](const std::string& printed) {
+    std::string s = printed;
+    for (S_AT* a : atoms)
+      s += std::string(a->name) + " " + std::to_string(a->bondCodes) + " " + std::to_string(a->fcharge12) + " " +
+           std::to_string(a->selMask) + "\n";
+    return s;
+  };
+  for (const Case& c : cases) {
+    std::string printed;
+    for (S_ML* ml : fixture(c)) printed += run(c.flags, ml);
+    std::string oneByOne = state(printed);
+    std::vector<S_ML*> calls = fixture(c);
+    int r = 0;
+    std::string e = testshell::errorsOf(
+        [&] { r = aromaMolecules(ob, calls.data(), static_cast<int>(calls.size()), c.flags); });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(state(testshell::drain(out) + e + testshell::drain(err)), oneByOne) << c.what;
+  }
+  // The charge fixture's answer itself: no charge in either order.
+  fixture(cases[0]);
+  std::vector<S_ML*> calls = fixture(cases[0]);
+  aromaMolecules(ob, calls.data(), 2, AROMA_CHARGES);
+  EXPECT_EQ(at(1)->fcharge12, 0);
+  EXPECT_FALSE(at(0)->selMask & (1u << 30));
+  EXPECT_TRUE(at(1)->selMask & (1u << 30));
+}
+
 }  // namespace aromatic_test

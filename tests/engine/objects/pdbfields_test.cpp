@@ -124,4 +124,82 @@ TEST(PdbFields, ManyFieldsAgree) {
   }
 }
 
+// The three coordinates, and occupancy with temperature factor, read at
+// once: whenever pdbCoordinates or pdbOccupancyB takes a line, its values
+// are those of the fields read one by one, bit for bit; the written forms
+// are taken, every other form is left to the fields.
+TEST(PdbFields, CoordinatesAtOnceAgreeWithTheFields) {
+  auto check = [](const std::string& l, bool taken) {
+    double xyz[3] = {0, 0, 0};
+    bool got = pdbCoordinates(l.c_str(), static_cast<int>(l.size()), xyz);
+#if defined(__SSE2__)
+    EXPECT_EQ(got, taken) << "[" << l << "]";
+#endif
+    if (!got) return;
+    for (int k = 0; k < 3; k++) {
+      double want = 0;
+      ASSERT_TRUE(pdbRealField(l.c_str(), static_cast<int>(l.size()), 31 + 8 * k, 38 + 8 * k, &want)) << l;
+      EXPECT_EQ(std::memcmp(&want, &xyz[k], sizeof want), 0) << "[" << l << "] " << k << " " << want << " " << xyz[k];
+    }
+  };
+  const struct {
+    const char* field;
+    bool taken;
+  } fields[] = {{"  12.345", true},  {" -12.345", true},  {"  -0.000", true},  {"-999.999", true},
+                {"9999.999", true},  {"0000.001", true},  {"   1.000", true},  {"   0.000", true},
+                {"    .001", false}, {"   -.500", false}, {"  +1.500", false}, {" - 1.500", false},
+                {"1-23.456", false}, {"12 4.567", false}, {"\t 12.345", false}, {"   1.2 4", false},
+                {"   1.23a", false}, {"  1e.345", false}, {"12345678", false}, {"   12.34", false},
+                {"--12.345", false}, {"  12..34", false}, {"-  1.000", false}, {" 1234.56", false},
+                {"-1 2.345", false}, {" -1-.345", false}, {"\xB1 12.345", false}};
+  for (const auto& f : fields)
+    for (int at = 0; at < 3; at++) {
+      // The odd field in each of the three places, written ones beside it.
+      std::string c[3] = {"  10.500", " -20.250", "   0.125"};
+      c[at] = std::string(f.field).substr(0, 8);
+      c[at].resize(8, ' ');
+      std::string l = "ATOM      1  CA  GLY A   1    " + c[0] + c[1] + c[2] + "  1.00 10.00";
+      check(l, f.taken);
+      check(l.substr(0, 54), f.taken);  // the line ends with z
+      check(l.substr(0, 53), false);    // z cut short
+    }
+  // Occupancy and temperature factor likewise.
+  const struct {
+    const char* field;
+    bool taken;
+  } six[] = {{"  1.00", true},  {"141.14", true},  {" -1.00", true},  {"-10.00", true},  {" -0.00", true},
+             {"  0.50", true},  {"  .50", false},  {" +1.00", false}, {"1 0.00", false}, {"1-0.00", false},
+             {"100.0 ", false}, {"99.999", false}, {"  1,00", false}, {"- 1.00", false}, {"--1.00", false},
+             {"  1.0x", false}, {"\t 1.00", false}};
+  for (const auto& f : six)
+    for (int at = 0; at < 2; at++) {
+      std::string c[2] = {"  0.75", " 12.50"};
+      c[at] = std::string(f.field).substr(0, 6);
+      c[at].resize(6, ' ');
+      std::string l = "ATOM      1  CA  GLY A   1      12.345  -1.500-123.456" + c[0] + c[1] + "          C";
+      for (size_t cut : {l.size(), size_t{66}, size_t{65}}) {
+        std::string t = l.substr(0, cut);
+        double occ = 0, b = 0;
+        bool got = pdbOccupancyB(t.c_str(), static_cast<int>(t.size()), &occ, &b);
+#if defined(__SSE2__)
+        EXPECT_EQ(got, f.taken && cut >= 66) << "[" << t << "]";
+#endif
+        if (!got) continue;
+        double want[2];
+        ASSERT_TRUE(pdbRealField(t.c_str(), static_cast<int>(t.size()), 55, 60, &want[0])) << t;
+        ASSERT_TRUE(pdbRealField(t.c_str(), static_cast<int>(t.size()), 61, 66, &want[1])) << t;
+        EXPECT_EQ(std::memcmp(&want[0], &occ, sizeof occ), 0) << "[" << t << "]";
+        EXPECT_EQ(std::memcmp(&want[1], &b, sizeof b), 0) << "[" << t << "]";
+      }
+    }
+  std::mt19937 rng(777);
+  std::uniform_real_distribution<double> coordinate(-999.999, 9999.999);
+  for (int k = 0; k < 20000; k++) {
+    char l[100];
+    std::snprintf(l, sizeof l, "ATOM  %5d  CA  GLY A%4d    %8.3f%8.3f%8.3f%6.2f%6.2f", k, k % 10000, coordinate(rng),
+                  coordinate(rng), coordinate(rng), 1.0, 20.0);
+    check(l, true);
+  }
+}
+
 }  // namespace pdbfields_test

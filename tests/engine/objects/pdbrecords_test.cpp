@@ -212,6 +212,27 @@ TEST_F(PdbBondSiteTest, LinkRecords) {
   }
 }
 
+// A LINK names a residue by chain and number only: of two residues that
+// share them (an insertion code tells them apart) the first one read
+// holds the linked atom, also when the second one's atom would do.
+TEST_F(PdbBondSiteTest, ALinkTakesTheFirstResidueOfItsNumber) {
+  std::string t = atom("ATOM", 1, " N", "GLY", 'A', 1, -2.4, 0, 0) + atom("ATOM", 2, " CA", "GLY", 'A', 1, -1.5, 0, 0) +
+                  atom("ATOM", 3, " C", "GLY", 'A', 1, 0, 0, 0);
+  // The same number with insertion code a: its carbon is 1.9 from b's nitrogen too.
+  std::string second = atom("ATOM", 4, " CA", "GLY", 'A', 1, 1.9, 3.4, 0) + atom("ATOM", 5, " C", "GLY", 'A', 1, 1.9, 1.9, 0);
+  second[26] = 'A';
+  second[26 + second.find('\n') + 1] = 'A';
+  t += second + atom("ATOM", 6, " N", "GLY", 'B', 1, 1.9, 0, 0) + atom("ATOM", 7, " CA", "GLY", 'B', 1, 3.3, 0.3, 0);
+  ASSERT_EQ(readText(link(" C", "GLY", 'A', 1, " N", "GLY", 'B', 1) + t), 1) << errors;
+  S_RE* first = residue(sh->cuob, 'a', 1);
+  ASSERT_NE(first, nullptr);
+  S_RE* inserted = first->next;
+  ASSERT_TRUE(inserted && inserted->ins == 'a' && inserted->number == 1);
+  S_AT* n = named(residue(sh->cuob, 'b', 1), "n");
+  EXPECT_TRUE(isBond(named(first, "c"), n));
+  EXPECT_FALSE(isBond(named(inserted, "c"), n));
+}
+
 // Three links between the same two residues make no bond at all.
 TEST_F(PdbBondSiteTest, ThreeLinksBetweenTwoResiduesAreSkipped) {
   std::string t;

@@ -165,6 +165,64 @@ TEST_F(RdPdbTest, UbiquitinPrintsCountAndSummary) {
   EXPECT_STREQ(sh->cuob->name, "1ubi");
 }
 
+// The atoms, residues and molecules of an object as one text.
+std::string describe(S_OB* ob) {
+  std::string s;
+  char l[160];
+  for (S_ML* ml = ob ? ob->firstMol : nullptr; ml; ml = ml->next) {
+    s += std::string("mol ") + ml->name + "\n";
+    for (S_RE* re = ml->firstRes; re; re = re->next) {
+      std::snprintf(l, sizeof l, " res %s %d%c\n", re->name, re->number, re->ins);
+      s += l;
+      for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next) {
+        std::snprintf(l, sizeof l, "  %s %c %.3f %.3f %.3f %.2f %.2f\n", a->name, a->altLoc, a->x, a->y, a->z, a->occ,
+                      a->bfac);
+        s += l;
+      }
+    }
+  }
+  return s;
+}
+
+// A file is lowered and split in one pass of sixteen bytes at a time: line
+// ends at every position of those blocks, CR LF ends, a text byte above
+// 0x7F, capitals in every column and a last line without its line end
+// read as the same text lowered first and handed over.
+TEST_F(RdPdbTest, AFileReadsAsItsTextLoweredFirst) {
+  setLogical("l_warn", 1);
+  std::string text = "HEADER    HYDROLASE                               01-JAN-00   1ABC\r\n";
+  // Remarks of 0 to 31 characters after their number move the next line
+  // end through every place of a block.
+  for (int k = 0; k < 32; k++) text += "REMARK   3 " + std::string(static_cast<size_t>(k), k % 3 ? 'X' : '\xC9') + "\r\n";
+  int serial = 1;
+  const char* names[] = {" N", " CA", " C", " O", " CB", " OG"};
+  for (int res = 1; res <= 5; res++)
+    for (const char* n : names) {
+      std::string l = atom("ATOM", serial, n, "SER", 'A', res, res * 3.8 + serial * 0.1, -res * 1.25, 0.5 * serial);
+      l.pop_back();
+      // Element columns, and lines of several lengths.
+      text += l + std::string(static_cast<size_t>(serial % 7), ' ') + (serial % 2 ? "\r\n" : "\n");
+      serial++;
+    }
+  // A shifted name (column 13 blank, name in 14-15 again in 18-19).
+  text += "HETATM   99  ZN   ZN B 101      20.000  20.000  20.000  1.00 10.00";
+  std::string path = home + "/lower.pdb";
+  testshell::writeFile(path, text);
+  ASSERT_EQ(readFile(path), 1) << errors;
+  std::string fromFile = describe(sh->cuob);
+  std::string fileErrors = errors;
+  EXPECT_NE(fromFile.find("Zn"), std::string::npos) << fromFile;
+  EXPECT_NE(fromFile.find(" res ser 5 "), std::string::npos) << fromFile;
+  EXPECT_NE(fileErrors.find("[456] wrong PDB format"), std::string::npos) << fileErrors;
+  std::string lines;
+  for (char c : text)
+    if (c != '\r') lines += c;
+  dtObject(sh->cuob, 0);
+  ASSERT_EQ(readText(lines, "lower"), 1) << errors;
+  EXPECT_EQ(describe(sh->cuob), fromFile);
+  EXPECT_EQ(errors, fileErrors);
+}
+
 // Two chains, a TER inside one, a shifted zinc, waters, and a chloride as
 // the very last residue.
 std::string fixture() {
