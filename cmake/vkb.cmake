@@ -57,14 +57,35 @@ function(vkb_tests prefix)
   endif()
 endfunction()
 
+# One precompiled GoogleTest for every test program of the build: compiled
+# once, it saves each test batch part of its parse. It is made by an object
+# library of its own with the test programs' flags (-fPIE, not the
+# libraries' -fPIC, since both compilers refuse a header precompiled with
+# other code-generation flags); the programs' own definitions and include
+# folders (VKB_CONSOLE, the toolkit's) touch none of its headers.
+function(vkb_test_pch)
+  if(TARGET vkb_test_pch OR NOT VKB_TEST_PCH)
+    return()
+  endif()
+  set(src ${PROJECT_BINARY_DIR}/vkb_test_pch.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// The object that carries the tests' precompiled header.\n")
+  endif()
+  add_library(vkb_test_pch OBJECT ${src})
+  set_target_properties(vkb_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(vkb_test_pch PRIVATE ${VKB_TEST_FLAGS} -fPIE)
+  target_link_libraries(vkb_test_pch PRIVATE GTest::gtest)
+  target_precompile_headers(vkb_test_pch PRIVATE <gtest/gtest.h> <string> <vector>)
+endfunction()
+
 function(vkb_test_program target prefix srcs deps gui)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${deps} GTest::gtest GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${VKB_TEST_FLAGS})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${VKB_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 12)
-  # clang reads a precompiled GoogleTest faster than its source; GCC does not.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector>)
+  if(VKB_TEST_PCH)
+    vkb_test_pch()
+    target_precompile_headers(${target} REUSE_FROM vkb_test_pch)
   endif()
   # One label per test: the discovered tests' properties take no lists.
   # "<prefix>_gui" still matches both `-L <prefix>` and `-LE gui`.
