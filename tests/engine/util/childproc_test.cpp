@@ -39,12 +39,16 @@ protected:
     std::memset(d, 0, sizeof *d);
   }
   // Reads the job's output until it has ended and nothing more comes.
+  // Reads until the child has ended and its pipes are drained. A loaded
+  // machine may not even have started the child after a fixed number of
+  // polls, so this waits on the clock (up to 20 s), a millisecond a turn.
   void readAll(S_CHILDPROC* d) {
     int status;
-    for (int i = 0; i < 1000; i++) {
+    for (int i = 0; i < 20000; i++) {
       readProcessOutput(d);
       if (!processIsRunning(d, &status) && processHasData(d, 1) <= 0 && processHasData(d, 2) <= 0)
         return;
+      usleep(1000);
     }
   }
 };
