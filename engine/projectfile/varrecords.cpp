@@ -149,7 +149,7 @@ namespace varrecords {
 // resize would clear the whole block first).
 template <int width>
 void appendElements(std::string& b, const void* p, int n) {
-  const size_t piece = 8192;
+  const size_t piece = 2048;  // 16 KB of reals on the stack at most
   unsigned char buffer[piece * width];
   b.reserve(b.size() + width * static_cast<size_t>(n));
   const unsigned char* from = static_cast<const unsigned char*>(p);

@@ -1,5 +1,6 @@
 // Autosave and crash recovery: the interval check with a fake desktop flag
-// and an injected clock, the private autosave file, its log, reading back
+// and an injected clock, also as the command-line reader runs it after
+// typed commands, the private autosave file, its log, reading back
 // the last autosave, restoring crash files (only this user's regular files
 // that nobody else can write) and the rename on a crash; page input may do
 // none of it.
