@@ -296,7 +296,8 @@ TEST_F(VarRecordsTest, BigArraysFromAFileAndFromMemory) {
   const int n = 300001;  // 1.2 MB of integers, 2.4 MB of reals
   Body ints = Body().i4(0).i4(n);
   Body reals = Body().i4(0).i4(n);
-  for (int k = 0; k < n; k++) ints.i4(k * 7919 - 12345678), reals.f8(k * 0.125 - 3);
+  auto iv = [](int k) { return (k % 9973) * 7919 - 12345678 + k; };
+  for (int k = 0; k < n; k++) ints.i4(iv(k)), reals.f8(k * 0.125 - 3);
   Body withSpec = reals;
   withSpec.u1(1);
   for (int k = 0; k < n; k++) withSpec.u1(k % 5);
@@ -337,7 +338,7 @@ TEST_F(VarRecordsTest, BigArraysFromAFileAndFromMemory) {
         ASSERT_NE(ia, nullptr);
         ASSERT_EQ(ia->size, n);
         int wrong = 0;
-        for (int k = 0; k < n; k++) wrong += ia->pt[k] != k * 7919 - 12345678;
+        for (int k = 0; k < n; k++) wrong += ia->pt[k] != iv(k);
         EXPECT_EQ(wrong, 0);
         continue;
       }
