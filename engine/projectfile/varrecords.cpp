@@ -73,46 +73,12 @@ __attribute__((target("avx2"))) size_t reverseAvx2(unsigned char* to, const unsi
   return k;
 }
 
-// The same into a block that is not read back soon (a big array being
-// filled): stores that bypass the cache leave it to the pieces still to
-// come. to must be aligned to the element width.
 template <int width>
-__attribute__((target("avx2"))) size_t reverseStreamAvx2(unsigned char* to, const unsigned char* from, size_t n) {
-  size_t k = 0;
-  // Up to the first 32-byte boundary of the block element by element.
-  while (k < n && (reinterpret_cast<uintptr_t>(to + k * width) & 31)) {
-    if (width == 4) {
-      uint32_t v;
-      std::memcpy(&v, from + 4 * k, 4);
-      v = __builtin_bswap32(v);
-      std::memcpy(to + 4 * k, &v, 4);
-    } else {
-      uint64_t v;
-      std::memcpy(&v, from + 8 * k, 8);
-      v = __builtin_bswap64(v);
-      std::memcpy(to + 8 * k, &v, 8);
-    }
-    k++;
-  }
-  const __m256i order = width == 4 ? _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
-                                                      3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12)
-                                   : _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
-                                                      7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-  const size_t step = 32 / width;
-  for (; k + step <= n; k += step) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k * width));
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(to + k * width), _mm256_shuffle_epi8(v, order));
-  }
-  _mm_sfence();
-  return k;
-}
-
-template <int width>
-void reverseElements(void* out, const void* in, size_t n, bool stream = false) {
+void reverseElements(void* out, const void* in, size_t n) {
   static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
   unsigned char* to = static_cast<unsigned char*>(out);
   const unsigned char* from = static_cast<const unsigned char*>(in);
-  size_t k = !avx2 ? 0 : stream ? reverseStreamAvx2<width>(to, from, n) : reverseAvx2<width>(to, from, n);
+  size_t k = avx2 ? reverseAvx2<width>(to, from, n) : 0;
   for (; k < n; k++) {
     if (width == 4) {
       uint32_t v;
@@ -765,8 +731,8 @@ void* readPlacedArray(S_VKBNFILE* f, S_VKDIRENTRY* e, int kind, const char* name
     for (long long at = 0; at < bytes; at += kPiece) {
       long long n = bytes - at < kPiece ? bytes - at : kPiece;
       if (rdbin(f, piece.get(), n) != n) return damaged(name), nullptr;
-      if (width == 4) reverseElements<4>(to + at, piece.get(), static_cast<size_t>(n / 4), true);
-      else reverseElements<8>(to + at, piece.get(), static_cast<size_t>(n / 8), true);
+      if (width == 4) reverseElements<4>(to + at, piece.get(), static_cast<size_t>(n / 4));
+      else reverseElements<8>(to + at, piece.get(), static_cast<size_t>(n / 8));
     }
   }
   RecordBytes rest;
