@@ -38,6 +38,41 @@ namespace {
 
 using In = BinCursor;
 
+// Fields of a group whose bytes were checked at once.
+inline uint32_t load4(const unsigned char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return __builtin_bswap32(v);
+}
+inline double loadF8(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  v = __builtin_bswap64(v);
+  double d;
+  std::memcpy(&d, &v, 8);
+  return d;
+}
+inline float loadF4(const unsigned char* p) {
+  uint32_t v = load4(p);
+  float f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+
+// n per-atom values of width bytes, each handed to put; a short section
+// fails the cursor and hands nothing.
+template <typename Put>
+bool perAtom(In& in, const std::vector<S_AT*>& atoms, int width, Put put) {
+  if (!in.need(static_cast<long long>(atoms.size()) * width)) return false;
+  const unsigned char* q = in.p;
+  for (S_AT* at : atoms) {
+    put(at, q);
+    q += width;
+  }
+  in.p = q;
+  return true;
+}
+
 // A stored value in hundredths as a short; NaN reads as 0 and values beyond
 // the range as its ends, since the conversion of those is undefined.
 int16_t hundredths(float f) {
@@ -64,10 +99,14 @@ struct Record {
   std::vector<S_RE*> res;
   std::vector<S_AT*> atoms;     // index table, residue order
   std::vector<S_AT*> loop;      // atom-loop order of the optional sections
-  std::vector<std::vector<int>> bondLists;  // per residue, Cartesian only
+  // Cartesian bond lists of all residues in one block: residue i's list
+  // is bondStart[i] .. bondStart[i + 1].
+  std::vector<int> bonds;
+  std::vector<size_t> bondStart;
   std::vector<int> resFirstAtom;
   int planes = 0;               // plane count of the display section, 0: none
   bool planeSection = false;
+  bool columnsRead = false;     // occupancies, B-factors and charges read with the atoms
 };
 
 bool atomRef(In& in, const Record& r, S_AT** out) {
@@ -247,7 +286,7 @@ bool readMolecule(In& in, Record& r, S_ML* ml) {
 }
 
 // Allocates a residue's atoms (and IC records) as one block each.
-bool allocAtoms(S_RE* re, int n, bool full, int bondSlots, std::vector<S_AT*>& table) {
+bool allocAtoms(S_RE* re, int n, bool full, int bondSlots, std::vector<S_AT*>& table, S_AT*** slots) {
   re->mm = NNEW0(void*, 4);
   re->tamm = NNEW0(char, 4);
   if (!re->mm || !re->tamm) return false;
@@ -270,6 +309,7 @@ bool allocAtoms(S_RE* re, int n, bool full, int bondSlots, std::vector<S_AT*>& t
     if (!nb) return false;
     re->mm[block] = nb;
     re->tamm[block++] = 'b';
+    *slots = nb;
   }
   // The atom chain runs in residue order across the object and is linked
   // as the atoms come, so that deleting a half-read object reaches each.
@@ -291,6 +331,10 @@ bool allocAtoms(S_RE* re, int n, bool full, int bondSlots, std::vector<S_AT*>& t
 
 bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
   std::vector<int> labels(static_cast<size_t>(nRes), -1);
+  r.res.reserve(static_cast<size_t>(nRes));
+  r.resFirstAtom.reserve(static_cast<size_t>(nRes));
+  r.bondStart.reserve(static_cast<size_t>(nRes) + 1);
+  r.bondStart.push_back(0);
   int previous = 0;
   std::vector<S_RE**> tails;
   for (S_ML* ml : r.mols) tails.push_back(&ml->firstRes);
@@ -315,12 +359,13 @@ bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
       return in.ok = false;
     }
     previous = mi;
-    std::vector<int> list;
     if (bonds > 0) {
       long long values = static_cast<long long>(n) + bonds;
-      if (values * 4 > in.left()) return in.ok = false;
-      list.resize(static_cast<size_t>(values));
-      for (int& v : list) v = in.i4();
+      if (!in.need(values * 4)) return false;
+      size_t at = r.bonds.size();
+      r.bonds.resize(at + static_cast<size_t>(values));
+      for (long long k = 0; k < values; k++) r.bonds[at + k] = static_cast<int>(load4(in.p + 4 * k));
+      in.p += 4 * values;
     }
     S_RE* re = NEW0(S_RE);
     if (!re) return in.ok = false;
@@ -335,9 +380,24 @@ bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
     re->marks = static_cast<unsigned char>((re->marks & 0xF0) | (marks & 0xF));
     std::memcpy(re->name, name, 4);
     r.resFirstAtom.push_back(first);
-    if (!allocAtoms(re, n, r.full, bonds > 0 ? n + bonds : 0, r.atoms)) return in.ok = false;
+    S_AT** slots = nullptr;
+    if (!allocAtoms(re, n, r.full, bonds > 0 ? n + bonds : 0, r.atoms, &slots)) return in.ok = false;
+    // Each atom takes the next run of the residue's bond list, up to its
+    // -1; the runs must use the whole list. Set while the atoms are in
+    // cache; the partners are filled in once every atom exists.
+    if (bonds > 0) {
+      const int* list = r.bonds.data() + r.bondStart.back();
+      size_t size = static_cast<size_t>(n) + static_cast<size_t>(bonds), pos = 0;
+      for (int a = 0; a < n; a++) {
+        r.atoms[first + a]->nb = &slots[pos];
+        while (pos < size && list[pos] != -1) pos++;
+        if (pos >= size) return in.ok = false;
+        pos++;
+      }
+      if (pos != size) return in.ok = false;
+    }
     r.res.push_back(re);
-    r.bondLists.push_back(std::move(list));
+    r.bondStart.push_back(r.bonds.size());
     labels[static_cast<size_t>(i)] = label;
   }
   if (!in.ok || static_cast<int>(r.atoms.size()) != nAtoms) return in.ok = false;
@@ -367,31 +427,21 @@ void resolveTypes(Record& r) {
   }
 }
 
-// Cartesian bonds: each atom takes the next run of its residue's list.
+// Cartesian bonds: the partners of the runs the atoms took (-1 ends a
+// run and stays a null slot).
 bool resolveBonds(Record& r) {
+  int na = static_cast<int>(r.atoms.size());
   for (size_t ri = 0; ri < r.res.size(); ri++) {
-    const std::vector<int>& list = r.bondLists[ri];
-    if (list.empty()) continue;
-    S_RE* re = r.res[ri];
-    S_AT** slots = static_cast<S_AT**>(re->mm[r.full ? 2 : 1]);
-    int first = r.resFirstAtom[ri];
-    int n = (ri + 1 < r.res.size() ? r.resFirstAtom[ri + 1] : static_cast<int>(r.atoms.size())) -
-            first;
-    size_t pos = 0;
-    for (int a = 0; a < n; a++) {
-      r.atoms[first + a]->nb = &slots[pos];
-      for (;;) {
-        if (pos >= list.size()) return false;
-        int k = list[pos];
-        if (k == -1) {
-          slots[pos++] = nullptr;
-          break;
-        }
-        if (k < 0 || k >= static_cast<int>(r.atoms.size())) return false;
-        slots[pos++] = r.atoms[k];
-      }
+    const int* list = r.bonds.data() + r.bondStart[ri];
+    size_t size = r.bondStart[ri + 1] - r.bondStart[ri];
+    if (!size) continue;
+    S_AT** slots = r.atoms[r.resFirstAtom[ri]]->nb;
+    for (size_t pos = 0; pos < size; pos++) {
+      int k = list[pos];
+      if (k == -1) continue;  // the slot stays null
+      if (k < 0 || k >= na) return false;
+      slots[pos] = r.atoms[k];
     }
-    if (pos != list.size()) return false;
   }
   return true;
 }
@@ -440,40 +490,68 @@ bool readVk(In& in, Record& r, S_AT* at, int self) {
 bool readAtoms(In& in, Record& r) {
   int na = static_cast<int>(r.atoms.size());
   std::vector<char> seen(static_cast<size_t>(na), 0);
+  r.loop.reserve(static_cast<size_t>(na));
   int current = 0;
+  // code, next, residue, x, y, z, name, selection, charge, alternate
+  // location and bond codes: 47 bytes checked at once.
+  const int fixed = 47;
+  // A Cartesian record's entries have that size alone, so the occupancy,
+  // B-factor and charge columns that follow them are read in the same
+  // pass over the atoms (a column of the i-th atom read at 4 i).
+  const unsigned char* column[3] = {nullptr, nullptr, nullptr};
+  long long columnBytes = 0;
+  if (!r.full) {
+    const unsigned char* at = in.p + static_cast<long long>(na) * fixed;
+    for (int c = 0; c < 3; c++) {
+      if (!(r.mask & (0x4u << c))) continue;
+      column[c] = at + columnBytes;
+      columnBytes += 4LL * na;
+    }
+    if (!in.need(static_cast<long long>(na) * fixed + columnBytes)) return false;
+  }
   for (int i = 0; i < na && in.ok; i++) {
     if (current < 0 || seen[current]) return in.ok = false;
     seen[current] = 1;
     S_AT* at = r.atoms[current];
     r.loop.push_back(at);
-    int code = in.i4();
-    int next = in.i4();
-    int residue = in.i4();
-    if (!in.ok) break;
+    if (!in.need(fixed)) break;
+    const unsigned char* q = in.p;
+    int code = static_cast<int>(load4(q));
+    int next = static_cast<int>(load4(q + 4));
+    int residue = static_cast<int>(load4(q + 8));
     // A full object's chain runs forward through the atoms in residue
     // order, each once; deletion follows it and must find every atom alive.
     bool chained = r.full ? next == (i + 1 < na ? i + 1 : -1) : next >= -1 && next < na;
     if (code < 0 || code >= VK_ATOM_CODES || !sh->atomCodes || !chained || residue < 0 ||
         residue >= static_cast<int>(r.res.size())) {
+      in.p += 12;
       wrer(" ");
       return in.ok = false;
     }
     at->code = &sh->atomCodes[code];
-    at->x = in.f8();
-    at->y = in.f8();
-    at->z = in.f8();
-    in.raw(at->name, 4);
-    if (in.u1() & 1) at->selMask |= 1;
-    at->fcharge12 = static_cast<signed char>(in.u1());
-    at->altLoc = static_cast<char>(in.u1());
-    at->bondCodes = static_cast<uint32_t>(in.i4());
+    at->x = loadF8(q + 12);
+    at->y = loadF8(q + 20);
+    at->z = loadF8(q + 28);
+    std::memcpy(at->name, q + 36, 4);
+    if (q[40] & 1) at->selMask |= 1;
+    at->fcharge12 = static_cast<signed char>(q[41]);
+    at->altLoc = static_cast<char>(q[42]);
+    at->bondCodes = load4(q + 43);
+    if (column[0]) at->occ = loadF4(column[0] + 4LL * i);
+    if (column[1]) at->bfac = loadF4(column[1] + 4LL * i);
+    if (column[2]) at->charge = loadF4(column[2] + 4LL * i);
+    in.p += fixed;
     if (r.full && !readVk(in, r, at, current)) return false;
     // A full object's entries come in residue order; a Cartesian one's
     // follow the next links.
     current = r.full ? i + 1 : next;
   }
   if (!in.ok) return false;
-  if (!r.full) return resolveBonds(r);
+  if (!r.full) {
+    in.p += columnBytes;
+    r.columnsRead = true;
+    return resolveBonds(r);
+  }
   for (int i = 0; i + 1 < na; i++) {
     r.atoms[i]->vk->chainNext = r.atoms[i + 1];
     r.atoms[i + 1]->vk->chainPrev = r.atoms[i];
@@ -656,13 +734,15 @@ bool readExtraBondTypes(In& in, Record& r) {
 
 bool readOptional(In& in, Record& r) {
   S_OB* ob = r.ob;
-  if (r.mask & 0x4) for (S_AT* at : r.loop) at->occ = in.f4();
-  if (r.mask & 0x8) for (S_AT* at : r.loop) at->bfac = in.f4();
-  if (r.mask & 0x10) {
-    for (S_AT* at : r.loop) {
-      at->charge = in.f4();
+  if (r.mask & 0x4 && !r.columnsRead)
+    perAtom(in, r.loop, 4, [](S_AT* at, const unsigned char* q) { at->occ = loadF4(q); });
+  if (r.mask & 0x8 && !r.columnsRead)
+    perAtom(in, r.loop, 4, [](S_AT* at, const unsigned char* q) { at->bfac = loadF4(q); });
+  if (r.mask & 0x10 && !r.columnsRead) {
+    perAtom(in, r.loop, 4, [](S_AT* at, const unsigned char* q) {
+      at->charge = loadF4(q);
       if (at->vk) at->vk->chargeCopy = at->charge;
-    }
+    });
   }
   if (r.mask & 0x40 && !skipDisplay(in, r)) return false;
   if (r.mask & 0x80 && !readSites(in, r)) return false;
@@ -693,13 +773,13 @@ bool readOptional(In& in, Record& r) {
     }
   }
   if (r.mask & 0x40000) {
-    for (S_AT* at : r.loop) {
-      uint32_t m = static_cast<uint32_t>(in.i4());
+    perAtom(in, r.loop, 4, [ob](S_AT* at, const unsigned char* q) {
+      uint32_t m = load4(q);
       at->selMask = m;
       at->re->selMask |= m;
       at->re->ml->selMask |= m;
       ob->selMask |= m;
-    }
+    });
   }
   if (r.mask & (0x80000 | 0x400000) && !r.full) return in.ok = false;
   if (r.mask & 0x80000) {

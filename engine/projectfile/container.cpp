@@ -373,3 +373,26 @@ int rdRecordBytes(S_VKBNFILE* f, long long offset, long long n, std::string* out
   if (lseekbin(f, offset, 0) != offset) return 0;
   return rdbin(f, n ? &(*out)[0] : nullptr, n) == n ? 1 : 0;
 }
+
+RecordBytes::~RecordBytes() { std::free(own); }
+
+int rdRecordView(S_VKBNFILE* f, long long offset, long long n, RecordBytes* out) {
+  std::free(out->own);
+  out->own = nullptr;
+  out->p = nullptr;
+  out->n = 0;
+  if (offset < 0 || n < 0 || offset + n > recordLimit(f)) return 0;
+  if (f->buffer) {
+    // The source is in memory already: the record is read where it lies.
+    out->p = reinterpret_cast<const unsigned char*>(f->buffer) + offset;
+    out->n = n;
+    f->position = offset + n;
+    return 1;
+  }
+  out->own = static_cast<char*>(std::malloc(n ? static_cast<size_t>(n) : 1));
+  if (!out->own) return 0;
+  if (lseekbin(f, offset, 0) != offset || rdbin(f, out->own, n) != n) return 0;
+  out->p = reinterpret_cast<const unsigned char*>(out->own);
+  out->n = n;
+  return 1;
+}

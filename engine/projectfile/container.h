@@ -105,4 +105,19 @@ long long recordLimit(S_VKBNFILE* f);
 // area; 0 for a record reaching past the directory or the file.
 int rdRecordBytes(S_VKBNFILE* f, long long offset, long long n, std::string* out);
 
+// One record's bytes as the readers take them: a view into the memory
+// source, or a block read from the descriptor that the holder frees.
+struct RecordBytes {
+  const unsigned char* p = nullptr;
+  long long n = 0;
+  char* own = nullptr;
+  RecordBytes() = default;
+  RecordBytes(const RecordBytes&) = delete;
+  RecordBytes& operator=(const RecordBytes&) = delete;
+  ~RecordBytes();
+};
+// rdRecordBytes without a copy of a memory source and without clearing
+// the block first; 0 on the same failures.
+int rdRecordView(S_VKBNFILE* f, long long offset, long long n, RecordBytes* out);
+
 #endif

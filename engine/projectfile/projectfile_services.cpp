@@ -20,6 +20,10 @@
 // lands (graphics/), weak so that the real one wins where it is linked.
 __attribute__((weak)) KivString renderGlAsPng(int, int, bool, bool) { return KivString(); }
 
+// The slide conversion of fix version 34 lives with the slides
+// (graphics/slidefix.cpp), which replaces this where it is linked.
+__attribute__((weak)) int fixSlidesVek_3_4() { return notSupported(); }
+
 // ---- least forms of the slide family for programs without the display: a
 // kind-46 block is kept as it came. Weak, so that graphics/slidebin.cpp's
 // real ones win wherever the display is linked.

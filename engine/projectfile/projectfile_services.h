@@ -21,6 +21,12 @@ void guiparams_free(S_GUIPARAMS_* params);
 // True for "layouts.slides", "slideshow.slides" and "album".
 bool parray_is_system_default(const char* name);
 
+// The slide half of fix version 34: the hydrogen-bond views of slides made
+// by version 3.4 converted in every slide parray (graphics/slidefix.cpp);
+// 1. The least form, for programs without the display, answers "[2796]
+// not supported in this configuration" and 0.
+int fixSlidesVek_3_4();
+
 // The fix index command (repair of a database index file). Not built:
 // "[2796] not supported in this configuration", 0.
 int fixDB();

@@ -12,6 +12,7 @@
 #include "base/kivstringvector.h"
 #include "base/numvector.h"
 #include "engine/projectfile/container.h"
+#include "engine/projectfile/projectfile_services.h"  // fixSlidesVek_3_4
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
@@ -219,7 +220,6 @@ int vkCompress() { return gecmop(cm_binary) ? vkCompressZlib() : notSupported();
 
 int vkFixVersionVek_3_4() {
   if (gecmii(0) != 34) return wrer("wrong version.");
-  // The slides of version 3.4 keep hydrogen-bond pairs in their views; the
-  // distance-set items they move into are not built in this configuration.
-  return notSupported();
+  // The slides live with the display, above this folder.
+  return fixSlidesVek_3_4();
 }

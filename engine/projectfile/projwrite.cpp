@@ -19,6 +19,7 @@
 #include "base/kivfilelock.h"
 #include "base/kivstring.h"
 #include "base/ubinstream.h"
+#include "engine/forcefield/libraries.h"  // vknolb
 #include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/autosave.h"
@@ -462,6 +463,10 @@ int vkWriteBinary(int mode, unsigned long long flags) {
     wrou("%s", kSyntax);
     return 1;
   }
+  // Object records name their residue types and atom codes from the
+  // libraries: they are loaded before anything is written (a failure is
+  // reported by the loader; the other records are still written).
+  vknolb(1, 0);
   if (const char* text = geopst(cm_comment)) return vkWriteBinaryComment(text);
   if (gecmop(cm_auto)) return writeAutosave();
   bool toStdout = gecmop(cm_stdout) != 0;

@@ -57,10 +57,14 @@ long wrObjectRecords(int kind, const void* selection, S_VKBNFILE* f, S_OB_* obje
 // ---- shared by the kind families (engine/projectfile/*records.cpp)
 
 // The container a record comes from and how it is framed.
+struct PlacedElements;
 struct S_RECCTX {
   const S_VKBNFILE* f;
   unsigned entryFlags;  // 0 for nested records
   int nested;
+  // The elements of a big array record, read already (the cursor holds
+  // the record without them); null for the others.
+  PlacedElements* placed = nullptr;
 };
 // Big-endian output of one record body.
 struct RecOut {

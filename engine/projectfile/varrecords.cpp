@@ -4,9 +4,13 @@
 // matrix, preference, named selections, parray) with their writers. A body
 // is decoded in full before anything in the shell changes, so a damaged
 // record leaves the shell as it was.
+#include <immintrin.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/io/bincursor.h"
@@ -49,29 +53,84 @@ void RecOut::f8(double v) {
   be(bits, 8);
 }
 
-// Blocks of array elements: one resize and the bytes of every element
-// reversed in place, not a call per value.
-void RecOut::i4s(const int* p, int n) {
-  size_t at = b.size();
-  b.resize(at + 4 * static_cast<size_t>(n));
-  char* o = &b[at];
-  for (int k = 0; k < n; k++, o += 4) {
-    uint32_t v = __builtin_bswap32(static_cast<uint32_t>(p[k]));
-    std::memcpy(o, &v, 4);
+namespace varrecords {
+
+// Array elements between big-endian bytes and host order, n elements of
+// width bytes. Projects hold arrays of millions of elements: AVX2 reverses
+// 32 bytes a step where the processor has it.
+template <int width>
+__attribute__((target("avx2"))) size_t reverseAvx2(unsigned char* to, const unsigned char* from, size_t n) {
+  const __m256i order = width == 4 ? _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
+                                                      3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12)
+                                   : _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
+                                                      7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  const size_t step = 32 / width;
+  size_t k = 0;
+  for (; k + step <= n; k += step) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k * width));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k * width), _mm256_shuffle_epi8(v, order));
+  }
+  return k;
+}
+
+template <int width>
+void reverseElements(void* out, const void* in, size_t n) {
+  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  unsigned char* to = static_cast<unsigned char*>(out);
+  const unsigned char* from = static_cast<const unsigned char*>(in);
+  size_t k = avx2 ? reverseAvx2<width>(to, from, n) : 0;
+  for (; k < n; k++) {
+    if (width == 4) {
+      uint32_t v;
+      std::memcpy(&v, from + 4 * k, 4);
+      v = __builtin_bswap32(v);
+      std::memcpy(to + 4 * k, &v, 4);
+    } else {
+      uint64_t v;
+      std::memcpy(&v, from + 8 * k, 8);
+      v = __builtin_bswap64(v);
+      std::memcpy(to + 8 * k, &v, 8);
+    }
   }
 }
 
-void RecOut::f8s(const double* p, int n) {
-  size_t at = b.size();
-  b.resize(at + 8 * static_cast<size_t>(n));
-  char* o = &b[at];
-  for (int k = 0; k < n; k++, o += 8) {
-    uint64_t v;
-    std::memcpy(&v, &p[k], 8);
-    v = __builtin_bswap64(v);
-    std::memcpy(o, &v, 8);
+}  // namespace varrecords
+
+// The elements of a big integer or real array read from a descriptor piece
+// by piece straight into the block the variable will own, each piece
+// reversed while it is in cache: the record is not copied whole first.
+struct PlacedElements {
+  void* block = nullptr;
+  long long count = 0;
+  PlacedElements() = default;
+  PlacedElements(const PlacedElements&) = delete;
+  PlacedElements& operator=(const PlacedElements&) = delete;
+  ~PlacedElements() { std::free(block); }
+};
+
+namespace varrecords {
+
+// Blocks of array elements: room made once, the elements reversed a
+// piece at a time into a buffer in cache and appended from there (a
+// resize would clear the whole block first).
+template <int width>
+void appendElements(std::string& b, const void* p, int n) {
+  const size_t piece = 2048;  // 16 KB of reals on the stack at most
+  unsigned char buffer[piece * width];
+  b.reserve(b.size() + width * static_cast<size_t>(n));
+  const unsigned char* from = static_cast<const unsigned char*>(p);
+  for (size_t k = 0; k < static_cast<size_t>(n); k += piece) {
+    size_t m = static_cast<size_t>(n) - k < piece ? static_cast<size_t>(n) - k : piece;
+    reverseElements<width>(buffer, from + k * width, m);
+    b.append(reinterpret_cast<const char*>(buffer), m * width);
   }
 }
+
+}  // namespace varrecords
+
+void RecOut::i4s(const int* p, int n) { varrecords::appendElements<4>(b, p, n); }
+
+void RecOut::f8s(const double* p, int n) { varrecords::appendElements<8>(b, p, n); }
 
 void RecOut::text(const char* s) {
   if (!s) return i4(0);
@@ -167,6 +226,18 @@ void swapBrackets(std::string& s) {
 
 // The body of the plain kind v (variable code) into d; the cursor fails for
 // a damaged body. old: the existing record (flags of old string records).
+// The count word of a record whose elements were placed: it must be the
+// count they were read by; the block moves into the decoded value.
+template <typename T>
+bool takePlaced(BinCursor& c, PlacedElements* placed, Block<T>* to) {
+  int n = c.i4();
+  if (!c.ok || n != placed->count || !placed->block) return false;
+  to->p = static_cast<T*>(placed->block);
+  to->n = static_cast<size_t>(n);
+  placed->block = nullptr;
+  return true;
+}
+
 bool decode(BinCursor& c, const S_RECCTX& x, int v, unsigned long long options, Decoded& d,
             const S_VAANY* old, int* skipped) {
   const S_VKBNFILE* f = x.f;
@@ -200,27 +271,28 @@ bool decode(BinCursor& c, const S_RECCTX& x, int v, unsigned long long options, 
     }
     case WD_IARRAY: {
       d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
+      if (x.placed) {
+        if (!takePlaced(c, x.placed, &d.ia)) return c.fail();
+        break;
+      }
       int n = c.count(4);
       if (!d.ia.alloc(static_cast<size_t>(n), "Int32")) return c.fail();
-      for (int k = 0; k < n; k++) {
-        uint32_t v;
-        std::memcpy(&v, c.p + 4 * static_cast<size_t>(k), 4);
-        d.ia.p[k] = static_cast<int>(__builtin_bswap32(v));
-      }
+      reverseElements<4>(d.ia.p, c.p, static_cast<size_t>(n));
       c.p += 4 * static_cast<size_t>(n);
       break;
     }
     case WD_RARRAY: {
       d.flags = static_cast<unsigned>(c.i4()), d.hasFlags = true;
-      int n = c.count(8);
-      if (!d.da.alloc(static_cast<size_t>(n), "double")) return c.fail();
-      for (int k = 0; k < n; k++) {
-        uint64_t v;
-        std::memcpy(&v, c.p + 8 * static_cast<size_t>(k), 8);
-        v = __builtin_bswap64(v);
-        std::memcpy(&d.da.p[k], &v, 8);
+      int n = 0;
+      if (x.placed) {
+        if (!takePlaced(c, x.placed, &d.da)) return c.fail();
+        n = static_cast<int>(d.da.n);
+      } else {
+        n = c.count(8);
+        if (!d.da.alloc(static_cast<size_t>(n), "double")) return c.fail();
+        reverseElements<8>(d.da.p, c.p, static_cast<size_t>(n));
+        c.p += 8 * static_cast<size_t>(n);
       }
-      c.p += 8 * static_cast<size_t>(n);
       if (!x.nested && (x.entryFlags & DE_EXT1) && writerAtLeast(f, "3.5-1q")) {
         if (c.u1() == 1 && c.need(n)) {
           d.spec.assign(c.p, c.p + n);
@@ -587,9 +659,8 @@ void* readVariable(BinCursor& c, const S_RECCTX& x, int v, const char* name, uns
 }
 
 // A molecular-object record: the whole record is the object's bytes.
-void* readObject(const std::string& bytes, int size, const char* name, unsigned long long options) {
-  BinCursor c{reinterpret_cast<const unsigned char*>(bytes.data()),
-              reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size()};
+void* readObject(const RecordBytes& bytes, int size, const char* name, unsigned long long options) {
+  BinCursor c{bytes.p, bytes.p + bytes.n};
   c.i4();
   c.u1();
   int length = c.i4();
@@ -602,7 +673,8 @@ void* readObject(const std::string& bytes, int size, const char* name, unsigned 
   long long len = sh->gbfiln;
   int consumed = 0;
   bool read = false;
-  S_OB* ob = object_from_bin(size, bytes.data(), &consumed, nullptr, static_cast<long>(flags), &read);
+  S_OB* ob = object_from_bin(size, reinterpret_cast<const char*>(bytes.p), &consumed, nullptr,
+                             static_cast<long>(flags), &read);
   sh->gbfibf = base;
   sh->gbfipo = po;
   sh->gbfiln = len;
@@ -659,6 +731,53 @@ void* dispatch(BinCursor& c, const S_RECCTX& x, int kind, const char* name, unsi
   }
   if (otherFamily(kind)) return readFamily(c, x, kind, name, options);
   return readVariable(c, x, kind | 1, name, options, target);
+}
+
+// Array records from this size on are read with their elements placed.
+const long long kPlacedMin = 1 << 20;
+const long long kPiece = 1 << 18;  // bytes read and reversed at a time
+
+// A big integer or real array record from a descriptor: the count word,
+// the elements piece by piece into their block, then the rest of the body
+// (flags, count and what follows the elements) through the one decoder.
+// A count that does not fit the record goes the ordinary way, which
+// reports it.
+void* readPlacedArray(S_VKBNFILE* f, S_VKDIRENTRY* e, int kind, const char* name, unsigned long long options,
+                      S_VAPTAY* target) {
+  int width = (kind | 1) == WD_IARRAY ? 4 : 8;
+  RecordBytes head;
+  if (static_cast<long long>(e->offset) + e->size > recordLimit(f) || !rdRecordView(f, e->offset, 8, &head))
+    return damaged(name), nullptr;
+  BinCursor h{head.p + 4, head.p + 8};
+  int n = h.i4();
+  long long bytes = static_cast<long long>(n) * width;
+  PlacedElements placed;
+  if (n > 0 && 8 + bytes <= e->size) {
+    placed.block = vkNNew(width, n, width == 4 ? "Int32" : "double", __FILE__, __LINE__);
+    if (!placed.block) return damaged(name), nullptr;
+    placed.count = n;
+    char* to = static_cast<char*>(placed.block);
+    if (lseekbin(f, e->offset + 8, 0) != e->offset + 8) return damaged(name), nullptr;
+    // One piece buffer, in cache after the first piece.
+    std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[kPiece]);
+    if (!piece) return damaged(name), nullptr;
+    for (long long at = 0; at < bytes; at += kPiece) {
+      long long n = bytes - at < kPiece ? bytes - at : kPiece;
+      if (rdbin(f, piece.get(), n) != n) return damaged(name), nullptr;
+      if (width == 4) reverseElements<4>(to + at, piece.get(), static_cast<size_t>(n / 4));
+      else reverseElements<8>(to + at, piece.get(), static_cast<size_t>(n / 8));
+    }
+  }
+  RecordBytes rest;
+  long long after = placed.block ? 8 + bytes : 0;
+  if (!rdRecordView(f, e->offset + after, e->size - after, &rest)) return damaged(name), nullptr;
+  std::string body;
+  if (placed.block) body.assign(reinterpret_cast<const char*>(head.p), 8);
+  body.append(reinterpret_cast<const char*>(rest.p), static_cast<size_t>(rest.n));
+  BinCursor c{reinterpret_cast<const unsigned char*>(body.data()),
+              reinterpret_cast<const unsigned char*>(body.data()) + body.size()};
+  S_RECCTX x{f, e->flags, 0, placed.block ? &placed : nullptr};
+  return dispatch(c, x, kind, name, options, target);
 }
 
 // ---- writing ---------------------------------------------------------------
@@ -791,12 +910,13 @@ void* rdBinaryVar(S_VKBNFILE* f, S_VKDIRENTRY* e, int* kindOut, unsigned long lo
     name.assign(trailer.c_str());
     if (name.empty()) name = e->name;
   }
-  std::string body;
-  if (!rdRecordBytes(f, e->offset, e->size, &body)) return varrecords::damaged(name.c_str()), nullptr;
   int kind = varrecords::translate(e->kind);
+  if (!f->buffer && ((kind | 1) == WD_IARRAY || (kind | 1) == WD_RARRAY) && e->size >= varrecords::kPlacedMin)
+    return varrecords::readPlacedArray(f, e, kind, name.c_str(), options, target);
+  RecordBytes body;
+  if (!rdRecordView(f, e->offset, e->size, &body)) return varrecords::damaged(name.c_str()), nullptr;
   if (kind == 36) return varrecords::readObject(body, e->size, name.c_str(), options);
-  BinCursor c{reinterpret_cast<const unsigned char*>(body.data()),
-              reinterpret_cast<const unsigned char*>(body.data()) + body.size()};
+  BinCursor c{body.p, body.p + body.n};
   S_RECCTX x{f, e->flags, 0};
   return varrecords::dispatch(c, x, kind, name.c_str(), options, target);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>  // for free
 #include <cstring>  // for memcpy, memset, strchr, strlen
 
+#include "engine/projectfile/autosave.h"  // checkWriteAutosave
 #include "engine/shell/cmfile.h"
 #include "engine/shell/lineedit.h"  // rdedll, vekPrompt
 #include "engine/shell/preproc.h"
@@ -281,5 +282,7 @@ int rdcmll() {
     if (length < 0) return 0;
     if (!setRawLine(sh->wkinst, length)) return 0;
   }
+  // A command typed at the terminal is where a periodic autosave may run.
+  if (sh->keyboardInput) checkWriteAutosave();
   return (unsigned char)sh->rawLine[0];
 }

@@ -6,6 +6,7 @@
 // frees and the leaks).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -180,6 +181,69 @@ TEST_F(ReadObjectTest, LabelAtomOutsideItsResidueFails) {
     std::string bad = bytes;
     bad.replace(at + 4, 4, Bytes().i4(label).b);
     expectFailure(bad, "label " + std::to_string(label));
+  }
+}
+
+// A Cartesian record: coordinates, occupancies, B-factors, charges and
+// bond partners come back atom by atom, also a partner in a later residue;
+// a partner outside the object, or a run of partners without its end,
+// fails the record.
+TEST_F(ReadObjectTest, CartesianColumnsAndBonds) {
+  S_OB* ob = keep(makeObject("c", {{{{"n", true}, {"ca", true}}, {{"c", true}, {"o", true}}}}, 1));
+  std::vector<S_AT*> a = atomsOf(ob);
+  const std::vector<std::vector<int>> partners = {{1}, {0, 2}, {1, 3}, {2}};
+  for (S_RE* re = ob->firstMol->firstRes; re; re = re->next) {
+    S_AT** slots = NNEW0(S_AT*, 6);
+    re->mm[1] = slots;
+    free(re->tamm);
+    re->tamm = msncpy("ab", -1);
+    int first = re == ob->firstMol->firstRes ? 0 : 2;
+    int pos = 0;
+    for (int i = first; i < first + 2; i++) {
+      a[i]->nb = &slots[pos];
+      for (int k : partners[i]) slots[pos++] = a[k];
+      pos++;
+    }
+  }
+  for (size_t i = 0; i < a.size(); i++) {
+    a[i]->occ = 0.5f + i;
+    a[i]->bfac = 10.0f + i;
+    a[i]->charge = -0.25f * i;
+  }
+  std::string bytes = write(ob, 1);
+  S_OB* back = read(bytes);
+  ASSERT_NE(back, nullptr);
+  std::vector<S_AT*> b = atomsOf(back);
+  ASSERT_EQ(b.size(), a.size());
+  for (size_t i = 0; i < b.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(b[i]->x, a[i]->x);
+    EXPECT_EQ(b[i]->y, a[i]->y);
+    EXPECT_EQ(b[i]->occ, a[i]->occ);
+    EXPECT_EQ(b[i]->bfac, a[i]->bfac);
+    EXPECT_EQ(b[i]->charge, a[i]->charge);
+    ASSERT_NE(b[i]->nb, nullptr);
+    std::vector<int> got;
+    for (S_AT** p = b[i]->nb; *p; p++) got.push_back(static_cast<int>(std::find(b.begin(), b.end(), *p) - b.begin()));
+    EXPECT_EQ(got, partners[i]);
+  }
+  // The first residue's list: n's run, then ca's.
+  std::string list = Bytes().i4(1).i4(-1).i4(0).i4(2).i4(-1).b;
+  size_t at = bytes.find(list);
+  ASSERT_NE(at, std::string::npos);
+  const struct {
+    const char* what;
+    std::vector<int> values;
+  } bad[] = {{"partner outside the object", {1, -1, 0, 9, -1}},
+             {"negative partner", {1, -1, 0, -5, -1}},
+             {"run without its end", {1, -1, 0, 2, 3}},
+             {"one run too many", {-1, -1, 0, 2, -1}}};
+  for (const auto& c : bad) {
+    Bytes v;
+    for (int k : c.values) v.i4(k);
+    std::string damaged = bytes;
+    damaged.replace(at, list.size(), v.b);
+    expectFailure(damaged, c.what);
   }
 }
 

@@ -1,5 +1,6 @@
 // Autosave and crash recovery: the interval check with a fake desktop flag
-// and an injected clock, the private autosave file, its log, reading back
+// and an injected clock, also as the command-line reader runs it after
+// typed commands, the private autosave file, its log, reading back
 // the last autosave, restoring crash files (only this user's regular files
 // that nobody else can write) and the rename on a crash; page input may do
 // none of it.
@@ -18,6 +19,8 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/cmdreader.h"
+#include "engine/util/vkalloc.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 
@@ -122,6 +125,47 @@ TEST_F(AutosaveTest, IntervalEdges) {
   EXPECT_EQ(check(), 0);
   now += 1;
   EXPECT_EQ(check(), 1);
+}
+
+// The command-line reader runs the check after each command typed at the
+// terminal (here a pipe on standard input), not after commands of a
+// script: the second typed command, read after the interval, writes.
+TEST_F(AutosaveTest, TypedCommandsRunTheCheck) {
+  vkDesktopWindow = 1;
+  interval(1);
+  run("k = 5\n");
+  // A script's commands never start the timer.
+  ASSERT_EQ(oecmbf(msncpy("a = 1\nb = 2\n", -1), 0), 1);
+  EXPECT_NE(rdcmll(), 0);
+  now += 120000000;
+  EXPECT_NE(rdcmll(), 0);
+  EXPECT_FALSE(autosaveTimerOn);
+  czcmfi();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const char typed[] = "first\nsecond\nthird\n";
+  ASSERT_EQ(write(fds[1], typed, sizeof typed - 1), static_cast<ssize_t>(sizeof typed - 1));
+  close(fds[1]);
+  int saved = dup(0);
+  ASSERT_EQ(dup2(fds[0], 0), 0);
+  close(fds[0]);
+  clearerr(stdin);
+  sh->keyboardInput = 1;
+  EXPECT_EQ(rdcmll(), 'f');
+  EXPECT_TRUE(autosaveTimerOn);
+  EXPECT_EQ(nofWriteAutosave(), 0);
+  now += 60000001;
+  EXPECT_EQ(rdcmll(), 's');
+  EXPECT_EQ(nofWriteAutosave(), 1);
+  EXPECT_EQ(rdcmll(), 't');  // no time has passed since
+  EXPECT_EQ(nofWriteAutosave(), 1);
+  sh->keyboardInput = 0;
+  dup2(saved, 0);
+  close(saved);
+  clearerr(stdin);
+  run("k = 0\n");
+  run("read binary auto last\n");
+  EXPECT_EQ(k(), 5);
 }
 
 // The autosave file: one name for the process, made in s_tempDir with mode

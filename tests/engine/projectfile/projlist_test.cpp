@@ -174,10 +174,12 @@ TEST_F(ProjListTest, CompressIsRefusedForPageInput) {
   EXPECT_NE(access((home + "/f.txt.gz").c_str(), F_OK), 0);
 }
 
+// Without the display the slides' conversion is the least form's.
 TEST_F(ProjListTest, FixVersion) {
   const testscript::Script scripts[] = {
       {"fix version 33\n", "", "wrong version."},
       {"fix version\n", "", "wrong version."},
+      {"fix version 34\n", "", "[2796] not supported in this configuration"},
   };
   CHECK_SCRIPTS(scripts);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/kivstring.h"
+#include "engine/forcefield/libraries.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projwrite.h"
@@ -459,6 +460,21 @@ TEST_F(ProjWriteTest, OpenFailureAndHelp) {
   EXPECT_NE(reported.find("[3679] in binary write to nodir/x.vkb"), std::string::npos) << reported;
   EXPECT_EQ(write("help"), 1);
   EXPECT_EQ(printed.rfind(" Syntax:\n  write binary [<list>]", 0), 0u) << printed;
+}
+
+// The writer loads the residue and energy libraries when they are
+// missing, before it writes; help alone does not.
+TEST_F(ProjWriteTest, MissingLibrariesAreLoadedFirst) {
+  auto loaded = [] { return sh->natcd && sh->nvwty && sh->ntoty && sh->nbbty && sh->nbsty && sh->nretys; };
+  freeParamLibraries();
+  ASSERT_FALSE(loaded());
+  EXPECT_EQ(write("help"), 1);
+  EXPECT_FALSE(loaded());
+  run("k = 3\n");
+  ASSERT_EQ(write("integer \"lib.vkb\""), 1) << reported;
+  EXPECT_TRUE(loaded());
+  EXPECT_EQ(printed, " Info> 1 vek shell objects saved to lib.vkb\n");
+  EXPECT_EQ(reported, "");
 }
 
 // A name without extension gets ".vkb".

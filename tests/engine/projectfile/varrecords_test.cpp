@@ -288,6 +288,102 @@ TEST_F(VarRecordsTest, HugeCountsAreDamageNotAllocations) {
   }
 }
 
+// Array records of a megabyte and more read from a file take their
+// elements piece by piece into the variable's block; from memory they are
+// decoded where they lie. Both give the same variables, and the same
+// refusals of counts the record cannot hold or of a record cut short.
+TEST_F(VarRecordsTest, BigArraysFromAFileAndFromMemory) {
+  const int n = 300001;  // 1.2 MB of integers, 2.4 MB of reals
+  Body ints = Body().i4(0).i4(n);
+  Body reals = Body().i4(0).i4(n);
+  auto iv = [](int k) { return (k % 9973) * 7919 - 12345678 + k; };
+  for (int k = 0; k < n; k++) ints.i4(iv(k)), reals.f8(k * 0.125 - 3);
+  Body withSpec = reals;
+  withSpec.u1(1);
+  for (int k = 0; k < n; k++) withSpec.u1(k % 5);
+  Body tooFew = Body().i4(0).i4(n + 1).raw(ints.b.substr(8));
+  Body negative = Body().i4(0).i4(-1).raw(ints.b.substr(8));
+  const struct {
+    const char* what;
+    int kind;
+    const Body& body;
+    bool read;
+  } cases[] = {
+      {"integers", 13, ints, true},     {"reals", 15, reals, true},
+      {"reals with element bytes", 15, withSpec, true}, {"count past the record", 13, tooFew, false},
+      {"negative count", 15, negative, false},
+  };
+  setLogical("l_warn", 0);
+  for (const auto& c : cases) {
+    for (bool memory : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (memory ? " from memory" : " from the file"));
+      run("delete ia ra\n");
+      Project p;
+      p.writer = "3.5-1q";
+      // Entry flag 0x20: element bytes follow the reals.
+      p.add(c.kind == 13 ? "ia" : "ra", c.kind, c.body, &c.body == &withSpec ? 0x20 : 0);
+      testshell::writeFile(path, p.bytes());
+      S_VKBNFILE f;
+      ASSERT_EQ(binopenEx(path.c_str(), 0, &f, memory ? 1ULL << 60 : 0), 1);
+      ASSERT_EQ(f.buffer != nullptr, memory);
+      void* r = rdBinaryVar(&f, &f.dir_list[0], nullptr, 0, nullptr);
+      binclose(&f, 0);
+      EXPECT_EQ(r != nullptr, c.read);
+      if (!c.read) {
+        EXPECT_EQ(fnimna(c.kind == 13 ? "ia" : "ra", nullptr), WD_UNKNOWN);
+        continue;
+      }
+      if (c.kind == 13) {
+        S_VAIIAY* ia = value<S_VAIIAY>("ia", WD_IARRAY);
+        ASSERT_NE(ia, nullptr);
+        ASSERT_EQ(ia->size, n);
+        int wrong = 0;
+        for (int k = 0; k < n; k++) wrong += ia->pt[k] != iv(k);
+        EXPECT_EQ(wrong, 0);
+        continue;
+      }
+      S_VADBAY* ra = value<S_VADBAY>("ra", WD_RARRAY);
+      ASSERT_NE(ra, nullptr);
+      ASSERT_EQ(ra->size, n);
+      int wrong = 0;
+      for (int k = 0; k < n; k++) wrong += ra->pt[k] != k * 0.125 - 3;
+      EXPECT_EQ(wrong, 0);
+      if (&c.body == &withSpec) {
+        ASSERT_NE(ra->spec, nullptr);
+        for (int k = 0; k < n; k++) wrong += ra->spec[k] != k % 5;
+        EXPECT_EQ(wrong, 0);
+      } else {
+        EXPECT_EQ(ra->spec, nullptr);
+      }
+    }
+  }
+  // A record whose entry runs past the end of the file, and one whose
+  // elements end early: nothing is made of either.
+  Project p;
+  p.add("ia", 13, ints);
+  std::string bytes = p.bytes();
+  testshell::writeFile(path, bytes);
+  S_VKBNFILE f;
+  ASSERT_EQ(binopen(path.c_str(), 0, &f), 1);
+  S_VKDIRENTRY e = f.dir_list[0];
+  binclose(&f, 0);
+  for (int cut : {e.size - 8, 1000}) {
+    SCOPED_TRACE(cut);
+    std::string shortened = bytes;
+    // The directory moves down with the cut, so the entry ends past it.
+    std::string dir = bytes.substr(e.offset + e.size);
+    shortened.erase(e.offset + cut);
+    shortened += dir;
+    unsigned at = static_cast<unsigned>(e.offset + cut);
+    for (int i = 0; i < 4; i++) shortened[6 + i] = static_cast<char>(at >> (24 - 8 * i));
+    testshell::writeFile(path, shortened);
+    ASSERT_EQ(binopen(path.c_str(), 0, &f), 1);
+    EXPECT_EQ(rdBinaryVar(&f, &f.dir_list[0], nullptr, 0, nullptr), nullptr);
+    binclose(&f, 0);
+    EXPECT_EQ(fnimna("ia", nullptr), WD_UNKNOWN);
+  }
+}
+
 TEST_F(VarRecordsTest, ProgramSettingsAreRefusedForPageContent) {
   Project p;
   p.add("s_editor", 11, vkbbuilder::stringBody(0, "rm -rf"));
