@@ -78,9 +78,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::exit(2);
   }
   if (chosen->init) return chosen->init(argc, argv);
-  // A harness without starting inputs of its own has none to write: that
-  // run of scripts/fuzz ends here instead of fuzzing without a time limit.
-  if (std::getenv("VKB_FUZZ_SEEDS_DIR")) std::exit(0);
+  // A harness without starting inputs of its own has none to write: a run
+  // that only writes them ends here instead of fuzzing without a time limit.
+  if (std::getenv("VKB_FUZZ_SEEDS_DIR") && !std::getenv("VKB_FUZZ_THEN_RUN")) std::exit(0);
   return 0;
 }
 

@@ -1,7 +1,9 @@
 // Seed inputs of a fuzz harness, made by the project's own writers: a
 // harness lists them in VKB_FUZZ_SEEDS(out) { out.add("name", bytes); }.
 // Run with VKB_FUZZ_SEEDS_DIR=<dir>, the harness writes each seed as a file
-// of that folder and exits before fuzzing starts (scripts/fuzz does this).
+// of that folder and exits before fuzzing starts; with VKB_FUZZ_THEN_RUN set
+// as well it goes on to fuzz that folder in the same run (scripts/fuzz does
+// this: one start of the large program instead of two).
 #ifndef VKB_FUZZ_FUZZSEEDS_H
 #define VKB_FUZZ_FUZZSEEDS_H
 
@@ -40,7 +42,7 @@ private:
     if (const char* dir = std::getenv("VKB_FUZZ_SEEDS_DIR")) {          \
       vkbfuzz::Seeds seeds(dir);                                        \
       vkbFuzzWriteSeeds(seeds);                                         \
-      std::exit(0);                                                     \
+      if (!std::getenv("VKB_FUZZ_THEN_RUN")) std::exit(0);              \
     }                                                                   \
     return 0;                                                           \
   }                                                                     \
