@@ -215,25 +215,6 @@ bool planesAccepted(const VekView& v) {
   return current >= 0 && count <= kMaxPlanes && current < count;
 }
 
-// The atoms' display bits carried up to residues, molecules and objects
-// for every object, selected or not (a project read selects nothing).
-void ascendAll() {
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
-    const uint32_t saved = ob->selMask;
-    ob->selMask |= 1u;
-    gf_ascend(1u, ob);
-    ob->selMask = saved;
-  }
-}
-
-// Whether an atom carries the skin bit: the skin is rebuilt for those.
-bool anySkin() {
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    for (S_AT* a = obFirstAtom(ob); a; a = a->next)
-      if (a->dsw[0] & DS_SKIN) return true;
-  return false;
-}
-
 int capped(int ms) {
   const bool page = (sh && sh->hostedGraphics) || pageInput();
   return page && ms > SV_PAGE_TRANSITION_MS ? SV_PAGE_TRANSITION_MS : ms;
@@ -359,8 +340,8 @@ bool VekView::display(unsigned int mask, const char* transition) {
   // 12: rebuild and show.
   if (graphicsOpen() && (m & SV_GRAPHICS_PARTS)) {
     vkSetLight(nullptr, -1);
-    if (m & SV_MOL) ascendAll();
-    if (anySkin()) dsSkin(-1, nullptr, DSO_REFRESH);
+    if (m & SV_MOL) ascendDisplayBitsAll();
+    if (anyAtomShowsSkin()) dsSkin(-1, nullptr, DSO_REFRESH);
     compileLists(0xf7fff, 0);
     if (current && current != sh->cuob) setCurrentVekObject(current);
     if (fade && graphicsOpen() && wwWidth() == w && wwHeight() == h) crossFade(first, w, h, blendTime);

@@ -39,6 +39,24 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
+// The atoms' display bits carried up to residues, molecules and objects
+// of every object, selected or not (a project read selects nothing).
+void ascendDisplayBitsAll() {
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    unsigned saved = ob->selMask;
+    ob->selMask |= 1u;
+    gf_ascend(1u, ob);
+    ob->selMask = saved;
+  }
+}
+
+bool anyAtomShowsSkin() {
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+      if (a->dsw[0] & DS_SKIN) return true;
+  return false;
+}
+
 namespace projread {
 
 std::string lastFile;
@@ -225,25 +243,6 @@ int takeLock(const Request& r, unsigned* readOnlyMark) {
   }
 }
 
-// The atoms' display bits carried up to residues, molecules and objects
-// of every object, selected or not (a project read selects nothing).
-void ascendDisplayBits() {
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
-    unsigned saved = ob->selMask;
-    ob->selMask |= 1u;
-    gf_ascend(1u, ob);
-    ob->selMask = saved;
-  }
-}
-
-// Whether an atom shows the skin, which is then rebuilt.
-bool anySkin() {
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    for (S_AT* a = obFirstAtom(ob); a; a = a->next)
-      if (a->dsw[0] & DS_SKIN) return true;
-  return false;
-}
-
 double realSetting(const char* name) {
   int type = 0;
   S_VADB* r = static_cast<S_VADB*>(fnimnaValue(name, &type));
@@ -372,7 +371,7 @@ int rdBinaryAll(const char* name, unsigned long long flags, char** handOver, lon
   if (!readEntries(&f, r, flags, lazy, options, &read, &skipped, &kept, &viewRead))
     return finish(&f, handOver, size, 0);
   if (r.selective()) clearRunMarks();
-  ascendDisplayBits();
+  ascendDisplayBitsAll();
   if (viewWanted) {
     if (!sh->graphicsActive) ginit();
     S_VKDIRENTRY* e = dirByName(&f, "displayView");
@@ -406,8 +405,8 @@ int vkRestoreView(unsigned long long flags) {
   }
   if (sh->ext) vkSetBackgroundColor(sh->ext->backgroundIndex);
   compileLists(0xf7fff, 0);
-  if (anySkin()) dsSkin(-1, nullptr, kSkinRefresh);
-  ascendDisplayBits();
+  if (anyAtomShowsSkin()) dsSkin(-1, nullptr, kSkinRefresh);
+  ascendDisplayBitsAll();
   if (flags & VKB_REDRAW_FLAG) vkRedraw(1);
   return sh->viewStored ? 1 : 0;
 }

@@ -29,6 +29,11 @@ int rdBinaryAll(const char* name, unsigned long long flags, char** handOver, lon
 // started or no view is stored, else 1.
 enum : unsigned long long { VKB_REDRAW_FLAG = 1ULL << 51 };
 int vkRestoreView(unsigned long long flags);
+// The atoms' display bits carried up to every object's residues, molecules
+// and object, selected or not; whether any atom shows the skin (which is
+// then rebuilt). After a project read and a slide's display.
+void ascendDisplayBitsAll();
+bool anyAtomShowsSkin();
 // Lazy loading of slide objects from the last project read.
 void lazyLoadObjects(const std::vector<std::string>& load, const std::vector<std::string>& keep);
 const std::vector<std::string>& lazyLoadedObjects();
