@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <initializer_list>
+
 #include "graphics/glsetup.h"
 #include "graphics/slide.h"
 

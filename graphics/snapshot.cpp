@@ -16,6 +16,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/gfstate.h"
+#include "engine/shell/guistate.h"  // S_GUIPARAMS_
 #include "engine/shell/pitem.h"  // PT_IMAGE, PT_LABEL3D
 #include "engine/shell/rename_services.h"  // renameAutoObjects
 #include "engine/shell/vkshell.h"

@@ -4,6 +4,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"  // S_CMWD
 
 int fnStringResult(S_CMWD* w, const char* text, size_t n) {
   S_VAST* s = mkbfst(static_cast<int>(n + 1));

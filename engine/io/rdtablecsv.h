@@ -4,6 +4,7 @@
 #ifndef VKB_ENGINE_IO_RDTABLECSV_H
 #define VKB_ENGINE_IO_RDTABLECSV_H
 
+#include <cstddef>  // size_t
 #include <vector>
 
 class KivString;

@@ -22,6 +22,7 @@
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"  // WD_REAL
 #include "engine/util/vkalloc.h"
 
 int fnMol2Bond(int a, int b, const S_MOL2_BO* records) {

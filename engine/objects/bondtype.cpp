@@ -3,6 +3,7 @@
 #include "engine/objects/bondtype.h"
 
 #include "engine/objects/selslots.h"  // for residueAtoms
+#include "engine/shell/vkshell.h"
 
 int bondIndex(const S_AT* a, const S_AT* b) {
   if (!a || !a->nb) return -1;

@@ -12,6 +12,7 @@
 #include "engine/objects/bondtype.h"
 #include "engine/objects/modelcmd_services.h"  // for atst
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"  // S_RETY
 #include "engine/objects/selslots.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"

@@ -18,6 +18,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"  // cm_all
 #include "engine/util/vkalloc.h"
 
 KivMap<KivString, KivVariant> sysPreferencesDefaults;
