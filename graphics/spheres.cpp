@@ -309,6 +309,7 @@ void mkBallNow(const double* centre, int full, double radius) {
 
 void solidBatchBegin(const float* specular) {
   flushBatch();
+  batchedSticks.clear();
   batch.open = true;
   std::copy(specular, specular + 4, batch.specular);
 }
@@ -322,6 +323,7 @@ void solidBatchEnd() {
   batch.open = false;
   std::vector<float>().swap(batch.pos), std::vector<float>().swap(batch.nrm), std::vector<float>().swap(batch.col);
   std::vector<unsigned>().swap(batch.idx), std::vector<unsigned>().swap(batch.apart);
+  std::vector<SolidStickEnds>().swap(batchedSticks);
 }
 
 SolidBatchMark solidBatchMark() { return {batch.chunks, batch.idx.size()}; }

@@ -51,9 +51,9 @@ SolidBatchMark solidBatchMark();
 void solidBatchSetApart(const SolidBatchMark& mark);
 bool solidBatchDrawOpen();
 void solidBatchDrawApart();
-// The sticks the open batch took since the last solidBatchForgetSticks, for
-// tests of what covers their open ends: stick i runs from a to b with
-// radius r. Batched sticks, like balls, wind outwards.
+// The sticks the open batch took since the last solidBatchForgetSticks (or
+// solidBatchBegin), for tests of what covers their open ends: stick i runs
+// from a to b with radius r. Batched sticks, like balls, wind outwards.
 struct SolidStickEnds {
   double a[3], b[3], r;
 };
