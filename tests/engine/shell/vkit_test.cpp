@@ -26,6 +26,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "engine/util/unitsphere.h"
 #include "engine/util/vkalloc.h"
 
 namespace vkit_test {
@@ -152,6 +153,21 @@ TEST_F(VkitTest, StoresExistWithCapacitiesAndCounts) {
 
 // Nothing else in this program refers to the sequence value: start-up must
 // install its tables for variants read from bytes.
+// Every shell of the process starts with the same sorted unit sphere (later
+// ones copy the first one's), equal to the sets built and sorted afresh.
+TEST_F(VkitTest, EveryShellHasTheSortedUnitSphere) {
+  for (int round = 0; round < 2; round++) {
+    ASSERT_EQ(start(), 1);
+    ASSERT_NE(sh->unitSphere, nullptr);
+    std::vector<float> started(sh->unitSphere, sh->unitSphere + UNGB_FLOATS);
+    ASSERT_EQ(mkungb(), 1);
+    soptgb();
+    EXPECT_EQ(std::vector<float>(sh->unitSphere, sh->unitSphere + UNGB_FLOATS), started)
+        << "shell " << round;
+    deleteShell();
+  }
+}
+
 TEST_F(VkitTest, SequenceValuesAreReadable) {
   ASSERT_EQ(start(), 1);
   EXPECT_NE(KivForeignType::find(KV_Sequence), nullptr);
