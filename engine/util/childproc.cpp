@@ -361,6 +361,12 @@ int readProcessOutput(S_CHILDPROC* d) {
   if (!out && processHasData(d, 2) <= 0) return 1;
   char buffer[8192];
   ssize_t n = read(out ? d->fdOut : d->fdErr, buffer, sizeof buffer);
+  // Output at its end stays ready for ever: the errors are read instead, or
+  // what the child writes to them after closing its output would be lost.
+  if (n == 0 && out && processHasData(d, 2) > 0) {
+    out = false;
+    n = read(d->fdErr, buffer, sizeof buffer);
+  }
   if (n < 0) {
     if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return 1;
     wrou("error reading process output\n");

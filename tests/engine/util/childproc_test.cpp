@@ -100,6 +100,16 @@ TEST_F(ChildTest, InheritedEnvironmentAndMergedErrors) {
   EXPECT_STREQ(processStatus(d), "exited");
 }
 
+TEST_F(ChildTest, ErrorsAfterTheOutputEndedAreRead) {
+  S_CHILDPROC* d = getNewProcess();
+  ASSERT_EQ(startProcess(nullptr, "echo early; exec >&-; sleep 0.2; echo late >&2", d, 0, 0), 1);
+  readAll(d);
+  ASSERT_TRUE(d->buf_stdout);
+  EXPECT_STREQ(d->buf_stdout, "early\n");
+  ASSERT_TRUE(d->buf_stderr);
+  EXPECT_STREQ(d->buf_stderr, "late\n");
+}
+
 TEST_F(ChildTest, OutputArrivesIn8192ByteReads) {
   S_CHILDPROC* d = getNewProcess();
   ASSERT_EQ(startProcess(nullptr, "head -c 10000 /dev/zero | tr '\\0' x; sleep 1", d, 0, 0), 1);
