@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <GL/glx.h>      // for glXWaitGL, glXWaitX
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,23 +101,44 @@ XFontStruct* loadFont(Display* d, const S_FONT* f, std::string* used, std::strin
   return nullptr;
 }
 
-// One character into buffer (width x height bytes, row 0 at the top).
-void fillPixmap(Display* d, Drawable parent, GC gc, int width, int height, int x, int y, int c,
-                std::vector<unsigned char>& buffer) {
-  Pixmap p = XCreatePixmap(d, parent, static_cast<unsigned>(width), static_cast<unsigned>(height), 1);
+// A character with ink: its code, its box and where it is drawn in it.
+struct GlyphBox {
+  int c, width, height, x, y;
+};
+
+// Rasterises the boxes side by side into one pixmap, each clipped to its
+// own box as a pixmap of its size would clip it, and reads them back with
+// one request: one round trip to the server per band instead of one per
+// character. glyphs[i] receives box i (width x height bytes, 255 where set).
+void fillBand(Display* d, Drawable parent, GC gc, const GlyphBox* boxes, int n,
+              std::vector<std::vector<unsigned char>>& glyphs) {
+  int width = 0, height = 0;
+  for (int i = 0; i < n; i++) width += boxes[i].width, height = std::max(height, boxes[i].height);
+  glyphs.resize(size_t(n));
+  Pixmap p = XCreatePixmap(d, parent, unsigned(width), unsigned(height), 1);
+  XSetClipMask(d, gc, None);
   XSetForeground(d, gc, 0);
-  XFillRectangle(d, p, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFillRectangle(d, p, gc, 0, 0, unsigned(width), unsigned(height));
   XSetForeground(d, gc, 1);
-  XChar2b text = {static_cast<unsigned char>(c >> 8), static_cast<unsigned char>(c & 0xff)};
-  XDrawString16(d, p, gc, x, y, &text, 1);
-  XImage* image = XGetImage(d, p, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 1, ZPixmap);
-  buffer.assign(static_cast<size_t>(width) * height, 0);
-  if (image) {
-    for (int j = 0; j < height; j++)
-      for (int i = 0; i < width; i++)
-        if (XGetPixel(image, i, j)) buffer[static_cast<size_t>(j) * width + i] = 255;
-    XDestroyImage(image);
+  for (int i = 0, left = 0; i < n; left += boxes[i].width, i++) {
+    const GlyphBox& b = boxes[i];
+    XRectangle clip = {short(left), 0, (unsigned short)b.width, (unsigned short)b.height};
+    XSetClipRectangles(d, gc, 0, 0, &clip, 1, Unsorted);
+    XChar2b text = {static_cast<unsigned char>(b.c >> 8), static_cast<unsigned char>(b.c & 0xff)};
+    XDrawString16(d, p, gc, left + b.x, b.y, &text, 1);
   }
+  XSetClipMask(d, gc, None);
+  XImage* image = XGetImage(d, p, 0, 0, unsigned(width), unsigned(height), 1, ZPixmap);
+  for (int i = 0, left = 0; i < n; left += boxes[i].width, i++) {
+    const GlyphBox& b = boxes[i];
+    std::vector<unsigned char>& g = glyphs[size_t(i)];
+    g.assign(size_t(b.width) * b.height, 0);
+    if (!image) continue;
+    for (int j = 0; j < b.height; j++)
+      for (int k = 0; k < b.width; k++)
+        if (XGetPixel(image, left + k, j)) g[size_t(j) * b.width + k] = 255;
+  }
+  if (image) XDestroyImage(image);
   XFreePixmap(d, p);
 }
 
@@ -212,7 +234,8 @@ int glMakeRasterFont(S_FONT* f) {
   }
   const int E = gfGlyphImageSize(w, h);
   const int perRow = E / w > 0 ? E / w : 1;
-  std::vector<unsigned char> image(static_cast<size_t>(E) * E, 0), glyph;
+  std::vector<unsigned char> image(static_cast<size_t>(E) * E, 0);
+  std::vector<GlyphBox> boxes;
   XGCValues values;
   values.foreground = BlackPixel(d, window->screen);
   values.background = WhitePixel(d, window->screen);
@@ -236,17 +259,28 @@ int glMakeRasterFont(S_FONT* f) {
     f->charAscent[c] = v.ascent;
     f->charDescent[c] = v.descent;
     const int gw = m.rbearing - m.lbearing, gh = m.ascent + m.descent;
-    if (gw <= 0 || gh <= 0) continue;
-    fillPixmap(d, one, gc, gw, gh, -m.lbearing, m.ascent, c, glyph);
-    const int cellRow = c / perRow, cellColumn = c % perRow;
-    for (int k = 0; k < h; k++) {
-      const int row = f->descent + m.ascent - 1 - k;
-      if (row < 0 || row >= gh) continue;
-      const int y = cellRow * h + k + 1;
-      if (y >= E) continue;
-      for (int l = 0; l < gw; l++) {
-        const int xx = cellColumn * w + 1 + l;
-        if (xx < E) image[static_cast<size_t>(y) * E + xx] = glyph[static_cast<size_t>(row) * gw + l];
+    if (gw > 0 && gh > 0) boxes.push_back({c, gw, gh, -m.lbearing, m.ascent});
+  }
+  // Sixteen characters a band: a band's pixmap stays small for any size
+  // of font a page may ask for.
+  std::vector<std::vector<unsigned char>> glyphs;
+  for (size_t first = 0; first < boxes.size(); first += 16) {
+    const int n = int(std::min<size_t>(16, boxes.size() - first));
+    fillBand(d, one, gc, &boxes[first], n, glyphs);
+    for (int i = 0; i < n; i++) {
+      const GlyphBox& b = boxes[first + size_t(i)];
+      const std::vector<unsigned char>& glyph = glyphs[size_t(i)];
+      const int c = b.c, gw = b.width, gh = b.height;
+      const int cellRow = c / perRow, cellColumn = c % perRow;
+      for (int k = 0; k < h; k++) {
+        const int row = f->descent + b.y - 1 - k;
+        if (row < 0 || row >= gh) continue;
+        const int y = cellRow * h + k + 1;
+        if (y >= E) continue;
+        for (int l = 0; l < gw; l++) {
+          const int xx = cellColumn * w + 1 + l;
+          if (xx < E) image[static_cast<size_t>(y) * E + xx] = glyph[static_cast<size_t>(row) * gw + l];
+        }
       }
     }
   }

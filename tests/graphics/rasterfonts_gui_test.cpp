@@ -1,11 +1,12 @@
-// Raster fonts from the X server of the test: a glyph image wider than the
-// largest texture is a failed font build, and the font builds again once
-// it fits.
+// Raster fonts from the X server of the test: every glyph whole in its
+// cell of the glyph image; a glyph image wider than the largest texture is
+// a failed font build, and the font builds again once it fits.
 #include <gtest/gtest.h>
 
 #include "tests/graphics/glviewer.h"
 
 #include <cstring>
+#include <vector>
 
 #include "graphics/fonts.h"
 #include "graphics/glsetup.h"
@@ -30,6 +31,44 @@ TEST_F(ViewerTest, GlyphImageWiderThanTheLargestTextureFailsTheBuild) {
   EXPECT_EQ(f.valid, 1);
   EXPECT_TRUE(glIsList(gfFontList(9, 'A')));
   freeRasterFont(&f);
+}
+
+// Every printable character lands in its own cell of the glyph image with
+// all of its ink: its inked rows span its ascent and descent, for
+// the plain, bold and italic fonts (the server's fonts carry ink metrics).
+TEST_F(ViewerTest, EveryGlyphKeepsAllItsRowsInItsCell) {
+  for (int style = 0; style < 3; ++style) {
+    S_FONT f;
+    memset(&f, 0, sizeof f);
+    f.family = 1;
+    f.size = 14;
+    f.style = style;
+    ASSERT_EQ(makeRasterFont(&f, 9), 1) << style;
+    ASSERT_NE(f.texture, 0u);
+    const int E = f.textureSize;
+    std::vector<unsigned char> image(size_t(E) * E);
+    glBindTexture(GL_TEXTURE_2D, f.texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, image.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const int w = int(f.cellWidth * E + 0.5f), h = int(f.cellHeight * E + 0.5f);
+    int inked = 0;
+    for (int c = '!'; c <= '~'; ++c) {
+      const int top = (c / f.perRow) * h, left = (c % f.perRow) * w;
+      int first = -1, last = -2;  // the inked rows' span
+      for (int y = top; y < top + h && y < E; ++y) {
+        bool ink = false;
+        for (int x = left; x < left + w && x < E; ++x) ink = ink || image[size_t(y) * E + x];
+        if (ink && first < 0) first = y;
+        if (ink) last = y;
+      }
+      const int rows = last - first + 1;
+      EXPECT_EQ(rows, f.charAscent[c] + f.charDescent[c]) << "style " << style << " '" << char(c) << "'";
+      inked += rows > 0;
+    }
+    EXPECT_EQ(inked, '~' - '!' + 1) << style;
+    freeRasterFont(&f);
+  }
 }
 
 TEST_F(ViewerTest, FontOfAnImpossibleSizeIsNotBuilt) {
