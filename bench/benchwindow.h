@@ -15,6 +15,9 @@
 #include <string>
 
 #include "bench/benchshell.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/vkshell.h"
+#include "graphics/glsetup.h"
 
 namespace vkbbench {
 
@@ -85,6 +88,30 @@ inline bool startGlBench(const char* name, int width, int height, bool mapped, b
     return false;
   }
   return true;
+}
+
+// Makes the GL window the shell's main window and sets the display up on it.
+inline void startDisplay(int width, int height) {
+  sh->ext->mainWindow.width = width, sh->ext->mainWindow.height = height;
+  sh->ext->currentWindow = &sh->ext->mainWindow;
+  sh->ext->windowExists = 1;
+  initGL();
+  sh->graphicsActive = 1;
+}
+
+// Loads a view in which the box lo..hi fills the window: its largest side
+// 1.8 units, centred, z mirrored as the GL set-up is (normals into the solid
+// face out).
+inline void fitBox(const double lo[3], const double hi[3]) {
+  double extent = 0;
+  for (int k = 0; k < 3; k++) extent = hi[k] - lo[k] > extent ? hi[k] - lo[k] : extent;
+  const double s = 1.8 / extent;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glScaled(s, s, -s);
+  glTranslated(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
 }
 
 }  // namespace vkbbench

@@ -116,21 +116,9 @@ int main(int argc, char** argv) {
     const double p[3] = {a->x, a->y, a->z};
     for (int k = 0; k < 3; k++) lo[k] = p[k] < lo[k] ? p[k] : lo[k], hi[k] = p[k] > hi[k] ? p[k] : hi[k];
   }
-  double extent = 0;
-  for (int k = 0; k < 3; k++) extent = hi[k] - lo[k] > extent ? hi[k] - lo[k] : extent;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) ob->dsw[0] |= DS_RIBBON;
-  sh->ext->mainWindow.width = kWidth, sh->ext->mainWindow.height = kHeight;
-  sh->ext->currentWindow = &sh->ext->mainWindow;
-  sh->ext->windowExists = 1;
-  initGL();
-  sh->graphicsActive = 1;
-  const double s = 1.8 / extent;
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glScaled(s, s, -s);  // the z mirror of the GL set-up: normals into the solid face out
-  glTranslated(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
+  vkbbench::startDisplay(kWidth, kHeight);
+  vkbbench::fitBox(lo, hi);
   std::printf("atoms: %d, ribbon residues: %d (helix %d, strand %d)\n", atoms, residues, helix, strand);
   // The lists and one full frame before the clock starts: the first frame
   // also builds the rasteriser's shaders. The first compilation, into

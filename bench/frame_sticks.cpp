@@ -210,12 +210,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("entry: %s%s\n", entry, strstr(entry, "2hhb") ? "" : " (2hhb is not on this machine)");
-  sh->ext->mainWindow.width = kWidth, sh->ext->mainWindow.height = kHeight;
-  sh->ext->currentWindow = &sh->ext->mainWindow;
-  sh->ext->windowExists = 1;
   if (!nkr) rd_krcd(0);
-  initGL();
-  sh->graphicsActive = 1;
+  vkbbench::startDisplay(kWidth, kHeight);
   // The whole entry as xstick: sticks and balls in the element colours.
   double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
   for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
@@ -229,15 +225,7 @@ int main(int argc, char** argv) {
     atomCount++;
   }
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) ob->dsw[0] = DS_STICK | DS_BALL;
-  double extent = 0;
-  for (int k = 0; k < 3; k++) extent = hi[k] - lo[k] > extent ? hi[k] - lo[k] : extent;
-  const double s = 1.8 / extent;
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glScaled(s, s, -s);
-  glTranslated(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
+  vkbbench::fitBox(lo, hi);
   std::printf("atoms: %d\n", atomCount);
   // The lists and one full frame before the clock starts: the first frame
   // also builds the rasteriser's shaders. The first compilation, into

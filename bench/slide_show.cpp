@@ -117,20 +117,8 @@ int main(int argc, char** argv) {
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
     for (S_RE* r = ml->firstRes; r; r = r->next)
       if (r->rety && r->rety->classIndex == 0) r->dsw[0] |= DS_RIBBON, r->dsw[1] |= DS_RIBBON;
-  double extent = 0;
-  for (int i = 0; i < 3; i++) extent = hi[i] - lo[i] > extent ? hi[i] - lo[i] : extent;
-  sh->ext->mainWindow.width = kWidth, sh->ext->mainWindow.height = kHeight;
-  sh->ext->currentWindow = &sh->ext->mainWindow;
-  sh->ext->windowExists = 1;
-  initGL();
-  sh->graphicsActive = 1;
-  const double s = 1.8 / extent;
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glScaled(s, s, -s);
-  glTranslated(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
+  vkbbench::startDisplay(kWidth, kHeight);
+  vkbbench::fitBox(lo, hi);
   slide = makeSlide(ob);
   // The lists and one slide before the clock starts.
   slide->display(0xf0fff, "");

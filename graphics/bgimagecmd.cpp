@@ -30,23 +30,23 @@ const char kSyntax[] =
 // The most background images the command lets be marked at once.
 enum { MAX_BACKGROUND = 49 };
 
+// Copies up to max numbers of the array a into out.
+template <class A>
+int copyNumbers(const void* value, double* out, int max) {
+  const A* a = static_cast<const A*>(value);
+  int n = a->pt && a->size > 0 ? a->size : 0;
+  n = n < max ? n : max;
+  for (int i = 0; i < n; ++i) out[i] = a->pt[i];
+  return n;
+}
+
 // The numbers of the option window={...}: a real or an integer array.
 int windowNumbers(double* out, int max) {
-  for (int type : {WD_RARRAYCONST, WD_RARRAY}) {
+  for (int type : {WD_RARRAYCONST, WD_RARRAY, WD_IARRAYCONST, WD_IARRAY}) {
     S_CMWD* w = geopar(cm_window, type);
     if (!w || !w->value) continue;
-    const S_VADBAY* a = static_cast<const S_VADBAY*>(w->value);
-    int n = a->pt && a->size > 0 ? a->size : 0;
-    for (int i = 0; i < n && i < max; ++i) out[i] = a->pt[i];
-    return n < max ? n : max;
-  }
-  for (int type : {WD_IARRAYCONST, WD_IARRAY}) {
-    S_CMWD* w = geopar(cm_window, type);
-    if (!w || !w->value) continue;
-    const S_VAIIAY* a = static_cast<const S_VAIIAY*>(w->value);
-    int n = a->pt && a->size > 0 ? a->size : 0;
-    for (int i = 0; i < n && i < max; ++i) out[i] = a->pt[i];
-    return n < max ? n : max;
+    const bool real = type == WD_RARRAYCONST || type == WD_RARRAY;
+    return real ? copyNumbers<S_VADBAY>(w->value, out, max) : copyNumbers<S_VAIIAY>(w->value, out, max);
   }
   return 0;
 }

@@ -5,7 +5,7 @@
 
 #include <cmath>    // for sqrt, cos, sin
 #include <cstdlib>  // for free, qsort
-#include <cstring>  // for memset
+#include <cstring>  // for memcpy, memmove, memset
 
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
@@ -34,31 +34,37 @@ void fillSet(float* p, int f, int s) {
   }
 }
 
-// Orders the points [p, p + 4n) of octant k along a chain from the corner.
+// Orders the points [p, p + 4n) of octant k along a chain from the corner:
+// each next point is the one of least score from the last, ties going to
+// the first in the run's order. The chain is built in place: the ranked
+// points stand at the front in rank order, the rest behind them keep their
+// order, so each step scans only the points still free.
 void chainOctant(float* p, int n, int k) {
   double dx = ((k & 1) ? 1 : -1) / kSqrt3;
   double dy = ((k & 2) ? 1 : -1) / kSqrt3;
   double dz = ((k & 4) ? 1 : -1) / kSqrt3;
   double qx = dx, qy = dy, qz = dz;
+  float* end = p + 4 * n;
   for (int rank = 8; rank < 8 + n; rank++) {
-    float* best = nullptr;
+    float* next = p + 4 * (rank - 8);
+    float* best = next;
     float bestScore = 0.0f;
-    for (float* t = p; t < p + 4 * n; t += 4) {
-      if (t[3] != (float)k) continue;
+    for (float* t = next; t < end; t += 4) {
       double x = t[0], y = t[1], z = t[2];
       float score = (float)(x * (x - qx - dx / 2) + y * (y - qy - dy / 2) +
                             z * (z - qz - dz / 2));
-      if (!best || score < bestScore) {
+      if (t == next || score < bestScore) {
         best = t;
         bestScore = score;
       }
     }
-    best[3] = (float)rank;
-    qx = best[0];
-    qy = best[1];
-    qz = best[2];
+    float chosen[4] = {best[0], best[1], best[2], (float)rank};
+    memmove(next + 4, next, (best - next) * sizeof(float));
+    memcpy(next, chosen, sizeof chosen);
+    qx = chosen[0];
+    qy = chosen[1];
+    qz = chosen[2];
   }
-  qsort(p, n, 4 * sizeof(float), cmptgb);
 }
 
 void sortSet(float* begin, float* end) {

@@ -19,6 +19,7 @@
 #include "base/kivregex.h"
 #include "base/kivstring.h"
 #include "base/kivstringvector.h"
+#include "tests/removetree.h"
 
 namespace kivdir_test {
 
@@ -262,8 +263,7 @@ protected:
     ASSERT_NE(mkdtemp(&root_[0]), nullptr);
   }
   void TearDown() override {
-    std::string cmd = "chmod -R u+rwx '" + root_ + "' && rm -rf '" + root_ + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(testfiles::removeTree(root_)) << root_;
   }
   std::string at(const std::string& rel) const { return root_ + "/" + rel; }
   std::string file(const std::string& rel, const std::string& content) {

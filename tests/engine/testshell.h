@@ -13,6 +13,7 @@
 
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
+#include "tests/removetree.h"
 
 namespace testshell {
 
@@ -31,8 +32,7 @@ protected:
   }
   void TearDown() override {
     deleteShell();
-    std::string cmd = "rm -rf '" + home + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_TRUE(testfiles::removeTree(home)) << home;
   }
   std::string home;
 };

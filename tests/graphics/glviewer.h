@@ -34,6 +34,7 @@
 #include "engine/shell/vkwords.h"
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
+#include "tests/removetree.h"
 
 namespace glviewer {
 
@@ -203,8 +204,7 @@ protected:
     }
     nkr = 0;
     if (out) std::fclose(out);
-    std::string cmd = "rm -rf '" + home + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+    if (!testfiles::removeTree(home)) ADD_FAILURE() << "cannot remove " << home;
   }
   S_VKSHELL_* mainShell() { return first; }
   // A second shell with its own viewer; sh is that shell afterwards.

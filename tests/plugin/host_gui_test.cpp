@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/engine/projectfile/vkbbuilder.h"
+#include "tests/removetree.h"
 
 namespace host_gui_test {
 
@@ -86,8 +87,7 @@ class HostRun : public testing::Test {
               "leak:libcairo.so\nleak:libgdkglext\nleak:libLLVM\n");
   }
   void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
+    if (!testfiles::removeTree(dir_)) ADD_FAILURE() << "cannot remove " << dir_;
   }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   static std::string source(const std::string& rel) { return std::string(VKB_SOURCE_DIR) + "/" + rel; }

@@ -7,6 +7,7 @@
 #include "tools/host/options.h"
 #include "tools/host/page.h"
 #include "tools/host/streams.h"
+#include "tests/removetree.h"
 
 #include <gtest/gtest.h>
 
@@ -496,8 +497,7 @@ TEST(HostFetch, TheOriginRuleJudgesRealPaths) {
   };
   for (const Case& c : cases) EXPECT_EQ(withinOrigin(c.path, origin), c.inside) << c.path;
   EXPECT_TRUE(withinOrigin("/etc/hostname", ""));
-  std::string cmd = "rm -rf '" + top + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_TRUE(testfiles::removeTree(top)) << top;
 }
 
 // A fake plug-in that records what the host's stream delivery does.

@@ -25,6 +25,7 @@
 #include "graphics/graphics_services.h"
 #include "plugin/instance.h"
 #include "tools/host/page.h"
+#include "tests/removetree.h"
 
 namespace plugpointer_gui_test {
 
@@ -122,8 +123,7 @@ protected:
     if (toplevel) gtk_widget_destroy(toplevel);
     pump(20);
     NPNFuncs = nullptr;
-    std::string cmd = "rm -rf '" + homeDir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_TRUE(testfiles::removeTree(homeDir)) << homeDir;
   }
 
   std::vector<double> matrix(GLenum which) {

@@ -26,6 +26,7 @@
 #include "engine/shell/vkwords.h"
 #include "graphics/glsetup.h"
 #include "plugin/instance.h"
+#include "tests/removetree.h"
 
 namespace plugwindow_gui_test {
 
@@ -119,8 +120,7 @@ protected:
     krTextOverride(nullptr);
     nkr = 0;
     NPNFuncs = nullptr;
-    std::string cmd = "rm -rf '" + homeDir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_TRUE(testfiles::removeTree(homeDir)) << homeDir;
   }
   unsigned long makeSocket(GtkWidget** toplevel) {
     *toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -27,6 +27,7 @@
 #include "graphics/slide.h"
 #include "plugin/instance.h"
 #include "tests/plugin/fakebrowser.h"
+#include "tests/removetree.h"
 
 namespace popupmenu_gui_test {
 
@@ -71,8 +72,7 @@ protected:
               "leak:libcairo.so\nleak:libgdkglext\nleak:libLLVM\nleak:libgio-2.0.so\n");
   }
   void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
+    if (!testfiles::removeTree(dir_)) ADD_FAILURE() << "cannot remove " << dir_;
   }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   static std::string ala() { return std::string(VKB_SOURCE_DIR) + "/examples/ala.pdb"; }

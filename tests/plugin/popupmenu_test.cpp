@@ -18,6 +18,7 @@
 #include "plugin/instance.h"
 #include "tests/plugin/fakebrowser.h"
 #include "plugin/popupmenu.h"
+#include "tests/removetree.h"
 
 namespace popupmenu_test {
 
@@ -39,8 +40,7 @@ protected:
   }
   void TearDown() override {
     destroyAll();
-    std::string cmd = "rm -rf '" + home + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(testfiles::removeTree(home)) << home;
   }
   // The index of the string variable among all string variables, with
   // the command-text flag set.

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/removetree.h"
+
 namespace scriptable_gui_test {
 
 const char kPdb[] = "HEADER    TEST\nATOM      1  N   ALA A   1       0.000   0.000   0.000\nEND\n";
@@ -33,8 +35,7 @@ protected:
     writeFile("secret.pdb", kPdb);
   }
   void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
+    if (!testfiles::removeTree(dir_)) ADD_FAILURE() << "cannot remove " << dir_;
   }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   void writeFile(const std::string& name, const std::string& bytes) {

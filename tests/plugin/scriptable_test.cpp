@@ -31,6 +31,7 @@
 #include "plugin/scriptable.h"
 #include "plugin/scriptable_services.h"
 #include "tools/host/browser.h"
+#include "tests/removetree.h"
 
 namespace scriptable_test {
 
@@ -74,8 +75,7 @@ protected:
     for (NPP_t& p : npps)
       if (p.pdata) NPP_Destroy(&p, nullptr);
     NPNFuncs = nullptr;
-    std::string cmd = "rm -rf '" + home + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(testfiles::removeTree(home)) << home;
   }
   VekPluginInstance* create() {
     npps.push_back({nullptr, nullptr});

@@ -29,6 +29,7 @@
 #include "plugin/instance.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "plugin/preview.h"
+#include "tests/removetree.h"
 
 namespace stream_test {
 
@@ -172,8 +173,7 @@ protected:
   void TearDown() override {
     if (viewer) viewer->controlWindow = 0;  // a stand-in id, no real window
     if (npp.pdata) NPP_Destroy(&npp, nullptr);
-    std::string cmd = "rm -rf '" + home + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_TRUE(testfiles::removeTree(home)) << home;
   }
 
   // Accepting a stream needs a drawable; these tests give an id without one.

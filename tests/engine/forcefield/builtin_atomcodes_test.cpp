@@ -19,6 +19,7 @@
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"
+#include "tests/removetree.h"
 
 namespace builtin_atomcodes_test {
 
@@ -317,7 +318,7 @@ TEST(AtomCodeGenerator, RewritesTheCommittedText) {
   std::string cmd = "/usr/bin/python3 '" + root + "/tools/data/gen_atomcodes.py' --out '" + dir + "' 2>/dev/null";
   int status = system(cmd.c_str());
   std::string written = fileText(std::string(dir) + "/vekcod.txt");
-  system((std::string("rm -rf '") + dir + "'").c_str());
+  testfiles::removeTree(dir);
   if (WIFEXITED(status) && (WEXITSTATUS(status) == 77 || WEXITSTATUS(status) == 127))
     GTEST_SKIP() << "sources of the generator not installed";
   ASSERT_EQ(status, 0);

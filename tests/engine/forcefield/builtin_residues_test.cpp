@@ -24,6 +24,7 @@
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"
+#include "tests/removetree.h"
 
 namespace builtin_residues_test {
 
@@ -325,8 +326,7 @@ TEST(ResidueGenerator, RewritesTheCommittedText) {
   std::string cmd = "/usr/bin/python3 '" + root + "/tools/data/gen_residues.py' --out '" + dir + "' 2>/dev/null";
   int status = system(cmd.c_str());
   std::string written = fileText(std::string(dir) + "/vekres.txt");
-  std::string rm = std::string("rm -rf '") + dir + "'";
-  EXPECT_EQ(system(rm.c_str()), 0);
+  EXPECT_TRUE(testfiles::removeTree(dir)) << dir;
   if (WIFEXITED(status) && (WEXITSTATUS(status) == 77 || WEXITSTATUS(status) == 127))
     GTEST_SKIP() << "sources of the generator not installed";
   ASSERT_EQ(status, 0);

@@ -29,6 +29,7 @@
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"
+#include "tests/removetree.h"
 
 namespace classic_tables_test {
 
@@ -443,7 +444,7 @@ TEST(ClassicGenerator, RerunWritesTheCommittedTexts) {
   int status = std::system(cmd.c_str());
   int rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (rc == 77 || rc == 127) {
-    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+    testfiles::removeTree(dir);
     GTEST_SKIP() << "the generator's sources or Python are not installed";
   }
   ASSERT_EQ(rc, 0);
@@ -458,7 +459,7 @@ TEST(ClassicGenerator, RerunWritesTheCommittedTexts) {
     // The program image holds the committed file.
     EXPECT_TRUE(bytes == parText(t.text)) << t.name << " differs from data/parameters";
   }
-  std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+  testfiles::removeTree(dir);
 }
 
 }  // namespace classic_tables_test

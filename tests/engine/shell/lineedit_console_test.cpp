@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/removetree.h"
+
 namespace lineedit_console_test {
 
 #ifdef VKB_CONSOLE
@@ -63,7 +65,7 @@ protected:
   }
   void TearDown() override {
     if (!socket.empty()) std::system((tmux() + " kill-server >/dev/null 2>&1").c_str());
-    if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+    if (!dir.empty()) testfiles::removeTree(dir);
   }
   std::string tmux() const { return "tmux -L " + socket + " -f /dev/null"; }
   // Types the bytes as they stand (control keys and escapes included).

@@ -38,16 +38,18 @@ protected:
     free(d->buf_stderr);
     std::memset(d, 0, sizeof *d);
   }
-  // Reads the job's output until it has ended and nothing more comes.
   // Reads until the child has ended and its pipes are drained. A loaded
   // machine may not even have started the child after a fixed number of
   // polls, so this waits on the clock (up to 20 s), a millisecond a turn.
+  // A pipe at its end reads as ready for ever, so "drained" is a read after
+  // the child's end that brings nothing.
   void readAll(S_CHILDPROC* d) {
     int status;
     for (int i = 0; i < 20000; i++) {
+      bool ended = !processIsRunning(d, &status);
+      int before = d->lenStdout + d->lenStderr;
       readProcessOutput(d);
-      if (!processIsRunning(d, &status) && processHasData(d, 1) <= 0 && processHasData(d, 2) <= 0)
-        return;
+      if (ended && d->lenStdout + d->lenStderr == before) return;
       usleep(1000);
     }
   }

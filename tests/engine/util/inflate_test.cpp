@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/engine/util/deflatebits.h"
+#include "tests/removetree.h"
 
 namespace inflate_test {
 
@@ -190,7 +191,7 @@ TEST(Inflate, GzipToolOutput) {
   int c;
   while ((c = std::fgetc(f)) != EOF) gz.push_back(static_cast<unsigned char>(c));
   std::fclose(f);
-  std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+  testfiles::removeTree(dir);
   ASSERT_GT(gz.size(), 18u);
   size_t start = 10;
   if (gz[3] & 0x08)  // stored file name

@@ -1,11 +1,14 @@
 // Tests of the unit-sphere point sets: set sizes, points on the sphere from
 // pole to pole, the octant runs with their ranks, the nearest-neighbour
-// chain inside each run, the comparison and a failed allocation.
+// chain inside each run (against a plain scan of every step), the comparison
+// and a failed allocation.
 #include "engine/util/unitsphere.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/shell/vkshell.h"
@@ -114,6 +117,51 @@ TEST_F(UnitSphereTest, RunsFollowTheNearestNeighbourChain) {
       run = runEnd;
     }
   }
+}
+
+// The chain of every run, ties included, is the one a plain scan of all
+// unranked points finds at every step (the first of equal scores wins).
+void plainChain(float* p, int n, int k) {
+  double s3 = 1.7320508;
+  double dx = ((k & 1) ? 1 : -1) / s3, dy = ((k & 2) ? 1 : -1) / s3, dz = ((k & 4) ? 1 : -1) / s3;
+  double qx = dx, qy = dy, qz = dz;
+  for (int rank = 8; rank < 8 + n; rank++) {
+    float* best = nullptr;
+    float bestScore = 0;
+    for (float* t = p; t < p + 4 * n; t += 4) {
+      if (t[3] != (float)k) continue;
+      double x = t[0], y = t[1], z = t[2];
+      float score = (float)(x * (x - qx - dx / 2) + y * (y - qy - dy / 2) + z * (z - qz - dz / 2));
+      if (!best || score < bestScore) {
+        best = t;
+        bestScore = score;
+      }
+    }
+    best[3] = (float)rank;
+    qx = best[0];
+    qy = best[1];
+    qz = best[2];
+  }
+  qsort(p, n, 4 * sizeof(float), cmptgb);
+}
+
+TEST_F(UnitSphereTest, SortedSetsMatchAPlainScanAtEveryStep) {
+  ASSERT_EQ(mkungb(), 1);
+  std::vector<float> expected(sh->unitSphere, sh->unitSphere + UNGB_FLOATS);
+  for (int i = 0; i < UNGB_SETS; i++) {
+    float* begin = expected.data() + (sh->unitSphereSet[i] - sh->unitSphere);
+    float* end = expected.data() + (sh->unitSphereSet[i + 1] - sh->unitSphere);
+    for (float* t = begin; t < end; t += 4) t[3] = (float)octantOf(t);
+    qsort(begin, (end - begin) / 4, 4 * sizeof(float), cmptgb);
+    for (float* run = begin; run < end;) {
+      float* runEnd = run;
+      while (runEnd < end && runEnd[3] == run[3]) runEnd += 4;
+      plainChain(run, (int)((runEnd - run) / 4), (int)run[3]);
+      run = runEnd;
+    }
+  }
+  soptgb();
+  ASSERT_EQ(memcmp(sh->unitSphere, expected.data(), UNGB_FLOATS * sizeof(float)), 0);
 }
 
 TEST_F(UnitSphereTest, CompareByFourthValue) {
