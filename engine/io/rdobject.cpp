@@ -118,6 +118,7 @@ struct Record {
   int planes = 0;               // plane count of the display section, 0: none
   bool planeSection = false;
   bool columnsRead = false;     // occupancies, B-factors and charges read with the atoms
+  bool indexOrder = false;      // the atom loop runs in index order
 };
 
 // An atom entry's fixed fields after its code, next and residue words.
@@ -605,11 +606,13 @@ bool readAtoms(In& in, Record& r) {
     r.loop = r.atoms;
     in.p += r.aheadBytes;
     r.columnsRead = true;
+    r.indexOrder = true;
     return true;
   }
   std::vector<char> seen(static_cast<size_t>(na), 0);
   r.loop.reserve(static_cast<size_t>(na));
   int current = 0;
+  r.indexOrder = true;
   const int fixed = kAtomEntry;
   // A Cartesian record's entries have that size alone, so the occupancy,
   // B-factor and charge columns that follow them are read in the same
@@ -628,6 +631,7 @@ bool readAtoms(In& in, Record& r) {
   for (int i = 0; i < na && in.ok; i++) {
     if (current < 0 || seen[current]) return in.ok = false;
     seen[current] = 1;
+    if (current != i) r.indexOrder = false;
     S_AT* at = r.atoms[current];
     r.loop.push_back(at);
     if (!in.need(fixed)) break;
@@ -768,15 +772,29 @@ bool readSites(In& in, Record& r) {
   return in.ok;
 }
 
+void setAtomProperties(S_AT* at, const unsigned char* q) {
+  at->stereo = static_cast<uint16_t>(q[0] << 8 | q[1]);
+  at->uVal = loadF4(q + 2);
+}
+
 void readProperties(In& in, Record& r) {
   S_OB* ob = r.ob;
   for (float& v : ob->props) v = in.f4();
   float ip = in.f4();
   ob->intProp = std::isnan(ip) || ip >= 2147483648.0f || ip < -2147483648.0f
                     ? 0 : static_cast<int32_t>(ip);
+  // The atoms' part follows the molecules' and residues' values. With the
+  // atom loop in index order, a residue's atoms are set with the residue,
+  // while its block is in cache.
+  const unsigned char* atomPart = nullptr;
+  long long before = static_cast<long long>(r.mols.size()) * sizeof(S_ML::props) + 12LL * r.res.size();
+  if (r.indexOrder && in.left() - before >= 6LL * r.nAtoms) atomPart = in.p + before;
+  // Residues lie in the table in molecule order.
+  size_t j = 0;
   for (S_ML* ml : r.mols) {
     for (float& v : ml->props) v = in.f4();
-    for (S_RE* re = ml->firstRes; re; re = re->next) {
+    for (; j < r.res.size() && r.res[j]->ml == ml; j++) {
+      S_RE* re = r.res[j];
       re->uVal = in.f4();
       re->vVal = in.f4();
       float w = in.f4();
@@ -785,12 +803,13 @@ void readProperties(In& in, Record& r) {
         w = 0.0f;
       }
       re->wVal = w;
+      if (!atomPart) continue;
+      int end = j + 1 < r.res.size() ? r.resFirstAtom[j + 1] : r.nAtoms;
+      for (int k = r.resFirstAtom[j]; k < end; k++) setAtomProperties(r.atoms[k], atomPart + 6LL * k);
     }
   }
-  perAtom(in, r.loop, 6, [](S_AT* at, const unsigned char* q) {
-    at->stereo = static_cast<uint16_t>(q[0] << 8 | q[1]);
-    at->uVal = loadF4(q + 2);
-  });
+  if (atomPart) in.p = atomPart + 6LL * r.nAtoms;
+  else perAtom(in, r.loop, 6, setAtomProperties);
 }
 
 // Runs an extras reader of the input buffer at the cursor's position.
@@ -853,13 +872,12 @@ bool readOptional(In& in, Record& r) {
   if (r.mask & 0x40 && !skipDisplay(in, r)) return false;
   if (r.mask & 0x80 && !readSites(in, r)) return false;
   if (r.mask & 0x100) {
-    for (S_ML* ml : r.mols) {
-      for (S_RE* re = ml->firstRes; re; re = re->next) {
-        if (r.version >= 54) {
-          for (int16_t& v : re->values) v = static_cast<int16_t>(in.s2());
-        } else {
-          for (int i = 0; i < 3; i++) re->values[i] = hundredths(in.f4());
-        }
+    // The residue table is in molecule order.
+    for (S_RE* re : r.res) {
+      if (r.version >= 54) {
+        for (int16_t& v : re->values) v = static_cast<int16_t>(in.s2());
+      } else {
+        for (int i = 0; i < 3; i++) re->values[i] = hundredths(in.f4());
       }
     }
   }
