@@ -63,6 +63,16 @@ OBinStream::~OBinStream() {
 
 // Appends the first width bytes of buff_, detaching a shared payload first.
 bool OBinStream::appendScratch(int width) {
+  // A sole, own buffer with room for eight bytes and the NUL takes the
+  // field in place (eight bytes copied, width kept): records are written a
+  // field at a time.
+  StrData* d = record();
+  if (d && d->buffer && d->useCount == 1 && d->bufferMode == 0 && d->length + 8 < d->capacity) {
+    std::memcpy(d->buffer + d->length, buff_, 8);
+    d->length += width;
+    d->buffer[d->length] = 0;
+    return true;
+  }
   unlink();
   quickAdd(buff_, width);
   return true;

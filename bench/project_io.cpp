@@ -1,9 +1,19 @@
 // Writing and reading a whole project: 4JSV of python3-pdbfixer (22,194
 // atoms) with an integer and a real array of 10^6 elements each, saved by
 // the project writer (the words "iarray rarray object" on vkWriteBinary,
-// as the write command would hand them) and read back by the project reader, against one fwrite and one fread of the same number of
-// bytes. Prints bytes per second of ours over the peer's (goal: at least
-// 0.3 both ways); --benchmark_repetitions=N takes medians.
+// as the write command would hand them) and read back by the project
+// reader, against one fwrite and one fread of the same number of bytes
+// from and to the page cache. Prints bytes per second of ours over the
+// peer's (goal: at least 0.3 both ways); --benchmark_repetitions=N takes
+// medians.
+//
+// Both reads start from cold processor caches: an untimed pass over a
+// block larger than the last-level cache. Ours must delete the objects of
+// the run before (untimed too), which leaves the caches cold; without the
+// pass the peer would read its file and fill its buffer from caches still
+// warm from its previous run, and the two reads would not be timed alike.
+// The writes run back to back on both sides. Undo is off: deleting the
+// objects keeps no undo state.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -36,6 +46,16 @@ long long bytes = 0;         // the project's size
 
 void clearObjects() {
   while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+}
+
+// Larger than the last-level cache of the machines the bench runs on.
+std::vector<unsigned char> scratch(64u << 20);
+
+// Written through once per cache line: what a read then touches comes
+// from memory.
+void coldCaches() {
+  for (size_t i = 0; i < scratch.size(); i += 64) scratch[i]++;
+  benchmark::DoNotOptimize(scratch.data());
 }
 
 // The shell: the entry and the two arrays.
@@ -79,6 +99,7 @@ void OursRead(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     clearObjects();
+    coldCaches();
     state.ResumeTiming();
     if (!rdBinaryAll(project.c_str(), RA_NAME_GIVEN, nullptr, nullptr)) state.SkipWithError("read failed");
   }
@@ -101,6 +122,9 @@ BENCHMARK(PeerWrite)->Unit(benchmark::kMillisecond);
 void PeerRead(benchmark::State& state) {
   std::vector<char> in(block.size());
   for (auto _ : state) {
+    state.PauseTiming();
+    coldCaches();
+    state.ResumeTiming();
     FILE* f = std::fopen(plain.c_str(), "rb");
     if (!f || std::fread(in.data(), 1, in.size(), f) != in.size()) state.SkipWithError("fread failed");
     if (f) std::fclose(f);
@@ -117,6 +141,7 @@ int main(int argc, char** argv) {
   std::string home;
   if (!vkbbench::startShell("project_io", &home)) return 1;
   vkbbench::silence(true);
+  vkbbench::quiet("l_undo");
   if (!fill()) {
     std::fprintf(stderr, "cannot read %s (python3-pdbfixer)\n", k4jsv);
     return 1;

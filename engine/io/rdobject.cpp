@@ -12,6 +12,7 @@
 #include <cstdlib>  // for free
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/kivstring.h"
@@ -99,15 +100,50 @@ struct Record {
   std::vector<S_RE*> res;
   std::vector<S_AT*> atoms;     // index table, residue order
   std::vector<S_AT*> loop;      // atom-loop order of the optional sections
-  // Cartesian bond lists of all residues in one block: residue i's list
-  // is bondStart[i] .. bondStart[i + 1].
-  std::vector<int> bonds;
-  std::vector<size_t> bondStart;
+  // Cartesian bond lists, read where they lie in the record: residue i's
+  // big-endian indices at bondList[i], bondSize[i] of them.
+  std::vector<const unsigned char*> bondList;
+  std::vector<size_t> bondSize;
   std::vector<int> resFirstAtom;
+  int nAtoms = 0;
+  // A Cartesian record whose atom entries run in index order has them read
+  // with their residues, while the new atoms are in cache: the entries and
+  // their occupancy, B-factor and charge columns; bond partners not made
+  // yet wait in later. Null once an entry or bond does not fit that form:
+  // the atom pass then reads every atom and bond the ordinary way.
+  const unsigned char* ahead = nullptr;
+  const unsigned char* aheadColumn[3] = {nullptr, nullptr, nullptr};
+  long long aheadBytes = 0;
+  std::vector<std::pair<S_AT**, int>> later;
   int planes = 0;               // plane count of the display section, 0: none
   bool planeSection = false;
   bool columnsRead = false;     // occupancies, B-factors and charges read with the atoms
+  bool indexOrder = false;      // the atom loop runs in index order
 };
+
+// An atom entry's fixed fields after its code, next and residue words.
+// 47 bytes: code, next, residue, x, y, z, name, selection, charge,
+// alternate location and bond codes.
+const int kAtomEntry = 47;
+
+void setAtomEntry(S_AT* at, const unsigned char* q, int code) {
+  at->code = &sh->atomCodes[code];
+  at->x = loadF8(q + 12);
+  at->y = loadF8(q + 20);
+  at->z = loadF8(q + 28);
+  std::memcpy(at->name, q + 36, 4);
+  if (q[40] & 1) at->selMask |= 1;
+  at->fcharge12 = static_cast<signed char>(q[41]);
+  at->altLoc = static_cast<char>(q[42]);
+  at->bondCodes = load4(q + 43);
+}
+
+// Occupancy, B-factor and charge of atom i from the columns present.
+void setAtomColumns(S_AT* at, const unsigned char* const column[3], int i) {
+  if (column[0]) at->occ = loadF4(column[0] + 4LL * i);
+  if (column[1]) at->bfac = loadF4(column[1] + 4LL * i);
+  if (column[2]) at->charge = loadF4(column[2] + 4LL * i);
+}
 
 bool atomRef(In& in, const Record& r, S_AT** out) {
   int k = in.i4();
@@ -329,12 +365,87 @@ bool allocAtoms(S_RE* re, int n, bool full, int bondSlots, std::vector<S_AT*>& t
   return true;
 }
 
+// Where the atom entries of a Cartesian record begin: the residue entries
+// walked by their counts alone. Null when the walk leaves the record; the
+// residue pass then meets the fault itself.
+const unsigned char* atomEntriesAfter(const In& in, int nRes) {
+  const unsigned char* p = in.p;
+  for (int i = 0; i < nRes; i++) {
+    if (in.end - p < 27) return nullptr;
+    long long n = static_cast<int32_t>(load4(p + 19));
+    long long bonds = static_cast<int32_t>(load4(p + 23));
+    p += 27;
+    if (n < 0 || bonds < 0) return nullptr;
+    if (bonds > 0) {
+      if (4 * (n + bonds) > in.end - p) return nullptr;
+      p += 4 * (n + bonds);
+    }
+  }
+  return p;
+}
+
+// Sets up reading a Cartesian record's atoms with their residues when the
+// entries and columns lie inside the record.
+void planAtomsAhead(const In& in, Record& r, int nRes) {
+  if (r.full || !sh->atomCodes) return;
+  const unsigned char* entries = atomEntriesAfter(in, nRes);
+  if (!entries) return;
+  long long bytes = static_cast<long long>(r.nAtoms) * kAtomEntry;
+  for (int c = 0; c < 3; c++) {
+    if (!(r.mask & (0x4u << c))) continue;
+    r.aheadColumn[c] = entries + bytes;
+    bytes += 4LL * r.nAtoms;
+  }
+  if (bytes > in.end - entries) return;
+  r.ahead = entries;
+  r.aheadBytes = bytes;
+}
+
+// The entries of atoms first .. first + n - 1, read with their residue. An
+// entry that is not the next in index order, or that the atom pass would
+// refuse, ends reading ahead.
+void readAtomsAhead(Record& r, int first, int n, int nRes) {
+  int na = r.nAtoms;
+  for (int k = first; k < first + n; k++) {
+    const unsigned char* q = r.ahead + static_cast<long long>(k) * kAtomEntry;
+    int code = static_cast<int>(load4(q));
+    int next = static_cast<int>(load4(q + 4));
+    int residue = static_cast<int>(load4(q + 8));
+    bool inOrder = k + 1 < na ? next == k + 1 : next >= -1 && next < na;
+    if (code < 0 || code >= VK_ATOM_CODES || !inOrder || residue < 0 || residue >= nRes) {
+      r.ahead = nullptr;
+      return;
+    }
+    S_AT* at = r.atoms[k];
+    setAtomEntry(at, q, code);
+    setAtomColumns(at, r.aheadColumn, k);
+  }
+}
+
+// The partners of a residue's bond slots that exist already; the others
+// wait in later. An index the atom pass would refuse ends reading ahead.
+void linkBondsAhead(Record& r, S_AT** slots, const unsigned char* list, size_t size) {
+  int made = static_cast<int>(r.atoms.size());
+  for (size_t pos = 0; pos < size; pos++) {
+    int k = static_cast<int>(load4(list + 4 * pos));
+    if (k == -1) continue;  // the slot stays null
+    if (k < 0 || k >= r.nAtoms) {
+      r.ahead = nullptr;
+      return;
+    }
+    if (k < made) slots[pos] = r.atoms[k];
+    else r.later.push_back({&slots[pos], k});
+  }
+}
+
 bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
   std::vector<int> labels(static_cast<size_t>(nRes), -1);
   r.res.reserve(static_cast<size_t>(nRes));
   r.resFirstAtom.reserve(static_cast<size_t>(nRes));
-  r.bondStart.reserve(static_cast<size_t>(nRes) + 1);
-  r.bondStart.push_back(0);
+  r.bondList.reserve(static_cast<size_t>(nRes));
+  r.bondSize.reserve(static_cast<size_t>(nRes));
+  r.nAtoms = nAtoms;
+  planAtomsAhead(in, r, nRes);
   int previous = 0;
   std::vector<S_RE**> tails;
   for (S_ML* ml : r.mols) tails.push_back(&ml->firstRes);
@@ -359,14 +470,9 @@ bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
       return in.ok = false;
     }
     previous = mi;
-    if (bonds > 0) {
-      long long values = static_cast<long long>(n) + bonds;
-      if (!in.need(values * 4)) return false;
-      size_t at = r.bonds.size();
-      r.bonds.resize(at + static_cast<size_t>(values));
-      for (long long k = 0; k < values; k++) r.bonds[at + k] = static_cast<int>(load4(in.p + 4 * k));
-      in.p += 4 * values;
-    }
+    const unsigned char* list = in.p;
+    size_t size = bonds > 0 ? static_cast<size_t>(n) + static_cast<size_t>(bonds) : 0;
+    if (size && !in.skip(4 * static_cast<long long>(size))) return false;
     S_RE* re = NEW0(S_RE);
     if (!re) return in.ok = false;
     S_ML* ml = r.mols[mi];
@@ -385,24 +491,29 @@ bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
     // Each atom takes the next run of the residue's bond list, up to its
     // -1; the runs must use the whole list. Set while the atoms are in
     // cache; the partners are filled in once every atom exists.
-    if (bonds > 0) {
-      const int* list = r.bonds.data() + r.bondStart.back();
-      size_t size = static_cast<size_t>(n) + static_cast<size_t>(bonds), pos = 0;
+    if (size) {
+      size_t pos = 0;
       for (int a = 0; a < n; a++) {
         r.atoms[first + a]->nb = &slots[pos];
-        while (pos < size && list[pos] != -1) pos++;
+        while (pos < size && load4(list + 4 * pos) != 0xffffffffu) pos++;
         if (pos >= size) return in.ok = false;
         pos++;
       }
       if (pos != size) return in.ok = false;
     }
+    if (r.ahead) readAtomsAhead(r, first, n, nRes);
+    if (r.ahead && size) linkBondsAhead(r, slots, list, size);
     r.res.push_back(re);
-    r.bondStart.push_back(r.bonds.size());
+    r.bondList.push_back(list);
+    r.bondSize.push_back(size);
     labels[static_cast<size_t>(i)] = label;
   }
   if (!in.ok || static_cast<int>(r.atoms.size()) != nAtoms) return in.ok = false;
   for (int i = 0; i < nRes; i++) {
     r.res[i]->labelAtom = labels[i] < 0 ? nullptr : r.atoms[labels[i]];
+  }
+  if (r.ahead) {
+    for (const auto& wait : r.later) *wait.first = r.atoms[wait.second];
   }
   return true;
 }
@@ -432,12 +543,12 @@ void resolveTypes(Record& r) {
 bool resolveBonds(Record& r) {
   int na = static_cast<int>(r.atoms.size());
   for (size_t ri = 0; ri < r.res.size(); ri++) {
-    const int* list = r.bonds.data() + r.bondStart[ri];
-    size_t size = r.bondStart[ri + 1] - r.bondStart[ri];
+    const unsigned char* list = r.bondList[ri];
+    size_t size = r.bondSize[ri];
     if (!size) continue;
     S_AT** slots = r.atoms[r.resFirstAtom[ri]]->nb;
     for (size_t pos = 0; pos < size; pos++) {
-      int k = list[pos];
+      int k = static_cast<int>(load4(list + 4 * pos));
       if (k == -1) continue;  // the slot stays null
       if (k < 0 || k >= na) return false;
       slots[pos] = r.atoms[k];
@@ -489,12 +600,20 @@ bool readVk(In& in, Record& r, S_AT* at, int self) {
 
 bool readAtoms(In& in, Record& r) {
   int na = static_cast<int>(r.atoms.size());
+  if (r.ahead && in.p == r.ahead) {
+    // Read with the residues, in index order: the loop order is the
+    // index order.
+    r.loop = r.atoms;
+    in.p += r.aheadBytes;
+    r.columnsRead = true;
+    r.indexOrder = true;
+    return true;
+  }
   std::vector<char> seen(static_cast<size_t>(na), 0);
   r.loop.reserve(static_cast<size_t>(na));
   int current = 0;
-  // code, next, residue, x, y, z, name, selection, charge, alternate
-  // location and bond codes: 47 bytes checked at once.
-  const int fixed = 47;
+  r.indexOrder = true;
+  const int fixed = kAtomEntry;
   // A Cartesian record's entries have that size alone, so the occupancy,
   // B-factor and charge columns that follow them are read in the same
   // pass over the atoms (a column of the i-th atom read at 4 i).
@@ -512,6 +631,7 @@ bool readAtoms(In& in, Record& r) {
   for (int i = 0; i < na && in.ok; i++) {
     if (current < 0 || seen[current]) return in.ok = false;
     seen[current] = 1;
+    if (current != i) r.indexOrder = false;
     S_AT* at = r.atoms[current];
     r.loop.push_back(at);
     if (!in.need(fixed)) break;
@@ -528,18 +648,8 @@ bool readAtoms(In& in, Record& r) {
       wrer(" ");
       return in.ok = false;
     }
-    at->code = &sh->atomCodes[code];
-    at->x = loadF8(q + 12);
-    at->y = loadF8(q + 20);
-    at->z = loadF8(q + 28);
-    std::memcpy(at->name, q + 36, 4);
-    if (q[40] & 1) at->selMask |= 1;
-    at->fcharge12 = static_cast<signed char>(q[41]);
-    at->altLoc = static_cast<char>(q[42]);
-    at->bondCodes = load4(q + 43);
-    if (column[0]) at->occ = loadF4(column[0] + 4LL * i);
-    if (column[1]) at->bfac = loadF4(column[1] + 4LL * i);
-    if (column[2]) at->charge = loadF4(column[2] + 4LL * i);
+    setAtomEntry(at, q, code);
+    setAtomColumns(at, column, i);
     in.p += fixed;
     if (r.full && !readVk(in, r, at, current)) return false;
     // A full object's entries come in residue order; a Cartesian one's
@@ -662,15 +772,29 @@ bool readSites(In& in, Record& r) {
   return in.ok;
 }
 
+void setAtomProperties(S_AT* at, const unsigned char* q) {
+  at->stereo = static_cast<uint16_t>(q[0] << 8 | q[1]);
+  at->uVal = loadF4(q + 2);
+}
+
 void readProperties(In& in, Record& r) {
   S_OB* ob = r.ob;
   for (float& v : ob->props) v = in.f4();
   float ip = in.f4();
   ob->intProp = std::isnan(ip) || ip >= 2147483648.0f || ip < -2147483648.0f
                     ? 0 : static_cast<int32_t>(ip);
+  // The atoms' part follows the molecules' and residues' values. With the
+  // atom loop in index order, a residue's atoms are set with the residue,
+  // while its block is in cache.
+  const unsigned char* atomPart = nullptr;
+  long long before = static_cast<long long>(r.mols.size()) * sizeof(S_ML::props) + 12LL * r.res.size();
+  if (r.indexOrder && in.left() - before >= 6LL * r.nAtoms) atomPart = in.p + before;
+  // Residues lie in the table in molecule order.
+  size_t j = 0;
   for (S_ML* ml : r.mols) {
     for (float& v : ml->props) v = in.f4();
-    for (S_RE* re = ml->firstRes; re; re = re->next) {
+    for (; j < r.res.size() && r.res[j]->ml == ml; j++) {
+      S_RE* re = r.res[j];
       re->uVal = in.f4();
       re->vVal = in.f4();
       float w = in.f4();
@@ -679,12 +803,13 @@ void readProperties(In& in, Record& r) {
         w = 0.0f;
       }
       re->wVal = w;
+      if (!atomPart) continue;
+      int end = j + 1 < r.res.size() ? r.resFirstAtom[j + 1] : r.nAtoms;
+      for (int k = r.resFirstAtom[j]; k < end; k++) setAtomProperties(r.atoms[k], atomPart + 6LL * k);
     }
   }
-  for (S_AT* at : r.loop) {
-    at->stereo = static_cast<uint16_t>(in.s2());
-    at->uVal = in.f4();
-  }
+  if (atomPart) in.p = atomPart + 6LL * r.nAtoms;
+  else perAtom(in, r.loop, 6, setAtomProperties);
 }
 
 // Runs an extras reader of the input buffer at the cursor's position.
@@ -747,13 +872,12 @@ bool readOptional(In& in, Record& r) {
   if (r.mask & 0x40 && !skipDisplay(in, r)) return false;
   if (r.mask & 0x80 && !readSites(in, r)) return false;
   if (r.mask & 0x100) {
-    for (S_ML* ml : r.mols) {
-      for (S_RE* re = ml->firstRes; re; re = re->next) {
-        if (r.version >= 54) {
-          for (int16_t& v : re->values) v = static_cast<int16_t>(in.s2());
-        } else {
-          for (int i = 0; i < 3; i++) re->values[i] = hundredths(in.f4());
-        }
+    // The residue table is in molecule order.
+    for (S_RE* re : r.res) {
+      if (r.version >= 54) {
+        for (int16_t& v : re->values) v = static_cast<int16_t>(in.s2());
+      } else {
+        for (int i = 0; i < 3; i++) re->values[i] = hundredths(in.f4());
       }
     }
   }

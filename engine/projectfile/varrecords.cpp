@@ -733,9 +733,10 @@ void* dispatch(BinCursor& c, const S_RECCTX& x, int kind, const char* name, unsi
   return readVariable(c, x, kind | 1, name, options, target);
 }
 
-// Array records from this size on are read with their elements placed.
+// Array records from this size on are read and written with their
+// elements placed.
 const long long kPlacedMin = 1 << 20;
-const long long kPiece = 1 << 18;  // bytes read and reversed at a time
+const long long kPiece = 1 << 18;  // bytes read or written and reversed at a time
 
 // A big integer or real array record from a descriptor: the count word,
 // the elements piece by piece into their block, then the rest of the body
@@ -782,8 +783,49 @@ void* readPlacedArray(S_VKBNFILE* f, S_VKDIRENTRY* e, int kind, const char* name
 
 // ---- writing ---------------------------------------------------------------
 
+// The elements of a big array left out of a top-level record's bytes:
+// they belong at offset at of them and are written from the array itself,
+// reversed a piece at a time, without a copy of the whole record.
+struct PlacedOut {
+  const void* p = nullptr;
+  long long n = 0;
+  int width = 0;
+  size_t at = 0;
+  long long bytes() const { return n * width; }
+};
+
+// Leaves n elements of width bytes out of o when they are many and a
+// placed block is asked for; false when they go into o.
+bool placeOut(const RecOut& o, PlacedOut* placed, const void* p, int n, int width) {
+  if (!placed || !p || static_cast<long long>(n) * width < kPlacedMin) return false;
+  placed->p = p;
+  placed->n = n;
+  placed->width = width;
+  placed->at = o.b.size();
+  return true;
+}
+
+// Writes bytes with the placed elements, if any, at their offset.
+int writePlaced(S_VKBNFILE* f, const std::string& bytes, const PlacedOut& placed) {
+  if (!placed.p) return wrbin(f, bytes.data(), static_cast<long long>(bytes.size()));
+  if (!wrbin(f, bytes.data(), static_cast<long long>(placed.at))) return 0;
+  std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[kPiece]);
+  if (!piece) return 0;
+  const unsigned char* from = static_cast<const unsigned char*>(placed.p);
+  for (long long at = 0; at < placed.bytes(); at += kPiece) {
+    long long n = placed.bytes() - at < kPiece ? placed.bytes() - at : kPiece;
+    if (placed.width == 4) reverseElements<4>(piece.get(), from + at, static_cast<size_t>(n / 4));
+    else reverseElements<8>(piece.get(), from + at, static_cast<size_t>(n / 8));
+    if (!wrbin(f, piece.get(), n)) return 0;
+  }
+  return wrbin(f, bytes.data() + placed.at, static_cast<long long>(bytes.size() - placed.at));
+}
+
 // The body of the plain variable of code v; 0 for kinds without one here.
-int writeBody(RecOut& o, int v, const void* record, int top, int mode, unsigned* entryFlags) {
+// With placed (top-level records only) big integer and real arrays leave
+// their elements out (PlacedOut).
+int writeBody(RecOut& o, int v, const void* record, int top, int mode, unsigned* entryFlags,
+              PlacedOut* placed = nullptr) {
   const S_VAANY* head = static_cast<const S_VAANY*>(record);
   switch (v) {
     case WD_INTEGER: {
@@ -815,7 +857,7 @@ int writeBody(RecOut& o, int v, const void* record, int top, int mode, unsigned*
       o.i4(head->flags);
       int n = r->pt ? r->size : 0;
       o.i4(n);
-      o.i4s(r->pt, n);
+      if (!placeOut(o, placed, r->pt, n, 4)) o.i4s(r->pt, n);
       return 1;
     }
     case WD_RARRAY: {
@@ -823,7 +865,7 @@ int writeBody(RecOut& o, int v, const void* record, int top, int mode, unsigned*
       o.i4(head->flags);
       int n = r->pt ? r->size : 0;
       o.i4(n);
-      o.f8s(r->pt, n);
+      if (!placeOut(o, placed, r->pt, n, 8)) o.f8s(r->pt, n);
       if (top) {
         *entryFlags |= DE_EXT1;
         o.u1(r->spec ? 1 : 0);
@@ -981,6 +1023,7 @@ long wrBinaryVar(int kind, void* variable, S_VKBNFILE* f, int top, S_OB_* object
   }
   if (kind == 37 || kind == 39) return wrObjectRecords(kind, variable, f, object, mode, objectFlags);
   RecOut o;
+  varrecords::PlacedOut placed;
   unsigned flags = 0;
   const char* entryName = nullptr;
   int fileKind = kind;
@@ -1001,7 +1044,8 @@ long wrBinaryVar(int kind, void* variable, S_VKBNFILE* f, int top, S_OB_* object
     if (!wrSessionRecord(o, kind, variable, embed, &flags, &entryName)) return 0;
   } else if (family < 0 || kind < 43) {
     int v = kind == 50 ? WD_ASELECTION : kind == 51 ? WD_VSELECTION : (kind | 1);
-    if (family < 0 && (!variable || !varrecords::writeBody(o, v, variable, top, mode, &flags))) return 0;
+    if (family < 0 && (!variable || !varrecords::writeBody(o, v, variable, top, mode, &flags, top ? &placed : nullptr)))
+      return 0;
     const S_VAANY* head = static_cast<const S_VAANY*>(variable);
     entryName = head->name;
     flags |= head->flags & DE_LOW_FLAGS;
@@ -1017,10 +1061,11 @@ long wrBinaryVar(int kind, void* variable, S_VKBNFILE* f, int top, S_OB_* object
   // Top-level records have no frame: their body is written as it is.
   if (!top) frame.b += o.b;
   const std::string& bytes = top ? o.b : frame.b;
-  if (!wrbin(f, bytes.data(), static_cast<long long>(bytes.size()))) return 0;
+  if (!varrecords::writePlaced(f, bytes, placed)) return 0;
+  long long size = static_cast<long long>(bytes.size()) + placed.bytes();
   if (top) {
-    if (!addDirEntry(fileKind, entryName, f, static_cast<int>(at), static_cast<int>(o.b.size()), flags)) return 0;
-    long long end = at + static_cast<long long>(o.b.size());
+    if (!addDirEntry(fileKind, entryName, f, static_cast<int>(at), static_cast<int>(size), flags)) return 0;
+    long long end = at + size;
     if (flags & DE_FULL_NAME) {
       RecOut trailer;
       trailer.text(entryName);
@@ -1029,5 +1074,5 @@ long wrBinaryVar(int kind, void* variable, S_VKBNFILE* f, int top, S_OB_* object
     }
     f->dirOffset = static_cast<int>(end);
   }
-  return static_cast<long>(bytes.size());
+  return static_cast<long>(size);
 }

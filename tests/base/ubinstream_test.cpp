@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/base/testbytes.h"
@@ -102,6 +103,33 @@ TEST(OBinStreamWrite, StringOfStreamIsTerminatedAndGrowsAsString) {
   KivString copy(os);
   EXPECT_EQ(copy.c_str()[copy.length()], 0);
   EXPECT_TRUE(copy == "AAAAAAAAAAAA");
+}
+
+// Fields of every width written one after another, through many growths of
+// the buffer and with copies taken on the way, give the bytes in order and
+// leave each copy as it was.
+TEST(OBinStreamWrite, FieldsOfEveryWidthAcrossGrowths) {
+  OBinStream os;
+  std::string expected;
+  auto bigEndian = [&expected](unsigned long long v, int width) {
+    for (int k = width - 1; k >= 0; k--) expected += static_cast<char>(v >> (8 * k));
+  };
+  std::vector<std::pair<KivString, std::string>> copies;
+  for (int i = 0; i < 3000; i++) {
+    unsigned long long v = 0x0102030405060708ULL * static_cast<unsigned>(i + 1);
+    switch (i % 4) {
+      case 0: os.write1(static_cast<unsigned char>(v)), bigEndian(v, 1); break;
+      case 1: os.write2BE(static_cast<short>(v)), bigEndian(v, 2); break;
+      case 2: os.write4BE(static_cast<unsigned>(v)), bigEndian(v, 4); break;
+      default: os.write8BE(static_cast<long>(v)), bigEndian(v, 8); break;
+    }
+    if (i % 997 == 0) copies.push_back({KivString(os), expected});
+  }
+  ASSERT_EQ(os.length(), static_cast<int>(expected.size()));
+  EXPECT_TRUE(std::string(os.c_str(), static_cast<size_t>(os.length())) == expected);
+  EXPECT_EQ(os.c_str()[os.length()], 0);
+  for (const auto& c : copies)
+    EXPECT_TRUE(std::string(c.first.c_str(), static_cast<size_t>(c.first.length())) == c.second);
 }
 
 TEST(OBinStreamWrite, CopiesTakenEarlierKeepTheirBytes) {

@@ -184,14 +184,16 @@ TEST_F(ReadObjectTest, LabelAtomOutsideItsResidueFails) {
   }
 }
 
-// A Cartesian record: coordinates, occupancies, B-factors, charges and
-// bond partners come back atom by atom, also a partner in a later residue;
-// a partner outside the object, or a run of partners without its end,
-// fails the record.
-TEST_F(ReadObjectTest, CartesianColumnsAndBonds) {
-  S_OB* ob = keep(makeObject("c", {{{{"n", true}, {"ca", true}}, {{"c", true}, {"o", true}}}}, 1));
+// Partners of the atoms of cartesian(), by index.
+const std::vector<std::vector<int>> kPartners = {{1}, {0, 2}, {1, 3}, {2}};
+
+// A Cartesian object of two residues of two atoms with bonds (one to the
+// later residue) and distinct occupancies, B-factors, charges and
+// properties.
+S_OB* cartesian() {
+  S_OB* ob = makeObject("c", {{{{"n", true}, {"ca", true}}, {{"c", true}, {"o", true}}}}, 1);
   std::vector<S_AT*> a = atomsOf(ob);
-  const std::vector<std::vector<int>> partners = {{1}, {0, 2}, {1, 3}, {2}};
+  const std::vector<std::vector<int>>& partners = kPartners;
   for (S_RE* re = ob->firstMol->firstRes; re; re = re->next) {
     S_AT** slots = NNEW0(S_AT*, 6);
     re->mm[1] = slots;
@@ -209,7 +211,28 @@ TEST_F(ReadObjectTest, CartesianColumnsAndBonds) {
     a[i]->occ = 0.5f + i;
     a[i]->bfac = 10.0f + i;
     a[i]->charge = -0.25f * i;
+    a[i]->stereo = 7 + static_cast<uint32_t>(i);
+    a[i]->uVal = 1000.5f + i;
   }
+  return ob;
+}
+
+// The partners of at as indexes into atoms.
+std::vector<int> partnersOf(const S_AT* at, const std::vector<S_AT*>& atoms) {
+  std::vector<int> got;
+  for (S_AT** p = at->nb; p && *p; p++)
+    got.push_back(static_cast<int>(std::find(atoms.begin(), atoms.end(), *p) - atoms.begin()));
+  return got;
+}
+
+// A Cartesian record: coordinates, occupancies, B-factors, charges and
+// bond partners come back atom by atom, also a partner in a later residue;
+// a partner outside the object, or a run of partners without its end,
+// fails the record.
+TEST_F(ReadObjectTest, CartesianColumnsAndBonds) {
+  S_OB* ob = keep(cartesian());
+  std::vector<S_AT*> a = atomsOf(ob);
+  const std::vector<std::vector<int>>& partners = kPartners;
   std::string bytes = write(ob, 1);
   S_OB* back = read(bytes);
   ASSERT_NE(back, nullptr);
@@ -223,9 +246,7 @@ TEST_F(ReadObjectTest, CartesianColumnsAndBonds) {
     EXPECT_EQ(b[i]->bfac, a[i]->bfac);
     EXPECT_EQ(b[i]->charge, a[i]->charge);
     ASSERT_NE(b[i]->nb, nullptr);
-    std::vector<int> got;
-    for (S_AT** p = b[i]->nb; *p; p++) got.push_back(static_cast<int>(std::find(b.begin(), b.end(), *p) - b.begin()));
-    EXPECT_EQ(got, partners[i]);
+    EXPECT_EQ(partnersOf(b[i], b), partners[i]);
   }
   // The first residue's list: n's run, then ca's.
   std::string list = Bytes().i4(1).i4(-1).i4(0).i4(2).i4(-1).b;
@@ -244,6 +265,53 @@ TEST_F(ReadObjectTest, CartesianColumnsAndBonds) {
     std::string damaged = bytes;
     damaged.replace(at, list.size(), v.b);
     expectFailure(damaged, c.what);
+  }
+}
+
+// The atom entries of a Cartesian record run in the order of their next
+// links, and the per-atom columns and properties in that order too: any
+// order that starts at the first atom gives back the same atoms, also one
+// that leaves index order after some atoms.
+TEST_F(ReadObjectTest, CartesianEntriesInAnyLoopOrder) {
+  S_OB* ob = keep(cartesian());
+  std::vector<S_AT*> a = atomsOf(ob);
+  const int n = static_cast<int>(a.size());
+  std::string bytes = write(ob, 1);
+  size_t entries = atomEntry(bytes, a[0]);
+  ASSERT_NE(entries, std::string::npos);
+  for (int i = 0; i < n; i++) ASSERT_EQ(atomEntry(bytes, a[i]), entries + 47 * i);
+  // Occupancy, B-factor and charge columns follow the entries.
+  size_t columns = entries + 47 * n;
+  ASSERT_EQ(bytes.compare(columns, 4, Bytes().f4(a[0]->occ).b), 0);
+  size_t properties = bytes.find(Bytes().i2(7).f4(1000.5f).i2(8).f4(1001.5f).b);
+  ASSERT_NE(properties, std::string::npos);
+  const std::vector<std::vector<int>> orders = {{0, 1, 2, 3}, {0, 2, 1, 3}, {0, 1, 3, 2}, {0, 3, 2, 1}};
+  for (const std::vector<int>& order : orders) {
+    SCOPED_TRACE(::testing::PrintToString(order));
+    std::string permuted = bytes;
+    for (int j = 0; j < n; j++) {
+      int k = order[j];
+      permuted.replace(entries + 47 * j, 47, bytes, entries + 47 * k, 47);
+      permuted.replace(entries + 47 * j + 4, 4, Bytes().i4(j + 1 < n ? order[j + 1] : -1).b);
+      for (int c = 0; c < 3; c++) permuted.replace(columns + 4 * (c * n + j), 4, bytes, columns + 4 * (c * n + k), 4);
+      permuted.replace(properties + 6 * j, 6, bytes, properties + 6 * k, 6);
+    }
+    S_OB* back = read(permuted);
+    ASSERT_NE(back, nullptr);
+    std::vector<S_AT*> b = atomsOf(back);
+    ASSERT_EQ(static_cast<int>(b.size()), n);
+    for (int i = 0; i < n; i++) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(std::memcmp(b[i]->name, a[i]->name, 4), 0);
+      EXPECT_EQ(b[i]->x, a[i]->x);
+      EXPECT_EQ(b[i]->z, a[i]->z);
+      EXPECT_EQ(b[i]->occ, a[i]->occ);
+      EXPECT_EQ(b[i]->bfac, a[i]->bfac);
+      EXPECT_EQ(b[i]->charge, a[i]->charge);
+      EXPECT_EQ(b[i]->stereo, a[i]->stereo);
+      EXPECT_EQ(b[i]->uVal, a[i]->uVal);
+      EXPECT_EQ(partnersOf(b[i], b), kPartners[i]);
+    }
   }
 }
 

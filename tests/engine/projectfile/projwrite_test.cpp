@@ -232,6 +232,72 @@ TEST_F(ProjWriteTest, IntegersAtTheThirtyTwoBitEdges) {
   for (int k = 0; k < 4; k++) EXPECT_EQ(value<S_VAII>(names[k], WD_INTEGER)->value, values[k]) << names[k];
 }
 
+// Integer and real arrays of a megabyte and more are written from their
+// elements a piece at a time: the same bytes as smaller arrays gathered in
+// their record, at and beside that size, with element bytes and with the
+// full name after the record; read back equal.
+TEST_F(ProjWriteTest, BigArraysWrittenPieceByPiece) {
+  const struct {
+    const char* name;
+    int type;
+    int n;
+    bool spec;
+  } arrays[] = {{"ints", WD_IARRAY, 262144, false},
+                {"fewints", WD_IARRAY, 262143, false},
+                {"reals", WD_RARRAY, 131072, true},
+                {"fewreals", WD_RARRAY, 131071, false},
+                {"reals_under_a_name_of_more_than_thirty", WD_RARRAY, 300001, false}};
+  auto iv = [](int k) { return k * 7 - 3; };
+  auto rv = [](int k) { return k * 0.25 - 1; };
+  Project p = expected();
+  for (const auto& a : arrays) {
+    int i = variable(a.name, a.type);
+    Body body = Body().i4(0).i4(a.n);
+    if (a.type == WD_IARRAY) {
+      S_VAIIAY* r = &sh->vaiiay[i];
+      r->pt = NNEW(int, a.n);
+      r->size = a.n;
+      for (int k = 0; k < a.n; k++) r->pt[k] = iv(k), body.i4(iv(k));
+      p.add(a.name, 13, body);
+      continue;
+    }
+    S_VADBAY* r = &sh->vadbay[i];
+    r->pt = NNEW(double, a.n);
+    r->size = a.n;
+    for (int k = 0; k < a.n; k++) r->pt[k] = rv(k), body.f8(rv(k));
+    body.u1(a.spec ? 1 : 0);
+    if (a.spec) {
+      r->spec = NNEW(unsigned char, a.n);
+      for (int k = 0; k < a.n; k++) r->spec[k] = static_cast<unsigned char>(k % 3), body.u1(k % 3);
+    }
+    p.add(a.name, 15, body, 0x20);
+  }
+  ASSERT_EQ(write("iarray rarray \"b.vkb\""), 1) << reported;
+  std::string bytes = file("b.vkb");
+  EXPECT_EQ(bytes.size(), p.bytes().size());
+  EXPECT_TRUE(bytes == p.bytes());
+  walk(bytes);
+  run("delete ints fewints reals fewreals reals_under_a_name_of_more_than_thirty\n");
+  run("read binary \"b.vkb\"\n");
+  for (const auto& a : arrays) {
+    SCOPED_TRACE(a.name);
+    int wrong = 0;
+    if (a.type == WD_IARRAY) {
+      S_VAIIAY* r = value<S_VAIIAY>(a.name, WD_IARRAY);
+      ASSERT_NE(r, nullptr);
+      ASSERT_EQ(r->size, a.n);
+      for (int k = 0; k < a.n; k++) wrong += r->pt[k] != iv(k);
+    } else {
+      S_VADBAY* r = value<S_VADBAY>(a.name, WD_RARRAY);
+      ASSERT_NE(r, nullptr);
+      ASSERT_EQ(r->size, a.n);
+      for (int k = 0; k < a.n; k++) wrong += r->pt[k] != rv(k) || (a.spec && r->spec[k] != k % 3);
+      EXPECT_EQ(r->spec != nullptr, a.spec);
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 // Every plain kind saved with "all" comes back equal after the variables
 // were deleted; the settings record comes first.
 TEST_F(ProjWriteTest, AllRoundTripsThePlainKinds) {
