@@ -1,8 +1,7 @@
 // Spatial cells of the ball and stick lists. The cells' lists take the
 // numbers after the sphere cache (two per cached radius, SPHERE_CACHE_MAX
 // of them), SOLID_CELLS_MAX for balls and as many for sticks, then as many
-// again for each kind's closed parts and for the closed balls' discs;
-// no other list uses them.
+// again for each kind's closed parts; no other list uses them.
 #include "graphics/solidcells.h"
 
 #include <GL/gl.h>
@@ -86,20 +85,16 @@ void callCells(int list, const std::vector<GF_WINDOW_DATA_EXT::GF_SOLID_CELL>& c
     if (!c.closedList) continue;
     cullState(PM && d != 0 && solidBoxUnclipped(PM, c.box, 1e-6));
     glCallList(c.closedList);
-    // Where the closed solids are whole, their surfaces hide the balls'
-    // equatorial discs inside them.
-    if (c.insideList && !culling) glCallList(c.insideList);
   }
   cullState(false);
   glEndList();
 }
 
-// First list number of a kind's cells (part 0), of their closed parts (1)
-// and of the closed balls' discs (2); 0 before the GL set-up numbered the
-// sphere cache.
-unsigned cellBase(int kind, int part) {
+// First list number of a kind's cells, and of their closed parts; 0
+// before the GL set-up numbered the sphere cache.
+unsigned cellBase(int kind, bool closed) {
   if (SPHERE_LI_OFF <= 0) return 0;
-  return unsigned(SPHERE_LI_OFF + 2 * SPHERE_CACHE_MAX + 2 + (kind + 2 * part) * SOLID_CELLS_MAX);
+  return unsigned(SPHERE_LI_OFF + 2 * SPHERE_CACHE_MAX + 2 + (kind + (closed ? 2 : 0)) * SOLID_CELLS_MAX);
 }
 
 }  // namespace solidcells
@@ -135,10 +130,10 @@ bool solidBoxUnclipped(const double* PM, const double* box, double margin) {
 void compileSolidCells(int list, int kind, const std::vector<SolidItem>& items, const float* specular,
                        const std::function<bool(size_t)>& draw) {
   auto* cells = table(kind);
-  const unsigned base = cellBase(kind, 0), closedBase = cellBase(kind, 1), insideBase = cellBase(kind, 2);
+  const unsigned base = cellBase(kind, false), closedBase = cellBase(kind, true);
   if (cells) {
     for (const auto& c : *cells)
-      for (unsigned l : {c.list, c.closedList, c.insideList})
+      for (unsigned l : {c.list, c.closedList})
         if (l && glIsList(l)) glDeleteLists(l, 1);
     cells->clear();
   }
@@ -180,7 +175,7 @@ void compileSolidCells(int list, int kind, const std::vector<SolidItem>& items, 
     if (m.empty()) continue;
     GF_WINDOW_DATA_EXT::GF_SOLID_CELL c;
     c.list = base + unsigned(cells->size());
-    c.closedList = c.insideList = 0;
+    c.closedList = 0;
     for (int k = 0; k < 3; ++k) c.box[k] = HUGE_VAL, c.box[3 + k] = -HUGE_VAL;
     freshList(c.list);
     if (specular) solidBatchBegin(specular);
@@ -197,14 +192,8 @@ void compileSolidCells(int list, int kind, const std::vector<SolidItem>& items, 
     if (apart) {
       c.closedList = closedBase + unsigned(cells->size());
       freshList(c.closedList);
-      const bool inside = solidBatchDrawApart();
+      solidBatchDrawApart();
       glEndList();
-      if (inside) {
-        c.insideList = insideBase + unsigned(cells->size());
-        freshList(c.insideList);
-        solidBatchDrawApartInside();
-        glEndList();
-      }
     }
     if (specular) solidBatchEnd();
     cells->push_back(c);

@@ -3,9 +3,8 @@
 // closed solids into a second one), which the numbered list calls in turn.
 // A capture, whose passes and tiles repeat one view, rebuilds the numbered
 // lists for that view: cells wholly outside it are left out, and the back
-// faces of closed solids are culled in cells that no clipping plane cuts,
-// which also leave out the balls' equatorial discs that the whole balls
-// hide. The pixels stay those of the whole lists.
+// faces of closed solids are culled in cells that no clipping plane cuts.
+// The pixels stay those of the whole lists.
 #ifndef VKB_GRAPHICS_SOLIDCELLS_H
 #define VKB_GRAPHICS_SOLIDCELLS_H
 

@@ -105,10 +105,6 @@ struct Batch {
   std::vector<float> pos, nrm, col;
   std::vector<unsigned> idx;
   std::vector<unsigned> apart;  // triangles set apart (solidBatchSetApart)
-  // The balls' equatorial discs set apart, and where the discs of the items
-  // since the last mark lie in idx: an unclipped closed ball hides them.
-  std::vector<unsigned> apartInside;
-  std::vector<std::pair<size_t, size_t>> discs;
   unsigned chunks = 0;          // chunks drawn so far, for marks
 };
 Batch batch;
@@ -143,7 +139,6 @@ void drawChunk(const std::vector<unsigned>& idx) {
 void clearChunk() {
   Batch& b = batch;
   b.pos.clear(), b.nrm.clear(), b.col.clear(), b.idx.clear(), b.apart.clear();
-  b.apartInside.clear(), b.discs.clear();
   ++b.chunks;
 }
 
@@ -151,7 +146,6 @@ void clearChunk() {
 void flushBatch() {
   Batch& b = batch;
   b.idx.insert(b.idx.end(), b.apart.begin(), b.apart.end());
-  b.idx.insert(b.idx.end(), b.apartInside.begin(), b.apartInside.end());
   drawChunk(b.idx);
   clearChunk();
 }
@@ -217,9 +211,7 @@ void batchHemisphere(const Hemisphere& h, int L, double sign) {
   }
   // Equatorial disc fan (inside the ball: its winding is left as it is);
   // its last triangle would end on the point it starts from.
-  const size_t first = b.idx.size();
   for (unsigned j = 1; j + 2 <= unsigned(6 * L); ++j) b.idx.insert(b.idx.end(), {disc, disc + j, disc + j + 1});
-  b.discs.emplace_back(first, b.idx.size());
 }
 
 // Appends makeStickNow's strip from A to A - B in the frame (u, v).
@@ -334,43 +326,24 @@ void solidBatchEnd() {
   std::vector<SolidStickEnds>().swap(batchedSticks);
 }
 
-SolidBatchMark solidBatchMark() {
-  batch.discs.clear();  // those of earlier items stay where they are
-  return {batch.chunks, batch.idx.size()};
-}
+SolidBatchMark solidBatchMark() { return {batch.chunks, batch.idx.size()}; }
 
 void solidBatchSetApart(const SolidBatchMark& m) {
   Batch& b = batch;
   // A chunk drawn since the mark took the item's first triangles along.
   const size_t from = m.chunk == b.chunks ? m.indices : 0;
-  size_t at = from;
-  for (const auto& d : b.discs) {
-    if (d.first < from) continue;
-    b.apart.insert(b.apart.end(), b.idx.begin() + long(at), b.idx.begin() + long(d.first));
-    b.apartInside.insert(b.apartInside.end(), b.idx.begin() + long(d.first), b.idx.begin() + long(d.second));
-    at = d.second;
-  }
-  b.apart.insert(b.apart.end(), b.idx.begin() + long(at), b.idx.end());
+  b.apart.insert(b.apart.end(), b.idx.begin() + long(from), b.idx.end());
   b.idx.resize(from);
-  b.discs.clear();
 }
 
 bool solidBatchDrawOpen() {
   drawChunk(batch.idx);
-  batch.idx.clear(), batch.discs.clear();
-  return !batch.apart.empty() || !batch.apartInside.empty();
+  batch.idx.clear();
+  return !batch.apart.empty();
 }
 
-bool solidBatchDrawApart() {
+void solidBatchDrawApart() {
   drawChunk(batch.apart);
-  batch.apart.clear();
-  if (!batch.apartInside.empty()) return true;
-  clearChunk();
-  return false;
-}
-
-void solidBatchDrawApartInside() {
-  drawChunk(batch.apartInside);
   clearChunk();
 }
 

@@ -40,10 +40,9 @@ void solidBatchEnd();
 // An open batch may keep the triangles of some items apart: a mark taken
 // before an item is drawn, solidBatchSetApart(mark) after it sets its
 // triangles apart; solidBatchDrawOpen draws the others (true when some
-// are apart) and solidBatchDrawApart those apart but the balls' equatorial
-// discs (true when there are such discs), solidBatchDrawApartInside those
-// discs, each into the list being compiled, and the batch starts afresh.
-// A chunk that fills up meanwhile is drawn whole where it stands.
+// are apart) and solidBatchDrawApart those apart, each into the list
+// being compiled, and the batch starts afresh. A chunk that fills up
+// meanwhile is drawn whole where it stands.
 struct SolidBatchMark {
   unsigned chunk;
   unsigned long indices;
@@ -51,8 +50,7 @@ struct SolidBatchMark {
 SolidBatchMark solidBatchMark();
 void solidBatchSetApart(const SolidBatchMark& mark);
 bool solidBatchDrawOpen();
-bool solidBatchDrawApart();
-void solidBatchDrawApartInside();
+void solidBatchDrawApart();
 // The sticks the open batch took since the last solidBatchForgetSticks (or
 // solidBatchBegin), for tests of what covers their open ends: stick i runs
 // from a to b with radius r. Batched sticks, like balls, wind outwards.

@@ -242,7 +242,6 @@ struct GF_WINDOW_DATA_EXT {
   struct GF_SOLID_CELL {
     unsigned list;
     unsigned closedList;
-    unsigned insideList;  // the closed balls' discs, hidden unless clipped
     double box[6];
   };
   std::vector<GF_SOLID_CELL> ballCells, stickCells;

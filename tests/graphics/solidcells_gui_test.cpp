@@ -1,9 +1,8 @@
 // The ball and stick lists in spatial cells: a capture's view calls only the
 // cells it can show and culls back faces where no clipping plane cuts a
 // cell, with the pixels of the whole lists; restoring (as every capture
-// does at its end) calls every cell again; whole balls leave their inner
-// discs out of a capture; batched balls wind outwards and leave out the
-// triangles of no area.
+// does at its end) calls every cell again; batched balls wind outwards and
+// leave out the triangles of no area.
 #include <gtest/gtest.h>
 
 #include "tests/graphics/dsfeedback.h"
@@ -168,47 +167,6 @@ TEST_F(SolidCellsTest, BackFacesAreCulledOnlyInCellsNoClippingPlaneCuts) {
   EXPECT_EQ(triangles(LIST_BALLS), balls);
   EXPECT_EQ(triangles(LIST_STICKS), sticks);
   solidCellsView(nullptr, 0);
-}
-
-TEST_F(SolidCellsTest, WholeBallsLeaveTheirDiscsOutOfACapture) {
-  slab(1, 1);  // one ball
-  ASSERT_EQ(sh->ext->ballCells.size(), 1u);
-  // The equatorial discs are the only faces all of whose corners lie at one
-  // depth under a view straight down the z axis, from either side (culling
-  // keeps those of one side or the other).
-  auto flat = [] {
-    size_t n = 0;
-    for (int turned = 0; turned < 2; ++turned) {
-      const auto prims = dsfeedback::replay([turned] {
-        glRotated(180.0 * turned, 1, 0, 0);
-        glCallList(LIST_BALLS);
-      });
-      for (const Prim& p : only(prims, GL_POLYGON_TOKEN)) {
-        bool level = p.v.size() >= 3;
-        for (const auto& v : p.v) level = level && v.z == p.v[0].z;
-        n += level;
-      }
-    }
-    return n;
-  };
-  EXPECT_GT(flat(), 0u);
-  const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  vkSwapBuffer();
-  glfixture::pump(50);
-  const std::vector<unsigned char> whole = render(identity);
-  double PM[16];
-  view(identity, PM);
-  solidCellsView(PM, 0.02);
-  EXPECT_EQ(flat(), 0u);
-  EXPECT_TRUE(render(identity) == whole);
-  // The near plane through the ball's centre (at z -0.3, depth 0.03 under
-  // the mirrored view): its inside may show, discs and all.
-  const double cut[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -1.03, 1};
-  view(cut, PM);
-  solidCellsView(PM, 0.02);
-  EXPECT_GT(flat(), 0u);
-  solidCellsView(nullptr, 0);
-  EXPECT_GT(flat(), 0u);
 }
 
 TEST_F(SolidCellsTest, SticksAreCulledOnlyWhereBallsHideTheirEnds) {
