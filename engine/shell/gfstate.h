@@ -236,12 +236,12 @@ struct GF_WINDOW_DATA_EXT {
   double stickListRadius[8] = {};
   int stickListFacets[8] = {}, stickListTextured[8] = {};
   // Spatial cells of the ball and stick lists 82 and 10097 (graphics/dslists.cpp):
-  // each cell's own list, the list of its closed solids wound outwards (back
-  // faces may be culled where no clipping plane cuts the cell; 0 for none)
-  // and the box its geometry lies in (x0, y0, z0, x1, y1, z1).
+  // each cell's own list, the box its geometry lies in (x0, y0, z0, x1, y1, z1)
+  // and whether it holds only closed solids wound outwards (back faces may be
+  // culled where no clipping plane cuts the cell).
   struct GF_SOLID_CELL {
     unsigned list;
-    unsigned closedList;
+    int closed;
     double box[6];
   };
   std::vector<GF_SOLID_CELL> ballCells, stickCells;
