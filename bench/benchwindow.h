@@ -101,8 +101,8 @@ inline void startDisplay(int width, int height) {
 
 // Loads a view in which the box lo..hi fills the window: its largest side
 // 1.8 units, centred, z mirrored as the GL set-up is (normals into the solid
-// face out).
-inline void fitBox(const double lo[3], const double hi[3]) {
+// face out) unless asked otherwise. Returns the largest side.
+inline double fitBox(const double lo[3], const double hi[3], bool mirrored = true) {
   double extent = 0;
   for (int k = 0; k < 3; k++) extent = hi[k] - lo[k] > extent ? hi[k] - lo[k] : extent;
   const double s = 1.8 / extent;
@@ -110,8 +110,9 @@ inline void fitBox(const double lo[3], const double hi[3]) {
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  glScaled(s, s, -s);
+  glScaled(s, s, mirrored ? -s : s);
   glTranslated(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
+  return extent;
 }
 
 }  // namespace vkbbench

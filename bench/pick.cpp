@@ -63,15 +63,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 3; k++) lo[k] = p[k] < lo[k] ? p[k] : lo[k], hi[k] = p[k] > hi[k] ? p[k] : hi[k];
     atomCount++;
   }
-  double extent = 0;
-  for (int k = 0; k < 3; k++) extent = hi[k] - lo[k] > extent ? hi[k] - lo[k] : extent;
-  const double s = 1.8 / extent;
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glScaled(s, s, s);
-  glTranslated(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
+  const double extent = vkbbench::fitBox(lo, hi, false);
   // An atom of its own under the pointer, nearer than all the others; the
   // last in the chain, so all three passes run before it is met.
   S_AT* last = obFirstAtom(sh->firstObject);
