@@ -95,6 +95,32 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
   std::fclose(fp);
 }
 
+// The whole of the file at path ("" when it cannot be read).
+inline std::string readFile(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// Runs the shell command line in folder, its standard error into
+// folder/err.txt: its standard output, and its standard error in *errors.
+inline std::string runIn(const std::string& folder, const std::string& command, std::string* errors) {
+  std::string output;
+  if (FILE* p = popen(("cd '" + folder + "' && " + command + " 2>err.txt").c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
+    pclose(p);
+  }
+  *errors = readFile(folder + "/err.txt");
+  return output;
+}
+
 }  // namespace testshell
 
 #endif  // VKB_TESTS_ENGINE_TESTSHELL_H

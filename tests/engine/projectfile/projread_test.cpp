@@ -742,22 +742,7 @@ namespace projread_test {
 // it: standard output, and standard error in *errors.
 std::string consoleRun(const std::string& home, const std::string& script, std::string* errors) {
   testshell::writeFile(home + "/script.vek", script);
-  std::string command = "cd '" + home + "' && '" + VKB_CONSOLE + "' script.vek 2>err.txt </dev/null";
-  std::string output;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
-    pclose(p);
-  }
-  errors->clear();
-  if (FILE* e = std::fopen((home + "/err.txt").c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, e)) > 0) errors->append(buffer, n);
-    std::fclose(e);
-  }
-  return output;
+  return testshell::runIn(home, "'" + std::string(VKB_CONSOLE) + "' script.vek </dev/null", errors);
 }
 
 // A script reads a project twice: the records an array names (the

@@ -148,22 +148,7 @@ TEST_F(ReadCommandTest, PageScriptsAreRefused) {
 // output, and standard error in *errors.
 std::string pageRun(const std::string& home, const std::string& script, std::string* errors) {
   testshell::writeFile(home + "/page.vek", script);
-  std::string command = "cd '" + home + "' && '" + VKB_CONSOLE + "' --page page.vek 2>err.txt";
-  std::string output;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
-    pclose(p);
-  }
-  *errors = "";
-  if (FILE* e = std::fopen((home + "/err.txt").c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, e)) > 0) errors->append(buffer, n);
-    std::fclose(e);
-  }
-  return output;
+  return testshell::runIn(home, "'" + std::string(VKB_CONSOLE) + "' --page page.vek", errors);
 }
 
 TEST_F(ReadCommandTest, ConsolePageRunRefusesPipesAndOutsideFiles) {
