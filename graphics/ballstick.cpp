@@ -355,19 +355,21 @@ void renderChainGap(S_AT_* A, S_AT_* B, int c1, int c2, long long flags, double 
   }
 }
 
+bool bondIsChainGap(const S_AT_* A, const S_AT_* B) {
+  if (!A->vk || !A->re || !B->re || A->re == B->re) return false;
+  const int k1 = A->re->number, k2 = B->re->number;
+  return (k1 - k2 > 1 && A->vk->bond > 3.0) || (k1 - k2 < -1 && B->vk && B->vk->bond > 3.0);
+}
+
 void renderBondStick(S_AT_* A, S_AT_* B, int type, int c1, int c2, double* radius, double* matrix, char flag) {
   const int ca = atomCode(A), cb = atomCode(B);
   if ((ca == CODE_QM && cb == CODE_QV) || (ca == CODE_QV && cb == CODE_QM)) return;
   const int ly = lightyellow();
   const int hA = atomHighlighted(A) ? ly : c1;
   const int hB = atomHighlighted(B) ? ly : c2;
-  // Chain gap.
-  if (A->vk && A->re && B->re && A->re != B->re) {
-    const int k1 = A->re->number, k2 = B->re->number;
-    if ((k1 - k2 > 1 && A->vk->bond > 3.0) || (k1 - k2 < -1 && B->vk && B->vk->bond > 3.0)) {
-      if (!matrix) renderChainGap(A, B, hA, hB, 0, *radius);
-      return;
-    }
+  if (bondIsChainGap(A, B)) {
+    if (!matrix) renderChainGap(A, B, hA, hB, 0, *radius);
+    return;
   }
   // Direction arrow of a pharmacophore vector.
   if (ca == CODE_QV || cb == CODE_QV) {

@@ -56,6 +56,9 @@ void mkBallAtom(S_AT_* atom, const float* colour, double* matrix, unsigned long 
 // mkBall with the view block (null: drawn at once) and the flags.
 void drawBall3d(const float* colour, const double* view, unsigned long long flags, const double* centre,
                 double radius);
+// Whether renderBondStick draws the bond as a chain gap: atoms of residues
+// more than one number apart with a long internal-coordinate bond.
+bool bondIsChainGap(const S_AT_* a, const S_AT_* b);
 // The dashed gap between two chain ends; flags bit 34 leaves out the end
 // stubs.
 void renderChainGap(S_AT_* a, S_AT_* b, int c1, int c2, long long flags, double radius);

@@ -393,19 +393,38 @@ const float* batchSpecular(float* white) {
 }
 
 // The box of the points a and b widened by pad.
-SolidItem box(const S_AT* a, const S_AT* b, double pad, bool closed) {
+SolidItem box(const S_AT* a, const S_AT* b, double pad) {
   SolidItem it;
   const double pa[3] = {a->x, a->y, a->z}, pb[3] = {b->x, b->y, b->z};
   for (int k = 0; k < 3; ++k) it.lo[k] = std::min(pa[k], pb[k]) - pad, it.hi[k] = std::max(pa[k], pb[k]) + pad;
-  it.closed = closed;
   return it;
 }
+
+// The nominal radius of an atom's ball in list 82, and the radius drawn.
+double ballBaseRadius(const S_AT* a, double ratio) {
+  return atomCode(a) == CODE_EXCLUDED ? (a->bfac != 0 ? a->bfac : 0.5) : dsBaseStickRadius(a->re) * ratio;
+}
+double ballDrawnRadius(const S_AT* a, double ratio) {
+  const double ex = atom_exradius(a);
+  return ex != 0 ? ex : atomActualRadius(a, ballBaseRadius(a, ratio));
+}
+
+bool pseudoAtom(const S_AT* a) {
+  const int code = atomCode(a);
+  return code >= 315 && code <= 322;
+}
+
+// The fraction of its radius that the coarsest latitude sphere (two rings
+// a hemisphere) keeps clear around its centre: the least distance of its
+// triangles' planes is 0.8769 radii.
+const double kBallInside = 0.87;
 
 struct StickBond {
   S_AT *a, *b;
   int i;
   double r;
-  bool tree;  // of an object with internal coordinates
+  bool tree;       // of an object with internal coordinates
+  double ball[2];  // drawn radii of the balls of a and b, 0 for none
 };
 
 // The bonds of list 10097, in the order the residues hold them.
@@ -429,7 +448,7 @@ std::vector<StickBond> stickBonds() {
               draw = true;
             else
               draw = b > a && !(b->vk && b->vk->parent == a);
-            if (draw) out.push_back({a, b, i, r, tree});
+            if (draw) out.push_back({a, b, i, r, tree, {0, 0}});
           }
         }
       }
@@ -437,25 +456,71 @@ std::vector<StickBond> stickBonds() {
   return out;
 }
 
+// Whether every open end of the sticks just batched for bond s lies inside
+// the ball of one of its atoms, deep enough for the ball's triangles: the
+// sticks' insides then show nowhere while those balls are whole. Ends
+// where two sticks of the bond meet (half-sticks) are not open.
+bool stickEndsCovered(const StickBond& s) {
+  const int n = solidBatchStickCount();
+  if (n == 0) return false;
+  auto same = [](const double* p, const double* q) {
+    return std::fabs(p[0] - q[0]) < 1e-9 && std::fabs(p[1] - q[1]) < 1e-9 && std::fabs(p[2] - q[2]) < 1e-9;
+  };
+  for (int i = 0; i < n; ++i) {
+    const SolidStickEnds& e = solidBatchStick(i);
+    for (const double* end : {e.a, e.b}) {
+      bool covered = false;
+      for (int j = 0; j < n && !covered; ++j) {
+        const SolidStickEnds& f = solidBatchStick(j);
+        covered = j != i && f.r == e.r && (same(end, f.a) || same(end, f.b));
+      }
+      const S_AT* atom[2] = {s.a, s.b};
+      for (int k = 0; k < 2 && !covered; ++k) {
+        const double d = std::sqrt(std::pow(end[0] - atom[k]->x, 2) + std::pow(end[1] - atom[k]->y, 2) +
+                                   std::pow(end[2] - atom[k]->z, 2));
+        covered = s.ball[k] > 0 && d + e.r <= kBallInside * s.ball[k];
+      }
+      if (!covered) return false;
+    }
+  }
+  return true;
+}
+
 void stickPass() {
-  const std::vector<StickBond> bonds = stickBonds();
+  std::vector<StickBond> bonds = stickBonds();
+  const double ratio = gfRealSetting("GRAPHICS.ballStickRatio", 1.8);
   std::vector<SolidItem> items;
   items.reserve(bonds.size());
-  for (const StickBond& s : bonds) {
+  for (StickBond& s : bonds) {
     // Side-by-side sticks lie within 1.7 radii of the axis, a vector
     // cone within its pseudo-atom's radius.
     double pad = 2 * std::max(s.r, bondStickRadius(s.a, s.b, s.r)) + 0.05;
     for (const S_AT* q : {s.a, s.b})
       if (atomCode(q) == CODE_QV) pad += std::max(0.5, std::fabs(double(q->bfac)));
-    items.push_back(box(s.a, s.b, pad, false));
+    // Balls that may hide the sticks' ends (ordinary atoms, of an object
+    // the ball pass draws): the box takes them in, so that an unclipped
+    // box means whole balls.
+    const S_AT* atom[2] = {s.a, s.b};
+    for (int k = 0; k < 2; ++k)
+      if (shows(atom[k], DS_BALL) && !pseudoAtom(atom[k]) && atom[k]->re && atom[k]->re->ml &&
+          atom[k]->re->ml->ob && atom[k]->re->ml->ob->dsw[0]) {
+        s.ball[k] = ballDrawnRadius(atom[k], ratio);
+        pad = std::max(pad, s.ball[k] + 0.05);
+      }
+    items.push_back(box(s.a, s.b, pad));
   }
   float white[4];
   compileSolidCells(LIST_STICKS, SOLID_STICKS, items, batchSpecular(white), [&](size_t k) {
     const StickBond& s = bonds[k];
     // A strained tree bond is drawn once, shaded.
-    if (s.tree && dsTorsionStrain(s.a, s.b, bondCode(s.a, s.i), s.r)) return;
+    if (s.tree && dsTorsionStrain(s.a, s.b, bondCode(s.a, s.i), s.r)) return false;
     double r2 = bondStickRadius(s.a, s.b, s.r);
+    solidBatchForgetSticks();
     renderBondStick(s.a, s.b, bondCode(s.a, s.i), s.a->stickColor, s.b->stickColor, &r2, nullptr, 1);
+    // Closed when all it drew went into the batch as sticks (no pseudo-atom
+    // cone or disc, no chain gap) whose open ends the balls hide.
+    const bool plain = solidBatching() && !pseudoAtom(s.a) && !pseudoAtom(s.b) && !bondIsChainGap(s.a, s.b);
+    return plain && stickEndsCovered(s);
   });
 }
 
@@ -472,22 +537,19 @@ void ballPass() {
   std::vector<double> radii;
   std::vector<SolidItem> items;
   for (S_AT* a : atoms) {
-    const double radius = atomCode(a) == CODE_EXCLUDED ? (a->bfac != 0 ? a->bfac : 0.5) : dsBaseStickRadius(a->re) * ratio;
+    const double radius = ballBaseRadius(a, ratio);
     radii.push_back(radius);
     double pad = std::max({radius, atomActualRadius(a, radius), double(atom_exradius(a))}) + 0.05;
-    bool closed = true;
-    if (atomCode(a) == CODE_QM) {
-      // An aromatic disc (a cylinder of the pseudo-atom's radius).
-      pad += 2 * std::max(0.5, std::fabs(double(a->bfac)));
-      closed = false;
-    }
-    items.push_back(box(a, a, pad, closed));
+    // An aromatic disc (a cylinder of the pseudo-atom's radius).
+    if (atomCode(a) == CODE_QM) pad += 2 * std::max(0.5, std::fabs(double(a->bfac)));
+    items.push_back(box(a, a, pad));
   }
   float white[4];
   compileSolidCells(LIST_BALLS, SOLID_BALLS, items, batchSpecular(white), [&](size_t k) {
     float c[4];
     rgba(atoms[k]->ballColor, c);
     mkBallAtom(atoms[k], c, nullptr, 0xC000000000001000ull, radii[k]);
+    return atomCode(atoms[k]) != CODE_QM;  // the disc is an open cylinder
   });
   gfSetIntSetting("GRAPHICS.quality", q);
 }

@@ -1,6 +1,8 @@
 // Spatial cells of the ball and stick lists. The cells' lists take the
 // numbers after the sphere cache (two per cached radius, SPHERE_CACHE_MAX
-// of them), 512 for balls and 512 for sticks, which no other list uses.
+// of them), SOLID_CELLS_MAX for balls and as many for sticks, then as many
+// again for each kind's closed parts and for the closed balls' discs;
+// no other list uses them.
 #include "graphics/solidcells.h"
 
 #include <GL/gl.h>
@@ -52,7 +54,8 @@ double det4(const double* m) {
 }
 
 // List `list` as the calls of the cells that view PM (null: every cell)
-// can show, back faces culled in closed cells no clipping plane cuts.
+// can show, back faces of the closed solids culled in cells no clipping
+// plane cuts.
 void callCells(int list, const std::vector<GF_WINDOW_DATA_EXT::GF_SOLID_CELL>& cells, const double* PM,
                double margin) {
   freshList(GLuint(list));
@@ -64,31 +67,39 @@ void callCells(int list, const std::vector<GF_WINDOW_DATA_EXT::GF_SOLID_CELL>& c
   // one) counter-clockwise.
   const GLenum front = d < 0 ? GL_CCW : GL_CW;
   bool culling = false;
+  auto cullState = [&](bool cull) {
+    if (cull == culling) return;
+    if (cull) {
+      glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
+      glFrontFace(front);
+      glCullFace(GL_BACK);
+      glEnable(GL_CULL_FACE);
+    } else {
+      glPopAttrib();
+    }
+    culling = cull;
+  };
   for (const auto& c : cells) {
     if (PM && solidBoxOutside(PM, c.box, margin)) continue;
-    const bool cull = PM && d != 0 && c.closed && solidBoxUnclipped(PM, c.box, 1e-6);
-    if (cull != culling) {
-      if (cull) {
-        glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
-        glFrontFace(front);
-        glCullFace(GL_BACK);
-        glEnable(GL_CULL_FACE);
-      } else {
-        glPopAttrib();
-      }
-      culling = cull;
-    }
+    cullState(false);
     glCallList(c.list);
+    if (!c.closedList) continue;
+    cullState(PM && d != 0 && solidBoxUnclipped(PM, c.box, 1e-6));
+    glCallList(c.closedList);
+    // Where the closed solids are whole, their surfaces hide the balls'
+    // equatorial discs inside them.
+    if (c.insideList && !culling) glCallList(c.insideList);
   }
-  if (culling) glPopAttrib();
+  cullState(false);
   glEndList();
 }
 
-// First list number of a kind's cells; 0 before the GL set-up numbered
-// the sphere cache.
-unsigned cellBase(int kind) {
+// First list number of a kind's cells (part 0), of their closed parts (1)
+// and of the closed balls' discs (2); 0 before the GL set-up numbered the
+// sphere cache.
+unsigned cellBase(int kind, int part) {
   if (SPHERE_LI_OFF <= 0) return 0;
-  return unsigned(SPHERE_LI_OFF + 2 * SPHERE_CACHE_MAX + 2 + kind * SOLID_CELLS_MAX);
+  return unsigned(SPHERE_LI_OFF + 2 * SPHERE_CACHE_MAX + 2 + (kind + 2 * part) * SOLID_CELLS_MAX);
 }
 
 }  // namespace solidcells
@@ -122,12 +133,13 @@ bool solidBoxUnclipped(const double* PM, const double* box, double margin) {
 }
 
 void compileSolidCells(int list, int kind, const std::vector<SolidItem>& items, const float* specular,
-                       const std::function<void(size_t)>& draw) {
+                       const std::function<bool(size_t)>& draw) {
   auto* cells = table(kind);
-  const unsigned base = cellBase(kind);
+  const unsigned base = cellBase(kind, 0), closedBase = cellBase(kind, 1), insideBase = cellBase(kind, 2);
   if (cells) {
     for (const auto& c : *cells)
-      if (glIsList(c.list)) glDeleteLists(c.list, 1);
+      for (unsigned l : {c.list, c.closedList, c.insideList})
+        if (l && glIsList(l)) glDeleteLists(l, 1);
     cells->clear();
   }
   if (!cells || base == 0) {
@@ -168,18 +180,33 @@ void compileSolidCells(int list, int kind, const std::vector<SolidItem>& items, 
     if (m.empty()) continue;
     GF_WINDOW_DATA_EXT::GF_SOLID_CELL c;
     c.list = base + unsigned(cells->size());
-    c.closed = specular != nullptr;  // only the batch winds every ball outwards
+    c.closedList = c.insideList = 0;
     for (int k = 0; k < 3; ++k) c.box[k] = HUGE_VAL, c.box[3 + k] = -HUGE_VAL;
     freshList(c.list);
     if (specular) solidBatchBegin(specular);
     for (size_t i : m) {
-      draw(i);
-      c.closed = c.closed && items[i].closed;
+      // Only the batch winds every solid outwards: the closed items'
+      // triangles go apart into the cell's second list.
+      const SolidBatchMark mark = solidBatchMark();
+      if (draw(i) && specular) solidBatchSetApart(mark);
       for (int k = 0; k < 3; ++k)
         c.box[k] = std::min(c.box[k], items[i].lo[k]), c.box[3 + k] = std::max(c.box[3 + k], items[i].hi[k]);
     }
-    if (specular) solidBatchEnd();
+    const bool apart = specular && solidBatchDrawOpen();
     glEndList();
+    if (apart) {
+      c.closedList = closedBase + unsigned(cells->size());
+      freshList(c.closedList);
+      const bool inside = solidBatchDrawApart();
+      glEndList();
+      if (inside) {
+        c.insideList = insideBase + unsigned(cells->size());
+        freshList(c.insideList);
+        solidBatchDrawApartInside();
+        glEndList();
+      }
+    }
+    if (specular) solidBatchEnd();
     cells->push_back(c);
   }
   callCells(list, *cells, nullptr, 0);

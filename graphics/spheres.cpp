@@ -104,15 +104,25 @@ struct Batch {
   float specular[4] = {1, 1, 1, 1};
   std::vector<float> pos, nrm, col;
   std::vector<unsigned> idx;
+  std::vector<unsigned> apart;  // triangles set apart (solidBatchSetApart)
+  // The balls' equatorial discs set apart, and where the discs of the items
+  // since the last mark lie in idx: an unclipped closed ball hides them.
+  std::vector<unsigned> apartInside;
+  std::vector<std::pair<size_t, size_t>> discs;
+  unsigned chunks = 0;          // chunks drawn so far, for marks
 };
 Batch batch;
+
+// The sticks batched since solidBatchForgetSticks.
+std::vector<SolidStickEnds> batchedSticks;
 
 // Vertices per chunk: keeps the arrays a few megabytes.
 const size_t kChunkVertices = 1 << 16;
 
-void flushBatch() {
+// Draws the triangles idx of the chunk with the colour as material.
+void drawChunk(const std::vector<unsigned>& idx) {
   Batch& b = batch;
-  if (b.idx.empty()) return;
+  if (idx.empty()) return;
   glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT);
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, b.specular);
   glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
@@ -123,12 +133,27 @@ void flushBatch() {
   glVertexPointer(3, GL_FLOAT, 0, b.pos.data());
   glNormalPointer(GL_FLOAT, 0, b.nrm.data());
   glColorPointer(4, GL_FLOAT, 0, b.col.data());
-  glDrawElements(GL_TRIANGLES, GLsizei(b.idx.size()), GL_UNSIGNED_INT, b.idx.data());
+  glDrawElements(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_INT, idx.data());
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   glPopAttrib();
-  b.pos.clear(), b.nrm.clear(), b.col.clear(), b.idx.clear();
+}
+
+void clearChunk() {
+  Batch& b = batch;
+  b.pos.clear(), b.nrm.clear(), b.col.clear(), b.idx.clear(), b.apart.clear();
+  b.apartInside.clear(), b.discs.clear();
+  ++b.chunks;
+}
+
+// The whole chunk where it stands (a full chunk: what was set apart too).
+void flushBatch() {
+  Batch& b = batch;
+  b.idx.insert(b.idx.end(), b.apart.begin(), b.apart.end());
+  b.idx.insert(b.idx.end(), b.apartInside.begin(), b.apartInside.end());
+  drawChunk(b.idx);
+  clearChunk();
 }
 
 // Appends the hemisphere's points (the disc's again with its flat normal)
@@ -140,11 +165,22 @@ void batchHemisphere(const Hemisphere& h, int L, double sign) {
   Batch& b = batch;
   if (b.pos.size() / 3 >= kChunkVertices) flushBatch();
   const unsigned base = unsigned(b.pos.size() / 3), n = unsigned(h.pos.size() / 3);
-  b.pos.insert(b.pos.end(), h.pos.begin(), h.pos.end());
-  b.nrm.insert(b.nrm.end(), h.nrm.begin(), h.nrm.end());
-  const unsigned disc = base + n;
+  // The point closing each ring repeats its first (the same position and
+  // normal): it is sent once.
+  std::vector<unsigned> at(n);
+  std::vector<bool> repeat(n, false);
+  for (int k = 1; k <= L; ++k) repeat[h.ringStart[k] + 6 * k] = true;
+  for (unsigned i = 0, next = base; i < n; ++i) {
+    if (repeat[i]) continue;
+    at[i] = next++;
+    b.pos.insert(b.pos.end(), &h.pos[3 * i], &h.pos[3 * i] + 3);
+    b.nrm.insert(b.nrm.end(), &h.nrm[3 * i], &h.nrm[3 * i] + 3);
+  }
+  for (int k = 1; k <= L; ++k) at[h.ringStart[k] + 6 * k] = at[h.ringStart[k]];
+  // The disc's points (its fan never reaches the repeated last one).
+  const unsigned disc = unsigned(b.pos.size() / 3);
   const unsigned ringL = h.ringStart[L];
-  for (unsigned j = 0; j <= unsigned(6 * L); ++j) {
+  for (unsigned j = 0; j < unsigned(6 * L); ++j) {
     const float* p = &h.pos[3 * (ringL + j)];
     b.pos.insert(b.pos.end(), p, p + 3);
     b.nrm.insert(b.nrm.end(), {0.0f, 0.0f, float(sign)});
@@ -153,6 +189,7 @@ void batchHemisphere(const Hemisphere& h, int L, double sign) {
   for (size_t i = 0; i < added; ++i) b.col.insert(b.col.end(), b.colour, b.colour + 4);
   auto tri = [&](unsigned x, unsigned y, unsigned z) {
     if (x == y || y == z || x == z) return;
+    x = at[x], y = at[y], z = at[z];
     const float *p = &b.pos[3 * x], *q = &b.pos[3 * y], *t = &b.pos[3 * z];
     const double u[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]}, v[3] = {t[0] - p[0], t[1] - p[1], t[2] - p[2]};
     const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
@@ -161,13 +198,13 @@ void batchHemisphere(const Hemisphere& h, int L, double sign) {
     if (out < 0) std::swap(y, z);
     b.idx.insert(b.idx.end(), {x, y, z});
   };
-  // Pole fan.
-  for (int j = 6; j >= 1; --j) tri(base, base + h.ringStart[1] + j, base + h.ringStart[1] + j - 1);
+  // Pole fan (indices of the hemisphere until tri maps them).
+  for (int j = 6; j >= 1; --j) tri(0, h.ringStart[1] + j, h.ringStart[1] + j - 1);
   // Ring strips: triangle i of a strip is (i, i+1, i+2), odd ones (i+1, i, i+2).
   std::vector<unsigned> strip;
   for (int k = 1; k < L; ++k) {
     strip.clear();
-    const unsigned in = base + h.ringStart[k], out = base + h.ringStart[k + 1];
+    const unsigned in = h.ringStart[k], out = h.ringStart[k + 1];
     for (int s = 0; s < 6; ++s)
       for (int j = 0; j <= k; ++j) strip.push_back(out + s * (k + 1) + j), strip.push_back(in + s * k + j);
     strip.push_back(out + 6 * (k + 1));
@@ -180,7 +217,9 @@ void batchHemisphere(const Hemisphere& h, int L, double sign) {
   }
   // Equatorial disc fan (inside the ball: its winding is left as it is);
   // its last triangle would end on the point it starts from.
+  const size_t first = b.idx.size();
   for (unsigned j = 1; j + 2 <= unsigned(6 * L); ++j) b.idx.insert(b.idx.end(), {disc, disc + j, disc + j + 1});
+  b.discs.emplace_back(first, b.idx.size());
 }
 
 // Appends makeStickNow's strip from A to A - B in the frame (u, v).
@@ -205,11 +244,32 @@ void batchStick(const double* A, const double* B, const double* u, const double*
                                float(A[2] + r * m[2] - B[2])});
   }
   for (int i = 0; i < 2 * (F + 1); ++i) b.col.insert(b.col.end(), colour, colour + 4);
-  for (unsigned i = 0; i < unsigned(2 * F); ++i)
-    if (i % 2 == 0)
-      b.idx.insert(b.idx.end(), {base + i, base + i + 1, base + i + 2});
-    else
-      b.idx.insert(b.idx.end(), {base + i + 1, base + i, base + i + 2});
+  // The strip's triangles share one turn; its first triangle tells whether
+  // they wind counter-clockwise seen from outside (the frame's handedness
+  // decides), else all are reversed, so that a capture may cull them.
+  const float *p = &b.pos[3 * base], *q = &b.pos[3 * (base + 1)], *t = &b.pos[3 * (base + 2)];
+  double e1[3], e2[3], radial[3], bb = 0, along = 0;
+  for (int k = 0; k < 3; ++k) {
+    e1[k] = q[k] - p[k], e2[k] = t[k] - p[k];
+    radial[k] = (p[k] + q[k] + t[k]) / 3.0 - A[k];
+    bb += B[k] * B[k], along += radial[k] * -B[k];
+  }
+  double out = 0;
+  for (int k = 0; k < 3; ++k) {
+    const double n = e1[(k + 1) % 3] * e2[(k + 2) % 3] - e1[(k + 2) % 3] * e2[(k + 1) % 3];
+    out += n * (radial[k] + (bb > 0 ? along / bb * B[k] : 0));
+  }
+  const bool flip = out < 0;
+  for (unsigned i = 0; i < unsigned(2 * F); ++i) {
+    unsigned x = base + i, y = base + i + 1;
+    if (i % 2) std::swap(x, y);
+    if (flip) std::swap(x, y);
+    b.idx.insert(b.idx.end(), {x, y, base + i + 2});
+  }
+  SolidStickEnds e;
+  for (int k = 0; k < 3; ++k) e.a[k] = A[k], e.b[k] = A[k] - B[k];
+  e.r = r;
+  batchedSticks.push_back(e);
 }
 
 // The +z hemisphere of radius r at the origin, for a cached list.
@@ -257,6 +317,7 @@ void mkBallNow(const double* centre, int full, double radius) {
 
 void solidBatchBegin(const float* specular) {
   flushBatch();
+  batchedSticks.clear();
   batch.open = true;
   std::copy(specular, specular + 4, batch.specular);
 }
@@ -269,8 +330,55 @@ void solidBatchEnd() {
   flushBatch();
   batch.open = false;
   std::vector<float>().swap(batch.pos), std::vector<float>().swap(batch.nrm), std::vector<float>().swap(batch.col);
-  std::vector<unsigned>().swap(batch.idx);
+  std::vector<unsigned>().swap(batch.idx), std::vector<unsigned>().swap(batch.apart);
+  std::vector<SolidStickEnds>().swap(batchedSticks);
 }
+
+SolidBatchMark solidBatchMark() {
+  batch.discs.clear();  // those of earlier items stay where they are
+  return {batch.chunks, batch.idx.size()};
+}
+
+void solidBatchSetApart(const SolidBatchMark& m) {
+  Batch& b = batch;
+  // A chunk drawn since the mark took the item's first triangles along.
+  const size_t from = m.chunk == b.chunks ? m.indices : 0;
+  size_t at = from;
+  for (const auto& d : b.discs) {
+    if (d.first < from) continue;
+    b.apart.insert(b.apart.end(), b.idx.begin() + long(at), b.idx.begin() + long(d.first));
+    b.apartInside.insert(b.apartInside.end(), b.idx.begin() + long(d.first), b.idx.begin() + long(d.second));
+    at = d.second;
+  }
+  b.apart.insert(b.apart.end(), b.idx.begin() + long(at), b.idx.end());
+  b.idx.resize(from);
+  b.discs.clear();
+}
+
+bool solidBatchDrawOpen() {
+  drawChunk(batch.idx);
+  batch.idx.clear(), batch.discs.clear();
+  return !batch.apart.empty() || !batch.apartInside.empty();
+}
+
+bool solidBatchDrawApart() {
+  drawChunk(batch.apart);
+  batch.apart.clear();
+  if (!batch.apartInside.empty()) return true;
+  clearChunk();
+  return false;
+}
+
+void solidBatchDrawApartInside() {
+  drawChunk(batch.apartInside);
+  clearChunk();
+}
+
+void solidBatchForgetSticks() { batchedSticks.clear(); }
+
+int solidBatchStickCount() { return int(batchedSticks.size()); }
+
+const SolidStickEnds& solidBatchStick(int i) { return batchedSticks[size_t(i)]; }
 
 int sphereCacheCount() { return sh && sh->ext ? sh->ext->nSphereLists : 0; }
 

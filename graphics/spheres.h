@@ -37,6 +37,31 @@ void solidBatchBegin(const float* specular);
 void solidBatchColour(const float* rgba);
 bool solidBatching();
 void solidBatchEnd();
+// An open batch may keep the triangles of some items apart: a mark taken
+// before an item is drawn, solidBatchSetApart(mark) after it sets its
+// triangles apart; solidBatchDrawOpen draws the others (true when some
+// are apart) and solidBatchDrawApart those apart but the balls' equatorial
+// discs (true when there are such discs), solidBatchDrawApartInside those
+// discs, each into the list being compiled, and the batch starts afresh.
+// A chunk that fills up meanwhile is drawn whole where it stands.
+struct SolidBatchMark {
+  unsigned chunk;
+  unsigned long indices;
+};
+SolidBatchMark solidBatchMark();
+void solidBatchSetApart(const SolidBatchMark& mark);
+bool solidBatchDrawOpen();
+bool solidBatchDrawApart();
+void solidBatchDrawApartInside();
+// The sticks the open batch took since the last solidBatchForgetSticks (or
+// solidBatchBegin), for tests of what covers their open ends: stick i runs
+// from a to b with radius r. Batched sticks, like balls, wind outwards.
+struct SolidStickEnds {
+  double a[3], b[3], r;
+};
+void solidBatchForgetSticks();
+int solidBatchStickCount();
+const SolidStickEnds& solidBatchStick(int i);
 // The hemisphere list for radius at the current quality (compiled on first
 // use); radius 0 empties the cache; flags SPHERE_NOW draws at once.
 int vkSphereIndex(int flags, double radius);

@@ -236,12 +236,13 @@ struct GF_WINDOW_DATA_EXT {
   double stickListRadius[8] = {};
   int stickListFacets[8] = {}, stickListTextured[8] = {};
   // Spatial cells of the ball and stick lists 82 and 10097 (graphics/dslists.cpp):
-  // each cell's own list, the box its geometry lies in (x0, y0, z0, x1, y1, z1)
-  // and whether it holds only closed solids wound outwards (back faces may be
-  // culled where no clipping plane cuts the cell).
+  // each cell's own list, the list of its closed solids wound outwards (back
+  // faces may be culled where no clipping plane cuts the cell; 0 for none)
+  // and the box its geometry lies in (x0, y0, z0, x1, y1, z1).
   struct GF_SOLID_CELL {
     unsigned list;
-    int closed;
+    unsigned closedList;
+    unsigned insideList;  // the closed balls' discs, hidden unless clipped
     double box[6];
   };
   std::vector<GF_SOLID_CELL> ballCells, stickCells;

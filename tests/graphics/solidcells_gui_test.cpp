@@ -1,8 +1,9 @@
 // The ball and stick lists in spatial cells: a capture's view calls only the
 // cells it can show and culls back faces where no clipping plane cuts a
 // cell, with the pixels of the whole lists; restoring (as every capture
-// does at its end) calls every cell again; batched balls wind outwards and
-// leave out the triangles of no area.
+// does at its end) calls every cell again; whole balls leave their inner
+// discs out of a capture; batched balls wind outwards and leave out the
+// triangles of no area.
 #include <gtest/gtest.h>
 
 #include "tests/graphics/dsfeedback.h"
@@ -84,6 +85,12 @@ protected:
       }
   }
   static size_t triangles(unsigned list) { return only(replayList(list), GL_POLYGON_TOKEN).size(); }
+  static void setReal(const char* name, double value) {
+    int type = 0;
+    auto* r = static_cast<S_VADB*>(fnimnaValue(name, &type));
+    ASSERT_EQ(type, WD_REAL) << name;
+    r->value = value;
+  }
   std::vector<S_AT*> atoms;
 };
 
@@ -149,17 +156,104 @@ TEST_F(SolidCellsTest, BackFacesAreCulledOnlyInCellsNoClippingPlaneCuts) {
   view(identity, PM);
   solidCellsView(PM, 0.02);
   // Balls lose the back half of their surface (and the inner discs that
-  // face away); the open sticks keep theirs.
+  // face away), and so do the sticks whose ends the balls hide.
   const size_t culled = triangles(LIST_BALLS);
   EXPECT_LT(culled, balls * 7 / 10);
   EXPECT_GT(culled, balls * 3 / 10);
-  EXPECT_EQ(triangles(LIST_STICKS), sticks);
+  EXPECT_LT(triangles(LIST_STICKS), sticks * 7 / 10);
   // Moved so that the near plane cuts the balls: nothing is culled.
   const double cut[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -0.98, 1};
   view(cut, PM);
   solidCellsView(PM, 0.02);
   EXPECT_EQ(triangles(LIST_BALLS), balls);
+  EXPECT_EQ(triangles(LIST_STICKS), sticks);
   solidCellsView(nullptr, 0);
+}
+
+TEST_F(SolidCellsTest, WholeBallsLeaveTheirDiscsOutOfACapture) {
+  slab(1, 1);  // one ball
+  ASSERT_EQ(sh->ext->ballCells.size(), 1u);
+  // The equatorial discs are the only faces all of whose corners lie at one
+  // depth under a view straight down the z axis, from either side (culling
+  // keeps those of one side or the other).
+  auto flat = [] {
+    size_t n = 0;
+    for (int turned = 0; turned < 2; ++turned) {
+      const auto prims = dsfeedback::replay([turned] {
+        glRotated(180.0 * turned, 1, 0, 0);
+        glCallList(LIST_BALLS);
+      });
+      for (const Prim& p : only(prims, GL_POLYGON_TOKEN)) {
+        bool level = p.v.size() >= 3;
+        for (const auto& v : p.v) level = level && v.z == p.v[0].z;
+        n += level;
+      }
+    }
+    return n;
+  };
+  EXPECT_GT(flat(), 0u);
+  const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  vkSwapBuffer();
+  glfixture::pump(50);
+  const std::vector<unsigned char> whole = render(identity);
+  double PM[16];
+  view(identity, PM);
+  solidCellsView(PM, 0.02);
+  EXPECT_EQ(flat(), 0u);
+  EXPECT_TRUE(render(identity) == whole);
+  // The near plane through the ball's centre (at z -0.3, depth 0.03 under
+  // the mirrored view): its inside may show, discs and all.
+  const double cut[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -1.03, 1};
+  view(cut, PM);
+  solidCellsView(PM, 0.02);
+  EXPECT_GT(flat(), 0u);
+  solidCellsView(nullptr, 0);
+  EXPECT_GT(flat(), 0u);
+}
+
+TEST_F(SolidCellsTest, SticksAreCulledOnlyWhereBallsHideTheirEnds) {
+  struct Case {
+    const char* what;
+    int bare;      // the first columns of atoms without balls
+    double ratio;  // GRAPHICS.ballStickRatio
+    double kept[2];  // the share of stick triangles left, least and most
+  };
+  // A 3 x 3 slab (one cell) with two bonds a row: its sticks lose the back
+  // half of their sides, of every bond or of those between balled atoms.
+  const Case cases[] = {{"balls around the ends", 0, 1.8, {0.3, 0.7}},
+                        {"sticks alone: open ends", 3, 1.8, {1, 1}},
+                        {"one open end a row, one cell", 1, 1.8, {0.6, 0.9}},
+                        {"balls as thin as the sticks", 0, 1.0, {1, 1}}};
+  const double ratio = gfRealSetting("GRAPHICS.ballStickRatio", 1.8);
+  const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (const Case& c : cases) {
+    setReal("GRAPHICS.ballStickRatio", c.ratio);
+    slab(3, 3);
+    ASSERT_EQ(sh->ext->stickCells.size(), 1u);
+    if (c.bare) {
+      for (size_t i = 0; i < atoms.size(); ++i)
+        if (int(i % 3) < c.bare) atoms[i]->dsw[0] = DS_STICK;
+      compileLists(DS_STICK | DS_BALL, 0);
+    }
+    vkSwapBuffer();
+    glfixture::pump(50);
+    const size_t sticks = triangles(LIST_STICKS);
+    const std::vector<unsigned char> whole = render(identity);
+    double PM[16];
+    view(identity, PM);
+    solidCellsView(PM, 0.02);
+    const double kept = double(triangles(LIST_STICKS)) / double(sticks);
+    EXPECT_GE(kept, c.kept[0]) << c.what;
+    EXPECT_LE(kept, c.kept[1]) << c.what;
+    // What the culled lists leave out never shows.
+    const std::vector<unsigned char> culled = render(identity);
+    size_t differ = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differ += whole[i] != culled[i];
+    EXPECT_EQ(differ, 0u) << c.what;
+    solidCellsView(nullptr, 0);
+    for (S_AT* a : atoms) a->dsw[0] = 0;  // out of the next case's lists
+  }
+  setReal("GRAPHICS.ballStickRatio", ratio);
 }
 
 TEST_F(SolidCellsTest, BatchedBallsWindOutwardsWithoutDegenerateJoins) {
@@ -200,6 +294,51 @@ TEST_F(SolidCellsTest, BatchedBallsWindOutwardsWithoutDegenerateJoins) {
   }
   EXPECT_EQ(disc, size_t(2 * (6 * L - 2)));
   EXPECT_EQ(inward, 0u);
+}
+
+TEST_F(SolidCellsTest, BatchedSticksWindOutwards) {
+  // Axes of either frame construction (|x| above |y| or not), either way;
+  // none parallel to the view, where feedback drops the sides.
+  const double axes[][3] = {{3, 0.5, 0.2}, {-3, 0.5, -0.2}, {0.2, 2, 1}, {0.1, -2, -1}, {0.2, 0.3, 2.5}, {-0.3, 0.2, -2.5}};
+  const float red[4] = {1, 0, 0, 1};
+  // A stick in a frame of its own, and one that keeps the frame of the
+  // last stick, along the same axis, with its second axis turned: a frame
+  // of the other handedness.
+  for (long long flags : {0LL, 0x10000000LL})
+  for (const auto& B : axes) {
+    const double A[3] = {0.5, -0.3, 0.2}, r = 0.4;
+    makeStickNow(A, B, red, 0, 0, r, 0);  // drawn at once: the frame kept
+    glNewList(1000, GL_COMPILE);
+    solidBatchBegin(red);
+    solidBatchForgetSticks();
+    makeStickNow(A, B, red, 0, flags, r, 0);
+    ASSERT_EQ(solidBatchStickCount(), 1);
+    const SolidStickEnds& e = solidBatchStick(0);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_DOUBLE_EQ(e.a[k], A[k]);
+      EXPECT_DOUBLE_EQ(e.b[k], A[k] - B[k]);
+    }
+    EXPECT_EQ(e.r, r);
+    solidBatchEnd();
+    glEndList();
+    const std::vector<Prim> tri = only(replayList(1000), GL_POLYGON_TOKEN);
+    glDeleteLists(1000, 1);
+    EXPECT_EQ(tri.size(), size_t(2 * stickFacets(static_cast<int>(gfIntSetting("GRAPHICS.quality", 5)))));
+    // A triangle's counter-clockwise normal points away from the axis.
+    const double BB = B[0] * B[0] + B[1] * B[1] + B[2] * B[2];
+    size_t inward = 0;
+    for (const Prim& p : tri) {
+      const dsfeedback::Vertex &a = p.v[0], &b = p.v[1], &d = p.v[2];
+      const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {d.x - a.x, d.y - a.y, d.z - a.z};
+      const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+      double w[3] = {(a.x + b.x + d.x) / 3 - A[0], (a.y + b.y + d.y) / 3 - A[1], (a.z + b.z + d.z) / 3 - A[2]};
+      const double along = (w[0] * B[0] + w[1] * B[1] + w[2] * B[2]) / BB;
+      double out = 0;
+      for (int k = 0; k < 3; ++k) out += n[k] * (w[k] - along * B[k]);
+      inward += out <= 0;
+    }
+    EXPECT_EQ(inward, 0u) << flags << ": " << B[0] << " " << B[1] << " " << B[2];
+  }
 }
 
 }  // namespace solidcells_gui_test
