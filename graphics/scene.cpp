@@ -81,14 +81,20 @@ void aspectMatrix(double* J, int vw, int vh, const double* P) {
 // the ball and stick lists are rebuilt to call only the cells that view
 // can show (Mesa transforms every vertex of a list it calls, in view or
 // not). Not with shadows or sketch accents, whose passes see the scene
-// from elsewhere too. True when the lists must be restored afterwards.
-bool cellsForView(const double* J, const double* P, int vw, int vh) {
+// from elsewhere too. Only the w x h pixels at the viewport's corner that
+// are read back count (a tile at the picture's edge reads part of the
+// window). True when the lists must be restored afterwards.
+bool cellsForView(const double* J, const double* P, int vw, int vh, int w, int h) {
   if (vxShadows || gfLogicalSetting("GRAPHICS.sketchAccents") || vw <= 0 || vh <= 0) return false;
-  double M[16], JP[16], PM[16];
+  double M[16], JP[16], PM[16], KPM[16];
   glGetDoublev(GL_MODELVIEW_MATRIX, M);
   multiply(J, P, JP);
   multiply(JP, M, PM);
-  solidCellsView(PM, 4.0 / std::min(vw, vh));
+  // K maps the part read, x in [-1, 2w/vw - 1] (y alike), onto [-1, 1].
+  const double sx = w > 0 && w < vw ? double(vw) / w : 1, sy = h > 0 && h < vh ? double(vh) / h : 1;
+  const double K[16] = {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, 1, 0, sx - 1, sy - 1, 0, 1};
+  multiply(K, PM, KPM);
+  solidCellsView(KPM, 4.0 / std::min(vw, vh) * std::max(sx, sy));
   return true;
 }
 
@@ -98,7 +104,7 @@ void redrawForView(int vw, int vh) {
   const double I[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   double P[16];
   glGetDoublev(GL_PROJECTION_MATRIX, P);
-  const bool cells = !vxSbsStereo && !vxHdwStereo && cellsForView(I, P, vw, vh);
+  const bool cells = !vxSbsStereo && !vxHdwStereo && cellsForView(I, P, vw, vh, vw, vh);
   vkRedraw(1);
   if (cells) solidCellsView(nullptr, 0);
 }
@@ -351,7 +357,7 @@ void vkRenderOrCaptureSmooth(int full, int mode, int width, int height, unsigned
   const int vw = viewport[2], vh = viewport[3];
   double J[16];
   aspectMatrix(J, vw, vh, P);
-  const bool cells = capture && cellsForView(J, P, vw, vh);
+  const bool cells = capture && cellsForView(J, P, vw, vh, width, height);
   for (int i = 0; i < N; i++) {
     glDrawBuffer(GL_BACK);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

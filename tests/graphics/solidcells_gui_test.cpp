@@ -1,6 +1,7 @@
 // The ball and stick lists in spatial cells: a capture's view calls only the
-// cells it can show and culls back faces where no clipping plane cuts a
-// cell, with the pixels of the whole lists; restoring (as every capture
+// cells it can show (of a tile at the picture's edge, only the part read)
+// and culls back faces where no clipping plane cuts a cell, with the pixels
+// of the whole lists; restoring (as every capture
 // does at its end) calls every cell again; whole balls leave their inner
 // discs out of a capture; batched balls wind outwards and leave out the
 // triangles of no area.
@@ -144,6 +145,32 @@ TEST_F(SolidCellsTest, ACaptureLeavesTheListsCallingEveryCell) {
     std::free(image);
     EXPECT_EQ(triangles(LIST_BALLS), balls) << smooth;
     EXPECT_EQ(triangles(LIST_STICKS), sticks) << smooth;
+  }
+}
+
+// A tile at the picture's edge reads only the window's lower left corner:
+// its passes leave out the cells beyond that corner, and the corner's pixels
+// are those of a capture of the whole window.
+TEST_F(SolidCellsTest, ACaptureOfTheWindowsCornerKeepsTheCornersPixels) {
+  slab(12, 12);
+  const int W = glfixture::kWidth, H = glfixture::kHeight;
+  vkSwapBuffer();
+  glfixture::pump(50);
+  std::vector<unsigned char> whole(3 * W * H), corner(3 * W * H);
+  vkCaptureSmooth(W, H, GL_RGB, whole.data(), GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
+  // The slab fills the window: each quarter of it shows atoms.
+  for (const int w : {W / 2, W / 3}) {
+    const int h = H / 2;
+    std::fill(corner.begin(), corner.end(), 0);
+    vkCaptureSmooth(w, h, GL_RGB, corner.data(), GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
+    size_t differ = 0, lit = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < 3 * w; ++x) {
+        const unsigned char a = whole[size_t(3 * W * y + x)], b = corner[size_t(3 * w * y + x)];
+        differ += a != b, lit += a != whole[0];
+      }
+    EXPECT_GT(lit, 1000u) << w;
+    EXPECT_EQ(differ, 0u) << w;
   }
 }
 
