@@ -91,7 +91,7 @@ NPError nsPluginInstanceBase::SetValue(NPNVariable, void*) { return NPERR_NO_ERR
 VekPluginInterface::VekPluginInterface()
     : currentSlide(0), nofSlides(0), projectMissing(false), projectRead(false), shell(nullptr),
       viewDirty(true), runStartup(true), keepSlide(false), firstDisplay(true), previewState(2),
-      windowWidth(0), windowHeight(0), autoOpenFileDialog(true), downloading(false),
+      windowWidth(0), windowHeight(0), autoOpenFileDialog(true), elementBackground{-1, 0, 0}, downloading(false),
       notReady(true), streamStart(0), rateTime(0), rate(0), rockTimer(0), autoPlayTimer(0),
       redrawTimer(0), autoPlayPeriod(2.0f), autoPlay(0), graphicsQuality(0), antialias(-1),
       scriptRunning(false), lastMouseX(0), lastMouseY(0) {

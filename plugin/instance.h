@@ -204,6 +204,10 @@ public:
   KivString previewBytes;
   int32_t windowWidth, windowHeight;
   bool autoOpenFileDialog;
+  // The background an element's attribute asked for before the window
+  // existed (red below 0: none); the window's GL set-up reads the palette
+  // afresh and starts from black, so it is looked up again after that.
+  double elementBackground[3];
   bool downloading;
   bool notReady;
   KivString progressText;

@@ -15,6 +15,7 @@
 
 #include "base/kivmutex.h"
 #include "base/kivstringrep.h"
+#include "engine/forcefield/coloroptions.h"  // vkfnkr3
 #include "engine/projectfile/projread.h"  // vkRestoreView
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
@@ -24,6 +25,7 @@
 #include "engine/shell/vkwords.h"
 #include "graphics/animate.h"  // rockView
 #include "graphics/bgimages.h"
+#include "graphics/dscolor.h"  // vkSetBackgroundColor
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
 #include "graphics/mousebind.h"
@@ -211,6 +213,7 @@ bool VekPluginInstance::CreateContext(int width, int height) {
   window->parent = parentWindowId;
   window->screen = DefaultScreen(display);
   if (!ginit()) return false;
+  if (elementBackground[0] >= 0) vkSetBackgroundColor(vkfnkr3(elementBackground));
   glxContext = window->context;
   controlWindow = window->window;
   visualInfo = window->visual;

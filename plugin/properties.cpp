@@ -3,6 +3,7 @@
 
 #include "plugin/properties.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -117,6 +118,7 @@ bool VekPluginInterface::setProperty(int index, const KivVariant& value) {
       lock(true);
       switchContext();
       if (sh) vkSetBackgroundColor(vkfnkr3(rgb));
+      if (!haveGL()) std::copy(rgb, rgb + 3, elementBackground);
       if (haveGL()) redrawControlNoLock(false, 0);
       unlock(true);
       return true;

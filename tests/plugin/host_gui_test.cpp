@@ -1,7 +1,7 @@
 // End-to-end runs of vkb-host with the plug-in under an X server of the
-// test's own: snapshots of the grey frame, of a streamed PDB file, of two
-// viewers with one destroyed, stream refusals, the viewers' private folders
-// and the host's own errors.
+// test's own: snapshots of the grey frame, of a streamed PDB file (on the
+// element's background colour), of two viewers with one destroyed, stream
+// refusals, the viewers' private folders and the host's own errors.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
@@ -148,6 +148,22 @@ TEST_F(HostRun, AStreamedPdbFileChangesTheImage) {
   ASSERT_NE(fgets(count, sizeof count, ls), nullptr);
   pclose(ls);
   EXPECT_STREQ(count, "0\n");
+}
+
+// The element's bgcolor attribute is read before the window exists, whose
+// GL set-up starts from a black background: the scene's corner shows the
+// attribute's colour (the palette's nearest), not black.
+TEST_F(HostRun, TheElementsBackgroundColourOutlivesTheWindowsSetUp) {
+  std::string ala = source("examples/ala.pdb");
+  ASSERT_EQ(run("--snapshot bg.png --after 2500 width=160 height=120 bgcolor=#336699 src=" + ala), 0)
+      << stderrText();
+  Image img;
+  ASSERT_TRUE(readPng(path("bg.png"), &img));
+  ASSERT_EQ(img.width, 160);
+  const Rgb c = img.at(2, 2);
+  EXPECT_GT(c.b, 120) << c.r << " " << c.g << " " << c.b;
+  EXPECT_GT(c.b, c.r + 60) << c.r << " " << c.g << " " << c.b;
+  EXPECT_GT(c.g, c.r) << c.r << " " << c.g << " " << c.b;
 }
 
 TEST_F(HostRun, AStreamedProjectRunsNoProgramOnLoad) {
