@@ -85,6 +85,17 @@ protected:
         PM[4 * c + r] = v;
       }
   }
+  // The lists rebuilt for a capture under projection P (render's modelview).
+  static void cellsFor(const double* P) {
+    double PM[16];
+    view(P, PM);
+    solidCellsView(PM, 0.02);
+  }
+  // The window's size is taken at its first swap.
+  static void sizeWindow() {
+    vkSwapBuffer();
+    glfixture::pump(50);
+  }
   static size_t triangles(unsigned list) { return only(replayList(list), GL_POLYGON_TOKEN).size(); }
   static void setReal(const char* name, double value) {
     int type = 0;
@@ -102,13 +113,9 @@ TEST_F(SolidCellsTest, ACaptureViewCallsOnlyTheCellsItCanShowWithTheSamePixels) 
   const size_t balls = triangles(LIST_BALLS), sticks = triangles(LIST_STICKS);
   // The upper right quarter of the scene, enlarged twice: a capture tile.
   const double tile[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
-  // The window's size is taken at its first swap.
-  vkSwapBuffer();
-  glfixture::pump(50);
+  sizeWindow();
   const std::vector<unsigned char> whole = render(tile);
-  double PM[16];
-  view(tile, PM);
-  solidCellsView(PM, 0.02);
+  cellsFor(tile);
   const std::vector<unsigned char> cells = render(tile);
   // Seen whole (the fixture's feedback view) the lists now draw less.
   EXPECT_LT(triangles(LIST_BALLS), balls);
@@ -154,8 +161,7 @@ TEST_F(SolidCellsTest, ACaptureLeavesTheListsCallingEveryCell) {
 TEST_F(SolidCellsTest, ACaptureOfTheWindowsCornerKeepsTheCornersPixels) {
   slab(12, 12);
   const int W = glfixture::kWidth, H = glfixture::kHeight;
-  vkSwapBuffer();
-  glfixture::pump(50);
+  sizeWindow();
   std::vector<unsigned char> whole(3 * W * H), corner(3 * W * H);
   vkCaptureSmooth(W, H, GL_RGB, whole.data(), GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
   // The slab fills the window: each quarter of it shows atoms.
@@ -179,9 +185,7 @@ TEST_F(SolidCellsTest, BackFacesAreCulledOnlyInCellsNoClippingPlaneCuts) {
   ASSERT_EQ(sh->ext->ballCells.size(), 1u);
   const size_t balls = triangles(LIST_BALLS), sticks = triangles(LIST_STICKS);
   const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  double PM[16];
-  view(identity, PM);
-  solidCellsView(PM, 0.02);
+  cellsFor(identity);
   // Balls lose the back half of their surface (and the inner discs that
   // face away), and so do the sticks whose ends the balls hide.
   const size_t culled = triangles(LIST_BALLS);
@@ -190,8 +194,7 @@ TEST_F(SolidCellsTest, BackFacesAreCulledOnlyInCellsNoClippingPlaneCuts) {
   EXPECT_LT(triangles(LIST_STICKS), sticks * 7 / 10);
   // Moved so that the near plane cuts the balls: nothing is culled.
   const double cut[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -0.98, 1};
-  view(cut, PM);
-  solidCellsView(PM, 0.02);
+  cellsFor(cut);
   EXPECT_EQ(triangles(LIST_BALLS), balls);
   EXPECT_EQ(triangles(LIST_STICKS), sticks);
   solidCellsView(nullptr, 0);
@@ -220,19 +223,15 @@ TEST_F(SolidCellsTest, WholeBallsLeaveTheirDiscsOutOfACapture) {
   };
   EXPECT_GT(flat(), 0u);
   const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  vkSwapBuffer();
-  glfixture::pump(50);
+  sizeWindow();
   const std::vector<unsigned char> whole = render(identity);
-  double PM[16];
-  view(identity, PM);
-  solidCellsView(PM, 0.02);
+  cellsFor(identity);
   EXPECT_EQ(flat(), 0u);
   EXPECT_TRUE(render(identity) == whole);
   // The near plane through the ball's centre (at z -0.3, depth 0.03 under
   // the mirrored view): its inside may show, discs and all.
   const double cut[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -1.03, 1};
-  view(cut, PM);
-  solidCellsView(PM, 0.02);
+  cellsFor(cut);
   EXPECT_GT(flat(), 0u);
   solidCellsView(nullptr, 0);
   EXPECT_GT(flat(), 0u);
@@ -262,13 +261,10 @@ TEST_F(SolidCellsTest, SticksAreCulledOnlyWhereBallsHideTheirEnds) {
         if (int(i % 3) < c.bare) atoms[i]->dsw[0] = DS_STICK;
       compileLists(DS_STICK | DS_BALL, 0);
     }
-    vkSwapBuffer();
-    glfixture::pump(50);
+    sizeWindow();
     const size_t sticks = triangles(LIST_STICKS);
     const std::vector<unsigned char> whole = render(identity);
-    double PM[16];
-    view(identity, PM);
-    solidCellsView(PM, 0.02);
+    cellsFor(identity);
     const double kept = double(triangles(LIST_STICKS)) / double(sticks);
     EXPECT_GE(kept, c.kept[0]) << c.what;
     EXPECT_LE(kept, c.kept[1]) << c.what;
