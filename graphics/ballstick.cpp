@@ -458,14 +458,14 @@ void mkBallAtom(S_AT_* atom, const float* colour, double* matrix, unsigned long 
       return;
     }
   }
-  double r = radius;
-  const float ex = (flags & (1ULL << 63)) ? atom_exradius(atom) : 0.0f;
-  if (ex != 0)
-    r = ex;
-  else if (flags & (1ULL << 62))
-    r = atomActualRadius(atom, radius);
   const double centre[3] = {atom->x, atom->y, atom->z};
-  drawBall3d(c, matrix, flags, centre, r);
+  drawBall3d(c, matrix, flags, centre, ballAtomRadius(atom, flags, radius));
+}
+
+double ballAtomRadius(const S_AT_* atom, unsigned long long flags, double radius) {
+  const float ex = (flags & (1ULL << 63)) ? atom_exradius(atom) : 0.0f;
+  if (ex != 0) return ex;
+  return flags & (1ULL << 62) ? atomActualRadius(atom, radius) : radius;
 }
 
 void drawBall3d(const float* colour, const double* view, unsigned long long flags, const double* centre,

@@ -50,6 +50,8 @@ int drawNonSingleBondXStick(S_AT_* a, S_AT_* b, int bondType, int c1, int c2, do
 // the extra display radius, bit 62 passes the radius through
 // atomActualRadius; the rest goes on to mkBall.
 void mkBallAtom(S_AT_* atom, const float* colour, double* matrix, unsigned long long flags, double radius);
+// The radius mkBallAtom draws the atom's ball with, for those flags.
+double ballAtomRadius(const S_AT_* atom, unsigned long long flags, double radius);
 // One ball of radius at centre in colour (RGBA): the colour becomes the
 // ambient and diffuse material (the specular one white, or the colour with
 // shineStyle "color"; the batch's colour while solids are batched), then

@@ -400,14 +400,13 @@ SolidItem box(const S_AT* a, const S_AT* b, double pad) {
   return it;
 }
 
-// The nominal radius of an atom's ball in list 82, and the radius drawn.
+// How list 82 draws an atom's ball: its flags, its nominal radius and the
+// radius drawn.
+const unsigned long long kBallFlags = 0xC000000000001000ull;
 double ballBaseRadius(const S_AT* a, double ratio) {
   return atomCode(a) == CODE_EXCLUDED ? (a->bfac != 0 ? a->bfac : 0.5) : dsBaseStickRadius(a->re) * ratio;
 }
-double ballDrawnRadius(const S_AT* a, double ratio) {
-  const double ex = atom_exradius(a);
-  return ex != 0 ? ex : atomActualRadius(a, ballBaseRadius(a, ratio));
-}
+double ballDrawnRadius(const S_AT* a, double ratio) { return ballAtomRadius(a, kBallFlags, ballBaseRadius(a, ratio)); }
 
 bool pseudoAtom(const S_AT* a) {
   const int code = atomCode(a);
@@ -548,7 +547,7 @@ void ballPass() {
   compileSolidCells(LIST_BALLS, SOLID_BALLS, items, batchSpecular(white), [&](size_t k) {
     float c[4];
     rgba(atoms[k]->ballColor, c);
-    mkBallAtom(atoms[k], c, nullptr, 0xC000000000001000ull, radii[k]);
+    mkBallAtom(atoms[k], c, nullptr, kBallFlags, radii[k]);
     return atomCode(atoms[k]) != CODE_QM;  // the disc is an open cylinder
   });
   gfSetIntSetting("GRAPHICS.quality", q);

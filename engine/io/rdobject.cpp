@@ -422,20 +422,18 @@ void readAtomsAhead(Record& r, int first, int n, int nRes) {
   }
 }
 
-// The partners of a residue's bond slots that exist already; the others
-// wait in later. An index the atom pass would refuse ends reading ahead.
-void linkBondsAhead(Record& r, S_AT** slots, const unsigned char* list, size_t size) {
-  int made = static_cast<int>(r.atoms.size());
+// The partners of a residue's bond slots (-1 ends a run and stays a null
+// slot): those among the first made atoms now, the others wait in later.
+// False for an index outside the record.
+bool linkBonds(Record& r, S_AT** slots, const unsigned char* list, size_t size, int made) {
   for (size_t pos = 0; pos < size; pos++) {
     int k = static_cast<int>(load4(list + 4 * pos));
-    if (k == -1) continue;  // the slot stays null
-    if (k < 0 || k >= r.nAtoms) {
-      r.ahead = nullptr;
-      return;
-    }
+    if (k == -1) continue;
+    if (k < 0 || k >= r.nAtoms) return false;
     if (k < made) slots[pos] = r.atoms[k];
     else r.later.push_back({&slots[pos], k});
   }
+  return true;
 }
 
 bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
@@ -502,7 +500,8 @@ bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
       if (pos != size) return in.ok = false;
     }
     if (r.ahead) readAtomsAhead(r, first, n, nRes);
-    if (r.ahead && size) linkBondsAhead(r, slots, list, size);
+    // An index the atom pass would refuse ends reading ahead.
+    if (r.ahead && size && !linkBonds(r, slots, list, size, static_cast<int>(r.atoms.size()))) r.ahead = nullptr;
     r.res.push_back(re);
     r.bondList.push_back(list);
     r.bondSize.push_back(size);
@@ -538,21 +537,13 @@ void resolveTypes(Record& r) {
   }
 }
 
-// Cartesian bonds: the partners of the runs the atoms took (-1 ends a
-// run and stays a null slot).
+// Cartesian bonds: the partners of the runs the atoms took, every atom
+// made by now.
 bool resolveBonds(Record& r) {
-  int na = static_cast<int>(r.atoms.size());
   for (size_t ri = 0; ri < r.res.size(); ri++) {
-    const unsigned char* list = r.bondList[ri];
-    size_t size = r.bondSize[ri];
-    if (!size) continue;
+    if (!r.bondSize[ri]) continue;
     S_AT** slots = r.atoms[r.resFirstAtom[ri]]->nb;
-    for (size_t pos = 0; pos < size; pos++) {
-      int k = static_cast<int>(load4(list + 4 * pos));
-      if (k == -1) continue;  // the slot stays null
-      if (k < 0 || k >= na) return false;
-      slots[pos] = r.atoms[k];
-    }
+    if (!linkBonds(r, slots, r.bondList[ri], r.bondSize[ri], r.nAtoms)) return false;
   }
   return true;
 }
