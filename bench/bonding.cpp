@@ -16,7 +16,7 @@
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/select.h"
 #include "engine/objects/selslots.h"
-#include "engine/shell/bondcmd.h"
+#include "engine/objects/bondcmd.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"

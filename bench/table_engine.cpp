@@ -32,8 +32,8 @@
 #include "bench/ratio.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
-#include "engine/shell/tablevariant.h"
-#include "engine/shell/vektable.h"
+#include "tables/tablevariant.h"
+#include "tables/vektable.h"
 #include "engine/util/vkalloc.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
 #include "engine/shell/varstore.h"
-#include "engine/shell/vektable.h"
+#include "tables/vektable.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
 // the loop on the machines this runs on.
 #include <chrono>
 
-#include "engine/shell/vektable.h"
+#include "tables/vektable.h"
 
 namespace tables_selection {
 

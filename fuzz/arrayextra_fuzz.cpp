@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/shell/arrayextra.h"
+#include "tables/arrayextra.h"
 #include "fuzz/fuzzseeds.h"
 
 namespace {

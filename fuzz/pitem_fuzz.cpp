@@ -21,7 +21,7 @@
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
 #include "base/sparsevector.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "fuzz/fuzzhome.h"

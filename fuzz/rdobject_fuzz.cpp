@@ -17,7 +17,7 @@
 
 #include "base/kivstring.h"
 #include "base/ubinstream.h"
-#include "engine/io/rdobject.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/objmodel_services.h"

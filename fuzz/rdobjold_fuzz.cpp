@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdobject.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/vkshell.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 #include "fuzz/objrecords.h"
-#include "tests/engine/objects/legacyrecords.h"
+#include "tests/engine/projectfile/legacyrecords.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

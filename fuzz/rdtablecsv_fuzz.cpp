@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdtablecsv.h"
+#include "tables/rdtablecsv.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vardelete.h"
-#include "engine/shell/vektable.h"
+#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

@@ -12,7 +12,7 @@
 
 #include "base/ubinstream.h"
 #include "engine/shell/guistate.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 #include "graphics/slide.h"

@@ -14,7 +14,7 @@
 #include "engine/io/rdpdb.h"
 #include "engine/objects/dsbits.h"
 #include "engine/shell/guistate.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "fuzz/fuzzseeds.h"

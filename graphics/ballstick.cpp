@@ -17,7 +17,7 @@
 #include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
-#include "engine/io/rdobject.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/objects/specialsel.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/nametable.h"

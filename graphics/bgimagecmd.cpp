@@ -10,7 +10,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/tempvals.h"  // ictmppt
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

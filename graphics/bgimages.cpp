@@ -15,7 +15,7 @@
 #include "base/kivimage.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"  // updateCurrentBackgroundImage
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/bgimages_services.h"

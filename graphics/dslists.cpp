@@ -15,7 +15,7 @@
 #include "engine/functions/mathhelp.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/dsbits.h"
-#include "engine/objects/objloops.h"
+#include "engine/shell/objloops.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"

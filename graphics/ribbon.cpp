@@ -13,7 +13,7 @@
 #include <GL/gl.h>
 
 #include "engine/forcefield/colortable.h"
-#include "engine/objects/objloops.h"  // for fuatdisq
+#include "engine/shell/objloops.h"  // for fuatdisq
 #include "engine/objects/objnames.h"  // for mlst, rest
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"

@@ -17,7 +17,7 @@
 #include "engine/shell/guistate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"  // settingOn
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "graphics/slide.h"
 
 namespace slidebin {

@@ -5,7 +5,7 @@
 
 #include "base/kivstring.h"
 #include "engine/projectfile/projectfile_services.h"
-#include "engine/shell/pitem.h"  // PT_SLIDE
+#include "tables/pitem.h"  // PT_SLIDE
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/slide.h"

@@ -19,7 +19,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/undo.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

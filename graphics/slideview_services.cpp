@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/glsetup.h"

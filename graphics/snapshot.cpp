@@ -17,7 +17,7 @@
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/guistate.h"  // S_GUIPARAMS_
-#include "engine/shell/pitem.h"  // PT_IMAGE, PT_LABEL3D
+#include "tables/pitem.h"  // PT_IMAGE, PT_LABEL3D
 #include "engine/shell/rename_services.h"  // renameAutoObjects
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

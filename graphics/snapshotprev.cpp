@@ -3,7 +3,7 @@
 // stored beside it, and the queries on the views and preview sizes.
 #include <cmath>
 
-#include "engine/shell/pitem.h"  // PT_SLIDE, PT_IMAGE
+#include "tables/pitem.h"  // PT_SLIDE, PT_IMAGE
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/glsetup.h"  // wwWidth, wwHeight

@@ -17,7 +17,7 @@
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/shellnames.h"
-#include "engine/shell/tablevariant.h"
+#include "tables/tablevariant.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

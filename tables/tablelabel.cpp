@@ -4,7 +4,7 @@
 // Row numbers come from pages and scripts: those outside the table are
 // skipped.
 #include "engine/shell/cmwords.h"
-#include "engine/shell/vektable.h"
+#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

@@ -12,7 +12,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/movecmd.h"  // vkSplitTree
 #include "engine/shell/nametable.h"
-#include "engine/shell/pitem.h"  // PT_TREE
+#include "tables/pitem.h"  // PT_TREE
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

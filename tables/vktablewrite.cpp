@@ -11,7 +11,7 @@
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vekenv.h"
-#include "engine/shell/vektable.h"
+#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/forcefield/colortable.h"
-#include "engine/objects/objloops.h"
+#include "engine/shell/objloops.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"

@@ -10,7 +10,7 @@
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnsel.h"
 #include "engine/functions/fusw.h"
-#include "engine/objects/objloops.h"
+#include "engine/shell/objloops.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/specialsel.h"

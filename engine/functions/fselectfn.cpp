@@ -14,7 +14,7 @@
 #include "engine/functions/fnsel.h"
 #include "engine/functions/fusw.h"
 #include "engine/objects/grobmeasure.h"
-#include "engine/objects/objloops.h"
+#include "engine/shell/objloops.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/select.h"
 #include "engine/objects/selslots.h"

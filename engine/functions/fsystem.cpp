@@ -19,7 +19,7 @@
 #include "engine/functions/fnlines.h"
 #include "engine/functions/fusw.h"
 #include "engine/objects/modelcmd_services.h"  // rdPipe
-#include "engine/shell/lineedit_services.h"  // vk_s_time
+#include "engine/util/lineedit_services.h"  // vk_s_time
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"  // ptime
 #include "engine/shell/nametable.h"

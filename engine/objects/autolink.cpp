@@ -8,7 +8,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/shell/messages.h"
-#include "engine/shell/seqsstruct.h"
+#include "engine/objects/seqsstruct.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/molhelp.h"

@@ -10,7 +10,7 @@
 
 #include "engine/objects/eqvars.h"
 #include "engine/objects/modelcmd_services.h"  // for vkge, vkcoat, atst
-#include "engine/objects/objloops.h"           // for vknoob, vknoVEK
+#include "engine/shell/objloops.h"           // for vknoob, vknoVEK
 #include "engine/objects/selslots.h"           // for obFirstAtom, V_*, atomCode
 #include "engine/projectfile/projectfile_services.h"  // for fixDB
 #include "engine/projectfile/projlist.h"              // for vkFixVersionVek_3_4

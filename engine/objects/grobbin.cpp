@@ -15,7 +15,7 @@
 #include "engine/objects/grob.h"
 #include "engine/objects/grobgraph.h"
 #include "engine/objects/stla.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/io/rdobject.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/modelcmd_services.h"

@@ -11,7 +11,7 @@
 #include "base/kivvariant.h"
 #include "base/ubinstream.h"
 #include "engine/functions/vekname.h"
-#include "engine/io/rdobject.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/vkshell.h"

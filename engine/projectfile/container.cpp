@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/io/bincursor.h"
+#include "engine/projectfile/bincursor.h"
 #include "engine/shell/interrupt.h"  // VEKversion
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"

@@ -18,7 +18,7 @@
 #include "engine/objects/modelcmd_services.h"  // rdPipe
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/io/rdobject.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/projectfile/comments.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projectfile_services.h"

@@ -32,10 +32,10 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/guistate.h"
 #include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/lineedit_services.h"
+#include "engine/util/lineedit_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

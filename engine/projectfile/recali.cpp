@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/bincursor.h"
+#include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/recseq.h"
 #include "engine/projectfile/records.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/kivcolor.h"
-#include "engine/io/bincursor.h"
+#include "engine/projectfile/bincursor.h"
 #include "engine/objects/grob.h"
 #include "engine/objects/stla.h"
 #include "engine/projectfile/container.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/bincursor.h"
+#include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projectfile_services.h"  // the display
 #include "engine/projectfile/records.h"

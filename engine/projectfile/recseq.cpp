@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "engine/io/bincursor.h"
+#include "engine/projectfile/bincursor.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/records.h"

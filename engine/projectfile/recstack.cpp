@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/io/bincursor.h"
+#include "engine/projectfile/bincursor.h"
 #include "engine/objects/confstack.h"
 #include "engine/projectfile/records.h"
 #include "engine/shell/delparts.h"

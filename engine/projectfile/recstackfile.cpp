@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/objects/confstack.h"
-#include "engine/objects/objloops.h"
+#include "engine/shell/objloops.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"

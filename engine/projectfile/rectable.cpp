@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/bincursor.h"
+#include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/records.h"
-#include "engine/shell/arrayextra.h"
+#include "tables/arrayextra.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varfree.h"
-#include "engine/shell/vektable.h"
+#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

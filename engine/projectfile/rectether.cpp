@@ -14,8 +14,8 @@
 
 #include "engine/forcefield/restraints.h"
 #include "engine/forcefield/restrainty.h"
-#include "engine/io/bincursor.h"
-#include "engine/io/rdobject.h"
+#include "engine/projectfile/bincursor.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/projectfile/records.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/io/bincursor.h"
-#include "engine/io/rdobject.h"
+#include "engine/projectfile/bincursor.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projectfile_services.h"

@@ -13,8 +13,8 @@
 #include <new>
 #include <vector>
 
-#include "engine/io/bincursor.h"
-#include "engine/io/rdobject.h"
+#include "engine/projectfile/bincursor.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projectfile_services.h"
@@ -31,8 +31,8 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
-#include "engine/shell/parray.h"
-#include "engine/shell/pitem.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/varstore.h"

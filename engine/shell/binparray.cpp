@@ -12,8 +12,8 @@
 
 #include "engine/shell/collections.h"
 #include "engine/shell/messages.h"
-#include "engine/shell/parray.h"
-#include "engine/shell/pitem.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/tables_services.h"
 #include "engine/shell/tempvals.h"

@@ -14,7 +14,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/optable.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/tables_services.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

@@ -19,7 +19,7 @@
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
-#include "engine/shell/lineedit.h"
+#include "engine/util/lineedit.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vekenv.h"
 #include "engine/shell/vkshell.h"

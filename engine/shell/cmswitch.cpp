@@ -34,7 +34,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/lineedit.h"
+#include "engine/util/lineedit.h"
 #include "engine/shell/sysfiles.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

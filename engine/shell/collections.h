@@ -12,7 +12,7 @@ struct S_VAIIAY;
 class KivVariant;
 class KivVariantMap;
 
-#include "engine/shell/pitem.h"  // for the item kinds PT_COLLECTION, PT_VARIANT
+#include "tables/pitem.h"  // for the item kinds PT_COLLECTION, PT_VARIANT
 
 // Creates the system collection HTTP.cookies. Returns 1, or 0 after an
 // error was reported.

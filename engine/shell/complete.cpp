@@ -16,7 +16,7 @@
 #include "base/kivsort.h"
 #include "base/kivstringvector.h"
 #include "engine/objects/objtree.h"
-#include "engine/shell/lineedit.h"
+#include "engine/util/lineedit.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/sequence_services.h"  // fiexty
 #include "engine/shell/vkshell.h"

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "engine/functions/vekname.h"
-#include "engine/shell/arrayextra.h"
+#include "tables/arrayextra.h"
 #include "engine/shell/copyvar.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/parray.h"
+#include "tables/parray.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/varstore.h"

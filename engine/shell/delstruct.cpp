@@ -10,7 +10,7 @@
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objdelete.h"
-#include "engine/objects/objloops.h"
+#include "engine/shell/objloops.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/delete.h"

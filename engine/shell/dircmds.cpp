@@ -14,11 +14,11 @@
 #include "engine/objects/vekmolob.h"
 #include "engine/sequence/sequence.h"
 #include "engine/shell/cmwords.h"
-#include "engine/shell/seqsstruct.h"
+#include "engine/objects/seqsstruct.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 

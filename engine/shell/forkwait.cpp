@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/rdobject.h"  // object_from_bin
+#include "engine/projectfile/rdobject.h"  // object_from_bin
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
 #include "engine/projectfile/projread.h"  // rdBinaryAll
 #include "engine/shell/interp_pending.h"  // notSupported
-#include "engine/shell/lineedit.h"        // vkflush
+#include "engine/util/lineedit.h"        // vkflush
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"

@@ -23,8 +23,8 @@ int n_vase();
 // ---- pause, refresh and small commands (plurals: engine/shell/smallcmds.h)
 #include "engine/shell/smallcmds.h"
 #include "engine/io/rdpdb.h"        // rd_pdb, for the readers of streamed text
-#include "engine/shell/linkcmd.h"    // vkLink
-#include "engine/shell/stackcmds.h"  // vkLoad, vkStore, vkMake
+#include "engine/objects/linkcmd.h"    // vkLink
+#include "engine/objects/stackcmds.h"  // vkLoad, vkStore, vkMake
 #include "engine/shell/pause.h"  // substVars, vkPause, clearGraphic, vkModifyGrob
 // ---- rendering core
 // The colour table (engine/forcefield/colortable.cpp):
@@ -77,7 +77,7 @@ KivString slideItemName(const void* slide);
 // so there is nothing to clear; returns 1.
 int clearSelectionGraph();
 
-#include "engine/shell/lineedit.h"  // rdedll, clearscreen, dtConfirm
+#include "engine/util/lineedit.h"  // rdedll, clearscreen, dtConfirm
 
 // ---- shell lifetime: what emptying a shell calls in later subsystems
 struct S_AK;

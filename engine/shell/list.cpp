@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objloops.h"  // vknoob
+#include "engine/shell/objloops.h"  // vknoob
 #include "engine/objects/objtree.h"
 #include "engine/shell/delete.h"
 #include "engine/shell/cmwords.h"
@@ -21,9 +21,9 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/scratch.h"
-#include "engine/shell/lineedit.h"  // fnwwsz
+#include "engine/util/lineedit.h"  // fnwwsz
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

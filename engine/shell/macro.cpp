@@ -12,7 +12,7 @@
 #include "engine/shell/cmloop.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/collections.h"
-#include "engine/shell/copybuffer.h"
+#include "tables/copybuffer.h"
 #include "engine/shell/copyvar.h"
 #include "engine/shell/evaluate.h"
 #include "engine/shell/flow.h"

@@ -15,7 +15,7 @@
 #include <cstring>  // for strcmp, strchr, strstr, strlen, memcpy
 
 #include "engine/shell/nametable.h"
-#include "engine/shell/lineedit.h"  // fnwwsz
+#include "engine/util/lineedit.h"  // fnwwsz
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

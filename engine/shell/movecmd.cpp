@@ -13,8 +13,8 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
-#include "engine/shell/movemol.h"
-#include "engine/shell/parray.h"  // moveParrayItem
+#include "engine/objects/movemol.h"
+#include "tables/parray.h"  // moveParrayItem
 #include "engine/shell/rename_services.h"
 #include "engine/shell/undo.h"
 #include "engine/shell/vkshell.h"

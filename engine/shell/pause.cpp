@@ -14,7 +14,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"  // rdgfll, compileLists, vkRedraw
-#include "engine/shell/lineedit.h"
+#include "engine/util/lineedit.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/molsnapshot.h"  // storeMolView
 #include "engine/shell/names.h"        // ptime

@@ -19,7 +19,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"  // legalName, ic2name
 #include "engine/shell/nametable.h"
-#include "engine/shell/pitem.h"  // PT_MOL, PT_SEQUENCE
+#include "tables/pitem.h"  // PT_MOL, PT_SEQUENCE
 #include "engine/shell/rename_services.h"
 #include "engine/shell/scratch.h"  // isbfcm
 #include "engine/shell/tablecols.h"  // correctTableHeaders

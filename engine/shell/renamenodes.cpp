@@ -15,7 +15,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // compileLists, vkRedraw, rename_in_slides
 #include "engine/shell/messages.h"
-#include "engine/shell/movemol.h"  // s_uqmlna
+#include "engine/objects/movemol.h"  // s_uqmlna
 #include "engine/shell/nametable.h"  // settingOn
 #include "engine/shell/rename_services.h"
 #include "engine/shell/renamecmd.h"

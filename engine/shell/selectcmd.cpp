@@ -14,7 +14,7 @@
 #include "engine/shell/interp_pending.h"  // notSupported, compileLists, vkRedraw
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/pitem.h"  // PT_TREE, PT_LABEL3D
+#include "tables/pitem.h"  // PT_TREE, PT_LABEL3D
 #include "engine/shell/rename_services.h"  // selectGrob
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

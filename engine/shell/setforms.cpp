@@ -8,10 +8,10 @@
 #include <cstring>  // for strcmp, strlen, memcpy
 
 #include "engine/objects/confstack.h"   // loadStackFromOb
-#include "engine/objects/objloops.h"    // vknoob
+#include "engine/shell/objloops.h"    // vknoob
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
-#include "engine/shell/bondcmd.h"
+#include "engine/objects/bondcmd.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/fieldcmds.h"
 #include "engine/shell/dircmds.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/shell/messages.h"
-#include "engine/shell/parray.h"
+#include "tables/parray.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"

@@ -3,12 +3,12 @@
 // parrays of one command, kept in the shell's list until freeTmpParrays.
 #include "engine/shell/tempvals.h"
 
-#include "engine/shell/arrayextra.h"
+#include "tables/arrayextra.h"
 
 #include <cstdlib>  // for free
 #include <cstring>  // for memcpy, strcpy
 
-#include "engine/shell/parray.h"
+#include "tables/parray.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"

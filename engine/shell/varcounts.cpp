@@ -7,7 +7,7 @@
 #include "engine/shell/cmwords.h"  // KF_mute
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/tablecols.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"

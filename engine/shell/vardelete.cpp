@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/shell/arrayextra.h"
+#include "tables/arrayextra.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/flow.h"
 #include "engine/shell/macro.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/parray.h"
+#include "tables/parray.h"
 #include "engine/shell/scratch.h"
-#include "engine/shell/shellarrays.h"
+#include "tables/shellarrays.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

@@ -11,8 +11,8 @@
 #include <ctime>    // for time, tzset
 
 #include "base/kivstring.h"
-#include "chem/chemshell_services.h"
-#include "chem/substructure_services.h"
+#include "engine/shell/chemshell_services.h"
+#include "engine/shell/substructure_services.h"
 #include "engine/forcefield/atomcodes.h"
 #include "engine/forcefield/compmatrix.h"
 #include "engine/forcefield/forcefield_services.h"
@@ -27,7 +27,7 @@
 #include "engine/projectfile/prefdefaults.h"  // rdSystemPreferences
 #include "engine/projectfile/projectfile_services.h"
 #include "engine/sequence/sequence_variant.h"
-#include "engine/shell/arrayextra.h"
+#include "tables/arrayextra.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/gfstate.h"
@@ -38,7 +38,7 @@
 #include "engine/shell/scratch.h"
 #include "engine/shell/optable.h"
 #include "engine/shell/interrupt.h"
-#include "engine/shell/lineedit.h"
+#include "engine/util/lineedit.h"
 #include "engine/shell/sysvars.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

@@ -12,8 +12,8 @@
 #include "engine/shell/cmwords.h"  // KF_* option bits
 #include "engine/shell/lexer.h"   // token caches: freeTokenCache
 #include "engine/shell/tempvals.h"  // temporary parrays: freeTmpParrays
-#include "engine/shell/arrayextra.h"  // display extras of arrays
-#include "engine/shell/parray.h"      // parray items: freeParray
+#include "tables/arrayextra.h"  // display extras of arrays
+#include "tables/parray.h"      // parray items: freeParray
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"

@@ -11,7 +11,7 @@
 
 #include "engine/projectfile/autosave.h"  // checkWriteAutosave
 #include "engine/shell/cmfile.h"
-#include "engine/shell/lineedit.h"  // rdedll, vekPrompt
+#include "engine/util/lineedit.h"  // rdedll, vekPrompt
 #include "engine/shell/preproc.h"
 #include "engine/shell/interrupt.h"  // for vkExitVEK
 #include "engine/shell/vkshell.h"

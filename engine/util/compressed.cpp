@@ -2,7 +2,7 @@
 // entries (stored or deflated), bzip2 through libbz2, the shared input and
 // output buffers of the decoders, and the whole-file reader.
 #include "engine/util/compressed.h"
-#include "engine/util/linefilter.h"
+#include "engine/functions/linefilter.h"
 
 #include <bzlib.h>
 #include <errno.h>

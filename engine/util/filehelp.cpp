@@ -13,7 +13,7 @@
 
 #include "base/kivdir.h"  // for fileNameStartPosition
 #include "base/kivstring.h"
-#include "engine/shell/lineedit_services.h"  // for confirmOver
+#include "engine/util/lineedit_services.h"  // for confirmOver
 #include "engine/shell/messages.h"
 #include "engine/shell/pagegate.h"
 

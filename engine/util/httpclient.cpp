@@ -24,7 +24,7 @@
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/filehelp.h"
-#include "engine/util/httpcookie.h"
+#include "engine/functions/httpcookie.h"
 #include "engine/util/httpparse.h"
 #include "engine/util/rdots.h"
 #include "engine/util/urladdr.h"

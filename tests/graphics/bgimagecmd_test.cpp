@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/kivimage.h"
-#include "engine/shell/parray.h"
-#include "engine/shell/pitem.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/builtinimages.h"
 #include "graphics/images.h"

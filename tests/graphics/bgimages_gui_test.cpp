@@ -12,7 +12,7 @@
 #include "tests/graphics/glviewer.h"
 
 #include "base/kivimage.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/varstore.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/bgimages.h"

@@ -13,7 +13,7 @@
 #include "base/kivimage.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

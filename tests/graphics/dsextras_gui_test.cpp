@@ -16,7 +16,7 @@
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/functions/mathhelp.h"
 #include "engine/objects/dsbits.h"
-#include "engine/objects/objloops.h"
+#include "engine/shell/objloops.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/specialsel.h"
 #include "engine/shell/cmfile.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/shell/nametable.h"
-#include "engine/shell/parray.h"
-#include "engine/shell/pitem.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/objects/objcopy.h"
-#include "engine/shell/parray.h"
-#include "engine/shell/pitem.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/slide.h"

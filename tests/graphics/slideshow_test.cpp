@@ -8,8 +8,8 @@
 
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/parray.h"
-#include "engine/shell/pitem.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/kivimage.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/slide.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

@@ -9,7 +9,7 @@
 #include "base/numvector.h"
 #include "engine/io/rdpdb.h"
 #include "engine/objects/objtree.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

@@ -22,7 +22,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
-#include "engine/shell/tablevariant.h"
+#include "tables/tablevariant.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

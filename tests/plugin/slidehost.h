@@ -24,7 +24,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/vekmolob.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "graphics/slide.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/shell/nametable.h"
-#include "engine/shell/vektable.h"
+#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

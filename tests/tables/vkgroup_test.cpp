@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/pitem.h"
-#include "engine/shell/vektable.h"
+#include "tables/pitem.h"
+#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

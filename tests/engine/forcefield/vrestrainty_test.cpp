@@ -8,7 +8,7 @@
 
 #include "engine/forcefield/covalent.h"
 #include "engine/forcefield/partexts.h"
-#include "engine/objects/objloops.h"
+#include "engine/shell/objloops.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testshell.h"
 

@@ -25,7 +25,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
-#include "engine/util/linefilter.h"
+#include "engine/functions/linefilter.h"
 #include "engine/util/vkalloc.h"
 #include "engine/util/zwrap.h"
 #include "tests/engine/testshell.h"

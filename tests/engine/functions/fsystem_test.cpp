@@ -15,7 +15,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testscript.h"

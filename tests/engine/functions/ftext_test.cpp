@@ -10,7 +10,7 @@
 #include "engine/functions/ftext.h"
 #include "engine/sequence/alphabet.h"
 #include "engine/sequence/sequence.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace ftext_test {

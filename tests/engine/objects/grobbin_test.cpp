@@ -14,7 +14,7 @@
 #include "engine/objects/grobgraph.h"
 #include "engine/objects/stla.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"

@@ -11,7 +11,7 @@
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projread.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/projectfile/rectable.h"
-#include "engine/shell/arrayextra.h"
-#include "engine/shell/vektable.h"
+#include "tables/arrayextra.h"
+#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

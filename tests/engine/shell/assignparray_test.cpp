@@ -10,8 +10,8 @@
 
 #include "base/numvector.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/parray.h"
-#include "engine/shell/pitem.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

@@ -12,7 +12,7 @@
 #include "engine/shell/evaluate.h"
 #include "engine/shell/lexer.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/sequence_services.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

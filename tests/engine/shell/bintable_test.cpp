@@ -12,7 +12,7 @@
 #include "engine/shell/evaluate.h"
 #include "engine/shell/lexer.h"
 #include "base/kivvariant.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

@@ -12,7 +12,7 @@
 
 #include "engine/shell/cmfile.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/lineedit.h"
+#include "engine/util/lineedit.h"
 #include "engine/shell/vekenv.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

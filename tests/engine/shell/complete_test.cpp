@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/shell/lineedit.h"
+#include "engine/util/lineedit.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

@@ -13,7 +13,7 @@
 
 #include "engine/shell/cmfile.h"
 #include "engine/shell/pagegate.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace dircmds_test {

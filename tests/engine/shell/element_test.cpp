@@ -16,7 +16,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vardelete.h"
-#include "engine/shell/vektable.h"
+#include "tables/vektable.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "tests/engine/shell/exprvalues.h"

@@ -11,7 +11,7 @@
 #include "base/kivvariantvector.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "tests/sourcedir.h"
 #include "tests/engine/shell/exprvalues.h"
 #include "tests/engine/testscript.h"

@@ -14,7 +14,7 @@
 #include "engine/shell/lexer.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/tablecols.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/shell/cmwords.h"
-#include "engine/shell/pitem.h"
+#include "tables/pitem.h"
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/testscript.h"
 

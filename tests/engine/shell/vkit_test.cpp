@@ -1,7 +1,7 @@
 // Tests of shell start-up and deletion: the stores with their capacities and
 // counts, selected defaults, aliases, vocabulary copies, selections, tables,
 // directories from the environment, failed allocations and deleteShell.
-#include "engine/shell/arrayextra.h"
+#include "tables/arrayextra.h"
 #include "engine/shell/vkit.h"
 
 #include <gtest/gtest.h>

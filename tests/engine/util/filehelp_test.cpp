@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "engine/shell/lineedit_services.h"
+#include "engine/util/lineedit_services.h"
 #include "engine/shell/pagegate.h"
 #include "tests/engine/util/netserver.h"
 

@@ -1,0 +1,192 @@
+// Tests of make bond, delete bond, set bond and make unique run as console
+// scripts, and of bonding by distance against the plain pair loop.
+#include "engine/objects/bondcmd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/forcefield/vdw.h"
+#include "engine/objects/bondtype.h"
+#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/cmwords.h"
+#include "engine/util/vkalloc.h"
+#include "tests/engine/objects/seltree.h"
+#include "tests/engine/testscript.h"
+
+namespace bondcmd_test {
+
+using seltree::Mol;
+using seltree::Res;
+using testscript::Script;
+
+class BondCommandTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    setLogical("l_warn", 0);
+    free(sh->vwty);
+    sh->vwty = NNEW0(S_VWTY, 3);
+    sh->vwty[1].rvw = 1.2;  // hydrogen
+    sh->vwty[2].rvw = 1.7;  // carbon
+    sh->nvwty = 3;
+    sh->atomCodes[1].vdwType = 1;
+    sh->atomCodes[2].vdwType = 2;
+  }
+  void TearDown() override {
+    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    ScriptTest::TearDown();
+  }
+  long long out() {
+    int type = 0;
+    return static_cast<S_VAII*>(fnimnaValue("i_out", &type))->value;
+  }
+  // Atoms c0 ... on the x axis, step apart, in one residue of molecule m.
+  S_OB* line(const char* name, int n, double step) {
+    static const char* names[] = {"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7"};
+    std::vector<const char*> v(names, names + n);
+    S_OB* ob = seltree::addObject(name, 1, {Mol{"m", {Res{"lig", 1, v, 1}}}});
+    int i = 0;
+    for (S_AT* at = obFirstAtom(ob); at; at = at->next, i++) {
+      at->code = &sh->atomCodes[2];
+      at->x = i * step;
+    }
+    return ob;
+  }
+};
+
+TEST_F(BondCommandTest, EmptyShellMessages) {
+  const Script scripts[] = {
+      {"make bond\n", "", "[1922] use: make bond { auto | a_atomsToBond | a_singleAtom a_singleAtom }"},
+      {"make bond auto\n", "", "[2764] object not found. Command skipped"},
+      {"make unique\n", "", "[2764] object not found. Command skipped"},
+      {"set bond auto\n", "", "[2764] object not found. Command skipped"},
+      {"set bond 16\n", "", "[2577] Use: set bond [type] {auto|i_ty} as_class1 [as_class2] # -1<=i_ty<=15"},
+      {"set bond -2 a_\n", "", "[2577] Use: set bond"},
+      {"make sequence\n", "", "[2796] not supported in this configuration"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+TEST_F(BondCommandTest, PairChainAndDeleteForms) {
+  S_OB* ob = line("t", 4, 1.5);
+  S_AT* a = obFirstAtom(ob);
+  run("make bond a_t.m/1/c0 a_t.m/1/c3 type=2\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(bondType(a, seltree::atomAt(ob, 3)), 2);
+  EXPECT_EQ(out(), 1);
+  run("make bond a_t.m/1/c0 a_t.m/1/c3\n");
+  EXPECT_NE(reported.find("[1927] cannot make already existing bond"), std::string::npos) << reported;
+  // A chain: consecutive atoms; the existing c0-c3 is not among them.
+  run("make bond a_t.m/1/c0,c1,c2\n");
+  EXPECT_EQ(out(), 2);
+  EXPECT_EQ(isBond(a, a->next), 1);
+  EXPECT_EQ(isBond(a->next, a->next->next), 1);
+  run("delete bond a_t.m/1/c0 a_t.m/1/c3\n");
+  EXPECT_EQ(isBond(a, seltree::atomAt(ob, 3)), 0);
+  EXPECT_EQ(out(), 1);
+}
+
+TEST_F(BondCommandTest, DeletingADisulfideRenamesTheCysteines) {
+  S_OB* ob = seltree::addObject("c", 1, {Mol{"m", {Res{"cyss", 1, {"sg"}}, Res{"cyss", 2, {"sg"}}}}});
+  seltree::bond(seltree::atomAt(ob, 0), seltree::atomAt(ob, 1));
+  run("delete bond a_c.m/1/sg a_c.m/2/sg\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_STREQ(seltree::residueOf(ob, 1)->name, "cys");
+  EXPECT_STREQ(seltree::residueOf(ob, 2)->name, "cys");
+}
+
+TEST_F(BondCommandTest, DifferentObjectsAreRefused) {
+  line("t", 1, 1.5);
+  line("u", 1, 1.5);
+  run("make bond a_t.m/1/c0 a_u.m/1/c0\n");
+  EXPECT_NE(reported.find("[1924] cannot make bond between atoms from different objects (a_t.m/1/c0 a_u.m/1/c0)"),
+            std::string::npos)
+      << reported;
+}
+
+TEST_F(BondCommandTest, SetBondCountsPairsAndWarnsOnOneSidedLists) {
+  S_OB* ob = line("t", 3, 1.5);
+  S_AT* a = obFirstAtom(ob);
+  seltree::bond(a, a->next, 1);
+  setLogical("l_info", 1);
+  run("set bond 2 a_t.m/1/c0,c1\n");
+  EXPECT_EQ(printed, " Info> 1 bond type set to 2\n");
+  EXPECT_EQ(bondType(a, a->next), 2);
+  EXPECT_EQ(bondType(a->next, a), 2);
+  // c2 lists c1, c1 does not list c2.
+  a->next->next->nb[0] = a->next;
+  run("set bond 3 a_t.m/1/c1 a_t.m/1/c2\n");
+  EXPECT_NE(reported.find(" Warning> [305] bonds corrupted (0 and 1 in different directions)"), std::string::npos)
+      << reported;
+}
+
+TEST_F(BondCommandTest, AutomaticBondingSkipsHydrogenPairsAltLocationsAndCloseAtoms) {
+  S_OB* ob = seltree::addObject("t", 1, {Mol{"m", {Res{"lig", 1, {"c1", "c2", "h3", "h4", "c5", "c6"}, 1}}}});
+  S_AT* at[6];
+  int i = 0;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) at[i++] = a;
+  const double x[6] = {0, 1.5, 10, 10.8, 20, 20.3};
+  for (int k = 0; k < 6; k++) {
+    at[k]->x = x[k];
+    at[k]->code = &sh->atomCodes[at[k]->name[0] == 'h' ? 1 : 2];
+  }
+  at[1]->altLoc = 'A';
+  run("make bond a_t.\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(isBond(at[0], at[1]), 1);
+  EXPECT_EQ(isBond(at[2], at[3]), 0);  // two hydrogens
+  EXPECT_EQ(isBond(at[4], at[5]), 0);  // 0.3 A: below the 0.2 squared limit
+  EXPECT_EQ(out(), 1);
+  at[0]->altLoc = 'B';
+  mkDtBond(at[0], at[1], 0, nullptr, BF_DELETE);
+  run("make bond a_t.\n");
+  EXPECT_EQ(isBond(at[0], at[1]), 0);
+}
+
+// Bonding by distance finds the bonds of the plain pair loop, in the same
+// order (list positions).
+TEST_F(BondCommandTest, CellSearchMatchesThePairLoop) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(0, 9);
+  const int n = 60;
+  std::vector<const char*> names(n, "c");
+  S_OB* grid = seltree::addObject("g", 1, {Mol{"m", {Res{"lig", 1, names, 1}}}});
+  std::vector<S_AT*> atoms;
+  for (S_AT* a = obFirstAtom(grid); a; a = a->next) {
+    a->code = &sh->atomCodes[2];
+    a->x = u(rng), a->y = u(rng), a->z = u(rng) / 3;
+    atoms.push_back(a);
+  }
+  // The reference: every pair i < j in order.
+  std::vector<std::vector<int>> expected(n);
+  double r = 0.6 * 3.4;
+  for (int i = 0; i < n; i++)
+    for (int j = i + 1; j < n; j++) {
+      double dx = atoms[i]->x - atoms[j]->x, dy = atoms[i]->y - atoms[j]->y, dz = atoms[i]->z - atoms[j]->z;
+      double d2 = dx * dx + dy * dy + dz * dz;
+      if (d2 < r * r && d2 > 0.2) expected[i].push_back(j), expected[j].push_back(i);
+    }
+  slalob(5);
+  int made = mkBondAuto(5, BF_ALL | BF_MUTE);
+  int total = 0;
+  for (int i = 0; i < n; i++) {
+    std::vector<int> got;
+    for (int k = 0; atoms[i]->nb[k]; k++)
+      got.push_back(static_cast<int>(std::find(atoms.begin(), atoms.end(), atoms[i]->nb[k]) - atoms.begin()));
+    EXPECT_EQ(got, expected[i]) << i;
+    total += static_cast<int>(expected[i].size());
+  }
+  EXPECT_GT(total, 0);
+  EXPECT_EQ(made, total / 2);
+}
+
+}  // namespace bondcmd_test

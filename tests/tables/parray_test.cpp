@@ -1,0 +1,134 @@
+// Tests of parray records: freeing items and whole parrays, moving items,
+// the one-item shell parray with its refusals, and the chemical join keys.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/kivstring.h"
+#include "base/kivvariantvector.h"
+#include "base/numvector.h"
+#include "engine/shell/nametable.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
+#include "engine/shell/tempvals.h"
+#include "engine/shell/varstore.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+#include "tests/engine/testshell.h"
+
+namespace parray_test {
+
+class ParrayTest : public testshell::ShellOutputTest {
+protected:
+  template <class F>
+  std::string errors(F f) {
+    std::string e = testshell::errorsOf(f);
+    return e + testshell::drain(err);
+  }
+};
+
+// A temporary parray of the given integers as kind-11 items.
+S_VAPTAY* integerItems(std::vector<int> values) {
+  S_VAPTAY* p = mkbfptay(static_cast<int>(values.size()), PT_IVECTOR);
+  for (size_t i = 0; i < values.size(); i++) p->pt[i] = new NumVector<int>(1, values[i]);
+  return p;
+}
+
+std::vector<int> firsts(const S_VAPTAY* p) {
+  std::vector<int> out;
+  for (int i = 0; i < p->size; i++) out.push_back((*static_cast<NumVector<int>*>(p->pt[i]))[0]);
+  return out;
+}
+
+TEST_F(ParrayTest, MovingAnItemShiftsTheOnesBetween) {
+  struct {
+    int from, to;
+    std::vector<int> result;
+    int ok;
+  } cases[] = {
+      {0, 2, {2, 3, 1}, 1}, {2, 0, {3, 1, 2}, 1}, {1, 1, {1, 2, 3}, 1},
+      {3, 0, {1, 2, 3}, 0}, {0, -1, {1, 2, 3}, 0},
+  };
+  for (const auto& c : cases) {
+    S_VAPTAY* p = integerItems({1, 2, 3});
+    EXPECT_EQ(moveParrayItem(p, c.from, c.to), c.ok) << c.from << "->" << c.to;
+    EXPECT_EQ(firsts(p), c.result) << c.from << "->" << c.to;
+  }
+  EXPECT_EQ(moveParrayItem(nullptr, 0, 0), 0);
+}
+
+TEST_F(ParrayTest, FreeingAndCopyingItems) {
+  S_VAPTAY* p = integerItems({4, 5});
+  void* copy = copyParrayItem(p, 1);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(static_cast<NumVector<int>*>(copy)->refCount(), 2);  // shared payload
+  EXPECT_EQ(freeParrayItem(p, 1), 1);
+  EXPECT_EQ(p->pt[1], nullptr);
+  EXPECT_EQ(static_cast<NumVector<int>*>(copy)->refCount(), 1);
+  pitem_free(PT_IVECTOR, copy);
+  EXPECT_EQ(copyParrayItem(p, 1), nullptr);  // an absent item
+  p->album = static_cast<int*>(malloc(sizeof(int)));
+  EXPECT_EQ(freeParray(p), 1);
+  EXPECT_EQ(p->size, 0);
+  EXPECT_EQ(p->pt, nullptr);
+  EXPECT_EQ(p->album, nullptr);
+}
+
+TEST_F(ParrayTest, OneItemShellParray) {
+  KivString name("P1");
+  unsigned index = makeShellParray1(new NumVector<int>(2, 9), PT_IVECTOR, name, 0x10);
+  ASSERT_NE(index, static_cast<unsigned>(-1));
+  S_VAPTAY* p = &sh->vaptay[index];
+  EXPECT_EQ(p->itemKind, PT_IVECTOR);
+  EXPECT_EQ(p->size, 1);
+  EXPECT_TRUE(p->flags & 0x10);
+  // The same kind again replaces it by a new one-item parray.
+  index = makeShellParray1(new NumVector<int>(1, 3), PT_IVECTOR, name, 0);
+  ASSERT_NE(index, static_cast<unsigned>(-1));
+  p = &sh->vaptay[index];
+  EXPECT_EQ(p->size, 1);
+  EXPECT_EQ(firsts(p), std::vector<int>{3});
+
+  // Another kind or another type of variable is refused; the item stays ours.
+  NumVector<double>* reals = new NumVector<double>(1, 1.0);
+  std::string e = errors([&] {
+    EXPECT_EQ(makeShellParray1(reals, PT_RVECTOR, name, 0), static_cast<unsigned>(-1));
+  });
+  EXPECT_NE(e.find("[4015] unable to overwrite VEK variable 'P1' as it does not have a rvector type"),
+            std::string::npos)
+      << e;
+  int s = -1;
+  ASSERT_EQ(mkshva("s_taken", WD_STRING, &s), 1);
+  e = errors([&] {
+    EXPECT_EQ(makeShellParray1(reals, PT_RVECTOR, KivString("s_taken"), 0), static_cast<unsigned>(-1));
+  });
+  EXPECT_NE(e.find("[4015]"), std::string::npos) << e;
+  // A name the variable machinery refuses.
+  e = errors([&] {
+    EXPECT_EQ(makeShellParray1(reals, PT_RVECTOR, KivString("bad name"), 0), static_cast<unsigned>(-1));
+  });
+  EXPECT_NE(e.find("[3888] can not create rvector variable bad name"), std::string::npos) << e;
+  delete reals;
+  // The system collection is not replaced.
+  KivVariantMap* map = new KivVariantMap();
+  e = errors([&] {
+    EXPECT_EQ(makeShellParray1(map, PT_COLLECTION, KivString("HTTP.cookies"), 0),
+              static_cast<unsigned>(-1));
+  });
+  EXPECT_EQ(sh->vaptay[sh->httpCookiesIndex].size, 1);
+  delete map;
+}
+
+TEST_F(ParrayTest, JoinKeysNeedChemicals) {
+  S_VAPTAY* sequences = mkbfptay(1, PT_SEQUENCE);
+  EXPECT_EQ(prepareParray(sequences, 0), nullptr);
+  S_VAPTAY* chemicals = mkbfptay(0, PT_MOL);
+  std::string e = errors([&] { EXPECT_EQ(prepareParray(chemicals, 0), nullptr); });
+  EXPECT_NE(e.find("[2796] not supported in this configuration"), std::string::npos) << e;
+}
+
+}  // namespace parray_test
