@@ -13,6 +13,7 @@
 
 #include "engine/projectfile/rdobject.h"
 #include "engine/objects/atomextra.h"
+#include "engine/objects/bondtype.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objmodel_services.h"
@@ -60,13 +61,6 @@ S_AT* mapped(const Copy& c, S_AT* atom) {
 // The source atom after atom within its residue's walk.
 S_AT* walkNext(const Copy& c, const S_AT* atom) {
   return c.sourceIc && atom->vk ? atom->vk->chainNext : atom->next;
-}
-
-// Bond entries of a list, without the terminator.
-int bondCount(const S_AT* atom) {
-  int n = 0;
-  while (atom->nb && atom->nb[n]) n++;
-  return n;
 }
 
 void clearScratch(Copy& c) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/forcefield/vdw.h"
+#include "engine/objects/bondtype.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/specialsel.h"
@@ -67,12 +68,6 @@ void longPeptideLinks(S_ML* ml, uint32_t s, uint32_t d) {
     for (S_AT* a = first; a && a->re == re; a = a->next)
       if (isBackbone(a)) last = a;
   }
-}
-
-int bondCount(const S_AT* a) {
-  int n = 0;
-  for (S_AT** p = a->nb; p && *p; p++) n++;
-  return n;
 }
 
 bool isHydrogen(const S_AT* a) {

@@ -21,7 +21,7 @@ namespace objloops_test {
 using seltree::Mol;
 using seltree::Res;
 
-class LoopTest : public testshell::ShellTest {
+class ObjectLoopTest : public testshell::ShellTest {
 protected:
   void SetUp() override {
     ShellTest::SetUp();
@@ -69,7 +69,7 @@ bool visitResidue(S_RE*, void* c) {
   return w->calls != w->stopAt;
 }
 
-TEST_F(LoopTest, WalkersByMaskAndByList) {
+TEST_F(ObjectLoopTest, WalkersByMaskAndByList) {
   markAll();
   seltree::atomAt(x, 1)->selMask &= ~bit;  // ca of ala 1 not marked
   Walk all;
@@ -96,7 +96,7 @@ TEST_F(LoopTest, WalkersByMaskAndByList) {
   sh->slotLevel[6] = 0;
 }
 
-TEST_F(LoopTest, AtomAndResidueLists) {
+TEST_F(ObjectLoopTest, AtomAndResidueLists) {
   markAll();
   int n = -1;
   S_AT** all = mkatli(bit, nullptr, nullptr, 0, 100, 0, &n);
@@ -121,7 +121,7 @@ TEST_F(LoopTest, AtomAndResidueLists) {
   EXPECT_EQ(n, 3);
 }
 
-TEST_F(LoopTest, ChecksOfCommands) {
+TEST_F(ObjectLoopTest, ChecksOfCommands) {
   std::string e = testshell::errorsOf([&] {
     EXPECT_EQ(vknoob(), 0);
     EXPECT_EQ(vknoVEK(x), 0);
@@ -134,7 +134,7 @@ TEST_F(LoopTest, ChecksOfCommands) {
   EXPECT_EQ(e.find("[2764]"), std::string::npos);
 }
 
-TEST_F(LoopTest, BoundingBoxOfTheSelectedAtoms) {
+TEST_F(ObjectLoopTest, BoundingBoxOfTheSelectedAtoms) {
   markAll();
   double x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
   int n = 0;
@@ -161,7 +161,7 @@ TEST_F(LoopTest, BoundingBoxOfTheSelectedAtoms) {
   for (double v : {x1, y1, z1}) EXPECT_DOUBLE_EQ(v, 1);
 }
 
-TEST_F(LoopTest, DistancesAndCoincidentAtoms) {
+TEST_F(ObjectLoopTest, DistancesAndCoincidentAtoms) {
   const double a[3] = {1, 2, 3}, b[3] = {1, 2, 5}, c[3] = {0, 9, 9};
   EXPECT_DOUBLE_EQ(disq(a, b), 4);
   EXPECT_EQ(ceco(a, a), 0);
@@ -187,7 +187,7 @@ TEST_F(LoopTest, DistancesAndCoincidentAtoms) {
   EXPECT_EQ(n_bo(nullptr), 0);
 }
 
-TEST_F(LoopTest, PreviousLinksAndPermutation) {
+TEST_F(ObjectLoopTest, PreviousLinksAndPermutation) {
   for (S_AT* a = seltree::atomAt(y, 0); a; a = a->next) a->prev = nullptr;
   EXPECT_EQ(rrpvat(y), seltree::atomAt(y, 1));
   EXPECT_EQ(seltree::atomAt(y, 1)->prev, seltree::atomAt(y, 0));
@@ -211,7 +211,7 @@ TEST_F(LoopTest, PreviousLinksAndPermutation) {
   EXPECT_EQ(xyzPermutation(nullptr, 0), 0);
 }
 
-TEST_F(LoopTest, GraphSelectionBitOfAnObject) {
+TEST_F(ObjectLoopTest, GraphSelectionBitOfAnObject) {
   ASSERT_GT(sh->nAtomSelections, 2);
   uint32_t graph = 1u << sh->vaslat[2].slot;
   x->selMask |= graph;
