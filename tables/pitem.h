@@ -5,8 +5,8 @@
 // sets, comments, graphics objects) go through an owner table that their
 // subsystem installs; until it does, their operations report "[2796] not
 // supported in this configuration" and give null.
-#ifndef VKB_ENGINE_SHELL_PITEM_H
-#define VKB_ENGINE_SHELL_PITEM_H
+#ifndef VKB_TABLES_PITEM_H
+#define VKB_TABLES_PITEM_H
 
 #include "base/kivstring.h"  // for the text forms
 

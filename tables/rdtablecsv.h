@@ -1,8 +1,8 @@
 // The delimited-text table reader behind read table: a two-pass scanner
 // over the input buffer (fields cut in place, cells pointing into it), the
 // per-cell type guess, and the shell table made from the result.
-#ifndef VKB_ENGINE_IO_RDTABLECSV_H
-#define VKB_ENGINE_IO_RDTABLECSV_H
+#ifndef VKB_TABLES_RDTABLECSV_H
+#define VKB_TABLES_RDTABLECSV_H
 
 #include <cstddef>  // size_t
 #include <vector>

@@ -2,8 +2,8 @@
 // deleting elements by index, arrays made from vectors and parray items
 // (scratch records or free-standing heap records), vectors read from
 // arrays and from the current command, and matrix records as real matrices.
-#ifndef VKB_ENGINE_SHELL_SHELLARRAYS_H
-#define VKB_ENGINE_SHELL_SHELLARRAYS_H
+#ifndef VKB_TABLES_SHELLARRAYS_H
+#define VKB_TABLES_SHELLARRAYS_H
 
 #include "base/kivstringvector.h"
 #include "base/numvector.h"

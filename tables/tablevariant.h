@@ -2,8 +2,8 @@
 // word types, parray item kinds and variant types, whole values as
 // variants, and (as members of VekTable, engine/shell/vektable.h) table
 // cells read and written as variants and as texts.
-#ifndef VKB_ENGINE_SHELL_TABLEVARIANT_H
-#define VKB_ENGINE_SHELL_TABLEVARIANT_H
+#ifndef VKB_TABLES_TABLEVARIANT_H
+#define VKB_TABLES_TABLEVARIANT_H
 
 class KivVariant;
 class KivAbstractVector;

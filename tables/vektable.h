@@ -3,8 +3,8 @@
 // a free-standing heap table (flag 0x200000, freed by kill); the handle's
 // life operations, lookups of columns and headers by name, and the rules
 // for good column names.
-#ifndef VKB_ENGINE_SHELL_VEKTABLE_H
-#define VKB_ENGINE_SHELL_VEKTABLE_H
+#ifndef VKB_TABLES_VEKTABLE_H
+#define VKB_TABLES_VEKTABLE_H
 
 #include <vector>
 

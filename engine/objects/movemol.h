@@ -1,8 +1,8 @@
 // Moving and merging molecules: links between molecules, bonds between
 // molecules by distance, the chain order of an object's molecules, unique
 // molecule names and the molecule form of the move command.
-#ifndef VKB_ENGINE_SHELL_MOVEMOL_H
-#define VKB_ENGINE_SHELL_MOVEMOL_H
+#ifndef VKB_ENGINE_OBJECTS_MOVEMOL_H
+#define VKB_ENGINE_OBJECTS_MOVEMOL_H
 
 #include "engine/objects/objtree.h"
 

@@ -1,7 +1,7 @@
 // Unique atom order: canonical numbers of an object's heavy atoms and the
 // reordering of molecules, atoms and bond lists by them.
-#ifndef VKB_ENGINE_SHELL_UNIQUE_H
-#define VKB_ENGINE_SHELL_UNIQUE_H
+#ifndef VKB_ENGINE_OBJECTS_UNIQUE_H
+#define VKB_ENGINE_OBJECTS_UNIQUE_H
 
 #include "engine/objects/objtree.h"
 

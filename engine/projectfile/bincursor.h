@@ -1,8 +1,8 @@
 // A big-endian cursor over a byte range, shared by the readers of object
 // records: every read checks the bytes that remain, and the first short
 // read sticks, so a reader can check once after a group of fields.
-#ifndef VKB_ENGINE_IO_BINCURSOR_H
-#define VKB_ENGINE_IO_BINCURSOR_H
+#ifndef VKB_ENGINE_PROJECTFILE_BINCURSOR_H
+#define VKB_ENGINE_PROJECTFILE_BINCURSOR_H
 
 #include <cstdint>
 #include <cstring>

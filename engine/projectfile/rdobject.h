@@ -2,8 +2,8 @@
 // versions 50 to 59) and, through engine/io/rdobjold.h, the older forms: one record from the engine's input buffer into a new
 // object, the completion that enters it in the shell, the reader of one
 // record from a byte range, and the object lookup by name.
-#ifndef VKB_ENGINE_IO_RDOBJECT_H
-#define VKB_ENGINE_IO_RDOBJECT_H
+#ifndef VKB_ENGINE_PROJECTFILE_RDOBJECT_H
+#define VKB_ENGINE_PROJECTFILE_RDOBJECT_H
 
 struct S_OB_;
 

@@ -2,8 +2,8 @@
 // 77899 with a version byte below 50: Cartesian objects with packed
 // coordinates) and the old form (magics 77877 to 77880). Neither is
 // written any more.
-#ifndef VKB_ENGINE_IO_RDOBJOLD_H
-#define VKB_ENGINE_IO_RDOBJOLD_H
+#ifndef VKB_ENGINE_PROJECTFILE_RDOBJOLD_H
+#define VKB_ENGINE_PROJECTFILE_RDOBJOLD_H
 
 struct S_OB_;
 

@@ -1,8 +1,8 @@
 // Loops over the selected nodes of the object tree, flat lists of
 // selected atoms and residues, and the checks commands make first: no
 // object, not a true internal-coordinate object, libraries missing.
-#ifndef VKB_ENGINE_OBJECTS_OBJLOOPS_H
-#define VKB_ENGINE_OBJECTS_OBJLOOPS_H
+#ifndef VKB_ENGINE_SHELL_OBJLOOPS_H
+#define VKB_ENGINE_SHELL_OBJLOOPS_H
 
 #include "engine/objects/objtree.h"
 

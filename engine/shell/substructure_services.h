@@ -1,8 +1,8 @@
 // What the interpreter needs of the substructure search until that
 // subsystem is built: the default key patterns that start-up copies into
 // the string array S_chemkeys.
-#ifndef VKB_CHEM_SUBSTRUCTURE_SERVICES_H
-#define VKB_CHEM_SUBSTRUCTURE_SERVICES_H
+#ifndef VKB_ENGINE_SHELL_SUBSTRUCTURE_SERVICES_H
+#define VKB_ENGINE_SHELL_SUBSTRUCTURE_SERVICES_H
 
 enum { CHEMKEYS_COUNT = 96 };
 

@@ -2,8 +2,8 @@
 // history recall, a kill buffer, block indentation and Tab completion; the
 // raw-mode reader rdedll; the prompt; the delete confirmation; and the small
 // terminal output helpers of the editor, the completion and the pager.
-#ifndef VKB_ENGINE_SHELL_LINEEDIT_H
-#define VKB_ENGINE_SHELL_LINEEDIT_H
+#ifndef VKB_ENGINE_UTIL_LINEEDIT_H
+#define VKB_ENGINE_UTIL_LINEEDIT_H
 
 // A key marked with this bit is typed quietly: nothing is echoed and a
 // failed completion does not ring the bell.

@@ -1,7 +1,7 @@
 // The least of the terminal line editor's services that other families
 // call before the editor itself is built.
-#ifndef VKB_ENGINE_SHELL_LINEEDIT_SERVICES_H
-#define VKB_ENGINE_SHELL_LINEEDIT_SERVICES_H
+#ifndef VKB_ENGINE_UTIL_LINEEDIT_SERVICES_H
+#define VKB_ENGINE_UTIL_LINEEDIT_SERVICES_H
 
 // Writes seconds as "%02d:%02d:%02d" (hours, minutes, seconds) into
 // buffer, which holds at least 48 bytes, and returns it.

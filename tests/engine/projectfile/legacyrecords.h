@@ -2,8 +2,8 @@
 // reader's tests and fuzz seeds: short-form records of any short version
 // and old-form records of the four old versions, Cartesian or with
 // internal coordinates. No test framework.
-#ifndef VKB_TESTS_ENGINE_OBJECTS_LEGACYRECORDS_H
-#define VKB_TESTS_ENGINE_OBJECTS_LEGACYRECORDS_H
+#ifndef VKB_TESTS_ENGINE_PROJECTFILE_LEGACYRECORDS_H
+#define VKB_TESTS_ENGINE_PROJECTFILE_LEGACYRECORDS_H
 
 #include <string>
 #include <vector>
