@@ -4,6 +4,7 @@
 // geometry is emitted at once, which is how display lists being compiled
 // receive it.
 #include "graphics/ballstick.h"
+#include "engine/io/colorlookup.h"
 #include "graphics/dsstate.h"
 
 #include <GL/gl.h>

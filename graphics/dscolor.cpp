@@ -11,11 +11,13 @@
 #include <cstdint>
 
 #include "engine/forcefield/colortable.h"
+#include "engine/io/colorlookup.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/coloroptions.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -24,7 +26,6 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
-#include "engine/forcefield/coloroptions.h"
 #include "graphics/cursors.h"
 #include "graphics/dscommand.h"
 #include "graphics/dsstate.h"

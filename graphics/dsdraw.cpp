@@ -11,6 +11,7 @@
 
 #include "engine/forcefield/colortable.h"
 #include "engine/functions/mathhelp.h"
+#include "engine/io/colorlookup.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"

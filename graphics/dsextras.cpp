@@ -14,6 +14,7 @@
 #include "engine/forcefield/colortable.h"
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/functions/mathhelp.h"
+#include "engine/io/colorlookup.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objgeom.h"
 #include "engine/shell/objloops.h"

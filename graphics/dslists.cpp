@@ -13,6 +13,7 @@
 #include "engine/forcefield/colortable.h"
 #include "engine/forcefield/restrainty.h"
 #include "engine/functions/mathhelp.h"
+#include "engine/io/colorlookup.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/dsbits.h"
 #include "engine/shell/objloops.h"

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/io/colorlookup.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"

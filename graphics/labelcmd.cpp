@@ -7,7 +7,7 @@
 
 #include "base/kivimage.h"
 #include "engine/forcefield/colortable.h"
-#include "engine/forcefield/coloroptions.h"
+#include "engine/io/colorlookup.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"

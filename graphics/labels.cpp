@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/forcefield/colortable.h"
 #include "engine/forcefield/forcefield_services.h"
+#include "engine/io/colorlookup.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"

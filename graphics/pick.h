@@ -69,8 +69,5 @@ double polidist(const S_AT_* atom, const double p[3], const double q[3]);
 // 1.
 int selectByLasso(int x1, int y1, int x2, int y2, int n, const int* poly, int complement);
 int selectByBox(int x1, int y1, int x2, int y2, int complement);
-// Even-odd test of the point against the polygon of n ints (x, y pairs),
-// in integer arithmetic: 1 inside, else 0.
-int isInsidePoly(int x, int y, int n, const int* coords);
 
 #endif

@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 
 #include "engine/forcefield/colortable.h"
+#include "engine/io/colorlookup.h"
 #include "engine/shell/objloops.h"  // for fuatdisq
 #include "engine/objects/objnames.h"  // for mlst, rest
 #include "engine/objects/objtree.h"

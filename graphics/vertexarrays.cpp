@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/forcefield/colortable.h"
+#include "engine/io/colorlookup.h"
 #include "engine/objects/grob.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkvars.h"

@@ -5,6 +5,7 @@
 // tear-down.
 
 #include "plugin/instance.h"
+#include "engine/shell/objloops.h"
 #include "plugin/scriptable.h"
 
 #include <cmath>
@@ -19,7 +20,6 @@
 
 #include "base/kivmutex.h"
 #include "base/kivvariant.h"
-#include "engine/forcefield/libraries.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
 #include "engine/shell/gfstate.h"

@@ -15,7 +15,7 @@
 
 #include "base/kivmutex.h"
 #include "base/kivstringrep.h"
-#include "engine/forcefield/coloroptions.h"  // vkfnkr3
+#include "engine/io/colorlookup.h"  // vkfnkr3
 #include "engine/projectfile/projread.h"  // vkRestoreView
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"

@@ -9,7 +9,7 @@
 
 #include "base/kivcolor.h"
 #include "base/kivvariant.h"
-#include "engine/forcefield/coloroptions.h"
+#include "engine/io/colorlookup.h"
 #include "engine/shell/interp_pending.h"  // for compileLists
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"

@@ -115,12 +115,6 @@ int rd_atcd(const char*, unsigned long long) {
   return ffClose(0, " Info> %4d atom codes read from %s", sh->natcd, ffLabel());
 }
 
-int fnatcd(const char* name) {
-  for (int k = 0; sh->atcdNames && k < sh->natcdNames; k++)
-    if (!std::strcmp(sh->atcdNames[k], name)) return k + 1;
-  return -1;
-}
-
 int MMFFtoCD(int type) {
   if (type == 0) return 0;
   if (type < 0 || type > 199) return (wrer("[634] Invalid mmff type %d", type), -1);

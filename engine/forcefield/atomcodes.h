@@ -6,8 +6,6 @@
 // Reads vekcod into the shell's 500 atom codes (name only resolved).
 // 1, or 0 after "[3529] ...".
 int rd_atcd(const char* name, unsigned long long flags);
-// 1-based position of name among the distinct atom-code names, or -1.
-int fnatcd(const char* name);
 // The atom code of an MMFF type: 0 for type 0, the lowest code of a type
 // 1..199, or -1 after [635] (no such code) or [634] (no such type).
 int MMFFtoCD(int type);

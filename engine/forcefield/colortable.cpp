@@ -3,8 +3,6 @@
 // the show color command.
 #include "engine/forcefield/colortable.h"
 
-#include "engine/forcefield/coloroptions.h"
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -12,10 +10,10 @@
 #include <cstring>
 #include <strings.h>
 
-#include "base/extreal.h"
-#include "base/kivstring.h"
-#include "base/rainbow.h"
 #include "engine/forcefield/libframe.h"
+#include "engine/functions/fcolor.h"
+#include "engine/io/colorlookup.h"
+#include "engine/shell/coloroptions.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -565,50 +563,9 @@ void paletteColor(int index, float rgb[3]) {
 
 int nofColors() { return nkr; }
 
-namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;  // any other character counts as 0
-}
-
-bool endsWord(char c) { return c == '\0' || std::isspace(static_cast<unsigned char>(c)); }
-
-}  // namespace
-
-int vkfnkr(const char* name) {
-  if (!name) return -2;
-  const size_t length = std::strlen(name);
-  if (length >= 4 && name[0] == 'b' && name[1] == 'g' && name[3] == 'C') return -3;
-  const char* hex = nullptr;
-  if (length >= 3 && std::tolower(static_cast<unsigned char>(name[0])) == 'r' &&
-      std::tolower(static_cast<unsigned char>(name[1])) == 'g' &&
-      std::tolower(static_cast<unsigned char>(name[2])) == 'b')
-    hex = name + 3;
-  else if (name[0] == '#')
-    hex = name + 1;
-  if (hex) {
-    size_t n = 0;
-    while (!endsWord(hex[n])) n++;
-    double rgb[3];
-    if (n == 6) {
-      for (int i = 0; i < 3; i++) rgb[i] = (16 * hexDigit(hex[2 * i]) + hexDigit(hex[2 * i + 1])) / 255.0;
-    } else if (n == 3) {
-      for (int i = 0; i < 3; i++) rgb[i] = hexDigit(hex[i]) / 15.0;
-    } else {
-      return -2;
-    }
-    return vkfnkr3(rgb);
-  }
-  // The first slot whose whole name begins the text, followed by the end
-  // of the text or a blank.
-  for (int i = 0; i < nkr && i < 127; i++) {
-    const size_t k = std::strlen(kr[i].name);
-    if (std::strncmp(kr[i].name, name, k) == 0 && endsWord(name[k])) return i;
-  }
-  return -2;
+int geopRgbKr() {
+  double rgb[3];
+  return geopRgbKr1(rgb) ? vkfnkr3(rgb) : -1;
 }
 
 int atkrIndex(const char* code) {
@@ -619,14 +576,3 @@ int atkrIndex(const char* code) {
 }
 
 const char* krBinding(int mode) { return mode >= 1 && mode <= KR_MODES ? krBindings[mode] : ""; }
-
-void setUserRainbow(const char* text, int u) {
-  ColorInterpolator map(KivString(text), RRange(0, 127), false);
-  for (int i = 0; i < 128; i++) {
-    int at = nkr + 128 * u + i;
-    if (at < 0 || at >= KR_SIZE) return;
-    float rgba[4] = {0, 0, 0, 1};
-    map.getColorRgbaf(i, rgba);
-    kr[at].r = rgba[0], kr[at].g = rgba[1], kr[at].b = rgba[2], kr[at].a = rgba[3];
-  }
-}

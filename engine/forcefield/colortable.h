@@ -1,7 +1,8 @@
 // The colour table of the graphics: the palette kr with the file's rainbow
 // and the user rainbow, the element colours, the mouse-mode binding table
-// with its zone borders, the reader of the colour text (rd_krcd) and the
-// show color command. The tables are process-wide: viewers share them.
+// with its zone borders, the reader of the colour text (rd_krcd), the
+// show color command and the rgb= option as a palette index. The tables
+// are process-wide: viewers share them.
 #ifndef VKB_ENGINE_FORCEFIELD_COLORTABLE_H
 #define VKB_ENGINE_FORCEFIELD_COLORTABLE_H
 
@@ -47,19 +48,12 @@ int shColor();
 // Palette record index modulo nkr; null after "[626] colors are not
 // loaded" when there are none.
 S_KRCD* fukrna(int index);
-// The palette slot of a colour text: a name (the first of slots 0..126
-// whose whole name begins the text, followed by its end or a blank), or
-// "#" or "rgb" (either case) followed by 3 or 6 hexadecimal digits, which
-// give the nearest of slots 1..126. -2 for no colour or a malformed
-// hexadecimal form; -3 for a text whose characters 1, 2 and 4 are "b",
-// "g" and "C".
-int vkfnkr(const char* name);
+// The rgb= option as the nearest palette index, or -1.
+int geopRgbKr();
 // Index of an element code in atkrli: "c" gives 2, "Ca" 2 + 26 x 0, "Ch"
 // 2 + 26 x 7; anything else 0.
 int atkrIndex(const char* code);
 // The combination of the last line read for mode (1..26), or "".
 const char* krBinding(int mode);
-// Fills user rainbow u (entries nkr + 128u ...) from a colour-map text.
-void setUserRainbow(const char* text, int u);
 
 #endif

@@ -9,9 +9,9 @@
 #include <cstdlib>  // for abs
 #include <cstring>
 
-#include "engine/forcefield/atomcodes.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
+#include "engine/io/atomnames.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"

@@ -1,4 +1,4 @@
-// The library chains of rdLibrary and the check of loaded libraries.
+// The library chains of rdLibrary and the release of the tables they fill.
 #include "engine/forcefield/libraries.h"
 
 #include "engine/forcefield/atomcodes.h"
@@ -74,32 +74,6 @@ int rdLibrary(const char* name, int keyword, unsigned long long flags) {
   sh->gbfipo = po;
   sh->gbfiln = ln;
   return ok;
-}
-
-int vknolb(int mayLoad, int mmffOnly) {
-  int loaded = mmffOnly ? sh->nbstyMmff && sh->nbbtyMmff && sh->ntotyMmff
-                        : sh->natcd && sh->nvwty && sh->ntoty && sh->nbbty && sh->nbsty &&
-                              sh->nretys;
-  if (loaded) return 0;
-  if (mayLoad) {
-    // Quietly: the readers' information lines are off for the load.
-    int type = 0;
-    S_VALO* info = static_cast<S_VALO*>(fnimnaValue("l_info", &type));
-    unsigned char was = info && type == WD_LOGICAL ? info->value : 0;
-    if (info && type == WD_LOGICAL) info->value = 0;
-    int ok = rdLibrary(nullptr, mmffOnly ? cm_mmff : cm_all, FF_SIMPLE);
-    if (info && type == WD_LOGICAL) info->value = was;
-    if (ok) return 0;
-    wrer("$%s undefined or wrong", "VEKHOME");
-    return 1;
-  }
-  wrer("[2763] libraries not loaded ( $");
-  const char* suffix[] = {".cod ", ".vwt ", ".tot ", ".bbt ", ".bst ", ".res "};
-  const int missing[] = {!sh->natcd, !sh->nvwty, !sh->ntoty, !sh->nbbty, !sh->nbsty, !sh->nretys};
-  for (int k = 0; k < 6; k++)
-    if (missing[k]) wrou("%s", suffix[k]);
-  wrou("). Command skipped\n");
-  return 1;
 }
 
 void freeParamLibraries() {

@@ -1,6 +1,5 @@
 // Parameter library dispatch: the readers run for a keyword in their fixed
-// order, the check that the libraries a command needs are loaded, and the
-// release of every table the readers filled.
+// order, and the release of every table the readers filled.
 #ifndef VKB_ENGINE_FORCEFIELD_LIBRARIES_H
 #define VKB_ENGINE_FORCEFIELD_LIBRARIES_H
 
@@ -10,11 +9,6 @@
 // word of it. The line buffer is as it was found afterwards. 1 when every
 // reader succeeded; 0 for a failure or a keyword without readers.
 int rdLibrary(const char* name, int keyword, unsigned long long flags);
-
-// 0 when the libraries a command needs are loaded (mmffOnly: the MMFF
-// tables), or could be loaded quietly when mayLoad is set; otherwise 1
-// after the report.
-int vknolb(int mayLoad, int mmffOnly);
 
 // Frees the tables of every reader; deleteShell calls it.
 void freeParamLibraries();

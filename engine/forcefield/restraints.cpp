@@ -9,12 +9,12 @@
 #include <string>
 
 #include "engine/forcefield/libframe.h"
-#include "engine/forcefield/libraries.h"
 #include "engine/forcefield/restrainty.h"
 #include "engine/objects/objlookup.h"
 #include "engine/shell/filenames.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"

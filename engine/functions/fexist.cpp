@@ -16,6 +16,7 @@
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
 #include "engine/functions/sqlclient_services.h"
+#include "engine/io/show.h"  // mgToString
 #include "engine/objects/keys.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
@@ -28,7 +29,6 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
-#include "engine/util/print.h"  // mgToString
 #include "engine/functions/fnresult.h"
 
 namespace fexist {

@@ -22,6 +22,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/inbuffer.h"
+#include "engine/util/urladdr.h"
 
 namespace {
 
@@ -124,11 +125,6 @@ void lineRange(int* first, int* last) {
 }
 
 }  // namespace
-
-int urlIsURL(const char* text) {
-  return text && (!strncmp(text, "ftp://", 6) || !strncmp(text, "http://", 7) ||
-                  !strncmp(text, "https://", 8));
-}
 
 KivString finacat_safe(S_FINA* fina, const char* dir, const char* ext) {
   std::string s;

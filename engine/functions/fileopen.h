@@ -53,7 +53,4 @@ char* dual_open(unsigned long long flags, S_FINA* fina, const char* dir, const c
 // also written to its full-name buffer (at most 1022 characters).
 KivString finacat_safe(S_FINA* fina, const char* dir, const char* ext);
 
-// 1 for an ftp://, http:// or https:// address.
-int urlIsURL(const char* text);
-
 #endif

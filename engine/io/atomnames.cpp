@@ -177,6 +177,12 @@ S_ATCD_* pdb_atcd(const char* name) {
   return best;
 }
 
+int fnatcd(const char* name) {
+  for (int k = 0; sh->atcdNames && k < sh->natcdNames; k++)
+    if (!std::strcmp(sh->atcdNames[k], name)) return k + 1;
+  return -1;
+}
+
 S_ATCD_* mol2_atcd(const char* type) {
   int mmff = 0;
   for (const S_SYBYLROW& row : kSybylRows)

@@ -1,8 +1,9 @@
 // Atom names and atom codes of read structures: list membership of a name,
-// the atom code of a name or of a SYBYL type, the SYBYL type of an atom,
-// fractional to Cartesian coordinates, and the normalisation of names read
-// from files into the engine's convention (lower case for one-letter
-// elements, a capital first letter for two-letter ones).
+// the atom code of a name or of a SYBYL type, the number of an atom-code
+// name, the SYBYL type of an atom, fractional to Cartesian coordinates, and
+// the normalisation of names read from files into the engine's convention
+// (lower case for one-letter elements, a capital first letter for
+// two-letter ones).
 #ifndef VKB_ENGINE_IO_ATOMNAMES_H
 #define VKB_ENGINE_IO_ATOMNAMES_H
 
@@ -23,6 +24,8 @@ S_ATCD_* isatcd(const char* name);
 // table order on ties); record 0 when none shares the first character;
 // null only for an empty table.
 S_ATCD_* pdb_atcd(const char* name);
+// 1-based position of name among the distinct atom-code names, or -1.
+int fnatcd(const char* name);
 // The atom code of a SYBYL type as the MOL2 reader prepares it; record 0
 // for an unknown type; null when the MMFF type has no code (reported).
 S_ATCD_* mol2_atcd(const char* type);

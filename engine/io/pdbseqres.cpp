@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/libraries.h"
 #include "engine/functions/fileopen.h"
 #include "engine/functions/pdbentry.h"
 #include "engine/shell/filenames.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"

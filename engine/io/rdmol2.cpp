@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/libraries.h"
 #include "engine/functions/fileopen.h"
 #include "engine/functions/vekname.h"
 #include "engine/io/atomnames.h"
@@ -27,6 +26,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/inbuffer.h"

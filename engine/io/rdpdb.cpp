@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/forcefield/libraries.h"
 #include "engine/functions/fileopen.h"  // UOPEN_BUFFER
 #include "engine/functions/pdbentry.h"
 #include "engine/functions/vekname.h"
@@ -38,6 +37,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"

@@ -10,8 +10,8 @@
 #include <new>
 
 #include "engine/forcefield/colortable.h"
-#include "engine/forcefield/coloroptions.h"
 #include "engine/functions/vekname.h"
+#include "engine/io/colorlookup.h"
 #include "engine/objects/grobgraph.h"
 #include "engine/objects/stla.h"
 #include "engine/shell/scratch.h"

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/forcefield/libraries.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selparse.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/interp_pending.h"
+#include "engine/shell/objloops.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/wildcard.h"

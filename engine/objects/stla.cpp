@@ -11,7 +11,7 @@
 
 #include "base/kivimage.h"
 #include "base/ubinstream.h"
-#include "engine/forcefield/colortable.h"
+#include "engine/io/colorlookup.h"
 #include "engine/objects/grobgraph.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"

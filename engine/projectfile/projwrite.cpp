@@ -19,7 +19,6 @@
 #include "base/kivfilelock.h"
 #include "base/kivstring.h"
 #include "base/ubinstream.h"
-#include "engine/forcefield/libraries.h"  // vknolb
 #include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/autosave.h"
@@ -32,6 +31,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/guistate.h"
 #include "engine/shell/interp_pending.h"  // notSupported
+#include "engine/shell/objloops.h"  // vknolb
 #include "engine/util/lineedit_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"

@@ -8,13 +8,18 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/forcefield/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/libraries.h"
 #include "engine/objects/objmodel_services.h"  // S_RETY
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"  // KF_new
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"  // S_VASLAT
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
 
 namespace objloops {
@@ -232,6 +237,32 @@ int vknoVEK(const S_OB* ob) {
 int vknorsty() {
   if (sh->rsty && sh->nrsty > 0) return 0;
   wrer("[2766] multidimensional variable restraint types not found. Command skipped");
+  return 1;
+}
+
+int vknolb(int mayLoad, int mmffOnly) {
+  int loaded = mmffOnly ? sh->nbstyMmff && sh->nbbtyMmff && sh->ntotyMmff
+                        : sh->natcd && sh->nvwty && sh->ntoty && sh->nbbty && sh->nbsty &&
+                              sh->nretys;
+  if (loaded) return 0;
+  if (mayLoad) {
+    // Quietly: the readers' information lines are off for the load.
+    int type = 0;
+    S_VALO* info = static_cast<S_VALO*>(fnimnaValue("l_info", &type));
+    unsigned char was = info && type == WD_LOGICAL ? info->value : 0;
+    if (info && type == WD_LOGICAL) info->value = 0;
+    int ok = rdLibrary(nullptr, mmffOnly ? cm_mmff : cm_all, FF_SIMPLE);
+    if (info && type == WD_LOGICAL) info->value = was;
+    if (ok) return 0;
+    wrer("$%s undefined or wrong", "VEKHOME");
+    return 1;
+  }
+  wrer("[2763] libraries not loaded ( $");
+  const char* suffix[] = {".cod ", ".vwt ", ".tot ", ".bbt ", ".bst ", ".res "};
+  const int missing[] = {!sh->natcd, !sh->nvwty, !sh->ntoty, !sh->nbbty, !sh->nbsty, !sh->nretys};
+  for (int k = 0; k < 6; k++)
+    if (missing[k]) wrou("%s", suffix[k]);
+  wrou("). Command skipped\n");
   return 1;
 }
 

@@ -81,5 +81,9 @@ int vknoob();
 int vknoVEK(const S_OB* ob);
 // 1 after [2766] when no variable-restraint types are loaded; else 0.
 int vknorsty();
+// 0 when the libraries a command needs are loaded (mmffOnly: the MMFF
+// tables), or could be loaded quietly when mayLoad is set; otherwise 1
+// after the report.
+int vknolb(int mayLoad, int mmffOnly);
 
 #endif

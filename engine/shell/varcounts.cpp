@@ -1,4 +1,5 @@
-// Counts of user variables, tables assembled for sorted output, and s_out.
+// Counts of user variables, tables assembled for sorted output, s_out, and
+// the symmetry and distance-matrix checks.
 #include "engine/shell/varcounts.h"
 
 #include <cstdlib>
@@ -139,4 +140,36 @@ int append2sout(const char* text) {
   std::memcpy(grown + old, text, add + 1);
   out->vu = grown;
   return 1;
+}
+
+namespace varcounts {
+
+bool symmetric(const float* const* m, int n) {
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < i; j++)
+      if (!(m[i][j] == m[j][i])) return false;
+  return true;
+}
+
+}  // namespace varcounts
+
+int issymt(const float* const* m, int rows, int columns) {
+  if (rows != columns) return wrer("[2754] non-square matrix");
+  if (rows < 2) return wrer("[2755] matrix size too small");
+  if (!varcounts::symmetric(m, rows)) return wrer("[2756] the specified matrix does not look symmetric");
+  return 1;
+}
+
+int isdimt(const float* const* m, int rows, int columns) {
+  if (rows != columns) return wrer("[2750] non-square distance matrix");
+  if (rows < 3) return wrer("[2751] matrix size too small");
+  for (int i = 0; i < rows; i++)
+    if (m[i][i] != 0) return wrer("[2752] non-zero diagonal elements in the distance matrix");
+  if (!varcounts::symmetric(m, rows)) return wrer("[2753] the specified matrix does not look like a distance matrix");
+  return 1;
+}
+
+int isSymmetricalMatrix(const S_VAMT* v) {
+  if (!v || !v->mt || v->rows != v->cols) return 0;
+  return varcounts::symmetric(v->mt, v->rows) ? 1 : 0;
 }

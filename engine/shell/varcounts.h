@@ -1,9 +1,10 @@
 // Shared helpers of commands and built-in functions: counts of the user's
-// variables of a kind, a table variable assembled from column arrays, and
-// appending to s_out.
+// variables of a kind, a table variable assembled from column arrays,
+// appending to s_out, and the checks of symmetric and distance matrices.
 #ifndef VKB_ENGINE_SHELL_VARCOUNTS_H
 #define VKB_ENGINE_SHELL_VARCOUNTS_H
 
+struct S_VAMT;
 struct S_VATB;
 
 // User variables of the kind named by the keyword code whose flags share a
@@ -23,5 +24,15 @@ int mkSortTable(int rows, int columns, const char* const* descriptions, const ch
 // Appends text to s_out; null empties it. 1, or 0 after the allocation
 // message.
 int append2sout(const char* text);
+
+// Matrix checks over row pointers of floats, compared exactly: 1 for a
+// square symmetric matrix of at least 2 x 2, else 0 after "[2754]
+// non-square matrix", "[2755] matrix size too small" or "[2756] ...".
+int issymt(const float* const* m, int rows, int columns);
+// 1 for a distance matrix (square, at least 3 x 3, zero diagonal,
+// symmetric), else 0 after [2750], [2751], [2752] or [2753].
+int isdimt(const float* const* m, int rows, int columns);
+// 1 when the matrix variable is square and symmetric; 0 (quietly) else.
+int isSymmetricalMatrix(const S_VAMT* matrix);
 
 #endif

@@ -4,7 +4,6 @@
 // refuses it with an error; the plug-in starts no background job.
 #include "engine/util/childproc.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/select.h>
@@ -17,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/functions/fgetenv.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/lexer.h"
 #include "engine/shell/messages.h"
@@ -378,33 +378,4 @@ int readProcessOutput(S_CHILDPROC* d) {
   else
     appendText(d->buf_stderr, d->lenStderr, buffer, static_cast<int>(n), "d->buf_stderr");
   return 1;
-}
-
-int findVekChild(int pid) {
-  DIR* proc = opendir("/proc");
-  if (!proc) return 0;
-  int found = 0;
-  while (struct dirent* e = readdir(proc)) {
-    char* end = nullptr;
-    long candidate = std::strtol(e->d_name, &end, 10);
-    if (!end || *end || candidate <= 0) continue;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%ld/stat", candidate);
-    FILE* f = std::fopen(path, "r");
-    if (!f) continue;
-    char line[512];
-    bool ok = std::fgets(line, sizeof line, f) != nullptr;
-    std::fclose(f);
-    if (!ok) continue;
-    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
-    const char* close = std::strrchr(line, ')');
-    int ppid = 0;
-    char state;
-    if (close && std::sscanf(close + 1, " %c %d", &state, &ppid) == 2 && ppid == pid) {
-      found = static_cast<int>(candidate);
-      break;
-    }
-  }
-  closedir(proc);
-  return found;
 }

@@ -71,9 +71,6 @@ int readProcessOutput(S_CHILDPROC* d);
 // background commands.
 S_CHILDPROC* processTable(int* used);
 
-// The pid of a process whose parent is pid, found in /proc; 0 when none.
-int findVekChild(int pid);
-
 // ---- the watch list of the SIGCHLD handler
 // Watches pid: the handler will reap it and keep its status. 1, or 0 when
 // the list is full.

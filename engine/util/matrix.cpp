@@ -186,35 +186,3 @@ int calcFractionalCoordinates(const double* cell, float* const* out, const float
   }
   return 1;
 }
-
-namespace matrix {
-
-bool symmetric(const float* const* m, int n) {
-  for (int i = 0; i < n; i++)
-    for (int j = 0; j < i; j++)
-      if (!(m[i][j] == m[j][i])) return false;
-  return true;
-}
-
-}  // namespace matrix
-
-int issymt(const float* const* m, int rows, int columns) {
-  if (rows != columns) return wrer("[2754] non-square matrix");
-  if (rows < 2) return wrer("[2755] matrix size too small");
-  if (!matrix::symmetric(m, rows)) return wrer("[2756] the specified matrix does not look symmetric");
-  return 1;
-}
-
-int isdimt(const float* const* m, int rows, int columns) {
-  if (rows != columns) return wrer("[2750] non-square distance matrix");
-  if (rows < 3) return wrer("[2751] matrix size too small");
-  for (int i = 0; i < rows; i++)
-    if (m[i][i] != 0) return wrer("[2752] non-zero diagonal elements in the distance matrix");
-  if (!matrix::symmetric(m, rows)) return wrer("[2753] the specified matrix does not look like a distance matrix");
-  return 1;
-}
-
-int isSymmetricalMatrix(const S_VAMT* v) {
-  if (!v || !v->mt || v->rows != v->cols) return 0;
-  return matrix::symmetric(v->mt, v->rows) ? 1 : 0;
-}

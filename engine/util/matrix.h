@@ -6,7 +6,6 @@
 #define VKB_ENGINE_UTIL_MATRIX_H
 
 struct S_VAMP;
-struct S_VAMT;
 
 // c = a * b for n x n doubles stored row by row; c shares no memory with
 // a or b.
@@ -50,15 +49,5 @@ int invmat(float* const* a, int n);
 // may be in. 1, or 0 after "[3831] 3 crystallographic axes in plane".
 int calcFractionalCoordinates(const double* cell, float* const* out, const float* const* in, int n,
                               bool toCartesian);
-
-// Matrix checks over row pointers of floats, compared exactly: 1 for a
-// square symmetric matrix of at least 2 x 2, else 0 after "[2754]
-// non-square matrix", "[2755] matrix size too small" or "[2756] ...".
-int issymt(const float* const* m, int rows, int columns);
-// 1 for a distance matrix (square, at least 3 x 3, zero diagonal,
-// symmetric), else 0 after [2750], [2751], [2752] or [2753].
-int isdimt(const float* const* m, int rows, int columns);
-// 1 when the matrix variable is square and symmetric; 0 (quietly) else.
-int isSymmetricalMatrix(const S_VAMT* matrix);
 
 #endif

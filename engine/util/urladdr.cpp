@@ -137,6 +137,11 @@ int urlIsURL(const char* text, int* prefix, int* port) {
   return kind;
 }
 
+int urlIsURL(const char* text) {
+  return text && (!strncmp(text, "ftp://", 6) || !strncmp(text, "http://", 7) ||
+                  !strncmp(text, "https://", 8));
+}
+
 int urlFtpSplit(const char* address, S_URL* url, int askPassword) {
   int prefix, port;
   if (!urlIsURL(address, &prefix, &port)) return -1;

@@ -1,8 +1,9 @@
-// Network addresses: recognising "ftp://" and "http://" names, splitting
-// them into user, password, host, port and path (with the shell's password
-// prompt and cache), host lookup, connecting with a deadline, header
-// fields, the masked form of an address for messages, and urlGetFile, which
-// fetches an ftp address into a local file.
+// Network addresses: recognising "ftp://" and "http://" names (the
+// one-argument form takes "https://" too), splitting them into user,
+// password, host, port and path (with the shell's password prompt and
+// cache), host lookup, connecting with a deadline, header fields, the
+// masked form of an address for messages, and urlGetFile, which fetches an
+// ftp address into a local file.
 #ifndef VKB_ENGINE_UTIL_URLADDR_H
 #define VKB_ENGINE_UTIL_URLADDR_H
 
@@ -11,6 +12,8 @@
 // 1 for "ftp://" (prefix 6, port 21), 2 for "http://" (prefix 7, port 80),
 // 0 otherwise (prefix -1, port 0). The out pointers may be null.
 int urlIsURL(const char* text, int* prefix, int* port);
+// 1 for an ftp://, http:// or https:// address.
+int urlIsURL(const char* text);
 
 // The parts of an address. `port` is the default of the prefix unless the
 // address names one; `hasUser` tells an empty user from none.

@@ -6,6 +6,7 @@
 // ball drawn in its colour.
 #include <gtest/gtest.h>
 
+#include "engine/io/colorlookup.h"
 #include "tests/graphics/dsfeedback.h"
 
 #include <algorithm>

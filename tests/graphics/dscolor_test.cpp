@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/forcefield/colortable.h"
+#include "engine/io/colorlookup.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/gfstate.h"

@@ -3,6 +3,7 @@
 // everything, so that the next display starts it again.
 #include "graphics/dscommand.h"
 
+#include "engine/io/colorlookup.h"
 #include "tests/graphics/glfixture.h"
 
 #include "engine/shell/cmfile.h"

@@ -6,6 +6,7 @@
 // and the molecule's chain-break switch.
 #include <gtest/gtest.h>
 
+#include "engine/io/colorlookup.h"
 #include "tests/graphics/dsfeedback.h"
 
 #include <algorithm>

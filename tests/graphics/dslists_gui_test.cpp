@@ -6,6 +6,7 @@
 // and an aromatic ligand ring read from PDB text.
 #include <gtest/gtest.h>
 
+#include "engine/io/colorlookup.h"
 #include "tests/graphics/dsfeedback.h"
 #include "tests/graphics/glviewer.h"
 

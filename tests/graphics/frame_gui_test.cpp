@@ -6,6 +6,7 @@
 // with views of their own sharing the process's lights and clip statics.
 #include <gtest/gtest.h>
 
+#include "engine/io/colorlookup.h"
 #include "tests/graphics/glviewer.h"
 
 #include <cmath>

@@ -5,6 +5,7 @@
 // graphics has started.
 #include <gtest/gtest.h>
 
+#include "engine/io/colorlookup.h"
 #include "tests/graphics/glfixture.h"
 
 #include <string>

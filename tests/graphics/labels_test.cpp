@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/io/colorlookup.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"

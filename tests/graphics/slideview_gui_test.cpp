@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/forcefield/colortable.h"
+#include "engine/io/colorlookup.h"
 #include "engine/objects/dsbits.h"
 #include "graphics/dscolor.h"
 #include "graphics/lights.h"

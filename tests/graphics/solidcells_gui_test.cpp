@@ -7,6 +7,7 @@
 // triangles of no area.
 #include <gtest/gtest.h>
 
+#include "engine/io/colorlookup.h"
 #include "tests/graphics/dsfeedback.h"
 
 #include <cmath>

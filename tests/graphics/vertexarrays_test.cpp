@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/forcefield/colortable.h"
+#include "engine/io/colorlookup.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/solids.h"

@@ -18,7 +18,7 @@
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
 #include "engine/forcefield/colortable.h"
-#include "engine/forcefield/coloroptions.h"
+#include "engine/io/colorlookup.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"

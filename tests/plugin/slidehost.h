@@ -20,6 +20,7 @@
 #include "base/kivimage.h"
 #include "base/ubinstream.h"
 #include "engine/forcefield/colortable.h"
+#include "engine/io/colorlookup.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"

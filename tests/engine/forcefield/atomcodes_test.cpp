@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/forcefield/partexts.h"
+#include "engine/io/atomnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testshell.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/forcefield/libframe.h"
+#include "engine/io/colorlookup.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/vkshell.h"
@@ -282,6 +283,40 @@ TEST_F(ColorScriptTest, FontLinesOnlyWithTheFontFlag) {
 TEST_F(ColorScriptTest, NoPaletteReports) {
   std::string e = testshell::errorsOf([] { EXPECT_EQ(fukrna(3), nullptr); });
   EXPECT_NE((e + drain(err)).find("[626] colors are not loaded"), std::string::npos);
+}
+
+// The built-in palette read with the display gamma 1.
+class ColorLookupTest : public testshell::ShellOutputTest {
+protected:
+  void SetUp() override {
+    ShellOutputTest::SetUp();
+    if (HasFatalFailure()) return;
+    nkr = 0;
+    if (double* gamma = ffReal("displayGamma")) *gamma = 1;
+    ASSERT_EQ(rd_krcd(0), 1);
+    testshell::drain(out);
+  }
+  void TearDown() override {
+    nkr = 0;
+    ShellOutputTest::TearDown();
+  }
+};
+
+TEST_F(ColorLookupTest, TheMinusThreeAnswerNeverIndexesThePalette) {
+  // Background and rainbow lines read the palette at the answer: -3 is
+  // refused there like a name that is no colour.
+  nkr = 0;
+  krFirstRead = 1;
+  krTextOverride(
+      "color red #ff0000\ncolor white #ffffff\nbackground bg_Color\nrainbow 0 bg_Color\n"
+      "rainbow 1 red\nmode 1 Left\n");
+  std::string e = testshell::errorsOf([] { EXPECT_EQ(rd_krcd(0), 1); });
+  e += testshell::drain(err) + testshell::drain(out);
+  krTextOverride(nullptr);
+  EXPECT_NE(e.find(" Warning> [6] invalid color bg_Color for background"), std::string::npos) << e;
+  EXPECT_NE(e.find(" Warning> [10] invalid color bg_Color in rainbow disregarded"), std::string::npos)
+      << e;
+  EXPECT_EQ(sh->ext->backgroundIndex, 0);
 }
 
 }  // namespace colortable_test

@@ -1,7 +1,7 @@
 // Tests of the library dispatch and the reading frame around it: chains
 // that stop, keywords without readers, the caller's line buffer kept
-// through nested readers, the check of loaded libraries, and the parameter
-// forms of the read command run as scripts.
+// through nested readers, and the parameter forms of the read command run
+// as scripts.
 #include "engine/forcefield/libraries.h"
 
 #include <gtest/gtest.h>
@@ -94,31 +94,6 @@ TEST_F(LibraryTest, FrameNestsAndRefusesTooDeep) {
   EXPECT_NE(e.find("nested too deeply"), std::string::npos) << e;
   EXPECT_EQ(sh->nLineBufs, 0);
   drain(err);
-}
-
-TEST_F(LibraryTest, CheckOfLoadedLibraries) {
-  std::string e = testshell::errorsOf([] { EXPECT_EQ(vknolb(0, 0), 1); });
-  EXPECT_NE(e.find(" Error> [2763] libraries not loaded ( "), std::string::npos) << e;
-  EXPECT_EQ(drain(out), ".cod .vwt .tot .bbt .bst .res ). Command skipped\n");
-  // Only the missing kinds are listed.
-  sh->natcd = sh->ntoty = sh->nretys = 1;
-  testshell::errorsOf([] { EXPECT_EQ(vknolb(0, 0), 1); });
-  EXPECT_EQ(drain(out), ".vwt .bbt .bst ). Command skipped\n");
-  // Allowed to load: the chain runs quietly and fails (here at its first
-  // reader), which the check reports.
-  parTextOverride(PT_VEKCMP, "# no matrix\n");
-  e = testshell::errorsOf([] { EXPECT_EQ(vknolb(1, 0), 1); });
-  parTextOverride(PT_VEKCMP, nullptr);
-  EXPECT_NE(e.find("$VEKHOME undefined or wrong"), std::string::npos) << e;
-  EXPECT_EQ(drain(err).find(" Info>"), std::string::npos);
-  sh->nvwty = sh->nbbty = sh->nbsty = 1;
-  e = testshell::errorsOf([] { EXPECT_EQ(vknolb(0, 0), 0); });
-  EXPECT_EQ(e + drain(out), "");
-  // The MMFF check looks at the MMFF counts only.
-  testshell::errorsOf([] { EXPECT_EQ(vknolb(0, 1), 1); });
-  drain(out);
-  sh->nbstyMmff = sh->nbbtyMmff = sh->ntotyMmff = 5;
-  EXPECT_EQ(vknolb(0, 1), 0);
 }
 
 class ReadScriptTest : public testscript::ScriptTest {};

@@ -15,7 +15,6 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
-#include "engine/util/print.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
@@ -206,17 +205,6 @@ TEST_F(ExistTest, Property) {
       {"print Property(print)\n", "", " wrong arguments. Syntax:\n Property( <g> full|surface|texture|material|grid|heavy )"},
   };
   CHECK_SCRIPTS(scripts);
-  // Bit i gives letter i; there is no l and no u.
-  S_VAII record = {};
-  record.flags = 1u | (1u << 10) | (1u << 20) | (1u << 31);
-  S_CMWD word = {};
-  word.type = WD_INTEGER;
-  word.value = &record;
-  char letters[33];
-  ASSERT_EQ(mgToString(&word, letters), 1);
-  EXPECT_STREQ(letters, "0_________a_________k__________x");
-  word.type = WD_MAP;
-  EXPECT_EQ(mgToString(&word, letters), 0);
 }
 
 }  // namespace fexist_test

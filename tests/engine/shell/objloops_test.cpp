@@ -1,6 +1,7 @@
 // Tests of the object loops, the atom and residue lists and the checks of
 // commands: explicit lists against masks, stopping and interruption, list
-// bounds, virtual atoms left out, and the messages of the checks.
+// bounds, virtual atoms left out, and the messages of the checks, the check
+// of loaded libraries among them.
 #include "engine/shell/objloops.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/forcefield/partexts.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -20,6 +22,7 @@ namespace objloops_test {
 
 using seltree::Mol;
 using seltree::Res;
+using testshell::drain;
 
 class ObjectLoopTest : public testshell::ShellTest {
 protected:
@@ -328,6 +331,34 @@ TEST_F(EmptyShellTest, NoObject) {
   int n = -1;
   EXPECT_EQ(mkreli(~0u, 0, &n), nullptr);
   EXPECT_EQ(n, 0);
+}
+
+// A started shell with no libraries loaded.
+class LibraryTest : public testshell::ShellOutputTest {};
+
+TEST_F(LibraryTest, CheckOfLoadedLibraries) {
+  std::string e = testshell::errorsOf([] { EXPECT_EQ(vknolb(0, 0), 1); });
+  EXPECT_NE(e.find(" Error> [2763] libraries not loaded ( "), std::string::npos) << e;
+  EXPECT_EQ(drain(out), ".cod .vwt .tot .bbt .bst .res ). Command skipped\n");
+  // Only the missing kinds are listed.
+  sh->natcd = sh->ntoty = sh->nretys = 1;
+  testshell::errorsOf([] { EXPECT_EQ(vknolb(0, 0), 1); });
+  EXPECT_EQ(drain(out), ".vwt .bbt .bst ). Command skipped\n");
+  // Allowed to load: the chain runs quietly and fails (here at its first
+  // reader), which the check reports.
+  parTextOverride(PT_VEKCMP, "# no matrix\n");
+  e = testshell::errorsOf([] { EXPECT_EQ(vknolb(1, 0), 1); });
+  parTextOverride(PT_VEKCMP, nullptr);
+  EXPECT_NE(e.find("$VEKHOME undefined or wrong"), std::string::npos) << e;
+  EXPECT_EQ(drain(err).find(" Info>"), std::string::npos);
+  sh->nvwty = sh->nbbty = sh->nbsty = 1;
+  e = testshell::errorsOf([] { EXPECT_EQ(vknolb(0, 0), 0); });
+  EXPECT_EQ(e + drain(out), "");
+  // The MMFF check looks at the MMFF counts only.
+  testshell::errorsOf([] { EXPECT_EQ(vknolb(0, 1), 1); });
+  drain(out);
+  sh->nbstyMmff = sh->nbbtyMmff = sh->ntotyMmff = 5;
+  EXPECT_EQ(vknolb(0, 1), 0);
 }
 
 }  // namespace objloops_test

@@ -1,16 +1,22 @@
 // Tests of the variable counts by kind and flags, the table made from
-// column arrays (with and without rows, muted) and appending to s_out.
+// column arrays (with and without rows, muted), appending to s_out and the
+// symmetry and distance-matrix checks.
 #include "engine/shell/varcounts.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/shell/cmwords.h"
 #include "tables/pitem.h"
+#include "engine/shell/vkvars.h"
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/testscript.h"
+#include "tests/engine/testshell.h"
 
 namespace varcounts_test {
 
@@ -106,6 +112,78 @@ TEST_F(VarCountsTest, AppendToSout) {
   ASSERT_EQ(append2sout(nullptr), 1);
   ASSERT_EQ(append2sout("x"), 1);
   EXPECT_EQ(sout(), "x");
+}
+
+// A row-pointer matrix of floats over its own storage.
+struct Rows {
+  explicit Rows(std::vector<std::vector<float>> v) : cells(std::move(v)) {
+    for (auto& r : cells) rows.push_back(r.data());
+  }
+  Rows(int n, int m) : Rows(std::vector<std::vector<float>>(n, std::vector<float>(m))) {}
+  float** p() { return rows.data(); }
+  std::vector<std::vector<float>> cells;
+  std::vector<float*> rows;
+};
+
+// The messages the checks report, from the process's standard error.
+class MatrixTest : public testshell::ShellOutputTest {
+protected:
+  void SetUp() override {
+    ShellOutputTest::SetUp();
+    testing::internal::CaptureStderr();
+  }
+  void TearDown() override {
+    testing::internal::GetCapturedStderr();
+    ShellOutputTest::TearDown();
+  }
+  std::string errors() {
+    std::string e = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    return e;
+  }
+};
+
+TEST_F(MatrixTest, SymmetryAndDistanceChecks) {
+  struct Case {
+    std::vector<std::vector<float>> m;
+    int columns;  // -1: square
+    int sym, dist, square;  // issymt, isdimt, isSymmetricalMatrix
+    const char* symError;
+    const char* distError;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {{{0, 1}, {1, 0}}, -1, 1, 0, 1, "", "[2751] matrix size too small"},
+      {{{0, 1, 2}, {1, 0, 3}, {2, 3, 0}}, -1, 1, 1, 1, "", ""},
+      {{{1, 1, 2}, {1, 0, 3}, {2, 3, 0}}, -1, 1, 0, 1, "",
+       "[2752] non-zero diagonal elements in the distance matrix"},
+      {{{0, 1, 2}, {1, 0, 3}, {2, 4, 0}}, -1, 0, 0, 0, "[2756] the specified matrix does not look symmetric",
+       "[2753] the specified matrix does not look like a distance matrix"},
+      {{{0, 1, 2}, {1, 0, 3}}, 3, 0, 0, 0, "[2754] non-square matrix", "[2750] non-square distance matrix"},
+      // Too small to check, yet a 1 x 1 matrix is symmetric.
+      {{{5}}, -1, 0, 0, 1, "[2755] matrix size too small", "[2751] matrix size too small"},
+      // A NaN is never equal to itself.
+      {{{0, nan}, {nan, 0}}, -1, 0, 0, 0, "[2756]", "[2751]"},
+  };
+  for (const Case& c : cases) {
+    Rows r(c.m);
+    int rows = static_cast<int>(c.m.size()), cols = c.columns < 0 ? rows : c.columns;
+    EXPECT_EQ(issymt(r.p(), rows, cols), c.sym) << rows;
+    std::string e = errors();
+    if (*c.symError) EXPECT_NE(e.find(c.symError), std::string::npos) << e;
+    else EXPECT_EQ(e, "");
+    EXPECT_EQ(isdimt(r.p(), rows, cols), c.dist) << rows;
+    e = errors();
+    if (*c.distError) EXPECT_NE(e.find(c.distError), std::string::npos) << e;
+    else EXPECT_EQ(e, "");
+    S_VAMT v{};
+    v.mt = r.p();
+    v.rows = rows;
+    v.cols = cols;
+    EXPECT_EQ(isSymmetricalMatrix(&v), c.square) << rows;
+  }
+  EXPECT_EQ(isSymmetricalMatrix(nullptr), 0);
+  EXPECT_EQ(errors(), "");
 }
 
 }  // namespace varcounts_test

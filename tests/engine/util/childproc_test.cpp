@@ -173,17 +173,6 @@ TEST_F(ChildTest, FailedExecExits127) {
   EXPECT_EQ(WEXITSTATUS(status), 127);
 }
 
-TEST_F(ChildTest, FindsTheChildOfAProcess) {
-  S_CHILDPROC* d = getNewProcess();
-  ASSERT_EQ(startProcess(nullptr, "sleep 2 & wait", d, 0, 0), 1);
-  int child = 0;
-  for (int i = 0; i < 200 && !(child = findVekChild(d->pid)); i++) usleep(10000);
-  EXPECT_GT(child, 0);
-  stopVekProcess(d);
-  kill(child, SIGKILL);
-  termVekProcess(d);
-}
-
 // Page input starts no job.
 TEST_F(ChildTest, PageInputStartsNoJob) {
   testing::internal::CaptureStderr();

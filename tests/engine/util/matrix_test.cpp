@@ -1,7 +1,7 @@
 // Tests of the matrix kit: products, transposition and trace, the LU solve
 // and inverse against numpy's (a committed fixture), Gauss-Jordan
 // inversion and its singular cases, symmetry operators, crystal
-// coordinates, map statistics, the matrix checks and the print-out.
+// coordinates, map statistics and the print-out.
 #include "engine/util/matrix.h"
 
 #include <gtest/gtest.h>
@@ -229,49 +229,6 @@ TEST_F(MatrixTest, MapStatistics) {
     EXPECT_FLOAT_EQ(block[MAP_HEADER_MEAN], kind ? 4.5f : 2);
     EXPECT_FLOAT_EQ(block[MAP_HEADER_RMS], kind ? std::sqrt(5.25f) : 0);
   }
-}
-
-TEST_F(MatrixTest, SymmetryAndDistanceChecks) {
-  struct Case {
-    std::vector<std::vector<float>> m;
-    int columns;  // -1: square
-    int sym, dist, square;  // issymt, isdimt, isSymmetricalMatrix
-    const char* symError;
-    const char* distError;
-  };
-  const float nan = std::nanf("");
-  const Case cases[] = {
-      {{{0, 1}, {1, 0}}, -1, 1, 0, 1, "", "[2751] matrix size too small"},
-      {{{0, 1, 2}, {1, 0, 3}, {2, 3, 0}}, -1, 1, 1, 1, "", ""},
-      {{{1, 1, 2}, {1, 0, 3}, {2, 3, 0}}, -1, 1, 0, 1, "",
-       "[2752] non-zero diagonal elements in the distance matrix"},
-      {{{0, 1, 2}, {1, 0, 3}, {2, 4, 0}}, -1, 0, 0, 0, "[2756] the specified matrix does not look symmetric",
-       "[2753] the specified matrix does not look like a distance matrix"},
-      {{{0, 1, 2}, {1, 0, 3}}, 3, 0, 0, 0, "[2754] non-square matrix", "[2750] non-square distance matrix"},
-      // Too small to check, yet a 1 x 1 matrix is symmetric.
-      {{{5}}, -1, 0, 0, 1, "[2755] matrix size too small", "[2751] matrix size too small"},
-      // A NaN is never equal to itself.
-      {{{0, nan}, {nan, 0}}, -1, 0, 0, 0, "[2756]", "[2751]"},
-  };
-  for (const Case& c : cases) {
-    Rows r(c.m);
-    int rows = static_cast<int>(c.m.size()), cols = c.columns < 0 ? rows : c.columns;
-    EXPECT_EQ(issymt(r.p(), rows, cols), c.sym) << rows;
-    std::string e = errors();
-    if (*c.symError) EXPECT_NE(e.find(c.symError), std::string::npos) << e;
-    else EXPECT_EQ(e, "");
-    EXPECT_EQ(isdimt(r.p(), rows, cols), c.dist) << rows;
-    e = errors();
-    if (*c.distError) EXPECT_NE(e.find(c.distError), std::string::npos) << e;
-    else EXPECT_EQ(e, "");
-    S_VAMT v{};
-    v.mt = r.p();
-    v.rows = rows;
-    v.cols = cols;
-    EXPECT_EQ(isSymmetricalMatrix(&v), c.square) << rows;
-  }
-  EXPECT_EQ(isSymmetricalMatrix(nullptr), 0);
-  EXPECT_EQ(errors(), "");
 }
 
 TEST_F(MatrixTest, PrintOut) {

@@ -1,13 +1,12 @@
-// The colour words of commands: rgb= values, the nearest palette colour,
-// and colour arguments mapped onto the palette or its rainbow.
-#include "engine/forcefield/coloroptions.h"
+// The colour words of commands: rgb= values, and colour arguments mapped
+// onto the palette or its rainbow.
+#include "engine/shell/coloroptions.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "engine/forcefield/colortable.h"
-#include "engine/shell/objloops.h"
+#include "engine/io/colorlookup.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
@@ -93,39 +92,6 @@ int geopRgbKr1(double rgb[3]) {
     return 1;
   }
   return wrer("[1162] option rgb must be followed by I|R_3rgbColor or s_HEX, like \"#33FF00\" or \"#3F0\"");
-}
-
-int geopRgbKr() {
-  double rgb[3];
-  return geopRgbKr1(rgb) ? vkfnkr3(rgb) : -1;
-}
-
-int vkfnkr3(const double rgb[3]) {
-  int best = 1;
-  double least = DBL_MAX;
-  for (int i = 1; i < 127 && i < nkr; i++) {
-    double dr = kr[i].r - rgb[0], dg = kr[i].g - rgb[1], db = kr[i].b - rgb[2];
-    double d = std::fabs(dr) + std::fabs(dg) + std::fabs(db) + std::fabs(0.3125 * dr + 0.5 * dg + 0.1875 * db);
-    if (d < least) least = d, best = i;
-  }
-  if (sh && settingOn("l_bug") && best < nkr)
-    wrou(" best_kr> requested RGB {%.3f,%.3f,%.3f}; found RGB {%.3f,%.3f,%.3f} \"%s\"; error=%.3f\n",
-         rgb[0], rgb[1], rgb[2], kr[best].r, kr[best].g, kr[best].b, kr[best].name, least);
-  return best;
-}
-
-int vkfnkr3f(const float rgb[3]) {
-  const double d[3] = {rgb[0], rgb[1], rgb[2]};
-  return vkfnkr3(d);
-}
-
-int krCorrectColorByB(int slot, const S_AT* atom) {
-  const double f = atomDim(atom, 3);
-  if (f >= 1) return slot;
-  const S_KRCD* k = nkr > 0 ? fukrna(slot) : nullptr;
-  if (!k) return slot;
-  const double rgb[3] = {f * k->r + (1 - f), f * k->g + (1 - f), f * k->b + (1 - f)};
-  return vkfnkr3(rgb);
 }
 
 int vkKrOptions(S_VAIIAY** result, int refuseNumbers) {

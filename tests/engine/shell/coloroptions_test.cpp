@@ -1,7 +1,7 @@
 // Tests of the colour words of commands over hand-built word lists: the
 // rgb= forms and their errors, names, numbers and arrays on the rainbow
-// with and without window=, and the nearest palette colour.
-#include "engine/forcefield/coloroptions.h"
+// with and without window=.
+#include "engine/shell/coloroptions.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "engine/forcefield/colortable.h"
 #include "engine/forcefield/libframe.h"
+#include "engine/io/colorlookup.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -150,13 +151,6 @@ TEST_F(ColorOptionsTest, WindowEdges) {
       {{ii(-129)}, r + n - 1},
   };
   for (const auto& c : cases) EXPECT_EQ(colors(c.words), std::vector<int>{c.colour}) << c.colour - r;
-}
-
-TEST_F(ColorOptionsTest, NearestPaletteColour) {
-  const double white[3] = {1, 1, 1}, nearBlue[3] = {0, 0.3, 0.98}, black[3] = {0, 0, 0};
-  EXPECT_EQ(vkfnkr3(white), 1);
-  EXPECT_EQ(vkfnkr3(nearBlue), 3);
-  EXPECT_EQ(vkfnkr3(black), 19);  // entry 0 is never chosen
 }
 
 }  // namespace coloroptions_test

@@ -5,11 +5,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <string>
 
-#include "engine/forcefield/coloroptions.h"
 #include "engine/forcefield/colortable.h"
 #include "engine/forcefield/libframe.h"
+#include "engine/io/colorlookup.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/vkshell.h"
@@ -82,44 +81,29 @@ TEST_F(ColorLookupTest, FadingByOccupancyAndBFactor) {
   EXPECT_NE(krCorrectColorByB(4, &atom), 4);
 }
 
-TEST_F(ColorLookupTest, TheMinusThreeAnswerNeverIndexesThePalette) {
-  // Background and rainbow lines read the palette at the answer: -3 is
-  // refused there like a name that is no colour.
-  nkr = 0;
-  krFirstRead = 1;
-  krTextOverride(
-      "color red #ff0000\ncolor white #ffffff\nbackground bg_Color\nrainbow 0 bg_Color\n"
-      "rainbow 1 red\nmode 1 Left\n");
-  std::string e = testshell::errorsOf([] { EXPECT_EQ(rd_krcd(0), 1); });
-  e += testshell::drain(err) + testshell::drain(out);
-  krTextOverride(nullptr);
-  EXPECT_NE(e.find(" Warning> [6] invalid color bg_Color for background"), std::string::npos) << e;
-  EXPECT_NE(e.find(" Warning> [10] invalid color bg_Color in rainbow disregarded"), std::string::npos)
-      << e;
-  EXPECT_EQ(sh->ext->backgroundIndex, 0);
-}
+// The built-in palette read with the display gamma 1, as the colour
+// words' tests read it.
+class ColorOptionsTest : public testshell::ShellOutputTest {
+protected:
+  void SetUp() override {
+    ShellOutputTest::SetUp();
+    if (double* gamma = ffReal("displayGamma")) *gamma = 1;
+    krTextOverride(nullptr);
+    testshell::errorsOf([] { rd_krcd(0); });
+    testshell::drain(out);
+    testshell::drain(err);
+  }
+  void TearDown() override {
+    nkr = 0;
+    ShellOutputTest::TearDown();
+  }
+};
 
-TEST_F(ColorLookupTest, UserRainbowRewritesItsOwnHundredAndTwentyEightEntries) {
-  for (S_KRCD& k : kr) {
-    std::strcpy(k.name, "keep");
-    k.r = k.g = k.b = k.a = 0.25f;
-  }
-  const int saved = nkr;
-  nkr = 100;
-  setUserRainbow("blue/white/red", 1);
-  nkr = saved;
-  for (int i = 0; i < KR_SIZE; i++) {
-    const bool inside = i >= 228 && i <= 355;
-    const bool untouched = kr[i].r == 0.25f && kr[i].g == 0.25f && kr[i].b == 0.25f && kr[i].a == 0.25f;
-    EXPECT_EQ(untouched, !inside) << i;
-    EXPECT_STREQ(kr[i].name, "keep") << i;
-  }
-  // The ramp runs from blue through white to red.
-  EXPECT_GT(kr[228].b, 0.9f);
-  EXPECT_LT(kr[228].r, 0.1f);
-  EXPECT_GT(kr[355].r, 0.9f);
-  EXPECT_LT(kr[355].b, 0.1f);
-  EXPECT_GT(kr[292].g, 0.9f);
+TEST_F(ColorOptionsTest, NearestPaletteColour) {
+  const double white[3] = {1, 1, 1}, nearBlue[3] = {0, 0.3, 0.98}, black[3] = {0, 0, 0};
+  EXPECT_EQ(vkfnkr3(white), 1);
+  EXPECT_EQ(vkfnkr3(nearBlue), 3);
+  EXPECT_EQ(vkfnkr3(black), 19);  // entry 0 is never chosen
 }
 
 }  // namespace colorlookup_test

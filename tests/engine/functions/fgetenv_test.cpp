@@ -1,0 +1,50 @@
+// The child of a process: a background job's shell and the command it
+// waits for, found among the running processes.
+#include "engine/functions/fgetenv.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/util/childproc.h"
+#include "tests/engine/testshell.h"
+
+namespace fgetenv_test {
+
+// The job table is emptied after each test.
+class ChildTest : public testshell::ShellOutputTest {
+protected:
+  void TearDown() override {
+    int used = 0;
+    S_CHILDPROC* table = processTable(&used);
+    for (int i = 0; i < used; i++) release(&table[i]);
+    ShellOutputTest::TearDown();
+  }
+  void release(S_CHILDPROC* d) {
+    if (d->pid) {
+      int status;
+      for (int i = 0; i < 500 && processIsRunning(d, &status); i++) usleep(10000);
+    }
+    for (int fd : {d->fdIn, d->fdOut, d->fdErr})
+      if (fd > 0) close(fd);
+    free(d->buf_stdout);
+    free(d->buf_stderr);
+    std::memset(d, 0, sizeof *d);
+  }
+};
+
+TEST_F(ChildTest, FindsTheChildOfAProcess) {
+  S_CHILDPROC* d = getNewProcess();
+  ASSERT_EQ(startProcess(nullptr, "sleep 2 & wait", d, 0, 0), 1);
+  int child = 0;
+  for (int i = 0; i < 200 && !(child = findVekChild(d->pid)); i++) usleep(10000);
+  EXPECT_GT(child, 0);
+  stopVekProcess(d);
+  kill(child, SIGKILL);
+  termVekProcess(d);
+}
+
+}  // namespace fgetenv_test
