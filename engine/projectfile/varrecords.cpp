@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/projectfile/bincursor.h"
-#include "engine/projectfile/rdobject.h"
+#include "engine/objects/vekmolob.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/projectfile_services.h"
