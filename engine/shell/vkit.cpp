@@ -17,7 +17,7 @@
 #include "engine/forcefield/compmatrix.h"
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/functions/dirpaths.h"
-#include "engine/io/readers_services.h"
+#include "engine/io/rdconfig.h"
 #include "engine/io/writers_services.h"
 #include "engine/objects/grob.h"  // installGrobItems
 #include "engine/objects/keys.h"
