@@ -18,7 +18,7 @@
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/functions/dirpaths.h"
 #include "engine/io/rdconfig.h"
-#include "engine/io/writers_services.h"
+#include "engine/shell/writers_services.h"
 #include "engine/objects/grob.h"  // installGrobItems
 #include "engine/objects/keys.h"
 #include "engine/objects/modelcmd_services.h"
