@@ -12,7 +12,7 @@
 #include "base/kivstringvector.h"
 #include "base/numvector.h"
 #include "engine/projectfile/container.h"
-#include "engine/projectfile/projectfile_services.h"  // fixSlidesVek_3_4
+#include "engine/projectfile/display_services.h"  // fixSlidesVek_3_4
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"

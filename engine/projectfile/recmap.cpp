@@ -15,7 +15,7 @@
 #include "engine/maps/mapimage.h"
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/container.h"
-#include "engine/projectfile/projectfile_services.h"  // the display
+#include "engine/projectfile/display_services.h"  // the display
 #include "engine/projectfile/records.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"

@@ -17,7 +17,7 @@
 #include "engine/objects/vekmolob.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/container.h"
-#include "engine/projectfile/projectfile_services.h"
+#include "engine/projectfile/display_services.h"
 #include "engine/projectfile/recali.h"
 #include "engine/projectfile/recgrob.h"
 #include "engine/projectfile/recmap.h"

@@ -25,7 +25,6 @@
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/prefdefaults.h"  // rdSystemPreferences
-#include "engine/projectfile/projectfile_services.h"
 #include "engine/sequence/sequence_variant.h"
 #include "tables/arrayextra.h"
 #include "engine/shell/cmfile.h"
