@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/projectfile/rdobject.h"
+#include "engine/objects/vekmolob.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/vkshell.h"

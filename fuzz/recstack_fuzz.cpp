@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/maps/mapimage.h"
+#include "engine/maps/rdstack.h"
 #include "engine/objects/confstack.h"
 #include "engine/projectfile/recmap.h"
 #include "engine/projectfile/records.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/projectfile/projectfile_services.h"
+#include "engine/projectfile/textindex.h"
 #include "engine/shell/indexdb_services.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"

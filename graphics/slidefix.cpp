@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/kivstring.h"
-#include "engine/projectfile/projectfile_services.h"
+#include "engine/projectfile/display_services.h"
 #include "tables/pitem.h"  // PT_SLIDE
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

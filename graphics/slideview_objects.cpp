@@ -14,7 +14,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/stla.h"
-#include "engine/projectfile/projectfile_services.h"  // dsMap, unds_map
+#include "engine/projectfile/display_services.h"  // dsMap, unds_map
 #include "engine/shell/delparts.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"

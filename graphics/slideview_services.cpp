@@ -34,4 +34,4 @@ __attribute__((weak)) bool writeOpenglRgbaAsPng(const char* file, int width, int
 }
 
 // The map contour's display is the project family's least form
-// (engine/projectfile/projectfile_services.cpp), which the map reader calls too.
+// (engine/projectfile/display_services.cpp), which the map reader calls too.

@@ -21,7 +21,6 @@
 #include "engine/functions/vekname.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/container.h"
-#include "engine/projectfile/projectfile_services.h"
 #include "engine/shell/filenames.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"

@@ -1,7 +1,8 @@
-// What the read command needs of the cheminformatics commands until they
-// are built: rdMol2Protein for MOL2 files whose molecule records are all of
+// What the readers need of the cheminformatics commands until they are
+// built: rdMol2Protein for MOL2 files whose molecule records are all of
 // type SMALL (the record type is the second line after the record header);
-// proteins and other types are not supported in this configuration.
+// proteins and other types are not supported in this configuration; and
+// isStdResName, the twenty amino acids by name.
 #include "engine/io/cheminf_services.h"
 
 #include <cstring>
@@ -30,4 +31,13 @@ int rdMol2Protein(const char* file, const char* name, unsigned long long flags) 
     }
   }
   return rdMol2(name, flags | MOL2_MEMORY);
+}
+
+int isStdResName(const char* name) {
+  static const char* const names[] = {"ala", "asp", "asn", "cys", "lys", "arg", "gln", "glu", "gly", "phe",
+                                      "tyr", "trp", "thr", "ser", "his", "met", "leu", "ile", "val", "pro"};
+  if (!name) return 0;
+  for (const char* n : names)
+    if (!std::strcmp(n, name)) return 1;
+  return 0;
 }

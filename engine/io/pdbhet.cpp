@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/io/pdbread.h"
-#include "engine/io/readers_services.h"
+#include "engine/io/cheminf_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
 

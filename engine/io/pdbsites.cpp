@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/io/pdbread.h"
-#include "engine/io/readers_services.h"
+#include "engine/io/sequence_services.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/restype.h"
 #include "engine/shell/messages.h"

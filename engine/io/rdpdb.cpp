@@ -42,7 +42,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
-#include "engine/shell/writers_services.h"
+#include "engine/io/writers_services.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"

@@ -1,9 +1,12 @@
-// What the interpreter needs of the text writers, plots and image output
-// until that subsystem is built: clearing the plot data at start-up.
+// What the structure readers need of the text writers until that subsystem
+// is built: the summary line of an object read.
 #ifndef VKB_ENGINE_IO_WRITERS_SERVICES_H
 #define VKB_ENGINE_IO_WRITERS_SERVICES_H
 
-// Clears the plot data ranges of the current shell.
-void initPlotData();
+struct S_OB_;
+
+// The object's one-line summary: name, kind, resolution, molecules and
+// residues without waters, the water count and the remark. 1.
+int shObj(const S_OB_* o);
 
 #endif

@@ -1,7 +1,8 @@
 // The object writer: one molecular object as a big-endian binary record
 // (version 59) with its symmetry, molecules, residues, atoms, internal
 // coordinates and the optional sections (sites among them) its feature mask
-// selects.
+// selects; and object_from_bin, which reads one record from a byte range
+// through the project file's object reader.
 #include <cmath>    // for std::isnan
 #include <cstdio>   // for snprintf
 #include <cstring>  // for strnlen, memcpy
@@ -15,12 +16,15 @@
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/vekmolob.h"
+#include "engine/projectfile/bincursor.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
 
 namespace {
 
@@ -556,4 +560,49 @@ bool VekMolob::writeBinary(OBinStream* s, const S_OB_* ob, int compatibility,
   if (!s->modify4BE(start + 5, static_cast<unsigned int>(length))) return false;
   if (options & static_cast<long>(KF_info)) printSaved(mask);
   return true;
+}
+
+namespace {
+using In = BinCursor;
+}  // namespace
+
+S_OB* object_from_bin(int n, const char* p, int* consumed, int* mask, long options,
+                      bool* read) {
+  if (consumed) *consumed = 0;
+  if (n <= 8 || !p || !sh) return nullptr;
+  In head{reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(p) + n};
+  int magic = head.i4();
+  int version = head.u1();
+  int length = head.i4();
+  if (magic == VEK_OBJECT_MAGIC && version == VEK_OBJECT_VERSION && length == 9) {
+    if (read) *read = true;
+    if (consumed) *consumed = 9;
+    return nullptr;
+  }
+  if (magic != VEK_OBJECT_MAGIC && (magic < 77877 || magic > 77880)) {
+    wrer("[2395] this file is not an VEK (or stripped) object. What is that? (%d bytes left, "
+         "magic=0x%x)", n, static_cast<unsigned int>(magic));
+    return nullptr;
+  }
+  char* savedBase = sh->gbfibf;
+  long long savedSize = sh->gbfiln;
+  sh->gbfibf = const_cast<char*>(p) + 4;
+  sh->gbfiln = n - 4;
+  sh->gbfipo = sh->gbfibf;
+  S_OB* ob = NEW0(S_OB);
+  int counts[4] = {magic, 0, 0, 0};
+  bool ok = false;
+  if (!ob) {
+    wrer("[3605] can not create object");
+  } else {
+    ok = rdObjectZZ(ob, counts, nullptr, nullptr, nullptr, mask,
+                    static_cast<unsigned long long>(options)) == 1;
+    if (!ok) free(ob);
+  }
+  if (consumed && sh->gbfipo) *consumed = static_cast<int>(sh->gbfipo - p);
+  sh->gbfibf = savedBase;
+  sh->gbfiln = savedSize;
+  sh->gbfipo = nullptr;
+  if (read && ok) *read = true;
+  return ok ? ob : nullptr;
 }

@@ -11,7 +11,6 @@
 #include "base/kivvariant.h"
 #include "base/ubinstream.h"
 #include "engine/functions/vekname.h"
-#include "engine/projectfile/rdobject.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/vkshell.h"

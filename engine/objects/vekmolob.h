@@ -70,4 +70,11 @@ private:
   void emptyCaches();
 };
 
+// Reads one record from the n bytes at p. consumed receives the bytes read
+// from the magic on, mask the record's feature mask, read is set when a
+// record (null or not) was read. Returns the new object, or null for the
+// null record and on failure.
+S_OB_* object_from_bin(int n, const char* p, int* consumed, int* mask, long options,
+                       bool* read);
+
 #endif

@@ -8,7 +8,6 @@
 
 #include "base/kivstringvector.h"
 #include "base/numvector.h"
-#include "engine/projectfile/projectfile_services.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
 #include "engine/shell/messages.h"

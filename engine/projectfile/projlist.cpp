@@ -12,9 +12,8 @@
 #include "base/kivstringvector.h"
 #include "base/numvector.h"
 #include "engine/projectfile/container.h"
-#include "engine/projectfile/projectfile_services.h"  // fixSlidesVek_3_4
+#include "engine/projectfile/display_services.h"  // fixSlidesVek_3_4
 #include "engine/shell/cmwords.h"
-#include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
@@ -213,8 +212,6 @@ int vkCompressZlib() {
   }
   return 1;
 }
-
-int vkCompress() { return gecmop(cm_binary) ? vkCompressZlib() : notSupported(); }
 
 // ---- fix version -------------------------------------------------------------------
 

@@ -21,10 +21,9 @@ int listBinaryFile(const char* file, const char* tableName, unsigned long long f
 // list binary <file> and read binary list <file> [name=<table>] [only|minimize].
 int vkListBinary(unsigned long long flags);
 
-// compress binary <s_inputfile> [filename=<s_gzipFileName>|delete].
+// compress binary <s_inputfile> [filename=<s_gzipFileName>|delete] (the
+// compress command's binary form, engine/objects/compresscmd.h).
 int vkCompressZlib();
-// The compress command: its binary form; the modelling forms are not built.
-int vkCompress();
 
 // fix version <n>: converts the slides of version 3.4 projects.
 int vkFixVersionVek_3_4();

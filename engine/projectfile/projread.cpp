@@ -21,7 +21,7 @@
 #include "engine/projectfile/rdobject.h"
 #include "engine/projectfile/comments.h"
 #include "engine/projectfile/container.h"
-#include "engine/projectfile/projectfile_services.h"
+#include "engine/projectfile/display_services.h"
 #include "engine/projectfile/projwrite.h"  // vkDesktopWindow
 #include "engine/projectfile/records.h"
 #include "engine/shell/cmfile.h"

@@ -24,7 +24,7 @@
 #include "engine/projectfile/autosave.h"
 #include "engine/projectfile/comments.h"
 #include "engine/projectfile/container.h"
-#include "engine/projectfile/projectfile_services.h"
+#include "engine/projectfile/display_services.h"
 #include "engine/projectfile/records.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/exprwords.h"  // unlinkWord

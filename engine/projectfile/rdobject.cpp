@@ -456,7 +456,7 @@ bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
     in.u1();  // D marker: not held by the residue record
     char ss = static_cast<char>(in.u1());
     int marks = in.u1();
-    char name[4];
+    char name[4] = {};
     in.raw(name, 4);
     int n = in.i4();
     int bonds = r.full ? 0 : in.i4();
@@ -1106,45 +1106,4 @@ S_OB* fnob(const char* name) {
     if (key == ob->name) return ob;
   }
   return nullptr;
-}
-
-S_OB* object_from_bin(int n, const char* p, int* consumed, int* mask, long options,
-                      bool* read) {
-  if (consumed) *consumed = 0;
-  if (n <= 8 || !p || !sh) return nullptr;
-  In head{reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(p) + n};
-  int magic = head.i4();
-  int version = head.u1();
-  int length = head.i4();
-  if (magic == VEK_OBJECT_MAGIC && version == VEK_OBJECT_VERSION && length == 9) {
-    if (read) *read = true;
-    if (consumed) *consumed = 9;
-    return nullptr;
-  }
-  if (magic != VEK_OBJECT_MAGIC && (magic < 77877 || magic > 77880)) {
-    wrer("[2395] this file is not an VEK (or stripped) object. What is that? (%d bytes left, "
-         "magic=0x%x)", n, static_cast<unsigned int>(magic));
-    return nullptr;
-  }
-  char* savedBase = sh->gbfibf;
-  long long savedSize = sh->gbfiln;
-  sh->gbfibf = const_cast<char*>(p) + 4;
-  sh->gbfiln = n - 4;
-  sh->gbfipo = sh->gbfibf;
-  S_OB* ob = NEW0(S_OB);
-  int counts[4] = {magic, 0, 0, 0};
-  bool ok = false;
-  if (!ob) {
-    wrer("[3605] can not create object");
-  } else {
-    ok = rdObjectZZ(ob, counts, nullptr, nullptr, nullptr, mask,
-                    static_cast<unsigned long long>(options)) == 1;
-    if (!ok) free(ob);
-  }
-  if (consumed && sh->gbfipo) *consumed = static_cast<int>(sh->gbfipo - p);
-  sh->gbfibf = savedBase;
-  sh->gbfiln = savedSize;
-  sh->gbfipo = nullptr;
-  if (read && ok) *read = true;
-  return ok ? ob : nullptr;
 }

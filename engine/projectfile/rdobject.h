@@ -1,7 +1,9 @@
 // Reading of molecular object records, the current form (magic 77899,
-// versions 50 to 59) and, through engine/io/rdobjold.h, the older forms: one record from the engine's input buffer into a new
-// object, the completion that enters it in the shell, the reader of one
-// record from a byte range, and the object lookup by name.
+// versions 50 to 59) and, through engine/projectfile/rdobjold.h, the older
+// forms: one record from the engine's input buffer into a new object, the
+// completion that enters it in the shell, and the object lookup by name
+// (the reader of one record from a byte range, object_from_bin, is
+// engine/objects/vekmolob.h).
 #ifndef VKB_ENGINE_PROJECTFILE_RDOBJECT_H
 #define VKB_ENGINE_PROJECTFILE_RDOBJECT_H
 
@@ -35,12 +37,5 @@ int rdObjectZZ(S_OB_* ob, int* counts, const char* selection, const char* name,
 // The loaded object of that name; "a_crn.a/" and "a_crn" name crn. Null
 // for an empty or missing name.
 S_OB_* fnob(const char* name);
-
-// Reads one record from the n bytes at p. consumed receives the bytes read
-// from the magic on, mask the record's feature mask, read is set when a
-// record (null or not) was read. Returns the new object, or null for the
-// null record and on failure.
-S_OB_* object_from_bin(int n, const char* p, int* consumed, int* mask, long options,
-                       bool* read);
 
 #endif

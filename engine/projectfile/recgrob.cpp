@@ -14,7 +14,7 @@
 #include "engine/objects/grob.h"
 #include "engine/objects/stla.h"
 #include "engine/projectfile/container.h"
-#include "engine/projectfile/projectfile_services.h"  // the display
+#include "engine/projectfile/display_services.h"  // the display
 #include "engine/projectfile/records.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"

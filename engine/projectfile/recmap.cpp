@@ -1,8 +1,8 @@
 // Map images and the map record. The header is held in the machine's
 // order with its angles in radians; the image holds the numeric words
 // big-endian with the angles in degrees, two blocks (words 38-48 and the
-// labels) copied as held. Reading takes the image whole, checks the grid
-// size against the bytes and builds the new block before the map takes it.
+// labels) copied as held. The record reads its image through rdBufferMap
+// (engine/maps/mapimage.cpp).
 #include "engine/projectfile/recmap.h"
 
 #include <unistd.h>
@@ -12,9 +12,10 @@
 #include <cstring>
 #include <string>
 
+#include "engine/maps/mapimage.h"
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/container.h"
-#include "engine/projectfile/projectfile_services.h"  // the display
+#include "engine/projectfile/display_services.h"  // the display
 #include "engine/projectfile/records.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -23,7 +24,6 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
-#include "engine/util/vkalloc.h"
 
 namespace recmap {
 
@@ -48,14 +48,6 @@ void scaleAngles(unsigned char* h, double by) {
     f = static_cast<float>(f * by);
     std::memcpy(h + 4 * (w - 1), &f, 4);
   }
-}
-
-uint32_t swap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xff00) | ((v << 8) & 0xff0000) | (v << 24); }
-
-uint32_t load(const unsigned char* p, bool big) {
-  uint32_t v = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-               static_cast<uint32_t>(p[2]) << 8 | p[3];
-  return big ? v : swap32(v);
 }
 
 // The grid values a map holds (its header's size times its layers, never
@@ -98,51 +90,6 @@ int wrBinaryMap(int fd, S_VAMP* m) {
   RecOut o;
   mapBytes(o, m);
   if (write(fd, o.b.data(), o.b.size()) < 0) return 1;  // write errors are not detected
-  return 1;
-}
-
-int rdBufferMap(const char* bytes, long long n, S_VAMP* m, int flag) {
-  (void)flag;
-  using namespace recmap;
-  if (!bytes || !m || n < MAP_HEADER) return 0;
-  const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes);
-  long long grid = n - MAP_HEADER;
-  if (grid % 4) return 0;
-  // The byte order whose grid size fills the image with whole layers.
-  int order = -1;
-  long long cells = 0;
-  for (int big = 1; big >= 0 && order < 0; big--) {
-    long long c = 1;
-    for (int w = 1; w <= 3 && c > 0; w++) {
-      int32_t d = static_cast<int32_t>(load(in + 4 * (w - 1), big));
-      c = d > 0 && d <= (1 << 24) ? c * d : 0;
-      if (c > grid / 4) c = 0;
-    }
-    if (c > 0 && (grid / 4) % c == 0 && grid / 4 >= c) order = big, cells = c;
-  }
-  if (order < 0) return 0;
-  bool big = order == 1;
-  unsigned char* fi = static_cast<unsigned char*>(vkNNew(1, n, "float", __FILE__, __LINE__));
-  if (!fi) return 0;
-  for (int w = 1; w <= 256; w++) {
-    const unsigned char* p = in + 4 * (w - 1);
-    if (numericWord(w)) setWord(fi, w, load(p, big));
-    else std::memcpy(fi + 4 * (w - 1), p, 4);
-  }
-  scaleAngles(fi, kToRadians);
-  float* values = reinterpret_cast<float*>(fi + MAP_HEADER);
-  for (long long k = 0; k < grid / 4; k++) {
-    uint32_t bits = load(in + MAP_HEADER + 4 * k, big);
-    std::memcpy(&values[k], &bits, 4);
-  }
-  freeMap(m);
-  m->fi = fi;
-  m->bytes = n;
-  m->grid = values;
-  m->layers = static_cast<int>(grid / 4 / cells);
-  // The shown flag travels in the top byte of word 52.
-  if ((word(fi, 52) >> 24) & 1) m->flags |= MAP_SHOWN;
-  else m->flags &= ~static_cast<unsigned>(MAP_SHOWN);
   return 1;
 }
 

@@ -1,9 +1,12 @@
 // Map images: the binary map layout (a 1024-byte header whose words are
 // big-endian except two copied blocks, then the grid as big-endian
-// floats) written by wrBinaryMap and read back by rdBufferMap, and the
-// project's map record (kinds 28/29) over them.
+// floats) written by wrBinaryMap and read back by rdBufferMap
+// (engine/maps/mapimage.h), and the project's map record (kinds 28/29)
+// over them.
 #ifndef VKB_ENGINE_PROJECTFILE_RECMAP_H
 #define VKB_ENGINE_PROJECTFILE_RECMAP_H
+
+#include <cstdint>
 
 struct S_VAMP;
 struct RecOut;
@@ -12,17 +15,23 @@ struct S_RECCTX;
 
 enum { MAP_HEADER = 1024, MAP_SHOWN = 0x800 };
 
+// The header rules that the image's reader shares.
+namespace recmap {
+extern const double kToRadians;
+// Header word w (1-based) is written big-endian; the others are copied.
+bool numericWord(int w);
+// Word w (1-based) of a header, as held.
+uint32_t word(const unsigned char* h, int w);
+void setWord(unsigned char* h, int w, uint32_t v);
+// The three cell angles (words 14 to 16) multiplied by by.
+void scaleAngles(unsigned char* h, double by);
+}  // namespace recmap
+
 // The image of map at the end of o. The map's own header keeps "MAP " in
 // word 53 and the flag byte in word 52; its angles go to degrees and back.
 void mapBytes(RecOut& o, S_VAMP* map);
 // The image written at the descriptor's position; 1.
 int wrBinaryMap(int fd, S_VAMP* map);
-// Reads an image of n bytes (big- or little-endian) into map, replacing
-// what it held: the grid size times 4 must fill the bytes after the
-// header exactly, a whole number of layers. flag: unused bits of the
-// reader's options. 1, or 0 with the map unchanged.
-int rdBufferMap(const char* bytes, long long n, S_VAMP* map, int flag);
-
 int wrMapRecord(RecOut& o, S_VAMP* map);
 void* rdMapRecord(BinCursor& c, const S_RECCTX& x, const char* name, unsigned long long options);
 

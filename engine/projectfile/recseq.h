@@ -1,6 +1,7 @@
 // The sequence record of a project (kinds 22/23): residues, description,
 // the extension record with its four texts, two numbers and the site list
-// (wrSite / rdSite), as a top-level record or nested in an alignment.
+// (wrSite; its reader rdSite is engine/io/rdsite.h), as a top-level record
+// or nested in an alignment.
 #ifndef VKB_ENGINE_PROJECTFILE_RECSEQ_H
 #define VKB_ENGINE_PROJECTFILE_RECSEQ_H
 
@@ -12,10 +13,6 @@ struct S_RECCTX;
 
 // The site list at the end of o; the bytes written (4 for an empty list).
 long wrSite(const S_SWFT* sites, RecOut& o);
-// Reads a site list into the sequence's extension (a private one is made
-// when it uses the shared one), deleting the sites it had. 1, or 0 for no
-// sequence or a damaged list (the sequence then keeps its sites).
-int rdSite(S_VASE* sequence, BinCursor& c);
 
 // The body of a sequence at the end of o. 1.
 int wrSeqRecord(RecOut& o, const S_VASE* sequence);

@@ -1,8 +1,8 @@
 // The conformation-stack form of projects and stack files (magics 66666
 // plain, 66668 compressed, 66669 compressed with a bit set per
-// conformation): its writer, its reader rdStack, and the conditions block
-// (active energy terms, "mn" integers, method choices, weights and
-// temperatures) that stacks and trajectories carry.
+// conformation): its writer (its reader is engine/maps/rdstack.h), and the
+// conditions block (active energy terms, "mn" integers, method choices,
+// weights and temperatures) that stacks and trajectories carry.
 #ifndef VKB_ENGINE_PROJECTFILE_RECSTACK_H
 #define VKB_ENGINE_PROJECTFILE_RECSTACK_H
 
@@ -13,8 +13,11 @@ struct RecOut;
 struct BinCursor;
 
 enum { STACK_PLAIN = 66666, STACK_COMPRESSED = 66668, STACK_MASKS = 66669 };
-// rdStack flag: no information messages.
-enum { RS_QUIET = 0x40000 };
+
+namespace recstack {
+// The bytes of one conformation's bit set: a bit per atom.
+long long maskBytes(int nat);
+}  // namespace recstack
 
 // The conditions block at the end of o: texts of an int32 count (with the
 // NUL), the bytes and the NUL, the first the active term codes joined with
@@ -35,14 +38,6 @@ int stackBytes(RecOut& o, const S_AK* stack, int compress, int* differences);
 // The shell's stack written at the descriptor's position; 1, or 0 when
 // the bytes could not be written.
 int wrStackBinary(int fd, int compress, int* differences);
-
-// Reads a stack of the form above from n bytes into stack, replacing its
-// conformations. Every count, stride and difference index is checked
-// against the bytes; a damaged form leaves the stack as it was. 1 or 0.
-int rdStackBytes(S_AK* stack, const char* bytes, long long n, unsigned long long flags);
-// rdStackBytes over the shell's input buffer (the project reader puts a
-// record there).
-int rdStack(S_AK* stack, unsigned long long flags);
 
 // The project record kind 44 ("stack"): body writer and reader.
 int wrStackRecord(RecOut& o, void* stack, const char** entryName);

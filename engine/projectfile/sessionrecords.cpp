@@ -13,7 +13,7 @@
 #include "engine/projectfile/rdobject.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/container.h"
-#include "engine/projectfile/projectfile_services.h"
+#include "engine/projectfile/display_services.h"
 #include "engine/projectfile/records.h"
 #include "engine/shell/encipher.h"
 #include "engine/shell/gfstate.h"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "engine/projectfile/bincursor.h"
-#include "engine/projectfile/rdobject.h"
+#include "engine/objects/vekmolob.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/container.h"
-#include "engine/projectfile/projectfile_services.h"
+#include "engine/projectfile/display_services.h"
 #include "engine/projectfile/recali.h"
 #include "engine/projectfile/recgrob.h"
 #include "engine/projectfile/recmap.h"

@@ -24,7 +24,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/delete.h"
 #include "engine/projectfile/prefdefaults.h"  // vkRestorePreference
-#include "engine/projectfile/projlist.h"      // vkCompress
+#include "engine/objects/compresscmd.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/redefine.h"

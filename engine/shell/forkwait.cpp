@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/projectfile/rdobject.h"  // object_from_bin
+#include "engine/objects/vekmolob.h"  // object_from_bin
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
 #include "engine/projectfile/projread.h"  // rdBinaryAll

@@ -17,15 +17,14 @@
 #include "engine/forcefield/compmatrix.h"
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/functions/dirpaths.h"
-#include "engine/io/readers_services.h"
-#include "engine/io/writers_services.h"
+#include "engine/io/rdconfig.h"
+#include "engine/shell/writers_services.h"
 #include "engine/objects/grob.h"  // installGrobItems
 #include "engine/objects/keys.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/prefdefaults.h"  // rdSystemPreferences
-#include "engine/projectfile/projectfile_services.h"
 #include "engine/sequence/sequence_variant.h"
 #include "tables/arrayextra.h"
 #include "engine/shell/cmfile.h"

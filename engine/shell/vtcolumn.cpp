@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/projectfile/projectfile_services.h"
+#include "engine/projectfile/textindex.h"
 #include "engine/shell/indexdb_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"

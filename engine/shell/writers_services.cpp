@@ -1,5 +1,7 @@
-// shPref, the listing of a preference's choices, and shObject, an
-// object's show line (least forms until the text writers land).
+// shPref, the listing of a preference's choices, shObject, an object's
+// show line, and initPlotData (least forms until the text writers land).
+// The plot data lives in the shell record and is zero after createShell;
+// clearing it again keeps the call valid for a shell that plotted before.
 #include "engine/shell/writers_services.h"
 
 #include <cstring>
@@ -49,21 +51,6 @@ int shObject(const S_OB* o) {
   return 1;
 }
 
-int shObj(const S_OB* o) {
-  if (!o) return 1;
-  int molecules = 0, residues = 0, waters = 0;
-  for (const S_ML* m = o->firstMol; m; m = m->next) {
-    if (m->firstRes && std::strncmp(m->firstRes->name, "hoh", 3) == 0) {
-      waters++;
-      continue;
-    }
-    molecules++;
-    for (const S_RE* r = m->firstRes; r; r = r->next) residues++;
-  }
-  int type = o->type >= 0 && o->type < 11 ? o->type : 0;
-  wrou(" a_%.63s. %s [%.1fA] %d mols, %d res,", o->name, stobty_[type], o->resolution, molecules, residues);
-  if (waters) wrou(" %d waters", waters);
-  if (o->remark && o->remark[0]) wrou(" # %s\n", o->remark);
-  else wrou("\n");
-  return 1;
+void initPlotData() {
+  for (double& r : sh->plotRange) r = 0.0;
 }

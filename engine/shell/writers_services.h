@@ -1,6 +1,6 @@
 // Least forms of the text writers' services that the shell calls before
-// the writers land: the listing of a preference's choices and the show
-// line of an object.
+// the writers land: the listing of a preference's choices, the show line
+// of an object, and clearing the plot data at start-up.
 #ifndef VKB_ENGINE_SHELL_WRITERS_SERVICES_H
 #define VKB_ENGINE_SHELL_WRITERS_SERVICES_H
 
@@ -14,8 +14,7 @@ int shPref(const S_VAPREF* p);
 // (waters apart), resolution of X-ray objects, the C mark and short
 // label, the file it was read from, the current mark; then its remark. 1.
 int shObject(const S_OB_* o);
-// The object's one-line summary: name, kind, resolution, molecules and
-// residues without waters, the water count and the remark. 1.
-int shObj(const S_OB_* o);
+// Clears the plot data ranges of the current shell.
+void initPlotData();
 
 #endif

@@ -14,7 +14,7 @@
 
 #include "../testshell.h"
 #include "base/kivstring.h"
-#include "engine/projectfile/rdobject.h"
+#include "engine/objects/vekmolob.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"

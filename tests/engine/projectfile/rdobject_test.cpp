@@ -15,7 +15,6 @@
 
 #include "../testshell.h"
 #include "base/ubinstream.h"
-#include "engine/projectfile/rdobject.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/vekmolob.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../testshell.h"
-#include "engine/projectfile/rdobject.h"
+#include "engine/objects/vekmolob.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"

@@ -1,8 +1,7 @@
 // The map image and record: the exact bytes of a 2 x 2 x 1 map (1040
 // bytes, "MAP ", the flag byte, angles in degrees, copied blocks), the
 // round trip of header, layers and flag, the framed forms of older
-// writers, a little-endian image, and images whose size disagrees with
-// their grid.
+// writers and a little-endian image.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -176,37 +175,6 @@ TEST_F(RecMapTest, FramedFormsAndByteOrders) {
       EXPECT_EQ(static_cast<const int32_t*>(in->fi)[7], 10);
       run("delete m_in\n");
     }
-  }
-}
-
-TEST_F(RecMapTest, ImagesThatDisagreeWithTheirGrid) {
-  S_VAMP* m = makeMap("m_src", 2, 2, 1, 1);
-  RecOut image;
-  mapBytes(image, m);
-  std::string huge = image.b;
-  huge[0] = 0x7f;  // 2^30 columns
-  std::string zero = image.b;
-  zero[3] = 0;
-  const struct {
-    const char* what;
-    std::string bytes;
-  } cases[] = {
-      {"short by one value", image.b.substr(0, 1036)},
-      {"not whole floats", image.b.substr(0, 1039)},
-      {"no grid", image.b.substr(0, 1024)},
-      {"header only in part", image.b.substr(0, 100)},
-      {"grid too large", huge},
-      {"no columns", zero},
-      {"framed count past the end", Body().i4(-2377).i4(1).i4(0).raw(std::string(16, '\0')).i4(0x7fffffff).raw(image.b).b},
-  };
-  for (const auto& c : cases) {
-    S_VAMP target{};
-    EXPECT_EQ(rdBufferMap(c.bytes.data(), static_cast<long long>(c.bytes.size()), &target, 0), 0) << c.what;
-    Project p;
-    p.add("m_bad", WD_MAP, Body().raw(c.bytes));
-    put(p);
-    EXPECT_EQ(readAll(), 0) << c.what;
-    EXPECT_EQ(value<S_VAMP>("m_bad", WD_MAP), nullptr) << c.what;
   }
 }
 

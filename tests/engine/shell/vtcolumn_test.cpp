@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/projectfile/projectfile_services.h"
+#include "engine/projectfile/textindex.h"
 #include "engine/shell/indexdb_services.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"

@@ -1,10 +1,9 @@
-// What the interpreter needs of the binary project file and session
-// persistence that its families have not built yet: the off-screen renderer
-// of the project preview, the index signatures, the slide family's least
+// What the project file needs of the display (graphics/), in weak least
+// forms that the display's own replace wherever it is linked: the
+// off-screen renderer of the project preview, the slide family's least
 // forms, and the display services of the project reader.
-#include "engine/projectfile/projectfile_services.h"
+#include "engine/projectfile/display_services.h"
 
-#include <cctype>   // for toupper
 #include <cstdlib>  // for free
 #include <cstring>
 #include <string>
@@ -28,13 +27,13 @@ __attribute__((weak)) int fixSlidesVek_3_4() { return notSupported(); }
 // kind-46 block is kept as it came. Weak, so that graphics/slidebin.cpp's
 // real ones win wherever the display is linked.
 
-namespace projectfile_services {
+namespace display_services {
 std::string guiBlock;  // the last kind-46 block read, kept as it came
 }
 
 __attribute__((weak)) char* guiparams_as_bin(const S_GUIPARAMS_*, int* length) {
   if (!length) return nullptr;
-  const std::string& b = projectfile_services::guiBlock;
+  const std::string& b = display_services::guiBlock;
   *length = 0;
   if (b.empty()) return nullptr;
   char* copy = static_cast<char*>(std::malloc(b.size()));
@@ -46,46 +45,19 @@ __attribute__((weak)) char* guiparams_as_bin(const S_GUIPARAMS_*, int* length) {
 
 __attribute__((weak)) bool guiparams_init_from_bin(S_GUIPARAMS_*, const char* bytes, int length, int* consumed) {
   if (length <= 0 || !bytes) return false;
-  projectfile_services::guiBlock.assign(bytes, static_cast<size_t>(length));
+  display_services::guiBlock.assign(bytes, static_cast<size_t>(length));
   if (consumed) *consumed = length;
   return true;
 }
 
 __attribute__((weak)) void guiparams_free(S_GUIPARAMS_* params) {
   if (params) params->clear();
-  projectfile_services::guiBlock.clear();
+  display_services::guiBlock.clear();
 }
 
 __attribute__((weak)) bool parray_is_system_default(const char* name) {
   return name && (!std::strcmp(name, "layouts.slides") || !std::strcmp(name, "slideshow.slides") ||
                   !std::strcmp(name, "album"));
-}
-
-int fixDB() { return notSupported(); }
-namespace projectfile_services {
-
-// The signature bit of the triple starting at p, modulo bits.
-unsigned tripleBit(const char* p, unsigned bits) {
-  unsigned c1 = static_cast<unsigned char>(toupper(static_cast<unsigned char>(p[0])));
-  unsigned c2 = static_cast<unsigned char>(toupper(static_cast<unsigned char>(p[1])));
-  unsigned c3 = static_cast<unsigned char>(toupper(static_cast<unsigned char>(p[2])));
-  return (c3 + 841 * c1 + 29 * c2) % bits;
-}
-
-}  // namespace projectfile_services
-
-unsigned int slepok(const char* text) {
-  unsigned int s = 0;
-  for (const char* p = text; p && p[0] && p[1] && p[2]; p++) s |= 1u << projectfile_services::tripleBit(p, 32);
-  return s;
-}
-
-void islepok(const char* text, unsigned int* words) {
-  words[0] = words[1] = 0;
-  for (const char* p = text; p && p[0] && p[1] && p[2]; p++) {
-    unsigned k = projectfile_services::tripleBit(p, 64);
-    words[k / 32] |= 1u << (k % 32);
-  }
 }
 
 // The display list of one graphic string (graphics/strings.cpp); programs

@@ -1,10 +1,9 @@
-// What the interpreter needs of the binary project file and session
-// persistence that its other families have not built yet: the start-up copy
-// of the default preferences, the text signatures of database indexes, the
-// least forms of the slide family's GUI parameters blocks, and the display
-// services the project reader calls.
-#ifndef VKB_ENGINE_PROJECTFILE_PROJECTFILE_SERVICES_H
-#define VKB_ENGINE_PROJECTFILE_PROJECTFILE_SERVICES_H
+// What the project file needs of the display (graphics/), in least forms
+// for programs without it: the off-screen capture of the project preview,
+// the slide family's GUI parameters blocks and slide conversion, and the
+// display services the project reader calls.
+#ifndef VKB_ENGINE_PROJECTFILE_DISPLAY_SERVICES_H
+#define VKB_ENGINE_PROJECTFILE_DISPLAY_SERVICES_H
 
 // The scene rendered off screen as width x height PNG bytes (the
 // capture family; its least form here gives the null string, and no
@@ -26,16 +25,6 @@ bool parray_is_system_default(const char* name);
 // 1. The least form, for programs without the display, answers "[2796]
 // not supported in this configuration" and 0.
 int fixSlidesVek_3_4();
-
-// The fix index command (repair of a database index file). Not built:
-// "[2796] not supported in this configuration", 0.
-int fixDB();
-// Text signatures of database index files: for every run of three
-// upper-cased characters c1 c2 c3 the bit (c3 + 841 c1 + 29 c2) mod 32
-// (mod 64 for the two-word form, word 0 holding bits 0 to 31) is set; 0
-// for texts shorter than three characters.
-unsigned int slepok(const char* text);
-void islepok(const char* text, unsigned int* words);
 
 // ---- the display, as the project reader reaches it (graphics/, which
 // replaces these wherever it is linked; the least forms of programs

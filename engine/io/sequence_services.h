@@ -1,0 +1,11 @@
+// What the structure readers need of the sequence subsystem until it is
+// built: the site kind of a feature key.
+#ifndef VKB_ENGINE_IO_SEQUENCE_SERVICES_H
+#define VKB_ENGINE_IO_SEQUENCE_SERVICES_H
+
+// The one-letter site kind of a feature key and its class number: least
+// form, kind 'F' and class 8 (an unknown key) for every key until the
+// sequence-site tables are built.
+char trSwissTo1(const char* key, int* classNumber);
+
+#endif

@@ -1,0 +1,169 @@
+// Reading conformation stacks: the plain and bit-set forms read back, stacks
+// of no atoms, and hostile stacks that leave the shell's stack as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/maps/rdstack.h"
+#include "engine/objects/confstack.h"
+#include "engine/projectfile/recstack.h"
+#include "engine/projectfile/records.h"
+#include "engine/shell/delparts.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"
+#include "tests/engine/projectfile/recfixture.h"
+
+namespace rdstack_test {
+
+using vkbbuilder::Body;
+using vkbbuilder::Project;
+
+class RecStackTest : public recfixture::RecordTest {
+protected:
+  void SetUp() override {
+    RecordTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (int k = 0; k < VK_N_TERMS; k++) sh->terms[k].active = 0;
+  }
+  // The shell's stack made of conformations of a atoms (3a values each).
+  void makeStack(int a, const std::vector<std::vector<double>>& coords, const std::vector<double>& energies,
+                 bool masks = false) {
+    S_AK* s = sh->ak;
+    dtStack(s);
+    s->nAtoms = a;
+    s->flags = masks ? AK_MASKS : 0;
+    s->blocks = confStride(a, s->flags);
+    s->count = static_cast<int>(coords.size());
+    s->current = 1;
+    s->reserved = 7;
+    s->data = std::calloc(static_cast<size_t>(s->count) * s->blocks * CF_BLOCK, 1);
+    for (int i = 0; i < s->count; i++) {
+      char* p = conf(i);
+      S_CF h{};
+      h.counter1 = static_cast<int16_t>(10 + i);
+      h.counter2 = static_cast<int16_t>(20 + i);
+      h.energy = energies[static_cast<size_t>(i)];
+      for (int k = 0; k < CF_TERMS; k++) h.terms[k] = k + 0.25;
+      h.further = 0.5;
+      h.integer = 0x10000 + i;
+      std::memcpy(p, &h, sizeof h);
+      if (a) std::memcpy(p + CF_HEADER, coords[static_cast<size_t>(i)].data(), 24 * static_cast<size_t>(a));
+      if (masks) p[CF_HEADER + 24 * a] = static_cast<char>(0x5 + i);
+    }
+  }
+  char* conf(int i) { return static_cast<char*>(sh->ak->data) + static_cast<size_t>(i) * sh->ak->blocks * CF_BLOCK; }
+  std::string stackData() {
+    return std::string(static_cast<char*>(sh->ak->data), static_cast<size_t>(sh->ak->count) * sh->ak->blocks * CF_BLOCK);
+  }
+  std::string conditions() {
+    RecOut o;
+    termsEtcBytes(o);
+    return o.b;
+  }
+};
+
+TEST_F(RecStackTest, ReadBackGivesTheSameStack) {
+  const struct {
+    int compress;
+    bool masks;
+    int magic;
+  } cases[] = {{1, false, 66668}, {0, false, 66666}, {1, true, 66669}, {0, true, 66669}};
+  sh->terms[0].active = 1;  // vw
+  sh->terms[3].active = 1;  // el
+  for (const auto& c : cases) {
+    const std::vector<double> a = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::vector<double> b = a;
+    b[8] = NAN;
+    makeStack(3, {a, b, a}, {1, 2, 3}, c.masks);
+    std::string before = stackData();
+    RecOut o;
+    int differences = 0;
+    ASSERT_EQ(stackBytes(o, sh->ak, c.compress, &differences), 1);
+    EXPECT_EQ(static_cast<unsigned char>(o.b[3]) | static_cast<unsigned char>(o.b[2]) << 8 | 0x10000, c.magic);
+    dtStack(sh->ak);
+    ASSERT_EQ(rdStackBytes(sh->ak, o.b.data(), static_cast<long long>(o.b.size()), 0), 1) << c.magic;
+    ASSERT_EQ(sh->ak->count, 3);
+    EXPECT_EQ(sh->ak->nAtoms, 3);
+    EXPECT_EQ(sh->ak->current, 1);
+    EXPECT_EQ(sh->ak->reserved, 7);
+    EXPECT_EQ((sh->ak->flags & AK_MASKS) != 0, c.masks);
+    for (int i = 0; i < 3; i++) {
+      S_CF h;
+      std::memcpy(&h, conf(i), sizeof h);
+      EXPECT_EQ(h.energy, i + 1.0);
+      EXPECT_EQ(h.terms[0], 0.25);
+      EXPECT_EQ(h.terms[3], 3.25);
+      EXPECT_EQ(h.terms[1], 0.0);  // switched off: not stored
+      EXPECT_EQ(h.counter1, 10 + i);
+      EXPECT_EQ(h.counter2, 20 + i);
+      EXPECT_EQ(h.integer, c.compress || c.masks ? i : 0);
+      EXPECT_EQ(std::memcmp(conf(i) + CF_HEADER, before.data() + i * sh->ak->blocks * CF_BLOCK + CF_HEADER,
+                            24 * 3 + (c.masks ? 1 : 0)),
+                0)
+          << c.magic << " conformation " << i;
+    }
+  }
+}
+
+// A stack of no atoms stores only the -1 markers: its conformations are
+// smaller than those of any stack with atoms.
+TEST_F(RecStackTest, StacksOfNoAtoms) {
+  for (bool masks : {false, true}) {
+    makeStack(0, {{}, {}, {}}, {3, 2, 1}, masks);
+    RecOut o;
+    int differences = 0;
+    stackBytes(o, sh->ak, 1, &differences);
+    dtStack(sh->ak);
+    ASSERT_EQ(rdStackBytes(sh->ak, o.b.data(), static_cast<long long>(o.b.size()), 0), 1) << masks;
+    EXPECT_EQ(sh->ak->count, 3);
+    EXPECT_EQ(sh->ak->nAtoms, 0);
+  }
+}
+
+// Stacks the reader refuses: the shell's stack keeps what it had.
+TEST_F(RecStackTest, HostileStacksLeaveTheStackAsItWas) {
+  const std::string cond = conditions();
+  auto stack = [&](int magic, int count, int minusAtoms, int stride) {
+    Body b;
+    b.i4(magic).i4(0).i4(0).i4(count).i4(0).i4(minusAtoms).raw(cond).i4(stride);
+    return b;
+  };
+  Body whole;
+  whole.i2(0).i2(0).i2(0).f8(0).f8(0).i4(-1);
+  for (int k = 0; k < 3; k++) whole.f8(k);
+  int s1 = confStride(1, 0);
+  const struct {
+    const char* what;
+    Body body;
+  } cases[] = {
+      {"magic", stack(66667, 1, -1, s1).raw(whole.b)},
+      {"count past the end", stack(66668, 0x7fffffff, -1, s1).raw(whole.b)},
+      {"positive atom count", stack(66668, 1, 1, s1).raw(whole.b)},
+      {"stride", stack(66668, 1, -1, s1 + 1).raw(whole.b)},
+      {"first stored as differences", stack(66668, 1, -1, s1).i2(0).i2(0).i2(0).f8(0).f8(0).i4(0).i4(0)},
+      {"reference not before", stack(66668, 2, -1, s1).raw(whole.b).i2(0).i2(0).i2(0).f8(0).f8(0).i4(1).i4(0)},
+      {"index past 3a",
+       stack(66668, 2, -1, s1).raw(whole.b).i2(0).i2(0).i2(0).f8(0).f8(0).i4(0).i4(1).i4(3).f8(1)},
+      {"too many pairs",
+       stack(66668, 2, -1, s1).raw(whole.b).i2(0).i2(0).i2(0).f8(0).f8(0).i4(0).i4(4).i4(0).f8(1)},
+      {"cut coordinates", stack(66668, 1, -1, s1).raw(whole.b.substr(0, whole.b.size() - 1))},
+      {"huge atoms", stack(66666, 1, -0x7ffffff, confStride(0x7ffffff, 0)).raw(whole.b)},
+  };
+  makeStack(1, {{7, 8, 9}}, {5});
+  std::string before = stackData();
+  for (const auto& c : cases) {
+    EXPECT_EQ(rdStackBytes(sh->ak, c.body.b.data(), static_cast<long long>(c.body.b.size()), 0), 0) << c.what;
+    Project p;
+    p.add("stack", 44, c.body);
+    put(p);
+    EXPECT_EQ(readAll(), 0) << c.what;
+    ASSERT_EQ(sh->ak->count, 1) << c.what;
+    EXPECT_EQ(stackData(), before) << c.what;
+  }
+}
+
+}  // namespace rdstack_test
