@@ -97,7 +97,7 @@ void setTableChemistry(const S_TABLE_CHEMISTRY* chemistry);
 // The installed chemistry, or null.
 const S_TABLE_CHEMISTRY* tableChemistry();
 
-// ---- item life and comparison (engine/shell/pitem.cpp)
+// ---- item life and comparison (tables/pitem.cpp)
 void* pitem_make_default(int kind);
 void* pitem_make_copy(int kind, const void* item);
 void pitem_free(int kind, void* item);
@@ -112,7 +112,7 @@ int pitem_column_compare(int kind, const void* a, const void* b);
 void* pitem_from_shell_object(int kind, int type, const void* record);
 int parray_is_vector_type(int kind);
 
-// ---- byte form (engine/shell/pitembin.cpp)
+// ---- byte form (tables/pitembin.cpp)
 // A new malloc'd byte form of the item with its length in *length (null
 // for a null length pointer). Null with length 0 for an absent item or a
 // kind without byte form; null with PITEM_BIN_FAILED when the item exists
@@ -123,7 +123,7 @@ char* pitem_as_bin(int kind, const void* item, unsigned int* length, int format)
 void* pitem_from_bin(int kind, const char* bytes, unsigned int length, unsigned int* consumed,
                      const char* version);
 
-// ---- text form (engine/shell/pitemtext.cpp)
+// ---- text form (tables/pitemtext.cpp)
 // The item's text; the null string for a null item or a kind without text.
 KivString pitemToString(int kind, const void* item, unsigned long long options);
 // The same text in a malloc'd string the caller frees; "" for none.

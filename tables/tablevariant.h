@@ -1,6 +1,6 @@
 // The bridge between shell values and variants: the four mappings between
 // word types, parray item kinds and variant types, whole values as
-// variants, and (as members of VekTable, engine/shell/vektable.h) table
+// variants, and (as members of VekTable, tables/vektable.h) table
 // cells read and written as variants and as texts.
 #ifndef VKB_TABLES_TABLEVARIANT_H
 #define VKB_TABLES_TABLEVARIANT_H

@@ -134,10 +134,10 @@ public:
   // in single precision, n the whole count).
   static bool isSmiles(const S_VASTAY* array);
   // The colour of row mark `mark`: 0x010101 (no colour) for 0, else piece
-  // mark - 1 of the setting GUI.tableRowMarkColors (engine/shell/arrayextra.cpp).
+  // mark - 1 of the setting GUI.tableRowMarkColors (tables/arrayextra.cpp).
   static KivColor labelColor(int mark);
 
-  // ---- cells as variants and texts (engine/shell/tablevariant.cpp)
+  // ---- cells as variants and texts (tables/tablevariant.cpp)
   // Mapping C: the column word type for values of a variant type, with the
   // parray item kind (0 for other columns) in *itemKind.
   static int columnVekType(int variantType, int* itemKind = nullptr);
@@ -164,7 +164,7 @@ public:
   // keep their values) and for a vector shorter than the table.
   bool setVariantColumn(int col, const KivVariant& v, unsigned int mask);
 
-  // ---- descriptors (engine/shell/tabledescs.cpp)
+  // ---- descriptors (tables/tabledescs.cpp)
   KivString name() const;
   const char* getColumnName(int col, bool shortName) const;
   KivString descFullName(int i) const;
@@ -210,7 +210,7 @@ public:
   bool moveColumn(int from, int to);
   KivMap<KivString, int> columnNameSearch() const;
 
-  // ---- filled columns, headers, selections (engine/shell/tablefill.cpp)
+  // ---- filled columns, headers, selections (tables/tablefill.cpp)
   // An empty column of type 12, 14, 16 or 40 (of kind) at the end; with a
   // null name validNewColumnName of "A".
   void* addColumn(const KivString& name, int type, int kind);
@@ -264,7 +264,7 @@ public:
   // Every column removed, nRow 0; headers stay.
   bool deleteAllColumns();
 
-  // ---- rows (engine/shell/tablerows.cpp)
+  // ---- rows (tables/tablerows.cpp)
   bool allocRowex();
   // Over the rows whose mask word has a bit of rowBits (every row for 0):
   // the OR of their row-extra masks (*andMask the AND), the number whose
@@ -292,7 +292,7 @@ public:
   bool assignValuesFromTable(const VekTable& source, int first, const NumVector<int>& rows,
                              const NumVector<int>& map, NumVector<int>* unconverted);
 
-  // ---- cells, ranges and groups (engine/shell/tablecells.cpp)
+  // ---- cells, ranges and groups (tables/tablecells.cpp)
   double elementAsReal(int col, int row) const;
   bool isNullValue(int col, int row) const;
   int elementCompare(int col, int row1, int row2) const;

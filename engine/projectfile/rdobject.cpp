@@ -1,5 +1,5 @@
 // Reader of the current molecular object record (versions 50 to 59; the
-// short and old forms go to their own readers, engine/io/rdobjold.cpp): every
+// short and old forms go to their own readers, engine/projectfile/rdobjold.cpp): every
 // count, index and length is checked against the bytes that remain and the
 // record's own tables before anything is allocated, and no stored link is
 // kept that deletion could follow out of the object's live atoms; a bad

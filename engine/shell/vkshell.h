@@ -469,7 +469,7 @@ struct S_VKSHELL_ {
   unsigned char keywordGiven[322];  // per keyword code: given to the command
   unsigned char confirmAnswer;      // dtConfirm's remembered answer
   // ==== end delete command ====
-  // ==== line editor (engine/shell/lineedit.cpp, complete.cpp) ====
+  // ==== line editor (engine/util/lineedit.cpp, complete.cpp) ====
   int editCursor;                   // cursor position in wkinst
   char* editorPending;              // owned text typed in before the terminal is read
   unsigned char editorReading;      // rdedll runs
