@@ -1,6 +1,6 @@
-// Project comments: the block's packed binary form, adding notes, the
-// comment record of a container, the "filecomment" array of the shell, and
-// the commands that comment a file and list its comments.
+// Project comments: adding notes, the comment record of a container, the
+// "filecomment" array of the shell, and the commands that comment a file and
+// list its comments.
 #include "engine/projectfile/comments.h"
 
 #include <fcntl.h>
@@ -30,52 +30,10 @@ KivString currentDate() {
   return KivString(text);
 }
 
-void S_BIN_USER_COMM::addNote(const KivString& text) { notes.push_back(S_BIN_NOTE{currentDate(), text}); }
-
 KivString S_BIN_USER_COMM::toString() const {
   KivString s = KivString("Comments from ") + user + "\n";
   for (const S_BIN_NOTE& n : notes) s = s + n.heading + "\n" + n.text + "\n";
   return s;
-}
-
-bool VekBinComment::writeBinary(OBinStream* os) const {
-  if (isNull) return os->writePackedNull();
-  bool ok = os->writePackedLength(static_cast<int>(users.size()));
-  for (const S_BIN_USER_COMM& u : users) {
-    ok = ok && u.user.writeBinary(os) && os->writePackedLength(static_cast<int>(u.notes.size()));
-    for (const S_BIN_NOTE& n : u.notes) ok = ok && n.heading.writeBinary(os) && n.text.writeBinary(os);
-  }
-  return ok;
-}
-
-bool VekBinComment::readBinary(IBinStream* is) {
-  VekBinComment b;
-  int n = 0;
-  bool null = false;
-  if (!is->readPackedLength(n, &null)) return false;
-  if (null) {
-    *this = b;
-    return true;
-  }
-  // Every user takes at least two bytes, every note two: counts past the
-  // bytes left are damage, found before anything is allocated for them.
-  if (n < 0 || static_cast<int64_t>(n) * 2 > is->bytesLeft()) return false;
-  b.isNull = false;
-  for (int i = 0; i < n; i++) {
-    S_BIN_USER_COMM u;
-    int m = 0;
-    bool noNotes = false;
-    if (!u.user.readBinary(is) || !is->readPackedLength(m, &noNotes)) return false;
-    if (!noNotes && (m < 0 || static_cast<int64_t>(m) * 2 > is->bytesLeft())) return false;
-    for (int k = 0; !noNotes && k < m; k++) {
-      S_BIN_NOTE note;
-      if (!note.heading.readBinary(is) || !note.text.readBinary(is)) return false;
-      u.notes.push_back(note);
-    }
-    b.users.push_back(u);
-  }
-  *this = b;
-  return true;
 }
 
 void addComment(VekBinComment* block, const KivString& user, const KivString& text, bool append) {

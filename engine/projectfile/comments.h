@@ -1,44 +1,15 @@
-// Project comments: per user a list of dated notes, kept in one record of
-// kind 49 named "comment" in the base library's packed binary forms, carried
-// through the shell as the object array "filecomment" (item kind 17), added
-// to a project file in place and listed from one.
+// Project comments: per user a list of dated notes (chem/projectnotes.h),
+// kept in one record of kind 49 named "comment" in the base library's packed
+// binary forms, carried through the shell as the object array "filecomment"
+// (item kind 17), added to a project file in place and listed from one.
 #ifndef VKB_ENGINE_PROJECTFILE_COMMENTS_H
 #define VKB_ENGINE_PROJECTFILE_COMMENTS_H
 
-#include <vector>
-
 #include "base/kivstring.h"
+#include "chem/projectnotes.h"
 
 struct S_VKBNFILE;
 struct S_VAPTAY;
-class OBinStream;
-class IBinStream;
-
-struct S_BIN_NOTE {
-  KivString heading;  // the date of the note (ctime form, with its line feed)
-  KivString text;
-};
-
-struct S_BIN_USER_COMM {
-  KivString user;
-  std::vector<S_BIN_NOTE> notes;  // oldest first
-  // Appends a note headed by the current date.
-  void addNote(const KivString& text);
-  // "Comments from <user>\n", then per note its heading, "\n", text, "\n".
-  KivString toString() const;
-};
-
-// The comment block of a project; null means no comments.
-class VekBinComment {
-public:
-  bool isNull = true;
-  std::vector<S_BIN_USER_COMM> users;  // in the order first added
-
-  bool writeBinary(OBinStream* os) const;
-  // False for a damaged block (a count past the bytes, a text that cannot
-  // be read); the block is then left null.
-  bool readBinary(IBinStream* is);
-};
 
 // The current date and time in the C library's ctime form.
 KivString currentDate();

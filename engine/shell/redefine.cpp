@@ -7,9 +7,7 @@
 
 #include "base/gvector.h"
 #include "base/kivstring.h"
-#include "engine/shell/messages.h"
-#include "engine/shell/nametable.h"
-#include "engine/shell/sysvars.h"
+#include "chem/storedvalue.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -39,76 +37,7 @@ bool setText(S_VAST* s, const char* text) {
   return true;
 }
 
-// Text of a string constant word: its value is a string record.
-const char* constantText(const S_CMWD* w) {
-  const S_VAST* r = static_cast<const S_VAST*>(w->value);
-  return r && r->vu ? r->vu : "";
-}
-
-// Item index a preference value word selects, or -1.
-int preferenceItem(const S_VAPREF* p, const S_CMWD* value) {
-  if (value->type == WD_INTCONST)
-    return value->code >= 1 && value->code <= p->nItems ? static_cast<int>(value->code - 1) : -1;
-  if (value->type == WD_STRCONST) return fnPrefItem(p, constantText(value));
-  return -1;
-}
-
-int illegal(const void* record) {
-  return wrer("illegal assignment for %s", static_cast<const S_VAANY*>(record)->name);
-}
-
 }  // namespace
-
-int S_STORE_INFO::save(const S_CMWD* w, const S_CMWD* v) {
-  type = 0;
-  variable = w->value;
-  if (!variable) return wrer("unsupported assignment or incorrect system variable name");
-  switch (w->type) {
-    case WD_INTEGER: {
-      if (v->type != WD_INTCONST) return illegal(variable);
-      S_VAII* r = static_cast<S_VAII*>(variable);
-      value = KivVariant(static_cast<int64_t>(r->value));
-      r->value = v->code;
-      break;
-    }
-    case WD_REAL: {
-      if (v->type != WD_INTCONST && v->type != WD_REALCONST) return illegal(variable);
-      S_VADB* r = static_cast<S_VADB*>(variable);
-      value = KivVariant(r->value);
-      r->value = v->type == WD_INTCONST ? static_cast<double>(v->code) : v->real;
-      break;
-    }
-    case WD_STRING: {
-      if (v->type != WD_STRCONST) return illegal(variable);
-      S_VAST* r = static_cast<S_VAST*>(variable);
-      if (refusedForPage(r)) return 0;
-      KivVariant old(r->vu ? r->vu : "");
-      if (!setText(r, constantText(v))) return 0;
-      value = old;
-      break;
-    }
-    case WD_LOGICAL: {
-      if (v->type != WD_LOGCONST) return illegal(variable);
-      S_VALO* r = static_cast<S_VALO*>(variable);
-      value = KivVariant(static_cast<bool>(r->value));
-      r->value = v->code ? 1 : 0;
-      break;
-    }
-    case WD_PREFERENCE: {
-      S_VAPREF* r = static_cast<S_VAPREF*>(variable);
-      int item = preferenceItem(r, v);
-      if (item < 0) return illegal(variable);
-      value = KivVariant(r->current);
-      r->current = item;
-      break;
-    }
-    default:
-      variable = nullptr;
-      return wrer("unsupported assignment or incorrect system variable name");
-  }
-  type = w->type;
-  return 1;
-}
 
 void S_STORE_INFO::restore() const {
   switch (type) {
