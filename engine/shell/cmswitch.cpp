@@ -26,6 +26,7 @@
 #include "engine/shell/delete.h"
 #include "engine/projectfile/prefdefaults.h"  // vkRestorePreference
 #include "engine/objects/compresscmd.h"
+#include "engine/projectfile/writecmd.h"      // vkWrite
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/redefine.h"
@@ -95,8 +96,6 @@ int runCaught(int (*body)(void*), void* context, bool* caught) {
   }
   return result;
 }
-
-int vkWrite() { return wrer("[2796] not supported in this configuration"); }
 
 namespace {
 
