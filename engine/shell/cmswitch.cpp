@@ -16,7 +16,9 @@
 #include "engine/io/vkread.h"
 #include "engine/projectfile/projread.h"  // vkClearProject, vkUnlockVKBFile
 #include "engine/objects/grob.h"  // vkClearGrob
+#include "engine/objects/groupcmd.h"  // vkGroup
 #include "engine/objects/setcmd.h"  // vkSet
+#include "engine/objects/splitcmd.h"  // vkSplit
 #include "engine/shell/assign.h"
 #include "engine/shell/testcmd.h"
 #include "engine/shell/appendcmd.h"
