@@ -13,7 +13,7 @@
 #include "bench/ratio.h"
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/bondtype.h"
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/bondlists.h"
 #include "engine/objects/select.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/bondcmd.h"

@@ -12,7 +12,7 @@
 
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/bondtype.h"
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/bondlists.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"

@@ -12,7 +12,6 @@
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"  // loadStackFromOb
 #include "engine/objects/ictree.h"     // vkge
-#include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"      // KF_mute
 #include "engine/shell/delparts.h"     // dtStack

@@ -10,7 +10,6 @@
 
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
-#include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/stla.h"

@@ -12,7 +12,6 @@
 
 #include "base/memcompress.h"
 #include "engine/objects/confstack.h"  // readStackHeader
-#include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/objects/objtree.h"
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/gfstate.h"

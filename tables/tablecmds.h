@@ -1,6 +1,6 @@
 // The table forms of the group, split, join and append commands, called
-// by the command switch; each reads the current command's words and
-// returns 1, or 0 after the message.
+// by the command switch and by the group and split commands; each reads
+// the current command's words and returns 1, or 0 after the message.
 #ifndef VKB_TABLES_TABLECMDS_H
 #define VKB_TABLES_TABLECMDS_H
 
@@ -10,12 +10,8 @@ struct S_CMWD;
 // word of a table names; -1 for any other word.
 int tableColumnOfWord(const S_CMWD* w, int* column);
 
-// group t.A [t.B "op[,name]" | all "op"]... [name=] [separator=]
-int vkGroup();
 // The group command on column key of the table of store index table.
 int groupTableColumn(int table, int key);
-// split t.A [separator=] [name=]
-int vkSplit();
 int splitTableColumn(int table, int column);
 // join t1.A t2.B [left|right|local] [column=] [name=] [stereo off]
 int vkJoinTable();

@@ -143,18 +143,6 @@ int groupTableColumn(int table, int key) {
   }
 }
 
-int vkGroup() {
-  static const char kUse[] = " Syntax:\n  group sequence ...\n  group table ...\n";
-  if (gecmop(cm_sequence) || gecmop(cm_table)) return notSupported();
-  S_CMWD* w = gecmar(-1);
-  // An option word is no argument.
-  if (!w || w->type == WD_OPTION) return wrer("[915]  use: %s", kUse);
-  int col = -1;
-  int table = tableColumnOfWord(w, &col);
-  if (table >= 0) return groupTableColumn(table, col);
-  return wrer("[918]  use: %s", kUse);
-}
-
 // ---- the grouping engine
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
 #include "engine/functions/fnsel.h"
-#include "engine/objects/modelcmd_services.h"  // S_AK
+#include "engine/objects/confstack.h"  // S_AK
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/collections.h"

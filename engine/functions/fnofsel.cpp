@@ -9,7 +9,6 @@
 #include "engine/functions/fnresult.h"
 #include "engine/functions/fnsel.h"
 #include "engine/objects/confstack.h"
-#include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/exprwords.h"

@@ -18,7 +18,7 @@
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
 #include "engine/functions/fusw.h"
-#include "engine/objects/modelcmd_services.h"  // rdPipe
+#include "engine/objects/pipes.h"  // rdPipe
 #include "engine/util/lineedit_services.h"  // vk_s_time
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"  // ptime

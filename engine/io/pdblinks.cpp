@@ -14,7 +14,7 @@
 #include "engine/io/pdbread.h"
 #include "engine/io/rdpdb.h"
 #include "engine/objects/bondtype.h"
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/bondlists.h"
 #include "engine/objects/objfile.h"
 #include "engine/shell/objloops.h"
 #include "engine/objects/objnames.h"

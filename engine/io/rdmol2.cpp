@@ -19,7 +19,7 @@
 #include "engine/io/maps_services.h"
 #include "engine/io/rdobjskel.h"
 #include "engine/io/rdpdb.h"
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/bondlists.h"
 #include "engine/objects/obname.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"

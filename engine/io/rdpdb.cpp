@@ -27,7 +27,7 @@
 #include "engine/io/pdbread.h"
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/autolink.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"

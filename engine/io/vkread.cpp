@@ -22,7 +22,7 @@
 #include "engine/io/pdbseqres.h"
 #include "engine/io/rdmol2.h"
 #include "tables/rdtablecsv.h"
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/pipes.h"
 #include "engine/shell/objloops.h"
 #include "engine/projectfile/projread.h"
 #include "engine/shell/cmwords.h"

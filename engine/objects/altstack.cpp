@@ -9,7 +9,7 @@
 
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/bondtype.h"
 #include "engine/objects/objdelete.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/stackfix.h"

@@ -4,7 +4,7 @@
 // when it has none, and to the last alignment that holds it.
 #include <cstdio>
 
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/autolink.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/shell/messages.h"

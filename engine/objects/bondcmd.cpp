@@ -11,7 +11,7 @@
 #include "engine/objects/ictree.h"   // for vkge
 #include "engine/objects/ssbonds.h"
 #include "engine/objects/topology.h"  // for vkzzob
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/bondlists.h"
 #include "engine/shell/objloops.h"   // for vknoob
 #include "engine/objects/selslots.h"
 #include "engine/objects/specialsel.h"  // for vdwRadius

@@ -14,7 +14,6 @@
 
 #include "engine/forcefield/forcefield_services.h"  // for S_BSTY
 #include "engine/objects/bondtype.h"
-#include "engine/objects/modelcmd_services.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"  // for residueAtoms
 #include "engine/objects/specialsel.h"  // for vdwRadius

@@ -24,6 +24,16 @@ struct S_CIFBOND {
   int code;
 };
 
+struct S_OB_;
+
+// Builds the bond lists and codes of the object's atoms (bondlists.cpp):
+// flags bit 2 adds disulfide bonds, records (S_MOL2_BO, or null) gives
+// the bonds of a MOL2 file. 1, or 0 after an error.
+int mkboli(S_OB_* object, int flags, void* records);
+// Frees the bond lists and partner lists of an internal-coordinate
+// object for a rebuild (bondlists.cpp); 1.
+int freeBond(S_OB_* object);
+
 // Index of the first record joining the atom numbers a and b (either
 // order); -1 when none.
 int fnMol2Bond(int a, int b, const S_MOL2_BO* records);

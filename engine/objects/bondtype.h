@@ -21,6 +21,14 @@ enum : unsigned long long {
   BF_CYSTEINE = 0x20000000000000ULL
 };
 
+struct S_AT_;
+
+// Makes or (options bit 0x100 without 0x4000000) deletes the bond between
+// two atoms of one object with the low 4 bits of type as its code;
+// counter (int*, or null) counts a change (bondedit.cpp, flags above).
+// 1 when done or skipped quietly, 0 when refused.
+int mkDtBond(S_AT_* a, S_AT_* b, int type, void* counter, unsigned long long options);
+
 enum { BOND_CODES = 8 };  // positions a 32-bit code word holds
 
 // The code of list position k (0 beyond the eighth).

@@ -21,6 +21,8 @@
 #include "engine/util/vkalloc.h"
 #include "engine/util/zwrap.h"
 
+static_assert(sizeof(S_AK) == 40, "conformation stack head is 40 bytes");
+
 namespace {
 
 // A conformation header takes 236 bytes in the body when it carries its

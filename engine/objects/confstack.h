@@ -1,17 +1,27 @@
-// Conformation stacks kept inside an object: the compressed record
-// S_COMPRESSED_AK, its little-endian byte format, packing and unpacking,
-// and storing, loading, reading and rewriting the stack of an object.
+// Conformation stacks kept inside an object: the stack head S_AK, the
+// compressed record S_COMPRESSED_AK, its little-endian byte format, packing
+// and unpacking, and storing, loading, reading and rewriting the stack of
+// an object.
 #ifndef VKB_ENGINE_OBJECTS_CONFSTACK_H
 #define VKB_ENGINE_OBJECTS_CONFSTACK_H
 
 #include <cstdint>  // for the fixed-width header fields
 
-#include "engine/objects/modelcmd_services.h"  // for S_AK
-
 class KivString;
 class OBinStream;
 class IBinStream;
 struct S_OB_;
+
+// Conformation stack head (40 bytes).
+struct S_AK {
+  int current;           // current conformation index
+  int count;
+  int reserved;
+  int nAtoms;
+  int blocks;            // conformation size in blocks of 248 bytes
+  long long flags;       // bit 30 Cartesian, bit 63 per-atom bit sets
+  void* data;            // the conformation blocks
+};
 
 // The compressed stack an object owns through its storedStack field. A
 // stack stored from an S_AK is kept unpacked in stack (bytes null) until

@@ -14,7 +14,7 @@
 #include "engine/objects/eqvars.h"
 #include "engine/objects/fixvars.h"
 #include "engine/objects/ictree.h"
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/autolink.h"
 #include "engine/shell/objloops.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"

@@ -15,6 +15,8 @@
 #include "engine/objects/reslib.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/modelcmd_services.h"
+#include "engine/objects/bondlists.h"
+#include "engine/objects/bondtype.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/stackfix.h"

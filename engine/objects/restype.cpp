@@ -11,7 +11,8 @@
 
 #include "engine/forcefield/restypes.h"        // for rd_rety
 #include "engine/forcefield/vdw.h"             // for S_VWTY05
-#include "engine/objects/modelcmd_services.h"  // for rdResidue, mkboli, rest
+#include "engine/objects/modelcmd_services.h"  // for rdResidue, rest
+#include "engine/objects/bondlists.h"  // for mkboli
 #include "engine/objects/selslots.h"           // for isVirtual, obFirstAtom
 #include "engine/shell/cmwords.h"              // for KF_simple
 #include "engine/shell/messages.h"

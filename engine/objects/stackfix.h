@@ -5,7 +5,7 @@
 #define VKB_ENGINE_OBJECTS_STACKFIX_H
 
 #include "engine/objects/objtree.h"
-#include "engine/objects/modelcmd_services.h"  // for S_AK
+#include "engine/objects/confstack.h"  // for S_AK
 
 // The stack describes a atoms, then b removed atoms, then e atoms; c atoms
 // are inserted after the first a (values: 3c doubles, bits: c bytes, each

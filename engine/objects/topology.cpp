@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "engine/objects/ictree.h"
-#include "engine/objects/modelcmd_services.h"  // for mkboli
+#include "engine/objects/bondlists.h"  // for mkboli
+#include "engine/objects/autolink.h"  // for autoLink
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // for obFirstAtom, residueAtoms, isVirtual

@@ -15,7 +15,7 @@
 #include "base/kivdir.h"
 #include "base/kivfilelock.h"
 #include "engine/objects/dsbits.h"
-#include "engine/objects/modelcmd_services.h"  // rdPipe
+#include "engine/objects/pipes.h"  // rdPipe
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // obFirstAtom
 #include "engine/projectfile/rdobject.h"

@@ -19,7 +19,7 @@
 #include "base/kivfilelock.h"
 #include "base/kivstring.h"
 #include "base/ubinstream.h"
-#include "engine/objects/modelcmd_services.h"  // S_AK
+#include "engine/objects/confstack.h"  // S_AK
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/autosave.h"
 #include "engine/projectfile/comments.h"

@@ -22,7 +22,7 @@
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/ictree.h"            // for mkadat
-#include "engine/objects/modelcmd_services.h"  // for mkboli
+#include "engine/objects/bondlists.h"  // for mkboli
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/ssbonds.h"    // for rrssbo

@@ -9,7 +9,6 @@
 
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
-#include "engine/objects/modelcmd_services.h"  // S_AK
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"

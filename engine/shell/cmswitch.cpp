@@ -16,6 +16,9 @@
 #include "engine/io/vkread.h"
 #include "engine/projectfile/projread.h"  // vkClearProject, vkUnlockVKBFile
 #include "engine/objects/grob.h"  // vkClearGrob
+#include "engine/objects/groupcmd.h"  // vkGroup
+#include "engine/objects/setcmd.h"  // vkSet
+#include "engine/objects/splitcmd.h"  // vkSplit
 #include "engine/shell/assign.h"
 #include "engine/shell/testcmd.h"
 #include "engine/shell/appendcmd.h"
@@ -25,6 +28,7 @@
 #include "engine/shell/delete.h"
 #include "engine/projectfile/prefdefaults.h"  // vkRestorePreference
 #include "engine/objects/compresscmd.h"
+#include "engine/projectfile/writecmd.h"      // vkWrite
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/redefine.h"
@@ -94,8 +98,6 @@ int runCaught(int (*body)(void*), void* context, bool* caught) {
   }
   return result;
 }
-
-int vkWrite() { return wrer("[2796] not supported in this configuration"); }
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/autolink.h"
 #include "engine/objects/selslots.h"
 #include "tables/arrayextra.h"
 #include "engine/shell/copytable.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/objects/modelcmd_services.h"
+#include "engine/objects/bondtype.h"
 #include "engine/objects/objdelete.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/stackfix.h"

@@ -7,7 +7,7 @@
 
 #include "engine/forcefield/restrainty.h"
 #include "engine/objects/eqvars.h"
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/bondtype.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objdelete.h"
 #include "engine/shell/objloops.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>  // for free
 #include <cstring>
 
-#include "engine/objects/modelcmd_services.h"  // for rdPipe
+#include "engine/objects/pipes.h"  // for rdPipe
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"

@@ -11,7 +11,7 @@
 
 #include "base/kivstring.h"                    // slideItemName
 #include "engine/objects/grob.h"               // vkBuildGrob
-#include "engine/objects/modelcmd_services.h"  // S_AK
+#include "engine/objects/confstack.h"  // S_AK
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"  // for S_FONT
 #include "engine/shell/messages.h"

@@ -175,8 +175,6 @@ int vkPlot();
 int vkPredict();
 int vkRotate();
 #include "engine/shell/selectcmd.h"  // vkSelectMisc, vkUnselect
-// The set command (setforms.cpp).
-int vkSet();
 // set label and set font (graphics/labelcmd.cpp; weak stand-ins report
 // 2796 in programs without the graphics library).
 int vkSetLabel();

@@ -1,4 +1,4 @@
-// The set command's dispatcher and its window, view, menu and object forms.
+// The window and menu forms of the set command.
 #ifndef VKB_ENGINE_SHELL_SETFORMS_H
 #define VKB_ENGINE_SHELL_SETFORMS_H
 
@@ -9,12 +9,8 @@ int vkSetWindow();
 int fixGlWindow(int width, int height, int wait);
 // Releases a fixed size: no GUI holds one, so nothing. 1.
 int unfixGlWindow();
-// set view R_view [R_view2] [s_axis] [i_milliseconds].
-int vkSetViewForm();
 // set menu os_ [s_line] [append]: the popup menu lines of the selected
 // objects (without append the old lines go; a string adds one line).
 int vkSetObjectMenu();
-// set object [os_] [stack]: makes an object the current one.
-int vkSetObject();
 
 #endif

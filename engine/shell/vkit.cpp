@@ -21,7 +21,7 @@
 #include "engine/shell/writers_services.h"
 #include "engine/objects/grob.h"  // installGrobItems
 #include "engine/objects/keys.h"
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/confstack.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/prefdefaults.h"  // rdSystemPreferences

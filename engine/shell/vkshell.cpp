@@ -24,7 +24,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/objects/grob.h"               // freeBufferGrobData
 #include "engine/objects/restype.h"            // freeHistidineTemplates
-#include "engine/objects/modelcmd_services.h"  // S_AK
+#include "engine/objects/confstack.h"  // S_AK
 #include "engine/objects/eqvars.h"             // freeEqCouplings
 #include "engine/objects/fixvars.h"            // freeFeVa
 #include "engine/objects/bondlists.h"          // freeCifIndex

@@ -121,8 +121,6 @@ TEST_F(GroupTest, ParserFailuresMakeAndDeleteNothing) {
       {"p.k all", "Incomplete list of arguments."},
       {"p.k all p.v", "Wrong syntax after 'all' keyword"},
       {"p.k all \"mean\"", "[3851] Wrong operation 'mean'."},
-      {"", "[915]  use:"},
-      {"p", "[918]  use:"},
   };
   for (const auto& c : cases) {
     table("O", "keep\n7\n");

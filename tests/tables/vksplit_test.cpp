@@ -61,8 +61,6 @@ TEST_F(SplitTest, OnlyStringColumnsSplit) {
     EXPECT_NE(reported.find("[3858] sarray type of the column expected"), std::string::npos) << col;
     EXPECT_EQ(columns("s"), (Columns{{"i", "i=1"}, {"r", "r=0.5"}, {"c", "s=x"}}));
   }
-  run("split\n");
-  EXPECT_NE(reported.find("[1061] Error."), std::string::npos) << reported;
   // A column without cells would not survive the rebuilt table.
   int index = -1;
   ASSERT_EQ(fnimna("s", &index), WD_TABLE);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/io/rdpdb.h"
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/confstack.h"  // S_AK
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/io/rdpdb.h"
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/autolink.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/seqextras.h"
 #include "engine/shell/vkshell.h"

@@ -11,7 +11,6 @@
 
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/bondtype.h"
-#include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmfile.h"

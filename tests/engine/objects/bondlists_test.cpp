@@ -15,7 +15,6 @@
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/bondtype.h"
-#include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/specialsel.h"

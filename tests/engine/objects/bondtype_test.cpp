@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // for atomCode
 #include "engine/shell/cmwords.h"

@@ -16,6 +16,7 @@
 #include "../testshell.h"
 #include "base/kivstring.h"
 #include "engine/objects/atomextra.h"
+#include "engine/objects/bondtype.h"  // mkDtBond
 #include "engine/objects/confstack.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"

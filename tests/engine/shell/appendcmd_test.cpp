@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/objects/confstack.h"
-#include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/vocabulary.h"

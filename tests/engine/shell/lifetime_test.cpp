@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/confstack.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmwords.h"

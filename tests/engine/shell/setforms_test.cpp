@@ -1,5 +1,4 @@
-// Tests of the set command's dispatcher and of its window, view and object
-// forms run as console scripts.
+// Tests of the set command's window and menu forms run as console scripts.
 #include "engine/shell/setforms.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +6,6 @@
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
-#include "engine/shell/undo.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
@@ -38,21 +36,6 @@ protected:
   }
 };
 
-TEST_F(SetFormsTest, DispatcherMessages) {
-  const Script scripts[] = {
-      {"set\n", "", "[2569] Syntax:\n set area|atom ball|background|ball|bfactor|bond|"},
-      {"set frobx\n", "", "[2568] illegal argument in: set frobx"},
-      {"set quit\n", "", "[2568] illegal argument in: set quit"},
-      {"set menu\n", "", "\n  set menu <os_> [<s_menuDesc>] [append]  "},
-      {"set plane\n", "", "[2796] not supported in this configuration"},
-      {"set 5\n", "", nullptr},
-      {"set object\n", "", "[2764] object not found"},
-      {"set view\n", "", "[2570] wrong arguments of  set  command"},
-      {"set view {1. 2. 3.}\n", "", "[2570] wrong arguments of  set  command"},
-  };
-  CHECK_SCRIPTS(scripts);
-}
-
 // Each message comes with the syntax text and changes nothing.
 TEST_F(SetFormsTest, WindowNumbersAreChecked) {
   const Script scripts[] = {
@@ -82,33 +65,6 @@ TEST_F(SetFormsTest, WindowBeforeItExists) {
   run("set window fix off\n");
   EXPECT_EQ(reported, "");
   expectPreferred(0, 0, 0, 0);
-}
-
-// The view form records its undo entry before it checks the numbers.
-TEST_F(SetFormsTest, ViewPushesItsUndoEntry) {
-  run("set view {1. 2.}\nundo list\n");
-  EXPECT_EQ(printed, "\nlist  :   0  view -1|\n");
-}
-
-TEST_F(SetFormsTest, ObjectCyclesAndSelects) {
-  S_OB* a = seltree::addObject("a", 1, {Mol{"m", {Res{"ala", 1, {"x"}}}}});
-  S_OB* b = seltree::addObject("b", 1, {Mol{"m", {Res{"ala", 1, {"x"}}}}});
-  S_OB* c = seltree::addObject("c", 1, {Mol{"m", {Res{"ala", 1, {"x"}}}}});
-  ASSERT_EQ(sh->cuob, c);
-  run("set object\n");
-  EXPECT_EQ(reported, "");
-  EXPECT_EQ(sh->cuob, a);
-  run("set object\n");
-  EXPECT_EQ(sh->cuob, b);
-  run("set object a_c.\n");
-  EXPECT_EQ(reported, "");
-  EXPECT_EQ(sh->cuob, c);
-  const Script scripts[] = {
-      {"set object a_*.\n", "", "[2607]  more than one object selected"},
-      {"set object a_c.m\n", "", "[2606] object selection is expected for this operation"},
-  };
-  CHECK_SCRIPTS(scripts);
-  EXPECT_EQ(sh->cuob, c);
 }
 
 // Menu lines per object: append keeps the lines before, a line without

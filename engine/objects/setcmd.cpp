@@ -1,0 +1,127 @@
+// The set command: the dispatcher on its first word and the forms of the
+// view and the current object. Forms that belong to subsystems not built
+// here report "not supported"; unknown words are illegal arguments.
+#include "engine/objects/setcmd.h"
+
+#include <cstring>  // for strcmp
+
+#include "engine/objects/bondcmd.h"
+#include "engine/objects/confstack.h"  // loadStackFromOb
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/dircmds.h"
+#include "engine/shell/fieldcmds.h"
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/movecmd.h"    // vkSetOrderIndex, vkSetTreeProperty
+#include "engine/shell/objloops.h"   // vknoob
+#include "engine/shell/renamecmd.h"  // vkSetName
+#include "engine/shell/setforms.h"   // vkSetWindow, vkSetObjectMenu
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+
+namespace {
+
+const char kSetSyntax[] =
+    "Syntax:\n set area|atom "
+    "ball|background|ball|bfactor|bond|cartesian|chain|charge|chiral|color|comment|comp_matrix|conf|\n"
+    "   directory|drestraint|edit|error|factor|field|font|foreground|formal|format|grob|group|header|hydrogen|\n"
+    "   index|key|label|link|map|menu|mmff|dravex|name|object|occupancy|output|plane|property .. |\n"
+    "   reflection|resolution|selftether|separator|sequence "
+    "reverse|site|slide|sstructure|stack|stereo|stick|swiss|symmetry|\n"
+    "   table|tautomer|term|tether|texture|topology|torsion|tree|type|view <arguments>\n";
+
+// The redraw option of dsSetView that the set and undo forms pass.
+const unsigned long long kViewRedraw = 0x8000000000000ULL;
+
+// The first words of the set forms; those not dispatched below belong to
+// other subsystems.
+const char* const kSetForms[] = {
+    "area", "atom", "background", "ball", "bfactor", "weight", "bond", "cartesian", "chain", "charge", "chiral",
+    "color", "comment", "comp_matrix", "conf", "directory", "drestraint", "dravex", "edit", "error", "factor",
+    "field", "font", "foreground", "formal", "format", "grob", "group", "header", "hydrogen", "index", "key",
+    "label", "link", "map", "menu", "mmff", "name", "object", "occupancy", "output", "pipe", "plane", "pmf",
+    "property", "randomize", "reflection", "resolution", "reverse", "selftether", "separator", "site", "slide",
+    "sstructure", "stack", "stereo", "stick", "xstick", "swiss", "symmetry", "table", "tautomer", "term", "tether",
+    "texture", "topology", "torsion", "transparent", "tree", "type", "view", "vrestraint", "window"};
+
+bool isSetForm(int code) {
+  if (code < 12 || code > 316 || code >= VK_N_COMMANDS) return false;
+  for (const char* f : kSetForms)
+    if (strcmp(commands_[code], f) == 0) return true;
+  return false;
+}
+
+int wrongArguments() { return wrer("[2570] wrong arguments of  %s  command", "set"); }
+
+}  // namespace
+
+int vkSetViewForm() {
+  Undo(cm_view, 1);
+  S_VADBAY* a = gecmdbay();
+  if (!a || a->size < 36) return wrongArguments();
+  S_VADBAY* b = gecmdbay();
+  const double* second = b && b->size >= 36 ? b->pt : nullptr;
+  const char* axis = gecmst(nullptr);
+  int duration = gecmii(0);
+  return dsSetView(a->pt, second, a->size, duration, axis, kViewRedraw);
+}
+
+int vkSetObject() {
+  if (!sh->firstObject) return vknoob();
+  S_OB* chosen = nullptr;
+  S_CMWD* sel = gecmar(WD_ASELCONST);
+  if (!sel) sel = gecmar(WD_ASELECTION);
+  if (sel) {
+    int slot = static_cast<int>(sel->code) & 31;
+    if (sh->slotLevel[slot] != LEVEL_OBJECT) return wrer("[2606] object selection is expected for this operation");
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+      if (!(ob->selMask & slotBit(slot))) continue;
+      if (chosen) return wrer("[2607]  more than one object selected");
+      chosen = ob;
+    }
+    if (!chosen) return wrer("[2608]  no object selected");
+  } else {
+    chosen = sh->cuob && sh->cuob->next ? sh->cuob->next : sh->firstObject;
+  }
+  sh->cuob = chosen;
+  if (gecmop(cm_stack) && sh->ak) loadStackFromOb(chosen, sh->ak, 0);
+  return 1;
+}
+
+int vkSet() {
+  S_CMWD* w = gecmar(-1);
+  if (!w) return wrer("[2569] %s", kSetSyntax);
+  const char* line = sh->workLine ? sh->workLine : "";
+  if (w->type == WD_UNKNOWN) return wrer("[2568] illegal argument in: %s", line);
+  if (w->type != WD_COMMAND) {
+    // Graphics objects and atom or variable selections have forms of their
+    // own; other values leave nothing to do.
+    if (w->type >= WD_GROBCONST && w->type <= WD_GROB) return notSupported();
+    if (w->type >= WD_ASELCONST && w->type <= WD_VSELECTION) return notSupported();
+    return 1;
+  }
+  int code = static_cast<int>(w->code);
+  if (!isSetForm(code)) return wrer("[2568] illegal argument in: %s", line);
+  switch (code) {
+    case cm_bond: return vkSetBondType();
+    case cm_window: return vkSetWindow();
+    case cm_view: return vkSetViewForm();
+    case cm_object: return vkSetObject();
+    case cm_plane: return vkSetPlane();
+    case cm_label: return vkSetLabel();
+    case cm_font: return vkSetFont();
+    case cm_menu: return vkSetObjectMenu();
+    case cm_background: return gecmop(cm_image) ? vkSetBackgroundImage() : notSupported();
+    case cm_slide: return vkSetSlide();
+    case cm_name: return vkSetName();
+    case cm_field: return vkSetField();
+    case cm_index: return vkSetOrderIndex();
+    case cm_tree: return vkSetTreeProperty();
+    case cm_sstructure: return vkSetSStructure();
+    default: return notSupported();
+  }
+}

@@ -1,0 +1,7 @@
+// The write verb: closed in this configuration, it says so and writes
+// nothing.
+#include "engine/projectfile/writecmd.h"
+
+#include "engine/shell/messages.h"
+
+int vkWrite() { return wrer("[2796] not supported in this configuration"); }
