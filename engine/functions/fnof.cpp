@@ -11,6 +11,7 @@
 #include "engine/objects/confstack.h"  // S_AK
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/sequence/seqstore.h"  // n_vase
 #include "engine/shell/collections.h"
 #include "engine/shell/environ.h"
 #include "engine/shell/exprwords.h"

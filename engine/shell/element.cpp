@@ -4,6 +4,7 @@
 // collection indices are read here, the forms with several elements in
 // subarray.cpp, the subsets of selections and tables in subset.cpp and the
 // items of parrays in parrayelem.cpp.
+#include "engine/sequence/seqstore.h"  // n_vase
 #include "engine/shell/element.h"
 
 #include <cstring>

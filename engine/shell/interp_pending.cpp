@@ -26,16 +26,6 @@
 
 int notSupported() { return wrer("[2796] not supported in this configuration"); }
 
-// ---- sequences and alignments
-
-int n_vase() {
-  int n = 0;
-  for (int i = 0; sh->vase && i < sh->nSequences; i++)
-    if (sh->vase[i].name[0]) n++;
-  return n;
-}
-
-
 // ---- pause, refresh and small commands
 
 

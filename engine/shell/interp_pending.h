@@ -16,10 +16,6 @@ int notSupported();
 // ---- built-in functions: the dispatcher (engine/functions/fusw.h)
 #include "engine/functions/fusw.h"
 
-// ---- sequences and alignments
-// Sequence slots in use: those with a name.
-int n_vase();
-
 // ---- pause, refresh and small commands (plurals: engine/shell/smallcmds.h)
 #include "engine/shell/smallcmds.h"
 #include "engine/io/rdpdb.h"        // rd_pdb, for the readers of streamed text

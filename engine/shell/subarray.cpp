@@ -4,6 +4,7 @@
 // of copies.
 #include <cstring>
 
+#include "engine/sequence/seqstore.h"  // n_vase
 #include "engine/shell/element.h"
 #include "engine/shell/exprwords.h"
 #include "engine/shell/interp_pending.h"
