@@ -15,10 +15,11 @@
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/interp_pending.h"
-#include "engine/shell/tables_services.h"
+#include "engine/shell/environ.h"  // date_compare
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tables/learn_services.h"
 
 namespace {
 

@@ -1,14 +1,7 @@
-// Least forms of what the table record and the parray items need of later
-// subsystems: the index header release, the substructure test, date
-// comparison and arithmetic, and the equality of sparse vectors. Each goes
-// when its owner lands.
+// Least forms of what the table record needs of later subsystems: the index
+// header release and the substructure test. Each goes when its owner lands.
 #include "engine/shell/tables_services.h"
 
-#include <climits>  // for INT_MAX
-#include <cmath>    // for ceil, floor
-#include <ctime>    // for time_t
-
-#include "base/kivdate.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 
 // ---- indexed files and indexed databases
@@ -18,46 +11,3 @@ void freeIndexHeader(S_IXHD*) {}
 // ---- chemistry in the shell
 
 int chemical_match(const void*, const void*, int) { return notSupported() - 1; }
-
-// ---- learning data sets
-
-namespace {
-
-template <class T>
-bool sparseEqual(const SparseVector<int, T>& a, const SparseVector<int, T>& b) {
-  if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
-  if (a.infiniteDim() != b.infiniteDim()) return false;
-  if (a.infiniteDim() ? a.defaultValue() != b.defaultValue() : a.dimension() != b.dimension())
-    return false;
-  // Both index lists ascend: walk them together.
-  int i = 0, j = 0, stored = 0;
-  while (i < a.count() || j < b.count()) {
-    int ia = i < a.count() ? a.indexAt(i) : 0;
-    int ib = j < b.count() ? b.indexAt(j) : 0;
-    T va, vb;
-    if (j >= b.count() || (i < a.count() && ia < ib)) {
-      va = a.valueAt(i++);
-      vb = b.defaultValue();
-    } else if (i >= a.count() || ib < ia) {
-      va = a.defaultValue();
-      vb = b.valueAt(j++);
-    } else {
-      va = a.valueAt(i++);
-      vb = b.valueAt(j++);
-    }
-    if (va != vb) return false;
-    stored++;
-  }
-  // Different defaults disagree at any index that neither stores.
-  return a.defaultValue() == b.defaultValue() || stored >= a.dimension();
-}
-
-}  // namespace
-
-bool sparse_eq(const SparseVector<int, double>& a, const SparseVector<int, double>& b) {
-  return sparseEqual(a, b);
-}
-
-bool sparse_eq(const SparseVector<int, int>& a, const SparseVector<int, int>& b) {
-  return sparseEqual(a, b);
-}
