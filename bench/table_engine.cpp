@@ -32,9 +32,9 @@
 #include "bench/ratio.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
+#include "engine/util/vkalloc.h"
 #include "tables/tablevariant.h"
 #include "tables/vektable.h"
-#include "engine/util/vkalloc.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tables/arrayextra.h"
 #include "fuzz/fuzzseeds.h"
+#include "tables/arrayextra.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/projectfile/rdobject.h"
 #include "engine/objects/objtree.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/vkshell.h"
 #include "fuzz/fuzzseeds.h"

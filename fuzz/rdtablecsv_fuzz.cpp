@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "tables/rdtablecsv.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vardelete.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
+#include "tables/rdtablecsv.h"
+#include "tables/vektable.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }

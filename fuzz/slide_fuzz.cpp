@@ -12,10 +12,10 @@
 
 #include "base/ubinstream.h"
 #include "engine/shell/guistate.h"
-#include "tables/pitem.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 #include "graphics/slide.h"
+#include "tables/pitem.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include "engine/io/rdpdb.h"
 #include "engine/objects/dsbits.h"
 #include "engine/shell/guistate.h"
-#include "tables/pitem.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/strhelp.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 #include "graphics/slide.h"
 #include "graphics/slideview.h"
+#include "tables/pitem.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
-#include "tables/pitem.h"
 #include "engine/shell/tempvals.h"  // ictmppt
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -20,6 +19,7 @@
 #include "graphics/images.h"
 #include "graphics/redraw.h"
 #include "graphics/slide.h"  // VekImageAttr
+#include "tables/pitem.h"
 
 namespace bgimagecmd {
 

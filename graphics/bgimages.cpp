@@ -15,7 +15,6 @@
 #include "base/kivimage.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"  // updateCurrentBackgroundImage
-#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/bgimages_services.h"
@@ -27,6 +26,7 @@
 #include "graphics/setview.h"
 #include "graphics/slide.h"
 #include "graphics/slideshow.h"
+#include "tables/pitem.h"
 
 namespace bgimages {
 

@@ -14,7 +14,6 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -25,6 +24,7 @@
 #include "graphics/image_services.h"
 #include "graphics/slide.h"    // VekImageAttr
 #include "graphics/textures.h"
+#include "tables/pitem.h"
 
 namespace images {
 

@@ -16,7 +16,6 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
-#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -28,6 +27,7 @@
 #include "graphics/labelcmd.h"
 #include "graphics/labels_services.h"
 #include "graphics/strings.h"
+#include "tables/pitem.h"
 #include "tables/tablecmds.h"
 
 namespace labelcmd {

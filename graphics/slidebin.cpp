@@ -17,8 +17,8 @@
 #include "engine/shell/guistate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"  // settingOn
-#include "tables/pitem.h"
 #include "graphics/slide.h"
+#include "tables/pitem.h"
 
 namespace slidebin {
 

@@ -13,7 +13,6 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/tablecols.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -22,6 +21,7 @@
 #include "graphics/slide.h"
 #include "graphics/slideshow.h"
 #include "graphics/transition.h"
+#include "tables/pitem.h"
 
 namespace slidecmd {
 

@@ -5,10 +5,10 @@
 
 #include "base/kivstring.h"
 #include "engine/projectfile/display_services.h"
-#include "tables/pitem.h"  // PT_SLIDE
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/slide.h"
+#include "tables/pitem.h"  // PT_SLIDE
 
 namespace slidefix {
 

@@ -11,16 +11,16 @@
 #include "base/kivstringrep.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/shellnames.h"
 #include "engine/shell/tablecols.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/slide.h"
+#include "tables/pitem.h"
+#include "tables/vektable.h"
 
 // The capture of the display into a new slide (graphics' snapshot family).
 extern "C" VekView* slide_create_snapshot(int withPreview);

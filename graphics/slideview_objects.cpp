@@ -18,7 +18,6 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/undo.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -28,6 +27,7 @@
 #include "graphics/labels.h"
 #include "graphics/slide.h"
 #include "graphics/strings.h"
+#include "tables/pitem.h"
 
 
 namespace slideview_objects {

@@ -5,12 +5,12 @@
 
 #include <cstdio>
 
-#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/glsetup.h"
 #include "graphics/render.h"  // pngFromGlRgba
 #include "graphics/slide.h"
+#include "tables/pitem.h"
 
 // Clears and renders the scene into the current drawing buffer without
 // swapping (replaced when the owner lands).

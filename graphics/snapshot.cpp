@@ -16,7 +16,6 @@
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/guistate.h"  // S_GUIPARAMS_
-#include "tables/pitem.h"  // PT_IMAGE, PT_LABEL3D
 #include "engine/shell/rename_services.h"  // renameAutoObjects
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -25,6 +24,7 @@
 #include "graphics/lights.h"  // getView
 #include "graphics/slide.h"
 #include "graphics/snapshot_services.h"
+#include "tables/pitem.h"  // PT_IMAGE, PT_LABEL3D
 
 namespace snapshot_detail {
 

@@ -3,12 +3,12 @@
 // stored beside it, and the queries on the views and preview sizes.
 #include <cmath>
 
-#include "tables/pitem.h"  // PT_SLIDE, PT_IMAGE
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/glsetup.h"  // wwWidth, wwHeight
 #include "graphics/render.h"
 #include "graphics/slide.h"
+#include "tables/pitem.h"  // PT_SLIDE, PT_IMAGE
 
 namespace snapshotprev_detail {
 

@@ -17,7 +17,6 @@
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/shellnames.h"
-#include "tables/tablevariant.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -25,6 +24,7 @@
 #include "plugin/instance.h"
 #include "plugin/properties.h"
 #include "plugin/scriptable_services.h"
+#include "tables/tablevariant.h"
 
 const char* const VekPluginInterface::MethodNames[] = {
     "NextSlide",   "PrevSlide",     "RunCommands", "RunScript",  "OpenProject",

@@ -9,9 +9,9 @@
 #include "base/kivcolor.h"
 #include "base/ubinstream.h"
 #include "engine/shell/nametable.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/vektable.h"
 
 const KivString ArrayExtra::emptyString;
 

@@ -9,7 +9,6 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varstore.h"
@@ -17,6 +16,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
 
 namespace {
 

@@ -11,8 +11,6 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
@@ -20,6 +18,8 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "base/kivbitset.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
 #include "tables/pitem.h"
 #include "tables/shellarrays.h"
 #include "tables/vektable.h"
-#include "engine/shell/vkvars.h"
-#include "engine/shell/vkwords.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 // Row numbers come from pages and scripts: those outside the table are
 // skipped.
 #include "engine/shell/cmwords.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "tables/tablecmds.h"
+#include "tables/vektable.h"
 
 namespace tablelabel {
 

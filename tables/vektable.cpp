@@ -9,12 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "tables/arrayextra.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/shellnames.h"
 #include "engine/shell/tablecols.h"
@@ -27,6 +24,9 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/arrayextra.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 
 const char* const VekTable::molecularNameColumn = "Molecule Name";
 const char* const VekTable::molecularNameColumnInternal = "NAME_";

@@ -10,10 +10,10 @@
 #include "base/extreal.h"
 #include "base/kivstringvector.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/pitem.h"
 #include "tables/vktable.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vekenv.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/numtext.h"
 #include "engine/util/vkalloc.h"
+#include "tables/vektable.h"
 #include "tables/vktable.h"
 
 namespace {

@@ -15,13 +15,13 @@
 #include "engine/functions/fnresult.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/vekmolob.h"
-#include "tables/arrayextra.h"
 #include "engine/shell/interp_pending.h"
-#include "tables/pitem.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/arrayextra.h"
+#include "tables/pitem.h"
 
 namespace fnameitems {
 

@@ -11,9 +11,9 @@
 
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
-#include "tables/parray.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "tables/parray.h"
 
 namespace {
 

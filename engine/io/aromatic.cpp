@@ -13,10 +13,10 @@
 
 #include "engine/objects/bondtype.h"
 #include "engine/objects/modelcmd_services.h"
-#include "engine/shell/objloops.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"
 #include "engine/shell/vkshell.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
-#include "tables/pitem.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/pitem.h"
 
 namespace chemcmds_services {
 

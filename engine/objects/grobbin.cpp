@@ -15,13 +15,13 @@
 #include "engine/objects/grob.h"
 #include "engine/objects/grobgraph.h"
 #include "engine/objects/stla.h"
-#include "tables/pitem.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
 
 namespace grobbin {
 

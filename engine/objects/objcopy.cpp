@@ -11,13 +11,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/projectfile/rdobject.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/bondtype.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objmodel_services.h"
 #include "engine/objects/selslots.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"

@@ -9,14 +9,14 @@
 #include <utility>  // for pair
 #include <vector>
 
+#include "engine/objects/bondcmd.h"
 #include "engine/objects/bondtype.h"
 #include "engine/objects/modelcmd_services.h"  // for atst
-#include "engine/shell/objloops.h"  // for vknoob
 #include "engine/objects/selslots.h"
-#include "engine/objects/bondcmd.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"  // for vknoob
 #include "engine/shell/vkshell.h"
 
 namespace unique {

@@ -16,12 +16,12 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 
 KivString currentDate() {
   std::time_t now = std::time(nullptr);

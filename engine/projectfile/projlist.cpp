@@ -18,11 +18,11 @@
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/zwrap.h"
+#include "tables/vektable.h"
 
 const char* listedKindName(int kind) {
   static char name[24];

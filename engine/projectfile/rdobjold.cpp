@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/functions/vekname.h"
-#include "engine/projectfile/bincursor.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
+#include "engine/projectfile/bincursor.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"

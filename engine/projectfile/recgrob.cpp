@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/kivcolor.h"
-#include "engine/projectfile/bincursor.h"
 #include "engine/objects/grob.h"
 #include "engine/objects/stla.h"
+#include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/display_services.h"  // the display
 #include "engine/projectfile/records.h"

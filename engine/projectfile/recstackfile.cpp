@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/objects/confstack.h"
-#include "engine/shell/objloops.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
@@ -16,6 +15,7 @@
 #include "engine/shell/filenames.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/filehelp.h"

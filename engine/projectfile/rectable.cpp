@@ -13,16 +13,16 @@
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/records.h"
-#include "tables/arrayextra.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varfree.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/arrayextra.h"
+#include "tables/vektable.h"
 
 namespace rectable {
 

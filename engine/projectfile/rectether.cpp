@@ -14,10 +14,10 @@
 
 #include "engine/forcefield/restraints.h"
 #include "engine/forcefield/restrainty.h"
-#include "engine/projectfile/bincursor.h"
-#include "engine/projectfile/rdobject.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/projectfile/bincursor.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/projectfile/records.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"

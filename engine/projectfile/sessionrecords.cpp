@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/projectfile/bincursor.h"
-#include "engine/projectfile/rdobject.h"
 #include "engine/objects/objtree.h"
+#include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/display_services.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/projectfile/records.h"
 #include "engine/shell/encipher.h"
 #include "engine/shell/gfstate.h"

@@ -7,18 +7,18 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tables/arrayextra.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/copyvar.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/tablecols.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/arrayextra.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 
 namespace assignparray {
 

@@ -12,14 +12,14 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/sysvars.h"
 #include "engine/shell/tablecols.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 
 namespace assigntable {
 

@@ -12,13 +12,13 @@
 
 #include "engine/shell/collections.h"
 #include "engine/shell/messages.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/tables_services.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 
 namespace binparray {
 

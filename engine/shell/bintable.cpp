@@ -14,13 +14,13 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/optable.h"
-#include "tables/pitem.h"
 #include "engine/shell/tables_services.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vtcolumn.h"
 #include "engine/util/wildcard.h"
+#include "tables/pitem.h"
 
 namespace bintable {
 

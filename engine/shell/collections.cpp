@@ -16,11 +16,8 @@
 #include "base/numvector.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "tables/parray.h"
 #include "engine/shell/scratch.h"
-#include "tables/shellarrays.h"
 #include "engine/shell/tablecols.h"
-#include "tables/tablevariant.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
@@ -28,6 +25,9 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
+#include "tables/parray.h"
+#include "tables/shellarrays.h"
+#include "tables/tablevariant.h"
 
 namespace {
 

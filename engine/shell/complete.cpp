@@ -16,7 +16,6 @@
 #include "base/kivsort.h"
 #include "base/kivstringvector.h"
 #include "engine/objects/objtree.h"
-#include "engine/util/lineedit.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/sequence_services.h"  // fiexty
 #include "engine/shell/vkshell.h"
@@ -24,6 +23,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/shell/writers_services.h"  // shPref
+#include "engine/util/lineedit.h"
 
 namespace {
 

@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "engine/functions/vekname.h"
-#include "tables/arrayextra.h"
 #include "engine/shell/copyvar.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
-#include "tables/parray.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/varstore.h"
@@ -25,6 +23,8 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/numtext.h"
 #include "engine/util/vkalloc.h"
+#include "tables/arrayextra.h"
+#include "tables/parray.h"
 
 namespace copytable {
 

@@ -14,7 +14,6 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
-#include "tables/pitem.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
@@ -22,6 +21,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/shell/vsarray.h"
+#include "tables/pitem.h"
 
 namespace element {
 

@@ -12,7 +12,6 @@
 #include "engine/shell/cmloop.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/collections.h"
-#include "tables/copybuffer.h"
 #include "engine/shell/copyvar.h"
 #include "engine/shell/evaluate.h"
 #include "engine/shell/flow.h"
@@ -33,6 +32,7 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/util/numtext.h"
 #include "engine/util/vkalloc.h"
+#include "tables/copybuffer.h"
 
 namespace {
 

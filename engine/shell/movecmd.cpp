@@ -10,17 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "engine/objects/movemol.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
-#include "engine/objects/movemol.h"
-#include "tables/parray.h"  // moveParrayItem
 #include "engine/shell/rename_services.h"
 #include "engine/shell/undo.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tables/parray.h"  // moveParrayItem
 
 namespace movecmd {
 

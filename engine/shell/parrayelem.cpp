@@ -10,13 +10,13 @@
 #include "engine/shell/exprwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
-#include "tables/shellarrays.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
+#include "tables/shellarrays.h"
 
 namespace parrayelem {
 

@@ -14,7 +14,6 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"  // rdgfll, compileLists, vkRedraw
-#include "engine/util/lineedit.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/molsnapshot.h"  // storeMolView
 #include "engine/shell/names.h"        // ptime
@@ -24,6 +23,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/lineedit.h"
 
 namespace {
 

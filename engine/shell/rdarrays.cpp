@@ -18,8 +18,6 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/varstore.h"
@@ -29,6 +27,8 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 
 namespace {
 

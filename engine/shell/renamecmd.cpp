@@ -19,7 +19,6 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"  // legalName, ic2name
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"  // PT_MOL, PT_SEQUENCE
 #include "engine/shell/rename_services.h"
 #include "engine/shell/scratch.h"  // isbfcm
 #include "engine/shell/tablecols.h"  // correctTableHeaders
@@ -28,6 +27,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"  // PT_MOL, PT_SEQUENCE
 
 namespace renamecmd {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/functions/vekname.h"  // makeVekName, isForbiddenObjectName
+#include "engine/objects/movemol.h"  // s_uqmlna
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"  // furety
 #include "engine/objects/selection_services.h"  // isLigandMol
@@ -15,7 +16,6 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // compileLists, vkRedraw, rename_in_slides
 #include "engine/shell/messages.h"
-#include "engine/objects/movemol.h"  // s_uqmlna
 #include "engine/shell/nametable.h"  // settingOn
 #include "engine/shell/rename_services.h"
 #include "engine/shell/renamecmd.h"

@@ -14,12 +14,12 @@
 #include "engine/shell/interp_pending.h"  // notSupported, compileLists, vkRedraw
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"  // PT_TREE, PT_LABEL3D
 #include "engine/shell/rename_services.h"  // selectGrob
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tables/pitem.h"  // PT_TREE, PT_LABEL3D
 
 namespace selectcmd {
 

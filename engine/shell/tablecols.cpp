@@ -21,17 +21,17 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vekenv.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
+#include "tables/vektable.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/shell/messages.h"
-#include "tables/parray.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vsarray.h"
+#include "tables/parray.h"
 
 namespace tablemember {
 

@@ -20,13 +20,13 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
-#include "tables/tablevariant.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tables/pitem.h"
+#include "tables/tablevariant.h"
+#include "tables/vektable.h"
 
 namespace {
 

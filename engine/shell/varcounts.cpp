@@ -8,7 +8,6 @@
 #include "engine/shell/cmwords.h"  // KF_mute
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/tablecols.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
@@ -16,6 +15,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
 
 namespace varcounts {
 

@@ -7,19 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tables/arrayextra.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/flow.h"
 #include "engine/shell/macro.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "tables/parray.h"
 #include "engine/shell/scratch.h"
-#include "tables/shellarrays.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/arrayextra.h"
+#include "tables/parray.h"
+#include "tables/shellarrays.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Compressed input: recognition by leading bytes, gzip members and zip
 // entries (stored or deflated), bzip2 through libbz2, the shared input and
 // output buffers of the decoders, and the whole-file reader.
-#include "engine/util/compressed.h"
 #include "engine/functions/linefilter.h"
+#include "engine/util/compressed.h"
 
 #include <bzlib.h>
 #include <errno.h>

@@ -13,9 +13,9 @@
 
 #include "base/kivdir.h"  // for fileNameStartPosition
 #include "base/kivstring.h"
-#include "engine/util/lineedit_services.h"  // for confirmOver
 #include "engine/shell/messages.h"
 #include "engine/shell/pagegate.h"
+#include "engine/util/lineedit_services.h"  // for confirmOver
 
 namespace {
 

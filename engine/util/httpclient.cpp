@@ -19,12 +19,12 @@
 #include <string>
 
 #include "base/kivregex.h"  // for fromWildcard
+#include "engine/functions/httpcookie.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/filehelp.h"
-#include "engine/functions/httpcookie.h"
 #include "engine/util/httpparse.h"
 #include "engine/util/rdots.h"
 #include "engine/util/urladdr.h"

@@ -12,7 +12,6 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/sysvars.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
@@ -24,6 +23,7 @@
 #include "engine/util/rdots.h"
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "base/kivimage.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/builtinimages.h"
 #include "graphics/images.h"
 #include "graphics/slide.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace bgimagecmd_test {

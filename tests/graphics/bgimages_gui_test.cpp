@@ -12,7 +12,6 @@
 #include "tests/graphics/glviewer.h"
 
 #include "base/kivimage.h"
-#include "tables/pitem.h"
 #include "engine/shell/varstore.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/bgimages.h"
@@ -20,6 +19,7 @@
 #include "graphics/mousebind.h"
 #include "graphics/slide.h"
 #include "graphics/slideshow.h"
+#include "tables/pitem.h"
 
 namespace bgimages_gui_test {
 

@@ -13,7 +13,6 @@
 #include "base/kivimage.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -24,6 +23,7 @@
 #include "graphics/mousebind.h"
 #include "graphics/slide.h"
 #include "graphics/slideshow.h"
+#include "tables/pitem.h"
 #include "tests/engine/testshell.h"
 
 namespace bgimages_test {

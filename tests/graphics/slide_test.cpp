@@ -10,11 +10,11 @@
 
 #include "base/ubinstream.h"
 #include "engine/shell/guistate.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/glsetup.h"
 #include "graphics/slide.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"

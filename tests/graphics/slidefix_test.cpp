@@ -7,12 +7,12 @@
 #include <string>
 
 #include "engine/shell/nametable.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/slide.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace slidefix_test {

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "engine/objects/objcopy.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/slide.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "tests/graphics/dsfixture.h"
 
 namespace slideref_test {

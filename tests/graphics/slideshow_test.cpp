@@ -8,13 +8,13 @@
 
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "graphics/slide.h"
 #include "graphics/slideshow.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace slideshow_test {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "base/kivimage.h"
-#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/slide.h"
+#include "tables/pitem.h"
 #include "tests/engine/testshell.h"
 
 namespace snapshot_test {

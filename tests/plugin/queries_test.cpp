@@ -9,7 +9,6 @@
 #include "base/numvector.h"
 #include "engine/io/rdpdb.h"
 #include "engine/objects/objtree.h"
-#include "tables/pitem.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -19,6 +18,7 @@
 #include "engine/util/vkalloc.h"
 #include "graphics/slide.h"
 #include "plugin/instance.h"
+#include "tables/pitem.h"
 
 namespace queries_test {
 

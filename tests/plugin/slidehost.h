@@ -25,8 +25,8 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/vekmolob.h"
-#include "tables/pitem.h"
 #include "graphics/slide.h"
+#include "tables/pitem.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/ubinstream.h"
-#include "tables/arrayextra.h"
 #include "engine/shell/vkvars.h"
+#include "tables/arrayextra.h"
 #include "tests/base/testbytes.h"
 
 namespace arrayextra_test {

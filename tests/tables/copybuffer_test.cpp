@@ -15,15 +15,15 @@
 #include "engine/shell/lexer.h"
 #include "engine/shell/macro.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vardelete.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
+#include "tables/vektable.h"
 #include "tests/engine/testscript.h"
 
 namespace copybuffer_test {

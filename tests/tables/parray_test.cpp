@@ -10,14 +10,14 @@
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
 #include "engine/shell/nametable.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "tests/engine/testshell.h"
 
 namespace parray_test {

@@ -15,11 +15,11 @@
 #include "base/numvector.h"
 #include "base/sparsevector.h"
 #include "engine/objects/vekmolob.h"
-#include "tables/pitem.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/pitem.h"
 #include "tests/engine/testshell.h"
 
 namespace pitem_test {

@@ -15,10 +15,10 @@
 #include "base/numvector.h"
 #include "base/sparsevector.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace pitemtext_test {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "tables/rdtablecsv.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/rdtablecsv.h"
+#include "tables/vektable.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

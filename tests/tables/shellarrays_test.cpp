@@ -11,15 +11,15 @@
 #include "base/extreal.h"
 #include "base/kivstringvector.h"
 #include "base/numvector.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/scratch.h"
-#include "tables/shellarrays.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
+#include "tables/shellarrays.h"
 #include "tests/engine/testshell.h"
 
 namespace shellarrays_test {

@@ -12,15 +12,15 @@
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
 #include "base/umatrix.h"
-#include "tables/arrayextra.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/tablecols.h"  // mkbfva
-#include "tables/tablevariant.h"
 #include "engine/shell/varstore.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/arrayextra.h"
+#include "tables/tablevariant.h"
+#include "tables/vektable.h"
 #include "tests/engine/testshell.h"
 
 namespace tablefill_test {

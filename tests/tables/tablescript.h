@@ -9,10 +9,10 @@
 #include <string>
 
 #include "engine/shell/nametable.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/vektable.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "base/kivcolor.h"
-#include "tables/arrayextra.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/scratch.h"
-#include "tables/shellarrays.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/varstore.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/arrayextra.h"
+#include "tables/pitem.h"
+#include "tables/shellarrays.h"
+#include "tables/vektable.h"
 #include "tests/engine/testshell.h"
 
 namespace vektable_test {

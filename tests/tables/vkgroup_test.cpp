@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tables/pitem.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/pitem.h"
+#include "tables/vektable.h"
 #include "tests/tables/tablescript.h"
 
 namespace vkgroup_test {

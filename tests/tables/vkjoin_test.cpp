@@ -15,11 +15,11 @@
 
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
-#include "tables/pitem.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/pitem.h"
+#include "tables/vektable.h"
 #include "tests/tables/tablescript.h"
 
 namespace vkjoin_test {

@@ -16,6 +16,7 @@
 
 #include "base/kivstring.h"
 #include "engine/functions/fileopen.h"
+#include "engine/functions/linefilter.h"
 #include "engine/functions/recstream.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/lexer.h"
@@ -25,7 +26,6 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
-#include "engine/functions/linefilter.h"
 #include "engine/util/vkalloc.h"
 #include "engine/util/zwrap.h"
 #include "tests/engine/testshell.h"

@@ -14,12 +14,12 @@
 #include "engine/objects/grobgraph.h"
 #include "engine/objects/stla.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/pitem.h"
 #include "tests/engine/objects/grobfixture.h"
 #include "tests/engine/testshell.h"
 

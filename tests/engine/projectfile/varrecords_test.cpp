@@ -15,10 +15,10 @@
 #include "engine/projectfile/container.h"
 #include "engine/projectfile/records.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/pitem.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 

@@ -2,8 +2,8 @@
 // real, string, logical, selection and sequence-by-position targets, the
 // modified mark, scope inside macros, the one-line display) and of the
 // deep copy of variable records.
-#include "tables/arrayextra.h"
 #include "engine/shell/assign.h"
+#include "tables/arrayextra.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/shell/nametable.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/vektable.h"
 #include "tests/engine/testscript.h"
 
 namespace assignarray_test {

@@ -10,12 +10,12 @@
 
 #include "base/numvector.h"
 #include "engine/shell/nametable.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "tests/engine/shell/exprvalues.h"
 #include "tests/engine/testscript.h"
 

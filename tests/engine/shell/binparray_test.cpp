@@ -10,13 +10,13 @@
 #include "base/numvector.h"
 #include "engine/shell/evaluate.h"
 #include "engine/shell/lexer.h"
-#include "tables/parray.h"
-#include "tables/pitem.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace binparray_test {

@@ -12,12 +12,12 @@
 #include "engine/shell/evaluate.h"
 #include "engine/shell/lexer.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/sequence_services.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
 #include "tests/engine/shell/exprvalues.h"
 #include "tests/engine/testscript.h"
 

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <string>
 
-#include "engine/util/lineedit.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/lineedit.h"
 #include "tests/engine/testshell.h"
 
 namespace complete_test {

@@ -15,13 +15,13 @@
 
 #include "base/kivvariantvector.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/varstore.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
+#include "tables/vektable.h"
 
 namespace exprvalues {
 

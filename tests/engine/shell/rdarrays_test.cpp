@@ -14,12 +14,12 @@
 #include "engine/shell/lexer.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
-#include "tables/pitem.h"
 #include "engine/shell/tablecols.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
 #include "tests/engine/testshell.h"
 
 namespace rdarrays_test {

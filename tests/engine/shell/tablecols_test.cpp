@@ -20,15 +20,15 @@
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
 #include "engine/shell/nametable.h"
-#include "tables/pitem.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vekenv.h"
-#include "tables/vektable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
+#include "tables/vektable.h"
 #include "tests/engine/testshell.h"
 
 namespace tablecols_test {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/shell/cmwords.h"
-#include "tables/pitem.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vocabulary.h"
+#include "tables/pitem.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 

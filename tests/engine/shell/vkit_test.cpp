@@ -1,8 +1,8 @@
 // Tests of shell start-up and deletion: the stores with their capacities and
 // counts, selected defaults, aliases, vocabulary copies, selections, tables,
 // directories from the environment, failed allocations and deleteShell.
-#include "tables/arrayextra.h"
 #include "engine/shell/vkit.h"
+#include "tables/arrayextra.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "engine/util/lineedit_services.h"
 #include "engine/shell/pagegate.h"
+#include "engine/util/lineedit_services.h"
 #include "tests/engine/util/netserver.h"
 
 namespace filehelp_test {
