@@ -13,6 +13,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/vkshell.h"
+#include "tests/engine/forcefield/colorfixture.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 
@@ -286,21 +287,7 @@ TEST_F(ColorScriptTest, NoPaletteReports) {
 }
 
 // The built-in palette read with the display gamma 1.
-class ColorLookupTest : public testshell::ShellOutputTest {
-protected:
-  void SetUp() override {
-    ShellOutputTest::SetUp();
-    if (HasFatalFailure()) return;
-    nkr = 0;
-    if (double* gamma = ffReal("displayGamma")) *gamma = 1;
-    ASSERT_EQ(rd_krcd(0), 1);
-    testshell::drain(out);
-  }
-  void TearDown() override {
-    nkr = 0;
-    ShellOutputTest::TearDown();
-  }
-};
+using ColorLookupTest = colorfixture::PaletteTest;
 
 TEST_F(ColorLookupTest, TheMinusThreeAnswerNeverIndexesThePalette) {
   // Background and rainbow lines read the palette at the answer: -3 is

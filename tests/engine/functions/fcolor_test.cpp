@@ -8,26 +8,13 @@
 
 #include "engine/forcefield/colortable.h"
 #include "engine/forcefield/libframe.h"
+#include "tests/engine/forcefield/colorfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace fcolor_test {
 
 // The built-in palette read with the display gamma 1.
-class ColorLookupTest : public testshell::ShellOutputTest {
-protected:
-  void SetUp() override {
-    ShellOutputTest::SetUp();
-    if (HasFatalFailure()) return;
-    nkr = 0;
-    if (double* gamma = ffReal("displayGamma")) *gamma = 1;
-    ASSERT_EQ(rd_krcd(0), 1);
-    testshell::drain(out);
-  }
-  void TearDown() override {
-    nkr = 0;
-    ShellOutputTest::TearDown();
-  }
-};
+using ColorLookupTest = colorfixture::PaletteTest;
 
 TEST_F(ColorLookupTest, UserRainbowRewritesItsOwnHundredAndTwentyEightEntries) {
   for (S_KRCD& k : kr) {

@@ -11,30 +11,12 @@
 
 #include "engine/util/childproc.h"
 #include "tests/engine/testshell.h"
+#include "tests/engine/util/childfixture.h"
 
 namespace fgetenv_test {
 
 // The job table is emptied after each test.
-class ChildTest : public testshell::ShellOutputTest {
-protected:
-  void TearDown() override {
-    int used = 0;
-    S_CHILDPROC* table = processTable(&used);
-    for (int i = 0; i < used; i++) release(&table[i]);
-    ShellOutputTest::TearDown();
-  }
-  void release(S_CHILDPROC* d) {
-    if (d->pid) {
-      int status;
-      for (int i = 0; i < 500 && processIsRunning(d, &status); i++) usleep(10000);
-    }
-    for (int fd : {d->fdIn, d->fdOut, d->fdErr})
-      if (fd > 0) close(fd);
-    free(d->buf_stdout);
-    free(d->buf_stderr);
-    std::memset(d, 0, sizeof *d);
-  }
-};
+using ChildTest = childfixture::JobTableTest;
 
 TEST_F(ChildTest, FindsTheChildOfAProcess) {
   S_CHILDPROC* d = getNewProcess();

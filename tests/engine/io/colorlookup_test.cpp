@@ -12,25 +12,13 @@
 #include "engine/objects/objtree.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/vkshell.h"
+#include "tests/engine/forcefield/colorfixture.h"
 #include "tests/engine/testshell.h"
 
 namespace colorlookup_test {
 
-class ColorLookupTest : public testshell::ShellOutputTest {
-protected:
-  void SetUp() override {
-    ShellOutputTest::SetUp();
-    if (HasFatalFailure()) return;
-    nkr = 0;
-    if (double* gamma = ffReal("displayGamma")) *gamma = 1;
-    ASSERT_EQ(rd_krcd(0), 1);
-    testshell::drain(out);
-  }
-  void TearDown() override {
-    nkr = 0;
-    ShellOutputTest::TearDown();
-  }
-};
+// The built-in palette read with the display gamma 1.
+using ColorLookupTest = colorfixture::PaletteTest;
 
 TEST_F(ColorLookupTest, TextsToSlots) {
   ASSERT_STREQ(kr[4].name, "red");
@@ -83,21 +71,7 @@ TEST_F(ColorLookupTest, FadingByOccupancyAndBFactor) {
 
 // The built-in palette read with the display gamma 1, as the colour
 // words' tests read it.
-class ColorOptionsTest : public testshell::ShellOutputTest {
-protected:
-  void SetUp() override {
-    ShellOutputTest::SetUp();
-    if (double* gamma = ffReal("displayGamma")) *gamma = 1;
-    krTextOverride(nullptr);
-    testshell::errorsOf([] { rd_krcd(0); });
-    testshell::drain(out);
-    testshell::drain(err);
-  }
-  void TearDown() override {
-    nkr = 0;
-    ShellOutputTest::TearDown();
-  }
-};
+using ColorOptionsTest = colorfixture::WordsPaletteTest;
 
 TEST_F(ColorOptionsTest, NearestPaletteColour) {
   const double white[3] = {1, 1, 1}, nearBlue[3] = {0, 0.3, 0.98}, black[3] = {0, 0, 0};

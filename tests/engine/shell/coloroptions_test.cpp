@@ -17,6 +17,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tests/engine/forcefield/colorfixture.h"
 #include "tests/engine/testshell.h"
 #include "tests/engine/wordline.h"
 
@@ -26,20 +27,8 @@ using testshell::drain;
 
 using namespace wordline;
 
-class ColorOptionsTest : public testshell::ShellOutputTest, protected wordline::WordLine {
+class ColorOptionsTest : public colorfixture::WordsPaletteTest, protected wordline::WordLine {
 protected:
-  void SetUp() override {
-    ShellOutputTest::SetUp();
-    if (double* gamma = ffReal("displayGamma")) *gamma = 1;
-    krTextOverride(nullptr);
-    testshell::errorsOf([] { rd_krcd(0); });
-    drain(out);
-    drain(err);
-  }
-  void TearDown() override {
-    nkr = 0;
-    ShellOutputTest::TearDown();
-  }
   // Makes "color args..." the current command.
   void line(const std::vector<Tok>& args) { build(cm_color, args); }
   // The colours vkKrOptions gives for the words, and its result.

@@ -17,6 +17,7 @@
 #include "tables/pitem.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
+#include "tests/engine/util/rowmatrix.h"
 
 namespace varcounts_test {
 
@@ -114,16 +115,7 @@ TEST_F(VarCountsTest, AppendToSout) {
   EXPECT_EQ(sout(), "x");
 }
 
-// A row-pointer matrix of floats over its own storage.
-struct Rows {
-  explicit Rows(std::vector<std::vector<float>> v) : cells(std::move(v)) {
-    for (auto& r : cells) rows.push_back(r.data());
-  }
-  Rows(int n, int m) : Rows(std::vector<std::vector<float>>(n, std::vector<float>(m))) {}
-  float** p() { return rows.data(); }
-  std::vector<std::vector<float>> cells;
-  std::vector<float*> rows;
-};
+using rowmatrix::Rows;
 
 // The messages the checks report, from the process's standard error.
 class MatrixTest : public testshell::ShellOutputTest {

@@ -14,30 +14,14 @@
 #include <string>
 
 #include "tests/engine/testshell.h"
+#include "tests/engine/util/childfixture.h"
 
 namespace childproc_test {
 
 using testshell::drain;
 
-class ChildTest : public testshell::ShellOutputTest {
+class ChildTest : public childfixture::JobTableTest {
 protected:
-  void TearDown() override {
-    int used = 0;
-    S_CHILDPROC* table = processTable(&used);
-    for (int i = 0; i < used; i++) release(&table[i]);
-    ShellOutputTest::TearDown();
-  }
-  void release(S_CHILDPROC* d) {
-    if (d->pid) {
-      int status;
-      for (int i = 0; i < 500 && processIsRunning(d, &status); i++) usleep(10000);
-    }
-    for (int fd : {d->fdIn, d->fdOut, d->fdErr})
-      if (fd > 0) close(fd);
-    free(d->buf_stdout);
-    free(d->buf_stderr);
-    std::memset(d, 0, sizeof *d);
-  }
   // Reads until the child has ended and its pipes are drained. A loaded
   // machine may not even have started the child after a fixed number of
   // polls, so this waits on the clock (up to 20 s), a millisecond a turn.

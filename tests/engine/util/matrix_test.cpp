@@ -18,6 +18,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/util/ludet.h"
 #include "tests/engine/testshell.h"
+#include "tests/engine/util/rowmatrix.h"
 #include "tests/engine/util/testerrors.h"
 #include "tests/sourcedir.h"
 
@@ -25,16 +26,7 @@ namespace matrix_test {
 
 using testshell::drain;
 
-// A row-pointer matrix of floats over its own storage.
-struct Rows {
-  explicit Rows(std::vector<std::vector<float>> v) : cells(std::move(v)) {
-    for (auto& r : cells) rows.push_back(r.data());
-  }
-  Rows(int n, int m) : Rows(std::vector<std::vector<float>>(n, std::vector<float>(m))) {}
-  float** p() { return rows.data(); }
-  std::vector<std::vector<float>> cells;
-  std::vector<float*> rows;
-};
+using rowmatrix::Rows;
 
 class MatrixTest : public testshell::ShellOutputTest {
 protected:
