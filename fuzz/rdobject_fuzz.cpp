@@ -20,7 +20,7 @@
 #include "engine/projectfile/rdobject.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/cmwords.h"

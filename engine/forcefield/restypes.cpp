@@ -13,8 +13,8 @@
 
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
-#include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"  // reso_
+#include "engine/objects/restype.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/filenames.h"
 #include "engine/shell/messages.h"

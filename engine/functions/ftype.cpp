@@ -13,7 +13,7 @@
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
 #include "engine/functions/sqlclient_services.h"
-#include "engine/objects/objmodel_services.h"  // S_RETY
+#include "engine/objects/restype.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/interp_pending.h"

@@ -6,7 +6,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/scratch.h"

@@ -3,8 +3,8 @@
 // flags lifted from molecules to their object, and the chain's tail.
 #include <cstdint>
 
-#include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/shell/vkshell.h"
 
 int vxConnect = 0;

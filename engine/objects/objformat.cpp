@@ -13,7 +13,7 @@
 #include "base/ubinstream.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/vekmolob.h"
 #include "engine/projectfile/bincursor.h"

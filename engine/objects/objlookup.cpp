@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/vkshell.h"
 

@@ -1,6 +1,5 @@
-// What the interpreter needs of the molecular object model until that
-// subsystem is built: the counts of the built-in function Nof. mkUNKrety
-// lives in restype.cpp.
+// Least forms of the model counts that the built-in function Nof reads:
+// none of them is kept yet.
 #include "engine/objects/objmodel_services.h"
 
 

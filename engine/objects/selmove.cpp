@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "engine/objects/barcode.h"
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/specialsel.h"

@@ -9,7 +9,8 @@
 
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/bondtype.h"
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/specialsel.h"
 #include "engine/shell/messages.h"

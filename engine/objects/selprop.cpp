@@ -9,7 +9,8 @@
 #include <string>
 
 #include "engine/objects/atomextra.h"
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/specialsel.h"

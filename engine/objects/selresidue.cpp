@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "engine/objects/barcode.h"
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selparse.h"
 #include "engine/objects/selslots.h"

@@ -3,8 +3,8 @@
 // residue's run in it, never by search.
 #include <cstdint>
 
-#include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/nametable.h"

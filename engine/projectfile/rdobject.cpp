@@ -23,7 +23,7 @@
 #include "engine/objects/confstack.h"
 #include "engine/objects/ictree.h"            // for mkadat
 #include "engine/objects/bondlists.h"  // for mkboli
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/ssbonds.h"    // for rrssbo
 #include "engine/objects/topology.h"

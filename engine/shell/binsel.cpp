@@ -8,8 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/exprwords.h"
 #include "engine/shell/messages.h"

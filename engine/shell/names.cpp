@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"

@@ -10,7 +10,8 @@
 
 #include "engine/forcefield/libframe.h"  // FF_SIMPLE
 #include "engine/forcefield/libraries.h"
-#include "engine/objects/objmodel_services.h"  // S_RETY
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"  // KF_new
 #include "engine/shell/messages.h"

@@ -22,7 +22,7 @@
 #include "engine/objects/grob.h"  // installGrobItems
 #include "engine/objects/keys.h"
 #include "engine/objects/confstack.h"
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/prefdefaults.h"  // rdSystemPreferences
 #include "engine/sequence/sequence_variant.h"

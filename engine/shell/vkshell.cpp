@@ -28,7 +28,6 @@
 #include "engine/objects/eqvars.h"             // freeEqCouplings
 #include "engine/objects/fixvars.h"            // freeFeVa
 #include "engine/objects/bondlists.h"          // freeCifIndex
-#include "engine/objects/objmodel_services.h"  // S_RETY
 #include "engine/forcefield/libraries.h"  // freeParamLibraries
 #include "engine/objects/objtree.h"
 #include "engine/functions/recstream.h"  // kept record streams: closeOpenedFiles

@@ -19,7 +19,7 @@
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/forcefield/restypes.h"
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testshell.h"

@@ -11,7 +11,8 @@
 
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

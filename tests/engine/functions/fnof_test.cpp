@@ -11,7 +11,7 @@
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
 #include "engine/functions/fusw.h"
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/smallcmds.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../testshell.h"
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/restype.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"

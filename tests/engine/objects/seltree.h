@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/objmodel_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
 

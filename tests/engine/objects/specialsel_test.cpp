@@ -17,7 +17,8 @@
 
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/atomextra.h"
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/objmodel_services.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
