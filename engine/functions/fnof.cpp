@@ -9,7 +9,7 @@
 #include "engine/functions/fnlines.h"
 #include "engine/functions/fnsel.h"
 #include "engine/objects/confstack.h"  // S_AK
-#include "engine/objects/objmodel_services.h"
+#include "engine/functions/objmodel_services.h"
 #include "engine/objects/objtree.h"
 #include "engine/sequence/seqstore.h"  // n_vase
 #include "engine/shell/collections.h"
