@@ -8,8 +8,8 @@
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
 #include "engine/functions/fnsel.h"
-#include "engine/objects/confstack.h"  // S_AK
 #include "engine/functions/objmodel_services.h"
+#include "engine/objects/confstack.h"  // S_AK
 #include "engine/objects/objtree.h"
 #include "engine/sequence/seqstore.h"  // n_vase
 #include "engine/shell/collections.h"
