@@ -1,7 +1,8 @@
 // End-to-end runs of vkb-host with the plug-in under an X server of the
 // test's own: snapshots of the grey frame, of a streamed PDB file (on the
-// element's background colour), of two viewers with one destroyed, stream
-// refusals, the viewers' private folders and the host's own errors.
+// element's background colour), of the default display of a protein with
+// its inhibitor, of two viewers with one destroyed, stream refusals, the
+// viewers' private folders and the host's own errors.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
@@ -337,6 +338,51 @@ TEST_F(HostRun, APageDragEndsAndThePageGoesOn) {
   EXPECT_TRUE(has("drag 20 80 20 120: done\n")) << out_;
   EXPECT_TRUE(has("get currentSlide")) << out_;
   EXPECT_TRUE(has("destroyed viewer 1\n")) << out_;
+}
+
+// The bundled entry 1hpv (the protease with its inhibitor) streamed into a
+// viewer gets the default display: ribbons, the inhibitor shown, the waters
+// hidden. Each step of the page changes one part of the display and is
+// compared with the picture before it: showing the waters changes the
+// picture and hiding them again gives it back; the inhibitor has no CPK
+// spheres to hide, while hiding the ribbons and then the inhibitor each
+// change it.
+TEST_F(HostRun, TheDefaultDisplayOfAProteinWithItsInhibitor) {
+  writeFile("page.txt",
+            "embed width=240 height=180 src=" + source("examples/1hpv.pdb") + "\n"
+            "wait 2500\n"
+            "snapshot shown.png 1\n"
+            "call RunCommands \"display a_*.W\"\n"
+            "wait 800\n"
+            "snapshot waters.png 1\n"
+            "call RunCommands \"undisplay a_*.W\"\n"
+            "wait 800\n"
+            "snapshot nowaters.png 1\n"
+            "call RunCommands \"undisplay cpk a_*.m478\"\n"
+            "wait 800\n"
+            "snapshot nocpk.png 1\n"
+            "call RunCommands \"undisplay ribbon a_\"\n"
+            "wait 800\n"
+            "snapshot noribbons.png 1\n"
+            "call RunCommands \"undisplay a_*.m478\"\n"
+            "wait 800\n"
+            "snapshot noinhibitor.png 1\n"
+            "quit\n");
+  ASSERT_EQ(run("--page page.txt"), 0) << stderrText();
+  const char* names[] = {"shown", "waters", "nowaters", "nocpk", "noribbons", "noinhibitor"};
+  Image img[6];
+  for (int k = 0; k < 6; k++) {
+    ASSERT_TRUE(readPng(path(std::string(names[k]) + ".png"), &img[k])) << names[k];
+    ASSERT_EQ(img[k].width, 240) << names[k];
+    ASSERT_EQ(img[k].height, 180) << names[k];
+  }
+  auto same = [](const Image& a, const Image& b) { return a.sameRegion(b, 0, 0, 240, 180); };
+  EXPECT_FALSE(img[0].all(0, 0, 240, 180, kGrey));
+  EXPECT_FALSE(same(img[0], img[1])) << "the waters were shown already";
+  EXPECT_TRUE(same(img[0], img[2])) << "hiding the waters again changed the picture";
+  EXPECT_TRUE(same(img[2], img[3])) << "the inhibitor was drawn as CPK spheres";
+  EXPECT_FALSE(same(img[3], img[4])) << "no ribbons were drawn";
+  EXPECT_FALSE(same(img[4], img[5])) << "the inhibitor was not drawn";
 }
 
 // Rocking runs on the host's 10 ms timer: two snapshots a while apart
