@@ -5,7 +5,7 @@
 // full, and a nine-pass 1200 x 900 capture (getScrImage, window-sized
 // tiles) against Debian's pymol ray tracing the same entry as sticks at
 // 1200 x 900 in the same run (goal: ours not slower). The entry is 2hhb
-// when a copy is found, else 4JSV of python3-pdbfixer (22,194 atoms); it
+// of emboss-test, else 4JSV of python3-pdbfixer (22,194 atoms); it
 // says which (VKB_STICKS_ENTRY names another, say a small one for
 // callgrind). Before the timed runs it takes one pass of each capture tile
 // apart: where the time goes and what the pipeline counted. Run it as
@@ -47,7 +47,9 @@
 
 namespace {
 
-const char* const kEntries[] = {"/usr/share/pdb/2hhb.pdb", "/usr/lib/python3/dist-packages/pdbfixer/tests/data/2hhb.pdb",
+// 2hhb of emboss-test first; VKB_STICKS_ENTRY names another entry (4JSV of
+// python3-pdbfixer beside it).
+const char* const kEntries[] = {"/usr/share/EMBOSS/test/data/structure/2hhb.ent",
                                 "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb"};
 const int kWidth = 800, kHeight = 600;
 const int kCaptureWidth = 1200, kCaptureHeight = 900;
@@ -206,10 +208,10 @@ int main(int argc, char** argv) {
       break;
     }
   if (!entry || !rd_pdb(entry, 0, "b", PDB_DELETE, nullptr) || !sh->firstObject) {
-    std::fprintf(stderr, "no entry to read (2hhb or 4JSV)\n");
+    std::fprintf(stderr, "no entry to read: scripts/setup installs 2hhb with emboss-test and 4JSV with python3-pdbfixer\n");
     return 1;
   }
-  std::printf("entry: %s%s\n", entry, strstr(entry, "2hhb") ? "" : " (2hhb is not on this machine)");
+  std::printf("entry: %s%s\n", entry, strstr(entry, "2hhb") ? "" : " (not 2hhb: install emboss-test for the goal's entry)");
   if (!nkr) rd_krcd(0);
   vkbbench::startDisplay(kWidth, kHeight);
   // The whole entry as xstick: sticks and balls in the element colours.
