@@ -3,13 +3,16 @@
 // code: a capped chain with a disulfide cysteine, a proline and a site,
 // a second chain, a metal, a ligand, a one-residue chain and waters; an
 // internal-coordinate object with a branched tree and named variables;
-// and a Cartesian copy of its shape.
+// and a Cartesian copy of its shape; then two read entries, a small one
+// committed here and 1hpv of pymol-data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include "engine/functions/fusw.h"
 #include "engine/objects/atomextra.h"
@@ -695,6 +698,54 @@ TEST_F(ReadEntryTest, ConsoleScript) {
       {"print Name(Select(a_a/3 margin 1))\n", "pro gly ser \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// read pdb of 1hpv as Debian's pymol-data ships it: the protease's two
+// chains of 99 residues, the inhibitor 478 and 80 waters, counted through
+// the selection functions and the default display's selections.
+TEST_F(ReadEntryTest, TheProteaseWithItsInhibitor) {
+  const char* path = "/usr/share/pymol/data/tut/1hpv.pdb";
+  ASSERT_EQ(access(path, R_OK), 0) << path << " is missing: scripts/setup installs it with pymol-data";
+  run((std::string("read pdb \"") + path + "\"\n").c_str());
+  ASSERT_EQ(reported.find("Error"), std::string::npos) << printed << reported;
+  ASSERT_NE(sh->cuob, nullptr);
+  ASSERT_STREQ(sh->cuob->name, "1hpv");
+  const Script scripts[] = {
+      // Atoms, residues and molecules: each water is a molecule of its own.
+      {"print Nof(a_//*) Nof(a_/*) Nof(a_*)\n", "1631 279 83 \n", nullptr},
+      {"print Nof(a_a/*) Nof(a_b/*) Nof(a_*.W) Nof(a_*.m478/*/*)\n", "99 99 80 35 \n", nullptr},
+      {"print Nof(a_a//ca) Nof(a_b//ca) Nof(Res(a_*.m478)) Nof(a_*.!W//*)\n", "99 99 1 1551 \n", nullptr},
+      {"print Nof(Mol(a_a,b,m478) atom)\n", "758 758 35 \n", nullptr},
+      {"print Name(a_a/1,99) Name(a_*.m478/*)\n", "pro phe 478 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  struct Case {
+    int line;
+    int atoms;        // nothing shown yet
+    int withRibbons;  // the chains' amino acids drawn as ribbons
+  } cases[] = {
+      {3, 1631, 1631},  // the object
+      {4, 1516, 1516},  // both chains, not the inhibitor or the waters
+      {5, 0, 0},        // no nucleic acid
+      {6, 0, 0},        // no disulfide and no site: no side chain as sticks
+      {7, 0, 0},
+      {8, 0, 0},        // no metal
+      {9, 0, 0},        // no one-residue chain
+      // Everything but the waters; once the ribbons are drawn, the inhibitor.
+      {10, 1551, 35},
+  };
+  for (bool ribbons : {false, true}) {
+    if (ribbons)
+      for (S_ML* ml = sh->cuob->firstMol; ml; ml = ml->next)
+        for (S_RE* re = ml->firstRes; re; re = re->next)
+          if (re->rety->classIndex == 0) re->dsw[0] |= 1u << 17;
+    for (const Case& c : cases) {
+      std::string selection = coolSelection(c.line);
+      run(("print Nof(( " + selection + " ) & a_//*)\n").c_str());
+      EXPECT_EQ(reported, "") << c.line << ": " << selection;
+      EXPECT_EQ(printed, std::to_string(ribbons ? c.withRibbons : c.atoms) + " \n") << c.line << ": " << selection;
+    }
+  }
 }
 
 }  // namespace fselect_test
