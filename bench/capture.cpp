@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/io/rdpdb.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-const char* const k4jsv = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
+using vkbbench::k4jsv;
 const int kWidth = 800, kHeight = 600;
 const int kCaptureWidth = 1200, kCaptureHeight = 900;
 const int kEllipsoids = 2000;
@@ -161,6 +162,7 @@ BENCHMARK(UndoPopDisplay)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
   std::string home;
   if (!vkbbench::startShell("capture", &home)) return 1;
   vkbbench::silence(true);

@@ -14,6 +14,7 @@
 
 #include <gemmi/qcp.hpp>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/forcefield/superpose.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-const char* const k4jsv = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
+using vkbbench::k4jsv;
 
 // One set of pairs in both forms: ours as pointer lists, the peer's as
 // positions. Everything is made before the timing starts.
@@ -137,6 +138,7 @@ BENCHMARK(Peer4JSV)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
   std::string home;
   if (!vkbbench::startShell("fit", &home)) return 1;
   vkbbench::silence(true);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/benchdata.h"
 #include "bench/benchcapture.h"
 #include "bench/benchshell.h"
 #include "bench/benchwindow.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-const char* const k4jsv = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
+using vkbbench::k4jsv;
 const int kWidth = 800, kHeight = 600;
 const int kCaptureWidth = 1200, kCaptureHeight = 900;
 Display* dpy = nullptr;
@@ -83,6 +84,7 @@ BENCHMARK(Capture)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+  vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
   std::string home;
   vkbbench::GlWindow w;
   if (!vkbbench::startGlBench("frame_ribbons", kWidth, kHeight, true, true, &home, &w)) return 1;

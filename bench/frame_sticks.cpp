@@ -5,8 +5,8 @@
 // full, and a nine-pass 1200 x 900 capture (getScrImage, window-sized
 // tiles) against Debian's pymol ray tracing the same entry as sticks at
 // 1200 x 900 in the same run (goal: ours not slower). The entry is 2hhb
-// of emboss-test, else 4JSV of python3-pdbfixer (22,194 atoms); it
-// says which (VKB_STICKS_ENTRY names another, say a small one for
+// of emboss-test; VKB_STICKS_ENTRY names another (scripts/bench runs it
+// again on 4JSV of python3-pdbfixer, 22,194 atoms; a small one suits
 // callgrind). Before the timed runs it takes one pass of each capture tile
 // apart: where the time goes and what the pipeline counted. Run it as
 // tests/xvfb-run.sh bench_frame_sticks.
@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdata.h"
 #include "bench/benchcapture.h"
 #include "bench/benchshell.h"
 #include "bench/benchwindow.h"
@@ -47,10 +48,6 @@
 
 namespace {
 
-// 2hhb of emboss-test first; VKB_STICKS_ENTRY names another entry (4JSV of
-// python3-pdbfixer beside it).
-const char* const kEntries[] = {"/usr/share/EMBOSS/test/data/structure/2hhb.ent",
-                                "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb"};
 const int kWidth = 800, kHeight = 600;
 const int kCaptureWidth = 1200, kCaptureHeight = 900;
 Display* dpy = nullptr;
@@ -201,17 +198,14 @@ int main(int argc, char** argv) {
   vkbbench::GlWindow w;
   if (!vkbbench::startGlBench("frame_sticks", kWidth, kHeight, true, true, &home, &w)) return 1;
   dpy = w.display, win = w.window;
+  // 2hhb, the goal's entry, unless VKB_STICKS_ENTRY names another.
   const char* entry = getenv("VKB_STICKS_ENTRY");
-  for (const char* e : kEntries)
-    if (!entry && access(e, R_OK) == 0) {
-      entry = e;
-      break;
-    }
-  if (!entry || !rd_pdb(entry, 0, "b", PDB_DELETE, nullptr) || !sh->firstObject) {
-    std::fprintf(stderr, "no entry to read: scripts/setup installs 2hhb with emboss-test and 4JSV with python3-pdbfixer\n");
+  if (!entry) vkbbench::requireData(entry = vkbbench::k2hhb, vkbbench::k2hhbPackage);
+  if (!rd_pdb(entry, 0, "b", PDB_DELETE, nullptr) || !sh->firstObject) {
+    std::fprintf(stderr, "cannot read %s\n", entry);
     return 1;
   }
-  std::printf("entry: %s%s\n", entry, strstr(entry, "2hhb") ? "" : " (not 2hhb: install emboss-test for the goal's entry)");
+  std::printf("entry: %s\n", entry);
   if (!nkr) rd_krcd(0);
   vkbbench::startDisplay(kWidth, kHeight);
   // The whole entry as xstick: sticks and balls in the element colours.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/util/inflate.h"
+#include "bench/benchdata.h"
 #include "bench/ratio.h"
 
 namespace {
@@ -202,8 +203,8 @@ const char* const inputNames[Inputs] = {"10 MB of records", "structure entry mad
 const Input& input(int which) {
   static const Input inputs[Inputs] = {
       compressedHere(recordText()), compressedHere(pdbEntry()),
-      gzipMember("/usr/share/doc/theseus/examples/1s40.pdb.gz"),
-      compressedHere(fileBytes("/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb"))};
+      gzipMember(vkbbench::k1s40gz),
+      compressedHere(fileBytes(vkbbench::k4jsv))};
   return inputs[which];
 }
 
@@ -279,6 +280,8 @@ BENCHMARK(ZlibInflate)->DenseRange(0, Inputs - 1)->Unit(benchmark::kMillisecond)
 using vkbbench::RatioReporter;
 
 int main(int argc, char** argv) {
+  vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
+  vkbbench::requireData(vkbbench::k1s40gz, vkbbench::k1s40gzPackage);
   benchmark::Initialize(&argc, argv);
   RatioReporter rep(true);
   benchmark::RunSpecifiedBenchmarks(&rep);

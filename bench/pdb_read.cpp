@@ -13,6 +13,7 @@
 
 #include <gemmi/pdb.hpp>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/io/rdpdb.h"
@@ -30,8 +31,8 @@
 
 namespace {
 
-const char* const k4jsv = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
-const char* const k1s40gz = "/usr/share/doc/theseus/examples/1s40.pdb.gz";
+using vkbbench::k4jsv;
+using vkbbench::k1s40gz;
 std::string models;  // the decompressed 1s40
 
 void clearObjects() {
@@ -92,6 +93,8 @@ bool unpack(const std::string& home) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
+  vkbbench::requireData(vkbbench::k1s40gz, vkbbench::k1s40gzPackage);
   std::string home;
   if (!vkbbench::startShell("pdb_read", &home) || !unpack(home)) return 1;
   vkbbench::silence(true);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/benchwindow.h"
 #include "bench/ratio.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-const char* const k4jsv = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
+using vkbbench::k4jsv;
 const int kWidth = 800, kHeight = 600;
 int atomCount = 0;
 S_AT* target = nullptr;  // the atom the pointer is on
@@ -46,6 +47,7 @@ BENCHMARK(OursPick)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
   std::string home;
   // An unmapped window is enough: feedback mode draws nothing.
   vkbbench::GlWindow w;

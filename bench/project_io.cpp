@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/io/rdpdb.h"
@@ -39,7 +40,7 @@
 
 namespace {
 
-const char* const k4jsv = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
+using vkbbench::k4jsv;
 const int kElements = 1000000;
 std::string project, plain;  // our file and the peer's
 long long bytes = 0;         // the project's size
@@ -137,6 +138,7 @@ BENCHMARK(PeerRead)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
   benchmark::Initialize(&argc, argv);
   std::string home;
   if (!vkbbench::startShell("project_io", &home)) return 1;

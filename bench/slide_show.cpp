@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/benchwindow.h"
 #include "bench/ratio.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-const char* const k4jsv = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
+using vkbbench::k4jsv;
 const int kWidth = 800, kHeight = 600;
 VekView* slide = nullptr;
 
@@ -94,6 +95,7 @@ VekView* makeSlide(S_OB* ob) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
   std::string home;
   vkbbench::GlWindow w;
   if (!vkbbench::startGlBench("slide_show", kWidth, kHeight, true, true, &home, &w)) return 1;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/io/rdpdb.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-const char* const k4jsv = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
+using vkbbench::k4jsv;
 
 GVector<unsigned int> words;     // display words of every atom
 GVector<unsigned char> colours;  // 11 colour bytes of every atom
@@ -88,6 +89,7 @@ BENCHMARK(CopyWords)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
   std::string home;
   if (!vkbbench::startShell("slides", &home)) return 1;
   vkbbench::silence(true);

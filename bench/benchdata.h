@@ -1,0 +1,30 @@
+// The real entries the benchmarks read, from the Debian packages that
+// scripts/setup installs; a benchmark whose entry is missing stops at once,
+// naming the package, instead of timing nothing.
+#ifndef VKB_BENCH_BENCHDATA_H
+#define VKB_BENCH_BENCHDATA_H
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vkbbench {
+
+inline constexpr const char* k4jsv = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
+inline constexpr const char* k4jsvPackage = "python3-pdbfixer";
+inline constexpr const char* k1s40gz = "/usr/share/doc/theseus/examples/1s40.pdb.gz";
+inline constexpr const char* k1s40gzPackage = "theseus-examples";
+inline constexpr const char* k2hhb = "/usr/share/EMBOSS/test/data/structure/2hhb.ent";
+inline constexpr const char* k2hhbPackage = "emboss-test";
+
+// Ends the program with status 1 when path cannot be read.
+inline void requireData(const char* path, const char* package) {
+  if (access(path, R_OK) == 0) return;
+  std::fprintf(stderr, "%s is missing: scripts/setup installs it with %s\n", path, package);
+  std::exit(1);
+}
+
+}  // namespace vkbbench
+
+#endif
