@@ -418,9 +418,13 @@ int dtimshob(int position) {
   sh->nameTableChanged = 1;
   if (gone.type == WD_SEQCONST || gone.type == WD_SEQUENCE || !hasRecord(gone.type))
     return 1;
-  // The caller has closed the gap in the store: later records of the kind
-  // moved down by one.
-  size_t size = storeOf(gone.type).recordSize;
+  // The caller (kmvali) closes the gap in the store right after, before the
+  // count drops: later records of the kind move down by one. The store's
+  // last record has none after it, which spares the scan when a store is
+  // emptied from its end.
+  StoreRef kind = storeOf(gone.type);
+  if (kind.count && gone.index >= *kind.count - 1) return 1;
+  size_t size = kind.recordSize;
   for (int i = 0; i < sh->nNames; i++) {
     S_VKSHOB& e = sh->vkshob[i];
     if (e.type == gone.type && e.index > gone.index) {
