@@ -65,6 +65,7 @@ KivString textLiteral(const KivString& text, unsigned options) {
 // infinity as the literal it came from, the language having no name for it.
 KivString realLiteral(double x) {
   if (std::isinf(x)) return KivString(x > 0 ? "1e999" : "-1e999");
+  if (x == 0) x = 0;  // a negative zero compares as zero: "-0" would read back as 0
   char text[40];
   std::snprintf(text, sizeof text, "%.15g", x);
   if (std::strtod(text, nullptr) != x) std::snprintf(text, sizeof text, "%.17g", x);

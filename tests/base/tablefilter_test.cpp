@@ -102,6 +102,8 @@ TEST(TableFilterFromExpression, TextsAndRefusals) {
       // Numbers keep every digit that matters.
       {"Mass > 300.0000001 & Mass < 2.5e300 & Mass != 0.1", "Mass > 300.0000001 & Mass < 2.5e300 & Mass != 0.1"},
       {"Mass > 1e-300", "Mass > 1e-300"},
+      // A negative zero is the zero it compares as.
+      {"n > -0. & Mass < -0.0", "n > 0 & Mass < 0"},
       {"Mass > 3e9 & Mass < -4e9", "Mass > 3000000000.0 & Mass < -4000000000.0"},
       {"Mass > Real('nd')", "error: calls to built-in functions not supported in filters"},
       {"-n > 1", "error: operation not supported in filters: -"},
