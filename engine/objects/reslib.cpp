@@ -138,6 +138,7 @@ struct EntryRead {
   int read = 0;
   int lastGroup = 0;
   S_AT* leader = nullptr;
+  S_AT* exitAtom = nullptr;
   bool bug = false;
 
   int atomLine(const char* line, size_t length) {
@@ -193,10 +194,13 @@ struct EntryRead {
     return 1;
   }
 
+  // The exit atom is taken once the entry is read: atoms after an early
+  // "lwat" line still hang on the previous residue's exit, never on an
+  // atom not read yet.
   int exitLine(const char* line) {
     int k = 0;
     if (std::sscanf(line + 5, "%6d", &k) != 1 || k < 1 || k > n) return wrer("[826] wrong lwat");
-    pair[0] = &atoms[k - 1];
+    exitAtom = &atoms[k - 1];
     return 1;
   }
 
@@ -257,6 +261,7 @@ S_AT* rdResidueText(const char* text, long long length, int klass, const char* n
     else if (isRecord(line, "exbo ")) ok = r.extraLine(line);
     if (!ok) return nullptr;
   }
+  if (r.exitAtom) pair[0] = r.exitAtom;
   if (!re->labelAtom) re->labelAtom = first;
   return first;
 }

@@ -185,6 +185,21 @@ TEST_F(ResLibTest, EntriesWithoutExitKeepTheExitAtom) {
   EXPECT_EQ(re->labelAtom, first);  // no "ca" in a hetero entry: the first atom
 }
 
+// An exit line before the last atom takes effect at the entry's end: a
+// later atom on the exit (lwat 0) hangs on the previous residue's exit,
+// not on an atom read after it.
+TEST_F(ResLibTest, AnEarlyExitLineWaitsForTheEntryEnd) {
+  Atre second = fourAtoms()[0];
+  second.na = "ca";
+  S_AT* first = read(entry("tst", "Hetatm", {fourAtoms()[0]}, "lwat    2\n" + atreLine(2, second) + "\n"));
+  ASSERT_NE(first, nullptr);
+  std::vector<S_AT*> a = chain(first);
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0]->vk->parent, exitAtom);
+  EXPECT_EQ(a[1]->vk->parent, exitAtom);
+  EXPECT_EQ(pair[0], a[1]);
+}
+
 // Lines are scanned by field widths; a short line ends the read without a
 // message.
 TEST_F(ResLibTest, AtomLinesNeedAllFieldsAndEightySevenCharacters) {
