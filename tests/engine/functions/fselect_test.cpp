@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -608,6 +610,33 @@ std::string coolSelection(int line) {
   return s;
 }
 
+// One line of the default display: the atoms its selection takes with
+// nothing drawn yet, and once the chains' amino acids are ribbons.
+struct DisplayLine {
+  int line;
+  int atoms;
+  int withRibbons;
+};
+
+// Counts each line's selection through Nof, first with nothing drawn, then
+// with the amino acids of the molecules from first up to stop drawn as
+// ribbons; run runs a command line and gives what it printed and reported.
+template <class Run>
+void checkDisplayLines(const std::vector<DisplayLine>& cases, S_ML* first, S_ML* stop, Run run) {
+  for (bool ribbons : {false, true}) {
+    if (ribbons)
+      for (S_ML* ml = first; ml != stop; ml = ml->next)
+        for (S_RE* re = ml->firstRes; re; re = re->next)
+          if (re->rety->classIndex == 0) re->dsw[0] |= 1u << 17;
+    for (const DisplayLine& c : cases) {
+      std::string selection = coolSelection(c.line);
+      std::pair<std::string, std::string> out = run("print Nof(( " + selection + " ) & a_//*)\n");
+      EXPECT_EQ(out.second, "") << c.line << ": " << selection;
+      EXPECT_EQ(out.first, std::to_string(ribbons ? c.withRibbons : c.atoms) + " \n") << c.line << ": " << selection;
+    }
+  }
+}
+
 TEST_F(SelectionFunctionsTest, LinesOfTheDefaultDisplay) {
   // A second site, on the proline, so that line 7 adds its ring's n.
   S_SWFT* site = NEW0(S_SWFT);
@@ -617,11 +646,7 @@ TEST_F(SelectionFunctionsTest, LinesOfTheDefaultDisplay) {
   site->nPos = 1;
   site->first = site->last = 3;
   p->firstMol->sites->next = site;
-  struct Case {
-    int line;
-    int atoms;         // nothing shown yet
-    int withRibbons;   // the chains' amino acids drawn as ribbons
-  } cases[] = {
+  const std::vector<DisplayLine> cases = {
       {3, 54, 54},  // the object
       {4, 42, 42},  // chains a and b, not the lone alanine, ligand, metal or waters
       {5, 0, 0},    // no nucleic acid
@@ -634,18 +659,10 @@ TEST_F(SelectionFunctionsTest, LinesOfTheDefaultDisplay) {
       // beside drawn residues count as drawn).
       {10, 52, 10},
   };
-  for (bool ribbons : {false, true}) {
-    if (ribbons)
-      for (S_ML* ml = p->firstMol; ml != p->firstMol->next->next; ml = ml->next)
-        for (S_RE* re = ml->firstRes; re; re = re->next)
-          if (re->rety->classIndex == 0) re->dsw[0] |= 1u << 17;
-    for (const Case& c : cases) {
-      std::string selection = coolSelection(c.line);
-      run(("print Nof(( " + selection + " ) & a_//*)\n").c_str());
-      EXPECT_EQ(reported, "") << c.line << ": " << selection;
-      EXPECT_EQ(printed, std::to_string(ribbons ? c.withRibbons : c.atoms) + " \n") << c.line << ": " << selection;
-    }
-  }
+  checkDisplayLines(cases, p->firstMol, p->firstMol->next->next, [this](const std::string& line) {
+    run(line.c_str());
+    return std::make_pair(printed, reported);
+  });
 }
 
 // read pdb of a committed entry made for these tests (two chains, a lone
@@ -719,11 +736,7 @@ TEST_F(ReadEntryTest, TheProteaseWithItsInhibitor) {
       {"print Name(a_a/1,99) Name(a_*.m478/*)\n", "pro phe 478 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
-  struct Case {
-    int line;
-    int atoms;        // nothing shown yet
-    int withRibbons;  // the chains' amino acids drawn as ribbons
-  } cases[] = {
+  const std::vector<DisplayLine> cases = {
       {3, 1631, 1631},  // the object
       {4, 1516, 1516},  // both chains, not the inhibitor or the waters
       {5, 0, 0},        // no nucleic acid
@@ -734,18 +747,10 @@ TEST_F(ReadEntryTest, TheProteaseWithItsInhibitor) {
       // Everything but the waters; once the ribbons are drawn, the inhibitor.
       {10, 1551, 35},
   };
-  for (bool ribbons : {false, true}) {
-    if (ribbons)
-      for (S_ML* ml = sh->cuob->firstMol; ml; ml = ml->next)
-        for (S_RE* re = ml->firstRes; re; re = re->next)
-          if (re->rety->classIndex == 0) re->dsw[0] |= 1u << 17;
-    for (const Case& c : cases) {
-      std::string selection = coolSelection(c.line);
-      run(("print Nof(( " + selection + " ) & a_//*)\n").c_str());
-      EXPECT_EQ(reported, "") << c.line << ": " << selection;
-      EXPECT_EQ(printed, std::to_string(ribbons ? c.withRibbons : c.atoms) + " \n") << c.line << ": " << selection;
-    }
-  }
+  checkDisplayLines(cases, sh->cuob->firstMol, nullptr, [this](const std::string& line) {
+    run(line.c_str());
+    return std::make_pair(printed, reported);
+  });
 }
 
 }  // namespace fselect_test
