@@ -8,6 +8,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/undo.h"
 #include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/setscript.h"
 #include "tests/engine/testscript.h"
 
 namespace setcmd_test {
@@ -16,19 +17,7 @@ using seltree::Mol;
 using seltree::Res;
 using testscript::Script;
 
-class SetFormsTest : public testscript::ScriptTest {
-protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    if (HasFatalFailure()) return;
-    setLogical("l_warn", 0);
-    setLogical("l_info", 0);
-  }
-  void TearDown() override {
-    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
-    ScriptTest::TearDown();
-  }
-};
+class SetFormsTest : public setscript::SetScriptTest {};
 
 TEST_F(SetFormsTest, DispatcherMessages) {
   const Script scripts[] = {

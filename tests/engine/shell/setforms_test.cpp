@@ -7,6 +7,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
 #include "tests/engine/objects/seltree.h"
+#include "tests/engine/objects/setscript.h"
 #include "tests/engine/testscript.h"
 
 namespace setforms_test {
@@ -15,18 +16,8 @@ using seltree::Mol;
 using seltree::Res;
 using testscript::Script;
 
-class SetFormsTest : public testscript::ScriptTest {
+class SetFormsTest : public setscript::SetScriptTest {
 protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    if (HasFatalFailure()) return;
-    setLogical("l_warn", 0);
-    setLogical("l_info", 0);
-  }
-  void TearDown() override {
-    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
-    ScriptTest::TearDown();
-  }
   void expectPreferred(int x, int y, int w, int h) {
     const int* p = sh->ext->prefWindow;
     EXPECT_EQ(p[0], x);

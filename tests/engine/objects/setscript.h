@@ -1,0 +1,29 @@
+// The fixture of the set command's tests (the view and object forms with
+// the objects' tests, the window and menu forms with the shell's): scripts
+// with warnings and information off, the objects they made deleted at the
+// end.
+#ifndef VKB_TESTS_ENGINE_OBJECTS_SETSCRIPT_H
+#define VKB_TESTS_ENGINE_OBJECTS_SETSCRIPT_H
+
+#include "engine/objects/objtree.h"
+#include "tests/engine/testscript.h"
+
+namespace setscript {
+
+class SetScriptTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_warn", 0);
+    setLogical("l_info", 0);
+  }
+  void TearDown() override {
+    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    ScriptTest::TearDown();
+  }
+};
+
+}  // namespace setscript
+
+#endif
