@@ -129,10 +129,7 @@ int storeConf(S_AK* ak, int index, unsigned long long flags) {
 
 namespace {
 
-int resolveIndex(const S_AK* ak, int index) {
-  if (index == -2) return ak->current + 1 < ak->count ? ak->current + 1 : 0;
-  if (index == -3) return ak->current > 0 ? ak->current - 1 : ak->count - 1;
-  if (index != -1) return index;
+int lowestFunction(const S_AK* ak) {
   double best = 3.4028234663852886e38;
   int k = 0;
   for (int i = 0; i < ak->count; i++)
@@ -143,13 +140,63 @@ int resolveIndex(const S_AK* ak, int index) {
   return k;
 }
 
-void restoreTerms(const S_AK* ak, int k) {
+int resolveIndex(const S_AK* ak, int index) {
+  if (index == -2) return ak->current + 1 < ak->count ? ak->current + 1 : 0;
+  if (index == -3) return ak->current > 0 ? ak->current - 1 : ak->count - 1;
+  return index == -1 ? lowestFunction(ak) : index;
+}
+
+// The function value and energy terms of conformation k; the grid layer
+// too with withLayer.
+void restoreTerms(const S_AK* ak, int k, bool withLayer) {
   sh->terms[TERM_FUNC].val = *dslot(ak, k, SLOT_FUNC);
-  if (long long* layer = layerSetting()) *layer = *reinterpret_cast<int32_t*>(slotOf(ak, k, SLOT_LAYER));
+  if (long long* layer = withLayer ? layerSetting() : nullptr)
+    *layer = *reinterpret_cast<int32_t*>(slotOf(ak, k, SLOT_LAYER));
   double* t = dslot(ak, k, SLOT_TERMS);
   for (int i = 0; i < CF_TERMS; i++) sh->terms[i].val = t[i];
   sh->terms[TERM_ENER].val = t[0] + t[1] + t[2] + t[3] + t[4] + t[5] + t[6] + t[7];
   sh->terms[TERM_PNLT].val = t[8] + t[9] + t[10] + t[11] + t[12] + t[19];
+}
+
+// Bit 30 of a variable-selection mask keeps the variable's free bit (bit
+// 0) while a variable conformation is loaded: the internal-coordinate
+// model then treats every variable as free, so that every atom is placed
+// from the loaded values rather than held in a rigid body.
+const uint32_t kSavedFree = 1u << 30;
+
+template <class F>
+void eachMask(const S_OB* ob, F f) {
+  eachAtom(ob, [&](S_AT* a, int) {
+    if (!a->vk) return;
+    for (uint32_t* m : {&a->vk->tMask, &a->vk->aMask, &a->vk->bMask}) f(m);
+  });
+}
+
+void saveFreeBits(const S_OB* ob) {
+  eachMask(ob, [](uint32_t* m) { *m = (*m & ~kSavedFree) | ((*m & 1u) << 30) | 1u; });
+}
+
+void restoreFreeBits(const S_OB* ob) {
+  eachMask(ob, [](uint32_t* m) { *m = (*m & ~(kSavedFree | 1u)) | ((*m & kSavedFree) >> 30); });
+}
+
+// Writes the values of conformation k into the atoms: the variables of
+// the internal-coordinate records, x, y and z of an atom without one (as
+// fill stored them).
+void writeValues(const S_AK* ak, const S_OB* ob, int k) {
+  const double* v = dslot(ak, k, SLOT_VALUES);
+  bool cartesian = ak->flags & kCartesian;
+  eachAtom(ob, [&](S_AT* a, int i) {
+    if (cartesian || !a->vk) {
+      a->x = v[3 * i];
+      a->y = v[3 * i + 1];
+      a->z = v[3 * i + 2];
+    } else {
+      a->vk->torsion = v[3 * i];
+      a->vk->angle = v[3 * i + 1];
+      a->vk->bond = v[3 * i + 2];
+    }
+  });
 }
 
 // Secondary structure of the loaded conformation; its failure leaves the
@@ -179,30 +226,60 @@ int loadConf(S_AK* ak, int index, unsigned long long flags) {
   if (!ak->data) return wrer("[1005] sorry, the stack is empty");
   if (index < -3 || index >= ak->count) return wrer("[1006] conf number out of range [1:%d]", ak->count);
   int k = resolveIndex(ak, index);
-  restoreTerms(ak, k);
-  const double* v = dslot(ak, k, SLOT_VALUES);
-  const unsigned char* mask = reinterpret_cast<const unsigned char*>(v + 3 * static_cast<size_t>(nat));
-  eachAtom(ob, [&](S_AT* a, int i) {
-    if (cartesian || !a->vk) {
-      a->x = v[3 * i];
-      a->y = v[3 * i + 1];
-      a->z = v[3 * i + 2];
-    } else {
-      a->vk->torsion = v[3 * i];
-      a->vk->angle = v[3 * i + 1];
-      a->vk->bond = v[3 * i + 2];
-    }
-    if (ak->flags & AK_MASKS) {
+  restoreTerms(ak, k, true);
+  if (!cartesian) saveFreeBits(ob);
+  writeValues(ak, ob, k);
+  if (ak->flags & AK_MASKS) {
+    const unsigned char* mask =
+        reinterpret_cast<const unsigned char*>(dslot(ak, k, SLOT_VALUES) + 3 * static_cast<size_t>(nat));
+    eachAtom(ob, [&](S_AT* a, int i) {
       if (mask[i / 8] & (1u << (i % 8))) a->selMask |= 1u;
       else a->selMask &= ~1u;
-    }
-  });
+    });
+  }
   if (!cartesian) {
-    if (!vkge()) return 0;
-    vkcoat();
-    if (flags & CONF_SSTRUCTURE) assignSstructure(ob, flags & CONF_QUIET_SSTRUCTURE);
+    // The free variables come back even when the model cannot be built.
+    int built = vkge();
+    if (built) {
+      vkcoat();
+      if (flags & CONF_SSTRUCTURE) assignSstructure(ob, flags & CONF_QUIET_SSTRUCTURE);
+    }
+    restoreFreeBits(ob);
+    if (!built || !vkge()) return 0;
   }
   ak->current = k;
   ob->flags |= OB_STACK_CHANGED;
   return 1;
+}
+
+// Phase 1 lets every variable be free for the whole run, phase 2 then only
+// writes values and places atoms, phase 3 gives the free bits back.
+int loadConfFast(S_AK* ak, int index, int phase) {
+  S_OB* ob = sh->cuob;
+  if (!ob || !ak) return wrer("[2764] object not found. Command skipped");
+  if (ak->count == 0) return wrer("[1003] stack is empty");
+  if (ak->flags & kCartesian) return phase == CONF_FAST_LOAD ? loadConf(ak, index, CONF_NO_REDRAW) : 1;
+  switch (phase) {
+    case CONF_FAST_PREPARE:
+      if (atomCount(ob) != ak->nAtoms)
+        return wrer("[1004] existing stack is incompatible with the object. use: delete stack");
+      saveFreeBits(ob);
+      if (vkge()) return 1;
+      restoreFreeBits(ob);  // a failed preparation leaves the object as it was
+      return 0;
+    case CONF_FAST_LOAD: {
+      if (!ak->data) return wrer("[1005] sorry, the stack is empty");
+      if (index < -1 || index >= ak->count) return wrer("[1006] conf number out of range [1:%d]", ak->count);
+      int k = index == -1 ? lowestFunction(ak) : index;
+      restoreTerms(ak, k, false);
+      writeValues(ak, ob, k);
+      vkcoat();
+      return 1;
+    }
+    case CONF_FAST_END:
+      restoreFreeBits(ob);
+      return vkge();
+    default:
+      return 1;
+  }
 }

@@ -1,9 +1,13 @@
 // Tests of storing and loading conformations: record sizes of Cartesian
 // stacks with and without atom masks, appending and overwriting, the
 // lowest-function and wrap-around indexes, the refusals [1002]-[1006] that
-// change nothing, and models of a PDB file read as one object's stack.
+// change nothing, models of a PDB file read as one object's stack, and
+// fast loading of many conformations in a row.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -58,6 +62,19 @@ protected:
     int r = 0;
     errors = testshell::errorsOf([&] { r = f(&ak, index, flags); }) + testshell::drain(err);
     return r;
+  }
+  int fast(int index, int phase) {
+    int r = 0;
+    errors = testshell::errorsOf([&] { r = loadConfFast(&ak, index, phase); }) + testshell::drain(err);
+    return r;
+  }
+  // x, y and z of every atom of the current object, in chain order.
+  std::vector<double> coordinates() {
+    std::vector<double> xyz;
+    for (S_ML* ml = sh->cuob->firstMol; ml; ml = ml->next)
+      for (S_RE* re = ml->firstRes; re; re = re->next)
+        for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next) xyz.insert(xyz.end(), {a->x, a->y, a->z});
+    return xyz;
   }
   void TearDown() override {
     if (sh) dtStack(&ak);
@@ -331,6 +348,160 @@ TEST_F(ConfLoadTest, SstructureAfterVariableConformations) {
     EXPECT_EQ(errors.find("[2796] not supported") != std::string::npos, c.assigned) << c.flags << errors;
     EXPECT_EQ(info->value, 1) << c.flags;
   }
+}
+
+// The models of 1s40 of theseus-examples as one object's Cartesian stack,
+// loaded fast: the same coordinates as loadConf gives, refusals that
+// change nothing.
+TEST_F(ConfLoadTest, FastLoadingOfTheModelsOf1s40) {
+  const char* path = "/usr/share/doc/theseus/examples/1s40.pdb.gz";
+  ASSERT_EQ(access(path, R_OK), 0) << path << " is missing: scripts/setup installs it with theseus-examples";
+  std::string command = std::string("read pdb \"") + path + "\" all stack\n";
+  ASSERT_EQ(oecmbf(msncpy(command.c_str(), -1), 0), 1);
+  std::string e = testshell::errorsOf([&] { vkEnterLoop(0); });
+  testshell::drain(out);
+  ASSERT_NE(sh->cuob, nullptr) << e;
+  ASSERT_TRUE(loadStackFromOb(sh->cuob, &ak, 0)) << e;
+  ASSERT_EQ(ak.count, 10);
+  ASSERT_EQ(call(loadConf, 3), 1) << errors;
+  const std::vector<double> third = coordinates();
+  ASSERT_EQ(call(loadConf, 0), 1) << errors;
+  const std::vector<double> first = coordinates();
+  ASSERT_NE(first, third);
+  ASSERT_EQ(fast(1, 1), 1) << errors;
+  ASSERT_EQ(fast(3, 2), 1) << errors;
+  EXPECT_EQ(coordinates(), third);
+  for (int index : {10, 11, -4}) {
+    EXPECT_EQ(fast(index, 2), 0) << index;
+    EXPECT_NE(errors.find("[1006] conf number out of range [1:10]"), std::string::npos) << index << errors;
+    EXPECT_EQ(coordinates(), third) << index;
+  }
+  ASSERT_EQ(fast(0, 2), 1) << errors;
+  EXPECT_EQ(coordinates(), first);
+  EXPECT_EQ(fast(1, 3), 1) << errors;
+}
+
+// A full internal-coordinate object: five atoms in a chain whose
+// variables are partly fixed, and a stack of three conformations that
+// differ in fixed and free torsions and in their energies.
+class FastVariableLoadTest : public ConfLoadTest {
+protected:
+  void SetUp() override {
+    ConfLoadTest::SetUp();
+    if (HasFatalFailure()) return;
+    seltree::addObject("v", 0, {seltree::Mol{"a", {seltree::Res{"ala", 1, {"n", "ca", "c", "o", "cb"}}}}});
+    int i = 0;
+    for (S_AT* a = sh->cuob->firstMol->firstRes->firstAtom; a; a = a->next, i++) {
+      atoms.push_back(a);
+      a->vk->tKind = 1;
+      a->vk->bond = 1.5;
+      a->vk->angle = 1.9;
+      // Only the torsion of c and the angle of o are free; slot 2 marks
+      // stand beside the free bits and must stay.
+      a->vk->tMask = i == 2 ? 1u : 0u;
+      a->vk->aMask = i == 3 ? 1u | 4u : 0u;
+      a->vk->bMask = i == 1 ? 4u : 0u;
+    }
+    int type = 0;
+    layer = &static_cast<S_VAII*>(fnimnaValue("grid4Dlayer", &type))->value;
+    ASSERT_EQ(type, WD_INTEGER);
+    for (int k = 0; k < 3; k++) {
+      for (size_t j = 2; j < atoms.size(); j++) atoms[j]->vk->torsion = 0.4 * static_cast<double>(j) + 0.7 * k;
+      sh->terms[26].val = k == 1 ? -8.0 : 2.0 + k;  // the second has the lowest function
+      sh->terms[0].val = 10.0 + k;
+      *layer = k;
+      ASSERT_EQ(call(storeConf, -1), 1) << errors;
+    }
+    *layer = 7;
+    masks = freeMasks();
+  }
+  std::vector<uint32_t> freeMasks() {
+    std::vector<uint32_t> m;
+    for (S_AT* a : atoms) m.insert(m.end(), {a->vk->tMask, a->vk->aMask, a->vk->bMask});
+    return m;
+  }
+  std::vector<S_AT*> atoms;
+  long long* layer = nullptr;
+  std::vector<uint32_t> masks;
+};
+
+TEST_F(FastVariableLoadTest, LoadsWhatLoadConfLoads) {
+  ASSERT_EQ(ak.flags & (1ULL << 30), 0u) << "a variable stack";
+  // loadConf places every conformation from all its variables, fixed ones
+  // too, as when every variable is free, and leaves the free variables as
+  // they were.
+  for (S_AT* a : atoms) a->vk->tMask |= 1u, a->vk->aMask |= 1u, a->vk->bMask |= 1u;
+  std::vector<std::vector<double>> expected;
+  for (int k = 0; k < 3; k++) {
+    ASSERT_EQ(call(loadConf, k), 1) << errors;
+    expected.push_back(coordinates());
+  }
+  for (size_t i = 0; i < atoms.size(); i++)
+    atoms[i]->vk->tMask = masks[3 * i], atoms[i]->vk->aMask = masks[3 * i + 1], atoms[i]->vk->bMask = masks[3 * i + 2];
+  for (int k : {1, 0, 2}) {
+    ASSERT_EQ(call(loadConf, k), 1) << errors;
+    std::vector<double> xyz = coordinates();
+    for (size_t c = 0; c < xyz.size(); c++) EXPECT_NEAR(xyz[c], expected[k][c], 1e-9) << k << " " << c;
+    EXPECT_EQ(freeMasks(), masks) << k;
+  }
+  for (int k = 1; k < 3; k++)
+    for (size_t c = 12; c < 15; c++) EXPECT_GT(std::fabs(expected[k][c] - expected[0][c]), 0.1) << k << " " << c;
+  sh->cuob->flags &= ~OB_STACK_CHANGED;
+  ak.current = 0;
+  *layer = 7;
+  ASSERT_EQ(fast(1, 1), 1) << errors;
+  struct {
+    int index;
+    int conformation;
+    double func;
+  } loads[] = {{2, 2, 4.0}, {0, 0, 2.0}, {-1, 1, -8.0}, {1, 1, -8.0}};
+  for (const auto& l : loads) {
+    ASSERT_EQ(fast(l.index, 2), 1) << l.index << errors;
+    std::vector<double> xyz = coordinates();
+    ASSERT_EQ(xyz.size(), expected[l.conformation].size());
+    for (size_t c = 0; c < xyz.size(); c++) EXPECT_NEAR(xyz[c], expected[l.conformation][c], 1e-9) << l.index;
+    EXPECT_DOUBLE_EQ(sh->terms[26].val, l.func) << l.index;
+    EXPECT_DOUBLE_EQ(sh->terms[0].val, 10.0 + l.conformation) << l.index;
+    EXPECT_DOUBLE_EQ(sh->terms[27].val, 10.0 + l.conformation) << l.index;  // the energy sum
+    // Fast loading keeps the grid layer, the current index and the
+    // changed flag.
+    EXPECT_EQ(*layer, 7) << l.index;
+    EXPECT_EQ(ak.current, 0) << l.index;
+    EXPECT_EQ(sh->cuob->flags & OB_STACK_CHANGED, 0u) << l.index;
+  }
+  const std::vector<double> last = coordinates();
+  for (int index : {3, 4, -2}) {
+    EXPECT_EQ(fast(index, 2), 0) << index;
+    EXPECT_NE(errors.find("[1006] conf number out of range [1:3]"), std::string::npos) << index << errors;
+    EXPECT_EQ(coordinates(), last) << index;
+  }
+  ASSERT_EQ(fast(1, 3), 1) << errors;
+  EXPECT_EQ(freeMasks(), masks);
+  EXPECT_EQ(sh->nfree, 2);
+  EXPECT_EQ(coordinates(), last);
+}
+
+TEST_F(FastVariableLoadTest, Refusals) {
+  // Another atom count: refused before anything changes.
+  ak.nAtoms = 6;
+  EXPECT_EQ(fast(1, 1), 0);
+  EXPECT_NE(errors.find("[1004] existing stack is incompatible with the object. use: delete stack"),
+            std::string::npos) << errors;
+  EXPECT_EQ(freeMasks(), masks);
+  ak.nAtoms = 5;
+  void* data = ak.data;
+  ak.data = nullptr;
+  EXPECT_EQ(fast(0, 2), 0);
+  EXPECT_NE(errors.find("[1005] sorry, the stack is empty"), std::string::npos) << errors;
+  ak.data = data;
+  S_AK empty{};
+  for (int phase : {1, 2, 3}) {
+    int r = 1;
+    errors = testshell::errorsOf([&] { r = loadConfFast(&empty, 0, phase); });
+    EXPECT_EQ(r, 0) << phase;
+    EXPECT_NE(errors.find("[1003] stack is empty"), std::string::npos) << phase << errors;
+  }
+  EXPECT_EQ(freeMasks(), masks);
 }
 
 }  // namespace confload_test
