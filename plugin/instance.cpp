@@ -5,7 +5,6 @@
 // tear-down.
 
 #include "plugin/instance.h"
-#include "engine/shell/objloops.h"
 #include "plugin/scriptable.h"
 
 #include <cmath>
@@ -28,7 +27,6 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
-#include "engine/shell/vekenv.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -45,12 +43,6 @@ struct ListGuard {
   ListGuard() { VekPluginInterface::threadData.lock(); }
   ~ListGuard() { VekPluginInterface::threadData.unlock(); }
 };
-
-void setLogical(const char* name, unsigned char value) {
-  int type = WD_UNKNOWN;
-  void* record = fnimnaValue(name, &type);
-  if (type == WD_LOGICAL && record) static_cast<S_VALO*>(record)->value = value;
-}
 
 void removeTimer(unsigned& id) {
   if (id) g_source_remove(id);
@@ -188,24 +180,17 @@ bool VekPluginInterface::makeShell() {
   shell = sh;
   sh->hostedGraphics = 1;
   sh->embedded = 1;  // no preference files, and never the terminal as input
-  if (!vkit()) {
+  // A viewer shows no information or warning lines.
+  if (!startShell(true)) {
     unlock(true);
     return false;
   }
+  sh->beepLimit = 300;
+  sh->interruptMode = 4;
   // Everything the page makes the engine write goes to a directory of the
   // viewer's own, named by s_tempDir from here on. Without it page input
   // may write nowhere; the viewer still shows.
   pageMakePrivateDir();
-  setLogical("l_info", 0);
-  setLogical("l_warn", 0);
-  vknolb(1, 0);
-  wrou("INIT_WROU");
-  sh->interruptRequest = 0;
-  sh->stereoRequest = 0;
-  sh->errorCount = 0;
-  sh->beepLimit = 300;
-  sh->interruptMode = 4;
-  if (oecmbf(strdup(VekEnv::cool.c_str()), 0)) vkEnterLoop(0);
   shell = sh;
   unlock(true);
   return true;

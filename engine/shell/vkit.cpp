@@ -1,7 +1,7 @@
 // Start-up of a shell: vkit fills the zeroed record in a fixed order
 // (capacities, stores, vocabulary, system variables, name table, settings
 // tables, directories), plus the graphics-window extension record, the
-// string-array filler and the start-up of an embedded shell.
+// string-array filler, and the start-up that follows vkit in every host.
 #include "engine/shell/vkit.h"
 
 #include <cmath>    // for cos, sin
@@ -34,6 +34,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"  // ptime
 #include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"  // vknolb
 #include "engine/shell/scratch.h"
 #include "engine/shell/optable.h"
 #include "engine/shell/interrupt.h"
@@ -677,5 +678,22 @@ int vkit() {
   if (!assembleTables()) return 0;
   if (!setSystemCommands() || !setDirectories()) return 0;
   if (!finishStartup()) return 0;
+  return 1;
+}
+
+int startShell(bool quiet) {
+  if (!vkit()) return 0;
+  if (quiet)
+    for (const char* name : {"l_info", "l_warn"}) {
+      int type = WD_UNKNOWN;
+      void* r = fnimnaValue(name, &type);
+      if (type == WD_LOGICAL && r) static_cast<S_VALO*>(r)->value = 0;
+    }
+  vknolb(1, 0);
+  wrou("INIT_WROU");
+  sh->interruptRequest = 0;
+  sh->stereoRequest = 0;
+  sh->errorCount = 0;
+  embeddedStartup();
   return 1;
 }

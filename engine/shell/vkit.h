@@ -1,6 +1,6 @@
 // Start-up of a shell: vkit fills the current shell created by createShell,
-// the graphics-window extension record, the string-array filler and the
-// start-up of an embedded shell.
+// the graphics-window extension record, the string-array filler, the
+// start-up of an embedded shell and the start-up every host runs.
 #ifndef VKB_ENGINE_SHELL_VKIT_H
 #define VKB_ENGINE_SHELL_VKIT_H
 
@@ -31,5 +31,12 @@ int fillSarrayFromDesc(S_VASTAY* sarray, const char* const* texts);
 // Pushes a copy of the start-up macro text (VekEnv::cool) as a command input
 // and runs the command loop; returns the loop's result.
 int embeddedStartup();
+
+// Starts the current shell as every host does, the viewer and the console
+// alike: vkit; with quiet l_info and l_warn off; the residue and energy
+// libraries loaded; paging, the pending requests and the error count
+// reset; the start-up text run, which defines the macro cool. What needs a
+// window or a page is the host's own. 1, or 0 when vkit failed.
+int startShell(bool quiet);
 
 #endif

@@ -1,5 +1,7 @@
-// The engine console: vkb [FILE] starts a shell and runs the command file
-// FILE, or without one the standard input, through the command loop;
+// The engine console: vkb [FILE] starts a shell as a viewer starts its
+// own (without the window, and with its messages shown) and runs the
+// command file FILE, or without one the standard input, through the
+// command loop;
 // vkb --page FILE runs FILE as a web page's script runs in a viewer: marked
 // as page content from its first byte, with a private directory of its own
 // that is removed at exit. The exit status is 1 when the last command read
@@ -48,7 +50,7 @@ int main(int argc, char** argv) {
   }
   recordProgramPath(argv[0]);
   if (!createShell()) return 1;
-  if (!vkit()) {
+  if (!startShell(false)) {
     deleteShell();
     return 1;
   }

@@ -1,7 +1,8 @@
 // End-to-end tests: script texts run through the command-input stack and
 // the command loop, compared by what they print and what they report; what
 // automatic start-up (page) scripts are refused; and the console program on
-// a file, on its standard input and on a page script (--page).
+// a file, on its standard input and on a page script (--page), with the
+// start-up text run before either.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -20,6 +21,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tests/sourcedir.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
 
@@ -410,6 +412,26 @@ TEST_F(PageConsoleTest, APageRunHasAPrivateDirectoryUntilItEnds) {
   EXPECT_EQ(inHome("--page").status, 2);  // the usage
   EXPECT_NE(errors.find("usage: vkb [FILE] | vkb --page FILE"), std::string::npos) << errors;
   EXPECT_EQ(privateDirectories(), 0);
+}
+
+// The console defines cool as a viewer does: on the bundled 1hpv it shows
+// the inhibitor's 35 atoms and hides the waters (the chains become
+// ribbons, not atoms), plainly and as a page.
+TEST_F(PageConsoleTest, TheStartUpTextDefinesCool) {
+  std::ifstream entry(testsource::sourceDir() + "/examples/1hpv.pdb", std::ios::binary);
+  ASSERT_TRUE(entry);
+  std::ofstream(home + "/1hpv.pdb", std::ios::binary) << entry.rdbuf();
+  write("cool.vek",
+        "display off local\nread pdb \"1hpv.pdb\"\ncool\n"
+        "print Nof(a_*.m478//D) Nof(a_*.W//D) Nof(a_//D)\n");
+  for (const char* arguments : {"cool.vek", "--page cool.vek"}) {
+    ConsoleRun r = inHome(arguments);
+    EXPECT_EQ(r.status, 0) << arguments << ": " << errors;
+    EXPECT_EQ(errors.find("Error>"), std::string::npos) << arguments << ": " << errors;
+    // The last line printed, after the reader's information lines.
+    std::string last = r.output.substr(r.output.rfind('\n', r.output.size() - 2) + 1);
+    EXPECT_EQ(last, "35 0 35 \n") << arguments << ": " << r.output;
+  }
 }
 #endif
 
