@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/objects/confstack.h"
 #include "engine/objects/ictree.h"

@@ -9,6 +9,7 @@
 #include <cstdlib>  // for free, getenv
 #include <cstring>  // for strcmp, strncmp, strcpy, memcpy
 #include <ctime>    // for time, tzset
+#include <initializer_list>
 
 #include "base/kivstring.h"
 #include "engine/shell/chemshell_services.h"
