@@ -430,14 +430,21 @@ TEST_F(FastVariableLoadTest, LoadsWhatLoadConfLoads) {
   // loadConf places every conformation from all its variables, fixed ones
   // too, as when every variable is free, and leaves the free variables as
   // they were.
-  for (S_AT* a : atoms) a->vk->tMask |= 1u, a->vk->aMask |= 1u, a->vk->bMask |= 1u;
+  for (S_AT* a : atoms) {
+    a->vk->tMask |= 1u;
+    a->vk->aMask |= 1u;
+    a->vk->bMask |= 1u;
+  }
   std::vector<std::vector<double>> expected;
   for (int k = 0; k < 3; k++) {
     ASSERT_EQ(call(loadConf, k), 1) << errors;
     expected.push_back(coordinates());
   }
-  for (size_t i = 0; i < atoms.size(); i++)
-    atoms[i]->vk->tMask = masks[3 * i], atoms[i]->vk->aMask = masks[3 * i + 1], atoms[i]->vk->bMask = masks[3 * i + 2];
+  for (size_t i = 0; i < atoms.size(); i++) {
+    atoms[i]->vk->tMask = masks[3 * i];
+    atoms[i]->vk->aMask = masks[3 * i + 1];
+    atoms[i]->vk->bMask = masks[3 * i + 2];
+  }
   for (int k : {1, 0, 2}) {
     ASSERT_EQ(call(loadConf, k), 1) << errors;
     std::vector<double> xyz = coordinates();
