@@ -440,9 +440,13 @@ void vkRender(unsigned long long flags, int mode) {
   if (!capture) callList(81278);
   const double resLabelShift = gfRealSetting("resLabelShift", 0);
   if (resLabelShift > 0.0001) {
+    // The shift moves the labels' depth only; the list places its texts on
+    // the modelview, so that is the matrix it is called with.
     glMatrixMode(GL_PROJECTION);
     glTranslated(0, 0, -resLabelShift);
+    glMatrixMode(GL_MODELVIEW);
     if (!capture) callList(81280);
+    glMatrixMode(GL_PROJECTION);
     glTranslated(0, 0, resLabelShift);
     glMatrixMode(GL_MODELVIEW);
   }
