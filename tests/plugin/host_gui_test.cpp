@@ -3,7 +3,8 @@
 // element's background colour), of the default display of a protein with
 // its inhibitor, of two viewers with one destroyed, stream refusals, the
 // viewers' private folders and the host's own errors; labels in their
-// fonts' colours, also with only the "fixed" fonts on the server.
+// fonts' colours, also with only the "fixed" fonts on the server, and CPK
+// spheres in element colours.
 #include <X11/Xlib.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -42,8 +43,8 @@ struct Image {
     return true;
   }
   // The pixels that differ from the same pixel of the image before and
-  // show colour c darkened by depth cueing: k x c within 20 in every
-  // channel, k from 0.4 to 1.
+  // show colour c darkened by shading and depth cueing: k x c within 20 in
+  // every channel, k from 0.25 to 1.
   int newPixelsOf(const Image& before, Rgb c) const {
     const int top = std::max({c.r, c.g, c.b});
     int n = 0;
@@ -51,7 +52,7 @@ struct Image {
       const Rgb p = pixels[i], q = before.pixels[i];
       if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
       const double k = static_cast<double>(std::max({p.r, p.g, p.b})) / top;
-      n += k >= 0.4 && k <= 1 && std::abs(p.r - k * c.r) <= 20 && std::abs(p.g - k * c.g) <= 20 &&
+      n += k >= 0.25 && k <= 1 && std::abs(p.r - k * c.r) <= 20 && std::abs(p.g - k * c.g) <= 20 &&
            std::abs(p.b - k * c.b) <= 20;
     }
     return n;
@@ -491,6 +492,40 @@ TEST_F(HostRun, LabelsOfResiduesAtomsAndMoleculesInTheirFontColours) {
   for (const Case& c : cases) EXPECT_GE(c.after.newPixelsOf(c.before, c.colour), c.least) << c.what;
   // Hiding the labels gives the ribbons back.
   EXPECT_TRUE(none.sameRegion(ribbons, 0, 0, 240, 180));
+}
+
+// CPK spheres are drawn in every frame in their element colours: alanine's
+// oxygens red and its nitrogen blue, where before nothing was shown. With
+// balls and sticks inside them the spheres are drawn see-through: the
+// picture changes and the spheres' colours still show.
+TEST_F(HostRun, CpkSpheresInElementColours) {
+  const Rgb red = {255, 0, 0}, blue = {0, 77, 255};
+  writeFile("ala.txt",
+            "embed width=240 height=180 src=" + source("examples/ala.pdb") + "\n"
+            "wait 2000\n"
+            "call RunCommands \"undisplay a_*.\"\n"
+            "wait 800\n"
+            "snapshot empty.png 1\n"
+            "call RunCommands \"display cpk a_*.\\ncenter\"\n"
+            "wait 800\n"
+            "snapshot cpk.png 1\n"
+            "call RunCommands \"display xstick a_*.\"\n"
+            "wait 800\n"
+            "snapshot inside.png 1\n"
+            "quit\n");
+  ASSERT_EQ(run("--page ala.txt"), 0) << stderrText();
+  Image empty, cpk, inside;
+  ASSERT_TRUE(readPng(path("empty.png"), &empty));
+  ASSERT_TRUE(readPng(path("cpk.png"), &cpk));
+  ASSERT_TRUE(readPng(path("inside.png"), &inside));
+  ASSERT_EQ(cpk.width, 240);
+  ASSERT_EQ(inside.width, 240);
+  // The nitrogen in front, the two oxygens mostly behind the carbons.
+  EXPECT_GE(cpk.newPixelsOf(empty, red), 400);
+  EXPECT_GE(cpk.newPixelsOf(empty, blue), 1500);
+  EXPECT_FALSE(inside.sameRegion(cpk, 0, 0, 240, 180));
+  EXPECT_GE(inside.newPixelsOf(empty, red), 100);
+  EXPECT_GE(inside.newPixelsOf(empty, blue), 1500);
 }
 
 // The X server's font path cut down to its misc folder for as long as the
