@@ -497,7 +497,8 @@ TEST_F(HostRun, LabelsOfResiduesAtomsAndMoleculesInTheirFontColours) {
 // CPK spheres are drawn in every frame in their element colours: alanine's
 // oxygens red and its nitrogen blue, where before nothing was shown. With
 // balls and sticks inside them the spheres are drawn see-through: the
-// picture changes and the spheres' colours still show.
+// picture changes and the spheres' colours still show. A slide kept of the
+// spheres shows them again.
 TEST_F(HostRun, CpkSpheresInElementColours) {
   const Rgb red = {255, 0, 0}, blue = {0, 77, 255};
   writeFile("ala.txt",
@@ -506,18 +507,22 @@ TEST_F(HostRun, CpkSpheresInElementColours) {
             "call RunCommands \"undisplay a_*.\"\n"
             "wait 800\n"
             "snapshot empty.png 1\n"
-            "call RunCommands \"display cpk a_*.\\ncenter\"\n"
+            "call RunCommands \"display cpk a_*.\\ncenter\\nadd slide \\\"spheres\\\"\"\n"
             "wait 800\n"
             "snapshot cpk.png 1\n"
             "call RunCommands \"display xstick a_*.\"\n"
             "wait 800\n"
             "snapshot inside.png 1\n"
+            "call RunCommands \"display slide 1\"\n"
+            "wait 1500\n"
+            "snapshot slide.png 1\n"
             "quit\n");
   ASSERT_EQ(run("--page ala.txt"), 0) << stderrText();
-  Image empty, cpk, inside;
+  Image empty, cpk, inside, slide;
   ASSERT_TRUE(readPng(path("empty.png"), &empty));
   ASSERT_TRUE(readPng(path("cpk.png"), &cpk));
   ASSERT_TRUE(readPng(path("inside.png"), &inside));
+  ASSERT_TRUE(readPng(path("slide.png"), &slide));
   ASSERT_EQ(cpk.width, 240);
   ASSERT_EQ(inside.width, 240);
   // The nitrogen in front, the two oxygens mostly behind the carbons.
@@ -526,6 +531,8 @@ TEST_F(HostRun, CpkSpheresInElementColours) {
   EXPECT_FALSE(inside.sameRegion(cpk, 0, 0, 240, 180));
   EXPECT_GE(inside.newPixelsOf(empty, red), 100);
   EXPECT_GE(inside.newPixelsOf(empty, blue), 1500);
+  ASSERT_EQ(slide.width, 240);
+  EXPECT_TRUE(slide.sameRegion(cpk, 0, 0, 240, 180));
 }
 
 // The X server's font path cut down to its misc folder for as long as the
