@@ -124,8 +124,11 @@ void graphicStrings(const GF_WINDOW_DATA_EXT* g) {
 }
 
 // Whether the atom's CPK sphere is drawn: a present atom of a displayed
-// object that shows it.
-bool showsCpk(const S_OB_* ob, const S_AT_* a) { return ob->dsw[0] && (a->dsw[0] & AT_CPK) && (a->selMask & 1); }
+// object that shows it and whose type has a radius (a zero radius would
+// empty the sphere cache that the ball list draws from).
+bool showsCpk(const S_OB_* ob, const S_AT_* a) {
+  return ob->dsw[0] && (a->dsw[0] & AT_CPK) && (a->selMask & 1) && vdwRadius(a) > 0;
+}
 
 // The CPK spheres of the working display, drawn in every frame (no list
 // holds them) with the radius of the atom's type. A sphere around a ball

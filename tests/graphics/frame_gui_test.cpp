@@ -342,6 +342,8 @@ TEST_F(ViewerTest, QuickPreviewDrawsOnePointPerDisplayedAtom) {
 // present atom of a displayed object in its CPK colour. Around a ball the
 // sphere is see-through: its colour blended with alpha t (0.4) over what
 // lies behind, except in an accent frame, which draws it in its solid pass.
+// An atom whose type has no radius draws nothing and leaves the sphere
+// cache alone.
 TEST_F(ViewerTest, CpkSpheresEveryFrameSeeThroughAroundBalls) {
   plainView();
   glScaled(0.1, 0.1, 0.1);  // the sphere of about 1.7 A some 27 pixels wide
@@ -350,23 +352,30 @@ TEST_F(ViewerTest, CpkSpheresEveryFrameSeeThroughAroundBalls) {
   S_AT_* a = obFirstAtom(ob);  // ca at the origin
   a->cpkColor = static_cast<unsigned char>(vkfnkr("red"));
   const int x = 166, y = 124;  // off the specular highlight
+  const int16_t type = a->code->vdwType;
   struct Case {
     const char* what;
     uint32_t display, present, objectShown;
+    int16_t type;
     bool drawn;
   } cases[] = {
-      {"cpk", 4, 1, 4, true},
-      {"absent atom", 4, 0, 4, false},
-      {"object not shown", 4, 1, 0, false},
-      {"no cpk bit", 2, 1, 2, false},
+      {"cpk", 4, 1, 4, type, true},
+      {"absent atom", 4, 0, 4, type, false},
+      {"object not shown", 4, 1, 0, type, false},
+      {"no cpk bit", 2, 1, 2, type, false},
+      {"type without radius", 4, 1, 4, -1, false},
   };
   for (const Case& c : cases) {
     a->dsw[0] = c.display;
     a->selMask = (a->selMask & ~1u) | c.present;
     ob->dsw[0] = c.objectShown;
+    a->code->vdwType = c.type;
+    const int cached = sh->ext->nSphereLists;
     vkRedraw(1);
     EXPECT_EQ(!same(viewer->onScreen(x, y), 51, 102, 153), c.drawn) << c.what;
+    EXPECT_GE(sh->ext->nSphereLists, cached) << c.what;
   }
+  a->code->vdwType = type;
   a->selMask |= 1;
   ob->dsw[0] = 4;
   a->dsw[0] = 4;
