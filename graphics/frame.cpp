@@ -1,6 +1,6 @@
 // The scene pass: which display lists are called, in which order and under
 // which GL state, plus what the frame draws itself (quick points, the
-// selection rectangle and the selection markers).
+// selection rectangle, the selection markers and the CPK spheres).
 #include "graphics/frame.h"
 
 #include <GL/gl.h>
@@ -12,11 +12,13 @@
 #include "engine/forcefield/colortable.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/specialsel.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/frame_services.h"
+#include "graphics/ballstick.h"
 #include "graphics/bgimages.h"
 #include "graphics/glsetup.h"
 #include "graphics/lights.h"
@@ -99,6 +101,7 @@ void paletteVector(int index, float* v) {
   v[0] = v[1] = v[2] = v[3] = 1;
   if (nkr <= 0) return;
   const S_KRCD* c = fukrna(index);
+  if (!c) return;
   v[0] = c->r;
   v[1] = c->g;
   v[2] = c->b;
@@ -120,9 +123,66 @@ void graphicStrings(const GF_WINDOW_DATA_EXT* g) {
   }
 }
 
+// Whether the atom's CPK sphere is drawn: a present atom of a displayed
+// object that shows it and whose type has a radius (a zero radius would
+// empty the sphere cache that the ball list draws from).
+bool showsCpk(const S_OB_* ob, const S_AT_* a) {
+  return ob->dsw[0] && (a->dsw[0] & AT_CPK) && (a->selMask & 1) && vdwRadius(a) > 0;
+}
+
+// The CPK spheres of the working display, drawn in every frame (no list
+// holds them) with the radius of the atom's type. A sphere around a ball
+// is left for the transparency pass, except in an accent frame; whether
+// one was left is the answer.
+bool cpkSpheres(double* view, bool accent) {
+  bool left = false;
+  for (S_OB_* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_AT_* a = obFirstAtom(ob); a; a = a->next) {
+      if (!showsCpk(ob, a)) continue;
+      if ((a->dsw[0] & AT_BALL) && !accent) {
+        left = true;
+        continue;
+      }
+      float c[4];
+      paletteVector(a->cpkColor, c);
+      mkBallAtom(a, c, view, 0, vdwRadius(a));
+    }
+  return left;
+}
+
+// The see-through CPK spheres around balls: their depth first, then
+// their colour with alpha t blended over what lies behind, so that only
+// the nearest surface of each sphere shows.
+void transparentCpk(double* view, int mode, float t) {
+  const unsigned long long flags = mode ? 0x1000 : 0;
+  auto each = [&](auto draw) {
+    for (S_OB_* ob = sh->firstObject; ob; ob = ob->next)
+      for (S_AT_* a = obFirstAtom(ob); a; a = a->next)
+        if (showsCpk(ob, a) && (a->dsw[0] & AT_BALL)) draw(a);
+  };
+  const float none[4] = {0, 0, 0, 0};
+  glColor4fv(none);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_BLEND);
+  glColorMask(0, 0, 0, 0);
+  each([&](S_AT_* a) { mkBallAtom(a, none, view, flags, vdwRadius(a)); });
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glColorMask(1, 1, 1, 0);
+  glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+  each([&](S_AT_* a) {
+    float c[4];
+    paletteVector(a->cpkColor, c);
+    c[3] = t;
+    mkBallAtom(a, c, view, flags, vdwRadius(a));
+  });
+  glColorMask(1, 1, 1, 1);
+  glDepthFunc(GL_LESS);
+}
+
 // The ribbons drawn transparent: multiplicative, depth and additive passes.
-void transparencyPass(double shine) {
-  if (!(sh->ext->transparentRep & RE_RIBBON)) return;
+void transparentRibbons(double shine) {
   const bool clipGrobs = gfLogicalSetting("GRAPHICS.clipGrobs");
   const float t = static_cast<float>(gfRealElement("GRAPHICS.transparency", 0, 0));
   float white[4];
@@ -169,6 +229,13 @@ void transparencyPass(double shine) {
   if (clipGrobs) glDisable(GL_CLIP_PLANE0);
   if (light0) glEnable(GL_LIGHT0);
   if (light1) glEnable(GL_LIGHT1);
+}
+
+// The transparency pass of a lit frame: transparent ribbons, then the CPK
+// spheres the solid pass left.
+void transparencyPass(double shine, double* view, int mode, bool cpkLeft) {
+  if (sh->ext->transparentRep & RE_RIBBON) transparentRibbons(shine);
+  if (cpkLeft) transparentCpk(view, mode, static_cast<float>(gfRealElement("GRAPHICS.transparency", 0, 0)));
   glDisable(GL_BLEND);
   glDisable(GL_LIGHTING);
 }
@@ -348,6 +415,11 @@ void vkRender(unsigned long long flags, int mode) {
   glLoadMatrixd(P);
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixd(M);
+  // The view block of the sphere drawers: M, M[14] at entry, P.
+  double view[33];
+  std::memcpy(view, M, sizeof M);
+  view[16] = entryM14;
+  std::memcpy(view + 17, P, sizeof P);
   const double s = gfPixelScale(W, P[0]);
   glNewList(6, GL_COMPILE);  // the inverse view rotation
   {
@@ -371,6 +443,7 @@ void vkRender(unsigned long long flags, int mode) {
 
   const double lineWidth = gfRealSetting("lineWidth", 2);
   double shine = 1;
+  bool cpkLeft = false;
   if (full) {
     // The solid pass.
     if (lit) glEnable(GL_LIGHTING);
@@ -378,6 +451,7 @@ void vkRender(unsigned long long flags, int mode) {
     glMaterialf(GL_FRONT, GL_SHININESS, static_cast<float>(128 * shine * shine));
     glPushMatrix();
     callList(10093);
+    cpkLeft = cpkSpheres(view, accent);
     glPopMatrix();
     if (g->transparentRep & AT_STICK) {
       glPolygonStipple(gfStipple[0]);
@@ -440,13 +514,17 @@ void vkRender(unsigned long long flags, int mode) {
   if (!capture) callList(81278);
   const double resLabelShift = gfRealSetting("resLabelShift", 0);
   if (resLabelShift > 0.0001) {
+    // The shift moves the labels' depth only; the list places its texts on
+    // the modelview, so that is the matrix it is called with.
     glMatrixMode(GL_PROJECTION);
     glTranslated(0, 0, -resLabelShift);
+    glMatrixMode(GL_MODELVIEW);
     if (!capture) callList(81280);
+    glMatrixMode(GL_PROJECTION);
     glTranslated(0, 0, resLabelShift);
     glMatrixMode(GL_MODELVIEW);
   }
-  if (full && lit) transparencyPass(shine);
+  if (full && lit) transparencyPass(shine, view, mode, cpkLeft);
 
   // Overlays.
   glPushAttrib(GL_ENABLE_BIT);

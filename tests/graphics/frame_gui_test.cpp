@@ -1,14 +1,16 @@
 // The scene pass and the redraw in a real GL context: matrices handed back
 // exactly, the shininess correction, the clipping plane's bookkeeping,
 // which lists the full, quick and capture frames call (seen in pixels and
-// in the feedback buffer), the selection rectangle, the redraw switch, the
-// feedback buffer's growth, the stereo stencil patterns, and two viewers
-// with views of their own sharing the process's lights and clip statics.
+// in the feedback buffer), the CPK spheres the frame draws itself, the
+// selection rectangle, the redraw switch, the feedback buffer's growth,
+// the stereo stencil patterns, and two viewers with views of their own
+// sharing the process's lights and clip statics.
 #include <gtest/gtest.h>
 
 #include "engine/io/colorlookup.h"
 #include "tests/graphics/glviewer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -334,6 +336,65 @@ TEST_F(ViewerTest, QuickPreviewDrawsOnePointPerDisplayedAtom) {
     vkRedraw(1);
     for (int i = 0; i < 4; i++) EXPECT_TRUE(same(viewer->onScreen(px[i][0], px[i][1]), 51, 102, 153));
   }
+}
+
+// CPK spheres are drawn by the frame itself, in every full frame: a
+// present atom of a displayed object in its CPK colour. Around a ball the
+// sphere is see-through: its colour blended with alpha t (0.4) over what
+// lies behind, except in an accent frame, which draws it in its solid pass.
+// An atom whose type has no radius draws nothing and leaves the sphere
+// cache alone.
+TEST_F(ViewerTest, CpkSpheresEveryFrameSeeThroughAroundBalls) {
+  plainView();
+  glScaled(0.1, 0.1, 0.1);  // the sphere of about 1.7 A some 27 pixels wide
+  S_OB_* ob = readAtoms();
+  ASSERT_NE(ob, nullptr);
+  S_AT_* a = obFirstAtom(ob);  // ca at the origin
+  a->cpkColor = static_cast<unsigned char>(vkfnkr("red"));
+  const int x = 166, y = 124;  // off the specular highlight
+  const int16_t type = a->code->vdwType;
+  struct Case {
+    const char* what;
+    uint32_t display, present, objectShown;
+    int16_t type;
+    bool drawn;
+  } cases[] = {
+      {"cpk", 4, 1, 4, type, true},
+      {"absent atom", 4, 0, 4, type, false},
+      {"object not shown", 4, 1, 0, type, false},
+      {"no cpk bit", 2, 1, 2, type, false},
+      {"type without radius", 4, 1, 4, -1, false},
+  };
+  for (const Case& c : cases) {
+    a->dsw[0] = c.display;
+    a->selMask = (a->selMask & ~1u) | c.present;
+    ob->dsw[0] = c.objectShown;
+    a->code->vdwType = c.type;
+    const int cached = sh->ext->nSphereLists;
+    vkRedraw(1);
+    EXPECT_EQ(!same(viewer->onScreen(x, y), 51, 102, 153), c.drawn) << c.what;
+    EXPECT_GE(sh->ext->nSphereLists, cached) << c.what;
+  }
+  a->code->vdwType = type;
+  a->selMask |= 1;
+  ob->dsw[0] = 4;
+  a->dsw[0] = 4;
+  vkRedraw(1);
+  const Rgb solid = viewer->onScreen(x, y);
+  EXPECT_GT(solid.r, 2 * std::max(solid.g, solid.b)) << solid.r << "," << solid.g << "," << solid.b;
+  a->dsw[0] = 4 | 8;  // no ball list here: the background shows through
+  ob->dsw[0] = 4 | 8;
+  vkRedraw(1);
+  const Rgb seen = viewer->onScreen(x, y);
+  const int front[3] = {solid.r, solid.g, solid.b}, behind[3] = {51, 102, 153}, got[3] = {seen.r, seen.g, seen.b};
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(got[k], 0.6 * front[k] + 0.4 * behind[k], 3) << "channel " << k;
+  // The accent frame has no transparency pass: it draws the sphere in
+  // its solid pass.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  vkRender(GF_FULL_RENDER | GF_ACCENT, 0);
+  EXPECT_FALSE(same(viewer->at(viewer->read(GL_BACK), x, y), 51, 102, 153));
+  a->dsw[0] = 0;
+  ob->dsw[0] = 0;
 }
 
 TEST_F(ViewerTest, SelectionMarkersAtSelectedDisplayedAtoms) {

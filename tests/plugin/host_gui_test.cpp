@@ -2,13 +2,18 @@
 // test's own: snapshots of the grey frame, of a streamed PDB file (on the
 // element's background colour), of the default display of a protein with
 // its inhibitor, of two viewers with one destroyed, stream refusals, the
-// viewers' private folders and the host's own errors.
+// viewers' private folders and the host's own errors; labels in their
+// fonts' colours, also with only the "fixed" fonts on the server, and CPK
+// spheres in element colours.
+#include <X11/Xlib.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -36,6 +41,21 @@ struct Image {
         if (p.r != c.r || p.g != c.g || p.b != c.b) return false;
       }
     return true;
+  }
+  // The pixels that differ from the same pixel of the image before and
+  // show colour c darkened by shading and depth cueing: k x c within 20 in
+  // every channel, k from 0.25 to 1.
+  int newPixelsOf(const Image& before, Rgb c) const {
+    const int top = std::max({c.r, c.g, c.b});
+    int n = 0;
+    for (size_t i = 0; i < pixels.size() && i < before.pixels.size(); ++i) {
+      const Rgb p = pixels[i], q = before.pixels[i];
+      if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
+      const double k = static_cast<double>(std::max({p.r, p.g, p.b})) / top;
+      n += k >= 0.25 && k <= 1 && std::abs(p.r - k * c.r) <= 20 && std::abs(p.g - k * c.g) <= 20 &&
+           std::abs(p.b - k * c.b) <= 20;
+    }
+    return n;
   }
   bool sameRegion(const Image& o, int x0, int y0, int x1, int y1) const {
     for (int y = y0; y < y1; ++y)
@@ -412,6 +432,164 @@ TEST_F(HostRun, RockingMovesTheViewBetweenSnapshots) {
   EXPECT_FALSE(a.all(0, 0, 160, 120, kGrey));  // the molecule is drawn
   EXPECT_FALSE(a.sameRegion(b, 0, 0, 160, 120));
   EXPECT_TRUE(c.sameRegion(d, 0, 0, 160, 120));
+}
+
+// Labels are drawn in their fonts' colours: residue labels on the ribbons
+// of ubiquitin in the residue font's cyan, by both word orders of the
+// command and in the molecule style; atom labels on balls in the atom
+// font's rose. Labels on ribbons and balls are the ones drawn shifted
+// toward the viewer.
+TEST_F(HostRun, LabelsOfResiduesAtomsAndMoleculesInTheirFontColours) {
+  const Rgb cyan = {0, 238, 238}, rose = {255, 127, 0};
+  writeFile("ubi.txt",
+            "embed width=240 height=180 src=" + source("tests/data/pdb/1ubi.pdb") + "\n"
+            "wait 2500\n"
+            "snapshot ribbons.png 1\n"
+            "call RunCommands \"display label residue\"\n"
+            "wait 800\n"
+            "snapshot residues.png 1\n"
+            "call RunCommands \"undisplay label residue\"\n"
+            "wait 800\n"
+            "snapshot none.png 1\n"
+            "call RunCommands \"display residue label a_*.\"\n"
+            "wait 800\n"
+            "snapshot words.png 1\n"
+            "call RunCommands \"undisplay label residue\\ndisplay label residue type=9\"\n"
+            "wait 800\n"
+            "snapshot molecules.png 1\n"
+            "quit\n");
+  ASSERT_EQ(run("--page ubi.txt"), 0) << stderrText();
+  writeFile("ala.txt",
+            "embed width=240 height=180 src=" + source("examples/ala.pdb") + "\n"
+            "wait 2000\n"
+            "snapshot balls.png 1\n"
+            "call RunCommands \"display label atom\"\n"
+            "wait 800\n"
+            "snapshot atoms.png 1\n"
+            "quit\n");
+  ASSERT_EQ(run("--page ala.txt"), 0) << stderrText();
+  Image ribbons, residues, none, words, molecules, balls, atoms;
+  for (auto [name, img] : {std::pair<const char*, Image*>{"ribbons", &ribbons}, {"residues", &residues},
+                           {"none", &none}, {"words", &words}, {"molecules", &molecules},
+                           {"balls", &balls}, {"atoms", &atoms}}) {
+    ASSERT_TRUE(readPng(path(std::string(name) + ".png"), img)) << name;
+    ASSERT_EQ(img->width, 240) << name;
+  }
+  struct Case {
+    const char* what;
+    const Image &before, &after;
+    Rgb colour;
+    int least;  // new pixels of the colour at least
+  } cases[] = {
+      // 76 labels, or 76 times the molecule's name.
+      {"display label residue", ribbons, residues, cyan, 2000},
+      {"display residue label a_*.", none, words, cyan, 2000},
+      {"molecule style", none, molecules, cyan, 2000},
+      // Six atom names in the smaller atom font; when the balls hide their
+      // labels only the one outside shows, about a hundred pixels.
+      {"display label atom", balls, atoms, rose, 200},
+  };
+  for (const Case& c : cases) EXPECT_GE(c.after.newPixelsOf(c.before, c.colour), c.least) << c.what;
+  // Hiding the labels gives the ribbons back.
+  EXPECT_TRUE(none.sameRegion(ribbons, 0, 0, 240, 180));
+}
+
+// CPK spheres are drawn in every frame in their element colours: alanine's
+// oxygens red and its nitrogen blue, where before nothing was shown. With
+// balls and sticks inside them the spheres are drawn see-through: the
+// picture changes and the spheres' colours still show. A slide kept of the
+// spheres shows them again.
+TEST_F(HostRun, CpkSpheresInElementColours) {
+  const Rgb red = {255, 0, 0}, blue = {0, 77, 255};
+  writeFile("ala.txt",
+            "embed width=240 height=180 src=" + source("examples/ala.pdb") + "\n"
+            "wait 2000\n"
+            "call RunCommands \"undisplay a_*.\"\n"
+            "wait 800\n"
+            "snapshot empty.png 1\n"
+            "call RunCommands \"display cpk a_*.\\ncenter\\nadd slide \\\"spheres\\\"\"\n"
+            "wait 800\n"
+            "snapshot cpk.png 1\n"
+            "call RunCommands \"display xstick a_*.\"\n"
+            "wait 800\n"
+            "snapshot inside.png 1\n"
+            "call RunCommands \"display slide 1\"\n"
+            "wait 1500\n"
+            "snapshot slide.png 1\n"
+            "quit\n");
+  ASSERT_EQ(run("--page ala.txt"), 0) << stderrText();
+  Image empty, cpk, inside, slide;
+  ASSERT_TRUE(readPng(path("empty.png"), &empty));
+  ASSERT_TRUE(readPng(path("cpk.png"), &cpk));
+  ASSERT_TRUE(readPng(path("inside.png"), &inside));
+  ASSERT_TRUE(readPng(path("slide.png"), &slide));
+  ASSERT_EQ(cpk.width, 240);
+  ASSERT_EQ(inside.width, 240);
+  // The nitrogen in front, the two oxygens mostly behind the carbons.
+  EXPECT_GE(cpk.newPixelsOf(empty, red), 400);
+  EXPECT_GE(cpk.newPixelsOf(empty, blue), 1500);
+  EXPECT_FALSE(inside.sameRegion(cpk, 0, 0, 240, 180));
+  EXPECT_GE(inside.newPixelsOf(empty, red), 100);
+  EXPECT_GE(inside.newPixelsOf(empty, blue), 1500);
+  ASSERT_EQ(slide.width, 240);
+  EXPECT_TRUE(slide.sameRegion(cpk, 0, 0, 240, 180));
+}
+
+// The X server's font path cut down to its misc folder for as long as the
+// object lives: no family font is there, only "fixed" and its kin.
+class MiscFontsOnly {
+ public:
+  MiscFontsOnly() : display_(XOpenDisplay(nullptr)) {
+    if (!display_) return;
+    saved_ = XGetFontPath(display_, &count_);
+    char misc[] = "/usr/share/fonts/X11/misc";
+    char* path[] = {misc};
+    XSetFontPath(display_, path, 1);
+    XSync(display_, False);
+  }
+  ~MiscFontsOnly() {
+    if (!display_) return;
+    XSetFontPath(display_, saved_, count_);
+    XSync(display_, False);
+    if (saved_) XFreeFontPath(saved_);
+    XCloseDisplay(display_);
+  }
+  bool ok() const { return display_ != nullptr; }
+  // Whether the server finds a font of the pattern.
+  bool has(const char* pattern) const {
+    int n = 0;
+    char** names = XListFonts(display_, pattern, 1, &n);
+    if (names) XFreeFontNames(names);
+    return n > 0;
+  }
+
+ private:
+  Display* display_;
+  char** saved_ = nullptr;
+  int count_ = 0;
+};
+
+// Without the family fonts the residue labels fall back to "fixed" and
+// are still drawn in the residue font's colour.
+TEST_F(HostRun, ResidueLabelsFallBackToFixedWithoutTheFamilyFonts) {
+  MiscFontsOnly misc;
+  ASSERT_TRUE(misc.ok());
+  ASSERT_FALSE(misc.has("-*-times-*"));
+  ASSERT_TRUE(misc.has("fixed"));
+  writeFile("ubi.txt",
+            "embed width=240 height=180 src=" + source("tests/data/pdb/1ubi.pdb") + "\n"
+            "wait 2500\n"
+            "snapshot ribbons.png 1\n"
+            "call RunCommands \"display label residue\"\n"
+            "wait 800\n"
+            "snapshot residues.png 1\n"
+            "quit\n");
+  ASSERT_EQ(run("--page ubi.txt"), 0) << stderrText();
+  Image ribbons, residues;
+  ASSERT_TRUE(readPng(path("ribbons.png"), &ribbons));
+  ASSERT_TRUE(readPng(path("residues.png"), &residues));
+  ASSERT_EQ(residues.width, 240);
+  EXPECT_GE(residues.newPixelsOf(ribbons, {0, 238, 238}), 1000);
 }
 
 }  // namespace host_gui_test
