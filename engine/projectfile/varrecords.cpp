@@ -558,7 +558,12 @@ int bind(const char* name, int v, unsigned long long options, S_VAPTAY* target, 
     int isSystem = 0;
     void* r = getVarByType(index, type, &isSystem);
     if (!r) return BIND_FAIL;
-    if ((static_cast<S_VAANY*>(r)->flags & VA_PROTECTED) && !target && !(options & RB_SYSTEM)) {
+    // A project never sets the session's own variables (the editor command,
+    // directories, switches): they stand below the store's system count or
+    // carry the protection mark. Preferences are the settings a project
+    // brings back, so their records bind.
+    bool system = isSystem || (static_cast<S_VAANY*>(r)->flags & VA_PROTECTED);
+    if (system && type != WD_PREFERENCE && !target && !(options & RB_SYSTEM)) {
       if (settingOn("l_warn")) wrou(" Warning> skipping protected variable '%s'\n", name);
       return BIND_FAIL;
     }
