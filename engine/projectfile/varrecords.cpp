@@ -351,12 +351,14 @@ bool decode(BinCursor& c, const S_RECCTX& x, int v, unsigned long long options, 
       for (int k = 0; k < n && c.ok; k++) {
         int len = c.i4();
         if (!c.need(len)) break;
+        // An item that does not decode (a damaged slide, say) stays absent
+        // in its place: the length frames it, so the items after it and
+        // the rest of the record are read as they are.
         void* item = nullptr;
         if (len > 0) {
           unsigned used = 0;
           item = pitem_from_bin(d.itemKind, reinterpret_cast<const char*>(c.p),
                                 static_cast<unsigned>(len), &used, f->vekVersion);
-          if (!item) return c.fail();
         }
         d.items.push_back(item);
         c.p += len;
