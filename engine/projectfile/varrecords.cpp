@@ -351,12 +351,14 @@ bool decode(BinCursor& c, const S_RECCTX& x, int v, unsigned long long options, 
       for (int k = 0; k < n && c.ok; k++) {
         int len = c.i4();
         if (!c.need(len)) break;
+        // An item that does not decode (a damaged slide, say) stays absent
+        // in its place: the length frames it, so the items after it and
+        // the rest of the record are read as they are.
         void* item = nullptr;
         if (len > 0) {
           unsigned used = 0;
           item = pitem_from_bin(d.itemKind, reinterpret_cast<const char*>(c.p),
                                 static_cast<unsigned>(len), &used, f->vekVersion);
-          if (!item) return c.fail();
         }
         d.items.push_back(item);
         c.p += len;
@@ -558,7 +560,12 @@ int bind(const char* name, int v, unsigned long long options, S_VAPTAY* target, 
     int isSystem = 0;
     void* r = getVarByType(index, type, &isSystem);
     if (!r) return BIND_FAIL;
-    if ((static_cast<S_VAANY*>(r)->flags & VA_PROTECTED) && !target && !(options & RB_SYSTEM)) {
+    // A project never sets the session's own variables (the editor command,
+    // directories, switches): they stand below the store's system count or
+    // carry the protection mark. Preferences are the settings a project
+    // brings back, so their records bind.
+    bool system = isSystem || (static_cast<S_VAANY*>(r)->flags & VA_PROTECTED);
+    if (system && type != WD_PREFERENCE && !target && !(options & RB_SYSTEM)) {
       if (settingOn("l_warn")) wrou(" Warning> skipping protected variable '%s'\n", name);
       return BIND_FAIL;
     }

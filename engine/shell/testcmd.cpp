@@ -16,6 +16,7 @@
 #include "base/kiveval.h"
 #include "base/kivstring.h"
 #include "base/kivvariant.h"
+#include "chem/chemical.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -283,23 +284,12 @@ bool warningsOn() {
   return on && type == WD_LOGICAL && on->value;
 }
 
-// The test line of a parray: its items' texts as quoted strings.
-std::string parrayTestLine(const S_VAPTAY* p) {
-  std::string text = std::string("test exact ") + nameOf(p) + " {";
-  for (int i = 0; p->pt && i < p->size; ++i) {
-    if (i) text += ", ";
-    text += KivString::dress(VekTable::elementAsString(WD_PARRAYCONST, p, i, nullptr).c_str(), true).c_str();
-  }
-  return text + "}";
-}
-
 int showTable(const S_VATB* table) {
   for (int i = 0; i < table->nCol; ++i) {
     int type = table->tbty[i];
     const S_VAAY* column = static_cast<const S_VAAY*>(table->tb[i]);
     if (!column || column->size < 0) return notSupported();  // a virtual column has no cells
-    if ((type | 1) == WD_PARRAY) wrou("%s\n", parrayTestLine(static_cast<const S_VAPTAY*>(table->tb[i])).c_str());
-    else wrou("%s\n", testCommand(type, table->tb[i]).c_str());
+    wrou("%s\n", testCommand(type, table->tb[i]).c_str());
   }
   if (table->nHeader && warningsOn())
     wrwarn(" Warning> table '%s' contains %d headers which are ignored.\n", table->name,
@@ -314,10 +304,8 @@ int testShow() {
     case WD_IARRAYCONST:
     case WD_RARRAYCONST:
     case WD_SARRAYCONST:
-      wrou("%s\n", testCommand(w->type, w->value).c_str());
-      return 1;
     case WD_PARRAYCONST:
-      wrou("%s\n", parrayTestLine(static_cast<const S_VAPTAY*>(w->value)).c_str());
+      wrou("%s\n", testCommand(w->type, w->value).c_str());
       return 1;
     case WD_TABLECONST:
       return showTable(static_cast<S_VATB*>(w->value));
@@ -352,24 +340,35 @@ int testValue(const std::string& where) {
 }  // namespace
 
 KivString testCommand(int type, const void* array) {
-  const int kind = type | 1;  // constant or variable code of the kind
-  const bool real = kind == WD_RARRAY;
-  std::string text = std::string("test ") + (real ? "real" : "exact") + " " + nameOf(array) + " ";
-  text += real ? "Toreal({" : "{";
-  int size = static_cast<const S_VAIIAY*>(array)->size;
+  const int constant = (type | 1) - 1;  // the constant code of the kind
+  const S_VAAY* a = static_cast<const S_VAAY*>(array);
+  const int itemKind = constant == WD_PARRAYCONST ? static_cast<const S_VAPTAY*>(array)->itemKind : 0;
+  const int element = VekTable::columnElementVariantType(constant, itemKind);
+  const int size = a->pt ? a->size : 0;
+  std::string text = std::string("test ") + (element == KV_Real ? "real" : "exact") + " ";
+  if (element == KV_Chemical) {
+    // Chemicals compare by their unique SMILES.
+    text += std::string("Smiles( ") + nameOf(array) + " unique ) {";
+    for (int i = 0; i < size; ++i) {
+      const ChemicalData* d = static_cast<const ChemicalData*>(static_cast<const S_VAPTAY*>(array)->pt[i]);
+      if (i) text += ", ";
+      text += KivString::dress((d ? d->smiles(6, -1) : KivString()).c_str(), true).c_str();
+    }
+    text += "}";
+    return KivString(text.c_str(), static_cast<int>(text.size()));
+  }
+  // Reals and integer vectors are written under the functions that make
+  // them from the quoted texts.
+  const char* opening = element == KV_Real ? "Toreal({" : element == KV_IVector ? "Parray(iarray {" : "{";
+  const bool call = element == KV_Real || element == KV_IVector;
+  text += std::string(nameOf(array)) + " " + opening;
   for (int i = 0; i < size; ++i) {
     if (i) text += ", ";
-    if (kind == WD_IARRAY) {
-      text += std::to_string(static_cast<const S_VAIIAY*>(array)->pt[i]);
-    } else if (real) {
-      const S_VADBAY* r = static_cast<const S_VADBAY*>(array);
-      text += KivString::printf("\"%.6f\"", r->pt[i]).c_str();
-    } else {
-      const char* s = static_cast<const S_VASTAY*>(array)->pt[i];
-      text += KivString::dress(s ? s : "", true).c_str();
-    }
+    KivString e = VekTable::elementAsString(constant, array, i, element == KV_Real ? "%.6f" : "");
+    if (constant == WD_IARRAYCONST) text += e.c_str();
+    else text += KivString::dress(e.c_str(), true).c_str();
   }
-  text += real ? "})" : "}";
+  text += call ? "})" : "}";
   return KivString(text.c_str(), static_cast<int>(text.size()));
 }
 

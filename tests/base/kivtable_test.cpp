@@ -82,6 +82,14 @@ TEST(KivTableCsv, InputCases) {
       {"v,w\n1,a\n,b\n", TableHeaderNames, 0, ",", "v:String w:String|1,a|,b"},
       {"v,w\n1.5,a\n,b\n", TableHeaderNames, 0, ",", "v:String w:String|1.5,a|,b"},
       {"v,w\n,a\n1,b\n", TableHeaderNames, 0, ",", "v:String w:String|,a|1,b"},
+      // A first cell that is empty starts its column as String; a line
+      // ending in a separator has no empty last field, so its missing cell
+      // is null and leaves the column's type to the cells after it.
+      {"a,b,c\n1,x,\"\"\n2,2.5,3\n2.5,y,4\n", TableHeaderNames, 0, ",",
+       "a:Real b:String c:String|1,x,|2,2.5,3|2.5,y,4"},
+      {"a,b,c\n1,,x\n2,2.5,3\n", TableHeaderNames, 0, ",", "a:Int b:String c:String|1,,x|2,2.5,3"},
+      {"a,b,c\n1,x,\n2,2.5,3\n2.5,y,4\n", TableHeaderNames, 0, ",",
+       "a:Real b:String c:Int|1,x,0|2,2.5,3|2.5,y,4"},
       // The header line as data: standard names, texts in every column.
       {"a,b\n1,2\n", TableHeaderAsData, 0, ",", "A:String B:String|a,b|1,2"},
       // Ragged lines: missing cells are null, extra ones add named columns.

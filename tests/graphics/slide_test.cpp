@@ -10,6 +10,8 @@
 
 #include "base/ubinstream.h"
 #include "engine/shell/guistate.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkwords.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/glsetup.h"
 #include "graphics/slide.h"
@@ -510,6 +512,41 @@ TEST_F(SlideTest, ProjectWithSlidesReadsAndPrints) {
   EXPECT_NE(printed.find(" shell objects read (skipped 0)"), std::string::npos) << printed;
   EXPECT_NE(printed.find("s1; object: mol[at=2,re=1]; map: m[on] \n"), std::string::npos) << printed;
   EXPECT_EQ(reported, "");
+}
+
+// A damaged slide among good ones becomes an absent item in its place: the
+// parray and the other slides are read, whichever slide it is.
+TEST_F(SlideTest, ADamagedSlideIsAnAbsentItemOfItsParray) {
+  const std::string good = written(moleculeAndMapSlide());
+  // More views counted than the slide holds.
+  const std::string bad = wrap(core(1, 0, 0, 0, mapView("m"), 2));
+  ASSERT_EQ(readSlide(bad), nullptr);
+  for (int at = 0; at < 3; at++) {
+    SCOPED_TRACE(at);
+    vkbbuilder::Body items;
+    for (int k = 0; k < 3; k++) {
+      const std::string& b = k == at ? bad : good;
+      items.i4(static_cast<long long>(b.size())).raw(b);
+    }
+    vkbbuilder::Project p;
+    p.add("shots", 41, vkbbuilder::Body().i4(0).i4(3).i4(PT_SLIDE).raw(items.b));
+    testshell::writeFile(home + "/slides.vkb", p.bytes());
+    run(("read binary \"" + home + "/slides.vkb\"\n").c_str());
+    EXPECT_NE(printed.find(" Info> 1 shell objects read (skipped 0)"), std::string::npos) << printed;
+    int type = 0;
+    const S_VAPTAY* shots = static_cast<const S_VAPTAY*>(fnimnaValue("shots", &type));
+    ASSERT_EQ(type, WD_PARRAY);
+    ASSERT_EQ(shots->size, 3);
+    for (int k = 0; k < 3; k++) {
+      if (k == at) {
+        EXPECT_EQ(shots->pt[k], nullptr) << k;
+        continue;
+      }
+      char* text = slide_as_string(static_cast<VekView*>(shots->pt[k]));
+      EXPECT_STREQ(text, "s1; object: mol[at=2,re=1]; map: m[on]") << k;
+      free(text);
+    }
+  }
 }
 
 TEST_F(SlideTest, PrintOfAParrayOfSlides) {

@@ -140,6 +140,18 @@ TEST_F(ReadTableTest, RealShapedFilesShowAndCompare) {
       << reported;
 }
 
+// test show prints every column of a grouped table as the line that checks
+// it: the integer vectors of the group under the function that makes them.
+TEST_F(ReadTableTest, ShowPrintsTheGroupedColumns) {
+  testshell::writeFile(path("g.csv"), "w,1,2.5,3.5\nv,2,4.5,5.5\n");
+  run(("read table \"" + path("g.csv") + "\" name=\"t11\" group\ntest show t11\n").c_str());
+  EXPECT_NE(printed.find("test exact t11.A {\"w\", \"v\"}\n"
+                         "test exact t11.Idata Parray(iarray {\"1\", \"2\"})\n"
+                         "test exact t11.Rdata {\"2.5,3.5\", \"4.5,5.5\"}\n"),
+            std::string::npos)
+      << printed;
+}
+
 TEST_F(ReadTableTest, BadInputIsReportedAndLeavesNoTable) {
   std::string longName(124, 'n');
   struct {

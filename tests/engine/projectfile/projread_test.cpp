@@ -166,6 +166,46 @@ TEST_F(ProjReadTest, RecordsThatAreSkipped) {
   EXPECT_EQ(value<S_VAII>("hidden", WD_INTEGER), nullptr);
 }
 
+// The session's own variables (the editor's command, a count, an out
+// value, the switches) never come from a project, whether or not they carry
+// the protection mark, with warnings shown or not; a user variable and a
+// preference of the same file are read.
+TEST_F(ProjReadTest, SystemVariablesAreNeverSetByAProject) {
+  Project p;
+  p.add("s_editor", 11, vkbbuilder::stringBody(0x8, "touch MARK"));
+  p.add("mnSolutions", 7, vkbbuilder::intBody(42));
+  p.add("r_out", 9, Body().f8(2.5));
+  p.add("l_info", 19, Body().u1(0));
+  p.add("mine", 11, vkbbuilder::stringBody(0, "kept"));
+  p.add("GUI.fileLockBehavior", 35, Body().i4(1));
+  save("p.vkb", p);
+  auto editor = [this] {
+    const char* vu = value<S_VAST>("s_editor", WD_STRING)->vu;
+    return std::string(vu ? vu : "");
+  };
+  const std::string before = editor();
+  for (int warn : {1, 0}) {
+    SCOPED_TRACE(warn);
+    setLogical("l_warn", static_cast<unsigned char>(warn));
+    value<S_VAII>("mnSolutions", WD_INTEGER)->value = 7;
+    value<S_VADB>("r_out", WD_REAL)->value = 0.5;
+    value<S_VAPREF>("GUI.fileLockBehavior", WD_PREFERENCE)->current = 0;
+    run("read binary \"p.vkb\"\n");
+    EXPECT_EQ(printed, std::string(warn ? " Warning> skipping protected variable 's_editor'\n"
+                                          " Warning> skipping protected variable 'mnSolutions'\n"
+                                          " Warning> skipping protected variable 'r_out'\n"
+                                          " Warning> skipping protected variable 'l_info'\n"
+                                        : "") +
+                           " Info> 2 shell objects read (skipped 4) from p.vkb\n");
+    EXPECT_EQ(editor(), before);
+    EXPECT_EQ(value<S_VAII>("mnSolutions", WD_INTEGER)->value, 7);
+    EXPECT_EQ(value<S_VADB>("r_out", WD_REAL)->value, 0.5);
+    EXPECT_EQ(value<S_VALO>("l_info", WD_LOGICAL)->value, 1);
+    EXPECT_STREQ(value<S_VAST>("mine", WD_STRING)->vu, "kept");
+    EXPECT_EQ(value<S_VAPREF>("GUI.fileLockBehavior", WD_PREFERENCE)->current, 1);
+  }
+}
+
 // A nameless record of each kind that owns a data block.
 Project namelessRecords() {
   Project p;

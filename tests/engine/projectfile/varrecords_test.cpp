@@ -396,6 +396,28 @@ TEST_F(VarRecordsTest, ProgramSettingsAreRefusedForPageContent) {
   EXPECT_STREQ(value<S_VAST>("mine", WD_STRING)->vu, "ok");
 }
 
+// A system variable binds only for the readers that ask for system
+// records, and even then the page gate keeps the program settings.
+TEST_F(VarRecordsTest, SystemVariablesBindOnlyWithTheSystemOption) {
+  Project p;
+  p.add("s_editor", 11, vkbbuilder::stringBody(0, "touch MARK"));
+  testshell::writeFile(path, p.bytes());
+  const struct {
+    unsigned long long options;
+    int page;
+    bool set;
+  } cases[] = {{0, 0, false}, {RB_SYSTEM, 0, true}, {RB_SYSTEM, 1, false}};
+  setLogical("l_warn", 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.options << " page " << c.page);
+    run("s_editor = \"vi\"\n");
+    sh->autoStartup = c.page;
+    EXPECT_EQ(readAll(c.options), c.set ? 1 : 0);
+    sh->autoStartup = 0;
+    EXPECT_STREQ(value<S_VAST>("s_editor", WD_STRING)->vu, c.set ? "touch MARK" : "vi");
+  }
+}
+
 TEST_F(VarRecordsTest, PreferencesKeepTheirRange) {
   Project p;
   p.add("GUI.fileLockBehavior", 35, Body().i4(1));

@@ -14,6 +14,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
 #include "tests/engine/testscript.h"
 
 namespace testcmd_test {
@@ -48,6 +49,17 @@ protected:
     a->pt = reinterpret_cast<char**>(msnew(sizeof(char*) * (values.size() + 1)));
     a->size = 0;
     for (const char* v : values) a->pt[a->size++] = msncpy(v, -1);
+  }
+  // A parray of the item kind whose items are read from their byte forms;
+  // empty bytes give an absent item.
+  void parray(const char* name, int kind, std::initializer_list<std::string> items) {
+    S_VAPTAY* p = record<S_VAPTAY>(name, WD_PARRAY);
+    p->pt = reinterpret_cast<void**>(msnew(static_cast<int>(sizeof(void*) * (items.size() + 1))));
+    p->size = 0;
+    p->itemKind = kind;
+    for (const std::string& b : items)
+      p->pt[p->size++] =
+          b.empty() ? nullptr : pitem_from_bin(kind, b.data(), static_cast<unsigned>(b.size()), nullptr, "");
   }
 };
 
@@ -142,8 +154,17 @@ TEST_F(TestCommand, ShowPrintsTestCommands) {
   sarray("S", {"a\"b"});
   S_VAST* s = record<S_VAST>("s_q", WD_STRING);
   s->vu = msncpy("say \"hi\"", -1);
+  // Integer vectors (1, -1) and (7), real vectors (1, -2.5) and the empty
+  // one, in their item byte forms.
+  parray("P_i", PT_IVECTOR, {std::string("\x82\x01\0\0\0\xff\xff\xff\xff", 9), std::string("\x81\x07\0\0\0", 5)});
+  parray("P_r", PT_RVECTOR,
+         {std::string("\x82\0\0\0\0\0\0\xf0\x3f\0\0\0\0\0\0\x04\xc0", 17), std::string("\x80", 1)});
+  parray("P_c", PT_MOL, {"", ""});
   const Script scripts[] = {
       {"test show I\n", "test exact I {1, 2}\n", nullptr},
+      {"test show P_i\n", "test exact P_i Parray(iarray {\"1,-1\", \"7\"})\n", nullptr},
+      {"test show P_r\n", "test exact P_r {\"1,-2.5\", \"\"}\n", nullptr},
+      {"test show P_c\n", "test exact Smiles( P_c unique ) {\"\", \"\"}\n", nullptr},
       {"test show R\n", "test real R Toreal({\"0.500000\"})\n", nullptr},
       {"test show S\n", "test exact S {\"a\\\"b\"}\n", nullptr},
       {"test show s_q\n", "test s_q == \"say \\\"hi\\\"\"\n", nullptr},
