@@ -73,6 +73,15 @@ TEST_F(KivEvalEval, Operators) {
       {"2 ** 0.5 > 1.41", "Logical:1", nullptr},
       {"8 - 3 - 2", "Int:3", nullptr},
       {"-(2 ** 63)", "Int:-9223372036854775808", nullptr},
+      // literals beyond 32 bits are what they say
+      {"3333333333 + 1", "Int:3333333334", nullptr},
+      {"-3333333333 - 1", "Int:-3333333334", nullptr},
+      {"0x100000000 / 2", "Int:2147483648", nullptr},
+      {"-9223372036854775808", "Int:-9223372036854775808", nullptr},
+      {"-9223372036854775808 + 1", "Int:-9223372036854775807", nullptr},
+      {"- 9223372036854775808 / 2", "Int:-4611686018427387904", nullptr},
+      {"9223372036854775808 == 2.0 ** 63", "Logical:1", nullptr},
+      {"99999999999999999999 > 2 ** 62", "Logical:1", nullptr},
       {"{1, 2} * 2", "Collection{Int:2 Int:4}", nullptr},
       // no signal from integers
       {"7 / 0", "Null:", nullptr},
