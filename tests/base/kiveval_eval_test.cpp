@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/extreal.h"  // for the qualifiers
 #include "base/kiveval.h"
 #include "base/kivevalfuncs.h"
 #include "base/kivstring.h"
@@ -221,6 +222,32 @@ TEST_F(KivEvalEval, ColumnsListFiltersAndKeys) {
 
 // A key child that is no String, as trees built by other users may hold,
 // indexes the subject before the pattern test.
+// A qualified real is ordered against another value only when the order
+// is known: a value below 4.5 is below 5 but neither below nor above 2.
+TEST_F(KivEvalEval, QualifiedRealsOrderOnlyWhereTheOrderIsKnown) {
+  NamesEval e;
+  KivVariant below(4.5), above(4.5), undefined(0.0);
+  below.setQualifier(DBSPEC_BELOW);
+  above.setQualifier(DBSPEC_ABOVE);
+  undefined.setQualifier(DBSPEC_ND);
+  e.values[5] = below;      // x
+  e.values[6] = above;      // y
+  e.values[7] = undefined;  // z
+  const Case cases[] = {
+      {"x < 2.0", "Logical:0", nullptr},   {"x > 2.0", "Logical:0", nullptr},
+      {"x <= 2.0", "Logical:0", nullptr},  {"x >= 2.0", "Logical:0", nullptr},
+      {"x < 5.0", "Logical:1", nullptr},   {"x <= 4.5", "Logical:1", nullptr},
+      {"x > 5.0", "Logical:0", nullptr},   {"x < 5", "Logical:1", nullptr},
+      {"y > 2.0", "Logical:1", nullptr},   {"y < 9.0", "Logical:0", nullptr},
+      {"y > 9.0", "Logical:0", nullptr},   {"x < y", "Logical:1", nullptr},
+      {"y < x", "Logical:0", nullptr},     {"x < x", "Logical:0", nullptr},
+      {"z > 1.0", "Logical:0", nullptr},   {"z < 1.0", "Logical:0", nullptr},
+      {"1.0 < x", "Logical:0", nullptr},   {"1.0 > x", "Logical:0", nullptr},
+      {"5.0 > x", "Logical:1", nullptr},   {"x != 2.0", "Logical:1", nullptr},
+  };
+  checkCases(e, cases, sizeof cases / sizeof cases[0]);
+}
+
 TEST_F(KivEvalEval, KeyThatIsNoTextIndexesTheSubject) {
   NamesEval e;
   e.values[4] = mapsWithN({1, 5});
