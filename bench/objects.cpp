@@ -95,6 +95,13 @@ BENCHMARK(DeleteWaters)->Arg(kSmall)->Arg(kLarge)->Iterations(2)->Unit(benchmark
 
 // 4JSV read and deleted through the commands, each timed apart in the
 // same run: deleting an object should cost no more than half its reading.
+// The shell holds nothing else, so that both read the entry's cost alone.
+void emptyShell() {
+  while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+  base = nullptr;
+  baseWaters = 0;
+}
+
 bool haveBig() {
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
     if (std::string(ob->name) == "big") return true;
@@ -103,6 +110,7 @@ bool haveBig() {
 
 void Read4JSV(benchmark::State& state) {
   const std::string read = std::string("read pdb \"") + vkbbench::k4jsv + "\" name=\"big\"\n";
+  emptyShell();
   for (auto _ : state) {
     runCommand(read.c_str());
     state.PauseTiming();
@@ -115,6 +123,7 @@ BENCHMARK(Read4JSV)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void Delete4JSV(benchmark::State& state) {
   const std::string read = std::string("read pdb \"") + vkbbench::k4jsv + "\" name=\"big\"\n";
+  emptyShell();
   for (auto _ : state) {
     state.PauseTiming();
     runCommand(read.c_str());
