@@ -41,6 +41,10 @@ bool dspecEqual(E_DBSPEC a, E_DBSPEC b, double va, double vb);
 // 2 a is ND and b is not (or b is no valid qualifier).
 int dspecCmp(E_DBSPEC a, E_DBSPEC b, double va, double vb);
 }
+// Whether a result of dspecCmp puts its values in an order: -2 and 2 do
+// not, and no comparison of order (<, <=, >, >=) holds for them. Sorting
+// may still take their sign.
+inline bool dspecOrdered(int d) { return d >= -1 && d <= 1; }
 
 // Closed interval [min, max]; valid when max >= min.
 struct RRange {

@@ -234,12 +234,14 @@ KivVariant KivEval::evalComparison(const KivEvalNode* node, const KivVariant* co
   KivVariant r = evalNode(node->child(1), context);
   KivVariant l = evalNode(node->child(0), context);
   int c = l.compareTo(r);
+  // A qualified real whose order is open passes no comparison of order.
+  bool ordered = l.ordered(c);
   switch (node->op) {
     case OpEq: return KivVariant(c == 0);
-    case OpLs: return KivVariant(c < 0);
-    case OpGt: return KivVariant(c > 0);
-    case OpLse: return KivVariant(c <= 0);
-    case OpGte: return KivVariant(c >= 0);
+    case OpLs: return KivVariant(ordered && c < 0);
+    case OpGt: return KivVariant(ordered && c > 0);
+    case OpLse: return KivVariant(ordered && c <= 0);
+    case OpGte: return KivVariant(ordered && c >= 0);
     default: return KivVariant(c != 0);
   }
 }

@@ -14,10 +14,23 @@ StringCmpMode filterMode(const KivString& p) {
 
 bool EqFilter::operator()(const KivVariant& x) const { return x.compareTo(v) == 0; }
 bool NeqFilter::operator()(const KivVariant& x) const { return x.compareTo(v) != 0; }
-bool LsFilter::operator()(const KivVariant& x) const { return x.compareTo(v) < 0; }
-bool GtFilter::operator()(const KivVariant& x) const { return x.compareTo(v) > 0; }
-bool LseFilter::operator()(const KivVariant& x) const { return x.compareTo(v) <= 0; }
-bool GteFilter::operator()(const KivVariant& x) const { return x.compareTo(v) >= 0; }
+// A qualified real whose order is open passes no comparison of order.
+bool LsFilter::operator()(const KivVariant& x) const {
+  int c = x.compareTo(v);
+  return x.ordered(c) && c < 0;
+}
+bool GtFilter::operator()(const KivVariant& x) const {
+  int c = x.compareTo(v);
+  return x.ordered(c) && c > 0;
+}
+bool LseFilter::operator()(const KivVariant& x) const {
+  int c = x.compareTo(v);
+  return x.ordered(c) && c <= 0;
+}
+bool GteFilter::operator()(const KivVariant& x) const {
+  int c = x.compareTo(v);
+  return x.ordered(c) && c >= 0;
+}
 
 // The options come with the text; a pattern that does not compile has no
 // tree and matches nothing.

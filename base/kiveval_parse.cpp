@@ -5,6 +5,9 @@
 // constant lists sorted for membership tests; the first error survives.
 #include "base/kiveval.h"
 
+#include <cstdint>  // for INT64_MIN
+#include <cstring>  // for strcmp
+
 #include "base/kivevalfuncs.h"     // for the registry
 #include "base/kivsort.h"          // for sorting constant lists
 #include "base/kivstringvector.h"  // for supportedFunctions
@@ -317,6 +320,16 @@ KivEval::NodeRef KivEval::F() {
     if (lexem.op != OpMinus && lexem.op != OpNot) return NodeRef();
     prefix = lexem.op;
     getLexem();
+    // The one Int whose digits have no Int of their own: 2**63 after a
+    // minus, so that the smallest Int that toString writes reads back.
+    if (prefix == OpMinus && lexem.kind == LexemKind::Value && scanner->numberKind == 2) {
+      const char* digits = scanner->buffer;
+      while (digits[0] == '0' && digits[1]) digits++;
+      if (std::strcmp(digits, "9223372036854775808") == 0) {
+        lexem.value = KivVariant(static_cast<int64_t>(INT64_MIN));
+        prefix = -1;
+      }
+    }
   }
   NodeRef node = primary();  // a second prefix fails there
   if (node) node = postfixes(node);

@@ -5,6 +5,7 @@
 // small text helpers of the lexer.
 #include "base/kiveval.h"
 
+#include <cstdint>  // for int64_t, INT64_MAX
 #include <cstdlib>  // for malloc, realloc, free, strtod
 #include <cstring>  // for strlen, strchr
 #include <new>      // for bad_alloc
@@ -69,16 +70,19 @@ int threeCharOp(const char* t) {
   }
 }
 
-// The digits of an Int literal in the base, wrapping in 32 bits: a value
-// beyond the range keeps its low 32 bits.
-int readLiteralInt(const char* p, int base) {
-  uint32_t v = 0;
+// The digits of an integer literal in the base, in 64 bits; *wide tells a
+// value beyond them.
+int64_t readLiteralInt(const char* p, int base, bool* wide) {
+  uint64_t v = 0;
+  *wide = false;
   for (; *p; ++p) {
     bool digit = base == 16 ? isHexDigit(*p) : isDigit(*p);
     if (!digit) break;
-    v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(hexValue(*p));
+    uint64_t d = static_cast<uint64_t>(hexValue(*p));
+    if (v > (static_cast<uint64_t>(INT64_MAX) - d) / static_cast<uint64_t>(base)) *wide = true;
+    v = v * static_cast<uint64_t>(base) + d;
   }
-  return static_cast<int>(v);
+  return static_cast<int64_t>(v);
 }
 
 }  // namespace kiveval_scan_h
@@ -459,12 +463,18 @@ Lexem Scaner::numberLexem() const {
     return lx;
   }
   lx.kind = LexemKind::Value;
+  // An Int while the value fits in 64 bits, as the command line reads its
+  // numbers; beyond them the Real of the same digits (strtod reads "0x"
+  // too).
+  bool wide = false;
+  int64_t v = 0;
   if (buffer[0] == '0' && buffer[1] == 'x')
-    lx.value = KivVariant(kiveval_scan_h::readLiteralInt(buffer + 2, 16));
+    v = kiveval_scan_h::readLiteralInt(buffer + 2, 16, &wide);
   else if (buffer[1] == 'x')
-    lx.value = KivVariant(kiveval_scan_h::readLiteralInt(buffer, 16));  // stops at the x
+    v = kiveval_scan_h::readLiteralInt(buffer, 16, &wide);  // stops at the x
   else
-    lx.value = KivVariant(kiveval_scan_h::readLiteralInt(buffer, 10));
+    v = kiveval_scan_h::readLiteralInt(buffer, 10, &wide);
+  lx.value = wide ? KivVariant(std::strtod(buffer, nullptr)) : KivVariant(v);
   return lx;
 }
 

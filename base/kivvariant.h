@@ -306,6 +306,9 @@ public:
   // Three-way order across types: negative, 0 or positive as this value
   // sorts before, with or after o. Unrelated types order by type code.
   int compareTo(const KivVariant& o) const;
+  // Whether compareTo's result c puts this value in an order against the
+  // other: not for a Real whose qualifier leaves it open (dspecOrdered).
+  bool ordered(int c) const;
   // Whether this subject matches the pattern: numbers by value, maps entry
   // by entry, anything else by regular-expression search in its text.
   bool matches(const KivVariant& pattern) const;

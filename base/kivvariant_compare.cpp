@@ -217,6 +217,8 @@ using namespace kivvariant_compare_h;
 
 // ---- comparison ----
 
+bool KivVariant::ordered(int c) const { return type_ != KV_Real || dspecOrdered(c); }
+
 int KivVariant::compareTo(const KivVariant& o) const {
   switch (type_) {
     case KV_String: return compareTexts(toString(), o.toString());

@@ -3,6 +3,8 @@
 // waters then deleted through the delete command's atom path. Prints the
 // time of each step at N = 100,000 (target: at most 1 s) and the cost of
 // ten times N against N measured in the same run (target: at most 12).
+// Also 4JSV of python3-pdbfixer read and deleted by the commands in the
+// same run (target: deleting at most half of reading).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
 #include "bench/ratio.h"
 #include "engine/objects/objcopy.h"
@@ -90,10 +93,54 @@ void DeleteWaters(benchmark::State& state) {
 }
 BENCHMARK(DeleteWaters)->Arg(kSmall)->Arg(kLarge)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// 4JSV read and deleted through the commands, each timed apart in the
+// same run: deleting an object should cost no more than half its reading.
+// The shell holds nothing else, so that both read the entry's cost alone.
+void emptyShell() {
+  while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+  base = nullptr;
+  baseWaters = 0;
+}
+
+bool haveBig() {
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    if (std::string(ob->name) == "big") return true;
+  return false;
+}
+
+void Read4JSV(benchmark::State& state) {
+  const std::string read = std::string("read pdb \"") + vkbbench::k4jsv + "\" name=\"big\"\n";
+  emptyShell();
+  for (auto _ : state) {
+    runCommand(read.c_str());
+    state.PauseTiming();
+    if (!haveBig()) state.SkipWithError("read failed");
+    runCommand("delete a_big.\n");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(Read4JSV)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void Delete4JSV(benchmark::State& state) {
+  const std::string read = std::string("read pdb \"") + vkbbench::k4jsv + "\" name=\"big\"\n";
+  emptyShell();
+  for (auto _ : state) {
+    state.PauseTiming();
+    runCommand(read.c_str());
+    state.ResumeTiming();
+    runCommand("delete a_big.\n");
+    state.PauseTiming();
+    if (haveBig()) state.SkipWithError("object left");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(Delete4JSV)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string home;
+  vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
   if (!vkbbench::startShell("objects", &home)) return 1;
   vkbbench::silence(false);
   benchmark::Initialize(&argc, argv);
@@ -104,6 +151,8 @@ int main(int argc, char** argv) {
     std::string run = std::string(name) + "/" + std::to_string(kSmall) + "/iterations:2";
     std::printf("  %-24s %8.1f ms\n", name, rep.time(run) / 1e6);
   }
+  std::printf("Deleting 4JSV against reading it (target: at most 0.5):\n");
+  vkbbench::ratio(rep, "delete / read", "Delete4JSV/iterations:5", "Read4JSV/iterations:5", "<= 0.5");
   std::printf("Ten times N against N, the N run as the peer:\n");
   for (const char* name : {"Copy", "DeleteWaters"}) {
     std::string small = std::string(name) + "/" + std::to_string(kSmall) + "/iterations:2";

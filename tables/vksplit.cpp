@@ -10,6 +10,9 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/names.h"            // for legalName
+#include "engine/shell/rename_services.h"  // for renameTabElements
+#include "engine/shell/vardelete.h"        // for dtTable
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -55,6 +58,46 @@ char* pieceCopy(const Piece& p) {
   return copy;
 }
 
+// A free legal name as long as name, for the split table while the old
+// one still stands: the column names it makes are those of the name
+// itself. Empty when every one tried is taken.
+std::string scratchName(const char* name) {
+  static const char kTail[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string s = name;
+  for (size_t at = s.size(); at-- > 0;) {
+    const std::string kept = s;
+    for (const char* c = kTail; *c; c++) {
+      s[at] = *c;
+      const char* legal = legalName(s.c_str());
+      if (legal && s == legal && fnimna(s.c_str(), nullptr) == WD_UNKNOWN) return s;
+    }
+    s = kept;
+  }
+  return std::string();
+}
+
+// The split table, written under a scratch name, takes the place of the
+// old table and of an existing table of its name. Deleting and renaming
+// need no memory, so the old table goes only once its successor stands.
+int takePlace(VKTable& e, const KivString& oldName) {
+  const KivString target = e.name;
+  const std::string scratch = scratchName(target.c_str());
+  if (scratch.empty()) return wrer("[3812] table name '%s' is busy\n", target.c_str());
+  e.name = KivString(scratch.c_str());
+  if (!e.create(NumVector<int>())) return 0;
+  int index = -1;
+  for (const KivString* gone : {&target, &oldName}) {
+    if (fnimna(gone->c_str(), &index) == WD_TABLE && !dtTable(index, 1)) {
+      if (fnimna(scratch.c_str(), &index) == WD_TABLE) dtTable(index, 1);
+      return 0;
+    }
+  }
+  if (fnimna(scratch.c_str(), &index) != WD_TABLE) return 0;
+  S_VATB* t = &sh->vatb[index];
+  if (!renameTabElements(t, target.c_str())) return 0;
+  return mvimshob(t->name, target.c_str());
+}
+
 }  // namespace
 
 int VKTable::splitColumn(S_VATB* table, int column, const char* separator, const char* newName) {
@@ -75,46 +118,29 @@ int VKTable::splitColumn(S_VATB* table, int column, const char* separator, const
          type == WD_PARRAYCONST) && a && a->size == table->nRow)
       entry++;
   }
-  VKTable e(table, true, false);
-  if (e.incomplete) return 0;  // reported by the allocator; the table stays
+  // The engine works on a copy: until the split table is written, every
+  // failure leaves the old one as it was.
+  VKTable e(table, true, false, true);
+  if (e.incomplete) return 0;  // reported by the allocator
   int n = e.nRow;
-  if (newName && *newName && oldName != KivString(newName) && !e.setName(KivString(newName))) {
-    e.name = oldName;
-    e.create(NumVector<int>());
-    return 0;
-  }
-  if (entry >= static_cast<int>(e.columns.size())) {  // not reached: the column was checked
-    e.create(NumVector<int>());
-    return 0;
-  }
-  // Every row count first, in 64 bits: the cells grow once, and a table
-  // that cannot grow goes back unsplit.
+  if (newName && *newName && oldName != KivString(newName) && !e.acceptName(KivString(newName))) return 0;
+  if (entry >= static_cast<int>(e.columns.size())) return 0;  // not reached: the column was checked
+  // Every row count first, in 64 bits: the cells grow once.
   VKTableEntry* c = e.columns[static_cast<size_t>(entry)];
   long long total = n;
   for (int i = 0; i < n; i++) {
     long long parts = cutCell(c->texts()[i], separator, nullptr);
     if (parts > 1) total += parts - 1;
   }
-  if (total > 0x7ffffffe) {
-    wrer("[3859] the split would make %lld rows", total);
-    e.create(NumVector<int>());
-    return 0;
-  }
+  if (total > 0x7ffffffe) return wrer("[3859] the split would make %lld rows", total);
   for (VKTableEntry* x : e.columns)
-    if (!x->reserve(static_cast<int>(total))) {
-      e.create(NumVector<int>());
-      return 0;
-    }
+    if (!x->reserve(static_cast<int>(total))) return 0;
   // The copies of each row, each with its part, at the end of the table;
-  // the row keeps its text until every copy and part is made, and a table
-  // that runs out of memory on the way goes back unsplit.
+  // the row keeps its text until every copy and part is made.
   bool warn = settingOn("l_warn");
   if (warn) cdots("Splitting table", n);
-  auto unsplit = [&]() {
-    for (VKTableEntry* x : e.columns) x->resize(n);
-    e.nRow = n;
+  auto fail = [&]() {
     if (warn) done("done\n");
-    e.create(NumVector<int>());
     return 0;
   };
   std::vector<Piece> pieces;
@@ -130,7 +156,7 @@ int VKTable::splitColumn(S_VATB* table, int column, const char* separator, const
       char* part = row >= 0 ? pieceCopy(pieces[k]) : nullptr;
       if (!part) {
         c->texts()[i] = cell;
-        return unsplit();
+        return fail();
       }
       c->texts()[row] = part;
     }
@@ -148,7 +174,7 @@ int VKTable::splitColumn(S_VATB* table, int column, const char* separator, const
   }
   if (warn) done("done\n");
   e.convertColumns(0);
-  return e.create(NumVector<int>()) ? 1 : 0;
+  return takePlace(e, oldName);
 }
 
 int splitTableColumn(int table, int column) {

@@ -215,7 +215,7 @@ bool VKTableEntry::setReal(int i, double value, int q) {
 
 // ---- opening
 
-VKTable::VKTable(S_VATB* r, bool wrap, bool appendMode)
+VKTable::VKTable(S_VATB* r, bool wrap, bool appendMode, bool keep)
     : record(r), name(r ? KivString(r->name) : KivString()), nRow(r ? r->nRow : 0),
       flags(wrap ? 0u : (appendMode ? 6u : 4u)) {
   if (!wrap || !r) return;
@@ -289,7 +289,7 @@ VKTable::VKTable(S_VATB* r, bool wrap, bool appendMode)
   if (incomplete) return;
   int index = -1;
   bool named = fnimna(name.c_str(), &index) == WD_TABLE;
-  bool goes = named && &sh->vatb[index] == r;
+  bool goes = !keep && named && &sh->vatb[index] == r;
   c = 0;
   for (int i = 0; r->tb && i < r->nCol; i++) {
     S_VAAY* a = static_cast<S_VAAY*>(r->tb[i]);
@@ -305,7 +305,8 @@ VKTable::VKTable(S_VATB* r, bool wrap, bool appendMode)
       std::memset(from, 0, sizeof(char*) * static_cast<size_t>(nRow));
       continue;
     }
-    // A record outside the store stays: its texts are copied.
+    // A record that stays (outside the store, or kept): its texts are
+    // copied.
     for (int k = 0; k < nRow; k++) {
       e->texts()[k] = dupText(from[k]);
       if (from[k] && !e->texts()[k]) incomplete = true;
@@ -313,7 +314,7 @@ VKTable::VKTable(S_VATB* r, bool wrap, bool appendMode)
     if (incomplete) return;
   }
   record = nullptr;
-  if (named) dtTable(index, 1);
+  if (named && !keep) dtTable(index, 1);
 }
 
 VKTable::VKTable(int rows) : record(nullptr), nRow(rows), flags(0) {}
@@ -326,6 +327,16 @@ VKTable::~VKTable() {
 // ---- names
 
 bool VKTable::setName(const KivString& text) {
+  if (!acceptName(text)) return false;
+  int index = -1;
+  if (fnimna(name.c_str(), &index) == WD_TABLE) {
+    flags |= 4;
+    if (!(flags & 2)) dtTable(index, 1);
+  }
+  return true;
+}
+
+bool VKTable::acceptName(const KivString& text) {
   const char* given = text.c_str() ? text.c_str() : "";
   if (std::strlen(given) > static_cast<size_t>(kNameRoom)) {
     wrer("[3813] table name '%s' is too long\n", given);
@@ -337,12 +348,8 @@ bool VKTable::setName(const KivString& text) {
     wrer("[3860] invalid table name '%s'\n", given);
     return false;
   }
-  int index = -1;
-  switch (fnimna(name.c_str(), &index)) {
+  switch (fnimna(name.c_str(), nullptr)) {
     case WD_TABLE:
-      flags |= 4;
-      if (!(flags & 2)) dtTable(index, 1);
-      return true;
     case WD_UNKNOWN: return true;
     default:
       wrer("[3812] table name '%s' is busy\n", name.c_str());

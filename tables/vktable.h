@@ -69,8 +69,9 @@ private:
 class VKTable {
 public:
   // Opens over record: with wrap a copy of its columns and headers is taken
-  // and the shell table deleted; otherwise only its name and row count.
-  VKTable(S_VATB* record, bool wrap, bool append);
+  // and the shell table deleted (kept, its texts copied, with keep);
+  // otherwise only its name and row count.
+  VKTable(S_VATB* record, bool wrap, bool append, bool keep = false);
   // Direct set-up: no record, no name, no entries.
   explicit VKTable(int nRow);
   ~VKTable();
@@ -80,6 +81,8 @@ public:
   // Names the table to create; false after [3813], [3860] or [3812]. An
   // existing table of the name is deleted unless in append mode.
   bool setName(const KivString& text);
+  // The checks and naming of setName; nothing is deleted.
+  bool acceptName(const KivString& text);
   // A legal column name not yet used by a column entry.
   KivString columnName(const KivString& requested, const KivString& prefix) const;
   // The spreadsheet name of start (or the first free one from it).

@@ -98,6 +98,7 @@ int mk_obj_stack_from_alter(S_OB_* ob, int flags) {
     }
   }
   // Deleting from the end keeps the earlier positions valid.
+  UndoClearOnce once;
   int n = static_cast<int>(atoms.size());
   for (int i = n - 1; i >= 0; i--) {
     if (!doomed[i]) continue;

@@ -364,6 +364,7 @@ void dtAllVrestraint(S_OB* object) {
 
 void dtMolecule(S_ML* molecule, unsigned long long flags) {
   if (!molecule) return;
+  UndoClearOnce once;
   S_OB* ob = molecule->ob;
   if (ob) {
     ob->flags |= NODE_CHANGED;
@@ -380,7 +381,7 @@ void dt1Molecule(S_ML* molecule, unsigned long long flags) {
   ob->flags |= NODE_CHANGED;
   bool ligands = isLigandMol(molecule) && ligandNamesMolecules();
   if (ligands) markLigands(ob);
-  Undo(3, 1);
+  UndoClearOnce once;
   if (isInteractionLists(ob)) dtInteractionLists();
   ob->nMol--;
   bool rebuild = false;
@@ -408,10 +409,8 @@ void dt1Molecule(S_ML* molecule, unsigned long long flags) {
 int dtObject(S_OB* object, unsigned long long options) {
   if (!object) return 1;
   bool active = sh && !(options & KF_local);
-  if (active) {
-    Undo(3, 1);
-    if (isInteractionLists(object)) dtInteractionLists();
-  }
+  UndoClearOnce once(active);
+  if (active && isInteractionLists(object)) dtInteractionLists();
   if (sh) forgetObject(object);
   bool wasCurrent = active && sh->cuob == object;
   // Asked before the molecules go: the ligand test looks at them.

@@ -24,6 +24,19 @@ int dtEmptyResidues(S_ML* molecule, unsigned long long flags);
 // An atom's links and owned data; its record stays in its residue's
 // blocks. Callers remove its bonds first.
 void dtAtom(S_AT* atom, void* ignored = nullptr);
+// For its lifetime a deletion of many atoms: the undo ring is cleared once
+// when it begins (not when it is inactive, or inside another), and the
+// atoms deleted meanwhile do not clear it again each.
+class UndoClearOnce {
+public:
+  explicit UndoClearOnce(bool active = true);
+  ~UndoClearOnce();
+  UndoClearOnce(const UndoClearOnce&) = delete;
+  UndoClearOnce& operator=(const UndoClearOnce&) = delete;
+
+private:
+  bool active_;
+};
 // The bond A-B between an atom of a deleted molecule and one of another
 // molecule of an internal-coordinate object: 1 when the tree changed (a
 // bridge went or B's molecule was re-rooted), so that the caller rebuilds.

@@ -159,6 +159,22 @@ int atomsChanged(S_AT*, S_OB* object, unsigned long long flags) {
   return 1;
 }
 
+namespace {
+
+// Deletions of many atoms under way that cleared the undo ring.
+int clearedDeletions = 0;
+
+}  // namespace
+
+UndoClearOnce::UndoClearOnce(bool active) : active_(active) {
+  if (!active_) return;
+  if (clearedDeletions++ == 0) Undo(3, 1);
+}
+
+UndoClearOnce::~UndoClearOnce() {
+  if (active_) clearedDeletions--;
+}
+
 void dtAtom(S_AT* atom, void*) {
   if (!atom || !atom->re) return;
   S_RE* re = atom->re;
@@ -166,7 +182,8 @@ void dtAtom(S_AT* atom, void*) {
   S_VK* vk = atom->vk;
   if (ml) ml->flags |= NODE_CHANGED;
   atomsChanged(atom, nullptr, KF_stack);
-  Undo(3, 1);
+  // Each atom clears the ring, unless a deletion of many has done so.
+  if (!clearedDeletions) Undo(3, 1);
   delete_atom_extra(atom);
   // The record stays in its residue's block; without a residue no walk
   // takes it for a live atom again.
@@ -204,6 +221,7 @@ void dtAtom(S_AT* atom, void*) {
 
 void dtResidue(S_RE* residue, unsigned long long flags) {
   if (!residue) return;
+  UndoClearOnce once;
   S_ML* ml = residue->ml;
   dropSlotLists();
   int k = 0;

@@ -130,7 +130,11 @@ bool realsEqual(double a, int qa, double b, int qb) {
 bool compareReals(double a, int qa, double b, int qb, int c) {
   if (c == EQ) return realsEqual(a, qa, b, qb);
   if (c == NE) return !realsEqual(a, qa, b, qb);
-  if (qa || qb) return check_op(dspecCmp(static_cast<E_DBSPEC>(qa), static_cast<E_DBSPEC>(qb), a, b), c);
+  if (qa || qb) {
+    // An order that the qualifiers leave open holds for no comparison.
+    int d = dspecCmp(static_cast<E_DBSPEC>(qa), static_cast<E_DBSPEC>(qb), a, b);
+    return dspecOrdered(d) && check_op(d, c);
+  }
   bool near = std::fabs(a - b) <= kRealTolerance;
   switch (c) {
     case GT: return a > b && !near;

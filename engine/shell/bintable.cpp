@@ -82,7 +82,8 @@ int reals(S_VATB* t, unsigned m, const S_VADBAY* a, double v, int q, int op) {
     E_DBSPEC qx = static_cast<E_DBSPEC>(a->spec ? a->spec[i] : 0);
     if (op == EQ) return dspecEqual(qx, qv, a->pt[i], v);
     if (op == NE) return !dspecEqual(qx, qv, a->pt[i], v);
-    return check_op(dspecCmp(qx, qv, a->pt[i], v), op);
+    int d = dspecCmp(qx, qv, a->pt[i], v);
+    return dspecOrdered(d) && check_op(d, op);
   });
 }
 

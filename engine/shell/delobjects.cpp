@@ -130,6 +130,7 @@ int atomsOfCartesian(S_OB* ob, uint32_t bit) {
   for (S_AT* at = obFirstAtom(ob); at; at = at->next)
     if (at->selMask & bit) doomed.push_back(at);
   if (doomed.empty()) return 0;
+  UndoClearOnce once;
   std::vector<S_ML*> touched;
   std::unordered_set<S_ML*> seen;
   for (S_AT* at : doomed) {

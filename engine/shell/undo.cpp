@@ -79,7 +79,9 @@ S_UNDO_RING* makeRing(int n) {
 
 void clearRing(S_UNDO_RING* r, int count) {
   r->iun = r->nun = 0;
+  if (!r->pushed) return;
   for (int i = 0; i < count && i < r->mnundo + UNDO_REDO_SLOTS; i++) freeEntry(r, i);
+  if (count >= r->mnundo + UNDO_REDO_SLOTS) r->pushed = 0;
 }
 
 // Slot of a kind's redo copy; -1 for kinds without one.
@@ -457,6 +459,7 @@ void shiftStack(S_UNDO_RING* r, int c) {
 
 void copyForRedo(S_UNDO_RING* r, int from, int to) {
   freeEntry(r, to);
+  r->pushed = 1;
   S_UNDO& d = r->un[to];
   const S_UNDO& s = r->un[from];
   d.kind = s.kind;
@@ -737,6 +740,7 @@ int UndoPush(int kind, int index) {
   S_UNDO_RING* r = ring();
   if (!r || index < 0 || index >= r->mnundo + UNDO_REDO_SLOTS) return 0;
   S_UNDO* e = &r->un[index];
+  r->pushed = 1;
   if (index >= r->mnundo && e->link >= 0) r->un[e->link].link = -1;
   int link = index < r->mnundo ? e->link : -1;
   freeEntry(r, index);

@@ -59,6 +59,9 @@ struct S_UNDO_RING {
   S_UNDO* un;
   int mnundo;                  // the size the ring was made with
   int nun, iun;
+  // An entry was pushed since the ring was last cleared: a clear of a ring
+  // that holds nothing has no entry to walk.
+  int pushed;
 };
 
 // The command entry: word is a token (clear, redo, undo, list, command,

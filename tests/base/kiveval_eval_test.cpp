@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/extreal.h"  // for the qualifiers
 #include "base/kiveval.h"
 #include "base/kivevalfuncs.h"
 #include "base/kivstring.h"
@@ -73,6 +74,15 @@ TEST_F(KivEvalEval, Operators) {
       {"2 ** 0.5 > 1.41", "Logical:1", nullptr},
       {"8 - 3 - 2", "Int:3", nullptr},
       {"-(2 ** 63)", "Int:-9223372036854775808", nullptr},
+      // literals beyond 32 bits are what they say
+      {"3333333333 + 1", "Int:3333333334", nullptr},
+      {"-3333333333 - 1", "Int:-3333333334", nullptr},
+      {"0x100000000 / 2", "Int:2147483648", nullptr},
+      {"-9223372036854775808", "Int:-9223372036854775808", nullptr},
+      {"-9223372036854775808 + 1", "Int:-9223372036854775807", nullptr},
+      {"- 9223372036854775808 / 2", "Int:-4611686018427387904", nullptr},
+      {"9223372036854775808 == 2.0 ** 63", "Logical:1", nullptr},
+      {"99999999999999999999 > 2 ** 62", "Logical:1", nullptr},
       {"{1, 2} * 2", "Collection{Int:2 Int:4}", nullptr},
       // no signal from integers
       {"7 / 0", "Null:", nullptr},
@@ -212,6 +222,32 @@ TEST_F(KivEvalEval, ColumnsListFiltersAndKeys) {
 
 // A key child that is no String, as trees built by other users may hold,
 // indexes the subject before the pattern test.
+// A qualified real is ordered against another value only when the order
+// is known: a value below 4.5 is below 5 but neither below nor above 2.
+TEST_F(KivEvalEval, QualifiedRealsOrderOnlyWhereTheOrderIsKnown) {
+  NamesEval e;
+  KivVariant below(4.5), above(4.5), undefined(0.0);
+  below.setQualifier(DBSPEC_BELOW);
+  above.setQualifier(DBSPEC_ABOVE);
+  undefined.setQualifier(DBSPEC_ND);
+  e.values[5] = below;      // x
+  e.values[6] = above;      // y
+  e.values[7] = undefined;  // z
+  const Case cases[] = {
+      {"x < 2.0", "Logical:0", nullptr},   {"x > 2.0", "Logical:0", nullptr},
+      {"x <= 2.0", "Logical:0", nullptr},  {"x >= 2.0", "Logical:0", nullptr},
+      {"x < 5.0", "Logical:1", nullptr},   {"x <= 4.5", "Logical:1", nullptr},
+      {"x > 5.0", "Logical:0", nullptr},   {"x < 5", "Logical:1", nullptr},
+      {"y > 2.0", "Logical:1", nullptr},   {"y < 9.0", "Logical:0", nullptr},
+      {"y > 9.0", "Logical:0", nullptr},   {"x < y", "Logical:1", nullptr},
+      {"y < x", "Logical:0", nullptr},     {"x < x", "Logical:0", nullptr},
+      {"z > 1.0", "Logical:0", nullptr},   {"z < 1.0", "Logical:0", nullptr},
+      {"1.0 < x", "Logical:0", nullptr},   {"1.0 > x", "Logical:0", nullptr},
+      {"5.0 > x", "Logical:1", nullptr},   {"x != 2.0", "Logical:1", nullptr},
+  };
+  checkCases(e, cases, sizeof cases / sizeof cases[0]);
+}
+
 TEST_F(KivEvalEval, KeyThatIsNoTextIndexesTheSubject) {
   NamesEval e;
   e.values[4] = mapsWithN({1, 5});

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/extreal.h"  // for the qualifiers
 #include "base/kiveval.h"
 #include "base/kivregex.h"
 #include "base/kivstring.h"
@@ -22,8 +23,15 @@ KivString withOptions(const char* text, int options) {
   return s;
 }
 
+KivVariant qualified(double value, E_DBSPEC qualifier) {
+  KivVariant v(value);
+  v.setQualifier(qualifier);
+  return v;
+}
+
 TEST(KivEvalFilter, Predicates) {
   const KivString ic = withOptions("b", KivRegex::IgnoreCase);
+  const KivVariant below = qualified(4.5, DBSPEC_BELOW), undefined = qualified(0, DBSPEC_ND);
   const struct {
     const KivVariantVectorFilter& filter;
     KivVariant value;
@@ -43,6 +51,14 @@ TEST(KivEvalFilter, Predicates) {
       {LsFilter(KivVariant(2)), KivVariant(2), false, "Ls 2 2"},
       {LseFilter(KivVariant(2)), KivVariant(2), true, "Lse 2 2"},
       {LseFilter(KivVariant(2)), KivVariant(3), false, "Lse 2 3"},
+      // a qualified real passes only where its order is known
+      {LsFilter(KivVariant(2.0)), below, false, "Ls 2 <4.5"},
+      {LseFilter(KivVariant(2.0)), below, false, "Lse 2 <4.5"},
+      {GtFilter(KivVariant(2.0)), below, false, "Gt 2 <4.5"},
+      {GteFilter(KivVariant(2.0)), below, false, "Gte 2 <4.5"},
+      {LsFilter(KivVariant(5.0)), below, true, "Ls 5 <4.5"},
+      {GtFilter(KivVariant(1.0)), undefined, false, "Gt 1 ND"},
+      {LsFilter(KivVariant(1.0)), undefined, false, "Ls 1 ND"},
       {MatchFilter(KivString("b.")), KivVariant("abc"), true, "Match b. abc"},
       {MatchFilter(KivString("b.")), KivVariant("ab"), false, "Match b. ab"},
       {MatchFilter(withOptions("B", KivRegex::IgnoreCase)), KivVariant("abc"), true, "Match B:i"},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>  // for INT64_MAX, INT64_MIN
 #include <string>
 
 #include "base/kivstring.h"
@@ -22,6 +23,10 @@ KivVariantMap sample() {
   inner[KivString("deep")] = KivVariant(-2.5);
   KivVariantMap m;
   m[KivString("int")] = KivVariant(-42);
+  m[KivString("wide")] = KivVariant(static_cast<int64_t>(3333333333LL));
+  m[KivString("wide negative")] = KivVariant(static_cast<int64_t>(-3333333333LL));
+  m[KivString("largest")] = KivVariant(static_cast<int64_t>(INT64_MAX));
+  m[KivString("smallest")] = KivVariant(static_cast<int64_t>(INT64_MIN));
   m[KivString("real")] = KivVariant(2.0);
   m[KivString("big")] = KivVariant(1e300);
   m[KivString("text")] = KivVariant("say \"hi\"\\\n\ttab 'q' \xC3\xA9");

@@ -136,6 +136,10 @@ TEST_F(BinopTest, QualifiersCombineByTheirTables) {
   EXPECT_EQ(realNamed("below5")->qualifier, DB_BELOW);
   const Script comparisons[] = {
       {"print below5 < 7 above5 > 3 below5 > 3\n", "yes yes no \n", nullptr},
+      // An order that the qualifier leaves open holds for no comparison.
+      {"print below5 < 2. below5 <= 2. below5 > 2. below5 >= 2.\n", "no no no no \n", nullptr},
+      {"print above5 > 9. above5 < 9. 2. > below5 9. < above5\n", "no no no no \n", nullptr},
+      {"print undef > 1. undef < 1. 1. < undef below5 < above5\n", "no no no yes \n", nullptr},
       {"print below5 == below5 below5 == 5 undef == ND 5 != ND\n", "yes no yes yes \n", nullptr},
   };
   CHECK_SCRIPTS(comparisons);

@@ -89,9 +89,13 @@ TEST_F(BintableTest, NumericColumnsAgainstValuesAndLists) {
       {"T.n > 4.5", {1, 3, 5}},
       {"T.n == {1, 9}", {3, 4}},
       {"T.n != {1, 9}", {1, 2, 5}},
-      // A "below" element is below every larger bound.
+      // A "below" element is below every bound at or above it, and in no
+      // order against a smaller one.
       {"T.x > 2.0", {3, 4}},
-      {"3.0 > T.x", {1, 2, 3, 5}},
+      {"3.0 > T.x", {1, 2, 3}},
+      {"T.x < 2.0", {1, 2}},
+      {"T.x <= 2.0", {1, 2}},
+      {"5.0 > T.x", {1, 2, 3, 4, 5}},
       {"T.x == {0.5, 2.5}", {1, 3}},
       // The qualifier of an element takes part: <4.5 is not above 4.
       {"T.x >= 4", {}},

@@ -28,6 +28,10 @@ TEST_F(TestFilter, PrintsTheValue) {
       {"test filter \"Max(1, '5')\"\n", "5\n", nullptr},
       {"test filter \"String(255, '%x')\"\n", "ff\n", nullptr},
       {"test filter \"7 / 0\"\n", "\n", nullptr},
+      // integers beyond 32 bits, as the command line reads them
+      {"test filter \"3333333333 + 1\"\n", "3333333334\n", nullptr},
+      {"test filter \"-3333333333 > -4\"\n", "0\n", nullptr},
+      {"test filter \"0x100000000\"\n", "4294967296\n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }

@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/objects/objdelete.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
@@ -387,6 +389,54 @@ TEST_F(UndoTest, AtomPositionsComeBack) {
   EXPECT_EQ(Undo(cm_clear, 1), cm_none);
   setLogical("l_undo", 1);
   EXPECT_EQ(sh->ext->undoAtoms[0], nullptr);
+}
+
+// Deleting atoms, one or many at a time, empties the history, the redo
+// copies and the atom slots, since saved states name atoms by their order;
+// an undo then changes nothing. Each deletion runs twice, the second time
+// with a redo copy too, on a ring that was emptied once.
+TEST_F(UndoTest, DeletingAtomsEmptiesTheRing) {
+  const struct {
+    const char* what;
+    std::function<void(S_OB*)> remove;
+  } cases[] = {
+      {"object", [](S_OB* ob) { dtObject(ob, KF_simple); }},
+      {"molecule", [](S_OB* ob) { dtMolecule(ob->firstMol, 0); }},
+      {"molecule out of its object", [](S_OB* ob) { dt1Molecule(ob->firstMol, 0); }},
+      {"residue", [](S_OB* ob) { dtResidue(ob->firstMol->firstRes, 0); }},
+      {"atom", [](S_OB* ob) { dtAtom(obFirstAtom(ob)); }},
+      {"atoms by the command", [this](S_OB*) { run("delete a_t.m/1/*\n"); }},
+      {"object by the command", [this](S_OB*) { run("delete a_t.\n"); }},
+  };
+  for (const auto& c : cases) {
+    for (int round = 0; round < 2; round++) {
+      S_OB* ob = tree();
+      sh->ext->backgroundIndex = 3;
+      ASSERT_EQ(Undo(cm_background, 1), 1);
+      sh->ext->backgroundIndex = 4;
+      ASSERT_EQ(Undo(cm_view, 1), 1);
+      // The second time with the view's state in its redo slot.
+      if (round) ASSERT_EQ(Undo(cm_undo, 1), 1);
+      sh->ext->undoAtoms[0] = sh->ext->pickedAtom = obFirstAtom(ob);
+      ASSERT_EQ(Undo(cm_full, 1), 2);
+      long atoms = vxAtomsChangeCount;
+      c.remove(ob);
+      EXPECT_GT(vxAtomsChangeCount, atoms) << c.what;
+      EXPECT_EQ(Undo(cm_full, 1), 0) << c.what << " " << round;
+      const S_UNDO_RING* r = undoRing();
+      ASSERT_NE(r, nullptr);
+      for (int i = 0; i < r->mnundo + UNDO_REDO_SLOTS; i++) {
+        EXPECT_EQ(r->un[i].kind, 0) << c.what << " " << round << " entry " << i;
+        EXPECT_EQ(r->un[i].data, nullptr) << c.what << " " << round << " entry " << i;
+        EXPECT_EQ(r->un[i].link, -1) << c.what << " " << round << " entry " << i;
+      }
+      for (S_AT* slot : sh->ext->undoAtoms) EXPECT_EQ(slot, nullptr) << c.what;
+      EXPECT_EQ(sh->ext->pickedAtom, nullptr) << c.what;
+      ASSERT_EQ(Undo(cm_undo, 1), 1);
+      EXPECT_EQ(sh->ext->backgroundIndex, 4) << c.what << " " << round;
+      while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    }
+  }
 }
 
 // In an internal-coordinate object the variable kind restores the
