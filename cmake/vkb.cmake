@@ -9,7 +9,10 @@ function(vkb_library name)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     # Unity batches: each file's own helpers must have names of their own.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ${VKB_UNITY_LIBS} UNITY_BUILD_BATCH_SIZE 8)
+    # Sixteen files a batch: fewer parses of the shared headers and fewer
+    # copies of the inline code they instantiate, still enough batches a
+    # folder for two cores.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${VKB_UNITY_LIBS} UNITY_BUILD_BATCH_SIZE 16)
     if(ARG_ENGINE)
       set(VKB_ENGINE_LIBS ${VKB_ENGINE_LIBS} ${name} CACHE INTERNAL "")
     endif()
@@ -29,8 +32,9 @@ endfunction()
 # the folder's other .cpp files (recorders of engine hooks) go into both.
 # CTest lists each test by its GoogleTest name behind "<prefix>.", labelled
 # <prefix> (<prefix>_gui), so `ctest -R`, `ctest -L` and --gtest_filter work.
-# Test code is compiled without optimisation and in unity batches (the
-# GoogleTest macros cost far more to optimise and parse than they gain);
+# Test code is compiled without optimisation and in unity batches of 24
+# files (the GoogleTest macros cost far more to optimise and parse than
+# they gain, and each batch instantiates GoogleTest's templates anew);
 # the libraries under test keep their own flags.
 function(vkb_tests prefix)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -82,7 +86,7 @@ function(vkb_test_program target prefix srcs deps gui)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${deps} GTest::gtest GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${VKB_TEST_FLAGS})
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VKB_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 12)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VKB_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 24)
   if(VKB_TEST_PCH)
     vkb_test_pch()
     target_precompile_headers(${target} REUSE_FROM vkb_test_pch)

@@ -23,7 +23,7 @@
 
 namespace fnofsel {
 
-int intResult(S_CMWD* w, long long n) {
+int countResult(S_CMWD* w, long long n) {
   w->type = WD_INTCONST;
   w->code = static_cast<long>(n);
   w->real = static_cast<double>(n);
@@ -146,7 +146,7 @@ int nofAlignmentLetters(S_CMWD* w, long long* slot) {
     for (const char* t = text ? text : ""; *t; t++)
       if (*t == s->se[k]) n++;
   }
-  return intResult(w, n);
+  return countResult(w, n);
 }
 
 int nofBiologicalUnits(S_CMWD* w, long long* slot) {
@@ -159,7 +159,7 @@ int nofBiologicalUnits(S_CMWD* w, long long* slot) {
   }
   S_OB* ob = fsslob(s);
   const S_BIOSY* bio = ob && ob->symmetry ? ob->symmetry->bio : nullptr;
-  return intResult(w, bio ? bio->nUnits : 0);
+  return countResult(w, bio ? bio->nUnits : 0);
 }
 
 int nofByKeyword(S_CMWD* w, long long* slot) {
@@ -177,7 +177,7 @@ int nofByKeyword(S_CMWD* w, long long* slot) {
         int k = storedConfs(ob);
         n += k >= 0 ? k : c->code == cm_grid ? 1 : 0;
       }
-      return intResult(w, n);
+      return countResult(w, n);
     }
     case cm_tautomer: {
       int level = sh->slotLevel[s];
@@ -215,7 +215,7 @@ int nofSelectedSites(S_CMWD* w, long long* slot) {
       n += level <= LEVEL_MOLECULE ? moleculeSiteCount(ml) : sitesOnResidues(ml, bit);
     }
   }
-  return intResult(w, n);
+  return countResult(w, n);
 }
 
 int nofSequenceSites(S_CMWD*, long long*) {
@@ -229,23 +229,23 @@ int nofClassKeyword(S_CMWD* w, long long* slot) {
   const S_CMWD* c2 = fnSlotPointer<const S_CMWD*>(slot[1]);
   switch (c2->code) {
     case cm_type:
-      if (c->code == cm_residue) return intResult(w, sh->nretys);
-      if (c->code == cm_vrestraint) return intResult(w, sh->nrsty);
-      if (c->code == cm_drestraint) return intResult(w, sh->ncnty);
-      intResult(w, 0);
+      if (c->code == cm_residue) return countResult(w, sh->nretys);
+      if (c->code == cm_vrestraint) return countResult(w, sh->nrsty);
+      if (c->code == cm_drestraint) return countResult(w, sh->ncnty);
+      countResult(w, 0);
       return nofWrongArguments();
     case cm_selection:
-      return intResult(w, countVariables(c->code, [](const S_VAANY* v) { return (v->flags & VA_SELECTED) != 0; }));
+      return countResult(w, countVariables(c->code, [](const S_VAANY* v) { return (v->flags & VA_SELECTED) != 0; }));
     case cm_display:
       if (c->code == cm_grob) {
-        return intResult(w, countVariables(cm_grob, [](const S_VAANY* v) {
+        return countResult(w, countVariables(cm_grob, [](const S_VAANY* v) {
           const S_VAGROB* g = static_cast<const S_VAGROB*>(v);
           for (unsigned d : g->display)
             if (d) return true;
           return false;
         }));
       }
-      return intResult(w, countVariables(c->code, [](const S_VAANY* v) { return !(v->flags & 0x0001); }));
+      return countResult(w, countVariables(c->code, [](const S_VAANY* v) { return !(v->flags & 0x0001); }));
     default: return nofWrongArguments();
   }
 }
@@ -253,17 +253,17 @@ int nofClassKeyword(S_CMWD* w, long long* slot) {
 int nofSelected(S_CMWD* w, long long* slot) {
   using namespace fnofsel;
   int type = static_cast<int>(slot[1]);
-  if (!sh->firstObject) return intResult(w, 0);
-  if (type == WD_VSELCONST) return intResult(w, n_slva(fnSlotOf(fnSlotPointer<const S_VASLVA*>(slot[0]))));
+  if (!sh->firstObject) return countResult(w, 0);
+  if (type == WD_VSELCONST) return countResult(w, n_slva(fnSlotOf(fnSlotPointer<const S_VASLVA*>(slot[0]))));
   int s = fnSlotOf(fnSlotPointer<const S_VASLAT*>(slot[0]));
   int level = sh->slotLevel[s];
   if (level == LEVEL_OBJECT) {
     int n = 0;
     for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
       if (ob->selMask & slotBit(s)) n++;
-    return intResult(w, n);
+    return countResult(w, n);
   }
-  return intResult(w, level >= LEVEL_MOLECULE && level <= LEVEL_ATOM ? n_slat(level, s) : 0);
+  return countResult(w, level >= LEVEL_MOLECULE && level <= LEVEL_ATOM ? n_slat(level, s) : 0);
 }
 
 int nofAtomsPerNode(S_CMWD* w, long long* slot) {
