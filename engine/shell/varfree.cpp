@@ -169,7 +169,8 @@ int freeGrob(S_VAGROB* g) {
   g->flags = 0;
   g->display[0] = 0;
   if (g->stla) {
-    // A label without text owns its record too.
+    // A label without text owns its record too; its fonts hold references.
+    stla_free_fonts(g->stla);
     stla_free_data(g->stla, 0);
     freeNull(g->stla);
   }

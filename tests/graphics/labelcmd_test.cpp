@@ -4,17 +4,21 @@
 // object labels, and the named fonts.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/objects/atomextra.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/gfstate.h"
+#include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/fontreg.h"
 #include "graphics/strings.h"
 #include "tables/parray.h"
 #include "tables/pitem.h"
+#include "tests/engine/objects/grobfixture.h"
 #include "tests/engine/objects/seltree.h"
+#include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 #include "tests/tables/tablescript.h"
 
@@ -167,6 +171,30 @@ TEST_F(LabelCmdTest, PictureKeepsTheImageOffset) {
     EXPECT_DOUBLE_EQ(picture->doubleFields[2], c.y) << c.fields;
     EXPECT_DOUBLE_EQ(picture->doubleFields[3], 1.0) << c.fields;
   }
+}
+
+// The label of a graphics object read from a project holds one reference
+// on each of its fonts (the listing's last column): reading it again does
+// not add one, and deleting the object gives them back.
+TEST_F(LabelCmdTest, ObjectLabelFontsFromProjectsAreGivenBack) {
+  S_VAGROB made{};
+  strcpy(made.name, "lab");
+  grobfixture::fillEverything(&made);  // a serif label of size 14
+  const std::string record = grobfixture::bytesOf(&made);
+  freeGrob(&made);
+  vkbbuilder::Body body;
+  body.i4(-2378).i4(2).i4(static_cast<long long>(record.size())).raw(record).u1(9);
+  vkbbuilder::Project p;
+  p.add("lab", WD_GROB, body, 0x20);
+  testshell::writeFile(home + "/lab.vkb", p.bytes());
+  const std::string read = "read binary \"" + home + "/lab.vkb\"\nlist font graphic\n";
+  const char kOne[] = "-#-F-sz-biu-rf\n 1 2 14      1\n 2 4 14      1\n";
+  const Script scripts[] = {
+      {read.c_str(), kOne, nullptr},
+      {read.c_str(), kOne, nullptr},  // read again into the same object
+      {"delete lab\nlist font graphic\n", "-#-F-sz-biu-rf\n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
 }
 
 TEST_F(LabelCmdTest, NamedFonts) {
