@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/forcefield/restraints.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmfile.h"
@@ -394,6 +395,49 @@ TEST_F(DeleteCommandTest, LinksTethersAndRestraints) {
   EXPECT_EQ(n->vk->cn[1].partner, nullptr);
   run("delete drestraint\n");  // the whole current object
   EXPECT_EQ(n->vk->cn, nullptr);
+}
+
+// Deleting a molecule of an internal-coordinate object takes the
+// restraints of the other atoms that name its atoms, as partner or among
+// the further atoms; the others stay, and a list left empty goes with its
+// display bit.
+TEST_F(DeleteCommandTest, DeletedAtomsLeaveNoRestraintsNamingThem) {
+  S_OB* ob = seltree::addObject("v", 0, {Mol{"a", {Res{"ala", 1, {"n", "ca", "c"}}}}, Mol{"b", {Res{"ala", 2, {"n"}}}}});
+  S_AT* n = seltree::atomAt(ob, 0);
+  S_AT* ca = n->next;
+  S_AT* c = ca->next;
+  S_AT* n2 = c->next;
+  auto list = [](S_AT* at, std::vector<S_CNLI> entries) {
+    for (const S_CNLI& e : entries) ASSERT_EQ(addRestraint(at, e), 1);
+    at->dsw[0] |= 0x1000;
+  };
+  auto further = [](std::vector<S_AT*> atoms) {
+    S_AT** more = static_cast<S_AT**>(calloc(atoms.size() + 1, sizeof(S_AT*)));
+    for (size_t i = 0; i < atoms.size(); i++) more[i] = atoms[i];
+    return more;
+  };
+  S_CNLI toN2{}, toCa{}, viaN2{}, viaC{};
+  toN2.partner = n2;
+  toCa.partner = ca;
+  viaN2.partner = c, viaN2.more = further({n2});
+  viaC.partner = ca, viaC.more = further({c});
+  list(n, {toN2, toCa, viaN2});
+  list(ca, {toN2});
+  list(c, {viaC});
+  run("delete a_v.b/*/*\n");
+  ASSERT_EQ(ob->nMol, 1);
+  ASSERT_NE(n->vk->cn, nullptr);
+  EXPECT_EQ(n->vk->cn[0].partner, ca);
+  EXPECT_EQ(n->vk->cn[1].partner, nullptr);
+  EXPECT_EQ(n->dsw[0] & 0x1000u, 0x1000u);
+  EXPECT_EQ(ca->vk->cn, nullptr);
+  EXPECT_EQ(ca->dsw[0] & 0x1000u, 0u);
+  ASSERT_NE(c->vk->cn, nullptr);  // names only atoms that stay
+  EXPECT_EQ(c->vk->cn[0].more[0], c);
+  // The lists left are sound: deleting them reads no deleted atom.
+  setLogical("l_info", 1);
+  run("delete drestraint\n");
+  EXPECT_EQ(printed, " Info> 2 drestraints deleted\n");
 }
 
 TEST_F(DeleteCommandTest, Hydrogens) {
