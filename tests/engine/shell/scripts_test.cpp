@@ -108,6 +108,31 @@ TEST_F(ScriptTest, QuitSetsTheRequestAndStopsEveryLoop) {
   sh->quitRequest = 0;
 }
 
+// Plain quit ends the command input it stands in: the rest of a file or
+// text is not run, the caller of a file goes on, and no loop is asked to
+// end.
+TEST_F(ScriptTest, PlainQuitStopsItsInput) {
+  const std::string file = home + "/stop.vek";
+  testshell::writeFile(file, "print 1\nquit\nprint 2\n");
+  const std::string called = "call \"" + file + "\"\nprint 3\n";
+  struct Case {
+    std::string script, printed;
+  };
+  const Case cases[] = {
+      {"print 1\nquit\nprint 2\n", "1 \n"},
+      {"print 1\nquit 0\nprint 2\n", "1 \n"},
+      {called, "1 \n3 \n"},
+      {"if (1 == 1) quit\nprint 2\n", ""},
+  };
+  for (const Case& c : cases) {
+    run(c.script.c_str());
+    EXPECT_EQ(printed, c.printed) << c.script;
+    EXPECT_EQ(reported, "") << c.script;
+    EXPECT_EQ(sh->quitRequest, 0) << c.script;
+    while (sh->inputDepth > 0) czcmfi();
+  }
+}
+
 TEST_F(ScriptTest, SelectionHelpPrintsTheSummary) {
   run("selection help\n");
   EXPECT_EQ(printed.rfind(" Syntax: a_[<obj>.]<mol>/<res>/<atom>   Types:", 0), 0u) << printed;
