@@ -186,6 +186,14 @@ TEST_F(ScriptTest, UnixRunsThroughTheShellAndStoresItsStatus) {
   const Script scripts[] = {
       {"unix echo from the child\n", "from the child\n", nullptr},
       {"unix exit 3\nprint i_out\n", "768 \n", nullptr},
+      // The argument is the rest of the line: ";" and "|" are the shell's.
+      // (the shell's output comes first, the child's after it)
+      {"unix echo a ; echo b\nprint 1\n", "1 \na\nb\n", nullptr},
+      {"  unix echo a;echo b\n", "a\nb\n", nullptr},
+      {"unix echo c | tr c d\n", "d\n", nullptr},
+      {"print 1 ; unix echo e ; echo f\n", "1 \ne\nf\n", nullptr},
+      {"unix echo \"g ; h\"\n", "g ; h\n", nullptr},
+      {"unixx = 2 ; print unixx\n", "2 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }
