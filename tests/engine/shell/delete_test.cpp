@@ -298,8 +298,12 @@ TEST_F(DeleteCommandTest, Conformations) {
   run("delete conf 1\n");
   EXPECT_EQ(reported, " Warning> [105] the stack is already empty, nothing to delete.\n");
   fillStack(2, 1);
+  sh->ak->reserved = 4;  // the stack's reference conformation number
   run("delete stack\n");
   EXPECT_EQ(sh->ak->count, 0);
+  EXPECT_EQ(sh->ak->current, 0);
+  EXPECT_EQ(sh->ak->reserved, 0);
+  EXPECT_EQ(sh->ak->blocks, 0);
   EXPECT_EQ(sh->ak->data, nullptr);
 }
 
