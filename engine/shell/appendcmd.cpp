@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/maps/rdstack.h"
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/objnames.h"
@@ -135,8 +136,8 @@ int stackForm() {
       std::free(temp.data);
       return 0;
     }
-  } else if (gecmst(nullptr)) {
-    return notSupported();  // stack files
+  } else if (const char* file = gecmst(nullptr)) {
+    if (!rdStackFile(&temp, file, RS_QUIET)) return 0;
   } else if (gecmar(WD_PARRAYCONST) || gecmar(WD_PARRAY)) {
     return notSupported();  // stacks kept in the objects of a parray
   } else {

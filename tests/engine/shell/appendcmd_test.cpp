@@ -14,6 +14,8 @@
 
 #include "engine/objects/confstack.h"
 #include "engine/objects/objtree.h"
+#include "engine/projectfile/recstack.h"
+#include "engine/projectfile/records.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
@@ -238,11 +240,58 @@ TEST_F(AppendTest, SizeOfTheCombinationIsReckonedIn64Bits) {
 }
 
 TEST_F(AppendTest, StackFormArguments) {
+  testshell::writeFile(home + "/text.cnf", "not a stack\n");
+  const std::string text = "append stack \"" + home + "/text\"\n";
+  const std::string noFile = "append stack \"" + home + "/nosuch\"\n";
   const Script scripts[] = {
       {"append stack\n", "", " Neither Stack file nor object specified. Syntax:\n append <seq_group>"},
-      {"append stack \"confs.stk\"\n", "", "[2796] not supported in this configuration"},
+      {text.c_str(), "", "does not contain VEK conformational stack"},
+      {noFile.c_str(), "", "nosuch"},
   };
+  fill(sh->ak, 2, 2);
   CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(sh->ak->count, 2);  // the stack stays as it was
+  EXPECT_EQ(sh->ak->nAtoms, 2);
+}
+
+// A stack file (".cnf" by default) is read into a stack of its own, whose
+// atoms are appended to every conformation of the shell's stack.
+TEST_F(AppendTest, StackFormFromAFile) {
+  S_AK file{};
+  fill(&file, 3, 1);
+  RecOut o;
+  int differences = 0;
+  ASSERT_EQ(stackBytes(o, &file, 0, &differences), 1);
+  std::free(file.data);
+  testshell::writeFile(home + "/confs.cnf", o.b);
+  const std::string path = home + "/confs";
+  const std::string loaded = " Info> 3 stack conformations loaded from ";
+  struct Case {
+    std::string script, reported, printed;
+    int count;
+  } cases[] = {
+      {"append stack \"" + path + "\"\n", loaded + path + "\n",
+       " Info> 2 stack conf(s) [nat=2] and 3 conf(s)  [nat=1] combined into 6 stack conf(s)\n", 6},
+      {"append stack \"" + path + ".cnf\" 1 mute\n", loaded + path + ".cnf\n", "", 2},
+      {"append stack \"" + path + "\" reverse\n", loaded + path + "\n",
+       " Info> 3 stack conf(s) [nat=1] and 2 conf(s)  [nat=2] combined into 6 stack conf(s)\n", 6},
+  };
+  for (const Case& c : cases) {
+    fill(sh->ak, 2, 2);
+    run(c.script.c_str());
+    EXPECT_EQ(reported, c.reported) << c.script;
+    EXPECT_EQ(printed, c.printed) << c.script;
+    ASSERT_EQ(sh->ak->count, c.count) << c.script;
+    EXPECT_EQ(sh->ak->nAtoms, 3) << c.script;
+  }
+  // Without reverse the shell's atoms come first, each of its conformations
+  // followed by the file's three.
+  fill(sh->ak, 2, 2);
+  run(cases[0].script.c_str());
+  EXPECT_EQ(value(sh->ak, 1, 30), 1);
+  EXPECT_EQ(value(sh->ak, 3, 30), 1001);
+  EXPECT_EQ(value(sh->ak, 1, 36) - value(sh->ak, 0, 36), 1000);
+  EXPECT_EQ(value(sh->ak, 2, 36) - value(sh->ak, 0, 36), 2000);
 }
 
 // The stack form through the command loop: the current conformation of the
