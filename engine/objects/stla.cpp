@@ -289,15 +289,13 @@ bool grob_set_label(S_VAGROB* g, const S_STLA* label, int inScratch) {
     }
     return true;
   }
-  if (g->stla == label) return true;
   if (!g->stla) {
     g->stla = static_cast<S_STLA*>(inScratch ? banew0(sizeof(S_STLA)) : NEW0(S_STLA));
     if (!g->stla) return false;
-    g->stla->font = g->stla->altFont = -1;
   }
-  // The copy takes the fonts' numbers: the heap label gives back the
+  // The copy takes the fonts' numbers: a heap label gives back the
   // references of its old fonts and takes its own on the new ones.
-  if (!inScratch) {
+  if (g->stla != label && !inScratch) {
     S_STLA* own = g->stla;
     stla_free_fonts(own);
     bool copied = stla_copy(own, label, inScratch);

@@ -92,6 +92,9 @@ TEST_F(FontRegTest, GraphicsObjectLabelsHoldTheirOwnReferences) {
   EXPECT_EQ(list.font(main)->refCount, 3);
   ASSERT_TRUE(grob_set_label(&b, a.stla, 0));  // same fonts: one each still
   EXPECT_EQ(list.font(main)->refCount, 3);
+  ASSERT_TRUE(grob_set_label(&b, b.stla, 0));  // its own label
+  EXPECT_EQ(list.font(main)->refCount, 3);
+  EXPECT_EQ(b.stla->font, main + GF_FIRST_USER_FONT);
   stla_free_fonts(&label);
   EXPECT_EQ(freeGrob(&a), 1);
   EXPECT_EQ(list.font(main)->refCount, 1);
