@@ -32,10 +32,12 @@ void eachAtomOf(S_OB* only, F f) {
   }
 }
 
-// Restraints are added only through addRestraint: after a walk that found
-// none, deleting atoms needs no walk until the next one is added (a whole
-// object deleted atom by atom would walk it once per atom).
+// Restraints are added only through addRestraint: after a walk of a shell
+// that found none, deleting its atoms needs no walk until the next one is
+// added anywhere (a whole object deleted atom by atom would walk it once
+// per atom).
 unsigned long long added = 0, noneSince = ~0ULL;
+const void* noneShell = nullptr;
 
 bool namesAtom(const S_CNLI& c, const S_AT* atom) {
   if (c.partner == atom) return true;
@@ -103,7 +105,7 @@ int addRestraint(S_AT* atom, const S_CNLI& entry) {
 
 void dropRestraintsNaming(const S_AT* atom) {
   using namespace restraints;
-  if (!sh || !atom || noneSince == added) return;
+  if (!sh || !atom || (noneShell == sh && noneSince == added)) return;
   bool any = false;
   eachAtomOf(nullptr, [&](S_AT* a) {
     S_VK* vk = a->vk;
@@ -123,7 +125,7 @@ void dropRestraintsNaming(const S_AT* atom) {
     vk->cn = nullptr;
     a->dsw[0] &= ~0x1000u;  // restraints shown
   });
-  if (!any) noneSince = added;
+  if (!any) noneShell = sh, noneSince = added;
 }
 
 void deleteRestraints(S_OB* ob) {

@@ -13,12 +13,15 @@
 
 #include "engine/forcefield/restraints.h"
 #include "engine/objects/confstack.h"
+#include "engine/objects/objdelete.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmwords.h"  // KF_ flags
 #include "engine/shell/delparts.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/pagegate.h"
+#include "engine/shell/vkit.h"
+#include "engine/shell/vkshell.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
@@ -442,6 +445,26 @@ TEST_F(DeleteCommandTest, DeletedAtomsLeaveNoRestraintsNamingThem) {
   setLogical("l_info", 1);
   run("delete drestraint\n");
   EXPECT_EQ(printed, " Info> 2 drestraints deleted\n");
+}
+
+// A shell whose deletions found no restraint says nothing of another
+// shell's restraints.
+TEST_F(DeleteCommandTest, AnotherShellWithoutRestraintsLeavesThisOnesAlone) {
+  S_OB* ob = seltree::addObject("v", 0, {Mol{"a", {Res{"ala", 1, {"n"}}}}, Mol{"b", {Res{"ala", 2, {"n"}}}}});
+  S_AT* n = seltree::atomAt(ob, 0);
+  S_CNLI toN2{};
+  toN2.partner = n->next;
+  ASSERT_EQ(addRestraint(n, toN2), 1);
+  S_VKSHELL_* first = sh;
+  ASSERT_EQ(createShell(), 1);
+  ASSERT_EQ(vkit(), 1);
+  S_OB* other = seltree::addObject("w", 0, {Mol{"a", {Res{"ala", 1, {"n"}}}}, Mol{"b", {Res{"ala", 2, {"n"}}}}});
+  dtMolecule(other->firstMol->next, 0);  // a walk of this shell finds none
+  while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+  deleteShell();
+  sh = first;
+  dtMolecule(ob->firstMol->next, 0);
+  EXPECT_EQ(n->vk->cn, nullptr);
 }
 
 TEST_F(DeleteCommandTest, Hydrogens) {
