@@ -317,7 +317,7 @@ int vkSetLabel2D(int index, const char* text, int color) {
     l->pictureTexture = 0;  // the list rebuild below makes a new one
     if (picture.image) {
       KivImage* copy = new KivImage(*picture.image);
-      if (copy->doubleFields.size() < 4) copy->doubleFields.resize(4, 0.0);
+      if (copy->doubleFields.size() < 4) copy->doubleFields.resizeDataSafe(4, 0.0);
       copy->doubleFields.setAt(3, picture.scale);
       l->picture = copy;
     }

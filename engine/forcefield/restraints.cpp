@@ -32,6 +32,20 @@ void eachAtomOf(S_OB* only, F f) {
   }
 }
 
+// Restraints are added only through addRestraint: after a walk of a shell
+// that found none, deleting its atoms needs no walk until the next one is
+// added anywhere (a whole object deleted atom by atom would walk it once
+// per atom).
+unsigned long long added = 0, noneSince = ~0ULL;
+const void* noneShell = nullptr;
+
+bool namesAtom(const S_CNLI& c, const S_AT* atom) {
+  if (c.partner == atom) return true;
+  for (S_AT** m = c.more; m && *m; m++)
+    if (*m == atom) return true;
+  return false;
+}
+
 // A residue word: number and an optional insertion character.
 int residueWord(const char* word, int* number, char* ins) {
   char* end = nullptr;
@@ -85,7 +99,33 @@ int addRestraint(S_AT* atom, const S_CNLI& entry) {
   vk->cn = grown;
   grown[n] = entry;
   grown[n + 1] = S_CNLI{};
+  restraints::added++;
   return 1;
+}
+
+void dropRestraintsNaming(const S_AT* atom) {
+  using namespace restraints;
+  if (!sh || !atom || (noneShell == sh && noneSince == added)) return;
+  bool any = false;
+  eachAtomOf(nullptr, [&](S_AT* a) {
+    S_VK* vk = a->vk;
+    if (!vk->cn) return;
+    int kept = 0;
+    for (int i = 0; vk->cn[i].partner; i++) {
+      S_CNLI& c = vk->cn[i];
+      if (namesAtom(c, atom)) free(c.more);
+      else vk->cn[kept++] = c;
+    }
+    vk->cn[kept] = S_CNLI{};
+    if (kept) {
+      any = true;
+      return;
+    }
+    free(vk->cn);
+    vk->cn = nullptr;
+    a->dsw[0] &= ~0x1000u;  // restraints shown
+  });
+  if (!any) noneShell = sh, noneSince = added;
 }
 
 void deleteRestraints(S_OB* ob) {

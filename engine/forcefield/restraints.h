@@ -21,5 +21,9 @@ void repointRestraints(const S_CNTY* oldBase, int oldCount);
 void deleteRestraints(S_OB* ob);
 // Appends a restraint to the atom's array; 0 after the allocation message.
 int addRestraint(S_AT* atom, const S_CNLI& entry);
+// Before the atom is deleted: every restraint of an internal-coordinate
+// object that names it, as partner or among the further atoms, goes; a
+// list left empty goes with its display bit.
+void dropRestraintsNaming(const S_AT* atom);
 
 #endif

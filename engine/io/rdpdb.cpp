@@ -628,7 +628,8 @@ int stackModel(S_PDBRD& r, ModelStack& ms, int from, int* next) {
     ms.end();
     return 0;
   }
-  if (settingOn("l_info")) wrou(" Info> stored model %d in the stack\n", r.model + 1);
+  // The number the MODEL line gave (or the one after the previous model).
+  if (settingOn("l_info")) wrou(" Info> stored model %d in the stack\n", r.model);
   return 1;
 }
 

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/functions/fileopen.h"  // vkuopen
 #include "engine/objects/confstack.h"
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/recstack.h"
+#include "engine/shell/cmwords.h"  // KF_error
 #include "engine/shell/delparts.h"
+#include "engine/shell/messages.h"  // bclose
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
@@ -150,4 +153,12 @@ int rdStack(S_AK* stack, unsigned long long flags) {
   long long at = sh->gbfipo - sh->gbfibf;
   if (at < 0 || at > sh->gbfiln) return 0;
   return rdStackBytes(stack, sh->gbfipo, sh->gbfiln - at, flags);
+}
+
+int rdStackFile(S_AK* stack, const char* file, unsigned long long flags) {
+  if (!vkuopen(UOPEN_BINARY, file, nullptr, ".cnf", nullptr, "stack file")) return 0;
+  if (!rdStack(stack, flags))
+    return bclose(KF_error, "[3608] file %s does not contain VEK conformational stack", file);
+  int n = stack->count;
+  return bclose(0, " Info> %d stack conformation%s loaded from %s", n, n == 1 ? "" : "s", file);
 }

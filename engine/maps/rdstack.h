@@ -15,5 +15,10 @@ int rdStackBytes(S_AK* stack, const char* bytes, long long n, unsigned long long
 // rdStackBytes over the shell's input buffer (the project reader puts a
 // record there).
 int rdStack(S_AK* stack, unsigned long long flags);
+// The stack file named (default extension ".cnf") read into stack through
+// the input buffer, then " Info> %d stack conformation%s loaded from %s"
+// when l_info is on. 1, or 0 after the message; the stack is left as it
+// was then.
+int rdStackFile(S_AK* stack, const char* file, unsigned long long flags);
 
 #endif

@@ -16,7 +16,7 @@ struct S_OB_;
 struct S_AK {
   int current;           // current conformation index
   int count;
-  int reserved;
+  int reserved;          // reference conformation number
   int nAtoms;
   int blocks;            // conformation size in blocks of 248 bytes
   long long flags;       // bit 30 Cartesian, bit 63 per-atom bit sets

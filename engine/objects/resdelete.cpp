@@ -5,6 +5,7 @@
 #include <cstdlib>  // for free
 #include <cstring>
 
+#include "engine/forcefield/restraints.h"  // dropRestraintsNaming
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/objdelete.h"
@@ -202,6 +203,7 @@ void dtAtom(S_AT* atom, void*) {
     ml->ribbonStarted = 0;
   }
   if (!vk) return;
+  dropRestraintsNaming(atom);
   free(vk->c2);
   vk->c2 = nullptr;
   for (S_CNLI* c = vk->cn; c && c->partner; c++) free(c->more);

@@ -179,6 +179,8 @@ int selectBySeqDist(const S_VASE* sequence, int source, int dest, double minIden
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     if (s && !(ob->selMask & s)) continue;
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      // A source selects molecules: others of its objects are not searched.
+      if (s && !(ml->selMask & s)) continue;
       if (ml->type != 'A' && ml->type != 'N') continue;
       if (similar(ml, seq, expectedLength(ml, n), minIdentity, tolerance)) ml->selMask |= d, ob->selMask |= d;
     }

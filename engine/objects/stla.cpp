@@ -77,6 +77,10 @@ bool stla_copy(S_STLA* to, const S_STLA* from, int inScratch) {
 __attribute__((weak)) bool stla_make_fonts_nondef(S_STLA*) { return true; }
 __attribute__((weak)) int stla_text_width(const S_STLA*) { return 0; }
 __attribute__((weak)) int stla_text_height(const S_STLA*) { return 0; }
+__attribute__((weak)) void stla_incref_fonts(S_STLA*) {}
+__attribute__((weak)) void stla_free_fonts(S_STLA* l) {
+  if (l) l->font = l->altFont = -1;
+}
 
 int stla_font_color() {
   int type = 0;
@@ -278,6 +282,7 @@ bool grob_set_label(S_VAGROB* g, const S_STLA* label, int inScratch) {
   if (!g) return false;
   if (!label) {
     if (g->stla) {
+      if (!inScratch) stla_free_fonts(g->stla);
       stla_free_data(g->stla, inScratch);
       if (!inScratch) free(g->stla);
       if (!inScratch) g->stla = nullptr;
@@ -288,7 +293,17 @@ bool grob_set_label(S_VAGROB* g, const S_STLA* label, int inScratch) {
     g->stla = static_cast<S_STLA*>(inScratch ? banew0(sizeof(S_STLA)) : NEW0(S_STLA));
     if (!g->stla) return false;
   }
-  if (!stla_copy(g->stla, label, inScratch)) return false;
+  // The copy takes the fonts' numbers: a heap label gives back the
+  // references of its old fonts and takes its own on the new ones.
+  if (g->stla != label && !inScratch) {
+    S_STLA* own = g->stla;
+    stla_free_fonts(own);
+    bool copied = stla_copy(own, label, inScratch);
+    stla_incref_fonts(own);
+    if (!copied) return false;
+  } else if (!stla_copy(g->stla, label, inScratch)) {
+    return false;
+  }
   g->krlabel = g->krsolid = static_cast<unsigned char>(label->kr);
   return true;
 }

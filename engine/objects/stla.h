@@ -52,12 +52,18 @@ bool stla_make_fonts_nondef(S_STLA* label);
 // in programs without the graphics library).
 int stla_text_width(const S_STLA* label);
 int stla_text_height(const S_STLA* label);
+// Take or give back one reference on each registry font of the record;
+// giving back sets both font numbers to -1 (graphics/fontreg.cpp; weak
+// stand-ins do nothing in programs without the graphics library).
+void stla_incref_fonts(S_STLA* label);
+void stla_free_fonts(S_STLA* label);
 // The palette colour named by GRAPHICS.fontColor, 0 when it names none.
 int stla_font_color();
 
 // Copies label into the graphics object's own label (created in the
 // scratch buffer or on the heap), or with null releases it; the object's
-// label and solid colours become the label's colour.
+// label and solid colours become the label's colour. A heap label holds
+// its own references on its fonts.
 bool grob_set_label(S_VAGROB* grob, const S_STLA* label, int inScratch);
 // Replaces the text of the graphics object's label, or creates the label:
 // on the heap with the text, family 0, colour 0 and no fonts, or in the

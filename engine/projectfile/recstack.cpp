@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstddef>  // for offsetof
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

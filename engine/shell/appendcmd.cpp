@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/maps/rdstack.h"
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/projectfile/objarray.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -22,6 +24,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
 #include "tables/tablecmds.h"
 
 namespace appendcmd {
@@ -125,6 +128,23 @@ unsigned char* conf(const S_AK* s, int k) {
 
 double* reals(unsigned char* c) { return reinterpret_cast<double*>(c); }
 
+S_CMWD* parrayArgument() {
+  S_CMWD* w = gecmar(WD_PARRAYCONST);
+  return w ? w : gecmar(WD_PARRAY);
+}
+
+// The stored stacks of the array's objects loaded into stack, which stands
+// in for the shell's stack meanwhile. False when no object had one (each
+// was reported) or the array holds no objects.
+bool stackFromParray(S_VAPTAY* array, S_AK* stack) {
+  if (!array || array->itemKind != PT_OBJECT) return wrer(" wrong parray type."), false;
+  S_AK* own = sh->ak;
+  sh->ak = stack;
+  vkLoadObject(array, LOADOB_STACK);
+  sh->ak = own;
+  return stack->count > 0;
+}
+
 int stackForm() {
   bool reverse = gecmop(cm_reverse) != 0;
   S_AK temp{};
@@ -135,10 +155,10 @@ int stackForm() {
       std::free(temp.data);
       return 0;
     }
-  } else if (gecmst(nullptr)) {
-    return notSupported();  // stack files
-  } else if (gecmar(WD_PARRAYCONST) || gecmar(WD_PARRAY)) {
-    return notSupported();  // stacks kept in the objects of a parray
+  } else if (const char* file = gecmst(nullptr)) {
+    if (!rdStackFile(&temp, file, RS_QUIET)) return 0;
+  } else if (S_CMWD* w = parrayArgument()) {
+    if (!stackFromParray(static_cast<S_VAPTAY*>(w->value), &temp)) return 0;
   } else {
     return wrer(" Neither Stack file nor object specified. %s", kSyntax);
   }

@@ -193,6 +193,11 @@ int quitCommand() {
   if (sh->keyboardInput) {
     sh->terminalEnded = 1;
     czcmfi();
+  } else if (!sh->quitRequest) {
+    // The engine is never ended here: quit ends the command file or text
+    // it stands in (its caller goes on), or the piped standard input.
+    if (sh->inputDepth > 0) czcmfi();
+    else sh->terminalEnded = 1;
   }
   return 1;
 }

@@ -42,8 +42,9 @@ int vkDtVrestraint();
 // Conformations of the shell's stack or an object's stored stack.
 int dtConf();
 int vkDtStack();
-// Empties a conformation stack: current index, count and records per
-// conformation 0, its block freed. 1; a null stack is left alone.
+// Empties a conformation stack: current index, count, reference number
+// and records per conformation 0, its block freed. 1; a null stack is left
+// alone.
 int dtStack(S_AK* stack);
 int dtSession();
 

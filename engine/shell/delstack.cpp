@@ -107,7 +107,7 @@ using namespace delstack;
 
 int dtStack(S_AK* stack) {
   if (!stack) return 1;
-  stack->current = stack->count = stack->blocks = 0;
+  stack->current = stack->count = stack->reserved = stack->blocks = 0;
   free(stack->data);
   stack->data = nullptr;
   return 1;

@@ -18,6 +18,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tables/parray.h"  // freeParray
 
 namespace {
 
@@ -168,7 +169,8 @@ int freeGrob(S_VAGROB* g) {
   g->flags = 0;
   g->display[0] = 0;
   if (g->stla) {
-    // A label without text owns its record too.
+    // A label without text owns its record too; its fonts hold references.
+    stla_free_fonts(g->stla);
     stla_free_data(g->stla, 0);
     freeNull(g->stla);
   }
@@ -280,6 +282,9 @@ int releaseVarContent(void* record, int type) {
     case WD_PROFILE: return freeProfile(static_cast<S_VAPF*>(record));
     case WD_GROB: return freeGrob(static_cast<S_VAGROB*>(record));
     case WD_TABLE: return freeTable(static_cast<S_VATB*>(record), 0);
+    // The callers fill a reused array anew: its texts and items go here.
+    case WD_SARRAY: return freeSarray(static_cast<S_VASTAY*>(record));
+    case WD_PARRAY: return freeParray(static_cast<S_VAPTAY*>(record));
     case WD_SEQUENCE: return freeSequence(static_cast<S_VASE*>(record));
     case WD_ALIGNMENT:
       if (!record) return 0;

@@ -45,7 +45,8 @@ int dtSeqsFromAlignment(int alignment, S_VASE* const* list, int selected);
 
 // Frees what a record of kind `type` owns before mkshva reuses it in
 // place (matrices, maps, profiles, graphics objects, tables, sequences,
-// alignments; other kinds hold nothing to free here). 1, or 0 for null.
+// alignments, the texts of string arrays and the items of parrays; other
+// kinds hold nothing to free here). 1, or 0 for null.
 int releaseVarContent(void* record, int type);
 
 #endif

@@ -216,6 +216,12 @@ int readCommand() {
   return sh->lewkinst;
 }
 
+// Whether the piece's first word is the keyword unix followed by a blank.
+bool startsUnixCommand(const char* p) {
+  while (*p == ' ' || *p == '\t') p++;
+  return std::strncmp(p, "unix", 4) == 0 && (p[4] == ' ' || p[4] == '\t');
+}
+
 }  // namespace
 
 char* bfgets(char* buffer, int capacity, S_CMFI* source) {
@@ -226,6 +232,9 @@ char* bfgets(char* buffer, int capacity, S_CMFI* source) {
   const char* start = text + source->offsets[level];
   if (!*start) return nullptr;
   const bool lineMode = source->lineMode & CMFI_LINE_MODE;
+  // The unix command's argument is the raw rest of its line: a ";" there
+  // belongs to the system shell.
+  const bool unixLine = startsUnixCommand(start);
   const char* p = start;
   int n = 0;
   bool comment = false, selection = false, ended = false;
@@ -251,7 +260,7 @@ char* bfgets(char* buffer, int capacity, S_CMFI* source) {
         selection = true;
       } else if (!quoted && selection && strchr(" ()=&|", c)) {
         selection = false;
-      } else if (c == ';' && !quoted) {
+      } else if (c == ';' && !quoted && !unixLine) {
         p++;
         buffer[n++] = '\n';
         ended = true;

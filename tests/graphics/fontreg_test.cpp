@@ -8,6 +8,8 @@
 
 #include "engine/objects/stla.h"
 #include "engine/shell/gfstate.h"
+#include "engine/shell/varfree.h"
+#include "engine/shell/vkvars.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/fontreg.h"
 #include "tests/engine/testshell.h"
@@ -70,6 +72,34 @@ TEST_F(FontRegTest, NearSizesShareOneFont) {
   EXPECT_EQ(d.font - GF_FIRST_USER_FONT, shared);
   stla_free_fonts(&c);
   stla_free_fonts(&d);
+  EXPECT_EQ(live(), 0);
+}
+
+// A graphics object's heap label holds references of its own: the copy
+// and the original each give theirs back when freed, and a label replaced
+// by another gives back the old one's.
+TEST_F(FontRegTest, GraphicsObjectLabelsHoldTheirOwnReferences) {
+  VekGLFontList list = VekGLFontList::instance();
+  S_STLA label{};
+  label.text = const_cast<char*>("t");
+  label.family = FONT_FAMILY_SANS;
+  label.size = 16;
+  ASSERT_TRUE(stla_make_fonts_nondef(&label));
+  const int main = label.font - GF_FIRST_USER_FONT;
+  S_VAGROB a{}, b{};
+  ASSERT_TRUE(grob_set_label(&a, &label, 0));
+  ASSERT_TRUE(grob_set_label(&b, &label, 0));
+  EXPECT_EQ(list.font(main)->refCount, 3);
+  ASSERT_TRUE(grob_set_label(&b, a.stla, 0));  // same fonts: one each still
+  EXPECT_EQ(list.font(main)->refCount, 3);
+  ASSERT_TRUE(grob_set_label(&b, b.stla, 0));  // its own label
+  EXPECT_EQ(list.font(main)->refCount, 3);
+  EXPECT_EQ(b.stla->font, main + GF_FIRST_USER_FONT);
+  stla_free_fonts(&label);
+  EXPECT_EQ(freeGrob(&a), 1);
+  EXPECT_EQ(list.font(main)->refCount, 1);
+  ASSERT_TRUE(grob_set_label(&b, nullptr, 0));
+  EXPECT_EQ(b.stla, nullptr);
   EXPECT_EQ(live(), 0);
 }
 

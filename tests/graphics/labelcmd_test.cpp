@@ -4,15 +4,21 @@
 // object labels, and the named fonts.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/objects/atomextra.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/gfstate.h"
+#include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/fontreg.h"
 #include "graphics/strings.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
+#include "tests/engine/objects/grobfixture.h"
 #include "tests/engine/objects/seltree.h"
+#include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 #include "tests/tables/tablescript.h"
 
@@ -139,6 +145,56 @@ TEST_F(LabelCmdTest, ObjectLabelsAndAtomTexts) {
   // Appending to 40 characters keeps 7 more.
   EXPECT_EQ(std::string(ob->origName), forty + "bcdefgh");
   EXPECT_STREQ(atom_exlabel(seltree::atomAt(ob, 1)), "two");
+}
+
+// A picture's scale goes into slot 3 of its real fields: the slots
+// before it keep the image's display offset, whatever their count.
+TEST_F(LabelCmdTest, PictureKeepsTheImageOffset) {
+  struct Case {
+    int fields;  // real fields of the image before the label takes it
+    double x, y;
+  };
+  const Case cases[] = {{3, 0.25, -0.5}, {6, 0.125, 0.75}};
+  for (const Case& c : cases) {
+    KivImage* image = static_cast<KivImage*>(pitem_make_default(PT_IMAGE));
+    image->doubleFields.resize(0);
+    image->setOffset(c.x, c.y);
+    image->doubleFields.resizeDataSafe(c.fields, 0.0);
+    ASSERT_NE(makeShellParray1(image, PT_IMAGE, KivString("pics"), 0), static_cast<unsigned int>(-1));
+    const Script scripts[] = {{"set label 1 \"p\" image=pics\ndelete pics\n", "", nullptr}};
+    CHECK_SCRIPTS(scripts);
+    ASSERT_EQ(stla_nof(), 1);
+    const KivImage* picture = stla_get(0)->picture;
+    ASSERT_NE(picture, nullptr) << c.fields;
+    ASSERT_EQ(picture->doubleFields.size(), c.fields < 4 ? 4 : c.fields);
+    EXPECT_DOUBLE_EQ(picture->doubleFields[1], c.x) << c.fields;
+    EXPECT_DOUBLE_EQ(picture->doubleFields[2], c.y) << c.fields;
+    EXPECT_DOUBLE_EQ(picture->doubleFields[3], 1.0) << c.fields;
+  }
+}
+
+// The label of a graphics object read from a project holds one reference
+// on each of its fonts (the listing's last column): reading it again does
+// not add one, and deleting the object gives them back.
+TEST_F(LabelCmdTest, ObjectLabelFontsFromProjectsAreGivenBack) {
+  S_VAGROB made{};
+  strcpy(made.name, "lab");
+  grobfixture::fillEverything(&made);  // a serif label of size 14
+  const std::string record = grobfixture::bytesOf(&made);
+  freeGrob(&made);
+  vkbbuilder::Body body;
+  body.i4(-2378).i4(2).i4(static_cast<long long>(record.size())).raw(record).u1(9);
+  vkbbuilder::Project p;
+  p.add("lab", WD_GROB, body, 0x20);
+  testshell::writeFile(home + "/lab.vkb", p.bytes());
+  const std::string read = "read binary \"" + home + "/lab.vkb\"\nlist font graphic\n";
+  const char kOne[] = "-#-F-sz-biu-rf\n 1 2 14      1\n 2 4 14      1\n";
+  const Script scripts[] = {
+      {read.c_str(), kOne, nullptr},
+      {read.c_str(), kOne, nullptr},  // read again into the same object
+      {"delete lab\nlist font graphic\n", "-#-F-sz-biu-rf\n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
 }
 
 TEST_F(LabelCmdTest, NamedFonts) {

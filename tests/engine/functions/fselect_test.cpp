@@ -321,6 +321,23 @@ TEST_F(SelectionFunctionsTest, SelectForms) {
   CHECK_SCRIPTS(scripts);
 }
 
+// The sequence form marks molecules of the source, not every amino-acid
+// molecule of an object that the source touches (identity 0 marks each
+// molecule of fitting length).
+TEST_F(SelectionFunctionsTest, SequenceFormKeepsToTheSourceMolecules) {
+  for (S_ML* ml = p->firstMol; ml; ml = ml->next)
+    if (!std::strcmp(ml->name, "a") || !std::strcmp(ml->name, "b") || !std::strcmp(ml->name, "x")) ml->type = 'A';
+  exprvalues::sequence("sx", "GG");
+  const Script scripts[] = {
+      {"print Name(Select(a_p.b sx 0))\n", "b \n", nullptr},
+      {"print Name(Select(a_p.a,x sx 0))\n", "a x \n", nullptr},
+      {"print Name(Select(a_p.a/1 sx 0))\n", "a \n", nullptr},
+      {"print Name(Select(a_p.zn,w sx 0))\n", "\n", nullptr},
+      {"print Name(Select(a_p. sx 0))\n", "a b x \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
 TEST_F(SelectionFunctionsTest, LongSelectionTextsAreCut) {
   // A text past 1023 bytes is cut before parsing: here the cut ends right
   // after a whole "phi" and drops the unbalanced rest.

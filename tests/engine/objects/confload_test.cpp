@@ -180,7 +180,9 @@ TEST_F(ConfLoadTest, MaskBitsComeBack) {
 TEST_F(ConfLoadTest, ModelsReadAsStack) {
   std::string path = home + "/m.pdb";
   std::string t;
-  for (int m = 1; m <= 3; m++) t += "MODEL        " + std::to_string(m) + "\n" + chain(4, 10.0 * m) + "ENDMDL\n";
+  // The models are numbered 1, 5 and 6: the notes name the numbers read.
+  for (int m = 1; m <= 3; m++)
+    t += "MODEL        " + std::to_string(m == 1 ? 1 : m + 3) + "\n" + chain(4, 10.0 * m) + "ENDMDL\n";
   testshell::writeFile(path, t);
   std::string command = "read pdb \"" + path + "\" all stack\n";
   ASSERT_EQ(oecmbf(msncpy(command.c_str(), -1), 0), 1);
@@ -189,8 +191,10 @@ TEST_F(ConfLoadTest, ModelsReadAsStack) {
   int objects = 0;
   for (S_OB* o = sh->firstObject; o; o = o->next) objects++;
   ASSERT_EQ(objects, 1) << e << printed;
-  EXPECT_NE(printed.find(" Info> stored model 3 in the stack\n"), std::string::npos) << printed;
-  EXPECT_NE(printed.find(" Info> stored model 4 in the stack\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" Info> stored model 5 in the stack\n Info> stored model 6 in the stack\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find(" Info> stored model 7 "), std::string::npos) << printed;
   ASSERT_NE(sh->cuob->storedStack, nullptr);
   ASSERT_TRUE(loadStackFromOb(sh->cuob, &ak, 0));
   EXPECT_EQ(ak.count, 3);

@@ -14,9 +14,15 @@
 
 #include "engine/objects/confstack.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/vekmolob.h"
+#include "engine/projectfile/recstack.h"
+#include "engine/projectfile/records.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
+#include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/wordline.h"
 #include "tests/sourcedir.h"
@@ -238,11 +244,109 @@ TEST_F(AppendTest, SizeOfTheCombinationIsReckonedIn64Bits) {
 }
 
 TEST_F(AppendTest, StackFormArguments) {
+  testshell::writeFile(home + "/text.cnf", "not a stack\n");
+  const std::string text = "append stack \"" + home + "/text\"\n";
+  const std::string noFile = "append stack \"" + home + "/nosuch\"\n";
   const Script scripts[] = {
       {"append stack\n", "", " Neither Stack file nor object specified. Syntax:\n append <seq_group>"},
-      {"append stack \"confs.stk\"\n", "", "[2796] not supported in this configuration"},
+      {text.c_str(), "", "does not contain VEK conformational stack"},
+      {noFile.c_str(), "", "nosuch"},
   };
+  fill(sh->ak, 2, 2);
   CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(sh->ak->count, 2);  // the stack stays as it was
+  EXPECT_EQ(sh->ak->nAtoms, 2);
+}
+
+// A stack file (".cnf" by default) is read into a stack of its own, whose
+// atoms are appended to every conformation of the shell's stack.
+TEST_F(AppendTest, StackFormFromAFile) {
+  S_AK file{};
+  fill(&file, 3, 1);
+  RecOut o;
+  int differences = 0;
+  ASSERT_EQ(stackBytes(o, &file, 0, &differences), 1);
+  std::free(file.data);
+  testshell::writeFile(home + "/confs.cnf", o.b);
+  const std::string path = home + "/confs";
+  const std::string loaded = " Info> 3 stack conformations loaded from ";
+  struct Case {
+    std::string script, reported, printed;
+    int count;
+  } cases[] = {
+      {"append stack \"" + path + "\"\n", loaded + path + "\n",
+       " Info> 2 stack conf(s) [nat=2] and 3 conf(s)  [nat=1] combined into 6 stack conf(s)\n", 6},
+      {"append stack \"" + path + ".cnf\" 1 mute\n", loaded + path + ".cnf\n", "", 2},
+      {"append stack \"" + path + "\" reverse\n", loaded + path + "\n",
+       " Info> 3 stack conf(s) [nat=1] and 2 conf(s)  [nat=2] combined into 6 stack conf(s)\n", 6},
+  };
+  for (const Case& c : cases) {
+    fill(sh->ak, 2, 2);
+    run(c.script.c_str());
+    EXPECT_EQ(reported, c.reported) << c.script;
+    EXPECT_EQ(printed, c.printed) << c.script;
+    ASSERT_EQ(sh->ak->count, c.count) << c.script;
+    EXPECT_EQ(sh->ak->nAtoms, 3) << c.script;
+  }
+  // Without reverse the shell's atoms come first, each of its conformations
+  // followed by the file's three.
+  fill(sh->ak, 2, 2);
+  run(cases[0].script.c_str());
+  EXPECT_EQ(value(sh->ak, 1, 30), 1);
+  EXPECT_EQ(value(sh->ak, 3, 30), 1001);
+  EXPECT_EQ(value(sh->ak, 1, 36) - value(sh->ak, 0, 36), 1000);
+  EXPECT_EQ(value(sh->ak, 2, 36) - value(sh->ak, 0, 36), 2000);
+}
+
+// The stack form with an object array: the stored stack of its object is
+// appended; an object without one is reported and the shell's stack stays.
+TEST_F(AppendTest, StackFormFromTheObjectsOfAParray) {
+  auto array = [this](const char* name, bool withStack) {
+    S_OB* ob = seltree::addObject(name, 1, {seltree::Mol{"m", {seltree::Res{"ala", 1, {"n"}}}}});
+    ob->refCount = 1;  // the shell's own reference
+    if (withStack) {
+      S_AK stored{};
+      fill(&stored, 3, 1);
+      EXPECT_TRUE(VekMolob::setConfStack(ob, &stored));
+      std::free(stored.data);
+    }
+    VekMolob* handle = new VekMolob();
+    handle->ob = ob;
+    ob->refCount++;
+    std::string array = std::string("p") + name;
+    EXPECT_NE(makeShellParray1(handle, PT_OBJECT, KivString(array.c_str()), 0), static_cast<unsigned int>(-1));
+  };
+  array("kept", true);
+  array("bare", false);
+  sh->vaptay[variable("pseq", WD_PARRAY)].itemKind = PT_SEQUENCE;
+  struct Case {
+    const char* script;
+    const char* printed;
+    const char* reported;  // null: none
+    int count, atoms;
+  } cases[] = {
+      {"append stack pkept\n",
+       " Info> stack loaded from parray stored object 'kept'\n"
+       " Info> 2 stack conf(s) [nat=2] and 3 conf(s)  [nat=1] combined into 6 stack conf(s)\n",
+       nullptr, 6, 3},
+      {"append stack pbare\n", "", " stack not found in parray stored object 'bare'", 2, 2},
+      {"append stack pseq\n", "", " wrong parray type.", 2, 2},
+  };
+  for (const Case& c : cases) {
+    fill(sh->ak, 2, 2);
+    run(c.script);
+    EXPECT_EQ(printed, c.printed) << c.script;
+    if (c.reported) EXPECT_NE(reported.find(c.reported), std::string::npos) << c.script << reported;
+    else EXPECT_EQ(reported, "") << c.script;
+    EXPECT_EQ(sh->ak->count, c.count) << c.script;
+    EXPECT_EQ(sh->ak->nAtoms, c.atoms) << c.script;
+  }
+  fill(sh->ak, 2, 2);
+  run("append stack pkept\n");
+  EXPECT_EQ(value(sh->ak, 1, 36) - value(sh->ak, 0, 36), 1000);
+  // The handles go before the objects do.
+  run("delete pkept pbare pseq\n");
+  EXPECT_EQ(reported, "");
 }
 
 // The stack form through the command loop: the current conformation of the

@@ -11,13 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/forcefield/restraints.h"
 #include "engine/objects/confstack.h"
+#include "engine/objects/objdelete.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmwords.h"  // KF_ flags
 #include "engine/shell/delparts.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/pagegate.h"
+#include "engine/shell/vkit.h"
+#include "engine/shell/vkshell.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
@@ -297,8 +301,12 @@ TEST_F(DeleteCommandTest, Conformations) {
   run("delete conf 1\n");
   EXPECT_EQ(reported, " Warning> [105] the stack is already empty, nothing to delete.\n");
   fillStack(2, 1);
+  sh->ak->reserved = 4;  // the stack's reference conformation number
   run("delete stack\n");
   EXPECT_EQ(sh->ak->count, 0);
+  EXPECT_EQ(sh->ak->current, 0);
+  EXPECT_EQ(sh->ak->reserved, 0);
+  EXPECT_EQ(sh->ak->blocks, 0);
   EXPECT_EQ(sh->ak->data, nullptr);
 }
 
@@ -393,6 +401,69 @@ TEST_F(DeleteCommandTest, LinksTethersAndRestraints) {
   EXPECT_EQ(n->vk->cn[0].partner, ca);
   EXPECT_EQ(n->vk->cn[1].partner, nullptr);
   run("delete drestraint\n");  // the whole current object
+  EXPECT_EQ(n->vk->cn, nullptr);
+}
+
+// Deleting a molecule of an internal-coordinate object takes the
+// restraints of the other atoms that name its atoms, as partner or among
+// the further atoms; the others stay, and a list left empty goes with its
+// display bit.
+TEST_F(DeleteCommandTest, DeletedAtomsLeaveNoRestraintsNamingThem) {
+  S_OB* ob = seltree::addObject("v", 0, {Mol{"a", {Res{"ala", 1, {"n", "ca", "c"}}}}, Mol{"b", {Res{"ala", 2, {"n"}}}}});
+  S_AT* n = seltree::atomAt(ob, 0);
+  S_AT* ca = n->next;
+  S_AT* c = ca->next;
+  S_AT* n2 = c->next;
+  auto list = [](S_AT* at, std::vector<S_CNLI> entries) {
+    for (const S_CNLI& e : entries) ASSERT_EQ(addRestraint(at, e), 1);
+    at->dsw[0] |= 0x1000;
+  };
+  auto further = [](std::vector<S_AT*> atoms) {
+    S_AT** more = static_cast<S_AT**>(calloc(atoms.size() + 1, sizeof(S_AT*)));
+    for (size_t i = 0; i < atoms.size(); i++) more[i] = atoms[i];
+    return more;
+  };
+  S_CNLI toN2{}, toCa{}, viaN2{}, viaC{};
+  toN2.partner = n2;
+  toCa.partner = ca;
+  viaN2.partner = c, viaN2.more = further({n2});
+  viaC.partner = ca, viaC.more = further({c});
+  list(n, {toN2, toCa, viaN2});
+  list(ca, {toN2});
+  list(c, {viaC});
+  run("delete a_v.b/*/*\n");
+  ASSERT_EQ(ob->nMol, 1);
+  ASSERT_NE(n->vk->cn, nullptr);
+  EXPECT_EQ(n->vk->cn[0].partner, ca);
+  EXPECT_EQ(n->vk->cn[1].partner, nullptr);
+  EXPECT_EQ(n->dsw[0] & 0x1000u, 0x1000u);
+  EXPECT_EQ(ca->vk->cn, nullptr);
+  EXPECT_EQ(ca->dsw[0] & 0x1000u, 0u);
+  ASSERT_NE(c->vk->cn, nullptr);  // names only atoms that stay
+  EXPECT_EQ(c->vk->cn[0].more[0], c);
+  // The lists left are sound: deleting them reads no deleted atom.
+  setLogical("l_info", 1);
+  run("delete drestraint\n");
+  EXPECT_EQ(printed, " Info> 2 drestraints deleted\n");
+}
+
+// A shell whose deletions found no restraint says nothing of another
+// shell's restraints.
+TEST_F(DeleteCommandTest, AnotherShellWithoutRestraintsLeavesThisOnesAlone) {
+  S_OB* ob = seltree::addObject("v", 0, {Mol{"a", {Res{"ala", 1, {"n"}}}}, Mol{"b", {Res{"ala", 2, {"n"}}}}});
+  S_AT* n = seltree::atomAt(ob, 0);
+  S_CNLI toN2{};
+  toN2.partner = n->next;
+  ASSERT_EQ(addRestraint(n, toN2), 1);
+  S_VKSHELL_* first = sh;
+  ASSERT_EQ(createShell(), 1);
+  ASSERT_EQ(vkit(), 1);
+  S_OB* other = seltree::addObject("w", 0, {Mol{"a", {Res{"ala", 1, {"n"}}}}, Mol{"b", {Res{"ala", 2, {"n"}}}}});
+  dtMolecule(other->firstMol->next, 0);  // a walk of this shell finds none
+  while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+  deleteShell();
+  sh = first;
+  dtMolecule(ob->firstMol->next, 0);
   EXPECT_EQ(n->vk->cn, nullptr);
 }
 

@@ -110,6 +110,31 @@ TEST_F(ScriptTest, QuitSetsTheRequestAndStopsEveryLoop) {
   sh->quitRequest = 0;
 }
 
+// Plain quit ends the command input it stands in: the rest of a file or
+// text is not run, the caller of a file goes on, and no loop is asked to
+// end.
+TEST_F(ScriptTest, PlainQuitStopsItsInput) {
+  const std::string file = home + "/stop.vek";
+  testshell::writeFile(file, "print 1\nquit\nprint 2\n");
+  const std::string called = "call \"" + file + "\"\nprint 3\n";
+  struct Case {
+    std::string script, printed;
+  };
+  const Case cases[] = {
+      {"print 1\nquit\nprint 2\n", "1 \n"},
+      {"print 1\nquit 0\nprint 2\n", "1 \n"},
+      {called, "1 \n3 \n"},
+      {"if (1 == 1) quit\nprint 2\n", ""},
+  };
+  for (const Case& c : cases) {
+    run(c.script.c_str());
+    EXPECT_EQ(printed, c.printed) << c.script;
+    EXPECT_EQ(reported, "") << c.script;
+    EXPECT_EQ(sh->quitRequest, 0) << c.script;
+    while (sh->inputDepth > 0) czcmfi();
+  }
+}
+
 TEST_F(ScriptTest, SelectionHelpPrintsTheSummary) {
   run("selection help\n");
   EXPECT_EQ(printed.rfind(" Syntax: a_[<obj>.]<mol>/<res>/<atom>   Types:", 0), 0u) << printed;
@@ -163,6 +188,14 @@ TEST_F(ScriptTest, UnixRunsThroughTheShellAndStoresItsStatus) {
   const Script scripts[] = {
       {"unix echo from the child\n", "from the child\n", nullptr},
       {"unix exit 3\nprint i_out\n", "768 \n", nullptr},
+      // The argument is the rest of the line: ";" and "|" are the shell's.
+      // (the shell's output comes first, the child's after it)
+      {"unix echo a ; echo b\nprint 1\n", "1 \na\nb\n", nullptr},
+      {"  unix echo a;echo b\n", "a\nb\n", nullptr},
+      {"unix echo c | tr c d\n", "d\n", nullptr},
+      {"print 1 ; unix echo e ; echo f\n", "1 \ne\nf\n", nullptr},
+      {"unix echo \"g ; h\"\n", "g ; h\n", nullptr},
+      {"unixx = 2 ; print unixx\n", "2 \n", nullptr},
   };
   CHECK_SCRIPTS(scripts);
 }

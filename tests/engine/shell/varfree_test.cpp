@@ -16,6 +16,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
 #include "tests/engine/testshell.h"
 
 namespace varfree_test {
@@ -75,6 +76,32 @@ TEST_F(VarFree, MatrixReuseFreesTheOldRows) {
   EXPECT_EQ(r->aux, nullptr);
   EXPECT_EQ(r->rows, 0);
   EXPECT_EQ(r->cols, 0);
+}
+
+// A reused string array or parray gives its texts and items back: the
+// caller fills the record anew (the leak checker sees the old ones go).
+TEST_F(VarFree, ArrayReuseFreesTextsAndItems) {
+  int s = make("ftexts", WD_SARRAY);
+  S_VASTAY* a = &sh->vastay[s];
+  a->pt = static_cast<char**>(calloc(3, sizeof(char*)));
+  a->pt[0] = msncpy("one", -1);
+  a->pt[1] = const_cast<char*>(sh->emptyText);
+  a->pt[2] = msncpy("three", -1);
+  a->size = 3;
+  ASSERT_EQ(make("ftexts", WD_SARRAY), s);
+  EXPECT_EQ(a->pt, nullptr);
+  EXPECT_EQ(a->size, 0);
+
+  int p = make("fitems", WD_PARRAY);
+  S_VAPTAY* r = &sh->vaptay[p];
+  r->itemKind = PT_RVECTOR;
+  r->pt = static_cast<void**>(calloc(2, sizeof(void*)));
+  r->pt[0] = pitem_make_default(PT_RVECTOR);
+  r->pt[1] = pitem_make_default(PT_RVECTOR);
+  r->size = 2;
+  ASSERT_EQ(make("fitems", WD_PARRAY), p);
+  EXPECT_EQ(r->pt, nullptr);
+  EXPECT_EQ(r->size, 0);
 }
 
 TEST_F(VarFree, NullRecordsGiveZero) {
