@@ -342,24 +342,28 @@ TEST_F(SlideTest, ImageBodiesOfTheOlderLayout) {
   delete v;
 }
 
-TEST_F(SlideTest, DistanceBodyOfTheWholeSetIsSteppedOver) {
+TEST_F(SlideTest, DistanceBodyOfTheWholeSetIsKeptAndWrittenBack) {
   // Body version 2 holds the whole pair-distance set, which has no reader
-  // here: the view is kept without pairs and written in the older body.
-  OBinStream os;
-  KivString("hb").writeBinary_old(&os);
-  std::string body("\x02\0" "set bytes", 11);
-  os.write4(static_cast<unsigned int>(body.size() + 6)), os.write4(0u), os.write2(static_cast<unsigned short>(4));
-  VekView* v = readSlide(wrap(core(1, 0, 0, 0, bytesOf(os) + body + mapView("m"), 2)));
-  ASSERT_NE(v, nullptr);
-  VkobjViewRef d;
-  ASSERT_TRUE(v->objectViews.find(KivString("hb"), &d));
-  EXPECT_EQ(d->kind, VkobjView::Label3D);
-  EXPECT_STREQ(d->asString().c_str(), "pair=0,ob=0");
-  EXPECT_TRUE(v->objectViews.find(KivString("m")));
-  OBinStream again;
-  ASSERT_TRUE(d->writeBinary(&again, 0));
-  EXPECT_EQ(bytesOf(again).substr(10, 2), std::string("\1\0", 2));
-  delete v;
+  // here: the view shows no pairs but keeps the body's bytes, and writes
+  // the view back byte for byte (an empty set body too).
+  for (std::string body : {std::string("\x02\0" "set bytes", 11), std::string("\x02\0", 2)}) {
+    OBinStream os;
+    KivString("hb").writeBinary_old(&os);
+    OBinStream view;
+    view.write4(static_cast<unsigned int>(body.size() + 6)), view.write4(5u), view.write2(static_cast<unsigned short>(4));
+    std::string viewBytes = bytesOf(view) + body;
+    VekView* v = readSlide(wrap(core(1, 0, 0, 0, bytesOf(os) + viewBytes + mapView("m"), 2)));
+    ASSERT_NE(v, nullptr);
+    VkobjViewRef d;
+    ASSERT_TRUE(v->objectViews.find(KivString("hb"), &d));
+    EXPECT_EQ(d->kind, VkobjView::Label3D);
+    EXPECT_STREQ(d->asString().c_str(), "pair=0,ob=0");
+    EXPECT_TRUE(v->objectViews.find(KivString("m")));
+    OBinStream again;
+    ASSERT_TRUE(d->writeBinary(&again, 0));
+    EXPECT_EQ(bytesOf(again), viewBytes);
+    delete v;
+  }
 }
 
 TEST_F(SlideTest, StoredFrameNumbers) {
