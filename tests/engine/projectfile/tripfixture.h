@@ -1,0 +1,203 @@
+// The project round trip of the tests: a shell saved as the project writer
+// saves it, emptied, read back and saved again; both files must be equal
+// byte for byte, and the list command (with what it does not show of the
+// objects: source files, crystal frames, display state) must show the same
+// shell before the save and after the read.
+#ifndef VKB_TESTS_ENGINE_PROJECTFILE_TRIPFIXTURE_H
+#define VKB_TESTS_ENGINE_PROJECTFILE_TRIPFIXTURE_H
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/objects/objtree.h"
+#include "engine/projectfile/container.h"
+#include "engine/projectfile/projread.h"
+#include "engine/projectfile/projwrite.h"
+#include "engine/projectfile/records.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkwords.h"
+#include "tests/engine/testscript.h"
+#include "tests/sourcedir.h"
+
+namespace tripfixture {
+
+inline std::string fileBytes(const std::string& path) {
+  std::string s;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return s;
+  char b[65536];
+  size_t n;
+  while ((n = std::fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
+  std::fclose(f);
+  return s;
+}
+
+// A record the project writer leaves to others: a session kind (no name)
+// or a variable written under a kind of its own.
+struct Extra {
+  int kind;
+  const char* name = nullptr;
+};
+
+// The round trip on a test fixture Base (a testscript::ScriptTest).
+template <class Base>
+class Trip : public Base {
+public:
+  using Base::run;
+  using Base::variable;
+  void readPdb(const std::string& file) {
+    run(("read pdb \"" + testsource::sourceDir() + "/tests/data/pdb/" + file + "\"\n").c_str());
+    ASSERT_NE(sh->firstObject, nullptr) << this->reported;
+  }
+
+  // Internal-coordinate objects made by hand have no angles: the reader
+  // rebuilds their trees and places them. The shell as one read makes it.
+  void settle() {
+    save("settle.vkb", {});
+    run("delete all\n");
+    ASSERT_EQ(rdBinaryAll((this->home + "/settle.vkb").c_str(), RA_NAME_GIVEN | RA_STOP_ON_FAILURE, nullptr, nullptr), 1);
+    testshell::drain(this->out);
+  }
+
+protected:
+  void SetUp() override {
+    Base::SetUp();
+    if (this->HasFatalFailure()) return;
+    setenv("USER", "tester", 1);
+    this->setLogical("l_info", 0);
+    this->setLogical("l_warn", 1);
+    this->setLogical("l_confirm", 0);
+  }
+  // Saves the shell as the project writer does (the settings record, then
+  // every group), with the session records of extra after them, which a
+  // shell without graphics or a desktop window does not write; the bytes.
+  std::string save(const std::string& file, const std::vector<Extra>& extra) {
+    std::string at = this->home + "/" + file;
+    S_VKBNFILE f;
+    EXPECT_EQ(binopen(at.c_str(), O_RDWR | O_CREAT | O_TRUNC, &f), 1);
+    const char* entryName = "userinfo";
+    EXPECT_GT(wrBinaryVar(48, &entryName, &f, 1, nullptr, 0, nullptr, 0, 0), 0);
+    int count = 0;
+    EXPECT_EQ(wrBinaryAll(&f, 0, WB_ALL, &count), 1) << this->reported;
+    for (const Extra& x : extra) {
+      int index = -1;
+      int type = x.name ? fnimna(x.name, &index) : WD_UNKNOWN;
+      void* variable = x.name ? getVarByType(index, type, nullptr) : nullptr;
+      EXPECT_TRUE(variable || !x.name) << x.name;
+      EXPECT_GT(wrBinaryVar(x.kind, variable, &f, 1, nullptr, 1, nullptr, 0, 0), 0) << x.kind;
+    }
+    binclose(&f, 1);
+    return fileBytes(at);
+  }
+  // What the list command shows of the shell, and what it does not show of
+  // the objects: their source files, crystal frames and display state.
+  std::string listed() {
+    run("list\n");
+    return this->printed + objectState();
+  }
+  static std::string objectState() {
+    std::string d;
+    char b[128];
+    auto words = [&d, &b](const uint32_t* w) {
+      for (int i = 0; i < 8; i++) std::snprintf(b, sizeof b, "%x,", w[i]), d += b;
+    };
+    for (const S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+      d += std::string(ob->name) + " from '" + ob->sourceFile + "'";
+      if (const S_SY* sy = ob->symmetry) {
+        std::snprintf(b, sizeof b, " z=%d setting=%d origx=%d scale=%d mtrix=%d tvect=%d", sy->z, sy->setting,
+                      sy->origx, sy->scale, sy->lastMtrix, sy->lastTvect);
+        d += b;
+        for (int i = 0; i < 3; i++)
+          for (int k = 0; k < 4; k++) std::snprintf(b, sizeof b, " %g/%g", sy->origxRows[i][k], sy->scaleRows[i][k]), d += b;
+      }
+      d += "\n";
+      for (const S_ML* ml = ob->firstMol; ml; ml = ml->next)
+        for (const S_RE* re = ml->firstRes; re; re = re->next) {
+          words(re->dsw);
+          std::snprintf(b, sizeof b, "%d/%d/%d:", re->ribbonColor, re->baseColor, re->resLabelColor);
+          d += b;
+          for (const S_AT* at = re->firstAtom; at && at->re == re; at = at->next) {
+            words(at->dsw);
+            std::snprintf(b, sizeof b, "%d/%d;", at->stickColor, at->angleLabelColor);
+            d += b;
+          }
+          d += "\n";
+        }
+    }
+    if (const GF_WINDOW_DATA_EXT* g = sh->ext) {
+      std::snprintf(b, sizeof b, "planes on=%x plane=%d\n", g->gfPlanesOn, g->gfPlane);
+      d += b;
+    }
+    return d;
+  }
+  static std::string hexAround(const std::string& b, size_t at) {
+    std::string o = "\n";
+    char x[8];
+    for (size_t i = at >= 16 ? at - 16 : 0; i < at + 24 && i < b.size(); i++) {
+      std::snprintf(x, sizeof x, i == at ? "[%02x]" : "%02x ", static_cast<unsigned char>(b[i]));
+      o += x;
+    }
+    return o;
+  }
+  // The name of the entry of the file whose record holds byte at.
+  std::string entryAt(const std::string& bytes, size_t at) {
+    auto be = [&](size_t p, int n) {
+      unsigned v = 0;
+      for (int i = 0; i < n; i++) v = (v << 8) | static_cast<unsigned char>(bytes[p + i]);
+      return v;
+    };
+    if (bytes.size() < 48) return "";
+    unsigned dir = be(6, 4), n = be(10, 4);
+    for (unsigned i = 0; i < n && dir + 48ull * (i + 1) <= bytes.size(); i++) {
+      size_t e = dir + 48ull * i;
+      unsigned offset = be(e + 39, 4), size = be(e + 33, 4);
+      if (at >= offset && at < offset + size)
+        return std::string(bytes.data() + e, strnlen(bytes.data() + e, 31)) + " at " + std::to_string(at - offset);
+    }
+    return "(none)";
+  }
+  std::vector<int> kinds(const std::string& file) {
+    std::vector<int> k;
+    S_VKBNFILE f;
+    if (binopen((this->home + "/" + file).c_str(), 0, &f) != 1) return k;
+    for (int i = 0; i < f.nEntries; i++) k.push_back(f.dir_list[i].kind);
+    binclose(&f, 0);
+    return k;
+  }
+  // Save, empty the shell, read, save again: both files and both listings
+  // must agree, and the first file must hold a record of kind.
+  void trip(const char* what, int kind, const std::vector<Extra>& extra = {}) {
+    std::string before = listed();
+    std::string first = save("first.vkb", extra);
+    std::vector<int> k = kinds("first.vkb");
+    EXPECT_NE(std::find(k.begin(), k.end(), kind), k.end()) << what << ": no record of kind " << kind;
+    run("delete all\n");
+    if (rdBinaryAll((this->home + "/first.vkb").c_str(), RA_NAME_GIVEN | RA_STOP_ON_FAILURE, nullptr, nullptr) != 1) {
+      ADD_FAILURE() << what << ": the first save was not read: " << testshell::drain(this->err);
+      return;
+    }
+    std::string messages = testshell::drain(this->out);
+    EXPECT_EQ(listed(), before) << what;
+    std::string second = save("second.vkb", extra);
+    EXPECT_EQ(second.size(), first.size()) << what;
+    if (second != first) {
+      size_t at = 0;
+      while (at < first.size() && at < second.size() && first[at] == second[at]) at++;
+      ADD_FAILURE() << what << ": the second save differs from byte " << at << " in record "
+                    << entryAt(first, at) << " (read: " << messages << ")" << hexAround(first, at) << hexAround(second, at);
+    }
+  }
+};
+
+}  // namespace tripfixture
+
+#endif
