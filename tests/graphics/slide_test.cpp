@@ -10,11 +10,13 @@
 
 #include "base/ubinstream.h"
 #include "engine/shell/guistate.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/glsetup.h"
 #include "graphics/slide.h"
 #include "tables/parray.h"
 #include "tables/pitem.h"
+#include "tests/engine/projectfile/tripfixture.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
@@ -593,6 +595,34 @@ TEST_F(SlideTest, StandardParrays) {
                         {"Album", false},         {"slides", false},          {"album ", false},
                         {nullptr, false}};
   for (const Case& c : cases) EXPECT_EQ(parray_is_system_default(c.name), c.standard) << (c.name ? c.name : "null");
+}
+
+}  // namespace slide_test
+
+namespace slide_test {
+
+class SlideTripTest : public tripfixture::Trip<testscript::ScriptTest> {};
+
+// Slides saved in a project come back whole: a deck of the full slide and
+// a slide whose distance view holds a whole pair-distance set, whose bytes
+// must reach the second save unchanged.
+TEST_F(SlideTripTest, SlidesRoundTripThroughAProject) {
+  VekView* full = new VekView(fullSlide());
+  ASSERT_NE(makeShellParray1(full, PT_SLIDE, KivString("deck"), 0), static_cast<unsigned int>(-1));
+  VekView* withSet = new VekView(fullSlide());
+  VkobjView_Label3D* d = new VkobjView_Label3D();
+  d->wholeSet = KivString(std::string("\0\1set bytes", 11).data(), 11);
+  addView(*withSet, "hbondpairs[1]", d);
+  ASSERT_NE(makeShellParray1(withSet, PT_SLIDE, KivString("hb"), 0), static_cast<unsigned int>(-1));
+  trip("slides", 41);
+  VkobjViewRef v;
+  int type = 0;
+  S_VAPTAY* hb = static_cast<S_VAPTAY*>(fnimnaValue("hb", &type));
+  ASSERT_EQ(type, WD_PARRAY);
+  ASSERT_EQ(hb->size, 1);
+  ASSERT_TRUE(static_cast<VekView*>(hb->pt[0])->objectViews.find(KivString("hbondpairs[1]"), &v));
+  EXPECT_EQ(std::string(static_cast<VkobjView_Label3D*>(v.get())->wholeSet.data(), 11),
+            std::string("\0\1set bytes", 11));
 }
 
 }  // namespace slide_test

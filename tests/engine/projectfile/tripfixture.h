@@ -165,6 +165,23 @@ protected:
     }
     return "(none)";
   }
+  // The entries of the file: name and kind each.
+  static std::string entries(const std::string& bytes) {
+    auto be = [&](size_t p, int n) {
+      unsigned v = 0;
+      for (int i = 0; i < n; i++) v = (v << 8) | static_cast<unsigned char>(bytes[p + i]);
+      return v;
+    };
+    std::string out;
+    if (bytes.size() < 48) return out;
+    unsigned dir = be(6, 4), n = be(10, 4);
+    for (unsigned i = 0; i < n && dir + 48ull * (i + 1) <= bytes.size(); i++) {
+      size_t e = dir + 48ull * i;
+      out += std::string(bytes.data() + e, strnlen(bytes.data() + e, 31)) + "/" + std::to_string(be(e + 37, 2)) + "/" +
+             std::to_string(be(e + 33, 4)) + " ";
+    }
+    return out;
+  }
   std::vector<int> kinds(const std::string& file) {
     std::vector<int> k;
     S_VKBNFILE f;
@@ -188,7 +205,7 @@ protected:
     std::string messages = testshell::drain(this->out);
     EXPECT_EQ(listed(), before) << what;
     std::string second = save("second.vkb", extra);
-    EXPECT_EQ(second.size(), first.size()) << what;
+    EXPECT_EQ(entries(second), entries(first)) << what;
     if (second != first) {
       size_t at = 0;
       while (at < first.size() && at < second.size() && first[at] == second[at]) at++;
