@@ -25,21 +25,11 @@
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
+#include "tests/engine/projectfile/shellstate.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 
 namespace tripfixture {
-
-inline std::string fileBytes(const std::string& path) {
-  std::string s;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return s;
-  char b[65536];
-  size_t n;
-  while ((n = std::fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
-  std::fclose(f);
-  return s;
-}
 
 // A record the project writer leaves to others: a session kind (no name)
 // or a variable written under a kind of its own.
@@ -96,48 +86,13 @@ protected:
       EXPECT_GT(wrBinaryVar(x.kind, variable, &f, 1, nullptr, 1, nullptr, 0, 0), 0) << x.kind;
     }
     binclose(&f, 1);
-    return fileBytes(at);
+    return shellstate::fileBytes(at);
   }
   // What the list command shows of the shell, and what it does not show of
   // the objects: their source files, crystal frames and display state.
   std::string listed() {
     run("list\n");
-    return this->printed + objectState();
-  }
-  static std::string objectState() {
-    std::string d;
-    char b[128];
-    auto words = [&d, &b](const uint32_t* w) {
-      for (int i = 0; i < 8; i++) std::snprintf(b, sizeof b, "%x,", w[i]), d += b;
-    };
-    for (const S_OB* ob = sh->firstObject; ob; ob = ob->next) {
-      d += std::string(ob->name) + " from '" + ob->sourceFile + "'";
-      if (const S_SY* sy = ob->symmetry) {
-        std::snprintf(b, sizeof b, " z=%d setting=%d origx=%d scale=%d mtrix=%d tvect=%d", sy->z, sy->setting,
-                      sy->origx, sy->scale, sy->lastMtrix, sy->lastTvect);
-        d += b;
-        for (int i = 0; i < 3; i++)
-          for (int k = 0; k < 4; k++) std::snprintf(b, sizeof b, " %g/%g", sy->origxRows[i][k], sy->scaleRows[i][k]), d += b;
-      }
-      d += "\n";
-      for (const S_ML* ml = ob->firstMol; ml; ml = ml->next)
-        for (const S_RE* re = ml->firstRes; re; re = re->next) {
-          words(re->dsw);
-          std::snprintf(b, sizeof b, "%d/%d/%d:", re->ribbonColor, re->baseColor, re->resLabelColor);
-          d += b;
-          for (const S_AT* at = re->firstAtom; at && at->re == re; at = at->next) {
-            words(at->dsw);
-            std::snprintf(b, sizeof b, "%d/%d;", at->stickColor, at->angleLabelColor);
-            d += b;
-          }
-          d += "\n";
-        }
-    }
-    if (const GF_WINDOW_DATA_EXT* g = sh->ext) {
-      std::snprintf(b, sizeof b, "planes on=%x plane=%d\n", g->gfPlanesOn, g->gfPlane);
-      d += b;
-    }
-    return d;
+    return this->printed + shellstate::objectState();
   }
   static std::string hexAround(const std::string& b, size_t at) {
     std::string o = "\n";
