@@ -71,6 +71,7 @@ TEST_F(RoundTripTest, EveryRecordKind) {
          S_VATB* tb = ev::table("T", {1, 2}, {0.5, 1.5}, {"a", "b"});
          ev::parray("T.o", PT_IVECTOR, {new NumVector<int>(3, 7), nullptr});
          t->run("T.k = 5\nT.w = 2.5\nT.txt = \"head\"\nT.yes = yes\n");
+         ev::matrix("lone", 1, 2);  // a matrix of its own before the header
          ev::matrix("T.mx", 2, 2);
          ev::iarray("T.hi", {9});
          const char* members[] = {"T.o", "T.k", "T.w", "T.txt", "T.yes", "T.mx", "T.hi"};
