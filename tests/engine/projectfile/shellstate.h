@@ -1,12 +1,14 @@
 // What a project round trip must keep of the shell that the list command
 // does not show: the objects' source files, crystal frames, display words
-// and colours, and the shell's shown planes; and a file's bytes. No test
-// framework (the round-trip fuzz harness uses it too).
+// and colours, and the shell's shown planes; a file's bytes, and where in
+// a project two saves part. No test framework (the round-trip fuzz harness
+// uses it too).
 #ifndef VKB_TESTS_ENGINE_PROJECTFILE_SHELLSTATE_H
 #define VKB_TESTS_ENGINE_PROJECTFILE_SHELLSTATE_H
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "engine/objects/objtree.h"
@@ -75,6 +77,51 @@ inline std::string objectState() {
     d += b;
   }
   return d;
+}
+
+// The bytes around byte at, in hexadecimal, byte at in brackets.
+inline std::string hexAround(const std::string& b, size_t at) {
+  std::string o = "\n";
+  char x[8];
+  for (size_t i = at >= 16 ? at - 16 : 0; i < at + 24 && i < b.size(); i++) {
+    std::snprintf(x, sizeof x, i == at ? "[%02x]" : "%02x ", static_cast<unsigned char>(b[i]));
+    o += x;
+  }
+  return o;
+}
+// The name of the entry of the file whose record holds byte at.
+inline std::string entryAt(const std::string& bytes, size_t at) {
+  auto be = [&](size_t p, int n) {
+    unsigned v = 0;
+    for (int i = 0; i < n; i++) v = (v << 8) | static_cast<unsigned char>(bytes[p + i]);
+    return v;
+  };
+  if (bytes.size() < 48) return "";
+  unsigned dir = be(6, 4), n = be(10, 4);
+  for (unsigned i = 0; i < n && dir + 48ull * (i + 1) <= bytes.size(); i++) {
+    size_t e = dir + 48ull * i;
+    unsigned offset = be(e + 39, 4), size = be(e + 33, 4);
+    if (at >= offset && at < offset + size)
+      return std::string(bytes.data() + e, strnlen(bytes.data() + e, 31)) + " at " + std::to_string(at - offset);
+  }
+  return "(none)";
+}
+// The entries of the file: name and kind each.
+inline std::string entries(const std::string& bytes) {
+  auto be = [&](size_t p, int n) {
+    unsigned v = 0;
+    for (int i = 0; i < n; i++) v = (v << 8) | static_cast<unsigned char>(bytes[p + i]);
+    return v;
+  };
+  std::string out;
+  if (bytes.size() < 48) return out;
+  unsigned dir = be(6, 4), n = be(10, 4);
+  for (unsigned i = 0; i < n && dir + 48ull * (i + 1) <= bytes.size(); i++) {
+    size_t e = dir + 48ull * i;
+    out += std::string(bytes.data() + e, strnlen(bytes.data() + e, 31)) + "/" + std::to_string(be(e + 37, 2)) + "/" +
+           std::to_string(be(e + 33, 4)) + " ";
+  }
+  return out;
 }
 
 }  // namespace shellstate

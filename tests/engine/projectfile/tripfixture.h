@@ -94,49 +94,6 @@ protected:
     run("list\n");
     return this->printed + shellstate::objectState();
   }
-  static std::string hexAround(const std::string& b, size_t at) {
-    std::string o = "\n";
-    char x[8];
-    for (size_t i = at >= 16 ? at - 16 : 0; i < at + 24 && i < b.size(); i++) {
-      std::snprintf(x, sizeof x, i == at ? "[%02x]" : "%02x ", static_cast<unsigned char>(b[i]));
-      o += x;
-    }
-    return o;
-  }
-  // The name of the entry of the file whose record holds byte at.
-  std::string entryAt(const std::string& bytes, size_t at) {
-    auto be = [&](size_t p, int n) {
-      unsigned v = 0;
-      for (int i = 0; i < n; i++) v = (v << 8) | static_cast<unsigned char>(bytes[p + i]);
-      return v;
-    };
-    if (bytes.size() < 48) return "";
-    unsigned dir = be(6, 4), n = be(10, 4);
-    for (unsigned i = 0; i < n && dir + 48ull * (i + 1) <= bytes.size(); i++) {
-      size_t e = dir + 48ull * i;
-      unsigned offset = be(e + 39, 4), size = be(e + 33, 4);
-      if (at >= offset && at < offset + size)
-        return std::string(bytes.data() + e, strnlen(bytes.data() + e, 31)) + " at " + std::to_string(at - offset);
-    }
-    return "(none)";
-  }
-  // The entries of the file: name and kind each.
-  static std::string entries(const std::string& bytes) {
-    auto be = [&](size_t p, int n) {
-      unsigned v = 0;
-      for (int i = 0; i < n; i++) v = (v << 8) | static_cast<unsigned char>(bytes[p + i]);
-      return v;
-    };
-    std::string out;
-    if (bytes.size() < 48) return out;
-    unsigned dir = be(6, 4), n = be(10, 4);
-    for (unsigned i = 0; i < n && dir + 48ull * (i + 1) <= bytes.size(); i++) {
-      size_t e = dir + 48ull * i;
-      out += std::string(bytes.data() + e, strnlen(bytes.data() + e, 31)) + "/" + std::to_string(be(e + 37, 2)) + "/" +
-             std::to_string(be(e + 33, 4)) + " ";
-    }
-    return out;
-  }
   std::vector<int> kinds(const std::string& file) {
     std::vector<int> k;
     S_VKBNFILE f;
@@ -160,12 +117,12 @@ protected:
     std::string messages = testshell::drain(this->out);
     EXPECT_EQ(listed(), before) << what;
     std::string second = save("second.vkb", extra);
-    EXPECT_EQ(entries(second), entries(first)) << what;
+    EXPECT_EQ(shellstate::entries(second), shellstate::entries(first)) << what;
     if (second != first) {
       size_t at = 0;
       while (at < first.size() && at < second.size() && first[at] == second[at]) at++;
       ADD_FAILURE() << what << ": the second save differs from byte " << at << " in record "
-                    << entryAt(first, at) << " (read: " << messages << ")" << hexAround(first, at) << hexAround(second, at);
+                    << shellstate::entryAt(first, at) << " (read: " << messages << ")" << shellstate::hexAround(first, at) << shellstate::hexAround(second, at);
     }
   }
 };
