@@ -370,6 +370,8 @@ void makeShell(Reader& in) {
       }
     }
   }
+  // The atoms' bits carried up to their residues, as the reader does.
+  ascendDisplayBitsAll();
 }
 
 // The project writer's save of the shell: the settings record, then every
