@@ -237,7 +237,9 @@ VkobjView* VkobjView::createFromBinary(IBinStream* s, int version, long long lef
   unsigned int flags = 0;
   unsigned short kind = 0;
   if (!s->read4(flags) || !s->read2(kind)) return nullptr;
-  if (kind >= KindCount) {
+  // A record of kind 0 has no body and cannot be written: it is passed
+  // over like a kind not known here, so that the slide can be saved again.
+  if (kind == Unknown || kind >= KindCount) {
     slidebin::seekTo(s, end);
     if (unknown) *unknown = true;
     return nullptr;

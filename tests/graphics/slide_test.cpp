@@ -282,20 +282,26 @@ TEST_F(SlideTest, DamagedRecords) {
 }
 
 TEST_F(SlideTest, UnknownKindsAreSkippedWithAWarning) {
-  std::string unknown = mapView("x");
-  unknown[10] = 9;  // kind 9, after the two-byte key, the length and the flags
-  gfSetLogicalSetting("l_warn", 1);
-  std::string reported = testshell::drain(err);
-  testing::internal::CaptureStderr();
-  VekView* v = readSlide(wrap(core(1, 0, 0, 0, unknown + mapView("m"), 2)));
-  reported = testing::internal::GetCapturedStderr() + testshell::drain(err) + testshell::drain(out);
-  ASSERT_NE(v, nullptr);
-  EXPECT_EQ(v->objectViews.count(), 1);
-  EXPECT_TRUE(v->objectViews.find(KivString("m")));
-  EXPECT_NE(reported.find(" Warning> 1 references to objects of unknown type found in the slide 's1'."),
-            std::string::npos)
-      << reported;
-  delete v;
+  // Kind 9 is past the kinds; kind 0 has no body and could not be written
+  // again, so a slide that kept it would make every later save fail.
+  for (int kind : {9, 0}) {
+    std::string unknown = mapView("x");
+    unknown[10] = static_cast<char>(kind);  // after the two-byte key, the length and the flags
+    gfSetLogicalSetting("l_warn", 1);
+    std::string reported = testshell::drain(err);
+    testing::internal::CaptureStderr();
+    VekView* v = readSlide(wrap(core(1, 0, 0, 0, unknown + mapView("m"), 2)));
+    reported = testing::internal::GetCapturedStderr() + testshell::drain(err) + testshell::drain(out);
+    ASSERT_NE(v, nullptr) << kind;
+    EXPECT_EQ(v->objectViews.count(), 1) << kind;
+    EXPECT_TRUE(v->objectViews.find(KivString("m"))) << kind;
+    EXPECT_NE(reported.find(" Warning> 1 references to objects of unknown type found in the slide 's1'."),
+              std::string::npos)
+        << reported;
+    OBinStream again;
+    EXPECT_TRUE(v->writeBinary(&again, 0)) << kind;
+    delete v;
+  }
 }
 
 TEST_F(SlideTest, TwoViewsUnderOneNameAreKept) {
