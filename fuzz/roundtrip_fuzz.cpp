@@ -1,5 +1,6 @@
 // Fuzz harness of the project round trip: the input picks a shell —
-// variables of every value kind with values from the input, molecular
+// variables of every value kind with values from the input (sequences
+// with an alignment of them, maps and graphics objects among them), molecular
 // objects of the committed PDB fixtures with display words, colours and
 // plane state from the input, tables with columns and header values, an
 // object array of collections, slides and named atom selections — which
@@ -300,6 +301,57 @@ void collection(Reader& in, const std::string& name) {
   p->size = 1;
 }
 
+// An alignment of the two latest sequences: each column a residue of
+// either or a gap, positions increasing.
+void alignment(Reader& in, const std::string& name) {
+  std::vector<S_VASE*> members;
+  for (int i = sh->nSequences - 1; i >= sh->nSysSequences && members.size() < 2; i--)
+    if (sh->vase[i].name[0] && sh->vase[i].se) members.insert(members.begin(), &sh->vase[i]);
+  if (members.size() < 2) return;
+  std::vector<std::vector<int>> rows(2);
+  int next[2] = {0, 0};
+  while (next[0] < members[0]->length || next[1] < members[1]->length) {
+    int pick = in.byte() % 3;  // 0, 1: that member alone; 2: both
+    for (int m = 0; m < 2; m++) {
+      bool takes = (pick == m || pick == 2) && next[m] < members[static_cast<size_t>(m)]->length;
+      rows[static_cast<size_t>(m)].push_back(takes ? next[m]++ : -1);
+    }
+    if (rows[0].back() < 0 && rows[1].back() < 0) {
+      rows[0].pop_back();
+      rows[1].pop_back();
+      int m = next[0] < members[0]->length ? 0 : 1;
+      rows[static_cast<size_t>(m)].push_back(next[m]++);
+      rows[static_cast<size_t>(1 - m)].push_back(-1);
+    }
+  }
+  if (rows[0].empty()) return;
+  S_VAAL* a = variable<S_VAAL>(name, WD_ALIGNMENT);
+  if (!a) return;
+  int length = static_cast<int>(rows[0].size());
+  a->nseq = 2;
+  a->length = length;
+  a->se = block<S_VASE*>(2);
+  a->al = reinterpret_cast<int**>(new_mt(2, length, sizeof(int)));
+  for (int m = 0; m < 2; m++) {
+    a->se[m] = members[static_cast<size_t>(m)];
+    for (int c = 0; c < length; c++) a->al[m][c] = rows[static_cast<size_t>(m)][static_cast<size_t>(c)];
+  }
+}
+
+// A map of up to 4 x 4 x 4 points with values from the input.
+void map(Reader& in, const std::string& name) {
+  S_VAMP* m = variable<S_VAMP>(name, WD_MAP);
+  if (!m) return;
+  int nx = 1 + in.byte() % 4, ny = 1 + in.byte() % 4, nz = 1 + in.byte() % 4;
+  m->bytes = 1024 + 4LL * nx * ny * nz;
+  m->fi = block<char>(static_cast<int>(m->bytes));
+  m->layers = 1;
+  int32_t* h = static_cast<int32_t*>(m->fi);
+  h[0] = nx, h[1] = ny, h[2] = nz, h[3] = 2;
+  m->grid = reinterpret_cast<float*>(static_cast<char*>(m->fi) + 1024);
+  for (int k = 0; k < nx * ny * nz; k++) m->grid[k] = static_cast<float>(static_cast<int>(in.word())) / 1024;
+}
+
 // The shell the input describes: the plane state, then up to 16 items,
 // each a kind byte and its values.
 void makeShell(Reader& in) {
@@ -311,7 +363,7 @@ void makeShell(Reader& in) {
   }
   for (int item = 0; item < 16 && in.n; item++) {
     std::string name = "v" + std::to_string(item);
-    switch (in.byte() % 16) {
+    switch (in.byte() % 18) {
       case 0: {
         S_VAII* v = variable<S_VAII>(name, WD_INTEGER);
         if (v) v->value = in.wide();
@@ -352,6 +404,8 @@ void makeShell(Reader& in) {
       case 11:
       case 12: object(in); break;
       case 13: slide(name); break;
+      case 16: alignment(in, name); break;
+      case 17: map(in, name); break;
       case 14:
         if (sh->firstObject) runLine("as_" + name + " = a_*/" + std::to_string(1 + in.byte() % 9) + "\n");
         break;
@@ -422,6 +476,8 @@ VKB_FUZZ_SEEDS(out) {
   out.add("table", literal("\x03\x02\x00\x09\x03\x04\x02\x00\x01\x02\x03\x00\x02\x04\x05") + std::string(64, '\x11'));
   out.add("objects", literal("\x0b\x0a\x02\x0b\x00\x0b\x01") + std::string(200, '\x05') +
                          literal("\x0e\x02\x0c\x01") + std::string(120, '\x22'));
+  out.add("alignment map", literal("\x03\x02\x00\x08\x04\x01\x02\x03\x04\x08\x03\x05\x06\x07\x10\x02\x00\x01\x02\x02"
+                                    "\x02\x00\x11\x01\x02\x00") + std::string(24, '\x40'));
   out.add("mixed", literal("\x03\x02\x00\x08\x05\x01\x02\x03\x04\x05\x0a\x02\0\0\0\x07\0\0\0\x08\x0d\x00\x0f\x02") +
                        std::string(40, '\x33'));
 }
