@@ -12,6 +12,7 @@
 #include "engine/forcefield/restraints.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/vekmolob.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -20,6 +21,7 @@
 #include "tables/pitem.h"
 #include "tests/engine/objects/grobfixture.h"
 #include "tests/engine/objects/seltree.h"
+#include "tests/engine/projectfile/legacyrecords.h"
 #include "tests/engine/projectfile/mapfixture.h"
 #include "tests/engine/projectfile/stackfixture.h"
 #include "tests/engine/projectfile/tripfixture.h"
@@ -36,6 +38,13 @@ public:
   // What the rows of the table make their shells with.
   using StackTest::makeStack;
 };
+
+// An object record of any form read into the shell.
+void enter(const std::string& record) {
+  bool read = false;
+  S_OB* ob = object_from_bin(static_cast<int>(record.size()), record.data(), nullptr, nullptr, 0, &read);
+  ASSERT_NE(ob, nullptr);
+}
 
 // One row per record kind, with the shell that carries it.
 struct Row {
@@ -91,6 +100,10 @@ TEST_F(RoundTripTest, EveryRecordKind) {
          ev::collection("coll", {{"one", 1}, {"two", 2}});
        }},
       {"molecular objects", 37, [](RoundTripTest* t) { t->readPdb("1ubi.pdb"); }},
+      {"objects read from the short record form", 37,
+       [](RoundTripTest*) { enter(legacyrecords::ShortRecord().bytes()); }},
+      {"objects read from the old record form", 37,
+       [](RoundTripTest*) { enter(legacyrecords::oldRecord(1, {1.0f, 0.5f}, "old one")); }},
       {"internal-coordinate objects", 37,
        [](RoundTripTest* t) {
          seltree::addObject("ic", 0, {seltree::Mol{"m", {seltree::Res{"ala", 1, {"n", "ca", "c"}}}}});
