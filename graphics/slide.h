@@ -140,7 +140,8 @@ public:
 };
 
 // A distance set. The pair-distance set itself is not built yet: the view
-// keeps the older body (counts and the two compressed members) only.
+// keeps the older body (counts and the two compressed members), or the
+// bytes of a whole set as they were read, written back unchanged.
 class VkobjView_Label3D : public VkobjView {
 public:
   VkobjView_Label3D() : VkobjView(Label3D) {}
@@ -148,6 +149,7 @@ public:
   CompressedVector<unsigned int> pairDisplay;
   int pairValuesCount = 0;
   KivString pairValues;  // compressed 4-byte records
+  KivString wholeSet;    // body after the version word of a whole set; null: older body
 
   VkobjView* makeCopy() const override { return new VkobjView_Label3D(*this); }
   bool writeBinaryBody(OBinStream* s, int flags) const override;

@@ -237,7 +237,9 @@ VkobjView* VkobjView::createFromBinary(IBinStream* s, int version, long long lef
   unsigned int flags = 0;
   unsigned short kind = 0;
   if (!s->read4(flags) || !s->read2(kind)) return nullptr;
-  if (kind >= KindCount) {
+  // A record of kind 0 has no body and cannot be written: it is passed
+  // over like a kind not known here, so that the slide can be saved again.
+  if (kind == Unknown || kind >= KindCount) {
     slidebin::seekTo(s, end);
     if (unknown) *unknown = true;
     return nullptr;
@@ -345,19 +347,25 @@ bool VkobjView_Table::readBinaryBody(IBinStream* s, int, long long) {
 // -- distance set
 
 bool VkobjView_Label3D::writeBinaryBody(OBinStream* s, int) const {
+  if (!wholeSet.isNull())
+    return s->write2(static_cast<unsigned short>(2)) && s->writeBytes(wholeSet.length(), wholeSet.data());
   return s->write2(static_cast<unsigned short>(1)) && s->write4(objectCount) && s->write4(pairCount) &&
          slidebin::writeCounted(s, pairDisplay.count, pairDisplay.data) &&
          slidebin::writeCounted(s, pairValuesCount, pairValues);
 }
 
-bool VkobjView_Label3D::readBinaryBody(IBinStream* s, int, long long) {
+bool VkobjView_Label3D::readBinaryBody(IBinStream* s, int, long long left) {
   unsigned short version = 0;
   if (!s->read2(version)) return false;
   if (version == 2) {
     // The whole set: its reader belongs to the pair-distance set, which is
-    // not built. The caller steps over the body; the view keeps no pairs.
+    // not built. Its bytes are kept as they are, so that the view writes
+    // them back; the view itself shows no pairs.
     pairCount = objectCount = 0;
-    return true;
+    int64_t n = left - 2;
+    if (n < 0 || n > s->bytesLeft() || n > INT32_MAX) return false;
+    wholeSet = KivString(s->next, static_cast<int>(n));
+    return s->skip(n);
   }
   if (version != 1 || !s->read4(objectCount) || !s->read4(pairCount)) return false;
   bool isNull = false;

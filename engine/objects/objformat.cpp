@@ -13,15 +13,18 @@
 #include "base/ubinstream.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
+#include "engine/objects/dsbits.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/vekmolob.h"
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/rdobject.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/undo.h"  // saveAtomColors
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
@@ -117,8 +120,36 @@ bool anySites(const WrittenSet& w, bool selected) {
   return false;
 }
 
-// The feature mask from the request and the object. Display planes are not
-// held by this object model, so 0x40 and with it 0x200 stay off.
+// Some written atom or residue has a display word.
+bool anyDisplay(const WrittenSet& w) {
+  for (const S_AT* at : w.atoms)
+    for (uint32_t v : at->dsw)
+      if (v) return true;
+  for (const S_RE* re : w.residues)
+    for (uint32_t v : re->dsw)
+      if (v) return true;
+  return false;
+}
+
+// The crystal frame of a PDB entry beyond group, number and cell: ORIGX,
+// SCALE, Z, the settings position, MTRIX and TVECT.
+bool hasCrystalFrame(const S_SY* sy) {
+  if (!sy) return false;
+  if (sy->origx || sy->scale || sy->z || sy->setting || sy->lastMtrix || sy->lastTvect) return true;
+  static const S_SY zero{};
+  return std::memcmp(sy->mtrix, zero.mtrix, sizeof zero.mtrix) || std::memcmp(sy->tvect, zero.tvect, sizeof zero.tvect) ||
+         std::memcmp(sy->mtrixGiven, zero.mtrixGiven, sizeof zero.mtrixGiven) ||
+         std::memcmp(sy->origxRows, zero.origxRows, sizeof zero.origxRows) ||
+         std::memcmp(sy->scaleRows, zero.scaleRows, sizeof zero.scaleRows);
+}
+
+// The object extension block carries additions after the text and the
+// flags word: the file the object was read from and the crystal frame.
+bool hasExtension(const S_OB* ob) {
+  return ob->extText || ob->flags || ob->sourceFile[0] || hasCrystalFrame(ob->symmetry);
+}
+
+// The feature mask from the request and the object.
 unsigned int featureMask(const S_OB* ob, unsigned int request, long options,
                          const WrittenSet& w) {
   unsigned int mask;
@@ -138,21 +169,24 @@ unsigned int featureMask(const S_OB* ob, unsigned int request, long options,
     if (occ) mask |= 0x4;
     if (bfac) mask |= 0x8;
     if (charge) mask |= 0x10;
+    if (anyDisplay(w)) mask |= 0x40;
   } else {
     mask = 0x7D00;
     if (request & 0x4) mask |= 0x1;
     if (request & 0x8) mask |= 0x4;
     if (request & 0x10) mask |= 0x8;
     if (request & 0x20) mask |= 0x10;
+    if (request & 0x40) mask |= 0x40;
     if (request & 0x80) mask |= 0x80;
   }
-  mask &= ~(0x2u | 0x40u | 0x200u | 0x800u);
+  mask &= ~(0x2u | 0x200u | 0x800u);
   if (!sites) mask &= ~0x80u;
+  if ((mask & 0x40) && (mask & 0x80)) mask |= 0x200;
   for (const S_ML* ml : w.mols) {
     if (ml->ownTypes) mask |= 0x2;
     if (markPLength(ml) > 0) mask |= 0x800;
   }
-  if (ob->extText || ob->flags) mask |= 0x8000;
+  if (hasExtension(ob)) mask |= 0x8000;
   if (ob->storedStack) mask |= 0x20000;
   if (options & static_cast<long>(KF_selection)) mask |= 0x40000;
   if (w.full) mask |= 0x80000 | 0x100000 | 0x400000;
@@ -305,7 +339,7 @@ void writeAtom(Out& o, const S_AT* at, int index, const WrittenSet& w) {
   if (w.full && at->vk) writeAtomVk(o, at->vk, w);
 }
 
-void writeSite(Out& o, const S_SWFT* site) {
+void writeSite(Out& o, const S_SWFT* site, bool display) {
   KivString text(site->description ? site->description : "");
   if (site->atom[0]) {
     text += " atom=";
@@ -323,11 +357,16 @@ void writeSite(Out& o, const S_SWFT* site) {
   o.i1(site->flags);
   if ((site->nPos & 7) > 2) o.i4(site->third);
   if ((site->nPos & 7) > 3) o.i4(site->fourth);
+  if (display) {
+    for (int p = 1; p < DS_WORDS; p++) o.i1((site->dsw[p] >> 16) & 0xff);
+    o.i1(site->color);
+    for (int k = 0; k < 9; k++) o.f4(0.0f);  // display values this model does not hold
+  }
 }
 
 // Molecule index and site list per written molecule with sites, -1 between
 // two lists, -2 at the end; sites without flags are not written.
-void writeSites(Out& o, const WrittenSet& w) {
+void writeSites(Out& o, const WrittenSet& w, bool display) {
   bool first = true;
   for (const S_ML* ml : w.mols) {
     if (!ml->sites) continue;
@@ -335,10 +374,45 @@ void writeSites(Out& o, const WrittenSet& w) {
     first = false;
     o.i4(w.molIndex.at(ml));
     for (const S_SWFT* site = ml->sites; site; site = site->next) {
-      if (site->flags) writeSite(o, site);
+      if (site->flags) writeSite(o, site, display);
     }
   }
   o.i4(-2);
+}
+
+// The display section: the plane set written (the planes shown or written
+// to, never plane 0, the working word), the current plane, the counts, the
+// plane names, then per atom its words of those planes (the atom bits) and
+// its 11 colour bytes, per residue its residue bits of planes 1 to 7 and 5
+// bytes (4 reserved, then the insertion code).
+void writeDisplay(Out& o, const WrittenSet& w, unsigned char planes) {
+  const GF_WINDOW_DATA_EXT* g = sh->ext;
+  o.i1(planes);
+  o.i1(g ? g->gfPlane : 1);
+  o.i1(DS_WORDS);
+  o.i1(21);
+  o.i1(5);
+  o.i1(11);
+  for (int p = 1; p < DS_WORDS; p++) o.text(g ? g->gfPlaneName[p] : nullptr);
+  for (const S_AT* at : w.atoms) {
+    for (int p = 1; p < DS_WORDS; p++)
+      if (planes >> p & 1) o.i4(static_cast<int>(at->dsw[p] & 0x7fff));
+    unsigned char b[UNDO_ATOM_COLORS + 1];
+    saveAtomColors(at, b);
+    b[UNDO_ATOM_COLORS] = at->angleLabelColor;
+    o.raw(reinterpret_cast<const char*>(b), static_cast<int>(sizeof b));
+  }
+  for (const S_RE* re : w.residues) {
+    for (int p = 1; p < DS_WORDS; p++) o.i1((re->dsw[p] >> 16) & 0xf);
+    for (int k = 0; k < 4; k++) o.i1(0);
+    o.i1(re->ins);
+  }
+}
+
+// The planes the display section carries.
+unsigned char writtenPlanes() {
+  const GF_WINDOW_DATA_EXT* g = sh->ext;
+  return static_cast<unsigned char>(((g ? g->gfPlanesOn | g->gfPlanesUsed : 0) | 2) & 0xfe);
 }
 
 bool hasTether(const S_VK* vk) {
@@ -352,7 +426,8 @@ void writeOptional(Out& o, const S_OB* ob, unsigned int mask, const WrittenSet& 
   if (mask & 0x4) for (const S_AT* at : w.atoms) o.f4(at->occ);
   if (mask & 0x8) for (const S_AT* at : w.atoms) o.f4(at->bfac);
   if (mask & 0x10) for (const S_AT* at : w.atoms) o.f4(at->charge);
-  if (mask & 0x80) writeSites(o, w);
+  if (mask & 0x40) writeDisplay(o, w, writtenPlanes());
+  if (mask & 0x80) writeSites(o, w, (mask & 0x200) != 0);
   if (mask & 0x100) {
     for (const S_RE* re : w.residues) for (int16_t v : re->values) o.i2(v);
   }
@@ -373,6 +448,8 @@ void writeOptional(Out& o, const S_OB* ob, unsigned int mask, const WrittenSet& 
       o.f4(at->uVal);
     }
   }
+  // The shell's shown planes.
+  if (mask & 0x40) o.i1(sh->ext ? sh->ext->gfPlanesOn : 3);
   if (mask & 0x20000) {
     S_COMPRESSED_AK* st = ob->storedStack;
     packStoredStack(st);
@@ -412,8 +489,14 @@ void writeOptional(Out& o, const S_OB* ob, unsigned int mask, const WrittenSet& 
       for (float v : vk->tetherPoint) o.f4(v);
     }
   }
-  // Residue colours are not held by this residue record: zero bytes.
-  if (mask & 0x800000) for (size_t i = 0; i < w.residues.size(); i++) o.i4(0);
+  if (mask & 0x800000) {
+    for (const S_RE* re : w.residues) {
+      o.i1(re->ribbonColor);
+      o.i1(re->baseColor);
+      o.i1(re->resLabelColor);
+      o.i1(0);
+    }
+  }
   if (mask & 0x1000000) o.i4(0);
   if (mask & 0x2000000) {
     o.i4(ob->preview->length());
@@ -473,6 +556,62 @@ void writeSymmetry(Out& o, const S_SY* sy, unsigned int mask) {
   for (int i = 0; i < 12 * bio->nMatrices; i++) o.f8(bio->matrices[i]);
 }
 
+// The crystal frame item: the ORIGX and SCALE marks, Z, the settings
+// position, both row blocks, the last MTRIX and TVECT serials, then the
+// MTRIX serials up to the last one that holds anything (given mark and
+// rows) and the eight TVECT vectors.
+void writeCrystalFrame(Out& o, const S_SY* sy) {
+  o.i1((sy->origx ? 1 : 0) | (sy->scale ? 2 : 0));
+  o.i4(sy->z);
+  o.i4(sy->setting);
+  for (const auto& row : sy->origxRows) for (double v : row) o.f8(v);
+  for (const auto& row : sy->scaleRows) for (double v : row) o.f8(v);
+  o.i2(sy->lastMtrix);
+  o.i2(sy->lastTvect);
+  static const double zero[3][4] = {};
+  int m = 0;
+  for (int i = 0; i < 64; i++)
+    if (sy->mtrixGiven[i] || std::memcmp(sy->mtrix[i], zero, sizeof zero)) m = i + 1;
+  o.i4(m);
+  for (int i = 0; i < m; i++) {
+    o.i1(sy->mtrixGiven[i]);
+    for (const auto& row : sy->mtrix[i]) for (double v : row) o.f8(v);
+  }
+  for (const auto& t : sy->tvect) for (double v : t) o.f8(v);
+}
+
+// The object extension block: its size, the text and the flags word, then
+// the additions as items (int32 tag, int32 size, the bytes), which a
+// reader that does not know them steps over with the block.
+void writeExtension(Out& o, const S_OB* ob) {
+  OBinStream tail;
+  Out t{&tail};
+  if (ob->sourceFile[0]) {
+    OBinStream item;
+    Out i{&item};
+    i.textN(ob->sourceFile, strnlen(ob->sourceFile, sizeof ob->sourceFile));
+    t.i4(OB_EXT_SOURCE);
+    t.i4(static_cast<int>(item.length()));
+    t.raw(item.c_str(), static_cast<int>(item.length()));
+    t.ok = t.ok && i.ok;
+  }
+  if (hasCrystalFrame(ob->symmetry)) {
+    OBinStream item;
+    Out i{&item};
+    writeCrystalFrame(i, ob->symmetry);
+    t.i4(OB_EXT_CRYSTAL);
+    t.i4(static_cast<int>(item.length()));
+    t.raw(item.c_str(), static_cast<int>(item.length()));
+    t.ok = t.ok && i.ok;
+  }
+  size_t n = ob->extText ? std::strlen(ob->extText) : 0;
+  o.i4(static_cast<int>(n) + 9 + static_cast<int>(tail.length()));
+  o.text(ob->extText);
+  o.i4(static_cast<int>(ob->flags));
+  o.raw(tail.c_str(), static_cast<int>(tail.length()));
+  o.ok = o.ok && t.ok;
+}
+
 void printSaved(unsigned int mask) {
   static const struct {
     unsigned int bit;
@@ -504,7 +643,7 @@ void describe(const S_OB* ob, const WrittenSet& w, KivString* out) {
 
 bool VekMolob::writeBinary(OBinStream* s, const S_OB_* ob, int compatibility,
                            unsigned int features, long options, KivString* description) {
-  (void)compatibility;  // selects only the display layout, which is not written
+  (void)compatibility;  // level 4's older display layout is not written: the current one is
   if (!s) return false;
   Out o{s};
   long start = static_cast<long>(s->length());
@@ -537,12 +676,7 @@ bool VekMolob::writeBinary(OBinStream* s, const S_OB_* ob, int compatibility,
   o.textN(ob->name, strnlen(ob->name, sizeof ob->name));
   o.textN(ob->origName, strnlen(ob->origName, sizeof ob->origName));
   writeSymmetry(o, ob->symmetry, mask);
-  if (mask & 0x8000) {
-    size_t n = ob->extText ? std::strlen(ob->extText) : 0;
-    o.i4(static_cast<int>(n) + 9);
-    o.text(ob->extText);
-    o.i4(static_cast<int>(ob->flags));
-  }
+  if (mask & 0x8000) writeExtension(o, ob);
   if (mask & 0x10000) {
     o.i4(static_cast<int>(w.mols.size()));
     for (const S_ML* ml : w.mols) o.i1(ml->type);

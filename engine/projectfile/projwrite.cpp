@@ -158,6 +158,8 @@ bool passes(const Save& s, const Group& g, const S_VAANY* r) {
   bool variableGroup = k != WD_TABLE && k != WD_SEQUENCE && k != WD_MATRIX && k != WD_GROB &&
                        k != WD_MAP && k != WD_ALIGNMENT;
   if (variableGroup && ((r->flags & 0x40) || s.columns.count(r))) return false;
+  // A matrix header of a table is saved with its table too.
+  if (k == WD_MATRIX && s.columns.count(r)) return false;
   if (contains_name(r->name, exclude_list)) return false;
   if (sh->macroLevel != 0 && r->level > sh->macroLevel) return false;
   bool array = k == WD_IARRAY || k == WD_RARRAY || k == WD_SARRAY || k == WD_PARRAY;

@@ -21,6 +21,7 @@
 #include "engine/projectfile/rdobjold.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
+#include "engine/objects/dsbits.h"
 #include "engine/objects/ictree.h"            // for mkadat
 #include "engine/objects/bondlists.h"  // for mkboli
 #include "engine/objects/restype.h"
@@ -28,8 +29,10 @@
 #include "engine/objects/ssbonds.h"    // for rrssbo
 #include "engine/objects/topology.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/undo.h"  // loadAtomColors
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -117,6 +120,8 @@ struct Record {
   std::vector<std::pair<S_AT**, int>> later;
   int planes = 0;               // plane count of the display section, 0: none
   bool planeSection = false;
+  bool neutral = false;         // display-neutral read: no display words taken
+  unsigned shown = 0;           // the shown planes the display words combine
   bool columnsRead = false;     // occupancies, B-factors and charges read with the atoms
   bool indexOrder = false;      // the atom loop runs in index order
 };
@@ -213,6 +218,56 @@ bool readBioUnits(In& in, S_OB* ob) {
   return in.ok;
 }
 
+// The crystal frame item (engine/objects/objformat.cpp writes it).
+bool readCrystalFrame(In& in, S_OB* ob) {
+  if (!ob->symmetry) ob->symmetry = NEW0(S_SY);
+  S_SY* sy = ob->symmetry;
+  if (!sy) return in.ok = false;
+  int marks = in.u1();
+  int z = in.i4();
+  int setting = in.i4();
+  double origx[3][4], scale[3][4];
+  for (auto& row : origx) for (double& v : row) v = in.f8();
+  for (auto& row : scale) for (double& v : row) v = in.f8();
+  int16_t lastMtrix = static_cast<int16_t>(in.s2());
+  int16_t lastTvect = static_cast<int16_t>(in.s2());
+  int m = in.i4();
+  if (!in.ok || m < 0 || m > 64 || !in.need(97LL * m + 192)) return in.ok = false;
+  sy->origx = marks & 1;
+  sy->scale = (marks & 2) != 0;
+  sy->z = z;
+  sy->setting = setting;
+  std::memcpy(sy->origxRows, origx, sizeof origx);
+  std::memcpy(sy->scaleRows, scale, sizeof scale);
+  sy->lastMtrix = lastMtrix;
+  sy->lastTvect = lastTvect;
+  for (int i = 0; i < m; i++) {
+    sy->mtrixGiven[i] = static_cast<unsigned char>(in.u1());
+    for (auto& row : sy->mtrix[i]) for (double& v : row) v = in.f8();
+  }
+  for (auto& t : sy->tvect) for (double& v : t) v = in.f8();
+  return in.ok;
+}
+
+// The items after the extension block's text and flags word; an item of a
+// tag not known here is stepped over.
+bool readExtensionItems(In& in, S_OB* ob) {
+  while (in.ok && in.left() > 0) {
+    int tag = in.i4();
+    int size = in.i4();
+    if (!in.ok || size < 0 || !in.need(size)) return in.ok = false;
+    In item{in.p, in.p + size};
+    in.p += size;
+    if (tag == OB_EXT_SOURCE) {
+      copyField(ob->sourceFile, sizeof ob->sourceFile, item.text());
+    } else if (tag == OB_EXT_CRYSTAL) {
+      if (!readCrystalFrame(item, ob)) return in.ok = false;
+    }
+    if (!item.ok) return in.ok = false;
+  }
+  return in.ok;
+}
+
 bool readHeader(In& in, Record& r, const char* name, unsigned long long flags, int* length) {
   *length = in.i4();
   int maskBytes = in.u1();
@@ -256,6 +311,8 @@ bool readHeader(In& in, Record& r, const char* name, unsigned long long flags, i
     if (!in.ok || in.p > block + size) return in.ok = false;
     ob->extText = msncpy(ext.c_str(), -1);
     ob->flags = word;
+    In items{in.p, block + size};
+    if (!readExtensionItems(items, ob)) return in.ok = false;
     in.p = block + size;
   }
   return in.ok;
@@ -660,10 +717,13 @@ bool readAtoms(In& in, Record& r) {
   return true;
 }
 
-// Passes over the display section, which this model does not hold.
-bool skipDisplay(In& in, Record& r) {
+// The display section: the shell's plane state (unless display-neutral),
+// then per atom its words of the planes in the section's plane set and
+// its colour bytes, per residue its residue bits of each plane and its
+// display bytes (the fifth is the insertion code, held already).
+bool readDisplay(In& in, Record& r) {
   int planeMask = in.u1();
-  in.u1();
+  int current = in.u1();
   int e = in.u1();
   int da = in.u1();
   int dr = in.u1();
@@ -671,20 +731,67 @@ bool skipDisplay(In& in, Record& r) {
   if (!in.ok) return false;
   if (e != 8) wrer("[2406] OLD object. Nof(planes)=%d. Now it is %d", e, 8);
   if (e < 1) return in.ok = false;
-  for (int i = 1; i < e && in.ok; i++) in.text();
-  long long perAtom;
-  if (r.version <= 57) {
-    perAtom = 2LL * (e - 1) + da;
-  } else {
-    int words = 0;
-    for (int i = 1; i < e && i < 8; i++) words += (planeMask >> i) & 1;
-    perAtom = 4LL * words + da2;
+  std::vector<std::string> names;
+  for (int i = 1; i < e && in.ok; i++) names.push_back(in.text());
+  int atomBytes = r.version <= 57 ? da : da2;
+  int kept = atomBytes < 11 ? atomBytes : 11;
+  for (S_AT* at : r.loop) {
+    uint32_t words[DS_WORDS] = {0};
+    for (int i = 1; i < e && in.ok; i++) {
+      uint32_t w = 0;
+      if (r.version <= 57) w = static_cast<uint16_t>(in.s2());
+      else if (i < DS_WORDS && (planeMask >> i & 1)) w = static_cast<uint32_t>(in.i4());
+      if (i < DS_WORDS) words[i] = w;
+    }
+    unsigned char b[UNDO_ATOM_COLORS + 1] = {0};
+    in.raw(reinterpret_cast<char*>(b), kept);
+    in.skip(atomBytes - kept);
+    if (!in.ok) return false;
+    loadAtomColors(at, b);
+    at->angleLabelColor = b[UNDO_ATOM_COLORS];
+    if (!r.neutral)
+      for (int i = 1; i < DS_WORDS; i++) at->dsw[i] = words[i];
   }
-  in.skip(perAtom * static_cast<long long>(r.loop.size()));
-  in.skip(static_cast<long long>(e - 1 + dr) * static_cast<long long>(r.res.size()));
+  for (S_RE* re : r.res) {
+    uint32_t words[DS_WORDS] = {0};
+    for (int i = 1; i < e && in.ok; i++) {
+      int32_t b = static_cast<signed char>(in.u1());
+      if (i < DS_WORDS) words[i] = static_cast<uint32_t>(b) << 16;
+    }
+    in.skip(dr);
+    if (!in.ok) return false;
+    if (!r.neutral)
+      for (int i = 1; i < DS_WORDS; i++) re->dsw[i] = words[i];
+  }
   r.planes = e;
   r.planeSection = true;
+  r.shown = static_cast<unsigned>(planeMask | 1);
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  if (g && !r.neutral) {
+    g->gfPlanesOn = static_cast<unsigned char>(planeMask | 1);
+    g->gfPlanesUsed |= static_cast<unsigned char>(planeMask & 0xfe);
+    if (current >= 1 && current < DS_WORDS) g->gfPlane = static_cast<signed char>(current);
+    for (size_t i = 0; i < names.size() && i + 1 < DS_WORDS; i++) {
+      std::free(g->gfPlaneName[i + 1]);
+      g->gfPlaneName[i + 1] = names[i].empty() ? nullptr : msncpy(names[i].c_str(), -1);
+    }
+  }
   return in.ok;
+}
+
+// The shown word of every atom, residue and site: the OR of its words of
+// the shown planes.
+void combineDisplay(Record& r) {
+  auto combine = [&r](uint32_t* w) {
+    uint32_t v = 0;
+    for (int i = 1; i < DS_WORDS; i++)
+      if (r.shown >> i & 1) v |= w[i];
+    w[0] = v;
+  };
+  for (S_AT* at : r.loop) combine(at->dsw);
+  for (S_RE* re : r.res) combine(re->dsw);
+  for (S_ML* ml : r.mols)
+    for (S_SWFT* site = ml->sites; site; site = site->next) combine(site->dsw);
 }
 
 int molRefIndex(In& in, const Record& r) {
@@ -705,8 +812,8 @@ void splitSiteText(S_SWFT* site, const std::string& text) {
   if (!description.empty()) site->description = msncpy(description.c_str(), -1);
 }
 
-// One site after its text count c; the site's display data are not held by
-// this model and are passed over.
+// One site after its text count c, with its display data when the record
+// has them (the nine display values are not held by this model).
 bool readSite(In& in, Record& r, int c, S_SWFT*** tail) {
   if (!in.need(c)) return false;
   std::string text(reinterpret_cast<const char*>(in.p), static_cast<size_t>(c));
@@ -722,7 +829,16 @@ bool readSite(In& in, Record& r, int c, S_SWFT*** tail) {
   int flags = in.u1();
   int third = nPos > 2 ? in.i4() : 0;
   int fourth = nPos > 3 ? in.i4() : 0;
-  if (r.mask & 0x200) in.skip((r.planeSection ? r.planes - 1 : 0) + 1 + 36);
+  uint32_t words[DS_WORDS] = {0};
+  int color = 0;
+  if (r.mask & 0x200) {
+    for (int i = 1; i < (r.planeSection ? r.planes : 1) && in.ok; i++) {
+      uint32_t b = in.u1();
+      if (i < DS_WORDS) words[i] = b << 16;
+    }
+    color = in.u1();
+    in.skip(36);
+  }
   if (!in.ok) return false;
   S_SWFT* site = NEW0(S_SWFT);
   if (!site) return in.ok = false;
@@ -737,6 +853,9 @@ bool readSite(In& in, Record& r, int c, S_SWFT*** tail) {
   site->nPos = static_cast<unsigned char>(nPos);
   site->kind = kind;
   site->flags = static_cast<unsigned char>(flags);
+  site->color = static_cast<unsigned char>(color);
+  if (!r.neutral)
+    for (int i = 1; i < DS_WORDS; i++) site->dsw[i] = words[i];
   return true;
 }
 
@@ -860,7 +979,7 @@ bool readOptional(In& in, Record& r) {
       if (at->vk) at->vk->chargeCopy = at->charge;
     });
   }
-  if (r.mask & 0x40 && !skipDisplay(in, r)) return false;
+  if (r.mask & 0x40 && !readDisplay(in, r)) return false;
   if (r.mask & 0x80 && !readSites(in, r)) return false;
   if (r.mask & 0x100) {
     // The residue table is in molecule order.
@@ -873,7 +992,13 @@ bool readOptional(In& in, Record& r) {
     }
   }
   if (r.mask & 0x400) readProperties(in, r);
-  if (r.version >= 59 && r.mask & 0x40) in.u1();
+  if (r.version >= 59 && r.mask & 0x40) {
+    // The shown planes at the time of writing.
+    int shown = in.u1();
+    if (!in.ok) return false;
+    r.shown = static_cast<unsigned>(shown);
+    if (sh->ext && !r.neutral) sh->ext->gfPlanesOn = static_cast<unsigned char>(shown);
+  }
   if (r.mask & 0x20000) {
     int size = in.count(1);
     if (!in.ok) return false;
@@ -923,7 +1048,15 @@ bool readOptional(In& in, Record& r) {
       for (float& v : at->vk->tetherPoint) v = in.f4();
     }
   }
-  if (r.mask & 0x800000) in.skip(4LL * static_cast<long long>(r.res.size()));
+  if (r.mask & 0x800000) {
+    if (!in.need(4LL * static_cast<long long>(r.res.size()))) return false;
+    for (S_RE* re : r.res) {
+      re->ribbonColor = in.p[0];
+      re->baseColor = in.p[1];
+      re->resLabelColor = in.p[2];
+      in.p += 4;
+    }
+  }
   if (r.mask & 0x1000000) in.i4();
   if (r.mask & 0x2000000) {
     int size = in.count(1);
@@ -999,6 +1132,7 @@ bool readBody(In& in, Record& r, int* counts, const char* name, unsigned long lo
   resolveTypes(r);
   if (!readAtoms(in, r)) return false;
   if (!readOptional(in, r)) return false;
+  if (r.planeSection && !r.neutral) combineDisplay(r);
   if (r.planeSection && counts) counts[0] = 0;
   return true;
 }
@@ -1024,6 +1158,7 @@ int rdObject(S_OB* ob, int* counts, const char* name, int* recordLength, int* ma
   const unsigned char* start = in.p - 4;  // the magic precedes the read position
   Record r;
   r.ob = ob;
+  r.neutral = (flags & KF_none) != 0;
   // The old form has no version byte.
   if (magic >= VEK_OLD_MAGIC_FIRST && magic <= VEK_OLD_MAGIC_LAST)
     return readLegacy(ob, &in, VEK_OLD_MAGIC_LAST - magic, name, rdOldObject);

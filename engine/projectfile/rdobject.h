@@ -13,6 +13,11 @@ struct S_OB_;
 enum { VEK_OBJECT_MAGIC = 77899, VEK_OBJECT_VERSION = 59 };
 // Magics of the old form: old version 0 is 77880, version 3 is 77877.
 enum { VEK_OLD_MAGIC_FIRST = 77877, VEK_OLD_MAGIC_LAST = 77880 };
+// Items of the object extension block after its text and flags word
+// (int32 tag, int32 size, the bytes; unknown tags are stepped over): the
+// file the object was read from (a counted text) and the crystal frame of
+// a PDB entry beyond group, number and cell (engine/objects/objformat.cpp).
+enum { OB_EXT_SOURCE = 1, OB_EXT_CRYSTAL = 2 };
 
 // Reads one record from sh->gbfipo (just after the magic) into the empty
 // object ob. counts: magic, then running totals of molecules, residues and

@@ -168,6 +168,9 @@ void* rdGrobRecord(BinCursor& c, const S_RECCTX& x, const char* name, unsigned l
         return unreadable(name);
       }
       c.p += n;
+      // The payload's block does not hold the fourth colour byte: the
+      // trailing byte that follows it does.
+      if ((x.entryFlags & DE_EXT1) && c.left() == 1) staged.krlabel = static_cast<unsigned char>(c.u1());
     } else if (version == 1) {
       int points = c.i4();
       ok = c.ok && readFlat(c, x, points, options, &staged);

@@ -30,15 +30,25 @@ void* rdBinaryVar(S_VKBNFILE* f, S_VKDIRENTRY* entry, int* kindOut, unsigned lon
                   S_VAPTAY* target);
 
 // The frame reader of records nested in an owner's body (a table's
-// columns, an alignment's sequences): int32 kind, the name (a text field
-// from format 16, else 31 bytes), the body. It binds only
-// "<owner>.<member>" records of kinds 12 to 17 (and kind 22/23 when
-// inAlignment), never an existing system variable unless systemTable (the
+// columns and headers, an alignment's sequences): int32 kind, the name (a
+// text field from format 16, else 31 bytes), the body. It binds only
+// "<owner>.<member>" records: of the table member kinds
+// (tableMemberKind) in a table, of kinds 12 to 17 and 22/23 in an
+// alignment; never an existing system variable unless systemTable (the
 // columns of the system table being restored), and a nested record never
 // holds records of its own. kindOut receives the kind read. The record, or
 // null (the cursor fails when the bytes were damaged).
 void* rdNestedRecord(BinCursor& c, const S_VKBNFILE* f, const char* owner, int inAlignment,
                      int systemTable, unsigned long long options, int* kindOut);
+
+// The kinds a table holds as nested records: the plain values integer,
+// real, string, logical and matrix (headers only) and the integer, real,
+// string and object arrays (columns and headers); either code of a kind.
+int tableMemberKind(int kind, int column);
+// Measures the body of a nested record of a table member kind at the
+// cursor without storing it, and moves past it: the cursor fails for a
+// damaged body. *count receives the elements of an array kind (0 else).
+int measureNestedBody(BinCursor& c, const S_VKBNFILE* f, int kind, int* count);
 
 // Writes one record at the container's position; the bytes of its body
 // (nested records: with their frame), or 0 on failure. kind: the variable

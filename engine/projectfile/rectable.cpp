@@ -1,6 +1,7 @@
 // Table records. Reading runs twice over the body: a first pass walks the
-// nested frames (members "<table>.<name>" of the array kinds only, their
-// bodies measured, nothing stored) and decodes the table-level fields into
+// nested frames (members "<table>.<name>": columns of the array kinds,
+// headers also of the plain values; their bodies measured by the reader's
+// decoder, nothing stored) and decodes the table-level fields into
 // a staged record; only a body that passes is then read through the frame
 // reader, and a refusal there deletes what the record had made.
 #include "engine/projectfile/rectable.h"
@@ -96,8 +97,9 @@ struct Staged {
   unsigned flags = 0;
 };
 
-// Measures one nested frame: a member of owner of the array kinds.
-bool scanMember(BinCursor& c, const S_VKBNFILE* f, const std::string& owner, Member* m) {
+// Measures one nested frame: a member of owner of a table member kind
+// (columns of the array kinds only).
+bool scanMember(BinCursor& c, const S_VKBNFILE* f, const std::string& owner, bool column, Member* m) {
   int kind = c.i4();
   std::string name;
   if (f->version >= 16) {
@@ -107,28 +109,18 @@ bool scanMember(BinCursor& c, const S_VKBNFILE* f, const std::string& owner, Mem
     c.p += VKB_ENTRY_NAME;
   }
   std::string prefix = owner + ".";
-  if (!c.ok || kind < 12 || kind > 17 || name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix))
+  if (!c.ok || !tableMemberKind(kind, column) || name.size() <= prefix.size() ||
+      name.compare(0, prefix.size(), prefix))
     return c.fail();
   m->kind = kind | 1;
-  c.i4();  // flags
-  int unit = m->kind == WD_RARRAY ? 8 : 4;
-  m->count = c.count(unit);
-  if (m->kind == WD_SARRAY) {
-    for (int k = 0; k < m->count && c.ok; k++) {
-      int n = c.i4();
-      c.skip(n);
-    }
-  } else {
-    c.skip(static_cast<long long>(unit) * m->count);
-  }
-  return c.ok;
+  return measureNestedBody(c, f, kind, &m->count);
 }
 
 bool scan(BinCursor& c, const S_RECCTX& x, const std::string& name, int nCol, int nHeader, Staged& s) {
   const S_VKBNFILE* f = x.f;
   for (int i = 0; i < nCol + nHeader; i++) {
     Member m{};
-    if (!scanMember(c, f, name, &m)) return false;
+    if (!scanMember(c, f, name, i < nCol, &m)) return false;
     s.members.push_back(m);
   }
   s.rows = nCol > 0 ? s.members[0].count : 0;
@@ -258,7 +250,7 @@ void* rdTableRecord(BinCursor& c, const S_RECCTX& x, const char* name, unsigned 
     bool keep = header ? i - nCol < ownHeader : i < ownCol;
     if (!keep) {
       Member m{};
-      scanMember(members, x.f, name, &m);  // measured in the first pass
+      scanMember(members, x.f, name, i < nCol, &m);  // measured in the first pass
       continue;
     }
     int kind = 0;

@@ -838,7 +838,8 @@ int writeBody(RecOut& o, int v, const void* record, int top, int mode, unsigned*
     case WD_INTEGER: {
       long long value = static_cast<const S_VAII*>(record)->value;
       o.i4(value);
-      if (value < -2147483647LL || value > 2147483647LL) {
+      // A nested record has no entry flags to announce the 64-bit value.
+      if (top && (value < -2147483647LL || value > 2147483647LL)) {
         o.i8(value);
         *entryFlags |= DE_EXT1;
       }
@@ -987,7 +988,7 @@ void* rdNestedRecord(BinCursor& c, const S_VKBNFILE* f, const char* owner, int i
   bool member = name.size() > prefix.size() && !name.compare(0, prefix.size(), prefix);
   int t = varrecords::translate(kind);
   bool sequence = inAlignment && (t == 22 || t == 23);
-  bool allowed = (t >= 12 && t <= 17) || sequence;
+  bool allowed = inAlignment ? (t >= 12 && t <= 17) || sequence : tableMemberKind(t, 0);
   // An alignment's members are sequences under their own names.
   if (sequence) member = !name.empty();
   if (!member || !allowed) {
@@ -1008,6 +1009,39 @@ void* rdNestedRecord(BinCursor& c, const S_VKBNFILE* f, const char* owner, int i
   unsigned long long nestedOptions = (options & (RB_APPEND | RB_WHOLE)) | RB_SYSTEM;
   if (sequence) return rdSeqRecord(c, x, name.c_str(), nestedOptions);
   return varrecords::readVariable(c, x, t | 1, name.c_str(), nestedOptions, nullptr);
+}
+
+int tableMemberKind(int kind, int column) {
+  switch (kind | 1) {
+    case WD_IARRAY:
+    case WD_RARRAY:
+    case WD_SARRAY:
+    case WD_PARRAY: return 1;
+    case WD_INTEGER:
+    case WD_REAL:
+    case WD_STRING:
+    case WD_LOGICAL:
+    case WD_MATRIX: return !column;
+    default: return 0;
+  }
+}
+
+int measureNestedBody(BinCursor& c, const S_VKBNFILE* f, int kind, int* count) {
+  *count = 0;
+  if (!tableMemberKind(kind, 0)) return c.fail();
+  // The reader's own decoder, so that what passes here reads there.
+  S_RECCTX x{f, 0, 1};
+  varrecords::Decoded d;
+  int skipped = 0;
+  if (!varrecords::decode(c, x, kind | 1, 0, d, nullptr, &skipped)) return c.fail();
+  switch (kind | 1) {
+    case WD_IARRAY: *count = static_cast<int>(d.ia.n); break;
+    case WD_RARRAY: *count = static_cast<int>(d.da.n); break;
+    case WD_SARRAY: *count = static_cast<int>(d.sa.size()); break;
+    case WD_PARRAY: *count = static_cast<int>(d.items.size()); break;
+    default: break;
+  }
+  return c.ok;
 }
 
 int nestedRecordBytes(RecOut& o, int kind, const void* variable, int mode) {
@@ -1047,7 +1081,9 @@ long wrBinaryVar(int kind, void* variable, S_VKBNFILE* f, int top, S_OB_* object
     default: family = -1;
   }
   if (!family) return 0;
-  if (family < 0 && kind >= 43 && kind <= 54) {
+  // Kinds 50 and 51 are named selections: variables with a body of their own.
+  bool session = kind >= 43 && kind <= 54 && kind != 50 && kind != 51;
+  if (family < 0 && session) {
     if (!wrSessionRecord(o, kind, variable, embed, &flags, &entryName)) return 0;
   } else if (family < 0 || kind < 43) {
     int v = kind == 50 ? WD_ASELECTION : kind == 51 ? WD_VSELECTION : (kind | 1);

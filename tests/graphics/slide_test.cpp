@@ -17,6 +17,7 @@
 #include "graphics/slide.h"
 #include "tables/parray.h"
 #include "tables/pitem.h"
+#include "tests/engine/projectfile/tripfixture.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 #include "tests/engine/testshell.h"
@@ -282,20 +283,26 @@ TEST_F(SlideTest, DamagedRecords) {
 }
 
 TEST_F(SlideTest, UnknownKindsAreSkippedWithAWarning) {
-  std::string unknown = mapView("x");
-  unknown[10] = 9;  // kind 9, after the two-byte key, the length and the flags
-  gfSetLogicalSetting("l_warn", 1);
-  std::string reported = testshell::drain(err);
-  testing::internal::CaptureStderr();
-  VekView* v = readSlide(wrap(core(1, 0, 0, 0, unknown + mapView("m"), 2)));
-  reported = testing::internal::GetCapturedStderr() + testshell::drain(err) + testshell::drain(out);
-  ASSERT_NE(v, nullptr);
-  EXPECT_EQ(v->objectViews.count(), 1);
-  EXPECT_TRUE(v->objectViews.find(KivString("m")));
-  EXPECT_NE(reported.find(" Warning> 1 references to objects of unknown type found in the slide 's1'."),
-            std::string::npos)
-      << reported;
-  delete v;
+  // Kind 9 is past the kinds; kind 0 has no body and could not be written
+  // again, so a slide that kept it would make every later save fail.
+  for (int kind : {9, 0}) {
+    std::string unknown = mapView("x");
+    unknown[10] = static_cast<char>(kind);  // after the two-byte key, the length and the flags
+    gfSetLogicalSetting("l_warn", 1);
+    std::string reported = testshell::drain(err);
+    testing::internal::CaptureStderr();
+    VekView* v = readSlide(wrap(core(1, 0, 0, 0, unknown + mapView("m"), 2)));
+    reported = testing::internal::GetCapturedStderr() + testshell::drain(err) + testshell::drain(out);
+    ASSERT_NE(v, nullptr) << kind;
+    EXPECT_EQ(v->objectViews.count(), 1) << kind;
+    EXPECT_TRUE(v->objectViews.find(KivString("m"))) << kind;
+    EXPECT_NE(reported.find(" Warning> 1 references to objects of unknown type found in the slide 's1'."),
+              std::string::npos)
+        << reported;
+    OBinStream again;
+    EXPECT_TRUE(v->writeBinary(&again, 0)) << kind;
+    delete v;
+  }
 }
 
 TEST_F(SlideTest, TwoViewsUnderOneNameAreKept) {
@@ -344,24 +351,28 @@ TEST_F(SlideTest, ImageBodiesOfTheOlderLayout) {
   delete v;
 }
 
-TEST_F(SlideTest, DistanceBodyOfTheWholeSetIsSteppedOver) {
+TEST_F(SlideTest, DistanceBodyOfTheWholeSetIsKeptAndWrittenBack) {
   // Body version 2 holds the whole pair-distance set, which has no reader
-  // here: the view is kept without pairs and written in the older body.
-  OBinStream os;
-  KivString("hb").writeBinary_old(&os);
-  std::string body("\x02\0" "set bytes", 11);
-  os.write4(static_cast<unsigned int>(body.size() + 6)), os.write4(0u), os.write2(static_cast<unsigned short>(4));
-  VekView* v = readSlide(wrap(core(1, 0, 0, 0, bytesOf(os) + body + mapView("m"), 2)));
-  ASSERT_NE(v, nullptr);
-  VkobjViewRef d;
-  ASSERT_TRUE(v->objectViews.find(KivString("hb"), &d));
-  EXPECT_EQ(d->kind, VkobjView::Label3D);
-  EXPECT_STREQ(d->asString().c_str(), "pair=0,ob=0");
-  EXPECT_TRUE(v->objectViews.find(KivString("m")));
-  OBinStream again;
-  ASSERT_TRUE(d->writeBinary(&again, 0));
-  EXPECT_EQ(bytesOf(again).substr(10, 2), std::string("\1\0", 2));
-  delete v;
+  // here: the view shows no pairs but keeps the body's bytes, and writes
+  // the view back byte for byte (an empty set body too).
+  for (std::string body : {std::string("\x02\0" "set bytes", 11), std::string("\x02\0", 2)}) {
+    OBinStream os;
+    KivString("hb").writeBinary_old(&os);
+    OBinStream view;
+    view.write4(static_cast<unsigned int>(body.size() + 6)), view.write4(5u), view.write2(static_cast<unsigned short>(4));
+    std::string viewBytes = bytesOf(view) + body;
+    VekView* v = readSlide(wrap(core(1, 0, 0, 0, bytesOf(os) + viewBytes + mapView("m"), 2)));
+    ASSERT_NE(v, nullptr);
+    VkobjViewRef d;
+    ASSERT_TRUE(v->objectViews.find(KivString("hb"), &d));
+    EXPECT_EQ(d->kind, VkobjView::Label3D);
+    EXPECT_STREQ(d->asString().c_str(), "pair=0,ob=0");
+    EXPECT_TRUE(v->objectViews.find(KivString("m")));
+    OBinStream again;
+    ASSERT_TRUE(d->writeBinary(&again, 0));
+    EXPECT_EQ(bytesOf(again), viewBytes);
+    delete v;
+  }
 }
 
 TEST_F(SlideTest, StoredFrameNumbers) {
@@ -626,6 +637,34 @@ TEST_F(SlideTest, StandardParrays) {
                         {"Album", false},         {"slides", false},          {"album ", false},
                         {nullptr, false}};
   for (const Case& c : cases) EXPECT_EQ(parray_is_system_default(c.name), c.standard) << (c.name ? c.name : "null");
+}
+
+}  // namespace slide_test
+
+namespace slide_test {
+
+class SlideTripTest : public tripfixture::Trip<testscript::ScriptTest> {};
+
+// Slides saved in a project come back whole: a deck of the full slide and
+// a slide whose distance view holds a whole pair-distance set, whose bytes
+// must reach the second save unchanged.
+TEST_F(SlideTripTest, SlidesRoundTripThroughAProject) {
+  VekView* full = new VekView(fullSlide());
+  ASSERT_NE(makeShellParray1(full, PT_SLIDE, KivString("deck"), 0), static_cast<unsigned int>(-1));
+  VekView* withSet = new VekView(fullSlide());
+  VkobjView_Label3D* d = new VkobjView_Label3D();
+  d->wholeSet = KivString(std::string("\0\1set bytes", 11).data(), 11);
+  addView(*withSet, "hbondpairs[1]", d);
+  ASSERT_NE(makeShellParray1(withSet, PT_SLIDE, KivString("hb"), 0), static_cast<unsigned int>(-1));
+  trip("slides", 41);
+  VkobjViewRef v;
+  int type = 0;
+  S_VAPTAY* hb = static_cast<S_VAPTAY*>(fnimnaValue("hb", &type));
+  ASSERT_EQ(type, WD_PARRAY);
+  ASSERT_EQ(hb->size, 1);
+  ASSERT_TRUE(static_cast<VekView*>(hb->pt[0])->objectViews.find(KivString("hbondpairs[1]"), &v));
+  EXPECT_EQ(std::string(static_cast<VkobjView_Label3D*>(v.get())->wholeSet.data(), 11),
+            std::string("\0\1set bytes", 11));
 }
 
 }  // namespace slide_test

@@ -18,11 +18,13 @@
 #include "engine/projectfile/rdobject.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
+#include "engine/objects/dsbits.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/topology.h"
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/cmwords.h"
+#include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -635,7 +637,8 @@ TEST_F(ObjectFormatTest, SitesBitFollowsRequestAndMolecules) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ((mask & 0x80) != 0, c.bit) << c.request << " " << c.withSites << c.selected;
     EXPECT_EQ(back->firstMol->sites != nullptr, c.bit) << c.request;
-    EXPECT_EQ(mask & 0x200, 0);
+    // Site display data go with the display section.
+    EXPECT_EQ((mask & 0x200) != 0, (mask & 0x40) && (mask & 0x80)) << c.request;
   }
 }
 
@@ -786,7 +789,7 @@ TEST_F(BadSymmetryTest, CorruptedCountsFail) {
   EXPECT_EQ(sh->firstObject, nullptr);
 }
 
-TEST_F(SplicedSectionTest, DisplaySectionIsReadPast) {
+TEST_F(SplicedSectionTest, DisplaySectionIsRead) {
   struct Case {
     int planes;
     bool oldMessage;
@@ -796,7 +799,7 @@ TEST_F(SplicedSectionTest, DisplaySectionIsReadPast) {
     d.u1(0x3).u1(1).u1(c.planes).u1(21).u1(5).u1(11);
     for (int i = 1; i < c.planes; i++) d.text("plane");
     d.i4(0x7fff).raw("ABCDEFGHIJK", 11);          // the atom: plane 1 word, 11 bytes
-    for (int i = 1; i < c.planes; i++) d.u1(0);   // the residue's plane bytes
+    for (int i = 1; i < c.planes; i++) d.u1(i == 1 ? 2 : 0);   // the residue's plane bytes
     d.raw("abcde", 5);
     std::string bytes = splice(0x40, d.b, std::string(1, '\x03'));
     int consumed = 0;
@@ -806,7 +809,149 @@ TEST_F(SplicedSectionTest, DisplaySectionIsReadPast) {
     EXPECT_EQ(consumed, static_cast<int>(bytes.size())) << c.planes;
     EXPECT_EQ(errors.find("[2406] OLD object. Nof(planes)=7. Now it is 8") != std::string::npos,
               c.oldMessage);
+    const S_AT* at = back->firstMol->firstRes->firstAtom;
+    EXPECT_EQ(at->dsw[1], 0x7fffu);
+    EXPECT_EQ(at->dsw[0], 0x7fffu);  // plane 1 is shown
+    EXPECT_EQ(at->wireColor, 'A');
+    EXPECT_EQ(at->atomSiteColor, 'J');
+    EXPECT_EQ(at->angleLabelColor, 'K');
+    EXPECT_EQ(back->firstMol->firstRes->dsw[1], 0x20000u);
   }
+}
+
+// Display words of every plane written, colour bytes of atoms and
+// residues, and the shell's plane state: read back as written; a
+// display-neutral read keeps the colours and takes no word.
+TEST_F(ObjectFormatTest, DisplayStateRoundTrip) {
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  ASSERT_NE(g, nullptr);
+  S_OB* ob = keep(makeObject("ds", {{{{"n", true}, {"ca", true}}}}, 1));
+  S_AT* a = ob->firstMol->firstRes->firstAtom;
+  S_RE* re = ob->firstMol->firstRes;
+  a->dsw[1] = DS_STICK | DS_LABEL;
+  a->dsw[3] = DS_CPK;
+  a->next->dsw[2] = DS_WIRE;  // a plane that is written to but hidden
+  a->stickColor = 7, a->angleLabelColor = 9, a->next->wireColor = 3;
+  re->dsw[1] = DS_RIBBON | DS_RES_LABEL;
+  re->ribbonColor = 4, re->baseColor = 5, re->resLabelColor = 6;
+  unsigned char on = g->gfPlanesOn, used = g->gfPlanesUsed;
+  signed char plane = g->gfPlane;
+  g->gfPlanesOn = 0x0b;  // working words, planes 1 and 3
+  g->gfPlanesUsed = 0x0e;
+  g->gfPlane = 3;
+  std::string bytes = write(ob, 2);
+  g->gfPlanesOn = 3, g->gfPlanesUsed = 2, g->gfPlane = 1;
+  for (unsigned long long flags : {0ULL, static_cast<unsigned long long>(KF_none)}) {
+    bool neutral = flags != 0;
+    bool wasRead = false;
+    int used2 = 0, mask = 0;
+    S_OB* back = keep(object_from_bin(static_cast<int>(bytes.size()), bytes.data(), &used2, &mask,
+                                      KF_local | flags, &wasRead));
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(mask & 0x40, 0);
+    const S_AT* b = back->firstMol->firstRes->firstAtom;
+    const S_RE* r = back->firstMol->firstRes;
+    EXPECT_EQ(b->dsw[1], neutral ? 0u : (DS_STICK | DS_LABEL));
+    EXPECT_EQ(b->dsw[3], neutral ? 0u : DS_CPK);
+    EXPECT_EQ(b->dsw[0], neutral ? 0u : (DS_STICK | DS_LABEL | DS_CPK));
+    EXPECT_EQ(b->next->dsw[2], neutral ? 0u : DS_WIRE);
+    EXPECT_EQ(b->next->dsw[0], 0u);
+    EXPECT_EQ(r->dsw[1], neutral ? 0u : (DS_RIBBON | DS_RES_LABEL));
+    EXPECT_EQ(b->stickColor, 7);
+    EXPECT_EQ(b->angleLabelColor, 9);
+    EXPECT_EQ(b->next->wireColor, 3);
+    EXPECT_EQ(r->ribbonColor, 4);
+    EXPECT_EQ(r->baseColor, 5);
+    EXPECT_EQ(r->resLabelColor, 6);
+    if (!neutral) {
+      EXPECT_EQ(g->gfPlanesOn, 0x0b);
+      EXPECT_EQ(g->gfPlane, 3);
+      EXPECT_EQ(g->gfPlanesUsed & 0x0e, 0x0e);
+      EXPECT_EQ(write(back, 2), bytes);
+    }
+  }
+  g->gfPlanesOn = on, g->gfPlanesUsed = used, g->gfPlane = plane;
+}
+
+// The crystal frame of a PDB entry and the file an object was read from
+// travel in the object extension block; an item of a tag this reader does
+// not know is stepped over.
+TEST_F(ObjectFormatTest, ExtensionItemsRoundTrip) {
+  struct Case {
+    const char* what;
+    bool valid;
+    bool frame;
+    const char* source;
+  } cases[] = {
+      {"cell and frame", true, true, "/data/1abc.pdb"},
+      {"frame without a cell", false, true, ""},
+      {"source file only", true, false, "x.pdb"},
+  };
+  for (const Case& c : cases) {
+    S_OB* ob = keep(makeObject("cr", {{{{"n", true}}}}, 1));
+    std::strcpy(ob->sourceFile, c.source);
+    S_SY* sy = NEW0(S_SY);
+    ob->symmetry = sy;
+    sy->valid = c.valid;
+    std::strcpy(sy->group, "P 1 21 1");
+    sy->number = 4;
+    if (c.frame) {
+      sy->origx = true;
+      sy->z = 2;
+      sy->setting = 7;
+      for (int i = 0; i < 3; i++)
+        for (int k = 0; k < 4; k++) sy->origxRows[i][k] = i == k ? 1.0 : 0.0, sy->scaleRows[i][k] = 0.01 * (i + k);
+      sy->mtrixGiven[2] = 1;
+      sy->mtrix[2][1][3] = -4.5;
+      sy->lastMtrix = 2;
+      sy->tvect[1][2] = 3.25;
+      sy->lastTvect = 1;
+    }
+    std::string bytes = write(ob, 0);
+    S_OB* back = keep(read(bytes));
+    ASSERT_NE(back, nullptr) << c.what;
+    EXPECT_STREQ(back->sourceFile, c.source) << c.what;
+    if (!c.valid && !c.frame) continue;
+    ASSERT_NE(back->symmetry, nullptr) << c.what;
+    const S_SY* got = back->symmetry;
+    EXPECT_EQ(got->valid, c.valid) << c.what;
+    EXPECT_EQ(std::memcmp(got->origxRows, sy->origxRows, sizeof sy->origxRows), 0) << c.what;
+    EXPECT_EQ(std::memcmp(got->scaleRows, sy->scaleRows, sizeof sy->scaleRows), 0) << c.what;
+    EXPECT_EQ(std::memcmp(got->mtrix, sy->mtrix, sizeof sy->mtrix), 0) << c.what;
+    EXPECT_EQ(std::memcmp(got->tvect, sy->tvect, sizeof sy->tvect), 0) << c.what;
+    EXPECT_EQ(std::memcmp(got->mtrixGiven, sy->mtrixGiven, sizeof sy->mtrixGiven), 0) << c.what;
+    EXPECT_EQ(got->origx, sy->origx) << c.what;
+    EXPECT_EQ(got->scale, sy->scale) << c.what;
+    EXPECT_EQ(got->z, sy->z) << c.what;
+    EXPECT_EQ(got->setting, sy->setting) << c.what;
+    EXPECT_EQ(got->lastMtrix, sy->lastMtrix) << c.what;
+    EXPECT_EQ(got->lastTvect, sy->lastTvect) << c.what;
+    EXPECT_EQ(write(back, 0), bytes) << c.what;
+  }
+  // An item of another tag inside the block, and a block that ends inside
+  // an item.
+  S_OB* ob = keep(makeObject("cr", {{{{"n", true}}}}, 1));
+  ob->flags = 5;
+  std::string bytes = write(ob, 0);
+  // The block follows the empty symmetry (int32 0) and the units byte:
+  // its size word, the empty text and the flags word.
+  size_t at = bytes.find(std::string("\0\0\0\x09\0\0\0\x01\0\0\0\0\x05", 13));
+  ASSERT_NE(at, std::string::npos);
+  std::string item = Bytes().i4(99).i4(3).raw("xyz", 3).b;
+  std::string longer = bytes;
+  longer.insert(at + 13, item);
+  longer.replace(at, 4, Bytes().i4(9 + static_cast<int>(item.size())).b);
+  auto fixLength = [](std::string& b) {
+    uint32_t n = static_cast<uint32_t>(b.size());
+    for (int i = 0; i < 4; i++) b[5 + i] = static_cast<char>(n >> (24 - 8 * i) & 0xff);
+  };
+  fixLength(longer);
+  S_OB* back = keep(read(longer));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->flags, 5u);
+  std::string cut = longer;
+  cut.replace(at + 13, 8, Bytes().i4(99).i4(50).b);
+  EXPECT_EQ(keep(read(cut)), nullptr);
 }
 
 // Versions up to 53 keep residue values as three floats in hundredths and

@@ -64,6 +64,7 @@ TEST_F(RecGrobTest, CurrentFormRoundTrip) {
   g = value<S_VAGROB>("fixture", WD_GROB);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(grobfixture::bytesOf(g), before);
+  EXPECT_EQ(g->krlabel, 42);  // the trailing byte
 }
 
 TEST_F(RecGrobTest, FlatForms) {

@@ -444,9 +444,11 @@ TEST_F(VarRecordsTest, NestedRecordsBindOnlyTheOwnersMembers) {
   } cases[] = {
       {13, "t.col", 0, true},
       {17, "t.names", 0, true},
-      {7, "t.count", 0, false},       // not a member kind
+      {7, "t.count", 0, true},        // a header value
       {13, "other.col", 0, false},    // not the owner's
-      {41, "t.items", 0, false},      // nothing nested deeper
+      {33, "t.inner", 0, false},      // nothing nested deeper
+      {41, "t.items", 0, false},      // an object array whose one item is cut
+      {7, "al.count", 1, false},      // not an alignment member
       {13, "t.", 0, false},
   };
   for (const auto& c : cases) {
@@ -457,7 +459,7 @@ TEST_F(VarRecordsTest, NestedRecordsBindOnlyTheOwnersMembers) {
     BinCursor cur{reinterpret_cast<const unsigned char*>(b.b.data()),
                   reinterpret_cast<const unsigned char*>(b.b.data()) + b.b.size()};
     int kind = 0;
-    void* r = rdNestedRecord(cur, &f, "t", c.inAlignment, 0, 0, &kind);
+    void* r = rdNestedRecord(cur, &f, c.inAlignment ? "al" : "t", c.inAlignment, 0, 0, &kind);
     EXPECT_EQ(r != nullptr, c.bound) << c.name;
     EXPECT_EQ(kind, c.kind);
   }
