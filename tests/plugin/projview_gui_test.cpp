@@ -1,7 +1,7 @@
 // A project of ubiquitin shown as a ribbon, without slides, streamed into
 // vkb-host under an X server of the test's own: without a stored view it
 // comes up fitted to the window and drawn; with one it comes up as the
-// view was saved, with depth cueing when the project's fogStart asks.
+// view was saved, with depth cueing as the viewer has it.
 #include "tests/plugin/slidehost.h"
 
 #include <algorithm>
@@ -149,26 +149,30 @@ TEST_F(ProjViewHostTest, AStoredViewIsKept) {
 
 namespace projview_gui_test {
 
-// A stored view comes with depth cueing when the project's fogStart is
-// above 0, even after the viewer had switched it off: the ribbon's far
-// parts fade toward the background. Without it the ribbon stays black.
-TEST_F(ProjViewHostTest, AStoredViewSwitchesDepthCueingBackOn) {
+// A stored view comes with depth cueing when the shell's fogStart is above
+// 0: the ribbon's far parts fade toward the background. After the viewer
+// has switched cueing off, the view keeps it off, also when the project
+// holds a fogStart record: a project never sets a system variable.
+TEST_F(ProjViewHostTest, AStoredViewFollowsTheViewersDepthCueing) {
   const double shift = 0, fog = 0.3;
-  Extent cued, plain;
-  {
-    const std::string file = project(&shift, &fog);
-    ASSERT_FALSE(file.empty()) << reported;
-    cued = shown(file, "undisplay volume\\n");
-  }
+  Extent cued, plain, refused;
   {
     const std::string file = project(&shift);
     ASSERT_FALSE(file.empty()) << reported;
+    cued = shown(file);
     plain = shown(file, "undisplay volume\\n");
+  }
+  {
+    const std::string file = project(&shift, &fog);
+    ASSERT_FALSE(file.empty()) << reported;
+    refused = shown(file, "undisplay volume\\n");
   }
   ASSERT_GT(cued.pixels, 200) << hostOut << hostErr();
   ASSERT_GT(plain.pixels, 200) << hostOut << hostErr();
-  EXPECT_GT(plain.dark, plain.pixels / 2);
+  ASSERT_GT(refused.pixels, 200) << hostOut << hostErr();
   EXPECT_LT(cued.dark, cued.pixels / 4);
+  EXPECT_GT(plain.dark, plain.pixels / 2);
+  EXPECT_GT(refused.dark, refused.pixels / 2);
 }
 
 }  // namespace projview_gui_test
