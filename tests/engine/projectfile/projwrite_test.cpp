@@ -30,6 +30,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
+#include "tests/engine/projectfile/shellstate.h"
 #include "tests/engine/projectfile/vkbbuilder.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
@@ -56,16 +57,7 @@ KivString renderGlAsPng(int width, int height, bool, bool) {
 
 namespace projwrite_test {
 
-std::string readFile(const std::string& path) {
-  std::string s;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return s;
-  char b[65536];
-  size_t n;
-  while ((n = std::fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
-  std::fclose(f);
-  return s;
-}
+using shellstate::fileBytes;
 
 bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -146,7 +138,7 @@ protected:
     printed = testshell::drain(out);
     return r;
   }
-  std::string file(const std::string& name) { return readFile(home + "/" + name); }
+  std::string file(const std::string& name) { return fileBytes(home + "/" + name); }
   std::string versionText() {
     char v[9];
     vkbVersionText(v);
@@ -557,7 +549,7 @@ TEST_F(ProjWriteTest, AutoWritesEverythingOrNothing) {
   ASSERT_EQ(wrBinaryAuto(path.c_str(), 0), 1) << reported;
   printed = testshell::drain(out);
   EXPECT_NE(printed.find(" Info> Autosave. 8 vek shell objects saved to " + path), std::string::npos) << printed;
-  std::vector<Entry> e = walk(readFile(path));
+  std::vector<Entry> e = walk(fileBytes(path));
   ASSERT_EQ(e.size(), 8u);
   EXPECT_EQ(e[0].kind, 7);
   std::string bad = home + "/nodir/auto.vkb";
