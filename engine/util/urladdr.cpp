@@ -279,6 +279,8 @@ int netSendAll(int fd, const char* data, long long n, int seconds) {
 
 int netWaitRead(int fd, int ms) { return waitFor(fd, POLLIN, ms); }
 
+long long netNowMs() { return msNow(); }
+
 std::string getHttpField(const char* response, const char* name) {
   if (!response || !name) return std::string();
   size_t nl = strlen(name);
