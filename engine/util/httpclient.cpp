@@ -325,12 +325,14 @@ int httpHop(S_HTTPREQ* r, int number, std::string* next) {
     wrer("[1365] only FTP/HTTP URL's are supported, e.g. \"ftp://...\"");
     return HOP_FAILED;
   }
-  std::string shown = urlShown(addr.c_str());
+  // The first address is shown as the caller gave it, masked before posted
+  // data was cut off at a blank (which may lie inside the password).
+  std::string shown = number == 0 ? r->callerShown : urlShown(addr.c_str());
   if (urlFtpSplit(addr.c_str(), &h.url, number == 0) != 0) {
     wrer("[1369] address %s holds a blank or a control character", shown.c_str());
     return HOP_FAILED;
   }
-  if (!urlPartsClean(h.url, addr.c_str())) return HOP_FAILED;
+  if (!urlPartsClean(h.url, shown.c_str())) return HOP_FAILED;
   if (number == 0) r->first = h.url;
   else if (!h.url.hasUser && sameOrigin(h.url, r->first) && r->first.hasUser) {
     h.url.hasUser = true;
