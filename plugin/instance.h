@@ -90,7 +90,8 @@ public:
   virtual KivString getSaveFileName(const KivString& filter);
   virtual void setProjectFile(const KivString& name);
 
-  // Context lock: switch sh to this viewer's shell (and take contextMutex).
+  // Context lock: switch sh to this viewer's shell (and take contextMutex);
+  // switchContext makes it current again, with the viewer's GL context.
   void lock(bool takeMutex);
   void unlock(bool releaseMutex);
   bool makeShell();
