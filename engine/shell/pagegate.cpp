@@ -26,6 +26,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/urladdr.h"  // for urlShown
 #include "engine/util/vkalloc.h"
 
 namespace {
@@ -225,13 +226,13 @@ int pageMayFetch(const char* address) {
   bool allowed;
   std::string path;
   if (scheme == "http" || scheme == "https" || scheme == "ftp")
-    allowed = true;
-  else if (scheme == "file")
+    return pageMayConnect(urlShown(address).c_str());
+  if (scheme == "file")
     allowed = fileAddressPath(address, &path) && readAllowed(path.c_str());
   else
     allowed = scheme.empty() && readAllowed(address);
   if (allowed) return 1;
-  wrer(PAGE_FETCH_REFUSED, shown(address));
+  wrer(PAGE_FETCH_REFUSED, urlShown(address).c_str());
   return 0;
 }
 

@@ -53,9 +53,10 @@ int pageMayReadQuietly(const char* path);
 // May the current input write or create this path? Page input writes only
 // below the private directory, judged as pageMayRead judges.
 int pageMayWrite(const char* path);
-// May the current input fetch this address? Page input may fetch http:,
-// https: and ftp: addresses; file: addresses and plain paths are local
-// reads; any other scheme is refused.
+// May the current input fetch this address? For page input file:
+// addresses and plain paths are local reads; http:, https: and ftp:
+// addresses are answered by pageMayConnect (never); any other scheme is
+// refused. Messages print the address with its password masked.
 int pageMayFetch(const char* address);
 // May the engine's own HTTP and FTP client open a connection (or resolve a
 // name) for this address? Page input never: a page's files come only
