@@ -36,9 +36,20 @@ enum {
 // May the current input start a process? Page input starts none.
 int pageMayRun(int kind, const char* what);
 
+struct S_VAANY;
+
 // 1 for the settings that name programs, filters, directories, library
 // files or the script key.
 int isProgramSetting(const char* name);
+// 1 for the settings page input never reads back (GetShellVar): those of
+// isProgramSetting and those that name the user, hosts, accounts or the
+// user's files. One table answers both.
+int isPrivateSetting(const char* name);
+// What page input reads of a system variable in place of its value: the
+// private directory (pagePrivateDir) for the directories built from the
+// user's home, "" for the user's identity; null when it reads the value
+// itself (and always for unmarked input).
+const char* pageSettingText(const S_VAANY* record);
 // May the current input change the system setting of that name?
 int pageMaySet(const char* name);
 
