@@ -128,7 +128,8 @@ public:
   // Names of the string variables that carry the command-text flag.
   KivStringVector getScripts();
   // The variable as the text of a one-entry map; "" for an unknown name
-  // and for the settings that tell the user's identity or local paths.
+  // and for the settings the page gate keeps from pages (isPrivateSetting:
+  // paths, the user's identity, hosts and accounts).
   KivString getShellVar(const KivString& name);
 
   // ==== view groups (plugin/viewgroups.cpp) ====
