@@ -106,7 +106,13 @@ bool VekPluginInterface::initShell() {
   return true;
 }
 
-bool VekPluginInterface::switchContext() { return true; }
+// The viewer's own shell becomes current, whatever ran before: what follows
+// (a preview, a redraw, a page's script) never works on another viewer's
+// shell.
+bool VekPluginInterface::switchContext() {
+  if (shell) sh = shell;
+  return true;
+}
 
 void VekPluginInterface::saveContext() {
   if (!sh || !sh->ext || !sh->ext->currentWindow) return;
@@ -341,6 +347,7 @@ void VekPluginInstance::updateAutoPlayTimer() {}
 Display* VekPluginInstance::x11Display() { return display; }
 
 bool VekPluginInstance::switchContext() {
+  VekPluginInterface::switchContext();
   if (sh && sh->ext && sh->ext->currentWindow && glxContext && display)
     glXMakeCurrent(display, controlWindow, glxContext);
   return true;

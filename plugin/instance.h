@@ -90,7 +90,8 @@ public:
   virtual KivString getSaveFileName(const KivString& filter);
   virtual void setProjectFile(const KivString& name);
 
-  // Context lock: switch sh to this viewer's shell (and take contextMutex).
+  // Context lock: switch sh to this viewer's shell (and take contextMutex);
+  // switchContext makes it current again, with the viewer's GL context.
   void lock(bool takeMutex);
   void unlock(bool releaseMutex);
   bool makeShell();
@@ -127,7 +128,8 @@ public:
   // Names of the string variables that carry the command-text flag.
   KivStringVector getScripts();
   // The variable as the text of a one-entry map; "" for an unknown name
-  // and for the settings that tell the user's identity or local paths.
+  // and for the settings the page gate keeps from pages (isPrivateSetting:
+  // paths, the user's identity, hosts and accounts).
   KivString getShellVar(const KivString& name);
 
   // ==== view groups (plugin/viewgroups.cpp) ====

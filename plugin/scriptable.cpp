@@ -80,15 +80,6 @@ void runMarked(VekPluginInterface* viewer, const KivString& text, bool lineEnd) 
   viewer->enterLoop();
 }
 
-// The settings a page never reads back: who the user is, where files are
-// and which programs run.
-bool hiddenFromPage(const char* name) {
-  static const char* const kHidden[] = {"s_currentProject", "TOOLS.dravexUser",
-                                        "TOOLS.dravexPass", nullptr};
-  if (std::strncmp(name, "USER.", 5) == 0 || isProgramSetting(name)) return true;
-  return arrayIndex(kHidden, name) >= 0;
-}
-
 // The only text argument, or false.
 bool oneText(const KivVariantVector& args, KivString* out) {
   if (args.size() != 1 || args[0].type() != KV_String) return false;
@@ -401,7 +392,7 @@ KivString VekPluginInterface::getShellVar(const KivString& name) {
     int type = fnimna(name.c_str(), &index);
     // Only variables answer; their word kinds are the odd codes 7 to 41.
     bool variable = type >= WD_INTEGER && type <= WD_PARRAY && (type & 1);
-    if (variable && !hiddenFromPage(name.c_str())) {
+    if (variable && !isPrivateSetting(name.c_str())) {
       void* record = getVarByType(index, type, nullptr);
       if (record) {
         KivVariantMap map;

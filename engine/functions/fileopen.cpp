@@ -253,7 +253,7 @@ char* vkuopen(unsigned long long flags, const char* name, const char* dir, const
     refused.swap(g_refused);
     pageMayRead(refused.c_str());
   } else if (kind) {
-    wrer(message, kind, name);
+    wrer(message, kind, urlShown(name).c_str());
   }
   return nullptr;
 }

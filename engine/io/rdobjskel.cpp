@@ -18,6 +18,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
+#include "engine/util/urladdr.h"  // for urlShown
 #include "engine/util/vkalloc.h"
 
 namespace rdobjskel {
@@ -278,10 +279,11 @@ void endReadObject(S_OB_* ob, bool simple, bool aromatic, const char* file) {
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next) molecules++;
   for (S_AT* a = rdobjskel::firstAtom(ob); a; a = a->next) atoms++;
   std::string shown = std::string(ob->name) + ".";
+  const std::string source = urlShown(file);  // an address without its password
   if (std::strlen(ob->origName) > 11)
     wrou(" Info> object  a_%-9s (%-.10s..; %d molecule%s with %d atoms) loaded from  %s\n", shown.c_str(),
-         ob->origName, molecules, molecules == 1 ? "" : "s", atoms, file ? file : "");
+         ob->origName, molecules, molecules == 1 ? "" : "s", atoms, source.c_str());
   else
     wrou(" Info> object  a_%-9s (%-12s; %d molecule%s with %d atoms) loaded from  %s\n", shown.c_str(),
-         ob->origName, molecules, molecules == 1 ? "" : "s", atoms, file ? file : "");
+         ob->origName, molecules, molecules == 1 ? "" : "s", atoms, source.c_str());
 }

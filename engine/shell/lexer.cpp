@@ -17,6 +17,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
@@ -557,9 +558,21 @@ long integerPart(double v) {
   return (long)v;
 }
 
-// A variable whose value is read becomes the constant of its kind.
+// A variable whose value is read becomes the constant of its kind. A
+// setting that page input reads otherwise (pageSettingText) becomes a
+// scratch string of that text.
 void readVariable(S_CMWD* w) {
   switch (w->type) {
+    case WD_STRING:
+      if (const char* text = pageSettingText(static_cast<const S_VAANY*>(w->value))) {
+        S_VAST* s = static_cast<S_VAST*>(banew0(sizeof(S_VAST)));
+        char* copy = s ? scratchCopy(text, strlen(text)) : nullptr;
+        if (copy) {
+          s->vu = copy;
+          w->value = s;
+        }
+      }
+      break;
     case WD_INTEGER: {
       const S_VAII* v = static_cast<const S_VAII*>(w->value);
       w->code = (long)v->value;
@@ -813,7 +826,8 @@ bool plainValue(const char* name, int warn, std::string* out) {
       *out = static_cast<S_VALO*>(rec)->value ? "yes" : "no";
       return true;
     case WD_STRING: {
-      const char* vu = static_cast<S_VAST*>(rec)->vu;
+      const char* vu = pageSettingText(static_cast<const S_VAANY*>(rec));
+      if (!vu) vu = static_cast<S_VAST*>(rec)->vu;
       *out = vu ? vu : "";
       if (warn && out->find('$') != std::string::npos)
         wrwarn(" Warning> [1] $expressions will not be evaluated in substituted $variables\n");

@@ -26,6 +26,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/urladdr.h"  // for urlShown
 #include "engine/util/vkalloc.h"
 
 namespace {
@@ -164,6 +165,48 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
   return 0;
 }
 
+// One row per setting (or family of settings, by prefix) that page input
+// may not have: what it names decides whether the page may change it and
+// what the page reads of it. Every setting whose name holds "Dir" names a
+// directory besides these.
+enum SettingKind {
+  NAMES_PROGRAM,  // a program, filter, directory, library file or key: never changed
+  NAMES_HOME,     // a directory built from the user's home: also reads as the private directory
+  NAMES_USER,     // who the user is: reads as empty
+  NAMES_PRIVATE   // a host, account or the user's files: never read back
+};
+struct SettingRow {
+  const char* name;
+  bool prefix;
+  SettingKind kind;
+};
+const SettingRow kSettings[] = {
+    {"FILTER.", true, NAMES_PROGRAM},        {"LIBRARY.", true, NAMES_PROGRAM},
+    {"s_sys", true, NAMES_PROGRAM},          {"IMAGE.previewer", false, NAMES_PROGRAM},
+    {"IMAGE.print", false, NAMES_PROGRAM},   {"PLOT.previewer", false, NAMES_PROGRAM},
+    {"TOOLS.qsubFormat", false, NAMES_PROGRAM}, {"s_editor", false, NAMES_PROGRAM},
+    {"s_helpEngine", false, NAMES_PROGRAM},  {"s_imageViewer", false, NAMES_PROGRAM},
+    {"s_printCommand", false, NAMES_PROGRAM}, {"s_psViewer", false, NAMES_PROGRAM},
+    {"s_vekhome", false, NAMES_PROGRAM},     {"s_lib", false, NAMES_PROGRAM},
+    {"s_reslib", false, NAMES_PROGRAM},      {"s_scriptKey", false, NAMES_PROGRAM},
+    {"s_projectKey", false, NAMES_PROGRAM},  {"s_userDir", false, NAMES_HOME},
+    {"s_projectsDir", false, NAMES_HOME},    {"s_logDir", false, NAMES_HOME},
+    {"s_inxDir", false, NAMES_HOME},         {"USER.", true, NAMES_USER},
+    {"TOOLS.dravex", true, NAMES_PRIVATE},   {"FTP.proxy", false, NAMES_PRIVATE},
+    {"HTTP.proxy", false, NAMES_PRIVATE},    {"s_currentProject", false, NAMES_PRIVATE},
+    {"S_Recent", true, NAMES_PRIVATE},
+};
+
+// The row of the setting, or null for one page input may have.
+const SettingRow* settingRow(const char* name) {
+  static const SettingRow directory = {"Dir", false, NAMES_PROGRAM};
+  if (!name) return nullptr;
+  for (const SettingRow& row : kSettings)
+    if (row.prefix ? !strncmp(name, row.name, strlen(row.name)) : !strcmp(name, row.name))
+      return &row;
+  return strstr(name, "Dir") ? &directory : nullptr;
+}
+
 }  // namespace
 
 int pageInput() {
@@ -183,17 +226,18 @@ int pageMayRun(int kind, const char* what) {
 }
 
 int isProgramSetting(const char* name) {
-  static const char* const kPrograms[] = {
-      "IMAGE.previewer", "IMAGE.print", "PLOT.previewer", "TOOLS.qsubFormat",
-      "s_editor", "s_helpEngine", "s_imageViewer", "s_printCommand", "s_psViewer",
-      "s_vekhome", "s_lib", "s_reslib", "s_scriptKey", "s_projectKey", nullptr};
-  if (!name) return 0;
-  if (!strncmp(name, "FILTER.", 7) || !strncmp(name, "LIBRARY.", 8) ||
-      !strncmp(name, "s_sys", 5) || strstr(name, "Dir"))
-    return 1;
-  for (const char* const* p = kPrograms; *p; p++)
-    if (!strcmp(name, *p)) return 1;
-  return 0;
+  const SettingRow* row = settingRow(name);
+  return row && (row->kind == NAMES_PROGRAM || row->kind == NAMES_HOME) ? 1 : 0;
+}
+
+int isPrivateSetting(const char* name) { return settingRow(name) ? 1 : 0; }
+
+const char* pageSettingText(const S_VAANY* record) {
+  if (!record || record->level != 0 || !pageInput()) return nullptr;
+  const SettingRow* row = settingRow(record->name);
+  if (!row) return nullptr;
+  if (row->kind == NAMES_HOME) return pagePrivateDir();
+  return row->kind == NAMES_USER ? "" : nullptr;
 }
 
 int pageMaySet(const char* name) {
@@ -225,13 +269,13 @@ int pageMayFetch(const char* address) {
   bool allowed;
   std::string path;
   if (scheme == "http" || scheme == "https" || scheme == "ftp")
-    allowed = true;
-  else if (scheme == "file")
+    return pageMayConnect(urlShown(address).c_str());
+  if (scheme == "file")
     allowed = fileAddressPath(address, &path) && readAllowed(path.c_str());
   else
     allowed = scheme.empty() && readAllowed(address);
   if (allowed) return 1;
-  wrer(PAGE_FETCH_REFUSED, shown(address));
+  wrer(PAGE_FETCH_REFUSED, urlShown(address).c_str());
   return 0;
 }
 

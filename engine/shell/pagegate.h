@@ -36,9 +36,20 @@ enum {
 // May the current input start a process? Page input starts none.
 int pageMayRun(int kind, const char* what);
 
+struct S_VAANY;
+
 // 1 for the settings that name programs, filters, directories, library
 // files or the script key.
 int isProgramSetting(const char* name);
+// 1 for the settings page input never reads back (GetShellVar): those of
+// isProgramSetting and those that name the user, hosts, accounts or the
+// user's files. One table answers both.
+int isPrivateSetting(const char* name);
+// What page input reads of a system variable in place of its value: the
+// private directory (pagePrivateDir) for the directories built from the
+// user's home, "" for the user's identity; null when it reads the value
+// itself (and always for unmarked input).
+const char* pageSettingText(const S_VAANY* record);
 // May the current input change the system setting of that name?
 int pageMaySet(const char* name);
 
@@ -53,9 +64,10 @@ int pageMayReadQuietly(const char* path);
 // May the current input write or create this path? Page input writes only
 // below the private directory, judged as pageMayRead judges.
 int pageMayWrite(const char* path);
-// May the current input fetch this address? Page input may fetch http:,
-// https: and ftp: addresses; file: addresses and plain paths are local
-// reads; any other scheme is refused.
+// May the current input fetch this address? For page input file:
+// addresses and plain paths are local reads; http:, https: and ftp:
+// addresses are answered by pageMayConnect (never); any other scheme is
+// refused. Messages print the address with its password masked.
 int pageMayFetch(const char* address);
 // May the engine's own HTTP and FTP client open a connection (or resolve a
 // name) for this address? Page input never: a page's files come only

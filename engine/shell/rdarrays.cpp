@@ -26,6 +26,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/inbuffer.h"
+#include "engine/util/urladdr.h"  // for urlShown
 #include "engine/util/vkalloc.h"
 #include "tables/parray.h"
 #include "tables/pitem.h"
@@ -121,7 +122,9 @@ int rdSarray(const char* name) {
   if (!vkuopen(keep | unsplit, file, nullptr, nullptr, nullptr, "sarray"))
     return 0;
   // Text given with input= reads from the buffer the opener named STRING.
-  const char* shown = std::strcmp(sh->gbfina, "STRING") == 0 ? "STRING" : file ? file : "STDIN";
+  // An address shows with its password masked.
+  const std::string source = urlShown(file);
+  const char* shown = std::strcmp(sh->gbfina, "STRING") == 0 ? "STRING" : file ? source.c_str() : "STDIN";
   if (sh->gbfiln > 0 && static_cast<unsigned char>(sh->gbfibf[0]) >= 128)
     return bclose(kCloseError,
                   "[3588] Sorry, but the stuff in file  %s  does not look like a string array",
@@ -171,6 +174,6 @@ int rdXmlOrJSON(const char* file, const char* name, unsigned long long flags) {
   p->pt[0] = new KivVariantMap(map);
   p->size = 1;
   p->itemKind = PT_COLLECTION;
-  return bclose(0, " Info> %d entries read from '%s' into '%s'\n", map.countDeep(), file ? file : "",
+  return bclose(0, " Info> %d entries read from '%s' into '%s'\n", map.countDeep(), urlShown(file).c_str(),
                 var.c_str());
 }

@@ -80,7 +80,9 @@ bool frameKeeps(int type) {
          sh->levels[sh->innermostMacro].keepKinds[type];
 }
 
+// A name holds at least one character, each a letter, digit, "." or "_".
 bool legalName(const char* name) {
+  if (!*name) return false;
   for (const char* p = name; *p; p++) {
     char c = *p;
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,23 @@ S_FTPBUF ftpReply;            // the reply buffer of the open control connection
 long long ftpSize = 1;        // size announced by the last SIZE reply, at least 1
 int ftpWait = FTP_WAIT_SECONDS;
 std::string ftpShown;          // the address being fetched, as messages show it
+// When the transfer that ftpOpen began ends, HTTP.timeout after it (ms):
+// every wait is cut there, so that a server that keeps sending a byte at
+// a time cannot hold the command. 0 while no transfer runs.
+long long ftpDeadline = 0;
+
+bool pastDeadline() { return ftpDeadline && netNowMs() >= ftpDeadline; }
+
+// One wait: ftpWait seconds, cut at the deadline.
+int waitMs() {
+  long long ms = ftpWait * 1000LL;
+  long long left = ftpDeadline - netNowMs();
+  if (ftpDeadline && left < ms) ms = left > 0 ? left : 0;
+  return static_cast<int>(ms);
+}
+
+// The same in whole seconds (at least 1), for connecting and sending.
+int waitSeconds() { return (waitMs() + 999) / 1000 > 0 ? (waitMs() + 999) / 1000 : 1; }
 
 bool threeDigits(const std::string& s) {
   return s.size() >= 3 && isdigit(static_cast<unsigned char>(s[0])) &&
@@ -81,8 +99,9 @@ int readReply(int control, std::string* last) {
       if (result == 0 && last && settingOn("l_bug")) wrou("%s\n", line.c_str());
       return result == 0 && failedWait ? -100 : result;
     }
-    int w = netWaitRead(control, ftpWait * 1000);
-    if (w == 0) return -1;
+    if (pastDeadline()) return -3;
+    int w = netWaitRead(control, waitMs());
+    if (w == 0) return pastDeadline() ? -3 : -1;
     if (w < 0) failedWait = 1;
     ssize_t got = recv(control, ftpReply.bytes + ftpReply.used,
                        static_cast<size_t>(FTP_REPLY_BUFFER - ftpReply.used), 0);
@@ -97,7 +116,7 @@ int sendLine(int control, const std::string& line) {
     if (line.compare(0, 4, "PASS") == 0) wrou("# PASS ***\n");
     else wrou("# %s", line.c_str());
   }
-  return netSendAll(control, line.data(), static_cast<long long>(line.size()), ftpWait) ? 0 : -2;
+  return netSendAll(control, line.data(), static_cast<long long>(line.size()), waitSeconds()) ? 0 : -2;
 }
 
 }  // namespace
@@ -196,6 +215,7 @@ int ftpCommand(int control, const char* word, ...) {
 
 void ftpClose(int fd) {
   if (fd >= 0) close(fd);
+  ftpDeadline = 0;
 }
 
 int ftpOpen(const char* host, const char* user, const char* password, const char* proxy,
@@ -212,9 +232,12 @@ int ftpOpen(const char* host, const char* user, const char* password, const char
   unsigned int addr;
   int rc = getHostAddress(target, &addr);
   if (rc) return rc;
-  int fd = netConnect(addr, port < 0 ? 21 : port, ftpWait);
+  long long seconds = netInteger("HTTP.timeout", 1000);
+  ftpDeadline = netNowMs() + (seconds < 1 ? 1 : seconds > INT_MAX ? INT_MAX : seconds) * 1000;
+  int fd = netConnect(addr, port < 0 ? 21 : port, waitSeconds());
   if (fd < 0) {
     if (sh) sh->connectFailed = 1;
+    ftpDeadline = 0;
     return -6;
   }
   ftpReply = S_FTPBUF();
@@ -223,7 +246,7 @@ int ftpOpen(const char* host, const char* user, const char* password, const char
   if (!rc) rc = ftpCommand(fd, "PASS", pass.c_str(), nullptr);
   if (!rc) rc = ftpCommand(fd, "TYPE", "I", nullptr);
   if (rc) {
-    close(fd);
+    ftpClose(fd);
     return rc;
   }
   return fd;
@@ -273,7 +296,7 @@ int ftpGetFileDesc(int control, const char* path) {
     wrou(" Warning> [152] couldn't find SIZE of the file %s\n", path);
   }
   if (sendLine(control, std::string("RETR ") + path + "\r\n")) return -2;
-  int data = netConnect(peer, port, ftpWait);
+  int data = netConnect(peer, port, waitSeconds());
   if (data < 0) return -9;
   rc = readReply(control, nullptr);
   if (rc) {
@@ -292,7 +315,7 @@ int ftpReadData(int data, int out) {
   long long limit = (mb < 0 ? 0 : mb) * 1000000LL + 999999;
   for (;;) {
     if (sh && sh->userInterrupt) return -99;
-    int w = netWaitRead(data, ftpWait * 1000);
+    int w = pastDeadline() ? 0 : netWaitRead(data, waitMs());
     if (w <= 0) {
       close(data);
       return w == 0 ? -3 : -100;

@@ -32,6 +32,8 @@ int ftpReplyResult(int code);
 int ftpParsePasv(const char* line, unsigned int* addr, int* port);
 
 int urlFtpLogin(const char* address, std::string* path);
+// Logs in; the transfer begun here ends HTTP.timeout seconds later, however
+// the server paces its bytes (FTP server timeout), until ftpClose.
 int ftpOpen(const char* host, const char* user, const char* password, const char* proxy,
             int port);
 // The command word and the further words (ended by null) joined by blanks.

@@ -10,9 +10,9 @@
 #include <fcntl.h>
 #include <strings.h>   // for strncasecmp
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,13 +46,14 @@ struct S_HTTPREQ {
   char* mem = nullptr;     // memory mode: the body
   long long used = 0, capacity = 0;
   long long limit = 0;     // bytes allowed
-  int timeout = 1000;
+  long long deadline = 0;  // when the whole fetch ends, redirections and all (ms)
 };
 
-long long httpNow() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec;
+// The whole seconds left before the deadline, at least 1, for the waits of
+// connecting and sending.
+int secondsLeft(const S_HTTPREQ& r) {
+  long long left = (r.deadline - netNowMs() + 999) / 1000;
+  return left < 1 ? 1 : left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
 std::string lowerText(std::string s) {
@@ -205,21 +206,23 @@ int keepBody(S_HTTPREQ* r, const char* bytes, long long n) {
 }
 
 // Waits for bytes and reads them; the count, 0 at the end of the data,
-// -1 after a reported failure, -2 for a silent interrupt.
-long long receiveSome(int fd, char* to, long long room, int timeout) {
-  long long since = httpNow();
+// -1 after a reported failure, -2 for a silent interrupt. The deadline
+// holds for the whole fetch: a server that keeps sending a byte at a time
+// is cut off as one that sends nothing.
+long long receiveSome(int fd, char* to, long long room, long long deadline) {
   for (;;) {
-    int w = netWaitRead(fd, 1000);
+    long long left = deadline - netNowMs();
+    if (left <= 0) {
+      wrer("HTTP connection timeout expired\n");
+      return -1;
+    }
+    int w = netWaitRead(fd, left < 1000 ? static_cast<int>(left) : 1000);
     if (w < 0) {
       wrer("error in select: %s\n", strerror(errno));
       return -1;
     }
     if (w == 0) {
       if (sh && sh->userInterrupt) return -2;
-      if (httpNow() - since > timeout) {
-        wrer("HTTP connection timeout expired\n");
-        return -1;
-      }
       continue;
     }
     ssize_t got = recv(fd, to, static_cast<size_t>(room), 0);
@@ -265,7 +268,7 @@ int readBody(S_HTTPREQ* r, int fd, const S_HTTPHEAD& head, const char* first, lo
       total += take;
       if (head.contentLength >= 0 && total >= head.contentLength) break;
     }
-    long long got = receiveSome(fd, buf, HTTP_CHUNK, r->timeout);
+    long long got = receiveSome(fd, buf, HTTP_CHUNK, r->deadline);
     if (got < 0) { ok = 0; break; }
     if (got == 0) {  // the server closed the connection
       if (head.chunked)
@@ -322,12 +325,14 @@ int httpHop(S_HTTPREQ* r, int number, std::string* next) {
     wrer("[1365] only FTP/HTTP URL's are supported, e.g. \"ftp://...\"");
     return HOP_FAILED;
   }
-  std::string shown = urlShown(addr.c_str());
+  // The first address is shown as the caller gave it, masked before posted
+  // data was cut off at a blank (which may lie inside the password).
+  std::string shown = number == 0 ? r->callerShown : urlShown(addr.c_str());
   if (urlFtpSplit(addr.c_str(), &h.url, number == 0) != 0) {
     wrer("[1369] address %s holds a blank or a control character", shown.c_str());
     return HOP_FAILED;
   }
-  if (!urlPartsClean(h.url, addr.c_str())) return HOP_FAILED;
+  if (!urlPartsClean(h.url, shown.c_str())) return HOP_FAILED;
   if (number == 0) r->first = h.url;
   else if (!h.url.hasUser && sameOrigin(h.url, r->first) && r->first.hasUser) {
     h.url.hasUser = true;
@@ -356,7 +361,7 @@ int httpHop(S_HTTPREQ* r, int number, std::string* next) {
     wrer("cannot resolve name '%s'\n", host.c_str());
     return HOP_FAILED;
   }
-  int fd = netConnect(ip, port, r->timeout);
+  int fd = netConnect(ip, port, secondsLeft(*r));
   if (fd < 0) {
     wrer("cannot connect to server %s:%d\n", host.c_str(), port);
     return HOP_FAILED;
@@ -369,7 +374,7 @@ int httpHop(S_HTTPREQ* r, int number, std::string* next) {
     fflush(stdout);
   }
   int result = HOP_FAILED;
-  if (!netSendAll(fd, request.data(), static_cast<long long>(request.size()), r->timeout)) {
+  if (!netSendAll(fd, request.data(), static_cast<long long>(request.size()), secondsLeft(*r))) {
     wrer("error sending request to '%s'\n", host.c_str());
     close(fd);
     return HOP_FAILED;
@@ -379,7 +384,7 @@ int httpHop(S_HTTPREQ* r, int number, std::string* next) {
   long long headLength = 0;
   char buf[4096];
   while (headLength == 0) {
-    long long got = receiveSome(fd, buf, sizeof buf, r->timeout);
+    long long got = receiveSome(fd, buf, sizeof buf, r->deadline);
     if (got < 0) {
       close(fd);
       return HOP_FAILED;
@@ -445,7 +450,10 @@ int httpFetch(S_HTTPREQ* r, const char* address) {
     text.erase(blank);
   }
   r->address = text;
-  r->timeout = static_cast<int>(netInteger("HTTP.timeout", 1000));
+  long long seconds = netInteger("HTTP.timeout", 1000);
+  if (seconds < 1) seconds = 1;
+  if (seconds > INT_MAX) seconds = INT_MAX;
+  r->deadline = netNowMs() + seconds * 1000;
   long long mb = netInteger("maxFileSizeMb", HTTP_DEFAULT_MAX_MB);
   r->limit = (mb < 0 ? 0 : mb) * 1000000LL + 999999;
   for (int n = 0;; n++) {

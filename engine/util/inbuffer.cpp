@@ -270,8 +270,10 @@ void setFullName(const std::string& name) {
 }
 
 // Installs the bytes as the buffer; text mode converts the line ends.
+// The buffer's name is what messages and objects show of its source: an
+// address is kept with its password masked.
 char* install(char* bytes, long long length, const std::string& name, bool binary) {
-  snprintf(sh->gbfina, sizeof sh->gbfina, "%s", name.c_str());
+  snprintf(sh->gbfina, sizeof sh->gbfina, "%s", urlShown(name.c_str()).c_str());
   sh->gbfibf = sh->gbfipo = bytes;
   sh->gbfiln = length;
   checkUTF16();

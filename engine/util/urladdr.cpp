@@ -196,8 +196,10 @@ std::string urlShown(const char* address) {
     if (!p) return address;
     prefix = static_cast<int>(p - address) + 3;
   }
+  // The user part reaches to the last "@" before the first "/", as
+  // urlFtpSplit takes it: blanks in it are masked with the rest.
   const char* server = address + prefix;
-  size_t end = strcspn(server, "/ ");
+  size_t end = strcspn(server, "/");
   const char* at = nullptr;
   for (const char* q = server; q < server + end; q++)
     if (*q == '@') at = q;
@@ -278,6 +280,8 @@ int netSendAll(int fd, const char* data, long long n, int seconds) {
 }
 
 int netWaitRead(int fd, int ms) { return waitFor(fd, POLLIN, ms); }
+
+long long netNowMs() { return msNow(); }
 
 std::string getHttpField(const char* response, const char* name) {
   if (!response || !name) return std::string();

@@ -51,6 +51,8 @@ int netSendAll(int fd, const char* data, long long n, int seconds);
 // Waits up to `ms` milliseconds for fd to become readable: 1 readable,
 // 0 time-out, -1 error (EINTR is retried).
 int netWaitRead(int fd, int ms);
+// The monotonic clock in milliseconds, for the clients' deadlines.
+long long netNowMs();
 
 // The rest of the line after the first field of that name (matched
 // without regard to case, at a line start); empty when absent.

@@ -4,6 +4,7 @@
 
 #include "base/kivstringrep.h"
 #include "engine/shell/interrupt.h"  // for VEKversion, getVekVersionMajor
+#include "engine/shell/pagegate.h"
 
 namespace {
 
@@ -17,9 +18,11 @@ KivString versionVek() {
 }
 
 KivString versionVekFull() {
+  // Page input is not told where the program lies.
+  const char* program = pageInput() ? "" : VEKfilename;
   return KivStringRep(" %1 version %2 [%3], path=\"%4\" %5")
       .arg(KivString(kCapitalName), KivString(VEKversion), KivString(VEKfiledate))
-      .arg(KivString(VEKfilename), KivString(""));
+      .arg(KivString(program), KivString(""));
 }
 
 KivString versionVekMajor() {

@@ -8,7 +8,7 @@
 // VEKversion, "/", the short name, " UNIX " and one more blank.
 KivString versionVek();
 // " %1 version %2 [%3], path=\"%4\" %5": capitalised name, version, file
-// date, program file, "".
+// date, program file ("" for page input), "".
 KivString versionVekFull();
 // "major.minor".
 KivString versionVekMajor();

@@ -189,6 +189,39 @@ TEST_F(PageRun, ProjectsAPageNamesFollowTheOriginRule) {
   EXPECT_EQ(count("evaluate: loaded()\n"), 3u) << out_;
 }
 
+// What a page copies out of the settings and reads back: the directories
+// built from the home are the viewer's private directory, the user's name
+// is empty, and the settings that name paths, the user, hosts or accounts
+// answer nothing.
+TEST_F(PageRun, APageReadsBackNoPrivateFacts) {
+  setenv("USERNAME", "alice", 1);
+  int status = run("embed width=120 height=90 src=site/a.pdb\n"
+                   "wait 800\n"
+                   "call RunCommands \"d = s_userDir\\nsprintf \\\"%s|%s\\\" s_projectsDir s_logDir\\n"
+                   "e = s_out\\nn = \\\"[\\\" + USER.name + \\\"]\\\"\"\n"
+                   "call GetShellVar \"n\"\n"
+                   "call GetShellVar \"d\"\n"
+                   "call GetShellVar \"e\"\n"
+                   "call GetShellVar \"s_userDir\"\n"
+                   "call GetShellVar \"USER.name\"\n"
+                   "call GetShellVar \"TOOLS.dravexHost\"\n"
+                   "call GetShellVar \"HTTP.proxy\"\n"
+                   "call GetShellVar \"S_RecentFiles\"\n"
+                   "quit\n",
+                   "--origin site");
+  unsetenv("USERNAME");
+  ASSERT_EQ(status, 0) << err_;
+  EXPECT_TRUE(has("call GetShellVar = {\n \"n\": \"[]\"\n}\n")) << out_;
+  std::string::size_type at = out_.find("\"d\": \"" + dir_ + "/vkbpage-");
+  ASSERT_NE(at, std::string::npos) << out_;
+  std::string priv = out_.substr(at + 6, out_.find('"', at + 6) - at - 6);
+  EXPECT_EQ(priv.back(), '/') << priv;
+  EXPECT_TRUE(has("\"e\": \"" + priv + "|" + priv + "\"")) << out_;
+  EXPECT_EQ(count("call GetShellVar = \n"), 5u) << out_;
+  EXPECT_EQ(out_.find(".vek/"), std::string::npos) << out_;
+  EXPECT_EQ(out_.find("alice"), std::string::npos) << out_;
+}
+
 TEST_F(PageRun, ViewerNumbersAddressOneOfTwoAndSetFileSendsEveryByte) {
   writeFile("nul.txt", std::string("a\0b", 3));
   writeFile("data.pdb", kPdb);

@@ -20,6 +20,7 @@
 #include "base/kivimage.h"
 #include "base/kivstring.h"
 #include "engine/objects/objtree.h"
+#include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
@@ -293,6 +294,51 @@ TEST_F(StreamTest, PreviewIsUndecidedUntilItsBytesArriveThenLookedForOnce) {
   viewer->projectData = KivString();
   write(withPreview(pngBytes(2, 2)), 0);
   EXPECT_EQ(viewer->previewState, PreviewNone);
+}
+
+// Two viewers stream at once, their writes interleaved, each arriving while
+// the other's shell was the last one current: the preview of the one that
+// has one goes to its own shell's background slot, never to the other's
+// (whose stream, gzip, shows none); and switchContext makes the viewer's
+// shell current whatever was before.
+TEST_F(StreamTest, TwoViewersStreamingAtOnceEachShowTheirOwnPreview) {
+  NPP_t npp2{};
+  char mime[] = "application/x-orvanta-vkb";
+  ASSERT_EQ(NPP_New(mime, &npp2, 1, 0, nullptr, nullptr, nullptr), NPERR_NO_ERROR);
+  auto* other = static_cast<VekPluginInstance*>(static_cast<nsPluginInstanceBase*>(npp2.pdata));
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other->shell, viewer->shell);
+  NPStream stream2{};
+  stream2.url = "http://example.org/q.vkb";
+  std::string mine = withPreview(pngBytes(4, 4)) + std::string(64, 'm');
+  std::string theirs = std::string("\x1f\x8b\x08\x00", 4) + std::string(120, 't');
+  for (size_t at = 0; at < mine.size() || at < theirs.size(); at += 16) {
+    sh = other->shell;
+    if (at < mine.size()) {
+      std::string piece = mine.substr(at, 16);
+      viewer->Write(&stream, static_cast<int32_t>(at), static_cast<int32_t>(piece.size()), &piece[0]);
+    }
+    EXPECT_EQ(sh, other->shell) << at;  // the lock gives back what was current
+    sh = viewer->shell;
+    if (at < theirs.size()) {
+      std::string piece = theirs.substr(at, 16);
+      other->Write(&stream2, static_cast<int32_t>(at), static_cast<int32_t>(piece.size()), &piece[0]);
+    }
+  }
+  EXPECT_EQ(viewer->previewState, PreviewFound);
+  EXPECT_EQ(other->previewState, PreviewNone);
+  ASSERT_NE(viewer->shell->ext, nullptr);
+  ASSERT_NE(other->shell->ext, nullptr);
+  EXPECT_EQ(viewer->shell->ext->bgTextures.size(), 1u);  // the slot was taken (no GL to fill it)
+  EXPECT_EQ(other->shell->ext->bgTextures.size(), 0u);
+  sh = other->shell;
+  EXPECT_TRUE(viewer->switchContext());
+  EXPECT_EQ(sh, viewer->shell);
+  sh = nullptr;
+  other->switchContext();
+  EXPECT_EQ(sh, other->shell);
+  sh = nullptr;
+  NPP_Destroy(&npp2, nullptr);
 }
 
 TEST_F(StreamTest, GzipStreamNeverShowsPreview) {

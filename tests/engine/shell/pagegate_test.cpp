@@ -130,9 +130,13 @@ TEST_F(PageGateTest, AnswersByInputKindAndRequest) {
       {Ask::WRITE, 0, H + "received.pdb", 0, "[3252] " + H + "received.pdb: a script from a web page cannot write this file"},
       {Ask::WRITE, 0, H + "outside.txt", 0, "[3252] " + H + "outside.txt: a script from a web page cannot write this file"},
       {Ask::WRITE, 0, "new.txt", 0, "[3252] new.txt: a script from a web page cannot write this file"},
-      {Ask::FETCH, 0, "http://example.org/a.pdb", 1, ""},
-      {Ask::FETCH, 0, "HTTPS://example.org/a.pdb", 1, ""},
-      {Ask::FETCH, 0, "ftp://example.org/a.pdb", 1, ""},
+      // The network is pageMayConnect's question, asked with the masked address.
+      {Ask::FETCH, 0, "http://example.org/a.pdb", 0,
+       "[1825] can not fetch http://example.org/a.pdb: not fetched for a script from a web page"},
+      {Ask::FETCH, 0, "HTTPS://example.org/a.pdb", 0,
+       "[1825] can not fetch HTTPS://example.org/a.pdb: not fetched for a script from a web page"},
+      {Ask::FETCH, 0, "ftp://u:pw@example.org/a.pdb", 0,
+       "[1825] can not fetch ftp://u:***@example.org/a.pdb: not fetched for a script from a web page"},
       {Ask::FETCH, 0, "file://" + P + "own.txt", 1, ""},
       {Ask::FETCH, 0, "file://localhost" + P + "own.txt", 1, ""},
       {Ask::FETCH, 0, "file:" + P + "own.txt", 1, ""},
@@ -169,6 +173,48 @@ TEST_F(PageGateTest, AnswersByInputKindAndRequest) {
     }
   }
   EXPECT_FALSE(gatePathExists(P + "new.txt"));  // the gate only answers
+}
+
+// One table says which settings page input may not change and which it
+// never reads back; of these, the directories built from the home read as
+// the private directory and the user's identity as empty, for page input
+// only.
+TEST_F(PageGateTest, TheSettingsTableAnswersChangingAndReadingBack) {
+  struct Case {
+    const char* name;
+    int program;      // isProgramSetting
+    int hidden;       // isPrivateSetting
+    const char* shown;  // pageSettingText under the mark; null: the value; "P": the private directory
+  } cases[] = {
+      {"FILTER.gz", 1, 1, nullptr},     {"s_editor", 1, 1, nullptr},
+      {"s_vekhome", 1, 1, nullptr},     {"s_scriptKey", 1, 1, nullptr},
+      {"s_tempDir", 1, 1, nullptr},     {"s_userDir", 1, 1, "P"},
+      {"s_projectsDir", 1, 1, "P"},     {"s_logDir", 1, 1, "P"},
+      {"s_inxDir", 1, 1, "P"},          {"USER.name", 0, 1, ""},
+      {"USER.email", 0, 1, ""},         {"TOOLS.dravexPass", 0, 1, nullptr},
+      {"TOOLS.dravexHost", 0, 1, nullptr}, {"HTTP.proxy", 0, 1, nullptr},
+      {"s_currentProject", 0, 1, nullptr}, {"S_RecentFiles", 0, 1, nullptr},
+      {"s_out", 0, 0, nullptr},         {"HTTP.timeout", 0, 0, nullptr},
+      {"USER", 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isProgramSetting(c.name), c.program) << c.name;
+    EXPECT_EQ(isPrivateSetting(c.name), c.hidden) << c.name;
+    int type = WD_UNKNOWN;
+    const S_VAANY* record = static_cast<const S_VAANY*>(fnimnaValue(c.name, &type));
+    if (!record) continue;  // USER: no such setting
+    sh->autoStartup = 0;
+    EXPECT_EQ(pageSettingText(record), nullptr) << c.name;
+    sh->autoStartup = 1;
+    const char* shown = pageSettingText(record);
+    if (!c.shown) {
+      EXPECT_EQ(shown, nullptr) << c.name;
+    } else {
+      ASSERT_NE(shown, nullptr) << c.name;
+      EXPECT_EQ(std::string(shown), std::string(c.shown) == "P" ? priv : std::string(c.shown)) << c.name;
+    }
+  }
+  sh->autoStartup = 0;
 }
 
 TEST_F(PageGateTest, ThePrivateDirectoryIsTheShellsTemporaryDirectory) {

@@ -447,6 +447,47 @@ TEST_F(PageConsoleTest, APageRunHasAPrivateDirectoryUntilItEnds) {
   EXPECT_EQ(privateDirectories(), 0);
 }
 
+// What a page can copy out of the settings built from the home and the
+// user's name: under the mark the directories read as the private
+// directory (P below, printed first) and the name as empty, however they
+// are read (assigned, formatted, substituted); the program's and current
+// folders are not told. A plain run reads the real values (H: the home).
+TEST_F(PageConsoleTest, APageReadsNoPrivateFacts) {
+  struct Case {
+    const char* script;
+    const char* page;   // printed as a page, after P's line
+    const char* plain;  // printed by a plain run, after the temporary directory's line
+    const char* pageError;
+  } cases[] = {
+      {"x = s_userDir\nprint x\n", "P \n", "H.vek/ \n", ""},
+      {"sprintf \"%s|%s|%s\" s_projectsDir s_logDir s_inxDir\nprint s_out\n", "P|P|P \n",
+       "H|H.vek/log/|H.vek/inx/ \n", ""},
+      {"print $s_logDir\n", "", "", " Error> [2139] wrong syntax in print P \n"},
+      {"y = USER.name\nprint \"[\" + y + \"]\"\n", "[] \n", "[alice] \n", ""},
+      {"print \"[\" + Path(origin) + \"][\" + Path() + \"][\" + Path(\"a.txt\" full) + \"]\"\n",
+       "[][][a.txt] \n", "[][H][Ha.txt] \n", ""},
+  };
+  setenv("USERNAME", "alice", 1);
+  auto expand = [](const std::string& text, const std::string& dir) {
+    std::string out;
+    for (char c : text) out += c == 'P' || c == 'H' ? dir : std::string(1, c);
+    return out;
+  };
+  for (const Case& c : cases) {
+    write("facts.vek", (std::string("print s_tempDir\n") + c.script).c_str());
+    ConsoleRun r = inHome("--page facts.vek");
+    std::string::size_type line = r.output.find(" \n");
+    ASSERT_NE(line, std::string::npos) << c.script << r.output;
+    std::string priv = r.output.substr(0, line);
+    EXPECT_EQ(priv.rfind(home + "/vkbpage-", 0), 0u) << priv;
+    EXPECT_EQ(r.output.substr(line + 2), expand(c.page, priv)) << c.script;
+    EXPECT_EQ(errors, expand(c.pageError, priv)) << c.script;
+    r = inHome("facts.vek");
+    EXPECT_EQ(r.output, home + "/ \n" + expand(c.plain, home + "/")) << c.script;
+  }
+  unsetenv("USERNAME");
+}
+
 // The console defines cool as a viewer does: on the bundled 1hpv it shows
 // the inhibitor's 35 atoms and hides the waters (the chains become
 // ribbons, not atoms), plainly and as a page.

@@ -59,7 +59,7 @@ TEST_F(VarStore, NameCharacters) {
   struct Case { const char* name; bool legal; };
   const Case cases[] = {
       {"a-b", false}, {"a b", false}, {"x$", false}, {"\xe9t\xe9", false},
-      {"1abc", true}, {"_x", true},   {"a.b", true}, {"Ab_9.z", true}, {"", true},
+      {"1abc", true}, {"_x", true},   {"a.b", true}, {"Ab_9.z", true}, {"", false},
   };
   for (const Case& c : cases) {
     int before = sh->nReals;

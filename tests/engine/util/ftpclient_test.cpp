@@ -178,6 +178,43 @@ TEST_F(FtpTest, ASilentDataConnectionTimesOut) {
   EXPECT_NE(errors().find("[1368] FTP server timeout"), std::string::npos);
 }
 
+// HTTP.timeout bounds the whole transfer: data dripped within it is saved
+// whole; a data connection that keeps dripping past it is cut off then,
+// though no single pause reaches the wait.
+TEST_F(FtpTest, ADrippingDataConnectionIsCutOffAtTheTotalDeadline) {
+  struct Case {
+    int timeout;
+    int pieces;
+    const char* gap;
+    bool saved;
+  } cases[] = {
+      {5, 4, "0.2", true},
+      {1, 40, "0.5", false},
+  };
+  for (const Case& c : cases) {
+    std::string drip;
+    for (int i = 0; i < c.pieces; i++) drip += std::string(i ? "," : "") + "\"b\"";
+    Server s;
+    ASSERT_TRUE(respond(&s, login() + ",\"PASV\":\"auto\",\"SIZE\":\"213 5\\r\\n\",\"RETR\":\"150 go\\r\\n\"",
+                        ",\"data\":\"a\",\"dataGap\":" + std::string(c.gap) + ",\"dataDrip\":[" + drip + "]"));
+    setInteger("HTTP.timeout", c.timeout);
+    std::string local = home + "/drip" + std::to_string(c.timeout);
+    long long start = netNowMs();
+    EXPECT_EQ(urlGetFile(address(s, "/f").c_str(), local.c_str()), c.saved ? 1 : 0);
+    long long took = netNowMs() - start;
+    std::string e = errors();
+    if (c.saved) {
+      EXPECT_EQ(netserver::readAll(local), "a" + std::string(c.pieces, 'b')) << e;
+    } else {
+      EXPECT_NE(e.find("[1368] FTP server timeout (while getting ftp://u:***@127.0.0.1"), std::string::npos) << e;
+      EXPECT_GE(took, c.timeout * 1000LL - 50);
+      EXPECT_LT(took, c.timeout * 1000LL + 1500);  // the server drips for 20 s
+      struct stat st;
+      EXPECT_NE(stat(local.c_str(), &st), 0);  // no partial file is left
+    }
+  }
+}
+
 TEST_F(FtpTest, RealServerFetches) {
   std::string root = home + "/served";
   ASSERT_EQ(mkdir(root.c_str(), 0700), 0);

@@ -9,7 +9,8 @@
 # script: {"seconds": 10, "log": PATH, "greeting": TEXT,
 #          "replies": {"USER": TEXT, ...}, "pasvName": "127,0,0,2",
 #          "data": TEXT, "dataSize": N (bytes more), "final": TEXT,
-#          "closeAfter": WORD}
+#          "dataDrip": [TEXT, ...] (sent one by one, "dataGap" seconds
+#          apart, after the data), "closeAfter": WORD}
 import json
 import socket
 import sys
@@ -66,6 +67,12 @@ def main():
                     log.flush()
                 time.sleep(script.get("dataPause", 0))
                 d.sendall(script.get("data", "").encode("latin-1"))
+                try:
+                    for piece in script.get("dataDrip", []):
+                        time.sleep(script.get("dataGap", 0.2))
+                        d.sendall(piece.encode("latin-1"))
+                except OSError:
+                    pass
                 if script.get("dataSize"):
                     try:
                         d.sendall(b"x" * script["dataSize"])

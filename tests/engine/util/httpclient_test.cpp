@@ -352,12 +352,37 @@ TEST_F(HttpTest, APausingServerTimesOut) {
   EXPECT_NE(errors().find("HTTP connection timeout expired"), std::string::npos);
 }
 
-TEST_F(HttpTest, AServerThatKeepsSendingIsNotCutOff) {
-  Server s;
-  ASSERT_TRUE(serveHttp(&s, {"{\"raw\":\"HTTP/1.0 200 OK\\r\\n\\r\\n\",\"gap\":0.6,"
-                             "\"drip\":[\"a\",\"b\",\"c\",\"d\"]}"}));
-  setInteger("HTTP.timeout", 1);  // each pause is shorter, the whole is longer
-  EXPECT_EQ(get(url(s, "/drip")), "abcd") << errors();
+// HTTP.timeout bounds the whole fetch, not each pause: bytes dripped within
+// it arrive whole; a server that keeps dripping past it is cut off then.
+TEST_F(HttpTest, ADrippingServerIsCutOffAtTheTotalDeadline) {
+  struct Case {
+    int timeout;
+    int pieces;
+    const char* gap;
+    std::string body;  // "<null>" when cut off
+  } cases[] = {
+      {5, 4, "0.2", "aaaa"},
+      {1, 40, "0.5", "<null>"},
+  };
+  for (const Case& c : cases) {
+    std::string drip;
+    for (int i = 0; i < c.pieces; i++) drip += std::string(i ? "," : "") + "\"a\"";
+    Server s;
+    ASSERT_TRUE(serveHttp(&s, {"{\"raw\":\"HTTP/1.0 200 OK\\r\\n\\r\\n\",\"gap\":" +
+                               std::string(c.gap) + ",\"drip\":[" + drip + "]}"}));
+    setInteger("HTTP.timeout", c.timeout);
+    long long start = netNowMs();
+    EXPECT_EQ(get(url(s, "/drip")), c.body) << c.timeout;
+    long long took = netNowMs() - start;
+    std::string e = errors();
+    if (c.body == "<null>") {
+      EXPECT_NE(e.find("HTTP connection timeout expired"), std::string::npos) << e;
+      EXPECT_GE(took, c.timeout * 1000LL - 50);
+      EXPECT_LT(took, c.timeout * 1000LL + 1500);  // the server drips for 20 s
+    } else {
+      EXPECT_EQ(e, "") << c.timeout;
+    }
+  }
 }
 
 TEST_F(HttpTest, FileModeWritesOnlySuccessfulBodies) {

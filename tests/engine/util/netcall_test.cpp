@@ -76,6 +76,37 @@ TEST_F(NetCallTest, AMissingScriptShowsNoPassword) {
   EXPECT_EQ(downloads(), 0);
 }
 
+// A reader's messages print the address with its password masked, also
+// one that holds a blank (the client cuts posted data off there).
+TEST_F(NetCallTest, ReadersShowAddressesWithoutThePassword) {
+  struct Case {
+    const char* response;
+    const char* password;
+    const char* shown;  // %A: the masked address
+  } cases[] = {
+      {"HTTP/1.0 200 OK\r\n\r\na\nb\n", "secret", " Info> 2 elements of sarray 'list_1' loaded from %A\n"},
+      {"HTTP/1.0 404 Not Found\r\n\r\n", "secret", " Error> [2779] sarray \"%A\" not found\n"},
+      {"HTTP/1.0 404 Not Found\r\n\r\n", "sec ret",
+       " Error> [1369] address %A holds a blank or a control character\n"
+       " Error> [2779] sarray \"%A\" not found\n"},
+  };
+  setLogical("l_info", 1);
+  for (const Case& c : cases) {
+    Server s;
+    ASSERT_TRUE(serve(&s, c.response));
+    std::string at = "127.0.0.1:" + std::to_string(s.port()) + "/list.txt";
+    std::string masked = "http://me:***@" + at;
+    run(("read sarray \"http://me:" + std::string(c.password) + "@" + at + "\"\n").c_str());
+    std::string expected = c.shown;
+    for (std::string::size_type p; (p = expected.find("%A")) != std::string::npos;)
+      expected.replace(p, 2, masked);
+    std::string shown = printed + reported;
+    EXPECT_NE(shown.find(expected), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("sec"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("ret@"), std::string::npos) << shown;
+  }
+}
+
 TEST_F(NetCallTest, APageScriptReachesNoServer) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   struct sockaddr_in sa = {};

@@ -8,6 +8,7 @@
 
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/interrupt.h"  // for fillInVEKversion
+#include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/versions.h"
 #include "tests/engine/util/netserver.h"
@@ -96,6 +97,12 @@ TEST_F(TextSearchTest, VersionTexts) {
   std::string full = versionVekFull().c_str();
   EXPECT_EQ(full.rfind(" Vkb version ", 0), 0u) << full;
   EXPECT_NE(full.find("path=\"/"), std::string::npos) << full;
+  // Page input is not told where the program lies.
+  sh->autoStartup = 1;
+  std::string page = versionVekFull().c_str();
+  sh->autoStartup = 0;
+  EXPECT_EQ(page.rfind(" Vkb version ", 0), 0u) << page;
+  EXPECT_NE(page.find("path=\"\" "), std::string::npos) << page;
 }
 
 }  // namespace textsearch_test

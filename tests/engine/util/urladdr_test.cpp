@@ -93,6 +93,11 @@ TEST(UrlShown, MasksEveryUserPart) {
       {"http://h/a@b", "http://h/a@b"},
       {"https://u:pw@h/", "https://u:***@h/"},
       {"http://a:b@c@h/x post=1", "http://a:***@h/x post=1"},
+      {"http://u:p w@h/x", "http://u:***@h/x"},
+      {"ftp://u:p\tw@h/x", "ftp://u:***@h/x"},
+      {"ftp://a user:pw@h/x", "ftp://a user:***@h/x"},
+      {"http://u: @h/", "http://u:***@h/"},
+      {"http://u:p w@h", "http://u:***@h"},
       {"/local/file", "/local/file"},
   };
   for (const Case& c : cases) EXPECT_EQ(urlShown(c.address), c.shown) << c.address;
