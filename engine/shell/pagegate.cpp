@@ -188,7 +188,7 @@ int isProgramSetting(const char* name) {
       "s_editor", "s_helpEngine", "s_imageViewer", "s_printCommand", "s_psViewer",
       "s_vekhome", "s_lib", "s_reslib", "s_scriptKey", "s_projectKey", nullptr};
   if (!name) return 0;
-  if (!strncmp(name, "FILTER.", 7) || !strncmp(name, "LIBRARY.", 8) ||
+  if (!strncmp(name, "FILTER.", 7) || !strncmp(name, "LIBRARY.", 8) || !strncmp(name, "PAGE.", 5) ||
       !strncmp(name, "s_sys", 5) || strstr(name, "Dir"))
     return 1;
   for (const char* const* p = kPrograms; *p; p++)
