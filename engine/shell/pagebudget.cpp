@@ -6,6 +6,18 @@
 #include <malloc.h>  // for mallinfo2
 #include <time.h>    // for clock_gettime
 
+// Under AddressSanitizer the heap is the sanitizer's, and it counts it.
+#if defined(__SANITIZE_ADDRESS__)
+#define VKB_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VKB_SANITIZER_HEAP 1
+#endif
+#endif
+#ifdef VKB_SANITIZER_HEAP
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
@@ -39,8 +51,12 @@ double seconds() {
 
 // Bytes handed out by the allocator, from its arenas and mapped blocks.
 size_t heapInUse() {
+#ifdef VKB_SANITIZER_HEAP
+  return __sanitizer_get_current_allocated_bytes();
+#else
   struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
+#endif
 }
 
 long long integerSetting(const char* name, long long fallback) {
