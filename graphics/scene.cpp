@@ -196,7 +196,8 @@ void hideStrings(bool hide) {
 }
 
 // The picture W x H assembled from window-sized tiles; 0 when the tile
-// buffer cannot be had.
+// buffer cannot be had or an interrupt (or a page call out of time) ends
+// the tiles.
 int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) {
   hideStrings(true);
   unsigned char* tile = static_cast<unsigned char*>(banew(static_cast<size_t>(ww) * wh * 3));
@@ -211,10 +212,11 @@ int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) 
   glGetDoublev(GL_PROJECTION_MATRIX, P);
   const int rows = (H + wh - 1) / wh, columns = (W + ww - 1) / ww;
   rdots("Preparing high-resolution image", rows * columns);
-  for (int r = 0, y0 = 0; y0 < H; r++, y0 = r * wh) {
+  bool stopped = false;
+  for (int r = 0, y0 = 0; y0 < H && !stopped; r++, y0 = r * wh) {
     const int th = std::min(H - y0, wh);
     T[13] = static_cast<double>(H - 2 * wh * r) / wh - 1;
-    for (int c = 0, x0 = 0; x0 < W; c++, x0 = c * ww) {
+    for (int c = 0, x0 = 0; x0 < W && !stopped; c++, x0 = c * ww) {
       const int tw = std::min(W - x0, ww);
       T[12] = static_cast<double>(W - 2 * ww * c) / ww - 1;
       setTileView(W, H, x0, y0);
@@ -232,7 +234,8 @@ int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) 
       for (int k = 0; k < th; k++)
         memcpy(image + (static_cast<size_t>(y0 + k) * W + x0) * 3, tile + static_cast<size_t>(k) * tw * 3,
                static_cast<size_t>(tw) * 3);
-      rdots(".", r * columns + c + 1);
+      // An interrupt, or a page call out of time, ends the capture.
+      if (rdots(".", r * columns + c + 1)) stopped = true;
     }
   }
   rdots("\n", -1);
@@ -243,18 +246,15 @@ int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) 
   scaleFonts(0);
   redrawForView(ww, wh);
   bfree(tile);
-  return 1;
+  return stopped ? 0 : 1;
 }
 
-// The image buffer of rows of rowBytes with a sixty-fourth of slack rows.
+// The image buffer of rows of rowBytes with a sixty-fourth of slack rows,
+// from the engine's allocation layer (page input: within its budget).
 unsigned char* imageBuffer(int rows, long long rowBytes, bool zeroed) {
   const long long n = (rows + rows / 64 + 1) * rowBytes;
-  unsigned char* p = static_cast<unsigned char*>(zeroed ? calloc(n, 1) : malloc(n));
-  if (!p) {
-    sh->noMemory = 1;
-    wrer(NOMORE_MESSAGE[zeroed ? 4 : 2], "uchar", static_cast<int>(n), __FILE__, __LINE__);
-  }
-  return p;
+  return static_cast<unsigned char*>(zeroed ? vkNNew0(1, n, "uchar", __FILE__, __LINE__)
+                                            : vkNNew(1, n, "uchar", __FILE__, __LINE__));
 }
 
 }  // namespace

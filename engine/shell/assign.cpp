@@ -363,7 +363,10 @@ int constantTarget(int type) {
 int assignTo(S_CMWD* first, int i, int op, S_CMWD* value) {
   void* record = first->value;
   switch (first->type) {
-    case WD_INTEGER: return assignInteger(static_cast<S_VAII*>(record), op, value);
+    case WD_INTEGER:
+      // The budgets of page input are integer settings.
+      if (refusedForPage(static_cast<S_VAII*>(record))) return 0;
+      return assignInteger(static_cast<S_VAII*>(record), op, value);
     case WD_REAL: return assignReal(static_cast<S_VADB*>(record), op, value);
     case WD_STRING:
       if (refusedForPage(static_cast<S_VAST*>(record))) return 0;

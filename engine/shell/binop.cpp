@@ -4,6 +4,7 @@
 // new scratch records, so no variable is ever changed.
 #include "engine/shell/binop.h"
 
+#include <climits>  // for INT_MAX
 #include <cmath>
 #include <cstring>
 
@@ -25,6 +26,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/numtext.h"
+#include "engine/util/vkalloc.h"  // for NOMORE_MESSAGE
 #include "engine/util/wildcard.h"
 
 const double kRealTolerance = 2.220446049250313e-15;
@@ -62,6 +64,12 @@ const char* residuesOf(const S_CMWD* w) {
 // A new scratch string of a followed by b into w.
 bool setString(S_CMWD* w, const char* a, const char* b) {
   size_t na = strlen(a), nb = strlen(b);
+  // String lengths are ints: a longer sum cannot be had.
+  if (na + nb > static_cast<size_t>(INT_MAX)) {
+    sh->noMemory = 1;
+    wrer("%s", NOMORE_MESSAGE[0]);
+    return false;
+  }
   S_VAST* s = mkbfst(static_cast<int>(na + nb));
   if (!s) return false;
   memcpy(s->vu, a, na);

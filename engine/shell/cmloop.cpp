@@ -18,6 +18,8 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagebudget.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/scratch.h"
 #include "engine/util/lineedit.h"
 #include "engine/shell/tempvals.h"
@@ -236,10 +238,13 @@ int executeLine() {
 }
 
 // errorAction after a failed line: unwind to the innermost macro, reset the
-// levels and, for "exit", close every command input.
+// levels and, for "exit", close every command input. A page call out of
+// time ends as by "exit" whatever errorAction says, closing the page's
+// command inputs (the rest of its script is not run).
 void applyErrorAction(unsigned char recordedBefore) {
   const char* action = errorAction();
-  if (std::strcmp(action, "none") != 0) {
+  const bool timeUp = pageOutOfTime();
+  if (timeUp || std::strcmp(action, "none") != 0) {
     int top = sh->levelDepth < VK_FLOW_LEVELS ? sh->levelDepth
                                                            : VK_FLOW_LEVELS - 1;
     for (int i = top; i >= 0; i--) {
@@ -257,7 +262,10 @@ void applyErrorAction(unsigned char recordedBefore) {
     sh->macroLevel = 0;
     sh->skipMode = 0;
     sh->evaluating = 1;
-    if (std::strcmp(action, "exit") == 0)
+    if (timeUp)
+      while (sh->inputDepth > 0 && pageInput() && czcmfi()) {
+      }
+    else if (std::strcmp(action, "exit") == 0)
       while (sh->inputDepth > 0 && czcmfi()) {
       }
   }
@@ -280,6 +288,7 @@ int vkEnterLoop(unsigned long long flags) {
   }
   sh->wordPool = pool;
   sh->command = nullptr;
+  pageBudgetEnter();
   if (flags & LOOP_QUIET) {
     if (s.lInfo) s.lInfo->value = 0;
     if (s.lWarn) s.lWarn->value = 0;
@@ -347,6 +356,8 @@ int vkEnterLoop(unsigned long long flags) {
         entry = appendHistory();
         ok = entry != nullptr;
       }
+      // A page call out of time runs no further line.
+      if (ok && pageOutOfTime()) ok = false;
       if (ok) {
         resetCommandState(s);
         ok = azcmll() && executeLine();
@@ -364,6 +375,7 @@ int vkEnterLoop(unsigned long long flags) {
   }
 
   free(pool);
+  pageBudgetLeave();
   if (ownHistory) {
     if (sh->macrosCreated == 0) freeHistoryList(sh->historyFirst);
     sh->historyCurrent = s.historyCurrent;

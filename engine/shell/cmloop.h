@@ -13,7 +13,9 @@ enum : unsigned long long {
 };
 
 // Runs the read-evaluate-execute loop until the input runs dry, a quit or
-// interrupt is seen, or (LOOP_MACRO) the entry level is left. Returns 1, or
+// interrupt is seen, or (LOOP_MACRO) the entry level is left. The outermost
+// run is one call of page input under the page budgets: once its time is
+// up no further line runs and its page inputs are closed. Returns 1, or
 // 0 only when the loop's word pool could not be allocated.
 int vkEnterLoop(unsigned long long flags);
 

@@ -4,6 +4,8 @@
 #ifndef VKB_ENGINE_SHELL_FLOW_H
 #define VKB_ENGINE_SHELL_FLOW_H
 
+#include "engine/shell/sysvars.h"  // for the counts of the settings a call keeps
+
 struct S_HISTORY;
 struct S_CMWD;
 struct S_MAVAAK;
@@ -25,12 +27,13 @@ struct S_FLOWLEVEL {
   // macro and function calls (kind 12)
   int macroFlags;
   const S_MACRO* macro;    // the macro being run
-  int savedInts[60];
-  double savedReals[147];
-  int savedPrefs[103];
-  unsigned char savedLogicals[99];
+  int savedInts[SV_INTEGERS];
+  double savedReals[SV_REALS];
+  int savedPrefs[SV_PREFERENCES];
+  unsigned char savedLogicals[SV_LOGICALS];
   unsigned char keepKinds[46];
-  unsigned char keepLogicals[99], keepInts[60], keepReals[147], keepPrefs[103];
+  unsigned char keepLogicals[SV_LOGICALS], keepInts[SV_INTEGERS], keepReals[SV_REALS],
+      keepPrefs[SV_PREFERENCES];
   unsigned char options;   // FLOWOPT_* of the call
   S_CMWD* returnValue;
   S_MAVAAK* bindings;

@@ -182,6 +182,7 @@ struct SettingRow {
 };
 const SettingRow kSettings[] = {
     {"FILTER.", true, NAMES_PROGRAM},        {"LIBRARY.", true, NAMES_PROGRAM},
+    {"PAGE.", true, NAMES_PROGRAM},  // the page's own budgets
     {"s_sys", true, NAMES_PROGRAM},          {"IMAGE.previewer", false, NAMES_PROGRAM},
     {"IMAGE.print", false, NAMES_PROGRAM},   {"PLOT.previewer", false, NAMES_PROGRAM},
     {"TOOLS.qsubFormat", false, NAMES_PROGRAM}, {"s_editor", false, NAMES_PROGRAM},

@@ -197,6 +197,9 @@ extern constexpr S_VAII vaii_[SV_IMAGE_RECORDS] = {
     intVar("windowSize", 7, 0),
     intVar("stereoWinOffset", 512, 0),
     intVar("stereoTimeouts", 1, 0),
+    // What one call of page input may take (engine/shell/pagebudget.h).
+    intVar("PAGE.memoryBudgetMb", 256, 0),
+    intVar("PAGE.timeBudgetMs", 10000, 0),
 };
 
 // Reals.

@@ -10,7 +10,7 @@
 // Records used in each table. An empty name ends the used part.
 enum {
   SV_IMAGE_RECORDS = 1000,  // integers, reals, logicals: whole-store images
-  SV_INTEGERS = 59,
+  SV_INTEGERS = 61,
   SV_REALS = 147,
   SV_LOGICALS = 99,
   SV_STRINGS = 121,
@@ -51,8 +51,9 @@ extern const S_VATB vatb_[SV_TABLES + 1];
 extern const S_VAPREF vapref_[SV_PREFERENCES + 1];
 
 // Refuses, with the gate's engine error, a change of record (a system
-// string variable) by page input when it names a program, filter,
-// directory, library file or the script key (pageMaySet): 1 when refused.
+// variable) by page input when it names a program, filter,
+// directory, library file, the script key or a budget of page input
+// (pageMaySet): 1 when refused.
 int refusedForPage(const S_VAANY* record);
 
 #endif

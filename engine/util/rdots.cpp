@@ -11,6 +11,7 @@
 
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagebudget.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -87,7 +88,7 @@ void rdotsStep(const char* text, int n) {
 
 int rdots(const char* text, int n) {
   if (!sh) return 0;
-  int result = (sh->userInterrupt || sh->quitRequest) ? 1 : 0;
+  int result = (sh->userInterrupt || sh->quitRequest || pageOutOfTime()) ? 1 : 0;
   bool info = infoOn();
   if (n == -1) {
     sh->userInterrupt = 0;

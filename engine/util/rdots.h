@@ -10,7 +10,8 @@ extern int vxWaitForGUI;
 // A text of two or more characters is a title scaled so that n steps fill
 // the line (n = -2: no marks, 50 steps); a shorter text draws marks up to
 // step n (its first character, then full stops); n = -1 ends the line
-// with text. Returns 1 when the user asked to interrupt or quit, else 0.
+// with text. Returns 1 when the user asked to interrupt or quit, or a page
+// call ran out of time (engine/shell/pagebudget.h), else 0.
 int rdots(const char* text, int n);
 // Writes text through wrou, flushes and clears the interrupt flag.
 void done(const char* text);

@@ -3,11 +3,14 @@
 // Every failure is reported once, here, and leaves sh->noMemory set.
 #include "engine/util/vkalloc.h"
 
+#include <malloc.h>  // for malloc_usable_size
+
 #include <cstdint>  // for PTRDIFF_MAX
 #include <cstdlib>  // for malloc, calloc, realloc, free
 #include <cstring>  // for memcpy, memmove, strlen, strnlen
 
 #include "engine/shell/messages.h"
+#include "engine/shell/pagebudget.h"
 #include "engine/shell/scratch.h"
 
 const char* const NOMORE_MESSAGE[6] = {
@@ -23,11 +26,14 @@ namespace {
 int failCountdown = 0;  // test hook: the allocation that brings it to 0 fails
 
 // The one place that asks the C library for memory. A request of 0 bytes
-// asks for 1 so that success always yields a distinct block.
+// asks for 1 so that success always yields a distinct block. Page input
+// asks its memory budget for what the block grows by.
 void* rawAlloc(void* old, size_t bytes, bool zeroed) {
   if (failCountdown > 0 && --failCountdown == 0) return nullptr;
   if (bytes > static_cast<size_t>(PTRDIFF_MAX)) return nullptr;  // never fits
   if (bytes == 0) bytes = 1;
+  size_t had = old ? malloc_usable_size(old) : 0;
+  if (bytes > had && !pageMayAllocate(bytes - had)) return nullptr;
   if (old) return realloc(old, bytes);
   return zeroed ? calloc(1, bytes) : malloc(bytes);
 }

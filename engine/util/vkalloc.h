@@ -16,7 +16,9 @@ extern const char* const NOMORE_MESSAGE[6];
 // Workers behind the macros. Each stores its result in sh->lastAlloc,
 // clears sh->noMemory on success and on failure reports its message,
 // sets sh->noMemory and returns null. A negative count or a byte count
-// that overflows fails like an exhausted heap.
+// that overflows fails like an exhausted heap, and so does a request of
+// page input beyond its memory budget (engine/shell/pagebudget.h), after
+// the budget's message.
 void* vkNew(size_t size, const char* type, const char* module, int line);
 void* vkNNew(size_t size, long long n, const char* type, const char* module,
              int line);

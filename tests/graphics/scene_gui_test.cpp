@@ -3,7 +3,8 @@
 // accumulator added into, the fade, the depth of the last pass, formats
 // outside the list), screen antialiasing on a visual without accumulation
 // buffer, and the window read-back at window size, in tiles and as a
-// stereo pair, grey and gamma-corrected. Reads of the front buffer need a
+// stereo pair, grey and gamma-corrected, within the budgets of page
+// input. Reads of the front buffer need a
 // driver that keeps it (softpipe; set before the first context).
 #include <gtest/gtest.h>
 
@@ -16,11 +17,13 @@
 #include <vector>
 
 #include "engine/shell/messages.h"
+#include "engine/shell/pagebudget.h"
 #include "graphics/frame.h"
 #include "graphics/lights.h"
 #include "graphics/redraw.h"
 #include "graphics/scene.h"
 #include "graphics/strings.h"
+#include "tests/engine/testshell.h"
 
 namespace scene_gui_test {
 
@@ -303,6 +306,46 @@ TEST_F(SceneTest, GreyAndGammaOfTheImage) {
     EXPECT_EQ(p[0], c.expected) << c.gamma;
     EXPECT_EQ(p[p.size() / 2 + 1], c.expected) << c.gamma;
     EXPECT_EQ(p.back(), c.expected) << c.gamma;
+  }
+}
+
+// Under the page mark a tiled picture keeps to the page call's budgets:
+// one whose buffer outgrows the memory budget is refused, one that outruns
+// the time stops at its first tile; the window's projection and tile state
+// come back either way, and unmarked the same pictures are made.
+TEST_F(SceneTest, PagePicturesKeepToThePageBudgets) {
+  glviewer::setLogical("l_antiAlias", 1);
+  S_VAII* memory = glviewer::setting<S_VAII>("PAGE.memoryBudgetMb", WD_INTEGER);
+  S_VAII* time = glviewer::setting<S_VAII>("PAGE.timeBudgetMs", WD_INTEGER);
+  ASSERT_TRUE(memory && time);
+  struct Case {
+    long long mb, ms;
+    int w, h;
+    const char* message;
+  } cases[] = {
+      {1, 10000, 960, 720, "[3265] a script from a web page may take no more than 1 MB for its values"},
+      {256, 0, 640, 480, "[3266] a script from a web page ran for more than 0 s and was stopped"},
+  };
+  for (const Case& c : cases) {
+    memory->value = c.mb;
+    time->value = c.ms;
+    for (unsigned char page : {1, 0}) {
+      sh->autoStartup = page;
+      pageBudgetEnter();
+      written();
+      int w = c.w, h = c.h;
+      size_t made = 0;
+      const std::string out = testshell::errorsOf([&] { made = image(&w, &h).size(); }) + written();
+      pageBudgetLeave();
+      sh->autoStartup = 0;
+      EXPECT_EQ(made, page ? 0u : static_cast<size_t>(c.w) * c.h * 3) << c.message;
+      EXPECT_EQ(out.find(c.message) != std::string::npos, page == 1) << out;
+      double P[16];
+      glGetDoublev(GL_PROJECTION_MATRIX, P);
+      EXPECT_EQ(P[0], kAspect);
+      EXPECT_EQ(P[12], 0);
+      EXPECT_FALSE(inTileView(nullptr, nullptr, nullptr, nullptr));
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 // Page scripts of vkb-host driving the plug-in's scriptable object under an
 // X server of the test's own: property and method answers, the page's
 // callbacks, the gate's refusals with marker files, the origin rule for
-// the projects a page names, and addressing one of two viewers.
+// the projects a page names, addressing one of two viewers, and a viewer
+// left intact when a budget ends a page script.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -270,6 +271,59 @@ TEST_F(PageRun, TheBundledScriptingPageRunsAsTheReadmeSays) {
                          "snapshot: scripting.png 320x240\n"};
   for (const char* line : lines) EXPECT_TRUE(has(line)) << line << "\n---\n" << out_;
   EXPECT_TRUE(errorHas("unix command is disabled in auto startup sctipts")) << err_;
+}
+
+// Page scripts that outgrow the memory budget end with its message; the
+// viewer's object is the same afterwards, its picture is unchanged, and it
+// still draws what the page asks next.
+TEST_F(PageRun, AScriptEndedByItsBudgetLeavesTheViewerIntact) {
+  ASSERT_EQ(mkdir(path("examples").c_str(), 0700), 0);
+  std::string copy = "cp '" VKB_SOURCE_DIR "/examples/ala.pdb' '" + path("examples") + "'";
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  const char kObject[] = "call RunCommands \"atoms = Nof(a_*.//)\\nnames = Name(a_*.)\"\n"
+                         "call GetShellVar \"atoms\"\ncall GetShellVar \"names\"\n"
+                         "call IsDisplayed \"pdb\"\n";
+  ASSERT_EQ(run(std::string("embed width=160 height=120 src=examples/ala.pdb\n"
+                            "wait 1500\n") +
+                    kObject +
+                    "snapshot before.png 1\n"
+                    "call RunCommands \"s = \\\"ab\\\"\\nfor i = 1, 40\\ns = s + s\\nendfor\\n"
+                    "short = Length(s) < 268435456\"\n"
+                    "call GetShellVar \"short\"\n"
+                    "call RunCommands \"v = {1}\\nfor i = 1, 30\\nv = v // v\\nendfor\\n"
+                    "small = Nof(v) < 67108864\"\n"
+                    "call GetShellVar \"small\"\n" +
+                    kObject +
+                    "snapshot after.png 1\n"
+                    "call RunCommands \"undisplay a_*.\"\n"
+                    "wait 500\n"
+                    "snapshot changed.png 1\n"
+                    "quit\n",
+                "--origin examples"),
+            0)
+      << err_;
+  const char* kBudget = "[3265] a script from a web page may take no more than 256 MB for its values";
+  size_t first = err_.find(kBudget);
+  ASSERT_NE(first, std::string::npos) << err_;
+  EXPECT_NE(err_.find(kBudget, first + 1), std::string::npos) << err_;  // once for each probe
+  EXPECT_TRUE(has("call GetShellVar = {\n \"short\": true\n}\n")) << out_;
+  EXPECT_TRUE(has("call GetShellVar = {\n \"small\": true\n}\n")) << out_;
+  const char* kIntact =
+      "call GetShellVar = {\n \"atoms\": 6\n}\ncall GetShellVar = {\n \"names\": [\"pdb\"]\n}\n"
+      "call IsDisplayed = true\n";
+  size_t before = out_.find(kIntact);
+  ASSERT_NE(before, std::string::npos) << out_;
+  EXPECT_NE(out_.find(kIntact, before + 1), std::string::npos) << out_;
+  auto bytes = [&](const char* name) {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (const char* line : {"snapshot: before.png 160x120\n", "snapshot: after.png 160x120\n",
+                           "snapshot: changed.png 160x120\n"})
+    EXPECT_TRUE(has(line)) << line << out_;
+  EXPECT_FALSE(bytes("before.png").empty());
+  EXPECT_EQ(bytes("before.png"), bytes("after.png"));
+  EXPECT_NE(bytes("after.png"), bytes("changed.png"));
 }
 
 }  // namespace scriptable_gui_test

@@ -488,6 +488,42 @@ TEST_F(PageConsoleTest, APageReadsNoPrivateFacts) {
   unsetenv("USERNAME");
 }
 
+// The three budget probes run as pages with the default budgets: values
+// that outgrow 256 MB fail with the budget's message and the script goes
+// on; a script that runs on for ever is stopped after 10 s of engine time
+// and the run ends in order (its private directory removed).
+TEST_F(PageConsoleTest, PageRunsEndAtTheirBudgets) {
+  const char kMemory[] =
+      " Error> [3265] a script from a web page may take no more than 256 MB for its values\n";
+  struct Case {
+    const char* script;
+    const char* message;
+    const char* output;  // what the page prints after the probe
+    int status;          // -1: an orderly exit, 0 or 1
+  } cases[] = {
+      {"s = \"ab\"\nfor i = 1, 40\ns = s + s\nendfor\nprint \"alive\" Length(s) < 268435456\n",
+       kMemory, "alive yes \n", 0},
+      {"a = {1}\nfor i = 1, 30\na = a // a\nendfor\nprint \"alive\" Nof(a) < 67108864\n", kMemory,
+       "alive yes \n", 0},
+      {"while yes\nendwhile\nprint \"alive\"\n",
+       " Error> [3266] a script from a web page ran for more than 10 s and was stopped\n", "", -1},
+  };
+  for (const Case& c : cases) {
+    write("probe.vek", c.script);
+    ConsoleRun r = inHome("--page probe.vek");
+    if (c.status >= 0) {
+      EXPECT_EQ(r.status, c.status) << c.script;
+    } else {
+      EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << c.script;
+    }
+    EXPECT_EQ(r.output, c.output) << c.script;
+    size_t at = errors.find(c.message);
+    EXPECT_NE(at, std::string::npos) << c.script << errors;
+    EXPECT_EQ(errors.find(" Error> [326", at + 1), std::string::npos) << errors;  // said once
+    EXPECT_EQ(privateDirectories(), 0) << c.script;
+  }
+}
+
 // The console defines cool as a viewer does: on the bundled 1hpv it shows
 // the inhibitor's 35 atoms and hides the waters (the chains become
 // ribbons, not atoms), plainly and as a page.

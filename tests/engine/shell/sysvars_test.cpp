@@ -178,7 +178,7 @@ std::set<std::string> namesWithFlag(unsigned mask, unsigned value) {
 }
 
 TEST(SysVars, EveryTableHasItsRecordCount) {
-  EXPECT_EQ(usedRecords(vaii_), 59);
+  EXPECT_EQ(usedRecords(vaii_), 61);
   EXPECT_EQ(usedRecords(vadb_), 147);
   EXPECT_EQ(usedRecords(valo_), 99);
   EXPECT_EQ(usedRecords(vast_), 121);
@@ -214,7 +214,7 @@ TEST(SysVars, NamesAreUniqueAcrossAllKindsAndWellFormed) {
       EXPECT_TRUE(isalnum(static_cast<unsigned char>(*c)) || *c == '.' || *c == '_')
           << name;
   });
-  EXPECT_EQ(seen.size(), 59u + 147 + 99 + 121 + 3 + 16 + 22 + 1 + 19 + 103);
+  EXPECT_EQ(seen.size(), 61u + 147 + 99 + 121 + 3 + 16 + 22 + 1 + 19 + 103);
 }
 
 TEST(SysVars, RecordsAreAtLevelZeroWithOnlyTheStatedFlagBytes) {
@@ -466,7 +466,7 @@ class SysVarsShell : public testshell::ShellTest {};
 
 TEST_F(SysVarsShell, StartUpMakesEveryBuiltInRecordASystemVariable) {
   const struct { int n, nSys, expected; } counts[] = {
-      {sh->nIntegers, sh->nSysIntegers, 59},   {sh->nReals, sh->nSysReals, 147},
+      {sh->nIntegers, sh->nSysIntegers, 61},   {sh->nReals, sh->nSysReals, 147},
       {sh->nLogicals, sh->nSysLogicals, 99},   {sh->nStrings, sh->nSysStrings, 121},
       {sh->nIarrays, sh->nSysIarrays, 3},      {sh->nRarrays, sh->nSysRarrays, 16},
       {sh->nSarrays, sh->nSysSarrays, 22},     {sh->nMatrices, sh->nSysMatrices, 1},

@@ -114,7 +114,7 @@ TEST_F(VkitTest, StoresExistWithCapacitiesAndCounts) {
     int capacity, count, sysCount;
     int wantCapacity, wantCount, wantSys;
   } stores[] = {
-      {"integer", sh->vaii, sizeof(S_VAII), VK_SCALAR_STORE, sh->nIntegers, sh->nSysIntegers, 1000, 59, 59},
+      {"integer", sh->vaii, sizeof(S_VAII), VK_SCALAR_STORE, sh->nIntegers, sh->nSysIntegers, 1000, 61, 61},
       {"real", sh->vadb, sizeof(S_VADB), VK_SCALAR_STORE, sh->nReals, sh->nSysReals, 1000, 147, 147},
       {"logical", sh->valo, sizeof(S_VALO), VK_SCALAR_STORE, sh->nLogicals, sh->nSysLogicals, 1000, 99, 99},
       {"string", sh->vast, sizeof(S_VAST), VK_SCALAR_STORE, sh->nStrings, sh->nSysStrings, 1000, 121, 121},

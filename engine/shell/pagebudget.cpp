@@ -1,0 +1,111 @@
+// The budgets of page input: the state of the running page call (its start,
+// the heap in use at its start) and the two questions asked by the
+// allocation layer and by the command loop.
+#include "engine/shell/pagebudget.h"
+
+#include <malloc.h>  // for mallinfo2
+#include <time.h>    // for clock_gettime
+
+// Under AddressSanitizer the heap is the sanitizer's, and it counts it.
+#if defined(__SANITIZE_ADDRESS__)
+#define VKB_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VKB_SANITIZER_HEAP 1
+#endif
+#endif
+#ifdef VKB_SANITIZER_HEAP
+#include <sanitizer/allocator_interface.h>
+#endif
+
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+
+namespace {
+
+// Requests below this are summed and the heap measured when the sum
+// reaches it: measuring walks the allocator's lists.
+const size_t kMeasureEvery = 1 << 20;
+
+// The running call. Viewers run their calls one at a time under the
+// context lock, so one record serves every shell.
+struct Call {
+  int depth = 0;          // command loops open
+  double start = 0;       // monotonic seconds at the outermost entry
+  size_t heapBase = 0;    // heap in use then
+  size_t unmeasured = 0;  // bytes asked for since the last measure
+  bool timeUp = false;    // PAGE_TIME_REFUSED printed in this call
+  bool asking = false;    // a question is being answered (its message allocates)
+};
+Call call;
+
+double seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Bytes handed out by the allocator, from its arenas and mapped blocks.
+size_t heapInUse() {
+#ifdef VKB_SANITIZER_HEAP
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+long long integerSetting(const char* name, long long fallback) {
+  int type = WD_UNKNOWN;
+  void* record = fnimnaValue(name, &type);
+  return type == WD_INTEGER && record ? static_cast<S_VAII*>(record)->value : fallback;
+}
+
+bool inPageCall() { return sh && call.depth > 0 && !call.asking && pageInput(); }
+
+}  // namespace
+
+void pageBudgetEnter() {
+  if (call.depth++ > 0) return;
+  call.start = seconds();
+  call.heapBase = heapInUse();
+  call.unmeasured = 0;
+  call.timeUp = false;
+}
+
+void pageBudgetLeave() {
+  if (call.depth > 0) call.depth--;
+}
+
+int pageMayAllocate(size_t bytes) {
+  if (!inPageCall()) return 1;
+  call.unmeasured += bytes;
+  if (bytes < kMeasureEvery && call.unmeasured < kMeasureEvery) return 1;
+  call.unmeasured = 0;
+  call.asking = true;
+  long long mb = integerSetting("PAGE.memoryBudgetMb", 256);
+  if (mb < 0) mb = 0;
+  if (mb > (1LL << 30)) mb = 1LL << 30;  // a petabyte: no budget at all
+  size_t limit = static_cast<size_t>(mb) << 20;
+  size_t used = heapInUse();
+  size_t grown = used > call.heapBase ? used - call.heapBase : 0;
+  bool fits = bytes <= limit && grown <= limit - bytes;
+  if (!fits) wrer(PAGE_MEMORY_REFUSED, static_cast<int>(mb));
+  call.asking = false;
+  return fits ? 1 : 0;
+}
+
+int pageOutOfTime() {
+  if (!inPageCall()) return 0;
+  if (call.timeUp) return 1;
+  call.asking = true;
+  double limit = static_cast<double>(integerSetting("PAGE.timeBudgetMs", 10000)) / 1000;
+  call.timeUp = seconds() - call.start > limit;
+  if (call.timeUp) wrer(PAGE_TIME_REFUSED, limit);
+  call.asking = false;
+  return call.timeUp ? 1 : 0;
+}
