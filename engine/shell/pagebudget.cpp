@@ -33,7 +33,7 @@ const size_t kMeasureEvery = 1 << 20;
 
 // The running call. Viewers run their calls one at a time under the
 // context lock, so one record serves every shell.
-struct Call {
+struct PageCall {
   int depth = 0;          // command loops open
   double start = 0;       // monotonic seconds at the outermost entry
   size_t heapBase = 0;    // heap in use then
@@ -41,7 +41,7 @@ struct Call {
   bool timeUp = false;    // PAGE_TIME_REFUSED printed in this call
   bool asking = false;    // a question is being answered (its message allocates)
 };
-Call call;
+PageCall call;
 
 double seconds() {
   timespec t;
