@@ -186,7 +186,8 @@ int isProgramSetting(const char* name) {
   static const char* const kPrograms[] = {
       "IMAGE.previewer", "IMAGE.print", "PLOT.previewer", "TOOLS.qsubFormat",
       "s_editor", "s_helpEngine", "s_imageViewer", "s_printCommand", "s_psViewer",
-      "s_vekhome", "s_lib", "s_reslib", "s_scriptKey", "s_projectKey", nullptr};
+      "s_vekhome", "s_lib", "s_reslib", "s_prositeDat", "s_swissprotDat",
+      "GUI.splashScreenImage", "s_scriptKey", "s_projectKey", nullptr};
   if (!name) return 0;
   if (!strncmp(name, "FILTER.", 7) || !strncmp(name, "LIBRARY.", 8) ||
       !strncmp(name, "s_sys", 5) || strstr(name, "Dir"))

@@ -37,7 +37,7 @@ enum {
 int pageMayRun(int kind, const char* what);
 
 // 1 for the settings that name programs, filters, directories, library
-// files or the script key.
+// and data files, or the script key.
 int isProgramSetting(const char* name);
 // May the current input change the system setting of that name?
 int pageMaySet(const char* name);
