@@ -29,6 +29,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "tables/pitem.h"
 #include "engine/shell/vardelete.h"
 #include "tables/vektable.h"
@@ -388,6 +389,7 @@ int failed(const char* format, const char* text = nullptr) {
 }  // namespace
 
 int readTableCsvNew(char separator, const char* path, const char* name, int) {
+  if (!pageMayRead(path ? path : "")) return 0;
   FILE* file = path ? std::fopen(path, "rb") : nullptr;
   if (!file) return wrer("cannot open file %s for reading.", path ? path : "");
   KivTable generic;

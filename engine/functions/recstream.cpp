@@ -259,11 +259,13 @@ char* recordStream(unsigned long long flags, const char* name, int limit, const 
       return nullptr;
     }
     e = &t->OpenedFiles[key];
+    // Asked also of a stream the local user keeps open: page input reads
+    // on in no file the gate refuses.
+    if (!pageMayRead(name)) {
+      if (!e->fp) dropEntry(key);
+      return nullptr;
+    }
     if (!e->fp) {
-      if (!pageMayRead(name)) {
-        dropEntry(key);
-        return nullptr;
-      }
       if (!(fp = fopen(name, "rb"))) {
         wrer("cannot open %s for reading\n", name);
         dropEntry(key);

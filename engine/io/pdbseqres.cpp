@@ -21,6 +21,7 @@
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/objloops.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
@@ -96,6 +97,8 @@ std::string compoundText(const char* l) {
 bool startsCaseBlind(const char* l, const char* p) { return !strncasecmp(l, p, std::strlen(p)); }
 
 int openEntry(const std::string& file, const char* path) {
+  // The gate's answer, the same for a missing and an existing file.
+  if (!pageMayRead(file.c_str())) return 0;
   finadiv(file.c_str(), &sh->fina);
   sh->fina.full[0] = 0;
   if (access(file.c_str(), R_OK) == 0) {

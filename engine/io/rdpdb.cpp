@@ -38,6 +38,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/objloops.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -674,6 +675,8 @@ int pipeSource(const char* spec) {
   if (!w) return -1;
   std::string command = w->value ? static_cast<const char*>(w->value) : "";
   gecmop(cm_unix);
+  // A page's script is told the gate's answer, also for an empty command.
+  if (!pageMayRun(PAGE_RUN_PIPE, command.c_str())) return 0;
   if (command.find_first_not_of(" \t") == std::string::npos || !uopen(command.c_str(), 0))
     return wrer("[3101] failed to read PDB from pipe");
   finadiv("", &sh->fina);
@@ -688,6 +691,9 @@ int openText(S_PDBRD& r, const std::string& file, const char* spec) {
     r.source = "STRING";
     return 1;
   }
+  // A page's script reads only what the gate admits, and is told so in
+  // the same words whether the file exists or not.
+  if (!pageMayRead(file.c_str())) return 0;
   finadiv(file.c_str(), &sh->fina);
   sh->fina.full[0] = 0;
   // A file that exists is read as it is named: the entry directories (and

@@ -16,6 +16,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -106,6 +107,8 @@ int vkWriteBinaryComment(const char* text) {
   int type = 0;
   if (S_VAST* s = static_cast<S_VAST*>(fnimnaValue("USER.fullName", &type)); s && type == WD_STRING && s->vu)
     user = s->vu;
+  // The comment is written into the named file itself.
+  if (!pageMayWrite(name.c_str())) return 0;
   if (!binopen(name.c_str(), O_RDWR, &f)) return wrer("Error in write binary comment");
   bool ok = readBinaryComment(&f, &block) && (addComment(&block, user, text ? text : "", append), true) &&
             writeBinaryComment(&f, block);
@@ -117,6 +120,7 @@ int vkWriteBinaryComment(const char* text) {
 
 int vkListBinaryComment() {
   std::string name = projectFileArgument();
+  if (!pageMayRead(name.c_str())) return 0;
   S_VKBNFILE f;
   if (!binopen(name.c_str(), 0, &f)) return wrer("Error in show binary comment");
   VekBinComment block;

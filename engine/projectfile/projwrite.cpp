@@ -34,6 +34,7 @@
 #include "engine/shell/objloops.h"  // vknolb
 #include "engine/util/lineedit_services.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/nametable.h"
 #include "tables/pitem.h"
 #include "engine/shell/vkshell.h"
@@ -485,6 +486,7 @@ int vkWriteBinary(int mode, unsigned long long flags) {
     shown = file;
   }
   if (sh->projectLock & 0x4) return wrer("Can not write in read-only mode");
+  if (!toStdout && !pageMayWrite(file.c_str())) return 0;
   ConfirmGuard confirm;
   bool append = gecmop(cm_append) != 0;
   if (gecmop(cm_delete) && confirm.r) confirm.r->value = 0;

@@ -16,6 +16,7 @@
 #include "engine/shell/macro.h"
 #include "engine/shell/lexer.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/preproc.h"
 #include "engine/shell/names.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagebudget.h"
@@ -360,7 +361,8 @@ int vkEnterLoop(unsigned long long flags) {
       if (ok && pageOutOfTime()) ok = false;
       if (ok) {
         resetCommandState(s);
-        ok = azcmll() && executeLine();
+        // An #include the page gate refused fails as its line.
+        ok = !p_refusedInclude() && azcmll() && executeLine();
       }
       if (!ok) {
         if (entry) entry->failed = 1;

@@ -190,6 +190,8 @@ const SettingRow kSettings[] = {
     {"s_printCommand", false, NAMES_PROGRAM}, {"s_psViewer", false, NAMES_PROGRAM},
     {"s_vekhome", false, NAMES_PROGRAM},     {"s_lib", false, NAMES_PROGRAM},
     {"s_reslib", false, NAMES_PROGRAM},      {"s_scriptKey", false, NAMES_PROGRAM},
+    {"s_prositeDat", false, NAMES_PROGRAM},  {"s_swissprotDat", false, NAMES_PROGRAM},
+    {"GUI.splashScreenImage", false, NAMES_PROGRAM},
     {"s_projectKey", false, NAMES_PROGRAM},  {"s_userDir", false, NAMES_HOME},
     {"s_projectsDir", false, NAMES_HOME},    {"s_logDir", false, NAMES_HOME},
     {"s_inxDir", false, NAMES_HOME},         {"USER.", true, NAMES_USER},

@@ -39,7 +39,8 @@ int pageMayRun(int kind, const char* what);
 struct S_VAANY;
 
 // 1 for the settings that name programs, filters, directories, library
-// files or the script key, and for the budgets of page input (PAGE.*).
+// files, data files or the script key, and for the budgets of page input
+// (PAGE.*).
 int isProgramSetting(const char* name);
 // 1 for the settings page input never reads back (GetShellVar): those of
 // isProgramSetting and those that name the user, hosts, accounts or the

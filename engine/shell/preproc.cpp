@@ -106,32 +106,39 @@ std::string includeName(const char* line) {
   return name;
 }
 
-// Opens the included file and makes its text the current level; false
-// when the whole source must end.
-bool includeFile(const char* line, S_CMFI* source) {
+// The #include line the gate refused, until the command loop takes it.
+std::string refusedInclude;
+bool includeRefused = false;
+
+enum Handled { LINE, NEXT, END, REFUSED };
+
+// Opens the included file and makes its text the current level: NEXT, END
+// when the whole source must end, REFUSED when the gate refused the name
+// (only that line fails).
+Handled includeFile(const char* line, S_CMFI* source) {
   std::string name = includeName(line);
-  // Page input includes only files the gate lets it read.
-  if (!pageMayRead(name.c_str())) return false;
+  // Page input includes only files the gate lets it read, and only by the
+  // name given: the program's folder is no place a page reads from.
+  if (!pageMayRead(name.c_str())) return REFUSED;
   FILE* fp = fopen(name.c_str(), "rb");
-  if (!fp) {
+  if (!fp && !pageInput()) {
     std::string inHome = std::string(preprocSetting("s_vekhome")) + "/" + name;
-    if (!pageMayRead(inHome.c_str())) return false;
     fp = fopen(inHome.c_str(), "rb");
   }
   if (!fp) {
     wroug("cannot open '%s' for reading", name.c_str());
-    return false;
+    return END;
   }
   if (source->textLevel >= MAX_INCLUDE_LEVEL) {
     fclose(fp);
     wroug("maximum number %d of nested '#include' calles is reached", MAX_INCLUDE_LEVEL + 1);
-    return false;
+    return END;
   }
   source->textLevel++;
   source->offsets[source->textLevel] = 0;
   source->texts[source->textLevel] = preprocessFile(fp, 0);
   fclose(fp);  // the text is in memory; nothing reads the stream again
-  return true;
+  return NEXT;
 }
 
 // Leaves an included text whose end was reached.
@@ -142,8 +149,6 @@ bool popInclude(S_CMFI* source) {
   source->textLevel--;
   return true;
 }
-
-enum Handled { LINE, NEXT, END };
 
 // #ifdef (negate false) and #ifndef (negate true).
 Handled conditional(char* buffer, int size, S_CMFI* source, int wordLength, bool negate) {
@@ -186,7 +191,7 @@ Handled endifDirective(S_CMFI* source) {
 }
 
 Handled directive(char* buffer, int size, S_CMFI* source) {
-  if (startsWith(buffer, "#include")) return includeFile(buffer, source) ? NEXT : END;
+  if (startsWith(buffer, "#include")) return includeFile(buffer, source);
   if (startsWith(buffer, "#ifdef")) return conditional(buffer, size, source, 6, false);
   if (startsWith(buffer, "#ifndef")) return conditional(buffer, size, source, 7, true);
   if (startsWith(buffer, "#else")) return elseDirective(buffer, size, source);
@@ -336,5 +341,20 @@ char* p_bfgets(char* buffer, int size, S_CMFI* source) {
     Handled h = directive(buffer, size, source);
     if (h == LINE) return buffer;
     if (h == END) return nullptr;
+    if (h == REFUSED) {
+      // Handed on as it stands (a comment to the reader), marked refused.
+      refusedInclude = buffer;
+      while (!refusedInclude.empty() && isspace((unsigned char)refusedInclude.back()))
+        refusedInclude.pop_back();
+      includeRefused = true;
+      return buffer;
+    }
   }
+}
+
+const char* p_refusedInclude() { return includeRefused ? refusedInclude.c_str() : nullptr; }
+
+void p_clearRefusedInclude() {
+  includeRefused = false;
+  refusedInclude.clear();
 }

@@ -37,7 +37,13 @@ int p_f(S_PARSER_DATA* state);
 int token_func(const char* lexeme, S_PARSER_DATA* state);
 // Reads the next line that survives the directives (#include, #ifdef,
 // #ifndef, #else, #endif) into buffer and returns buffer; null when the
-// source is exhausted or an include failed.
+// source is exhausted or an include failed. An #include the page gate
+// refused is returned as the line read (see p_refusedInclude).
 char* p_bfgets(char* buffer, int size, S_CMFI* source);
+// The #include line (without its line end) whose file the page gate
+// refused while the last command was read, or null. The line is handed on
+// as it stands, so that the command loop fails it and reads on.
+const char* p_refusedInclude();
+void p_clearRefusedInclude();
 
 #endif

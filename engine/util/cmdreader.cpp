@@ -280,14 +280,19 @@ char* bfgets(char* buffer, int capacity, S_CMFI* source) {
 
 int rdcmll() {
   if (!sh || !sh->wkinst || sh->mnwkinst < 2) return 0;
+  p_clearRefusedInclude();
   if (!sh->recordHistory) {
     const S_HISTORY* entry = sh->historyCurrent;
     if (!entry || !entry->text) return 0;
     if (!setRawLine(entry->text, (int)strlen(entry->text))) return 0;
   } else {
     int length;
-    while ((length = readCommand()) == 0)
+    while ((length = readCommand()) == 0) {
       if (sh->keyboardInput) return 0;  // an empty typed line
+      // A refused #include is the line read: the loop fails it.
+      if (const char* refused = p_refusedInclude())
+        return setRawLine(refused, (int)strlen(refused)) ? 1 : 0;
+    }
     if (length < 0) return 0;
     if (!setRawLine(sh->wkinst, length)) return 0;
   }

@@ -223,6 +223,42 @@ TEST_F(PageRun, APageReadsBackNoPrivateFacts) {
   EXPECT_EQ(out_.find("alice"), std::string::npos) << out_;
 }
 
+// The readers of named files ask the gate also in a viewer: a PDB file
+// outside the page's reach (beside the origin, gzip-compressed, or a
+// system file) gives only the gate's message, the page reads none of its
+// atoms back, and the script goes on after a refused #include.
+TEST_F(PageRun, ReadersOfNamedFilesAskTheGate) {
+  ASSERT_EQ(std::system(("gzip -k '" + path("secret.pdb") + "'").c_str()), 0);
+  std::string secret = path("secret.pdb");
+  ASSERT_EQ(run("embed width=120 height=90 src=site/a.pdb\n"
+                "wait 1000\n"
+                "call RunCommands \"read pdb \\\"" + secret + "\\\"\"\n"
+                "call RunCommands \"read pdb \\\"" + secret + ".gz\\\"\"\n"
+                "call RunCommands \"read pdb \\\"/etc/passwd\\\"\"\n"
+                "call RunCommands \"read pdb sequence \\\"" + secret + "\\\"\"\n"
+                "call RunCommands \"s_prositeDat = \\\"" + secret + "\\\"\"\n"
+                "call RunCommands \"n = Nof(a_secret*//)\"\n"
+                "call GetShellVar \"n\"\n"
+                "call RunCommands \"#include \\\"" + secret + "\\\"\\nafter = 1\"\n"
+                "call GetShellVar \"after\"\n"
+                "quit\n",
+                "--origin site"),
+            0)
+      << err_;
+  EXPECT_TRUE(has("call GetShellVar = {\n \"n\": 0\n}\n")) << out_;
+  EXPECT_TRUE(has("call GetShellVar = {\n \"after\": 1\n}\n")) << out_;
+  const std::string refusals[] = {
+      "[3251] " + secret + ": a script from a web page cannot read this file",
+      "[3251] " + secret + ".gz: a script from a web page cannot read this file",
+      "[3251] /etc/passwd: a script from a web page cannot read this file",
+      "[3256] s_prositeDat: a script from a web page cannot change this setting",
+  };
+  for (const std::string& r : refusals) EXPECT_TRUE(errorHas(r)) << r << "\n---\n" << err_;
+  EXPECT_EQ(out_.find("ALA"), std::string::npos) << out_;
+  for (const char* leak : {"[3452]", "[3102]", "[3118]", "ATOM/HETATM", "atom records found"})
+    EXPECT_FALSE(errorHas(leak) || has(leak)) << leak << "\n---\n" << err_ << out_;
+}
+
 TEST_F(PageRun, ViewerNumbersAddressOneOfTwoAndSetFileSendsEveryByte) {
   writeFile("nul.txt", std::string("a\0b", 3));
   writeFile("data.pdb", kPdb);

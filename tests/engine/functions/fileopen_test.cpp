@@ -457,6 +457,25 @@ TEST_F(FileOpenTest, PageInputIsRefusedPipesStdinAndOutsideFiles) {
   sh->autoStartup = 0;
 }
 
+// A stream the local user keeps open is no way round the gate: page input
+// reads no further record of it, kept or started over, and the local user's
+// stream stays where it was.
+TEST_F(FileOpenTest, PageInputReadsOnInNoStreamTheLocalUserKeeps) {
+  testshell::writeFile(path("outside.txt"), "r1\n$$$$\nsecret\n$$$$\nr3\n");
+  ASSERT_NE(open("limit=1", UOPEN_RECORDS | UOPEN_KEEP | UOPEN_BINARY, "outside.txt"), nullptr) << reported;
+  EXPECT_EQ(bytes(), "r1\n$$$$\n");
+  sh->autoStartup = 1;
+  for (unsigned long long keep : {static_cast<unsigned long long>(UOPEN_KEEP), 0ULL}) {
+    EXPECT_EQ(open("limit=1", UOPEN_RECORDS | keep | UOPEN_BINARY, "outside.txt"), nullptr) << keep;
+    EXPECT_NE(reported.find("outside.txt: a script from a web page cannot read this file"), std::string::npos)
+        << reported;
+    EXPECT_EQ(reported.find("secret"), std::string::npos) << reported;
+  }
+  sh->autoStartup = 0;
+  ASSERT_NE(open("limit=1", UOPEN_RECORDS | UOPEN_KEEP | UOPEN_BINARY, "outside.txt"), nullptr) << reported;
+  EXPECT_EQ(bytes(), "secret\n$$$$\n");
+}
+
 TEST_F(FileOpenTest, UnixOutputForTheLocalUser) {
   char* r = open("unix printf 'a\\nb\\n'", 0, "named", nullptr, nullptr, nullptr, "sarray");
   ASSERT_NE(r, nullptr) << reported;

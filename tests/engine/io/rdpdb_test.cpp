@@ -536,6 +536,7 @@ TEST_F(RdPdbTest, TextFromAShellCommand) {
       {false, "read pdb \"piped\" unix cat '" + path + "'\n", 1, nullptr},
       {false, "read pdb \"piped\" unix   \n", 0, "[3101] failed to read PDB from pipe"},
       {true, "read pdb \"piped\" unix cat '" + path + "'\n", 0, "not run for a script from a web page"},
+      {true, "read pdb \"piped\" unix   \n", 0, "[940] cannot open pipe \"\": not run for a script from a web page"},
   };
   for (const auto& c : cases) {
     while (sh->firstObject) dtObject(sh->firstObject, 0);
@@ -551,7 +552,8 @@ TEST_F(RdPdbTest, TextFromAShellCommand) {
     if (c.error) {
       EXPECT_NE(errors.find(c.error), std::string::npos) << c.command << errors;
       if (c.page) {
-        EXPECT_NE(errors.find("[3101] failed to read PDB from pipe"), std::string::npos) << errors;
+        // The gate's message alone: the page learns nothing of the pipe.
+        EXPECT_EQ(errors.find("[3101]"), std::string::npos) << errors;
       }
     } else {
       ASSERT_NE(sh->cuob, nullptr);

@@ -25,6 +25,7 @@
 #include "engine/shell/guistate.h"
 #include "engine/shell/lexer.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -518,6 +519,28 @@ TEST_F(ProjWriteTest, OpenFailureAndHelp) {
   EXPECT_NE(reported.find("[3679] in binary write to nodir/x.vkb"), std::string::npos) << reported;
   EXPECT_EQ(write("help"), 1);
   EXPECT_EQ(printed.rfind(" Syntax:\n  write binary [<list>]", 0), 0u) << printed;
+}
+
+// Page input writes a project, or a comment into one, only inside its
+// private directory; the file outside is neither made nor changed.
+TEST_F(ProjWriteTest, PageInputWritesOnlyIntoItsPrivateDirectory) {
+  run("k = 3\n");
+  ASSERT_EQ(write("integer \"kept.vkb\""), 1) << reported;
+  const std::string before = file("kept.vkb");
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string priv = pagePrivateDir();
+  sh->autoStartup = 1;
+  const std::string refused = ": a script from a web page cannot write this file";
+  EXPECT_EQ(write("integer \"" + home + "/new.vkb\""), 0);
+  EXPECT_NE(reported.find("[3252] " + home + "/new.vkb" + refused), std::string::npos) << reported;
+  EXPECT_EQ(write("comment=\"x\" \"" + home + "/kept.vkb\""), 0);
+  EXPECT_NE(reported.find("[3252] " + home + "/kept.vkb" + refused), std::string::npos) << reported;
+  EXPECT_EQ(write("integer \"" + priv + "own.vkb\""), 1) << reported;
+  sh->autoStartup = 0;
+  EXPECT_FALSE(fileExists(home + "/new.vkb"));
+  EXPECT_EQ(file("kept.vkb"), before);
+  EXPECT_TRUE(fileExists(priv + "own.vkb"));
+  pageRemovePrivateDir();
 }
 
 // The writer loads the residue and energy libraries when they are

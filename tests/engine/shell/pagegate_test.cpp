@@ -335,4 +335,92 @@ TEST_F(PageMarkTest, MarkedInputMarksEverythingItRuns) {
   }
 }
 
+#ifdef VKB_CONSOLE
+// The console run on a page script (vkb --page) in the test's folder,
+// which holds a PDB file, its gzip copy, a text file, a CSV table and a
+// command file: the page's output, its errors in errors.
+class PageProbeTest : public testshell::ShellTest {
+protected:
+  void SetUp() override {
+    testshell::ShellTest::SetUp();
+    if (HasFatalFailure()) return;
+    writeFile(home + "/outside.pdb",
+              "ATOM      1  N   GLY A   1       1.000   2.000   3.000  1.00  0.00           N\nEND\n");
+    ASSERT_EQ(std::system(("gzip -k '" + home + "/outside.pdb'").c_str()), 0);
+    writeFile(home + "/notes.txt", "secret\n");
+    writeFile(home + "/data.csv", "name,v\na,1\n");
+    writeFile(home + "/inc.vek", "print \"included\"\n");
+  }
+  std::string run(const std::string& script, bool page) {
+    writeFile(home + "/probe.vek", script);
+    return testshell::runIn(home, "('" + std::string(VKB_CONSOLE) + "' " + (page ? "--page " : "") +
+                                      "probe.vek; echo \"status $?\")",
+                            &errors);
+  }
+  std::string errors;
+};
+
+// Each probe names a file outside the page's reach (existing or not, plain
+// or compressed, PDB or not) or a setting that names a data file. As a page
+// it gives only the gate's message and nothing of the file, and the script
+// goes on; run plainly the same line reaches the reader.
+TEST_F(PageProbeTest, EveryNamedFileAndDataFileSettingIsRefusedToAPage) {
+  const std::string H = home + "/";
+  auto read = [&](const std::string& name) {
+    return "[3251] " + H + name + ": a script from a web page cannot read this file";
+  };
+  auto set = [](const char* name) {
+    return std::string("[3256] ") + name + ": a script from a web page cannot change this setting";
+  };
+  struct Probe {
+    std::string line;
+    std::string refusal;  // the page's one message, after " Error> "
+    std::string plain;    // what the plain run prints (output or errors)
+  } probes[] = {
+      {"read pdb \"" + H + "outside.pdb\"", read("outside.pdb"), "a_outside"},
+      {"read pdb \"" + H + "outside.pdb.gz\"", read("outside.pdb.gz"), "a_outside"},
+      {"read pdb \"" + H + "outside.pdb\" all stack", read("outside.pdb"), "a_outside"},
+      {"read pdb \"" + H + "notes.txt\"", read("notes.txt"), "[3452] no ATOM/HETATM records found"},
+      {"read pdb \"" + H + "missing.pdb\"", read("missing.pdb"), "[3102] pdb-file"},
+      {"read pdb \"" + H + "sub/../outside.pdb\"", read("sub/../outside.pdb"), "[3102] pdb-file"},
+      {"read pdb sequence \"" + H + "outside.pdb\"", read("outside.pdb"), "[3118] no SEQRES records"},
+      {"read pdb sequence \"" + H + "missing.pdb\"", read("missing.pdb"), "[3117] pdb-file"},
+      {"read pdb \"x\" unix \"\"",
+       "[940] cannot open pipe \"\"\"\": not run for a script from a web page", "PIPE"},
+      {"read table \"" + H + "data.csv\" new", read("data.csv"), "table 'data' ([2] columns)"},
+      {"list binary comment \"" + H + "notes.txt\"", read("notes.txt"), "Error in show binary comment"},
+      {"#include \"" + H + "inc.vek\"", read("inc.vek"), "included"},
+      {"#include \"" + H + "missing.vek\"", read("missing.vek"), "cannot open"},
+      {"s_prositeDat = \"" + H + "notes.txt\"", set("s_prositeDat"), ""},
+      {"s_swissprotDat = \"" + H + "notes.txt\"", set("s_swissprotDat"), ""},
+      {"GUI.splashScreenImage = \"" + H + "notes.txt\"", set("GUI.splashScreenImage"), ""},
+  };
+  for (const Probe& p : probes) {
+    std::string output = run(p.line + "\nprint \"next\"\n", true);
+    EXPECT_EQ(errors, " Error> " + p.refusal + "\n") << p.line;
+    EXPECT_EQ(output, "next \nstatus 0\n") << p.line;  // nothing read, the script went on
+    // The refused line is the last one: the run fails with it.
+    output = run(p.line + "\n", true);
+    EXPECT_EQ(output, "status 1\n") << p.line;
+    output = run(p.line + "\nprint \"next\"\n", false);
+    EXPECT_EQ(errors.find("web page"), std::string::npos) << p.line << ": " << errors;
+    EXPECT_NE((output + errors).find(p.plain), std::string::npos) << p.line << ": " << output << errors;
+  }
+}
+
+// What lies in the page's private directory is read as any file is.
+TEST_F(PageProbeTest, APageReadsAPdbFileInItsPrivateDirectory) {
+  std::string output = run(
+      "f = s_tempDir + \"in.pdb\"\n"
+      "fprintf f \"ATOM      1  N   GLY A   1       1.000   2.000   3.000  1.00  0.00           N\\n\"\n"
+      "read pdb f\nread pdb sequence f\n",
+      true);
+  EXPECT_NE(output.find("read from '" + home + "/vkbpage-"), std::string::npos) << output << errors;
+  EXPECT_NE(output.find("a_in"), std::string::npos) << output;
+  EXPECT_EQ(errors.find("web page"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("no SEQRES records in file  " + home + "/vkbpage-"), std::string::npos) << errors;
+  EXPECT_NE(output.find("status 0\n"), std::string::npos) << output;
+}
+#endif
+
 }  // namespace pagegate_test

@@ -287,6 +287,9 @@ TEST_F(PreprocTest, PageInputIncludesOnlyFilesItMayRead) {
   if (var->vu && var->vu != sh->emptyText) free(var->vu);
   var->vu = msncpy(vekhome.c_str(), -1);
   const std::string refused = ": a script from a web page cannot read this file\n";
+  // A refused name hands its #include line on (the command loop fails it)
+  // and the text goes on.
+  auto handedOn = [](const std::string& name) { return Lines{"#include " + name, "next"}; };
   struct Case {
     std::string include;
     Lines page;           // what page input reads
@@ -294,13 +297,17 @@ TEST_F(PreprocTest, PageInputIncludesOnlyFilesItMayRead) {
     Lines console;        // what console input reads
   } cases[] = {
       {priv + "own.inc", {"own", "next"}, "", {"own", "next"}},
-      {home + "/secret.inc", {}, " Error> [3251] " + home + "/secret.inc" + refused,
+      {home + "/secret.inc", handedOn(home + "/secret.inc"),
+       " Error> [3251] " + home + "/secret.inc" + refused, {"secret", "next"}},
+      {priv + "../secret.inc", handedOn(priv + "../secret.inc"),
+       " Error> [3251] " + priv + "../secret.inc" + refused, {"secret", "next"}},
+      {priv + "link.inc", handedOn(priv + "link.inc"), " Error> [3251] " + priv + "link.inc" + refused,
        {"secret", "next"}},
-      {priv + "../secret.inc", {}, " Error> [3251] " + priv + "../secret.inc" + refused,
-       {"secret", "next"}},
-      {priv + "link.inc", {}, " Error> [3251] " + priv + "link.inc" + refused, {"secret", "next"}},
       // Found in s_vekhome by the console only.
-      {"home.inc", {}, " Error> [3251] home.inc" + refused, {"only home", "next"}},
+      {"home.inc", handedOn("home.inc"), " Error> [3251] home.inc" + refused, {"only home", "next"}},
+      // Missing in the private directory: ended as for the console, and
+      // the program's folder is not tried.
+      {priv + "none.inc", {}, "cannot open '" + priv + "none.inc' for reading\n", {}},
   };
   for (const Case& c : cases) {
     std::string messages;
@@ -308,7 +315,7 @@ TEST_F(PreprocTest, PageInputIncludesOnlyFilesItMayRead) {
         << c.include;
     EXPECT_EQ(messages, c.message) << c.include;
     EXPECT_EQ(run("#include " + c.include + "\nnext\n", &messages), c.console) << c.include;
-    EXPECT_EQ(messages, "") << c.include;
+    EXPECT_EQ(messages, c.console.empty() ? c.message : "") << c.include;
   }
   pageRemovePrivateDir();
 }

@@ -526,15 +526,25 @@ TEST_F(PageConsoleTest, PageRunsEndAtTheirBudgets) {
 
 // The console defines cool as a viewer does: on the bundled 1hpv it shows
 // the inhibitor's 35 atoms and hides the waters (the chains become
-// ribbons, not atoms), plainly and as a page.
+// ribbons, not atoms), plainly and as a page. A page reads only its own
+// files: its script first writes the entry's coordinate records into its
+// private directory.
 TEST_F(PageConsoleTest, TheStartUpTextDefinesCool) {
   std::ifstream entry(testsource::sourceDir() + "/examples/1hpv.pdb", std::ios::binary);
   ASSERT_TRUE(entry);
+  std::string records = "l_info = no\nf = s_tempDir + \"1hpv.pdb\"\n";
+  for (std::string line; std::getline(entry, line);)
+    if (!line.compare(0, 4, "ATOM") || !line.compare(0, 6, "HETATM") || !line.compare(0, 3, "TER") ||
+        !line.compare(0, 3, "END"))
+      records += "fprintf f \"" + line + "\\n\" append\n";
+  records += "l_info = yes\n";
+  const std::string show = "cool\nprint Nof(a_*.m478//D) Nof(a_*.W//D) Nof(a_//D)\n";
+  entry.clear();
+  entry.seekg(0);
   std::ofstream(home + "/1hpv.pdb", std::ios::binary) << entry.rdbuf();
-  write("cool.vek",
-        "display off local\nread pdb \"1hpv.pdb\"\ncool\n"
-        "print Nof(a_*.m478//D) Nof(a_*.W//D) Nof(a_//D)\n");
-  for (const char* arguments : {"cool.vek", "--page cool.vek"}) {
+  write("cool.vek", ("display off local\nread pdb \"1hpv.pdb\"\n" + show).c_str());
+  write("coolpage.vek", ("display off local\n" + records + "read pdb f\n" + show).c_str());
+  for (const char* arguments : {"cool.vek", "--page coolpage.vek"}) {
     ConsoleRun r = inHome(arguments);
     EXPECT_EQ(r.status, 0) << arguments << ": " << errors;
     EXPECT_EQ(errors.find("Error>"), std::string::npos) << arguments << ": " << errors;
