@@ -3,7 +3,10 @@
 // 1s40 of theseus-examples (decompressed here first) as one object with a
 // stack, against the peer reading all models. Prints the peer's CPU time
 // over ours for both (goal: at least 1); --benchmark_repetitions=N takes
-// medians.
+// medians. Then generated files of 2,000 to 100,000 small models read with
+// "all" (one object per model) and "all stack": the time per model should
+// stay flat as the count grows (the deletion of the objects between runs
+// is not timed: each object deleted looks for links into it in all others).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <zlib.h>
@@ -34,9 +37,12 @@ namespace {
 using vkbbench::k4jsv;
 using vkbbench::k1s40gz;
 std::string models;  // the decompressed 1s40
+std::string home;    // the shell's private home
 
+// Every object deleted, the chain renumbered once at the end.
 void clearObjects() {
-  while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+  while (sh->firstObject) dtObject(sh->firstObject, KF_simple | KF_all);
+  countObject();
 }
 
 void Ours4JSV(benchmark::State& state) {
@@ -77,8 +83,54 @@ void Peer1s40(benchmark::State& state) {
 }
 BENCHMARK(Peer1s40)->Unit(benchmark::kMillisecond);
 
+// A file of n models of one alanine (five atoms) each, made once per count.
+std::string manyModels(int n) {
+  std::string path = home + "/models" + std::to_string(n) + ".pdb";
+  if (FILE* probe = std::fopen(path.c_str(), "r")) {
+    std::fclose(probe);
+    return path;
+  }
+  static const char* const atoms[] = {
+      "ATOM      1  N   ALA A   1      11.104   6.134  -6.504  1.00  0.00           N\n",
+      "ATOM      2  CA  ALA A   1      11.639   6.071  -5.147  1.00  0.00           C\n",
+      "ATOM      3  C   ALA A   1      13.149   6.200  -5.195  1.00  0.00           C\n",
+      "ATOM      4  O   ALA A   1      13.716   6.975  -5.961  1.00  0.00           O\n",
+      "ATOM      5  CB  ALA A   1      11.227   4.778  -4.447  1.00  0.00           C\n"};
+  FILE* f = std::fopen(path.c_str(), "w");
+  for (int m = 1; f && m <= n; m++) {
+    std::fprintf(f, "MODEL     %4d\n", m);
+    for (const char* a : atoms) std::fputs(a, f);
+    std::fputs("ENDMDL\n", f);
+  }
+  if (f) std::fputs("END\n", f);
+  if (!f || std::fclose(f) != 0) return std::string();
+  return path;
+}
+
+void readModels(benchmark::State& state, const char* how) {
+  int n = static_cast<int>(state.range(0));
+  std::string path = manyModels(n);
+  std::string command = "read pdb \"" + path + "\" " + how + " delete\n";
+  for (auto _ : state) {
+    if (path.empty() || !oecmbf(msncpy(command.c_str(), -1), 0) || !vkEnterLoop(0) || !sh->lastObject)
+      state.SkipWithError("read failed");
+    state.PauseTiming();
+    clearObjects();
+    state.ResumeTiming();
+  }
+  state.counters["per_model"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+
+void OursModelsAll(benchmark::State& state) { readModels(state, "all"); }
+BENCHMARK(OursModelsAll)->Arg(2000)->Arg(8000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void OursModelsStack(benchmark::State& state) { readModels(state, "all stack"); }
+BENCHMARK(OursModelsStack)->Arg(2000)->Arg(8000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // 1s40 decompressed into the private home; false when it is missing.
-bool unpack(const std::string& home) {
+bool unpack() {
   gzFile in = gzopen(k1s40gz, "rb");
   if (!in) return false;
   models = home + "/1s40.pdb";
@@ -95,8 +147,7 @@ bool unpack(const std::string& home) {
 int main(int argc, char** argv) {
   vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
   vkbbench::requireData(vkbbench::k1s40gz, vkbbench::k1s40gzPackage);
-  std::string home;
-  if (!vkbbench::startShell("pdb_read", &home) || !unpack(home)) return 1;
+  if (!vkbbench::startShell("pdb_read", &home) || !unpack()) return 1;
   vkbbench::silence(true);
   // The residue library loads once per shell: not part of any read.
   if (vknolb(1, 0)) return 1;

@@ -4,7 +4,12 @@
 // the same file with int and float conversion of the numeric fields (and
 // pandas' read_csv when it is installed). Prints both times, their ratio
 // against the target 0.5, and the reader's peak resident memory against
-// four times the file size. Nothing here fails a build.
+// four times the file size. Then files of three rows and 10,000 to 100,000
+// columns (integer, real and text columns in turn under a header line): the
+// time per column should stay flat as the count grows. Past the shell's
+// store of arrays (MnArrays of each kind) the read ends with "[4024] unable
+// to create columns." once every column is scanned and named: the time is
+// the way to that message. Nothing here fails a build.
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -50,6 +55,38 @@ double timed(const std::string& command) {
   int r = std::system(command.c_str());
   auto b = std::chrono::steady_clock::now();
   return r == 0 ? seconds(a, b) : -1;
+}
+
+// A header line and three rows of cols columns: integers, reals, texts.
+std::string wideFile(const std::string& dir, int cols) {
+  std::string path = dir + "/wide" + std::to_string(cols) + ".csv";
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) std::abort();
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < cols; c++) {
+      const char* end = c + 1 < cols ? "," : "\n";
+      if (r == 0) std::fprintf(f, "col%d%s", c, end);
+      else if (c % 3 == 0) std::fprintf(f, "%d%s", r * c, end);
+      else if (c % 3 == 1) std::fprintf(f, "%.2f%s", r * c / 8.0, end);
+      else std::fprintf(f, "t%d%s", r, end);
+    }
+  std::fclose(f);
+  return path;
+}
+
+// Reads the wide file of cols columns; prints the time and columns made.
+void wideRead(const std::string& dir, int cols) {
+  std::string path = wideFile(dir, cols);
+  std::string name = "wide" + std::to_string(cols);
+  std::string command = "read table \"" + path + "\" header name=\"" + name + "\"\n";
+  auto a = std::chrono::steady_clock::now();
+  int ok = oecmbf(msncpy(command.c_str(), -1), 0) == 1 && vkEnterLoop(0);
+  auto b = std::chrono::steady_clock::now();
+  int index = -1;
+  int made = ok && fnimna(name.c_str(), &index) == WD_TABLE ? sh->vatb[index].nCol : -1;
+  double t = seconds(a, b);
+  std::printf("read table, %d columns: %.3f s (%.2f us per column), %s\n", cols, t, t * 1e6 / cols,
+              made < 0 ? "ended at the store of arrays" : (std::to_string(made) + " columns made").c_str());
 }
 
 }  // namespace
@@ -106,6 +143,7 @@ int main() {
   if (peer > 0) std::printf("ratio read table / python csv: %.3f (target <= 0.5)\n", engine / peer);
   std::printf("peak RSS: %.1f MB = %.2f x the file (target <= 4)\n", peakBytes / 1e6,
               peakBytes / fileBytes);
+  for (int cols : {2700, 10000, 30000, 100000}) wideRead(dir, cols);
   deleteShell();
   std::string clean = "rm -rf '" + dir + "'";
   return std::system(clean.c_str()) == 0 ? 0 : 1;

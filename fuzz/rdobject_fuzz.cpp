@@ -3,7 +3,8 @@
 // after which the shell must hold no object. The first byte picks how: bit
 // 0 reads outside the shell chain (as object values do), else into the
 // chain; bit 1 asks for valid unique names. Seeds are records written by
-// our own object writer from small objects built in code.
+// our own object writer from small objects built in code; the reading's
+// heap stays within a small multiple of the input (objrecords.h).
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -147,9 +148,15 @@ void addSeeds(vkbfuzz::Seeds& out) {
   out.add("internal", input(1, record(ic, 1)));
   out.add("trace", input(0, record(trace, 0)));
   out.add("records", input(1, record(nullptr, 1) + record(ic, 1) + record(trace, 2)));
+  // Many molecules with an extra each: every one has a pool of its own.
+  std::vector<objbuild::MoleculeDef> molecules(200, {{{"c", true}}});
+  S_OB* tagged = objbuild::makeObject("tags", molecules, 1);
+  for (S_ML* ml = tagged->firstMol; ml; ml = ml->next) set_mol_tag(ml, "t");
+  out.add("molecule_extras", input(1, record(tagged, 1)));
   objbuild::freeObject(c);
   objbuild::freeObject(ic);
   objbuild::freeObject(trace);
+  objbuild::freeObject(tagged);
 }
 
 }  // namespace

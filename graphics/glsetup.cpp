@@ -4,7 +4,6 @@
 #include "graphics/glsetup.h"
 
 #include <GL/gl.h>
-#include <malloc.h>
 
 #include <cmath>
 #include <cstring>
@@ -37,21 +36,6 @@ int SPHERE_LI_OFF = 0, SKINCOLOR_LI_OFF = 0;
 float alphaCorrect[4] = {0, 0, 0, 0};
 
 namespace {
-
-// The software rasteriser frees and takes again a few megabytes of the heap
-// in every replay of the ball and stick lists. With glibc's starting
-// thresholds the free top of the heap goes back to the kernel each time,
-// and the next frame faults every page of it in again (a fault costs
-// microseconds; tens of thousands of them a capture). The thresholds are
-// set once to the values glibc's own sliding ones reach at their maximum:
-// blocks up to 32 MB come from the heap, and up to 64 MB of free top stays.
-void keepHeapTop() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
-}
 
 // The font of window texts (the loading frame's messages). Raster texts
 // cannot be scaled, so the font is taken at the size they are drawn: 0.7
@@ -177,7 +161,6 @@ void itStipple() {
 }
 
 void initGL() {
-  keepHeapTop();
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, gfMaxViewport);
   vkSetLight(nullptr, -1);
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);

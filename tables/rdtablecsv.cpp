@@ -460,6 +460,7 @@ int vkRdTableCsv(char separator, const char* path, const char* name, const char*
   t.makeInShell(KivString(table.c_str()), dataRows, false);
   if (t.isNull()) return failed(nullptr);
   KivStringVector names(0);
+  VekTable::ColumnNameIndex nameIndex;
   GVector<int> types(0);
   // In the group mode the numeric file columns go into two vector columns.
   std::vector<int> columnOf(scan.nCols, -1);
@@ -472,7 +473,7 @@ int vkRdTableCsv(char separator, const char* path, const char* name, const char*
     }
     const char* head = scan.header ? scan.cell(0, c) : nullptr;
     std::string text = head ? unquoted(head, (flags & CSV_SIMPLE) != 0) : std::string();
-    VekTable::addValidColumnName(static_cast<int>(table.size()), names, KivString(text.c_str()));
+    VekTable::addValidColumnName(static_cast<int>(table.size()), names, KivString(text.c_str()), nameIndex);
     columnOf[c] = types.size();
     types.append(kind == T_INT ? WD_IARRAY : kind == T_REAL ? WD_RARRAY : WD_SARRAY);
   }

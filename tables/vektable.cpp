@@ -79,11 +79,16 @@ void deleteVariables(const std::vector<std::pair<std::string, int>>& names) {
   sh->shellTeardown = saved;
 }
 
-// Makes text a good name of at most limit - 1 characters that names does
-// not hold yet.
-KivString goodUniqueName(const KivStringVector& names, const KivString& text, int limit) {
-  KivString good = VekEnv::getGoodVekName_(text.c_str(), nullptr, limit);
-  return names.getUniqueName(good, 0);
+// Makes text a good name of at most limit - 1 characters that the index
+// does not hold yet: the good name itself, else followed by the first free
+// number. The numbers found taken stay taken, as names are only added.
+KivString goodUniqueName(VekTable::ColumnNameIndex& index, const KivString& text, int limit) {
+  std::string good = VekEnv::getGoodVekName_(text.c_str(), nullptr, limit).c_str();
+  if (!index.taken.count(good)) return KivString(good.c_str());
+  unsigned& k = index.next[good];
+  if (k == 0) k = 1;
+  while (index.taken.count(good + std::to_string(k))) k++;
+  return KivString((good + std::to_string(k)).c_str());
 }
 
 }  // namespace
@@ -337,20 +342,29 @@ KivString VekTable::validNewColumnName(const KivString& text, int type, int* ind
 
 KivString& VekTable::addValidColumnName(int prefixLength, KivStringVector& names,
                                         const KivString& text) {
+  ColumnNameIndex index;
+  for (int i = 0; i < names.size(); i++) index.taken.insert(names[i].c_str());
+  return addValidColumnName(prefixLength, names, text, index);
+}
+
+KivString& VekTable::addValidColumnName(int prefixLength, KivStringVector& names,
+                                        const KivString& text, ColumnNameIndex& index) {
   int limit = 126 - prefixLength;
   KivString given = text.isEmpty() ? KivString::stdColumnName(names.size()) : text;
-  KivString name = goodUniqueName(names, given, limit);
+  KivString name = goodUniqueName(index, given, limit);
   // A number appended to a name at the limit makes it too long: the
   // spreadsheet-style name is short enough to take its place.
   if (name.length() >= limit)
-    name = goodUniqueName(names, KivString::stdColumnName(names.size()), limit);
+    name = goodUniqueName(index, KivString::stdColumnName(names.size()), limit);
   names.append(name);
+  index.taken.insert(name.c_str());
   return names.r(names.size() - 1);
 }
 
 KivStringVector VekTable::makeValidNames(int prefixLength, const KivStringVector& texts) {
   KivStringVector names(0);
-  for (int i = 0; i < texts.size(); i++) addValidColumnName(prefixLength, names, texts[i]);
+  ColumnNameIndex index;
+  for (int i = 0; i < texts.size(); i++) addValidColumnName(prefixLength, names, texts[i], index);
   return names;
 }
 

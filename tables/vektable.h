@@ -6,6 +6,9 @@
 #ifndef VKB_TABLES_VEKTABLE_H
 #define VKB_TABLES_VEKTABLE_H
 
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/gvector.h"          // for columnTypes
@@ -124,8 +127,20 @@ public:
   // A good name whose full name is free for a variable of word type type;
   // *index gets the index of such a variable of that name, else -1.
   KivString validNewColumnName(const KivString& text, int type, int* index) const;
+  // Appends to names a good name made from text (a letter name for an
+  // empty text) that names does not hold yet.
   static KivString& addValidColumnName(int prefixLength, KivStringVector& names,
                                        const KivString& text);
+  // The same for a list that grows by many names: index holds the names
+  // of the list and the numbers tried after each name, so that each new
+  // name costs the same however long the list is. The list takes names
+  // only through this call.
+  struct ColumnNameIndex {
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, unsigned> next;  // by name: the first number not tried
+  };
+  static KivString& addValidColumnName(int prefixLength, KivStringVector& names,
+                                       const KivString& text, ColumnNameIndex& index);
   static KivStringVector makeValidNames(int prefixLength, const KivStringVector& texts);
   KivStringVector columnNames(bool shortNames) const;
   GVector<int> columnTypes() const;

@@ -19,6 +19,7 @@
 
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
+#include "engine/shell/shellnames.h"
 
 struct S_PDBHEAD;
 
@@ -42,6 +43,8 @@ struct S_PDBRD {
   // The object being built and where its records go.
   S_OB* ob = nullptr;
   S_OB* firstOb = nullptr;
+  S_OB* previous = nullptr;  // the chain's tail before ob joined it
+  S_OBNAMES names;           // the chain's object names for free new ones
   S_ML* ml = nullptr;
   S_RE* re = nullptr;
   S_AT* lastAtom = nullptr;

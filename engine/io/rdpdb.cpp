@@ -292,12 +292,14 @@ int prePass(S_PDBRD& r, const TextCounts& t, unsigned long long flags) {
 S_OB* newObject(S_PDBRD& r, const char* name, unsigned long long flags) {
   std::string base = name ? name : (sh->fina.base ? sh->fina.base : "pdb");
   bool unique = r.part || r.all || !(flags & PDB_DELETE);
-  E_MKNAME how = MKNAME_VALID | MKNAME_OBJECT | (unique ? MKNAME_UNIQUE : 0ULL);
-  std::string made = makeVekName(base.c_str(), -1, how);
-  if (!name && made.size() > 3 && !made.compare(0, 3, "pdb")) {
-    made = made.substr(3);
-    made = makeVekName(made.c_str(), -1, how);
-  }
+  // The free names come from the read's own list of the chain's names: the
+  // models of one file are many objects, each named without a walk of all.
+  auto valid = [&](const std::string& text) {
+    std::string made = makeVekName(text.c_str(), -1, MKNAME_VALID | MKNAME_OBJECT);
+    return unique ? std::string(uniqueObjectNameIn(r.names, KivString(made.c_str())).c_str()) : made;
+  };
+  std::string made = valid(base);
+  if (!name && made.size() > 3 && !made.compare(0, 3, "pdb")) made = valid(made.substr(3));
   if (!unique) {
     for (S_OB* o = sh->firstObject; o; o = o->next)
       if (!std::strcmp(o->name, made.c_str())) {
@@ -309,9 +311,11 @@ S_OB* newObject(S_PDBRD& r, const char* name, unsigned long long flags) {
   if (!ob) return nullptr;
   std::snprintf(ob->name, sizeof ob->name, "%s", made.c_str());
   ob->type = 3;
+  r.previous = sh->lastObject;
   if (sh->lastObject) sh->lastObject->next = ob;
   else sh->firstObject = ob;
   sh->lastObject = ob;
+  takeObjectName(r.names, ob->name);
   if (!r.all) std::snprintf(ob->sourceFile, sizeof ob->sourceFile, "%s", r.source);
   return ob;
 }
@@ -333,7 +337,9 @@ int finishObject(S_PDBRD& r, unsigned long long flags, void* bonds) {
   ob->selMask |= 1;
   if (!pdbBonds(r, bonds)) return 0;
   if (r.atomAtoms > 10 && r.caAtoms > 0.8 * r.atomAtoms) ob->type = 8;
-  countObject();
+  // The first object counts the whole chain; each later one only itself.
+  if (r.objects.size() > 1) countAppendedObject(ob, r.previous);
+  else countObject();
   // The sequences take the residues' codes after the HELIX/SHEET pass.
   if (settingOn("l_autoLink")) autoLink(ob, (settingOn("l_info") ? 0 : AUTOLINK_QUIET) | AUTOLINK_NO_SSTRUCTURE);
   sh->cuob = ob;

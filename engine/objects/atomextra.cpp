@@ -38,10 +38,25 @@ AtomExtraPool* demandPool(S_ML* ml) {
   return ml->extraPool;
 }
 
+// Entries of a pool's first block. Most molecules with extras have a few
+// (a tag or label on the molecule or a residue): a small first block keeps
+// a record of many such molecules from costing a full block each.
+const int kFirstBlock = 4;
+
+// Entries of the pool's next block: the first is small and each one after
+// it twice the one before, up to blockSize, so that a pool holds at most
+// about twice the entries taken from it.
+int nextBlockEntries(const AtomExtraPool* pool) {
+  int most = pool->blockSize > 0 ? pool->blockSize : 1024;
+  int n = kFirstBlock;
+  for (int i = 0; i < pool->blocks.size() && n < most; i++) n *= 2;
+  return n < most ? n : most;
+}
+
 // One zeroed block whose entries are chained in order in front of the
 // free list.
 void addBlock(AtomExtraPool* pool) {
-  int n = pool->blockSize > 0 ? pool->blockSize : 1024;
+  int n = nextBlockEntries(pool);
   PoolEntry* block = static_cast<PoolEntry*>(std::calloc(n, sizeof(PoolEntry)));
   if (!block) throw std::bad_alloc();
   for (int i = 0; i + 1 < n; i++) block[i].link = &block[i + 1];

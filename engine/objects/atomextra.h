@@ -26,7 +26,8 @@ public:
   ~AtomExtra();
 
   // With a null molecule one record on its own, else an entry of the
-  // molecule's pool (created on first use, grown by blocks of 1024).
+  // molecule's pool (created on first use, grown by blocks that start at
+  // four entries and double up to 1024).
   static void* operator new(size_t size, S_ML* ml);
   // Matches the placement form when a constructor throws.
   static void operator delete(void* p, S_ML* ml);
@@ -53,7 +54,7 @@ class AtomExtraPool {
 public:
   void* freeList = nullptr;     // first free entry; its first word links on
   GVector<void*> blocks;        // the blocks allocated so far
-  int blockSize = 1024;         // entries per block
+  int blockSize = 1024;         // entries of the largest block
 };
 
 // Frees every block, the block vector and the pool itself.

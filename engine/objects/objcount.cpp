@@ -1,6 +1,8 @@
 // Renumbering of the shell's object tree after the chains changed: positions
 // of objects and molecules, molecule and residue counts, molecule types, the
-// flags lifted from molecules to their object, and the chain's tail.
+// flags lifted from molecules to their object, and the chain's tail; and the
+// same for one object appended to a counted chain, which costs only that
+// object however long the chain is.
 #include <cstdint>
 
 #include "engine/objects/objtree.h"
@@ -55,6 +57,22 @@ bool countMolecule(S_ML* molecule, S_OB* object) {
   return true;
 }
 
+// Numbers the object at position and counts its molecules; true when one
+// of them is connected to the mouse.
+bool countOne(S_OB* object, int position) {
+  object->number = static_cast<int16_t>(position);
+  object->selMask &= ~kConnectedSlot;
+  object->flags &= ~kLiftedFlags;
+  bool connected = false;
+  int nMol = 0;
+  for (S_ML* molecule = object->firstMol; molecule; molecule = molecule->next) {
+    molecule->number = static_cast<int16_t>(++nMol);
+    if (countMolecule(molecule, object)) connected = true;
+  }
+  object->nMol = static_cast<int16_t>(nMol);
+  return connected;
+}
+
 }  // namespace
 
 int countObject() {
@@ -67,15 +85,7 @@ int countObject() {
   int position = 0;
   S_OB* last = nullptr;
   for (S_OB* object = sh->firstObject; object; object = object->next) {
-    object->number = static_cast<int16_t>(++position);
-    object->selMask &= ~kConnectedSlot;
-    object->flags &= ~kLiftedFlags;
-    int nMol = 0;
-    for (S_ML* molecule = object->firstMol; molecule; molecule = molecule->next) {
-      molecule->number = static_cast<int16_t>(++nMol);
-      if (countMolecule(molecule, object)) connected = true;
-    }
-    object->nMol = static_cast<int16_t>(nMol);
+    if (countOne(object, ++position)) connected = true;
     if (object == sh->cuob) currentFound = true;
     last = object;
   }
@@ -83,5 +93,14 @@ int countObject() {
   sh->lastObject = last;
   if (!currentFound) sh->cuob = last;
   if (connected) vxConnect = 1;
+  return 1;
+}
+
+int countAppendedObject(S_OB* object, const S_OB* previous) {
+  if (!previous || previous->next != object || object->next) return countObject();
+  // The 16-bit number wraps as the full count's does.
+  if (countOne(object, previous->number + 1)) vxConnect = 1;
+  sh->lastObject = object;
+  if (!sh->cuob) sh->cuob = object;
   return 1;
 }

@@ -334,5 +334,10 @@ int dtObject(S_OB* object, unsigned long long options);
 // Renumbers the object chain (numbers, nMol, nRes, molecule types), repairs
 // lastObject and keeps cuob in the chain. Returns 1.
 int countObject();
+// countObject after object was appended at the end of a chain counted since
+// it last changed, previous its predecessor: only object is counted. When
+// object is not previous's successor at the chain's end, the whole chain
+// is. Returns 1.
+int countAppendedObject(S_OB* object, const S_OB* previous);
 
 #endif

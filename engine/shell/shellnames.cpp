@@ -1,11 +1,13 @@
 // Shell names: legal names from any text (getGoodVekName), names free for
-// new variables and objects (getUniqueVekName, getUniqueObjectName), the
+// new variables and objects (getUniqueVekName, getUniqueObjectName, and
+// uniqueObjectNameIn for a run of new objects), the
 // output name of a command, shortened texts, selection texts and whether a
 // named thing is displayed.
 #include "engine/shell/shellnames.h"
 
-#include <cstdio>   // for snprintf
-#include <cstring>  // for strlen, strncmp, strcmp
+#include <algorithm>  // for max
+#include <cstdio>     // for snprintf
+#include <cstring>    // for strlen, strncmp, strcmp
 
 #include <string>
 
@@ -57,18 +59,29 @@ bool sameValueKind(int entry, int wanted) {
   return entry == wanted && wanted != WD_UNKNOWN;
 }
 
+// The number after prefix in name; 0 when name does not go on with a digit.
+long long numberAfter(const char* name, const std::string& prefix) {
+  if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return 0;
+  const char* p = name + prefix.size();
+  long long n = 0;
+  for (; isDigitChar(*p) && n < 1000000000LL; p++) n = n * 10 + (*p - '0');
+  return n;
+}
+
 // The highest number after prefix in an object's name; 0 when none.
 long long highestObjectNumber(const std::string& prefix) {
   long long best = 0;
-  for (const S_OB* o = sh->firstObject; o; o = o->next) {
-    if (std::strncmp(o->name, prefix.c_str(), prefix.size()) != 0) continue;
-    const char* p = o->name + prefix.size();
-    if (!isDigitChar(*p)) continue;
-    long long n = 0;
-    for (; isDigitChar(*p) && n < 1000000000LL; p++) n = n * 10 + (*p - '0');
-    if (n > best) best = n;
-  }
+  for (const S_OB* o = sh->firstObject; o; o = o->next) best = std::max(best, numberAfter(o->name, prefix));
   return best;
+}
+
+// The free-name rule of objects: name itself when no object has it, else
+// its prefix numbered one past the highest number after that prefix.
+template <class Taken, class Highest>
+KivString uniqueName(const KivString& name, Taken taken, Highest highest) {
+  if (!taken(name.c_str())) return name;
+  std::string prefix = preprocessNamePrefix(name).c_str();
+  return KivString(numbered(prefix, highest(prefix) + 1, OBJECT_NAME_MAX).c_str());
 }
 
 // ---- display states
@@ -194,9 +207,29 @@ KivString getUniqueVekName(const KivString& name, int type, int* index) {
 }
 
 KivString getUniqueObjectName(const KivString& name) {
-  if (!findObjectByName(name.c_str())) return name;
-  std::string prefix = preprocessNamePrefix(name).c_str();
-  return KivString(numbered(prefix, highestObjectNumber(prefix) + 1, OBJECT_NAME_MAX).c_str());
+  return uniqueName(name, [](const char* n) { return findObjectByName(n) != nullptr; }, highestObjectNumber);
+}
+
+KivString uniqueObjectNameIn(S_OBNAMES& names, const KivString& name) {
+  if (!names.filled) {
+    for (const S_OB* o = sh ? sh->firstObject : nullptr; o; o = o->next) names.names.insert(o->name);
+    names.filled = true;
+  }
+  auto taken = [&](const char* n) { return names.names.count(n) != 0; };
+  auto highest = [&](const std::string& prefix) {
+    auto known = names.highest.find(prefix);
+    if (known != names.highest.end()) return known->second;
+    long long best = 0;
+    for (const std::string& n : names.names) best = std::max(best, numberAfter(n.c_str(), prefix));
+    return names.highest[prefix] = best;
+  };
+  return uniqueName(name, taken, highest);
+}
+
+void takeObjectName(S_OBNAMES& names, const char* name) {
+  if (!names.filled) return;  // read from the chain when first asked
+  names.names.insert(name);
+  for (auto& h : names.highest) h.second = std::max(h.second, numberAfter(name, h.first));
 }
 
 KivString getOutputName(const KivString& defaultName, int type) {

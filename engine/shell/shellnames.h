@@ -4,6 +4,10 @@
 #ifndef VKB_ENGINE_SHELL_SHELLNAMES_H
 #define VKB_ENGINE_SHELL_SHELLNAMES_H
 
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "base/kivstring.h"
 
 struct S_OB_;
@@ -19,6 +23,19 @@ KivString getUniqueVekName(const KivString& name, int type, int* index);
 KivString preprocessNamePrefix(const KivString& name);
 // A name that no molecular object has (at most 63 characters).
 KivString getUniqueObjectName(const KivString& name);
+// The object names of the chain, taken once, for a run of new objects named
+// one after another by getUniqueObjectName's rule at a cost that does not
+// grow with the chain. Valid while the chain changes only by objects named
+// through takeObjectName.
+struct S_OBNAMES {
+  bool filled = false;
+  std::unordered_set<std::string> names;
+  std::unordered_map<std::string, long long> highest;  // by prefix asked for
+};
+// getUniqueObjectName(name) for the chain that names holds.
+KivString uniqueObjectNameIn(S_OBNAMES& names, const KivString& name);
+// Records that an object named name joined the chain.
+void takeObjectName(S_OBNAMES& names, const char* name);
 // The output variable name of the current command: its option name= when
 // valid and not busy (else the null string after [3989]), or a free
 // variant of the default.

@@ -1,9 +1,13 @@
 // The plug-in's entry layer without a display: the refusals of the gates for
 // missing instances, the checks of the browser table, the process-wide
-// answers and the version checks of the browser calls.
+// answers and the version checks of the browser calls, and the heap
+// settings the plug-in's object leaves to the programs.
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>  // for access
+
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -192,6 +196,37 @@ TEST(BrowserCalls, VersionChecksBeforeCalling) {
   EXPECT_EQ(bm, 0);
   EXPECT_EQ(bn, 0x13);
   NPNFuncs = nullptr;
+}
+
+// The heap thresholds are the programs' own: the plug-in's shared object,
+// which a browser loads, asks nothing of mallopt; the host and the console
+// (built beside the host) set them at their start.
+TEST(ProcessValues, OnlyOurProgramsSetTheHeapThresholds) {
+  std::string host = VKB_HOST;
+  std::string console = host.substr(0, host.rfind('/') + 1) + "vkb";
+  struct {
+    std::string file;
+    const char* symbols;  // the nm options
+    bool calls;
+  } cases[] = {
+      {VKB_PLUGIN_SO, "-D --undefined-only", false},
+      {host, "-D", true},
+      {console, "-D", true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(access(c.file.c_str(), R_OK), 0) << c.file << " is not built";
+    std::string command = std::string("nm ") + c.symbols + " '" + c.file + "'";
+    FILE* nm = popen(command.c_str(), "r");
+    ASSERT_NE(nm, nullptr) << command;
+    bool found = false;
+    char line[512];
+    while (std::fgets(line, sizeof line, nm)) {
+      const char* name = std::strrchr(line, ' ');
+      if (name && (!std::strncmp(name + 1, "mallopt\n", 8) || !std::strncmp(name + 1, "mallopt@", 8))) found = true;
+    }
+    EXPECT_EQ(pclose(nm), 0) << command;
+    EXPECT_EQ(found, c.calls) << c.file;
+  }
 }
 
 }  // namespace entry_test

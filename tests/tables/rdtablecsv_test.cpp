@@ -204,6 +204,22 @@ TEST_F(ReadTableTest, BadInputIsReportedAndLeavesNoTable) {
   EXPECT_EQ(reported.find("in line 3"), std::string::npos) << reported;
 }
 
+// A wide header of one name over and over: each column takes the first
+// free number after it, past a number given in the file, and an empty
+// header its letter name.
+TEST_F(ReadTableTest, WideHeadersOfOneNameAreNumberedInTurn) {
+  const int n = 900;
+  std::string head = "v5,", cells = "0,1";
+  Columns want = {"v5:i=0", "B:i=1"};
+  for (int c = 2, k = 0; c < n; c++, k += k == 4 ? 2 : 1) {
+    head += ",v";
+    cells += "," + std::to_string(c);
+    want.push_back((k ? "v" + std::to_string(k) : std::string("v")) + ":i=" + std::to_string(c));
+  }
+  read("wide.csv", head + "\n" + cells + "\n", "header");
+  EXPECT_EQ(columns("T"), want) << reported;
+}
+
 TEST_F(ReadTableTest, NamesFromFilesAndReplacedTables) {
   testshell::writeFile(path("data.csv.gz.csv"), "1\n");
   testshell::writeFile(path("pts.csv"), "1\n");

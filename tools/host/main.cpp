@@ -1,5 +1,6 @@
 // vkb-host: a small browser stand-in that loads the plug-in's shared object,
 // embeds elements in GtkSockets and feeds them streams and page scripts.
+#include "base/heapthresholds.h"
 #include "tools/host/host.h"
 #include "tools/host/options.h"
 #include "tools/host/page.h"
@@ -23,6 +24,8 @@ static std::string defaultPluginPath() {
 }
 
 int main(int argc, char** argv) {
+  // The host owns its process; the plug-in it loads leaves the heap alone.
+  setProgramHeapThresholds();
   HostOptions options;
   std::string error;
   if (!parseHostArgs(argc, argv, &options, &error)) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/heapthresholds.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
 #include "engine/shell/environ.h"
@@ -43,6 +44,7 @@ int pushPage(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  setProgramHeapThresholds();
   bool page = argc >= 2 && std::strcmp(argv[1], "--page") == 0;
   if (page ? argc != 3 : argc > 2) {
     std::fprintf(stderr, "usage: vkb [FILE] | vkb --page FILE\n");

@@ -479,6 +479,77 @@ TEST_F(RdPdbTest, ModelsThroughTheReadCommand) {
   }
 }
 
+// Each model read with "all" takes the name the free-name rule gives after
+// the objects already there and the models before it, and the chain is
+// numbered as a full count numbers it: objects there beforehand (bare ones
+// made here), a numbered prefix, the "pdb" of a file name dropped, and a
+// file of more models than two and three digits number.
+TEST_F(RdPdbTest, ManyModelsTakeFreeNamesInTurn) {
+  auto models = [](int n) {
+    std::string t;
+    for (int m = 1; m <= n; m++)
+      t += "MODEL     " + std::to_string(m) + "\n" + atom("ATOM", 1, " CA", "GLY", 'A', 1, m, 0, 0) +
+           atom("ATOM", 2, " CA", "GLY", 'A', 2, m + 3.8, 0, 0) + "ENDMDL\n";
+    return t;
+  };
+  auto numbered = [](const char* prefix, int from, int to) {
+    std::vector<std::string> names;
+    for (int i = from; i <= to; i++) names.push_back(prefix + std::to_string(i));
+    return names;
+  };
+  struct {
+    std::vector<std::string> before;  // objects in the chain beforehand
+    const char* file;
+    int models;
+    std::vector<std::string> made;
+  } cases[] = {
+      {{}, "mod.pdb", 3, {"mod", "mod_1", "mod_2"}},
+      {{"mod", "mod_5", "mod_x", "modx7", "mod_3"}, "mod.pdb", 2, {"mod_6", "mod_7"}},
+      {{"mod_12"}, "mod_12.pdb", 2, {"mod_13", "mod_14"}},
+      {{"1abc"}, "pdb1abc.pdb", 2, {"1abc_1", "1abc_2"}},
+      {{"big_40"}, "big.pdb", 1200, {}},
+  };
+  cases[4].made = numbered("big_", 41, 1239);
+  cases[4].made.insert(cases[4].made.begin(), "big");
+  for (const auto& c : cases) {
+    while (sh->firstObject) dtObject(sh->firstObject, 0);
+    for (const std::string& name : c.before) {
+      S_OB* ob = NEW0(S_OB);
+      ASSERT_NE(ob, nullptr);
+      std::snprintf(ob->name, sizeof ob->name, "%s", name.c_str());
+      if (sh->lastObject) sh->lastObject->next = ob;
+      else sh->firstObject = ob;
+      sh->lastObject = ob;
+    }
+    countObject();
+    std::string path = home + "/" + c.file;
+    testshell::writeFile(path, models(c.models));
+    std::string command = "read pdb \"" + path + "\" all\n";
+    ASSERT_EQ(oecmbf(msncpy(command.c_str(), -1), 0), 1);
+    errors = testshell::errorsOf([&] {
+      vkEnterLoop(0);
+      std::fflush(sh->fper);
+    });
+    std::vector<std::string> names;
+    int position = 0;
+    S_OB* last = nullptr;
+    for (S_OB* o = sh->firstObject; o; o = o->next, position++) {
+      EXPECT_EQ(o->number, position + 1) << c.file << " " << o->name;
+      if (position < static_cast<int>(c.before.size())) continue;
+      names.push_back(o->name);
+      EXPECT_EQ(o->nMol, 1) << o->name;
+      ASSERT_NE(o->firstMol, nullptr) << o->name;
+      EXPECT_EQ(o->firstMol->number, 1) << o->name;
+      EXPECT_EQ(o->firstMol->nRes, 2) << o->name;
+      EXPECT_EQ(o->firstMol->type, 'A') << o->name;
+      last = o;
+    }
+    EXPECT_EQ(names, c.made) << c.file << errors;
+    EXPECT_EQ(sh->lastObject, last) << c.file;
+    EXPECT_EQ(sh->cuob, last) << c.file;
+  }
+}
+
 // TOOLS.pdbReadNmrModels stands for "all" (1) and "all stack" (2) when the
 // command gives neither; a part selection still reads one model.
 TEST_F(RdPdbTest, NmrModelsPreference) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,16 +82,25 @@ std::string written(const AtomExtra& e) {
 
 // ---- pool ----
 
-TEST(AtomExtraPool, SecondBlockAfter1024EntriesAndOwnerSet) {
-  Tree t({1025});
-  for (S_AT* at : t.atoms) set_atom_tag(at, "built");
-  ASSERT_NE(t.ml->extraPool, nullptr);
-  EXPECT_EQ(t.ml->extraPool->blockSize, 1024);
-  EXPECT_EQ(t.ml->extraPool->blocks.size(), 2);
-  for (S_AT* at : t.atoms) EXPECT_EQ(at->extra->owner, t.ml);
-  // Distinct records for distinct atoms.
-  EXPECT_NE(t.atoms[0]->extra, t.atoms[1]->extra);
-  EXPECT_NE(t.atoms[1023]->extra, t.atoms[1024]->extra);
+// Blocks of 4, 8, ... 1024 entries, then of 1024: the entries taken decide
+// how many blocks there are, and every taken entry is a record of its own.
+TEST(AtomExtraPool, BlocksDoubleUpTo1024EntriesAndOwnerSet) {
+  struct {
+    int taken;
+    int blocks;
+  } cases[] = {{1, 1}, {4, 1}, {5, 2}, {12, 2}, {13, 3}, {2044, 9}, {2045, 10}, {3068, 10}, {3069, 11}};
+  for (const auto& c : cases) {
+    Tree t({c.taken});
+    for (S_AT* at : t.atoms) set_atom_tag(at, "built");
+    ASSERT_NE(t.ml->extraPool, nullptr);
+    EXPECT_EQ(t.ml->extraPool->blockSize, 1024);
+    EXPECT_EQ(t.ml->extraPool->blocks.size(), c.blocks) << c.taken;
+    for (S_AT* at : t.atoms) EXPECT_EQ(at->extra->owner, t.ml);
+    // Distinct records for distinct atoms, also across blocks.
+    std::set<const AtomExtra*> records;
+    for (S_AT* at : t.atoms) records.insert(at->extra);
+    EXPECT_EQ(static_cast<int>(records.size()), c.taken);
+  }
 }
 
 TEST(AtomExtraPool, GivenBackEntryIsReusedFirst) {

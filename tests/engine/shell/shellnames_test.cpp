@@ -152,6 +152,32 @@ TEST_F(ShellNamesTest, ObjectNamesAndSelectionTexts) {
   EXPECT_TRUE(slst(nullptr, 1, 5).isNull());
 }
 
+// A run of new objects named from one list of the chain's names gets, at
+// each step, what the walk of the chain gives: asked names of several
+// prefixes, a numbered one, a new one and a prefix that is a name itself.
+TEST_F(ShellNamesTest, ARunOfNewObjectsIsNamedAsOneAtATime) {
+  std::vector<S_OB*> obs = {objbuild::makeObject("crn", {{{{"c", true}}}}, 1),
+                            objbuild::makeObject("crn_2", {{{{"c", true}}}}, 1),
+                            objbuild::makeObject("lig", {{{{"c", true}}}}, 1)};
+  chain(obs);
+  struct {
+    const char* asked;
+    const char* made;
+  } steps[] = {{"crn", "crn_3"}, {"crn", "crn_4"}, {"lig", "lig_1"}, {"crn_4", "crn_5"}, {"new", "new"},
+               {"new", "new_1"}, {"crn", "crn_6"}, {"lig_", "lig_"},  {"lig", "lig_2"},   {"crn_", "crn_"},
+               {"crn_", "crn_7"}};
+  S_OBNAMES names;
+  for (const auto& step : steps) {
+    KivString walked = getUniqueObjectName(step.asked);
+    KivString listed = uniqueObjectNameIn(names, step.asked);
+    EXPECT_STREQ(walked.c_str(), step.made) << step.asked;
+    EXPECT_STREQ(listed.c_str(), step.made) << step.asked;
+    obs.push_back(objbuild::makeObject(listed.c_str(), {{{{"c", true}}}}, 1));
+    chain(obs);
+    takeObjectName(names, obs.back()->name);
+  }
+}
+
 TEST_F(ShellNamesTest, WhatIsDisplayed) {
   static_cast<S_VAII*>(variable("i_on", WD_INTEGER))->value = 3;
   variable("i_off", WD_INTEGER);

@@ -1,0 +1,48 @@
+// Tests of the programs' heap thresholds: once they are set, a block of
+// megabytes comes from the heap rather than a mapping of its own, and its
+// space stays at the heap's top after it is freed. Run in a child process,
+// whose heap the settings change instead of the test program's.
+#include "base/heapthresholds.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace heapthresholds_test {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VKB_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VKB_OWN_ALLOCATOR 1
+#endif
+#endif
+
+TEST(HeapThresholds, BlocksOfMegabytesStayOnTheHeap) {
+#ifdef VKB_OWN_ALLOCATOR
+  GTEST_SKIP() << "the sanitizer's allocator ignores the thresholds";
+#endif
+  const size_t block = 8u << 20;
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setProgramHeapThresholds();
+    struct mallinfo2 before = mallinfo2();
+    void* p = std::malloc(block);
+    struct mallinfo2 during = mallinfo2();
+    int status = p && during.hblks == before.hblks ? 0 : 1;
+    std::free(p);
+    if (mallinfo2().keepcost < block) status |= 2;
+    ::_exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the block was mapped on its own";
+  EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the freed top went back to the kernel";
+}
+
+}  // namespace heapthresholds_test
