@@ -22,6 +22,7 @@
 #include "engine/projectfile/projwrite.h"
 #include "engine/projectfile/records.h"
 #include "engine/shell/gfstate.h"
+#include "engine/shell/guistate.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
@@ -105,6 +106,10 @@ protected:
   // Save, empty the shell, read, save again: both files and both listings
   // must agree, and the first file must hold a record of kind.
   void trip(const char* what, int kind, const std::vector<Extra>& extra = {}) {
+    // Window parameters waiting to be set belong to the process, not to the
+    // shell: a project read by an earlier test may have left some pending.
+    guiParamsToSet.pending = false;
+    vkDesktopWindow = 0;
     std::string before = listed();
     std::string first = save("first.vkb", extra);
     std::vector<int> k = kinds("first.vkb");
@@ -115,6 +120,9 @@ protected:
       return;
     }
     std::string messages = testshell::drain(this->out);
+    // A window-parameters record read waits for a window to take it; this
+    // shell has none, and the extra records are written by hand.
+    guiParamsToSet.pending = false;
     EXPECT_EQ(listed(), before) << what;
     std::string second = save("second.vkb", extra);
     EXPECT_EQ(shellstate::entries(second), shellstate::entries(first)) << what;
