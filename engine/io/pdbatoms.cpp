@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/forcefield/atomcodes.h"
+#include "engine/forcefield/elements.h"
 #include "engine/forcefield/vdw.h"
 #include "engine/io/atomnames.h"
 #include "engine/io/pdbheader.h"
@@ -169,6 +171,58 @@ S_ATCD_* atomCode(S_PDBRD& r, const char* name) {
   if (it != r.codes.end()) return it->second;
   S_ATCD_* code = pdb_atcd(name);
   r.codes.emplace(name, code);
+  return code;
+}
+
+// The atomic number of an element symbol of one or two letters (any
+// case), 0 when it is none; *hydrogen is set for "h" (deuterium stays as
+// its name says).
+int symbolElement(char a, char b, bool* hydrogen) {
+  // The engine's form: one-letter elements in lower case, two-letter
+  // ones capitalised.
+  char symbol[3] = {static_cast<char>(std::tolower(static_cast<unsigned char>(a))),
+                    static_cast<char>(std::tolower(static_cast<unsigned char>(b))), 0};
+  if (symbol[1]) symbol[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[0])));
+  int z = fnMendel(symbol);
+  *hydrogen = !std::strcmp(symbol, "h");
+  return z > 0 ? z : 0;
+}
+
+bool letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+// The element of a line: its element columns (77-78) when the line is
+// longer than 77 characters and they hold a symbol; otherwise, as entries
+// without those columns write it (older ones keep other numbers there),
+// the symbol right-aligned in the name columns 13-14 (a four-character
+// hydrogen name starts in column 13). The atomic number, 0 when neither
+// says.
+int lineElement(const char* l, int n, bool* hydrogen) {
+  *hydrogen = false;
+  if (n > 77) {
+    char a = l[76], b = l[77];
+    if (a == ' ') a = b, b = 0;
+    if (letter(a) && (!b || letter(b)))
+      if (int z = symbolElement(a, b, hydrogen)) return z;
+  }
+  if (n < 14) return 0;
+  char a = l[12], b = l[13];
+  if (!letter(b)) return 0;
+  if (a == ' ' || std::isdigit(static_cast<unsigned char>(a))) return symbolElement(b, 0, hydrogen);
+  if (!letter(a)) return 0;
+  if ((a == 'h' || a == 'H') && n >= 16 && l[15] != ' ') return symbolElement(a, 0, hydrogen);
+  return symbolElement(a, b, hydrogen);
+}
+
+// pdb_atcdElement of a name, remembered for the read; pdb_atcd when the
+// element has no code of one atom.
+S_ATCD_* elementCode(S_PDBRD& r, const char* name, int z) {
+  uint64_t key = static_cast<uint64_t>(z) << 56;
+  for (int k = 0; k < 4 && name[k]; k++) key |= static_cast<uint64_t>(static_cast<unsigned char>(name[k])) << (8 * k);
+  auto it = r.elementCodes.find(key);
+  if (it != r.elementCodes.end()) return it->second;
+  S_ATCD_* code = pdb_atcdElement(name, z);
+  if (!code) code = atomCode(r, name);
+  r.elementCodes.emplace(key, code);
   return code;
 }
 
@@ -517,11 +571,22 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, int i, bool het) {
   at->name[k] = 0;
   at->re = re;
   at->selMask |= 1;  // read atoms stand in slot 0, where the viewer picks
-  if (memo && !memo->coded) {
-    memo->code = atomCode(r, at->name);
-    memo->coded = true;
+  // An atom of a HETATM record or of a HET group takes a code of its
+  // element: the longest-prefix rule alone would make "c1", "c2", "c3"
+  // united atoms, whose radii bond across a ring. Atoms of standard
+  // residues in ATOM records keep the name rule.
+  bool hydrogen = false;
+  int z = l[0] == 'h' || classOf(re->rety) == HETATM ? lineElement(l, n, &hydrogen) : 0;
+  if (z) {
+    at->code = elementCode(r, at->name, z);
+    if (hydrogen) r.hetHydrogens.push_back(at);
+  } else {
+    if (memo && !memo->coded) {
+      memo->code = atomCode(r, at->name);
+      memo->coded = true;
+    }
+    at->code = memo ? memo->code : atomCode(r, at->name);
   }
-  at->code = memo ? memo->code : atomCode(r, at->name);
   int cls = classOf(re->rety);
   bool ca = at->name[0] == 'c' && at->name[1] == 'a' && !at->name[2];
   if (cls == AMINO && ca) re->labelAtom = at;
@@ -693,6 +758,45 @@ void pdbIonCharge(S_RE* re) {
     at->fcharge12 = 12;
     at->charge = 1.0f;
   }
+}
+
+// The MMFF type of a hydrogen on an atom of MMFF type parent, 0 when the
+// type bears no hydrogen of its own kind (the element decides then).
+int hydrogenOnType(int parent) {
+  switch (parent) {
+    case 9: return 27;                                   // imine nitrogen
+    case 10: case 40: case 43: return 28;                // amide, enamine, sulfonamide
+    case 34: case 54: case 55: case 56: case 81: return 36;  // cationic nitrogens
+    case 8: case 39: return 23;                          // amine, pyrrole nitrogen
+    case 49: return 50;                                  // oxonium
+    case 51: return 52;                                  // protonated carbonyl
+    case 70: return 31;                                  // water
+    default: return 0;
+  }
+}
+
+// The MMFF type of a hydrogen on an atom of the element (atomic number).
+int hydrogenOnElement(int z) {
+  switch (z) {
+    case 6: case 14: return 5;    // on carbon and silicon
+    case 7: return 23;            // on nitrogen
+    case 8: return 21;            // on oxygen
+    case 15: case 16: return 71;  // on phosphorus and sulfur
+    default: return 0;
+  }
+}
+
+void pdbHydrogenCodes(S_PDBRD& r) {
+  for (S_AT* h : r.hetHydrogens) {
+    const S_AT* partner = h->nb ? h->nb[0] : nullptr;
+    if (!partner || !partner->code) continue;
+    int type = hydrogenOnType(partner->code->mmffType);
+    if (!type) type = hydrogenOnElement(fnMendel(partner->code->name));
+    if (!type || (h->code && h->code->mmffType == type)) continue;
+    int code = MMFFtoCD(type);
+    if (code > 0) h->code = &sh->atomCodes[code];
+  }
+  r.hetHydrogens.clear();
 }
 
 int pdbAtomLine(S_PDBRD& r, int i) {

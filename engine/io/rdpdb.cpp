@@ -289,6 +289,7 @@ int prePass(S_PDBRD& r, const TextCounts& t, unsigned long long flags) {
 
 // A new object at the end of the shell's chain; null after a message.
 S_OB* newObject(S_PDBRD& r, const char* name, unsigned long long flags) {
+  r.hetHydrogens.clear();
   std::string base = name ? name : (sh->fina.base ? sh->fina.base : "pdb");
   bool unique = r.part || r.all || !(flags & PDB_DELETE);
   E_MKNAME how = MKNAME_VALID | MKNAME_OBJECT | (unique ? MKNAME_UNIQUE : 0ULL);
@@ -331,6 +332,7 @@ int finishObject(S_PDBRD& r, unsigned long long flags, void* bonds) {
   ob->flags |= 1;
   ob->selMask |= 1;
   if (!pdbBonds(r, bonds)) return 0;
+  pdbHydrogenCodes(r);
   if (r.atomAtoms > 10 && r.caAtoms > 0.8 * r.atomAtoms) ob->type = 8;
   countObject();
   // The sequences take the residues' codes after the HELIX/SHEET pass.
