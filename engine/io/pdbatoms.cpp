@@ -761,7 +761,9 @@ void pdbIonCharge(S_RE* re) {
 }
 
 // The MMFF type of a hydrogen on an atom of MMFF type parent, 0 when the
-// type bears no hydrogen of its own kind (the element decides then).
+// type bears no hydrogen of its own kind (the element decides then). The
+// codes of HET atoms come from their names and elements, so only types
+// that tell more than the element are taken from them.
 int hydrogenOnType(int parent) {
   switch (parent) {
     case 9: return 27;                                   // imine nitrogen
@@ -790,7 +792,8 @@ void pdbHydrogenCodes(S_PDBRD& r) {
   for (S_AT* h : r.hetHydrogens) {
     const S_AT* partner = h->nb ? h->nb[0] : nullptr;
     if (!partner || !partner->code) continue;
-    int type = hydrogenOnType(partner->code->mmffType);
+    bool water = partner->re && classOf(partner->re->rety) == WATER;
+    int type = water ? 31 : hydrogenOnType(partner->code->mmffType);
     if (!type) type = hydrogenOnElement(fnMendel(partner->code->name));
     if (!type || (h->code && h->code->mmffType == type)) continue;
     int code = MMFFtoCD(type);

@@ -312,7 +312,9 @@ TEST_F(PdbAtomsTest, CodesByRecordNameAndElement) {
 }
 
 // Hydrogens of HETATM records take the MMFF type of a hydrogen on their
-// bonded atom, whatever their names say.
+// bonded atom, whatever their names say: on carbon 5, on an alcohol
+// oxygen 21, on a nitrogen of the amide code "n" 28, on sulfur 71, on
+// water 31.
 TEST_F(PdbAtomsTest, HetatmHydrogensAreTypedByTheirBondedAtom) {
   std::string t;
   t += line("HETATM", 1, " C1 ", "LIG", 1, 0.000, 0.000, 0.000, "C");
@@ -323,13 +325,16 @@ TEST_F(PdbAtomsTest, HetatmHydrogensAreTypedByTheirBondedAtom) {
   t += line("HETATM", 6, " HO2", "LIG", 1, -0.400, 0.000, 1.030, "H");   // on c1
   t += line("HETATM", 7, " H3 ", "LIG", 1, -1.500, 1.450, 0.000, "H");   // on n1
   t += line("HETATM", 8, " H4 ", "LIG", 1, -1.940, -1.600, 0.000, "H");  // on s1
+  t += line("HETATM", 9, " O  ", "HOH", 2, 8.000, 0.000, 0.000, "O");
+  t += line("HETATM", 10, " H1 ", "HOH", 2, 8.960, 0.000, 0.000, "H");
   S_OB* ob = readText(t);
   ASSERT_NE(ob, nullptr);
   struct {
     const char* h;
     const char* partner;
     int mmff;
-  } cases[] = {{"h1", "o1", 21}, {"ho2", "c1", 5}, {"h3", "n1", 28}, {"h4", "s1", 71}};
+  } cases[] = {{"h1", "o1", 21}, {"ho2", "c1", 5}, {"h3", "n1", 28}, {"h4", "s1", 71},
+               {"ho1", "o", 31}};  // a water's hydrogen, renamed by the reader
   for (const auto& c : cases) {
     S_AT* h = named(ob, c.h);
     ASSERT_NE(h, nullptr) << c.h;
