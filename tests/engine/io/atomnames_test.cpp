@@ -1,7 +1,8 @@
 // Tests of atom names and atom codes of read structures: list membership,
 // the code lookups on a small code table (ties of pdb_atcd, the default
-// record, the codes of one element), the SYBYL type rows, the SYBYL names of MMFF types, fractional
-// coordinates, and the name normalisation with its counted warnings.
+// record, the codes of one element), the SYBYL type rows, the SYBYL names
+// of MMFF types, fractional coordinates, and the name normalisation with
+// its counted warnings.
 #include <gtest/gtest.h>
 
 #include <cstring>
