@@ -2,6 +2,7 @@
 // decides residue and molecule breaks, the filling of atoms, ion charges,
 // the chain-break test, the merging of HET molecules, the names of the
 // molecules and the PDB form of atom names.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cmath>
@@ -965,22 +966,71 @@ void mergeHetMol(S_OB_* ob) {
 
 namespace {
 
-// Appends a number to a name that an earlier molecule already has.
-// The earlier molecules are compared in order with the name as it
-// changes; the number always goes after the name's own characters, so
-// "a", "a", "a" become "a", "a2", "a3".
-void uniqueName(S_OB* ob, S_ML* ml) {
-  size_t n = std::strlen(ml->name);
-  size_t at = n < 29 ? n : 29;
-  for (S_ML* e = ob->firstMol; e && e != ml; e = e->next) {
-    if (std::strcmp(e->name, ml->name)) continue;
-    const char* tail = e->name + at;
-    long k = std::isdigit(static_cast<unsigned char>(*tail)) ? std::strtol(tail, nullptr, 10) + 1 : 2;
-    std::snprintf(ml->name + at, sizeof ml->name - at, "%ld", k);
-  }
+// The names already given, for appending numbers to a name that an
+// earlier molecule has. The rule compares the name with the earlier
+// molecules in order and changes it at each match: the number goes after
+// the name's own characters (at most 29), one more than the number there
+// in the matched name, or 2, so "a", "a", "a" become "a", "a2", "a3".
+// That walk starts at the first molecule of the name and goes from each
+// match to the first later molecule named as the changed name; these
+// steps never change once found (molecules are only added at the end),
+// so each is looked up once and walks jump over those already taken:
+// many waters, named w, w2, w3 ..., cost n log n instead of n squared.
+struct S_MLNAMES {
+  std::vector<const char*> names;                          // given names in order
+  std::unordered_map<std::string, std::vector<int>> seen;  // indices of each name, rising
+  std::unordered_map<uint64_t, int> ahead;  // (index, column): a later match of the walk
+  std::vector<int> path;                    // scratch of one walk
+};
+
+// A molecule name's room, and the last column its number may start at.
+constexpr size_t kNameSize = sizeof(S_ML::name);
+constexpr size_t kNumberColumn = 29;
+
+// The name after a match with name, the number at column at.
+void bumpedName(const char* name, size_t at, char* out) {
+  const char* tail = name + at;
+  long k = std::isdigit(static_cast<unsigned char>(*tail)) ? std::strtol(tail, nullptr, 10) + 1 : 2;
+  std::memmove(out, name, at);
+  std::snprintf(out + at, kNameSize - at, "%ld", k);
 }
 
-void nameMolecule(S_OB* ob, S_ML* ml, int index, const S_ML* previous) {
+// The last match of the walk with the number at column at from the
+// earlier molecule e.
+int walkEnd(S_MLNAMES& t, int e, size_t at) {
+  auto key = [at](int k) { return static_cast<uint64_t>(k) << 5 | at; };
+  t.path.clear();
+  for (;;) {
+    int next = -1;
+    auto j = t.ahead.find(key(e));
+    if (j != t.ahead.end()) {
+      next = j->second;
+    } else {
+      char name[kNameSize];
+      bumpedName(t.names[e], at, name);
+      auto s = t.seen.find(name);
+      if (s != t.seen.end()) {
+        auto later = std::upper_bound(s->second.begin(), s->second.end(), e);
+        if (later != s->second.end()) next = *later;
+      }
+    }
+    if (next < 0) break;
+    t.path.push_back(e);
+    e = next;
+  }
+  for (int k : t.path) t.ahead[key(k)] = e;
+  return e;
+}
+
+void uniqueName(S_MLNAMES& t, S_ML* ml) {
+  size_t n = std::strlen(ml->name);
+  auto s = t.seen.find(ml->name);
+  if (s == t.seen.end()) return;
+  size_t at = n < kNumberColumn ? n : kNumberColumn;
+  bumpedName(t.names[walkEnd(t, s->second.front(), at)], at, ml->name);
+}
+
+void nameMolecule(S_MLNAMES& t, S_ML* ml, int index, const S_ML* previous) {
   S_RE* first = ml->firstRes;
   char chain = ml->chain ? ml->chain : ' ';
   if (settingOn("l_bug"))
@@ -1001,7 +1051,7 @@ void nameMolecule(S_OB* ob, S_ML* ml, int index, const S_ML* previous) {
   }
   for (char* p = ml->name; *p; p++)
     if (!std::isalnum(static_cast<unsigned char>(*p))) *p = '_';
-  uniqueName(ob, ml);
+  uniqueName(t, ml);
   if (std::isdigit(static_cast<unsigned char>(ml->name[0])) && !std::isdigit(static_cast<unsigned char>(chain))) {
     char named[32];
     std::snprintf(named, sizeof named, "%c%s", chain == ' ' ? 'm' : chain, ml->name);
@@ -1009,6 +1059,8 @@ void nameMolecule(S_OB* ob, S_ML* ml, int index, const S_ML* previous) {
   }
   if (previous && !std::strcmp(previous->name, ml->name) && settingOn("l_warn"))
     wrwarn(" Warning> [455] identical molecule names found: %s\n", ml->name);
+  t.seen[ml->name].push_back(static_cast<int>(t.names.size()));
+  t.names.push_back(ml->name);
 }
 
 }  // namespace
@@ -1019,7 +1071,8 @@ void pdbNameMolecules(S_OB* ob, const std::vector<std::pair<S_ML*, S_RE*>>& tail
   if (ob) mergeKnownTails(ob, known);
   int k = 1;
   S_ML* previous = nullptr;
-  for (S_ML* ml = ob->firstMol; ml; previous = ml, ml = ml->next) nameMolecule(ob, ml, k++, previous);
+  S_MLNAMES names;
+  for (S_ML* ml = ob->firstMol; ml; previous = ml, ml = ml->next) nameMolecule(names, ml, k++, previous);
 }
 
 const char* atna2pdb(const S_AT_* at) {
