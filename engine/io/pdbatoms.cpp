@@ -452,7 +452,8 @@ S_ML* newMolecule(S_PDBRD& r, char chain) {
   ml->chain = chain;
   ml->name[0] = chain;
   r.tails.push_back({ml, nullptr});
-  S_ML** tail = &r.ob->firstMol;
+  // The walk to the end starts at the object's latest molecule.
+  S_ML** tail = r.ml ? &r.ml->next : &r.ob->firstMol;
   while (*tail) tail = &(*tail)->next;
   *tail = ml;
   r.ml = ml;
