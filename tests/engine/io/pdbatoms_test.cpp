@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -128,12 +130,27 @@ int symbolNumber(char a, char b) {
   return z > 0 ? z : 0;
 }
 
+// An atom's place in thousandths of an Angstrom, as the entries write it.
+typedef std::array<long long, 3> Place;
+Place placeOf(double x, double y, double z) { return {std::llround(x * 1000), std::llround(y * 1000), std::llround(z * 1000)}; }
+struct PlaceHash {
+  size_t operator()(const Place& p) const { return p[0] * 73856093 ^ p[1] * 19349663 ^ p[2] * 83492791; }
+};
+typedef std::unordered_map<Place, int, PlaceHash> Elements;
+
+// The number in the 8 columns of a line from index at.
+double field8(const std::string& l, size_t at) {
+  char f[9] = {};
+  l.copy(f, 8, at);
+  return std::strtod(f, nullptr);
+}
+
 // The elements an entry gives its atom records up to the first ENDMDL, by
-// their coordinates (columns 31-54) as "%8.3f" texts: the element columns, or
-// the symbol the name columns 13-14 hold, right-aligned (a hydrogen name
-// of four characters and a left-aligned one start in column 13).
-std::map<std::string, int> fileElements(const std::string& path) {
-  std::map<std::string, int> elements;
+// their coordinates (columns 31-54): the element columns, or the symbol
+// the name columns 13-14 hold, right-aligned (a hydrogen name of four
+// characters and a left-aligned one start in column 13).
+Elements fileElements(const std::string& path) {
+  Elements elements;
   bool gz = path.size() > 3 && !path.compare(path.size() - 3, 3, ".gz");
   FILE* f = gz ? popen(("gzip -dc '" + path + "'").c_str(), "r") : std::fopen(path.c_str(), "r");
   if (!f) return elements;
@@ -151,10 +168,7 @@ std::map<std::string, int> fileElements(const std::string& path) {
       else if (a == 'H' && l[15] != ' ') z = 1;
       else if (!(z = covalentRadius(symbolNumber(a, b)) ? symbolNumber(a, b) : 0)) z = symbolNumber(a, 0);
     }
-    char key[32];
-    std::snprintf(key, sizeof key, "%8.3f%8.3f%8.3f", std::atof(l.substr(30, 8).c_str()),
-                  std::atof(l.substr(38, 8).c_str()), std::atof(l.substr(46, 8).c_str()));
-    elements.emplace(key, z);
+    elements.emplace(placeOf(field8(l, 30), field8(l, 38), field8(l, 46)), z);
   }
   if (gz) pclose(f);
   else std::fclose(f);
@@ -162,10 +176,8 @@ std::map<std::string, int> fileElements(const std::string& path) {
 }
 
 // The element of an atom: as its entry says, else from its engine name.
-int elementOf(const S_AT* a, const std::map<std::string, int>& elements) {
-  char key[32];
-  std::snprintf(key, sizeof key, "%8.3f%8.3f%8.3f", a->x, a->y, a->z);
-  auto it = elements.find(key);
+int elementOf(const S_AT* a, const Elements& elements) {
+  auto it = elements.find(placeOf(a->x, a->y, a->z));
   return it != elements.end() && it->second ? it->second : fnMendel(a->name);
 }
 
@@ -188,7 +200,7 @@ bool ligand(const S_RE* re) { return re && re->rety && re->rety->classIndex == 1
 // Bonds of the ligands longer than 1.25 times the sum of the covalent
 // radii of their atoms ("atom -- atom"), and atoms of elements without a
 // listed radius ("no radius: atom -- atom").
-std::vector<std::string> ligandLongBonds(S_OB* ob, const std::map<std::string, int>& elements) {
+std::vector<std::string> ligandLongBonds(S_OB* ob, const Elements& elements) {
   std::vector<std::string> faults;
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
     for (S_RE* re = ml->firstRes; re; re = re->next)
