@@ -177,6 +177,25 @@ S_ATCD_* pdb_atcd(const char* name) {
   return best;
 }
 
+S_ATCD_* pdb_atcdElement(const char* name, int element) {
+  if (tableEmpty() || !name || element < 1) return nullptr;
+  S_ATCD_* best = nullptr;
+  int bestLength = -1;
+  S_ATCD_* c = nullptr;
+  for (int k = 1; nextCode(&k, &c);) {
+    // A united atom's radius holds its hydrogens: a record of one atom
+    // (with its hydrogens listed apart or missing) is not one.
+    if (c->vdwType2 != c->vdwType || fnMendel(c->name) != element) continue;
+    int n = 0;
+    while (name[n] && n < static_cast<int>(sizeof c->name) && name[n] == c->name[n]) n++;
+    if (n > bestLength) {
+      best = c;
+      bestLength = n;
+    }
+  }
+  return best;
+}
+
 int fnatcd(const char* name) {
   for (int k = 0; sh->atcdNames && k < sh->natcdNames; k++)
     if (!std::strcmp(sh->atcdNames[k], name)) return k + 1;

@@ -24,6 +24,11 @@ S_ATCD_* isatcd(const char* name);
 // table order on ties); record 0 when none shares the first character;
 // null only for an empty table.
 S_ATCD_* pdb_atcd(const char* name);
+// The atom code of an atom whose element is known (atomic number): among
+// the codes of that element that stand for one atom (united atoms left
+// out), the one sharing the longest beginning with name, the first in
+// table order on ties; null when the element has no such code.
+S_ATCD_* pdb_atcdElement(const char* name, int element);
 // 1-based position of name among the distinct atom-code names, or -1.
 int fnatcd(const char* name);
 // The atom code of a SYBYL type as the MOL2 reader prepares it; record 0

@@ -2,6 +2,7 @@
 // decides residue and molecule breaks, the filling of atoms, ion charges,
 // the chain-break test, the merging of HET molecules, the names of the
 // molecules and the PDB form of atom names.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cmath>
@@ -14,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/forcefield/atomcodes.h"
+#include "engine/forcefield/elements.h"
 #include "engine/forcefield/vdw.h"
 #include "engine/io/atomnames.h"
 #include "engine/io/pdbheader.h"
@@ -169,6 +172,58 @@ S_ATCD_* atomCode(S_PDBRD& r, const char* name) {
   if (it != r.codes.end()) return it->second;
   S_ATCD_* code = pdb_atcd(name);
   r.codes.emplace(name, code);
+  return code;
+}
+
+// The atomic number of an element symbol of one or two letters (any
+// case), 0 when it is none; *hydrogen is set for "h" (deuterium stays as
+// its name says).
+int symbolElement(char a, char b, bool* hydrogen) {
+  // The engine's form: one-letter elements in lower case, two-letter
+  // ones capitalised.
+  char symbol[3] = {static_cast<char>(std::tolower(static_cast<unsigned char>(a))),
+                    static_cast<char>(std::tolower(static_cast<unsigned char>(b))), 0};
+  if (symbol[1]) symbol[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[0])));
+  int z = fnMendel(symbol);
+  *hydrogen = !std::strcmp(symbol, "h");
+  return z > 0 ? z : 0;
+}
+
+bool letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+// The element of a line: its element columns (77-78) when the line is
+// longer than 77 characters and they hold a symbol; otherwise, as entries
+// without those columns write it (older ones keep other numbers there),
+// the symbol right-aligned in the name columns 13-14 (a four-character
+// hydrogen name starts in column 13). The atomic number, 0 when neither
+// says.
+int lineElement(const char* l, int n, bool* hydrogen) {
+  *hydrogen = false;
+  if (n > 77) {
+    char a = l[76], b = l[77];
+    if (a == ' ') a = b, b = 0;
+    if (letter(a) && (!b || letter(b)))
+      if (int z = symbolElement(a, b, hydrogen)) return z;
+  }
+  if (n < 14) return 0;
+  char a = l[12], b = l[13];
+  if (!letter(b)) return 0;
+  if (a == ' ' || std::isdigit(static_cast<unsigned char>(a))) return symbolElement(b, 0, hydrogen);
+  if (!letter(a)) return 0;
+  if ((a == 'h' || a == 'H') && n >= 16 && l[15] != ' ') return symbolElement(a, 0, hydrogen);
+  return symbolElement(a, b, hydrogen);
+}
+
+// pdb_atcdElement of a name, remembered for the read; pdb_atcd when the
+// element has no code of one atom.
+S_ATCD_* elementCode(S_PDBRD& r, const char* name, int z) {
+  uint64_t key = static_cast<uint64_t>(z) << 56;
+  for (int k = 0; k < 4 && name[k]; k++) key |= static_cast<uint64_t>(static_cast<unsigned char>(name[k])) << (8 * k);
+  auto it = r.elementCodes.find(key);
+  if (it != r.elementCodes.end()) return it->second;
+  S_ATCD_* code = pdb_atcdElement(name, z);
+  if (!code) code = atomCode(r, name);
+  r.elementCodes.emplace(key, code);
   return code;
 }
 
@@ -397,7 +452,8 @@ S_ML* newMolecule(S_PDBRD& r, char chain) {
   ml->chain = chain;
   ml->name[0] = chain;
   r.tails.push_back({ml, nullptr});
-  S_ML** tail = &r.ob->firstMol;
+  // The walk to the end starts at the object's latest molecule.
+  S_ML** tail = r.ml ? &r.ml->next : &r.ob->firstMol;
   while (*tail) tail = &(*tail)->next;
   *tail = ml;
   r.ml = ml;
@@ -517,11 +573,22 @@ int fillAtom(S_PDBRD& r, S_AT* at, S_RE* re, int i, bool het) {
   at->name[k] = 0;
   at->re = re;
   at->selMask |= 1;  // read atoms stand in slot 0, where the viewer picks
-  if (memo && !memo->coded) {
-    memo->code = atomCode(r, at->name);
-    memo->coded = true;
+  // An atom of a HETATM record or of a HET group takes a code of its
+  // element: the longest-prefix rule alone would make "c1", "c2", "c3"
+  // united atoms, whose radii bond across a ring. Atoms of standard
+  // residues in ATOM records keep the name rule.
+  bool hydrogen = false;
+  int z = l[0] == 'h' || classOf(re->rety) == HETATM ? lineElement(l, n, &hydrogen) : 0;
+  if (z) {
+    at->code = elementCode(r, at->name, z);
+    if (hydrogen) r.hetHydrogens.push_back(at);
+  } else {
+    if (memo && !memo->coded) {
+      memo->code = atomCode(r, at->name);
+      memo->coded = true;
+    }
+    at->code = memo ? memo->code : atomCode(r, at->name);
   }
-  at->code = memo ? memo->code : atomCode(r, at->name);
   int cls = classOf(re->rety);
   bool ca = at->name[0] == 'c' && at->name[1] == 'a' && !at->name[2];
   if (cls == AMINO && ca) re->labelAtom = at;
@@ -695,6 +762,48 @@ void pdbIonCharge(S_RE* re) {
   }
 }
 
+// The MMFF type of a hydrogen on an atom of MMFF type parent, 0 when the
+// type bears no hydrogen of its own kind (the element decides then). The
+// codes of HET atoms come from their names and elements, so only types
+// that tell more than the element are taken from them.
+int hydrogenOnType(int parent) {
+  switch (parent) {
+    case 9: return 27;                                   // imine nitrogen
+    case 10: case 40: case 43: return 28;                // amide, enamine, sulfonamide
+    case 34: case 54: case 55: case 56: case 81: return 36;  // cationic nitrogens
+    case 8: case 39: return 23;                          // amine, pyrrole nitrogen
+    case 49: return 50;                                  // oxonium
+    case 51: return 52;                                  // protonated carbonyl
+    case 70: return 31;                                  // water
+    default: return 0;
+  }
+}
+
+// The MMFF type of a hydrogen on an atom of the element (atomic number).
+int hydrogenOnElement(int z) {
+  switch (z) {
+    case 6: case 14: return 5;    // on carbon and silicon
+    case 7: return 23;            // on nitrogen
+    case 8: return 21;            // on oxygen
+    case 15: case 16: return 71;  // on phosphorus and sulfur
+    default: return 0;
+  }
+}
+
+void pdbHydrogenCodes(S_PDBRD& r) {
+  for (S_AT* h : r.hetHydrogens) {
+    const S_AT* partner = h->nb ? h->nb[0] : nullptr;
+    if (!partner || !partner->code) continue;
+    bool water = partner->re && classOf(partner->re->rety) == WATER;
+    int type = water ? 31 : hydrogenOnType(partner->code->mmffType);
+    if (!type) type = hydrogenOnElement(fnMendel(partner->code->name));
+    if (!type || (h->code && h->code->mmffType == type)) continue;
+    int code = MMFFtoCD(type);
+    if (code > 0) h->code = &sh->atomCodes[code];
+  }
+  r.hetHydrogens.clear();
+}
+
 int pdbAtomLine(S_PDBRD& r, int i) {
   const char* l = r.lines[i];
   int n = r.lengths[i];
@@ -858,22 +967,71 @@ void mergeHetMol(S_OB_* ob) {
 
 namespace {
 
-// Appends a number to a name that an earlier molecule already has.
-// The earlier molecules are compared in order with the name as it
-// changes; the number always goes after the name's own characters, so
-// "a", "a", "a" become "a", "a2", "a3".
-void uniqueName(S_OB* ob, S_ML* ml) {
-  size_t n = std::strlen(ml->name);
-  size_t at = n < 29 ? n : 29;
-  for (S_ML* e = ob->firstMol; e && e != ml; e = e->next) {
-    if (std::strcmp(e->name, ml->name)) continue;
-    const char* tail = e->name + at;
-    long k = std::isdigit(static_cast<unsigned char>(*tail)) ? std::strtol(tail, nullptr, 10) + 1 : 2;
-    std::snprintf(ml->name + at, sizeof ml->name - at, "%ld", k);
-  }
+// The names already given, for appending numbers to a name that an
+// earlier molecule has. The rule compares the name with the earlier
+// molecules in order and changes it at each match: the number goes after
+// the name's own characters (at most 29), one more than the number there
+// in the matched name, or 2, so "a", "a", "a" become "a", "a2", "a3".
+// That walk starts at the first molecule of the name and goes from each
+// match to the first later molecule named as the changed name; these
+// steps never change once found (molecules are only added at the end),
+// so each is looked up once and walks jump over those already taken:
+// many waters, named w, w2, w3 ..., cost n log n instead of n squared.
+struct S_MLNAMES {
+  std::vector<const char*> names;                          // given names in order
+  std::unordered_map<std::string, std::vector<int>> seen;  // indices of each name, rising
+  std::unordered_map<uint64_t, int> ahead;  // (index, column): a later match of the walk
+  std::vector<int> path;                    // scratch of one walk
+};
+
+// A molecule name's room, and the last column its number may start at.
+constexpr size_t kNameSize = sizeof(S_ML::name);
+constexpr size_t kNumberColumn = 29;
+
+// The name after a match with name, the number at column at.
+void bumpedName(const char* name, size_t at, char* out) {
+  const char* tail = name + at;
+  long k = std::isdigit(static_cast<unsigned char>(*tail)) ? std::strtol(tail, nullptr, 10) + 1 : 2;
+  std::memmove(out, name, at);
+  std::snprintf(out + at, kNameSize - at, "%ld", k);
 }
 
-void nameMolecule(S_OB* ob, S_ML* ml, int index, const S_ML* previous) {
+// The last match of the walk with the number at column at from the
+// earlier molecule e.
+int walkEnd(S_MLNAMES& t, int e, size_t at) {
+  auto key = [at](int k) { return static_cast<uint64_t>(k) << 5 | at; };
+  t.path.clear();
+  for (;;) {
+    int next = -1;
+    auto j = t.ahead.find(key(e));
+    if (j != t.ahead.end()) {
+      next = j->second;
+    } else {
+      char name[kNameSize];
+      bumpedName(t.names[e], at, name);
+      auto s = t.seen.find(name);
+      if (s != t.seen.end()) {
+        auto later = std::upper_bound(s->second.begin(), s->second.end(), e);
+        if (later != s->second.end()) next = *later;
+      }
+    }
+    if (next < 0) break;
+    t.path.push_back(e);
+    e = next;
+  }
+  for (int k : t.path) t.ahead[key(k)] = e;
+  return e;
+}
+
+void uniqueName(S_MLNAMES& t, S_ML* ml) {
+  size_t n = std::strlen(ml->name);
+  auto s = t.seen.find(ml->name);
+  if (s == t.seen.end()) return;
+  size_t at = n < kNumberColumn ? n : kNumberColumn;
+  bumpedName(t.names[walkEnd(t, s->second.front(), at)], at, ml->name);
+}
+
+void nameMolecule(S_MLNAMES& t, S_ML* ml, int index, const S_ML* previous) {
   S_RE* first = ml->firstRes;
   char chain = ml->chain ? ml->chain : ' ';
   if (settingOn("l_bug"))
@@ -894,7 +1052,7 @@ void nameMolecule(S_OB* ob, S_ML* ml, int index, const S_ML* previous) {
   }
   for (char* p = ml->name; *p; p++)
     if (!std::isalnum(static_cast<unsigned char>(*p))) *p = '_';
-  uniqueName(ob, ml);
+  uniqueName(t, ml);
   if (std::isdigit(static_cast<unsigned char>(ml->name[0])) && !std::isdigit(static_cast<unsigned char>(chain))) {
     char named[32];
     std::snprintf(named, sizeof named, "%c%s", chain == ' ' ? 'm' : chain, ml->name);
@@ -902,6 +1060,8 @@ void nameMolecule(S_OB* ob, S_ML* ml, int index, const S_ML* previous) {
   }
   if (previous && !std::strcmp(previous->name, ml->name) && settingOn("l_warn"))
     wrwarn(" Warning> [455] identical molecule names found: %s\n", ml->name);
+  t.seen[ml->name].push_back(static_cast<int>(t.names.size()));
+  t.names.push_back(ml->name);
 }
 
 }  // namespace
@@ -912,7 +1072,8 @@ void pdbNameMolecules(S_OB* ob, const std::vector<std::pair<S_ML*, S_RE*>>& tail
   if (ob) mergeKnownTails(ob, known);
   int k = 1;
   S_ML* previous = nullptr;
-  for (S_ML* ml = ob->firstMol; ml; previous = ml, ml = ml->next) nameMolecule(ob, ml, k++, previous);
+  S_MLNAMES names;
+  for (S_ML* ml = ob->firstMol; ml; previous = ml, ml = ml->next) nameMolecule(names, ml, k++, previous);
 }
 
 const char* atna2pdb(const S_AT_* at) {

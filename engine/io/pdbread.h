@@ -59,6 +59,11 @@ struct S_PDBRD {
   bool hisMark = false;      // "hd1" met in the current his
   std::unordered_map<std::string, S_ATCD_*> codes;  // atom codes by long name
   std::unordered_map<uint64_t, S_ATCD_*> shortCodes;  // by the bytes of short names
+  // Atom codes of HET atoms by name and element (elementCode).
+  std::unordered_map<uint64_t, S_ATCD_*> elementCodes;
+  // The hydrogens among the object's HET atoms (of HETATM records or HET
+  // groups), typed by their bonded atom once the bonds are made.
+  std::vector<S_AT*> hetHydrogens;
   std::unordered_map<std::string, S_RETY*> types;   // library types by name
   std::unordered_map<uint64_t, S_RETY*> shortTypes;  // by the bytes of short names
   // Engine names (and their atom codes once asked for) of atom-name
@@ -352,6 +357,10 @@ bool pdbMetal(const S_ATCD_* code);
 bool pdbKnownModified(const char* name);
 // Sets the ion charge of a finished residue from its name.
 void pdbIonCharge(S_RE* re);
+// After the bonds: the hydrogens among the object's HET atoms take the
+// code of a hydrogen on their bonded atom (on water its hydrogen's); the
+// list is emptied.
+void pdbHydrogenCodes(S_PDBRD& r);
 
 // Bonds of an object (pdblinks.cpp): from the residue library and the
 // SSBOND lines; 0 after [3484]/[3485].

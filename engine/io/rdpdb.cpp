@@ -290,6 +290,7 @@ int prePass(S_PDBRD& r, const TextCounts& t, unsigned long long flags) {
 
 // A new object at the end of the shell's chain; null after a message.
 S_OB* newObject(S_PDBRD& r, const char* name, unsigned long long flags) {
+  r.hetHydrogens.clear();
   std::string base = name ? name : (sh->fina.base ? sh->fina.base : "pdb");
   bool unique = r.part || r.all || !(flags & PDB_DELETE);
   // The free names come from the read's own list of the chain's names: the
@@ -336,6 +337,7 @@ int finishObject(S_PDBRD& r, unsigned long long flags, void* bonds) {
   ob->flags |= 1;
   ob->selMask |= 1;
   if (!pdbBonds(r, bonds)) return 0;
+  pdbHydrogenCodes(r);
   if (r.atomAtoms > 10 && r.caAtoms > 0.8 * r.atomAtoms) ob->type = 8;
   // The first object counts the whole chain; each later one only itself.
   if (r.objects.size() > 1) countAppendedObject(ob, r.previous);

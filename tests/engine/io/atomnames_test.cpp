@@ -1,7 +1,8 @@
 // Tests of atom names and atom codes of read structures: list membership,
 // the code lookups on a small code table (ties of pdb_atcd, the default
-// record), the SYBYL type rows, the SYBYL names of MMFF types, fractional
-// coordinates, and the name normalisation with its counted warnings.
+// record, the codes of one element), the SYBYL type rows, the SYBYL names
+// of MMFF types, fractional coordinates, and the name normalisation with
+// its counted warnings.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -92,6 +93,31 @@ TEST_F(AtomNamesTest, CodeLookupsByName) {
   sh->natcd = 0;
   EXPECT_EQ(pdb_atcd("ca"), nullptr);
   EXPECT_EQ(isatcd("ca"), nullptr);
+}
+
+// Among the codes of one element only, united atoms left out: "c1u" is
+// the longest prefix of "c1" but stands for a carbon with its hydrogen.
+TEST_F(AtomNamesTest, CodeLookupsByNameAndElement) {
+  setCodes({{"C3", 1}, {"c", 3}, {"c1u", 1}, {"ca", 1}, {"Cl", 12}, {"h", 5}, {"ho", 21}, {"n", 10}});
+  sh->atomCodes[3].vdwType2 = 6;  // united: another type than its own (0)
+  struct {
+    const char* name;
+    int element;
+    const char* code;
+  } cases[] = {
+      {"c1", 6, "c"},
+      {"ca", 6, "ca"},
+      {"ca", 20, "(null)"},  // no calcium code
+      {"Cl1", 17, "Cl"},
+      {"x1", 6, "c"},  // no prefix shared: the first carbon code
+      {"ho1", 1, "ho"},
+      {"h1", 1, "h"},
+      {"n1", 8, "(null)"},
+      {"c1", 0, "(null)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_STREQ(nameOf(pdb_atcdElement(c.name, c.element)), c.code) << c.name << " " << c.element;
+  EXPECT_STREQ(nameOf(pdb_atcd("c1")), "c1u");  // the name rule alone
 }
 
 TEST_F(AtomNamesTest, SybylTypesToCodes) {
