@@ -86,4 +86,7 @@ int fnHeader(S_CMWD* w);
 int fnValue(S_CMWD* w);
 int fnXyz(S_CMWD* w);
 
+// Parrays of typed items, under the names Parray and Chemical (fparray.cpp).
+int f_pARRAY(S_CMWD* w);
+
 #endif

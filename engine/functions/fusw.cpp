@@ -51,7 +51,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     fnCeil,        //  25 Ceil
     later,         //  26 Cell
     fnCharge,      //  27 Charge
-    later,         //  28 Chemical
+    f_pARRAY,      //  28 Chemical
     later,         //  29 Cluster
     later,         //  30 Color
     later,         //  31 Consensus
@@ -134,7 +134,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     refused,       // 108 Page
     later,         // 109 Pattern
     fnPi,          // 110 Pi
-    later,         // 111 Parray
+    f_pARRAY,      // 111 Parray
     fnPotential,   // 112 Potential
     f_pOWER,       // 113 Power
     later,         // 114 Predict
