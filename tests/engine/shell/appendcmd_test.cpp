@@ -301,7 +301,7 @@ TEST_F(AppendTest, StackFormFromAFile) {
 // The stack form with an object array: the stored stack of its object is
 // appended; an object without one is reported and the shell's stack stays.
 TEST_F(AppendTest, StackFormFromTheObjectsOfAParray) {
-  auto array = [this](const char* name, bool withStack) {
+  auto array = [](const char* name, bool withStack) {
     S_OB* ob = seltree::addObject(name, 1, {seltree::Mol{"m", {seltree::Res{"ala", 1, {"n"}}}}});
     ob->refCount = 1;  // the shell's own reference
     if (withStack) {
