@@ -45,6 +45,7 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/io/writers_services.h"
 #include "engine/util/inbuffer.h"
+#include "engine/util/urladdr.h"  // urlShown
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"
 
@@ -707,11 +708,13 @@ int openText(S_PDBRD& r, const std::string& file, const char* spec) {
   // A file that exists is read as it is named: the entry directories (and
   // their download addresses) are only searched for names that are not.
   if (access(file.c_str(), R_OK) == 0) {
-    if (!bmopen(0, file.c_str(), nullptr)) return wrer("[3102] pdb-file %s or %s not found", spec, file.c_str());
+    if (!bmopen(0, file.c_str(), nullptr))
+      return wrer("[3102] pdb-file %s or %s not found", urlShown(spec).c_str(), urlShown(file.c_str()).c_str());
     return 1;
   }
   if (!vkopen_pdb(UOPEN_BUFFER, &sh->fina))
-    return wrer("[3102] pdb-file %s or %s not found", spec, sh->fina.full[0] ? sh->fina.full : file.c_str());
+    return wrer("[3102] pdb-file %s or %s not found", urlShown(spec).c_str(),
+                urlShown(sh->fina.full[0] ? sh->fina.full : file.c_str()).c_str());
   return 1;
 }
 
@@ -753,7 +756,8 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
       if (!openText(r, file, r.spec)) return 0;
     }
   }
-  if (!sh->gbfibf) return wrer("[3102] pdb-file %s or %s not found", r.spec, sh->fina.full);
+  if (!sh->gbfibf)
+    return wrer("[3102] pdb-file %s or %s not found", urlShown(r.spec).c_str(), urlShown(sh->fina.full).c_str());
   if (!memory && r.source[0] == 0) r.source = sh->gbfina;
   if (memory) r.source = sh->gbfina;
   // A file's text is lower-cased here; the buffer handed over already is.

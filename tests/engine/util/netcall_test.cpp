@@ -83,12 +83,14 @@ TEST_F(NetCallTest, ReadersShowAddressesWithoutThePassword) {
     const char* response;
     const char* password;
     const char* shown;  // %A: the masked address
+    const char* command = "read sarray";
   } cases[] = {
       {"HTTP/1.0 200 OK\r\n\r\na\nb\n", "secret", " Info> 2 elements of sarray 'list_1' loaded from %A\n"},
       {"HTTP/1.0 404 Not Found\r\n\r\n", "secret", " Error> [2779] sarray \"%A\" not found\n"},
       {"HTTP/1.0 404 Not Found\r\n\r\n", "sec ret",
        " Error> [1369] address %A holds a blank or a control character\n"
        " Error> [2779] sarray \"%A\" not found\n"},
+      {"HTTP/1.0 404 Not Found\r\n\r\n", "secret", " Error> [3102] pdb-file %A or %A not found\n", "read pdb"},
   };
   setLogical("l_info", 1);
   for (const Case& c : cases) {
@@ -96,7 +98,7 @@ TEST_F(NetCallTest, ReadersShowAddressesWithoutThePassword) {
     ASSERT_TRUE(serve(&s, c.response));
     std::string at = "127.0.0.1:" + std::to_string(s.port()) + "/list.txt";
     std::string masked = "http://me:***@" + at;
-    run(("read sarray \"http://me:" + std::string(c.password) + "@" + at + "\"\n").c_str());
+    run((std::string(c.command) + " \"http://me:" + c.password + "@" + at + "\"\n").c_str());
     std::string expected = c.shown;
     for (std::string::size_type p; (p = expected.find("%A")) != std::string::npos;)
       expected.replace(p, 2, masked);
