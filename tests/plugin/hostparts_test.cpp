@@ -610,7 +610,7 @@ class HostStreams : public testing::Test {
 
 TEST_F(HostStreams, DeliversInChunksThenAPrivateFile) {
   NPPluginFuncs p = fakePlugin();
-  logged.readyAnswers = {0, 300, 100000};  // not ready, small, large
+  logged.readyAnswers = {0, 300, 5000, 100000};  // not ready, small, mid, more than is left
   std::string data = patterned(12000);
   int tag = 0;
   std::string file;
@@ -627,15 +627,10 @@ TEST_F(HostStreams, DeliversInChunksThenAPrivateFile) {
   EXPECT_EQ(logged.streamUrl, "file:///x/a.pdb");
   EXPECT_EQ(logged.streamEnd, 12000u);
   EXPECT_EQ(logged.received, data);
-  ASSERT_GE(logged.lengths.size(), 4u);
-  EXPECT_EQ(logged.lengths[0], 300);  // the first ready answer was 0: no write
-  EXPECT_EQ(logged.lengths[1], kHostChunkBytes);
-  int32_t expect = 0;
-  for (size_t i = 0; i < logged.offsets.size(); ++i) {
-    EXPECT_EQ(logged.offsets[i], expect);
-    EXPECT_LE(logged.lengths[i], kHostChunkBytes);
-    expect += logged.lengths[i];
-  }
+  // Each Write carries all that WriteReady accepted (the first answer was 0:
+  // no write), the last one the rest.
+  EXPECT_EQ(logged.lengths, (std::vector<int32_t>{300, 5000, 6700}));
+  EXPECT_EQ(logged.offsets, (std::vector<int32_t>{0, 300, 5300}));
   EXPECT_EQ(logged.fileBytes, data);
   EXPECT_EQ(logged.file, file);
   EXPECT_EQ(logged.file.compare(0, dir_.size(), dir_), 0);

@@ -1,6 +1,9 @@
 // Delivery of fetched bytes to the plug-in as NPAPI streams. Each stream is
-// a small state machine advanced by a GLib timeout, so that the plug-in
-// draws its progress between chunks as it would in a browser.
+// a small state machine advanced from the GLib main loop whenever it is
+// idle: the bytes of a local file are at hand, so each Write carries as
+// many as WriteReady accepts and the next follows at once, while X events
+// and the plug-in's own timeouts still run between chunks. A plug-in that
+// is not ready is asked again after a short pause.
 #include "tools/host/streams.h"
 
 #include "tools/host/fetch.h"
@@ -57,12 +60,15 @@ bool HostStream::step() {
     open_ = true;
     return true;
   }
+  waiting_ = false;
   if (offset_ < stream_.end && type_ != NP_ASFILEONLY) {
     int32_t ready = plugin_->writeready ? plugin_->writeready(npp_, &stream_) : kHostChunkBytes;
-    if (ready <= 0) return true;  // the plug-in is not ready: try again later
+    if (ready <= 0) {  // the plug-in is not ready: try again later
+      waiting_ = true;
+      return true;
+    }
     uint32_t left = stream_.end - offset_;
-    int32_t len = static_cast<int32_t>(std::min<uint32_t>({left, static_cast<uint32_t>(ready),
-                                                          static_cast<uint32_t>(kHostChunkBytes)}));
+    int32_t len = static_cast<int32_t>(std::min<uint32_t>(left, static_cast<uint32_t>(ready)));
     int32_t taken = plugin_->write ? plugin_->write(npp_, &stream_, static_cast<int32_t>(offset_),
                                                     len, &bytes_[offset_])
                                    : len;
@@ -92,6 +98,9 @@ void HostStream::cancel() {
 
 namespace {
 
+// The pause before a plug-in that was not ready is asked again.
+const guint kNotReadyPauseMs = 5;
+
 struct Running {
   std::unique_ptr<HostStream> stream;
   guint source = 0;
@@ -102,10 +111,22 @@ std::vector<Running*>& running() {
   return list;
 }
 
+gboolean stepSource(gpointer data);
+
+gboolean resumeSource(gpointer data) {
+  Running* r = static_cast<Running*>(data);
+  r->source = g_idle_add(stepSource, r);
+  return FALSE;
+}
+
 gboolean stepSource(gpointer data) {
   Running* r = static_cast<Running*>(data);
-  if (r->stream->step()) return TRUE;
-  r->source = 0;  // finished: the record stays until the instance goes (local file)
+  if (!r->stream->step()) {
+    r->source = 0;  // finished: the record stays until the instance goes (local file)
+    return FALSE;
+  }
+  if (!r->stream->waiting()) return TRUE;
+  r->source = g_timeout_add(kNotReadyPauseMs, resumeSource, r);
   return FALSE;
 }
 
@@ -115,7 +136,7 @@ void hostStartStream(const NPPluginFuncs* plugin, NPP npp, const std::string& ur
                      std::string bytes, bool notify, void* notifyData) {
   Running* r = new Running;
   r->stream.reset(new HostStream(plugin, npp, url, std::move(bytes), notify, notifyData));
-  r->source = g_timeout_add(5, stepSource, r);
+  r->source = g_idle_add(stepSource, r);
   running().push_back(r);
 }
 

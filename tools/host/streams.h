@@ -1,5 +1,5 @@
 // Streams from the host to the plug-in: NPP_NewStream, WriteReady and Write
-// in chunks, the private local copy for StreamAsFile, DestroyStream and the
+// in the largest chunks the plug-in accepts, the private local copy for StreamAsFile, DestroyStream and the
 // optional URLNotify, driven step by step from the GLib main loop.
 #ifndef VKB_HOST_STREAMS_H
 #define VKB_HOST_STREAMS_H
@@ -8,7 +8,7 @@
 
 #include <string>
 
-// The most bytes the host hands over in one NPP_Write.
+// The bytes of one NPP_Write to a plug-in without NPP_WriteReady.
 const int32_t kHostChunkBytes = 4096;
 
 class HostStream {
@@ -21,6 +21,8 @@ class HostStream {
 
   // Runs the next step (open, one chunk, or the end); false once over.
   bool step();
+  // Whether the last step found the plug-in not ready for bytes.
+  bool waiting() const { return waiting_; }
   // Ends an opened stream early with NPRES_USER_BREAK.
   void cancel();
 
@@ -46,6 +48,7 @@ class HostStream {
   uint32_t offset_ = 0;
   bool open_ = false;
   bool over_ = false;
+  bool waiting_ = false;
   std::string localFile_;
 };
 
