@@ -1,6 +1,7 @@
 // Tests of the viewer's project streams: the preview search over partly
 // received data, the content kinds, progress texts, stream refusals,
 // reading a finished stream without ever writing to the browser's file,
+// the same objects from one chunk and from a thousand,
 // and the received file under the page gate.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -469,6 +470,72 @@ TEST_F(StreamTest, FinishedStreamIsReadAndFailsCleanlyForEveryKind) {
     EXPECT_EQ(viewer->shell->gbfibf, nullptr) << c.what;
     EXPECT_EQ(readFile(file), c.bytes) << c.what;
     viewer->DestroyStream(&stream, 0);
+  }
+}
+
+// What the viewer's shell holds, atom by atom: object, molecule and residue
+// names, atom names, coordinates, B factors, occupancies and bond counts.
+std::string objectsOf(const S_VKSHELL_* shell) {
+  std::string out;
+  char line[200];
+  for (const S_OB_* ob = shell->firstObject; ob; ob = ob->next) {
+    out += std::string("object ") + ob->name + "\n";
+    for (const S_ML_* ml = ob->firstMol; ml; ml = ml->next)
+      for (const S_RE_* re = ml->firstRes; re; re = re->next)
+        for (const S_AT_* at = re->firstAtom; at && at->re == re; at = at->next) {
+          int bonds = 0;
+          for (S_AT_** nb = at->nb; nb && *nb; ++nb) ++bonds;
+          std::snprintf(line, sizeof line, "%s %s %d%c %s %.3f %.3f %.3f %.2f %.2f %d\n", ml->name,
+                        re->name, re->number, re->ins ? re->ins : ' ', at->name, at->x, at->y,
+                        at->z, at->bfac, at->occ, bonds);
+          out += line;
+        }
+  }
+  return out;
+}
+
+// A real entry gives the same objects whether it arrives in one Write or in
+// a thousand, read from the browser's file or (that copy being short) from
+// the bytes that arrived.
+TEST_F(StreamTest, OneChunkAndAThousandChunksGiveTheSameObjects) {
+  const std::string bytes = readFile(std::string(VKB_SOURCE_DIR) + "/examples/1hpv.pdb");
+  ASSERT_GT(bytes.size(), 100000u);
+  struct Case {
+    const char* what;
+    size_t chunks;
+    bool shortFile;
+  } cases[] = {
+      {"one chunk, the browser's file", 1, false},
+      {"1000 chunks, the browser's file", 1000, false},
+      {"one chunk, from memory", 1, true},
+      {"1000 chunks, from memory", 1000, true},
+  };
+  std::string first;
+  int n = 0;
+  for (const Case& c : cases) {
+    pretendWindow();
+    std::string url = "http://example.org/" + std::to_string(n++) + ".pdb";
+    stream.url = url.c_str();
+    stream.end = static_cast<uint32_t>(bytes.size());
+    uint16_t stype = 0;
+    ASSERT_EQ(viewer->NewStream(nullptr, &stream, 0, &stype), NPERR_NO_ERROR) << c.what;
+    for (size_t k = 0; k < c.chunks; ++k) {
+      const size_t from = k * bytes.size() / c.chunks, to = (k + 1) * bytes.size() / c.chunks;
+      ASSERT_EQ(write(bytes.substr(from, to - from), static_cast<int32_t>(from)),
+                static_cast<int32_t>(to - from)) << c.what;
+    }
+    std::string file = makeFile("cache" + std::to_string(n), c.shortFile ? "ATOM" : bytes);
+    testing::internal::CaptureStderr();
+    viewer->StreamAsFile(&stream, file.c_str());
+    testing::internal::GetCapturedStderr();
+    viewer->DestroyStream(&stream, 0);
+    ASSERT_TRUE(viewer->projectRead) << c.what;
+    std::string objects = objectsOf(viewer->shell);
+    EXPECT_NE(objects.find(" 478"), std::string::npos) << c.what << ": the inhibitor is missing";
+    if (first.empty())
+      first = objects;
+    else
+      EXPECT_EQ(objects, first) << c.what;
   }
 }
 
