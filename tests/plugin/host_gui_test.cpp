@@ -3,20 +3,22 @@
 // element's background colour), of the default display of a protein with
 // its inhibitor, of two viewers with one destroyed, stream refusals, the
 // viewers' private folders and the host's own errors; labels in their
-// fonts' colours, also with only the "fixed" fonts on the server, and CPK
-// spheres in element colours.
+// fonts' colours, also with only the "fixed" fonts on the server, CPK
+// spheres in element colours, and an idle viewer that uses no CPU time.
 #include <X11/Xlib.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,19 @@ class HostRun : public testing::Test {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) out_.append(buf, n);
     int status = pclose(p);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Starts the host on a page in the background, its output in out.txt;
+  // answers its process id (the shell execs the host), -1 on failure.
+  pid_t start(const std::string& page) {
+    std::string cmd = "cd '" + dir_ + "' && HOME='" + dir_ + "' TMPDIR='" + dir_ +
+                      "' exec '" VKB_HOST "' --plugin '" VKB_PLUGIN_SO "' --page " + page +
+                      " >out.txt 2>'" + path("stderr.txt") + "'";
+    pid_t pid = fork();
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
   }
   std::string stderrText() const {
     std::ifstream in(path("stderr.txt"));
@@ -590,6 +605,72 @@ TEST_F(HostRun, ResidueLabelsFallBackToFixedWithoutTheFamilyFonts) {
   ASSERT_TRUE(readPng(path("residues.png"), &residues));
   ASSERT_EQ(residues.width, 240);
   EXPECT_GE(residues.newPixelsOf(ribbons, {0, 238, 238}), 1000);
+}
+
+// The CPU time (user and system, in clock ticks) the process has used so
+// far, from /proc/<pid>/stat; -1 when it cannot be read.
+long cpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  long utime = -1, stime = -1;
+  // After the name: state is field 3, utime 14 and stime 15.
+  for (int k = 3; k <= 15 && fields >> field; ++k) {
+    if (k == 14) utime = std::atol(field.c_str());
+    if (k == 15) stime = std::atol(field.c_str());
+  }
+  return utime < 0 || stime < 0 ? -1 : utime + stime;
+}
+
+// Once its picture is up, an idle viewer draws nothing until something
+// changes: over 3 s of idleness the host uses almost no CPU time, after the
+// first picture, after a command that changed the picture (drawn within
+// the redraw delay) and after rocking was switched off.
+TEST_F(HostRun, AnIdleViewerUsesNoCpuTime) {
+  struct Case {
+    const char* what;
+    const char* attributes;
+    const char* change;  // page lines between the first picture and the idle one
+  } cases[] = {
+      {"the first picture", "", ""},
+      {"a command changed the display", "",
+       "call RunCommands \"display a_*.W\"\nwait 400\n"},
+      {"rocking was switched off", " rockView=true", "set rockView false\nwait 400\n"},
+  };
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  for (const Case& c : cases) {
+    std::remove(path("idle.png").c_str());
+    writeFile("page.txt", std::string("embed width=240 height=180") + c.attributes +
+                              " src=" + source("examples/1hpv.pdb") + "\n"
+                              "wait 2500\n"
+                              "snapshot first.png 1\n" + c.change +
+                              "snapshot idle.png 1\n"
+                              "wait 5000\n"
+                              "quit\n");
+    pid_t pid = start("page.txt");
+    ASSERT_GT(pid, 0) << c.what;
+    struct stat st;
+    for (int i = 0; i < 200 && stat(path("idle.png").c_str(), &st) != 0; ++i) usleep(50000);
+    usleep(300000);  // the snapshot written
+    long before = cpuTicks(pid);
+    sleep(3);
+    long after = cpuTicks(pid);
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid) << c.what;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": " << stderrText();
+    ASSERT_GE(before, 0) << c.what;
+    // At most 1 % of the 3 s: one small redraw every 200 ms costs more.
+    EXPECT_LE(after - before, ticksPerSecond * 3 / 100) << c.what;
+    Image first, idle;
+    ASSERT_TRUE(readPng(path("first.png"), &first)) << c.what;
+    ASSERT_TRUE(readPng(path("idle.png"), &idle)) << c.what;
+    EXPECT_FALSE(idle.all(0, 0, 240, 180, kGrey)) << c.what;
+    if (*c.change && !*c.attributes)
+      EXPECT_FALSE(idle.sameRegion(first, 0, 0, 240, 180)) << c.what << ": not redrawn";
+  }
 }
 
 }  // namespace host_gui_test
