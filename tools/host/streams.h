@@ -1,6 +1,7 @@
 // Streams from the host to the plug-in: NPP_NewStream, WriteReady and Write
-// in the largest chunks the plug-in accepts, the private local copy for StreamAsFile, DestroyStream and the
-// optional URLNotify, driven step by step from the GLib main loop.
+// in the largest chunks the plug-in accepts, the private local copy for
+// StreamAsFile, DestroyStream and the optional URLNotify, driven step by
+// step from the GLib main loop.
 #ifndef VKB_HOST_STREAMS_H
 #define VKB_HOST_STREAMS_H
 
