@@ -1,6 +1,6 @@
 // Tests of the programs' heap thresholds: once they are set, a block of
 // megabytes comes from the heap rather than a mapping of its own, and its
-// space stays at the heap's top after it is freed. Run in a child process,
+// space stays with the heap after it is freed. Run in a child process,
 // whose heap the settings change instead of the test program's.
 #include "base/heapthresholds.h"
 
@@ -35,7 +35,10 @@ TEST(HeapThresholds, BlocksOfMegabytesStayOnTheHeap) {
     struct mallinfo2 during = mallinfo2();
     int status = p && during.hblks == before.hblks ? 0 : 1;
     std::free(p);
-    if (mallinfo2().keepcost < block) status |= 2;
+    // The heap the child inherits may hold the block in a hole of earlier
+    // tests' frees rather than at its top: what must not happen is that the
+    // heap gives memory back to the kernel.
+    if (mallinfo2().arena < during.arena) status |= 2;
     ::_exit(status);
   }
   int status = -1;
