@@ -320,17 +320,21 @@ int bondMolecule(Search& w) {
         // The cells z0 .. z1 of this column follow each other.
         int from = g.start[static_cast<size_t>(g.index(x, y, z0))];
         int to = g.start[static_cast<size_t>(g.index(x, y, z1)) + 1];
+        // A candidate is held as 2 j + its bonded flag: sorting these
+        // sorts by j, and the flag needs no second look at the probes.
         for (int q = from; q < to; q++) {
           int j = g.order[static_cast<size_t>(q)];
-          if (j > static_cast<int>(i) && bondable(a, g.sorted[static_cast<size_t>(q)])) near.push_back(j);
+          const Probe& b = g.sorted[static_cast<size_t>(q)];
+          if (j > static_cast<int>(i) && bondable(a, b)) near.push_back(2 * j + b.bonded);
         }
       }
     std::sort(near.begin(), near.end());
-    for (int j : near) {
+    for (int held : near) {
+      int j = held >> 1;
       // As mkDtBond (make, mute) one pair after the other: an existing
       // bond is kept, a new one goes to the end of both lists. Each pair
       // comes up once (j > i), so only the old lists can hold it.
-      if ((a.bonded || pr[static_cast<size_t>(j)].bonded) &&
+      if ((a.bonded || (held & 1)) &&
           (bondIndex(atoms[i], atoms[static_cast<size_t>(j)]) >= 0 || bondIndex(atoms[static_cast<size_t>(j)], atoms[i]) >= 0))
         continue;
       found.push_back({static_cast<int>(i), j});
