@@ -215,12 +215,18 @@ public:
 
   void append(const T& value) {
     // Fast path: an unshared payload with a free slot needs neither a detach
-    // nor growth, and value cannot be invalidated by the store.
+    // nor growth, and value cannot be invalidated by the store. The count is
+    // read once and written once after the element: an element store may
+    // alias the int fields, and this order lets a caller's loop keep the
+    // capacity and the reference count in registers.
     VectorDSO<T>* p = d;
-    if (p && p->refCount == 1 && p->count < p->capacity) {
-      p->block[p->count] = value;
-      ++p->count;
-      return;
+    if (__builtin_expect(p != nullptr, 1)) {
+      int n = p->count;
+      if (__builtin_expect(n < p->capacity && p->refCount == 1, 1)) {
+        p->block[n] = value;
+        p->count = n + 1;
+        return;
+      }
     }
     appendGrow(value);
   }

@@ -269,7 +269,8 @@ struct Search {
   std::vector<Probe> probes;
   Grid grid;
   std::vector<int> near;
-  std::vector<std::pair<int, int>> pairs;
+  std::vector<std::pair<int, int>> pairs;   // in cell order
+  std::vector<std::pair<int, int>> ordered; // by ascending first atom
   Added added;
   std::vector<int> fill;
 };
@@ -303,11 +304,14 @@ int bondMolecule(Search& w) {
   Grid& g = w.grid;
   g.build(pr, std::max(1.2 * maxR, 0.5));
   std::vector<int>& near = w.near;
-  std::vector<std::pair<int, int>>& pairs = w.pairs;
-  pairs.clear();
-  for (size_t i = 0; i < m; i++) {
-    const Probe& a = pr[i];
-    if (!a.finite) continue;
+  std::vector<std::pair<int, int>>& found = w.pairs;
+  found.clear();
+  // The atoms are visited in cell order, not chain order: neighbouring
+  // cells then stay in cache, where a chain order would jump across the
+  // grid's memory for every residue of a large object.
+  for (size_t qi = 0; qi < g.order.size(); qi++) {
+    size_t i = static_cast<size_t>(g.order[qi]);
+    const Probe& a = g.sorted[qi];
     near.clear();
     const long long c[3] = {g.cell(a, 0), g.cell(a, 1), g.cell(a, 2)};
     long long z0 = std::max(0LL, c[2] - 1), z1 = std::min(g.n[2] - 1, c[2] + 1);
@@ -316,24 +320,36 @@ int bondMolecule(Search& w) {
         // The cells z0 .. z1 of this column follow each other.
         int from = g.start[static_cast<size_t>(g.index(x, y, z0))];
         int to = g.start[static_cast<size_t>(g.index(x, y, z1)) + 1];
+        // A candidate is held as 2 j + its bonded flag: sorting these
+        // sorts by j, and the flag needs no second look at the probes.
         for (int q = from; q < to; q++) {
           int j = g.order[static_cast<size_t>(q)];
-          if (j > static_cast<int>(i) && bondable(a, g.sorted[static_cast<size_t>(q)])) near.push_back(j);
+          const Probe& b = g.sorted[static_cast<size_t>(q)];
+          if (j > static_cast<int>(i) && bondable(a, b)) near.push_back(2 * j + b.bonded);
         }
       }
     std::sort(near.begin(), near.end());
-    for (int j : near) {
+    for (int held : near) {
+      int j = held >> 1;
       // As mkDtBond (make, mute) one pair after the other: an existing
       // bond is kept, a new one goes to the end of both lists. Each pair
       // comes up once (j > i), so only the old lists can hold it.
-      if ((a.bonded || pr[static_cast<size_t>(j)].bonded) &&
+      if ((a.bonded || (held & 1)) &&
           (bondIndex(atoms[i], atoms[static_cast<size_t>(j)]) >= 0 || bondIndex(atoms[static_cast<size_t>(j)], atoms[i]) >= 0))
         continue;
-      pairs.push_back({static_cast<int>(i), j});
+      found.push_back({static_cast<int>(i), j});
       made++;
     }
   }
   if (!made) return 0;
+  // The pairs into ascending i, each atom's run keeping its ascending j:
+  // the order of the plain pair loop, which fixes the list positions.
+  std::vector<std::pair<int, int>>& pairs = w.ordered;
+  w.fill.assign(m + 1, 0);
+  for (auto& p : found) w.fill[static_cast<size_t>(p.first) + 1]++;
+  for (size_t i = 0; i < m; i++) w.fill[i + 1] += w.fill[i];
+  pairs.resize(found.size());
+  for (auto& p : found) pairs[static_cast<size_t>(w.fill[static_cast<size_t>(p.first)]++)] = p;
   // Each atom's new partners in the order its pairs came up.
   Added& added = w.added;
   added.start.assign(m + 1, 0);
