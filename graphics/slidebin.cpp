@@ -499,11 +499,15 @@ bool readNewer(VekView* v, IBinStream* s, int64_t end) {
   return v->graphicsParamsSet.readBinary(s) && v->intParamsSet.readBinary(s);
 }
 
-// Step 5's repair: value 12 (stick radius) computed back from the stored
-// product of stick radius and ball-stick ratio (7) and the ratio (8).
+// Value 12 (stick radius) computed back from the stored product of stick
+// radius and ball-stick ratio (7) and the ratio (8). Taken once the set
+// bits are final: the writer stores all 22 values, so the count read says
+// nothing about a record written by us, while its stored bits do; a value
+// computed into a clear slot would come back in the bytes of the next save.
 void repairStickRadius(VekView* v) {
   NumVector<double>& g = v->graphicsParams;
-  if (v->graphicsParamsSet[12] && g[12] < 1e-10 && g[7] > 1e-10 && g[8] > 1e-10) g.r(12) = g[7] / g[8];
+  const KivBitSet& set = v->graphicsParamsSet;
+  if (set.size() > 12 && set[12] && g[12] < 1e-10 && g[7] > 1e-10 && g[8] > 1e-10) g.r(12) = g[7] / g[8];
 }
 
 }  // namespace slidebin
@@ -525,7 +529,6 @@ bool VekView::readBinary(IBinStream* s) {
   graphicsParamsSet = firstBits(GraphicsParamsSize, values.size());
   sizeTo(values, GraphicsParamsSize, 0.0);
   graphicsParams = values;
-  repairStickRadius(this);
   GVector<int> ints;
   if (!readOld(s, ints, 4, readInt)) return false;
   intParamsSet = firstBits(IntParamsSize, ints.size());
@@ -557,6 +560,7 @@ bool VekView::readBinary(IBinStream* s) {
   arrayParams = GVector<NumVector<double> >(1);
   arrayParamsSet = KivBitSet(1);
   if (!readNewer(this, s, end)) return false;
+  repairStickRadius(this);
   // The size field decides where the record ends, whatever was read.
   return seekTo(s, end);
 }

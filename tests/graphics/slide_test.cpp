@@ -264,6 +264,50 @@ TEST_F(SlideTest, OlderRecordsAndOldValues) {
   EXPECT_EQ(readSlide(wrap(core(2, 0, 0, 0, "", 0))), nullptr);
 }
 
+// A slide's bytes come back unchanged after one read, also from an older
+// record that stored fewer graphics values: the written record holds all
+// of them, and value 12 is filled in from values 7 and 8 only when its
+// bit is set, never on the way back for a bit the record keeps clear.
+TEST_F(SlideTest, OldValuesAreAFixedPointAfterOneRead) {
+  struct Case {
+    int nValues;
+    double v7, v8, value12;
+    bool bit12;
+  };
+  const Case cases[] = {
+      {12, 0.5, 2.0, 0.0, false},     // value 12 not stored
+      {13, 0.5, 2.0, 0.25, true},     // stored as 0: computed back
+      {22, 1e-5, 1e10, 1e-15, true},  // computed back below 1e-10
+  };
+  for (const Case& c : cases) {
+    VekView* first = readSlide(wrap(core(1, c.nValues, c.v7, c.v8, "", 0)));
+    ASSERT_NE(first, nullptr) << c.nValues;
+    std::string once = written(*first);
+    delete first;
+    unsigned int n = 0, used = 0;
+    void* back = pitem_from_bin(PT_SLIDE, once.data(), static_cast<unsigned int>(once.size()), &used, "");
+    ASSERT_NE(back, nullptr) << c.nValues;
+    const VekView* v = static_cast<const VekView*>(back);
+    EXPECT_DOUBLE_EQ(v->graphicsParams[12], c.value12) << c.nValues;
+    EXPECT_EQ(v->graphicsParamsSet[12], c.bit12) << c.nValues;
+    char* twice = pitem_as_bin(PT_SLIDE, back, &n, 0);
+    ASSERT_NE(twice, nullptr) << c.nValues;
+    EXPECT_EQ(std::string(twice, n), once) << c.nValues;
+    free(twice);
+    pitem_free(PT_SLIDE, back);
+  }
+  // No stored value bits: value 12 stays as stored.
+  VekView s;
+  s.graphicsParams = NumVector<double>(22, 0.0);
+  s.graphicsParams.r(7) = 0.5, s.graphicsParams.r(8) = 2.0;
+  s.graphicsParamsSet = KivBitSet();
+  VekView* v = readSlide(written(s));
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->graphicsParams[12], 0.0);
+  EXPECT_TRUE(v->graphicsParamsSet.isNull());
+  delete v;
+}
+
 TEST_F(SlideTest, DamagedRecords) {
   // A size beyond the item's bytes.
   EXPECT_EQ(readSlide(wrap(core(1, 0, 0, 0, "", 0), 1)), nullptr);
