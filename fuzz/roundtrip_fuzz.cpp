@@ -87,7 +87,10 @@ std::vector<std::string>& fixtureObjects() {
 
 void runLine(const std::string& line) {
   if (oecmbf(msncpy(line.c_str(), -1), 0) != 1) abort();
-  vkEnterLoop(0);
+  // Each input's lines go into a history list of their own, freed when
+  // they end: the shell lives on from input to input, and its history
+  // would otherwise keep every line of every input.
+  vkEnterLoop(LOOP_OWN_HISTORY);
 }
 
 void setUp() {

@@ -45,7 +45,10 @@ T* variable(const char* name, int type) {
 
 void runLine(const char* line) {
   if (oecmbf(msncpy(line, -1), 0) != 1) abort();
-  vkEnterLoop(0);
+  // Each input's lines go into a history list of their own, freed when
+  // they end: the shell lives on from input to input, and its history
+  // would otherwise keep every line of every input.
+  vkEnterLoop(LOOP_OWN_HISTORY);
 }
 
 // A map with the grid sizes, layer count and block size the input gives.
