@@ -272,11 +272,21 @@ TableFilterRef KivVariantRowEval::evalOperationNodeToFilter(TableFilter& filter,
       return TableFilterRef();
     }
   }
-  TableFilterRef left = evalNodeToFilter(filter, current, node->child(0), error, false);
+  // The left operand joins current only through a chain of the same
+  // operation: under an operation of the other kind it starts afresh, or
+  // (a & (b & c | d)) would merge b and c into the outer AND, which then
+  // holds the OR that holds it.
+  TableFilterRef fresh;
+  TableFilterBase* below = current;
+  if (current && !current->isCondition() && current->operation != kind) {
+    fresh = TableFilterRef(new TableFilterCondition());
+    below = fresh.get();
+  }
+  TableFilterRef left = evalNodeToFilter(filter, below, node->child(0), error, false);
   if (!left) return TableFilterRef();
   TableFilterRef x;
   if (left->isCondition()) {
-    if (current && current->operation == kind)
+    if (below == current && current && current->operation == kind)
       x = current;
     else
       x = TableFilter::newOperation(kind, left);

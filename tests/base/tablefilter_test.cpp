@@ -160,6 +160,10 @@ TEST(TableFilterFromExpression, TreeShapes) {
       {"n > 1 & !(n > 2 & n > 3)", "AND(n > 1, OR(!(n > 2), !(n > 3)))"},
       {"n > 1 & !(n > 2) & n > 3", "AND(n > 1, !(n > 2), n > 3)"},
       {"!(n > 1 | n > 2) & n > 3", "AND(!(n > 1), !(n > 2), n > 3)"},
+      // A group of the outer kind below one of the other kind stays there:
+      // it once joined the outer operation, which then held itself.
+      {"n > 1 & (n > 2 & n > 3 | n > 4)", "AND(n > 1, OR(AND(n > 2, n > 3), n > 4))"},
+      {"n > 1 | (n > 2 | n > 3) & n > 4", "OR(n > 1, AND(OR(n > 2, n > 3), n > 4))"},
   };
   for (const Case& c : cases) EXPECT_EQ(shapeOf(c.expression), c.shape) << c.expression;
   TableFilter f;
