@@ -75,17 +75,15 @@ KivString realLiteral(double x) {
     if (!(*p == '+' && p > text && p[-1] == 'e')) out.append(*p);  // 1e+300 as 1e300
     if (*p != '-' && (*p < '0' || *p > '9')) integral = false;
   }
-  // Digits alone beyond 32 bits would read as a wrapped integer.
+  // Digits alone read as an integer: a wide real keeps its ".0" and reads
+  // back as a real.
   if (integral && std::fabs(x) > 2147483647.0) out += ".0";
   return out;
 }
 
-// An integer as a literal that reads back as the same number: integer
-// literals read as 32 bits, so a wider one is written as a real.
-KivString intLiteral(int64_t v) {
-  if (v >= INT32_MIN && v <= INT32_MAX) return KivVariant(v).toEvalString();
-  return KivVariant(v).toString() + ".0";
-}
+// An integer as a literal: integer literals read in 64 bits, so every
+// integer reads back as itself (as a real, one beyond 2^53 would not).
+KivString intLiteral(int64_t v) { return KivVariant(v).toEvalString(); }
 
 // A condition's value as an expression constant.
 KivString constantText(const KivVariant& v) {

@@ -276,12 +276,16 @@ TEST(TableFilterKinds, ValuesAndValidity) {
   f.setColumnInfo(names(), types());
   c.column = 3;
   EXPECT_TRUE(f.toFilterString(&c).isNull());
-  // An integer wider than the literals reads back as the same number.
-  TableFilterCondition wide;
-  wide.column = 3;
-  wide.value = KivVariant(static_cast<int64_t>(3000000000LL));
-  wide.setFilterFromEvalOperation(OpGt);
-  EXPECT_EQ(str(f.toFilterString(&wide)), "n > 3000000000.0");
+  // Integers beyond 32 bits are written as integers, which read in 64
+  // bits: also one that a real could not hold exactly.
+  for (int64_t v : {int64_t(3000000000LL), int64_t(11111111111111111LL), INT64_MIN}) {
+    TableFilterCondition wide;
+    wide.column = 3;
+    wide.value = KivVariant(v);
+    wide.setFilterFromEvalOperation(OpGt);
+    EXPECT_EQ(str(f.toFilterString(&wide)), "n > " + std::to_string(v));
+    EXPECT_EQ(filterOf(("n > " + std::to_string(v)).c_str()), "n > " + std::to_string(v));
+  }
   EXPECT_EQ(f.filterableColumns.sizeA(), 7);  // all but the Logical column
   EXPECT_EQ(f.filterableColumns.BtoA[4], -1);
   EXPECT_EQ(f.filterableColumns.AtoB[4], 5);
