@@ -160,6 +160,13 @@ S_ATCD_* isatcd(const char* name) {
   return nullptr;
 }
 
+// How many leading characters of name the code's name shares.
+static int codePrefixLength(const char* name, const S_ATCD_* c) {
+  int n = 0;
+  while (name[n] && n < static_cast<int>(sizeof c->name) && name[n] == c->name[n]) n++;
+  return n;
+}
+
 S_ATCD_* pdb_atcd(const char* name) {
   if (tableEmpty()) return nullptr;
   S_ATCD_* best = sh->atomCodes;
@@ -167,8 +174,7 @@ S_ATCD_* pdb_atcd(const char* name) {
   S_ATCD_* c = nullptr;
   for (int k = 0; name && name[0] && nextCode(&k, &c);) {
     if (c->name[0] != name[0]) continue;
-    int n = 0;
-    while (name[n] && n < static_cast<int>(sizeof c->name) && name[n] == c->name[n]) n++;
+    int n = codePrefixLength(name, c);
     if (n > bestLength) {
       best = c;
       bestLength = n;
@@ -186,8 +192,7 @@ S_ATCD_* pdb_atcdElement(const char* name, int element) {
     // A united atom's radius holds its hydrogens: a record of one atom
     // (with its hydrogens listed apart or missing) is not one.
     if (c->vdwType2 != c->vdwType || fnMendel(c->name) != element) continue;
-    int n = 0;
-    while (name[n] && n < static_cast<int>(sizeof c->name) && name[n] == c->name[n]) n++;
+    int n = codePrefixLength(name, c);
     if (n > bestLength) {
       best = c;
       bestLength = n;
