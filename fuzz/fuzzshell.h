@@ -1,15 +1,22 @@
 // The one engine shell of a harness's run: started once in a private home,
 // with the engine's output and error channels and standard output discarded
-// (the engine's messages are noise to a fuzzer).
+// (the engine's messages are noise to a fuzzer); command lines run in it,
+// and the reader that draws values from a harness's input.
 #ifndef VKB_FUZZ_FUZZSHELL_H
 #define VKB_FUZZ_FUZZSHELL_H
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "engine/shell/cmfile.h"
+#include "engine/shell/cmloop.h"
+#include "engine/util/vkalloc.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "fuzz/fuzzhome.h"
@@ -34,6 +41,40 @@ inline bool startQuietShell() {
   close(fd);
   return true;
 }
+
+// Runs one command line in the shell. Each input's lines go into a history
+// list of their own, freed when they end: the shell lives on from input to
+// input, and its history would otherwise keep every line of every input.
+inline void runLine(const std::string& line) {
+  if (oecmbf(msncpy(line.c_str(), -1), 0) != 1) abort();
+  vkEnterLoop(LOOP_OWN_HISTORY);
+}
+
+// The input read front to back; zeros once it is used up.
+struct Reader {
+  const uint8_t* p;
+  size_t n;
+  int byte() { return n ? (n--, *p++) : 0; }
+  uint32_t word() {
+    uint32_t v = 0;
+    for (int k = 0; k < 4; k++) v = v << 8 | static_cast<uint32_t>(byte());
+    return v;
+  }
+  long long wide() { return static_cast<long long>(static_cast<uint64_t>(word()) << 32 | word()); }
+  double real() {
+    uint64_t bits = static_cast<uint64_t>(word()) << 32 | word();
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  }
+  // A text of up to max characters without NUL.
+  std::string text(int max) {
+    int len = byte() % (max + 1);
+    std::string s;
+    for (int k = 0; k < len; k++) s += static_cast<char>(1 + byte() % 255);
+    return s;
+  }
+};
 
 }  // namespace vkbfuzz
 

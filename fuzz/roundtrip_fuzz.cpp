@@ -53,44 +53,13 @@ int winErrorMessagePopup(const char*, va_list) { return 1; }
 
 namespace {
 
-// The input read front to back; zeros once it is used up.
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  int byte() { return n ? (n--, *p++) : 0; }
-  uint32_t word() {
-    uint32_t v = 0;
-    for (int k = 0; k < 4; k++) v = v << 8 | static_cast<uint32_t>(byte());
-    return v;
-  }
-  long long wide() { return static_cast<long long>(static_cast<uint64_t>(word()) << 32 | word()); }
-  double real() {
-    uint64_t bits = static_cast<uint64_t>(word()) << 32 | word();
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-  }
-  // A text of up to max characters without NUL.
-  std::string text(int max) {
-    int len = byte() % (max + 1);
-    std::string s;
-    for (int k = 0; k < len; k++) s += static_cast<char>(1 + byte() % 255);
-    return s;
-  }
-};
+using vkbfuzz::Reader;
+using vkbfuzz::runLine;
 
 // The object records of the committed PDB entries, read once.
 std::vector<std::string>& fixtureObjects() {
   static std::vector<std::string> records;
   return records;
-}
-
-void runLine(const std::string& line) {
-  if (oecmbf(msncpy(line.c_str(), -1), 0) != 1) abort();
-  // Each input's lines go into a history list of their own, freed when
-  // they end: the shell lives on from input to input, and its history
-  // would otherwise keep every line of every input.
-  vkEnterLoop(LOOP_OWN_HISTORY);
 }
 
 void setUp() {

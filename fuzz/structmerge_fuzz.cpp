@@ -27,12 +27,8 @@ int winErrorMessagePopup(const char*, va_list) { return 1; }
 
 namespace {
 
-// The input read front to back; zeros once it is used up.
-struct Reader {
-  const uint8_t* p;
-  size_t n;
-  int byte() { return n ? (n--, *p++) : 0; }
-};
+using vkbfuzz::Reader;
+using vkbfuzz::runLine;
 
 // The variable of that name and kind, made on first use; looking it up
 // again releases nothing.
@@ -41,14 +37,6 @@ T* variable(const char* name, int type) {
   int index = -1;
   if (fnimna(name, &index) != type && !nwshva(name, type, &index)) abort();
   return static_cast<T*>(getVarByType(index, type, nullptr));
-}
-
-void runLine(const char* line) {
-  if (oecmbf(msncpy(line, -1), 0) != 1) abort();
-  // Each input's lines go into a history list of their own, freed when
-  // they end: the shell lives on from input to input, and its history
-  // would otherwise keep every line of every input.
-  vkEnterLoop(LOOP_OWN_HISTORY);
 }
 
 // A map with the grid sizes, layer count and block size the input gives.
