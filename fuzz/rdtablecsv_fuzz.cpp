@@ -1,7 +1,8 @@
 // Fuzz harness of the delimited-text table reader. The first byte picks
 // the separator (comma, tab, semicolon, space) and the keyword flags; the
-// rest is the file. The scanner runs on a copy first: every cell must point
-// inside the copy and the types must be known ones. Then the file is read
+// rest is the file. The scanner and the cutting pass run on a copy first:
+// the types must be known ones, every row of the scan must be cut and
+// every cell must lie inside the copy, ended by a NUL. Then the file is read
 // through read table's reader: afterwards the input buffer is closed and a
 // table made has equal-length columns whose string cells all exist.
 #include <cstdarg>
@@ -47,26 +48,43 @@ unsigned long long flagsOf(uint8_t b) {
   return f;
 }
 
+// Checks the cells the cutting pass hands over.
+class CheckedSink : public CsvRowSink {
+public:
+  CheckedSink(const char* lo, const char* hi, int nCols) : lo_(lo), hi_(hi), nCols_(nCols) {}
+  void cell(int row, int col, const char* text, size_t length) override {
+    if (row != rows_ || col < 0 || col >= nCols_) abort();
+    if (text && (text < lo_ || text + length >= hi_ || text[length] != '\0')) abort();
+  }
+  bool endRow(int row, int fields, const char*) override {
+    if (row != rows_++ || fields < 0 || fields > nCols_) abort();
+    return true;
+  }
+  int rows() const { return rows_; }
+
+private:
+  const char* lo_;
+  const char* hi_;
+  int nCols_;
+  int rows_ = 0;
+};
+
 void checkScan(const std::string& text, char separator, unsigned long long flags, bool comment) {
   std::vector<char> bytes(text.begin(), text.end());
   for (char& c : bytes)
     if (c == '\n') c = '\0';
   bytes.push_back('\0');
   S_CSVSCAN scan;
-  int r = scanCsvBuffer(bytes.data(), static_cast<long long>(bytes.size()), separator,
-                        comment ? "#" : nullptr, 0, flags, false, scan);
+  const char* marks = comment ? "#" : nullptr;
+  int r = scanCsvBuffer(bytes.data(), static_cast<long long>(bytes.size()), separator, marks, 0, flags, scan);
   if (r != 1) return;
   if (scan.nCols <= 0 || scan.nRows <= 0 || static_cast<int>(scan.types.size()) != scan.nCols) abort();
-  const char* lo = bytes.data();
-  const char* hi = lo + bytes.size();
-  if (static_cast<int>(scan.columns.size()) != scan.nCols) abort();
-  for (int c = 0; c < scan.nCols; c++)
-    for (int r = 0; r < scan.nRows; r++) {
-      const char* cell = scan.cell(r, c);
-      if (cell && (cell < lo || cell >= hi)) abort();
-    }
   for (int t : scan.types)
     if (t < 1 || t > 3) abort();
+  CheckedSink sink(bytes.data(), bytes.data() + bytes.size(), scan.nCols);
+  int cut = cutCsvBuffer(bytes.data(), static_cast<long long>(bytes.size()), separator, marks, 0, flags,
+                         false, scan, sink);
+  if (cut != scan.nRows || sink.rows() != cut) abort();
 }
 
 }  // namespace

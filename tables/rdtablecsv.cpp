@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "base/kivvariantvector.h"
 #include "base/kivvariant.h"
 #include "base/numvector.h"
+#include "base/plainnumber.h"
 #include "engine/functions/fileopen.h"
 #include "engine/functions/vekname.h"
 #include "engine/shell/interp_pending.h"
@@ -58,18 +60,39 @@ bool wholeInt(const char* text) {
   return stop != text && *stop == '\0' && errno != ERANGE && x >= INT_MIN && x <= INT_MAX;
 }
 
-int guess(const char* text, int type, bool number) {
-  if (!text || !*text) {
+// What the type guess reads in a cell's text: nothing, an integer that
+// fits 32 bits, another extended real, or anything else.
+enum { C_EMPTY, C_INT, C_REAL, C_OTHER };
+
+// The plain decimal readers take '.' for the point; another locale's
+// point leaves every number to strtod.
+bool plainPoint() { return std::strcmp(std::localeconv()->decimal_point, ".") == 0; }
+
+// The class of the n bytes at text (null: an empty field). Plain decimals
+// are told apart without a copy; the rest is read whole as strtoll and
+// atodspec read it.
+int textClass(const char* text, size_t n, bool plain) {
+  if (!text || n == 0) return C_EMPTY;
+  int unused;
+  if (plain && plainInt32(text, text + n, &unused)) return C_INT;
+  if (plain && isPlainReal(text, text + n)) return C_REAL;
+  std::string copy(text, n);
+  if (wholeInt(copy.c_str())) return C_INT;
+  bool ok = false;
+  E_DBSPEC q = DBSPEC_PLAIN;
+  atodspec(-1, copy.c_str(), &q, &ok, true);
+  return ok ? C_REAL : C_OTHER;
+}
+
+// The type of a column after one more cell of class cls.
+int guess(int cls, int type, bool number) {
+  if (cls == C_EMPTY) {
     if (!number) return T_STRING;
     return type == T_INT || type == T_REAL ? T_REAL : type;
   }
-  if ((type == T_NULL || type == T_INT) && wholeInt(text)) return T_INT;
-  if (type == T_NULL || type == T_INT || type == T_REAL) {
-    bool ok = false;
-    E_DBSPEC q = DBSPEC_PLAIN;
-    atodspec(-1, text, &q, &ok, true);
-    if (ok) return T_REAL;
-  }
+  if ((type == T_NULL || type == T_INT) && cls == C_INT) return T_INT;
+  if ((type == T_NULL || type == T_INT || type == T_REAL) && (cls == C_INT || cls == C_REAL))
+    return T_REAL;
   return T_STRING;
 }
 
@@ -108,11 +131,16 @@ public:
 
   int lineNumber() const { return skipped_ + skippedLines_ + rows_ + 1; }
 
+  // Where the next row or skipped line starts.
+  const char* position() const { return p_; }
+
   // Cuts the row at the current position into fields, calling
-  // field(index, text or null, quoted) for each of the first limit fields
-  // (limit < 0: all). Returns the field count; *unquotedEnd tells whether
-  // the row ended inside an unquoted field, *openQuote whether it ended in
-  // a quote left open at the end of the buffer.
+  // field(index, text or null, length, quoted) for each of the first limit
+  // fields (limit < 0: all); a quoted text starts at its opening quote and
+  // its length runs to the closing one, where the cutting pass puts a NUL.
+  // Returns the field count; *unquotedEnd tells whether the row ended
+  // inside an unquoted field, *openQuote whether it ended in a quote left
+  // open at the end of the buffer.
   template <class F, class Q>
   int row(int limit, bool* unquotedEnd, bool* openQuote, F field, Q strayQuote) {
     int line = lineNumber();
@@ -125,26 +153,29 @@ public:
       if (limit >= 0 && fields >= limit) break;  // the rest of the line is ignored
       char c = *i;
       if (c == sep_) {  // an empty field
-        field(fields++, nullptr, false);
+        field(fields++, nullptr, 0, false);
         i++;
         if (atLineEnd(i, end_)) {
-          if (limit < 0 || fields < limit) field(fields++, nullptr, false);
+          if (limit < 0 || fields < limit) field(fields++, nullptr, 0, false);
           done = true;
         }
         continue;
       }
       if (c == '"' && !simple_ && i + 1 < end_ && i[1] != '"') {
         char* start = i++;
+        char* close = nullptr;  // where the text ends
         while (true) {
           if (i >= end_) {
             *openQuote = true;
             done = true;
+            close = end_;
             break;
           }
           if (*i == '\0') {
             if (i + 1 >= end_) {  // the quote stays open to the buffer's end
               *openQuote = true;
               done = true;
+              close = i;
               break;
             }
             if (mutate_) *i = '\n';
@@ -156,11 +187,13 @@ public:
             char next = i + 1 < end_ ? i[1] : '\0';
             if (next == sep_) {
               if (mutate_) *i = '\0';
+              close = i;
               i += 2;
               break;
             }
             if (next == '\0') {
               if (mutate_) *i = '\0';
+              close = i;
               i++;
               done = true;
               break;
@@ -175,9 +208,9 @@ public:
           }
           i++;
         }
-        field(fields++, start, true);
+        field(fields++, start, static_cast<size_t>(close - start), true);
         if (!done && atLineEnd(i, end_)) {  // a separator ended the line
-          if (limit < 0 || fields < limit) field(fields++, nullptr, false);
+          if (limit < 0 || fields < limit) field(fields++, nullptr, 0, false);
           done = true;
         }
         continue;
@@ -186,7 +219,7 @@ public:
       // a tab separator keeps its empty fields.
       while ((*i == ' ' || *i == '\t') && *i != sep_ && !atLineEnd(i, end_)) i++;
       if (atLineEnd(i, end_)) {
-        if (fields == 0 || i != p_) field(fields++, nullptr, false);
+        if (fields == 0 || i != p_) field(fields++, nullptr, 0, false);
         done = true;
         continue;
       }
@@ -199,11 +232,11 @@ public:
       }
       bool bySeparator = !atLineEnd(i, end_);
       if (mutate_) last[1] = '\0';
-      field(fields++, start, false);
+      field(fields++, start, static_cast<size_t>(last + 1 - start), false);
       if (bySeparator) {
         i++;
         if (atLineEnd(i, end_)) {
-          if (limit < 0 || fields < limit) field(fields++, nullptr, false);
+          if (limit < 0 || fields < limit) field(fields++, nullptr, 0, false);
           done = true;
         }
       } else {
@@ -251,51 +284,82 @@ bool bugOn() {
   return on && type == WD_LOGICAL && on->value;
 }
 
-// A cell's text without its opening quote and with doubled quotes single.
-std::string unquoted(const char* text, bool simple) {
-  if (simple || *text != '"') return std::string(text);
-  std::string s;
-  for (const char* p = text + 1; *p; p++) {
-    s += *p;
-    if (*p == '"' && p[1] == '"') p++;
-  }
-  return s;
-}
-
 }  // namespace
 
 int guessTypeWDbspec(const KivString& text, int typeSoFar, bool number) {
-  return guess(text.c_str(), typeSoFar, number);
+  return guess(textClass(text.c_str(), static_cast<size_t>(text.length()), plainPoint()), typeSoFar,
+               number);
 }
 
 int scanCsvBuffer(char* bytes, long long n, char separator, const char* comment, int skip,
-                  unsigned long long flags, bool warn, S_CSVSCAN& scan) {
+                  unsigned long long flags, S_CSVSCAN& scan) {
   bool simple = (flags & CSV_SIMPLE) != 0;
   bool number = (flags & CSV_NUMBER) != 0;
+  bool plain = plainPoint();
   auto quiet = [](int) {};
   scan = S_CSVSCAN();
   if (n >= 0xFFFFFFFFLL) return -2;
-  scan.base = bytes;
-  // First pass: the column count from row 1, the other rows counted.
-  Pass first(bytes, n, separator, comment, skip, simple, false);
+  // The column count from row 1; the rows counted and the column types
+  // guessed from all rows and from row 2 on, the bytes left as they are.
+  Pass pass(bytes, n, separator, comment, skip, simple, false);
   int rows = 0;
   int nCols = 0;
   bool unquotedEnd = false, openQuote = false;
-  while (first.nextRow(quiet)) {
-    auto none = [](int, const char*, bool) {};
-    int f = first.row(rows == 0 ? -1 : nCols, &unquotedEnd, &openQuote, none, quiet);
-    if (rows == 0) nCols = openQuote ? 0 : f;
+  std::vector<int> all, data, afterRow1;
+  int evidence = -1;
+  while (pass.nextRow(quiet)) {
+    const int r = rows;
+    auto field = [&](int f, const char* text, size_t length, bool quoted) {
+      if (r == 0) {
+        all.push_back(T_NULL);
+        data.push_back(T_NULL);
+      } else if (f >= nCols) {
+        return;
+      }
+      if (quoted) {
+        all[f] = T_STRING;
+        if (r > 0) data[f] = T_STRING;
+        return;
+      }
+      if (r == 1 && afterRow1[f] == T_STRING &&
+          (!text || length == 0 || *text == '-' || (*text >= '0' && *text <= '9')))
+        evidence = 1;
+      // A column that is String either way needs its cells read no more.
+      if (r > 0 && all[f] == T_STRING && data[f] == T_STRING) return;
+      int cls = textClass(text, length, plain);
+      if (r == 0 && (cls == C_INT || cls == C_REAL)) evidence = 0;
+      all[f] = guess(cls, all[f], number);
+      if (r > 0) data[f] = guess(cls, data[f], number);
+    };
+    int got = pass.row(r == 0 ? -1 : nCols, &unquotedEnd, &openQuote, field, quiet);
+    if (r == 0) {
+      nCols = openQuote ? 0 : got;
+      afterRow1 = all;
+    } else if (got < nCols && unquotedEnd && !number) {
+      for (int f = got; f < nCols; f++) {
+        all[f] = T_STRING;
+        data[f] = T_STRING;
+      }
+    }
     rows++;
     if (nCols == 0) break;
   }
   if (rows == 0) return 0;
   if (nCols == 0) return -1;
   scan.nCols = nCols;
-  scan.columns.assign(static_cast<size_t>(nCols), std::vector<unsigned>(static_cast<size_t>(rows), 0u));
-  // Second pass: fields and types, from row 1 on and from row 2 on.
-  std::vector<int> all(nCols, T_NULL), data(nCols, T_NULL), afterRow1;
-  int evidence = -1;
-  Pass second(bytes, n, separator, comment, skip, simple, true);
+  scan.nRows = rows;
+  if (flags & CSV_HEADER) scan.header = true;
+  else if (flags & CSV_AUTO) scan.header = evidence == 1;
+  if (flags & (CSV_NONE | CSV_ALL)) scan.header = false;
+  scan.types = scan.header ? data : all;
+  for (int& t : scan.types)
+    if (t == T_NULL) t = T_STRING;
+  return 1;
+}
+
+int cutCsvBuffer(char* bytes, long long n, char separator, const char* comment, int skip,
+                 unsigned long long flags, bool warn, S_CSVSCAN& scan, CsvRowSink& sink) {
+  Pass pass(bytes, n, separator, comment, skip, (flags & CSV_SIMPLE) != 0, true);
   auto commentWarning = [&](int line) {
     if (warn) wrwarn(" Warning> [3673] commented string %d skipped\n", line);
   };
@@ -304,41 +368,17 @@ int scanCsvBuffer(char* bytes, long long n, char separator, const char* comment,
     scan.warnedQuoteLine = line;
     if (warn) wrwarn(" Warning> wrongly positioned quotes in line %d. (Reported only once.)\n", line);
   };
+  const int nCols = scan.nCols;
+  bool unquotedEnd = false, openQuote = false;
   int r = 0;
-  for (; r < rows && second.nextRow(commentWarning); r++) {
-    auto field = [&](int f, const char* text, bool quoted) {
-      if (f >= nCols) return;
-      if (text) scan.columns[static_cast<size_t>(f)][static_cast<size_t>(r)] = static_cast<unsigned>(text - bytes) + 1;
-      if (quoted) {
-        all[f] = T_STRING;
-        if (r > 0) data[f] = T_STRING;
-        return;
-      }
-      if (r == 0) {
-        if (text && *text && guess(text, T_NULL, number) != T_STRING) evidence = 0;
-      } else if (r == 1 && afterRow1[f] == T_STRING &&
-                 (!text || !*text || *text == '-' || (*text >= '0' && *text <= '9'))) {
-        evidence = 1;
-      }
-      all[f] = guess(text, all[f], number);
-      if (r > 0) data[f] = guess(text, data[f], number);
+  for (; r < scan.nRows && pass.nextRow(commentWarning); r++) {
+    auto field = [&](int f, const char* text, size_t length, bool) {
+      if (f < nCols) sink.cell(r, f, text, length);
     };
-    int got = second.row(nCols, &unquotedEnd, &openQuote, field, strayQuote);
-    if (got < nCols && unquotedEnd && !number)
-      for (int f = got; f < nCols; f++) {
-        all[f] = T_STRING;
-        if (r > 0) data[f] = T_STRING;
-      }
-    if (r == 0) afterRow1 = all;
+    int got = pass.row(nCols, &unquotedEnd, &openQuote, field, strayQuote);
+    if (!sink.endRow(r, got < nCols ? got : nCols, pass.position())) return -1;
   }
-  scan.nRows = r;
-  if (flags & CSV_HEADER) scan.header = true;
-  else if (flags & CSV_AUTO) scan.header = evidence == 1;
-  if (flags & (CSV_NONE | CSV_ALL)) scan.header = false;
-  scan.types = scan.header ? data : all;
-  for (int& t : scan.types)
-    if (t == T_NULL) t = T_STRING;
-  return 1;
+  return r;
 }
 
 namespace {
@@ -374,11 +414,30 @@ std::string tableName(const char* path, const char* name, unsigned long long fla
   return chosen;
 }
 
-// A heap copy of text, or null after the report.
-char* heapText(const std::string& text) {
-  char* c = static_cast<char*>(vkNNew(1, static_cast<long long>(text.size()) + 1, "char *",
-                                      "../vktable", __LINE__));
-  if (c) std::memcpy(c, text.c_str(), text.size() + 1);
+// The length bytes of a cell's text written at out without an opening
+// quote and with doubled quotes single (unless simple), then a NUL; the
+// bytes written before the NUL. out holds length + 1 bytes.
+size_t unquoteInto(char* out, const char* text, size_t length, bool simple) {
+  if (simple || length == 0 || *text != '"') {
+    if (length) std::memcpy(out, text, length);
+    out[length] = '\0';
+    return length;
+  }
+  char* o = out;
+  const char* end = text + length;
+  for (const char* p = text + 1; p < end; p++) {
+    *o++ = *p;
+    if (*p == '"' && p + 1 < end && p[1] == '"') p++;
+  }
+  *o = '\0';
+  return static_cast<size_t>(o - out);
+}
+
+// A heap copy of a cell's text (null: empty) as unquoteInto writes it, or
+// null after the report.
+char* cellCopy(const char* text, size_t length, bool simple) {
+  char* c = static_cast<char*>(vkNNew(1, static_cast<long long>(length) + 1, "char *", "../vktable", __LINE__));
+  if (c) unquoteInto(c, text, length, simple);
   return c;
 }
 
@@ -422,9 +481,223 @@ int readTableCsvNew(char separator, const char* path, const char* name, int) {
   return 1;
 }
 
+namespace {
+
+// Fills a new shell table from the rows cutCsvBuffer cuts: once row 1 is
+// cut the table is made (named from it when it is the header), and every
+// later cell goes straight into its column, numbers read once. Nothing
+// before the next row is read again, so the input buffer goes back to the
+// system in steps while the columns grow: the peak stays near the larger
+// of the two.
+class TableFiller : public CsvRowSink {
+public:
+  enum { F_NONE, F_TABLE, F_COLUMNS, F_SPEC, F_MEMORY };
+
+  TableFiller(const S_CSVSCAN& scan, const std::string& table, unsigned long long flags)
+      : scan_(scan), table_(table), simple_((flags & CSV_SIMPLE) != 0),
+        group_((flags & CSV_GROUP) != 0), plain_(plainPoint()), first_(scan.header ? 1 : 0),
+        row0_(static_cast<size_t>(scan.nCols)), columnOf_(static_cast<size_t>(scan.nCols), -1),
+        arrays_(static_cast<size_t>(scan.nCols), nullptr),
+        groupValues_(static_cast<size_t>(scan.nCols), 0.0) {
+    page_ = sysconf(_SC_PAGESIZE);
+    uintptr_t start = reinterpret_cast<uintptr_t>(sh->gbfibf);
+    bufferEnd_ = start + static_cast<uintptr_t>(sh->gbfiln);
+    released_ = page_ > 0 ? (start + page_ - 1) & ~static_cast<uintptr_t>(page_ - 1) : 0;
+  }
+
+  int failure() const { return failure_; }
+  bool fail(int why) {
+    failure_ = why;
+    return false;
+  }
+  VekTable& made() { return t_; }
+
+  void cell(int row, int col, const char* text, size_t length) override {
+    if (row == 0) {
+      row0_[static_cast<size_t>(col)] = Text{text, length};
+      return;
+    }
+    if (failure_ == F_NONE) store(col, row - first_, text, length);
+  }
+
+  bool endRow(int row, int fields, const char* next) override {
+    if (row == 0) {
+      if (!makeTable()) return false;
+      if (scan_.header) return true;
+      for (int c = 0; c < fields && failure_ == F_NONE; c++)
+        store(c, 0, row0_[static_cast<size_t>(c)].text, row0_[static_cast<size_t>(c)].length);
+    }
+    int r = row - first_;
+    for (int c = fields; c < scan_.nCols && failure_ == F_NONE; c++) store(c, r, nullptr, 0);
+    if (failure_ != F_NONE) return false;
+    if (group_) finishGroups(r);
+    giveBack(next);
+    return true;
+  }
+
+  // Rows the cutting did not reach (none in a buffer it scanned) stay
+  // empty fields; false after a failure.
+  bool finish(int cut) {
+    for (int row = cut; row < scan_.nRows; row++)
+      if (!endRow(row, 0, nullptr)) return false;
+    return true;
+  }
+
+private:
+  struct Text {
+    const char* text = nullptr;
+    size_t length = 0;
+  };
+
+  bool makeTable() {
+    const int nCols = scan_.nCols;
+    t_.makeInShell(KivString(table_.c_str()), scan_.nRows - first_, false);
+    if (t_.isNull()) return fail(F_TABLE);
+    KivStringVector names(0);
+    VekTable::ColumnNameIndex nameIndex;
+    GVector<int> types(0);
+    // In the group mode the numeric file columns go into two vector columns.
+    for (int c = 0; c < nCols; c++) {
+      int kind = scan_.types[static_cast<size_t>(c)];
+      if (group_ && (kind == T_INT || kind == T_REAL)) {
+        (kind == T_INT ? lastInt_ : lastReal_) = c;
+        continue;
+      }
+      std::string text;
+      const Text& head = row0_[static_cast<size_t>(c)];
+      if (scan_.header && head.text) {
+        text.resize(head.length);
+        text.resize(unquoteInto(&text[0], head.text, head.length, simple_));
+      }
+      VekTable::addValidColumnName(static_cast<int>(table_.size()), names, KivString(text.c_str()), nameIndex);
+      columnOf_[static_cast<size_t>(c)] = types.size();
+      types.append(kind == T_INT ? WD_IARRAY : kind == T_REAL ? WD_RARRAY : WD_SARRAY);
+    }
+    // addColumns answers true once the adder ran: the columns tell.
+    if (types.size() > 0 && (!t_.addColumns(types, names, -1) || t_.record()->nCol != types.size()))
+      return fail(F_COLUMNS);
+    // The arrays themselves: the vector columns of the group mode move the
+    // others' places.
+    for (int c = 0; c < nCols; c++)
+      if (columnOf_[static_cast<size_t>(c)] >= 0)
+        arrays_[static_cast<size_t>(c)] = t_.record()->tb[columnOf_[static_cast<size_t>(c)]];
+    return !group_ || addGroupColumns() || fail(F_COLUMNS);
+  }
+
+  // Each vector column stands where its last file column would have; the
+  // later one goes in first so that equal places keep the file order.
+  bool addGroupColumns() {
+    auto placeOf = [&](int fileColumn) {
+      int place = 0;
+      for (int c = 0; c < fileColumn; c++)
+        if (columnOf_[static_cast<size_t>(c)] >= 0) place++;
+      return place;
+    };
+    struct Vec {
+      int last;
+      bool ints;
+    } vecs[2] = {{lastInt_, true}, {lastReal_, false}};
+    if (lastReal_ > lastInt_) std::swap(vecs[0], vecs[1]);
+    for (const Vec& v : vecs) {
+      if (v.last < 0) continue;
+      KivString column = t_.validNewColumnName(KivString(v.ints ? "Idata" : "Rdata"), WD_PARRAY, nullptr);
+      S_VAPTAY* p = t_.addParrayColumn(column, v.ints ? PT_IVECTOR : PT_RVECTOR, placeOf(v.last));
+      if (!p) return false;
+      (v.ints ? ints_ : reals_) = p;
+    }
+    return true;
+  }
+
+  // Cell c of data row r from its text (null: an empty field).
+  void store(int c, int r, const char* text, size_t length) {
+    int kind = scan_.types[static_cast<size_t>(c)];
+    if (group_ && (kind == T_INT || kind == T_REAL)) {
+      groupValues_[static_cast<size_t>(c)] = text ? atodspec(-1, text, nullptr, nullptr, false) : 0;
+      return;
+    }
+    void* column = arrays_[static_cast<size_t>(c)];
+    switch (kind) {
+      case T_INT: {
+        int v = 0;
+        if (text && !(plain_ && plainInt32(text, text + length, &v)))
+          v = static_cast<int>(std::strtol(text, nullptr, 10));
+        static_cast<S_VAIIAY*>(column)->pt[r] = v;
+        break;
+      }
+      case T_REAL: {
+        S_VADBAY* a = static_cast<S_VADBAY*>(column);
+        E_DBSPEC q = DBSPEC_ND;
+        double x = 0;
+        if (text) {
+          if (plain_ && plainReal(text, text + length, &x)) q = DBSPEC_PLAIN;
+          else x = atodspec(-1, text, &q, nullptr, false);
+        }
+        a->pt[r] = x;
+        if (q != DBSPEC_PLAIN) {
+          if (!demandArraySpec(a, false)) {
+            fail(F_SPEC);
+            return;
+          }
+          a->spec[r] = static_cast<unsigned char>(q);
+        }
+        break;
+      }
+      default: {
+        char* copy = cellCopy(text, length, simple_);
+        if (!copy) {
+          fail(F_MEMORY);
+          return;
+        }
+        static_cast<S_VASTAY*>(column)->pt[r] = copy;
+      }
+    }
+  }
+
+  // The row's numeric fields gathered into its vectors, in file order.
+  void finishGroups(int r) {
+    NumVector<int> iv(0);
+    NumVector<double> rv(0);
+    for (int c = 0; c < scan_.nCols; c++) {
+      int kind = scan_.types[static_cast<size_t>(c)];
+      double x = groupValues_[static_cast<size_t>(c)];
+      if (kind == T_INT) iv.append(static_cast<int>(x));
+      else if (kind == T_REAL) rv.append(x);
+    }
+    if (ints_) ints_->pt[r] = new NumVector<int>(iv);
+    if (reals_) reals_->pt[r] = new NumVector<double>(rv);
+  }
+
+  // The whole pages before upTo, in steps of 4 MB.
+  void giveBack(const char* upTo) {
+    if (page_ <= 0 || !upTo) return;
+    uintptr_t end = reinterpret_cast<uintptr_t>(upTo) & ~static_cast<uintptr_t>(page_ - 1);
+    if (end > bufferEnd_) end = bufferEnd_ & ~static_cast<uintptr_t>(page_ - 1);
+    if (end < released_ + (4u << 20)) return;
+    madvise(reinterpret_cast<void*>(released_), end - released_, MADV_DONTNEED);
+    released_ = end;
+  }
+
+  const S_CSVSCAN& scan_;
+  const std::string& table_;
+  bool simple_, group_, plain_;
+  int first_;
+  std::vector<Text> row0_;
+  std::vector<int> columnOf_;
+  std::vector<void*> arrays_;
+  std::vector<double> groupValues_;
+  int lastInt_ = -1, lastReal_ = -1;
+  S_VAPTAY* ints_ = nullptr;
+  S_VAPTAY* reals_ = nullptr;
+  VekTable t_;
+  int failure_ = F_NONE;
+  long page_ = 0;
+  uintptr_t bufferEnd_ = 0, released_ = 0;
+};
+
+}  // namespace
+
 int vkRdTableCsv(char separator, const char* path, const char* name, const char* comment, int skip,
                  unsigned long long flags) {
-  const bool group = (flags & CSV_GROUP) != 0;
   std::string table = tableName(path, name, flags);
   if (table.empty()) return 0;
   if (flags & CSV_NEW) return readTableCsvNew(separator, path, table.c_str(), 0);
@@ -444,7 +717,7 @@ int vkRdTableCsv(char separator, const char* path, const char* name, const char*
   S_CSVSCAN scan;
   int got;
   try {
-    got = scanCsvBuffer(sh->gbfibf, sh->gbfiln, separator, comment, skip, flags, warningsOn(), scan);
+    got = scanCsvBuffer(sh->gbfibf, sh->gbfiln, separator, comment, skip, flags, scan);
   } catch (const std::bad_alloc&) {
     return failed("[3783] %s in read table cvs", "*** NO MORE MEMORY, COMMAND FAILED ***");
   }
@@ -455,131 +728,21 @@ int vkRdTableCsv(char separator, const char* path, const char* name, const char*
     return bclose(1ULL << 18, nullptr);
   }
   if (bugOn()) std::printf("\nTotal: rows=%d, columns=%d\n", scan.nRows, scan.nCols);
-  int dataRows = scan.nRows - (scan.header ? 1 : 0);
-  VekTable t;
-  t.makeInShell(KivString(table.c_str()), dataRows, false);
-  if (t.isNull()) return failed(nullptr);
-  KivStringVector names(0);
-  VekTable::ColumnNameIndex nameIndex;
-  GVector<int> types(0);
-  // In the group mode the numeric file columns go into two vector columns.
-  std::vector<int> columnOf(scan.nCols, -1);
-  int lastInt = -1, lastReal = -1;
-  for (int c = 0; c < scan.nCols; c++) {
-    int kind = scan.types[c];
-    if (group && (kind == T_INT || kind == T_REAL)) {
-      (kind == T_INT ? lastInt : lastReal) = c;
-      continue;
-    }
-    const char* head = scan.header ? scan.cell(0, c) : nullptr;
-    std::string text = head ? unquoted(head, (flags & CSV_SIMPLE) != 0) : std::string();
-    VekTable::addValidColumnName(static_cast<int>(table.size()), names, KivString(text.c_str()), nameIndex);
-    columnOf[c] = types.size();
-    types.append(kind == T_INT ? WD_IARRAY : kind == T_REAL ? WD_RARRAY : WD_SARRAY);
+  TableFiller filler(scan, table, flags);
+  int cut;
+  try {
+    cut = cutCsvBuffer(sh->gbfibf, sh->gbfiln, separator, comment, skip, flags, warningsOn(), scan, filler);
+  } catch (const std::bad_alloc&) {
+    filler.fail(TableFiller::F_MEMORY);
+    cut = -1;
   }
-  // addColumns answers true once the adder ran: the columns tell.
-  if (types.size() > 0 && (!t.addColumns(types, names, -1) || t.record()->nCol != types.size())) {
-    VekTable::killInShell(t);
-    return failed("[4024] unable to create columns.\n");
-  }
-  S_VATB* record = t.record();
-  int first = scan.header ? 1 : 0;
-  // Numeric columns first: each column's cells go once it is filled, so
-  // the string copies grow while the cell lists shrink.
-  std::vector<int> order;
-  for (int c = 0; c < scan.nCols; c++)
-    if (columnOf[c] >= 0 && scan.types[c] != T_STRING) order.push_back(c);
-  for (int c = 0; c < scan.nCols; c++)
-    if (columnOf[c] >= 0 && scan.types[c] == T_STRING) order.push_back(c);
-  // While the last column is copied, the buffer before its current cell
-  // holds nothing more that is read: those pages go back to the system as
-  // the copies grow, which keeps the peak near the table's own size.
-  const long page = sysconf(_SC_PAGESIZE);
-  const uintptr_t bufferEnd = reinterpret_cast<uintptr_t>(sh->gbfibf) + static_cast<uintptr_t>(sh->gbfiln);
-  uintptr_t released = page > 0 ? (reinterpret_cast<uintptr_t>(sh->gbfibf) + page - 1) & ~static_cast<uintptr_t>(page - 1) : 0;
-  auto giveBack = [&](const char* upTo) {
-    if (page <= 0 || !upTo) return;
-    uintptr_t end = reinterpret_cast<uintptr_t>(upTo) & ~static_cast<uintptr_t>(page - 1);
-    if (end > bufferEnd) end = bufferEnd & ~static_cast<uintptr_t>(page - 1);
-    if (end < released + (4u << 20)) return;  // in steps of 4 MB
-    madvise(reinterpret_cast<void*>(released), end - released, MADV_DONTNEED);
-    released = end;
-  };
-  for (int c : order) {
-    void* column = record->tb[columnOf[c]];
-    bool last = c == order.back() && scan.types[c] == T_STRING && !group;
-    for (int r = 0; r < dataRows; r++) {
-      const char* text = scan.cell(r + first, c);
-      if (last && text) giveBack(text);
-      switch (scan.types[c]) {
-        case T_INT:
-          static_cast<S_VAIIAY*>(column)->pt[r] =
-              text ? static_cast<int>(std::strtol(text, nullptr, 10)) : 0;
-          break;
-        case T_REAL: {
-          S_VADBAY* a = static_cast<S_VADBAY*>(column);
-          E_DBSPEC q = DBSPEC_ND;
-          double x = text && *text ? atodspec(-1, text, &q, nullptr, false) : 0;
-          a->pt[r] = x;
-          if (q != DBSPEC_PLAIN) {
-            if (!demandArraySpec(a, false)) {
-              VekTable::killInShell(t);
-              return failed(nullptr);
-            }
-            a->spec[r] = static_cast<unsigned char>(q);
-          }
-          break;
-        }
-        default: {
-          S_VASTAY* a = static_cast<S_VASTAY*>(column);
-          char* copy = heapText(text ? unquoted(text, (flags & CSV_SIMPLE) != 0) : std::string());
-          if (!copy) {
-            VekTable::killInShell(t);
-            return failed("[3788] %s in read table cvs", "*** NO MORE MEMORY, COMMAND FAILED ***");
-          }
-          a->pt[r] = copy;
-          break;
-        }
-      }
-    }
-    scan.release(c);
-  }
-  if (group && (lastInt >= 0 || lastReal >= 0)) {
-    // Each vector column stands where its last file column would have; the
-    // later one goes in first so that equal places keep the file order.
-    auto placeOf = [&](int fileColumn) {
-      int place = 0;
-      for (int c = 0; c < fileColumn; c++)
-        if (columnOf[c] >= 0) place++;
-      return place;
-    };
-    struct Vec {
-      int last;
-      bool ints;
-    } vecs[2] = {{lastInt, true}, {lastReal, false}};
-    if (lastReal > lastInt) std::swap(vecs[0], vecs[1]);
-    for (const Vec& v : vecs) {
-      if (v.last < 0) continue;
-      KivString column = t.validNewColumnName(KivString(v.ints ? "Idata" : "Rdata"), WD_PARRAY, nullptr);
-      S_VAPTAY* p = t.addParrayColumn(column, v.ints ? PT_IVECTOR : PT_RVECTOR, placeOf(v.last));
-      if (!p) {
-        VekTable::killInShell(t);
-        return failed("[4024] unable to create columns.\n");
-      }
-      for (int r = 0; r < dataRows; r++) {
-        NumVector<int> iv(0);
-        NumVector<double> rv(0);
-        for (int c = 0; c < scan.nCols; c++) {
-          int kind = scan.types[c];
-          if (kind != (v.ints ? T_INT : T_REAL)) continue;
-          const char* text = scan.cell(r + first, c);
-          double x = text && *text ? atodspec(-1, text, nullptr, nullptr, false) : 0;
-          if (v.ints) iv.append(static_cast<int>(x));
-          else rv.append(x);
-        }
-        if (v.ints) p->pt[r] = new NumVector<int>(iv);
-        else p->pt[r] = new NumVector<double>(rv);
-      }
+  if (cut < 0 || !filler.finish(cut)) {
+    if (!filler.made().isNull()) VekTable::killInShell(filler.made());
+    switch (filler.failure()) {
+      case TableFiller::F_COLUMNS: return failed("[4024] unable to create columns.\n");
+      case TableFiller::F_MEMORY:
+        return failed("[3788] %s in read table cvs", "*** NO MORE MEMORY, COMMAND FAILED ***");
+      default: return failed(nullptr);
     }
   }
   return bclose(flags & CSV_MUTE, " Info> table '%s' ([%d] columns) has been created", table.c_str(),

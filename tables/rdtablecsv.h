@@ -1,6 +1,7 @@
-// The delimited-text table reader behind read table: a two-pass scanner
-// over the input buffer (fields cut in place, cells pointing into it), the
-// per-cell type guess, and the shell table made from the result.
+// The delimited-text table reader behind read table: a scanner that
+// guesses the column types over the input buffer, a second pass that cuts
+// the fields in place and hands them on row by row, and the shell table
+// filled from it.
 #ifndef VKB_TABLES_RDTABLECSV_H
 #define VKB_TABLES_RDTABLECSV_H
 
@@ -31,29 +32,40 @@ int guessTypeWDbspec(const KivString& text, int typeSoFar, bool number);
 // What the scanner found in a buffer of NUL-separated lines.
 struct S_CSVSCAN {
   int nCols = 0;
-  int nRows = 0;                     // rows of the second pass, header included
+  int nRows = 0;                     // rows, header included
   bool header = false;               // row 1 holds the column names
   std::vector<int> types;            // the column types, Null made String
   int warnedQuoteLine = 0;           // line of the one stray-quote warning
-  // Cells as offsets into the buffer plus one (0: empty), column by column,
-  // so that a filled column's cells can go.
-  const char* base = nullptr;
-  std::vector<std::vector<unsigned>> columns;
-
-  const char* cell(int row, int col) const {
-    unsigned o = columns[static_cast<size_t>(col)][static_cast<size_t>(row)];
-    return o ? base + o - 1 : nullptr;
-  }
-  void release(int col) { std::vector<unsigned>().swap(columns[static_cast<size_t>(col)]); }
 };
 
-// Scans bytes (length n, lines ended by NULs, the last one inside n) in
-// two passes, cutting fields in place. skip lines are ignored first,
-// comment (null: none) starts skipped lines. 1 on success with scan filled;
-// 0 when there are no rows (scan.nRows 0), -1 when the column count is 0
-// and -2 for a buffer of 4 GB or more.
+// Scans bytes (length n, lines ended by NULs, the last one inside n)
+// without changing them: the column count from row 1, the rows counted,
+// the column types guessed and the header decided. skip lines are ignored
+// first, comment (null: none) starts skipped lines. 1 on success with
+// scan filled; 0 when there are no rows (scan.nRows 0), -1 when the column
+// count is 0 and -2 for a buffer of 4 GB or more.
 int scanCsvBuffer(char* bytes, long long n, char separator, const char* comment, int skip,
-                  unsigned long long flags, bool warn, S_CSVSCAN& scan);
+                  unsigned long long flags, S_CSVSCAN& scan);
+
+// Receives the rows of cutCsvBuffer as they are cut.
+class CsvRowSink {
+public:
+  virtual ~CsvRowSink() = default;
+  // Field col of row (0: the file's first row): a NUL-terminated text of
+  // length bytes inside the buffer, a quoted one with its opening quote
+  // and its doubled quotes; null for an empty field.
+  virtual void cell(int row, int col, const char* text, size_t length) = 0;
+  // The end of row after its first fields columns; next is where the
+  // bytes not yet cut start. false stops the cutting.
+  virtual bool endRow(int row, int fields, const char* next) = 0;
+};
+
+// The pass after scanCsvBuffer over the same bytes with the same options:
+// cuts the fields of its scan.nRows rows in place, handing them to sink,
+// with the warnings of skipped comment lines and of the first stray quote
+// when warn is set. The rows cut, or -1 when the sink stopped.
+int cutCsvBuffer(char* bytes, long long n, char separator, const char* comment, int skip,
+                 unsigned long long flags, bool warn, S_CSVSCAN& scan, CsvRowSink& sink);
 
 // The generic table reader's form (keyword new): the file at path, not
 // decompressed, into the new shell table name. 1, or 0 after the message.

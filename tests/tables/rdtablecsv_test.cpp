@@ -254,8 +254,7 @@ TEST_F(ReadTableTest, PageScriptsReadOnlyWhatTheGateAllows) {
   sh->inputSource.lineMode &= ~CMFI_AUTO_STARTUP;
 }
 
-// The scanner on its own: the first pass's row count bounds the second's
-// and the fields are cut inside the buffer.
+// The scanner on its own: rows, columns and the type guess of one cell.
 TEST(CsvScanner, CountsCutsAndGuesses) {
   struct {
     const char* bytes;
@@ -272,8 +271,7 @@ TEST(CsvScanner, CountsCutsAndGuesses) {
     for (char& ch : buffer)
       if (ch == '\n') ch = '\0';
     S_CSVSCAN scan;
-    EXPECT_EQ(scanCsvBuffer(&buffer[0], static_cast<long long>(buffer.size()), ',', nullptr, 0, 0,
-                            false, scan),
+    EXPECT_EQ(scanCsvBuffer(&buffer[0], static_cast<long long>(buffer.size()), ',', nullptr, 0, 0, scan),
               c.result)
         << c.bytes;
     EXPECT_EQ(scan.nRows, c.rows) << c.bytes;
