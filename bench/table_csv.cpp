@@ -4,14 +4,21 @@
 // the same file with int and float conversion of the numeric fields (and
 // pandas' read_csv when it is installed). Prints both times, their ratio
 // against the target 0.5, and the reader's peak resident memory against
-// four times the file size. Then files of three rows and 10,000 to 100,000
+// four times the file size. Before it, a table of numbers: 1,000,000 rows
+// of two integer and four real columns read the same way, the resident
+// memory it adds at its peak against what the same rows add to the
+// sqlite3 shell importing them into a typed table of an in-memory
+// database (its peak over its peak without rows; target <= 1.5), with the
+// two programs' whole peaks beside it. Then files of three rows and 10,000 to 100,000
 // columns (integer, real and text columns in turn under a header line): the
 // time per column should stay flat as the count grows. Past the shell's
 // store of arrays (MnArrays of each kind) the read ends with "[4024] unable
 // to create columns." once every column is scanned and named: the time is
 // the way to that message. Nothing here fails a build.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -47,6 +54,103 @@ std::string makeFile(const std::string& dir) {
 
 double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
+}
+
+const int kNumberRows = 1000000;
+
+// The table of numbers: id, x, y, z, n, w.
+std::string numbersFile(const std::string& dir) {
+  std::string path = dir + "/numbers.csv";
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) std::abort();
+  std::fprintf(f, "id,x,y,z,n,w\n");
+  for (int i = 0; i < kNumberRows; i++)
+    std::fprintf(f, "%d,%.3f,%.3f,%.3f,%d,%.6g\n", i + 1, (i * 7919LL % 100000) / 100.0,
+                 (i * 104729LL % 100000) / 1000.0 - 50, (i * 31LL % 1000) / 10.0, i % 97 - 40,
+                 (i % 1000) * 1.2345e-3);
+  std::fclose(f);
+  return path;
+}
+
+// Peak resident bytes of the sqlite3 shell on :memory: reading the
+// script at path as its input; -1 when it cannot run.
+double sqlitePeak(const std::string& script) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    int in = open(script.c_str(), O_RDONLY);
+    int out = open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    execlp("sqlite3", "sqlite3", ":memory:", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage u {};
+  if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return static_cast<double>(u.ru_maxrss) * 1024.0;
+}
+
+double residentBytes() {
+  long pages = 0, resident = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+double peakResident() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) * 1024.0;
+}
+
+// The table of numbers read through the command loop against the sqlite3
+// shell importing the same file; prints the memory each adds and the
+// ratio. Runs first, while nothing larger has raised the peak.
+void numbersMemory(const std::string& dir) {
+  std::string path = numbersFile(dir);
+  std::string rows = dir + "/rows.sql", none = dir + "/none.sql";
+  FILE* f = std::fopen(rows.c_str(), "w");
+  std::fprintf(f,
+               "create table t(id integer, x real, y real, z real, n integer, w real);\n"
+               ".mode csv\n.import --skip 1 %s t\nselect count(*) from t;\n",
+               path.c_str());
+  std::fclose(f);
+  f = std::fopen(none.c_str(), "w");
+  std::fprintf(f, "create table t(id integer, x real, y real, z real, n integer, w real);\n"
+                  "select count(*) from t;\n");
+  std::fclose(f);
+  double peerBase = sqlitePeak(none), peer = sqlitePeak(rows);
+
+  double before = residentBytes(), beforePeak = peakResident();
+  std::string command = "read table \"" + path + "\" header name=\"numbers\"\n";
+  auto a = std::chrono::steady_clock::now();
+  int ok = oecmbf(msncpy(command.c_str(), -1), 0) == 1 && vkEnterLoop(0);
+  auto b = std::chrono::steady_clock::now();
+  double after = peakResident();
+  int index = -1;
+  int made = ok && fnimna("numbers", &index) == WD_TABLE ? sh->vatb[index].nRow : -1;
+  std::printf("table of numbers: %d rows x 6 columns read in %.3f s\n", made, seconds(a, b));
+  double ours = after - before;
+  std::printf("  resident memory it adds at its peak: %.1f MB (shell before %.1f MB, peak %.1f MB)\n",
+              ours / 1e6, before / 1e6, after / 1e6);
+  if (after <= beforePeak)
+    std::printf("  (the shell's start-up peak of %.1f MB was not passed)\n", beforePeak / 1e6);
+  if (peer > 0 && peerBase > 0) {
+    std::printf("  sqlite3 in memory: %.1f MB added (peak %.1f MB, %.1f MB without rows)\n",
+                (peer - peerBase) / 1e6, peer / 1e6, peerBase / 1e6);
+    std::printf("ratio memory added / sqlite3's: %.2f (target <= 1.5); whole peaks %.2f\n",
+                ours / (peer - peerBase), after / peer);
+  } else {
+    std::printf("  sqlite3: not run (the sqlite3 shell is missing)\n");
+  }
+  oecmbf(msncpy("delete numbers\n", -1), 0);
+  vkEnterLoop(0);
+  std::remove(path.c_str());
 }
 
 // Wall time of a shell command, or -1 when it fails.
@@ -124,6 +228,7 @@ int main() {
   getrusage(RUSAGE_SELF, &before);
   if (!createShell() || !vkit()) return 1;
   sh->fpou = std::fopen("/dev/null", "w");
+  numbersMemory(dir);
   std::string command = "read table \"" + path + "\" header name=\"bench\"\n";
   auto a = std::chrono::steady_clock::now();
   if (oecmbf(msncpy(command.c_str(), -1), 0) != 1) return 1;
