@@ -5,6 +5,8 @@
 // and the page gate under the start-up mark.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -252,6 +254,61 @@ TEST_F(ReadTableTest, PageScriptsReadOnlyWhatTheGateAllows) {
   run(("read table \"" + path("secret.csv") + "\" separator=\":\" name=\"pw\"\n").c_str());
   EXPECT_NE(fnimna("pw", nullptr), WD_TABLE);
   sh->inputSource.lineMode &= ~CMFI_AUTO_STARTUP;
+}
+
+// Reals as strtod reads their texts, bit for bit, also where the plain
+// decimal reader takes them (long mantissas, limits, subnormals, overflow,
+// signed zero), and the qualified forms beside them.
+TEST_F(ReadTableTest, RealCellsAreStrtodsValues) {
+  const char* texts[] = {"0.1", "-0", "5.", ".5", "+2.5", "1e400", "-1e400", "1e-400", "4.9406564584124654e-324",
+                         "2.2250738585072011e-308", "1.7976931348623157e308", "9007199254740993",
+                         "3.14159265358979323846264338327950288", "123456789012345678901234567890",
+                         "0.000000000000000000000000001234", "1E22", "1e23", "7", "  12.5  ", "0x1p3"};
+  std::string file = "v\n";
+  for (const char* t : texts) file += std::string(t) + "\n";
+  read("reals.csv", file, "header");
+  int index = -1;
+  ASSERT_EQ(fnimna("T", &index), WD_TABLE);
+  const S_VATB* r = &sh->vatb[index];
+  ASSERT_TRUE(r->nCol == 1 && r->tbty[0] == WD_RARRAYCONST && r->nRow == 20) << reported;
+  const S_VADBAY* a = static_cast<const S_VADBAY*>(r->tb[0]);
+  for (int k = 0; k < r->nRow; k++) {
+    double want = std::strtod(texts[k], nullptr);
+    EXPECT_EQ(std::memcmp(&a->pt[k], &want, sizeof want), 0) << texts[k] << ": " << a->pt[k];
+    EXPECT_TRUE(!a->spec || a->spec[k] == 0) << texts[k];
+  }
+}
+
+// A file of some megabytes: its input buffer goes back to the system behind
+// the rows already cut, and every cell, the header names and a quoted cell
+// running over two lines still arrive whole.
+TEST_F(ReadTableTest, LargeFilesKeepEveryCell) {
+  const int rows = 350000;
+  std::string file = "id,\"x, y\",note\n";
+  for (int i = 0; i < rows; i++)
+    file += std::to_string(i) + "," + std::to_string(i) + ".25,\"n" + std::to_string(i) +
+            (i % 1000 == 0 ? ",\nsecond\"" : "\"") + "\n";
+  ASSERT_GT(file.size(), 8u << 20);
+  read("large.csv", file, "header");
+  int index = -1;
+  ASSERT_EQ(fnimna("T", &index), WD_TABLE);
+  VekTable t(&sh->vatb[index]);
+  const S_VATB* r = t.record();
+  ASSERT_EQ(r->nRow, rows);
+  ASSERT_EQ(r->nCol, 3);
+  EXPECT_STREQ(t.getColumnName(1, true), "x_y");
+  const S_VAIIAY* ids = static_cast<const S_VAIIAY*>(r->tb[0]);
+  const S_VADBAY* xs = static_cast<const S_VADBAY*>(r->tb[1]);
+  const S_VASTAY* notes = static_cast<const S_VASTAY*>(r->tb[2]);
+  int bad = 0;
+  for (int i = 0; i < rows; i++) {
+    std::string note = "n" + std::to_string(i) + (i % 1000 == 0 ? ",\nsecond" : "");
+    if (ids->pt[i] != i || xs->pt[i] != i + 0.25 || !notes->pt[i] || note != notes->pt[i]) {
+      if (++bad < 5) ADD_FAILURE() << "row " << i << ": " << ids->pt[i] << " " << xs->pt[i] << " "
+                                   << (notes->pt[i] ? notes->pt[i] : "(null)");
+    }
+  }
+  EXPECT_EQ(bad, 0);
 }
 
 // The scanner on its own: rows, columns and the type guess of one cell.
