@@ -1,8 +1,9 @@
-// read table for delimited text: the scanner cuts each row into fields in
-// place (the first pass counts rows and takes the column count from row
-// 1, the second cuts fields and guesses the column types), the header is
-// decided, and a shell table of integer, real and string columns is made
-// from the cells, which point into the input buffer until they are copied.
+// read table for delimited text in two passes over the input buffer: the
+// scan takes the column count from row 1, counts the rows, guesses the
+// column types and decides the header without changing a byte; the second
+// pass cuts each row's fields in place and fills the shell table's
+// integer, real and string columns from them at once, so that no list of
+// cells is kept and each number is read once.
 #include "tables/rdtablecsv.h"
 
 #include <sys/mman.h>
