@@ -71,11 +71,12 @@ bool plainPoint() { return std::strcmp(std::localeconv()->decimal_point, ".") ==
 
 // The class of the n bytes at text (null: an empty field). Plain decimals
 // are told apart without a copy; the rest is read whole as strtoll and
-// atodspec read it.
-int textClass(const char* text, size_t n, bool plain) {
+// atodspec read it. Without ints a plain integer may come back as C_REAL,
+// which is all a Real column needs to know.
+int textClass(const char* text, size_t n, bool plain, bool ints = true) {
   if (!text || n == 0) return C_EMPTY;
   int unused;
-  if (plain && plainInt32(text, text + n, &unused)) return C_INT;
+  if (plain && ints && plainInt32(text, text + n, &unused)) return C_INT;
   if (plain && isPlainReal(text, text + n)) return C_REAL;
   std::string copy(text, n);
   if (wholeInt(copy.c_str())) return C_INT;
@@ -327,7 +328,7 @@ int scanCsvBuffer(char* bytes, long long n, char separator, const char* comment,
         evidence = 1;
       // A column that is String either way needs its cells read no more.
       if (r > 0 && all[f] == T_STRING && data[f] == T_STRING) return;
-      int cls = textClass(text, length, plain);
+      int cls = textClass(text, length, plain, r == 0 || all[f] != T_REAL || data[f] != T_REAL);
       if (r == 0 && (cls == C_INT || cls == C_REAL)) evidence = 0;
       all[f] = guess(cls, all[f], number);
       if (r > 0) data[f] = guess(cls, data[f], number);
