@@ -7,6 +7,7 @@
 #include "engine/io/showtext.h"
 
 #include <cfloat>
+#include <cmath>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -56,12 +57,23 @@ const char* afterDot(const char* name) {
 
 bool stopped() { return sh->pagerStop != 0; }
 
+// A value that is not a number shows as the texts of its special kinds
+// ("ND", "+INF", "-INF"), which read back; printf's "nan" and "inf" would
+// not read back as reals.
+const char* nonFinite(double value) {
+  if (std::isnan(value)) return "ND";
+  if (std::isinf(value)) return value > 0 ? "+INF" : "-INF";
+  return nullptr;
+}
+
 std::string realText(double value) {
+  if (const char* t = nonFinite(value)) return t;
   char buffer[kRealText + 1];
   return dtoa(buffer, kRealText, value);
 }
 
 std::string gText(int spec, double value) {
+  if (const char* t = nonFinite(value)) return spec == DB_PLAIN ? t : "ND";
   char buffer[kRealText + 1];
   buffer[0] = 0;
   return dspectoa_c(spec, buffer, kRealText, "%g", value);
@@ -92,13 +104,15 @@ char tableSeparator(char separator) {
 }
 
 // A string cell of the text form: quoted, with tab, line ends and quotes
-// escaped, when it holds a blank, one of them or "#".
+// escaped, when it holds a blank, one of them or "#". A backslash inside
+// the quotes is doubled, so that a text holding a backslash and an "n"
+// does not read back as a line end.
 void textCell(const char* s) {
   if (!*s) {
     wrou(" \"\"         ");
     return;
   }
-  if (!std::strpbrk(s, " \t\r\n\"#")) {
+  if (!std::strpbrk(s, " \t\r\n\v\f\"#")) {
     wrou(" %-11s", s);
     return;
   }
@@ -109,6 +123,7 @@ void textCell(const char* s) {
       case '\r': q += "\\r"; break;
       case '\n': q += "\\n"; break;
       case '"': q += "\\\""; break;
+      case '\\': q += "\\\\"; break;
       default: q += *p;
     }
   }
@@ -199,7 +214,7 @@ std::string csvText(const char* s, char separator) {
 // A real of the delimited form in the numeric locale of the preferences.
 std::string csvReal(const S_VADBAY* a, int row, char separator) {
   int spec = dspecOf(a, row);
-  if (spec == DB_ND) return "";
+  if (spec == DB_ND || std::isnan(a->pt[row])) return "";
   setLocaleFromPreference();
   std::string t = gText(spec, a->pt[row]);
   char point = currentLconv && currentLconv->decimal_point && *currentLconv->decimal_point

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -90,7 +91,7 @@ TEST_F(ShowTextTest, EveryScalarAndArrayKindWithExactText) {
 }
 
 TEST_F(ShowTextTest, NumbersQuotesAndSpecialValuesOfArrays) {
-  run("I_a = {7, 8}\nR_b = {5.0, 0.25}\nS_s = {\"a b\", \"qt\"}\ns_t = \"x\"\n");
+  run("I_a = {7, 8}\nR_b = {5.0, 0.25}\nS_s = {\"a b\", \"qt\"}\ns_t = \"x\"\nr_x = 1.5\n");
   S_VADBAY* r = value<S_VADBAY>("R_b", WD_RARRAY);
   S_VASTAY* s = value<S_VASTAY>("S_s", WD_SARRAY);
   S_VAST* t = value<S_VAST>("s_t", WD_STRING);
@@ -108,6 +109,20 @@ TEST_F(ShowTextTest, NumbersQuotesAndSpecialValuesOfArrays) {
   r->spec[1] = DB_BELOW;
   EXPECT_EQ(shown([&] { return shRarray(r, 0); }), "#>R R_b\n  ND\n  <0.25\n");
   EXPECT_EQ(shown([&] { return shRarray(r, KF_number); }), "#>R R_b\n  1  5.\n  2  0.25\n");
+  // Values that are not numbers take the special texts, which read back.
+  r->spec[0] = r->spec[1] = DB_PLAIN;
+  r->pt[0] = std::nan("");
+  r->pt[1] = -HUGE_VAL;
+  EXPECT_EQ(shown([&] { return shRarray(r, 0); }), "#>R R_b\n  ND\n  -INF\n");
+  S_VADB* x = value<S_VADB>("r_x", WD_REAL);
+  ASSERT_NE(x, nullptr);
+  x->value = HUGE_VAL;
+  EXPECT_EQ(shown([&] { return shAll(x, WD_REAL, 0); }), "#>r r_x\n  +INF\n");
+  x->value = -1.0e300;
+  std::string big = shown([&] { return shAll(x, WD_REAL, 0); });
+  EXPECT_EQ(big.substr(0, 14), "#>r r_x\n  -100");
+  EXPECT_EQ(big.size(), 8u + 2 + 302 + 1 + 1) << "every digit of the whole number";
+  EXPECT_EQ(big.substr(big.size() - 2), ".\n");
   EXPECT_EQ(shown([&] { return shSarray(s, KF_number); }), "#>S S_s\n1  a b\n2  q\"t\n");
   EXPECT_EQ(shown([&] { return shSarray(s, KF_full); }), "#>S S_s\n\"a b\"\n\"q\\\"t\"\n");
   EXPECT_EQ(shown([&] { return shSarray(s, KF_full | KF_number); }),
@@ -231,13 +246,19 @@ TEST_F(ShowTextTest, TableCellsNullsEmptyTextsAndShortColumns) {
   static_cast<S_VADBAY*>(t->tb[1])->pt[1] = DBL_MAX;
   S_VASTAY* s = static_cast<S_VASTAY*>(t->tb[2]);
   s->pt[0][0] = 0;
+  std::free(s->pt[1]);
+  s->pt[1] = msncpy("a\\n b", -1);
   // A column shorter than the table gives a blank field.
   s->size = 1;
   EXPECT_EQ(shown([&] { return shTable(t, 0, 0, 0); }),
             "#>T u\n#>-k-----------v-----------s----------\n"
             "  " " NULL       " " 1.5        " " \"\"         " "\n"
             "  " " 2          " " NULL       " "            " "\n");
+  // A backslash inside quotes is doubled.
   s->size = 2;
+  std::string rows = shown([&] { return shTable(t, 0, 0, KF_simple); });
+  EXPECT_EQ(rows.substr(rows.find("\n   2")),
+            "\n  " " 2          " " NULL       " " \"a\\\\n b\"" "\n");
 }
 
 TEST_F(ShowTextTest, TableHeaderValuesComeFirstUnlessSimple) {
