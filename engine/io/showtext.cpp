@@ -72,7 +72,11 @@ std::string realText(double value) {
   return dtoa(buffer, kRealText, value);
 }
 
+// A kind byte that no writer makes (the bytes of an array read from
+// outside may hold anything) counts as not determined, so the cell keeps
+// a text.
 std::string gText(int spec, double value) {
+  if (spec < DB_PLAIN || spec > DB_PINF) return "ND";
   if (const char* t = nonFinite(value)) return spec == DB_PLAIN ? t : "ND";
   char buffer[kRealText + 1];
   buffer[0] = 0;

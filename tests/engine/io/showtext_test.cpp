@@ -114,6 +114,10 @@ TEST_F(ShowTextTest, NumbersQuotesAndSpecialValuesOfArrays) {
   r->pt[0] = std::nan("");
   r->pt[1] = -HUGE_VAL;
   EXPECT_EQ(shown([&] { return shRarray(r, 0); }), "#>R R_b\n  ND\n  -INF\n");
+  // So does a kind byte no writer makes (an array from outside bytes).
+  r->pt[1] = 3.0;
+  r->spec[1] = 9;
+  EXPECT_EQ(shown([&] { return shRarray(r, 0); }), "#>R R_b\n  ND\n  ND\n");
   S_VADB* x = value<S_VADB>("r_x", WD_REAL);
   ASSERT_NE(x, nullptr);
   x->value = HUGE_VAL;
@@ -259,6 +263,17 @@ TEST_F(ShowTextTest, TableCellsNullsEmptyTextsAndShortColumns) {
   std::string rows = shown([&] { return shTable(t, 0, 0, KF_simple); });
   EXPECT_EQ(rows.substr(rows.find("\n   2")),
             "\n  " " 2          " " NULL       " " \"a\\\\n b\"" "\n");
+  // A column name without the table's prefix ends the writer after the
+  // table's first line.
+  S_VAANY* first = static_cast<S_VAANY*>(t->tb[0]);
+  char saved[sizeof first->name];
+  std::memcpy(saved, first->name, sizeof saved);
+  std::strcpy(first->name, "nodot");
+  int result = 1;
+  std::string errors = testshell::errorsOf([&] { EXPECT_EQ(shown([&] { return shTable(t, 0, 0, 0); }, &result), "#>T u\n#>"); });
+  EXPECT_EQ(result, 0);
+  EXPECT_NE((errors + drain(err)).find("[2718] absurd in shColumn"), std::string::npos) << errors;
+  std::memcpy(first->name, saved, sizeof saved);
 }
 
 TEST_F(ShowTextTest, TableHeaderValuesComeFirstUnlessSimple) {
