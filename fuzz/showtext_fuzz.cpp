@@ -6,7 +6,8 @@
 // exponent or a special text and parses whole; every row of a table is one
 // line whose cells, unquoted and unescaped, give back the cells; the bit-0
 // marks are set; pages joined give the text. Seeds make every kind, with
-// quoted cells and line feeds in texts.
+// quoted cells and line feeds in texts, and add the writers' text of every
+// kind (showtextseeds.h), which the harnesses of the "#>" readers share.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,32 +25,17 @@
 #include "engine/shell/vocabulary.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
+#include "fuzz/showtextseeds.h"
 
 namespace {
 
+using vkbfuzz::captured;
 using vkbfuzz::Reader;
 
 void check(bool ok, const char* what) {
   if (ok) return;
   std::fprintf(stderr, "showtext_fuzz: %s\n", what);
   std::abort();
-}
-
-// What the writer printed through the output channel.
-template <class F>
-std::string captured(F f) {
-  char* bytes = nullptr;
-  size_t n = 0;
-  FILE* memory = open_memstream(&bytes, &n);
-  if (!memory) std::abort();
-  FILE* was = sh->fpou;
-  sh->fpou = memory;
-  f();
-  sh->fpou = was;
-  std::fclose(memory);
-  std::string text(bytes, n);
-  std::free(bytes);
-  return text;
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -385,6 +371,8 @@ VKB_FUZZ_SEEDS(out) {
   Writer i;
   i.byte(3).word(0).word(5).byte(1).byte(1).byte(3).word(7).word(0x7fffffff).word(0x80000000).byte(1);
   out.add("scalars", i.bytes);
+  // The writers' text of every kind too: the seeds of the "#>" readers.
+  vkbfuzz::addTextFormSeeds(out, "text");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
