@@ -8,7 +8,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>

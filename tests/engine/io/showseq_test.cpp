@@ -74,7 +74,10 @@ TEST_F(ShowSeqTest, FastaAndSwissFormsOfARealEntry) {
   std::string fasta = ">2hhb_a hemoglobin (deoxy)\n";
   for (int at = 0; at < 141; at += 60) {
     std::string line;
-    for (int i = at; i < at + 60 && i < 141; i++) line += std::string(i > at && (i - at) % 10 == 0 ? " " : "") + letters[i];
+    for (int i = at; i < at + 60 && i < 141; i++) {
+      if (i > at && (i - at) % 10 == 0) line += ' ';
+      line += letters[i];
+    }
     fasta += line + "\n";
   }
   EXPECT_EQ(shown([&] { return shSequence(a); }), fasta);
@@ -102,7 +105,10 @@ TEST_F(ShowSeqTest, RowsOnlyWhenTheyFitTheSequenceAndNumberedLines) {
   s.x.ac = &access[0];
   setInteger("sequenceLine", 20);
   setInteger("sequenceBlock", 5);
-  auto lines = [](const std::string& t) { return t.substr(0, 20).insert(15, " ").insert(10, " ").insert(5, " ") + "\n" + t.substr(20).insert(0, "") + "\n"; };
+  // Lines of 20 in groups of 5.
+  auto lines = [](const std::string& t) {
+    return t.substr(0, 20).insert(15, " ").insert(10, " ").insert(5, " ") + "\n" + t.substr(20) + "\n";
+  };
   EXPECT_EQ(shown([&] { return shSequence(&s.se); }),
             ">s1 one\n" + lines(letters) + ">\n" + lines(ss) + ">>\n" + lines(marks) + ">#\n" +
                 lines(std::string(24, '0') + "9"));

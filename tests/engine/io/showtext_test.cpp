@@ -270,7 +270,8 @@ TEST_F(ShowTextTest, TableCellsNullsEmptyTextsAndShortColumns) {
   std::memcpy(saved, first->name, sizeof saved);
   std::strcpy(first->name, "nodot");
   int result = 1;
-  std::string errors = testshell::errorsOf([&] { EXPECT_EQ(shown([&] { return shTable(t, 0, 0, 0); }, &result), "#>T u\n#>"); });
+  std::string errors = testshell::errorsOf(
+      [&] { EXPECT_EQ(shown([&] { return shTable(t, 0, 0, 0); }, &result), "#>T u\n#>"); });
   EXPECT_EQ(result, 0);
   EXPECT_NE((errors + drain(err)).find("[2718] absurd in shColumn"), std::string::npos) << errors;
   std::memcpy(first->name, saved, sizeof saved);

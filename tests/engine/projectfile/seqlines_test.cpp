@@ -33,7 +33,10 @@ TEST_F(SeqLinesTest, LinesGroupsNumbersAndStar) {
   for (int i = 0; i < 120; i++) text += static_cast<char>('A' + i % 26);
   auto grouped = [&](int from) {
     std::string line;
-    for (int i = from; i < from + 60; i++) line += std::string(i > from && (i - from) % 10 == 0 ? " " : "") + text[i];
+    for (int i = from; i < from + 60; i++) {
+      if (i > from && (i - from) % 10 == 0) line += ' ';
+      line += text[i];
+    }
     return line;
   };
   struct {
