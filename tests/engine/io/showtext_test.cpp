@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"
@@ -28,6 +29,14 @@
 namespace showtext_test {
 
 using testshell::drain;
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+    out.push_back(text.substr(from, at - from));
+  return out;
+}
 
 class ShowTextTest : public testscript::ScriptTest {
 protected:
@@ -258,6 +267,12 @@ TEST_F(ShowTextTest, TableCellsNullsEmptyTextsAndShortColumns) {
             "#>T u\n#>-k-----------v-----------s----------\n"
             "  " " NULL       " " 1.5        " " \"\"         " "\n"
             "  " " 2          " " NULL       " "            " "\n");
+  // A "%g" text with an exponent past 11 characters stays whole: the field
+  // grows and the value is kept.
+  static_cast<S_VADBAY*>(t->tb[1])->pt[0] = -1.23456789e100;
+  std::string wide = shown([&] { return shTable(t, 0, 0, KF_simple); });
+  EXPECT_NE(wide.find("\n   NULL        -1.23457e+100 \"\""), std::string::npos) << wide;
+  static_cast<S_VADBAY*>(t->tb[1])->pt[0] = 1.5;
   // A backslash inside quotes is doubled.
   s->size = 2;
   std::string rows = shown([&] { return shTable(t, 0, 0, KF_simple); });
@@ -311,6 +326,9 @@ TEST_F(ShowTextTest, TableDelimitedFormReadsBackAsTheSameTable) {
   for (int k = 0; k < 3; k++) EXPECT_EQ(back->tbty[k], t->tbty[k]) << k;
   sh->keywordGiven[cm_header] = 1;
   EXPECT_EQ(shown([&] { return shTable(back, 0, ',', 0); }), csv);
+  // With numbers the names line starts with the "i" column (the rows do not).
+  EXPECT_EQ(lines(shown([&] { return shTable(t, 0, ';', KF_number); }))[0], "i;x;weight;name");
+  EXPECT_EQ(lines(shown([&] { return shTable(t, 0, ',', KF_number); }))[0], "\"i\",\"x\",\"weight\",\"name\"");
   // Without the header word the rows alone; another separator quotes the
   // texts that hold it.
   sh->keywordGiven[cm_header] = 0;
