@@ -1,8 +1,8 @@
 // Least forms of the services of later subsystems that the selection
 // language calls: ligand and receptor tests, the selected-display test, the
-// molecular formula, the consensus line of an alignment and the class
-// letter of a torsion type, the fragment diagonal comparison of sequences
-// and the model-view matrix of the display.
+// molecular formula, the rows and the consensus line of an alignment and
+// the class letter of a torsion type, the fragment diagonal comparison of
+// sequences and the model-view matrix of the display.
 #include "engine/objects/selection_services.h"
 
 #include <cctype>
@@ -13,6 +13,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
+#include "engine/shell/seqextras.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -103,7 +104,36 @@ char* chemFormula(const S_ML* molecule, int, int) {
   return text;
 }
 
-int trseal(int, const S_VAAL* alignment, char* buffer, int, int, int length, int) {
+namespace selection_services {
+
+// One member's row over count columns from first: the residue, the
+// secondary-structure or the site-mark character at each column's residue
+// (modes 0, 1, 2); a gap is '-' in mode 0 and a blank in the others, as is
+// a residue past the member's text.
+int memberRow(int mode, const S_VAAL* alignment, char* buffer, int member, int first, int count) {
+  const S_VASE* se = alignment->se ? alignment->se[member] : nullptr;
+  const char* text = !se ? nullptr
+                     : mode == 1 ? (se->seex ? se->seex->ss : nullptr)
+                     : mode == 2 ? (se->seex ? se->seex->ftmask : nullptr)
+                                 : se->se;
+  int textLength = text ? static_cast<int>(std::strlen(text)) : 0;
+  char gap = mode == 0 ? '-' : ' ';
+  int end = first + count < alignment->length ? first + count : alignment->length;
+  int n = 0;
+  for (int col = first < 0 ? 0 : first; col < end; col++) {
+    int index = alignment->al && alignment->al[member] ? alignment->al[member][col] : -1;
+    buffer[n++] = index >= 0 && index < textLength ? text[index] : gap;
+  }
+  buffer[n] = 0;
+  return 1;
+}
+
+}  // namespace selection_services
+
+int trseal(int mode, const S_VAAL* alignment, char* buffer, int member, int first, int length,
+           int) {
+  if (alignment && buffer && member >= 0 && member < alignment->nseq)
+    return selection_services::memberRow(mode & 3, alignment, buffer, member, first, length);
   if (!alignment || !buffer || length < alignment->length + 1) return 0;
   int n = alignment->length;
   if (alignment->consensus) {

@@ -26,10 +26,14 @@ bool isDisplaySelected(const S_OB* object);
 // text, or null when the scratch is full.
 char* chemFormula(const S_ML* molecule, int mode, int flags);
 
-// Renders the alignment's consensus line into buffer (room for length
-// characters and a NUL): the stored consensus when the alignment has one,
-// else per column the upper-case letter shared by every member, blank when
-// a member has a gap there, "." otherwise. 1, or 0 when buffer has no room.
+// Renders a row of the alignment into buffer. Member 0 to nseq - 1: its
+// characters over length columns from first (room for them and a NUL),
+// mode 0 residues with '-' for gaps, 1 the secondary structure and 2 the
+// site marks with blanks for gaps; colour modes are written plain. Member
+// -1: the consensus line (buffer room for length characters and a NUL):
+// the stored consensus when the alignment has one, else per column the
+// upper-case letter shared by every member, blank when a member has a gap
+// there, "." otherwise. 1, or 0 when buffer has no room.
 struct S_VAAL;
 int trseal(int mode, const S_VAAL* alignment, char* buffer, int from, int flags, int length,
            int lines);
