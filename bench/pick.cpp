@@ -1,7 +1,7 @@
 // vkPickAtom over the 22,194 displayed atoms of 4JSV (python3-pdbfixer) in
 // an 800 x 600 GL window of the X server named by DISPLAY (llvmpipe under
-// Xvfb): three feedback passes a pick. Prints the time of one pick against
-// one frame at 30 frames/s (goal: below it). Run it under an X server, as
+// Xvfb), every atom a candidate. Prints the time of one pick against one
+// frame at 30 frames/s (goal: below it). Run it under an X server, as
 // tests/xvfb-run.sh bench_pick.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -67,15 +67,15 @@ int main(int argc, char** argv) {
   }
   const double extent = vkbbench::fitBox(lo, hi, false);
   // An atom of its own under the pointer, nearer than all the others; the
-  // last in the chain, so all three passes run before it is met.
+  // last in the chain, so every candidate is met before it.
   S_AT* last = obFirstAtom(sh->firstObject);
   while (last->next) last = last->next;
   last->x = (lo[0] + hi[0]) / 2;
   last->y = (lo[1] + hi[1]) / 2;
   last->z = lo[2] - 0.01 * extent;
   target = last;
-  std::printf("atoms: %d, %d points a pass, so %d passes a pick\n", atomCount, GF_PICK_POINTS,
-              (atomCount + GF_PICK_POINTS - 1) / GF_PICK_POINTS);
+  std::printf("atoms: %d (%d passes of %d points if all were sent to feedback)\n", atomCount,
+              (atomCount + GF_PICK_POINTS - 1) / GF_PICK_POINTS, GF_PICK_POINTS);
   benchmark::Initialize(&argc, argv);
   vkbbench::RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);

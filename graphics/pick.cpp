@@ -157,11 +157,6 @@ private:
 class GrobWalker {
 public:
   explicit GrobWalker(int flags) : flags_(flags) {}
-  struct Cursor {
-    int g, v;
-  };
-  Cursor save() const { return {g_, v_}; }
-  void restore(const Cursor& c) { g_ = c.g, v_ = c.v; }
   bool next(Candidate* c) {
     for (; g_ < sh->nGrobs; g_++, v_ = 0) {
       S_VAGROB* grob = &sh->vagrob[g_];
@@ -199,10 +194,66 @@ struct Hit {
   bool found;
 };
 
-// The common pick loop: passes of at most GF_PICK_POINTS points, each sent
-// in feedback mode and read back in the same order, never past the count
-// returned. A hit is closer than tolerance (squared pixels) and strictly
-// nearer in depth than the best so far, which carries over the passes.
+// The CPU screen of the pick loop: each candidate is projected through
+// the current projection x modelview and viewport in double precision;
+// the ones that certainly fall outside the pick circle (with a margin far
+// above the rounding of GL's float transform) or certainly behind the eye
+// (clip w < 0: GL clips them) are dropped. The rest go to feedback, which
+// alone decides clipping (near and far planes, user clip planes), the
+// window position and the depth, so the winner is the one feedback finds
+// over all candidates.
+class PickScreen {
+public:
+  PickScreen(float x, float y, double tolerance) : x_(x), y_(y) {
+    double M[16], P[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, M);
+    glGetDoublev(GL_PROJECTION_MATRIX, P);
+    glGetIntegerv(GL_VIEWPORT, vp_);
+    for (int c = 0; c < 4; c++)
+      for (int r = 0; r < 4; r++) {
+        double s = 0;
+        for (int k = 0; k < 4; k++) s += P[4 * k + r] * M[4 * c + k];
+        PM_[4 * c + r] = s;
+      }
+    reach_ = std::sqrt(tolerance) + 2;
+  }
+  // False only when feedback cannot make the point a hit.
+  bool mayHit(const double p[3]) const {
+    // GL takes the vertex in floats.
+    const double q[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+    double c[4], b[4];
+    for (int r = 0; r < 4; r++) {
+      c[r] = PM_[r] * q[0] + PM_[4 + r] * q[1] + PM_[8 + r] * q[2] + PM_[12 + r];
+      b[r] = std::fabs(PM_[r] * q[0]) + std::fabs(PM_[4 + r] * q[1]) + std::fabs(PM_[8 + r] * q[2]) +
+             std::fabs(PM_[12 + r]);
+    }
+    const double slack = 1e-4;  // relative; floats round at 6e-8
+    if (c[3] < -slack * b[3]) return false;
+    if (!(c[3] > slack * b[3])) return true;  // w near 0 or not a number
+    const double w = c[3];
+    const double wx = vp_[0] + (c[0] / w + 1) * vp_[2] / 2;
+    const double wy = vp_[1] + (c[1] / w + 1) * vp_[3] / 2;
+    // The error of x / w in window pixels, bounded from the sizes of the
+    // sums (a point far from the origin or a matrix with a large
+    // translation rounds more).
+    const double ex = slack * (b[0] + std::fabs(c[0]) * b[3] / w) / w * std::fabs(vp_[2]) / 2;
+    const double ey = slack * (b[1] + std::fabs(c[1]) * b[3] / w) / w * std::fabs(vp_[3]) / 2;
+    const double dx = wx - x_, dy = wy - y_, r = reach_ + ex + ey;
+    return !(dx * dx + dy * dy >= r * r);
+  }
+
+private:
+  float x_, y_;
+  double PM_[16];
+  int vp_[4];
+  double reach_;
+};
+
+// The common pick loop: the candidates the CPU screen keeps go in passes
+// of at most GF_PICK_POINTS points, each sent in feedback mode and read
+// back in the same order, never past the count returned. A hit is closer
+// than tolerance (squared pixels) and strictly nearer in depth than the
+// best so far, which carries over the passes.
 template <class Walker>
 Hit pickLoop(Walker& walker, float x, float y, double tolerance, const PickMessages& m,
              double startDepth = 1.0) {
@@ -212,24 +263,35 @@ Hit pickLoop(Walker& walker, float x, float y, double tolerance, const PickMessa
   float* buffer = gfFeedbackBuffer();
   if (!buffer) return best;
   const bool trace = pickTrace();
+  const PickScreen screen(x, y, tolerance);
+  std::vector<Candidate> kept;
   Candidate c;
-  for (;;) {
-    typename Walker::Cursor start = walker.save();
-    int sent = 0;
+  while (walker.next(&c))
+    if (screen.mayHit(c.p)) kept.push_back(c);
+  const int total = static_cast<int>(kept.size());
+  // After a frame that placed a raster position, the driver (llvmpipe)
+  // returns its first feedback vertex through a stale viewport; that
+  // vertex is now the likeliest hit, so one point is sent and dropped.
+  if (total > 0) {
     glFeedbackBuffer(GF_FEEDBACK_FLOATS, GL_3D, buffer);
     glRenderMode(GL_FEEDBACK);
-    while (sent < GF_PICK_POINTS && walker.next(&c)) {
+    glBegin(GL_POINTS);
+    glVertex3d(kept[0].p[0], kept[0].p[1], kept[0].p[2]);
+    glEnd();
+    glRenderMode(GL_RENDER);
+  }
+  for (int first = 0; first < total; first += GF_PICK_POINTS) {
+    const int sent = total - first < GF_PICK_POINTS ? total - first : GF_PICK_POINTS;
+    glFeedbackBuffer(GF_FEEDBACK_FLOATS, GL_3D, buffer);
+    glRenderMode(GL_FEEDBACK);
+    for (int i = 0; i < sent; i++) {
+      const double* p = kept[first + i].p;
       glBegin(GL_POINTS);
-      glVertex3d(c.p[0], c.p[1], c.p[2]);
+      glVertex3d(p[0], p[1], p[2]);
       glEnd();
-      glPassThrough(static_cast<float>(sent));
-      sent++;
+      glPassThrough(static_cast<float>(i));
     }
-    // A full pass: the candidate after it opens the next one.
-    const bool more = sent == GF_PICK_POINTS;
     const int n = glRenderMode(GL_RENDER);
-    if (sent == 0) break;
-    typename Walker::Cursor end = walker.save();
     if (n < 0 || n > GF_FEEDBACK_FLOATS) {
       wrer("%s", m.size);
       return best;
@@ -243,35 +305,32 @@ Hit pickLoop(Walker& walker, float x, float y, double tolerance, const PickMessa
         wrou(" %s> FEEDBACKBUFSIZE=%d le=%d%s\n", m.name, GF_FEEDBACK_FLOATS, n,
              skip ? " skip it" : "");
     }
-    if (!skip) {
-      walker.restore(start);
-      int k = 0;
-      for (int i = 0; i < sent && walker.next(&c); i++) {
-        if (k + 2 > n) break;
-        const float token = buffer[k];
-        if (token == GL_POINT_TOKEN && k + 6 <= n) {
-          const float wx = buffer[k + 1], wy = buffer[k + 2], wz = buffer[k + 3];
-          k += 6;
-          const double dx = wx - x, dy = wy - y;
-          if (dx * dx + dy * dy < tolerance && wz < best.depth) {
-            best.c = c;
-            best.depth = wz;
-            best.found = true;
-            if (trace && c.atom) wrou(" Oy! %s\n", atst(c.atom));
-            if (trace && c.grob)
-              wrou("PICKED POINT {%f %f %f} %d-th in %s\n", c.p[0], c.p[1], c.p[2], c.tag,
-                   c.grob->name);
-          }
-        } else if (token == GL_PASS_THROUGH_TOKEN) {
-          k += 2;
-        } else {
-          wrer(m.token, static_cast<double>(token));
-          return best;
+    if (skip) continue;
+    int k = 0;
+    for (int i = 0; i < sent; i++) {
+      if (k + 2 > n) break;
+      const Candidate& cand = kept[first + i];
+      const float token = buffer[k];
+      if (token == GL_POINT_TOKEN && k + 6 <= n) {
+        const float wx = buffer[k + 1], wy = buffer[k + 2], wz = buffer[k + 3];
+        k += 6;
+        const double dx = wx - x, dy = wy - y;
+        if (dx * dx + dy * dy < tolerance && wz < best.depth) {
+          best.c = cand;
+          best.depth = wz;
+          best.found = true;
+          if (trace && cand.atom) wrou(" Oy! %s\n", atst(cand.atom));
+          if (trace && cand.grob)
+            wrou("PICKED POINT {%f %f %f} %d-th in %s\n", cand.p[0], cand.p[1], cand.p[2], cand.tag,
+                 cand.grob->name);
         }
+      } else if (token == GL_PASS_THROUGH_TOKEN) {
+        k += 2;
+      } else {
+        wrer(m.token, static_cast<double>(token));
+        return best;
       }
-      walker.restore(end);
     }
-    if (!more) break;
   }
   return best;
 }

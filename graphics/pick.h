@@ -1,6 +1,7 @@
 // Picking: what lies under the pointer and what lies inside a screen
 // region, found by projecting candidate points through the current GL
-// matrices in feedback mode (nothing is drawn). Window coordinates here
+// matrices in feedback mode (nothing is drawn); the pointer pickers first
+// drop on the CPU the points that cannot lie within their tolerance. Window coordinates here
 // count y from the bottom: callers pass (x, window height - y).
 #ifndef VKB_GRAPHICS_PICK_H
 #define VKB_GRAPHICS_PICK_H

@@ -224,12 +224,10 @@ int fnObj(S_CMWD* w) {
   S_VASLAT* a = nullptr;
   if (!gefuar(0, "a(a)", &a)) return fnWrongArguments(name, kObjHelp);
   if (!sh->firstObject) return 0;
-  int d = copyOf(fnSlotOf(a));
-  if (d < 0 || !fnSelectionResult(w, d)) return 0;
-  a_ascend(d);
-  sh->slotLevel[d] = LEVEL_OBJECT;
-  a_propagate(LEVEL_OBJECT, d);
-  return 1;
+  int d = takeAtomSlot();
+  if (d < 0) return 0;
+  a_copy_obj(d, fnSlotOf(a));
+  return fnSelectionResult(w, d);
 }
 
 int fnRes(S_CMWD* w) {
@@ -244,9 +242,15 @@ int fnRes(S_CMWD* w) {
   if (plain || (gefuar(0, "a(ac)", &a, &c) && c->code == cm_append)) {
     if (!sh->firstObject) return fnSelectionResult(w, 0);
     int source = fnSlotOf(a);
+    if (plain) {
+      int d = takeAtomSlot();
+      if (d < 0) return 0;
+      a_copy_res(d, source);
+      return fnSelectionResult(w, d);
+    }
     int d = copyOf(source);
     if (d < 0 || !fnSelectionResult(w, d)) return 0;
-    if (!plain) addCaps(source, d);
+    addCaps(source, d);
     raise(d, LEVEL_RESIDUE);
     return 1;
   }
@@ -353,12 +357,10 @@ int f_mOL(S_CMWD* w) {
   void* chemicals = nullptr;
   if (gefuar(0, "a(a)", &a)) {
     if (!sh->firstObject) return 0;
-    int d = copyOf(fnSlotOf(a));
+    int d = takeAtomSlot();
     if (d < 0) return 0;
+    a_copy_mol(d, fnSlotOf(a));
     if (!fnSelectionResult(w, d)) return wrer("[1653] wrong arguments. %s", kMolHelp);
-    a_ascend(d);
-    sh->slotLevel[d] = LEVEL_MOLECULE;
-    a_propagate(LEVEL_MOLECULE, d);
     return 1;
   }
   // The Molfile text of a chemical waits for the chemistry in the shell.

@@ -61,13 +61,17 @@ void setOut(long long n) {
 }
 
 // The common result step: a temporary slot with a copy of the source (its
-// level alone while no object is loaded), the record stored in the word.
+// level alone while no object is loaded; with copy false the caller
+// makes the copy), the record stored in the word.
 // -1 after a message.
-int commonStep(S_CMWD* w, int source) {
+int commonStep(S_CMWD* w, int source, bool copy = true) {
   int d = takeAtomSlot();
   if (d < 0) return -1;
-  if (sh->firstObject) a_copy(d, source);
-  else sh->slotLevel[d] = sh->slotLevel[source & 31];
+  if (sh->firstObject) {
+    if (copy) a_copy(d, source);
+  } else {
+    sh->slotLevel[d] = sh->slotLevel[source & 31];
+  }
   if (!fnSelectionResult(w, d)) return wrong(), -1;
   return d;
 }
@@ -135,10 +139,12 @@ bool isCustom(const char* text) {
 // Forms 3 to 5.
 int byProperty(S_CMWD* w, int source, const char* text, double value) {
   Text1024 t(text);
-  int d = commonStep(w, source);
+  const bool custom = isCustom(t.b);
+  // slPropFrom makes the copy itself, in its walk.
+  int d = commonStep(w, source, custom);
   if (d < 0) return 0;
   if (!sh->firstObject) return 1;
-  int ok = isCustom(t.b) ? slCustom(source, d, t.b, value) : slProp(d, t.b, static_cast<float>(value));
+  int ok = custom ? slCustom(source, d, t.b, value) : slPropFrom(source, d, t.b, static_cast<float>(value));
   return ok ? 1 : wrong();
 }
 

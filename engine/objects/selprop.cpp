@@ -230,6 +230,72 @@ int slProp(int slot, const char* text, float value) {
   return 1;
 }
 
+namespace selprop {
+
+// slPropFrom's walk of one object for a built-in atom property: an atom
+// keeps bit d when it is marked in s and, within ancestors marked in s,
+// passes; residues, molecules and the object become the unions. False
+// when the residue runs do not tile the chain, found before the first run
+// that starts elsewhere is written.
+template <class Keep>
+bool filterCopyIn(S_OB* ob, int source, int slot, Keep keep) {
+  const uint32_t s = slotBit(source), d = slotBit(slot);
+  const int from = source & 31, to = slot & 31;
+  const bool obMarked = ob->selMask & s;
+  S_AT* expect = obFirstAtom(ob);
+  uint32_t obAny = 0;
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    const bool mlMarked = obMarked && (ml->selMask & s);
+    uint32_t mlAny = 0;
+    for (S_RE* re = ml->firstRes; re; re = re->next) {
+      const bool judged = mlMarked && (re->selMask & s);
+      uint32_t any = 0;
+      S_AT* a = residueAtoms(re);
+      if (a) {
+        if (a != expect) return false;
+        for (; a && a->re == re; a = a->next) {
+          prefetchAhead(a);
+          uint32_t on = (a->selMask >> from) & 1u;
+          if (on && judged && !keep(a)) on = 0;
+          a->selMask = (a->selMask & ~d) | (on << to);
+          any |= on;
+        }
+        expect = a;
+      }
+      re->selMask = (re->selMask & ~d) | (any << to);
+      mlAny |= any;
+    }
+    ml->selMask = (ml->selMask & ~d) | (mlAny << to);
+    obAny |= mlAny;
+  }
+  ob->selMask = (ob->selMask & ~d) | (obAny << to);
+  return !expect;
+}
+
+}  // namespace selprop
+
+int slPropFrom(int source, int slot, const char* text, float value) {
+  const int level = sh->slotLevel[source & 31];
+  const char* t = text ? text : "";
+  Relation r;
+  // A lone '!' is parseRelation's error: slProp reports it.
+  const bool quiet = t[strcspn(t, "=><!~")] != '!';
+  const bool oneWalk = slot != source && level == LEVEL_ATOM && quiet && parseRelation(t, &r) && r.op1 &&
+                       isLetterOf(kProperties[LEVEL_ATOM], r.name) && !settingOn("l_bug");
+  if (oneWalk) {
+    const char p = static_cast<char>(tolower(static_cast<unsigned char>(r.name[0])));
+    const float v = value == kUndefined ? static_cast<float>(atof(r.value ? r.value : "")) : value;
+    auto keep = [&](const S_AT* a) { return passes(atomProperty(a, p), r, v); };
+    bool tiled = true;
+    for (S_OB* ob = sh->firstObject; ob && tiled; ob = ob->next) tiled = filterCopyIn(ob, source, slot, keep);
+    sh->slotLevel[slot & 31] = LEVEL_ATOM;
+    if (tiled) return 1;
+    // What was written is the copy's to write over.
+  }
+  a_copy(slot, source);
+  return slProp(slot, text, value);
+}
+
 int slAccess(int slot, double fraction) {
   int level = sh->slotLevel[slot & 31];
   if (settingOn("l_bug"))

@@ -23,7 +23,10 @@ void fillObject(S_OB* ob, uint32_t bit, bool on) {
     setBit(&ml->selMask, bit, on);
     for (S_RE* re = ml->firstRes; re; re = re->next) setBit(&re->selMask, bit, on);
   }
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next) setBit(&a->selMask, bit, on);
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    prefetchAhead(a);
+    setBit(&a->selMask, bit, on);
+  }
 }
 
 // Below-object nodes of one object take bit d from bit s.
@@ -32,7 +35,10 @@ void copyBelow(S_OB* ob, int d, int s) {
     ml->selMask = slotMoved(ml->selMask, d, s);
     for (S_RE* re = ml->firstRes; re; re = re->next) re->selMask = slotMoved(re->selMask, d, s);
   }
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->selMask = slotMoved(a->selMask, d, s);
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    prefetchAhead(a);
+    a->selMask = slotMoved(a->selMask, d, s);
+  }
 }
 
 // Residues of the molecule, molecule and object as unions of the level
@@ -89,6 +95,73 @@ void propagateObject(S_OB* ob, int level, uint32_t bit, uint32_t within) {
 }
 
 bool debugOn() { return settingOn("l_bug"); }
+
+// Whether anything of the object is marked in bit at the level, as the
+// upward recomputation from that level finds it (atoms through their
+// residues' runs).
+bool markedAtLevel(const S_OB* ob, uint32_t bit, int level) {
+  if (level == LEVEL_OBJECT) return ob->selMask & bit;
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    if (level == LEVEL_MOLECULE) {
+      if (ml->selMask & bit) return true;
+      continue;
+    }
+    for (S_RE* re = ml->firstRes; re; re = re->next) {
+      if (level == LEVEL_RESIDUE) {
+        if (re->selMask & bit) return true;
+        continue;
+      }
+      for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
+        if (a->selMask & bit) return true;
+    }
+  }
+  return false;
+}
+
+// The residue's run with every atom's bit set to on, when it starts at
+// *expect, the atom after the runs before it (the first of the chain for
+// the first run); *expect moves past it. False, and nothing written, when
+// it starts elsewhere: the runs then do not tile the object's chain.
+inline bool setRun(S_RE* re, uint32_t bit, bool on, S_AT** expect) {
+  S_AT* a = residueAtoms(re);
+  if (!a) return true;
+  if (a != *expect) return false;
+  for (; a && a->re == re; a = a->next) {
+    prefetchAhead(a);
+    setBit(&a->selMask, bit, on);
+  }
+  *expect = a;
+  return true;
+}
+
+// The object's molecules, residues and runs take bit d: molecule m has
+// mlOn(m), each residue and atom below it the same. False when the runs do
+// not tile the chain; what was written by then is the chain's first atoms
+// and upper nodes, which a copy writes over.
+template <class MlOn>
+bool fillRuns(S_OB* ob, uint32_t d, MlOn mlOn) {
+  S_AT* expect = obFirstAtom(ob);
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    const bool on = mlOn(ml);
+    setBit(&ml->selMask, d, on);
+    for (S_RE* re = ml->firstRes; re; re = re->next) {
+      setBit(&re->selMask, d, on);
+      if (!setRun(re, d, on, &expect)) return false;
+    }
+  }
+  return !expect;
+}
+
+// The steps the one-walk raisings stand for, on one object: the copy, the
+// upward recomputation from level (none from the object level) and the
+// propagation from the new level.
+void raiseByStepsIn(S_OB* ob, int dest, int source, int level, int to) {
+  const uint32_t d = slotBit(dest);
+  ob->selMask = slotMoved(ob->selMask, dest, source);
+  copyBelow(ob, dest, source);
+  if (level != LEVEL_OBJECT) ascendObject(ob, d, level);
+  propagateObject(ob, to, d, 0);
+}
 
 }  // namespace selslots
 
@@ -287,4 +360,95 @@ void a_next(int dest, int source) {
     default:
       wrer("[3159] vek-absurd in a_next");
   }
+}
+
+// The raisings below give what a copy, the upward recomputation and the
+// downward propagation give one after the other, in one walk of the
+// atoms. An object whose residue runs do not tile its atom chain (atoms
+// the runs miss keep the copied bit, run atoms off the chain are not
+// copied) and a trace run take the steps.
+
+void a_copy_obj(int dest, int source) {
+  const int level = sh->slotLevel[source & 31];
+  if (dest == source || level < LEVEL_OBJECT || level > LEVEL_ATOM || debugOn()) {
+    a_copy(dest, source);
+    a_ascend(dest);
+    sh->slotLevel[dest & 31] = LEVEL_OBJECT;
+    a_propagate(LEVEL_OBJECT, dest);
+    return;
+  }
+  const uint32_t s = slotBit(source), d = slotBit(dest);
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    const bool on = markedAtLevel(ob, s, level);
+    setBit(&ob->selMask, d, on);
+    if (!fillRuns(ob, d, [on](const S_ML*) { return on; }))
+      raiseByStepsIn(ob, dest, source, level, LEVEL_OBJECT);
+  }
+  sh->slotLevel[dest & 31] = LEVEL_OBJECT;
+}
+
+void a_copy_mol(int dest, int source) {
+  const int level = sh->slotLevel[source & 31];
+  if (dest == source || level < LEVEL_OBJECT || level > LEVEL_ATOM || debugOn()) {
+    a_copy(dest, source);
+    a_ascend(dest);
+    sh->slotLevel[dest & 31] = LEVEL_MOLECULE;
+    a_propagate(LEVEL_MOLECULE, dest);
+    return;
+  }
+  const uint32_t s = slotBit(source), d = slotBit(dest);
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    bool obOn = false;
+    // A molecule is on as the upward recomputation from level finds it.
+    auto mlOn = [&](const S_ML* ml) {
+      bool on = ml->selMask & s;
+      if (level == LEVEL_RESIDUE || level == LEVEL_ATOM) {
+        on = false;
+        for (S_RE* re = ml->firstRes; re && !on; re = re->next) {
+          if (level == LEVEL_RESIDUE) {
+            on = re->selMask & s;
+            continue;
+          }
+          for (S_AT* a = residueAtoms(re); a && a->re == re && !on; a = a->next) on = a->selMask & s;
+        }
+      }
+      obOn = obOn || on;
+      return on;
+    };
+    if (!fillRuns(ob, d, mlOn)) {
+      raiseByStepsIn(ob, dest, source, level, LEVEL_MOLECULE);
+      continue;
+    }
+    setBit(&ob->selMask, d, level == LEVEL_OBJECT ? (ob->selMask & s) != 0 : obOn);
+  }
+  sh->slotLevel[dest & 31] = LEVEL_MOLECULE;
+}
+
+void a_copy_res(int dest, int source) {
+  if (dest == source || debugOn()) {
+    a_copy(dest, source);
+    sh->slotLevel[dest & 31] = LEVEL_RESIDUE;
+    a_ascend_lv(LEVEL_RESIDUE, dest);
+    a_propagate(LEVEL_RESIDUE, dest);
+    return;
+  }
+  const uint32_t s = slotBit(source), d = slotBit(dest);
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    S_AT* expect = obFirstAtom(ob);
+    bool tiled = true, obOn = false;
+    for (S_ML* ml = ob->firstMol; ml && tiled; ml = ml->next) {
+      bool mlOn = false;
+      for (S_RE* re = ml->firstRes; re && tiled; re = re->next) {
+        const bool on = re->selMask & s;
+        setBit(&re->selMask, d, on);
+        tiled = setRun(re, d, on, &expect);
+        mlOn = mlOn || on;
+      }
+      setBit(&ml->selMask, d, mlOn);
+      obOn = obOn || mlOn;
+    }
+    if (tiled && !expect) setBit(&ob->selMask, d, obOn);
+    else raiseByStepsIn(ob, dest, source, LEVEL_RESIDUE, LEVEL_RESIDUE);
+  }
+  sh->slotLevel[dest & 31] = LEVEL_RESIDUE;
 }

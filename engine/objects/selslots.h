@@ -71,6 +71,13 @@ void a_ascend_lv(int level, int slot);
 void a_ascend(int slot);
 void a_ascend_ob(S_OB* object);
 void a_next(int dest, int source);
+// dest becomes source raised to the object, molecule or residue level:
+// the copy, the upward recomputation from source's level (the residue
+// level for a_copy_res) and the downward propagation from the new level,
+// which the slot takes.
+void a_copy_obj(int dest, int source);
+void a_copy_mol(int dest, int source);
+void a_copy_res(int dest, int source);
 
 // ---- variable-selection slots (objects of kind 0 only)
 
@@ -109,6 +116,12 @@ S_AT* obFirstAtom(const S_OB* object);
 inline S_AT* residueAtoms(const S_RE* residue) {
   S_AT* a = residue->firstAtom;
   return a && a->re == residue ? a : nullptr;
+}
+// Asks for the memory a few atoms on: a residue's atoms lie side by side,
+// and a walk of the chain otherwise waits on each next pointer. A hint
+// only; any address is harmless.
+inline void prefetchAhead(const S_AT* atom) {
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(atom) + 6 * sizeof(S_AT)));
 }
 // Whether the atom's code lies in the virtual range.
 bool isVirtual(const S_AT* atom);

@@ -18,7 +18,10 @@ S_OB* objectOf(const S_AT* atom) { return atom->re && atom->re->ml ? atom->re->m
 
 // The first atom marked in bit from atom on, within one object's chain.
 S_AT* markedFrom(S_AT* atom, uint32_t bit) {
-  while (atom && !(atom->selMask & bit)) atom = atom->next;
+  while (atom && !(atom->selMask & bit)) {
+    prefetchAhead(atom);
+    atom = atom->next;
+  }
   return atom;
 }
 
@@ -219,7 +222,10 @@ int n_slat(int level, int slot) {
     if (level == LEVEL_OBJECT) {
       n++;
     } else if (level == LEVEL_ATOM) {
-      for (S_AT* a = obFirstAtom(ob); a; a = a->next) n += (a->selMask & bit) != 0;
+      for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+        prefetchAhead(a);
+        n += (a->selMask & bit) != 0;
+      }
     } else {
       for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
         if (!(ml->selMask & bit)) continue;

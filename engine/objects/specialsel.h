@@ -14,6 +14,9 @@ struct S_VASE;
 // "n >= 10", "name~x*", or a field name alone), at the slot's level; value
 // is the number compared, FLT_MAX to read it from the text.
 int slProp(int slot, const char* relation, float value);
+// The slot becomes the source's marks filtered by slProp (a copy, then
+// slProp), in one walk for a built-in atom property.
+int slPropFrom(int source, int slot, const char* relation, float value);
 // Keeps the residues (level 3) or atoms (level 4) whose relative
 // accessibility is above the fraction (residues at it stay, atoms go).
 int slAccess(int slot, double fraction);

@@ -1,7 +1,8 @@
 // Feedback picking on a real GL context: the strict 10-pixel tolerance and
 // its growth when zoomed in, depth order and ties, three passes over
-// 25,000 candidates, clipped points, which atoms are candidates, and
-// rectangle and lasso selection into as_graph by mode and level.
+// 25,000 candidates, clipped points, what the CPU screen in front of
+// feedback must keep, which atoms are candidates, and rectangle and lasso
+// selection into as_graph by mode and level.
 #include "engine/shell/gfstate.h"
 #include "graphics/cursors.h"
 #include "engine/shell/interp_pending.h"
@@ -100,6 +101,76 @@ TEST_F(PickTest, ThreePassesOverTwentyFiveThousandCandidates) {
        at = trace.find("FEEDBACKBUFSIZE", at + 1))
     passes++;
   EXPECT_EQ(passes, 3u);
+}
+
+// The CPU screen in front of feedback keeps every point feedback would
+// take: under perspective (points behind the eye, between it and the near
+// plane, the edge of the pick circle), in a viewport off the origin, with
+// a user clip plane and far from the model origin.
+TEST_F(PickTest, ScreenedPickFindsWhatFeedbackFinds) {
+  // Frustum 2 wide at distance 1, eye 5 from the origin: 32 pixels per
+  // unit at z = 0, pick radius sqrt(100 x 3.2) = 17.89 pixels.
+  auto perspective = [] {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-1, 1, -0.75, 0.75, 1, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(0, 0, -5);
+  };
+  auto ortho = [] { loadView(0.25); };
+  auto farAway = [] {
+    loadView(0.25);
+    glTranslated(-5000, 3000, -1);
+  };
+  auto clipNear = [] {
+    loadView(0.25);
+    const double plane[4] = {0, 0, 1, 0};  // keeps eye z >= 0
+    glClipPlane(GL_CLIP_PLANE0, plane);
+    glEnable(GL_CLIP_PLANE0);
+  };
+  auto quarterViewport = [] {
+    loadView(0.25);
+    glViewport(0, 0, glfixture::kWidth / 2, glfixture::kHeight / 2);
+  };
+  struct Case {
+    const char* what;
+    void (*view)();
+    double at[2][3];  // two atoms, in chain order
+    int x, y;
+    int picked;  // index, -1 for none
+  } cases[] = {
+      {"in front of the eye", perspective, {{3, 3, 0}, {0, 0, 0}}, kX, kY, 1},
+      {"behind the eye, alone", perspective, {{0, 0, 10}, {3, 3, 0}}, kX, kY, -1},
+      {"behind the eye, one in front", perspective, {{0, 0, 10}, {0, 0, 0}}, kX, kY, 1},
+      {"nearer than the near plane", perspective, {{0, 0, 4.5}, {0, 0, 0}}, kX, kY, 1},
+      {"nearer of two in depth", perspective, {{0, 0, 0}, {0.1, 0, 2}}, kX, kY, 1},
+      {"inside the perspective circle", perspective, {{17.8 / 32, 0, 0}, {3, 3, 0}}, kX, kY, 0},
+      {"outside the perspective circle", perspective, {{17.95 / 32, 0, 0}, {3, 3, 0}}, kX, kY, -1},
+      {"far from the origin, inside", farAway, {{5000 + 9.9 / 40, -3000, 1}, {0, 0, 0}}, kX, kY, 0},
+      {"far from the origin, outside", farAway, {{5000 + 10.1 / 40, -3000, 1}, {0, 0, 0}}, kX, kY, -1},
+      {"nearer one clipped by a plane", clipNear, {{0, 0, -2}, {0, 0, 1}}, kX, kY, 1},
+      {"viewport off the window centre", quarterViewport, {{3, 3, 0}, {0, 0, 0}}, kX / 2, kY / 2, 1},
+      {"window centre outside that viewport", quarterViewport, {{3, 3, 0}, {0, 0, 0}}, kX, kY, -1},
+      {"ordinary view", ortho, {{3, 3, 0}, {0.1, 0, 0}}, kX, kY, 1},
+  };
+  std::vector<S_AT*> a = atoms(2);
+  for (const Case& c : cases) {
+    c.view();
+    for (int i = 0; i < 2; i++) place(a[i], c.at[i][0], c.at[i][1], c.at[i][2]);
+    S_AT* hit = vkPickAtom(c.x, c.y, nullptr, 0, nullptr);
+    EXPECT_EQ(hit, c.picked < 0 ? nullptr : a[c.picked]) << c.what;
+    glDisable(GL_CLIP_PLANE0);
+    glViewport(0, 0, glfixture::kWidth, glfixture::kHeight);
+  }
+  // The first pick after a drawn frame (overlays and all) finds the atom
+  // under the pointer though it is not the first in the chain.
+  loadView(0.25);
+  place(a[0], 3, 3, 0);
+  place(a[1], 0, 0, 0);
+  vkRedraw(1);
+  loadView(0.25);
+  EXPECT_EQ(vkPickAtom(kX, kY, nullptr, 0, nullptr), a[1]);
 }
 
 TEST_F(PickTest, WhichAtomsAreCandidates) {

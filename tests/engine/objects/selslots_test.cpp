@@ -1,12 +1,17 @@
 // Walks, counts and slot algebra on a small tree of two objects: the
 // ancestor rules of the walks, the level rules of inversion, comparison and
-// successors, propagation both ways and the variable-slot operations that
-// touch only the current object.
+// successors, propagation both ways, the one-walk raisings against the
+// steps they stand for, and the variable-slot operations that touch only
+// the current object.
 #include "engine/objects/selslots.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
+#include <vector>
+
+#include "engine/objects/specialsel.h"
 
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
@@ -306,6 +311,118 @@ TEST_F(SlotTest, VariableBitsFromAndToAtomSlots) {
   y->selMask |= 1u << T;
   a2v_copy(S, T);
   EXPECT_EQ(n_slva(S), 1);
+}
+
+// The one-walk raisings (Obj, Mol, Res and the property filter of Select)
+// leave every node as the copy, ascent and propagation do one after the
+// other: for sources at each level, consistent or not, and for objects
+// whose residue runs do not tile the atom chain (a residue whose atoms
+// the runs miss, inside or at the end, and a first residue without atoms:
+// an empty chain).
+TEST_F(SlotTest, OneWalkRaisingsMatchTheSteps) {
+  const int D = 7, E = 8;  // one walk, steps
+  // Every atom of both objects (x: n ca, ca, o; y: n ca), reachable or not
+  // through the chains.
+  std::vector<S_AT*> all;
+  for (S_OB* ob : {x, y})
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) all.push_back(a);
+  atomAt(x, 1)->bfac = 40;  // ala 1 ca and gly 2 ca pass b>30
+  atomAt(x, 2)->bfac = 35;
+  auto source = [&](int kind) {
+    zcslat(S);
+    const uint32_t b = 1u << S;
+    auto mark = [&](std::initializer_list<int> ks) {
+      for (int k : ks) all[k]->selMask |= b;
+      sh->slotLevel[S] = LEVEL_ATOM;
+      a_ascend(S);
+    };
+    switch (kind) {
+      case 0: mark({1, 2, 3}); break;
+      case 1:  // no ancestors: ala n (b 20) and gly ca (b 35)
+        all[0]->selMask |= b, all[2]->selMask |= b;
+        sh->slotLevel[S] = LEVEL_ATOM;
+        break;
+      case 2:
+        x->firstMol->firstRes->next->selMask |= b;
+        sh->slotLevel[S] = LEVEL_RESIDUE;
+        a_propagate(LEVEL_RESIDUE, S);
+        a_ascend(S);
+        break;
+      case 3: x->firstMol->next->selMask |= b, x->selMask |= b, sh->slotLevel[S] = LEVEL_MOLECULE; break;
+      case 4: y->selMask |= b, sh->slotLevel[S] = LEVEL_OBJECT; break;
+      case 5: mark({4, 5}); break;
+      default: sh->slotLevel[S] = LEVEL_ATOM;  // empty
+    }
+  };
+  auto same = [&](const char* what) {
+    const uint32_t d = 1u << D, e = 1u << E;
+    EXPECT_EQ(sh->slotLevel[D], sh->slotLevel[E]) << what;
+    for (S_OB* ob : {x, y}) {
+      EXPECT_EQ(!(ob->selMask & d), !(ob->selMask & e)) << what << " " << ob->name;
+      for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+        EXPECT_EQ(!(ml->selMask & d), !(ml->selMask & e)) << what << " " << ml->name;
+        for (S_RE* re = ml->firstRes; re; re = re->next)
+          EXPECT_EQ(!(re->selMask & d), !(re->selMask & e)) << what << " " << re->number;
+      }
+    }
+    for (size_t i = 0; i < all.size(); i++)
+      EXPECT_EQ(!(all[i]->selMask & d), !(all[i]->selMask & e)) << what << " atom " << i;
+  };
+  struct Op {
+    const char* name;
+    void (*oneWalk)(int d);
+    void (*steps)(int e);
+  } ops[] = {
+      {"Obj", [](int d) { a_copy_obj(d, S); },
+       [](int e) {
+         a_copy(e, S);
+         a_ascend(e);
+         sh->slotLevel[e] = LEVEL_OBJECT;
+         a_propagate(LEVEL_OBJECT, e);
+       }},
+      {"Mol", [](int d) { a_copy_mol(d, S); },
+       [](int e) {
+         a_copy(e, S);
+         a_ascend(e);
+         sh->slotLevel[e] = LEVEL_MOLECULE;
+         a_propagate(LEVEL_MOLECULE, e);
+       }},
+      {"Res", [](int d) { a_copy_res(d, S); },
+       [](int e) {
+         a_copy(e, S);
+         sh->slotLevel[e] = LEVEL_RESIDUE;
+         a_ascend_lv(LEVEL_RESIDUE, e);
+         a_propagate(LEVEL_RESIDUE, e);
+       }},
+      {"b>30", [](int d) { slPropFrom(S, d, "b>30", FLT_MAX); },
+       [](int e) {
+         a_copy(e, S);
+         slProp(e, "b>30", FLT_MAX);
+       }},
+  };
+  S_RE* gly = x->firstMol->firstRes->next;
+  S_RE* ala = x->firstMol->firstRes;
+  S_RE* hoh = x->firstMol->next->firstRes;
+  S_AT* glyAtoms = gly->firstAtom;
+  S_AT* alaAtoms = ala->firstAtom;
+  for (int tree = 0; tree < 4; tree++) {
+    if (tree == 1) gly->firstAtom = nullptr;  // its ca is in no run
+    if (tree == 2) gly->firstAtom = glyAtoms, ala->firstAtom = nullptr;  // x's chain is empty
+    if (tree == 3) ala->firstAtom = alaAtoms, hoh->firstAtom = nullptr;  // the chain goes on past the runs
+    for (int kind = 0; kind <= 6; kind++)
+      for (const Op& op : ops) {
+        source(kind);
+        // Stale marks everywhere first, as a reused temporary slot has (the
+        // steps read them on run atoms off the chain).
+        slalob(D);
+        slalob(E);
+        for (S_AT* a : all) a->selMask |= (1u << D) | (1u << E);
+        op.oneWalk(D);
+        op.steps(E);
+        same((std::string(op.name) + " tree " + std::to_string(tree) + " source " + std::to_string(kind)).c_str());
+      }
+  }
+  hoh->firstAtom = all[3];
 }
 
 }  // namespace selslots_test
