@@ -181,13 +181,15 @@ bool molRecord(std::string& s, S_OB* ob, uint32_t mask, const char* name, const 
     appendf(s, "%10.4f%10.4f%10.4f %-3s%2d%3d%3d\n", a->x, a->y, a->z, exact ? a->name : atna2mol(a), 0,
             chargeCode(a->fcharge12), static_cast<int>(a->stereo & 3));
   eachBond(n, [&](int i, int j, int code) { appendf(s, "%3d%3d%3d\n", i, j, molBondType(code)); });
+  // Each entry of a charge line is two fields of four columns, as molfile
+  // readers take them.
   if (charges)
     for (int k = 0; k < c; k += 8) {
       int group = c - k < 8 ? c - k : 8;
       appendf(s, "M  CHG%3d", group);
       for (int g = 0; g < group; g++) {
         int i = charged[static_cast<size_t>(k + g)];
-        appendf(s, "%3d%3d", i, n.atoms[static_cast<size_t>(i - 1)]->fcharge12 / 12);
+        appendf(s, "%4d%4d", i, n.atoms[static_cast<size_t>(i - 1)]->fcharge12 / 12);
       }
       s += "\n";
     }

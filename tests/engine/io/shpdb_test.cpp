@@ -511,6 +511,18 @@ TEST_F(ShPdbTest, DisulphideAndLinkRecords) {
   std::vector<std::string> s = lines(show(0, PDB_WRITE_END), "SSBOND");
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(s[0], "SSBOND   1 CYS A    1    CYS A   10 ");
+  // A peptide bond across two chains, from its LINK record.
+  text = "LINK         C   GLY A   1                 N   GLY B   1\n";
+  int serial = 1;
+  for (char chain : {'A', 'B'}) {
+    double x = chain == 'A' ? 0 : 3.33;
+    text += atom("ATOM", serial++, " N", "GLY", chain, 1, x - 2.4, 0, 0);
+    text += atom("ATOM", serial++, " CA", "GLY", chain, 1, x - 1.5, 0.9, 0);
+    text += atom("ATOM", serial++, " C", "GLY", chain, 1, x - 0.0, 0.5, 0);
+  }
+  ASSERT_NE(readText(text), nullptr);
+  EXPECT_EQ(lines(show(0, PDB_WRITE_END), "LINK"),
+            std::vector<std::string>{"LINK         C   GLY A   1                 N   GLY B   1"});
 }
 
 // ---- fixed columns ----
