@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -373,6 +374,122 @@ TEST_F(ShMolTest, Mol2LinesOfASmallObject) {
   for (size_t k = 0; k < l.size(); k++) EXPECT_EQ(l[k], want[k]) << k;
   // Partial charges, all 0: no charges.
   EXPECT_EQ(lines(mol2(0))[5], "NO_CHARGES  ");
+}
+
+
+// ---- limits, virtual atoms, molecule types ----
+
+// Atoms c1, c2, ... along x; bonds from each atom to the next `span`.
+S_OB* chain(const char* name, int n, int span) {
+  std::vector<AtomSpec> atoms;
+  std::vector<BondSpec> bonds;
+  for (int k = 0; k < n; k++) atoms.push_back({"c" + std::to_string(k % 1000), "C.3", 1.5 * k, 0, 0});
+  for (int k = 0; k < n; k++)
+    for (int j = k + 1; j <= k + span && j < n; j++) bonds.push_back({k, j, 1});
+  return makeObject(name, atoms, bonds);
+}
+
+void markAll(S_OB* ob, int slot) {
+  uint32_t bit = 1u << slot;
+  ob->selMask |= bit;
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    ml->selMask |= bit;
+    for (S_RE* re = ml->firstRes; re && re->ml == ml; re = re->next) re->selMask |= bit;
+  }
+  for (S_AT* a = ob->firstMol->firstRes->firstAtom; a; a = a->next) a->selMask |= bit;
+}
+
+TEST_F(ShMolTest, CountsAbove999AreRefusedAndNothingOfTheRecordIsWritten) {
+  struct Case {
+    int atoms, span;
+    const char* error;   // null: written
+    const char* counts;  // the counts line's first six columns
+  } cases[] = {
+      {999, 1, nullptr, "999998"},
+      {1000, 0, "[2749] a_x has 1000 atoms: a molfile holds at most 999; not written", ""},
+      {500, 2, nullptr, "500997"},
+      {501, 2, nullptr, "501999"},
+      {502, 2, "[2749] a_x has 1001 bonds: a molfile holds at most 999; not written", ""},
+  };
+  for (const Case& c : cases) {
+    S_OB* big = chain("x", c.atoms, c.span);
+    ASSERT_NE(big, nullptr);
+    std::string text = mol(0);
+    if (c.error) {
+      EXPECT_EQ(text, "") << c.atoms;
+      EXPECT_EQ(result, 0) << c.atoms;
+      EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    } else {
+      EXPECT_EQ(result, 1) << c.atoms;
+      EXPECT_EQ(errors, "") << c.atoms;
+      EXPECT_EQ(lines(text)[3].substr(0, 6), c.counts) << c.atoms;
+    }
+    run("delete a_*\n");
+  }
+  // Of two objects the one that fits is written.
+  S_OB* small = chain("small", 3, 1);
+  S_OB* big = chain("x", 1200, 1);
+  markAll(small, 5);
+  markAll(big, 5);
+  std::string text = mol(5);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(lines(text)[0], "small");
+  EXPECT_EQ(text.find("x\n"), std::string::npos);
+  EXPECT_NE(errors.find("[2749] a_x has 1200 atoms"), std::string::npos) << errors;
+}
+
+TEST_F(ShMolTest, The4JSVEntryIsRefused) {
+  REQUIRE_DATA(k4jsv);
+  errors = testshell::errorsOf([&] { result = rd_pdb(k4jsv.path, 0, "big", 0, nullptr); });
+  ASSERT_EQ(result, 1) << errors;
+  EXPECT_EQ(mol(0), "");
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(errors.find("atoms: a molfile holds at most 999; not written"), std::string::npos) << errors;
+}
+
+TEST_F(ShMolTest, VirtualAtomsLeaveTheSlotUnlessAskedFor) {
+  S_OB* ob = chain("v", 3, 1);
+  ASSERT_NE(ob, nullptr);
+  ASSERT_NE(sh->firstVirtualCode, nullptr);
+  S_AT* second = ob->firstMol->firstRes->firstAtom->next;
+  second->code = sh->firstVirtualCode;
+  EXPECT_EQ(lines(mol(0, "", nullptr, KF_virtual))[3].substr(0, 6), "  3  2");
+  EXPECT_EQ(second->selMask & 1u, 1u);
+  EXPECT_EQ(lines(mol(0))[3].substr(0, 6), "  2  0");
+  EXPECT_EQ(second->selMask & 1u, 0u);
+  second->selMask |= 1;
+  EXPECT_EQ(lines(mol2(0))[3], "     2     0     1");
+  EXPECT_EQ(second->selMask & 1u, 0u);
+  second->selMask |= 1;
+  EXPECT_EQ(lines(mol2(0, {cm_virtual}))[3], "     3     2     1");
+}
+
+TEST_F(ShMolTest, Mol2MoleculeTypeAndResidueSubstructures) {
+  std::string text;
+  int serial = 1;
+  for (int num = 1; num <= 3; num++)
+    for (const char* n : {" N", " CA", " C"}) {
+      char l[100];
+      std::snprintf(l, sizeof l, "ATOM  %5d %-4s ALA A%4d    %8.3f%8.3f%8.3f  1.00 10.00\n", serial, n, num,
+                    1.2 * serial, 0.0, 0.0);
+      text += l;
+      serial++;
+    }
+  testshell::writeFile(home + "/p.pdb", text);
+  errors = testshell::errorsOf([&] { result = rd_pdb((home + "/p.pdb").c_str(), 0, "p", 0, nullptr); });
+  ASSERT_EQ(result, 1) << errors;
+  S_RE* first = sh->cuob->firstMol->firstRes;
+  std::vector<std::string> l = lines(mol2(0));
+  EXPECT_EQ(l[4], "PROTEIN     ");
+  std::vector<std::string> subs(std::find(l.begin(), l.end(), "@<TRIPOS>SUBSTRUCTURE") + 1, l.end() - 1);
+  EXPECT_EQ(subs, (std::vector<std::string>{"    1   ALA1         1 RESIDUE           1 A",
+                                            "    2   ALA2         4 RESIDUE           1 A",
+                                            "    3   ALA3         7 RESIDUE           1 A"}));
+  // A first residue that is no amino acid, followed by one that is.
+  first->rety = furety("hoh");
+  EXPECT_EQ(lines(mol2(0))[4], "PROTEIN     ");
+  first->next->rety = furety("hoh");
+  EXPECT_EQ(lines(mol2(0))[4], "SMALL       ");
 }
 
 }  // namespace shmol_test
