@@ -511,6 +511,12 @@ TEST_F(ShPdbTest, DisulphideAndLinkRecords) {
   std::vector<std::string> s = lines(show(0, PDB_WRITE_END), "SSBOND");
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(s[0], "SSBOND   1 CYS A    1    CYS A   10 ");
+  // The listing of show ssbond names both sulphurs.
+  build(cm_show, {});
+  errors = testshell::errorsOf([&] { result = shSSbond(); });
+  sh->command = nullptr;
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(testshell::drain(out), " a_t.a/^C1/sg <--> a_t.a/^C10/sg \t# non-VEK ssbond\n");
   // A peptide bond across two chains, from its LINK record.
   text = "LINK         C   GLY A   1                 N   GLY B   1\n";
   int serial = 1;
