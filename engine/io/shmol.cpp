@@ -157,11 +157,11 @@ bool molRecord(std::string& s, S_OB* ob, uint32_t mask, const char* name, const 
   Numbering n(ob, mask, (flags & KF_virtual) != 0);
   int atoms = static_cast<int>(n.atoms.size());
   if (atoms > kMolCountLimit) {
-    wrer("[2749] a_%s has %d atoms: a molfile holds at most %d; not written", ob->name, atoms, kMolCountLimit);
+    wrer("[2749] a_%.63s has %d atoms: a molfile holds at most %d; not written", ob->name, atoms, kMolCountLimit);
     return false;
   }
   if (n.bonds > kMolCountLimit) {
-    wrer("[2749] a_%s has %d bonds: a molfile holds at most %d; not written", ob->name, n.bonds, kMolCountLimit);
+    wrer("[2749] a_%.63s has %d bonds: a molfile holds at most %d; not written", ob->name, n.bonds, kMolCountLimit);
     return false;
   }
   bool charges = (flags & KF_charge) != 0;
@@ -251,7 +251,7 @@ void mol2Record(std::string& s, S_OB* ob, uint32_t mask, bool virt, bool exact, 
     for (const S_RE* r = ml->firstRes; r && r->ml == ml; r = r->next)
       if ((r->selMask & mask) && root.count(r)) subs.push_back(r);
   }
-  appendf(s, "\n@<TRIPOS>MOLECULE\n%s\n%6d %5d %5d\n", ob->name, static_cast<int>(n.atoms.size()), n.bonds,
+  appendf(s, "\n@<TRIPOS>MOLECULE\n%.63s\n%6d %5d %5d\n", ob->name, static_cast<int>(n.atoms.size()), n.bonds,
           static_cast<int>(subs.size()));
   s += moleculeType(ob);
   std::vector<double> charge;

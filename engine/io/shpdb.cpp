@@ -237,7 +237,7 @@ void assignChains(PdbCall& c) {
         id = ml->chain = next;
         u = static_cast<unsigned char>(id);
         if (c.warn)
-          wrwarn(" Warning> PDB chain identifier '%c' is assigned to the molecule a_%s.%s\n", id, ob->name,
+          wrwarn(" Warning> PDB chain identifier '%c' is assigned to the molecule a_%.63s.%.31s\n", id, ob->name,
                  ml->name);
       }
       used[u] = true;
@@ -248,7 +248,7 @@ void assignChains(PdbCall& c) {
 
 void writeTitle(PdbCall& c, const S_OB* ob) {
   Line l;
-  l.printf("HEADER                                                        %s", ob->name);
+  l.printf("HEADER                                                        %.63s", ob->name);
   c.emit(l);
   l = Line();
   l.printf("EXPDTA    %s",
@@ -647,7 +647,6 @@ int shSSbond2(int a, int b) {
 
 int shSSbond() {
   using namespace shpdb;
-  if (!sh->firstObject) return wrer("[2764] object not found. Command skipped");
   int a = gecmsl(0);
   int second = gecmsl(-1);
   uint32_t ma = 1u << (a & 31), mb = 1u << ((second < 0 ? 0 : second) & 31);

@@ -26,7 +26,7 @@ int shPdb(int slot, unsigned int flags, int* atoms);
 // one of slot b (a = 0: the current object, else every object). 1.
 int shSSbond2(int a, int b);
 // The show ssbond listing over up to two atom selections of the current
-// command. 1; 0 without objects.
+// command. 1.
 int shSSbond();
 
 // The residue name after the substitutions of TOOLS.writePdbRenameRes
