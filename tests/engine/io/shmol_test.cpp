@@ -91,8 +91,10 @@ protected:
     testshell::writeFile(script, kRdkit);
     std::string errors;
     std::string got = testshell::runIn(home, std::string("/usr/bin/python3 rd.py ") + kind + " " + file, &errors);
-    EXPECT_EQ(got.find("ModuleNotFoundError"), std::string::npos) << "python3-rdkit is missing";
-    if (got.empty()) ADD_FAILURE() << "RDKit read nothing (python3-rdkit installed?): " << errors;
+    if (errors.find("ModuleNotFoundError") != std::string::npos)
+      ADD_FAILURE() << "RDKit is missing: scripts/setup installs it with python3-rdkit";
+    else if (got.empty())
+      ADD_FAILURE() << "RDKit read nothing: " << errors;
     return got;
   }
   std::string mol(int slot, const char* name = "", const S_VASTAY* items = nullptr, unsigned long long flags = 0) {
