@@ -598,12 +598,16 @@ std::vector<S_AT*> partners(const S_OB* ob, const S_AT* a) {
 // the partner is not a cysteine sulphur are left out unless loose (the
 // listing of type-0 objects does not check the partner).
 std::vector<std::pair<S_AT*, S_AT*>> disulphides(S_OB* ob, bool loose) {
+  // The positions in atom order of the gathered atoms; for objects of type
+  // 0, whose partners need not be cysteine sulphurs, of every atom.
   std::unordered_map<const S_AT*, int> order;
   std::vector<S_AT*> gathered;
+  bool native = ob->type == 0;
   int k = 0;
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-    order[a] = k++;
-    if (ob->type == 0 ? isSulphurCode(a) : isCysSg(a)) gathered.push_back(a);
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next, k++) {
+    bool take = native ? isSulphurCode(a) : isCysSg(a);
+    if (take) gathered.push_back(a);
+    if (take || native) order[a] = k;
   }
   std::vector<std::pair<S_AT*, S_AT*>> pairs;
   for (S_AT* l : gathered)
