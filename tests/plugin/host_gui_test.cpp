@@ -668,8 +668,9 @@ TEST_F(HostRun, AnIdleViewerUsesNoCpuTime) {
     ASSERT_TRUE(readPng(path("first.png"), &first)) << c.what;
     ASSERT_TRUE(readPng(path("idle.png"), &idle)) << c.what;
     EXPECT_FALSE(idle.all(0, 0, 240, 180, kGrey)) << c.what;
-    if (*c.change && !*c.attributes)
+    if (*c.change && !*c.attributes) {
       EXPECT_FALSE(idle.sameRegion(first, 0, 0, 240, 180)) << c.what << ": not redrawn";
+    }
   }
 }
 

@@ -416,7 +416,9 @@ TEST_F(UndoTest, DeletingAtomsEmptiesTheRing) {
       sh->ext->backgroundIndex = 4;
       ASSERT_EQ(Undo(cm_view, 1), 1);
       // The second time with the view's state in its redo slot.
-      if (round) ASSERT_EQ(Undo(cm_undo, 1), 1);
+      if (round) {
+        ASSERT_EQ(Undo(cm_undo, 1), 1);
+      }
       sh->ext->undoAtoms[0] = sh->ext->pickedAtom = obFirstAtom(ob);
       ASSERT_EQ(Undo(cm_full, 1), 2);
       long atoms = vxAtomsChangeCount;
