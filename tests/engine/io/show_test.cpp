@@ -160,6 +160,12 @@ TEST_F(ShowTest, CaptureWorksForPageInput) {
   run("n = 5\nshow output=s_c n\n", CMFI_AUTO_STARTUP);
   EXPECT_EQ(stringValue("s_c"), "  5\n");
   EXPECT_EQ(filesNamed(dir, "vekout"), 0);
+  // Nor does the capture let page input set a program setting.
+  std::string command = stringValue("s_printCommand");
+  run("show output=s_printCommand n\n", CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("cannot create string variable 's_printCommand'"), std::string::npos) << reported;
+  EXPECT_EQ(stringValue("s_printCommand"), command);
+  EXPECT_EQ(filesNamed(dir, "vekout"), 0);
   // Page input learns nothing of where the program lies.
   std::strcpy(VEKfilename, "/opt/secret/vkb");
   run("show version\n", CMFI_AUTO_STARTUP);
