@@ -197,6 +197,24 @@ TEST_F(ShowTest, LongStringsInPagePieces) {
   }
 }
 
+// Nouns that list a class: with two arrays the iarray listing ends the
+// command (term prints nothing); a value of another kind stays.
+TEST_F(ShowTest, NounListings) {
+  run("I_a = {1 2}\nI_b = {3}\nR_a = {1.5}\n");
+  const Script scripts[] = {
+      {"show iarray term\n", "--------------- iarrays ---------------\n  I_a[1:2] \t{ 1, ... } \n  I_b[1:1] \t{ 3, ... } \n",
+       nullptr},
+      {"show rarray I_a\n", "", "[97] redundant IntArrCon"},
+      {"show alias\n", "--------------- aliases ---------------\n  DIRSEP           \"/\"\n  sys              unix\n",
+       nullptr},
+      {"show integer\n", "--------------- integers --------------\n", nullptr},
+      // Exactly one real array goes to its writer (not built here).
+      {"show rarray\n", "", "[2796] not supported in this configuration"},
+      {"show molecule type\n", "", "[2694] show molecule type is not active"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
 TEST(FlagLetters, LettersOfAVariablesFlagWord) {
   // Bit i gives letter i; there is no l and no u.
   S_VAII record = {};
