@@ -18,7 +18,8 @@ int shLink();
 // The seven display planes with their marks and names. 1.
 int shPlane();
 // One ASSIGN line per residue of the native objects of the next
-// atom-selection argument. 0 without libraries or objects.
+// atom-selection argument, with the residue its first atom is tethered to.
+// 0 without libraries or objects.
 int shTest();
 // The flag letters of every remaining argument; 0 after "unrecognized
 // type".

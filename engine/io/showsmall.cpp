@@ -7,13 +7,14 @@
 
 #include "engine/io/show.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"   // S_RETY
 #include "engine/objects/selslots.h"  // fnNextAtom
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
-#include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/interrupt.h"       // VEKversion, VEKfilename, VEKfiledate
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"  // vknolb, vknoob
 #include "engine/shell/pagegate.h"  // pageInput
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -82,8 +83,34 @@ int shPlane() {
   return 1;
 }
 
-// The tree partners of residues are not kept yet.
-int shTest() { return notSupported(); }
+int shTest() {
+  if (vknolb(0, 0) || vknoob()) return 0;
+  int slot = gecmsl(-1);
+  unsigned bit = slot < 0 ? 1u : 1u << slot;
+  gecmnu();  // a number is allowed and has no use
+  for (const S_OB* o = sh->firstObject; o; o = o->next) {
+    if (o->type != 0 || !(o->selMask & bit)) continue;
+    for (const S_ML* m = o->firstMol; m; m = m->next) {
+      if (!(m->selMask & bit)) continue;
+      for (const S_RE* r = m->firstRes; r; r = r->next) {
+        if (!(r->selMask & bit)) continue;
+        char letter = r->rety ? r->rety->code : 'X';
+        const S_AT* a = r->firstAtom;
+        const S_AT* partner = a && a->vk ? a->vk->tetherTo : nullptr;
+        const S_RE* pr = partner ? partner->re : nullptr;
+        if (!pr) {
+          wrou("ASSIGN %3d %c    - -   1 4\n", r->number, letter);
+          continue;
+        }
+        char pletter = pr->rety ? pr->rety->code : 'X';
+        bool same = r->rety && r->rety == pr->rety;
+        wrou("ASSIGN %3d %c  %3d %c   1 %d\n", r->number, letter, pr->number, pletter,
+             same || letter == 'G' || letter == 'P' ? 2 : 3);
+      }
+    }
+  }
+  return 1;
+}
 
 int shProperty() {
   char letters[33];

@@ -162,6 +162,27 @@ TEST_F(ShowLinesTest, ObjectSummaryOfWatersOnly) {
             " a_1ubi. X-Ray [1.8A] 0 mols, 0 res, 81 waters # ubiquitin; chain: a; engineered: yes\n");
 }
 
+// show test on a native object: residue 2's first atom tethered to
+// residue 1 of the same type list, residues without a partner get class 4.
+TEST_F(ShowLinesTest, TestAssignments) {
+  int natcd = sh->natcd, nvwty = sh->nvwty, ntoty = sh->ntoty, nbbty = sh->nbbty, nbsty = sh->nbsty;
+  sh->natcd = sh->nvwty = sh->ntoty = sh->nbbty = sh->nbsty = 1;
+  S_OB* o = sh->firstObject;
+  S_VK vk[3] = {};
+  S_RE* res[3] = {residue(1), residue(2), residue(3)};
+  for (int i = 0; i < 3; i++) res[i]->firstAtom->vk = &vk[i];
+  vk[1].tetherTo = residue(1)->firstAtom;  // gln onto met
+  vk[2].tetherTo = residue(3)->firstAtom;  // ile onto itself: the same type
+  run("show test a_1ubi.a/1:3 5\n");
+  EXPECT_EQ(printed, "");  // the X-ray object is not native
+  o->type = 0;
+  run("show test a_1ubi.a/1:3 5\n");
+  for (int i = 0; i < 3; i++) res[i]->firstAtom->vk = nullptr;
+  o->type = 1;
+  sh->natcd = natcd, sh->nvwty = nvwty, sh->ntoty = ntoty, sh->nbbty = nbbty, sh->nbsty = nbsty;
+  EXPECT_EQ(printed, "ASSIGN   1 M    - -   1 4\nASSIGN   2 Q    1 M   1 3\nASSIGN   3 I    3 I   1 2\n") << reported;
+}
+
 TEST(AtomOrder, BackboneFirstThenGreekPositions) {
   const char* ordered[] = {"n", "ca", "c", "o", "cb", "cg", "cd", "ce", "cz", "ch", "c1"};
   for (size_t i = 1; i < sizeof ordered / sizeof ordered[0]; i++)
