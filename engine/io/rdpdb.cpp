@@ -43,7 +43,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
-#include "engine/io/writers_services.h"
+#include "engine/io/showlines.h"  // shObj
 #include "engine/util/inbuffer.h"
 #include "engine/util/urladdr.h"  // urlShown
 #include "engine/util/strhelp.h"

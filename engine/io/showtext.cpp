@@ -388,7 +388,7 @@ int shStringPages(const char* text) {
   if (!text) text = "";
   fnwwsz();
   int width = sh->termColumns > 0 ? sh->termColumns : 80;
-  int height = sh->termLines > 0 ? sh->termLines : 24;
+  int height = sh->termLines > 1 ? sh->termLines : 24;
   const char* start = text;
   do {
     int column = 0, lines = 1;
@@ -399,6 +399,7 @@ int shStringPages(const char* text) {
       else if (++column >= width) lines++, column = 0;
       if (lines >= height) break;
     }
+    if (p == start && *p && *p != '\n') p++;  // a page holds at least one character
     stringPiece(start, static_cast<size_t>(p - start));
     if (!*p) break;
     start = *p == '\n' ? p + 1 : p;

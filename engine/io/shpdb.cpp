@@ -18,8 +18,8 @@
 
 #include "base/kivstring.h"
 #include "base/kivvariant.h"
-#include "engine/io/pdbwrite_services.h"
 #include "engine/io/rdpdb.h"
+#include "engine/io/showlines.h"  // ceatna
 #include "engine/objects/atomextra.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"

@@ -175,7 +175,7 @@ int vkRotate();
 // 2796 in programs without the graphics library).
 int vkSetLabel();
 int vkSetFont();
-// The show command (engine/io/show.cpp): show color only so far.
+// The show command (engine/io/show.cpp).
 int vkShow();
 int vkSort();
 int vkSsearch();

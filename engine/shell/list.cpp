@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/shell/objloops.h"  // vknoob
+#include "engine/io/showlines.h"  // shObject
 #include "engine/objects/objtree.h"
 #include "engine/shell/delete.h"
 #include "engine/shell/cmwords.h"
@@ -28,7 +29,6 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
-#include "engine/shell/writers_services.h"  // shObject
 #include "engine/util/strhelp.h"
 #include "engine/util/vkalloc.h"  // shSpecCh
 #include "engine/util/wildcard.h"
@@ -449,6 +449,26 @@ int ls_find(const char* pattern, const unsigned char* classes) {
       }
     }
   return 1;
+}
+
+int lsKeywordClass(int keyword) {
+  ListMode m = modeOf(0);
+  switch (keyword) {
+    case cm_alias: return lsAlias(m);
+    case cm_macro: return lsMacro(m);
+    case cm_integer: return lsClass(kIntegers, m);
+    case cm_real: return lsClass(kReals, m);
+    case cm_string: return lsClass(kStrings, m);
+    case cm_label: return lsStringLabels();
+    case cm_logical: return lsClass(kLogicals, m);
+    case cm_iarray: return lsClass(kIarrays, m);
+    case cm_rarray: return lsClass(kRarrays, m);
+    case cm_sarray: return lsClass(kSarrays, m);
+    case cm_matrix: return lsClass(kMatrices, m);
+    case cm_map: return lsClass(kMaps, m);
+    case cm_grob: return lsClass(kGrobs, m);
+    default: return 0;
+  }
 }
 
 int listBinaryStdout() {

@@ -1,11 +1,13 @@
-// Least forms of the list command's services of later subsystems.
+// Least forms of the list command's services of later subsystems, and
+// its molecule and residue listings, which are the show command's lines.
 #include "engine/shell/list_services.h"
 
+#include "engine/io/showlines.h"          // showMolecules, showResidues
 #include "engine/shell/interp_pending.h"  // notSupported
 
 int lsStringLabels() { return 1; }
 __attribute__((weak)) int listFonts(unsigned long long) { return notSupported(); }
-int lsMolecules() { return notSupported(); }
-int lsResidues() { return notSupported(); }
+int lsMolecules() { return showMolecules(); }
+int lsResidues() { return showResidues(); }
 int vkListDravex() { return notSupported(); }
 int lsDatabase(int) { return 1; }

@@ -1,7 +1,7 @@
-// Least forms of what the list command calls in subsystems not built yet:
-// graphic string labels and fonts, the molecule and residue show lines,
-// binary project contents, the chemical database and the sequence
-// databases.
+// What the list command calls in other subsystems: the molecule and
+// residue listings, and least forms of what is not built yet: graphic
+// string labels and fonts, binary project contents, the chemical database
+// and the sequence databases.
 #ifndef VKB_ENGINE_SHELL_LIST_SERVICES_H
 #define VKB_ENGINE_SHELL_LIST_SERVICES_H
 
@@ -10,7 +10,8 @@ int lsStringLabels();
 // The font listing of the display (graphics/fontreg.cpp; a weak stand-in
 // answers [2796], 0, in programs without the graphics library).
 int listFonts(unsigned long long options);
-// The molecule and residue listings with their show lines: [2796], 0.
+// Every molecule and every residue of the shell under its header, in the
+// show command's lines: 1, or 0 when a line fails.
 int lsMolecules();
 int lsResidues();
 // The chemical database listing: [2796], 0.

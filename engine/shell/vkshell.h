@@ -288,6 +288,11 @@ struct S_VKSHELL_ {
   };
   S_FINA fina;             // the shell's current file name
   // ==== end file names ====
+  // ==== output files (engine/projectfile/outfile.cpp) ====
+  FILE* fpouSaved;         // output stream to reinstall when wr closes its file
+  unsigned char wrAppend;  // the command asked to append (gewrmo); cleared by show
+  double psBox[4];         // current PostScript bounding box x1, y1, x2, y2 (points)
+  // ==== end output files ====
   // ==== variable store (engine/shell/varstore.cpp) ====
   S_VAMP* currentMap;      // the map record that nwshva made last
   S_VATB* currentTable;    // the table record that nwshva made last

@@ -94,8 +94,8 @@ TEST_F(ScriptTest, Dispatch) {
       {"frobnicate 1\n", "", "[1073]  frobnicate: unknown word"},
       {"display\n", "", "[2796] not supported in this configuration"},
       {"if 1\n", "", "[2074] illegal IF statement: missing command or THEN"},
-      // A variable alone is shown (show is not built yet), never assigned.
-      {"i_out\n", "", "[2796] not supported in this configuration"},
+      // A variable alone is shown, never assigned.
+      {"i_out\n", "  0\n", nullptr},
       {"i_out = 1\n", "", nullptr},
       {"undo\nundo list\nprint 1\n", "\nlist  : \n1 \n", nullptr},
   };
