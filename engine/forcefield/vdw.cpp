@@ -127,6 +127,29 @@ void combineEcepp2() {
 }
 
 double energy(double a, double b, double c, double r) { return -a / std::pow(r, 6) + b * std::exp(-c * r); }
+
+// The distances the spline search steps through (0.30, 0.35, then 0.40 +
+// 0.05 k) with their sixth powers: the same for every pair of types, so
+// worked out once instead of in each of the hundreds of pairs' searches.
+enum { SCAN_POINTS = 192 };
+struct S_SCAN {
+  double r[SCAN_POINTS], r6[SCAN_POINTS];
+};
+const S_SCAN& scanGrid() {
+  static const S_SCAN grid = [] {
+    S_SCAN g;
+    g.r[0] = 0.3;
+    g.r[1] = 0.35;
+    for (int step = 0; step + 2 < SCAN_POINTS; step++) g.r[step + 2] = 0.40 + 0.05 * step;
+    for (int k = 0; k < SCAN_POINTS; k++) g.r6[k] = std::pow(g.r[k], 6);
+    return g;
+  }();
+  return grid;
+}
+// energy at point k of the grid: the same value.
+double gridEnergy(double a, double b, double c, const S_SCAN& g, int k) {
+  return -a / g.r6[k] + b * std::exp(-c * g.r[k]);
+}
 double slope(double a, double b, double c, double r) { return 6 * a / std::pow(r, 7) - c * b * std::exp(-c * r); }
 double curvature(double a, double b, double c, double r) {
   return -42 * a / std::pow(r, 8) + c * c * b * std::exp(-c * r);
@@ -147,10 +170,11 @@ void vwSplineParameters(double a, double b, double c, double emax, S_VWSPLINE* s
     s->n = 1;
     return;
   }
+  const S_SCAN& grid = scanGrid();
   double t = emax / 5, rmax = 0, rmin = 0, rt = 0.3;
-  double r1 = 0.3, r2 = 0.35, e1 = energy(a, b, c, r1), e2 = energy(a, b, c, r2);
+  double r1 = grid.r[0], r2 = grid.r[1], e1 = gridEnergy(a, b, c, grid, 0), e2 = gridEnergy(a, b, c, grid, 1);
   for (int step = 0; step < 190; step++) {
-    double r3 = 0.40 + 0.05 * step, e3 = energy(a, b, c, r3);
+    double r3 = grid.r[step + 2], e3 = gridEnergy(a, b, c, grid, step + 2);
     if (e1 < e2 && e2 > e3) rmax = r2;
     if (e2 < e1 && e3 > e2) rmin = r2;
     double rs[3] = {r1, r2, r3}, es[3] = {e1, e2, e3};
