@@ -164,7 +164,7 @@ struct Child {
 
 // Runs argv as a child with its output sent to /dev/null; its CPU time
 // and peak resident size from wait4, or cpu < 0 when it failed.
-Child runChild(const std::vector<std::string>& argv) {
+Child spawnChild(const std::vector<std::string>& argv) {
   Child c;
   c.cpu = -1;
   pid_t pid = fork();
@@ -183,6 +183,88 @@ Child runChild(const std::vector<std::string>& argv) {
   if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return c;
   c.cpu = use.ru_utime.tv_sec + use.ru_stime.tv_sec + 1e-6 * (use.ru_utime.tv_usec + use.ru_stime.tv_usec);
   c.peakMb = use.ru_maxrss / 1024.0;  // kilobytes on Linux
+  return c;
+}
+
+// A child's peak resident size starts at the resident size of the
+// process it was forked from (the kernel carries it over the exec), so
+// the children are started by a launcher forked at the very beginning,
+// while this program is still small. It reads requests (the arguments,
+// each ended by a NUL, then an empty one) and answers with a Child.
+int toLauncher = -1, fromLauncher = -1;
+pid_t launcher = -1;
+
+bool readAll(int fd, void* to, size_t n) {
+  char* p = static_cast<char*>(to);
+  while (n > 0) {
+    ssize_t k = read(fd, p, n);
+    if (k <= 0) return false;
+    p += k;
+    n -= static_cast<size_t>(k);
+  }
+  return true;
+}
+
+bool writeAll(int fd, const void* from, size_t n) {
+  const char* p = static_cast<const char*>(from);
+  while (n > 0) {
+    ssize_t k = write(fd, p, n);
+    if (k <= 0) return false;
+    p += k;
+    n -= static_cast<size_t>(k);
+  }
+  return true;
+}
+
+[[noreturn]] void launcherLoop(int in, int out) {
+  std::vector<std::string> argv;
+  std::string word;
+  char ch;
+  while (readAll(in, &ch, 1)) {
+    if (ch) {
+      word += ch;
+      continue;
+    }
+    if (!word.empty()) {
+      argv.push_back(word);
+      word.clear();
+      continue;
+    }
+    Child c = spawnChild(argv);
+    argv.clear();
+    if (!writeAll(out, &c, sizeof c)) break;
+  }
+  _exit(0);
+}
+
+// Forks the launcher; false when it could not start.
+bool startLauncher() {
+  int down[2], up[2];
+  if (pipe(down) != 0 || pipe(up) != 0) return false;
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    close(down[1]);
+    close(up[0]);
+    launcherLoop(down[0], up[1]);
+  }
+  close(down[0]);
+  close(up[1]);
+  launcher = pid;
+  toLauncher = down[1];
+  fromLauncher = up[0];
+  return true;
+}
+
+Child runChild(const std::vector<std::string>& argv) {
+  Child c;
+  c.cpu = -1;
+  std::string request;
+  for (const std::string& a : argv) request += a + '\0';
+  request += '\0';
+  if (toLauncher < 0 || !writeAll(toLauncher, request.data(), request.size()) ||
+      !readAll(fromLauncher, &c, sizeof c))
+    c.cpu = -1;
   return c;
 }
 
@@ -291,6 +373,7 @@ int main(int argc, char** argv) {
     gemmi::Structure st = gemmi::read_pdb_file(argv[2]);
     return st.models.empty() ? 1 : 0;
   }
+  if (!startLauncher()) return 1;
   vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
   vkbbench::requireData(vkbbench::k1s40gz, vkbbench::k1s40gzPackage);
   if (!vkbbench::startShell("pdb_read", &home) || !unpack() || !prepareEndToEnd(argv[0])) return 1;
@@ -310,6 +393,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   clearObjects();
   deleteShell();
+  close(toLauncher);  // the launcher ends at the end of its requests
+  waitpid(launcher, nullptr, 0);
   std::string rm = std::string("rm -rf '") + home + "'";
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }
