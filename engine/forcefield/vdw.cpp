@@ -223,6 +223,25 @@ void calcVwsq05() {
   int n = sh->nvwty05;
   double* soft = ffReal("vwSoftMaxEnergy");
   double emax = soft ? *soft : 7;
+  // Many types share their parameters, so many pairs have the same three
+  // values: a search that ran to its end (s.emax set, no message) is
+  // taken again for them. With l_bug each pair prints its own search.
+  struct Done {
+    double p0, p1, p2;
+    S_VWSPLINE s;
+  };
+  std::vector<Done> done;
+  bool reuse = emax != 0 && !settingOn("l_bug");
+  auto search = [&](S_VWSQ05& p) {
+    if (reuse)
+      for (const Done& d : done)
+        if (d.p0 == p.p0 && d.p1 == p.p1 && d.p2 == p.p2) {
+          p.s = d.s;
+          return;
+        }
+    vwSplineParameters(p.p0, p.p1, p.p2, emax, &p.s);
+    if (reuse && p.s.emax == emax) done.push_back({p.p0, p.p1, p.p2, p.s});
+  };
   for (int i = 0; i < n; i++)
     for (int j = 0; j <= i; j++) {
       const S_VWTY05 &a = sh->vwty05[i], &b = sh->vwty05[j];
@@ -239,7 +258,7 @@ void calcVwsq05() {
       p.p0 = std::sqrt(x[0] * y[0]);
       p.p1 = std::sqrt(x[1] * y[1]);
       p.p2 = (x[2] + y[2]) / 2;
-      vwSplineParameters(p.p0, p.p1, p.p2, emax, &p.s);
+      search(p);
       sh->vwsq05[i * n + j] = sh->vwsq05[j * n + i] = p;
       if (settingOn("l_bug"))
         wrou("ecepp05splines> %d %d Rc= %f a=%f b=%f c=%f Rcso= %f aso=%f bso=%f cso=%f\n", i, j, p.s.rs, p.s.c,
