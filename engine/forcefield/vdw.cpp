@@ -4,9 +4,11 @@
 #include "engine/forcefield/vdw.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>  // for free
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/forcefield/libframe.h"
@@ -226,21 +228,32 @@ void calcVwsq05() {
   // Many types share their parameters, so many pairs have the same three
   // values: a search that ran to its end (s.emax set, no message) is
   // taken again for them. With l_bug each pair prints its own search.
-  struct Done {
-    double p0, p1, p2;
-    S_VWSPLINE s;
+  // Keyed by the bits of the three values.
+  struct Key {
+    uint64_t v[3];
+    bool operator==(const Key& o) const { return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2]; }
   };
-  std::vector<Done> done;
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return static_cast<size_t>(k.v[0] * 0x9E3779B97F4A7C15ULL ^ k.v[1] * 0xC2B2AE3D27D4EB4FULL ^ k.v[2]);
+    }
+  };
+  std::unordered_map<Key, S_VWSPLINE, KeyHash> done;
   bool reuse = emax != 0 && !settingOn("l_bug");
   auto search = [&](S_VWSQ05& p) {
-    if (reuse)
-      for (const Done& d : done)
-        if (d.p0 == p.p0 && d.p1 == p.p1 && d.p2 == p.p2) {
-          p.s = d.s;
-          return;
-        }
+    Key key;
+    std::memcpy(&key.v[0], &p.p0, 8);
+    std::memcpy(&key.v[1], &p.p1, 8);
+    std::memcpy(&key.v[2], &p.p2, 8);
+    if (reuse) {
+      auto known = done.find(key);
+      if (known != done.end()) {
+        p.s = known->second;
+        return;
+      }
+    }
     vwSplineParameters(p.p0, p.p1, p.p2, emax, &p.s);
-    if (reuse && p.s.emax == emax) done.push_back({p.p0, p.p1, p.p2, p.s});
+    if (reuse && p.s.emax == emax) done.emplace(key, p.s);
   };
   for (int i = 0; i < n; i++)
     for (int j = 0; j <= i; j++) {
