@@ -239,7 +239,7 @@ void calcVwsq05() {
     }
   };
   std::unordered_map<Key, S_VWSPLINE, KeyHash> done;
-  bool reuse = emax != 0 && !settingOn("l_bug");
+  bool bug = settingOn("l_bug"), reuse = emax != 0 && !bug;
   auto search = [&](S_VWSQ05& p) {
     Key key;
     std::memcpy(&key.v[0], &p.p0, 8);
@@ -273,7 +273,7 @@ void calcVwsq05() {
       p.p2 = (x[2] + y[2]) / 2;
       search(p);
       sh->vwsq05[i * n + j] = sh->vwsq05[j * n + i] = p;
-      if (settingOn("l_bug"))
+      if (bug)
         wrou("ecepp05splines> %d %d Rc= %f a=%f b=%f c=%f Rcso= %f aso=%f bso=%f cso=%f\n", i, j, p.s.rs, p.s.c,
              p.s.k, p.s.n, p.s.r0, p.s.emax, p.s.kc, p.s.m);
     }
