@@ -7,12 +7,23 @@
 // "all" (one object per model) and "all stack": the time per model should
 // stay flat as the count grows (the deletion of the objects between runs
 // is not timed: each object deleted looks for links into it in all others).
+// End to end: the console vkb (beside the bench folder) run as a child on
+// a script that reads 4JSV and ends, against this program run again as a
+// child that only reads 4JSV with the peer and exits; the children's CPU
+// time and peak resident size are compared, and a script that reads 4JSV
+// twice under one name shows what replacing the object adds.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <gemmi/pdb.hpp>
 
@@ -54,6 +65,17 @@ void Ours4JSV(benchmark::State& state) {
   }
 }
 BENCHMARK(Ours4JSV)->Unit(benchmark::kMillisecond);
+
+// The same read replacing the object of the last one: its deletion is
+// part of the time.
+void OursReplace4JSV(benchmark::State& state) {
+  if (!rd_pdb(k4jsv, 0, "b", PDB_DELETE, nullptr)) state.SkipWithError("read failed");
+  for (auto _ : state)
+    if (!rd_pdb(k4jsv, 0, "b", PDB_DELETE, nullptr) || sh->firstObject != sh->lastObject)
+      state.SkipWithError("read failed");
+  clearObjects();
+}
+BENCHMARK(OursReplace4JSV)->Unit(benchmark::kMillisecond);
 
 void Peer4JSV(benchmark::State& state) {
   for (auto _ : state) {
@@ -129,6 +151,207 @@ BENCHMARK(OursModelsAll)->Arg(2000)->Arg(8000)->Arg(100000)->Iterations(1)->Unit
 void OursModelsStack(benchmark::State& state) { readModels(state, "all stack"); }
 BENCHMARK(OursModelsStack)->Arg(2000)->Arg(8000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The end-to-end row. The arguments that make this program a peer child.
+const char* const kPeerArgument = "--peer-read";
+std::string self;     // this program, run again as the peer child
+std::string console;  // the console program, or empty when it is missing
+std::string scripts[3];  // the console's scripts: nothing, one read, two reads
+
+struct Child {
+  double cpu = 0;     // user and system seconds
+  double peakMb = 0;  // largest resident size in megabytes
+};
+
+// Runs argv as a child with its output sent to /dev/null; its CPU time
+// and peak resident size from wait4, or cpu < 0 when it failed.
+Child spawnChild(const std::vector<std::string>& argv) {
+  Child c;
+  c.cpu = -1;
+  pid_t pid = fork();
+  if (pid < 0) return c;
+  if (pid == 0) {
+    FILE* null = std::freopen("/dev/null", "w", stdout);
+    if (null) dup2(fileno(stdout), 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage use;
+  if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return c;
+  c.cpu = use.ru_utime.tv_sec + use.ru_stime.tv_sec + 1e-6 * (use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+  c.peakMb = use.ru_maxrss / 1024.0;  // kilobytes on Linux
+  return c;
+}
+
+// A child's peak resident size starts at the resident size of the
+// process it was forked from (the kernel carries it over the exec), so
+// the children are started by a launcher forked at the very beginning,
+// while this program is still small. It reads requests (the arguments,
+// each ended by a NUL, then an empty one) and answers with a Child.
+int toLauncher = -1, fromLauncher = -1;
+pid_t launcher = -1;
+
+bool readAll(int fd, void* to, size_t n) {
+  char* p = static_cast<char*>(to);
+  while (n > 0) {
+    ssize_t k = read(fd, p, n);
+    if (k <= 0) return false;
+    p += k;
+    n -= static_cast<size_t>(k);
+  }
+  return true;
+}
+
+bool writeAll(int fd, const void* from, size_t n) {
+  const char* p = static_cast<const char*>(from);
+  while (n > 0) {
+    ssize_t k = write(fd, p, n);
+    if (k <= 0) return false;
+    p += k;
+    n -= static_cast<size_t>(k);
+  }
+  return true;
+}
+
+[[noreturn]] void launcherLoop(int in, int out) {
+  std::vector<std::string> argv;
+  std::string word;
+  char ch;
+  while (readAll(in, &ch, 1)) {
+    if (ch) {
+      word += ch;
+      continue;
+    }
+    if (!word.empty()) {
+      argv.push_back(word);
+      word.clear();
+      continue;
+    }
+    Child c = spawnChild(argv);
+    argv.clear();
+    if (!writeAll(out, &c, sizeof c)) break;
+  }
+  _exit(0);
+}
+
+// Forks the launcher; false when it could not start.
+bool startLauncher() {
+  int down[2], up[2];
+  if (pipe(down) != 0 || pipe(up) != 0) return false;
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    close(down[1]);
+    close(up[0]);
+    launcherLoop(down[0], up[1]);
+  }
+  close(down[0]);
+  close(up[1]);
+  launcher = pid;
+  toLauncher = down[1];
+  fromLauncher = up[0];
+  return true;
+}
+
+Child runChild(const std::vector<std::string>& argv) {
+  Child c;
+  c.cpu = -1;
+  std::string request;
+  for (const std::string& a : argv) request += a + '\0';
+  request += '\0';
+  if (toLauncher < 0 || !writeAll(toLauncher, request.data(), request.size()) ||
+      !readAll(fromLauncher, &c, sizeof c))
+    c.cpu = -1;
+  return c;
+}
+
+// The samples of all repetitions, one per round.
+std::vector<double> peerCpu, peerPeak, quitCpu, readCpu, readPeak, twiceCpu;
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Each round runs the peer child and the three console scripts in turn,
+// so load on the machine falls on all of them alike.
+void EndToEnd4JSV(benchmark::State& state) {
+  if (console.empty()) {
+    state.SkipWithError("the console vkb is not built beside the bench folder");
+    return;
+  }
+  const int rounds = 7;
+  for (auto _ : state) {
+    double total = 0;
+    for (int k = 0; k < rounds; k++) {
+      Child peer = runChild({self, kPeerArgument, k4jsv});
+      Child quit = runChild({console, scripts[0]});
+      Child read = runChild({console, scripts[1]});
+      Child twice = runChild({console, scripts[2]});
+      if (peer.cpu < 0 || quit.cpu < 0 || read.cpu < 0 || twice.cpu < 0) {
+        state.SkipWithError("a child failed");
+        return;
+      }
+      peerCpu.push_back(peer.cpu);
+      peerPeak.push_back(peer.peakMb);
+      quitCpu.push_back(quit.cpu);
+      readCpu.push_back(read.cpu);
+      readPeak.push_back(read.peakMb);
+      twiceCpu.push_back(twice.cpu);
+      total += read.cpu;
+    }
+    state.SetIterationTime(total / rounds);
+  }
+}
+BENCHMARK(EndToEnd4JSV)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Prints the medians and ratios of the end-to-end row when it ran.
+void endToEndLines() {
+  if (readCpu.empty()) return;
+  double peer = median(peerCpu), quit = median(quitCpu), read = median(readCpu), twice = median(twiceCpu);
+  double ownPeak = median(readPeak), otherPeak = median(peerPeak);
+  std::printf("\nEnd to end, medians of %zu rounds (CPU time of the children, peak resident size):\n",
+              readCpu.size());
+  std::printf("  peer read and exit %8.1f ms %6.1f MB\n", 1e3 * peer, otherPeak);
+  std::printf("  console, no read   %8.1f ms\n", 1e3 * quit);
+  std::printf("  console, one read  %8.1f ms %6.1f MB\n", 1e3 * read, ownPeak);
+  std::printf("  console, two reads %8.1f ms (the second replaces the first)\n", 1e3 * twice);
+  std::printf("  %-44s %8.2f   (target %s)\n", "4JSV read and exit, peer over ours", peer / read, ">= 1");
+  // What a read adds to a run against what replacing adds: each counts
+  // the read and the deletion of one object (at exit or on replacement).
+  if (twice - read > 0)
+    std::printf("  %-44s %8.2f   (target %s)\n", "4JSV read over replacement", (read - quit) / (twice - read),
+                ">= 1");
+  if (otherPeak > 0)
+    std::printf("  %-44s %8.2f   (target %s)\n", "4JSV peak memory, ours over peer", ownPeak / otherPeak, "<= 2");
+}
+
+// The console beside the bench folder and the scripts it runs; the
+// console is left empty when it is not built.
+bool prepareEndToEnd(const char* argv0) {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  self = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string(argv0);
+  std::string folder = self.substr(0, self.find_last_of('/') + 1);
+  std::string candidate = folder + "../vkb";
+  if (access(candidate.c_str(), X_OK) == 0) console = candidate;
+  const std::string read = std::string("read pdb \"") + k4jsv + "\" name=\"e2e\" delete\n";
+  const std::string texts[3] = {"", read, read + read};
+  for (int k = 0; k < 3; k++) {
+    scripts[k] = home + "/e2e" + std::to_string(k) + ".vek";
+    FILE* f = std::fopen(scripts[k].c_str(), "w");
+    if (!f) return false;
+    std::fputs(texts[k].c_str(), f);
+    if (std::fclose(f) != 0) return false;
+  }
+  return true;
+}
+
 // 1s40 decompressed into the private home; false when it is missing.
 bool unpack() {
   gzFile in = gzopen(k1s40gz, "rb");
@@ -145,9 +368,15 @@ bool unpack() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The peer child of the end-to-end row: a read and the exit, nothing else.
+  if (argc == 3 && std::strcmp(argv[1], kPeerArgument) == 0) {
+    gemmi::Structure st = gemmi::read_pdb_file(argv[2]);
+    return st.models.empty() ? 1 : 0;
+  }
+  if (!startLauncher()) return 1;
   vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
   vkbbench::requireData(vkbbench::k1s40gz, vkbbench::k1s40gzPackage);
-  if (!vkbbench::startShell("pdb_read", &home) || !unpack()) return 1;
+  if (!vkbbench::startShell("pdb_read", &home) || !unpack() || !prepareEndToEnd(argv[0])) return 1;
   vkbbench::silence(true);
   // The residue library loads once per shell: not part of any read.
   if (vknolb(1, 0)) return 1;
@@ -158,10 +387,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nThe peer's time over ours (goal: at least 1):\n");
   vkbbench::ratio(rep, "4JSV (22,194 atoms)", "Peer4JSV", "Ours4JSV", ">= 1");
+  vkbbench::ratio(rep, "4JSV read over replacing read", "Ours4JSV", "OursReplace4JSV", ">= 1");
   vkbbench::ratio(rep, "1s40, ten models as a stack", "Peer1s40", "OursStack1s40", ">= 1");
+  endToEndLines();
   benchmark::Shutdown();
   clearObjects();
   deleteShell();
+  close(toLauncher);  // the launcher ends at the end of its requests
+  waitpid(launcher, nullptr, 0);
   std::string rm = std::string("rm -rf '") + home + "'";
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>  // for free, strtod, abs
 #include <cstring>
+#include <vector>
 
 #include "engine/forcefield/covalent.h"
 #include "engine/forcefield/libframe.h"
@@ -213,12 +214,26 @@ void mkInterpolQf(S_VKSHELL_::S_TOMAP* map) {
   auto dtu = [&](int i, int k) {
     return (at(i + 1, k + 1) - at(i + 1, k - 1) - at(i - 1, k + 1) + at(i - 1, k - 1)) / 4;
   };
+  // Each node's value and derivatives serve the four cells around it:
+  // worked out once per node.
+  size_t nodes = static_cast<size_t>(n) * static_cast<size_t>(m);
+  std::vector<double> v(nodes), vt(nodes), vu(nodes), vtu(nodes);
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < m; k++) {
+      size_t e = static_cast<size_t>(i) * static_cast<size_t>(m) + static_cast<size_t>(k);
+      v[e] = at(i, k);
+      vt[e] = dt(i, k);
+      vu[e] = du(i, k);
+      vtu[e] = dtu(i, k);
+    }
   for (int i = 0; i + 1 < n; i++)
     for (int k = 0; k + 1 < m; k++) {
-      const double f[4][4] = {{at(i, k), at(i, k + 1), du(i, k), du(i, k + 1)},
-                              {at(i + 1, k), at(i + 1, k + 1), du(i + 1, k), du(i + 1, k + 1)},
-                              {dt(i, k), dt(i, k + 1), dtu(i, k), dtu(i, k + 1)},
-                              {dt(i + 1, k), dt(i + 1, k + 1), dtu(i + 1, k), dtu(i + 1, k + 1)}};
+      size_t a = static_cast<size_t>(i) * static_cast<size_t>(m) + static_cast<size_t>(k), b = a + 1;
+      size_t c = a + static_cast<size_t>(m), d = c + 1;
+      const double f[4][4] = {{v[a], v[b], vu[a], vu[b]},
+                              {v[c], v[d], vu[c], vu[d]},
+                              {vt[a], vt[b], vtu[a], vtu[b]},
+                              {vt[c], vt[d], vtu[c], vtu[d]}};
       torsions::bicubic(f, coef + 16 * (static_cast<long long>(i) * m + k));
     }
 }

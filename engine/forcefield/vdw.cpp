@@ -4,9 +4,11 @@
 #include "engine/forcefield/vdw.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>  // for free
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/forcefield/libframe.h"
@@ -127,6 +129,29 @@ void combineEcepp2() {
 }
 
 double energy(double a, double b, double c, double r) { return -a / std::pow(r, 6) + b * std::exp(-c * r); }
+
+// The distances the spline search steps through (0.30, 0.35, then 0.40 +
+// 0.05 k) with their sixth powers: the same for every pair of types, so
+// worked out once instead of in each of the hundreds of pairs' searches.
+enum { SCAN_POINTS = 192 };
+struct S_SCAN {
+  double r[SCAN_POINTS], r6[SCAN_POINTS];
+};
+const S_SCAN& scanGrid() {
+  static const S_SCAN grid = [] {
+    S_SCAN g;
+    g.r[0] = 0.3;
+    g.r[1] = 0.35;
+    for (int step = 0; step + 2 < SCAN_POINTS; step++) g.r[step + 2] = 0.40 + 0.05 * step;
+    for (int k = 0; k < SCAN_POINTS; k++) g.r6[k] = std::pow(g.r[k], 6);
+    return g;
+  }();
+  return grid;
+}
+// energy at point k of the grid: the same value.
+double gridEnergy(double a, double b, double c, const S_SCAN& g, int k) {
+  return -a / g.r6[k] + b * std::exp(-c * g.r[k]);
+}
 double slope(double a, double b, double c, double r) { return 6 * a / std::pow(r, 7) - c * b * std::exp(-c * r); }
 double curvature(double a, double b, double c, double r) {
   return -42 * a / std::pow(r, 8) + c * c * b * std::exp(-c * r);
@@ -147,10 +172,11 @@ void vwSplineParameters(double a, double b, double c, double emax, S_VWSPLINE* s
     s->n = 1;
     return;
   }
+  const S_SCAN& grid = scanGrid();
   double t = emax / 5, rmax = 0, rmin = 0, rt = 0.3;
-  double r1 = 0.3, r2 = 0.35, e1 = energy(a, b, c, r1), e2 = energy(a, b, c, r2);
+  double r1 = grid.r[0], r2 = grid.r[1], e1 = gridEnergy(a, b, c, grid, 0), e2 = gridEnergy(a, b, c, grid, 1);
   for (int step = 0; step < 190; step++) {
-    double r3 = 0.40 + 0.05 * step, e3 = energy(a, b, c, r3);
+    double r3 = grid.r[step + 2], e3 = gridEnergy(a, b, c, grid, step + 2);
     if (e1 < e2 && e2 > e3) rmax = r2;
     if (e2 < e1 && e3 > e2) rmin = r2;
     double rs[3] = {r1, r2, r3}, es[3] = {e1, e2, e3};
@@ -199,6 +225,36 @@ void calcVwsq05() {
   int n = sh->nvwty05;
   double* soft = ffReal("vwSoftMaxEnergy");
   double emax = soft ? *soft : 7;
+  // Many types share their parameters, so many pairs have the same three
+  // values: a search that ran to its end (s.emax set, no message) is
+  // taken again for them. With l_bug each pair prints its own search.
+  // Keyed by the bits of the three values.
+  struct Key {
+    uint64_t v[3];
+    bool operator==(const Key& o) const { return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2]; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return static_cast<size_t>(k.v[0] * 0x9E3779B97F4A7C15ULL ^ k.v[1] * 0xC2B2AE3D27D4EB4FULL ^ k.v[2]);
+    }
+  };
+  std::unordered_map<Key, S_VWSPLINE, KeyHash> done;
+  bool bug = settingOn("l_bug"), reuse = emax != 0 && !bug;
+  auto search = [&](S_VWSQ05& p) {
+    Key key;
+    std::memcpy(&key.v[0], &p.p0, 8);
+    std::memcpy(&key.v[1], &p.p1, 8);
+    std::memcpy(&key.v[2], &p.p2, 8);
+    if (reuse) {
+      auto known = done.find(key);
+      if (known != done.end()) {
+        p.s = known->second;
+        return;
+      }
+    }
+    vwSplineParameters(p.p0, p.p1, p.p2, emax, &p.s);
+    if (reuse && p.s.emax == emax) done.emplace(key, p.s);
+  };
   for (int i = 0; i < n; i++)
     for (int j = 0; j <= i; j++) {
       const S_VWTY05 &a = sh->vwty05[i], &b = sh->vwty05[j];
@@ -215,9 +271,9 @@ void calcVwsq05() {
       p.p0 = std::sqrt(x[0] * y[0]);
       p.p1 = std::sqrt(x[1] * y[1]);
       p.p2 = (x[2] + y[2]) / 2;
-      vwSplineParameters(p.p0, p.p1, p.p2, emax, &p.s);
+      search(p);
       sh->vwsq05[i * n + j] = sh->vwsq05[j * n + i] = p;
-      if (settingOn("l_bug"))
+      if (bug)
         wrou("ecepp05splines> %d %d Rc= %f a=%f b=%f c=%f Rcso= %f aso=%f bso=%f cso=%f\n", i, j, p.s.rs, p.s.c,
              p.s.k, p.s.n, p.s.r0, p.s.emax, p.s.kc, p.s.m);
     }

@@ -263,6 +263,7 @@ struct S_VK {
   S_AT_** ex14;             // 1-4 partners
 };
 
+// Fields ordered widest first, so the record has no holes (168 bytes).
 struct S_AT_ {
   S_VK* vk;                 // set for objects of kind 0
   S_ATCD_* code;
@@ -270,6 +271,7 @@ struct S_AT_ {
   S_AT_* prev;
   S_AT_** nb;               // null-terminated bonded atoms (residue block)
   S_RE_* re;
+  AtomExtra* extra;         // owned
   double x, y, z;
   float charge;
   float area;
@@ -279,18 +281,17 @@ struct S_AT_ {
   uint32_t bondCodes;       // 4 bits per entry of nb, first lowest
   uint32_t selMask;
   uint32_t stereo;
+  uint32_t ringFlags;       // top bit: the aromatic-ring mark of the ring circles
   // Display words: word 0 is what is shown, words 1 to 7 the display planes
   // (representation bits of engine/objects/dsbits.h).
   uint32_t dsw[8];
   // Palette index per representation, 0: not assigned yet.
   unsigned char wireColor, stickColor, cpkColor, ballColor, surfaceColor, skinColor;
   unsigned char atomLabelColor, varLabelColor, atomBaseColor, atomSiteColor;
-  uint32_t ringFlags;       // top bit: the aromatic-ring mark of the ring circles
   unsigned char angleLabelColor, bondLabelColor;  // varLabelColor is the torsion label's
   char name[5];
   char altLoc;
   signed char fcharge12;
-  AtomExtra* extra;         // owned
 };
 
 // One entry of the shell's atom-code table.

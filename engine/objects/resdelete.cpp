@@ -20,13 +20,15 @@ unsigned long vxAtomsChangeCount = 0;
 
 namespace resdelete {
 
-// The explicit atom lists of the slots may name deleted atoms.
+// The explicit atom lists of the slots may name deleted atoms. Called for
+// every residue deleted: slots without a list are passed over.
 void dropSlotLists() {
   if (!sh) return;
-  for (int slot = 0; slot < VK_SLOTS; slot++) {
-    free(sh->lisl[slot].at);
-    sh->lisl[slot].at = nullptr;
-  }
+  for (int slot = 0; slot < VK_SLOTS; slot++)
+    if (sh->lisl[slot].at) {
+      free(sh->lisl[slot].at);
+      sh->lisl[slot].at = nullptr;
+    }
 }
 
 // Positions of a site in its reading: a single residue, a range, or a

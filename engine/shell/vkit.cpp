@@ -45,7 +45,6 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
-#include "engine/util/unitsphere.h"
 #include "engine/util/vkalloc.h"
 
 namespace {
@@ -383,27 +382,10 @@ void makeClipPlane(GF_CLIP_PLANE* p, const char* name) {
   p->angle = 90.0;
 }
 
-// The sorted unit sphere depends on nothing but constants, and its sort is
-// the dearest step of start-up: the first shell of the process sorts it,
-// every later one (each viewer of a page has its own) copies that result.
-void sortUnitSphere() {
-  static float sorted[UNGB_FLOATS];
-  static bool ready = false;
-  if (ready) {
-    memcpy(sh->unitSphere, sorted, sizeof sorted);
-    return;
-  }
-  soptgb();
-  memcpy(sorted, sh->unitSphere, sizeof sorted);
-  ready = true;
-}
-
 bool prepareGeometry() {
   makeClipPlane(&sh->ext->clipPlanes[0], "vt0");
   makeClipPlane(&sh->ext->clipPlanes[1], "vtZ");
   makeClipPlane(&sh->ext->clipPlanes[2], "vtY");
-  if (failed(mkungb())) return false;
-  sortUnitSphere();
   itBindKey();
   fnwwsz();
   return true;

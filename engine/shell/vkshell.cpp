@@ -42,8 +42,13 @@ namespace {
 // Representation kinds whose display lists an emptied shell rebuilds.
 const int kAllRepresentations = 0xf7fff;
 
+// A null pointer is left alone rather than written: the teardown walks
+// large arrays of mostly unused records (the 400 flow levels inline in
+// the shell), and writing their untouched pages would make them resident
+// at exit.
 template <class T>
 void freeBlock(T*& p) {
+  if (!p) return;
   free(p);
   p = nullptr;
 }

@@ -118,3 +118,21 @@ void soptgb() {
   for (int i = 0; i < UNGB_SETS; i++)
     sortSet(sh->unitSphereSet[i], sh->unitSphereSet[i + 1]);
 }
+
+// The sorted sphere depends on nothing but constants, and its sort is
+// dear: each viewer of a page has a shell of its own, and all but the
+// first copy the first one's result.
+int unitSphereReady() {
+  if (sh->unitSphere) return 1;
+  if (!mkungb()) return 0;
+  static float sorted[UNGB_FLOATS];
+  static bool ready = false;
+  if (ready) {
+    memcpy(sh->unitSphere, sorted, sizeof sorted);
+    return 1;
+  }
+  soptgb();
+  memcpy(sorted, sh->unitSphere, sizeof sorted);
+  ready = true;
+  return 1;
+}

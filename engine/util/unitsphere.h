@@ -23,4 +23,9 @@ int cmptgb(const void* a, const void* b);
 // Frees the point block of the current shell and clears its pointers.
 void freeungb();
 
+// The sorted sets of the current shell, built on first use (start-up does
+// not pay the sort): 1, or 0 after the allocation message. The first
+// shell of the process sorts; later ones copy its result.
+int unitSphereReady();
+
 #endif

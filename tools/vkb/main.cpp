@@ -44,7 +44,6 @@ int pushPage(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setProgramHeapThresholds();
   bool page = argc >= 2 && std::strcmp(argv[1], "--page") == 0;
   if (page ? argc != 3 : argc > 2) {
     std::fprintf(stderr, "usage: vkb [FILE] | vkb --page FILE\n");
@@ -56,6 +55,11 @@ int main(int argc, char** argv) {
     deleteShell();
     return 1;
   }
+  // The thresholds come once the shell has started: under glibc's own,
+  // start-up's large zeroed stores (most of them never written) are
+  // mappings of their own that the kernel fills on first touch, instead
+  // of heap that calloc clears page by page.
+  setProgramHeapThresholds();
   int pushed;
   if (page)
     pushed = pageMakePrivateDir() && pushPage(argv[2]);

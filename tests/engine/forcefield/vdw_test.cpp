@@ -1,13 +1,16 @@
 // Tests of the van der Waals readers: MMFF combination rules against pairs
 // computed by hand, the ECEPP/2 pair coefficients and soft cores, the
-// choice of ECEPP/05 value sets, the spline of one pair, and errors.
+// choice of ECEPP/05 value sets, pairs of equal values sharing a spline,
+// the spline of one pair, and errors.
 #include "engine/forcefield/vdw.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
+#include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testshell.h"
@@ -106,6 +109,37 @@ TEST_F(VdwTest, Ecepp05ValueSets) {
   EXPECT_DOUBLE_EQ(pair(2, 1).p2, (3.9 + 3.8) / 2);
   // ... and with one that has none: the plain values again.
   EXPECT_DOUBLE_EQ(pair(1, 3).p0, std::sqrt(900.0 * 1500));
+}
+
+// Pairs whose three values equal an earlier pair's take its spline: each
+// pair's spline is the one a search of its own gives, and a search that
+// warns still warns for every pair it is made for.
+TEST_F(VdwTest, PairsOfEqualValuesTakeTheirOwnSearchesSpline) {
+  ASSERT_EQ(read(rd_vwty_old, PT_VEKVWT,
+                 "vw5 1 1000 300000 3.6 C\n"
+                 "vw5 2 1000 300000 3.6 C\n"  // the values of 1
+                 "vw5 3 2000 300000 3.7 N\n"
+                 "vw5 4 1e-9 1 0.1 X\n"  // no minimum in the scan: warns
+                 "vw5 5 1e-9 1 0.1 X\n"
+                 "vw5 6 1000 300000 3.9 C\n"),  // the first two values of 1
+            1);
+  ASSERT_EQ(sh->nvwty05, 7);
+  const double* soft = ffReal("vwSoftMaxEnergy");
+  double emax = soft ? *soft : 7;
+  int warned = 0;
+  for (int i = 0; i < 7; i++)
+    for (int j = 0; j <= i; j++) {
+      const S_VWSQ05& p = sh->vwsq05[i * 7 + j];
+      S_VWSPLINE own{};
+      std::string err = testshell::errorsOf([&] { vwSplineParameters(p.p0, p.p1, p.p2, emax, &own); });
+      if (err.find("[4124]") != std::string::npos) warned++;
+      EXPECT_EQ(std::memcmp(&own, &p.s, sizeof own), 0) << i << " " << j;
+      EXPECT_EQ(std::memcmp(&sh->vwsq05[j * 7 + i], &p, sizeof p), 0) << i << " " << j;
+    }
+  EXPECT_GE(warned, 3);
+  size_t messages = 0;
+  for (size_t at = reported.find("[4124]"); at != std::string::npos; at = reported.find("[4124]", at + 1)) messages++;
+  EXPECT_EQ(messages, static_cast<size_t>(warned)) << reported;
 }
 
 TEST_F(VdwTest, SplineOfOnePair) {

@@ -154,11 +154,14 @@ TEST_F(VkitTest, StoresExistWithCapacitiesAndCounts) {
 
 // Nothing else in this program refers to the sequence value: start-up must
 // install its tables for variants read from bytes.
-// Every shell of the process starts with the same sorted unit sphere (later
-// ones copy the first one's), equal to the sets built and sorted afresh.
+// Start-up leaves the unit sphere to its first use; every shell of the
+// process then has the same sorted sphere (later ones copy the first
+// one's), equal to the sets built and sorted afresh.
 TEST_F(VkitTest, EveryShellHasTheSortedUnitSphere) {
   for (int round = 0; round < 2; round++) {
     ASSERT_EQ(start(), 1);
+    EXPECT_EQ(sh->unitSphere, nullptr);
+    ASSERT_EQ(unitSphereReady(), 1);
     ASSERT_NE(sh->unitSphere, nullptr);
     std::vector<float> started(sh->unitSphere, sh->unitSphere + UNGB_FLOATS);
     ASSERT_EQ(mkungb(), 1);
@@ -481,7 +484,6 @@ TEST_F(VkitTest, StateAndGraphicsDefaults) {
   EXPECT_STREQ(sh->bridgeTypeNames[21], "shNC");
   EXPECT_STREQ(sh->colorNames[7], "F7");
   EXPECT_EQ(sh->displayStyles[13], 13);
-  ASSERT_NE(sh->unitSphere, nullptr);
   ASSERT_NE(sh->ext, nullptr);
   EXPECT_EQ(sh->ext, sh->extView);
   const GF_WINDOW_DATA& d = sh->ext->data;
