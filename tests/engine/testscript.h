@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/shell/cmfile.h"
@@ -68,6 +69,20 @@ protected:
     S_VALO* r = static_cast<S_VALO*>(fnimnaValue(name, &type));
     ASSERT_EQ(type, WD_LOGICAL) << name;
     r->value = value;
+  }
+  void setInteger(const char* name, long long value) {
+    int type = 0;
+    S_VAII* r = static_cast<S_VAII*>(fnimnaValue(name, &type));
+    ASSERT_EQ(type, WD_INTEGER) << name;
+    r->value = value;
+  }
+  // What f, a writer called directly, printed on the shell's output
+  // channel; its result in *result.
+  std::string shown(const std::function<int()>& f, int* result = nullptr) {
+    drain(out);
+    int r = f();
+    if (result) *result = r;
+    return drain(out);
   }
   int variable(const char* name, int type) {
     int index = -1;

@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/testscript.h"
+#include "tests/engine/testseq.h"
 
 namespace showseq_test {
 
@@ -30,38 +30,9 @@ using testshell::drain;
 
 const char k2hhb[] = "/usr/share/EMBOSS/test/data/structure/2hhb.ent";
 
-// A sequence record outside the shell's store, with its own extras.
-struct Seq {
-  S_VASE se = {};
-  S_SEEX x = {};
-  std::string letters, description;
-  Seq(const char* name, const std::string& residues, const char* de = nullptr) : letters(residues) {
-    std::strcpy(se.name, name);
-    se.length = static_cast<int>(letters.size());
-    se.se = &letters[0];
-    if (de) {
-      description = de;
-      se.de = &description[0];
-    }
-    se.seex = &x;
-  }
-};
+using testseq::Seq;
 
-class ShowSeqTest : public testscript::ScriptTest {
-protected:
-  std::string shown(const std::function<int()>& f, int* result = nullptr) {
-    drain(out);
-    int r = f();
-    if (result) *result = r;
-    return drain(out);
-  }
-  void setInteger(const char* name, long long v) {
-    int type = 0;
-    S_VAII* r = static_cast<S_VAII*>(fnimnaValue(name, &type));
-    ASSERT_EQ(type, WD_INTEGER) << name;
-    r->value = v;
-  }
-};
+class ShowSeqTest : public testscript::ScriptTest {};
 
 TEST_F(ShowSeqTest, FastaAndSwissFormsOfARealEntry) {
   ASSERT_EQ(access(k2hhb, R_OK), 0) << k2hhb << " is missing: scripts/setup installs it with emboss-test";

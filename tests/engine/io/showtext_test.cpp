@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,13 +39,6 @@ std::vector<std::string> lines(const std::string& text) {
 
 class ShowTextTest : public testscript::ScriptTest {
 protected:
-  // What f wrote to the output channel, and its result in *result.
-  std::string shown(const std::function<int()>& f, int* result = nullptr) {
-    drain(out);
-    int r = f();
-    if (result) *result = r;
-    return drain(out);
-  }
   template <class T>
   T* value(const char* name, int wanted) {
     int type = 0;

@@ -7,26 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "engine/shell/seqextras.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "tests/engine/testscript.h"
+#include "tests/engine/testseq.h"
 
 namespace seqlines_test {
 
 using testshell::drain;
 
-class SeqLinesTest : public testscript::ScriptTest {
-protected:
-  std::string shown(const std::function<void()>& f) {
-    drain(out);
-    f();
-    return drain(out);
-  }
-};
+class SeqLinesTest : public testscript::ScriptTest {};
 
 TEST_F(SeqLinesTest, LinesGroupsNumbersAndStar) {
   std::string text;
@@ -54,22 +47,16 @@ TEST_F(SeqLinesTest, LinesGroupsNumbersAndStar) {
       {"empty", 0, 60, 10, 0, 0, "\n"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(shown([&] { wrfmse(text.c_str(), c.n, c.line, c.group, c.numbers, c.star); }), c.want) << c.what;
-  EXPECT_EQ(shown([] { wrfmse(nullptr, 3, 60, 10, 0, 1); }), "*\n");
+    EXPECT_EQ(shown([&] { wrfmse(text.c_str(), c.n, c.line, c.group, c.numbers, c.star);
+                          return 1;
+                        }), c.want) << c.what;
+  EXPECT_EQ(shown([] {
+              wrfmse(nullptr, 3, 60, 10, 0, 1);
+              return 1;
+            }), "*\n");
 }
 
-// A member sequence outside the store.
-struct Member {
-  S_VASE se = {};
-  S_SEEX x = {};
-  std::string letters;
-  Member(const std::string& name, const char* residues) : letters(residues) {
-    std::strncpy(se.name, name.c_str(), VA_NAME_MAX);
-    se.length = static_cast<int>(letters.size());
-    se.se = &letters[0];
-    se.seex = &x;
-  }
-};
+using Member = testseq::Seq;
 
 TEST_F(SeqLinesTest, AlignmentTextRowsAndRefusedWidths) {
   Member a("a", "MKV"), b("b", "MV");
@@ -89,9 +76,9 @@ TEST_F(SeqLinesTest, AlignmentTextRowsAndRefusedWidths) {
   setLogical("l_showSstructure", 0);
   // Site rows ("##" and the name in 11 columns), comment rows with the row
   // label while the block reaches into their text.
-  EXPECT_EQ(shown([&] { wrfmal(&ali, 0, 3, 0); }),
+  EXPECT_EQ(shown([&] { return wrfmal(&ali, 0, 3, 0); }),
             "\n#>ali x\na            MKV\nb            M-V\n##a          *..\n# Comment2:  ab\n");
-  EXPECT_EQ(shown([&] { wrfmal(&ali, 2, 2, 0); }),
+  EXPECT_EQ(shown([&] { return wrfmal(&ali, 2, 2, 0); }),
             "\n#>ali x\na            MK\nb            M-\n##a          *.\n# Comment2:  ab\n"
             "\na            V\nb            V\n##a          .\n");
   // Names beyond 99 characters are refused; so is a window too narrow for
@@ -100,14 +87,14 @@ TEST_F(SeqLinesTest, AlignmentTextRowsAndRefusedWidths) {
   members[1] = &longName.se;
   int result = 1;
   std::string reported = testshell::errorsOf([&] {
-    EXPECT_EQ(shown([&] { result = wrfmal(&ali, 0, 3, 0); }), "");
+    EXPECT_EQ(shown([&] { return wrfmal(&ali, 0, 3, 0); }, &result), "");
   });
   EXPECT_EQ(result, 0);
   EXPECT_NE((reported + drain(err)).find("[2822] vek-absurd in wrfmal"), std::string::npos);
   Member wide(std::string(90, 'w'), "M");
   members[1] = &wide.se;
   reported = testshell::errorsOf([&] {
-    EXPECT_EQ(shown([&] { result = wrfmal(&ali, 0, 0, 0); }), "");
+    EXPECT_EQ(shown([&] { return wrfmal(&ali, 0, 0, 0); }, &result), "");
   });
   EXPECT_EQ(result, 0);
   EXPECT_NE((reported + drain(err)).find("[2823] window is too narrow to show x"), std::string::npos);
