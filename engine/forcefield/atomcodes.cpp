@@ -1,12 +1,16 @@
 // The atom-code reader. A " vw5 " column header switches "cod " records
 // from the seven-field form to the eight-field form with the ECEPP/05 type;
 // names go into the list of distinct names in order of first appearance.
+// The word after the name, when it is an element symbol, is the code's
+// element ("-": none); without it the element is the name's beginning.
 #include "engine/forcefield/atomcodes.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>  // for free
 #include <cstring>
 
+#include "engine/forcefield/elements.h"
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
@@ -33,16 +37,34 @@ int enterName(const char* name) {
   return ++sh->natcdNames;
 }
 
+// A symbol as written in the periodic table ("H", "Cl", "D" deuterium),
+// looked up in the engine's table, which writes one-letter symbols in lower
+// case.
+bool isElementSymbol(const char* word) {
+  if (!std::isupper(static_cast<unsigned char>(word[0]))) return false;
+  if (word[1] && (!std::islower(static_cast<unsigned char>(word[1])) || word[2])) return false;
+  char symbol[3] = {word[0], word[1], 0};
+  if (!word[1]) symbol[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
+  return fnMendel_old(symbol) >= 0;
+}
+
+// The element of a record: the element word after the name, none for "-",
+// else (libraries without the word) the first characters of the name.
+void setElement(S_ATCD_* c, const char* word) {
+  if (!std::strcmp(word, "-")) c->element[0] = 0;
+  else std::snprintf(c->element, sizeof c->element, "%.3s", isElementSymbol(word) ? word : c->name);
+}
+
 // One "cod " record; 0 when it does not scan or the code is out of range.
 int codeRecord(const char* line, int withEcepp05) {
   int code = -1;
   short mmff = 0, vw = 0, vw5 = 0, hb = 0, hd = 0;
   float weight = 0, surface = 0;
-  char name[7] = "";
-  int n = withEcepp05 ? std::sscanf(line + 4, "%d%hd%hd%hd%hd%hd%f%f%6s", &code, &mmff, &vw, &vw5, &hb,
-                                    &hd, &weight, &surface, name)
-                      : std::sscanf(line + 4, "%d%hd%hd%hd%hd%f%f%6s", &code, &mmff, &vw, &hb, &hd,
-                                    &weight, &surface, name);
+  char name[7] = "", word[4] = "";
+  int n = withEcepp05 ? std::sscanf(line + 4, "%d%hd%hd%hd%hd%hd%f%f%6s%3s", &code, &mmff, &vw, &vw5, &hb,
+                                    &hd, &weight, &surface, name, word)
+                      : std::sscanf(line + 4, "%d%hd%hd%hd%hd%f%f%6s%3s", &code, &mmff, &vw, &hb, &hd,
+                                    &weight, &surface, name, word);
   if (n < (withEcepp05 ? 9 : 8) || code < 0 || code >= VK_ATOM_CODES) return 0;
   if (code == 1 && (static_cast<int>(std::strlen(line)) <= kLayoutColumn || line[kLayoutColumn] != '5') &&
       settingOn("l_warn"))
@@ -57,6 +79,7 @@ int codeRecord(const char* line, int withEcepp05) {
   c->weight = weight;
   c->surface = surface;
   std::memcpy(c->name, name, sizeof c->name);
+  setElement(c, word);
   c->nameNumber = static_cast<int16_t>(enterName(name));
   c->defined = 1;
   if (code + 1 > sh->natcd) sh->natcd = code + 1;

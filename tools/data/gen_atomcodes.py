@@ -4,7 +4,10 @@
 gen_atomcodes.py [--out DIR]   (default DIR: data/parameters of the repository)
 
 Every code is one row of the table CODES below: number, name, MMFF type,
-chemical kind, element and the hydrogens a united atom carries. The kind
+chemical kind, element and the hydrogens a united atom carries. The element
+symbol is written after the name ("-" for codes of no element: the unknown
+code 0, pseudo and virtual atoms, the points of the simplified chain), since
+the names are type names ("ca" is an alpha carbon, not calcium). The kind
 gives the ECEPP/2 and ECEPP/05 van der Waals types, the hydrogen-bond type
 and the hydration type (table KINDS); the weight is the element's mass from
 the element repository (plus the carried hydrogens); the surface parameter is
@@ -389,7 +392,7 @@ def rows(elements):
             mass, radius = elements[element]
             weight = mass + nh * elements["H"][0]
             surface = 4.0 * math.pi * (radius + WATER_RADIUS) ** 2
-        out.append((code, mmff, vw, vw5, hb, hd, weight, surface, name, desc))
+        out.append((code, mmff, vw, vw5, hb, hd, weight, surface, name, element or "-", desc))
     return out
 
 
@@ -404,15 +407,16 @@ HEADER = """\
 #   /usr/share/openbabel/3.1.1/mmffdef.par and mmffprop.par); 101 and 102 are the platinum types.
 # The van der Waals, ECEPP/05, hydrogen-bond and hydration type numbers are this
 #   library's own classes (see tools/data/gen_atomcodes.py).
+# Element: the code's element symbol, "-" for none (unknown, pseudo and virtual atoms).
 #
 """
 
 
 def text(elements):
     lines = [HEADER % (SOURCE, WATER_RADIUS)]
-    lines.append("#   cod mmff   vw  vw5   hb   hd   weight surface name   description\n")
+    lines.append("#   cod mmff   vw  vw5   hb   hd   weight surface name   elem description\n")
     for r in rows(elements):
-        lines.append("cod %4d %4d %4d %4d %4d %4d %8.4f %7.2f %-6s %s\n" % r)
+        lines.append("cod %4d %4d %4d %4d %4d %4d %8.4f %7.2f %-6s %-4s %s\n" % r)
     lines.append("end\n")
     return "".join(lines)
 

@@ -117,4 +117,49 @@ TEST_F(AtcdTest, RecordErrorsAndWarnings) {
   EXPECT_EQ(fnatcd("v"), 2);
 }
 
+// The word after the name is the element when it is a symbol as written in
+// the periodic table; "-" marks a code without element; libraries without
+// the word take the name's first characters.
+TEST_F(AtcdTest, ElementWordAfterTheName) {
+  ASSERT_EQ(read("#   cod mmff   vw  vw5   hb   hd   weight surface name   elem description\n"
+                 "cod    1    5    1    1    1    1   1.0080   84.95 h      H    hydrogen on carbon\n"
+                 "cod  124    1    6    6    1    5  12.0110  120.76 ca     C    alpha carbon\n"
+                 "cod  265   12   21   21   14   22  35.4500  128.68 Cl     Cl   chlorine\n"
+                 "cod  287   96   60   60   13   26  40.0780  181.46 Ca     Ca   Ca ion, charge +2\n"
+                 "cod   49    5    1    1    1    1   2.0141   84.95 d      D    deuterium\n"
+                 "cod  300    0    0    0    1    0   0.0000    0.00 v      -    dummy atom\n"
+                 "cod  301    0    0    0    1    0   0.0000    0.00 v      -\n"
+                 "cod  302    0    0    0    1    0   0.0000    0.00 v\n"
+                 "cod  310    0    0    0    1    0   0.0000    0.00 cb     alpha carbon\n"
+                 "cod  311    0    0    0    1    0   0.0000    0.00 cg     CL\n"
+                 "cod  312    0    0    0    1    0   0.0000    0.00 cd     cl\n"
+                 "cod  313    0    0    0    1    0   0.0000    0.00 ce     Cla\n"
+                 "cod  314    0    0    0    1    0   0.0000    0.00 cz     Xx\n"
+                 "cod  315    0    0    0    1    0   0.0000    0.00 c3u    Q\n"
+                 "cod  316    0    0    0    1    0   0.0000    0.00 hnnnn  -x\n"),
+            1);
+  struct Case {
+    int code;
+    const char* element;
+  } cases[] = {
+      {1, "H"},    {124, "C"},  {265, "Cl"}, {287, "Ca"}, {49, "D"},  {300, ""},   {301, ""},   {302, "v"},
+      {310, "cb"}, {311, "cg"}, {312, "cd"}, {313, "ce"}, {314, "cz"}, {315, "c3u"}, {316, "hnn"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(sh->atomCodes[c.code].element, c.element) << c.code;
+  // The element word is not part of the name.
+  EXPECT_STREQ(sh->atomCodes[124].name, "ca");
+  EXPECT_EQ(fnatcd("C"), -1);
+}
+
+// The seven-field form reads the element word the same way.
+TEST_F(AtcdTest, ElementWordInTheSevenFieldForm) {
+  ASSERT_EQ(read("cod    1    5    1    2    1  1.008  0.0 h O\n"
+                 "cod    2    5    1    2    1  1.008  0.0 ca\n"
+                 "cod    3    5    1    2    1  1.008  0.0 ca -\n"),
+            1);
+  EXPECT_STREQ(sh->atomCodes[1].element, "O");
+  EXPECT_STREQ(sh->atomCodes[2].element, "ca");
+  EXPECT_STREQ(sh->atomCodes[3].element, "");
+}
+
 }  // namespace atomcodes_test

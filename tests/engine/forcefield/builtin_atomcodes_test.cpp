@@ -122,6 +122,7 @@ TEST_F(BuiltinCodesTest, CodesWithRoles) {
       {5, 23, "H", nullptr, "amine hydrogen, changed to 3 when the terminus is charged"},
       {6, 5, "H", nullptr, "hydrogen between two ring nitrogens"},
       {11, 28, "H", "hn", "amide hydrogen"},
+      {49, 5, "D", "d", "deuterium"},
       {50, 6, "O", nullptr, "default code of MMFF type 6"},
       {59, 6, "O", nullptr, "type 6, no H, aromatic neighbour"},
       {60, 6, "O", nullptr, "type 6 with H"},
@@ -144,6 +145,7 @@ TEST_F(BuiltinCodesTest, CodesWithRoles) {
       {121, 3, "C", "c", "peptide carbon"},
       {122, 3, "C", nullptr, "ketone carbon"},
       {123, 3, "C", nullptr, "carbon of an ester or acid"},
+      {124, 1, "C", "ca", "alpha carbon, not calcium"},
       {125, 37, "C", nullptr, "aromatic carbon with H"},
       {127, -1, "C", nullptr, "carbon excluded from torsion recentring"},
       {150, 1, "C", nullptr, "united CH3"},
@@ -173,6 +175,7 @@ TEST_F(BuiltinCodesTest, CodesWithRoles) {
       {279, -1, "H", nullptr, "hydrogen-bond-only hydrogen"},
       {280, -1, "O", nullptr, "hydrogen-bond-only oxygen"},
       {281, 87, "Fe", "Fe", "iron"},
+      {287, 96, "Ca", "Ca", "calcium ion"},
       {298, 0, "", nullptr, "chelated metal centre"},
       {299, 0, "", "x", "pseudo-atom"},
       {300, 0, "", "v", "dummy atom"},
@@ -199,6 +202,7 @@ TEST_F(BuiltinCodesTest, CodesWithRoles) {
       EXPECT_EQ(c.mmffType, r.mmff);
     }
     EXPECT_EQ(elementOf(r.code, c.name), r.element) << c.name;
+    EXPECT_STREQ(c.element, r.element) << c.name;
     if (r.name) {
       EXPECT_STREQ(c.name, r.name);
     }
@@ -226,7 +230,7 @@ TEST_F(BuiltinCodesTest, CodesWithRoles) {
 }
 
 // Ranges: hydrogens 0-49, virtual atoms 300-325, metals 281-297 and 326-399
-// (333 excepted), and the weight of every code from its element.
+// (333 excepted), the element stored for every code and the weight from it.
 TEST_F(BuiltinCodesTest, RangesAndWeights) {
   ASSERT_EQ(result, 1);
   for (int code = 0; code < VK_ATOM_CODES; code++) {
@@ -234,6 +238,8 @@ TEST_F(BuiltinCodesTest, RangesAndWeights) {
     if (!c.defined) continue;
     SCOPED_TRACE(std::to_string(code) + " " + c.name);
     std::string e = elementOf(code, c.name);
+    // The element the reader stored from the text.
+    EXPECT_EQ(std::string(c.element), e);
     if (code >= 1 && code <= 49) {
       EXPECT_TRUE(e == "H" || e == "D");
     } else if (code >= 50 && code <= 99) {

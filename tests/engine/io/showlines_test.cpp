@@ -61,11 +61,11 @@ TEST_F(ShowLinesTest, LinesOfUbiquitin) {
        nullptr},
       {"show a_1ubi.a/1:3/ca\n",
        "Atom     Res     Mol    Obj        X        Y        Z      Occ     B MMFF Code  Xi Chrg formal  as_\n"
-       " ca      1  met  a      1ubi     26.381   25.361    2.894   1.00   9.58  1 124 U  0  0.00  0   "
+       " ca      1  met  a      1ubi     26.381   25.361    2.894   1.00   9.58  1 124 C  0  0.00  0   "
        "a_1ubi.a/^M1/ca\n"
-       " ca      2  gln  a      1ubi     26.865   28.934    3.898   1.00   8.89  1 124 U  0  0.00  0   "
+       " ca      2  gln  a      1ubi     26.865   28.934    3.898   1.00   8.89  1 124 C  0  0.00  0   "
        "a_1ubi.a/^Q2/ca\n"
-       " ca      3  ile  a      1ubi     26.337   30.097    7.481   1.00   3.72  1 124 U  0  0.00  0   "
+       " ca      3  ile  a      1ubi     26.337   30.097    7.481   1.00   3.72  1 124 C  0  0.00  0   "
        "a_1ubi.a/^I3/ca\n",
        nullptr},
       {"show a_1ubi.wa5\n",

@@ -173,6 +173,24 @@ TEST_F(ShPdbTest, UbiquitinWrittenWithTheEntrysRecordsAndCoordinates) {
   EXPECT_EQ(coordinates(text), coordinates(entry));
 }
 
+// Columns 77-78 hold the element of each atom's code, as the entry has it.
+TEST_F(ShPdbTest, UbiquitinElementColumnsAsInTheEntry) {
+  ASSERT_NE(readUbiquitin(), nullptr);
+  std::string text = show(0, PDB_WRITE_END);
+  std::map<std::string, std::string> written, entry;
+  std::map<std::string, int> seen;
+  for (const std::string& l : atomLines(text)) {
+    ASSERT_EQ(l.size(), 78u) << l;
+    written[l.substr(21, 6) + l.substr(12, 5)] = l.substr(76, 2);
+    seen[l.substr(76, 2)]++;
+  }
+  for (const std::string& l : atomLines(testshell::readFile(ubiquitinPath())))
+    entry[l.substr(21, 6) + l.substr(12, 5)] = l.substr(76, 2);
+  EXPECT_EQ(written, entry);
+  EXPECT_EQ(seen.size(), 4u);
+  for (const char* e : {" C", " N", " O", " S"}) EXPECT_GT(seen[e], 0) << e;
+}
+
 TEST_F(ShPdbTest, UbiquitinReadBackByOurReaderAndByGemmi) {
   S_OB* ob = readUbiquitin();
   ASSERT_NE(ob, nullptr);
