@@ -7,6 +7,7 @@
 #include <cstdlib>        // for calloc, malloc, free
 #include <cstring>        // for memchr, memmem, memcmp, strlen
 #include <new>            // for bad_alloc
+#include <sys/mman.h>     // for madvise
 #include <unordered_map>  // for the ids of rest nodes
 #include <vector>         // for the boundaries of repetition loops
 
@@ -81,6 +82,27 @@ struct RegexMemo {
     }
     uintptr_t at = (reinterpret_cast<uintptr_t>(tagBlock) + 63) & ~uintptr_t(63);
     tags = reinterpret_cast<Tags*>(at);  // one cache line per set
+    if (bits == kMaxSetBits) {
+      adviseLargePages(tagBlock, sets * sizeof(Tags) + 64);
+      adviseLargePages(slots, sets * kWays * sizeof(Slot));
+      adviseLargePages(arena, static_cast<size_t>(arenaSize) * sizeof(Capture));
+    }
+  }
+  // Lookups land anywhere in the blocks of the largest cache (39 MB, for
+  // texts of 256 KB or more, whose searches fill most of it once it is in
+  // use): in pages of 2 MB where the system has them, they seldom miss the
+  // address translation caches as well. Smaller caches keep touching only
+  // the small pages of the entries made.
+  static void adviseLargePages(void* block, size_t size) {
+#ifdef MADV_HUGEPAGE
+    const uintptr_t page = 4096;
+    uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)size;
+#endif
   }
   ~RegexMemo() { release(); }
   RegexMemo(const RegexMemo&) = delete;

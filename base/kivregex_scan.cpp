@@ -233,13 +233,13 @@ struct RegexScanKernels {
     return static_cast<unsigned int>(_mm256_movemask_epi8(hits));
   }
 
-  // The pairs at the 32 positions from x (aligned), the second bytes taken
-  // from the vectors at x and x + 32 shifted by one byte.
   // The 32 bytes from x + 1, from the vectors at x and x + 32.
   __attribute__((target("avx2"))) static __m256i shiftedBy1(__m256i v, __m256i next) {
     return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, 1);
   }
 
+  // The pairs at the 32 positions from x (aligned), the second bytes taken
+  // from the vectors at x and x + 32 shifted by one byte.
   __attribute__((target("avx2"))) static __m256i pairHits(__m256i v, __m256i next, __m256i a,
                                                           __m256i b) {
     return _mm256_and_si256(_mm256_cmpeq_epi8(v, a), _mm256_cmpeq_epi8(shiftedBy1(v, next), b));
@@ -293,8 +293,10 @@ struct RegexScanKernels {
       if (!_mm256_testz_si256(any, any)) {
         // The first half with a hit, chosen without a branch (either half
         // is as likely).
-        unsigned long long low = literalMask(h0) | static_cast<unsigned long long>(literalMask(h1)) << 32;
-        unsigned long long high = literalMask(h2) | static_cast<unsigned long long>(literalMask(h3)) << 32;
+        unsigned long long low =
+            literalMask(h0) | static_cast<unsigned long long>(literalMask(h1)) << 32;
+        unsigned long long high =
+            literalMask(h2) | static_cast<unsigned long long>(literalMask(h3)) << 32;
         q += low ? 0 : 64;
         mask = low ? low : high;
         return true;
@@ -511,8 +513,9 @@ struct RegexScanKernels {
 
   static RegexLiteralFinder::FindFn literalFinderFor(int level, int gate) {
 #if VKB_REGEX_X86
-    if (level >= 2)
-      return gate == 1 ? &findLiteralAvx2<1> : gate == 2 ? &findLiteralAvx2<2> : &findLiteralAvx2<0>;
+    if (level >= 2 && gate == 1) return &findLiteralAvx2<1>;
+    if (level >= 2 && gate == 2) return &findLiteralAvx2<2>;
+    if (level >= 2) return &findLiteralAvx2<0>;
     if (level >= 1) return &findLiteralSse2;
 #endif
     (void)level;
