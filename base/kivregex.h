@@ -264,6 +264,8 @@ private:
                     int& error, RegexNode* cont, int minimum) const;
   int optionalPart(KivRegexMatchingState& st, RegexNode* rep, const char* p, int len,
                    int count, int& error, RegexNode* cont) const;
+  int lazyRunToSequence(KivRegexMatchingState& st, RegexNode* e, const char* p, int len,
+                        RegexNode* cont, int& error) const;
   int matchRest(KivRegexMatchingState& st, RegexNode* rest, const char* p, int& error) const;
   int testContinuation(KivRegexMatchingState& st, RegexNode* c, const char* p,
                        int& error) const;

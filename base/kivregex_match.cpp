@@ -7,6 +7,7 @@
 #include <cstdlib>        // for calloc, malloc, free
 #include <cstring>        // for memchr, memmem, memcmp, strlen
 #include <new>            // for bad_alloc
+#include <sys/mman.h>     // for madvise
 #include <unordered_map>  // for the ids of rest nodes
 #include <vector>         // for the boundaries of repetition loops
 
@@ -81,6 +82,27 @@ struct RegexMemo {
     }
     uintptr_t at = (reinterpret_cast<uintptr_t>(tagBlock) + 63) & ~uintptr_t(63);
     tags = reinterpret_cast<Tags*>(at);  // one cache line per set
+    if (bits == kMaxSetBits) {
+      adviseLargePages(tagBlock, sets * sizeof(Tags) + 64);
+      adviseLargePages(slots, sets * kWays * sizeof(Slot));
+      adviseLargePages(arena, static_cast<size_t>(arenaSize) * sizeof(Capture));
+    }
+  }
+  // Lookups land anywhere in the blocks of the largest cache (39 MB, for
+  // texts of 256 KB or more, whose searches fill most of it once it is in
+  // use): in pages of 2 MB where the system has them, they seldom miss the
+  // address translation caches as well. Smaller caches keep touching only
+  // the small pages of the entries made.
+  static void adviseLargePages(void* block, size_t size) {
+#ifdef MADV_HUGEPAGE
+    const uintptr_t page = 4096;
+    uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)size;
+#endif
   }
   ~RegexMemo() { release(); }
   RegexMemo(const RegexMemo&) = delete;
@@ -338,47 +360,57 @@ bool isPlainLiteral(const RegexNode* c) {
          !(c->marks & (kBeforeMarks | kAfterMarks));
 }
 
-// A lazy unbounded repetition of the one-byte leaf e from p (len bytes of
-// mandatory repetitions matched) before the literal c: the count is the first
-// after which c follows, so the literal is searched for in the run of e's
-// bytes rather than tested after every repetition. Leaves the records the
-// loop leaves: e's at its last repetition, c's at its match.
-int lazyRunToLiteral(KivRegexMatchingState& st, RegexNode* e, const char* p, int len,
-                     RegexNode* c) {
-  const char* q = p + len;
+// From at on, the first place y where the literal c stands with every byte
+// of [at, y) matched by the one-byte leaf e: y, or null with stop on the
+// first byte from at that e does not match (the end when every byte does).
+// The dot's run ends at a line end, so one scan for the literal's first
+// byte or a line end finds either.
+inline const char* literalInRun(const KivRegexMatchingState& st, const RegexNode* e,
+                                const char* at, const RegexNode* c, const char*& stop) {
   const char* end = st.end;
-  const char* at = q;  // bytes [q, at) match e
   if (e->kind == RxAnyButNewline) {
-    // The dot's run ends at a line end: one scan for it or the literal.
-    for (;;) {
-      const char* y = regexFindOf3(at, end, c->bytes[0], '\r', '\n');
-      if (y < end && *y == c->bytes[0] && literalAt(st, y, c->bytes, c->count, false)) {
-        if (y > q) setRecord(e, y - 1, 1);
-        setRecord(c, y, c->count);
-        return int(y - p);
-      }
-      if (y == end || *y == '\r' || *y == '\n') {
-        if (y > q) setRecord(e, y - 1, 1);
-        return -1;
-      }
-      at = y + 1;
-    }
+    const char* y;
+    if (regexLiteralInLine(at, end, c->bytes, c->count, y)) return y;
+    stop = y;
+    return nullptr;
   }
   for (;;) {
     const void* f = std::memchr(at, c->bytes[0], static_cast<size_t>(end - at));
     const char* y = f ? static_cast<const char*>(f) : end;
     const char* run = leafRunStop(e, at, y);
-    if (run == y && y < end && literalAt(st, y, c->bytes, c->count, false)) {
-      if (y > q) setRecord(e, y - 1, 1);
-      setRecord(c, y, c->count);
-      return int(y - p);
-    }
+    if (run == y && y < end && literalAt(st, y, c->bytes, c->count, false)) return y;
     if (run < y || y == end || !byteLeafMatches(e, *y)) {
-      if (run > q) setRecord(e, run - 1, 1);
-      return -1;
+      stop = run;
+      return nullptr;
     }
     at = y + 1;
   }
+}
+
+// A lazy unbounded repetition of the one-byte leaf e from p (len bytes of
+// mandatory repetitions matched) before the literal c: the count is the first
+// after which c follows, so the literal is searched for in the run of e's
+// bytes rather than tested after every repetition. Leaves the records the
+// loop leaves: e's at its last repetition, c's at its match.
+inline int lazyRunToLiteral(KivRegexMatchingState& st, RegexNode* e, const char* p, int len,
+                            RegexNode* c) {
+  const char* q = p + len;
+  const char* stop = nullptr;
+  const char* y = literalInRun(st, e, q, c, stop);
+  if (!y) {
+    if (stop > q) setRecord(e, stop - 1, 1);
+    return -1;
+  }
+  if (y > q) setRecord(e, y - 1, 1);
+  setRecord(c, y, c->count);
+  return int(y - p);
+}
+
+// A continuation that is a literal followed by more, and looks at nothing
+// around it: it fails wherever the literal does not stand.
+bool startsWithLiteral(const RegexNode* c) {
+  return c && c->kind == RxSequence && !c->lookAhead && !c->lookBehind &&
+         !(c->marks & (kBeforeMarks | kAfterMarks | RxMarkBackRef)) && isPlainLiteral(c->left);
 }
 
 // Scanner state of the quote and code modes at position q, before trying it.
@@ -1067,6 +1099,32 @@ VKB_REGEX_NOINLINE int KivRegex::matchRest(KivRegexMatchingState& st, RegexNode*
   return b < 0 ? -1 : a + b;
 }
 
+// A lazy unbounded repetition of the one-byte leaf e (len bytes of mandatory
+// repetitions from p) before a continuation that starts with a literal: the
+// continuation is tested only where its literal stands in the run of e's
+// bytes. Elsewhere its test would fail at the literal, having cleared only
+// the record of the part after it, which is cleared here once instead.
+VKB_REGEX_NOINLINE int KivRegex::lazyRunToSequence(KivRegexMatchingState& st, RegexNode* e,
+                                                   const char* p, int len, RegexNode* cont,
+                                                   int& error) const {
+  RegexNode* lit = cont->left;
+  RegexNode* after = cont->right;
+  setRecord(after, after->lastStart, -1);
+  const char* q = p + len;
+  for (const char* at = q;;) {
+    const char* stop = nullptr;
+    const char* y = literalInRun(st, e, at, lit, stop);
+    if (!y) {
+      if (stop > q) setRecord(e, stop - 1, 1);
+      return -1;
+    }
+    if (y > q) setRecord(e, y - 1, 1);
+    if (match_node(st, cont, y, error, nullptr) >= 0) return int(y - p);
+    if (y == st.end || !byteLeafMatches(e, *y)) return -1;
+    at = y + 1;
+  }
+}
+
 // Up to count repetitions after the mandatory ones (which took len bytes).
 VKB_REGEX_NOINLINE int KivRegex::optionalPart(KivRegexMatchingState& st, RegexNode* rep,
                                               const char* p, int len, int count, int& error,
@@ -1098,6 +1156,8 @@ VKB_REGEX_NOINLINE int KivRegex::optionalPart(KivRegexMatchingState& st, RegexNo
   bool firstMatch = lazy || contAhead;
   if (lazy && leaf && count < 0 && isPlainLiteral(cont))
     return lazyRunToLiteral(st, e, p, len, cont);
+  if (lazy && leaf && count < 0 && startsWithLiteral(cont))
+    return lazyRunToSequence(st, e, p, len, cont, error);
   LoopLog log(st, memo_, groups_, rep, cont, count < 0 && st.memoOn, firstMatch);
   RegexMemo::Slot hit;
   if (!cont) {
@@ -1266,7 +1326,7 @@ int KivRegex::matchBranches(KivRegexMatchingState& st, const char* q) const {
 // The root sequence of a literal, a lazy run and a literal at q, where the
 // first literal stands: the records are those the tree's sequences leave,
 // each clearing its right operand's record first.
-int KivRegex::matchSpan(KivRegexMatchingState& st, const char* q) const {
+inline int KivRegex::matchSpan(KivRegexMatchingState& st, const char* q) const {
   RegexNode* open = root_->left;
   RegexNode* rest = root_->right;
   RegexNode* star = rest->left;
@@ -1290,13 +1350,23 @@ int KivRegex::matchSpan(KivRegexMatchingState& st, const char* q) const {
 
 // A search keeps its cached results and captures for every search made with
 // the same state record; a fresh record starts with no group matched.
-void KivRegex::beginSearch(KivRegexMatchingState& st) const {
+namespace {
+
+// After 2^32 searches (32 bits of generation in the cache keys): every
+// cached result is forgotten.
+VKB_REGEX_NOINLINE void forgetResults(RegexMemo* memo) {
+  if (!memo) return;
+  for (size_t i = 0; i < memo->sets; ++i)
+    for (unsigned long long& k : memo->tags[i].key) k = 0;
+}
+
+}  // namespace
+
+inline void KivRegex::beginSearch(KivRegexMatchingState& st) const {
   if (st.generation) return;
-  if (++generation_ == 0) {  // 32 bits in the cache keys: forget every cached result
+  if (++generation_ == 0) {
     generation_ = 1;
-    if (memo_)
-      for (size_t i = 0; i < memo_->sets; ++i)
-        for (unsigned long long& k : memo_->tags[i].key) k = 0;
+    forgetResults(memo_);
   }
   st.generation = generation_;
   st.serial = ++serial_;

@@ -41,6 +41,9 @@ int scanByteFrequency(unsigned char c) {
   return 5;
 }
 
+// Bytes at most this common gate the literal finder's steps.
+constexpr int kGateFrequency = 10;
+
 int scanLowestBit(unsigned int mask) { return __builtin_ctz(mask); }
 
 }  // namespace
@@ -230,22 +233,84 @@ struct RegexScanKernels {
     return static_cast<unsigned int>(_mm256_movemask_epi8(hits));
   }
 
+  // The 32 bytes from x + 1, from the vectors at x and x + 32.
+  __attribute__((target("avx2"))) static __m256i shiftedBy1(__m256i v, __m256i next) {
+    return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, 1);
+  }
+
   // The pairs at the 32 positions from x (aligned), the second bytes taken
   // from the vectors at x and x + 32 shifted by one byte.
   __attribute__((target("avx2"))) static __m256i pairHits(__m256i v, __m256i next, __m256i a,
                                                           __m256i b) {
-    __m256i shifted = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, 1);
-    return _mm256_and_si256(_mm256_cmpeq_epi8(v, a), _mm256_cmpeq_epi8(shifted, b));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(v, a), _mm256_cmpeq_epi8(shiftedBy1(v, next), b));
   }
 
   __attribute__((target("avx2"))) static __m256i alignedAt(const char* x) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(x));
   }
 
+  // Four aligned vectors a step from x (q + offA): whether a pair starts in
+  // them, with mask and q set as literalAvx2 returns them. With a gate (1:
+  // the first byte of the pair, 2: the second), a step whose vectors lack
+  // that byte is passed over after its compares alone; a rare gate byte
+  // makes most steps cost half. misses counts the steps the gate let
+  // through that held no pair: past kGateMisses the byte is not rare in
+  // this text, and the gate is dropped (the caller goes on ungated).
+  static constexpr int kGateMisses = 8;
+  template <int Gate>
+  __attribute__((target("avx2"))) static bool literalStepsAvx2(const char*& q, const char* end,
+                                                               long offA, __m256i a, __m256i b,
+                                                               unsigned long long& mask,
+                                                               int& misses) {
+    for (; end - q >= 160 + offA; q += 128) {
+      const char* x = q + offA;
+      __m256i v0 = alignedAt(x), v1 = alignedAt(x + 32), v2 = alignedAt(x + 64);
+      __m256i v3 = alignedAt(x + 96), v4 = alignedAt(x + 128);
+      __m256i h0, h1, h2, h3;
+      if (Gate == 1) {
+        __m256i e0 = _mm256_cmpeq_epi8(v0, a), e1 = _mm256_cmpeq_epi8(v1, a);
+        __m256i e2 = _mm256_cmpeq_epi8(v2, a), e3 = _mm256_cmpeq_epi8(v3, a);
+        __m256i g = _mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3));
+        if (_mm256_testz_si256(g, g)) continue;
+        h0 = _mm256_and_si256(e0, _mm256_cmpeq_epi8(shiftedBy1(v0, v1), b));
+        h1 = _mm256_and_si256(e1, _mm256_cmpeq_epi8(shiftedBy1(v1, v2), b));
+        h2 = _mm256_and_si256(e2, _mm256_cmpeq_epi8(shiftedBy1(v2, v3), b));
+        h3 = _mm256_and_si256(e3, _mm256_cmpeq_epi8(shiftedBy1(v3, v4), b));
+      } else {
+        if (Gate == 2) {  // second bytes at x + 1 to x + 128
+          __m256i g = _mm256_or_si256(
+              _mm256_or_si256(_mm256_cmpeq_epi8(v0, b), _mm256_cmpeq_epi8(v1, b)),
+              _mm256_or_si256(_mm256_cmpeq_epi8(v2, b), _mm256_cmpeq_epi8(v3, b)));
+          g = _mm256_or_si256(g, _mm256_cmpeq_epi8(v4, b));
+          if (_mm256_testz_si256(g, g)) continue;
+        }
+        h0 = pairHits(v0, v1, a, b);
+        h1 = pairHits(v1, v2, a, b);
+        h2 = pairHits(v2, v3, a, b);
+        h3 = pairHits(v3, v4, a, b);
+      }
+      __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
+      if (!_mm256_testz_si256(any, any)) {
+        // The first half with a hit, chosen without a branch (either half
+        // is as likely).
+        unsigned long long low =
+            literalMask(h0) | static_cast<unsigned long long>(literalMask(h1)) << 32;
+        unsigned long long high =
+            literalMask(h2) | static_cast<unsigned long long>(literalMask(h3)) << 32;
+        q += low ? 0 : 64;
+        mask = low ? low : high;
+        return true;
+      }
+      if (Gate && ++misses > kGateMisses) return false;
+    }
+    return false;
+  }
+
   // One vector from unaligned loads, then four a step from where the first
   // byte's loads are aligned, each vector also giving the second bytes of
   // the one before (no unaligned load that crosses a cache line); then two
   // from unaligned loads, then one, where they hit or the text ends.
+  template <int Gate>
   __attribute__((target("avx2"))) static const char* literalAvx2(const RegexLiteralFinder& f,
                                                                    const char* q,
                                                                    const char* end,
@@ -262,24 +327,9 @@ struct RegexScanKernels {
     uintptr_t aligned = (reinterpret_cast<uintptr_t>(q + offA) + 32) & ~uintptr_t(31);
     q += aligned - reinterpret_cast<uintptr_t>(q + offA);  // at most 32 on
     width = 64;
-    for (; end - q >= 160 + offA; q += 128) {
-      const char* x = q + offA;
-      __m256i v0 = alignedAt(x), v1 = alignedAt(x + 32), v2 = alignedAt(x + 64);
-      __m256i v3 = alignedAt(x + 96), v4 = alignedAt(x + 128);
-      __m256i h0 = pairHits(v0, v1, a, b), h1 = pairHits(v1, v2, a, b);
-      __m256i h2 = pairHits(v2, v3, a, b), h3 = pairHits(v3, v4, a, b);
-      __m256i low = _mm256_or_si256(h0, h1);
-      __m256i any = _mm256_or_si256(low, _mm256_or_si256(h2, h3));
-      if (!_mm256_testz_si256(any, any)) {
-        if (_mm256_testz_si256(low, low)) {
-          q += 64;
-          h0 = h2;
-          h1 = h3;
-        }
-        mask = literalMask(h0) | static_cast<unsigned long long>(literalMask(h1)) << 32;
-        return q;
-      }
-    }
+    int misses = 0;
+    if (literalStepsAvx2<Gate>(q, end, offA, a, b, mask, misses)) return q;
+    if (Gate && literalStepsAvx2<0>(q, end, offA, a, b, mask, misses)) return q;
     for (; end - q >= 64 + offB; q += 64) {
       __m256i lo = literalHits(q, offA, offB, a, b);
       __m256i hi = literalHits(q + 32, offA, offB, a, b);
@@ -410,6 +460,7 @@ struct RegexScanKernels {
     }
   }
 
+  template <int Gate>
   __attribute__((target("avx2"))) static const char* findLiteralAvx2(const RegexLiteralFinder& f,
                                                                        const char* q,
                                                                        const char* end) {
@@ -417,7 +468,7 @@ struct RegexScanKernels {
     for (;;) {
       unsigned long long mask;
       int width;
-      q = literalAvx2(f, q, end, mask, width);
+      q = literalAvx2<Gate>(f, q, end, mask, width);
       if (!mask) return literalTail(f, q, end);
       if (const char* c = literalOf(f, q, mask, end)) return c;
       q += width;
@@ -460,12 +511,15 @@ struct RegexScanKernels {
     return &RegexByteFinder::findNone;
   }
 
-  static RegexLiteralFinder::FindFn literalFinderFor(int level) {
+  static RegexLiteralFinder::FindFn literalFinderFor(int level, int gate) {
 #if VKB_REGEX_X86
-    if (level >= 2) return &findLiteralAvx2;
+    if (level >= 2 && gate == 1) return &findLiteralAvx2<1>;
+    if (level >= 2 && gate == 2) return &findLiteralAvx2<2>;
+    if (level >= 2) return &findLiteralAvx2<0>;
     if (level >= 1) return &findLiteralSse2;
 #endif
     (void)level;
+    (void)gate;
     return &findLiteralPlain;
   }
 };
@@ -572,12 +626,19 @@ void RegexLiteralFinder::init(const char* bytes, int length) {
   offB_ = best + 1;
   a_ = static_cast<unsigned char>(bytes[offA_]);
   b_ = static_cast<unsigned char>(bytes[offB_]);
-  find_ = RegexScanKernels::literalFinderFor(level_);
+  // The rarer byte of the pair gates the vector steps where it is rare in
+  // text (punctuation, control and high bytes).
+  int fa = scanByteFrequency(a_), fb = scanByteFrequency(b_);
+  int gate = fa <= kGateFrequency && fa <= fb ? 1 : fb <= kGateFrequency ? 2 : 0;
+  find_ = RegexScanKernels::literalFinderFor(level_, gate);
 }
 
-// ---- Three bytes --------------------------------------------------------
+// ---- Literal before a line end ------------------------------------------
 
-const char* regexFindOf3(const char* q, const char* end, char a, char b, char c) {
+namespace {
+
+// The first of the bytes a, b and c in [q, end), end when none.
+inline const char* findOf3(const char* q, const char* end, char a, char b, char c) {
 #if VKB_REGEX_X86
   const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
   for (; end - q >= 16; q += 16) {
@@ -591,4 +652,27 @@ const char* regexFindOf3(const char* q, const char* end, char a, char b, char c)
   for (; q < end; ++q)
     if (*q == a || *q == b || *q == c) return q;
   return end;
+}
+
+}  // namespace
+
+bool regexLiteralInLine(const char* q, const char* end, const char* lit, int n,
+                        const char*& at) {
+  const char first = lit[0];
+  for (;;) {
+    const char* y = findOf3(q, end, first, '\r', '\n');
+    if (y == end) {
+      at = end;
+      return false;
+    }
+    if (*y == first && end - y >= n && regexSameBytes(y + 1, lit + 1, n - 1)) {
+      at = y;
+      return true;
+    }
+    if (*y == '\r' || *y == '\n') {
+      at = y;
+      return false;
+    }
+    q = y + 1;
+  }
 }

@@ -87,9 +87,12 @@ inline bool regexSameBytes(const char* a, const char* b, int n) {
   return true;
 }
 
-// The first of the bytes a, b and c in [q, end), end when none: the short
-// scans of a span for its closing byte or a line end.
-const char* regexFindOf3(const char* q, const char* end, char a, char b, char c);
+// The first occurrence of the n-byte literal lit (n >= 1) in [q, end)
+// before any line end ('\r' or '\n'): true with at on it; false with at on
+// the first line end, or end when there is none. The scan of a lazy dot for
+// the literal after it: one pass for the literal's first byte or a line end.
+bool regexLiteralInLine(const char* q, const char* end, const char* lit, int n,
+                        const char*& at);
 
 // The widest vectors the finders use: 2 AVX2 (where present), 1 SSE2, 0 none.
 int regexScanLevel();

@@ -113,14 +113,22 @@ TEST(KivRegexScan, PairFinderFindsEveryPairAtEveryPlace) {
 }
 
 // A literal at every offset of texts from every alignment, up to two vectors
-// beyond it, among near misses that pass the two-byte filter.
+// beyond it, among near misses that pass the two-byte filter, and far on
+// (the rare byte of a pair passes over the vector steps that lack it, and
+// is dropped as a filter once many of them hold it without the pair).
 TEST(KivRegexScan, LiteralFinderAcrossBoundariesAndAtTheEnd) {
   struct Case {
     const char* literal;
     const char* miss;  // filler made of near misses
   };
   const Case cases[] = {{"needle", "needlxnxxdle"}, {"ab", "aXbb"}, {"</b>", "<//b><b/>"},
-                        {"abcdefghijklmnopqrstuvwxyz0123456789ABCD", "abcdefghijklmnopqrstuvwxyz"}};
+                        {"abcdefghijklmnopqrstuvwxyz0123456789ABCD", "abcdefghijklmnopqrstuvwxyz"},
+                        {"<b>", "xyz b> <x"},  // the rare first byte seldom in the filler
+                        {"xa<", "ya<a"},       // the rare second byte in every step
+                        {"xa<", "xaxa"}};      // and in none
+  std::vector<size_t> offsets;
+  for (size_t offset = 0; offset < 200; ++offset) offsets.push_back(offset);
+  for (size_t offset : {511, 1024, 1100, 1537, 2049, 3001}) offsets.push_back(offset);
   for (int level : levels()) {
     AtLevel at(level);
     for (const Case& c : cases) {
@@ -129,7 +137,7 @@ TEST(KivRegexScan, LiteralFinderAcrossBoundariesAndAtTheEnd) {
       f.init(lit.data(), int(lit.size()));
       // From every alignment of the start, the literal at every offset.
       for (size_t start = 0; start < 33; start += 4) {
-        for (size_t offset = 0; offset < 200; ++offset) {
+        for (size_t offset : offsets) {
           for (size_t after : {size_t(0), size_t(1), size_t(31), size_t(70)}) {
             std::string text(start, '.');
             while (text.size() < start + offset) text += c.miss;

@@ -497,6 +497,85 @@ TEST(KivRegexMatch, LazyRepetitionStopsAtTheFirstFollowingMatch) {
   expectSearches(cases, sizeof cases / sizeof *cases);
 }
 
+// A lazy repetition of one byte before a literal and more is tested only
+// where the literal stands; every match and capture of a find-all (one state
+// record, so a capture left by a failed attempt shows) is that of the same
+// repetition counted out ({0,}? and {1,}?), which tries each count in turn.
+// Texts from pieces of the literals, line ends, multibyte characters and
+// bytes of the runs; the closing literal inside the span, overlapping its
+// start, cut at the end of the text.
+TEST(KivRegexMatch, LazyRunBeforeALiteralAndMoreMatchesAsCountedOut) {
+  struct Case {
+    const char* pattern;
+    const char* counted;  // the same with the count written out
+    int options;
+  };
+  const Case cases[] = {
+      {"<b>.*?</b>\\s", "<b>.{0,}?</b>\\s", 0},
+      {"<b>(.*?)</b>(x|y)", "<b>(.{0,}?)</b>(x|y)", 0},
+      {"a(.)*?bc(d)?", "a(.){0,}?bc(d)?", 0},
+      {"a(.)+?bc(d)?x", "a(.){1,}?bc(d)?x", 0},
+      {"x[^\\n]*?ab[0-9]", "x[^\\n]{0,}?ab[0-9]", 0},
+      {"a[ab]*?aab|b", "a[ab]{0,}?aab|b", 0},        // the literal overlaps the run's start
+      {"(a.*?)ba$", "(a.{0,}?)ba$", 0},
+      {"a.*?b(c)|x", "a.{0,}?b(c)|x", 0},            // a failed attempt clears the capture
+      {"q.*?\xc3\xa9.", "q.{0,}?\xc3\xa9.", 0},  // a two-byte character, then one byte
+      {"a.*?\n(.)", "a.{0,}?\n(.)", 0},            // the literal starts with a line end
+      {"a.*?\r\nb", "a.{0,}?\r\nb", 0},
+      {"a.*?</b>\\s", "a.{0,}?</b>\\s", KivRegex::DotMatchesAll},
+      {"<B>.*?</b>(x)", "<B>.{0,}?</b>(x)", KivRegex::IgnoreCase},
+  };
+  const char* pieces[] = {"<b>", "</b>", "</", "a", "b", "ab", "aab", "bc", "d", "x", "y", "q",
+                          " ", "\n", "\r\n", "\xc3\xa9", "\xc3", "1", "B>", "</B>"};
+  unsigned x = 2463534242u;
+  auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+  };
+  for (const Case& c : cases) {
+    KivRegex lazy(KivString(c.pattern), c.options);
+    KivRegex counted(KivString(c.counted), c.options);
+    ASSERT_GT(lazy.groupCount() + 1, 0);
+    std::string tpl = "[\\1|\\2]";
+    if (lazy.groupCount() < 2) tpl = lazy.groupCount() ? "[\\1]" : "[]";
+    for (int round = 0; round < 400; ++round) {
+      std::string text;
+      size_t size = next() % 70;
+      while (text.size() < size) text += pieces[next() % (sizeof pieces / sizeof *pieces)];
+      KivString t(text.data(), int(text.size()));
+      int e1, e2, n1, n2;
+      KivString a = lazy.replace(t, tpl.c_str(), e1, true, 0, &n1);
+      KivString b = counted.replace(t, tpl.c_str(), e2, true, 0, &n2);
+      ASSERT_EQ(bytes(a), bytes(b)) << c.pattern << " in '" << text << "'";
+      ASSERT_EQ(n1, n2) << c.pattern << " in '" << text << "'";
+      ASSERT_EQ(e1, e2);
+      // The first match on its own, with each group's capture.
+      for (int g = 0; g <= lazy.groupCount(); ++g) {
+        Hit h1 = search(c.pattern, c.options, text, g), h2 = search(c.counted, c.options, text, g);
+        ASSERT_EQ(h1.found, h2.found) << c.pattern << " in '" << text << "'";
+        ASSERT_EQ(h1.start, h2.start) << c.pattern << " group " << g << " in '" << text << "'";
+        ASSERT_EQ(h1.length, h2.length) << c.pattern << " group " << g << " in '" << text << "'";
+      }
+    }
+  }
+  // A few by hand: the closing literal inside the span and at the end.
+  const Expected byHand[] = {
+      {"<b>.*?</b>\\s", "<b>a</b>x</b> ", 0, 14},
+      {"<b>.*?</b>\\s", "<b>a</b>", -1, 0},
+      {"<b>.*?</b>\\s", "<b>a</b\n</b> ", -1, 0},
+      {"<b>(.*?)</b>(x|y)", "<b></b>z<b>q</b>y", 0, 17, 3, 9, 16, 1},
+      {"a[ab]*?aab|b", "aaab", 0, 4},
+  };
+  expectSearches(byHand, sizeof byHand / sizeof *byHand);
+  // The attempt from the second a fails before any b, clearing the capture
+  // that the x after it reports.
+  int err = -1;
+  KivRegex r(KivString("a.*?b(c)|x"), 0);
+  EXPECT_EQ(bytes(r.replace(KivString("abc ax"), "[\\1]", err)), "[c] a[]");
+}
+
 TEST(KivRegexMatch, LookBehindSpanIsMatchedButNotReported) {
   Hit h = search("(?<=ab)c", 0, "xabc");
   ASSERT_TRUE(h.found);
