@@ -3,9 +3,15 @@
 // GTK plug through ginit, as the plug-in makes it), its frames per second,
 // and a smooth (nine-pass) 1200 x 900 image of getScrImage assembled from
 // window-sized tiles, against the frames it renders plus its read-back
-// (goal: at most that). Then the undo ring on 4JSV (python3-pdbfixer) in a
-// shell without graphics: push and pop of a display entry. Run it as
-// tests/xvfb-run.sh bench_capture.
+// (goal: at most that). Then 4JSV (python3-pdbfixer) as sticks and balls
+// in the same viewer: the same smooth 1200 x 900 capture against Debian's
+// pymol drawing the entry as sticks with its own OpenGL path at that size
+// (cmd.draw with antialias 2) in a window of the viewer's size on the same
+// X server; the two alternate, each picture from a structure already
+// loaded and shown (pymol's first, untimed picture builds its geometry as
+// our first frame compiles the lists). Goal: pymol's time over ours at
+// least 1. Then the undo ring on 4JSV in a shell without graphics: push
+// and pop of a display entry. Run it as tests/xvfb-run.sh bench_capture.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -15,20 +21,33 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkgl.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/benchdata.h"
 #include "bench/benchshell.h"
+#include "bench/benchwindow.h"
 #include "bench/ratio.h"
+#include "engine/forcefield/colortable.h"
 #include "engine/io/rdpdb.h"
+#include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/undo.h"
 #include "engine/shell/vocabulary.h"
 #include "graphics/glsetup.h"
+#include "graphics/dslists.h"
+#include "graphics/frame.h"
 #include "graphics/glwindow.h"
 #include "graphics/scene.h"
 #include "graphics/solids.h"
@@ -159,6 +178,170 @@ void UndoPopDisplay(benchmark::State& state) {
 }
 BENCHMARK(UndoPopDisplay)->Unit(benchmark::kMillisecond);
 
+
+// The peer: pymol with a GL window on this X server, driven through its
+// standard input ("draw" times one cmd.draw, anything else ends it) and
+// answering on its standard output.
+struct Peer {
+  pid_t pid = -1;
+  FILE* in = nullptr;   // its commands
+  FILE* out = nullptr;  // its answers
+};
+
+// A line of the peer starting with key, its number into *value; false at
+// the end of its output.
+bool peerLine(Peer& p, const char* key, double* value) {
+  char line[512];
+  const size_t n = strlen(key);
+  while (std::fgets(line, sizeof line, p.out))
+    if (strncmp(line, key, n) == 0) return std::sscanf(line + n, "%lf", value) == 1 || !value;
+  return false;
+}
+
+// Starts pymol on the entry as sticks with antialias 2 in a window of the
+// viewer's size, its first picture drawn; false when pymol is missing or
+// does not get there. The script goes into folder (the bench's home).
+// pymol runs with the system Python first on the path: a Debian package.
+bool startPeer(const std::string& folder, const char* entry, Peer* p) {
+  const std::string script = folder + "/peer.py";
+  FILE* f = std::fopen(script.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f,
+               "import sys, time\nfrom pymol import cmd\ncmd.load('%s', 'm')\ncmd.hide('everything')\n"
+               "cmd.show('sticks')\ncmd.orient()\ncmd.set('antialias', 2)\n"
+               "cmd.draw(%d, %d, antialias=2)\nprint('peer-ready', flush=True)\n"
+               "for line in sys.stdin:\n    if line.strip() != 'draw': break\n    t = time.time()\n"
+               "    cmd.draw(%d, %d, antialias=2)\n    print('peer-draw %%.4f' %% (time.time() - t), flush=True)\n"
+               "cmd.quit()\n",
+               entry, kCaptureWidth, kCaptureHeight, kCaptureWidth, kCaptureHeight);
+  std::fclose(f);
+  int down[2], up[2];
+  if (pipe(down) != 0) return false;
+  if (pipe(up) != 0) {
+    close(down[0]), close(down[1]);
+    return false;
+  }
+  const std::string width = std::to_string(kWidth), height = std::to_string(kHeight);
+  p->pid = fork();
+  if (p->pid == 0) {
+    dup2(down[0], 0);
+    dup2(up[1], 1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    for (int fd : {down[0], down[1], up[0], up[1]}) close(fd);
+    setenv("PATH", "/usr/bin:/bin", 1);
+    execlp("pymol", "pymol", "-q", "-W", width.c_str(), "-H", height.c_str(), script.c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(down[0]), close(up[1]);
+  if (p->pid < 0) {
+    close(down[1]), close(up[0]);
+    return false;
+  }
+  p->in = fdopen(down[1], "w");
+  p->out = fdopen(up[0], "r");
+  return p->in && p->out && peerLine(*p, "peer-ready", nullptr);
+}
+
+// Seconds of one cmd.draw, negative when the peer said nothing.
+double peerDraw(Peer& p) {
+  double seconds = -1;
+  std::fprintf(p.in, "draw\n");
+  std::fflush(p.in);
+  return peerLine(p, "peer-draw", &seconds) ? seconds : -1;
+}
+
+void stopPeer(Peer& p) {
+  if (p.in) std::fprintf(p.in, "quit\n"), std::fclose(p.in);
+  if (p.out) std::fclose(p.out);
+  if (p.pid > 0) {
+    // pymol quits at the word; a peer that hangs is ended.
+    for (int i = 0; i < 100 && waitpid(p.pid, nullptr, WNOHANG) == 0; i++) usleep(50000);
+    if (waitpid(p.pid, nullptr, WNOHANG) == 0) {
+      kill(p.pid, SIGKILL);
+      waitpid(p.pid, nullptr, 0);
+    }
+  }
+}
+
+// 4JSV in the viewer's shell as sticks and balls in the element colours,
+// the view fitted on it, its lists compiled and one full frame drawn (the
+// first builds the rasteriser's shaders and takes the lists in); the
+// atoms' count.
+int sticksScene() {
+  if (!rd_pdb(k4jsv, 0, "s", PDB_DELETE, nullptr) || !sh->firstObject) return 0;
+  if (!nkr) rd_krcd(0);
+  double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+  int atoms = 0;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next, atoms++) {
+    a->dsw[0] = DS_STICK | DS_BALL;
+    if (a->re) a->re->dsw[0] |= a->dsw[0];
+    const int c = a->code ? atkrli[atkrIndex(a->code->element)] : 1;
+    a->stickColor = a->ballColor = static_cast<unsigned char>(c);
+    const double p[3] = {a->x, a->y, a->z};
+    for (int k = 0; k < 3; k++) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+  }
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) ob->dsw[0] = DS_STICK | DS_BALL;
+  vkbbench::fitBox(lo, hi);
+  compileLists(DS_ALL, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  vkRender(GF_FULL_RENDER, 0);
+  glFinish();
+  return atoms;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Ours and the peer's picture of 4JSV in turn, runs times; the medians.
+void sticksAgainstPeer(const std::string& home, int runs) {
+  const int atoms = sticksScene();
+  if (!atoms) {
+    std::fprintf(stderr, "cannot read %s: no sticks capture\n", k4jsv);
+    return;
+  }
+  Peer peer;
+  const bool peerUp = startPeer(home, k4jsv, &peer);
+  if (!peerUp) std::printf("\nno pymol peer (apt-get install pymol)\n");
+  std::vector<double> ours, theirs;
+  unsigned long long hash = 0;
+  for (int i = 0; i < runs; i++) {
+    if (peerUp) {
+      const double t = peerDraw(peer);
+      if (t > 0) theirs.push_back(t);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    int w = kCaptureWidth, h = kCaptureHeight;
+    unsigned char* p = nullptr;
+    setLogical("l_antiAlias", 1);
+    if (!getScrImage(&w, &h, &p, 1, 0) || w != kCaptureWidth) {
+      std::fprintf(stderr, "no sticks capture\n");
+      break;
+    }
+    ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    hash = 1469598103934665603ull;
+    for (long k = 0; k < 3L * w * h; k++) hash = (hash ^ p[k]) * 1099511628211ull;
+    free(p);
+    std::printf("run %d: ours %.2f s (image %016llx), pymol's %.2f s\n", i + 1, ours.back(), hash,
+                theirs.size() > ours.size() - 1 ? theirs.back() : -1.0);
+  }
+  stopPeer(peer);
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("\n4JSV (%d atoms) as sticks and balls, 9-pass %dx%d capture in %dx%d tiles, %zu runs: median "
+              "%.2f s (image %016llx)",
+              atoms, kCaptureWidth, kCaptureHeight, kWidth, kHeight, ours.size(), median(ours), hash);
+  if (!theirs.empty() && !ours.empty())
+    std::printf("; pymol cmd.draw(%d, %d) antialias 2: median %.2f s; pymol's over ours: %.2f (goal: at least 1); "
+                "load average %.2f\n",
+                kCaptureWidth, kCaptureHeight, median(theirs), median(theirs) / median(ours), load[0]);
+  else
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +369,10 @@ int main(int argc, char** argv) {
                 kCaptureWidth, kCaptureHeight, capture, tiles, 9 * tiles, 9 * tiles,
                 9 * tiles * (frame + readBack), capture / (9 * tiles * (frame + readBack)));
   }
+  // 4JSV's sticks against the peer, in the viewer (its lists replace the
+  // ellipsoids'); VKB_CAPTURE_RUNS sets the runs of each (default 3).
+  const char* runs = getenv("VKB_CAPTURE_RUNS");
+  sticksAgainstPeer(home, runs && atoi(runs) > 0 ? atoi(runs) : 3);
   // The undo ring in a shell of its own, without graphics.
   sh = nullptr;
   if (!createShell() || !vkit()) return 1;
