@@ -1,0 +1,262 @@
+// Listings of the force-field state: the energy rows up to the grid-map
+// check (the evaluation belongs to the energy code, not built here), the
+// variables of a selection, tethers, self-tethers, and the deviation sum
+// of a variable restraint.
+#include "engine/io/showenergy.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/objects/objnames.h"  // atst, tost, apst, blst
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/exprwords.h"  // unlinkWord
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"  // vknoob, vknolb, fuatdi
+#include "engine/shell/termsel.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"  // S_TERM
+
+namespace showenergy {
+
+enum { MUTE = 0x40000, AS_OUT = 4 };
+
+const double kTwoPi = 6.283185307179586;
+
+template <typename R>
+R* systemValue(const char* name, int wanted) {
+  int type = 0;
+  void* v = fnimnaValue(name, &type);
+  return type == wanted ? static_cast<R*>(v) : nullptr;
+}
+
+void setInteger(const char* name, long long v) {
+  if (S_VAII* r = systemValue<S_VAII>(name, WD_INTEGER)) r->value = v;
+}
+
+void setReal(const char* name, double v) {
+  if (S_VADB* r = systemValue<S_VADB>(name, WD_REAL)) r->value = v;
+}
+
+// The first string argument when it begins with a letter (taken out of
+// the command), else null.
+const char* termString() {
+  for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next) {
+    if ((w->type | 1) != WD_STRING) continue;
+    const S_VAST* s = static_cast<const S_VAST*>(w->value);
+    const char* t = s && s->vu ? s->vu : "";
+    if (!((*t >= 'a' && *t <= 'z') || (*t >= 'A' && *t <= 'Z'))) return nullptr;
+    unlinkWord(w);
+    return t;
+  }
+  return nullptr;
+}
+
+// The energy terms proper: the records before "func".
+bool isTerm(const S_TERM& t) { return t.code && t.code[0] && std::strcmp(t.code, "func") != 0; }
+
+void saveTerms() {
+  for (int i = 0; i < VK_N_TERMS && isTerm(sh->terms[i]); i++)
+    sh->terms[i].saved = static_cast<unsigned char>((sh->terms[i].saved << 1) | (sh->terms[i].active & 1));
+}
+
+void restoreTerms() {
+  for (int i = 0; i < VK_N_TERMS && isTerm(sh->terms[i]); i++) {
+    sh->terms[i].active = sh->terms[i].saved & 1;
+    sh->terms[i].saved = static_cast<unsigned char>(sh->terms[i].saved >> 1);
+  }
+}
+
+const S_TERM* termNamed(const char* code) {
+  for (int i = 0; i < VK_N_TERMS && sh->terms[i].code && sh->terms[i].code[0]; i++)
+    if (std::strcmp(sh->terms[i].code, code) == 0) return &sh->terms[i];
+  return nullptr;
+}
+
+const char* residueName(const S_RE* re) { return re ? re->name : ""; }
+char insertion(const S_RE* re) { return re && re->ins ? re->ins : ' '; }
+const char* moleculeName(const S_RE* re) { return re && re->ml ? re->ml->name : ""; }
+int residueNumber(const S_RE* re) { return re ? re->number : 0; }
+
+// Residue tethers of the residues in slot; marks them in as_out.
+void residueTethers(int slot, bool mute) {
+  uint32_t bit = slotBit(slot), out = slotBit(AS_OUT);
+  for (S_OB* o = sh->firstObject; o && !sh->pagerStop; o = o->next) {
+    if (!(o->selMask & bit)) continue;
+    for (S_ML* m = o->firstMol; m; m = m->next) {
+      if (!(m->selMask & bit)) continue;
+      for (S_RE* re = m->firstRes; re; re = re->next) {
+        const S_RE* p = re->linkedRes;
+        if (!(re->selMask & bit) || !p) continue;
+        if (!mute)
+          wrou("tz %c %c  %-4s %4d%c %-4s   %-4s %4d%c %-4s   %6.2f\n", re->rety ? re->rety->code : ' ',
+               p->rety ? p->rety->code : ' ', m->name, re->number, insertion(re), re->name, moleculeName(p), p->number,
+               insertion(p), p->name, 0.0);
+        re->selMask |= out;
+        if (re->labelAtom) re->labelAtom->selMask |= out;
+      }
+    }
+  }
+}
+
+// Atom tethers at least threshold long of the atoms in slot.
+void atomTethers(int slot, double threshold, bool mute) {
+  uint32_t bit = slotBit(slot), out = slotBit(AS_OUT);
+  for (S_OB* o = sh->firstObject; o && !sh->pagerStop; o = o->next) {
+    if (o->type != 0 || !(o->selMask & bit)) continue;
+    for (S_AT* a = obFirstAtom(o); a; a = a->next) {
+      if (!(a->selMask & bit) || !a->vk || !a->vk->tetherTo) continue;
+      const S_AT* t = a->vk->tetherTo;
+      double d = fuatdi(a, t);
+      if (d < threshold) continue;
+      a->selMask |= out;
+      if (mute) continue;
+      const S_RE* r = a->re;
+      if (t->re)
+        wrou("tz %-4s %4d%c %-4s %4s   %-4s %4d%c %-4s %4s   %6.2f\n", moleculeName(r), residueNumber(r),
+             insertion(r), residueName(r), a->name, moleculeName(t->re), residueNumber(t->re),
+             insertion(t->re), residueName(t->re), t->name, d);
+      else
+        wrou("tz %-4s %4d%c %-4s %4s   %6.2f\n", moleculeName(r), residueNumber(r), insertion(r), residueName(r),
+             a->name, d);
+    }
+  }
+}
+
+// The selection level of the command's atom-selection argument, -1 when
+// there is none; its slot in *slot.
+int selectionArgument(int* slot) {
+  for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next) {
+    if ((w->type | 1) != WD_ASELECTION) continue;
+    const S_VASLAT* s = static_cast<const S_VASLAT*>(w->value);
+    *slot = s ? s->slot : static_cast<int>(w->code);
+    unlinkWord(w);
+    return *slot >= 0 && *slot < 32 ? sh->slotLevel[*slot] : LEVEL_ATOM;
+  }
+  *slot = 0;
+  return -1;
+}
+
+}  // namespace showenergy
+
+using namespace showenergy;
+
+int checkTermsMapsConsistency(unsigned long long flags) {
+  static const char* const grid[] = {"gh", "gc", "ge", "gb", "gs"};
+  for (const char* g : grid) {
+    const S_TERM* t = termNamed(g);
+    if (!t || !t->active) continue;
+    char name[8] = "m_";
+    std::strcat(name, g);
+    if (fnimna(name, nullptr) == WD_MAP) continue;
+    if (!(flags & MUTE) && settingOn("l_warn"))
+      wrwarn(" Warning> grid map 'm_%s' not found. Can not evaluate term \"%s\"\n", g, g);
+    return 0;
+  }
+  return 1;
+}
+
+int shEnergy(int) {
+  sh->pageRequest = 0;
+  const char* terms = termString();
+  if (terms) {
+    saveTerms();
+    setEnergyTerms(terms, TERMS_RESET);
+  }
+  int ok = checkTermsMapsConsistency(sh->keywordGiven[cm_mute] ? MUTE : 0);
+  // Nothing is evaluated: the terms a string chose go back at once.
+  if (terms) restoreTerms();
+  if (!ok) return 0;
+  return notSupported();
+}
+
+int shVariable(int slot) {
+  uint32_t bit = slotBit(slot);
+  wrou("rem Va fx Atom  Residue  Mol Obj VaType Symm  Value\n");
+  for (S_OB* o = sh->firstObject; o && !sh->pagerStop; o = o->next) {
+    if (o->type != 0) continue;
+    for (S_AT* a = obFirstAtom(o); a && !sh->pagerStop; a = a->next) {
+      if (!a->vk) continue;
+      if (a->vk->tMask & bit) wrou("%s\n", tost(a, 1));
+      if (a->vk->aMask & bit) wrou("%s\n", apst(a, 1));
+      if (a->vk->bMask & bit) wrou("%s\n", blst(a, 1));
+    }
+  }
+  return 1;
+}
+
+int sh_cn() { return notSupported(); }
+
+int sh_rs() { return notSupported(); }
+
+int shTether() {
+  if (vknolb(0, 0) || vknoob()) return 0;
+  int slot = 0;
+  int level = selectionArgument(&slot);
+  bool mute = sh->keywordGiven[cm_mute] != 0;
+  zcslat(AS_OUT);
+  sh->slotLevel[AS_OUT] = LEVEL_ATOM;
+  if (level == LEVEL_RESIDUE) {
+    residueTethers(slot, mute);
+  } else if (level == -1 || level == LEVEL_ATOM) {
+    atomTethers(slot, gecmdb(0.0), mute);
+  } else {
+    return 1;
+  }
+  a_ascend(AS_OUT);
+  return 1;
+}
+
+int shSelfTether(int slot, unsigned long long flags, double minimum) {
+  uint32_t bit = slotBit(slot);
+  int atoms = 0, tethers = 0, deviations = 0;
+  double largest = 0;
+  for (S_OB* o = sh->firstObject; o && !sh->pagerStop; o = o->next) {
+    if (o->type != 0 || !(o->selMask & bit)) continue;
+    for (S_AT* a = obFirstAtom(o); a; a = a->next) {
+      if (!(a->selMask & bit)) continue;
+      atoms++;
+      const float* p = a->vk ? a->vk->tetherPoint : nullptr;
+      if (!p || (p[0] == 0 && p[1] == 0 && p[2] == 0)) continue;  // the origin marks none
+      double dx = a->x - p[0], dy = a->y - p[1], dz = a->z - p[2];
+      double d = dx * dx + dy * dy + dz * dz;
+      if (d > largest) largest = d;
+      tethers++;
+      if (d >= 0.01) deviations++;
+      if (d >= minimum * minimum && !(flags & MUTE) && !sh->pagerStop)
+        wrou("%-24s %7.1f %8.3f %8.3f %8.3f  %5.1f %5.1f %5.1f\n", atst(a), std::sqrt(d), a->x, a->y, a->z, p[0], p[1],
+             p[2]);
+    }
+  }
+  setInteger("i_out", tethers);
+  setInteger("i_2out", deviations);
+  setReal("r_out", std::sqrt(largest));
+  if (settingOn("l_info"))
+    wrou(" Info> %d selftethers (i_out) for %d atoms. %d (i_2out) deviations. max_dev is %.1f (r_out)\n", tethers,
+         atoms, deviations, std::sqrt(largest));
+  return 1;
+}
+
+double d2tors(const S_RS* restraint) {
+  double sum = 0;
+  for (const S_ON* v = restraint ? restraint->on : nullptr; v && v->atom; v++) {
+    const S_VK* k = v->atom->vk;
+    if (!k) continue;
+    double d;
+    if (v->kind == 1) {
+      d = k->angle - v->centre;
+    } else if (v->kind == 2) {
+      d = k->bond - v->centre;
+    } else {
+      int p = k->tKind;
+      d = std::remainder(k->torsion - v->centre, p > 1 ? kTwoPi / p : kTwoPi);
+    }
+    sum += v->inv2 * d * d;
+  }
+  return sum;
+}
