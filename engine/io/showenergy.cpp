@@ -142,6 +142,76 @@ int selectionArgument(int* slot) {
   return -1;
 }
 
+// The slot of the command's variable-selection argument (taken out), 0
+// without one.
+int variableSelectionArgument() {
+  for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next) {
+    if ((w->type | 1) != WD_VSELECTION) continue;
+    const S_VASLVA* s = static_cast<const S_VASLVA*>(w->value);
+    int slot = s ? s->slot : static_cast<int>(w->code);
+    unlinkWord(w);
+    return slot;
+  }
+  return 0;
+}
+
+// One restrained variable: its current value, its name, whether it is in
+// the variable-selection bit, its deviation from the centre. False for a
+// kind other than torsion, angle or bond length.
+struct Restrained {
+  double value, deviation;
+  const char* name;
+  bool marked;
+};
+
+bool restrained(const S_ON& v, uint32_t bit, Restrained* r) {
+  const S_VK* k = v.atom->vk;
+  if (!k || v.kind < 0 || v.kind > 2) return false;
+  if (v.kind == 0) {
+    *r = {k->torsion, std::remainder(k->torsion - v.centre, k->tKind > 1 ? kTwoPi / k->tKind : kTwoPi), k->tName,
+          (k->tMask & bit) != 0};
+  } else if (v.kind == 1) {
+    *r = {k->angle, k->angle - v.centre, k->aName, (k->aMask & bit) != 0};
+  } else {
+    *r = {k->bond, k->bond - v.centre, k->bName, (k->bMask & bit) != 0};
+  }
+  return true;
+}
+
+// The penalty of a deviation sum: the flat well's depth inside the flat
+// limit, the smooth rise to 0 at 1, 0 beyond.
+double penalty(const S_RS& rs, double sum) {
+  const S_VADB* w = systemValue<S_VADB>("rsWeight", WD_REAL);
+  double k = w ? w->value : 1.0;
+  if (sum >= 1) return 0;
+  if (sum > rs.w2) return k * (sum - 1) * (sum - 1) * rs.r * (sum - rs.q);
+  return k * rs.e;
+}
+
+// One restraint: nothing unless every variable is marked and of a known
+// kind.
+void listRestraint(const S_RS& rs, uint32_t bit) {
+  static const char* const kinds[3] = {"rse", "rs ", "rsr"};
+  const double degree = 57.29577951308232;
+  double sum = 0;
+  for (const S_ON* v = rs.on; v->atom; v++) {
+    Restrained r;
+    if (!restrained(*v, bit, &r) || !r.marked) return;
+    sum += v->inv2 * r.deviation * r.deviation;
+  }
+  wrou("------------------ Penalty=%f Radius=%f ---\n", penalty(rs, sum), std::sqrt(sum));
+  wrou("%s %-10s %10.3f %6.3f %6.3f\n", rs.kind <= 2 ? kinds[rs.kind] : "rs?", rs.name, rs.e, std::sqrt(rs.w2), rs.prob);
+  for (const S_ON* v = rs.on; v->atom; v++) {
+    Restrained r;
+    restrained(*v, bit, &r);
+    double f = v->kind == 2 ? 1.0 : degree;  // bond lengths stay in Angstrom
+    const S_RE* re = v->atom->re;
+    wrou("va %s %d%c %s %10.3f %10.3f\n", moleculeName(re), residueNumber(re), insertion(re), r.name, v->centre * f,
+         v->width * f);
+    wrou("#       %-4s   %10.3f %10.3f\n", residueName(re), r.value * f, std::fabs(r.deviation) * f);
+  }
+}
+
 }  // namespace showenergy
 
 using namespace showenergy;
@@ -192,7 +262,17 @@ int shVariable(int slot) {
 
 int sh_cn() { return notSupported(); }
 
-int sh_rs() { return notSupported(); }
+int sh_rs() {
+  if (vknolb(0, 0) || vknoob()) return 0;
+  uint32_t bit = slotBit(variableSelectionArgument());
+  wrou("#-------- multidimensional variable restraints -------\n#- Format:\n");
+  wrou("#-rs name          depth flatRatio prob.\n");
+  wrou("#-va mol res       center    radius\n");
+  wrou("#-     res_name  variable  deviation_from_rs_center\n..... \n");
+  const S_RS* rs = sh->cuob ? sh->cuob->rs : nullptr;
+  for (; rs && rs->on && !sh->pagerStop; rs++) listRestraint(*rs, bit);
+  return 1;
+}
 
 int shTether() {
   if (vknolb(0, 0) || vknoob()) return 0;

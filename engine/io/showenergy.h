@@ -16,9 +16,11 @@ int shEnergy(int gradient);
 int checkTermsMapsConsistency(unsigned long long flags);
 // The torsion, angle and bond-length lines of the variables in slot. 1.
 int shVariable(int slot);
-// Violated distance restraints and the variable restraints of the
-// current object: not built, [2796].
+// Violated distance restraints: not built, [2796].
 int sh_cn();
+// The variable restraints of the current object whose variables are all
+// in the command's variable selection (slot 0 without one), each with
+// its penalty. 0 after the library or object check.
 int sh_rs();
 // Tethers of the atoms (or residues) of the command's selection that are
 // at least the command's number away; marks them in as_out. 0 after the

@@ -164,6 +164,45 @@ TEST_F(ShowEnergyTest, EnergyChecksItsMapsAndKeepsTheTerms) {
   EXPECT_EQ(printed, "");
 }
 
+// Variable restraints of the current object: the penalty by the deviation
+// sum (the smooth rise between the flat limit and 1, 0 from 1 on), the
+// variables in degrees, bond lengths in Angstrom; a restraint with a
+// variable outside the selection is left out whole.
+TEST_F(ShowEnergyTest, VariableRestraintsOfTheObject) {
+  vk[1].torsion = 70 * kRad, vk[1].tKind = 1, std::strcpy(vk[1].tName, "phi");
+  vk[2].angle = 112 * kRad, std::strcpy(vk[2].aName, "tau");
+  vk[3].bond = 1.6, std::strcpy(vk[3].bName, "bca");
+  vk[1].tMask = vk[2].aMask = vk[3].bMask = 1;
+  S_ON a[3] = {{&at[1], 0, 60 * kRad, 20 * kRad, 1 / (20 * kRad * 20 * kRad)},
+               {&at[2], 1, 110 * kRad, 10 * kRad, 1 / (10 * kRad * 10 * kRad)},
+               {}};
+  S_ON b[2] = {{&at[3], 2, 1.5, 0.1, 100}, {}};
+  S_RS rs[3] = {};
+  rs[0].on = a, rs[0].kind = 1, rs[0].e = -2, rs[0].w2 = 0.25, rs[0].prob = 0.4, std::strcpy(rs[0].name, "well");
+  rs[0].q = (3 * 0.25 - 1) / 2, rs[0].r = 2 * -2 / std::pow(0.75, 3);
+  rs[1].on = b, rs[1].kind = 0, rs[1].e = 1, rs[1].w2 = 0.04, std::strcpy(rs[1].name, "bond");
+  ob.rs = rs;
+  const std::string head =
+      "#-------- multidimensional variable restraints -------\n#- Format:\n"
+      "#-rs name          depth flatRatio prob.\n#-va mol res       center    radius\n"
+      "#-     res_name  variable  deviation_from_rs_center\n..... \n";
+  const std::string well =
+      "------------------ Penalty=-1.983540 Radius=0.538516 ---\n"
+      "rs  well           -2.000  0.500  0.400\n"
+      "va a 1  phi     60.000     20.000\n#       ala        70.000     10.000\n"
+      "va a 2  tau    110.000     10.000\n#       gly       112.000      2.000\n";
+  run("show vrestraint\n");
+  EXPECT_EQ(printed, head + well +
+                         "------------------ Penalty=0.000000 Radius=1.000000 ---\n"
+                         "rse bond            1.000  0.200  0.000\n"
+                         "va a 2  bca      1.500      0.100\n#       gly         1.600      0.100\n")
+      << reported;
+  vk[3].bMask = 0;
+  run("show vrestraint\n");
+  EXPECT_EQ(printed, head + well);
+  ob.rs = nullptr;
+}
+
 // Variables of a selection: the header, then the marked variables.
 TEST_F(ShowEnergyTest, VariablesOfASlot) {
   std::string none = shown([] { return shVariable(3); });
