@@ -5,8 +5,12 @@
 #include "engine/io/showenergy.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "engine/forcefield/forcefield_services.h"  // FF_BRIDGE_TYPES
+#include "engine/forcefield/restrainty.h"
 #include "engine/objects/objnames.h"  // atst, tost, apst, blst
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
@@ -212,6 +216,99 @@ void listRestraint(const S_RS& rs, uint32_t bit) {
   }
 }
 
+// The slot of the next atom-selection argument (taken out), -1 without one.
+int atomSelectionArgument() {
+  for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next) {
+    if ((w->type | 1) != WD_ASELECTION) continue;
+    const S_VASLAT* s = static_cast<const S_VASLAT*>(w->value);
+    int slot = s ? s->slot : static_cast<int>(w->code);
+    unlinkWord(w);
+    return slot;
+  }
+  return -1;
+}
+
+// The value of the next integer or real word, def without one.
+double numberArgument(double def) {
+  S_CMWD* w = gecmnu();
+  if (!w) return def;
+  if (w->type == WD_INTEGER && w->value) return static_cast<double>(static_cast<const S_VAII*>(w->value)->value);
+  if (w->type == WD_REAL && w->value) return static_cast<const S_VADB*>(w->value)->value;
+  return w->type == WD_INTCONST ? static_cast<double>(w->code) : w->real;
+}
+
+bool inSlot(const S_AT* a, uint32_t bit) {
+  return a && (a->selMask & bit) && a->re && a->re->ml && a->re->ml->ob && (a->re->ml->ob->selMask & bit);
+}
+
+// The distance of a restraint: between the two atoms, or for a partner
+// group (the partner and its further atoms) the r^-6 average over the
+// pairs, divided by their number with cnMethodAverage "R6".
+double restraintDistance(const S_AT* h, const S_CNLI& c) {
+  if (!c.more) return fuatdi(h, c.partner);
+  double sum = 0;
+  int n = 0;
+  for (int k = -1; k < 0 || c.more[k]; k++) {
+    double r = fuatdi(h, k < 0 ? c.partner : c.more[k]);
+    sum += std::pow(r, -6.0);
+    n++;
+  }
+  int type = 0;
+  const S_VAPREF* p = static_cast<const S_VAPREF*>(fnimnaValue("cnMethodAverage", &type));
+  if (!p || type != WD_PREFERENCE || p->current == 0) sum /= n;
+  return std::pow(sum, -1.0 / 6.0);
+}
+
+// The partner's atom names, those of a group joined by commas.
+std::string partnerNames(const S_CNLI& c) {
+  std::string names = c.partner->name;
+  for (S_AT** m = c.more; m && *m; m++) names += std::string(",") + (*m)->name;
+  return names;
+}
+
+// The number and label of a restraint type: the first four named types
+// "SSL" 0-3, the other named ones "SSG" from 0, numbered types blank.
+void typeLabel(const S_CNTY* t, int* number, const char** label) {
+  if (sh->sscnty && t >= sh->sscnty && t < sh->sscnty + FF_BRIDGE_TYPES) {
+    int k = static_cast<int>(t - sh->sscnty);
+    *number = k < 4 ? k : k - 4;
+    *label = k < 4 ? "SSL" : "SSG";
+  } else {
+    *number = sh->cnty ? static_cast<int>(t - sh->cnty) : 0;
+    *label = "   ";
+  }
+}
+
+// How far a restraint is violated: beyond the upper bound, or short of
+// the lower one (0 between); with center, from the type's target.
+double violation(const S_CNLI& c, double d, bool center) {
+  double lo = c.lo, up = c.up;
+  if (c.type) {
+    if (center) return d - std::sqrt(c.type->target2);
+    lo = c.type->lo, up = c.type->up;
+  }
+  double v = d - up;
+  return v < 0 ? std::max(0.0, lo - d) : v;
+}
+
+void restraintLine(const S_AT* a, const S_AT* b, const S_CNLI& c, bool aIsOwner, double d, double v) {
+  if (c.type) {
+    int number;
+    const char* label;
+    typeLabel(c.type, &number, &label);
+    std::string an = aIsOwner ? a->name : partnerNames(c), bn = aIsOwner ? partnerNames(c) : b->name;
+    wrou("cn %-4s %4d%c %-4s %4s  %-4s %4d%c %-4s %4s %2d%-3s %6.2f %6.2f\n", moleculeName(a->re),
+         residueNumber(a->re), insertion(a->re), residueName(a->re), an.c_str(), moleculeName(b->re),
+         residueNumber(b->re), insertion(b->re), residueName(b->re), bn.c_str(), number, label, d, v > 0 ? v : 0.0);
+    return;
+  }
+  double e = d > c.up ? d - c.up : d < c.lo ? d - c.lo : 0;
+  std::string as = atst(a);  // atst's text is overwritten by the next call
+  wrou(" cn> %s [%d] %s [%d] %d lw=%.2f up=%.2f wt=%.4g di=%.2f en=%.2f\n", as.c_str(),
+       static_cast<int>(a->vk ? a->vk->scratchIndex : 0), atst(b), static_cast<int>(b->vk ? b->vk->scratchIndex : 0),
+       c.form, c.lo, c.up, c.w, d, c.w * e * e);
+}
+
 }  // namespace showenergy
 
 using namespace showenergy;
@@ -260,7 +357,62 @@ int shVariable(int slot) {
   return 1;
 }
 
-int sh_cn() { return notSupported(); }
+int sh_cn() {
+  const int out2 = AS_OUT + 1;
+  zcslat(AS_OUT);
+  zcslat(out2);
+  sh->slotLevel[AS_OUT] = sh->slotLevel[out2] = LEVEL_ATOM;
+  if (vknolb(0, 0) || vknoob()) return 0;
+  int a = atomSelectionArgument(), b = atomSelectionArgument();
+  bool aGiven = a >= 0;
+  if (!aGiven) {
+    if ((a = takeAtomSlot()) < 0) return 0;
+    slcuob(a);
+  }
+  if (b < 0) {
+    // The first object of A, at object level.
+    if ((b = takeAtomSlot()) < 0) return 0;
+    zcslat(b);
+    if (S_OB* first = fsslob(a)) first->selMask |= slotBit(b);
+    sh->slotLevel[b] = LEVEL_OBJECT;
+    a_propagate(LEVEL_OBJECT, b);
+  }
+  double threshold = numberArgument(-3.4028234663852886e38);
+  bool mute = sh->keywordGiven[cm_mute] != 0, center = sh->keywordGiven[cm_center] != 0;
+  uint32_t inA = slotBit(a), inB = slotBit(b);
+  // Atoms are numbered from 1 in chain order in each native object.
+  for (S_OB* o = sh->firstObject; o; o = o->next) {
+    intptr_t k = 0;
+    if (o->type == 0)
+      for (S_AT* at = obFirstAtom(o); at; at = at->next)
+        if (at->vk) at->vk->scratchIndex = ++k;
+  }
+  int count = 0;
+  for (S_OB* o = sh->firstObject; o && !sh->pagerStop; o = o->next) {
+    if (o->type != 0 || (aGiven && !(o->selMask & inA))) continue;
+    for (S_AT* h = obFirstAtom(o); h; h = h->next) {
+      if (!h->vk || !h->vk->cn || !(inSlot(h, inA) || inSlot(h, inB))) continue;
+      for (const S_CNLI* c = h->vk->cn; c->partner; c++) {
+        S_AT* u = c->partner;
+        bool forward = inSlot(h, inA) && inSlot(u, inB), backward = inSlot(u, inA) && inSlot(h, inB);
+        if (!forward && !backward) continue;
+        double d = restraintDistance(h, *c);
+        double v = violation(*c, d, center);
+        if (!(v > threshold)) continue;
+        S_AT* sideA = forward ? h : u;
+        S_AT* other = forward ? u : h;
+        sideA->selMask |= slotBit(AS_OUT);
+        other->selMask |= slotBit(out2);
+        count++;
+        if (!mute) restraintLine(sideA, other, *c, forward, d, v);
+      }
+    }
+  }
+  a_ascend(AS_OUT);
+  a_ascend(out2);
+  setInteger("i_out", count);
+  return 1;
+}
 
 int sh_rs() {
   if (vknolb(0, 0) || vknoob()) return 0;

@@ -16,7 +16,10 @@ int shEnergy(int gradient);
 int checkTermsMapsConsistency(unsigned long long flags);
 // The torsion, angle and bond-length lines of the variables in slot. 1.
 int shVariable(int slot);
-// Violated distance restraints: not built, [2796].
+// The distance restraints violated by more than the command's number
+// between its two atom selections (the current object and the first
+// object of the first by default); the atoms into as_out and as2_out,
+// the count into i_out. 0 after the library or object check.
 int sh_cn();
 // The variable restraints of the current object whose variables are all
 // in the command's variable selection (slot 0 without one), each with

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/forcefield/restrainty.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/shell/vkshell.h"
@@ -201,6 +202,45 @@ TEST_F(ShowEnergyTest, VariableRestraintsOfTheObject) {
   run("show vrestraint\n");
   EXPECT_EQ(printed, head + well);
   ob.rs = nullptr;
+}
+
+// Distance restraints violated beyond the threshold: a restraint exactly
+// at its upper bound is listed only while the threshold is negative (the
+// default); a typed one by its type's bounds, with center from the
+// target (shorter written as 0.00); the atoms go into as_out / as2_out.
+TEST_F(ShowEnergyTest, ViolatedDistanceRestraints) {
+  S_CNTY types[3] = {};
+  types[2].defined = 1, types[2].kind = CN_GLOBAL, types[2].lo = 1, types[2].up = 2, types[2].target2 = 3.5 * 3.5;
+  S_CNTY* savedTypes = sh->cnty;
+  int savedN = sh->ncnty;
+  sh->cnty = types, sh->ncnty = 3;
+  S_CNLI own[2] = {}, typed[2] = {};
+  own[0].partner = &at[3], own[0].lo = 2, own[0].up = 3, own[0].w = 0.5;  // 3.0 apart: at the bound
+  typed[0].partner = &at[2], typed[0].type = &types[2];                  // ala n to gly n, 3.0 apart
+  vk[1].cn = own, vk[0].cn = typed;
+  const Script scripts[] = {
+      {"show drestraint\nprint i_out\n",
+       "cn a       1  ala     n  a       2  gly     n  2      3.00   1.00\n"
+       " cn> a_t.a/^A1/ca [2] a_t.a/^G2/ca [4] 0 lw=2.00 up=3.00 wt=0.5 di=3.00 en=0.00\n2 \n",
+       nullptr},
+      {"show drestraint 0.0\nprint i_out\n", "cn a       1  ala     n  a       2  gly     n  2      3.00   1.00\n1 \n",
+       nullptr},
+      {"show drestraint center 0.0\n", "", nullptr},  // 3.0 is short of the target 3.5
+      // center changes only typed restraints.
+      {"show drestraint center\n",
+       "cn a       1  ala     n  a       2  gly     n  2      3.00   0.00\n"
+       " cn> a_t.a/^A1/ca [2] a_t.a/^G2/ca [4] 0 lw=2.00 up=3.00 wt=0.5 di=3.00 en=0.00\n",
+       nullptr},
+      {"show drestraint mute\nprint i_out\n", "2 \n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  EXPECT_TRUE((at[0].selMask >> 4) & 1);  // the A side
+  EXPECT_TRUE((at[2].selMask >> 5) & 1);  // the other side
+  EXPECT_TRUE((at[1].selMask >> 4) & 1);
+  EXPECT_TRUE((at[3].selMask >> 5) & 1);
+  EXPECT_FALSE((at[3].selMask >> 4) & 1);
+  vk[1].cn = vk[0].cn = nullptr;
+  sh->cnty = savedTypes, sh->ncnty = savedN;
 }
 
 // Variables of a selection: the header, then the marked variables.
