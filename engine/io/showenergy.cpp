@@ -436,7 +436,7 @@ int shTether() {
   if (level == LEVEL_RESIDUE) {
     residueTethers(slot, mute);
   } else if (level == -1 || level == LEVEL_ATOM) {
-    atomTethers(slot, gecmdb(0.0), mute);
+    atomTethers(slot, numberArgument(0.0), mute);
   } else {
     return 1;
   }

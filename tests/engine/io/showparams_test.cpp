@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "engine/forcefield/compmatrix.h"
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/forcefield/nbtypes.h"
+#include "engine/forcefield/restrainty.h"
 #include "engine/forcefield/vdw.h"
 #include "engine/forcefield/vrestrainty.h"
 #include "engine/objects/objtree.h"
@@ -268,6 +270,29 @@ TEST_F(InstalledTablesTest, VariableRestraintTypes) {
             "va ala* 1 phi    -60.000     30.000\n"
             "va ala* 1 bn      1.450      0.100\n");
   EXPECT_NE(reported.find("[2741] unrecognized or vrestraint #0 (legal types: rse, rs and rsr)"), std::string::npos)
+      << reported;
+}
+
+// Distance-restraint types: numbered ones global or local (with their
+// sharpness), then the defined named ones, the first four with theirs.
+TEST_F(InstalledTablesTest, DistanceRestraintTypes) {
+  S_CNTY numbered[3] = {}, named[FF_BRIDGE_TYPES] = {};
+  numbered[0] = S_CNTY{nullptr, 1, 0.5, 2.5, 0, 4, CN_GLOBAL, 1};
+  numbered[2] = S_CNTY{nullptr, 2, 1, 3, 5, 9, CN_LOCAL, 1};
+  named[1] = S_CNTY{"ssSS2", 10, 1.9, 2.1, 20, 4, CN_SPECIAL_SHARP, 1};
+  named[6] = S_CNTY{nullptr, 1, 1.4, 1.6, 0, 2.25, CN_SPECIAL, 1};
+  S_CNTY* savedNumbered = sh->cnty;
+  S_CNTY* savedNamed = sh->sscnty;
+  int savedN = sh->ncnty;
+  sh->cnty = numbered, sh->ncnty = 3, sh->sscnty = named, sh->nretys = 1;
+  run("show drestraint type\n");
+  sh->cnty = savedNumbered, sh->ncnty = savedN, sh->sscnty = savedNamed, sh->nretys = 0;
+  EXPECT_EQ(printed, std::string("#-------- distance restraint types -------\n"
+                                 "># type code   weight    lower    upper target sharpness\n"
+                                 "global    0    1.000    0.500    2.500    2.000\n"
+                                 "local     2    2.000    1.000    3.000    3.000     5.00\n"
+                                 "ssSS2         10.000    1.900    2.100    2.000    20.00\n") +
+                         sscntyna_[6] + "         1.000    1.400    1.600    1.500\n")
       << reported;
 }
 
