@@ -8,11 +8,13 @@
 
 #include "engine/functions/fnresult.h"
 #include "engine/functions/fnsel.h"
+#include "engine/io/showenergy.h"  // shSelfTether
 #include "engine/objects/confstack.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/exprwords.h"
 #include "engine/shell/interp_pending.h"
+#include "engine/shell/cmwords.h"  // KF_mute
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/tempvals.h"
@@ -28,6 +30,20 @@ int countResult(S_CMWD* w, long long n) {
   w->code = static_cast<long>(n);
   w->real = static_cast<double>(n);
   return 1;
+}
+
+// The self-tether check of show selftether on slot s, quiet and without
+// its information line; the count it leaves in result (i_out: the
+// self-tethers, i_2out: the deviations).
+int selfTetherCount(S_CMWD* w, int s, const char* result) {
+  int type = 0;
+  S_VALO* info = static_cast<S_VALO*>(fnimnaValue("l_info", &type));
+  unsigned char was = info && type == WD_LOGICAL ? info->value : 0;
+  if (info && type == WD_LOGICAL) info->value = 0;
+  shSelfTether(s, KF_mute, 0.0);
+  if (info && type == WD_LOGICAL) info->value = was;
+  const S_VAII* n = static_cast<const S_VAII*>(fnimnaValue(result, &type));
+  return countResult(w, n && type == WD_INTEGER ? n->value : 0);
 }
 
 // Conformations of the object's stored stack, -1 without a readable one.
@@ -188,17 +204,19 @@ int nofByKeyword(S_CMWD* w, long long* slot) {
       // Stored tautomers belong to the chemistry in the shell.
       return notSupported();
     }
-    // The bond and self-tether checks belong to the text writers.
-    case cm_bond:
-    case cm_selftether: return notSupported();
+    // The bond check belongs to the text writers.
+    case cm_bond: return notSupported();
+    case cm_selftether: return selfTetherCount(w, s, "i_out");
     default: return nofWrongArguments();
   }
 }
 
-int nofByKeywordPair(S_CMWD*, long long* slot) {
+int nofByKeywordPair(S_CMWD* w, long long* slot) {
   const S_CMWD* c = fnSlotPointer<const S_CMWD*>(slot[1]);
   const S_CMWD* c2 = fnSlotPointer<const S_CMWD*>(slot[2]);
-  if ((c->code == cm_bond || c->code == cm_selftether) && c2->code == cm_error) return notSupported();
+  if (c->code == cm_selftether && c2->code == cm_error)
+    return fnofsel::selfTetherCount(w, fnSlotOf(fnSlotPointer<const S_VASLAT*>(slot[0])), "i_2out");
+  if (c->code == cm_bond && c2->code == cm_error) return notSupported();
   return nofWrongArguments();
 }
 

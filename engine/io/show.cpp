@@ -17,6 +17,7 @@
 #include "base/kivstring.h"
 #include "engine/io/shmol.h"
 #include "engine/io/shpdb.h"
+#include "engine/io/showenergy.h"
 #include "engine/io/showlines.h"
 #include "engine/io/showseq.h"
 #include "engine/io/showtext.h"
@@ -40,7 +41,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
-#include "engine/shell/writers_services.h"  // shPref
+#include "engine/io/showparams.h"  // sh_atcd ... shPref
 #include "engine/util/lineedit.h"           // fnwwsz
 #include "engine/util/numtext.h"            // dspectoa_c
 #include "engine/util/vkalloc.h"            // shSpecCh
@@ -174,6 +175,14 @@ int oneOrList(R* records, int n, int nSys, int keyword, F write) {
 
 int withObjects(int (*f)()) { return sh->firstObject ? f() : 0; }
 
+// The library listings in order, stopping at the first failure.
+int showLibrary() {
+  int (*const listings[])() = {sh_atcd, sh_bbty, sh_bsty, sh_toty, sh_vwty, sh_hbty, sh_hdty, sh_krcd, sh_rety};
+  for (auto f : listings)
+    if (!f()) return 0;
+  return 1;
+}
+
 // The listings; *ends is set when the command ends after one of them.
 int nounListings(const Modes& md, bool* ends) {
   int r = 1;
@@ -184,8 +193,8 @@ int nounListings(const Modes& md, bool* ends) {
   if (given(cm_alias) && noArguments()) r = lsKeywordClass(cm_alias);
   if (given(cm_alignment) && noArguments() && sh->nAlignments > 0)
     for (int i = 0; i < sh->nAlignments; i++) r *= shAlignment(&sh->vaal[i], md.numberGiven ? 1 : 0);
-  if (given(cm_mmff) && md.typeGiven) r = notSupported();
-  if (given(cm_atom) && !given(cm_mmff) && md.typeGiven) r = notSupported();
+  if (given(cm_mmff) && md.typeGiven) r = sh_atcdMMFF();
+  if (given(cm_atom) && !given(cm_mmff) && md.typeGiven) r = sh_atcd();
   if (given(cm_bond)) {
     gecmsl(0);
     r = notSupported();
@@ -194,8 +203,8 @@ int nounListings(const Modes& md, bool* ends) {
     if (!noArguments()) sh->keywordGiven[cm_alignment] = 1;
     else r = shColor();
   }
-  if (given(cm_comp_matrix) && noArguments()) r = notSupported();
-  if (given(cm_drestraint)) r = notSupported();
+  if (given(cm_comp_matrix) && noArguments()) r = sh_aacmmt();
+  if (given(cm_drestraint)) r = md.typeGiven ? sh_cnty() : sh_cn();
   if (given(cm_site)) r = notSupported();
   if (given(cm_grob) && noArguments()) {
     if (userCount(sh->nGrobs, sh->nSysGrobs) == 1) return end(notSupported());
@@ -207,7 +216,7 @@ int nounListings(const Modes& md, bool* ends) {
   if (given(cm_integer) && noArguments()) r = lsKeywordClass(cm_integer);
   if (given(cm_key) && noArguments()) r = notSupported();
   if (given(cm_label) && noArguments()) r = lsKeywordClass(cm_label);
-  if (given(cm_library)) r = notSupported();
+  if (given(cm_library)) r = showLibrary();
   if (given(cm_link)) r = shLink();
   if (given(cm_logical) && noArguments()) r = lsKeywordClass(cm_logical);
   if (given(cm_macro) && noArguments()) r = lsKeywordClass(cm_macro);
@@ -245,7 +254,7 @@ int nounListings(const Modes& md, bool* ends) {
                   [&](S_VADBAY* a) { return shRarray(a, md.number); });
   if (given(cm_real) && noArguments()) r = lsKeywordClass(cm_real);
   if (given(cm_residue)) {
-    if (md.typeGiven) r = notSupported();
+    if (md.typeGiven) r = sh_rety();
     else if (vknoob()) return end(1);
     else r = showResidues();
   }
@@ -262,17 +271,16 @@ int nounListings(const Modes& md, bool* ends) {
       r *= shSequence(s);
     }
   if (given(cm_plane)) r *= shPlane();
-  if (given(cm_pmf)) r *= notSupported();
+  if (given(cm_pmf)) r *= shPmf(given(cm_mute) ? KF_mute : 0ULL);
   if (given(cm_preference) && noArguments())
     for (int i = 0; i < sh->nPreferences; i++) r = shPref(&sh->vapref[i]);
   if (given(cm_property)) r *= shProperty();
   if (given(cm_table) && noArguments() && sh->currentTable) r = shTable(sh->currentTable, 0, 0, md.options);
   if (given(cm_term)) r = shTerm(md.all);
-  if (given(cm_tether)) r = notSupported();
+  if (given(cm_tether)) r = shTether();
   if (given(cm_selftether)) {
-    gecmsl(0);
-    gecmdb(0.0);
-    r = notSupported();
+    int slot = gecmsl(0);
+    r = shSelfTether(slot, given(cm_table) ? KF_table : 0ULL, gecmdb(0.0));
   }
   if (given(cm_test)) r = shTest();
   if (given(cm_font)) r = listFonts((given(cm_graphic) ? KF_display : 0ULL) | (given(cm_system) ? KF_system : 0ULL));
@@ -285,7 +293,7 @@ int nounListings(const Modes& md, bool* ends) {
     if (out && undo) out->value = undo->value;
   }
   if (given(cm_version)) r = shVersion();
-  if (given(cm_vrestraint)) r = notSupported();
+  if (given(cm_vrestraint)) r = md.typeGiven ? sh_rsty() : sh_rs();
   if (given(cm_area)) r = notSupported();
   if (given(cm_volume)) r = notSupported();
   if (given(cm_variable) && md.typeGiven) r = notSupported();
@@ -294,9 +302,9 @@ int nounListings(const Modes& md, bool* ends) {
       wrou("%s", kEnergySyntax);
       return end(r);
     }
-    return end(notSupported());
+    return end(shEnergy(0));
   }
-  if (given(cm_gradient)) return end(notSupported());
+  if (given(cm_gradient)) return end(shEnergy(1));
   if (given(cm_hbond)) r = notSupported();
   if (given(cm_clash)) return end(notSupported());
   return r;
@@ -422,7 +430,10 @@ int showArgument(S_CMWD* w, const Modes& md) {
     case WD_TABLE:
       return given(cm_table) && v && shTable(static_cast<S_VATB*>(v), static_cast<int>(w->code), 0, md.options);
     case WD_PREFERENCE: return v && shPref(static_cast<S_VAPREF*>(v));
-    case WD_VSELECTION: return notSupported();
+    case WD_VSELECTION: {
+      const S_VASLVA* s = static_cast<const S_VASLVA*>(v);
+      return shVariable(s ? s->slot : static_cast<int>(w->code));
+    }
     case WD_PARRAY: return given(cm_parray) ? notSupported() : 0;
     default: return 0;
   }

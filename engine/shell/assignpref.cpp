@@ -13,7 +13,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
-#include "engine/shell/writers_services.h"
+#include "engine/io/showparams.h"  // shPref
 
 namespace assignpref {
 

@@ -22,7 +22,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
-#include "engine/shell/writers_services.h"  // shPref
+#include "engine/io/showparams.h"  // shPref
 #include "engine/util/lineedit.h"
 
 namespace {

@@ -1,0 +1,494 @@
+// Listings of the force-field state: the energy rows up to the grid-map
+// check (the evaluation belongs to the energy code, not built here), the
+// variables of a selection, tethers, self-tethers, and the deviation sum
+// of a variable restraint.
+#include "engine/io/showenergy.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/forcefield/forcefield_services.h"  // FF_BRIDGE_TYPES
+#include "engine/forcefield/restrainty.h"
+#include "engine/objects/objnames.h"  // atst, tost, apst, blst
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/exprwords.h"  // unlinkWord
+#include "engine/shell/interp_pending.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"  // vknoob, vknolb, fuatdi
+#include "engine/shell/termsel.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"  // S_TERM
+
+namespace showenergy {
+
+enum { MUTE = 0x40000, AS_OUT = 4 };
+
+const double kTwoPi = 6.283185307179586;
+
+template <typename R>
+R* systemValue(const char* name, int wanted) {
+  int type = 0;
+  void* v = fnimnaValue(name, &type);
+  return type == wanted ? static_cast<R*>(v) : nullptr;
+}
+
+void setInteger(const char* name, long long v) {
+  if (S_VAII* r = systemValue<S_VAII>(name, WD_INTEGER)) r->value = v;
+}
+
+void setReal(const char* name, double v) {
+  if (S_VADB* r = systemValue<S_VADB>(name, WD_REAL)) r->value = v;
+}
+
+// The first string argument when it begins with a letter (taken out of
+// the command), else null.
+const char* termString() {
+  for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next) {
+    if ((w->type | 1) != WD_STRING) continue;
+    const S_VAST* s = static_cast<const S_VAST*>(w->value);
+    const char* t = s && s->vu ? s->vu : "";
+    if (!((*t >= 'a' && *t <= 'z') || (*t >= 'A' && *t <= 'Z'))) return nullptr;
+    unlinkWord(w);
+    return t;
+  }
+  return nullptr;
+}
+
+// The energy terms proper: the records before "func".
+bool isTerm(const S_TERM& t) { return t.code && t.code[0] && std::strcmp(t.code, "func") != 0; }
+
+void saveTerms() {
+  for (int i = 0; i < VK_N_TERMS && isTerm(sh->terms[i]); i++)
+    sh->terms[i].saved = static_cast<unsigned char>((sh->terms[i].saved << 1) | (sh->terms[i].active & 1));
+}
+
+void restoreTerms() {
+  for (int i = 0; i < VK_N_TERMS && isTerm(sh->terms[i]); i++) {
+    sh->terms[i].active = sh->terms[i].saved & 1;
+    sh->terms[i].saved = static_cast<unsigned char>(sh->terms[i].saved >> 1);
+  }
+}
+
+const S_TERM* termNamed(const char* code) {
+  for (int i = 0; i < VK_N_TERMS && sh->terms[i].code && sh->terms[i].code[0]; i++)
+    if (std::strcmp(sh->terms[i].code, code) == 0) return &sh->terms[i];
+  return nullptr;
+}
+
+const char* residueName(const S_RE* re) { return re ? re->name : ""; }
+char insertion(const S_RE* re) { return re && re->ins ? re->ins : ' '; }
+const char* moleculeName(const S_RE* re) { return re && re->ml ? re->ml->name : ""; }
+int residueNumber(const S_RE* re) { return re ? re->number : 0; }
+
+// Residue tethers of the residues in slot; marks them in as_out.
+void residueTethers(int slot, bool mute) {
+  uint32_t bit = slotBit(slot), out = slotBit(AS_OUT);
+  for (S_OB* o = sh->firstObject; o && !sh->pagerStop; o = o->next) {
+    if (!(o->selMask & bit)) continue;
+    for (S_ML* m = o->firstMol; m; m = m->next) {
+      if (!(m->selMask & bit)) continue;
+      for (S_RE* re = m->firstRes; re; re = re->next) {
+        const S_RE* p = re->linkedRes;
+        if (!(re->selMask & bit) || !p) continue;
+        if (!mute)
+          wrou("tz %c %c  %-4s %4d%c %-4s   %-4s %4d%c %-4s   %6.2f\n", re->rety ? re->rety->code : ' ',
+               p->rety ? p->rety->code : ' ', m->name, re->number, insertion(re), re->name, moleculeName(p), p->number,
+               insertion(p), p->name, 0.0);
+        re->selMask |= out;
+        if (re->labelAtom) re->labelAtom->selMask |= out;
+      }
+    }
+  }
+}
+
+// Atom tethers at least threshold long of the atoms in slot.
+void atomTethers(int slot, double threshold, bool mute) {
+  uint32_t bit = slotBit(slot), out = slotBit(AS_OUT);
+  for (S_OB* o = sh->firstObject; o && !sh->pagerStop; o = o->next) {
+    if (o->type != 0 || !(o->selMask & bit)) continue;
+    for (S_AT* a = obFirstAtom(o); a; a = a->next) {
+      if (!(a->selMask & bit) || !a->vk || !a->vk->tetherTo) continue;
+      const S_AT* t = a->vk->tetherTo;
+      double d = fuatdi(a, t);
+      if (d < threshold) continue;
+      a->selMask |= out;
+      if (mute) continue;
+      const S_RE* r = a->re;
+      if (t->re)
+        wrou("tz %-4s %4d%c %-4s %4s   %-4s %4d%c %-4s %4s   %6.2f\n", moleculeName(r), residueNumber(r),
+             insertion(r), residueName(r), a->name, moleculeName(t->re), residueNumber(t->re),
+             insertion(t->re), residueName(t->re), t->name, d);
+      else
+        wrou("tz %-4s %4d%c %-4s %4s   %6.2f\n", moleculeName(r), residueNumber(r), insertion(r), residueName(r),
+             a->name, d);
+    }
+  }
+}
+
+// The selection level of the command's atom-selection argument, -1 when
+// there is none; its slot in *slot.
+int selectionArgument(int* slot) {
+  for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next) {
+    if ((w->type | 1) != WD_ASELECTION) continue;
+    const S_VASLAT* s = static_cast<const S_VASLAT*>(w->value);
+    *slot = s ? s->slot : static_cast<int>(w->code);
+    unlinkWord(w);
+    return *slot >= 0 && *slot < 32 ? sh->slotLevel[*slot] : LEVEL_ATOM;
+  }
+  *slot = 0;
+  return -1;
+}
+
+// The slot of the command's variable-selection argument (taken out), 0
+// without one.
+int variableSelectionArgument() {
+  for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next) {
+    if ((w->type | 1) != WD_VSELECTION) continue;
+    const S_VASLVA* s = static_cast<const S_VASLVA*>(w->value);
+    int slot = s ? s->slot : static_cast<int>(w->code);
+    unlinkWord(w);
+    return slot;
+  }
+  return 0;
+}
+
+// One restrained variable: its current value, its name, whether it is in
+// the variable-selection bit, its deviation from the centre. False for a
+// kind other than torsion, angle or bond length.
+struct Restrained {
+  double value, deviation;
+  const char* name;
+  bool marked;
+};
+
+bool restrained(const S_ON& v, uint32_t bit, Restrained* r) {
+  const S_VK* k = v.atom->vk;
+  if (!k || v.kind < 0 || v.kind > 2) return false;
+  if (v.kind == 0) {
+    *r = {k->torsion, std::remainder(k->torsion - v.centre, k->tKind > 1 ? kTwoPi / k->tKind : kTwoPi), k->tName,
+          (k->tMask & bit) != 0};
+  } else if (v.kind == 1) {
+    *r = {k->angle, k->angle - v.centre, k->aName, (k->aMask & bit) != 0};
+  } else {
+    *r = {k->bond, k->bond - v.centre, k->bName, (k->bMask & bit) != 0};
+  }
+  return true;
+}
+
+// The penalty of a deviation sum: the flat well's depth inside the flat
+// limit, the smooth rise to 0 at 1, 0 beyond.
+double penalty(const S_RS& rs, double sum) {
+  const S_VADB* w = systemValue<S_VADB>("rsWeight", WD_REAL);
+  double k = w ? w->value : 1.0;
+  if (sum >= 1) return 0;
+  if (sum > rs.w2) return k * (sum - 1) * (sum - 1) * rs.r * (sum - rs.q);
+  return k * rs.e;
+}
+
+// One restraint: nothing unless every variable is marked and of a known
+// kind.
+void listRestraint(const S_RS& rs, uint32_t bit) {
+  static const char* const kinds[3] = {"rse", "rs ", "rsr"};
+  const double degree = 57.29577951308232;
+  double sum = 0;
+  for (const S_ON* v = rs.on; v->atom; v++) {
+    Restrained r;
+    if (!restrained(*v, bit, &r) || !r.marked) return;
+    sum += v->inv2 * r.deviation * r.deviation;
+  }
+  wrou("------------------ Penalty=%f Radius=%f ---\n", penalty(rs, sum), std::sqrt(sum));
+  wrou("%s %-10s %10.3f %6.3f %6.3f\n", rs.kind <= 2 ? kinds[rs.kind] : "rs?", rs.name, rs.e, std::sqrt(rs.w2), rs.prob);
+  for (const S_ON* v = rs.on; v->atom; v++) {
+    Restrained r;
+    restrained(*v, bit, &r);
+    double f = v->kind == 2 ? 1.0 : degree;  // bond lengths stay in Angstrom
+    const S_RE* re = v->atom->re;
+    wrou("va %s %d%c %s %10.3f %10.3f\n", moleculeName(re), residueNumber(re), insertion(re), r.name, v->centre * f,
+         v->width * f);
+    wrou("#       %-4s   %10.3f %10.3f\n", residueName(re), r.value * f, std::fabs(r.deviation) * f);
+  }
+}
+
+// The slot of the next atom-selection argument (taken out), -1 without one.
+int atomSelectionArgument() {
+  for (S_CMWD* w = sh->command ? sh->command->next : nullptr; w; w = w->next) {
+    if ((w->type | 1) != WD_ASELECTION) continue;
+    const S_VASLAT* s = static_cast<const S_VASLAT*>(w->value);
+    int slot = s ? s->slot : static_cast<int>(w->code);
+    unlinkWord(w);
+    return slot;
+  }
+  return -1;
+}
+
+// The value of the next integer or real word, def without one.
+double numberArgument(double def) {
+  S_CMWD* w = gecmnu();
+  if (!w) return def;
+  if (w->type == WD_INTEGER && w->value) return static_cast<double>(static_cast<const S_VAII*>(w->value)->value);
+  if (w->type == WD_REAL && w->value) return static_cast<const S_VADB*>(w->value)->value;
+  return w->type == WD_INTCONST ? static_cast<double>(w->code) : w->real;
+}
+
+bool inSlot(const S_AT* a, uint32_t bit) {
+  return a && (a->selMask & bit) && a->re && a->re->ml && a->re->ml->ob && (a->re->ml->ob->selMask & bit);
+}
+
+// The distance of a restraint: between the two atoms, or for a partner
+// group (the partner and its further atoms) the r^-6 average over the
+// pairs, divided by their number with cnMethodAverage "R6".
+double restraintDistance(const S_AT* h, const S_CNLI& c) {
+  if (!c.more) return fuatdi(h, c.partner);
+  double sum = 0;
+  int n = 0;
+  for (int k = -1; k < 0 || c.more[k]; k++) {
+    double r = fuatdi(h, k < 0 ? c.partner : c.more[k]);
+    sum += std::pow(r, -6.0);
+    n++;
+  }
+  int type = 0;
+  const S_VAPREF* p = static_cast<const S_VAPREF*>(fnimnaValue("cnMethodAverage", &type));
+  if (!p || type != WD_PREFERENCE || p->current == 0) sum /= n;
+  return std::pow(sum, -1.0 / 6.0);
+}
+
+// The partner's atom names, those of a group joined by commas.
+std::string partnerNames(const S_CNLI& c) {
+  std::string names = c.partner->name;
+  for (S_AT** m = c.more; m && *m; m++) names += std::string(",") + (*m)->name;
+  return names;
+}
+
+// The number and label of a restraint type: the first four named types
+// "SSL" 0-3, the other named ones "SSG" from 0, numbered types blank.
+void typeLabel(const S_CNTY* t, int* number, const char** label) {
+  if (sh->sscnty && t >= sh->sscnty && t < sh->sscnty + FF_BRIDGE_TYPES) {
+    int k = static_cast<int>(t - sh->sscnty);
+    *number = k < 4 ? k : k - 4;
+    *label = k < 4 ? "SSL" : "SSG";
+  } else {
+    *number = sh->cnty ? static_cast<int>(t - sh->cnty) : 0;
+    *label = "   ";
+  }
+}
+
+// How far a restraint is violated: beyond the upper bound, or short of
+// the lower one (0 between); with center, from the type's target.
+double violation(const S_CNLI& c, double d, bool center) {
+  double lo = c.lo, up = c.up;
+  if (c.type) {
+    if (center) return d - std::sqrt(c.type->target2);
+    lo = c.type->lo, up = c.type->up;
+  }
+  double v = d - up;
+  return v < 0 ? std::max(0.0, lo - d) : v;
+}
+
+void restraintLine(const S_AT* a, const S_AT* b, const S_CNLI& c, bool aIsOwner, double d, double v) {
+  if (c.type) {
+    int number;
+    const char* label;
+    typeLabel(c.type, &number, &label);
+    std::string an = aIsOwner ? a->name : partnerNames(c), bn = aIsOwner ? partnerNames(c) : b->name;
+    wrou("cn %-4s %4d%c %-4s %4s  %-4s %4d%c %-4s %4s %2d%-3s %6.2f %6.2f\n", moleculeName(a->re),
+         residueNumber(a->re), insertion(a->re), residueName(a->re), an.c_str(), moleculeName(b->re),
+         residueNumber(b->re), insertion(b->re), residueName(b->re), bn.c_str(), number, label, d, v > 0 ? v : 0.0);
+    return;
+  }
+  double e = d > c.up ? d - c.up : d < c.lo ? d - c.lo : 0;
+  std::string as = atst(a);  // atst's text is overwritten by the next call
+  wrou(" cn> %s [%d] %s [%d] %d lw=%.2f up=%.2f wt=%.4g di=%.2f en=%.2f\n", as.c_str(),
+       static_cast<int>(a->vk ? a->vk->scratchIndex : 0), atst(b), static_cast<int>(b->vk ? b->vk->scratchIndex : 0),
+       c.form, c.lo, c.up, c.w, d, c.w * e * e);
+}
+
+}  // namespace showenergy
+
+using namespace showenergy;
+
+int checkTermsMapsConsistency(unsigned long long flags) {
+  static const char* const grid[] = {"gh", "gc", "ge", "gb", "gs"};
+  for (const char* g : grid) {
+    const S_TERM* t = termNamed(g);
+    if (!t || !t->active) continue;
+    char name[8] = "m_";
+    std::strcat(name, g);
+    if (fnimna(name, nullptr) == WD_MAP) continue;
+    if (!(flags & MUTE) && settingOn("l_warn"))
+      wrwarn(" Warning> grid map 'm_%s' not found. Can not evaluate term \"%s\"\n", g, g);
+    return 0;
+  }
+  return 1;
+}
+
+int shEnergy(int) {
+  sh->pageRequest = 0;
+  const char* terms = termString();
+  if (terms) {
+    saveTerms();
+    setEnergyTerms(terms, TERMS_RESET);
+  }
+  int ok = checkTermsMapsConsistency(sh->keywordGiven[cm_mute] ? MUTE : 0);
+  // Nothing is evaluated: the terms a string chose go back at once.
+  if (terms) restoreTerms();
+  if (!ok) return 0;
+  return notSupported();
+}
+
+int shVariable(int slot) {
+  uint32_t bit = slotBit(slot);
+  wrou("rem Va fx Atom  Residue  Mol Obj VaType Symm  Value\n");
+  for (S_OB* o = sh->firstObject; o && !sh->pagerStop; o = o->next) {
+    if (o->type != 0) continue;
+    for (S_AT* a = obFirstAtom(o); a && !sh->pagerStop; a = a->next) {
+      if (!a->vk) continue;
+      if (a->vk->tMask & bit) wrou("%s\n", tost(a, 1));
+      if (a->vk->aMask & bit) wrou("%s\n", apst(a, 1));
+      if (a->vk->bMask & bit) wrou("%s\n", blst(a, 1));
+    }
+  }
+  return 1;
+}
+
+int sh_cn() {
+  const int out2 = AS_OUT + 1;
+  zcslat(AS_OUT);
+  zcslat(out2);
+  sh->slotLevel[AS_OUT] = sh->slotLevel[out2] = LEVEL_ATOM;
+  if (vknolb(0, 0) || vknoob()) return 0;
+  int a = atomSelectionArgument(), b = atomSelectionArgument();
+  bool aGiven = a >= 0;
+  if (!aGiven) {
+    if ((a = takeAtomSlot()) < 0) return 0;
+    slcuob(a);
+  }
+  if (b < 0) {
+    // The first object of A, at object level.
+    if ((b = takeAtomSlot()) < 0) return 0;
+    zcslat(b);
+    if (S_OB* first = fsslob(a)) first->selMask |= slotBit(b);
+    sh->slotLevel[b] = LEVEL_OBJECT;
+    a_propagate(LEVEL_OBJECT, b);
+  }
+  double threshold = numberArgument(-3.4028234663852886e38);
+  bool mute = sh->keywordGiven[cm_mute] != 0, center = sh->keywordGiven[cm_center] != 0;
+  uint32_t inA = slotBit(a), inB = slotBit(b);
+  // Atoms are numbered from 1 in chain order in each native object.
+  for (S_OB* o = sh->firstObject; o; o = o->next) {
+    intptr_t k = 0;
+    if (o->type == 0)
+      for (S_AT* at = obFirstAtom(o); at; at = at->next)
+        if (at->vk) at->vk->scratchIndex = ++k;
+  }
+  int count = 0;
+  for (S_OB* o = sh->firstObject; o && !sh->pagerStop; o = o->next) {
+    if (o->type != 0 || (aGiven && !(o->selMask & inA))) continue;
+    for (S_AT* h = obFirstAtom(o); h; h = h->next) {
+      if (!h->vk || !h->vk->cn || !(inSlot(h, inA) || inSlot(h, inB))) continue;
+      for (const S_CNLI* c = h->vk->cn; c->partner; c++) {
+        S_AT* u = c->partner;
+        bool forward = inSlot(h, inA) && inSlot(u, inB), backward = inSlot(u, inA) && inSlot(h, inB);
+        if (!forward && !backward) continue;
+        double d = restraintDistance(h, *c);
+        double v = violation(*c, d, center);
+        if (!(v > threshold)) continue;
+        S_AT* sideA = forward ? h : u;
+        S_AT* other = forward ? u : h;
+        sideA->selMask |= slotBit(AS_OUT);
+        other->selMask |= slotBit(out2);
+        count++;
+        if (!mute) restraintLine(sideA, other, *c, forward, d, v);
+      }
+    }
+  }
+  a_ascend(AS_OUT);
+  a_ascend(out2);
+  setInteger("i_out", count);
+  return 1;
+}
+
+int sh_rs() {
+  if (vknolb(0, 0) || vknoob()) return 0;
+  uint32_t bit = slotBit(variableSelectionArgument());
+  wrou("#-------- multidimensional variable restraints -------\n#- Format:\n");
+  wrou("#-rs name          depth flatRatio prob.\n");
+  wrou("#-va mol res       center    radius\n");
+  wrou("#-     res_name  variable  deviation_from_rs_center\n..... \n");
+  const S_RS* rs = sh->cuob ? sh->cuob->rs : nullptr;
+  for (; rs && rs->on && !sh->pagerStop; rs++) listRestraint(*rs, bit);
+  return 1;
+}
+
+int shTether() {
+  if (vknolb(0, 0) || vknoob()) return 0;
+  int slot = 0;
+  int level = selectionArgument(&slot);
+  bool mute = sh->keywordGiven[cm_mute] != 0;
+  zcslat(AS_OUT);
+  sh->slotLevel[AS_OUT] = LEVEL_ATOM;
+  if (level == LEVEL_RESIDUE) {
+    residueTethers(slot, mute);
+  } else if (level == -1 || level == LEVEL_ATOM) {
+    atomTethers(slot, numberArgument(0.0), mute);
+  } else {
+    return 1;
+  }
+  a_ascend(AS_OUT);
+  return 1;
+}
+
+int shSelfTether(int slot, unsigned long long flags, double minimum) {
+  uint32_t bit = slotBit(slot);
+  int atoms = 0, tethers = 0, deviations = 0;
+  double largest = 0;
+  for (S_OB* o = sh->firstObject; o && !sh->pagerStop; o = o->next) {
+    if (o->type != 0 || !(o->selMask & bit)) continue;
+    for (S_AT* a = obFirstAtom(o); a; a = a->next) {
+      if (!(a->selMask & bit)) continue;
+      atoms++;
+      const float* p = a->vk ? a->vk->tetherPoint : nullptr;
+      if (!p || (p[0] == 0 && p[1] == 0 && p[2] == 0)) continue;  // the origin marks none
+      double dx = a->x - p[0], dy = a->y - p[1], dz = a->z - p[2];
+      double d = dx * dx + dy * dy + dz * dz;
+      if (d > largest) largest = d;
+      tethers++;
+      if (d >= 0.01) deviations++;
+      if (d >= minimum * minimum && !(flags & MUTE) && !sh->pagerStop)
+        wrou("%-24s %7.1f %8.3f %8.3f %8.3f  %5.1f %5.1f %5.1f\n", atst(a), std::sqrt(d), a->x, a->y, a->z, p[0], p[1],
+             p[2]);
+    }
+  }
+  setInteger("i_out", tethers);
+  setInteger("i_2out", deviations);
+  setReal("r_out", std::sqrt(largest));
+  if (settingOn("l_info"))
+    wrou(" Info> %d selftethers (i_out) for %d atoms. %d (i_2out) deviations. max_dev is %.1f (r_out)\n", tethers,
+         atoms, deviations, std::sqrt(largest));
+  return 1;
+}
+
+double d2tors(const S_RS* restraint) {
+  double sum = 0;
+  for (const S_ON* v = restraint ? restraint->on : nullptr; v && v->atom; v++) {
+    const S_VK* k = v->atom->vk;
+    if (!k) continue;
+    double d;
+    if (v->kind == 1) {
+      d = k->angle - v->centre;
+    } else if (v->kind == 2) {
+      d = k->bond - v->centre;
+    } else {
+      int p = k->tKind;
+      d = std::remainder(k->torsion - v->centre, p > 1 ? kTwoPi / p : kTwoPi);
+    }
+    sum += v->inv2 * d * d;
+  }
+  return sum;
+}
