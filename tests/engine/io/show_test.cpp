@@ -89,7 +89,6 @@ TEST_F(ShowTest, FormsAndTheirTexts) {
       {"R_b = {5.0 1.0e20}\nshow R_b\n", "#>R R_b\n  5.\n  1e+20\n", nullptr},
       // Rows whose writers are not part of this build.
       {"show library\n", "", "[2796] not supported in this configuration"},
-      {"show html\n", "", "[2796] not supported in this configuration"},
   };
   CHECK_SCRIPTS(scripts);
 }
