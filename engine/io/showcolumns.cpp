@@ -4,7 +4,11 @@
 // before each further line.
 #include "engine/io/showcolumns.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "engine/io/showtext.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/exprwords.h"  // unlinkWord
+#include "engine/shell/indexdb_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"  // isbfcm
@@ -19,6 +24,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "engine/shell/vsarray.h"  // vtOpenFile
 #include "engine/util/numtext.h"
 
 namespace showcolumns {
@@ -289,6 +295,99 @@ int database() {
   return 1;
 }
 
+// ---- entries of an index table ---------------------------------------------
+
+// Room for one entry's text; a longer stored length is refused.
+const long long kLineBuffer = 1 << 20;
+
+const char* orEmpty(const char* s) { return s ? s : ""; }
+
+int indexFault(const S_DBINDEX* x) {
+  return wrer("[2478] while reading index file \"%s\" ", orEmpty(x->indexPath));
+}
+
+// Reads n bytes at offset; the count read.
+long long readAt(int fd, char* to, long long n, long long offset) {
+  long long done = 0;
+  while (done < n) {
+    ssize_t r = pread(fd, to + done, static_cast<size_t>(n - done), static_cast<off_t>(offset + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += r;
+  }
+  return done;
+}
+
+uint64_t bigEndian(const unsigned char* p, int n) {
+  uint64_t v = 0;
+  for (int k = 0; k < n; k++) v = v << 8 | p[k];
+  return v;
+}
+
+// The index file and database files an index table's rows point into:
+// the database of its columns kept there (element count -1).
+const S_DBINDEX* databaseLink(const S_VATB* t) {
+  for (int k = 0; k < t->nCol; k++) {
+    const S_VAAY* a = static_cast<const S_VAAY*>(t->tb[k]);
+    const S_DBVIEW* v = a->size == -1 ? static_cast<const S_DBVIEW*>(a->link) : nullptr;
+    if (v && v->db && v->db->index) return v->db->index;
+  }
+  return nullptr;
+}
+
+// Prints the entries of the rows in bit. An entry's record holds its
+// position (file number and byte offset) and length, both from outside:
+// a length past the buffer, a record or text past its file's end ends the
+// listing with the message. 1, or 0 after the message.
+int indexEntries(const S_VATB* t, const S_DBINDEX* x, unsigned int bit) {
+  bool wide = x->wide != 0;
+  int positionBytes = wide ? 8 : 4, lengthBytes = wide ? 4 : 2;
+  if (x->nFiles <= 0 || x->headerSize < 0 || x->entrySize < positionBytes + lengthBytes) return indexFault(x);
+  int index = vtOpenFile(orEmpty(x->indexPath), "index file \"%s\" not found");
+  if (index < 0) return 0;
+  int data = -1, dataNo = -1, r = 1;
+  std::vector<char> text;
+  for (int row = 0; t->ms && row < t->nRow && !stopped(); row++) {
+    if (!(static_cast<unsigned int>(t->ms[row]) & bit)) continue;
+    unsigned char head[12];
+    long long at = x->headerSize + static_cast<long long>(row) * x->entrySize;
+    if (readAt(index, reinterpret_cast<char*>(head), positionBytes + lengthBytes, at) != positionBytes + lengthBytes) {
+      r = indexFault(x);
+      break;
+    }
+    long long position = wide ? static_cast<long long>(bigEndian(head, 8)) : static_cast<int32_t>(bigEndian(head, 4));
+    long long length = static_cast<long long>(bigEndian(head + positionBytes, lengthBytes));
+    if (position < 0) {
+      r = indexFault(x);
+      break;
+    }
+    int file = static_cast<int>(position % x->nFiles);
+    if (file != dataNo) {
+      if (data >= 0) close(data);
+      const char* name = x->fileNames ? x->fileNames[file] : nullptr;
+      std::string path = std::string(orEmpty(x->dbPath)) + orEmpty(name) + orEmpty(x->extension);
+      dataNo = file;
+      if ((data = vtOpenFile(path.c_str(), "database file \"%s\" not found")) < 0) {
+        r = 0;
+        break;
+      }
+    }
+    if (length + 1 > kLineBuffer) {
+      r = wrer("[2717] out of buffer space (need %d bytes) in shTable()", static_cast<int>(length + 1));
+      break;
+    }
+    text.assign(static_cast<size_t>(length) + 1, 0);
+    if (readAt(data, text.data(), length, position / x->nFiles) != length) {
+      r = indexFault(x);
+      break;
+    }
+    wrou("%s\n", text.data());
+  }
+  if (data >= 0) close(data);
+  close(index);
+  return r;
+}
+
 }  // namespace showcolumns
 
 int shColumn(unsigned long long number) { return showcolumns::column(number); }
@@ -296,3 +395,12 @@ int shColumn(unsigned long long number) { return showcolumns::column(number); }
 int shTableDatabase(const S_VATB* t, int rowBit) { return showcolumns::tableDatabase(t, rowBit); }
 
 int shDatabase() { return showcolumns::database(); }
+
+bool hasIndexEntries(const S_VATB* t) {
+  return t && (t->flags & TB_OWNS_INDEX) && showcolumns::databaseLink(t);
+}
+
+int getIndexEntries(const S_VATB* t, int rowBit) {
+  const S_DBINDEX* x = t ? showcolumns::databaseLink(t) : nullptr;
+  return x ? showcolumns::indexEntries(t, x, 1u << (rowBit & 31)) : 1;
+}

@@ -363,6 +363,7 @@ int shTable(const S_VATB* t, int rowBit, char separator, unsigned long long opti
   if (!t || hidden(t)) return 1;
   // The chemical exports and the record form belong to writers not built here.
   if (options & (KF_molecule | KF_reaction)) return notSupported();
+  if (hasIndexEntries(t)) return getIndexEntries(t, rowBit);
   if (wordGiven(cm_database)) return shTableDatabase(t, rowBit);
   bool headerGiven = wordGiven(cm_header);
   if (settingOn("l_bug")) wrou(" debug> classMask[W_HEADER=%d]=%d\n", cm_header, headerGiven ? 1 : 0);

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/io/showtext.h"
+#include "engine/shell/indexdb_services.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -115,6 +119,116 @@ TEST_F(ShowColumnsTest, TableRecordsWithTheEntryDelimiter) {
   // The column form of a table is its text form.
   run("show column t\n");
   EXPECT_EQ(printed.substr(0, printed.find("\n#>-")), "#>s t.src\nlab\n#>T t");
+}
+
+}  // namespace showcolumns_test
+
+namespace showcolumns_test {
+
+// An index table: rows whose entries lie in two database files, the
+// records in an index file that the table's first column points to.
+class IndexEntriesTest : public ShowColumnsTest {
+protected:
+  void SetUp() override {
+    ShowColumnsTest::SetUp();
+    testshell::writeFile(home + "/a.dat", "first entryand the third");
+    testshell::writeFile(home + "/b.dat", "second");
+    t = table("ix", "id\n1\n2\n3\n");
+    ASSERT_NE(t, nullptr);
+    column = static_cast<S_VAIIAY*>(t->tb[0]);
+    saved = *column;
+    column->size = -1;
+    column->link = &view;
+    t->flags |= TB_OWNS_INDEX;
+    dbPath = home + "/";
+    indexPath = home + "/ix.inx";
+    index = {indexPath.c_str(), 8, 4, 0, 2, names, ".dat", dbPath.c_str()};
+    db = {3, &index};
+    view = {2, 0, &db, 4, 0};
+  }
+  void TearDown() override {
+    *column = saved;
+    t->flags &= ~static_cast<unsigned int>(TB_OWNS_INDEX);
+    ShowColumnsTest::TearDown();
+  }
+  // Index records of 8 bytes after a 4-byte head: the position (file
+  // number + 2 * offset) and the length, big-endian; wide: 8 and 4 bytes
+  // in records of 12.
+  void records(const std::vector<std::pair<long long, long long>>& entries, bool wide = false) {
+    std::string bytes(4, '\0');
+    for (auto [position, length] : entries) {
+      int p = wide ? 8 : 4, l = wide ? 4 : 2;
+      for (int k = p - 1; k >= 0; k--) bytes += static_cast<char>(position >> (8 * k) & 0xff);
+      for (int k = l - 1; k >= 0; k--) bytes += static_cast<char>(length >> (8 * k) & 0xff);
+      bytes.resize(bytes.size() + (wide ? 0 : 2), '\0');
+    }
+    testshell::writeFile(indexPath, bytes);
+    index.wide = wide;
+    index.entrySize = wide ? 12 : 8;
+  }
+  std::string listed(int* result, std::string* errors) {
+    std::string printed;
+    *errors = testshell::errorsOf([&] { printed = shown([&] { return shTable(t, 0, 0, 0); }, result); });
+    *errors += testshell::drain(err);
+    return printed;
+  }
+  S_VATB* t = nullptr;
+  S_VAIIAY* column = nullptr;
+  S_VAIIAY saved = {};
+  const char* names[2] = {"a", "b"};
+  std::string dbPath, indexPath;
+  S_DBINDEX index = {};
+  S_TEXTDB db = {};
+  S_DBVIEW view = {};
+};
+
+TEST_F(IndexEntriesTest, EntriesOfTheSelectedRowsFromTheirFiles) {
+  records({{0 * 2 + 0, 11}, {0 * 2 + 1, 6}, {11 * 2 + 0, 13}});
+  int result = 0;
+  std::string errors;
+  EXPECT_EQ(listed(&result, &errors), "first entry\nsecond\nand the third\n");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(errors, "");
+  // Row selection 3 holds the last row only.
+  t->ms[2] |= 1 << 3;
+  EXPECT_EQ(shown([&] { return shTable(t, 3, 0, 0); }), "and the third\n");
+  records({{0, 5}, {1, 6}, {2, 4}}, true);
+  EXPECT_EQ(listed(&result, &errors), "first\nsecond\nirst\n") << "position 2: file 0, byte 1";
+  EXPECT_EQ(result, 1);
+}
+
+// Stored positions and lengths come from a file: each bad one ends the
+// listing after the entries before it, with its message.
+TEST_F(IndexEntriesTest, BadRecordsEndTheListing) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<long long, long long>> entries;
+    bool wide;
+    const char* printed;
+    const char* message;
+  } cases[] = {
+      {"a length past the line buffer", {{0, 5}, {1, (1LL << 20) + 7}}, true, "first\n",
+       "[2717] out of buffer space (need 1048584 bytes) in shTable()"},
+      {"an offset past the data file", {{0, 5}, {2 * 1000, 4}}, false, "first\n", "[2478] while reading index file"},
+      {"a text running past the data file", {{2 * 20, 10}}, false, "", "[2478] while reading index file"},
+      {"a record past the index file", {{0, 5}, {1, 6}}, false, "first\nsecond\n", "[2478] while reading index file"},
+      {"a negative position", {{0x80000000LL, 5}}, false, "", "[2478] while reading index file"},
+  };
+  for (const Case& c : cases) {
+    records(c.entries, c.wide);
+    int result = 1;
+    std::string errors;
+    EXPECT_EQ(listed(&result, &errors), c.printed) << c.what;
+    EXPECT_EQ(result, 0) << c.what;
+    EXPECT_NE(errors.find(c.message), std::string::npos) << c.what << ": " << errors;
+  }
+  // A missing database file is named.
+  names[1] = "missing";
+  records({{0, 5}, {1, 6}});
+  int result = 1;
+  std::string errors;
+  EXPECT_EQ(listed(&result, &errors), "first\n");
+  EXPECT_NE(errors.find("database file \"" + home + "/missing.dat\" not found"), std::string::npos) << errors;
 }
 
 }  // namespace showcolumns_test
