@@ -19,6 +19,7 @@
 #include "engine/io/shpdb.h"
 #include "engine/io/showcolumns.h"
 #include "engine/io/showhtml.h"
+#include "engine/io/shownames.h"
 #include "engine/io/showlines.h"
 #include "engine/io/showseq.h"
 #include "engine/io/showtext.h"
@@ -154,7 +155,8 @@ bool endingWord(int* result) {
   if (gecmop(cm_factor)) return *result = shColumn(gecmo_(cm_number)), true;
   if (gecmop(cm_column)) return *result = shColumn(gecmo_(cm_number)), true;
   if (gecmop(cm_binary) && gecmop(cm_comment)) return *result = vkListBinaryComment(), true;
-  if (gecmop(cm_name) && gecmptay(PT_COLLECTION)) return *result = notSupported(), true;
+  if (gecmop(cm_name))
+    if (S_VAPTAY* c = gecmptay(PT_COLLECTION)) return *result = (shNamesCollection(c), 1), true;
   if (gecmop(cm_edit) && gecmop(cm_molecule)) {
     vkControlGui("moledit", gecmop(cm_off) ? "off" : "on");
     return *result = 1, true;
