@@ -17,7 +17,10 @@
 #include "base/kivstring.h"
 #include "engine/io/shmol.h"
 #include "engine/io/shpdb.h"
+#include "engine/io/showcolumns.h"
 #include "engine/io/showenergy.h"
+#include "engine/io/showhtml.h"
+#include "engine/io/shownames.h"
 #include "engine/io/showlines.h"
 #include "engine/io/showseq.h"
 #include "engine/io/showtext.h"
@@ -148,12 +151,13 @@ bool endingWord(int* result) {
   if (gecmop(cm_history)) return *result = vkHistory(), true;
   if (gecmop(cm_gui)) return *result = vkGuiMessage(), true;
   if (gecmop(cm_pharmacophore) && gecmop(cm_type)) return *result = notSupported(), true;
-  if (gecmop(cm_database)) return *result = notSupported(), true;
-  if (gecmop(cm_html)) return *result = notSupported(), true;
-  if (gecmop(cm_factor)) return *result = notSupported(), true;
-  if (gecmop(cm_column)) return *result = notSupported(), true;
+  if (gecmop(cm_database)) return *result = shDatabase(), true;
+  if (gecmop(cm_html)) return *result = shHtml(), true;
+  if (gecmop(cm_factor)) return *result = shColumn(gecmo_(cm_number)), true;
+  if (gecmop(cm_column)) return *result = shColumn(gecmo_(cm_number)), true;
   if (gecmop(cm_binary) && gecmop(cm_comment)) return *result = vkListBinaryComment(), true;
-  if (gecmop(cm_name) && gecmptay(PT_COLLECTION)) return *result = notSupported(), true;
+  if (gecmop(cm_name))
+    if (S_VAPTAY* c = gecmptay(PT_COLLECTION)) return *result = (shNamesCollection(c), 1), true;
   if (gecmop(cm_edit) && gecmop(cm_molecule)) {
     vkControlGui("moledit", gecmop(cm_off) ? "off" : "on");
     return *result = 1, true;

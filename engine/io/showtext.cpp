@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/io/showcolumns.h"
 #include "engine/io/showseq.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/environ.h"
@@ -360,9 +361,11 @@ int shMacro(int index, unsigned long long) {
 
 int shTable(const S_VATB* t, int rowBit, char separator, unsigned long long options) {
   if (!t || hidden(t)) return 1;
-  // The chemical exports and the record form belong to writers not built here.
+  // The chemical exports belong to writers not built here; an index table
+  // lists its database entries, the word database asks for the record form.
   if (options & (KF_molecule | KF_reaction)) return notSupported();
-  if (wordGiven(cm_database)) return notSupported();
+  if (hasIndexEntries(t)) return getIndexEntries(t, rowBit);
+  if (wordGiven(cm_database)) return shTableDatabase(t, rowBit);
   bool headerGiven = wordGiven(cm_header);
   if (settingOn("l_bug")) wrou(" debug> classMask[W_HEADER=%d]=%d\n", cm_header, headerGiven ? 1 : 0);
   separator = tableSeparator(separator);

@@ -33,7 +33,9 @@ int shMacro(int index, unsigned long long number);
 // or delimited text with separator (0: the separator option, else a
 // one-character s_fieldDelimiter). Of options it uses KF_number,
 // KF_simple, KF_molecule and KF_reaction. Leaves the rows written in
-// i_out and adds bit 0 to the rows outside the selection. 1, or 0.
+// i_out and adds bit 0 to the rows outside the selection. An index table
+// lists its database entries instead, and with the word database the
+// table goes to the record form. 1, or 0.
 int shTable(const S_VATB* table, int rowBit, char separator, unsigned long long options);
 
 // A text in pieces of at most one terminal page each ("%s\n", or quoted

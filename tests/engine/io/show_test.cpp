@@ -88,8 +88,6 @@ TEST_F(ShowTest, FormsAndTheirTexts) {
       {"show iarray\n", "#>I I_a\n  1\n  2\n", nullptr},
       {"R_b = {5.0 1.0e20}\nshow R_b\n", "#>R R_b\n  5.\n  1e+20\n", nullptr},
       {"show library\n", "", "[2703] atom codes not loaded"},
-      // Rows whose writers are not part of this build.
-      {"show html\n", "", "[2796] not supported in this configuration"},
   };
   CHECK_SCRIPTS(scripts);
 }
