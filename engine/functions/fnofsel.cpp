@@ -8,6 +8,8 @@
 
 #include "engine/functions/fnresult.h"
 #include "engine/functions/fnsel.h"
+#include "engine/io/showchecks.h"  // shBondInfo
+#include "engine/shell/cmwords.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
@@ -28,6 +30,19 @@ int countResult(S_CMWD* w, long long n) {
   w->code = static_cast<long>(n);
   w->real = static_cast<double>(n);
   return 1;
+}
+
+// The bond check of the slot, quiet and with l_info off for the run; the
+// result variable it leaves under name (i_out bonds, i_2out bad bonds).
+long long bondCheck(int slot, const char* name) {
+  int type = 0;
+  S_VALO* info = static_cast<S_VALO*>(fnimnaValue("l_info", &type));
+  const unsigned char saved = info && type == WD_LOGICAL ? info->value : 0;
+  if (info && type == WD_LOGICAL) info->value = 0;
+  shBondInfo(slot, 0, KF_mute);
+  if (info && type == WD_LOGICAL) info->value = saved;
+  const S_VAII* v = static_cast<const S_VAII*>(fnimnaValue(name, &type));
+  return v && type == WD_INTEGER ? v->value : 0;
 }
 
 // Conformations of the object's stored stack, -1 without a readable one.
@@ -188,17 +203,21 @@ int nofByKeyword(S_CMWD* w, long long* slot) {
       // Stored tautomers belong to the chemistry in the shell.
       return notSupported();
     }
-    // The bond and self-tether checks belong to the text writers.
-    case cm_bond:
+    case cm_bond: return countResult(w, fnofsel::bondCheck(s, "i_out"));
+    // The self-tether check belongs to the text writers.
     case cm_selftether: return notSupported();
     default: return nofWrongArguments();
   }
 }
 
-int nofByKeywordPair(S_CMWD*, long long* slot) {
+int nofByKeywordPair(S_CMWD* w, long long* slot) {
   const S_CMWD* c = fnSlotPointer<const S_CMWD*>(slot[1]);
   const S_CMWD* c2 = fnSlotPointer<const S_CMWD*>(slot[2]);
-  if ((c->code == cm_bond || c->code == cm_selftether) && c2->code == cm_error) return notSupported();
+  if (c->code == cm_bond && c2->code == cm_error) {
+    int s = fnSlotOf(fnSlotPointer<const S_VASLAT*>(slot[0]));
+    return fnofsel::countResult(w, fnofsel::bondCheck(s, "i_2out"));
+  }
+  if (c->code == cm_selftether && c2->code == cm_error) return notSupported();
   return nofWrongArguments();
 }
 
