@@ -254,7 +254,8 @@ int mksfli(int a, int b, unsigned long long options) {
     freeSfli();
     return 1;
   }
-  if (bd.hb && vknolb(1, 0)) return 0;
+  // The pair terms read the energy libraries (radii, hydrogen-bond pairs).
+  if (vknolb(1, 0)) return 0;
   const double cutoff = realSetting("vwCutoff", 7.5), hbCut = realSetting("hbCutoff", 3);
   if (!(cutoff > 0)) return wrer("[2988] vwCutoff (%f) should be reduced", cutoff);
   bd.cut2 = cutoff * cutoff, bd.hb2 = hbCut * hbCut;
