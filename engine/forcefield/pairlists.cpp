@@ -97,6 +97,16 @@ struct Grid {
   long long n[3] = {1, 1, 1};
   std::vector<int> start;   // per cell its first place in `at`, one more at the end
   std::vector<S_AT*> at;
+  // What the pair test reads of at[k], packed in the same order so that
+  // the inner loop walks memory instead of atom records.
+  struct Slot {
+    double x, y, z;
+    const void* block;  // block reference, null: an atom alone
+    uint32_t mask;      // selection mask, 0 for virtual atoms (never partners)
+    int index;          // chain place (scratchIndex), -1 without a record
+    int parent;         // chain place of the tree parent, -1 for none
+  };
+  std::vector<Slot> slot;
   long long cellOf(const S_AT* a, int k) const {
     const double v = k == 0 ? a->x : k == 1 ? a->y : a->z;
     long long c = static_cast<long long>((v - lo[k]) / e);
@@ -104,6 +114,17 @@ struct Grid {
   }
   long long index(long long x, long long y, long long z) const { return x + n[0] * (y + n[1] * z); }
 };
+
+// The chain place of an atom of the lists' object (scratchIndex checked
+// against the atom that holds that place), -1 for others.
+const std::vector<S_AT*>* placed = nullptr;
+int placeOf(const S_AT* a) {
+  if (!a || !a->vk || !placed) return -1;
+  const intptr_t k = a->vk->scratchIndex;
+  return k >= 0 && static_cast<size_t>(k) < placed->size() && (*placed)[static_cast<size_t>(k)] == a
+             ? static_cast<int>(k)
+             : -1;
+}
 
 // 0 for a coordinate that is not a number (reported unless quiet).
 int makeGridOf(const std::vector<S_AT*>& atoms, double edge, Grid& g, bool quiet) {
@@ -139,6 +160,13 @@ int makeGridOf(const std::vector<S_AT*>& atoms, double edge, Grid& g, bool quiet
   g.at.assign(atoms.size(), nullptr);
   std::vector<int> fill(g.start.begin(), g.start.end() - 1);
   for (size_t i = 0; i < atoms.size(); ++i) g.at[static_cast<size_t>(fill[cellOfAtom[i]]++)] = atoms[i];
+  g.slot.resize(atoms.size());
+  for (size_t k = 0; k < g.at.size(); ++k) {
+    const S_AT* a = g.at[k];
+    const S_AT* p = a->vk ? a->vk->parent : nullptr;
+    g.slot[k] = {a->x, a->y, a->z, a->vk ? a->vk->varEntry : nullptr, isVirtual(a) ? 0u : a->selMask,
+                 a->vk ? static_cast<int>(a->vk->scratchIndex) : -1, placeOf(p)};
+  }
   return 1;
 }
 
@@ -170,10 +198,31 @@ struct Build {
   double cut2, hb2;
   Grid grid;
   std::vector<S_AT*> atoms;  // chain order; scratchIndex is the place here
+  // Per chain place: the last atom whose bonded, 1-3 (1) or 1-4 (2)
+  // partner it is, and which; stamped before the atom's cells are read.
+  std::vector<int> stamp;
+  std::vector<unsigned char> kind;
 };
 
+void stampPartners(Build& bd, const S_AT* i) {
+  const int n = static_cast<int>(i->vk->scratchIndex);
+  auto put = [&](const S_AT* p, unsigned char k) {
+    if (!p || !p->vk || p->re == nullptr) return;
+    const intptr_t j = p->vk->scratchIndex;
+    if (j < 0 || j >= n || bd.atoms[static_cast<size_t>(j)] != p) return;  // only earlier atoms pair
+    if (bd.stamp[static_cast<size_t>(j)] == n && bd.kind[static_cast<size_t>(j)] == 1) return;  // exclusion wins
+    bd.stamp[static_cast<size_t>(j)] = n;
+    bd.kind[static_cast<size_t>(j)] = k;
+  };
+  for (S_AT** q = i->vk->ex14; q && *q; ++q) put(*q, 2);
+  put(i->vk->parent, 1);
+  for (S_AT** q = i->vk->c2; q && *q; ++q) put(*q, 1);
+  for (S_AT** q = i->vk->ex13; q && *q; ++q) put(*q, 1);
+}
+
+
 // Lists of atom i into the regions; false when a region is full (which).
-bool listAtom(Build& bd, S_AT* i, Region* r, int* full, std::vector<S_AT*>& vw) {
+bool listAtom(Build& bd, S_AT* i, Region* r, int* full, std::vector<int>& vw) {
   S_VK* v = i->vk;
   v->vwList = r[R_VW].end, v->hbList = r[R_HB].end, v->list14 = r[R_14].end;
   v->elList = sfliEmpty;
@@ -183,38 +232,48 @@ bool listAtom(Build& bd, S_AT* i, Region* r, int* full, std::vector<S_AT*>& vw) 
                     (sh->rbli && v->varEntry == static_cast<void*>(&sh->rbli[0]));
   vw.clear();
   if (!skip) {
-    const long long cx = bd.grid.cellOf(i, 0), cy = bd.grid.cellOf(i, 1), cz = bd.grid.cellOf(i, 2);
+    stampPartners(bd, i);
+    const int n = static_cast<int>(v->scratchIndex);
+    const void* block = v->varEntry;
+    const double x = i->x, y = i->y, zz = i->z;
     const Grid& g = bd.grid;
+    const long long cx = g.cellOf(i, 0), cy = g.cellOf(i, 1), cz = g.cellOf(i, 2);
     for (long long z = std::max(cz - 1, 0LL); z <= std::min(cz + 1, g.n[2] - 1); ++z)
-      for (long long y = std::max(cy - 1, 0LL); y <= std::min(cy + 1, g.n[1] - 1); ++y) {
-        const long long row = g.index(0, y, z);
+      for (long long y0 = std::max(cy - 1, 0LL); y0 <= std::min(cy + 1, g.n[1] - 1); ++y0) {
+        const long long row = g.index(0, y0, z);
         const long long x0 = std::max(cx - 1, 0LL), x1 = std::min(cx + 1, g.n[0] - 1);
-        for (int p = g.start[row + x0]; p < g.start[row + x1 + 1]; ++p) {
-          S_AT* j = g.at[static_cast<size_t>(p)];
-          if (j->vk->scratchIndex >= v->scratchIndex || virtualCode(j)) continue;
-          if (sameBlock(i, j) || !(j->selMask & 1u) || !(j->selMask & partners)) continue;
-          const double dx = i->x - j->x, dy = i->y - j->y, dz = i->z - j->z;
+        const Grid::Slot* s = g.slot.data() + g.start[static_cast<size_t>(row + x0)];
+        const Grid::Slot* e = g.slot.data() + g.start[static_cast<size_t>(row + x1 + 1)];
+        for (; s < e; ++s) {
+          if (s->index >= n || s->index < 0 || !(s->mask & 1u) || !(s->mask & partners)) continue;
+          if (block && s->block == block) continue;
+          const double dx = x - s->x, dy = y - s->y, dz = zz - s->z;
           const double d2 = dx * dx + dy * dy + dz * dz;
           if (!(d2 < bd.cut2)) continue;
-          if (v->parent == j || j->vk->parent == i || inList(v->c2, j) || inList(v->ex13, j)) continue;
+          const size_t jn = static_cast<size_t>(s->index);
+          const unsigned char k = bd.stamp[jn] == n ? bd.kind[jn] : 0;
+          if (k == 1) continue;
+          if (s->parent == n) continue;  // i is j's tree parent
+          S_AT* j = bd.atoms[jn];
           if (bd.hb && d2 < bd.hb2 && hbondPair(i, j)) {
             if (!r[R_HB].put(j)) return *full = R_HB, false;
             continue;
           }
-          if (inList(v->ex14, j)) {
+          if (k == 2) {
             if (bd.l14 && !r[R_14].put(j)) return *full = R_14, false;
             continue;
           }
-          if (bd.vw) vw.push_back(j);
+          if (bd.vw) vw.push_back(s->index);
         }
       }
   }
   // Partners in chain order, consecutive ones merged into one run.
-  std::sort(vw.begin(), vw.end(), [](const S_AT* x, const S_AT* y) { return x->vk->scratchIndex < y->vk->scratchIndex; });
+  std::sort(vw.begin(), vw.end());
   for (size_t k = 0; k < vw.size();) {
     size_t e = k;
-    while (e + 1 < vw.size() && vw[e + 1]->vk->scratchIndex == vw[e]->vk->scratchIndex + 1) ++e;
-    if (!r[R_VW].put(vw[k]) || !r[R_VW].put(vw[e])) return *full = R_VW, false;
+    while (e + 1 < vw.size() && vw[e + 1] == vw[e] + 1) ++e;
+    if (!r[R_VW].put(bd.atoms[static_cast<size_t>(vw[k])]) || !r[R_VW].put(bd.atoms[static_cast<size_t>(vw[e])]))
+      return *full = R_VW, false;
     k = e + 1;
   }
   for (int k = 0; k < R_COUNT; ++k)
@@ -259,11 +318,16 @@ int mksfli(int a, int b, unsigned long long options) {
   const double cutoff = realSetting("vwCutoff", 7.5), hbCut = realSetting("hbCutoff", 3);
   if (!(cutoff > 0)) return wrer("[2988] vwCutoff (%f) should be reduced", cutoff);
   bd.cut2 = cutoff * cutoff, bd.hb2 = hbCut * hbCut;
-  if (!makeGrid(bd.atoms, cutoff, bd.grid)) return 0;
+  placed = &bd.atoms;
+  const int gridMade = makeGrid(bd.atoms, cutoff, bd.grid);
+  placed = nullptr;
+  if (!gridMade) return 0;
   // Words per atom of each region: van der Waals runs, hydrogen bonds, 1-4.
   double m = 1.4 * counted, size[R_COUNT] = {35, 3, 4};
   const double scale = std::max(1.0, cutoff * cutoff * cutoff / 400);
-  std::vector<S_AT*> vw;
+  std::vector<int> vw;
+  bd.stamp.assign(bd.atoms.size(), -1);
+  bd.kind.assign(bd.atoms.size(), 0);
   for (;;) {
     long long words[R_COUNT], total = 0;
     for (int k = 0; k < R_COUNT; ++k) total += words[k] = static_cast<long long>(m * size[k] * scale) + 2;
@@ -285,6 +349,7 @@ int mksfli(int a, int b, unsigned long long options) {
     for (int k = 0; k < R_COUNT; ++k) r[k].begin = r[k].end = p, r[k].limit = p += words[k];
     int full = -1;
     bool done = true;
+    std::fill(bd.stamp.begin(), bd.stamp.end(), -1);
     for (S_AT* at : bd.atoms)
       if (!listAtom(bd, at, r, &full, vw)) {
         done = false;
