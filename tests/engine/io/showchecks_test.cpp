@@ -27,6 +27,7 @@
 #include "engine/objects/topology.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/termsel.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -285,6 +286,36 @@ TEST_F(BuiltChecksTest, BondedOneThreeAndSameBodyPairsAreNotListed) {
   EXPECT_GT(l14, 10);
 }
 
+// The lists as the energy terms find them: hydrogen-bond pairs only in
+// hbList, and without pair terms every atom on the shared empty list.
+TEST_F(BuiltChecksTest, InteractionListsFollowTheTerms) {
+  S_AT *hg = atom(2, "hg"), *og = atom(2, "og"), *o = atom(6, "o");
+  const double ux = hg->x - og->x, uy = hg->y - og->y, uz = hg->z - og->z, l = std::sqrt(ux * ux + uy * uy + uz * uz);
+  o->x = hg->x + 1.9 * ux / l, o->y = hg->y + 1.9 * uy / l, o->z = hg->z + 1.9 * uz / l;
+  ASSERT_EQ(mksfli(0, 0, 0), 1) << reported;  // the terms at their start values
+  int hb = 0;
+  for (S_AT* a : atoms)
+    for (S_AT** q = static_cast<S_AT**>(a->vk->hbList); q && *q; ++q, ++hb) {
+      for (void** r = static_cast<void**>(a->vk->vwList); r && r[0]; r += 2)
+        for (S_AT* j = static_cast<S_AT*>(r[0]);; j = j->next) {
+          EXPECT_NE(j, *q) << atst(a);
+          if (j == r[1]) break;
+        }
+      EXPECT_LT((*q)->vk->scratchIndex, a->vk->scratchIndex);
+    }
+  EXPECT_GE(hb, 1);
+  bool found = false;
+  for (S_AT** q = static_cast<S_AT**>(o->vk->hbList); q && *q; ++q) found |= *q == hg;
+  EXPECT_TRUE(found);  // o comes after hg in the chain
+  setEnergyTerms("bs,bb,to", TERMS_RESET);
+  ASSERT_EQ(mksfli(0, 0, 0), 1) << reported;
+  for (S_AT* a : atoms) {
+    EXPECT_EQ(a->vk->vwList, sfliEmpty);
+    EXPECT_EQ(a->vk->hbList, sfliEmpty);
+    EXPECT_EQ(a->vk->list14, sfliEmpty);
+  }
+}
+
 TEST_F(BuiltChecksTest, HydrogenBondsOfTheListing) {
   // The serine's hydroxyl hydrogen 1.9 A from the last glycine's carbonyl
   // oxygen, on the line of its own bond.
@@ -303,6 +334,19 @@ TEST_F(BuiltChecksTest, HydrogenBondsOfTheListing) {
   // calc_hbond_ij made the oxygen the hydrogen's partner.
   EXPECT_EQ(hg->vk->hbPartner, o);
   EXPECT_GT(hg->vk->hbSum, 0.0f);
+  // Off the donor's line: listed below a deviation of 60 degrees, in both
+  // forms of the listing.
+  const double px = -uy, py = ux, pz = 0, pl = std::sqrt(px * px + py * py);
+  for (double deg : {59.0, 61.0})
+    for (const char* command : {"show hbond\n", "show hbond exact 2.5\n"}) {
+      const double t = deg * M_PI / 180;
+      o->x = hg->x + 1.9 * (std::cos(t) * ux / l + std::sin(t) * px / pl);
+      o->y = hg->y + 1.9 * (std::cos(t) * uy / l + std::sin(t) * py / pl);
+      o->z = hg->z + 1.9 * (std::cos(t) * uz / l + std::sin(t) * pz / pl);
+      run(command);
+      const bool listed = printed.find(std::string(" hb> ") + atst(o) + " \t| \t" + atst(hg)) != std::string::npos;
+      EXPECT_EQ(listed, deg < 60) << deg << " " << command << printed;
+    }
   // The terms are what they were.
   run("show term\n");
   const std::string terms = printed;
