@@ -313,6 +313,9 @@ int mksfli(int a, int b, unsigned long long options) {
     freeSfli();
     return 1;
   }
+  // A failed build leaves every list empty, never half-built.
+  pointAtEmpty(ob);
+  mksfliob = nullptr;
   // The pair terms read the energy libraries (radii, hydrogen-bond pairs).
   if (vknolb(1, 0)) return 0;
   const double cutoff = realSetting("vwCutoff", 7.5), hbCut = realSetting("hbCutoff", 3);
@@ -337,7 +340,6 @@ int mksfli(int a, int b, unsigned long long options) {
       bufferWords = buffer ? total : 0;
       if (!buffer) {
         pointAtEmpty(ob);
-        mksfliob = nullptr;
         sh->noMemory = 1;
         wrer("*** NO MORE MEMORY for the interaction lists");
         wrer("[2987] mksfli required %lld words", total);
@@ -356,10 +358,11 @@ int mksfli(int a, int b, unsigned long long options) {
         break;
       }
     if (done) break;
+    pointAtEmpty(ob);
     size[full] *= 1.8;
   }
   mksfliob = ob;
-  (void)options;
+  (void)options;  // nothing is reported on the way yet
   return 1;
 }
 
