@@ -13,8 +13,10 @@
 
 #include "engine/forcefield/colortable.h"
 #include "engine/forcefield/forcefield_services.h"
+#include "engine/forcefield/pairlists.h"  // nonbondedPairs
 #include "engine/functions/mathhelp.h"
 #include "engine/io/colorlookup.h"
+#include "engine/objects/acceptors.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objgeom.h"
 #include "engine/objects/objtree.h"

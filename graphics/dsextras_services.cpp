@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
@@ -112,107 +111,6 @@ std::vector<int> segmentCodes(const std::vector<S_RE*>& res) {
   return code;
 }
 
-// ---- acceptors
-
-const double kDeg = M_PI / 180;
-
-bool usable(const S_AT* a) { return a && !isVirtual(a) && (a->selMask & 1u); }
-int bondCount(const S_AT* a) {
-  int n = 0;
-  while (a->nb && a->nb[n]) ++n;
-  return n;
-}
-int mmffType(const S_AT* a) { return a->code ? a->code->mmffType : 0; }
-// The first usable neighbour of x other than not1 and not2.
-S_AT* usableNeighbour(const S_AT* x, const S_AT* not1, const S_AT* not2) {
-  for (int i = 0; x->nb && x->nb[i]; ++i)
-    if (x->nb[i] != not1 && x->nb[i] != not2 && usable(x->nb[i])) return x->nb[i];
-  return nullptr;
-}
-S_AT* treeParent(const S_AT* a) { return a->vk ? a->vk->parent : nullptr; }
-
-int nitrogen(S_AT* a, double* angle, double* step, S_AT** r1, S_AT** r2) {
-  S_AT* n1 = usableNeighbour(a, nullptr, nullptr);
-  if (!n1) return 0;
-  const int crd = bondCount(a);
-  if (mmffType(a) == 8) {
-    S_AT* n2 = usableNeighbour(a, n1, nullptr);
-    S_AT* n3 = n2 ? usableNeighbour(a, n1, n2) : nullptr;
-    if (!n3) return 0;
-    const double p[3] = {n1->x - a->x, n1->y - a->y, n1->z - a->z};
-    const double q[3] = {n2->x - a->x, n2->y - a->y, n2->z - a->z};
-    const double t = (n3->x - a->x) * (p[1] * q[2] - p[2] * q[1]) + (n3->y - a->y) * (p[2] * q[0] - p[0] * q[2]) +
-                     (n3->z - a->z) * (p[0] * q[1] - p[1] * q[0]);
-    *angle = 109 * kDeg, *step = (t > 0 ? 120 : -120) * kDeg, *r1 = n1, *r2 = n2;
-    return 1;
-  }
-  if (crd == 2) {
-    S_AT* n2 = usableNeighbour(a, n1, nullptr);
-    if (!n2) return 0;
-    *r1 = n1, *r2 = n2;
-    return 1;
-  }
-  if (crd == 1) {
-    S_AT* n2 = usableNeighbour(n1, a, nullptr);
-    if (!n2) return 0;
-    *angle = 179 * kDeg, *r1 = n1, *r2 = n2;
-    return 1;
-  }
-  return 0;
-}
-
-int oxygen(S_AT* a, double* angle, double* step, S_AT** r1, S_AT** r2) {
-  const int crd = bondCount(a);
-  if (crd == 1) {
-    S_AT* n1 = usableNeighbour(a, nullptr, nullptr);
-    if (!n1) return 0;
-    S_AT* p = treeParent(n1);
-    S_AT* n2 = p && p != a && usable(p) ? p : usableNeighbour(n1, a, nullptr);
-    if (!n2) return 0;
-    *r1 = n1, *r2 = n2;
-    if (mmffType(n1) == 18 || mmffType(n1) == 25) {
-      *step = 120 * kDeg;
-      return 3;
-    }
-    if (atomCode(a) == 81) *angle = 140 * kDeg;
-    return 2;
-  }
-  // Without the MMFF equivalence table the ether and hydroxyl class is
-  // taken from the atom's own MMFF type.
-  const int t = mmffType(a);
-  if (!(t == 6 || t == 70 || t == 62 || atomCode(a) == 252)) return 0;
-  S_AT* n1 = nullptr;
-  for (int i = 0; a->nb && a->nb[i] && !n1; ++i)
-    if (bondCount(a->nb[i]) == 3) n1 = a->nb[i];
-  int c = 1;
-  if (!n1) {
-    S_AT* p = treeParent(a);
-    n1 = usable(p) ? p : usableNeighbour(a, nullptr, nullptr);
-    *angle = 109 * kDeg, *step = 120 * kDeg, c = 2;
-  }
-  if (!n1) return 0;
-  S_AT* n2 = usableNeighbour(a, n1, nullptr);
-  if (!n2) return 0;
-  *r1 = n1, *r2 = n2;
-  return c;
-}
-
-// ---- non-bonded pairs
-
-bool bonded(const S_AT* a, const S_AT* b) {
-  for (int i = 0; a->nb && a->nb[i]; ++i)
-    if (a->nb[i] == b) return true;
-  return false;
-}
-bool oneThree(const S_AT* a, const S_AT* b) {
-  for (int i = 0; a->nb && a->nb[i]; ++i)
-    if (bonded(a->nb[i], b)) return true;
-  return false;
-}
-long long cellKey(long long x, long long y, long long z) {
-  return ((x & 0x1FFFFF) << 42) | ((y & 0x1FFFFF) << 21) | (z & 0x1FFFFF);
-}
-
 }  // namespace dsextras_services
 
 using namespace dsextras_services;
@@ -250,45 +148,4 @@ int dsspSegment(S_ML_* ml, std::vector<S_VE>& out) {
   out[0].length = static_cast<int16_t>(out.size() + 1);
   out.push_back(S_VE{nullptr, {0, 0, 0}, 0, 0, 0});
   return 1;
-}
-
-int calcAcceptorParams(S_AT_* atom, double* angle, double* step, S_AT_** ref1, S_AT_** ref2) {
-  *angle = 120 * kDeg, *step = M_PI, *ref1 = *ref2 = nullptr;
-  if (!atom) return 0;
-  switch (atom->name[0]) {
-    case 'n': return nitrogen(atom, angle, step, ref1, ref2);
-    case 'o':
-    case 's': return oxygen(atom, angle, step, ref1, ref2);
-    default: return 0;
-  }
-}
-
-void nonbondedPairs(const S_OB_* ob, double reach, std::vector<std::pair<S_AT_*, S_AT_*>>& out) {
-  out.clear();
-  if (!ob || !(reach > 0)) return;
-  std::vector<S_AT*> atoms;
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
-    if (a->selMask & 1u) atoms.push_back(a);
-  auto cell = [reach](double v) { return static_cast<long long>(std::floor(v / reach)); };
-  std::unordered_map<long long, std::vector<int>> grid;
-  for (size_t i = 0; i < atoms.size(); ++i)
-    grid[cellKey(cell(atoms[i]->x), cell(atoms[i]->y), cell(atoms[i]->z))].push_back(static_cast<int>(i));
-  const double reach2 = reach * reach;
-  for (size_t i = 0; i < atoms.size(); ++i) {
-    S_AT* a = atoms[i];
-    const long long cx = cell(a->x), cy = cell(a->y), cz = cell(a->z);
-    for (long long dx = -1; dx <= 1; ++dx)
-      for (long long dy = -1; dy <= 1; ++dy)
-        for (long long dz = -1; dz <= 1; ++dz) {
-          auto it = grid.find(cellKey(cx + dx, cy + dy, cz + dz));
-          if (it == grid.end()) continue;
-          for (int j : it->second) {
-            if (j <= static_cast<int>(i)) continue;
-            S_AT* b = atoms[j];
-            const double ex = a->x - b->x, ey = a->y - b->y, ez = a->z - b->z;
-            if (ex * ex + ey * ey + ez * ez >= reach2 || bonded(a, b) || oneThree(a, b)) continue;
-            out.push_back({a, b});
-          }
-        }
-  }
 }

@@ -8,7 +8,9 @@
 
 #include "engine/functions/fnresult.h"
 #include "engine/functions/fnsel.h"
+#include "engine/io/showchecks.h"  // shBondInfo
 #include "engine/io/showenergy.h"  // shSelfTether
+#include "engine/shell/cmwords.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
@@ -32,18 +34,30 @@ int countResult(S_CMWD* w, long long n) {
   return 1;
 }
 
-// The self-tether check of show selftether on slot s, quiet and without
-// its information line; the count it leaves in result (i_out: the
-// self-tethers, i_2out: the deviations).
-int selfTetherCount(S_CMWD* w, int s, const char* result) {
+// Runs a listing's check quietly (l_info off for the run) and returns the
+// integer it leaves in the result variable name.
+template <class Check>
+long long quietResult(Check check, const char* name) {
   int type = 0;
   S_VALO* info = static_cast<S_VALO*>(fnimnaValue("l_info", &type));
-  unsigned char was = info && type == WD_LOGICAL ? info->value : 0;
+  const unsigned char saved = info && type == WD_LOGICAL ? info->value : 0;
   if (info && type == WD_LOGICAL) info->value = 0;
-  shSelfTether(s, KF_mute, 0.0);
-  if (info && type == WD_LOGICAL) info->value = was;
-  const S_VAII* n = static_cast<const S_VAII*>(fnimnaValue(result, &type));
-  return countResult(w, n && type == WD_INTEGER ? n->value : 0);
+  check();
+  if (info && type == WD_LOGICAL) info->value = saved;
+  const S_VAII* v = static_cast<const S_VAII*>(fnimnaValue(name, &type));
+  return v && type == WD_INTEGER ? v->value : 0;
+}
+
+// The self-tether check of show selftether on slot s; the count it leaves
+// in result (i_out: the self-tethers, i_2out: the deviations).
+int selfTetherCount(S_CMWD* w, int s, const char* result) {
+  return countResult(w, quietResult([s] { shSelfTether(s, KF_mute, 0.0); }, result));
+}
+
+// The bond check of the slot; the count it leaves under name (i_out bonds,
+// i_2out bad bonds).
+long long bondCheck(int slot, const char* name) {
+  return quietResult([slot] { shBondInfo(slot, 0, KF_mute); }, name);
 }
 
 // Conformations of the object's stored stack, -1 without a readable one.
@@ -204,8 +218,7 @@ int nofByKeyword(S_CMWD* w, long long* slot) {
       // Stored tautomers belong to the chemistry in the shell.
       return notSupported();
     }
-    // The bond check belongs to the text writers.
-    case cm_bond: return notSupported();
+    case cm_bond: return countResult(w, fnofsel::bondCheck(s, "i_out"));
     case cm_selftether: return selfTetherCount(w, s, "i_out");
     default: return nofWrongArguments();
   }
@@ -216,7 +229,10 @@ int nofByKeywordPair(S_CMWD* w, long long* slot) {
   const S_CMWD* c2 = fnSlotPointer<const S_CMWD*>(slot[2]);
   if (c->code == cm_selftether && c2->code == cm_error)
     return fnofsel::selfTetherCount(w, fnSlotOf(fnSlotPointer<const S_VASLAT*>(slot[0])), "i_2out");
-  if (c->code == cm_bond && c2->code == cm_error) return notSupported();
+  if (c->code == cm_bond && c2->code == cm_error) {
+    int s = fnSlotOf(fnSlotPointer<const S_VASLAT*>(slot[0]));
+    return fnofsel::countResult(w, fnofsel::bondCheck(s, "i_2out"));
+  }
   return nofWrongArguments();
 }
 

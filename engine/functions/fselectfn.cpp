@@ -13,6 +13,8 @@
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnsel.h"
 #include "engine/functions/fusw.h"
+#include "engine/io/showchecks.h"  // shBondInfo
+#include "engine/shell/cmwords.h"  // KF_error
 #include "engine/objects/grobmeasure.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/select.h"
@@ -249,8 +251,7 @@ int byKeyword(S_CMWD* w, int source, const S_CMWD* c, const S_CMWD* c2) {
     case cm_delete:
     case cm_error: ok = selectLongBonds(source, d); break;
     case cm_selftether: ok = selectSelftethers(source, d, error ? 1ULL << 61 : 0); break;
-    // The bond check belongs to the text writers.
-    case cm_bond: return notSupported();
+    case cm_bond: ok = shBondInfo(source, d, error ? KF_error : 0); break;
     case cm_undisplay: {
       a_copy(d, source);
       int type = 0;

@@ -17,6 +17,7 @@
 #include "base/kivstring.h"
 #include "engine/io/shmol.h"
 #include "engine/io/shpdb.h"
+#include "engine/io/showchecks.h"
 #include "engine/io/showcolumns.h"
 #include "engine/io/showenergy.h"
 #include "engine/io/showhtml.h"
@@ -199,10 +200,9 @@ int nounListings(const Modes& md, bool* ends) {
     for (int i = 0; i < sh->nAlignments; i++) r *= shAlignment(&sh->vaal[i], md.numberGiven ? 1 : 0);
   if (given(cm_mmff) && md.typeGiven) r = sh_atcdMMFF();
   if (given(cm_atom) && !given(cm_mmff) && md.typeGiven) r = sh_atcd();
-  if (given(cm_bond)) {
-    gecmsl(0);
-    r = notSupported();
-  }
+  if (given(cm_bond))
+    r = shBondInfo(gecmsl(0), 0,
+                   (given(cm_error) ? KF_error : 0ULL) | (given(cm_mute) ? KF_mute : 0ULL) | (given(cm_help) ? KF_info : 0ULL));
   if (given(cm_color)) {
     if (!noArguments()) sh->keywordGiven[cm_alignment] = 1;
     else r = shColor();
@@ -309,8 +309,8 @@ int nounListings(const Modes& md, bool* ends) {
     return end(shEnergy(0));
   }
   if (given(cm_gradient)) return end(shEnergy(1));
-  if (given(cm_hbond)) r = notSupported();
-  if (given(cm_clash)) return end(notSupported());
+  if (given(cm_hbond)) r = shHbond();
+  if (given(cm_clash)) return end(shClash(1));
   return r;
 }
 

@@ -261,6 +261,8 @@ struct S_VK {
   uint32_t c2ty;            // bond-stretching type byte per c2 entry, first lowest
   S_AT_** ex13;             // 1-3 partners, null-terminated (residue block 'c')
   S_AT_** ex14;             // 1-4 partners
+  S_AT_* hbPartner;         // current hydrogen-bond partner (calc_hbond_ij)
+  float hbSum;              // hydrogen-bond sum of the atom (calc_hbond_ij)
 };
 
 // Fields ordered widest first, so the record has no holes (168 bytes).

@@ -11,6 +11,7 @@
 
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/forcefield/pairlists.h"
 #include "graphics/dsextras_services.h"
 
 namespace dsextras_services_test {
