@@ -251,7 +251,7 @@ int byKeyword(S_CMWD* w, int source, const S_CMWD* c, const S_CMWD* c2) {
     case cm_delete:
     case cm_error: ok = selectLongBonds(source, d); break;
     case cm_selftether: ok = selectSelftethers(source, d, error ? 1ULL << 61 : 0); break;
-    case cm_bond: ok = shBondInfo(source, d, error ? KF_error : 0); break;
+    case cm_bond: ok = shBondInfo(source, d, error ? KF_error : 0ULL); break;
     case cm_undisplay: {
       a_copy(d, source);
       int type = 0;

@@ -173,7 +173,7 @@ int shClash(int flag) {
   QuietInfo quiet(mute);
   const unsigned char hb = sh->terms[kHbTerm].active;
   sh->terms[kHbTerm].active = 0;
-  const int built = mksfli(a, b, mute ? KF_mute : 0);
+  const int built = mksfli(a, b, mute ? KF_mute : 0ULL);
   sh->terms[kHbTerm].active = hb;
   if (!built) return 0;
   long long count = 0;
@@ -260,13 +260,13 @@ int shHbond() {
   QuietInfo quiet(mute);
   pushTerms(sh->terms);
   setEnergyTerms("hb", TERMS_RESET);
-  const int built = mksfli(a, b, mute ? KF_mute : 0);
+  const int built = mksfli(a, b, mute ? KF_mute : 0ULL);
   popTerms(sh->terms);
   if (!built) return 0;
   if (exact)
     for (S_AT* p = obFirstAtom(sh->cuob); p; p = p->next)
       if (p->vk) p->vk->hbSum = 0, p->vk->hbPartner = nullptr;
-  const unsigned long long flags = HB_UPDATE | (sharp ? HB_SHARP | HB_NITROGEN : 0) | (field ? HB_DONOR_AREA : 0);
+  const unsigned long long flags = HB_UPDATE | (sharp ? HB_SHARP | HB_NITROGEN : 0ULL) | (field ? HB_DONOR_AREA : 0ULL);
   long long count = 0;
   for (S_AT* p = obFirstAtom(sh->cuob); p && !sh->pagerStop; p = p->next) {
     if (!p->vk) continue;

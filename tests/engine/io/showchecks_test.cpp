@@ -152,7 +152,9 @@ protected:
       S_RE** tail = &ob->firstMol->firstRes;
       while (*tail) tail = &(*tail)->next;
       *tail = r;
-      if (number == 1) ASSERT_NE(rdVtResidue(p, r), nullptr);
+      if (number == 1) {
+        ASSERT_NE(rdVtResidue(p, r), nullptr);
+      }
       ASSERT_NE(rdResidue(n, p, r), nullptr) << n;
     }
     mkadat(ob);
