@@ -25,6 +25,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/shell/vsarray.h"  // vtOpenFile
+#include "engine/util/byteorder.h"
 #include "engine/util/numtext.h"
 
 namespace showcolumns {
@@ -304,24 +305,6 @@ const char* orEmpty(const char* s) { return s ? s : ""; }
 
 int indexFault(const S_DBINDEX* x) {
   return wrer("[2478] while reading index file \"%s\" ", orEmpty(x->indexPath));
-}
-
-// Reads n bytes at offset; the count read.
-long long readAt(int fd, char* to, long long n, long long offset) {
-  long long done = 0;
-  while (done < n) {
-    ssize_t r = pread(fd, to + done, static_cast<size_t>(n - done), static_cast<off_t>(offset + done));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    done += r;
-  }
-  return done;
-}
-
-uint64_t bigEndian(const unsigned char* p, int n) {
-  uint64_t v = 0;
-  for (int k = 0; k < n; k++) v = v << 8 | p[k];
-  return v;
 }
 
 // The index file and database files an index table's rows point into:

@@ -22,6 +22,7 @@
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "engine/util/byteorder.h"
 
 namespace vsarray {
 
@@ -73,24 +74,6 @@ int openFile(const std::string& path, const char* missing) {
     else wrer(missing, path.c_str());
   }
   return fd;
-}
-
-// Reads n bytes at offset; the count read.
-long long readAt(int fd, unsigned char* to, long long n, long long offset) {
-  long long done = 0;
-  while (done < n) {
-    ssize_t r = pread(fd, to + done, static_cast<size_t>(n - done), static_cast<off_t>(offset + done));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    done += r;
-  }
-  return done;
-}
-
-uint64_t bigEndian(const unsigned char* p, int n) {
-  uint64_t v = 0;
-  for (int k = 0; k < n; k++) v = v << 8 | p[k];
-  return v;
 }
 
 // The 16-bit halves of the combined offset, for the trace.

@@ -98,3 +98,21 @@ int vkrdChunk84(int fd, void* value8, void* value4) {
 int vkrdChunk42(int fd, void* value4, void* value2) {
   return readPair(fd, value4, 4, value2, 2);
 }
+
+long long readAt(int fd, void* to, long long n, long long offset) {
+  unsigned char* into = static_cast<unsigned char*>(to);
+  long long done = 0;
+  while (done < n) {
+    ssize_t r = pread(fd, into + done, static_cast<size_t>(n - done), static_cast<off_t>(offset + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += r;
+  }
+  return done;
+}
+
+unsigned long long bigEndian(const unsigned char* p, int n) {
+  unsigned long long v = 0;
+  for (int k = 0; k < n; k++) v = v << 8 | p[k];
+  return v;
+}

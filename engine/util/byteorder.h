@@ -19,4 +19,11 @@ int vkrdChunk(int fd, void* buffer, int elementSize, long long nbytes);
 int vkrdChunk84(int fd, void* value8, void* value4);
 int vkrdChunk42(int fd, void* value4, void* value2);
 
+// Reads n bytes at offset with pread, continuing after short reads and
+// interrupted calls: the count read (less at the end of the file or on an
+// error).
+long long readAt(int fd, void* to, long long n, long long offset);
+// The n (1 to 8) bytes at p as one big-endian number.
+unsigned long long bigEndian(const unsigned char* p, int n);
+
 #endif

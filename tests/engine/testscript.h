@@ -84,6 +84,22 @@ protected:
     if (result) *result = r;
     return drain(out);
   }
+  // The value of the integer variable name; -1 when there is none.
+  long long integer(const char* name) {
+    int type = 0;
+    const S_VAII* v = static_cast<const S_VAII*>(fnimnaValue(name, &type));
+    return type == WD_INTEGER && v ? v->value : -1;
+  }
+  // The table name read quietly from csv (a header line of column names)
+  // through the command loop; null when it was not made.
+  S_VATB* csvTable(const char* name, const std::string& csv) {
+    testshell::writeFile(home + "/" + name + ".csv", csv);
+    run(("read table \"" + home + "/" + name + ".csv\" header mute\n").c_str());
+    int type = 0;
+    void* v = fnimnaValue(name, &type);
+    EXPECT_EQ(type, WD_TABLE) << name;
+    return type == WD_TABLE ? static_cast<S_VATB*>(v) : nullptr;
+  }
   int variable(const char* name, int type) {
     int index = -1;
     EXPECT_EQ(mkshva(name, type, &index), 1) << name;

@@ -73,11 +73,6 @@ protected:
     for (S_OB* o = sh->firstObject; o; o = o->next) after++;
     return after > before ? sh->cuob : nullptr;
   }
-  long long integer(const char* name) {
-    int type = 0;
-    void* rec = fnimnaValue(name, &type);
-    return rec && type == WD_INTEGER ? static_cast<S_VAII*>(rec)->value : -1;
-  }
   const S_VASE* sequence(const char* name) {
     for (int i = 0; i < sh->nSequences; i++)
       if (!std::strcmp(sh->vase[i].name, name)) return &sh->vase[i];

@@ -29,19 +29,6 @@ protected:
         "I_abcdefghijklmn = {4}\n");
     ASSERT_EQ(printed, "");
   }
-  S_VATB* table(const char* name, const std::string& csv) {
-    testshell::writeFile(home + "/" + name + ".csv", csv);
-    run(("read table \"" + home + "/" + name + ".csv\" header mute\n").c_str());
-    int type = 0;
-    void* v = fnimnaValue(name, &type);
-    EXPECT_EQ(type, WD_TABLE) << name;
-    return type == WD_TABLE ? static_cast<S_VATB*>(v) : nullptr;
-  }
-  long long integer(const char* name) {
-    int type = 0;
-    const S_VAII* v = static_cast<const S_VAII*>(fnimnaValue(name, &type));
-    return type == WD_INTEGER && v ? v->value : -1;
-  }
 };
 
 TEST_F(ShowColumnsTest, ColumnFormOfArraysSideBySide) {
@@ -95,7 +82,7 @@ TEST_F(ShowColumnsTest, RecordFormOfNamedArrays) {
 TEST_F(ShowColumnsTest, TableRecordsWithTheEntryDelimiter) {
   std::string csv = "id,name,w\n";
   for (int r = 1; r <= 7; r++) csv += std::to_string(r) + ",n" + std::to_string(r) + "," + std::to_string(r) + ".5\n";
-  S_VATB* t = table("t", csv);
+  S_VATB* t = csvTable("t", csv);
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(t->nRow, 7);
   // A row selection of row 7 only; its text has two lines.
@@ -133,7 +120,7 @@ protected:
     ShowColumnsTest::SetUp();
     testshell::writeFile(home + "/a.dat", "first entryand the third");
     testshell::writeFile(home + "/b.dat", "second");
-    t = table("ix", "id\n1\n2\n3\n");
+    t = csvTable("ix", "id\n1\n2\n3\n");
     ASSERT_NE(t, nullptr);
     column = static_cast<S_VAIIAY*>(t->tb[0]);
     saved = *column;

@@ -58,11 +58,6 @@ protected:
     }
     testscript::ScriptTest::TearDown();
   }
-  long long integer(const char* name) {
-    int type = 0;
-    const S_VAII* r = static_cast<const S_VAII*>(fnimnaValue(name, &type));
-    return type == WD_INTEGER && r ? r->value : -999;
-  }
   double real(const char* name) {
     int type = 0;
     const S_VADB* r = static_cast<const S_VADB*>(fnimnaValue(name, &type));

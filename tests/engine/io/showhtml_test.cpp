@@ -99,19 +99,6 @@ protected:
     s->vu = strdup(dir.c_str());
   }
   void run(const std::string& text) { ScriptTest::run(text.c_str()); }
-  S_VATB* table(const char* name, const std::string& csv) {
-    testshell::writeFile(home + "/" + name + ".csv", csv);
-    run("read table \"" + home + "/" + name + ".csv\" header mute\n");
-    int type = 0;
-    void* v = fnimnaValue(name, &type);
-    EXPECT_EQ(type, WD_TABLE) << name;
-    return type == WD_TABLE ? static_cast<S_VATB*>(v) : nullptr;
-  }
-  long long integer(const char* name) {
-    int type = 0;
-    const S_VAII* v = static_cast<const S_VAII*>(fnimnaValue(name, &type));
-    return type == WD_INTEGER && v ? v->value : -1;
-  }
   // The parser's lines for page.
   std::vector<std::string> parsed(const std::string& page) {
     testshell::writeFile(home + "/page.html", page);
@@ -139,7 +126,7 @@ protected:
 
 TEST_F(ShowHtmlTest, WithoutTheAutomaticTableThePageIsRefused) {
   run("delete table WEBAUTOLINK\n");
-  table("t", "id\nx\n");
+  csvTable("t", "id\nx\n");
   run("show html t\n");
   EXPECT_EQ(printed, "");
   EXPECT_NE(reported.find("[2725] table WEBAUTOLINK was not found. Hint: read table \"WEBAUTOLINK\""),
@@ -151,7 +138,7 @@ TEST_F(ShowHtmlTest, WithoutTheAutomaticTableThePageIsRefused) {
 TEST_F(ShowHtmlTest, CellsStripesAndSubTables) {
   std::string csv = "id,n,w\n";
   for (int r = 0; r < 45; r++) csv += "r" + std::to_string(r) + "," + std::to_string(r) + "," + std::to_string(r) + ".5\n";
-  S_VATB* t = table("t", csv);
+  S_VATB* t = csvTable("t", csv);
   ASSERT_NE(t, nullptr);
   run("show html t\n");
   ASSERT_EQ(reported, "");
@@ -192,7 +179,7 @@ TEST_F(ShowHtmlTest, CellsStripesAndSubTables) {
 }
 
 TEST_F(ShowHtmlTest, CellsAndHeaderValuesAreShownLiterally) {
-  S_VATB* t = table("t", "id,note\n\"<b>&\",\"two\nlines\"\n\"a \"\"q\"\"\",x\n");
+  S_VATB* t = csvTable("t", "id,note\n\"<b>&\",\"two\nlines\"\n\"a \"\"q\"\"\",x\n");
   ASSERT_NE(t, nullptr);
   run("t.src = \"<i>lab & co</i>\"\n");
   const char* columns[] = {"id", "note"};
@@ -214,7 +201,7 @@ TEST_F(ShowHtmlTest, CellsAndHeaderValuesAreShownLiterally) {
 }
 
 TEST_F(ShowHtmlTest, LinksFromTheLinkTable) {
-  table("t", "id,acc,tag,q\n1ubiXYZ,P12345,ID:abcdef,a&b\n2a,\"Q9 x\",nomatch,\"x\"\"y\"\n");
+  csvTable("t", "id,acc,tag,q\n1ubiXYZ,P12345,ID:abcdef,a&b\n2a,\"Q9 x\",nomatch,\"x\"\"y\"\n");
   run("WEBLINK.id = \"https://pdb.test/help?a=1&b=2\"\n");
   // The header value makes the column's header cell a link.
   S_VATB* links = nullptr;
@@ -262,7 +249,7 @@ TEST_F(ShowHtmlTest, LinksFromTheLinkTable) {
 }
 
 TEST_F(ShowHtmlTest, LinkPatternsAreFilledAsTextNeverAsFormats) {
-  table("t", "id\nabc\n");
+  csvTable("t", "id\nabc\n");
   // "%%" is a percent sign of the address.
   run("show html t none link t.id \"PCT\"\n");
   EXPECT_EQ(starting(parsed(printed), "a "), std::vector<std::string>{"http://p.test/100%/abc|abc"});
@@ -286,8 +273,8 @@ TEST_F(ShowHtmlTest, LinkPatternsAreFilledAsTextNeverAsFormats) {
 }
 
 TEST_F(ShowHtmlTest, LinkOptionErrors) {
-  table("t", "id,n\nabc,1\n");
-  table("u", "id\nx\n");
+  csvTable("t", "id,n\nabc,1\n");
+  csvTable("u", "id\nx\n");
   const Script scripts[] = {
       {"show html t link t.n \"PDB\"\n", "", "[2728] Use: ... link T.Sar1 \"DBtype\" .. T.SarN \"DBtypeN\""},
       {"show html t link u.id \"PDB\"\n", "", "[2728] Use: ... link T.Sar1 \"DBtype\" .. T.SarN \"DBtypeN\""},
@@ -304,7 +291,7 @@ TEST_F(ShowHtmlTest, LinkOptionErrors) {
 
 TEST_F(ShowHtmlTest, TheShippedLinkTableIsReadQuietlyAndKept) {
   setVekhome(testsource::sourceDir() + "/data");
-  table("t", "id\n1UBQ\n");
+  csvTable("t", "id\n1UBQ\n");
   run("show html t none link t.id \"PDB\"\n");
   ASSERT_EQ(reported, "");
   EXPECT_EQ(starting(parsed(printed), "a "), std::vector<std::string>{"https://www.rcsb.org/structure/1UBQ|1UBQ"});

@@ -37,11 +37,6 @@ const char kMmffHead[] = "----------- MMFF atom codes ----------\n Symb.Typ.[V] 
 
 class ShowParamsTest : public testscript::ScriptTest {
 protected:
-  long long integer(const char* name) {
-    int type = 0;
-    const S_VAII* r = static_cast<const S_VAII*>(fnimnaValue(name, &type));
-    return type == WD_INTEGER && r ? r->value : -999;
-  }
 };
 
 // Without libraries every listing reports its table; the MMFF

@@ -46,16 +46,6 @@ protected:
     EXPECT_EQ(type, wanted) << name;
     return type == wanted ? static_cast<T*>(v) : nullptr;
   }
-  long long integer(const char* name) {
-    S_VAII* v = value<S_VAII>(name, WD_INTEGER);
-    return v ? v->value : -1;
-  }
-  // A table read from CSV text through the command loop.
-  S_VATB* csvTable(const char* name, const std::string& csv) {
-    testshell::writeFile(home + "/" + name + ".csv", csv);
-    run(("read table \"" + home + "/" + name + ".csv\" header\n").c_str());
-    return value<S_VATB>(name, WD_TABLE);
-  }
 };
 
 // ---- scalars, arrays and matrices -----------------------------------------
