@@ -371,7 +371,7 @@ VKB_FUZZ_SEEDS(out) {
   Writer i;
   i.byte(3).word(0).word(5).byte(1).byte(1).byte(3).word(7).word(0x7fffffff).word(0x80000000).byte(1);
   out.add("scalars", i.bytes);
-  // The writers' text of every kind too: the seeds of the "#>" readers.
+  // The writers' own text of every kind goes into the corpus as well.
   vkbfuzz::addTextFormSeeds(out, "text");
 }
 

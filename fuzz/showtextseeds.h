@@ -1,5 +1,5 @@
 // The shell's text form of every kind as our writers print it, for the
-// seeds of the harnesses that read "#>" text: integer, real, string,
+// seed inputs of any harness that reads the text form back: integer, real, string,
 // logical, the three arrays (numbered and quoted forms too), a matrix, a
 // macro, a preference, a sequence, an alignment and tables with quoted
 // cells, line feeds, null markers and a row selection; and one file of
