@@ -1,0 +1,12 @@
+// The window read-back of the image writers for programs without the
+// display; weak, so that graphics/scene.cpp's capture wins where linked.
+#include "engine/io/display_services.h"
+
+#include <cstddef>
+
+#include "engine/shell/messages.h"
+
+__attribute__((weak)) int getScrImage(int*, int*, unsigned char** pixels, int, int) {
+  if (pixels) *pixels = nullptr;
+  return wrer("[624] there is no graphics window");
+}
