@@ -9,7 +9,7 @@
 #include "engine/objects/grob.h"
 #include "engine/objects/grobgraph.h"
 #include "engine/shell/vkvars.h"
-#include "graphics/image_services.h"
+#include "graphics/textures.h"  // gl_loadImageAsTexture2D
 
 namespace grobgl {
 
@@ -68,8 +68,13 @@ bool GrobMaterial::gl_loadTexture(const KivImage& image, int& id, int mode) {
   glGenTextures(1, &name);
   id = static_cast<int>(name);
   textureMode = mode;
-  glBindTexture(GL_TEXTURE_2D, name);
-  return gl_loadImageAsTexture2D(image, mode & 0x8);
+  if (!gl_loadImageAsTexture2D(image, name, true, nullptr, true)) return false;
+  // The grid mode shows each texel as a visible cell.
+  if (mode & 0x8) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  return true;
 }
 
 bool VekGrob::gl_loadMaterialTextures() {

@@ -1,13 +1,11 @@
 // Image albums, background marks and the background and extra-texture
 // slots of the current shell. Album images come from downloaded projects:
-// only PNG or JPEG bytes become textures, and sizes beyond the driver's
-// limit fail as a texture failure. The slots live in each shell's
-// graphics data, so two viewers never share them.
+// the texture loader decodes only PNG and JPEG and fits the size to the
+// driver. The slots live in each shell's graphics data, so two viewers
+// never share them.
 #include "graphics/images.h"
 
 #include <GL/gl.h>
-
-#include <cstring>  // for strcmp
 
 #include "base/kivdir.h"
 #include "base/kivimage.h"
@@ -20,8 +18,6 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/builtinimages.h"
-#include "graphics/glsetup.h"  // gfMaxTextureSize
-#include "graphics/image_services.h"
 #include "graphics/slide.h"    // VekImageAttr
 #include "graphics/textures.h"
 #include "tables/pitem.h"
@@ -71,45 +67,19 @@ void eachAlbumImage(F f) {
   }
 }
 
-// Whether the bytes are a PNG or JPEG file, the only kinds made into
-// textures (the decoder would take many more).
-bool isPngOrJpeg(const KivString& b) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(b.data());
-  if (b.length() >= 8 && memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0) return true;
-  return b.length() >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF;
-}
-
-// The loader judges its upload by glGetError: errors left by earlier
-// drawing must not count against it.
-void clearErrors() {
-  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-  }
-}
-
-// Loads the image into texture name t; false for other kinds of bytes, a
-// size beyond the driver's limit or a failed upload.
+// Loads the image into texture name t (RGBA, clamped to the edge); false
+// when it does not decode or the driver refuses its size.
 bool loadTexture(unsigned int t, const KivImage& image) {
-  if (image.stringFields.size() <= KivImage::BytesSlot) return false;
-  if (!isPngOrJpeg(image.stringFields[KivImage::BytesSlot])) return false;
-  int w = image.intFields.size() > 1 ? image.intFields[KivImage::WidthSlot] : 0;
-  int h = image.intFields.size() > 1 ? image.intFields[KivImage::HeightSlot] : 0;
-  if (gfMaxTextureSize > 0 && (w > gfMaxTextureSize || h > gfMaxTextureSize)) return false;
   if (t == 0) return false;  // the reserved names are made by initGL
-  clearErrors();
-  glBindTexture(GL_TEXTURE_2D, t);
-  bool ok = gl_loadImageAsTexture2D(image, false);
+  bool ok = gl_loadImageAsTexture2D(image, t, false, nullptr, true);
   glBindTexture(GL_TEXTURE_2D, 0);  // drawing after this expects no texture bound
   return ok;
 }
 
 // Releases the pixel storage of texture t; the name stays reserved.
-bool freeTexture(unsigned int t) {
-  clearErrors();
-  glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  bool ok = glGetError() == GL_NO_ERROR;
+void freeTexture(unsigned int t) {
+  gl_freeTexture2D(t);
   glBindTexture(GL_TEXTURE_2D, 0);
-  return ok;
 }
 
 }  // namespace images
@@ -288,7 +258,7 @@ int setCurrentBackgroundImage(const KivImage& image, int k) {
   } else {
     int old = g->bgTextures[slot];
     g->bgTextures[slot] = -1;
-    if (old != -1 && !images::freeTexture(static_cast<unsigned int>(old))) return 0;
+    if (old != -1) images::freeTexture(static_cast<unsigned int>(old));
   }
   if (g->bgImages.size() <= slot) g->bgImages.resize(slot + 1);
   g->bgImages[slot] = image;

@@ -63,7 +63,7 @@ bool hasBackgroundImage();
 int backgroundImageTextureName(int k);
 KivImage getCurrentBackgroundImage(int k);
 // Installs the image (an empty one empties the slot); 1, or 0 when the
-// texture could not be made or released, or k is outside 0..49.
+// texture could not be made, or k is outside 0..49.
 int setCurrentBackgroundImage(const KivImage& image, int k);
 // Loads the built-in images into their extra-texture slots (ginit).
 void setCurrentLogoImage();

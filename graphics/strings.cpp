@@ -27,9 +27,9 @@
 #include "graphics/fontreg.h"
 #include "graphics/fonts.h"
 #include "graphics/glsetup.h"
-#include "graphics/image_services.h"
 #include "graphics/lights.h"
 #include "graphics/redraw.h"
+#include "graphics/textures.h"  // gl_loadImageAsTexture2D
 
 const float GF_WINDOW_Z = FLT_MAX;
 
@@ -317,8 +317,7 @@ int mkStringList(int index) {
   demandValidGlli(alt);
   if (l->picture && !l->pictureTexture) {
     glGenTextures(1, &l->pictureTexture);
-    glBindTexture(GL_TEXTURE_2D, l->pictureTexture);
-    if (!gl_loadImageAsTexture2D(*l->picture, false)) {
+    if (!gl_loadImageAsTexture2D(*l->picture, l->pictureTexture, false, nullptr, true)) {
       glDeleteTextures(1, &l->pictureTexture);
       l->pictureTexture = 0;
     }

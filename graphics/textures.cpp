@@ -1,10 +1,21 @@
-// Marker and symbol textures and the cross list of the GL set-up.
+// Marker and symbol textures and the cross list of the GL set-up; image
+// values loaded into 2D textures, released and read back as PNG.
 #include "graphics/textures.h"
 
 #include <GL/gl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>  // JPEG decoding of image textures
 
 #include <cmath>
 #include <cstring>
+
+#include "base/kivimage.h"
+#include "base/kivjpegparser.h"  // readHeaderJpeg
+#include "base/pixelbuffer.h"    // scaleImageToPowersOfTwo, scaleImageNotToExceed
+#include "engine/io/imagevalues.h"
+#include "engine/io/vkpng.h"
+#include "engine/shell/messages.h"   // wrwarn
+#include "engine/shell/nametable.h"  // settingOn
+#include "graphics/glsetup.h"        // gfTextureNPOT, gfMaxTextureSize
 
 const float gfHatProfile[16] = {0, 0, 0, 0, 0, 0.25f, 0.5f, 0.75f, 1, 0.75f, 0.5f, 0.25f, 0, 0, 0, 0};
 
@@ -162,4 +173,161 @@ void gfMakeCrossList() {
   glEndList();
   glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+
+// ---- image textures
+
+namespace textures {
+
+int sizeSlot(const KivImage& image, int slot) {
+  return image.intFields.size() > slot ? image.intFields[slot] : 0;
+}
+
+KivString nameOf(const KivImage& image) {
+  return image.stringFields.size() > KivImage::NameSlot ? image.stringFields[KivImage::NameSlot] : KivString();
+}
+
+// The image's opacity (real slot 0). Expanded image fields hold 0.0 there
+// when nobody set one, so a value that is not above 0 counts as absent
+// (1); above 1 it is 1, so that the alpha byte cannot wrap.
+double opacityOf(const KivImage& image) {
+  double o = image.doubleFields.size() > 0 ? image.doubleFields[0] : 1.0;
+  if (!(o > 0)) return 1.0;
+  return o > 1 ? 1.0 : o;
+}
+
+// The size the JPEG loader announces must be the image's own: a record
+// could pair a small stated size with the bytes of a huge picture.
+struct JpegSize {
+  int width, height;
+  bool differs;
+};
+
+void jpegSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
+  JpegSize* want = static_cast<JpegSize*>(data);
+  if (width == want->width && height == want->height) return;
+  want->differs = true;
+  gdk_pixbuf_loader_set_size(loader, 1, 1);  // decode next to nothing
+}
+
+// The pixels of a JPEG image through gdk-pixbuf's JPEG loader (no other
+// format is tried), width x height x 4 bytes with alpha (opaque), else x 3,
+// rows bottom first; the null vector when the bytes do not decode to the
+// image's size.
+NumVector<unsigned char> jpegPixels(const KivImage& image, bool alpha) {
+  const int w = sizeSlot(image, KivImage::WidthSlot), h = sizeSlot(image, KivImage::HeightSlot);
+  const int components = alpha ? 4 : 3;
+  const size_t n = imagePixelBytes(w, h, components);
+  const KivString bytes =
+      image.stringFields.size() > KivImage::BytesSlot ? image.stringFields[KivImage::BytesSlot] : KivString();
+  int hw = 0, hh = 0;
+  if (n == 0 || !readHeaderJpeg(nullptr, bytes, &hw, &hh, nullptr, nullptr, nullptr, nullptr) || hw != w ||
+      hh != h)
+    return NumVector<unsigned char>();
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("jpeg", nullptr);
+  if (!loader) return NumVector<unsigned char>();
+  JpegSize want = {w, h, false};
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(jpegSizePrepared), &want);
+  bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()),
+                                      static_cast<gsize>(bytes.length()), nullptr);
+  read = gdk_pixbuf_loader_close(loader, nullptr) && read;
+  GdkPixbuf* pb = read && !want.differs ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  NumVector<unsigned char> out;
+  if (pb && gdk_pixbuf_get_width(pb) == w && gdk_pixbuf_get_height(pb) == h &&
+      gdk_pixbuf_get_bits_per_sample(pb) == 8 && gdk_pixbuf_get_n_channels(pb) >= 3) {
+    const int channels = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
+    const guchar* p = gdk_pixbuf_get_pixels(pb);
+    out = NumVector<unsigned char>(static_cast<int>(n));
+    unsigned char* d = out.refData();
+    for (int y = 0; y < h; y++) {
+      const guchar* row = p + static_cast<size_t>(h - 1 - y) * stride;
+      for (int x = 0; x < w; x++, d += components) {
+        d[0] = row[x * channels], d[1] = row[x * channels + 1], d[2] = row[x * channels + 2];
+        if (alpha) d[3] = 255;
+      }
+    }
+  }
+  g_object_unref(loader);
+  return out;
+}
+
+}  // namespace textures
+
+bool gl_loadImageAsTexture2D(const KivImage& image, unsigned int texture, bool repeat, double* aspect,
+                             bool alpha) {
+  const int w = textures::sizeSlot(image, KivImage::WidthSlot), h = textures::sizeSlot(image, KivImage::HeightSlot);
+  if (aspect) *aspect = 1.0;
+  // OpenGL takes the bottom row first.
+  NumVector<unsigned char> pixels =
+      image.type == ImageTypeJpeg ? textures::jpegPixels(image, alpha) : imageGetRgb(image, 1, alpha);
+  const int components = alpha ? 4 : 3;
+  const GLenum format = alpha ? GL_RGBA : GL_RGB;
+  int tw = w, th = h;
+  if (!gfTextureNPOT) {
+    pixels = scaleImageToPowersOfTwo(pixels, components, w, h, gfMaxTextureSize, &tw, &th);
+    if (aspect && h > 0 && tw > 0 && th > 0)
+      *aspect = (static_cast<double>(w) / h) / (static_cast<double>(tw) / th);
+  } else if (gfMaxTextureSize > 0) {
+    pixels = scaleImageNotToExceed(gfMaxTextureSize, pixels, components, w, h, &tw, &th);
+  } else if (gfMaxTextureSize != -1) {
+    return false;
+  }
+  if (pixels.isNull()) {
+    if (settingOn("l_warn")) wrwarn(" Warning> unable to parse image file '%s'.\n", textures::nameOf(image).c_str());
+    return false;
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, format, GL_UNSIGNED_BYTE, nullptr);
+  GLint proxyFormat = 0, proxyWidth = 0, proxyHeight = 0;
+  glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &proxyFormat);
+  glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &proxyWidth);
+  glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &proxyHeight);
+  if (!proxyFormat || !proxyWidth || !proxyHeight) {
+    if (settingOn("l_warn"))
+      wrwarn(" Warning> unable to use image '%s' (code %x:%d:%d, requested format: %x). Most likely the problem "
+             "is the size: %dx%d .\n",
+             textures::nameOf(image).c_str(), proxyFormat, proxyWidth, proxyHeight, GL_RGBA, tw, th);
+    return false;
+  }
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (alpha) {
+    const unsigned char a = static_cast<unsigned char>(std::ceil(textures::opacityOf(image) * 255));
+    unsigned char* p = pixels.refData();
+    const int n = pixels.size();
+    for (int i = 3; i < n; i += 4)
+      if (p[i]) p[i] = a;
+  }
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, format, GL_UNSIGNED_BYTE, pixels.data());
+  return true;
+}
+
+int gl_freeTexture2D(unsigned int texture) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+  return 1;
+}
+
+KivString texture2DAsPNG(int texture, int level) {
+  if (texture != -1) {
+    glPushAttrib(GL_CURRENT_BIT);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+  }
+  GLint w = 0, h = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+  KivString png;
+  const size_t n = imagePixelBytes(w, h, 4);
+  if (n > 0) {
+    NumVector<unsigned char> pixels(static_cast<int>(n));
+    // Rows of 4-byte pixels need no pack alignment of their own.
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels.refData());
+    png = getPngFromPixels(PixelFormatRGBA, w, h, pixels.data(), 1);
+  }
+  if (texture != -1) glPopAttrib();
+  return png;
 }

@@ -1,9 +1,13 @@
 // The marker and symbol textures of the GL set-up (one block of 61 names
-// per initGL, seven filled from one-bit bitmaps, plus the 1D hat profile)
-// and the fixed display list 4 (the cross of edited graphics-object
-// points).
+// per initGL, seven filled from one-bit bitmaps, plus the 1D hat profile),
+// the fixed display list 4 (the cross of edited graphics-object points),
+// and image values as 2D textures: loading (rescaled to what the GL
+// accepts), releasing and reading a level back as PNG.
 #ifndef VKB_GRAPHICS_TEXTURES_H
 #define VKB_GRAPHICS_TEXTURES_H
+
+class KivImage;
+class KivString;
 
 // Indexes in the block of texture names (sh->ext->textures).
 enum {
@@ -30,5 +34,24 @@ const unsigned char* gfBitmap(int textureIndex, int* size);
 void gfMakeTextures(unsigned int* names);
 // Compiles list 4: the 7 x 7 cross with its origin at (3, 3).
 void gfMakeCrossList();
+
+// ---- image textures (the instance's GL context current)
+
+// Loads the image into 2D texture name texture and leaves it bound:
+// bottom row first, RGBA with alpha (every alpha that is not 0 set to the
+// image's opacity), else RGB; wrapping by repetition with repeat, else
+// clamped to the edge; linear filters. Without non-power-of-two textures
+// the pixels are rescaled to power-of-two sides and aspect (when given,
+// else 1) receives (w / h) / (tw / th); larger than the largest side they
+// shrink to it. PNG decodes through imageGetRgb, JPEG through gdk-pixbuf.
+// False, with a warning when l_warn is on, for an image that does not
+// decode or a size the GL refuses (the texture then not bound).
+bool gl_loadImageAsTexture2D(const KivImage& image, unsigned int texture, bool repeat, double* aspect,
+                             bool alpha);
+// Releases the texture's pixel storage; the name stays valid. 1.
+int gl_freeTexture2D(unsigned int texture);
+// The level of 2D texture name texture (-1: the one bound now) as PNG
+// bytes of its RGBA pixels; the null string when the level is empty.
+KivString texture2DAsPNG(int texture, int level);
 
 #endif
