@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # Makes the value_* fixtures of the image value and texture tests with
 # Pillow; run from this folder. The files are committed: run again only to
-# change them, and say so in README-values.md.
+# change them, and say so in README.
 import struct
 import zlib
 
@@ -56,7 +56,7 @@ alpha.save("value_alpha_bkgd.png", pnginfo=info)
 # 2 x 1 RGB, black then white: the resampling methods differ on it.
 bands("RGB", (2, 1), [(0, 0, 0), (255, 255, 255)]).save("value_ramp.png")
 
-# An 8 x 8 RGB picture whose first IDAT data byte is changed after the
+# An 8 x 8 RGB picture whose third IDAT data byte is changed after the
 # CRC was computed: the chunks before the image data are intact.
 bands("RGB", (8, 8), [(10, 200, 30), (90, 60, 250)]).save("value_damaged_idat.png")
 data = bytearray(open("value_damaged_idat.png", "rb").read())
