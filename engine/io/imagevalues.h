@@ -14,8 +14,9 @@
 
 // The largest decoded pixel buffer made for an image: its size comes from
 // the header of bytes that pages and projects supply, so it is checked
-// before anything is allocated: 512 MB, an RGBA picture of 11585 x 11585.
-const size_t kImageMaxPixelBytes = size_t(1) << 29;
+// before anything is allocated: 1 GB, an RGBA picture of 16384 x 16384,
+// as much as the PNG decoder takes.
+const size_t kImageMaxPixelBytes = size_t(1) << 30;
 
 // width x height x components in bytes, or 0 for a size that is not
 // positive or would pass kImageMaxPixelBytes.
