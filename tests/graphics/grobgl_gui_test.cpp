@@ -1,7 +1,8 @@
 // Graphics-object materials in a real GL context (a direct GLX context on a
 // plain X window of the test's own server): the material and colour state
 // they set, texture loading that reuses a current texture and reloads when
-// the grid option changes, and texture names deleted with their material
+// the grid option changes (nearest filtering for the grid, repeated
+// coordinates), and texture names deleted with their material
 // or when a temporary object's library goes after the command.
 // gtest before Xlib: Xlib defines None as a macro.
 #include <gtest/gtest.h>
@@ -109,6 +110,13 @@ TEST_F(GrobGlTest, MaterialsAndColours) {
   EXPECT_EQ(c[2], 0);
 }
 
+// A parameter of the bound 2D texture.
+GLint textureParameter(GLenum which) {
+  GLint v = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, which, &v);
+  return v;
+}
+
 TEST_F(GrobGlTest, TexturesLoadOnceAndGoWithTheirMaterial) {
   S_VAGROB* g = mkbfgrob();
   GrobMtlLib* lib = demandMtllib(g, true);
@@ -126,6 +134,8 @@ TEST_F(GrobGlTest, TexturesLoadOnceAndGoWithTheirMaterial) {
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(px), 4), std::string("\0\0\xff\xff", 4));
+  EXPECT_EQ(textureParameter(GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+  EXPECT_EQ(textureParameter(GL_TEXTURE_WRAP_S), GL_REPEAT);  // texture coordinates may pass 1
 
   ASSERT_TRUE(h.gl_loadMaterialTextures());
   EXPECT_EQ(g->mtllib->materials[1].textureId, id);  // current: not made again
@@ -134,6 +144,10 @@ TEST_F(GrobGlTest, TexturesLoadOnceAndGoWithTheirMaterial) {
   int grid = g->mtllib->materials[1].textureId;
   EXPECT_FALSE(glIsTexture(static_cast<GLuint>(id)) && grid != id);
   EXPECT_TRUE(glIsTexture(static_cast<GLuint>(grid)));
+  // The grid shows each texel as a cell.
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(grid));
+  EXPECT_EQ(textureParameter(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+  EXPECT_EQ(textureParameter(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
 
   // The temporary's library goes after the command, and its texture too.
   freeBufferGrobData();
