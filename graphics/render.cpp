@@ -6,13 +6,12 @@
 #include "graphics/render.h"
 
 #include <GL/gl.h>
-#include <png.h>
 
 #include <algorithm>  // for copy
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 
+#include "engine/io/vkpng.h"  // getPngFromPixels
 #include "engine/shell/messages.h"
 #include "engine/util/vkalloc.h"  // NOMORE_MESSAGE
 #include "engine/shell/vkshell.h"
@@ -26,41 +25,7 @@ namespace render_detail {
 // A cleared depth buffer read as GL_INT: the far plane, nothing drawn.
 const int kFarDepth = 0x7FFFFFFF;
 
-void appendPng(png_structp png, png_bytep data, png_size_t n) {
-  auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + n);
-}
-
-void flushNothing(png_structp) {}
-
 }  // namespace render_detail
-
-KivString pngFromGlRgba(const unsigned char* rgba, int width, int height) {
-  if (!rgba || width <= 0 || height <= 0) return KivString();
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return KivString();
-  }
-  std::vector<unsigned char> out;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return KivString();
-  }
-  png_set_write_fn(png, &out, render_detail::appendPng, render_detail::flushNothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  const size_t row = static_cast<size_t>(width) * 4;
-  for (int y = height - 1; y >= 0; y--)
-    png_write_row(png, const_cast<png_bytep>(rgba + static_cast<size_t>(y) * row));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (out.size() > 0x7FFFFFFF) return KivString();
-  return KivString(reinterpret_cast<const char*>(out.data()), static_cast<int>(out.size()));
-}
 
 KivString renderGlAsImage(KivImageType type, int W, int H, bool smooth, bool transparent) {
   if (W < 1 || H < 1) return KivString();
@@ -139,7 +104,7 @@ KivString renderGlAsImage(KivImageType type, int W, int H, bool smooth, bool tra
   glPopClientAttrib();
   glPopAttrib();
   vkRedraw(1);
-  KivString png = type == ImageTypePng ? pngFromGlRgba(picture, W, H) : KivString();
+  KivString png = type == ImageTypePng ? getPngFromPixels(PixelFormatRGBA, W, H, picture, 1) : KivString();
   free(picture);
   free(tile);
   free(depth);

@@ -20,8 +20,4 @@ KivString renderGlAsPng(int W, int H, bool smooth, bool transparent);
 // The window's size times s (rounded up), plain and opaque.
 KivString renderGlAsPng(float s);
 
-// RGBA pixels (width x height, bottom row first as GL reads them) as PNG
-// bytes, top row first; the null string when libpng fails.
-KivString pngFromGlRgba(const unsigned char* rgba, int width, int height);
-
 #endif

@@ -23,6 +23,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/functions/vekname.h"
+#include "engine/io/vkpng.h"  // writeOpenglRgbaAsPng
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
@@ -39,10 +40,8 @@
 #include "graphics/slide.h"
 #include "graphics/transition.h"
 
-// Scene renderer without swap and the PNG writer of bottom-up RGBA
-// pictures (rendering core and image output).
+// Scene renderer without swap (rendering core).
 int vkReRender();
-bool writeOpenglRgbaAsPng(const char* file, int width, int height, const unsigned char* pixels);
 
 namespace slideview {
 

@@ -20,6 +20,10 @@ void putlong(FILE* file, long value);
 // n pixels of RGB bytes to 4 bytes of cyan, magenta, yellow, black each; 1.
 int convertRGBtoCMYK(int n, const unsigned char* rgb, unsigned char* cmyk);
 
+// The graphics window's background colour (its palette slot) as red,
+// green and blue bytes: the colour the image writers make transparent.
+void imageBackgroundRgb(unsigned char rgb[3]);
+
 // Reports message as an error and calls the engine's exit routine.
 void FatalError(const char* message);
 
