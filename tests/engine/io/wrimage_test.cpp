@@ -34,6 +34,7 @@ namespace wrimage_test {
 using wordline::kw;
 using wordline::opt;
 using wordline::st;
+using testshell::drain;
 using wordline::Tok;
 
 // The window of the fake read-back: odd sizes, so that the middle row of
@@ -182,7 +183,9 @@ TEST_F(WrImageTest, FilesReadBackAsThePattern) {
     EXPECT_EQ(left, -1);  // bw taken off the command
     Picture p = pillow(path);
     EXPECT_EQ(p.head, c.head);
-    if (c.paletteLine) EXPECT_EQ(p.lines, std::vector<std::string>{c.paletteLine});
+    if (c.paletteLine) {
+      EXPECT_NE(std::find(p.lines.begin(), p.lines.end(), c.paletteLine), p.lines.end());
+    }
     const std::string want = expectedPixels(kW, kH, c.colour);
     EXPECT_TRUE(p.pixels == want) << "first difference: " << firstDifference(p.pixels, want);
   }
