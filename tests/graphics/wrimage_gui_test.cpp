@@ -5,7 +5,6 @@
 
 #include "tests/graphics/glviewer.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,6 @@ const float kAspect = 0.75f;
 class WrImageGuiTest : public glviewer::ViewerTest {
 protected:
   void SetUp() override {
-    setenv("GALLIUM_DRIVER", "softpipe", 1);
     ViewerTest::SetUp();
     if (HasFatalFailure()) return;
     // List 5 is called by every frame and no representation rebuilds it.
