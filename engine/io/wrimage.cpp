@@ -30,13 +30,13 @@ namespace wrimage {
 
 // Options of the current command that shape the picture.
 struct S_IMOPT {
-  const char* comment;
+  KivString comment;  // a copy: the capture redraws while the words wait
   int colour, stereo, compress;
 };
 
 S_IMOPT readOptions() {
   S_IMOPT o;
-  o.comment = geopst(cm_comment);
+  if (const char* text = geopst(cm_comment)) o.comment = KivString(text);
   // Both words are taken off the command, whichever decides.
   const int bw = gecmop(cm_bw), color = gecmop(cm_color);
   o.colour = !bw && (color || settingOn("IMAGE.color"));
@@ -130,7 +130,7 @@ int wrImageGifRgb(const char* path, int* width, int* height, int format, S_VAPTA
   long size = 0;
   if (format == cm_png)
     size = WritePNG(file, item, pixels, o.colour, *width, *height, ramp, ramp, ramp, o.colour ? 1 : 256,
-                    o.compress, o.comment);
+                    o.compress, o.comment.isNull() ? nullptr : o.comment.c_str());
   else if (file)
     size = WriteRGB(file, pixels, o.colour, *width, *height, ramp, ramp, ramp, !o.colour, o.compress);
   free(pixels);
