@@ -185,6 +185,11 @@ TEST_F(WrImageTest, FilesReadBackAsThePattern) {
     EXPECT_EQ(p.head, c.head);
     if (c.paletteLine) {
       EXPECT_NE(std::find(p.lines.begin(), p.lines.end(), c.paletteLine), p.lines.end());
+      // The header chunk: bit depth 8, colour type 3 (palette).
+      const std::string file = testshell::readFile(path);
+      ASSERT_GT(file.size(), 26u);
+      EXPECT_EQ(file[24], 8);
+      EXPECT_EQ(file[25], 3);
     }
     const std::string want = expectedPixels(kW, kH, c.colour);
     EXPECT_TRUE(p.pixels == want) << "first difference: " << firstDifference(p.pixels, want);
