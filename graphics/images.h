@@ -1,15 +1,13 @@
-// Image albums and background images: albums are parray variables of item
-// kind 8 ("album" by default); their images can be marked as the window's
+// Background images: the images of the albums (tables/imagealbum.h, engine
+// code the image writers call too) can be marked as the window's
 // background with a placement. The graphics data of each shell keeps the
 // background slots (a texture and an image each) and the extra-texture
 // slots of the built-in logo and slide buttons.
 #ifndef VKB_GRAPHICS_IMAGES_H
 #define VKB_GRAPHICS_IMAGES_H
 
-#include <cstdio>  // for FILE
+#include "tables/imagealbum.h"  // the albums the marks walk
 
-class KivString;
-class KivStringVector;
 class KivImage;
 struct S_VAPTAY;
 struct VekImageAttr;
@@ -22,31 +20,6 @@ enum {
 // Background slots run from 0 to BG_SLOTS - 1 (their reserved texture
 // names are entries 11 to 60).
 enum { BG_SLOTS = 50 };
-
-// ---- albums
-// The album of that name ("album" for a null or empty name); with create a
-// free name becomes a new album ([4030] when that fails); a name of
-// another kind gives null ([4029] with create).
-S_VAPTAY* imageFindOrCreateAlbum(bool create, const KivString& name);
-S_VAPTAY* image_find_album(const char* name);
-S_VAPTAY* image_get_album(const char* name);
-// A new default image appended to the album, or null.
-KivImage* imageAddToAlbum(S_VAPTAY* album);
-KivImage* image_add_new(S_VAPTAY* album);
-// Index of the first image named exactly name, or -1.
-int imageFindByName(S_VAPTAY* album, const KivString& name);
-// "album/image" (also with a backslash; "image" alone looks in "album").
-KivImage* imageFindByName(const KivString& path);
-// Every item's name in order, the null string for an empty slot.
-KivStringVector imageListNames(S_VAPTAY* album);
-// A name not used in the album: prefix ("vek" when empty), then 1, 2 ...;
-// with a non-null extension the names are compared without directory and
-// extension and the extension is appended.
-KivString imageUniqueName(S_VAPTAY* album, const KivString& prefix, const KivString& extension);
-// Appends a copy of image; 1, or 0.
-int image_copy_to_album(S_VAPTAY* album, const KivImage* image);
-// Writes the encoded bytes; what the writer answers, 0 for null arguments.
-int image_write_to_file(const KivImage* image, FILE* file);
 
 // ---- background marks over all user albums
 bool findBackgroundImage(S_VAPTAY** album, int* index);

@@ -483,3 +483,5 @@ int getScrImage(int* width, int* height, unsigned char** pixels, int colour, int
   *pixels = buffer;
   return 1;
 }
+
+int stereoIsOn() { return LeftWindowWidth > 0 || vxHdwStereo ? 1 : 0; }

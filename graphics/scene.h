@@ -38,6 +38,9 @@ const float* gfJitterTable(int quality, int* passes);
 // 0 (grey by IMAGE.rgb2bw); pair: a side-by-side stereo pair 2 ww wide.
 // IMAGE.gammaCorrection is applied. 1, or 0 after an error.
 int getScrImage(int* width, int* height, unsigned char** pixels, int colour, int pair);
+// 1 while side-by-side stereo (LeftWindowWidth above 0) or hardware stereo
+// is on: the image writers' stereo default.
+int stereoIsOn();
 // The 256-entry gamma table of getScrImage; false when g leaves the bytes
 // alone (|g - 1| < 0.001 or g < 0.001).
 bool gfGammaTable(double g, unsigned char table[256]);

@@ -1,5 +1,5 @@
-// The window read-back of the image writers for programs without the
-// display; weak, so that graphics/scene.cpp's capture wins where linked.
+// The display services of the image writers for programs without the
+// display; weak, so that graphics/scene.cpp's forms win where linked.
 #include "engine/io/display_services.h"
 
 #include <cstddef>
@@ -10,3 +10,5 @@ __attribute__((weak)) int getScrImage(int*, int*, unsigned char** pixels, int, i
   if (pixels) *pixels = nullptr;
   return wrer("[624] there is no graphics window");
 }
+
+__attribute__((weak)) int stereoIsOn() { return 0; }
