@@ -1,5 +1,6 @@
 // What the image writers need of the display (graphics/), in a weak least
-// form for programs without it: the read-back of the graphics window.
+// form for programs without it: the read-back of the graphics window and
+// whether the window shows stereo.
 #ifndef VKB_ENGINE_IO_DISPLAY_SERVICES_H
 #define VKB_ENGINE_IO_DISPLAY_SERVICES_H
 
@@ -9,5 +10,10 @@
 // side-by-side stereo pair. 1, or 0 after an error. Without the display:
 // "[624] there is no graphics window" and 0.
 int getScrImage(int* width, int* height, unsigned char** pixels, int colour, int pair);
+
+// 1 while the window shows a side-by-side stereo pair or hardware stereo
+// (the EPS writer then fits the picture to the stereo base). Without the
+// display: 0.
+int stereoImageOn();
 
 #endif
