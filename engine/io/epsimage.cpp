@@ -172,23 +172,28 @@ void blockSpan(int i, int n, int b, int size, int* first, int* last) {
 using namespace epsimage;
 
 bool wrPreview(int width, int height, int colour, int stereo, const unsigned char* pixels, bool turned) {
-  const int w = width, h = height;
-  if (w <= 0 || h <= 0) return false;
-  const int b = std::max(3, (w + 143) / 144), pw = (w + b - 1) / b, ph = (h + b - 1) / b;
-  const size_t n = static_cast<size_t>(pw) * ph;
-  long long* sums = static_cast<long long*>(banew(n * sizeof(long long)));
-  if (!sums) return false;
+  int w = width, h = height;
   unsigned char* captured = nullptr;
-  int q = colour && pixels ? 3 : 1;
+  const int q = colour && pixels ? 3 : 1;
   if (!pixels) {
-    int cw = w, ch = h;
-    if (!getScrImage(&cw, &ch, &captured, 0, stereo) || !captured || cw != w || ch != h) {
+    // The capture's own size counts (a stereo pair may come out wider).
+    if (!getScrImage(&w, &h, &captured, 0, stereo) || !captured) {
       free(captured);
-      bfree(sums);
       return false;
     }
     pixels = captured;
     turned = false;
+  }
+  if (w <= 0 || h <= 0) {
+    free(captured);
+    return false;
+  }
+  const int b = std::max(3, (w + 143) / 144), pw = (w + b - 1) / b, ph = (h + b - 1) / b;
+  const size_t n = static_cast<size_t>(pw) * ph;
+  long long* sums = static_cast<long long*>(banew(n * sizeof(long long)));
+  if (!sums) {
+    free(captured);
+    return false;
   }
   const PageWalk page = {pixels, w, h, q, turned};
   long long lo = 0, hi = 0;

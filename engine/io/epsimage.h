@@ -14,7 +14,8 @@ int wrImageEPS(const char* file, int width, int height);
 // Writes a preview section on the output channel for a picture of width x
 // height pixels: pixels hold its rows bottom first, 3 bytes (red, green,
 // blue) a pixel with colour, else 1 grey byte; null captures the window in
-// grey anew (stereo: a stereo pair). turned: width x height is the page of
+// grey anew (stereo: a stereo pair), the size delivered then being the
+// picture's. turned: width x height is the page of
 // a landscape picture, whose pixels are the captured height x width
 // picture, written turned a quarter clockwise. False when the picture
 // cannot be captured or the sums cannot be allocated.

@@ -32,17 +32,17 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/childproc.h"  // vkSystem
 
+// The messages of the merge, named once.
+#define BAD_PREVIEWER \
+  "[2259] IMAGE.previewer system string MUST contain exactly 1 %%d pattern (for resolution) and 1 %%s (for filename)"
+#define UNEXPECTED_OUTPUT "[2258] unexpected preview output from IMAGE.previewer \"%s\""
+#define MERGE_FAILED "[3450] assertion failed in mergePreview()"
+
 double paperW = 612, paperH = 792;
 
 namespace epsshared {
 
 const char kHex[] = "0123456789ABCDEF";
-
-#define BAD_PREVIEWER                                                                             \
-  "[2259] IMAGE.previewer system string MUST contain exactly 1 %%d pattern (for resolution) and 1 %%s " \
-  "(for filename)"
-#define UNEXPECTED_OUTPUT "[2258] unexpected preview output from IMAGE.previewer \"%s\""
-#define MERGE_FAILED "[3450] assertion failed in mergePreview()"
 
 struct Paper {
   double width, height;

@@ -158,6 +158,9 @@ TEST_F(EpsImageTest, TheHeaderNamesFileCreatorAndPaper) {
   const std::string tail = "\n\nshowpage\nend\norigstate restore\n%%Trailer\n";
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
   EXPECT_EQ(printed, "");
+  // A landscape page's preview is the page's: 480 x 640 in blocks of 4.
+  const std::string turned = eps("IMAGE.orientation = \"landscape\"\n", 640, 480);
+  EXPECT_EQ(lineOf(turned, "%%BeginPreview:"), "%%BeginPreview: 120 160 8 534 % width height bits lines");
 }
 
 TEST_F(EpsImageTest, SmallPicturesAreWrittenByteForByte) {

@@ -84,22 +84,30 @@ void le(std::string* s, long v, int n) {
   for (int i = 0; i < n; i++) *s += static_cast<char>((v >> (8 * i)) & 255);
 }
 
+// A Windows bitmap of the page: 24 bits of equal grey (column 5 of row 1
+// pure red, column 2 of row 4 pure blue), 8 bits of the grey values, or 1
+// bit as the portable bitmap's; rows bottom first, each padded to 4 bytes,
+// with the colour table the bit count has.
 std::string windowsBitmap(int bits = 24, long width = kW, long height = kH) {
-  const int rowBytes = ((3 * kW - 1) / 4 + 1) * 4;
+  const int rowBytes = bits == 24 ? ((3 * kW - 1) / 4 + 1) * 4 : bits == 8 ? ((kW - 1) / 4 + 1) * 4 : 4;
+  const int table = bits == 8 ? 1024 : bits == 1 ? 8 : 0;
   std::string s = "BM";
-  le(&s, 54 + rowBytes * kH, 4);
+  le(&s, 54 + table + rowBytes * kH, 4);
   le(&s, 0, 4);
-  le(&s, 54, 4);
+  le(&s, 54 + table, 4);
   le(&s, 40, 4);
   le(&s, width, 4);
   le(&s, height, 4);
   le(&s, 1, 2);
   le(&s, bits, 2);
   s += std::string(24, '\0');
+  s += std::string(table, '\x33');
   for (int stored = 0; stored < kH; stored++) {
     const int t = kH - 1 - stored;
     std::string row;
-    for (int x = 0; x < kW; x++) {
+    if (bits == 1) row += bitmap()[7 + t];
+    for (int x = 0; x < kW && bits == 8; x++) row += static_cast<char>(value(x, t));
+    for (int x = 0; x < kW && bits != 1 && bits != 8; x++) {
       unsigned char v = value(x, t), b = v, g = v, r = v;
       if (x == 5 && t == 1) b = 0, g = 0, r = 255;
       if (x == 2 && t == 4) b = 255, g = 0, r = 0;
@@ -264,21 +272,28 @@ TEST_F(EpsSharedTest, PreviewLinesHold36BytesAndEndWithoutAnEmptyLine) {
 TEST_F(EpsSharedTest, RenderedPagesAreCroppedToTheBoundingBox) {
   // Column 5 of row 1 is red in the Windows bitmap: 0.3125 x 255 gives 79;
   // column 2 of row 4 blue: 0.1875 x 255 gives 47.
+  // 8- and 1-bit bitmaps are taken, with a warning.
+  const char* poor = " Warning> [246] poor choice of rendering DEVICE for gs previewer... (bmp16m or pgmraw are "
+                     "recommended)\n\tHint: set  IMAGE.previewer=s_psViewer+\" -sDEVICE=bmp16m -dNOPAUSE "
+                     "-sOutputFile=- -r%d -- %s\"\n";
   struct {
     const char* kind;
     std::string page;
     const char* data;
+    const char* warning;
   } cases[] = {
-      {"greymap", greymap(), "%12131415222324253233343542434445\n"},
-      {"greymap without comment", greymap(""), "%12131415222324253233343542434445\n"},
-      {"bitmap", bitmap(), "%00FF00FFFF00FF0000FF00FFFF00FF00\n"},
-      {"24-bit bitmap", windowsBitmap(), "%1213144F22232425323334352F434445\n"},
+      {"greymap", greymap(), "%12131415222324253233343542434445\n", ""},
+      {"greymap without comment", greymap(""), "%12131415222324253233343542434445\n", ""},
+      {"bitmap", bitmap(), "%00FF00FFFF00FF0000FF00FFFF00FF00\n", ""},
+      {"24-bit bitmap", windowsBitmap(), "%1213144F22232425323334352F434445\n", ""},
+      {"8-bit bitmap", windowsBitmap(8), "%12131415222324253233343542434445\n", poor},
+      {"1-bit bitmap", windowsBitmap(1), "%00FF00FFFF00FF0000FF00FFFF00FF00\n", poor},
   };
   for (const auto& c : cases) {
     std::string after;
     const std::string before = epsFile(kBox);
     ASSERT_EQ(merge(before, c.page, &after), 1) << c.kind << reported;
-    EXPECT_EQ(reported, "") << c.kind;
+    EXPECT_EQ(reported, c.warning) << c.kind;
     EXPECT_EQ(previewOf(after),
               std::string("%%BeginPreview: 4 4 8 1 % width height bits lines\n") + c.data + "%%EndPreview\n")
         << c.kind;
