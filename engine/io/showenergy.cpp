@@ -13,6 +13,7 @@
 #include "engine/forcefield/restrainty.h"
 #include "engine/objects/objnames.h"  // atst, tost, apst, blst
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"  // S_RETY
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/exprwords.h"  // unlinkWord
