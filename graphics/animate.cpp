@@ -20,6 +20,7 @@
 #include "graphics/animate_services.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"  // ptime
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/glsetup.h"
 #include "graphics/rotate.h"
@@ -164,9 +165,9 @@ int rockView() {
   double* c = sh->ext->rockClock;
   const int step = ad::clockStep(c);
   if (step != ad::STEP_DUE) return step;
-  const double speed = gfRealSetting("GRAPHICS.rockingSpeed", 1.0);
-  const double range = gfRealSetting("GRAPHICS.rockingRange", 1.0);
-  const int mode = gfPreferenceIndex("GRAPHICS.rocking", 3);
+  const double speed = settingReal("GRAPHICS.rockingSpeed", 1.0);
+  const double range = settingReal("GRAPHICS.rockingRange", 1.0);
+  const int mode = settingChoice("GRAPHICS.rocking", 3);
   const double amp = range * speed * 0.8, w = speed * 0.8 / 0.3;
   // The cycle limit ends the motion on its last full cycle: the final
   // step runs to exactly that time.

@@ -37,9 +37,9 @@ enum { CODE_QM = 317, CODE_QV = 322, CODE_PH4_FIRST = 315, CODE_PH4_LAST = 322 }
 // The last R and m computed per stick kind.
 double cacheR[STICK_KINDS], cacheM[STICK_KINDS];
 
-double stickRadiusSetting() { return gfRealSetting("GRAPHICS.stickRadius", 0.09); }
-double ballRatio() { return gfRealSetting("GRAPHICS.ballStickRatio", 1.8); }
-int xstickStyle() { return gfPreferenceIndex("GRAPHICS.xstickStyle", 3); }
+double stickRadiusSetting() { return settingReal("GRAPHICS.stickRadius", 0.09); }
+double ballRatio() { return settingReal("GRAPHICS.ballStickRatio", 1.8); }
+int xstickStyle() { return settingChoice("GRAPHICS.xstickStyle", 3); }
 
 
 bool backboneName(const char* n) {
@@ -142,7 +142,7 @@ using namespace ballstick;
 
 bool atomHighlighted(const S_AT_* atom) {
   if (!atom) return false;
-  if (gfPreferenceIndex("GRAPHICS.selectionStyle", 0) > 1 && sh->nAtomSelections > 2 &&
+  if (settingChoice("GRAPHICS.selectionStyle", 0) > 1 && sh->nAtomSelections > 2 &&
       (atom->selMask & slotBit(sh->vaslat[2].slot)))
     return true;
   return vxConnect && atom->re && atom->re->ml && (atom->re->ml->selMask & slotBit(2));
@@ -150,13 +150,13 @@ bool atomHighlighted(const S_AT_* atom) {
 
 double atomActualRadius(const S_AT_* atom, double r) {
   if (!atom || xstickStyle() <= 1) return r;
-  if (hydrogenName(atom->name)) return r * gfRealSetting("GRAPHICS.xstickHydrogenRatio", 0.5);
+  if (hydrogenName(atom->name)) return r * settingReal("GRAPHICS.xstickHydrogenRatio", 0.5);
   const int kind = residueKind(atom->re);
   if (kind == 0 && backboneName(atom->name))
-    return r / ballRatio() * gfRealSetting("GRAPHICS.xstickBackboneRatio", 1.2);
+    return r / ballRatio() * settingReal("GRAPHICS.xstickBackboneRatio", 1.2);
   const int code = atomCode(atom);
   if (code >= CODE_PH4_FIRST && code <= CODE_PH4_LAST) return r;
-  if (kind == 1) return r * ((vdwRadius(atom) / 1.5 - 1) * gfRealSetting("GRAPHICS.xstickVwRatio", 0.6) + 1);
+  if (kind == 1) return r * ((vdwRadius(atom) / 1.5 - 1) * settingReal("GRAPHICS.xstickVwRatio", 0.6) + 1);
   return r;
 }
 
@@ -164,8 +164,8 @@ double atomActualStickRadius(const S_AT_* atom) {
   if (!atom) return atomActualRadius(nullptr, stickRadiusSetting());
   const S_RE* re = atom->re;
   double r = dsResidueStickRadius(re);
-  if (r <= 0) r = stickRadiusSetting() * (re && residueKind(re) == 1 ? gfRealSetting("GRAPHICS.hetatmZoom", 1.5) : 1);
-  if (re && re->ml && isLigandMol(re->ml)) r *= gfRealSetting("LIGAND.stickRadiusRatio", 1.15);
+  if (r <= 0) r = stickRadiusSetting() * (re && residueKind(re) == 1 ? settingReal("GRAPHICS.hetatmZoom", 1.5) : 1);
+  if (re && re->ml && isLigandMol(re->ml)) r *= settingReal("LIGAND.stickRadiusRatio", 1.15);
   return atomActualRadius(atom, r);
 }
 
@@ -183,8 +183,8 @@ double getXStickParameters(double a, STICK_TYPES kind, double*, double* m) {
     case STICK_TRIPLE: R = 2 * b / 7.6, f = 0.4; break;
     case STICK_AROMATIC_OUTER: R = 4 * b / 7.8, f = 0.6; break;
     case STICK_AROMATIC_INNER: R = 2 * b / 7.8, f = 0.6; break;
-    case STICK_HYDROGEN: R = a * gfRealSetting("GRAPHICS.xstickHydrogenRatio", 0.5); break;
-    case STICK_BACKBONE: R = a * gfRealSetting("GRAPHICS.xstickBackboneRatio", 1.2); break;
+    case STICK_HYDROGEN: R = a * settingReal("GRAPHICS.xstickHydrogenRatio", 0.5); break;
+    case STICK_BACKBONE: R = a * settingReal("GRAPHICS.xstickBackboneRatio", 1.2); break;
     case STICK_AROMATIC_DOUBLE_INNER: R = 0.6 * 2 * b / 5.4, f = 0.6; break;
     default: break;
   }
@@ -219,7 +219,7 @@ void demandStickLists() {
   static long long lastQuality = -1;
   static int lastStyle = -1;
   const double r = stickRadiusSetting();
-  const long long q = gfIntSetting("GRAPHICS.quality", 5);
+  const long long q = settingInteger("GRAPHICS.quality", 5);
   const int s = xstickStyle();
   bool missing = !glIsList(STICK_LIST_BASE);
   if (!missing && r == lastRadius && q == lastQuality && s == lastStyle) return;
@@ -315,7 +315,7 @@ int drawNonSingleBondXStick(S_AT_* A, S_AT_* B, int type, int hA, int hB, double
 }
 
 void renderChainGap(S_AT_* A, S_AT_* B, int c1, int c2, long long flags, double radius) {
-  if (gfPreferenceIndex("GRAPHICS.chainBreakStyle", 1) == 0 || !dsChainBreaksMarked(A)) return;
+  if (settingChoice("GRAPHICS.chainBreakStyle", 1) == 0 || !dsChainBreaksMarked(A)) return;
   const bool stubs = !(flags & (1LL << 34));
   const double R = getXStickParameters(radius, STICK_SINGLE, nullptr, nullptr);
   const double d = dist(A, B);
@@ -345,7 +345,7 @@ void renderChainGap(S_AT_* A, S_AT_* B, int c1, int c2, long long flags, double 
     const double t = i * q + 2 * R + s + w;
     S_DBVECT_ centre{PA[0] - t * e[0], PA[1] - t * e[1], PA[2] - t * e[2]};
     S_DBVECT_ axis{w * e[0], w * e[1], w * e[2]};
-    drawCylinder3d(dash, static_cast<int>(gfIntSetting("GRAPHICS.quality", 5)), nullptr, PLACE_CPU, R, w + R,
+    drawCylinder3d(dash, static_cast<int>(settingInteger("GRAPHICS.quality", 5)), nullptr, PLACE_CPU, R, w + R,
                    centre, axis);
   }
   if (stubs) {
@@ -450,7 +450,7 @@ void mkBallAtom(S_AT_* atom, const float* colour, double* matrix, unsigned long 
       const double h = atom->bfac != 0 ? atom->bfac : 0.5;
       const double thick = h * (n->bfac != 0 ? n->bfac : 0.125);
       S_DBVECT_ o{atom->x, atom->y, atom->z}, D{atom->x - n->x, atom->y - n->y, atom->z - n->z};
-      const int q = static_cast<int>(gfIntSetting("GRAPHICS.quality", 5));
+      const int q = static_cast<int>(settingInteger("GRAPHICS.quality", 5));
       const long f = matrix ? 0L : static_cast<long>(PLACE_CPU);
       if (gfPreferenceIs("GRAPHICS.aromaticPh4Style", "ellipsoid"))
         drawEllipsoid3d(c, q, nullptr, f, h, thick, o, D);
@@ -487,7 +487,7 @@ void dsLigandTethers(void*) {
   const S_VAST* s = static_cast<const S_VAST*>(fnimnaValue("LIGAND.selection", &type));
   S_OB* ob = type == WD_STRING && s && s->vu && s->vu[0] ? fnob(s->vu) : nullptr;
   if (!ob) return;
-  glLineWidth(static_cast<float>(2 * gfRealSetting("lineWidth", 2)));
+  glLineWidth(static_cast<float>(2 * settingReal("lineWidth", 2)));
   glBegin(GL_LINES);
   const int red = vkfnkr("red");
   if (nkr > 0 && red >= 0) glColor4f(kr[red].r, kr[red].g, kr[red].b, kr[red].a);

@@ -15,6 +15,7 @@
 #include "base/kivimage.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"  // updateCurrentBackgroundImage
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/bgimages_services.h"
@@ -321,7 +322,7 @@ double overlayScale(const GF_IMAGE_SLOT& slot) {
   const int first = sizeAt(slot.image, KivImage::WidthSlot);
   if (slot.index != -1 && slot.index == logoTexture() && first != 0) f = 64.0 / first;
   const double side = std::min(wwHeight(), wwWidth());
-  return side / 1200 * 1.2 * f * gfRealSetting("GRAPHICS.slideButtonScale", 1);
+  return side / 1200 * 1.2 * f * settingReal("GRAPHICS.slideButtonScale", 1);
 }
 
 bool GF_IMAGE_SLOT::isVisible() const {

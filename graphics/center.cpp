@@ -19,6 +19,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"  // for compileLists
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/undo.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkshell.h"
@@ -266,7 +267,7 @@ void clgfszStatic(int slot) {
   if (sh->ext->oriDraw) {
     // The drawn axes belong to the picture.
     float* b = sh->ext->bbox;
-    const float axis = static_cast<float>(gfRealSetting("axisLength", 4));
+    const float axis = static_cast<float>(settingReal("axisLength", 4));
     for (int i = 0; i < 3; i++) {
       if (b[3 + i] < axis) b[3 + i] = axis;
       if (b[i] > 0) b[i] = -1.17549435e-32f;
@@ -300,7 +301,7 @@ int vkCenter() {
       memcpy(g->centre, c, sizeof c);
       g->size = static_cast<float>(std::sqrt(d2) + w.margin);
       mkgfct(!w.only, 0);
-    } else if (gfLogicalSetting("l_bug")) {
+    } else if (settingOn("l_bug")) {
       wrer("[1155] nothing to center to");
     }
     vkRedraw(1);
@@ -318,7 +319,7 @@ int vkCenterStatic() {
   clgfszStatic(atomSlot(w.further));
   addMapsAndGrobs(w.further, true);
   sphereArgument();
-  if (!fitStatic(w.margin, !w.only) && gfLogicalSetting("l_bug")) wrer("[1153] nothing to center to");
+  if (!fitStatic(w.margin, !w.only) && settingOn("l_bug")) wrer("[1153] nothing to center to");
   vkRedraw(1);
   return 1;
 }
@@ -328,7 +329,7 @@ int centerStatic(int slot, unsigned long long flags, double margin) {
   if (slot < 1 && vxConnect) slot = kConnectSlot;
   clgfszStatic(slot);
   if (slot == 0 || vxConnect) ctGrobs(1ULL << 32 | (vxConnect ? 1ULL : 0));
-  if (!fitStatic(margin, !(flags & (1ULL << 22))) && gfLogicalSetting("l_bug"))
+  if (!fitStatic(margin, !(flags & (1ULL << 22))) && settingOn("l_bug"))
     wrer("[1153] nothing to center to");
   return 1;
 }
@@ -344,7 +345,7 @@ int vkCenterPlane() {
     plane[3] = 1.95 / m10;
   } else if (gecmop(cm_background)) {
     plane[3] = 0.050000000000000044 / m10;
-  } else if (gfLogicalSetting("GRAPHICS.clipStatic")) {
+  } else if (settingOn("GRAPHICS.clipStatic")) {
     plane[3] = 1 / m10;
   } else {
     plane[0] = M[2], plane[1] = M[6], plane[2] = M[10], plane[3] = M[14];
@@ -404,7 +405,7 @@ int unClip() {
   }
   const double size = std::sqrt(d2) + 2;
   g->size = static_cast<float>(size);
-  const double fogStart = std::fabs(gfRealSetting("fogStart", 0.3));
+  const double fogStart = std::fabs(settingReal("fogStart", 0.3));
   glFogf(GL_FOG_END, static_cast<float>(-size));
   glFogf(GL_FOG_START, static_cast<float>(size * (1 - 2 * fogStart)));
   double M[16], P[16];
@@ -420,7 +421,7 @@ int unClip() {
   glMatrixMode(static_cast<GLenum>(mode));
   glFogf(GL_FOG_END, 0);
   glFogf(GL_FOG_START, static_cast<float>((2 - 2 * fogStart) / P[10]));
-  if (gfLogicalSetting("l_bug"))
+  if (settingOn("l_bug"))
     wrou("new fog_end %f, fog_start %f\n", (P[14] - 1) / P[10], (P[14] + 1 - 2 * fogStart) / P[10]);
   return vkRedraw(1);
 }

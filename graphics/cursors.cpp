@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/shell/gfstate.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
@@ -138,7 +139,7 @@ void InstallGFCursors() {
     XFreePixmap(d, source);
     XFreePixmap(d, mask);
   }
-  int mode = gfPreferenceIndex("GRAPHICS.mode", 0);
+  int mode = settingChoice("GRAPHICS.mode", 0);
   if (mode != 11) gfDefineCursor(mode);
 }
 
@@ -153,7 +154,7 @@ void gfDefineCursor(int index) {
 
 void wwDefineCursor() {
   if (!sh || !sh->graphicsActive || !window()) return;
-  int mode = gfPreferenceIndex("GRAPHICS.mode", 0);
+  int mode = settingChoice("GRAPHICS.mode", 0);
   if (mode != 11) gfDefineCursor(mode);
 }
 

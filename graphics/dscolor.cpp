@@ -21,6 +21,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/tempvals.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -238,7 +239,7 @@ void krRibbon(int slot, const S_VAIIAY* colours, unsigned long long options) {
   const bool base = (gbmsrety & DS_BASES) != 0;
   // Bases are coloured where they are shown, ribbons where theirs are.
   const uint32_t shownBit = base ? DS_BASES : DS_RIBBON;
-  const int style = gfPreferenceIndex("ribbonColorStyle", 1);
+  const int style = settingChoice("ribbonColorStyle", 1);
   const bool all = slot < 0;
   const uint32_t b = all ? 0 : slotBit(slot);
   Dealer d = dealer(all ? 0 : slot, colours, options);

@@ -63,7 +63,7 @@ int cmdTmpSlot() {
 
 bool isTmpSlot(int slot) { return slot > sh->tmpAtomSlot && slot < VK_SLOTS; }
 
-int hydrogenChoice() { return gfPreferenceIndex("GRAPHICS.hydrogenDisplay", 0); }
+int hydrogenChoice() { return settingChoice("GRAPHICS.hydrogenDisplay", 0); }
 
 // Label styles: type=n with 1 <= n below the number of styles.
 void setStyle(const char* name, int n) {
@@ -548,7 +548,7 @@ int vkUndisplay() {
     closeGL();
     return leftover();
   }
-  const bool store = gecmop(cm_store) && gfLogicalSetting("GRAPHICS.storeDisplay");
+  const bool store = gecmop(cm_store) && settingOn("GRAPHICS.storeDisplay");
   const bool bare = wordsLeft() == 0;
   if (fncmar(WD_GROBCONST, -1) || fncmar(WD_MAPCONST, -1)) return notSupported();
   const bool grobWord = gecmop(cm_grob) != 0, mapWord = gecmop(cm_map) != 0;

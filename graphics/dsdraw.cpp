@@ -16,6 +16,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/glsetup.h"
 
@@ -149,7 +150,7 @@ double rasqat(const S_AT_* a, double px, double py, double pz, double ux, double
 }
 
 void drawSingleAtom(S_AT_* atom, unsigned long long flags) {
-  const double sr = gfRealSetting("GRAPHICS.stickRadius", 0.09) * gfRealSetting("GRAPHICS.ballStickRatio", 1.8);
+  const double sr = settingReal("GRAPHICS.stickRadius", 0.09) * settingReal("GRAPHICS.ballStickRatio", 1.8);
   double a;
   if (flags & SINGLE_TETHER) {
     a = (flags & SINGLE_NO_COLOR) ? 2 * sr : 0.3;
@@ -158,7 +159,7 @@ void drawSingleAtom(S_AT_* atom, unsigned long long flags) {
       S_AT* t = atom->vk ? atom->vk->tetherTo : nullptr;
       if (t && (atom->dsw[0] & DS_TETHER)) {
         const double dz = atom->z - t->z;
-        d2 = gfPreferenceIndex("tzMethod", 0) == 2
+        d2 = settingChoice("tzMethod", 0) == 2
                  ? dz * dz
                  : (atom->x - t->x) * (atom->x - t->x) + (atom->y - t->y) * (atom->y - t->y) + dz * dz;
       }
@@ -166,7 +167,7 @@ void drawSingleAtom(S_AT_* atom, unsigned long long flags) {
       glColor4f(c->r, c->g, c->b, c->a);
     }
   } else {
-    const int style = gfPreferenceIndex("atomSingleStyle", 1);
+    const int style = settingChoice("atomSingleStyle", 1);
     if (!(flags & (SINGLE_COLOR_SET | SINGLE_NO_COLOR))) paletteColor(atom->wireColor);
     if (style == 0) {
       drawTetra(atom->x, atom->y, atom->z, sr);
@@ -232,7 +233,7 @@ int drawChemBond(S_AT_* a, S_AT_* b, int k, int ca, int cb) {
     E[0] = b->x, E[1] = b->y, E[2] = b->z;
   else
     E[0] = 0.5 * (a->x + b->x), E[1] = 0.5 * (a->y + b->y), E[2] = 0.5 * (a->z + b->z);
-  const double sep = gfRealSetting("wireBondSeparation", 0.15);
+  const double sep = settingReal("wireBondSeparation", 0.15);
   const double s = g == 3 ? sep : 0.5 * sep;
   const double w[3] = {d[0] * s, d[1] * s, d[2] * s};
   auto shifted = [&](const double* p, double f, double* out) {
@@ -294,7 +295,7 @@ int mkHelicalCylinder(S_RE_* first, S_RE_* end, int, double* out) {
   for (S_RE* re = first; re && re != end && re->ml == first->ml; re = re->next)
     for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
       if (strcmp(a->name, "c") == 0) worst = std::fmax(worst, rasqat(a, c[0], c[1], c[2], u[0], u[1], u[2]));
-  double R = gfRealSetting("GRAPHICS.ribbonCylinderRadius", 2.0);
+  double R = settingReal("GRAPHICS.ribbonCylinderRadius", 2.0);
   if (!(R > 0.05)) R = 2.0;
   if (out) {
     *out = std::sqrt(worst);
@@ -302,8 +303,8 @@ int mkHelicalCylinder(S_RE_* first, S_RE_* end, int, double* out) {
   }
   if (R >= 3.1) return 1;
   if (!F) F = L;
-  const double Rd = std::floor((gfRealSetting("GRAPHICS.wormRadius", 0.14) + 0.05 + R) * 100) / 100;
-  int nseg = 2 * static_cast<int>(gfIntSetting("GRAPHICS.quality", 5));
+  const double Rd = std::floor((settingReal("GRAPHICS.wormRadius", 0.14) + 0.05 + R) * 100) / 100;
+  int nseg = 2 * static_cast<int>(settingInteger("GRAPHICS.quality", 5));
   if (nseg < 14) nseg = 14;
   auto along = [&](const S_AT* a, double extra, double* p) {
     const double t = (a->x - c[0]) * u[0] + (a->y - c[1]) * u[1] + (a->z - c[2]) * u[2] + extra;

@@ -24,6 +24,7 @@
 #include "engine/objects/specialsel.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interrupt.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/objloops.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/ballstick.h"
@@ -73,7 +74,7 @@ void stippleOff() {
 
 bool shows(const S_AT* a, uint32_t bit) { return a->dsw[0] & bit; }
 bool ribbonShown(const S_RE* re) { return re && (re->dsw[0] & DS_RIBBON); }
-double lineWidthSetting() { return gfRealSetting("lineWidth", 2); }
+double lineWidthSetting() { return settingReal("lineWidth", 2); }
 
 bool hydrogen(const S_AT* a) {
   if (a->code && a->code->element[0]) return a->code->element[0] == 'h' && !a->code->element[1];
@@ -274,7 +275,7 @@ void dsAxes() {
   const int c = 0.3 * bg[0] + 0.5 * bg[1] + 0.2 * bg[2] < 0.5 ? sh->ext->whiteIndex : sh->ext->blackIndex;
   float rgb[4];
   rgbOf(c, rgb);
-  const double L = gfRealSetting("axisLength", 4);
+  const double L = settingReal("axisLength", 4);
   const char* names[3] = {"X", "Y", "Z"};
   for (int k = 0; k < 3; ++k) {
     double from[3] = {0, 0, 0}, to[3] = {0, 0, 0};
@@ -290,8 +291,8 @@ void dsAxes() {
 void dsClashList() {
   startList(LIST_CLASHES);
   stippleOn(0x38E7);
-  glLineWidth(static_cast<float>(gfRealSetting("GRAPHICS.clashWidth", 2) * lineWidthSetting()));
-  const int style = gfPreferenceIndex("GRAPHICS.clashStyle", 0);
+  glLineWidth(static_cast<float>(settingReal("GRAPHICS.clashWidth", 2) * lineWidthSetting()));
+  const int style = settingChoice("GRAPHICS.clashStyle", 0);
   static ClashLabels labels;
   labels.n = 0;
   int found = 0;
@@ -323,7 +324,7 @@ void dsPencilList(int style) {
 void dsLonePairList() {
   // List 10092 is compiled again over the hydrogen bonds, not deleted.
   glNewList(LIST_HBONDS, GL_COMPILE);
-  glLineWidth(static_cast<float>(0.4 * gfRealSetting("GRAPHICS.wireWidth", 1) * lineWidthSetting()));
+  glLineWidth(static_cast<float>(0.4 * settingReal("GRAPHICS.wireWidth", 1) * lineWidthSetting()));
   float orange[4], grey[4];
   rgbOf(vkfnkr("orange"), orange);
   rgbOf(vkfnkr("grey"), grey);

@@ -7,6 +7,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "graphics/glsetup.h"
+#include "engine/shell/nametable.h"
 
 namespace dsextras_services {
 
@@ -75,7 +76,7 @@ int helixAxis(const std::vector<S_RE*>& res, size_t from, size_t to, const S_AT*
 // each segment, 0 elsewhere. Short helix and strand runs join the coil.
 std::vector<int> segmentCodes(const std::vector<S_RE*>& res) {
   const size_t n = res.size();
-  const int minLength = static_cast<int>(gfIntSetting("segMinLength", 3));
+  const int minLength = static_cast<int>(settingInteger("segMinLength", 3));
   std::vector<int> code(n, 0);
   size_t regionLength = 0, regionLast = 0;
   char regionClass = '_';

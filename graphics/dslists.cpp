@@ -23,6 +23,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/objloops.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -69,8 +70,8 @@ bool shows(const S_AT* a, uint32_t bit) { return a->dsw[0] & bit; }
 int bondCode(const S_AT* a, int i) { return i < 8 ? static_cast<int>((a->bondCodes >> (4 * i)) & 15) : 0; }
 bool connectedMol(const S_ML* ml) { return vxConnect && ml && (ml->selMask & slotBit(2)); }
 
-double lineWidthSetting() { return gfRealSetting("lineWidth", 2); }
-double wireWidth() { return gfRealSetting("GRAPHICS.wireWidth", 1) * lineWidthSetting(); }
+double lineWidthSetting() { return settingReal("lineWidth", 2); }
+double wireWidth() { return settingReal("GRAPHICS.wireWidth", 1) * lineWidthSetting(); }
 
 void mid(const S_AT* a, const S_AT* b, double* m) {
   m[0] = 0.5 * (a->x + b->x), m[1] = 0.5 * (a->y + b->y), m[2] = 0.5 * (a->z + b->z);
@@ -134,7 +135,7 @@ void widthForConnection(const S_ML* previous, const S_ML* now) {
 void dottedHalf(const S_AT* a, const double* M) {
   const double d[3] = {a->x - M[0], a->y - M[1], a->z - M[2]};
   const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  int n = static_cast<int>(std::floor(len / (0.7 * gfRealSetting("wireBondSeparation", 0.15)) + 0.5));
+  int n = static_cast<int>(std::floor(len / (0.7 * settingReal("wireBondSeparation", 0.15)) + 0.5));
   int count = std::max(2, 2 * n);
   const double st[3] = {d[0] / count, d[1] / count, d[2] / count};
   for (int i = 0; i < count; ++i)
@@ -142,7 +143,7 @@ void dottedHalf(const S_AT* a, const double* M) {
 }
 
 void treeWires(S_OB* ob) {
-  const double sr = gfRealSetting("GRAPHICS.stickRadius", 0.09) * gfRealSetting("GRAPHICS.ballStickRatio", 1.8);
+  const double sr = settingReal("GRAPHICS.stickRadius", 0.09) * settingReal("GRAPHICS.ballStickRatio", 1.8);
   const int yellow = vkfnkr("yellow");
   glBegin(GL_LINES);
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
@@ -242,9 +243,9 @@ void wirePass() {
   newList(LIST_WIRE);
   glLineWidth(static_cast<float>(wireWidth()));
   glLineStipple(1, 0xAAAA);
-  const int style = gfPreferenceIndex("wireStyle", 0);
-  const bool drag = gfPreferenceIndex("GRAPHICS.mode", 0) == MODE_DRAG_ATOM;
-  const bool bullets = gfPreferenceIndex("GRAPHICS.chainBreakStyle", 1) != 0;
+  const int style = settingChoice("wireStyle", 0);
+  const bool drag = settingChoice("GRAPHICS.mode", 0) == MODE_DRAG_ATOM;
+  const bool bullets = settingChoice("GRAPHICS.chainBreakStyle", 1) != 0;
   if (style == 2)
     for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
       if (ob->type == 0 && ob->dsw[0]) treeWires(ob);
@@ -290,7 +291,7 @@ bool tethered(const S_AT* a) { return a->vk && a->vk->tetherTo && shows(a, DS_TE
 double tetherD2(const S_AT* a) {
   const S_AT* t = a->vk->tetherTo;
   const double dz = a->z - t->z;
-  if (gfPreferenceIndex("tzMethod", 0) == 2) return dz * dz;
+  if (settingChoice("tzMethod", 0) == 2) return dz * dz;
   return fuatdisq(a, t);
 }
 
@@ -308,7 +309,7 @@ void tetherPass() {
   glLineStipple(1, 0x9999);
   glEnable(GL_LINE_STIPPLE);
   glBegin(GL_LINES);
-  const bool zOnly = gfPreferenceIndex("tzMethod", 0) == 2;
+  const bool zOnly = settingChoice("tzMethod", 0) == 2;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     if (ob->type != 0 || !ob->dsw[0]) continue;
     for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
@@ -488,7 +489,7 @@ bool stickEndsCovered(const StickBond& s) {
 
 void stickPass() {
   std::vector<StickBond> bonds = stickBonds();
-  const double ratio = gfRealSetting("GRAPHICS.ballStickRatio", 1.8);
+  const double ratio = settingReal("GRAPHICS.ballStickRatio", 1.8);
   std::vector<SolidItem> items;
   items.reserve(bonds.size());
   for (StickBond& s : bonds) {
@@ -531,9 +532,9 @@ void ballPass() {
     for (S_AT* a = obFirstAtom(ob); a; a = a->next)
       if (present(a) && shows(a, DS_BALL)) atoms.push_back(a);
   }
-  const long long q = gfIntSetting("GRAPHICS.quality", 5);
-  if (atoms.size() <= 1000) gfSetIntSetting("GRAPHICS.quality", q + (1000 - static_cast<long long>(atoms.size())) / 100);
-  const double ratio = gfRealSetting("GRAPHICS.ballStickRatio", 1.8);
+  const long long q = settingInteger("GRAPHICS.quality", 5);
+  if (atoms.size() <= 1000) setSettingInteger("GRAPHICS.quality", q + (1000 - static_cast<long long>(atoms.size())) / 100);
+  const double ratio = settingReal("GRAPHICS.ballStickRatio", 1.8);
   std::vector<double> radii;
   std::vector<SolidItem> items;
   for (S_AT* a : atoms) {
@@ -551,7 +552,7 @@ void ballPass() {
     mkBallAtom(atoms[k], c, nullptr, kBallFlags, radii[k]);
     return atomCode(atoms[k]) != CODE_QM;  // the disc is an open cylinder
   });
-  gfSetIntSetting("GRAPHICS.quality", q);
+  setSettingInteger("GRAPHICS.quality", q);
 }
 
 // ---- gradient (list 10096)
@@ -605,7 +606,7 @@ const S_AT* gapAtom(const S_RE* re) {
 }
 
 bool ribbonGap(const S_RE* r, const S_RE* next, double gap2) {
-  if (!gfLogicalSetting("l_breakRibbon") || !next || r == r->ml->firstRes) return false;
+  if (!settingOn("l_breakRibbon") || !next || r == r->ml->firstRes) return false;
   double d2;
   if (residueKind(r) == 2) {
     const S_AT *a = r->labelAtom, *b = next->labelAtom;
@@ -618,7 +619,7 @@ bool ribbonGap(const S_RE* r, const S_RE* next, double gap2) {
     d2 = fuatdisq(a, b);
     if (!(d2 > gap2)) return false;
   }
-  if (gfLogicalSetting("l_bug")) wrwarn(" Warning> [115] gap %.1fA in ribbon after %s\n", std::sqrt(d2), r->name);
+  if (settingOn("l_bug")) wrwarn(" Warning> [115] gap %.1fA in ribbon after %s\n", std::sqrt(d2), r->name);
   return true;
 }
 
@@ -657,11 +658,11 @@ void helixCylinders(S_ML* ml) {
 
 void ribbonPass(long long options) {
   deleteList(LIST_RIBBONS);
-  const int style = gfPreferenceIndex("ribbonStyle", 4);
+  const int style = settingChoice("ribbonStyle", 4);
   if (style == 0 || style == 1 || style == 4) {
     newList(LIST_RIBBONS);
     glEnable(GL_COLOR_MATERIAL);
-    const double gapDistance = gfRealSetting("GRAPHICS.ribbonGapDistance", 4);
+    const double gapDistance = settingReal("GRAPHICS.ribbonGapDistance", 4);
     const double gap2 = gapDistance * gapDistance;
     const long long ribbonOptions = options & (0x20 | 0x100000000LL);
     for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
@@ -695,7 +696,7 @@ void ribbonPass(long long options) {
       }
     }
     // Chain gaps between consecutive ribbon residues.
-    const double worm = gfRealSetting("GRAPHICS.wormRadius", 0.14);
+    const double worm = settingReal("GRAPHICS.wormRadius", 0.14);
     for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
       if (!(ob->dsw[0] & DS_RIBBON)) continue;
       for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
@@ -723,7 +724,7 @@ void ribbonPass(long long options) {
 using namespace dslists;
 
 int dsWireColor(const S_AT_* atom) {
-  const int style = gfPreferenceIndex("GRAPHICS.selectionStyle", 0);
+  const int style = settingChoice("GRAPHICS.selectionStyle", 0);
   if ((style == 2 || style == 3) && sh->nAtomSelections > 2 && (atom->selMask & slotBit(sh->vaslat[2].slot)))
     return vkfnkr("lightyellow");
   return atom->wireColor;
@@ -733,16 +734,16 @@ double dsBaseStickRadius(const S_RE_* re) {
   double r = dsResidueStickRadius(re);
   if (r > 0) {
   } else if (re && residueKind(re) == 1) {
-    r = gfRealSetting("GRAPHICS.stickRadius", 0.09) * gfRealSetting("GRAPHICS.hetatmZoom", 1.5);
+    r = settingReal("GRAPHICS.stickRadius", 0.09) * settingReal("GRAPHICS.hetatmZoom", 1.5);
   } else {
-    r = gfRealSetting("GRAPHICS.stickRadius", 0.09);
+    r = settingReal("GRAPHICS.stickRadius", 0.09);
   }
-  if (re && re->ml && isLigandMol(re->ml)) r *= gfRealSetting("LIGAND.stickRadiusRatio", 1.15);
+  if (re && re->ml && isLigandMol(re->ml)) r *= settingReal("LIGAND.stickRadiusRatio", 1.15);
   return r;
 }
 
 int compileLists(int mask, long long options) {
-  if (!sh || !sh->graphicsActive || !sh->ext || !gfLogicalSetting("GRAPHICS.l_redraw")) return 1;
+  if (!sh || !sh->graphicsActive || !sh->ext || !settingOn("GRAPHICS.l_redraw")) return 1;
   if (vxIntelGraphics && intelFirstCall) {
     newList(LIST_INTEL_LINES);
     color(sh->ext->backgroundIndex);
@@ -757,8 +758,8 @@ int compileLists(int mask, long long options) {
   // The unit sticks follow the stick radius, quality and stick style.
   demandStickLists();
   if (mask & DS_WIRE) wirePass();
-  if ((mask & DS_LABEL) || gfPreferenceIndex("GRAPHICS.formalChargeDisplay", 0) != 0) {
-    const double shift = gfRealSetting("resLabelShift", 1.91);
+  if ((mask & DS_LABEL) || settingChoice("GRAPHICS.formalChargeDisplay", 0) != 0) {
+    const double shift = settingReal("resLabelShift", 1.91);
     newList(LIST_LABELS);
     dsLabels(0, shift <= 0.0001 ? 0x100000000ull : 0);
     glEndList();
@@ -773,7 +774,7 @@ int compileLists(int mask, long long options) {
   if (mask & DS_HBOND) {
     drawHbonds(nullptr, 0x200);
     drawHbonds(nullptr, 0x20000001200LL);
-    if (gfPreferenceIndex("GRAPHICS.hbondLonePairDisplay", 0) != 0) dsLonePairList();
+    if (settingChoice("GRAPHICS.hbondLonePairDisplay", 0) != 0) dsLonePairList();
   }
   if (mask & DS_STICK) stickPass();
   if (mask & DS_BALL) ballPass();
@@ -785,7 +786,7 @@ int compileLists(int mask, long long options) {
     glEndList();
   }
   if (mask & DS_RIBBON) ribbonPass(options);
-  const int xstyle = gfPreferenceIndex("GRAPHICS.xstickStyle", 3);
+  const int xstyle = settingChoice("GRAPHICS.xstickStyle", 3);
   if (xstyle == 3 && (mask & (DS_STICK | DS_BALL)))
     compileRingsList();
   else if (xstyle != 3)

@@ -81,7 +81,7 @@ bool isHydrogenAtom(const S_AT* a) {
 
 int residueKind(const S_RE* re) { return re && re->rety ? re->rety->classIndex : RETY_UNKNOWN_CLASS; }
 
-static void setIout(int n) { gfSetIntSetting("i_out", n); }
+static void setIout(int n) { setSettingInteger("i_out", n); }
 
 // ---- the atom setters' common walk
 
@@ -247,7 +247,7 @@ void skinColourList(int k, const S_AT* a, bool shown) {
     glCallList(11);
     int diffuse = a->skinColor, specular = 1;
     const int graph = sh->nAtomSelections > 2 ? sh->vaslat[2].slot : -1;
-    const int style = gfPreferenceIndex("GRAPHICS.selectionStyle", 0);
+    const int style = settingChoice("GRAPHICS.selectionStyle", 0);
     const bool highlighted = (graph >= 0 && (a->selMask & slotBit(graph)) && (style == 1 || style == 2)) ||
                              (vxConnect && a->re && a->re->ml && (a->re->ml->selMask & 4u));
     if (highlighted) {
@@ -332,7 +332,7 @@ int dsSkin(int nuslat, const S_VAIIAY* colours, unsigned long long options) {
       n2 = dsTmpSlot();
       if (n2 >= 0) {
         a_copy(n2, 0);
-        unsl_h(n2, gfPreferenceIndex("GRAPHICS.hydrogenDisplay", 0));
+        unsl_h(n2, settingChoice("GRAPHICS.hydrogenDisplay", 0));
         sh->ext->nuslat2 = n2;
       }
     }
@@ -381,9 +381,9 @@ void dsRibbon(int nuslat, const S_VAIIAY* colours, unsigned long long options) {
     }
   }
   setIout(n);
-  long long q = gfIntSetting("GRAPHICS.quality", 5);
+  long long q = settingInteger("GRAPHICS.quality", 5);
   if (static_cast<long long>(n) * q > 30000) {
-    gfSetIntSetting("GRAPHICS.quality", 2);
+    setSettingInteger("GRAPHICS.quality", 2);
     if (settingOn("l_warn")) wrwarn(" Warning> large object. reducing GRAPHICS.quality to %d\n", 2);
   }
   krRibbon(nuslat, colours, options | 4);
@@ -548,7 +548,7 @@ void dsHbond(int nuslat, const S_VAIIAY*, unsigned long long) {
 
 void dsClash(int nuslat, const S_VAIIAY*, unsigned long long) {
   double v = 0;
-  sh->ext->gfClashCut = nextNumber(&v) ? v : gfRealSetting("clashThreshold", 0.82);
+  sh->ext->gfClashCut = nextNumber(&v) ? v : settingReal("clashThreshold", 0.82);
   if (settingOn("l_bug")) wrou("tkhl = %.2f\n", sh->ext->gfClashCut);
   const uint32_t b = slotBit(nuslat);
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
@@ -811,7 +811,7 @@ bool validPair(char a, char b) {
 // ---- hydrogens that follow their heavy atoms
 
 int selectHydrogens(int fromSlot, int toSlot, int flags) {
-  const int mode = gfPreferenceIndex("GRAPHICS.hydrogenDisplay", 0);
+  const int mode = settingChoice("GRAPHICS.hydrogenDisplay", 0);
   const uint32_t from = slotBit(fromSlot);
   const bool display = (flags & 0x200) != 0;
   uint32_t to = 0;

@@ -15,6 +15,7 @@
 #include "engine/objects/specialsel.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/frame_services.h"
@@ -66,7 +67,7 @@ bool quickPoint(const S_AT_* a) {
 
 // One point per displayed atom, the colour changed only when it changes.
 void quickPoints() {
-  glPointSize(static_cast<float>(3 * gfRealSetting("lineWidth", 2)));
+  glPointSize(static_cast<float>(3 * settingReal("lineWidth", 2)));
   glBegin(GL_POINTS);
   int last = -1;
   for (S_OB_* ob = sh->firstObject; ob; ob = ob->next)
@@ -89,10 +90,10 @@ double shininess() {
   if (!light || n < 1) return 1;
   if (light[0] < 0) {
     light[0] = 0;
-    if (gfLogicalSetting("l_warn")) wrwarn(" Warning> [438] shininess out of range [0.,1.]. Reset to 0.\n");
+    if (settingOn("l_warn")) wrwarn(" Warning> [438] shininess out of range [0.,1.]. Reset to 0.\n");
   } else if (light[0] > 1) {
     light[0] = 1;
-    if (gfLogicalSetting("l_warn")) wrwarn(" Warning> [438] shininess out of range [0.,1.]. Reset to 1.\n");
+    if (settingOn("l_warn")) wrwarn(" Warning> [438] shininess out of range [0.,1.]. Reset to 1.\n");
   }
   return light[0];
 }
@@ -183,7 +184,7 @@ void transparentCpk(double* view, int mode, float t) {
 
 // The ribbons drawn transparent: multiplicative, depth and additive passes.
 void transparentRibbons(double shine) {
-  const bool clipGrobs = gfLogicalSetting("GRAPHICS.clipGrobs");
+  const bool clipGrobs = settingOn("GRAPHICS.clipGrobs");
   const float t = static_cast<float>(gfRealElement("GRAPHICS.transparency", 0, 0));
   float white[4];
   paletteVector(1, white);
@@ -265,7 +266,7 @@ void selectionRectangle(int W, int H) {
   glVertex2i(r[2], r[3]);
   glVertex2i(r[0], r[3]);
   glEnd();
-  glLineWidth(static_cast<float>(gfRealSetting("lineWidth", 2)));
+  glLineWidth(static_cast<float>(settingReal("lineWidth", 2)));
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
@@ -441,7 +442,7 @@ void vkRender(unsigned long long flags, int mode) {
   glMatrixMode(GL_MODELVIEW);
   if (vxIntelGraphics) callList(10108);
 
-  const double lineWidth = gfRealSetting("lineWidth", 2);
+  const double lineWidth = settingReal("lineWidth", 2);
   double shine = 1;
   bool cpkLeft = false;
   if (full) {
@@ -466,13 +467,13 @@ void vkRender(unsigned long long flags, int mode) {
 
     int n = 0;
     double* plane = gfRealArray("GRAPHICS.clippingPlane", &n);
-    const bool clipStatic = gfLogicalSetting("GRAPHICS.clipStatic");
+    const bool clipStatic = settingOn("GRAPHICS.clipStatic");
     if (plane && n >= 4) gfClipPlaneStep(plane, clipStatic, M);
     glNewList(11, GL_COMPILE);
     glLoadMatrixd(M);
     glEndList();
-    const bool clipSkin = gfLogicalSetting("GRAPHICS.clipSkin");
-    const bool clipGrobs = gfLogicalSetting("GRAPHICS.clipGrobs");
+    const bool clipSkin = settingOn("GRAPHICS.clipSkin");
+    const bool clipGrobs = settingOn("GRAPHICS.clipGrobs");
     if ((clipSkin || clipGrobs) && plane && n >= 4) {
       if (clipStatic) {
         glPushMatrix();
@@ -495,7 +496,7 @@ void vkRender(unsigned long long flags, int mode) {
   glLineWidth(static_cast<float>(lineWidth));
   glPointSize(static_cast<float>(lineWidth));
   callList(5);
-  const bool smooth = lit && gfLogicalSetting("l_antiAlias");
+  const bool smooth = lit && settingOn("l_antiAlias");
   if (smooth) {
     glEnable(GL_LINE_SMOOTH);
     glEnable(GL_POINT_SMOOTH);
@@ -512,7 +513,7 @@ void vkRender(unsigned long long flags, int mode) {
     glDisable(GL_BLEND);
   }
   if (!capture) callList(81278);
-  const double resLabelShift = gfRealSetting("resLabelShift", 0);
+  const double resLabelShift = settingReal("resLabelShift", 0);
   if (resLabelShift > 0.0001) {
     // The shift moves the labels' depth only; the list places its texts on
     // the modelview, so that is the matrix it is called with.
@@ -529,7 +530,7 @@ void vkRender(unsigned long long flags, int mode) {
   // Overlays.
   glPushAttrib(GL_ENABLE_BIT);
   glDisable(GL_FOG);
-  const double z0 = (2 - 2 * std::fabs(gfRealSetting("fogStart", 0.3))) / P[10];
+  const double z0 = (2 - 2 * std::fabs(settingReal("fogStart", 0.3))) / P[10];
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glTranslated(0, 0, z0);
@@ -542,7 +543,7 @@ void vkRender(unsigned long long flags, int mode) {
   renderLogoImage();
   selectionRectangle(W, H);
   if (fog) glEnable(GL_FOG);
-  const int style = gfPreferenceIndex("GRAPHICS.selectionStyle", 1);
+  const int style = settingChoice("GRAPHICS.selectionStyle", 1);
   if (style != 2 && graphSlot >= 0) {
     selectionMarkers(PM, graphSlot, 6, W, H, style == 0);
     if (graph2Slot >= 0 && slotBit(graph2Slot) != slotBit(graphSlot))

@@ -42,53 +42,13 @@ namespace {
 // of the 18-pixel face.
 const char kWindowFont[] = "-adobe-helvetica-bold-r-normal--12-*-*-*-p-*-iso8859-1";
 
-void* settingRecord(const char* name, int type) {
-  if (!sh) return nullptr;
-  int found = 0;
-  void* record = fnimnaValue(name, &found);
-  return found == type ? record : nullptr;
-}
-
 }  // namespace
 
 // ---- settings ----
 
-bool gfLogicalSetting(const char* name) {
-  auto* r = static_cast<S_VALO*>(settingRecord(name, WD_LOGICAL));
-  return r && r->value;
-}
-
-void gfSetLogicalSetting(const char* name, int value) {
-  if (auto* r = static_cast<S_VALO*>(settingRecord(name, WD_LOGICAL))) r->value = value != 0;
-}
-
-double gfRealSetting(const char* name, double fallback) {
-  auto* r = static_cast<S_VADB*>(settingRecord(name, WD_REAL));
-  return r ? r->value : fallback;
-}
-
-int gfPreferenceIndex(const char* name, int fallback) {
-  auto* r = static_cast<S_VAPREF*>(settingRecord(name, WD_PREFERENCE));
-  return r ? r->current : fallback;
-}
-
 bool gfPreferenceIs(const char* name, const char* word) {
-  auto* r = static_cast<S_VAPREF*>(settingRecord(name, WD_PREFERENCE));
-  return r && r->current >= 0 && r->current < r->nItems && r->items[r->current] &&
-         strcmp(r->items[r->current], word) == 0;
-}
-
-void gfSetRealSetting(const char* name, double value) {
-  if (auto* r = static_cast<S_VADB*>(settingRecord(name, WD_REAL))) r->value = value;
-}
-
-long long gfIntSetting(const char* name, long long fallback) {
-  auto* r = static_cast<S_VAII*>(settingRecord(name, WD_INTEGER));
-  return r ? r->value : fallback;
-}
-
-void gfSetIntSetting(const char* name, long long value) {
-  if (auto* r = static_cast<S_VAII*>(settingRecord(name, WD_INTEGER))) r->value = value;
+  const char* chosen = settingWord(name, nullptr);
+  return chosen && strcmp(chosen, word) == 0;
 }
 
 double* gfRealArray(const char* name, int* size) {
@@ -164,7 +124,7 @@ void initGL() {
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, gfMaxViewport);
   vkSetLight(nullptr, -1);
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
-  glLineWidth(static_cast<float>(gfRealSetting("lineWidth", 2)));
+  glLineWidth(static_cast<float>(settingReal("lineWidth", 2)));
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
 
@@ -185,7 +145,7 @@ void initGL() {
   glLoadMatrixd(mirror);
 
   // Depth cueing from the sign of fogStart.
-  vkFog(gfRealSetting("fogStart", 0.3) > 0);
+  vkFog(settingReal("fogStart", 0.3) > 0);
   // The switch is the process's, the enable the context's: a new context
   // of a second viewer starts with fog off whatever the switch says.
   if (vxFog)
@@ -258,7 +218,7 @@ int ginit() {
   setCurrentLogoImage();  // the logo and slide buttons into their textures
   vxVGXT = 0;
   vxPostScript = 0;
-  if (gfLogicalSetting("l_bug")) {
+  if (settingOn("l_bug")) {
     auto text = [](GLenum what) {
       const char* s = reinterpret_cast<const char*>(glGetString(what));
       return s ? s : "";

@@ -33,15 +33,9 @@ void gfSetDriverFlags(const char* renderer);
 // colours are loaded.
 void gfBackgroundColor(float rgba[4]);
 
-// Settings of the current shell (system variables); fallback when absent.
-bool gfLogicalSetting(const char* name);
-void gfSetLogicalSetting(const char* name, int value);
-double gfRealSetting(const char* name, double fallback);
+// Settings of the current shell beyond engine/shell/nametable.h's: a
+// preference's chosen word compared with word.
 bool gfPreferenceIs(const char* name, const char* word);
-int gfPreferenceIndex(const char* name, int fallback);
-void gfSetRealSetting(const char* name, double value);
-long long gfIntSetting(const char* name, long long fallback);
-void gfSetIntSetting(const char* name, long long value);
 // The elements of a real-array setting and their count; null when absent.
 double* gfRealArray(const char* name, int* size);
 // Element i (from 0) of a real-array setting, or fallback.

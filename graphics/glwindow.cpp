@@ -19,6 +19,7 @@
 
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/cursors.h"
 #include "graphics/center.h"
@@ -82,7 +83,7 @@ int flagsOfVisual(Display* display, XVisualInfo* visual, GLXContext context) {
   if (glxAttribute(display, visual, GLX_DEPTH_SIZE) > 0) flags |= GF_WIN_DEPTH;
   if (glxAttribute(display, visual, GLX_STENCIL_SIZE) > 0) flags |= GF_WIN_STENCIL;
   if (!glXIsDirect(display, context)) flags |= GF_WIN_INDIRECT;
-  if (gfLogicalSetting("l_bug"))
+  if (settingOn("l_bug"))
     wrou("RGBA = %d:%d:%d:%d   depth = %d   %s-buffered\n",
          glxAttribute(display, visual, GLX_RED_SIZE),
          glxAttribute(display, visual, GLX_GREEN_SIZE),
@@ -195,7 +196,7 @@ int gfHandleXError(int errorCode, int requestCode, int minorCode, const char* te
   if (errorCode == BadWindow && requestCode != 147) return 0;
   if (errorCode == BadAccess && requestCode == 42) return 0;
   lastXerr = (errorCode << 16) | (requestCode << 8) | minorCode;
-  if (gfLogicalSetting("l_bug"))
+  if (settingOn("l_bug"))
     wrer("\n[3282] Received X error '%s' (code/request/minor = %d %d %d)", text ? text : "",
          errorCode, requestCode, minorCode);
   return 0;
@@ -209,7 +210,7 @@ int colbits(const void* v) {
     return n;
   };
   int r = bits(visual->red_mask), g = bits(visual->green_mask), b = bits(visual->blue_mask);
-  if (gfLogicalSetting("l_bug")) wrou("RGB  = %d:%d:%d  %d bits\n", r, g, b, r + g + b);
+  if (settingOn("l_bug")) wrou("RGB  = %d:%d:%d  %d bits\n", r, g, b, r + g + b);
   return r + g + b;
 }
 
@@ -241,7 +242,7 @@ void* FindMainVisual(int typeBits) {
   vxHWStereoReady = 0;
   if (!vxOffScreen) {
     if (!inWindow) {
-      stereoMode = gfPreferenceIndex("GRAPHICS.stereoMode", 1);
+      stereoMode = settingChoice("GRAPHICS.stereoMode", 1);
     } else if (acceptable(visual, deep)) {
       vxHWStereoReady = 1;
       wrou(" Info> Stereo in a window support found%s\n", "");
@@ -271,7 +272,7 @@ void* FindMainVisual(int typeBits) {
         if (visual) XFree(visual);
         visual = chooseVisual(display, window->screen, a);
         wrou(" Info> Giving up double buffering, setting l_easyRotate=yes to reduce flickering\n");
-        gfSetLogicalSetting("l_easyRotate", 1);
+        setSettingLogical("l_easyRotate", 1);
         if (acceptable(visual, deep)) return visual;
         break;
       }
@@ -301,7 +302,7 @@ int vkInitWindow_act(const char*, GF_WINDOW* window, int, int) {
   window->visual = visual;
   window->context = context;
   window->flags = flagsOfVisual(display, visual, context);
-  if (gfLogicalSetting("l_bug")) reportGlxStrings(display, window->screen);
+  if (settingOn("l_bug")) reportGlxStrings(display, window->screen);
   if (vxOffScreen) return makeGLXPixmap(window->width, window->height);
   if (!window->widget || !bindWidget(window, visual)) return 0;
   InstallGFCursors();

@@ -12,6 +12,7 @@
 #include <cstring>  // for memcmp
 
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "graphics/frame.h"
 #include "graphics/glsetup.h"
 #include "graphics/lights.h"
@@ -100,7 +101,7 @@ int interpolateView(const double* S, const double* T, double* out, int nS, int n
   }
   if (std::memcmp(S, T, 12 * sizeof(double)) == 0 || f == 0 || f == 1) return 1;
 
-  const bool warn = gfLogicalSetting("l_warn"), debug = gfLogicalSetting("l_bug");
+  const bool warn = settingOn("l_warn"), debug = settingOn("l_bug");
   double RS[3][3], RT[3][3];
   ivw::block(S, RS);
   ivw::block(T, RT);

@@ -16,6 +16,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -39,7 +40,7 @@ const char kSyntax[] =
 
 const int kObjectLabel = 48;  // bytes of an object label, its end included
 
-bool warnOn() { return gfLogicalSetting("l_warn"); }
+bool warnOn() { return settingOn("l_warn"); }
 
 // The next real (or integer) argument.
 bool nextReal(double* v) {

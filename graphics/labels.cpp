@@ -66,9 +66,9 @@ const char* stringSetting(const char* name) {
 // An integer shift setting: below 1 it is stored back as 0; at most 40
 // blanks are put in front.
 int shiftSetting(const char* name) {
-  long long n = gfIntSetting(name, 0);
+  long long n = settingInteger(name, 0);
   if (n < 1) {
-    if (n != 0) gfSetIntSetting(name, 0);
+    if (n != 0) setSettingInteger(name, 0);
     return 0;
   }
   return n > 40 ? 40 : static_cast<int>(n);
@@ -171,7 +171,7 @@ const char* atLabel(const S_AT* a) {
   Text t(out, sizeof out);
   if (!a) return out;
   const char* extra = atom_exlabel(a);
-  const int method = gfPreferenceIndex("GRAPHICS.atomLabelNameMethod", 2);
+  const int method = settingChoice("GRAPHICS.atomLabelNameMethod", 2);
   t.blanks(shiftSetting("GRAPHICS.atomLabelShift"));
   if (method == 1 || (method == 2 && extra)) {
     t.add("%s", extra ? extra : "");
@@ -184,7 +184,7 @@ const char* atLabel(const S_AT* a) {
     t.add(" %.*s err=%.1fA w=%.1f %s", FIELD(m->name), a->bfac, 1.0, m->props[0] == 0 ? "*" : "?");
     return out;
   }
-  int style = gfPreferenceIndex("atomLabelStyle", 0);
+  int style = settingChoice("atomLabelStyle", 0);
   if (style > 7) style = 6;
   const char alt = blankIfNul(a->altLoc);
   const char sep = alt == ' ' ? ' ' : ':';
@@ -242,7 +242,7 @@ const char* reLabel(const S_RE* r) {
   const char code = r->rety && r->rety->code ? r->rety->code : 'X';
   char ins[2] = {r->ins && r->ins != ' ' ? r->ins : '\0', '\0'};
   char insAny[2] = {r->ins, 0};
-  int style = gfPreferenceIndex("resLabelStyle", 0);
+  int style = settingChoice("resLabelStyle", 0);
   const size_t afterH = t.len + 1 + strlen(H);
   bool capitalise = false, upper = false;
   switch (style) {
@@ -323,7 +323,7 @@ char* blla(char* buffer, int size, const S_AT* a) {
   if (!buffer || size <= 0) return buffer;
   Text t(buffer, static_cast<size_t>(size));
   if (!a || !a->vk) return buffer;
-  const int style = gfPreferenceIndex("varLabelStyle", 2);
+  const int style = settingChoice("varLabelStyle", 2);
   if (style == 1) {
     t.add(" %.*s", FIELD(a->vk->bName));
     return buffer;
@@ -342,7 +342,7 @@ char* apla(char* buffer, int size, const S_AT* a) {
   if (!buffer || size <= 0) return buffer;
   Text t(buffer, static_cast<size_t>(size));
   if (!a || !a->vk) return buffer;
-  const int style = gfPreferenceIndex("varLabelStyle", 2);
+  const int style = settingChoice("varLabelStyle", 2);
   if (style == 1) {
     t.add("%.*s", FIELD(a->vk->aName));
     return buffer;
@@ -359,7 +359,7 @@ char* tola(char* buffer, int size, const S_AT* a) {
   Text t(buffer, static_cast<size_t>(size));
   if (!a || !a->vk) return buffer;
   const S_VK* v = a->vk;
-  const int style = gfPreferenceIndex("varLabelStyle", 2);
+  const int style = settingChoice("varLabelStyle", 2);
   if (style == 4) return buffer;
   char name[8];
   snprintf(name, sizeof name, "%.*s", FIELD(v->tName));
@@ -394,7 +394,7 @@ const char* siteLabel(const S_SWFT* s, S_RE* const* residues) {
   // The site's type: its kind letter, its key as the type name, the high
   // nibble of its flag byte as the label style, its position count.
   const int styleByte = s->flags;
-  int style = styleByte >= 16 ? styleByte / 16 - 1 : gfPreferenceIndex("SITE.labelStyle", 1);
+  int style = styleByte >= 16 ? styleByte / 16 - 1 : settingChoice("SITE.labelStyle", 1);
   const char* H = stringSetting("s_labelHeader");
   char typeName[16];
   snprintf(typeName, sizeof typeName, "%.*s", FIELD(s->key));
@@ -451,7 +451,7 @@ const char* siteLabel(const S_SWFT* s, S_RE* const* residues) {
   }
   // Long labels wrap: once a line is longer than the setting, the next
   // blank starts a new line.
-  const long long wrap = gfIntSetting("SITE.wrapComment", 30);
+  const long long wrap = settingInteger("SITE.wrapComment", 30);
   long long line = 0;
   for (size_t i = 0; i < t.len; i++) {
     if (out[i] == '\n') line = 0;
@@ -552,7 +552,7 @@ int dsResidueLabel(int slot, const S_VAIIAY* colors, unsigned long long) {
   const uint32_t bit = slotBit(slot);
   const int level = levelOf(slot);
   const bool keep = keepsColors(colors);
-  const bool byAlignment = gfPreferenceIndex("ribbonColorStyle", 1) == 2;
+  const bool byAlignment = settingChoice("ribbonColorStyle", 1) == 2;
   const int def = residueDefault();
   int index = 0;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
@@ -777,9 +777,9 @@ const char* chargeLabel(int q) {
 int dsLabels(int layer, unsigned long long flags) {
   gl_ListModeSimple();
   GF_WINDOW_DATA_EXT* g = sh->ext;
-  const int atomStyle = gfPreferenceIndex("atomLabelStyle", 0);
-  const int varStyle = gfPreferenceIndex("varLabelStyle", 2);
-  const int chargeMode = gfPreferenceIndex("GRAPHICS.formalChargeDisplay", 0);
+  const int atomStyle = settingChoice("atomLabelStyle", 0);
+  const int varStyle = settingChoice("varLabelStyle", 2);
+  const int chargeMode = settingChoice("GRAPHICS.formalChargeDisplay", 0);
   const char* H = stringSetting("s_labelHeader");
   char buffer[256];
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {

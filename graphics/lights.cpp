@@ -12,6 +12,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
@@ -139,14 +140,14 @@ int vkSetLight(const char* name, double value) {
 // ---- fog and switches ----
 
 void vkFog(int on) {
-  double start = std::fabs(gfRealSetting("fogStart", 0.3));
+  double start = std::fabs(settingReal("fogStart", 0.3));
   if (vxFog && !on) {
     glDisable(GL_FOG);
-    gfSetRealSetting("fogStart", -start);
+    setSettingReal("fogStart", -start);
     vxFog = 0;
   } else if (!vxFog && on) {
     glEnable(GL_FOG);
-    gfSetRealSetting("fogStart", start);
+    setSettingReal("fogStart", start);
     vxFog = 1;
   }
 }
@@ -154,10 +155,10 @@ void vkFog(int on) {
 void gfSetFogDistances() {
   double P[16];
   glGetDoublev(GL_PROJECTION_MATRIX, P);
-  double start = std::fabs(gfRealSetting("fogStart", 0.3));
+  double start = std::fabs(settingReal("fogStart", 0.3));
   glFogf(GL_FOG_END, 0);
   glFogf(GL_FOG_START, static_cast<float>((2 - 2 * start) / P[10]));
-  if (gfLogicalSetting("l_bug")) {
+  if (settingOn("l_bug")) {
     printf("new fog_end %f, fog_start %f\n", (P[14] - 1) / P[10], (P[14] + 1 - 2 * start) / P[10]);
     fflush(stdout);
   }
@@ -178,10 +179,10 @@ void vkHighQuality(int on) {
   if (vxHighQuality) {
     savedAntialias = vxSceneAntialias;
     if (!vxIntelGraphics) vxSceneAntialias = 1;
-    gfSetIntSetting("GRAPHICS.quality", 20);
+    setSettingInteger("GRAPHICS.quality", 20);
   } else {
     vxSceneAntialias = savedAntialias;
-    gfSetIntSetting("GRAPHICS.quality", 5);
+    setSettingInteger("GRAPHICS.quality", 5);
   }
   compileLists(0x2000a, 0);
   redrawScene();

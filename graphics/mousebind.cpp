@@ -62,7 +62,7 @@ int windowWidth() {
   return w ? w->width : 0;
 }
 
-int graphicsMode() { return gfPreferenceIndex("GRAPHICS.mode", 0); }
+int graphicsMode() { return settingChoice("GRAPHICS.mode", 0); }
 
 // The binding byte at an index of the table: action code x 2 + complement.
 int binding(int index) {
@@ -88,7 +88,7 @@ bool pickedSomething() { return sh->ext->pickedAtom || sh->ext->pickedGrob; }
 // selection level, then fixes the slot's levels and recompiles.
 void markPicked(bool toggle) {
   S_AT* a = sh->ext->pickedAtom;
-  const int level = gfPreferenceIndex("GRAPHICS.selectionLevel", 3);
+  const int level = settingChoice("GRAPHICS.selectionLevel", 3);
   uint32_t* mask = &a->selMask;
   if (toggle) {
     if (level == 0 && a->re && a->re->ml && a->re->ml->ob) mask = &a->re->ml->ob->selMask;
@@ -245,7 +245,7 @@ bool lassoSelection(int complement, int x, int y) {
 bool runAction(int e, int complement, int x, int y, int doubleClick) {
   GF_WINDOW* w = bindWindow();
   const int height = w ? w->height : 0, width = w ? w->width : 0;
-  const bool easy = gfLogicalSetting("l_easyRotate");
+  const bool easy = settingOn("l_easyRotate");
   switch (e) {
     case 0: {
       if (graphicsMode() != 0) gfDefineCursor(26);
@@ -492,7 +492,7 @@ int dstbFromEvent(int button, unsigned state, int x, int y, int* out1, int* out2
   if (mask == 0 && m == 11) return 11;
   dstb_zoneMask = mask & 0xe87;
   const int entry = binding(mask);
-  if (gfLogicalSetting("l_bug"))
+  if (settingOn("l_bug"))
     wrou("%sbutton pressed, dstbFromEvent=%d complement=%d  [mask=0x%03x]\n",
          button == 2 ? "middle" : button == 3 ? "right" : "left", entry / 2, entry & 1, mask);
   *out1 = entry & 1;

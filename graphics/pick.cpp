@@ -32,7 +32,7 @@ namespace {
 
 const int kPickGraphSlot = 6;  // as_graph
 
-bool pickTrace() { return gfLogicalSetting("l_bug"); }
+bool pickTrace() { return settingOn("l_bug"); }
 
 bool isRibbonAnchor(const char* name) {
   static const char* const names[] = {"ca", "n", "c", "p", "c5'", "c5*"};
@@ -485,7 +485,7 @@ int torsToolMouseOver(int x, int y, S_OB* object) {
   const int cursor = atom ? 4 : 0;
   if (currentGfCursor == cursor) return atom != nullptr;
   gfDefineCursor(cursor);
-  const int full = gfLogicalSetting("l_easyRotate") ? 0 : 1;
+  const int full = settingOn("l_easyRotate") ? 0 : 1;
   if (!atom) {
     compileLists(0x40, 0);
     vkRedraw(full);
@@ -493,7 +493,7 @@ int torsToolMouseOver(int x, int y, S_OB* object) {
   }
   // The label shows in the compiled list only: the display words and the
   // label style are put back at once.
-  const int style = gfPreferenceIndex("varLabelStyle", 0);
+  const int style = settingChoice("varLabelStyle", 0);
   pickSetPreference("varLabelStyle", 3);
   std::vector<uint32_t> saved;
   for (S_AT* a = obFirstAtom(object); a; a = a->next) {
@@ -605,9 +605,9 @@ bool insideRegion(float x, float y, int x1, int y1, int x2, int y2, int n, const
 
 int selectByLasso(int x1, int y1, int x2, int y2, int n, const int* poly, int complement) {
   if (!sh) return 1;
-  int m = gfPreferenceIndex("GRAPHICS.selectionMode", 0);
+  int m = settingChoice("GRAPHICS.selectionMode", 0);
   if (complement) m = 3 - m;
-  const int level = gfPreferenceIndex("GRAPHICS.selectionLevel", 3);
+  const int level = settingChoice("GRAPHICS.selectionLevel", 3);
   const uint32_t bit = slotBit(kPickGraphSlot);
   const bool trace = pickTrace();
   if (trace) wrou("\n XXXXXX selByBox %d %d %d %d\n", x1, y1, x2, y2);

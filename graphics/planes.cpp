@@ -187,7 +187,7 @@ int vkSetPlane() {
     vkRedraw(1);
   }
   if (settingOn("l_info")) legend();
-  gfSetIntSetting("i_out", g->gfPlane);
+  setSettingInteger("i_out", g->gfPlane);
   raiseTop(n);
   return 1;
 }

@@ -49,7 +49,7 @@ const char* familyName(int family) {
   return i < names->size && names->pt[i] && *names->pt[i] ? names->pt[i] : "times";
 }
 
-bool debugging() { return gfLogicalSetting("l_bug"); }
+bool debugging() { return settingOn("l_bug"); }
 
 // The best X font for the record; null after the message when there is
 // none. used receives the name loaded, requested the first name asked for.

@@ -11,6 +11,7 @@
 
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
@@ -30,7 +31,7 @@ std::vector<unsigned char> stencilPattern;
 // Stereo matrix elements 0 and 8 from the stereo angle.
 double* stereoMatrix() {
   double* S = sh->ext->data.stereoShear;
-  double theta = gfRealSetting("IMAGE.stereoAngle", 6) * kDegreeRad;
+  double theta = settingReal("IMAGE.stereoAngle", 6) * kDegreeRad;
   S[0] = std::cos(theta);
   S[8] = std::sin(theta);
   return S;
@@ -72,7 +73,7 @@ bool captureMatrix(double* Q) {
   Q[15] = Pi[0];
   Q[11] = Pi[10];
   if (glIsEnabled(GL_FOG)) Q[3] = -1;
-  if (gfLogicalSetting("l_bug")) {
+  if (settingOn("l_bug")) {
     for (int r = 0; r < 4; r++) wrou(" %9.3f %9.3f %9.3f %9.3f\n", Q[r], Q[4 + r], Q[8 + r], Q[12 + r]);
     wrou("\n");
   }
@@ -124,7 +125,7 @@ void dumpFeedback(const float* b, int n) {
 
 int vkRedraw(int full) {
   if (!sh || !sh->ext || !sh->graphicsActive || !sh->ext->windowExists) return 1;
-  if (!gfLogicalSetting("GRAPHICS.l_redraw")) return 1;
+  if (!settingOn("GRAPHICS.l_redraw")) return 1;
   const bool switched = sh->hostedGraphics != 0;
   if (switched && !gfSwitchContext_act()) return 1;
   const unsigned long long flags = full ? GF_FULL_RENDER : 0;
@@ -169,7 +170,7 @@ int vkRedraw(int full) {
     double P[16];
     glGetDoublev(GL_PROJECTION_MATRIX, P);
     double* S = stereoMatrix();
-    S[12] = std::sin(gfRealSetting("IMAGE.stereoAngle", 6) * kDegreeRad) / P[10];
+    S[12] = std::sin(settingReal("IMAGE.stereoAngle", 6) * kDegreeRad) / P[10];
     glMatrixMode(GL_PROJECTION);
     glMultMatrixd(S);
     glMatrixMode(GL_MODELVIEW);
@@ -212,7 +213,7 @@ void initStereoStencilMask(int width, int height) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (width <= 0 || height <= 0) return;
   stencilPattern.assign(static_cast<size_t>(width) * height, 0);
-  if (gfLogicalSetting("l_bug")) wrou("initializing stereo stencil for mode %d\n", stereoMode);
+  if (settingOn("l_bug")) wrou("initializing stereo stencil for mode %d\n", stereoMode);
   for (int y = 0; y < height; y++)
     for (int x = 0; x < width; x++) {
       bool on = stereoMode == 3 ? x % 2 == 0 : y % 2 == 1;
@@ -240,7 +241,7 @@ const unsigned char* stereoStencilPattern() {
 // ---- resizing ----
 
 int vkResize(int oldWidth, int oldHeight, int width, int height) {
-  if (gfLogicalSetting("l_bug")) wrou(" Resize>> %d %d     %d %d\n", oldWidth, oldHeight, width, height);
+  if (settingOn("l_bug")) wrou(" Resize>> %d %d     %d %d\n", oldWidth, oldHeight, width, height);
   if (width <= 0 || height <= 0 || oldWidth <= 0 || oldHeight <= 0) return 0;
   if (vxHdwStereo && (stereoMode == 1 || stereoMode == 3)) initStereoStencilMask(width, height);
   if (sh && sh->ext) sh->ext->minSide = static_cast<float>(width < height ? width : height);
@@ -250,7 +251,7 @@ int vkResize(int oldWidth, int oldHeight, int width, int height) {
   else
     glViewport(0, 0, width, height);
   double sx = rx, sy = ry;
-  if (gfLogicalSetting("GRAPHICS.resizeKeepScale")) {
+  if (settingOn("GRAPHICS.resizeKeepScale")) {
     sx = rx / ry;
     sy = 1;
   }
@@ -313,7 +314,7 @@ float* gfRedraw(int full, int* count, double* matrix, int lit) {
       r = n;
       break;
     }
-    if (gfLogicalSetting("l_warn"))
+    if (settingOn("l_warn"))
       wrwarn(" Warning> [15]   size of buffer(%.2fMb) exceeded, trying to double\n", mb);
     int grown = gfFeedbackGrowth(n);
     // A heap buffer is replaced; the scratch area is not freed.
@@ -329,6 +330,6 @@ float* gfRedraw(int full, int* count, double* matrix, int lit) {
   }
   if (count) *count = r;
   if (scratch) sh->scratchTop = top + static_cast<size_t>(r) * 4;
-  if (gfLogicalSetting("l_bug")) dumpFeedback(buffer, r);
+  if (settingOn("l_bug")) dumpFeedback(buffer, r);
   return buffer;
 }

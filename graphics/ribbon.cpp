@@ -20,6 +20,7 @@
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"  // for isVirtual, slotBit
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/util/splinegrid.h"  // for spline, splint
 #include "engine/util/vkalloc.h"
 #include "graphics/glsetup.h"  // for the settings
@@ -65,8 +66,8 @@ float lastSpecular[4] = {1, 1, 1, 1};
 Shading currentShading() {
   Shading s;
   s.selectionBit = slotBit(kGraphSlot);
-  s.highlight = gfPreferenceIndex("GRAPHICS.selectionStyle", 1) >= 2;
-  s.whiteShine = gfPreferenceIndex("shineStyle", 0) == 0;
+  s.highlight = settingChoice("GRAPHICS.selectionStyle", 1) >= 2;
+  s.whiteShine = settingChoice("shineStyle", 0) == 0;
   s.lightyellow = nkr > 0 ? vkfnkr("lightyellow") : -2;
   return s;
 }
@@ -155,7 +156,7 @@ bool fillUnset(Guides& g, const bool* set, int n) {
 bool proteinGuides(S_RE* first, int n, Guides& g) {
   static bool set[RIBBON_MAX_RUN + 2];
   const int kind = residueKind(first);
-  const bool bug = gfLogicalSetting("l_bug");
+  const bool bug = settingOn("l_bug");
   MissReport report{bug && !vxConnect};
   float sigma = 1;
   V3 raw{0, 0, 0}, lastD{0, 0, 0};
@@ -584,27 +585,27 @@ int mkRibbon(S_RE_* first, int n, long long) {
     return 0;
   }
   Sweep sw;
-  RibbonResolution res = ribbonResolution(static_cast<int>(gfIntSetting("GRAPHICS.quality", 5)));
+  RibbonResolution res = ribbonResolution(static_cast<int>(settingInteger("GRAPHICS.quality", 5)));
   sw.N = res.ringPoints, sw.S = res.segments, sw.A = res.arrow;
   if (!prepareWorkspace(sw)) return 0;
   sw.nucleic = nucleic;
-  sw.bug = gfLogicalSetting("l_bug") && !nucleic;
-  const int style = gfPreferenceIndex("ribbonStyle", STYLE_SMOOTH);
+  sw.bug = settingOn("l_bug") && !nucleic;
+  const int style = settingChoice("ribbonStyle", STYLE_SMOOTH);
   sw.smooth = style == STYLE_SMOOTH;
   sw.cylinders = style == STYLE_CYLINDERS;
   if (nucleic) {
-    sw.w = static_cast<float>(gfRealSetting("GRAPHICS.dnaRibbonWidth", 1.2));
-    sw.h = sw.w * static_cast<float>(gfRealSetting("GRAPHICS.dnaRibbonRatio", 0.3));
-    sw.r = static_cast<float>(gfRealSetting("GRAPHICS.dnaWormRadius", 0.8));
-    sw.worm = gfLogicalSetting("GRAPHICS.dnaRibbonWorm");
+    sw.w = static_cast<float>(settingReal("GRAPHICS.dnaRibbonWidth", 1.2));
+    sw.h = sw.w * static_cast<float>(settingReal("GRAPHICS.dnaRibbonRatio", 0.3));
+    sw.r = static_cast<float>(settingReal("GRAPHICS.dnaWormRadius", 0.8));
+    sw.worm = settingOn("GRAPHICS.dnaRibbonWorm");
   } else {
-    sw.w = static_cast<float>(gfRealSetting("GRAPHICS.ribbonWidth", 0.8));
-    sw.h = sw.w * static_cast<float>(gfRealSetting("GRAPHICS.ribbonRatio", 0.15));
-    sw.worm = gfLogicalSetting("GRAPHICS.ribbonWorm");
-    const double worm = gfRealSetting("GRAPHICS.wormRadius", 0.14);
+    sw.w = static_cast<float>(settingReal("GRAPHICS.ribbonWidth", 0.8));
+    sw.h = sw.w * static_cast<float>(settingReal("GRAPHICS.ribbonRatio", 0.15));
+    sw.worm = settingOn("GRAPHICS.ribbonWorm");
+    const double worm = settingReal("GRAPHICS.wormRadius", 0.14);
     if (std::fabs(worm - sw.h) > 0.05 && !sw.worm) {
-      gfSetRealSetting("GRAPHICS.wormRadius", sw.h);
-      if (gfLogicalSetting("l_warn"))
+      setSettingReal("GRAPHICS.wormRadius", sw.h);
+      if (settingOn("l_warn"))
         wrwarn(" Warning> GRAPHICS.wormRadius reset to %.3f from GRAPHICS.ribbonWidth*GRAPHICS.ribbonRatio\n",
                sw.h);
       sw.r = sw.h;

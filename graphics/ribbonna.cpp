@@ -12,6 +12,7 @@
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"  // for isVirtual, residueAtoms
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/glsetup.h"  // for the settings
 #include "graphics/ribbon.h"
@@ -152,9 +153,9 @@ int nucleicGuides(S_RE_* first, int n, Guides& g, const Shading& shade, bool* ph
   ml->ribbonStarted = 1;
   S_AT** list = ml->bsat;
   list[pos] = nullptr;
-  const bool ball = gfPreferenceIndex("GRAPHICS.dnaRibbonStyle", DNA_COMPLEX) == DNA_BALL;
+  const bool ball = settingChoice("GRAPHICS.dnaRibbonStyle", DNA_COMPLEX) == DNA_BALL;
   *phosphates = false;
-  const bool bug = gfLogicalSetting("l_bug");
+  const bool bug = settingOn("l_bug");
   S_RE* r = first;
   for (int i = 1; i <= n; i++, r = r->next) {
     if (!r || !residueAtoms(r)) {
@@ -294,7 +295,7 @@ void makeBasePill(S_AT_* b) {
   using namespace ribbon;
   if (!b || !b->re || !b->re->rety) return;
   const int code = static_cast<unsigned char>(b->re->rety->code);
-  Outline o = outlineOf(code, gfPreferenceIndex("GRAPHICS.dnaRibbonStyle", DNA_COMPLEX) == DNA_COMPLEX);
+  Outline o = outlineOf(code, settingChoice("GRAPHICS.dnaRibbonStyle", DNA_COMPLEX) == DNA_COMPLEX);
   if (o.count == 0) return;
   // the slab's frame from the base atom's ring neighbours
   S_AT *a, *c;
@@ -317,7 +318,7 @@ void makeBasePill(S_AT_* b) {
   x = (1 / lx) * x, z = (1 / lz) * z;
   V3 y = cross(x, z);
   const double m[16] = {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, 0, 0, 0, 1};
-  const float H = 0.5f * static_cast<float>(gfRealSetting("GRAPHICS.dnaBallRadius", 1.1));
+  const float H = 0.5f * static_cast<float>(settingReal("GRAPHICS.dnaBallRadius", 1.1));
   gl_ListModeSimple();
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();

@@ -15,6 +15,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"  // for sh
 #include "graphics/glsetup.h"  // for the settings
 #include "graphics/dscolor.h"
@@ -150,9 +151,9 @@ int compileRingsList() {
       for (S_RE* r = ml->firstRes; r; r = r->next) collect(r, all);
     }
   }
-  const double stick = gfRealSetting("GRAPHICS.stickRadius", 0.09);
-  const double zoom = gfRealSetting("GRAPHICS.hetatmZoom", 1.5);
-  const int quality = static_cast<int>(gfIntSetting("GRAPHICS.quality", 5));
+  const double stick = settingReal("GRAPHICS.stickRadius", 0.09);
+  const double zoom = settingReal("GRAPHICS.hetatmZoom", 1.5);
+  const int quality = static_cast<int>(settingInteger("GRAPHICS.quality", 5));
   int count = 0;
   for (const Ring& ring : all) {
     if (!ringIsAromatic(ring) || ring.size() <= 4) continue;
@@ -161,6 +162,6 @@ int compileRingsList() {
   }
   glEndList();
   if (count == 0) glDeleteLists(RINGS_LIST, 1);
-  if (gfLogicalSetting("l_bug")) wrou("%d aromatic rings\n", count);
+  if (settingOn("l_bug")) wrou("%d aromatic rings\n", count);
   return count;
 }

@@ -60,7 +60,7 @@ double* clippingPlane() {
   return type == WD_RARRAY && a && a->size >= 4 && a->pt ? a->pt : nullptr;
 }
 
-void rotRedraw() { vkRedraw(gfLogicalSetting("l_easyRotate") ? 0 : 1); }
+void rotRedraw() { vkRedraw(settingOn("l_easyRotate") ? 0 : 1); }
 
 // Steps move the connected objects in connected mode unless the binding's
 // complement flag asks for the view.
@@ -150,7 +150,7 @@ int rotateDxDy(int complement, double a, double b, bool correct) {
     double M[16];
     getMatrices(M, nullptr);
     rotateModelview(M, R);
-    if (correct && !gfLogicalSetting("GRAPHICS.centerFollowsClipping")) {
+    if (correct && !settingOn("GRAPHICS.centerFollowsClipping")) {
       const double t = sh->ext->clipShift;
       M[12] -= R[2] * t;
       M[13] -= R[5] * t;
@@ -280,7 +280,7 @@ int vkZoomX(int* y, int* py, int planeA, int planeB) {
     // A static clipping plane keeps its place in the model as the rear
     // plane moves.
     double* plane = clippingPlane();
-    if (planeB && plane && gfLogicalSetting("GRAPHICS.clipStatic") &&
+    if (planeB && plane && settingOn("GRAPHICS.clipStatic") &&
         (plane[0] != 0 || plane[1] != 0 || plane[2] != 0) && p10 != 0 && z != 0)
       plane[3] += 2 / p10 * (1 / z - 1);
     if (p10 != 0 && z != 0) {
@@ -291,11 +291,11 @@ int vkZoomX(int* y, int* py, int planeA, int planeB) {
   }
   getMatrices(nullptr, P);
   if (P[10] != 0) {
-    const double fogStart = gfRealSetting("fogStart", 0.3);
+    const double fogStart = settingReal("fogStart", 0.3);
     const double start = (2 - 2 * std::fabs(fogStart)) / P[10];
     glFogf(GL_FOG_END, 0);
     glFogf(GL_FOG_START, static_cast<float>(start));
-    if (gfLogicalSetting("l_bug")) wrou("new fog_end %f, fog_start %f\n", 0.0, start);
+    if (settingOn("l_bug")) wrou("new fog_end %f, fog_start %f\n", 0.0, start);
   }
   rotRedraw();
   return 1;
@@ -387,7 +387,7 @@ int doRotateXY(int code, int complement, int x, int y, int px, int py) {
   if (code != 0) gfDefineCursor(code);
   connectedDragEnd();
   if (!moved && (code == 13 || code == 17 || code == 19)) maskRestore();
-  return gfLogicalSetting("l_easyRotate");
+  return settingOn("l_easyRotate");
 }
 
 int doZRot(int code, int complement, int x, int y, int px, int py) {
@@ -446,5 +446,5 @@ int doClippingPlane(int code, int plane, int complement, int x, int y, int px, i
   }
   (void)px;
   gfDefineCursor(code);
-  return gfLogicalSetting("l_easyRotate");
+  return settingOn("l_easyRotate");
 }

@@ -14,6 +14,7 @@
 
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/rdots.h"
@@ -70,7 +71,7 @@ void aspectMatrix(double* J, int vw, int vh, const double* P) {
   if (vw <= 0 || P[0] == 0) return;
   double r = (vh * P[5]) / (vw * P[0]);
   if (!(r > 0) || !std::isfinite(r)) return;
-  bool crop = gfPreferenceIndex("IMAGE.aspectCorrection", 0) == 1;
+  bool crop = settingChoice("IMAGE.aspectCorrection", 0) == 1;
   if ((r > 1) == crop)
     J[0] = r;
   else
@@ -85,7 +86,7 @@ void aspectMatrix(double* J, int vw, int vh, const double* P) {
 // are read back count (a tile at the picture's edge reads part of the
 // window). True when the lists must be restored afterwards.
 bool cellsForView(const double* J, const double* P, int vw, int vh, int w, int h) {
-  if (vxShadows || gfLogicalSetting("GRAPHICS.sketchAccents") || vw <= 0 || vh <= 0) return false;
+  if (vxShadows || settingOn("GRAPHICS.sketchAccents") || vw <= 0 || vh <= 0) return false;
   double M[16], JP[16], PM[16], KPM[16];
   glGetDoublev(GL_MODELVIEW_MATRIX, M);
   multiply(J, P, JP);
@@ -128,7 +129,7 @@ void stereoPair(unsigned char* buffer, int ww, int wh) {
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   double* S = sh->ext->data.stereoShear;
-  const double a = gfRealSetting("IMAGE.stereoAngle", 6) * kStereoDegreeRad;
+  const double a = settingReal("IMAGE.stereoAngle", 6) * kStereoDegreeRad;
   S[0] = std::cos(a);
   S[8] = std::sin(a);
   glMultMatrixd(S);
@@ -144,10 +145,10 @@ void stereoPair(unsigned char* buffer, int ww, int wh) {
     vxFirst = 0;
     vxScrewed = 0;
     if (memcmp(plain, reference, frame) == 0) {
-      if (gfLogicalSetting("l_info")) wrou(" Info> GL implementation checks ok\n");
+      if (settingOn("l_info")) wrou(" Info> GL implementation checks ok\n");
     } else if (memcmp(sheared, reference, frame) == 0) {
       vxScrewed = 1;
-      if (gfLogicalSetting("l_warn"))
+      if (settingOn("l_warn"))
         wrwarn(" Warning> [13] your computer has buggy GL implementation: glReadBuffer() was ignored! "
                "PATCH will be applied\n");
     } else {
@@ -293,7 +294,7 @@ int vkRenderScene(int full, int mode, int antialias) {
     vkRenderShadowed(mask, mode);
   else
     vkRender(mask, mode);
-  if (gfLogicalSetting("GRAPHICS.sketchAccents")) vkRenderAccent(mode);
+  if (settingOn("GRAPHICS.sketchAccents")) vkRenderAccent(mode);
   return 1;
 }
 
@@ -343,7 +344,7 @@ void vkRenderOrCaptureSmooth(int full, int mode, int width, int height, unsigned
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   if (!capture) {
-    if (gfLogicalSetting("l_bug")) {
+    if (settingOn("l_bug")) {
       GLint r = 0, g = 0, b = 0, a = 0;
       glGetIntegerv(GL_ACCUM_RED_BITS, &r);
       glGetIntegerv(GL_ACCUM_GREEN_BITS, &g);
@@ -433,13 +434,13 @@ int getScrImage(int* width, int* height, unsigned char** pixels, int colour, int
   *pixels = nullptr;
   if (!sh || !sh->ext || !sh->graphicsActive || !sh->ext->windowExists)
     return wrer("[624] there is no graphics window");
-  if (gfLogicalSetting("IMAGE.alwaysRaise")) vkRaiseWindow();
+  if (settingOn("IMAGE.alwaysRaise")) vkRaiseWindow();
   glReadBuffer(GL_FRONT);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   const int ww = wwWidth(), wh = wwHeight();
   if (ww <= 0 || wh <= 0) return wrer("[624] there is no graphics window");
   if (*width <= 0 || *height <= 0) *width = ww, *height = wh;
-  const bool smooth = gfLogicalSetting("l_antiAlias") && !vxSceneAntialias;
+  const bool smooth = settingOn("l_antiAlias") && !vxSceneAntialias;
   unsigned char* buffer = nullptr;
   if (pair && LeftWindowWidth == 0) {
     *width = 2 * ww;
@@ -474,8 +475,8 @@ int getScrImage(int* width, int* height, unsigned char** pixels, int colour, int
     bytes /= 3;
   }
   unsigned char table[256];
-  if (gfGammaTable(gfRealSetting("IMAGE.gammaCorrection", 1), table)) {
-    if (gfLogicalSetting("l_bug"))
+  if (gfGammaTable(settingReal("IMAGE.gammaCorrection", 1), table)) {
+    if (settingOn("l_bug"))
       for (int i = 0; i < 256; i += 5) wrou(" %3d %3d %4d\n", i, table[i], table[i] - i);
     for (long long k = 0; k < bytes; k++) buffer[k] = table[buffer[k]];
   }

@@ -177,7 +177,7 @@ void crossFade(const std::vector<unsigned char>& first, int w, int h, int blendT
 void restoreGraphicsOptions(VekView& v) {
   if (S_VAPREF* p = choiceRecord("GRAPHICS.rulerStyle"))
     if (byteAt(v, 8) < p->nItems) p->current = byteAt(v, 8);
-  gfSetIntSetting("GRAPHICS.quality", byteAt(v, 9));
+  setSettingInteger("GRAPHICS.quality", byteAt(v, 9));
   if (S_VAPREF* p = choiceRecord("GRAPHICS.rocking"))
     if (byteAt(v, 11) < p->nItems) p->current = byteAt(v, 11);
   sh->rocking = byteAt(v, 10);
@@ -303,7 +303,7 @@ bool VekView::display(unsigned int mask, const char* transition) {
   // 3: the transition; what parsed before an error stays.
   TransitionEffect effect;
   effect.fromString(transition ? KivString(transition) : textAt(*this, TextTransition));
-  int moveTime = effect.moveTime() == -1 ? static_cast<int>(gfIntSetting("SLIDE.transitionTimeMsec", 500))
+  int moveTime = effect.moveTime() == -1 ? static_cast<int>(settingInteger("SLIDE.transitionTimeMsec", 500))
                                          : effect.moveTime();
   moveTime = capped(moveTime);
   const int blendTime = capped(effect.blendTime());

@@ -16,6 +16,7 @@
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/guistate.h"  // S_GUIPARAMS_
+#include "engine/shell/nametable.h"
 #include "engine/shell/rename_services.h"  // renameAutoObjects
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -215,10 +216,10 @@ void captureGlobal(VekView* slide) {
   slide->displayBytes.r(6) = kTagA;
   slide->displayBytes.r(7) = kTagB;
   slide->displayBytes.r(12) = kTagC;
-  storeByte(slide, 8, gfPreferenceIndex("GRAPHICS.rulerStyle", -1));
-  storeByte(slide, 9, gfIntSetting("GRAPHICS.quality", -1));
+  storeByte(slide, 8, settingChoice("GRAPHICS.rulerStyle", -1));
+  storeByte(slide, 9, settingInteger("GRAPHICS.quality", -1));
   storeByte(slide, 10, sh->rocking);
-  storeByte(slide, 11, gfPreferenceIndex("GRAPHICS.rocking", -1));
+  storeByte(slide, 11, settingChoice("GRAPHICS.rocking", -1));
   storeByte(slide, 14, VekView::packRenderBits());
   slide->displayBytes.r(15) = 2;
   int nLight = 0, nPosition = 0;

@@ -12,13 +12,14 @@
 #include "engine/forcefield/colortable.h"
 #include "graphics/glsetup.h"
 #include "graphics/vertexarrays.h"
+#include "engine/shell/nametable.h"
 
 namespace solids {
 
 double placement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const double kTwoPi = 2.0 * M_PI;
 
-int qualitySetting() { return static_cast<int>(gfIntSetting("GRAPHICS.quality", 5)); }
+int qualitySetting() { return static_cast<int>(settingInteger("GRAPHICS.quality", 5)); }
 
 // RGBA of palette entry i, opaque white when the palette lacks it.
 void paletteRgba(int i, float out[4]) {

@@ -12,6 +12,7 @@
 #include "engine/forcefield/colortable.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
@@ -21,7 +22,7 @@ namespace spheres {
 
 const double kTwoPi = 2.0 * M_PI;
 
-int quality() { return static_cast<int>(gfIntSetting("GRAPHICS.quality", 5)); }
+int quality() { return static_cast<int>(settingInteger("GRAPHICS.quality", 5)); }
 
 // Radius rounded down to hundredths (1.499 and 1.491 both give 1.49); the
 // small lift keeps 1.49 itself from falling to 1.48.
@@ -504,10 +505,10 @@ void mkBall(const double* view, void*, unsigned long long flags, double x, doubl
   const double D = P[0] * radius * wwWidth();
   int list;
   if (D < 100) {
-    const long long q = gfIntSetting("GRAPHICS.quality", 5);
-    gfSetIntSetting("GRAPHICS.quality", std::max(1LL, (long long)std::ceil(q * std::max(D, 0.0) / 100)));
+    const long long q = settingInteger("GRAPHICS.quality", 5);
+    setSettingInteger("GRAPHICS.quality", std::max(1LL, (long long)std::ceil(q * std::max(D, 0.0) / 100)));
     list = vkSphereIndex(0, radius);
-    gfSetIntSetting("GRAPHICS.quality", q);
+    setSettingInteger("GRAPHICS.quality", q);
   } else {
     list = vkSphereIndex(0, radius);
   }
@@ -524,7 +525,7 @@ void mkBall(const double* view, void*, unsigned long long flags, double x, doubl
     callBall(m, list, true);
     return;
   }
-  const int caps = gfPreferenceIndex("GRAPHICS.cpkClipCaps", 1);
+  const int caps = settingChoice("GRAPHICS.cpkClipCaps", 1);
   const double Yc = P[10] != 0 ? -((-1 - P[14]) / P[10] - e[2]) : radius + 1;
   if (caps == 2) {
     if (-radius < Yc && Yc < radius) {

@@ -257,7 +257,7 @@ void gl_set2DLabelPaintingCamera(float scale) {
   glPushAttrib(GL_ENABLE_BIT);
   glDisable(GL_FOG);
   const double m10 = P[10] != 0 ? P[10] : 1;
-  const double shift = (2 - 2 * std::abs(gfRealSetting("fogStart", 0.3))) / m10;
+  const double shift = (2 - 2 * std::abs(settingReal("fogStart", 0.3))) / m10;
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();

@@ -14,6 +14,7 @@
 #include "base/kivmutex.h"
 #include "base/numvector.h"
 #include "engine/shell/gfstate.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/glsetup.h"
 
@@ -81,12 +82,12 @@ void VekPluginInterface::setView(const NumVector<double>& view) {
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(m);
     // The fog follows the new projection's depth scale (element 26).
-    const double fogStart = std::fabs(gfRealSetting("fogStart", 0.3));
+    const double fogStart = std::fabs(settingReal("fogStart", 0.3));
     const double depth = view[26];
     if (depth != 0) {
       glFogf(GL_FOG_END, 0.0f);
       glFogf(GL_FOG_START, static_cast<float>((2 - 2 * fogStart) / depth));
-      if (gfLogicalSetting("l_bug"))
+      if (settingOn("l_bug"))
         std::printf("new fog_end %f, fog_start %f\n", (view[30] - 1) / depth,
                     (view[30] + 1 - 2 * fogStart) / depth);
     }

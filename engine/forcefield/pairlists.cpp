@@ -39,12 +39,6 @@ long long bufferWords = 0;
 
 bool active(int term) { return sh->terms && sh->terms[term].active; }
 
-double realSetting(const char* name, double def) {
-  int type = 0;
-  const S_VADB* v = static_cast<const S_VADB*>(fnimnaValue(name, &type));
-  return v && type == WD_REAL ? v->value : def;
-}
-
 bool ffIsEcepp() {
   int type = 0;
   const S_VAPREF* p = static_cast<const S_VAPREF*>(fnimnaValue("ffMethod", &type));
@@ -318,7 +312,7 @@ int mksfli(int a, int b, unsigned long long options) {
   mksfliob = nullptr;
   // The pair terms read the energy libraries (radii, hydrogen-bond pairs).
   if (vknolb(1, 0)) return 0;
-  const double cutoff = realSetting("vwCutoff", 7.5), hbCut = realSetting("hbCutoff", 3);
+  const double cutoff = settingReal("vwCutoff", 7.5), hbCut = settingReal("hbCutoff", 3);
   if (!(cutoff > 0)) return wrer("[2988] vwCutoff (%f) should be reduced", cutoff);
   bd.cut2 = cutoff * cutoff, bd.hb2 = hbCut * hbCut;
   placed = &bd.atoms;

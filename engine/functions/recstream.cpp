@@ -52,12 +52,6 @@ S_OPENEDFILES* openedTable() {
   return sh->openedFiles;
 }
 
-void setLogical(const char* name, int on) {
-  int type = 0;
-  S_VALO* v = static_cast<S_VALO*>(fnimnaValue(name, &type));
-  if (v && type == WD_LOGICAL) v->value = on ? 1 : 0;
-}
-
 // Appends up to n bytes of fp to s; the count read.
 size_t readAppend(FILE* fp, std::string* s, size_t n) {
   char buffer[kChunk];
@@ -303,7 +297,7 @@ char* recordStream(unsigned long long flags, const char* name, int limit, const 
   if (readAppend(fp, pending, 4) == 4)
     sh->rowPipe = littleEndian(*pending, at, 4) == kRowPipeMagic;
   bool end = pending->empty();
-  setLogical("l_out", end);
+  setSettingLogical("l_out", end);
   if (end) {
     if (!fromStdin) {
       if (e && e->fp == fp) e->fp = nullptr;

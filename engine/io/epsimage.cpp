@@ -112,16 +112,16 @@ const char* const kColorImageFallback[] = {
 
 // Points per pixel for a portrait and a landscape page of a w x h picture.
 void pageScales(int w, int h, bool stereo, double* sp, double* sl) {
-  const double given = eps::realSetting("IMAGE.scale", 0);
+  const double given = settingReal("IMAGE.scale", 0);
   if (given > 0) {
     *sp = *sl = given;
     return;
   }
   if (stereo) {
-    *sp = *sl = std::min(paperW, 144 * eps::realSetting("IMAGE.stereoBase", 2.35)) / w;
+    *sp = *sl = std::min(paperW, 144 * settingReal("IMAGE.stereoBase", 2.35)) / w;
     return;
   }
-  double d = static_cast<double>(eps::intSetting("IMAGE.printerDPI", 300));
+  double d = static_cast<double>(settingInteger("IMAGE.printerDPI", 300));
   if (d < 1) d = 300;  // a resolution of 0 would give no page at all
   const double k = 0.9 * d / 72;
   double P = std::min(paperW / w, paperH / h) * k, L = std::min(paperW / h, paperH / w) * k;
@@ -244,10 +244,10 @@ int wrImageEPS(const char* file, int width, int height) {
     free(pixels);
     return 0;
   }
-  setPaperSize(eps::choiceIndex("IMAGE.paperSize"), &paperW, &paperH);
+  setPaperSize(settingChoice("IMAGE.paperSize", 0), &paperW, &paperH);
   double sp, sl;
   pageScales(w, h, stereo, &sp, &sl);
-  const std::string orientation = eps::choiceSetting("IMAGE.orientation");
+  const std::string orientation = settingWord("IMAGE.orientation", "");
   const bool landscape = orientation == "landscape" || (orientation == "auto" && sl > sp);
   if (landscape) std::swap(w, h);
   const double scale = landscape ? sl : sp;
@@ -271,7 +271,7 @@ int wrImageEPS(const char* file, int width, int height) {
   if (!printing && !wrPreview(w, h, colour, stereo, pixels, landscape)) wrer("[2287] could not create EPS preview");
   wrou("%%%%EndProlog\n");
   wrou("%%%%Page: 1 1\n");
-  gammaMacro(eps::realSetting("IMAGE.gammaCorrection", 1));
+  gammaMacro(settingReal("IMAGE.gammaCorrection", 1));
   wrou("/q {quit} def\n/origstate save def\n");
   wrou("20 dict begin\n");
   writeSetup(w, h, x0, y0, scale, colour);

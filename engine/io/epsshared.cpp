@@ -344,42 +344,10 @@ using namespace epsshared;
 
 namespace eps {
 
-long long intSetting(const char* name, long long fallback) {
-  int type = 0;
-  const S_VAII* v = static_cast<const S_VAII*>(fnimnaValue(name, &type));
-  return type == WD_INTEGER && v ? v->value : fallback;
-}
-
-double realSetting(const char* name, double fallback) {
-  int type = 0;
-  const S_VADB* v = static_cast<const S_VADB*>(fnimnaValue(name, &type));
-  return type == WD_REAL && v ? v->value : fallback;
-}
-
-const char* stringSetting(const char* name) {
-  int type = 0;
-  const S_VAST* v = static_cast<const S_VAST*>(fnimnaValue(name, &type));
-  return type == WD_STRING && v && v->vu ? v->vu : "";
-}
-
-int choiceIndex(const char* name) {
-  int type = 0;
-  const S_VAPREF* v = static_cast<const S_VAPREF*>(fnimnaValue(name, &type));
-  return type == WD_PREFERENCE && v ? v->current : 0;
-}
-
-const char* choiceSetting(const char* name) {
-  int type = 0;
-  const S_VAPREF* v = static_cast<const S_VAPREF*>(fnimnaValue(name, &type));
-  if (type != WD_PREFERENCE || !v || v->current < 0 || v->current >= v->nItems) return "";
-  return v->items[v->current] ? v->items[v->current] : "";
-}
-
 void greyWeights(double w[6]) {
   const double start[6] = {0.3125, 0.5, 0.1875, 0, 0, 0};
-  int type = 0;
-  const S_VADBAY* a = static_cast<const S_VADBAY*>(fnimnaValue("IMAGE.rgb2bw", &type));
-  const int n = type == WD_RARRAY && a && a->pt ? a->size : 0;
+  const S_VADBAY* a = static_cast<const S_VADBAY*>(settingRecord("IMAGE.rgb2bw", WD_RARRAY));
+  const int n = a && a->pt ? a->size : 0;
   for (int i = 0; i < 6; i++) w[i] = i < n ? a->pt[i] : start[i];
 }
 
@@ -448,8 +416,8 @@ void previewEnd(S_EPS_PREVIEW* p) {
 }
 
 int mergePreview(const char* path) {
-  const int res = eps::intSetting("IMAGE.previewResolution", 10);
-  const char* previewer = eps::stringSetting("IMAGE.previewer");
+  const int res = settingInteger("IMAGE.previewResolution", 10);
+  const char* previewer = settingText("IMAGE.previewer");
   if (res < 1 || !previewer[0]) return 1;
   std::string command;
   if (!previewerCommand(previewer, res, path, &command)) return wrer(BAD_PREVIEWER);
@@ -465,7 +433,7 @@ int mergePreview(const char* path) {
 }
 
 int psView(const char* path) {
-  const char* viewer = eps::stringSetting("s_psViewer");
+  const char* viewer = settingText("s_psViewer");
   const std::string command = std::string(viewer) + " " + shellQuoted(path);
   if (!pageMayRun(PAGE_RUN_PROGRAM, viewer)) return 0;
   const int status = viewer[0] ? vkSystem(command.c_str()) : -1;

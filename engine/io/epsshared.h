@@ -55,16 +55,9 @@ int psView(const char* path);
 // The text quoted for /bin/sh as one word.
 std::string shellQuoted(const char* text);
 
-// The settings the PostScript writers read, with the value used when the
-// variable is missing.
+// The settings of the PostScript writers that are more than one value
+// (the others through engine/shell/nametable.h).
 namespace eps {
-long long intSetting(const char* name, long long fallback);
-double realSetting(const char* name, double fallback);
-const char* stringSetting(const char* name);  // "" when missing
-// The chosen word of a preference, "" when missing.
-const char* choiceSetting(const char* name);
-// The position of the chosen word of a preference, 0 when missing.
-int choiceIndex(const char* name);
 // The six IMAGE.rgb2bw coefficients: grey = w0 r + w1 g + w2 b + w3 + w4
 // + w5 (missing ones as at start-up).
 void greyWeights(double w[6]);

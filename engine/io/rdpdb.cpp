@@ -53,18 +53,6 @@ namespace {
 
 const unsigned long long kErrorBit = 1ULL << 61;
 
-void setShellInteger(const char* name, long long v) {
-  int type = 0;
-  void* rec = fnimnaValue(name, &type);
-  if (rec && type == WD_INTEGER) static_cast<S_VAII*>(rec)->value = v;
-}
-
-void setShellLogical(const char* name, int v) {
-  int type = 0;
-  void* rec = fnimnaValue(name, &type);
-  if (rec && type == WD_LOGICAL) static_cast<S_VALO*>(rec)->value = static_cast<unsigned char>(v);
-}
-
 bool lineStarts(const char* l, const char* prefix) { return pdbPrefix(l, prefix, 4); }
 
 // What the text pass counts for the pre-pass.
@@ -726,8 +714,8 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
   if (!memory && gecmop(cm_help)) return wrou("%s", " Syntax:\n"), 1;
   if (vknolb(1, 0)) return 0;
   vxFix = (mode & 2) ? 2 : 0;
-  setShellLogical("l_out", 0);
-  setShellInteger("i_out", 0);
+  setSettingLogical("l_out", 0);
+  setSettingInteger("i_out", 0);
   atna2vk(nullptr, 0, nullptr);
   S_PDBRD r;
   r.spec = spec ? spec : "";

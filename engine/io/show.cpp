@@ -69,12 +69,6 @@ struct Modes {
 bool given(int code) { return sh->keywordGiven[code] != 0; }
 bool noArguments() { return n_cmar(-1) == 0; }
 
-const char* stringSetting(const char* name) {
-  int type = 0;
-  const S_VAST* s = static_cast<const S_VAST*>(fnimnaValue(name, &type));
-  return type == WD_STRING && s && s->vu ? s->vu : "";
-}
-
 // ---- where the output goes
 
 // The variable name given with output=: a quoted text, a new name, or an
@@ -129,7 +123,7 @@ int dispatch();
 // s_tempDir, then moves the text into the variable; the file goes on
 // every path.
 int capture(const std::string& name) {
-  std::string dir = stringSetting("s_tempDir");
+  std::string dir = settingText("s_tempDir");
   KivString file = name.empty() ? KivString() : KivDir::tempFileName("vekout", dir.c_str(), false);
   if (file.isNull()) return wrer("cannot redirect output");
   std::string path = file.c_str();

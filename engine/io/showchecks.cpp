@@ -31,29 +31,13 @@ namespace showchecks {
 const int kOutSlot = 4;  // as_out
 const int kHbTerm = 2;
 
-template <typename T>
-T* setting(const char* name, int want) {
-  int type = 0;
-  void* v = fnimnaValue(name, &type);
-  return v && type == want ? static_cast<T*>(v) : nullptr;
-}
-void setInt(const char* name, long long value) {
-  if (S_VAII* v = setting<S_VAII>(name, WD_INTEGER)) v->value = static_cast<decltype(v->value)>(value);
-}
-void setReal(const char* name, double value) {
-  if (S_VADB* v = setting<S_VADB>(name, WD_REAL)) v->value = value;
-}
-double real(const char* name, double def) {
-  const S_VADB* v = setting<S_VADB>(name, WD_REAL);
-  return v ? v->value : def;
-}
 
 // l_info switched off for a quiet run and put back when the run ends.
 struct QuietInfo {
   S_VALO* info = nullptr;
   unsigned char saved = 0;
   explicit QuietInfo(bool quiet) {
-    if (!quiet || !(info = setting<S_VALO>("l_info", WD_LOGICAL))) return;
+    if (!quiet || !(info = static_cast<S_VALO*>(settingRecord("l_info", WD_LOGICAL)))) return;
     saved = info->value;
     info->value = 0;
   }
@@ -141,10 +125,10 @@ int shBondInfo(int s, int o, unsigned long long options) {
     }
   }
   if (o > 0) a_ascend(o);
-  setInt("i_out", bonds);
-  setInt("i_2out", bad);
+  setSettingInteger("i_out", bonds);
+  setSettingInteger("i_2out", bad);
   const double fraction = bonds ? static_cast<double>(bad + over) / static_cast<double>(bonds) : 0;
-  setReal("r_out", fraction);
+  setSettingReal("r_out", fraction);
   if (settingOn("l_info"))
     wrou(" Info> %lld bonds (i_out) for %lld atoms. %lld (i_2out) bad bonds, %lld over-bonded atoms. error fraction "
          "%f (r_out)\n",
@@ -154,11 +138,11 @@ int shBondInfo(int s, int o, unsigned long long options) {
 
 int shClash(int flag) {
   using namespace showchecks;
-  setInt("i_out", 0);
+  setSettingInteger("i_out", 0);
   if (flag) startOut(), a_ascend(kOutSlot);
   if (vknoob() || vknoVEK(sh->cuob)) return 0;
   const S_CMWD* w = gecmnu();
-  double c = w ? w->real : -real("clashThreshold", 0.82);
+  double c = w ? w->real : -settingReal("clashThreshold", 0.82);
   if (c > 0 && c < 1.2) {
     c = -c;
     if (settingOn("l_warn"))
@@ -195,7 +179,7 @@ int shClash(int flag) {
       }
     for (S_AT** p = static_cast<S_AT**>(u->vk->list14); p && *p; ++p) test(u, *p, 0.8);
   }
-  setInt("i_out", count);
+  setSettingInteger("i_out", count);
   if (flag) endOut();
   return 1;
 }
@@ -222,7 +206,7 @@ double calc_hbond_ij(S_AT_* x, S_AT_* y, double* distance, double* angle, unsign
   if (donor && !cotoap(donor, h, acc, &r, &theta)) theta = 3.1415926535897403;
   if (angle) *angle = theta;
   double psi = M_PI - theta;
-  if (flags & HB_SHARP) psi *= real("GRAPHICS.hbondAngleSharpness", 1.7);
+  if (flags & HB_SHARP) psi *= settingReal("GRAPHICS.hbondAngleSharpness", 1.7);
   const double af = psi <= M_PI ? 1 + std::cos(psi) : 0;
   double q = af * fd;
   if ((flags & HB_NITROGEN) && acc->name[0] == 'n') q *= 1.25;
@@ -289,6 +273,6 @@ int shHbond() {
     }
   }
   endOut();
-  setInt("i_out", count);
+  setSettingInteger("i_out", count);
   return 1;
 }

@@ -33,20 +33,6 @@ enum { MUTE = 0x40000, AS_OUT = 4 };
 
 const double kTwoPi = 6.283185307179586;
 
-template <typename R>
-R* systemValue(const char* name, int wanted) {
-  int type = 0;
-  void* v = fnimnaValue(name, &type);
-  return type == wanted ? static_cast<R*>(v) : nullptr;
-}
-
-void setInteger(const char* name, long long v) {
-  if (S_VAII* r = systemValue<S_VAII>(name, WD_INTEGER)) r->value = v;
-}
-
-void setReal(const char* name, double v) {
-  if (S_VADB* r = systemValue<S_VADB>(name, WD_REAL)) r->value = v;
-}
 
 // The first string argument when it begins with a letter (taken out of
 // the command), else null.
@@ -186,8 +172,7 @@ bool restrained(const S_ON& v, uint32_t bit, Restrained* r) {
 // The penalty of a deviation sum: the flat well's depth inside the flat
 // limit, the smooth rise to 0 at 1, 0 beyond.
 double penalty(const S_RS& rs, double sum) {
-  const S_VADB* w = systemValue<S_VADB>("rsWeight", WD_REAL);
-  double k = w ? w->value : 1.0;
+  const double k = settingReal("rsWeight", 1.0);
   if (sum >= 1) return 0;
   if (sum > rs.w2) return k * (sum - 1) * (sum - 1) * rs.r * (sum - rs.q);
   return k * rs.e;
@@ -411,7 +396,7 @@ int sh_cn() {
   }
   a_ascend(AS_OUT);
   a_ascend(out2);
-  setInteger("i_out", count);
+  setSettingInteger("i_out", count);
   return 1;
 }
 
@@ -466,9 +451,9 @@ int shSelfTether(int slot, unsigned long long flags, double minimum) {
              p[2]);
     }
   }
-  setInteger("i_out", tethers);
-  setInteger("i_2out", deviations);
-  setReal("r_out", std::sqrt(largest));
+  setSettingInteger("i_out", tethers);
+  setSettingInteger("i_2out", deviations);
+  setSettingReal("r_out", std::sqrt(largest));
   if (settingOn("l_info"))
     wrou(" Info> %d selftethers (i_out) for %d atoms. %d (i_2out) deviations. max_dev is %.1f (r_out)\n", tethers,
          atoms, deviations, std::sqrt(largest));

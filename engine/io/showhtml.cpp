@@ -187,12 +187,6 @@ void setOut(int value) {
   if (out && type == WD_INTEGER) out->value = value;
 }
 
-const char* stringSetting(const char* name) {
-  int type = 0;
-  const S_VAST* s = static_cast<const S_VAST*>(fnimnaValue(name, &type));
-  return type == WD_STRING && s && s->vu ? s->vu : "";
-}
-
 // The string column of t named name, or null.
 S_VASTAY* stringColumn(const S_VATB* t, const char* name) {
   for (int k = 0; k < t->nCol; k++)
@@ -223,7 +217,7 @@ int corrupt(const char* number, const char* elementName, const char* table) {
 
 // 1 with links filled, 0 after the report, -1 for a hidden link table.
 int linkTables(Links* l) {
-  l->table = rdGetTable(stringSetting("s_vekhome"), "WEBLINK.tab", "WEBLINK", KF_system | KF_mute);
+  l->table = rdGetTable(settingText("s_vekhome"), "WEBLINK.tab", "WEBLINK", KF_system | KF_mute);
   if (!l->table) return 0;
   if (l->table->flags & kHidden) return -1;
   if (!(l->db = stringColumn(l->table, "WEBLINK.DB"))) return corrupt("2722", "WEBLINK.DB", "WEBLINK");

@@ -31,12 +31,6 @@ namespace showseq {
 // still in the command.
 bool commandWord(int code) { return sh->keywordGiven[code] || fncmop(code); }
 
-int intSetting(const char* name, int fallback) {
-  int type = 0;
-  const S_VAII* v = static_cast<const S_VAII*>(fnimnaValue(name, &type));
-  return v && type == WD_INTEGER ? static_cast<int>(v->value) : fallback;
-}
-
 // A text of exactly n characters, else null.
 const char* rowOf(const char* text, int n) {
   return text && static_cast<int>(std::strlen(text)) == n ? text : nullptr;
@@ -176,9 +170,9 @@ int shSequence(const S_VASE* s) {
   if (commandWord(cm_swiss)) return shSeqSwiss(s);
   if (s->de) wrou(">%s %s\n", s->name, s->de);
   else wrou(">%s\n", s->name);
-  int line = intSetting("sequenceLine", 60);
+  int line = static_cast<int>(settingInteger("sequenceLine", 60));
   if (line <= 15) line = fnwwsz() - 15;
-  int group = intSetting("sequenceBlock", 10);
+  int group = static_cast<int>(settingInteger("sequenceBlock", 10));
   if (group <= 0) group = line;
   int numbers = commandWord(cm_number);
   int n = s->length;
@@ -250,8 +244,8 @@ int shAlignment(const S_VAAL* a, int mode) {
   if (a->length > 1 || (a->setting & 4)) {
     int block = 0, chunk = 0;
     if (!interactive()) {
-      block = intSetting("sequenceLine", 60);
-      chunk = intSetting("sequenceBlock", 10);
+      block = static_cast<int>(settingInteger("sequenceLine", 60));
+      chunk = static_cast<int>(settingInteger("sequenceBlock", 10));
     }
     wrfmal(a, block, chunk, mode);
     return 1;

@@ -132,18 +132,6 @@ bool stereoSet(const char* t, uint32_t* set) {
   return true;
 }
 
-double realSetting(const char* name, double fallback) {
-  int type = 0;
-  const S_VADB* r = static_cast<const S_VADB*>(fnimnaValue(name, &type));
-  return type == WD_REAL && r ? r->value : fallback;
-}
-
-int preferenceChoice(const char* name) {
-  int type = 0;
-  const S_VAPREF* r = static_cast<const S_VAPREF*>(fnimnaValue(name, &type));
-  return type == WD_PREFERENCE && r ? r->current : 0;
-}
-
 bool vtName(const char* name) { return name[0] && name[1] == 'v' && name[2] == 't'; }
 
 // Visits the atoms of marked residues of marked molecules of marked
@@ -177,7 +165,7 @@ int prepareVariable(S_SELPARSE& p, S_SELITEM& it) {
   it.pattern = t;
   it.exact = !selHasWildcard(t);
   it.n1 = std::isdigit(static_cast<unsigned char>(t[0])) ? std::strtol(t, nullptr, 10) : 0;
-  it.bits = static_cast<uint32_t>(preferenceChoice("compareMethod"));
+  it.bits = static_cast<uint32_t>(settingChoice("compareMethod", 0));
   return 1;
 }
 
@@ -294,7 +282,7 @@ int selPrepareAtom(S_SELPARSE& p, S_SELITEM& it) {
     it.kind = AT_D;
   } else if (!std::strcmp(t, "G")) {
     it.kind = AT_G;
-    it.limit = realSetting("selectMinGrad", 1.5);
+    it.limit = settingReal("selectMinGrad", 1.5);
   } else if (!std::strcmp(t, "L")) {
     it.kind = AT_L;
     it.predicate = false;

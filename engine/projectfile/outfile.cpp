@@ -41,12 +41,6 @@ State st;
 
 bool on(const char* name) { return settingOn(name); }
 
-const char* stringSetting(const char* name) {
-  int type = 0;
-  const S_VAST* s = static_cast<const S_VAST*>(fnimnaValue(name, &type));
-  return type == WD_STRING && s && s->vu ? s->vu : "";
-}
-
 // Puts the stream in as the current shell's output, keeping the old one.
 void install(FILE* fp, bool pipe) {
   wrou("INIT_WROU");  // what the pager holds belongs to the old stream
@@ -244,7 +238,7 @@ const char* openFile(int code, const char* name, const char* ext) {
 const char* openPipe() {
   st.trailer = nullptr;
   appendGrobPoints = 0;
-  std::string command = stringSetting("s_printCommand");
+  std::string command = settingText("s_printCommand");
   if (!pageMayRun(PAGE_RUN_PIPE, command.c_str())) return nullptr;
   closeStream();
   st.file = command;

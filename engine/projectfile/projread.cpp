@@ -243,12 +243,6 @@ int takeLock(const Request& r, unsigned* readOnlyMark) {
   }
 }
 
-double realSetting(const char* name) {
-  int type = 0;
-  S_VADB* r = static_cast<S_VADB*>(fnimnaValue(name, &type));
-  return r && type == WD_REAL ? r->value : 0;
-}
-
 void countRead(void* r, int* read, int* skipped) { r ? ++*read : ++*skipped; }
 
 // Queues the start-up scripts of the marked strings, in variable order,
@@ -399,7 +393,7 @@ int vkRestoreView(unsigned long long flags) {
   // to what it shows.
   if (sh->viewStored) {
     dsSetView(sh->savedView, nullptr, 37, 0, nullptr, 0);
-    if (realSetting("fogStart") > 0) vkFog(1);
+    if (settingReal("fogStart", 0) > 0) vkFog(1);
   } else {
     centerStatic(0, 0, 1.0);
   }

@@ -37,19 +37,9 @@ enum {
   IA_LOOP = 0, IA_BODY = 1, IA_MACRO = 2, IA_MAIN_MACRO = 3, IA_TOP = 4, IA_RECORDED = 5
 };
 
-void* variableRecord(const char* name, int wanted) {
-  int type = WD_UNKNOWN;
-  void* r = fnimnaValue(name, &type);
-  return type == wanted ? r : nullptr;
-}
-
-void setLogical(const char* name, unsigned char value) {
-  if (S_VALO* r = static_cast<S_VALO*>(variableRecord(name, WD_LOGICAL))) r->value = value;
-}
-
 // interruptAction; values outside 0-5 act as 1.
 int interruptAction() {
-  const S_VAPREF* p = static_cast<const S_VAPREF*>(variableRecord("interruptAction", WD_PREFERENCE));
+  const S_VAPREF* p = static_cast<const S_VAPREF*>(settingRecord("interruptAction", WD_PREFERENCE));
   int v = p ? p->current : IA_BODY;
   return v >= IA_LOOP && v <= IA_RECORDED ? v : IA_BODY;
 }
@@ -130,7 +120,7 @@ void unwind(int action) {
 
 // Value of the string setting s_logDir when it names an existing path.
 const char* logDirectory() {
-  const S_VAST* r = static_cast<const S_VAST*>(variableRecord("s_logDir", WD_STRING));
+  const S_VAST* r = static_cast<const S_VAST*>(settingRecord("s_logDir", WD_STRING));
   if (!r || !r->vu || !*r->vu) return nullptr;
   struct stat st;
   return stat(r->vu, &st) == 0 ? r->vu : nullptr;
@@ -152,7 +142,7 @@ void vkInterrupt() {
   sh->interruptRequest = 0;
   // The cleared levels take effect from the next line on.
   recomputeEvaluating();
-  setLogical("GRAPHICS.l_redraw", 1);
+  setSettingLogical("GRAPHICS.l_redraw", 1);
 }
 
 // Runs in signal context: only plain byte stores and signal() here; the
@@ -174,8 +164,8 @@ void vkCrashExit(const char* reason) {
   else std::snprintf(name, sizeof name, "crashlog");
   wrer("[2683] %s.\n Command: %s\n", reason ? reason : "", sh->rawLine ? sh->rawLine : "");
   wrou(" Please send the file %s.vek to the VEK support team.\n", name);
-  setLogical("l_info", 1);
-  setLogical("l_confirm", 0);
+  setSettingLogical("l_info", 1);
+  setSettingLogical("l_confirm", 0);
   sh->historyMark = nullptr;  // the session writer takes the whole history
   // No session writer exists in the hosted engine: the crash file itself
   // is not written. An autosave of this process becomes a crash file that

@@ -76,19 +76,11 @@ FILE* errStream() { return sh && sh->fper ? sh->fper : stderr; }
 
 // ---- settings (system variables of the current shell) ----
 
-S_VAANY* setting(const char* name, int type) {
-  int found = 0;
-  void* record = fnimnaValue(name, &found);
-  return found == type ? static_cast<S_VAANY*>(record) : nullptr;
-}
+S_VAANY* setting(const char* name, int type) { return static_cast<S_VAANY*>(settingRecord(name, type)); }
 
 bool logicalSetting(const char* name, bool fallback) {
   S_VAANY* r = setting(name, WD_LOGICAL);
   return r ? static_cast<S_VALO*>(r)->value != 0 : fallback;
-}
-
-void setLogicalSetting(const char* name, unsigned char value) {
-  if (S_VAANY* r = setting(name, WD_LOGICAL)) static_cast<S_VALO*>(r)->value = value;
 }
 
 S_VAST* stringSetting(const char* name) {
@@ -100,14 +92,6 @@ const char* stringValue(const char* name, const char* fallback) {
   return r ? (r->vu ? r->vu : "") : fallback;
 }
 
-// The chosen word of a preference, or fallback.
-const char* preferenceWord(const char* name, const char* fallback) {
-  S_VAPREF* p = static_cast<S_VAPREF*>(setting(name, WD_PREFERENCE));
-  if (!p || p->current < 0 || p->current >= p->nItems || p->current >= PREF_MAX_ITEMS ||
-      !p->items[p->current])
-    return fallback;
-  return p->items[p->current];
-}
 
 // The error format in force. A value that parseErrorFormat rejects is
 // replaced by a copy of the default first, so it can never consume
@@ -570,9 +554,9 @@ int wrer_v(int mode, const char* format, va_list args) {
     std::vprintf(format, args);
     return 0;
   }
-  if (std::strcmp(preferenceWord("errorAction", "break"), "none") != 0) sh->exitStatus = 1;
+  if (std::strcmp(settingWord("errorAction", "break"), "none") != 0) sh->exitStatus = 1;
   sh->lastErrorCode = 1;
-  setLogicalSetting("GRAPHICS.l_redraw", 1);
+  setSettingLogical("GRAPHICS.l_redraw", 1);
   int number = 0;
   if (std::strlen(format) > 2 && bracketNumber(format, &number)) {
     if (logicalSetting("l_bug", false)) std::printf(" Debug> error_code = %d\n", number);

@@ -383,11 +383,55 @@ void* fnimnaValue(const char* name, int* type) {
   return nullptr;
 }
 
+void* settingRecord(const char* name, int type) {
+  if (!sh) return nullptr;
+  int found = WD_UNKNOWN;
+  void* record = fnimnaValue(name, &found);
+  return record && found == type ? record : nullptr;
+}
+
 bool settingOn(const char* name) {
-  if (!sh) return false;
-  int type = WD_UNKNOWN;
-  const S_VALO* lo = static_cast<const S_VALO*>(fnimnaValue(name, &type));
-  return lo && type == WD_LOGICAL && lo->value;
+  const S_VALO* lo = static_cast<const S_VALO*>(settingRecord(name, WD_LOGICAL));
+  return lo && lo->value;
+}
+
+long long settingInteger(const char* name, long long fallback) {
+  const S_VAII* v = static_cast<const S_VAII*>(settingRecord(name, WD_INTEGER));
+  return v ? v->value : fallback;
+}
+
+double settingReal(const char* name, double fallback) {
+  const S_VADB* v = static_cast<const S_VADB*>(settingRecord(name, WD_REAL));
+  return v ? v->value : fallback;
+}
+
+int settingChoice(const char* name, int fallback) {
+  const S_VAPREF* v = static_cast<const S_VAPREF*>(settingRecord(name, WD_PREFERENCE));
+  return v ? v->current : fallback;
+}
+
+const char* settingWord(const char* name, const char* fallback) {
+  const S_VAPREF* p = static_cast<const S_VAPREF*>(settingRecord(name, WD_PREFERENCE));
+  if (!p || p->current < 0 || p->current >= p->nItems || p->current >= PREF_MAX_ITEMS || !p->items[p->current])
+    return fallback;
+  return p->items[p->current];
+}
+
+const char* settingText(const char* name) {
+  const S_VAST* v = static_cast<const S_VAST*>(settingRecord(name, WD_STRING));
+  return v && v->vu ? v->vu : "";
+}
+
+void setSettingInteger(const char* name, long long value) {
+  if (S_VAII* v = static_cast<S_VAII*>(settingRecord(name, WD_INTEGER))) v->value = value;
+}
+
+void setSettingReal(const char* name, double value) {
+  if (S_VADB* v = static_cast<S_VADB*>(settingRecord(name, WD_REAL))) v->value = value;
+}
+
+void setSettingLogical(const char* name, int value) {
+  if (S_VALO* v = static_cast<S_VALO*>(settingRecord(name, WD_LOGICAL))) v->value = value ? 1 : 0;
 }
 
 void* getVarByType(int index, int type, int* isSystem) {

@@ -24,9 +24,27 @@ int fnimna(const char* name, int* index);
 // fnimna, and the variable record for the types 7, 9, 11, 13, 15, 17, 19,
 // 21, 23, 25, 27, 29, 33, 35 and 41; null for every other type.
 void* fnimnaValue(const char* name, int* type);
+// The record of the variable name when it exists with word type type,
+// else null (also without a shell).
+void* settingRecord(const char* name, int type);
 // True when name is a logical variable (a switch setting such as l_warn)
 // that is on; false without a shell.
 bool settingOn(const char* name);
+// The value of the integer, real or preference (its current choice)
+// variable name, or fallback when there is none of that type.
+long long settingInteger(const char* name, long long fallback);
+double settingReal(const char* name, double fallback);
+int settingChoice(const char* name, int fallback);
+// The chosen word of the preference name, or fallback when there is none.
+const char* settingWord(const char* name, const char* fallback);
+// The text of the string variable name; "" when there is none or it is
+// null.
+const char* settingText(const char* name);
+// Sets the integer, real or logical variable name when it exists with
+// that type; nothing otherwise.
+void setSettingInteger(const char* name, long long value);
+void setSettingReal(const char* name, double value);
+void setSettingLogical(const char* name, int value);
 // The record of index in the store of word type 6-41 (constants and
 // variables of a kind share the store); *isSystem becomes 1 below the
 // kind's system count. Null (and *isSystem 0) outside the store.

@@ -58,12 +58,6 @@ int simpleEscape(char c) {
   }
 }
 
-const char* stringSetting(const char* name) {
-  int type = 0;
-  S_VAST* v = sh ? static_cast<S_VAST*>(fnimnaValue(name, &type)) : nullptr;
-  return (v && type == WD_STRING && v->vu) ? v->vu : "";
-}
-
 }  // namespace
 
 int vkstrncpy(char* out, const char* source, int n) {
@@ -321,7 +315,7 @@ const char* s_lib1(const char* name) {
     if (ln < LIB_SIZE) std::memcpy(libPath, name, ln + 1);
     return libPath;
   }
-  const char* dir = stringSetting("s_vekhome");
+  const char* dir = settingText("s_vekhome");
   size_t ld = std::strlen(dir);
   bool slash = ld > 0 && dir[ld - 1] != '/' && dir[ld - 1] != '\\';
   // An over-long path is refused rather than cut: a cut name would point at
@@ -335,7 +329,7 @@ const char* s_lib1(const char* name) {
 
 const char* s_lib() {
   char name[LIB_SIZE];
-  std::strncpy(name, stringSetting("s_lib"), LIB_SIZE - 1);
+  std::strncpy(name, settingText("s_lib"), LIB_SIZE - 1);
   name[LIB_SIZE - 1] = 0;
   return s_lib1(name);
 }

@@ -93,8 +93,8 @@ TEST_F(RockTest, RestartRequestsStartAfresh) {
 // Mode 1 at speed 1 turns at w = 0.8 / 0.3: one cycle is 2 pi / w, about
 // 2.36 s; the last step ends exactly there and switches rocking off.
 TEST_F(RockTest, CycleLimitEndsOnTheLastCycle) {
-  gfSetRealSetting("GRAPHICS.rockingSpeed", 1);
-  ASSERT_EQ(gfPreferenceIndex("GRAPHICS.rocking", -1), 3);  // the default
+  setSettingReal("GRAPHICS.rockingSpeed", 1);
+  ASSERT_EQ(settingChoice("GRAPHICS.rocking", -1), 3);  // the default
   struct Case {
     int mode;
     double q;

@@ -16,6 +16,7 @@
 #include "engine/objects/dsbits.h"
 #include "graphics/ballstick.h"
 #include "graphics/spheres.h"
+#include "engine/shell/nametable.h"
 
 namespace ballstick_gui_test {
 
@@ -66,7 +67,7 @@ TEST_F(BallStickTest, MultipleBondSticksSitAtTheirOffsets) {
   std::vector<S_AT*> a = make(3);
   place(a[0], 0, 0, 0);
   place(a[1], 1.4, 0, 0);
-  const double r = 0.2, ratio = gfRealSetting("GRAPHICS.ballStickRatio", 0), b = r * ratio;
+  const double r = 0.2, ratio = settingReal("GRAPHICS.ballStickRatio", 0), b = r * ratio;
   setPreference("GRAPHICS.xstickStyle", 1);
   const double R1 = 2 * b / 5.4, R2 = 2 * b / 7.6;
   struct Case {
@@ -102,7 +103,7 @@ TEST_F(BallStickTest, ColoursGiveFullSticksOrHalvesMeetingAtTheMidpoint) {
   place(a[1], 2, 0, 0);
   dsfeedback::bond(a[0], a[1], 2);
   setPreference("GRAPHICS.xstickStyle", 1);
-  const int F = stickFacets(static_cast<int>(gfIntSetting("GRAPHICS.quality", 5)));
+  const int F = stickFacets(static_cast<int>(settingInteger("GRAPHICS.quality", 5)));
   // Same colour: two full-length sticks; different colours: four halves.
   EXPECT_EQ(dsfeedback::solidTriangles(stick(a[0], a[1], 2, 3, 3, 0.2)), size_t(2 * 2 * F));
   std::vector<Prim> halves = stick(a[0], a[1], 2, 3, 4, 0.2);
@@ -120,7 +121,7 @@ TEST_F(BallStickTest, ColoursGiveFullSticksOrHalvesMeetingAtTheMidpoint) {
 }
 
 TEST_F(BallStickTest, StickParametersAreCachedPerKind) {
-  const double ratio = gfRealSetting("GRAPHICS.ballStickRatio", 0);
+  const double ratio = settingReal("GRAPHICS.ballStickRatio", 0);
   double m = -1;
   EXPECT_NEAR(getXStickParameters(0.25, STICK_TRIPLE, nullptr, &m), 2 * 0.25 * ratio / 7.6, 1e-12);
   EXPECT_EQ(m, 0.4);

@@ -23,6 +23,7 @@
 #include "engine/shell/cmloop.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interrupt.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/objloops.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
@@ -144,7 +145,7 @@ TEST_F(DsExtrasTest, DisplayOriginDrawsTheAxesInTheContrastColour) {
   std::string e = run("display origin\n");
   EXPECT_EQ(e.find("Error>"), std::string::npos) << e;
   ASSERT_EQ(sh->ext->oriDraw, 1);
-  const double L = gfRealSetting("axisLength", 0);
+  const double L = settingReal("axisLength", 0);
   auto axes = [] { return only(replayList(LIST_WIRE), GL_LINE_TOKEN); };
   for (const char* bg : {"black", "white"}) {
     ASSERT_EQ(vkSetBackgroundColor(vkfnkr(bg)), 1);
@@ -488,7 +489,7 @@ TEST_F(DsExtrasTest, StrainShadesAFreeTwofoldTreeTorsion) {
   a[1]->dsw[0] = DS_STICK | DS_TORSION_LABEL;
   a[0]->stickColor = a[1]->stickColor = static_cast<unsigned char>(red);
   summarise();
-  const int F = stickFacets(static_cast<int>(gfIntSetting("GRAPHICS.quality", 5)));
+  const int F = stickFacets(static_cast<int>(settingInteger("GRAPHICS.quality", 5)));
   struct Case {
     double torsion;
     unsigned mask;   // the torsion's variable mask: bit 0 free
@@ -534,7 +535,7 @@ TEST_F(DsExtrasTest, ResidueStickRadiusOverridesBelowOnePointFive) {
   a[0]->dsw[0] = DS_BALL;
   a[0]->ballColor = static_cast<unsigned char>(red);
   summarise();
-  const double base = gfRealSetting("GRAPHICS.stickRadius", 0), ratio = gfRealSetting("GRAPHICS.ballStickRatio", 0);
+  const double base = settingReal("GRAPHICS.stickRadius", 0), ratio = settingReal("GRAPHICS.ballStickRatio", 0);
   struct Case {
     uint16_t hundredths;
     double radius;

@@ -15,6 +15,7 @@
 #include "engine/objects/selslots.h"
 #include "graphics/glsetup.h"
 #include "tests/engine/testscript.h"
+#include "engine/shell/nametable.h"
 
 namespace dsfixture {
 
@@ -36,7 +37,7 @@ protected:
     while (sh && sh->firstObject) dtObject(sh->firstObject, 0);
     ScriptTest::TearDown();
   }
-  long long iout() { return gfIntSetting("i_out", -1); }
+  long long iout() { return settingInteger("i_out", -1); }
   // Atoms of the current object showing bits in word w.
   int shown(uint32_t bits, int w = 0) {
     int n = 0;

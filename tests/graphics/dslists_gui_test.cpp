@@ -20,6 +20,7 @@
 #include "graphics/ballstick.h"
 #include "graphics/dslists.h"
 #include "graphics/spheres.h"
+#include "engine/shell/nametable.h"
 
 namespace dslists_gui_test {
 
@@ -190,7 +191,7 @@ TEST_F(StippleTest, BondToAbsentAtomIsStippled) {
   sh->firstObject->dsw[0] = DS_WIRE;
   a[0]->x = -4, a[1]->x = 4;
   a[0]->y = a[1]->y = a[0]->z = a[1]->z = 0;
-  gfSetRealSetting("lineWidth", 1);
+  setSettingReal("lineWidth", 1);
   compileLists(DS_WIRE, 0);
   std::vector<int> solid = litColumns(LIST_WIRE);
   EXPECT_EQ(runs(solid), 1);
@@ -263,7 +264,7 @@ TEST_F(DsListsTest, BallsAreSpheresOfTheBallRadius) {
   compileLists(DS_BALL, 0);
   std::vector<Prim> tri = only(replayList(LIST_BALLS), GL_POLYGON_TOKEN);
   ASSERT_FALSE(tri.empty());
-  const double r = gfRealSetting("GRAPHICS.stickRadius", 0) * gfRealSetting("GRAPHICS.ballStickRatio", 0);
+  const double r = settingReal("GRAPHICS.stickRadius", 0) * settingReal("GRAPHICS.ballStickRatio", 0);
   // Surface points at r from the centre; the equatorial discs' fans reach
   // inside but never beyond.
   std::pair<double, double> range = radiusRange(tri, a[0]->x, 0, 0);
@@ -286,7 +287,7 @@ TEST_F(DsListsTest, SticksJoinShownPresentAtomsOnce) {
   EXPECT_NEAR(minX, 0, 1e-3);
   EXPECT_NEAR(maxX, 1, 1e-3);
   // One stick of 2F triangles (F facets at the default quality).
-  const int F = stickFacets(static_cast<int>(gfIntSetting("GRAPHICS.quality", 5)));
+  const int F = stickFacets(static_cast<int>(settingInteger("GRAPHICS.quality", 5)));
   EXPECT_EQ(dsfeedback::solidTriangles(tri), size_t(2 * F));
 }
 
@@ -301,15 +302,15 @@ TEST_F(DsListsTest, UnitStickListsFollowTheStickSettings) {
       for (const dsfeedback::Vertex& v : p.v) hi = std::max(hi, std::hypot(v.x, v.y));
     return hi;
   };
-  EXPECT_NEAR(radiusOf(STICK_LIST_BASE), std::floor(100 * gfRealSetting("GRAPHICS.stickRadius", 0)) / 100, 1e-3);
-  gfSetRealSetting("GRAPHICS.stickRadius", 0.3);
+  EXPECT_NEAR(radiusOf(STICK_LIST_BASE), std::floor(100 * settingReal("GRAPHICS.stickRadius", 0)) / 100, 1e-3);
+  setSettingReal("GRAPHICS.stickRadius", 0.3);
   compileLists(DS_WIRE, 0);
   EXPECT_NEAR(radiusOf(STICK_LIST_BASE), 0.3, 1e-3);
   EXPECT_NEAR(radiusOf(STICK_LIST_BASE + STICK_DOUBLE),
-              std::floor(100 * 2 * 0.3 * gfRealSetting("GRAPHICS.ballStickRatio", 0) / 5.4) / 100, 1e-3);
+              std::floor(100 * 2 * 0.3 * settingReal("GRAPHICS.ballStickRatio", 0) / 5.4) / 100, 1e-3);
   // A new quality changes the facets of every list.
   const size_t before = only(replayList(STICK_LIST_BASE + STICK_TRIPLE), GL_POLYGON_TOKEN).size();
-  gfSetIntSetting("GRAPHICS.quality", 8);
+  setSettingInteger("GRAPHICS.quality", 8);
   compileLists(DS_WIRE, 0);
   EXPECT_EQ(only(replayList(STICK_LIST_BASE + STICK_TRIPLE), GL_POLYGON_TOKEN).size(), 32u);
   EXPECT_NE(before, 32u);
@@ -345,7 +346,7 @@ TEST_F(DsListsTest, AromaticLigandRingFromPdbTextCarriesNoPendingCodes) {
   for (S_AT* a : ring) a->dsw[0] = DS_STICK, a->stickColor = static_cast<unsigned char>(red);
   summarise();
   compileLists(DS_STICK, 0);
-  const int F = stickFacets(static_cast<int>(gfIntSetting("GRAPHICS.quality", 5)));
+  const int F = stickFacets(static_cast<int>(settingInteger("GRAPHICS.quality", 5)));
   const size_t tri = dsfeedback::solidTriangles(replayList(LIST_STICKS));
   EXPECT_EQ(tri, size_t(bonds / 2 * 2 * F));
 }

@@ -60,9 +60,9 @@ TEST_F(StickRadii, ChemistryStylesThinHydrogensAndThickenBackbone) {
   re.rety = &amino;
   S_AT a{};
   a.re = &re;
-  const double r = 0.2, ratio = gfRealSetting("GRAPHICS.ballStickRatio", 0);
-  const double hRatio = gfRealSetting("GRAPHICS.xstickHydrogenRatio", 0);
-  const double bbRatio = gfRealSetting("GRAPHICS.xstickBackboneRatio", 0);
+  const double r = 0.2, ratio = settingReal("GRAPHICS.ballStickRatio", 0);
+  const double hRatio = settingReal("GRAPHICS.xstickHydrogenRatio", 0);
+  const double bbRatio = settingReal("GRAPHICS.xstickBackboneRatio", 0);
   struct Case {
     int style;
     const char* name;
@@ -79,7 +79,7 @@ TEST_F(StickRadii, ChemistryStylesThinHydrogensAndThickenBackbone) {
     std::strcpy(a.name, c.name);
     re.rety = c.type;
     double want = c.want;
-    if (c.type == &het) want = r * ((0 / 1.5 - 1) * gfRealSetting("GRAPHICS.xstickVwRatio", 0) + 1);
+    if (c.type == &het) want = r * ((0 / 1.5 - 1) * settingReal("GRAPHICS.xstickVwRatio", 0) + 1);
     EXPECT_NEAR(atomActualRadius(&a, r), want, 1e-12) << c.style << " " << c.name;
   }
   EXPECT_EQ(atomActualRadius(nullptr, r), r);

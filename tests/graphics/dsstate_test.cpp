@@ -140,9 +140,9 @@ TEST_F(DsStateTest, CpkAndRibbonCountIntoIout) {
                                                     Res{"gly", 3, {"n"}}}}});
   slotAll(LEVEL_ATOM);
   dsCPK(kSlot, nullptr, 0);
-  EXPECT_EQ(gfIntSetting("i_out", -1), 4);
+  EXPECT_EQ(settingInteger("i_out", -1), 4);
   dsRibbon(kSlot, nullptr, 0);
-  EXPECT_EQ(gfIntSetting("i_out", -1), 2);  // water is no ribbon residue
+  EXPECT_EQ(settingInteger("i_out", -1), 2);  // water is no ribbon residue
   EXPECT_EQ(ob->firstMol->firstRes->next->dsw[0] & DS_RIBBON, 0u);
   EXPECT_EQ(ob->firstMol->firstRes->dsw[0] & (DS_RIBBON | DS_BASES), DS_RIBBON | DS_BASES);
   EXPECT_NE(ob->firstMol->firstRes->ribbonColor, 0);
@@ -154,11 +154,11 @@ TEST_F(DsStateTest, LargeRibbonLowersQuality) {
   for (int i = 0; i < 6001; i++) residues.push_back(Res{"ala", i + 1, {"ca"}});
   seltree::addObject("big", 1, {Mol{"a", residues}});
   slotAll(LEVEL_RESIDUE);
-  gfSetIntSetting("GRAPHICS.quality", 5);
+  setSettingInteger("GRAPHICS.quality", 5);
   testing::internal::CaptureStderr();
   dsRibbon(kSlot, nullptr, 0);
   std::string errors = testing::internal::GetCapturedStderr() + testshell::drain(err);
-  EXPECT_EQ(gfIntSetting("GRAPHICS.quality", 0), 2);
+  EXPECT_EQ(settingInteger("GRAPHICS.quality", 0), 2);
   EXPECT_NE(errors.find(" Warning> large object. reducing GRAPHICS.quality to 2"), std::string::npos) << errors;
 }
 

@@ -32,12 +32,6 @@ namespace glwindow_gui_test {
 const int kWidth = 320, kHeight = 240;
 const char kColors[] = "color sky #336699\ncolor white #ffffff\nbackground sky\n";
 
-void* settingRecord(const char* name, int type) {
-  int found = 0;
-  void* record = fnimnaValue(name, &found);
-  return found == type ? record : nullptr;
-}
-
 void pump(int ms) {
   gint64 end = g_get_monotonic_time() + ms * 1000;
   while (g_get_monotonic_time() < end) {

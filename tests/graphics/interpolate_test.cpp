@@ -12,6 +12,7 @@
 #include "graphics/interpolate.h"
 #include "graphics/lights.h"
 #include "tests/engine/testshell.h"
+#include "engine/shell/nametable.h"
 
 namespace interpolate_test {
 
@@ -150,7 +151,7 @@ TEST_F(InterpolateTest, HalfTurnAxisFromTheDiagonal) {
 // range and when the rotation blocks differ.
 TEST_F(InterpolateTest, EndsAndSameRotationStopBeforeTheRotation) {
   View S(0, 1, 0, 0, 1, 400, 300), T(90, 3, 0, 0, 1, 400, 300), U(0, 5, 0, 0, 1, 400, 300);
-  gfSetLogicalSetting("l_bug", 1);
+  setSettingLogical("l_bug", 1);
   struct Case {
     const double* target;
     double f;
@@ -165,19 +166,19 @@ TEST_F(InterpolateTest, EndsAndSameRotationStopBeforeTheRotation) {
       for (int i = 0; i < 32; i++) EXPECT_EQ(res[i], S.v[i]) << i;
     }
   }
-  gfSetLogicalSetting("l_bug", 0);
+  setSettingLogical("l_bug", 0);
 }
 
 TEST_F(InterpolateTest, ImproperBlocksWarnOnlyWithWarnings) {
   View S(0, 0, 0, 0, 1, 400, 300), T(90, 0, 0, 0, 1, 400, 300);
   S.v[0] = 2;  // determinant -2
   double res[GF_VIEW_SIZE];
-  gfSetLogicalSetting("l_warn", 1);
+  setSettingLogical("l_warn", 1);
   interpolateView(S.v, T.v, res, 37, 37, 0.5);
   std::string text = testshell::drain(out) + testshell::drain(err);
   EXPECT_NE(text.find(" Warning> [176] bad rotaion matrix in R_view0 (det=-2.000000)"), std::string::npos) << text;
   EXPECT_NE(text.find(" Warning> [177] bad diff.rotaion matrix"), std::string::npos) << text;
-  gfSetLogicalSetting("l_warn", 0);
+  setSettingLogical("l_warn", 0);
   interpolateView(S.v, T.v, res, 37, 37, 0.5);
   EXPECT_EQ(testshell::drain(out) + testshell::drain(err), "");
 }

@@ -118,12 +118,12 @@ TEST_F(LabelTest, AtomLabelStyles) {
 TEST_F(LabelTest, AtomLabelShiftNameMethodAndBounds) {
   S_AT* a = oneAtom();
   pref("atomLabelStyle", 0);
-  gfSetIntSetting("GRAPHICS.atomLabelShift", -3);
+  setSettingInteger("GRAPHICS.atomLabelShift", -3);
   EXPECT_STREQ(atLabel(a), " ca");
-  EXPECT_EQ(gfIntSetting("GRAPHICS.atomLabelShift", 7), 0);  // stored back
-  gfSetIntSetting("GRAPHICS.atomLabelShift", 100);
+  EXPECT_EQ(settingInteger("GRAPHICS.atomLabelShift", 7), 0);  // stored back
+  setSettingInteger("GRAPHICS.atomLabelShift", 100);
   EXPECT_EQ(atLabel(a), std::string(40, ' ') + " ca");
-  gfSetIntSetting("GRAPHICS.atomLabelShift", 0);
+  setSettingInteger("GRAPHICS.atomLabelShift", 0);
 
   pref("GRAPHICS.atomLabelNameMethod", 1);
   EXPECT_STREQ(atLabel(a), "");  // no extra label
@@ -185,9 +185,9 @@ TEST_F(LabelTest, ResidueLabelStyles) {
   }
   text("s_labelHeader", "");
   pref("resLabelStyle", 0);
-  gfSetIntSetting("GRAPHICS.resLabelShift", 3);
+  setSettingInteger("GRAPHICS.resLabelShift", 3);
   EXPECT_STREQ(reLabel(ala), "    A5 ");
-  gfSetIntSetting("GRAPHICS.resLabelShift", 0);
+  setSettingInteger("GRAPHICS.resLabelShift", 0);
   // A header longer than the buffer is cut.
   std::string huge(3000, 'h');
   text("s_labelHeader", huge.c_str());
@@ -279,7 +279,7 @@ TEST_F(LabelTest, SiteLabelStyles) {
   for (const Case& c : cases) {
     pref("SITE.labelStyle", c.style);
     s.flags = c.flags;
-    gfSetIntSetting("SITE.wrapComment", 100);
+    setSettingInteger("SITE.wrapComment", 100);
     EXPECT_STREQ(siteLabel(&s, c.residues), c.expected) << c.style << " " << int(c.flags);
   }
   // The comment keeps its colon.
@@ -287,12 +287,12 @@ TEST_F(LabelTest, SiteLabelStyles) {
   // Wrapped: after more than 8 characters the next blank breaks the line.
   pref("SITE.labelStyle", 2);
   s.flags = 0;
-  gfSetIntSetting("SITE.wrapComment", 8);
+  setSettingInteger("SITE.wrapComment", 8);
   EXPECT_STREQ(siteLabel(&s, nullptr), "Zn site:metal\nbinding");
   // Without a comment: the letter and the type name, or the type name.
   s.description = nullptr;
   pref("SITE.labelStyle", 1);
-  gfSetIntSetting("SITE.wrapComment", 30);
+  setSettingInteger("SITE.wrapComment", 30);
   EXPECT_STREQ(siteLabel(&s, nullptr), "b BINDING");
   pref("SITE.labelStyle", 2);
   EXPECT_STREQ(siteLabel(&s, nullptr), "BINDING");

@@ -14,6 +14,7 @@
 #include "engine/objects/bondtype.h"  // for growBondBlock
 #include "engine/objects/restype.h"
 #include "graphics/ribbon.h"
+#include "engine/shell/nametable.h"
 
 namespace ribbon_gui_test {
 
@@ -151,7 +152,7 @@ protected:
     return res;
   }
 
-  static void setInt(const char* name, long long v) { gfSetIntSetting(name, v); }
+  static void setInt(const char* name, long long v) { setSettingInteger(name, v); }
 
   std::vector<int> colours;
   std::vector<int> results;
@@ -295,10 +296,10 @@ TEST_F(RibbonTest, TooLongRunsAreRefused) {
 TEST_F(RibbonTest, WormRadiusStaysWithTheDefaults) {
   std::vector<S_RE*> res = straightChain("___");
   draw({{res[0], 3}});
-  EXPECT_DOUBLE_EQ(gfRealSetting("GRAPHICS.wormRadius", 0), 0.14);
-  gfSetRealSetting("GRAPHICS.ribbonWidth", 2.0);  // 2.0 x 0.15 = 0.3
+  EXPECT_DOUBLE_EQ(settingReal("GRAPHICS.wormRadius", 0), 0.14);
+  setSettingReal("GRAPHICS.ribbonWidth", 2.0);  // 2.0 x 0.15 = 0.3
   draw({{res[0], 3}});
-  EXPECT_NEAR(gfRealSetting("GRAPHICS.wormRadius", 0), 0.3, 1e-6);
+  EXPECT_NEAR(settingReal("GRAPHICS.wormRadius", 0), 0.3, 1e-6);
 }
 
 TEST_F(RibbonTest, UbiquitinFromItsHelixAndSheetRecords) {

@@ -332,7 +332,7 @@ TEST_F(SlideTest, UnknownKindsAreSkippedWithAWarning) {
   for (int kind : {9, 0}) {
     std::string unknown = mapView("x");
     unknown[10] = static_cast<char>(kind);  // after the two-byte key, the length and the flags
-    gfSetLogicalSetting("l_warn", 1);
+    setSettingLogical("l_warn", 1);
     std::string reported = testshell::drain(err);
     testing::internal::CaptureStderr();
     VekView* v = readSlide(wrap(core(1, 0, 0, 0, unknown + mapView("m"), 2)));

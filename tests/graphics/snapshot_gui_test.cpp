@@ -16,6 +16,7 @@
 #include "base/kivimage.h"
 #include "engine/objects/atomextra.h"
 #include "engine/shell/guistate.h"
+#include "engine/shell/nametable.h"
 #include "graphics/lights.h"
 #include "graphics/slide.h"
 #include "graphics/snapshot.h"
@@ -97,7 +98,7 @@ TEST_F(SnapshotTest, GlobalBytesFollowTheByteRule) {
   s.displayBytes.r(1) = 9;
   s.displayBytes.r(9) = 8;
   sh->ext->gfPlane = -1;  // outside 0..126: the byte keeps 9
-  gfSetIntSetting("GRAPHICS.quality", 127);
+  setSettingInteger("GRAPHICS.quality", 127);
   sh->rocking = 1;
   ASSERT_TRUE(s.saveSnapshot(false));
   EXPECT_EQ(s.displayBytes.size(), VekView::DisplayBytesSize);
@@ -105,7 +106,7 @@ TEST_F(SnapshotTest, GlobalBytesFollowTheByteRule) {
   EXPECT_EQ(s.displayBytes[1], 9);
   EXPECT_EQ(s.displayBytes[9], 8);
   EXPECT_EQ(s.displayBytes[10], 1);
-  EXPECT_EQ(s.displayBytes[11], gfPreferenceIndex("GRAPHICS.rocking", -1));
+  EXPECT_EQ(s.displayBytes[11], settingChoice("GRAPHICS.rocking", -1));
   const int tags[][2] = {{5, 1}, {6, 11}, {7, 4}, {12, 4}, {13, 1}, {15, 2}, {23, 1}};
   for (const auto& t : tags) EXPECT_EQ(s.displayBytes[t[0]], t[1]) << t[0];
   int nl = 0, np = 0, nt = 0;
@@ -121,7 +122,7 @@ TEST_F(SnapshotTest, GlobalBytesFollowTheByteRule) {
   }
   EXPECT_EQ(s.transparencyValues.size(), nt);
   EXPECT_EQ(s.texts[VekView::TextLayout].length(), 4);  // no GUI: version 0 alone
-  gfSetIntSetting("GRAPHICS.quality", 20);
+  setSettingInteger("GRAPHICS.quality", 20);
   sh->ext->gfPlane = 2;
   ASSERT_TRUE(s.saveSnapshot(false));
   EXPECT_EQ(s.displayBytes[1], 2);

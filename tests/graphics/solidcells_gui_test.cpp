@@ -23,6 +23,7 @@
 #include "graphics/scene.h"
 #include "graphics/solidcells.h"
 #include "graphics/spheres.h"
+#include "engine/shell/nametable.h"
 
 namespace solidcells_gui_test {
 
@@ -251,7 +252,7 @@ TEST_F(SolidCellsTest, SticksAreCulledOnlyWhereBallsHideTheirEnds) {
                         {"sticks alone: open ends", 3, 1.8, {1, 1}},
                         {"one open end a row, one cell", 1, 1.8, {0.6, 0.9}},
                         {"balls as thin as the sticks", 0, 1.0, {1, 1}}};
-  const double ratio = gfRealSetting("GRAPHICS.ballStickRatio", 1.8);
+  const double ratio = settingReal("GRAPHICS.ballStickRatio", 1.8);
   const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   for (const Case& c : cases) {
     setReal("GRAPHICS.ballStickRatio", c.ratio);
@@ -282,7 +283,7 @@ TEST_F(SolidCellsTest, SticksAreCulledOnlyWhereBallsHideTheirEnds) {
 
 TEST_F(SolidCellsTest, BatchedBallsWindOutwardsWithoutDegenerateJoins) {
   const double r = 2.5;
-  const int L = sphereRings(r, static_cast<int>(gfIntSetting("GRAPHICS.quality", 5)));
+  const int L = sphereRings(r, static_cast<int>(settingInteger("GRAPHICS.quality", 5)));
   const float white[4] = {1, 1, 1, 1};
   glNewList(1000, GL_COMPILE);
   solidBatchBegin(white);
@@ -347,7 +348,7 @@ TEST_F(SolidCellsTest, BatchedSticksWindOutwards) {
     glEndList();
     const std::vector<Prim> tri = only(replayList(1000), GL_POLYGON_TOKEN);
     glDeleteLists(1000, 1);
-    EXPECT_EQ(tri.size(), size_t(2 * stickFacets(static_cast<int>(gfIntSetting("GRAPHICS.quality", 5)))));
+    EXPECT_EQ(tri.size(), size_t(2 * stickFacets(static_cast<int>(settingInteger("GRAPHICS.quality", 5)))));
     // A triangle's counter-clockwise normal points away from the axis.
     const double BB = B[0] * B[0] + B[1] * B[1] + B[2] * B[2];
     size_t inward = 0;

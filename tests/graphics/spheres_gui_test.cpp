@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/shell/gfstate.h"
+#include "engine/shell/nametable.h"
 #include "graphics/spheres.h"
 
 namespace spheres_gui_test {
@@ -20,7 +21,7 @@ using dsfeedback::replay;
 using SpheresTest = glfixture::GlTest;
 
 TEST_F(SpheresTest, RadiiSharingHundredthsShareOneList) {
-  gfSetIntSetting("GRAPHICS.quality", 5);
+  setSettingInteger("GRAPHICS.quality", 5);
   vkSphereIndex(0, 0);
   const int l1 = vkSphereIndex(0, 1.499);
   EXPECT_EQ(l1, SPHERE_LI_OFF);
@@ -28,7 +29,7 @@ TEST_F(SpheresTest, RadiiSharingHundredthsShareOneList) {
   EXPECT_EQ(vkSphereIndex(0, 1.49), l1);
   EXPECT_EQ(sphereCacheCount(), 1);
   EXPECT_EQ(vkSphereIndex(0, 1.5), SPHERE_LI_OFF + 2);
-  gfSetIntSetting("GRAPHICS.quality", 6);
+  setSettingInteger("GRAPHICS.quality", 6);
   EXPECT_EQ(vkSphereIndex(0, 1.499), SPHERE_LI_OFF + 4);
   EXPECT_TRUE(glIsList(SPHERE_LI_OFF + 4));
   // A cached list lost with its context is made again under its number.
@@ -40,7 +41,7 @@ TEST_F(SpheresTest, RadiiSharingHundredthsShareOneList) {
 }
 
 TEST_F(SpheresTest, TheTwoThousandFiveHundredFirstRadiusIsRefused) {
-  gfSetIntSetting("GRAPHICS.quality", 1);
+  setSettingInteger("GRAPHICS.quality", 1);
   vkSphereIndex(0, 0);
   for (int i = 1; i <= SPHERE_CACHE_MAX; ++i) vkSphereIndex(0, 0.01 * i);
   EXPECT_EQ(sphereCacheCount(), SPHERE_CACHE_MAX);
@@ -62,7 +63,7 @@ TEST_F(SpheresTest, RingsAreClampedToTwoAndTwentyNine) {
 }
 
 TEST_F(SpheresTest, HemisphereHasSixKPointsOnRingKAndInwardNormals) {
-  gfSetIntSetting("GRAPHICS.quality", 5);
+  setSettingInteger("GRAPHICS.quality", 5);
   const double r = 1.5;
   const int L = sphereRings(r, 5);
   std::vector<Prim> tri = only(replay([&] { mkBallNow(nullptr, 0, r); }), GL_POLYGON_TOKEN);
@@ -90,7 +91,7 @@ TEST_F(SpheresTest, HemisphereHasSixKPointsOnRingKAndInwardNormals) {
 }
 
 TEST_F(SpheresTest, StickListIsCompiledOnlyWhenItsParametersChange) {
-  gfSetIntSetting("GRAPHICS.quality", 5);
+  setSettingInteger("GRAPHICS.quality", 5);
   resetStickListCache();
   EXPECT_DOUBLE_EQ(makeStickList(10099, 0, 0.257, 0), 0.25);
   ASSERT_TRUE(glIsList(10099));
@@ -101,13 +102,13 @@ TEST_F(SpheresTest, StickListIsCompiledOnlyWhenItsParametersChange) {
   EXPECT_TRUE(dsfeedback::replayList(10099).empty());
   makeStickList(10099, 0, 0.26, 0);
   EXPECT_EQ(only(dsfeedback::replayList(10099), GL_POLYGON_TOKEN).size(), 20u);
-  gfSetIntSetting("GRAPHICS.quality", 1);
+  setSettingInteger("GRAPHICS.quality", 1);
   makeStickList(10099, 0, 0.26, 0);
   EXPECT_EQ(only(dsfeedback::replayList(10099), GL_POLYGON_TOKEN).size(), 8u);  // 4 facets
 }
 
 TEST_F(SpheresTest, StickInPlaceRunsFromAToAMinusB) {
-  gfSetIntSetting("GRAPHICS.quality", 5);
+  setSettingInteger("GRAPHICS.quality", 5);
   const double A[3] = {1, 1, 0}, B[3] = {0, 0, -2};
   const float c[4] = {1, 0, 0, 1};
   std::vector<Prim> tri = only(replay([&] { makeStickNow(A, B, c, 0, 0, 0.5, 0); }), GL_POLYGON_TOKEN);
@@ -132,7 +133,7 @@ TEST_F(SpheresTest, CutDiscExistsOnlyInsideTheSphere) {
 }
 
 TEST_F(SpheresTest, BallOutsideTheViewDrawsNothing) {
-  gfSetIntSetting("GRAPHICS.quality", 5);
+  setSettingInteger("GRAPHICS.quality", 5);
   setPreference("GRAPHICS.cpkClipCaps", 0);
   double view[33] = {};
   view[0] = view[5] = view[10] = view[15] = 1;  // modelview
@@ -157,7 +158,7 @@ TEST_F(SpheresTest, BallOutsideTheViewDrawsNothing) {
 // material included). Two colours, a quality with strips between the rings,
 // and a full ball, so that strip, fan and disc orders all count.
 TEST_F(SpheresTest, BatchedSolidsDrawTheSameTrianglesAsOneByOne) {
-  gfSetIntSetting("GRAPHICS.quality", 9);
+  setSettingInteger("GRAPHICS.quality", 9);
   const float red[4] = {1, 0, 0, 1}, blue[4] = {0.2f, 0.3f, 1, 1}, white[4] = {1, 1, 1, 1};
   const double A[3] = {1, 2, 0}, B[3] = {-1, 0.5, 2}, C[3] = {-2, 0, 1};
   auto scene = [&](bool batched) {
