@@ -348,6 +348,13 @@ int decodeRows(png_structp png, png_infop info, IBinStream* is, int width, int h
   if (setjmp(png_jmpbuf(png))) return -1;
   png_set_read_fn(png, is, ibinstream_read_fn);
   png_set_user_limits(png, kMaxSide, kMaxSide);
+  // Only the pixels, the transparency, the background and its gamma are
+  // wanted: every other ancillary chunk is skipped unread. libpng would
+  // otherwise allocate what a text or profile chunk claims to hold, even
+  // after warning that the claim is too large.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  static const png_byte kWanted[] = {'b', 'K', 'G', 'D', 0, 'g', 'A', 'M', 'A', 0};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kWanted, 2);
   png_read_info(png, info);
   png_uint_32 w = 0, h = 0;
   int depth = 0, colorType = 0;
