@@ -26,6 +26,7 @@ constexpr int kMagic = 474;
 constexpr long kHeaderBytes = 512;
 constexpr int kMaxPacket = 126;   // values in one literal or repeat packet
 constexpr int kMaxSide = 65535;   // the header's 16-bit size fields
+constexpr unsigned long kMaxOffset = 0xFFFFFFFFul;  // of an encoded row's end
 
 // Pixel data is gathered into a buffer of this size before it is written.
 constexpr size_t kOutputBytes = size_t(1) << 20;
@@ -217,7 +218,8 @@ long WriteRGB(FILE* file, const unsigned char* pixels, int colour, int width, in
   auto* starts = static_cast<unsigned*>(banew(rows * sizeof(unsigned)));
   auto* lengths = static_cast<unsigned*>(banew(rows * sizeof(unsigned)));
   auto* line = static_cast<unsigned char*>(banew(4 * w));  // the channel rows of one file row
-  const size_t rowsPerBlock = kOutputBytes / (static_cast<size_t>(z) * w) > 0 ? kOutputBytes / (static_cast<size_t>(z) * w) : 1;
+  const size_t perBlock = kOutputBytes / (static_cast<size_t>(z) * w);
+  const size_t rowsPerBlock = perBlock > 0 ? perBlock : 1;
   Output out = {file, nullptr, compress ? (encodedMax > kOutputBytes ? encodedMax : kOutputBytes)
                                         : rowsPerBlock * static_cast<size_t>(z) * w, 0};
   out.buffer = static_cast<unsigned char*>(banew(out.capacity));
@@ -242,6 +244,7 @@ long WriteRGB(FILE* file, const unsigned char* pixels, int colour, int width, in
           wrer("[1780] WriteRGB: rlebuf is too small");
           return 0;
         }
+        if (at + n > static_cast<long>(kMaxOffset)) return 0;  // the tables hold 32-bit offsets
         out.used += static_cast<size_t>(n);
         const size_t entry = static_cast<size_t>(y) + static_cast<size_t>(c) * h;
         starts[entry] = static_cast<unsigned>(at);
