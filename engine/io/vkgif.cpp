@@ -1,8 +1,11 @@
 // SGI RGB (IRIS) image files: a 512-byte header, then the channels of the
 // picture bottom row first, either verbatim (channel after channel) or
 // run-length encoded row by row with tables of where each encoded row
-// landed. Also the big-endian field writers, the RGB to CMYK conversion of
-// the TIFF writer and the fatal-error report of the image writers.
+// landed. Each channel row is taken straight from the caller's pixels (or
+// colour maps) and the file is written from one buffer in large pieces; all
+// buffers come from the shell's scratch space. Also the big-endian field
+// writers, the RGB to CMYK conversion of the TIFF writer and the
+// fatal-error report of the image writers.
 #include "engine/io/vkgif.h"
 
 #include <cmath>  // for floor
@@ -23,10 +26,10 @@ constexpr int kMagic = 474;
 constexpr long kHeaderBytes = 512;
 constexpr int kMaxPacket = 126;   // values in one literal or repeat packet
 constexpr int kMaxSide = 65535;   // the header's 16-bit size fields
+constexpr unsigned long kMaxOffset = 0xFFFFFFFFul;  // of an encoded row's end
 
-// Byte of channel c (0 red, 1 green, 2 blue, 3 alpha) in a pixel stored as
-// alpha, blue, green, red.
-constexpr int kChannelByte[4] = {3, 2, 1, 0};
+// Pixel data is gathered into a buffer of this size before it is written.
+constexpr size_t kOutputBytes = size_t(1) << 20;
 
 // Literal packets for v[from, to).
 unsigned char* putLiterals(unsigned char* o, const unsigned char* v, int from, int to) {
@@ -82,49 +85,94 @@ void putHeader(FILE* f, int compress, int dimension, int width, int height, int 
   std::fwrite("no name", 1, 8, f);  // with its zero byte
 }
 
-// The picture as alpha, blue, green, red bytes, bottom row first.
-void fillPixels(unsigned char* abgr, const unsigned char* pixels, int colour, int width, int height,
-                const unsigned char* r, const unsigned char* g, const unsigned char* b) {
-  const size_t w = static_cast<size_t>(width);
-  for (int y = 0; y < height; y++) {
-    const unsigned char* in = pixels + (colour ? 3 : 1) * w * static_cast<size_t>(height - 1 - y);
-    unsigned char* o = abgr + 4 * w * static_cast<size_t>(y);
-    for (size_t x = 0; x < w; x++, o += 4) {
-      o[0] = 255;
-      if (colour) {
-        o[1] = in[2];
-        o[2] = in[1];
-        o[3] = in[0];
-        in += 3;
-      } else {
-        o[1] = b[*in];
-        o[2] = g[*in];
-        o[3] = r[*in];
-        in++;
-      }
+// The picture and how to read it.
+struct Source {
+  const unsigned char* pixels;
+  int colour, width, height;
+  const unsigned char* map[3];  // red, green and blue of indexed pixels
+  unsigned char bg[3];          // the transparent colour
+};
+
+// The z channel rows of file row y (0 is the bottom) into out[0] to
+// out[z - 1]: red, green, blue and alpha (0 for the background colour,
+// else 255), or with z 1 the grey of each pixel. One pass over the row
+// for all channels, in loops simple enough to be vectorised; built for
+// AVX2 as well (chosen when the program loads), where the byte shuffles of
+// the RGB split make it twice as fast: it is most of the writer's own time.
+__attribute__((target_clones("avx2", "default"))) void splitRow(const Source& s, int y, int z,
+                                                               unsigned char* const out[4]) {
+  const size_t w = static_cast<size_t>(s.width);
+  const unsigned char* in = s.pixels + (s.colour ? 3 : 1) * w * static_cast<size_t>(s.height - 1 - y);
+  if (!s.colour) {
+    const unsigned char *mr = s.map[0], *mg = s.map[1], *mb = s.map[2];
+    if (z == 1) {
+      for (size_t x = 0; x < w; x++)
+        out[0][x] = static_cast<unsigned char>((79 * mr[in[x]] + 156 * mg[in[x]] + 21 * mb[in[x]]) >> 8);
+      return;
     }
-  }
-}
-
-// Clears the alpha of the pixels of the window's background colour.
-void clearBackground(unsigned char* abgr, size_t n) {
-  unsigned char rgb[3];
-  imageBackgroundRgb(rgb);
-  if (settingOn("l_bug")) wrou(" transparent bgcolor=%02X%02X%02X\n", rgb[2], rgb[1], rgb[0]);
-  for (size_t i = 0; i < n; i++, abgr += 4)
-    if (abgr[1] == rgb[2] && abgr[2] == rgb[1] && abgr[3] == rgb[0]) abgr[0] = 0;
-}
-
-// Row y's bytes of channel c into line; grey (z 1) is the luminance.
-void gatherRow(const unsigned char* abgr, int width, int y, int c, int z, unsigned char* line) {
-  const unsigned char* p = abgr + 4 * static_cast<size_t>(width) * static_cast<size_t>(y);
-  if (z == 1) {
-    for (int x = 0; x < width; x++, p += 4) line[x] = static_cast<unsigned char>((79 * p[3] + 156 * p[2] + 21 * p[1]) >> 8);
+    unsigned char *r = out[0], *g = out[1], *b = out[2];
+    for (size_t x = 0; x < w; x++) {
+      r[x] = mr[in[x]];
+      g[x] = mg[in[x]];
+      b[x] = mb[in[x]];
+    }
     return;
   }
-  p += kChannelByte[c];
-  for (int x = 0; x < width; x++, p += 4) line[x] = *p;
+  if (z == 1) {
+    unsigned char* grey = out[0];
+    for (size_t x = 0; x < w; x++)
+      grey[x] = static_cast<unsigned char>((79 * in[3 * x] + 156 * in[3 * x + 1] + 21 * in[3 * x + 2]) >> 8);
+    return;
+  }
+  unsigned char *r = out[0], *g = out[1], *b = out[2];
+  for (size_t x = 0; x < w; x++) {
+    r[x] = in[3 * x];
+    g[x] = in[3 * x + 1];
+    b[x] = in[3 * x + 2];
+  }
+  if (z == 4) {
+    unsigned char* a = out[3];
+    const unsigned char br = s.bg[0], bgn = s.bg[1], bb = s.bg[2];
+    for (size_t x = 0; x < w; x++) a[x] = r[x] == br && g[x] == bgn && b[x] == bb ? 0 : 255;
+  }
 }
+
+// Verbatim data: blocks of rows split into their channels in buf (room
+// for z x rows x width bytes), each channel's part written at its place
+// in the file (channel c's rows follow one another from 512 + c x w x h).
+// The file gets a few large writes, not one per row and channel.
+void writeVerbatim(FILE* file, const Source& s, int z, unsigned char* buf, size_t rowsPerBlock) {
+  const size_t w = static_cast<size_t>(s.width), h = static_cast<size_t>(s.height);
+  for (size_t y0 = 0; y0 < h; y0 += rowsPerBlock) {
+    const size_t n = h - y0 < rowsPerBlock ? h - y0 : rowsPerBlock;
+    for (size_t i = 0; i < n; i++) {
+      unsigned char* out[4];
+      for (int c = 0; c < z; c++) out[c] = buf + (static_cast<size_t>(c) * n + i) * w;
+      splitRow(s, static_cast<int>(y0 + i), z, out);
+    }
+    for (int c = 0; c < z; c++) {
+      std::fseek(file, kHeaderBytes + static_cast<long>((static_cast<size_t>(c) * h + y0) * w), SEEK_SET);
+      std::fwrite(buf + static_cast<size_t>(c) * n * w, 1, n * w, file);
+    }
+  }
+  std::fseek(file, kHeaderBytes + static_cast<long>(static_cast<size_t>(z) * h * w), SEEK_SET);
+}
+
+// Encoded rows gathered in one buffer and written when it is full.
+struct Output {
+  FILE* file;
+  unsigned char* buffer;
+  size_t capacity, used;
+  // Room for n more bytes at buffer + used.
+  unsigned char* room(size_t n) {
+    if (used + n > capacity) flush();
+    return buffer + used;
+  }
+  void flush() {
+    if (used) std::fwrite(buffer, 1, used, file);
+    used = 0;
+  }
+};
 
 }  // namespace vkgif_detail
 
@@ -169,37 +217,44 @@ long WriteRGB(FILE* file, const unsigned char* pixels, int colour, int width, in
   const size_t encodedMax = 2 * w + 10;
   auto* starts = static_cast<unsigned*>(banew(rows * sizeof(unsigned)));
   auto* lengths = static_cast<unsigned*>(banew(rows * sizeof(unsigned)));
-  auto* encoded = static_cast<unsigned char*>(banew(encodedMax + 4 * w));
-  auto* abgr = static_cast<unsigned char*>(banew(4 * w * h));
-  if (!starts || !lengths || !encoded || !abgr) return 0;
-  unsigned char* line = encoded + encodedMax;
+  auto* line = static_cast<unsigned char*>(banew(4 * w));  // the channel rows of one file row
+  const size_t perBlock = kOutputBytes / (static_cast<size_t>(z) * w);
+  const size_t rowsPerBlock = perBlock > 0 ? perBlock : 1;
+  Output out = {file, nullptr, compress ? (encodedMax > kOutputBytes ? encodedMax : kOutputBytes)
+                                        : rowsPerBlock * static_cast<size_t>(z) * w, 0};
+  out.buffer = static_cast<unsigned char*>(banew(out.capacity));
+  if (!starts || !lengths || !line || !out.buffer) return 0;
 
+  Source src = {pixels, colour, width, height, {r, g, b}, {0, 0, 0}};
+  if (alpha) {
+    imageBackgroundRgb(src.bg);
+    if (settingOn("l_bug")) wrou(" transparent bgcolor=%02X%02X%02X\n", src.bg[2], src.bg[1], src.bg[0]);
+  }
   long at = compress ? kHeaderBytes + 8 * static_cast<long>(rows) : kHeaderBytes;
   std::fseek(file, at, SEEK_SET);
-  fillPixels(abgr, pixels, colour, width, height, r, g, b);
-  if (alpha) clearBackground(abgr, w * h);
-
   if (!compress) {
-    for (int c = 0; c < z; c++)
-      for (int y = 0; y < height; y++) {
-        gatherRow(abgr, width, y, c, z, line);
-        std::fwrite(line, 1, w, file);
-      }
+    writeVerbatim(file, src, z, out.buffer, rowsPerBlock);
   } else {
-    for (int y = 0; y < height; y++)
+    unsigned char* channels[4] = {line, line + w, line + 2 * w, line + 3 * w};
+    for (int y = 0; y < height; y++) {
+      splitRow(src, y, z, channels);
       for (int c = 0; c < z; c++) {
-        gatherRow(abgr, width, y, c, z, line);
-        const int n = encodeRow(line, width, encoded);
+        const int n = encodeRow(channels[c], width, out.room(encodedMax));
         if (static_cast<size_t>(n) > encodedMax) {
           wrer("[1780] WriteRGB: rlebuf is too small");
           return 0;
         }
-        std::fwrite(encoded, 1, static_cast<size_t>(n), file);
+        if (at + n > static_cast<long>(kMaxOffset)) return 0;  // the tables hold 32-bit offsets
+        out.used += static_cast<size_t>(n);
         const size_t entry = static_cast<size_t>(y) + static_cast<size_t>(c) * h;
         starts[entry] = static_cast<unsigned>(at);
         lengths[entry] = static_cast<unsigned>(n);
         at += n;
       }
+    }
+  }
+  out.flush();
+  if (compress) {
     std::fseek(file, kHeaderBytes, SEEK_SET);
     for (size_t i = 0; i < rows; i++) putlong(file, static_cast<long>(starts[i]));
     for (size_t i = 0; i < rows; i++) putlong(file, static_cast<long>(lengths[i]));

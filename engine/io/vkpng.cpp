@@ -11,6 +11,7 @@
 #include "engine/io/vkpng.h"
 
 #include <png.h>
+#include <zlib.h>  // for Z_DEFAULT_STRATEGY
 
 #include <climits>  // for INT_MAX
 #include <cstdio>
@@ -318,6 +319,13 @@ int encodeRows(png_structp png, png_infop info, OBinStream* os, int format, int 
                const unsigned char* pixels, unsigned flags) {
   if (setjmp(png_jmpbuf(png))) return 0;
   png_set_write_fn(png, os, obinstream_write_fn, obinstream_flush_fn);
+  // Rendered scenes are flat areas and smooth shading: the Sub filter on
+  // every row compresses them as well as libpng's per-row choice among all
+  // five filters, which costs the choosing and leaves zlib more work (a
+  // quarter longer on a 3200 x 2400 capture); zlib's default strategy suits
+  // that data better than the filtered one libpng would pick.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
   const int bpp = format == PixelFormatRGB ? 3 : 4;
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                bpp == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
@@ -340,6 +348,13 @@ int decodeRows(png_structp png, png_infop info, IBinStream* is, int width, int h
   if (setjmp(png_jmpbuf(png))) return -1;
   png_set_read_fn(png, is, ibinstream_read_fn);
   png_set_user_limits(png, kMaxSide, kMaxSide);
+  // Only the pixels, the transparency, the background and its gamma are
+  // wanted: every other ancillary chunk is skipped unread. libpng would
+  // otherwise allocate what a text or profile chunk claims to hold, even
+  // after warning that the claim is too large.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  static const png_byte kWanted[] = {'b', 'K', 'G', 'D', 0, 'g', 'A', 'M', 'A', 0};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kWanted, 2);
   png_read_info(png, info);
   png_uint_32 w = 0, h = 0;
   int depth = 0, colorType = 0;

@@ -33,7 +33,9 @@ KivString getPngFromPixels(KivPixelFormat format, int width, int height, const u
 // becomes 8-bit RGB, or RGBA with keepAlpha (opaque alpha for pictures
 // without one). Bit 0 of flags stores rows bottom first. False, silently,
 // for fewer than 8 bytes or another size; false after a message for bytes
-// libpng refuses.
+// libpng refuses, and for sizes past the decoding limits (65535 pixels a
+// side, 1 GiB as RGBA), refused from the header before anything is read.
+// Ancillary chunks other than tRNS, bKGD and gAMA are skipped unread.
 bool getRgbFromPng(const KivString& bytes, int width, int height, unsigned char* out, unsigned flags,
                    bool keepAlpha);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>  // for copy
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,7 +50,9 @@ protected:
     std::fclose(f);
     if (n) *n = r;
     std::string bytes = testshell::readFile(path);
-    if (r != 0) EXPECT_EQ(static_cast<size_t>(r), bytes.size());
+    if (r != 0) {
+      EXPECT_EQ(static_cast<size_t>(r), bytes.size());
+    }
     return bytes;
   }
   unsigned char red[256], green[256], blue[256];
@@ -170,6 +173,69 @@ TEST_F(RgbTest, PillowReadsEveryKindOfFile) {
     write(c.colour ? rgb.data() : indexed.data(), c.colour, w, h, c.grey, c.compress);
     EXPECT_EQ(pillow::read(home, path), pillow::expected(c.mode, w, h, want.data(), want.size()))
         << c.colour << c.grey << c.compress << c.alpha;
+  }
+}
+
+// The channel of file row y (bottom first) that a picture of colour rows
+// must give, with alpha 0 for the background colour.
+unsigned char expectedByte(const Bytes& rgb, int w, int h, int x, int y, int c, const unsigned char bg[3]) {
+  const unsigned char* p = &rgb[3 * (static_cast<size_t>(h - 1 - y) * w + x)];
+  if (c < 3) return p[c];
+  return p[0] == bg[0] && p[1] == bg[1] && p[2] == bg[2] ? 0 : 255;
+}
+
+// Decodes the run-length row at offset of the file; empty when a packet
+// runs past the file.
+Bytes decodeRow(const std::string& f, size_t at, size_t length) {
+  Bytes row;
+  const size_t end = at + length;
+  while (at < end && at < f.size()) {
+    const unsigned char p = static_cast<unsigned char>(f[at++]);
+    const int n = p & 0x7F;
+    if (n == 0) break;
+    if (p & 0x80) {
+      for (int i = 0; i < n && at < f.size(); i++) row.push_back(static_cast<unsigned char>(f[at++]));
+    } else if (at < f.size()) {
+      row.insert(row.end(), static_cast<size_t>(n), static_cast<unsigned char>(f[at++]));
+    }
+  }
+  return row;
+}
+
+// Pictures larger than the writer's output buffer: the verbatim channels
+// written block by block each land in their place, and the encoded rows
+// of every buffer-full are where the tables say; every byte is checked.
+TEST_F(RgbTest, WritesLargePicturesInBlocks) {
+  const int w = 3000, h = 200;
+  Bytes rgb(static_cast<size_t>(w) * h * 3);
+  unsigned seed = 7;
+  for (size_t i = 0; i < rgb.size(); i++) {
+    seed = seed * 1103515245u + 12345u;
+    rgb[i] = i % 9000 < 4500 ? static_cast<unsigned char>(seed >> 24) : 33;  // noise, then runs
+  }
+  unsigned char bg[3];
+  imageBackgroundRgb(bg);
+  for (size_t i = 0; i < rgb.size(); i += 3 * 401) std::copy(bg, bg + 3, rgb.begin() + static_cast<long>(i));
+  setLogical("IMAGE.generateAlpha", 1);
+  for (int compress = 0; compress < 2; compress++) {
+    long n = 0;
+    const std::string f = write(rgb.data(), 1, w, h, 0, compress, &n);
+    ASSERT_GT(n, 0);
+    int wrong = 0;
+    for (int c = 0; c < 4; c++)
+      for (int y = 0; y < h; y++) {
+        Bytes row;
+        if (compress) {
+          const size_t entry = static_cast<size_t>(y) + static_cast<size_t>(c) * h;
+          row = decodeRow(f, be32(f, 512 + 4 * entry), be32(f, 512 + 4 * (4 * h + entry)));
+        } else {
+          row = bytesAt(f, 512 + (static_cast<size_t>(c) * h + y) * w, w);
+        }
+        ASSERT_EQ(row.size(), static_cast<size_t>(w)) << compress << " " << c << " " << y;
+        for (int x = 0; x < w; x++) wrong += row[x] != expectedByte(rgb, w, h, x, y, c, bg);
+      }
+    EXPECT_EQ(wrong, 0) << compress;
+    EXPECT_EQ(n, compress ? static_cast<long>(f.size()) : 512 + 4L * w * h);
   }
 }
 

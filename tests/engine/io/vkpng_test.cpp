@@ -307,7 +307,8 @@ TEST_F(PngTest, RefusesAnotherSizeSilently) {
 
 // Damaged or hostile bytes end the decoding with libpng's message: a CRC
 // error in the pixel data, a cut file, sizes past the limits (refused
-// from the header, before anything is allocated or written).
+// from the header, before anything is allocated or written), a chunk
+// longer than the file.
 TEST_F(PngTest, ReportsLibpngErrors) {
   Bytes picture(4 * 4 * 3);
   for (size_t i = 0; i < picture.size(); i++) picture[i] = static_cast<unsigned char>(i * 13);
@@ -316,6 +317,9 @@ TEST_F(PngTest, ReportsLibpngErrors) {
   const size_t idat = png.find("IDAT");
   const size_t length = (static_cast<unsigned char>(png[idat - 2]) << 8) | static_cast<unsigned char>(png[idat - 1]);
   damaged[idat + 4 + length] ^= 0x55;
+  // A text chunk that claims 2 GB before the pixels: skipped, not
+  // allocated, until the bytes run out.
+  std::string hugeText = png.substr(0, idat - 4) + std::string("\x7a\x00\x00\x09tEXtSoftware", 16) + png.substr(idat - 4);
   struct Case {
     std::string bytes;
     int w, h;
@@ -326,6 +330,7 @@ TEST_F(PngTest, ReportsLibpngErrors) {
       {claimedSize(70000, 1), 70000, 1, " Warning> [253] ?: libpng warning: Image width exceeds user limit in IHDR"},
       {claimedSize(70000, 1), 70000, 1, "[2292] ?: libpng error: Invalid IHDR data"},
       {claimedSize(40000, 40000), 40000, 40000, "[2292] ?: libpng error: image is too large"},
+      {hugeText, 4, 4, "[2292] ?: libpng error: Read Error"},
   };
   for (const Case& c : cases) {
     Bytes small(16, 0xEE);  // never reached: the refusals come first
