@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/plot_services.h"
+#include "engine/io/plotstate.h"
 #include "engine/shell/interrupt.h"  // sfwna
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"

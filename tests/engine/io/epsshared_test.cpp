@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/plot_services.h"
+#include "engine/io/plotstate.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
