@@ -23,8 +23,8 @@ protected:
     if (HasFatalFailure()) return;
     setAnimationClock(fakeClock);
     sh->rocking = 1;
-    glviewer::setReal("GRAPHICS.rockingSpeed", 1);
-    glviewer::setReal("GRAPHICS.rockingRange", 1);
+    setSettingReal("GRAPHICS.rockingSpeed", 1);
+    setSettingReal("GRAPHICS.rockingRange", 1);
   }
   void TearDown() override {
     setAnimationClock(nullptr);

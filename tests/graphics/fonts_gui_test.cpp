@@ -28,7 +28,7 @@ const char kFontText[] =
 
 TEST_F(ViewerTest, FontLinesBuildTheEightFontsAtTheirSlots) {
   krTextOverride(kFontText);
-  glviewer::setLogical("l_warn", 1);
+  setSettingLogical("l_warn", 1);
   written();
   rd_krcd(KR_FONTFLAG);
   krTextOverride(nullptr);

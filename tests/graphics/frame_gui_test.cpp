@@ -77,7 +77,7 @@ void plainView() {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   vkFog(0);
-  glviewer::setLogical("l_antiAlias", 0);
+  setSettingLogical("l_antiAlias", 0);
 }
 
 bool same(const Rgb& a, int r, int g, int b) { return a.r == r && a.g == g && a.b == b; }
@@ -136,7 +136,7 @@ TEST_F(ViewerTest, ShininessIsCorrectedInPlace) {
       {0, -0.5, 0, ""},
   };
   for (const Case& c : cases) {
-    glviewer::setLogical("l_warn", c.warn);
+    setSettingLogical("l_warn", c.warn);
     double* light = glviewer::realArray("GRAPHICS.light");
     ASSERT_NE(light, nullptr);
     light[0] = c.given;
@@ -174,7 +174,7 @@ TEST_F(ViewerTest, ClipPlaneStaysInPlaceWhenTheStaticSwitchChanges) {
       {1, {0, 0, 1, 7}, 7},     // facing the viewer at the saved distance
   };
   for (const Step& s : steps) {
-    glviewer::setLogical("GRAPHICS.clipStatic", s.clipStatic);
+    setSettingLogical("GRAPHICS.clipStatic", s.clipStatic);
     vkRender(GF_FULL_RENDER, 0);
     for (int i = 0; i < 4; i++) EXPECT_DOUBLE_EQ(plane[i], s.plane[i]) << s.clipStatic << " " << i;
     int previous = -1;
@@ -237,11 +237,11 @@ TEST_F(ViewerTest, RedrawShowsTheFullOrQuickFrameAndObeysTheSwitch) {
   EXPECT_TRUE(same(arrow, 0, 0, 255));
 
   // Redraw off: nothing drawn, nothing swapped.
-  glviewer::setLogical("GRAPHICS.l_redraw", 0);
+  setSettingLogical("GRAPHICS.l_redraw", 0);
   vkRedraw(1);
   centre = viewer->onScreen(160, 120);
   EXPECT_TRUE(same(centre, 51, 102, 153));
-  glviewer::setLogical("GRAPHICS.l_redraw", 1);
+  setSettingLogical("GRAPHICS.l_redraw", 1);
 
   // Before the graphics start, or without a window, nothing happens.
   sh->graphicsActive = 0;
@@ -647,7 +647,7 @@ TEST_F(ViewerTest, FeedbackBufferGrowsFromTheScratchArea) {
   for (const Growth& g : growth) EXPECT_EQ(gfFeedbackGrowth(g.n), g.next) << g.n;
 
   plainView();
-  glviewer::setLogical("l_warn", 1);
+  setSettingLogical("l_warn", 1);
   pointList(82, 37500);  // 300,000 floats
   // Leave 100,000 floats of scratch.
   sh->scratchTop = sh->scratch + sh->BufferSpace - 400000;
@@ -811,10 +811,10 @@ TEST_F(ViewerTest, TwoViewersHaveViewsOfTheirOwnAndShareTheProcessState) {
   // The clip statics too: the previous switch is that of the last frame
   // drawn, whichever viewer drew it.
   gfResetClipPlaneState();
-  glviewer::setLogical("GRAPHICS.clipStatic", 1);
+  setSettingLogical("GRAPHICS.clipStatic", 1);
   vkRender(GF_FULL_RENDER, 0);
   second->make();
-  glviewer::setLogical("GRAPHICS.clipStatic", 1);
+  setSettingLogical("GRAPHICS.clipStatic", 1);
   int previous = -1;
   double saved = -1;
   gfClipPlaneState(&previous, &saved);

@@ -33,6 +33,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "graphics/glsetup.h"
+#include "graphics/lights.h"  // vkFog
 #include "graphics/glwindow.h"
 #include "tests/removetree.h"
 
@@ -51,22 +52,42 @@ inline void pump(int ms) {
   }
 }
 
+// The typed record of a setting (engine/shell/nametable.h's lookup).
 template <class T>
 T* setting(const char* name, int type) {
-  int found = 0;
-  void* record = fnimnaValue(name, &found);
-  return found == type ? static_cast<T*>(record) : nullptr;
+  return static_cast<T*>(settingRecord(name, type));
 }
 
-inline void setReal(const char* name, double v) {
-  if (auto* r = setting<S_VADB>(name, WD_REAL)) r->value = v;
-}
-inline void setLogical(const char* name, int v) {
-  if (auto* r = setting<S_VALO>(name, WD_LOGICAL)) r->value = v != 0;
-}
 inline double* realArray(const char* name) {
   auto* r = setting<S_VADBAY>(name, WD_RARRAY);
   return r ? r->pt : nullptr;
+}
+
+// List 5, which every frame calls and no representation rebuilds: one
+// unlit quad of colour rgb between (x0, y0) and (x1, y1) in window units
+// (x from -1 to 1 across the window) at depth z, under a projection that
+// keeps the pixels square (x scaled by aspect, height over width); fog off.
+template <class C>
+void squareScene(const C rgb[3], float x0, float y0, float x1, float y1, float z, float aspect) {
+  glNewList(5, GL_COMPILE);
+  glPushAttrib(GL_ENABLE_BIT);
+  glDisable(GL_LIGHTING);
+  glColor3ub(static_cast<GLubyte>(rgb[0]), static_cast<GLubyte>(rgb[1]), static_cast<GLubyte>(rgb[2]));
+  glBegin(GL_QUADS);
+  glVertex3f(x0 / aspect, y0, z);
+  glVertex3f(x1 / aspect, y0, z);
+  glVertex3f(x1 / aspect, y1, z);
+  glVertex3f(x0 / aspect, y1, z);
+  glEnd();
+  glPopAttrib();
+  glEndList();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glScalef(aspect, 1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  vkFog(0);
+  glDisable(GL_FOG);
 }
 
 struct Rgb {

@@ -29,7 +29,7 @@ TEST_F(ViewerTest, InterpolatedViewIsLoadedWithItsFog) {
   double a[GF_VIEW_SIZE], b[GF_VIEW_SIZE];
   view(a, 0.0, -0.5);
   view(b, 1.0, -0.5);
-  glviewer::setReal("fogStart", 0.3);
+  setSettingReal("fogStart", 0.3);
   // The frame goes into the back buffer: it is cleared to the background
   // first, whatever was there.
   glClearColor(1, 0, 0, 1);

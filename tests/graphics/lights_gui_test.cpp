@@ -128,7 +128,7 @@ TEST_F(ViewerTest, FogSwitchKeepsTheMagnitudeAndTheLastSign) {
 TEST_F(ViewerTest, FogOffAtStartWhenFogStartIsZero) {
   viewer->close();
   vxFog = 1;
-  glviewer::setReal("fogStart", 0);
+  setSettingReal("fogStart", 0);
   glviewer::Viewer second(200, 200);
   ASSERT_TRUE(second.open());
   EXPECT_FALSE(glIsEnabled(GL_FOG));
@@ -339,7 +339,7 @@ TEST_F(ViewerTest, ResizeKeepsPixelsOrTheHeight) {
       {1, 400, 600, 800, 600, 0.5, 1},
   };
   for (const Case& c : cases) {
-    glviewer::setLogical("GRAPHICS.resizeKeepScale", c.keepScale);
+    setSettingLogical("GRAPHICS.resizeKeepScale", c.keepScale);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glTranslated(0.5, 0.25, 0.125);
@@ -377,11 +377,11 @@ TEST_F(ViewerTest, ResizeKeepsPixelsOrTheHeight) {
 }
 
 TEST_F(ViewerTest, ResizeReportsWithDebugOn) {
-  glviewer::setLogical("l_bug", 1);
+  setSettingLogical("l_bug", 1);
   testing::internal::CaptureStdout();
   vkResize(800, 600, 400, 600);
   std::string printed = testing::internal::GetCapturedStdout();
-  glviewer::setLogical("l_bug", 0);
+  setSettingLogical("l_bug", 0);
   EXPECT_NE(written().find(" Resize>> 800 600     400 600\n"), std::string::npos);
   EXPECT_NE(printed.find("new fog_end "), std::string::npos) << printed;
 }

@@ -50,29 +50,10 @@ protected:
   void SetUp() override {
     ViewerTest::SetUp();
     if (HasFatalFailure()) return;
-    // List 5 is called by every frame: an unlit square over the upper
-    // right quarter of the view, so that orientation shows. The projection
-    // keeps pixels square, so the smooth capture's aspect correction is
-    // the identity.
-    glNewList(5, GL_COMPILE);
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_LIGHTING);
-    glColor3ub(kSquare[0], kSquare[1], kSquare[2]);
-    glBegin(GL_QUADS);
-    glVertex3f(0, 0, 0.5f);
-    glVertex3f(1 / kAspect, 0, 0.5f);
-    glVertex3f(1 / kAspect, 1, 0.5f);
-    glVertex3f(0, 1, 0.5f);
-    glEnd();
-    glPopAttrib();
-    glEndList();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glScalef(kAspect, 1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    vkFog(0);
-    glDisable(GL_FOG);
+    // An unlit square over the upper right quarter of the view, so that
+    // orientation shows; square pixels make the smooth capture's aspect
+    // correction the identity.
+    glviewer::squareScene(kSquare, 0, 0, 1, 1, 0.5f, kAspect);
   }
   static GLint attribDepth() {
     GLint d = 0;

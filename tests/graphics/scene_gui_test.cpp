@@ -47,29 +47,10 @@ protected:
     setenv("GALLIUM_DRIVER", "softpipe", 1);
     ViewerTest::SetUp();
     if (HasFatalFailure()) return;
-    // List 5 is called by every frame and no representation rebuilds it
-    // (the font scaling of a tiled capture recompiles every list): one
-    // unlit square.
-    glNewList(5, GL_COMPILE);
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_LIGHTING);
-    glColor3ub(kSquare[0], kSquare[1], kSquare[2]);
-    glBegin(GL_QUADS);
-    glVertex3f(kLeftEdge / kAspect, -0.5f, kDepth);
-    glVertex3f(0.5f / kAspect, -0.5f, kDepth);
-    glVertex3f(0.5f / kAspect, 0.5f, kDepth);
-    glVertex3f(kLeftEdge / kAspect, 0.5f, kDepth);
-    glEnd();
-    glPopAttrib();
-    glEndList();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glScalef(kAspect, 1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    vkFog(0);
-    glDisable(GL_FOG);
-    glviewer::setReal("IMAGE.gammaCorrection", 1);
+    // One unlit square (the font scaling of a tiled capture recompiles
+    // every list but list 5).
+    glviewer::squareScene(kSquare, kLeftEdge, -0.5f, 0.5f, 0.5f, kDepth, kAspect);
+    setSettingReal("IMAGE.gammaCorrection", 1);
   }
   // Whether the front buffer can be read back after a swap.
   bool frontKept() {
@@ -170,7 +151,7 @@ TEST_F(SceneTest, ScreenAntialiasWithoutAccumulationKeepsTheLastPass) {
 TEST_F(SceneTest, WindowSizeImageSmoothAndPlain) {
   for (int smooth : {1, 0}) {
     if (!smooth && !frontKept()) GTEST_SKIP() << "front buffer reads need softpipe";
-    glviewer::setLogical("l_antiAlias", smooth);
+    setSettingLogical("l_antiAlias", smooth);
     vkRedraw(1);
     int w = 0, h = 0;
     std::vector<unsigned char> p = image(&w, &h);
@@ -188,8 +169,8 @@ TEST_F(SceneTest, WindowSizeImageSmoothAndPlain) {
 TEST_F(SceneTest, TwiceTheWindowIsFourTilesLowerLeftFirst) {
   for (int smooth : {1, 0}) {
     if (!smooth && !frontKept()) GTEST_SKIP() << "front buffer reads need softpipe";
-    glviewer::setLogical("l_antiAlias", smooth);
-    glviewer::setLogical("l_info", 1);
+    setSettingLogical("l_antiAlias", smooth);
+    setSettingLogical("l_info", 1);
     written();
     int w = 640, h = 480;
     std::vector<unsigned char> p = image(&w, &h);
@@ -218,7 +199,7 @@ TEST_F(SceneTest, TwiceTheWindowIsFourTilesLowerLeftFirst) {
 // A tiled picture leaves the graphic strings out, says so once, and gives
 // their shown words back.
 TEST_F(SceneTest, TiledImageLeavesStringsOutAndRestoresThem) {
-  glviewer::setLogical("l_antiAlias", 1);
+  setSettingLogical("l_antiAlias", 1);
   S_STLA* label = stla_add("hello", 2, 1, 0, 20, -0.9f, 0.9f);
   ASSERT_NE(label, nullptr);
   label->dsw[0] = 0x5;
@@ -241,7 +222,7 @@ TEST_F(SceneTest, TiledImageLeavesStringsOutAndRestoresThem) {
 }
 
 TEST_F(SceneTest, WiderImageKeepsTheScaleAndCentres) {
-  glviewer::setLogical("l_antiAlias", 1);
+  setSettingLogical("l_antiAlias", 1);
   int w = 480, h = 240;
   std::vector<unsigned char> p = image(&w, &h);
   ASSERT_EQ(p.size(), 480u * 240 * 3);
@@ -256,7 +237,7 @@ TEST_F(SceneTest, WiderImageKeepsTheScaleAndCentres) {
 
 TEST_F(SceneTest, StereoPairIsTwiceTheWindowWide) {
   if (!frontKept()) GTEST_SKIP() << "front buffer reads need softpipe";
-  glviewer::setLogical("l_info", 1);
+  setSettingLogical("l_info", 1);
   written();
   int w = 100, h = 100;  // the size asked for does not matter
   std::vector<unsigned char> p = image(&w, &h, 1, 1);
@@ -282,7 +263,7 @@ TEST_F(SceneTest, StereoPairIsTwiceTheWindowWide) {
 }
 
 TEST_F(SceneTest, GreyAndGammaOfTheImage) {
-  glviewer::setLogical("l_antiAlias", 1);
+  setSettingLogical("l_antiAlias", 1);
   struct Case {
     float clear[3];
     int colour;
@@ -299,7 +280,7 @@ TEST_F(SceneTest, GreyAndGammaOfTheImage) {
   glDeleteLists(5, 1);
   for (const Case& c : cases) {
     glClearColor(c.clear[0], c.clear[1], c.clear[2], 1);
-    glviewer::setReal("IMAGE.gammaCorrection", c.gamma);
+    setSettingReal("IMAGE.gammaCorrection", c.gamma);
     int w = 0, h = 0;
     std::vector<unsigned char> p = image(&w, &h, c.colour);
     ASSERT_EQ(p.size(), 320u * 240 * (c.colour ? 3 : 1)) << c.expected;
@@ -314,7 +295,7 @@ TEST_F(SceneTest, GreyAndGammaOfTheImage) {
 // the time stops at its first tile; the window's projection and tile state
 // come back either way, and unmarked the same pictures are made.
 TEST_F(SceneTest, PagePicturesKeepToThePageBudgets) {
-  glviewer::setLogical("l_antiAlias", 1);
+  setSettingLogical("l_antiAlias", 1);
   S_VAII* memory = glviewer::setting<S_VAII>("PAGE.memoryBudgetMb", WD_INTEGER);
   S_VAII* time = glviewer::setting<S_VAII>("PAGE.timeBudgetMs", WD_INTEGER);
   ASSERT_TRUE(memory && time);

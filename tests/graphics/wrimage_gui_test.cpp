@@ -33,28 +33,9 @@ protected:
   void SetUp() override {
     ViewerTest::SetUp();
     if (HasFatalFailure()) return;
-    // List 5 is called by every frame and no representation rebuilds it.
-    glNewList(5, GL_COMPILE);
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_LIGHTING);
-    glColor3ub(kSquare[0], kSquare[1], kSquare[2]);
-    glBegin(GL_QUADS);
-    glVertex3f(kLeft / kAspect, kBottom, 0.5f);
-    glVertex3f(kRight / kAspect, kBottom, 0.5f);
-    glVertex3f(kRight / kAspect, kTop, 0.5f);
-    glVertex3f(kLeft / kAspect, kTop, 0.5f);
-    glEnd();
-    glPopAttrib();
-    glEndList();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glScalef(kAspect, 1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    vkFog(0);
-    glDisable(GL_FOG);
-    glviewer::setReal("IMAGE.gammaCorrection", 1);
-    glviewer::setLogical("l_antiAlias", 1);
+    glviewer::squareScene(kSquare, kLeft, kBottom, kRight, kTop, 0.5f, kAspect);
+    setSettingReal("IMAGE.gammaCorrection", 1);
+    setSettingLogical("l_antiAlias", 1);
   }
   static bool is(const std::vector<unsigned char>& p, int x, int row, const unsigned char* rgb) {
     const unsigned char* q = &p[(static_cast<size_t>(row) * 320 + x) * 3];
@@ -63,7 +44,7 @@ protected:
 };
 
 TEST_F(WrImageGuiTest, PngOfTheWindowIsTopRowFirst) {
-  glviewer::setLogical("l_info", 1);
+  setSettingLogical("l_info", 1);
   const std::string path = home + "/window.png";
   int w = 0, h = 0;
   written();
@@ -84,8 +65,8 @@ TEST_F(WrImageGuiTest, PngOfTheWindowIsTopRowFirst) {
 // The window's stereo reaches the writer without the keyword: the warning
 // under l_warn; side by side the window already holds the pair.
 TEST_F(WrImageGuiTest, WindowStereoWarns) {
-  glviewer::setLogical("l_info", 0);
-  glviewer::setLogical("l_warn", 1);
+  setSettingLogical("l_info", 0);
+  setSettingLogical("l_warn", 1);
   const std::string path = home + "/stereo.png";
   for (int hardware : {0, 1}) {
     EXPECT_EQ(stereoIsOn(), 0);
