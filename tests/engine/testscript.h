@@ -76,6 +76,13 @@ protected:
     ASSERT_EQ(type, WD_INTEGER) << name;
     r->value = value;
   }
+  void setString(const char* name, const std::string& text) {
+    int type = 0;
+    S_VAST* r = static_cast<S_VAST*>(fnimnaValue(name, &type));
+    ASSERT_EQ(type, WD_STRING) << name;
+    free(r->vu);
+    r->vu = strdup(text.c_str());
+  }
   // What f, a writer called directly, printed on the shell's output
   // channel; its result in *result.
   std::string shown(const std::function<int()>& f, int* result = nullptr) {

@@ -77,13 +77,6 @@ protected:
     }
     ScriptTest::TearDown();
   }
-  void setString(const char* name, const std::string& text) {
-    int type = 0;
-    S_VAST* r = static_cast<S_VAST*>(fnimnaValue(name, &type));
-    ASSERT_EQ(type, WD_STRING) << name;
-    free(r->vu);
-    r->vu = strdup(text.c_str());
-  }
   // Runs settings, then wrImageEPS into home/p.eps (null: printing) with
   // the words of a write command; the file's text ("" when none).
   std::string eps(const std::string& settings, int width, int height, const std::vector<Tok>& words = {},

@@ -145,13 +145,6 @@ protected:
     if (sh) sh->autoStartup = 0;
     ScriptTest::TearDown();
   }
-  void setString(const char* name, const std::string& text) {
-    int type = 0;
-    S_VAST* r = static_cast<S_VAST*>(fnimnaValue(name, &type));
-    ASSERT_EQ(type, WD_STRING) << name;
-    free(r->vu);
-    r->vu = strdup(text.c_str());
-  }
   // The renderer: a script that records its arguments one a line in
   // args.txt and then runs body; IMAGE.previewer runs it as "-r%d %s".
   void renderer(const std::string& body, const char* previewer = " -r%d %s") {
