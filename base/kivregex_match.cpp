@@ -24,17 +24,19 @@ struct RegexMemo {
     int length;
   };
   static constexpr int kReads = RegexNode::kReads;
-  struct Slot {
+  // One cache line; the captures an entry was made with are kept apart
+  // (reads), since only patterns with back-references have any.
+  struct alignas(64) Slot {
     unsigned long long key;   // search generation (32 bits), offset of the position; 0: empty
-    unsigned int print;       // the rest of the key hashed, kept with the key in the tags
     unsigned long long id;    // the node's key, or a loop summary's
     unsigned long long cont;  // a loop summary's continuation
+    unsigned long long keptAt;
     int value[5];             // node: result, recorded length; loop: see LoopLog
     unsigned int touched;     // bit i: the match changed record i of the list
     unsigned int kept;        // records of the list kept in the arena, one per touched bit
-    unsigned long long keptAt;
-    Capture reads[kReads];
+    unsigned int print;       // the rest of the key hashed, kept with the key in the tags
   };
+  static_assert(sizeof(Slot) == 64, "a slot is one cache line");
   // One place of a repetition loop where the continuation is tested: the
   // snapshot from which the loop's summary from there on is stored.
   struct Boundary {
@@ -44,20 +46,22 @@ struct RegexMemo {
     size_t writesAt;  // its snapshot of write counts in writes
     Capture reads[kReads];
   };
-  // The keys of one set's slots in one cache line: a lookup reads the line
-  // and then only the slot whose key and print match.
-  struct Tags {
-    unsigned long long key[4];
-    unsigned int print[4];
-    unsigned int unused[8];
-  };
-  // Sets of kWays slots (104 bytes each, and their tags) by the searched
-  // text's length: a set for every 4 bytes, 2^14 (7.8 MB) to 2^16 (31 MB),
-  // and 4 kept records for every slot (2 to 8 MB more); only the memory of
-  // the entries made is touched. Fewer slots than the old 2^14 make the
-  // nested rest-of-repetition results evict each other, and recomputing
-  // them multiplies the work.
+  // The keys of a set's slots in the line before them: a lookup reads that
+  // line and then only the slot whose key and print match, the next line
+  // or a few beyond.
   static constexpr int kWays = 4;
+  struct alignas(64) Set {
+    unsigned long long key[kWays];
+    unsigned int print[kWays];
+    unsigned int unused[4];
+    Slot slot[kWays];
+  };
+  // Sets by the searched text's length: a set for every 4 bytes, 2^14
+  // (5.2 MB) to 2^16 (21 MB), 4 kept records for every slot (2 to 8 MB
+  // more) and the captures read for every slot (2 to 8 MB, touched only by
+  // patterns with back-references); only the memory of the entries made is
+  // touched. Fewer slots than 2^16 make the nested rest-of-repetition
+  // results evict each other, and recomputing them multiplies the work.
   static constexpr int kMinSetBits = 14;
   static constexpr int kMaxSetBits = 16;
   static int setBitsFor(long textLength) {
@@ -65,34 +69,78 @@ struct RegexMemo {
     while (bits < kMaxSetBits && (1L << bits) < textLength / 4) ++bits;
     return bits;
   }
+  // Where an entry goes. On a long text, a set chosen from the whole
+  // block for every entry made each new entry a miss to memory, while most
+  // searches work a few dozen bytes past their start position: an entry's
+  // set is its position modulo 2^regionBits plus up to 2^spreadBits sets
+  // hashed from the rest of the key, so the entries near the start stay in
+  // a few hundred kilobytes that the processor's caches hold, and those
+  // behind the start, never read again, give their slots to those ahead.
+  // A search that keeps more entries ahead than that holds evicts them;
+  // counted over each kAdaptFills fills, more than one eviction in
+  // kEvictionShare widens both by 4 times, up to the whole block, where
+  // placement is by the hash alone (as on texts shorter than the block).
+  static constexpr int kRegionBits = 10;
+  static constexpr int kSpreadBits = 8;
+  static constexpr unsigned int kAdaptFills = 4096;
+  static constexpr unsigned int kEvictionShare = 16;
+  int regionBits = kMaxSetBits;
+  int spreadBits = kMaxSetBits;
+  unsigned int placedFor = 0;  // the search generation the placement was chosen for
+  unsigned int fills = 0, evictions = 0;
 
-  // Only the tags start zeroed (no entry); they come as fresh zero pages,
-  // so a search that caches little touches little of the memory. A slot
-  // and its kept records are read only after the tags say they were filled.
+  // Called as a search starts caching; the placement holds for the search.
+  void place(long textLength, unsigned int generation) {
+    if (generation == placedFor) return;
+    placedFor = generation;
+    fills = evictions = 0;
+    bool local = textLength > static_cast<long>(sets);
+    regionBits = local && kRegionBits < setBits ? kRegionBits : setBits;
+    spreadBits = local && kSpreadBits < setBits ? kSpreadBits : setBits;
+  }
+  static int widened(int bits, int setBits) { return bits + 2 < setBits ? bits + 2 : setBits; }
+  // Before slot is overwritten with e: an eviction when it holds another
+  // entry of this search ahead of its start.
+  void countFill(const Slot* slot, const Slot& e) {
+    const Set& set = setOf(slot);
+    unsigned long long old = set.key[slot - set.slot];
+    if (old >> 32 == e.key >> 32 && old >= spent &&
+        !(old == e.key && slot->id == e.id && slot->cont == e.cont))
+      ++evictions;
+    if (++fills < kAdaptFills) return;
+    if (evictions * kEvictionShare > fills) {
+      regionBits = widened(regionBits, setBits);
+      spreadBits = widened(spreadBits, setBits);
+    }
+    fills = evictions = 0;
+  }
+
+  // The sets come as fresh zero pages (no entry), so a search that caches
+  // little touches little of the memory. A slot and its kept records are
+  // read only after the tags say they were filled.
   explicit RegexMemo(int bits)
       : setBits(bits),
         sets(static_cast<size_t>(1) << bits),
         arenaSize(static_cast<unsigned long long>(4 * kWays) << bits),
-        tagBlock(std::calloc(sets * sizeof(Tags) + 64, 1)),
-        slots(static_cast<Slot*>(std::malloc(sets * kWays * sizeof(Slot)))),
+        setBlock(std::calloc(sets * sizeof(Set) + 64, 1)),
+        readBlock(static_cast<Capture*>(std::malloc(sets * kWays * kReads * sizeof(Capture)))),
         arena(static_cast<Capture*>(std::malloc(static_cast<size_t>(arenaSize) * sizeof(Capture)))) {
-    if (!tagBlock || !slots || !arena) {
+    if (!setBlock || !readBlock || !arena) {
       release();
       throw std::bad_alloc();
     }
-    uintptr_t at = (reinterpret_cast<uintptr_t>(tagBlock) + 63) & ~uintptr_t(63);
-    tags = reinterpret_cast<Tags*>(at);  // one cache line per set
+    uintptr_t at = (reinterpret_cast<uintptr_t>(setBlock) + 63) & ~uintptr_t(63);
+    table = reinterpret_cast<Set*>(at);
     if (bits == kMaxSetBits) {
-      adviseLargePages(tagBlock, sets * sizeof(Tags) + 64);
-      adviseLargePages(slots, sets * kWays * sizeof(Slot));
+      adviseLargePages(setBlock, sets * sizeof(Set) + 64);
       adviseLargePages(arena, static_cast<size_t>(arenaSize) * sizeof(Capture));
     }
   }
-  // Lookups land anywhere in the blocks of the largest cache (39 MB, for
-  // texts of 256 KB or more, whose searches fill most of it once it is in
-  // use): in pages of 2 MB where the system has them, they seldom miss the
-  // address translation caches as well. Smaller caches keep touching only
-  // the small pages of the entries made.
+  // Once a search's entries are spread over the whole of the largest cache
+  // (29 MB, for texts of 256 KB or more), lookups land anywhere in it: in
+  // pages of 2 MB where the system has them, they seldom miss the address
+  // translation caches as well. Smaller caches keep touching only the small
+  // pages of the entries made.
   static void adviseLargePages(void* block, size_t size) {
 #ifdef MADV_HUGEPAGE
     const uintptr_t page = 4096;
@@ -108,17 +156,17 @@ struct RegexMemo {
   RegexMemo(const RegexMemo&) = delete;
   RegexMemo& operator=(const RegexMemo&) = delete;
   void release() {
-    std::free(tagBlock);
-    std::free(slots);
+    std::free(setBlock);
+    std::free(readBlock);
     std::free(arena);
   }
 
   int setBits;
   size_t sets;
   unsigned long long arenaSize;
-  void* tagBlock;
-  Tags* tags = nullptr;
-  Slot* slots;
+  void* setBlock;
+  Set* table = nullptr;
+  Capture* readBlock;  // kReads for every slot, in the order of the slots
   Capture* arena;  // a ring: the oldest records are overwritten
   unsigned long long arenaHead = 0;
   // Keys below this one (this search, before its current start position)
@@ -152,6 +200,25 @@ struct RegexMemo {
     return arena[(s.keptAt + i) % arenaSize];
   }
 
+  // The set of a slot and its way in it.
+  Set& setOf(const Slot* s) const {
+    uintptr_t at = reinterpret_cast<uintptr_t>(s) - reinterpret_cast<uintptr_t>(table);
+    return table[at / sizeof(Set)];
+  }
+  Capture* readsOf(const Slot* s) const {
+    const Set& set = setOf(s);
+    size_t way = static_cast<size_t>(s - set.slot);
+    return readBlock + ((static_cast<size_t>(&set - table) * kWays + way) * kReads);
+  }
+
+  static unsigned long long mix(unsigned long long h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+  }
+
   // The slot holding the entry, or null with victim set to the slot to fill
   // and print to what the entry's print is. Short captures read compare by
   // their bytes (first is the text's first byte), since a back-reference
@@ -160,36 +227,43 @@ struct RegexMemo {
   Slot* find(unsigned long long key, unsigned long long id, unsigned long long cont,
              const Capture* reads, int readCount, const char* first, Slot*& victim,
              unsigned int& print) {
-    unsigned long long h = key * 0x9E3779B97F4A7C15ull ^ id * 0xC2B2AE3D27D4EB4Full ^
-                           cont * 0x165667B19E3779F9ull;
+    unsigned int offset = static_cast<unsigned int>(key);
+    unsigned long long h = id * 0xC2B2AE3D27D4EB4Full ^ cont * 0x165667B19E3779F9ull ^
+                           offset * 0x9E3779B97F4A7C15ull;
     for (int i = 0; i < readCount; ++i) h = (h ^ readHash(reads[i], first)) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    size_t setIndex = static_cast<size_t>(h >> (64 - setBits));
-    const Tags& t = tags[setIndex];
-    Slot* set = slots + setIndex * kWays;
+    h = mix(h);
+    size_t setIndex = static_cast<size_t>((offset & ((1u << regionBits) - 1)) +
+                                          (h >> (64 - spreadBits))) &
+                      (sets - 1);
+    Set& set = table[setIndex];
     print = static_cast<unsigned int>(h);
     unsigned long long generation = key >> 32;
-    victim = set + ((h >> 20) & (kWays - 1));
+    victim = set.slot + ((h >> 20) & (kWays - 1));
     bool free = false;
     for (int w = 0; w < kWays; ++w) {
-      if (t.key[w] == key && t.print[w] == print) {
-        Slot& s = set[w];
-        if (s.id == id && s.cont == cont && sameReads(s, reads, readCount, first)) return &s;
+      if (set.key[w] == key && set.print[w] == print) {
+        Slot& s = set.slot[w];
+        if (s.id == id && s.cont == cont && sameReads(readsOf(&s), reads, readCount, first))
+          return &s;
       }
-      if (!free && (t.key[w] >> 32 != generation || t.key[w] < spent)) {
-        victim = set + w;  // empty, from an older search or behind its start
+      if (!free && (set.key[w] >> 32 != generation || set.key[w] < spent)) {
+        victim = set.slot + w;  // empty, from an older search or behind its start
         free = true;
       }
     }
     return nullptr;
   }
 
-  // Writes the entry into its slot and the slot's tags.
-  void fill(Slot* slot, const Slot& e) {
+  // Writes the entry, the captures it read and its tags into its slot.
+  void fill(Slot* slot, const Slot& e, const Capture* reads, int readCount) {
+    countFill(slot, e);
     *slot = e;
-    size_t i = static_cast<size_t>(slot - slots);
-    tags[i / kWays].key[i % kWays] = e.key;
-    tags[i / kWays].print[i % kWays] = e.print;
+    Capture* to = readsOf(slot);
+    for (int i = 0; i < readCount; ++i) to[i] = reads[i];
+    Set& set = setOf(slot);
+    size_t way = static_cast<size_t>(slot - set.slot);
+    set.key[way] = e.key;
+    set.print[way] = e.print;
   }
 
   static constexpr int kByBytes = 32;  // longest capture compared by its bytes
@@ -202,9 +276,9 @@ struct RegexMemo {
     return h;
   }
 
-  static bool sameReads(const Slot& s, const Capture* reads, int n, const char* first) {
+  static bool sameReads(const Capture* kept, const Capture* reads, int n, const char* first) {
     for (int i = 0; i < n; ++i) {
-      const Capture &a = s.reads[i], &b = reads[i];
+      const Capture &a = kept[i], &b = reads[i];
       if (a.length != b.length) return false;
       if (a.length > kByBytes) {
         if (a.offset != b.offset) return false;
@@ -640,6 +714,7 @@ int KivRegex::match_node(KivRegexMatchingState& st, RegexNode* n, const char* p,
       }
       if (!memo_) memo_ = newMemo(bits);
       st.memoOn = memo_ != nullptr;
+      if (memo_) memo_->place(st.end - st.first, st.generation);
     }
   }
   if (!st.memoOn || cont || !n->memoizable) {
@@ -687,10 +762,9 @@ VKB_REGEX_NOINLINE int KivRegex::cachedMatch(KivRegexMatchingState& st, RegexNod
   e.cont = 0;
   e.value[0] = result;
   e.value[1] = recorded;
-  for (int i = 0; i < n->readCount; ++i) e.reads[i] = reads[i];
   keepRecords(st, *memo_, n->tracked, n->trackedCount, memo_->writes.data() + before, e);
   memo_->writes.resize(before);
-  memo_->fill(slot, e);
+  memo_->fill(slot, e, reads, n->readCount);
   return result;
 }
 
@@ -962,12 +1036,11 @@ public:
       e.value[kBest] = offset(f.best);
       e.value[kBestC] = f.bestC;
       e.value[kFinalC] = finalC;
-      for (int i = 0; i < readCount_; ++i) e.reads[i] = B.reads[i];
       keepRecords(st_, *memo_, list(), trackedCount_, memo_->writes.data() + B.writesAt, e);
       RegexMemo::Slot* victim = nullptr;
-      RegexMemo::Slot* same = memo_->find(e.key, e.id, e.cont, e.reads, readCount_, st_.first,
+      RegexMemo::Slot* same = memo_->find(e.key, e.id, e.cont, B.reads, readCount_, st_.first,
                                           victim, e.print);
-      memo_->fill(same ? same : victim, e);
+      memo_->fill(same ? same : victim, e, B.reads, readCount_);
     }
   }
 
@@ -1357,7 +1430,8 @@ namespace {
 VKB_REGEX_NOINLINE void forgetResults(RegexMemo* memo) {
   if (!memo) return;
   for (size_t i = 0; i < memo->sets; ++i)
-    for (unsigned long long& k : memo->tags[i].key) k = 0;
+    for (unsigned long long& k : memo->table[i].key) k = 0;
+  memo->placedFor = 0;
 }
 
 }  // namespace
