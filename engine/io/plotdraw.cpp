@@ -7,3 +7,5 @@
 int borderCross(double, double, double, double) { return 0; }
 
 int drawAction() { return 1; }
+
+std::string solidAction(const std::string& action) { return action; }

@@ -5,6 +5,8 @@
 #ifndef VKB_ENGINE_IO_PLOTDRAW_H
 #define VKB_ENGINE_IO_PLOTDRAW_H
 
+#include <string>
+
 // Writes the points of the plot state with their actions, colours and
 // legend, then the regression line when asked. 1.
 int drawAction();
@@ -14,5 +16,10 @@ int drawAction();
 // coordinates written, 0, 2 or 4. End points lying on an edge count as
 // just inside it.
 int borderCross(double x1, double y1, double x2, double y2);
+
+// The filled form of a drawing action under the word solid: its upper-case
+// form when the vocabulary has that, else the action as it is ("line",
+// "cross" and "dot" have none). The vocabulary itself is never changed.
+std::string solidAction(const std::string& action);
 
 #endif
