@@ -21,6 +21,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/interp_pending.h"  // rd_krcd
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -294,6 +295,26 @@ TEST_F(PlotCmdTest, PageInputWritesOnlyThroughTheGate) {
   EXPECT_NE(reported.find("[3252]"), std::string::npos) << reported;
   struct stat st;
   EXPECT_NE(stat((outside + ".eps").c_str(), &st), 0);
+  // Inside the private directory the page is written, but the viewer
+  // and the previewer are not started.
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string dir = pagePrivateDir();
+  const std::string marker = home + "/viewer-ran";
+  testshell::writeFile(home + "/viewer.sh", "#!/bin/sh\ntouch '" + marker + "'\n");
+  ASSERT_EQ(chmod((home + "/viewer.sh").c_str(), 0700), 0);
+  S_VAST* viewer = static_cast<S_VAST*>(settingRecord("s_psViewer", WD_STRING));
+  ASSERT_NE(viewer, nullptr);
+  if (viewer->vu != sh->emptyText) std::free(viewer->vu);
+  viewer->vu = strdup((home + "/viewer.sh").c_str());
+  const std::string inside = dir + "page";
+  run(("plot R_x R_y display preview \"" + inside + "\"\n").c_str(), CMFI_AUTO_STARTUP);
+  EXPECT_EQ(sOut(), inside + ".eps") << reported;
+  EXPECT_EQ(render(inside + ".eps"), "");
+  EXPECT_NE(stat(marker.c_str(), &st), 0) << "the viewer ran for page input";
+  // The local user's plot does start it.
+  run(("plot R_x R_y display \"" + home + "/local\"\n").c_str());
+  EXPECT_EQ(stat(marker.c_str(), &st), 0) << reported;
+  pageRemovePrivateDir();
 }
 
 TEST_F(PlotCmdTest, ArrayCopiesAreDeepAndFreed) {
