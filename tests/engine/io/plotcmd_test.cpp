@@ -111,6 +111,43 @@ TEST_F(PlotCmdTest, DefaultPlotOnLetterPaper) {
   EXPECT_EQ(render(home + "/def.eps"), "");
 }
 
+// The box on the paper, the frame in it and the page's bounding box.
+TEST_F(PlotCmdTest, PageGeometry) {
+  S_VAPREF* orientation = static_cast<S_VAPREF*>(settingRecord("PLOT.orientation", WD_PREFERENCE));
+  S_VAPREF* paper = static_cast<S_VAPREF*>(settingRecord("PLOT.paperSize", WD_PREFERENCE));
+  ASSERT_NE(orientation, nullptr);
+  ASSERT_NE(paper, nullptr);
+  struct Case {
+    int landscape, a4;
+    double box[4];
+    const char* link;
+    int ixsheet, iysheet, ixle, iyle;
+    const char* bbox;
+  } cases[] = {
+      {0, 0, {0, 0, 1, 1}, "", 612, 792, 460, 368, "%%BoundingBox: 0 0 612 792\n"},
+      {1, 0, {0, 0, 1, 1}, "", 792, 612, 574, 460, "%%BoundingBox: 0 0 612 792\n"},
+      {0, 0, {0.5, 0.5, 0.5, 0.5}, "", 306, 396, 230, 184, "%%BoundingBox: 306 396 612 792\n"},
+      {0, 0, {0, 0, 1, 1}, "link", 612, 792, 450, 450, "%%BoundingBox: 0 0 612 792\n"},
+      {1, 1, {0.1, 0.2, 0.5, 0.5}, "", 420, 297, 278, 222, "%%BoundingBox: 179 84 476 504\n"},
+  };
+  for (const Case& c : cases) {
+    orientation->current = c.landscape;
+    paper->current = c.a4 ? 3 : 0;
+    setBox(c.box[0], c.box[1], c.box[2], c.box[3]);
+    run((std::string("plot R_x R_y ") + c.link + " \"g\"\n").c_str());
+    EXPECT_EQ(reported, "");
+    const S_PLOT_STATE& p = plotState;
+    EXPECT_EQ(p.ixsheet, c.ixsheet) << c.bbox;
+    EXPECT_EQ(p.iysheet, c.iysheet) << c.bbox;
+    EXPECT_EQ(p.ixle, c.ixle) << c.bbox;
+    EXPECT_EQ(p.iyle, c.iyle) << c.bbox;
+    EXPECT_NE(readFile(home + "/g.eps").find(c.bbox), std::string::npos) << c.bbox << readFile(home + "/g.eps");
+    EXPECT_EQ(render(home + "/g.eps"), "") << c.bbox;
+  }
+  orientation->current = 0;
+  paper->current = 0;
+}
+
 // Errors end the command before a file is opened; s_out keeps its value.
 TEST_F(PlotCmdTest, ErrorsOfTheCommand) {
   run("R_3 = {1.0, 2.0, 3.0}\nS_5 = {\"a\", \"b\", \"c\", \"d\", \"e\"}\n");
