@@ -37,7 +37,7 @@ int plotfoot();
 
 // One comment text along an edge, one character per step points,
 // per_line characters per line, the lines stacked upward or downward from
-// offset. The text is split temporarily in place and restored.
-void commentLine(char* text, int per_line, int upward, double step, double offset);
+// offset. The text is read, never changed.
+void commentLine(const char* text, int per_line, int upward, double step, double offset);
 
 #endif
