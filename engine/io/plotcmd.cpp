@@ -353,13 +353,10 @@ bool labelsAndNames(std::string* title) {
 }
 
 // Step 18: one unknown word as an action, a line width or a colour.
+// The word "line" itself is taken as a line word, so that it sets the
+// default width; no other action word contains "line".
 bool optionWord(const char* w) {
   S_PLOT_STATE& p = plotState;
-  for (int i = 0; namq[i][0]; i++)
-    if (std::strcmp(w, namq[i]) == 0) {
-      p.napv = namq[i];
-      return true;
-    }
   if (std::strstr(w, "line")) {
     if (w[0] == 'x') {
       p.wk0 = static_cast<float>(std::strlen(w) - 3);
@@ -372,6 +369,11 @@ bool optionWord(const char* w) {
     p.napv = "line";
     return true;
   }
+  for (int i = 0; namq[i][0]; i++)
+    if (std::strcmp(w, namq[i]) == 0) {
+      p.napv = namq[i];
+      return true;
+    }
   const int k = vkfnkr(w);
   if ((k & 255) == 254) return wrer("[2284] Unknown option  %s", w), false;
   p.ikr = k;
