@@ -28,6 +28,8 @@ namespace plotdraw {
 // before the crossing test, the second point twice as far, so a segment
 // that starts or ends on the frame does not cross it there.
 const double kNudgeFirst = 1e-4, kNudgeSecond = 2e-4;
+// Line widths not above this are too thin to draw.
+const double kThinnestLine = 1e-5;
 // Least colourfulness of a series colour: greys and near-greys are skipped.
 const double kColourful = 0.2;
 // Palette entries 0 to 3 are never chosen as a series colour.
@@ -238,10 +240,14 @@ void directiveNumber(int i, std::string* t) {
       // A width or size PostScript cannot take (no number, infinite or
       // beyond a float) leaves the text whole.
       if (end == start || !std::isfinite(static_cast<float>(v))) return;
-      p.wk0 = static_cast<float>(v);
       if (has(*t, "line")) {
-        if (p.wk) p.wk[i] = static_cast<float>(v);
+        // A width the ranges reported as too thin ([2285]) stays the
+        // default width it was replaced by.
+        const float width = static_cast<float>(v > kThinnestLine ? v : p.wili);
+        p.wk0 = width;
+        if (p.wk) p.wk[i] = width;
       } else {
+        p.wk0 = static_cast<float>(v);
         p.sz = v;
         wrou("/sz %f def ", v);
       }

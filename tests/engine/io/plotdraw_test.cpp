@@ -9,16 +9,24 @@
 #include "engine/io/plotdraw.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/forcefield/colortable.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/io/colorlookup.h"
 #include "engine/io/plotstate.h"
+#include "engine/shell/interp_pending.h"  // rd_krcd
+#include "engine/shell/scratch.h"        // mnew
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
 #include "tests/engine/testscript.h"
 
 namespace plotdraw_test {
@@ -100,6 +108,7 @@ protected:
   // One label per point, with a line width per point as the plot command
   // leaves them (the width of the action "line").
   void labels(std::vector<std::string> texts) {
+    ASSERT_EQ(texts.size(), y.size());
     labelText = std::move(texts);
     labelPointers.clear();
     for (std::string& t : labelText) labelPointers.push_back(&t[0]);
@@ -371,6 +380,16 @@ TEST_F(PlotDrawTest, LabelDirectivesSetColourSizeWidthAndAction) {
   draw();
   EXPECT_EQ(plotState.wk0, 3);
   EXPECT_EQ(plotState.wk[0], 3);
+  // A width too thin to draw stays the default one.
+  plotState.wili = 1.5;
+  data({1, 2}, {2, 2});
+  for (const char* thin : {"_line0", "_line-2"}) {
+    labels({"", thin});
+    draw();
+    EXPECT_EQ(plotState.wk0, 1.5f) << thin;
+    EXPECT_EQ(plotState.wk[1], 1.5f) << thin;
+  }
+  data({1}, {2});
   plotState.napv = "square";
   labels({"_2.5 square"});
   draw();
@@ -445,6 +464,132 @@ TEST_F(PlotDrawTest, SolidActionsAreFilledInACopy) {
   for (const Case& c : cases) EXPECT_EQ(solidAction(c.action), c.filled) << c.action;
   EXPECT_STREQ(namq[2], "square");
   EXPECT_STREQ(namq[0], "line");
+}
+
+// Whole plots through the command loop, each page rendered by
+// ghostscript.
+class PlotDrawPageTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(home.c_str()), 0);
+    setLogical("l_warn", 0);
+    setLogical("l_info", 0);
+    rd_krcd(0);
+    run("R_x = {0.0, 1.0, 2.0, 3.0}\nR_y = {0.0, 1.0, 4.0, 9.0}\n");
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(cwd), 0);
+    ScriptTest::TearDown();
+  }
+  // The rows x cols matrix variable name with the values row by row.
+  void matrix(const char* name, int rows, int cols, const std::vector<float>& values) {
+    S_VAMT* m = &sh->vamt[variable(name, WD_MATRIX)];
+    m->mt = reinterpret_cast<float**>(mnew(rows, cols, 4));
+    m->rows = rows;
+    m->cols = cols;
+    for (int i = 0; i < rows * cols; i++) m->mt[i / cols][i % cols] = values[static_cast<size_t>(i)];
+  }
+  // Ghostscript's complaints about the page; "" when it renders.
+  std::string render(const std::string& name) {
+    std::string errors;
+    std::string output = testshell::runIn(
+        home, "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + name + "' </dev/null; echo rc=$?", &errors);
+    return output == "rc=0\n" ? errors : output + errors;
+  }
+  // The data drawing of the page: from the font line of the labels to
+  // the frame's grestore.
+  std::string drawing(const std::string& name) {
+    const std::string eps = testshell::readFile(home + "/" + name);
+    const size_t start = eps.find("/Times-Roman findfont");
+    const size_t end = eps.find("grestore 0 0 0 setrgbcolor", start);
+    return start == std::string::npos || end == std::string::npos ? "" : eps.substr(start, end - start);
+  }
+  char cwd[4096];
+};
+
+TEST_F(PlotDrawPageTest, EveryActionAndLegendRenders) {
+  // Column 0 is X of three series.
+  matrix("M_s", 4, 4, {0, 1, 2, 3, 1, 5, 2, 8, 2, 3, 4, 1, 3, 2, 7, 6});
+  run("S_n = {\"T(\", \"X)\", \"Y\\\\\", \"one (1)\", \"two\\\\\", \"three)\"}\n");
+  ASSERT_EQ(reported, "");
+  // Every action with the legend on the right; a line, a marker and
+  // bars with the others.
+  std::vector<std::pair<const char*, const char*>> plots;
+  for (int a = 0; namq[a][0]; a++) plots.push_back({"right", namq[a]});
+  for (const char* place : {"left", "top", "bottom", "none"})
+    for (const char* action : {"line", "square", "BAR"}) plots.push_back({place, action});
+  int n = 0;
+  for (const auto& pl : plots) {
+    const std::string name = "a" + std::to_string(n++) + ".eps";
+    run((std::string("PLOT.seriesLabels = \"") + pl.first + "\"\nplot M_s S_n " + pl.second + " \"" + name +
+         "\"\n").c_str());
+    EXPECT_EQ(reported, "") << pl.first << " " << pl.second;
+    EXPECT_EQ(render(name), "") << pl.first << " " << pl.second;
+  }
+  // The three legend entries on the right, in black after their samples.
+  run("PLOT.seriesLabels = \"right\"\nplot M_s S_n \"legend.eps\"\n");
+  const std::string text = drawing("legend.eps");
+  EXPECT_EQ(count(text, "stringwidth pop sub dup 2 sub"), 3) << text;
+  EXPECT_NE(text.find("(one \\(1\\)) show"), std::string::npos) << text;
+  EXPECT_NE(text.find("(three\\)) show"), std::string::npos) << text;
+}
+
+TEST_F(PlotDrawPageTest, LabelDirectivesRender) {
+  run("R_a = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0}\nR_b = {1.0, 3.0, 2.0, 5.0, 4.0, 6.0, 2.0, 30.0}\n"
+      "S_l = {\"\", \"_red\", \"_2 square\", \"_line3\", \"\", \"(x) show\", \"_blue dot\", \"_BAR\"}\n"
+      "plot R_a R_b S_l {0.0, 9.0, 1.0, 1.0, 0.0, 10.0, 1.0, 1.0} \"l.eps\"\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(render("l.eps"), "");
+  const std::string text = drawing("l.eps");
+  EXPECT_NE(text.find("(\\(x\\) show) "), std::string::npos) << text;
+  EXPECT_NE(text.find("/sz 2.000000 def "), std::string::npos) << text;
+  EXPECT_NE(text.find(" 3.000000 beginline\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" dot\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 368.000000 BAR\n"), std::string::npos) << text;  // above the range: at its top
+}
+
+TEST_F(PlotDrawPageTest, SolidFillsMarkersAndBars) {
+  struct Case {
+    const char* words;
+    const char* called;  // the marker the points call
+  } cases[] = {
+      {"square solid", " SQUARE\n"}, {"bar solid", " BAR\n"}, {"cross solid", " cross\n"}, {"solid", " line\n"},
+  };
+  for (const Case& c : cases) {
+    run(("plot R_x R_y " + std::string(c.words) + " \"s.eps\"\n").c_str());
+    EXPECT_EQ(reported, "") << c.words;
+    EXPECT_NE(drawing("s.eps").find(c.called), std::string::npos) << c.words << drawing("s.eps");
+    EXPECT_EQ(render("s.eps"), "") << c.words;
+  }
+  EXPECT_STREQ(namq[2], "square");
+  EXPECT_STREQ(namq[8], "bar");
+}
+
+TEST_F(PlotDrawPageTest, ThinLineWidthsAndRangesWithoutPoints) {
+  // _line0 is reported, and the polyline it begins has the default width.
+  run("PLOT.lineWidth = 1.5\nS_l = {\"\", \"\", \"_line0\", \"\"}\nplot R_x R_y S_l \"w.eps\"\n");
+  EXPECT_NE(reported.find("[2285] Line width wk[2]=0.000000"), std::string::npos) << reported;
+  const std::string text = drawing("w.eps");
+  EXPECT_EQ(text.find(" 0.000000 beginline"), std::string::npos) << text;
+  EXPECT_NE(text.find("287.500000 167.272727 1.500000 beginline\n"), std::string::npos) << text;
+  EXPECT_EQ(render("w.eps"), "");
+  // Requested ranges holding no point: a line still crosses the frame
+  // and is drawn; dots would show nothing, and the command fails.
+  run("R_p = {0.0, 30.0}\nR_r = {10.0, 20.0, 5.0, 1.0, 10.0, 20.0, 5.0, 1.0}\n");
+  run("plot R_p R_p R_r \"n1.eps\"\n");
+  EXPECT_NE(reported.find("[2286] All 2 loaded points fall out of the selected XY range"), std::string::npos)
+      << reported;
+  EXPECT_NE(drawing("n1.eps").find("0.000000 0.000000 1.000000 beginline\n460.000000 368.000000 line\n"),
+            std::string::npos)
+      << drawing("n1.eps");
+  EXPECT_EQ(render("n1.eps"), "");
+  run("plot R_p R_p R_r dot \"n2.eps\"\n");
+  EXPECT_NE(reported.find("[2286]"), std::string::npos) << reported;
+  struct stat st;
+  EXPECT_NE(stat((home + "/n2.eps").c_str(), &st), 0);
 }
 
 }  // namespace plotdraw_test
