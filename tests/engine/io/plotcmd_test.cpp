@@ -86,9 +86,17 @@ TEST_F(PlotCmdTest, DefaultPlotOnLetterPaper) {
   const std::string path = home + "/out.eps";
   EXPECT_EQ(sOut(), "out.eps");
   const std::string eps = readFile(path);
-  const char* lines[] = {"%!PS-Adobe-3.0 EPSF-3.0\n", "%%BoundingBox: 0 0 612 792\n", "/setcolor",
-                         "76 212 translate\n",        "(-0.5) 0.000 xtic\n",          "(3.5) 460.000 xtic\n",
-                         "(-1) 0.000 ytic\n",         "(10) 368.000 ytic\n",          "%%Trailer\n%%EOF\n"};
+  // In the order of the page: header, prolog, data, rulers, trailer.
+  const char* lines[] = {"%!PS-Adobe-3.0 EPSF-3.0\n",
+                         "%%BoundingBox: 0 0 612 792\n",
+                         "/setcolor",
+                         "76 212 translate\n",
+                         "57.500000 33.454545 1.000000 beginline\n",
+                         "(-0.5) 0.000 xtic\n",
+                         "(3.5) 460.000 xtic\n",
+                         "(-1) 0.000 ytic\n",
+                         "(10) 368.000 ytic\n",
+                         "%%Trailer\n%%EOF\n"};
   size_t at = 0;
   for (const char* l : lines) {
     size_t found = eps.find(l, at);
@@ -272,7 +280,7 @@ TEST_F(PlotCmdTest, LabelsNamesAndWords) {
     int xgrid, ygrid;
   } cases[] = {
       {"xxline", 3, "line", 0, 0}, {"line2.5", 2.5f, "line", 0, 0}, {"line", 1.5f, "line", 0, 0},
-      {"square grid", 1, "square", 1, 1}, {"cross grid=\"y\"", 1, "cross", 0, 1},
+      {"square solid grid", 1, "SQUARE", 1, 1}, {"cross solid grid=\"y\"", 1, "cross", 0, 1},
       {"circle dot", 1, "dot", 0, 0}, {"bar red", 1, "bar", 0, 0},
   };
   run("PLOT.lineWidth = 1.5\n");
