@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/kiverror.h"
+#include "engine/io/plotcmd.h"  // vkPlot
 #include "engine/io/vkread.h"
 #include "engine/projectfile/projread.h"  // vkClearProject, vkUnlockVKBFile
 #include "engine/objects/grob.h"  // vkClearGrob

@@ -129,7 +129,6 @@ int vkFind() { return notSupported(); }
 int vkLearn() { return notSupported(); }
 int vkMenu() { return notSupported(); }
 int vkMinimize() { return notSupported(); }
-int vkPlot() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 int vkRotate() { return notSupported(); }
 int vkSort() { return notSupported(); }

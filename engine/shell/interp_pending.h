@@ -167,7 +167,6 @@ int vkMake();
 int vkMenu();
 int vkMinimize();
 #include "engine/shell/movecmd.h"  // vkMove
-int vkPlot();
 int vkPredict();
 int vkRotate();
 #include "engine/shell/selectcmd.h"  // vkSelectMisc, vkUnselect

@@ -19,7 +19,7 @@
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/functions/dirpaths.h"
 #include "engine/io/rdconfig.h"
-#include "engine/shell/writers_services.h"
+#include "engine/io/plotcmd.h"  // initPlotData
 #include "engine/objects/grob.h"  // installGrobItems
 #include "engine/objects/keys.h"
 #include "engine/objects/confstack.h"

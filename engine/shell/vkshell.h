@@ -248,7 +248,6 @@ struct S_VKSHELL_ {
 
   // ==== other subsystems' start-up state (their *_services.cpp) ====
   unsigned int biop[46][46];  // admitted binary operators by operand types
-  double plotRange[4];        // plot data ranges
   // ==== end other subsystems' start-up state ====
 
   // ==== input buffer (engine/util/inbuffer.cpp) ====
