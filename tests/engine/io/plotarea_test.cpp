@@ -223,6 +223,29 @@ TEST_F(PlotArea, EqualValuesFallIntoTheLowestLevel) {
   expectRendersOnThePage(eps, "equal");
 }
 
+// A matrix read from a file may hold values that are not numbers or are
+// infinite: the colour range comes from the finite ones and the page stays
+// finite.
+TEST_F(PlotArea, ValuesThatAreNotFiniteLeaveTheScaleFinite) {
+  matrix("M_n", 2, 3, {0, 1, std::nanf(""), INFINITY, -INFINITY, 0.5f});
+  run("plot area M_n \"nonfinite\"\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(plotAreaState.kmin, 0);
+  EXPECT_EQ(plotAreaState.kmax, 1);
+  const std::string eps = readFile(home + "/nonfinite.eps");
+  Cells c = cellsOf(eps);
+  EXPECT_EQ(c.levels.size(), 129u);
+  EXPECT_EQ((c.at[{0, 0}]), "-1.000");
+  EXPECT_EQ((c.at[{0, 1}]), "1.000");
+  EXPECT_EQ((c.at[{1, 1}]), "-1.000");
+  EXPECT_EQ((c.at[{1, 2}]), "0.000");
+  EXPECT_EQ(c.at.count({0, 2}), 0u);  // not a number: in no level
+  EXPECT_EQ(c.order.size(), 4u);
+  EXPECT_EQ(count(eps, "nan"), 0);
+  EXPECT_EQ(count(eps, "inf"), 0);
+  expectRendersOnThePage(eps, "nonfinite");
+}
+
 TEST_F(PlotArea, CommentsAlongTheEdgesReplaceTheRulerNumbers) {
   const std::string x(20, 'x'), y(10, 'y');
   const std::string words = "comment={\"" + x + "\", \"" + y + "\", \"ABCDEFGHIJKLMNOPQRST\", \"" + y + "\"}";
