@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/fixednumber.h"
 #include "base/kivstring.h"
 #include "base/kivvariant.h"
 #include "engine/io/rdpdb.h"
@@ -131,33 +132,10 @@ struct Line {
     for (int pad = width - k; pad > 0; pad--) chr(' ');
     while (k) chr(d[--k]);
   }
-  // %<width>.<decimals>f for 2 or 3 decimals, as printf rounds: values next
-  // to a rounding tie and large values go to printf itself.
+  // %<width>.<decimals>f, as printf gives it.
   void fixed(double v, int width, int decimals) {
-    double scale = decimals == 3 ? 1000.0 : 100.0;
-    double s = std::fabs(v) * scale;
-    double whole = std::floor(s);
-    if (!(s < 1e9) || std::fabs(s - whole - 0.5) < 1e-6) {
-      printf("%*.*f", width, decimals, v);
-      return;
-    }
-    long long r = static_cast<long long>(whole) + (s - whole > 0.5 ? 1 : 0);
-    long long unit = decimals == 3 ? 1000 : 100;
-    char d[32];
-    int k = 0;
-    long long frac = r % unit, ip = r / unit;
-    for (int i = 0; i < decimals; i++) {
-      d[k++] = static_cast<char>('0' + frac % 10);
-      frac /= 10;
-    }
-    d[k++] = '.';
-    do {
-      d[k++] = static_cast<char>('0' + ip % 10);
-      ip /= 10;
-    } while (ip);
-    if (std::signbit(v)) d[k++] = '-';
-    for (int pad = width - k; pad > 0; pad--) chr(' ');
-    while (k) chr(d[--k]);
+    char d[FIXED_ROOM + 16];
+    put(d, formatFixed(d, v, decimals, width));
   }
 };
 
