@@ -5,7 +5,9 @@
 // series colours and the right, left, top and bottom legends, point
 // label directives (colour, size, width, action, text labels escaped,
 // directives that name no marker), the regression line and the filled
-// form of an action.
+// form of an action; and whole plots through the command loop rendered
+// by ghostscript: every action and legend place, directives, solid, the
+// regression, a too thin line width and ranges that hold no point.
 #include "engine/io/plotdraw.h"
 
 #include <gtest/gtest.h>
@@ -566,6 +568,16 @@ TEST_F(PlotDrawPageTest, SolidFillsMarkersAndBars) {
   }
   EXPECT_STREQ(namq[2], "square");
   EXPECT_STREQ(namq[8], "bar");
+}
+
+TEST_F(PlotDrawPageTest, RegressionLineUnderItsData) {
+  run("plot R_x R_y regression \"r.eps\"\n");
+  EXPECT_EQ(reported, "");
+  const std::string text = drawing("r.eps");
+  EXPECT_NE(text.find(" 0.500000 beginline\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("(Linear regression: Y = 3.000000*X -1.000000   Stand.dev.="), std::string::npos) << text;
+  EXPECT_LT(text.rfind(" line\n"), text.find("(Linear regression"));
+  EXPECT_EQ(render("r.eps"), "");
 }
 
 TEST_F(PlotDrawPageTest, ThinLineWidthsAndRangesWithoutPoints) {
