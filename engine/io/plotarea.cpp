@@ -61,14 +61,19 @@ S_VADBAY* realArrayOption(int code, bool* given) {
   return w ? static_cast<S_VADBAY*>(w->value) : nullptr;
 }
 
-// The smallest and largest element, from row 0, column 0 on.
+// The smallest and largest element, from row 0, column 0 on. Elements
+// that are not finite (a matrix read from a file may hold them) take no
+// part, so the scale stays finite; without any finite one the range is 0.
 void dataRange(const S_VAMT* m, double* lo, double* hi) {
-  *lo = *hi = m->mt[0][0];
+  bool any = false;
+  *lo = *hi = 0;
   for (int i = 0; i < m->rows; i++)
     for (int j = 0; j < m->cols; j++) {
       const double v = m->mt[i][j];
-      if (v < *lo) *lo = v;
-      if (v > *hi) *hi = v;
+      if (!std::isfinite(v)) continue;
+      if (!any || v < *lo) *lo = v;
+      if (!any || v > *hi) *hi = v;
+      any = true;
     }
 }
 
@@ -177,7 +182,13 @@ int plotAreaCells() {
   // whose upper bound lies above its value (none for NaN and the largest
   // float). Cells are sorted by level keeping their row-by-row order.
   float upper[kLevels];
-  for (int k = 0; k < kLevels - 1; k++) upper[k] = static_cast<float>((k + 1) / a.K + a.kmin);
+  for (int k = 0; k < kLevels - 1; k++) {
+    upper[k] = static_cast<float>((k + 1) / a.K + a.kmin);
+    // A range beyond the floats (or not a number) ends at the largest
+    // float, and the bounds never fall, so the search stays sound.
+    if (!(upper[k] <= FLT_MAX)) upper[k] = FLT_MAX;
+    if (k > 0 && upper[k] < upper[k - 1]) upper[k] = upper[k - 1];
+  }
   upper[kLevels - 1] = FLT_MAX;
   const size_t n = static_cast<size_t>(m->rows) * m->cols;
   std::vector<size_t> start(kLevels + 1, 0);

@@ -246,7 +246,7 @@ int plothead() {
   // the top edge for negative data.
   if (p.ymi > 0) wrou("/yzer  0 def\n");
   else if (p.ymx < 0) wrou("/yzer  %d def\n", p.iyle);
-  else wrou("/yzer  %f def\n", -p.ymi * p.ysk);
+  else wrou("/yzer  %f def\n", -p.ymi * p.ysk + 0.0);  // + 0.0: no "-0" for ymi 0
   xticDefinition(s);
   wrou("/ytic  {0 exch moveto %.2f 0 rlineto dup stringwidth pop neg 2 sub %.2f rmoveto show} def\n", -8 * s,
        -4 * s);
