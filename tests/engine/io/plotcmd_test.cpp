@@ -21,6 +21,7 @@
 #include "engine/shell/cmfile.h"
 #include "engine/shell/interp_pending.h"  // rd_krcd
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -85,9 +86,17 @@ TEST_F(PlotCmdTest, DefaultPlotOnLetterPaper) {
   const std::string path = home + "/out.eps";
   EXPECT_EQ(sOut(), "out.eps");
   const std::string eps = readFile(path);
-  const char* lines[] = {"%!PS-Adobe-3.0 EPSF-3.0\n", "%%BoundingBox: 0 0 612 792\n", "/setcolor",
-                         "76 212 translate\n",        "(-0.5) 0.000 xtic\n",          "(3.5) 460.000 xtic\n",
-                         "(-1) 0.000 ytic\n",         "(10) 368.000 ytic\n",          "%%Trailer\n%%EOF\n"};
+  // In the order of the page: header, prolog, data, rulers, trailer.
+  const char* lines[] = {"%!PS-Adobe-3.0 EPSF-3.0\n",
+                         "%%BoundingBox: 0 0 612 792\n",
+                         "/setcolor",
+                         "76 212 translate\n",
+                         "57.500000 33.454545 1.000000 beginline\n",
+                         "(-0.5) 0.000 xtic\n",
+                         "(3.5) 460.000 xtic\n",
+                         "(-1) 0.000 ytic\n",
+                         "(10) 368.000 ytic\n",
+                         "%%Trailer\n%%EOF\n"};
   size_t at = 0;
   for (const char* l : lines) {
     size_t found = eps.find(l, at);
@@ -108,6 +117,43 @@ TEST_F(PlotCmdTest, DefaultPlotOnLetterPaper) {
   EXPECT_EQ(reported, "");
   EXPECT_EQ(sOut(), "def.eps");
   EXPECT_EQ(render(home + "/def.eps"), "");
+}
+
+// The box on the paper, the frame in it and the page's bounding box.
+TEST_F(PlotCmdTest, PageGeometry) {
+  S_VAPREF* orientation = static_cast<S_VAPREF*>(settingRecord("PLOT.orientation", WD_PREFERENCE));
+  S_VAPREF* paper = static_cast<S_VAPREF*>(settingRecord("PLOT.paperSize", WD_PREFERENCE));
+  ASSERT_NE(orientation, nullptr);
+  ASSERT_NE(paper, nullptr);
+  struct Case {
+    int landscape, a4;
+    double box[4];
+    const char* link;
+    int ixsheet, iysheet, ixle, iyle;
+    const char* bbox;
+  } cases[] = {
+      {0, 0, {0, 0, 1, 1}, "", 612, 792, 460, 368, "%%BoundingBox: 0 0 612 792\n"},
+      {1, 0, {0, 0, 1, 1}, "", 792, 612, 574, 460, "%%BoundingBox: 0 0 612 792\n"},
+      {0, 0, {0.5, 0.5, 0.5, 0.5}, "", 306, 396, 230, 184, "%%BoundingBox: 306 396 612 792\n"},
+      {0, 0, {0, 0, 1, 1}, "link", 612, 792, 450, 450, "%%BoundingBox: 0 0 612 792\n"},
+      {1, 1, {0.1, 0.2, 0.5, 0.5}, "", 420, 297, 278, 222, "%%BoundingBox: 179 84 476 504\n"},
+  };
+  for (const Case& c : cases) {
+    orientation->current = c.landscape;
+    paper->current = c.a4 ? 3 : 0;
+    setBox(c.box[0], c.box[1], c.box[2], c.box[3]);
+    run((std::string("plot R_x R_y ") + c.link + " \"g\"\n").c_str());
+    EXPECT_EQ(reported, "");
+    const S_PLOT_STATE& p = plotState;
+    EXPECT_EQ(p.ixsheet, c.ixsheet) << c.bbox;
+    EXPECT_EQ(p.iysheet, c.iysheet) << c.bbox;
+    EXPECT_EQ(p.ixle, c.ixle) << c.bbox;
+    EXPECT_EQ(p.iyle, c.iyle) << c.bbox;
+    EXPECT_NE(readFile(home + "/g.eps").find(c.bbox), std::string::npos) << c.bbox << readFile(home + "/g.eps");
+    EXPECT_EQ(render(home + "/g.eps"), "") << c.bbox;
+  }
+  orientation->current = 0;
+  paper->current = 0;
 }
 
 // Errors end the command before a file is opened; s_out keeps its value.
@@ -234,7 +280,7 @@ TEST_F(PlotCmdTest, LabelsNamesAndWords) {
     int xgrid, ygrid;
   } cases[] = {
       {"xxline", 3, "line", 0, 0}, {"line2.5", 2.5f, "line", 0, 0}, {"line", 1.5f, "line", 0, 0},
-      {"square grid", 1, "square", 1, 1}, {"cross grid=\"y\"", 1, "cross", 0, 1},
+      {"square solid grid", 1, "SQUARE", 1, 1}, {"cross solid grid=\"y\"", 1, "cross", 0, 1},
       {"circle dot", 1, "dot", 0, 0}, {"bar red", 1, "bar", 0, 0},
   };
   run("PLOT.lineWidth = 1.5\n");
@@ -294,6 +340,26 @@ TEST_F(PlotCmdTest, PageInputWritesOnlyThroughTheGate) {
   EXPECT_NE(reported.find("[3252]"), std::string::npos) << reported;
   struct stat st;
   EXPECT_NE(stat((outside + ".eps").c_str(), &st), 0);
+  // Inside the private directory the page is written, but the viewer
+  // and the previewer are not started.
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string dir = pagePrivateDir();
+  const std::string marker = home + "/viewer-ran";
+  testshell::writeFile(home + "/viewer.sh", "#!/bin/sh\ntouch '" + marker + "'\n");
+  ASSERT_EQ(chmod((home + "/viewer.sh").c_str(), 0700), 0);
+  S_VAST* viewer = static_cast<S_VAST*>(settingRecord("s_psViewer", WD_STRING));
+  ASSERT_NE(viewer, nullptr);
+  if (viewer->vu != sh->emptyText) std::free(viewer->vu);
+  viewer->vu = strdup((home + "/viewer.sh").c_str());
+  const std::string inside = dir + "page";
+  run(("plot R_x R_y display preview \"" + inside + "\"\n").c_str(), CMFI_AUTO_STARTUP);
+  EXPECT_EQ(sOut(), inside + ".eps") << reported;
+  EXPECT_EQ(render(inside + ".eps"), "");
+  EXPECT_NE(stat(marker.c_str(), &st), 0) << "the viewer ran for page input";
+  // The local user's plot does start it.
+  run(("plot R_x R_y display \"" + home + "/local\"\n").c_str());
+  EXPECT_EQ(stat(marker.c_str(), &st), 0) << reported;
+  pageRemovePrivateDir();
 }
 
 TEST_F(PlotCmdTest, ArrayCopiesAreDeepAndFreed) {
