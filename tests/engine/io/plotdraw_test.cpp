@@ -29,6 +29,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tests/engine/io/plotpagefixture.h"
 #include "tests/engine/testscript.h"
 
 namespace plotdraw_test {
@@ -602,6 +603,70 @@ TEST_F(PlotDrawPageTest, ThinLineWidthsAndRangesWithoutPoints) {
   EXPECT_NE(reported.find("[2286]"), std::string::npos) << reported;
   struct stat st;
   EXPECT_NE(stat((home + "/n2.eps").c_str(), &st), 0);
+}
+
+// The drawing inside the whole page the plot command writes around it,
+// rendered by ghostscript with its marks inside the page.
+class PlotDrawOnPageTest : public plotpagefixture::PlotPageTest {
+protected:
+  void SetUp() override {
+    PlotPageTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_warn", 0);
+    rd_krcd(0);
+    drain(out);
+    drain(err);
+    plotState.napv = "line";
+    plotState.ikr = -1;
+    plotState.wk0 = 1;
+    plotState.wk = nullptr;
+  }
+  void TearDown() override {
+    plotState.x = plotState.y = nullptr;
+    plotState.napt = nullptr, plotState.serLabels = nullptr, plotState.wk = nullptr;
+    PlotPageTest::TearDown();
+  }
+  std::vector<double> x, y;
+};
+
+TEST_F(PlotDrawOnPageTest, DrawingsRenderInsideThePage) {
+  x = {0, 1, 2, 3, 4, 5};
+  char a[] = "one (1)", b[] = "two\\", c[] = "three)", d[] = "", e[] = "_red", f[] = "_2 square", g[] = "_line3",
+       h[] = "(x) show", k[] = "_blue dot";
+  char* series[] = {a, b, c, d, a, b, c, d, a};
+  char* pointLabels[] = {d, e, f, g, h, k};
+  float widths[6] = {1, 1, 1, 3, 1, 1};
+  struct Case {
+    const char* what;
+    const char* action;
+    std::vector<double> ys;  // one series per 6 values
+    char** labels;           // point labels or null
+    int legendPlace;         // PLOT.seriesLabels choice: 1 right, 3 top
+    int regression;
+  } cases[] = {
+      {"three lines leaving the frame, legend right", "line",
+       {1, 5, 2, 8, -3, 1, 2, 3, 4, 1, 0, 2, 3, 2, 7, 6, 9, 3}, nullptr, 1, 0},
+      {"nine series of stars, legend on top", "DSTAR", std::vector<double>(54, 2), nullptr, 3, 0},
+      {"bars above ymx", "BAR", {1, 5, 2, 8, 3, 9, 4, 1, 6, 2, 3, 0}, nullptr, 1, 0},
+      {"label directives and a regression", "line", {1, 3, 2, 5, 4, 6}, pointLabels, 1, 1},
+  };
+  for (const Case& t : cases) {
+    y = t.ys;
+    S_PLOT_STATE& p = plotState;
+    p.x = x.data(), p.y = y.data();
+    p.nptx = 6, p.npt = static_cast<int>(y.size());
+    p.napv = t.action;
+    p.ikr = -1, p.wk0 = 1, p.sz = 1;
+    p.napt = t.labels;
+    p.wk = t.labels ? widths : nullptr;
+    p.serLabels = p.npt > p.nptx ? series : nullptr;
+    p.LserLabels = "one (1)";
+    p.vx_ll_regression = t.regression;
+    p.A = 1, p.B = 0.5, p.S = 0.25, p.xmill = 0, p.xmxll = 3;
+    setChoice("PLOT.seriesLabels", t.legendPlace);
+    const std::string eps = page(drawAction);
+    expectRendersOnThePage(eps, t.what);
+  }
 }
 
 }  // namespace plotdraw_test
