@@ -226,6 +226,68 @@ TEST_F(PlotDrawTest, PolylinesEndAtTheFrameAndPassingSegmentsAreDrawnBetweenThei
   EXPECT_EQ(body(draw()), "0.000000 184.000000 1.000000 beginline\n460.000000 184.000000 line\n");
 }
 
+TEST_F(PlotDrawTest, PositionsAndWidthsAreWrittenAsPrintfWritesThem) {
+  // One point per data unit, so positions are the values themselves.
+  ranges(0, 460, 0, 368);
+  std::vector<double> xs, ys;
+  const double special[] = {0, 1, 0.5, 0.0078125, 1.0078125, 0.0000005, 0.0000015, 0.0000025, 1.0000005,
+                            459.9999995, 367.9999999, 1e-300, 4.9e-324, 123.456789, 0.1, 0.7, 2.675, 100.0000005};
+  for (double v : special) xs.push_back(v), ys.push_back(v > 368 ? v - 100 : v);
+  // Halves, quarters ... of a millionth land on exact ties.
+  for (int k = 0; k < 200; k++) xs.push_back(k / 128.0 + k), ys.push_back(k / 1048576.0);
+  unsigned seed = 12345;
+  for (int k = 0; k < 3000; k++) {
+    seed = seed * 1103515245u + 12345u;
+    const double u = (seed >> 8) / 16777216.0;
+    seed = seed * 1103515245u + 12345u;
+    const double w = (seed >> 8) / 16777216.0;
+    xs.push_back(460 * u), ys.push_back(368 * w * w);
+  }
+  data(xs, ys);
+  std::string expected;
+  char line[128];
+  for (size_t i = 0; i < xs.size(); i++) {
+    std::snprintf(line, sizeof line, i ? "%f %f line\n" : "%f %f %f beginline\n", xs[i], ys[i], 1.0);
+    expected += line;
+  }
+  EXPECT_EQ(body(draw()), expected);
+  // Widths of every sign and size, also those printf writes for us.
+  for (double width : {0.0, -0.0, -0.0000001, -2.5, 0.0000005, 1e11 + 0.5, 1e13, 1e300}) {
+    plotState.wk0 = static_cast<float>(width);
+    data({1}, {1});
+    std::snprintf(line, sizeof line, "1.000000 1.000000 %f beginline\n", static_cast<double>(plotState.wk0));
+    EXPECT_EQ(body(draw()), line) << width;
+  }
+}
+
+TEST_F(PlotDrawTest, PointsWithoutAPlaceAreLeftOut) {
+  ranges(0, 4, 0, 4);
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  // The line ends before such a point and begins again at the next one
+  // inside.
+  data({0.5, 1, 1.5, 2, 2.5, 3}, {1, nan, 2, -inf, 3, 3});
+  EXPECT_EQ(body(draw()),
+            "57.500000 92.000000 1.000000 beginline\n"
+            "172.500000 184.000000 1.000000 beginline\n"
+            "287.500000 276.000000 1.000000 beginline\n"
+            "345.000000 276.000000 line\n");
+  for (const char* action : {"circle", "bar"}) {
+    plotState.napv = action;
+    data({1, nan, 2}, {nan, 2, inf});
+    EXPECT_EQ(body(draw()), action[0] == 'b' ? "230.000000 368.000000 bar\n" : "") << action;
+    labels({"", "_line", "x"});
+    const std::string text = draw();
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    plotState.napt = nullptr;
+  }
+  plotState.napv = "line";
+  data({1, 2}, {1, 2});
+  plotState.vx_ll_regression = 1;
+  plotState.A = nan, plotState.B = 0, plotState.S = 0, plotState.xmill = 1, plotState.xmxll = 2;
+  EXPECT_EQ(draw().find("regression"), std::string::npos);
+}
+
 TEST_F(PlotDrawTest, MarkersInsideOnlyAndBarsClippedAtTheTop) {
   ranges(0, 4, 0, 4);
   plotState.napv = "circle";
