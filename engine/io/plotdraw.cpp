@@ -45,8 +45,8 @@ const int kFirstSeriesColour = 4;
 // which hands over what is pending first, so the order stays.
 char pending[1 << 16];
 size_t npending = 0;
-// Room for the longest point line: three numbers (at most 16 digits each
-// below kFastLimit, else printf's up to 316 characters) and a marker name.
+// Room for the longest point line: three numbers (at most 20 characters
+// below kFastLimit, else printf's up to 317) and a marker name.
 const size_t kLineRoom = 3 * 320 + 64;
 // Below this magnitude a number's millionths fit in 64 bits.
 const double kFastLimit = 1e12;
@@ -109,7 +109,8 @@ char* fixed6(char* at, double v) {
   if (bits >> 63) *at++ = '-';
   char digits[24];
   int n = 0;
-  for (uint64_t whole = millionths / 1000000; n == 0 || whole; whole /= 10) digits[n++] = static_cast<char>('0' + whole % 10);
+  for (uint64_t whole = millionths / 1000000; n == 0 || whole; whole /= 10)
+    digits[n++] = static_cast<char>('0' + whole % 10);
   while (n) *at++ = digits[--n];
   *at++ = '.';
   uint64_t fraction = millionths % 1000000;
@@ -274,11 +275,11 @@ void legend(int s, const char* glyph) {
       const std::string longest = psString(p.LserLabels.c_str());
       if (glyph)
         out("%d (%s ) stringwidth pop sub dup 7 sub %.1f %s 0 setgray %.1f moveto (%s) show\n", p.ixle,
-             longest.c_str(), y + 0.4 * f, glyph, y, label.c_str());
+            longest.c_str(), y + 0.4 * f, glyph, y, label.c_str());
       else
         out("%d (%s ) stringwidth pop sub dup 2 sub %.1f moveto -10 0 rlineto stroke 0 setgray %.1f moveto "
-             "(%s) show\n",
-             p.ixle, longest.c_str(), y + 0.4 * f, y, label.c_str());
+            "(%s) show\n",
+            p.ixle, longest.c_str(), y + 0.4 * f, y, label.c_str());
     } else if (glyph) {
       out("8 %.1f %s 0 setgray (%s) 15 %.1f label\n", y + 0.4 * f, glyph, label.c_str(), y);
     } else {
@@ -292,10 +293,10 @@ void legend(int s, const char* glyph) {
   const double base = top ? p.iyle : static_cast<int>(((seriesCount() - 1) / k + 1.5) * f);
   if (glyph)
     out("%d %.1f %s 0 setgray (%s) %d %.1f label\n", xl + 8, base - (w + 0.6) * f, glyph, label.c_str(), xl + 15,
-         base - (w + 1) * f);
+        base - (w + 1) * f);
   else
     out("%d %.1f moveto 10 0 rlineto stroke 0 setgray (%s) %d %.1f label\n", xl + 3, base - (w + 0.6) * f,
-         label.c_str(), xl + 15, base - (w + 1) * f);
+        label.c_str(), xl + 15, base - (w + 1) * f);
 }
 
 // ---- the walks ----
@@ -477,7 +478,7 @@ void regression() {
   beginLine(p.xmill, y1, 0.5);
   lineTo(p.xmxll, y2);
   out("(Linear regression: Y = %f*X %+f   Stand.dev.=%f) %f %f label\n", p.A, p.B, p.S, -0.1 * p.ixle,
-       -0.3 * p.iyle);
+      -0.3 * p.iyle);
 }
 
 }  // namespace plotdraw
@@ -495,20 +496,20 @@ int borderCross(double x1, double y1, double x2, double y2) {
   // Left and right edges: the crossing counts with its y in [ymi, ymx].
   const double xs[2] = {p.xmi, p.xmx};
   for (double e : xs) {
-    if ((e - x2) * (e - x1) >= 0) continue;
+    if (!((e - x2) * (e - x1) < 0)) continue;
     r[n] = e;
     r[n + 1] = y1 + dy * (e - x1) / dx;
-    if (r[n + 1] < p.ymi || r[n + 1] > p.ymx) continue;
+    if (!(p.ymi <= r[n + 1] && r[n + 1] <= p.ymx)) continue;
     if (n == 2) return 4;
     n = 2;
   }
   // Bottom and top edges: the crossing counts with its x strictly inside.
   const double ys[2] = {p.ymi, p.ymx};
   for (double e : ys) {
-    if ((e - y2) * (e - y1) >= 0) continue;
+    if (!((e - y2) * (e - y1) < 0)) continue;
     r[n] = x1 + dx * (e - y1) / dy;
     r[n + 1] = e;
-    if (r[n] <= p.xmi || r[n] >= p.xmx) continue;
+    if (!(p.xmi < r[n] && r[n] < p.xmx)) continue;
     if (n == 2) return 4;
     n = 2;
   }

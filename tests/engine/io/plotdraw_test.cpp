@@ -171,6 +171,8 @@ TEST_F(PlotDrawTest, BorderCrossingsOfSegments) {
       {"through the upper left corner", -5, 5, 5, 15, 2, {0, 10}},
       {"through the lower right corner", 8, -2, 12, 2, 2, {10, 0}},
       {"to the upper right corner and beyond", 5, 5, 15, 15, 2, {10, 10}},
+      {"from a point without a place", std::nan(""), 5, 15, 5, 0, {}},
+      {"to a point without a place", 5, 5, 15, std::nan(""), 0, {}},
   };
   for (const Case& c : cases) {
     const int n = borderCross(c.x1, c.y1, c.x2, c.y2);
