@@ -235,7 +235,9 @@ int segment(double qx, double qy, double x, double y, bool down) {
     lineTo(r[0], r[1]);
     return SEG_OFF;
   }
-  if (n == 2) {
+  // One crossing of a segment between two outside points is a corner it
+  // passes through: nothing of it lies inside.
+  if (n == 2 && inside(x, y)) {
     beginLine(r[0], r[1], plotState.wk0);
     lineTo(x, y);
     return SEG_REACHED;

@@ -226,6 +226,15 @@ TEST_F(PlotDrawTest, PolylinesEndAtTheFrameAndPassingSegmentsAreDrawnBetweenThei
   // drawn to the second.
   data({-1, 5}, {2, 2});
   EXPECT_EQ(body(draw()), "0.000000 184.000000 1.000000 beginline\n460.000000 184.000000 line\n");
+  // Outside to outside through a corner only: nothing; a line out through
+  // a corner ends there, one in through a corner begins there.
+  data({3, 5}, {6, 2});
+  EXPECT_EQ(body(draw()), "");
+  data({3, 5}, {-1, 1});
+  EXPECT_EQ(body(draw()), "");
+  data({3, 5, 1}, {3, 5, 1});
+  EXPECT_EQ(body(draw()), "345.000000 276.000000 1.000000 beginline\n460.000000 368.000000 line\n"
+                          "460.000000 368.000000 1.000000 beginline\n115.000000 92.000000 line\n");
 }
 
 TEST_F(PlotDrawTest, PositionsAndWidthsAreWrittenAsPrintfWritesThem) {
