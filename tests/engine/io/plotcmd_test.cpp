@@ -255,6 +255,16 @@ TEST_F(PlotCmdTest, DataArguments) {
   EXPECT_EQ(plotState.xsplt, 1);
   EXPECT_EQ(plotState.yto, 30);
   EXPECT_EQ(plotState.ysplt, 0);  // equal steps: no minor marks
+  // An area plot: the matrix's columns and cells; with link the frame has
+  // the matrix's shape.
+  matrix("M_a", 2, 3, {0, 0.5, 1, 0.25, 0.75, 0.5});
+  run("plot area M_a link \"d7\"\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(plotState.nptx, 3);
+  EXPECT_EQ(plotState.npt, 6);
+  EXPECT_DOUBLE_EQ(plotState.Yratio, 2.0 / 3);
+  EXPECT_NEAR(static_cast<double>(plotState.iyle) / plotState.ixle, 2.0 / 3, 0.01);
+  EXPECT_EQ(render(home + "/d7.eps"), "");
 }
 
 TEST_F(PlotCmdTest, LabelsNamesAndWords) {
