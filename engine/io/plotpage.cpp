@@ -198,6 +198,43 @@ void gridAxis(bool isX) {
   }
 }
 
+// Both rulers and the exponent labels of automatic ones.
+void rulers() {
+  const S_PLOT_STATE& p = plotState;
+  const double s = p.scCanon;
+  if (!p.vx_xpa) {
+    autoRuler(p.ixmi, p.ixmx, p.dx, p.kdx, p.ixle, "xtic");
+    const int n = p.ixmx - p.ixmi > 0 ? p.ixmx - p.ixmi : 1;
+    if (p.vx_0 && static_cast<double>(p.ixmi) * p.ixmx < 1)
+      wrou(" %d 0 rmoveto (%c) show 0 0 moveto \n", -10 - static_cast<int>(static_cast<double>(p.ixmi) * p.ixle / n),
+           'Z');
+  } else {
+    givenRuler(true, p.xmi, p.xmx, p.xsplr, p.xsplt, p.ixle, s);
+  }
+  if (!p.vx_ypa) autoRuler(p.iymi, p.iymx, p.dy, p.kdy, p.iyle, "ytic");
+  else givenRuler(false, p.ymi, p.ymx, p.ysplr, p.ysplt, p.iyle, s);
+  // Only where this plot computed automatic rulers (an area plot never
+  // does: its dx and dy are a former plot's).
+  if (!p.vx_xpa && !p.vxArea && (p.dx < -3 || p.dx > 2))
+    wrou(" %.2f %.2f moveto (*10) show 0 5 rmoveto (%.0f) show\n", p.ixle + 15 * s, -20 * s, p.dx);
+  if (!p.vx_ypa && !p.vxArea && (p.dy < -3 || p.dy > 2))
+    wrou(" %.2f %.2f moveto (*10) show 0 5 rmoveto (%.0f) show\n", -30 * s, p.iyle + 15 * s, p.dy);
+}
+
+// The comments along the bottom and top, then turned, along the left and
+// right edge; an area plot stacks them away from the cells.
+void comments() {
+  const S_PLOT_STATE& p = plotState;
+  const int series = p.nptx > 0 ? p.npt / p.nptx : 0;
+  wrou("/s ( ) def\n");
+  if (*p.s_x1) commentLine(p.s_x1, p.nptx, !p.vxArea, p.xsk, 0);
+  if (p.s_x2 && *p.s_x2) commentLine(p.s_x2, p.nptx, p.vxArea, p.xsk, p.iyle);
+  wrou(" 90 rotate\n");
+  if (p.s_y1 && *p.s_y1) commentLine(p.s_y1, series, p.vxArea, p.ysk, 0);
+  if (p.s_y2 && *p.s_y2) commentLine(p.s_y2, series, !p.vxArea, p.ysk, -p.ixle);
+  wrou("-90 rotate\n");
+}
+
 // The date as the C library's 24-character form without the weekday.
 std::string today() {
   std::time_t now = std::time(nullptr);
@@ -318,30 +355,12 @@ void commentLine(const char* text, int per_line, int upward, double step, double
 int plotfoot() {
   using namespace plotpage;
   const S_PLOT_STATE& p = plotState;
-  const double s = p.scCanon;
   wrou("grestore 0 0 0 setrgbcolor\n");
-  wrou("/%s findfont %.2f scalefont setfont\n", plotFont(), 15 * s);
+  wrou("/%s findfont %.2f scalefont setfont\n", plotFont(), 15 * p.scCanon);
   wrou("newpath 0 0 moveto \n");
   if (p.vx_frame) {
-    if (settingOn("PLOT.drawTics")) {
-      if (!p.vx_xpa) {
-        autoRuler(p.ixmi, p.ixmx, p.dx, p.kdx, p.ixle, "xtic");
-        const int n = p.ixmx - p.ixmi > 0 ? p.ixmx - p.ixmi : 1;
-        if (p.vx_0 && static_cast<double>(p.ixmi) * p.ixmx < 1)
-          wrou(" %d 0 rmoveto (%c) show 0 0 moveto \n", -10 - static_cast<int>(static_cast<double>(p.ixmi) * p.ixle / n),
-               'Z');
-      } else {
-        givenRuler(true, p.xmi, p.xmx, p.xsplr, p.xsplt, p.ixle, s);
-      }
-      if (!p.vx_ypa) autoRuler(p.iymi, p.iymx, p.dy, p.kdy, p.iyle, "ytic");
-      else givenRuler(false, p.ymi, p.ymx, p.ysplr, p.ysplt, p.iyle, s);
-      // The exponent of automatic rulers, only where this plot computed
-      // them (an area plot never does).
-      if (!p.vx_xpa && !p.vxArea && (p.dx < -3 || p.dx > 2))
-        wrou(" %.2f %.2f moveto (*10) show 0 5 rmoveto (%.0f) show\n", p.ixle + 15 * s, -20 * s, p.dx);
-      if (!p.vx_ypa && !p.vxArea && (p.dy < -3 || p.dy > 2))
-        wrou(" %.2f %.2f moveto (*10) show 0 5 rmoveto (%.0f) show\n", -30 * s, p.iyle + 15 * s, p.dy);
-    }
+    if (settingOn("PLOT.drawTics")) rulers();
+    // The frame also strokes the ruler marks of the current path.
     wrou("0 0 moveto %d dup 0 lineto 0 %d rlineto neg 0 rlineto closepath stroke\n", p.ixle, p.iyle);
     if (p.vx_xgrid || p.vx_ygrid) {
       wrou("newpath 0.2 setlinewidth\n");
@@ -350,19 +369,10 @@ int plotfoot() {
       wrou("[] 0 setdash closepath stroke\n");
     }
   }
-  if (p.s_x1) {
-    const int series = p.nptx > 0 ? p.npt / p.nptx : 0;
-    wrou("/s ( ) def\n");
-    if (*p.s_x1) commentLine(p.s_x1, p.nptx, !p.vxArea, p.xsk, 0);
-    if (p.s_x2 && *p.s_x2) commentLine(p.s_x2, p.nptx, p.vxArea, p.xsk, p.iyle);
-    wrou(" 90 rotate\n");
-    if (p.s_y1 && *p.s_y1) commentLine(p.s_y1, series, p.vxArea, p.ysk, 0);
-    if (p.s_y2 && *p.s_y2) commentLine(p.s_y2, series, !p.vxArea, p.ysk, -p.ixle);
-    wrou("-90 rotate\n");
-  }
+  if (p.s_x1) comments();
   if (settingOn("PLOT.date")) {
     wrou("/%s findfont %.2f scalefont setfont\n", labelFont(), p.fnsz);
-    xticDefinition(s);
+    xticDefinition(p.scCanon);
     wrou("%d %f moveto (%s) dup stringwidth pop neg 0 rmoveto show\n", p.ixle, -0.3 * p.iyle,
          psString(today().c_str()).c_str());
   }
