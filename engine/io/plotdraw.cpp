@@ -12,6 +12,9 @@
 
 #include <cctype>   // for toupper
 #include <cmath>    // for isfinite
+#include <cstdarg>  // for va_list
+#include <cstdint>
+#include <cstdio>   // for snprintf
 #include <cstdlib>  // for strtod
 #include <cstring>
 
@@ -34,6 +37,88 @@ const double kThinnestLine = 1e-5;
 const double kColourful = 0.2;
 // Palette entries 0 to 3 are never chosen as a series colour.
 const int kFirstSeriesColour = 4;
+
+// ---- output ----
+
+// The points of a plot are many: their lines are formatted here and
+// handed to wrou in large pieces. Every other line goes through out(),
+// which hands over what is pending first, so the order stays.
+char pending[1 << 16];
+size_t npending = 0;
+// Room for the longest point line: three numbers (at most 20 characters
+// below kFastLimit, else printf's up to 317) and a marker name.
+const size_t kLineRoom = 3 * 320 + 64;
+// Below this magnitude a number's millionths fit in 64 bits.
+const double kFastLimit = 1e12;
+
+void flush() {
+  if (!npending) return;
+  pending[npending] = 0;
+  wrou("%s", pending);
+  npending = 0;
+}
+
+void out(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void out(const char* format, ...) {
+  flush();
+  va_list args;
+  va_start(args, format);
+  wrouv(format, args);
+  va_end(args);
+}
+
+char* room() {
+  if (npending + kLineRoom >= sizeof pending) flush();
+  return pending + npending;
+}
+void done(char* end) { npending = static_cast<size_t>(end - pending); }
+
+char* put(char* at, const char* text) {
+  while (*text) *at++ = *text++;
+  return at;
+}
+
+// v as "%f" writes it: the exact binary value rounded to millionths, half
+// to even, and printed with six decimals ("-" for any negative value,
+// also one that rounds to zero). Other magnitudes, infinities and NaN go
+// through snprintf.
+char* fixed6(char* at, double v) {
+  if (!(std::fabs(v) < kFastLimit)) return at + std::snprintf(at, 320, "%f", v);
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  int exponent = static_cast<int>((bits >> 52) & 0x7ff);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  if (exponent)
+    mantissa |= uint64_t{1} << 52;
+  else
+    exponent = 1;
+  const int e = exponent - 1075;  // |v| = mantissa 2^e
+  unsigned __int128 q = static_cast<unsigned __int128>(mantissa) * 1000000u;
+  if (e >= 0) {
+    q <<= e;
+  } else if (e > -128) {
+    const int shift = -e;
+    const unsigned __int128 one = 1;
+    const unsigned __int128 rest = q & ((one << shift) - 1), half = one << (shift - 1);
+    q >>= shift;
+    if (rest > half || (rest == half && (q & 1))) q++;
+  } else {
+    q = 0;  // below 2^-74: far under half a millionth
+  }
+  const uint64_t millionths = static_cast<uint64_t>(q);
+  if (bits >> 63) *at++ = '-';
+  char digits[24];
+  int n = 0;
+  for (uint64_t whole = millionths / 1000000; n == 0 || whole; whole /= 10)
+    digits[n++] = static_cast<char>('0' + whole % 10);
+  while (n) *at++ = digits[--n];
+  *at++ = '.';
+  uint64_t fraction = millionths % 1000000;
+  for (int i = 5; i >= 0; i--, fraction /= 10) at[i] = static_cast<char>('0' + fraction % 10);
+  return at + 6;
+}
+
+bool finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 
 double px(double x) { return (x - plotState.xmi) * plotState.xsk; }
 double py(double y) { return (y - plotState.ymi) * plotState.ysk; }
@@ -62,7 +147,7 @@ void nudge(double* v, double lo, double hi, double by) {
 bool validColour(int index) { return index >= 0 && index < KR_SIZE; }
 
 void writeColour(const char* format, int index) {
-  if (validColour(index)) wrou(format, kr[index].r, kr[index].g, kr[index].b);
+  if (validColour(index)) out(format, kr[index].r, kr[index].g, kr[index].b);
 }
 
 bool colourful(int index) {
@@ -85,18 +170,34 @@ void nextColour() {
   }
 }
 
-void beginLine(double x, double y, double width) { wrou("%f %f %f beginline\n", px(x), py(y), width); }
-void lineTo(double x, double y) { wrou("%f %f line\n", px(x), py(y)); }
+// "%f %f " with the position of (x, y).
+char* position(char* at, double x, double y) {
+  at = fixed6(at, px(x));
+  *at++ = ' ';
+  at = fixed6(at, py(y));
+  *at++ = ' ';
+  return at;
+}
+
+void beginLine(double x, double y, double width) {
+  char* at = position(room(), x, y);
+  done(put(fixed6(at, width), " beginline\n"));
+}
+
+void lineTo(double x, double y) { done(put(position(room(), x, y), "line\n")); }
 
 void marker(double x, double y, const std::string& action) {
-  if (isMarker(action)) wrou("%f %f %s\n", px(x), py(y), action.c_str());
+  if (!isMarker(action)) return;
+  char* at = put(position(room(), x, y), action.c_str());
+  *at++ = '\n';
+  done(at);
 }
 
 // A bar inside the X range, from the zero line up to Y or to ymx when Y
 // is above; none below ymi, and at ymi only when atBottom.
 void bar(double x, double y, const std::string& action, bool atBottom) {
   const S_PLOT_STATE& p = plotState;
-  if (!inX(x) || y < p.ymi || (y == p.ymi && !atBottom)) return;
+  if (!inX(x) || !(y > p.ymi || (atBottom && y == p.ymi))) return;
   marker(x, y > p.ymx ? p.ymx : y, action);
 }
 
@@ -117,6 +218,14 @@ enum { SEG_NOTHING = -1, SEG_OFF = 0, SEG_REACHED = 1 };
 // SEG_OFF when it ended at the frame, SEG_NOTHING when nothing was drawn.
 int segment(double qx, double qy, double x, double y, bool down) {
   const double* r = plotState.r;
+  // A point without a place (infinite or NaN) ends the line; the next
+  // one inside begins a new one.
+  if (!finite(x, y)) return SEG_OFF;
+  if (!finite(qx, qy)) {
+    if (!inside(x, y)) return SEG_OFF;
+    beginLine(x, y, plotState.wk0);
+    return SEG_REACHED;
+  }
   const int n = borderCross(qx, qy, x, y);
   if (down) {
     if (n == 0) {
@@ -126,7 +235,9 @@ int segment(double qx, double qy, double x, double y, bool down) {
     lineTo(r[0], r[1]);
     return SEG_OFF;
   }
-  if (n == 2) {
+  // One crossing of a segment between two outside points is a corner it
+  // passes through: nothing of it lies inside.
+  if (n == 2 && inside(x, y)) {
     beginLine(r[0], r[1], plotState.wk0);
     lineTo(x, y);
     return SEG_REACHED;
@@ -165,16 +276,16 @@ void legend(int s, const char* glyph) {
     if (where[0] == 'r') {
       const std::string longest = psString(p.LserLabels.c_str());
       if (glyph)
-        wrou("%d (%s ) stringwidth pop sub dup 7 sub %.1f %s 0 setgray %.1f moveto (%s) show\n", p.ixle,
-             longest.c_str(), y + 0.4 * f, glyph, y, label.c_str());
+        out("%d (%s ) stringwidth pop sub dup 7 sub %.1f %s 0 setgray %.1f moveto (%s) show\n", p.ixle,
+            longest.c_str(), y + 0.4 * f, glyph, y, label.c_str());
       else
-        wrou("%d (%s ) stringwidth pop sub dup 2 sub %.1f moveto -10 0 rlineto stroke 0 setgray %.1f moveto "
-             "(%s) show\n",
-             p.ixle, longest.c_str(), y + 0.4 * f, y, label.c_str());
+        out("%d (%s ) stringwidth pop sub dup 2 sub %.1f moveto -10 0 rlineto stroke 0 setgray %.1f moveto "
+            "(%s) show\n",
+            p.ixle, longest.c_str(), y + 0.4 * f, y, label.c_str());
     } else if (glyph) {
-      wrou("8 %.1f %s 0 setgray (%s) 15 %.1f label\n", y + 0.4 * f, glyph, label.c_str(), y);
+      out("8 %.1f %s 0 setgray (%s) 15 %.1f label\n", y + 0.4 * f, glyph, label.c_str(), y);
     } else {
-      wrou("3 %.1f moveto 10 0 rlineto stroke 0 setgray (%s) 15 %.1f label\n", y + 0.4 * f, label.c_str(), y);
+      out("3 %.1f moveto 10 0 rlineto stroke 0 setgray (%s) 15 %.1f label\n", y + 0.4 * f, label.c_str(), y);
     }
     return;
   }
@@ -183,11 +294,11 @@ void legend(int s, const char* glyph) {
   const int k = perRow(), c = s % k, w = s / k, xl = (p.ixle / k) * c;
   const double base = top ? p.iyle : static_cast<int>(((seriesCount() - 1) / k + 1.5) * f);
   if (glyph)
-    wrou("%d %.1f %s 0 setgray (%s) %d %.1f label\n", xl + 8, base - (w + 0.6) * f, glyph, label.c_str(), xl + 15,
-         base - (w + 1) * f);
+    out("%d %.1f %s 0 setgray (%s) %d %.1f label\n", xl + 8, base - (w + 0.6) * f, glyph, label.c_str(), xl + 15,
+        base - (w + 1) * f);
   else
-    wrou("%d %.1f moveto 10 0 rlineto stroke 0 setgray (%s) %d %.1f label\n", xl + 3, base - (w + 0.6) * f,
-         label.c_str(), xl + 15, base - (w + 1) * f);
+    out("%d %.1f moveto 10 0 rlineto stroke 0 setgray (%s) %d %.1f label\n", xl + 3, base - (w + 0.6) * f,
+        label.c_str(), xl + 15, base - (w + 1) * f);
 }
 
 // ---- the walks ----
@@ -249,7 +360,7 @@ void directiveNumber(int i, std::string* t) {
       } else {
         p.wk0 = static_cast<float>(v);
         p.sz = v;
-        wrou("/sz %f def ", v);
+        out("/sz %f def ", v);
       }
       size_t stop = k + (end - start);
       if (k == 0 || (*t)[k - 1] == ' ')
@@ -328,7 +439,9 @@ void labelWalk() {
     } else if (label[0] == '_') {
       const std::string action = directive(i, label + 1);
       if (has(action, "line")) {
-        if (lineOn && i > 0 && prevInside) {
+        if (!finite(x, y)) {
+          reached = false;
+        } else if (lineOn && i > 0 && prevInside) {
           if (borderCross(qx, qy, x, y) == 0) {
             if (prevEmpty)
               beginLine(x, y, p.wk ? p.wk[i] : p.wk0);
@@ -352,7 +465,7 @@ void labelWalk() {
         lineOn = false;
       }
     } else {
-      if (in) wrou("(%s) %f %f label\n", psString(label).c_str(), px(x), py(y));
+      if (in) out("(%s) %f %f label\n", psString(label).c_str(), px(x), py(y));
       lineOn = false;
     }
     prevInside = reached;
@@ -362,10 +475,12 @@ void labelWalk() {
 
 void regression() {
   const S_PLOT_STATE& p = plotState;
-  beginLine(p.xmill, p.A * p.xmill + p.B, 0.5);
-  lineTo(p.xmxll, p.A * p.xmxll + p.B);
-  wrou("(Linear regression: Y = %f*X %+f   Stand.dev.=%f) %f %f label\n", p.A, p.B, p.S, -0.1 * p.ixle,
-       -0.3 * p.iyle);
+  const double y1 = p.A * p.xmill + p.B, y2 = p.A * p.xmxll + p.B;
+  if (!finite(p.xmill, y1) || !finite(p.xmxll, y2) || !std::isfinite(p.S)) return;
+  beginLine(p.xmill, y1, 0.5);
+  lineTo(p.xmxll, y2);
+  out("(Linear regression: Y = %f*X %+f   Stand.dev.=%f) %f %f label\n", p.A, p.B, p.S, -0.1 * p.ixle,
+      -0.3 * p.iyle);
 }
 
 }  // namespace plotdraw
@@ -383,20 +498,20 @@ int borderCross(double x1, double y1, double x2, double y2) {
   // Left and right edges: the crossing counts with its y in [ymi, ymx].
   const double xs[2] = {p.xmi, p.xmx};
   for (double e : xs) {
-    if ((e - x2) * (e - x1) >= 0) continue;
+    if (!((e - x2) * (e - x1) < 0)) continue;
     r[n] = e;
     r[n + 1] = y1 + dy * (e - x1) / dx;
-    if (r[n + 1] < p.ymi || r[n + 1] > p.ymx) continue;
+    if (!(p.ymi <= r[n + 1] && r[n + 1] <= p.ymx)) continue;
     if (n == 2) return 4;
     n = 2;
   }
   // Bottom and top edges: the crossing counts with its x strictly inside.
   const double ys[2] = {p.ymi, p.ymx};
   for (double e : ys) {
-    if ((e - y2) * (e - y1) >= 0) continue;
+    if (!((e - y2) * (e - y1) < 0)) continue;
     r[n] = x1 + dx * (e - y1) / dy;
     r[n + 1] = e;
-    if (r[n] <= p.xmi || r[n] >= p.xmx) continue;
+    if (!(p.xmi < r[n] && r[n] < p.xmx)) continue;
     if (n == 2) return 4;
     n = 2;
   }
@@ -405,14 +520,14 @@ int borderCross(double x1, double y1, double x2, double y2) {
 
 int drawAction() {
   S_PLOT_STATE& p = plotState;
-  wrou("gsave\n");
+  plotdraw::out("gsave\n");
   if (p.ikr < 0)
     p.ikr = 3;
   else
     plotdraw::writeColour("%.3f %.3f %.3f setrgbcolor\n", p.ikr);
-  wrou("%f setlinewidth \n", p.wili);
-  wrou("/sz %f def\n", p.sz);
-  wrou("/%s findfont %.2f scalefont setfont\n", settingWord("PLOT.labelFont", "Times-Roman"), p.fnsz);
+  plotdraw::out("%f setlinewidth \n", p.wili);
+  plotdraw::out("/sz %f def\n", p.sz);
+  plotdraw::out("/%s findfont %.2f scalefont setfont\n", settingWord("PLOT.labelFont", "Times-Roman"), p.fnsz);
   if (p.npt > 0 && p.nptx > 0 && p.x && p.y) {
     if (p.napt)
       plotdraw::labelWalk();
@@ -422,7 +537,7 @@ int drawAction() {
       plotdraw::markerWalk();
   }
   if (p.vx_ll_regression) plotdraw::regression();
-  wrou("grestore\n");
+  plotdraw::out("grestore\n");
   return 1;
 }
 

@@ -5,7 +5,9 @@
 // series colours and the right, left, top and bottom legends, point
 // label directives (colour, size, width, action, text labels escaped,
 // directives that name no marker), the regression line and the filled
-// form of an action.
+// form of an action; and whole plots through the command loop rendered
+// by ghostscript: every action and legend place, directives, solid, the
+// regression, a too thin line width and ranges that hold no point.
 #include "engine/io/plotdraw.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tests/engine/io/plotpagefixture.h"
 #include "tests/engine/testscript.h"
 
 namespace plotdraw_test {
@@ -168,6 +171,8 @@ TEST_F(PlotDrawTest, BorderCrossingsOfSegments) {
       {"through the upper left corner", -5, 5, 5, 15, 2, {0, 10}},
       {"through the lower right corner", 8, -2, 12, 2, 2, {10, 0}},
       {"to the upper right corner and beyond", 5, 5, 15, 15, 2, {10, 10}},
+      {"from a point without a place", std::nan(""), 5, 15, 5, 0, {}},
+      {"to a point without a place", 5, 5, 15, std::nan(""), 0, {}},
   };
   for (const Case& c : cases) {
     const int n = borderCross(c.x1, c.y1, c.x2, c.y2);
@@ -221,6 +226,77 @@ TEST_F(PlotDrawTest, PolylinesEndAtTheFrameAndPassingSegmentsAreDrawnBetweenThei
   // drawn to the second.
   data({-1, 5}, {2, 2});
   EXPECT_EQ(body(draw()), "0.000000 184.000000 1.000000 beginline\n460.000000 184.000000 line\n");
+  // Outside to outside through a corner only: nothing; a line out through
+  // a corner ends there, one in through a corner begins there.
+  data({3, 5}, {6, 2});
+  EXPECT_EQ(body(draw()), "");
+  data({3, 5}, {-1, 1});
+  EXPECT_EQ(body(draw()), "");
+  data({3, 5, 1}, {3, 5, 1});
+  EXPECT_EQ(body(draw()), "345.000000 276.000000 1.000000 beginline\n460.000000 368.000000 line\n"
+                          "460.000000 368.000000 1.000000 beginline\n115.000000 92.000000 line\n");
+}
+
+TEST_F(PlotDrawTest, PositionsAndWidthsAreWrittenAsPrintfWritesThem) {
+  // One point per data unit, so positions are the values themselves.
+  ranges(0, 460, 0, 368);
+  std::vector<double> xs, ys;
+  const double special[] = {0, 1, 0.5, 0.0078125, 1.0078125, 0.0000005, 0.0000015, 0.0000025, 1.0000005,
+                            459.9999995, 367.9999999, 1e-300, 4.9e-324, 123.456789, 0.1, 0.7, 2.675, 100.0000005};
+  for (double v : special) xs.push_back(v), ys.push_back(v > 368 ? v - 100 : v);
+  // Halves, quarters ... of a millionth land on exact ties.
+  for (int k = 0; k < 200; k++) xs.push_back(k / 128.0 + k), ys.push_back(k / 1048576.0);
+  unsigned seed = 12345;
+  for (int k = 0; k < 3000; k++) {
+    seed = seed * 1103515245u + 12345u;
+    const double u = (seed >> 8) / 16777216.0;
+    seed = seed * 1103515245u + 12345u;
+    const double w = (seed >> 8) / 16777216.0;
+    xs.push_back(460 * u), ys.push_back(368 * w * w);
+  }
+  data(xs, ys);
+  std::string expected;
+  char line[128];
+  for (size_t i = 0; i < xs.size(); i++) {
+    std::snprintf(line, sizeof line, i ? "%f %f line\n" : "%f %f %f beginline\n", xs[i], ys[i], 1.0);
+    expected += line;
+  }
+  EXPECT_EQ(body(draw()), expected);
+  // Widths of every sign and size, also those printf writes for us.
+  for (double width : {0.0, -0.0, -0.0000001, -2.5, 0.0000005, 1e11 + 0.5, 1e13, 1e300}) {
+    plotState.wk0 = static_cast<float>(width);
+    data({1}, {1});
+    std::snprintf(line, sizeof line, "1.000000 1.000000 %f beginline\n", static_cast<double>(plotState.wk0));
+    EXPECT_EQ(body(draw()), line) << width;
+  }
+}
+
+TEST_F(PlotDrawTest, PointsWithoutAPlaceAreLeftOut) {
+  ranges(0, 4, 0, 4);
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  // The line ends before such a point and begins again at the next one
+  // inside.
+  data({0.5, 1, 1.5, 2, 2.5, 3}, {1, nan, 2, -inf, 3, 3});
+  EXPECT_EQ(body(draw()),
+            "57.500000 92.000000 1.000000 beginline\n"
+            "172.500000 184.000000 1.000000 beginline\n"
+            "287.500000 276.000000 1.000000 beginline\n"
+            "345.000000 276.000000 line\n");
+  for (const char* action : {"circle", "bar"}) {
+    plotState.napv = action;
+    data({1, nan, 2}, {nan, 2, inf});
+    EXPECT_EQ(body(draw()), action[0] == 'b' ? "230.000000 368.000000 bar\n" : "") << action;
+    labels({"", "_line", "x"});
+    const std::string text = draw();
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    plotState.napt = nullptr;
+  }
+  plotState.napv = "line";
+  data({1, 2}, {1, 2});
+  plotState.vx_ll_regression = 1;
+  plotState.A = nan, plotState.B = 0, plotState.S = 0, plotState.xmill = 1, plotState.xmxll = 2;
+  EXPECT_EQ(draw().find("regression"), std::string::npos);
 }
 
 TEST_F(PlotDrawTest, MarkersInsideOnlyAndBarsClippedAtTheTop) {
@@ -568,6 +644,16 @@ TEST_F(PlotDrawPageTest, SolidFillsMarkersAndBars) {
   EXPECT_STREQ(namq[8], "bar");
 }
 
+TEST_F(PlotDrawPageTest, RegressionLineUnderItsData) {
+  run("plot R_x R_y regression \"r.eps\"\n");
+  EXPECT_EQ(reported, "");
+  const std::string text = drawing("r.eps");
+  EXPECT_NE(text.find(" 0.500000 beginline\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("(Linear regression: Y = 3.000000*X -1.000000   Stand.dev.="), std::string::npos) << text;
+  EXPECT_LT(text.rfind(" line\n"), text.find("(Linear regression"));
+  EXPECT_EQ(render("r.eps"), "");
+}
+
 TEST_F(PlotDrawPageTest, ThinLineWidthsAndRangesWithoutPoints) {
   // _line0 is reported, and the polyline it begins has the default width.
   run("PLOT.lineWidth = 1.5\nS_l = {\"\", \"\", \"_line0\", \"\"}\nplot R_x R_y S_l \"w.eps\"\n");
@@ -590,6 +676,70 @@ TEST_F(PlotDrawPageTest, ThinLineWidthsAndRangesWithoutPoints) {
   EXPECT_NE(reported.find("[2286]"), std::string::npos) << reported;
   struct stat st;
   EXPECT_NE(stat((home + "/n2.eps").c_str(), &st), 0);
+}
+
+// The drawing inside the whole page the plot command writes around it,
+// rendered by ghostscript with its marks inside the page.
+class PlotDrawOnPageTest : public plotpagefixture::PlotPageTest {
+protected:
+  void SetUp() override {
+    PlotPageTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_warn", 0);
+    rd_krcd(0);
+    drain(out);
+    drain(err);
+    plotState.napv = "line";
+    plotState.ikr = -1;
+    plotState.wk0 = 1;
+    plotState.wk = nullptr;
+  }
+  void TearDown() override {
+    plotState.x = plotState.y = nullptr;
+    plotState.napt = nullptr, plotState.serLabels = nullptr, plotState.wk = nullptr;
+    PlotPageTest::TearDown();
+  }
+  std::vector<double> x, y;
+};
+
+TEST_F(PlotDrawOnPageTest, DrawingsRenderInsideThePage) {
+  x = {0, 1, 2, 3, 4, 5};
+  char a[] = "one (1)", b[] = "two\\", c[] = "three)", d[] = "", e[] = "_red", f[] = "_2 square", g[] = "_line3",
+       h[] = "(x) show", k[] = "_blue dot";
+  char* series[] = {a, b, c, d, a, b, c, d, a};
+  char* pointLabels[] = {d, e, f, g, h, k};
+  float widths[6] = {1, 1, 1, 3, 1, 1};
+  struct Case {
+    const char* what;
+    const char* action;
+    std::vector<double> ys;  // one series per 6 values
+    char** labels;           // point labels or null
+    int legendPlace;         // PLOT.seriesLabels choice: 1 right, 3 top
+    int regression;
+  } cases[] = {
+      {"three lines leaving the frame, legend right", "line",
+       {1, 5, 2, 8, -3, 1, 2, 3, 4, 1, 0, 2, 3, 2, 7, 6, 9, 3}, nullptr, 1, 0},
+      {"nine series of stars, legend on top", "DSTAR", std::vector<double>(54, 2), nullptr, 3, 0},
+      {"bars above ymx", "BAR", {1, 5, 2, 8, 3, 9, 4, 1, 6, 2, 3, 0}, nullptr, 1, 0},
+      {"label directives and a regression", "line", {1, 3, 2, 5, 4, 6}, pointLabels, 1, 1},
+  };
+  for (const Case& t : cases) {
+    y = t.ys;
+    S_PLOT_STATE& p = plotState;
+    p.x = x.data(), p.y = y.data();
+    p.nptx = 6, p.npt = static_cast<int>(y.size());
+    p.napv = t.action;
+    p.ikr = -1, p.wk0 = 1, p.sz = 1;
+    p.napt = t.labels;
+    p.wk = t.labels ? widths : nullptr;
+    p.serLabels = p.npt > p.nptx ? series : nullptr;
+    p.LserLabels = "one (1)";
+    p.vx_ll_regression = t.regression;
+    p.A = 1, p.B = 0.5, p.S = 0.25, p.xmill = 0, p.xmxll = 3;
+    setChoice("PLOT.seriesLabels", t.legendPlace);
+    const std::string eps = page(drawAction);
+    expectRendersOnThePage(eps, t.what);
+  }
 }
 
 }  // namespace plotdraw_test
