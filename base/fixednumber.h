@@ -1,8 +1,7 @@
 // Reals in printf's "%.Nf" form without the C library's general
 // conversion, for the writers that print many coordinates (PDB records,
-// PostScript pages). The text is exactly what snprintf gives: values next
-// to a rounding tie, and values too large for the fast path, go to
-// snprintf itself.
+// PostScript pages). The text is exactly what snprintf gives; values too
+// large for the fast path go to snprintf itself.
 #ifndef VKB_BASE_FIXEDNUMBER_H
 #define VKB_BASE_FIXEDNUMBER_H
 

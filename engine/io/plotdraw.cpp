@@ -13,11 +13,10 @@
 #include <cctype>   // for toupper
 #include <cmath>    // for isfinite
 #include <cstdarg>  // for va_list
-#include <cstdint>
-#include <cstdio>   // for snprintf
 #include <cstdlib>  // for strtod
 #include <cstring>
 
+#include "base/fixednumber.h"
 #include "engine/forcefield/colortable.h"
 #include "engine/io/colorlookup.h"
 #include "engine/io/plotpage.h"
@@ -45,11 +44,8 @@ const int kFirstSeriesColour = 4;
 // which hands over what is pending first, so the order stays.
 char pending[1 << 16];
 size_t npending = 0;
-// Room for the longest point line: three numbers (at most 20 characters
-// below kFastLimit, else printf's up to 317) and a marker name.
-const size_t kLineRoom = 3 * 320 + 64;
-// Below this magnitude a number's millionths fit in 64 bits.
-const double kFastLimit = 1e12;
+// Room for the longest point line: three numbers and a marker name.
+const size_t kLineRoom = 3 * FIXED_ROOM + 64;
 
 void flush() {
   if (!npending) return;
@@ -78,45 +74,8 @@ char* put(char* at, const char* text) {
   return at;
 }
 
-// v as "%f" writes it: the exact binary value rounded to millionths, half
-// to even, and printed with six decimals ("-" for any negative value,
-// also one that rounds to zero). Other magnitudes, infinities and NaN go
-// through snprintf.
-char* fixed6(char* at, double v) {
-  if (!(std::fabs(v) < kFastLimit)) return at + std::snprintf(at, 320, "%f", v);
-  uint64_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  int exponent = static_cast<int>((bits >> 52) & 0x7ff);
-  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-  if (exponent)
-    mantissa |= uint64_t{1} << 52;
-  else
-    exponent = 1;
-  const int e = exponent - 1075;  // |v| = mantissa 2^e
-  unsigned __int128 q = static_cast<unsigned __int128>(mantissa) * 1000000u;
-  if (e >= 0) {
-    q <<= e;
-  } else if (e > -128) {
-    const int shift = -e;
-    const unsigned __int128 one = 1;
-    const unsigned __int128 rest = q & ((one << shift) - 1), half = one << (shift - 1);
-    q >>= shift;
-    if (rest > half || (rest == half && (q & 1))) q++;
-  } else {
-    q = 0;  // below 2^-74: far under half a millionth
-  }
-  const uint64_t millionths = static_cast<uint64_t>(q);
-  if (bits >> 63) *at++ = '-';
-  char digits[24];
-  int n = 0;
-  for (uint64_t whole = millionths / 1000000; n == 0 || whole; whole /= 10)
-    digits[n++] = static_cast<char>('0' + whole % 10);
-  while (n) *at++ = digits[--n];
-  *at++ = '.';
-  uint64_t fraction = millionths % 1000000;
-  for (int i = 5; i >= 0; i--, fraction /= 10) at[i] = static_cast<char>('0' + fraction % 10);
-  return at + 6;
-}
+// v as "%f" writes it.
+char* fixed6(char* at, double v) { return at + formatFixed(at, v, 6); }
 
 bool finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 

@@ -1,5 +1,6 @@
-// formatFixed against snprintf's "%*.*f": ties, negative zero, values on
-// both sides of the fast path's limit, every decimal count and width.
+// formatFixed against snprintf's "%*.*f": exact ties, negative zero and
+// values that round to it, values on both sides of the fast path's limit,
+// every decimal count and width.
 #include "base/fixednumber.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ std::string fast(double v, int decimals, int width) {
 TEST(FixedNumber, EqualsPrintfOnTheCasesThatMatter) {
   const double values[] = {0.0,      -0.0,       0.5,       1.5,         2.5,        -2.5,     0.125,
                            0.0005,   -0.0005,    0.0015,    1.0005,      999.9995,   57.5,     33.454545,
-                           1e-7,     -1e-7,      123456.7,  999999999.5, 1e9,        -1e9,     1e15,
+                           1e-7,     -1e-7,     -4e-7,    5e-7,     0.0000005,      123456.7,  999999999.5, 1e9,        -1e9,     1e15,
                            1e300,    0.1 + 0.2,  2.675,     1.005,       -1234.5678, 3.14159265};
   for (double v : values)
     for (int decimals = 0; decimals <= 6; decimals++)
