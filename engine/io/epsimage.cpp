@@ -261,7 +261,7 @@ int wrImageEPS(const char* file, int width, int height) {
   const std::string name = opened;
   const int x0 = static_cast<int>((paperW - w * scale) / 2), y0 = static_cast<int>((paperH - h * scale) / 2);
   wrou("%%!PS-Adobe-3.0 EPSF-3.0\n");
-  wrou("%%%%Title: %s\n", name.c_str());
+  wrou("%%%%Title: %s\n", dscText(name.c_str()).c_str());
   wrou("%%%%Creator: %s software\n", sfwna);
   wrou("%%%%BoundingBox: %d %d %.0f %.0f\n", x0, y0, x0 + w * scale, y0 + h * scale);
   wrou("%% BoundingBox: 0 0 %.0f %.0f\n", paperW, paperH);

@@ -362,6 +362,24 @@ std::string shellQuoted(const char* text) {
   return q + "'";
 }
 
+std::string psString(const char* text) {
+  std::string out;
+  for (const char* p = text ? text : ""; *p; p++) {
+    if (*p == '(' || *p == ')' || *p == '\\') out += '\\';
+    out += *p;
+  }
+  return out;
+}
+
+std::string dscText(const char* text) {
+  std::string out;
+  for (const char* p = text ? text : ""; *p; p++) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 32 && c != 127) out += *p;
+  }
+  return out;
+}
+
 void setPaperSize(int index, double* width, double* height) {
   const Paper& p = index >= 0 && index < static_cast<int>(sizeof kPapers / sizeof kPapers[0]) ? kPapers[index]
                                                                                                 : kPapers[0];
@@ -381,7 +399,7 @@ void gammaMacro(double gamma) {
 int plotEPShead() {
   const double* b = sh->psBox;
   wrou("%%!PS-Adobe-3.0 EPSF-3.0\n");
-  wrou("%%%%Title: %s\n", plotState.file.c_str());
+  wrou("%%%%Title: %s\n", dscText(plotState.file.c_str()).c_str());
   wrou("%%%%Creator: %s software\n", sfwna);
   wrou("%%%%BoundingBox: %.0f %.0f %.0f %.0f\n", b[0], b[1], b[2], b[3]);
   wrou("%%%%Pages: 1\n");

@@ -55,6 +55,15 @@ int psView(const char* path);
 // The text quoted for /bin/sh as one word.
 std::string shellQuoted(const char* text);
 
+// The text as the body of a PostScript string "(...)": "(", ")" and "\"
+// get a backslash. Always pass the result as a "%s" argument, never as
+// the format. Null gives "".
+std::string psString(const char* text);
+
+// The text as the value of a DSC comment ("%%Title: ..."): control
+// characters (below 32 and 127) removed, so the value stays on its line.
+std::string dscText(const char* text);
+
 // The settings of the PostScript writers that are more than one value
 // (the others through engine/shell/nametable.h).
 namespace eps {

@@ -246,24 +246,6 @@ std::string today() {
 
 }  // namespace plotpage
 
-std::string psString(const char* text) {
-  std::string out;
-  for (const char* p = text ? text : ""; *p; p++) {
-    if (*p == '(' || *p == ')' || *p == '\\') out += '\\';
-    out += *p;
-  }
-  return out;
-}
-
-std::string dscText(const char* text) {
-  std::string out;
-  for (const char* p = text ? text : ""; *p; p++) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c >= 32 && c != 127) out += *p;
-  }
-  return out;
-}
-
 int plothead() {
   using namespace plotpage;
   const S_PLOT_STATE& p = plotState;

@@ -2,21 +2,14 @@
 // the paper and the PostScript procedures the data drawing uses), the
 // logo, the title, and after the data the frame, the rulers, the grid, the
 // comment lines along the edges and the date. All of it goes out through
-// wrou into the plot file. Also the two text filters every plot writer
-// uses for user text: PostScript string bodies and DSC comment values.
+// wrou into the plot file. User text goes through the PostScript
+// writers' text filters psString and dscText (engine/io/epsshared.h).
 #ifndef VKB_ENGINE_IO_PLOTPAGE_H
 #define VKB_ENGINE_IO_PLOTPAGE_H
 
 #include <string>
 
-// The text as the body of a PostScript string "(...)": "(", ")" and "\"
-// get a backslash. Always pass the result as a "%s" argument, never as
-// the format. Null gives "".
-std::string psString(const char* text);
-
-// The text as the value of a DSC comment ("%%Title: ..."): control
-// characters (below 32 and 127) removed, so the value stays on its line.
-std::string dscText(const char* text);
+#include "engine/io/epsshared.h"  // psString, dscText
 
 // Gamma prolog, placement of the frame on the paper, line width and font,
 // the procedures q, label, yzer, xtic, ytic, beginline, line and the

@@ -217,6 +217,10 @@ TEST_F(EpsSharedTest, PlotHeaderNamesTheFileAndTheStoredBox) {
   EXPECT_EQ(text, std::string("%!PS-Adobe-3.0 EPSF-3.0\n%%Title: /tmp/plot one.eps\n%%Creator: ") + sfwna +
                       " software\n%%BoundingBox: 36 72 576 720\n%%Pages: 1\n%%DocumentFonts:\n"
                       "%%EndComments\n%%EndProlog\n%%Page: 1 1\n");
+  // A name with line ends stays on its comment line.
+  plotState.file = "a\nb\r%%EOF\x7f.eps";
+  text = shown(plotEPShead, &r);
+  EXPECT_NE(text.find("%%Title: ab%%EOF.eps\n%%Creator: "), std::string::npos) << text;
 }
 
 TEST_F(EpsSharedTest, PreviewLinesHold36BytesAndEndWithoutAnEmptyLine) {
