@@ -148,6 +148,7 @@ TEST_F(ImageValuesTest, PixelsOfPaletteAndAlphaPictures) {
   };
   for (const auto& c : cases) {
     const int w = width(*c.image), h = height(*c.image), comps = c.alpha ? 4 : 3;
+    ASSERT_GT(w * h, 0) << "the fixture was not read";
     NumVector<unsigned char> v = imageGetRgb(*c.image, c.flags, c.alpha);
     ASSERT_EQ(v.size(), w * h * comps) << nameOf(*c.image) << " " << c.x << "," << c.y;
     EXPECT_EQ(px(v, w, comps, c.x, c.y), c.expected)
