@@ -70,8 +70,10 @@ struct S_PSPAGE {
   const char* varFont;  // "atla" or "vala"
 };
 
-// Pass 2: the sorted entries as PostScript on the output channel.
-void psWritePrimitives(const S_PSPRIM* prims, int n, const S_PSPAGE* page, const S_PSLABELS* labels);
+// Pass 2: the sorted entries of the buffer b of count floats as PostScript
+// on the output channel (a graphic string's later lines are read from b).
+void psWritePrimitives(const S_PSPRIM* prims, int n, const float* b, int count, const S_PSPAGE* page,
+                       const S_PSLABELS* labels);
 
 // The shading procedures trs and tri by the PostScript variable quality.
 void colorTriangleMacros();
