@@ -17,4 +17,9 @@ int wrPostscript(const char* file);
 // first call) as a new heap copy the caller frees, or null; advances both.
 char* fnNextSite(S_SWFT** site, S_ML_** mol);
 
+// Notes the text of a label of kind (a pass-through marker, 11 to 22) that
+// the display draws while the lists are compiled for the page; nothing
+// outside that.
+void psNoteLabel(int kind, const char* text);
+
 #endif

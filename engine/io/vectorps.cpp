@@ -121,6 +121,26 @@ int nextToken(const float* b, int l, int count) {
   return size > 0 ? t : 0;
 }
 
+// The display draws a label's text as glyph quads after its marker and
+// ends them with a pass-through 0; the page writes the text instead, so
+// the quads make no entries. The end of the glyphs after l, or -1 when no
+// end marker follows (then nothing is skipped).
+int glyphsEnd(const float* b, int l, int count, int kind) {
+  for (;;) {
+    int t;
+    const int size = fbTokenSize(b, l, count, &t);
+    if (size <= 0) return -1;
+    if (t == FB_PASS_THROUGH) {
+      const int v = fbInt(b[l + 1]);
+      if (v == 0) return l;
+      if (kind != PS_MARK_STRING || v != PS_MARK_STRING) return -1;
+    } else if (t != FB_POLYGON && t != FB_BITMAP) {
+      return -1;
+    }
+    l += size;
+  }
+}
+
 // Pass 2's state: the colour last set, the stipple pattern and dash state
 // last written.
 struct Writer {
@@ -376,6 +396,7 @@ using namespace vectorps;
 int psCollect(float* b, int count, S_PSPRIM* prims, int room, const S_PSLABELS* labels, int* flags) {
   int n = 0, f = 0;
   unsigned stipple = 0;
+  int glyphs = -1;  // polygons before this are a label's glyphs
   Cursors cursors;
   cursors.hooks = labels;
   auto add = [&](float* token, float key, unsigned long long extra) {
@@ -399,9 +420,11 @@ int psCollect(float* b, int count, S_PSPRIM* prims, int room, const S_PSLABELS* 
           if (next == FB_PASS_THROUGH) stipple = static_cast<unsigned>(fbInt(b[l + 3])) & 0xFFFF;
         } else if (value == PS_MARK_STIPPLE_END) {
           stipple = 0;
-        } else if (next == FB_BITMAP) {
+        } else {
+          if (value >= PS_MARK_RESIDUE && value <= PS_MARK_BAR_ZERO && l >= glyphs)
+            glyphs = glyphsEnd(b, l + 2, count, value);
           unsigned long long extra;
-          if (cursors.object(value, &extra)) add(b + l, b[l + 2 + 3], extra);
+          if (next == FB_BITMAP && cursors.object(value, &extra)) add(b + l, b[l + 2 + 3], extra);
         }
         break;
       }
@@ -412,6 +435,7 @@ int psCollect(float* b, int count, S_PSPRIM* prims, int room, const S_PSLABELS* 
         f |= PS_HAS_LINES;
         break;
       case FB_POLYGON: {
+        if (l < glyphs) break;
         const int nv = fbInt(b[l + 1]);
         float lo = 0, hi = 0;
         for (int i = 0; i < nv; i++) {
