@@ -520,7 +520,7 @@ std::string colour(std::initializer_list<std::pair<int, int>> terms, const char*
       if (!first) out += " add";
       first = false;
     }
-    if (f) out += std::string(" ") + f + " mul";
+    if (f) out += std::string(" ") + f;
   }
   return out;
 }
@@ -550,13 +550,13 @@ void colorTriangleMacros() {
                    point(6, {{2, 1}, {1, 3}}, 3) + point(8, {{2, 2}, {1, 3}}, 3) + point(5, {{1, 4}, {1, 2}}, 2) +
                    point(7, {{1, 6}, {1, 3}}, 2) + point(9, {{1, 8}, {1, 3}}, 2) +
                    piece(1, 4, 6, colour({{1, 1}}, nullptr)) +
-                   piece(0, 4, 6, colour({{4, 1}, {1, 2}, {1, 3}}, ".167")) +
+                   piece(0, 4, 6, colour({{4, 1}, {1, 2}, {1, 3}}, ".167 mul")) +
                    piece(2, 5, 8, colour({{1, 2}}, nullptr)) +
-                   piece(0, 5, 8, colour({{1, 1}, {4, 2}, {1, 3}}, ".167")) +
+                   piece(0, 5, 8, colour({{1, 1}, {4, 2}, {1, 3}}, ".167 mul")) +
                    piece(3, 7, 9, colour({{1, 3}}, nullptr)) +
-                   piece(0, 7, 9, colour({{1, 1}, {1, 2}, {4, 3}}, ".167")) +
-                   piece(0, 4, 5, colour({{1, 1}, {1, 2}}, ".5")) + piece(0, 6, 7, colour({{1, 1}, {1, 3}}, ".5")) +
-                   piece(0, 8, 9, colour({{1, 3}, {1, 2}}, ".5"));
+                   piece(0, 7, 9, colour({{1, 1}, {1, 2}, {4, 3}}, ".167 mul")) +
+                   piece(0, 4, 5, colour({{1, 1}, {1, 2}}, ".5 mul")) + piece(0, 6, 7, colour({{1, 1}, {1, 3}}, ".5 mul")) +
+                   piece(0, 8, 9, colour({{1, 3}, {1, 2}}, ".5 mul"));
   // Finer: rows of pieces stepped along p1 -> p2 (d2) and p2 -> p3 (d3),
   // colours stepped by rn = 1 / (quality - 1).
   std::string qn = std::string(kPop) +
@@ -659,8 +659,10 @@ Geometry placement(const S_PSVIEW* view, bool stereo, double hx, double hz) {
     const std::string orientation = settingWord("IMAGE.orientation", "portrait");
     g.landscape = orientation == "landscape" || (orientation == "auto" && a < b);
     if (g.landscape) {
+      // The page turns a quarter; the picture, H x W on the unturned
+      // paper, is centred there, and its offsets are exchanged in the
+      // turned frame.
       std::swap(paperW, paperH);
-      std::swap(g.Pw, g.Ph);
       g.Wi = H;
       g.Hi = W;
       g.scale = 0.9 * b;
