@@ -376,9 +376,11 @@ struct Writer {
   }
 };
 
-// The stable order: cetq, then the buffer's order.
+// The stable order: cetq, then the buffer's order. A NaN key (a buffer
+// not written by GL) counts as farthest, so the order stays total.
 int cetqStable(const void* a, const void* b) {
-  const int c = cetq(a, b);
+  const bool an = std::isnan(static_cast<const S_PSPRIM*>(a)->key), bn = std::isnan(static_cast<const S_PSPRIM*>(b)->key);
+  const int c = an || bn ? (an == bn ? 0 : an ? -1 : 1) : cetq(a, b);
   if (c) return c;
   const float* p = static_cast<const S_PSPRIM*>(a)->token;
   const float* q = static_cast<const S_PSPRIM*>(b)->token;
