@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +123,58 @@ int nextToken(const float* b, int l, int count) {
   return size > 0 ? t : 0;
 }
 
+// Pass 2's text, gathered in blocks of 64 KB and written one block at a
+// time; numbers of floats are formatted here (the page has millions).
+struct Text {
+  char buf[1 << 16];
+  size_t n = 0;
+  void flush() {
+    if (!n) return;
+    buf[n] = 0;
+    wrou("%s", buf);
+    n = 0;
+  }
+  void put(const char* s, size_t k) {
+    if (n + k + 1 > sizeof buf) flush();
+    if (k + 1 > sizeof buf) {
+      wrou("%s", std::string(s, k).c_str());
+      return;
+    }
+    std::memcpy(buf + n, s, k);
+    n += k;
+  }
+  void put(const char* s) { put(s, std::strlen(s)); }
+  void put(const std::string& s) { put(s.data(), s.size()); }
+  void printf(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    char small[256];
+    va_list args;
+    va_start(args, format);
+    const int k = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (k < 0) return;
+    if (static_cast<size_t>(k) < sizeof small) return put(small, static_cast<size_t>(k));
+    std::string big(static_cast<size_t>(k) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(&big[0], big.size(), format, args);
+    va_end(args);
+    put(big.data(), static_cast<size_t>(k));
+  }
+  // v with decimals digits as "%.2f" or "%.3f" writes it, then after.
+  void num(float v, int decimals, char after) {
+    char t[64];
+    size_t k = static_cast<size_t>(psFixed(t, v, decimals));
+    t[k++] = after;
+    put(t, k);
+  }
+  void num(double v, int decimals, char after) {
+    char t[400];
+    const int k = std::snprintf(t, sizeof t - 1, decimals == 2 ? "%.2f" : "%.3f", v);
+    if (k < 0 || static_cast<size_t>(k) >= sizeof t - 1) return;
+    t[k] = after;
+    put(t, static_cast<size_t>(k) + 1);
+  }
+};
+
 // The display draws a label's text as glyph quads after its marker and
 // ends them with a pass-through 0; the page writes the text instead, so
 // the quads make no entries. The end of the glyphs after l, or -1 when no
@@ -144,6 +198,7 @@ int glyphsEnd(const float* b, int l, int count, int kind) {
 // Pass 2's state: the colour last set, the stipple pattern and dash state
 // last written.
 struct Writer {
+  Text out;
   const S_PSPAGE* page;
   const S_PSLABELS* hooks;
   const float* end;
@@ -157,10 +212,11 @@ struct Writer {
   void colourStep(const float* c, float f) {
     if (page->dash) return;
     if (page->fog) {
-      wrou("%.3f %.3f %.3f setcolor\n", c[0] - (c[0] - page->bg[0]) * f, c[1] - (c[1] - page->bg[1]) * f,
-           c[2] - (c[2] - page->bg[2]) * f);
+      for (int i = 0; i < 3; i++) out.num(c[i] - (c[i] - page->bg[i]) * f, 3, ' ');
+      out.put("setcolor\n", 9);
     } else if (page->colour && std::memcmp(c, T, sizeof T) != 0) {
-      wrou("%.3f %.3f %.3f setcolor\n", c[0], c[1], c[2]);
+      for (int i = 0; i < 3; i++) out.num(c[i], 3, ' ');
+      out.put("setcolor\n", 9);
       std::memcpy(T, c, sizeof T);
     }
   }
@@ -169,9 +225,9 @@ struct Writer {
     colourStep(v + 3, v[2]);
     const std::string t = escaped(text);
     if (page->stereoText)
-      wrou("%s (%s) %.3f %.3f %.3f slabel\n", proc, t.c_str(), v[0], v[1], shifted(v));
+      out.printf("%s (%s) %.3f %.3f %.3f slabel\n", proc, t.c_str(), v[0], v[1], shifted(v));
     else
-      wrou("%s (%s) %.3f %.3f label\n", proc, t.c_str(), v[0], v[1]);
+      out.printf("%s (%s) %.3f %.3f label\n", proc, t.c_str(), v[0], v[1]);
   }
 
   const char* hookText(int kind, unsigned long long object) const {
@@ -215,7 +271,7 @@ struct Writer {
   // One line of a graphic string at the bitmap vertex v: pieces between
   // font switches alternate between the main and the alternate font.
   void stringLine(const char* line, size_t length, const float* v, double x) {
-    wrou("%.3f %.3f moveto", x, v[1]);
+    out.printf("%.3f %.3f moveto", x, v[1]);
     bool alt = false, shown = false;
     size_t start = 0;
     for (size_t i = 0;; i++) {
@@ -223,7 +279,7 @@ struct Writer {
       if (i < length && !change) continue;
       if (i > start) {
         const std::string piece = escaped(std::string(line + start, i - start).c_str());
-        wrou(" %s (%s) show\n", alt ? "aula" : "stla", piece.c_str());
+        out.printf(" %s (%s) show\n", alt ? "aula" : "stla", piece.c_str());
         shown = true;
       }
       if (i >= length) break;
@@ -232,7 +288,7 @@ struct Writer {
       i++;
     }
     // A line without text still ends its moveto.
-    if (!shown) wrou("\n");
+    if (!shown) out.put("\n");
   }
 
   void graphicString(const S_PSPRIM& e) {
@@ -243,6 +299,7 @@ struct Writer {
     colourStep(v + 3, v[2]);
     const S_FONT* main = hooks && hooks->font ? hooks->font(hooks->state, s->font) : nullptr;
     const S_FONT* alt = hooks && hooks->font && s->altFont >= 0 ? hooks->font(hooks->state, s->altFont) : nullptr;
+    out.flush();
     fontProcedure("stla", main);
     fontProcedure("aula", alt ? alt : main);
     const char* text = s->text[0] == ' ' ? s->text + 1 : s->text;
@@ -272,17 +329,17 @@ struct Writer {
     stipple = pattern;
     switch (pattern) {
       case 0x0000:
-      case 0xFFFF: wrou("[] 0 setdash\n"); break;
+      case 0xFFFF: out.put("[] 0 setdash\n"); break;
       case 0x3333:
       case 0x5555:
       case 0x6666:
       case 0x9999:
-      case 0xCCCC: wrou("[2] 1 setdash\n"); break;
-      case 0x38E7: wrou("[3 3] 4 setdash\n"); break;
-      case 0x3E3E: wrou("[5 3] 6 setdash\n"); break;
-      case 0x7272: wrou("[1 2 3 2] 2 setdash\n"); break;
-      case 0xC3C3: wrou("[4] 2 setdash\n"); break;
-      default: wrou("[6 2] 7 setdash\n"); break;
+      case 0xCCCC: out.put("[2] 1 setdash\n"); break;
+      case 0x38E7: out.put("[3 3] 4 setdash\n"); break;
+      case 0x3E3E: out.put("[5 3] 6 setdash\n"); break;
+      case 0x7272: out.put("[1 2 3 2] 2 setdash\n"); break;
+      case 0xC3C3: out.put("[4] 2 setdash\n"); break;
+      default: out.put("[6 2] 7 setdash\n"); break;
     }
   }
 
@@ -307,11 +364,17 @@ struct Writer {
       setStipple(static_cast<unsigned>(e.extra));
       colourStep(v1 + 3, e.key);
     }
-    wrou("%s%.3f %.3f %.3f beginline\n", prefix, v1[0], v1[1], width);
-    wrou("%.3f %.3f line\n", v2[0], v2[1]);
+    out.put(prefix);
+    out.num(v1[0], 3, ' ');
+    out.num(v1[1], 3, ' ');
+    out.num(width, 3, ' ');
+    out.put("beginline\n", 10);
+    out.num(v2[0], 3, ' ');
+    out.num(v2[1], 3, ' ');
+    out.put("line\n", 5);
     if (page->stereo) {
-      wrou("%.3f %.3f %.3f beginline\n", shifted(v1), v1[1], width);
-      wrou("%.3f %.3f line\n", shifted(v2), v2[1]);
+      out.printf("%.3f %.3f %.3f beginline\n", shifted(v1), v1[1], width);
+      out.printf("%.3f %.3f line\n", shifted(v2), v2[1]);
     }
   }
 
@@ -321,15 +384,19 @@ struct Writer {
 
   void triangle(const float* a, const float* b, const float* c, bool stereoCopy) {
     const float* v[3] = {a, b, c};
-    char text[400];
-    int k = 0;
     for (int i = 0; i < 3; i++) {
       float rgb[3];
       vertexColour(v[i], rgb);
-      k += std::snprintf(text + k, sizeof text - k, "%s%.2f %.2f %.3f %.3f %.3f", i ? " " : "",
-                         stereoCopy ? shifted(v[i]) : v[i][0], v[i][1], rgb[0], rgb[1], rgb[2]);
+      if (stereoCopy)
+        out.num(shifted(v[i]), 2, ' ');
+      else
+        out.num(v[i][0], 2, ' ');
+      out.num(v[i][1], 2, ' ');
+      out.num(rgb[0], 3, ' ');
+      out.num(rgb[1], 3, ' ');
+      out.num(rgb[2], 3, ' ');
     }
-    wrou("%s tri\n", text);
+    out.put("tri\n", 4);
   }
 
   void polygon(const S_PSPRIM& e) {
@@ -339,11 +406,11 @@ struct Writer {
     if (page->dash) {
       for (int copy = 0; copy < (page->stereo ? 2 : 1); copy++) {
         auto x = [&](int i) { return copy ? shifted(vertex(i)) : vertex(i)[0]; };
-        wrou(copy ? "newpath %.2f %.2f moveto" : "1 setgray newpath %.2f %.2f moveto", x(0), vertex(0)[1]);
-        for (int i = 1; i < n; i++) wrou(" %.2f %.2f lineto", x(i), vertex(i)[1]);
-        wrou(" closepath fill\n");
+        out.printf(copy ? "newpath %.2f %.2f moveto" : "1 setgray newpath %.2f %.2f moveto", x(0), vertex(0)[1]);
+        for (int i = 1; i < n; i++) out.printf(" %.2f %.2f lineto", x(i), vertex(i)[1]);
+        out.put(" closepath fill\n");
       }
-      wrou("0 setgray\n");
+      out.put("0 setgray\n");
     } else {
       for (int k = 1; k + 1 < n; k++) {
         triangle(vertex(0), vertex(k), vertex(k + 1), false);
@@ -356,8 +423,10 @@ struct Writer {
   void point(const S_PSPRIM& e) {
     const float* v = e.token + 1;
     colourStep(v + 3, v[2]);
-    wrou("%.3f %.3f dot\n", v[0], v[1]);
-    if (page->stereo) wrou("%.3f %.3f dot\n", shifted(v), v[1]);
+    out.num(v[0], 3, ' ');
+    out.num(v[1], 3, ' ');
+    out.put("dot\n", 4);
+    if (page->stereo) out.printf("%.3f %.3f dot\n", shifted(v), v[1]);
   }
 
   void entry(const S_PSPRIM& e) {
@@ -457,13 +526,45 @@ int psCollect(float* b, int count, S_PSPRIM* prims, int room, const S_PSLABELS* 
   return n;
 }
 
+int psFixed(char* out, float v, int decimals) {
+  // A float times 100 or 1000 is exact in a double, so rounding it to the
+  // nearest integer (ties to even) gives what printf gives.
+  const double scale = decimals == 2 ? 100.0 : 1000.0;
+  if (!std::isfinite(v) || std::fabs(v) >= 1e12f)
+    return std::snprintf(out, 64, decimals == 2 ? "%.2f" : "%.3f", static_cast<double>(v));
+  const double r = std::nearbyint(std::fabs(static_cast<double>(v)) * scale);
+  unsigned long long q = static_cast<unsigned long long>(r);
+  char digits[32];
+  int k = 0;
+  for (int i = 0; i < decimals; i++, q /= 10) digits[k++] = static_cast<char>('0' + q % 10);
+  digits[k++] = '.';
+  do {
+    digits[k++] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  } while (q);
+  int n = 0;
+  if (std::signbit(v)) out[n++] = '-';
+  while (k) out[n++] = digits[--k];
+  out[n] = 0;
+  return n;
+}
+
 int cetq(const void* a, const void* b) {
   const float p = static_cast<const S_PSPRIM*>(a)->key, q = static_cast<const S_PSPRIM*>(b)->key;
   return p < q ? 1 : p > q ? -1 : 0;
 }
 
 void psSort(S_PSPRIM* prims, int n) {
-  if (prims && n > 1) std::qsort(prims, static_cast<size_t>(n), sizeof *prims, cetqStable);
+  // cetqStable is a total order (equal keys by buffer position), so an
+  // unstable sort gives the stable order, in place and with the
+  // comparison inlined.
+  if (prims && n > 1)
+    std::sort(prims, prims + n, [](const S_PSPRIM& a, const S_PSPRIM& b) {
+      const bool an = a.key != a.key, bn = b.key != b.key;
+      if (an != bn) return an;
+      if (!an && a.key != b.key) return a.key > b.key;
+      return a.token < b.token;
+    });
 }
 
 int psDropLines(S_PSPRIM* prims, int n) {
@@ -489,6 +590,7 @@ void psWritePrimitives(const S_PSPRIM* prims, int n, const float* b, int count, 
     for (int k = 0; k < 5; k++) paletteColor(vkfnkr(names[k]), w.dashColours[k]);
   }
   for (int i = 0; i < n; i++) w.entry(prims[i]);
+  w.out.flush();
 }
 
 namespace vectorps {

@@ -105,6 +105,28 @@ TEST(FeedbackTokens, SizesAreCheckedAgainstTheFloatsLeft) {
   EXPECT_EQ(fbTokenSize(nullptr, 0, 1, nullptr), 0);
 }
 
+TEST(FeedbackTokens, FixedNumbersAreWhatPrintfWrites) {
+  std::vector<float> values = {0.0f, -0.0f, 0.0005f, 0.0015f, 0.0025f, -0.0004f, 0.125f, 0.375f, 2.5f, 1.0f / 3,
+                               319.999f, 1e11f, -1e11f, 5e11f, 1e12f, 3e38f, -7.77e-6f,
+                               std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+  // Ties of the scaled value: k / 2000 and k / 200 as floats.
+  for (int k = 0; k < 4000; k++) values.push_back(k / 2000.0f), values.push_back(-k / 200.0f);
+  unsigned seed = 12345;
+  for (int i = 0; i < 200000; i++) {
+    seed = seed * 1103515245u + 12345u;
+    const float v = static_cast<float>(static_cast<int>(seed >> 1) % 2000000 - 1000000) / 997.0f;
+    values.push_back(v);
+  }
+  for (float v : values)
+    for (int d : {2, 3}) {
+      char mine[64], theirs[64];
+      const int n = psFixed(mine, v, d);
+      std::snprintf(theirs, sizeof theirs, d == 2 ? "%.2f" : "%.3f", static_cast<double>(v));
+      ASSERT_STREQ(mine, theirs) << v << " " << d;
+      ASSERT_EQ(n, static_cast<int>(std::strlen(theirs)));
+    }
+}
+
 class VectorPsTest : public testscript::ScriptTest, public WordLine {
 protected:
   void SetUp() override {
