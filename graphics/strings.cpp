@@ -61,13 +61,15 @@ void anchor(unsigned long long flags, float x, float y, float z, float dx, float
   if (flags & GF_TEXT_FLAT) glCallList(8);
 }
 
-// For the PostScript page: the label's marker, then a zero-size bitmap at
-// the anchor, which gives the feedback buffer a bitmap token with the
-// text's window position, depth and colour. Inert when not in feedback.
+// For the PostScript page: the label's marker, then a one-pixel bitmap
+// with no bit set at the anchor, which gives the feedback buffer a bitmap
+// token with the text's window position, depth and colour and draws
+// nothing (an empty bitmap compiled into a list gives no token).
 void psMark(int token) {
+  static const GLubyte none[4] = {0, 0, 0, 0};
   glPassThrough(static_cast<float>(token));
   glRasterPos3f(0, 0, 0);
-  glBitmap(0, 0, 0, 0, 0, 0, nullptr);
+  glBitmap(1, 1, 0, 0, 0, 0, none);
 }
 
 // token: a graphic string's marker, put before each of its later lines.

@@ -1,8 +1,9 @@
 // The shown scene as a vector EPS page in a real GL context: wire and
 // ball-and-stick scenes written by wrPostscript, rendered by ghostscript
 // and compared block by block with the window's own picture (taken after
-// the redraw that the writer makes too); the page with nothing shown; the
-// marker flag clear afterwards.
+// the redraw that the writer makes too); a labelled text compiled into a
+// list gives its marker, its bitmap and its end marker; the page with
+// nothing shown; the marker flag clear afterwards.
 #include <gtest/gtest.h>
 
 #include "engine/io/colorlookup.h"
@@ -21,6 +22,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/nametable.h"
 #include "graphics/frame.h"
+#include "graphics/strings.h"
 #include "graphics/vectorps.h"
 
 extern int vxPostScript;
@@ -195,6 +197,56 @@ TEST_F(VectorPsGui, BallAndStickSceneMatchesTheWindow) {
   EXPECT_NE(eps.find("/quality 3 def"), std::string::npos);
   EXPECT_NE(eps.find(" tri\n"), std::string::npos);
   compare(shown, rendered(), 6);
+}
+
+// A labelled text compiled while vxPostScript is set, replayed in
+// feedback: its marker, the bitmap at its anchor in its colour, its glyph
+// quads, the end marker 0; compiled without the flag, only the glyphs.
+TEST_F(VectorPsGui, LabelledTextsCarryMarkerBitmapAndEnd) {
+  const float rgb[3] = {1, 0.5f, 0};
+  for (const int flag : {1, 0}) {
+    vxPostScript = flag;
+    glNewList(90002, GL_COMPILE);
+    printString("ab", 0, -1, rgb, 12, 0, 0.25f, 0.5f, 0.0f);
+    glEndList();
+    vxPostScript = 0;
+    loadView(1.0);
+    std::vector<float> buffer(1 << 16);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    glCallList(90002);
+    const int n = glRenderMode(GL_RENDER);
+    glDeleteLists(90002, 1);
+    std::vector<int> tokens;
+    float x = -1, y = -1, red = -1;
+    for (int i = 0; i < n;) {
+      const int k = static_cast<int>(buffer[i]);
+      tokens.push_back(k == GL_PASS_THROUGH_TOKEN ? -static_cast<int>(buffer[i + 1]) : k);
+      if (k == GL_BITMAP_TOKEN) x = buffer[i + 1], y = buffer[i + 2], red = buffer[i + 4];
+      i += k == GL_PASS_THROUGH_TOKEN ? 2 : k == GL_POLYGON_TOKEN ? 2 + 7 * static_cast<int>(buffer[i + 1])
+           : k == GL_LINE_TOKEN || k == GL_LINE_RESET_TOKEN ? 15 : 8;
+    }
+    // The glyphs: polygons only (a glyph may come as several).
+    auto glyphs = [](const std::vector<int>& t, size_t from, size_t to) {
+      if (from >= to) return false;
+      for (size_t i = from; i < to; i++)
+        if (t[i] != GL_POLYGON_TOKEN) return false;
+      return true;
+    };
+    if (!flag) {
+      EXPECT_TRUE(glyphs(tokens, 0, tokens.size()));
+      continue;
+    }
+    ASSERT_GE(tokens.size(), 4u);
+    EXPECT_EQ(tokens[0], -12);
+    EXPECT_EQ(tokens[1], GL_BITMAP_TOKEN);
+    EXPECT_TRUE(glyphs(tokens, 2, tokens.size() - 1));
+    EXPECT_EQ(tokens.back(), 0);
+    // x 0.25 and y 0.5 of the identity view: pixel (200, 180).
+    EXPECT_NEAR(x, 200, 0.5);
+    EXPECT_NEAR(y, 180, 0.5);
+    EXPECT_FLOAT_EQ(red, 1);
+  }
 }
 
 }  // namespace vectorps_gui_test
