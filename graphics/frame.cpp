@@ -26,6 +26,10 @@
 #include "graphics/strings.h"
 #include "graphics/textures.h"
 
+// Set while the vector PostScript page is captured, which wants the
+// labels (glsetup.cpp).
+extern int vxPostScript;
+
 namespace {
 
 // Atom display bits.
@@ -512,7 +516,7 @@ void vkRender(unsigned long long flags, int mode) {
     glDisable(GL_POINT_SMOOTH);
     glDisable(GL_BLEND);
   }
-  if (!capture) callList(81278);
+  if (!capture || vxPostScript) callList(81278);
   const double resLabelShift = settingReal("resLabelShift", 0);
   if (resLabelShift > 0.0001) {
     // The shift moves the labels' depth only; the list places its texts on
@@ -520,7 +524,7 @@ void vkRender(unsigned long long flags, int mode) {
     glMatrixMode(GL_PROJECTION);
     glTranslated(0, 0, -resLabelShift);
     glMatrixMode(GL_MODELVIEW);
-    if (!capture) callList(81280);
+    if (!capture || vxPostScript) callList(81280);
     glMatrixMode(GL_PROJECTION);
     glTranslated(0, 0, resLabelShift);
     glMatrixMode(GL_MODELVIEW);

@@ -34,6 +34,7 @@
 #include "graphics/glsetup.h"
 #include "graphics/labels_services.h"
 #include "graphics/strings.h"
+#include "graphics/vectorps.h"
 #include "graphics/vertexarrays.h"
 
 namespace labels {
@@ -754,6 +755,7 @@ int residueLayer(const S_RE* r, unsigned long long flags) {
 }
 
 void draw(const char* text, int listFont, int color, int token, double x, double y, double z) {
+  psNoteLabel(token, text);
   float rgb[3];
   paletteColor(color, rgb);
   printString(text, listFont, -1, rgb, token, 0, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));

@@ -61,8 +61,20 @@ void anchor(unsigned long long flags, float x, float y, float z, float dx, float
   if (flags & GF_TEXT_FLAT) glCallList(8);
 }
 
+// For the PostScript page: the label's marker, then a one-pixel bitmap
+// with no bit set at the anchor, which gives the feedback buffer a bitmap
+// token with the text's window position, depth and colour and draws
+// nothing (an empty bitmap compiled into a list gives no token).
+void psMark(int token) {
+  static const GLubyte none[4] = {0, 0, 0, 0};
+  glPassThrough(static_cast<float>(token));
+  glRasterPos3f(0, 0, 0);
+  glBitmap(1, 1, 0, 0, 0, 0, none);
+}
+
+// token: a graphic string's marker, put before each of its later lines.
 void drawPass(const unsigned char* text, int mainList, int altList, unsigned long long flags, float x, float y,
-              float z, float dx, float dy, float dz) {
+              float z, float dx, float dy, float dz, int token) {
   int base = mainList, lines = 0;
   for (const unsigned char* p = text; *p; p++) {
     if (isSwitch(p)) {
@@ -76,6 +88,7 @@ void drawPass(const unsigned char* text, int mainList, int altList, unsigned lon
       glPushMatrix();
       anchor(flags, x, y, z, dx, dy, dz);
       for (int k = 0; k < lines; k++) glCallList(gfFontList(mainList, '\n'));
+      if (token == 18) psMark(token);
       continue;
     }
     glCallList(gfFontList(base, *p));
@@ -222,14 +235,16 @@ void printStringEx(const char* text, int mainList, int altList, const float* col
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   glPushMatrix();
   anchor(flags, x, y, z, dx, dy, dz);
-  if (token && vxPostScript) glPassThrough(static_cast<float>(token));
+  // Under vxPostScript a labelled text is its marker and bitmap, its glyph
+  // quads and an end marker 0, so the page writes it as text.
+  if (!vxPostScript) token = 0;
   glPushAttrib(GL_ENABLE_BIT);
   if (vxIntelGraphics) glDisable(GL_FOG);
   if (flags & GF_TEXT_FILLED) {
     float background[4];
     gfBackgroundColor(background);
     glColor3fv(background);
-    drawPass(t, mainList, altList, flags, x, y, z, dx, dy, dz);
+    drawPass(t, mainList, altList, flags, x, y, z, dx, dy, dz, 0);
     glPopMatrix();
     glPushMatrix();
     anchor(flags, x, y, z, dx, dy, dz);
@@ -241,7 +256,9 @@ void printStringEx(const char* text, int mainList, int altList, const float* col
   glEnable(GL_ALPHA_TEST);
   glAlphaFunc(GL_GREATER, 0);
   if (color) glColor3fv(color);
-  drawPass(t, mainList, altList, flags, x, y, z, dx, dy, dz);
+  if (token) psMark(token);
+  drawPass(t, mainList, altList, flags, x, y, z, dx, dy, dz, token);
+  if (token) glPassThrough(0);
   glPopAttrib();
   glPopMatrix();
 }
@@ -326,7 +343,7 @@ int mkStringList(int index) {
   const unsigned list = GF_STRING_LISTS + static_cast<unsigned>(index);
   if (glIsList(list)) glDeleteLists(list, 1);
   glNewList(list, GL_COMPILE);
-  printString(l->text, main->slot, alt->slot, nullptr, 0, GF_TEXT_FLAT, l->x, l->y, GF_WINDOW_Z);
+  printString(l->text, main->slot, alt->slot, nullptr, 18, GF_TEXT_FLAT, l->x, l->y, GF_WINDOW_Z);
   if (l->pictureTexture) {
     const KivImage& p = *l->picture;
     double s = p.doubleFields.size() > 3 ? p.doubleFields[3] : 1;

@@ -349,13 +349,15 @@ TEST_F(PencilTest, HelixPencilRunsAlongTheFittedAxisLoopsAreLines) {
   vxPostScript = 0;
   EXPECT_FALSE(only(replayList(LIST_PENCILS), GL_POLYGON_TOKEN).empty());
   EXPECT_EQ(only(replayList(LIST_PENCILS), GL_LINE_TOKEN).size(), 3u);
-  // The stippled loops bracketed for PostScript; the number texts' tokens.
+  // The stippled loops bracketed for PostScript; the number texts' tokens,
+  // each text ended by a marker 0.
   std::vector<float> tokens = passThrough(LIST_PENCILS);
   std::vector<float> stipple;
   for (float t : tokens)
-    if (t != 16) stipple.push_back(t);
+    if (t != 16 && t != 0) stipple.push_back(t);
   EXPECT_EQ(stipple, (std::vector<float>{23, 0xC3C3, 24}));
   EXPECT_EQ(std::count(tokens.begin(), tokens.end(), 16.0f), 2);
+  EXPECT_EQ(std::count(tokens.begin(), tokens.end(), 0.0f), 2);
 }
 
 TEST_F(PencilTest, SegmentsFollowTheResidueCodesAndTheRibbon) {
