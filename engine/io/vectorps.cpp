@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/fixednumber.h"
 #include "engine/io/colorlookup.h"
 #include "engine/io/epsshared.h"
 #include "engine/io/feedbacktokens.h"
@@ -55,25 +56,6 @@ void fontProcedure(const char* name, const S_FONT* f) {
   const int size = f ? static_cast<int>(f->size + 0.5f) : 12;
   wrou("/%s {/%s%s findfont %d scalefont setfont} bind def\n", name, f ? familyName(f->family) : "",
        f ? styleSuffix(f->style) : "", size);
-}
-
-// Text for a PostScript string: "(", ")" and "\" behind a backslash.
-std::string escaped(const char* text) {
-  std::string out;
-  for (const char* p = text ? text : ""; *p; p++) {
-    if (*p == '(' || *p == ')' || *p == '\\') out += '\\';
-    out += *p;
-  }
-  return out;
-}
-
-// A value of a DSC comment: control characters would end or corrupt the
-// comment line.
-std::string commentValue(const char* text) {
-  std::string out;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; p++)
-    if (*p >= 32 && *p != 127) out += static_cast<char>(*p);
-  return out;
 }
 
 int nStrings() { return sh && sh->ext ? std::min(sh->ext->nGraphicStrings, 64) : 0; }
@@ -160,18 +142,11 @@ struct Text {
     put(big.data(), static_cast<size_t>(k));
   }
   // v with decimals digits as "%.2f" or "%.3f" writes it, then after.
-  void num(float v, int decimals, char after) {
-    char t[64];
-    size_t k = static_cast<size_t>(psFixed(t, v, decimals));
+  void num(double v, int decimals, char after) {
+    char t[FIXED_ROOM + 2];
+    size_t k = static_cast<size_t>(formatFixed(t, v, decimals == 2 ? 2 : 3));
     t[k++] = after;
     put(t, k);
-  }
-  void num(double v, int decimals, char after) {
-    char t[400];
-    const int k = std::snprintf(t, sizeof t - 1, decimals == 2 ? "%.2f" : "%.3f", v);
-    if (k < 0 || static_cast<size_t>(k) >= sizeof t - 1) return;
-    t[k] = after;
-    put(t, static_cast<size_t>(k) + 1);
   }
 };
 
@@ -223,7 +198,7 @@ struct Writer {
 
   void label(const char* proc, const char* text, const float* v) {
     colourStep(v + 3, v[2]);
-    const std::string t = escaped(text);
+    const std::string t = psString(text);
     if (page->stereoText)
       out.printf("%s (%s) %.3f %.3f %.3f slabel\n", proc, t.c_str(), v[0], v[1], shifted(v));
     else
@@ -278,7 +253,7 @@ struct Writer {
       const bool change = i + 1 < length && line[i] == '\\' && line[i + 1] == 'A';
       if (i < length && !change) continue;
       if (i > start) {
-        const std::string piece = escaped(std::string(line + start, i - start).c_str());
+        const std::string piece = psString(std::string(line + start, i - start).c_str());
         out.printf(" %s (%s) show\n", alt ? "aula" : "stla", piece.c_str());
         shown = true;
       }
@@ -526,28 +501,7 @@ int psCollect(float* b, int count, S_PSPRIM* prims, int room, const S_PSLABELS* 
   return n;
 }
 
-int psFixed(char* out, float v, int decimals) {
-  // A float times 100 or 1000 is exact in a double, so rounding it to the
-  // nearest integer (ties to even) gives what printf gives.
-  const double scale = decimals == 2 ? 100.0 : 1000.0;
-  if (!std::isfinite(v) || std::fabs(v) >= 1e12f)
-    return std::snprintf(out, 64, decimals == 2 ? "%.2f" : "%.3f", static_cast<double>(v));
-  const double r = std::nearbyint(std::fabs(static_cast<double>(v)) * scale);
-  unsigned long long q = static_cast<unsigned long long>(r);
-  char digits[32];
-  int k = 0;
-  for (int i = 0; i < decimals; i++, q /= 10) digits[k++] = static_cast<char>('0' + q % 10);
-  digits[k++] = '.';
-  do {
-    digits[k++] = static_cast<char>('0' + q % 10);
-    q /= 10;
-  } while (q);
-  int n = 0;
-  if (std::signbit(v)) out[n++] = '-';
-  while (k) out[n++] = digits[--k];
-  out[n] = 0;
-  return n;
-}
+int psFixed(char* out, float v, int decimals) { return formatFixed(out, static_cast<double>(v), decimals); }
 
 int cetq(const void* a, const void* b) {
   const float p = static_cast<const S_PSPRIM*>(a)->key, q = static_cast<const S_PSPRIM*>(b)->key;
@@ -782,7 +736,7 @@ Geometry placement(const S_PSVIEW* view, bool stereo, double hx, double hz) {
 void prolog(const std::string& name, const Geometry& g, int x0, int y0, bool polygons, bool colour, bool reverse,
             bool stereoText, bool hdwStereo, int quality, double gamma, double hx, const float bg[3]) {
   wrou("%%!PS-Adobe-3.0 EPSF-3.0\n");
-  wrou("%%%%Title: %s\n", commentValue(name.c_str()).c_str());
+  wrou("%%%%Title: %s\n", dscText(name.c_str()).c_str());
   wrou("%%%%Creator: %s software\n", sfwna);
   wrou("%%%%BoundingBox: %d %d %.0f %.0f\n", x0, y0, x0 + g.scale * g.Wi, y0 + g.scale * g.Hi);
   wrou("%%%%Pages: 1\n");

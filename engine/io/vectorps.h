@@ -75,8 +75,8 @@ struct S_PSPAGE {
 void psWritePrimitives(const S_PSPRIM* prims, int n, const float* b, int count, const S_PSPAGE* page,
                        const S_PSLABELS* labels);
 
-// v as printf writes it with "%.2f" (decimals 2) or "%.3f" (else) into
-// out (64 bytes), without printf for finite values below 1e12; the length.
+// v as printf writes it with "%.<decimals>f" (formatFixed of the float's
+// value) into out (FIXED_ROOM bytes); the length.
 int psFixed(char* out, float v, int decimals);
 
 // The shading procedures trs and tri by the PostScript variable quality.
