@@ -378,7 +378,7 @@ struct Writer {
     const int n = fbInt(e.token[1]);
     const float* v0 = e.token + 2;
     auto vertex = [&](int i) { return v0 + i * FB_VERTEX; };
-    if (page->dash) {
+    if (page->dash && n > 0) {  // a polygon token may hold no vertex
       for (int copy = 0; copy < (page->stereo ? 2 : 1); copy++) {
         auto x = [&](int i) { return copy ? shifted(vertex(i)) : vertex(i)[0]; };
         out.printf(copy ? "newpath %.2f %.2f moveto" : "1 setgray newpath %.2f %.2f moveto", x(0), vertex(0)[1]);
@@ -386,7 +386,7 @@ struct Writer {
         out.put(" closepath fill\n");
       }
       out.put("0 setgray\n");
-    } else {
+    } else if (!page->dash) {
       for (int k = 1; k + 1 < n; k++) {
         triangle(vertex(0), vertex(k), vertex(k + 1), false);
         if (page->stereo) triangle(vertex(0), vertex(k), vertex(k + 1), true);

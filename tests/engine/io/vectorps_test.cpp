@@ -450,6 +450,19 @@ TEST_F(VectorPsTest, DashModeMasksPolygonsAndMarksColoursByStyle) {
   EXPECT_EQ(render(path), "");
 }
 
+// A polygon token may hold no vertex: dash mode masks nothing for it and
+// reads nothing behind it (a fuzzed buffer did).
+TEST_F(VectorPsTest, APolygonWithoutVerticesWritesNothing) {
+  Fb fb;
+  fb.f.push_back(static_cast<float>(FB_POLYGON));
+  fb.f.push_back(0);
+  for (const char* word : {"", "dash"}) {
+    const std::string text = primitives(page(fb, "", *word ? std::vector<Tok>{kw(cm_dash)} : std::vector<Tok>{}));
+    EXPECT_EQ(text.find("newpath"), std::string::npos) << word << "\n" << text;
+    EXPECT_EQ(text.find("tri\n"), std::string::npos) << word << "\n" << text;
+  }
+}
+
 // Hooks naming each label's object by its marker number, the text shown
 // in brackets and parentheses.
 unsigned long long nextObject(void*, int, unsigned long long prev) { return prev < 2 ? prev + 1 : 0; }
