@@ -1,0 +1,20 @@
+// The scene shown as a vector EPS page: the display lists rebuilt with
+// their PostScript markers, the scene captured in feedback mode, and the
+// label objects handed to the page writer (engine/io/vectorps.h) in the
+// order the display draws them.
+#ifndef VKB_GRAPHICS_VECTORPS_H
+#define VKB_GRAPHICS_VECTORPS_H
+
+struct S_SWFT;
+struct S_ML_;
+
+// Writes the shown scene to file (default extension ".eps"); the command's
+// words as psWritePage reads them. 1, or 0 after a reported failure
+// ("[627] display something first" with nothing shown) or abort.
+int wrPostscript(const char* file);
+
+// The next shown site label after *site of *mol (both null before the
+// first call) as a new heap copy the caller frees, or null; advances both.
+char* fnNextSite(S_SWFT** site, S_ML_** mol);
+
+#endif
