@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/feedbacktoken.h"
+#include "engine/io/feedbacktokens.h"
 #include "engine/io/grobfeedback.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
@@ -44,11 +44,17 @@ std::string floats(const std::vector<float>& f) {
 
 void checkTokens(const std::vector<float>& f) {
   const int count = static_cast<int>(f.size());
-  S_FBTOKEN t;
-  for (int at = 0; at < count; at += static_cast<int>(t.size)) {
-    if (!fbReadToken(f.data(), count, at, &t)) break;
-    if (t.size < 1 || t.size > count - at) abort();
-    if (t.nvertices && (t.vertex < f.data() + at || t.vertex + 7LL * t.nvertices > f.data() + count)) abort();
+  for (int at = 0, size; at < count; at += size) {
+    size = fbTokenSize(f.data(), at, count, nullptr);
+    if (size == 0) break;
+    if (size < 0) {
+      size = 1;
+      continue;
+    }
+    if (size > count - at) abort();
+    const long long n = fbVertexCount(f.data(), at);
+    const float* v = fbFirstVertex(f.data(), at);
+    if (n < 0 || (n && (v < f.data() + at || v + 7 * n > f.data() + at + size))) abort();
   }
 }
 

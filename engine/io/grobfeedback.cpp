@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/io/feedbacktoken.h"
+#include "engine/io/feedbacktokens.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 
@@ -61,7 +61,7 @@ struct Walk {
   bool line(const float* v) {
     const int code = heavy ? fbLineColorCode(v) : 0;  // before the pool may cover it
     const int a = fnPt(v);
-    const int b = a < 0 ? -1 : fnPt(v + FB_VERTEX_FLOATS);
+    const int b = a < 0 ? -1 : fnPt(v + FB_VERTEX);
     if (b < 0) return false;
     if (a == b || out->nlines >= lineRoom) return true;
     int* slot = out->lines + static_cast<long long>(out->nlines) * (heavy ? 3 : 2);
@@ -85,10 +85,10 @@ struct Walk {
   bool polygon(const float* v, int n) {
     if (n < 3) return true;
     const int p0 = fnPt(v);
-    int previous = p0 < 0 ? -1 : fnPt(v + FB_VERTEX_FLOATS);
+    int previous = p0 < 0 ? -1 : fnPt(v + FB_VERTEX);
     if (previous < 0) return false;
     for (int j = 2; j < n; j++) {
-      const int pj = fnPt(v + static_cast<long long>(j) * FB_VERTEX_FLOATS);
+      const int pj = fnPt(v + static_cast<long long>(j) * FB_VERTEX);
       if (pj < 0) return false;
       triangle(p0, previous, pj);
       previous = pj;
@@ -106,20 +106,24 @@ int fbGrobWalk(float* buffer, int count, int heavy, S_FBGROB* out) {
   Walk w{out, heavy, count / 15, count / 7};
   const bool warn = settingOn("l_warn");
   for (int l = 0; l < count;) {
-    S_FBTOKEN t;
-    if (!fbReadToken(buffer, count, l, &t)) break;
-    bool ok = true;
-    if (!t.known) {
-      if (warn) wrwarn("unknown GL_TOKEN = %d", t.code);
-    } else if (t.code == FB_POINT) {
-      ok = fnPt(t.vertex) >= 0;
-    } else if (t.code == FB_LINE || t.code == FB_LINE_RESET) {
-      ok = w.line(t.vertex);
-    } else if (t.code == FB_POLYGON) {
-      ok = w.polygon(t.vertex, t.nvertices);
+    int token = 0;
+    const int size = fbTokenSize(buffer, l, count, &token);
+    if (size == 0) break;  // cut off by the buffer's end
+    if (size < 0) {
+      if (warn) wrwarn("unknown GL_TOKEN = %d", token);
+      l++;
+      continue;
     }
+    const float* v = fbFirstVertex(buffer, l);
+    bool ok = true;
+    if (token == FB_POINT)
+      ok = fnPt(v) >= 0;
+    else if (token == FB_LINE || token == FB_LINE_RESET)
+      ok = w.line(v);
+    else if (token == FB_POLYGON)
+      ok = w.polygon(v, fbVertexCount(buffer, l));
     if (!ok) break;
-    l += static_cast<int>(t.size);
+    l += size;
   }
   return fbGrobPoints;
 }

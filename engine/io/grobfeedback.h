@@ -34,9 +34,10 @@ long long fbGrobLineInts(int count, int heavy);
 long long fbGrobTriangleInts(int count);
 
 // Walks count floats of buffer into the pool (started here) and out's
-// arrays; the pool's point count is the result. Unknown token values are
-// warned about as "unknown GL_TOKEN = %d" and stepped over by one float;
-// a token that runs past the end ends the walk.
+// arrays, token by token through engine/io/feedbacktokens.h; the pool's
+// point count is the result. Unknown token values are warned about as
+// "unknown GL_TOKEN = %d" and stepped over by one float; a token that runs
+// past the end (or a polygon with a negative count) ends the walk.
 int fbGrobWalk(float* buffer, int count, int heavy, S_FBGROB* out);
 
 // The colour code of a line from its first vertex's colour: 4 for red,

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/feedbacktoken.h"
+#include "engine/io/feedbacktokens.h"
 #include "engine/objects/dsbits.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkvars.h"
@@ -186,17 +186,20 @@ TEST_F(GrobSceneTest, BallSceneIsItsSphereInAmbientColour) {
   // vertices, counted on the capture.
   std::map<std::array<float, 6>, int> distinct;
   size_t triangles = 0;
-  S_FBTOKEN t;
-  for (int i = 0; i < static_cast<int>(f.size()) && fbReadToken(f.data(), static_cast<int>(f.size()), i, &t);
-       i += static_cast<int>(t.size)) {
-    ASSERT_TRUE(t.code == FB_POLYGON || t.code == FB_PASS_THROUGH) << t.code;
+  const int count = static_cast<int>(f.size());
+  int token = 0;
+  for (int i = 0, size; i < count && (size = fbTokenSize(f.data(), i, count, &token)) > 0; i += size) {
+    ASSERT_TRUE(token == FB_POLYGON || token == FB_PASS_THROUGH) << token;
+    if (token != FB_POLYGON) continue;
+    const int n = fbVertexCount(f.data(), i);
+    const float* v = fbFirstVertex(f.data(), i);
     std::vector<int> ids;
-    for (int v = 0; v < t.nvertices; v++) {
+    for (int k = 0; k < n; k++) {
       std::array<float, 6> key;
-      std::copy(t.vertex + 7 * v, t.vertex + 7 * v + 6, key.begin());
+      std::copy(v + 7 * k, v + 7 * k + 6, key.begin());
       ids.push_back(distinct.emplace(key, static_cast<int>(distinct.size())).first->second);
     }
-    for (int j = 2; j < t.nvertices; j++) triangles += ids[0] != ids[j - 1] && ids[j] != ids[0] && ids[j] != ids[j - 1];
+    for (int j = 2; j < n; j++) triangles += ids[0] != ids[j - 1] && ids[j] != ids[0] && ids[j] != ids[j - 1];
   }
   S_VAGROB* g = vkMkGrobImage(nullptr);
   ASSERT_NE(g, nullptr);
@@ -222,15 +225,17 @@ TEST_F(GrobSceneTest, BallSceneIsItsSphereInAmbientColour) {
   EXPECT_NEAR(g->kr[1], g->kr[2], 1e-3);
   EXPECT_LT(g->kr[1], g->kr[0] - 0.3f);
   // Lit as shown the ball is shaded; the capture's light is put back.
-  int count = 0;
-  float* shown = gfRedraw(1, &count, nullptr, 0);
+  int shownCount = 0;
+  float* shown = gfRedraw(1, &shownCount, nullptr, 0);
   ASSERT_NE(shown, nullptr);
   float lowest = 2, highest = -1;
-  for (int i = 0; i < count && fbReadToken(shown, count, i, &t); i += static_cast<int>(t.size))
-    for (int v = 0; v < t.nvertices; v++) {
-      lowest = std::min(lowest, t.vertex[7 * v + 3]);
-      highest = std::max(highest, t.vertex[7 * v + 3]);
+  for (int i = 0, size; i < shownCount && (size = fbTokenSize(shown, i, shownCount, &token)) > 0; i += size) {
+    const float* v = fbFirstVertex(shown, i);
+    for (int k = 0; k < fbVertexCount(shown, i); k++) {
+      lowest = std::min(lowest, v[7 * k + 3]);
+      highest = std::max(highest, v[7 * k + 3]);
     }
+  }
   EXPECT_GT(highest - lowest, 0.1f);
   EXPECT_EQ(std::string(g->name).rfind("g_visible", 0), 0u) << g->name;
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/feedbacktoken.h"
+#include "engine/io/feedbacktokens.h"
 #include "engine/io/grobfeedback.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -268,14 +268,14 @@ Geometry reference(const Fb& fb, int heavy) {
     return g.npoints++;
   };
   for (long long l = 0; l < count;) {
-    const int code = fbTruncate(f[l]);
+    const int code = fbInt(f[l]);
     long long size = 1;
     if (code == FB_PASS_THROUGH) size = 2;
     if (code == FB_POINT || (code >= FB_BITMAP && code <= FB_COPY_PIXEL)) size = 8;
     if (code == FB_LINE || code == FB_LINE_RESET) size = 15;
     if (code == FB_POLYGON) {
-      if (l + 1 >= count || fbTruncate(f[l + 1]) < 0) break;
-      size = 2 + 7LL * fbTruncate(f[l + 1]);
+      if (l + 1 >= count || fbInt(f[l + 1]) < 0) break;
+      size = 2 + 7LL * fbInt(f[l + 1]);
     }
     if (l + size > count) break;
     const float* v = &f[l + (code == FB_POLYGON ? 2 : 1)];
