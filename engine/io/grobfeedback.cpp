@@ -2,6 +2,7 @@
 // graphics object.
 #include "engine/io/grobfeedback.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/io/feedbacktokens.h"
@@ -35,8 +36,14 @@ int fnPt(const float* v) {
   if (!pool || v < end) return -1;
   const size_t bytes = sizeof(float) * static_cast<size_t>(k);
   const int oldest = fbGrobPoints > kMergeWindow ? fbGrobPoints - kMergeWindow : 0;
-  for (int i = fbGrobPoints - 1; i >= oldest; i--)
-    if (!std::memcmp(pool + static_cast<long long>(i) * k, v, bytes)) return i;
+  // The x coordinate's bits first: most candidates differ there.
+  uint32_t x, px;
+  std::memcpy(&x, v, sizeof x);
+  for (int i = fbGrobPoints - 1; i >= oldest; i--) {
+    const float* p = pool + static_cast<long long>(i) * k;
+    std::memcpy(&px, p, sizeof px);
+    if (px == x && !std::memcmp(p, v, bytes)) return i;
+  }
   std::memmove(end, v, bytes);  // may overlap the vertex itself
   return fbGrobPoints++;
 }
