@@ -23,6 +23,7 @@
 #include "graphics/glsetup.h"
 #include "graphics/labels.h"
 #include "graphics/redraw.h"
+#include "graphics/strings.h"  // mkStringList
 
 extern int vxPostScript;
 

@@ -34,6 +34,7 @@
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/lineedit.h"
 
