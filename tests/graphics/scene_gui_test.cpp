@@ -4,8 +4,9 @@
 // outside the list), screen antialiasing on a visual without accumulation
 // buffer, and the window read-back at window size, in tiles and as a
 // stereo pair, grey and gamma-corrected, within the budgets of page
-// input. Reads of the front buffer need a
-// driver that keeps it (softpipe; set before the first context).
+// input. Reads of the front buffer need a driver that keeps it: CTest runs
+// these tests in a program of their own under softpipe (the driver is
+// chosen at the first context and would stay for every later test).
 #include <gtest/gtest.h>
 
 #include "tests/graphics/glviewer.h"
@@ -44,7 +45,6 @@ const float kAspect = 0.75f;
 class SceneTest : public glviewer::ViewerTest {
 protected:
   void SetUp() override {
-    setenv("GALLIUM_DRIVER", "softpipe", 1);
     ViewerTest::SetUp();
     if (HasFatalFailure()) return;
     // One unlit square (the font scaling of a tiled capture recompiles
