@@ -11,10 +11,19 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "bench/benchdata.h"
 #include "bench/benchshell.h"
+#include "engine/forcefield/colortable.h"
+#include "engine/io/rdpdb.h"
+#include "engine/objects/dsbits.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/interp_pending.h"
+#include "graphics/dslists.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/glsetup.h"
@@ -113,6 +122,28 @@ inline double fitBox(const double lo[3], const double hi[3], bool mirrored = tru
   glScaled(s, s, mirrored ? -s : s);
   glTranslated(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
   return extent;
+}
+
+// 4JSV read into the shell as balls and sticks in the element colours,
+// the view fitted on it and its lists compiled; the atoms' count (0 when
+// the entry cannot be read).
+inline int ballsAndSticks4jsv() {
+  if (!rd_pdb(k4jsv, 0, "s", PDB_DELETE, nullptr) || !sh->firstObject) return 0;
+  if (!nkr) rd_krcd(0);
+  double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+  int atoms = 0;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next, atoms++) {
+    a->dsw[0] = DS_STICK | DS_BALL;
+    if (a->re) a->re->dsw[0] |= a->dsw[0];
+    const int c = a->code ? atkrli[atkrIndex(a->code->element)] : 1;
+    a->stickColor = a->ballColor = static_cast<unsigned char>(c);
+    const double p[3] = {a->x, a->y, a->z};
+    for (int k = 0; k < 3; k++) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+  }
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) ob->dsw[0] = DS_STICK | DS_BALL;
+  fitBox(lo, hi);
+  compileLists(DS_ALL, 0);
+  return atoms;
 }
 
 }  // namespace vkbbench

@@ -270,21 +270,8 @@ void stopPeer(Peer& p) {
 // first builds the rasteriser's shaders and takes the lists in); the
 // atoms' count.
 int sticksScene() {
-  if (!rd_pdb(k4jsv, 0, "s", PDB_DELETE, nullptr) || !sh->firstObject) return 0;
-  if (!nkr) rd_krcd(0);
-  double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
-  int atoms = 0;
-  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next, atoms++) {
-    a->dsw[0] = DS_STICK | DS_BALL;
-    if (a->re) a->re->dsw[0] |= a->dsw[0];
-    const int c = a->code ? atkrli[atkrIndex(a->code->element)] : 1;
-    a->stickColor = a->ballColor = static_cast<unsigned char>(c);
-    const double p[3] = {a->x, a->y, a->z};
-    for (int k = 0; k < 3; k++) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
-  }
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) ob->dsw[0] = DS_STICK | DS_BALL;
-  vkbbench::fitBox(lo, hi);
-  compileLists(DS_ALL, 0);
+  const int atoms = vkbbench::ballsAndSticks4jsv();
+  if (!atoms) return 0;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   vkRender(GF_FULL_RENDER, 0);
   glFinish();

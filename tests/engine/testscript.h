@@ -11,10 +11,12 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/scratch.h"  // mnew
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -111,6 +113,14 @@ protected:
     int index = -1;
     EXPECT_EQ(mkshva(name, type, &index), 1) << name;
     return index;
+  }
+  // The rows x cols matrix variable name with the values row by row.
+  void matrix(const char* name, int rows, int cols, const std::vector<float>& values) {
+    S_VAMT* m = &sh->vamt[variable(name, WD_MATRIX)];
+    m->mt = reinterpret_cast<float**>(mnew(rows, cols, 4));
+    m->rows = rows;
+    m->cols = cols;
+    for (int i = 0; i < rows * cols; i++) m->mt[i / cols][i % cols] = values[static_cast<size_t>(i)];
   }
   std::string printed, reported;
 };

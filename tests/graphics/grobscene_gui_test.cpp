@@ -6,7 +6,8 @@
 // geometry, a graphic string's glyphs are), named objects replaced with
 // their representation kept, new "g_visible" names, and the failures.
 // With VKB_FEEDBACK_SEEDS=<dir> the captured buffers are written there as
-// raw floats (the seeds of fuzz/grobfeedback_fuzz.cpp, tests/data/feedback).
+// raw floats; tests/data/feedback keeps such buffers for the walker's fuzz
+// harness to start from.
 #include <gtest/gtest.h>
 
 #include "engine/io/colorlookup.h"

@@ -90,13 +90,6 @@ protected:
     EXPECT_EQ(chdir(cwd), 0);
     PlotPageTest::TearDown();
   }
-  void matrix(const char* name, int rows, int cols, const std::vector<float>& values) {
-    S_VAMT* m = &sh->vamt[variable(name, WD_MATRIX)];
-    m->mt = reinterpret_cast<float**>(mnew(rows, cols, 4));
-    m->rows = rows;
-    m->cols = cols;
-    for (int i = 0; i < rows * cols; i++) m->mt[i / cols][i % cols] = values[static_cast<size_t>(i)];
-  }
   float value(int i, int j) const { return static_cast<float>((i * 20 + j) / 199.0); }
   // Runs the plot command line and returns the page it wrote to name.eps,
   // checked to render inside its bounding box.

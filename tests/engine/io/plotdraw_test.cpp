@@ -560,14 +560,6 @@ protected:
     EXPECT_EQ(chdir(cwd), 0);
     ScriptTest::TearDown();
   }
-  // The rows x cols matrix variable name with the values row by row.
-  void matrix(const char* name, int rows, int cols, const std::vector<float>& values) {
-    S_VAMT* m = &sh->vamt[variable(name, WD_MATRIX)];
-    m->mt = reinterpret_cast<float**>(mnew(rows, cols, 4));
-    m->rows = rows;
-    m->cols = cols;
-    for (int i = 0; i < rows * cols; i++) m->mt[i / cols][i % cols] = values[static_cast<size_t>(i)];
-  }
   // Ghostscript's complaints about the page; "" when it renders.
   std::string render(const std::string& name) {
     std::string errors;
