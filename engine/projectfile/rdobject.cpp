@@ -1138,12 +1138,22 @@ bool readBody(In& in, Record& r, int* counts, const char* name, unsigned long lo
 }
 
 // One record of an older layout through its reader; the read position
-// follows what was read.
-int readLegacy(S_OB* ob, In* in, int version, const char* name,
+// follows what was read, and the counts take its molecules, residues and
+// atoms as they do a current record's.
+int readLegacy(S_OB* ob, In* in, int version, const char* name, int* counts,
                int (*reader)(S_OB*, const char**, const char*, int, const char*)) {
   const char* p = reinterpret_cast<const char*>(in->p);
   int ok = reader(ob, &p, reinterpret_cast<const char*>(in->end), version, name);
   sh->gbfipo = const_cast<char*>(p);
+  if (ok && counts) {
+    for (const S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+      counts[1]++;
+      for (const S_RE* re = ml->firstRes; re; re = re->next) {
+        counts[2]++;
+        for (const S_AT* at = re->firstAtom; at && at->re == re; at = at->next) counts[3]++;
+      }
+    }
+  }
   return ok;
 }
 
@@ -1161,10 +1171,10 @@ int rdObject(S_OB* ob, int* counts, const char* name, int* recordLength, int* ma
   r.neutral = (flags & KF_none) != 0;
   // The old form has no version byte.
   if (magic >= VEK_OLD_MAGIC_FIRST && magic <= VEK_OLD_MAGIC_LAST)
-    return readLegacy(ob, &in, VEK_OLD_MAGIC_LAST - magic, name, rdOldObject);
+    return readLegacy(ob, &in, VEK_OLD_MAGIC_LAST - magic, name, counts, rdOldObject);
   r.version = in.u1();
   if (in.ok && magic == VEK_OBJECT_MAGIC && r.version < 50)
-    return readLegacy(ob, &in, r.version, name, rdShortObject);
+    return readLegacy(ob, &in, r.version, name, counts, rdShortObject);
   bool known = in.ok && magic == VEK_OBJECT_MAGIC;
   if (known && r.version > VEK_OBJECT_VERSION) {
     if (settingOn("l_warn"))
