@@ -105,7 +105,7 @@ TEST_F(MapFilesTest, BinaryMapBytes) {
   }
 }
 
-// A map read from a little-endian image is written big-endian with the
+// A map read from a little-endian project record is written big-endian with the
 // big-endian stamp, and reading the file back gives the source grid.
 TEST_F(MapFilesTest, LittleEndianMapWrittenBigEndianAndReadBack) {
   S_VAMP* src = makeMap("m_src", 3, 2, 2, 2);
@@ -117,8 +117,12 @@ TEST_F(MapFilesTest, LittleEndianMapWrittenBigEndianAndReadBack) {
     if (!copied) std::swap(little[4 * w], little[4 * w + 3]), std::swap(little[4 * w + 1], little[4 * w + 2]);
   }
   std::memcpy(&little[212], "\x44\x41\x00\x00", 4);
-  S_VAMP* m = makeMap("m_le", 1, 1, 1, 1);
-  ASSERT_EQ(rdBufferMap(little.data(), static_cast<long long>(little.size()), m, 0), 1);
+  // The map comes from a project record holding the little-endian image.
+  vkbbuilder::Project p;
+  p.add("m_le", WD_MAP, vkbbuilder::Body().raw(little));
+  put(p);
+  ASSERT_EQ(readAll(), 1);
+  ASSERT_NE(value<S_VAMP>("m_le", WD_MAP), nullptr);
   ASSERT_EQ(writeMap("m_le"), 1);
   std::string b = file("le.map");
   ASSERT_EQ(b.size(), image.b.size());
@@ -210,6 +214,7 @@ TEST_F(MapFilesTest, SeveralMaps) {
       {"m_b \"one.x\" \"two\"", true,
        " Info> 1 map written to file  one.x\n Info> 1 map written to file  two.map\n"},
       {"m_c m_a", false, " Info> 1 map written to file  c.map\n Info> 1 map written to file  a.map\n"},
+      {"-m_a", false, " Info> 1 map written to file  map.map\n"},
   };
   for (const auto& c : cases) {
     S_VAMP* a = value<S_VAMP>("m_a", WD_MAP);
@@ -219,16 +224,10 @@ TEST_F(MapFilesTest, SeveralMaps) {
   }
   EXPECT_EQ(file("one.x").size(), 1024u + 8);
   EXPECT_EQ(file("two.map").size(), 1024u + 8);
-  // A nameless temporary of the scratch buffer, given alone.
-  S_VAMP* temporary = static_cast<S_VAMP*>(banew0(sizeof(S_VAMP)));
-  ASSERT_NE(temporary, nullptr);
-  mapfixture::fillMap(temporary, 3, 1, 1, 1);
-  EXPECT_EQ(writeMap("", temporary), 1);
-  EXPECT_EQ(printed, " Info> 1 map written to file  map.map\n");
-  std::string b = file("map.map");
-  ASSERT_EQ(b.size(), 1024u + 12);
-  EXPECT_EQ(bef(b, 1032), 2.5f);
-  std::free(temporary->fi);
+  // The negated map is a nameless temporary of the scratch buffer.
+  std::string negated = file("map.map");
+  ASSERT_EQ(negated.size(), 1024u + 8);
+  EXPECT_EQ(bef(negated, 1028), -1.5f);
 }
 
 // No map anywhere fails; a file that cannot be opened is skipped and the
