@@ -23,7 +23,6 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
-#include "engine/shell/vocabulary.h"
 #include "engine/util/filehelp.h"     // efopen
 
 namespace mapfiles {

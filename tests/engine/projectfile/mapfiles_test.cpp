@@ -18,7 +18,6 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/evaluate.h"
 #include "engine/shell/lexer.h"
-#include "engine/shell/scratch.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
