@@ -29,6 +29,7 @@ namespace recmap {
 
 const double kToDegrees = 57.29577951308232;
 const double kToRadians = 0.017453292519943;
+const unsigned char kBigEndianStamp[4] = {0x11, 0x11, 0x00, 0x00};
 
 // Header word w (1-based) is written big-endian; the others are copied.
 bool numericWord(int w) { return w <= 37 || (w >= 49 && w <= 52) || (w >= 54 && w <= 56); }
@@ -50,8 +51,6 @@ void scaleAngles(unsigned char* h, double by) {
   }
 }
 
-// The grid values a map holds (its header's size times its layers, never
-// more than its block).
 long long gridValues(const S_VAMP* m) {
   if (!m->fi || m->bytes < MAP_HEADER) return 0;
   const unsigned char* h = static_cast<const unsigned char*>(m->fi);
@@ -74,7 +73,10 @@ void mapBytes(RecOut& o, S_VAMP* m) {
   setWord(h, 52, w52);
   std::memcpy(h + 208, "MAP ", 4);
   for (int w = 1; w <= 256; w++) {
-    if (numericWord(w)) o.i4(word(h, w));
+    // The stamp says the image is big-endian, whatever order the map was
+    // read in: a copied stamp would misdirect other readers.
+    if (w == kStampWord) o.b.append(reinterpret_cast<const char*>(kBigEndianStamp), 4);
+    else if (numericWord(w)) o.i4(word(h, w));
     else o.b.append(reinterpret_cast<const char*>(h + 4 * (w - 1)), 4);
   }
   scaleAngles(h, kToRadians);

@@ -18,6 +18,10 @@ enum { MAP_HEADER = 1024, MAP_SHOWN = 0x800 };
 // The header rules that the image's reader shares.
 namespace recmap {
 extern const double kToRadians;
+extern const double kToDegrees;
+// Word 54, the machine stamp: bytes 0x11 0x11 0 0 mark big-endian data.
+enum { kStampWord = 54 };
+extern const unsigned char kBigEndianStamp[4];
 // Header word w (1-based) is written big-endian; the others are copied.
 bool numericWord(int w);
 // Word w (1-based) of a header, as held.
@@ -25,6 +29,9 @@ uint32_t word(const unsigned char* h, int w);
 void setWord(unsigned char* h, int w, uint32_t v);
 // The three cell angles (words 14 to 16) multiplied by by.
 void scaleAngles(unsigned char* h, double by);
+// The grid values a map holds (its header's size times its layers, never
+// more than its block).
+long long gridValues(const S_VAMP* m);
 }  // namespace recmap
 
 // The image of map at the end of o. The map's own header keeps "MAP " in
