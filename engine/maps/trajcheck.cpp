@@ -19,6 +19,7 @@
 #include "engine/projectfile/trajectory.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
 
@@ -135,7 +136,8 @@ int check(Reader& r, long long size, const char* path, int count) {
 
 int checkTrajectory(const char* path, int count) {
   using namespace trajcheck;
-  if (!path) return 0;
+  // Page input reads only its own files: the conditions texts are shown.
+  if (!path || !pageMayRead(path)) return 0;
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return wrer("[2416] cannot append: file \"%s\" not found", path);
   struct stat st;

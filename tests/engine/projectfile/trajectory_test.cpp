@@ -11,6 +11,7 @@
 
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/trajectory.h"
+#include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/objects/objbuild.h"
@@ -185,6 +186,26 @@ TEST_F(TrajectoryTest, AnotherAtomCountOpensTheNamedFile) {
   want.i4(1).i4(12).f8(0).f8(1.25);
   EXPECT_EQ(b, want.b);
   EXPECT_EQ(a.substr(a.size() - 32), Bytes().f8(0).f8(1.5).f8(1.53).f8(-2.0).b);  // closed after its one frame
+}
+
+// Page input neither writes nor reads a trajectory outside the private
+// directory; the local user's file stays as it was.
+TEST_F(TrajectoryTest, PageInputStaysInsideThePrivateDirectory) {
+  molecule();
+  std::string t = file("t.trj");
+  store("\"" + t + "\"");
+  store("write");
+  std::string before = testshell::readFile(t);
+  setLogical("l_info", 1);
+  for (const std::string& words : {"append \"" + t + "\"", "\"" + t + "\"", "\"" + file("new.trj") + "\""}) {
+    run(("store frame " + words + "\n").c_str(), CMFI_AUTO_STARTUP);
+    EXPECT_NE(reported.find("[997] wrong argument(s)"), std::string::npos) << words << ": " << reported;
+    // Nothing of the file is shown either.
+    EXPECT_EQ(printed.find("recorded under"), std::string::npos) << words << ": " << printed;
+  }
+  EXPECT_EQ(testshell::readFile(t), before);
+  EXPECT_EQ(testshell::readFile(file("new.trj")), "");
+  EXPECT_EQ(sh->trajFile, nullptr);
 }
 
 TEST_F(TrajectoryTest, Refusals) {

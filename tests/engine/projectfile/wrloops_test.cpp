@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,11 @@ protected:
     setLogical("l_info", 0);
     setLogical("l_warn", 1);
   }
-  // write loops "name" through the writer; its file's bytes.
-  std::string write(const char* name, std::string* warnings = nullptr) {
+  // write loops "name" [more words] through the writer; its file's bytes.
+  std::string write(const char* name, std::string* warnings = nullptr, std::vector<Tok> more = {}) {
     std::string path = home + "/" + name;
-    build(cm_write, {st(path.c_str())});
+    more.insert(more.begin(), st(path.c_str()));
+    build(cm_write, more);
     int r = 0;
     std::string errors = testshell::errorsOf([&] { r = wrLoops(); });
     errors += testshell::drain(err);
@@ -243,6 +245,29 @@ TEST_F(WrLoopsTest, SideChainTorsionsAndAccessibility) {
     EXPECT_EQ(s8(got[0].records[i], 14), want[i].chi1) << i;
     EXPECT_EQ(s8(got[0].records[i], 15), want[i].chi2) << i;
   }
+}
+
+// Without a selection only the current object is written; with one every
+// object it marks, its marked molecules. Appending adds chunks after the
+// file's own.
+TEST_F(WrLoopsTest, ObjectsOfTheSelectionAndAppending) {
+  S_OB* first = backbone("ww");
+  std::strcpy(first->name, "one");
+  S_OB* second = backbone("www");
+  std::strcpy(second->name, "two");
+  std::vector<Chunk> got = chunks(write("sel"));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].code, "two_A");
+  EXPECT_EQ(got[0].records.size(), 3u);
+  first->selMask = second->selMask = 1u << 4;
+  first->firstMol->selMask = 1u << 4;  // the second object's molecule is not marked
+  got = chunks(write("sel", nullptr, {typed(WD_ASELCONST, 4)}));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].code, "one_A");
+  got = chunks(write("sel", nullptr, {kw(cm_append)}));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].code, "one_A");
+  EXPECT_EQ(got[1].code, "two_A");
 }
 
 TEST(WrLoopsRounding, StepsAndTorsions) {
