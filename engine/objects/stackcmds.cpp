@@ -15,6 +15,7 @@
 #include "engine/objects/eqvars.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/projectfile/trajectory.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/delparts.h"
 #include "engine/shell/interp_pending.h"
@@ -227,6 +228,7 @@ int vkLoad() {
 
 int vkStore() {
   if (gecmop(cm_conf)) return storeConfCommand();
+  if (gecmop(cm_frame)) return vkStoreFrame(kStoreSyntax);
   if (gecmop(cm_stack)) {
     int slot = gecmsl(-1);
     S_OB* ob = slot >= 0 ? markedObject(slot) : sh->cuob;

@@ -31,6 +31,7 @@
 #include "engine/forcefield/libraries.h"  // freeParamLibraries
 #include "engine/objects/objtree.h"
 #include "engine/functions/recstream.h"  // kept record streams: closeOpenedFiles
+#include "engine/projectfile/trajectory.h"  // the open trajectory: closeTrajectory
 #include "engine/util/inbuffer.h"  // input buffer: closeFilterPipes
 #include "engine/util/urladdr.h"  // for freeFtpPasswords
 #include "engine/util/unitsphere.h"
@@ -300,6 +301,9 @@ int deleteShell() {
   // ==== file-opening layer (engine/functions/recstream.cpp) ====
   closeOpenedFiles();
   // ==== end file-opening layer ====
+  // ==== trajectory files (engine/projectfile/trajectory.cpp) ====
+  closeTrajectory();
+  // ==== end trajectory files ====
   freeBlock(sh->gbfibf);
   sh->gbfipo = nullptr;
   sh->gbfiln = 0;

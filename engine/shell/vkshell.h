@@ -292,6 +292,13 @@ struct S_VKSHELL_ {
   unsigned char wrAppend;  // the command asked to append (gewrmo); cleared by show
   double psBox[4];         // current PostScript bounding box x1, y1, x2, y2 (points)
   // ==== end output files ====
+  // ==== trajectory files (engine/projectfile/trajectory.cpp) ====
+  FILE* trajFile;          // the trajectory store frame keeps open, null: none
+  char trajPath[1024];     // its path
+  int trajAtoms;           // atoms of the object it was opened for
+  int trajFrames;          // frames added since it was opened
+  char trajCopied[1024];   // the trajectory whose frames read trajectory copies, "" : none
+  // ==== end trajectory files ====
   // ==== variable store (engine/shell/varstore.cpp) ====
   S_VAMP* currentMap;      // the map record that nwshva made last
   S_VATB* currentTable;    // the table record that nwshva made last
