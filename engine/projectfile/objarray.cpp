@@ -33,3 +33,7 @@ int vkLoadObject(S_VAPTAY* array, unsigned long long mode) {
   }
   return 1;
 }
+
+int vkReadObjectParray() { return 0; }
+
+int vkWriteObjectParray(S_VAPTAY*, int) { return 0; }
