@@ -86,19 +86,24 @@ void release(std::vector<VekMolob*>& handles) {
   handles.clear();
 }
 
-// Whether name may become the array: free, a number, or an object array
-// (deleted here). Anything else is refused with the message.
-bool freeForArray(const char* name) {
+// Whether name may become an object array: free, a number, or an object
+// array already. Anything else is refused with the message.
+bool mayBecomeArray(const char* name) {
   int index = -1;
   int type = fnimna(name, &index);
-  if (type == WD_PARRAY && sh->vaptay[index].itemKind == PT_OBJECT) {
-    dtParray(index);
-    // A refused deletion (a system variable) keeps the old array.
-    return fnimna(name, &index) != WD_PARRAY;
-  }
+  if (type == WD_PARRAY && sh->vaptay[index].itemKind == PT_OBJECT) return true;
   if (type == WD_UNKNOWN || type == WD_INTCONST || type == WD_REALCONST) return true;
   wrer(" cannot overwrite object '%s' of different type", name);
   return false;
+}
+
+// Deletes the object array name when there is one. False when its
+// deletion was refused (a system variable keeps its items).
+bool dropOldArray(const char* name) {
+  int index = -1;
+  if (fnimna(name, &index) != WD_PARRAY) return true;
+  dtParray(index);
+  return fnimna(name, &index) != WD_PARRAY;
 }
 
 // The names "name=" gives: a string array (one per item, by position) or
@@ -138,16 +143,13 @@ int vkReadObjectParray() {
                                           MKNAME_VALID | MKNAME_UNIQUE);
   // The name is checked before reading; the old array goes only once the
   // file has been read, so a missing file leaves it in place.
-  int index = -1;
-  int type = fnimna(name.c_str(), &index);
-  bool objectArray = type == WD_PARRAY && sh->vaptay[index].itemKind == PT_OBJECT;
-  if (!objectArray && type != WD_UNKNOWN && type != WD_INTCONST && type != WD_REALCONST)
-    return wrer(" cannot overwrite object '%s' of different type", name.c_str());
+  if (!mayBecomeArray(name.c_str())) return 0;
   if (!vkuopen(UOPEN_BINARY, file.c_str(), nullptr, ".ob", nullptr, "object")) return 0;
   const std::string path = KivDir::makeAbsolutePath(KivString(sh->fina.full)).c_str();
   std::vector<VekMolob*> handles = readRecords();
   if (!bclose(0, nullptr)) return release(handles), 0;
-  if (!freeForArray(name.c_str()) || !mkshva(name.c_str(), WD_PARRAY, &index)) {
+  int index = -1;
+  if (!dropOldArray(name.c_str()) || !mkshva(name.c_str(), WD_PARRAY, &index)) {
     release(handles);
     return wrer(" error creating variable '%s'.", name.c_str());
   }

@@ -27,6 +27,7 @@
 #include "engine/shell/delparts.h"
 #include "engine/shell/lexer.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -90,7 +91,11 @@ protected:
     hpvAtoms = VekMolob::countNat(hpv);
   }
   void TearDown() override {
-    if (sh) sh->command = nullptr;
+    if (sh) {
+      sh->command = nullptr;
+      sh->autoStartup = 0;
+      pageRemovePrivateDir();
+    }
     ScriptTest::TearDown();
   }
   void read(const char* entry) {
@@ -170,6 +175,7 @@ TEST_F(ObjArrayTest, ReadsTheRecordsOfAFile) {
       {"empty-object record last", u + h + kEmptyRecord, {ubiItem(), hpvItem()}, nullptr},
       {"empty-object record between", u + kEmptyRecord + h, {ubiItem()}, nullptr},
       {"only the empty-object record", kEmptyRecord, {}, nullptr},
+      {"an empty file", "", {}, "[189] File  two.ob  is empty"},
       {"trailing bytes of no record", u + "\x01\x02\x03\x04\x05", {ubiItem()}, nullptr},
       {"a record that is not one", u + std::string(12, 'x') + h, {ubiItem()}, "[2395] this file is not an VEK"},
       {"a record cut short", u + h.substr(0, h.size() / 2), {ubiItem()}, "[2409]"},
@@ -323,6 +329,16 @@ TEST_F(ObjArrayTest, WriterRefusals) {
   EXPECT_NE(reported.find("[4037] unable to open file 'no/such/dir/x.ob' for writing."), std::string::npos)
       << reported;
   EXPECT_NE(access((home + "/x.ob").c_str(), F_OK), 0);
+  // Page input: an object's name that is no plain file name never becomes
+  // the default file.
+  std::strcpy(static_cast<VekMolob*>(array("one")->pt[0])->ob->name, "../up");
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  sh->autoStartup = 1;
+  EXPECT_EQ(writeArray(array("one"), ""), 0);
+  sh->autoStartup = 0;
+  EXPECT_NE(reported.find("[3254] ../up: a script from a web page cannot use this name for a file"), std::string::npos)
+      << reported;
+  EXPECT_NE(access((home + "/../up.ob").c_str(), F_OK), 0);
 }
 
 // load object copies each object into the shell under the given names by
