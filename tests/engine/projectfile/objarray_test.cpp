@@ -213,37 +213,40 @@ TEST_F(ObjArrayTest, ReadsTheRecordsOfAFile) {
 }
 
 // The array's name: name=, else the file's base name without directory and
-// extension; an object array of that name is replaced.
+// extension made a unique shell name; an object array named by name= is
+// replaced.
 TEST_F(ObjArrayTest, ArrayNames) {
   ASSERT_EQ(mkdir((home + "/d").c_str(), 0700), 0);
   put("d/crn.ob", record(ubi));
-  put("pair.ob", record(ubi) + record(hpv));
+  put("9 x.ob", record(hpv));
   struct Case {
     const char* words;
     const char* name;
-    std::vector<std::string> items;
+    const char* file;
   } cases[] = {
-      {"\"d/crn.ob\"", "crn", {ubiItem()}},
-      {"\"d/crn\"", "crn", {ubiItem()}},  // the extension is the default
-      {"\"pair.ob\" name=\"crn\"", "crn", {ubiItem(), hpvItem()}},
-      {"name=\"other\" \"d/crn.ob\"", "other", {ubiItem()}},
+      {"\"d/crn.ob\"", "crn", "d/crn.ob"},
+      {"\"d/crn\"", "crn", "d/crn.ob"},  // the extension is the default
+      {"name=\"other\" \"d/crn.ob\"", "other", "d/crn.ob"},
+      {"\"9 x.ob\"", "v9_x", "9 x.ob"},  // made a shell name
   };
   for (const Case& c : cases) {
     EXPECT_EQ(readArray(c.words), 1) << c.words << reported;
     EXPECT_EQ(reported, "") << c.words;
-    EXPECT_EQ(items(array(c.name)), c.items) << c.words;
+    EXPECT_TRUE(endsWith(printed, "from file '" + home + "/" + c.file + "' into array " + c.name + ".\n"))
+        << c.words << ": " << printed;
+    EXPECT_EQ(array(c.name)->size, 1) << c.words;
+    run((std::string("delete ") + c.name + "\n").c_str());
   }
-  EXPECT_NE(printed.find("from file '" + home + "/d/crn.ob' into array other."), std::string::npos) << printed;
-  // A base name that is no shell name is made one.
-  put("9 x.ob", record(hpv));
-  EXPECT_EQ(readArray("\"9 x.ob\""), 1) << reported;
-  EXPECT_TRUE(endsWith(printed, "9 x.ob' into array v9_x.\n")) << printed;
-  EXPECT_EQ(items(array("v9_x")), std::vector<std::string>{hpvItem()});
-  // Without name= the name is made unique: an array of it stays.
-  EXPECT_EQ(readArray("\"pair.ob\""), 1) << reported;
-  EXPECT_EQ(readArray("\"pair.ob\""), 1) << reported;
-  EXPECT_TRUE(endsWith(printed, "into array pair_1.\n")) << printed;
-  EXPECT_EQ(items(array("pair")), items(array("pair_1")));
+  // Without name= an array of the file's name stays and the new one is
+  // named apart; with name= it is replaced.
+  put("pair.ob", record(ubi) + record(hpv));
+  ASSERT_EQ(readArray("\"d/crn.ob\""), 1);
+  ASSERT_EQ(readArray("\"d/crn.ob\""), 1);
+  EXPECT_TRUE(endsWith(printed, "into array crn_1.\n")) << printed;
+  EXPECT_EQ(items(array("crn")), items(array("crn_1")));
+  ASSERT_EQ(readArray("\"pair.ob\" name=\"crn\""), 1);
+  EXPECT_EQ(items(array("crn")), (std::vector<std::string>{ubiItem(), hpvItem()}));
+  EXPECT_EQ(reported, "");
 }
 
 // Names held by something else are refused before the file is read and
@@ -358,13 +361,13 @@ TEST_F(ObjArrayTest, LoadObjectCopiesIntoTheShell) {
   EXPECT_EQ(names[2], "ua");
   EXPECT_EQ(names[3], "hb");
   // The third has no given name: its own, made unique against 1ubi.
-  EXPECT_NE(names[4], "1ubi");
-  EXPECT_EQ(names[4].rfind("1ubi", 0), 0u) << names[4];
+  EXPECT_EQ(names[4], "1ubi_1");
   EXPECT_EQ(sh->cuob, fnob(names[4].c_str()));
   EXPECT_EQ(VekMolob::countNat(fnob("ua")), ubiAtoms);
   EXPECT_EQ(VekMolob::countNat(fnob("hb")), hpvAtoms);
   EXPECT_NE(fnob("ua"), item(array("three"), 0));
-  // One name for all: the first item takes it, with delete replacing.
+  // One string names the first item; with delete each copy replaces its
+  // namesake.
   run("load object three delete name=\"ua\"\n");
   EXPECT_EQ(reported, "");
   names = objectNames();
