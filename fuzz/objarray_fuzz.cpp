@@ -17,6 +17,8 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/lexer.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/vardelete.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -44,11 +46,17 @@ int call(const char* line, F f) {
   }
   free(sh->rawLine);
   sh->rawLine = msncpy(line, -1);
+  // The words live in the scratch area: reset after the call as the
+  // command loop does after each command.
+  char* top = sh->scratchTop;
+  int chunks = sh->nScratchChunks;
   if (!azcmll()) abort();
   sh->command = sh->wordCount ? sh->wordPool : nullptr;
   gecmop(cm_object);
   int r = f();
   sh->command = nullptr;
+  sh->scratchTop = top;
+  freeScratchChunks(chunks);
   return r;
 }
 
@@ -89,8 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string in = vkbfuzz::homeDir() + "in.ob", back = vkbfuzz::homeDir() + "back.ob";
   vkbfuzz::writeFile(in, data, size);
   const std::string read = "read object parray \"" + in + "\" name=\"fz\"";
-  if (call(read.c_str(), [] { return vkReadObjectParray(); }) != 1) abort();
+  int ok = call(read.c_str(), [] { return vkReadObjectParray(); });
   S_VAPTAY* a = array("fz");
+  // A file that cannot be opened (compressed input that does not unpack)
+  // makes no array; any other file makes one.
+  if (!ok) {
+    if (a || sh->firstObject) abort();
+    return 0;
+  }
   if (!a || a->itemKind != 12) abort();
   if (a->size > 0) {
     const std::string write = "write object \"" + back + "\"";
@@ -98,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string again = "read object parray \"" + back + "\" name=\"fz\"";
     if (call(again.c_str(), [] { return vkReadObjectParray(); }) != 1) abort();
   }
-  vkbfuzz::runLine("delete fz\n");
+  int index = -1;
+  if (fnimna("fz", &index) != WD_PARRAY || !dtParray(index)) abort();
   // The objects lived in the array alone.
   if (array("fz") || sh->firstObject || sh->lastObject) abort();
   return 0;

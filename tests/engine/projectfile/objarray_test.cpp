@@ -27,6 +27,7 @@
 #include "engine/shell/delparts.h"
 #include "engine/shell/lexer.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/scratch.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -108,12 +109,18 @@ protected:
     sh->historyCurrent->tokens = nullptr;
     free(sh->rawLine);
     sh->rawLine = msncpy(line.c_str(), -1);
+    // The words live in the scratch area, reset after the call as the
+    // command loop resets it after each command.
+    char* top = sh->scratchTop;
+    int chunks = sh->nScratchChunks;
     if (!azcmll()) return -1;
     sh->command = sh->wordCount ? sh->wordPool : nullptr;
     for (int k : skip) gecmop(k);
     testing::internal::CaptureStderr();
     int r = f();
     sh->command = nullptr;
+    sh->scratchTop = top;
+    freeScratchChunks(chunks);
     reported = testing::internal::GetCapturedStderr() + testshell::drain(err);
     printed = testshell::drain(out);
     return r;
