@@ -414,13 +414,19 @@ TEST_F(ObjArrayTest, StacksOutOfAnArray) {
        " Info> stack loaded from parray stored object '1ubi'\n"
        " Info> 2 stack conf(s) [nat=" + u + "] and 2 conf(s)  [nat=" + u + "] combined into 4 stack conf(s)\n",
        4, 2 * ubiAtoms},
+      // The optional word of the stack form copies nothing.
+      {"load stack object pair\n", " Info> stack loaded from parray stored object '1ubi'\n", 2, ubiAtoms},
       {"load object pair stack\n", " Info> stack loaded from parray stored object '1ubi'\n", 2, ubiAtoms},
   };
+  int before = objects();
   for (const Case& c : cases) {
     run(c.script);
     EXPECT_EQ(printed, c.printed) << c.script;
     EXPECT_NE(reported.find(" stack not found in parray stored object '1hpv'"), std::string::npos)
         << c.script << reported;
+    if (std::strncmp(c.script, "load object", 11) != 0) {
+      EXPECT_EQ(objects(), before) << c.script;
+    }
     EXPECT_EQ(sh->ak->count, c.count) << c.script;
     EXPECT_EQ(sh->ak->nAtoms, c.atoms) << c.script;
   }
