@@ -339,6 +339,21 @@ TEST_F(ObjArrayTest, WriterRefusals) {
   EXPECT_NE(reported.find("[4037] unable to open file 'no/such/dir/x.ob' for writing."), std::string::npos)
       << reported;
   EXPECT_NE(access((home + "/x.ob").c_str(), F_OK), 0);
+  // An object the writer refuses is reported by its place; the next one
+  // is still written.
+  put("two.ob", record(ubi) + record(hpv));
+  ASSERT_EQ(readArray("\"two.ob\""), 1);
+  S_VAPTAY* two = array("two");
+  VekMolob* hollow = new VekMolob();
+  ASSERT_TRUE(hollow->createObject());
+  hollow->ob->refCount = 1;
+  std::strcpy(hollow->ob->name, "hollow");
+  delete static_cast<VekMolob*>(two->pt[0]);
+  two->pt[0] = hollow;
+  EXPECT_EQ(writeArray(two, "\"mixed.ob\""), 1);
+  EXPECT_NE(reported.find("[4038] error writing object 'hollow' (two[1])."), std::string::npos) << reported;
+  EXPECT_EQ(printed, " Info> 1 object successfully stored in file '" + home + "/mixed.ob'\n");
+  EXPECT_EQ(shellstate::fileBytes(home + "/mixed.ob"), record(item(two, 1)));
   // Page input: an object's name that is no plain file name never becomes
   // the default file.
   std::strcpy(static_cast<VekMolob*>(array("one")->pt[0])->ob->name, "../up");
