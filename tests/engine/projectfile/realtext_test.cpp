@@ -9,12 +9,14 @@
 
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/forcefield/compmatrix.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/projectfile/outfile.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -216,6 +218,35 @@ TEST_F(RealTextTest, UsageErrorsWriteNothing) {
     EXPECT_EQ(printed, "") << c.message;
     EXPECT_FALSE(exists(c.file)) << c.file;
   }
+}
+
+TEST_F(RealTextTest, PageInputWritesOnlyIntoItsPrivateDirectory) {
+  run("ra = {1.5}\n");
+  matrix("m", 1, 1, {1});
+  S_VAPF* p = profile("pf", 1, graded);
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  std::string priv = pagePrivateDir();
+  sh->autoStartup = 1;
+  struct Write {
+    std::function<int(const std::string&)> write;
+    const char* ext;
+  } writers[] = {
+      {[&](const std::string& f) { return rarray("rarray ra \"" + f + "\""); }, ".rar"},
+      {[&](const std::string& f) { return matrices("matrix m \"" + f + "\""); }, ".mat"},
+      {[&](const std::string& f) { return call("profile \"" + f + "\"", cm_profile, [&] { return wrProfile(p); }); },
+       ".prf"},
+  };
+  for (const Write& w : writers) {
+    EXPECT_EQ(w.write(home + "/outside"), 0) << w.ext;
+    EXPECT_NE(reported.find("[3252] " + home + "/outside" + w.ext + ": a script from a web page cannot write this file"),
+              std::string::npos)
+        << reported;
+    EXPECT_FALSE(exists(std::string("outside") + w.ext));
+    EXPECT_EQ(w.write(priv + "inside"), 1) << reported;
+    EXPECT_NE(testshell::readFile(priv + "inside" + w.ext), "") << w.ext;
+  }
+  sh->autoStartup = 0;
+  pageRemovePrivateDir();
 }
 
 TEST_F(RealTextTest, ComparisonMatrixDecimals) {

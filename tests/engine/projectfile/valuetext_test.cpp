@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -204,6 +205,36 @@ TEST_F(ValueTextTest, PreferenceInItsTextForm) {
   EXPECT_EQ(preference("preference", p), 0);
   EXPECT_NE(reported.find("[2802] file name not specified"), std::string::npos) << reported;
   EXPECT_EQ(file("pref"), std::string("#>pre minimizeMethod\n") + p->items[1] + "\n");
+}
+
+TEST_F(ValueTextTest, PageInputWritesOnlyIntoItsPrivateDirectory) {
+  run("I = {1}\nS = {\"a\"}\ns = \"x\"\n");
+  int type = 0;
+  S_VAPREF* p = static_cast<S_VAPREF*>(fnimnaValue("minimizeMethod", &type));
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  std::string priv = pagePrivateDir();
+  sh->autoStartup = 1;
+  struct Write {
+    std::function<int(const std::string&)> write;
+    const char* ext;
+  } writers[] = {
+      {[&](const std::string& f) { return iarray("iarray I \"" + f + "\""); }, ".iar"},
+      {[&](const std::string& f) { return sarray("sarray S \"" + f + "\""); }, ".sar"},
+      {[&](const std::string& f) { return string("string s \"" + f + "\""); }, ".html"},
+      {[&](const std::string& f) { return strings("string s \"" + f + "\""); }, ""},
+      {[&](const std::string& f) { return preference("preference \"" + f + "\"", p); }, ""},
+  };
+  for (const Write& w : writers) {
+    EXPECT_EQ(w.write(home + "/outside"), 0) << w.ext;
+    EXPECT_NE(reported.find("[3252] " + home + "/outside" + w.ext + ": a script from a web page cannot write this file"),
+              std::string::npos)
+        << reported;
+    EXPECT_FALSE(exists(std::string("outside") + w.ext));
+    EXPECT_EQ(w.write(priv + "inside"), 1) << reported;
+    EXPECT_NE(testshell::readFile(priv + "inside" + w.ext), "") << w.ext;
+  }
+  sh->autoStartup = 0;
+  pageRemovePrivateDir();
 }
 
 }  // namespace valuetext_test
