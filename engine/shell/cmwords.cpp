@@ -242,21 +242,6 @@ char* wordText(const S_CMWD* w) {
 
 char* orDefault(const char* def) { return const_cast<char*>(def); }
 
-// A file name has no control character and no path component of 126 or
-// more characters.
-bool looksLikeFileName(const char* text) {
-  int component = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
-    if (*p < 32 || *p == 127) return false;
-    if (*p == '/' || *p == '\\') {
-      component = 0;
-    } else if (++component >= 126) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The parray of a parray word when its item kind is the asked one (0: any).
 S_VAPTAY* parrayOfKind(const S_CMWD* w, int itemKind) {
   S_VAPTAY* p = static_cast<S_VAPTAY*>(w->value);
@@ -287,6 +272,21 @@ const char* listedName(const S_CMWD* w) {
 }
 
 }  // namespace
+
+// A file name has no control character and no path component of 126 or
+// more characters.
+bool looksLikeFileName(const char* text) {
+  int component = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
+    if (*p < 32 || *p == 127) return false;
+    if (*p == '/' || *p == '\\') {
+      component = 0;
+    } else if (++component >= 126) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // ---- keywords and flags
 

@@ -123,6 +123,9 @@ char* fncmst(const char* def);        // next string word's text, not removed
 // Next string word when it looks like a file name; otherwise (warning
 // under l_warn) def and the word stays.
 char* gecmfi(const char* def);
+// A file name has no control character and no path component of 126 or
+// more characters (the test of gecmfi).
+bool looksLikeFileName(const char* text);
 int gecmsl(int def);                  // next atom selection's slot, or def
 S_VAIIAY* gecmiiay();
 S_VADBAY* gecmdbay();

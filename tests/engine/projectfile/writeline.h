@@ -1,0 +1,67 @@
+// Fixture of the write back-end tests: "write" and the given words lexed
+// and evaluated into the shell's words as the write verb would see them,
+// the type keyword taken off, then the back-end called on them in the
+// shell's home folder; what it printed and reported, and the files it left.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "engine/shell/cmwords.h"
+#include "engine/shell/evaluate.h"
+#include "engine/shell/lexer.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+#include "tests/engine/testscript.h"
+
+namespace writeline {
+
+class WriteLineTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(chdir(home.c_str()), 0);
+    setLogical("l_info", 1);
+    setLogical("l_warn", 1);
+    setLogical("l_confirm", 0);
+  }
+  // Lexes "write <words>", takes the keyword type off and returns what f,
+  // the back-end call, returns; -1 when the line does not lex.
+  int call(const std::string& words, int type, const std::function<int()>& f) {
+    freeTokenCache(sh->historyCurrent ? sh->historyCurrent->tokens : nullptr);
+    if (sh->historyCurrent) sh->historyCurrent->tokens = nullptr;
+    free(sh->rawLine);
+    sh->rawLine = msncpy(("write " + words).c_str(), -1);
+    testing::internal::CaptureStderr();
+    int r = -1;
+    if (azcmll()) {
+      sh->command = sh->wordCount ? sh->wordPool : nullptr;
+      if (vkpcll()) {
+        gecmop(type);
+        r = f();
+      }
+    }
+    sh->command = nullptr;
+    sh->wrAppend = 0;  // the write verb's own append flag ends with its command
+    reported = testing::internal::GetCapturedStderr() + testshell::drain(err);
+    printed = testshell::drain(out);
+    return r;
+  }
+  // The value record of the next word of that constant type, taken off.
+  template <typename R>
+  static R* take(int type) {
+    S_CMWD* w = gecmar(type);
+    return w ? static_cast<R*>(w->value) : nullptr;
+  }
+  std::string file(const std::string& name) { return testshell::readFile(home + "/" + name); }
+  bool exists(const std::string& name) { return access((home + "/" + name).c_str(), F_OK) == 0; }
+};
+
+}  // namespace writeline
