@@ -11,9 +11,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/fixednumber.h"
 #include "engine/io/colorlookup.h"
@@ -142,12 +144,12 @@ struct Text {
     va_end(args);
     put(big.data(), static_cast<size_t>(k));
   }
-  // v with decimals digits as "%.2f" or "%.3f" writes it, then after.
+  // v with decimals digits as "%.2f" or "%.3f" writes it, then after;
+  // formatted in place.
   void num(double v, int decimals, char after) {
-    char t[FIXED_ROOM + 2];
-    size_t k = static_cast<size_t>(formatFixed(t, v, decimals == 2 ? 2 : 3));
-    t[k++] = after;
-    put(t, k);
+    if (n + FIXED_ROOM + 2 > sizeof buf) flush();
+    n += static_cast<size_t>(formatFixed(buf + n, v, decimals == 2 ? 2 : 3));
+    buf[n++] = after;
   }
 };
 
@@ -509,17 +511,71 @@ int cetq(const void* a, const void* b) {
   return p < q ? 1 : p > q ? -1 : 0;
 }
 
+namespace vectorps {
+
+// The far-to-near order of a key as an unsigned value, smallest first:
+// NaN (farthest) 0, then keys from the largest down; -0 is 0.
+uint32_t farFirst(float key) {
+  if (key != key) return 0;
+  key += 0.0f;
+  uint32_t b;
+  std::memcpy(&b, &key, sizeof b);
+  return ~((b & 0x80000000u) ? ~b : (b | 0x80000000u));
+}
+
+// A stable sort of the entries by farFirst in three counting passes of
+// 11, 11 and 10 bits (a pass whose digit all entries share is skipped),
+// through a second array of n entries. False when that cannot be had.
+bool radixSort(S_PSPRIM* prims, int n) {
+  S_PSPRIM* other = static_cast<S_PSPRIM*>(std::malloc(sizeof(S_PSPRIM) * static_cast<size_t>(n)));
+  if (!other) return false;
+  const int shifts[3] = {0, 11, 22};
+  std::vector<uint32_t> counts(3 * 2048, 0);
+  for (int i = 0; i < n; i++) {
+    const uint32_t k = farFirst(prims[i].key);
+    counts[k & 2047]++;
+    counts[2048 + ((k >> 11) & 2047)]++;
+    counts[4096 + (k >> 22)]++;
+  }
+  S_PSPRIM* from = prims;
+  S_PSPRIM* to = other;
+  for (int pass = 0; pass < 3; pass++) {
+    uint32_t* c = &counts[2048 * static_cast<size_t>(pass)];
+    const uint32_t first = farFirst(from[0].key) >> shifts[pass] & 2047;
+    if (c[first] == static_cast<uint32_t>(n)) continue;
+    uint32_t at = 0;
+    for (int d = 0; d < 2048; d++) {
+      const uint32_t k = c[d];
+      c[d] = at;
+      at += k;
+    }
+    for (int i = 0; i < n; i++) to[c[farFirst(from[i].key) >> shifts[pass] & 2047]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != prims) std::memcpy(prims, from, sizeof(S_PSPRIM) * static_cast<size_t>(n));
+  std::free(other);
+  return true;
+}
+
+}  // namespace vectorps
+
 void psSort(S_PSPRIM* prims, int n) {
-  // cetqStable is a total order (equal keys by buffer position), so an
-  // unstable sort gives the stable order, in place and with the
+  if (!prims || n < 2) return;
+  // Entries in the buffer's order (as pass 1 makes them) are sorted by
+  // counting, which keeps equal keys in that order; any other order, or
+  // no room for the counting's second array, goes through the comparison
+  // sort. cetqStable is a total order (equal keys by buffer position), so
+  // an unstable sort gives the stable order, in place and with the
   // comparison inlined.
-  if (prims && n > 1)
-    std::sort(prims, prims + n, [](const S_PSPRIM& a, const S_PSPRIM& b) {
-      const bool an = a.key != a.key, bn = b.key != b.key;
-      if (an != bn) return an;
-      if (!an && a.key != b.key) return a.key > b.key;
-      return a.token < b.token;
-    });
+  bool inBufferOrder = n >= 1024;
+  for (int i = 1; i < n && inBufferOrder; i++) inBufferOrder = prims[i - 1].token < prims[i].token;
+  if (inBufferOrder && radixSort(prims, n)) return;
+  std::sort(prims, prims + n, [](const S_PSPRIM& a, const S_PSPRIM& b) {
+    const bool an = a.key != a.key, bn = b.key != b.key;
+    if (an != bn) return an;
+    if (!an && a.key != b.key) return a.key > b.key;
+    return a.token < b.token;
+  });
 }
 
 int psDropLines(S_PSPRIM* prims, int n) {

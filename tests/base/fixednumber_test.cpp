@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -48,6 +50,21 @@ TEST(FixedNumber, EqualsPrintfOnRandomValues) {
     const double v = mantissa(rng) * std::pow(10.0, exponent(rng));
     const int d = decimals(rng);
     ASSERT_EQ(fast(v, d, 0), printed(v, d, 0)) << v << " " << d;
+  }
+}
+
+// Floats (the page writers' coordinates and colours) of every exponent,
+// subnormals included: the short products of their mantissas.
+TEST(FixedNumber, EqualsPrintfOnFloatsOfEveryExponent) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> decimals(0, 6);
+  for (int i = 0; i < 200000; i++) {
+    uint32_t bits = static_cast<uint32_t>(rng());
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    if (!std::isfinite(f) || std::fabs(f) >= 1e12f) continue;
+    const int d = decimals(rng);
+    ASSERT_EQ(fast(f, d, 0), printed(f, d, 0)) << f << " " << d;
   }
 }
 

@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -324,6 +327,48 @@ TEST_F(VectorPsTest, TheSortIsFarToNearAndStable) {
   EXPECT_EQ(cetq(&a, &b), 1);
   EXPECT_EQ(cetq(&b, &a), -1);
   EXPECT_EQ(cetq(&a, &a), 0);
+}
+
+// Pages of thousands of primitives are sorted by counting: the same order
+// as the comparison (far to near, NaN farthest, -0 equal to 0, equal keys
+// in buffer order), also for entries not in buffer order.
+TEST_F(VectorPsTest, LargeSortsKeepTheComparisonOrder) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> level(0, 40);
+  std::uniform_real_distribution<float> any(-2, 2);
+  const struct {
+    const char* what;
+    std::function<float(int)> key;
+  } cases[] = {
+      {"depths with many equal keys", [&](int) { return level(rng) / 40.0f; }},
+      {"all equal", [](int) { return 0.25f; }},
+      {"NaN, infinities, both zeros, negatives",
+       [&](int i) {
+         const float odd[] = {NAN, -NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 1e-40f, -1e-40f};
+         return i % 5 == 0 ? odd[i / 5 % 8] : any(rng);
+       }},
+  };
+  auto before = [](const S_PSPRIM& a, const S_PSPRIM& b) {
+    const bool an = std::isnan(a.key), bn = std::isnan(b.key);
+    if (an != bn) return an;
+    if (!an && a.key != b.key) return a.key > b.key;
+    return a.token < b.token;
+  };
+  for (const auto& c : cases) {
+    Fb fb;
+    for (int i = 0; i < 3000; i++) fb.point({0, 0, c.key(i), 1, 1, 1});
+    auto p = collect(fb);
+    ASSERT_EQ(p.size(), 3000u);
+    for (const bool shuffled : {false, true}) {
+      std::vector<S_PSPRIM> q = p;
+      if (shuffled) std::shuffle(q.begin(), q.end(), rng);
+      std::vector<S_PSPRIM> want = q;
+      std::sort(want.begin(), want.end(), before);
+      psSort(q.data(), static_cast<int>(q.size()));
+      for (size_t i = 0; i < q.size(); i++)
+        ASSERT_EQ(q[i].token, want[i].token) << c.what << (shuffled ? ", shuffled" : "") << " at " << i;
+    }
+  }
 }
 
 TEST_F(VectorPsTest, DroppingLinesKeepsEverythingElse) {
