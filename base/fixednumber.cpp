@@ -131,3 +131,59 @@ int formatFixed(char* out, double v, int decimals, int width) {
     default: return emit<6>(out, r, negative, width);
   }
 }
+
+namespace {
+
+// "000" to "999".
+struct Triples {
+  char t[3000];
+  constexpr Triples() : t() {
+    for (int i = 0; i < 1000; i++) {
+      t[3 * i] = static_cast<char>('0' + i / 100);
+      t[3 * i + 1] = static_cast<char>('0' + i / 10 % 10);
+      t[3 * i + 2] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr Triples kTriples;
+
+// r / 10^D (D 2 or 3) with a sign, straight into out; the length.
+template <int D>
+int emitShort(char* out, uint32_t r, bool negative) {
+  constexpr uint32_t unit = D == 2 ? 100 : 1000;
+  uint32_t whole = r / unit;
+  const uint32_t fraction = r % unit;
+  const int digits = whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : digitCount(whole);
+  int n = 0;
+  if (negative) out[n++] = '-';
+  n += digits;
+  char* end = out + n;
+  while (whole >= 100) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * (whole % 100), 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * whole, 2);
+  } else {
+    *--end = static_cast<char>('0' + whole);
+  }
+  out[n++] = '.';
+  std::memcpy(out + n, kTriples.t + 3 * fraction + (3 - D), D);
+  n += D;
+  out[n] = 0;
+  return n;
+}
+
+}  // namespace
+
+int formatFixedFloat(char* out, float v, int decimals) {
+  if (decimals != 2 && decimals != 3) return formatFixed(out, v, decimals);
+  // The float's value times 100 or 1000 is exact in a double; adding and
+  // taking away 2^52 rounds it half to even, as printf rounds.
+  const double x = std::fabs(static_cast<double>(v)) * (decimals == 2 ? 100.0 : 1000.0);
+  if (!(x < 4294967295.0)) return formatFixed(out, v, decimals);
+  const uint32_t r = static_cast<uint32_t>((x + kTwo52) - kTwo52);
+  return decimals == 2 ? emitShort<2>(out, r, std::signbit(v)) : emitShort<3>(out, r, std::signbit(v));
+}

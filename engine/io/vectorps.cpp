@@ -145,10 +145,15 @@ struct Text {
     put(big.data(), static_cast<size_t>(k));
   }
   // v with decimals digits as "%.2f" or "%.3f" writes it, then after;
-  // formatted in place.
+  // formatted in place (most numbers of a page are floats of the buffer).
   void num(double v, int decimals, char after) {
     if (n + FIXED_ROOM + 2 > sizeof buf) flush();
     n += static_cast<size_t>(formatFixed(buf + n, v, decimals == 2 ? 2 : 3));
+    buf[n++] = after;
+  }
+  void num(float v, int decimals, char after) {
+    if (n + FIXED_ROOM + 2 > sizeof buf) flush();
+    n += static_cast<size_t>(formatFixedFloat(buf + n, v, decimals == 2 ? 2 : 3));
     buf[n++] = after;
   }
 };
@@ -504,7 +509,7 @@ int psCollect(float* b, int count, S_PSPRIM* prims, int room, const S_PSLABELS* 
   return n;
 }
 
-int psFixed(char* out, float v, int decimals) { return formatFixed(out, static_cast<double>(v), decimals); }
+int psFixed(char* out, float v, int decimals) { return formatFixedFloat(out, v, decimals); }
 
 int cetq(const void* a, const void* b) {
   const float p = static_cast<const S_PSPRIM*>(a)->key, q = static_cast<const S_PSPRIM*>(b)->key;
