@@ -294,10 +294,15 @@ struct Writer {
       if (page->stereoText) stringLine(text, length, at + 1, shifted(at + 1));
       if (!nl) return;
       text = nl + 1;
-      // The next line: past the bitmaps of this one, a marker 18 and its
-      // bitmap.
+      // The next line: past the bitmap and the glyph quads of this one, a
+      // marker 18 and its bitmap.
       const float* p = at;
-      while (p + 8 <= end && fbInt(*p) == FB_BITMAP) p += 8;
+      for (;;) {
+        int t = 0;
+        const int size = fbTokenSize(p, 0, static_cast<int>(end - p), &t);
+        if (size <= 0 || (t != FB_BITMAP && t != FB_POLYGON)) break;
+        p += size;
+      }
       if (!(p + 10 <= end && fbInt(p[0]) == FB_PASS_THROUGH && fbInt(p[1]) == PS_MARK_STRING &&
             fbInt(p[2]) == FB_BITMAP)) {
         wrer("[2290] in displayed string #%d%c\n", index + 1, 7);

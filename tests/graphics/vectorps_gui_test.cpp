@@ -1,9 +1,10 @@
-// The shown scene as a vector EPS page in a real GL context: wire and
-// ball-and-stick scenes written by wrPostscript, rendered by ghostscript
-// and compared block by block with the window's own picture (taken after
-// the redraw that the writer makes too); a labelled text compiled into a
-// list gives its marker, its bitmap and its end marker; the page with
-// nothing shown; the marker flag clear afterwards.
+// The shown scene as a vector EPS page in a real GL context: wire,
+// ball-and-stick and labelled scenes and a two-line graphic string written
+// by wrPostscript, rendered by ghostscript and compared block by block
+// with the window's own picture (taken after the redraw that the writer
+// makes too); a labelled text compiled into a list gives its marker, its
+// bitmap and its end marker; the page with nothing shown; the marker flag
+// clear afterwards.
 #include <gtest/gtest.h>
 
 #include "engine/io/colorlookup.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/objects/dsbits.h"
+#include "engine/objects/stla.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
 #include "engine/util/vkalloc.h"
@@ -236,6 +238,28 @@ TEST_F(VectorPsGui, LabelledScenesMatchTheWindow) {
     EXPECT_EQ(labels, 3) << eps;
     compare(shown, rendered(), c.slack);
   }
+}
+
+// A graphic string of two lines in window coordinates: each line at its
+// place in the window, as text on the page.
+TEST_F(VectorPsGui, TwoLineStringMatchesTheWindow) {
+  chain(DS_WIRE);
+  ASSERT_NE(stla_add("hello\nworld", 2, vkfnkr("yellow"), 0, 12, -0.5f, 0.4f), nullptr);
+  ASSERT_EQ(mkStringList(0), 1);
+  const std::vector<unsigned char> shown = window();
+  const std::string eps = page();
+  ASSERT_EQ(result, 1) << reported;
+  EXPECT_EQ(reported, "");
+  const size_t first = eps.find(" moveto stla (hello) show\n"), second = eps.find(" moveto stla (world) show\n");
+  ASSERT_NE(first, std::string::npos) << eps;
+  ASSERT_NE(second, std::string::npos) << eps;
+  // "x y moveto": the second line lower down at the same x.
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_EQ(std::sscanf(eps.c_str() + eps.rfind('\n', first) + 1, "%f %f", &x1, &y1), 2);
+  ASSERT_EQ(std::sscanf(eps.c_str() + eps.rfind('\n', second) + 1, "%f %f", &x2, &y2), 2);
+  EXPECT_FLOAT_EQ(x1, x2);
+  EXPECT_LT(y2, y1);
+  compare(shown, rendered(), 6);
 }
 
 // A labelled text compiled while vxPostScript is set, replayed in

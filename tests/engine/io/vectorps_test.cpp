@@ -560,9 +560,12 @@ TEST_F(VectorPsTest, GraphicStringsSwitchFontsLineByLine) {
   g->strings[1].dsw[0] = 1;
   g->strings[1].altFont = -1;
   g->nGraphicStrings = 2;
+  // As the display draws it: each line's marker and bitmap, then its
+  // glyph quads; the end marker after the last line.
+  const std::vector<fbbuild::V> quad = {{10, 50, 0.1f, 1, 1, 1}, {15, 50, 0.1f, 1, 1, 1}, {15, 58, 0.1f, 1, 1, 1}};
   Fb fb;
-  fb.pass(PS_MARK_STRING).bitmap({10, 50, 0.1f, 1, 1, 1}).bitmap({12, 50, 0.1f, 1, 1, 1});
-  fb.pass(PS_MARK_STRING).bitmap({10, 40, 0.1f, 1, 1, 1}).pass(0);
+  fb.pass(PS_MARK_STRING).bitmap({10, 50, 0.1f, 1, 1, 1}).bitmap({12, 50, 0.1f, 1, 1, 1}).polygon(quad).polygon(quad);
+  fb.pass(PS_MARK_STRING).bitmap({10, 40, 0.1f, 1, 1, 1}).polygon(quad).pass(0);
   // A string whose second line is not announced.
   Fb broken;
   broken.pass(PS_MARK_STRING).bitmap({10, 50, 0.1f, 1, 1, 1}).point(kRed);
