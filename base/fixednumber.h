@@ -14,4 +14,8 @@ enum { FIXED_ROOM = 320 };
 // width characters) and returns its length.
 int formatFixed(char* out, double v, int decimals, int width = 0);
 
+// The same text for a float's value without padding, faster for two or
+// three decimals (page coordinates and colours).
+int formatFixedFloat(char* out, float v, int decimals);
+
 #endif

@@ -1,9 +1,9 @@
 // Fuzz harness of the graphics-object binary form and the graphic-string
 // record. The first byte picks the reader: a graphics-object record (a
-// record that reads must keep its indices inside its arrays, write bytes
-// that read again and are stable from then on, copy, merge its points and
-// build its hierarchy from colours), or a label record with 0 to 15 plane
-// words.
+// record that reads must keep its indices inside its arrays and its line
+// colour codes from 0 to 7, write bytes that read again and are stable
+// from then on, copy, merge its points and build its hierarchy from
+// colours), or a label record with 0 to 15 plane words.
 // Seeds are records written by our own writer.
 #include <cstdarg>
 #include <cstdint>
@@ -30,8 +30,10 @@ void setUp() { vkbfuzz::startQuietShell(); }
 void checkInside(const S_VAGROB* g) {
   for (long long i = 0; i < 3LL * g->ntr; i++)
     if (g->tr[i] < 0 || g->tr[i] >= g->npoints) abort();
-  for (long long i = 0; i < 2LL * g->nll; i++)
-    if (g->ll[i] < 0 || g->ll[i] >= g->npoints) abort();
+  // A line's third int, when it has one, is its colour code.
+  const int width = grobLineInts(g);
+  for (long long i = 0; i < static_cast<long long>(width) * g->nll; i++)
+    if (i % width < 2 ? g->ll[i] < 0 || g->ll[i] >= g->npoints : g->ll[i] < 0 || g->ll[i] > 7) abort();
 }
 
 // The bytes of a record read from bytes and written again; empty when the
@@ -89,6 +91,12 @@ VKB_FUZZ_SEEDS(out) {
   out.add("empty", std::string(1, '\0') + grobfixture::bytesOf(g));
   grobfixture::fillEverything(g);
   out.add("everything", std::string(1, '\0') + grobfixture::bytesOf(g));
+  S_VAGROB* coded = NEW0(S_VAGROB);
+  grobfixture::fillEverything(coded);
+  grobfixture::codeLines(coded, {4, 7});
+  out.add("line codes", std::string(1, '\0') + grobfixture::bytesOf(coded));
+  freeGrob(coded);
+  free(coded);
   OBinStream os;
   Vek2DLabel::writeBinary(&os, g->stla, 8);
   out.add("label", std::string(1, '\x11') + std::string(os.c_str(), static_cast<size_t>(os.length())));

@@ -110,9 +110,11 @@ S_VAGROB* vkMkGrobImage(const char* name) {
   if (!storePoints(g, buffer, n, fbGrobK, m)) return nullptr;
   g->nll = geometry.nlines;
   g->ntr = geometry.ntriangles;
+  g->lineCodes = static_cast<unsigned char>(heavy);
   if (!storeIndices(&g->ll, geometry.lines, static_cast<long long>(geometry.nlines) * (heavy ? 3 : 2)) ||
       !storeIndices(&g->tr, geometry.triangles, 3LL * geometry.ntriangles)) {
     g->nll = g->ntr = 0;
+    g->lineCodes = 0;
     return nullptr;
   }
   // A heap buffer stays with the window state (sh->ext->feedback), which

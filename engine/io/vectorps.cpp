@@ -11,9 +11,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/fixednumber.h"
 #include "engine/io/colorlookup.h"
@@ -142,12 +144,17 @@ struct Text {
     va_end(args);
     put(big.data(), static_cast<size_t>(k));
   }
-  // v with decimals digits as "%.2f" or "%.3f" writes it, then after.
+  // v with decimals digits as "%.2f" or "%.3f" writes it, then after;
+  // formatted in place (most numbers of a page are floats of the buffer).
   void num(double v, int decimals, char after) {
-    char t[FIXED_ROOM + 2];
-    size_t k = static_cast<size_t>(formatFixed(t, v, decimals == 2 ? 2 : 3));
-    t[k++] = after;
-    put(t, k);
+    if (n + FIXED_ROOM + 2 > sizeof buf) flush();
+    n += static_cast<size_t>(formatFixed(buf + n, v, decimals == 2 ? 2 : 3));
+    buf[n++] = after;
+  }
+  void num(float v, int decimals, char after) {
+    if (n + FIXED_ROOM + 2 > sizeof buf) flush();
+    n += static_cast<size_t>(formatFixedFloat(buf + n, v, decimals == 2 ? 2 : 3));
+    buf[n++] = after;
   }
 };
 
@@ -287,10 +294,15 @@ struct Writer {
       if (page->stereoText) stringLine(text, length, at + 1, shifted(at + 1));
       if (!nl) return;
       text = nl + 1;
-      // The next line: past the bitmaps of this one, a marker 18 and its
-      // bitmap.
+      // The next line: past the bitmap and the glyph quads of this one, a
+      // marker 18 and its bitmap.
       const float* p = at;
-      while (p + 8 <= end && fbInt(*p) == FB_BITMAP) p += 8;
+      for (;;) {
+        int t = 0;
+        const int size = fbTokenSize(p, 0, static_cast<int>(end - p), &t);
+        if (size <= 0 || (t != FB_BITMAP && t != FB_POLYGON)) break;
+        p += size;
+      }
       if (!(p + 10 <= end && fbInt(p[0]) == FB_PASS_THROUGH && fbInt(p[1]) == PS_MARK_STRING &&
             fbInt(p[2]) == FB_BITMAP)) {
         wrer("[2290] in displayed string #%d%c\n", index + 1, 7);
@@ -502,24 +514,78 @@ int psCollect(float* b, int count, S_PSPRIM* prims, int room, const S_PSLABELS* 
   return n;
 }
 
-int psFixed(char* out, float v, int decimals) { return formatFixed(out, static_cast<double>(v), decimals); }
+int psFixed(char* out, float v, int decimals) { return formatFixedFloat(out, v, decimals); }
 
 int cetq(const void* a, const void* b) {
   const float p = static_cast<const S_PSPRIM*>(a)->key, q = static_cast<const S_PSPRIM*>(b)->key;
   return p < q ? 1 : p > q ? -1 : 0;
 }
 
+namespace vectorps {
+
+// The far-to-near order of a key as an unsigned value, smallest first:
+// NaN (farthest) 0, then keys from the largest down; -0 is 0.
+uint32_t farFirst(float key) {
+  if (key != key) return 0;
+  key += 0.0f;
+  uint32_t b;
+  std::memcpy(&b, &key, sizeof b);
+  return ~((b & 0x80000000u) ? ~b : (b | 0x80000000u));
+}
+
+// A stable sort of the entries by farFirst in three counting passes of
+// 11, 11 and 10 bits (a pass whose digit all entries share is skipped),
+// through a second array of n entries. False when that cannot be had.
+bool radixSort(S_PSPRIM* prims, int n) {
+  S_PSPRIM* other = static_cast<S_PSPRIM*>(std::malloc(sizeof(S_PSPRIM) * static_cast<size_t>(n)));
+  if (!other) return false;
+  const int shifts[3] = {0, 11, 22};
+  std::vector<uint32_t> counts(3 * 2048, 0);
+  for (int i = 0; i < n; i++) {
+    const uint32_t k = farFirst(prims[i].key);
+    counts[k & 2047]++;
+    counts[2048 + ((k >> 11) & 2047)]++;
+    counts[4096 + (k >> 22)]++;
+  }
+  S_PSPRIM* from = prims;
+  S_PSPRIM* to = other;
+  for (int pass = 0; pass < 3; pass++) {
+    uint32_t* c = &counts[2048 * static_cast<size_t>(pass)];
+    const uint32_t first = farFirst(from[0].key) >> shifts[pass] & 2047;
+    if (c[first] == static_cast<uint32_t>(n)) continue;
+    uint32_t at = 0;
+    for (int d = 0; d < 2048; d++) {
+      const uint32_t k = c[d];
+      c[d] = at;
+      at += k;
+    }
+    for (int i = 0; i < n; i++) to[c[farFirst(from[i].key) >> shifts[pass] & 2047]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != prims) std::memcpy(prims, from, sizeof(S_PSPRIM) * static_cast<size_t>(n));
+  std::free(other);
+  return true;
+}
+
+}  // namespace vectorps
+
 void psSort(S_PSPRIM* prims, int n) {
-  // cetqStable is a total order (equal keys by buffer position), so an
-  // unstable sort gives the stable order, in place and with the
+  if (!prims || n < 2) return;
+  // Entries in the buffer's order (as pass 1 makes them) are sorted by
+  // counting, which keeps equal keys in that order; any other order, or
+  // no room for the counting's second array, goes through the comparison
+  // sort. cetqStable is a total order (equal keys by buffer position), so
+  // an unstable sort gives the stable order, in place and with the
   // comparison inlined.
-  if (prims && n > 1)
-    std::sort(prims, prims + n, [](const S_PSPRIM& a, const S_PSPRIM& b) {
-      const bool an = a.key != a.key, bn = b.key != b.key;
-      if (an != bn) return an;
-      if (!an && a.key != b.key) return a.key > b.key;
-      return a.token < b.token;
-    });
+  bool inBufferOrder = n >= 1024;
+  for (int i = 1; i < n && inBufferOrder; i++) inBufferOrder = prims[i - 1].token < prims[i].token;
+  if (inBufferOrder && radixSort(prims, n)) return;
+  std::sort(prims, prims + n, [](const S_PSPRIM& a, const S_PSPRIM& b) {
+    const bool an = a.key != a.key, bn = b.key != b.key;
+    if (an != bn) return an;
+    if (!an && a.key != b.key) return a.key > b.key;
+    return a.token < b.token;
+  });
 }
 
 int psDropLines(S_PSPRIM* prims, int n) {

@@ -80,7 +80,7 @@ bool grob_copy(S_VAGROB* t, const S_VAGROB* s, bool inBuffer) {
   if (!copyArray(&t->points, s->points, n, inBuffer, "float") ||
       !copyArray(&t->kr, s->kr, n, inBuffer, "float") || !copyArray(&t->norm, s->norm, n, inBuffer, "float"))
     return false;
-  if (!copyArray(&t->ll, s->ll, s->nll > 0 ? 2LL * s->nll : 0, inBuffer, "int") ||
+  if (!copyArray(&t->ll, s->ll, s->nll > 0 ? static_cast<long long>(grobLineInts(s)) * s->nll : 0, inBuffer, "int") ||
       !copyArray(&t->tr, s->tr, s->ntr > 0 ? 3LL * s->ntr : 0, inBuffer, "int"))
     return false;
   if (s->mtllib) {
@@ -144,6 +144,7 @@ void killGrobLines(S_VAGROB* g, bool inBuffer) {
   if (!inBuffer) free(g->ll);
   g->ll = nullptr;
   g->nll = 0;
+  g->lineCodes = 0;
   g->flags |= VA_MODIFIED;
 }
 

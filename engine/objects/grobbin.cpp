@@ -86,9 +86,57 @@ bool writePoints(OBinStream* os, const float* p, int npoints) {
   return os->write4(3) && (npoints <= 0 || writeBlock(os, p, 12LL * npoints));
 }
 
-bool indicesBelow(const int* v, long long n, int limit) {
+// Whether the first `indices` ints of each item of `width` in v name a
+// point below limit.
+bool indicesBelow(const int* v, long long n, int limit, int width = 1, int indices = 1) {
   for (long long i = 0; i < n; i++)
-    if (v[i] < 0 || v[i] >= limit) return false;
+    if (i % width < indices && (v[i] < 0 || v[i] >= limit)) return false;
+  return true;
+}
+
+// The lines' colour codes go after the record's last field, where readers
+// of the plain form skip them: a tag 1, the line count and one int32 code
+// (0 to 7) per line. The lines themselves are stored as pairs.
+const int kLineCodesTag = 1;
+
+bool writeLines(OBinStream* os, const S_VAGROB* g, int nll) {
+  if (!g->lineCodes) return writeBlock(os, g->ll, 8LL * nll);
+  for (int i = 0; i < nll; i++)
+    if (!os->write4(g->ll[3LL * i]) || !os->write4(g->ll[3LL * i + 1])) return false;
+  return true;
+}
+
+bool writeLineCodes(OBinStream* os, const S_VAGROB* g, int nll) {
+  if (!g->lineCodes || nll == 0) return true;
+  if (!os->write4(kLineCodesTag) || !os->write8(static_cast<long>(nll))) return false;
+  for (int i = 0; i < nll; i++)
+    if (!os->write4(g->ll[3LL * i + 2])) return false;
+  return true;
+}
+
+// The codes after the last field, when the record has them: the pairs
+// read become triples. An unknown tag is left to the record's end.
+bool readLineCodes(IBinStream* is, S_VAGROB* g) {
+  int tag = 0;
+  if (!is->read4(tag)) return false;
+  if (tag != kLineCodesTag) return true;
+  long n = 0;
+  if (!is->read8(n) || n != g->nll || g->nll <= 0 || 4LL * n > is->bytesLeft()) return false;
+  int* ll = static_cast<int*>(vkNNew(sizeof(int), 3 * g->nll, "int", __FILE__, __LINE__));
+  if (!ll) return false;
+  for (long long i = 0; i < n; i++) {
+    int code = 0;
+    if (!is->read4(code) || code < 0 || code > 7) {
+      std::free(ll);
+      return false;
+    }
+    ll[3 * i] = g->ll[2 * i];
+    ll[3 * i + 1] = g->ll[2 * i + 1];
+    ll[3 * i + 2] = code;
+  }
+  std::free(g->ll);
+  g->ll = ll;
+  g->lineCodes = 1;
   return true;
 }
 
@@ -188,10 +236,12 @@ bool readBody(VekGrob& h, IBinStream* is, int* version) {
     if (!Vek2DLabel::readBinary(is, g->stla, 0, nullptr)) return false;
   }
   if (record.inside(is) && !is->read4(g->drawopt)) return false;
+  if (record.inside(is) && g->ll && !readLineCodes(is, g)) return false;
   if (!record.moveToEnd(is)) return false;
 
-  return indicesBelow(g->ll, 2LL * g->nll, g->npoints) && indicesBelow(g->tr, 3LL * g->ntr, g->npoints) &&
-         graphFits(g);
+  const int width = grobLineInts(g);
+  return indicesBelow(g->ll, static_cast<long long>(width) * g->nll, g->npoints, width, 2) &&
+         indicesBelow(g->tr, 3LL * g->ntr, g->npoints) && graphFits(g);
 }
 
 }  // namespace grobbin
@@ -206,7 +256,7 @@ bool VekGrob::writeBinary(OBinStream* os) const {
   // and again.
   long long arrays = 12LL * (g->npoints > 0 ? g->npoints : 0) *
                          ((g->points ? 1 : 0) + (g->norm ? 1 : 0) + (g->kr ? 1 : 0)) +
-                     8LL * nll + 12LL * ntr;
+                     (g->lineCodes ? 12LL : 8LL) * nll + 12LL * ntr;
   long long wanted = os->length() + arrays + kFixedBytes;
   if (arrays > 0 && wanted < INT_MAX && os->capacity() < wanted + 1) os->qAllocate(static_cast<int>(wanted), false);
   BinSizeTag record;
@@ -214,7 +264,7 @@ bool VekGrob::writeBinary(OBinStream* os) const {
       !writePoints(os, g->points, g->npoints) || !writePoints(os, g->norm, g->npoints) ||
       !writePoints(os, g->kr, g->npoints))
     return false;
-  if (!os->write8(static_cast<long>(nll)) || !writeBlock(os, g->ll, 8LL * nll) ||
+  if (!os->write8(static_cast<long>(nll)) || !writeLines(os, g, nll) ||
       !os->write8(static_cast<long>(ntr)) || !writeBlock(os, g->tr, 12LL * ntr))
     return false;
   if (!os->write4(g->flags) || !os->write4(kDisplayWords)) return false;
@@ -243,7 +293,7 @@ bool VekGrob::writeBinary(OBinStream* os) const {
 
   if (!os->write4(1) || !os->write4(g->stla ? 1 : 0)) return false;
   if (g->stla && !Vek2DLabel::writeBinary(os, g->stla, 0)) return false;
-  return os->write4(g->drawopt) && record.update8EndChunk(os);
+  return os->write4(g->drawopt) && writeLineCodes(os, g, nll) && record.update8EndChunk(os);
 }
 
 bool VekGrob::readBinary(IBinStream* is, int* version) {

@@ -51,10 +51,11 @@ void release(void* p, bool scratch) {
   if (!scratch) free(p);
 }
 
-// Rewrites every index of v that names a point through map.
-void renumber(int* v, long long n, const int* map, int npoints) {
+// Rewrites every index of v that names a point through map: the first
+// `indices` of each item of `width` ints (a line's colour code stays).
+void renumber(int* v, long long n, const int* map, int npoints, int width = 1, int indices = 1) {
   for (long long i = 0; v && i < n; i++)
-    if (v[i] >= 0 && v[i] < npoints) v[i] = map[v[i]];
+    if (i % width < indices && v[i] >= 0 && v[i] < npoints) v[i] = map[v[i]];
 }
 
 // Position of point x in triangle t (the first match), or -1.
@@ -108,7 +109,7 @@ bool sortUniquePoints(S_VAGROB* g, bool scratch) {
     if (kr) memcpy(kr + to, g->kr + from, 3 * sizeof(float));
   }
   renumber(g->tr, g->tr ? 3LL * g->ntr : 0, map.data(), n);
-  renumber(g->ll, g->ll ? 2LL * g->nll : 0, map.data(), n);
+  renumber(g->ll, g->ll ? static_cast<long long>(grobLineInts(g)) * g->nll : 0, map.data(), n, grobLineInts(g), 2);
   release(g->points, scratch), release(g->norm, scratch), release(g->kr, scratch);
   g->points = points;
   g->norm = norm;

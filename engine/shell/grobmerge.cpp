@@ -71,7 +71,10 @@ int grobMerge(S_VAGROB* t, const S_VAGROB* v, int mode, int inScratch) {
   long long la = t->ll && t->nll > 0 ? t->nll : 0;
   long long lb = v->ll && v->nll > 0 ? v->nll : 0;
   long long n = a + b, triangles = ta + tb, lines = la + lb;
-  if (n > INT_MAX / 3 || triangles > INT_MAX / 3 || lines > INT_MAX / 2)
+  // The joined lines keep their colour codes when every line has one.
+  const bool codes = lines > 0 && (t->lineCodes || !la) && (v->lineCodes || !lb);
+  const int width = codes ? 3 : 2;
+  if (n > INT_MAX / 3 || triangles > INT_MAX / 3 || lines > INT_MAX / width)
     return wrer("[4045] joined array too long: %lld elements", n > triangles ? n : triangles);
 
   bool normals = mode == GROB_MERGE_OPERATOR ? t->norm && v->norm : t->norm || v->norm;
@@ -83,7 +86,7 @@ int grobMerge(S_VAGROB* t, const S_VAGROB* v, int mode, int inScratch) {
   int* seg = nullptr;
   bool ok = points && (!normals || norm) && (!colors || kr);
   if (ok && triangles) ok = (tri = block<int>(3 * triangles, inScratch, "p2grob->tr")) != nullptr;
-  if (ok && lines) ok = (seg = block<int>(2 * lines, inScratch, "p2grob->ll")) != nullptr;
+  if (ok && lines) ok = (seg = block<int>(width * lines, inScratch, "p2grob->ll")) != nullptr;
   if (!ok) {
     release(points, inScratch), release(norm, inScratch), release(kr, inScratch), release(tri, inScratch);
     release(seg, inScratch);
@@ -111,8 +114,11 @@ int grobMerge(S_VAGROB* t, const S_VAGROB* v, int mode, int inScratch) {
   }
 
   if (seg) {
-    if (la) memcpy(seg, t->ll, sizeof(int) * static_cast<size_t>(2 * la));
-    for (long long i = 0; i < 2 * lb; i++) seg[2 * la + i] = v->ll[i] + static_cast<int>(a);
+    const int wa = grobLineInts(t), wb = grobLineInts(v);
+    for (long long i = 0; i < la; i++)
+      for (int k = 0; k < width; k++) seg[width * i + k] = t->ll[wa * i + k];
+    for (long long i = 0; i < lb; i++)
+      for (int k = 0; k < width; k++) seg[width * (la + i) + k] = v->ll[wb * i + k] + (k < 2 ? static_cast<int>(a) : 0);
   }
 
   release(t->points, inScratch), release(t->norm, inScratch), release(t->kr, inScratch);
@@ -125,6 +131,7 @@ int grobMerge(S_VAGROB* t, const S_VAGROB* v, int mode, int inScratch) {
   t->ntr = static_cast<int>(triangles);
   t->ll = seg;
   t->nll = static_cast<int>(lines);
+  t->lineCodes = codes ? 1 : 0;
   if (mode == GROB_MERGE_APPEND && (v->flags & kGrobFlag)) t->flags |= kGrobFlag;
   return 1;
 }

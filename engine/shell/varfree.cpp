@@ -166,6 +166,7 @@ int freeGrob(S_VAGROB* g) {
   freeNull(g->kr);
   freeNull(g->ll);
   freeNull(g->tr);
+  g->lineCodes = 0;
   g->flags = 0;
   g->display[0] = 0;
   if (g->stla) {

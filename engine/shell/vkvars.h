@@ -186,7 +186,7 @@ struct S_VAGROB : S_VAANY {
   float* points;             // three floats per point
   float* norm;               // three floats per point, or null
   float* kr;                 // red, green, blue per point, or null
-  int* ll;                   // two point indices per line segment
+  int* ll;                   // two point indices per line segment (three with lineCodes)
   int* tr;                   // three point indices per triangle
   int npoints;
   int nll;
@@ -196,11 +196,15 @@ struct S_VAGROB : S_VAANY {
   unsigned char krdot;
   unsigned char krlabel;
   unsigned char transp;      // 0 opaque .. 255
+  unsigned char lineCodes;   // 1: each line has a third int, its colour code 0..7 (scene capture with heavy)
   char* filename;            // owned name of the file it was read from
   GrobMtlLib* mtllib;        // owned material library, or null
   char* comment;             // owned description, or null
   GrobGraph* graph;          // owned hierarchy, or null
 };
+// The ints per line segment in ll: 2, or 3 when the lines carry their
+// colour codes.
+inline int grobLineInts(const S_VAGROB* g) { return g && g->lineCodes ? 3 : 2; }
 
 // Drawing options (drawopt) of a graphics object.
 enum {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -49,6 +51,33 @@ TEST(FixedNumber, EqualsPrintfOnRandomValues) {
     const int d = decimals(rng);
     ASSERT_EQ(fast(v, d, 0), printed(v, d, 0)) << v << " " << d;
   }
+}
+
+// Floats (the page writers' coordinates and colours) of every exponent,
+// subnormals included: the short products of their mantissas, also
+// through the float writer.
+TEST(FixedNumber, EqualsPrintfOnFloatsOfEveryExponent) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> decimals(0, 6);
+  for (int i = 0; i < 200000; i++) {
+    uint32_t bits = static_cast<uint32_t>(rng());
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    if (!std::isfinite(f) || std::fabs(f) >= 1e12f) continue;
+    const int d = decimals(rng);
+    ASSERT_EQ(fast(f, d, 0), printed(f, d, 0)) << f << " " << d;
+    char b[FIXED_ROOM];
+    const int n = formatFixedFloat(b, f, d);
+    ASSERT_EQ(std::string(b, static_cast<size_t>(n)), printed(f, d, 0)) << f << " " << d;
+    ASSERT_EQ(b[n], '\0');
+  }
+  // Sixteenths lie on the halves of two and three decimals.
+  for (int j = -40000; j <= 40000; j++)
+    for (const int d : {2, 3}) {
+      const float f = static_cast<float>(j) / 16;
+      char b[FIXED_ROOM];
+      ASSERT_EQ(std::string(b, static_cast<size_t>(formatFixedFloat(b, f, d))), printed(f, d, 0)) << f << " " << d;
+    }
 }
 
 // Values whose scaled form sits exactly on a half: printf rounds the

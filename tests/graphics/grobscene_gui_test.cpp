@@ -153,6 +153,7 @@ TEST_F(GrobSceneTest, TwoColouredBondsAreTwoPointsAtTheMidpointUnlessHeavy) {
   int redPoints = 0;
   for (int i = 0; i < g->npoints; i++) redPoints += hasColour(g->kr + 3 * i, red);
   EXPECT_EQ(redPoints, 4);
+  EXPECT_EQ(g->lineCodes, 0);
 
   build(cm_make, {kw(cm_heavy)});
   g = vkMkGrobImage("g_heavy");
@@ -160,6 +161,7 @@ TEST_F(GrobSceneTest, TwoColouredBondsAreTwoPointsAtTheMidpointUnlessHeavy) {
   EXPECT_EQ(g->npoints, 5);
   ASSERT_EQ(g->nll, 4);
   EXPECT_EQ(g->kr, nullptr);
+  EXPECT_EQ(g->lineCodes, 1);
   // Three ints a line, the third the colour code of its first vertex:
   // red 4, blue 1; the halves at a[1] are blue.
   std::multiset<int> codes;

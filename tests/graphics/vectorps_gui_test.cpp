@@ -1,9 +1,10 @@
-// The shown scene as a vector EPS page in a real GL context: wire and
-// ball-and-stick scenes written by wrPostscript, rendered by ghostscript
-// and compared block by block with the window's own picture (taken after
-// the redraw that the writer makes too); a labelled text compiled into a
-// list gives its marker, its bitmap and its end marker; the page with
-// nothing shown; the marker flag clear afterwards.
+// The shown scene as a vector EPS page in a real GL context: wire,
+// ball-and-stick and labelled scenes and a two-line graphic string written
+// by wrPostscript, rendered by ghostscript and compared block by block
+// with the window's own picture (taken after the redraw that the writer
+// makes too); a labelled text compiled into a list gives its marker, its
+// bitmap and its end marker; the page with nothing shown; the marker flag
+// clear afterwards.
 #include <gtest/gtest.h>
 
 #include "engine/io/colorlookup.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/objects/dsbits.h"
+#include "engine/objects/stla.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
 #include "engine/util/vkalloc.h"
@@ -59,8 +61,8 @@ protected:
     for (int i = 0; i < 3; i++) text += atomLine(i + 1, "c", "ala", i + 1);
     std::vector<S_AT*> a = readPdb(text);
     dsfeedback::unbond(a);
-    // The shell's view of this fixture, which the redraw loads, shows
-    // model y from about -3 to -1 across the window's height.
+    // The fixture's view shows model x from -1 to 1 and y from about -0.9
+    // to 0.6 (160 pixels per Angstrom): the end atoms lie below the window.
     place(a[0], -0.6, -1.3, 0);
     place(a[1], 0, -0.6, 0);
     place(a[2], 0.6, -1.3, 0);
@@ -196,6 +198,67 @@ TEST_F(VectorPsGui, BallAndStickSceneMatchesTheWindow) {
   ASSERT_EQ(result, 1) << reported;
   EXPECT_NE(eps.find("/quality 3 def"), std::string::npos);
   EXPECT_NE(eps.find(" tri\n"), std::string::npos);
+  compare(shown, rendered(), 6);
+}
+
+// Labels of atoms and residues inside the window, on wire and on balls:
+// each text once on the page, at the place the window draws it. Labels on
+// balls are drawn resLabelShift (1.91) toward the viewer, so the view's
+// depth range holds the molecule and that shift, as the shell's view does
+// (a range of the molecule's extent plus 2 on each side).
+TEST_F(VectorPsGui, LabelledScenesMatchTheWindow) {
+  const struct {
+    unsigned bits;
+    const char* label;  // the start of each label's line
+    int slack;
+  } cases[] = {
+      {DS_WIRE | DS_LABEL, "atla ( c) ", 4},
+      {DS_BALL | DS_STICK | DS_LABEL, "atla ( c) ", 6},
+      {DS_WIRE | DS_RES_LABEL, "rela ( A", 4},
+      {DS_BALL | DS_STICK | DS_RES_LABEL, "rela ( A", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+      for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->dsw[0] = a->re->dsw[0] = 0;
+    summarise();
+    std::vector<S_AT*> a = chain(c.bits);
+    place(a[0], -0.6, -0.5, 0);
+    place(a[1], 0, 0.1, 0);
+    place(a[2], 0.6, -0.5, 0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScaled(1, 1, 0.25);
+    glMatrixMode(GL_MODELVIEW);
+    const std::vector<unsigned char> shown = window();
+    const std::string eps = page();
+    ASSERT_EQ(result, 1) << reported;
+    int labels = 0;
+    for (size_t at = eps.find(c.label); at != std::string::npos; at = eps.find(c.label, at + 1)) labels++;
+    EXPECT_EQ(labels, 3) << eps;
+    compare(shown, rendered(), c.slack);
+  }
+}
+
+// A graphic string of two lines in window coordinates: each line at its
+// place in the window, as text on the page.
+TEST_F(VectorPsGui, TwoLineStringMatchesTheWindow) {
+  chain(DS_WIRE);
+  ASSERT_NE(stla_add("hello\nworld", 2, vkfnkr("yellow"), 0, 12, -0.5f, 0.4f), nullptr);
+  ASSERT_EQ(mkStringList(0), 1);
+  const std::vector<unsigned char> shown = window();
+  const std::string eps = page();
+  ASSERT_EQ(result, 1) << reported;
+  EXPECT_EQ(reported, "");
+  const size_t first = eps.find(" moveto stla (hello) show\n"), second = eps.find(" moveto stla (world) show\n");
+  ASSERT_NE(first, std::string::npos) << eps;
+  ASSERT_NE(second, std::string::npos) << eps;
+  // "x y moveto": the second line lower down at the same x.
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_EQ(std::sscanf(eps.c_str() + eps.rfind('\n', first) + 1, "%f %f", &x1, &y1), 2);
+  ASSERT_EQ(std::sscanf(eps.c_str() + eps.rfind('\n', second) + 1, "%f %f", &x2, &y2), 2);
+  EXPECT_FLOAT_EQ(x1, x2);
+  EXPECT_LT(y2, y1);
   compare(shown, rendered(), 6);
 }
 

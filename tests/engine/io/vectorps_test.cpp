@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -326,6 +329,48 @@ TEST_F(VectorPsTest, TheSortIsFarToNearAndStable) {
   EXPECT_EQ(cetq(&a, &a), 0);
 }
 
+// Pages of thousands of primitives are sorted by counting: the same order
+// as the comparison (far to near, NaN farthest, -0 equal to 0, equal keys
+// in buffer order), also for entries not in buffer order.
+TEST_F(VectorPsTest, LargeSortsKeepTheComparisonOrder) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> level(0, 40);
+  std::uniform_real_distribution<float> any(-2, 2);
+  const struct {
+    const char* what;
+    std::function<float(int)> key;
+  } cases[] = {
+      {"depths with many equal keys", [&](int) { return level(rng) / 40.0f; }},
+      {"all equal", [](int) { return 0.25f; }},
+      {"NaN, infinities, both zeros, negatives",
+       [&](int i) {
+         const float odd[] = {NAN, -NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 1e-40f, -1e-40f};
+         return i % 5 == 0 ? odd[i / 5 % 8] : any(rng);
+       }},
+  };
+  auto before = [](const S_PSPRIM& a, const S_PSPRIM& b) {
+    const bool an = std::isnan(a.key), bn = std::isnan(b.key);
+    if (an != bn) return an;
+    if (!an && a.key != b.key) return a.key > b.key;
+    return a.token < b.token;
+  };
+  for (const auto& c : cases) {
+    Fb fb;
+    for (int i = 0; i < 3000; i++) fb.point({0, 0, c.key(i), 1, 1, 1});
+    auto p = collect(fb);
+    ASSERT_EQ(p.size(), 3000u);
+    for (const bool shuffled : {false, true}) {
+      std::vector<S_PSPRIM> q = p;
+      if (shuffled) std::shuffle(q.begin(), q.end(), rng);
+      std::vector<S_PSPRIM> want = q;
+      std::sort(want.begin(), want.end(), before);
+      psSort(q.data(), static_cast<int>(q.size()));
+      for (size_t i = 0; i < q.size(); i++)
+        ASSERT_EQ(q[i].token, want[i].token) << c.what << (shuffled ? ", shuffled" : "") << " at " << i;
+    }
+  }
+}
+
 TEST_F(VectorPsTest, DroppingLinesKeepsEverythingElse) {
   Fb fb;
   fb.line(kRed, kRed).point(kRed).line(kRed, kRed).line(kRed, kRed).polygon({kRed, kRed, kRed}).line(kRed, kRed);
@@ -515,9 +560,12 @@ TEST_F(VectorPsTest, GraphicStringsSwitchFontsLineByLine) {
   g->strings[1].dsw[0] = 1;
   g->strings[1].altFont = -1;
   g->nGraphicStrings = 2;
+  // As the display draws it: each line's marker and bitmap, then its
+  // glyph quads; the end marker after the last line.
+  const std::vector<fbbuild::V> quad = {{10, 50, 0.1f, 1, 1, 1}, {15, 50, 0.1f, 1, 1, 1}, {15, 58, 0.1f, 1, 1, 1}};
   Fb fb;
-  fb.pass(PS_MARK_STRING).bitmap({10, 50, 0.1f, 1, 1, 1}).bitmap({12, 50, 0.1f, 1, 1, 1});
-  fb.pass(PS_MARK_STRING).bitmap({10, 40, 0.1f, 1, 1, 1}).pass(0);
+  fb.pass(PS_MARK_STRING).bitmap({10, 50, 0.1f, 1, 1, 1}).bitmap({12, 50, 0.1f, 1, 1, 1}).polygon(quad).polygon(quad);
+  fb.pass(PS_MARK_STRING).bitmap({10, 40, 0.1f, 1, 1, 1}).polygon(quad).pass(0);
   // A string whose second line is not announced.
   Fb broken;
   broken.pass(PS_MARK_STRING).bitmap({10, 50, 0.1f, 1, 1, 1}).point(kRed);

@@ -81,6 +81,7 @@ TEST_F(GrobTest, CopyIsIndependentAndSharesMaterialsUntilChanged) {
   EXPECT_NE(t->points, s->points);
   EXPECT_EQ(floats(t->points, 12), floats(s->points, 12));
   EXPECT_EQ(ints(t->ll, 4), ints(s->ll, 4));
+  EXPECT_EQ(t->lineCodes, 0);
   ASSERT_NE(t->stla, nullptr);
   EXPECT_NE(t->stla, s->stla);
   EXPECT_STREQ(t->stla->text, "a label");
@@ -112,6 +113,23 @@ TEST_F(GrobTest, CopyIsIndependentAndSharesMaterialsUntilChanged) {
   t->graph->nodes.r(1).name = "changed";
   EXPECT_EQ(s->mtllib->materials[0].name, KivString("plain"));
   EXPECT_EQ(s->graph->nodes[1].name, KivString("left"));
+}
+
+// Lines with colour codes are copied whole, three ints each, in the heap
+// and in the scratch buffer.
+TEST_F(GrobTest, CopyKeepsLineColourCodes) {
+  S_VAGROB* s = grob("gsrc");
+  fill(s, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {0, 1, 1, 2, 2, 0});
+  codeLines(s, {4, 7, 0});
+  for (const bool inBuffer : {false, true}) {
+    VekGrob owner;
+    S_VAGROB* t = inBuffer ? mkbfgrob() : (owner.grob = NEW0(S_VAGROB), owner.owner = true, owner.grob);
+    ASSERT_TRUE(grob_copy(t, s, inBuffer));
+    EXPECT_EQ(t->lineCodes, 1);
+    EXPECT_EQ(t->nll, 3);
+    EXPECT_NE(t->ll, s->ll);
+    EXPECT_EQ(ints(t->ll, 9), (std::vector<int>{0, 1, 4, 1, 2, 7, 2, 0, 0}));
+  }
 }
 
 TEST_F(GrobTest, CopyOfColoursWithoutPointsHasNoArrays) {

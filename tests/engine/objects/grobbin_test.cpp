@@ -171,6 +171,42 @@ TEST_F(GrobBinTest, RoundTripKeepsEveryStoredPart) {
   EXPECT_EQ(bytesOf(r), b);
 }
 
+// Lines with colour codes are stored as the plain form's pairs, the codes
+// after the last field: a reader of the plain form finds the same record
+// but for its end, and reading gives the triples back.
+TEST_F(GrobBinTest, LineColourCodesFollowTheLastField) {
+  S_VAGROB* plain = variable("fixture");
+  fillEverything(plain);
+  const std::string pairs = bytesOf(plain);
+  S_VAGROB* g = variable("coded");
+  fillEverything(g);
+  strcpy(g->name, "fixture");
+  codeLines(g, {4, 7});
+  const std::string b = bytesOf(g);
+  // The record: its length, the plain body, then tag 1, count 2, codes.
+  ASSERT_EQ(b.size(), pairs.size() + 4 + 8 + 8);
+  EXPECT_EQ(get8(b, 0), get8(pairs, 0) + 20);
+  EXPECT_EQ(b.substr(8, pairs.size() - 8), pairs.substr(8));
+  EXPECT_EQ(hex(b, pairs.size(), 20), "01 00 00 00 02 00 00 00 00 00 00 00 04 00 00 00 07 00 00 00");
+  VekGrob h;
+  ASSERT_TRUE(read(b, h));
+  EXPECT_EQ(h.grob->lineCodes, 1);
+  EXPECT_EQ(h.grob->nll, 2);
+  EXPECT_EQ(ints(h.grob->ll, 6), (std::vector<int>{0, 3, 4, 1, 2, 7}));
+  EXPECT_EQ(bytesOf(h.grob), b);
+  // The plain record reads as pairs; an unknown tag after the last field
+  // is skipped.
+  VekGrob p;
+  ASSERT_TRUE(read(pairs, p));
+  EXPECT_EQ(p.grob->lineCodes, 0);
+  std::string later = pairs;
+  insertInside(later, later.size(), std::string("\x09\0\0\0", 4), {0});
+  VekGrob q;
+  ASSERT_TRUE(read(later, q));
+  EXPECT_EQ(q.grob->lineCodes, 0);
+  EXPECT_EQ(ints(q.grob->ll, 4), (std::vector<int>{0, 3, 1, 2}));
+}
+
 TEST_F(GrobBinTest, ReadingKeepsWhatTheFormLeavesOut) {
   std::string b = empty();
   struct Case {
@@ -362,6 +398,9 @@ TEST_F(GrobBinTest, MalformedRecordsFailCleanly) {
       {"triangle index equal to npoints", [](S_VAGROB* g) { g->tr[4] = g->npoints; }},
       {"negative triangle index", [](S_VAGROB* g) { g->tr[0] = -1; }},
       {"line index equal to npoints", [](S_VAGROB* g) { g->ll[1] = g->npoints; }},
+      {"coded line index equal to npoints", [](S_VAGROB* g) { codeLines(g, {1, 2}), g->ll[4] = g->npoints; }},
+      {"line colour code 8", [](S_VAGROB* g) { codeLines(g, {1, 8}); }},
+      {"line colour code -1", [](S_VAGROB* g) { codeLines(g, {-1, 0}); }},
       {"parent not below its node", [](S_VAGROB* g) { g->graph->nodes.r(1).parent = 1; }},
       {"subtree past the node count", [](S_VAGROB* g) { g->graph->nodes.r(0).nDescendants = 1000000; }},
       {"material index past the library", [](S_VAGROB* g) { g->graph->nodes.r(2).material = 2; }},
@@ -392,6 +431,20 @@ TEST_F(GrobBinTest, MalformedRecordsFailCleanly) {
     x = bytesOf(g);
     put8(x, label, 1000);
     cases.push_back({"label body past the end", x});
+  }
+  {
+    // Colour codes for more lines than the record has, or past its end.
+    S_VAGROB* g = variable("spoilt");
+    freeGrob(g);
+    fillEverything(g);
+    codeLines(g, {1, 2});
+    const std::string coded = bytesOf(g);
+    std::string x = coded;
+    put8(x, coded.size() - 16, 3);
+    cases.push_back({"colour codes of 3 lines for 2", x});
+    x = coded;
+    put8(x, coded.size() - 16, 0x10000000);
+    cases.push_back({"colour code count past the end", x});
   }
   for (const Case& c : cases) {
     VekGrob h;

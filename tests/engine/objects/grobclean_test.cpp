@@ -83,6 +83,13 @@ TEST_F(GrobCleanTest, PointsCloserThanTheToleranceMerge) {
   EXPECT_EQ(floats(g->points, 6), (std::vector<float>{1, 0, 0, 2, 0, 0}));
   EXPECT_EQ(floats(g->kr, 6), (std::vector<float>{0.5f, 0, 0, 0, 0, 1}));
   EXPECT_EQ(ints(g->ll, 2), (std::vector<int>{0, 0}));
+  // Lines with colour codes: the indices follow the points, the codes
+  // (which would name points) stay.
+  freeGrob(g);
+  fill(g, {2, 0, 0, 1, 0, 0, 1, 0, 0}, {}, {0, 1, 2, 0});
+  codeLines(g, {2, 1});
+  ASSERT_TRUE(sortUniquePoints(g, false));
+  EXPECT_EQ(ints(g->ll, 6), (std::vector<int>{1, 0, 2, 0, 1, 1}));
 }
 
 TEST_F(GrobCleanTest, FixOrientsTrianglesOverSharedEdges) {

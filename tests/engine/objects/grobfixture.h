@@ -1,8 +1,8 @@
 // Graphics objects made in code for the tests and fuzz seeds: heap arrays
 // filled from lists, a fixture with every part (points, normals, colours,
 // lines, triangles, two materials one of them textured, a two-level
-// hierarchy with texture coordinates and a label), and byte edits of
-// written records.
+// hierarchy with texture coordinates and a label), lines with colour codes,
+// and byte edits of written records.
 #ifndef VKB_TESTS_ENGINE_OBJECTS_GROBFIXTURE_H
 #define VKB_TESTS_ENGINE_OBJECTS_GROBFIXTURE_H
 
@@ -98,6 +98,20 @@ inline void fillEverything(S_VAGROB* g) {
   label.x = 0.5f;
   label.kr = 9;
   grob_set_label(g, &label, 0);
+}
+
+// Gives each line of g (pairs) its colour code, as the scene capture with
+// heavy makes them: three ints per line.
+inline void codeLines(S_VAGROB* g, const std::vector<int>& codes) {
+  std::vector<int> ll;
+  for (int i = 0; i < g->nll; i++) {
+    ll.push_back(g->ll[2 * i]);
+    ll.push_back(g->ll[2 * i + 1]);
+    ll.push_back(codes[static_cast<size_t>(i)]);
+  }
+  free(g->ll);
+  g->ll = heapCopy(ll);
+  g->lineCodes = 1;
 }
 
 inline std::string bytesOf(const S_VAGROB* g) {

@@ -67,6 +67,22 @@ TEST_F(RecGrobTest, CurrentFormRoundTrip) {
   EXPECT_EQ(g->krlabel, 42);  // the trailing byte
 }
 
+// Lines with colour codes (the scene capture with heavy) come back as
+// triples with their codes; a flat record never carries codes.
+TEST_F(RecGrobTest, LineColourCodesSurviveTheRecord) {
+  S_VAGROB* g = grob("gheavy");
+  grobfixture::fill(g, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {0, 1, 1, 2, 2, 0});
+  grobfixture::codeLines(g, {4, 7, 0});
+  write({{WD_GROB, g}});
+  freeGrob(g);
+  EXPECT_EQ(readAll(), 1);
+  g = value<S_VAGROB>("gheavy", WD_GROB);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->lineCodes, 1);
+  ASSERT_EQ(g->nll, 3);
+  EXPECT_EQ(grobfixture::ints(g->ll, 9), (std::vector<int>{0, 1, 4, 1, 2, 7, 2, 0, 0}));
+}
+
 TEST_F(RecGrobTest, FlatForms) {
   S_STLA label{};
   label.text = const_cast<char*>("flat label");

@@ -74,6 +74,47 @@ protected:
   }
 };
 
+// Appended lines: the colour codes stay when every line of the result has
+// one (a side without lines has none to miss), else the lines are pairs.
+TEST_F(AssignStructTest, GrobAppendKeepsLineCodesOnlyWhenEveryLineHasOne) {
+  // Lines (0, 1) and (1, 2); with codes 4 and 7.
+  auto lines = [](S_VAGROB* g, bool codes, bool any) {
+    if (!any) return;
+    const int w = codes ? 3 : 2;
+    g->nll = 2;
+    g->ll = NNEW0(int, 2 * w);
+    const int v[6] = {0, 1, 4, 1, 2, 7};
+    for (int i = 0; i < 2; i++)
+      for (int k = 0; k < w; k++) g->ll[w * i + k] = v[3 * i + k];
+    g->lineCodes = codes ? 1 : 0;
+  };
+  const struct {
+    bool targetCodes, targetLines, valueCodes, valueLines;
+    int lineCodes;
+    std::vector<int> ll;
+  } cases[] = {
+      {true, true, true, true, 1, {0, 1, 4, 1, 2, 7, 3, 4, 4, 4, 5, 7}},
+      {true, true, false, true, 0, {0, 1, 1, 2, 3, 4, 4, 5}},
+      {false, true, true, true, 0, {0, 1, 1, 2, 3, 4, 4, 5}},
+      {false, false, true, true, 1, {3, 4, 4, 4, 5, 7}},
+      {true, true, false, false, 1, {0, 1, 4, 1, 2, 7}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.targetCodes << c.targetLines << c.valueCodes << c.valueLines);
+    const std::string tn = "gt" + std::to_string(n), vn = "gv" + std::to_string(n++);
+    S_VAGROB* t = grob(tn.c_str(), 3, false, false);
+    S_VAGROB* v = grob(vn.c_str(), 3, false, false);
+    lines(t, c.targetCodes, c.targetLines);
+    lines(v, c.valueCodes, c.valueLines);
+    run((tn + " //= " + vn + "\n").c_str());
+    EXPECT_EQ(reported, "");
+    EXPECT_EQ(t->lineCodes, c.lineCodes);
+    ASSERT_EQ(static_cast<size_t>(t->nll) * (c.lineCodes ? 3 : 2), c.ll.size());
+    EXPECT_EQ(std::vector<int>(t->ll, t->ll + c.ll.size()), c.ll);
+  }
+}
+
 TEST_F(AssignStructTest, MatrixBlocksRowsColumnsAndElements) {
   struct Case {
     const char* script;
