@@ -22,6 +22,9 @@
 #include "engine/projectfile/records.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/lexer.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
@@ -126,6 +129,18 @@ protected:
   }
   std::string bytesOf(const std::string& file) { return shellstate::fileBytes(home + "/" + file); }
   bool saw(const std::string& text) { return reported.find(text) != std::string::npos; }
+  std::vector<std::string> stringArray(const char* name) {
+    int type = 0;
+    const S_VASTAY* a = static_cast<const S_VASTAY*>(fnimnaValue(name, &type));
+    std::vector<std::string> v;
+    for (int i = 0; type == WD_SARRAY && a && a->pt && i < a->size; i++) v.push_back(a->pt[i]);
+    return v;
+  }
+  unsigned char logical(const char* name) {
+    int type = 0;
+    const S_VALO* v = static_cast<const S_VALO*>(fnimnaValue(name, &type));
+    return type == WD_LOGICAL && v ? v->value : 2;
+  }
 };
 
 // Both entries written as two records and read back: the same objects,
@@ -151,6 +166,7 @@ TEST_F(ObjFilesTest, TwoEntriesRoundTrip) {
     }
   }
   EXPECT_EQ(integer("i_out"), 2);
+  EXPECT_EQ(stringArray("S_out"), (std::vector<std::string>{"1ubi", "1hpv"}));
   // Reading again replaces the objects of the same names.
   read("\"two.ob\"");
   EXPECT_EQ(objectNames(), (std::vector<std::string>{"1ubi", "1hpv"})) << reported;
@@ -223,6 +239,22 @@ TEST_F(ObjFilesTest, OldRecordsBackToBack) {
   put("short.ob", legacyrecords::ShortRecord().bytes() + smallRecord("after"));
   read("\"short.ob\" number=2");
   EXPECT_EQ(objectNames(), (std::vector<std::string>{"after"})) << reported;
+}
+
+// name= names the object read; delete replaces an object of that name
+// without asking and leaves l_confirm as it was.
+TEST_F(ObjFilesTest, NameAndDelete) {
+  put("one.ob", smallRecord("one"));
+  read("\"one.ob\" name=\"first\"");
+  EXPECT_EQ(objectNames(), (std::vector<std::string>{"first"})) << reported;
+  EXPECT_EQ(stringArray("S_out"), (std::vector<std::string>{"first"}));
+  setLogical("l_confirm", 1);
+  read("\"one.ob\" name=\"first\" delete");
+  read("\"one.ob\" number=1 delete");
+  EXPECT_EQ(objectNames(), (std::vector<std::string>{"first", "one"})) << reported;
+  EXPECT_EQ(logical("l_confirm"), 1);
+  EXPECT_EQ(stringArray("S_out"), (std::vector<std::string>{"one"})) << "the last command's objects only";
+  EXPECT_EQ(integer("i_out"), 1);
 }
 
 // A record of a newer version with fields this reader does not know: the
@@ -331,6 +363,10 @@ TEST_F(ObjFilesTest, ProjectRecord) {
   EXPECT_EQ(atomCount(), atoms);
   read("\"p?nope\"");
   EXPECT_TRUE(saw("can not find object 'nope' in file 'p.vkb'")) << reported;
+  // A name before '?' that is no project is read as an object file.
+  put("plain.ob", smallRecord("plain"));
+  read("\"plain.ob?x\"");
+  EXPECT_EQ(objectNames(), (std::vector<std::string>{"1ubi", "plain"})) << reported;
 }
 
 // The listing: one line per record; files of old or short records cannot
