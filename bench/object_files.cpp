@@ -5,8 +5,11 @@
 // of emboss-test against number=1 in a file of that one record: the
 // records before the wanted one are passed over by seeking, so the first
 // costs at most 1.5 times the second. The object files are written once
-// by the object file writer from the entries read as PDB.
+// by the object file writer from the entries read as PDB, with the
+// optional parts write object takes by default.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -40,12 +43,16 @@ void clearObjects() {
 
 bool run(const std::string& command) { return oecmbf(msncpy(command.c_str(), -1), 0) && vkEnterLoop(0); }
 
+// The feature request of write object with the default settings:
+// occupancy, B-factor, charge and sites.
+const unsigned int kDefaultWrite = 8 | 16 | 32 | 128;
+
 // The object file of the PDB entry, its record repeated copies times.
 bool objectFile(const char* pdb, const std::string& file, int copies) {
   clearObjects();
   if (!rd_pdb(pdb, 0, "e", PDB_DELETE, nullptr) || !sh->cuob) return false;
   for (int i = 0; i < copies; i++)
-    if (!wrObject(file.c_str(), -1, sh->cuob, 1, i ? KF_append : 0ULL, 0)) return false;
+    if (!wrObject(file.c_str(), -1, sh->cuob, kDefaultWrite, i ? KF_append : 0ULL, 0)) return false;
   clearObjects();
   return true;
 }
@@ -60,6 +67,16 @@ void readObject(benchmark::State& state, const std::string& words) {
   }
 }
 
+// The seeks first: the heap the 4JSV reads leave behind slows the small
+// reads after them.
+void OursDirectOfOne(benchmark::State& state) { readObject(state, "\"" + home + "/one.ob\" number=1"); }
+BENCHMARK(OursDirectOfOne)->Unit(benchmark::kMillisecond);
+
+void OursDirectOfHundred(benchmark::State& state) {
+  readObject(state, "\"" + home + "/hundred.ob\" number=100");
+}
+BENCHMARK(OursDirectOfHundred)->Unit(benchmark::kMillisecond);
+
 void Ours4JSV(benchmark::State& state) { readObject(state, "\"" + home + "/4jsv.ob\""); }
 BENCHMARK(Ours4JSV)->Unit(benchmark::kMillisecond);
 
@@ -70,14 +87,6 @@ void Peer4JSV(benchmark::State& state) {
   }
 }
 BENCHMARK(Peer4JSV)->Unit(benchmark::kMillisecond);
-
-void OursDirectOfOne(benchmark::State& state) { readObject(state, "\"" + home + "/one.ob\" number=1"); }
-BENCHMARK(OursDirectOfOne)->Unit(benchmark::kMillisecond);
-
-void OursDirectOfHundred(benchmark::State& state) {
-  readObject(state, "\"" + home + "/hundred.ob\" number=100");
-}
-BENCHMARK(OursDirectOfHundred)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -93,6 +102,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "object_files: cannot write the object files\n");
     return 1;
   }
+  // The files reach the disk before any read is timed.
+  sync();
   benchmark::Initialize(&argc, argv);
   vkbbench::RatioReporter rep(true);
   benchmark::RunSpecifiedBenchmarks(&rep);

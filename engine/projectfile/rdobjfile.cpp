@@ -9,8 +9,10 @@
 #include "engine/projectfile/objfiles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -260,12 +262,24 @@ int general(S_OBREAD& r) {
 
 enum { DIRECT_GENERAL = -1 };
 
-// Reads exactly n bytes; false at the end of the file or on an error.
-bool readBytes(FILE* fp, void* to, size_t n) { return std::fread(to, 1, n, fp) == n; }
+// Up to n bytes at offset at of the descriptor (fewer only at the end of
+// the file); -1 on an error. The records passed over cost one call each.
+long long readAt(int fd, void* to, size_t n, long long at) {
+  size_t got = 0;
+  while (got < n) {
+    off_t from = static_cast<off_t>(at + static_cast<long long>(got));
+    ssize_t k = pread(fd, static_cast<char*>(to) + got, n - got, from);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) return -1;
+    if (k == 0) break;
+    got += static_cast<size_t>(k);
+  }
+  return static_cast<long long>(got);
+}
 
-// The wanted current record: its bytes after the magic become the input
-// buffer, read as one object.
-int readWanted(S_OBREAD& r, const unsigned char head[kHead], long long length) {
+// The wanted current record at offset at: its bytes after the magic
+// become the input buffer, read as one object.
+int readWanted(S_OBREAD& r, const unsigned char head[kHead], long long at, long long length) {
   size_t size = static_cast<size_t>(length - 4);
   char* buf = static_cast<char*>(std::malloc(size + 1));
   if (!buf) {
@@ -273,7 +287,8 @@ int readWanted(S_OBREAD& r, const unsigned char head[kHead], long long length) {
     return fail(r);
   }
   std::memcpy(buf, head + 4, kHead - 4);
-  if (!readBytes(r.fp, buf + kHead - 4, size - (kHead - 4))) {
+  size_t rest = size - (kHead - 4);
+  if (readAt(fileno(r.fp), buf + kHead - 4, rest, at + kHead) != static_cast<long long>(rest)) {
     free(buf);
     wrer("[2393] can not read file '%s' ", r.source.c_str());
     return fail(r);
@@ -302,13 +317,15 @@ int direct(S_OBREAD& r) {
     return wrer("[2389] object file \"%s\" not found", r.file.c_str());
   }
   r.source = sh->fina.full;
+  int fd = fileno(r.fp);
   struct stat st;
-  long long size = fstat(fileno(r.fp), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+  long long size = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
   long long at = 0;  // offset of the record being looked at
   int wanted = r.wanted[0];
   for (r.ordinal = 1;; r.ordinal++) {
     unsigned char head[kHead];
-    if (!readBytes(r.fp, head, 4)) return finish(r);
+    long long got = readAt(fd, head, kHead, at);
+    if (got < 4) return got < 0 ? malformed(r) : finish(r);  // the end of the file
     int magic = static_cast<int>(be4(head));
     if (magic != VEK_OBJECT_MAGIC) {
       if (oldMagic(magic) || r.ordinal == 1) return DIRECT_GENERAL;
@@ -317,15 +334,14 @@ int direct(S_OBREAD& r) {
            static_cast<int>(size - at), static_cast<unsigned int>(magic));
       return fail(r);
     }
-    if (!readBytes(r.fp, head + 4, 1)) return malformed(r);
+    if (got < 5) return malformed(r);
     int version = head[4];
     if (version < 50) return DIRECT_GENERAL;
     if (version > VEK_OBJECT_VERSION) newerVersion(version);
-    if (!readBytes(r.fp, head + 5, 4)) return malformed(r);
+    if (got < kHead) return malformed(r);
     long long length = static_cast<int>(be4(head + 5));
     if (length < kHead || length > size - at) return malformed(r);
-    if (r.ordinal == wanted) return readWanted(r, head, length);
-    if (std::fseek(r.fp, static_cast<long>(length - kHead), SEEK_CUR) != 0) return malformed(r);
+    if (r.ordinal == wanted) return readWanted(r, head, at, length);
     at += length;
   }
 }
