@@ -41,6 +41,8 @@ void addSeeds(vkbfuzz::Seeds& out) {
     out.add("old" + std::to_string(v), std::string(1, 1) + legacyrecords::oldRecord(v, {0.5f, 1.0f}));
     out.add("old_ic" + std::to_string(v),
             std::string(1, 0) + legacyrecords::oldRecord(v, {1.0f, 1.0f, 1.0f}, "ic", true));
+    out.add("old_nosym" + std::to_string(v),
+            std::string(1, 1) + legacyrecords::oldRecord(v, {1.0f}, "no symmetry", false, false));
   }
   out.add("mixed", std::string(1, 1) + bonded.bytes() + legacyrecords::oldRecord(2, {0.0f}));
 }

@@ -1156,19 +1156,19 @@ bool readBody(In& in, Record& r, int* counts, const char* name, unsigned long lo
 }
 
 // One record of an older layout through its reader; the read position
-// follows what was read.
-// The count record gets the read object's molecules, residues and atoms.
+// follows what was read, and the counts take its molecules, residues and
+// atoms as they do a current record's.
 int readLegacy(S_OB* ob, In* in, int version, const char* name, int* counts,
                int (*reader)(S_OB*, const char**, const char*, int, const char*)) {
   const char* p = reinterpret_cast<const char*>(in->p);
   int ok = reader(ob, &p, reinterpret_cast<const char*>(in->end), version, name);
   sh->gbfipo = const_cast<char*>(p);
   if (ok && counts) {
-    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    for (const S_ML* ml = ob->firstMol; ml; ml = ml->next) {
       counts[1]++;
-      for (S_RE* re = ml->firstRes; re; re = re->next) {
+      for (const S_RE* re = ml->firstRes; re; re = re->next) {
         counts[2]++;
-        for (S_AT* at = re->firstAtom; at && at->re == re; at = at->next) counts[3]++;
+        for (const S_AT* at = re->firstAtom; at && at->re == re; at = at->next) counts[3]++;
       }
     }
   }

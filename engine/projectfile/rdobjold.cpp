@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/kivdir.h"
+#include "base/kivstring.h"
 #include "engine/functions/vekname.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
+#include "engine/projectfile/rdobject.h"
 #include "engine/projectfile/bincursor.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
@@ -20,16 +23,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
 
-namespace rdobjold {
-
-using Cursor = BinCursor;
-
-// Names and codes of the short form's atoms by their byte.
-struct ShortAtom {
-  const char* name;
-  int code;
-};
-const ShortAtom kShortAtoms[39] = {
+const S_SHORTATOM shortAtoms[SHORT_ATOMS] = {
     {"x", 299},   {"c", 121},   {"ca", 113},  {"cb", 112},  {"cd", 112},  {"cd1", 125},
     {"cd2", 125}, {"ce", 111},  {"ce1", 125}, {"ce2", 125}, {"ce3", 125}, {"cg", 112},
     {"cg1", 111}, {"cg2", 111}, {"ch2", 125}, {"cz", 125},  {"cz2", 125}, {"cz3", 125},
@@ -37,6 +31,10 @@ const ShortAtom kShortAtoms[39] = {
     {"nh1", 232}, {"nh2", 232}, {"nz", 231},  {"o", 81},    {"od1", 71},  {"od2", 71},
     {"oe1", 71},  {"oe2", 71},  {"og", 63},   {"og1", 63},  {"oh", 62},   {"sd", 253},
     {"sg", 252},  {"h", 1},     {"hn", 11}};
+
+namespace rdobjold {
+
+using Cursor = BinCursor;
 
 void copyField(char* to, size_t capacity, const std::string& s) {
   size_t n = s.size() < capacity - 1 ? s.size() : capacity - 1;
@@ -56,8 +54,12 @@ struct Build {
   bool refused = false;           // the record's own message was given
 };
 
+// The caller's name, else the base name of the file being read (these
+// records store no name of their own), made valid and unique.
 void setName(S_OB* ob, const char* name) {
-  const char* valid = makeVekName(name && *name ? name : "obj", -1, MKNAME_VALID | MKNAME_UNIQUE | MKNAME_OBJECT);
+  std::string base = KivDir::fileNameSplit(KivString(sh->gbfina)).c_str();
+  if (name && *name) base = name;
+  const char* valid = makeVekName(base.empty() ? "obj" : base.c_str(), -1, MKNAME_VALID | MKNAME_UNIQUE | MKNAME_OBJECT);
   copyField(ob->name, sizeof ob->name, valid ? valid : "obj");
 }
 
@@ -252,15 +254,15 @@ bool shortResidues(Cursor& in, Build& b, int s, int nRes, int nAtoms) {
   return true;
 }
 
-bool shortAtoms(Cursor& in, Build& b, double scale, const int origin[3]) {
+bool readShortAtoms(Cursor& in, Build& b, double scale, const int origin[3]) {
   if (!sh->atomCodes) return in.fail();
   for (S_AT* at : b.atoms) {
     int c = in.u1();
     if (c == 255) c = in.u1();  // the first atom of the next residue
     int d[3] = {in.s2(), in.s2(), in.s2()};
-    if (!in.ok || c > 38) return in.fail();
-    std::strcpy(at->name, kShortAtoms[c].name);
-    at->code = &sh->atomCodes[kShortAtoms[c].code];
+    if (!in.ok || c >= SHORT_ATOMS) return in.fail();
+    std::strcpy(at->name, shortAtoms[c].name);
+    at->code = &sh->atomCodes[shortAtoms[c].code];
     at->x = (d[0] + origin[0]) * scale;
     at->y = (d[1] + origin[1]) * scale;
     at->z = (d[2] + origin[2]) * scale;
@@ -290,14 +292,19 @@ bool shortBody(Cursor& in, Build& b, int s) {
   ob->remark = msncpy(remark.c_str(), -1);
   ob->selMask = 1;
   return readMolecules(in, b, nMol) && shortResidues(in, b, s, nRes, nAtoms) &&
-         shortAtoms(in, b, scale, origin) && (resolveBonds(b, s >= 2) || in.fail());
+         readShortAtoms(in, b, scale, origin) && (resolveBonds(b, s >= 2) || in.fail());
 }
 
 // ---- old form
 
+// Space group, Z and cell; a group count of 0 means no symmetry and ends
+// the fields.
 bool readOldSymmetry(Cursor& in, S_OB* ob) {
-  std::string group = in.text();
-  if (!in.ok) return false;
+  int count = in.i4();
+  if (!in.ok || count < 0) return in.fail();
+  if (count == 0 || !in.need(count)) return in.ok;
+  std::string group(reinterpret_cast<const char*>(in.p), strnlen(reinterpret_cast<const char*>(in.p), count));
+  in.p += count;
   int number = in.i4();
   float cell[6];
   for (float& v : cell) v = in.f4();
@@ -373,8 +380,11 @@ bool oldInternal(Cursor& in, Build& b, int v, S_AT* at) {
   if (!in.ok || n < 0 || 4LL * n > in.left()) return in.fail();
   vk->c2 = NNEW0(S_AT*, n + 1);
   if (!vk->c2) return in.fail();
-  for (int i = 0; i < n; i++)
+  bool debug = settingOn("l_bug");
+  for (int i = 0; i < n; i++) {
     if (!atomIndex(in, b, &vk->c2[i], nullptr) || !vk->c2[i]) return in.fail();
+    if (debug && vk->c2[i]->re != at->re) wrou(" c2::bond: %.4s--%.4s\n", at->name, vk->c2[i]->name);
+  }
   if (v <= 1) vk->flagWord = in.i4();
   vk->torsion = in.f8();
   vk->angle = in.f8();
@@ -498,6 +508,10 @@ int rdOldObject(S_OB* ob, const char** p, const char* end, int v, const char* na
   Build b;
   b.ob = ob;
   setName(ob, name);
+  if (v < 0 || v > VEK_OLD_MAGIC_LAST - VEK_OLD_MAGIC_FIRST) {
+    wrer("[2401] this file is not an VEK (or stripped) object. What is that?");
+    return 0;
+  }
   if (settingOn("l_warn"))
     wrwarn(" Warning> [267] obsolete object file format! Rewrite this object (and/or rebuild it)\n");
   oldBody(in, b, v);

@@ -61,13 +61,16 @@ struct ShortRecord {
 
 // An old-form record of old version v, one molecule with one residue of n
 // atoms and the given occupancies; full: with internal coordinates, each
-// atom hanging on the one before.
+// atom hanging on the one before; without symmetry: a space-group count
+// of 0, which ends the symmetry fields.
 inline std::string oldRecord(int v, const std::vector<float>& occ, const char* remark = "old form",
-                             bool full = false) {
+                             bool full = false, bool symmetry = true) {
   Bytes b;
   int n = static_cast<int>(occ.size());
   b.i4(77880 - v).u1(full ? 0 : 1).f4(1.5f).text(remark);
-  if (v != 3) b.text("maker").text("P 1").i4(1).f4(10).f4(10).f4(10).f4(1).f4(1).f4(1);
+  if (v != 3) b.text("maker");
+  if (v != 3 && symmetry) b.text("P 1").i4(1).f4(10).f4(10).f4(10).f4(1).f4(1).f4(1);
+  if (v != 3 && !symmetry) b.i4(0);
   b.i4(1).i4(1).i4(n);
   b.u1(1).u1(0).u1(0).u1('A').text("m");
   b.i4(0).i4(0).i2(7).u1(1).u1(0).u1(' ').u1(0).u1('_');
@@ -88,7 +91,8 @@ inline std::string oldRecord(int v, const std::vector<float>& occ, const char* r
       b.text("phi").text("ang").text("bnd");
     }
   }
-  if (v == 3) b.text("").i4(0).f4(0).f4(0).f4(0).f4(0).f4(0).f4(0);
+  if (v == 3 && symmetry) b.text("").i4(0).f4(0).f4(0).f4(0).f4(0).f4(0).f4(0);
+  if (v == 3 && !symmetry) b.i4(0);
   return b.b;
 }
 

@@ -186,6 +186,33 @@ TEST_F(LegacyRecordTest, OldVersionThreeTakesItsMakerFromTheDescription) {
   EXPECT_EQ(ob->symmetry, nullptr);
 }
 
+TEST_F(LegacyRecordTest, OldFormWithoutSymmetry) {
+  for (int v = 0; v <= 3; v++) {
+    std::string errors;
+    S_OB* ob = read(oldRecord(v, {1.0f, 0.5f}, "old form", false, false), &errors);
+    ASSERT_NE(ob, nullptr) << v << ": " << errors;
+    EXPECT_EQ(ob->symmetry, nullptr) << v;
+    std::vector<S_AT*> a = atomsOf(ob);
+    ASSERT_EQ(a.size(), 2u) << v;
+    EXPECT_FLOAT_EQ(a[1]->occ, 0.5f) << v;
+    EXPECT_DOUBLE_EQ(a[1]->x, 1.0) << v;
+  }
+}
+
+TEST_F(LegacyRecordTest, OldFormOfAnUnknownVersionFails) {
+  std::string bytes = oldRecord(0, {1.0f}).substr(4);
+  for (int v : {-1, 4}) {
+    S_OB ob{};
+    const char* p = bytes.data();
+    int r = 1;
+    std::string errors = testshell::errorsOf([&] { r = rdOldObject(&ob, &p, p + bytes.size(), v, "x"); });
+    EXPECT_EQ(r, 0) << v;
+    EXPECT_NE(errors.find("[2401] this file is not an VEK (or stripped) object. What is that?"), std::string::npos)
+        << v << ": " << errors;
+    EXPECT_EQ(ob.firstMol, nullptr) << v;
+  }
+}
+
 TEST_F(LegacyRecordTest, OldFormOccupancies) {
   setWarnings(true);
   std::string errors;
