@@ -193,6 +193,42 @@ TEST_F(ObjFilesTest, WriteChoosesObjectsAndFile) {
   EXPECT_TRUE(saw("[2764]")) << reported;
 }
 
+// "simple" writes the short form, read back named after the file with
+// every coordinate within half a scale step; appended to a current record,
+// it is decoded to be passed over and found by number=.
+TEST_F(ObjFilesTest, SimpleWriteReadsBack) {
+  readPdb(testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb");
+  std::vector<Atom> before = atomsOf(sh->firstObject);
+  ASSERT_EQ(writeObject("simple \"s.ob\""), 1) << reported;
+  EXPECT_NE(printed.find(" Info> 82 molecules of 157 residues and 683 atoms (short) saved to \"s.ob\""),
+            std::string::npos)
+      << printed;
+  std::string bytes = bytesOf("s.ob");
+  ASSERT_GT(bytes.size(), 18u);
+  EXPECT_EQ(bytes[4], 2) << "version";
+  double scale;
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; i++) bits = bits << 8 | static_cast<unsigned char>(bytes[10 + i]);
+  std::memcpy(&scale, &bits, 8);
+  run("delete all\n");
+  put("both.ob", smallRecord("first") + bytes);
+  for (const char* words : {"\"s.ob\"", "\"both.ob\" number=2"}) {
+    run("delete all\n");
+    read(words);
+    ASSERT_EQ(objectNames().size(), 1u) << words << ": " << reported;
+    EXPECT_STREQ(sh->firstObject->name, words[1] == 's' ? "s" : "both") << words;
+    std::vector<Atom> after = atomsOf(sh->firstObject);
+    ASSERT_EQ(after.size(), before.size()) << words;
+    for (size_t i = 0; i < after.size(); i++) {
+      // Names the short form's dictionary lacks (oxt) keep their first letter.
+      EXPECT_EQ(after[i].name[0], before[i].name[0]) << i;
+      EXPECT_LE(std::fabs(after[i].x - before[i].x), scale / 2 + 1e-9) << i;
+      EXPECT_LE(std::fabs(after[i].y - before[i].y), scale / 2 + 1e-9) << i;
+      EXPECT_LE(std::fabs(after[i].z - before[i].z), scale / 2 + 1e-9) << i;
+    }
+  }
+}
+
 // number= reads the wanted records only, with one ordinal by seeking
 // (garbage after the wanted record is never looked at), with several by
 // walking the whole file, which finds the garbage after the records it
