@@ -15,6 +15,7 @@
 #include "engine/objects/eqvars.h"
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objtree.h"
+#include "engine/projectfile/objarray.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/delparts.h"
 #include "engine/shell/interp_pending.h"
@@ -25,6 +26,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
 
 namespace {
 
@@ -217,7 +219,18 @@ int vkLoad() {
   if (n_cmar(-1) == 0) return wrer("[1000] usage: %s argument(s). %s", "load", kLoadSyntax);
   unsigned long long flags = gecmop(cm_sstructure) ? static_cast<unsigned long long>(CONF_SSTRUCTURE) : 0;
   if (gecmop(cm_conf)) return loadConfCommand(flags);
+  // "load stack object <array>" only names the stack form's argument: the
+  // object form is the one whose first word is "object".
+  const S_CMWD* first = sh->command ? sh->command->next : nullptr;
+  bool stackFirst = first && first->type == WD_COMMAND && first->code == cm_stack;
+  if (!stackFirst && gecmop(cm_object)) {
+    S_VAPTAY* array = gecmptay(PT_OBJECT);
+    if (!array) return wrer("[4033] no object parray specified.");
+    return vkLoadObject(array, LOADOB_COPY);
+  }
   if (gecmop(cm_stack)) {
+    gecmop(cm_object);
+    if (S_VAPTAY* array = gecmptay(PT_OBJECT)) return vkLoadObject(array, LOADOB_STACK);
     S_OB* ob = markedObject(gecmsl(-1));
     if (!ob) return wrer("[4033] no object or parray specified. %s", kLoadSyntax);
     return loadStackFromOb(ob, sh->ak, 0) ? 1 : 0;

@@ -23,10 +23,13 @@ int vkReadObjectParray();
 // 1, or 0 after an error.
 int vkWriteObjectParray(S_VAPTAY* array, int mode);
 
-// For each item that holds an object, in order: with LOADOB_STACK its
-// stored stack is unpacked into the shell's current stack (an object
-// without one is reported and the loop goes on). Copying the objects is
-// not built: LOADOB_COPY answers [2796]. 1.
+// For each item that holds an object, in order: with LOADOB_COPY the
+// object is copied into the shell (name=: a string array by position or one
+// string; else its own name, made unique unless the word "delete" lets the
+// copy replace its namesake) and the copy becomes current; with
+// LOADOB_STACK or the word "stack" its stored stack is unpacked into the
+// shell's current stack (an object without one is reported and the loop
+// goes on). 1.
 int vkLoadObject(S_VAPTAY* array, unsigned long long mode);
 
 #endif
