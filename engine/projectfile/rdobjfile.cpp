@@ -34,6 +34,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/objloops.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -417,6 +418,11 @@ int vkReadObject() {
   if (given) gecmst(nullptr);
   if (given) r.file = text;
   else r.file = sh->cuob && sh->cuob->name[0] ? sh->cuob->name : "def";
+  // Object names come from files: page input must not make a path of one.
+  if (!given && !pageMayName(r.file.c_str())) {
+    restoreConfirm(r);
+    return 0;
+  }
   if (r.wanted.size() == 1) {
     int result = direct(r);
     if (result != DIRECT_GENERAL) return result;

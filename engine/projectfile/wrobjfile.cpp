@@ -17,6 +17,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/objloops.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
 
@@ -91,6 +92,8 @@ int vkWriteObject(int mode) {
   if (!selected(&objects, &mask)) return 0;
   const char* given = gecmst(nullptr);
   std::string file = given ? given : objects.front()->name;
+  // Object names come from files: page input must not make a path of one.
+  if (!given && !pageMayName(file.c_str())) return 0;
   if (!split_filename(file.c_str())) file += ".ob";
   const char* newName = nullptr;
   if (rename && objects.size() > 1) {

@@ -229,6 +229,24 @@ TEST_F(ObjFilesTest, SimpleWriteReadsBack) {
   }
 }
 
+// A name stored in a record is no file name for page input: neither write
+// nor read object makes a default path of it.
+TEST_F(ObjFilesTest, PageInputMakesNoPathOfAnObjectName) {
+  put("odd.ob", smallRecord("up/../x"));
+  read("\"odd.ob\"");
+  ASSERT_EQ(objectNames(), (std::vector<std::string>{"up/../x"})) << reported;
+  sh->autoStartup = 1;
+  EXPECT_EQ(writeObject(""), 0);
+  std::string writing = reported;
+  read("");
+  sh->autoStartup = 0;
+  EXPECT_NE(writing.find("[3254] up/../x: a script from a web page cannot use this name for a file"),
+            std::string::npos)
+      << writing;
+  EXPECT_TRUE(saw("[3254]")) << reported;
+  EXPECT_EQ(objectNames(), (std::vector<std::string>{"up/../x"}));
+}
+
 // number= reads the wanted records only, with one ordinal by seeking
 // (garbage after the wanted record is never looked at), with several by
 // walking the whole file, which finds the garbage after the records it
