@@ -24,6 +24,7 @@
 #include "tables/rdtablecsv.h"
 #include "engine/objects/pipes.h"
 #include "engine/shell/objloops.h"
+#include "engine/projectfile/objfiles.h"
 #include "engine/projectfile/projread.h"
 #include "engine/shell/cmwords.h"
 #include "engine/projectfile/autosave.h"
@@ -188,6 +189,12 @@ int pdb(const S_READCTX&) {
   return rd_pdb(gecmst("def"), mode, name, del, nullptr);
 }
 
+int object(const S_READCTX&) { return vkReadObject(); }
+
+// read index: the listing of object files; the other index forms are
+// later readers'.
+int index(const S_READCTX&) { return gecmop(cm_object) ? vkRdIndexObject() : notSupported(); }
+
 struct S_READKIND {
   int keyword;
   int (*read)(const S_READCTX&);
@@ -203,10 +210,10 @@ const S_READKIND kKinds[] = {
     {cm_distance, unsupported},    {cm_drestraint, drestraint},  {cm_factor, unsupported},
     {cm_gamess, unsupported},      {cm_grob, unsupported},       {cm_html, unsupported},
     {cm_iarray, unsupported},      {cm_zdb, unsupported},        {cm_image, unsupported},
-    {cm_index, unsupported},       {cm_integer, unsupported},    {cm_json, json},
+    {cm_index, index},             {cm_integer, unsupported},    {cm_json, json},
     {cm_library, library},         {cm_material, unsupported},   {cm_map, unsupported},
     {cm_matrix, unsupported},      {cm_mol, unsupported},        {cm_mol2, mol2}      ,
-    {cm_molecule, unsupported},    {cm_movie, movie},            {cm_object, unsupported},
+    {cm_molecule, unsupported},    {cm_movie, movie},            {cm_object, object},     
     {cm_pdb, pdb},                 {cm_profile, unsupported},    {cm_prosite, unsupported},
     {cm_rarray, unsupported},      {cm_reaction, unsupported},   {cm_real, unsupported},
     {cm_sarray, sarray},           {cm_segment, unsupported},    {cm_sequence, unsupported},

@@ -12,7 +12,7 @@
 #include "engine/objects/modelcmd_services.h"  // for vkge, vkcoat, atst
 #include "engine/shell/objloops.h"           // for vknoob, vknoVEK
 #include "engine/objects/selslots.h"           // for obFirstAtom, V_*, atomCode
-#include "engine/objects/projectfile_services.h"  // for fixDB
+#include "engine/projectfile/fixindex.h"
 #include "engine/projectfile/projlist.h"              // for vkFixVersionVek_3_4
 #include "engine/shell/cmwords.h"
 #include "engine/objects/grob.h"            // fixGrobNormals

@@ -69,6 +69,7 @@ __attribute__((weak)) int mkStringList(int) { return 1; }
 // without it nothing is started or drawn.
 __attribute__((weak)) int ginit() { return 0; }
 __attribute__((weak)) void gf_ascend(unsigned, S_OB_*) {}
+__attribute__((weak)) void undisplay(int, int, int, int) {}
 __attribute__((weak)) int centerStatic(int, unsigned long long, double) { return 1; }
 __attribute__((weak)) void vkFog(int) {}
 __attribute__((weak)) int vkSetBackgroundColor(int) { return 1; }

@@ -37,6 +37,10 @@ int ginit();
 // The atoms' display bits of the objects selected in mask carried up to
 // residues, molecules and objects.
 void gf_ascend(unsigned mask, S_OB_* object);
+// The display words of slot's atoms (nuslat, 0: all), of variable slot
+// varSlot, in the atom and residue masks msty and msrety (-1: every kind)
+// cleared.
+void undisplay(int nuslat, int varSlot, int msty, int msrety);
 // The view fitted to what slot shows (0: everything shown).
 int centerStatic(int slot, unsigned long long flags, double margin);
 // Depth cueing on or off.

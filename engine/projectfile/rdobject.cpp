@@ -22,6 +22,11 @@
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/dsbits.h"
+#include "engine/objects/bondtype.h"   // for mkDtBond
+#include "engine/objects/obname.h"
+#include "engine/objects/objdelete.h"
+#include "engine/objects/select.h"
+#include "engine/objects/selslots.h"
 #include "engine/objects/ictree.h"            // for mkadat
 #include "engine/objects/bondlists.h"  // for mkboli
 #include "engine/objects/restype.h"
@@ -33,6 +38,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/undo.h"  // loadAtomColors
+#include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -124,6 +130,7 @@ struct Record {
   unsigned shown = 0;           // the shown planes the display words combine
   bool columnsRead = false;     // occupancies, B-factors and charges read with the atoms
   bool indexOrder = false;      // the atom loop runs in index order
+  bool refused = false;         // the name confirmation was refused
 };
 
 // An atom entry's fixed fields after its code, next and residue words.
@@ -297,6 +304,17 @@ bool readHeader(In& in, Record& r, const char* name, unsigned long long flags, i
   if (flags & KF_name) {
     const char* valid = makeVekName(stored.c_str(), -1, 0x410000000008ULL);
     if (valid) stored = valid;
+  }
+  // An object entering the shell takes over the name of an existing one,
+  // which loses it (the caller deletes nameless objects) unless the user
+  // types another; a refusal names the record "q" and fails quietly.
+  if (!(flags & KF_local)) {
+    const char* confirmed = obNaConfirm(0, stored.c_str());
+    if (!confirmed) {
+      r.refused = true;
+      return in.ok = false;
+    }
+    stored = confirmed;
   }
   copyField(ob->name, sizeof ob->name, stored);
   copyField(ob->origName, sizeof ob->origName, in.text());
@@ -1157,6 +1175,85 @@ int readLegacy(S_OB* ob, In* in, int version, const char* name, int* counts,
   return ok;
 }
 
+// Atom code whose bonds survive a partial read.
+const int kKeptBondCode = 301;
+
+// The selection of a partial read: "a_" + text, a leading single digit in
+// brackets (an object name may not start with one), ending with '/'.
+std::string partialSelection(const char* text) {
+  std::string sel = "a_";
+  if (std::isdigit(static_cast<unsigned char>(text[0])) &&
+      !std::isdigit(static_cast<unsigned char>(text[1]))) {
+    sel += '[';
+    sel += text[0];
+    sel += ']';
+    sel += text + 1;
+  } else {
+    sel += text;
+  }
+  if (sel.back() != '/') sel += '/';
+  return sel;
+}
+
+// Keeps only the atoms of a Cartesian object in the selection: the others
+// go with their bonds (except bonds to atoms of the kept code), and so do
+// the residues and molecules they leave empty; the count record follows.
+bool trimToSelection(S_OB* ob, int* counts, const char* text) {
+  std::string sel = partialSelection(text);
+  std::vector<char> buf(sel.begin(), sel.end());
+  buf.push_back(0);
+  int slot = -1;
+  if (!vkSelect(buf.data(), &slot)) return false;
+  uint32_t bit = slotBit(slot);
+  std::vector<S_AT*> doomed;
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next)
+    if (!(at->selMask & bit)) doomed.push_back(at);
+  bool trace = settingOn("l_bug");
+  UndoClearOnce once;
+  for (S_AT* at : doomed) {
+    for (int k = 0; at->nb && at->nb[k];) {
+      S_AT* partner = at->nb[k];
+      if (partner->code == &sh->atomCodes[kKeptBondCode]) {
+        k++;
+        continue;
+      }
+      if (trace) wrou("%s %s\n", at->name, partner->name);
+      if (!mkDtBond(at, partner, 1, nullptr, BF_DELETE)) k++;
+    }
+    dtAtom(at);
+  }
+  if (counts) counts[3] -= static_cast<int>(doomed.size());
+  for (S_ML* ml = ob->firstMol; ml;) {
+    S_ML* next = ml->next;
+    int gone = dtEmptyResidues(ml, 0);
+    if (counts) counts[2] -= gone;
+    if (!ml->firstRes) {
+      dtMolecule(ml, KF_object);
+      if (counts) counts[1]--;
+    }
+    ml = next;
+  }
+  if (!ob->firstMol) {
+    wrer("[2387] no atoms selected (%s) in file  \"%s\"", sel.c_str(), sh->gbfina);
+    return false;
+  }
+  return true;
+}
+
+// The name of an object read goes to the end of S_out, and i_out counts it.
+void noteObjectRead(const S_OB* ob) {
+  int type = 0;
+  S_VASTAY* names = static_cast<S_VASTAY*>(fnimnaValue("S_out", &type));
+  if (names && type == WD_SARRAY) {
+    char** pt = static_cast<char**>(realloc(names->pt, sizeof(char*) * (static_cast<size_t>(names->size) + 1)));
+    char* copy = pt ? msncpy(ob->name, -1) : nullptr;
+    if (pt) names->pt = pt;
+    if (copy) names->pt[names->size++] = copy;
+  }
+  S_VAII* count = static_cast<S_VAII*>(fnimnaValue("i_out", &type));
+  if (count && type == WD_INTEGER) count->value++;
+}
+
 }  // namespace
 
 int rdObject(S_OB* ob, int* counts, const char* name, int* recordLength, int* mask,
@@ -1187,6 +1284,10 @@ int rdObject(S_OB* ob, int* counts, const char* name, int* recordLength, int* ma
   if (!known || !readBody(in, r, counts, name, flags, &length)) {
     sh->gbfipo = reinterpret_cast<char*>(const_cast<unsigned char*>(in.p));
     emptyObject(ob);
+    if (r.refused) {
+      copyField(ob->name, sizeof ob->name, "q");
+      return 0;
+    }
     wrer("[2409] while reading VEK-object (or stripped object) from file %s", sh->gbfina);
     return 0;
   }
@@ -1234,9 +1335,30 @@ int rdObjectZZ(S_OB* ob, int* counts, const char* selection, const char* name,
     }
   } else if (entered) {
     countObject();
+    if (selection && *selection) {
+      if (!trimToSelection(ob, counts, selection)) {
+        leaveShell(ob, entered, previous);
+        return 0;
+      }
+      countObject();
+    }
   }
   if (settingOn("l_info")) wrou(" Info> a_%s. \"%s\"\n", ob->name, ob->remark ? ob->remark : "");
+  noteObjectRead(ob);
   return 1;
+}
+
+int rdObjectHead(S_OB_* ob, const char* p, const char* end, int counts[3]) {
+  if (!ob || !p || !end) return 0;
+  In in{reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end)};
+  Record r;
+  r.ob = ob;
+  r.version = in.u1();
+  int length = 0;
+  if (!in.ok || r.version < 50 || !readHeader(in, r, nullptr, KF_local, &length)) return 0;
+  if (r.mask & 0x10000) in.skip(in.count(1));
+  for (int i = 0; i < 3; i++) counts[i] = in.i4();
+  return in.ok ? 1 : 0;
 }
 
 S_OB* fnob(const char* name) {

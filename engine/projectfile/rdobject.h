@@ -39,6 +39,13 @@ int rdObject(S_OB_* ob, int* counts, const char* name, int* recordLength, int* m
 int rdObjectZZ(S_OB_* ob, int* counts, const char* selection, const char* name,
                int* recordLength, int* mask, unsigned long long flags);
 
+// The head of a current record at p (just after the magic) up to its
+// counts, read into the scratch object ob (no name confirmation, nothing
+// entered): kind, resolution, description, name, title, symmetry and the
+// sections before the counts; the molecule, residue and atom counts in
+// counts. 1, or 0 when the bytes up to end do not hold them.
+int rdObjectHead(S_OB_* ob, const char* p, const char* end, int counts[3]);
+
 // The loaded object of that name; "a_crn.a/" and "a_crn" name crn. Null
 // for an empty or missing name.
 S_OB_* fnob(const char* name);

@@ -63,7 +63,7 @@ TEST_F(FixTest, GuardsComeFirst) {
   const Script none[] = {
       // The index repair and the version conversion take the whole command,
       // objects or not.
-      {"fix index\n", "", "[2796] not supported in this configuration"},
+      {"fix index\n", "", "[2507] file name is missing"},
       {"fix version\n", "", "wrong version."},
       {"fix\n", "", "[2764] object not found. Command skipped"},
       {"unfix\n", "", "[2764] object not found. Command skipped"},
