@@ -455,8 +455,10 @@ struct S_VKSHELL_ {
   struct S_VWTY* vwty;         // ECEPP/2 van der Waals types, nvwty of them
   struct S_VWSQ* vwsq;         // their nvwty x nvwty pairs
   struct S_VWTY05* vwty05;     // ECEPP/05 types
-  struct S_VWSQ05* vwsq05;     // their pairs
+  struct S_VWSQ05* vwsq05;     // their pairs (read them through vwsq05Pairs)
   int nvwty05;
+  int vwsq05Pending;           // 1: the pairs' soft cores are still to be searched
+  double vwsq05Emax;           // ... for this largest energy
   double (*mmffvw)[3];         // 200 x 200 MMFF pairs: eps, R*^7, R*
   int nmmffvw;                 // last MMFF type read
   struct S_RSTY* rsty;         // variable-restraint types
