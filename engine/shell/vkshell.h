@@ -447,9 +447,10 @@ struct S_VKSHELL_ {
   int totyOop;                 // first MMFF out-of-plane slot
   struct S_TOMAP {
     int n, m;                  // rows, columns
-    float* v;                  // n*m values, then the coefficients
+    float* v;                  // n*m values, then the coefficients (see torsionMaps)
   } tomaps[11];
   int ntomaps;                 // -1 while none
+  int tomapsPending;           // 1: their coefficients are still to be worked out (torsionMaps)
   struct S_NWTOTY* nwtoty;     // 500 Fourier torsion series
   int lastNwtoty;
   struct S_VWTY* vwty;         // ECEPP/2 van der Waals types, nvwty of them
