@@ -36,30 +36,31 @@ const S_PITEM_OWNER* slideOwner();
 
 void* makeDefault() {
   const S_PITEM_OWNER* o = slideOwner();
-  return o ? o->makeDefault() : nullptr;
+  return o && o->makeDefault ? o->makeDefault() : nullptr;
 }
 void* makeCopy(const void* item) {
   const S_PITEM_OWNER* o = slideOwner();
-  return o ? o->makeCopy(item) : nullptr;
+  return o && o->makeCopy ? o->makeCopy(item) : nullptr;
 }
 void release(void* item) {
-  if (const S_PITEM_OWNER* o = slideOwner()) o->release(item);
+  const S_PITEM_OWNER* o = slideOwner();
+  if (o && o->release) o->release(item);
 }
 int equal(const void* a, const void* b) {
   const S_PITEM_OWNER* o = slideOwner();
-  return o ? o->equal(a, b) : 0;
+  return o && o->equal ? o->equal(a, b) : 0;
 }
 char* asBin(const void* item, unsigned int* length, int format) {
   const S_PITEM_OWNER* o = slideOwner();
-  return o ? o->asBin(item, length, format) : nullptr;
+  return o && o->asBin ? o->asBin(item, length, format) : nullptr;
 }
 void* fromBin(const char* bytes, unsigned int length, unsigned int* consumed, const char* version) {
   const S_PITEM_OWNER* o = slideOwner();
-  return o ? o->fromBin(bytes, length, consumed, version) : nullptr;
+  return o && o->fromBin ? o->fromBin(bytes, length, consumed, version) : nullptr;
 }
 KivString toText(const void* item, unsigned long long options) {
   const S_PITEM_OWNER* o = slideOwner();
-  return o ? o->toText(item, options) : KivString();
+  return o && o->toText ? o->toText(item, options) : KivString();
 }
 
 const S_PITEM_OWNER kWaitingSlideOwner = {makeDefault, makeCopy, release, nullptr, nullptr, equal,
