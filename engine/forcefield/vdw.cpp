@@ -308,6 +308,7 @@ void calcVwsq05() {
 const S_VWSQ05* vwsq05Pairs() {
   if (sh->vwsq05Pending) {
     sh->vwsq05Pending = 0;
+    vdw::combineEcepp05();
     vdw::searchSplines(sh->vwsq05Emax, false);
   }
   return sh->vwsq05;
@@ -330,11 +331,11 @@ int rd_vwty_old(const char*, unsigned long long flags) {
   if (!readTypes()) return 0;
   combineEcepp2();
   // A load from inside the engine (start-up's among them) leaves the
-  // soft-core searches, most of its time, for the first use of the pairs;
-  // they take the largest energy of now. Its built-in text gives no
-  // search a message; l_bug's prints stay here.
+  // pairs, their soft-core searches most of its time, for their first use
+  // (the types stay as read until the next read); they take the largest
+  // energy of now. Its built-in text gives no search a message; l_bug's
+  // prints stay here.
   if ((flags & FF_SIMPLE) && !settingOn("l_bug")) {
-    combineEcepp05();
     sh->vwsq05Emax = softMaxEnergy();
     sh->vwsq05Pending = 1;
   } else {

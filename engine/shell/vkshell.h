@@ -326,6 +326,7 @@ struct S_VKSHELL_ {
   // ==== flow control (engine/shell/flow.cpp) ====
   int skipMode;                // pending label search or definition skip
   S_FLOWLEVEL levels[VK_FLOW_LEVELS];  // open blocks; 0 is the top level
+  int deepestBindings;         // the deepest level a macro call gave bindings
   char gotoLabel[128];         // the label a goto searches, "" when none
   S_CMWD* forWords;            // the word after "for", for the assignment
   // ==== end flow control ====
@@ -458,7 +459,7 @@ struct S_VKSHELL_ {
   struct S_VWTY05* vwty05;     // ECEPP/05 types
   struct S_VWSQ05* vwsq05;     // their pairs (read them through vwsq05Pairs)
   int nvwty05;
-  int vwsq05Pending;           // 1: the pairs' soft cores are still to be searched
+  int vwsq05Pending;           // 1: the pairs are still to be made from the types
   double vwsq05Emax;           // ... for this largest energy
   double (*mmffvw)[3];         // 200 x 200 MMFF pairs: eps, R*^7, R*
   int nmmffvw;                 // last MMFF type read
