@@ -836,7 +836,6 @@ int execMacro(S_CMWD* word, unsigned long long flags) {
     if (c.bindings[i].variable == &placeholder) c.bindings[i].variable = nullptr;
   L.bindings = c.bindings;
   L.nBindings = nf;
-  if (depth > sh->deepestBindings) sh->deepestBindings = depth;
   openLevel(c, depth);
   if (flags & kRunNow) return runNow(c, depth);
   return 1;

@@ -324,8 +324,7 @@ int deleteShell() {
   // ==== end temporary values ====
   freeSurvivors();
   // ==== macros (engine/shell/macro.cpp) ====
-  // Only the levels a call reached: the others' pages were never touched.
-  for (int i = 0; i <= sh->deepestBindings && i < VK_FLOW_LEVELS; i++) freeBlock(sh->levels[i].bindings);
+  for (int i = 0; i < VK_FLOW_LEVELS; i++) freeBlock(sh->levels[i].bindings);
   // ==== end macros ====
   freeStores();
   for (int i = 0; sh->retys && i < sh->MnResidueTypes; i++)

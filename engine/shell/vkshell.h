@@ -326,7 +326,6 @@ struct S_VKSHELL_ {
   // ==== flow control (engine/shell/flow.cpp) ====
   int skipMode;                // pending label search or definition skip
   S_FLOWLEVEL levels[VK_FLOW_LEVELS];  // open blocks; 0 is the top level
-  int deepestBindings;         // the deepest level a macro call gave bindings
   char gotoLabel[128];         // the label a goto searches, "" when none
   S_CMWD* forWords;            // the word after "for", for the assignment
   // ==== end flow control ====
