@@ -59,6 +59,10 @@ int nameAt(const char* line, int column, char* name);
 // cell otherwise (c[i][j] of t^i u^j, t down the rows, u along a row, at
 // 16 * (row * m + column) + 4i + j).
 void mkInterpolQf(S_VKSHELL_::S_TOMAP* map);
+// The torsion maps (sh->tomaps, sh->ntomaps + 1 of them) with their
+// coefficients: a load from inside the engine leaves those for this first
+// use.
+const S_VKSHELL_::S_TOMAP* torsionMaps();
 // The one-row cubic of a periodic row of m points into coef (6 per cell).
 void rowCubic(const float* y, int m, float* coef);
 // Frees the maps and the Fourier series.

@@ -29,6 +29,7 @@ void freeMaps() {
     m = S_VKSHELL_::S_TOMAP{0, 0, nullptr};
   }
   sh->ntomaps = -1;
+  sh->tomapsPending = 0;
 }
 
 // A classic "tot " record into its type slot or, when that is taken, the
@@ -238,6 +239,14 @@ void mkInterpolQf(S_VKSHELL_::S_TOMAP* map) {
     }
 }
 
+const S_VKSHELL_::S_TOMAP* torsionMaps() {
+  if (sh->tomapsPending) {
+    sh->tomapsPending = 0;
+    for (int k = 0; k <= sh->ntomaps; k++) mkInterpolQf(&sh->tomaps[k]);
+  }
+  return sh->tomaps;
+}
+
 int mmffTorsionKey(int c, int t1, int t2, int t3, int t4) {
   int a = 100 * t1 + t2, b = 100 * t4 + t3;
   return ((a + b) + 20000 * std::abs(a - b)) * 6 + c;
@@ -257,7 +266,7 @@ int mmffOopKey(int t1, int t2, int t3, int t4) {
   return (t1 + t3 + t4 + 300 * (100 * lo + hi)) * 100 + t2;
 }
 
-int rd_toty_old(const char*, unsigned long long) {
+int rd_toty_old(const char*, unsigned long long flags) {
   using namespace torsions;
   ffLibName("LIBRARY.tot");
   if (!sh->toty) return 0;
@@ -282,7 +291,12 @@ int rd_toty_old(const char*, unsigned long long) {
     }
   }
   if (!mapComplete(r, lineNo, 3544)) return 0;
-  for (int k = 0; k <= sh->ntomaps; k++) mkInterpolQf(&sh->tomaps[k]);
+  // A load from inside the engine (start-up's among them) leaves the
+  // maps' coefficients for their first use.
+  if (flags & FF_SIMPLE)
+    sh->tomapsPending = 1;
+  else
+    for (int k = 0; k <= sh->ntomaps; k++) mkInterpolQf(&sh->tomaps[k]);
   if (sh->ntomaps < 0) return ffClose(0, " Info> %4d torsion types read from %s", sh->ntoty, ffLabel());
   return ffClose(0, " Info> %4d torsion types and %d torsion maps read from %s", sh->ntoty, sh->ntomaps + 1,
                  ffLabel());

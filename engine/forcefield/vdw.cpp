@@ -221,14 +221,39 @@ void vwSplineParameters(double a, double b, double c, double emax, S_VWSPLINE* s
   s->kc = d / std::pow(s->r0, s->m);
 }
 
-void calcVwsq05() {
+namespace vdw {
+
+// The three values of every ECEPP/05 pair from its types, the soft cores
+// cleared.
+void combineEcepp05() {
   int n = sh->nvwty05;
-  double* soft = ffReal("vwSoftMaxEnergy");
-  double emax = soft ? *soft : 7;
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j <= i; j++) {
+      const S_VWTY05 &a = sh->vwty05[i], &b = sh->vwty05[j];
+      int hi = a.name[0] == 'H', hj = b.name[0] == 'H', mi = a.name[0] == 'm', mj = b.name[0] == 'm';
+      const double *x = a.p, *y = b.p;
+      if (hi != hj && a.h[0] != 0 && b.h[0] != 0) {
+        x = a.h;
+        y = b.h;
+      } else if (mi != mj && a.mm[0] != 0 && b.mm[0] != 0) {
+        x = a.mm;
+        y = b.mm;
+      }
+      S_VWSQ05 p{};
+      p.p0 = std::sqrt(x[0] * y[0]);
+      p.p1 = std::sqrt(x[1] * y[1]);
+      p.p2 = (x[2] + y[2]) / 2;
+      sh->vwsq05[i * n + j] = sh->vwsq05[j * n + i] = p;
+    }
+}
+
+// The soft core of every pair for the largest energy emax; with bug each
+// pair prints its own search.
+void searchSplines(double emax, bool bug) {
+  int n = sh->nvwty05;
   // Many types share their parameters, so many pairs have the same three
   // values: a search that ran to its end (s.emax set, no message) is
-  // taken again for them. With l_bug each pair prints its own search.
-  // Keyed by the bits of the three values.
+  // taken again for them. Keyed by the bits of the three values.
   struct Key {
     uint64_t v[3];
     bool operator==(const Key& o) const { return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2]; }
@@ -239,7 +264,7 @@ void calcVwsq05() {
     }
   };
   std::unordered_map<Key, S_VWSPLINE, KeyHash> done;
-  bool bug = settingOn("l_bug"), reuse = emax != 0 && !bug;
+  bool reuse = emax != 0 && !bug;
   auto search = [&](S_VWSQ05& p) {
     Key key;
     std::memcpy(&key.v[0], &p.p0, 8);
@@ -257,29 +282,39 @@ void calcVwsq05() {
   };
   for (int i = 0; i < n; i++)
     for (int j = 0; j <= i; j++) {
-      const S_VWTY05 &a = sh->vwty05[i], &b = sh->vwty05[j];
-      int hi = a.name[0] == 'H', hj = b.name[0] == 'H', mi = a.name[0] == 'm', mj = b.name[0] == 'm';
-      const double *x = a.p, *y = b.p;
-      if (hi != hj && a.h[0] != 0 && b.h[0] != 0) {
-        x = a.h;
-        y = b.h;
-      } else if (mi != mj && a.mm[0] != 0 && b.mm[0] != 0) {
-        x = a.mm;
-        y = b.mm;
-      }
-      S_VWSQ05 p{};
-      p.p0 = std::sqrt(x[0] * y[0]);
-      p.p1 = std::sqrt(x[1] * y[1]);
-      p.p2 = (x[2] + y[2]) / 2;
+      S_VWSQ05& p = sh->vwsq05[i * n + j];
       search(p);
-      sh->vwsq05[i * n + j] = sh->vwsq05[j * n + i] = p;
+      sh->vwsq05[j * n + i] = p;
       if (bug)
         wrou("ecepp05splines> %d %d Rc= %f a=%f b=%f c=%f Rcso= %f aso=%f bso=%f cso=%f\n", i, j, p.s.rs, p.s.c,
              p.s.k, p.s.n, p.s.r0, p.s.emax, p.s.kc, p.s.m);
     }
 }
 
-int rd_vwty_old(const char*, unsigned long long) {
+double softMaxEnergy() {
+  double* soft = ffReal("vwSoftMaxEnergy");
+  return soft ? *soft : 7;
+}
+
+}  // namespace vdw
+
+void calcVwsq05() {
+  using namespace vdw;
+  combineEcepp05();
+  searchSplines(softMaxEnergy(), settingOn("l_bug"));
+  sh->vwsq05Pending = 0;
+}
+
+const S_VWSQ05* vwsq05Pairs() {
+  if (sh->vwsq05Pending) {
+    sh->vwsq05Pending = 0;
+    vdw::combineEcepp05();
+    vdw::searchSplines(sh->vwsq05Emax, false);
+  }
+  return sh->vwsq05;
+}
+
+int rd_vwty_old(const char*, unsigned long long flags) {
   using namespace vdw;
   ffLibName("LIBRARY.vwt");
   if (!ffOpenText(parText(PT_VEKVWT), parTextLabel(PT_VEKVWT))) return 0;
@@ -295,7 +330,17 @@ int rd_vwty_old(const char*, unsigned long long) {
   brewind();
   if (!readTypes()) return 0;
   combineEcepp2();
-  calcVwsq05();
+  // A load from inside the engine (start-up's among them) leaves the
+  // pairs, their soft-core searches most of its time, for their first use
+  // (the types stay as read until the next read); they take the largest
+  // energy of now. Its built-in text gives no search a message; l_bug's
+  // prints stay here.
+  if ((flags & FF_SIMPLE) && !settingOn("l_bug")) {
+    sh->vwsq05Emax = softMaxEnergy();
+    sh->vwsq05Pending = 1;
+  } else {
+    calcVwsq05();
+  }
   return ffClose(0, " Info> %4d van der Waals parameters read from %s", sh->nvwty, ffLabel());
 }
 
@@ -363,6 +408,7 @@ void freeVdwTypes() {
   sh->vwty05 = nullptr;
   free(sh->vwsq05);
   sh->vwsq05 = nullptr;
+  sh->vwsq05Pending = 0;
   free(sh->mmffvw);
   sh->mmffvw = nullptr;
   sh->nvwty = sh->nvwty05 = sh->nmmffvw = 0;

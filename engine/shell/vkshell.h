@@ -454,16 +454,19 @@ struct S_VKSHELL_ {
   int totyOop;                 // first MMFF out-of-plane slot
   struct S_TOMAP {
     int n, m;                  // rows, columns
-    float* v;                  // n*m values, then the coefficients
+    float* v;                  // n*m values, then the coefficients (see torsionMaps)
   } tomaps[11];
   int ntomaps;                 // -1 while none
+  int tomapsPending;           // 1: their coefficients are still to be worked out (torsionMaps)
   struct S_NWTOTY* nwtoty;     // 500 Fourier torsion series
   int lastNwtoty;
   struct S_VWTY* vwty;         // ECEPP/2 van der Waals types, nvwty of them
   struct S_VWSQ* vwsq;         // their nvwty x nvwty pairs
   struct S_VWTY05* vwty05;     // ECEPP/05 types
-  struct S_VWSQ05* vwsq05;     // their pairs
+  struct S_VWSQ05* vwsq05;     // their pairs (read them through vwsq05Pairs)
   int nvwty05;
+  int vwsq05Pending;           // 1: the pairs are still to be made from the types
+  double vwsq05Emax;           // ... for this largest energy
   double (*mmffvw)[3];         // 200 x 200 MMFF pairs: eps, R*^7, R*
   int nmmffvw;                 // last MMFF type read
   struct S_RSTY* rsty;         // variable-restraint types

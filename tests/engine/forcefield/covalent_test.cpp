@@ -1,14 +1,18 @@
 // Tests of the bond, angle and torsion readers on small fixture texts: the
 // classic slots and the MMFF keys and factors behind them, the chains of
-// extra torsion entries, the torsion maps and their interpolation.
+// extra torsion entries, the torsion maps and their interpolation (left
+// for first use by a load from inside the engine).
 #include "engine/forcefield/covalent.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/forcefield/atomcodes.h"
+#include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/testshell.h"
@@ -228,6 +232,27 @@ TEST_F(CovalentTest, TorsionMaps) {
   EXPECT_FLOAT_EQ(c[6 + 0], 2 * 1 - 0 + 0 - 1);
   EXPECT_FLOAT_EQ(c[6 + 4], 3 * c[6]);
   EXPECT_FLOAT_EQ(c[6 + 0] + c[6 + 1] + c[6 + 2] + c[6 + 3], 0);  // the cubic ends at y2
+}
+
+// A load from inside the engine leaves the maps' coefficients for their
+// first use: they are then byte for byte a command read's.
+TEST_F(CovalentTest, AnEngineLoadWorksOutTheMapsOnFirstUse) {
+  ASSERT_EQ(rd_toty_old(nullptr, 0), 1);
+  ASSERT_GE(sh->ntomaps, 0);
+  EXPECT_EQ(sh->tomapsPending, 0);
+  auto floats = [](const S_VKSHELL_::S_TOMAP& m) { return static_cast<size_t>(m.n) * m.m * (m.n == 1 ? 7 : 17); };
+  std::vector<std::vector<float>> worked;
+  for (int k = 0; k <= sh->ntomaps; k++)
+    worked.emplace_back(sh->tomaps[k].v, sh->tomaps[k].v + floats(sh->tomaps[k]));
+  ASSERT_EQ(rd_toty_old(nullptr, FF_SIMPLE), 1);
+  EXPECT_EQ(sh->tomapsPending, 1);
+  const S_VKSHELL_::S_TOMAP* maps = torsionMaps();
+  EXPECT_EQ(sh->tomapsPending, 0);
+  ASSERT_EQ(sh->ntomaps + 1, static_cast<int>(worked.size()));
+  for (int k = 0; k <= sh->ntomaps; k++) {
+    ASSERT_EQ(floats(maps[k]), worked[k].size()) << k;
+    EXPECT_EQ(std::memcmp(maps[k].v, worked[k].data(), worked[k].size() * sizeof(float)), 0) << k;
+  }
 }
 
 TEST_F(CovalentTest, BicubicCellsMeetTheCorners) {

@@ -1,7 +1,8 @@
 // Tests of the van der Waals readers: MMFF combination rules against pairs
 // computed by hand, the ECEPP/2 pair coefficients and soft cores, the
 // choice of ECEPP/05 value sets, pairs of equal values sharing a spline,
-// the spline of one pair, and errors.
+// the spline of one pair, the searches an engine load leaves for first
+// use, and errors.
 #include "engine/forcefield/vdw.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
@@ -140,6 +142,33 @@ TEST_F(VdwTest, PairsOfEqualValuesTakeTheirOwnSearchesSpline) {
   size_t messages = 0;
   for (size_t at = reported.find("[4124]"); at != std::string::npos; at = reported.find("[4124]", at + 1)) messages++;
   EXPECT_EQ(messages, static_cast<size_t>(warned)) << reported;
+}
+
+// A load from inside the engine leaves the soft-core searches for the
+// first use of the pairs: they are then byte for byte those a command's
+// read gives, with the largest energy of the load even when it changed
+// since; a later command read searches at once again.
+TEST_F(VdwTest, AnEngineLoadSearchesThePairsOnFirstUse) {
+  double* soft = ffReal("vwSoftMaxEnergy");
+  ASSERT_NE(soft, nullptr);
+  ASSERT_EQ(rd_vwty_old(nullptr, 0), 1);
+  ASSERT_EQ(sh->vwsq05Pending, 0);
+  const size_t n = static_cast<size_t>(sh->nvwty05) * sh->nvwty05;
+  ASSERT_GT(n, 0u);
+  const std::vector<S_VWSQ05> searched(sh->vwsq05, sh->vwsq05 + n);
+  ASSERT_EQ(rd_vwty_old(nullptr, FF_SIMPLE), 1);
+  EXPECT_EQ(sh->vwsq05Pending, 1);
+  const double was = *soft;
+  *soft = was + 3;
+  const S_VWSQ05* pairs = vwsq05Pairs();
+  *soft = was;
+  EXPECT_EQ(sh->vwsq05Pending, 0);
+  EXPECT_EQ(pairs, sh->vwsq05);
+  EXPECT_EQ(std::memcmp(pairs, searched.data(), n * sizeof(S_VWSQ05)), 0);
+  ASSERT_EQ(rd_vwty_old(nullptr, FF_SIMPLE), 1);
+  ASSERT_EQ(rd_vwty_old(nullptr, 0), 1);
+  EXPECT_EQ(sh->vwsq05Pending, 0);
+  EXPECT_EQ(std::memcmp(sh->vwsq05, searched.data(), n * sizeof(S_VWSQ05)), 0);
 }
 
 TEST_F(VdwTest, SplineOfOnePair) {

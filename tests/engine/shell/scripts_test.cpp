@@ -356,6 +356,47 @@ TEST_F(ConsoleTest, MissingFileFails) {
   EXPECT_EQ(r.output, "");
 }
 
+// The console's display is a module beside it, loaded by the first command
+// that needs it: display commands work after others, slide items made
+// before it is loaded are its own. A console copied away from the module
+// reads and prints as before and reports each display command it cannot
+// serve.
+TEST_F(ConsoleTest, TheDisplayIsLoadedOnFirstUse) {
+  std::string console = VKB_CONSOLE;
+  std::string module = console.substr(0, console.find_last_of('/') + 1) + "vkb-display.so";
+  if (!std::ifstream(module).good()) GTEST_SKIP() << "the console is built without the display";
+  std::string ala = testsource::sourceDir() + "/examples/ala.pdb";
+  std::string read = "l_info = no\nread pdb \"" + ala + "\"\n";
+  std::string copy = home + "/vkb";
+  const char* kMissing = " Error> [2796] not supported in this configuration: the display could not be loaded (";
+  ASSERT_EQ(runCommand("cp '" + console + "' '" + copy + "'").status, 0);
+  const struct {
+    std::string script;
+    const char* output;  // standard output and error of the console
+    const char* alone;   // the same of the copy without the module, or how it begins
+  } cases[] = {
+      {read + "print Nof(a_//*)\n", "6 \n", "6 \n"},
+      {"l_info = no\nadd slide \"t\"\nadd slide\nprint slideshow.slides\n", "t Slide 1 \n",
+       kMissing},
+      {read + "add slide \"m\"\ndelete a_*\nprint slideshow.slides\n", "m \n",
+       kMissing},
+      {read + "display off\ndisplay a_* ball\nlist font graphic\nundisplay a_*\nprint Nof(a_//*)\n",
+       "-#-F-sz-biu-rf\n6 \n",
+       kMissing},
+  };
+  for (const auto& c : cases) {
+    std::string path = write("script.vek", c.script.c_str());
+    ConsoleRun r = runCommand("'" + console + "' '" + path + "' 2>&1");
+    EXPECT_EQ(r.output, c.output) << c.script;
+    EXPECT_EQ(r.status, 0) << c.script;
+    r = runCommand("'" + copy + "' '" + path + "' 2>&1");
+    if (c.alone == kMissing)
+      EXPECT_EQ(r.output.substr(0, std::strlen(c.alone)), c.alone) << c.script << r.output;
+    else
+      EXPECT_EQ(r.output, c.alone) << c.script;
+  }
+}
+
 // The console run in the test's folder, its standard error kept in errors.
 class PageConsoleTest : public ConsoleTest {
 protected:
