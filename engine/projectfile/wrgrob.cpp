@@ -167,6 +167,13 @@ bool degenerate(const float* A, const float* B, const float* C) {
   return n[0] * n[0] + n[1] * n[1] + n[2] * n[2] < 0.00001;
 }
 
+// A triangle whose three numbers name points of the object.
+bool within(const S_VAGROB* g, const int* t) {
+  for (int k = 0; k < 3; k++)
+    if (t[k] < 0 || t[k] >= g->npoints) return false;
+  return true;
+}
+
 // The mesh of one object with its textures, placed by the view. Every
 // triangle keeps its texture so that texture and triangle numbers agree.
 int mesh(S_VAGROB* g, const Finish& f, const double* view) {
@@ -181,16 +188,19 @@ int mesh(S_VAGROB* g, const Finish& f, const double* view) {
   }
   const bool filter = !f.filter.empty();
   for (int t = 0; t < g->ntr; t++) {
-    float c[3] = {0, 0, 0};
-    for (int k = 0; k < 3; k++)
-      for (int j = 0; j < 3; j++) c[j] += g->kr[3 * g->tr[3 * t + k] + j] / 3;
+    float c[3] = {1, 1, 1};  // white when the points carry no colours (a heavy capture)
+    if (g->kr && within(g, g->tr + 3 * t)) {
+      c[0] = c[1] = c[2] = 0;
+      for (int k = 0; k < 3; k++)
+        for (int j = 0; j < 3; j++) c[j] += g->kr[3 * g->tr[3 * t + k] + j] / 3;
+    }
     wrou("#declare t%d = texture{pigment{color rgb%s<%f,%f,%f%s>} finish{ %s }}\n", t + 1, filter ? "f" : "", c[0], c[1],
          c[2], f.filter.c_str(), f.text.c_str());
   }
   wrou("mesh {\n");
   for (int t = 0; t < g->ntr; t++) {
     const int* v = g->tr + 3 * t;
-    if (degenerate(g->points + 3 * v[0], g->points + 3 * v[1], g->points + 3 * v[2])) continue;
+    if (!within(g, v) || degenerate(g->points + 3 * v[0], g->points + 3 * v[1], g->points + 3 * v[2])) continue;
     wrou("smooth_triangle {v%d,vn%d,v%d,vn%d,v%d,vn%d texture{t%d}}\n", v[0] + 1, v[0] + 1, v[1] + 1, v[1] + 1, v[2] + 1,
          v[2] + 1, t + 1);
   }

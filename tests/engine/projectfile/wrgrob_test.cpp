@@ -258,10 +258,11 @@ TEST_F(WrPovTest, CameraFromTheProjection) {
 }
 
 // Two triangles, the second degenerate: both keep their textures, only the
-// first is drawn; a ball atom is a sphere; povray parses the scene.
+// first is drawn (so is a third that names a missing point); a ball atom
+// is a sphere; povray parses the scene.
 TEST_F(WrPovTest, MeshAndSpheresParsedByPovray) {
   S_VAGROB* g = grob("g");
-  fill(g, {0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 0, 0}, {0, 1, 2, 0, 1, 3},
+  fill(g, {0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 0, 0}, {0, 1, 2, 0, 1, 3, 0, 1, 9},
        {}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1});
   g->display[0] = GROB_SOLID;
   S_VAGROB* hidden = grob("hidden");
@@ -283,12 +284,16 @@ TEST_F(WrPovTest, MeshAndSpheresParsedByPovray) {
       "#declare t1 = texture{pigment{color rgb<0.333333,0.333333,0.333333>} finish{ ambient 0.3 diffuse 0.5 phong "
       "0.3 }}\n",
       "#declare t2 = texture{pigment{color rgb<0.666667,0.666667,0.333333>} finish{ ambient 0.3 diffuse 0.5 phong "
-      "0.3 }}\nmesh {\nsmooth_triangle {v1,vn1,v2,vn2,v3,vn3 texture{t1}}\nmatrix < 1.000000, 0.000000, 0.000000, "
+      "0.3 }}\n",
+      "}}\nmesh {\nsmooth_triangle {v1,vn1,v2,vn2,v3,vn3 texture{t1}}\nmatrix < 1.000000, 0.000000, 0.000000, "
       "0.000000, 1.000000, 0.000000, 0.000000, 0.000000, 1.000000, 1.000000, 2.000000, 7.000000 > \n"
       "scale < 2.000000, 2.000000, 2.000000> \nscale 3\n}\n",
   };
   for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\nin\n" << text;
   EXPECT_EQ(text.find("texture{t2}"), std::string::npos) << text;
+  // A triangle naming a point the object lacks is white and not drawn.
+  EXPECT_NE(text.find("#declare t3 = texture{pigment{color rgb<1.000000,1.000000,1.000000>}"), std::string::npos);
+  EXPECT_EQ(text.find("texture{t3}"), std::string::npos) << text;
   EXPECT_EQ(text.find("mesh {"), text.rfind("mesh {")) << "the hidden object has no mesh";
   ASSERT_NE(g->norm, nullptr);  // normals were made for the mesh
   // povray parses the scene (and renders it on a tiny canvas).
