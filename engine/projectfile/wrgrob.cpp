@@ -4,6 +4,7 @@
 
 #include <cstring>  // for strstr
 #include <string>
+#include <vector>
 
 #include "engine/forcefield/colortable.h"  // fukrna
 #include "engine/objects/dsbits.h"
@@ -12,6 +13,7 @@
 #include "engine/objects/specialsel.h"  // vdwRadius
 #include "engine/projectfile/outfile.h"  // appendGrobPoints
 #include "engine/projectfile/scene_services.h"
+#include "engine/projectfile/valuefile.h"  // userRecords
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/grobnormal.h"
@@ -111,11 +113,7 @@ int heavyText(const S_VAGROB* g) {
 
 bool named(const S_VAGROB* g) { return g->name[0] != 0; }
 
-S_VAGROB* firstGrob() {
-  for (int i = 0; sh->vagrob && i < sh->nGrobs; i++)
-    if (named(&sh->vagrob[i])) return &sh->vagrob[i];
-  return nullptr;
-}
+std::vector<S_VAGROB*> userGrobs() { return userRecords(sh->vagrob, sh->nGrobs, sh->nSysGrobs); }
 
 // ---- POV-Ray text
 
@@ -272,15 +270,15 @@ using namespace grobtext;
 int wrGrob(S_VAGROB* grob) {
   const bool simple = gecmop(cm_simple) != 0;
   if (gecmop(cm_heavy)) {
-    S_VAGROB* g = grob ? grob : firstGrob();
-    if (!g) return wrer("[2854] no grobs found");
-    return heavyText(g);
+    const std::vector<S_VAGROB*> all = userGrobs();
+    if (!grob && all.empty()) return wrer("[2854] no grobs found");
+    return heavyText(grob ? grob : all.front());
   }
   int base = sh->wrAppend ? appendGrobPoints : 0;
   if (grob) return objText(grob, base, simple), 1;
-  if (!firstGrob()) return wrer("[2854] no grobs found");
-  for (int i = 0; i < sh->nGrobs; i++)
-    if (named(&sh->vagrob[i])) base = objText(&sh->vagrob[i], base, simple);
+  const std::vector<S_VAGROB*> all = userGrobs();
+  if (all.empty()) return wrer("[2854] no grobs found");
+  for (S_VAGROB* g : all) base = objText(g, base, simple);
   return 1;
 }
 
