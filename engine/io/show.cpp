@@ -28,6 +28,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/comments.h"  // vkListBinaryComment
 #include "engine/projectfile/outfile.h"
+#include "engine/projectfile/wrgrob.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/delete.h"  // fuClassMask
 #include "engine/shell/exprwords.h"  // unlinkWord
@@ -172,6 +173,14 @@ int oneOrList(R* records, int n, int nSys, int keyword, F write) {
   return lsKeywordClass(keyword);
 }
 
+// The OBJ text of a graphics object; the words simple and heavy, taken
+// with the other keywords, go back to the command for the writer.
+int showGrob(S_VAGROB* g, const Modes& md) {
+  if (md.options & KF_simple) pucmop(cm_simple);
+  if (given(cm_heavy)) pucmop(cm_heavy);
+  return wrGrob(g);
+}
+
 int withObjects(int (*f)()) { return sh->firstObject ? f() : 0; }
 
 // The library listings in order, stopping at the first failure.
@@ -205,7 +214,7 @@ int nounListings(const Modes& md, bool* ends) {
   if (given(cm_drestraint)) r = md.typeGiven ? sh_cnty() : sh_cn();
   if (given(cm_site)) r = notSupported();
   if (given(cm_grob) && noArguments()) {
-    if (userCount(sh->nGrobs, sh->nSysGrobs) == 1) return end(notSupported());
+    if (userCount(sh->nGrobs, sh->nSysGrobs) == 1) return end(showGrob(&sh->vagrob[sh->nSysGrobs], md));
     return end(lsKeywordClass(cm_grob));
   }
   if (given(cm_iarray) && noArguments())
@@ -424,7 +433,7 @@ int showArgument(S_CMWD* w, const Modes& md) {
              shAlignment(static_cast<S_VAAL*>(v), (md.numberGiven ? 1 : 0) + (given(cm_color) ? 8 : 0));
     case WD_PROFILE: return given(cm_profile) && v && shProfile(static_cast<S_VAPF*>(v));
     case WD_MAP: return given(cm_map) ? notSupported() : 0;
-    case WD_GROB: return notSupported();
+    case WD_GROB: return v && showGrob(static_cast<S_VAGROB*>(v), md);
     case WD_TABLE:
       return given(cm_table) && v && shTable(static_cast<S_VATB*>(v), static_cast<int>(w->code), 0, md.options);
     case WD_PREFERENCE: return v && shPref(static_cast<S_VAPREF*>(v));

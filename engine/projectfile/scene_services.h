@@ -1,0 +1,19 @@
+// What the scene writers need of the display (graphics/), in weak least
+// forms for programs without it: the drawing view's size, the plane
+// summaries and the scene captured as a graphics object.
+#ifndef VKB_ENGINE_PROJECTFILE_SCENE_SERVICES_H
+#define VKB_ENGINE_PROJECTFILE_SCENE_SERVICES_H
+
+struct S_VAGROB;
+
+// The drawing view in pixels (graphics/setview.cpp); 0 without a window.
+int viewWidth();
+int viewHeight();
+// Word 0 of every node recomputed from the planes that are on
+// (graphics/planes.cpp); nothing without the display.
+void udsegm();
+// The shown scene as a graphics object (graphics/grobimage.cpp); without
+// the display "[2796] not supported in this configuration" and null.
+S_VAGROB* vkMkGrobImage(const char* name);
+
+#endif
