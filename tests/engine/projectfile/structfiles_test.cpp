@@ -341,12 +341,18 @@ TEST_F(StructFilesTest, MolAndMol2) {
     }
   }
   EXPECT_NE(file(name + ".mol").find("M  END"), std::string::npos);
-  // Read back by RDKit in one process.
-  std::string got = python(kRdkit, {name + ".mol", "named.mol", name + ".ml2", "sel.ml2"}, "RDKit", "python3-rdkit");
-  if (!got.empty()) {
-    EXPECT_EQ(got.find("ERROR"), std::string::npos) << got;
-    for (const std::string& l : lines(got)) EXPECT_EQ(l.substr(l.find(' ') + 1, n.size() + 1), n + " ") << l;
+  // Read back by RDKit in one process: every file has the atoms and bonds
+  // RDKit reads from the source.
+  std::string got =
+      python(kRdkit, {kLig1hpv, name + ".mol", "named.mol", name + ".ml2", "sel.ml2"}, "RDKit", "python3-rdkit");
+  std::vector<std::string> v = lines(got);
+  if (v.size() != 5) {
+    ADD_FAILURE() << got;
+    return;
   }
+  std::string source = v[0].substr(v[0].find(' ') + 1);
+  EXPECT_EQ(source.substr(0, n.size() + 1), n + " ") << source;
+  for (size_t i = 1; i < v.size(); i++) EXPECT_EQ(v[i].substr(v[i].find(' ') + 1), source) << v[i];
 }
 
 // The PDB files of the models, of a plain write and of an append read
