@@ -9,22 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/objects/objtree.h"  // S_VE
+
 struct S_OB_;
 struct S_ML_;
 struct S_RE_;
 struct S_AT_;
 
 // ---- modelling commands: secondary-structure segments
-// One segment: the residue that ends it, its end point, its length in
-// residues and its class 'H', 'E' or '_'. The first entry is the
-// molecule's first residue (class '_').
-struct S_VE {
-  S_RE_* re;
-  float p[3];
-  int16_t zero;
-  int16_t length;
-  char code;
-};
 // The segments of a molecule from its residues' secondary-structure
 // codes, helices with their fitted axes; 0 (out empty) for a molecule of
 // one coil residue or a helix whose axis cannot be fitted.

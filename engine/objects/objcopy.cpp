@@ -265,6 +265,7 @@ bool copyMolecule(Copy& c, S_ML* src, S_ML*** tail) {
   dst->extraPool = nullptr;
   dst->linkG = nullptr;
   dst->bsat = nullptr;
+  dst->segments = nullptr;  // names the source's residues
   dst->ribbonStarted = 0;
   dst->gfStore = nullptr;  // a snapshot stays with its molecule
   dst->gfStoreSize = dst->gfStoreAtoms = dst->gfStorePlanes = 0;

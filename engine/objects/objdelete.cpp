@@ -122,6 +122,7 @@ void freeMoleculeRecord(S_ML* molecule) {
   free(molecule->linkG);
   free(molecule->bsat);
   free(molecule->gfStore);
+  free(molecule->segments);
   freeOwnTypes(molecule->ownTypes);
   freeSites(molecule->sites);
   // The extras of its atoms and residues came from its pool.

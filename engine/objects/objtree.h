@@ -114,6 +114,20 @@ struct S_SWFT {
   S_SWFT* next;
 };
 
+// One element of a molecule's segment array: a secondary-structure
+// segment, the residue that ends it, its end point, its length in residues
+// and its class 'H', 'E' or '_'. Element 0 is the molecule's first residue
+// (class '_', length the number of elements plus one); an element whose
+// code is 0 ends the array. zero is residues from the previous element as
+// the segment files count them, 0 as the segment builder leaves it.
+struct S_VE {
+  S_RE_* re;
+  float p[3];
+  int16_t zero;
+  int16_t length;
+  char code;
+};
+
 struct S_OB_ {
   S_ML_* firstMol;
   S_OB_* next;
@@ -175,6 +189,9 @@ struct S_ML_ {
   int gfStoreSize;          // bytes allocated
   int gfStoreAtoms;         // atoms saved
   int gfStorePlanes;        // display words saved per node
+  // Owned (malloc), null: none. Its elements name residues, so a residue
+  // deletion and a copy drop it; it is built again from the residues.
+  S_VE* segments;
 };
 
 struct S_RE_ {

@@ -133,6 +133,8 @@ void detachFromMolecule(S_ML* ml) {
   ml->linkG = nullptr;
   free(ml->bsat);
   ml->bsat = nullptr;
+  free(ml->segments);  // its elements may name the residue
+  ml->segments = nullptr;
   ml->ribbonStarted = 0;
   ml->nRes--;
   ml->seq = nullptr;
