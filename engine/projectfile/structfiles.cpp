@@ -103,7 +103,9 @@ int writeModels(S_OB* ob, int slot, unsigned int sort, bool append, const PdbKey
       if (!loadConf(&stack, i - 1, CONF_NO_REDRAW)) continue;
       keywords.restore();
       int written = 0;
-      wrou("MODEL  %d\n", i);
+      // The serial in columns 11-14, where every reader takes it (the
+      // engine's own from column 8 on, blanks skipped).
+      wrou("MODEL     %4d\n", i);
       shPdb(slot, PDB_WRITE_ATOMS_ONLY | sort, &written);
       wrou("ENDMDL\n");
       atoms += written;

@@ -12,6 +12,7 @@
 #include "engine/io/display_services.h"
 #include "engine/objects/stla.h"
 #include "engine/projectfile/display_services.h"
+#include "engine/projectfile/scene_services.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/list_services.h"
 #include "engine/shell/undo.h"
@@ -31,7 +32,8 @@ int mkStringList(int index);
   X(bool, installSlideItems, (), ())                                                                 \
   X(int, makeRasterFont, (S_FONT * font, int slot), (font, slot))                                    \
   X(int, dtAllStringLabels, (unsigned long long flags), (flags))                                     \
-  X(int, updateCurrentBackgroundImage, (), ())
+  X(int, updateCurrentBackgroundImage, (), ())                                                       \
+  X(void, undisplay, (int nuslat, int varSlot, int msty, int msrety), (nuslat, varSlot, msty, msrety))
 
 // The rest load the module when they are called.
 #define VKB_DISPLAY_ON_USE(X)                                                                        \
@@ -86,7 +88,11 @@ int mkStringList(int index);
     (width, height, smooth, transparent))                                                            \
   X(int, getScrImage, (int* width, int* height, unsigned char** pixels, int colour, int pair),       \
     (width, height, pixels, colour, pair))                                                           \
-  X(int, stereoIsOn, (), ())
+  X(int, stereoIsOn, (), ())                                                                         \
+  X(int, viewWidth, (), ())                                                                          \
+  X(int, viewHeight, (), ())                                                                         \
+  X(void, udsegm, (), ())                                                                            \
+  X(S_VAGROB*, vkMkGrobImage, (const char* name), (name))
 
 #define VKB_DISPLAY_ENTRIES(X) VKB_DISPLAY_QUIET(X) VKB_DISPLAY_ON_USE(X)
 

@@ -149,6 +149,13 @@ int updateCurrentBackgroundImage() {
   return display() ? table->updateCurrentBackgroundImage() : 1;
 }
 
+// What a read leaves undisplayed: before the module is loaded no display
+// command has run, so nothing is shown and no list needs rebuilding.
+void undisplay(int nuslat, int varSlot, int msty, int msrety) {
+  if (!table && !sh->graphicsActive) return;
+  if (display()) table->undisplay(nuslat, varSlot, msty, msrety);
+}
+
 // ---- loading the display
 
 #define VKB_DISPLAY_FORWARD(type, name, parameters, arguments)                        \

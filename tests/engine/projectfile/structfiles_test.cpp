@@ -65,15 +65,11 @@ int countExact(const std::string& text, const std::string& line) {
 double lineX(const std::string& line) { return std::atof(line.substr(30, 8).c_str()); }
 
 // Per file: "models n" and one "atoms k" line per model, or "ERROR".
-// The writer puts a model's serial from column 8 ("MODEL  1"), where the
-// engine's reader takes it; gemmi reads it from columns 11-14 only, so the
-// serial is moved there first and the rest is read as written.
 const char* kGemmi = R"(
-import re, sys
+import sys
 import gemmi
 for path in sys.argv[1:]:
     text = open(path).read()
-    text = re.sub(r"(?m)^MODEL  (\d+)$", lambda m: "MODEL     %4d" % int(m.group(1)), text)
     try:
         st = gemmi.read_pdb_string(text)
     except Exception as e:
@@ -161,7 +157,7 @@ TEST_F(StructFilesTest, StackModels) {
   for (const std::string& l : v) {
     if (l.rfind("MODEL", 0) == 0) {
       models++;
-      EXPECT_EQ(l, "MODEL  " + std::to_string(models));
+      EXPECT_EQ(l, "MODEL        " + std::to_string(models));  // serial in columns 11-14
       inModel = 0;
       headerDone = true;
     } else if (l.rfind("ATOM", 0) == 0 || l.rfind("HETATM", 0) == 0) {
