@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <regex>
@@ -171,9 +172,47 @@ TEST_F(BlastDbTest, Refusals) {
   // An unnamed slot is skipped.
   sequence("b", "MK");
   int type = 0;
-  static_cast<S_VASE*>(fnimnaValue("a", &type))->name[0] = 0;
-  ASSERT_EQ(index("\"db\" new"), 1);
+  S_VASE* a = static_cast<S_VASE*>(fnimnaValue("a", &type));
+  a->name[0] = 0;
+  int r = index("\"db\" new");
+  a->name[0] = 'a';  // the store's count expects the name back
+  ASSERT_EQ(r, 1);
   EXPECT_EQ(file("db.phr"), "b");
+}
+
+// The chains of a real entry: the sequence file decoded through the
+// alphabet gives back every sequence read, in store order.
+TEST_F(BlastDbTest, ChainsOfARealEntry) {
+  const char* entry = "/usr/share/EMBOSS/test/data/structure/2hhb.ent";
+  ASSERT_EQ(access(entry, R_OK), 0) << entry << " is missing: scripts/setup installs it with emboss-test";
+  run(("read pdb sequence \"" + std::string(entry) + "\"\n").c_str());
+  std::vector<std::string> read;
+  int total = 0;
+  for (int i = 0; i < sh->nSequences; i++)
+    if (sh->vase[i].name[0]) read.push_back(std::string(sh->vase[i].se, static_cast<size_t>(sh->vase[i].length))),
+        total += sh->vase[i].length;
+  ASSERT_EQ(read.size(), 4u);
+  ASSERT_EQ(index("\"db\""), 1) << reported;
+  EXPECT_EQ(printed, " Info> db : 4 sequences totalling " + std::to_string(total) +
+                         " letters (max.len.=146)\n"
+                         " Info> 3 index files with root name  db and extensions .psq .phr .pin created (no "
+                         "accessibility data in sequences)\n");
+  const std::string alphabet = "ABCDEFGHIKLMNPQRSTVWXYZU*";
+  std::string psq = file("db.psq");
+  std::vector<std::string> decoded(1);
+  for (size_t i = 1; i < psq.size(); i++) {
+    unsigned char c = static_cast<unsigned char>(psq[i]);
+    if (c == 0) decoded.push_back("");
+    else decoded.back() += c <= alphabet.size() ? alphabet[c - 1] : '?';
+  }
+  decoded.pop_back();
+  EXPECT_EQ(decoded, read);
+  std::string pin = file("db.pin");
+  std::vector<uint32_t> seqOffsets = words(pin, pin.size() - 20, 5);
+  EXPECT_EQ(seqOffsets.front(), 1u);
+  EXPECT_EQ(seqOffsets.back(), psq.size());
+  EXPECT_EQ(words(pin, pin.size() - 40, 5).back(), file("db.phr").size());
+  EXPECT_EQ(file("db.phr").rfind("gnl|BL_ORD_ID|3 ", std::string::npos) != std::string::npos, true);
 }
 
 }  // namespace blastdb_test
