@@ -24,7 +24,7 @@
 namespace blastdb {
 
 // The two layouts: file extensions, alphabet and the code of other bytes.
-struct Layout {
+struct DbLayout {
   const char* header;
   const char* sequence;
   const char* index;
@@ -33,8 +33,8 @@ struct Layout {
   unsigned char other;
 };
 
-const Layout kDefault = {".phr", ".psq", ".pin", ".psa", "ABCDEFGHIKLMNPQRSTVWXYZU*", 21};
-const Layout kBold = {".ahd", ".bsq", ".atb", ".bsa", "ARNDCQEGHILKMFPSTWYVBZX*", 23};
+const DbLayout kDefault = {".phr", ".psq", ".pin", ".psa", "ABCDEFGHIKLMNPQRSTVWXYZU*", 21};
+const DbLayout kBold = {".ahd", ".bsq", ".atb", ".bsa", "ARNDCQEGHILKMFPSTWYVBZX*", 23};
 
 const int kBoldMagic = 0x78857A4F;
 
@@ -110,7 +110,7 @@ int vkWrIndexBlast() {
   bool bold = gecmop(cm_bold) != 0;
   bool bare = gecmop(cm_new) != 0;
   const char* comment = geopst(cm_comment);
-  const Layout& l = bold ? kBold : kDefault;
+  const DbLayout& l = bold ? kBold : kDefault;
 
   unsigned char code[256];
   std::memset(code, l.other, sizeof code);

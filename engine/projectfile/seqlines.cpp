@@ -53,7 +53,7 @@ void chunks(const std::string& text, int width) {
   }
 }
 
-// A rendered row over count columns from from, or null after a failure.
+// A rendered row over count columns from from; false after a failure.
 bool rowText(const S_VAAL* a, int member, int mode, int from, int count, std::string* out) {
   size_t room = static_cast<size_t>(count) * ((mode & 8) ? 12 : 1) + 1;
   std::string buffer(room, '\0');
@@ -85,7 +85,7 @@ bool nucleotide(const S_VASE* s) { return s && s->seex && s->seex->reso == 2; }
 
 // What one alignment text needs beside the alignment: labels, the widths,
 // the colour mode, the consensus line and the translated member.
-struct Layout {
+struct AliLayout {
   Labels labels;
   int width;
   int mode;
@@ -93,12 +93,12 @@ struct Layout {
   bool haveConsensus = false;
   int translated = -1;        // the one nucleotide member, or -1
   std::string protein;        // its reading frame 1
-  explicit Layout(int h) : labels(h) {}
+  explicit AliLayout(int h) : labels(h) {}
 };
 
 // The translation row over the block: at each codon's first base the
 // amino acid of that codon, blanks at the other bases and at gaps.
-std::string translationText(const S_VAAL* a, const Layout& l, int from, int count) {
+std::string translationText(const S_VAAL* a, const AliLayout& l, int from, int count) {
   std::string t;
   int end = from + count < a->length ? from + count : a->length;
   for (int col = from; col < end; col++) {
@@ -120,7 +120,7 @@ bool allGaps(const S_VAAL* a, int member, int from, int count) {
   return true;
 }
 
-void block(const S_VAAL* a, const Layout& l, int from, int count) {
+void block(const S_VAAL* a, const AliLayout& l, int from, int count) {
   const Labels& lb = l.labels;
   int width = l.width;
   wrou("\n");
@@ -268,7 +268,7 @@ int wrfmal(const S_VAAL* alignment, int blockWidth, int width, int mode) {
     if (width <= 0) return wrer("[2823] window is too narrow to show %s", name);
   }
   if (blockWidth < 1) blockWidth = width;
-  Layout l(h);
+  AliLayout l(h);
   l.width = width;
   l.mode = mode & 8;
   int nucleotides = 0;
