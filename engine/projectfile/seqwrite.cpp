@@ -229,14 +229,14 @@ int wrAlignment(S_VAAL* a) {
   using namespace seqwrite;
   if (gecmop(cm_alignment) && a && settingOn("l_info"))
     wrou(" Info> Redundancy. Word  %s  could have been skipped\n", "alignment");
-  bool temporary = a && !inStore(a, sh->vaal, sh->nAlignments, sizeof(S_VAAL));
+  bool ownName = a && a->name[0] && inStore(a, sh->vaal, sh->nAlignments, sizeof(S_VAAL));
   if (!a)
     for (int i = sh->nAlignments - 1; i >= 0 && !a; i--)
       if (sh->vaal[i].name[0]) a = &sh->vaal[i];
   if (!a) return wrer("[2819] no alignments to write"), 0;
   int form = gecmop(cm_msf) ? 1 : gecmop(cm_pir) ? 2 : gecmop(cm_fasta) ? 3 : 0;
   const char* ext = form == 1 ? ".msf" : form == 2 ? ".pir" : form == 3 ? ".seq" : aligned(a) ? ".ali" : ".seq";
-  std::string name = gecmst(temporary || !a->name[0] ? "ali" : a->name);
+  std::string name = gecmst(ownName ? a->name : "ali");
   const char* mode = gewrmo();
   sh->wrAppend = 0;  // append holds for this command only
   if (!finadiv(name.c_str(), &sh->fina)) return 0;

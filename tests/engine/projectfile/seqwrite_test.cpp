@@ -225,6 +225,26 @@ TEST_F(SeqWriteTest, AlignmentFormsAndRefusals) {
   EXPECT_EQ(file("long.msf"), "");
 }
 
+// An alignment of the store is written under its own name; without one
+// the store's last is written, to "ali".
+TEST_F(SeqWriteTest, StoreAlignmentNames) {
+  testseq::Seq a("a", "MK"), b("b", "MK");
+  Ali x({&a.se, &b.se}, {{0, 1}, {0, 1}});
+  S_VAAL* stored = &sh->vaal[variable("al1", WD_ALIGNMENT)];
+  stored->se = x.a.se, stored->al = x.a.al, stored->nseq = 2, stored->length = 2;
+  setLogical("l_showSstructure", 0);
+  EXPECT_EQ(writeAlignment("fasta", stored), 1);
+  EXPECT_EQ(file("al1.seq"), ">a\nMK \n>b\nMK \n");
+  EXPECT_EQ(writeAlignment("fasta", nullptr), 1);
+  EXPECT_EQ(file("ali.seq"), ">a\nMK \n>b\nMK \n");
+  EXPECT_EQ(writeAlignment("alignment msf", stored), 1);
+  EXPECT_EQ(printed,
+            " Info> Redundancy. Word  alignment  could have been skipped\n"
+            " Info> 2 sequences written to file  al1.msf\n");
+  // The rows belong to the test, not to the store.
+  stored->se = nullptr, stored->al = nullptr, stored->nseq = 0, stored->length = 0;
+}
+
 // The residues of each written file as an outside reader sees them: one
 // shell for all files, each converted to FASTA on standard output.
 TEST_F(SeqWriteTest, OutsideReaderReadsTheSameResidues) {
