@@ -14,11 +14,14 @@ void wrfmse(const char* text, int n, int line, int group, int numbers, int star)
 
 // The alignment in the "#>ali" form: blocks of block columns (below 1:
 // width), each row in chunks of width columns (below 1: what the terminal
-// leaves beside the labels); member rows, then with l_showSstructure the
-// secondary-structure rows and with l_showSites the site rows of the
-// members that have them, then the comment rows. mode is the show
-// command's number and colour byte; rows are written plain. 1, or 0 after
-// [2822] or [2823] with nothing written.
+// leaves beside the labels): the consensus row, member rows (with the bit 8
+// of mode in terminal colours) and, for the one nucleotide member among
+// proteins, its "###trans###" row; with l_showSstructure and l_showSites
+// the rows of the members that have them; the comment rows. Then, with
+// l_info, the identity statistics (nID and Lmin are stored in the
+// alignment; Lmin 0 ends the text) and the "#MATGAP" line of an alignment
+// that names its comparison matrix. 1, or 0 after [2822] or [2823] with
+// nothing written.
 int wrfmal(const S_VAAL* alignment, int block, int width, int mode);
 
 #endif

@@ -141,6 +141,12 @@ struct S_VAAL : S_VAANY {
   char* sourceFile;          // owned name of the file it was read from
   int nID;                   // identical columns, set by ID_al
   struct S_ALFIELD* fields;  // owned column fields of set field, or null
+  // The gap penalties the alignment was built with (its comparison matrix
+  // is named by type) and the pairwise counters of pairAliScore: score,
+  // gap costs, shortest member span and aligned pairs.
+  double gapOpen, gapExtension;
+  double score, gapScore;
+  int Lmin, nOverlap;
 };
 
 // The three column fields of an alignment: each an optional owned name and

@@ -4,10 +4,13 @@
 // and comment rows and the blank comment line left out.
 #include "engine/projectfile/seqlines.h"
 
+#include "engine/objects/selection_services.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/shell/seqextras.h"
 #include "engine/shell/vkshell.h"
@@ -76,11 +79,16 @@ TEST_F(SeqLinesTest, AlignmentTextRowsAndRefusedWidths) {
   setLogical("l_showSstructure", 0);
   // Site rows ("##" and the name in 11 columns), comment rows with the row
   // label while the block reaches into their text.
+  // The statistics line of two members ends each text (no matrix loaded:
+  // identities score 1; gapFunction 2.4 0.15: one gap of one residue).
+  const std::string stats = "\n# a b nID 2 Lmin 2 ID 100.0 % Score -0.40 Sim 100.00 Gap 2.40 nOverlap 2\n";
   EXPECT_EQ(shown([&] { return wrfmal(&ali, 0, 3, 0); }),
-            "\n#>ali x\na            MKV\nb            M-V\n##a          *..\n# Comment2:  ab\n");
+            "\n#>ali x\n# Consensus  M V\na            MKV\nb            M-V\n##a          *..\n# Comment2:  ab\n" +
+                stats);
   EXPECT_EQ(shown([&] { return wrfmal(&ali, 2, 2, 0); }),
-            "\n#>ali x\na            MK\nb            M-\n##a          *.\n# Comment2:  ab\n"
-            "\na            V\nb            V\n##a          .\n");
+            "\n#>ali x\n# Consensus  M \na            MK\nb            M-\n##a          *.\n# Comment2:  ab\n"
+            "\n# Consensus  V\na            V\nb            V\n##a          .\n" +
+                stats);
   // Names beyond 99 characters are refused; so is a window too narrow for
   // the labels when the width comes from the terminal.
   Member longName(std::string(100, 'n'), "M");
@@ -98,6 +106,116 @@ TEST_F(SeqLinesTest, AlignmentTextRowsAndRefusedWidths) {
   });
   EXPECT_EQ(result, 0);
   EXPECT_NE((reported + drain(err)).find("[2823] window is too narrow to show x"), std::string::npos);
+}
+
+// An alignment of members made by hand: rows of residue indexes (-1 gap).
+struct Ali {
+  std::vector<Member*> members;
+  std::vector<S_VASE*> se;
+  std::vector<std::vector<int>> rows;
+  std::vector<int*> al;
+  S_VAAL a = {};
+  Ali(const char* name, std::vector<Member*> m, std::vector<std::vector<int>> r) : members(m), rows(r) {
+    std::strcpy(a.name, name);
+    for (Member* x : members) se.push_back(&x->se);
+    for (auto& row : rows) al.push_back(row.data());
+    a.se = se.data();
+    a.al = al.data();
+    a.nseq = static_cast<int>(members.size());
+    a.length = static_cast<int>(rows[0].size());
+  }
+};
+
+TEST_F(SeqLinesTest, ConsensusStatisticsAndMatrixLine) {
+  Member a("a", "MKVL"), b("b", "MKIL"), c("c", "MRVL");
+  Ali x("x", {&a, &b, &c}, {{0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}});
+  x.a.de = const_cast<char*>("T");
+  std::strcpy(x.a.type, "blosum62");
+  x.a.gapOpen = 2.4;
+  x.a.gapExtension = 0.15;
+  setLogical("l_showSstructure", 0);
+  setLogical("l_info", 1);
+  EXPECT_EQ(shown([&] { return wrfmal(&x.a, 4, 4, 0); }),
+            "\n#>ali x\n# Title:     T\n"
+            "# Consensus  M..L\na            MKVL\nb            MKIL\nc            MRVL\n"
+            "\n# nID 2 Lmin 4 ID 50.0 %\n#MATGAP blosum62 2.4 0.15\n");
+  EXPECT_EQ(x.a.nID, 2);
+  EXPECT_EQ(x.a.Lmin, 4);
+  // The span of a member runs from its first to its last residue.
+  x.rows[2] = {-1, 0, 1, -1};
+  x.al[2] = x.rows[2].data();
+  std::string text = shown([&] { return wrfmal(&x.a, 4, 4, 0); });
+  EXPECT_NE(text.find("# Consensus   .. \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n# nID 0 Lmin 2 ID 0.0 %\n"), std::string::npos) << text;
+  // Without l_info neither the statistics nor the matrix line.
+  setLogical("l_info", 0);
+  text = shown([&] { return wrfmal(&x.a, 4, 4, 0); });
+  EXPECT_EQ(text.find("# nID"), std::string::npos) << text;
+  EXPECT_EQ(text.find("#MATGAP"), std::string::npos) << text;
+  setLogical("l_info", 1);
+}
+
+// Two members whose shorter one has no residue: Lmin 0, so neither the
+// statistics nor the matrix line is written.
+TEST_F(SeqLinesTest, LminZeroEndsTheText) {
+  Member a("a", "MK"), b("b", "");
+  Ali x("x", {&a, &b}, {{0, 1}, {-1, -1}});
+  std::strcpy(x.a.type, "blosum62");
+  setLogical("l_showSstructure", 0);
+  setLogical("l_info", 1);
+  EXPECT_EQ(shown([&] { return wrfmal(&x.a, 2, 2, 0); }),
+            "\n#>ali x\n# Consensus    \na            MK\nb            --\n");
+  EXPECT_EQ(x.a.Lmin, 0);
+}
+
+// One nucleotide member among proteins gets the translation row; two of
+// them among proteins give the warning and no translation.
+TEST_F(SeqLinesTest, TranslationRowOfTheOneNucleotideMember) {
+  Member p("p", "MK"), d("d", "ATGAAATAA"), q("q", "MR");
+  d.x.reso = 2;
+  Ali x("x", {&p, &d, &q},
+        {{0, -1, -1, 1, -1, -1, -1, -1, -1}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, -1, -1, 1, -1, -1, -1, -1, -1}});
+  setLogical("l_showSstructure", 0);
+  setLogical("l_info", 0);
+  std::string text = shown([&] { return wrfmal(&x.a, 9, 9, 0); });
+  EXPECT_NE(text.find("\nd            ATGAAATAA\n###trans###  M  K  *  \nq "), std::string::npos) << text;
+  Member e("e", "ATG");
+  e.x.reso = 2;
+  Ali y("y", {&p, &d, &e}, {{0, 1, -1}, {0, 1, 2}, {0, 1, 2}});
+  std::string warned = testshell::errorsOf([&] {
+    text = shown([&] { return wrfmal(&y.a, 3, 3, 0); });
+  });
+  EXPECT_EQ(text.find("###trans###"), std::string::npos) << text;
+  EXPECT_NE((warned + drain(err)).find(" Warning> [336] y: can only show nucl./amino alignments with 1 nucl.seq"),
+            std::string::npos);
+  setLogical("l_info", 1);
+}
+
+// Colour rows: a run of one colour goes on with bare letters, black-text
+// backgrounds (2, 3, 5, 6, 7) switch the text colour, gaps close the colour.
+TEST_F(SeqLinesTest, ColourRows) {
+  Member p("p", "AACPAG"), n("n", "ACGTX");
+  n.x.reso = 2;
+  Ali x("x", {&p, &n}, {{0, 1, 2, -1, 3, 4, 5}, {0, 1, 2, 3, 4, -1, -1}});
+  char buffer[12 * 7 + 1];
+  ASSERT_EQ(trseal(8, &x.a, buffer, 0, 0, 7, 0), 1);
+  EXPECT_STREQ(buffer, "\033[40mAA\033[30;45mC\033[m.\033[30;42mP\033[m\033[40mAG\033[m");
+  ASSERT_EQ(trseal(8, &x.a, buffer, 1, 0, 7, 0), 1);
+  EXPECT_STREQ(buffer, "\033[30;42mA\033[m\033[41mC\033[44mG\033[40mT\033[30;43mX\033[m..");
+  ASSERT_EQ(trseal(8, &x.a, buffer, 0, 4, 2, 0), 1);
+  EXPECT_STREQ(buffer, "\033[30;42mP\033[m\033[40mA\033[m");
+  // In colour mode with the block as wide as the line, a member that has
+  // nothing in the block is left out.
+  setLogical("l_showSstructure", 0);
+  setLogical("l_info", 0);
+  std::string text = shown([&] { return wrfmal(&x.a, 2, 2, 8); });
+  EXPECT_NE(text.find("\n# Consensus  A.\np            \033[40mAA\033[m\nn            \033[30;42mA\033[m\033[41mC\033[m\n"),
+            std::string::npos)
+      << text;
+  const std::string lastBlock = "\n\n# Consensus   \np            \033[40mG\033[m\n";
+  ASSERT_GE(text.size(), lastBlock.size());
+  EXPECT_EQ(text.substr(text.size() - lastBlock.size()), lastBlock) << text;
+  setLogical("l_info", 1);
 }
 
 }  // namespace seqlines_test

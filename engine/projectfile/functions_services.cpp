@@ -1,0 +1,94 @@
+// Least forms of the built-in functions the alignment writer calls: the
+// plain pairwise score (no frame-alignment method, no significance, letters
+// outside A to Z scored 0 without a message), a statistics lookup that finds
+// nothing, and the frame-1 translation under the standard code (no other
+// frames, no open-reading-frame search, no start codons).
+#include "engine/projectfile/functions_services.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "engine/forcefield/compmatrix.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+
+namespace functions_services {
+
+double pairValue(int c1, int c2) {
+  if (c1 < 'A' || c1 > 'Z' || c2 < 'A' || c2 > 'Z') return 0;
+  if (sh->ncmmt < 1 || !sh->cmmt[0]) return c1 == c2 ? 1 : 0;
+  return sh->cmmt[0]->m[c1 - 'A'][c2 - 'A'];
+}
+
+void penalties(double* open, double* extension) {
+  int type = 0;
+  const S_VADBAY* g = static_cast<const S_VADBAY*>(fnimnaValue("gapFunction", &type));
+  *open = *extension = 0;
+  if (!g || type != WD_RARRAY || !g->pt) return;
+  if (g->size > 0) *open = g->pt[0];
+  if (g->size > 1) *extension = g->pt[1];
+}
+
+// A gap of n residues in one member: the opening and n - 1 extensions.
+double gapCost(int n, double open, double extension) { return n > 0 ? open + extension * (n - 1) : 0; }
+
+int codeOf(char c) {
+  switch (std::toupper(static_cast<unsigned char>(c))) {
+    case 'T': case 'U': return 0;
+    case 'C': return 1;
+    case 'A': return 2;
+    case 'G': return 3;
+    default: return -1;
+  }
+}
+
+// The standard code by codon, bases in the order T, C, A, G.
+const char kStandardCode[] = "FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG";
+
+}  // namespace functions_services
+
+int pairAliScore(S_VAAL* a) {
+  using namespace functions_services;
+  if (!a) return 0;
+  a->score = a->gapScore = 0;
+  a->nID = a->nOverlap = 0;
+  a->Lmin = 0;
+  if (a->nseq < 2 || !a->se || !a->al || !a->se[0] || !a->se[1] || !a->al[0] || !a->al[1]) return 0;
+  const S_VASE* s1 = a->se[0];
+  const S_VASE* s2 = a->se[1];
+  a->Lmin = s1->length < s2->length ? s1->length : s2->length;
+  double open = 0, extension = 0;
+  penalties(&open, &extension);
+  double identity = sh->cmIdentity > 0 ? sh->cmIdentity : 1;
+  double total = 0, gaps = 0;
+  int last1 = -1, last2 = -1;
+  for (int col = 0; col < a->length; col++) {
+    int i1 = a->al[0][col], i2 = a->al[1][col];
+    if (i1 < 0 || i2 < 0 || i1 >= s1->length || i2 >= s2->length) continue;
+    if (last1 >= 0) gaps += gapCost(i1 - last1 - 1, open, extension) + gapCost(i2 - last2 - 1, open, extension);
+    int c1 = static_cast<unsigned char>(s1->se[i1]), c2 = static_cast<unsigned char>(s2->se[i2]);
+    total += pairValue(c1, c2);
+    a->nOverlap++;
+    if (c1 == c2) a->nID++;
+    last1 = i1, last2 = i2;
+  }
+  a->gapScore = gaps * identity;
+  a->score = total - a->gapScore;
+  return fnStat(1, sh->cmmtName, open, extension) ? 1 : 0;
+}
+
+const S_CMMTPA* fnStat(int, const char*, double, double) { return nullptr; }
+
+int DnaTranslate2(const S_VASE* s, char* out, int limit, const char*) {
+  using namespace functions_services;
+  if (!s || !s->se || !out || limit < 0) return 0;
+  int n = 0;
+  for (int i = 0; i + 2 < s->length && n < limit; i += 3) {
+    int a = codeOf(s->se[i]), b = codeOf(s->se[i + 1]), c = codeOf(s->se[i + 2]);
+    out[n++] = a < 0 || b < 0 || c < 0 ? 'X' : kStandardCode[a * 16 + b * 4 + c];
+  }
+  out[n] = 0;
+  return 1;
+}
