@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/projectfile/readers_services.h"
+#include "engine/shell/messages.h"  // bclose
 #include "engine/shell/vardelete.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -27,9 +28,10 @@ namespace {
 
 std::string path;
 
+// The seed writers may have started the shell already.
 void setUp() {
-  if (!vkbfuzz::startQuietShell()) return;
-  path = std::string(vkbfuzz::privateHome()) + "/f.txt";
+  vkbfuzz::startQuietShell();
+  if (path.empty()) path = std::string(vkbfuzz::privateHome()) + "/f.txt";
 }
 
 int columnSize(const S_VATB* t, int k) { return static_cast<const S_VAAY*>(t->tb[k])->size; }
@@ -90,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) abort();
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
+  bclose(1ULL << 18, nullptr);  // a buffer the seed writers left
   rdAll(path.c_str(), flags);
   if (sh->gbfibf || sh->sectionMode) abort();
   checkTables();

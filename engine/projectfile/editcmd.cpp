@@ -119,7 +119,8 @@ int vkEdit() {
   int result = editThrough(target, path);
   // An editor that could not be run leaves its file for the user.
   if (result == -1) return 0;
-  if (unlink(path.c_str()) != 0) wrer("[2800] deleting temporary file %s : $", path.c_str()), wrer("%s", std::strerror(errno));
+  if (unlink(path.c_str()) != 0)
+    wrer("[2800] deleting temporary file %s : %s", path.c_str(), std::strerror(errno));
   return result;
 }
 

@@ -62,7 +62,7 @@ std::string loopValues() {
     const S_FLOWLEVEL& level = sh->levels[k];
     if (level.kind != FLOW_FOR || level.iterator < 0 || level.iterator >= sh->nIntegers) continue;
     const S_VAII& v = sh->vaii[level.iterator];
-    s += "," + std::string(v.name ? v.name : "") + "=" + std::to_string(static_cast<int>(v.value));
+    s += "," + std::string(v.name) + "=" + std::to_string(static_cast<int>(v.value));
   }
   return s;
 }

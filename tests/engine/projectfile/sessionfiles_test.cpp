@@ -126,7 +126,10 @@ TEST_F(SessionFilesTest, ConfigurationFolders) {
   const std::string saved = home;
   setenv("HOME", "", 1);
   EXPECT_EQ(mkConfigFolders(), nullptr);
-  EXPECT_EQ(wrConfig(nullptr), 0);
+  int written = 1;
+  const std::string said = testshell::errorsOf([&] { written = wrConfig(nullptr); }) + testshell::drain(err);
+  EXPECT_EQ(written, 0);
+  EXPECT_NE(said.find("[3423] can not save configuration file /.vek/config/vek.cfg"), std::string::npos) << said;
   setenv("HOME", saved.c_str(), 1);
 }
 
