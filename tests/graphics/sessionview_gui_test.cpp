@@ -16,13 +16,13 @@ class SessionViewTest : public glfixture::GlTest {};
 
 TEST_F(SessionViewTest, ViewScriptOfTheWindow) {
   std::string identity;
-  for (int k = 0; k < 32; k++) identity += std::string(k ? ", " : "") + (k % 5 == 0 ? "1." : "0.");
+  for (int k = 0; k < 32; k++) identity += std::string(k ? ", " : "") + (k % 16 % 5 == 0 ? "1." : "0.");
   const std::string colour = kr[sh->ext->backgroundIndex].name;
   std::string text = restoreDisplay();
   ASSERT_EQ(text.compare(0, 14, "#\nset view {1."), 0) << text;
   EXPECT_EQ(text.substr(12, identity.size()), identity) << text;
   EXPECT_NE(text.find(", 320., 240., "), std::string::npos) << text;
-  EXPECT_EQ(text.substr(text.size() - colour.size() - 19), "}\ncolor background " + colour + "\n") << text;
+  EXPECT_EQ(text.substr(text.size() - colour.size() - 20), "}\ncolor background " + colour + "\n") << text;
 
   // A value other than 0 or 1 in "%f".
   loadView(0.5);
