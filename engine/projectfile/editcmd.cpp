@@ -21,7 +21,7 @@
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/scratch.h"  // isbfcm
-#include "engine/shell/vardelete.h"
+#include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -45,17 +45,16 @@ struct QuietLogicals {
   }
 };
 
-// An alignment is read back whole: its member sequences and itself go
-// first, so that the file makes them anew.
-void dropAlignment(const S_VAAL* alignment) {
-  int index = static_cast<int>(alignment - sh->vaal);
-  if (index < 0 || index >= sh->nAlignments) return;
-  for (int k = alignment->nseq - 1; k >= 0; k--) {
-    const S_VASE* member = alignment->se ? alignment->se[k] : nullptr;
-    int s = member ? static_cast<int>(member - sh->vase) : -1;
-    if (s >= 0 && s < sh->nSequences) dtSequence(s);
+// The kinds the all-file reader reads back. Any other kind is refused
+// before its file is written: the editor's text could not replace it.
+bool readsBack(int type) {
+  switch (type | 1) {
+    case WD_INTEGER: case WD_REAL: case WD_STRING: case WD_LOGICAL: case WD_IARRAY:
+    case WD_RARRAY: case WD_SARRAY: case WD_MATRIX: case WD_TABLE: case WD_PREFERENCE:
+      return true;
+    default:
+      return false;
   }
-  dtAlignment(index);
 }
 
 // Writes the variable to path, runs the editor and reads the file back.
@@ -64,7 +63,6 @@ int editThrough(const S_CMWD* target, const std::string& path) {
   if (!wr(WR_OPEN, path.c_str(), "")) return 0;
   int written = shAll(target->value, type, 0);
   if (!wr(written ? WR_CLOSE : WR_CLOSE_FAILED, ic2name(type), "1") || !written) return 0;
-  if (type == WD_ALIGNMENT) dropAlignment(static_cast<const S_VAAL*>(target->value));
   const std::string command = programOnFile(settingText("s_editor"), path.c_str());
   if (vkSystem(command.c_str()) == -1) return -1;
   return rdAll(path.c_str(), type == WD_TABLE ? RDALL_TABLE : 0);
@@ -107,6 +105,7 @@ int vkEdit() {
   // command lies in the scratch.
   if (!target->value || isbfcm(target->value))
     return wrer("[2799] cannot edit a constant (Hint: assign this expression to a variable)");
+  if (!readsBack(target->type)) return notSupported();
   QuietLogicals quiet;
   if (gecmar(-1)) {
     if (settingOn("l_warn")) wrwarn(" Warning> [331] only one VEK-shell object may be edited at a time\n");

@@ -123,6 +123,13 @@ TEST_F(EditTest, Refusals) {
   };
   CHECK_SCRIPTS(scripts);
   EXPECT_TRUE(listing(temp).empty());
+  // A kind the reader cannot read back is refused before anything is
+  // written or deleted.
+  variable("seqA", WD_SEQUENCE);
+  run("edit seqA\n");
+  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
+  EXPECT_EQ(fnimna("seqA", nullptr), WD_SEQUENCE);
+  EXPECT_TRUE(listing(temp).empty());
   // Two at once: the first is edited, with a warning.
   run("i_p = 1\ni_q = 2\nedit i_p i_q\n");
   EXPECT_NE(reported.find("[331] only one VEK-shell object may be edited at a time"), std::string::npos)
