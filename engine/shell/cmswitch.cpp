@@ -30,6 +30,7 @@
 #include "engine/projectfile/prefdefaults.h"  // vkRestorePreference
 #include "engine/objects/compresscmd.h"
 #include "engine/projectfile/writecmd.h"      // vkWrite
+#include "engine/projectfile/editcmd.h"       // vkEdit
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/redefine.h"

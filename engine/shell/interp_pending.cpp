@@ -123,7 +123,6 @@ int vkAlign() { return notSupported(); }
 int vkAssign() { return notSupported(); }
 int vkCrypt() { return notSupported(); }
 __attribute__((weak)) int vkDisplay() { return notSupported(); }
-int vkEdit() { return notSupported(); }
 int vkEnumerate() { return notSupported(); }
 int vkFind() { return notSupported(); }
 int vkLearn() { return notSupported(); }

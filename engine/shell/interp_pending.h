@@ -157,7 +157,6 @@ int vkAlign();
 int vkAssign();
 int vkCrypt();
 int vkDisplay();
-int vkEdit();
 int vkEnumerate();
 int vkFind();
 int vkFix();

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/projectfile/autosave.h"  // renameAutosaveOnCrash
+#include "engine/projectfile/sessionfiles.h"  // wrSession
 #include "engine/shell/flow.h"
 #include "engine/shell/macro.h"
 #include "engine/shell/messages.h"
@@ -167,9 +168,9 @@ void vkCrashExit(const char* reason) {
   setSettingLogical("l_info", 1);
   setSettingLogical("l_confirm", 0);
   sh->historyMark = nullptr;  // the session writer takes the whole history
-  // No session writer exists in the hosted engine: the crash file itself
-  // is not written. An autosave of this process becomes a crash file that
-  // the next session can restore.
+  wrSession(name, 1, 0);
+  // An autosave of this process becomes a crash file that the next session
+  // can restore.
   renameAutosaveOnCrash();
   vxNo_seslog = 1;
   vkExitVEK(1);

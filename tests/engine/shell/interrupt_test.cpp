@@ -2,6 +2,7 @@
 // interruptAction (levels built by hand and levels of running scripts), the
 // crash exit, the version numbers and texts, and the interaction-list owner.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -251,6 +252,9 @@ TEST_F(InterruptTest, CrashExitReportsAndMarksTheLog) {
   char* original = logDir->vu;
   char line[] = "minimize";
   sh->rawLine = line;
+  // The history goes to the working directory without a log folder.
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(home.c_str()), 0);
   for (const auto& c : cases) {
     std::string dir = c.dir ? c.dir : home;
     char value[512];
@@ -274,7 +278,10 @@ TEST_F(InterruptTest, CrashExitReportsAndMarksTheLog) {
     EXPECT_EQ(logical("l_info")->value, 1);
     EXPECT_EQ(logical("l_confirm")->value, 0);
     EXPECT_EQ(sh->historyMark, nullptr);
+    EXPECT_EQ(access((home + "/crashlog.vek").c_str(), F_OK), 0);
   }
+  ASSERT_EQ(chdir(cwd), 0);
+  free(cwd);
   logDir->vu = original;
   sh->rawLine = nullptr;
 }

@@ -1,0 +1,101 @@
+// Fuzz harness of the all-file reader: the first byte picks the table
+// flag, the rest is the file. Every section of any kind word, name and
+// body is read or refused; afterwards the input buffer is closed, section
+// mode is off, every table made has columns of its row count whose string
+// cells exist, and every variable the file made is deleted again. Seeds:
+// the writers' text form of every kind.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/projectfile/readers_services.h"
+#include "engine/shell/messages.h"  // bclose
+#include "engine/shell/vardelete.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "fuzz/fuzzhome.h"
+#include "fuzz/fuzzseeds.h"
+#include "fuzz/fuzzshell.h"
+#include "fuzz/showtextseeds.h"
+
+// The host's error channel: the engine's messages are noise here.
+int winErrorMessagePopup(const char*, va_list) { return 1; }
+
+namespace {
+
+std::string path;
+
+// The seed writers may have started the shell already.
+void setUp() {
+  vkbfuzz::startQuietShell();
+  if (path.empty()) path = std::string(vkbfuzz::privateHome()) + "/f.txt";
+}
+
+int columnSize(const S_VATB* t, int k) { return static_cast<const S_VAAY*>(t->tb[k])->size; }
+
+void checkTables() {
+  for (int i = sh->nSysTables; i < sh->nTables; i++) {
+    const S_VATB* t = &sh->vatb[i];
+    if (t->nRow < 0 || (t->nRow > 0 && !t->ms)) abort();
+    for (int k = 0; k < t->nCol; k++) {
+      if (columnSize(t, k) != t->nRow) abort();
+      if (t->tbty[k] != WD_SARRAYCONST) continue;
+      const S_VASTAY* a = static_cast<const S_VASTAY*>(t->tb[k]);
+      for (int r = 0; r < a->size; r++)
+        if (!a->pt[r]) abort();
+    }
+  }
+}
+
+// Deletes the last user record of a store until only the system ones are
+// left; a deletion that leaves the count unchanged is a fault.
+template <class D>
+void emptyStore(int* count, const int* system, D remove) {
+  while (*count > *system) {
+    int n = *count;
+    remove(n - 1);
+    if (*count == n) abort();
+  }
+}
+
+// The user variables of the kinds the reader makes, tables first.
+void deleteUserVariables() {
+  emptyStore(&sh->nTables, &sh->nSysTables, [](int i) { dtTable(i, 0); });
+  emptyStore(&sh->nIntegers, &sh->nSysIntegers, dtInteger);
+  emptyStore(&sh->nReals, &sh->nSysReals, dtReal);
+  emptyStore(&sh->nLogicals, &sh->nSysLogicals, dtLogical);
+  emptyStore(&sh->nStrings, &sh->nSysStrings, dtString);
+  emptyStore(&sh->nIarrays, &sh->nSysIarrays, dtIarray);
+  emptyStore(&sh->nRarrays, &sh->nSysRarrays, dtRarray);
+  emptyStore(&sh->nSarrays, &sh->nSysSarrays, dtSarray);
+  emptyStore(&sh->nMatrices, &sh->nSysMatrices, dtMatrix);
+}
+
+}  // namespace
+
+VKB_FUZZ_SEEDS(out) {
+  vkbfuzz::addTextFormSeeds(out, "text");
+  out.add("sections", std::string("\x00", 1) + "junk\n#>i\n 3\n#>r r_x  \n ND\n#>P p\nx\n");
+  out.add("table", std::string("\x01") + "#>I T.h\n 1\n#>T T\n#>-a----------b-----------\n  1 \"x y\"\n  NULL z\n");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  setUp();
+  if (size == 0) return 0;
+  unsigned long long flags = data[0] & 1 ? RDALL_TABLE : 0;
+  std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (text.find('\0') != std::string::npos) return 0;  // the opener refuses NULs in text
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) abort();
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  bclose(1ULL << 18, nullptr);  // a buffer the seed writers left
+  rdAll(path.c_str(), flags);
+  if (sh->gbfibf || sh->sectionMode) abort();
+  checkTables();
+  deleteUserVariables();
+  return 0;
+}

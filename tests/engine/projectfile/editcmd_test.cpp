@@ -1,0 +1,223 @@
+// Tests of the edit command through a script standing in for the editor
+// (strings, arrays and tables changed in their text form and read back),
+// its refusals, the exclusive temporary file, the quoting of the file name
+// for /bin/sh in the editor's and the image viewer's command lines, and
+// the least all-file reader behind it.
+#include "engine/projectfile/editcmd.h"
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/projectfile/readers_services.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "tests/engine/testscript.h"
+
+namespace editcmd_test {
+
+using testshell::readFile;
+using testshell::writeFile;
+
+int modeOf(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
+
+// The names in folder (without "." and "..").
+std::vector<std::string> listing(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+class EditTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    setLogical("l_warn", 1);
+    temp = home + "/temp";
+    ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+    setString("s_tempDir", temp);
+    // The editor's shell starts in the home: an earlier test may have
+    // left the working directory in a folder it removed.
+    was = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(home.c_str()), 0);
+  }
+  void TearDown() override {
+    if (was && chdir(was) != 0) ADD_FAILURE() << was;
+    free(was);
+    ScriptTest::TearDown();
+  }
+  // The editor: a shell script that runs body on the file "$1".
+  void editor(const std::string& body) {
+    writeFile(home + "/ed.sh", "f=\"$1\"\n" + body + "\n");
+    setString("s_editor", "sh " + home + "/ed.sh");
+  }
+  std::string temp;
+  char* was = nullptr;
+};
+
+// The variable is written in its text form, changed by the editor and read
+// back; the temporary file goes afterwards.
+TEST_F(EditTest, VariablesChangedByTheEditor) {
+  const struct {
+    const char* setup;
+    const char* edit;  // a sed program applied to the file
+    const char* check;
+    const char* printed;
+  } cases[] = {
+      {"i_x = 5\n", "s/^ 5$/ 42/", "print i_x\n", "42 \n"},
+      {"s_y = \"hello\"\n", "s/^hello$/bye there/", "print s_y\n", "bye there \n"},
+      {"I_a = {1, 2, 3}\n", "s/^  2$/  7/", "print I_a\n", "1 7 3 \n"},
+      {"R_b = {1.5, 2.5}\n", "$a\\\n  -4.25", "print R_b\n", "1.5 2.5 -4.25 \n"},
+      {"S_c = {\"a\", \"b\"}\n", "s/^b$/x y/", "print S_c[2]\n", "x y \n"},
+      {"l_z = yes\n", "s/yes/no/", "print l_z\n", "no \n"},
+  };
+  for (const auto& c : cases) {
+    run(c.setup);
+    editor(std::string("sed -i -e '") + c.edit + "' \"$f\"");
+    run(("edit " + std::string(c.setup).substr(0, 3) + "\n").c_str());
+    EXPECT_EQ(reported, "") << c.setup;
+    run(c.check);
+    EXPECT_EQ(printed, c.printed) << c.setup;
+    EXPECT_TRUE(listing(temp).empty()) << c.setup;
+  }
+}
+
+// A table goes through its "#>T" form: a row added by the editor is a row
+// of the table read back, its columns keep their kinds.
+TEST_F(EditTest, TableChangedByTheEditor) {
+  ASSERT_NE(csvTable("T", "a,b\n1,x\n2,y\n"), nullptr);
+  editor("printf '  3           \"z w\"\\n' >> \"$f\"");
+  run("edit T\n");
+  EXPECT_EQ(reported, "");
+  int type = 0;
+  const S_VATB* t = static_cast<const S_VATB*>(fnimnaValue("T", &type));
+  ASSERT_EQ(type, WD_TABLE);
+  ASSERT_EQ(t->nCol, 2);
+  EXPECT_EQ(t->nRow, 3);
+  run("print T.a\nprint T.b[3]\n");
+  EXPECT_EQ(printed, "1 2 3 \nz w \n");
+}
+
+TEST_F(EditTest, Refusals) {
+  editor("echo ran > \"$f.ran\"");
+  const testscript::Script scripts[] = {
+      {"edit\n", "", "[2797] edit what?"},
+      {"edit 3+4\n", "", "[2799] cannot edit a constant (Hint: assign this expression to a variable)"},
+      {"edit i_none\n", "", "[2798] i_none is not a shell variable"},
+  };
+  CHECK_SCRIPTS(scripts);
+  EXPECT_TRUE(listing(temp).empty());
+  // A kind the reader cannot read back is refused before anything is
+  // written or deleted.
+  variable("seqA", WD_SEQUENCE);
+  run("edit seqA\n");
+  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
+  EXPECT_EQ(fnimna("seqA", nullptr), WD_SEQUENCE);
+  EXPECT_TRUE(listing(temp).empty());
+  // Two at once: the first is edited, with a warning.
+  run("i_p = 1\ni_q = 2\nedit i_p i_q\n");
+  EXPECT_NE(reported.find("[331] only one VEK-shell object may be edited at a time"), std::string::npos)
+      << reported;
+}
+
+// Page input starts no editor and writes no file.
+TEST_F(EditTest, RefusedForPageInput) {
+  editor("sed -i -e 's/^ 5$/ 6/' \"$f\"");
+  run("i_x = 5\n");
+  run("edit i_x\n", CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("cannot start a program"), std::string::npos) << reported;
+  EXPECT_TRUE(listing(temp).empty());
+  EXPECT_EQ(integer("i_x"), 5);
+}
+
+// The file name reaches the editor and the viewer as one word, whatever
+// the folder's name holds: a blank, ";", a quote or a command substitution
+// run nothing.
+TEST_F(EditTest, FileNameQuotedForTheShell) {
+  const char* folders[] = {"with blank", "semi;touch PWNED;", "quote'd", "$(touch PWNED)", "back`touch PWNED`"};
+  writeFile(home + "/args.sh", "printf '%s|%d' \"$1\" $# > \"" + home + "/args.txt\"\n");
+  for (const char* f : folders) {
+    const std::string dir = home + "/" + f;
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0) << f;
+    setString("s_tempDir", dir);
+    editor("sed -i -e 's/^ 5$/ 9/' \"$f\"");
+    run("i_x = 5\nedit i_x\n");
+    EXPECT_EQ(integer("i_x"), 9) << f;
+    EXPECT_TRUE(listing(dir).empty()) << f;
+
+    setString("s_imageViewer", "sh " + home + "/args.sh");
+    const std::string picture = dir + "/a b.png";
+    imgView(picture.c_str());
+    EXPECT_EQ(readFile(home + "/args.txt"), picture + "|1") << f;
+  }
+  EXPECT_EQ(modeOf(home + "/PWNED"), -1);
+  EXPECT_EQ(modeOf("PWNED"), -1);
+}
+
+// A taken name, a plain file or a link, is skipped for the next number;
+// the new file is the owner's only and what was there stays.
+TEST_F(EditTest, TemporaryFileCreatedExclusively) {
+  writeFile(temp + "/Vek7.tmp", "mine\n");
+  ASSERT_EQ(symlink((home + "/target").c_str(), (temp + "/Vek8.tmp").c_str()), 0);
+  EXPECT_EQ(newEditFile(temp.c_str(), 7), temp + "/Vek9.tmp");
+  EXPECT_EQ(modeOf(temp + "/Vek9.tmp"), 0600);
+  EXPECT_EQ(readFile(temp + "/Vek7.tmp"), "mine\n");
+  EXPECT_EQ(modeOf(home + "/target"), -1);
+  // The numbers wrap after 99999; a folder given without its slash.
+  EXPECT_EQ(newEditFile((temp + "/").c_str(), 99999), temp + "/Vek99999.tmp");
+  EXPECT_EQ(newEditFile(temp.c_str(), 99999), temp + "/Vek0.tmp");
+  EXPECT_EQ(newEditFile((home + "/missing").c_str(), 1), "");
+}
+
+// The all-file reader: the kinds and names of headers, the def name, text
+// before the first header, and the kinds it does not read.
+TEST_F(EditTest, AllFileSections) {
+  const struct {
+    const char* file;
+    int result;
+    const char* check;
+    const char* printed;
+    const char* reported;
+  } cases[] = {
+      {"no header\n", 1, "", "", nullptr},
+      {"ignored\n#>i\n 3\n#>r r_x \t \n  2.5\n", 1, "print def\nprint r_x\n", "3 \n2.5 \n", nullptr},
+      // A name with a leading blank is not a name of the shell.
+      {"#>r  x\n  2.5\n", 0, "", "", "[767]"},
+      {"#>i i_m   \n 4\n#>M m_a\n1 2 \n3 4 \n", 1, "print i_m\nprint m_a[2][1]\n", "4 \n3. \n", nullptr},
+      {"#>i i_n\n 1\n#>P p\nx\n#>i i_n\n 2\n", 0, "print i_n\n", "1 \n", "[2321] can't read this"},
+      {"#>xyz q\n 1\n", 0, "", "", "[2323] unrecognized section in #>xyz q of"},
+      {"#>i i_bad\n one\n", 0, "", "", "i_bad"},
+  };
+  for (const auto& c : cases) {
+    writeFile(home + "/all.txt", c.file);
+    testing::internal::CaptureStderr();
+    int r = rdAll((home + "/all.txt").c_str(), 0);
+    std::string said = testing::internal::GetCapturedStderr() + testshell::drain(err);
+    EXPECT_EQ(r, c.result) << c.file;
+    if (c.reported) EXPECT_NE(said.find(c.reported), std::string::npos) << c.file << said;
+    else EXPECT_EQ(said, "") << c.file;
+    EXPECT_EQ(sh->sectionMode, 0) << c.file;
+    if (*c.check) {
+      run(c.check);
+      EXPECT_EQ(printed, c.printed) << c.file;
+    }
+  }
+}
+
+}  // namespace editcmd_test
