@@ -182,6 +182,3 @@ int vkClearPatternChemical() { return notSupported(); }
 
 int rdMol(const char*, unsigned long long) { return notSupported(); }
 
-// ---- molecule file indexes
-
-int mkMolIndexDefault() { return notSupported(); }
