@@ -38,7 +38,10 @@ void sig64(const char* t, size_t n, unsigned* words) {
 // The course after the scan: name, header, body, closing lines.
 int finish(Job& job, void (*fields)(Job&, Reader&, int, long long, Values*), bool interruptible,
            void (*progress)(int, int), const char* created) {
-  if (!writeHeader(&job)) return 0;
+  if (!writeHeader(&job)) {
+    if (interruptible) sh->userInterrupt = 0;
+    return 0;
+  }
   int r = writeBody(&job, fields, interruptible, progress);
   if (r < 0) {
     closeAll(&job);

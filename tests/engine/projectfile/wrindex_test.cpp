@@ -4,6 +4,7 @@
 // and missing lines, MOL2 counts and space groups, heavy mode with and
 // without the keyword, the description checks, the limits, the handler's
 // choice of writer and the signature functions.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -317,7 +318,18 @@ protected:
     setLogical("l_info", 1);
     setLogical("l_warn", 1);
     setLogical("l_confirm", 0);
+    // Default index names are relative: they land in the home.
+    saved = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(chdir(home.c_str()), 0);
   }
+  void TearDown() override {
+    if (saved >= 0) {
+      EXPECT_EQ(fchdir(saved), 0);
+      close(saved);
+    }
+    ScriptTest::TearDown();
+  }
+  int saved = -1;
   // A description table; a member whose value is null is left out.
   S_VATB* table(const char* name, std::vector<const char*> fd, const char* dir, std::vector<const char*> fi,
                 const char* ext, bool withFd = true, bool withFi = true) {
@@ -455,7 +467,6 @@ TEST_F(WrIndexTest, FastaLongHeaderLineIsCountedWhole) {
   EXPECT_EQ(be(x.bytes, r, 4), 6);
   EXPECT_EQ(be(x.bytes, r + 4, 2), static_cast<long long>(header.size() + 3));
   EXPECT_EQ(be(x.bytes, r + 14, 2), static_cast<long long>(header.size()));  // SQ offset
-  unlink("long.inx");
 }
 
 // A data file of 2^31 - 1 bytes or more would get wrapped 32-bit offsets.
@@ -598,7 +609,6 @@ TEST_F(WrIndexTest, Mol2LongEntryGivesTheHeavyBytesOfTheKeyword) {
   ASSERT_EQ(call([&] { return vkWrIndexMol2(t); }, {kw(cm_heavy)}), 1) << reported;
   EXPECT_EQ(reported.find("[2910]"), std::string::npos);
   EXPECT_EQ(file("MOL3D.inx"), plain);
-  unlink("MOL3D.inx");
 }
 
 TEST_F(WrIndexTest, LigandsOfTheDebianExamples) {
@@ -650,6 +660,31 @@ TEST_F(WrIndexTest, DescriptionFaults) {
     EXPECT_EQ(r, 0) << c.name;
     EXPECT_NE(reported.find(c.message), std::string::npos) << c.name << ": " << reported;
     EXPECT_NE(access((index + ".inx").c_str(), F_OK), 0) << c.name;
+  }
+}
+
+// An interrupt ends the MOL2 and SWISS-PROT writers silently and is
+// cleared; the FASTA writer does not look at it.
+TEST_F(WrIndexTest, InterruptEndsMol2AndSwissSilently) {
+  S_VATB* t = table("M_", {"ID"}, inx().c_str(), {"counts"}, ".mol2");
+  struct Case {
+    int writer;
+    int result;
+  } cases[] = {{0, 0}, {1, 1}, {2, 0}};
+  for (const Case& c : cases) {
+    std::string index = at("i" + std::to_string(c.writer));
+    sh->userInterrupt = 1;
+    int r = call([&] {
+      return c.writer == 0   ? vkWrIndexMol2(t)
+             : c.writer == 1 ? vkWrIndexFasta(nullptr, (inx() + "headers.fa").c_str(), index.c_str())
+                             : vkWrIndexSwiss(nullptr, (inx() + "swiss.dat").c_str(), index.c_str(), 0);
+    }, {st(index.c_str())});
+    EXPECT_EQ(r, c.result) << c.writer;
+    EXPECT_EQ(reported, "") << c.writer;
+    if (!c.result) {
+      EXPECT_EQ(sh->userInterrupt, 0) << c.writer;
+    }
+    sh->userInterrupt = 0;
   }
 }
 
