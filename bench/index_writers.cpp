@@ -104,8 +104,10 @@ int main(int argc, char** argv) {
   vkbbench::RatioReporter rep(false);
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nThe peer's time over ours (goal: at least 1):\n");
-  vkbbench::ratio(rep, "FASTA index of 200 MB, samtools faidx", "PeerFaidx", "OursFasta", ">= 1");
-  vkbbench::ratio(rep, "SWISS-PROT index of 200 MB, dbiflat", "PeerDbiflat", "OursSwiss", ">= 1");
+  vkbbench::ratio(rep, "FASTA index of 200 MB, samtools faidx", "PeerFaidx/iterations:3",
+                  "OursFasta/iterations:3", ">= 1");
+  vkbbench::ratio(rep, "SWISS-PROT index of 200 MB, dbiflat", "PeerDbiflat/iterations:3",
+                  "OursSwiss/iterations:3", ">= 1");
   benchmark::Shutdown();
   deleteShell();
   std::string rm = "rm -rf '" + home + "'";

@@ -149,7 +149,8 @@ VKB_FUZZ_SEEDS(out) {
                {0x02 | 0xf0, "/usr/share/doc/pdb2pqr/examples/ligands/LIG_1HPV.mol2", 3000}};
   for (const Seed& s : seeds) {
     std::string text = cut(s.path, s.bytes);
-    if (!text.empty()) out.add(std::string(std::strrchr(s.path, '/') + 1), std::string(1, static_cast<char>(s.control)) + text);
+    if (!text.empty())
+      out.add(std::string(std::strrchr(s.path, '/') + 1), std::string(1, static_cast<char>(s.control)) + text);
   }
 }
 

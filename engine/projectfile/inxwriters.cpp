@@ -97,7 +97,8 @@ void mol2Fields(Job& job, Reader& r, int e, long long cut, Values* v) {
     }
     if (i == 2) {
       int count = 0;
-      if (std::sscanf(l.t, "%d", &count) == 1 && count > 0) v->byte[2] = static_cast<unsigned char>(count > 255 ? 255 : count);
+      if (std::sscanf(l.t, "%d", &count) == 1 && count > 0)
+        v->byte[2] = static_cast<unsigned char>(count > 255 ? 255 : count);
     }
     if (naNext) {
       naNext = false;
@@ -208,7 +209,9 @@ const Messages kSwissMessages = {
     "[2926] file %s was not found in %s"};
 const Writer kSwiss = {kSwissFields, SWISS_FIELDS, kSwissDefaults, 3, true, true, &kSwissMessages};
 
-bool swissStart(const Line& l) { return l.n >= 3 && l.t[0] == 'I' && l.t[1] == 'D' && (l.t[2] == ' ' || l.t[2] == '\n'); }
+bool swissStart(const Line& l) {
+  return l.n >= 3 && l.t[0] == 'I' && l.t[1] == 'D' && (l.t[2] == ' ' || l.t[2] == '\n');
+}
 
 // Every field of the entry in one walk over its lines: the ID line's
 // second word; per code the first run of lines beginning with it (from
@@ -388,7 +391,8 @@ int vkWrIndexSwiss(S_VATB* table, const char* data, const char* index, int heavy
     if (on) wrwarn(" Info> database too large, switching to 'heavy' mode\n");
     job.heavy = true;
   }
-  std::string fallback = job.table.empty() ? job.fi : std::string(settingText("s_inxDir") ? settingText("s_inxDir") : "") + tableStem(job);
+  const char* inxDir = settingText("s_inxDir");
+  std::string fallback = job.table.empty() ? job.fi : std::string(inxDir ? inxDir : "") + tableStem(job);
   job.index = indexPath(index, fallback);
   if (on) {
     char title[64];

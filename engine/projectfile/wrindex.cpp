@@ -69,7 +69,8 @@ int vkWrIndex() {
   if (gecmop(cm_mol2) || (!pattern && contains(fncmst(nullptr), kMol2))) return mkMolIndexDefault();
   const char* data = gecmst(nullptr);
   const char* index = gecmst(nullptr);
-  if (gecmop(cm_swiss) || (!pattern && contains(data, kDat))) return vkWrIndexSwiss(nullptr, data, index, gecmop(cm_heavy));
+  if (gecmop(cm_swiss) || (!pattern && contains(data, kDat)))
+    return vkWrIndexSwiss(nullptr, data, index, gecmop(cm_heavy));
   if (gecmop(cm_fasta)) return vkWrIndexFasta(nullptr, data, index);
   if (pattern) return wrIndexPattern(data, index, geopst(cm_pattern), geopst1(cm_add, "\n"));
   if (contains(data, kFasta)) return vkWrIndexFasta(nullptr, data, index);

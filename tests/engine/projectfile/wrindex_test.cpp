@@ -143,7 +143,8 @@ Expect fasta(const std::string& e, const std::string& code) {
   size_t de = std::min(h.find_first_not_of(kWhite, word), h.size());
   size_t gi = h.find("gi|", de);
   size_t deEnd = gi == std::string::npos ? h.size() : gi;
-  if (code == "ID") x = {static_cast<long long>(id), static_cast<long long>(end - id), trigrams(h.substr(id, end - id), 32)};
+  if (code == "ID")
+    x = {static_cast<long long>(id), static_cast<long long>(end - id), trigrams(h.substr(id, end - id), 32)};
   if (code == "DE")
     x = {static_cast<long long>(de), static_cast<long long>(deEnd - de), trigrams(rtrim(h.substr(de, deEnd - de)), 64)};
   if (code == "SQ") x = {static_cast<long long>(h.size()), static_cast<long long>(e.size() - h.size())};
@@ -581,7 +582,8 @@ TEST_F(WrIndexTest, Mol2CountsSpaceGroupsAndComments) {
   Index x = parse(b);
   ASSERT_EQ(x.fields.size(), 4u);
   EXPECT_EQ(x.record, 14);
-  std::string n = b.substr(static_cast<size_t>(x.fields[2].data), 4), sy = b.substr(static_cast<size_t>(x.fields[3].data), 4);
+  std::string n = b.substr(static_cast<size_t>(x.fields[2].data), 4);
+  std::string sy = b.substr(static_cast<size_t>(x.fields[3].data), 4);
   EXPECT_EQ(n, std::string("\xff\0\0\x0c", 4));
   EXPECT_EQ(sy, std::string("\x13\0\0\0", 4));
   EXPECT_NE(printed.find(" Info> index file  " + at("m.inx") + "  created, 4 fields have been indexed\n"),
