@@ -172,6 +172,11 @@ int openData(Job* job) {
   if (!pageMayRead(job->data.c_str())) return 0;
   job->in = fmopen(job->data.c_str());
   if (!job->in) return wrer(job->w->m->notFound, job->data.c_str()), 0;
+  // Entries are read again by offset: a filter's output cannot be.
+  if (std::fseek(job->in, 0, SEEK_SET) != 0) {
+    closeAll(job);
+    return wrer("file \"%s\" cannot be indexed: its text cannot be read again by offset", job->data.c_str()), 0;
+  }
   return 1;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -501,6 +502,17 @@ TEST_F(WrIndexTest, TooManyEntriesForTheScratchSpace) {
   EXPECT_NE(reported.find("[2898] too many entries (>"), std::string::npos) << reported;
   EXPECT_NE(reported.find("found in " + at("many.fa") + " database.\n\tHint: increase buffer space"),
             std::string::npos);
+}
+
+// A compressed file reaches the writer as a filter's output, which cannot
+// be read again by offset.
+TEST_F(WrIndexTest, CompressedDataFileIsRefused) {
+  testshell::writeFile(at("z.fa"), ">a\nKK\n>b\nMM\n");
+  ASSERT_EQ(std::system(("gzip -f '" + at("z.fa") + "'").c_str()), 0);
+  EXPECT_EQ(call([&] { return vkWrIndexFasta(nullptr, at("z.fa.gz").c_str(), at("z").c_str()); }), 0);
+  EXPECT_NE(reported.find("cannot be indexed: its text cannot be read again by offset"), std::string::npos)
+      << reported;
+  EXPECT_NE(access(at("z.inx").c_str(), F_OK), 0);
 }
 
 // ---- SWISS-PROT
