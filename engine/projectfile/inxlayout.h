@@ -99,8 +99,9 @@ int describe(Job* job, S_VATB* table, const char* data);
 // 0 after the message.
 int openData(Job* job);
 // Scans the data file for entry starts (isStart on each line); interrupt
-// tested after each start when `interruptible`. 1, 0 after "too many
-// entries" (reported) or -1 after an interrupt.
+// tested after each start when `interruptible`; onLong, when given, gets
+// the length of every line longer than the 4095 bytes a line keeps. 1, 0
+// after "too many entries" (reported) or -1 after an interrupt.
 int scan(Job* job, bool (*isStart)(const Line&), bool interruptible, void (*onLong)(const Job&, long long) = nullptr);
 // The index path from the given name (or fallback): its directory and base
 // name with ".inx".
@@ -109,9 +110,11 @@ std::string indexPath(const char* given, const std::string& fallback);
 // 1, or 0 after the writer's message (the files are closed).
 int writeHeader(Job* job);
 // The records and data sections: entry k's fields come from
-// fields(job, k, cut, values), where cut is the number of bytes of the
-// entry that may be read. Interrupt tested after each record when
-// `interruptible`. 1, or -1 after an interrupt.
+// fields(job, reader, k, cut, values), the reader at the entry's start and
+// cut the number of its bytes that may be read (65535 for a long entry in
+// normal mode). progress, when given, is called after each record, and the
+// interrupt is tested there when `interruptible`. 1, or -1 after an
+// interrupt.
 int writeBody(Job* job, void (*fields)(Job&, Reader&, int, long long, Values*), bool interruptible,
               void (*progress)(int, int));
 // Closes both files.

@@ -1,5 +1,6 @@
-// The trigram signatures of text-database index files: one word of 32 bits
-// or two words of 64, a bit per run of three characters.
+// The signatures of text-database index files: trigram words of 32 bits
+// or two words of 64 (a bit per run of three characters), the forms that
+// cut trailing blanks first, the digram word, and the stored word order.
 #include "engine/projectfile/textindex.h"
 
 #include <cctype>  // for toupper
