@@ -181,4 +181,3 @@ int vkClearPatternChemical() { return notSupported(); }
 // ---- plug-in host
 
 int rdMol(const char*, unsigned long long) { return notSupported(); }
-
