@@ -515,6 +515,16 @@ TEST_F(WrIndexTest, CompressedDataFileIsRefused) {
   EXPECT_NE(access(at("z.inx").c_str(), F_OK), 0);
 }
 
+// Page content reads no data file outside the viewer's own files.
+TEST_F(WrIndexTest, PageInputReadsNoOutsideDatabase) {
+  sh->autoStartup = 1;
+  int r = call([&] { return vkWrIndexFasta(nullptr, (inx() + "headers.fa").c_str(), at("p").c_str()); });
+  sh->autoStartup = 0;
+  EXPECT_EQ(r, 0);
+  EXPECT_NE(reported.find("[3251]"), std::string::npos) << reported;
+  EXPECT_NE(access(at("p.inx").c_str(), F_OK), 0);
+}
+
 // ---- SWISS-PROT
 
 TEST_F(WrIndexTest, SwissRunsAndMissingLines) {
