@@ -1,8 +1,10 @@
-// The trigram signatures of text-database index files: one word of 32 bits
-// or two words of 64, a bit per run of three characters.
+// The signatures of text-database index files: trigram words of 32 bits
+// or two words of 64 (a bit per run of three characters), the forms that
+// cut trailing blanks first, the digram word, and the stored word order.
 #include "engine/projectfile/textindex.h"
 
 #include <cctype>  // for toupper
+#include <cstring>
 
 namespace textindex {
 
@@ -12,6 +14,21 @@ unsigned tripleBit(const char* p, unsigned bits) {
   unsigned c2 = static_cast<unsigned char>(toupper(static_cast<unsigned char>(p[1])));
   unsigned c3 = static_cast<unsigned char>(toupper(static_cast<unsigned char>(p[2])));
   return (c3 + 841 * c1 + 29 * c2) % bits;
+}
+
+unsigned upper(const char* p) {
+  return static_cast<unsigned char>(toupper(static_cast<unsigned char>(*p)));
+}
+
+void cutTrailingBlanks(char* text) {
+  size_t n = strlen(text);
+  while (n > 0 && strchr(" \t\n\r", text[n - 1])) n--;
+  text[n] = '\0';
+}
+
+void putSignature(unsigned char* to, const unsigned* words) {
+  for (int w = 0; w < 2; w++)
+    for (int i = 0; i < 4; i++) to[4 * w + i] = static_cast<unsigned char>(words[w] >> (24 - 8 * i));
 }
 
 }  // namespace textindex
@@ -30,3 +47,26 @@ void islepok(const char* text, unsigned int* words) {
   }
 }
 
+
+unsigned SLEPOK2(char* text) {
+  if (!text) return 0;
+  textindex::cutTrailingBlanks(text);
+  return slepok(text);
+}
+
+void ISLEPOK2(char* text, unsigned* words) {
+  if (text) textindex::cutTrailingBlanks(text);
+  islepok(text, words);
+}
+
+unsigned slepok_(const char* text) {
+  if (!text || !text[0]) return 1;
+  unsigned s = 0, a = 0;
+  for (const char* p = text;; p++) {
+    unsigned b = *p ? textindex::upper(p) : 0;
+    s |= 1u << ((29 * a + b) % 32);
+    if (!*p) break;
+    a = b;
+  }
+  return s;
+}

@@ -9,5 +9,18 @@
 // for texts shorter than three characters.
 unsigned int slepok(const char* text);
 void islepok(const char* text, unsigned int* words);
+// The same after trailing spaces, tabs, line feeds and carriage returns
+// are cut from the text in place.
+unsigned SLEPOK2(char* text);
+void ISLEPOK2(char* text, unsigned* words);
+// Digram signature: over 0, c1 ... cn, 0 every adjacent pair (a, b) of
+// upper-cased bytes sets bit (29 a + b) mod 32; the empty text gives 1.
+unsigned slepok_(const char* text);
+
+namespace textindex {
+// The two signature words as index files and their readers keep them:
+// word 0 (bits 0 to 31) then word 1, each big-endian.
+void putSignature(unsigned char* to, const unsigned* words);
+}  // namespace textindex
 
 #endif

@@ -180,7 +180,3 @@ int vkClearPatternChemical() { return notSupported(); }
 // ---- plug-in host
 
 int rdMol(const char*, unsigned long long) { return notSupported(); }
-
-// ---- molecule file indexes
-
-int mkMolIndexDefault() { return notSupported(); }

@@ -225,8 +225,5 @@ int vkClearPatternChemical();
 // and answers 0. PDB text goes to rd_pdb (engine/io/rdpdb.h), a binary
 // project to rdBinaryAll (engine/projectfile/projread.h).
 int rdMol(const char* name, unsigned long long options);
-// The default index of a molecule file named by the command: the index
-// writers are not built; 2796.
-int mkMolIndexDefault();
 
 #endif

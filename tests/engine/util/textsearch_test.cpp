@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/projectfile/util_services.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/interrupt.h"  // for fillInVEKversion
 #include "engine/shell/vkshell.h"
@@ -83,8 +84,8 @@ TEST_F(TextSearchTest, NormsByName) {
   EXPECT_NE(errors().find("wrong norm type"), std::string::npos);
   EXPECT_EQ(vartan(), 0);
   EXPECT_NE(errors().find("[570] not a valid query"), std::string::npos);
-  EXPECT_EQ(mkMolIndexDefault(), 0);
-  EXPECT_NE(errors().find("[2796]"), std::string::npos);
+  EXPECT_EQ(mkMolIndexDefault(), 0);  // no file name: nothing to index
+  EXPECT_EQ(errors(), "");
 }
 
 TEST_F(TextSearchTest, VersionTexts) {
