@@ -728,7 +728,7 @@ TEST_F(WrIndexTest, HandlerChoosesTheWriter) {
       {{st(fa.c_str()), st(h2.c_str())}, 1, h2, nullptr},
       {{st(dat.c_str()), st(s1.c_str())}, 1, s1, nullptr},
       {{kw(cm_swiss), kw(cm_heavy), st(dat.c_str()), st(s2.c_str())}, 1, s2, nullptr},
-      {{kw(cm_sequence)}, 0, "", "[2796]"},
+      {{kw(cm_sequence)}, 0, "", "[2870] no sequences to write"},
       {{typed(WD_TABLECONST), kw(cm_pdb)}, 0, "", "[2928] write index pdb     is under construction"},
       {{typed(WD_TABLECONST), kw(cm_object)}, 0, "", "[2927] write index object  is under construction"},
       {{typed(WD_TABLECONST), kw(cm_mol)}, 0, "", "[2796]"},
