@@ -73,6 +73,19 @@ TEST_F(SeqWriteTest, GcgChecksumOfKnownTexts) {
   for (int i = 0; i < 30; i++) dna += "ACGT";
   EXPECT_EQ(SeqGCGCheck(dna.c_str(), 120), 8587);
   EXPECT_EQ(SeqGCGCheck(dna.c_str(), 0), 0);
+
+  // The same texts through Biopython's GCG checksum, in one process.
+  std::string lines, want;
+  for (const auto& c : cases) {
+    lines += "'" + c.text + "',";
+    want += std::to_string(c.check) + "\n";
+  }
+  testshell::writeFile(home + "/gcg.py", "from Bio.SeqUtils.CheckSum import gcg\nfor t in [" + lines + "'" + dna +
+                                             "']: print(gcg(t))\n");
+  std::string errors, got = testshell::runIn(home, "/usr/bin/python3 gcg.py", &errors);
+  if (errors.find("ModuleNotFoundError") != std::string::npos)
+    FAIL() << "Biopython is missing: scripts/setup installs it with python3-biopython";
+  EXPECT_EQ(got, want + "8587\n") << errors;
 }
 
 TEST_F(SeqWriteTest, SequenceForms) {
