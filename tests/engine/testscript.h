@@ -66,6 +66,14 @@ protected:
       while (sh->inputDepth > 0) czcmfi();
     }
   }
+  // A writer's test: the home is the working folder, with the information
+  // and warning lines on and no overwrite question.
+  void enterHomeForWriting() {
+    enterHome();
+    setLogical("l_info", 1);
+    setLogical("l_warn", 1);
+    setLogical("l_confirm", 0);
+  }
   void setLogical(const char* name, unsigned char value) {
     int type = 0;
     S_VALO* r = static_cast<S_VALO*>(fnimnaValue(name, &type));

@@ -5,6 +5,7 @@
 #define VKB_TESTS_ENGINE_TESTSHELL_H
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -32,9 +33,22 @@ protected:
   }
   void TearDown() override {
     deleteShell();
+    if (before >= 0) {
+      EXPECT_EQ(fchdir(before), 0);
+      close(before);
+      before = -1;
+    }
     ASSERT_TRUE(testfiles::removeTree(home)) << home;
   }
+  // Makes the home the working folder until the test ends, so that
+  // relative names land there and the next test does not start in a
+  // folder that was removed.
+  void enterHome() {
+    if (before < 0) before = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(chdir(home.c_str()), 0);
+  }
   std::string home;
+  int before = -1;  // the working folder before enterHome
 };
 
 // The same shell writing its output channel to out and its error channel

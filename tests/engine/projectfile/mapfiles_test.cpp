@@ -33,10 +33,7 @@ protected:
   void SetUp() override {
     MapTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(chdir(home.c_str()), 0);
-    setLogical("l_info", 1);
-    setLogical("l_warn", 1);
-    setLogical("l_confirm", 0);
+    enterHomeForWriting();
   }
   // Lexes and evaluates "write <form> <words>" as the command loop does,
   // takes the form's noun and calls the writer on the words left.

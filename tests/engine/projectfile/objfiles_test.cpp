@@ -87,11 +87,8 @@ protected:
   void SetUp() override {
     ScriptTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(chdir(home.c_str()), 0);
     setenv("USER", "tester", 1);
-    setLogical("l_info", 1);
-    setLogical("l_warn", 1);
-    setLogical("l_confirm", 0);
+    enterHomeForWriting();
   }
   void readPdb(const std::string& path) {
     run(("read pdb \"" + path + "\"\n").c_str());

@@ -227,24 +227,12 @@ TEST_F(RealTextTest, PageInputWritesOnlyIntoItsPrivateDirectory) {
   ASSERT_EQ(pageMakePrivateDir(), 1);
   std::string priv = pagePrivateDir();
   sh->autoStartup = 1;
-  struct Write {
-    std::function<int(const std::string&)> write;
-    const char* ext;
-  } writers[] = {
+  expectPageWritesOnlyInside(priv, {
       {[&](const std::string& f) { return rarray("rarray ra \"" + f + "\""); }, ".rar"},
       {[&](const std::string& f) { return matrices("matrix m \"" + f + "\""); }, ".mat"},
       {[&](const std::string& f) { return call("profile \"" + f + "\"", cm_profile, [&] { return wrProfile(p); }); },
        ".prf"},
-  };
-  for (const Write& w : writers) {
-    EXPECT_EQ(w.write(home + "/outside"), 0) << w.ext;
-    EXPECT_NE(reported.find("[3252] " + home + "/outside" + w.ext + ": a script from a web page cannot write this file"),
-              std::string::npos)
-        << reported;
-    EXPECT_FALSE(exists(std::string("outside") + w.ext));
-    EXPECT_EQ(w.write(priv + "inside"), 1) << reported;
-    EXPECT_NE(testshell::readFile(priv + "inside" + w.ext), "") << w.ext;
-  }
+  });
   sh->autoStartup = 0;
   pageRemovePrivateDir();
 }

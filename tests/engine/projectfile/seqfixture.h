@@ -32,10 +32,7 @@ protected:
   void SetUp() override {
     ScriptTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(chdir(home.c_str()), 0);
-    setLogical("l_info", 1);
-    setLogical("l_warn", 1);
-    setLogical("l_confirm", 0);
+    enterHomeForWriting();
   }
   // The store's sequence name with the residues, an owned description and
   // accessibility text when given, and the residue kind (2: nucleotide).

@@ -214,25 +214,13 @@ TEST_F(ValueTextTest, PageInputWritesOnlyIntoItsPrivateDirectory) {
   ASSERT_EQ(pageMakePrivateDir(), 1);
   std::string priv = pagePrivateDir();
   sh->autoStartup = 1;
-  struct Write {
-    std::function<int(const std::string&)> write;
-    const char* ext;
-  } writers[] = {
+  expectPageWritesOnlyInside(priv, {
       {[&](const std::string& f) { return iarray("iarray I \"" + f + "\""); }, ".iar"},
       {[&](const std::string& f) { return sarray("sarray S \"" + f + "\""); }, ".sar"},
       {[&](const std::string& f) { return string("string s \"" + f + "\""); }, ".html"},
       {[&](const std::string& f) { return strings("string s \"" + f + "\""); }, ""},
       {[&](const std::string& f) { return preference("preference \"" + f + "\"", p); }, ""},
-  };
-  for (const Write& w : writers) {
-    EXPECT_EQ(w.write(home + "/outside"), 0) << w.ext;
-    EXPECT_NE(reported.find("[3252] " + home + "/outside" + w.ext + ": a script from a web page cannot write this file"),
-              std::string::npos)
-        << reported;
-    EXPECT_FALSE(exists(std::string("outside") + w.ext));
-    EXPECT_EQ(w.write(priv + "inside"), 1) << reported;
-    EXPECT_NE(testshell::readFile(priv + "inside" + w.ext), "") << w.ext;
-  }
+  });
   sh->autoStartup = 0;
   pageRemovePrivateDir();
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/shell/cmwords.h"
 #include "engine/shell/evaluate.h"
@@ -27,10 +28,7 @@ protected:
   void SetUp() override {
     ScriptTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(chdir(home.c_str()), 0);
-    setLogical("l_info", 1);
-    setLogical("l_warn", 1);
-    setLogical("l_confirm", 0);
+    enterHomeForWriting();
   }
   // Lexes "write <words>", takes the keyword type off and returns what f,
   // the back-end call, returns; -1 when the line does not lex.
@@ -61,6 +59,24 @@ protected:
     return w ? static_cast<R*>(w->value) : nullptr;
   }
   std::string file(const std::string& name) { return testshell::readFile(home + "/" + name); }
+  // A writer given a path without its extension, and that extension.
+  struct PathWriter {
+    std::function<int(const std::string&)> write;
+    const char* ext;
+  };
+  // Under the page mark each writer is refused a file outside the page's
+  // private folder, leaving none, and writes one inside it.
+  void expectPageWritesOnlyInside(const std::string& priv, const std::vector<PathWriter>& writers) {
+    for (const PathWriter& w : writers) {
+      EXPECT_EQ(w.write(home + "/outside"), 0) << w.ext;
+      EXPECT_NE(reported.find("[3252] " + home + "/outside" + w.ext + ": a script from a web page cannot write this file"),
+                std::string::npos)
+          << reported;
+      EXPECT_FALSE(exists(std::string("outside") + w.ext)) << w.ext;
+      EXPECT_EQ(w.write(priv + "inside"), 1) << reported;
+      EXPECT_NE(testshell::readFile(priv + "inside" + w.ext), "") << w.ext;
+    }
+  }
   bool exists(const std::string& name) { return access((home + "/" + name).c_str(), F_OK) == 0; }
 };
 
