@@ -6,6 +6,18 @@
 #define VKB_ENGINE_OBJECTS_OBJLOOKUP_H
 
 #include "engine/objects/objtree.h"
+#include "engine/shell/vkshell.h"
+
+// Runs f with ob as the shell's current object (the stack and conformation
+// calls work on the current one) and puts the previous one back.
+template <class F>
+int asCurrent(S_OB* ob, F f) {
+  S_OB* before = sh->cuob;
+  sh->cuob = ob;
+  int r = f();
+  sh->cuob = before;
+  return r;
+}
 
 // The atom of the current object at molecule (name, "*" any) / residue
 // number and insertion / atom name; null when none or ambiguous.

@@ -14,6 +14,7 @@
 #include "engine/objects/confstack.h"
 #include "engine/objects/eqvars.h"
 #include "engine/objects/modelcmd_services.h"
+#include "engine/objects/objlookup.h"
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/objarray.h"
 #include "engine/projectfile/trajectory.h"
@@ -45,16 +46,6 @@ S_OB* markedObject(int slot) {
   for (S_OB* o = sh->firstObject; o && slot >= 0; o = o->next)
     if (o->selMask & (1u << slot)) return o;
   return nullptr;
-}
-
-// Runs f with ob as the current object.
-template <class F>
-int asCurrent(S_OB* ob, F f) {
-  S_OB* before = sh->cuob;
-  sh->cuob = ob;
-  int r = f();
-  sh->cuob = before;
-  return r;
 }
 
 int loadConfCommand(unsigned long long flags) {

@@ -17,6 +17,7 @@
 #include "engine/io/shpdb.h"
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
+#include "engine/objects/objlookup.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/vekmolob.h"
@@ -58,16 +59,6 @@ const char* closeAtoms(int atoms) {
   return wr(WR_CLOSE, "atoms", count.c_str());
 }
 
-// Runs f with ob as the current object: the stack calls work on it.
-template <class F>
-int onObject(S_OB* ob, F f) {
-  S_OB* before = sh->cuob;
-  sh->cuob = ob;
-  int r = f();
-  sh->cuob = before;
-  return r;
-}
-
 // shPdb takes the keywords virtual, charge and exact off the command; the
 // model loop calls it once per model, so the keywords are put back first.
 struct PdbKeywords {
@@ -95,7 +86,7 @@ int writeModels(S_OB* ob, int slot, unsigned int sort, bool append, const PdbKey
     return -1;
   }
   int atoms = 0;
-  onObject(ob, [&] {
+  asCurrent(ob, [&] {
     if (!storeConf(&stack, -1, stack.flags & AK_MASKS)) return 0;
     if (!append) shPdb(slot, PDB_WRITE_HEADER_ONLY, nullptr);
     int n = stack.count;
