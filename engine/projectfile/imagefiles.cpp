@@ -178,10 +178,17 @@ int wrImageTiff(const char* path) {
 
   const size_t rowLength = static_cast<size_t>(w) * samples, plain = rowLength * h;
   size_t length = plain;
-  if (o.compress && !packBits(strip, rowLength, &length, PACK_TIFF)) {
-    free(strip);
-    fclose(f);
-    return 0;
+  // Packed into a buffer of its own, read bottom row up: no pass turns the
+  // rows over, and only the pages the packed strip needs are touched.
+  unsigned char* packed = nullptr;
+  if (o.compress) {
+    const size_t bound = packBound(static_cast<size_t>(h), rowLength);
+    if (!bound || !(packed = static_cast<unsigned char*>(vkNNew(1, static_cast<long long>(bound), "uchar", __FILE__, __LINE__)))) {
+      free(strip);
+      fclose(f);
+      return 0;
+    }
+    length = packBitsTo(strip, rowLength, static_cast<size_t>(h), packed);
   }
   const size_t n = strlen(sfwna);
   const unsigned long colourBlock = samples > 1 ? 8 : 0, xres = 8 + colourBlock, yres = xres + 8,
@@ -219,7 +226,8 @@ int wrImageTiff(const char* path) {
 
   bool ok = fwrite(head.b.data(), 1, head.b.size(), f) == head.b.size();
   if (o.compress) {
-    ok = ok && fwrite(strip, 1, length, f) == length;
+    ok = ok && fwrite(packed, 1, length, f) == length;
+    free(packed);
   } else {
     for (int row = h - 1; ok && row >= 0; row--) ok = fwrite(strip + row * rowLength, 1, rowLength, f) == rowLength;
   }

@@ -6,7 +6,7 @@
 
 #include <cmath>    // for exp, log
 #include <cstdlib>  // for free
-#include <cstring>  // for strcmp
+#include <cstring>  // for memcpy, memset, strcmp
 
 #include "engine/forcefield/colortable.h"
 #include "engine/io/display_services.h"  // for getScrImage
@@ -161,11 +161,22 @@ unsigned char* backgroundBuffer(int width, int height, int stereo, S_PIXBUF* b) 
   if (!makeimage::hasRed()) rd_krcd(0);
   const size_t n = imageBufferChecked(width, height, stereo);
   if (!n) return nullptr;
-  unsigned char* p = static_cast<unsigned char*>(vkNNew(1, static_cast<long long>(n), "uchar", __FILE__, __LINE__));
-  if (!p) return nullptr;
   unsigned char bg[3];
   paletteBytes(sh && sh->ext ? sh->ext->backgroundIndex : 0, bg);
-  for (size_t i = 0; i + 2 < n; i += 3) p[i] = bg[0], p[i + 1] = bg[1], p[i + 2] = bg[2];
+  const bool grey = bg[0] == bg[1] && bg[1] == bg[2];
+  // A black background comes zeroed from the allocator, which leaves the
+  // pages it has not touched to the system's zero pages.
+  unsigned char* p = static_cast<unsigned char*>(grey && !bg[0] ? vkNNew0(1, static_cast<long long>(n), "uchar", __FILE__, __LINE__)
+                                                                : vkNNew(1, static_cast<long long>(n), "uchar", __FILE__, __LINE__));
+  if (!p) return nullptr;
+  if (grey) {
+    if (bg[0]) memset(p, bg[0], n);
+  } else {
+    // One pixel, then the filled part doubled.
+    const size_t whole = n - n % 3;
+    p[0] = bg[0], p[1] = bg[1], p[2] = bg[2];
+    for (size_t done = 3; done < whole; done *= 2) memcpy(p + done, p, done < whole - done ? done : whole - done);
+  }
   *b = {p, width, height, static_cast<size_t>(width) * 3, 3};
   return p;
 }

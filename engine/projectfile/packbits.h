@@ -22,4 +22,10 @@ int packBits(unsigned char* buffer, size_t rowLength, size_t* length, int mode);
 // "[2859] vek-absurd in packBits3()".
 int packBits3(unsigned char* buffer, size_t rowLength, size_t* length);
 
+// TIFF PackBits of a picture of rows x rowLength (bottom row first) into
+// out, top row first, as packBits codes it; out holds packBound bytes (0:
+// the size passes size_t). The coded size.
+size_t packBound(size_t rows, size_t rowLength);
+size_t packBitsTo(const unsigned char* picture, size_t rowLength, size_t rows, unsigned char* out);
+
 #endif

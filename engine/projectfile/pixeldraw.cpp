@@ -12,8 +12,11 @@ namespace pixeldraw {
 
 inline void put(int x, int y, const unsigned char* colour, const S_PIXBUF* b) {
   if (x < 0 || y < 0 || x >= b->w || y >= b->h) return;
-  memcpy(b->p + static_cast<size_t>(y) * b->rowLength + static_cast<size_t>(x) * b->pixelSize, colour,
-         static_cast<size_t>(b->pixelSize));
+  unsigned char* d = b->p + static_cast<size_t>(y) * b->rowLength + static_cast<size_t>(x) * b->pixelSize;
+  if (b->pixelSize == 3)
+    d[0] = colour[0], d[1] = colour[1], d[2] = colour[2];
+  else
+    memcpy(d, colour, static_cast<size_t>(b->pixelSize));
 }
 
 // Bresenham's steps from (x1, y1) towards x2 and y1 + sy * dy; stops when

@@ -41,7 +41,9 @@ std::vector<Entry> entries(const std::string& file) {
     const size_t at = dir + 2 + 12 * i;
     Entry x{be2(file, at), be2(file, at + 2), be4(file, at + 4), 0};
     x.value = x.type == 3 && x.count == 1 ? be2(file, at + 8) : be4(file, at + 8);
-    if (x.type == 3 && x.count == 1) EXPECT_EQ(be2(file, at + 10), 0u) << "tag " << x.tag;
+    if (x.type == 3 && x.count == 1) {
+      EXPECT_EQ(be2(file, at + 10), 0u) << "tag " << x.tag;
+    }
     e.push_back(x);
   }
   return e;
@@ -181,9 +183,13 @@ TEST_F(ImageFilesTest, TiffKinds) {
       EXPECT_EQ(find(e, 282)->value, 16u);
     }
     EXPECT_EQ(find(e, 332) != nullptr, c.inkSet);
-    if (c.inkSet) EXPECT_EQ(find(e, 332)->value, 1u);
+    if (c.inkSet) {
+      EXPECT_EQ(find(e, 332)->value, 1u);
+    }
     EXPECT_EQ(find(e, 338) != nullptr, c.extra);
-    if (c.extra) EXPECT_EQ(find(e, 338)->value, 2u);
+    if (c.extra) {
+      EXPECT_EQ(find(e, 338)->value, 2u);
+    }
     EXPECT_EQ(reported.find("[346]") != std::string::npos || printed.find("[346]") != std::string::npos,
               c.samples == 1 && c.alpha);
   }

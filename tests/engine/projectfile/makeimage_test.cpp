@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/forcefield/colortable.h"
@@ -70,6 +71,26 @@ TEST_F(MakeImageTest, WirePictureOfTheSelection) {
   for (int x = 35; x <= 65; x++) EXPECT_EQ(at(x, 20), ink) << x;
   EXPECT_EQ(at(34, 20), bg);
   EXPECT_EQ(at(66, 20), bg);
+}
+
+// The background fills every pixel, whether black (zeroed memory), grey
+// or coloured.
+TEST_F(MakeImageTest, BackgroundFill) {
+  const int fixture = sh->ext->backgroundIndex;
+  for (const char* name : {"black", "white", "grey", ""}) {
+    SCOPED_TRACE(name);
+    int index = fixture;
+    for (int i = 0; i < nkr && *name; i++)
+      if (!strcmp(kr[i].name, name)) index = i;
+    sh->ext->backgroundIndex = index;
+    unsigned char want[3];
+    paletteBytes(index, want);
+    for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) a->selMask = a == obFirstAtom(sh->firstObject);
+    ASSERT_NE(draw(1, 7, 65), nullptr) << reported;
+    const std::string w(reinterpret_cast<const char*>(want), 3);
+    for (int y = 0; y < 65; y++)
+      for (int x = 0; x < 7; x++) ASSERT_EQ(at(x, y), w) << x << " " << y;
+  }
 }
 
 // Nothing selected: "[2869] nothing is selected" and no buffer.

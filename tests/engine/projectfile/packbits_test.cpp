@@ -1,7 +1,7 @@
 // Tests of the run-length coders: the packets of short rows byte for byte
 // (runs, literals, the folded pair, splits at 128, rows kept apart and
 // turned over), round trips of random pictures through decoders written
-// from the formats, and the refusal when the output would overtake the
+// from the formats (also of the TIFF writer's coder into its own buffer), and the refusal when the output would overtake the
 // input.
 #include "engine/projectfile/packbits.h"
 
@@ -180,6 +180,14 @@ TEST_F(PackBitsTest, RandomPicturesRoundTrip) {
           rows.push_back(row);
           topFirst.insert(topFirst.begin(), row.begin(), row.end());
         }
+        Bytes toOwn;  // the TIFF writer's coder into a buffer of its own
+        if (mode == PACK_TIFF) {
+          Bytes picture;
+          for (const Bytes& row : rows) picture.insert(picture.end(), row.begin(), row.end());
+          toOwn.resize(packBound(rows.size(), rows[0].size()));
+          toOwn.resize(packBitsTo(picture.data(), rows[0].size(), rows.size(), toOwn.data()));
+          EXPECT_TRUE(unpackTiff(toOwn) == topFirst);
+        }
         int ok = 0;
         Bytes b;
         const std::string errors = testshell::errorsOf([&] { b = pack(rows, mode == 2 ? 3 : mode, &ok); });
@@ -193,6 +201,9 @@ TEST_F(PackBitsTest, RandomPicturesRoundTrip) {
         }
         const Bytes back = mode == PACK_TIFF ? unpackTiff(b) : unpackTarga(b, pixel);
         EXPECT_TRUE(back == topFirst);
+        if (mode == PACK_TIFF) {
+          EXPECT_TRUE(toOwn == b);  // the same bytes either way
+        }
       }
 }
 
