@@ -4,7 +4,10 @@
 // projection of x and y, gamma-corrected as a capture would be.
 #include "engine/projectfile/makeimage.h"
 
+#include <sys/mman.h>  // for madvise
+
 #include <cmath>    // for exp, log
+#include <cstdint>  // for uintptr_t
 #include <cstdlib>  // for free
 #include <cstring>  // for memcpy, memset, strcmp
 
@@ -117,6 +120,18 @@ void toGrey(unsigned char* p, size_t pixels) {
   }
 }
 
+// Large pictures on large pages where the system offers them on request:
+// a page fault per 2 MB instead of per 4 kB when the picture is filled.
+void largePages(void* p, size_t n) {
+#ifdef MADV_HUGEPAGE
+  const uintptr_t huge = uintptr_t(1) << 21, from = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1),
+                  to = (reinterpret_cast<uintptr_t>(p) + n) & ~(huge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)p, (void)n;
+#endif
+}
+
 int wireImage(int* width, int* height, unsigned char** pixels, int stereo) {
   unsigned mask = 0;
   const S_OB* ob = drawnObject(&mask);
@@ -169,6 +184,7 @@ unsigned char* backgroundBuffer(int width, int height, int stereo, S_PIXBUF* b) 
   unsigned char* p = static_cast<unsigned char*>(grey && !bg[0] ? vkNNew0(1, static_cast<long long>(n), "uchar", __FILE__, __LINE__)
                                                                 : vkNNew(1, static_cast<long long>(n), "uchar", __FILE__, __LINE__));
   if (!p) return nullptr;
+  makeimage::largePages(p, n);
   if (grey) {
     if (bg[0]) memset(p, bg[0], n);
   } else {

@@ -67,8 +67,8 @@ bool codeRow(const unsigned char* in, unsigned char* out, size_t& o, size_t p, s
   size_t header = 0;  // position of the open literal packet's header
   int literals = 0;   // bytes in it; 0: none open
   while (p < end) {
-    const size_t n = runOf(in, p, end);
     const unsigned char v = in[p];
+    const size_t n = p + 1 < end && in[p + 1] == v ? runOf(in, p, end) : 1;
     if (n >= 2) {
       // A pair between literals costs less inside the literal packet.
       const bool single = n == 2 && p + 2 < end && (p + 3 == end || in[p + 3] != in[p + 2]);
