@@ -1,7 +1,7 @@
 // Tests of the picture source without a graphics window: the wire picture
 // of the selected atoms (the flat projection's pixels, the default and
-// asked sizes, grey, gamma), nothing selected, and sizes refused before
-// allocating.
+// asked sizes, half bonds in their atoms' colours, the background fill,
+// grey, gamma), nothing selected, and sizes refused before allocating.
 #include "engine/projectfile/makeimage.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/projectfile/display_services.h"  // for atkr
+#include "tests/engine/projectfile/fakecolour.h"
 #include "tests/engine/projectfile/imagefixture.h"
 
 namespace makeimage_test {
@@ -33,6 +34,7 @@ protected:
     return std::string(reinterpret_cast<const char*>(pixels) + (static_cast<size_t>(y) * width + x) * 3, 3);
   }
   void TearDown() override {
+    fakecolour::clear();
     free(pixels);
     ImageTest::TearDown();
   }
@@ -71,6 +73,39 @@ TEST_F(MakeImageTest, WirePictureOfTheSelection) {
   for (int x = 35; x <= 65; x++) EXPECT_EQ(at(x, 20), ink) << x;
   EXPECT_EQ(at(34, 20), bg);
   EXPECT_EQ(at(66, 20), bg);
+}
+
+// A bond between atoms of different colours is drawn as two halves, each
+// from its atom to the bond's midpoint in the atom's colour; C2-O3 from
+// (391, 142) to (462, 343) meets at (426.5, 242.5).
+TEST_F(MakeImageTest, HalfBondsInTheirAtomsColours) {
+  int oxygen = 0;
+  unsigned char carbonInk[3], oxygenInk[3];
+  paletteBytes(0, carbonInk);
+  for (int i = 1; i < nkr && !oxygen; i++) {
+    paletteBytes(i, oxygenInk);
+    if (memcmp(oxygenInk, carbonInk, 3) && std::string(reinterpret_cast<char*>(oxygenInk), 3) != bg) oxygen = i;
+  }
+  ASSERT_GT(oxygen, 0);
+  fakecolour::set('o', oxygen);  // the PDB reader's atom names are lower case
+  ASSERT_NE(draw(1), nullptr) << reported;
+  const std::string c(reinterpret_cast<char*>(carbonInk), 3), o(reinterpret_cast<char*>(oxygenInk), 3);
+  // Each row crossed by C2-O3 holds line pixels of one colour only: the
+  // carbon's below the midpoint, the oxygen's above it.
+  for (int y = 143; y <= 342; y++) {
+    if (y >= 238 && y <= 248) continue;  // where the halves meet
+    const std::string& want = y < 243 ? c : o;
+    int seen = 0;
+    for (int x = 380; x <= 470; x++) {
+      if (at(x, y) == bg) continue;
+      EXPECT_EQ(at(x, y), want) << x << " " << y;
+      seen++;
+    }
+    EXPECT_GT(seen, 0) << y;
+  }
+  EXPECT_EQ(at(462, 343), o);
+  EXPECT_EQ(at(391, 142), c);
+  for (int x = 177; x <= 390; x++) EXPECT_EQ(at(x, 142), c) << x;  // C1-C2 in one colour
 }
 
 // The background fills every pixel, whether black (zeroed memory), grey
