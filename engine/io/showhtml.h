@@ -15,6 +15,9 @@ namespace showhtml {
 
 // Text with <, >, & and " as character references.
 std::string escaped(const std::string& text);
+// Every byte but the unreserved ones of an address (letters, digits and
+// "-._~") as %XX.
+std::string percentEncoded(const std::string& text);
 
 // The <td> cell of a string cell's text: linked when scan (one "%s" that
 // picks the identifier out of the text) finds an identifier and link (one

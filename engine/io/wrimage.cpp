@@ -12,9 +12,9 @@
 #include "base/kivimage.h"
 #include "base/kivstringvector.h"
 #include "engine/io/display_services.h"      // for stereoIsOn
-#include "engine/io/projectfile_services.h"  // for makeImage
 #include "engine/io/vkgif.h"
 #include "engine/io/vkpng.h"
+#include "engine/projectfile/makeimage.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"  // for settingOn

@@ -54,5 +54,9 @@ int dsSkin(int nuslat, const S_VAIIAY* colours, unsigned long long options);
 // contour yet).
 int dsMap(S_VAMP* map, const char* a, const char* b, int options);
 int unds_map(S_VAMP* map);
+// The element colour of an atom as a palette index (graphics/dscolor.cpp;
+// the least form of engine/shell/build_services.cpp gives 0).
+struct S_AT_;
+int atkr(const S_AT_* atom);
 
 #endif

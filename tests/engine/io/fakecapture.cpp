@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "engine/io/display_services.h"
+#include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/vkshell.h"
 
 namespace fakecapture {
 namespace {
@@ -18,6 +20,12 @@ void open(int width, int height) {
   windowWidth = width;
   windowHeight = height;
   callCount = 0;
+  // The picture source reads the scene back only while the shell has a
+  // graphics window.
+  if (sh && sh->ext) {
+    sh->graphicsActive = width > 0 && height > 0;
+    sh->ext->windowExists = sh->graphicsActive;
+  }
 }
 
 void close() { open(0, 0); }

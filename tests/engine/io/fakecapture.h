@@ -7,8 +7,9 @@
 
 namespace fakecapture {
 
-// A window of width x height; 0 x 0 closes it (getScrImage then reports
-// "[624] there is no graphics window").
+// A window of width x height, shown to the shell as its graphics window;
+// 0 x 0 closes it (getScrImage then reports "[624] there is no graphics
+// window").
 void open(int width, int height);
 void close();
 

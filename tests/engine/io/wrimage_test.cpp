@@ -16,8 +16,8 @@
 #include "base/kivimage.h"
 #include "base/kivstringvector.h"
 #include "engine/io/display_services.h"
-#include "engine/io/projectfile_services.h"
 #include "engine/io/wrimage.h"
+#include "engine/projectfile/makeimage.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
@@ -290,14 +290,15 @@ TEST_F(WrImageTest, AlbumImages) {
   EXPECT_EQ(testshell::readFile(plain), std::string(b2.data(), static_cast<size_t>(b2.length())));
 }
 
-// A failed capture leaves no album image and reports the read-back's
-// error; a file asked for is closed (it may stay empty).
+// A failed picture leaves no album image and reports the picture
+// source's error (without a window and without atoms, nothing to draw);
+// a file asked for is closed (it may stay empty).
 TEST_F(WrImageTest, FailedCaptureLeavesNothing) {
   S_VAPTAY* album = image_get_album("album");
   ASSERT_NE(album, nullptr);
   fakecapture::close();
   EXPECT_EQ(write(home + "/x.png", cm_png, album, 0), 0);
-  EXPECT_NE(reported.find("[624] there is no graphics window"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("[2869] nothing is selected"), std::string::npos) << reported;
   EXPECT_EQ(album->size, 0);
   EXPECT_EQ(printed, "");
   EXPECT_EQ(write(home + "/y.rgb", cm_rgb, nullptr, KF_write), 0);
@@ -362,8 +363,9 @@ TEST_F(WrImageTest, ColourAndStereoOptions) {
   }
 }
 
-// makeImage is the read-back's capture: the size handed back, and without
-// a window [624] with no buffer.
+// With a window makeImage is the read-back's capture: the size handed
+// back; without one and without atoms it has nothing to draw and no
+// buffer.
 TEST_F(WrImageTest, MakeImageIsTheCapture) {
   int w = 0, h = 0;
   unsigned char* pixels = nullptr;
@@ -379,7 +381,7 @@ TEST_F(WrImageTest, MakeImageIsTheCapture) {
   std::string errors = testshell::errorsOf([&] { EXPECT_EQ(makeImage(&w, &h, &pixels, 0, 0), 0); });
   errors += drain(err);
   EXPECT_EQ(pixels, nullptr);
-  EXPECT_NE(errors.find("[624]"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("[2869]"), std::string::npos) << errors;
 }
 
 }  // namespace wrimage_test
