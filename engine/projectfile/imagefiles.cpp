@@ -271,6 +271,13 @@ int wrImageTarga(const char* path) {
     fclose(f);
     return 0;
   }
+  // The header keeps each side in 16 bits: a larger picture would be
+  // written with a wrong size.
+  if (w > 65535 || h > 65535) {
+    free(pixels);
+    fclose(f);
+    return wrer("a Targa image is at most 65535 pixels wide and high (%d x %d)", w, h), 0;
+  }
   const int depth = o.colour ? 3 : 1;
   const size_t rowLength = static_cast<size_t>(w) * depth, plain = rowLength * h;
   unsigned char head[imagefiles::TARGA_HEADER] = {0};

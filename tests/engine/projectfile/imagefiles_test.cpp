@@ -358,6 +358,16 @@ TEST_F(ImageFilesTest, HugeWindowRefused) {
   EXPECT_EQ(imageBufferBytes(0, 10, 0), 0u);
 }
 
+// Targa keeps each side in 16 bits: a wider picture is refused, not
+// written with a wrapped size.
+TEST_F(ImageFilesTest, TargaSidesFitSixteenBits) {
+  EXPECT_EQ(image(cm_targa, "wide", "window={70000,2}"), 0);
+  EXPECT_NE(reported.find("a Targa image is at most 65535 pixels wide and high (70000 x 2)"), std::string::npos)
+      << reported;
+  EXPECT_EQ(image(cm_targa, "edge", "window={65535,1}"), 1) << reported;
+  EXPECT_TRUE(exists("edge.tga"));
+}
+
 // A file that cannot be opened ends the writer before any drawing.
 TEST_F(ImageFilesTest, UnopenableFile) {
   EXPECT_EQ(image(cm_image, "no/such/dir/x", "window={10,10}"), 0);
