@@ -1328,6 +1328,7 @@ int rdObjectZZ(S_OB* ob, int* counts, const char* selection, const char* name,
   unsigned long long readFlags = flags & (KF_local | KF_none | KF_name);
   if (!rdObject(ob, counts, name, recordLength, mask, readFlags)) return 0;
   S_OB* previous = sh->cuob;
+  S_OB* before = sh->lastObject;  // the chain was counted up to it
   bool entered = !(flags & KF_local);
   if (entered) {
     if (sh->lastObject && sh->lastObject->next) {
@@ -1351,13 +1352,15 @@ int rdObjectZZ(S_OB* ob, int* counts, const char* selection, const char* name,
       return 0;
     }
   } else if (entered) {
-    countObject();
+    // Only the object appended is counted: reading many records stays
+    // linear in their size.
+    countAppendedObject(ob, before);
     if (selection && *selection) {
       if (!trimToSelection(ob, counts, selection)) {
         leaveShell(ob, entered, previous);
         return 0;
       }
-      countObject();
+      countAppendedObject(ob, before);
     }
   }
   if (settingOn("l_info")) wrou(" Info> a_%s. \"%s\"\n", ob->name, ob->remark ? ob->remark : "");

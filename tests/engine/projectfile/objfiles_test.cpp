@@ -167,6 +167,12 @@ TEST_F(ObjFilesTest, TwoEntriesRoundTrip) {
   }
   EXPECT_EQ(integer("i_out"), 2);
   EXPECT_EQ(stringArray("S_out"), (std::vector<std::string>{"1ubi", "1hpv"}));
+  // Each object appended is numbered after the one before, with its
+  // molecules counted, and the chain's tail is the last.
+  EXPECT_EQ(sh->firstObject->number, 1);
+  EXPECT_EQ(sh->firstObject->next->number, 2);
+  EXPECT_EQ(sh->firstObject->nMol + sh->firstObject->next->nMol, 165);
+  EXPECT_EQ(sh->lastObject, sh->firstObject->next);
   // Reading again replaces the objects of the same names.
   read("\"two.ob\"");
   EXPECT_EQ(objectNames(), (std::vector<std::string>{"1ubi", "1hpv"})) << reported;
