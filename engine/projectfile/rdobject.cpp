@@ -108,7 +108,10 @@ struct Record {
   std::vector<S_ML*> mols;
   std::vector<S_RE*> res;
   std::vector<S_AT*> atoms;     // index table, residue order
-  std::vector<S_AT*> loop;      // atom-loop order of the optional sections
+  std::vector<S_AT*> loop;      // atom-loop order, unless it is the index order
+  // The atoms in the order of the atom loop, which the optional sections follow.
+  const std::vector<S_AT*>& order() const { return loopIsAtoms ? atoms : loop; }
+  bool loopIsAtoms = false;
   // Cartesian bond lists, read where they lie in the record: residue i's
   // big-endian indices at bondList[i], bondSize[i] of them.
   std::vector<const unsigned char*> bondList;
@@ -511,6 +514,34 @@ bool linkBonds(Record& r, S_AT** slots, const unsigned char* list, size_t size, 
   return true;
 }
 
+// Each of a residue's n atoms from first on takes the next run of its bond
+// list, up to its -1; the runs must use the whole list. Set while the atoms
+// are in cache, in the same pass that links the partners when reading
+// ahead (those not made yet wait in later; an index the atom pass would
+// refuse ends reading ahead, and that pass links them all again).
+bool takeBondRuns(Record& r, int first, int n, S_AT** slots, const unsigned char* list, size_t size) {
+  bool link = r.ahead != nullptr;
+  int made = static_cast<int>(r.atoms.size());
+  size_t pos = 0;
+  for (int a = 0; a < n; a++) {
+    r.atoms[first + a]->nb = &slots[pos];
+    for (;; pos++) {
+      if (pos >= size) return false;
+      uint32_t v = load4(list + 4 * pos);
+      if (v == 0xffffffffu) break;
+      if (!link) continue;
+      int k = static_cast<int>(v);
+      if (k < 0 || k >= r.nAtoms) link = false;
+      else if (k < made) slots[pos] = r.atoms[k];
+      else r.later.push_back({&slots[pos], k});
+    }
+    pos++;
+  }
+  if (pos != size) return false;
+  if (!link) r.ahead = nullptr;
+  return true;
+}
+
 bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
   std::vector<int> labels(static_cast<size_t>(nRes), -1);
   r.res.reserve(static_cast<size_t>(nRes));
@@ -561,22 +592,8 @@ bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
     r.resFirstAtom.push_back(first);
     S_AT** slots = nullptr;
     if (!allocAtoms(re, n, r.full, bonds > 0 ? n + bonds : 0, r.atoms, &slots)) return in.ok = false;
-    // Each atom takes the next run of the residue's bond list, up to its
-    // -1; the runs must use the whole list. Set while the atoms are in
-    // cache; the partners are filled in once every atom exists.
-    if (size) {
-      size_t pos = 0;
-      for (int a = 0; a < n; a++) {
-        r.atoms[first + a]->nb = &slots[pos];
-        while (pos < size && load4(list + 4 * pos) != 0xffffffffu) pos++;
-        if (pos >= size) return in.ok = false;
-        pos++;
-      }
-      if (pos != size) return in.ok = false;
-    }
     if (r.ahead) readAtomsAhead(r, first, n, nRes);
-    // An index the atom pass would refuse ends reading ahead.
-    if (r.ahead && size && !linkBonds(r, slots, list, size, static_cast<int>(r.atoms.size()))) r.ahead = nullptr;
+    if (size && !takeBondRuns(r, first, n, slots, list, size)) return in.ok = false;
     r.res.push_back(re);
     r.bondList.push_back(list);
     r.bondSize.push_back(size);
@@ -669,7 +686,7 @@ bool readAtoms(In& in, Record& r) {
   if (r.ahead && in.p == r.ahead) {
     // Read with the residues, in index order: the loop order is the
     // index order.
-    r.loop = r.atoms;
+    r.loopIsAtoms = true;
     in.p += r.aheadBytes;
     r.columnsRead = true;
     r.indexOrder = true;
@@ -753,7 +770,7 @@ bool readDisplay(In& in, Record& r) {
   for (int i = 1; i < e && in.ok; i++) names.push_back(in.text());
   int atomBytes = r.version <= 57 ? da : da2;
   int kept = atomBytes < 11 ? atomBytes : 11;
-  for (S_AT* at : r.loop) {
+  for (S_AT* at : r.order()) {
     uint32_t words[DS_WORDS] = {0};
     for (int i = 1; i < e && in.ok; i++) {
       uint32_t w = 0;
@@ -806,7 +823,7 @@ void combineDisplay(Record& r) {
       if (r.shown >> i & 1) v |= w[i];
     w[0] = v;
   };
-  for (S_AT* at : r.loop) combine(at->dsw);
+  for (S_AT* at : r.order()) combine(at->dsw);
   for (S_RE* re : r.res) combine(re->dsw);
   for (S_ML* ml : r.mols)
     for (S_SWFT* site = ml->sites; site; site = site->next) combine(site->dsw);
@@ -937,7 +954,7 @@ void readProperties(In& in, Record& r) {
     }
   }
   if (atomPart) in.p = atomPart + 6LL * r.nAtoms;
-  else perAtom(in, r.loop, 6, setAtomProperties);
+  else perAtom(in, r.order(), 6, setAtomProperties);
 }
 
 // Runs an extras reader of the input buffer at the cursor's position.
@@ -988,11 +1005,11 @@ bool readExtraBondTypes(In& in, Record& r) {
 bool readOptional(In& in, Record& r) {
   S_OB* ob = r.ob;
   if (r.mask & 0x4 && !r.columnsRead)
-    perAtom(in, r.loop, 4, [](S_AT* at, const unsigned char* q) { at->occ = loadF4(q); });
+    perAtom(in, r.order(), 4, [](S_AT* at, const unsigned char* q) { at->occ = loadF4(q); });
   if (r.mask & 0x8 && !r.columnsRead)
-    perAtom(in, r.loop, 4, [](S_AT* at, const unsigned char* q) { at->bfac = loadF4(q); });
+    perAtom(in, r.order(), 4, [](S_AT* at, const unsigned char* q) { at->bfac = loadF4(q); });
   if (r.mask & 0x10 && !r.columnsRead) {
-    perAtom(in, r.loop, 4, [](S_AT* at, const unsigned char* q) {
+    perAtom(in, r.order(), 4, [](S_AT* at, const unsigned char* q) {
       at->charge = loadF4(q);
       if (at->vk) at->vk->chargeCopy = at->charge;
     });
@@ -1031,7 +1048,7 @@ bool readOptional(In& in, Record& r) {
     }
   }
   if (r.mask & 0x40000) {
-    perAtom(in, r.loop, 4, [ob](S_AT* at, const unsigned char* q) {
+    perAtom(in, r.order(), 4, [ob](S_AT* at, const unsigned char* q) {
       uint32_t m = load4(q);
       at->selMask = m;
       at->re->selMask |= m;
@@ -1041,7 +1058,7 @@ bool readOptional(In& in, Record& r) {
   }
   if (r.mask & (0x80000 | 0x400000) && !r.full) return in.ok = false;
   if (r.mask & 0x80000) {
-    for (S_AT* at : r.loop) {
+    for (S_AT* at : r.order()) {
       at->vk->tNum = static_cast<uint16_t>(in.s2());
       at->vk->aNum = static_cast<uint16_t>(in.s2());
       at->vk->bNum = static_cast<uint16_t>(in.s2());
@@ -1057,7 +1074,7 @@ bool readOptional(In& in, Record& r) {
       for (int j = 0; j < n && in.ok; j++) atomRef(in, r, &member);
     }
   }
-  if (r.mask & 0x200000) readExtras(in, r.loop, atomExtra);
+  if (r.mask & 0x200000) readExtras(in, r.order(), atomExtra);
   if (r.mask & 0x400000) {
     int k = in.count(16);
     for (int i = 0; i < k && in.ok; i++) {
@@ -1311,6 +1328,7 @@ int rdObjectZZ(S_OB* ob, int* counts, const char* selection, const char* name,
   unsigned long long readFlags = flags & (KF_local | KF_none | KF_name);
   if (!rdObject(ob, counts, name, recordLength, mask, readFlags)) return 0;
   S_OB* previous = sh->cuob;
+  S_OB* before = sh->lastObject;  // the chain was counted up to it
   bool entered = !(flags & KF_local);
   if (entered) {
     if (sh->lastObject && sh->lastObject->next) {
@@ -1334,13 +1352,15 @@ int rdObjectZZ(S_OB* ob, int* counts, const char* selection, const char* name,
       return 0;
     }
   } else if (entered) {
-    countObject();
+    // Only the object appended is counted: reading many records stays
+    // linear in their size.
+    countAppendedObject(ob, before);
     if (selection && *selection) {
       if (!trimToSelection(ob, counts, selection)) {
         leaveShell(ob, entered, previous);
         return 0;
       }
-      countObject();
+      countAppendedObject(ob, before);
     }
   }
   if (settingOn("l_info")) wrou(" Info> a_%s. \"%s\"\n", ob->name, ob->remark ? ob->remark : "");

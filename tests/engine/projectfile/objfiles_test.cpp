@@ -164,6 +164,12 @@ TEST_F(ObjFilesTest, TwoEntriesRoundTrip) {
   }
   EXPECT_EQ(integer("i_out"), 2);
   EXPECT_EQ(stringArray("S_out"), (std::vector<std::string>{"1ubi", "1hpv"}));
+  // Each object appended is numbered after the one before, with its
+  // molecules counted, and the chain's tail is the last.
+  EXPECT_EQ(sh->firstObject->number, 1);
+  EXPECT_EQ(sh->firstObject->next->number, 2);
+  EXPECT_EQ(sh->firstObject->nMol + sh->firstObject->next->nMol, 165);
+  EXPECT_EQ(sh->lastObject, sh->firstObject->next);
   // Reading again replaces the objects of the same names.
   read("\"two.ob\"");
   EXPECT_EQ(objectNames(), (std::vector<std::string>{"1ubi", "1hpv"})) << reported;
@@ -506,6 +512,54 @@ TEST_F(ObjFilesTest, SeventyThousandAtomsDirect) {
   ASSERT_EQ(objectNames(), (std::vector<std::string>{"big"})) << reported;
   EXPECT_EQ(atomCount(), 70000);
   EXPECT_TRUE(saw(" Info> 1 object, 1 molecule (of 7000 residues and 70000 atoms) loaded from")) << reported;
+}
+
+// Atoms sharing a name in one residue (hydrogens of a ligand, alternate
+// locations, nameless waters) each come back, in order, with their own
+// coordinates, with the default parts and with all of them.
+TEST_F(ObjFilesTest, SameNamedAtomsSurvive) {
+  for (const char* words : {"", " all", " library", " display"}) {
+    SCOPED_TRACE(words);
+    run("delete all\n");
+    readPdb(testsource::sourceDir() + "/tests/data/pdb/samenames.pdb");
+    std::vector<Atom> before = atomsOf(sh->firstObject);
+    ASSERT_EQ(before.size(), 12u);
+    ASSERT_EQ(writeObject(std::string("a_*. \"same.ob\"") + words), 1) << reported;
+    run("delete all\n");
+    read("\"same.ob\"");
+    ASSERT_NE(sh->firstObject, nullptr) << reported;
+    std::vector<Atom> after = atomsOf(sh->firstObject);
+    ASSERT_EQ(after.size(), before.size()) << reported;
+    for (size_t i = 0; i < after.size(); i++) {
+      EXPECT_EQ(after[i].name, before[i].name) << i;
+      EXPECT_EQ(after[i].x, before[i].x) << i;
+      EXPECT_EQ(after[i].y, before[i].y) << i;
+      EXPECT_EQ(after[i].z, before[i].z) << i;
+    }
+  }
+}
+
+// The same in an object of internal coordinates, whose tree and topology
+// are rebuilt after reading.
+TEST_F(ObjFilesTest, SameNamedAtomsSurviveTheRebuild) {
+  objbuild::ResidueDef residue;
+  for (const char* name : {"n", "h", "h", "ca", "c", "o", "o", "", ""}) residue.push_back({name, true});
+  S_OB* ob = objbuild::makeObject("same", {{residue, residue}}, 0);
+  std::vector<Atom> before;
+  for (S_AT* at : objbuild::atomsOf(ob)) before.push_back({at->name, at->x, at->y, at->z});
+  OBinStream s;
+  ASSERT_TRUE(VekMolob::writeBinary(&s, ob, 0, 1, 0, nullptr));
+  objbuild::freeObject(ob);
+  put("same.ob", std::string(s.c_str(), s.length()));
+  read("\"same.ob\"");
+  ASSERT_NE(sh->firstObject, nullptr) << reported;
+  std::vector<Atom> after = atomsOf(sh->firstObject);
+  ASSERT_EQ(after.size(), before.size()) << reported;
+  for (size_t i = 0; i < after.size(); i++) {
+    EXPECT_EQ(after[i].name, before[i].name) << i;
+    EXPECT_NEAR(after[i].x, before[i].x, 1e-9) << i;
+    EXPECT_NEAR(after[i].y, before[i].y, 1e-9) << i;
+  }
 }
 
 }  // namespace objfiles_test
