@@ -217,6 +217,57 @@ void renderRuler(const double* P) {
   glLineWidth(static_cast<float>(settingReal("lineWidth", 2)));
 }
 
+// ---- graphics box
+
+void renderGbox() {
+  if (!sh || !sh->ext) return;
+  const GF_WINDOW_DATA_EXT* g = sh->ext;
+  const double* b = g->gbox;
+  // An empty box (no object to surround) has its corners swapped.
+  if (b[0] > b[3] || b[1] > b[4] || b[2] > b[5]) return;
+  float rgb[4] = {1, 1, 1, 1};
+  if (nkr > 0)
+    if (const S_KRCD* c = fukrna(g->gboxColor)) rgb[0] = c->r, rgb[1] = c->g, rgb[2] = c->b, rgb[3] = c->a;
+  glColor4fv(rgb);
+  glLineWidth(static_cast<float>(settingReal("lineWidth", 2)));
+  auto corner = [b](int i, double* v) {
+    for (int k = 0; k < 3; k++) v[k] = (i >> k) & 1 ? b[3 + k] : b[k];
+  };
+  glBegin(GL_LINES);
+  // Corners i and i + 2^k differ along axis k only.
+  for (int i = 0; i < 8; i++)
+    for (int k = 0; k < 3; k++) {
+      if ((i >> k) & 1) continue;
+      double u[3], v[3];
+      corner(i, u);
+      corner(i | (1 << k), v);
+      vertex(u);
+      vertex(v);
+    }
+  const double c[3] = {(b[0] + b[3]) / 2, (b[1] + b[4]) / 2, (b[2] + b[5]) / 2};
+  for (int k = 0; k < 3; k++) {
+    double u[3] = {c[0], c[1], c[2]}, v[3] = {c[0], c[1], c[2]};
+    u[k] -= 1.05;
+    v[k] += 1.05;
+    vertex(u);
+    vertex(v);
+  }
+  glEnd();
+  if (!g->gboxLabel) return;
+  for (int k = 0; k < 3; k++) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", b[3 + k] - b[k]);
+    for (int i = 0; i < 8; i++) {
+      if ((i >> k) & 1) continue;
+      double u[3];
+      corner(i, u);
+      u[k] = c[k];
+      printString(text, 0, 0, rgb, 0, 0, static_cast<float>(u[0]), static_cast<float>(u[1]),
+                  static_cast<float>(u[2]));
+    }
+  }
+}
+
 // ---- arrows
 
 void gfArrowHead(const double* p, const double* q, double s, double base[3][3]) {

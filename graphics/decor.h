@@ -1,6 +1,6 @@
 // Small drawings the frame adds around the representations: the value and
-// occupancy circles of atoms, the Angstrom ruler and the three-dimensional
-// arrows of list 77.
+// occupancy circles of atoms, the Angstrom ruler, the graphics box and the
+// three-dimensional arrows of list 77.
 #ifndef VKB_GRAPHICS_DECOR_H
 #define VKB_GRAPHICS_DECOR_H
 
@@ -39,6 +39,11 @@ void renderRuler(const double* P);
 // The palette index the ruler draws with: white on dark backgrounds,
 // black on light ones.
 int gfForegroundIndex();
+
+// The twelve edges of the graphics box with three axis segments through
+// its centre (2.1 A long) and, with its label flag, the edge lengths at
+// the middles of the edges; an empty box draws nothing.
+void renderGbox();
 
 // One arrow of list 77 from p to q. Mode letter i opens list 77, c closes
 // it and redraws, k deletes it and redraws; p draws a small tetrahedron

@@ -534,6 +534,7 @@ void vkRender(unsigned long long flags, int mode) {
   callList(78);
   atomCircles(M);
   for (unsigned list : {79u, 80u, 81u, 10091u, 10092u, 10095u, 10094u, 10096u}) callList(list);
+  if (g->boxOn) renderGbox();
   if (!capture) callList(10109);
   if (smooth) {
     glDisable(GL_LINE_SMOOTH);

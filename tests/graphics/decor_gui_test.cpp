@@ -1,12 +1,13 @@
 // The decorations in a real GL context: the Angstrom ruler's axes and
 // ticks in both styles, the value and occupancy circles the frame draws
 // around atoms, their labels, the zigzag point count, and the arrows of
-// list 77 read back in feedback.
+// list 77 and the graphics box read back in feedback.
 #include <gtest/gtest.h>
 
 #include "tests/graphics/dsfeedback.h"
 #include "tests/graphics/glviewer.h"
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "engine/util/inbuffer.h"
 #include "graphics/ballstick.h"
 #include "graphics/decor.h"
+#include "graphics/dsdraw_services.h"
+#include "engine/shell/vkvars.h"
 #include "graphics/redraw.h"
 
 namespace decor_gui_test {
@@ -326,6 +329,75 @@ TEST_F(ArrowTest, ArrowListOpensDrawsClosesAndGoes) {
   EXPECT_EQ(along, 3);
   gf_3darrow("k", -1, nullptr, nullptr, 0);
   EXPECT_FALSE(glIsList(77));
+}
+
+}  // namespace decor_gui_test
+
+namespace decor_gui_test {
+
+class GboxTest : public glfixture::GlTest {
+protected:
+  // A graphics object of the given points; the test keeps the floats.
+  S_VAGROB* grob(const char* name, std::vector<float>& points, bool boxed) {
+    int index = -1;
+    EXPECT_EQ(mkshva(name, WD_GROB, &index), 1) << name;
+    S_VAGROB* g = &sh->vagrob[index];
+    g->points = points.data();
+    g->npoints = static_cast<int>(points.size() / 3);
+    if (boxed) g->display[0] |= 0x2000;
+    made.push_back(g);
+    return g;
+  }
+  void TearDown() override {
+    for (S_VAGROB* g : made) g->points = nullptr, g->npoints = 0;
+    GlTest::TearDown();
+  }
+  std::vector<S_VAGROB*> made;
+};
+
+TEST_F(GboxTest, BoxSurroundsTheBoxedObjectsOnly) {
+  std::vector<float> a = {1, 2, 3, -1, 5, 0.5f}, b = {-9, -9, -9, 9, 9, 9};
+  grob("a", a, true);
+  grob("b", b, false);
+  rebuildGrobBox();
+  const double* box = sh->ext->gbox;
+  const double want[6] = {-1, 2, 0.5, 1, 5, 3};
+  for (int k = 0; k < 6; k++) EXPECT_DOUBLE_EQ(box[k], want[k]) << k;
+  EXPECT_TRUE(sh->ext->boxOn);
+  // With no boxed object the box is empty and draws nothing.
+  made[0]->display[0] &= ~0x2000u;
+  rebuildGrobBox();
+  EXPECT_GT(box[0], box[3]);
+  EXPECT_TRUE(dsfeedback::replay([] { renderGbox(); }).empty());
+}
+
+// Twelve edges and three axis segments of 2.1 A through the centre.
+TEST_F(GboxTest, TwelveEdgesAndThreeAxisSegments) {
+  double* box = sh->ext->gbox;
+  const double corners[6] = {-2, -1, -3, 4, 3, 1};
+  for (int k = 0; k < 6; k++) box[k] = corners[k];
+  sh->ext->gboxLabel = 0;
+  std::vector<dsfeedback::Prim> lines = dsfeedback::only(dsfeedback::replay([] { renderGbox(); }), GL_LINE_TOKEN);
+  ASSERT_EQ(lines.size(), 15u);
+  const double centre[3] = {1, 1, -1}, size[3] = {6, 4, 4};
+  int edges[3] = {0, 0, 0}, axes[3] = {0, 0, 0};
+  for (const auto& l : lines) {
+    const double d[3] = {l.v[1].x - l.v[0].x, l.v[1].y - l.v[0].y, l.v[1].z - l.v[0].z};
+    for (int k = 0; k < 3; k++) {
+      const int o1 = (k + 1) % 3, o2 = (k + 2) % 3;
+      if (std::fabs(d[o1]) > 1e-3 || std::fabs(d[o2]) > 1e-3) continue;
+      const double at[3] = {l.v[0].x, l.v[0].y, l.v[0].z};
+      if (std::fabs(std::fabs(d[k]) - size[k]) < 1e-3) edges[k]++;
+      if (std::fabs(std::fabs(d[k]) - 2.1) < 1e-3 && std::fabs(at[o1] - centre[o1]) < 1e-3 &&
+          std::fabs(at[o2] - centre[o2]) < 1e-3 && std::fabs(at[k] + d[k] / 2 - centre[k]) < 1e-3)
+        axes[k]++;
+    }
+  }
+  for (int k = 0; k < 3; k++) {
+    EXPECT_EQ(edges[k], 4) << k;
+    EXPECT_EQ(axes[k], 1) << k;
+  }
+  for (int k = 0; k < 3; k++) box[k] = FLT_MAX, box[3 + k] = -FLT_MAX;
 }
 
 }  // namespace decor_gui_test
