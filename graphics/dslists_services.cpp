@@ -11,14 +11,6 @@
 #include "engine/objects/selslots.h"
 #include "graphics/dslists.h"
 
-// ---- rendering core: the arrow is its shaft
-void gf_3darrow(const char*, int, const double* p, const double* q, double) {
-  glBegin(GL_LINES);
-  glVertex3dv(p);
-  glVertex3dv(q);
-  glEnd();
-}
-
 // ---- later drawers: hydrogen bonds, sites, graphics objects, colour bar,
 // pair distances draw nothing yet
 void drawHbonds(void*, long long) {}

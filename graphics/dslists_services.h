@@ -4,12 +4,11 @@
 #ifndef VKB_GRAPHICS_DSLISTS_SERVICES_H
 #define VKB_GRAPHICS_DSLISTS_SERVICES_H
 
+#include "graphics/decor.h"  // gf_3darrow
+
 struct S_AT_;
 struct S_RE_;
 
-// ---- rendering core: arrows and strings in lists
-// An arrow of style text from p to q (radius or head size r).
-void gf_3darrow(const char* style, int colour, const double* p, const double* q, double r);
 // ---- hydrogen bonds: lists 10092 and 10093
 void drawHbonds(void* object, long long options);
 // ---- sequence sites: list 10109

@@ -1,6 +1,7 @@
 // The scene pass: which display lists are called, in which order and under
 // which GL state, plus what the frame draws itself (quick points, the
-// selection rectangle, the selection markers and the CPK spheres).
+// selection rectangle, the selection markers and the CPK spheres), and
+// where the decorations of graphics/decor.cpp come in.
 #include "graphics/frame.h"
 
 #include <GL/gl.h>
@@ -21,6 +22,7 @@
 #include "graphics/frame_services.h"
 #include "graphics/ballstick.h"
 #include "graphics/bgimages.h"
+#include "graphics/decor.h"
 #include "graphics/glsetup.h"
 #include "graphics/lights.h"
 #include "graphics/strings.h"
@@ -349,6 +351,27 @@ void selectionMarkers(const double* PM, int slot, int colorIndex, int W, int H, 
   glDisable(GL_TEXTURE_2D);
 }
 
+// The flat circles of the atoms shown as wire or ball-and-stick that are
+// present: occupancy circles on partial or overfull atoms, value circles.
+void atomCircles(const double* M) {
+  const bool occupancy = settingChoice("GRAPHICS.occupancyDisplay", 0) != 0;
+  const bool values = settingChoice("GRAPHICS.atomValueCircles", 0) != 0;
+  if (!occupancy && !values) return;
+  glPushMatrix();
+  for (S_OB_* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!ob->dsw[0]) continue;
+    for (S_AT_* a = obFirstAtom(ob); a; a = a->next) {
+      if (!(a->dsw[0] & (AT_WIRE | AT_BALL)) || !(a->selMask & 1)) continue;
+      const bool partial = occupancy && (a->occ < 0.99 || a->occ > 1.01);
+      if (!partial && !values) continue;
+      setFlatMatrix(a, M);
+      if (partial) renderOccupancyCircle(a);
+      if (values) renderFieldCircle(a, 0);
+    }
+  }
+  glPopMatrix();
+}
+
 int selectionSlot(int k) { return sh->nAtomSelections > k ? sh->vaslat[k].slot : -1; }
 
 }  // namespace
@@ -509,7 +532,9 @@ void vkRender(unsigned long long flags, int mode) {
   }
   callList(77);
   callList(78);
+  atomCircles(M);
   for (unsigned list : {79u, 80u, 81u, 10091u, 10092u, 10095u, 10094u, 10096u}) callList(list);
+  if (g->boxOn) renderGbox();
   if (!capture) callList(10109);
   if (smooth) {
     glDisable(GL_LINE_SMOOTH);
@@ -544,6 +569,7 @@ void vkRender(unsigned long long flags, int mode) {
   glMatrixMode(GL_MODELVIEW);
   glDisable(GL_DEPTH_TEST);
   graphicStrings(g);
+  if (settingChoice("GRAPHICS.rulerStyle", 0) != 0) renderRuler(P);
   renderLogoImage();
   selectionRectangle(W, H);
   if (fog) glEnable(GL_FOG);

@@ -29,6 +29,7 @@
 #include "graphics/graphics_services.h"
 #include "graphics/pick.h"
 #include "graphics/rotate.h"
+#include "graphics/selbox.h"
 #include "graphics/slideshow.h"  // slideshow_display_next
 
 int dstb_zoneMask = 0;
@@ -177,6 +178,8 @@ bool rectangleSelection(int complement, int x, int y) {
       bindIdle();
       continue;
     }
+    const int h = windowHeight();
+    vkReshapeSelBox(ax, h - ay, cx, h - cy, lx, h - ly, h, windowWidth());
     lx = cx, ly = cy;
     int* r = sh->ext->selectionRect;
     r[0] = ax, r[1] = ay, r[2] = lx, r[3] = ly;
@@ -229,6 +232,7 @@ bool lassoSelection(int complement, int x, int y) {
       bindIdle();
       continue;
     }
+    vkReshapeLasso(x, h - y, cx, h - cy, lx, h - ly, h, windowWidth());
     lx = cx, ly = cy;
     add(cx, h - cy);
     if (cx < minX) minX = cx;

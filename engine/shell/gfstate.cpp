@@ -4,6 +4,7 @@
 #include "engine/shell/gfstate.h"
 
 #include <cstdlib>  // for free
+#include <cfloat>
 #include <cstring>  // for memcpy, memset, strdup
 
 #include "engine/shell/delparts.h"  // for dtStack
@@ -63,6 +64,10 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   skinCut = 0;
   nuslat1 = nuslat2 = -1;
   rockRestart = stackPlayOn = oriDraw = boxOn = barOn = 0;
+  // Empty until a box command or rebuildGrobBox sets its corners.
+  for (int k = 0; k < 3; k++) gbox[k] = FLT_MAX, gbox[3 + k] = -FLT_MAX;
+  gboxLabel = 0;
+  gboxColor = 0;
   rockCycles = 0;
   memset(strings, 0, sizeof strings);
   nGraphicStrings = 0;
@@ -165,6 +170,9 @@ bool GF_WINDOW_DATA_EXT::copyFrom(const GF_WINDOW_DATA_EXT& o) {
   nuslat2 = o.nuslat2;
   oriDraw = o.oriDraw;
   boxOn = o.boxOn;
+  memcpy(gbox, o.gbox, sizeof gbox);
+  gboxLabel = o.gboxLabel;
+  gboxColor = o.gboxColor;
   barOn = o.barOn;
   rockCycles = o.rockCycles;
   for (int i = 0; i < GF_LABEL_FONTS; i++) labelFonts[i] = withoutLists(o.labelFonts[i]);

@@ -211,6 +211,11 @@ struct GF_WINDOW_DATA_EXT {
   // box, colour bar and alignment cursor.
   int nuslat1, nuslat2;
   unsigned char rockRestart, stackPlayOn, oriDraw, boxOn, barOn;
+  // The graphics box (boxOn shows it): corners x0, y0, z0, x1, y1, z1,
+  // whether its edge lengths are labelled, and its palette colour.
+  double gbox[6];
+  unsigned char gboxLabel;
+  int gboxColor;
   int rockCycles;
   // Clocks of rocking and stack play (graphics/animate.cpp), seconds of
   // ptime: the last call, the start, the previous step; 0 until started.

@@ -45,6 +45,12 @@ using dsfeedback::replayList;
 using dsfeedback::Vertex;
 using glfixture::atomLine;
 
+// Line segments of an arrow of gf_3darrow: the shaft and six head edges;
+// of a hollow one (helix pencils): the start triangle, three prism edges,
+// then the head from the base centre, whose first segment (index
+// kHollowTip) ends at the tip.
+const size_t kArrowLines = 7, kHollowLines = 13, kHollowTip = 6;
+
 struct Pos {
   const char* name;
   int residue;
@@ -154,14 +160,16 @@ TEST_F(DsExtrasTest, DisplayOriginDrawsTheAxesInTheContrastColour) {
     // to settle (Mesa places its first line from the frame's state).
     axes();
     std::vector<Prim> lines = axes();
-    ASSERT_EQ(lines.size(), 3u) << bg;
+    // Each axis is an arrow: its shaft first, then six head edges.
+    ASSERT_EQ(lines.size(), 3u * kArrowLines) << bg;
     for (int k = 0; k < 3; ++k) {
       double from[3] = {0, 0, 0}, to[3] = {0, 0, 0};
       from[k] = -L, to[k] = L;
-      EXPECT_TRUE(near(lines[k].v[0], from[0], from[1], from[2]) && near(lines[k].v[1], to[0], to[1], to[2])) << k;
+      const Prim& shaft = lines[kArrowLines * k];
+      EXPECT_TRUE(near(shaft.v[0], from[0], from[1], from[2]) && near(shaft.v[1], to[0], to[1], to[2])) << k;
       // White on dark backgrounds, black on light ones.
       const int want = std::string(bg) == "black" ? sh->ext->whiteIndex : sh->ext->blackIndex;
-      EXPECT_TRUE(hasColour(lines[k].v[0], want)) << bg << " axis " << k;
+      EXPECT_TRUE(hasColour(shaft.v[0], want)) << bg << " axis " << k;
     }
   }
   run("undisplay origin\n");
@@ -325,20 +333,25 @@ TEST_F(PencilTest, HelixPencilRunsAlongTheFittedAxisLoopsAreLines) {
   for (int k = 3; k <= 10; ++k) res[k - 1]->ss = 'H';
   res[2]->ribbonColor = static_cast<unsigned char>(blue);  // the helix's first residue
   std::vector<Prim> lines = pencils();
-  // The pencil first, then the loops before and after the helix.
-  ASSERT_EQ(lines.size(), 3u);
-  // The pencil: from the first alpha carbon's projection to the last's.
-  const Prim& helix = lines[0];
-  EXPECT_TRUE(near(helix.v[0], 0, 0, z(3), 0.1)) << helix.v[0].x << " " << helix.v[0].y << " " << helix.v[0].z;
-  EXPECT_TRUE(near(helix.v[1], 0, 0, z(10), 0.1)) << helix.v[1].x << " " << helix.v[1].y << " " << helix.v[1].z;
-  EXPECT_TRUE(hasColour(helix.v[0], blue));
+  // The pencil first (a hollow arrow), then the loops before and after
+  // the helix.
+  ASSERT_EQ(lines.size(), kHollowLines + 2);
+  // The pencil: from the first alpha carbon's projection to the last's,
+  // the centre of its start triangle and its tip.
+  dsfeedback::Vertex start{0, 0, 0, {}};
+  for (int i = 0; i < 3; ++i)
+    start.x += lines[i].v[0].x / 3, start.y += lines[i].v[0].y / 3, start.z += lines[i].v[0].z / 3;
+  const dsfeedback::Vertex tip = lines[kHollowTip].v[1];
+  EXPECT_TRUE(near(start, 0, 0, z(3), 0.1)) << start.x << " " << start.y << " " << start.z;
+  EXPECT_TRUE(near(tip, 0, 0, z(10), 0.1)) << tip.x << " " << tip.y << " " << tip.z;
+  EXPECT_TRUE(hasColour(lines[0].v[0], blue));
   // The loop before it starts at the first residue's carbonyl carbon; the
   // one after it ends at the last residue's, in the colour of its first
   // residue.
-  EXPECT_TRUE(near(lines[1].v[0], c(1), 1e-3));
-  EXPECT_TRUE(near(lines[1].v[1], helix.v[0].x, helix.v[0].y, helix.v[0].z));
-  const Prim& loop = lines[2];
-  EXPECT_TRUE(near(loop.v[0], helix.v[1].x, helix.v[1].y, helix.v[1].z));
+  EXPECT_TRUE(near(lines[kHollowLines].v[0], c(1), 1e-3));
+  EXPECT_TRUE(near(lines[kHollowLines].v[1], start.x, start.y, start.z));
+  const Prim& loop = lines[kHollowLines + 1];
+  EXPECT_TRUE(near(loop.v[0], tip.x, tip.y, tip.z));
   EXPECT_TRUE(near(loop.v[1], c(12), 1e-3));
   EXPECT_TRUE(hasColour(loop.v[1], red));
   // Pencils carry no text; numbers put the residue numbers at both ends.
@@ -348,7 +361,7 @@ TEST_F(PencilTest, HelixPencilRunsAlongTheFittedAxisLoopsAreLines) {
   compileLists(DS_RIBBON, 0);
   vxPostScript = 0;
   EXPECT_FALSE(only(replayList(LIST_PENCILS), GL_POLYGON_TOKEN).empty());
-  EXPECT_EQ(only(replayList(LIST_PENCILS), GL_LINE_TOKEN).size(), 3u);
+  EXPECT_EQ(only(replayList(LIST_PENCILS), GL_LINE_TOKEN).size(), kHollowLines + 2);
   // The stippled loops bracketed for PostScript; the number texts' tokens,
   // each text ended by a marker 0.
   std::vector<float> tokens = passThrough(LIST_PENCILS);
@@ -363,12 +376,12 @@ TEST_F(PencilTest, HelixPencilRunsAlongTheFittedAxisLoopsAreLines) {
 TEST_F(PencilTest, SegmentsFollowTheResidueCodesAndTheRibbon) {
   struct Case {
     const char* ss;        // codes of residues 1..12
-    int pencils, loops;    // pencils drawn, loop lines
-    bool ribbon;           // residues shown as ribbon
+    size_t pencils, loops;  // lines of the pencils and arrows drawn, loop lines
+    bool ribbon;            // residues shown as ribbon
   } cases[] = {
-      {"__HHHHHHHH__", 1, 2, true},
+      {"__HHHHHHHH__", kHollowLines, 2, true},
       {"__HH________", 0, 1, true},   // a helix shorter than segMinLength joins the coil
-      {"__EEEE__HHHH", 2, 2, true},   // loop, strand arrow, loop, helix pencil
+      {"__EEEE__HHHH", kArrowLines + kHollowLines, 2, true},   // loop, strand arrow, loop, helix pencil
       {"__HHHHHHHH__", 0, 0, false},  // nothing shown: nothing drawn
   };
   for (const Case& t : cases) {
@@ -380,7 +393,7 @@ TEST_F(PencilTest, SegmentsFollowTheResidueCodesAndTheRibbon) {
       summarise();
     }
     std::vector<Prim> lines = pencils();
-    EXPECT_EQ(lines.size(), size_t(t.pencils + t.loops)) << t.ss;
+    EXPECT_EQ(lines.size(), t.pencils + t.loops) << t.ss;
     atoms[0]->dsw[0] = 0;
   }
   setPreference("ribbonStyle", 0);
@@ -395,7 +408,7 @@ TEST_F(PencilTest, DisplayRibbonDrawsPencilsInThatStyle) {
   std::string e = run("display ribbon a_\n");
   EXPECT_EQ(e.find("Error>"), std::string::npos) << e;
   EXPECT_TRUE(res[0]->dsw[0] & DS_RIBBON);
-  EXPECT_EQ(only(replayList(LIST_PENCILS), GL_LINE_TOKEN).size(), 3u);
+  EXPECT_EQ(only(replayList(LIST_PENCILS), GL_LINE_TOKEN).size(), kHollowLines + 2);
   EXPECT_FALSE(glIsList(LIST_RIBBONS));
 }
 

@@ -1,0 +1,31 @@
+// Least forms of the display commands' drawers: the box around the
+// graphics objects being edited.
+#include "graphics/dsdraw_services.h"
+
+#include <cfloat>
+
+#include "engine/io/colorlookup.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+
+void rebuildGrobBox() {
+  if (!sh || !sh->ext) return;
+  GF_WINDOW_DATA_EXT* g = sh->ext;
+  double* b = g->gbox;
+  b[0] = b[1] = b[2] = FLT_MAX;
+  b[3] = b[4] = b[5] = -FLT_MAX;
+  for (int i = 0; i < sh->nGrobs; i++) {
+    const S_VAGROB& o = sh->vagrob[i];
+    if (!(o.display[0] & 0x2000) || !o.points) continue;
+    for (int p = 0; p < o.npoints; p++)
+      for (int k = 0; k < 3; k++) {
+        const double v = o.points[3 * p + k];
+        if (v < b[k]) b[k] = v;
+        if (v > b[3 + k]) b[3 + k] = v;
+      }
+  }
+  const int magenta = vkfnkr("magenta");
+  if (magenta >= 0) g->gboxColor = magenta;
+  g->boxOn = 1;
+}
