@@ -5,6 +5,10 @@
 #define VKB_BASE_HEAPTHRESHOLDS_H
 
 #include <malloc.h>  // for mallopt
+#include <sys/mman.h>  // for madvise
+
+#include <cstdint>
+#include <cstdlib>
 
 // Blocks up to this size come from the heap, not from mappings of their own.
 const int kProgramMmapThreshold = 32 << 20;
@@ -17,9 +21,32 @@ const int kProgramTrimThreshold = 64 << 20;
 // and the next frame faults every page of it in again (a fault costs
 // microseconds; tens of thousands of them a capture). The thresholds are
 // set to the values glibc's own sliding ones reach at their maximum.
+// Whether the process's heap keeps its free top (the thresholds above).
+inline bool programHeapKept = false;
+
 inline void setProgramHeapThresholds() {
   mallopt(M_MMAP_THRESHOLD, kProgramMmapThreshold);
   mallopt(M_TRIM_THRESHOLD, kProgramTrimThreshold);
+  programHeapKept = true;
+}
+
+// Maps in about bytes of free heap at once where the heap keeps its top: a
+// block taken, its pages populated in one call and given back, so that a
+// reader about to make many small records finds them mapped instead of
+// faulting them in page by page. Elsewhere (a browser's heap) it does nothing.
+inline void warmHeapTop(size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  if (!programHeapKept || bytes < (256u << 10) || bytes >= static_cast<size_t>(kProgramMmapThreshold)) return;
+  char* block = static_cast<char*>(std::malloc(bytes));
+  if (!block) return;
+  const uintptr_t page = 4096;
+  uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  std::free(block);
+#else
+  (void)bytes;
+#endif
 }
 
 #endif

@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/heapthresholds.h"
 #include "engine/functions/fileopen.h"  // UOPEN_BUFFER
 #include "engine/functions/pdbentry.h"
 #include "engine/functions/vekname.h"
@@ -750,6 +752,8 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
   if (memory) r.source = sh->gbfina;
   // A file's text is lower-cased here; the buffer handed over already is.
   TextCounts counts;
+  // The records of a read take about twice the text's size from the heap.
+  if (!memory) warmHeapTop(2 * static_cast<size_t>(std::max(sh->gbfiln, 0LL)));
   scanText(r, !memory, counts);
   if (!prePass(r, counts, closeFlags)) return 0;
   int header = counts.header >= 0 ? counts.header : static_cast<int>(r.lines.size());

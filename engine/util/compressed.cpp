@@ -8,9 +8,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -493,12 +495,29 @@ char* decipherPlain(char* block, int64_t size, int64_t* outLength) {
 
 // A file that is not compressed: its bytes, whatever recognition read;
 // an enciphered one deciphered.
+// Maps in the whole pages of a large new block in one call: the read would
+// otherwise fault them in one by one (each fault costs about a microsecond,
+// a few hundred of them a megabyte). Failure leaves the faults to the read.
+void populate(char* block, size_t n) {
+#ifdef MADV_POPULATE_WRITE
+  const uintptr_t page = 4096;
+  if (n < (256u << 10)) return;
+  uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  uintptr_t to = (reinterpret_cast<uintptr_t>(block) + n) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)block;
+  (void)n;
+#endif
+}
+
 char* loadPlain(const char* name, int fd, int64_t size, int64_t* outLength) {
   char* block = static_cast<char*>(malloc(size_t(size) + 1));
   if (!block) {
     wrer("[1797] can not allocate memory to load file %s", name);
     return nullptr;
   }
+  populate(block, size_t(size) + 1);
   int64_t have = insize < size ? insize : size;
   std::memcpy(block, inbuf, size_t(have));
   while (have < size) {
