@@ -15,15 +15,15 @@ const int kProgramMmapThreshold = 32 << 20;
 // Up to this much free space at the heap's top stays with the process.
 const int kProgramTrimThreshold = 64 << 20;
 
+// Whether the process's heap keeps its free top (the thresholds below).
+inline bool programHeapKept = false;
+
 // The software rasteriser frees and takes again a few megabytes of the heap
 // in every replay of the ball and stick lists. With glibc's starting
 // thresholds the free top of the heap goes back to the kernel each time,
 // and the next frame faults every page of it in again (a fault costs
 // microseconds; tens of thousands of them a capture). The thresholds are
 // set to the values glibc's own sliding ones reach at their maximum.
-// Whether the process's heap keeps its free top (the thresholds above).
-inline bool programHeapKept = false;
-
 inline void setProgramHeapThresholds() {
   mallopt(M_MMAP_THRESHOLD, kProgramMmapThreshold);
   mallopt(M_TRIM_THRESHOLD, kProgramTrimThreshold);
