@@ -52,6 +52,17 @@ struct GF_WINDOW_DATA {
   double displayDefaults[3];
 };
 
+// An undo ring of link edits, newest entry at index 0: kinds 2 group
+// marker (a: the cursor before the edit), 1 link a-b made, 0 link a-b
+// removed; redo is the number of newest entries that have been undone.
+enum { GF_ALI_RING_SIZE = 100 };
+struct GF_ALI_RING {
+  unsigned char kind[GF_ALI_RING_SIZE];
+  struct S_RE_* a[GF_ALI_RING_SIZE];
+  struct S_RE_* b[GF_ALI_RING_SIZE];
+  int n, redo;
+};
+
 // ==== display window (graphics/glwindow.cpp) ====
 struct _XDisplay;
 struct __GLXcontextRec;
@@ -265,6 +276,12 @@ struct GF_WINDOW_DATA_EXT {
   struct S_RE_* cursorResidue;
   unsigned char cursorOn, cursorColor;
   char cursorChar;
+  // Alignment-linked moves (graphics/alimove.cpp): whether string 64 shows
+  // the alignment text, and the undo rings of the key editor (0) and of
+  // the Monte-Carlo tether moves (1). Kept per shell: their residue
+  // pointers name this shell's residues only.
+  unsigned char aliStringOn = 0;
+  GF_ALI_RING aliRing[2] = {};
   // ==== end graphic strings ====
   // ==== background image slots (graphics/images.cpp) ====
   std::vector<int> bgTextures;       // texture name per slot, -1: empty
