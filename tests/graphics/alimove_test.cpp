@@ -103,6 +103,7 @@ TEST_F(AliMoveTest, EditsOfTheLinksAtTheCursor) {
       {"right ends with the model chain", ". . . 4 5", 4, ALI_KEY_RIGHT, 1, 0, ". . . . 4", 5},
       {"unlinked cursor does not shift", "1 . 3 . .", 2, ALI_KEY_RIGHT, 1, 0, "1 . 3 . .", 2},
       {"closing a partner gap", "1 2 4 5 . .", 2, ALI_KEY_RIGHT, 1, 1, "1 . 3 4 5 .", 3},
+      {"closing a partner gap leftwards", ". 2 3 5 6 .", 4, ALI_KEY_LEFT, 1, 1, "2 3 4 . 6 .", 3},
       {"gap closing needs a linked cursor", "1 . 4 5 . .", 2, ALI_KEY_RIGHT, 1, 1, "1 . 4 5 . .", 2},
       {"delete", "1 2 3 . .", 2, ALI_KEY_DELETE, 0, 0, "1 . 3 . .", 3},
       {"insert after a linked cursor", "1 . . . .", 1, ALI_KEY_INSERT, 0, 0, "1 2 . . .", 2},
