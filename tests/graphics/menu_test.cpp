@@ -8,7 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
 #include "engine/shell/gfstate.h"
+#include "engine/shell/names.h"  // ptime
 #include "engine/shell/vkshell.h"
 #include "tests/graphics/dsfixture.h"
 
@@ -82,6 +84,25 @@ TEST_F(MenuTest, WithoutNumbersTheMenuIsTheLastString) {
   run("menu\n");
   picker.join();
   EXPECT_EQ(iout(), 3);
+}
+
+// A page's script is never interrupted and its host cannot deliver a pick
+// while the command waits on its thread: the wait ends after 10 s and the
+// menu closes without a pick (the page's own time limit, spent by then,
+// stops the rest of the script).
+TEST_F(MenuTest, OnAPageTheWaitEndsAfterTenSeconds) {
+  sh->graphicsActive = 1;
+  sh->ext->nGraphicStrings = 2;
+  setSettingInteger("i_out", 0);
+  const double start = ptime();
+  run("menu 1 2\nprint \"went on\"\n", CMFI_AUTO_STARTUP);
+  const double waited = ptime() - start;
+  EXPECT_GE(waited, 9.9);
+  EXPECT_LT(waited, 20.0);
+  EXPECT_EQ(vx_menu, 0);
+  EXPECT_EQ(iout(), 0);
+  EXPECT_EQ(printed.find("went on"), std::string::npos) << printed;
+  EXPECT_NE(reported.find("[3266]"), std::string::npos) << reported;
 }
 
 }  // namespace menu_test
