@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/objects/dsbits.h"
+#include "engine/objects/objnames.h"  // atst, rest
 #include "engine/shell/gfstate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -74,6 +75,27 @@ TEST_F(LabelToggleTest, ResidueLabelKeepsAsGraphInStepAtResidueLevel) {
   EXPECT_FALSE(re->dsw[0] & DS_RES_LABEL);
   EXPECT_EQ(inGraph(), 0);
   EXPECT_FALSE(re->selMask & kGraph);
+}
+
+// With the complement flag the atom's name is typed into the command line;
+// a residue click right after it turns that name into the residue's.
+TEST_F(LabelToggleTest, TypedAtomNameBecomesItsResidueName) {
+  sh->wkinst[0] = 0;
+  sh->editCursor = 0;
+  S_AT* a = pick(2);
+  const std::string atom = atst(a), residue = rest(a->re);
+  ASSERT_NE(atom.rfind('/'), std::string::npos) << atom;
+  vkRightClick(2, 1, 0);
+  EXPECT_EQ(std::string(sh->wkinst), atom + " ");
+  pick(2);
+  vkRightClick(3, 0, 0);
+  EXPECT_EQ(std::string(sh->wkinst), residue + " ");
+  // Nothing remembered now: the next residue click without the complement
+  // types nothing.
+  pick(2);
+  vkRightClick(3, 0, 0);
+  EXPECT_EQ(std::string(sh->wkinst), residue + " ");
+  testshell::drain(out);
 }
 
 TEST_F(LabelToggleTest, NothingPickedChangesNothing) {
