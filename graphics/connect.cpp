@@ -16,7 +16,7 @@
 #include "graphics/animate.h"  // stopPlayStack
 #include "graphics/cursors.h"
 
-int vxGrobEdit = 0, vxAltConnect = 0, vxVaConnect = 0;
+int vxAltConnect = 0, vxVaConnect = 0;
 
 namespace {
 

@@ -6,9 +6,10 @@
 struct S_AT_;
 struct S_VAGROB;
 
-// Graphics objects are being edited (selected for editing); the Alt
-// connect key was pressed; the mouse is connected to a variable.
-extern int vxGrobEdit, vxAltConnect, vxVaConnect;
+#include "engine/shell/rename_services.h"  // vxGrobEdit: objects selected for editing
+
+// The Alt connect key was pressed; the mouse is connected to a variable.
+extern int vxAltConnect, vxVaConnect;
 
 // The connect toggle of a picked atom (else the picked graphics object):
 // exclusive, or with toggle only the picked one flips. All lists are
