@@ -117,8 +117,8 @@ int vkConnectObject(S_AT* atom, S_VAGROB* grob) {
   if (grob) {
     grob->flags ^= GROB_CONNECTED;
     grob->display[0] |= kConnectStale;
-    disconnectGrobs(grob);
   }
+  disconnectGrobs(grob);
   if (ml) {
     S_OB* own = ml->ob;
     for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {

@@ -91,7 +91,9 @@ TEST_F(ConnectTest, ConnectObjectTakesTheWholeObjectAndNothingLeavesTheMode) {
   EXPECT_EQ(vkConnectObject(obFirstAtom(first), nullptr), 1);
   EXPECT_TRUE(connected(first));
   EXPECT_FALSE(connected(second));
+  EXPECT_FALSE(grob[0]->flags & GROB_CONNECTED);
   EXPECT_EQ(vxConnect, 1);
+  grob[0]->flags |= GROB_CONNECTED;
   EXPECT_EQ(vkConnectObject(nullptr, grob[1]), 1);
   EXPECT_TRUE(grob[1]->flags & GROB_CONNECTED);
   EXPECT_FALSE(grob[0]->flags & GROB_CONNECTED);
