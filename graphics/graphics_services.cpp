@@ -71,15 +71,3 @@ int atRotateConnected(const double* t, int withPoints) {
     for (int p = 0; p < 3; p++) apply(refPoints + 3 * p);
   return 1;
 }
-
-int maskRestore() {
-  if (!sh) return 1;
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
-    ob->selMask &= ~slotBit(kConnectedSlot);
-    for (S_ML* ml = ob->firstMol; ml; ml = ml->next) ml->selMask &= ~slotBit(kConnectedSlot);
-  }
-  vxConnect = 0;
-  return 1;
-}
-
-int vkRightClick(int, int, int) { return 0; }

@@ -24,11 +24,4 @@ int atRotateConnected(const double* transform, int withPoints);
 // The working copy of the three reference points (unit vectors at start).
 double* connectRefPoints();
 
-// Leaves connect mode (the connect tool's own restore is not built): the
-// molecules lose their connected mark and vxConnect is cleared. 1.
-int maskRestore();
-// The label and connect toggles of a right click on a picked atom: the
-// label and connect tools are not built; 0 (nothing to redraw).
-int vkRightClick(int kind, int complement, int doubleClick);
-
 #endif

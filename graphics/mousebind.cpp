@@ -24,9 +24,12 @@
 #include "graphics/cursors.h"
 #include "graphics/bgimages.h"
 #include "graphics/center.h"  // centerStatic
+#include "graphics/connect.h"
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
 #include "graphics/graphics_services.h"
+#include "graphics/labeltoggle.h"
+#include "graphics/menu.h"
 #include "graphics/pick.h"
 #include "graphics/rotate.h"
 #include "graphics/selbox.h"
@@ -343,7 +346,7 @@ bool runAction(int e, int complement, int x, int y, int doubleClick) {
         sh->ext->pickedAtom = nullptr;
       return false;
     case 19:
-      if (pickedSomething()) return false;
+      if (pickedSomething()) return vkConnectObject(sh->ext->pickedAtom, sh->ext->pickedGrob) != 0;
       return zoneFallback(e, complement, x, y) != 0;
     case 20:
     case 21:
@@ -551,6 +554,7 @@ bool ButtonPressEvent(int button, unsigned state, int x, int y, int doubleClick,
     if (e == 0) vkPickSiteLabel(x, windowHeight() - y, nullptr);
     return false;
   }
+  if (vx_menu && menuPick(vkPickLabel(x, windowHeight() - y))) return false;
   // The undo entry of what is about to change: the selection or the view
   // (in connected mode the view only when the complement moves it).
   const bool viewAction = e == 0 || e == 1 || (e >= 5 && e <= 10);

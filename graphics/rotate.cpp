@@ -21,6 +21,7 @@
 #include "engine/shell/vkwords.h"
 #include "graphics/cursors.h"
 #include "graphics/glsetup.h"
+#include "graphics/connect.h"
 #include "graphics/graphics_services.h"
 #include "graphics/mousebind.h"
 

@@ -126,7 +126,7 @@ __attribute__((weak)) int vkDisplay() { return notSupported(); }
 int vkEnumerate() { return notSupported(); }
 int vkFind() { return notSupported(); }
 int vkLearn() { return notSupported(); }
-int vkMenu() { return notSupported(); }
+__attribute__((weak)) int vkMenu() { return notSupported(); }
 int vkMinimize() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 int vkRotate() { return notSupported(); }

@@ -46,8 +46,11 @@ int vkMoveTableCol(void* column, int newIndex);
 
 // Rendering core: marks graphics objects for editing (their GROB_EDITING
 // flag): mode 0 this one only, 1 add it, 2 remove it, 3 toggle it, 5 the
-// mode of the preference GRAPHICS.selectionMode. Returns 1.
+// mode of the preference GRAPHICS.selectionMode; remove without an object
+// clears them all. vxGrobEdit is then set when any object is marked.
+// Returns 1.
 struct S_VAGROB;
+extern int vxGrobEdit;
 int selectGrob(S_VAGROB* grob, int mode);
 
 #endif

@@ -14,7 +14,7 @@
 #include "base/kivimage.h"
 #include "base/ubinstream.h"
 #include "engine/objects/objtree.h"
-#include "engine/objects/selslots.h"  // for obFirstAtom
+#include "engine/objects/selslots.h"  // obFirstAtom
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/vkit.h"

@@ -43,6 +43,7 @@ int mkStringList(int index);
   X(int, vkUndisplay, (), ())                                                                        \
   X(int, vkColor, (), ())                                                                            \
   X(int, vkCenter, (), ())                                                                           \
+  X(int, vkMenu, (), ())                                                                             \
   X(int, cpPlane, (const char* name, int plane, int flags), (name, plane, flags))                    \
   X(int, vkSetPlane, (), ())                                                                         \
   X(int, vkSetLabel, (), ())                                                                         \

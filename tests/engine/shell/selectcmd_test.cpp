@@ -11,6 +11,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/shell/nametable.h"
 #include "tests/engine/objects/seltree.h"
+#include "engine/shell/rename_services.h"  // vxGrobEdit
 #include "tests/engine/shell/exprvalues.h"
 #include "tests/engine/testscript.h"
 
@@ -102,12 +103,14 @@ TEST_F(SelectTest, GraphicsObjectsByWildcardAndForEditing) {
   EXPECT_EQ(reported, "");
   EXPECT_TRUE(g[0]->flags & GROB_EDITING);
   EXPECT_TRUE(g[1]->flags & GROB_EDITING);
+  EXPECT_EQ(vxGrobEdit, 1);
   run("select edit xab\n");
   EXPECT_FALSE(g[0]->flags & GROB_EDITING);
   EXPECT_TRUE(g[2]->flags & GROB_EDITING);
   run("unselect xab\n");
   EXPECT_EQ(reported, "");
   EXPECT_FALSE(g[2]->flags & GROB_EDITING);
+  EXPECT_EQ(vxGrobEdit, 0);  // the last marked object is gone: editing ends
   // Without a graphics object unselect fails and says nothing.
   run("unselect\ni_ok = 1\n");
   EXPECT_EQ(reported, "");
