@@ -25,17 +25,6 @@ void check(bool ok, const char* what) {
   std::abort();
 }
 
-std::string readAll(const std::string& path) {
-  std::string s;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char b[4096];
-    size_t n;
-    while ((n = std::fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
-    std::fclose(f);
-  }
-  return s;
-}
-
 void writeAll(const std::string& path, const std::string& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) std::abort();
@@ -142,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = dir + "/f.eps", before = epsText(atend, box);
   writeAll(path, before);
   const int answer = mergePreview(path.c_str());
-  const std::string after = readAll(path);
+  const std::string after = vkbfuzz::fileBytes(path);
   if (answer == 0) {
     check(after == before, "file changed after a failure");
   } else {

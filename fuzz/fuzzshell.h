@@ -23,6 +23,18 @@
 
 namespace vkbfuzz {
 
+// The whole file; "" when it cannot be read.
+inline std::string fileBytes(const std::string& path) {
+  std::string s;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char b[4096];
+    size_t n;
+    while ((n = std::fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
+    std::fclose(f);
+  }
+  return s;
+}
+
 // Starts the shell on the first call and returns true then (the caller's
 // own set-up follows); false on every later call.
 inline bool startQuietShell() {

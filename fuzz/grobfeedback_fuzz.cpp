@@ -27,17 +27,6 @@ namespace {
 
 void setUp() { vkbfuzz::startQuietShell(); }
 
-std::string fileBytes(const std::string& path) {
-  std::string s;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char b[4096];
-    size_t n;
-    while ((n = std::fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
-    std::fclose(f);
-  }
-  return s;
-}
-
 std::string floats(const std::vector<float>& f) {
   return std::string(reinterpret_cast<const char*>(f.data()), f.size() * sizeof(float));
 }
@@ -91,7 +80,7 @@ VKB_FUZZ_SEEDS(out) {
   const char* file = __FILE__;
   const std::string root(file, std::string(file).rfind("/fuzz/"));
   for (const char* name : {"wire", "ball", "label"}) {
-    const std::string bytes = fileBytes(root + "/tests/data/feedback/" + name + ".f32");
+    const std::string bytes = vkbfuzz::fileBytes(root + "/tests/data/feedback/" + name + ".f32");
     if (bytes.empty()) continue;
     out.add(std::string(name) + "_colour", std::string(1, '\0') + bytes);
     out.add(std::string(name) + "_heavy", std::string(1, '\1') + bytes);

@@ -74,11 +74,8 @@ protected:
   void SetUp() override {
     PlotPageTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(home.c_str()), 0);
-    setLogical("l_warn", 0);
-    setLogical("l_info", 0);
-    rd_krcd(0);
+    enterHome();
+    plotpagefixture::readPaletteQuietly();
     setLogical("l_warn", 1);
     // 10 rows of 20 columns from 0 to 1 by rows.
     std::vector<float> v;
@@ -87,7 +84,6 @@ protected:
   }
   void TearDown() override {
     if (sh) sh->autoStartup = 0;
-    EXPECT_EQ(chdir(cwd), 0);
     PlotPageTest::TearDown();
   }
   float value(int i, int j) const { return static_cast<float>((i * 20 + j) / 199.0); }
@@ -101,7 +97,6 @@ protected:
     expectRendersOnThePage(eps, name);
     return eps;
   }
-  char cwd[4096];
 };
 
 TEST_F(PlotArea, EveryCellIsPaintedOnceAtItsLevel) {

@@ -26,6 +26,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tests/engine/io/plotpagefixture.h"
 #include "tests/engine/testscript.h"
 
 namespace plotcmd_test {
@@ -39,17 +40,13 @@ protected:
   void SetUp() override {
     ScriptTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(home.c_str()), 0);
-    setLogical("l_warn", 0);
-    setLogical("l_info", 0);
-    rd_krcd(0);  // the palette, read quietly before the plots
+    enterHome();
+    plotpagefixture::readPaletteQuietly();
     setLogical("l_warn", 1);
     run(kData);
   }
   void TearDown() override {
     if (sh) sh->autoStartup = 0;
-    EXPECT_EQ(chdir(cwd), 0);
     ScriptTest::TearDown();
   }
   void setBox(double xo, double yo, double xs, double ys) {
@@ -69,7 +66,6 @@ protected:
         home, "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + path + "' </dev/null; echo rc=$?", &errors);
     return output == "rc=0\n" ? errors : output + errors;
   }
-  char cwd[4096];
 };
 
 TEST_F(PlotCmdTest, DefaultPlotOnLetterPaper) {

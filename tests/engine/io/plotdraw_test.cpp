@@ -549,16 +549,9 @@ protected:
   void SetUp() override {
     ScriptTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(home.c_str()), 0);
-    setLogical("l_warn", 0);
-    setLogical("l_info", 0);
-    rd_krcd(0);
+    enterHome();
+    plotpagefixture::readPaletteQuietly();
     run("R_x = {0.0, 1.0, 2.0, 3.0}\nR_y = {0.0, 1.0, 4.0, 9.0}\n");
-  }
-  void TearDown() override {
-    EXPECT_EQ(chdir(cwd), 0);
-    ScriptTest::TearDown();
   }
   // Ghostscript's complaints about the page; "" when it renders.
   std::string render(const std::string& name) {
@@ -575,7 +568,6 @@ protected:
     const size_t end = eps.find("grestore 0 0 0 setrgbcolor", start);
     return start == std::string::npos || end == std::string::npos ? "" : eps.substr(start, end - start);
   }
-  char cwd[4096];
 };
 
 TEST_F(PlotDrawPageTest, EveryActionAndLegendRenders) {

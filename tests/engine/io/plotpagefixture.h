@@ -18,6 +18,7 @@
 #include "engine/io/epsshared.h"
 #include "engine/io/plotpage.h"
 #include "engine/io/plotstate.h"
+#include "engine/shell/interp_pending.h"  // rd_krcd
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -26,6 +27,14 @@
 #include "tests/engine/testscript.h"
 
 namespace plotpagefixture {
+
+// The colour palette read once before the plots, without its information
+// and warning lines (both are left off).
+inline void readPaletteQuietly() {
+  setSettingLogical("l_warn", 0);
+  setSettingLogical("l_info", 0);
+  rd_krcd(0);
+}
 
 // What ghostscript made of a page: its exit status, what it printed and
 // the bounding box of the marks.

@@ -52,15 +52,8 @@ protected:
     temp = home + "/temp";
     ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
     setString("s_tempDir", temp);
-    // The editor's shell starts in the home: an earlier test may have
-    // left the working directory in a folder it removed.
-    was = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(home.c_str()), 0);
-  }
-  void TearDown() override {
-    if (was && chdir(was) != 0) ADD_FAILURE() << was;
-    free(was);
-    ScriptTest::TearDown();
+    // The editor's shell starts in the home.
+    enterHome();
   }
   // The editor: a shell script that runs body on the file "$1".
   void editor(const std::string& body) {
@@ -68,7 +61,6 @@ protected:
     setString("s_editor", "sh " + home + "/ed.sh");
   }
   std::string temp;
-  char* was = nullptr;
 };
 
 // The variable is written in its text form, changed by the editor and read

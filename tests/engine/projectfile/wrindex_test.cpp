@@ -317,21 +317,9 @@ protected:
   void SetUp() override {
     ScriptTest::SetUp();
     if (HasFatalFailure()) return;
-    setLogical("l_info", 1);
-    setLogical("l_warn", 1);
-    setLogical("l_confirm", 0);
     // Default index names are relative: they land in the home.
-    saved = open(".", O_RDONLY | O_DIRECTORY);
-    ASSERT_EQ(chdir(home.c_str()), 0);
+    enterHomeForWriting();
   }
-  void TearDown() override {
-    if (saved >= 0) {
-      EXPECT_EQ(fchdir(saved), 0);
-      close(saved);
-    }
-    ScriptTest::TearDown();
-  }
-  int saved = -1;
   // A description table; a member whose value is null is left out.
   S_VATB* table(const char* name, std::vector<const char*> fd, const char* dir, std::vector<const char*> fi,
                 const char* ext, bool withFd = true, bool withFi = true) {
