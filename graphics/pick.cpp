@@ -393,7 +393,6 @@ S_VAGROB* vkPickGrob(int x, int y, int flags) {
 
 S_RE* vkPickResLabel(int, int) { return nullptr; }
 S_SWFT* vkPickSiteLabel(int, int, int*) { return nullptr; }
-int vkPickLabel(int, int) { return -1; }
 int vkPickBox(int, int) { return -1; }
 
 S_AT* vkPickLigandAtom(int x, int y) {

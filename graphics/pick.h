@@ -40,13 +40,20 @@ double pixelsInAngstrom();
 // or null; flags 0x800 keeps objects that carry a label with text (no
 // object carries one yet, so that flag finds none).
 S_VAGROB* vkPickGrob(int x, int y, int flags);
-// Residue, site, graphic-string and box pickers. Residue labels, site
-// labels, graphic strings and the graphics box are not kept yet, so they
-// find nothing: null, null with *tag untouched, -1 and -1.
+// Residue, site and box pickers. Residue labels, site labels and the
+// graphics box are not kept yet, so they find nothing: null, null with
+// *tag untouched, and -1.
 S_RE_* vkPickResLabel(int x, int y);
 S_SWFT* vkPickSiteLabel(int x, int y, int* tag);
-int vkPickLabel(int x, int y);
 int vkPickBox(int x, int y);
+// The shown graphic string whose pick box (ascent above and descent below
+// the anchor, width to its right) holds the window point x, y (y from the
+// bottom), the nearest in depth; its table entry (64 the alignment-cursor
+// string, 65 the colour-bar anchor) or -1. A pick box that cannot be hit
+// is set to 10 x 10 in the table first. A picked string other than 65 is
+// left out of a full render of the scene into the back buffer, for the
+// drag that follows (graphics/pickstring.cpp).
+int vkPickLabel(int x, int y);
 
 // The nearest displayed atom of a ligand molecule within the atom
 // tolerance, or null (no molecule is a ligand until chemistry lands).
