@@ -22,6 +22,7 @@
 #include "graphics/decor.h"
 #include "graphics/dsdraw_services.h"
 #include "engine/shell/vkvars.h"
+#include "graphics/frame.h"
 #include "graphics/redraw.h"
 #include "graphics/strings.h"
 
@@ -617,6 +618,87 @@ TEST_F(LigandCircleTest, ChemicalErrorOnlyWhereChargeOrValenceIsBroken) {
     a[1 + c.bonds]->code = a[2]->code;
   }
   a[0]->fcharge12 = 0;
+}
+
+// The frame in feedback: one Angstrom is 0.1 of the window half in the
+// projection and the modelview is the identity, so the flat per-atom frame
+// reads back in Angstrom.
+std::vector<Prim> frame() {
+  return dsfeedback::replay([] {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScaled(dsfeedback::kScale, dsfeedback::kScale, dsfeedback::kScale);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    vkRender(GF_FULL_RENDER, 0);
+  });
+}
+
+void setText(const char* name, const char* text) {
+  int type = 0;
+  auto* s = static_cast<S_VAST*>(fnimnaValue(name, &type));
+  ASSERT_EQ(type, WD_STRING) << name;
+  if (s->vu != sh->emptyText) free(s->vu);
+  s->vu = msncpy(text, -1);
+}
+
+TEST_F(LigandCircleTest, FrameDrawsLigandCirclesForShownLigandAtoms) {
+  S_ML* ml = a[0]->re->ml;
+  ml->ob->dsw[0] = 1;
+  for (int i = 0; i < 5; i++) dsfeedback::bond(a[0], a[2 + i], 1);  // an error too
+  a[0]->bfac = 20.3f;
+  setPreference("LIGAND.energyDisplay", 0);
+  setText("LIGAND.selection", "a_t.");
+  struct Case {
+    const char* what;
+    bool ligand, energy, errors;
+    uint32_t display;
+    bool dotted, zigzag;
+  } cases[] = {
+      {"energy", true, true, false, 1, true, false},
+      {"errors", true, false, true, 1, false, true},
+      {"both", true, true, true, 8, true, true},
+      {"neither state", true, false, false, 1, false, false},
+      {"not a ligand", false, true, true, 1, false, false},
+      {"not shown", true, true, true, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    if (c.ligand) ml->flags |= NODE_LIGAND;
+    else ml->flags &= ~NODE_LIGAND;
+    setLogical("LIGAND.energyDisplayState", c.energy);
+    setLogical("LIGAND.chemicalErrorDisplayState", c.errors);
+    for (S_AT* x : a) x->dsw[0] = 0;
+    a[0]->dsw[0] = c.display;
+    r = circleRadius(a[0]);  // ligands' sticks are thicker
+    Drawn d = sort(frame());
+    size_t onCircle = 0;
+    for (const Vertex& v : d.points) onCircle += std::fabs(radius(v) - r) < 1e-3;
+    EXPECT_EQ(onCircle, c.dotted ? static_cast<size_t>(gfCirclePoints(r)) : 0u) << c.what;
+    EXPECT_EQ(d.lines.empty(), !c.zigzag) << c.what;
+  }
+  setLogical("LIGAND.energyDisplayState", 0);
+  setLogical("LIGAND.chemicalErrorDisplayState", 0);
+  setText("LIGAND.selection", "");
+}
+
+TEST_F(LigandCircleTest, FrameDrawsThePointRadiusOnBallsOnly) {
+  S_AT* p = a[2];
+  p->re->ml->ob->dsw[0] = 1;
+  p->bfac = 0;
+  struct Case {
+    bool point;
+    uint32_t display;
+    bool drawn;
+  } cases[] = {{true, 8, true}, {true, 9, true}, {true, 1, false}, {false, 8, false}};
+  for (const Case& c : cases) {
+    p->code = c.point ? &sh->atomCodes[GF_PHARM_FIRST_CODE] : a[3]->code;
+    p->dsw[0] = c.display;
+    Drawn d = sort(frame());
+    size_t onCircle = 0;
+    for (const Vertex& v : d.points) onCircle += std::fabs(radius(v) - 0.5) < 1e-3;
+    EXPECT_EQ(onCircle, c.drawn ? 32u : 0u) << c.point << " " << c.display;
+  }
+  p->code = a[3]->code;
 }
 
 TEST_F(LigandCircleTest, PharmacophorePointRadiusCircle) {
