@@ -237,8 +237,10 @@ void renderEnergyCircle(const S_AT_* atom, unsigned long long flags) {
 
 int gfPharmType(const S_AT_* atom) {
   if (!atom || !atom->code || !sh || !sh->atomCodes) return -1;
-  const long k = atom->code - (sh->atomCodes + GF_PHARM_FIRST_CODE);
-  return k >= 0 && k < GF_PHARM_TYPES ? static_cast<int>(k) : -1;
+  // Codes of residue types' own tables lie outside the shell's table.
+  const S_ATCD_* first = sh->atomCodes + GF_PHARM_FIRST_CODE;
+  if (atom->code < first || atom->code >= first + GF_PHARM_TYPES) return -1;
+  return static_cast<int>(atom->code - first);
 }
 
 void renderPharmAreaCircle(const S_AT_* atom) {

@@ -11,7 +11,7 @@
 
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
+#include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/nametable.h"
@@ -47,14 +47,10 @@ double scale(double pixels, double p) {
   return std::isfinite(s) && s != 0 ? s : 0;
 }
 
-bool chainClass(const S_RE* re) {
-  return re && re->rety && (re->rety->classIndex == 0 || re->rety->classIndex == 2);
-}
-
 // A polymer: its first or second residue is an amino acid or nucleotide.
 bool polymer(const S_ML* ml) {
   const S_RE* re = ml->firstRes;
-  return re && (chainClass(re) || chainClass(re->next));
+  return re && (isSequenceResidue(re) || (re->next && isSequenceResidue(re->next)));
 }
 
 }  // namespace decorlabels

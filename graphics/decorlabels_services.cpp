@@ -9,23 +9,19 @@
 #include <vector>
 
 #include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"
+#include "engine/objects/selslots.h"
 
 namespace decorlabels_services {
 
 // Bit 3 of a site's position count: the next record continues the site.
 const unsigned char kContinued = 8;
 
-bool chainResidue(const S_RE* re) {
-  return re->rety && (re->rety->classIndex == 0 || re->rety->classIndex == 2);
-}
-
 // The molecule's amino-acid and nucleotide residues as 1..n; entry 0
 // repeats entry 1.
 std::vector<const S_RE*> chainResidues(const S_ML* ml) {
   std::vector<const S_RE*> table(1, nullptr);
   for (const S_RE* re = ml->firstRes; re; re = re->next)
-    if (chainResidue(re)) table.push_back(re);
+    if (isSequenceResidue(re)) table.push_back(re);
   if (table.size() > 1) table[0] = table[1];
   return table;
 }

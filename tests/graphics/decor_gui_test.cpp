@@ -606,7 +606,9 @@ TEST_F(LigandCircleTest, ChemicalErrorOnlyWhereChargeOrValenceIsBroken) {
     double d = -1;
     const int broken = gfChemicalError(a[0], &d);
     EXPECT_EQ(broken, c.excess >= 0) << c.what;
-    if (broken) EXPECT_NEAR(d, c.excess, 1e-9) << c.what;
+    if (broken) {
+      EXPECT_NEAR(d, c.excess, 1e-9) << c.what;
+    }
     Drawn drawn = sort(dsfeedback::replay([&] { renderEnergyCircle(a[0], 1ULL << 59); }));
     EXPECT_TRUE(drawn.points.empty() && drawn.glyphs.empty()) << c.what;
     if (broken) {

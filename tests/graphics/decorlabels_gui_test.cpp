@@ -229,8 +229,7 @@ TEST_F(SiteBoxTest, BoxOfTheSitesReferenceAtoms) {
     s->third = c.third, s->fourth = c.fourth;
     float box[6] = {0};
     ASSERT_EQ(siteBox(ml, s, box), c.points) << c.first << ".." << c.last;
-    if (c.points)
-      for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(box[k], c.box[k]) << c.first << ".." << c.last << " " << k;
+    for (int k = 0; c.points && k < 6; k++) EXPECT_FLOAT_EQ(box[k], c.box[k]) << c.first << ".." << c.last << " " << k;
   }
 }
 
