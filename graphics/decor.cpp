@@ -243,19 +243,21 @@ int gfPharmType(const S_AT_* atom) {
   return static_cast<int>(atom->code - first);
 }
 
+int gfPharmCirclePoints(double R) {
+  if (R == 0) return 32;
+  // A radius from a file may be huge; a circle of more points than the
+  // window has pixels shows nothing more.
+  const double n = std::floor(2 * kPi * std::fabs(R) * 10) + 1;
+  return n < 100000 ? static_cast<int>(n) : 100000;  // also not a number
+}
+
 void renderPharmAreaCircle(const S_AT_* atom) {
   const int type = gfPharmType(atom);
   if (type < 0 || type == 4 || type == 5) return;
   // The point's own radius is kept in its B-factor.
   double R = atom->bfac;
-  int n = 0;
-  if (R == 0) {
-    R = 0.5;
-    n = 32;
-  } else {
-    const double count = std::floor(2 * kPi * std::fabs(R) * 10) + 1;
-    n = count > 100000 ? 100000 : static_cast<int>(count);
-  }
+  const int n = gfPharmCirclePoints(R);
+  if (R == 0) R = 0.5;
   gfDottedCircle(R, n);
   glBegin(GL_LINES);
   glVertex2d(0, 0);

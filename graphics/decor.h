@@ -38,6 +38,9 @@ int gfChemicalError(const S_AT_* atom, double* excess);
 enum { GF_PHARM_FIRST_CODE = 315, GF_PHARM_TYPES = 8 };
 // The atom's pharmacophore point type, 0 to 7, or -1.
 int gfPharmType(const S_AT_* atom);
+// Points of a pharmacophore radius circle: 10 per unit length, 32 for
+// the radius 0 (drawn as 0.5), at most 100000.
+int gfPharmCirclePoints(double R);
 // The dotted circle of a pharmacophore point's radius with a radius line
 // and its value, in the current colour; positive and negative points
 // have none.

@@ -240,6 +240,14 @@ TEST(DecorLabels, FinalZeroIsDropped) {
   for (const Case& c : cases) EXPECT_EQ(gfValueLabel(c.format, c.value), c.text) << c.value;
 }
 
+TEST(DecorCircles, PharmacophoreCirclesHaveTenPointsPerAngstrom) {
+  struct Case {
+    double R;
+    int points;
+  } cases[] = {{0, 32}, {0.5, 32}, {1.2, 76}, {-1.2, 76}, {1e6, 100000}, {1e30, 100000}, {NAN, 100000}};
+  for (const Case& c : cases) EXPECT_EQ(gfPharmCirclePoints(c.R), c.points) << c.R;
+}
+
 TEST(DecorCircles, ZigzagCirclesHaveAnEvenNumberOfCorners) {
   // Plain circles: floor(2 pi R 20) + 1 points.
   struct Case {
