@@ -256,6 +256,7 @@ void renderPharmAreaCircle(const S_AT_* atom) {
   if (type < 0 || type == 4 || type == 5) return;
   // The point's own radius is kept in its B-factor.
   double R = atom->bfac;
+  if (!std::isfinite(R)) return;
   const int n = gfPharmCirclePoints(R);
   if (R == 0) R = 0.5;
   gfDottedCircle(R, n);

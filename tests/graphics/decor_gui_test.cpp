@@ -742,6 +742,10 @@ TEST_F(LigandCircleTest, PharmacophorePointRadiusCircle) {
     EXPECT_TRUE(dsfeedback::near(d.lines[0].v[1], 0.7071 * c.R, 0.7071 * c.R, 0)) << c.type;
     expectSameGlyphs(d.glyphs, label(c.text, 0.7071 * c.R / 2, 0.7071 * c.R / 2), std::to_string(c.type));
   }
+  // A radius that is not a number draws nothing.
+  p->code = &sh->atomCodes[GF_PHARM_FIRST_CODE];
+  p->bfac = NAN;
+  EXPECT_TRUE(dsfeedback::replay([&] { renderPharmAreaCircle(p); }).empty());
   p->code = a[3]->code;
   EXPECT_EQ(gfPharmType(p), -1);
   EXPECT_TRUE(dsfeedback::replay([&] { renderPharmAreaCircle(p); }).empty());
