@@ -1,7 +1,8 @@
-// Small drawings the frame adds around the representations: the value and
-// occupancy circles of atoms (drawn in the flat per-atom frame, so their
-// coordinates are two-dimensional), the Angstrom ruler in window space and
-// the arrows of list 77.
+// Small drawings the frame adds around the representations: the energy,
+// chemical-error, pharmacophore, value and occupancy circles of atoms
+// (drawn in the flat per-atom frame, so their coordinates are
+// two-dimensional), the Angstrom ruler in window space, the graphics box
+// and the arrows of list 77.
 #include "graphics/decor.h"
 
 #include <GL/gl.h>
@@ -11,7 +12,10 @@
 #include <cstring>
 
 #include "engine/forcefield/colortable.h"
+#include "engine/functions/mathhelp.h"
+#include "engine/objects/bondtype.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -20,6 +24,7 @@
 #include "graphics/glsetup.h"
 #include "graphics/redraw.h"
 #include "graphics/strings.h"
+#include "engine/util/molhelp.h"
 
 namespace {
 
@@ -142,6 +147,124 @@ void renderFieldCircle(const S_AT_* atom, unsigned long long) {
   if (R == 0) return;
   gfDottedCircle(R, gfCirclePoints(R));
   flatLabel(gfValueLabel("%.1f", value), 0.7071 * R / 1.05, 0.7071 * R / 1.05);
+}
+
+// ---- ligand energy and chemical errors
+
+namespace {
+
+// Bit 0 of a molecule's flags: its atoms carry energies to show.
+const uint32_t ML_ENERGY_SHOWN = 1;
+const unsigned long long CHEMICAL_ERROR = 1ULL << 59;
+// LIGAND.energyDisplay
+enum { ENERGY_CIRCLE, ENERGY_CIRCLE_LABEL, ENERGY_LABEL_ONLY, ENERGY_LABEL_CLASHES };
+
+double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+
+void rainbow(double v) {
+  const S_RAINBOW* c = vkRainbow(clamp01(v));
+  glColor4f(c->r, c->g, c->b, c->a);
+}
+
+double zigzagAmplitude(double value) { return value * 0.08 < 0.26 ? value * 0.08 : 0.26; }
+
+void energyCircle(const S_AT_* atom) {
+  const S_ML_* ml = atom->re ? atom->re->ml : nullptr;
+  if (!ml || !(ml->flags & ML_ENERGY_SHOWN)) return;
+  const int style = settingChoice("LIGAND.energyDisplay", ENERGY_LABEL_CLASHES);
+  const bool hydrogen = isHydrogen(atom);
+  if (hydrogen && (style == ENERGY_LABEL_ONLY || style == ENERGY_LABEL_CLASHES)) return;
+  const double E = gfLigandEnergy(atom), r = atomCircleRadius(atom);
+  rainbow((E + 10) * 0.06);
+  if (E > 0.5) {
+    if (style != ENERGY_LABEL_ONLY) gfZigzagCircle(r, zigzagAmplitude(E) * r);
+  } else if (style == ENERGY_CIRCLE || style == ENERGY_CIRCLE_LABEL) {
+    gfDottedCircle(r, gfCirclePoints(r));
+  }
+  if (style != ENERGY_CIRCLE && !hydrogen) flatLabel(gfValueLabel("%.1f", E), 0.7071 * r / 1.25, 0.7071 * r / 1.25);
+}
+
+void chemicalErrorCircle(const S_AT_* atom) {
+  double d = 0;
+  if (!gfChemicalError(atom, &d)) return;
+  d += 0.8;
+  const double R = atomCircleRadius(atom) / ((settingReal("GRAPHICS.occupancyRadiusRatio", 1.5) + 1) * 0.5);
+  rainbow((d + 10) * 0.06);
+  gfZigzagCircle(R, zigzagAmplitude(d) * R);
+}
+
+}  // namespace
+
+double gfLigandEnergy(const S_AT_* atom) {
+  double E = atom->bfac - 20;
+  if (isHydrogen(atom)) return E;
+  for (S_AT_* const* n = atom->nb; n && *n; n++)
+    if (isHydrogen(*n)) E += (*n)->bfac - 20;
+  return E;
+}
+
+int gfChemicalError(const S_AT_* atom, double* excess) {
+  double lo = 0, hi = 0, vlo = 0, vhi = 0, en = 0;
+  // Elements outside the table have no rule; every charge or bond of a
+  // metal would count as an error otherwise.
+  if (legalAtomValency(atom, nullptr, &vlo, &vhi, &en) != 1) return 0;
+  legalAtomCharge(atom, nullptr, &lo, &hi);
+  const double q = atom->fcharge12 / 12.0;
+  if (q < lo) return *excess = lo - q, 1;
+  if (q > hi) return *excess = q - hi, 1;
+  double sum = 0;
+  int k = 0;
+  for (S_AT_* const* n = atom->nb; n && *n; n++, k++) {
+    if (isVirtual(*n)) continue;
+    // A stored code 0 is a plain single bond, as the bond readers take it.
+    unsigned order = bondNibble(atom->bondCodes, k);
+    if (order == 0) order = 1;
+    sum += order <= 3 && (*n)->fcharge12 % 12 == 0 ? order : 1;
+  }
+  if (sum > q + vhi + 0.001) return *excess = sum - vhi, 1;
+  return 0;
+}
+
+void renderEnergyCircle(const S_AT_* atom, unsigned long long flags) {
+  if (!atom) return;
+  if (flags & CHEMICAL_ERROR)
+    chemicalErrorCircle(atom);
+  else
+    energyCircle(atom);
+}
+
+// ---- pharmacophore points
+
+int gfPharmType(const S_AT_* atom) {
+  if (!atom || !atom->code || !sh || !sh->atomCodes) return -1;
+  // Codes of residue types' own tables lie outside the shell's table.
+  const S_ATCD_* first = sh->atomCodes + GF_PHARM_FIRST_CODE;
+  if (atom->code < first || atom->code >= first + GF_PHARM_TYPES) return -1;
+  return static_cast<int>(atom->code - first);
+}
+
+int gfPharmCirclePoints(double R) {
+  if (R == 0) return 32;
+  // A radius from a file may be huge; a circle of more points than the
+  // window has pixels shows nothing more.
+  const double n = std::floor(2 * kPi * std::fabs(R) * 10) + 1;
+  return n < 100000 ? static_cast<int>(n) : 100000;  // also not a number
+}
+
+void renderPharmAreaCircle(const S_AT_* atom) {
+  const int type = gfPharmType(atom);
+  if (type < 0 || type == 4 || type == 5) return;
+  // The point's own radius is kept in its B-factor.
+  double R = atom->bfac;
+  if (!std::isfinite(R)) return;
+  const int n = gfPharmCirclePoints(R);
+  if (R == 0) R = 0.5;
+  gfDottedCircle(R, n);
+  glBegin(GL_LINES);
+  glVertex2d(0, 0);
+  glVertex2d(0.7071 * R, 0.7071 * R);
+  glEnd();
+  flatLabel(gfValueLabel("%.1f", R), 0.7071 * R / 2, 0.7071 * R / 2);
 }
 
 // ---- ruler

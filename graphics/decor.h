@@ -1,6 +1,7 @@
-// Small drawings the frame adds around the representations: the value and
-// occupancy circles of atoms, the Angstrom ruler, the graphics box and the
-// three-dimensional arrows of list 77.
+// Small drawings the frame adds around the representations: the energy,
+// chemical-error, pharmacophore, value and occupancy circles of atoms, the
+// Angstrom ruler, the graphics box and the three-dimensional arrows of
+// list 77. Element labels and site boxes: graphics/decorlabels.h.
 #ifndef VKB_GRAPHICS_DECOR_H
 #define VKB_GRAPHICS_DECOR_H
 
@@ -19,6 +20,31 @@ int gfZigzagPoints(double R);
 // line loop alternating between R + a and R - a.
 void gfDottedCircle(double R, int n);
 void gfZigzagCircle(double R, double a);
+
+// The energy circle of a ligand atom (flags without 2^59) by
+// LIGAND.energyDisplay, or with 2^59 its chemical-error circle, in the
+// current flat frame; the colour is set here.
+void renderEnergyCircle(const S_AT_* atom, unsigned long long flags);
+// The energy an atom shows: its B-factor less 20, with its bonded
+// hydrogens' folded into a heavy atom.
+double gfLigandEnergy(const S_AT_* atom);
+// 1 with the excess of charge or valence in *excess when the atom breaks
+// its element's rules, else 0 (elements without rules never do).
+int gfChemicalError(const S_AT_* atom, double* excess);
+
+// Pharmacophore point types: the atom codes from 315 in the code table's
+// order (acceptor, donor, aromatic, hydrophobic, positive, negative,
+// excluded volume, direction).
+enum { GF_PHARM_FIRST_CODE = 315, GF_PHARM_TYPES = 8 };
+// The atom's pharmacophore point type, 0 to 7, or -1.
+int gfPharmType(const S_AT_* atom);
+// Points of a pharmacophore radius circle: 10 per unit length, 32 for
+// the radius 0 (drawn as 0.5), at most 100000.
+int gfPharmCirclePoints(double R);
+// The dotted circle of a pharmacophore point's radius with a radius line
+// and its value, in the current colour; positive and negative points
+// have none.
+void renderPharmAreaCircle(const S_AT_* atom);
 
 // The occupancy circle (and its label when GRAPHICS.occupancyDisplay is
 // label) of an atom, in the current flat frame and colour.

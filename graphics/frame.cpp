@@ -12,6 +12,7 @@
 
 #include "engine/forcefield/colortable.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/specialsel.h"
 #include "engine/shell/gfstate.h"
@@ -23,6 +24,7 @@
 #include "graphics/ballstick.h"
 #include "graphics/bgimages.h"
 #include "graphics/decor.h"
+#include "graphics/decorlabels.h"
 #include "graphics/glsetup.h"
 #include "graphics/lights.h"
 #include "graphics/strings.h"
@@ -351,20 +353,43 @@ void selectionMarkers(const double* PM, int slot, int colorIndex, int W, int H, 
   glDisable(GL_TEXTURE_2D);
 }
 
-// The flat circles of the atoms shown as wire or ball-and-stick that are
-// present: occupancy circles on partial or overfull atoms, value circles.
+// The energy and chemical-error circles of the shown atoms of ligands.
+void ligandCircles(const double* M, bool energy, bool errors) {
+  for (S_OB_* ob = sh->firstObject; ob; ob = ob->next) {
+    if (!isLigandObj(ob)) continue;
+    for (S_ML_* ml = ob->firstMol; ml; ml = ml->next) {
+      if (!isLigandMol(ml)) continue;
+      for (S_RE_* re = ml->firstRes; re; re = re->next)
+        for (S_AT_* a = re->firstAtom; a && a->re == re; a = a->next) {
+          if (!a->dsw[0]) continue;
+          setFlatMatrix(a, M);
+          if (energy) renderEnergyCircle(a, 0);
+          if (errors) renderEnergyCircle(a, 1ULL << 59);
+        }
+    }
+  }
+}
+
+// The flat circles of the atoms: ligand energies and chemical errors,
+// then for present atoms shown as wire or ball-and-stick the radii of
+// pharmacophore balls, occupancy circles on partial or overfull atoms,
+// value circles.
 void atomCircles(const double* M) {
+  const bool energy = settingOn("LIGAND.energyDisplayState");
+  const bool errors = settingOn("LIGAND.chemicalErrorDisplayState");
   const bool occupancy = settingChoice("GRAPHICS.occupancyDisplay", 0) != 0;
   const bool values = settingChoice("GRAPHICS.atomValueCircles", 0) != 0;
-  if (!occupancy && !values) return;
   glPushMatrix();
+  if (energy || errors) ligandCircles(M, energy, errors);
   for (S_OB_* ob = sh->firstObject; ob; ob = ob->next) {
     if (!ob->dsw[0]) continue;
     for (S_AT_* a = obFirstAtom(ob); a; a = a->next) {
       if (!(a->dsw[0] & (AT_WIRE | AT_BALL)) || !(a->selMask & 1)) continue;
+      const bool pharm = (a->dsw[0] & AT_BALL) && gfPharmType(a) >= 0;
       const bool partial = occupancy && (a->occ < 0.99 || a->occ > 1.01);
-      if (!partial && !values) continue;
+      if (!pharm && !partial && !values) continue;
       setFlatMatrix(a, M);
+      if (pharm) renderPharmAreaCircle(a);
       if (partial) renderOccupancyCircle(a);
       if (values) renderFieldCircle(a, 0);
     }
@@ -554,6 +579,8 @@ void vkRender(unsigned long long flags, int mode) {
     glTranslated(0, 0, resLabelShift);
     glMatrixMode(GL_MODELVIEW);
   }
+  const int labelStyle = settingChoice("atomLabelStyle", 0);
+  if (labelStyle == 5 || labelStyle == 6) renderMendAtLa(P, M);
   if (full && lit) transparencyPass(shine, view, mode, cpkLeft);
 
   // Overlays.
@@ -572,6 +599,7 @@ void vkRender(unsigned long long flags, int mode) {
   if (settingChoice("GRAPHICS.rulerStyle", 0) != 0) renderRuler(P);
   renderLogoImage();
   selectionRectangle(W, H);
+  if (settingChoice("SITE.displayStyle", 0) == 1) renderSiteBoxes(PM);
   if (fog) glEnable(GL_FOG);
   const int style = settingChoice("GRAPHICS.selectionStyle", 1);
   if (style != 2 && graphSlot >= 0) {

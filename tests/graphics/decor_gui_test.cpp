@@ -1,17 +1,20 @@
 // The decorations in a real GL context: the Angstrom ruler's axes and
 // ticks in both styles, the value and occupancy circles the frame draws
 // around atoms, their labels, the zigzag point count, and the arrows of
-// list 77 and the graphics box read back in feedback.
+// list 77, the graphics box and the ligand energy, chemical-error and
+// pharmacophore circles read back in feedback.
 #include <gtest/gtest.h>
 
 #include "tests/graphics/dsfeedback.h"
 #include "tests/graphics/glviewer.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/functions/mathhelp.h"
 #include "engine/io/rdpdb.h"
 #include "engine/objects/objtree.h"
 #include "engine/util/inbuffer.h"
@@ -19,7 +22,9 @@
 #include "graphics/decor.h"
 #include "graphics/dsdraw_services.h"
 #include "engine/shell/vkvars.h"
+#include "graphics/frame.h"
 #include "graphics/redraw.h"
+#include "graphics/strings.h"
 
 namespace decor_gui_test {
 
@@ -235,6 +240,14 @@ TEST(DecorLabels, FinalZeroIsDropped) {
   for (const Case& c : cases) EXPECT_EQ(gfValueLabel(c.format, c.value), c.text) << c.value;
 }
 
+TEST(DecorCircles, PharmacophoreCirclesHaveTenPointsPerAngstrom) {
+  struct Case {
+    double R;
+    int points;
+  } cases[] = {{0, 32}, {0.5, 32}, {1.2, 76}, {-1.2, 76}, {1e6, 100000}, {1e30, 100000}, {NAN, 100000}};
+  for (const Case& c : cases) EXPECT_EQ(gfPharmCirclePoints(c.R), c.points) << c.R;
+}
+
 TEST(DecorCircles, ZigzagCirclesHaveAnEvenNumberOfCorners) {
   // Plain circles: floor(2 pi R 20) + 1 points.
   struct Case {
@@ -398,6 +411,344 @@ TEST_F(GboxTest, TwelveEdgesAndThreeAxisSegments) {
     EXPECT_EQ(axes[k], 1) << k;
   }
   for (int k = 0; k < 3; k++) box[k] = FLT_MAX, box[3 + k] = -FLT_MAX;
+}
+
+}  // namespace decor_gui_test
+
+// ---- ligand energy, chemical-error and pharmacophore circles, drawn
+// straight into feedback (the flat frame is the replay's view, so model
+// coordinates are those of the circle)
+
+namespace decor_gui_test {
+
+using dsfeedback::Prim;
+using dsfeedback::Vertex;
+
+struct Drawn {
+  std::vector<Vertex> points;
+  std::vector<Prim> lines;
+  std::vector<Vertex> glyphs;  // the label's polygon corners
+};
+
+Drawn sort(const std::vector<Prim>& all) {
+  Drawn d;
+  for (const Prim& p : all) {
+    if (p.kind == GL_POINT_TOKEN) d.points.push_back(p.v[0]);
+    else if (p.kind == GL_LINE_TOKEN) d.lines.push_back(p);
+    else d.glyphs.insert(d.glyphs.end(), p.v.begin(), p.v.end());
+  }
+  return d;
+}
+
+double radius(const Vertex& v) { return std::hypot(v.x, v.y); }
+
+// The corners of text printed at (x, y) of the current frame, as the
+// decorations print their values.
+std::vector<Vertex> label(const char* text, double x, double y) {
+  return sort(dsfeedback::replay([&] {
+           printString(text, 0, 0, nullptr, 0, 0, static_cast<float>(x), static_cast<float>(y), FLT_MAX);
+         })).glyphs;
+}
+
+void expectSameGlyphs(const std::vector<Vertex>& got, const std::vector<Vertex>& want, const std::string& what) {
+  ASSERT_FALSE(want.empty()) << what;
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < got.size(); i++)
+    EXPECT_TRUE(dsfeedback::near(got[i], want[i].x, want[i].y, want[i].z)) << what << " corner " << i;
+}
+
+// Every line of a zigzag circle joins a corner at R + a to one at R - a.
+void expectZigzag(const std::vector<Prim>& lines, double R, double a, const std::string& what) {
+  ASSERT_EQ(static_cast<int>(lines.size()), gfZigzagPoints(R)) << what;
+  for (const Prim& l : lines) {
+    const double r0 = radius(l.v[0]), r1 = radius(l.v[1]);
+    EXPECT_NEAR(std::max(r0, r1), R + a, 1e-3) << what;
+    EXPECT_NEAR(std::min(r0, r1), R - a, 1e-3) << what;
+  }
+}
+
+class LigandCircleTest : public glfixture::GlTest {
+protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    if (HasFatalFailure()) return;
+    // A carbon, its hydrogen and four more carbons.
+    std::string text = glfixture::atomLine(1, "c1", "lig", 1) + glfixture::atomLine(2, "h1", "lig", 1);
+    for (int i = 0; i < 5; i++) text += glfixture::atomLine(3 + i, ("c" + std::to_string(i + 2)).c_str(), "lig", 1);
+    a = readPdb(text);
+    ASSERT_EQ(a.size(), 7u);
+    dsfeedback::unbond(a);
+    for (S_AT* x : a) x->code = a[0]->code, x->bfac = 20, x->dsw[0] = 1;
+    a[1]->code = hydrogenCode();
+    ASSERT_NE(a[1]->code, nullptr);
+    a[0]->re->ml->flags |= 1;
+    r = circleRadius(a[0]);
+  }
+  static double circleRadius(const S_AT* atom) {
+    return atomActualStickRadius(atom) * settingReal("GRAPHICS.occupancyRadiusRatio", 1.5) *
+           settingReal("GRAPHICS.ballStickRatio", 1.8);
+  }
+  void TearDown() override {
+    setPreference("LIGAND.energyDisplay", 3);
+    GlTest::TearDown();
+  }
+  static S_ATCD* hydrogenCode() {
+    for (int k = 0; k < VK_ATOM_CODES; k++)
+      if (std::strcmp(sh->atomCodes[k].name, "h") == 0) return &sh->atomCodes[k];
+    return nullptr;
+  }
+  Drawn draw(const S_AT* atom, unsigned long long flags) {
+    return sort(dsfeedback::replay([&] { renderEnergyCircle(atom, flags); }));
+  }
+  std::vector<S_AT*> a;
+  double r = 0;
+};
+
+TEST_F(LigandCircleTest, EnergyCircleFollowsTheDisplayStyle) {
+  enum Shape { NONE, DOTTED, ZIGZAG };
+  struct Case {
+    const char* what;
+    int style;
+    double E;
+    Shape shape;
+    const char* text;  // null: no label
+  } cases[] = {
+      {"0.3 circle", 0, 0.3, DOTTED, nullptr},
+      {"0.3 circle+label", 1, 0.3, DOTTED, "0.3"},
+      {"0.3 label only", 2, 0.3, NONE, "0.3"},
+      {"0.3 label+clashes", 3, 0.3, NONE, "0.3"},
+      {"2 circle", 0, 2.0, ZIGZAG, nullptr},
+      {"2 label only", 2, 2.0, NONE, "2."},
+      {"2 label+clashes", 3, 2.0, ZIGZAG, "2."},
+      {"0.5 is not above", 0, 0.5, DOTTED, nullptr},
+      {"-3 circle", 0, -3.0, DOTTED, nullptr},
+  };
+  for (const Case& c : cases) {
+    setPreference("LIGAND.energyDisplay", c.style);
+    a[0]->bfac = static_cast<float>(20 + c.E);
+    Drawn d = draw(a[0], 0);
+    EXPECT_EQ(d.points.size(), c.shape == DOTTED ? static_cast<size_t>(gfCirclePoints(r)) : 0u) << c.what;
+    for (const Vertex& v : d.points) EXPECT_NEAR(radius(v), r, 1e-3) << c.what;
+    if (c.shape == ZIGZAG)
+      expectZigzag(d.lines, r, std::min(0.08 * c.E, 0.26) * r, c.what);
+    else
+      EXPECT_TRUE(d.lines.empty()) << c.what;
+    if (c.text)
+      expectSameGlyphs(d.glyphs, label(c.text, 0.7071 * r / 1.25, 0.7071 * r / 1.25), c.what);
+    else
+      EXPECT_TRUE(d.glyphs.empty()) << c.what;
+    // The colour runs from blue at -10 through green to red at 6.7.
+    const S_RAINBOW want = *vkRainbow((c.E + 10) * 0.06);
+    const Vertex* any = !d.points.empty() ? &d.points[0] : !d.lines.empty() ? &d.lines[0].v[0] : nullptr;
+    if (any) {
+      EXPECT_NEAR(any->rgba[0], want.r, 0.01) << c.what;
+      EXPECT_NEAR(any->rgba[1], want.g, 0.01) << c.what;
+      EXPECT_NEAR(any->rgba[2], want.b, 0.01) << c.what;
+    }
+  }
+}
+
+TEST_F(LigandCircleTest, AmplitudeGrowsWithTheEnergyUpToAQuarterOfTheRadius) {
+  setPreference("LIGAND.energyDisplay", 0);
+  for (double E : {1.0, 3.0, 3.25, 10.0}) {
+    a[0]->bfac = static_cast<float>(20 + E);
+    expectZigzag(draw(a[0], 0).lines, r, (E * 0.08 < 0.26 ? E * 0.08 : 0.26) * r, "E " + std::to_string(E));
+  }
+}
+
+TEST_F(LigandCircleTest, HydrogenEnergyIsFoldedIntoItsHeavyAtom) {
+  dsfeedback::bond(a[0], a[1], 1);
+  a[0]->bfac = 20.3f;
+  a[1]->bfac = 20.4f;
+  EXPECT_NEAR(gfLigandEnergy(a[0]), 0.7, 1e-5);
+  EXPECT_NEAR(gfLigandEnergy(a[1]), 0.4, 1e-5);
+  // 0.3 alone would be a dotted circle; with its hydrogen it is a zigzag.
+  setPreference("LIGAND.energyDisplay", 1);
+  Drawn d = draw(a[0], 0);
+  EXPECT_TRUE(d.points.empty());
+  expectZigzag(d.lines, r, 0.08 * 0.7 * r, "heavy atom");
+  expectSameGlyphs(d.glyphs, label("0.7", 0.7071 * r / 1.25, 0.7071 * r / 1.25), "heavy atom");
+  // The hydrogen itself: its own (thinner) circle without a label, or
+  // nothing at all when only labels are shown.
+  d = draw(a[1], 0);
+  EXPECT_EQ(d.points.size(), static_cast<size_t>(gfCirclePoints(circleRadius(a[1]))));
+  EXPECT_TRUE(d.glyphs.empty());
+  for (int style : {2, 3}) {
+    setPreference("LIGAND.energyDisplay", style);
+    d = draw(a[1], 0);
+    EXPECT_TRUE(d.points.empty() && d.lines.empty() && d.glyphs.empty()) << style;
+  }
+}
+
+TEST_F(LigandCircleTest, NothingWithoutTheMoleculesEnergyMark) {
+  setPreference("LIGAND.energyDisplay", 1);
+  a[0]->bfac = 25;
+  a[0]->re->ml->flags &= ~1u;
+  EXPECT_TRUE(dsfeedback::replay([&] { renderEnergyCircle(a[0], 0); }).empty());
+}
+
+TEST_F(LigandCircleTest, ChemicalErrorOnlyWhereChargeOrValenceIsBroken) {
+  S_ATCD* pharm = &sh->atomCodes[GF_PHARM_FIRST_CODE];
+  struct Case {
+    const char* what;
+    int bonds;        // to a[2], a[3], ...
+    unsigned order;   // code of the first bond
+    int charge12;
+    bool virtualLast; // the last neighbour is a pharmacophore point
+    double excess;    // < 0: none
+  } cases[] = {
+      {"four single bonds", 4, 1, 0, false, -1},
+      {"five bonds", 5, 1, 0, false, 1},
+      {"stored code 0 is single", 5, 0, 0, false, 1},
+      {"double bond and three singles", 4, 2, 0, false, 1},
+      {"aromatic code counts one", 4, 5, 0, false, -1},
+      {"positive carbon", 3, 1, 12, false, 1},
+      {"half charge below", 4, 1, -6, false, 0.5},
+      {"a point's bond is not counted", 5, 1, 0, true, -1},
+  };
+  for (const Case& c : cases) {
+    dsfeedback::unbond(a);
+    for (int i = 0; i < c.bonds; i++) dsfeedback::bond(a[0], a[2 + i], i == 0 ? c.order : 1);
+    a[0]->fcharge12 = static_cast<signed char>(c.charge12);
+    if (c.virtualLast) a[1 + c.bonds]->code = pharm;
+    double d = -1;
+    const int broken = gfChemicalError(a[0], &d);
+    EXPECT_EQ(broken, c.excess >= 0) << c.what;
+    if (broken) {
+      EXPECT_NEAR(d, c.excess, 1e-9) << c.what;
+    }
+    Drawn drawn = sort(dsfeedback::replay([&] { renderEnergyCircle(a[0], 1ULL << 59); }));
+    EXPECT_TRUE(drawn.points.empty() && drawn.glyphs.empty()) << c.what;
+    if (broken) {
+      const double R = r / ((settingReal("GRAPHICS.occupancyRadiusRatio", 1.5) + 1) * 0.5);
+      expectZigzag(drawn.lines, R, std::min(0.08 * (d + 0.8), 0.26) * R, c.what);
+    } else {
+      EXPECT_TRUE(drawn.lines.empty()) << c.what;
+    }
+    a[1 + c.bonds]->code = a[2]->code;
+  }
+  a[0]->fcharge12 = 0;
+}
+
+// The frame in feedback: one Angstrom is 0.1 of the window half in the
+// projection and the modelview is the identity, so the flat per-atom frame
+// reads back in Angstrom.
+std::vector<Prim> frame() {
+  return dsfeedback::replay([] {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScaled(dsfeedback::kScale, dsfeedback::kScale, dsfeedback::kScale);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    vkRender(GF_FULL_RENDER, 0);
+  });
+}
+
+void setText(const char* name, const char* text) {
+  int type = 0;
+  auto* s = static_cast<S_VAST*>(fnimnaValue(name, &type));
+  ASSERT_EQ(type, WD_STRING) << name;
+  if (s->vu != sh->emptyText) free(s->vu);
+  s->vu = msncpy(text, -1);
+}
+
+TEST_F(LigandCircleTest, FrameDrawsLigandCirclesForShownLigandAtoms) {
+  S_ML* ml = a[0]->re->ml;
+  ml->ob->dsw[0] = 1;
+  for (int i = 0; i < 5; i++) dsfeedback::bond(a[0], a[2 + i], 1);  // an error too
+  a[0]->bfac = 20.3f;
+  setPreference("LIGAND.energyDisplay", 0);
+  setText("LIGAND.selection", "a_t.");
+  struct Case {
+    const char* what;
+    bool ligand, energy, errors;
+    uint32_t display;
+    bool dotted, zigzag;
+  } cases[] = {
+      {"energy", true, true, false, 1, true, false},
+      {"errors", true, false, true, 1, false, true},
+      {"both", true, true, true, 8, true, true},
+      {"neither state", true, false, false, 1, false, false},
+      {"not a ligand", false, true, true, 1, false, false},
+      {"not shown", true, true, true, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    if (c.ligand) ml->flags |= NODE_LIGAND;
+    else ml->flags &= ~NODE_LIGAND;
+    setLogical("LIGAND.energyDisplayState", c.energy);
+    setLogical("LIGAND.chemicalErrorDisplayState", c.errors);
+    for (S_AT* x : a) x->dsw[0] = 0;
+    a[0]->dsw[0] = c.display;
+    r = circleRadius(a[0]);  // ligands' sticks are thicker
+    Drawn d = sort(frame());
+    size_t onCircle = 0;
+    for (const Vertex& v : d.points) onCircle += std::fabs(radius(v) - r) < 1e-3;
+    EXPECT_EQ(onCircle, c.dotted ? static_cast<size_t>(gfCirclePoints(r)) : 0u) << c.what;
+    EXPECT_EQ(d.lines.empty(), !c.zigzag) << c.what;
+  }
+  setLogical("LIGAND.energyDisplayState", 0);
+  setLogical("LIGAND.chemicalErrorDisplayState", 0);
+  setText("LIGAND.selection", "");
+}
+
+TEST_F(LigandCircleTest, FrameDrawsThePointRadiusOnBallsOnly) {
+  S_AT* p = a[2];
+  p->re->ml->ob->dsw[0] = 1;
+  p->bfac = 0;
+  struct Case {
+    bool point;
+    uint32_t display;
+    bool drawn;
+  } cases[] = {{true, 8, true}, {true, 9, true}, {true, 1, false}, {false, 8, false}};
+  for (const Case& c : cases) {
+    p->code = c.point ? &sh->atomCodes[GF_PHARM_FIRST_CODE] : a[3]->code;
+    p->dsw[0] = c.display;
+    Drawn d = sort(frame());
+    size_t onCircle = 0;
+    for (const Vertex& v : d.points) onCircle += std::fabs(radius(v) - 0.5) < 1e-3;
+    EXPECT_EQ(onCircle, c.drawn ? 32u : 0u) << c.point << " " << c.display;
+  }
+  p->code = a[3]->code;
+}
+
+TEST_F(LigandCircleTest, PharmacophorePointRadiusCircle) {
+  S_AT* p = a[2];
+  struct Case {
+    int type;
+    float radius;
+    double R;
+    int points;  // 0: nothing drawn
+    const char* text;
+  } cases[] = {
+      {0, 0, 0.5, 32, "0.5"},
+      {2, 1.2f, 1.2, 76, "1.2"},   // floor(2 pi 1.2 10) + 1
+      {7, 2.0f, 2.0, 126, "2."},
+      {4, 1.0f, 0, 0, nullptr},    // positive and negative points: none
+      {5, 1.0f, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    p->code = &sh->atomCodes[GF_PHARM_FIRST_CODE + c.type];
+    ASSERT_EQ(gfPharmType(p), c.type);
+    p->bfac = c.radius;
+    Drawn d = sort(dsfeedback::replay([&] { renderPharmAreaCircle(p); }));
+    ASSERT_EQ(static_cast<int>(d.points.size()), c.points) << c.type;
+    if (!c.points) {
+      EXPECT_TRUE(d.lines.empty() && d.glyphs.empty()) << c.type;
+      continue;
+    }
+    for (const Vertex& v : d.points) EXPECT_NEAR(radius(v), c.R, 1e-3) << c.type;
+    ASSERT_EQ(d.lines.size(), 1u) << c.type;
+    EXPECT_TRUE(dsfeedback::near(d.lines[0].v[0], 0, 0, 0)) << c.type;
+    EXPECT_TRUE(dsfeedback::near(d.lines[0].v[1], 0.7071 * c.R, 0.7071 * c.R, 0)) << c.type;
+    expectSameGlyphs(d.glyphs, label(c.text, 0.7071 * c.R / 2, 0.7071 * c.R / 2), std::to_string(c.type));
+  }
+  // A radius that is not a number draws nothing.
+  p->code = &sh->atomCodes[GF_PHARM_FIRST_CODE];
+  p->bfac = NAN;
+  EXPECT_TRUE(dsfeedback::replay([&] { renderPharmAreaCircle(p); }).empty());
+  p->code = a[3]->code;
+  EXPECT_EQ(gfPharmType(p), -1);
+  EXPECT_TRUE(dsfeedback::replay([&] { renderPharmAreaCircle(p); }).empty());
 }
 
 }  // namespace decor_gui_test
