@@ -32,6 +32,7 @@
 #include "graphics/dsstate.h"
 #include "graphics/dsstate_services.h"
 #include "graphics/labels.h"
+#include "graphics/occlusion.h"
 #include "graphics/glsetup.h"
 #include "graphics/graphics_services.h"
 
@@ -365,12 +366,19 @@ int vkColor() {
     return 1;
   }
   // Kinds whose colourers belong to families not built here.
-  static const int kElsewhere[] = {cm_chemical, cm_potential, cm_accessibility, cm_distance, cm_angle, cm_torsion};
+  static const int kElsewhere[] = {cm_chemical, cm_potential, cm_distance, cm_angle, cm_torsion};
   for (int code : kElsewhere)
     if (fncmop(code)) return notSupported();
   if (fncmop(cm_site) && geopar(cm_index, -1)) return notSupported();
   if (fncmop(cm_hbond)) return notSupported();
   if (volume && fncmop(cm_label)) return notSupported();
+  // Occlusion colouring of the first graphics object given; its depth is
+  // the command's next real.
+  if (gecmop(cm_accessibility)) {
+    S_VAGROB* grob = gecmgrob();
+    if (!grob) return wrer("[1143] no grobs to color");
+    return vkAmbientOcclusion(grob);
+  }
   if (fncmar(WD_PARRAYCONST, -1) || fncmar(WD_GROBCONST, -1) || fncmar(WD_MAPCONST, -1) || fncmop(cm_map) ||
       fncmop(cm_grob))
     return notSupported();

@@ -1,5 +1,5 @@
-// Least form of the hiding of graphics objects; goes when the display of
-// graphics objects lands.
+// Least forms of the hiding of graphics objects and of the recompiling of
+// their lists; they go when the display of graphics objects lands.
 #include "graphics/dsgrob_services.h"
 
 #include <cstdint>
@@ -27,3 +27,5 @@ int undsGrob(S_VAGROB* g, unsigned int parts) {
   g->flags &= ~0x2000u;
   return 1;
 }
+
+__attribute__((weak)) void compileGrob(S_VAGROB*) {}

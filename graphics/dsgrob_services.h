@@ -1,5 +1,6 @@
-// Least form of what the scene capture (graphics/grobimage.*) needs of the
-// display of graphics objects until that family lands: hiding an object.
+// Least form of what the scene capture (graphics/grobimage.*) and the
+// ambient occlusion need of the display of graphics objects until that
+// family lands: hiding an object and recompiling its lists.
 #ifndef VKB_GRAPHICS_DSGROB_SERVICES_H
 #define VKB_GRAPHICS_DSGROB_SERVICES_H
 
@@ -23,5 +24,9 @@ enum : unsigned int {
 // objects have no display lists yet, so nothing is deleted or redrawn.
 // 1, or 0 with "[1169] no grob" for null.
 int undsGrob(S_VAGROB* grob, unsigned int parts);
+
+// Rebuilds the display lists of a graphics object. Weak, and empty here:
+// graphics objects have no lists yet, the frame draws none of them.
+void compileGrob(S_VAGROB* grob);
 
 #endif
