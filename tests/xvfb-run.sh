@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command under an X server of its own: Xvfb picks a free display and
-# writes its number on descriptor 3, so tests can run side by side. The
+# writes its number on descriptor 3, so tests can run side by side (its
+# depth is VKB_XVFB_DEPTH, 24 by default). The
 # server is stopped when the command ends; its exit status is passed on.
 set -u
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 1024x768x${VKB_XVFB_DEPTH:-24} -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 server=$!
 for _ in $(seq 200); do
   [ -s "$dir/display" ] && break
