@@ -70,9 +70,9 @@ bool holdBuffers(int W, int H) {
   const size_t n = static_cast<size_t>(W) * static_cast<size_t>(H);
   if (n != sb.pixels || !sb.depth) {
     releaseBuffers();
-    // Counts beyond this would overflow the allocator's count: -1 makes it
-    // refuse with its message.
-    const long long m = n <= static_cast<size_t>(LLONG_MAX / 8) ? static_cast<long long>(n) : -1;
+    // The mesh's 4 n indices must fit GL's count: a larger window is
+    // refused by the allocator (a count of -1) with its message.
+    const long long m = n <= static_cast<size_t>(INT_MAX / 4) ? static_cast<long long>(n) : -1;
     const long long m3 = m < 0 ? -1 : 3 * m, m4 = m < 0 ? -1 : 4 * m;
     sb.depth = static_cast<float*>(vkNNew(sizeof(float), m, "float", __FILE__, __LINE__));
     if (sb.depth) sb.weight = static_cast<float*>(vkNNew(sizeof(float), m, "float", __FILE__, __LINE__));

@@ -437,7 +437,8 @@ TEST_F(ShadowsTest, AccentPassMultipliesIntoTheFrame) {
   EXPECT_EQ(func, GL_LESS);
 }
 
-// The faded frame, shown by its swap: trunc(p f + background (1 - f)).
+// The faded frame, shown by its swap: trunc(p f + background (1 - f)),
+// the fraction taken into 0..1.
 TEST_F(ShadowsTest, FadeMovesEveryPixelTowardTheBackground) {
   open(false);
   light(0.5, 0, 1);
@@ -462,6 +463,16 @@ TEST_F(ShadowsTest, FadeMovesEveryPixelTowardTheBackground) {
     EXPECT_EQ(wrong, 0u) << "fraction " << c.f << ": first at byte " << first << " shows "
                          << int(shown.rgb[first]) << " of " << int(lit.rgb[first]);
   }
+  // Without memory for the picture: the shell's message, and the window
+  // keeps what it showed.
+  const Frame before = onScreen();
+  vkAllocFailAfter(1);
+  const std::string errors = testshell::errorsOf([] { vkFade(0.5f); });
+  vkAllocFailAfter(0);
+  const std::string message = errors + testshell::drain(err);
+  EXPECT_NE(message.find("*** NO MORE MEMORY, COMMAND FAILED *** while NNEW(uchar,230400)"), std::string::npos)
+      << message;
+  EXPECT_EQ(onScreen().rgb, before.rgb);
 }
 
 }  // namespace shadows_gui_test
