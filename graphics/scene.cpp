@@ -25,7 +25,7 @@
 #include "graphics/glwindow.h"
 #include "graphics/lights.h"
 #include "graphics/redraw.h"
-#include "graphics/scene_services.h"
+#include "graphics/shadows.h"
 #include "graphics/setview.h"
 #include "graphics/solidcells.h"
 #include "graphics/strings.h"
