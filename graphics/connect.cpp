@@ -15,6 +15,7 @@
 #include "engine/shell/vkwords.h"
 #include "graphics/animate.h"  // stopPlayStack
 #include "graphics/cursors.h"
+#include "graphics/dsstate.h"  // dsClearShown
 
 int vxAltConnect = 0, vxVaConnect = 0;
 
@@ -141,7 +142,10 @@ int maskRestore() {
     forAllGrobs([](S_VAGROB* g) {
       if (g->flags & GROB_CONNECTED) g->display[0] |= kConnectStale;
     });
-  forAllGrobs([](S_VAGROB* g) { g->flags &= ~static_cast<unsigned>(GROB_CONNECTED | GROB_EDITING); });
+  forAllGrobs([](S_VAGROB* g) {
+    g->flags &= ~static_cast<unsigned>(GROB_CONNECTED);
+    dsClearShown(g->display, GROB_EDITED);
+  });
   sh->rocking = 0;
   vxConnect = vxGrobEdit = vxAltConnect = 0;
   setSettingLogical("GRAPHICS.resLabelDrag", 0);

@@ -6,7 +6,7 @@
 struct S_AT_;
 struct S_VAGROB;
 
-#include "engine/shell/rename_services.h"  // vxGrobEdit: objects selected for editing
+#include "graphics/grobedit.h"  // vxGrobEdit: objects selected for editing
 
 // The Alt connect key was pressed; the mouse is connected to a variable.
 extern int vxAltConnect, vxVaConnect;

@@ -17,7 +17,7 @@ void rebuildGrobBox() {
   b[3] = b[4] = b[5] = -FLT_MAX;
   for (int i = 0; i < sh->nGrobs; i++) {
     const S_VAGROB& o = sh->vagrob[i];
-    if (!(o.display[0] & 0x2000) || !o.points) continue;
+    if (!(o.display[0] & GROB_EDITED) || !o.points) continue;
     for (int p = 0; p < o.npoints; p++)
       for (int k = 0; k < 3; k++) {
         const double v = o.points[3 * p + k];

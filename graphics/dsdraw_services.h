@@ -4,8 +4,9 @@
 #define VKB_GRAPHICS_DSDRAW_SERVICES_H
 
 // The graphics box becomes the bounding box of the graphics objects whose
-// box flag (0x2000 of display word 0) is set, shown in "magenta"; with
-// none it is empty (corners at plus and minus the largest float, swapped).
+// box flag (GROB_EDITED of display word 0: selected for editing) is set,
+// shown in "magenta"; with none it is empty (corners at plus and minus the
+// largest float, swapped).
 void rebuildGrobBox();
 
 #endif

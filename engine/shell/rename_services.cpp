@@ -175,34 +175,6 @@ int vkMoveTableCol(void* column, int newIndex) {
 
 // ---- rendering core
 
-int vxGrobEdit = 0;
-
-int selectGrob(S_VAGROB* grob, int mode) {
-  using namespace renamesvc;
-  if (mode == 5) {
-    int type = 0;
-    const S_VAPREF* p = static_cast<const S_VAPREF*>(fnimnaValue("GRAPHICS.selectionMode", &type));
-    mode = p && type == WD_PREFERENCE ? p->current : 0;
-  }
-  if (!sh->vagrob || sh->nGrobs == 0) {
-    vxGrobEdit = 0;
-    return 1;
-  }
-  if (mode == 0)
-    for (int i = 0; i < sh->nGrobs; i++) sh->vagrob[i].flags &= ~GROB_EDITING;
-  if (grob) {
-    switch (mode) {
-      case 2: grob->flags &= ~GROB_EDITING; break;
-      case 3: grob->flags ^= GROB_EDITING; break;
-      default: grob->flags |= GROB_EDITING; break;
-    }
-  } else if (mode == 2) {
-    for (int i = 0; i < sh->nGrobs; i++) sh->vagrob[i].flags &= ~GROB_EDITING;
-  }
-  vxGrobEdit = 0;
-  for (int i = 0; i < sh->nGrobs; i++)
-    if (sh->vagrob[i].flags & GROB_EDITING) vxGrobEdit = 1;
-  if (grob && settingOn("l_bug"))
-    wrou(" Info> grob  %s  %s selected for editing\n", grob->name, grob->flags & GROB_EDITING ? "" : "UN");
-  return 1;
-}
+// The display marks graphics objects for editing and builds the box around
+// them (graphics/grobedit.cpp); without it nothing is edited.
+__attribute__((weak)) int selectGrob(S_VAGROB*, int) { return 1; }

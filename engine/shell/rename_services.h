@@ -1,8 +1,8 @@
 // Least forms of what the rename, move and select commands need of
 // subsystems built later: automatic table objects, table column renames,
 // unique atom names, pair-distance sets, the alignment reorder and the
-// table row and column moves, the editing mark of graphics objects. Each
-// goes when its owner lands.
+// table row and column moves, the editing of graphics objects. Each goes
+// when its owner lands.
 #ifndef VKB_ENGINE_SHELL_RENAME_SERVICES_H
 #define VKB_ENGINE_SHELL_RENAME_SERVICES_H
 
@@ -44,13 +44,12 @@ bool alignment_reorder(S_VAAL* alignment, int count, const int* order, void* unu
 int vkMoveTableRow(S_VATB* table, int rowSlot, const char* syntax);
 int vkMoveTableCol(void* column, int newIndex);
 
-// Rendering core: marks graphics objects for editing (their GROB_EDITING
-// flag): mode 0 this one only, 1 add it, 2 remove it, 3 toggle it, 5 the
-// mode of the preference GRAPHICS.selectionMode; remove without an object
-// clears them all. vxGrobEdit is then set when any object is marked.
-// Returns 1.
+// Rendering core (graphics/grobedit.cpp, which replaces this least form
+// wherever the display is linked): marks graphics objects for editing,
+// mode 0 this one only, 1 add it, 2 remove it (without an object: all),
+// 3 toggle it, 5 the mode of the preference GRAPHICS.selectionMode.
+// Without the display nothing is edited. Returns 1.
 struct S_VAGROB;
-extern int vxGrobEdit;
 int selectGrob(S_VAGROB* grob, int mode);
 
 #endif

@@ -1,14 +1,19 @@
 // Deleting one shell variable: kmvali takes a record out of its store and
 // repairs every address that pointed into the moved tail; the per-kind
 // deletions free the record's contents first and apply the protection
-// rules; element deletions shrink one array in place.
+// rules; element deletions shrink one array in place. Deleting what the
+// window shows (graphics objects, maps, image and pair-distance arrays)
+// also tells the display.
 #include "engine/shell/vardelete.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/shell/collections.h"
+#include "engine/shell/display_services.h"  // undsGrobLi, undsMap
 #include "engine/shell/flow.h"
+#include "engine/shell/gfstate.h"
+#include "engine/shell/interp_pending.h"  // compileLists, vkRedraw, updateCurrentBackgroundImage
 #include "engine/shell/macro.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -19,6 +24,7 @@
 #include "engine/shell/vkwords.h"
 #include "tables/arrayextra.h"
 #include "tables/parray.h"
+#include "tables/pitem.h"  // PT_LABEL3D, PT_IMAGE
 #include "tables/shellarrays.h"
 
 namespace {
@@ -341,9 +347,19 @@ int dtParray(int index) {
   // An element access left index words in a collection: delete that
   // element rather than the collection.
   if (p->itemKind == PT_COLLECTION && p->pendingIndex) return dtCollectionIndex(p);
+  const int kind = p->itemKind;
   freeParray(p);  // the items and the item array
   freeArrayHead(p);
-  return removeAt(sh->vaptay, &sh->nParrays, index, WD_PARRAY);
+  if (!removeAt(sh->vaptay, &sh->nParrays, index, WD_PARRAY)) return 0;
+  // What the window showed of the array goes with it.
+  if (sh->graphicsActive && kind == PT_LABEL3D) {
+    compileLists(0x1000, 0);  // the pair-distance lists
+    vkRedraw(1);
+  } else if (sh->graphicsActive && kind == PT_IMAGE) {
+    updateCurrentBackgroundImage();
+    vkRedraw(1);
+  }
+  return 1;
 }
 
 int dtMatrix(int index) {
@@ -358,6 +374,7 @@ int dtMap(int index) {
   int result;
   S_VAMP* m = deletable(sh->vamp, sh->nMaps, sh->nSysMaps, index, &result);
   if (!m) return result;
+  if (sh->graphicsActive && (m->dsw[0] & 0x800)) undsMap(m);  // its list goes while the map exists
   freeMap(m);
   if (!removeAt(sh->vamp, &sh->nMaps, index, WD_MAP)) return 0;
   if (sh->currentMap && sh->currentMap >= m)
@@ -403,18 +420,29 @@ int dtAlignment(int index) {
 }
 
 int dtGrobNoRedraw(int index, int* shown) {
-  if (shown) *shown = 0;  // no display lists exist without the graphics layer
+  if (shown) *shown = 0;
   int result;
   S_VAGROB* g = deletable(sh->vagrob, sh->nGrobs, sh->nSysGrobs, index, &result);
   if (!g) return result;
+  // The box drawn around objects being edited must not outlive one of them.
+  if (sh->ext && sh->ext->boxOn && (g->display[0] & GROB_EDITED)) sh->ext->boxOn = 0;
+  int on = 0;
+  undsGrobLi(g, 0, &on);
+  if (shown) *shown = on;
   freeGrob(g);
   return removeAt(sh->vagrob, &sh->nGrobs, index, WD_GROB);
 }
 
 int dtGrob(int index, int* shown) {
   int on = 0;
-  int result = dtGrobNoRedraw(index, &on);
+  const int result = dtGrobNoRedraw(index, &on);
   if (shown) *shown = on;
+  if (!result || !on || !sh->graphicsActive) return result;
+  // The objects after it moved down a record, and their list numbers
+  // follow their index: every one is compiled again.
+  for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) sh->vagrob[i].display[0] |= GROB_RECOMPILE;
+  compileLists(0xf7fff, 0);
+  vkRedraw(1);
   return result;
 }
 

@@ -21,8 +21,12 @@ int dtString(int index);
 int dtIarray(int index);
 int dtRarray(int index);
 int dtSarray(int index);
+// With the graphics active, a pair-distance array's deletion rebuilds the
+// distance lists and an image array's refreshes the background images;
+// both redraw.
 int dtParray(int index);
 int dtMatrix(int index);
+// A map shown while the graphics is active is undisplayed first.
 int dtMap(int index);
 int dtProfile(int index);
 int dtAlignment(int index);
@@ -34,7 +38,10 @@ int dtMacro(int index);
 // withObjects: the objects made automatically for the table go too.
 int dtTable(int index, int withObjects);
 // *shown (may be null) tells whether the graphics object was on screen;
-// dtGrob then also redraws.
+// its lists are hidden, and the graphics box goes when it surrounds this
+// object (box shown, object selected for editing). dtGrob then, for an
+// object on screen with the graphics active, recompiles every remaining
+// object (their list numbers follow their indexes) and redraws once.
 int dtGrobNoRedraw(int index, int* shown);
 int dtGrob(int index, int* shown);
 

@@ -220,15 +220,22 @@ enum {
   GROB_GRID = 0x8,
   GROB_NO_MATERIAL = 0x20
 };
-// Bits of a display word.
-enum { GROB_WIRE = 0x1, GROB_SOLID = 0x20, GROB_DOTS = 0x800, GROB_SMOOTH = 0x4000 };
+// Bits of a display word. GROB_EDITED marks an object selected for
+// editing: the keys edit it and the graphics box is built around it.
+enum {
+  GROB_WIRE = 0x1,
+  GROB_SOLID = 0x20,
+  GROB_RECOMPILE = 0x400,
+  GROB_DOTS = 0x800,
+  GROB_EDITED = 0x2000,
+  GROB_SMOOTH = 0x4000
+};
 // The display bits of a slot that show a graphics object.
 enum { GROB_SHOWN = GROB_WIRE | GROB_SOLID | GROB_DOTS };
 // Bits of a graphics object's flags word.
 enum : unsigned int {
   GROB_DISTANCE = 0x1000,          // points drawn as dashed, measured pairs
   GROB_CONNECTED = 0x2000,         // moves with the connected atoms
-  GROB_EDITING = 0x40000,          // marked for editing (select grob edit)
   GROB_WANT_GRID = 0x80000,        // display asks for display bit 0x8
   GROB_WANT_SMOOTH = 0x100000,     // display asks for smooth shading
   GROB_ORDERED_TRIPLES = 0x800000, // triangles given as ordered triples

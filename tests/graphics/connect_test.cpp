@@ -105,7 +105,10 @@ TEST_F(ConnectTest, ConnectObjectTakesTheWholeObjectAndNothingLeavesTheMode) {
 
 TEST_F(ConnectTest, LeavingConnectModeClearsEveryMarkAndTheModes) {
   click(first, nullptr, 0);
-  grob[0]->flags |= GROB_CONNECTED | GROB_EDITING;
+  grob[0]->flags |= GROB_CONNECTED;
+  grob[0]->display[0] |= GROB_EDITED;
+  grob[0]->display[2] |= GROB_EDITED;  // the editing mark of a shown plane goes too
+  sh->ext->gfPlanesOn = 0x5;
   vxGrobEdit = vxAltConnect = 1;
   sh->rocking = 1;
   sh->ext->boxOn = 1;
@@ -114,7 +117,8 @@ TEST_F(ConnectTest, LeavingConnectModeClearsEveryMarkAndTheModes) {
   EXPECT_EQ(maskRestore(), 1);
   EXPECT_EQ(vxConnect + vxGrobEdit + vxAltConnect, 0);
   EXPECT_FALSE(connected(first));
-  EXPECT_EQ(grob[0]->flags & (GROB_CONNECTED | GROB_EDITING), 0u);
+  EXPECT_EQ(grob[0]->flags & GROB_CONNECTED, 0u);
+  EXPECT_EQ((grob[0]->display[0] | grob[0]->display[2]) & GROB_EDITED, 0u);
   EXPECT_TRUE(grob[0]->display[0] & 0x400);
   EXPECT_EQ(sh->rocking, 0);
   EXPECT_EQ(sh->ext->boxOn, 0);

@@ -15,6 +15,7 @@
 #include "engine/projectfile/scene_services.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/list_services.h"
+#include "engine/shell/rename_services.h"
 #include "engine/shell/undo.h"
 
 struct S_AT_;
@@ -44,6 +45,7 @@ int mkStringList(int index);
   X(int, vkColor, (), ())                                                                            \
   X(int, vkCenter, (), ())                                                                           \
   X(int, vkMenu, (), ())                                                                             \
+  X(int, selectGrob, (S_VAGROB * grob, int mode), (grob, mode))                                      \
   X(int, cpPlane, (const char* name, int plane, int flags), (name, plane, flags))                    \
   X(int, vkSetPlane, (), ())                                                                         \
   X(int, vkSetLabel, (), ())                                                                         \

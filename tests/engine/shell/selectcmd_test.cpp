@@ -11,7 +11,6 @@
 #include "engine/objects/selslots.h"
 #include "engine/shell/nametable.h"
 #include "tests/engine/objects/seltree.h"
-#include "engine/shell/rename_services.h"  // vxGrobEdit
 #include "tests/engine/shell/exprvalues.h"
 #include "tests/engine/testscript.h"
 
@@ -80,7 +79,7 @@ TEST_F(SelectTest, WholeKindsOfVariables) {
   EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
 }
 
-TEST_F(SelectTest, GraphicsObjectsByWildcardAndForEditing) {
+TEST_F(SelectTest, GraphicsObjectsByWildcard) {
   S_VAGROB* g[3] = {exprvalues::newVariable<S_VAGROB>("abc", WD_GROB), exprvalues::newVariable<S_VAGROB>("ab", WD_GROB),
                     exprvalues::newVariable<S_VAGROB>("xab", WD_GROB)};
   g[2]->flags |= VA_SELECTED;
@@ -98,19 +97,6 @@ TEST_F(SelectTest, GraphicsObjectsByWildcardAndForEditing) {
   EXPECT_EQ(selected(g, 3), "111");
   run("select off ab\n");
   EXPECT_EQ(selected(g, 3), "101");
-  // Editing marks: new, add, remove.
-  run("select edit abc\nselect edit add ab\n");
-  EXPECT_EQ(reported, "");
-  EXPECT_TRUE(g[0]->flags & GROB_EDITING);
-  EXPECT_TRUE(g[1]->flags & GROB_EDITING);
-  EXPECT_EQ(vxGrobEdit, 1);
-  run("select edit xab\n");
-  EXPECT_FALSE(g[0]->flags & GROB_EDITING);
-  EXPECT_TRUE(g[2]->flags & GROB_EDITING);
-  run("unselect xab\n");
-  EXPECT_EQ(reported, "");
-  EXPECT_FALSE(g[2]->flags & GROB_EDITING);
-  EXPECT_EQ(vxGrobEdit, 0);  // the last marked object is gone: editing ends
   // Without a graphics object unselect fails and says nothing.
   run("unselect\ni_ok = 1\n");
   EXPECT_EQ(reported, "");

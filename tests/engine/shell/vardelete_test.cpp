@@ -1,6 +1,8 @@
 // Tests of deleting one variable: store compaction with repaired names,
 // command words, macro bindings and table columns; the protection rules;
-// sequence holes; the per-kind refusals; aliases; element deletions.
+// sequence holes; the per-kind refusals; aliases; element deletions; what
+// the window is told when a shown graphics object, map, image array or
+// pair-distance set goes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "engine/shell/flow.h"
+#include "engine/shell/gfstate.h"
 #include "engine/shell/macro.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
@@ -18,6 +21,8 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
+#include "tests/engine/shell/displaycalls.h"
 #include "tests/engine/testshell.h"
 
 namespace vardelete_test {
@@ -426,6 +431,129 @@ TEST_F(VarDelete, StringArrayElements) {
     int size = sh->vastay[0].size;
     EXPECT_EQ(dtSarrayElement(0, 0), 1);
     EXPECT_EQ(sh->vastay[0].size, size);
+  }
+}
+
+// Deletions while a graphics window is (or is not) active: the display
+// calls are recorded, none happens before the deletion.
+class DeleteShown : public VarDelete {
+protected:
+  void SetUp() override {
+    VarDelete::SetUp();
+    if (HasFatalFailure()) return;
+    sh->graphicsActive = 1;
+    displaycalls::reset();
+  }
+  void TearDown() override {
+    displaycalls::reset();
+    if (sh) sh->graphicsActive = 0;
+    VarDelete::TearDown();
+  }
+};
+
+TEST_F(DeleteShown, AGraphicsObjectOnScreenRedrawsOnceAndTheOthersAreRecompiled) {
+  const struct {
+    unsigned display;
+    int active;
+    bool redraw;  // through dtGrob
+    int shown;
+  } cases[] = {
+      {GROB_WIRE, 1, true, 1},        {GROB_SOLID | GROB_SMOOTH, 1, true, 1}, {GROB_DOTS, 1, true, 1},
+      {0, 1, false, 0},               {GROB_SMOOTH | GROB_EDITED, 1, false, 0},
+      {GROB_WIRE, 0, false, 1},  // no window: told, not drawn
+  };
+  for (const auto& c : cases) {
+    for (int redraws = 0; redraws < 2; redraws++) {
+      make("del_g1", WD_GROB);
+      int index = make("del_g2", WD_GROB);
+      make("del_g3", WD_GROB);
+      sh->vagrob[index].display[0] = c.display;
+      sh->graphicsActive = static_cast<unsigned char>(c.active);
+      displaycalls::reset();
+      int shown = -1;
+      EXPECT_EQ(redraws ? dtGrob(index, &shown) : dtGrobNoRedraw(index, &shown), 1);
+      EXPECT_EQ(shown, c.shown) << std::hex << c.display;
+      const bool drawn = redraws && c.redraw;
+      EXPECT_EQ(displaycalls::calls, drawn ? "lists f7fff;redraw;" : "") << std::hex << c.display << " " << redraws;
+      // The object that moved into the deleted place needs lists of its own
+      // number; so does every other one.
+      for (const char* name : {"del_g1", "del_g3"}) {
+        int i = -1;
+        ASSERT_EQ(fnimna(name, &i), WD_GROB) << name;
+        EXPECT_EQ((sh->vagrob[i].display[0] & GROB_RECOMPILE) != 0, drawn) << name;
+        EXPECT_EQ(dtGrobNoRedraw(i, nullptr), 1);
+      }
+    }
+  }
+}
+
+TEST_F(DeleteShown, TheObjectTheBoxSurroundsTakesTheBoxAlong) {
+  const struct {
+    unsigned display;
+    unsigned char boxOn, boxAfter;
+  } cases[] = {{GROB_EDITED | GROB_WIRE, 1, 0}, {GROB_EDITED, 1, 0}, {GROB_WIRE, 1, 1}, {GROB_EDITED, 0, 0}};
+  for (const auto& c : cases) {
+    int index = make("del_boxed", WD_GROB);
+    sh->vagrob[index].display[0] = c.display;
+    sh->ext->boxOn = c.boxOn;
+    EXPECT_EQ(dtGrobNoRedraw(index, nullptr), 1);
+    EXPECT_EQ(sh->ext->boxOn, c.boxAfter) << std::hex << c.display << " " << int(c.boxOn);
+  }
+}
+
+TEST_F(DeleteShown, ImageArraysRefreshTheBackgroundAndDistanceSetsTheirLists) {
+  const struct {
+    int itemKind;
+    int active;
+    const char* calls;
+  } cases[] = {
+      {PT_IMAGE, 1, "background;redraw;"}, {PT_LABEL3D, 1, "lists 1000;redraw;"}, {PT_IMAGE, 0, ""},
+      {PT_LABEL3D, 0, ""},                 {PT_SEQUENCE, 1, ""},
+  };
+  for (const auto& c : cases) {
+    int index = make("del_p", WD_PARRAY);
+    sh->vaptay[index].itemKind = c.itemKind;
+    sh->graphicsActive = static_cast<unsigned char>(c.active);
+    // The refresh looks at the arrays that remain: this one is gone.
+    int arraysAtRefresh = -1;
+    displaycalls::atRedraw = [&] { arraysAtRefresh = sh->nParrays; };
+    const int before = sh->nParrays;
+    EXPECT_EQ(dtParray(index), 1);
+    EXPECT_EQ(displaycalls::calls, c.calls) << c.itemKind << " " << c.active;
+    if (*c.calls) {
+      EXPECT_EQ(arraysAtRefresh, before - 1);
+    }
+    displaycalls::reset();
+  }
+}
+
+TEST_F(DeleteShown, AShownMapIsUndisplayedBeforeItGoes) {
+  const struct {
+    unsigned dsw0;
+    int active;
+    const char* calls;
+  } cases[] = {{0x800, 1, "redraw;"}, {0x800 | 0x1, 1, "redraw;"}, {0x1, 1, ""}, {0, 1, ""}, {0x800, 0, ""}};
+  for (const auto& c : cases) {
+    int index = make("del_m", WD_MAP);
+    sh->vamp[index].dsw[0] = c.dsw0;
+    sh->vamp[index].dsw[1] = c.dsw0;
+    sh->graphicsActive = static_cast<unsigned char>(c.active);
+    // At the redraw the map is still in its store, no longer shown.
+    bool present = false;
+    unsigned shownThen = ~0u;
+    displaycalls::atRedraw = [&] {
+      int i = -1;
+      present = fnimna("del_m", &i) == WD_MAP;
+      if (present) shownThen = (sh->vamp[i].dsw[0] | sh->vamp[i].dsw[1]) & 0x800;
+    };
+    EXPECT_EQ(dtMap(index), 1);
+    EXPECT_EQ(fnimna("del_m", nullptr), WD_UNKNOWN);
+    EXPECT_EQ(displaycalls::calls, c.calls) << std::hex << c.dsw0 << " " << c.active;
+    if (*c.calls) {
+      EXPECT_TRUE(present);
+      EXPECT_EQ(shownThen, 0u);
+    }
+    displaycalls::reset();
   }
 }
 
