@@ -154,8 +154,7 @@ TEST_F(KeyMapTest, UnboundAndOutsideTheTableLeaveThePendingKey) {
 TEST_F(KeyMapTest, EditingKeysReachTheGraphicsObjects) {
   ASSERT_GT(nkr, 3);
   S_VAGROB* g = exprvalues::newVariable<S_VAGROB>("g", WD_GROB);
-  g->flags |= GROB_EDITING;
-  g->display[0] = GROB_WIRE | GROB_SOLID;
+  g->display[0] = GROB_WIRE | GROB_SOLID | GROB_EDITED;
   g->krwire = 1;
   g->krsolid = 1;
   vxGrobEdit = 1;
@@ -164,7 +163,7 @@ TEST_F(KeyMapTest, EditingKeysReachTheGraphicsObjects) {
   EXPECT_TRUE(KeyPressEvent('q', kCtrl));
   EXPECT_EQ(g->krsolid, 0);
   g->ntr = 0;
-  g->display[0] = GROB_WIRE;
+  g->display[0] = GROB_WIRE | GROB_EDITED;
   EXPECT_TRUE(KeyPressEvent('x', kCtrl));
   EXPECT_EQ(g->display[0] & 0x4929u, static_cast<unsigned>(GROB_DOTS));
   // Nothing edited: Ctrl+E steps the background.
