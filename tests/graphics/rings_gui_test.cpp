@@ -11,6 +11,7 @@
 
 #include "engine/objects/bondtype.h"  // for growBondBlock, setBondType
 #include "engine/objects/dsbits.h"
+#include "engine/objects/restype.h"  // for S_RETY
 #include "graphics/rings.h"
 
 namespace rings_gui_test {
