@@ -241,9 +241,10 @@ int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) 
       glMatrixMode(GL_MODELVIEW);
       if (smooth) {
         // Only for the passes: events between tiles see the real size.
+        const int realW = window->width, realH = window->height;
         if (framed) window->width = fw, window->height = fh;
         vkCaptureSmooth(tw, th, GL_RGB, tile, GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
-        if (framed) window->width = ww, window->height = wh;
+        if (framed) window->width = realW, window->height = realH;
       } else {
         redrawForView(ww, wh);
         readWindow(tile, tw, th);
