@@ -108,7 +108,7 @@ bool captureFrameSize(int W, int H, int ww, int wh, int* fw, int* fh) {
 }
 
 bool captureFrameOpen(int fw, int fh) {
-  if (frame || fw <= 0 || fh <= 0) return false;
+  if (frame || fw <= 0 || fh <= 0 || !haveFrames()) return false;
   GLint alpha = 0, depth = 0, stencil = 0;
   glGetIntegerv(GL_ALPHA_BITS, &alpha);
   glGetIntegerv(GL_DEPTH_BITS, &depth);
@@ -130,7 +130,7 @@ bool captureFrameOpen(int fw, int fh) {
   calls.bindFramebuffer(GL_FRAMEBUFFER, frame);
   calls.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
   calls.framebufferRenderbuffer(GL_FRAMEBUFFER, stencil > 0 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                            GL_RENDERBUFFER, buffers[1]);
+                                GL_RENDERBUFFER, buffers[1]);
   if (calls.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE || glGetError() != GL_NO_ERROR) {
     // Out of memory or a format the GL lacks: the window's tiles instead.
     calls.bindFramebuffer(GL_FRAMEBUFFER, 0);
