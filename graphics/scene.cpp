@@ -225,15 +225,22 @@ int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) 
   double T[16] = {u, 0, 0, 0, 0, u, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   double P[16];
   glGetDoublev(GL_PROJECTION_MATRIX, P);
+  // Jittered passes put their aspect correction A (a scale) in front of
+  // the tile's projection; each tile must show its part of the corrected
+  // view, T A P = A T' P: its offsets are T's over A's scale (plain frames
+  // have none).
+  double A[16];
+  aspectMatrix(A, fw, fh, P);
+  if (!smooth && !vxSceneAntialias) A[0] = A[5] = 1;
   const int rows = (H + fh - 1) / fh, columns = (W + fw - 1) / fw;
   rdots("Preparing high-resolution image", rows * columns);
   bool stopped = false;
   for (int r = 0, y0 = 0; y0 < H && !stopped; r++, y0 = r * fh) {
     const int th = std::min(H - y0, fh);
-    T[13] = static_cast<double>(H - 2 * fh * r) / fh - 1;
+    T[13] = (static_cast<double>(H - 2 * fh * r) / fh - 1) / A[5];
     for (int c = 0, x0 = 0; x0 < W && !stopped; c++, x0 = c * fw) {
       const int tw = std::min(W - x0, fw);
-      T[12] = static_cast<double>(W - 2 * fw * c) / fw - 1;
+      T[12] = (static_cast<double>(W - 2 * fw * c) / fw - 1) / A[0];
       setTileView(W, H, x0, y0);
       glMatrixMode(GL_PROJECTION);
       glLoadMatrixd(T);

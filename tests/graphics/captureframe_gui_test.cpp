@@ -7,6 +7,7 @@
 
 #include "tests/graphics/dsfeedback.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -74,33 +75,69 @@ protected:
   }
 };
 
+// How far two pictures of the same view differ: bytes that differ, the
+// largest difference, and bytes unlike the first (the scene drawn).
+struct Difference {
+  size_t differ = 0, lit = 0;
+  int most = 0;
+};
+Difference compare(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  Difference d;
+  for (size_t k = 0; k < a.size() && k < b.size(); ++k) {
+    const int e = std::abs(int(a[k]) - int(b[k]));
+    d.differ += e != 0, d.most = std::max(d.most, e), d.lit += a[k] != a[0];
+  }
+  return d;
+}
+
+// The passes of two pictures of one view land on the same pixels but for
+// a rounding of the transforms at an edge: one pass of nine, on a few
+// pixels.
+void expectSame(const Difference& d, size_t bytes, const char* what) {
+  EXPECT_GT(d.lit, bytes / 20) << what;
+  EXPECT_LE(d.differ, bytes / 2000) << what;
+  EXPECT_LE(d.most, 255 / 9 + 1) << what;
+}
+
 TEST_F(CaptureFrameTest, FramedPictureIsThatOfTheWindowsTiles) {
   struct Case {
     int w, h;
+    double xScale;  // of the projection: 0.75 square pixels, 1 corrected
     const char* what;
   } cases[] = {
-      {640, 480, "twice the window: one frame for four tiles"},
-      {480, 240, "wider: one frame read in part"},
-      {2000, 1500, "beyond the largest frame: frames in tiles of their own"},
+      {640, 480, 0.75, "twice the window: one frame for four tiles"},
+      {480, 240, 0.75, "wider: one frame read in part"},
+      {2000, 1500, 0.75, "beyond the largest frame: frames in tiles of their own"},
+      {640, 480, 1, "twice a window of wide pixels"},
+      {480, 240, 1, "wider, of wide pixels"},
   };
   for (const Case& c : cases) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScaled(c.xScale, 1, 1);
+    glMatrixMode(GL_MODELVIEW);
     int fw = 0, fh = 0;
     ASSERT_TRUE(captureFrameSize(c.w, c.h, glfixture::kWidth, glfixture::kHeight, &fw, &fh)) << c.what;
     EXPECT_EQ(fw * glfixture::kHeight, fh * glfixture::kWidth) << c.what;
     const std::vector<unsigned char> tiles = picture(c.w, c.h, false), framed = picture(c.w, c.h, true);
     ASSERT_EQ(tiles.size(), size_t(c.w) * c.h * 3) << c.what;
     ASSERT_EQ(framed.size(), tiles.size()) << c.what;
-    // The passes of either land on the same pixels but for a rounding of
-    // the transforms at an edge: one pass of nine, on a few pixels.
-    size_t lit = 0, differ = 0;
-    int most = 0;
-    for (size_t k = 0; k < tiles.size(); ++k) {
-      const int d = std::abs(int(tiles[k]) - int(framed[k]));
-      lit += tiles[k] != tiles[0], differ += d != 0, most = std::max(most, d);
-    }
-    EXPECT_GT(lit, tiles.size() / 20) << c.what;
-    EXPECT_LE(differ, tiles.size() / 2000) << c.what;
-    EXPECT_LE(most, 255 / 9 + 1) << c.what;
+    expectSame(compare(tiles, framed), tiles.size(), c.what);
+    if (c.h != glfixture::kHeight) continue;
+    // At the window's height the picture is the window's capture with
+    // more of the view at its sides, above the logo and buttons that keep
+    // to the view's lower edge and corner.
+    const int W = glfixture::kWidth, H = glfixture::kHeight, x0 = (c.w - W) / 2, below = 24;
+    std::vector<unsigned char> window(size_t(W) * H * 3), middle[2];
+    vkCaptureSmooth(W, H, GL_RGB, window.data(), GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
+    window.erase(window.begin(), window.begin() + size_t(W) * below * 3);
+    for (int k = 0; k < 2; ++k)
+      for (int y = below; y < H; ++y) {
+        const unsigned char* row = (k ? framed : tiles).data() + (size_t(y) * c.w + x0) * 3;
+        middle[k].insert(middle[k].end(), row, row + W * 3);
+      }
+    expectSame(compare(window, middle[0]), window.size(), c.what);
+    expectSame(compare(window, middle[1]), window.size(), c.what);
   }
 }
 
