@@ -1,9 +1,10 @@
 // Scene capture on the X server named by DISPLAY (llvmpipe under Xvfb): a
 // list of 2,000 ellipsoids of drawEllipsoid3d in an 800 x 600 viewer (a
 // GTK plug through ginit, as the plug-in makes it), its frames per second,
-// and a smooth (nine-pass) 1200 x 900 image of getScrImage assembled from
-// window-sized tiles, against the frames it renders plus its read-back
-// (goal: at most that). Then 4JSV (python3-pdbfixer) as sticks and balls
+// and a smooth (nine-pass) 1200 x 900 image of getScrImage (one off-screen
+// frame where the GL has them, else window-sized tiles), against the
+// frames window-sized tiles would render plus their read-back (goal: at
+// most that). Then 4JSV (python3-pdbfixer) as sticks and balls
 // in the same viewer: the same smooth 1200 x 900 capture against Debian's
 // pymol drawing the entry as sticks with its own OpenGL path at that size
 // (cmd.draw with antialias 2) in a window of the viewer's size on the same
@@ -318,7 +319,7 @@ void sticksAgainstPeer(const std::string& home, int runs) {
   stopPeer(peer);
   double load[3] = {0, 0, 0};
   getloadavg(load, 3);
-  std::printf("\n4JSV (%d atoms) as sticks and balls, 9-pass %dx%d capture in %dx%d tiles, %zu runs: median "
+  std::printf("\n4JSV (%d atoms) as sticks and balls, 9-pass %dx%d capture from a %dx%d window, %zu runs: median "
               "%.2f s (image %016llx)",
               atoms, kCaptureWidth, kCaptureHeight, kWidth, kHeight, ours.size(), median(ours), hash);
   if (!theirs.empty() && !ours.empty())

@@ -19,6 +19,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/bgimages_services.h"
+#include "graphics/captureframe.h"  // captureFrameScale
 #include "graphics/glsetup.h"
 #include "graphics/images.h"
 #include "graphics/mousebind.h"
@@ -321,7 +322,8 @@ double overlayScale(const GF_IMAGE_SLOT& slot) {
   double f = 1;
   const int first = sizeAt(slot.image, KivImage::WidthSlot);
   if (slot.index != -1 && slot.index == logoTexture() && first != 0) f = 64.0 / first;
-  const double side = std::min(wwHeight(), wwWidth());
+  // The window's own size, also in a capture's larger frame.
+  const double side = std::min(wwHeight(), wwWidth()) / captureFrameScale();
   return side / 1200 * 1.2 * f * settingReal("GRAPHICS.slideButtonScale", 1);
 }
 

@@ -20,6 +20,7 @@
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/ballstick.h"
+#include "graphics/captureframe.h"  // captureFrameScale
 #include "graphics/dsdraw.h"
 #include "graphics/glsetup.h"
 #include "graphics/redraw.h"
@@ -302,7 +303,9 @@ void renderRuler(const double* P) {
   const double c = sides ? 0.999 : 0;
   const S_KRCD* fg = nkr > 0 ? fukrna(gfForegroundIndex()) : nullptr;
   if (fg) glColor4f(fg->r, fg->g, fg->b, fg->a);
-  double width = 40 * P[0];
+  // Sized by the projection alone, which in a capture's larger frame is
+  // smaller by the frame's scale: the width makes up for it.
+  double width = 40 * P[0] * captureFrameScale();
   if (!(width >= 1)) width = 1;
   if (width > 3.5) width = 3.5;
   glLineWidth(static_cast<float>(width));

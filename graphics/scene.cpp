@@ -2,7 +2,8 @@
 // jittered passes averaged on screen (accumulation buffer) or in memory
 // (captures, which so work where the visual has no accumulation buffer),
 // and the read-back of the window at window size, as a stereo pair or in
-// window-sized tiles, with grey conversion and gamma correction.
+// tiles (window-sized, or of an off-screen frame for smooth pictures), with
+// grey conversion and gamma correction.
 #include "graphics/scene.h"
 
 #include <GL/gl.h>
@@ -19,6 +20,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/util/rdots.h"
 #include "engine/util/vkalloc.h"
+#include "graphics/captureframe.h"
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/glsetup.h"
@@ -196,37 +198,60 @@ void hideStrings(bool hide) {
   for (S_STLA& s : g->strings) s.dsw[0] <<= 1;
 }
 
-// The picture W x H assembled from window-sized tiles; 0 when the tile
-// buffer cannot be had or an interrupt (or a page call out of time) ends
-// the tiles.
+// The picture W x H assembled from tiles: window-sized ones, or for a
+// smooth picture those of an off-screen frame of the window's shape (see
+// captureFrameSize), during which the window counts as the frame's size so
+// that whatever is drawn by pixels keeps its size in the picture. 0 when
+// the tile buffer cannot be had or an interrupt (or a page call out of
+// time) ends the tiles.
 int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) {
+  GF_WINDOW* window = sh->ext->currentWindow;
+  int fw = ww, fh = wh;
+  if (!smooth || vxSbsStereo || vxHdwStereo || !window || !captureFrameSize(W, H, ww, wh, &fw, &fh))
+    fw = ww, fh = wh;
   hideStrings(true);
-  unsigned char* tile = static_cast<unsigned char*>(banew(static_cast<size_t>(ww) * wh * 3));
+  unsigned char* tile = static_cast<unsigned char*>(banew(static_cast<size_t>(fw) * fh * 3));
   if (!tile) {
     hideStrings(false);
     return 0;
   }
+  const bool framed = fw != ww && captureFrameOpen(fw, fh);
+  if (!framed) fw = ww, fh = wh;
+  // The window's view enlarged s times; in tiles of the window's shape, fw
+  // / ww times the window's size, that is u = s ww / fw.
   const double s = std::fmin(static_cast<double>(W) / ww, static_cast<double>(H) / wh);
+  const double u = std::fmin(static_cast<double>(W) / fw, static_cast<double>(H) / fh);
   scaleFonts(s);
-  double T[16] = {s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  double T[16] = {u, 0, 0, 0, 0, u, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   double P[16];
   glGetDoublev(GL_PROJECTION_MATRIX, P);
-  const int rows = (H + wh - 1) / wh, columns = (W + ww - 1) / ww;
+  // Jittered passes put their aspect correction A (a scale) in front of
+  // the tile's projection; each tile must show its part of the corrected
+  // view, T A P = A T' P: its offsets are T's over A's scale (plain frames
+  // have none).
+  double A[16];
+  aspectMatrix(A, fw, fh, P);
+  if (!smooth && !vxSceneAntialias) A[0] = A[5] = 1;
+  const int rows = (H + fh - 1) / fh, columns = (W + fw - 1) / fw;
   rdots("Preparing high-resolution image", rows * columns);
   bool stopped = false;
-  for (int r = 0, y0 = 0; y0 < H && !stopped; r++, y0 = r * wh) {
-    const int th = std::min(H - y0, wh);
-    T[13] = static_cast<double>(H - 2 * wh * r) / wh - 1;
-    for (int c = 0, x0 = 0; x0 < W && !stopped; c++, x0 = c * ww) {
-      const int tw = std::min(W - x0, ww);
-      T[12] = static_cast<double>(W - 2 * ww * c) / ww - 1;
+  for (int r = 0, y0 = 0; y0 < H && !stopped; r++, y0 = r * fh) {
+    const int th = std::min(H - y0, fh);
+    T[13] = (static_cast<double>(H - 2 * fh * r) / fh - 1) / A[5];
+    for (int c = 0, x0 = 0; x0 < W && !stopped; c++, x0 = c * fw) {
+      const int tw = std::min(W - x0, fw);
+      T[12] = (static_cast<double>(W - 2 * fw * c) / fw - 1) / A[0];
       setTileView(W, H, x0, y0);
       glMatrixMode(GL_PROJECTION);
       glLoadMatrixd(T);
       glMultMatrixd(P);
       glMatrixMode(GL_MODELVIEW);
       if (smooth) {
+        // Only for the passes: events between tiles see the real size.
+        const int realW = window->width, realH = window->height;
+        if (framed) window->width = fw, window->height = fh;
         vkCaptureSmooth(tw, th, GL_RGB, tile, GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
+        if (framed) window->width = realW, window->height = realH;
       } else {
         redrawForView(ww, wh);
         readWindow(tile, tw, th);
@@ -240,12 +265,14 @@ int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) 
     }
   }
   rdots("\n", -1);
+  if (framed) captureFrameClose();
   glMatrixMode(GL_PROJECTION);
   glLoadMatrixd(P);
   glMatrixMode(GL_MODELVIEW);
   hideStrings(false);
   scaleFonts(0);
-  redrawForView(ww, wh);
+  // Window tiles drew over the window's picture; a frame left it alone.
+  if (!framed) redrawForView(ww, wh);
   bfree(tile);
   return stopped ? 0 : 1;
 }
@@ -359,8 +386,11 @@ void vkRenderOrCaptureSmooth(int full, int mode, int width, int height, unsigned
   double J[16];
   aspectMatrix(J, vw, vh, P);
   const bool cells = capture && cellsForView(J, P, vw, vh, width, height);
+  // An off-screen frame in the window's place draws and reads its own
+  // colour buffer.
+  const bool framed = captureFrameBound();
   for (int i = 0; i < N; i++) {
-    glDrawBuffer(GL_BACK);
+    if (!framed) glDrawBuffer(GL_BACK);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     J[12] = vw > 0 ? 2.0 * static_cast<double>(jitter[2 * i]) / vw : 0;
     J[13] = vh > 0 ? 2.0 * static_cast<double>(jitter[2 * i + 1]) / vh : 0;
@@ -369,7 +399,7 @@ void vkRenderOrCaptureSmooth(int full, int mode, int width, int height, unsigned
     glMultMatrixd(P);
     glMatrixMode(GL_MODELVIEW);
     vkRenderScene(full, mode, 0);
-    glReadBuffer(GL_BACK);
+    if (!framed) glReadBuffer(GL_BACK);
     if (capture) {
       readBack(width, height, format, pixels);
       for (size_t k = 0; k < S; k++) acc[k] += pixels[k];

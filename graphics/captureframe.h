@@ -1,0 +1,32 @@
+// The off-screen frame of a smooth tiled picture: a framebuffer object
+// with the window's colour, depth and stencil depths, bound in the
+// window's place, so that a picture larger than the window takes one tile
+// (or a few) of the frame's size instead of many of the window's, each of
+// which repeats the vertex work of all nine passes.
+#ifndef VKB_GRAPHICS_CAPTUREFRAME_H
+#define VKB_GRAPHICS_CAPTUREFRAME_H
+
+// Whether smooth tiled pictures may use the frame (1, the default); 0
+// keeps them in window-sized tiles, which the tests compare with.
+extern int vxCaptureFrames;
+
+// The frame's size for a W x H picture from a ww x wh window: the
+// window's shape, large enough for the picture in one tile where at most
+// kFramePixels allow, else as large as they allow. False where it would
+// be no larger than the window, frames are off or the GL has none.
+bool captureFrameSize(int W, int H, int ww, int wh, int* fw, int* fh);
+// Makes the frame of fw x fh, binds it for drawing and reading and sets
+// the viewport to it; false (nothing bound, nothing left over) when the
+// GL cannot make it.
+bool captureFrameOpen(int fw, int fh);
+// Binds the window again with its viewport and frees the frame.
+void captureFrameClose();
+// The frame's size over the window's while the frame is bound, else 1:
+// what is sized by the window alone (not by the window and the
+// projection together) divides by it to keep its size in the picture.
+double captureFrameScale();
+// Whether the frame is bound in the window's place (only captureFrameOpen
+// binds one).
+bool captureFrameBound();
+
+#endif
