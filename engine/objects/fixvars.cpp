@@ -5,7 +5,7 @@
 
 #include <cctype>   // for toupper
 #include <cstdlib>  // for free
-#include <cstring>  // for strncmp
+#include <cstring>  // for strncmp, strnlen
 #include <vector>
 
 #include "engine/objects/eqvars.h"
@@ -240,6 +240,52 @@ int fix6Virtuals(S_OB* object) {
     }
   }
   return 1;
+}
+
+namespace {
+
+// The atom after at in the chain when it belongs to the same molecule.
+S_AT* vtNextInMolecule(const S_AT* at, const S_ML* ml) {
+  S_AT* n = at ? at->next : nullptr;
+  return n && n->vk && n->re && n->re->ml == ml ? n : nullptr;
+}
+
+// Frees one variable; counts it when it was fixed.
+int vtFreeOne(S_AT* at, int kind) {
+  if (varFree(at, kind)) return 0;
+  setVarFree(at, kind, true);
+  return 1;
+}
+
+// "[1186] wrong VEK-topology in a_ob.ml//vt1" and its [1187] twin.
+int vtWrongTopology(const S_ML* ml, int number, int which) {
+  const int no = ml->ob ? static_cast<int>(strnlen(ml->ob->name, sizeof ml->ob->name)) : 0;
+  const int nm = static_cast<int>(strnlen(ml->name, sizeof ml->name));
+  wrer("[%d] wrong VEK-topology in a_%.*s.%.*s//vt%d", number, no, ml->ob ? ml->ob->name : "", nm, ml->name,
+       which);
+  return -1;
+}
+
+}  // namespace
+
+int unfixMsVtVa(S_ML* ml) {
+  S_AT* v1 = ml && ml->firstRes ? residueAtoms(ml->firstRes) : nullptr;
+  if (!v1 || !v1->vk) return 0;
+  if (atomCode(v1) != 302) {
+    const S_AT* up = v1->vk->parent;
+    wrer(" %s is a branch of %s and does not have virtual variables", mlst(ml),
+         mlst(up && up->re ? up->re->ml : nullptr));
+    return 0;
+  }
+  int n = vtFreeOne(v1, 0) + vtFreeOne(v1, 1) + vtFreeOne(v1, 2);
+  S_AT* v2 = vtNextInMolecule(v1, ml);
+  if (!v2) return n;
+  if (v2->vk->parent != v1) return vtWrongTopology(ml, 1186, 1);
+  n += vtFreeOne(v2, 0) + vtFreeOne(v2, 1);
+  S_AT* third = vtNextInMolecule(v2, ml);
+  if (!third) return n;
+  if (third->vk->parent != v2) return vtWrongTopology(ml, 1187, 2);
+  return n + vtFreeOne(third, 0);
 }
 
 void eqFix() {

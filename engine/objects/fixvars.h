@@ -34,6 +34,13 @@ int vkCurrent(int keywordCode, int slot);
 // Fixes the virtual (molecule-placing) variables of the object; 0 after
 // [1352], else 1.
 int fix6Virtuals(S_OB* object);
+// Frees the six variables that place the molecule (its first atom must
+// be the first virtual atom, code 302): torsion, angle and bond of that
+// atom, torsion and angle of the next, torsion of the third. The number of
+// variables that were fixed and are free now; 0 after a message for a
+// molecule that hangs from another one, -1 after [1186] or [1187] when the
+// next atoms do not hang from their predecessors.
+int unfixMsVtVa(S_ML* molecule);
 // Fixes every member of an equal-variable group of the current object when
 // any member's variable of the group's kind is fixed.
 void eqFix();

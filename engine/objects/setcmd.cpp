@@ -122,6 +122,7 @@ int vkSet() {
     case cm_index: return vkSetOrderIndex();
     case cm_tree: return vkSetTreeProperty();
     case cm_sstructure: return vkSetSStructure();
+    case cm_texture: return vkSetGrobTextures();
     default: return notSupported();
   }
 }

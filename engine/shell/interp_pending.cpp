@@ -43,6 +43,8 @@ __attribute__((weak)) int vkSetPlane() { return notSupported(); }
 // commands; programs without it link these.
 __attribute__((weak)) int updateCurrentBackgroundImage() { return 1; }
 __attribute__((weak)) int vkSetBackgroundImage() { return notSupported(); }
+// set texture is the display library's (graphics/texturecmd.cpp).
+__attribute__((weak)) int vkSetGrobTextures() { return notSupported(); }
 __attribute__((weak)) bool objectIsUsedInSlides(const char*) { return false; }
 // Without the display no slide holds a name.
 __attribute__((weak)) int rename_in_slides(const char*, const char*) { return 0; }
@@ -160,7 +162,8 @@ int vkBuild() { return gecmop(cm_grob) ? vkBuildGrob() : notSupported(); }
 int vkCompareDravex() { return notSupported(); }
 int vkCompare() { return notSupported(); }
 int vkConnectDravex() { return notSupported(); }
-int vkConnect() { return notSupported(); }
+// The connect command is the display library's (graphics/connectcmd.cpp).
+__attribute__((weak)) int vkConnect() { return notSupported(); }
 int vkConvert() { return notSupported(); }
 int vkCopy() { return notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }

@@ -53,6 +53,9 @@ int vkSetPlane();
 int updateCurrentBackgroundImage();
 // set background image (graphics/bgimagecmd.cpp).
 int vkSetBackgroundImage();
+// set texture: new texture images for a graphics object's materials
+// (graphics/texturecmd.cpp).
+int vkSetGrobTextures();
 // Whether a slide shows the item of that name (graphics/slideref.cpp;
 // without the display no slide shows anything).
 bool objectIsUsedInSlides(const char* name);
@@ -199,7 +202,7 @@ int vkBuild();
 int vkCompareDravex();
 int vkCompare();
 int vkConnectDravex();
-int vkConnect();
+int vkConnect();  // graphics/connectcmd.cpp
 int vkConvert();
 int vkCopy();
 int vkModifyChemical(S_VAPTAY* chemicals);

@@ -52,6 +52,8 @@ int mkStringList(int index);
   X(int, vkSetFont, (), ())                                                                          \
   X(int, listFonts, (unsigned long long options), (options))                                         \
   X(int, vkSetBackgroundImage, (), ())                                                               \
+  X(int, vkSetGrobTextures, (), ())                                                                  \
+  X(int, vkConnect, (), ())                                                                          \
   X(int, vkSetBackgroundColor, (int index), (index))                                                 \
   X(void, vkFog, (int on), (on))                                                                     \
   X(int, vkAddSlide, (const char* syntax), (syntax))                                                 \

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/objects/eqvars.h"
@@ -225,6 +226,65 @@ TEST_F(VirtualsTest, AnAtomWithoutParentIsAbsurd) {
   EXPECT_NE((testing::internal::GetCapturedStderr() + testshell::drain(err))
                 .find("[1352] vek-absurd in fix6Virtuals: no lower atom for a_v.a/^A1/x2"),
             std::string::npos);
+}
+
+// ---- unfixMsVtVa
+
+// The six placing variables are freed and only those that were fixed are
+// counted; variables of other atoms and other variable slots stay.
+TEST_F(VirtualsTest, PlacingVariablesOfARootedMoleculeAreFreed) {
+  const struct {
+    uint32_t mask;     // every variable's mask before
+    const char* set;   // the free set after
+    int freed;
+  } cases[] = {
+      {0, "tab ta- t-- --- ---", 6},
+      {1, "tab tab tab tab tab", 0},
+      // In a variable selection but fixed: freed, the selection bit stays.
+      {4, "tab ta- t-- --- ---", 6},
+  };
+  for (const auto& c : cases) {
+    for (S_AT* at : a) at->vk->tMask = at->vk->aMask = at->vk->bMask = c.mask;
+    EXPECT_EQ(unfixMsVtVa(ob->firstMol), c.freed) << c.mask;
+    EXPECT_EQ(freeSet(ob), c.set) << c.mask;
+    EXPECT_EQ(a[0]->vk->tMask & 4, c.mask & 4) << c.mask;
+  }
+  // Partly free already: the count is what changed.
+  for (S_AT* at : a) at->vk->tMask = at->vk->aMask = at->vk->bMask = 0;
+  a[0]->vk->bMask = a[1]->vk->tMask = 1;
+  EXPECT_EQ(unfixMsVtVa(ob->firstMol), 4);
+}
+
+TEST_F(VirtualsTest, BranchesAndBrokenTopologyFreeNothingFurther) {
+  for (S_AT* at : a) at->vk->tMask = at->vk->aMask = at->vk->bMask = 0;
+  S_OB* other = seltree::addObject("w", 0, {Mol{"b", {Res{"ala", 1, {"n"}}}}});
+  const struct {
+    const char* name;
+    std::function<void()> edit;
+    int result;
+    const char* message;
+    const char* set;
+  } cases[] = {
+      {"branch", [&] { a[0]->code = &sh->atomCodes[60], a[0]->vk->parent = seltree::atomAt(other, 0); }, 0,
+       " a_v.a is a branch of a_w.b and does not have virtual variables", "--- --- --- --- ---"},
+      {"second", [&] { a[1]->vk->parent = &sh->originAtoms[2]; }, -1, "[1186] wrong VEK-topology in a_v.a//vt1",
+       "tab --- --- --- ---"},
+      {"third", [&] { a[2]->vk->parent = a[0]; }, -1, "[1187] wrong VEK-topology in a_v.a//vt2",
+       "tab ta- --- --- ---"},
+  };
+  for (const auto& c : cases) {
+    S_AT* parents[5];
+    for (int i = 0; i < 5; i++) parents[i] = a[i]->vk->parent;
+    c.edit();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(unfixMsVtVa(ob->firstMol), c.result) << c.name;
+    std::string e = testing::internal::GetCapturedStderr() + testshell::drain(err);
+    EXPECT_NE(e.find(c.message), std::string::npos) << c.name << ": " << e;
+    EXPECT_EQ(freeSet(ob), c.set) << c.name;
+    for (int i = 0; i < 5; i++) a[i]->vk->parent = parents[i];
+    a[0]->code = &sh->atomCodes[302];
+    for (S_AT* at : a) at->vk->tMask = at->vk->aMask = at->vk->bMask = 0;
+  }
 }
 
 // ---- groups and the free-variable list
