@@ -67,6 +67,10 @@ __attribute__((weak)) int vkRedraw(int) { return 1; }
 // Slides are items of the display library, which installs their owner.
 __attribute__((weak)) bool installSlideItems() { return false; }
 __attribute__((weak)) int compileLists(int, long long) { return 1; }
+__attribute__((weak)) int undsGrobLi(S_VAGROB*, unsigned int, unsigned char* changed) {
+  if (changed) *changed = 0;
+  return 1;
+}
 __attribute__((weak)) int getView(double*) { return 0; }
 __attribute__((weak)) int vkResizeWindow(int, int, int, int) { return 1; }
 __attribute__((weak)) int vkWindowFull() { return 1; }

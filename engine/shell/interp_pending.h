@@ -91,6 +91,11 @@ int compileLists(int mask, long long options);
 // Shows the current state in the graphics window (graphics/redraw.cpp;
 // a weak stand-in answers 1 in programs without the graphics library).
 int vkRedraw(int full);
+// Hides the parts (0: all) of a graphics object and deletes their display
+// lists; *changed tells whether something was shown (graphics/groblists.cpp;
+// a weak stand-in hides nothing in programs without the graphics library).
+struct S_VAGROB;
+int undsGrobLi(S_VAGROB* grob, unsigned int parts, unsigned char* changed);
 // Installs the owner of slide items (parray kind 6); the display library
 // supplies it, false without it.
 bool installSlideItems();

@@ -9,6 +9,7 @@
 
 #include "engine/shell/collections.h"
 #include "engine/shell/flow.h"
+#include "engine/shell/interp_pending.h"  // undsGrobLi, compileLists, vkRedraw
 #include "engine/shell/macro.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -403,10 +404,14 @@ int dtAlignment(int index) {
 }
 
 int dtGrobNoRedraw(int index, int* shown) {
-  if (shown) *shown = 0;  // no display lists exist without the graphics layer
+  if (shown) *shown = 0;
   int result;
   S_VAGROB* g = deletable(sh->vagrob, sh->nGrobs, sh->nSysGrobs, index, &result);
   if (!g) return result;
+  // Display lists exist only once the graphics has started.
+  unsigned char on = 0;
+  if (sh->graphicsActive) undsGrobLi(g, 0, &on);
+  if (shown) *shown = on;
   freeGrob(g);
   return removeAt(sh->vagrob, &sh->nGrobs, index, WD_GROB);
 }
@@ -415,6 +420,13 @@ int dtGrob(int index, int* shown) {
   int on = 0;
   int result = dtGrobNoRedraw(index, &on);
   if (shown) *shown = on;
+  // The later objects moved down one index, and their lists are numbered
+  // by it: all of them are rebuilt.
+  if (on && sh->graphicsActive) {
+    for (int i = 0; i < sh->nGrobs; i++) sh->vagrob[i].display[0] |= 0x400;
+    compileLists(0xf7fff, 0);
+    vkRedraw(1);
+  }
   return result;
 }
 
