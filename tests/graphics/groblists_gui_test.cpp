@@ -4,8 +4,11 @@
 // outlines or line segments, the connect highlight, face and stored
 // normals under reverse (lit replay), the solid bits of an object without
 // triangles, lists that follow the table index when an object is deleted,
-// and hiding parts with their lists.
+// hiding parts with their lists, and the materials and textures of a
+// hierarchy's groups.
 #include <gtest/gtest.h>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "engine/io/colorlookup.h"
 #include "tests/engine/objects/grobfixture.h"
@@ -433,6 +436,138 @@ TEST_F(GrobListTest, HidingFailsOutsideTheTableAndSwitchesTransparencyOnly) {
   ASSERT_EQ(undsGrobLi(empty, 0, &changed), 1);
   EXPECT_EQ(changed, 0);
   EXPECT_EQ(empty->display[0], 0u);
+}
+
+
+// ---- materials and textures
+
+// A 2 x 2 PNG.
+KivImage pngImage() {
+  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 2, 2);
+  gdk_pixbuf_fill(p, 0xffffffffu);
+  gchar* buffer = nullptr;
+  gsize n = 0;
+  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(p, &buffer, &n, "png", nullptr, nullptr));
+  KivImage image;
+  image.setImage(ImageTypePng, 2, 2, KivString(buffer, static_cast<int>(n)));
+  g_free(buffer);
+  g_object_unref(p);
+  return image;
+}
+
+class GrobMaterialTest : public GrobListTest {
+protected:
+  // Three triangles facing +z, each a leaf of its own: "a" (material 0,
+  // red, with texture coordinates), "b" (material 1, blue, none) and "c"
+  // (material 0, hidden).
+  S_VAGROB* grouped(bool textured) {
+    S_VAGROB* g = grob("m", {1, 0, 0.5f, 0, 0, 0.5f, 0, 1, 0.5f, 4, 0, 1, 3, 0, 1, 3, 1, 1.2f, 7, 0, 0, 6, 0, 0, 6, 1, 0},
+                       {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    GrobMtlLib* lib = demandMtllib(g, false);
+    for (unsigned colour : {0xFFFF0000u, 0xFF0000FFu}) {
+      lib->append();
+      lib->refLast().diffuse = KivColor(colour);
+      lib->refLast().ambient = lib->refLast().specular = KivColor(0xFF000000u);
+      if (textured) lib->refLast().texture = pngImage();
+    }
+    GrobGraph* graph = demandGrobGraph(g, false);
+    const char* names[] = {"a", "b", "c"};
+    const int materials[] = {0, 1, 0};
+    for (int k = 0; k < 3; k++) {
+      GrobNode& n = graph->addGroup(names[k], materials[k]);
+      n.firstTr = k, n.ntr = 1, n.firstPoint = 3 * k, n.npoints = 3;
+    }
+    graph->nodes.r(0).texCoords = GVector<float>(6, 0.0f);
+    for (int i = 0; i < 6; i++) graph->nodes.r(0).texCoords.r(i) = 0.1f * (i + 1);
+    graph->nodes.r(2).gf = 0;
+    graph->buildNodeIndexes();
+    g->krsolid = static_cast<unsigned char>(white);
+    g->display[0] = GROB_SOLID;
+    return g;
+  }
+};
+
+TEST_F(GrobMaterialTest, GroupsShowTheirMaterials) {
+  struct Case {
+    unsigned drawopt;
+    bool lit, highlight;
+    float first[3], second[3];
+  } cases[] = {
+      {GROB_NO_TEXTURE, true, false, {1, 0, 0}, {0, 0, 1}},                    // lighting materials
+      {GROB_NO_TEXTURE | GROB_NO_MATERIAL, false, false, {1, 0, 0}, {0, 0, 1}},  // plain colours
+      {GROB_NO_TEXTURE, true, true, {-1, 0, 0}, {-1, 0, 0}},                   // lightyellow
+  };
+  for (const Case& c : cases) {
+    S_VAGROB* g = grouped(false);
+    g->drawopt = c.drawopt;
+    if (c.highlight) g->flags |= GROB_CONNECTED, vxConnect = 1;
+    compileGrob(g);
+    const unsigned list = grobSolidList(grobIndex(g));
+    const std::vector<Prim> polys = only(c.lit ? litReplay(list) : replayList(list), GL_POLYGON_TOKEN);
+    SCOPED_TRACE(testing::Message() << std::hex << "drawopt 0x" << c.drawopt << " highlight " << c.highlight);
+    ASSERT_EQ(polys.size(), 2u);  // the hidden group is not drawn
+    for (int k = 0; k < 2; k++) {
+      const float* want = k ? c.second : c.first;
+      const float* rgba = polys[k].v[0].rgba;
+      // The light falls nearly straight on the faces.
+      if (want[0] < 0)
+        EXPECT_TRUE(isRgb(rgba, kr[light].r, kr[light].g, kr[light].b, 0.03)) << rgba[0] << " " << rgba[1] << " " << rgba[2];
+      else
+        EXPECT_TRUE(isRgb(rgba, want[0], want[1], want[2], 0.03)) << k << ": " << rgba[0] << " " << rgba[1] << " " << rgba[2];
+    }
+    vxConnect = 0;
+    ASSERT_EQ(dtGrobNoRedraw(grobIndex(g), nullptr), 1);
+  }
+}
+
+// Texture coordinates of the polygons a list draws (GL_3D_COLOR_TEXTURE).
+std::vector<std::vector<float>> texCoords(unsigned list) {
+  std::vector<float> buf(1 << 16);
+  dsfeedback::view();
+  glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D_COLOR_TEXTURE, buf.data());
+  glRenderMode(GL_FEEDBACK);
+  glCallList(list);
+  const int n = glRenderMode(GL_RENDER);
+  std::vector<std::vector<float>> out;
+  for (int i = 0; i < n;) {
+    const int token = static_cast<int>(buf[i++]);
+    if (token == GL_PASS_THROUGH_TOKEN) {
+      i++;
+    } else if (token == GL_POLYGON_TOKEN) {
+      const int k = static_cast<int>(buf[i++]);
+      std::vector<float> st;
+      for (int v = 0; v < k; v++, i += 11) st.insert(st.end(), {buf[i + 7], buf[i + 8]});
+      out.push_back(st);
+    } else {
+      ADD_FAILURE() << "feedback token " << token;
+      break;
+    }
+  }
+  return out;
+}
+
+TEST_F(GrobMaterialTest, TexturedGroupsUseTheirCoordinatesOrObjectPlanes) {
+  S_VAGROB* g = grouped(true);
+  compileGrob(g);
+  for (int k = 0; k < 2; k++) EXPECT_NE(g->mtllib->materials[k].textureId, -1) << k;
+  const std::vector<std::vector<float>> st = texCoords(grobSolidList(grobIndex(g)));
+  ASSERT_EQ(st.size(), 2u);
+  // "a" from its own coordinates, "b" from s = x and t = z.
+  const std::vector<float> own = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}, planes = {4, 1, 3, 1, 3, 1.2f};
+  for (size_t i = 0; i < 6; i++) {
+    EXPECT_NEAR(st[0][i], own[i], 1e-5) << i;
+    EXPECT_NEAR(st[1][i], planes[i], 1e-5) << i;
+  }
+  // Generation and texturing end with the list; the wrap modes come back.
+  glCallList(grobSolidList(grobIndex(g)));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  // Without textures the coordinates are not given.
+  g->drawopt |= GROB_NO_TEXTURE;
+  compileGrob(g);
+  glTexCoord2f(9, 9);
+  for (const std::vector<float>& p : texCoords(grobSolidList(grobIndex(g))))
+    for (float v : p) EXPECT_EQ(v, 9.0f);
 }
 
 }  // namespace groblists_gui_test
