@@ -531,8 +531,9 @@ int colorInterpolatorGetNumColors(const ColorInterpolator* c) {
 }
 
 bool colorInterpolatorGetColorRGBA(const ColorInterpolator* c, float* rgba, double value) {
+  if (c && c->getColorRgbaf(value, rgba)) return true;
   rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 1;
-  return c && c->getColorRgbaf(value, rgba);
+  return false;
 }
 
 unsigned char colorInterpolatorGetColor(const ColorInterpolator* c, double value) {
