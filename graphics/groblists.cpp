@@ -78,6 +78,8 @@ struct Mode {
   float light[4] = {1, 1, 1, 1};  // "lightyellow"
   bool shineColor = false;        // specular follows per-corner colours
   float sign = 1;                 // -1 for reversed normals
+  // Parts whose counts and arrays are both there.
+  bool points = false, lines = false, triangles = false;
 };
 
 bool same3(const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
@@ -138,7 +140,7 @@ void objectLabel(const S_VAGROB* g, const Mode& m) {
 void dotList(S_VAGROB* g, int index, const Mode& m) {
   const double lineWidth = settingReal("lineWidth", 2);
   glNewList(grobDotList(index), GL_COMPILE);
-  if (g->npoints > 0) {
+  if (m.points) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, g->points);
     if (m.highlight) {
@@ -164,7 +166,7 @@ void dotList(S_VAGROB* g, int index, const Mode& m) {
     } else {
       if (labelled) objectLabel(g, m);
       // A lone labelled point is its label.
-      if (!(g->npoints == 1 && labelled && g->nll <= 0 && g->ntr <= 0)) glDrawArrays(GL_POINTS, 0, g->npoints);
+      if (!(g->npoints == 1 && labelled && !m.lines && !m.triangles)) glDrawArrays(GL_POINTS, 0, g->npoints);
     }
     glLineWidth(static_cast<float>(lineWidth));
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -177,7 +179,7 @@ void dotList(S_VAGROB* g, int index, const Mode& m) {
 
 void wireList(S_VAGROB* g, int index, const Mode& m) {
   glNewList(grobWireList(index), GL_COMPILE);
-  if (g->npoints > 0) {
+  if (m.points) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, g->points);
     if (m.highlight) {
@@ -190,7 +192,7 @@ void wireList(S_VAGROB* g, int index, const Mode& m) {
       rgbaOf(g->krwire, c);
       glColor4fv(c);
     }
-    if (2LL * g->nll < g->npoints && g->ntr > 0 && g->tr) {
+    if (2LL * (m.lines ? g->nll : 0) < g->npoints && m.triangles) {
       // Few lines for many points: the triangles' outlines show the mesh.
       // Their three edges go as segments of one primitive: this Mesa's
       // list compiler keeps only the first of consecutive line loops.
@@ -201,7 +203,7 @@ void wireList(S_VAGROB* g, int index, const Mode& m) {
           edges[6 * t + 2 * k + 1] = static_cast<GLuint>(g->tr[3 * t + (k + 1) % 3]);
         }
       glDrawElements(GL_LINES, static_cast<GLsizei>(edges.size()), GL_UNSIGNED_INT, edges.data());
-    } else if (g->nll > 0 && g->ll) {
+    } else if (m.lines) {
       const int width = grobLineInts(g);
       if (width == 2) {
         glDrawElements(GL_LINES, 2 * g->nll, GL_UNSIGNED_INT, g->ll);
@@ -441,19 +443,18 @@ void compileGrob(S_VAGROB* g) {
   const int index = grobIndex(g);
   if (index < 0) return;
   deleteLists(index);
-  // Arrays the counts promise but the record lacks draw nothing.
-  if (!g->points) g->npoints = 0;
-  if (!g->tr) g->ntr = 0;
-  if (!g->ll) g->nll = 0;
-
+  // Counts without their arrays draw nothing.
   Mode m;
+  m.points = g->points && g->npoints > 0;
+  m.lines = m.points && g->ll && g->nll > 0;
+  m.triangles = m.points && g->tr && g->ntr > 0;
   m.highlight = vxConnect && (g->flags & GROB_CONNECTED);
   if (m.highlight) rgbaOf(vkfnkr("lightyellow"), m.light);
   m.shineColor = !vxIntelGraphics && gfPreferenceIs("shineStyle", "color");
   m.sign = (g->display[0] & GROB_REVERSED) ? -1.0f : 1.0f;
 
   if (g->display[0] & GROB_DOTS) dotList(g, index, m);
-  if ((g->display[0] & GROB_SOLID) && g->ntr <= 0) {
+  if ((g->display[0] & GROB_SOLID) && !m.triangles) {
     dsClearShown(g->display, kSolidForms);
     if (settingOn("l_warn")) wrwarn(" Warning> [1163] pgrob  %s  is not solid\n", g->name);
   }

@@ -247,7 +247,8 @@ TEST_F(GrobListTest, ConnectedObjectIsLightyellowInEveryList) {
     g->display[0] = (g->display[0] & ~static_cast<unsigned>(GROB_SMOOTH)) | (c.flat ? 0 : GROB_SMOOTH);
     compileGrob(g);
     const int want = c.colour ? red : light;
-    for (unsigned list : {grobDotList(grobIndex(g)), grobWireList(grobIndex(g)), grobSolidList(grobIndex(g))}) {
+    const int i = grobIndex(g);
+    for (unsigned list : {grobDotList(i), grobWireList(i), grobSolidList(i)}) {
       const std::vector<Prim> all = replayList(list);
       SCOPED_TRACE(testing::Message() << "connect " << c.connect << " flat " << c.flat << " list " << list);
       ASSERT_FALSE(all.empty());
@@ -461,7 +462,10 @@ protected:
   // red, with texture coordinates), "b" (material 1, blue, none) and "c"
   // (material 0, hidden).
   S_VAGROB* grouped(bool textured) {
-    S_VAGROB* g = grob("m", {1, 0, 0.5f, 0, 0, 0.5f, 0, 1, 0.5f, 4, 0, 1, 3, 0, 1, 3, 1, 1.2f, 7, 0, 0, 6, 0, 0, 6, 1, 0},
+    S_VAGROB* g = grob("m",
+                       {1, 0, 0.5f, 0, 0, 0.5f, 0, 1, 0.5f,  // a
+                        4, 0, 1, 3, 0, 1, 3, 1, 1.2f,        // b
+                        7, 0, 0, 6, 0, 0, 6, 1, 0},          // c
                        {0, 1, 2, 3, 4, 5, 6, 7, 8});
     GrobMtlLib* lib = demandMtllib(g, false);
     for (unsigned colour : {0xFFFF0000u, 0xFF0000FFu}) {
@@ -507,13 +511,12 @@ TEST_F(GrobMaterialTest, GroupsShowTheirMaterials) {
     SCOPED_TRACE(testing::Message() << std::hex << "drawopt 0x" << c.drawopt << " highlight " << c.highlight);
     ASSERT_EQ(polys.size(), 2u);  // the hidden group is not drawn
     for (int k = 0; k < 2; k++) {
+      // The light falls nearly straight on the faces.
       const float* want = k ? c.second : c.first;
       const float* rgba = polys[k].v[0].rgba;
-      // The light falls nearly straight on the faces.
-      if (want[0] < 0)
-        EXPECT_TRUE(isRgb(rgba, kr[light].r, kr[light].g, kr[light].b, 0.03)) << rgba[0] << " " << rgba[1] << " " << rgba[2];
-      else
-        EXPECT_TRUE(isRgb(rgba, want[0], want[1], want[2], 0.03)) << k << ": " << rgba[0] << " " << rgba[1] << " " << rgba[2];
+      const float r = want[0] < 0 ? kr[light].r : want[0], gr = want[0] < 0 ? kr[light].g : want[1],
+                  b = want[0] < 0 ? kr[light].b : want[2];
+      EXPECT_TRUE(isRgb(rgba, r, gr, b, 0.03)) << k << ": " << rgba[0] << " " << rgba[1] << " " << rgba[2];
     }
     vxConnect = 0;
     ASSERT_EQ(dtGrobNoRedraw(grobIndex(g), nullptr), 1);
