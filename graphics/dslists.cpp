@@ -34,6 +34,7 @@
 #include "graphics/dslists_services.h"
 #include "graphics/dsstate.h"
 #include "graphics/glsetup.h"
+#include "graphics/groblists.h"  // compileFlaggedGrobs
 #include "graphics/labels.h"
 #include "graphics/ribbon.h"
 #include "graphics/rings.h"

@@ -13,8 +13,6 @@ struct S_RE_;
 void drawHbonds(void* object, long long options);
 // ---- sequence sites: list 10109
 void gl_renderSites(void* object);
-// ---- graphics objects: recompiles those flagged for it
-void compileFlaggedGrobs();
 // ---- colour-bar legend: list 81281
 void compileBar(void* bar);
 // ---- pair distances: lists 79, 80 and 81

@@ -9,10 +9,10 @@ struct S_VAMP;
 
 // Hides the parts (0: all) of a graphics object and deletes their display
 // lists; *changed (may be null) tells whether the object was on screen.
-// Graphics objects have no display lists yet: the least form only answers
+// Without the display there are no lists: the least form only answers
 // whether display word 0 shows the object (GROB_SHOWN) and changes
 // nothing. 1, or 0 with "[1169] no grob" for null.
-int undsGrobLi(S_VAGROB* grob, unsigned int parts, int* changed);
+int undsGrobLi(S_VAGROB* grob, unsigned int parts, unsigned char* changed);
 // Hides a map (unds_map) and redraws. 1, or 0 when unds_map fails.
 int undsMap(S_VAMP* map);
 

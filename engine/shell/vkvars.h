@@ -221,10 +221,14 @@ enum {
   GROB_NO_MATERIAL = 0x20
 };
 // Bits of a display word. GROB_EDITED marks an object selected for
-// editing: the keys edit it and the graphics box is built around it.
+// editing: the keys edit it and the graphics box is built around it;
+// GROB_RECOMPILE has its lists rebuilt at the next compileLists
+// (compileFlaggedGrobs), which clears it.
 enum {
   GROB_WIRE = 0x1,
+  GROB_BIT8 = 0x8,
   GROB_SOLID = 0x20,
+  GROB_REVERSED = 0x100,
   GROB_RECOMPILE = 0x400,
   GROB_DOTS = 0x800,
   GROB_EDITED = 0x2000,

@@ -14,6 +14,7 @@
 #include "engine/projectfile/display_services.h"
 #include "engine/projectfile/scene_services.h"
 #include "engine/shell/interp_pending.h"
+#include "engine/shell/display_services.h"
 #include "engine/shell/list_services.h"
 #include "engine/shell/rename_services.h"
 #include "engine/shell/undo.h"
@@ -97,7 +98,8 @@ int mkStringList(int index);
   X(int, viewWidth, (), ())                                                                          \
   X(int, viewHeight, (), ())                                                                         \
   X(void, udsegm, (), ())                                                                            \
-  X(S_VAGROB*, vkMkGrobImage, (const char* name), (name))
+  X(S_VAGROB*, vkMkGrobImage, (const char* name), (name))                                            \
+  X(int, undsGrobLi, (S_VAGROB * grob, unsigned int parts, unsigned char* changed), (grob, parts, changed))
 
 #define VKB_DISPLAY_ENTRIES(X) VKB_DISPLAY_QUIET(X) VKB_DISPLAY_ON_USE(X)
 
