@@ -357,7 +357,7 @@ void undsSkin(int nuslat, int flags) {
         outside++;
       }
     }
-  if (!outside && (flags & 0x100)) dtSkin(0);
+  if (!outside && (flags & 0x100)) dtSkin(flags);
 }
 
 // ---- ribbons
