@@ -289,7 +289,8 @@ int undsGrobLi(S_VAGROB* g, unsigned int parts, int* changed) {
     dsClearShown(g->display, l.bits);
     if (sh->graphicsActive) {
       dropList(static_cast<unsigned>(GROB_FIRST_LIST + 3 * index + l.list));
-      if (changed) *changed = 1;
+      // Smooth or reversed alone draw nothing.
+      if (changed && (w0 & l.bits & (GROB_SHOWN | GROB_TRANSPARENT))) *changed = 1;
     }
   }
   dsClearShown(g->display, GROB_EDITED);
