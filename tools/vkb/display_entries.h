@@ -13,6 +13,7 @@
 #include "engine/objects/stla.h"
 #include "engine/projectfile/display_services.h"
 #include "engine/projectfile/scene_services.h"
+#include "engine/shell/display_services.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/list_services.h"
 #include "engine/shell/rename_services.h"
@@ -34,7 +35,8 @@ int mkStringList(int index);
   X(int, makeRasterFont, (S_FONT * font, int slot), (font, slot))                                    \
   X(int, dtAllStringLabels, (unsigned long long flags), (flags))                                     \
   X(int, updateCurrentBackgroundImage, (), ())                                                       \
-  X(void, undisplay, (int nuslat, int varSlot, int msty, int msrety), (nuslat, varSlot, msty, msrety))
+  X(void, undisplay, (int nuslat, int varSlot, int msty, int msrety), (nuslat, varSlot, msty, msrety)) \
+  X(int, undsGrobLi, (S_VAGROB * grob, unsigned int parts, int* changed), (grob, parts, changed))
 
 // The rest load the module when they are called.
 #define VKB_DISPLAY_ON_USE(X)                                                                        \
