@@ -607,12 +607,22 @@ int vkUndisplay() {
   // The representation words belong to the graphics objects only when
   // some are named; else they are the atoms'.
   const unsigned parts = named || grobWord ? grobPartWords() : 0;
-  while (S_VAGROB* o = gecmgrob())
-    if (!undsGrob(o, parts)) return 0;
+  // One redraw for all the objects hidden (the command's own at its end).
+  int hidden = 0, changed = 0;
+  while (S_VAGROB* o = gecmgrob()) {
+    if (!undsGrobLi(o, parts, &changed)) return 0;
+    hidden |= changed;
+  }
   if (grobWord || bare)
-    for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) undsGrob(&sh->vagrob[i], parts);
+    for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) {
+      undsGrobLi(&sh->vagrob[i], parts, &changed);
+      hidden |= changed;
+    }
   const bool mapWord = gecmop(cm_map) != 0;
-  if (!bare && (named || grobWord || mapWord) && !wordsLeft()) return leftover();
+  if (!bare && (named || grobWord || mapWord) && !wordsLeft()) {
+    if (hidden) vkRedraw(1);
+    return leftover();
+  }
   if (gecmop(cm_box) || bare) g->boxOn = 0;
   if (gecmop(cm_cursor) || bare) {
     gecmop(cm_alignment);
