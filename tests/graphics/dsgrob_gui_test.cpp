@@ -136,4 +136,16 @@ TEST_F(GrobShowTest, CentreOnAGraphicsObject) {
   EXPECT_NE(run("center\n").find(" Warning> [443] nothing is displayed"), std::string::npos);
 }
 
+// Without molecules and other words, display selection shows the selected
+// graphics objects in their own representation; display all every one.
+TEST_F(GrobShowTest, SelectionAndAllWithoutMolecules) {
+  ASSERT_EQ(sh->firstObject, nullptr);
+  grob(1)->flags |= 0x10;
+  EXPECT_EQ(run("display selection\n"), "");
+  EXPECT_EQ(grob(0)->display[0], 0u);
+  EXPECT_EQ(grob(1)->display[0], static_cast<unsigned>(GROB_WIRE));
+  EXPECT_EQ(run("display all\n"), "");
+  EXPECT_EQ(grob(0)->display[0], static_cast<unsigned>(GROB_SOLID));
+}
+
 }  // namespace dsgrob_gui_test
