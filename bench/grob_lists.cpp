@@ -26,6 +26,7 @@
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "graphics/dsgrob.h"
 #include "graphics/groblists.h"
 
 namespace {

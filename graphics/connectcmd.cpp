@@ -23,7 +23,7 @@
 #include "engine/shell/vocabulary.h"
 #include "graphics/center.h"          // clgfsz
 #include "graphics/connect.h"         // vxVaConnect
-#include "graphics/dsgrob_services.h"  // compileGrob
+#include "graphics/groblists.h"  // compileGrob
 #include "graphics/redraw.h"
 
 namespace connectcmd {

@@ -9,10 +9,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "engine/forcefield/colortable.h"
 #include "engine/io/colorlookup.h"
 #include "engine/objects/dsbits.h"
+#include "engine/objects/grob.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
@@ -29,6 +31,7 @@
 #include "engine/shell/vocabulary.h"
 #include "graphics/cursors.h"
 #include "graphics/dscommand.h"
+#include "graphics/dsgrob.h"
 #include "graphics/dsstate.h"
 #include "graphics/dsstate_services.h"
 #include "graphics/labels.h"
@@ -356,6 +359,93 @@ const char* colorLineText() { return sh->workLine ? sh->workLine : ""; }
 
 int firstColour(const S_VAIIAY* c) { return c && c->size > 0 ? c->pt[0] : -1; }
 
+const char kGrobSyntax[] =
+    "Syntax:\n    color <g>|grob <color>|unique\n    color <g> accessibility <r_depth> ([0:1]) # occlusion "
+    "coloring\n    color <g> [add|pseudo] <color> <as_sourceAtoms> [ GROB.atomColorRadius= <r> ]\n    color <g> map "
+    "<map_definingColors> [<I_colorTransferFunction> ] [ <R2_fromTo> ]\n    color <g>|grob potential [ fast ] [ "
+    "reverse | simple ] [<ms_sourceAtoms>] # electrostatic coloring\n    ";
+
+// The part and atom words of graphics-object colouring as krGrob's flags.
+unsigned long long grobWords(bool atomOptions) {
+  unsigned long long o = 0;
+  if (gecmop(cm_dot)) o |= 0x400000;
+  if (gecmop(cm_wire)) o |= 0x80;
+  if (gecmop(cm_skin)) o |= 0x1000;
+  if (atomOptions) {
+    if (gecmop(cm_pseudo)) o |= 1ULL << 41;
+    o |= gecmo_(cm_add) | gecmo_(cm_heavy);
+  }
+  return o;
+}
+
+// The graphics-object arguments, or every object with the word grob.
+std::vector<S_VAGROB*> grobArguments(bool grobWord) {
+  std::vector<S_VAGROB*> out;
+  while (S_VAGROB* g = gecmgrob()) out.push_back(g);
+  if (out.empty() && grobWord)
+    for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) out.push_back(&sh->vagrob[i]);
+  return out;
+}
+
+// Electrostatic and PMF colouring: the objects are checked here, the
+// colourers belong to families not built here.
+int sourceColouring() {
+  const bool pmf = gecmop(cm_pmf) != 0;
+  gecmop(cm_potential);
+  int mode = 1;
+  if (pmf || gecmop(cm_simple)) mode = 0;
+  if (gecmop(cm_reverse)) mode = 255;
+  std::vector<S_VAGROB*> grobs = grobArguments(gecmop(cm_grob) != 0);
+  if (grobs.empty()) return wrer("[1143] no grobs to color");
+  for (S_VAGROB* g : grobs)
+    if (mode && g->ntr <= 0) return wrer("[3651] grob '%s' is not solid", g->name);
+  return notSupported();
+}
+
+// color M g: row v of the Npt x 3 matrix M becomes vertex v's colour.
+int matrixColours() {
+  S_CMWD* w = gecmar(WD_MATRIXCONST);
+  if (!w) w = gecmar(WD_MATRIX);
+  S_VAGROB* g = gecmgrob();
+  const auto* m = static_cast<const S_VAMT*>(w->value);
+  if (!m || m->cols != 3) return wrer("[1147] Npt x 3 matrix is expected to color grob");
+  if (m->rows != g->npoints) return wrer("[1148] Npt_grob!=N_matrix, Npt x 3 matrix is expected to color grob");
+  const float grey[3] = {0.9f, 0.9f, 0.9f};
+  float* k = grobVertexColours(g, grey);
+  for (int v = 0; k && v < m->rows; v++)
+    for (int c = 0; c < 3; c++) k[3 * v + c] = m->mt[v][c];
+  if (sh->graphicsActive) dsGrob(g, -1);
+  vkRedraw(1);
+  return 1;
+}
+
+}  // namespace dscolor
+
+// Graphics objects coloured without the graphics: vertex colours only.
+int vkKrGrob(S_VAGROB* grob) {
+  gecmsl(-1);  // accepted, not used
+  S_VAIIAY* c = nullptr;
+  if (!vkKrOptions(&c, 0)) return wrer("[1145] wrong arguments in: %s", colorLineText());
+  grobWords(true);
+  const int first = firstColour(c);
+  for (S_VAGROB* g = grob; g; g = gecmgrob()) {
+    if (!g->kr && first == -1) continue;
+    if (!g->kr) {
+      killGrobGraph(g, false);
+      const float grey[3] = {0.9f, 0.9f, 0.9f};
+      if (!grobVertexColours(g, grey)) continue;
+    }
+    if (first < 0) continue;
+    float rgb[3];
+    grobPaletteRgb(first, rgb);
+    for (int v = 0; v < g->npoints; v++)
+      for (int k = 0; k < 3; k++) g->kr[3 * v + k] = rgb[k];
+  }
+  return 1;
+}
+
+namespace dscolor {
+
 }  // namespace dscolor
 
 int vkColor() {
@@ -366,7 +456,7 @@ int vkColor() {
     return 1;
   }
   // Kinds whose colourers belong to families not built here.
-  static const int kElsewhere[] = {cm_chemical, cm_potential, cm_distance, cm_angle, cm_torsion};
+  static const int kElsewhere[] = {cm_chemical, cm_distance, cm_angle, cm_torsion};
   for (int code : kElsewhere)
     if (fncmop(code)) return notSupported();
   if (fncmop(cm_site) && geopar(cm_index, -1)) return notSupported();
@@ -379,9 +469,9 @@ int vkColor() {
     if (!grob) return wrer("[1143] no grobs to color");
     return vkAmbientOcclusion(grob);
   }
-  if (fncmar(WD_PARRAYCONST, -1) || fncmar(WD_GROBCONST, -1) || fncmar(WD_MAPCONST, -1) || fncmop(cm_map) ||
-      fncmop(cm_grob))
-    return notSupported();
+  if (fncmop(cm_potential) || fncmop(cm_pmf)) return sourceColouring();
+  if (fncmar(WD_PARRAYCONST, -1) || fncmar(WD_MAPCONST, -1) || fncmop(cm_map)) return notSupported();
+  if ((fncmar(WD_MATRIXCONST, -1) || fncmar(WD_MATRIX, -1)) && fncmar(WD_GROBCONST, -1)) return matrixColours();
   if (!sh->graphicsActive && gecmop(cm_background)) {
     S_VAIIAY* c = nullptr;
     if (!vkKrOptions(&c, 0)) return wrer("[1145] wrong arguments in: %s", colorLineText());
@@ -389,18 +479,27 @@ int vkColor() {
     if (first >= 0) sh->ext->backgroundIndex = first & 0xFF;
     return 1;
   }
+  if (!sh->graphicsActive)
+    if (S_VAGROB* g = gecmgrob()) return vkKrGrob(g);
   const bool all = gecmop(cm_all) != 0;
   S_VAIIAY* colours = nullptr;
   if (!vkKrOptions(&colours, 0)) return wrer("[1149] wrong arguments in: %s. %s", colorLineText(), kColorSyntax);
   const int first = firstColour(colours);
-  if (gecmop(cm_background)) {
+  if (fncmar(WD_GROBCONST, -1)) {
+    const int slot = gecmsl(-1);
+    const unsigned long long o = grobWords(true);
+    while (S_VAGROB* g = gecmgrob()) krGrob(g, first, slot, o);
+    if (!sh->command->next) return vkRedraw(1), 1;
+  }
+  const bool grobWord = fncmop(cm_grob) != 0;
+  if (!grobWord && gecmop(cm_background)) {
     if (first < 0) return wrer("[1180] vkSetBackgroundColor(<0) not active");
     Undo(87, 1);
     vkSetBackgroundColor(first);
     vkRedraw(1);
     return 1;
   }
-  if (volume) {
+  if (!grobWord && volume) {
     if (sh->graphicsActive && first >= 0 && first < KR_SIZE) {
       const float rgba[4] = {kr[first].r, kr[first].g, kr[first].b, kr[first].a};
       glFogfv(GL_FOG_COLOR, rgba);
@@ -408,11 +507,25 @@ int vkColor() {
     vkRedraw(1);
     return 1;
   }
-  if (gecmop(cm_cursor)) {
+  if (!grobWord && gecmop(cm_cursor)) {
     sh->ext->cursorColor = first;
     compile(DS_LABEL);
     vkRedraw(1);
     return 1;
+  }
+  if (gecmop(cm_grob)) {
+    if (gecmop(cm_unique)) {
+      const unsigned long long o = grobWords(false);
+      for (int i = 0; sh->vagrob && i < sh->nGrobs && nkr > 6; i++) krGrob(&sh->vagrob[i], i % (nkr - 6) + 5, -1, o);
+    } else {
+      const int slot = gecmsl(-1);
+      const unsigned long long o = grobWords(true);
+      const bool selected = gecmop(cm_selection) != 0;
+      if (slot < 0 && !selected && settingOn("l_info")) wrou("%s", kGrobSyntax);
+      for (int i = 0; sh->vagrob && i < sh->nGrobs; i++)
+        if (!selected || (sh->vagrob[i].flags & 0x10)) krGrob(&sh->vagrob[i], first, slot, o);
+    }
+    if (!sh->command->next) return vkRedraw(1), 1;
   }
   const bool strings = gecmop(cm_string) != 0;
   if (all || strings) {

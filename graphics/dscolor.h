@@ -5,6 +5,7 @@
 #define VKB_GRAPHICS_DSCOLOR_H
 
 struct S_AT_;
+struct S_VAGROB;
 struct S_VAIIAY;
 
 // The colour command; 1, or 0 after a message.
@@ -23,6 +24,13 @@ void krSkin(int nuslat, const S_VAIIAY* colours, unsigned long long options);
 void krHbond(int nuslat, const S_VAIIAY* colours, unsigned long long options);
 void krRibbon(int nuslat, const S_VAIIAY* colours, unsigned long long options);
 void krSite(int nuslat, const S_VAIIAY* colours, unsigned long long options);
+
+// The colour command's graphics-object form without the graphics: the
+// colours of the command (after an atom selection, not used) become the
+// vertex colours of grob and of every further graphics-object argument;
+// objects without vertex colours get them (grey 0.9) unless the colour is
+// -1. 1, or 0 after "[1145] wrong arguments in: %s".
+int vkKrGrob(S_VAGROB* grob);
 
 // Element colour of an atom (palette index); with the background contrast
 // for wires.

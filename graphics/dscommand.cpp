@@ -1,7 +1,8 @@
 // The display and undisplay commands: the first matching rule decides;
 // representations go to the setters and clearers of the display state,
-// planes to the plane rule, and what other families show (maps, graphics
-// objects, pair distances, slides, windows) answers 2796 until they land.
+// planes to the plane rule, graphics objects to their display family, and
+// what other families show (maps, pair distances, slides, windows)
+// answers 2796 until they land.
 #include "graphics/dscommand.h"
 
 #include <GL/gl.h>
@@ -32,6 +33,8 @@
 #include "engine/shell/vocabulary.h"
 #include "graphics/animate.h"
 #include "graphics/dscolor.h"
+#include "graphics/dsgrob.h"
+#include "graphics/groblists.h"  // compileGrob
 #include "graphics/dsstate.h"
 #include "graphics/dsstate_services.h"
 #include "graphics/labels.h"
@@ -176,6 +179,35 @@ int dropVirtual(int slot) {
     }
   if (n) a_ascend(slot);
   return n;
+}
+
+// Display words of a graphics object from bits (the words given, or its
+// default), its flags from the words, then dsGrob with colour.
+void showGrob(S_VAGROB* g, unsigned words, int colour, bool makeColours) {
+  if (!g->npoints && !g->nll && !g->ntr) return;
+  const unsigned bits = words ? words : grobDefaultBits(g);
+  if (bits & GROB_SMOOTH)
+    g->flags |= GROB_KEEP_SMOOTH;
+  else if (bits & GROB_SOLID)
+    g->flags &= ~GROB_KEEP_SMOOTH;
+  if (bits & GROB_REVERSED) g->flags |= GROB_KEEP_REVERSED;
+  if (bits & GROB_TRANSPARENT)
+    g->flags |= GROB_KEEP_BIT8;
+  else if (bits & GROB_SOLID)
+    g->flags &= ~GROB_KEEP_BIT8;
+  const int p = sh->ext->gfPlane >= 1 && sh->ext->gfPlane <= 7 ? sh->ext->gfPlane : 1;
+  if (bits & GROB_SOLID) {
+    g->display[0] &= ~static_cast<unsigned>(GROB_SOLID_KIND);
+    g->display[p] &= ~static_cast<unsigned>(GROB_SOLID_KIND);
+  }
+  g->display[0] |= bits;
+  g->display[p] |= bits;
+  if (makeColours && !g->kr && colour != -1) {
+    float rgb[3];
+    grobPaletteRgb(colour, rgb);
+    grobVertexColours(g, rgb);
+  }
+  dsGrob(g, colour);
 }
 
 // The centring on what is shown belongs to the centring family; until it
@@ -324,14 +356,11 @@ int generalPath() {
   if (nkr <= 0) rd_krcd(0);  // colour names and element colours need the palette
   GF_WINDOW_DATA_EXT* g = sh->ext;
   const bool centre = gecmop(cm_center) != 0;
-  gecmop(cm_selection);
+  const bool selection = gecmop(cm_selection) != 0;
   bool empty;
   if (gecmop(cm_only)) {
     undisplay(0, 0, -1, -1);
-    for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) {
-      sh->vagrob[i].display[0] = 0;
-      sh->vagrob[i].display[g->gfPlane >= 1 && g->gfPlane <= 7 ? g->gfPlane : 1] = 0;
-    }
+    for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) undsGrobLi(&sh->vagrob[i], 0, nullptr);
     for (int i = 0; i < nofStrings(); i++) showString(i, false);
     empty = true;
   } else {
@@ -348,9 +377,15 @@ int generalPath() {
   if (!(g->gfPlanesOn & bit)) setPlane(bit, cm_on, 0);
   if ((g->gfPlanesOn & 0xFE) == 0) return wrer("[3819] all graphical planes are off");
   const bool centreEnd = (empty && !stat) || centre;
-  if (!wordsLeft() && !sh->firstObject) return endStep(centreEnd), 1;
+  if (!wordsLeft() && !sh->firstObject) {
+    // The selected graphics objects in their own representation.
+    if (!sh->currentMap && selection)
+      for (int i = 0; sh->vagrob && i < sh->nGrobs; i++)
+        if (sh->vagrob[i].flags & 0x10) showGrob(&sh->vagrob[i], 0, -1, false);
+    return endStep(centreEnd), 1;
+  }
   const bool all = gecmop(cm_all) != 0;
-  if (fncmar(WD_MAPCONST, -1) || fncmop(cm_map) || fncmar(WD_GROBCONST, -1) || fncmop(cm_grob)) return notSupported();
+  if (fncmar(WD_MAPCONST, -1) || fncmop(cm_map)) return notSupported();
   if (gecmop(cm_box)) {
     gecmop(cm_keep);
     g->boxOn = 1;
@@ -361,6 +396,18 @@ int generalPath() {
   if (!vkKrOptions(&colours, 0)) {
     if (settingOn("l_warn")) wrwarn(" Warning> [1137] unrecognized or wrong arguments in: %s\n", cmdLineText());
     return 1;
+  }
+  const int firstColour = colours && colours->size > 0 ? colours->pt[0] : -1;
+  if (fncmar(WD_GROBCONST, -1) || fncmop(cm_grob) || (all && sh->nGrobs > 0)) {
+    const bool named = fncmar(WD_GROBCONST, -1) != nullptr, grobWord = gecmop(cm_grob) != 0;
+    const unsigned words = grobPartWords();
+    if (named) {
+      while (S_VAGROB* o = gecmgrob()) showGrob(o, words, firstColour, true);
+    } else {
+      for (int i = 0; sh->vagrob && i < sh->nGrobs; i++)
+        if (!selection || (sh->vagrob[i].flags & 0x10)) showGrob(&sh->vagrob[i], words, firstColour, false);
+    }
+    if ((named || grobWord) && !wordsLeft()) return endStep(centreEnd), 1;
   }
   if (fncmar(WD_STRCONST, -1) || fncmar(WD_SARRAYCONST, -1)) return notSupported();
   const bool strings = gecmop(cm_string) != 0;
@@ -425,7 +472,11 @@ int generalPath() {
 
 // display new: rebuild what is shown from the words given.
 int newRule() {
-  if (fncmar(WD_GROBCONST, -1)) return notSupported();
+  if (S_VAGROB* o = gecmgrob()) {
+    if (sh->graphicsActive) compileGrob(o);
+    vkRedraw(1);
+    return 1;
+  }
   const bool reflection = gecmop(cm_reflection) != 0;
   (void)reflection;  // the lights are applied again at the next frame
   dsSkin(-1, nullptr, DSO_MOLECULE | DSO_MUTE);
@@ -439,6 +490,7 @@ int newRule() {
   if (!mask && !ribbon) mask = static_cast<int>(DS_ALL);
   if (mask && sh->graphicsActive) compileLists(mask, 0);
   if (ribbon) krRibbon(0, nullptr, 0x4000000);
+  for (int i = 0; sh->graphicsActive && sh->vagrob && i < sh->nGrobs; i++) compileGrob(&sh->vagrob[i]);
   vkRedraw(1);
   updateAutoObjects();
   return 1;
@@ -550,11 +602,27 @@ int vkUndisplay() {
   }
   const bool store = gecmop(cm_store) && settingOn("GRAPHICS.storeDisplay");
   const bool bare = wordsLeft() == 0;
-  if (fncmar(WD_GROBCONST, -1) || fncmar(WD_MAPCONST, -1)) return notSupported();
-  const bool grobWord = gecmop(cm_grob) != 0, mapWord = gecmop(cm_map) != 0;
+  if (fncmar(WD_MAPCONST, -1)) return notSupported();
+  const bool named = fncmar(WD_GROBCONST, -1) != nullptr, grobWord = gecmop(cm_grob) != 0;
+  // The representation words belong to the graphics objects only when
+  // some are named; else they are the atoms'.
+  const unsigned parts = named || grobWord ? grobPartWords() : 0;
+  // One redraw for all the objects hidden (the command's own at its end).
+  int hidden = 0, changed = 0;
+  while (S_VAGROB* o = gecmgrob()) {
+    if (!undsGrobLi(o, parts, &changed)) return 0;
+    hidden |= changed;
+  }
   if (grobWord || bare)
-    for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) dsClearShown(sh->vagrob[i].display, 0xffffffffu);
-  if (!bare && (grobWord || mapWord) && !wordsLeft()) return leftover();
+    for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) {
+      undsGrobLi(&sh->vagrob[i], parts, &changed);
+      hidden |= changed;
+    }
+  const bool mapWord = gecmop(cm_map) != 0;
+  if (!bare && (named || grobWord || mapWord) && !wordsLeft()) {
+    if (hidden) vkRedraw(1);
+    return leftover();
+  }
   if (gecmop(cm_box) || bare) g->boxOn = 0;
   if (gecmop(cm_cursor) || bare) {
     gecmop(cm_alignment);

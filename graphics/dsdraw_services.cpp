@@ -15,9 +15,11 @@ void rebuildGrobBox() {
   double* b = g->gbox;
   b[0] = b[1] = b[2] = FLT_MAX;
   b[3] = b[4] = b[5] = -FLT_MAX;
+  bool any = false;
   for (int i = 0; i < sh->nGrobs; i++) {
     const S_VAGROB& o = sh->vagrob[i];
     if (!(o.display[0] & GROB_EDITED) || !o.points) continue;
+    any = any || o.npoints > 0;
     for (int p = 0; p < o.npoints; p++)
       for (int k = 0; k < 3; k++) {
         const double v = o.points[3 * p + k];
@@ -27,5 +29,7 @@ void rebuildGrobBox() {
   }
   const int magenta = vkfnkr("magenta");
   if (magenta >= 0) g->gboxColor = magenta;
-  g->boxOn = 1;
+  // An empty box is not shown: it draws nothing, and a shown one would
+  // keep a screen without anything else from counting as empty.
+  g->boxOn = any;
 }

@@ -26,6 +26,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/forcefield/colortable.h"
 #include "graphics/dscolor.h"
+#include "graphics/dsgrob.h"
 #include "graphics/dsstate_services.h"
 #include "graphics/labels.h"
 #include "graphics/glsetup.h"
@@ -356,7 +357,7 @@ void undsSkin(int nuslat, int flags) {
         outside++;
       }
     }
-  if (!outside && (flags & 0x100)) dtSkin();
+  if (!outside && (flags & 0x100)) dtSkin(flags);
 }
 
 // ---- ribbons

@@ -33,16 +33,3 @@ void colorString(int index, int colour) {
   label->kr = colour;
   mkStringList(index);
 }
-
-// ---- surfaces: the skin builder replaces this.
-
-void dtSkin() {}
-
-// ---- maps and graphics objects: their display family replaces this.
-
-bool screenHasOtherItems() {
-  if (sh->ext && sh->ext->boxOn) return true;
-  for (int i = 0; sh->vagrob && i < sh->nGrobs; i++)
-    if (sh->vagrob[i].display[0]) return true;
-  return false;
-}

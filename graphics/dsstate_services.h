@@ -1,7 +1,7 @@
 // Least forms of what the display state calls in neighbouring display
-// families until they land: the label setters and colourers, the skin
-// deletion and what else is shown besides atoms (box, maps, graphics
-// objects, graphic strings). Each group names the family that replaces it.
+// families until they land: the residue display mask of the last
+// representation options and the graphic strings' count, shown bit and
+// colour.
 #ifndef VKB_GRAPHICS_DSSTATE_SERVICES_H
 #define VKB_GRAPHICS_DSSTATE_SERVICES_H
 
@@ -15,11 +15,5 @@ extern int gbmsrety;
 int nofStrings();
 void showString(int index, bool shown);  // index from 0; word 0 and word gfPlane
 void colorString(int index, int colour);
-
-// ---- surfaces
-void dtSkin();
-
-// ---- graphics objects and maps: something of them is shown
-bool screenHasOtherItems();
 
 #endif

@@ -18,7 +18,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/dsgrob_services.h"
+#include "graphics/dsgrob.h"
 #include "graphics/redraw.h"
 
 namespace {

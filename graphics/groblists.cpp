@@ -30,6 +30,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/connect.h"  // vxAltConnect
+#include "graphics/dsgrob.h"    // grobIndex
 #include "graphics/dsstate.h"  // dsClearShown
 #include "graphics/fontreg.h"  // stla_get_font
 #include "graphics/fonts.h"    // demandValidGlli
@@ -42,7 +43,7 @@ extern int vxPostScript;
 namespace groblists {
 
 // Display bits of a solid form: solid, smooth, reversed and 0x8.
-const unsigned int kSolidForms = GROB_SOLID | GROB_SMOOTH | GROB_REVERSED | GROB_BIT8;
+const unsigned int kSolidForms = GROB_SOLID | GROB_SMOOTH | GROB_REVERSED | GROB_TRANSPARENT;
 // Every part undsGrobLi hides when none is named.
 const unsigned int kAllParts = 0x4929;
 // Parts 40 of undsGrobLi: transparency only.
@@ -55,7 +56,7 @@ const int kStippleToken = 23, kStippleEndToken = 24, kLabelToken = 19;
 const struct {
   unsigned int shown, keep;
 } kKeep[] = {{GROB_DOTS, 0x20000},   {GROB_WIRE, 0x4000}, {GROB_SMOOTH, 0x100000},
-             {GROB_SOLID, 0x8000},   {GROB_BIT8, 0x80000}, {GROB_REVERSED, 0x200000}};
+             {GROB_SOLID, 0x8000},   {GROB_TRANSPARENT, 0x80000}, {GROB_REVERSED, 0x200000}};
 
 void rgbaOf(int index, float out[4]) {
   out[0] = out[1] = out[2] = out[3] = 1;
@@ -432,11 +433,6 @@ void solidList(S_VAGROB* g, int index, const Mode& m) {
 
 using namespace groblists;
 
-int grobIndex(const S_VAGROB* g) {
-  if (!g || !sh || !sh->vagrob || g < sh->vagrob || g >= sh->vagrob + sh->nGrobs) return -1;
-  return static_cast<int>(g - sh->vagrob);
-}
-
 void compileGrob(S_VAGROB* g) {
   if (!sh || !sh->graphicsActive || !g) return;
   selectGrob(nullptr, -1);
@@ -460,48 +456,6 @@ void compileGrob(S_VAGROB* g) {
   }
   if (g->display[0] & GROB_SOLID) solidList(g, index, m);
   if (g->display[0] & GROB_WIRE) wireList(g, index, m);
-}
-
-int undsGrobLi(S_VAGROB* g, unsigned int parts, unsigned char* changed) {
-  if (changed) *changed = 0;
-  if (!g) return wrer("[1169] no grob");
-  const int index = grobIndex(g);
-  if (index < 0 || !g->name[0]) return wrer("[1170] Can only operate grob variables");
-  if (parts == kTransparencyOnly) {
-    g->flags &= ~0x80000u;
-    dsClearShown(g->display, GROB_BIT8);
-    if (changed) *changed = 1;
-    return 1;
-  }
-  if (g->flags & GROB_CONNECTED) vxConnect = vxAltConnect = 0;
-  const bool active = sh->graphicsActive;
-  if (g->npoints <= 0 && g->nll <= 0 && g->ntr <= 0) {
-    dsClearShown(g->display, ~0u);
-    if (active) deleteLists(index);
-    return 1;
-  }
-  if (!parts) parts = kAllParts;
-  for (const auto& k : kKeep) {
-    if ((g->display[0] & k.shown) && (parts & k.shown))
-      g->flags |= k.keep;
-    else
-      g->flags &= ~k.keep;
-  }
-  const struct {
-    unsigned int bits, list;
-  } kLists[] = {{GROB_DOTS, grobDotList(index)},
-                {GROB_WIRE, grobWireList(index)},
-                {kSolidForms, grobSolidList(index)}};
-  for (const auto& l : kLists) {
-    const unsigned int hide = g->display[0] & l.bits & parts;
-    if (!hide) continue;
-    dsClearShown(g->display, hide);
-    if (active) deleteList(l.list);
-    if (changed) *changed = 1;
-  }
-  dsClearShown(g->display, GROB_CONNECTED);
-  g->flags &= ~static_cast<unsigned int>(GROB_CONNECTED);
-  return 1;
 }
 
 void compileFlaggedGrobs() {

@@ -17,9 +17,6 @@ inline unsigned grobDotList(int index) { return GROB_LIST_BASE + 3u * static_cas
 inline unsigned grobWireList(int index) { return grobDotList(index) + 1; }
 inline unsigned grobSolidList(int index) { return grobDotList(index) + 2; }
 
-// The object's index in the shell's table, -1 for an object outside it.
-int grobIndex(const S_VAGROB* grob);
-
 // Deletes and rebuilds the three lists of a shown object from word 0:
 // dots 0x800, wire 0x1, solid 0x20 (smooth 0x4000, reversed 0x100). An
 // object shown solid without triangles loses 0x4128 in word 0 and every
@@ -27,12 +24,6 @@ int grobIndex(const S_VAGROB* grob);
 // Nothing happens before the graphics starts or for an object outside the
 // table.
 void compileGrob(S_VAGROB* grob);
-
-// Hides the parts (0: all, 0x4929) of an object and deletes their lists;
-// the flag word records which of them word 0 showed; *changed is set when
-// something was hidden. Parts 40 only switch transparency off. 1, or 0
-// after "[1169] no grob" or "[1170] Can only operate grob variables".
-int undsGrobLi(S_VAGROB* grob, unsigned int parts, unsigned char* changed);
 
 // Rebuilds the lists of every object connected to the mouse or marked
 // with GROB_RECOMPILE (clearing the mark), and deletes the lists of the

@@ -25,7 +25,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/util/unitsphere.h"
 #include "engine/util/vkalloc.h"
-#include "graphics/dsgrob_services.h"
+#include "graphics/groblists.h"  // compileGrob
 #include "graphics/glsetup.h"
 #include "graphics/redraw.h"
 

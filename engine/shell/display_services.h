@@ -12,7 +12,7 @@ struct S_VAMP;
 // Without the display there are no lists: the least form only answers
 // whether display word 0 shows the object (GROB_SHOWN) and changes
 // nothing. 1, or 0 with "[1169] no grob" for null.
-int undsGrobLi(S_VAGROB* grob, unsigned int parts, unsigned char* changed);
+int undsGrobLi(S_VAGROB* grob, unsigned int parts, int* changed);
 // Hides a map (unds_map) and redraws. 1, or 0 when unds_map fails.
 int undsMap(S_VAMP* map);
 

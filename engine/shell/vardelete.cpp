@@ -426,7 +426,7 @@ int dtGrobNoRedraw(int index, int* shown) {
   if (!g) return result;
   // The box drawn around objects being edited must not outlive one of them.
   if (sh->ext && sh->ext->boxOn && (g->display[0] & GROB_EDITED)) sh->ext->boxOn = 0;
-  unsigned char on = 0;
+  int on = 0;
   undsGrobLi(g, 0, &on);
   if (shown) *shown = on;
   freeGrob(g);

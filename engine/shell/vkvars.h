@@ -226,7 +226,7 @@ enum {
 // (compileFlaggedGrobs), which clears it.
 enum {
   GROB_WIRE = 0x1,
-  GROB_BIT8 = 0x8,
+  GROB_TRANSPARENT = 0x8,
   GROB_SOLID = 0x20,
   GROB_REVERSED = 0x100,
   GROB_RECOMPILE = 0x400,

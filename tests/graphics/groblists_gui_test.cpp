@@ -27,6 +27,7 @@
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/connect.h"  // vxAltConnect
+#include "graphics/dsgrob.h"
 #include "graphics/groblists.h"
 
 extern int vxPostScript;
@@ -396,7 +397,7 @@ TEST_F(GrobListTest, HidingPartsDeletesTheirListsAndKeepsTheirBits) {
     g->flags |= GROB_CONNECTED;
     vxConnect = 1;
     compileGrob(g);
-    unsigned char changed = 0;
+    int changed = 0;
     SCOPED_TRACE(testing::Message() << std::hex << "parts 0x" << c.parts);
     ASSERT_EQ(undsGrobLi(g, c.parts, &changed), 1);
     EXPECT_EQ(changed, 1);
@@ -413,7 +414,7 @@ TEST_F(GrobListTest, HidingPartsDeletesTheirListsAndKeepsTheirBits) {
 }
 
 TEST_F(GrobListTest, HidingFailsOutsideTheTableAndSwitchesTransparencyOnly) {
-  unsigned char changed = 1;
+  int changed = 1;
   std::string e = testshell::errorsOf([&] { EXPECT_EQ(undsGrobLi(nullptr, 0, &changed), 0); });
   EXPECT_NE(e.find("[1169] no grob"), std::string::npos) << e;
   EXPECT_EQ(changed, 0);

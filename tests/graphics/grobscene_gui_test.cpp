@@ -29,7 +29,7 @@
 #include "engine/objects/dsbits.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkvars.h"
-#include "graphics/dsgrob_services.h"
+#include "graphics/dsgrob.h"
 #include "graphics/dslists.h"
 #include "graphics/grobimage.h"
 #include "graphics/lights.h"

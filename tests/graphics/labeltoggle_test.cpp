@@ -41,8 +41,8 @@ TEST_F(LabelToggleTest, AtomLabelFlipsWordZeroAndTheCurrentPlaneEachOnItsOwn) {
   } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
   for (const auto& c : cases) {
     S_AT* a = pick(5);
-    a->dsw[0] = c.word0 ? DS_LABEL : 0;
-    a->dsw[3] = c.plane ? DS_LABEL : 0;
+    a->dsw[0] = c.word0 ? unsigned(DS_LABEL) : 0u;
+    a->dsw[3] = c.plane ? unsigned(DS_LABEL) : 0u;
     a->dsw[2] = DS_LABEL;  // another plane stays as it is
     EXPECT_EQ(vkRightClick(2, 0, 0), 1);
     EXPECT_EQ((a->dsw[0] & DS_LABEL) != 0, !c.word0) << c.word0 << c.plane;

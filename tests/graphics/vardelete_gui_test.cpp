@@ -9,6 +9,7 @@
 
 #include "tests/graphics/glfixture.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ protected:
     EXPECT_EQ(mkshva(name, WD_GROB, &index), 1) << name;
     S_VAGROB* g = &sh->vagrob[index];
     g->display[0] = display;
+    g->npoints = 1;  // an object without geometry has no lists to delete
+    g->points = static_cast<float*>(calloc(3, sizeof(float)));
     return g;
   }
 };

@@ -13,6 +13,7 @@
 #include "engine/objects/stla.h"
 #include "engine/projectfile/display_services.h"
 #include "engine/projectfile/scene_services.h"
+#include "engine/shell/display_services.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/display_services.h"
 #include "engine/shell/list_services.h"
@@ -35,7 +36,8 @@ int mkStringList(int index);
   X(int, makeRasterFont, (S_FONT * font, int slot), (font, slot))                                    \
   X(int, dtAllStringLabels, (unsigned long long flags), (flags))                                     \
   X(int, updateCurrentBackgroundImage, (), ())                                                       \
-  X(void, undisplay, (int nuslat, int varSlot, int msty, int msrety), (nuslat, varSlot, msty, msrety))
+  X(void, undisplay, (int nuslat, int varSlot, int msty, int msrety), (nuslat, varSlot, msty, msrety)) \
+  X(int, undsGrobLi, (S_VAGROB * grob, unsigned int parts, int* changed), (grob, parts, changed))
 
 // The rest load the module when they are called.
 #define VKB_DISPLAY_ON_USE(X)                                                                        \
@@ -99,7 +101,6 @@ int mkStringList(int index);
   X(int, viewHeight, (), ())                                                                         \
   X(void, udsegm, (), ())                                                                            \
   X(S_VAGROB*, vkMkGrobImage, (const char* name), (name))                                            \
-  X(int, undsGrobLi, (S_VAGROB * grob, unsigned int parts, unsigned char* changed), (grob, parts, changed))
 
 #define VKB_DISPLAY_ENTRIES(X) VKB_DISPLAY_QUIET(X) VKB_DISPLAY_ON_USE(X)
 

@@ -13,6 +13,7 @@
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
 #include "tables/pitem.h"
 #include "tools/vkb/display_entries.h"
 
@@ -154,6 +155,20 @@ int updateCurrentBackgroundImage() {
 void undisplay(int nuslat, int varSlot, int msty, int msrety) {
   if (!table && !sh->graphicsActive) return;
   if (display()) table->undisplay(nuslat, varSlot, msty, msrety);
+}
+
+// Deleting a graphics object: before the module is loaded it has no lists,
+// so only whether it is on screen is answered.
+int undsGrobLi(S_VAGROB* grob, unsigned int parts, int* changed) {
+  if (!table && !sh->graphicsActive) {
+    if (changed) *changed = 0;
+    if (!grob) return wrer("[1169] no grob");
+    if (changed) *changed = (grob->display[0] & GROB_SHOWN) != 0;
+    return 1;
+  }
+  if (display()) return table->undsGrobLi(grob, parts, changed);
+  if (changed) *changed = 0;
+  return 1;
 }
 
 // ---- loading the display
