@@ -30,6 +30,18 @@ inline void setProgramHeapThresholds() {
   programHeapKept = true;
 }
 
+// Whether the pages from from to to (page-aligned, to > from) are in
+// memory already, judged by the first and the last: a block the heap hands
+// out again is, and populating it once more would only walk its page
+// tables.
+inline bool pagesResident(uintptr_t from, uintptr_t to) {
+  const uintptr_t page = 4096;
+  unsigned char in = 0;
+  if (mincore(reinterpret_cast<void*>(from), page, &in) != 0 || !(in & 1)) return false;
+  in = 0;
+  return mincore(reinterpret_cast<void*>(to - page), page, &in) == 0 && (in & 1);
+}
+
 // Maps in about bytes of free heap at once where the heap keeps its top: a
 // block taken, its pages populated in one call and given back, so that a
 // reader about to make many small records finds them mapped instead of
@@ -42,7 +54,7 @@ inline void warmHeapTop(size_t bytes) {
   const uintptr_t page = 4096;
   uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
   uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  if (to > from && !pagesResident(from, to)) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
   std::free(block);
 #else
   (void)bytes;

@@ -23,6 +23,7 @@
 #include "engine/io/pdbread.h"
 #include "engine/io/rdpdb.h"
 #include "engine/objects/objnames.h"
+#include "engine/objects/resblock.h"
 #include "engine/objects/restype.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -699,7 +700,9 @@ int startResidue(S_PDBRD& r, int i) {
     own->next = r.ml->ownTypes;
     r.ml->ownTypes = own;
   }
-  S_RE* re = NEW0(S_RE);
+  // The residue, its tables and its atoms are one block.
+  int n = static_cast<int>(a.lines.size());
+  S_RE* re = newResidueBlock(n, 0);
   if (!re) return 0;
   re->ml = r.ml;
   re->selMask = 1;
@@ -717,16 +720,11 @@ int startResidue(S_PDBRD& r, int i) {
   if (!residueNumber(r, re, i)) return 0;
   if (cls == AMINO) pdbSeqresResidue(r, re, i, a.end);
   pdbResolveSites(r, re, l);
-  int n = static_cast<int>(a.lines.size());
   // Room for the bond block mkboli adds next: an empty slot ("_") that
   // it fills, so neither list grows once more per residue.
-  re->mm = NNEW0(void*, 3);
-  re->tamm = NNEW0(char, 3);
-  S_AT* atoms = NNEW0(S_AT, n);
-  if (!re->mm || !re->tamm || !atoms) return 0;
-  re->mm[0] = atoms;
-  re->tamm[0] = 'a';
-  re->tamm[1] = '_';
+  S_AT* atoms = nullptr;
+  takeResidueParts(re, n, 0, &atoms, nullptr);
+  re->tamm[std::strlen(re->tamm)] = '_';
   re->firstAtom = re->labelAtom = atoms;
   r.hisMark = false;
   for (int k = 0; k < n; k++) {

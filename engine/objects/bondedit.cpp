@@ -6,6 +6,7 @@
 
 #include "engine/objects/bondtype.h"
 #include "engine/objects/modelcmd_services.h"
+#include "engine/objects/resblock.h"
 #include "engine/objects/selslots.h"  // for residueAtoms
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -22,11 +23,12 @@ int putResidueBlock(S_RE* re, void* block, char kind, bool replace) {
       if (re->tamm[i] == '_') slot = i;
   }
   if (slot >= 0) {
-    if (re->tamm[slot] != '_') free(re->mm[slot]);
+    freeResidueBlock(re, slot);
     re->mm[slot] = block;
     re->tamm[slot] = kind;
     return 1;
   }
+  if (!ownResidueTables(re)) return 0;
   void** mm = static_cast<void**>(std::realloc(re->mm, sizeof(void*) * (n + 2)));
   if (!mm) return wrer("%s pre->mm", NOMORE_MESSAGE[0]);
   re->mm = mm;

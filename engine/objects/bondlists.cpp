@@ -14,6 +14,7 @@
 
 #include "engine/forcefield/forcefield_services.h"  // for S_BSTY
 #include "engine/objects/bondtype.h"
+#include "engine/objects/resblock.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"  // for residueAtoms
 #include "engine/objects/specialsel.h"  // for vdwRadius
@@ -622,7 +623,7 @@ bool packResidue(Work& w) {
   // blocks are released rather than kept: repeated calls do not grow.
   for (int i = 0; w.re->tamm && w.re->tamm[i]; i++)
     if (w.re->tamm[i] == 'b') {
-      free(w.re->mm[i]);
+      freeResidueBlock(w.re, i);
       w.re->mm[i] = nullptr;
       w.re->tamm[i] = '_';
     }
@@ -774,7 +775,7 @@ int freeBond(S_OB* ob) {
     for (S_RE* re = ml->firstRes; re; re = re->next)
       for (int k = 0; re->tamm && re->tamm[k]; k++)
         if (re->tamm[k] == 'b' || re->tamm[k] == 'c') {
-          free(re->mm[k]);
+          freeResidueBlock(re, k);
           re->mm[k] = nullptr;
           re->tamm[k] = '_';
         }

@@ -228,6 +228,7 @@ bool copyResidue(Copy& c, S_RE* src, S_ML* dml, S_RE*** tail) {
   dst->baseAtom = nullptr;
   dst->mm = nullptr;
   dst->tamm = nullptr;
+  dst->blockBytes = 0;
   dst->linkedRes = nullptr;
   dst->extra = nullptr;
   dst->ml = dml;

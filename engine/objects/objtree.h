@@ -5,6 +5,7 @@
 #ifndef VKB_ENGINE_OBJECTS_OBJTREE_H
 #define VKB_ENGINE_OBJECTS_OBJTREE_H
 
+#include <cstddef>  // for size_t
 #include <cstdint>  // for the fixed-width fields
 
 struct S_OB_;
@@ -222,6 +223,9 @@ struct S_RE_ {
   char name[5];
   AtomExtra* extra;         // owned
   char ssid[4];             // secondary-structure identifier of its HELIX or SHEET record, or empty
+  // Bytes of the record's allocation when its tables, atoms and bond slots
+  // lie in it (engine/objects/resblock.h), else 0.
+  size_t blockBytes;
 };
 
 // One distance restraint of an atom; an atom's array ends with an entry

@@ -10,6 +10,7 @@
 #include "engine/objects/confstack.h"
 #include "engine/objects/objdelete.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/resblock.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
@@ -94,14 +95,14 @@ void freeSite(S_SWFT* site) {
 }
 
 // Frees the residue's blocks (those of kind '_' belong to another residue),
-// the kind string, the block table and the record.
+// the kind string, the block table and the record; the parts that lie in
+// the record's own allocation go with it.
 void freeResidueRecord(S_RE* residue) {
   if (residue->mm && residue->tamm) {
-    for (int block = 0; residue->tamm[block]; block++)
-      if (residue->tamm[block] != '_') free(residue->mm[block]);
+    for (int block = 0; residue->tamm[block]; block++) freeResidueBlock(residue, block);
   }
-  free(residue->tamm);
-  free(residue->mm);
+  if (!inResidueRecord(residue, residue->tamm)) free(residue->tamm);
+  if (!inResidueRecord(residue, residue->mm)) free(residue->mm);
   free(residue);
 }
 

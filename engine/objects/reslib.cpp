@@ -14,6 +14,7 @@
 #include "engine/forcefield/restypes.h"             // for ffOpenResidueLibraries
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/resblock.h"
 #include "engine/objects/restype.h"  // for S_RETY
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"  // for settingOn
@@ -56,6 +57,7 @@ bool isRecord(const char* line, const char* keyword) { return std::strncmp(line,
 // memory is out (nothing changed that matters: mm may be longer).
 bool addBlocks(S_RE* re, void* atoms, void* vks) {
   size_t n = re->tamm ? std::strlen(re->tamm) : 0;
+  if (!ownResidueTables(re)) return false;
   void** mm = static_cast<void**>(
       vkRealloc(re->mm, sizeof(void*), static_cast<long long>(n) + 2, "pre->mm", "void *", __FILE__, __LINE__));
   if (!mm) return false;

@@ -13,6 +13,7 @@
 #include "engine/objects/autolink.h"  // for autoLink
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/resblock.h"
 #include "engine/objects/selslots.h"  // for obFirstAtom, residueAtoms, isVirtual
 #include "engine/shell/interp_pending.h"  // for compileLists, vkRedraw
 #include "engine/shell/messages.h"
@@ -45,13 +46,14 @@ int partnerSlot(S_RE* re) {
   size_t n = re->tamm ? std::strlen(re->tamm) : 0;
   for (size_t k = 0; k < n; k++) {
     if (re->tamm[k] == 'c') {
-      free(re->mm[k]);
+      freeResidueBlock(re, static_cast<int>(k));
       re->mm[k] = nullptr;
       re->tamm[k] = '_';
     }
   }
   if (const char* free_ = re->tamm ? std::strchr(re->tamm, '_') : nullptr)
     return static_cast<int>(free_ - re->tamm);
+  if (!ownResidueTables(re)) return -1;
   void** mm = static_cast<void**>(
       vkRealloc(re->mm, sizeof(void*), static_cast<long long>(n) + 1, "pre->mm", "void *", __FILE__, __LINE__));
   if (!mm) return -1;

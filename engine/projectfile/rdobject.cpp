@@ -24,6 +24,7 @@
 #include "engine/objects/dsbits.h"
 #include "engine/objects/bondtype.h"   // for mkDtBond
 #include "engine/objects/obname.h"
+#include "engine/objects/resblock.h"
 #include "engine/objects/objdelete.h"
 #include "engine/objects/select.h"
 #include "engine/objects/selslots.h"
@@ -399,31 +400,19 @@ bool readMolecule(In& in, Record& r, S_ML* ml) {
   return in.ok;
 }
 
-// Allocates a residue's atoms (and IC records) as one block each.
+// Gives a residue made by newResidueBlock its atoms and bond slots from its
+// own block, and the internal-coordinate records of a full record as a
+// block of their own.
 bool allocAtoms(S_RE* re, int n, bool full, int bondSlots, std::vector<S_AT*>& table, S_AT*** slots) {
-  re->mm = NNEW0(void*, 4);
-  re->tamm = NNEW0(char, 4);
-  if (!re->mm || !re->tamm) return false;
-  int block = 0;
-  S_AT* atoms = n > 0 ? NNEW0(S_AT, n) : nullptr;
-  if (n > 0 && !atoms) return false;
-  if (atoms) {
-    re->mm[block] = atoms;
-    re->tamm[block++] = 'a';
-  }
+  S_AT* atoms = nullptr;
+  takeResidueParts(re, n, bondSlots, &atoms, slots);
   S_VK* vks = nullptr;
   if (full && n > 0) {
     vks = NNEW0(S_VK, n);
     if (!vks) return false;
+    int block = static_cast<int>(std::strlen(re->tamm));
     re->mm[block] = vks;
-    re->tamm[block++] = 'i';
-  }
-  if (bondSlots > 0) {
-    S_AT** nb = NNEW0(S_AT*, bondSlots);
-    if (!nb) return false;
-    re->mm[block] = nb;
-    re->tamm[block++] = 'b';
-    *slots = nb;
+    re->tamm[block] = 'i';
   }
   // The atom chain runs in residue order across the object and is linked
   // as the atoms come, so that deleting a half-read object reaches each.
@@ -577,7 +566,8 @@ bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
     const unsigned char* list = in.p;
     size_t size = bonds > 0 ? static_cast<size_t>(n) + static_cast<size_t>(bonds) : 0;
     if (size && !in.skip(4 * static_cast<long long>(size))) return false;
-    S_RE* re = NEW0(S_RE);
+    int bondSlots = bonds > 0 ? n + bonds : 0;
+    S_RE* re = newResidueBlock(n, bondSlots);
     if (!re) return in.ok = false;
     S_ML* ml = r.mols[mi];
     re->ml = ml;
@@ -591,7 +581,7 @@ bool readResidues(In& in, Record& r, int nMol, int nRes, int nAtoms) {
     std::memcpy(re->name, name, 4);
     r.resFirstAtom.push_back(first);
     S_AT** slots = nullptr;
-    if (!allocAtoms(re, n, r.full, bonds > 0 ? n + bonds : 0, r.atoms, &slots)) return in.ok = false;
+    if (!allocAtoms(re, n, r.full, bondSlots, r.atoms, &slots)) return in.ok = false;
     if (r.ahead) readAtomsAhead(r, first, n, nRes);
     if (size && !takeBondRuns(r, first, n, slots, list, size)) return in.ok = false;
     r.res.push_back(re);

@@ -37,6 +37,7 @@ struct PageCall {
   int depth = 0;          // command loops open
   double start = 0;       // monotonic seconds at the outermost entry
   size_t heapBase = 0;    // heap in use then
+  bool baseKnown = false; // heapBase measured (see pageBudgetEnter)
   size_t unmeasured = 0;  // bytes asked for since the last measure
   bool timeUp = false;    // PAGE_TIME_REFUSED printed in this call
   bool asking = false;    // a question is being answered (its message allocates)
@@ -72,7 +73,12 @@ bool inPageCall() { return sh && call.depth > 0 && !call.asking && pageInput(); 
 void pageBudgetEnter() {
   if (call.depth++ > 0) return;
   call.start = seconds();
-  call.heapBase = heapInUse();
+  // Measuring walks the allocator's lists, a cost of every command typed
+  // or run from a script: only a call that is page input from its start
+  // takes its base here; one that turns to page input later takes it when
+  // page input first asks for memory.
+  call.baseKnown = pageInput() != 0;
+  call.heapBase = call.baseKnown ? heapInUse() : 0;
   call.unmeasured = 0;
   call.timeUp = false;
 }
@@ -83,6 +89,10 @@ void pageBudgetLeave() {
 
 int pageMayAllocate(size_t bytes) {
   if (!inPageCall()) return 1;
+  if (!call.baseKnown) {
+    call.heapBase = heapInUse();
+    call.baseKnown = true;
+  }
   call.unmeasured += bytes;
   if (bytes < kMeasureEvery && call.unmeasured < kMeasureEvery) return 1;
   call.unmeasured = 0;

@@ -13,7 +13,9 @@
 #define PAGE_TIME_REFUSED "[3266] a script from a web page ran for more than %.3g s and was stopped"
 
 // Entry and exit of a command loop. The outermost entry starts a call: its
-// clock starts and the heap in use is taken as the call's base.
+// clock starts and, when its input is the page's, the heap in use is taken
+// as the call's base; a call whose input turns to the page's later takes
+// its base when page input first asks for memory.
 void pageBudgetEnter();
 void pageBudgetLeave();
 

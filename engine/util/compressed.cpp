@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/heapthresholds.h"  // for pagesResident
 #include "base/kivregex.h"
 #include "base/kivstring.h"
 #include "engine/shell/encipher.h"
@@ -497,14 +498,15 @@ char* decipherPlain(char* block, int64_t size, int64_t* outLength) {
 // an enciphered one deciphered.
 // Maps in the whole pages of a large new block in one call: the read would
 // otherwise fault them in one by one (each fault costs about a microsecond,
-// a few hundred of them a megabyte). Failure leaves the faults to the read.
+// a few hundred of them a megabyte). A block the heap had mapped in before
+// is left as it is. Failure leaves the faults to the read.
 void populate(char* block, size_t n) {
 #ifdef MADV_POPULATE_WRITE
   const uintptr_t page = 4096;
   if (n < (256u << 10)) return;
   uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
   uintptr_t to = (reinterpret_cast<uintptr_t>(block) + n) & ~(page - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  if (to > from && !pagesResident(from, to)) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #else
   (void)block;
   (void)n;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/ubinstream.h"
+#include "engine/objects/bondtype.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/vekmolob.h"
 #include "engine/projectfile/container.h"
@@ -560,6 +561,62 @@ TEST_F(ObjFilesTest, SameNamedAtomsSurviveTheRebuild) {
     EXPECT_NEAR(after[i].x, before[i].x, 1e-9) << i;
     EXPECT_NEAR(after[i].y, before[i].y, 1e-9) << i;
   }
+}
+
+// The readers make each residue in one block. Edits that grow, release and
+// free residue blocks treat the object read from the PDB text and the one
+// read from its object file alike: a bond made (the bond block rebuilt)
+// and deleted, one atom and all atoms of a residue deleted, a bond made
+// after that, the object replaced by reading it again, everything deleted.
+TEST_F(ObjFilesTest, EditsOfReadResiduesLeaveBothReadersAlike) {
+  readPdb(testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb");
+  ASSERT_EQ(writeObject("a_1ubi. \"u.ob\""), 1) << reported;
+  read("\"u.ob\" name=\"f\"");
+  ASSERT_EQ(objectNames(), (std::vector<std::string>{"1ubi", "f"})) << reported;
+  auto atom = [](const char* object, int residue, const char* name) -> S_AT* {
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+      if (!std::strcmp(ob->name, object))
+        for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+          for (S_RE* re = ml->firstRes; re; re = re->next)
+            for (S_AT* at = re->firstAtom; re->number == residue && at && at->re == re; at = at->next)
+              if (!std::strcmp(at->name, name)) return at;
+    return nullptr;
+  };
+  struct Case {
+    const char* command;  // %s: the object's name
+    int a, b;             // residues whose "cb" atoms are bonded after it, 0: none
+  };
+  const Case cases[] = {
+      {"make bond a_%s.a/1/cb a_%s.a/3/cb\n", 1, 3},
+      {"delete bond a_%s.a/1/cb a_%s.a/3/cb\n", 0, 0},
+      {"delete a_%s.a/5/cb\n", 0, 0},
+      {"delete a_%s.a/2/*\n", 0, 0},
+      {"make bond a_%s.a/6/cb a_%s.a/8/cb\n", 6, 8},
+  };
+  for (const Case& c : cases) {
+    for (const char* object : {"1ubi", "f"}) {
+      char line[200];
+      std::snprintf(line, sizeof line, c.command, object, object);
+      run(line);
+      if (c.a) {
+        S_AT *x = atom(object, c.a, "cb"), *y = atom(object, c.b, "cb");
+        ASSERT_TRUE(x && y) << line;
+        EXPECT_EQ(isBond(x, y), 1) << line << reported;
+      }
+    }
+    std::vector<Atom> pdb = atomsOf(sh->firstObject), file = atomsOf(sh->firstObject->next);
+    ASSERT_EQ(pdb.size(), file.size()) << c.command << reported;
+    for (size_t i = 0; i < pdb.size(); i++) EXPECT_EQ(pdb[i].name, file[i].name) << c.command << " " << i;
+  }
+  EXPECT_EQ(isBond(atom("f", 1, "cb"), atom("f", 3, "cb")), 0);
+  EXPECT_EQ(atom("f", 5, "cb"), nullptr);
+  EXPECT_EQ(atom("f", 2, "ca"), nullptr);
+  size_t edited = atomsOf(sh->firstObject->next).size();
+  read("\"u.ob\" name=\"f\" delete");
+  ASSERT_EQ(objectNames(), (std::vector<std::string>{"1ubi", "f"})) << reported;
+  EXPECT_GT(atomsOf(sh->firstObject->next).size(), edited);
+  run("delete all\n");
+  EXPECT_EQ(sh->firstObject, nullptr);
 }
 
 }  // namespace objfiles_test

@@ -86,6 +86,32 @@ TEST_F(BudgetTest, TheMemoryBudgetIsCountedPerCall) {
   EXPECT_NE(reported.find(kMemoryMessage), std::string::npos) << reported;
 }
 
+// A call that begins as unmarked input and turns to page input (the host
+// setting its mark) counts what the heap grows by from then on: what the
+// user kept before does not count, what page input asks for beyond the
+// budget does.
+TEST_F(BudgetTest, ACallTurningToPageInputCountsFromThen) {
+  setLogical("l_warn", 0);  // no notes of the scratch growing
+  runAs(false, "PAGE.memoryBudgetMb = 8\n");
+  // 16 MB kept by the user, more than the whole budget.
+  runAs(false, "v = \"ab\"\nn = 0\nwhile n < 23\nn = n + 1\nv = v + v\nendwhile\n");
+  ASSERT_EQ(reported, "");
+  pageBudgetEnter();
+  sh->autoStartup = 1;
+  struct Case {
+    size_t bytes;
+    int allowed;
+  } cases[] = {{2u << 20, 1}, {9u << 20, 0}};
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pageMayAllocate(c.bytes), c.allowed) << c.bytes;
+    std::string said = testing::internal::GetCapturedStderr() + testshell::drain(err);
+    EXPECT_EQ(said.find(kMemoryMessage) != std::string::npos, c.allowed == 0) << c.bytes << said;
+  }
+  sh->autoStartup = 0;
+  pageBudgetLeave();
+}
+
 // A page call that outruns its time ends: no further line of it runs,
 // also not after a macro or a nested input, whatever errorAction says.
 // The next call, page or user, runs in full.
