@@ -26,6 +26,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "graphics/center_services.h"
+#include "graphics/dsmap.h"
 #include "graphics/dsstate.h"
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"

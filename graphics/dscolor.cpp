@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "engine/forcefield/colortable.h"
 #include "engine/io/colorlookup.h"
@@ -29,6 +30,8 @@
 #include "engine/shell/vocabulary.h"
 #include "graphics/cursors.h"
 #include "graphics/dscommand.h"
+#include "graphics/dsmap.h"
+#include "graphics/dsmap_services.h"
 #include "graphics/dsstate.h"
 #include "graphics/dsstate_services.h"
 #include "graphics/labels.h"
@@ -355,6 +358,23 @@ const char* colorLineText() { return sh->workLine ? sh->workLine : ""; }
 
 int firstColour(const S_VAIIAY* c) { return c && c->size > 0 ? c->pt[0] : -1; }
 
+// color <g>|grob map [m_] [I_colours] [colour] [R_range]: vertex colours
+// from the map's values.
+int colorGrobsByMap() {
+  std::vector<S_VAGROB*> grobs;
+  while (S_VAGROB* g = gecmgrob()) grobs.push_back(g);
+  const bool every = gecmop(cm_grob) != 0;
+  gecmop(cm_map);
+  if (grobs.empty() && !every) return wrer("[1144] insufficient arguments");
+  if (grobs.empty())
+    for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) grobs.push_back(&sh->vagrob[i]);
+  if (!krGrobsMap(grobs.data(), static_cast<int>(grobs.size()))) return 0;
+  if (sh->graphicsActive)
+    for (S_VAGROB* g : grobs) dsGrob(g, -1);
+  vkRedraw(1);
+  return 1;
+}
+
 }  // namespace dscolor
 
 int vkColor() {
@@ -371,9 +391,9 @@ int vkColor() {
   if (fncmop(cm_site) && geopar(cm_index, -1)) return notSupported();
   if (fncmop(cm_hbond)) return notSupported();
   if (volume && fncmop(cm_label)) return notSupported();
-  if (fncmar(WD_PARRAYCONST, -1) || fncmar(WD_GROBCONST, -1) || fncmar(WD_MAPCONST, -1) || fncmop(cm_map) ||
-      fncmop(cm_grob))
-    return notSupported();
+  if (fncmar(WD_PARRAYCONST, -1)) return notSupported();
+  if (fncmop(cm_map)) return colorGrobsByMap();
+  if (fncmar(WD_GROBCONST, -1) || fncmop(cm_grob)) return notSupported();
   if (!sh->graphicsActive && gecmop(cm_background)) {
     S_VAIIAY* c = nullptr;
     if (!vkKrOptions(&c, 0)) return wrer("[1145] wrong arguments in: %s", colorLineText());
@@ -382,6 +402,15 @@ int vkColor() {
     return 1;
   }
   const bool all = gecmop(cm_all) != 0;
+  if (S_VAMP* map = gecmmap()) {
+    const S_VAIIAY* numbers = gecmiiay();
+    const S_VADBAY* range = gecmdbay();
+    const int shown = dsMap(map, numbers, range, gecmop(cm_auto));
+    if (!shown || !sh->command->next) {
+      vkRedraw(1);
+      return shown;
+    }
+  }
   S_VAIIAY* colours = nullptr;
   if (!vkKrOptions(&colours, 0)) return wrer("[1149] wrong arguments in: %s. %s", colorLineText(), kColorSyntax);
   const int first = firstColour(colours);

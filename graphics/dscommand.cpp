@@ -1,7 +1,8 @@
 // The display and undisplay commands: the first matching rule decides;
 // representations go to the setters and clearers of the display state,
-// planes to the plane rule, and what other families show (maps, graphics
-// objects, pair distances, slides, windows) answers 2796 until they land.
+// planes to the plane rule, maps to the map display, and what other
+// families show (graphics objects, pair distances, slides, windows)
+// answers 2796 until they land.
 #include "graphics/dscommand.h"
 
 #include <GL/gl.h>
@@ -32,6 +33,7 @@
 #include "engine/shell/vocabulary.h"
 #include "graphics/animate.h"
 #include "graphics/dscolor.h"
+#include "graphics/dsmap.h"
 #include "graphics/dsstate.h"
 #include "graphics/dsstate_services.h"
 #include "graphics/labels.h"
@@ -320,6 +322,32 @@ void closeGL() {
 
 namespace dscommand {
 
+// Map arguments, or the word map (or all) for the current map, with the
+// colour numbers, the range and auto taken once. -1 to go on, else the
+// end of the command: 1 to end it, 0 when a map could not be shown.
+int mapRule(bool all) {
+  const bool args = fncmar(WD_MAPCONST, -1) || fncmar(WD_MAP, -1);
+  const bool word = fncmop(cm_map) != 0;
+  if (!args && !word && !(all && sh->currentMap)) return -1;
+  const S_VAIIAY* colours = nullptr;
+  const S_VADBAY* range = nullptr;
+  int sigma = 0;
+  if (args || word) {
+    colours = gecmiiay();
+    range = gecmdbay();
+    sigma = gecmop(cm_auto);
+  }
+  int ok = 1;
+  if (args) {
+    while (S_VAMP* m = gecmmap()) ok &= dsMap(m, colours, range, sigma);
+  } else if (sh->currentMap) {
+    ok = dsMap(sh->currentMap, colours, range, sigma);
+  }
+  gecmop(cm_map);
+  if (!ok) return 0;
+  return wordsLeft() ? -1 : 1;
+}
+
 int generalPath() {
   if (nkr <= 0) rd_krcd(0);  // colour names and element colours need the palette
   GF_WINDOW_DATA_EXT* g = sh->ext;
@@ -348,9 +376,13 @@ int generalPath() {
   if (!(g->gfPlanesOn & bit)) setPlane(bit, cm_on, 0);
   if ((g->gfPlanesOn & 0xFE) == 0) return wrer("[3819] all graphical planes are off");
   const bool centreEnd = (empty && !stat) || centre;
-  if (!wordsLeft() && !sh->firstObject) return endStep(centreEnd), 1;
+  if (!wordsLeft() && !sh->firstObject) {
+    if (sh->currentMap && !dsMap(sh->currentMap, nullptr, nullptr, 0)) return 0;
+    return endStep(centreEnd), 1;
+  }
   const bool all = gecmop(cm_all) != 0;
-  if (fncmar(WD_MAPCONST, -1) || fncmop(cm_map) || fncmar(WD_GROBCONST, -1) || fncmop(cm_grob)) return notSupported();
+  if (int r = mapRule(all); r >= 0) return r ? (endStep(centreEnd), 1) : 0;
+  if (fncmar(WD_GROBCONST, -1) || fncmop(cm_grob)) return notSupported();
   if (gecmop(cm_box)) {
     gecmop(cm_keep);
     g->boxOn = 1;
@@ -550,11 +582,20 @@ int vkUndisplay() {
   }
   const bool store = gecmop(cm_store) && settingOn("GRAPHICS.storeDisplay");
   const bool bare = wordsLeft() == 0;
-  if (fncmar(WD_GROBCONST, -1) || fncmar(WD_MAPCONST, -1)) return notSupported();
+  if (fncmar(WD_GROBCONST, -1)) return notSupported();
+  // Maps: each argument, or every map (a hidden one stays as it is).
+  int mapsHidden = 1;
+  bool mapArgs = false;
+  while (S_VAMP* m = gecmmap()) mapArgs = true, mapsHidden &= unds_map(m);
   const bool grobWord = gecmop(cm_grob) != 0, mapWord = gecmop(cm_map) != 0;
+  if (mapWord || bare)
+    for (int i = 0; sh->vamp && i < sh->nMaps; i++) mapsHidden &= unds_map(&sh->vamp[i]);
   if (grobWord || bare)
     for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) dsClearShown(sh->vagrob[i].display, 0xffffffffu);
-  if (!bare && (grobWord || mapWord) && !wordsLeft()) return leftover();
+  if (!bare && (grobWord || mapWord || mapArgs) && !wordsLeft()) {
+    vkRedraw(1);
+    return mapsHidden ? leftover() : 0;
+  }
   if (gecmop(cm_box) || bare) g->boxOn = 0;
   if (gecmop(cm_cursor) || bare) {
     gecmop(cm_alignment);
@@ -589,5 +630,5 @@ int vkUndisplay() {
     if ((msty & (DS_WIRE | DS_STICK | DS_CPK)) && sh->graphicsActive) compileLists(0x1000, 0);
   }
   vkRedraw(1);
-  return leftover();
+  return mapsHidden ? leftover() : 0;
 }
