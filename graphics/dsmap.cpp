@@ -24,6 +24,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/matrix.h"
 #include "engine/util/splinegrid.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/center.h"
@@ -34,18 +35,9 @@ namespace dsmap {
 const unsigned kShown = 0x800;
 const double kJitter = 0.025;
 
-// Header words (from 0) of the CCP4 layout read here.
-enum {
-  W_NX = 0,
-  W_START = 4,
-  W_INTERVAL = 7,
-  W_CELL = 10,
-  W_MIN = 19,
-  W_MAX = 20,
-  W_MEAN = 21,
-  W_SPACEGROUP = 22,
-  W_RMS = 54
-};
+// Header words (from 0) of the CCP4 layout read here besides the
+// statistics (MAP_HEADER_*).
+enum { W_NX = 0, W_START = 4, W_INTERVAL = 7, W_CELL = 10, W_SPACEGROUP = 22 };
 
 // A map's grid: sizes, statistics and values, when the block holds them.
 struct Grid {
@@ -79,10 +71,10 @@ bool gridOf(const S_VAMP* m, Grid* g) {
   g->nz = intWord(m->fi, W_NX + 2);
   if (g->nx <= 0 || g->ny <= 0 || g->nz <= 0) return false;
   if (static_cast<long long>(g->nx) * g->ny * g->nz > recmap::gridValues(m)) return false;
-  g->min = floatWord(m->fi, W_MIN);
-  g->max = floatWord(m->fi, W_MAX);
-  g->mean = floatWord(m->fi, W_MEAN);
-  g->rms = floatWord(m->fi, W_RMS);
+  g->min = floatWord(m->fi, MAP_HEADER_MIN);
+  g->max = floatWord(m->fi, MAP_HEADER_MAX);
+  g->mean = floatWord(m->fi, MAP_HEADER_MEAN);
+  g->rms = floatWord(m->fi, MAP_HEADER_RMS);
   g->spaceGroup = intWord(m->fi, W_SPACEGROUP);
   g->v = m->grid;
   return true;
