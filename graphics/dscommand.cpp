@@ -360,6 +360,7 @@ int generalPath() {
       sh->vagrob[i].display[0] = 0;
       sh->vagrob[i].display[g->gfPlane >= 1 && g->gfPlane <= 7 ? g->gfPlane : 1] = 0;
     }
+    for (int i = 0; sh->vamp && i < sh->nMaps; i++) unds_map(&sh->vamp[i]);
     for (int i = 0; i < nofStrings(); i++) showString(i, false);
     empty = true;
   } else {

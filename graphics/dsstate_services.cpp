@@ -44,5 +44,7 @@ bool screenHasOtherItems() {
   if (sh->ext && sh->ext->boxOn) return true;
   for (int i = 0; sh->vagrob && i < sh->nGrobs; i++)
     if (sh->vagrob[i].display[0]) return true;
+  for (int i = 0; sh->vamp && i < sh->nMaps; i++)
+    if (sh->vamp[i].dsw[0] & 0x800) return true;
   return false;
 }

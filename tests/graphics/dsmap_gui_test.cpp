@@ -17,6 +17,7 @@
 #include "engine/shell/cmloop.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/center.h"
+#include "graphics/center_services.h"
 #include "graphics/frame.h"
 #include "tests/graphics/dsfeedback.h"
 #include "tests/graphics/glfixture.h"
@@ -264,9 +265,10 @@ TEST_F(DsMapGui, MapBox) {
   }
 }
 
-// Centring counts a shown map by its first and last grid points; the
-// frame calls the lists of shown maps only.
-TEST_F(DsMapGui, CentringBoxAndFrame) {
+// Centring counts a shown map by its first and last grid points; a shown
+// map makes the screen not empty; the frame calls the lists of shown maps
+// only; display only hides the other maps.
+TEST_F(DsMapGui, CentringBoxFrameAndOnly) {
   S_VAMP* m = gridMap("m_c", 3, 2, 4, [](int, int, int) { return 1.0f; }, 2, -3, 1);
   clgfsz(-1);
   ctMap(m);
@@ -279,9 +281,17 @@ TEST_F(DsMapGui, CentringBoxAndFrame) {
   auto cloud = [] {
     return dsfeedback::only(replay([] { vkRender(GF_FULL_RENDER, 0); }), GL_POINT_TOKEN).size();
   };
+  EXPECT_FALSE(isEmptyScreen());
   EXPECT_EQ(cloud(), 24u);
   run("undisplay m_c\n");
   EXPECT_EQ(cloud(), 0u);
+  EXPECT_TRUE(isEmptyScreen());
+  S_VAMP* other = gridMap("m_o", 2, 1, 1, [](int, int, int) { return 1.0f; });
+  EXPECT_EQ(run("display m_c {1}\ndisplay only m_o {1}\n"), "");
+  EXPECT_EQ(m->list, 0);
+  EXPECT_EQ(m->dsw[0] & 0x800, 0u);
+  EXPECT_EQ(other->list, MAP_FIRST_LIST);
+  EXPECT_EQ(cloud(), 2u);
 }
 
 }  // namespace dsmap_gui_test
