@@ -6,6 +6,7 @@
 // centring box and the frame calling the lists.
 #include "graphics/dsmap.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -278,6 +279,17 @@ TEST_F(DsMapGui, CentringBoxFrameAndOnly) {
   ctMap(m);
   const float* b = sh->ext->bbox;
   EXPECT_EQ((std::vector<float>(b, b + 6)), (std::vector<float>{2, -3, 1, 4, -2, 4}));
+  // View-aligned: all eight corners turned by the saved rotation (45
+  // degrees about z), not only the first and last grid points.
+  const double c = std::sqrt(0.5);
+  const double turn[16] = {c, c, 0, 0, -c, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::copy(turn, turn + 16, mtStatic);
+  clgfsz(-1);
+  ndsgfat = 0;
+  ctMapStatic(m);
+  EXPECT_EQ(ndsgfat, 8);
+  const std::vector<double> turned = {4 * c, -c, 1, 7 * c, 2 * c, 4};
+  for (int i = 0; i < 6; i++) EXPECT_NEAR(b[i], turned[static_cast<size_t>(i)], 1e-5) << i;
   auto cloud = [] {
     return dsfeedback::only(replay([] { vkRender(GF_FULL_RENDER, 0); }), GL_POINT_TOKEN).size();
   };
