@@ -354,6 +354,8 @@ S_VAMP* gecmmap() {
   return w ? static_cast<S_VAMP*>(w->value) : nullptr;
 }
 
+unsigned int mapDisplayBits(const S_VAMP* map) { return map ? map->dsw[0] : 0; }
+
 void callMapLists() {
   for (int i = 0; sh->vamp && i < sh->nMaps; i++) {
     const S_VAMP* m = &sh->vamp[i];

@@ -43,5 +43,7 @@ void ctMapStatic(S_VAMP* map);
 
 // Calls the list of every shown map (the frame).
 void callMapLists();
+// The map's display word 0 (0x800 shown), which slides keep.
+unsigned int mapDisplayBits(const S_VAMP* map);
 
 #endif
