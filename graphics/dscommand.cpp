@@ -323,8 +323,9 @@ void closeGL() {
 namespace dscommand {
 
 // Map arguments, or the word map (or all) for the current map, with the
-// colour numbers, the range and auto taken once. -1 to go on, else the
-// end of the command: 1 to end it, 0 when a map could not be shown.
+// colour numbers, the range and auto taken once (not for all alone). -1 to
+// go on (always after all alone, which shows more), else the end of the
+// command: 1 to end it, 0 when a map could not be shown.
 int mapRule(bool all) {
   const bool args = fncmar(WD_MAPCONST, -1) || fncmar(WD_MAP, -1);
   const bool word = fncmop(cm_map) != 0;
@@ -345,7 +346,7 @@ int mapRule(bool all) {
   }
   gecmop(cm_map);
   if (!ok) return 0;
-  return wordsLeft() ? -1 : 1;
+  return wordsLeft() || !(args || word) ? -1 : 1;
 }
 
 int generalPath() {

@@ -17,7 +17,6 @@
 #include "engine/io/colorlookup.h"
 #include "engine/projectfile/recmap.h"
 #include "engine/shell/cmwords.h"
-#include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -97,7 +96,7 @@ struct Bands {
     if (std::isnan(x)) return -1;
     if (x < 0) return 0;
     if (x >= h) return h - 1;
-    return std::min(h - 1, static_cast<int>(std::floor(x)));
+    return static_cast<int>(std::floor(x));
   }
 };
 
@@ -200,8 +199,8 @@ int lowestFreeList() {
   return 0;
 }
 
-// The twelve edges of the box with corners lo and hi along each of the
-// three grid directions (corner k has bit d set for the far end along d).
+// The twelve edges of a box given by its eight corners (corner k has bit
+// d set for the far end along direction d).
 void boxEdges(const double corner[8][3]) {
   glBegin(GL_LINES);
   for (int k = 0; k < 8; k++)

@@ -268,7 +268,8 @@ TEST_F(DsMapGui, MapBox) {
 
 // Centring counts a shown map by its first and last grid points; a shown
 // map makes the screen not empty; the frame calls the lists of shown maps
-// only; display only hides the other maps.
+// only; display only hides the other maps, display all shows the current
+// one.
 TEST_F(DsMapGui, CentringBoxFrameAndOnly) {
   S_VAMP* m = gridMap("m_c", 3, 2, 4, [](int, int, int) { return 1.0f; }, 2, -3, 1);
   clgfsz(-1);
@@ -304,6 +305,11 @@ TEST_F(DsMapGui, CentringBoxFrameAndOnly) {
   EXPECT_EQ(m->dsw[0] & 0x800, 0u);
   EXPECT_EQ(other->list, MAP_FIRST_LIST);
   EXPECT_EQ(cloud(), 2u);
+  // display all shows the current map (the one made last) and goes on.
+  ASSERT_EQ(sh->currentMap, other);
+  EXPECT_EQ(run("undisplay map\ndisplay all\n"), "");
+  EXPECT_EQ(other->list, MAP_FIRST_LIST);
+  EXPECT_EQ(m->list, 0);
 }
 
 }  // namespace dsmap_gui_test
