@@ -69,7 +69,11 @@ bool gridOf(const S_VAMP* m, Grid* g) {
   g->ny = intWord(m->fi, W_NX + 1);
   g->nz = intWord(m->fi, W_NX + 2);
   if (g->nx <= 0 || g->ny <= 0 || g->nz <= 0) return false;
-  if (static_cast<long long>(g->nx) * g->ny * g->nz > recmap::gridValues(m)) return false;
+  // The first layer must lie inside the block (in steps: the product of
+  // three header words can pass any integer).
+  const long long have = (m->bytes - MAP_HEADER) / 4;
+  const long long plane = static_cast<long long>(g->nx) * g->ny;
+  if (plane > have || g->nz > have / plane) return false;
   g->min = floatWord(m->fi, MAP_HEADER_MIN);
   g->max = floatWord(m->fi, MAP_HEADER_MAX);
   g->mean = floatWord(m->fi, MAP_HEADER_MEAN);

@@ -127,17 +127,22 @@ TEST_F(DsMapTest, RangeMessagesOfTheMapColouring) {
   }
 }
 
-// A map whose header promises more values than it holds is no map; hiding
-// needs a named map.
+// A map whose header promises more values than it holds is no map, even
+// when the product of its sizes passes any integer; hiding needs a named
+// map.
 TEST_F(DsMapTest, RefusalsOfShowingAndHiding) {
   S_VAMP* m = gridMap("m_short", 2, 2, 2, [](int, int, int) { return 1.0f; });
   static_cast<int32_t*>(m->fi)[0] = 1000;
+  // Sizes whose product passes any integer.
+  S_VAMP* huge = gridMap("m_huge", 2, 2, 2, [](int, int, int) { return 1.0f; });
+  for (int w = 0; w < 3; w++) static_cast<int32_t*>(huge->fi)[w] = 2147483647;
   const struct {
     std::function<int()> call;
     const char* message;
   } cases[] = {
       {[] { return dsMap(nullptr, nullptr, nullptr, 0); }, "[1171] no map"},
       {[m] { return dsMap(m, nullptr, nullptr, 0); }, "[1171] no map"},
+      {[huge] { return dsMap(huge, nullptr, nullptr, 0); }, "[1171] no map"},
       {[] { return unds_map(nullptr); }, "[1174] no map"},
       {[] {
          S_VAMP scratch{};
