@@ -32,6 +32,7 @@
 #include "graphics/cursors.h"
 #include "graphics/dscommand.h"
 #include "graphics/dsgrob.h"
+#include "graphics/dsmap.h"
 #include "graphics/dsstate.h"
 #include "graphics/dsstate_services.h"
 #include "graphics/labels.h"
@@ -419,6 +420,23 @@ int matrixColours() {
   return 1;
 }
 
+// color <g>|grob map [m_] [I_colours] [colour] [R_range]: vertex colours
+// from the map's values.
+int colorGrobsByMap() {
+  std::vector<S_VAGROB*> grobs;
+  while (S_VAGROB* g = gecmgrob()) grobs.push_back(g);
+  const bool every = gecmop(cm_grob) != 0;
+  gecmop(cm_map);
+  if (grobs.empty() && !every) return wrer("[1144] insufficient arguments");
+  if (grobs.empty())
+    for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) grobs.push_back(&sh->vagrob[i]);
+  if (!krGrobsMap(grobs.data(), static_cast<int>(grobs.size()))) return 0;
+  if (sh->graphicsActive)
+    for (S_VAGROB* g : grobs) dsGrob(g, -1);
+  vkRedraw(1);
+  return 1;
+}
+
 }  // namespace dscolor
 
 // Graphics objects coloured without the graphics: vertex colours only.
@@ -470,7 +488,8 @@ int vkColor() {
     return vkAmbientOcclusion(grob);
   }
   if (fncmop(cm_potential) || fncmop(cm_pmf)) return sourceColouring();
-  if (fncmar(WD_PARRAYCONST, -1) || fncmar(WD_MAPCONST, -1) || fncmop(cm_map)) return notSupported();
+  if (fncmar(WD_PARRAYCONST, -1)) return notSupported();
+  if (fncmop(cm_map)) return colorGrobsByMap();
   if ((fncmar(WD_MATRIXCONST, -1) || fncmar(WD_MATRIX, -1)) && fncmar(WD_GROBCONST, -1)) return matrixColours();
   if (!sh->graphicsActive && gecmop(cm_background)) {
     S_VAIIAY* c = nullptr;
@@ -482,6 +501,15 @@ int vkColor() {
   if (!sh->graphicsActive)
     if (S_VAGROB* g = gecmgrob()) return vkKrGrob(g);
   const bool all = gecmop(cm_all) != 0;
+  if (S_VAMP* map = gecmmap()) {
+    const S_VAIIAY* numbers = gecmiiay();
+    const S_VADBAY* range = gecmdbay();
+    const int shown = dsMap(map, numbers, range, gecmop(cm_auto));
+    if (!shown || !sh->command->next) {
+      vkRedraw(1);
+      return shown;
+    }
+  }
   S_VAIIAY* colours = nullptr;
   if (!vkKrOptions(&colours, 0)) return wrer("[1149] wrong arguments in: %s. %s", colorLineText(), kColorSyntax);
   const int first = firstColour(colours);

@@ -1,7 +1,8 @@
 // The display and undisplay commands: the first matching rule decides;
 // representations go to the setters and clearers of the display state,
-// planes to the plane rule, graphics objects to their display family, and
-// what other families show (maps, pair distances, slides, windows)
+// planes to the plane rule, graphics objects and maps to their display
+// families, and what other families show (pair distances, slides,
+// windows)
 // answers 2796 until they land.
 #include "graphics/dscommand.h"
 
@@ -35,6 +36,7 @@
 #include "graphics/dscolor.h"
 #include "graphics/dsgrob.h"
 #include "graphics/groblists.h"  // compileGrob
+#include "graphics/dsmap.h"
 #include "graphics/dsstate.h"
 #include "graphics/dsstate_services.h"
 #include "graphics/labels.h"
@@ -352,6 +354,33 @@ void closeGL() {
 
 namespace dscommand {
 
+// Map arguments, or the word map (or all) for the current map, with the
+// colour numbers, the range and auto taken once (not for all alone). -1 to
+// go on (always after all alone, which shows more), else the end of the
+// command: 1 to end it, 0 when a map could not be shown.
+int mapRule(bool all) {
+  const bool args = fncmar(WD_MAPCONST, -1) || fncmar(WD_MAP, -1);
+  const bool word = fncmop(cm_map) != 0;
+  if (!args && !word && !(all && sh->currentMap)) return -1;
+  const S_VAIIAY* colours = nullptr;
+  const S_VADBAY* range = nullptr;
+  int sigma = 0;
+  if (args || word) {
+    colours = gecmiiay();
+    range = gecmdbay();
+    sigma = gecmop(cm_auto);
+  }
+  int ok = 1;
+  if (args) {
+    while (S_VAMP* m = gecmmap()) ok &= dsMap(m, colours, range, sigma);
+  } else if (sh->currentMap) {
+    ok = dsMap(sh->currentMap, colours, range, sigma);
+  }
+  gecmop(cm_map);
+  if (!ok) return 0;
+  return wordsLeft() || !(args || word) ? -1 : 1;
+}
+
 int generalPath() {
   if (nkr <= 0) rd_krcd(0);  // colour names and element colours need the palette
   GF_WINDOW_DATA_EXT* g = sh->ext;
@@ -361,6 +390,7 @@ int generalPath() {
   if (gecmop(cm_only)) {
     undisplay(0, 0, -1, -1);
     for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) undsGrobLi(&sh->vagrob[i], 0, nullptr);
+    for (int i = 0; sh->vamp && i < sh->nMaps; i++) unds_map(&sh->vamp[i]);
     for (int i = 0; i < nofStrings(); i++) showString(i, false);
     empty = true;
   } else {
@@ -378,14 +408,16 @@ int generalPath() {
   if ((g->gfPlanesOn & 0xFE) == 0) return wrer("[3819] all graphical planes are off");
   const bool centreEnd = (empty && !stat) || centre;
   if (!wordsLeft() && !sh->firstObject) {
-    // The selected graphics objects in their own representation.
+    // The selected graphics objects in their own representation, or the
+    // current map.
     if (!sh->currentMap && selection)
       for (int i = 0; sh->vagrob && i < sh->nGrobs; i++)
         if (sh->vagrob[i].flags & 0x10) showGrob(&sh->vagrob[i], 0, -1, false);
+    if (sh->currentMap && !dsMap(sh->currentMap, nullptr, nullptr, 0)) return 0;
     return endStep(centreEnd), 1;
   }
   const bool all = gecmop(cm_all) != 0;
-  if (fncmar(WD_MAPCONST, -1) || fncmop(cm_map)) return notSupported();
+  if (int r = mapRule(all); r >= 0) return r ? (endStep(centreEnd), 1) : 0;
   if (gecmop(cm_box)) {
     gecmop(cm_keep);
     g->boxOn = 1;
@@ -602,7 +634,6 @@ int vkUndisplay() {
   }
   const bool store = gecmop(cm_store) && settingOn("GRAPHICS.storeDisplay");
   const bool bare = wordsLeft() == 0;
-  if (fncmar(WD_MAPCONST, -1)) return notSupported();
   const bool named = fncmar(WD_GROBCONST, -1) != nullptr, grobWord = gecmop(cm_grob) != 0;
   // The representation words belong to the graphics objects only when
   // some are named; else they are the atoms'.
@@ -618,10 +649,16 @@ int vkUndisplay() {
       undsGrobLi(&sh->vagrob[i], parts, &changed);
       hidden |= changed;
     }
+  // Maps: each argument, or every map (a hidden one stays as it is).
+  int mapsHidden = 1;
+  bool mapArgs = false;
+  while (S_VAMP* m = gecmmap()) mapArgs = true, mapsHidden &= unds_map(m);
   const bool mapWord = gecmop(cm_map) != 0;
-  if (!bare && (named || grobWord || mapWord) && !wordsLeft()) {
-    if (hidden) vkRedraw(1);
-    return leftover();
+  if (mapWord || bare)
+    for (int i = 0; sh->vamp && i < sh->nMaps; i++) mapsHidden &= unds_map(&sh->vamp[i]);
+  if (!bare && (named || grobWord || mapWord || mapArgs) && !wordsLeft()) {
+    if (hidden || mapArgs || mapWord) vkRedraw(1);
+    return mapsHidden ? leftover() : 0;
   }
   if (gecmop(cm_box) || bare) g->boxOn = 0;
   if (gecmop(cm_cursor) || bare) {
@@ -657,5 +694,5 @@ int vkUndisplay() {
     if ((msty & (DS_WIRE | DS_STICK | DS_CPK)) && sh->graphicsActive) compileLists(0x1000, 0);
   }
   vkRedraw(1);
-  return leftover();
+  return mapsHidden ? leftover() : 0;
 }

@@ -357,7 +357,7 @@ bool screenHasOtherItems() {
   for (int i = 0; sh->vagrob && i < sh->nGrobs; i++)
     if (sh->vagrob[i].display[0]) return true;
   for (int i = 0; sh->vamp && i < sh->nMaps; i++)
-    if (sh->vamp[i].dsw[0]) return true;
+    if (sh->vamp[i].dsw[0] & 0x800) return true;
   for (int i = 0; g && i < g->nGraphicStrings && i < 64; i++)
     if (g->strings[i].dsw[0]) return true;
   return false;

@@ -25,6 +25,7 @@
 #include "graphics/bgimages.h"
 #include "graphics/decor.h"
 #include "graphics/decorlabels.h"
+#include "graphics/dsmap.h"
 #include "graphics/glsetup.h"
 #include "graphics/lights.h"
 #include "graphics/strings.h"
@@ -548,6 +549,7 @@ void vkRender(unsigned long long flags, int mode) {
   glLineWidth(static_cast<float>(lineWidth));
   glPointSize(static_cast<float>(lineWidth));
   callList(5);
+  callMapLists();
   const bool smooth = lit && settingOn("l_antiAlias");
   if (smooth) {
     glEnable(GL_LINE_SMOOTH);

@@ -21,6 +21,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/glsetup.h"
+#include "graphics/dsmap.h"   // mapDisplayBits
 #include "graphics/images.h"  // hasBackgroundImage
 #include "graphics/lights.h"  // getView
 #include "graphics/slide.h"

@@ -23,6 +23,3 @@ S_SWFT* siteNext(S_SWFT* site) {
     s = s->next;
   return s->next;
 }
-
-// Replaced when the map display lands.
-__attribute__((weak)) unsigned int mapDisplayBits(const S_VAMP*) { return 0; }

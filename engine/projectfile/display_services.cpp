@@ -75,9 +75,9 @@ __attribute__((weak)) void vkFog(int) {}
 __attribute__((weak)) int vkSetBackgroundColor(int) { return 1; }
 __attribute__((weak)) int dsSkin(int, const S_VAIIAY*, unsigned long long) { return 1; }
 
-// A map's display word; no contour is drawn yet (replaced when the map
-// display lands).
-__attribute__((weak)) int dsMap(S_VAMP* map, const char*, const char*, int) {
+// Without the display a map has no list: showing it marks its display
+// word, hiding it clears the words.
+__attribute__((weak)) int dsMap(S_VAMP* map, const S_VAIIAY*, const S_VADBAY*, int) {
   if (!map) return 0;
   map->dsw[0] |= 0x800;
   return 1;

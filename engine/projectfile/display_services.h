@@ -32,6 +32,7 @@ int fixSlidesVek_3_4();
 struct S_OB_;
 struct S_VAIIAY;
 struct S_VAMP;
+struct S_VADBAY;
 // Starts the graphics of the shell: 1, or 0 (always without the display).
 int ginit();
 // The atoms' display bits of the objects selected in mask carried up to
@@ -50,9 +51,10 @@ int vkSetBackgroundColor(int index);
 // The skin of slot's atoms (-1: the atoms that show it); options bit 12
 // rebuilds it as it stands.
 int dsSkin(int nuslat, const S_VAIIAY* colours, unsigned long long options);
-// A map shown or hidden: its display word (the map family draws no
-// contour yet).
-int dsMap(S_VAMP* map, const char* a, const char* b, int options);
+// A map shown as a point cloud in the bands of colour numbers colours
+// (null: its defaults) over range (null: by its name; with sigma one rms
+// wide), or hidden (graphics/dsmap.h).
+int dsMap(S_VAMP* map, const S_VAIIAY* colours, const S_VADBAY* range, int sigma);
 int unds_map(S_VAMP* map);
 // The element colour of an atom as a palette index (graphics/dscolor.cpp;
 // the least form of engine/shell/build_services.cpp gives 0).

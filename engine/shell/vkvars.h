@@ -175,6 +175,7 @@ struct S_VAMP : S_VAANY {
   void* buffer2;
   char* sourceFile;          // owned name of the file it was read from
   unsigned int dsw[8];       // display words: 0 shown, 1 to 7 the planes (0x800: contour shown)
+  int list;                  // its display list while shown (13 to 76), else 0
 };
 
 struct S_STLA;

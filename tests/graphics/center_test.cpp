@@ -9,7 +9,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
 #include "graphics/center.h"
-#include "graphics/center_services.h"
+#include "graphics/dsstate.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testshell.h"
 

@@ -85,6 +85,9 @@ int mkStringList(int index);
   X(int, centerStatic, (int slot, unsigned long long flags, double margin), (slot, flags, margin))   \
   X(int, dsSkin, (int nuslat, const S_VAIIAY* colours, unsigned long long options),                  \
     (nuslat, colours, options))                                                                      \
+  X(int, dsMap, (S_VAMP * map, const S_VAIIAY* colours, const S_VADBAY* range, int sigma),           \
+    (map, colours, range, sigma))                                                                    \
+  X(int, unds_map, (S_VAMP * map), (map))                                                            \
   X(int, atRotateConnected, (const double* transform, int withPoints), (transform, withPoints))      \
   X(int, getView, (double* view), (view))                                                            \
   X(int, dsSetView,                                                                                  \
