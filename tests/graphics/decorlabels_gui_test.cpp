@@ -18,7 +18,7 @@
 #include "engine/objects/dsbits.h"
 #include "engine/shell/interp_pending.h"
 #include "graphics/decorlabels.h"
-#include "graphics/decorlabels_services.h"
+#include "graphics/sitelabels.h"
 #include "graphics/frame.h"
 #include "graphics/labels.h"
 #include "graphics/redraw.h"
