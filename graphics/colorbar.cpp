@@ -68,8 +68,9 @@ struct Layout {
 void label(const Layout& l, const char* text, int colour, float y, int token) {
   float rgb[3];
   entryColour(colour, rgb);
-  // The token marks the text for the vector capture.
-  printString(text, atomList(), -1, rgb, token, 0, l.labelX(text), y - l.shift, GF_WINDOW_Z);
+  // A window text in the flat-screen scale; the token marks it for the
+  // vector capture.
+  printString(text, atomList(), -1, rgb, token, GF_TEXT_FLAT, l.labelX(text), y - l.shift, GF_WINDOW_Z);
 }
 
 std::string value(double v) {
