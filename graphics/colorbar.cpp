@@ -97,7 +97,7 @@ void zeroMark(const Layout& l, double lo, double hi, int base) {
 using namespace colorbar;
 
 void compileBar() {
-  if (!sh || !sh->ext) return;
+  if (!sh || !sh->ext || !sh->graphicsActive) return;  // no GL context to hold the list
   GF_WINDOW_DATA_EXT* g = sh->ext;
   if (glIsList(LIST_COLOR_BAR)) glDeleteLists(LIST_COLOR_BAR, 1);
   const int style = settingChoice("GRAPHICS.rainbowBarStyle", STYLE_NO_BAR);
