@@ -23,6 +23,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/util/vkalloc.h"
 #include "graphics/dslists.h"
+#include "graphics/frame.h"
 #include "graphics/sitelabels.h"
 
 namespace sitelabels_gui_test {
@@ -434,6 +435,23 @@ TEST_F(EnergyRingTest, RingsOnlyOnShownRotatableTorsions) {
     EXPECT_TRUE(dsfeedback::replay([kind] { EXPECT_EQ(dsLabelsEnergy(kind), 1); }).empty()) << c.what;
   }
   ob->type = 0;
+}
+
+// The frame draws the rings with the wire and ball-and-stick passes for
+// every variable label style but "value only".
+TEST_F(EnergyRingTest, FrameDrawsTheRingsUnlessValuesOnly) {
+  torsion(3.5, 0);  // red
+  auto redLines = [] {
+    size_t n = 0;
+    for (const Prim& p : dsfeedback::replay([] { vkRender(GF_FULL_RENDER, 0); }))
+      if (p.kind == GL_LINE_TOKEN && p.v[0].rgba[0] > 0.99f && p.v[0].rgba[1] < 0.01f) n++;
+    return n;
+  };
+  setPreference("varLabelStyle", 4);  // rings only
+  EXPECT_GT(redLines(), 0u);
+  setPreference("varLabelStyle", 5);
+  EXPECT_EQ(redLines(), 0u);
+  setPreference("varLabelStyle", 0);
 }
 
 }  // namespace sitelabels_gui_test
