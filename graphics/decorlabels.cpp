@@ -16,10 +16,10 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
-#include "graphics/decorlabels_services.h"
 #include "graphics/glsetup.h"
 #include "graphics/labels.h"
 #include "graphics/redraw.h"
+#include "graphics/sitelabels.h"
 #include "graphics/strings.h"
 #include "graphics/vectorps.h"
 

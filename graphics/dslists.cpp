@@ -28,6 +28,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/ballstick.h"
+#include "graphics/colorbar.h"
 #include "graphics/dscolor.h"
 #include "graphics/dsdraw.h"
 #include "graphics/dsextras.h"
@@ -38,6 +39,7 @@
 #include "graphics/labels.h"
 #include "graphics/ribbon.h"
 #include "graphics/rings.h"
+#include "graphics/sitelabels.h"
 #include "graphics/solidcells.h"
 #include "graphics/spheres.h"
 
@@ -783,7 +785,7 @@ int compileLists(int mask, long long options) {
   if (mask & DS_GRADIENT) gradientPass();
   if (mask & DS_SITE) {
     newList(LIST_SITES);
-    gl_renderSites(nullptr);
+    gl_renderSites();
     glEndList();
   }
   if (mask & DS_RIBBON) ribbonPass(options);
@@ -793,6 +795,6 @@ int compileLists(int mask, long long options) {
   else if (xstyle != 3)
     deleteList(LIST_RINGS);
   compileFlaggedGrobs();
-  compileBar(nullptr);
+  compileBar();
   return 1;
 }

@@ -11,11 +11,8 @@
 #include "engine/objects/selslots.h"
 #include "graphics/dslists.h"
 
-// ---- later drawers: hydrogen bonds, sites, colour bar, pair distances
-// draw nothing yet
+// ---- later drawers: hydrogen bonds and pair distances draw nothing yet
 void drawHbonds(void*, long long) {}
-void gl_renderSites(void*) {}
-void compileBar(void*) {}
 void pairdist_gl_render_wire() {}
 void pairdist_gl_render_labels() {}
 void pairdist_gl_render_ball_labels() {}

@@ -11,10 +11,6 @@ struct S_RE_;
 
 // ---- hydrogen bonds: lists 10092 and 10093
 void drawHbonds(void* object, long long options);
-// ---- sequence sites: list 10109
-void gl_renderSites(void* object);
-// ---- colour-bar legend: list 81281
-void compileBar(void* bar);
 // ---- pair distances: lists 79, 80 and 81
 void pairdist_gl_render_wire();
 void pairdist_gl_render_labels();

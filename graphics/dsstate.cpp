@@ -456,8 +456,6 @@ unsigned char siteColour(const S_VAIIAY* colours, int index) {
   return dsColourByte(c);
 }
 
-const float kSiteLabelMark = 3.2326822e38f;
-
 }  // namespace dsstate
 
 void dsSite(int nuslat, const S_VAIIAY* colours) {
@@ -474,6 +472,7 @@ void dsSite(int nuslat, const S_VAIIAY* colours) {
         for (S_SWFT* s = ml->sites; s; s = s->next) {
           dsMarkWords(s->dsw, DS_SITE);
           if (s->color == 0) s->color = siteColour(colours, index);
+          s->labelOffset[0] = SITE_OFFSET_ANEW;  // placed by the next site list
         }
         step();
         continue;
@@ -494,7 +493,6 @@ void dsSite(int nuslat, const S_VAIIAY* colours) {
     }
     if (level == LEVEL_OBJECT) step();
   }
-  (void)kSiteLabelMark;
 }
 
 void undsSite(int nuslat) {

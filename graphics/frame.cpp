@@ -23,11 +23,13 @@
 #include "graphics/frame_services.h"
 #include "graphics/ballstick.h"
 #include "graphics/bgimages.h"
+#include "graphics/colorbar.h"
 #include "graphics/decor.h"
 #include "graphics/decorlabels.h"
 #include "graphics/dsmap.h"
 #include "graphics/glsetup.h"
 #include "graphics/lights.h"
+#include "graphics/sitelabels.h"
 #include "graphics/strings.h"
 #include "graphics/textures.h"
 
@@ -517,6 +519,7 @@ void vkRender(unsigned long long flags, int mode) {
     if (!(g->transparentRep & RE_RIBBON)) callList(10106);
     callList(10107);
     callList(81279);
+    if (settingChoice("varLabelStyle", 0) < 5) dsLabelsEnergy(AT_BALL);
 
     int n = 0;
     double* plane = gfRealArray("GRAPHICS.clippingPlane", &n);
@@ -559,6 +562,7 @@ void vkRender(unsigned long long flags, int mode) {
   }
   callList(77);
   callList(78);
+  if (settingChoice("varLabelStyle", 0) < 5) dsLabelsEnergy(AT_WIRE);
   atomCircles(M);
   for (unsigned list : {79u, 80u, 81u, 10091u, 10092u, 10095u, 10094u, 10096u}) callList(list);
   if (g->boxOn) renderGbox();
@@ -596,6 +600,7 @@ void vkRender(unsigned long long flags, int mode) {
   glLoadIdentity();
   glTranslated(0, 0, -z0);
   glMatrixMode(GL_MODELVIEW);
+  if (g->barOn) callList(LIST_COLOR_BAR);
   glDisable(GL_DEPTH_TEST);
   graphicStrings(g);
   if (settingChoice("GRAPHICS.rulerStyle", 0) != 0) renderRuler(P);

@@ -3,21 +3,12 @@
 #include "graphics/ribbon_services.h"
 
 #include <algorithm>  // for std::sort
-#include <cstring>    // for strcmp
 #include <vector>
 
 #include "base/gvector.h"
 #include "engine/forcefield/colortable.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
-
-// ---- sites: an atom of a residue by name
-
-S_AT_* fnredsat(const S_RE_* residue, uint32_t mask, const char* name) {
-  for (S_AT* a = residue->firstAtom; a && a->re == residue; a = a->next)
-    if ((a->selMask & mask) && std::strcmp(a->name, name) == 0) return a;
-  return nullptr;
-}
 
 // ---- chemistry in the shell: rings among atoms
 

@@ -11,11 +11,6 @@ struct S_RE_;
 template <class T>
 class GVector;
 
-// ---- sites: an atom of a residue by name
-// The first atom of the residue in a slot of mask whose name is name, or
-// null.
-S_AT_* fnredsat(const S_RE_* residue, uint32_t mask, const char* name);
-
 // ---- chemistry in the shell: rings among atoms
 // The rings among the given atoms (bonds between them only): for every
 // bond the smallest ring through it, each ring once, its atoms in ring

@@ -21,6 +21,7 @@
 #include "graphics/dscolor.h"
 #include "graphics/dsstate.h"
 #include "graphics/ribbon_services.h"
+#include "graphics/sitelabels.h"
 #include "graphics/solids.h"
 
 namespace rings {

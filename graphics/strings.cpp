@@ -24,6 +24,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "graphics/colorbar.h"
 #include "graphics/fontreg.h"
 #include "graphics/fonts.h"
 #include "graphics/glsetup.h"
@@ -142,7 +143,8 @@ bool stla_delete(int index) {
   GF_WINDOW_DATA_EXT* g = ext();
   if (!g) return false;
   if (index == GF_BAR_STRING) {
-    // The colour bar has no state of its own here yet: its frame only.
+    g->barOn = 0;
+    compileBar();
     vkRedraw(0);
     return true;
   }
@@ -397,6 +399,7 @@ void vkDragLabel(int index, int x, int y, int* lastX, int* lastY, int height, in
   if (index == GF_BAR_STRING) {
     g->colorBarPos[0] += dx;
     g->colorBarPos[1] += dy;
+    if (g->barOn) compileBar();
   } else if (S_STLA* l = stla_get(index)) {
     l->x += dx;
     l->y += dy;

@@ -88,6 +88,7 @@ S_SWFT* newFeature(S_ML* ml, const S_PDBRD::Site& s, int position) {
   f->kind = trSwissTo1(f->key, &cls);
   f->flags = static_cast<unsigned char>(cls & 15);
   f->first = f->last = position;
+  f->labelOffset[0] = SITE_OFFSET_ANEW;
   f->description = msncpy(s.description.c_str(), -1);
   S_SWFT** tail = &ml->sites;
   while (*tail) tail = &(*tail)->next;

@@ -43,6 +43,7 @@ bool readSites(BinCursor& c, S_SWFT** out) {
     s->last = c.i4();
     s->third = c.i4();
     s->fourth = c.i4();
+    s->labelOffset[0] = SITE_OFFSET_ANEW;
     readText(c, &text);
     std::strncpy(s->key, text.c_str(), sizeof s->key - 1);
     s->kind = static_cast<char>(c.u1());

@@ -112,8 +112,20 @@ struct S_SWFT {
   unsigned char flags;      // two flag nibbles; a site with none is not stored
   unsigned char color;      // palette index of the shown site, 0: not assigned
   uint32_t dsw[8];          // display words: 0 shown, 1 to 7 the planes (0x80000 shown)
+  // Placement of the shown label (graphics/sitelabels.cpp): the model point
+  // it refers to, the offset from there to the label (placed anew while
+  // offset[0] is above SITE_OFFSET_UNSET), the arrow tip from the point,
+  // and the box of the site's residues (smallest x, y, z, largest x, y, z).
+  float labelAnchor[3];
+  float labelOffset[3];
+  float arrowEnd[3];
+  float box[6];
   S_SWFT* next;
 };
+// A label offset whose first component is above this is placed anew; new
+// records and the display command store SITE_OFFSET_ANEW there.
+const float SITE_OFFSET_UNSET = 3.0625411e38f;
+const float SITE_OFFSET_ANEW = 3.2326822e38f;
 
 // One element of a molecule's segment array: a secondary-structure
 // segment, the residue that ends it, its end point, its length in residues

@@ -874,6 +874,7 @@ bool readSite(In& in, Record& r, int c, S_SWFT*** tail) {
   site->last = last;
   site->third = third;
   site->fourth = fourth;
+  site->labelOffset[0] = SITE_OFFSET_ANEW;
   std::memcpy(site->key, key, sizeof key);
   site->nPos = static_cast<unsigned char>(nPos);
   site->kind = kind;

@@ -21,7 +21,8 @@ GF_WINDOW_DATA_EXT::GF_WINDOW_DATA_EXT() {
   backgroundIndex = 0;
   for (int& c : ribbonColor) c = 0;
   whiteIndex = blackIndex = -1;
-  colorBarRange[0] = colorBarRange[1] = 0;
+  colorBarRange[0] = DBL_MAX;  // no range set yet
+  colorBarRange[1] = 0;
   eventBusy = 0;
   memset(&windowFont, 0, sizeof windowFont);
   for (float& c : centre) c = 0;

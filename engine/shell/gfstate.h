@@ -163,7 +163,7 @@ struct GF_WINDOW_DATA_EXT {
   // strands and coil, and of "white" and "black" (colour table).
   int ribbonColor[5];
   int whiteIndex, blackIndex;
-  double colorBarRange[2];     // values at the ends of the colour bar
+  double colorBarRange[2];     // values at the ends of the colour bar; [0] DBL_MAX: none set
   unsigned char eventBusy;     // an input event is being handled
   GF_FONT windowFont;          // font of window texts
   // ==== end display window ====

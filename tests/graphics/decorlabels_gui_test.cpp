@@ -18,10 +18,10 @@
 #include "engine/objects/dsbits.h"
 #include "engine/shell/interp_pending.h"
 #include "graphics/decorlabels.h"
-#include "graphics/decorlabels_services.h"
 #include "graphics/frame.h"
 #include "graphics/labels.h"
 #include "graphics/redraw.h"
+#include "graphics/sitelabels.h"
 #include "graphics/strings.h"
 
 namespace decorlabels_gui_test {

@@ -24,6 +24,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/nametable.h"
 #include "graphics/frame.h"
+#include "graphics/lights.h"  // vkFog
 #include "graphics/strings.h"
 #include "graphics/vectorps.h"
 
