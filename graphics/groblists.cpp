@@ -138,22 +138,29 @@ void objectLabel(const S_VAGROB* g, const Mode& m) {
               m.highlight ? m.light : colour, kLabelToken, 0, g->points[0], g->points[1], g->points[2]);
 }
 
+// The points as the vertex array, coloured by the connect highlight, the
+// vertex colours or the palette entry (entry 0 sets no colour unless
+// always).
+void pointArrays(const S_VAGROB* g, const Mode& m, int colour, bool always) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, g->points);
+  if (m.highlight) {
+    glColor3fv(m.light);
+  } else if (g->kr) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(3, GL_FLOAT, 0, g->kr);
+  } else if (always || colour) {
+    float c[4];
+    rgbaOf(colour, c);
+    glColor4fv(c);
+  }
+}
+
 void dotList(S_VAGROB* g, int index, const Mode& m) {
   const double lineWidth = settingReal("lineWidth", 2);
   glNewList(grobDotList(index), GL_COMPILE);
   if (m.points) {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, g->points);
-    if (m.highlight) {
-      glColor3fv(m.light);
-    } else if (g->kr) {
-      glEnableClientState(GL_COLOR_ARRAY);
-      glColorPointer(3, GL_FLOAT, 0, g->kr);
-    } else if (g->krdot) {
-      float c[4];
-      rgbaOf(g->krdot, c);
-      glColor4fv(c);
-    }
+    pointArrays(g, m, g->krdot, false);
     const bool labelled = g->stla && g->stla->text && g->stla->text[0];
     if (g->flags & GROB_DISTANCE) {
       glLineWidth(static_cast<float>(settingReal("GRAPHICS.grobLineWidth", 0.4) * lineWidth));
@@ -181,18 +188,7 @@ void dotList(S_VAGROB* g, int index, const Mode& m) {
 void wireList(S_VAGROB* g, int index, const Mode& m) {
   glNewList(grobWireList(index), GL_COMPILE);
   if (m.points) {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, g->points);
-    if (m.highlight) {
-      glColor3fv(m.light);
-    } else if (g->kr) {
-      glEnableClientState(GL_COLOR_ARRAY);
-      glColorPointer(3, GL_FLOAT, 0, g->kr);
-    } else {
-      float c[4];
-      rgbaOf(g->krwire, c);
-      glColor4fv(c);
-    }
+    pointArrays(g, m, g->krwire, true);
     if (2LL * (m.lines ? g->nll : 0) < g->npoints && m.triangles) {
       // Few lines for many points: the triangles' outlines show the mesh.
       // Their three edges go as segments of one primitive: this Mesa's
