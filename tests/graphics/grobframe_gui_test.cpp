@@ -16,18 +16,12 @@
 #include "engine/io/colorlookup.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
-#include "engine/shell/cmwords.h"
-#include "engine/shell/lexer.h"
-#include "engine/shell/vocabulary.h"
-#include "engine/projectfile/projwrite.h"
-#include "engine/shell/varstore.h"
 #include "engine/util/strhelp.h"
 #include "graphics/connect.h"
 #include "graphics/frame.h"
 #include "graphics/groblists.h"
 #include "graphics/redraw.h"
-#include "tests/engine/objects/grobfixture.h"
-#include "tests/graphics/mapgrid.h"
+#include "tests/graphics/grobproject.h"
 
 namespace grobframe_gui_test {
 
@@ -52,18 +46,8 @@ protected:
     setSettingLogical("l_confirm", 0);
     setSettingLogical("l_antiAlias", 0);
     vkFog(0);
-    // The square of 4 points and 2 triangles in the z = 0 plane, a point
-    // set, and a 25 x 26 x 49 map of a ligand's box with values rising
-    // along z.
-    S_VAGROB* sq = newGrob("g_sq");
-    grobfixture::fill(sq, {0, 0, 0, 4, 0, 0, 4, 4, 0, 0, 4, 0}, {0, 1, 2, 0, 2, 3});
-    S_VAGROB* pt = newGrob("g_pt");
-    grobfixture::fill(pt, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {});
-    mapgrid::gridMap(
-        "m_box", 25, 26, 49, [](int c, int r, int s) { return static_cast<float>(std::sin(0.3 * c + 0.2 * r) + 0.1 * s); },
-        -12, -13, -24);
     project = home + "/grobs.vkb";
-    ASSERT_EQ(writeProject("grob map \"" + project + "\""), 1) << written();
+    ASSERT_EQ(grobproject::write(project), 1) << written();
     run("delete g_sq g_pt m_box\n");
     ASSERT_EQ(grob("g_sq"), nullptr) << "the objects are gone before they are read back";
     run("read binary \"" + project + "\"\n");
@@ -80,11 +64,6 @@ protected:
     vxConnect = 0;
     ViewerTest::TearDown();
   }
-  static S_VAGROB* newGrob(const char* name) {
-    int index = -1;
-    EXPECT_EQ(mkshva(name, WD_GROB, &index), 1) << name;
-    return index >= 0 ? &sh->vagrob[index] : nullptr;
-  }
   static S_VAGROB* grob(const char* name) {
     int index = -1;
     return fnimna(name, &index) == WD_GROB && index >= 0 ? &sh->vagrob[index] : nullptr;
@@ -92,21 +71,6 @@ protected:
   static S_VAMP* map(const char* name) {
     int index = -1;
     return fnimna(name, &index) == WD_MAP && index >= 0 ? &sh->vamp[index] : nullptr;
-  }
-  // Lexes "write binary <words>" as a fresh line and calls the project
-  // writer on its words, as the write command does.
-  static int writeProject(const std::string& words) {
-    freeTokenCache(sh->historyCurrent->tokens);
-    sh->historyCurrent->tokens = nullptr;
-    free(sh->rawLine);
-    const std::string line = "write binary " + words;
-    sh->rawLine = msncpy(line.c_str(), -1);
-    if (!azcmll()) return -1;
-    sh->command = sh->wordCount ? sh->wordPool : nullptr;
-    gecmop(cm_binary);
-    const int r = vkWriteBinary(0, 0);
-    sh->command = nullptr;
-    return r;
   }
   // Runs text through the command loop; everything it wrote.
   std::string run(const std::string& text) {
