@@ -206,6 +206,31 @@ TEST_F(GrobFrameTest, WireWidthAndTheConnectedDoubling) {
   EXPECT_EQ(runsUpTheMiddle(), std::vector<int>({3, 3, 3}));
 }
 
+// With GRAPHICS.clipGrobs the clipping plane, in model coordinates here,
+// cuts the solid square: the half with x < 2 is gone; without it the
+// plane leaves the square whole.
+TEST_F(GrobFrameTest, ClipPlaneCutsSolidObjects) {
+  gfResetClipPlaneState();
+  setSettingLogical("GRAPHICS.clipStatic", 0);
+  double* plane = glviewer::realArray("GRAPHICS.clippingPlane");
+  ASSERT_NE(plane, nullptr);
+  const double kept[4] = {1, 0, 0, -2};
+  for (int k = 0; k < 4; k++) plane[k] = kept[k];
+  EXPECT_EQ(run("display g_sq solid\ncolor g_sq red\ncenter\n"), "");
+  const struct {
+    int clip;
+    bool leftShown, rightShown;
+  } cases[] = {{0, true, true}, {1, false, true}, {0, true, true}};
+  for (const auto& c : cases) {
+    setSettingLogical("GRAPHICS.clipGrobs", c.clip);
+    ASSERT_EQ(vkRedraw(1), 1);
+    const Rgb left = viewer->onScreen(130, 120), right = viewer->onScreen(190, 120);
+    EXPECT_EQ(!isBackground(left), c.leftShown) << c.clip << " " << show(left);
+    EXPECT_EQ(!isBackground(right), c.rightShown) << c.clip << " " << show(right);
+    EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0)) << "the plane is switched off after the pass";
+  }
+}
+
 // The solid triangles the frame feeds back, as (x, y) pairs of the first
 // corner of each polygon.
 int fedBackPolygons(unsigned long long flags) {
