@@ -28,6 +28,7 @@
 #include "graphics/decorlabels.h"
 #include "graphics/dsmap.h"
 #include "graphics/glsetup.h"
+#include "graphics/groblists.h"
 #include "graphics/lights.h"
 #include "graphics/sitelabels.h"
 #include "graphics/strings.h"
@@ -120,6 +121,73 @@ void paletteVector(int index, float* v) {
   v[3] = c->a;
 }
 
+// Display bit of a graphics object lit with the brighter ambient of its
+// own light (ambient occlusion sets it: its colours carry the shading).
+const unsigned GROB_OWN_LIGHT = 0x10;
+
+bool transparencyActive() { return gfRealElement("GRAPHICS.transparency", 0, 0) > 0.0001; }
+
+// Whether the solid list of a graphics object waits for the transparency
+// pass: a transparent object while transparency is on, outside an accent.
+bool seeThroughGrob(const S_VAGROB* g, bool transparent) {
+  return (g->display[0] & GROB_SOLID) && (g->display[0] & GROB_TRANSPARENT) && transparent;
+}
+
+// The solid colour of a graphics object as the current colour and as the
+// lit material; the specular colour is white unless shineStyle is color.
+void grobMaterial(const S_VAGROB* g) {
+  float c[4], white[4];
+  paletteVector(g->krsolid, c);
+  paletteVector(1, white);
+  color(g->krsolid);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, gfPreferenceIs("shineStyle", "color") ? c : white);
+}
+
+// One solid list of a graphics object; an object with its own light is
+// drawn under the brighter ambient, and the lights are put back after.
+void grobSolid(int i, bool lit) {
+  const bool own = lit && (sh->vagrob[i].display[0] & GROB_OWN_LIGHT);
+  if (own) vkSetLight(nullptr, -2.0);
+  callList(grobSolidList(i));
+  if (own) vkSetLight(nullptr, -3.0);
+}
+
+// The solid graphics objects of the solid pass, slot by slot; the
+// see-through ones are left for the transparency pass.
+void solidGrobs(bool lit, bool accent) {
+  const bool transparent = transparencyActive() && !accent;
+  for (int i = 0; i < sh->nGrobs; i++) {
+    const S_VAGROB* g = &sh->vagrob[i];
+    if (!(g->display[0] & GROB_SOLID) || seeThroughGrob(g, transparent)) continue;
+    grobMaterial(g);
+    grobSolid(i, lit);
+  }
+}
+
+// The lines and dots of the shown graphics objects: lines at
+// GRAPHICS.grobLineWidth x lineWidth, doubled for an object the mouse is
+// connected to; each part in its colour byte.
+void grobLines(double lineWidth) {
+  const float w = static_cast<float>(settingReal("GRAPHICS.grobLineWidth", 0.4) * lineWidth);
+  glLineWidth(w);
+  for (int i = 0; i < sh->nGrobs; i++) {
+    const S_VAGROB* g = &sh->vagrob[i];
+    if (g->display[0] & GROB_WIRE) {
+      const bool connected = vxConnect && (g->flags & GROB_CONNECTED);
+      if (connected) glLineWidth(2 * w);
+      color(g->krwire);
+      callList(grobWireList(i));
+      if (connected) glLineWidth(w);
+    }
+    if (g->display[0] & GROB_DOTS) {
+      color(g->krdot);
+      callList(grobDotList(i));
+    }
+  }
+  glLineWidth(static_cast<float>(lineWidth));
+}
+
 // The shown graphic strings in their colours, then the alignment-cursor
 // string: each list holds only the text, the colour is set here.
 void graphicStrings(const GF_WINDOW_DATA_EXT* g) {
@@ -193,8 +261,20 @@ void transparentCpk(double* view, int mode, float t) {
   glDepthFunc(GL_LESS);
 }
 
-// The ribbons drawn transparent: multiplicative, depth and additive passes.
-void transparentRibbons(double shine) {
+// The see-through graphics objects and ribbons: a multiplicative pass
+// under the transparency light, a depth pass, then an additive pass in
+// their own colours.
+void transparentSolids(double shine, bool ribbons) {
+  const bool transparent = transparencyActive();
+  auto solids = [&](bool coloured) {
+    for (int i = 0; i < sh->nGrobs; i++) {
+      const S_VAGROB* g = &sh->vagrob[i];
+      if (!seeThroughGrob(g, transparent)) continue;
+      if (coloured) grobMaterial(g);
+      callList(grobSolidList(i));
+    }
+    if (ribbons) callList(10106);
+  };
   const bool clipGrobs = settingOn("GRAPHICS.clipGrobs");
   const float t = static_cast<float>(gfRealElement("GRAPHICS.transparency", 0, 0));
   float white[4];
@@ -216,7 +296,7 @@ void transparentRibbons(double shine) {
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
   glBlendFunc(GL_ZERO, GL_SRC_COLOR);
   glColorMask(1, 1, 1, 1);
-  callList(10106);
+  solids(false);
 
   glDepthMask(GL_TRUE);
   glDisable(GL_LIGHT2);
@@ -227,7 +307,7 @@ void transparentRibbons(double shine) {
   glDisable(GL_LIGHTING);
   glDisable(GL_BLEND);
   glColorMask(0, 0, 0, 0);
-  callList(10106);
+  solids(false);
 
   glEnable(GL_LIGHTING);
   glEnable(GL_BLEND);
@@ -235,7 +315,7 @@ void transparentRibbons(double shine) {
   glEnable(GL_LIGHT3);
   glDepthFunc(GL_LEQUAL);
   glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE);
-  callList(10106);
+  solids(true);
   glDisable(GL_LIGHT3);
   glDepthFunc(GL_LESS);
   if (clipGrobs) glDisable(GL_CLIP_PLANE0);
@@ -243,10 +323,14 @@ void transparentRibbons(double shine) {
   if (light1) glEnable(GL_LIGHT1);
 }
 
-// The transparency pass of a lit frame: transparent ribbons, then the CPK
-// spheres the solid pass left.
+// The transparency pass of a lit frame: see-through graphics objects and
+// ribbons, then the CPK spheres the solid pass left.
 void transparencyPass(double shine, double* view, int mode, bool cpkLeft) {
-  if (sh->ext->transparentRep & RE_RIBBON) transparentRibbons(shine);
+  const bool ribbons = sh->ext->transparentRep & RE_RIBBON;
+  bool grobs = false;
+  const bool transparent = transparencyActive();
+  for (int i = 0; i < sh->nGrobs && !grobs; i++) grobs = seeThroughGrob(&sh->vagrob[i], transparent);
+  if (ribbons || grobs) transparentSolids(shine, ribbons);
   if (cpkLeft) transparentCpk(view, mode, static_cast<float>(gfRealElement("GRAPHICS.transparency", 0, 0)));
   glDisable(GL_BLEND);
   glDisable(GL_LIGHTING);
@@ -542,6 +626,7 @@ void vkRender(unsigned long long flags, int mode) {
     if (clipSkin) glDisable(GL_CLIP_PLANE0);
     callList(11);
     if (clipGrobs) glEnable(GL_CLIP_PLANE0);
+    solidGrobs(lit, accent);
     if (clipGrobs) glDisable(GL_CLIP_PLANE0);
     glDisable(GL_LIGHTING);
   } else {
@@ -565,6 +650,7 @@ void vkRender(unsigned long long flags, int mode) {
   if (settingChoice("varLabelStyle", 0) < 5) dsLabelsEnergy(AT_WIRE);
   atomCircles(M);
   for (unsigned list : {79u, 80u, 81u, 10091u, 10092u, 10095u, 10094u, 10096u}) callList(list);
+  grobLines(lineWidth);
   if (g->boxOn) renderGbox();
   if (!capture) callList(10109);
   if (smooth) {
