@@ -430,7 +430,7 @@ TEST_F(EnergyRingTest, RingsOnlyOnShownRotatableTorsions) {
     vk[2].tKind = 1;
     ob->type = 0;
     const int kind = c.kind;
-    EXPECT_FALSE(dsfeedback::replay([kind] { dsLabelsEnergy(kind == DS_STICK ? DS_WIRE : kind); }).empty()) << c.what;
+    EXPECT_FALSE(dsfeedback::replay([kind] { dsLabelsEnergy(kind == DS_STICK ? int(DS_WIRE) : kind); }).empty()) << c.what;
     c.change(this);
     EXPECT_TRUE(dsfeedback::replay([kind] { EXPECT_EQ(dsLabelsEnergy(kind), 1); }).empty()) << c.what;
   }
