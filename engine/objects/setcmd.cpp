@@ -123,6 +123,11 @@ int vkSet() {
     case cm_tree: return vkSetTreeProperty();
     case cm_sstructure: return vkSetSStructure();
     case cm_texture: return vkSetGrobTextures();
+    case cm_color: return vkSetColor();
+    case cm_transparent: return vkSetTransparent();
+    case cm_atom: return gecmop(cm_ball) ? vkSetAtomBallRadius() : notSupported();
+    case cm_ball: return vkSetBallProp();
+    case cm_foreground: return vkSetForeground();
     default: return notSupported();
   }
 }

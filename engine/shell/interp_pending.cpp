@@ -45,6 +45,14 @@ __attribute__((weak)) int updateCurrentBackgroundImage() { return 1; }
 __attribute__((weak)) int vkSetBackgroundImage() { return notSupported(); }
 // set texture is the display library's (graphics/texturecmd.cpp).
 __attribute__((weak)) int vkSetGrobTextures() { return notSupported(); }
+// The scene settings forms are the display library's
+// (graphics/scenesettings.cpp).
+__attribute__((weak)) int vkSetColor() { return notSupported(); }
+__attribute__((weak)) int vkSetTransparent() { return notSupported(); }
+__attribute__((weak)) int vkSetAtomBallRadius() { return notSupported(); }
+__attribute__((weak)) int vkSetBallProp() { return notSupported(); }
+__attribute__((weak)) int vkSetForeground() { return notSupported(); }
+__attribute__((weak)) int vkAddGrobLines() { return 0; }
 __attribute__((weak)) bool objectIsUsedInSlides(const char*) { return false; }
 // Without the display no slide holds a name.
 __attribute__((weak)) int rename_in_slides(const char*, const char*) { return 0; }
@@ -145,7 +153,8 @@ int vkHistory() { return notSupported(); }
 int vkWeb() { return notSupported(); }
 int vkInfo() { return notSupported(); }
 int vkLabel() { return notSupported(); }
-// The add command: only its slide form so far.
+// The add command: its slide and wire forms so far. The wire form prints
+// the syntax when it fails or leaves words.
 int vkAdd() {
   static const char kAddSyntax[] =
       "Syntax:\n add slide [gui] [i_posInSlideshow] [[name=]s_title] [comment=s_text]\n add <T> [T2] [<iRow>] "
@@ -154,6 +163,7 @@ int vkAdd() {
       "[delete|append]\n add column <T> function=<s_expr> [name=s] [index=i_pos] [delete|append]\n add header <T> "
       "<anything> [<anything> ..] [name=s|S] [delete|append]\n add wire <grob> #build lines from triangles\n add "
       "dravex ...\n add molecule ms_model ms_ml1\n";
+  if (gecmop(cm_wire)) return vkAddGrobLines() && n_cmar(-1) == 0 ? 1 : wrer("%s", kAddSyntax);
   return gecmop(cm_slide) ? vkAddSlide(kAddSyntax) : notSupported();
 }
 int vkBuildDravex() { return notSupported(); }

@@ -56,6 +56,15 @@ int vkSetBackgroundImage();
 // set texture: new texture images for a graphics object's materials
 // (graphics/texturecmd.cpp).
 int vkSetGrobTextures();
+// The scene settings forms of set and add (graphics/scenesettings.cpp):
+// set color, set transparent, set atom ball, set ball, set foreground and
+// add wire.
+int vkSetColor();
+int vkSetTransparent();
+int vkSetAtomBallRadius();
+int vkSetBallProp();
+int vkSetForeground();
+int vkAddGrobLines();
 // Whether a slide shows the item of that name (graphics/slideref.cpp;
 // without the display no slide shows anything).
 bool objectIsUsedInSlides(const char* name);

@@ -56,6 +56,12 @@ int mkStringList(int index);
   X(int, listFonts, (unsigned long long options), (options))                                         \
   X(int, vkSetBackgroundImage, (), ())                                                               \
   X(int, vkSetGrobTextures, (), ())                                                                  \
+  X(int, vkSetColor, (), ())                                                                         \
+  X(int, vkSetTransparent, (), ())                                                                   \
+  X(int, vkSetAtomBallRadius, (), ())                                                                \
+  X(int, vkSetBallProp, (), ())                                                                      \
+  X(int, vkSetForeground, (), ())                                                                    \
+  X(int, vkAddGrobLines, (), ())                                                                     \
   X(int, vkConnect, (), ())                                                                          \
   X(int, vkSetBackgroundColor, (int index), (index))                                                 \
   X(void, vkFog, (int on), (on))                                                                     \
