@@ -239,9 +239,13 @@ TEST_F(SceneSettingsTest, AddWireFromTriangles) {
   ASSERT_EQ(sq->nll, 6);
   EXPECT_EQ(grobfixture::ints(sq->ll, 12), (std::vector<int>{0, 1, 1, 2, 2, 0, 0, 2, 2, 3, 3, 0}));
 
-  run("add wire\n");
-  EXPECT_NE(reported.find(" Error> Syntax:\n add slide"), std::string::npos) << reported;
-  EXPECT_NE(reported.find(" add wire <grob> #build lines from triangles\n"), std::string::npos) << reported;
+  // Without a graphics object, or with words left over, the add command
+  // prints its syntax.
+  for (const char* text : {"add wire\n", "add wire g_sq 5\n"}) {
+    run(text);
+    EXPECT_NE(reported.find(" Error> Syntax:\n add slide"), std::string::npos) << text << reported;
+    EXPECT_NE(reported.find(" add wire <grob> #build lines from triangles\n"), std::string::npos) << text << reported;
+  }
 }
 
 }  // namespace scenesettings_test
