@@ -70,7 +70,7 @@ int readColour() {
   return k < 0 ? 0 : k & 0xff;
 }
 
-// The colour bytes of one atom; the number of bytes set.
+// The colour bytes of one atom; the number of bytes set (xstick sets two).
 int colourAtom(S_AT* a, const Targets& t, unsigned char c) {
   int n = 0;
   auto put = [&n, c](bool on, unsigned char* byte) {
@@ -79,7 +79,6 @@ int colourAtom(S_AT* a, const Targets& t, unsigned char c) {
   put(t.wire, &a->wireColor);
   put(t.stick || t.xstick, &a->stickColor);
   put(t.ball || t.xstick, &a->ballColor);
-  if (t.xstick) n++;  // xstick sets two bytes; the put above counted one
   put(t.cpk, &a->cpkColor);
   put(t.skin, &a->skinColor);
   put(t.surface, &a->surfaceColor);
@@ -139,7 +138,6 @@ int vkSetColor() {
   int c = readColour();
   const uint32_t b = slotBit(slot);
   int colours = 0, atoms = 0, residues = 0;
-  bool pharm = false;
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     if (!(ob->selMask & b)) continue;
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
@@ -151,8 +149,7 @@ int vkSetColor() {
         if (t.residue) re->resLabelColor = static_cast<unsigned char>(c), colours++;
         for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) {
           if (!(a->selMask & b)) continue;
-          if (t.pharmacophore) pharm = true;
-          if (pharm) c = vkfnkrph4(a);
+          if (t.pharmacophore) c = vkfnkrph4(a);
           int n = colourAtom(a, t, static_cast<unsigned char>(c));
           colours += n;
           if (n) atoms++;

@@ -103,7 +103,7 @@ TEST_F(SceneSettingsTest, ColourCountsAndSelection) {
     const char* printed;
   } cases[] = {
       {"set color a_*. wire red\n", " Info> 683 colors in 683 atoms and 157 residues reset\n"},
-      {"set color a_*. xstick ribbon red\n", " Info> 2206 colors in 683 atoms and 157 residues reset\n"},
+      {"set color a_*. xstick ribbon red\n", " Info> 1523 colors in 683 atoms and 157 residues reset\n"},
       {"set color a_1ubi.//ca wire red\n", " Info> 76 colors in 76 atoms and 76 residues reset\n"},
       {"set color a_1ubi.//ca ribbon red\n", " Info> 76 colors in 0 atoms and 76 residues reset\n"},
   };
