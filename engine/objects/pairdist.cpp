@@ -628,6 +628,15 @@ int getAtNumInOb(const S_AT* atom) {
   return -1;
 }
 
+int pairdist_atom_order(const S_AT* a, int positionA, const S_AT* b, int positionB) {
+  auto number = [](const S_AT* x) {
+    return x && x->re && x->re->ml && x->re->ml->ob ? x->re->ml->ob->number : 0;
+  };
+  int na = number(a), nb = number(b);
+  if (na != nb) return na < nb ? -1 : 1;
+  return positionA < positionB ? -1 : positionA > positionB ? 1 : 0;
+}
+
 S_AT* find_same_atom_in_object(const S_AT* atom, const S_OB* object, double tolerance) {
   if (!atom || !object) return nullptr;
   for (S_AT* a = obFirstAtom(object); a; a = a->next) {

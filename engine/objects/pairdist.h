@@ -192,6 +192,11 @@ int pairdist_type(const S_VAPTAY* p);
 void pairdist_get_label_global_offset(double* x, double* y);
 bool atomCanNotFormHbond(const S_AT_* atom);
 int getAtNumInOb(const S_AT_* atom);
+// The order in which the makers keep a pair's two atoms: by the objects'
+// places in the shell chain, then by the given chain positions. Record
+// addresses would give an order that changes from run to run. Negative,
+// 0 or positive as a comes before, with or after b.
+int pairdist_atom_order(const S_AT_* a, int positionA, const S_AT_* b, int positionB);
 S_AT_* find_same_atom_in_object(const S_AT_* atom, const S_OB_* object, double tolerance);
 
 // Installs the parray item operations of kind 16.

@@ -386,4 +386,33 @@ TEST_F(PairDistTest, SameAtomIsTheFirstWithinTheToleranceNotTheNearest) {
   EXPECT_EQ(getAtNumInOb(nullptr), -1);
 }
 
+// The kept orientation of a pair follows the objects' order and the chain
+// positions, so it repeats from run to run whatever the record addresses.
+TEST_F(PairDistTest, PairOrderFollowsObjectOrderAndChainPosition) {
+  S_OB* first = object("first", {3});
+  S_OB* second = object("second", {3});
+  struct Case {
+    S_OB* obA;
+    int posA;
+    S_OB* obB;
+    int posB;
+    int order;
+  } cases[] = {
+      {first, 0, first, 2, -1}, {first, 2, first, 0, 1},   {first, 1, first, 1, 0},
+      {first, 2, second, 0, -1}, {second, 0, first, 2, 1},
+  };
+  for (const Case& c : cases) {
+    int got = pairdist_atom_order(seltree::atomAt(c.obA, c.posA), c.posA, seltree::atomAt(c.obB, c.posB), c.posB);
+    EXPECT_EQ((got > 0) - (got < 0), c.order) << c.obA->name << c.posA << " " << c.obB->name << c.posB;
+  }
+  // The objects' places, not their records' addresses: swapped in the
+  // chain, the order turns round.
+  sh->firstObject = second;
+  second->next = first;
+  first->next = nullptr;
+  sh->lastObject = first;
+  countObject();
+  EXPECT_GT(pairdist_atom_order(seltree::atomAt(first, 2), 2, seltree::atomAt(second, 0), 0), 0);
+}
+
 }  // namespace pairdist_test
