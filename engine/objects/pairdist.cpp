@@ -15,8 +15,10 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // obFirstAtom
 #include "engine/objects/vekmolob.h"
+#include "engine/shell/cmwords.h"  // gecmop
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/vocabulary.h"  // the keyword codes
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/util/vkalloc.h"  // msncpy
@@ -604,6 +606,26 @@ int pairdist_size(const S_VAPTAY* p) {
 int pairdist_type(const S_VAPTAY* p) {
   if (!p || p->itemKind != PT_LABEL3D || !p->pt || p->size != 1 || !p->pt[0]) return 0;
   return static_cast<const VekPairDist*>(p->pt[0])->type;
+}
+
+int pairdist_keyword_by_type(int kind) {
+  switch (kind) {
+    case ADIST_DISTANCE: return cm_distance;
+    case ADIST_HBOND: return cm_hbond;
+    case ADIST_ANGLE: return cm_angle;
+    case ADIST_TORSION: return cm_torsion;
+    case ADIST_DRESTRAINT: return cm_drestraint;
+    default: return cm_none;
+  }
+}
+
+int gecmAdistType() {
+  // Every word is taken, so that none is left for the command's later
+  // readers; the highest kind wins.
+  const int restraint = gecmop(cm_drestraint), torsion = gecmop(cm_torsion);
+  const int angle = gecmop(cm_angle), hbond = gecmop(cm_hbond), distance = gecmop(cm_distance);
+  return restraint ? ADIST_DRESTRAINT : torsion ? ADIST_TORSION : angle ? ADIST_ANGLE
+         : hbond ? ADIST_HBOND : distance ? ADIST_DISTANCE : ADIST_GROUP;
 }
 
 void pairdist_get_label_global_offset(double* x, double* y) {

@@ -188,6 +188,11 @@ int pairdist_clear_caches();
 int pairdist_size(const S_VAPTAY* p);
 // The type of the single non-empty item of a kind-16 parray, else 0.
 int pairdist_type(const S_VAPTAY* p);
+// The command-vocabulary code of the kind's keyword ("none" for others).
+int pairdist_keyword_by_type(int kind);
+// Takes each of the words distance, hbond, angle, torsion and drestraint
+// from the current command and returns the highest kind given, 0 for none.
+int gecmAdistType();
 // Both offsets become GRAPHICS.stickRadius x GRAPHICS.hbondWidth.
 void pairdist_get_label_global_offset(double* x, double* y);
 bool atomCanNotFormHbond(const S_AT_* atom);

@@ -19,6 +19,8 @@
 #include "seltree.h"
 #include "tables/pitem.h"
 #include "tests/engine/shell/exprvalues.h"
+#include "tests/engine/wordline.h"
+#include "engine/shell/vocabulary.h"
 
 namespace pairdist_test {
 
@@ -413,6 +415,32 @@ TEST_F(PairDistTest, PairOrderFollowsObjectOrderAndChainPosition) {
   sh->lastObject = first;
   countObject();
   EXPECT_GT(pairdist_atom_order(seltree::atomAt(first, 2), 2, seltree::atomAt(second, 0), 0), 0);
+}
+
+class KindWordsTest : public PairDistTest, protected wordline::WordLine {};
+
+// The kind words of a command: the highest given wins and every one is
+// taken from the command.
+TEST_F(KindWordsTest, HighestKindWordWinsAndAllAreTaken) {
+  struct Case {
+    std::vector<int> words;
+    int kind;
+  } cases[] = {
+      {{}, ADIST_GROUP},
+      {{cm_distance}, ADIST_DISTANCE},
+      {{cm_distance, cm_torsion}, ADIST_TORSION},
+      {{cm_drestraint, cm_hbond}, ADIST_DRESTRAINT},
+      {{cm_hbond, cm_angle}, ADIST_ANGLE},
+  };
+  for (const Case& c : cases) {
+    std::vector<wordline::Tok> args;
+    for (int w : c.words) args.push_back(wordline::kw(w));
+    build(cm_display, args);
+    EXPECT_EQ(gecmAdistType(), c.kind) << c.words.size();
+    EXPECT_EQ(gecmAdistType(), ADIST_GROUP) << "words left in the command";
+  }
+  EXPECT_EQ(pairdist_keyword_by_type(ADIST_TORSION), cm_torsion);
+  EXPECT_EQ(pairdist_keyword_by_type(9), cm_none);
 }
 
 }  // namespace pairdist_test
