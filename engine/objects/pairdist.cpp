@@ -364,7 +364,7 @@ void VekPairDist::clearCache() {
 
 // One object's references: positions sorted with their codes, then one
 // walk of the object's atom chain.
-void VekPairDist::resolveSlot(int slot, GVector<int>& positions, const GVector<int>& codes, int nPairs) {
+void VekPairDist::resolveSlot(int slot, GVector<int>& positions, const GVector<long long>& codes, int nPairs) {
   const int m = positions.size();
   if (m == 0) return;
   GVector<int> perm(m);
@@ -372,7 +372,7 @@ void VekPairDist::resolveSlot(int slot, GVector<int>& positions, const GVector<i
   kivSort(positions, 0, &perm);
   S_OB* ob = findOb(slot);
   if (!ob) {
-    for (int k = 0; k < m; k++) pairs.r(codes[k] % nPairs).flags |= APB_ATOMS_MISSING;
+    for (int k = 0; k < m; k++) pairs.r(static_cast<int>(codes[k] % nPairs)).flags |= APB_ATOMS_MISSING;
     return;
   }
   S_AT* atom = obFirstAtom(ob);
@@ -384,8 +384,8 @@ void VekPairDist::resolveSlot(int slot, GVector<int>& positions, const GVector<i
       at++;
     }
     if (want < 0 || !atom) continue;  // beyond the chain: unresolved
-    int c = codes[perm[k]];
-    AtomDescr& d = pairs.r(c % nPairs).atoms.r(c / nPairs);
+    long long c = codes[perm[k]];
+    AtomDescr& d = pairs.r(static_cast<int>(c % nPairs)).atoms.r(static_cast<int>(c / nPairs));
     const S_AT* from = atom;
     if (type == ADIST_HBOND && pairdist::lowerStarts(atom, 'h') && !(atom->dsw[0] & pairdist::kShownButHbond) &&
         atom->nb && atom->nb[0] && (atom->nb[0]->dsw[0] & pairdist::kShownAny))
@@ -400,27 +400,24 @@ void VekPairDist::resolveSlot(int slot, GVector<int>& positions, const GVector<i
 void VekPairDist::prepareCoordinates() {
   const int nSlots = objects.size();
   const int nPairs = pairs.size();
-  GVector<GVector<int>> positions(nSlots), codes(nSlots);
+  GVector<GVector<int>> positions(nSlots);
+  GVector<GVector<long long>> codes(nSlots);  // reference p of pair i: p * nPairs + i
   pairs.unlink();
-  // Codes p * nPairs + i must fit an int; beyond that no set is practical.
-  long long longest = 0;
   for (int i = 0; i < nPairs; i++) {
     AtomPair& p = pairs.r(i);
     p.flags &= ~APB_ATOMS_MISSING;
     p.atoms.unlink();
-    if (p.atoms.size() > longest) longest = p.atoms.size();
     for (int k = 0; k < p.atoms.size(); k++) {
       AtomDescr& d = p.atoms.r(k);
       if (d.obIndex < 0) continue;
       d.atom = nullptr;
       if (d.obIndex >= nSlots) continue;  // damaged stored data
       positions.r(d.obIndex).append(d.atomIndex);
-      codes.r(d.obIndex).append(k * nPairs + i);
+      codes.r(d.obIndex).append(static_cast<long long>(k) * nPairs + i);
     }
   }
-  if (longest * nPairs <= 0x7fffffffLL)
-    for (int j = 0; j < nSlots; j++)
-      if (!objects[j].name.isNull()) resolveSlot(j, positions.r(j), codes[j], nPairs);
+  for (int j = 0; j < nSlots; j++)
+    if (!objects[j].name.isNull()) resolveSlot(j, positions.r(j), codes[j], nPairs);
   cacheValid = true;
 }
 

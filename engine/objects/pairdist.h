@@ -179,7 +179,7 @@ public:
   bool cacheValid;
 
 private:
-  void resolveSlot(int slot, GVector<int>& positions, const GVector<int>& codes, int nPairs);
+  void resolveSlot(int slot, GVector<int>& positions, const GVector<long long>& codes, int nPairs);
 };
 
 // Clears the cache of every user set; 1. Called when atoms change.
