@@ -417,6 +417,48 @@ TEST_F(PairDistTest, PairOrderFollowsObjectOrderAndChainPosition) {
   EXPECT_GT(pairdist_atom_order(seltree::atomAt(first, 2), 2, seltree::atomAt(second, 0), 0), 0);
 }
 
+// A label shared by copied pairs is copied before one of them changes it.
+TEST_F(PairDistTest, LabelChangesDetachTheSharedLabel) {
+  AtomPair a = pair(0, 0, 0, 1);
+  a.setLabelText(KivString("hinge"));
+  ASSERT_NE(a.label.record(), nullptr);
+  const int kr = a.label.record()->kr;
+  AtomPair b(a);
+  EXPECT_EQ(b.label.record(), a.label.record());
+  b.setLabelText(KivString("salt bridge"));
+  b.setLabelFont(0, 30, 1);  // family 0 keeps the family
+  b.setLabelKr(-1);          // -1 keeps the colour
+  EXPECT_STREQ(a.label.record()->text, "hinge");
+  EXPECT_STREQ(b.label.record()->text, "salt bridge");
+  EXPECT_EQ(b.label.record()->family, 2);
+  EXPECT_EQ(b.label.record()->size, 30);
+  EXPECT_EQ(a.label.record()->size, 20);
+  EXPECT_EQ(b.label.record()->kr, kr);
+  b.setLabelKr(5);
+  EXPECT_EQ(b.label.record()->kr, 5);
+  EXPECT_EQ(a.label.record()->kr, kr);
+}
+
+// Out of the distance window no strength is computed; the distance is
+// always reported.
+TEST_F(PairDistTest, HbondTestOutsideTheDistanceWindow) {
+  S_OB* ob = seltree::addObject("hb", 1, {Mol{"m", {Res{"ser", 1, {"o", "hg"}}}}});
+  S_AT* o = seltree::atomAt(ob, 0);
+  S_AT* h = seltree::atomAt(ob, 1);
+  struct Case {
+    double gap, longest;
+  } cases[] = {{0.05, -1}, {2.5, -1}, {3.0, -1}, {3.0, 2.9}};
+  for (const Case& c : cases) {
+    h->x = o->x + c.gap;
+    h->y = o->y;
+    h->z = o->z;
+    double d = -1, q = -7;
+    EXPECT_FALSE(AtomPair::isHBond(o, h, c.longest, &d, &q)) << c.gap;
+    EXPECT_NEAR(d, c.gap, 1e-12);
+    EXPECT_EQ(q, -7) << c.gap;
+  }
+}
+
 class KindWordsTest : public PairDistTest, protected wordline::WordLine {};
 
 // The kind words of a command: the highest given wins and every one is
