@@ -342,9 +342,11 @@ void VekPairDist::remove(const KivBitSet& which) {
 
 void VekPairDist::clear() {
   objHash.clear();
+  // Emptied slots and pairs give back their names and their labels' fonts
+  // now, not when the storage is next written or freed.
+  if (objects.refCount() == 1)
+    for (int i = 0; i < objects.size(); i++) objects.r(i) = ZPDObjInfo();
   objects.clear();
-  // Emptied pairs give back their labels' fonts now, not when the storage
-  // is next written or freed.
   if (pairs.refCount() == 1)
     for (int i = 0; i < pairs.size(); i++) pairs.r(i) = AtomPair();
   pairs.clear();
