@@ -10,6 +10,7 @@
 #include "engine/objects/confstack.h"
 #include "engine/objects/objdelete.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/pairdist.h"  // pairdist_clear_caches
 #include "engine/objects/resblock.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
@@ -162,6 +163,8 @@ void renumberSites(S_ML* molecule, int k) {
 int atomsChanged(S_AT*, S_OB* object, unsigned long long flags) {
   vxAtomsChangeCount++;
   if ((flags & KF_stack) && object && object->storedStack) deleteStackFromOb(object, KF_mute);
+  // Pair-distance sets hold atom pointers into every object.
+  pairdist_clear_caches();
   return 1;
 }
 

@@ -21,6 +21,7 @@
 #include "engine/io/rdconfig.h"
 #include "engine/io/plotcmd.h"  // initPlotData
 #include "engine/objects/grob.h"  // installGrobItems
+#include "engine/objects/pairdist.h"  // installPairDistItems
 #include "engine/objects/keys.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/restype.h"
@@ -634,6 +635,7 @@ int vkit() {
   // Values that variants read from project files and pages.
   installSequenceTypes();
   installGrobItems();
+  installPairDistItems();
   installSlideItems();
   vkitExt();
   setCapacities();

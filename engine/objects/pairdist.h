@@ -1,0 +1,210 @@
+// Pair-distance sets: distances, hydrogen bonds, angles, torsions,
+// restraints and atom groups between atoms of one or more objects, the
+// item of kind 16 of a shell parray. Atoms are referred to by an object
+// slot (name, atom and molecule count when added) and a position in that
+// object's atom chain; atom pointers and coordinates are a cache resolved
+// on demand, so sets survive deleted, re-read and renamed objects. A set is
+// engine data (the console holds, copies and counts sets without the
+// display), so it lives beside the object model; the display draws it.
+#ifndef VKB_ENGINE_OBJECTS_PAIRDIST_H
+#define VKB_ENGINE_OBJECTS_PAIRDIST_H
+
+#include <functional>  // for the iteration over user sets
+
+#include "base/gvector.h"          // for the copy-on-write vectors
+#include "base/kivbitset.h"        // for pair selections
+#include "base/kivstring.h"        // for object names
+#include "base/kivstringhash.h"    // for the object hash
+#include "base/kivstringvector.h"  // for saved atom names
+#include "engine/objects/stla.h"   // for the pair label
+
+struct S_AT_;
+struct S_OB_;
+struct S_VAPTAY;
+
+enum AdistType : int {
+  ADIST_GROUP = 0,
+  ADIST_DISTANCE = 1,
+  ADIST_HBOND = 2,
+  ADIST_ANGLE = 3,
+  ADIST_TORSION = 4,
+  ADIST_DRESTRAINT = 5
+};
+
+enum AtomPairBit : unsigned int {
+  APB_UNDISPLAYED = 0x1,    // hidden by the user or undisplayAll
+  APB_ATOMS_MISSING = 0x2,  // an object was not found at the last resolution
+  APB_SELECTED = 0x10,
+  APB_SELECTED_AUTO = 0x20,
+  APB_RESTRAINT = 0x40      // restraint parameters are meaningful and stored
+};
+
+// Words of a pair's planeMasks: word 0 shown, words 1 to 7 the planes.
+enum { PAIRDIST_PLANE_WORDS = 8 };
+
+// One atom reference: a slot and chain position, or a fixed point (-1),
+// or nothing (-2).
+struct AtomDescr {
+  int obIndex = -2;
+  int atomIndex = -1;
+  double xyz[3] = {0, 0, 0};
+  S_AT_* atom = nullptr;  // cache, never stored
+};
+
+// One slot of a set's object list; a null name marks a free slot.
+struct ZPDObjInfo {
+  KivString name;
+  int nAtoms = 0;
+  int nMols = 0;
+};
+
+// One member of a set: a pair, triple, quadruple or group of atoms.
+class AtomPair {
+public:
+  AtomPair();
+  AtomPair(const AtomDescr& a, const AtomDescr& b, const Vek2DLabel& text, unsigned int mask);
+  AtomPair(const AtomDescr& a, const AtomDescr& b, const AtomDescr& c, unsigned int mask);
+  AtomPair(const AtomDescr& a, const AtomDescr& b, const AtomDescr& c, const AtomDescr& d,
+           unsigned int mask);
+  // Shares atoms, plane masks and the label record; one more reference on
+  // the label's fonts.
+  AtomPair(const AtomPair& o);
+  AtomPair& operator=(const AtomPair& o);
+  ~AtomPair();
+
+  // The default fields; shellDefaults takes the ball period and colour
+  // from the shell's settings. Atoms and label stay.
+  void setDefaults(bool shellDefaults);
+
+  bool allAtomsSelected(unsigned int selMask) const;
+  bool allAtomsDisplayed(unsigned int mask, int plane) const;
+  bool hasValidAtoms() const;
+  // Word 0 of the plane masks, 0 for a null or empty vector.
+  unsigned int shownMask() const { return planeMasks.size() > 0 ? planeMasks[0] : 0; }
+  void setDisplayedByUser(bool on);
+
+  void demandEmptyLabel();
+  void demandLabel();
+  void setLabelText(const KivString& text);
+  void setLabelFont(int family, float size, unsigned int style);
+  void setLabelKr(int color);
+
+  // Distance test and strength of a hydrogen bond between two atoms; a
+  // negative longest distance means 2.5.
+  static bool isHBond(S_AT_* a, S_AT_* b, double longest, double* distance, double* strength);
+
+  float pairLineWidth;
+  float ballRadius;
+  float ballPeriod;
+  int color;
+  GVector<unsigned int> planeMasks;
+  unsigned int gfMask;
+  unsigned int flags;
+  // Restraint parameters, meaningful with APB_RESTRAINT. They start at 0
+  // so that stored records of pairs without them repeat from run to run.
+  float upperBound;
+  float lowerBound;
+  float weight;
+  signed char restraintType;
+  GVector<AtomDescr> atoms;
+  Vek2DLabel label;
+
+private:
+  void releaseLabel();
+};
+
+class VekPairDist final {
+public:
+  VekPairDist();
+  // Shares the vectors and the hash; the copy starts unresolved.
+  VekPairDist(const VekPairDist& o);
+  VekPairDist& operator=(const VekPairDist& o);
+  ~VekPairDist();
+  virtual VekPairDist* makeCopy() const;
+
+  // ---- object slots
+  int qAddObject(const S_OB_* object);
+  int findObject(const S_OB_* object) const;
+  S_OB_* findOb(int slot) const;
+  bool matchObSizes(const S_OB_* object, int slot) const;
+  bool rebuildObjHash();
+  bool checkObjhashValidity() const;
+
+  // ---- pairs
+  void qAddPair(const AtomPair& pair);
+  void addPair(const AtomPair& pair);
+  int findPair(const AtomPair& pair) const;
+  // Removes the pairs whose bit is set (one bit per pair) and frees the
+  // slots no staying pair uses.
+  void remove(const KivBitSet& which);
+  void clear();
+
+  // ---- cache
+  void prepareCoordinates();
+  void buildCache() {
+    if (!cacheValid) prepareCoordinates();
+  }
+  void clearCache();
+
+  // ---- selections and counts
+  KivBitSet selection(unsigned int bit) const;
+  int selectionSize(unsigned int bit) const;
+  void setSelection(bool on, unsigned int bit);
+  int setSelectionByAtoms(unsigned int selMask, unsigned int bit);
+  static int setSelectionAll(unsigned int bit, int kind, unsigned int selMask);
+  static void clearSelectionAll(unsigned int bit, int kind);
+  int count(unsigned int bit, int kind, unsigned int gfMask) const;
+  int countByAtoms(int kind, unsigned int gfMask, unsigned int selMask) const;
+  static int countAll(unsigned int bit, int kind, unsigned int gfMask);
+  static int countByAtomsAll(int kind, unsigned int gfMask, unsigned int selMask);
+  static int countSizeAll();
+  bool selectVekAtoms(unsigned int bits, int pairIndex);
+  bool selectVekAtoms(unsigned int bits);
+
+  // ---- display
+  void undisplayAll();
+  unsigned int defaultGfMask() const { return defaultGfMask(type); }
+  static unsigned int defaultGfMask(int kind);
+  static KivString typeName(int kind);
+
+  // Calls f(set) for every non-empty kind-16 item of the user parrays,
+  // reading the variable count again after each item.
+  static void forEachUserSet(const std::function<void(VekPairDist*)>& f);
+
+  AdistType type;
+  KivStringHash<int> objHash;
+  GVector<ZPDObjInfo> objects;
+  GVector<AtomPair> pairs;
+  GVector<KivStringVector> savedAtomNames;
+  bool cacheValid;
+
+private:
+  void resolveSlot(int slot, GVector<int>& positions, const GVector<long long>& codes, int nPairs);
+};
+
+// Clears the cache of every user set; 1. Called when atoms change.
+int pairdist_clear_caches();
+// Sum of the pair counts of a kind-16 parray's items, 0 for other kinds.
+int pairdist_size(const S_VAPTAY* p);
+// The type of the single non-empty item of a kind-16 parray, else 0.
+int pairdist_type(const S_VAPTAY* p);
+// The command-vocabulary code of the kind's keyword ("none" for others).
+int pairdist_keyword_by_type(int kind);
+// Takes each of the words distance, hbond, angle, torsion and drestraint
+// from the current command and returns the highest kind given, 0 for none.
+int gecmAdistType();
+// Both offsets become GRAPHICS.stickRadius x GRAPHICS.hbondWidth.
+void pairdist_get_label_global_offset(double* x, double* y);
+bool atomCanNotFormHbond(const S_AT_* atom);
+int getAtNumInOb(const S_AT_* atom);
+// The order in which the makers keep a pair's two atoms: by the objects'
+// places in the shell chain, then by the given chain positions. Record
+// addresses would give an order that changes from run to run. Negative,
+// 0 or positive as a comes before, with or after b.
+int pairdist_atom_order(const S_AT_* a, int positionA, const S_AT_* b, int positionB);
+S_AT_* find_same_atom_in_object(const S_AT_* atom, const S_OB_* object, double tolerance);
+
+// Installs the parray item operations of kind 16.
+bool installPairDistItems();
+
+#endif
