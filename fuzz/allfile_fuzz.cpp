@@ -28,7 +28,7 @@ namespace {
 
 std::string path;
 
-// Making the seed files may have started the shell already.
+// Writing the harness's starting inputs may have started the shell already.
 void setUp() {
   vkbfuzz::startQuietShell();
   if (path.empty()) path = std::string(vkbfuzz::privateHome()) + "/f.txt";
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) abort();
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
-  bclose(1ULL << 18, nullptr);  // a buffer left by making the seed files
+  bclose(1ULL << 18, nullptr);  // a buffer the starting inputs' writer may have left open
   rdAll(path.c_str(), flags);
   if (sh->gbfibf || sh->sectionMode) abort();
   checkTables();

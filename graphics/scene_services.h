@@ -1,4 +1,4 @@
-// Least form of what the raster fonts call in a part not built yet: the
+// Least form of what the raster fonts call in a family not built yet: the
 // repetition of a font in the secondary (site) windows.
 #ifndef VKB_GRAPHICS_SCENE_SERVICES_H
 #define VKB_GRAPHICS_SCENE_SERVICES_H
