@@ -35,12 +35,16 @@ struct GlWindow {
   Window window = 0;
 };
 
-// False when there is no X server, visual or context.
-inline bool makeGlWindow(int width, int height, bool mapped, bool stencil, GlWindow* out) {
+// False when there is no X server, visual or context (with alpha: one
+// with destination alpha).
+inline bool makeGlWindow(int width, int height, bool mapped, bool stencil, GlWindow* out, bool alpha = false) {
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) return false;
-  int attributes[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None, None, None};
-  if (stencil) attributes[4] = GLX_STENCIL_SIZE, attributes[5] = 8;
+  int attributes[9] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
+  int n = 4;
+  if (stencil) attributes[n++] = GLX_STENCIL_SIZE, attributes[n++] = 8;
+  if (alpha) attributes[n++] = GLX_ALPHA_SIZE, attributes[n++] = 8;
+  attributes[n] = None;
   XVisualInfo* vi = glXChooseVisual(dpy, DefaultScreen(dpy), attributes);
   if (!vi) return false;
   XSetWindowAttributes swa = {};

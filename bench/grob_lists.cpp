@@ -107,19 +107,22 @@ void CompileMesh(benchmark::State& state) {
   }
 }
 // The same arrays straight into a list: vertices, normals, one colour.
+void rawMeshList(GLuint list) {
+  glNewList(list, GL_COMPILE);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, mesh->points);
+  glNormalPointer(GL_FLOAT, 0, mesh->norm);
+  glColor3f(1, 1, 1);
+  glDrawElements(GL_TRIANGLES, 3 * mesh->ntr, GL_UNSIGNED_INT, mesh->tr);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glEndList();
+}
 void RawMesh(benchmark::State& state) {
   for (auto _ : state) {
     glDeleteLists(kRawList, 1);
-    glNewList(kRawList, GL_COMPILE);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, mesh->points);
-    glNormalPointer(GL_FLOAT, 0, mesh->norm);
-    glColor3f(1, 1, 1);
-    glDrawElements(GL_TRIANGLES, 3 * mesh->ntr, GL_UNSIGNED_INT, mesh->tr);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glEndList();
+    rawMeshList(kRawList);
     glFinish();
   }
 }
@@ -196,16 +199,7 @@ int main(int argc, char** argv) {
   glLoadIdentity();
   // The lists the frames call: ours, and the raw mesh list kept apart.
   compileGrob(mesh);
-  glNewList(kRawList + 1, GL_COMPILE);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, mesh->points);
-  glNormalPointer(GL_FLOAT, 0, mesh->norm);
-  glColor3f(1, 1, 1);
-  glDrawElements(GL_TRIANGLES, 3 * mesh->ntr, GL_UNSIGNED_INT, mesh->tr);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glEndList();
+  rawMeshList(kRawList + 1);
   glFinish();
 
   benchmark::Initialize(&argc, argv);

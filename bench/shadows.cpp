@@ -10,7 +10,6 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,26 +31,13 @@ namespace {
 const int kWidth = 800, kHeight = 600;
 
 // A mapped double-buffered window with a depth buffer and destination
-// alpha, its context current; false without a server or such a visual.
+// alpha, its context current; false without a server or alpha bits.
 bool alphaWindow(int width, int height) {
-  Display* dpy = XOpenDisplay(nullptr);
-  if (!dpy) return false;
-  int attributes[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_ALPHA_SIZE, 8, GLX_DOUBLEBUFFER, None};
-  XVisualInfo* vi = glXChooseVisual(dpy, DefaultScreen(dpy), attributes);
-  if (!vi) return false;
-  XSetWindowAttributes swa = {};
-  swa.colormap = XCreateColormap(dpy, RootWindow(dpy, vi->screen), vi->visual, AllocNone);
-  Window win = XCreateWindow(dpy, RootWindow(dpy, vi->screen), 0, 0, width, height, 0, vi->depth, InputOutput,
-                             vi->visual, CWColormap, &swa);
-  XMapWindow(dpy, win);
-  XSync(dpy, False);
-  GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
-  XFree(vi);
-  if (!ctx || !glXMakeCurrent(dpy, win, ctx)) return false;
+  vkbbench::GlWindow w;
+  if (!vkbbench::makeGlWindow(width, height, true, false, &w, true)) return false;
   GLint alpha = 0;
   glGetIntegerv(GL_ALPHA_BITS, &alpha);
-  std::printf("renderer: %s, %d alpha bits\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), alpha);
-  glViewport(0, 0, width, height);
+  std::printf("%d alpha bits\n", alpha);
   return alpha > 0;
 }
 

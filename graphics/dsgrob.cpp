@@ -177,10 +177,8 @@ float* grobVertexColours(S_VAGROB* g, const float rgb[3]) {
 }
 
 int grobIndex(const S_VAGROB* g) {
-  if (!g || !sh || !sh->vagrob) return -1;
-  for (int i = 0; i < sh->nGrobs; i++)
-    if (&sh->vagrob[i] == g) return i;
-  return -1;
+  if (!g || !sh || !sh->vagrob || g < sh->vagrob || g >= sh->vagrob + sh->nGrobs) return -1;
+  return static_cast<int>(g - sh->vagrob);
 }
 
 unsigned int grobDefaultBits(const S_VAGROB* g) {

@@ -71,6 +71,21 @@ int wwHeight() {
   return sh && sh->ext && sh->ext->currentWindow ? sh->ext->currentWindow->height : 0;
 }
 
+void drawPixelsAtCorner(int w, int h, unsigned format, unsigned type, const void* pixels) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glRasterPos2f(-1, -1);
+  glDrawPixels(w, h, format, type, pixels);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+}
+
 // ---- palette ----
 
 void gfBackgroundColor(float rgba[4]) {

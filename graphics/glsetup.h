@@ -43,6 +43,10 @@ double gfRealElement(const char* name, int i, double fallback);
 // The current window's size in pixels (0 without a window).
 int wwWidth();
 int wwHeight();
+// Draws w x h pixels (GL format and type) at the window's lower left
+// corner, with identity matrices for the raster position; the matrix
+// mode is the modelview after it.
+void drawPixelsAtCorner(int w, int h, unsigned format, unsigned type, const void* pixels);
 
 // ---- renderer entry points the window calls every frame.
 extern int vxSceneAntialias;

@@ -219,18 +219,7 @@ void initStereoStencilMask(int width, int height) {
       bool on = stereoMode == 3 ? x % 2 == 0 : y % 2 == 1;
       stencilPattern[static_cast<size_t>(y) * width + x] = on ? 0xFF : 0;
     }
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glRasterPos2f(-1, -1);
-  glDrawPixels(width, height, GL_STENCIL_INDEX, GL_BYTE, stencilPattern.data());
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
+  drawPixelsAtCorner(width, height, GL_STENCIL_INDEX, GL_BYTE, stencilPattern.data());
   glFlush();
 }
 

@@ -384,17 +384,7 @@ void vkFade(float fraction) {
   static const GLenum kOff[] = {GL_ALPHA_TEST, GL_BLEND,        GL_DEPTH_TEST,   GL_DITHER,     GL_FOG,
                                 GL_LIGHTING,   GL_COLOR_LOGIC_OP, GL_STENCIL_TEST, GL_TEXTURE_1D, GL_TEXTURE_2D};
   for (GLenum e : kOff) glDisable(e);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glRasterPos2f(-1, -1);
-  glDrawPixels(W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
+  drawPixelsAtCorner(W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels);
   glPopAttrib();
   glPopClientAttrib();
   std::free(pixels);

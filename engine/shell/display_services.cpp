@@ -9,11 +9,15 @@
 #include "engine/shell/vkvars.h"
 
 // No lists to delete: only whether the object is on screen.
-__attribute__((weak)) int undsGrobLi(S_VAGROB* grob, unsigned int, int* changed) {
+int undsGrobWithoutLists(S_VAGROB* grob, int* changed) {
   if (changed) *changed = 0;
   if (!grob) return wrer("[1169] no grob");
   if (changed) *changed = (grob->display[0] & GROB_SHOWN) != 0;
   return 1;
+}
+
+__attribute__((weak)) int undsGrobLi(S_VAGROB* grob, unsigned int, int* changed) {
+  return undsGrobWithoutLists(grob, changed);
 }
 
 __attribute__((weak)) int undsMap(S_VAMP* map) {

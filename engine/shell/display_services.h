@@ -13,6 +13,9 @@ struct S_VAMP;
 // whether display word 0 shows the object (GROB_SHOWN) and changes
 // nothing. 1, or 0 with "[1169] no grob" for null.
 int undsGrobLi(S_VAGROB* grob, unsigned int parts, int* changed);
+// That least form, for callers that stand in for the display before it is
+// loaded.
+int undsGrobWithoutLists(S_VAGROB* grob, int* changed);
 // Hides a map (unds_map) and redraws. 1, or 0 when unds_map fails.
 int undsMap(S_VAMP* map);
 

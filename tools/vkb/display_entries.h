@@ -15,7 +15,6 @@
 #include "engine/projectfile/scene_services.h"
 #include "engine/shell/display_services.h"
 #include "engine/shell/interp_pending.h"
-#include "engine/shell/display_services.h"
 #include "engine/shell/list_services.h"
 #include "engine/shell/rename_services.h"
 #include "engine/shell/undo.h"

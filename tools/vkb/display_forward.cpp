@@ -160,12 +160,7 @@ void undisplay(int nuslat, int varSlot, int msty, int msrety) {
 // Deleting a graphics object: before the module is loaded it has no lists,
 // so only whether it is on screen is answered.
 int undsGrobLi(S_VAGROB* grob, unsigned int parts, int* changed) {
-  if (!table && !sh->graphicsActive) {
-    if (changed) *changed = 0;
-    if (!grob) return wrer("[1169] no grob");
-    if (changed) *changed = (grob->display[0] & GROB_SHOWN) != 0;
-    return 1;
-  }
+  if (!table && !sh->graphicsActive) return undsGrobWithoutLists(grob, changed);
   if (display()) return table->undsGrobLi(grob, parts, changed);
   if (changed) *changed = 0;
   return 1;
