@@ -128,6 +128,8 @@ int vkSet() {
     case cm_atom: return gecmop(cm_ball) ? vkSetAtomBallRadius() : notSupported();
     case cm_ball: return vkSetBallProp();
     case cm_foreground: return vkSetForeground();
+    case cm_drestraint: return vkSetDrestraintPairs();
+    case cm_tether: return vkSetTetherPairs();
     default: return notSupported();
   }
 }

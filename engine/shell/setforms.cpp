@@ -1,11 +1,13 @@
 // The window and menu forms of the set command: the place and size of the
-// graphics window, a fixed size, and the popup menu lines of objects.
+// graphics window, a fixed size, and the popup menu lines of objects; and
+// the forms of set drestraint and set tether on a pair-distance set.
 #include "engine/shell/setforms.h"
 
 #include <cstdlib>  // for free, realloc
 #include <cstring>  // for strlen, memcpy
 
 #include "engine/objects/objtree.h"
+#include "engine/objects/pairrestraint.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"
@@ -16,6 +18,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tables/pitem.h"  // PT_LABEL3D
 
 namespace {
 
@@ -25,6 +28,31 @@ const char kWindowSyntax[] =
     "window\n";
 
 const char kMenuSyntax[] = "\n  set menu <os_> [<s_menuDesc>] [append]  ";
+
+const char kDrestraintSyntax[] =
+    "Syntax: (only atoms in VEK object can be restrainted)\n  set drestraint <i_ty>|<R3_low_up_wt>   <as_1> <as_2> "
+    "[only]\n  set drestraint all <i_ty> <as_group1> <as_group2> [only] # multiple restraint\n  set drestraint "
+    "<distpairs> [<os_VEK>] [<i_cntype>|<R3_low_up_wt>] [only] [find [edit]]\n  set drestraint field <distmatrix> "
+    "[<os_>] [<r_distance_scale_factor>(1.)] \n  see also:  set drestraint type ... \n";
+
+// The first object of the next atom selection; *given tells whether a
+// selection was there.
+S_OB* selectedObject(bool* given) {
+  S_CMWD* sel = gecmar(WD_ASELCONST);
+  if (!sel) sel = gecmar(WD_ASELECTION);
+  *given = sel != nullptr;
+  if (!sel) return nullptr;
+  const uint32_t bit = slotBit(static_cast<int>(sel->code) & 31);
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    if (ob->selMask & bit) return ob;
+  return nullptr;
+}
+
+void setOut(long long value) {
+  int type = 0;
+  S_VAII* v = static_cast<S_VAII*>(fnimnaValue("i_out", &type));
+  if (v && type == WD_INTEGER) v->value = value;
+}
 
 // The next integer word, or false when none is left.
 bool nextInteger(long long* value) {
@@ -122,4 +150,39 @@ int vkSetObjectMenu() {
   }
   if (settingOn("l_info")) wrou(" Info> popup menu for %d objects is %s\n", count, text ? "set" : "cleared");
   return 1;
+}
+
+int vkSetDrestraintPairs() {
+  S_VAPTAY* sets = gecmptay(PT_LABEL3D);
+  if (!sets) return notSupported();
+  bool given = false;
+  S_OB* target = selectedObject(&given);
+  if (target && target->type != 0)
+    return wrer(" can not impose drestraints to a non vek object 'a_%s.'. It needs convertion. %s", target->name,
+                kDrestraintSyntax);
+  const int type = gecmii(-1);
+  const S_VADBAY* values = gecmdbay();
+  unsigned long long options = 0;
+  if (!gecmop(cm_find)) options |= PR_AS_GIVEN;
+  if (gecmop(cm_edit)) options |= PR_EDIT;
+  if (gecmop(cm_only)) options |= PR_ONLY;
+  if (settingOn("l_info")) options |= PR_INFO;
+  int count = 0;
+  if (!set_cn_from_pairs(sets, target, type, values ? values->pt : nullptr, values ? values->size : 0, &count,
+                         options))
+    return 0;
+  setOut(count);
+  return 1;
+}
+
+int vkSetTetherPairs() {
+  S_VAPTAY* sets = gecmptay(PT_LABEL3D);
+  if (!sets) return notSupported();
+  bool given = false;
+  S_OB* object = selectedObject(&given);
+  if (!given) object = sh->cuob;
+  if (!object || (!given && object->type != 0))
+    return wrer(" [4118] VEK object not found. Syntax: set tether <atompairs> <os_VEK>");
+  int count = 0;
+  return set_tz_from_pairs(sets, object, &count, settingOn("l_info") ? PR_INFO : 0);
 }

@@ -1,4 +1,5 @@
-// The window and menu forms of the set command.
+// The window and menu forms of the set command, and the forms of set
+// drestraint and set tether that take their pairs from a pair-distance set.
 #ifndef VKB_ENGINE_SHELL_SETFORMS_H
 #define VKB_ENGINE_SHELL_SETFORMS_H
 
@@ -12,5 +13,12 @@ int unfixGlWindow();
 // set menu os_ [s_line] [append]: the popup menu lines of the selected
 // objects (without append the old lines go; a string adds one line).
 int vkSetObjectMenu();
+// set drestraint <distpairs> [<os_VEK>] [<i_type>|<R_lw_up_wt>] [only]
+// [find [edit]]: restraints from the pairs, their number in i_out; "not
+// supported" when the first argument is no pair-distance set.
+int vkSetDrestraintPairs();
+// set tether <distpairs> [<os_VEK>]: tethers from the pairs onto the
+// selected or the current object; "not supported" without a set.
+int vkSetTetherPairs();
 
 #endif
