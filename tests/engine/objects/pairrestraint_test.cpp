@@ -280,6 +280,31 @@ TEST_F(PairRestraintTest, FindTakesTheTargetAtomAtTheSamePlace) {
   EXPECT_EQ(restraints(at(v, 1)), "");
 }
 
+// With edit only pairs whose two atoms are each in the ligand molecule or
+// the receptor object count.
+TEST_F(PairRestraintTest, EditKeepsLigandAndReceptorPairs) {
+  makeObjects();
+  pairs("dd", {{{v, 0}, {c, 0}}, {{v, 1}, {v, 2}}});
+  setString("LIGAND.selection", "a_c.");
+  struct Case {
+    const char* what;
+    bool receptorV, ligandC;
+    long long count;
+  } cases[] = {
+      {"neither", false, false, 0},
+      {"receptor only", true, false, 1},
+      {"receptor and ligand", true, true, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    v->flags = k.receptorV ? v->flags | OB_STACK_CHANGED : v->flags & ~OB_STACK_CHANGED;
+    c->firstMol->flags = k.ligandC ? c->firstMol->flags | NODE_LIGAND : c->firstMol->flags & ~NODE_LIGAND;
+    run("set drestraint dd a_v. find edit only\n");
+    EXPECT_EQ(reported, "");
+    EXPECT_EQ(integer("i_out"), k.count);
+  }
+}
+
 TEST_F(PairRestraintTest, TargetGuessPrefersTheCurrentObject) {
   makeObjects();
   S_OB* u = object("u", 0, 30, 2);
