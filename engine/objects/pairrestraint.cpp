@@ -5,20 +5,20 @@
 
 #include <cmath>
 
-#include "engine/forcefield/restraints.h"   // addRestraint
-#include "engine/forcefield/restrainty.h"   // S_CNTY
-#include "engine/objects/objnames.h"        // atst
+#include "engine/forcefield/restraints.h"  // addRestraint
+#include "engine/forcefield/restrainty.h"  // S_CNTY
+#include "engine/objects/objnames.h"  // atst
 #include "engine/objects/objtree.h"
 #include "engine/objects/pairdist.h"
 #include "engine/objects/selection_services.h"  // isLigandMol, isReceptorObj
-#include "engine/objects/selslots.h"     // slcuob
-#include "engine/objects/specialsel.h"      // vdwRadius
-#include "engine/shell/delparts.h"          // dtDrestraint
+#include "engine/objects/selslots.h"  // slcuob
+#include "engine/objects/specialsel.h"  // vdwRadius
+#include "engine/shell/delparts.h"  // dtDrestraint
 #include "engine/shell/messages.h"
-#include "engine/shell/scratch.h"           // banew
+#include "engine/shell/scratch.h"  // banew
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
-#include "tables/pitem.h"                // PT_LABEL3D
+#include "tables/pitem.h"  // PT_LABEL3D
 
 namespace pairrestraint {
 

@@ -15,14 +15,14 @@ struct S_VAPTAY;
 // Bits of the option word of the restraint operations, as the set command
 // passes them.
 enum : unsigned long long {
-  PR_ALL_TYPES = 0x4,                  // findDrestraintType: every type
-  PR_AS_GIVEN = 0x400,                 // "find" not given: the pair atoms as they are
-  PR_VEK_ONLY = 0x1000,                // guess_pob_from_pairs: internal-coordinate objects only
-  PR_LOCAL_TYPES = 0x20000,            // findDrestraintType: local types only
-  PR_EDIT = 0x20000,                   // only ligand and receptor atoms
-  PR_ONLY = 0x400000,                  // the target's restraints deleted first
-  PR_PLACEHOLDER = 0x40000000,         // own bounds 0, 0 and weight 1, code -1
-  PR_INFO = 0x100000000000000ULL       // the information line
+  PR_ALL_TYPES = 0x4,  // findDrestraintType: every type
+  PR_AS_GIVEN = 0x400,  // "find" not given: the pair atoms as they are
+  PR_VEK_ONLY = 0x1000,  // guess_pob_from_pairs: internal-coordinate objects only
+  PR_LOCAL_TYPES = 0x20000,  // findDrestraintType: local types only
+  PR_EDIT = 0x20000,  // only ligand and receptor atoms
+  PR_ONLY = 0x400000,  // the target's restraints deleted first
+  PR_PLACEHOLDER = 0x40000000,  // own bounds 0, 0 and weight 1, code -1
+  PR_INFO = 0x100000000000000ULL  // the information line
 };
 
 // The bounds of a restraint between a and b from up to three values

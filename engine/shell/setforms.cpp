@@ -184,5 +184,5 @@ int vkSetTetherPairs() {
   if (!object || (!given && object->type != 0))
     return wrer(" [4118] VEK object not found. Syntax: set tether <atompairs> <os_VEK>");
   int count = 0;
-  return set_tz_from_pairs(sets, object, &count, settingOn("l_info") ? PR_INFO : 0);
+  return set_tz_from_pairs(sets, object, &count, settingOn("l_info") ? static_cast<unsigned long long>(PR_INFO) : 0ULL);
 }
