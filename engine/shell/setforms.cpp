@@ -183,6 +183,7 @@ int vkSetTetherPairs() {
   if (!given) object = sh->cuob;
   if (!object || (!given && object->type != 0))
     return wrer(" [4118] VEK object not found. Syntax: set tether <atompairs> <os_VEK>");
+  const unsigned long long info = settingOn("l_info") ? PR_INFO : 0ULL;
   int count = 0;
-  return set_tz_from_pairs(sets, object, &count, settingOn("l_info") ? static_cast<unsigned long long>(PR_INFO) : 0ULL);
+  return set_tz_from_pairs(sets, object, &count, info);
 }
