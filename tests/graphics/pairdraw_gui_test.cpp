@@ -386,6 +386,51 @@ TEST_F(PairDrawTest, BallRowsOnlyForTheirKindsAndTheirLabelsInTheBallList) {
   }
 }
 
+// A hydrogen of a hydrogen-bond set shown only through its bond draws at
+// its heavy atom while that atom is shown, else at itself; in a distance
+// set it always draws at itself.
+TEST_F(PairDrawTest, HiddenHydrogenOfAHydrogenBondDrawsAtItsHeavyAtom) {
+  std::string text = atomLine(1, "n", "ala", 1) + atomLine(2, "h", "ala", 1) + atomLine(3, "o", "ala", 2);
+  bstropen(text.c_str());
+  bftolw();
+  ASSERT_TRUE(rd_pdb("", 0, "t", PDB_MEMORY, nullptr));
+  object = sh->firstObject;
+  std::vector<S_AT*> a;
+  for (S_AT* x = obFirstAtom(object); x; x = x->next) a.push_back(x);
+  ASSERT_EQ(a.size(), 3u);
+  dsfeedback::unbond(a);
+  dsfeedback::bond(a[0], a[1], 1);
+  place(a[0], -3, 0);
+  place(a[1], -2, 0);
+  place(a[2], 1, 0);
+  struct Case {
+    const char* what;
+    AdistType kind;
+    unsigned hydrogen, heavy;  // display words
+    double from;               // x where the line starts
+  } cases[] = {
+      {"hydrogen shown only by its bond", ADIST_HBOND, 0x400, DS_WIRE, -3},
+      {"hydrogen shown as wire", ADIST_HBOND, DS_WIRE | 0x400, DS_WIRE, -2},
+      {"heavy atom hidden too", ADIST_HBOND, 0x400, 0, -2},
+      {"distance set", ADIST_DISTANCE, 0x400, DS_WIRE, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a[1]->dsw[0] = c.hydrogen;
+    a[0]->dsw[0] = c.heavy;
+    VekPairDist set;
+    set.type = c.kind;
+    set.qAddObject(object);
+    set.addPair(two(1, 2, PD_WIRE, red));
+    std::vector<dsfeedback::Prim> l =
+        dsfeedback::only(dsfeedback::replay([&] { set.gl_render(); }), GL_LINE_TOKEN);
+    ASSERT_EQ(l.size(), 1u);
+    const double x0 = std::min(l[0].v[0].x, l[0].v[1].x), x1 = std::max(l[0].v[0].x, l[0].v[1].x);
+    EXPECT_NEAR(x0, c.from, 1e-3);
+    EXPECT_NEAR(x1, 1, 1e-3);
+  }
+}
+
 // Glyph quads of a label list in window pixels, with their colours.
 struct Quad {
   float x, r, g;
