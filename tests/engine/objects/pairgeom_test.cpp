@@ -86,7 +86,8 @@ TEST(PairGeomAngleTest, ArcRadiusFollowsTheShorterArmWithinItsLimits) {
   struct Case {
     double a, b, radius;
   } cases[] = {
-      {1.0, 5.0, 0.3}, {4.0, 4.0, 0.6}, {2.0, 2.0, 0.4}, {2.5, 10.0, 0.5}, {0.0, 3.0, 0.3}, {NAN, 2.0, 0.6}, {2.0, NAN, 0.6},
+      {1.0, 5.0, 0.3}, {4.0, 4.0, 0.6}, {2.0, 2.0, 0.4}, {2.5, 10.0, 0.5},
+      {0.0, 3.0, 0.3}, {NAN, 2.0, 0.6}, {2.0, NAN, 0.6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a);
