@@ -37,6 +37,7 @@
 #include "graphics/glsetup.h"
 #include "graphics/groblists.h"  // compileFlaggedGrobs
 #include "graphics/labels.h"
+#include "graphics/pairdraw.h"
 #include "graphics/ribbon.h"
 #include "graphics/rings.h"
 #include "graphics/sitelabels.h"

@@ -11,8 +11,5 @@
 #include "engine/objects/selslots.h"
 #include "graphics/dslists.h"
 
-// ---- later drawers: hydrogen bonds and pair distances draw nothing yet
+// ---- later drawers: hydrogen bonds draw nothing yet
 void drawHbonds(void*, long long) {}
-void pairdist_gl_render_wire() {}
-void pairdist_gl_render_labels() {}
-void pairdist_gl_render_ball_labels() {}

@@ -11,9 +11,5 @@ struct S_RE_;
 
 // ---- hydrogen bonds: lists 10092 and 10093
 void drawHbonds(void* object, long long options);
-// ---- pair distances: lists 79, 80 and 81
-void pairdist_gl_render_wire();
-void pairdist_gl_render_labels();
-void pairdist_gl_render_ball_labels();
 
 #endif

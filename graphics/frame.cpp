@@ -30,6 +30,7 @@
 #include "graphics/glsetup.h"
 #include "graphics/groblists.h"
 #include "graphics/lights.h"
+#include "graphics/pairdraw.h"
 #include "graphics/sitelabels.h"
 #include "graphics/strings.h"
 #include "graphics/textures.h"
@@ -591,6 +592,7 @@ void vkRender(unsigned long long flags, int mode) {
     glMaterialf(GL_FRONT, GL_SHININESS, static_cast<float>(128 * shine * shine));
     glPushMatrix();
     callList(10093);
+    pairdist_gl_render_solid(view, mode);
     cpkLeft = cpkSpheres(view, accent);
     glPopMatrix();
     if (g->transparentRep & AT_STICK) {

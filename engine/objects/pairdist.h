@@ -39,6 +39,15 @@ enum AtomPairBit : unsigned int {
   APB_RESTRAINT = 0x40      // restraint parameters are meaningful and stored
 };
 
+// Display bits of a pair (word 0 of planeMasks: what is drawn).
+enum PairDisplayBit : unsigned int {
+  PD_WIRE = 0x1,     // solid line
+  PD_BALL = 0x8,     // row of balls; the labels go to the ball-label list
+  PD_LABEL = 0x40,   // the pair's own text label
+  PD_NUMBER = 0x200, // the value label
+  PD_DOT = 0x800     // dotted line
+};
+
 // Words of a pair's planeMasks: word 0 shown, words 1 to 7 the planes.
 enum { PAIRDIST_PLANE_WORDS = 8 };
 
@@ -92,6 +101,31 @@ public:
   // Distance test and strength of a hydrogen bond between two atoms; a
   // negative longest distance means 2.5.
   static bool isHBond(S_AT_* a, S_AT_* b, double longest, double* distance, double* strength);
+
+  // ---- values (engine/objects/pairgeom.cpp)
+  // The angle at the middle atom of the bonded order of three atoms (or of
+  // the given order); false when an atom is missing or none is bonded to
+  // both others. order, when given, gets the three positions.
+  static bool calcBondedPlanarAngle(S_AT_* const* atoms, double* angle, int* order, bool ordered);
+  // The dihedral angle along the chain of bonds among four atoms (or in the
+  // given order); false when an atom is missing or fewer than three of the
+  // six atom pairs are bonded.
+  static bool calcBondedDihedralAngle(S_AT_* const* atoms, double* angle, int* order, bool ordered);
+  // The distance for two atoms, the planar angle in degrees for three, the
+  // dihedral angle in degrees for four; 0 otherwise or when it cannot be
+  // computed. The set is resolved first.
+  double value() const;
+  // Arc radius of a planar angle with arm vectors w1 and w2.
+  static double planarAngleArcRadius(const double* w1, const double* w2);
+  // The value label's text from the cached coordinates; the null string
+  // when nothing can be shown.
+  KivString getBondLabel(int kind) const;
+
+  // ---- label placement (graphics/pairdraw.cpp)
+  // The 3D anchor of the pair's labels.
+  void getLabelPos(int kind, unsigned int bit, double* out) const;
+  // The screen offset of the value label (the last two arguments are not used).
+  void getLabelOffsetXY(float* x, float* y, bool unused, double unusedReal) const;
 
   float pairLineWidth;
   float ballRadius;
@@ -166,6 +200,21 @@ public:
   unsigned int defaultGfMask() const { return defaultGfMask(type); }
   static unsigned int defaultGfMask(int kind);
   static KivString typeName(int kind);
+
+  // ---- drawing, with a current GL context (graphics/pairdraw.cpp)
+  // Lines of the pairs whose shown mask has bit (PD_DOT or PD_WIRE).
+  void gl_renderLines(unsigned int bit);
+  // Resolves the set, then its dotted and its solid lines.
+  void gl_render();
+  // Ball rows of the pairs drawn as balls; target is the renderer's view
+  // block (null: each ball drawn at once), transform its flag.
+  void gl_renderSolids(const double* target, int transform);
+  // Labels of one bit (PD_LABEL or PD_NUMBER) of the pairs whose ball bit
+  // equals balls; the second form resolves the set and draws both.
+  void gl_renderLabels(unsigned int bit, bool balls);
+  void gl_renderLabels(bool balls);
+  // The pick geometry in feedback mode (what: 0x1 lines, 0x2 labels).
+  void gl_renderFeedback(int what);
 
   // Calls f(set) for every non-empty kind-16 item of the user parrays,
   // reading the variable count again after each item.
