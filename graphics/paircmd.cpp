@@ -101,10 +101,10 @@ int displayPairDist(unsigned int bits, unsigned int selMask, int index, unsigned
                     S_VAPTAY* sets, int kind, bool display) {
   using namespace paircmd;
   if (!sh) return 0;
-  const int first = sets ? static_cast<int>(sets - sh->vaptay) : sh->nSysParrays;
-  const int last = sets ? first + 1 : sh->nParrays;
-  for (int v = first; v < last && v < sh->nParrays; v++) {
-    S_VAPTAY* p = sets ? sets : &sh->vaptay[v];
+  // The given variable (which may be a table's column) or every user parray.
+  const int count = sets ? 1 : sh->nParrays - sh->nSysParrays;
+  for (int v = 0; v < count; v++) {
+    S_VAPTAY* p = sets ? sets : &sh->vaptay[sh->nSysParrays + v];
     if (!isSetVariable(p)) continue;
     if (!p->pt || p->size < 1 || !p->pt[0]) return wrer("[4058] bad parray '%s'.\n", p->name);
     VekPairDist* s = static_cast<VekPairDist*>(p->pt[0]);

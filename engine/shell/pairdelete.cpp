@@ -62,7 +62,12 @@ int vkDeletePairDist(S_VAPTAY* p, int index, int count, const int* indices, unsi
   }
   if (settingOn("l_info"))
     wrou(" Info> %d %s%s removed from %s.\n", removed, noun.c_str(), removed == 1 ? "" : "s", p->name);
-  if (dropVariable) dtParray(static_cast<int>(p - sh->vaptay));
+  if (dropVariable)
+    for (int v = 0; v < sh->nParrays; v++)
+      if (&sh->vaptay[v] == p) {
+        dtParray(v);
+        break;
+      }
   compileLists(0x1000, 0);
   vkRedraw(1);
   return 1;

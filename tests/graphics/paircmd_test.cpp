@@ -83,6 +83,8 @@ TEST_F(PairCmdTest, DisplayBitsSetAndCleared) {
       {"atoms all in the selection", ADIST_DISTANCE, {0, 0}, "display dd wire a_/1:3", {0xA01, 0xA00}, {0xA01, 0xA00}, {false, false}},
       {"the kind word", ADIST_DISTANCE, {0, 0}, "display distance dot only", {0x800, 0x800}, {0x800, 0x800}, {false, false}},
       {"another kind is left", ADIST_ANGLE, {0, 0}, "undisplay distance", {0x201, 0x201}, {0x201, 0x201}, {false, false}},
+      {"static hbond", ADIST_HBOND, {0, 0}, "undisplay static hbond", {0x8, 0x8}, {0, 0}, {true, true}},
+      {"static hbond leaves distances", ADIST_DISTANCE, {0, 0}, "undisplay static hbond", {0xA00, 0xA00}, {0xA00, 0xA00}, {false, false}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -190,16 +192,18 @@ TEST_F(PairCmdTest, ColourOfPairs) {
   const int red = vkfnkr("red"), blue = vkfnkr("blue"), green = vkfnkr("green");
   const struct {
     const char* command;
+    const char* reported;
     int colors[3];  // dd pair 1, dd pair 2, aa pair 1
   } cases[] = {
-      {"color dd red\n", {red, red, sky}},
-      {"color dd selection blue\n", {red, blue, sky}},
-      {"color angle green\n", {red, blue, green}},
-      {"color dd\n", {red, blue, green}},  // no colour changes nothing
+      {"color dd red\n", "", {red, red, sky}},
+      {"color dd selection blue\n", "", {red, blue, sky}},
+      {"color angle green\n", "", {red, blue, green}},
+      {"color dd\n", "", {red, blue, green}},  // no colour changes nothing
+      {"color dd frobcolour\n", " Error> [1145] wrong arguments in: color dd frobcolour \n", {red, blue, green}},
   };
   for (const auto& c : cases) {
     run(c.command);
-    EXPECT_EQ(reported, "") << c.command;
+    EXPECT_EQ(reported, c.reported) << c.command;
     EXPECT_EQ(d->pairs[0].color, c.colors[0]) << c.command;
     EXPECT_EQ(d->pairs[1].color, c.colors[1]) << c.command;
     EXPECT_EQ(a->pairs[0].color, c.colors[2]) << c.command;
