@@ -135,6 +135,14 @@ TEST_F(PairCmdTest, RefusedDisplayForms) {
     EXPECT_EQ(s->pairs[0].gfMask, 0xA00u) << c.command;
     EXPECT_EQ(word(s, 1), 0xA00u) << c.command;
   }
+  // Words the pair display does not take are left for another command.
+  run("display dd wire cpk\n");
+  EXPECT_EQ(reported.rfind(" Warning> can only display dd, use an extra command for the rest\n", 0), 0u) << reported;
+  EXPECT_EQ(s->pairs[0].gfMask, 0xA01u);
+  run("undisplay dd wire cpk\n");
+  EXPECT_EQ(reported.rfind(" Warning> can only undisplay 'dd', use an extra command for the rest\n", 0), 0u)
+      << reported;
+  EXPECT_EQ(s->pairs[0].gfMask, 0xA00u);
   run("display dd help\n");
   EXPECT_NE(printed.find(" Syntax:\n display <dist> [ [auto] selection ]"), std::string::npos) << printed;
 }
@@ -256,6 +264,10 @@ TEST_F(PairCmdTest, LabelsOfPairs) {
   EXPECT_EQ(text(1), "salt");
   EXPECT_EQ(d->pairs[1].label.record()->style, 1u);
   EXPECT_EQ(d->pairs[0].label.record()->style, 0u);
+  run("set label dd rgb={1. 0. 0.}\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(d->pairs[0].label.record()->kr, vkfnkr("red"));
+  EXPECT_EQ(text(0), "hinge");
 }
 
 // A drag moves a private copy of the label: a pair sharing the record
