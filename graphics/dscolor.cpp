@@ -15,6 +15,7 @@
 #include "engine/io/colorlookup.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/grob.h"
+#include "engine/objects/pairdist.h"  // gecmAdistType
 #include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
@@ -37,8 +38,10 @@
 #include "graphics/dsstate_services.h"
 #include "graphics/labels.h"
 #include "graphics/occlusion.h"
+#include "graphics/paircmd.h"
 #include "graphics/glsetup.h"
 #include "graphics/graphics_services.h"
+#include "tables/pitem.h"
 
 namespace dscolor {
 
@@ -473,13 +476,13 @@ int vkColor() {
     wrou("%s", kColorSyntax);
     return 1;
   }
-  // Kinds whose colourers belong to families not built here.
-  static const int kElsewhere[] = {cm_chemical, cm_distance, cm_angle, cm_torsion};
-  for (int code : kElsewhere)
-    if (fncmop(code)) return notSupported();
+  // Chemicals and sites by index belong to families not built here.
+  if (fncmop(cm_chemical)) return notSupported();
   if (fncmop(cm_site) && geopar(cm_index, -1)) return notSupported();
-  if (fncmop(cm_hbond)) return notSupported();
-  if (volume && fncmop(cm_label)) return notSupported();
+  static const int kPairKinds[] = {cm_distance, cm_hbond, cm_angle, cm_torsion, cm_drestraint};
+  for (int code : kPairKinds)
+    if (fncmop(code)) return vkColorPairDist(nullptr, gecmAdistType());
+  if (volume && gecmop(cm_label)) return vkColorPairDist(nullptr, 0);
   // Occlusion colouring of the first graphics object given; its depth is
   // the command's next real.
   if (gecmop(cm_accessibility)) {
@@ -488,7 +491,12 @@ int vkColor() {
     return vkAmbientOcclusion(grob);
   }
   if (fncmop(cm_potential) || fncmop(cm_pmf)) return sourceColouring();
-  if (fncmar(WD_PARRAYCONST, -1)) return notSupported();
+  if (S_CMWD* w = fncmar(WD_PARRAYCONST, -1)) {
+    S_VAPTAY* p = static_cast<S_VAPTAY*>(w->value);
+    if (!p || p->itemKind != PT_LABEL3D) return wrer("[4054] unsupported parray argument %s.\n", p ? p->name : "");
+    gecmar(WD_PARRAYCONST);
+    return vkColorPairDist(p, 0);
+  }
   if (fncmop(cm_map)) return colorGrobsByMap();
   if ((fncmar(WD_MATRIXCONST, -1) || fncmar(WD_MATRIX, -1)) && fncmar(WD_GROBCONST, -1)) return matrixColours();
   if (!sh->graphicsActive && gecmop(cm_background)) {

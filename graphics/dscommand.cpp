@@ -1,9 +1,8 @@
 // The display and undisplay commands: the first matching rule decides;
 // representations go to the setters and clearers of the display state,
 // planes to the plane rule, graphics objects and maps to their display
-// families, and what other families show (pair distances, slides,
-// windows)
-// answers 2796 until they land.
+// families, pair-distance sets to theirs, and what other families show
+// (trajectories, stacks, windows) answers 2796 until they land.
 #include "graphics/dscommand.h"
 
 #include <GL/gl.h>
@@ -16,6 +15,7 @@
 #include "engine/forcefield/colortable.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/pairdist.h"
 #include "engine/objects/specialsel.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/coloroptions.h"
@@ -35,6 +35,7 @@
 #include "graphics/animate.h"
 #include "graphics/dscolor.h"
 #include "graphics/dsgrob.h"
+#include "graphics/paircmd.h"
 #include "graphics/groblists.h"  // compileGrob
 #include "graphics/dsmap.h"
 #include "graphics/dsstate.h"
@@ -327,6 +328,38 @@ int vkDsOff() {
   return 1;
 }
 
+// ---- pair-distance sets
+
+namespace dscommand {
+
+// A pair-distance parray, the word distance, static with hbond or static
+// with volume go to the pair display; -1 for every other command.
+int pairForm(bool display) {
+  if (S_VAPTAY* p = gecmptay(PT_LABEL3D)) {
+    const int r = vkDisplayPairDist(p, 0, display);
+    if (wordsLeft() && settingOn("l_warn"))
+      wrwarn(display ? " Warning> can only display %s, use an extra command for the rest\n"
+                     : " Warning> can only undisplay '%s', use an extra command for the rest\n",
+             p->name);
+    return r;
+  }
+  if (gecmop(cm_distance)) return vkDisplayPairDist(nullptr, ADIST_DISTANCE, display);
+  if (fncmop(cm_static) && fncmop(cm_hbond)) {
+    gecmop(cm_static);
+    gecmop(cm_hbond);
+    return vkDisplayPairDist(nullptr, ADIST_HBOND, display);
+  }
+  if (fncmop(cm_static) && fncmop(cm_volume)) {
+    gecmop(cm_static);
+    gecmop(cm_volume);
+    gecmop(cm_label);
+    return vkDisplayPairDist(nullptr, 0, display);
+  }
+  return -1;
+}
+
+}  // namespace dscommand
+
 // ---- cursor and closing
 
 void undsGcursor() {
@@ -338,6 +371,7 @@ void undsGcursor() {
 void closeGL() {
   if (!sh->graphicsActive) return;
   undisplay(0, 0, -1, -1);
+  displayPairDist(0, 0, -1, 0, false, nullptr, 0, false);
   GF_WINDOW_DATA_EXT* g = sh->ext;
   if (g->windowExists) glDeleteTextures(61, g->textures);
   vktkCloseWindow();
@@ -392,6 +426,7 @@ int generalPath() {
     for (int i = 0; sh->vagrob && i < sh->nGrobs; i++) undsGrobLi(&sh->vagrob[i], 0, nullptr);
     for (int i = 0; sh->vamp && i < sh->nMaps; i++) unds_map(&sh->vamp[i]);
     for (int i = 0; i < nofStrings(); i++) showString(i, false);
+    displayPairDist(0, 0, -1, 0, false, nullptr, 0, false);
     empty = true;
   } else {
     empty = isEmptyScreen();
@@ -496,6 +531,7 @@ int generalPath() {
   if (gecmop(cm_mute)) options |= DSO_MUTE;
   if (sh->firstObject) {
     gfDisplay(slot, msty, msrety, colours, options);
+    pairdist_sync_display_selected(1u << slot);
     if ((msty & (DS_WIRE | DS_STICK | DS_CPK)) && sh->graphicsActive) compileLists(0x1000, 0);
   }
   endStep(centreEnd);
@@ -554,12 +590,11 @@ int vkDisplay() {
     return 1;
   }
   if (int r = vkDisplaySlideForm(); r >= 0) return r;
-  // Pair distances, hydrogen bonds, trajectories and stacks are drawn by
+  if (int r = pairForm(true); r >= 0) return r;
+  // Other parrays, hydrogen bonds, trajectories and stacks are drawn by
   // families not built here.
-  if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_distance) || fncmop(cm_hbond) ||
-      fncmop(cm_trajectory) || fncmop(cm_stack))
+  if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_hbond) || fncmop(cm_trajectory) || fncmop(cm_stack))
     return notSupported();
-  if (fncmop(cm_static) && fncmop(cm_volume)) return notSupported();
   if (gecmop(cm_volume)) {
     vkFog(1);
     vkRedraw(1);
@@ -593,9 +628,9 @@ int leftover() {
 
 int vkUndisplay() {
   GF_WINDOW_DATA_EXT* g = sh->ext;
+  if (int r = pairForm(false); r >= 0) return r;
   if (int r = vkUndisplaySlideForm(); r >= 0) return r;
-  if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_distance) || (fncmop(cm_static) && (fncmop(cm_hbond) || fncmop(cm_volume))))
-    return notSupported();
+  if (fncmar(WD_PARRAYCONST, -1)) return notSupported();
   if (geopst(cm_window) && *geopst(cm_window)) return notSupported();
   if (!sh->graphicsActive && !g->graphicsOff) {
     dropWords();
@@ -691,6 +726,7 @@ int vkUndisplay() {
     if (bare && sh->cuob && sh->cuob->type == 0)
       for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) dsClearShown(a->dsw, DS_VAR_LABELS);
     undisplay(slot, vslot, msty, msrety);
+    pairdist_sync_display_selected(1u << slot);
     if ((msty & (DS_WIRE | DS_STICK | DS_CPK)) && sh->graphicsActive) compileLists(0x1000, 0);
   }
   vkRedraw(1);

@@ -27,6 +27,7 @@
 #include "graphics/glsetup.h"
 #include "graphics/labelcmd.h"
 #include "graphics/labels_services.h"
+#include "graphics/paircmd.h"
 #include "graphics/strings.h"
 #include "tables/pitem.h"
 #include "tables/tablecmds.h"
@@ -190,8 +191,8 @@ int geopFontParams(float* size, int* family) {
 namespace labelcmd {
 
 // The forms of set label decided by the argument's kind: a table labels
-// its rows; chemicals and pair-distance sets have no label form in this
-// build ([2796]). False for every other argument.
+// its rows, pair-distance sets their pairs; chemicals have no label form
+// in this build ([2796]). False for every other argument.
 bool setLabelOtherForm(int* result) {
   if (fncmar(WD_TABLECONST, 0)) {
     unsigned int mask = 0;
@@ -200,7 +201,12 @@ bool setLabelOtherForm(int* result) {
     return true;
   }
   const S_CMWD* w = fncmay();
-  if (w && (w->type == WD_PARRAYCONST || w->type == WD_PARRAY) && (w->code == PT_MOL || w->code == PT_LABEL3D)) {
+  if (w && (w->type == WD_PARRAYCONST || w->type == WD_PARRAY) && w->code == PT_LABEL3D) {
+    gecmay();
+    *result = vkSetLabelPairDist(static_cast<S_VAPTAY*>(w->value));
+    return true;
+  }
+  if (w && (w->type == WD_PARRAYCONST || w->type == WD_PARRAY) && w->code == PT_MOL) {
     *result = notSupported();
     return true;
   }

@@ -11,6 +11,7 @@
 
 #include "engine/forcefield/colortable.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/pairdist.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
@@ -30,6 +31,8 @@
 #include "graphics/graphics_services.h"
 #include "graphics/labeltoggle.h"
 #include "graphics/menu.h"
+#include "graphics/paircmd.h"  // vkDragPairDist
+#include "graphics/pairpick.h"
 #include "graphics/pick.h"
 #include "graphics/rotate.h"
 #include "graphics/selbox.h"
@@ -267,6 +270,21 @@ bool runAction(int e, int complement, int x, int y, int doubleClick) {
       return easy;
     }
     case 1: {
+      S_VAPTAY* sets = nullptr;
+      int item = -1;
+      const int pair = settingOn("GRAPHICS.distanceLabelDrag") ? vkPickPairDist(2, x, height - y, &sets, &item) : -1;
+      if (pair >= 0 && sets && item >= 0 && item < sets->size) {
+        // Drag the pair's label: each step's model-space motion moves it.
+        VekPairDist* set = static_cast<VekPairDist*>(sets->pt[item]);
+        dragLoop(1, x, y, [set, pair](int* cx, int* cy, int* px, int* py, int) {
+          double d[3] = {0, 0, 0};
+          genDrag(d, 1, cx, cy, px, py, 0);
+          vkDragPairDist(set, pair, 2, d);
+          compileLists(0x1000, 0);
+          vkRedraw(1);
+        });
+        return easy;
+      }
       connectedDragStart();
       dragLoop(1, x, y, [height, width](int* cx, int* cy, int* px, int* py, int comp) {
         vkPaneXY(cx, cy, px, py, height, width, comp);
@@ -493,7 +511,12 @@ int dstbFromEvent(int button, unsigned state, int x, int y, int* out1, int* out2
       sh->ext->pickedLabel = vkPickLabel(x, gy);
       hit = sh->ext->pickedLabel >= 0;
     }
-    // Pair-distance labels are not kept yet: nothing more to pick.
+    if (!hit) {
+      S_VAPTAY* sets = nullptr;
+      int item = -1;
+      sh->ext->pickedPairDist = vkPickPairDist(3, x, gy, &sets, &item);
+      hit = sh->ext->pickedPairDist >= 0;
+    }
     if (hit && binding(mask | 0x80) != binding(mask)) mask |= 0x80;
   }
   if (mask == 0 && m == 11) return 11;

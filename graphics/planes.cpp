@@ -23,6 +23,7 @@
 #include "engine/shell/vocabulary.h"
 #include "graphics/dsstate.h"
 #include "graphics/glsetup.h"
+#include "graphics/paircmd.h"
 
 namespace planes {
 
@@ -73,6 +74,7 @@ void udsegm() {
       if (on & (1u << i)) v |= w[i];
     w[0] = v | 0x400;
   }
+  pairdist_update_gf(on);
   gf_ascend(1, nullptr);
 }
 
@@ -125,6 +127,7 @@ int cpPlane(const char* name, int n, int flags) {
     g->gfPlanesUsed |= b;
     raiseTop(n);
   }
+  pairdist_copy_to_plane(n, clear ? 0u : ~0u);
   udsegm();
   if (sh->graphicsActive) compileLists(static_cast<int>(DS_ALL), 0);
   vkRedraw(1);

@@ -25,7 +25,8 @@
 #include "engine/util/vkalloc.h"
 #include "graphics/dsstate.h"
 #include "graphics/redraw.h"
-#include "graphics/scenesettings_services.h"  // vkSetBallPeriodPairDist
+#include "graphics/paircmd.h"  // vkSetBallPeriodPairDist
+#include "graphics/scenesettings_services.h"
 
 namespace scenesettings {
 

@@ -1,13 +1,10 @@
-// What the scene settings commands need of parts not built yet: the ball
-// grid of the pair-distance sets and the alignment colour-scheme table.
-// The least forms go when their owners land.
+// What the scene settings commands need of parts not built yet: the
+// alignment colour-scheme table. The least forms go when their owners land.
 #ifndef VKB_GRAPHICS_SCENESETTINGS_SERVICES_H
 #define VKB_GRAPHICS_SCENESETTINGS_SERVICES_H
 
 struct S_VAAL;
 
-// set ball grid [<pairDistArr>] ... <r_relStep>: 1, or 0 after its message.
-int vkSetBallPeriodPairDist();
 // Loads the alignment colour-scheme table; false on failure (reported).
 bool load_ali_colors(int options);
 // The number of rows of the scheme table.

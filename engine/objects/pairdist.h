@@ -91,6 +91,10 @@ public:
   // Word 0 of the plane masks, 0 for a null or empty vector.
   unsigned int shownMask() const { return planeMasks.size() > 0 ? planeMasks[0] : 0; }
   void setDisplayedByUser(bool on);
+  // Display bits 0: shown with gfMask or hidden by the user. Otherwise
+  // gfMask gains the bits (only: becomes them) or loses them; undisplaying
+  // exactly gfMask hides the pair and keeps the bits (engine/objects/pairshow.cpp).
+  void updateGf(unsigned int bits, bool display, bool only);
 
   void demandEmptyLabel();
   void demandLabel();
@@ -197,6 +201,13 @@ public:
 
   // ---- display
   void undisplayAll();
+  // Shows the pairs whose atoms show wire, stick, CPK or ball and hides the
+  // others, for pairs with an atom of the slot (-1 all) in the selection
+  // mask (0 any); pairs the user hid stay hidden (engine/objects/pairshow.cpp).
+  void displaySyncWith_i(int slot, unsigned int selMask);
+  // displaySyncWith_i for the object's slot; false when it has none or
+  // its sizes do not match.
+  bool displaySyncWith(const S_OB_* object, unsigned int selMask);
   unsigned int defaultGfMask() const { return defaultGfMask(type); }
   static unsigned int defaultGfMask(int kind);
   static KivString typeName(int kind);

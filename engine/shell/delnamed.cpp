@@ -99,13 +99,16 @@ int parrayWord(S_CMWD* w) {
   int index = p ? static_cast<int>(p - sh->vaptay) : -1;
   bool stored = p && index >= 0 && index < sh->nParrays;
   if (has(cm_parray)) {
-    if (given.selection) return p && p->itemKind == 16 ? vkDeletePairDist(p, -1, nullptr) : 1;
+    if (given.selection) return p && p->itemKind == 16 ? vkDeletePairDist(p, -1, 0, nullptr, PAIRDELETE_MARKED | PAIRDELETE_VARIABLE) : 1;
     if (p && p->pendingIndex && stored) return dtPendingElements(p, index);
     return stored ? dtParray(index) : 1;
   }
   if (has(cm_variable) && stored) {
     S_CMWD* ia = takeNext(w, WD_IARRAY, WD_IARRAYCONST);
-    if (p->itemKind == 16 && ia) return vkDeletePairDist(p, -1, static_cast<const S_VAIIAY*>(ia->value));
+    if (p->itemKind == 16 && ia) {
+      const S_VAIIAY* numbers = static_cast<const S_VAIIAY*>(ia->value);
+      return vkDeletePairDist(p, 0, numbers ? numbers->size : 0, numbers ? numbers->pt : nullptr, 0);
+    }
     if (refusedColumn(p->name, "can not delete an element from a table column '%s'. Use: delete %s[%d]"))
       return 0;
     std::vector<int> list = elementList(w);

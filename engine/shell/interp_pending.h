@@ -158,7 +158,7 @@ int vkDeleteDravex(unsigned long long options);
 int markStringLabel(int number);
 int dtMarkedStringLabel(unsigned long long flags);
 int dtHydrogenChemical(S_VAPTAY* chemicals, int all);
-int vkDeletePairDist(S_VAPTAY* sets, int index, const S_VAIIAY* pairs);
+#include "engine/shell/pairdelete.h"  // vkDeletePairDist
 int vkDeleteLabelChemical(S_VAPTAY* chemicals, int mode);
 int dtSeqsFromAlignment(int alignment, int selection);
 // Whether the sequence belongs to an alignment.

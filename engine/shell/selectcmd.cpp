@@ -9,6 +9,7 @@
 #include "base/kivregex.h"
 #include "base/kivstring.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/pairdist.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // notSupported, compileLists, vkRedraw
@@ -145,6 +146,33 @@ int propagateSelectionAli(int slot, const S_VAAL* a) {
   return 1;
 }
 
+namespace selectcmd {
+
+// The measurement form: the selection mark goes to the pairs whose atoms
+// are all in the next atom selection (every pair without one) and leaves
+// the others, in the variable's first set or in every set of the kind.
+int selectPairs(S_VAPTAY* sets, bool hbond) {
+  const int slot = gecmsl(-1);
+  const unsigned int mask = slot >= 0 ? 1u << slot : 0;
+  int n;
+  KivString name;
+  if (sets) {
+    VekPairDist* s = sets->pt && sets->size > 0 ? static_cast<VekPairDist*>(sets->pt[0]) : nullptr;
+    if (!s) return wrer("no valid label/distance item found.");
+    s->buildCache();
+    n = s->setSelectionByAtoms(mask, APB_SELECTED);
+    name = VekPairDist::typeName(s->type);
+  } else {
+    VekPairDist::forEachUserSet([](VekPairDist* s) { s->buildCache(); });
+    n = VekPairDist::setSelectionAll(APB_SELECTED, hbond ? ADIST_HBOND : ADIST_DISTANCE, mask);
+    name = KivString(hbond ? "hbond" : "distance pair");
+  }
+  if (settingOn("l_info")) wrou(" Info> %d %s%s selected.\n", n, name.c_str(), n == 1 ? "" : "s");
+  return 1;
+}
+
+}  // namespace selectcmd
+
 int vkSelectMisc() {
   using namespace selectcmd;
   if (gecmop(cm_help)) {
@@ -157,10 +185,11 @@ int vkSelectMisc() {
     const int slot = gecmsl(-1);
     if (slot >= 0) return propagateSelectionAli(slot, static_cast<const S_VAAL*>(a->value));
   }
-  // Cluster trees and pair-distance sets have no owner in this configuration.
+  // Cluster trees have no owner in this configuration.
   if (gecmptay(PT_TREE) && gecmop(cm_center)) return notSupported();
-  if (gecmptay(PT_LABEL3D)) return notSupported();
-  if (gecmop(cm_hbond) || gecmop(cm_distance)) return notSupported();
+  if (S_VAPTAY* p = gecmptay(PT_LABEL3D)) return selectPairs(p, false);
+  const bool hbond = gecmop(cm_hbond) != 0;
+  if (hbond || gecmop(cm_distance)) return selectPairs(nullptr, hbond);
   const bool only = gecmop(cm_only) != 0;
   const bool add = gecmop(cm_append) | gecmop(cm_add);
   const bool off = gecmop(cm_off) != 0;

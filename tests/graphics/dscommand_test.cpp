@@ -59,7 +59,7 @@ TEST_F(DsCommandTest, MessagesOfBadArguments) {
       {"set plane 2 on off\n", "", "[574] make up your mind... on OR off ?. Syntax:"},
       {"set plane \"nosuch\"\n", "", "[576] s_planeName is invalid: no such plane (\"nosuch\")"},
       {"display hbond\n", "", "[2796] not supported in this configuration"},
-      {"display distance\n", "", "[2796] not supported in this configuration"},
+      {"display distance\n", "", nullptr},  // no pair-distance set: nothing to show
       {"display wire frobcolour\n", "", " Warning> [1137] unrecognized or wrong arguments in: display wire frobcolour"},
       {"color wire frobcolour\n", "", "[1149] wrong arguments in: color wire frobcolour"},
       {"color background -1\n", "", nullptr},

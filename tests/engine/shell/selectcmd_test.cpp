@@ -7,11 +7,14 @@
 
 #include <string>
 
+#include "engine/objects/objdelete.h"
+#include "engine/shell/cmwords.h"  // KF_simple
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/nametable.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/shell/exprvalues.h"
+#include "tests/engine/shell/pairsets.h"
 #include "tests/engine/testscript.h"
 
 namespace selectcmd_test {
@@ -75,8 +78,43 @@ TEST_F(SelectTest, WholeKindsOfVariables) {
   EXPECT_NE(reported.find("[3317] not yet available"), std::string::npos) << reported;
   run("select 5\n");
   EXPECT_NE(reported.find("Wrong arguments. Syntax:\n select [off]"), std::string::npos) << reported;
-  run("select distance\n");
-  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
+}
+
+// The selection mark of pair-distance sets: the pairs whose atoms are all
+// in the selection get it, the others of the visited sets lose it.
+TEST_F(SelectTest, PairsByTheirAtoms) {
+  S_OB* ob = pairsets::object();
+  VekPairDist* d = pairsets::set("dd", ob, ADIST_DISTANCE, {{0, 1}, {1, 2}, {2, 3}}, {0, APB_SELECTED, 0});
+  VekPairDist* h = pairsets::set("hh", ob, ADIST_HBOND, {{0, 1}, {2, 3}});
+  setLogical("l_info", 1);
+  auto marks = [](const VekPairDist* s) {
+    std::string m;
+    for (const AtomPair& p : s->pairs) m += (p.flags & APB_SELECTED) ? '1' : '0';
+    return m;
+  };
+  const struct {
+    const char* command;
+    const char* printed;
+    const char* distance;
+    const char* hbond;
+  } cases[] = {
+      {"select distance a_pp./1:2\n", " Info> 1 distance pair selected.\n", "100", "00"},
+      {"select hbond a_pp./3:4\n", " Info> 1 hbond selected.\n", "100", "01"},
+      {"select distance\n", " Info> 3 distance pairs selected.\n", "111", "01"},
+      {"select hh a_pp./1:4\n", " Info> 2 hydrogen bonds selected.\n", "111", "11"},
+      {"select dd a_pp./4\n", " Info> 0 distance pairs selected.\n", "000", "11"},
+  };
+  for (const auto& c : cases) {
+    run(c.command);
+    EXPECT_EQ(reported, "") << c.command;
+    EXPECT_EQ(printed, c.printed) << c.command;
+    EXPECT_EQ(marks(d), c.distance) << c.command;
+    EXPECT_EQ(marks(h), c.hbond) << c.command;
+  }
+  exprvalues::parray("ee", PT_LABEL3D, {nullptr});
+  run("select ee\n");
+  EXPECT_NE(reported.find("no valid label/distance item found."), std::string::npos) << reported;
+  while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
 }
 
 TEST_F(SelectTest, GraphicsObjectsByWildcard) {
