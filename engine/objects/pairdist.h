@@ -92,6 +92,11 @@ public:
   // Distance test and strength of a hydrogen bond between two atoms; a
   // negative longest distance means 2.5.
   static bool isHBond(S_AT_* a, S_AT_* b, double longest, double* distance, double* strength);
+  // The bonded order of three atoms (vertex in the middle) or four (a
+  // chain) and the angle in radians in that order; false when the atoms
+  // are not bonded so. With orderGiven the order is 0, 1, 2(, 3).
+  static bool calcBondedPlanarAngle(S_AT_* const* atoms, double* angle, int* order, bool orderGiven);
+  static bool calcBondedDihedralAngle(S_AT_* const* atoms, double* angle, int* order, bool orderGiven);
 
   float pairLineWidth;
   float ballRadius;
@@ -129,6 +134,15 @@ public:
   bool matchObSizes(const S_OB_* object, int slot) const;
   bool rebuildObjHash();
   bool checkObjhashValidity() const;
+
+  // The slot of the object, added (vectors detached) when it is new; -1
+  // for no object.
+  int addObjectIfNew(const S_OB_* object);
+  // The atoms of the selection mask in object and chain order (virtual
+  // atoms left out, and with the hbond option atoms that cannot bond),
+  // their chain positions and object slots appended to the given vectors.
+  GVector<S_AT_*> makeLists(unsigned int mask, GVector<int>* positions, GVector<int>* slots,
+                            unsigned long long options);
 
   // ---- pairs
   void qAddPair(const AtomPair& pair);
