@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -405,6 +406,46 @@ TEST_F(PairMakeTest, HydrogenBondsOfCrambin) {
   }
   EXPECT_EQ(counts[0], counts[1]);
   EXPECT_LT(counts[2], counts[0]);  // the limit, not only the strength, counts
+}
+
+// Crambin cut in two molecules (residues 1-23 chain A, 24-46 chain B,
+// first alternatives only): made without selections or with auto, the
+// hydrogen bonds are exactly the bonds of the whole set that join the two
+// molecules.
+TEST_F(PairMakeTest, HydrogenBondsWithoutSelectionsJoinMolecules) {
+  std::ifstream in(kCrambin);
+  ASSERT_TRUE(in) << kCrambin << " is missing: scripts/setup installs it with python3-prody-tests";
+  std::string text;
+  bool second = false;
+  for (std::string l; std::getline(in, l);) {
+    if (l.compare(0, 4, "ATOM") || (l[16] != ' ' && l[16] != 'A')) continue;
+    l[16] = ' ';
+    const bool b = std::stoi(l.substr(22, 4)) >= 24;
+    if (b && !second) text += "TER\n", second = true;
+    l[21] = b ? 'B' : 'A';
+    text += l + "\n";
+  }
+  text += "END\n";
+  testshell::writeFile(home + "/halves.pdb", text);
+  while (sh->firstObject) dtObject(sh->firstObject, 0);
+  read(home + "/halves.pdb");
+  ASSERT_NE(sh->cuob->firstMol, nullptr);
+  ASSERT_NE(sh->cuob->firstMol->next, nullptr);
+  run("make hbond a_halves. a_halves. name=whole\n");
+  ASSERT_NE(set("whole"), nullptr) << reported;
+  std::vector<Atoms> across;
+  for (const Atoms& m : members(set("whole")))
+    if (m[0]->re->ml != m[1]->re->ml) across.push_back(m);
+  ASSERT_FALSE(across.empty());
+  ASSERT_LT(across.size(), members(set("whole")).size());
+  const char* commands[] = {"make hbond name=h", "make hbond a_halves. a_halves. molecule name=h",
+                            "make hbond a_halves. a_halves. auto name=h"};
+  for (const char* c : commands) {
+    SCOPED_TRACE(c);
+    run((std::string(c) + "\n").c_str());
+    ASSERT_NE(set("h"), nullptr) << reported;
+    EXPECT_EQ(members(set("h")), across);
+  }
 }
 
 }  // namespace pairmake_test
