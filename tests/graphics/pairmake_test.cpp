@@ -29,7 +29,9 @@
 #include "engine/shell/nametable.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/vkvars.h"
+#include "engine/forcefield/restrainty.h"
 #include "tables/pitem.h"
+#include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
 namespace pairmake_test {
@@ -445,6 +447,60 @@ TEST_F(PairMakeTest, HydrogenBondsWithoutSelectionsJoinMolecules) {
     run((std::string(c) + "\n").c_str());
     ASSERT_NE(set("h"), nullptr) << reported;
     EXPECT_EQ(members(set("h")), across);
+  }
+}
+
+// Without a second selection the set lists the first restraint of every
+// selected atom of an internal-coordinate object: its own bounds, or
+// those of its type.
+TEST_F(PairMakeTest, RestraintsOfTheSelectedAtomsAreListed) {
+  using seltree::Mol;
+  using seltree::Res;
+  S_OB* ob = seltree::addObject("v", 0, {Mol{"a", {Res{"ala", 1, {"n", "ca"}}}}, Mol{"b", {Res{"ala", 2, {"n"}}}}});
+  ASSERT_NE(ob, nullptr);
+  S_AT* n = seltree::atomAt(ob, 0);
+  S_AT* ca = n->next;
+  S_AT* n2 = ca->next;
+  static S_CNTY typed = {nullptr, 6, 4, 5, 0, 0, 0, 1};
+  n->vk->cn = static_cast<S_CNLI*>(calloc(3, sizeof(S_CNLI)));
+  n->vk->cn[0].partner = n2;
+  n->vk->cn[0].lo = 1, n->vk->cn[0].up = 2, n->vk->cn[0].w = 3;
+  n->vk->cn[1].partner = ca;
+  ca->vk->cn = static_cast<S_CNLI*>(calloc(2, sizeof(S_CNLI)));
+  ca->vk->cn[0].partner = n;
+  ca->vk->cn[0].type = &typed;
+  struct Bounds {
+    float lower, upper, weight;
+  };
+  struct Case {
+    const char* selection;
+    std::vector<Atoms> members;
+    std::vector<Bounds> bounds;
+  } cases[] = {
+      {"a_v.*", {{n, n2}, {ca, n}}, {{1, 2, 3}, {4, 5, 6}}},
+      {"a_v.a/1/n", {{n, n2}}, {{1, 2, 3}}},
+      {"a_v.b", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    drop("r");
+    run((std::string("make distance drestraint ") + c.selection + " name=r\n").c_str());
+    VekPairDist* s = set("r");
+    if (c.members.empty()) {
+      EXPECT_EQ(s, nullptr);
+      EXPECT_NE(reported.find(" Warning> no suitable pairs identified.\n"), std::string::npos) << reported;
+      continue;
+    }
+    ASSERT_NE(s, nullptr) << reported;
+    EXPECT_EQ(members(s), c.members);
+    for (size_t i = 0; i < c.bounds.size(); i++) {
+      const AtomPair& p = s->pairs[static_cast<int>(i)];
+      EXPECT_TRUE(p.flags & APB_RESTRAINT);
+      EXPECT_FLOAT_EQ(p.lowerBound, c.bounds[i].lower);
+      EXPECT_FLOAT_EQ(p.upperBound, c.bounds[i].upper);
+      EXPECT_FLOAT_EQ(p.weight, c.bounds[i].weight);
+      EXPECT_EQ(p.restraintType, 0);
+    }
   }
 }
 
