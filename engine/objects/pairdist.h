@@ -168,6 +168,15 @@ public:
   bool rebuildObjHash();
   bool checkObjhashValidity() const;
 
+  // The slot of the object, added (vectors detached) when it is new; -1
+  // for no object.
+  int addObjectIfNew(const S_OB_* object);
+  // The atoms of the selection mask in object and chain order (virtual
+  // atoms left out, and with the hbond option atoms that cannot bond),
+  // their chain positions and object slots appended to the given vectors.
+  GVector<S_AT_*> makeLists(unsigned int mask, GVector<int>* positions, GVector<int>* slots,
+                            unsigned long long options);
+
   // ---- pairs
   void qAddPair(const AtomPair& pair);
   void addPair(const AtomPair& pair);

@@ -57,6 +57,7 @@ __attribute__((weak)) bool objectIsUsedInSlides(const char*) { return false; }
 // Without the display no slide holds a name.
 __attribute__((weak)) int rename_in_slides(const char*, const char*) { return 0; }
 __attribute__((weak)) int vkAddSlide(const char*) { return notSupported(); }
+__attribute__((weak)) int vkMkPairDist() { return notSupported(); }
 __attribute__((weak)) int vkStoreSlide(const char*) { return notSupported(); }
 __attribute__((weak)) int vkSetSlide() { return notSupported(); }
 __attribute__((weak)) int vkDsSlide(S_VAPTAY*, const char*) { return notSupported(); }

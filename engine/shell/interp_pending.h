@@ -72,6 +72,8 @@ bool objectIsUsedInSlides(const char* name);
 // slide, set slide, display slide; syntax is the calling command's text.
 struct S_VAPTAY;
 int vkAddSlide(const char* syntax);
+// The make command's distance, hbond, angle and torsion forms.
+int vkMkPairDist();
 int vkStoreSlide(const char* syntax);
 int vkSetSlide();
 int vkDsSlide(S_VAPTAY* p, const char* prefix);

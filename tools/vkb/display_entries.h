@@ -65,6 +65,7 @@ int mkStringList(int index);
   X(int, vkSetBackgroundColor, (int index), (index))                                                 \
   X(void, vkFog, (int on), (on))                                                                     \
   X(int, vkAddSlide, (const char* syntax), (syntax))                                                 \
+  X(int, vkMkPairDist, (), ())                                                                       \
   X(int, vkStoreSlide, (const char* syntax), (syntax))                                               \
   X(int, vkSetSlide, (), ())                                                                         \
   X(int, vkDsSlide, (S_VAPTAY * p, const char* prefix), (p, prefix))                                 \
