@@ -175,7 +175,9 @@ TEST_F(PairMakeTest, DistanceFormsPairWhatTheCoordinatesSay) {
       EXPECT_TRUE(made.insert(m[0] < m[1] ? Pair(m[0], m[1]) : Pair(m[1], m[0])).second) << "pair twice";
       EXPECT_TRUE(contains(c.first, m[0]) && contains(c.second, m[1]));
       // Inside the overlap the pair keeps the chain order.
-      if (contains(c.second, m[0]) && contains(c.first, m[1])) EXPECT_LT(chainPosition(m[0]), chainPosition(m[1]));
+      if (contains(c.second, m[0]) && contains(c.first, m[1])) {
+        EXPECT_LT(chainPosition(m[0]), chainPosition(m[1]));
+      }
       EXPECT_EQ(s->pairs[0].color, vkfnkr("skyblue"));
     }
     EXPECT_EQ(made, allPairs(c.first, c.second, c.limit, c.apart));
