@@ -167,6 +167,18 @@ public:
   static unsigned int defaultGfMask(int kind);
   static KivString typeName(int kind);
 
+  // ---- atom names, renaming and text forms (pairread.cpp)
+  // One entry per pair: the names of its resolved atoms (null for a
+  // reference without one).
+  void saveAtomNames();
+  // Re-points the references into the ligand object by the saved names,
+  // deleting a pair whose name is gone there; false when the saved names
+  // are not one per pair.
+  bool restoreFromAtomNames();
+  bool renameObject(const KivString& oldName, const KivString& newName);
+  KivString print() const;
+  KivString printAdescr(const AtomDescr& d) const;
+
   // Calls f(set) for every non-empty kind-16 item of the user parrays,
   // reading the variable count again after each item.
   static void forEachUserSet(const std::function<void(VekPairDist*)>& f);
