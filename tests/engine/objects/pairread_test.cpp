@@ -230,6 +230,26 @@ TEST_F(PairReadTest, SelectionMustNameExactlyOneObject) {
   EXPECT_EQ(text(s->printAdescr(s->pairs[0].atoms[0])).rfind("a_1ubi.", 0), 0u);
 }
 
+// A web page's script reads no local file outside what it may read, nor
+// the output of a command; nothing is made.
+TEST_F(PairReadTest, PageScriptsReadNoOutsideFileOrPipe) {
+  testshell::writeFile(home + "/pairs.txt", "12 45 x\n");
+  struct Case {
+    std::string command;
+    const char* refusal;
+  } cases[] = {
+      {"read distance a_1hpv. \"" + home + "/pairs.txt\"\n", "pairs.txt: a script from a web page cannot read this file"},
+      {"read distance a_1hpv. \"x\" unix cat " + home + "/pairs.txt\n", "failed to read Residue pairs from pipe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    run(c.command.c_str(), CMFI_AUTO_STARTUP);
+    EXPECT_NE(reported.find(c.refusal), std::string::npos) << reported;
+    EXPECT_EQ(set("pairs"), nullptr);
+    EXPECT_EQ(set("x"), nullptr);
+  }
+}
+
 // name= deletes an existing pair variable at once, so a file failing on
 // its second line leaves no variable of that name.
 TEST_F(PairReadTest, NamedVariableIsDeletedBeforeTheFileIsRead) {
