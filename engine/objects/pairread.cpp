@@ -187,6 +187,9 @@ int vkReadPairDist() {
   const std::string file = given ? given : "";
   const int offset = geopii1(cm_add, 0);
   const char* option = geopst(cm_name);
+  // The syntax names "delete": an existing variable of the name goes in
+  // any case, so the word is taken and has no effect of its own.
+  gecmop(cm_delete);
   const std::string name = variableName(given ? file.c_str() : nullptr, option);
   const int slotBit = gecmsl(-1);
   if (slotBit < 0 || slotBit > 31) return wrer("as_ is required. %s\n", kSyntax);

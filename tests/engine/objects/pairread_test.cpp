@@ -255,7 +255,7 @@ TEST_F(PairReadTest, PageScriptsReadNoOutsideFileOrPipe) {
 TEST_F(PairReadTest, NamedVariableIsDeletedBeforeTheFileIsRead) {
   readPairs("12 45 x\n", "name=\"dp\"");
   ASSERT_NE(set("dp"), nullptr);
-  readPairs("12 45 x\nbroken\n", "name=\"dp\"");
+  readPairs("12 45 x\nbroken\n", "name=\"dp\" delete");
   EXPECT_EQ(reported, " Error> line 'broken' does not match the format\n");
   int index = -1;
   EXPECT_NE(fnimna("dp", &index), WD_PARRAY);
