@@ -1,8 +1,7 @@
 // Least forms of what the rename, move and select commands need of
 // subsystems built later: automatic table objects, table column renames,
-// unique atom names, the alignment reorder and the
-// table row and column moves, the editing of graphics objects. Each goes
-// when its owner lands.
+// unique atom names, the alignment reorder, the table row and column
+// moves, the editing of graphics objects. Each goes when its owner lands.
 #ifndef VKB_ENGINE_SHELL_RENAME_SERVICES_H
 #define VKB_ENGINE_SHELL_RENAME_SERVICES_H
 
