@@ -21,6 +21,7 @@
 #include "engine/io/cheminf_services.h"
 #include "engine/io/pdbseqres.h"
 #include "engine/io/rdmol2.h"
+#include "engine/objects/pairread.h"  // vkReadPairDist
 #include "tables/rdtablecsv.h"
 #include "engine/objects/pipes.h"
 #include "engine/shell/objloops.h"
@@ -121,6 +122,8 @@ int library(const S_READCTX&) {
   return rdLibrary(s, k ? static_cast<int>(k->code) : cm_all, 0);
 }
 
+int distance(const S_READCTX&) { return vkReadPairDist(); }
+
 int compMatrix(const S_READCTX&) { return rd_aacmmt(gecmst(nullptr), 0); }
 
 int drestraint(const S_READCTX& c) {
@@ -207,7 +210,7 @@ const S_READKIND kKinds[] = {
     {cm_color, unsupported},       {cm_model, unsupported},      {cm_alignment, unsupported},
     {cm_audio, unsupported},       {cm_column, unsupported},     {cm_comp_matrix, compMatrix},
     {cm_conf, conformation},       {cm_csd, unsupported},        {cm_database, unsupported},
-    {cm_distance, unsupported},    {cm_drestraint, drestraint},  {cm_factor, unsupported},
+    {cm_distance, distance},       {cm_drestraint, drestraint},  {cm_factor, unsupported},
     {cm_gamess, unsupported},      {cm_grob, unsupported},       {cm_html, unsupported},
     {cm_iarray, unsupported},      {cm_zdb, unsupported},        {cm_image, unsupported},
     {cm_index, index},             {cm_integer, unsupported},    {cm_json, json},

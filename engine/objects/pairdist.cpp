@@ -678,9 +678,10 @@ namespace pairdist {
 void* makeDefault() { return new (std::nothrow) VekPairDist(); }
 void* makeCopy(const void* item) { return static_cast<const VekPairDist*>(item)->makeCopy(); }
 void release(void* item) { delete static_cast<VekPairDist*>(item); }
+KivString toText(const void* item, unsigned long long) { return static_cast<const VekPairDist*>(item)->print(); }
 
 const S_PITEM_OWNER kItemOwner = {makeDefault, makeCopy, release, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr, nullptr, nullptr};
+                                  nullptr, nullptr, nullptr, toText};
 
 }  // namespace pairdist
 

@@ -235,6 +235,17 @@ public:
   void gl_renderLabels(bool balls);
   // The pick geometry in feedback mode (what: 0x1 lines, 0x2 labels).
   void gl_renderFeedback(int what);
+  // ---- atom names, renaming and text forms (pairread.cpp)
+  // One entry per pair: the names of its resolved atoms (null for a
+  // reference without one).
+  void saveAtomNames();
+  // Re-points the references into the ligand object by the saved names,
+  // deleting a pair whose name is gone there; false when the saved names
+  // are not one per pair.
+  bool restoreFromAtomNames();
+  bool renameObject(const KivString& oldName, const KivString& newName);
+  KivString print() const;
+  KivString printAdescr(const AtomDescr& d) const;
 
   // Calls f(set) for every non-empty kind-16 item of the user parrays,
   // reading the variable count again after each item.

@@ -71,10 +71,6 @@ int renameTabElements(S_VATB* t, const char* newName) {
   return 1;
 }
 
-// ---- display
-
-void rename_in_pairdist(const char*, const char*) {}
-
 // ---- clustering
 
 bool alignment_reorder(S_VAAL* a, int count, const int* order, void*, int) {

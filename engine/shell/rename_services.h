@@ -1,8 +1,7 @@
 // Least forms of what the rename, move and select commands need of
 // subsystems built later: automatic table objects, table column renames,
-// unique atom names, pair-distance sets, the alignment reorder and the
-// table row and column moves, the editing of graphics objects. Each goes
-// when its owner lands.
+// unique atom names, the alignment reorder, the table row and column
+// moves, the editing of graphics objects. Each goes when its owner lands.
 #ifndef VKB_ENGINE_SHELL_RENAME_SERVICES_H
 #define VKB_ENGINE_SHELL_RENAME_SERVICES_H
 
@@ -27,9 +26,6 @@ const char* atomUniqueName(const S_AT* atom, const char* prefix);
 // for an element named after neither table; nothing is renamed then.
 // 1 on success.
 int renameTabElements(S_VATB* table, const char* newName);
-
-// Display: pair-distance sets are not built, so there is nothing to rename.
-void rename_in_pairdist(const char* oldName, const char* newName);
 
 // Clustering: new place i of the alignment's sequences (and of their
 // residue rows and pair matrices) takes old place order[i]; order must be a

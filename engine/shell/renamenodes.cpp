@@ -10,6 +10,7 @@
 #include "engine/functions/vekname.h"  // makeVekName, isForbiddenObjectName
 #include "engine/objects/movemol.h"  // s_uqmlna
 #include "engine/objects/objtree.h"
+#include "engine/objects/pairread.h"  // rename_in_pairdist
 #include "engine/objects/restype.h"  // furety
 #include "engine/objects/selection_services.h"  // isLigandMol
 #include "engine/objects/selslots.h"
