@@ -491,7 +491,9 @@ TEST_F(LigandNamesTest, NameMapsAndResidueLookups) {
     S_AT* a = findAtomByRenu(ob, c.mask, c.number, c.atom, c.molecule, &number);
     EXPECT_EQ(a != nullptr, c.found >= 0);
     EXPECT_EQ(number, c.found >= 0 ? c.found : 0);
-    if (a) EXPECT_EQ(getAtNumInOb(a), c.found);
+    if (a) {
+      EXPECT_EQ(getAtNumInOb(a), c.found);
+    }
   }
 }
 
