@@ -11,8 +11,7 @@
 #include "engine/objects/selslots.h"
 #include "graphics/dslists.h"
 
-// ---- later drawers: hydrogen bonds and pair distances draw nothing yet
-void drawHbonds(void*, long long) {}
+// ---- later drawers: pair distances draw nothing yet
 void pairdist_gl_render_wire() {}
 void pairdist_gl_render_labels() {}
 void pairdist_gl_render_ball_labels() {}

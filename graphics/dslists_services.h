@@ -4,13 +4,12 @@
 #ifndef VKB_GRAPHICS_DSLISTS_SERVICES_H
 #define VKB_GRAPHICS_DSLISTS_SERVICES_H
 
-#include "graphics/decor.h"  // gf_3darrow
+#include "graphics/decor.h"       // gf_3darrow
+#include "graphics/hbondlists.h"  // drawHbonds: lists 10092 and 10093
 
 struct S_AT_;
 struct S_RE_;
 
-// ---- hydrogen bonds: lists 10092 and 10093
-void drawHbonds(void* object, long long options);
 // ---- pair distances: lists 79, 80 and 81
 void pairdist_gl_render_wire();
 void pairdist_gl_render_labels();
