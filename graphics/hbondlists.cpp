@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -147,24 +148,137 @@ void scanLists(Pass& pass, S_OB* ob) {
 
 // Any other object: each atom a that shows hydrogen bonds against every
 // earlier atom p, both of a hydrogen-bond type above 1, one of them a
-// hydrogen and p not bonded to a. A heavy atom can only pair with earlier
-// hydrogens, so its scan walks the hydrogens alone: the same pairs in the
-// same order, without visiting heavy atoms it would skip.
-void scanChain(Pass& pass, S_OB* ob) {
-  static std::vector<S_AT*> earlier, hydrogens;
-  earlier.clear();
+// hydrogen and p not bonded to a.
+//
+// calc_hbond_ij's strength is at most 2 exp(-g^2 / r0^2), g the distance
+// from the hydrogen to the nearest acceptor centre less r0 / 2, and the
+// centres lie 1 A from the acceptor: beyond reach(m) of each other a
+// hydrogen and an acceptor never pass the threshold m. So the earlier
+// atoms within that reach, taken from a cell grid and put back in chain
+// order, give the same bonds in the same order as the whole chain does.
+double reach(double m) {
+  return 1.0 + 0.5 * kDistanceScale + kDistanceScale * std::sqrt(std::log(2.0 / m)) + 0.01;
+}
+
+// The capable atoms of an object in chain order.
+struct Chain {
+  std::vector<S_AT*> at;
+  std::vector<char> h;  // at[i] is a hydrogen
+};
+
+// Every earlier atom: the direct form, for thresholds too low to bound.
+void scanAll(Pass& pass, const Chain& c) {
+  static std::vector<int> hydrogens;
   hydrogens.clear();
+  for (int i = 0; i < static_cast<int>(c.at.size()); ++i) {
+    S_AT* a = c.at[i];
+    if (shown(a) & DS_HBOND) {
+      if (c.h[i]) {
+        for (int j = 0; j < i; ++j)
+          if (!bonded(a, c.at[j])) bond(pass, a, c.at[j]);
+      } else {
+        // A heavy atom pairs with hydrogens only.
+        for (int j : hydrogens)
+          if (!bonded(a, c.at[j])) bond(pass, a, c.at[j]);
+      }
+    }
+    if (c.h[i]) hydrogens.push_back(i);
+  }
+}
+
+// Cells of edge e over the capable atoms, their chain places sorted by
+// cell and within a cell by place.
+struct Grid {
+  double lo[3] = {0, 0, 0};
+  double e = 1;
+  long long n[3] = {1, 1, 1};
+  std::vector<int> start, items, cellOf;
+
+  long long cell(const S_AT* a, long long* k) const {
+    const double p[3] = {a->x, a->y, a->z};
+    for (int d = 0; d < 3; ++d) {
+      long long v = static_cast<long long>((p[d] - lo[d]) / e);
+      k[d] = v < 0 ? 0 : v >= n[d] ? n[d] - 1 : v;
+    }
+    return (k[2] * n[1] + k[1]) * n[0] + k[0];
+  }
+  void build(const Chain& c, double edge) {
+    double hi[3] = {-1e300, -1e300, -1e300};
+    for (double& v : lo) v = 1e300;
+    for (const S_AT* a : c.at) {
+      const double p[3] = {a->x, a->y, a->z};
+      for (int d = 0; d < 3; ++d) lo[d] = std::min(lo[d], p[d]), hi[d] = std::max(hi[d], p[d]);
+    }
+    // Far-flung atoms widen the cells rather than the grid.
+    e = edge;
+    for (;;) {
+      long long total = 1;
+      for (int d = 0; d < 3; ++d) total *= n[d] = static_cast<long long>((hi[d] - lo[d]) / e) + 1;
+      if (total <= 4 * static_cast<long long>(c.at.size()) + 64) break;
+      e *= 2;
+    }
+    const long long cells = n[0] * n[1] * n[2];
+    start.assign(static_cast<size_t>(cells) + 1, 0);
+    cellOf.resize(c.at.size());
+    long long k[3];
+    for (size_t i = 0; i < c.at.size(); ++i) ++start[static_cast<size_t>(cellOf[i] = static_cast<int>(cell(c.at[i], k))) + 1];
+    for (long long i = 0; i < cells; ++i) start[i + 1] += start[i];
+    items.resize(c.at.size());
+    std::vector<int>& fill = scratch;
+    fill.assign(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < c.at.size(); ++i) items[fill[cellOf[i]]++] = static_cast<int>(i);
+  }
+  std::vector<int> scratch;
+};
+
+void scanGrid(Pass& pass, const Chain& c, double r) {
+  static Grid g;
+  static std::vector<int> near;
+  g.build(c, r);
+  const double r2 = r * r;
+  for (int i = 0; i < static_cast<int>(c.at.size()); ++i) {
+    S_AT* a = c.at[i];
+    if (!(shown(a) & DS_HBOND)) continue;
+    near.clear();
+    long long k[3];
+    g.cell(a, k);
+    for (long long z = std::max(k[2] - 1, 0LL); z <= std::min(k[2] + 1, g.n[2] - 1); ++z)
+      for (long long y = std::max(k[1] - 1, 0LL); y <= std::min(k[1] + 1, g.n[1] - 1); ++y)
+        for (long long x = std::max(k[0] - 1, 0LL); x <= std::min(k[0] + 1, g.n[0] - 1); ++x) {
+          const long long cell = (z * g.n[1] + y) * g.n[0] + x;
+          for (int s = g.start[cell]; s < g.start[cell + 1]; ++s) {
+            const int j = g.items[s];
+            if (j >= i) break;  // a cell's atoms are in chain order
+            if (!c.h[i] && !c.h[j]) continue;
+            const S_AT* p = c.at[j];
+            const double dx = a->x - p->x, dy = a->y - p->y, dz = a->z - p->z;
+            if (dx * dx + dy * dy + dz * dz <= r2) near.push_back(j);
+          }
+        }
+    std::sort(near.begin(), near.end());
+    for (int j : near)
+      if (!bonded(a, c.at[j])) bond(pass, a, c.at[j]);
+  }
+}
+
+void scanChain(Pass& pass, S_OB* ob) {
+  static Chain c;
+  c.at.clear();
+  c.h.clear();
+  bool anyShown = false, anyHydrogen = false;
   for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
     if (!capable(a)) continue;
-    const bool h = hydrogen(a);
-    if (shown(a) & DS_HBOND) {
-      const std::vector<S_AT*>& partners = h ? earlier : hydrogens;
-      for (S_AT* p : partners)
-        if (!bonded(a, p)) bond(pass, a, p);
-    }
-    earlier.push_back(a);
-    if (h) hydrogens.push_back(a);
+    c.at.push_back(a);
+    c.h.push_back(hydrogen(a));
+    anyShown |= (shown(a) & DS_HBOND) != 0;
+    anyHydrogen |= hydrogen(a);
   }
+  if (!anyShown || !anyHydrogen) return;
+  // Below this threshold the reach is too wide for cells to help.
+  if (pass.m < 1e-3)
+    scanAll(pass, c);
+  else
+    scanGrid(pass, c, reach(pass.m));
 }
 
 void beginLines(const Pass& pass) {

@@ -314,6 +314,8 @@ TEST_F(HbondScanTest, LinesOf1hpvAreThePairsTheStrengthAccepts) {
       {"all atoms, threshold 1", 1.0, 0},
       {"all atoms, threshold 0.5", 0.5, 0},
       {"all atoms, threshold 1.6", 1.6, 0},
+      {"all atoms, threshold 0.05", 0.05, 0},
+      {"all atoms, threshold 0", 0.0, 0},
       {"chain a, threshold 1", 1.0, 'a'},
   };
   // The scene is 1hpv scaled into the feedback window around its centre.
