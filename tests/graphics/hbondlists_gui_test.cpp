@@ -27,6 +27,7 @@
 #include "engine/io/showchecks.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
+#include "engine/shell/interrupt.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "graphics/dslists.h"
@@ -139,6 +140,49 @@ TEST_F(HbondListsTest, ShownAtomsDecideTheLine) {
     if (t.line) EXPECT_TRUE(joins(l[0], t.fromN ? n : h, o)) << t.what;
     EXPECT_EQ(glIsList(LIST_HBONDS) == GL_TRUE, t.line) << t.what;
   }
+}
+
+// An object whose interaction lists are current: each atom meets only the
+// partners of its list, whatever the chain order, and a hidden hydrogen is
+// drawn at the parent of its internal-coordinate record.
+TEST_F(HbondListsTest, InteractionListsGiveThePartners) {
+  S_OB* ob = n->re->ml->ob;
+  const int type = ob->type;
+  std::vector<S_VK> records(5);
+  S_AT* all[] = {n, h, c, o, ca};
+  for (int i = 0; i < 5; ++i) all[i]->vk = &records[i];
+  records[1].parent = n, records[2].parent = ca, records[3].parent = c;
+  S_AT* partners[] = {o, nullptr};
+  S_AT* none[] = {nullptr};
+  const struct {
+    const char* what;
+    S_AT** hList;  // the hydrogen's list
+    uint32_t hBits, oBits;
+    S_AT* hParent;
+    bool line;
+    S_AT* from;
+  } cases[] = {
+      {"the hydrogen's list names the later oxygen", partners, DS_WIRE | DS_HBOND, DS_WIRE, n, true, h},
+      {"an empty list", none, DS_WIRE | DS_HBOND, DS_WIRE | DS_HBOND, n, false, nullptr},
+      {"no list", nullptr, DS_WIRE | DS_HBOND, DS_WIRE | DS_HBOND, n, false, nullptr},
+      {"the list of an atom without the bit", partners, DS_WIRE, DS_WIRE | DS_HBOND, n, false, nullptr},
+      {"hidden hydrogen at its tree parent", partners, DS_HBOND, DS_WIRE, ca, true, ca},
+  };
+  ob->type = 0;
+  mksfliob = ob;
+  for (const auto& t : cases) {
+    records[1].hbList = t.hList;
+    records[1].parent = t.hParent;
+    for (S_AT* x : all) x->dsw[0] = DS_WIRE;
+    h->dsw[0] = t.hBits, o->dsw[0] = t.oBits;
+    summarise();
+    std::vector<Prim> l = lines();
+    EXPECT_EQ(l.size(), t.line ? 1u : 0u) << t.what;
+    if (t.line && l.size() == 1) EXPECT_TRUE(joins(l[0], t.from, o)) << t.what;
+  }
+  mksfliob = nullptr;
+  ob->type = type;
+  for (S_AT* x : all) x->vk = nullptr;
 }
 
 // The threshold is strict and an out-of-range one goes back to 1.
