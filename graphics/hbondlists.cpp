@@ -192,49 +192,61 @@ struct Grid {
   double lo[3] = {0, 0, 0};
   double e = 1;
   long long n[3] = {1, 1, 1};
-  std::vector<int> start, items, cellOf;
+  std::vector<int> start, items, cellOf, fill;
 
+  // The cell of an atom; coordinates that are not numbers go to cell 0
+  // (their distances never pass the reach test).
   long long cell(const S_AT* a, long long* k) const {
     const double p[3] = {a->x, a->y, a->z};
     for (int d = 0; d < 3; ++d) {
-      long long v = static_cast<long long>((p[d] - lo[d]) / e);
-      k[d] = v < 0 ? 0 : v >= n[d] ? n[d] - 1 : v;
+      const double t = (p[d] - lo[d]) / e;
+      k[d] = !(t >= 0) ? 0 : t >= static_cast<double>(n[d]) ? n[d] - 1 : static_cast<long long>(t);
     }
     return (k[2] * n[1] + k[1]) * n[0] + k[0];
   }
-  void build(const Chain& c, double edge) {
+  // False when the atoms span no finite box.
+  bool build(const Chain& c, double edge) {
     double hi[3] = {-1e300, -1e300, -1e300};
     for (double& v : lo) v = 1e300;
     for (const S_AT* a : c.at) {
       const double p[3] = {a->x, a->y, a->z};
       for (int d = 0; d < 3; ++d) lo[d] = std::min(lo[d], p[d]), hi[d] = std::max(hi[d], p[d]);
     }
+    for (int d = 0; d < 3; ++d)
+      if (!(hi[d] >= lo[d]) || !std::isfinite(hi[d] - lo[d])) return false;
     // Far-flung atoms widen the cells rather than the grid.
+    const double limit = 4.0 * static_cast<double>(c.at.size()) + 64;
     e = edge;
     for (;;) {
-      long long total = 1;
-      for (int d = 0; d < 3; ++d) total *= n[d] = static_cast<long long>((hi[d] - lo[d]) / e) + 1;
-      if (total <= 4 * static_cast<long long>(c.at.size()) + 64) break;
+      double total = 1, side[3];
+      for (int d = 0; d < 3; ++d) total *= side[d] = std::floor((hi[d] - lo[d]) / e) + 1;
+      if (total <= limit) {
+        for (int d = 0; d < 3; ++d) n[d] = static_cast<long long>(side[d]);
+        break;
+      }
       e *= 2;
     }
     const long long cells = n[0] * n[1] * n[2];
     start.assign(static_cast<size_t>(cells) + 1, 0);
     cellOf.resize(c.at.size());
     long long k[3];
-    for (size_t i = 0; i < c.at.size(); ++i) ++start[static_cast<size_t>(cellOf[i] = static_cast<int>(cell(c.at[i], k))) + 1];
+    for (size_t i = 0; i < c.at.size(); ++i) {
+      cellOf[i] = static_cast<int>(cell(c.at[i], k));
+      ++start[static_cast<size_t>(cellOf[i]) + 1];
+    }
     for (long long i = 0; i < cells; ++i) start[i + 1] += start[i];
     items.resize(c.at.size());
-    std::vector<int>& fill = scratch;
     fill.assign(start.begin(), start.end() - 1);
     for (size_t i = 0; i < c.at.size(); ++i) items[fill[cellOf[i]]++] = static_cast<int>(i);
+    return true;
   }
-  std::vector<int> scratch;
 };
 
-void scanGrid(Pass& pass, const Chain& c, double r) {
+// False, with nothing visited, when the atoms need the direct form.
+bool scanGrid(Pass& pass, const Chain& c, double r) {
   static Grid g;
   static std::vector<int> near;
-  g.build(c, r);
+  if (!g.build(c, r)) return false;
   const double r2 = r * r;
   for (int i = 0; i < static_cast<int>(c.at.size()); ++i) {
     S_AT* a = c.at[i];
@@ -259,6 +271,7 @@ void scanGrid(Pass& pass, const Chain& c, double r) {
     for (int j : near)
       if (!bonded(a, c.at[j])) bond(pass, a, c.at[j]);
   }
+  return true;
 }
 
 void scanChain(Pass& pass, S_OB* ob) {
@@ -275,10 +288,7 @@ void scanChain(Pass& pass, S_OB* ob) {
   }
   if (!anyShown || !anyHydrogen) return;
   // Below this threshold the reach is too wide for cells to help.
-  if (pass.m < 1e-3)
-    scanAll(pass, c);
-  else
-    scanGrid(pass, c, reach(pass.m));
+  if (pass.m < 1e-3 || !scanGrid(pass, c, reach(pass.m))) scanAll(pass, c);
 }
 
 void beginLines(const Pass& pass) {

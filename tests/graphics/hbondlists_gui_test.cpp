@@ -137,7 +137,9 @@ TEST_F(HbondListsTest, ShownAtomsDecideTheLine) {
     summarise();
     std::vector<Prim> l = lines();
     ASSERT_EQ(l.size(), t.line ? 1u : 0u) << t.what;
-    if (t.line) EXPECT_TRUE(joins(l[0], t.fromN ? n : h, o)) << t.what;
+    if (t.line) {
+      EXPECT_TRUE(joins(l[0], t.fromN ? n : h, o)) << t.what;
+    }
     EXPECT_EQ(glIsList(LIST_HBONDS) == GL_TRUE, t.line) << t.what;
   }
 }
@@ -178,7 +180,9 @@ TEST_F(HbondListsTest, InteractionListsGiveThePartners) {
     summarise();
     std::vector<Prim> l = lines();
     EXPECT_EQ(l.size(), t.line ? 1u : 0u) << t.what;
-    if (t.line && l.size() == 1) EXPECT_TRUE(joins(l[0], t.from, o)) << t.what;
+    if (t.line && l.size() == 1) {
+      EXPECT_TRUE(joins(l[0], t.from, o)) << t.what;
+    }
   }
   mksfliob = nullptr;
   ob->type = type;
@@ -354,21 +358,27 @@ TEST_F(HbondScanTest, LinesOf1hpvAreThePairsTheStrengthAccepts) {
     const char* what;
     double m;
     char chain;  // atoms of this chain show hydrogen bonds; 0: all
+    double far;  // the last atom (a water oxygen) moved this far along x
   } cases[] = {
-      {"all atoms, threshold 1", 1.0, 0},
-      {"all atoms, threshold 0.5", 0.5, 0},
-      {"all atoms, threshold 1.6", 1.6, 0},
-      {"all atoms, threshold 0.05", 0.05, 0},
-      {"all atoms, threshold 0", 0.0, 0},
-      {"chain a, threshold 1", 1.0, 'a'},
+      {"all atoms, threshold 1", 1.0, 0, 0},
+      {"all atoms, threshold 0.5", 0.5, 0, 0},
+      {"all atoms, threshold 1.6", 1.6, 0, 0},
+      {"all atoms, threshold 0.05", 0.05, 0, 0},
+      {"all atoms, threshold 0", 0.0, 0, 0},
+      {"chain a, threshold 1", 1.0, 'a', 0},
+      {"a water 1e7 A away, threshold 1", 1.0, 0, 1e7},
   };
   // The scene is 1hpv scaled into the feedback window around its centre.
   double centre[3] = {0, 0, 0};
   for (S_AT* a : atoms) centre[0] += a->x, centre[1] += a->y, centre[2] += a->z;
   for (double& x : centre) x /= static_cast<double>(atoms.size());
   const double s = 0.12;  // 1hpv's atoms within 80 A of the centre
+  S_AT* water = atoms.back();
+  ASSERT_STREQ(water->re->name, "hoh");
+  const double waterX = water->x;
   for (const auto& t : cases) {
-    for (S_AT* a : atoms) a->dsw[0] = DS_WIRE | (!t.chain || a->re->ml->chain == t.chain ? DS_HBOND : 0);
+    water->x = waterX + t.far;
+    for (S_AT* a : atoms) a->dsw[0] = DS_WIRE | (!t.chain || a->re->ml->chain == t.chain ? uint32_t(DS_HBOND) : 0u);
     ob->dsw[0] = DS_WIRE | DS_HBOND;
     setSettingReal("GRAPHICS.hbondMinStrength", t.m);
     const std::vector<std::pair<S_AT*, S_AT*>> expected = acceptedPairs(ob, t.m);
