@@ -30,7 +30,7 @@
 #include "graphics/ballstick.h"
 #include "graphics/dsextras_services.h"
 #include "graphics/dslists.h"
-#include "graphics/dslists_services.h"
+#include "graphics/decor.h"  // gf_3darrow
 #include "graphics/glsetup.h"
 #include "graphics/solids.h"
 #include "graphics/strings.h"

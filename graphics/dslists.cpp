@@ -32,7 +32,8 @@
 #include "graphics/dscolor.h"
 #include "graphics/dsdraw.h"
 #include "graphics/dsextras.h"
-#include "graphics/dslists_services.h"
+#include "graphics/decor.h"       // gf_3darrow
+#include "graphics/hbondlists.h"  // drawHbonds: lists 10092 and 10093
 #include "graphics/dsstate.h"
 #include "graphics/glsetup.h"
 #include "graphics/groblists.h"  // compileFlaggedGrobs

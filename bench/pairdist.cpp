@@ -1,0 +1,163 @@
+// Pair distances and hydrogen bonds of real entries against peers in the
+// same run. display hbond: 4JSV (python3-pdbfixer, 22,194 atoms, no
+// hydrogens) shown as wire with its hydrogen bonds, then the lists that
+// display hbond compiles (the scan of the shown atoms, both lists) in a 320 x 240
+// window of the X server named by DISPLAY, against Debian's pymol finding
+// the polar contacts of the same entry (`dist hb, all, all, mode=2` under
+// `pymol -cq`, a child; the call alone is timed, inside pymol). The same
+// pair on il2 (pymol-data, 2,084 atoms, half of them hydrogens), where
+// our scan meets hydrogens and computes strengths. Goal: the peer's time
+// over ours at least 1. Run it as tests/xvfb-run.sh bench_pairdist.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/benchdata.h"
+#include "bench/benchshell.h"
+#include "bench/benchwindow.h"
+#include "bench/ratio.h"
+#include "engine/io/rdpdb.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/dsbits.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/vkshell.h"
+#include "graphics/dslists.h"
+
+namespace {
+
+const int kWidth = 320, kHeight = 240;
+const char* const kIl2 = "/usr/share/pymol/data/demo/il2.pdb";
+const char* const kIl2Package = "pymol-data";
+std::string home;
+
+// The entry alone in the shell, every atom present (slot 0, as the read
+// command leaves it) and shown as wire with its hydrogen bonds (the
+// display words the display command leaves).
+bool readShown(const char* entry) {
+  while (sh->firstObject) dtObject(sh->firstObject, 0);
+  countObject();
+  if (!rd_pdb(entry, 0, "e", PDB_DELETE, nullptr) || !sh->firstObject) return false;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      a->dsw[0] = DS_WIRE | DS_HBOND;
+      a->selMask |= 1;
+      if (a->re) a->re->dsw[0] |= a->dsw[0];
+    }
+    ob->dsw[0] = DS_WIRE | DS_HBOND;
+  }
+  return true;
+}
+
+// The lines of the hydrogen-bond list, the view fitted on the atoms: the
+// bonds found.
+int hbondLines() {
+  double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
+    const double p[3] = {a->x, a->y, a->z};
+    for (int k = 0; k < 3; k++) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+  }
+  vkbbench::fitBox(lo, hi);
+  std::vector<float> buf(1 << 22);
+  glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D, buf.data());
+  glRenderMode(GL_FEEDBACK);
+  if (glIsList(LIST_HBONDS)) glCallList(LIST_HBONDS);
+  const int n = glRenderMode(GL_RENDER);
+  int lines = 0;
+  for (int i = 0; i < n;) {
+    const int token = static_cast<int>(buf[i++]);
+    if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) ++lines, i += 6;
+    else if (token == GL_POLYGON_TOKEN) i += 1 + 3 * static_cast<int>(buf[i]);
+    else if (token == GL_PASS_THROUGH_TOKEN) i += 1;
+    else i += 3;
+  }
+  return lines;
+}
+
+void displayHbond(benchmark::State& state, const char* entry) {
+  if (!readShown(entry)) {
+    state.SkipWithError("read failed");
+    return;
+  }
+  // What display hbond compiles once the words are set.
+  for (auto _ : state) {
+    compileLists(DS_HBOND, 0);
+    glFinish();
+  }
+  state.counters["bonds"] = hbondLines();
+}
+
+// The peer: seconds of one polar-contact search of entry, the median of
+// `rounds` calls inside one pymol; negative when pymol is missing or says
+// nothing.
+double peerPolarContacts(const char* entry, int rounds) {
+  const std::string script = home + "/peer_hbond.py";
+  FILE* f = std::fopen(script.c_str(), "w");
+  if (!f) return -1;
+  std::fprintf(f,
+               "import time\nfrom pymol import cmd\ncmd.load('%s', 'm')\nts = []\nfor i in range(%d):\n"
+               "    cmd.delete('hb')\n    t = time.time()\n    cmd.dist('hb', 'all', 'all', mode=2)\n"
+               "    ts.append(time.time() - t)\nts.sort()\nprint('peer-dist %%.6f' %% ts[len(ts) // 2], flush=True)\n",
+               entry, rounds);
+  std::fclose(f);
+  const std::string command = "env PATH=/usr/bin:/bin HOME='" + home + "' pymol -cq '" + script + "' 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  char line[512];
+  double seconds = -1;
+  while (std::fgets(line, sizeof line, p)) std::sscanf(line, "peer-dist %lf", &seconds);
+  pclose(p);
+  return seconds;
+}
+
+void peerRow(benchmark::State& state, const char* entry) {
+  for (auto _ : state) {
+    const double s = peerPolarContacts(entry, 5);
+    if (s < 0) {
+      state.SkipWithError("no pymol peer (apt-get install pymol)");
+      return;
+    }
+    state.SetIterationTime(s);
+  }
+}
+
+void OursHbond4JSV(benchmark::State& state) { displayHbond(state, vkbbench::k4jsv); }
+BENCHMARK(OursHbond4JSV)->Unit(benchmark::kMillisecond);
+void PeerHbond4JSV(benchmark::State& state) { peerRow(state, vkbbench::k4jsv); }
+BENCHMARK(PeerHbond4JSV)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void OursHbondIl2(benchmark::State& state) { displayHbond(state, kIl2); }
+BENCHMARK(OursHbondIl2)->Unit(benchmark::kMillisecond);
+void PeerHbondIl2(benchmark::State& state) { peerRow(state, kIl2); }
+BENCHMARK(PeerHbondIl2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- make distance: its rows come here (all CA atoms of 4JSV against
+// all at 8 A, against the peer's neighbour search), with their ratio
+// below.
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vkbbench::requireData(vkbbench::k4jsv, vkbbench::k4jsvPackage);
+  vkbbench::requireData(kIl2, kIl2Package);
+  vkbbench::GlWindow window;
+  if (!vkbbench::startGlBench("pairdist", kWidth, kHeight, false, false, &home, &window)) return 1;
+  vkbbench::startDisplay(kWidth, kHeight);
+  benchmark::Initialize(&argc, argv);
+  vkbbench::RatioReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  std::printf("\nThe peer's time over ours (goal: at least 1):\n");
+  vkbbench::ratio(rep, "display hbond, 4JSV (22,194 atoms)", "PeerHbond4JSV/iterations:1/manual_time", "OursHbond4JSV", ">= 1");
+  vkbbench::ratio(rep, "display hbond, il2 (2,084 atoms)", "PeerHbondIl2/iterations:1/manual_time", "OursHbondIl2", ">= 1");
+  benchmark::Shutdown();
+  const std::string rm = "rm -rf '" + home + "'";
+  if (std::system(rm.c_str()) != 0) return 1;
+  return 0;
+}
