@@ -128,6 +128,9 @@ void bond(Pass& pass, S_AT* a, S_AT* p) {
       for (int i = 0; i < 4; ++i) specular[i] = strength[i];
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, strength);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    // Under colour material the current colour is the balls' material:
+    // without it they took the colour of whatever was drawn last.
+    glColor4fv(strength);
     if ((shown(ea) & kSolid) || (shown(ep) & kSolid)) {
       const double pa[3] = {ea->x, ea->y, ea->z}, pp[3] = {ep->x, ep->y, ep->z};
       renderBondBalls(pa, atomActualStickRadius(a), pp, atomActualStickRadius(p), pass.width, pass.period,

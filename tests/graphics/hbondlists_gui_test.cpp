@@ -43,6 +43,17 @@ using glfixture::atomLine;
 // The polygons (text glyphs) of a list in feedback, in model coordinates.
 std::vector<Prim> glyphs(unsigned list) { return only(replayList(list), GL_POLYGON_TOKEN); }
 
+// The glyphs of the label colour rgb: the ball list also holds the lit
+// polygons of the bond's balls.
+std::vector<Prim> glyphs(unsigned list, const float* rgb) {
+  std::vector<Prim> all = glyphs(list), out;
+  for (const Prim& p : all)
+    if (!p.v.empty() && std::fabs(p.v[0].rgba[0] - rgb[0]) < 2e-3 && std::fabs(p.v[0].rgba[1] - rgb[1]) < 2e-3 &&
+        std::fabs(p.v[0].rgba[2] - rgb[2]) < 2e-3)
+      out.push_back(p);
+  return out;
+}
+
 class HbondListsTest : public glfixture::GlTest {
 protected:
   // An amide hydrogen 1.9 A from a carbonyl oxygen on the line of its own
@@ -235,7 +246,7 @@ TEST_F(HbondListsTest, LengthStylesLabelTheBond) {
     setPreference("GRAPHICS.hbondStyle", style);
     compileLists(DS_HBOND, 0);
     for (unsigned list : {LIST_HBONDS, LIST_HBONDS2}) {
-      std::vector<Prim> g = glyphs(list);
+      std::vector<Prim> g = list == LIST_HBONDS ? glyphs(list) : glyphs(list, sky);
       if (list == LIST_HBONDS) polygons[style] = g.size();
       if (style == 0) {
         EXPECT_TRUE(g.empty()) << list;
