@@ -320,6 +320,7 @@ void VekPairDist::gl_renderSolids(const double* target, int transform) {
     rgba(shineColour ? p.color : 1, specular);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glColor4fv(c);  // the material under colour material
     renderBondBalls(p.atoms[0].xyz, stickRadius(p, 0) * w, p.atoms[1].xyz, stickRadius(p, 1) * w,
                     p.ballRadius * w, p.ballPeriod, target, transform);
   }
