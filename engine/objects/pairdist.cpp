@@ -680,7 +680,7 @@ void* makeCopy(const void* item) { return static_cast<const VekPairDist*>(item)-
 void release(void* item) { delete static_cast<VekPairDist*>(item); }
 
 const S_PITEM_OWNER kItemOwner = {makeDefault, makeCopy, release, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr, nullptr, nullptr};
+                                  nullptr, pairdist_as_bin, pairdist_from_bin, nullptr};
 
 }  // namespace pairdist
 
