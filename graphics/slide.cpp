@@ -68,7 +68,9 @@ bool VkobjView_Grob::displayed() const { return slide::anySet(elementDisplay); }
 KivString VkobjView_Map::asString() const { return KivString(mapDisplay & 0x800 ? "on" : "off"); }
 
 KivString VkobjView_Label3D::asString() const {
-  // Without the pair-distance set every view holds the older counts.
+  // A whole set shows its own pair and object counts.
+  if (!pairDist.pairs.isNull())
+    return KivStringRep("full,pair=%1,ob=%2").arg(pairDist.pairs.size()).arg(pairDist.objHash.count());
   return KivStringRep("pair=%1,ob=%2").arg(pairCount).arg(objectCount);
 }
 
