@@ -323,12 +323,16 @@ void VekPairDist::remove(const KivBitSet& which) {
       if (d.obIndex >= 0 && d.obIndex < objects.size()) used.setBit(d.obIndex);
   }
   objects.unlink();
+  bool freed = false;
   for (int s = 0; s < objects.size(); s++) {
     if (used[s] || objects[s].name.isNull()) continue;
-    ZPDObjInfo& info = objects.r(s);
-    objHash.take(info.name);
-    info = ZPDObjInfo();
+    objects.r(s) = ZPDObjInfo();
+    freed = true;
   }
+  // Rebuilt rather than the freed names taken out: a name that two slots
+  // hold (a set read from a file, or qAddObject) stays under the slot
+  // that is left.
+  if (freed) rebuildObjHash();
   pairs.unlink();
   int kept = 0;
   for (int i = 0; i < n; i++) {

@@ -34,8 +34,8 @@ const int kMaskWord = 4;
 // Distances and hydrogen bonds store exactly two atoms, without a count.
 bool twoAtoms(int kind) { return kind == ADIST_DISTANCE || kind == ADIST_HBOND; }
 
-// The atoms a member of the kind joins; a counted list with fewer cannot
-// be drawn or measured and is refused. Groups take any number.
+// The atoms a member of a set of the kind joins; a member with fewer
+// cannot be drawn or measured and is refused. Groups take any number.
 int atomsOfKind(int kind) {
   switch (kind) {
     case ADIST_ANGLE: return 3;
@@ -247,6 +247,9 @@ bool VekPairDist::readBinary(IBinStream* is) {
       int own = 0;
       if (!p.readBinary_oldfmt(is, &own)) return false;
       if (i == 0) kind = static_cast<unsigned int>(own);
+      // Each older chunk names its own kind; a member short of the atoms
+      // its set's kind joins is refused as in the current layout.
+      if (p.atoms.size() < pdb::atomsOfKind(static_cast<int>(kind))) return false;
       if (p.gfMask == 0) p.gfMask = defaultGfMask(static_cast<int>(kind));
     }
   } else if (version < pdb::kVersion) {

@@ -380,6 +380,11 @@ TEST_F(PairDistBinTest, DamagedFormsAreRefusedAndTheSetStays) {
              chunk(u2(1) + scalars(1, 1, 1, 5, 0) + packed(2) + ref(0, 0) + ref(0, 1) + masks({0}) + kNoLabel))},
       {"an old pair chunk of version 0",
        chunk(u4(1) + packed(1) + obj + packed(1) + chunk(u2(0) + u2(1) + pairBody.substr(2)))},
+      {"an older restraint set whose second member, a group, has no atoms",
+       chunk(u4(1) + packed(1) + obj + packed(2) +
+             chunk(u2(1) + u2(ADIST_DRESTRAINT) + scalars(1, 1, 1, 5, 0) + packed(2) + ref(0, 0) + ref(0, 1) +
+                   masks({0}) + kNoLabel) +
+             chunk(u2(1) + u2(ADIST_GROUP) + scalars(1, 1, 1, 5, 0) + packed(0) + masks({0}) + kNoLabel))},
       {"an old pair of kind 6", chunk(u4(1) + packed(1) + obj + packed(1) + chunk(u2(1) + u2(6) + pairBody.substr(2)))},
       {"a label that does not read",
        chunk(u4(2) + u4(1) + packed(1) + obj + packed(1) +
