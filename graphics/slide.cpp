@@ -7,6 +7,7 @@
 #include <cstring>  // for memcpy
 
 #include "base/kivstringrep.h"
+#include "base/memcompress.h"
 
 // ---- MolSite
 
@@ -66,6 +67,20 @@ KivString VkobjView_Grob::asString() const {
 bool VkobjView_Grob::displayed() const { return slide::anySet(elementDisplay); }
 
 KivString VkobjView_Map::asString() const { return KivString(mapDisplay & 0x800 ? "on" : "off"); }
+
+void VkobjView_Label3D::keepCounts(const VekPairDist& set) {
+  const int n = set.pairs.size();
+  pairCount = n;
+  objectCount = set.objHash.count();
+  GVector<unsigned int> shown(n, 0u), colors(n, 0u);
+  for (int j = 0; j < n; j++) {
+    shown.r(j) = set.pairs[j].shownMask();
+    colors.r(j) = static_cast<unsigned int>(set.pairs[j].color);
+  }
+  pairDisplay = CompressedVector<unsigned int>::compress(shown, 1);
+  pairValuesCount = n;
+  pairValues = MemCompress::compress(n, colors.data(), 4, 4, 4);
+}
 
 KivString VkobjView_Label3D::asString() const {
   // A whole set shows its own pair and object counts.

@@ -153,6 +153,9 @@ public:
   KivString pairValues;  // compressed 4-byte records
   VekPairDist pairDist;  // the whole set; a null pair vector: the counts only
 
+  // The counts of the set, each pair's shown word and its colour.
+  void keepCounts(const VekPairDist& set);
+
   VkobjView* makeCopy() const override { return new VkobjView_Label3D(*this); }
   bool writeBinaryBody(OBinStream* s, int flags) const override;
   bool readBinaryBody(IBinStream* s, int version, long long left) override;

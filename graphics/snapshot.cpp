@@ -158,22 +158,12 @@ void fillAlbum(VkobjView_ImageAlbum* v, const S_VAPTAY* album) {
 // other kind is kept whole, sharing its vectors until either side
 // changes, without the cached atoms of the shell's set.
 void fillPairs(VkobjView_Label3D* v, const VekPairDist& set) {
-  if (set.type != ADIST_DISTANCE) {
-    v->pairDist = set;
-    v->pairDist.clearCache();
+  if (set.type == ADIST_DISTANCE) {
+    v->keepCounts(set);
     return;
   }
-  const int n = set.pairs.size();
-  v->pairCount = n;
-  v->objectCount = set.objHash.count();
-  GVector<unsigned int> shown(n, 0u), colors(n, 0u);
-  for (int j = 0; j < n; j++) {
-    shown.r(j) = set.pairs[j].shownMask();
-    colors.r(j) = static_cast<unsigned int>(set.pairs[j].color);
-  }
-  v->pairDisplay = packed(shown, 1);
-  v->pairValuesCount = n;
-  v->pairValues = MemCompress::compress(n, colors.data(), 4, 4, 4);
+  v->pairDist = set;
+  v->pairDist.clearCache();
 }
 
 // The scene: what graphics is open for (steps 3a to 3h).
