@@ -7,6 +7,7 @@
 #include <cstring>  // for memcpy
 
 #include "base/kivstringrep.h"
+#include "base/memcompress.h"
 
 // ---- MolSite
 
@@ -67,8 +68,24 @@ bool VkobjView_Grob::displayed() const { return slide::anySet(elementDisplay); }
 
 KivString VkobjView_Map::asString() const { return KivString(mapDisplay & 0x800 ? "on" : "off"); }
 
+void VkobjView_Label3D::keepCounts(const VekPairDist& set) {
+  const int n = set.pairs.size();
+  pairCount = n;
+  objectCount = set.objHash.count();
+  GVector<unsigned int> shown(n, 0u), colors(n, 0u);
+  for (int j = 0; j < n; j++) {
+    shown.r(j) = set.pairs[j].shownMask();
+    colors.r(j) = static_cast<unsigned int>(set.pairs[j].color);
+  }
+  pairDisplay = CompressedVector<unsigned int>::compress(shown, 1);
+  pairValuesCount = n;
+  pairValues = MemCompress::compress(n, colors.data(), 4, 4, 4);
+}
+
 KivString VkobjView_Label3D::asString() const {
-  // Without the pair-distance set every view holds the older counts.
+  // A whole set shows its own pair and object counts.
+  if (!pairDist.pairs.isNull())
+    return KivStringRep("full,pair=%1,ob=%2").arg(pairDist.pairs.size()).arg(pairDist.objHash.count());
   return KivStringRep("pair=%1,ob=%2").arg(pairCount).arg(objectCount);
 }
 

@@ -12,6 +12,7 @@
 #include "base/kivstringhash.h"
 #include "base/kivstringvector.h"
 #include "base/numvector.h"
+#include "engine/objects/pairdist.h"  // VekPairDist
 #include "engine/objects/stla.h"  // Vek2DLabel
 #include "engine/sequence/asite.h"
 #include "graphics/compressedvector.h"
@@ -139,9 +140,10 @@ public:
   bool displayed() const override { return mapDisplay != 0; }
 };
 
-// A distance set. The pair-distance set itself is not built yet: the view
-// keeps the older body (counts and the two compressed members), or the
-// bytes of a whole set as they were read, written back unchanged.
+// A pair-distance set: either its counts with one display word and one
+// colour per pair (distance sets), or the whole set (other kinds), whose
+// vectors it shares copy-on-write with the set it was taken from. A set
+// with a pair vector is written as the whole set (body version 2).
 class VkobjView_Label3D : public VkobjView {
 public:
   VkobjView_Label3D() : VkobjView(Label3D) {}
@@ -149,7 +151,10 @@ public:
   CompressedVector<unsigned int> pairDisplay;
   int pairValuesCount = 0;
   KivString pairValues;  // compressed 4-byte records
-  KivString wholeSet;    // body after the version word of a whole set; null: older body
+  VekPairDist pairDist;  // the whole set; a null pair vector: the counts only
+
+  // The counts of the set, each pair's shown word and its colour.
+  void keepCounts(const VekPairDist& set);
 
   VkobjView* makeCopy() const override { return new VkobjView_Label3D(*this); }
   bool writeBinaryBody(OBinStream* s, int flags) const override;

@@ -346,9 +346,8 @@ bool VkobjView_Table::readBinaryBody(IBinStream* s, int, long long) {
 
 // -- distance set
 
-bool VkobjView_Label3D::writeBinaryBody(OBinStream* s, int) const {
-  if (!wholeSet.isNull())
-    return s->write2(static_cast<unsigned short>(2)) && s->writeBytes(wholeSet.length(), wholeSet.data());
+bool VkobjView_Label3D::writeBinaryBody(OBinStream* s, int flags) const {
+  if (!pairDist.pairs.isNull()) return s->write2(static_cast<unsigned short>(2)) && pairDist.writeBinary(s, flags);
   return s->write2(static_cast<unsigned short>(1)) && s->write4(objectCount) && s->write4(pairCount) &&
          slidebin::writeCounted(s, pairDisplay.count, pairDisplay.data) &&
          slidebin::writeCounted(s, pairValuesCount, pairValues);
@@ -358,14 +357,14 @@ bool VkobjView_Label3D::readBinaryBody(IBinStream* s, int, long long left) {
   unsigned short version = 0;
   if (!s->read2(version)) return false;
   if (version == 2) {
-    // The whole set: its reader belongs to the pair-distance set, which is
-    // not built. Its bytes are kept as they are, so that the view writes
-    // them back; the view itself shows no pairs.
+    // The whole set, read from the record's own bytes only: a set chunk
+    // that claims more than the record holds is refused.
     pairCount = objectCount = 0;
     int64_t n = left - 2;
-    if (n < 0 || n > s->bytesLeft() || n > INT32_MAX) return false;
-    wholeSet = KivString(s->next, static_cast<int>(n));
-    return s->skip(n);
+    if (n < 0 || n > s->bytesLeft()) return false;
+    IBinStream body(s->next, n);
+    if (!pairDist.readBinary(&body)) return false;
+    return s->skip(body.position());
   }
   if (version != 1 || !s->read4(objectCount) || !s->read4(pairCount)) return false;
   bool isNull = false;

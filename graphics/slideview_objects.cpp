@@ -1,16 +1,19 @@
 // The per-object pass of showing a slide: every molecular object (its
 // conformation, atoms, residues and sites), graphics object, map,
-// background image and 2D label of the shell is put back as the slide's
-// view of the same name recorded it; things of a restored kind that the
-// slide does not name are undisplayed.
+// pair-distance set, background image and 2D label of the shell is put
+// back as the slide's view of the same name recorded it; things of a
+// restored kind that the slide does not name are undisplayed.
 #include "graphics/slideview.h"
 
 #include <cstdint>
+#include <cstdio>  // snprintf
 #include <cstring>
 
+#include "base/memcompress.h"
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/pairdist.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/stla.h"
 #include "engine/projectfile/display_services.h"  // dsMap, unds_map
@@ -21,12 +24,14 @@
 #include "engine/shell/undo.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"  // WD_PARRAY
 #include "engine/util/vkalloc.h"
 #include "graphics/fontreg.h"
 #include "graphics/images.h"
 #include "graphics/labels.h"
 #include "graphics/slide.h"
 #include "graphics/strings.h"
+#include "tables/parray.h"  // makeShellParray1
 #include "tables/pitem.h"
 
 
@@ -268,6 +273,76 @@ void maps(const VekView& slide, unsigned m) {
   }
 }
 
+// A slide that holds the hydrogen bonds of a set named hbondpairs gets
+// that set back even in a shell without it: an empty one is made first.
+void demandHbondSet(const VekView& slide) {
+  const VkobjView* v = viewOf(slide, "hbondpairs[1]", VkobjView::Label3D);
+  if (!v || static_cast<const VkobjView_Label3D*>(v)->pairDist.pairs.isNull()) return;
+  if (fnimna("hbondpairs", nullptr) == WD_PARRAY) return;
+  void* item = pitem_make_default(PT_LABEL3D);
+  if (item && makeShellParray1(item, PT_LABEL3D, KivString("hbondpairs"), 0x4000) != static_cast<unsigned>(-1))
+    return;
+  if (item) pitem_free(PT_LABEL3D, item);
+  if (settingOn("l_warn")) wrou(" Warning> unable to create 'hbondpairs' for unknown reason.\n");
+}
+
+// The stored shown word and colour of each pair; pairs past the stored
+// ones, or stored as hidden, are hidden.
+void restorePairs(VekPairDist* set, const VkobjView_Label3D& v, unsigned m) {
+  GVector<unsigned int> shown = CompressedVector<unsigned int>::decompress(v.pairDisplay, 1);
+  GVector<unsigned int> colors(v.pairValuesCount > 0 ? v.pairValuesCount : 0, 0u);
+  if (colors.size() > 0 &&
+      !MemCompress::decompress(v.pairValues, colors.size(), colors.refData(), 4, 4, 4))
+    colors = GVector<unsigned int>();
+  const int plane = currentPlane() >= 1 && currentPlane() < PAIRDIST_PLANE_WORDS ? currentPlane() : 1;
+  for (int j = 0; j < set->pairs.size(); j++) {
+    AtomPair& p = set->pairs.r(j);
+    if (p.planeMasks.size() < PAIRDIST_PLANE_WORDS) p.planeMasks.resize(PAIRDIST_PLANE_WORDS, 0u);
+    const unsigned word = j < v.pairCount && j < shown.size() ? shown[j] : 0;
+    if (word) {
+      if ((m & SV_COLOR) && j < colors.size()) p.color = static_cast<int>(colors[j]);
+      p.gfMask = word;
+      p.flags &= ~APB_UNDISPLAYED;
+    } else {
+      p.flags |= APB_UNDISPLAYED;
+    }
+    p.planeMasks.r(0) = word;
+    p.planeMasks.r(plane) = word;
+  }
+}
+
+void pairSets(const VekView& slide, unsigned m) {
+  demandHbondSet(slide);
+  for (int i = sh->nSysParrays; i < sh->nParrays; i++) {
+    for (int k = 0; i < sh->nParrays && k < sh->vaptay[i].size; k++) {
+      S_VAPTAY* p = &sh->vaptay[i];
+      if (p->itemKind != PT_LABEL3D || !p->pt) break;
+      VekPairDist* set = static_cast<VekPairDist*>(p->pt[k]);
+      if (!set) continue;
+      char name[VA_NAME_SIZE + 16];
+      snprintf(name, sizeof name, "%s[%d]", p->name, k + 1);
+      const VkobjView* found = viewOf(slide, name, VkobjView::Label3D);
+      if (!found) {
+        set->undisplayAll();
+        continue;
+      }
+      const VkobjView_Label3D& v = *static_cast<const VkobjView_Label3D*>(found);
+      if (!v.pairDist.pairs.isNull()) {
+        *set = v.pairDist;  // shares the stored vectors until either side changes
+        continue;
+      }
+      if (v.objectCount > set->objHash.count() || v.pairCount > set->pairs.size()) {
+        if (settingOn("l_warn"))
+          wrou(" Warning> [3938] the slide vs. pair distances list size mismatch '%s' (%d vs. %d obj, %d vs %d "
+               "pairs). Skipping.\n",
+               name, v.objectCount, set->objHash.count(), v.pairCount, set->pairs.size());
+        continue;
+      }
+      if (m & SV_GF) restorePairs(set, v, m);
+    }
+  }
+}
+
 void backgroundImages(const VekView& slide) {
   clearBackgroundImage();
   for (int i = 0; i < sh->nParrays; i++) {
@@ -339,6 +414,7 @@ bool applyObjectViews(const VekView& slide, unsigned int m, S_OB_** current) {
   if (m & SV_MOL) molecularObjects(slide, m, add, current);
   if ((m & SV_GROB) && !graphicsObjects(slide, m, add)) return false;
   if (m & SV_MAP) maps(slide, m);
+  if (m & SV_PAIRS) pairSets(slide, m);
   if (m & SV_BGIMAGE) backgroundImages(slide);
   if (m & SV_LABELS) labels(slide);
   return true;

@@ -154,6 +154,18 @@ void fillAlbum(VkobjView_ImageAlbum* v, const S_VAPTAY* album) {
   }
 }
 
+// A distance set keeps each pair's shown word and colour; a set of any
+// other kind is kept whole, sharing its vectors until either side
+// changes, without the cached atoms of the shell's set.
+void fillPairs(VkobjView_Label3D* v, const VekPairDist& set) {
+  if (set.type == ADIST_DISTANCE) {
+    v->keepCounts(set);
+    return;
+  }
+  v->pairDist = set;
+  v->pairDist.clearCache();
+}
+
 // The scene: what graphics is open for (steps 3a to 3h).
 void captureScene(VekView* slide) {
   for (S_OB* o = sh->firstObject; o; o = o->next)
@@ -162,8 +174,7 @@ void captureScene(VekView* slide) {
     if (auto* v = enter<VkobjView_Grob>(slide, sh->vagrob[i].name)) fillGrob(v, &sh->vagrob[i]);
   for (int i = 0; i < sh->nMaps; i++)
     if (auto* v = enter<VkobjView_Map>(slide, sh->vamp[i].name)) v->mapDisplay = mapDisplayBits(&sh->vamp[i]);
-  // Distance sets: a view per item, named by its position from 1. The
-  // set itself is not built yet, so the views carry no counts.
+  // Distance sets: a view per item, named by its position from 1.
   for (int i = sh->nSysParrays; i < sh->nParrays; i++) {
     const S_VAPTAY* p = &sh->vaptay[i];
     if (p->itemKind != PT_LABEL3D) continue;
@@ -171,7 +182,7 @@ void captureScene(VekView* slide) {
       if (!p->pt[k]) continue;
       char name[VA_NAME_SIZE + 16];
       snprintf(name, sizeof name, "%s[%d]", p->name, k + 1);
-      enter<VkobjView_Label3D>(slide, name);
+      if (auto* v = enter<VkobjView_Label3D>(slide, name)) fillPairs(v, *static_cast<const VekPairDist*>(p->pt[k]));
     }
   }
   for (int i = sh->nSysTables; i < sh->nTables; i++) {

@@ -323,12 +323,16 @@ void VekPairDist::remove(const KivBitSet& which) {
       if (d.obIndex >= 0 && d.obIndex < objects.size()) used.setBit(d.obIndex);
   }
   objects.unlink();
+  bool freed = false;
   for (int s = 0; s < objects.size(); s++) {
     if (used[s] || objects[s].name.isNull()) continue;
-    ZPDObjInfo& info = objects.r(s);
-    objHash.take(info.name);
-    info = ZPDObjInfo();
+    objects.r(s) = ZPDObjInfo();
+    freed = true;
   }
+  // Rebuilt rather than the freed names taken out: a name that two slots
+  // hold (a set read from a file, or qAddObject) stays under the slot
+  // that is left.
+  if (freed) rebuildObjHash();
   pairs.unlink();
   int kept = 0;
   for (int i = 0; i < n; i++) {
@@ -681,7 +685,7 @@ void release(void* item) { delete static_cast<VekPairDist*>(item); }
 KivString toText(const void* item, unsigned long long) { return static_cast<const VekPairDist*>(item)->print(); }
 
 const S_PITEM_OWNER kItemOwner = {makeDefault, makeCopy, release, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr, nullptr, toText};
+                                  nullptr, pairdist_as_bin, pairdist_from_bin, toText};
 
 }  // namespace pairdist
 

@@ -18,6 +18,8 @@
 #include "base/kivstringvector.h"  // for saved atom names
 #include "engine/objects/stla.h"   // for the pair label
 
+class IBinStream;
+class OBinStream;
 struct S_AT_;
 struct S_OB_;
 struct S_VAPTAY;
@@ -58,6 +60,10 @@ struct AtomDescr {
   int atomIndex = -1;
   double xyz[3] = {0, 0, 0};
   S_AT_* atom = nullptr;  // cache, never stored
+
+  // The slot, then the position (slot 0 or more) or the point (slot -1).
+  bool writeBinary(OBinStream* os) const;
+  bool readBinary(IBinStream* is);
 };
 
 // One slot of a set's object list; a null name marks a free slot.
@@ -65,6 +71,9 @@ struct ZPDObjInfo {
   KivString name;
   int nAtoms = 0;
   int nMols = 0;
+
+  bool writeBinary(OBinStream* os) const;
+  bool readBinary(IBinStream* is);
 };
 
 // One member of a set: a pair, triple, quadruple or group of atoms.
@@ -130,6 +139,12 @@ public:
   void getLabelPos(int kind, unsigned int bit, double* out) const;
   // The screen offset of the value label (the last two arguments are not used).
   void getLabelOffsetXY(float* x, float* y, bool unused, double unusedReal) const;
+  // One pair chunk for a set of the given kind; withKind adds the kind
+  // after the version (the older layout).
+  bool writeBinary(OBinStream* os, int kind, bool withKind) const;
+  bool readBinary(IBinStream* is, int kind);
+  // A chunk of the older layout; *kind is the kind it holds.
+  bool readBinary_oldfmt(IBinStream* is, int* kind);
 
   float pairLineWidth;
   float ballRadius;
@@ -159,6 +174,13 @@ public:
   VekPairDist& operator=(const VekPairDist& o);
   ~VekPairDist();
   virtual VekPairDist* makeCopy() const;
+
+  // ---- binary form (pairdistbin.cpp)
+  // Format 34 writes the older layout (version 1), any other version 2.
+  bool writeBinary(OBinStream* os, int format) const;
+  // Replaces the set by the one read; after a failure the set is as it
+  // was. The set read is unresolved.
+  bool readBinary(IBinStream* is);
 
   // ---- object slots
   int qAddObject(const S_OB_* object);
@@ -283,6 +305,12 @@ int getAtNumInOb(const S_AT_* atom);
 // 0 or positive as a comes before, with or after b.
 int pairdist_atom_order(const S_AT_* a, int positionA, const S_AT_* b, int positionB);
 S_AT_* find_same_atom_in_object(const S_AT_* atom, const S_OB_* object, double tolerance);
+
+// The byte form of a kind-16 parray item (pitem_as_bin, pitem_from_bin):
+// a malloc'd set chunk with *length set, or a new set read from the bytes
+// with the bytes used in *consumed; null after a failure.
+char* pairdist_as_bin(const void* item, unsigned int* length, int format);
+void* pairdist_from_bin(const char* bytes, unsigned int length, unsigned int* consumed, const char* version);
 
 // Installs the parray item operations of kind 16.
 bool installPairDistItems();

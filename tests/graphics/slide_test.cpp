@@ -395,22 +395,80 @@ TEST_F(SlideTest, ImageBodiesOfTheOlderLayout) {
   delete v;
 }
 
-TEST_F(SlideTest, DistanceBodyOfTheWholeSetIsKeptAndWrittenBack) {
-  // Body version 2 holds the whole pair-distance set, which has no reader
-  // here: the view shows no pairs but keeps the body's bytes, and writes
-  // the view back byte for byte (an empty set body too).
-  for (std::string body : {std::string("\x02\0" "set bytes", 11), std::string("\x02\0", 2)}) {
+// A torsion set of one slot and one pair with a label, written as a
+// distance view keeps it.
+VekPairDist torsionSet() {
+  VekPairDist set;
+  set.type = ADIST_TORSION;
+  ZPDObjInfo o;
+  o.name = KivString("a_1hpv");
+  o.nAtoms = 1569;
+  o.nMols = 3;
+  set.objects.append(o);
+  set.rebuildObjHash();
+  AtomPair p;
+  for (int k = 0; k < 4; k++) {
+    AtomDescr d;
+    d.obIndex = 0;
+    d.atomIndex = 10 + k;
+    p.atoms.append(d);
+  }
+  p.flags = APB_SELECTED;
+  p.planeMasks.r(0) = 0x200;
+  p.setLabelText(KivString("chi1"));
+  set.qAddPair(p);
+  return set;
+}
+
+std::string setBytes(const VekPairDist& set) {
+  OBinStream os;
+  EXPECT_TRUE(set.writeBinary(&os, 0));
+  return bytesOf(os);
+}
+
+TEST_F(SlideTest, DistanceViewHoldsTheWholeSet) {
+  // Body version 2 is the whole set, read from the view's own bytes: it
+  // comes back with its pairs and writes the view back byte for byte. A
+  // set chunk claiming more than the view holds, or a damaged set, is not
+  // taken; the older body keeps its counts.
+  const std::string set = setBytes(torsionSet());
+  std::string longer = set;
+  longer[0] = static_cast<char>(longer[0] + 4);
+  std::string damaged = set;
+  damaged[8] = 9;  // a set version no reader knows
+  // Version 1, one object, two pairs, then both members empty.
+  const std::string older("\x01\0" "\x01\0\0\0" "\x02\0\0\0" "\x80\x80" "\x80\x80", 14);
+  const struct {
+    const char* what;
+    std::string body;
+    const char* summary;  // null: the view is refused
+  } cases[] = {
+      {"the whole set", std::string("\x02\0", 2) + set, "full,pair=1,ob=1"},
+      {"a set chunk beyond the view", std::string("\x02\0", 2) + longer, nullptr},
+      {"a damaged set", std::string("\x02\0", 2) + damaged, nullptr},
+      {"no set at all", std::string("\x02\0", 2), nullptr},
+      {"the older counts", older, "pair=2,ob=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     OBinStream os;
     KivString("hb").writeBinary_old(&os);
     OBinStream view;
-    view.write4(static_cast<unsigned int>(body.size() + 6)), view.write4(5u), view.write2(static_cast<unsigned short>(4));
-    std::string viewBytes = bytesOf(view) + body;
+    view.write4(static_cast<unsigned int>(c.body.size() + 6)), view.write4(5u), view.write2(static_cast<unsigned short>(4));
+    std::string viewBytes = bytesOf(view) + c.body;
+    // The map's view follows, so that a set reading on would find bytes.
     VekView* v = readSlide(wrap(core(1, 0, 0, 0, bytesOf(os) + viewBytes + mapView("m"), 2)));
+    if (!c.summary) {
+      VkobjViewRef d;
+      EXPECT_FALSE(v && v->objectViews.find(KivString("hb"), &d));
+      delete v;
+      continue;
+    }
     ASSERT_NE(v, nullptr);
     VkobjViewRef d;
     ASSERT_TRUE(v->objectViews.find(KivString("hb"), &d));
     EXPECT_EQ(d->kind, VkobjView::Label3D);
-    EXPECT_STREQ(d->asString().c_str(), "pair=0,ob=0");
+    EXPECT_STREQ(d->asString().c_str(), c.summary);
     EXPECT_TRUE(v->objectViews.find(KivString("m")));
     OBinStream again;
     ASSERT_TRUE(d->writeBinary(&again, 0));
@@ -690,14 +748,14 @@ namespace slide_test {
 class SlideTripTest : public tripfixture::Trip<testscript::ScriptTest> {};
 
 // Slides saved in a project come back whole: a deck of the full slide and
-// a slide whose distance view holds a whole pair-distance set, whose bytes
-// must reach the second save unchanged.
+// a slide whose distance view holds a whole pair-distance set, which must
+// come back with its pairs and labels and reach the second save unchanged.
 TEST_F(SlideTripTest, SlidesRoundTripThroughAProject) {
   VekView* full = new VekView(fullSlide());
   ASSERT_NE(makeShellParray1(full, PT_SLIDE, KivString("deck"), 0), static_cast<unsigned int>(-1));
   VekView* withSet = new VekView(fullSlide());
   VkobjView_Label3D* d = new VkobjView_Label3D();
-  d->wholeSet = KivString(std::string("\0\1set bytes", 11).data(), 11);
+  d->pairDist = torsionSet();
   addView(*withSet, "hbondpairs[1]", d);
   ASSERT_NE(makeShellParray1(withSet, PT_SLIDE, KivString("hb"), 0), static_cast<unsigned int>(-1));
   trip("slides", 41);
@@ -707,8 +765,11 @@ TEST_F(SlideTripTest, SlidesRoundTripThroughAProject) {
   ASSERT_EQ(type, WD_PARRAY);
   ASSERT_EQ(hb->size, 1);
   ASSERT_TRUE(static_cast<VekView*>(hb->pt[0])->objectViews.find(KivString("hbondpairs[1]"), &v));
-  EXPECT_EQ(std::string(static_cast<VkobjView_Label3D*>(v.get())->wholeSet.data(), 11),
-            std::string("\0\1set bytes", 11));
+  const VekPairDist& back = static_cast<VkobjView_Label3D*>(v.get())->pairDist;
+  EXPECT_EQ(back.type, ADIST_TORSION);
+  ASSERT_EQ(back.pairs.size(), 1);
+  EXPECT_STREQ(back.pairs[0].label.record()->text, "chi1");
+  EXPECT_EQ(setBytes(back), setBytes(torsionSet()));
 }
 
 }  // namespace slide_test

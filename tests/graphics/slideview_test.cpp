@@ -7,16 +7,22 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "base/memcompress.h"
 #include "base/ubinstream.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/pairdist.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
 #include "engine/objects/vekmolob.h"
 #include "engine/projectfile/projread.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/shellnames.h"
+#include "engine/shell/vardelete.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkvars.h"
 #include "tests/engine/objects/grobfixture.h"
@@ -26,6 +32,8 @@
 #include "engine/shell/vkshell.h"
 #include "graphics/slide.h"
 #include "graphics/slideview.h"
+#include "tables/pitem.h"
+#include "tests/engine/shell/exprvalues.h"
 #include "tests/graphics/dsfixture.h"
 
 namespace slideview_test {
@@ -382,6 +390,124 @@ TEST_F(SlideObjectsTest, GrobsTakeTheStoredWordAndColours) {
   VekView other = grobSlide("h", 4, 0x1, {1, 1, 1});
   ASSERT_TRUE(applyObjectViews(other, SV_GROB | SV_GF, &current));
   EXPECT_EQ(g->display[0], 0u);
+}
+
+// A distance set of n pairs, all shown with colour 3.
+VekPairDist* distanceSet(int n) {
+  VekPairDist* set = new VekPairDist();
+  set->type = ADIST_DISTANCE;
+  ZPDObjInfo o;
+  o.name = KivString("1ubi");
+  set->objects.append(o);
+  set->rebuildObjHash();
+  for (int j = 0; j < n; j++) {
+    AtomPair p;
+    p.atoms << AtomDescr() << AtomDescr();
+    p.color = 3;
+    p.gfMask = 0x800;
+    p.planeMasks.r(0) = p.planeMasks.r(1) = 0x800;
+    set->qAddPair(p);
+  }
+  return set;
+}
+
+// A view of a distance set's counts, shown words and colours.
+VkobjView_Label3D* countsView(int objects, std::vector<unsigned> shown, std::vector<unsigned> colors) {
+  VkobjView_Label3D* v = new VkobjView_Label3D();
+  v->objectCount = objects;
+  v->pairCount = static_cast<int>(shown.size());
+  GVector<unsigned int> words;
+  for (unsigned w : shown) words.append(w);
+  v->pairDisplay = CompressedVector<unsigned int>::compress(words, 1);
+  v->pairValuesCount = static_cast<int>(colors.size());
+  v->pairValues = MemCompress::compress(v->pairValuesCount, colors.data(), 4, 4, 4);
+  return v;
+}
+
+TEST_F(SlideObjectsTest, PairSetsTakeTheStoredWordsOrTheWholeSet) {
+  setLogical("l_warn", 1);
+  struct Pair {
+    unsigned shown;
+    int color;
+    bool hidden;
+  };
+  const struct {
+    const char* what;
+    std::function<VkobjView_Label3D*()> view;  // null: the slide does not name the set
+    unsigned mask;
+    std::vector<Pair> pairs;
+    const char* warning;
+  } cases[] = {
+      {"stored words and colours; pairs past the stored ones hidden",
+       [] { return countsView(1, {0xA00, 0}, {7, 8}); }, SV_PAIRS | SV_GF | SV_COLOR,
+       {{0xA00, 7, false}, {0, 3, true}, {0, 3, true}}, nullptr},
+      {"without the colours", [] { return countsView(1, {0x200, 0x8, 0x1}, {7, 8, 9}); }, SV_PAIRS | SV_GF,
+       {{0x200, 3, false}, {0x8, 3, false}, {0x1, 3, false}}, nullptr},
+      {"without the display words nothing changes", [] { return countsView(1, {0, 0, 0}, {7, 8, 9}); }, SV_PAIRS,
+       {{0x800, 3, false}, {0x800, 3, false}, {0x800, 3, false}}, nullptr},
+      {"more stored pairs than the set has", [] { return countsView(1, {1, 1, 1, 1}, {7, 7, 7, 7}); },
+       SV_PAIRS | SV_GF, {{0x800, 3, false}, {0x800, 3, false}, {0x800, 3, false}},
+       "[3938] the slide vs. pair distances list size mismatch 'dd[1]' (1 vs. 1 obj, 4 vs 3 pairs). Skipping."},
+      {"more stored objects than the set has", [] { return countsView(2, {1}, {7}); }, SV_PAIRS | SV_GF,
+       {{0x800, 3, false}, {0x800, 3, false}, {0x800, 3, false}}, "(2 vs. 1 obj, 1 vs 3 pairs)"},
+      {"a slide without the set hides every pair", nullptr, SV_PAIRS,
+       {{0, 3, true}, {0, 3, true}, {0, 3, true}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    exprvalues::parray("dd", PT_LABEL3D, {distanceSet(3)});
+    VekView s;
+    if (c.view) s.objectViews.findOrAdd(KivString("dd[1]"), VkobjViewRef(c.view()));
+    S_OB_* current = nullptr;
+    testshell::drain(out);
+    ASSERT_TRUE(applyObjectViews(s, c.mask, &current));
+    std::string text = testshell::drain(err) + testshell::drain(out);
+    if (c.warning) EXPECT_NE(text.find(c.warning), std::string::npos) << text;
+    else EXPECT_EQ(text, "");
+    int type = 0;
+    S_VAPTAY* p = static_cast<S_VAPTAY*>(fnimnaValue("dd", &type));
+    ASSERT_EQ(type, WD_PARRAY);
+    const VekPairDist* set = static_cast<const VekPairDist*>(p->pt[0]);
+    ASSERT_EQ(set->pairs.size(), static_cast<int>(c.pairs.size()));
+    for (int j = 0; j < set->pairs.size(); j++) {
+      const AtomPair& a = set->pairs[j];
+      EXPECT_EQ(a.planeMasks[0], c.pairs[j].shown) << j;
+      EXPECT_EQ(a.planeMasks[sh->ext->gfPlane], c.pairs[j].shown) << j;
+      EXPECT_EQ(a.color, c.pairs[j].color) << j;
+      EXPECT_EQ((a.flags & APB_UNDISPLAYED) != 0, c.pairs[j].hidden) << j;
+    }
+    int index = -1;
+    ASSERT_EQ(fnimna("dd", &index), WD_PARRAY);
+    ASSERT_EQ(dtParray(index), 1);
+  }
+}
+
+// A stored whole set replaces the shell's; a slide holding hbondpairs[1]
+// makes that set in a shell without it.
+TEST_F(SlideObjectsTest, WholeStoredSetsComeBack) {
+  VkobjView_Label3D* v = new VkobjView_Label3D();
+  VekPairDist* stored = distanceSet(2);
+  stored->type = ADIST_HBOND;
+  v->pairDist = *stored;
+  delete stored;
+  VekView s;
+  s.objectViews.findOrAdd(KivString("hbondpairs[1]"), VkobjViewRef(v));
+  EXPECT_EQ(fnimna("hbondpairs", nullptr), WD_UNKNOWN);
+  S_OB_* current = nullptr;
+  ASSERT_TRUE(applyObjectViews(s, SV_PAIRS, &current));
+  int type = 0;
+  S_VAPTAY* p = static_cast<S_VAPTAY*>(fnimnaValue("hbondpairs", &type));
+  ASSERT_EQ(type, WD_PARRAY);
+  ASSERT_EQ(p->itemKind, PT_LABEL3D);
+  const VekPairDist* set = static_cast<const VekPairDist*>(p->pt[0]);
+  EXPECT_EQ(set->type, ADIST_HBOND);
+  EXPECT_EQ(set->pairs.size(), 2);
+  EXPECT_EQ(set->objects[0].name, KivString("1ubi"));
+  EXPECT_TRUE(set->objHash.find(KivString("1ubi")));
+  // Shown again: the parray is there, no second one is made.
+  const int parrays = sh->nParrays;
+  ASSERT_TRUE(applyObjectViews(s, SV_PAIRS, &current));
+  EXPECT_EQ(sh->nParrays, parrays);
 }
 
 }  // namespace slideview_test

@@ -14,13 +14,17 @@
 #include <string>
 
 #include "base/kivimage.h"
+#include "base/memcompress.h"
 #include "engine/objects/atomextra.h"
 #include "engine/shell/guistate.h"
+#include "engine/objects/pairdist.h"
 #include "engine/shell/nametable.h"
 #include "graphics/lights.h"
 #include "graphics/slide.h"
 #include "graphics/snapshot.h"
 #include "graphics/strings.h"
+#include "tables/pitem.h"
+#include "tests/engine/shell/exprvalues.h"
 
 namespace snapshot_gui_test {
 
@@ -297,6 +301,64 @@ TEST_F(SnapshotTest, SitesOfAnObject) {
   EXPECT_EQ(sites[0]->nSegm(), 2);
   EXPECT_TRUE(VekView::createSites(nullptr, &styles, &colors).isNull());
   EXPECT_EQ(colors.size(), 2);  // left alone
+}
+
+// A set of the kind with two pairs; the second is hidden, in colour 6.
+VekPairDist* pairSet(int kind) {
+  VekPairDist* set = new VekPairDist();
+  set->type = static_cast<AdistType>(kind);
+  ZPDObjInfo o;
+  o.name = KivString("1crn");
+  set->objects.append(o);
+  set->rebuildObjHash();
+  for (int j = 0; j < 2; j++) {
+    AtomPair p;
+    p.atoms << AtomDescr() << AtomDescr() << AtomDescr() << AtomDescr();
+    p.color = 4 + 2 * j;
+    p.planeMasks.r(0) = j == 0 ? 0xA00 : 0;
+    set->qAddPair(p);
+  }
+  set->prepareCoordinates();
+  return set;
+}
+
+// Views of the items of two parrays, numbered by position from 1 (empty
+// items give none): distance sets by their counts, words and colours,
+// other sets whole without their cache.
+TEST_F(SnapshotTest, PairSetViewsPerItem) {
+  exprvalues::parray("a", PT_LABEL3D, {pairSet(ADIST_DISTANCE), nullptr, pairSet(ADIST_DISTANCE)});
+  exprvalues::parray("b", PT_LABEL3D, {pairSet(ADIST_TORSION), nullptr, pairSet(ADIST_ANGLE)});
+  VekView s;
+  ASSERT_TRUE(s.saveSnapshot(false));
+  for (const char* absent : {"a[2]", "b[2]"}) EXPECT_EQ(view(s, absent), nullptr) << absent;
+  for (const char* name : {"a[1]", "a[3]"}) {
+    SCOPED_TRACE(name);
+    auto* d = static_cast<VkobjView_Label3D*>(view(s, name));
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->kind, VkobjView::Label3D);
+    EXPECT_TRUE(d->pairDist.pairs.isNull());
+    EXPECT_STREQ(d->asString().c_str(), "pair=2,ob=1");
+    GVector<unsigned int> shown = CompressedVector<unsigned int>::decompress(d->pairDisplay, 1);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], 0xA00u);
+    EXPECT_EQ(shown[1], 0u);
+    unsigned int colors[2] = {0, 0};
+    ASSERT_TRUE(MemCompress::decompress(d->pairValues, d->pairValuesCount, colors, 4, 4, 4));
+    EXPECT_EQ(colors[1], 6u);
+  }
+  for (const char* name : {"b[1]", "b[3]"}) {
+    SCOPED_TRACE(name);
+    auto* d = static_cast<VkobjView_Label3D*>(view(s, name));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->pairCount, 0);
+    ASSERT_EQ(d->pairDist.pairs.size(), 2);
+    EXPECT_FALSE(d->pairDist.cacheValid);
+    EXPECT_STREQ(d->asString().c_str(), "full,pair=2,ob=1");
+  }
+  // The shell's set keeps its cache.
+  int index = -1;
+  ASSERT_EQ(fnimna("b", &index), WD_PARRAY);
+  EXPECT_TRUE(static_cast<VekPairDist*>(sh->vaptay[index].pt[0])->cacheValid);
 }
 
 }  // namespace snapshot_gui_test

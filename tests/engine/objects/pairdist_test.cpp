@@ -239,6 +239,24 @@ TEST_F(PairDistTest, RemovalFreesUnusedSlotsAndTheNextObjectReusesThem) {
   EXPECT_TRUE(set.checkObjhashValidity());
 }
 
+// A name held by two slots (qAddObject does not look first): freeing the
+// slot the hash names leaves the name under the slot that stays.
+TEST_F(PairDistTest, RemovalKeepsANameTwoSlotsHold) {
+  S_OB* aa = object("aa", {2});
+  VekPairDist set;
+  set.qAddObject(aa);
+  set.qAddObject(aa);
+  set.qAddPair(pair(0, 0, 0, 1));
+  set.qAddPair(pair(1, 0, 1, 1));
+  EXPECT_EQ(set.findObject(aa), 0);
+  KivBitSet gone(2);
+  gone.setBit(0);
+  set.remove(gone);
+  EXPECT_TRUE(set.objects[0].name.isNull());
+  EXPECT_EQ(set.findObject(aa), 1);
+  EXPECT_TRUE(set.checkObjhashValidity());
+}
+
 // In a hydrogen-bond set a hydrogen shown only by its bond draws at its
 // heavy atom while that atom is shown; other sets use the hydrogen.
 TEST_F(PairDistTest, HiddenHydrogenOfAnHbondDrawsAtItsHeavyAtom) {

@@ -12,6 +12,7 @@
 #include "engine/forcefield/restraints.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/pairdist.h"
 #include "engine/objects/vekmolob.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/nametable.h"
@@ -98,6 +99,25 @@ TEST_F(RoundTripTest, EveryRecordKind) {
       {"object arrays", 41,
        [](RoundTripTest*) {
          ev::collection("coll", {{"one", 1}, {"two", 2}});
+       }},
+      {"pair-distance sets", 41,
+       [](RoundTripTest* t) {
+         t->readPdb("1ubi.pdb");
+         VekPairDist* angles = new VekPairDist();
+         angles->type = ADIST_ANGLE;
+         angles->qAddObject(sh->firstObject);
+         AtomDescr d;
+         d.obIndex = 0;
+         AtomPair p(d, d, d, 0x201);
+         p.setLabelText(KivString("bend"));
+         angles->qAddPair(p);
+         VekPairDist* distances = new VekPairDist();
+         distances->type = ADIST_DISTANCE;
+         distances->qAddObject(sh->firstObject);
+         AtomDescr e = d;
+         e.atomIndex = 5;
+         distances->qAddPair(AtomPair(d, e, Vek2DLabel(), 0xA00));
+         ev::parray("angles", PT_LABEL3D, {angles, nullptr, distances});
        }},
       {"molecular objects", 37, [](RoundTripTest* t) { t->readPdb("1ubi.pdb"); }},
       {"objects read from the short record form", 37,
