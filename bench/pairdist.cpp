@@ -7,12 +7,21 @@
 // `pymol -cq`, a child; the call alone is timed, inside pymol). The same
 // pair on il2 (pymol-data, 2,084 atoms, half of them hydrogens), where
 // our scan meets hydrogens and computes strengths. Goal: the peer's time
-// over ours at least 1. Run it as tests/xvfb-run.sh bench_pairdist.
+// over ours at least 1. make distance: every CA atom of 4JSV against
+// every other within 8 A (one selection, the command through the command
+// loop, the set made and stored), against gemmi's NeighborSearch and
+// ContactSearch over a copy of the entry holding only its CA atoms, the
+// same pairs cut at 8 A in double precision (both pair counts printed).
+// Run it as tests/xvfb-run.sh bench_pairdist.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <GL/gl.h>
+
+#include <gemmi/contact.hpp>
+#include <gemmi/neighbor.hpp>
+#include <gemmi/pdb.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,8 +36,15 @@
 #include "engine/io/rdpdb.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/dsbits.h"
+#include "engine/objects/pairdist.h"
 #include "engine/objects/selslots.h"
+#include "engine/shell/cmloop.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+#include "tables/parray.h"
+#include "tables/pitem.h"
 #include "graphics/dslists.h"
 
 namespace {
@@ -138,9 +154,65 @@ BENCHMARK(OursHbondIl2)->Unit(benchmark::kMillisecond);
 void PeerHbondIl2(benchmark::State& state) { peerRow(state, kIl2); }
 BENCHMARK(PeerHbondIl2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// ---- make distance: its rows come here (all CA atoms of 4JSV against
-// all at 8 A, against the peer's neighbour search), with their ratio
-// below.
+// ---- make distance
+const double kReach = 8.0;
+long long ourPairs = -1, peerPairs = -1;
+
+void runCommand(const char* text) {
+  if (!oecmbf(msncpy(text, -1), 0) || !vkEnterLoop(0)) std::abort();
+}
+
+// The pairs of the set the command stored under the name.
+long long storedPairs(const char* name) {
+  int type = 0;
+  const S_VAPTAY* p = static_cast<const S_VAPTAY*>(fnimnaValue(name, &type));
+  if (!p || type != WD_PARRAY || p->itemKind != PT_LABEL3D || p->size < 1 || !p->pt) return -1;
+  return static_cast<const VekPairDist*>(p->pt[0])->pairs.size();
+}
+
+void OursMakeDistance4JSV(benchmark::State& state) {
+  if (!readShown(vkbbench::k4jsv)) {
+    state.SkipWithError("read failed");
+    return;
+  }
+  for (auto _ : state) {
+    runCommand("make distance a_e.*/*/ca 8.0 name=\"dd\"\n");
+    state.PauseTiming();
+    ourPairs = storedPairs("dd");
+    runCommand("delete dd\n");
+    state.ResumeTiming();
+  }
+  state.counters["pairs"] = static_cast<double>(ourPairs);
+}
+BENCHMARK(OursMakeDistance4JSV)->Unit(benchmark::kMillisecond);
+
+void PeerMakeDistance4JSV(benchmark::State& state) {
+  gemmi::Structure st = gemmi::read_pdb_file(vkbbench::k4jsv);
+  gemmi::Model& model = st.models[0];
+  for (gemmi::Chain& c : model.chains)
+    for (gemmi::Residue& r : c.residues) {
+      std::vector<gemmi::Atom> kept;
+      for (const gemmi::Atom& a : r.atoms)
+        if (a.name == "CA") kept.push_back(a);
+      r.atoms = kept;
+    }
+  const double reach2 = kReach * kReach;
+  for (auto _ : state) {
+    // Single-precision search a little wider, cut in double precision.
+    gemmi::NeighborSearch ns(model, gemmi::UnitCell(), kReach + 0.01);
+    ns.populate();
+    gemmi::ContactSearch cs(static_cast<float>(kReach + 0.01));
+    cs.ignore = gemmi::ContactSearch::Ignore::Nothing;
+    long long n = 0;
+    cs.for_each_contact(ns, [&](const gemmi::CRA& a, const gemmi::CRA& b, int, float) {
+      if (a.atom->pos.dist_sq(b.atom->pos) < reach2) ++n;
+    });
+    peerPairs = n;
+    benchmark::DoNotOptimize(n);
+  }
+  state.counters["pairs"] = static_cast<double>(peerPairs);
+}
+BENCHMARK(PeerMakeDistance4JSV)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -156,6 +228,8 @@ int main(int argc, char** argv) {
   std::printf("\nThe peer's time over ours (goal: at least 1):\n");
   vkbbench::ratio(rep, "display hbond, 4JSV (22,194 atoms)", "PeerHbond4JSV/iterations:1/manual_time", "OursHbond4JSV", ">= 1");
   vkbbench::ratio(rep, "display hbond, il2 (2,084 atoms)", "PeerHbondIl2/iterations:1/manual_time", "OursHbondIl2", ">= 1");
+  vkbbench::ratio(rep, "make distance, 4JSV CA atoms within 8 A", "PeerMakeDistance4JSV", "OursMakeDistance4JSV", ">= 1");
+  std::printf("make distance pairs: ours %lld, the peer's %lld\n", ourPairs, peerPairs);
   benchmark::Shutdown();
   const std::string rm = "rm -rf '" + home + "'";
   if (std::system(rm.c_str()) != 0) return 1;

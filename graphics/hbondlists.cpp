@@ -24,6 +24,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
+#include "graphics/atomgrid.h"
 #include "graphics/ballstick.h"            // atomActualStickRadius
 #include "graphics/dslists.h"              // LIST_HBONDS, LIST_HBONDS2
 #include "graphics/pairdraw.h"             // renderBondBalls
@@ -189,87 +190,23 @@ void scanAll(Pass& pass, const Chain& c) {
   }
 }
 
-// Cells of edge e over the capable atoms, their chain places sorted by
-// cell and within a cell by place.
-struct Grid {
-  double lo[3] = {0, 0, 0};
-  double e = 1;
-  long long n[3] = {1, 1, 1};
-  std::vector<int> start, items, cellOf, fill;
-
-  // The cell of an atom; coordinates that are not numbers go to cell 0
-  // (their distances never pass the reach test).
-  long long cell(const S_AT* a, long long* k) const {
-    const double p[3] = {a->x, a->y, a->z};
-    for (int d = 0; d < 3; ++d) {
-      const double t = (p[d] - lo[d]) / e;
-      k[d] = !(t >= 0) ? 0 : t >= static_cast<double>(n[d]) ? n[d] - 1 : static_cast<long long>(t);
-    }
-    return (k[2] * n[1] + k[1]) * n[0] + k[0];
-  }
-  // False when the atoms span no finite box.
-  bool build(const Chain& c, double edge) {
-    double hi[3] = {-1e300, -1e300, -1e300};
-    for (double& v : lo) v = 1e300;
-    for (const S_AT* a : c.at) {
-      const double p[3] = {a->x, a->y, a->z};
-      for (int d = 0; d < 3; ++d) lo[d] = std::min(lo[d], p[d]), hi[d] = std::max(hi[d], p[d]);
-    }
-    for (int d = 0; d < 3; ++d)
-      if (!(hi[d] >= lo[d]) || !std::isfinite(hi[d] - lo[d])) return false;
-    // Far-flung atoms widen the cells rather than the grid.
-    const double limit = 4.0 * static_cast<double>(c.at.size()) + 64;
-    e = edge;
-    for (;;) {
-      double total = 1, side[3];
-      for (int d = 0; d < 3; ++d) total *= side[d] = std::floor((hi[d] - lo[d]) / e) + 1;
-      if (total <= limit) {
-        for (int d = 0; d < 3; ++d) n[d] = static_cast<long long>(side[d]);
-        break;
-      }
-      e *= 2;
-    }
-    const long long cells = n[0] * n[1] * n[2];
-    start.assign(static_cast<size_t>(cells) + 1, 0);
-    cellOf.resize(c.at.size());
-    long long k[3];
-    for (size_t i = 0; i < c.at.size(); ++i) {
-      cellOf[i] = static_cast<int>(cell(c.at[i], k));
-      ++start[static_cast<size_t>(cellOf[i]) + 1];
-    }
-    for (long long i = 0; i < cells; ++i) start[i + 1] += start[i];
-    items.resize(c.at.size());
-    fill.assign(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < c.at.size(); ++i) items[fill[cellOf[i]]++] = static_cast<int>(i);
-    return true;
-  }
-};
-
 // False, with nothing visited, when the atoms need the direct form.
 bool scanGrid(Pass& pass, const Chain& c, double r) {
-  static Grid g;
+  static AtomGrid g;
   static std::vector<int> near;
-  if (!g.build(c, r)) return false;
+  if (!g.build(c.at.data(), c.at.size(), r)) return false;
   const double r2 = r * r;
   for (int i = 0; i < static_cast<int>(c.at.size()); ++i) {
     S_AT* a = c.at[i];
     if (!(shown(a) & DS_HBOND)) continue;
     near.clear();
-    long long k[3];
-    g.cell(a, k);
-    for (long long z = std::max(k[2] - 1, 0LL); z <= std::min(k[2] + 1, g.n[2] - 1); ++z)
-      for (long long y = std::max(k[1] - 1, 0LL); y <= std::min(k[1] + 1, g.n[1] - 1); ++y)
-        for (long long x = std::max(k[0] - 1, 0LL); x <= std::min(k[0] + 1, g.n[0] - 1); ++x) {
-          const long long cell = (z * g.n[1] + y) * g.n[0] + x;
-          for (int s = g.start[cell]; s < g.start[cell + 1]; ++s) {
-            const int j = g.items[s];
-            if (j >= i) break;  // a cell's atoms are in chain order
-            if (!c.h[i] && !c.h[j]) continue;
-            const S_AT* p = c.at[j];
-            const double dx = a->x - p->x, dy = a->y - p->y, dz = a->z - p->z;
-            if (dx * dx + dy * dy + dz * dz <= r2) near.push_back(j);
-          }
-        }
+    g.around(a, [&](int j, const double* p) {
+      if (j >= i) return false;  // a cell's atoms are in chain order
+      if (!c.h[i] && !c.h[j]) return true;
+      const double dx = a->x - p[0], dy = a->y - p[1], dz = a->z - p[2];
+      if (dx * dx + dy * dy + dz * dz <= r2) near.push_back(j);
+      return true;
+    });
     std::sort(near.begin(), near.end());
     for (int j : near)
       if (!bonded(a, c.at[j])) bond(pass, a, c.at[j]);

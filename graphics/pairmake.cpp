@@ -5,6 +5,9 @@
 // positions, so the same command makes the same set from run to run.
 #include "graphics/pairmake.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -30,6 +33,7 @@
 #include "engine/shell/vocabulary.h"
 #include "engine/util/vkalloc.h"  // msncpy
 #include "engine/objects/pairrestraint.h"  // get_distance_params
+#include "graphics/atomgrid.h"
 #include "tables/parray.h"
 #include "tables/pitem.h"
 
@@ -103,14 +107,66 @@ bool emptyLists(const Side& s1, const Side& s2) {
   return false;
 }
 
-AtomPair distancePair(const VekPairDist* set, const Side& s1, int i, const Side& s2, int j) {
-  return AtomPair(ref(s1, i), ref(s2, j), Vek2DLabel(), set->defaultGfMask());
+// Every pair of a command starts as a copy of one prototype (its defaults
+// looked up once, its plane masks shared until a pair changes them) with
+// an atom vector of its own.
+AtomPair pairPrototype(const VekPairDist* set) { return AtomPair(AtomDescr(), AtomDescr(), Vek2DLabel(), set->defaultGfMask()); }
+
+AtomPair distancePair(const AtomPair& proto, const Side& s1, int i, const Side& s2, int j) {
+  AtomPair p(proto);
+  GVector<AtomDescr> atoms(2);
+  atoms.r(0) = ref(s1, i);
+  atoms.r(1) = ref(s2, j);
+  p.atoms = atoms;
+  return p;
+}
+
+// The pair (i, j) when it passes the order, molecule and distance tests.
+void tryPair(VekPairDist* set, const AtomPair& proto, const Side& s1, int i, const Side& s2, int j,
+             unsigned int first, unsigned int second, unsigned long long options, double limit) {
+  if (skipByOrder(s1, i, s2, j, first, second)) return;
+  if ((options & PDO_MOLECULE) && sameMolecule(s1.atoms[i], s2.atoms[j])) return;
+  if (distance(s1.atoms[i], s2.atoms[j]) < limit) set->qAddPair(distancePair(proto, s1, i, s2, j));
+}
+
+// The pairs within a finite limit from a cell grid over the second list:
+// the partners near each first-list atom, sorted back into list order, go
+// through the same tests as in the all-pairs scan, so the same pairs come
+// in the same order. False, with nothing added, when no grid can be had.
+bool addWithinGrid(VekPairDist* set, const AtomPair& proto, const Side& s1, const Side& s2, unsigned int first, unsigned int second,
+                   unsigned long long options, double limit) {
+  if (!std::isfinite(limit) || !(limit > 0)) return false;
+  AtomGrid grid;
+  // A hair wider, so that rounding never keeps a partner out of the cells
+  // or the first cut that the exact test would take.
+  const double reach = limit * (1 + 1e-9);
+  if (!grid.build(s2.atoms.data(), static_cast<size_t>(s2.atoms.size()), reach)) return false;
+  const double l2 = reach * reach;
+  // One selection on both sides: the lists are the same, in the order of
+  // the order test, so of (i, j) and (j, i) only j > i can be kept.
+  bool same = first == second;
+  for (int i = 1; same && i < s1.atoms.size(); i++)
+    same = pairdist_atom_order(s1.atoms[i - 1], s1.positions[i - 1], s1.atoms[i], s1.positions[i]) < 0;
+  std::vector<int> near;
+  for (int i = 0; i < s1.atoms.size(); i++) {
+    const S_AT* a = s1.atoms[i];
+    near.clear();
+    grid.around(a, [&](int j, const double* b) {
+      if (same && j <= i) return true;
+      const double dx = a->x - b[0], dy = a->y - b[1], dz = a->z - b[2];
+      if (dx * dx + dy * dy + dz * dz <= l2) near.push_back(j);
+      return true;
+    });
+    std::sort(near.begin(), near.end());
+    for (int j : near) tryPair(set, proto, s1, i, s2, j, first, second, options, limit);
+  }
+  return true;
 }
 
 // Nearest partners, one first-list atom per partner: each first-list atom
 // proposes its nearest partner, and each partner keeps its nearest
 // proposer (the earliest of equal distances).
-void addNearest(VekPairDist* set, const Side& s1, const Side& s2, unsigned int first, unsigned int second,
+void addNearest(VekPairDist* set, const AtomPair& proto, const Side& s1, const Side& s2, unsigned int first, unsigned int second,
                 unsigned long long options, double longest) {
   struct Candidate {
     int i, j;
@@ -139,7 +195,7 @@ void addNearest(VekPairDist* set, const Side& s1, const Side& s2, unsigned int f
       if (m != winner && cands[m].alive && cands[m].j == cands[k].j) cands.r(m).alive = false;
   }
   for (const Candidate& c : cands)
-    if (c.alive && c.d < longest) set->qAddPair(distancePair(set, s1, c.i, s2, c.j));
+    if (c.alive && c.d < longest) set->qAddPair(distancePair(proto, s1, c.i, s2, c.j));
 }
 
 // Whether a resolved atom reference lies in the selection mask.
@@ -398,6 +454,7 @@ bool pairdist_init(VekPairDist* set, unsigned int first, unsigned int second, un
   Side s1 = list(set, first, options);
   Side s2 = list(set, second, options);
   if (emptyLists(s1, s2)) return false;
+  const AtomPair proto = pairPrototype(set);
   if (options & PDO_AUTO) {
     if (countMolecules(first | second) > 1) options |= PDO_MOLECULE;
     options |= PDO_NEAREST;
@@ -405,19 +462,16 @@ bool pairdist_init(VekPairDist* set, unsigned int first, unsigned int second, un
   if (options & PDO_ALIGN) {
     for (int i = 0; i < s1.atoms.size() && i < s2.atoms.size(); i++)
       if (s1.atoms[i] != s2.atoms[i] && distance(s1.atoms[i], s2.atoms[i]) < limit)
-        set->qAddPair(distancePair(set, s1, i, s2, i));
+        set->qAddPair(distancePair(proto, s1, i, s2, i));
     return true;
   }
   if (options & PDO_NEAREST) {
-    addNearest(set, s1, s2, first, second, options, limit);
+    addNearest(set, proto, s1, s2, first, second, options, limit);
     return true;
   }
+  if (addWithinGrid(set, proto, s1, s2, first, second, options, limit)) return true;
   for (int i = 0; i < s1.atoms.size(); i++)
-    for (int j = 0; j < s2.atoms.size(); j++) {
-      if (skipByOrder(s1, i, s2, j, first, second)) continue;
-      if ((options & PDO_MOLECULE) && sameMolecule(s1.atoms[i], s2.atoms[j])) continue;
-      if (distance(s1.atoms[i], s2.atoms[j]) < limit) set->qAddPair(distancePair(set, s1, i, s2, j));
-    }
+    for (int j = 0; j < s2.atoms.size(); j++) tryPair(set, proto, s1, i, s2, j, first, second, options, limit);
   return true;
 }
 

@@ -112,9 +112,20 @@ void AtomPair::releaseLabel() {
   label = Vek2DLabel();
 }
 
+// The plane masks every new pair starts with, shared until a pair changes
+// its own (copy on write): a set's vector of pairs default-constructs
+// whole blocks as it grows, and making thousands of pairs should not cost
+// an allocation each for words that stay 0.
+namespace pairdist {
+const GVector<unsigned int>& emptyPlaneMasks() {
+  static const GVector<unsigned int> masks(PAIRDIST_PLANE_WORDS, 0u);
+  return masks;
+}
+}  // namespace pairdist
+
 void AtomPair::setDefaults(bool shellDefaults) {
   flags = 0;
-  planeMasks = GVector<unsigned int>(PAIRDIST_PLANE_WORDS, 0u);
+  planeMasks = pairdist::emptyPlaneMasks();
   pairLineWidth = 1.0f;
   ballRadius = 1.0f;
   ballPeriod = pairdist::kBallPeriod;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -128,6 +129,42 @@ std::set<Pair> allPairs(const Atoms& s1, const Atoms& s2, double limit, bool apa
       v.insert(a < b ? Pair(a, b) : Pair(b, a));
     }
   return v;
+}
+
+// A limit makes the pairs through a cell grid: they must be the pairs of
+// the all-pairs scan (no limit) that lie within it, in the same order, for
+// one selection, two and overlapping ones, and limits of about a cell, far
+// below and far above the atoms' spread.
+TEST_F(PairMakeTest, WithinALimitThePairsOfTheWholeScanInItsOrder) {
+  struct Case {
+    const char* selections;
+    double limit;
+  } cases[] = {
+      {"a_1hpv.a,b/*/ca", 8.0},         {"a_1hpv.a,b/*/ca", 0.5},
+      {"a_1hpv.a,b/*/ca", 1e6},         {"a_1hpv.a/*/ca a_1hpv.b/*/ca", 12.0},
+      {"a_1hpv.a/1:60/n,ca,c a_1hpv.a/40:99/ca,o", 5.5}, {"a_1hpv.*/*/* a_1hpv.a/25/ca", 6.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.selections) + " " + std::to_string(c.limit));
+    run((std::string("make distance ") + c.selections + " name=pw\n").c_str());
+    char limited[64];
+    std::snprintf(limited, sizeof limited, " %.3f name=pn\n", c.limit);
+    run((std::string("make distance ") + c.selections + limited).c_str());
+    VekPairDist* all = set("pw");
+    ASSERT_NE(all, nullptr) << reported;
+    std::vector<Atoms> expected;
+    for (const Atoms& m : members(all))
+      if (dist(m[0], m[1]) < c.limit) expected.push_back(m);
+    VekPairDist* near = set("pn");
+    if (expected.empty()) {
+      EXPECT_EQ(near, nullptr);
+    } else {
+      ASSERT_NE(near, nullptr) << reported;
+      EXPECT_EQ(members(near), expected);
+    }
+    run("delete pw\n");
+    if (near) run("delete pn\n");
+  }
 }
 
 TEST_F(PairMakeTest, DistanceFormsPairWhatTheCoordinatesSay) {
