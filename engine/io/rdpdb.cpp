@@ -753,9 +753,10 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
   // A file's text is lower-cased here; the buffer handed over already is.
   TextCounts counts;
   // The records of a read take about twice the text's size from the heap
-  // at once and about four times that by the end of the read.
+  // at once and more by its end; huge pages reach a little beyond, no
+  // further than the read fills, so the peak stays as it was.
   size_t text = static_cast<size_t>(std::max(sh->gbfiln, 0LL));
-  if (!memory) warmHeapTop(2 * text, 4 * text);
+  if (!memory) warmHeapTop(2 * text, 3 * text);
   scanText(r, !memory, counts);
   if (!prePass(r, counts, closeFlags)) return 0;
   int header = counts.header >= 0 ? counts.header : static_cast<int>(r.lines.size());
