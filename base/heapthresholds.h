@@ -54,8 +54,10 @@ inline bool pagesResident(uintptr_t from, uintptr_t to) {
 // Elsewhere (a browser's heap) it does nothing.
 inline void warmHeapTop(size_t bytes, size_t reach = 0) {
 #ifdef MADV_POPULATE_WRITE
-  if (reach < bytes) reach = bytes;
-  if (!programHeapKept || bytes < (256u << 10) || reach >= static_cast<size_t>(kProgramMmapThreshold)) return;
+  const size_t most = static_cast<size_t>(kProgramMmapThreshold);
+  if (!programHeapKept || bytes < (256u << 10) || bytes >= most) return;
+  // A block this large would be a mapping of its own, not the heap's top.
+  if (reach < bytes || reach >= most) reach = bytes;
   char* block = static_cast<char*>(std::malloc(reach));
   if (!block) return;
   const uintptr_t page = 4096, huge = 2u << 20;
