@@ -45,19 +45,34 @@ inline bool pagesResident(uintptr_t from, uintptr_t to) {
 // Maps in about bytes of free heap at once where the heap keeps its top: a
 // block taken, its pages populated in one call and given back, so that a
 // reader about to make many small records finds them mapped instead of
-// faulting them in page by page. Elsewhere (a browser's heap) it does nothing.
-inline void warmHeapTop(size_t bytes) {
+// faulting them in page by page. The whole 2 MB stretches of the first
+// reach bytes (at least bytes) are marked for huge pages: records linked
+// across pages (residues in blocks of their own, atoms in chains) are
+// walked many times after a read, and with small pages each step to a
+// new page costs a translation miss. Stretches beyond bytes are only
+// marked, so they become resident when a record first lands there.
+// Elsewhere (a browser's heap) it does nothing.
+inline void warmHeapTop(size_t bytes, size_t reach = 0) {
 #ifdef MADV_POPULATE_WRITE
-  if (!programHeapKept || bytes < (256u << 10) || bytes >= static_cast<size_t>(kProgramMmapThreshold)) return;
-  char* block = static_cast<char*>(std::malloc(bytes));
+  const size_t most = static_cast<size_t>(kProgramMmapThreshold);
+  if (!programHeapKept || bytes < (256u << 10) || bytes >= most) return;
+  // A block this large would be a mapping of its own, not the heap's top.
+  if (reach < bytes || reach >= most) reach = bytes;
+  char* block = static_cast<char*>(std::malloc(reach));
   if (!block) return;
-  const uintptr_t page = 4096;
+  const uintptr_t page = 4096, huge = 2u << 20;
   uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
   uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
-  if (to > from && !pagesResident(from, to)) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  if (to > from && !pagesResident(from, to)) {
+    uintptr_t hugeFrom = (from + huge - 1) & ~(huge - 1);
+    uintptr_t hugeTo = (reinterpret_cast<uintptr_t>(block) + reach) & ~(huge - 1);
+    if (hugeTo > hugeFrom) madvise(reinterpret_cast<void*>(hugeFrom), hugeTo - hugeFrom, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  }
   std::free(block);
 #else
   (void)bytes;
+  (void)reach;
 #endif
 }
 

@@ -752,8 +752,11 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
   if (memory) r.source = sh->gbfina;
   // A file's text is lower-cased here; the buffer handed over already is.
   TextCounts counts;
-  // The records of a read take about twice the text's size from the heap.
-  if (!memory) warmHeapTop(2 * static_cast<size_t>(std::max(sh->gbfiln, 0LL)));
+  // The records of a read take about twice the text's size from the heap
+  // at once and more by its end; huge pages reach a little beyond, no
+  // further than the read fills, so the peak stays as it was.
+  size_t text = static_cast<size_t>(std::max(sh->gbfiln, 0LL));
+  if (!memory) warmHeapTop(2 * text, 3 * text);
   scanText(r, !memory, counts);
   if (!prePass(r, counts, closeFlags)) return 0;
   int header = counts.header >= 0 ? counts.header : static_cast<int>(r.lines.size());

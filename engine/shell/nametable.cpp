@@ -4,7 +4,7 @@
 // [buckets[c], buckets[c+1]) and every lookup is a binary search in there.
 #include "engine/shell/nametable.h"
 
-#include <algorithm>  // for std::stable_sort
+#include <algorithm>  // for std::is_sorted, std::stable_sort
 #include <cerrno>     // for errno, ERANGE
 #include <climits>    // for INT_MAX, LONG_MAX, LONG_MIN
 #include <cstddef>    // for offsetof
@@ -523,11 +523,11 @@ int mximshob(const char* prefix) {
 }
 
 int soimshob() {
-  if (sh->nNames > 0)
-    std::stable_sort(sh->vkshob, sh->vkshob + sh->nNames,
-                     [](const S_VKSHOB& a, const S_VKSHOB& b) {
-                       return ceimshob(&a, &b) < 0;
-                     });
+  auto before = [](const S_VKSHOB& a, const S_VKSHOB& b) { return ceimshob(&a, &b) < 0; };
+  // A table still in order (removals keep it so) is left as it is: the
+  // merge sort would compare its whole length again in every pass.
+  if (sh->nNames > 0 && !std::is_sorted(sh->vkshob, sh->vkshob + sh->nNames, before))
+    std::stable_sort(sh->vkshob, sh->vkshob + sh->nNames, before);
   rebuildBuckets();
   if (logicalOn("l_bug")) printTable();
   sh->nameTableChanged = 1;
