@@ -1,4 +1,4 @@
-// What the scene settings commands need of parts not built yet: the
+// What the scene settings commands need of families not built yet: the
 // alignment colour-scheme table. The least forms go when their owners land.
 #ifndef VKB_GRAPHICS_SCENESETTINGS_SERVICES_H
 #define VKB_GRAPHICS_SCENESETTINGS_SERVICES_H

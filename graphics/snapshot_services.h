@@ -1,4 +1,4 @@
-// Least forms of what a snapshot needs from parts not built yet: the site
+// Least forms of what a snapshot needs from families not built yet: the site
 // walk of a molecule's feature list (sequences). Each is replaced when its
 // owner lands.
 #ifndef VKB_GRAPHICS_SNAPSHOT_SERVICES_H
