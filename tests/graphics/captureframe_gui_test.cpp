@@ -117,7 +117,7 @@ TEST_F(CaptureFrameTest, FramedPictureIsThatOfTheWindowsTiles) {
     glScaled(c.xScale, 1, 1);
     glMatrixMode(GL_MODELVIEW);
     int fw = 0, fh = 0;
-    ASSERT_TRUE(captureFrameSize(c.w, c.h, glfixture::kWidth, glfixture::kHeight, &fw, &fh)) << c.what;
+    ASSERT_TRUE(captureFrameSize(3 * c.w, 3 * c.h, glfixture::kWidth, glfixture::kHeight, 3, &fw, &fh)) << c.what;
     EXPECT_EQ(fw * glfixture::kHeight, fh * glfixture::kWidth) << c.what;
     const std::vector<unsigned char> tiles = picture(c.w, c.h, false), framed = picture(c.w, c.h, true);
     ASSERT_EQ(tiles.size(), size_t(c.w) * c.h * 3) << c.what;
@@ -128,8 +128,8 @@ TEST_F(CaptureFrameTest, FramedPictureIsThatOfTheWindowsTiles) {
     // more of the view at its sides, above the logo and buttons that keep
     // to the view's lower edge and corner.
     const int W = glfixture::kWidth, H = glfixture::kHeight, x0 = (c.w - W) / 2, below = 24;
-    std::vector<unsigned char> window(size_t(W) * H * 3), middle[2];
-    vkCaptureSmooth(W, H, GL_RGB, window.data(), GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
+    std::vector<unsigned char> window = picture(W, H, true), middle[2];
+    ASSERT_EQ(window.size(), size_t(W) * H * 3) << c.what;
     window.erase(window.begin(), window.begin() + size_t(W) * below * 3);
     for (int k = 0; k < 2; ++k)
       for (int y = below; y < H; ++y) {
@@ -180,25 +180,27 @@ TEST_F(CaptureFrameTest, WindowStateComesBack) {
 // Sizes no larger than the window, or of no frame, keep the window's tiles.
 TEST_F(CaptureFrameTest, NoFrameWhereItWouldNotBeLarger) {
   struct Case {
-    int W, H, ww, wh;
+    int W, H, ww, wh, k;  // k: the sides' divisor
     bool frame;
     int fw, fh;
   } cases[] = {
-      {640, 480, 320, 240, true, 640, 480},   {480, 240, 320, 240, true, 480, 360},
-      {320, 240, 320, 240, false, 0, 0},      {200, 100, 320, 240, false, 0, 0},
-      {641, 480, 320, 240, true, 644, 483},   {0, 480, 320, 240, false, 0, 0},
-      {9000, 9000, 320, 240, true, 1672, 1254},
+      {640, 480, 320, 240, 1, true, 640, 480},      {480, 240, 320, 240, 1, true, 480, 360},
+      {320, 240, 320, 240, 1, false, 0, 0},         {200, 100, 320, 240, 1, false, 0, 0},
+      {641, 480, 320, 240, 1, true, 644, 483},      {0, 480, 320, 240, 1, false, 0, 0},
+      {9000, 9000, 320, 240, 1, true, 4728, 3546},  {1920, 1440, 320, 240, 3, true, 1920, 1440},
+      {1923, 1440, 320, 240, 3, true, 1932, 1449},  {9000, 9000, 320, 240, 3, true, 4728, 3546},
+      {3600, 2700, 800, 600, 3, true, 3600, 2700},  {240, 180, 320, 240, 3, false, 0, 0},
   };
   for (const Case& c : cases) {
     int fw = 0, fh = 0;
-    EXPECT_EQ(captureFrameSize(c.W, c.H, c.ww, c.wh, &fw, &fh), c.frame) << c.W << "x" << c.H;
+    EXPECT_EQ(captureFrameSize(c.W, c.H, c.ww, c.wh, c.k, &fw, &fh), c.frame) << c.W << "x" << c.H;
     if (!c.frame) continue;
     EXPECT_EQ(fw, c.fw) << c.W << "x" << c.H;
     EXPECT_EQ(fh, c.fh) << c.W << "x" << c.H;
   }
   vxCaptureFrames = 0;
   int fw = 0, fh = 0;
-  EXPECT_FALSE(captureFrameSize(640, 480, 320, 240, &fw, &fh));
+  EXPECT_FALSE(captureFrameSize(640, 480, 320, 240, 1, &fw, &fh));
 }
 
 }  // namespace captureframe_gui_test
