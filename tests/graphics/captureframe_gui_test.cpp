@@ -1,8 +1,9 @@
-// Smooth pictures larger than the window drawn in an off-screen frame of
-// the window's shape: pixel for pixel those of the window-sized tiles
-// within the rounding of the passes, for pictures of one frame, one frame
-// read in part and several frames, lit balls and sticks filling the view;
-// the window's size, viewport, buffers and lists come back.
+// Smooth pictures (three samples a pixel each way) drawn in an off-screen
+// frame of the window's shape: pixel for pixel those of the window-sized
+// tiles within the rounding of the transforms, for pictures of one frame,
+// one frame read in part and several frames (without seams), lit balls
+// and sticks filling the view; the window's size, viewport, buffers and
+// lists come back.
 #include <gtest/gtest.h>
 
 #include "tests/graphics/dsfeedback.h"
@@ -138,6 +139,30 @@ TEST_F(CaptureFrameTest, FramedPictureIsThatOfTheWindowsTiles) {
       }
     expectSame(compare(window, middle[0]), window.size(), c.what);
     expectSame(compare(window, middle[1]), window.size(), c.what);
+  }
+}
+
+// Beyond the largest frame the samples take frames in tiles of their own:
+// no row or column of the picture stands out from the same picture made
+// in the window's tiles, whose seams lie elsewhere (a tile placed a pixel
+// off, or averaged across a seam, makes a whole line differ).
+TEST_F(CaptureFrameTest, PictureBeyondTheFrameHasNoSeams) {
+  struct Case {
+    int w, h;
+  } cases[] = {{2000, 1500}, {1800, 1000}};
+  for (const Case& c : cases) {
+    int fw = 0, fh = 0;
+    ASSERT_TRUE(captureFrameSize(3 * c.w, 3 * c.h, glfixture::kWidth, glfixture::kHeight, 3, &fw, &fh));
+    ASSERT_TRUE(fw < 3 * c.w || fh < 3 * c.h) << c.w << "x" << c.h << ": one frame";
+    const std::vector<unsigned char> tiles = picture(c.w, c.h, false), framed = picture(c.w, c.h, true);
+    ASSERT_EQ(tiles.size(), size_t(c.w) * c.h * 3);
+    ASSERT_EQ(framed.size(), tiles.size());
+    expectSame(compare(tiles, framed), tiles.size(), "beyond the largest frame");
+    std::vector<int> columns(size_t(c.w), 0), rows(size_t(c.h), 0);
+    for (size_t k = 0; k < tiles.size(); ++k)
+      if (tiles[k] != framed[k]) ++columns[k / 3 % size_t(c.w)], ++rows[k / 3 / size_t(c.w)];
+    for (int x = 0; x < c.w; ++x) EXPECT_LE(columns[size_t(x)], c.h * 3 / 20) << "column " << x;
+    for (int y = 0; y < c.h; ++y) EXPECT_LE(rows[size_t(y)], c.w * 3 / 20) << "row " << y;
   }
 }
 
