@@ -2,8 +2,9 @@
 // jittered passes averaged on screen (accumulation buffer) or in memory
 // (captures, which so work where the visual has no accumulation buffer),
 // and the read-back of the window at window size, as a stereo pair or in
-// tiles (window-sized, or of an off-screen frame for smooth pictures), with
-// grey conversion and gamma correction.
+// tiles (window-sized, or for smooth pictures the tiles of 3 x 3 samples a
+// pixel, of an off-screen frame where there is one, averaged as they are
+// read), with grey conversion and gamma correction.
 #include "graphics/scene.h"
 
 #include <GL/gl.h>

@@ -2,7 +2,8 @@
 // antialiasing, the shadowed or the plain pass, sketch accents), the
 // jittered multi-pass renderer that averages on screen in the accumulation
 // buffer or, when capturing, in memory, and the read-back of the window as
-// an RGB or grey image (window size, stereo pair, or larger in tiles), with
+// an RGB or grey image (window size, stereo pair, or larger in tiles;
+// smooth pictures as plain ones of 3 x 3 samples a pixel, averaged), with
 // the tiled-rendering state it keeps while it does so.
 #ifndef VKB_GRAPHICS_SCENE_H
 #define VKB_GRAPHICS_SCENE_H
