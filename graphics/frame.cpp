@@ -168,18 +168,17 @@ void solidGrobs(bool lit, bool accent) {
 
 // The lines and dots of the shown graphics objects: lines at
 // GRAPHICS.grobLineWidth x lineWidth, doubled for an object the mouse is
-// connected to; each part in its colour byte.
+// connected to, set for each object (a dot list before it leaves
+// lineWidth); each part in its colour byte.
 void grobLines(double lineWidth) {
-  const float w = static_cast<float>(settingReal("GRAPHICS.grobLineWidth", 0.4) * lineWidth);
-  gfLineWidth(w);
+  const double w = settingReal("GRAPHICS.grobLineWidth", 0.4) * lineWidth;
   for (int i = 0; i < sh->nGrobs; i++) {
     const S_VAGROB* g = &sh->vagrob[i];
     if (g->display[0] & GROB_WIRE) {
       const bool connected = vxConnect && (g->flags & GROB_CONNECTED);
-      if (connected) gfLineWidth(2 * w);
+      gfLineWidth(connected ? 2 * w : w);
       color(g->krwire);
       callList(grobWireList(i));
-      if (connected) gfLineWidth(w);
     }
     if (g->display[0] & GROB_DOTS) {
       color(g->krdot);
