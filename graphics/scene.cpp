@@ -195,9 +195,6 @@ void windowFrame(unsigned char* buffer, int w, int h, bool smooth) {
   readWindow(buffer, w, h);
 }
 
-// The graphic strings, the alignment cursor and the colour-bar anchor
-// are left out of a tiled picture: their shown words move up one bit for
-// the capture and back after it.
 // Whether a graphic string, the alignment cursor or the colour-bar anchor
 // is shown.
 bool stringsShown() {
@@ -207,6 +204,9 @@ bool stringsShown() {
   return false;
 }
 
+// The graphic strings, the alignment cursor and the colour-bar anchor
+// are left out of a tiled picture: their shown words move up one bit for
+// the capture and back after it.
 void hideStrings(bool hide) {
   GF_WINDOW_DATA_EXT* g = sh->ext;
   if (!hide) {
