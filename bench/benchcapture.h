@@ -1,7 +1,8 @@
 // The smooth picture of the image commands as one benchmark step, shared by
-// the drawing benchmarks: antialiasing on, nine jittered full frames per
-// window-sized tile read back and averaged (getScrImage), and the FNV-1a
-// hash of the image so that runs can be compared.
+// the drawing benchmarks: antialiasing on, the scene rendered at 3 x 3
+// samples a pixel (an off-screen frame or the window's tiles), read back and
+// averaged (getScrImage), and the FNV-1a hash of the image so that runs can
+// be compared.
 #ifndef VKB_BENCH_BENCHCAPTURE_H
 #define VKB_BENCH_BENCHCAPTURE_H
 

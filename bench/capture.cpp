@@ -1,18 +1,19 @@
 // Scene capture on the X server named by DISPLAY (llvmpipe under Xvfb): a
 // list of 2,000 ellipsoids of drawEllipsoid3d in an 800 x 600 viewer (a
 // GTK plug through ginit, as the plug-in makes it), its frames per second,
-// and a smooth (nine-pass) 1200 x 900 image of getScrImage (one off-screen
-// frame where the GL has them, else window-sized tiles), against the
-// frames window-sized tiles would render plus their read-back (goal: at
-// most that). Then 4JSV (python3-pdbfixer) as sticks and balls
-// in the same viewer: the same smooth 1200 x 900 capture against Debian's
-// pymol drawing the entry as sticks with its own OpenGL path at that size
-// (cmd.draw with antialias 2) in a window of the viewer's size on the same
-// X server; the two alternate, each picture from a structure already
-// loaded and shown (pymol's first, untimed picture builds its geometry as
-// our first frame compiles the lists). Goal: pymol's time over ours at
-// least 1. Then the undo ring on 4JSV in a shell without graphics: push
-// and pop of a display entry. Run it as tests/xvfb-run.sh bench_capture.
+// and a smooth (nine samples a pixel) 1200 x 900 image of getScrImage (one
+// off-screen frame where the GL has them, else window-sized tiles),
+// against the frames nine passes in window-sized tiles would render plus
+// their read-back (goal: at most that). Then 4JSV (python3-pdbfixer) as
+// sticks and balls in the same viewer: the same smooth 1200 x 900 capture
+// against Debian's pymol drawing the entry as sticks with its own OpenGL
+// path at that size (cmd.draw with antialias 2) in a window of the
+// viewer's size on the same X server; the two alternate, each picture from
+// a structure already loaded and shown (pymol's first, untimed picture
+// builds its geometry as our first frame compiles the lists). Goal:
+// pymol's time over ours at least 1. Then the undo ring on 4JSV in a shell
+// without graphics: push and pop of a display entry. Run it as
+// tests/xvfb-run.sh bench_capture.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -319,7 +320,7 @@ void sticksAgainstPeer(const std::string& home, int runs) {
   stopPeer(peer);
   double load[3] = {0, 0, 0};
   getloadavg(load, 3);
-  std::printf("\n4JSV (%d atoms) as sticks and balls, 9-pass %dx%d capture from a %dx%d window, %zu runs: median "
+  std::printf("\n4JSV (%d atoms) as sticks and balls, smooth %dx%d capture from a %dx%d window, %zu runs: median "
               "%.2f s (image %016llx)",
               atoms, kCaptureWidth, kCaptureHeight, kWidth, kHeight, ours.size(), median(ours), hash);
   if (!theirs.empty() && !ours.empty())
@@ -352,8 +353,8 @@ int main(int argc, char** argv) {
   if (frame > 0) {
     std::printf("\n%d ellipsoids at %dx%d: %.1f ms a frame, %.1f frames/s\n", kEllipsoids, kWidth, kHeight, frame,
                 1000 / frame);
-    std::printf("%dx%d nine-pass capture: %.0f ms in %d tiles = %d frames; against %d frames plus read-backs "
-                "(%.0f ms): %.2f (goal: at most 1)\n",
+    std::printf("%dx%d smooth capture: %.0f ms against nine passes in %d tiles = %d frames; %d frames plus "
+                "read-backs (%.0f ms): %.2f (goal: at most 1)\n",
                 kCaptureWidth, kCaptureHeight, capture, tiles, 9 * tiles, 9 * tiles,
                 9 * tiles * (frame + readBack), capture / (9 * tiles * (frame + readBack)));
   }

@@ -2,8 +2,8 @@
 // HELIX and SHEET records) in the default smooth style, in an 800 x 600 GL
 // window of the X server named by DISPLAY (llvmpipe under Xvfb): the time
 // of compileLists(0x20000), which builds the ribbon list 10106, full frames
-// per second while the view turns, and a nine-pass 1200 x 900 capture
-// (getScrImage, window-sized tiles) against Debian's pymol ray tracing the
+// per second while the view turns, and a smooth 1200 x 900 capture
+// (getScrImage, 3 x 3 samples a pixel) against Debian's pymol ray tracing the
 // same entry as cartoon at 1200 x 900 in the same run (goal: ours not
 // slower). Run it under an X server, as tests/xvfb-run.sh
 // bench_frame_ribbons.
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
   if (frame > 0) std::printf("full frames per second while rotating: %.1f\n", 1000.0 / frame);
   if (capture > 0) {
     const double peer = vkbbench::pymolRaySeconds(home, k4jsv, "cartoon", kCaptureWidth, kCaptureHeight);
-    std::printf("9-pass %dx%d capture: %.2f s (image %016llx)", kCaptureWidth, kCaptureHeight, capture, imageHash);
+    std::printf("smooth %dx%d capture: %.2f s (image %016llx)", kCaptureWidth, kCaptureHeight, capture, imageHash);
     if (peer > 0)
       std::printf("; PyMOL ray trace as cartoon: %.2f s; ours over PyMOL's: %.2f (goal: at most 1)\n", peer,
                   capture / peer);

@@ -2,8 +2,8 @@
 // named by DISPLAY (llvmpipe under Xvfb): the time of compileLists for
 // every representation with the whole entry shown as xstick (sticks and
 // balls), and frames per second while the view turns, quick (points) and
-// full, and a nine-pass 1200 x 900 capture (getScrImage, window-sized
-// tiles) against Debian's pymol ray tracing the same entry as sticks at
+// full, and a smooth 1200 x 900 capture (getScrImage, 3 x 3 samples a
+// pixel) against Debian's pymol ray tracing the same entry as sticks at
 // 1200 x 900 in the same run (goal: ours not slower). The entry is 2hhb
 // of emboss-test; VKB_STICKS_ENTRY names another (scripts/bench runs it
 // again on 4JSV of python3-pdbfixer, 22,194 atoms; a small one suits
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
               firstCompile, compile, quick > 0 ? 1000 / quick : 0, full > 0 ? 1000 / full : 0);
   if (capture > 0) {
     const double peer = vkbbench::pymolRaySeconds(home, entry, "sticks", kCaptureWidth, kCaptureHeight);
-    std::printf("9-pass %dx%d capture: %.2f s (image %016llx)", kCaptureWidth, kCaptureHeight, capture, imageHash);
+    std::printf("smooth %dx%d capture: %.2f s (image %016llx)", kCaptureWidth, kCaptureHeight, capture, imageHash);
     if (peer > 0)
       std::printf("; PyMOL ray trace as sticks: %.2f s; ours over PyMOL's: %.2f (goal: at most 1)\n", peer,
                   capture / peer);

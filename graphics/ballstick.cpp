@@ -27,6 +27,7 @@
 #include "graphics/dsdraw.h"
 #include "graphics/dsextras.h"
 #include "graphics/glsetup.h"
+#include "graphics/pixelsizes.h"
 #include "graphics/solids.h"
 #include "graphics/spheres.h"
 
@@ -487,7 +488,7 @@ void dsLigandTethers(void*) {
   const S_VAST* s = static_cast<const S_VAST*>(fnimnaValue("LIGAND.selection", &type));
   S_OB* ob = type == WD_STRING && s && s->vu && s->vu[0] ? fnob(s->vu) : nullptr;
   if (!ob) return;
-  glLineWidth(static_cast<float>(2 * settingReal("lineWidth", 2)));
+  gfLineWidth(2 * settingReal("lineWidth", 2));
   glBegin(GL_LINES);
   const int red = vkfnkr("red");
   if (nkr > 0 && red >= 0) glColor4f(kr[red].r, kr[red].g, kr[red].b, kr[red].a);

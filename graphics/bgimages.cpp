@@ -23,6 +23,7 @@
 #include "graphics/glsetup.h"
 #include "graphics/images.h"
 #include "graphics/mousebind.h"
+#include "graphics/pixelsizes.h"
 #include "graphics/redraw.h"
 #include "graphics/scene.h"  // inTileView
 #include "graphics/setview.h"
@@ -275,7 +276,14 @@ void renderBackgroundImage_h(const KivImage& image, int texture, bool blend, boo
   // each tile shows its part of it.
   int totalW = W, totalH = H, tileX = 0, tileY = 0;
   const bool tiled = inTileView(&totalW, &totalH, &tileX, &tileY);
-  const GF_RECT r = tiled ? rectInView(image, scale, totalW, totalH) : imageRectInWindow(image, scale);
+  GF_RECT r = tiled ? rectInView(image, scale, totalW, totalH) : imageRectInWindow(image, scale);
+  if (tiled && gfSampleScale() > 1) {
+    // A supersampled picture: placed in the picture's own pixels, drawn
+    // at k samples a pixel.
+    const float k = static_cast<float>(gfSampleScale());
+    r = rectInView(image, scale, static_cast<double>(totalW) / k, static_cast<double>(totalH) / k);
+    r.x *= k, r.y *= k, r.w *= k, r.h *= k;
+  }
   if (tw > 0 && th > 0 && e > 0 && n > 0 && r.w > 0 && r.h > 0) {
     double s0 = 0, s1 = 1, t0 = 0, t1 = 1;
     if (placement(image) == BG_PLAIN) {

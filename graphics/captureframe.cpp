@@ -18,8 +18,9 @@ int vxCaptureFrames = 1;
 namespace captureframe {
 
 // Pixels of the largest frame: its colour and depth take 8 bytes a pixel
-// and the capture's float accumulator 12 more.
-const long long kFramePixels = 1LL << 21;
+// (128 MiB at most), the capture's bands of read-back a few more rows. It
+// holds the samples of a 1200 x 900 picture (3600 x 2700) in one tile.
+const long long kFramePixels = 1LL << 24;
 
 GLuint frame = 0, buffers[2] = {0, 0};
 GLint windowViewport[4] = {0, 0, 0, 0};
@@ -85,8 +86,8 @@ void freeFrame() {
 
 using namespace captureframe;
 
-bool captureFrameSize(int W, int H, int ww, int wh, int* fw, int* fh) {
-  if (!vxCaptureFrames || W <= 0 || H <= 0 || ww <= 0 || wh <= 0) return false;
+bool captureFrameSize(int W, int H, int ww, int wh, int k, int* fw, int* fh) {
+  if (!vxCaptureFrames || W <= 0 || H <= 0 || ww <= 0 || wh <= 0 || k <= 0) return false;
   GLint samples = 0, limit = 0, viewport[2] = {0, 0};
   glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
   // A multisampled window draws other pixels than a plain frame.
@@ -100,7 +101,8 @@ bool captureFrameSize(int W, int H, int ww, int wh, int* fw, int* fh) {
   const long long whole = std::max((W + a - 1) / a, (H + b - 1) / b);
   const long long cap = std::min({static_cast<long long>(std::sqrt(double(kFramePixels) / (double(a) * b))),
                                   static_cast<long long>(limit / a), static_cast<long long>(limit / b)});
-  const long long m = std::min(whole, cap);
+  // m a multiple of k makes both sides multiples of k.
+  const long long m = std::min((whole + k - 1) / k * k, cap / k * k);
   if (m <= g) return false;
   *fw = static_cast<int>(a * m);
   *fh = static_cast<int>(b * m);

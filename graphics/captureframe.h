@@ -1,8 +1,8 @@
 // The off-screen frame of a smooth tiled picture: a framebuffer object
 // with the window's colour, depth and stencil depths, bound in the
-// window's place, so that a picture larger than the window takes one tile
-// (or a few) of the frame's size instead of many of the window's, each of
-// which repeats the vertex work of all nine passes.
+// window's place, so that the picture's samples (three times its size
+// each way) take one tile (or a few) of the frame's size instead of many
+// of the window's, each of which repeats the scene's vertex work.
 #ifndef VKB_GRAPHICS_CAPTUREFRAME_H
 #define VKB_GRAPHICS_CAPTUREFRAME_H
 
@@ -10,11 +10,12 @@
 // keeps them in window-sized tiles, which the tests compare with.
 extern int vxCaptureFrames;
 
-// The frame's size for a W x H picture from a ww x wh window: the
-// window's shape, large enough for the picture in one tile where at most
-// kFramePixels allow, else as large as they allow. False where it would
-// be no larger than the window, frames are off or the GL has none.
-bool captureFrameSize(int W, int H, int ww, int wh, int* fw, int* fh);
+// The frame's size for W x H samples from a ww x wh window: the window's
+// shape with sides that are multiples of k, large enough for the samples
+// in one tile where at most kFramePixels allow, else as large as they
+// allow. False where it would be no larger than the window, frames are off
+// or the GL has none.
+bool captureFrameSize(int W, int H, int ww, int wh, int k, int* fw, int* fh);
 // Makes the frame of fw x fh, binds it for drawing and reading and sets
 // the viewport to it; false (nothing bound, nothing left over) when the
 // GL cannot make it.

@@ -23,6 +23,7 @@
 #include "graphics/captureframe.h"  // captureFrameScale
 #include "graphics/dsdraw.h"
 #include "graphics/glsetup.h"
+#include "graphics/pixelsizes.h"
 #include "graphics/redraw.h"
 #include "graphics/strings.h"
 #include "engine/util/molhelp.h"
@@ -304,11 +305,13 @@ void renderRuler(const double* P) {
   const S_KRCD* fg = nkr > 0 ? fukrna(gfForegroundIndex()) : nullptr;
   if (fg) glColor4f(fg->r, fg->g, fg->b, fg->a);
   // Sized by the projection alone, which in a capture's larger frame is
-  // smaller by the frame's scale: the width makes up for it.
-  double width = 40 * P[0] * captureFrameScale();
+  // smaller by the frame's scale: the width makes up for it. The bounds
+  // are in pixels of the picture, which a supersampled one draws at the
+  // sample scale.
+  double width = 40 * P[0] * captureFrameScale() / gfSampleScale();
   if (!(width >= 1)) width = 1;
   if (width > 3.5) width = 3.5;
-  glLineWidth(static_cast<float>(width));
+  gfLineWidth(width);
   glBegin(GL_LINES);
   line(c, -0.99999, c, 0.99999);
   line(-0.99999, c, 0.99999, c);
@@ -340,7 +343,7 @@ void renderRuler(const double* P) {
     }
   }
   glEnd();
-  glLineWidth(static_cast<float>(settingReal("lineWidth", 2)));
+  gfLineWidth(settingReal("lineWidth", 2));
 }
 
 // ---- graphics box
@@ -355,7 +358,7 @@ void renderGbox() {
   if (nkr > 0)
     if (const S_KRCD* c = fukrna(g->gboxColor)) rgb[0] = c->r, rgb[1] = c->g, rgb[2] = c->b, rgb[3] = c->a;
   glColor4fv(rgb);
-  glLineWidth(static_cast<float>(settingReal("lineWidth", 2)));
+  gfLineWidth(settingReal("lineWidth", 2));
   auto corner = [b](int i, double* v) {
     for (int k = 0; k < 3; k++) v[k] = (i >> k) & 1 ? b[3 + k] : b[k];
   };

@@ -32,6 +32,7 @@
 #include "graphics/dslists.h"
 #include "graphics/decor.h"  // gf_3darrow
 #include "graphics/glsetup.h"
+#include "graphics/pixelsizes.h"
 #include "graphics/solids.h"
 #include "graphics/strings.h"
 
@@ -63,7 +64,7 @@ void rainbow(const S_RAINBOW* k) { glColor4f(k->r, k->g, k->b, k->a); }
 // A stippled run: the pattern on, bracketed by pass-through tokens 23 (with
 // the pattern) and 24 for the PostScript output.
 void stippleOn(unsigned short pattern) {
-  glLineStipple(1, pattern);
+  gfLineStipple(1, pattern);
   glEnable(GL_LINE_STIPPLE);
   if (vxPostScript) glPassThrough(23), glPassThrough(pattern);
 }
@@ -291,7 +292,7 @@ void dsAxes() {
 void dsClashList() {
   startList(LIST_CLASHES);
   stippleOn(0x38E7);
-  glLineWidth(static_cast<float>(settingReal("GRAPHICS.clashWidth", 2) * lineWidthSetting()));
+  gfLineWidth(settingReal("GRAPHICS.clashWidth", 2) * lineWidthSetting());
   const int style = settingChoice("GRAPHICS.clashStyle", 0);
   static ClashLabels labels;
   labels.n = 0;
@@ -300,7 +301,7 @@ void dsClashList() {
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
     if (ob->type == 0 && ob->dsw[0] && isInteractionLists(ob)) found += objectClashes(ob, style, &labels);
   glEnd();
-  glLineWidth(static_cast<float>(lineWidthSetting()));
+  gfLineWidth(lineWidthSetting());
   stippleOff();
   if (found && style != 0) {
     float red[4];
@@ -324,7 +325,7 @@ void dsPencilList(int style) {
 void dsLonePairList() {
   // List 10092 is compiled again over the hydrogen bonds, not deleted.
   glNewList(LIST_HBONDS, GL_COMPILE);
-  glLineWidth(static_cast<float>(0.4 * settingReal("GRAPHICS.wireWidth", 1) * lineWidthSetting()));
+  gfLineWidth(0.4 * settingReal("GRAPHICS.wireWidth", 1) * lineWidthSetting());
   float orange[4], grey[4];
   rgbOf(vkfnkr("orange"), orange);
   rgbOf(vkfnkr("grey"), grey);

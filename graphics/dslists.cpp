@@ -39,6 +39,7 @@
 #include "graphics/groblists.h"  // compileFlaggedGrobs
 #include "graphics/labels.h"
 #include "graphics/pairdraw.h"
+#include "graphics/pixelsizes.h"
 #include "graphics/ribbon.h"
 #include "graphics/rings.h"
 #include "graphics/sitelabels.h"
@@ -132,7 +133,7 @@ void widthForConnection(const S_ML* previous, const S_ML* now) {
   const bool was = connectedMol(previous), is = connectedMol(now);
   if (was == is) return;
   glEnd();
-  glLineWidth(static_cast<float>((is ? 2 : 1) * wireWidth()));
+  gfLineWidth((is ? 2 : 1) * wireWidth());
   glBegin(GL_LINES);
 }
 
@@ -161,7 +162,7 @@ void treeWires(S_OB* ob) {
     }
     if (connectedMol(ml)) {
       glEnd();
-      glLineWidth(static_cast<float>(2 * wireWidth()));
+      gfLineWidth(2 * wireWidth());
       glBegin(GL_LINES);
     }
     for (S_RE* re = ml->firstRes; re; re = re->next)
@@ -198,7 +199,7 @@ void treeWires(S_OB* ob) {
       }
     if (connectedMol(ml)) {
       glEnd();
-      glLineWidth(static_cast<float>(wireWidth()));
+      gfLineWidth(wireWidth());
       glBegin(GL_LINES);
     }
   }
@@ -246,8 +247,8 @@ void wireBonds(S_AT* a, int c, bool drag, int style, bool bullets) {
 
 void wirePass() {
   newList(LIST_WIRE);
-  glLineWidth(static_cast<float>(wireWidth()));
-  glLineStipple(1, 0xAAAA);
+  gfLineWidth(wireWidth());
+  gfLineStipple(1, 0xAAAA);
   const int style = settingChoice("wireStyle", 0);
   const bool drag = settingChoice("GRAPHICS.mode", 0) == MODE_DRAG_ATOM;
   const bool bullets = settingChoice("GRAPHICS.chainBreakStyle", 1) != 0;
@@ -282,7 +283,7 @@ void wirePass() {
       wireBonds(a, c, drag, style, bullets);
     }
     glEnd();
-    if (vxConnect) glLineWidth(static_cast<float>(wireWidth()));
+    if (vxConnect) gfLineWidth(wireWidth());
   }
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) rrpvat(ob);
   dsAxes();
@@ -303,7 +304,7 @@ double tetherD2(const S_AT* a) {
 void tetherPass() {
   newList(LIST_TETHERS);
   int drawn = 0;
-  glLineWidth(static_cast<float>(lineWidthSetting()));
+  gfLineWidth(lineWidthSetting());
   glBegin(GL_LINES);
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     if (ob->type != 0 || !ob->dsw[0]) continue;
@@ -311,7 +312,7 @@ void tetherPass() {
       if (tethered(a)) drawSingleAtom(a, SINGLE_TETHER), ++drawn;
   }
   glEnd();
-  glLineStipple(1, 0x9999);
+  gfLineStipple(1, 0x9999);
   glEnable(GL_LINE_STIPPLE);
   glBegin(GL_LINES);
   const bool zOnly = settingChoice("tzMethod", 0) == 2;
@@ -352,7 +353,7 @@ void restraintPass() {
   glEndList();
   newList(LIST_RESTRAINTS);
   int drawn = 0;
-  glLineStipple(1, 0xC3C3);
+  gfLineStipple(1, 0xC3C3);
   glEnable(GL_LINE_STIPPLE);
   glBegin(GL_LINES);
   const double cut = sh->ext->gfDrestCut;

@@ -28,6 +28,7 @@
 #include "engine/util/vkalloc.h"
 #include "graphics/center.h"
 #include "graphics/dsstate.h"
+#include "graphics/pixelsizes.h"
 
 namespace dsmap {
 
@@ -274,11 +275,7 @@ void compile(const S_VAMP* m, const Grid& g, int list, const std::vector<int>& p
     jitter[k % 3] = k % 2 ? kJitter : -kJitter;
     if (settingOn("l_info")) wrou(" Info> adding jitter for map %d %s\n", k, m->name);
   }
-  const double lineWidth = settingReal("lineWidth", 2);
-  const float width = static_cast<float>(settingReal("GRAPHICS.mapLineWidth", 1) * lineWidth);
   glNewList(static_cast<GLuint>(list), GL_COMPILE);
-  glLineWidth(width);
-  glPointSize(width);
   glBegin(GL_POINTS);
   int last = -1;
   for (int s = 0; bands.h > 0 && s < g.nz; s++)
@@ -295,8 +292,6 @@ void compile(const S_VAMP* m, const Grid& g, int list, const std::vector<int>& p
       }
   glEnd();
   drawBox(m, g, origin, step);
-  glLineWidth(static_cast<float>(lineWidth));
-  glPointSize(static_cast<float>(lineWidth));
   glEndList();
 }
 
@@ -360,11 +355,18 @@ S_VAMP* gecmmap() {
 unsigned int mapDisplayBits(const S_VAMP* map) { return map ? map->dsw[0] : 0; }
 
 void callMapLists() {
+  // The lists hold no sizes: their points and box lines take the map width
+  // here, at the sample scale of the frame they are drawn in.
+  const double lineWidth = settingReal("lineWidth", 2), width = settingReal("GRAPHICS.mapLineWidth", 1) * lineWidth;
+  bool sized = false;
   for (int i = 0; sh->vamp && i < sh->nMaps; i++) {
     const S_VAMP* m = &sh->vamp[i];
-    if (shown(m) && m->list >= MAP_FIRST_LIST && m->list <= MAP_LAST_LIST && glIsList(static_cast<GLuint>(m->list)))
-      glCallList(static_cast<GLuint>(m->list));
+    if (!shown(m) || m->list < MAP_FIRST_LIST || m->list > MAP_LAST_LIST || !glIsList(static_cast<GLuint>(m->list)))
+      continue;
+    if (!sized) gfLineWidth(width), gfPointSize(width), sized = true;
+    glCallList(static_cast<GLuint>(m->list));
   }
+  if (sized) gfLineWidth(lineWidth), gfPointSize(lineWidth);
 }
 
 // ---- graphics objects coloured by a map

@@ -41,7 +41,8 @@ int krGrobMap(S_VAGROB* grob);
 void ctMap(S_VAMP* map);
 void ctMapStatic(S_VAMP* map);
 
-// Calls the list of every shown map (the frame).
+// Calls the list of every shown map (the frame), its points and box at
+// GRAPHICS.mapLineWidth x lineWidth pixels; lineWidth after them.
 void callMapLists();
 // The map's display word 0 (0x800 shown), which slides keep.
 unsigned int mapDisplayBits(const S_VAMP* map);

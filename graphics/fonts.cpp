@@ -72,10 +72,8 @@ int scaleFonts(double factor) {
     labelFont(GF_GROB_FONT)->size = savedSizes[4];
   }
   if (!makeRasterFont(labelFont(GF_GROB_FONT), 3)) return 0;
-  // The lists that may draw text follow the new sizes. Wires, sticks,
-  // balls and ribbons draw none: rebuilt they would be the same, and a
-  // large scene's capture would pay two full compilations for them.
-  compileLists(DS_ALL & ~(DS_WIRE | DS_STICK | DS_BALL | DS_RIBBON), 0);
+  // The lists that may draw text follow the new sizes.
+  compileLists(GF_TEXT_LISTS, 0);
   return 1;
 }
 

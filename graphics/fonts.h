@@ -4,9 +4,17 @@
 #ifndef VKB_GRAPHICS_FONTS_H
 #define VKB_GRAPHICS_FONTS_H
 
+#include "engine/objects/dsbits.h"
+
 struct S_FONT;
 
 enum { GF_FONT_LISTS = 10110 };
+
+// The representation passes that may draw text, compiled again when the
+// fonts are scaled. Wires, sticks, balls and ribbons draw none: rebuilt
+// they would be the same, and a large scene's capture would pay two full
+// compilations for them.
+enum { GF_TEXT_LISTS = DS_ALL & ~(DS_WIRE | DS_STICK | DS_BALL | DS_RIBBON) };
 
 // The display list of character ch of a font in slot.
 inline unsigned gfFontList(int slot, int ch) { return GF_FONT_LISTS + 256u * slot + ch; }
@@ -20,7 +28,8 @@ int demandValidGlli(S_FONT* font);
 void freeRasterFont(S_FONT* font);
 // factor > 0: the atom, variable, residue and site fonts (then the
 // graphics-object font) take factor times their size; otherwise the saved
-// sizes come back. 1, or 0 at the first font that cannot be rebuilt.
+// sizes come back; the passes of GF_TEXT_LISTS are compiled again. 1, or 0
+// at the first font that cannot be rebuilt.
 int scaleFonts(double factor);
 // The font's texture from a square alpha image of size x size bytes and
 // its 256 character lists (glyph cells of cellWidth x cellHeight pixels,

@@ -31,6 +31,7 @@
 #include "graphics/groblists.h"
 #include "graphics/lights.h"
 #include "graphics/pairdraw.h"
+#include "graphics/pixelsizes.h"
 #include "graphics/sitelabels.h"
 #include "graphics/strings.h"
 #include "graphics/textures.h"
@@ -80,7 +81,7 @@ bool quickPoint(const S_AT_* a) {
 
 // One point per displayed atom, the colour changed only when it changes.
 void quickPoints() {
-  glPointSize(static_cast<float>(3 * settingReal("lineWidth", 2)));
+  gfPointSize(3 * settingReal("lineWidth", 2));
   glBegin(GL_POINTS);
   int last = -1;
   for (S_OB_* ob = sh->firstObject; ob; ob = ob->next)
@@ -168,25 +169,24 @@ void solidGrobs(bool lit, bool accent) {
 
 // The lines and dots of the shown graphics objects: lines at
 // GRAPHICS.grobLineWidth x lineWidth, doubled for an object the mouse is
-// connected to; each part in its colour byte.
+// connected to, set for each object (a dot list before it leaves
+// lineWidth); each part in its colour byte.
 void grobLines(double lineWidth) {
-  const float w = static_cast<float>(settingReal("GRAPHICS.grobLineWidth", 0.4) * lineWidth);
-  glLineWidth(w);
+  const double w = settingReal("GRAPHICS.grobLineWidth", 0.4) * lineWidth;
   for (int i = 0; i < sh->nGrobs; i++) {
     const S_VAGROB* g = &sh->vagrob[i];
     if (g->display[0] & GROB_WIRE) {
       const bool connected = vxConnect && (g->flags & GROB_CONNECTED);
-      if (connected) glLineWidth(2 * w);
+      gfLineWidth(connected ? 2 * w : w);
       color(g->krwire);
       callList(grobWireList(i));
-      if (connected) glLineWidth(w);
     }
     if (g->display[0] & GROB_DOTS) {
       color(g->krdot);
       callList(grobDotList(i));
     }
   }
-  glLineWidth(static_cast<float>(lineWidth));
+  gfLineWidth(lineWidth);
 }
 
 // The shown graphic strings in their colours, then the alignment-cursor
@@ -352,7 +352,7 @@ void selectionRectangle(int W, int H) {
   glLoadIdentity();
   glTranslated(-1, -1, 0);
   glScaled(2.0 / (W - 0.2), 2.0 / (H - 0.2), 1);
-  glLineWidth(1);
+  gfLineWidth(1);
   glColor4f(static_cast<float>(std::remainder(bg[0], 1.0) + 0.5),
             static_cast<float>(std::remainder(bg[1], 1.0) + 0.5),
             static_cast<float>(std::remainder(bg[2], 1.0) + 0.5), bg[3]);
@@ -362,7 +362,7 @@ void selectionRectangle(int W, int H) {
   glVertex2i(r[2], r[3]);
   glVertex2i(r[0], r[3]);
   glEnd();
-  glLineWidth(static_cast<float>(settingReal("lineWidth", 2)));
+  gfLineWidth(settingReal("lineWidth", 2));
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
@@ -636,8 +636,8 @@ void vkRender(unsigned long long flags, int mode) {
   }
 
   // Lines, labels and flat decorations.
-  glLineWidth(static_cast<float>(lineWidth));
-  glPointSize(static_cast<float>(lineWidth));
+  gfLineWidth(lineWidth);
+  gfPointSize(lineWidth);
   callList(5);
   callMapLists();
   const bool smooth = lit && settingOn("l_antiAlias");

@@ -20,6 +20,7 @@
 #include "graphics/glwindow.h"
 #include "graphics/images.h"
 #include "graphics/lights.h"
+#include "graphics/pixelsizes.h"
 #include "graphics/redraw.h"
 #include "graphics/strings.h"
 #include "graphics/scene.h"
@@ -139,7 +140,7 @@ void initGL() {
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, gfMaxViewport);
   vkSetLight(nullptr, -1);
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
-  glLineWidth(static_cast<float>(settingReal("lineWidth", 2)));
+  gfLineWidth(settingReal("lineWidth", 2));
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
 

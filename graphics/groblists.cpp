@@ -36,6 +36,7 @@
 #include "graphics/fonts.h"    // demandValidGlli
 #include "graphics/glsetup.h"  // vxIntelGraphics, gfPreferenceIs
 #include "graphics/grobgl.h"
+#include "graphics/pixelsizes.h"
 #include "graphics/strings.h"  // printString
 
 extern int vxPostScript;
@@ -163,8 +164,8 @@ void dotList(S_VAGROB* g, int index, const Mode& m) {
     pointArrays(g, m, g->krdot, false);
     const bool labelled = g->stla && g->stla->text && g->stla->text[0];
     if (g->flags & GROB_DISTANCE) {
-      glLineWidth(static_cast<float>(settingReal("GRAPHICS.grobLineWidth", 0.4) * lineWidth));
-      glLineStipple(1, kDistanceStipple);
+      gfLineWidth(settingReal("GRAPHICS.grobLineWidth", 0.4) * lineWidth);
+      gfLineStipple(1, kDistanceStipple);
       glEnable(GL_LINE_STIPPLE);
       if (vxPostScript) glPassThrough(kStippleToken), glPassThrough(kDistanceStipple);
       glDrawArrays(GL_LINES, 0, g->npoints);
@@ -176,7 +177,7 @@ void dotList(S_VAGROB* g, int index, const Mode& m) {
       // A lone labelled point is its label.
       if (!(g->npoints == 1 && labelled && !m.lines && !m.triangles)) glDrawArrays(GL_POINTS, 0, g->npoints);
     }
-    glLineWidth(static_cast<float>(lineWidth));
+    gfLineWidth(lineWidth);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
   }

@@ -28,6 +28,7 @@
 #include "graphics/ballstick.h"            // atomActualStickRadius
 #include "graphics/dslists.h"              // LIST_HBONDS, LIST_HBONDS2
 #include "graphics/pairdraw.h"             // renderBondBalls
+#include "graphics/pixelsizes.h"           // gfLineWidth, gfLineStipple
 #include "graphics/strings.h"              // printString
 
 // Set while the scene is drawn for PostScript output (graphics/glsetup.cpp).
@@ -232,10 +233,10 @@ void scanChain(Pass& pass, S_OB* ob) {
 }
 
 void beginLines(const Pass& pass) {
-  glLineStipple(1, kDash);
+  gfLineStipple(1, kDash);
   glEnable(GL_LINE_STIPPLE);
   if (vxPostScript) glPassThrough(kDashToken), glPassThrough(static_cast<float>(kDash));
-  glLineWidth(static_cast<float>(pass.width * settingReal("lineWidth", 2.0)));
+  gfLineWidth(pass.width * settingReal("lineWidth", 2.0));
   glBegin(GL_LINES);
 }
 

@@ -21,6 +21,7 @@
 #include "engine/shell/vkshell.h"
 #include "graphics/ballstick.h"  // atomActualStickRadius
 #include "graphics/fontreg.h"
+#include "graphics/pixelsizes.h"  // gfLineWidth, gfLineStipple
 #include "graphics/spheres.h"
 #include "graphics/strings.h"
 
@@ -271,7 +272,7 @@ void VekPairDist::gl_renderLines(unsigned int bit) {
   glPushAttrib(GL_POINT_BIT | GL_LINE_BIT);
   const bool dotted = bit == PD_DOT;
   if (dotted) {
-    glLineStipple(1, kDotPattern);
+    gfLineStipple(1, kDotPattern);
     glEnable(GL_LINE_STIPPLE);
     if (vxPostScript) {
       glPassThrough(23.0f);
@@ -284,7 +285,7 @@ void VekPairDist::gl_renderLines(unsigned int bit) {
     float rgb[3];
     paletteColor(p.color, rgb);
     glColor3fv(rgb);
-    glLineWidth(static_cast<float>(p.pairLineWidth * width));
+    gfLineWidth(p.pairLineWidth * width);
     glBegin(GL_LINES);
     if (type == ADIST_ANGLE) {
       angleLines(p);

@@ -2,8 +2,9 @@
 // jittered passes averaged on screen (accumulation buffer) or in memory
 // (captures, which so work where the visual has no accumulation buffer),
 // and the read-back of the window at window size, as a stereo pair or in
-// tiles (window-sized, or of an off-screen frame for smooth pictures), with
-// grey conversion and gamma correction.
+// tiles (window-sized, or for smooth pictures the tiles of 3 x 3 samples a
+// pixel, of an off-screen frame where there is one, averaged as they are
+// read), with grey conversion and gamma correction.
 #include "graphics/scene.h"
 
 #include <GL/gl.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>  // for malloc, calloc, free
 #include <cstring>  // for memcpy, memcmp, memmove
+#include <vector>
 
 #include "engine/shell/gfstate.h"
 #include "engine/shell/messages.h"
@@ -26,6 +28,7 @@
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
 #include "graphics/lights.h"
+#include "graphics/pixelsizes.h"
 #include "graphics/redraw.h"
 #include "graphics/shadows.h"
 #include "graphics/setview.h"
@@ -44,6 +47,16 @@ const float kJitter5[5][2] = {{0.35f, 0.35f}, {-0.35f, 0.35f}, {0.35f, -0.35f}, 
 const float kJitter9[9][2] = {{-0.334818f, 0.435331f}, {0.286438f, -0.393495f}, {0.459462f, 0.141540f},
                               {-0.414498f, -0.192829f}, {-0.183790f, 0.082102f}, {-0.079263f, -0.317383f},
                               {0.102254f, 0.299133f},   {0.164216f, -0.054399f}, {0, 0}};
+// The regular 3 x 3 grid of a picture's samples: the sub-pixel centres of
+// a picture rendered three times larger, whose 3 x 3 blocks are averaged.
+const float kThird = 1.0f / 3;
+const float kGrid9[9][2] = {{-kThird, -kThird}, {0, -kThird},     {kThird, -kThird}, {-kThird, 0},   {kThird, 0},
+                            {-kThird, kThird},  {0, kThird},      {kThird, kThird},  {0, 0}};
+
+// Samples a side of a pixel of a smooth picture.
+const int kSamples = 3;
+// Rows of samples read back at a time (a multiple of kSamples).
+const int kBandRows = 32 * kSamples;
 
 const double kStereoDegreeRad = 0.017453292519943;
 
@@ -175,11 +188,20 @@ void stereoPair(unsigned char* buffer, int ww, int wh) {
 // front buffer.
 void windowFrame(unsigned char* buffer, int w, int h, bool smooth) {
   if (smooth) {
-    vkCaptureSmooth(w, h, GL_RGB, buffer, GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
+    vkCaptureSmooth(w, h, GL_RGB, buffer, GF_SMOOTH_PICTURE, 0.0, nullptr, nullptr);
     return;
   }
   if (vxVGXT) vkRedraw(1);
   readWindow(buffer, w, h);
+}
+
+// Whether a graphic string, the alignment cursor or the colour-bar anchor
+// is shown.
+bool stringsShown() {
+  const GF_WINDOW_DATA_EXT* g = sh->ext;
+  for (int i = 0; i < GF_MAX_STRINGS + 2; i++)
+    if ((i < g->nGraphicStrings || i >= GF_MAX_STRINGS) && (g->strings[i].dsw[0] & 1)) return true;
+  return false;
 }
 
 // The graphic strings, the alignment cursor and the colour-bar anchor
@@ -191,75 +213,147 @@ void hideStrings(bool hide) {
     for (S_STLA& s : g->strings) s.dsw[0] >>= 1;
     return;
   }
-  bool shown = false;
-  for (int i = 0; i < GF_MAX_STRINGS + 2; i++)
-    if ((i < g->nGraphicStrings || i >= GF_MAX_STRINGS) && (g->strings[i].dsw[0] & 1)) shown = true;
-  if (shown) wrwarn(" Warning> [14] string labels will not be included in the image\n");
+  if (stringsShown()) wrwarn(" Warning> [14] string labels will not be included in the image\n");
   for (S_STLA& s : g->strings) s.dsw[0] <<= 1;
 }
 
-// The picture W x H assembled from tiles: window-sized ones, or for a
-// smooth picture those of an off-screen frame of the window's shape (see
-// captureFrameSize), during which the window counts as the frame's size so
-// that whatever is drawn by pixels keeps its size in the picture. 0 when
-// the tile buffer cannot be had or an interrupt (or a page call out of
-// time) ends the tiles.
+// Averages the k x k blocks of cols x rows RGB samples (both multiples of
+// k) into rows / k rows of out, stride bytes apart, truncating as the
+// passes' average of their sum does.
+void averageBlocks(const unsigned char* in, int cols, int rows, int k, unsigned char* out, size_t stride,
+                   std::vector<unsigned>& sum) {
+  const size_t n = static_cast<size_t>(cols / k) * 3;
+  const unsigned kk = static_cast<unsigned>(k * k);
+  sum.resize(n);
+  for (int r = 0; r < rows / k; r++) {
+    std::fill(sum.begin(), sum.end(), 0u);
+    for (int j = 0; j < k; j++) {
+      const unsigned char* row = in + static_cast<size_t>(r * k + j) * cols * 3;
+      for (size_t x = 0, c = 0; x < n; x += 3)
+        for (int i = 0; i < k; i++, c += 3) sum[x] += row[c], sum[x + 1] += row[c + 1], sum[x + 2] += row[c + 2];
+    }
+    unsigned char* o = out + r * stride;
+    for (size_t x = 0; x < n; x++) o[x] = static_cast<unsigned char>(sum[x] / kk);
+  }
+}
+
+// One tile of a supersampled picture: the plain scene under the loaded
+// tile projection with the passes' aspect correction (vw x vh viewport),
+// the solid lists cut to the tw x th samples read, which are read back in
+// bands and averaged into the picture (W wide) from its pixel x, y on.
+void sampledTile(int vw, int vh, int tw, int th, bool framed, int k, unsigned char* band, unsigned char* image,
+                 int W, int x, int y, std::vector<unsigned>& sum) {
+  double P[16], J[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, P);
+  aspectMatrix(J, vw, vh, P);
+  const bool cells = cellsForView(J, P, vw, vh, tw, th);
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixd(J);
+  glMultMatrixd(P);
+  glMatrixMode(GL_MODELVIEW);
+  if (!framed) glDrawBuffer(GL_BACK);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  vkRenderScene(1, 0, 0);
+  if (!framed) glReadBuffer(GL_BACK);
+  for (int b = 0; b < th; b += kBandRows) {
+    const int rows = std::min(kBandRows, th - b);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, b, tw, rows, GL_RGB, GL_UNSIGNED_BYTE, band);
+    averageBlocks(band, tw, rows, k, image + (static_cast<size_t>(y + b / k) * W + x) * 3,
+                  static_cast<size_t>(W) * 3, sum);
+  }
+  if (cells) solidCellsView(nullptr, 0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixd(P);
+  glMatrixMode(GL_MODELVIEW);
+  glFlush();
+}
+
+// The picture W x H assembled from tiles. A smooth picture is a plain one
+// of k x k samples a pixel (the passes' nine, sharing one submission of
+// the scene), rendered in tiles of an off-screen frame of the window's
+// shape (see captureFrameSize) or of the window, whose k x k blocks are
+// averaged into the picture; meanwhile fonts and pixel sizes are k times
+// larger, and in a frame the window counts as the frame's size, so that
+// whatever is drawn by pixels keeps its size in the picture. In stereo,
+// smooth pictures keep the nine passes in window tiles; plain ones are
+// read from window tiles. 0 when the buffer cannot be had or an interrupt
+// (or a page call out of time) ends the tiles.
+// Whether smooth pictures from a ww x wh window are sampled (not in
+// stereo, whose eyes share the window).
+bool sampledPictures(int ww, int wh) {
+  return sh->ext->currentWindow && !vxSbsStereo && !vxHdwStereo && ww >= kSamples && wh >= kSamples;
+}
+
 int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) {
   GF_WINDOW* window = sh->ext->currentWindow;
+  const bool sampled = smooth && sampledPictures(ww, wh);
+  const int k = sampled ? kSamples : 1;
+  const int SW = k * W, SH = k * H;  // the samples
   int fw = ww, fh = wh;
-  if (!smooth || vxSbsStereo || vxHdwStereo || !window || !captureFrameSize(W, H, ww, wh, &fw, &fh))
-    fw = ww, fh = wh;
+  if (!sampled || !captureFrameSize(SW, SH, ww, wh, k, &fw, &fh)) fw = ww, fh = wh;
   hideStrings(true);
-  unsigned char* tile = static_cast<unsigned char*>(banew(static_cast<size_t>(fw) * fh * 3));
+  // Sampled tiles are read in bands; the others whole.
+  const size_t bytes = static_cast<size_t>(fw) * (sampled ? std::min(fh, kBandRows) : fh) * 3;
+  unsigned char* tile = static_cast<unsigned char*>(banew(bytes));
   if (!tile) {
     hideStrings(false);
     return 0;
   }
   const bool framed = fw != ww && captureFrameOpen(fw, fh);
   if (!framed) fw = ww, fh = wh;
-  // The window's view enlarged s times; in tiles of the window's shape, fw
-  // / ww times the window's size, that is u = s ww / fw.
+  // Tiles step by whole pixels of the picture.
+  const int stepX = fw - fw % k, stepY = fh - fh % k;
+  // The window's view enlarged s times, its samples k s times; in tiles
+  // of the window's shape, fw / ww times the window's size, that is u =
+  // k s ww / fw.
   const double s = std::fmin(static_cast<double>(W) / ww, static_cast<double>(H) / wh);
-  const double u = std::fmin(static_cast<double>(W) / fw, static_cast<double>(H) / fh);
-  scaleFonts(s);
+  const double u = std::fmin(static_cast<double>(SW) / fw, static_cast<double>(SH) / fh);
+  if (sampled) setSampleScale(k, GF_TEXT_LISTS);
+  scaleFonts(k * s);
   double T[16] = {u, 0, 0, 0, 0, u, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   double P[16];
   glGetDoublev(GL_PROJECTION_MATRIX, P);
-  // Jittered passes put their aspect correction A (a scale) in front of
-  // the tile's projection; each tile must show its part of the corrected
+  // Smooth tiles put their aspect correction A (a scale) in front of the
+  // tile's projection; each tile must show its part of the corrected
   // view, T A P = A T' P: its offsets are T's over A's scale (plain frames
   // have none).
   double A[16];
   aspectMatrix(A, fw, fh, P);
   if (!smooth && !vxSceneAntialias) A[0] = A[5] = 1;
-  const int rows = (H + fh - 1) / fh, columns = (W + fw - 1) / fw;
+  const int rows = (SH + stepY - 1) / stepY, columns = (SW + stepX - 1) / stepX;
+  std::vector<unsigned> sum;
   rdots("Preparing high-resolution image", rows * columns);
   bool stopped = false;
-  for (int r = 0, y0 = 0; y0 < H && !stopped; r++, y0 = r * fh) {
-    const int th = std::min(H - y0, fh);
-    T[13] = (static_cast<double>(H - 2 * fh * r) / fh - 1) / A[5];
-    for (int c = 0, x0 = 0; x0 < W && !stopped; c++, x0 = c * fw) {
-      const int tw = std::min(W - x0, fw);
-      T[12] = (static_cast<double>(W - 2 * fw * c) / fw - 1) / A[0];
-      setTileView(W, H, x0, y0);
+  for (int r = 0, y0 = 0; y0 < SH && !stopped; r++, y0 = r * stepY) {
+    const int th = std::min(SH - y0, stepY);
+    T[13] = (static_cast<double>(SH - 2 * y0) / fh - 1) / A[5];
+    for (int c = 0, x0 = 0; x0 < SW && !stopped; c++, x0 = c * stepX) {
+      const int tw = std::min(SW - x0, stepX);
+      T[12] = (static_cast<double>(SW - 2 * x0) / fw - 1) / A[0];
+      setTileView(SW, SH, x0, y0);
       glMatrixMode(GL_PROJECTION);
       glLoadMatrixd(T);
       glMultMatrixd(P);
       glMatrixMode(GL_MODELVIEW);
       if (smooth) {
-        // Only for the passes: events between tiles see the real size.
+        // Only for the tile: events between tiles see the real size.
         const int realW = window->width, realH = window->height;
         if (framed) window->width = fw, window->height = fh;
-        vkCaptureSmooth(tw, th, GL_RGB, tile, GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
+        if (sampled)
+          sampledTile(fw, fh, tw, th, framed, k, tile, image, W, x0 / k, y0 / k, sum);
+        else
+          vkCaptureSmooth(tw, th, GL_RGB, tile, GF_SMOOTH_PICTURE, 0.0, nullptr, nullptr);
         if (framed) window->width = realW, window->height = realH;
       } else {
         redrawForView(ww, wh);
         readWindow(tile, tw, th);
       }
       unsetTileView();
-      for (int k = 0; k < th; k++)
-        memcpy(image + (static_cast<size_t>(y0 + k) * W + x0) * 3, tile + static_cast<size_t>(k) * tw * 3,
-               static_cast<size_t>(tw) * 3);
+      if (!sampled)
+        for (int j = 0; j < th; j++)
+          memcpy(image + (static_cast<size_t>(y0 + j) * W + x0) * 3, tile + static_cast<size_t>(j) * tw * 3,
+                 static_cast<size_t>(tw) * 3);
       // An interrupt, or a page call out of time, ends the capture.
       if (rdots(".", r * columns + c + 1)) stopped = true;
     }
@@ -270,6 +364,7 @@ int tiledImage(unsigned char* image, int W, int H, int ww, int wh, bool smooth) 
   glLoadMatrixd(P);
   glMatrixMode(GL_MODELVIEW);
   hideStrings(false);
+  if (sampled) setSampleScale(1, GF_TEXT_LISTS);
   scaleFonts(0);
   // Window tiles drew over the window's picture; a frame left it alone.
   if (!framed) redrawForView(ww, wh);
@@ -336,9 +431,9 @@ int gfFormatComponents(unsigned format) {
 }
 
 const float* gfJitterTable(int quality, int* passes) {
-  if (quality == GF_SMOOTH_CAPTURE) {
+  if (quality == GF_SMOOTH_CAPTURE || quality == GF_SMOOTH_PICTURE) {
     *passes = 9;
-    return &kJitter9[0][0];
+    return quality == GF_SMOOTH_PICTURE ? &kGrid9[0][0] : &kJitter9[0][0];
   }
   *passes = 5;
   return &kJitter5[0][0];
@@ -478,7 +573,9 @@ int getScrImage(int* width, int* height, unsigned char** pixels, int colour, int
     buffer = imageBuffer(3 * wh, static_cast<long long>(ww) * 3, false);
     if (!buffer) return 0;
     stereoPair(buffer, ww, wh);
-  } else if (*width == ww && *height == wh) {
+  } else if (*width == ww && *height == wh && !(smooth && sampledPictures(ww, wh) && !stringsShown())) {
+    // The window as it is, or a smooth picture with the graphic strings
+    // that a tiled one leaves out: nine passes on the samples' grid.
     buffer = imageBuffer(wh, static_cast<long long>(ww) * 3, smooth);
     if (!buffer) return 0;
     windowFrame(buffer, ww, wh, smooth);

@@ -2,7 +2,8 @@
 // antialiasing, the shadowed or the plain pass, sketch accents), the
 // jittered multi-pass renderer that averages on screen in the accumulation
 // buffer or, when capturing, in memory, and the read-back of the window as
-// an RGB or grey image (window size, stereo pair, or larger in tiles), with
+// an RGB or grey image (window size, stereo pair, or larger in tiles;
+// smooth pictures as plain ones of 3 x 3 samples a pixel, averaged), with
 // the tiled-rendering state it keeps while it does so.
 #ifndef VKB_GRAPHICS_SCENE_H
 #define VKB_GRAPHICS_SCENE_H
@@ -10,8 +11,11 @@
 // vkRenderScene(full, mode, antialias) is declared in graphics/glsetup.h,
 // where the window and the redraw find it.
 
-// Quality grades of a smooth render: 1 nine passes, others five.
-enum { GF_SMOOTH_SCREEN = 0, GF_SMOOTH_CAPTURE = 1 };
+// Quality grades of a smooth render: 1 nine jittered passes, 2 nine
+// passes on the regular 3 x 3 grid of a supersampled picture's samples (so
+// that a picture of the window's size is the middle of a wider one),
+// others five.
+enum { GF_SMOOTH_SCREEN = 0, GF_SMOOTH_CAPTURE = 1, GF_SMOOTH_PICTURE = 2 };
 
 // The jittered render. pixels null: on screen, averaged in the GL
 // accumulation buffer (a visual without one keeps the last, unjittered

@@ -12,6 +12,7 @@
 #include "engine/shell/nametable.h"
 #include "graphics/glsetup.h"
 #include "graphics/lights.h"
+#include "graphics/pixelsizes.h"
 #include "graphics/redraw.h"
 
 namespace {
@@ -34,10 +35,10 @@ struct PixelFrame {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glLineWidth(1);
+    gfLineWidth(1);
   }
   ~PixelFrame() {
-    glLineWidth(static_cast<float>(settingReal("lineWidth", 2)));
+    gfLineWidth(settingReal("lineWidth", 2));
     glFlush();
     glDrawBuffer(GL_BACK);
     glMatrixMode(GL_PROJECTION);

@@ -304,6 +304,8 @@ void vkRenderShadowed(unsigned long long flags, int mode) {
   glScaled(1 / P[0], 1 / P[5], 1 / P[10]);
   glTranslated(-1 + 1.0 / W, -1 + 1.0 / H, 1 - P[14]);
   glScaled(2.0 / W, 2.0 / H, 2 / D);
+  // Sizes of the map's own grid, one point a pixel of the frame drawn:
+  // not pixels of the picture, so not at the sample scale.
   glPointSize(2.5f);
   glLineWidth(1.5f);
   drawMesh(v, W, H, static_cast<float>(D));

@@ -25,6 +25,7 @@
 #include "graphics/dsstate.h"
 #include "graphics/labels.h"
 #include "graphics/labels_services.h"
+#include "graphics/pixelsizes.h"
 #include "graphics/solids.h"
 #include "graphics/strings.h"
 
@@ -258,7 +259,7 @@ void energyRing(const S_AT* a, const S_AT* b, const S_AT* c, int kind, bool byVa
   if (kind == DS_BALL) {
     drawTorus3d(colour, quality, nullptr, r, t, centre, axis);
   } else {
-    glLineWidth(static_cast<float>(lineWidth));
+    gfLineWidth(lineWidth);
     drawCircle3d(colour, quality, r, centre, axis);
   }
   glPopMatrix();

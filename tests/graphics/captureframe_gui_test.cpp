@@ -1,8 +1,9 @@
-// Smooth pictures larger than the window drawn in an off-screen frame of
-// the window's shape: pixel for pixel those of the window-sized tiles
-// within the rounding of the passes, for pictures of one frame, one frame
-// read in part and several frames, lit balls and sticks filling the view;
-// the window's size, viewport, buffers and lists come back.
+// Smooth pictures (three samples a pixel each way) drawn in an off-screen
+// frame of the window's shape: pixel for pixel those of the window-sized
+// tiles within the rounding of the transforms, for pictures of one frame,
+// one frame read in part and several frames (without seams), lit balls
+// and sticks filling the view; the window's size, viewport, buffers and
+// lists come back.
 #include <gtest/gtest.h>
 
 #include "tests/graphics/dsfeedback.h"
@@ -117,7 +118,7 @@ TEST_F(CaptureFrameTest, FramedPictureIsThatOfTheWindowsTiles) {
     glScaled(c.xScale, 1, 1);
     glMatrixMode(GL_MODELVIEW);
     int fw = 0, fh = 0;
-    ASSERT_TRUE(captureFrameSize(c.w, c.h, glfixture::kWidth, glfixture::kHeight, &fw, &fh)) << c.what;
+    ASSERT_TRUE(captureFrameSize(3 * c.w, 3 * c.h, glfixture::kWidth, glfixture::kHeight, 3, &fw, &fh)) << c.what;
     EXPECT_EQ(fw * glfixture::kHeight, fh * glfixture::kWidth) << c.what;
     const std::vector<unsigned char> tiles = picture(c.w, c.h, false), framed = picture(c.w, c.h, true);
     ASSERT_EQ(tiles.size(), size_t(c.w) * c.h * 3) << c.what;
@@ -128,8 +129,8 @@ TEST_F(CaptureFrameTest, FramedPictureIsThatOfTheWindowsTiles) {
     // more of the view at its sides, above the logo and buttons that keep
     // to the view's lower edge and corner.
     const int W = glfixture::kWidth, H = glfixture::kHeight, x0 = (c.w - W) / 2, below = 24;
-    std::vector<unsigned char> window(size_t(W) * H * 3), middle[2];
-    vkCaptureSmooth(W, H, GL_RGB, window.data(), GF_SMOOTH_CAPTURE, 0.0, nullptr, nullptr);
+    std::vector<unsigned char> window = picture(W, H, true), middle[2];
+    ASSERT_EQ(window.size(), size_t(W) * H * 3) << c.what;
     window.erase(window.begin(), window.begin() + size_t(W) * below * 3);
     for (int k = 0; k < 2; ++k)
       for (int y = below; y < H; ++y) {
@@ -138,6 +139,30 @@ TEST_F(CaptureFrameTest, FramedPictureIsThatOfTheWindowsTiles) {
       }
     expectSame(compare(window, middle[0]), window.size(), c.what);
     expectSame(compare(window, middle[1]), window.size(), c.what);
+  }
+}
+
+// Beyond the largest frame the samples take frames in tiles of their own:
+// no row or column of the picture stands out from the same picture made
+// in the window's tiles, whose seams lie elsewhere (a tile placed a pixel
+// off, or averaged across a seam, makes a whole line differ).
+TEST_F(CaptureFrameTest, PictureBeyondTheFrameHasNoSeams) {
+  struct Case {
+    int w, h;
+  } cases[] = {{2000, 1500}, {1800, 1000}};
+  for (const Case& c : cases) {
+    int fw = 0, fh = 0;
+    ASSERT_TRUE(captureFrameSize(3 * c.w, 3 * c.h, glfixture::kWidth, glfixture::kHeight, 3, &fw, &fh));
+    ASSERT_TRUE(fw < 3 * c.w || fh < 3 * c.h) << c.w << "x" << c.h << ": one frame";
+    const std::vector<unsigned char> tiles = picture(c.w, c.h, false), framed = picture(c.w, c.h, true);
+    ASSERT_EQ(tiles.size(), size_t(c.w) * c.h * 3);
+    ASSERT_EQ(framed.size(), tiles.size());
+    expectSame(compare(tiles, framed), tiles.size(), "beyond the largest frame");
+    std::vector<int> columns(size_t(c.w), 0), rows(size_t(c.h), 0);
+    for (size_t k = 0; k < tiles.size(); ++k)
+      if (tiles[k] != framed[k]) ++columns[k / 3 % size_t(c.w)], ++rows[k / 3 / size_t(c.w)];
+    for (int x = 0; x < c.w; ++x) EXPECT_LE(columns[size_t(x)], c.h * 3 / 20) << "column " << x;
+    for (int y = 0; y < c.h; ++y) EXPECT_LE(rows[size_t(y)], c.w * 3 / 20) << "row " << y;
   }
 }
 
@@ -180,25 +205,27 @@ TEST_F(CaptureFrameTest, WindowStateComesBack) {
 // Sizes no larger than the window, or of no frame, keep the window's tiles.
 TEST_F(CaptureFrameTest, NoFrameWhereItWouldNotBeLarger) {
   struct Case {
-    int W, H, ww, wh;
+    int W, H, ww, wh, k;  // k: the sides' divisor
     bool frame;
     int fw, fh;
   } cases[] = {
-      {640, 480, 320, 240, true, 640, 480},   {480, 240, 320, 240, true, 480, 360},
-      {320, 240, 320, 240, false, 0, 0},      {200, 100, 320, 240, false, 0, 0},
-      {641, 480, 320, 240, true, 644, 483},   {0, 480, 320, 240, false, 0, 0},
-      {9000, 9000, 320, 240, true, 1672, 1254},
+      {640, 480, 320, 240, 1, true, 640, 480},      {480, 240, 320, 240, 1, true, 480, 360},
+      {320, 240, 320, 240, 1, false, 0, 0},         {200, 100, 320, 240, 1, false, 0, 0},
+      {641, 480, 320, 240, 1, true, 644, 483},      {0, 480, 320, 240, 1, false, 0, 0},
+      {9000, 9000, 320, 240, 1, true, 4728, 3546},  {1920, 1440, 320, 240, 3, true, 1920, 1440},
+      {1923, 1440, 320, 240, 3, true, 1932, 1449},  {9000, 9000, 320, 240, 3, true, 4728, 3546},
+      {3600, 2700, 800, 600, 3, true, 3600, 2700},  {240, 180, 320, 240, 3, false, 0, 0},
   };
   for (const Case& c : cases) {
     int fw = 0, fh = 0;
-    EXPECT_EQ(captureFrameSize(c.W, c.H, c.ww, c.wh, &fw, &fh), c.frame) << c.W << "x" << c.H;
+    EXPECT_EQ(captureFrameSize(c.W, c.H, c.ww, c.wh, c.k, &fw, &fh), c.frame) << c.W << "x" << c.H;
     if (!c.frame) continue;
     EXPECT_EQ(fw, c.fw) << c.W << "x" << c.H;
     EXPECT_EQ(fh, c.fh) << c.W << "x" << c.H;
   }
   vxCaptureFrames = 0;
   int fw = 0, fh = 0;
-  EXPECT_FALSE(captureFrameSize(640, 480, 320, 240, &fw, &fh));
+  EXPECT_FALSE(captureFrameSize(640, 480, 320, 240, 1, &fw, &fh));
 }
 
 }  // namespace captureframe_gui_test

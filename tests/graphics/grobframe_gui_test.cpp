@@ -206,6 +206,22 @@ TEST_F(GrobFrameTest, WireWidthAndTheConnectedDoubling) {
   EXPECT_EQ(runsUpTheMiddle(), std::vector<int>({3, 3, 3}));
 }
 
+// Each object's wire takes the width of its own, also after an object
+// shown as dots before it in the table (whose list ends at lineWidth).
+TEST_F(GrobFrameTest, WireWidthAfterAnotherObjectsDots) {
+  setSettingReal("lineWidth", 2);
+  setSettingReal("GRAPHICS.grobLineWidth", 1.5);
+  S_VAGROB* dots = grobproject::newGrob("g_dots");
+  ASSERT_NE(dots, nullptr);
+  grobfixture::fill(dots, {1, 1, 0, 1, 3, 0}, {});
+  S_VAGROB* square = grobproject::newGrob("g_wire");
+  ASSERT_NE(square, nullptr);
+  grobfixture::fill(square, {0, 0, 0, 4, 0, 0, 4, 4, 0, 0, 4, 0}, {0, 1, 2, 0, 2, 3});
+  ASSERT_LT(dots - sh->vagrob, square - sh->vagrob);
+  EXPECT_EQ(run("display g_dots dot\ndisplay g_wire wire\ncenter\n"), "");
+  EXPECT_EQ(runsUpTheMiddle(), std::vector<int>({3, 3, 3}));
+}
+
 // With GRAPHICS.clipGrobs the clipping plane, in model coordinates here,
 // cuts the solid square: the half with x < 2 is gone; without it the
 // plane leaves the square whole.

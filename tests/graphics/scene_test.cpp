@@ -55,10 +55,10 @@ TEST(CaptureFormats, ComponentsPerPixel) {
 }
 
 TEST(JitterTables, NineForCapturesFiveOtherwiseLastUnjittered) {
-  for (int quality : {0, 1, 2, -1}) {
+  for (int quality : {0, 1, 2, 3, -1}) {
     int n = 0;
     const float* j = gfJitterTable(quality, &n);
-    EXPECT_EQ(n, quality == 1 ? 9 : 5) << quality;
+    EXPECT_EQ(n, quality == 1 || quality == 2 ? 9 : 5) << quality;
     EXPECT_EQ(j[2 * (n - 1)], 0.0f);
     EXPECT_EQ(j[2 * (n - 1) + 1], 0.0f);
     // Offsets stay within half a pixel.
