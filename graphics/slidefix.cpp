@@ -10,6 +10,7 @@
 #include "engine/objects/pairdist.h"
 #include "engine/projectfile/display_services.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"  // settingOn
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "graphics/slide.h"
