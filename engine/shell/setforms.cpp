@@ -193,8 +193,9 @@ int vkSetTetherPairs() {
 int vkSetStereo() {
   const bool on = gecmop(cm_on) != 0;
   if (!on && !gecmop(cm_off)) return wrer("[2570] wrong arguments of  %s  command", "set");
+  const bool simple = gecmop(cm_simple) != 0;
   if (!sh->graphicsActive) return 1;
-  if (gecmop(cm_simple))
+  if (simple)
     vkSbsStereo(on ? 1 : 0);
   else
     vkHdwStereo(on ? 1 : 0);

@@ -13,12 +13,14 @@
 #include <string>
 
 #include "tests/engine/testshell.h"
+#include "tests/graphics/glfixture.h"
 #include "tests/graphics/glviewer.h"
 
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/util/vkalloc.h"
+#include "graphics/pick.h"
 #include "graphics/redraw.h"
 #include "graphics/setview.h"  // viewWidth
 
@@ -237,6 +239,33 @@ TEST_F(StereoTest, RepeatsWithoutSitesKeepTheirResults) {
   EXPECT_EQ(viewport(), (std::vector<int>{0, 0, 320, 240}));
 }
 
+// An atom in the middle of the view is picked where the plain right view
+// shows it while side by side, and in the middle again after off.
+class StereoPickTest : public glfixture::GlTest {
+protected:
+  void TearDown() override {
+    vxSbsStereo = 0;
+    LeftWindowWidth = LeftWindowHeight = 0;
+    GlTest::TearDown();
+  }
+};
+
+TEST_F(StereoPickTest, PickingFollowsThePlainView) {
+  loadView(0.25);
+  std::vector<S_AT*> a = atoms(1);
+  place(a[0], 0, 0, 0);
+  EXPECT_EQ(vkPickAtom(160, 120, nullptr, 0, nullptr), a[0]);
+  vkSbsStereo(1);
+  ASSERT_EQ(vxSbsStereo, 1);
+  vkRedraw(1);
+  EXPECT_EQ(vkPickAtom(240, 120, nullptr, 0, nullptr), a[0]);
+  EXPECT_EQ(vkPickAtom(160, 120, nullptr, 0, nullptr), nullptr);
+  vkSbsStereo(0);
+  vkRedraw(1);
+  EXPECT_EQ(vkPickAtom(160, 120, nullptr, 0, nullptr), a[0]);
+  EXPECT_EQ(vkPickAtom(240, 120, nullptr, 0, nullptr), nullptr);
+}
+
 // A shell that has not started its graphics: site windows are defined
 // before the window opens.
 class NoWindowTest : public testshell::ShellOutputTest {
@@ -261,6 +290,9 @@ TEST_F(NoWindowTest, SetStereoWithoutGraphics) {
   for (const char* text : {"set stereo on simple\n", "set stereo on\n", "set stereo off simple\n"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(run(text), "");
+    // Every word is taken, simple too.
+    const std::string output = testshell::drain(out) + testshell::drain(err);
+    EXPECT_EQ(output.find("[97]"), std::string::npos) << output;
     EXPECT_EQ(vxSbsStereo, 0);
     EXPECT_EQ(vxHdwStereo, 0);
     EXPECT_EQ(LeftWindowWidth, 0);
