@@ -17,6 +17,7 @@
 #include "graphics/glwindow.h"        // VKControlMask, VKMod1Mask
 #include "graphics/grobedit.h"
 #include "graphics/keymap_services.h"
+#include "graphics/stereo.h"
 #include "graphics/labeltoggle.h"  // selectInGlWindow
 #include "graphics/lights.h"       // vkFog, vkPerspective, vxFog, vxPerspect
 #include "graphics/redraw.h"       // vxSbsStereo, vxHdwStereo

@@ -1,5 +1,5 @@
-// What the key map needs of the key-binding table and of the stereo
-// windows until their owners are built; each is a least form.
+// What the key map needs of the key-binding table until its owner is
+// built: a least form.
 #ifndef VKB_GRAPHICS_KEYMAP_SERVICES_H
 #define VKB_GRAPHICS_KEYMAP_SERVICES_H
 
@@ -8,10 +8,5 @@
 // (0 .. 9), 3 letter (0 for a .. 25); other kinds count as 1. An unbound
 // key, or one outside the table (Ctrl+Alt has no entries), leaves it.
 void vkBindKeyExec(int ctrl, int alt, int kind, int key);
-
-// Side-by-side and hardware stereo on or off; each switches the other
-// off. Nothing without a graphics window.
-void vkSbsStereo(int on);
-void vkHdwStereo(int on);
 
 #endif

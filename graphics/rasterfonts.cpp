@@ -25,7 +25,7 @@
 #include "graphics/fonts.h"
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"  // for lastXerr
-#include "graphics/scene_services.h"  // for secondaryFont
+#include "graphics/stereo.h"  // for secondaryFont
 
 namespace rasterfonts {
 

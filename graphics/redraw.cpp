@@ -19,6 +19,7 @@
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
 #include "graphics/lights.h"
+#include "graphics/stereo.h"
 
 int vxSbsStereo = 0, vxHdwStereo = 0;
 int LeftWindowWidth = 0, LeftWindowHeight = 0;
@@ -28,14 +29,7 @@ namespace {
 const double kDegreeRad = 0.017453292519943;
 std::vector<unsigned char> stencilPattern;
 
-// Stereo matrix elements 0 and 8 from the stereo angle.
-double* stereoMatrix() {
-  double* S = sh->ext->data.stereoShear;
-  double theta = settingReal("IMAGE.stereoAngle", 6) * kDegreeRad;
-  S[0] = std::cos(theta);
-  S[8] = std::sin(theta);
-  return S;
-}
+double* stereoMatrix() { return stereoShearMatrix(); }
 
 void readFloats(GLenum which, double* m) {
   float f[16];
@@ -121,6 +115,15 @@ void dumpFeedback(const float* b, int n) {
 
 }  // namespace
 
+// Stereo matrix elements 0 and 8 from the stereo angle.
+double* stereoShearMatrix() {
+  double* S = sh->ext->data.stereoShear;
+  double theta = settingReal("IMAGE.stereoAngle", 6) * kDegreeRad;
+  S[0] = std::cos(theta);
+  S[8] = std::sin(theta);
+  return S;
+}
+
 // ---- redraw ----
 
 int vkRedraw(int full) {
@@ -129,23 +132,16 @@ int vkRedraw(int full) {
   const bool switched = sh->hostedGraphics != 0;
   if (switched && !gfSwitchContext_act()) return 1;
   const unsigned long long flags = full ? GF_FULL_RENDER : 0;
-  const int W = wwWidth(), H = wwHeight();
   if (vxSbsStereo) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(LeftWindowWidth, 0, W - LeftWindowWidth, H);
-    vkRender(flags, 0);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMultMatrixd(stereoMatrix());
-    glMatrixMode(GL_MODELVIEW);
-    glViewport(0, 0, LeftWindowWidth, H);
-    vkRender(flags, 0);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    vkSbsRender(flags);
   } else if (vxHdwStereo) {
     // Up-and-down stereo draws and swaps in its own path.
-    if (stereoMode == 0) return 1;
+    if (stereoMode == 0) {
+      vkUpanddownRedraw(full);
+      if (switched) gfSaveContext_act();
+      return 1;
+    }
     const bool sharp = stereoMode == 3, stencil = stereoMode == 1 || sharp;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (stereoMode == 2) glDrawBuffer(GL_BACK_LEFT);

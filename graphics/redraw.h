@@ -10,6 +10,9 @@ extern int vxSbsStereo, vxHdwStereo;
 extern int LeftWindowWidth, LeftWindowHeight;
 
 int vkRedraw(int full);
+// The stereo shear matrix of the window data with its elements 0 and 8
+// set from IMAGE.stereoAngle.
+double* stereoShearMatrix();
 // The host's hooks around a redraw of a hosted shell: make the viewer's
 // context current (false: skip the redraw), and save it again.
 bool gfSwitchContext_act();

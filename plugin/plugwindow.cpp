@@ -26,11 +26,14 @@
 #include "graphics/animate.h"  // rockView
 #include "graphics/bgimages.h"
 #include "graphics/dscolor.h"  // vkSetBackgroundColor
+#include "graphics/frame.h"    // GF_FULL_RENDER
 #include "graphics/glsetup.h"
 #include "graphics/glwindow.h"
 #include "graphics/mousebind.h"
+#include "graphics/redraw.h"  // vxSbsStereo
 #include "graphics/rotate.h"
 #include "graphics/slide.h"
+#include "graphics/stereo.h"  // vkSbsRender
 #include "plugin/instance.h"
 
 namespace {
@@ -263,7 +266,10 @@ void VekPluginInterface::renderNoReady(const KivString& message) {
 void VekPluginInterface::glRedraw() {
   setBackgroundClearColor();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  vkRenderScene(1, 0, vxSceneAntialias);
+  if (vxSbsStereo)
+    vkSbsRender(GF_FULL_RENDER);
+  else
+    vkRenderScene(1, 0, vxSceneAntialias);
   glFinish();
   swapBuffersGL();
 }

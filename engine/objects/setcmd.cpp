@@ -130,6 +130,7 @@ int vkSet() {
     case cm_foreground: return vkSetForeground();
     case cm_drestraint: return vkSetDrestraintPairs();
     case cm_tether: return vkSetTetherPairs();
+    case cm_stereo: return vkSetStereo();
     default: return notSupported();
   }
 }

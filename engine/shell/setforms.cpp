@@ -1,6 +1,7 @@
 // The window and menu forms of the set command: the place and size of the
 // graphics window, a fixed size, and the popup menu lines of objects; and
-// the forms of set drestraint and set tether on a pair-distance set.
+// the forms of set drestraint and set tether on a pair-distance set, and
+// the stereo switch.
 #include "engine/shell/setforms.h"
 
 #include <cstdlib>  // for free, realloc
@@ -14,6 +15,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"  // for settingOn
+#include "engine/shell/stereo_services.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -186,4 +188,17 @@ int vkSetTetherPairs() {
   const unsigned long long info = settingOn("l_info") ? PR_INFO : 0ULL;
   int count = 0;
   return set_tz_from_pairs(sets, object, &count, info);
+}
+
+int vkSetStereo() {
+  const bool on = gecmop(cm_on) != 0;
+  if (!on && !gecmop(cm_off)) return wrer("[2570] wrong arguments of  %s  command", "set");
+  const bool simple = gecmop(cm_simple) != 0;
+  if (!sh->graphicsActive) return 1;
+  if (simple)
+    vkSbsStereo(on ? 1 : 0);
+  else
+    vkHdwStereo(on ? 1 : 0);
+  vkRedraw(1);
+  return 1;
 }

@@ -1,5 +1,6 @@
 // The window and menu forms of the set command, and the forms of set
-// drestraint and set tether that take their pairs from a pair-distance set.
+// drestraint and set tether that take their pairs from a pair-distance set,
+// and set stereo.
 #ifndef VKB_ENGINE_SHELL_SETFORMS_H
 #define VKB_ENGINE_SHELL_SETFORMS_H
 
@@ -20,5 +21,9 @@ int vkSetDrestraintPairs();
 // set tether <distpairs> [<os_VEK>]: tethers from the pairs onto the
 // selected or the current object; "not supported" without a set.
 int vkSetTetherPairs();
+// set stereo on|off [simple]: side-by-side stereo with simple, else
+// hardware stereo, then a redraw; without graphics nothing changes. 1, or
+// 0 after [2570] when neither on nor off is given.
+int vkSetStereo();
 
 #endif

@@ -739,14 +739,16 @@ TEST_F(ViewerTest, LineInterleavedStereoDrawsEachEyeOnItsRows) {
   EXPECT_TRUE(same(viewer->onScreen(160, 120), 255, 0, 0));
   EXPECT_TRUE(same(viewer->onScreen(160, 121), 255, 0, 0));
   EXPECT_TRUE(same(viewer->onScreen(5, 5), 51, 102, 153));
-  // Up-and-down stereo is drawn elsewhere: no swap here.
+  // Up-and-down stereo has no second window in a plug: its redraw shows
+  // the plain view.
   stereoMode = 0;
   squareList(82, 0, 1, 0);
   vkRedraw(1);
-  EXPECT_TRUE(same(viewer->onScreen(160, 120), 255, 0, 0));
-  vxHdwStereo = 0;
-  vkRedraw(1);
   EXPECT_TRUE(same(viewer->onScreen(160, 120), 0, 255, 0));
+  vxHdwStereo = 0;
+  squareList(82, 0, 0, 1);
+  vkRedraw(1);
+  EXPECT_TRUE(same(viewer->onScreen(160, 120), 0, 0, 255));
 }
 
 TEST_F(ViewerTest, SideBySideStereoDrawsTwoImages) {

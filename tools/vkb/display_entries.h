@@ -17,6 +17,7 @@
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/list_services.h"
 #include "engine/shell/rename_services.h"
+#include "engine/shell/stereo_services.h"
 #include "engine/shell/undo.h"
 
 struct S_AT_;
@@ -106,6 +107,8 @@ int mkStringList(int index);
   X(int, getScrImage, (int* width, int* height, unsigned char** pixels, int colour, int pair),       \
     (width, height, pixels, colour, pair))                                                           \
   X(int, stereoIsOn, (), ())                                                                         \
+  X(void, vkSbsStereo, (int on), (on))                                                               \
+  X(void, vkHdwStereo, (int on), (on))                                                               \
   X(int, viewWidth, (), ())                                                                          \
   X(int, viewHeight, (), ())                                                                         \
   X(void, udsegm, (), ())                                                                            \
