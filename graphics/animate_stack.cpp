@@ -74,7 +74,6 @@ struct Play {
   bool fast = false;         // fast loading begun
   bool rocking = false;      // rockOn taken over
   unsigned char rockingBefore = 0;
-  bool keep = false;
   unsigned int changedBefore = 0;  // the object's stack-changed bit
   double* old = nullptr;
   double* save = nullptr;
@@ -318,7 +317,6 @@ int vkDsStack() {
   const bool cartesian = gecmop(cm_cartesian), simple = gecmop(cm_simple);
   const bool sstructure = gecmop(cm_sstructure), center = gecmop(cm_center);
   ds::Play p;
-  p.keep = keep;
   if (!ds::chooseStack(&p, objectWord, slot)) {
     p.failed = true;
     return ds::finish(&p);
