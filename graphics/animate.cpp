@@ -17,7 +17,7 @@
 #include "engine/shell/delparts.h"     // dtStack
 #include "engine/shell/gfstate.h"
 #include "engine/util/vkalloc.h"       // NOMORE_MESSAGE
-#include "graphics/animate_services.h"
+#include "graphics/animate_stack.h"  // interpolateCartesianSimple, dsStackUpdateDisplay
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"  // ptime
 #include "engine/shell/nametable.h"
@@ -136,7 +136,8 @@ void stepPlay(Play* p) {
   } else {
     p->frame++;
   }
-  interpolateCartesianSimple(p->object, p->from.data(), p->to.data(), static_cast<int>(p->to.size() / 3),
+  // The atoms hold the loaded conformation; playStack puts them back.
+  interpolateCartesianSimple(p->object, p->from.data(), nullptr, static_cast<int>(p->to.size() / 3),
                              static_cast<double>(p->frame) / GF_STACK_FRAMES);
 }
 
@@ -158,6 +159,8 @@ void dropGone() {
 }  // namespace animate_detail
 
 void setAnimationClock(double (*clock)()) { animate_detail::clockNow = clock ? clock : ptime; }
+
+double animationNow() { return animate_detail::clockNow(); }
 
 int rockView() {
   namespace ad = animate_detail;

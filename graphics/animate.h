@@ -38,5 +38,7 @@ bool playStackState(const struct S_OB_* object, int* conformation, int* frame);
 // The clock of both animations, ptime unless a test installs another
 // (null restores ptime).
 void setAnimationClock(double (*clock)());
+// The time on that clock (seconds).
+double animationNow();
 
 #endif

@@ -2,7 +2,8 @@
 // representations go to the setters and clearers of the display state,
 // planes to the plane rule, graphics objects and maps to their display
 // families, pair-distance sets to theirs, and what other families show
-// (trajectories, stacks, windows) answers 2796 until they land.
+// (trajectories, windows) answers 2796 until they land; stacks play in
+// animate_stack.cpp.
 #include "graphics/dscommand.h"
 
 #include <GL/gl.h>
@@ -38,6 +39,8 @@
 #include "graphics/paircmd.h"
 #include "graphics/groblists.h"  // compileGrob
 #include "graphics/dsmap.h"
+#include "graphics/animate_stack.h"
+#include "tables/pitem.h"  // PT_LABEL3D
 #include "graphics/dsstate.h"
 #include "graphics/dsstate_services.h"
 #include "graphics/labels.h"
@@ -570,6 +573,7 @@ int vkDisplay() {
   GF_WINDOW_DATA_EXT* g = sh->ext;
   g->nuslat2 = -1;
   if (gecmop(cm_rotate)) return rotateRule();
+  if (gecmop(cm_stack)) return vkDsStack();
   if (fncmop(cm_gui) || fncmop(cm_audio)) return notSupported();
   if (gecmop(cm_off)) return dsOffRule();
   if (geopst(cm_window) && *geopst(cm_window)) return notSupported();
@@ -591,9 +595,9 @@ int vkDisplay() {
   }
   if (int r = vkDisplaySlideForm(); r >= 0) return r;
   if (int r = pairForm(true); r >= 0) return r;
-  // Other parrays, hydrogen bonds, trajectories and stacks are drawn by
-  // families not built here.
-  if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_hbond) || fncmop(cm_trajectory) || fncmop(cm_stack))
+  // Other parrays, hydrogen bonds and trajectories are drawn by families
+  // not built here.
+  if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_hbond) || fncmop(cm_trajectory))
     return notSupported();
   if (gecmop(cm_volume)) {
     vkFog(1);

@@ -1,7 +1,8 @@
 // The viewer's window: the GTK plug in the browser's window with the GL
 // context the engine makes on it, the grey waiting frame, redraws merged
-// through a one-shot 200 ms timeout, the 10 ms rocking tick, the current
-// slide applied before a redraw, and resizing.
+// through a one-shot 200 ms timeout, the 10 ms tick of rocking and of stack
+// play in the background, the current slide applied before a redraw, and
+// resizing.
 #include <X11/Xlib.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -23,7 +24,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
-#include "graphics/animate.h"  // rockView
+#include "graphics/animate.h"  // rockView, playStack
 #include "graphics/bgimages.h"
 #include "graphics/dscolor.h"  // vkSetBackgroundColor
 #include "graphics/frame.h"    // GF_FULL_RENDER
@@ -37,6 +38,19 @@
 #include "plugin/instance.h"
 
 namespace {
+
+// The tick runs while the view rocks or stacks play in the background
+// (display stack exit).
+bool animating(const S_VKSHELL_* s) { return s && (s->rocking || (s->ext && s->ext->stackPlayOn)); }
+
+// One step of each running animation of the current shell; 1 when either
+// stepped.
+int animationStep() {
+  int stepped = 0;
+  if (sh->rocking) stepped |= rockView();
+  if (sh->ext && sh->ext->stackPlayOn) stepped |= playStack();
+  return stepped;
+}
 
 // Events the plug listens to: exposure, pointer motion, button press and
 // release, key press and release, enter and leave, focus change,
@@ -242,7 +256,7 @@ void VekPluginInterface::redrawControlNoLock(bool rockingStep, unsigned) {
   } else if (notReady) {
     renderNoReady(KivString(""));
   } else {
-    if (rockingStep && !rockView()) return;
+    if (rockingStep && !animationStep()) return;
     glRedraw();
   }
 }
@@ -436,11 +450,11 @@ void VekPluginInterface::resizeControl(int width, int height) {
   unlock(true);
 }
 
-// ---- rocking ----
+// ---- rocking and stack play ----
 
 void VekPluginInterface::updateTimer() {
   if (!shell) return;
-  if (shell->rocking) {
+  if (animating(shell)) {
     if (controlId() && !rockTimer)
       rockTimer = g_timeout_add(kRockingPeriodMs, reinterpret_cast<GSourceFunc>(TimerAction),
                                 this);
@@ -465,7 +479,7 @@ void VekPluginInterface::timerEvent(int kind) {
   if (!contextMutex.tryLock()) return;
   contextMutex.unlock();
   if (kind != 1) return;
-  if (shell && shell->rocking) {
+  if (animating(shell)) {
     immediateRedrawGL(true, 0);
   } else if (controlId() && rockTimer) {
     g_source_remove(rockTimer);

@@ -291,6 +291,27 @@ TEST_F(PlugWindow, RockingTicksRedrawAndStop) {
   EXPECT_EQ(swaps, 0);
 }
 
+// Stack play handed to the background (display stack exit) runs on the
+// same tick, and its end removes the timer.
+TEST_F(PlugWindow, StackPlayTicksRedrawAndStop) {
+  startWindow();
+  sceneReady();
+  viewer->viewDirty = false;
+  viewer->shell->rocking = 0;
+  viewer->shell->ext->stackPlayOn = 1;
+  viewer->updateTimer();
+  ASSERT_NE(viewer->rockTimer, 0u);
+  swaps = 0;
+  for (int waited = 0; waited < 3000 && swaps < 5; waited += 100) pump(100);
+  EXPECT_GE(swaps, 5);
+  viewer->shell->ext->stackPlayOn = 0;
+  pump(50);
+  EXPECT_EQ(viewer->rockTimer, 0u);
+  swaps = 0;
+  pump(100);
+  EXPECT_EQ(swaps, 0);
+}
+
 TEST_F(PlugWindow, SameWindowResizesAndNewWindowRebuilds) {
   startWindow();
   GLXContext context = viewer->glxContext;
