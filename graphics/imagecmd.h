@@ -1,0 +1,27 @@
+// The image commands: make image (the scene into an image album), read
+// image (PNG or JPEG files into an album), rename image, and the writers of
+// the image forms of the write command: the scene as a PNG file, the
+// images of an album or of a chemical array as files.
+#ifndef VKB_GRAPHICS_IMAGECMD_H
+#define VKB_GRAPHICS_IMAGECMD_H
+
+class Chemical;
+struct S_VAPTAY;
+
+// make image [s_name] [name=s] [library=s]: the scene stored as a PNG in
+// the album (wrImage with KF_store). syntax: the calling command's text.
+int vkMakeImage(const char* syntax);
+int vkReadImage();
+int vkRenameImage();
+// write png [transparent] <s_file> [r_scale | window={w,h}] [store]
+// [library=s] [display]: the scene rendered at the asked size, bounded by
+// the GL viewport limit with its proportions kept.
+int vkWriteGlImagePNG();
+// write image <album> {S_names | s_path}, write image <chemicals> s_file.
+int vkWriteImage(S_VAPTAY* array);
+// A chemical drawn as a picture into file (null: printed); this system
+// draws none and answers false.
+bool wrChemicalImage(const void* chemical, const char* file, int width, int height, const char* displayOptions,
+                     int background, const Chemical* highlight);
+
+#endif
