@@ -11,6 +11,7 @@
 #include "base/kivaudio.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -221,6 +222,47 @@ TEST_F(AudioTest, DisplayAnnouncesOneClip) {
   run("read audio \"e.wav\" library=\"quiet\"\ndisplay quiet\n");
   EXPECT_FALSE(has(printed, "start playing")) << printed;
   EXPECT_FALSE(has(reported, "out of range")) << reported;
+}
+
+// Page input reads only where the gate lets it, and a clip name that would
+// lead out of the folder never becomes a file name.
+TEST_F(AudioTest, PageInputStaysInsideItsFolder) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string priv = pagePrivateDir();
+  testshell::writeFile(priv + "a.wav", kWav);
+  auto read = [&](const std::string& path) {
+    return call("audio \"" + path + "\"", cm_audio, [] {
+      sh->autoStartup = 1;
+      const int r = vkReadAudio();
+      sh->autoStartup = 0;
+      return r;
+    });
+  };
+  auto write = [&](const std::string& path) {
+    return call("audio audioAlbum \"" + path + "\"", cm_audio, [] {
+      sh->autoStartup = 1;
+      const int r = vkWriteAudio(gecmptay(0));
+      sh->autoStartup = 0;
+      return r;
+    });
+  };
+  EXPECT_EQ(read(home + "/a.wav"), 0);
+  EXPECT_TRUE(has(reported, "[3251] " + home + "/a.wav: a script from a web page cannot read this file")) << reported;
+  EXPECT_EQ(names("audioAlbum"), std::vector<std::string>());
+  EXPECT_EQ(read(priv + "a.wav"), 1) << reported;
+  EXPECT_EQ(read(priv + "a.wav"), 1) << reported;
+  ASSERT_EQ(names("audioAlbum"), (std::vector<std::string>{"a.wav", "a1.wav"}));
+  static_cast<KivAudio*>(album("audioAlbum")->pt[0])->setName(KivString("../up.wav"));
+  EXPECT_EQ(write(priv), 1) << reported;
+  EXPECT_TRUE(has(reported, "[3254] ../up.wav: a script from a web page cannot use this name for a file")) << reported;
+  EXPECT_EQ(testshell::readFile(priv + "../up.wav"), "");
+  EXPECT_EQ(testshell::readFile(priv + "a1.wav"), kWav);
+  EXPECT_EQ(write(home + "/out.wav"), 0);  // two clips, no directory
+  ASSERT_EQ(mkdir((home + "/outside").c_str(), 0755), 0);
+  EXPECT_EQ(write(home + "/outside"), 1);
+  EXPECT_TRUE(has(reported, "[3252] " + home + "/outside/a1.wav: a script from a web page cannot write this file"))
+      << reported;
+  EXPECT_EQ(file("outside/a1.wav"), "");
 }
 
 }  // namespace audiocmd_test

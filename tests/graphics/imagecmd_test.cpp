@@ -7,6 +7,7 @@
 #include <sys/stat.h>  // for mkdir
 
 #include <algorithm>  // for count
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "chem/chemical.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
@@ -313,6 +315,43 @@ TEST_F(ImageTest, WriteChemicalsNamesEachPicture) {
   EXPECT_EQ(chemicalCalls[0].file, "m.png");
   EXPECT_TRUE(has(printed, "  Info> 1 chemicals written into m.png\n")) << printed;
   chems->size = 3;
+}
+
+// Without a window there is nothing to capture; help still answers.
+TEST_F(ImageTest, WritePngNeedsTheGraphics) {
+  ASSERT_EQ(sh->graphicsActive, 0);
+  EXPECT_EQ(call("png \"x\"", cm_png, vkWriteGlImagePNG), 0);
+  EXPECT_TRUE(has(reported, "[3969] unable to capture graphics window -- no graphics available.")) << reported;
+  EXPECT_FALSE(exists("x.png"));
+  EXPECT_EQ(call("png help", cm_png, vkWriteGlImagePNG), 1);
+  EXPECT_TRUE(has(printed, " Syntax:  write png [transparent]")) << printed;
+}
+
+// Page input reads only where the gate lets it, and an image name that
+// would lead out of the folder never becomes a file name.
+TEST_F(ImageTest, PageInputStaysInsideItsFolder) {
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  const std::string priv = pagePrivateDir();
+  testshell::writeFile(priv + "p.png", png);
+  auto marked = [&](const std::string& words, const std::function<int()>& f) {
+    return call("image " + words, cm_image, [&f] {
+      sh->autoStartup = 1;
+      const int r = f();
+      sh->autoStartup = 0;
+      return r;
+    });
+  };
+  auto writeAlbum = [] { return vkWriteImage(gecmptay(0)); };
+  EXPECT_EQ(marked("\"" + home + "/p.png\"", vkReadImage), 0);
+  EXPECT_TRUE(has(reported, "[3251] " + home + "/p.png: a script from a web page cannot read this file")) << reported;
+  EXPECT_EQ(names("album"), std::vector<std::string>());
+  EXPECT_EQ(marked("{\"" + priv + "p.png\", \"" + priv + "p.png\"}", vkReadImage), 1) << reported;
+  ASSERT_EQ(names("album"), (std::vector<std::string>{"p.png", "p1.png"}));
+  run("rename image album 1 \"../up.png\"\n");
+  EXPECT_EQ(marked("album \"" + priv + "\"", writeAlbum), 1) << reported;
+  EXPECT_TRUE(has(reported, "[3254] ../up.png: a script from a web page cannot use this name for a file")) << reported;
+  EXPECT_EQ(testshell::readFile(priv + "../up.png"), "");
+  EXPECT_EQ(testshell::readFile(priv + "p1.png"), png);
 }
 
 }  // namespace imagecmd_test
