@@ -16,6 +16,7 @@
 #include "base/pixelbuffer.h"  // KivImagePixels::autoCorrectSizes
 #include "chem/chemical.h"
 #include "engine/functions/fileopen.h"  // vkuopen
+#include "engine/io/wrimage.h"          // imageForClipboard
 #include "engine/projectfile/imagefiles.h"  // wrImage
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
@@ -26,6 +27,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/util/filehelp.h"  // efopen
+#include "engine/util/lineedit_services.h"  // confirmOver
 #include "engine/util/rdots.h"
 #include "graphics/glsetup.h"  // wwWidth, gfMaxViewport
 #include "graphics/render.h"   // renderGlAsPng
@@ -95,38 +97,62 @@ int readOne(S_VAPTAY* album, const char* file, KivImageType lookup, KivImageType
   return 1;
 }
 
+// A picture side as an int: rounded, and past the int range or not a
+// number taken as 0 (too small) or the largest int (too large).
+int side(double v) {
+  v = std::floor(v + 0.5);
+  if (!(v >= 0)) return 0;
+  return v > 2147483647.0 ? 2147483647 : static_cast<int>(v);
+}
+
+// The two numbers of option code given as an integer or real array; false
+// when it is absent or holds fewer than two.
+bool twoNumbers(int code, bool reals, double* a, double* b) {
+  S_CMWD* word = geopar(code, WD_IARRAYCONST);
+  if (!word) word = geopar(code, WD_IARRAY);
+  if (word) {
+    const S_VAIIAY* v = static_cast<const S_VAIIAY*>(word->value);
+    if (!v || v->size < 2) return false;
+    *a = v->pt[0];
+    *b = v->pt[1];
+    return true;
+  }
+  if (!reals) return false;
+  word = geopar(code, WD_RARRAYCONST);
+  if (!word) word = geopar(code, WD_RARRAY);
+  const S_VADBAY* v = word ? static_cast<const S_VADBAY*>(word->value) : nullptr;
+  if (!v || v->size < 2) return false;
+  *a = v->pt[0];
+  *b = v->pt[1];
+  return true;
+}
+
 // The size of write png: the window's times the scale, or window=; below
-// 1 corrected from the view; bounded by the viewport limit. 0 when no
-// size results.
+// 1 corrected from the view; bounded by the viewport limit with the
+// proportions kept. Worked in doubles, so that no scale overflows an int.
+// 0 when no size results.
 int pngSize(int* width, int* height) {
   const double scale = gecmdb(1.0);
-  int w = static_cast<int>(std::floor(wwWidth() * scale + 0.5));
-  int h = static_cast<int>(std::floor(wwHeight() * scale + 0.5));
-  S_CMWD* ints = geopar(cm_window, WD_IARRAYCONST);
-  if (!ints) ints = geopar(cm_window, WD_IARRAY);
-  S_CMWD* reals = ints ? nullptr : geopar(cm_window, WD_RARRAYCONST);
-  if (!ints && !reals) reals = geopar(cm_window, WD_RARRAY);
-  if (const S_VAIIAY* a = ints ? static_cast<const S_VAIIAY*>(ints->value) : nullptr; a && a->size >= 2) {
-    w = static_cast<int>(a->pt[0]);
-    h = static_cast<int>(a->pt[1]);
+  double w = std::floor(wwWidth() * scale + 0.5), h = std::floor(wwHeight() * scale + 0.5);
+  double a = 0, b = 0;
+  if (twoNumbers(cm_window, true, &a, &b)) w = std::floor(a + 0.5), h = std::floor(b + 0.5);
+  if (!(w >= 1 && h >= 1)) {
+    int iw = side(w), ih = side(h);
+    KivImagePixels::autoCorrectSizes(&iw, &ih, viewWidth(), viewHeight());
+    w = iw, h = ih;
   }
-  if (const S_VADBAY* a = reals ? static_cast<const S_VADBAY*>(reals->value) : nullptr; a && a->size >= 2) {
-    w = static_cast<int>(std::floor(a->pt[0] + 0.5));
-    h = static_cast<int>(std::floor(a->pt[1] + 0.5));
-  }
-  if (w < 1 || h < 1) KivImagePixels::autoCorrectSizes(&w, &h, viewWidth(), viewHeight());
-  if (w < 1 || h < 1) return 0;
+  if (!(w >= 1 && h >= 1)) return 0;
   if (w > gfMaxViewport[0]) {
-    h = static_cast<int>(std::floor(static_cast<double>(h) * gfMaxViewport[0] / w + 0.5));
+    h = std::floor(h * gfMaxViewport[0] / w + 0.5);
     w = gfMaxViewport[0];
   }
   if (h > gfMaxViewport[1]) {
-    w = static_cast<int>(std::floor(static_cast<double>(w) * gfMaxViewport[1] / h + 0.5));
+    w = std::floor(w * gfMaxViewport[1] / h + 0.5);
     h = gfMaxViewport[1];
   }
-  *width = w;
-  *height = h;
-  return w >= 1 && h >= 1;
+  *width = side(w);
+  *height = side(h);
+  return *width >= 1 && *height >= 1;
 }
 
 KivString formatted(const char* format, int a, int b) {
@@ -193,12 +219,8 @@ int writeChemicals(S_VAPTAY* chemicals) {
     if (!highlight.fromSmarts(KivString(pattern), &error, 0)) return wrer("error in SMILES/SMARTS: %s\n", error.c_str());
   }
   int width = 0, height = 0;
-  S_CMWD* size = geopar(cm_window, WD_IARRAYCONST);
-  if (!size) size = geopar(cm_size, WD_IARRAYCONST);
-  if (const S_VAIIAY* a = size ? static_cast<const S_VAIIAY*>(size->value) : nullptr; a && a->size >= 2) {
-    width = static_cast<int>(a->pt[0]);
-    height = static_cast<int>(a->pt[1]);
-  }
+  double a = 0, b = 0;
+  if (twoNumbers(cm_window, false, &a, &b) || twoNumbers(cm_size, false, &a, &b)) width = side(a), height = side(b);
   const KivString given = print ? KivString() : KivString(gecmst("chem.png"));
   KivString dir, ext;
   const KivString stem = KivDir::fileNameSplit(given, &dir, &ext);
@@ -309,12 +331,32 @@ int vkWriteGlImagePNG() {
   return 1;
 }
 
+int vkWriteImageMemory() {
+  using namespace imagecmd;
+  if (!sh->graphicsActive) return wrer("graphics not enabled.");
+  int width = wwWidth(), height = wwHeight();
+  double a = 0, b = 0;
+  // A side below 1 leaves the size to the renderer: the window's.
+  if (twoNumbers(cm_window, false, &a, &b) && a >= 1 && b >= 1) width = side(a), height = side(b);
+  imageForClipboard = renderGlAsPng(width, height, settingOn("l_antiAlias"), false);
+  return 1;
+}
+
 int vkWriteImage(S_VAPTAY* array) {
   using namespace imagecmd;
   if (!array) return 0;
   if (array->itemKind == PT_IMAGE) return writeImages(array);
   if (array->itemKind == PT_MOL) return writeChemicals(array);
   return wrer("[4046] object '%s' has unsupported type.", array->name);
+}
+
+int vkWriteAlignmentImage(const char* alignment) {
+  (void)alignment;  // a desktop GUI would be asked to draw it; there is none
+  const char* file = gecmst("ali.png");
+  gecmii(2);  // the GUI's scale
+  if (confirmOver(file) && settingOn("l_info") && KivDir::fileExists(file))
+    wrou(" Info> alignment image is written to '%s'\n", file);
+  return 1;
 }
 
 // Weak: a depiction library would supply the writer.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/kivimage.h"
+#include "engine/io/wrimage.h"  // imageForClipboard
 #include "engine/shell/cmwords.h"
 #include "engine/shell/evaluate.h"
 #include "engine/shell/interp_pending.h"  // vkMake
@@ -104,6 +105,9 @@ TEST_F(ImageGuiTest, WritePngSizes) {
       {"\"clamped\" 2.0", 400, 4096, "clamped.png", 400, 300},
       {"\"low\"", 4096, 200, "low.png", 267, 200},
       {"\"both\" window={1000, 1000}", 500, 400, "both.png", 400, 400},
+      // A scale past any int keeps the window's proportions.
+      {"\"huge\" 1000000000000.0", 400, 300, "huge.png", 400, 300},
+      {"\"wider\" 1000000000000.0", 200, 300, "wider.png", 200, 150},
   };
   for (const Case& c : cases) {
     gfMaxViewport[0] = c.maxWidth;
@@ -122,6 +126,29 @@ TEST_F(ImageGuiTest, WritePngSizes) {
   EXPECT_EQ(album("album"), nullptr);  // nothing stored without the word
   EXPECT_EQ(writePng("help"), 1);
   EXPECT_NE(printed.find("write png [transparent] <s_file>"), std::string::npos) << printed;
+}
+
+// The picture kept in memory: the window's size, or window= when both
+// sides are at least 1.
+TEST_F(ImageGuiTest, WriteImageMemoryKeepsThePng) {
+  struct Case {
+    const char* words;
+    int width, height;
+  };
+  const Case cases[] = {{"", 320, 240}, {"window={40, 30}", 40, 30}, {"window={0, 30}", 320, 240}};
+  for (const Case& c : cases) {
+    imageForClipboard = KivString();
+    EXPECT_EQ(call(std::string("write image memory ") + c.words, cm_image, [] {
+                gecmop(cm_memory);
+                return vkWriteImageMemory();
+              }),
+              1)
+        << c.words << reported;
+    int w = 0, h = 0;
+    EXPECT_TRUE(readHeaderPng(nullptr, imageForClipboard, &w, &h, nullptr, nullptr)) << c.words;
+    EXPECT_EQ(w, c.width) << c.words;
+    EXPECT_EQ(h, c.height) << c.words;
+  }
 }
 
 // With store the picture also goes into the album, named after the file.

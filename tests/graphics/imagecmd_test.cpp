@@ -13,6 +13,7 @@
 
 #include "base/kivimage.h"
 #include "chem/chemical.h"
+#include "engine/io/wrimage.h"  // imageForClipboard
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
@@ -325,6 +326,28 @@ TEST_F(ImageTest, WritePngNeedsTheGraphics) {
   EXPECT_FALSE(exists("x.png"));
   EXPECT_EQ(call("png help", cm_png, vkWriteGlImagePNG), 1);
   EXPECT_TRUE(has(printed, " Syntax:  write png [transparent]")) << printed;
+}
+
+TEST_F(ImageTest, WriteImageMemoryNeedsTheGraphics) {
+  imageForClipboard = KivString("kept");
+  EXPECT_EQ(call("image memory", cm_image, [] {
+              gecmop(cm_memory);
+              return vkWriteImageMemory();
+            }),
+            0);
+  EXPECT_TRUE(has(reported, "graphics not enabled.")) << reported;
+  EXPECT_EQ(imageForClipboard, "kept");
+}
+
+// The alignment picture needs a desktop GUI: nothing is written; the
+// information names the file only when it exists.
+TEST_F(ImageTest, AlignmentPictureWritesNothing) {
+  EXPECT_EQ(call("image \"ali.png\" 3", cm_image, [] { return vkWriteAlignmentImage("ali"); }), 1);
+  EXPECT_FALSE(exists("ali.png"));
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(call("image \"p.png\"", cm_image, [] { return vkWriteAlignmentImage("ali"); }), 1);
+  EXPECT_EQ(printed, " Info> alignment image is written to 'p.png'\n");
+  EXPECT_EQ(file("p.png"), png);
 }
 
 // Page input reads only where the gate lets it, and an image name that
