@@ -283,6 +283,8 @@ TEST_F(ImageTest, WriteChemicalsNamesEachPicture) {
        "  Info> 3 chemicals written into pics/mol[001-003]\n", ""},
       {"chems", true, 1, {"chem_001.png", "chem_002.png", "chem_003.png"}, "chem[001-003].png", ""},
       {"chems print", true, 1, {"<print>", "<print>", "<print>"}, "", ""},
+      // A highlight pattern the parser refuses ends the command first.
+      {"chems \"mol.png\" sstructure=\"c1ccccc1\"", true, 0, {}, "", "error in SMILES/SMARTS: "},
   };
   for (const Case& c : cases) {
     chemicalCalls.clear();
