@@ -26,13 +26,13 @@
 #include "graphics/pixelsizes.h"
 #include "graphics/redraw.h"
 #include "graphics/strings.h"
+#include "engine/objects/dsbits.h"  // DS_BALL
 #include "engine/util/molhelp.h"
 
 namespace {
 
 const double kPi = 3.14159265358979323846;
 const unsigned kArrowList = 77;
-enum : uint32_t { AT_BALL = 8 };
 
 bool isHydrogen(const S_AT_* a) { return a->name[0] == 'h'; }
 
@@ -52,7 +52,7 @@ template <class F>
 double hydrogenSum(const S_AT_* a, F value) {
   double sum = 0;
   for (S_AT_* const* n = a->nb; n && *n; n++)
-    if (isHydrogen(*n) && !((*n)->dsw[0] & AT_BALL)) sum += value(*n);
+    if (isHydrogen(*n) && !((*n)->dsw[0] & DS_BALL)) sum += value(*n);
   return sum;
 }
 
@@ -137,7 +137,7 @@ double gfValueCircleRadius(const S_AT_* atom, int style) {
   const double v = scaledValue(gfAtomValue(atom, style), style);
   if (!(std::fabs(v) >= 0.01)) return 0;
   double R = 0.5 * std::atan(v);
-  if (atom->dsw[0] & AT_BALL) R += atomActualStickRadius(atom) * settingReal("GRAPHICS.ballStickRatio", 1.8);
+  if (atom->dsw[0] & DS_BALL) R += atomActualStickRadius(atom) * settingReal("GRAPHICS.ballStickRatio", 1.8);
   return R;
 }
 

@@ -34,6 +34,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "graphics/animate.h"
+#include "graphics/audiocmd.h"
 #include "graphics/dscolor.h"
 #include "graphics/dsgrob.h"
 #include "graphics/paircmd.h"
@@ -49,6 +50,7 @@
 #include "graphics/graphics_services.h"
 #include "graphics/lights.h"
 #include "graphics/planes.h"
+#include "tables/pitem.h"  // PT_AUDIO
 #include "graphics/slidecmd.h"
 
 namespace dscommand {
@@ -574,7 +576,8 @@ int vkDisplay() {
   g->nuslat2 = -1;
   if (gecmop(cm_rotate)) return rotateRule();
   if (gecmop(cm_stack)) return vkDsStack();
-  if (fncmop(cm_gui) || fncmop(cm_audio)) return notSupported();
+  if (fncmop(cm_gui)) return notSupported();
+  if (gecmop(cm_audio)) return vkDsAudio(nullptr);
   if (gecmop(cm_off)) return dsOffRule();
   if (geopst(cm_window) && *geopst(cm_window)) return notSupported();
   if (gecmop(cm_window)) {
@@ -595,6 +598,11 @@ int vkDisplay() {
   }
   if (int r = vkDisplaySlideForm(); r >= 0) return r;
   if (int r = pairForm(true); r >= 0) return r;
+  // An audio album is announced; the command goes on with the words left.
+  if (S_VAPTAY* album = gecmptay(PT_AUDIO)) {
+    if (!vkDsAudio(album)) return 0;
+    if (!wordsLeft()) return 1;
+  }
   // Other parrays, hydrogen bonds and trajectories are drawn by families
   // not built here.
   if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_hbond) || fncmop(cm_trajectory))

@@ -194,6 +194,9 @@ int pdb(const S_READCTX&) {
 
 int object(const S_READCTX&) { return vkReadObject(); }
 
+int audio(const S_READCTX&) { return vkReadAudio(); }
+int image(const S_READCTX&) { return vkReadImage(); }
+
 // read index: the listing of object files; the other index forms are
 // later readers'.
 int index(const S_READCTX&) { return gecmop(cm_object) ? vkRdIndexObject() : notSupported(); }
@@ -208,11 +211,11 @@ int table(const S_READCTX& c);  // below
 // (it needs its word).
 const S_READKIND kKinds[] = {
     {cm_color, unsupported},       {cm_model, unsupported},      {cm_alignment, unsupported},
-    {cm_audio, unsupported},       {cm_column, unsupported},     {cm_comp_matrix, compMatrix},
+    {cm_audio, audio},             {cm_column, unsupported},     {cm_comp_matrix, compMatrix},
     {cm_conf, conformation},       {cm_csd, unsupported},        {cm_database, unsupported},
     {cm_distance, distance},       {cm_drestraint, drestraint},  {cm_factor, unsupported},
     {cm_gamess, unsupported},      {cm_grob, unsupported},       {cm_html, unsupported},
-    {cm_iarray, unsupported},      {cm_zdb, unsupported},        {cm_image, unsupported},
+    {cm_iarray, unsupported},      {cm_zdb, unsupported},        {cm_image, image},
     {cm_index, index},             {cm_integer, unsupported},    {cm_json, json},
     {cm_library, library},         {cm_material, unsupported},   {cm_map, unsupported},
     {cm_matrix, unsupported},      {cm_mol, unsupported},        {cm_mol2, mol2}      ,

@@ -1,6 +1,6 @@
 // The make command as far as it is built: make bond, unique, stack,
-// function, slide, directory and the pair-distance sets (distance, hbond,
-// angle, torsion); every other noun is not supported.
+// function, slide, directory, image and the pair-distance sets (distance,
+// hbond, angle, torsion); every other noun is not supported.
 #include <cstring>
 
 #include "engine/objects/bondtype.h"
@@ -59,6 +59,7 @@ int vkMake() {
   if (w->code == cm_function) return makeFunctionStack();
   if (w->code == cm_slide) return vkAddSlide(" Syntax: make slide [name=s] .. , see also add slide\n");
   if (w->code == cm_directory) return vkMkDir();
+  if (w->code == cm_image) return vkMakeImage(" Syntax: make image [name=s] [library=<s_albumName>]\n");
   if (w->code == cm_distance) return vkMkPairDist();
   if (w->code == cm_angle || w->code == cm_hbond || w->code == cm_hydrogen || w->code == cm_torsion) {
     pucmar(w);  // the pair maker reads the kind word itself

@@ -45,6 +45,13 @@ __attribute__((weak)) int updateCurrentBackgroundImage() { return 1; }
 __attribute__((weak)) int vkSetBackgroundImage() { return notSupported(); }
 // set texture is the display library's (graphics/texturecmd.cpp).
 __attribute__((weak)) int vkSetGrobTextures() { return notSupported(); }
+// The image and audio commands are the display library's
+// (graphics/imagecmd.cpp, graphics/audiocmd.cpp).
+__attribute__((weak)) int vkMakeImage(const char*) { return notSupported(); }
+__attribute__((weak)) int vkReadImage() { return notSupported(); }
+__attribute__((weak)) int vkRenameImage() { return notSupported(); }
+__attribute__((weak)) int vkReadAudio() { return notSupported(); }
+__attribute__((weak)) int vkRenameAudio() { return notSupported(); }
 // The scene settings forms are the display library's
 // (graphics/scenesettings.cpp).
 __attribute__((weak)) int vkSetColor() { return notSupported(); }

@@ -56,6 +56,13 @@ int vkSetBackgroundImage();
 // set texture: new texture images for a graphics object's materials
 // (graphics/texturecmd.cpp).
 int vkSetGrobTextures();
+// The image and audio forms of make, read and rename (graphics/imagecmd.cpp,
+// graphics/audiocmd.cpp); make image is given the calling command's syntax.
+int vkMakeImage(const char* syntax);
+int vkReadImage();
+int vkRenameImage();
+int vkReadAudio();
+int vkRenameAudio();
 // The scene settings forms of set and add (graphics/scenesettings.cpp):
 // set color, set transparent, set atom ball, set ball, set foreground and
 // add wire.

@@ -265,7 +265,8 @@ int vkRename() {
     const char* element = gecmst("c");
     return bdAtom(gecmsl(-1), element, 0, KF_graphic | KF_info);
   }
-  if (gecmop(cm_image) || gecmop(cm_audio)) return notSupported();
+  if (gecmop(cm_image)) return vkRenameImage();
+  if (gecmop(cm_audio)) return vkRenameAudio();
   if (gecmop(cm_sequence)) return renameSequence(gecmop(cm_resolution) ? 0x1000 : 0);
   if (gecmop(cm_dravex)) return notSupported();
   const char* sequenceOption = geopst(cm_sequence);

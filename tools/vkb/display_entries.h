@@ -56,6 +56,11 @@ int mkStringList(int index);
   X(int, listFonts, (unsigned long long options), (options))                                         \
   X(int, vkSetBackgroundImage, (), ())                                                               \
   X(int, vkSetGrobTextures, (), ())                                                                  \
+  X(int, vkMakeImage, (const char* syntax), (syntax))                                                \
+  X(int, vkReadImage, (), ())                                                                        \
+  X(int, vkRenameImage, (), ())                                                                      \
+  X(int, vkReadAudio, (), ())                                                                        \
+  X(int, vkRenameAudio, (), ())                                                                      \
   X(int, vkSetColor, (), ())                                                                         \
   X(int, vkSetTransparent, (), ())                                                                   \
   X(int, vkSetAtomBallRadius, (), ())                                                                \
