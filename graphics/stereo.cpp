@@ -144,13 +144,7 @@ void vkSbsStereo(int on) {
 // Up-and-down stereo would need a second window below the viewer's: it is
 // refused and the viewer stays in one view.
 void vkHdwStereo(int on) {
-  if (!hasWindow()) return;
-  // "set stereo off" ends whichever stereo is on: a user who switched the
-  // side-by-side form on should not need its keyword to leave it.
-  if (!on && !vxHdwStereo) {
-    sbsOff();
-    return;
-  }
+  if (!hasWindow() || (!on && !vxHdwStereo)) return;
   sbsOff();
   if (stereoMode != 0) {
     if (on && (stereoMode == 1 || stereoMode == 3)) initStereoStencilMask(wwWidth(), wwHeight());

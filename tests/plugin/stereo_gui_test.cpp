@@ -61,13 +61,9 @@ TEST_F(StereoPageTest, SquareTwiceSideBySideThenOnce) {
   EXPECT_FALSE(red(at(im, kWidth / 2, kHeight / 2)));
   EXPECT_FALSE(red(at(im, kWidth / 4, kHeight / 8)));
 
-  // Either form of off returns to one view.
-  for (const char* form : {"set stereo off simple\\n", "set stereo off\\n"}) {
-    SCOPED_TRACE(form);
-    const std::string off = on + form;
-    ASSERT_TRUE(shown(off.c_str(), &im)) << hostOut << hostErr();
-    EXPECT_TRUE(red(at(im, kWidth / 2, kHeight / 2))) << hostOut << hostErr();
-  }
+  const std::string off = on + "set stereo off simple\\n";
+  ASSERT_TRUE(shown(off.c_str(), &im)) << hostOut << hostErr();
+  EXPECT_TRUE(red(at(im, kWidth / 2, kHeight / 2))) << hostOut << hostErr();
 }
 
 }  // namespace stereo_gui_test
