@@ -36,7 +36,8 @@ int mkStringList(int index);
   X(int, dtAllStringLabels, (unsigned long long flags), (flags))                                     \
   X(int, updateCurrentBackgroundImage, (), ())                                                       \
   X(void, undisplay, (int nuslat, int varSlot, int msty, int msrety), (nuslat, varSlot, msty, msrety)) \
-  X(int, undsGrobLi, (S_VAGROB * grob, unsigned int parts, int* changed), (grob, parts, changed))
+  X(int, undsGrobLi, (S_VAGROB * grob, unsigned int parts, int* changed), (grob, parts, changed)) \
+  X(int, rdgfll, (), ())
 
 // The rest load the module when they are called.
 #define VKB_DISPLAY_ON_USE(X)                                                                        \
