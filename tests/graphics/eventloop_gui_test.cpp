@@ -170,11 +170,15 @@ TEST_F(EventLoopTest, ReturnAndEscape) {
   sh->graphicsEvent = 0;
 }
 
-TEST_F(EventLoopTest, WheelButtonsZoom) {
+TEST_F(EventLoopTest, WheelButtonsAndCommaAndPeriodZoomOneStep) {
   struct Case {
-    unsigned button;
+    const char* what;
+    XEvent e;
     bool out;
-  } cases[] = {{4, true}, {6, true}, {5, false}, {7, false}};
+  } cases[] = {
+      {"button 4", button(4), true},  {"button 6", button(6), true},  {"button 5", button(5), false},
+      {"button 7", button(7), false}, {"period", key(XK_period), true}, {"comma", key(XK_comma), false},
+  };
   for (const Case& c : cases) {
     loadView(1.0);
     if (c.out)
@@ -183,12 +187,35 @@ TEST_F(EventLoopTest, WheelButtonsZoom) {
       vkZoomIn(0, 0);
     const double expected = matrix(GL_PROJECTION_MATRIX)[0];
     loadView(1.0);
-    queue(button(c.button));
-    EXPECT_TRUE(vkGetEvent()) << c.button;
-    EXPECT_EQ(lastEventType, 4);
-    EXPECT_DOUBLE_EQ(matrix(GL_PROJECTION_MATRIX)[0], expected) << c.button;
+    // The key is not held: one step for the press, and the event behind
+    // it stays queued.
+    queue(c.e);
+    EXPECT_TRUE(vkGetEvent()) << c.what;
+    EXPECT_DOUBLE_EQ(matrix(GL_PROJECTION_MATRIX)[0], expected) << c.what;
     EXPECT_NE(expected, 1.0);
   }
+  loadView(1.0);
+  queue({key(XK_comma), motion(0, 0)});
+  vkGetEvent();
+  EXPECT_EQ(lastEventType, 6);
+}
+
+TEST_F(EventLoopTest, GeometryAndScaledResize) {
+  w->width = w->height = 1;
+  ASSERT_EQ(wwXYWHupdate(), 1);
+  EXPECT_EQ(w->width, glfixture::kWidth);
+  EXPECT_EQ(w->height, glfixture::kHeight);
+  int x = -1, y = -1;
+  ASSERT_EQ(gfTranslateCoordinates(3, 4, &x, &y), 1);
+  EXPECT_EQ(x, 3);  // the plug fills its socket
+  EXPECT_EQ(y, 4);
+  loadView(1.0);
+  EXPECT_EQ(vkResizeXY(300, 200, 0, 0, 0, 2.0, 0.5), 1);
+  const std::vector<double> P = matrix(GL_PROJECTION_MATRIX);
+  EXPECT_DOUBLE_EQ(P[0], 2.0);
+  EXPECT_DOUBLE_EQ(P[5], 0.5);
+  EXPECT_DOUBLE_EQ(P[10], 1.0);
+  EXPECT_FLOAT_EQ(sh->ext->minSide, 200);
 }
 
 TEST_F(EventLoopTest, ConfigureResizesAndMappingFollowsTheWindow) {
