@@ -14,6 +14,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -541,6 +543,7 @@ int readReport(int fd, pid_t child, std::string* text) {
 }  // namespace eventloop
 
 int vkConnectTerm() {
+  if (!sh) return 0;
   const std::string program = vkTermProgram[0] ? vkTermProgram : "xterm";
   const std::string font = vkTermFont[0] ? vkTermFont : "*-fixed-medium-r-*-*-14-*";
   if (!pageMayRun(PAGE_RUN_PROGRAM, program.c_str())) return 0;
@@ -615,14 +618,29 @@ int vkControlGuiSN(const char* name, const char* value) {
     bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
     bytes.append(text, static_cast<size_t>(n));
   }
+  // A GUI process that has gone must not end this one: the broken-pipe
+  // signal is held back while writing and, when it came, taken.
+  sigset_t pipeSignal, before;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
   size_t done = 0;
+  bool broken = false;
   while (done < bytes.size()) {
     const ssize_t n = write(controlPipe[1], bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 0;
+    if (n <= 0) {
+      broken = n < 0 && errno == EPIPE;
+      break;
+    }
     done += static_cast<size_t>(n);
   }
-  return 1;
+  if (broken && !sigismember(&before, SIGPIPE)) {
+    const timespec none = {0, 0};
+    sigtimedwait(&pipeSignal, nullptr, &none);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return done == bytes.size() ? 1 : 0;
 }
 
 __attribute__((weak)) int sendToTtyQt(int, const char*) { return 0; }

@@ -52,7 +52,8 @@ int vkResizeXY(int width, int height, int, int, int, double xScale, double yScal
 int vkConnectTerm();
 // Sends a name and a value to the GUI process: each as its length (a
 // 4-byte int in host order) and its bytes. 1, or 0 without a pipe or when
-// the write fails.
+// the write fails (a closed reader included: no broken-pipe signal
+// reaches the program).
 int vkControlGuiSN(const char* name, const char* value);
 // Hands the text to the desktop terminal hook sendToTtyQt and returns its
 // answer.

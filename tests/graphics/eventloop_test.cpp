@@ -165,6 +165,12 @@ TEST(GuiPipe, NameAndValueGoAsLengthsAndBytes) {
   controlPipe[0] = controlPipe[1] = -1;
   auto len = [](int v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
   EXPECT_EQ(got, len(4) + "zoom" + len(0) + len(0) + len(4) + "12.5");
+  // The GUI process has gone: a failure, and this process goes on.
+  ASSERT_EQ(pipe(controlPipe), 0);
+  close(controlPipe[0]);
+  EXPECT_EQ(vkControlGuiSN("zoom", "1"), 0);
+  close(controlPipe[1]);
+  controlPipe[0] = controlPipe[1] = -1;
 }
 
 TEST(DesktopHooks, NoTerminalWindow) {
