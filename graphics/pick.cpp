@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/functions/smalldisplay.h"
@@ -15,6 +16,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
+#include "engine/projectfile/rdobject.h"  // fnob
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -23,6 +25,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
+#include "graphics/chemshell_services.h"  // selectLigands, chemical_from_as_li
 #include "graphics/cursors.h"
 #include "graphics/glsetup.h"
 #include "graphics/graphics_services.h"
@@ -471,10 +474,67 @@ void pickSetPreference(const char* name, int index) {
 
 }  // namespace
 
-int vkPickLigandBond(int, int, S_AT** first, S_AT** second) {
+int vkPickLigandBond(int x, int y, S_AT** first, S_AT** second) {
   if (first) *first = nullptr;
   if (second) *second = nullptr;
-  return 0;
+  if (!sh) return 0;
+  int type = 0;
+  const S_VAST* s = static_cast<const S_VAST*>(fnimnaValue("LIGAND.selection", &type));
+  S_OB* ob = type == WD_STRING && s && s->vu && s->vu[0] ? fnob(s->vu) : nullptr;
+  if (!ob) return 0;
+  selectLigands(ob);
+  S_CHEM_BONDS chemical;
+  if (!chemical_from_as_li(LIGAND_MARK, ob, nullptr, &chemical) || chemical.bonds.empty()) return 0;
+  const size_t nb = chemical.bonds.size();
+  // 7 values a bond: a line token with two points and a pass-through.
+  if (nb > static_cast<size_t>(INT32_MAX / 7)) return wrer("[4056] not enough memory for feedback.\n");
+  std::vector<float> buffer;
+  try {
+    buffer.resize(7 * nb);
+  } catch (const std::bad_alloc&) {
+    return wrer("[4056] not enough memory for feedback.\n");
+  }
+  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
+  glRenderMode(GL_FEEDBACK);
+  for (const auto& b : chemical.bonds) {
+    const S_AT *a1 = chemical.atoms[b.first], *a2 = chemical.atoms[b.second];
+    glBegin(GL_LINES);
+    glVertex3d(a1->x, a1->y, a1->z);
+    glVertex3d(a2->x, a2->y, a2->z);
+    glEnd();
+    glPassThrough(0);
+  }
+  const int n = glRenderMode(GL_RENDER);
+  if (n <= 2 * static_cast<int>(nb)) return 0;
+  const double mx = x, my = y;
+  double best = 5;
+  int winner = -1;
+  size_t bond = 0;
+  for (int k = 0; k < n && bond < nb;) {
+    const float token = buffer[k];
+    if ((token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) && k + 5 <= n) {
+      const double x1 = buffer[k + 1], y1 = buffer[k + 2], x2 = buffer[k + 3], y2 = buffer[k + 4];
+      k += 5;
+      const double L2 = (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1);
+      if (L2 <= 1e-10) continue;  // a bond seen end on
+      const double L = std::sqrt(L2);
+      const double D = std::fabs((mx - x1) * (y2 - y1) + (x1 - x2) * (my - y1)) / L;
+      const double M = ((x2 - x1) * (mx - x1) + (y2 - y1) * (my - y1)) / L;
+      if (D < best && M >= -5 && M <= L + 5) {
+        best = D;
+        winner = static_cast<int>(bond);
+      }
+    } else if (token == GL_PASS_THROUGH_TOKEN) {
+      k += 2;
+      bond++;
+    } else {
+      k++;
+    }
+  }
+  if (winner < 0) return 0;
+  if (first) *first = chemical.atoms[chemical.bonds[static_cast<size_t>(winner)].first];
+  if (second) *second = chemical.atoms[chemical.bonds[static_cast<size_t>(winner)].second];
+  return 1;
 }
 
 int torsToolMouseOver(int x, int y, S_OB* object) {

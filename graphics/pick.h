@@ -61,8 +61,11 @@ S_AT_* vkPickLigandAtom(int x, int y);
 // The displayed atom nearest the viewer within 40 pixels of the pointer's
 // ray, found by unprojection; null when none or a matrix is singular.
 S_AT_* vkPickAtomUnproject(int x, int y, uint32_t slotMask, S_OB_* only);
-// The ligand bond under the pointer: both outputs cleared; no ligand
-// object exists until chemistry lands, so 0.
+// The bond of a ligand molecule of the object named by LIGAND.selection
+// whose segment on the screen passes nearest the pointer, closer than 5
+// pixels and at most 5 pixels beyond either end (bonds seen end on are
+// never taken): its atoms go to first and second (either may be null;
+// both are cleared first). 1 when one was found, else 0.
 int vkPickLigandBond(int x, int y, S_AT_** first, S_AT_** second);
 // Torsion-tool mouse-over (y from the top): cursor 4 over an atom of the
 // object, else 0; on a change the atom's torsion label is compiled into

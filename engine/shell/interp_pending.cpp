@@ -31,7 +31,8 @@ int notSupported() { return wrer("[2796] not supported in this configuration"); 
 
 // ---- rendering core
 
-void rdgfll() {}
+// The window events are the graphics library's (graphics/eventloop.cpp).
+__attribute__((weak)) int rdgfll() { return 0; }
 // The display planes, display, undisplay and colour commands are the
 // graphics library's (graphics/planes.cpp, dscommand.cpp, dscolor.cpp).
 __attribute__((weak)) int cpPlane(const char*, int, int) { return notSupported(); }

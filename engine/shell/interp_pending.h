@@ -40,7 +40,10 @@ int rd_krcd(unsigned long long flags);
 int shColor();
 // The undo ring (engine/shell/undo.h).
 int Undo(int code, int mode);
-void rdgfll();                    // redraw: no graphics, nothing to do
+// One turn of the window events, redrawing what asked for it
+// (graphics/eventloop.cpp; a weak stand-in answers 0 in programs without
+// the graphics library): 1 when the main window asked for a redraw.
+int rdgfll();
 // Copy plane (flags 0x100: clear plane) and the set plane command
 // (graphics/planes.cpp; weak stand-ins: 2796).
 int cpPlane(const char* name, int plane, int flags);

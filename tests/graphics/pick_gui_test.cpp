@@ -2,7 +2,8 @@
 // its growth when zoomed in, depth order and ties, three passes over
 // 25,000 candidates, clipped points, what the CPU screen in front of
 // feedback must keep, which atoms are candidates, and rectangle and lasso
-// selection into as_graph by mode and level.
+// selection into as_graph by mode and level; ligand bonds by their
+// segments on the screen.
 #include "engine/shell/gfstate.h"
 #include "graphics/cursors.h"
 #include "engine/shell/interp_pending.h"
@@ -11,6 +12,12 @@
 #include "graphics/graphics_services.h"
 
 #include "tests/graphics/glfixture.h"
+#include "tests/graphics/dsfeedback.h"
+
+#include <cstdlib>
+
+#include "engine/shell/vkvars.h"
+#include "graphics/chemshell_services.h"
 
 namespace pick_gui_test {
 
@@ -310,6 +317,68 @@ TEST_F(PickTest, TorsionToolMouseOverShowsTheCursorAndRestoresTheAtoms) {
   EXPECT_EQ(vkPickLigandBond(kX, kY, &first, &second), 0);
   EXPECT_EQ(first, nullptr);
   EXPECT_EQ(second, nullptr);
+}
+
+void setText(const char* name, const char* text) {
+  int type = 0;
+  auto* s = static_cast<S_VAST*>(fnimnaValue(name, &type));
+  ASSERT_EQ(type, WD_STRING) << name;
+  if (s->vu != sh->emptyText) free(s->vu);
+  s->vu = msncpy(text, -1);
+}
+
+TEST_F(PickTest, LigandBondWithinFivePixelsOfItsSegment) {
+  // 40 pixels an Angstrom across, 30 up: the bond runs from x 140 to 180
+  // at y 120.
+  loadView(0.25);
+  std::vector<S_AT*> a = atoms(6);
+  dsfeedback::unbond(a);
+  place(a[0], -0.5, 0, 0);
+  place(a[1], 0.5, 0, 0);
+  dsfeedback::bond(a[0], a[1], 1);
+  // Far away, and one seen end on under the pointer's second spot.
+  place(a[2], 3, 3, 0);
+  place(a[3], 3.5, 3, 0);
+  dsfeedback::bond(a[2], a[3], 1);
+  place(a[4], -3, -3, -1);
+  place(a[5], -3, -3, 1);
+  dsfeedback::bond(a[4], a[5], 1);
+  S_ML* ml = a[0]->re->ml;
+  for (S_ML* m = sh->lastObject->firstMol; m; m = m->next) m->flags |= NODE_LIGAND;
+  setText("LIGAND.selection", "a_t.");
+  struct Case {
+    int x, y;
+    bool picked;
+  } cases[] = {
+      {160, 124, true},  {160, 126, false}, {160, 116, true}, {150, 114, false},  // 4 and 6 pixels off
+      {185, 120, true},  {186, 120, false}, {135, 120, true}, {134, 120, false},  // beyond the ends
+      {40, 30, false},  // on the bond seen end on
+  };
+  for (const Case& c : cases) {
+    S_AT* first = a[5];
+    S_AT* second = a[5];
+    EXPECT_EQ(vkPickLigandBond(c.x, c.y, &first, &second), c.picked ? 1 : 0) << c.x << " " << c.y;
+    EXPECT_EQ(first, c.picked ? a[0] : nullptr) << c.x << " " << c.y;
+    EXPECT_EQ(second, c.picked ? a[1] : nullptr) << c.x << " " << c.y;
+  }
+  EXPECT_TRUE(ml->selMask & LIGAND_MARK);
+  // Of two bonds within reach the nearer wins: the second 3 pixels up.
+  place(a[2], -0.5, 0.1, 0);
+  place(a[3], 0.5, 0.1, 0);
+  S_AT* first = nullptr;
+  S_AT* second = nullptr;
+  EXPECT_EQ(vkPickLigandBond(160, 122, &first, &second), 1);
+  EXPECT_EQ(first, a[2]);
+  EXPECT_EQ(vkPickLigandBond(160, 121, &first, nullptr), 1);
+  EXPECT_EQ(first, a[0]);
+  // No longer a ligand, or no ligand setting: nothing.
+  for (S_ML* m = sh->lastObject->firstMol; m; m = m->next) m->flags &= ~NODE_LIGAND;
+  EXPECT_EQ(vkPickLigandBond(160, 120, &first, &second), 0);
+  EXPECT_FALSE(ml->selMask & LIGAND_MARK);
+  for (S_ML* m = sh->lastObject->firstMol; m; m = m->next) m->flags |= NODE_LIGAND;
+  setText("LIGAND.selection", "");
+  EXPECT_EQ(vkPickLigandBond(160, 120, &first, &second), 0);
+  EXPECT_EQ(first, nullptr);
 }
 
 }  // namespace pick_gui_test

@@ -36,6 +36,7 @@ int mkStringList(int index);
   X(int, makeRasterFont, (S_FONT * font, int slot), (font, slot))                                    \
   X(int, dtAllStringLabels, (unsigned long long flags), (flags))                                     \
   X(int, updateCurrentBackgroundImage, (), ())                                                       \
+  X(int, rdgfll, (), ())                                                                             \
   X(void, undisplay, (int nuslat, int varSlot, int msty, int msrety), (nuslat, varSlot, msty, msrety)) \
   X(int, undsGrobLi, (S_VAGROB * grob, unsigned int parts, int* changed), (grob, parts, changed))
 

@@ -166,6 +166,12 @@ int undsGrobLi(S_VAGROB* grob, unsigned int parts, int* changed) {
   return 1;
 }
 
+// Window events: none before the display has started.
+int rdgfll() {
+  if (!table && !sh->graphicsActive) return 0;
+  return display() ? table->rdgfll() : 0;
+}
+
 // ---- loading the display
 
 #define VKB_DISPLAY_FORWARD(type, name, parameters, arguments)                        \
