@@ -50,7 +50,7 @@
 #include "graphics/pick.h"
 #include "graphics/redraw.h"  // vxHdwStereo, LeftWindowHeight
 #include "graphics/rotate.h"  // vkZoomIn, vkZoomOut
-#include "graphics/sites_services.h"
+#include "graphics/stereo.h"  // site windows
 
 extern char** environ;
 
@@ -286,7 +286,7 @@ void configure(Display* d, GF_WINDOW* w, int width, int height) {
     w->width = width;
     w->height = height;
   }
-  GF_WINDOW* second = vxHdwStereo && stereoMode == 0 ? gfStereoSecondWindow() : nullptr;
+  GF_WINDOW* second = vxHdwStereo && stereoMode == 0 ? stereoSecondWindow() : nullptr;
   if (second && second->display && second->window) {
     const int x = w->x, y = w->y + static_cast<int>(settingInteger("stereoWinOffset", 512));
     const int dx = x - second->x, dy = y - second->y;
@@ -414,9 +414,9 @@ int rdgfll() {
     answer = vkGetEvent() ? 1 : 0;
     if (answer && sh->graphicsActive) vkRedraw(1);
   }
-  const int sites = gfSiteWindowCount();
+  const int sites = nSiteWindows();
   for (int i = 0; i < sites && sh && sh->ext; i++) {
-    GF_WINDOW* site = gfSiteWindow(i);
+    GF_WINDOW* site = siteWindow(i);
     if (!site || !site->display) continue;
     sh->ext->currentWindow = site;
     if (vkGetEvent()) {

@@ -194,6 +194,12 @@ int vkUpanddownRedraw(int full) {
 
 int nSiteWindows() { return static_cast<int>(sites.size()); }
 
+GF_WINDOW* siteWindow(int index) {
+  return index >= 0 && index < nSiteWindows() ? &sites[static_cast<size_t>(index)].window : nullptr;
+}
+
+GF_WINDOW* stereoSecondWindow() { return nullptr; }
+
 int siteConnect(const char* text) {
   const char* names = text ? text : "";
   if (!pageMayRun(PAGE_RUN_PROGRAM, names)) return 0;

@@ -33,8 +33,13 @@ int vkUpanddownRedraw(int full);
 // graphics window already exists" while the window is open, and when a
 // display cannot be opened (the list is then emptied).
 int siteConnect(const char* text);
-// The number of site windows defined.
+// The number of site windows defined, and the record of window i (0 to
+// n - 1) or null.
 int nSiteWindows();
+GF_WINDOW* siteWindow(int index);
+// The second window of up-and-down stereo: never made here (that form is
+// refused), so null.
+GF_WINDOW* stereoSecondWindow();
 // Creates the GL window of every site display with the main record's
 // place, size and type bits; the main record is current again after.
 // 1, or 0 after "[3285] failed to initialize GL window".
