@@ -603,10 +603,8 @@ int vkDisplay() {
     if (!vkDsAudio(album)) return 0;
     if (!wordsLeft()) return 1;
   }
-  // Other parrays, hydrogen bonds and trajectories are drawn by families
-  // not built here.
-  if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_hbond) || fncmop(cm_trajectory))
-    return notSupported();
+  // Other parrays and trajectories are drawn by families not built here.
+  if (fncmar(WD_PARRAYCONST, -1) || fncmop(cm_trajectory)) return notSupported();
   if (gecmop(cm_volume)) {
     vkFog(1);
     vkRedraw(1);

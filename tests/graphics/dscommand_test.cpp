@@ -43,6 +43,21 @@ TEST_F(DsCommandTest, CountsOfUbiquitin) {
   EXPECT_EQ(reported, "");
 }
 
+// Hydrogen bonds are an atom representation: the word sets and clears
+// their bit on the selected atoms.
+TEST_F(DsCommandTest, HydrogenBondsOfTheSelectedAtoms) {
+  run("display hbond\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(shown(DS_HBOND), 683);
+  run("undisplay hbond\n");
+  EXPECT_EQ(shown(DS_HBOND), 0);
+  run("display hbond a_*./1:10\n");
+  const int some = shown(DS_HBOND);
+  EXPECT_GT(some, 0);
+  EXPECT_LT(some, 683);
+  EXPECT_EQ(shown(DS_WIRE), 0);
+}
+
 // Bad arguments fail with their message and change nothing.
 TEST_F(DsCommandTest, MessagesOfBadArguments) {
   const Script scripts[] = {
@@ -58,7 +73,6 @@ TEST_F(DsCommandTest, MessagesOfBadArguments) {
       {"set plane\n", "", "[577] wrong plane number. Syntax:"},
       {"set plane 2 on off\n", "", "[574] make up your mind... on OR off ?. Syntax:"},
       {"set plane \"nosuch\"\n", "", "[576] s_planeName is invalid: no such plane (\"nosuch\")"},
-      {"display hbond\n", "", "[2796] not supported in this configuration"},
       {"display distance\n", "", nullptr},  // no pair-distance set: nothing to show
       {"display wire frobcolour\n", "", " Warning> [1137] unrecognized or wrong arguments in: display wire frobcolour"},
       {"color wire frobcolour\n", "", "[1149] wrong arguments in: color wire frobcolour"},
