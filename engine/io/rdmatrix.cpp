@@ -235,11 +235,13 @@ void linkBetween(S_HISTORY* before, S_HISTORY* first, S_HISTORY* last, S_HISTORY
   renumberFrom(first);
 }
 
-// Forgets goto targets that point into from..to.
+// Forgets the goto targets that point into from..to, and the mark of the
+// last recorded line when it lies there.
 void dropTargets(S_HISTORY* from, S_HISTORY* to) {
-  for (S_HISTORY* h = sh->historyFirst; h; h = h->next) {
-    for (S_HISTORY* g = from; g; g = g == to ? nullptr : g->next)
+  for (S_HISTORY* g = from; g; g = g == to ? nullptr : g->next) {
+    for (S_HISTORY* h = sh->historyFirst; h; h = h->next)
       if (h->gotoTarget == g) h->gotoTarget = nullptr;
+    if (sh->historyMark == g) sh->historyMark = sh->historyCurrent;
   }
 }
 
@@ -264,8 +266,8 @@ bool spliceMacro(S_HISTORY* first, S_HISTORY* last, const std::string& name) {
       while (end->next && end->next != marker && !macroEnd(end->text ? end->text : "")) end = end->next;
       S_HISTORY* before = h->prev;
       S_HISTORY* after = end->next;
-      if (before) before->next = nullptr;
       dropTargets(h, end);
+      if (before) before->next = nullptr;
       freeEntries(h, end);
       linkBetween(before, first, last, after);
       return true;
@@ -276,10 +278,12 @@ bool spliceMacro(S_HISTORY* first, S_HISTORY* last, const std::string& name) {
     linkBetween(lastEnd, first, last, lastEnd->next);
     return true;
   }
-  S_HISTORY* before = marker ? marker->prev : nullptr;
-  if (!marker)
-    for (before = sh->historyFirst; before->next;) before = before->next;
-  linkBetween(before, first, last, marker);
+  // No macro text yet: at the start, before a first line that is a
+  // macro's header (the running line may lie in its body), else after it.
+  if (macroHeader(sh->historyFirst->text ? sh->historyFirst->text : ""))
+    linkBetween(nullptr, first, last, sh->historyFirst);
+  else
+    linkBetween(sh->historyFirst, first, last, sh->historyFirst->next);
   return true;
 }
 
