@@ -144,6 +144,39 @@ TEST_F(ReaderTest, AFailedReadDeletesTheVariableThatWasThere) {
   EXPECT_EQ(value("busy"), "s ");
 }
 
+TEST_F(ReaderTest, ArraysAreBoundedByTheScratchRoom) {
+  struct {
+    std::function<int()> reader;
+    int type;
+    size_t element;
+    const char* space;
+    const char* line;
+  } cases[] = {
+      {[] { return rdRarray(nullptr); }, WD_RARRAY, sizeof(double), " Error> [2365] out of buffer space in main\n",
+       " Error> [3579] while reading line 2 from file  STRING\n"},
+      {[] { return rdIarray(nullptr); }, WD_IARRAY, sizeof(int), " Error> [2364] out of buffer space in main\n",
+       " Error> [3577] while reading line 2 from file  STRING\n"},
+  };
+  for (const auto& c : cases) {
+    variable("big", c.type);
+    // Room for two values: the third, on line 2, does not fit.
+    char* top = sh->scratchTop;
+    sh->scratchTop = sh->scratch + sh->BufferSpace - 2 * c.element;
+    int r = section("big", "1 2\n3\n", c.reader);
+    sh->scratchTop = top;
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(reported.find(c.space), 0u) << reported;
+    EXPECT_NE(reported.find(c.line), std::string::npos) << reported;
+    EXPECT_EQ(value("big"), "none");
+    // Two values fit.
+    sh->scratchTop = sh->scratch + sh->BufferSpace - 2 * c.element;
+    r = section("big", "1 2\n", c.reader);
+    sh->scratchTop = top;
+    EXPECT_EQ(r, 1) << reported;
+    run("delete big\n");
+  }
+}
+
 TEST_F(ReaderTest, ViewFilesNeedThirtySixNumbers) {
   struct {
     int count;
