@@ -133,12 +133,6 @@ long long linesLeft() {
 
 void setCell(S_VAPF* p, int row, int column, float v) { std::memcpy(&p->mx[row][column], &v, sizeof v); }
 
-S_VAPF* profileNamed(const std::string& name) {
-  int type = 0;
-  void* r = fnimnaValue(name.c_str(), &type);
-  return type == WD_PROFILE ? static_cast<S_VAPF*>(r) : nullptr;
-}
-
 // ---- macros --------------------------------------------------------------------
 
 bool macroBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
@@ -172,7 +166,7 @@ bool headerOf(const char* text, const std::string& name) {
 const char* checkMacro(const std::vector<std::string>& lines, const std::string& name, bool* tail) {
   *tail = false;
   if (lines.empty() || !macroHeader(lines[0].c_str())) return "[3582] no MACRO/FUNCTION header in file  %s";
-  if (!headerOf(lines[0].c_str(), name)) return "[3583] MACRO/FUNCATION name mismatch in the header and the qualifier";
+  if (name.empty() || !headerOf(lines[0].c_str(), name)) return "[3583] MACRO/FUNCATION name mismatch in the header and the qualifier";
   for (size_t i = 1; i < lines.size(); i++) {
     if (macroHeader(lines[i].c_str())) return "[3584] illegal MACRO/FUNCTION within MACRO/FUNCTION";
     if (macroEnd(lines[i].c_str())) {
@@ -340,13 +334,13 @@ int rdMatrix(const char* name) {
   }
   int cols = L.columns();
   if (!L.any() || L.rows == 0 || cols <= 0) {
-    rdtext::dropVariable(var, WD_MATRIX);
+    rdtext::dropVariable(WD_MATRIX, index);
     return bclose(kCloseError, kNotMatrix, shown.c_str());
   }
   brewind();
   float** mt = reinterpret_cast<float**>(new0_mt(L.rows, cols, sizeof(float)));
   if (!mt) {
-    rdtext::dropVariable(var, WD_MATRIX);
+    rdtext::dropVariable(WD_MATRIX, index);
     return bclose(kCloseError, "[3589] while reading line %d from file  %s", 0, shown.c_str());
   }
   S_VAMT* m = &sh->vamt[index];
@@ -355,7 +349,7 @@ int rdMatrix(const char* name) {
   m->cols = cols;
   int bad = 0;
   if (!fillMatrix(m, L, &bad)) {
-    rdtext::dropVariable(var, WD_MATRIX);
+    rdtext::dropVariable(WD_MATRIX, index);
     return bclose(kCloseError, "[3589] while reading line %d from file  %s", bad, shown.c_str());
   }
   if (settingOn("l_bug")) shMatrix(m, 0);
@@ -396,7 +390,7 @@ int rdProfile() {
                         shown.c_str());
         ruler.push_back(c);
       }
-      S_VAPF* p = profileNamed(var);
+      S_VAPF* p = &sh->vapf[index];
       if (length > 0 && !(p->mx = reinterpret_cast<int**>(new0_mt(length, PROF_COLUMNS, 4))))
         return bclose(kCloseError, nullptr);
       p->length = length;
@@ -407,19 +401,19 @@ int rdProfile() {
     if (*q == '*') break;
     if (*q < 'A' || *q > 'Z') continue;
     std::vector<std::string> words = matrixWords(q + 1);
-    S_VAPF* p = profileNamed(var);
+    S_VAPF* p = &sh->vapf[index];
     for (size_t k = 0; k < words.size() && k < ruler.size(); k++) {
       char* stop = nullptr;
       double v = std::strtod(words[k].c_str(), &stop);
       if (stop == words[k].c_str()) {
-        rdtext::dropVariable(var, WD_PROFILE);
+        rdtext::dropVariable(WD_PROFILE, index);
         return bclose(kCloseError, "[3597] while reading line %d from %s", line, shown.c_str());
       }
       if (positions < length) setCell(p, positions, ruler[k], static_cast<float>(v));
     }
     positions++;
   }
-  S_VAPF* p = profileNamed(var);
+  S_VAPF* p = &sh->vapf[index];
   if (settingOn("l_bug")) shProfile(p);
   if (haveRuler && positions == length)
     return bclose(0, " Info> %d * %d profile matrix `%s' loaded from %s", static_cast<int>(ruler.size()), positions,

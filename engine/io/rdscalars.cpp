@@ -46,13 +46,12 @@ double leadingReal(const char* text) {
 // when the line ends the reading at once (logical words).
 template <class T, class Parse>
 int readScalar(const char* name, int type, const char* kind, T none, const char* bad, Parse parse,
-               T* value, std::string* var, std::string* shown) {
+               T* value, std::string* var, std::string* shown, int* index) {
   const char* file = gecmst("def");
   if (!vkuopen(0, file, nullptr, nullptr, "", kind)) return 0;
   *shown = rdtext::shownFile(file);
   *var = rdtext::variableName(name);
-  int index = -1;
-  if (!rdtext::makeVariable(*var, type, &index)) return bclose(kCloseError, nullptr);
+  if (!rdtext::makeVariable(*var, type, index)) return bclose(kCloseError, nullptr);
   *value = none;
   for (char* line = bgets(); line; line = bgets()) {
     if (rdtext::isComment(line)) continue;
@@ -62,7 +61,7 @@ int readScalar(const char* name, int type, const char* kind, T none, const char*
     }
   }
   if (*value == none) {
-    rdtext::dropVariable(*var, type);
+    rdtext::dropVariable(type, *index);
     return bclose(kCloseError, bad, shown->c_str());
   }
   return 1;
@@ -186,15 +185,15 @@ int readArray(const ArrayKind& k, const char* name) {
   bool text = arrayReals(rdtext::scratchRoom(k.elementSize), &values, &line, &full);
   if (full) {
     wrer(k.outOfSpace, rdtext::contextName());
-    rdtext::dropVariable(var, k.type);
+    rdtext::dropVariable(k.type, index);
     return bclose(kCloseError, k.whileReading, line, shown.c_str());
   }
   if (!text || values.empty()) {
-    rdtext::dropVariable(var, k.type);
+    rdtext::dropVariable(k.type, index);
     return bclose(kCloseError, k.bad, shown.c_str());
   }
   if (!storeArray(k, index, values)) {
-    rdtext::dropVariable(var, k.type);
+    rdtext::dropVariable(k.type, index);
     return bclose(kCloseError, k.whileReading, line, shown.c_str());
   }
   if (settingOn("l_bug")) {
@@ -274,7 +273,7 @@ std::string nameFromBase() {
 using namespace rdscalars;
 
 int rdInteger(const char* name) {
-  int value = 0;
+  int value = 0, index = -1;
   std::string var, shown;
   auto parse = [](const char* line, int* v) {
     *v = truncatedInt(leadingReal(line));
@@ -282,10 +281,8 @@ int rdInteger(const char* name) {
   };
   if (!readScalar(name, WD_INTEGER, "integer", kNoInteger,
                   "[3569] Sorry, but the stuff in file  %s  does not look like an integer", parse,
-                  &value, &var, &shown))
+                  &value, &var, &shown, &index))
     return 0;
-  int index = -1;
-  fnimna(var.c_str(), &index);
   sh->vaii[index].value = value;
   if (settingOn("l_bug")) wrou("#>i %s\n%d\n", var.c_str(), value);
   return bclose(0, " Info> integer '%s' loaded from %s", var.c_str(), shown.c_str());
@@ -293,6 +290,7 @@ int rdInteger(const char* name) {
 
 int rdReal(const char* name) {
   double value = 0;
+  int index = -1;
   std::string var, shown;
   auto parse = [](const char* line, double* v) {
     *v = leadingReal(line);
@@ -300,10 +298,8 @@ int rdReal(const char* name) {
   };
   if (!readScalar(name, WD_REAL, "real", kNoReal,
                   "[3571] Sorry, but the stuff in file  %s  does not look like a real number", parse,
-                  &value, &var, &shown))
+                  &value, &var, &shown, &index))
     return 0;
-  int index = -1;
-  fnimna(var.c_str(), &index);
   sh->vadb[index].value = value;
   sh->vadb[index].qualifier = DB_PLAIN;
   if (settingOn("l_bug")) wrou("#>i %s\n%f\n", var.c_str(), value);
@@ -311,7 +307,7 @@ int rdReal(const char* name) {
 }
 
 int rdLogical(const char* name) {
-  int value = 0;
+  int value = 0, index = -1;
   std::string var, shown;
   // yes and no by their first bytes; any other word ends the reading.
   auto parse = [](const char* line, int* v) {
@@ -323,10 +319,8 @@ int rdLogical(const char* name) {
   };
   if (!readScalar(name, WD_LOGICAL, "logical", -1,
                   "[3573] Sorry, but the stuff in file  %s  does not look like a logical", parse,
-                  &value, &var, &shown))
+                  &value, &var, &shown, &index))
     return 0;
-  int index = -1;
-  fnimna(var.c_str(), &index);
   if (index > 1000) wrou("BUGG> mkshva: ilo=%d\n", index);
   sh->valo[index].value = static_cast<unsigned char>(value);
   if (settingOn("l_bug")) wrou("#>i %s\n%s\n", var.c_str(), value ? "yes" : "no");
@@ -356,7 +350,7 @@ int rdStr(const char* name) {
   }
   char* copy = msncpy(text.c_str(), static_cast<int>(text.size()));
   if (!copy) {
-    rdtext::dropVariable(var, WD_STRING);
+    rdtext::dropVariable(WD_STRING, index);
     return bclose(kCloseError, "[3574] while reading line %d from file  %s", 0, shown.c_str());
   }
   giveText(&sh->vast[index], copy);

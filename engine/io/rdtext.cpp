@@ -45,10 +45,18 @@ int makeVariable(const std::string& name, int type, int* index) {
   return mkshva(name.c_str(), type, index) ? 1 : 0;
 }
 
-void dropVariable(const std::string& name, int type) {
-  int t = 0;
-  void* record = fnimnaValue(name.c_str(), &t);
-  if (record && t == type) dtAll(record, type);
+void dropVariable(int type, int index) {
+  switch (type) {
+    case WD_INTEGER: dtInteger(index); break;
+    case WD_REAL: dtReal(index); break;
+    case WD_LOGICAL: dtLogical(index); break;
+    case WD_STRING: dtString(index); break;
+    case WD_IARRAY: dtIarray(index); break;
+    case WD_RARRAY: dtRarray(index); break;
+    case WD_MATRIX: dtMatrix(index); break;
+    case WD_PROFILE: dtProfile(index); break;
+    default: break;
+  }
 }
 
 void setSourceFile(char** slot) {

@@ -26,8 +26,8 @@ std::string shownFile(const char* file);
 // Makes the variable or reuses one of that name and kind (settings a page
 // may not change are refused); 1, or 0 after a reported refusal.
 int makeVariable(const std::string& name, int type, int* index);
-// Deletes the variable of that name when it is of that kind.
-void dropVariable(const std::string& name, int type);
+// Deletes the variable of that kind at that index of its store.
+void dropVariable(int type, int index);
 // Gives *slot the name of the current input file when it has none.
 void setSourceFile(char** slot);
 // Replaces the owned text *slot by a copy of text.

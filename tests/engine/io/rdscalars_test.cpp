@@ -107,6 +107,13 @@ TEST_F(ReaderTest, MessagesNameTheVariableAndTheFile) {
   EXPECT_EQ(value("solo"), "I 7");
   run("read integer \"nosuch\"\n");
   EXPECT_NE(reported.find("[2781] integer \"nosuch\" not found"), std::string::npos) << reported;
+  // A name past the store's length limit is cut; the value goes to the
+  // record made.
+  const std::string longName(130, 'q');
+  readFile("integer", "long.txt", "6\n", "name=\"" + longName + "\"");
+  EXPECT_EQ(value(longName.substr(0, 126).c_str()), "i 6");
+  readFile("integer", "long.txt", "# none\n", "name=\"" + longName + "\"");
+  EXPECT_EQ(value(longName.substr(0, 126).c_str()), "none");
   setLogical("l_info", 0);
   readFile("integer", "quiet.txt", "1\n");
   EXPECT_EQ(reported, "");
