@@ -101,6 +101,12 @@ TEST_F(ReaderTest, MessagesNameTheVariableAndTheFile) {
     EXPECT_EQ(reported, c.info) << c.kind;
     EXPECT_NE(value(c.variable), "none") << c.kind;
   }
+  // Arrays remember the file they came from.
+  int type = 0;
+  const S_VADBAY* ra = static_cast<const S_VADBAY*>(fnimnaValue("ra", &type));
+  ASSERT_EQ(type, WD_RARRAY);
+  ASSERT_NE(ra->sourceFile, nullptr);
+  EXPECT_NE(std::string(ra->sourceFile).find("ra.rar"), std::string::npos) << ra->sourceFile;
   // The default extension of arrays is tried after the name as given.
   file("solo.iar", "7\n");
   run("read iarray \"solo\"\n");
