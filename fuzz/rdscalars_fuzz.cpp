@@ -12,7 +12,7 @@
 
 #include "engine/io/rdmatrix.h"
 #include "engine/io/rdscalars.h"
-#include "engine/shell/lexer.h"  // freeTokenCache
+#include "engine/shell/lexer.h"     // freeTokenCache
 #include "engine/shell/messages.h"  // bclose
 #include "engine/shell/varstore.h"
 #include "engine/shell/vardelete.h"
@@ -125,15 +125,23 @@ VKB_FUZZ_SEEDS(out) {
   out.add("integer", std::string("\x00", 1) + "# c\n2.9\n");
   out.add("real", "\x01-1.5e3\n");
   out.add("logical", "\x02yesterday\n");
-  out.add("iarray", "\x03" "1.7 -1.7\n3\n");
-  out.add("rarray", "\x04" "1 2 x 3\n");
+  out.add("iarray",
+          "\x03"
+          "1.7 -1.7\n3\n");
+  out.add("rarray",
+          "\x04"
+          "1 2 x 3\n");
   out.add("string", "\x05one\n\ntwo\n");
   out.add("preference", "\x06\"fast\"\n");
   std::string view = "\x07";
   for (int i = 0; i < 37; i++) view += std::to_string(i) + " ";
   out.add("view", view + "\n");
-  out.add("matrix", "\x08" "1\n2 3\n4 5 6\n");
-  out.add("upper", "\x08" "1 2 3\n4 5\n6\n");
+  out.add("matrix",
+          "\x08"
+          "1\n2 3\n4 5 6\n");
+  out.add("upper",
+          "\x08"
+          "1 2 3\n4 5\n6\n");
   out.add("profile", "\x09 PROFILE Length: 2\nCons A C Gap Len ..\n A 1 2 3 4\n C 5 6 7 8\n *\n");
   out.add("macro", "\x0amacro fz_mac\nprint 1\nendmacro\n");
 }

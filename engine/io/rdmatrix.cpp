@@ -37,9 +37,7 @@ namespace rdmatrix {
 const char kNotMatrix[] = "[3590] Sorry, but the stuff in file  %s  does not look like a matrix";
 
 // A word that counts as a number by its first character.
-bool numericWord(const char* w) {
-  return (*w >= '0' && *w <= '9') || *w == '+' || *w == '-' || *w == '.';
-}
+bool numericWord(const char* w) { return (*w >= '0' && *w <= '9') || *w == '+' || *w == '-' || *w == '.'; }
 
 // The macroBlank-separated words of line.
 std::vector<std::string> matrixWords(const char* line) {
@@ -146,7 +144,9 @@ bool startsWord(const char* text, const char* word, bool atEnd) {
   return macroBlank(p[n]) || (atEnd && p[n] == 0);
 }
 
-bool macroHeader(const char* text) { return startsWord(text, "macro", false) || startsWord(text, "function", false); }
+bool macroHeader(const char* text) {
+  return startsWord(text, "macro", false) || startsWord(text, "function", false);
+}
 
 bool macroEnd(const char* text) {
   const char* p = rdtext::skipBlanks(text);
@@ -159,14 +159,16 @@ bool headerOf(const char* text, const std::string& name) {
   const char* p = rdtext::skipBlanks(text);
   while (*p && !macroBlank(*p)) p++;
   while (macroBlank(*p)) p++;
-  return std::strncmp(p, name.c_str(), name.size()) == 0 && (p[name.size()] == 0 || macroBlank(p[name.size()]));
+  return std::strncmp(p, name.c_str(), name.size()) == 0 &&
+         (p[name.size()] == 0 || macroBlank(p[name.size()]));
 }
 
 // The check of a macro text: 0 when it is sound, else the message's code.
 const char* checkMacro(const std::vector<std::string>& lines, const std::string& name, bool* tail) {
   *tail = false;
   if (lines.empty() || !macroHeader(lines[0].c_str())) return "[3582] no MACRO/FUNCTION header in file  %s";
-  if (name.empty() || !headerOf(lines[0].c_str(), name)) return "[3583] MACRO/FUNCATION name mismatch in the header and the qualifier";
+  if (name.empty() || !headerOf(lines[0].c_str(), name))
+    return "[3583] MACRO/FUNCATION name mismatch in the header and the qualifier";
   for (size_t i = 1; i < lines.size(); i++) {
     if (macroHeader(lines[i].c_str())) return "[3584] illegal MACRO/FUNCTION within MACRO/FUNCTION";
     if (macroEnd(lines[i].c_str())) {
@@ -204,8 +206,10 @@ S_HISTORY* makeChain(const std::vector<std::string>& lines, S_HISTORY** last, in
     }
     h->prev = prev;
     h->depth = sh->levelDepth;
-    if (prev) prev->next = h;
-    else first = h;
+    if (prev)
+      prev->next = h;
+    else
+      first = h;
     prev = h;
     if (macroEnd(lines[i].c_str())) break;
   }
@@ -222,8 +226,10 @@ void renumberFrom(S_HISTORY* h) {
 void linkBetween(S_HISTORY* before, S_HISTORY* first, S_HISTORY* last, S_HISTORY* after) {
   first->prev = before;
   last->next = after;
-  if (before) before->next = first;
-  else sh->historyFirst = first;
+  if (before)
+    before->next = first;
+  else
+    sh->historyFirst = first;
   if (after) after->prev = last;
   first->number = before ? before->number + 1 : 1;
   renumberFrom(first);
@@ -416,10 +422,11 @@ int rdProfile() {
   S_VAPF* p = &sh->vapf[index];
   if (settingOn("l_bug")) shProfile(p);
   if (haveRuler && positions == length)
-    return bclose(0, " Info> %d * %d profile matrix `%s' loaded from %s", static_cast<int>(ruler.size()), positions,
-                  var.c_str(), shown.c_str());
+    return bclose(0, " Info> %d * %d profile matrix `%s' loaded from %s", static_cast<int>(ruler.size()),
+                  positions, var.c_str(), shown.c_str());
   freeProfile(p);
-  return bclose(kCloseError, "[3599] actual number of positions %d does not match the Legth: %d record in file %s",
+  return bclose(kCloseError,
+                "[3599] actual number of positions %d does not match the Legth: %d record in file %s",
                 positions, length, shown.c_str());
 }
 
@@ -436,7 +443,8 @@ int rdMacro() {
   S_MACRO* m = macroRecord(name);
   if (!m) return bclose(kCloseError, nullptr);
   // The lines of a macroRunning call stay where they are.
-  if (macroRunning(m)) return bclose(kCloseError, "[3586] while reading line %d from file  %s", 0, shown.c_str());
+  if (macroRunning(m))
+    return bclose(kCloseError, "[3586] while reading line %d from file  %s", 0, shown.c_str());
   S_HISTORY* last = nullptr;
   int failed = 0;
   S_HISTORY* first = makeChain(lines, &last, &failed);

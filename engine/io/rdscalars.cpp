@@ -38,15 +38,13 @@ const int kNoInteger = -2147483647;
 const double kNoReal = 3.4028234663852886e38;
 
 // The real number at the start of text (after blanks); 0 when none.
-double leadingReal(const char* text) {
-  return std::strtod(rdtext::skipBlanks(text), nullptr);
-}
+double leadingReal(const char* text) { return std::strtod(rdtext::skipBlanks(text), nullptr); }
 
 // A scalar file: each value line replaces the value; parse gives false
 // when the line ends the reading at once (logical words).
 template <class T, class Parse>
-int readScalar(const char* name, int type, const char* kind, T none, const char* bad, Parse parse,
-               T* value, std::string* var, std::string* shown, int* index) {
+int readScalar(const char* name, int type, const char* kind, T none, const char* bad, Parse parse, T* value,
+               std::string* var, std::string* shown, int* index) {
   const char* file = gecmst("def");
   if (!vkuopen(0, file, nullptr, nullptr, "", kind)) return 0;
   *shown = rdtext::shownFile(file);
@@ -197,8 +195,10 @@ int readArray(const ArrayKind& k, const char* name) {
     return bclose(kCloseError, k.whileReading, line, shown.c_str());
   }
   if (settingOn("l_bug")) {
-    if (k.type == WD_IARRAY) shIarray(&sh->vaiiay[index], 0);
-    else shRarray(&sh->vadbay[index], 0);
+    if (k.type == WD_IARRAY)
+      shIarray(&sh->vaiiay[index], 0);
+    else
+      shRarray(&sh->vadbay[index], 0);
   }
   return bclose(0, k.loaded, static_cast<int>(values.size()), var.c_str(), shown.c_str());
 }
@@ -280,8 +280,8 @@ int rdInteger(const char* name) {
     return true;
   };
   if (!readScalar(name, WD_INTEGER, "integer", kNoInteger,
-                  "[3569] Sorry, but the stuff in file  %s  does not look like an integer", parse,
-                  &value, &var, &shown, &index))
+                  "[3569] Sorry, but the stuff in file  %s  does not look like an integer", parse, &value,
+                  &var, &shown, &index))
     return 0;
   sh->vaii[index].value = value;
   if (settingOn("l_bug")) wrou("#>i %s\n%d\n", var.c_str(), value);
@@ -297,8 +297,8 @@ int rdReal(const char* name) {
     return true;
   };
   if (!readScalar(name, WD_REAL, "real", kNoReal,
-                  "[3571] Sorry, but the stuff in file  %s  does not look like a real number", parse,
-                  &value, &var, &shown, &index))
+                  "[3571] Sorry, but the stuff in file  %s  does not look like a real number", parse, &value,
+                  &var, &shown, &index))
     return 0;
   sh->vadb[index].value = value;
   sh->vadb[index].qualifier = DB_PLAIN;
@@ -312,14 +312,17 @@ int rdLogical(const char* name) {
   // yes and no by their first bytes; any other word ends the reading.
   auto parse = [](const char* line, int* v) {
     const char* p = rdtext::skipBlanks(line);
-    if (std::strncmp(p, "yes", 3) == 0) *v = 1;
-    else if (std::strncmp(p, "no", 2) == 0) *v = 0;
-    else return false;
+    if (std::strncmp(p, "yes", 3) == 0)
+      *v = 1;
+    else if (std::strncmp(p, "no", 2) == 0)
+      *v = 0;
+    else
+      return false;
     return true;
   };
   if (!readScalar(name, WD_LOGICAL, "logical", -1,
-                  "[3573] Sorry, but the stuff in file  %s  does not look like a logical", parse,
-                  &value, &var, &shown, &index))
+                  "[3573] Sorry, but the stuff in file  %s  does not look like a logical", parse, &value,
+                  &var, &shown, &index))
     return 0;
   if (index > 1000) wrou("BUGG> mkshva: ilo=%d\n", index);
   sh->valo[index].value = static_cast<unsigned char>(value);
@@ -366,8 +369,8 @@ int rdPref() {
   int type = 0;
   S_VAPREF* p = static_cast<S_VAPREF*>(fnimnaValue(name.c_str(), &type));
   if (type != WD_PREFERENCE || !p)
-    return bclose(kCloseError, "[3575] cannot read unknown preference %s from the file %s",
-                  name.c_str(), shown.c_str());
+    return bclose(kCloseError, "[3575] cannot read unknown preference %s from the file %s", name.c_str(),
+                  shown.c_str());
   if (!pageMaySet(name.c_str())) return bclose(kCloseError, nullptr);
   char* line = bgets();
   std::string word;
@@ -407,15 +410,13 @@ int rdView() {
   for (char* line = bgets(); line && values.size() < 37; line = bgets()) {
     if (rdtext::isComment(line)) continue;
     if (static_cast<unsigned char>(line[0]) >= 128)
-      return bclose(kCloseError,
-                    "[3581] Sorry, but the stuff in file  %s  does not look like a real array",
+      return bclose(kCloseError, "[3581] Sorry, but the stuff in file  %s  does not look like a real array",
                     shown.c_str());
     lineReals(line, &values, 37);
   }
   int n = static_cast<int>(values.size());
   if (n < 36)
-    return bclose(kCloseError, "[2366] less than 36 elements (%d) were read from %s", n,
-                  shown.c_str());
+    return bclose(kCloseError, "[2366] less than 36 elements (%d) were read from %s", n, shown.c_str());
   Undo(cm_view, 1);
   dsSetView(values.data(), nullptr, n, 0, gecmst(nullptr), 0x8000000000000ULL);
   return bclose(0, " Info> view loaded from %s", shown.c_str());

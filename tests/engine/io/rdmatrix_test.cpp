@@ -36,7 +36,8 @@ TEST_F(ReaderTest, MatrixLayouts) {
       // A lower triangle that starts with two numbers: the mirror of the
       // last column lies outside the matrix.
       {"1 2\n3 4 5\n", "M 1 3 0; 3 4 5", nullptr},
-      {"1 2\n3 4 5 6\n", "none", " Error> [3590] Sorry, but the stuff in file  m.mat  does not look like a matrix\n"},
+      {"1 2\n3 4 5 6\n", "none",
+       " Error> [3590] Sorry, but the stuff in file  m.mat  does not look like a matrix\n"},
       // Full broken by the second line, growing by the third: the third
       // line's equal count does not mend the full layout.
       {"1 2\n3 4 5\n6 7 8\n", "none", "[3590]"},
@@ -157,13 +158,16 @@ TEST_F(ReaderTest, MacroSections) {
     int result;
     const char* reported;
   } cases[] = {
-      {"m2", "macro m1\nprint 1\nendmacro\n", 0, " Error> [3583] MACRO/FUNCATION name mismatch in the header and the qualifier\n"},
-      {"m2", "  macro  m22\nendmacro\n", 0, " Error> [3583] MACRO/FUNCATION name mismatch in the header and the qualifier\n"},
+      {"m2", "macro m1\nprint 1\nendmacro\n", 0,
+       " Error> [3583] MACRO/FUNCATION name mismatch in the header and the qualifier\n"},
+      {"m2", "  macro  m22\nendmacro\n", 0,
+       " Error> [3583] MACRO/FUNCATION name mismatch in the header and the qualifier\n"},
       {"m2", "macros m2\nendmacro\n", 0, " Error> [3582] no MACRO/FUNCTION header in file  STRING\n"},
       {"m2", "", 0, " Error> [3582] no MACRO/FUNCTION header in file  STRING\n"},
       {"m2", "print 1\nendmacro\n", 0, " Error> [3582] no MACRO/FUNCTION header in file  STRING\n"},
       {"m2", "macro m2\nprint 1\n", 0, " Error> [3585] no ENDMACRO in file  STRING\n"},
-      {"m2", "macro m2\nmacro m3\nendmacro\n", 0, " Error> [3584] illegal MACRO/FUNCTION within MACRO/FUNCTION\n"},
+      {"m2", "macro m2\nmacro m3\nendmacro\n", 0,
+       " Error> [3584] illegal MACRO/FUNCTION within MACRO/FUNCTION\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(section(c.section, c.text, [] { return rdMacro(); }), c.result) << c.text;

@@ -60,15 +60,18 @@ TEST_F(ReaderTest, ScalarAndArrayFiles) {
       {"logical", "yesterday\n", "l yes", nullptr},
       {"logical", "nope\n", "l no", nullptr},
       {"logical", "  yes\nno\n", "l no", nullptr},
-      {"logical", "Yes\n", "none", "[3573] Sorry, but the stuff in file  v.txt  does not look like a logical"},
+      {"logical", "Yes\n", "none",
+       "[3573] Sorry, but the stuff in file  v.txt  does not look like a logical"},
       {"logical", "yes\n\n", "none", "[3573]"},
       {"logical", "# c\n", "none", "[3573]"},
       {"rarray", "1 2 x 3\n", "R 1 2 3", nullptr},
       {"rarray", "# 9\n1.5\t2e1 3x\n\n-4\n", "R 1.5 20 3 -4", nullptr},
-      {"rarray", "x y\n", "none", "[3580] Sorry, but the stuff in file  v.txt  does not look like a real array"},
+      {"rarray", "x y\n", "none",
+       "[3580] Sorry, but the stuff in file  v.txt  does not look like a real array"},
       {"rarray", "1 2\n\xff 3\n", "none", "[3580]"},
       {"iarray", "1.7 -1.7\n", "I 1 -1", nullptr},
-      {"iarray", "", "none", "[3578] Sorry, but the stuff in file  v.txt  does not look like an integer array"},
+      {"iarray", "", "none",
+       "[3578] Sorry, but the stuff in file  v.txt  does not look like an integer array"},
   };
   for (const auto& c : cases) {
     readFile(c.kind, "v.txt", c.text, "name=\"x\"");
@@ -134,10 +137,8 @@ TEST_F(ReaderTest, AFailedReadDeletesTheVariableThatWasThere) {
     const char* goodValue;
     const char* bad;
   } cases[] = {
-      {"integer", WD_INTEGER, "4\n", "i 4", "# none\n"},
-      {"real", WD_REAL, "4\n", "r 4", "-\n\xf0\n"},
-      {"logical", WD_LOGICAL, "yes\n", "l yes", "maybe\n"},
-      {"rarray", WD_RARRAY, "1 2\n", "R 1 2", "a b\n"},
+      {"integer", WD_INTEGER, "4\n", "i 4", "# none\n"},    {"real", WD_REAL, "4\n", "r 4", "-\n\xf0\n"},
+      {"logical", WD_LOGICAL, "yes\n", "l yes", "maybe\n"}, {"rarray", WD_RARRAY, "1 2\n", "R 1 2", "a b\n"},
       {"iarray", WD_IARRAY, "1 2\n", "I 1 2", "\n"},
   };
   for (const auto& c : cases) {
@@ -165,9 +166,11 @@ TEST_F(ReaderTest, ArraysAreBoundedByTheScratchRoom) {
     const char* space;
     const char* line;
   } cases[] = {
-      {[] { return rdRarray(nullptr); }, WD_RARRAY, sizeof(double), " Error> [2365] out of buffer space in main\n",
+      {[] { return rdRarray(nullptr); }, WD_RARRAY, sizeof(double),
+       " Error> [2365] out of buffer space in main\n",
        " Error> [3579] while reading line 2 from file  STRING\n"},
-      {[] { return rdIarray(nullptr); }, WD_IARRAY, sizeof(int), " Error> [2364] out of buffer space in main\n",
+      {[] { return rdIarray(nullptr); }, WD_IARRAY, sizeof(int),
+       " Error> [2364] out of buffer space in main\n",
        " Error> [3577] while reading line 2 from file  STRING\n"},
   };
   for (const auto& c : cases) {
@@ -218,7 +221,8 @@ TEST_F(ReaderTest, ViewFilesNeedThirtySixNumbers) {
   file("v.rar", "1\n\x80\n");
   run("read view \"v.rar\"\n");
   EXPECT_NE(reported.find("[3581] Sorry, but the stuff in file  v.rar  does not look like a real array"),
-            std::string::npos) << reported;
+            std::string::npos)
+      << reported;
 }
 
 TEST_F(ReaderTest, PreferenceSections) {

@@ -25,7 +25,9 @@ protected:
     if (HasFatalFailure()) return;
     enterHomeForWriting();
   }
-  void file(const std::string& name, const std::string& bytes) { testshell::writeFile(home + "/" + name, bytes); }
+  void file(const std::string& name, const std::string& bytes) {
+    testshell::writeFile(home + "/" + name, bytes);
+  }
   // Runs read on text, written to the file name first.
   void readFile(const std::string& kind, const std::string& name, const std::string& text,
                 const std::string& options = "") {
@@ -64,7 +66,8 @@ protected:
       case WD_INTEGER: num(static_cast<double>(static_cast<S_VAII*>(v)->value)); return "i " + s;
       case WD_REAL: num(static_cast<S_VADB*>(v)->value); return "r " + s;
       case WD_LOGICAL: return static_cast<S_VALO*>(v)->value ? "l yes" : "l no";
-      case WD_STRING: return "s " + std::string(static_cast<S_VAST*>(v)->vu ? static_cast<S_VAST*>(v)->vu : "");
+      case WD_STRING:
+        return "s " + std::string(static_cast<S_VAST*>(v)->vu ? static_cast<S_VAST*>(v)->vu : "");
       case WD_IARRAY: {
         const S_VAIIAY* a = static_cast<S_VAIIAY*>(v);
         for (int i = 0; i < a->size; i++) num(a->pt[i]);
