@@ -5,6 +5,8 @@
 // the macro text list in place of an older text.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -194,6 +196,39 @@ TEST_F(ReaderTest, MacroSections) {
   EXPECT_EQ(headers("m1"), 1);
   run("m1\nm2\n");
   EXPECT_EQ(printed, "replaced \nnew \n");
+}
+
+TEST_F(ReaderTest, ARunningMacroKeepsItsText) {
+  run("macro m1\nprint \"one\"\nendmacro\nprint 0\n");
+  int index = -1;
+  ASSERT_EQ(fnimna("m1", &index), WD_MACRO);
+  const S_HISTORY* before = sh->macros[index].definition;
+  // The section is read from inside a call of m1.
+  S_FLOWLEVEL saved = sh->levels[1];
+  int depth = sh->levelDepth;
+  sh->levels[1].kind = FLOW_MACRO_BODY;
+  sh->levels[1].macro = &sh->macros[index];
+  sh->levelDepth = 1;
+  int r = section("m1", "macro m1\nprint \"two\"\nendmacro\n", [] { return rdMacro(); });
+  sh->levels[1] = saved;
+  sh->levelDepth = depth;
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(reported, " Error> [3586] while reading line 0 from file  STRING\n");
+  EXPECT_EQ(sh->macros[index].definition, before);
+  run("m1\n");
+  EXPECT_EQ(printed, "one \n");
+}
+
+TEST_F(ReaderTest, ProfilesAreFoundInTheInstallation) {
+  ASSERT_EQ(mkdir((home + "/lib").c_str(), 0700), 0);
+  file("lib/small.prf", "Length: 1\nCons A ..\n A 5\n*\n");
+  setString("s_vekhome", home + "/lib");
+  run("read profile \"small\"\n");
+  EXPECT_EQ(reported, " Info> 1 * 1 profile matrix `small' loaded from small\n");
+  const S_VAPF* p = profile("small");
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->mx, nullptr);
+  EXPECT_EQ(cell(p, 0, 0), 5);
 }
 
 TEST_F(ReaderTest, ModelsAreNotFound) {

@@ -129,6 +129,25 @@ TEST_F(ReaderTest, MessagesNameTheVariableAndTheFile) {
   EXPECT_EQ(value("quiet"), "i 1");
 }
 
+TEST_F(ReaderTest, ScalarsAreEchoedForDebugging) {
+  struct {
+    const char* kind;
+    const char* text;
+    const char* echo;
+  } cases[] = {
+      {"integer", "2.9\n", "#>i x\n2\n"},
+      {"real", "0.5\n", "#>i x\n0.500000\n"},
+      {"logical", "no\n", "#>i x\nno\n"},
+  };
+  for (const auto& c : cases) {
+    setLogical("l_bug", 1);
+    readFile(c.kind, "x.txt", c.text, "name=\"x\"");
+    setLogical("l_bug", 0);
+    EXPECT_NE(printed.find(c.echo), std::string::npos) << c.kind << printed;
+    run("delete x\n");
+  }
+}
+
 TEST_F(ReaderTest, AFailedReadDeletesTheVariableThatWasThere) {
   struct {
     const char* kind;
