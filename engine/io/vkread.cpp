@@ -20,6 +20,8 @@
 #include "engine/forcefield/vrestraints.h"
 #include "engine/io/cheminf_services.h"
 #include "engine/io/pdbseqres.h"
+#include "engine/io/rdmatrix.h"
+#include "engine/io/rdscalars.h"
 #include "engine/io/rdmol2.h"
 #include "engine/objects/pairread.h"  // vkReadPairDist
 #include "tables/rdtablecsv.h"
@@ -144,6 +146,29 @@ int potentials(const S_READCTX&) { return rd_pmf(gecmst(nullptr)); }
 
 int sarray(const S_READCTX&) { return rdSarray(nullptr); }
 
+int integer(const S_READCTX&) { return rdInteger(nullptr); }
+int real(const S_READCTX&) { return rdReal(nullptr); }
+int logical(const S_READCTX&) { return rdLogical(nullptr); }
+int iarray(const S_READCTX&) { return rdIarray(nullptr); }
+int rarray(const S_READCTX&) { return rdRarray(nullptr); }
+int wholeText(const S_READCTX&) { return rdString(nullptr); }
+int view(const S_READCTX&) { return rdView(); }
+int matrix(const S_READCTX&) { return rdMatrix(nullptr); }
+int profile(const S_READCTX&) { return rdProfile(); }
+
+// read html: the table form is a later reader's.
+int html(const S_READCTX&) {
+  if (gecmop(cm_table)) return notSupported();
+  unsigned long long flags = gecmo_(cm_display) | gecmo_(cm_auto) | gecmo_(cm_simple);
+  const char* name = geopst(cm_name);
+  return rdHtml(gecmst(nullptr), name, flags);
+}
+
+int model(const S_READCTX&) {
+  gecmop(cm_system);
+  return rdPredictionModel();
+}
+
 int json(const S_READCTX&) {
   const char* name = geopst(cm_name);
   return rdXmlOrJSON(gecmst(nullptr), name, 0);
@@ -210,24 +235,24 @@ int table(const S_READCTX& c);  // below
 // Every kind of the command's vocabulary; the unix kind is handled apart
 // (it needs its word).
 const S_READKIND kKinds[] = {
-    {cm_color, unsupported},       {cm_model, unsupported},      {cm_alignment, unsupported},
+    {cm_color, unsupported},       {cm_model, model},            {cm_alignment, unsupported},
     {cm_audio, audio},             {cm_column, unsupported},     {cm_comp_matrix, compMatrix},
     {cm_conf, conformation},       {cm_csd, unsupported},        {cm_database, unsupported},
     {cm_distance, distance},       {cm_drestraint, drestraint},  {cm_factor, unsupported},
-    {cm_gamess, unsupported},      {cm_grob, unsupported},       {cm_html, unsupported},
-    {cm_iarray, unsupported},      {cm_zdb, unsupported},        {cm_image, image},
-    {cm_index, index},             {cm_integer, unsupported},    {cm_json, json},
+    {cm_gamess, unsupported},      {cm_grob, unsupported},       {cm_html, html},
+    {cm_iarray, iarray},           {cm_zdb, unsupported},        {cm_image, image},
+    {cm_index, index},             {cm_integer, integer},        {cm_json, json},
     {cm_library, library},         {cm_material, unsupported},   {cm_map, unsupported},
-    {cm_matrix, unsupported},      {cm_mol, unsupported},        {cm_mol2, mol2}      ,
+    {cm_matrix, matrix},           {cm_mol, unsupported},        {cm_mol2, mol2}      ,
     {cm_molecule, unsupported},    {cm_movie, movie},            {cm_object, object},     
-    {cm_pdb, pdb},                 {cm_profile, unsupported},    {cm_prosite, unsupported},
-    {cm_rarray, unsupported},      {cm_reaction, unsupported},   {cm_real, unsupported},
+    {cm_pdb, pdb},                 {cm_profile, profile},        {cm_prosite, unsupported},
+    {cm_rarray, rarray},           {cm_reaction, unsupported},   {cm_real, real},
     {cm_sarray, sarray},           {cm_segment, unsupported},    {cm_sequence, unsupported},
-    {cm_stack, unsupported},       {cm_string, unsupported},     {cm_table, table},
+    {cm_stack, unsupported},       {cm_string, wholeText},       {cm_table, table},
     {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, unsupported},
-    {cm_view, unsupported},        {cm_vrestraint, vrestraint},  {cm_all, unsupported},
+    {cm_view, view},               {cm_vrestraint, vrestraint},  {cm_all, unsupported},
     {cm_mmcif, mmcif},             {cm_pmf, potentials},         {cm_smiles, unsupported},
-    {cm_xml, xml},
+    {cm_xml, xml},                 {cm_logical, logical},
 };
 
 // read table: delimited text by the separator option or the file name;
