@@ -17,72 +17,14 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/vkalloc.h"
 
-namespace {
+const double kColExact10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Powers of ten that a double holds exactly.
-const double kExact10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-bool digit(char c) { return c >= '0' && c <= '9'; }
-
-// A plain decimal number (sign, digits, point, digits, exponent) whose
-// digits fit 2^53 and whose power of ten is exact: one multiplication or
-// division rounds it correctly, so the value is strtod's. False for any
-// other text, which strtod then reads.
-bool plainNumber(const char* p, const char** end, double* value) {
-  const char* s = p;
-  bool negative = *s == '-';
-  if (*s == '-' || *s == '+') s++;
-  unsigned long long m = 0;
-  int digits = 0, scale = 0;
-  bool any = false;
-  for (; digit(*s); s++, any = true)
-    if (m || *s != '0') {
-      if (++digits > 15) return false;
-      m = m * 10 + static_cast<unsigned>(*s - '0');
-    }
-  if (*s == '.') {
-    s++;
-    for (; digit(*s); s++, any = true) {
-      if (m || *s != '0') {
-        if (++digits > 15) return false;
-        m = m * 10 + static_cast<unsigned>(*s - '0');
-      }
-      scale--;
-    }
-  }
-  if (!any) return false;
-  if (*s == 'e' || *s == 'E') {
-    const char* e = s + 1;
-    bool down = *e == '-';
-    if (*e == '-' || *e == '+') e++;
-    if (digit(*e)) {
-      int x = 0;
-      for (; digit(*e); e++)
-        if (x < 1000) x = x * 10 + (*e - '0');
-      scale += down ? -x : x;
-      s = e;
-    }
-  }
-  if (*s == 'x' || *s == 'X' || *s == 'p' || *s == 'P') return false;  // hex forms: strtod's
-  double v = static_cast<double>(m);
-  if (m != 0) {
-    if (scale < -22 || scale > 22) return false;
-    v = scale < 0 ? v / kExact10[-scale] : v * kExact10[scale];
-  }
-  *value = negative ? -v : v;
-  *end = s;
-  return true;
-}
-
-}  // namespace
-
-double colNumber(const char* text, const char** end) {
-  double v;
-  if (plainNumber(text, end, &v)) return v;
+double colNumberSlow(const char* text, const char** end, char* kind) {
   char* e = nullptr;
-  v = std::strtod(text, &e);
+  double v = std::strtod(text, &e);
   *end = e;
+  if (kind) *kind = colNumberKind(text, e, v);
   return v;
 }
 

@@ -85,6 +85,8 @@ struct S_COLREAD {
   int rows = 0;
   std::vector<U_COLCELL> cells;  // column by column
   std::vector<unsigned char*> spec;
+  std::vector<const char*> rowStart;  // each row's first field
+  int turned = -1;                    // the column that last turned to string
   bool bug = false;
 
   bool sep(char c) const { return seps.sep[static_cast<unsigned char>(c)]; }
@@ -225,13 +227,14 @@ int numericField(S_COLREAD* c, int k, int r, const char* p, const char** end) {
     from = p + 1;
   }
   const char* e;
-  double v = colNumber(from, &e);
+  char numberKind = 'i';
+  double v = colNumber(from, &e, &numberKind);
   if (!*e || c->sep(*e)) {
     if (q && c->table) {
       if (!qualify(c, k, r, q)) return PASS_FAILED;
       kind = 'r';
     }
-    if (kind == 'i') kind = colNumberKind(from, e, v);
+    if (kind == 'i') kind = numberKind;
     c->cell(k, r).x = v;
     *end = e;
     return PASS_DONE;
@@ -243,42 +246,86 @@ int numericField(S_COLREAD* c, int k, int r, const char* p, const char** end) {
   return PASS_DONE;
 }
 
-// Second pass over the rows with the kinds as they stand.
+// One row's fields with the kinds as they stand: PASS_AGAIN when column
+// c->turned turned to string and earlier rows need its texts.
+int readRow(S_COLREAD* c, const char* line, const char* p, int r, int lineNo) {
+  const int cols = static_cast<int>(c->kinds.size());
+  int k = 0;
+  if (*p && *p != '#') {
+    while (p && k <= cols) {
+      char kind = k < cols ? c->kinds[k] : '-';
+      const char* e = nullptr;
+      if (kind == 'i' || kind == 'r') {
+        int step = numericField(c, k, r, p, &e);
+        if (step == PASS_AGAIN) c->turned = k;
+        if (step != PASS_DONE) return step;
+        if (c->kinds[k] == 's') kind = 's';  // turned in the first row: its text now
+      }
+      if (kind == 's' || kind == '-' || !e) {
+        const char* t = textEnd(*c, p);
+        if (!t) {
+          if (kind == 's')
+            return bclose(kCloseError, c->msg->quote, lineNo + 1, c->file.c_str()), PASS_FAILED;
+          t = p + std::strlen(p);
+        }
+        if (kind == 's') c->cell(k, r).s = p;
+        e = t;
+      }
+      if (c->bug) wrou(" ~%c~ %.*s\n", kind, static_cast<int>(e - p), p);
+      k++;
+      p = nextField(*c, e);
+    }
+  }
+  if (k != cols) return failRow(*c, k, lineNo, line);
+  return PASS_DONE;
+}
+
+// Whether the texts of a turned column can be taken from the earlier rows
+// without reading them again: every field ends where its text ends, which
+// holds when no separator can be part of a number (strtod's characters,
+// the qualifier signs, quotes, '#', and a blank that is no run separator)
+// and no trace shows the fields.
+bool backfillable(const S_COLREAD& c) {
+  if (c.bug) return false;
+  for (int ch = 1; ch < 256; ch++) {
+    if (!c.seps.sep[ch]) continue;
+    if ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) return false;
+    if (std::strchr(".+-_()<>\"#", ch)) return false;
+    if (std::strchr(" \t\n\v\f\r", ch) && !c.seps.run[ch]) return false;
+  }
+  return true;
+}
+
+// The texts of column k in the rows before r, found again from each row's
+// first field: the same cells a new second pass would give.
+void backfill(S_COLREAD* c, int k, int r) {
+  for (int i = 0; i < r; i++) {
+    const char* p = c->rowStart[static_cast<size_t>(i)];
+    for (int j = 0; j < k && p; j++) {
+      const char* e = textEnd(*c, p);
+      p = nextField(*c, e ? e : p + std::strlen(p));
+    }
+    if (p) c->cell(k, i).s = p;
+  }
+}
+
+// Second pass over the rows with the kinds as they stand. A column that
+// turns to string is filled in from the rows before when it can be;
+// otherwise PASS_AGAIN asks for the whole pass again.
 int secondPass(S_COLREAD* c) {
   brewind();
-  const int cols = static_cast<int>(c->kinds.size());
+  const bool fill = backfillable(*c);
+  if (fill) c->rowStart.assign(static_cast<size_t>(c->rows), nullptr);
   int r = 0, lineNo = -1;
   for (char* line = bgets(); line; line = bgets()) {
     lineNo++;
     if (commentLine(line)) continue;
     const char* p = line;
     while (c->run(*p)) p++;
-    int k = 0;
-    if (*p && *p != '#') {
-      while (p && k <= cols) {
-        char kind = k < cols ? c->kinds[k] : '-';
-        const char* e = nullptr;
-        if (kind == 'i' || kind == 'r') {
-          int step = numericField(c, k, r, p, &e);
-          if (step != PASS_DONE) return step;
-          if (c->kinds[k] == 's') kind = 's';  // turned in the first row: its text now
-        }
-        if (kind == 's' || kind == '-' || !e) {
-          const char* t = textEnd(*c, p);
-          if (!t) {
-            if (kind == 's')
-              return bclose(kCloseError, c->msg->quote, lineNo + 1, c->file.c_str()), PASS_FAILED;
-            t = p + std::strlen(p);
-          }
-          if (kind == 's') c->cell(k, r).s = p;
-          e = t;
-        }
-        if (c->bug) wrou(" ~%c~ %.*s\n", kind, static_cast<int>(e - p), p);
-        k++;
-        p = nextField(*c, e);
-      }
-    }
-    if (k != cols) return failRow(*c, k, lineNo, line);
+    if (fill) c->rowStart[static_cast<size_t>(r)] = p;
+    int step;
+    while ((step = readRow(c, line, p, r, lineNo)) == PASS_AGAIN && fill) backfill(c, c->turned, r);
+    if (step != PASS_DONE) return step;
     r++;
   }
   if (c->bug) wrou(" pty> %s\n", c->kinds.c_str());
@@ -377,6 +424,7 @@ std::string tableNameOf(const char* given) {
   std::string name = sh->fina.base ? sh->fina.base : "";
   brewind();
   for (char* line = bgets(); line; line = bgets()) {
+    if (line[0] != '#' || line[1] != '>') continue;
     const char* tags[] = {"#>T ", "#>db ", "#>col "};
     for (const char* tag : tags) {
       size_t n = std::strlen(tag);

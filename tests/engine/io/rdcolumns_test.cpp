@@ -172,4 +172,29 @@ TEST_F(ColumnReadTest, InformationLineListsTheArrays) {
       << reported;
 }
 
+TEST_F(ColumnReadTest, LateTextsAreTheSameReadOnceOrReadAgain) {
+  // With the trace on every late text reads the rows again from the start;
+  // without it the texts are taken from the rows read. Both give the file's
+  // texts.
+  struct {
+    const char* text;
+    const char* options;
+    const char* column;
+    const char* texts;
+  } cases[] = {
+      {"#> a b c\n1 2 3\n4 x 6\n7 8 y\n\"q r\" 9 10\n", "", "t.a", "1 4 7 q r \n"},
+      {"#> a b c\n1 2 3\n4 x 6\n7 8 y\n\"q r\" 9 10\n", "", "t.c", "3 6 y 10 \n"},
+      {"#> a b\n1.50,\"2,5\"\n3,\n", " split=\",\"", "t.b", "2,5  \n"},
+      {"#> a b\n1.50,2\nz,ND\n", " split=\",\"", "t.a", "1.50 z \n"},
+      {"#> a b\n1 2\n1 2 # c\n3 4e\n", "", "t.b", "2 2 4e \n"},
+  };
+  for (const auto& c : cases)
+    for (int bug : {0, 1}) {
+      setLogical("l_bug", static_cast<unsigned char>(bug));
+      read("t.col", c.text, std::string("read column group") + c.options);
+      setLogical("l_bug", 0);
+      EXPECT_EQ(print(c.column), c.texts) << c.text << " trace " << bug;
+    }
+}
+
 }  // namespace rdcolumns_test
