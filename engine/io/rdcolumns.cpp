@@ -410,10 +410,11 @@ bool readValues(S_COLREAD* c) {
 
 bool bugOn() { return settingOn("l_bug"); }
 
-// Joins lines whose end follows a backslash: both become blanks.
+// Joins lines whose end follows a backslash: both become blanks. The
+// buffer's last NUL stays: it ends the last line, and nothing follows.
 void joinContinued() {
   if (!sh->gbfibf) return;
-  for (long long i = 1; i < sh->gbfiln; i++)
+  for (long long i = 1; i + 1 < sh->gbfiln; i++)
     if (sh->gbfibf[i] == 0 && sh->gbfibf[i - 1] == '\\') sh->gbfibf[i - 1] = sh->gbfibf[i] = ' ';
 }
 

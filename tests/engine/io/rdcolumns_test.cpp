@@ -163,6 +163,9 @@ TEST_F(ColumnReadTest, ColumnSeparatorsAndJoinedLines) {
   EXPECT_EQ(print("s_fieldDelimiter"), "  \t\t \n");  // put back after the read
   read("j.col", "#> p q r\n1 2 \\\n3\n", "read column none");
   EXPECT_EQ(print("r"), "3 \n");
+  // A backslash that ends the file joins nothing.
+  read("j.col", "#> p q\n1 2\n3 4\\", "read column none");
+  EXPECT_EQ(print("q1"), "2 4\\ \n");
 }
 
 TEST_F(ColumnReadTest, InformationLineListsTheArrays) {
