@@ -247,7 +247,6 @@ int table(const S_READCTX& c) {
   if (gecmop(cm_html) || gecmop(cm_mol2) || gecmop(cm_mol) || gecmop(cm_mmcif))
     return notSupported();
   const char* separator = geopst(cm_separator);
-  const char* name = geopst(cm_name);
   const char* comment = gecmopst(cm_comment, "#");
   int skip = geopii1(cm_underline, 0);
   unsigned long long flags = gecmo_(cm_header) | gecmo_(cm_group) | gecmo_(cm_auto) |
@@ -262,7 +261,9 @@ int table(const S_READCTX& c) {
   else if (!separator && (endsWith(file, ".tsv") || endsWith(file, ".tsv.gz"))) sep = '\t';
   else if (!separator && (endsWith(file, ".sdf") || endsWith(file, ".mol") || endsWith(file, ".sdf.gz")))
     return notSupported();
+  // The all-file reader takes its name= itself.
   if (!sep) return rdAll(file, gecmo_(cm_system) | RDALL_TABLE);
+  const char* name = geopst(cm_name);
   return vkRdTableCsv(sep, file, name, comment, skip, flags);
 }
 
