@@ -60,6 +60,7 @@ TEST_F(DatabaseReadTest, RecordsAndTheirValues) {
       {"AC   x\nDE   d1\nAC   y\nAC   z\nDE   d3\n", "", "AC", "x|y|z|"},
       {"AC   x\nDE   d1\nAC   y\nDE   d2\n", " field=\"DE\"", "AC", "y||"},
       {"ID   a\nXX   only here\nID   b\n", "", "XX", "only here||"},
+      {"ID   a\nDE   early\nKW   k\nDE   late\n", "", "DE", "late|"},
       {"ID   a\nDR   link\nRX   ref\nKW   k\n", " comment=\"DR,RX\"", "KW", "k|"},
       {"ID   a\nN    12\nID   b\nN    13\nID   c\nN    12a\n", "", "N", "12|13|12a|"},
       {"ID   a\nQ    \"quoted text\"\n", "", "Q", "quoted text|"},
