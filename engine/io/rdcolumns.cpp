@@ -83,15 +83,19 @@ struct S_COLREAD {
   std::vector<std::string> names;
   std::string kinds;
   int rows = 0;
-  std::vector<U_COLCELL> cells;  // column by column
+  U_COLCELL* cells = nullptr;  // column by column (heap)
   std::vector<unsigned char*> spec;
-  std::vector<const char*> rowStart;  // each row's first field
+  const char** rowStart = nullptr;  // each row's first field (heap), when backfilled
   int turned = -1;                    // the column that last turned to string
   bool bug = false;
 
   bool sep(char c) const { return seps.sep[static_cast<unsigned char>(c)]; }
   bool run(char c) const { return seps.run[static_cast<unsigned char>(c)]; }
   U_COLCELL& cell(int k, int r) { return cells[static_cast<size_t>(k) * rows + r]; }
+  ~S_COLREAD() {
+    std::free(cells);
+    std::free(rowStart);
+  }
 };
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -204,7 +208,7 @@ int failRow(const S_COLREAD& c, int fields, int line, const char* text) {
 
 // Qualifier q of row r of column k, the array made when first needed.
 bool qualify(S_COLREAD* c, int k, int r, unsigned char q) {
-  if (!c->spec[k] && !(c->spec[k] = allocArraySpec(c->rows, false))) return false;
+  if (!c->spec[k] && !(c->spec[k] = allocArraySpec(c->rows, false))) return bclose(kCloseError, nullptr);
   c->spec[k][r] = q;
   return true;
 }
@@ -300,7 +304,7 @@ bool backfillable(const S_COLREAD& c) {
 // first field: the same cells a new second pass would give.
 void backfill(S_COLREAD* c, int k, int r) {
   for (int i = 0; i < r; i++) {
-    const char* p = c->rowStart[static_cast<size_t>(i)];
+    const char* p = c->rowStart[i];
     for (int j = 0; j < k && p; j++) {
       const char* e = textEnd(*c, p);
       p = nextField(*c, e ? e : p + std::strlen(p));
@@ -314,15 +318,16 @@ void backfill(S_COLREAD* c, int k, int r) {
 // otherwise PASS_AGAIN asks for the whole pass again.
 int secondPass(S_COLREAD* c) {
   brewind();
-  const bool fill = backfillable(*c);
-  if (fill) c->rowStart.assign(static_cast<size_t>(c->rows), nullptr);
+  // Without room for the rows' starts a late text reads the rows again.
+  if (!c->rowStart && backfillable(*c)) c->rowStart = static_cast<const char**>(std::malloc(sizeof(char*) * c->rows));
+  const bool fill = c->rowStart != nullptr;
   int r = 0, lineNo = -1;
   for (char* line = bgets(); line; line = bgets()) {
     lineNo++;
     if (commentLine(line)) continue;
     const char* p = line;
     while (c->run(*p)) p++;
-    if (fill) c->rowStart[static_cast<size_t>(r)] = p;
+    if (fill) c->rowStart[r] = p;
     int step;
     while ((step = readRow(c, line, p, r, lineNo)) == PASS_AGAIN && fill) backfill(c, c->turned, r);
     if (step != PASS_DONE) return step;
@@ -398,7 +403,7 @@ bool readValues(S_COLREAD* c) {
   const size_t cols = c->names.size();
   // The names' slots are taken in the scratch area for the command.
   if (!banew(cols * kSlot)) return bclose(kCloseError, nullptr);
-  c->cells.assign(cols * static_cast<size_t>(c->rows), U_COLCELL{0});
+  if (!(c->cells = NNEW0(U_COLCELL, static_cast<long long>(cols) * c->rows))) return bclose(kCloseError, nullptr);
   c->spec.assign(cols, nullptr);
   if (c->kinds.size() != cols) c->kinds.assign(cols, 'i');
   if (!readCells(c)) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -265,8 +266,7 @@ std::string tableNameOf(const char* given) {
 }
 
 
-int readArrays() {
-  S_DBREAD d;
+int readArrays(S_DBREAD& d) {
   openInput(&d, false);
   const char* file = gecmst("def");
   if (!vkuopen(0, file, nullptr, ".db", nullptr, "database")) return 0;
@@ -296,8 +296,7 @@ int readArrays() {
                 d.file.c_str(), out.c_str());
 }
 
-int readTable() {
-  S_DBREAD d;
+int readTable(S_DBREAD& d) {
   openInput(&d, true);
   const char* given = geopst(cm_name);
   unsigned long long system = gecmo_(cm_system);
@@ -352,6 +351,21 @@ int readTable() {
 
 }  // namespace rddatabase
 
-int rdDatabase() { return rddatabase::readArrays(); }
+namespace rddatabase {
 
-int vkRdTableDatabase() { return rddatabase::readTable(); }
+// A reader run with the values' memory running out reported as the
+// reader's out-of-memory message.
+int guarded(int (*reader)(S_DBREAD&), bool table) {
+  S_DBREAD d;
+  try {
+    return reader(d);
+  } catch (const std::bad_alloc&) {
+    return bclose(kCloseError, (table ? kTableMsg : kArrayMsg).noMemory, NOMORE_MESSAGE[0]);
+  }
+}
+
+}  // namespace rddatabase
+
+int rdDatabase() { return rddatabase::guarded(rddatabase::readArrays, false); }
+
+int vkRdTableDatabase() { return rddatabase::guarded(rddatabase::readTable, true); }
