@@ -5,6 +5,8 @@
 // string array of file names are put back on every way out.
 #include "engine/io/vkread.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include <string>
@@ -22,6 +24,8 @@
 #include "engine/io/pdbseqres.h"
 #include "engine/io/rdmatrix.h"
 #include "engine/io/rdscalars.h"
+#include "engine/io/rdcolumns.h"
+#include "engine/io/rddatabase.h"
 #include "engine/io/rdmol2.h"
 #include "engine/objects/pairread.h"  // vkReadPairDist
 #include "tables/rdtablecsv.h"
@@ -32,6 +36,7 @@
 #include "engine/shell/cmwords.h"
 #include "engine/projectfile/autosave.h"
 #include "engine/projectfile/projlist.h"  // vkListBinary
+#include "engine/projectfile/readers_services.h"  // rdAll
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
@@ -221,6 +226,9 @@ int object(const S_READCTX&) { return vkReadObject(); }
 
 int audio(const S_READCTX&) { return vkReadAudio(); }
 int image(const S_READCTX&) { return vkReadImage(); }
+int column(const S_READCTX&) { return gecmop(cm_group) ? vkRdTableColumn(nullptr, 0) : rdColumn(); }
+
+int database(const S_READCTX&) { return gecmop(cm_group) ? vkRdTableDatabase() : rdDatabase(); }
 
 // read index: the listing of object files; the other index forms are
 // later readers'.
@@ -236,8 +244,8 @@ int table(const S_READCTX& c);  // below
 // (it needs its word).
 const S_READKIND kKinds[] = {
     {cm_color, unsupported},       {cm_model, model},            {cm_alignment, unsupported},
-    {cm_audio, audio},             {cm_column, unsupported},     {cm_comp_matrix, compMatrix},
-    {cm_conf, conformation},       {cm_csd, unsupported},        {cm_database, unsupported},
+    {cm_audio, audio},             {cm_column, column},          {cm_comp_matrix, compMatrix},
+    {cm_conf, conformation},       {cm_csd, unsupported},        {cm_database, database},
     {cm_distance, distance},       {cm_drestraint, drestraint},  {cm_factor, unsupported},
     {cm_gamess, unsupported},      {cm_grob, unsupported},       {cm_html, html},
     {cm_iarray, iarray},           {cm_zdb, unsupported},        {cm_image, image},
@@ -255,18 +263,17 @@ const S_READKIND kKinds[] = {
     {cm_xml, xml},                 {cm_logical, logical},
 };
 
-// read table: delimited text by the separator option or the file name;
-// the other table sources are later readers'.
+// read table: delimited text by the separator option or the file name,
+// else an all-file of tables; the other table sources are later readers'.
 bool endsWith(const char* text, const char* suffix) {
   size_t n = std::strlen(text), m = std::strlen(suffix);
-  return n >= m && std::strcmp(text + n - m, suffix) == 0;
+  return n >= m && strcasecmp(text + n - m, suffix) == 0;
 }
 
 int table(const S_READCTX& c) {
   if (gecmop(cm_html) || gecmop(cm_mol2) || gecmop(cm_mol) || gecmop(cm_mmcif))
     return notSupported();
   const char* separator = geopst(cm_separator);
-  const char* name = geopst(cm_name);
   const char* comment = gecmopst(cm_comment, "#");
   int skip = geopii1(cm_underline, 0);
   unsigned long long flags = gecmo_(cm_header) | gecmo_(cm_group) | gecmo_(cm_auto) |
@@ -279,7 +286,11 @@ int table(const S_READCTX& c) {
   if (separator && *separator) sep = separator[0];
   else if (!separator && (endsWith(file, ".csv") || endsWith(file, ".csv.gz"))) sep = ',';
   else if (!separator && (endsWith(file, ".tsv") || endsWith(file, ".tsv.gz"))) sep = '\t';
-  if (!sep) return notSupported();
+  else if (!separator && (endsWith(file, ".sdf") || endsWith(file, ".mol") || endsWith(file, ".sdf.gz")))
+    return notSupported();
+  // The all-file reader takes its name= itself.
+  if (!sep) return rdAll(file, gecmo_(cm_system) | RDALL_TABLE);
+  const char* name = geopst(cm_name);
   return vkRdTableCsv(sep, file, name, comment, skip, flags);
 }
 

@@ -238,10 +238,14 @@ TEST_F(ReadTableTest, NamesFromFilesAndReplacedTables) {
   run(("read table \"" + path("none.csv") + "\" new\n").c_str());
   EXPECT_NE(reported.find("cannot open file " + path("none.csv") + " for reading."), std::string::npos)
       << reported;
-  // Without a known suffix or separator the file is not a delimited table.
-  testshell::writeFile(path("plain.txt"), "1\n");
+  // Without a known suffix or separator the file is an all-file, and so
+  // with an empty separator.
+  testshell::writeFile(path("plain.txt"), "#>i k\n7\n");
   run(("read table \"" + path("plain.txt") + "\"\n").c_str());
-  EXPECT_NE(reported.find("[2796]"), std::string::npos) << reported;
+  EXPECT_EQ(fnimna("k", nullptr), WD_INTEGER) << reported;
+  testshell::writeFile(path("plain.csv"), "#>i m\n7\n");
+  run(("read table \"" + path("plain.csv") + "\" separator=\"\"\n").c_str());
+  EXPECT_EQ(fnimna("m", nullptr), WD_INTEGER) << reported;
 }
 
 TEST_F(ReadTableTest, PageScriptsReadOnlyWhatTheGateAllows) {
