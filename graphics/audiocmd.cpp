@@ -24,6 +24,7 @@
 #include "engine/util/filehelp.h"  // efopen
 #include "engine/util/rdots.h"
 #include "graphics/audiocmd_services.h"
+#include "graphics/imagecmd.h"  // albumItemToRename
 #include "tables/pitem.h"
 #include "tables/shellarrays.h"  // sarrayAsVec_gecmar
 
@@ -182,17 +183,10 @@ int vkWriteAudio(S_VAPTAY* album) {
 }
 
 int vkRenameAudio() {
-  using namespace audiocmd;
-  S_VAPTAY* album = gecmptay(PT_AUDIO);
-  if (!album) return wrer(" wrong arguments. %s", kRenameSyntax);
-  const int n = gecmii(0);
-  if (n < 1 || n > album->size) return wrer(" index is wrong or is not specified. %s", kRenameSyntax);
-  const char* name = gecmst(nullptr);
-  if (!name) return wrer(" the new name was not specified. %s", kRenameSyntax);
-  // An empty slot gets a clip to carry the name.
-  if (!album->pt[n - 1] && !(album->pt[n - 1] = pitem_make_default(PT_AUDIO))) return 0;
-  static_cast<KivAudio*>(album->pt[n - 1])->setName(KivString(name));
-  album->ptFlags |= PT_ELEMENT_CHANGED;
+  const char* name = nullptr;
+  KivAudio* clip = static_cast<KivAudio*>(albumItemToRename(PT_AUDIO, audiocmd::kRenameSyntax, &name));
+  if (!clip) return 0;
+  clip->setName(KivString(name));
   return 1;
 }
 

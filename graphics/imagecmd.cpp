@@ -282,20 +282,25 @@ int vkReadImage() {
   return 1;
 }
 
-int vkRenameImage() {
-  using namespace imagecmd;
-  S_VAPTAY* album = gecmptay(PT_IMAGE);
-  if (!album) return wrer(" wrong arguments. %s", kRenameSyntax);
+void* albumItemToRename(int kind, const char* syntax, const char** name) {
+  S_VAPTAY* album = gecmptay(kind);
+  if (!album) return wrer(" wrong arguments. %s", syntax), nullptr;
   const int n = gecmii(0);
-  if (n < 1 || n > album->size) return wrer(" index is wrong or is not specified. %s", kRenameSyntax);
-  const char* name = gecmst(nullptr);
-  if (!name) return wrer(" the new name was not specified. %s", kRenameSyntax);
-  // An empty slot gets an image to carry the name.
-  if (!album->pt[n - 1] && !(album->pt[n - 1] = pitem_make_default(PT_IMAGE))) return 0;
-  KivImage* image = static_cast<KivImage*>(album->pt[n - 1]);
+  if (n < 1 || n > album->size) return wrer(" index is wrong or is not specified. %s", syntax), nullptr;
+  *name = gecmst(nullptr);
+  if (!*name) return wrer(" the new name was not specified. %s", syntax), nullptr;
+  // An empty slot gets an item to carry the name.
+  if (!album->pt[n - 1] && !(album->pt[n - 1] = pitem_make_default(kind))) return nullptr;
+  album->ptFlags |= PT_ELEMENT_CHANGED;
+  return album->pt[n - 1];
+}
+
+int vkRenameImage() {
+  const char* name = nullptr;
+  KivImage* image = static_cast<KivImage*>(albumItemToRename(PT_IMAGE, imagecmd::kRenameSyntax, &name));
+  if (!image) return 0;
   image->expandFields();
   image->stringFields.r(KivImage::NameSlot) = KivString(name);
-  album->ptFlags |= PT_ELEMENT_CHANGED;
   return 1;
 }
 

@@ -14,6 +14,11 @@ struct S_VAPTAY;
 int vkMakeImage(const char* syntax);
 int vkReadImage();
 int vkRenameImage();
+// The rename forms of an album of item kind `kind` on the command's words
+// (the album, a 1-based index, the new name): the item to rename, made
+// when its slot is empty, and the name in *name; null after the message
+// with the syntax text.
+void* albumItemToRename(int kind, const char* syntax, const char** name);
 // write png [transparent] <s_file> [r_scale | window={w,h}] [store]
 // [library=s] [display]: the scene rendered at the asked size, bounded by
 // the GL viewport limit with its proportions kept.
