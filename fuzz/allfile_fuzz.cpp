@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/projectfile/readers_services.h"
+#include "engine/io/rdall.h"
 #include "engine/shell/messages.h"  // bclose
 #include "engine/shell/vardelete.h"
 #include "engine/shell/vkshell.h"

@@ -5,6 +5,8 @@
 // string array of file names are put back on every way out.
 #include "engine/io/vkread.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include <string>
@@ -20,6 +22,7 @@
 #include "engine/forcefield/vrestraints.h"
 #include "engine/io/cheminf_services.h"
 #include "engine/io/pdbseqres.h"
+#include "engine/io/rdall.h"
 #include "engine/io/rdmol2.h"
 #include "engine/objects/pairread.h"  // vkReadPairDist
 #include "tables/rdtablecsv.h"
@@ -194,6 +197,8 @@ int pdb(const S_READCTX&) {
 
 int object(const S_READCTX&) { return vkReadObject(); }
 
+int allFile(const S_READCTX&) { return rdAll(gecmst("def"), 0); }
+
 // read index: the listing of object files; the other index forms are
 // later readers'.
 int index(const S_READCTX&) { return gecmop(cm_object) ? vkRdIndexObject() : notSupported(); }
@@ -222,22 +227,33 @@ const S_READKIND kKinds[] = {
     {cm_sarray, sarray},           {cm_segment, unsupported},    {cm_sequence, unsupported},
     {cm_stack, unsupported},       {cm_string, unsupported},     {cm_table, table},
     {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, unsupported},
-    {cm_view, unsupported},        {cm_vrestraint, vrestraint},  {cm_all, unsupported},
+    {cm_view, unsupported},        {cm_vrestraint, vrestraint},  {cm_all, allFile},
     {cm_mmcif, mmcif},             {cm_pmf, potentials},         {cm_smiles, unsupported},
     {cm_xml, xml},
 };
 
-// read table: delimited text by the separator option or the file name;
-// the other table sources are later readers'.
+// read table: delimited text by the separator option or the file name
+// (its ending in any case), else an all-file of tables; the other table
+// sources are later readers'.
 bool endsWith(const char* text, const char* suffix) {
   size_t n = std::strlen(text), m = std::strlen(suffix);
-  return n >= m && std::strcmp(text + n - m, suffix) == 0;
+  return n >= m && strcasecmp(text + n - m, suffix) == 0;
 }
 
 int table(const S_READCTX& c) {
-  if (gecmop(cm_html) || gecmop(cm_mol2) || gecmop(cm_mol) || gecmop(cm_mmcif))
+  if (gecmop(cm_html) || gecmop(cm_mol) || gecmop(cm_mol2) || gecmop(cm_mmcif))
     return notSupported();
   const char* separator = geopst(cm_separator);
+  const char* file = gecmst("def");
+  char sep = 0;
+  if (separator && *separator) sep = separator[0];
+  else if (!separator && (endsWith(file, ".csv") || endsWith(file, ".csv.gz"))) sep = ',';
+  else if (!separator && (endsWith(file, ".tsv") || endsWith(file, ".tsv.gz"))) sep = '\t';
+  else if (!separator && (endsWith(file, ".sdf") || endsWith(file, ".mol") || endsWith(file, ".sdf.gz")))
+    return notSupported();
+  // An empty separator or a name of no known kind: an all-file of tables
+  // (it takes the name option itself).
+  if (!sep) return rdAll(file, gecmo_(cm_system) | RDALL_TABLE);
   const char* name = geopst(cm_name);
   const char* comment = gecmopst(cm_comment, "#");
   int skip = geopii1(cm_underline, 0);
@@ -245,13 +261,6 @@ int table(const S_READCTX& c) {
                              gecmo_(cm_none) | gecmo_(cm_all) | gecmo_(cm_new) |
                              gecmo_(cm_simple) | gecmo_(cm_number) | gecmo_(cm_delete);
   if (c.muteGiven) flags |= CSV_MUTE;
-  const char* file = gecmst(nullptr);
-  if (!file) return wrer("[4094] file or index not specified");
-  char sep = 0;
-  if (separator && *separator) sep = separator[0];
-  else if (!separator && (endsWith(file, ".csv") || endsWith(file, ".csv.gz"))) sep = ',';
-  else if (!separator && (endsWith(file, ".tsv") || endsWith(file, ".tsv.gz"))) sep = '\t';
-  if (!sep) return notSupported();
   return vkRdTableCsv(sep, file, name, comment, skip, flags);
 }
 
@@ -323,7 +332,7 @@ int readKind(S_VALO* info) {
   if (w->type == WD_STRCONST) {
     const S_VAST* s = static_cast<const S_VAST*>(w->value);
     pucmst(s && s->vu ? s->vu : "");
-    return notSupported();
+    return rdAll(gecmst("def"), 0);
   }
   if (w->type == WD_UNKNOWN)
     return wrer("[2319] unrecognized argument   %s", static_cast<const char*>(w->value));

@@ -238,10 +238,12 @@ TEST_F(ReadTableTest, NamesFromFilesAndReplacedTables) {
   run(("read table \"" + path("none.csv") + "\" new\n").c_str());
   EXPECT_NE(reported.find("cannot open file " + path("none.csv") + " for reading."), std::string::npos)
       << reported;
-  // Without a known suffix or separator the file is not a delimited table.
+  // Without a known suffix or separator the file is an all-file of
+  // tables, not a delimited table: a text without sections makes nothing.
   testshell::writeFile(path("plain.txt"), "1\n");
   run(("read table \"" + path("plain.txt") + "\"\n").c_str());
-  EXPECT_NE(reported.find("[2796]"), std::string::npos) << reported;
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(fnimna("plain", nullptr), WD_UNKNOWN);
 }
 
 TEST_F(ReadTableTest, PageScriptsReadOnlyWhatTheGateAllows) {

@@ -1,11 +1,10 @@
-// Least form of the all-file reader of the data file readers: the header
-// and section rules, section mode and the "def" name, with small readers
-// of the scalar, array, matrix, preference and table sections in the
-// layouts the show writer makes. Left out: macros, sequences, alignments,
-// profiles, graphics objects, energy files, PDB and build sections (they
-// answer [2321]), the name option, the SD-to-table buffer flag and the
-// assembly of tables from dotted arrays alone.
-#include "engine/projectfile/readers_services.h"
+// Least forms of the section readers that the all-file reader calls and
+// whose owners are being built beside it: weak, so that the real readers
+// win where they are linked. They read the section in the layouts the
+// show command writes (one value a line; matrices a row a line; tables in
+// the "#>T" form); profiles, macros and database texts answer that they
+// are not supported. Removed when their owners land.
+#include "engine/io/allfile_services.h"
 
 #include <cfloat>
 #include <cmath>
@@ -27,49 +26,16 @@
 #include "engine/shell/vkwords.h"
 #include "engine/util/inbuffer.h"
 #include "engine/util/vkalloc.h"
+#include "engine/shell/interp_pending.h"  // notSupported
+#include "engine/shell/cmwords.h"
+#include "engine/shell/vocabulary.h"
 
-namespace allfile {
-
-// The shell's short names of word types (index = type code) and its file
-// extensions (code 1000 + index): a header's kind word is one of them.
-const char* const kTypeWords[] = {"c",   "ar",  "fu",  "al",  "mac", "ctr", "i",  "i",  "r",
-                                  "r",   "s",   "s",   "I",   "I",   "R",   "R",  "S",  "S",
-                                  "l",   "l",   "M",   "M",   "seq", "seq", "ali", "ali", "prf",
-                                  "prf", "m",   "m",   "g",   "g",   "T",   "T",  "pre", "pre",
-                                  "as",  "as",  "vs",  "vs",  "P",   "P",  "u"};
-const char* const kExtensions[] = {
-    "cod", "bbt", "bst", "cnf", "cnt", "cn",  "hbt", "hdt", "txt", "hea", "hlp", "igt", "clr", "trj",
-    "ob",  "res", "var", "cmp", "rst", "rs",  "tot", "vwt", "pmf", "pdb", "seq", "ali", "se",  "prf",
-    "mat", "cfg", "map", "obj", "rgb", "hkl", "iar", "rar", "sar", "seg", "tab", "col", "db",  "tif",
-    "eps", "mol", "ml2", "inx", "men", "html", "gif", "png", "tga", "pov", "prj", "vkb"};
+namespace allfile_least {
 
 const int kNullInt = 0x7fffffff;
 
-// The kind code of a kind word, -1 when it is in neither list.
-int kindCode(const std::string& word) {
-  for (size_t i = 0; i < sizeof kTypeWords / sizeof *kTypeWords; i++)
-    if (word == kTypeWords[i]) return static_cast<int>(i);
-  for (size_t i = 0; i < sizeof kExtensions / sizeof *kExtensions; i++)
-    if (word == kExtensions[i]) return 1000 + static_cast<int>(i);
-  return -1;
-}
-
-bool isHeader(const char* line) {
-  return line[0] == '#' && line[1] == '>' &&
-         ((line[2] >= 'a' && line[2] <= 'z') || (line[2] >= 'A' && line[2] <= 'Z'));
-}
-
 void trimRight(std::string* s) {
   while (!s->empty() && std::strchr(" \t\r\n\v\f", s->back())) s->pop_back();
-}
-
-// The kind word and the name of a header line ("def" when none).
-void parseHeader(const char* line, std::string* kind, std::string* name) {
-  const char* end = std::strchr(line + 2, ' ');
-  *kind = end ? std::string(line + 2, end) : std::string(line + 2);
-  *name = end && end[1] ? std::string(end + 1) : "";
-  trimRight(name);
-  if (name->empty()) *name = "def";
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -424,98 +390,64 @@ int readTable(const std::string& name, const std::vector<std::string>& lines) {
   return 1;
 }
 
-// ---- sections
-
-struct Section {
-  std::string kind, name;
-  int code;
-  std::string body;
-};
-
-int readSection(const Section& s) {
-  std::vector<std::string> lines = linesOf(s.body);
-  switch (s.code) {
-    case 6: return readInteger(s.name, lines);
-    case 8: return readReal(s.name, lines);
-    case 10: return readString(s.name, s.body);
-    case 12: return readIarray(s.name, lines);
-    case 14: return readRarray(s.name, lines);
-    case 16: return rdSarray(s.name.c_str());
-    case 18: return readLogical(s.name, lines);
-    case 20: return readMatrix(s.name, lines);
-    case 32: return readTable(s.name, lines);
-    case 34: return readPreference(s.name, lines);
-    default: return wrer("[2321] can't read this");
-  }
-}
-
-// The section's text as the input buffer, read by its kind's reader.
-int readBuffered(const Section& s) {
-  const unsigned long long mute = 1ULL << 18;
-  bclose(mute, nullptr);  // bstropen takes a new block
-  if (!bstropen(s.body.c_str())) return 0;
-  sh->sectionName = s.name.c_str();
-  int ok = readSection(s);
-  sh->sectionName = nullptr;
-  bclose(mute, nullptr);
-  return ok;
-}
-
-// Section mode lasts for the read only: a later command's opener must
-// open its own file again.
-struct SectionMode {
-  SectionMode() { sh->sectionMode = 1; }
-  ~SectionMode() {
-    sh->sectionMode = 0;
-    sh->sectionName = nullptr;
-  }
-};
-
-}  // namespace allfile
-
-using namespace allfile;
-
-int rdAll(const char* file, unsigned long long flags) {
-  const char* ext = flags & RDALL_TABLE ? ".tab" : nullptr;
-  if (!vkuopen(0, file, nullptr, ext, nullptr, "all-file")) return 0;
-  // The loaded lines, copied before the sections replace the buffer.
+// The open section: its lines, its text and the variable's name (the
+// given one, the name option, else the section's name).
+struct Input {
+  std::string name, body;
   std::vector<std::string> lines;
-  for (char* line = bgets(); line; line = bgets()) lines.push_back(line);
-  const std::string source = file ? file : "";
-  bclose(1ULL << 18, nullptr);
-  SectionMode mode;
-  std::vector<std::string> tablesSeen;
-  Section current;
-  bool open = false;
-  for (size_t k = 0; k <= lines.size(); k++) {
-    bool end = k == lines.size();
-    if (!end && !isHeader(lines[k].c_str())) {
-      if (open) current.body += lines[k] + "\n";
-      continue;
-    }
-    if (open) {
-      if (!readBuffered(current)) return 0;
-      size_t dot = current.name.find('.');
-      if (dot != std::string::npos) tablesSeen.push_back(current.name.substr(0, dot));
-    }
-    if (end) break;
-    Section next;
-    parseHeader(lines[k].c_str(), &next.kind, &next.name);
-    next.code = kindCode(next.kind);
-    if (next.code < 0)
-      return wrer("[2323] unrecognized section in %s of %s", lines[k].c_str(), source.c_str());
-    // A dotted name is a column of a table: a user table of that name goes
-    // before its first column is read.
-    size_t dot = next.name.find('.');
-    if (dot != std::string::npos) {
-      std::string table = next.name.substr(0, dot);
-      bool seen = false;
-      for (const std::string& t : tablesSeen) seen = seen || t == table;
-      if (!seen && !clearTableName(table)) return 0;
-      if (!seen) tablesSeen.push_back(table);
-    }
-    current = next;
-    open = true;
+};
+
+Input input(const char* name) {
+  Input in;
+  const char* option = geopst(cm_name);
+  in.name = name ? name : option ? option : sh->sectionName ? sh->sectionName : "def";
+  for (char* line = bgets(); line; line = bgets()) {
+    in.lines.push_back(line);
+    in.body += std::string(line) + "\n";
   }
-  return 1;
+  return in;
 }
+
+}  // namespace allfile_least
+
+using namespace allfile_least;
+
+__attribute__((weak)) int rdInteger(const char* name) {
+  Input in = input(name);
+  return readInteger(in.name, in.lines);
+}
+__attribute__((weak)) int rdReal(const char* name) {
+  Input in = input(name);
+  return readReal(in.name, in.lines);
+}
+__attribute__((weak)) int rdLogical(const char* name) {
+  Input in = input(name);
+  return readLogical(in.name, in.lines);
+}
+__attribute__((weak)) int rdStr(const char* name) {
+  Input in = input(name);
+  return readString(in.name, in.body);
+}
+__attribute__((weak)) int rdIarray(const char* name) {
+  Input in = input(name);
+  return readIarray(in.name, in.lines);
+}
+__attribute__((weak)) int rdRarray(const char* name) {
+  Input in = input(name);
+  return readRarray(in.name, in.lines);
+}
+__attribute__((weak)) int rdMatrix(const char* name) {
+  Input in = input(name);
+  return readMatrix(in.name, in.lines);
+}
+__attribute__((weak)) int rdPref() {
+  Input in = input(nullptr);
+  return readPreference(in.name, in.lines);
+}
+__attribute__((weak)) int vkRdTableColumn(const char* name, unsigned long long) {
+  Input in = input(name);
+  return readTable(in.name, in.lines);
+}
+__attribute__((weak)) int rdProfile() { return notSupported(); }
+__attribute__((weak)) int rdMacro() { return notSupported(); }
+__attribute__((weak)) int vkRdTableDatabase() { return notSupported(); }
