@@ -233,15 +233,17 @@ bool seen(const std::vector<std::string>& tables, const std::string& name) {
 // buffer (put back at the end). Section mode lasts for the read.
 struct Held {
   char* text = nullptr;
-  long long length = 0;
+  char* position = nullptr;  // the caller's read position
+  long long length = 0, lines = 0;
   bool callers = false;
   std::string current;  // the section's name, the opener's base name
   ~Held() {
     closeSection();
     if (callers) {
       sh->gbfibf = text;
-      sh->gbfipo = nullptr;
+      sh->gbfipo = position;
       sh->gbfiln = length;
+      sh->gbfinl = lines;
     } else {
       std::free(text);
     }
@@ -273,13 +275,14 @@ int rdAll(const char* file, unsigned long long flags) {
     held.callers = true;
     c.file = sh->gbfina;
   } else if (!vkuopen(0, file, nullptr, flags & RDALL_TABLE ? ".tab" : nullptr, nullptr, "all-file")) {
-    held.callers = false;
     return 0;
   } else {
     c.file = sh->gbfina;
   }
   held.text = sh->gbfibf;
+  held.position = sh->gbfipo;
   held.length = sh->gbfibf ? sh->gbfiln : 0;
+  held.lines = sh->gbfinl;
   sh->gbfibf = sh->gbfipo = nullptr;
   c.nameOption = geopst(cm_name);
   c.deleteFlag = gecmop(cm_delete) ? 0x100 : 0;

@@ -3,6 +3,7 @@
 // assembled from dotted names.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/io/rdall.h"
@@ -12,7 +13,9 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/inbuffer.h"
+#include "engine/objects/objtree.h"
 #include "tests/engine/testscript.h"
+#include "tests/sourcedir.h"
 
 namespace rdall_test {
 
@@ -166,13 +169,29 @@ TEST_F(AllFileTest, ReadTableFallsBackToAnAllFile) {
   EXPECT_EQ(table("Q")->nRow, 1);
 }
 
+// A pdb section is read by the PDB reader under the section's name.
+TEST_F(AllFileTest, PdbSectionNamesTheObject) {
+  std::string pdb = testshell::readFile(testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb");
+  ASSERT_FALSE(pdb.empty());
+  std::string atoms;
+  for (size_t p = pdb.find("\nATOM"); p != std::string::npos && atoms.size() < 2000; p = pdb.find("\nATOM", p + 1))
+    atoms += pdb.substr(p + 1, pdb.find('\n', p + 1) - p);
+  const std::string f = file("p.txt", "#>pdb 1crn\n" + atoms + "#>i i_after\n 5\n");
+  run(("read all \"" + f + "\"\n").c_str());
+  ASSERT_NE(sh->lastObject, nullptr) << reported;
+  EXPECT_STREQ(sh->lastObject->name, "1crn");
+  EXPECT_EQ(integer("i_after"), 5);
+}
+
 // A text already in the input buffer is read from there and stays the
 // caller's.
 TEST_F(AllFileTest, TextInTheInputBuffer) {
   ASSERT_NE(bstropen("#>i i_buf\n 12\n"), nullptr);
   char* buffer = sh->gbfibf;
+  char* position = bgets();
   EXPECT_EQ(rdAll(nullptr, RDALL_BUFFER), 1);
   EXPECT_EQ(sh->gbfibf, buffer);
+  EXPECT_EQ(bgets(), position + std::strlen(position) + 1);
   EXPECT_EQ(integer("i_buf"), 12);
   EXPECT_EQ(sh->sectionMode, 0);
   bclose(0, nullptr);
