@@ -1,21 +1,24 @@
-// Fuzz harness of the all-file reader: the first byte picks the table
-// flag, the rest is the file. Every section of any kind word, name and
-// body is read or refused; afterwards the input buffer is closed, section
-// mode is off, every table made has columns of its row count whose string
-// cells exist, and every variable the file made is deleted again. Seeds:
-// the writers' text form of every kind.
+// Fuzz harness of the all-file reader: bit 0 of the first byte picks the
+// table flag, bit 1 reading the text from the input buffer instead of a
+// file; the rest is the text. Every section of any kind word, name and
+// body is read or refused; afterwards the file's buffer is closed (the
+// caller's buffer is its own again), section mode is off, every table
+// made has columns of its row count whose string cells exist, and every
+// variable the text made is deleted again. Seeds: the writers' text form
+// of every kind, dotted tables, renamed and busy names.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "engine/projectfile/readers_services.h"
+#include "engine/io/rdall.h"
 #include "engine/shell/messages.h"  // bclose
 #include "engine/shell/vardelete.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/inbuffer.h"  // bstropen
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
@@ -80,6 +83,9 @@ VKB_FUZZ_SEEDS(out) {
   vkbfuzz::addTextFormSeeds(out, "text");
   out.add("sections", std::string("\x00", 1) + "junk\n#>i\n 3\n#>r r_x  \n ND\n#>P p\nx\n");
   out.add("table", std::string("\x01") + "#>I T.h\n 1\n#>T T\n#>-a----------b-----------\n  1 \"x y\"\n  NULL z\n");
+  out.add("dotted", std::string("\x01") + "#>I T.a\n 1\n 2\n#>R T.b\n 1.5\n 2.5\n#>S U.c\nx\n#>I U.d\n 1\n 2\n");
+  out.add("buffer", std::string("\x03") + "#>i\n#>i \n 4\n#>l l_a\nyes\n#>M m_a\n1 2\n3 4\n#>xyz q\n");
+  out.add("busy", std::string("\x01") + "#>i i_x\n 1\n#>I i_x.a\n 1\n");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -93,8 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
   bclose(1ULL << 18, nullptr);  // a buffer the starting inputs' writer may have left open
-  rdAll(path.c_str(), flags);
-  if (sh->gbfibf || sh->sectionMode) abort();
+  if (data[0] & 2) {
+    if (!bstropen(text.c_str())) return 0;
+    char* own = sh->gbfibf;
+    rdAll(nullptr, flags | RDALL_BUFFER);
+    if (sh->gbfibf != own || sh->sectionMode) abort();
+    bclose(1ULL << 18, nullptr);
+  } else {
+    rdAll(path.c_str(), flags);
+    if (sh->gbfibf || sh->sectionMode) abort();
+  }
   checkTables();
   deleteUserVariables();
   return 0;

@@ -9,8 +9,11 @@
 #include "engine/objects/objtree.h"
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/records.h"
+#include "engine/shell/nametable.h"
 #include "engine/shell/seqextras.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/molhelp.h"
 #include "engine/util/vkalloc.h"
 
 namespace rdsite {
@@ -27,10 +30,13 @@ void freeSiteList(S_SWFT* s) {
 char* copy(const std::string& s) { return msncpy(s.c_str(), -1); }
 
 // A site list into *out (none read: null); false for a damaged list.
-bool readSites(BinCursor& c, S_SWFT** out) {
+bool readSites(BinCursor& c, S_SWFT** out, bool keepTypes) {
   *out = nullptr;
-  // A site takes at least 4 + 16 + 4 + 3 + 1 + 4 + 2 bytes.
-  int n = c.count(34);
+  // A count of 0 or less stores no sites; a site takes at least
+  // 4 + 16 + 4 + 3 + 1 + 4 + 2 bytes.
+  int n = c.i4();
+  if (n <= 0) return c.ok;
+  if (static_cast<long long>(n) * 34 > c.left()) return c.fail();
   S_SWFT** tail = out;
   for (int k = 0; k < n && c.ok; k++) {
     S_SWFT* s = static_cast<S_SWFT*>(vkNew0(sizeof(S_SWFT), "S_SWFT", __FILE__, __LINE__));
@@ -49,7 +55,8 @@ bool readSites(BinCursor& c, S_SWFT** out) {
     s->kind = static_cast<char>(c.u1());
     s->flags = static_cast<unsigned char>(c.u1());
     s->nPos = static_cast<unsigned char>(c.u1());
-    c.u1();  // the type number: sites here keep none
+    int type = c.u1();
+    if (keepTypes && type > 0) s->typeNumber = static_cast<unsigned char>(type);
     int extension = c.i4();
     c.skip(extension);
     c.u1();
@@ -66,15 +73,37 @@ bool readSites(BinCursor& c, S_SWFT** out) {
 
 }  // namespace rdsite
 
-int rdSite(S_VASE* seq, BinCursor& c) {
+bool siteTypesKept(const char* writerVersion) {
+  return writerVersion && std::strncmp(writerVersion, "3.5-2", 6) >= 0;
+}
+
+void siteDeleteAll(S_SWFT** list) {
+  if (!list) return;
+  rdsite::freeSiteList(*list);
+  *list = nullptr;
+}
+
+int rdSite(S_VASE* seq, BinCursor& c, const char* writerVersion) {
   if (!seq) return 0;
   S_SWFT* sites = nullptr;
-  if (!rdsite::readSites(c, &sites)) return 0;
-  if (!seq->seex) {
-    seq->seex = static_cast<S_SEEX*>(vkNew0(sizeof(S_SEEX), "S_SEEX", __FILE__, __LINE__));
-    if (!seq->seex) return rdsite::freeSiteList(sites), 0;
-  }
-  rdsite::freeSiteList(seq->seex->sites);
-  seq->seex->sites = sites;
+  if (!rdsite::readSites(c, &sites, siteTypesKept(writerVersion))) return 0;
+  S_SEEX* own = ownSeex(seq);
+  if (!own) return rdsite::freeSiteList(sites), 0;
+  siteDeleteAll(&own->sites);
+  own->sites = sites;
   return 1;
+}
+
+S_VASE* fnLinkedSeq(const char* name) {
+  int type = 0;
+  void* v = name && *name ? fnimnaValue(name, &type) : nullptr;
+  return type == WD_SEQUENCE ? static_cast<S_VASE*>(v) : nullptr;
+}
+
+S_VAAL* fnLinkedAli(const char* name, const S_ML_* molecule) {
+  int type = 0;
+  void* v = name && *name ? fnimnaValue(name, &type) : nullptr;
+  if (type != WD_ALIGNMENT || !molecule || !molecule->seq) return nullptr;
+  S_VAAL* a = static_cast<S_VAAL*>(v);
+  return isFromAli(molecule->seq, a) ? a : nullptr;
 }

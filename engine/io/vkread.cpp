@@ -26,6 +26,7 @@
 #include "engine/io/rdscalars.h"
 #include "engine/io/rdcolumns.h"
 #include "engine/io/rddatabase.h"
+#include "engine/io/rdall.h"
 #include "engine/io/rdmol2.h"
 #include "engine/objects/pairread.h"  // vkReadPairDist
 #include "tables/rdtablecsv.h"
@@ -230,6 +231,8 @@ int column(const S_READCTX&) { return gecmop(cm_group) ? vkRdTableColumn(nullptr
 
 int database(const S_READCTX&) { return gecmop(cm_group) ? vkRdTableDatabase() : rdDatabase(); }
 
+int allFile(const S_READCTX&) { return rdAll(gecmst("def"), 0); }
+
 // read index: the listing of object files; the other index forms are
 // later readers'.
 int index(const S_READCTX&) { return gecmop(cm_object) ? vkRdIndexObject() : notSupported(); }
@@ -258,20 +261,21 @@ const S_READKIND kKinds[] = {
     {cm_sarray, sarray},           {cm_segment, unsupported},    {cm_sequence, unsupported},
     {cm_stack, unsupported},       {cm_string, wholeText},       {cm_table, table},
     {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, unsupported},
-    {cm_view, view},               {cm_vrestraint, vrestraint},  {cm_all, unsupported},
+    {cm_view, view},               {cm_vrestraint, vrestraint},  {cm_all, allFile},
     {cm_mmcif, mmcif},             {cm_pmf, potentials},         {cm_smiles, unsupported},
     {cm_xml, xml},                 {cm_logical, logical},
 };
 
-// read table: delimited text by the separator option or the file name,
-// else an all-file of tables; the other table sources are later readers'.
+// read table: delimited text by the separator option or the file name
+// (its ending in any case), else an all-file of tables; the other table
+// sources are later readers'.
 bool endsWith(const char* text, const char* suffix) {
   size_t n = std::strlen(text), m = std::strlen(suffix);
   return n >= m && strcasecmp(text + n - m, suffix) == 0;
 }
 
 int table(const S_READCTX& c) {
-  if (gecmop(cm_html) || gecmop(cm_mol2) || gecmop(cm_mol) || gecmop(cm_mmcif))
+  if (gecmop(cm_html) || gecmop(cm_mol) || gecmop(cm_mol2) || gecmop(cm_mmcif))
     return notSupported();
   const char* separator = geopst(cm_separator);
   const char* comment = gecmopst(cm_comment, "#");
@@ -362,7 +366,7 @@ int readKind(S_VALO* info) {
   if (w->type == WD_STRCONST) {
     const S_VAST* s = static_cast<const S_VAST*>(w->value);
     pucmst(s && s->vu ? s->vu : "");
-    return notSupported();
+    return rdAll(gecmst("def"), 0);
   }
   if (w->type == WD_UNKNOWN)
     return wrer("[2319] unrecognized argument   %s", static_cast<const char*>(w->value));

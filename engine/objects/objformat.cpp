@@ -229,9 +229,16 @@ void writeMolecule(Out& o, const S_ML* ml, unsigned int mask) {
     o.i1(p > 0);
     if (p > 0) o.textN(ml->markP, p < 11 ? p : 11);
   }
-  // Linked sequence and alignment names are resolved by the shell's
-  // variable layer; this model keeps only the links, so none are written.
-  if (mask & 0x2000) o.i1(0);
+  // The names of the linked sequence and alignment, resolved again by the
+  // reader (an empty name links to none).
+  if (mask & 0x2000) {
+    bool linked = ml->seq || ml->ali;
+    o.i1(linked);
+    if (linked) {
+      o.text(ml->seq ? ml->seq->name : "");
+      o.text(ml->ali ? ml->ali->name : "");
+    }
+  }
   if (mask & 0x4000) {
     int f = 0x2 | (p > 11 ? 0x8 : 0);
     o.i1(f);

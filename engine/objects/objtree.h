@@ -111,6 +111,7 @@ struct S_SWFT {
   char kind;                // one-letter kind derived from the key
   unsigned char flags;      // two flag nibbles; a site with none is not stored
   unsigned char color;      // palette index of the shown site, 0: not assigned
+  unsigned char typeNumber; // small type number of project files, 0: none
   uint32_t dsw[8];          // display words: 0 shown, 1 to 7 the planes (0x80000 shown)
   // Placement of the shown label (graphics/sitelabels.cpp): the model point
   // it refers to, the offset from there to the label (placed anew while

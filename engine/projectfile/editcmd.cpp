@@ -14,7 +14,7 @@
 #include "engine/io/epsshared.h"  // shellQuoted
 #include "engine/io/showtext.h"   // shAll
 #include "engine/projectfile/outfile.h"
-#include "engine/projectfile/readers_services.h"
+#include "engine/io/rdall.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"  // ic2name

@@ -17,6 +17,7 @@
 
 #include "base/kivstring.h"
 #include "engine/functions/vekname.h"
+#include "engine/io/rdsite.h"  // fnLinkedSeq, fnLinkedAli
 #include "engine/projectfile/bincursor.h"
 #include "engine/projectfile/rdobjold.h"
 #include "engine/objects/atomextra.h"
@@ -107,6 +108,12 @@ struct Record {
   unsigned int mask = 0;
   bool full = false;
   std::vector<S_ML*> mols;
+  // The stored sequence and alignment names of the molecules linked.
+  struct Link {
+    S_ML* ml;
+    std::string seq, ali;
+  };
+  std::vector<Link> links;
   std::vector<S_RE*> res;
   std::vector<S_AT*> atoms;     // index table, residue order
   std::vector<S_AT*> loop;      // atom-loop order, unless it is the index order
@@ -347,9 +354,10 @@ bool readMolecule(In& in, Record& r, S_ML* ml) {
   copyField(ml->name, sizeof ml->name, in.text());
   if (r.mask & 0x800 && in.u1()) copyField(ml->markP, sizeof ml->markP, in.text());
   if (r.mask & 0x2000 && in.u1()) {
-    // Linked names are resolved by the variable layer; none is kept here.
-    in.text();
-    in.text();
+    // The names are resolved once the whole object is read.
+    std::string seq = in.text();
+    std::string ali = in.text();
+    r.links.push_back({ml, seq, ali});
   }
   if (r.mask & 0x4000) {
     int f = in.u1();
@@ -1264,6 +1272,16 @@ void noteObjectRead(const S_OB* ob) {
 
 }  // namespace
 
+// Each linked molecule takes the sequence variable of its stored name, then
+// the alignment of its name when that holds the sequence; names without
+// such a variable link to none.
+void resolveLinks(const Record& r) {
+  for (const Record::Link& k : r.links) {
+    k.ml->seq = fnLinkedSeq(k.seq.c_str());
+    k.ml->ali = fnLinkedAli(k.ali.c_str(), k.ml);
+  }
+}
+
 int rdObject(S_OB* ob, int* counts, const char* name, int* recordLength, int* mask,
              unsigned long long flags) {
   if (!ob || !sh || !sh->gbfipo) return 0;
@@ -1300,6 +1318,7 @@ int rdObject(S_OB* ob, int* counts, const char* name, int* recordLength, int* ma
     return 0;
   }
   sh->gbfipo = reinterpret_cast<char*>(const_cast<unsigned char*>(in.p));
+  resolveLinks(r);
   if (recordLength) *recordLength = length;
   if (mask) *mask = static_cast<int>(r.mask);
   long long d = (in.p - start) - static_cast<long long>(length);

@@ -75,7 +75,7 @@ bool decode(BinCursor& c, const S_RECCTX& x, const char* name, Staged& d) {
     d.ext.xref = c.i4();
     d.ext.reso = c.i4();
     if (!c.ok) return false;
-    if (x.f->version > 14 && !readSites(c, &d.ext.sites)) return false;
+    if (x.f->version > 14 && !readSites(c, &d.ext.sites, siteTypesKept(x.f->vekVersion))) return false;
   }
   if (!x.nested && (x.entryFlags & DE_EXT1) && writerAtLeast(x.f, "3.5-2")) {
     // Sites in the older block form, whose decoder is not built here.
@@ -101,7 +101,7 @@ long wrSite(const S_SWFT* sites, RecOut& o) {
     std::memcpy(key, s->key, strnlen(s->key, 8));
     o.text(key);
     o.u1(s->kind), o.u1(s->flags), o.u1(s->nPos);
-    o.u1(0);  // type number
+    o.u1(s->typeNumber);
     o.i4(0);  // extension block, always empty
     o.u1(0);
     o.u1(0);  // site flags

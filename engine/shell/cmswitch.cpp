@@ -32,6 +32,7 @@
 #include "engine/projectfile/writecmd.h"      // vkWrite
 #include "engine/projectfile/editcmd.h"       // vkEdit
 #include "engine/shell/interp_pending.h"
+#include "engine/shell/crypt.h"
 #include "engine/shell/interrupt.h"
 #include "engine/shell/redefine.h"
 #include "engine/shell/keep.h"

@@ -139,7 +139,6 @@ int seqInAli(const S_VASE* sequence) {
 
 int vkAlign() { return notSupported(); }
 int vkAssign() { return notSupported(); }
-int vkCrypt() { return notSupported(); }
 __attribute__((weak)) int vkDisplay() { return notSupported(); }
 int vkEnumerate() { return notSupported(); }
 int vkFind() { return notSupported(); }

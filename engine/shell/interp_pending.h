@@ -179,7 +179,6 @@ int seqInAli(const S_VASE* sequence);
 // ---- command handlers of later subsystems: 2796 each
 int vkAlign();
 int vkAssign();
-int vkCrypt();
 int vkDisplay();
 int vkEnumerate();
 int vkFind();

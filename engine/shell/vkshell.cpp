@@ -33,6 +33,7 @@
 #include "engine/functions/recstream.h"  // kept record streams: closeOpenedFiles
 #include "engine/projectfile/trajectory.h"  // the open trajectory: closeTrajectory
 #include "engine/util/inbuffer.h"  // input buffer: closeFilterPipes
+#include "engine/io/rdcmsx.h"  // the command syntax table: freeCmsx
 #include "engine/util/urladdr.h"  // for freeFtpPasswords
 #include "engine/util/unitsphere.h"
 
@@ -307,6 +308,9 @@ int deleteShell() {
   freeBlock(sh->gbfibf);
   sh->gbfipo = nullptr;
   sh->gbfiln = 0;
+  // ==== command syntax table (engine/io/rdcmsx.cpp) ====
+  freeCmsx();
+  // ==== end command syntax table ====
   // ==== command sources (engine/shell/cmfile.cpp) ====
   freeInputStack();
   // ==== end command sources ====

@@ -273,6 +273,10 @@ struct S_VKSHELL_ {
   // ==== read command (engine/io/vkread.cpp) ====
   const char* binaryKey;        // key of enciphered fields while read binary runs
   // ==== end read command ====
+  // ==== command syntax table (engine/io/rdcmsx.cpp) ====
+  struct S_CMSX* cmsx;          // 300 entries by command number - 1 (owned), null until read
+  int nCmsx;                    // commands read
+  // ==== end command syntax table ====
   // ==== atom naming (engine/io/atomnames.cpp) ====
   int renamedAtoms;             // atoms atna2vk renamed in the current file
   // ==== end atom naming ====

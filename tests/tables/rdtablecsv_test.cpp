@@ -246,6 +246,12 @@ TEST_F(ReadTableTest, NamesFromFilesAndReplacedTables) {
   testshell::writeFile(path("plain.csv"), "#>i m\n7\n");
   run(("read table \"" + path("plain.csv") + "\" separator=\"\"\n").c_str());
   EXPECT_EQ(fnimna("m", nullptr), WD_INTEGER) << reported;
+  // Without a known suffix or separator the file is an all-file of
+  // tables, not a delimited table: a text without sections makes nothing.
+  testshell::writeFile(path("plain.txt"), "1\n");
+  run(("read table \"" + path("plain.txt") + "\"\n").c_str());
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(fnimna("plain", nullptr), WD_UNKNOWN);
 }
 
 TEST_F(ReadTableTest, PageScriptsReadOnlyWhatTheGateAllows) {

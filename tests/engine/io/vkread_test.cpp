@@ -72,7 +72,7 @@ TEST_F(ReadCommandTest, MessagesAndTheSyntaxText) {
       // Kinds whose readers come later.
       {"read pdb \"f\"\n", " Error> [3102] pdb-file f or f not found\n"},
       {"read append pdb \"f\"\n", " Error> [3102] pdb-file f or f not found\n"},
-      {"read \"f.all\"\n", " Error> [2796] not supported in this configuration\n"},
+      {"read \"f.all\"\n", " Error> [2779] all-file \"f.all\" not found\n"},
       {"read mol2 \"f\"\n", " Error> [2779] mol2-file \"f\" not found\n"},
       {"read pdb sequence \"f\"\n", " Error> [3117] pdb-file f or f not found\n"},
       // Answered without a word.

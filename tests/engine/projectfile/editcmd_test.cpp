@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/projectfile/readers_services.h"
+#include "engine/io/rdall.h"
 #include "engine/shell/cmfile.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
