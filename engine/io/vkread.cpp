@@ -37,7 +37,6 @@
 #include "engine/shell/cmwords.h"
 #include "engine/projectfile/autosave.h"
 #include "engine/projectfile/projlist.h"  // vkListBinary
-#include "engine/projectfile/readers_services.h"  // rdAll
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
