@@ -36,6 +36,9 @@ std::string variableName(const char* name) {
 
 std::string shownFile(const char* file) {
   if (std::strcmp(sh->gbfina, "STRING") == 0) return "STRING";
+  // A section of an all-file is shown as that file: the readers' own
+  // file word there is only the default.
+  if (sh->sectionMode && sh->gbfina[0]) return sh->gbfina;
   return file ? urlShown(file) : "STDIN";
 }
 

@@ -23,6 +23,13 @@ using testscript::Script;
 
 class AllFileTest : public testscript::ScriptTest {
 protected:
+  // The section readers' information lines are left out but where a test
+  // asks for them: what matters here is what the sections make.
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+  }
   std::string file(const char* name, const std::string& text) {
     std::string path = home + "/" + name;
     testshell::writeFile(path, text);
@@ -48,6 +55,11 @@ TEST_F(AllFileTest, SectionsBecomeVariables) {
     EXPECT_EQ(reported, "") << command;
     EXPECT_EQ(sh->sectionMode, 0) << command;
   }
+  // Each section's reader says what it made, naming the all-file.
+  setLogical("l_info", 1);
+  run(("read all \"" + v + "\"\n").c_str());
+  EXPECT_EQ(reported, " Info> integer 'a' loaded from " + v + "\n Info> 2 elements of rarray 'b' loaded from " + v +
+                          "\n Info> string 'c' loaded from " + v + "\n");
 }
 
 TEST_F(AllFileTest, HeaderRules) {

@@ -194,7 +194,8 @@ TEST_F(EditTest, AllFileSections) {
       {"#>i i_m   \n 4\n#>M m_a\n1 2 \n3 4 \n", 1, "print i_m\nprint m_a[2][1]\n", "4 \n3. \n", nullptr},
       {"#>i i_n\n 1\n#>P p\nx\n#>i i_n\n 2\n", 0, "print i_n\n", "1 \n", "[2321] can't read this"},
       {"#>xyz q\n 1\n", 0, "", "", "[2323] unrecognized section in #>xyz q of"},
-      {"#>i i_bad\n one\n", 0, "", "", "i_bad"},
+      // A value line holding no number is 0.
+      {"#>i i_zero\n one\n", 1, "print i_zero\n", "0 \n", nullptr},
   };
   for (const auto& c : cases) {
     writeFile(home + "/all.txt", c.file);
