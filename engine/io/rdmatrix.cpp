@@ -287,6 +287,33 @@ bool spliceMacro(S_HISTORY* first, S_HISTORY* last, const std::string& name) {
   return true;
 }
 
+// Whether h is an entry of the shell's history list.
+bool inHistoryList(const S_HISTORY* h) {
+  for (const S_HISTORY* p = sh->historyFirst; p; p = p->next)
+    if (p == h) return true;
+  return false;
+}
+
+// A macro whose lines live in a list of their own (defined by a run that
+// recorded into a fresh history, which keeps such lines when it ends):
+// its old text is replaced there in place and freed, so that neither
+// text is lost nor the old one left behind.
+void replaceOwnText(S_HISTORY* definition, S_HISTORY* first, S_HISTORY* last) {
+  S_HISTORY* end = definition;
+  while (end->next && !macroEnd(end->text ? end->text : "")) end = end->next;
+  S_HISTORY* before = definition->prev;
+  S_HISTORY* after = end->next;
+  dropTargets(definition, end);
+  if (before) before->next = nullptr;
+  freeEntries(definition, end);
+  first->prev = before;
+  last->next = after;
+  if (before) before->next = first;
+  if (after) after->prev = last;
+  first->number = before ? before->number + 1 : 1;
+  renumberFrom(first);
+}
+
 // The macro record of name, made when there is none; null after a
 // reported refusal.
 S_MACRO* macroRecord(const std::string& name) {
@@ -452,7 +479,9 @@ int rdMacro() {
     dropMacro(m);
     return bclose(kCloseError, "[3586] while reading line %d from file  %s", failed, shown.c_str());
   }
-  if (!spliceMacro(first, last, name)) {
+  if (m->definition && !inHistoryList(m->definition)) {
+    replaceOwnText(m->definition, first, last);
+  } else if (!spliceMacro(first, last, name)) {
     freeEntries(first, nullptr);
     wrer("[2369] vek-absurd in edit macro");
     dropMacro(m);

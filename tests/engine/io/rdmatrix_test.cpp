@@ -12,6 +12,7 @@
 
 #include "engine/io/htmlswap.h"
 #include "engine/io/rdmatrix.h"
+#include "engine/shell/cmloop.h"  // LOOP_OWN_HISTORY
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -196,6 +197,20 @@ TEST_F(ReaderTest, MacroSections) {
   EXPECT_EQ(headers("m1"), 1);
   run("m1\nm2\n");
   EXPECT_EQ(printed, "replaced \nnew \n");
+}
+
+// A macro defined by a run recording into a history of its own keeps its
+// lines outside the shell's list: a section replaces them there (the old
+// text freed — the sanitizers' leak check sees it — the macro runs the new).
+TEST_F(ReaderTest, MacroOfAnOwnHistoryIsReplacedWhereItLives) {
+  ASSERT_EQ(oecmbf(msncpy("macro m9\nprint \"old\"\nendmacro\n", -1), 0), 1);
+  ASSERT_EQ(vkEnterLoop(LOOP_OWN_HISTORY), 1);
+  int index = -1;
+  ASSERT_EQ(fnimna("m9", &index), WD_MACRO);
+  EXPECT_EQ(section("m9", "macro m9\nprint \"new\"\nendmacro\n", [] { return rdMacro(); }), 1) << reported;
+  EXPECT_EQ(headers("m9"), 0);  // not spliced into the shell's list
+  run("m9\n");
+  EXPECT_EQ(printed, "new \n");
 }
 
 TEST_F(ReaderTest, ARunningMacroKeepsItsText) {
