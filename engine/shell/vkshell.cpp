@@ -5,8 +5,10 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/gfstate.h"
 
+#include <algorithm>  // for std::find
 #include <cstddef>  // for size_t
 #include <cstdlib>  // for calloc, free
+#include <vector>   // for the macros' own history lists
 
 #include "engine/shell/cmfile.h"  // command sources: freeInputStack
 #include "engine/shell/cmwords.h"  // KF_* option bits
@@ -209,9 +211,40 @@ void freeHistoryEntry(S_HISTORY* h) {
   free(h);
 }
 
-// From the current entry forwards, then from the one before it backwards.
+// Whether h is an entry of the list through start.
+bool inList(const S_HISTORY* start, const S_HISTORY* h) {
+  for (const S_HISTORY* p = start; p; p = p->next)
+    if (p == h) return true;
+  for (const S_HISTORY* p = start ? start->prev : nullptr; p; p = p->prev)
+    if (p == h) return true;
+  return false;
+}
+
+// The heads of the lists kept apart for the bodies of macros defined by a
+// run that recorded into a fresh history ("call"), each once: nothing but
+// their macros points to them.
+std::vector<S_HISTORY*> ownMacroLists(const S_HISTORY* start) {
+  std::vector<S_HISTORY*> heads;
+  for (int i = 0; sh->macros && i < sh->nMacros; i++) {
+    S_HISTORY* h = sh->macros[i].definition;
+    if (!h || inList(start, h)) continue;
+    while (h->prev) h = h->prev;
+    if (std::find(heads.begin(), heads.end(), h) == heads.end()) heads.push_back(h);
+  }
+  return heads;
+}
+
+// From the current entry forwards, then from the one before it backwards;
+// then the macros' own lists.
 void freeHistory() {
   S_HISTORY* start = sh->historyCurrent ? sh->historyCurrent : sh->historyFirst;
+  const std::vector<S_HISTORY*> own = ownMacroLists(start);
+  for (S_HISTORY* first : own)
+    for (S_HISTORY* h = first; h;) {
+      S_HISTORY* next = h->next;
+      freeHistoryEntry(h);
+      h = next;
+    }
   S_HISTORY* back = start ? start->prev : nullptr;
   for (S_HISTORY* h = start; h;) {
     S_HISTORY* next = h->next;
