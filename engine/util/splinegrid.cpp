@@ -78,7 +78,8 @@ int grtoco(const void* header, double* point, double a, double b, double c) {
   using splinegrid::word;
   int32_t k[3] = {word(header, MAPW_MAPC), word(header, MAPW_MAPC + 1), word(header, MAPW_MAPC + 2)};
   if (!splinegrid::axesValid(k))
-    return wrer(" assertion failed. index beyond range %d %d %d\n", k[2] - 1, k[1] - 1, k[0] - 1);
+    // In 64 bits: a stored axis word may be the most negative int.
+    return wrer(" assertion failed. index beyond range %lld %lld %lld\n", k[2] - 1LL, k[1] - 1LL, k[0] - 1LL);
   double p[3];
   p[k[2] - 1] = word(header, MAPW_NCSTART + 2) + a;
   p[k[1] - 1] = word(header, MAPW_NCSTART + 1) + b;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -152,6 +153,13 @@ TEST_F(GridMessages, BadAxisCodes) {
   EXPECT_EQ(grtoco(h.w, p, 1, 1, 1), 0);
   std::string e = testing::internal::GetCapturedStderr() + gErrors;
   EXPECT_NE(e.find(" assertion failed. index beyond range 3 1 0"), std::string::npos) << e;
+  // The most negative axis word is told as it is, without overflow.
+  Header m(0, 0, 0, INT_MIN, 2, 3, false, one);
+  gErrors.clear();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(grtoco(m.w, p, 1, 1, 1), 0);
+  e = testing::internal::GetCapturedStderr() + gErrors;
+  EXPECT_NE(e.find(" assertion failed. index beyond range 2 1 -2147483649"), std::string::npos) << e;
   int idx[3];
   EXPECT_EQ(cotogr(h.w, p, idx, 1), 0);
   const float flat[9] = {1, 0, 0, 0, 0, 0, 0, 0, 1};
