@@ -53,28 +53,17 @@ void checkTables() {
   }
 }
 
-// Deletes the last user record of a store until only the system ones are
-// left; a deletion that leaves the count unchanged is a fault.
-template <class D>
-void emptyStore(int* count, const int* system, D remove) {
-  while (*count > *system) {
-    int n = *count;
-    remove(n - 1);
-    if (*count == n) abort();
-  }
-}
-
 // The user variables of the kinds the reader makes, tables first.
 void deleteUserVariables() {
-  emptyStore(&sh->nTables, &sh->nSysTables, [](int i) { dtTable(i, 0); });
-  emptyStore(&sh->nIntegers, &sh->nSysIntegers, dtInteger);
-  emptyStore(&sh->nReals, &sh->nSysReals, dtReal);
-  emptyStore(&sh->nLogicals, &sh->nSysLogicals, dtLogical);
-  emptyStore(&sh->nStrings, &sh->nSysStrings, dtString);
-  emptyStore(&sh->nIarrays, &sh->nSysIarrays, dtIarray);
-  emptyStore(&sh->nRarrays, &sh->nSysRarrays, dtRarray);
-  emptyStore(&sh->nSarrays, &sh->nSysSarrays, dtSarray);
-  emptyStore(&sh->nMatrices, &sh->nSysMatrices, dtMatrix);
+  vkbfuzz::emptyStore(&sh->nTables, &sh->nSysTables, [](int i) { dtTable(i, 0); });
+  vkbfuzz::emptyStore(&sh->nIntegers, &sh->nSysIntegers, dtInteger);
+  vkbfuzz::emptyStore(&sh->nReals, &sh->nSysReals, dtReal);
+  vkbfuzz::emptyStore(&sh->nLogicals, &sh->nSysLogicals, dtLogical);
+  vkbfuzz::emptyStore(&sh->nStrings, &sh->nSysStrings, dtString);
+  vkbfuzz::emptyStore(&sh->nIarrays, &sh->nSysIarrays, dtIarray);
+  vkbfuzz::emptyStore(&sh->nRarrays, &sh->nSysRarrays, dtRarray);
+  vkbfuzz::emptyStore(&sh->nSarrays, &sh->nSysSarrays, dtSarray);
+  vkbfuzz::emptyStore(&sh->nMatrices, &sh->nSysMatrices, dtMatrix);
 }
 
 }  // namespace

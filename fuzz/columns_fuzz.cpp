@@ -63,20 +63,11 @@ void checkStringArrays() {
   }
 }
 
-template <class D>
-void emptyStore(int* count, const int* system, D remove) {
-  while (*count > *system) {
-    int n = *count;
-    remove(n - 1);
-    if (*count == n) abort();
-  }
-}
-
 void deleteUserVariables() {
-  emptyStore(&sh->nTables, &sh->nSysTables, [](int i) { dtTable(i, 0); });
-  emptyStore(&sh->nIarrays, &sh->nSysIarrays, dtIarray);
-  emptyStore(&sh->nRarrays, &sh->nSysRarrays, dtRarray);
-  emptyStore(&sh->nSarrays, &sh->nSysSarrays, dtSarray);
+  vkbfuzz::emptyStore(&sh->nTables, &sh->nSysTables, [](int i) { dtTable(i, 0); });
+  vkbfuzz::emptyStore(&sh->nIarrays, &sh->nSysIarrays, dtIarray);
+  vkbfuzz::emptyStore(&sh->nRarrays, &sh->nSysRarrays, dtRarray);
+  vkbfuzz::emptyStore(&sh->nSarrays, &sh->nSysSarrays, dtSarray);
 }
 
 std::string delimiter() {

@@ -88,6 +88,17 @@ struct Reader {
   }
 };
 
+// Deletes the last user record of a store until only the system ones are
+// left; a deletion that leaves the count unchanged is a fault.
+template <class D>
+void emptyStore(int* count, const int* system, D remove) {
+  while (*count > *system) {
+    int n = *count;
+    remove(n - 1);
+    if (*count == n) abort();
+  }
+}
+
 }  // namespace vkbfuzz
 
 #endif

@@ -89,24 +89,15 @@ void checkRecords() {
   }
 }
 
-template <class D>
-void emptyStore(int* count, const int* system, D remove) {
-  while (*count > *system) {
-    int n = *count;
-    remove(n - 1);
-    if (*count == n) abort();
-  }
-}
-
 void deleteMade() {
-  emptyStore(&sh->nIntegers, &sh->nSysIntegers, dtInteger);
-  emptyStore(&sh->nReals, &sh->nSysReals, dtReal);
-  emptyStore(&sh->nLogicals, &sh->nSysLogicals, dtLogical);
-  emptyStore(&sh->nStrings, &sh->nSysStrings, dtString);
-  emptyStore(&sh->nIarrays, &sh->nSysIarrays, dtIarray);
-  emptyStore(&sh->nRarrays, &sh->nSysRarrays, dtRarray);
-  emptyStore(&sh->nMatrices, &sh->nSysMatrices, dtMatrix);
-  emptyStore(&sh->nProfiles, &sh->nSysProfiles, dtProfile);
+  vkbfuzz::emptyStore(&sh->nIntegers, &sh->nSysIntegers, dtInteger);
+  vkbfuzz::emptyStore(&sh->nReals, &sh->nSysReals, dtReal);
+  vkbfuzz::emptyStore(&sh->nLogicals, &sh->nSysLogicals, dtLogical);
+  vkbfuzz::emptyStore(&sh->nStrings, &sh->nSysStrings, dtString);
+  vkbfuzz::emptyStore(&sh->nIarrays, &sh->nSysIarrays, dtIarray);
+  vkbfuzz::emptyStore(&sh->nRarrays, &sh->nSysRarrays, dtRarray);
+  vkbfuzz::emptyStore(&sh->nMatrices, &sh->nSysMatrices, dtMatrix);
+  vkbfuzz::emptyStore(&sh->nProfiles, &sh->nSysProfiles, dtProfile);
   while (sh->nMacros > 0) dtMacro(sh->nMacros - 1);
   for (S_HISTORY* h = head->next; h;) {
     S_HISTORY* next = h->next;
