@@ -22,6 +22,7 @@
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
+#include "fuzz/tablecheck.h"
 #include "fuzz/showtextseeds.h"
 
 // The host's error channel: the engine's messages are noise here.
@@ -35,22 +36,6 @@ std::string path;
 void setUp() {
   vkbfuzz::startQuietShell();
   if (path.empty()) path = std::string(vkbfuzz::privateHome()) + "/f.txt";
-}
-
-int columnSize(const S_VATB* t, int k) { return static_cast<const S_VAAY*>(t->tb[k])->size; }
-
-void checkTables() {
-  for (int i = sh->nSysTables; i < sh->nTables; i++) {
-    const S_VATB* t = &sh->vatb[i];
-    if (t->nRow < 0 || (t->nRow > 0 && !t->ms)) abort();
-    for (int k = 0; k < t->nCol; k++) {
-      if (columnSize(t, k) != t->nRow) abort();
-      if (t->tbty[k] != WD_SARRAYCONST) continue;
-      const S_VASTAY* a = static_cast<const S_VASTAY*>(t->tb[k]);
-      for (int r = 0; r < a->size; r++)
-        if (!a->pt[r]) abort();
-    }
-  }
 }
 
 // The user variables of the kinds the reader makes, tables first.
@@ -98,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rdAll(path.c_str(), flags);
     if (sh->gbfibf || sh->sectionMode) abort();
   }
-  checkTables();
+  vkbfuzz::checkTables();
   deleteUserVariables();
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "fuzz/fuzzhome.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
+#include "fuzz/tablecheck.h"
 #include "fuzz/showtextseeds.h"
 
 // The host's error channel: the engine's messages are noise here.
@@ -38,22 +39,6 @@ void setUp() {
 const char* const kCommands[] = {"read column", "read column group", "read database", "read database group"};
 const char* const kSeparators[] = {"", " split=\",\"", " split=\"--;\"", " split=\"\""};
 const char* const kColumnSeparators[] = {"", " separator=\",\"", " separator=\"--;\"", " none"};
-
-int columnSize(const S_VATB* t, int k) { return static_cast<const S_VAAY*>(t->tb[k])->size; }
-
-void checkTables() {
-  for (int i = sh->nSysTables; i < sh->nTables; i++) {
-    const S_VATB* t = &sh->vatb[i];
-    if (t->nRow < 0 || (t->nRow > 0 && !t->ms)) abort();
-    for (int k = 0; k < t->nCol; k++) {
-      if (columnSize(t, k) != t->nRow) abort();
-      if (t->tbty[k] != WD_SARRAYCONST) continue;
-      const S_VASTAY* a = static_cast<const S_VASTAY*>(t->tb[k]);
-      for (int r = 0; r < a->size; r++)
-        if (!a->pt[r]) abort();
-    }
-  }
-}
 
 void checkStringArrays() {
   for (int i = sh->nSysSarrays; i < sh->nSarrays; i++) {
@@ -109,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   else if (reader == 1) command += kSeparators[separators];
   vkbfuzz::runLine(command + " \"" + path + "\"\n");
   if (sh->gbfibf || delimiter() != before) abort();
-  checkTables();
+  vkbfuzz::checkTables();
   checkStringArrays();
   deleteUserVariables();
   return 0;

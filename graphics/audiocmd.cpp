@@ -69,15 +69,6 @@ S_VAPTAY* findOrMakeAlbum(const char* name) {
   return &sh->vaptay[index];
 }
 
-// The file names of the command: its string array, else its one string.
-KivStringVector fileNames() {
-  KivStringVector files = sarrayAsVec_gecmar(kNextArgument);
-  if (!files.isNull()) return files;
-  files = KivStringVector();
-  if (const char* one = gecmst(nullptr)) files.append(KivString(one));
-  return files;
-}
-
 // One file into the album: 1 read or skipped, 0 when no clip could be
 // added, -1 when the gate refused the file.
 int readOne(S_VAPTAY* album, const KivString& given, const char* name, const char* comment, int* count) {
@@ -136,7 +127,7 @@ int vkReadAudio() {
   const char* library = geopst(cm_library);
   const char* name = geopst(cm_name);
   const char* comment = geopst(cm_comment);
-  const KivStringVector files = fileNames();
+  const KivStringVector files = commandFileNames();
   const char* albumName = library && *library ? library : kDefaultAlbum;
   S_VAPTAY* album = findOrMakeAlbum(albumName);
   if (!album) return 0;

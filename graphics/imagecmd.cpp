@@ -48,15 +48,6 @@ const char kWriteSyntax[] =
 // The string array given as the next argument (the getter's code for it).
 const int kNextArgument = 322;
 
-// The file names of the command: its string array, else its one string.
-KivStringVector fileNames() {
-  KivStringVector files = sarrayAsVec_gecmar(kNextArgument);
-  if (!files.isNull()) return files;
-  files = KivStringVector();
-  if (const char* one = gecmst(nullptr)) files.append(KivString(one));
-  return files;
-}
-
 // A name free in the album from the file's stem and dotted extension.
 KivString freeName(S_VAPTAY* album, const KivString& file) {
   KivString ext;
@@ -259,7 +250,7 @@ int vkReadImage() {
   const char* library = geopst(cm_library);
   const char* name = geopst(cm_name);
   const char* comment = geopst(cm_comment);
-  const KivStringVector files = fileNames();
+  const KivStringVector files = commandFileNames();
   S_VAPTAY* album = imageFindOrCreateAlbum(true, library ? KivString(library) : KivString());
   if (!album) return 0;
   rdots("Reading images", files.size());
@@ -280,6 +271,14 @@ int vkReadImage() {
   if (settingOn("l_info"))
     wrou(" Info> %d image%s successfully read into %s.\n", count, count == 1 ? "" : "s", album->name);
   return 1;
+}
+
+KivStringVector commandFileNames() {
+  KivStringVector files = sarrayAsVec_gecmar(imagecmd::kNextArgument);
+  if (!files.isNull()) return files;
+  files = KivStringVector();
+  if (const char* one = gecmst(nullptr)) files.append(KivString(one));
+  return files;
 }
 
 void* albumItemToRename(int kind, const char* syntax, const char** name) {

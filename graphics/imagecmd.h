@@ -6,6 +6,8 @@
 #ifndef VKB_GRAPHICS_IMAGECMD_H
 #define VKB_GRAPHICS_IMAGECMD_H
 
+#include "base/kivstringvector.h"  // the file names of a read
+
 class Chemical;
 struct S_VAPTAY;
 
@@ -18,6 +20,9 @@ int vkRenameImage();
 // (the album, a 1-based index, the new name): the item to rename, made
 // when its slot is empty, and the name in *name; null after the message
 // with the syntax text.
+// The file names of a read command: its string array, else its one
+// string.
+KivStringVector commandFileNames();
 void* albumItemToRename(int kind, const char* syntax, const char** name);
 // write png [transparent] <s_file> [r_scale | window={w,h}] [store]
 // [library=s] [display]: the scene rendered at the asked size, bounded by

@@ -14,7 +14,7 @@
 #include "engine/io/showseq.h"
 #include "engine/io/showtext.h"
 #include "engine/shell/cmwords.h"
-#include "engine/shell/lexer.h"  // freeTokenCache
+#include "engine/shell/cmloop.h"  // freeHistoryList
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagegate.h"
@@ -179,16 +179,6 @@ const char* checkMacro(const std::vector<std::string>& lines, const std::string&
   return "[3585] no ENDMACRO in file  %s";
 }
 
-void freeEntries(S_HISTORY* from, S_HISTORY* to) {
-  for (S_HISTORY* h = from; h;) {
-    S_HISTORY* next = h == to ? nullptr : h->next;
-    free(h->text);
-    freeTokenCache(h->tokens);
-    free(h);
-    h = next;
-  }
-}
-
 // A chain of history entries for the lines; null when memory ran out
 // (*failed: the 1-based line that could not be copied, 0 for an entry).
 S_HISTORY* makeChain(const std::vector<std::string>& lines, S_HISTORY** last, int* failed) {
@@ -200,7 +190,7 @@ S_HISTORY* makeChain(const std::vector<std::string>& lines, S_HISTORY** last, in
     if (h) h->text = msncpy(lines[i].c_str(), -1);
     if (!h || !h->text) {
       free(h);
-      freeEntries(first, nullptr);
+      freeHistoryList(first);
       *failed = h ? static_cast<int>(i) + 1 : 0;
       return nullptr;
     }
@@ -268,7 +258,8 @@ bool spliceMacro(S_HISTORY* first, S_HISTORY* last, const std::string& name) {
       S_HISTORY* after = end->next;
       dropTargets(h, end);
       if (before) before->next = nullptr;
-      freeEntries(h, end);
+      end->next = nullptr;
+      freeHistoryList(h);
       linkBetween(before, first, last, after);
       return true;
     }
@@ -305,7 +296,8 @@ void replaceOwnText(S_HISTORY* definition, S_HISTORY* first, S_HISTORY* last) {
   S_HISTORY* after = end->next;
   dropTargets(definition, end);
   if (before) before->next = nullptr;
-  freeEntries(definition, end);
+  end->next = nullptr;
+  freeHistoryList(definition);
   first->prev = before;
   last->next = after;
   if (before) before->next = first;
@@ -482,7 +474,7 @@ int rdMacro() {
   if (m->definition && !inHistoryList(m->definition)) {
     replaceOwnText(m->definition, first, last);
   } else if (!spliceMacro(first, last, name)) {
-    freeEntries(first, nullptr);
+    freeHistoryList(first);
     wrer("[2369] vek-absurd in edit macro");
     dropMacro(m);
     return bclose(kCloseError, "[3586] while reading line %d from file  %s", 0, shown.c_str());

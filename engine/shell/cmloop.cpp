@@ -121,16 +121,6 @@ void restoreWords(const LoopSave& s) {
   sh->classifiedWord = s.classifiedWord;
 }
 
-// Frees a history list from first on with the texts and token caches.
-void freeHistoryList(S_HISTORY* first) {
-  while (first) {
-    S_HISTORY* next = first->next;
-    free(first->text);
-    freeTokenCache(first->tokens);
-    free(first);
-    first = next;
-  }
-}
 
 // Appends an entry for the line in rawLine after historyCurrent; null after
 // the out-of-memory message.
@@ -274,6 +264,16 @@ void applyErrorAction(unsigned char recordedBefore) {
 }
 
 }  // namespace
+
+void freeHistoryList(S_HISTORY* first) {
+  while (first) {
+    S_HISTORY* next = first->next;
+    free(first->text);
+    freeTokenCache(first->tokens);
+    free(first);
+    first = next;
+  }
+}
 
 int vkEnterLoop(unsigned long long flags) {
   double lastRedraw = ptime();

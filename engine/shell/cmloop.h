@@ -19,6 +19,10 @@ enum : unsigned long long {
 // 0 only when the loop's word pool could not be allocated.
 int vkEnterLoop(unsigned long long flags);
 
+struct S_HISTORY;
+// Frees a history list from first on, with the texts and token caches.
+void freeHistoryList(S_HISTORY* first);
+
 // Pushes a copy of the start-up macro text (VekEnv::cool) as a command input
 // and runs the command loop; returns the loop's result.
 int embeddedStartup();

@@ -10,6 +10,7 @@
 #include <cstdlib>  // for calloc, free
 #include <vector>   // for the macros' own history lists
 
+#include "engine/shell/cmloop.h"  // freeHistoryList
 #include "engine/shell/cmfile.h"  // command sources: freeInputStack
 #include "engine/shell/cmwords.h"  // KF_* option bits
 #include "engine/shell/lexer.h"   // token caches: freeTokenCache
@@ -239,12 +240,7 @@ std::vector<S_HISTORY*> ownMacroLists(const S_HISTORY* start) {
 void freeHistory() {
   S_HISTORY* start = sh->historyCurrent ? sh->historyCurrent : sh->historyFirst;
   const std::vector<S_HISTORY*> own = ownMacroLists(start);
-  for (S_HISTORY* first : own)
-    for (S_HISTORY* h = first; h;) {
-      S_HISTORY* next = h->next;
-      freeHistoryEntry(h);
-      h = next;
-    }
+  for (S_HISTORY* first : own) freeHistoryList(first);
   S_HISTORY* back = start ? start->prev : nullptr;
   for (S_HISTORY* h = start; h;) {
     S_HISTORY* next = h->next;
