@@ -6,7 +6,7 @@
 
 #include "base/kivevalhooks.h"
 #include "base/kivvariant.h"
-#include "chem/chemical.h"
+#include "chem/model/chemdata.h"
 
 namespace chemevalhooks_cpp {
 

@@ -11,18 +11,12 @@
 #include "base/kivvariant.h"
 #include "base/ubinstream.h"
 #include "chem/chemevalhooks.h"
+#include "chem/model/chemdata.h"
 
-const float S_BO::defBondLength_ = 1.54f;
-
-const char* ChemicalData::newline = "\n";
 
 KivString ChemicalData::smiles(unsigned, int) const { return KivString(); }
 
 // ---- Chemical ----
-
-Chemical::Chemical(ChemicalData* d) : d_(d) {
-  if (d_) ++d_->refCount;
-}
 
 Chemical::Chemical(const Chemical& o) : d_(o.d_) {
   if (d_) ++d_->refCount;
@@ -40,7 +34,7 @@ Chemical& Chemical::operator=(const Chemical& o) {
 Chemical::~Chemical() { release(); }
 
 void Chemical::release() {
-  if (d_ && --d_->refCount == 0) delete d_;
+  if (d_ && --d_->refCount <= 0) delete d_;
   d_ = nullptr;
 }
 

@@ -1,7 +1,7 @@
 // The handles of the chemical structure model: Chemical (a counted pointer
-// to ChemicalData) and Reaction (reactant and product lists). This is the
-// handle interface that the structure-model subsystem fills in; until then
-// the packet, SMILES/SMARTS, Molfile and RXN readers report failure.
+// to a shared ChemicalData body, chem/model/chemdata.h) and Reaction
+// (reactant and product lists). Handles share bodies and do not copy on
+// write: code that needs a private structure calls makeCopy or detach.
 #ifndef VKB_CHEM_CHEMICAL_H
 #define VKB_CHEM_CHEMICAL_H
 
@@ -9,35 +9,43 @@
 #include "base/kivstring.h"  // for the texts the handles return
 
 class KivStringVector;
-
-// The shared structure record of chemicals; a plain reference count.
-class ChemicalData {
-public:
-  int refCount = 0;
-  // The line end the MOL, SD and reaction writers put after each line.
-  static const char* newline;
-
-  // The SMILES text of the structure; null while no writer is present.
-  KivString smiles(unsigned options, int flags) const;
-};
-
-// Constants of the bond model.
-struct S_BO {
-  static const float defBondLength_;  // default bond length
-};
+class ChemicalData;
+struct S_KIV_AT;
+struct S_BO;
+struct S_ALS;
+struct S_TEXT_ENTRY;
+template <class T> class FastArray;
+template <class T> class Array;
+template <class T, class U> struct KivPair;
+class KivVariant;
 
 // A handle on shared chemical data, or null: the empty chemical.
 class Chemical {
 public:
   Chemical() : d_(nullptr) {}
-  // Takes one reference to the data (null: the empty chemical).
-  explicit Chemical(ChemicalData* d);
+  // Adopts the body's reference (a new body counts 1); null: the empty chemical.
+  explicit Chemical(ChemicalData* d) : d_(d) {}
+  // A new body over the arrays (taken over; any may be null).
+  Chemical(FastArray<S_KIV_AT>* atoms, FastArray<S_BO>* bonds,
+           const GVector<KivPair<KivString, KivVariant>>& props, Array<S_ALS>* lists, int dim,
+           bool chiral);
+  // SMILES or SMARTS text, perceived; null when it does not parse (error may be null).
+  Chemical(const KivString& text, KivString* error);
+  // A chemical holding one sketch text only.
+  explicit Chemical(const S_TEXT_ENTRY& entry);
   Chemical(const Chemical& o);
   Chemical& operator=(const Chemical& o);
   ~Chemical();
 
   ChemicalData* data() const { return d_; }
+  ChemicalData* operator->() const { return d_; }
   bool isEmpty() const { return d_ == nullptr; }
+  bool isNull() const { return d_ == nullptr; }
+
+  // An independent deep copy; null for the null chemical.
+  Chemical makeCopy() const;
+  // Makes the body private to this handle (copies it when shared).
+  void detach();
 
   // The binary packet; it carries its own length information.
   KivString asBinString(bool compact) const;

@@ -14,7 +14,7 @@
 #include "base/kivvariant.h"
 #include "base/kivvariantvector.h"
 #include "base/umatrix.h"
-#include "chem/chemical.h"
+#include "chem/model/chemdata.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/scratch.h"
 #include "engine/shell/tablecols.h"

@@ -21,7 +21,7 @@
 #include "base/kivvariantvector.h"
 #include "base/numvector.h"
 #include "base/sparsevector.h"
-#include "chem/chemical.h"
+#include "chem/model/chemdata.h"
 #include "engine/objects/vekmolob.h"
 #include "tables/arrayextra.h"
 #include "engine/shell/tablecols.h"
@@ -467,7 +467,12 @@ KivVariant var2variant(int type, const S_VAANY* record) {
       if (p->itemKind != PT_MOL) return item2variant(type, record);
       int n = p->pt ? p->size : 0;
       KivVariantVector c(n);
-      for (int i = 0; i < n; i++) c.r(i) = KivVariant(Chemical(static_cast<ChemicalData*>(p->pt[i])));
+      for (int i = 0; i < n; i++) {
+        // The handle takes a reference of its own: the parray keeps its one.
+        ChemicalData* d = static_cast<ChemicalData*>(p->pt[i]);
+        if (d) ++d->refCount;
+        c.r(i) = KivVariant(Chemical(d));
+      }
       return KivVariant(c);
     }
     case WD_INTCONST: case WD_REALCONST: case WD_STRCONST: case WD_LOGCONST: case WD_MATRIXCONST:

@@ -14,7 +14,7 @@
 
 #include "base/kivdate.h"
 #include "base/kivstringvector.h"
-#include "chem/chemical.h"  // ChemicalData::newline
+#include "chem/model/chemdata.h"  // ChemicalData::newline
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"  // legalName
 #include "engine/shell/nametable.h"

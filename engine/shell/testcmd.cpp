@@ -16,7 +16,7 @@
 #include "base/kiveval.h"
 #include "base/kivstring.h"
 #include "base/kivvariant.h"
-#include "chem/chemical.h"
+#include "chem/model/chemdata.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"

@@ -8,7 +8,7 @@
 #include "base/kivevalfuncs.h"
 #include "base/kivevalhooks.h"
 #include "base/kivvariantvector.h"
-#include "chem/chemical.h"
+#include "chem/model/chemdata.h"
 
 namespace chemevalhooks_test {
 

@@ -2,7 +2,7 @@
 // handles: registration, empty values, copy independence, the typed
 // accessors, the binary and text paths of the tables, and clean failure
 // while the table is missing.
-#include "chem/chemical.h"
+#include "chem/model/chemdata.h"
 
 #include <gtest/gtest.h>
 

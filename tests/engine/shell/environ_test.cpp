@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "base/kivdate.h"
-#include "chem/chemical.h"
+#include "chem/model/chemdata.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"

@@ -1,0 +1,282 @@
+// The life cycle of chemical bodies and their records: construction, deep
+// copies, release, appending atoms, bonds and query lists, merging two
+// bodies, the dimension, property lookup and the sharing of ring data.
+#include "chem/model/chemdata.h"
+
+#include <cstring>
+
+const float S_BO::defBondLength_ = 1.4f;
+
+const char* ChemicalData::newline = "\n";
+const char* ChemicalData::propEnumerateFilter = "_ENUMERATE_FILTER_";
+
+// Frees a match state; the matcher that builds them supplies the release.
+void free_mt_data(mt_data_t* m);
+
+// ---- S_KIV_AT_COMMON ----
+
+bool S_KIV_AT_COMMON::operator==(const S_KIV_AT_COMMON& o) const {
+  return element == o.element && charge == o.charge && subst == o.subst &&
+         connect == o.connect && hCount == o.hCount && valence == o.valence &&
+         noH == o.noH && carbonOnly == o.carbonOnly && hAtLeast == o.hAtLeast &&
+         connectAtLeast == o.connectAtLeast && ringCount == o.ringCount &&
+         ringSize == o.ringSize && ringQuery == o.ringQuery && substAtMost == o.substAtMost &&
+         isotopeGiven == o.isotopeGiven;
+}
+
+void S_KIV_AT_COMMON::appendFrom(const S_KIV_AT_COMMON& s) {
+  if (s.element) element = s.element;
+  if (s.charge) charge = s.charge;
+  if (s.subst) subst = s.subst;
+  if (s.connect) connect = s.connect;
+  if (s.hCount) hCount = s.hCount;
+  if (s.valence) valence = s.valence;
+  if (s.hybQuery) hybQuery = s.hybQuery;
+  if (s.ringCount) ringCount = s.ringCount;
+  if (s.ringQuery) ringQuery = s.ringQuery;
+  if (s.op || s.negate || s.spare11 || s.rgroupNum) {
+    op = s.op;
+    negate = s.negate;
+    spare11 = s.spare11;
+    rgroupNum = s.rgroupNum;
+  }
+  if (s.ringSize) ringSize = s.ringSize;
+  // An R label that must not be hydrogen or must be carbon carries its
+  // restriction as ring size 1, which no atom has.
+  if (s.noH || s.carbonOnly) ringSize = 1;
+}
+
+// ---- S_KIV_AT ----
+
+void S_KIV_AT::freeNbr() {
+  delete[] nbr;
+  nbr = nullptr;
+}
+
+void S_KIV_AT::copyFrom(const S_KIV_AT& a) {
+  x = a.x;
+  y = a.y;
+  z = a.z;
+  x2 = a.x2;
+  y2 = a.y2;
+  massDiff = a.massDiff;
+  flags = a.flags & ~(AT_VISITED | AT_MARK9);
+  alsIndex = a.alsIndex;
+  parity = a.parity;
+  smilesChirality = a.smilesChirality;
+  flagNibble = a.flagNibble;
+  partialCharge = a.partialCharge;
+  cipRank = a.cipRank;
+  tolerance = a.tolerance;
+  apoMark = a.apoMark;
+  attachMark = a.attachMark;
+  text = a.text;
+  mapNum = a.mapNum;
+  common = a.common;
+  hStored = a.hStored;
+  freeNbr();
+  nNbr = 0;
+  frag = 0;
+  nbrBondTypes = 0;
+  nbrBondFlags = 0;
+  hyb = 0;
+  ringSizes = 0;
+  bondOrderSum = 0;
+  nHNbr = 0;
+  sybylType = 0;
+  seq = 0;
+}
+
+void S_KIV_AT::fullCopyFrom(const S_KIV_AT& a) {
+  float keepX2 = x2, keepY2 = y2;
+  copyFrom(a);
+  x2 = keepX2;
+  y2 = keepY2;
+  frag = a.frag;
+  hyb = a.hyb;
+  ringSizes = a.ringSizes;
+  sybylType = a.sybylType;
+}
+
+// ---- S_BO ----
+
+void S_BO::invert_cistrans() {
+  uint32_t up = flags & BO_DIR_UP, down = flags & BO_DIR_DOWN;
+  flags &= ~(BO_DIR_UP | BO_DIR_DOWN);
+  if (up) flags |= BO_DIR_DOWN;
+  if (down) flags |= BO_DIR_UP;
+}
+
+// ---- S_ALS ----
+
+S_ALS& S_ALS::operator=(const S_ALS& l) {
+  if (this == &l) return *this;
+  atom = l.atom;
+  listKind = l.listKind;
+  count = l.count > 16 ? 16 : l.count;
+  for (int i = 0; i < count; ++i) items[i] = l.items[i];
+  linum = count;
+  return *this;
+}
+
+// ---- ChemicalData ----
+
+ChemicalData::ChemicalData(FastArray<S_KIV_AT>* a, FastArray<S_BO>* b,
+                           const GVector<S_CHEM_PROP>& p, Array<S_ALS>* lists, int dimension,
+                           bool chiral)
+    : atoms(a), bonds(b), atomLists(lists), props(p), flags(chiral ? uint32_t(CH_CHIRAL) : 0u) {
+  setDim(dimension, false);
+  calcBoundaries(false);
+}
+
+ChemicalData::ChemicalData(const ChemicalData& src)
+    : flags(src.flags),
+      fpCache(src.fpCache),
+      storedText1(src.storedText1),
+      comment(src.comment),
+      name(src.name),
+      rgroups(src.rgroups),
+      components(src.components),
+      atomKr(src.atomKr),
+      atomEx(src.atomEx),
+      extra(src.extra) {
+  copyFrom(&src);
+}
+
+ChemicalData::~ChemicalData() { freeData(); }
+
+void ChemicalData::copyFrom(const ChemicalData* src) {
+  if (src->atoms) {
+    FastArray<S_KIV_AT>* a = new FastArray<S_KIV_AT>(0);
+    try {
+      for (int i = 0; i < src->atoms->count; ++i) {
+        a->append(S_KIV_AT());
+        (*a)[i].copyFrom((*src->atoms)[i]);
+        (*a)[i].fullCopyFrom((*src->atoms)[i]);
+      }
+    } catch (...) {
+      delete a;
+      throw;
+    }
+    atoms = a;
+  } else {
+    atoms = nullptr;
+  }
+  bonds = nullptr;
+  if (src->bonds) {
+    FastArray<S_BO>* b = new FastArray<S_BO>(0);
+    try {
+      for (int i = 0; i < src->bonds->count; ++i) b->append((*src->bonds)[i]);
+    } catch (...) {
+      delete b;
+      throw;
+    }
+    bonds = b;
+  }
+  texts = src->texts ? new Array<S_TEXT_ENTRY>(*src->texts) : nullptr;
+  props = src->props;
+  atomLists = src->atomLists ? new Array<S_ALS>(*src->atomLists) : nullptr;
+  maxX = src->maxX;
+  maxY = src->maxY;
+  maxZ = src->maxZ;
+  minX = src->minX;
+  minY = src->minY;
+  minZ = src->minZ;
+  nFrags = src->nFrags;
+  copyRingsFrom(src);
+  setDim(src->dim(), false);
+  calcConnectivity(0);
+}
+
+void ChemicalData::freeData() {
+  delete atoms;
+  delete bonds;
+  delete texts;
+  delete atomLists;
+  if (mtData) free_mt_data(mtData);
+  mtData = nullptr;
+}
+
+void ChemicalData::clearStoredInfo() {
+  storedText1 = KivString();
+  storedText2 = KivString();
+  fpCache = KivBitSet();
+  nFrags = 0;
+}
+
+S_KIV_AT* ChemicalData::addAtom(const S_KIV_AT& a) {
+  if (!atoms) atoms = new FastArray<S_KIV_AT>(0);
+  atoms->append(S_KIV_AT());
+  S_KIV_AT* last = &(*atoms)[atoms->count - 1];
+  last->copyFrom(a);
+  return last;
+}
+
+S_BO* ChemicalData::addBond(const S_BO& b) {
+  if (!bonds) bonds = new FastArray<S_BO>(0);
+  bonds->append(b);
+  S_BO* last = &(*bonds)[bonds->count - 1];
+  if ((last->flags & BO_SWAP_ENDS) && (last->flags & BO_KEEP_ORDER)) {
+    uint16_t t = last->atomA;
+    last->atomA = last->atomB;
+    last->atomB = t;
+    last->flags &= ~BO_SWAP_ENDS;
+  }
+  return last;
+}
+
+void ChemicalData::addALS(const S_ALS& l) {
+  if (!atomLists) atomLists = new Array<S_ALS>(0);
+  atomLists->append(l);
+}
+
+void ChemicalData::mergeWith(const ChemicalData* other) {
+  if (!other) return;
+  int shift = nAtoms();
+  for (int i = 0; i < other->nAtoms(); ++i) addAtom(other->atom(i));
+  for (int i = 0; i < other->nBonds(); ++i) {
+    S_BO b = other->bond(i);
+    b.atomA = uint16_t(b.atomA + shift);
+    b.atomB = uint16_t(b.atomB + shift);
+    addBond(b);
+  }
+  if (other->atomLists)
+    for (int i = 0; i < other->atomLists->count; ++i) {
+      S_ALS l = (*other->atomLists)[i];
+      l.atom = uint16_t(l.atom + shift);
+      addALS(l);
+    }
+}
+
+void ChemicalData::setDim(int dimension, bool clear) {
+  flags = (flags & ~CH_DIM_MASK) | ((uint32_t(dimension) & 3u) << CH_DIM_SHIFT);
+  if (!clear) return;
+  for (int i = 0; i < nAtoms(); ++i) {
+    S_KIV_AT& a = atom(i);
+    if (dimension == 0) a.x = a.y = a.z = 0;
+    else if (dimension == 2) a.z = 0;
+  }
+}
+
+int ChemicalData::propIndexByName(const KivString& n) const {
+  for (int i = 0; i < props.size(); ++i)
+    if (props[i].first.length() == n.length() && props[i].first.equals(n, CaseInsensitive)) return i;
+  return -1;
+}
+
+void ChemicalData::copyRingsFrom(const ChemicalData* src, const int* map) {
+  nRings5 = src->nRings5;
+  nRings6 = src->nRings6;
+  nRingsOther = src->nRingsOther;
+  nAroRings5 = src->nAroRings5;
+  nAroRings6 = src->nAroRings6;
+  nAroRingsOther = src->nAroRingsOther;
+  rings = src->rings;
+  if (!map) return;
+  rings.unlink();
+  for (int r = 0; r < rings.size(); ++r) {
+    GVector<uint16_t>& ring = rings.r(r);
+    ring.unlink();
+    for (int k = 0; k < ring.size(); ++k) ring.r(k) = uint16_t(map[ring[k]]);
+  }
+}

@@ -1,0 +1,212 @@
+// ChemicalData, the shared body of a chemical: its atom, bond, query-list
+// and sketch-text arrays, SD properties, perceived rings and the operations
+// of the structure model on them. Chemical (chem/chemical.h) is the counted
+// handle; the records are in chem/model/chemrecords.h. Members are defined
+// by family: records and life cycle (chemdata.cpp), elements (elements.cpp),
+// perception (perceive.cpp), rings (rings*.cpp), texts (sketchtexts.cpp),
+// geometry (geometry*.cpp), and in chem/ the graph matrices and codes
+// (graphmatrix.cpp, hybridisation.cpp) and fragments (fragments.cpp).
+#ifndef VKB_CHEM_MODEL_CHEMDATA_H
+#define VKB_CHEM_MODEL_CHEMDATA_H
+
+#include <cstdint>
+
+#include "base/gvector.h"
+#include "base/kivarray.h"
+#include "base/kivbitset.h"
+#include "base/kivstring.h"
+#include "base/kivvariant.h"
+#include "base/numvector.h"
+#include "base/wgeometry.h"
+#include "chem/chemical.h"
+#include "chem/model/chemrecords.h"
+
+struct mt_data_t;
+struct S_CHEMICAL_RING;
+struct S_AT_TREE_NODE;
+
+// A text placed in the drawing plane: a label, the reaction arrow or plus
+// sign, or a site (a label on a group of atoms).
+struct S_TEXT_ENTRY {
+  float x = 0, y = 0;
+  uint32_t reserved[4] = {};
+  KivString text;          // "<br>" line breaks, "<!--name=value-->" fields
+  uint32_t aux = 0;
+  GVector<int> atoms;      // a site's atoms (0-based)
+
+  // The displayed text: line breaks back, hidden fields removed.
+  KivString getText() const;
+  // Replaces the text; records a non-zero width and height as fields.
+  void setText(const KivString& text, float width, float height);
+  void setField(const KivString& name, const KivString& value);
+  KivString field(const KivString& name, const KivString& defaultValue) const;
+};
+
+typedef KivPair<KivString, KivVariant> S_CHEM_PROP;
+
+class ChemicalData {
+public:
+  int32_t refCount = 1;
+  FastArray<S_KIV_AT>* atoms = nullptr;
+  FastArray<S_BO>* bonds = nullptr;
+  Array<S_ALS>* atomLists = nullptr;
+  Array<S_TEXT_ENTRY>* texts = nullptr;
+  GVector<S_CHEM_PROP> props;
+  uint32_t flags = 0;
+  float maxX = 0, maxY = 0, maxZ = 0;
+  float minX = 0, minY = 0, minZ = 0;
+  KivBitSet fpCache;
+  GVector<GVector<uint16_t>> rings;
+  mt_data_t* mtData = nullptr;
+  KivString storedText1, storedText2;
+  KivString comment;
+  KivString name;
+  GVector<GVector<Chemical>> rgroups;
+  GVector<Chemical> components;     // recursive SMARTS: element 161 + index
+  GVector<GVector<WPoint>> confs;
+  GVector<S_KIV_AT_KR> atomKr;
+  GVector<S_KIV_AT_EX> atomEx;
+  GVector<GVector<int>> atomMaps;
+  uint8_t nRings5 = 0, nRings6 = 0, nRingsOther = 0;
+  uint8_t nAroRings5 = 0, nAroRings6 = 0, nAroRingsOther = 0;
+  uint16_t nFrags = 0;
+  int32_t extra = 0;
+
+  // The line end of every chemical text writer; "_ENUMERATE_FILTER_".
+  static const char* newline;
+  static const char* propEnumerateFilter;
+
+  // ---- life cycle (chemdata.cpp) ----
+  ChemicalData() : ChemicalData(nullptr, nullptr, GVector<S_CHEM_PROP>(), nullptr, 0, false) {}
+  // Takes ownership of the arrays (any may be null); no perception.
+  ChemicalData(FastArray<S_KIV_AT>* atoms, FastArray<S_BO>* bonds,
+               const GVector<S_CHEM_PROP>& props, Array<S_ALS>* lists, int dim, bool chiral);
+  ChemicalData(const ChemicalData& src);
+  ChemicalData& operator=(const ChemicalData&) = delete;
+  ~ChemicalData();
+
+  // Fills the arrays with copies of src's (without freeing earlier ones).
+  void copyFrom(const ChemicalData* src);
+  // Destroys atoms, bonds, texts, lists and the match state; pointers kept.
+  void freeData();
+  void clearStoredInfo();
+  S_KIV_AT* addAtom(const S_KIV_AT& a);
+  S_BO* addBond(const S_BO& b);
+  void addALS(const S_ALS& l);
+  void mergeWith(const ChemicalData* other);
+  void setDim(int dim, bool clear);
+  int dim() const { return int((flags & CH_DIM_MASK) >> CH_DIM_SHIFT); }
+  int propIndexByName(const KivString& name) const;
+  void copyRingsFrom(const ChemicalData* src, const int* map = nullptr);
+
+  int nAtoms() const { return atoms ? atoms->count : 0; }
+  int nBonds() const { return bonds ? bonds->count : 0; }
+  S_KIV_AT& atom(int i) { return (*atoms)[i]; }
+  const S_KIV_AT& atom(int i) const { return (*atoms)[i]; }
+  S_BO& bond(int i) { return (*bonds)[i]; }
+  const S_BO& bond(int i) const { return (*bonds)[i]; }
+  int atomIndex(const S_KIV_AT* a) const { return int(a - atoms->block); }
+
+  // ---- elements (elements.cpp) ----
+  int H() const;                        // all hydrogens, implicit included
+  double weight(bool average) const;
+  int atomCount(const char* text);      // atoms of an element, class or pattern
+
+  // ---- perception (perceive.cpp) ----
+  void processChemical_new(bool full);
+  int calcConnectivity(unsigned options);
+  void fixStrangeBonds();
+  // n x n bond pointers (malloc, caller frees); null when too large to hold.
+  S_BO** calc_bomt() const;
+  void setBonds(const GVector<int>& types);
+  void init_linum();
+
+  // ---- rings (rings.cpp, ringqueries.cpp) ----
+  void findSSSR(S_BO** bomt);
+  void findRingFromBond(S_BO* closure, Array<S_CHEMICAL_RING*>& candidates);
+  void treeFromAtom(int maxDepth, S_KIV_AT* root, S_AT_TREE_NODE* parent,
+                    Array<S_AT_TREE_NODE*>& nodes, KivBitSet& visited, int depth,
+                    uint32_t mask, bool chainOnly, bool carbonOnly);
+  int countRings(uint32_t mask) const;
+  KivBitSet ringMask(int ring) const;
+  GVector<S_BO*> ringBonds(int ring);
+  NumVector<int> findAtomRings(const S_KIV_AT* a) const;
+  int findAtomSmallestRing(const S_KIV_AT* a) const;
+  void at_ringmember(int atom, KivBitSet& out) const;
+  void at_ringmember_at(int atom, KivBitSet& out) const;
+  GVector<KivBitSet> getRings(int maxSize) const;
+  GVector<KivBitSet> getRingSystem(int maxSize, bool spiro) const;
+  int maxFusedRings();
+  void ringInfo(const GVector<uint16_t>& ring, float* cx, float* cy, float* cz, double* radius,
+                bool* allAromatic, bool* allSp2, WPoint* normal) const;
+  GVector<Chemical> getSSSR();
+  uint8_t* rng_mt(uint8_t histogram[256]);
+
+  // ---- sketch texts and sites (sketchtexts.cpp) ----
+  void addText(const S_TEXT_ENTRY& e);
+  bool addSite(const WPoint& p, const NumVector<int>& atoms, const KivString& label,
+               const KivString& colour, double distance, const KivString& extra);
+  int deleteSite(const WPoint& p);
+  void updateSites();
+  bool copyExtraDataFrom(int options, ChemicalData* src);
+
+  // ---- geometry (geometry.cpp, geometrydir.cpp) ----
+  void translate(double dx, double dy, double dz, bool alt);
+  void applyMtx(double m0, double m1, double m2, double m3, double tx, double ty, bool alt);
+  void apply3DMtx(const double* m, bool alt);
+  static WPoint apply3DMtx(const WPoint& p, const double* m);
+  static S_KIV_AT apply3DMtx(const S_KIV_AT& a, const double* m);
+  void flipY(bool invertStereo);
+  void flipX(bool invertStereo);
+  double setBondLength(double length);
+  void rotateToBestFit(double width, double height);
+  double bondLength(bool alt) const;
+  void calcBoundaries(bool alt);
+  void calcBoundaries(float& minX, float& maxX, float& minY, float& maxY, float& minZ,
+                      float& maxZ, bool alt) const;
+  bool wcenter(const S_KIV_AT* a, double& x, double& y) const;
+  GVector<double> flatConf() const;
+  bool setFlatConf(const GVector<double>& v);
+  bool setConf(const GVector<WPoint>& points);
+  S_KIV_AT* findClosestTo(const WPoint& p, double maxDist);
+  int findRingContainingPoint(float x, float y) const;
+  KivBitSet atomRingMask(const S_KIV_AT* a) const;
+  WPoint findBestPlane(const S_KIV_AT* a, const S_KIV_AT* b) const;
+  int calcAtomClash(double dist) const;
+  bool isRotb(const S_BO* b, bool countTerminal) const;
+  WPoint prefferedVector(bool alt) const;
+  WPoint findDirFor(const S_KIV_AT* a);
+  WPoint apo_pos(const S_KIV_AT* a, double length);
+
+  // ---- graph matrices, paths and codes (chem/graphmatrix.cpp, chem/hybridisation.cpp) ----
+  uint8_t* L();
+  uint8_t* M(uint8_t fill, bool weighted, unsigned atomMask, unsigned bondMask) const;
+  uint8_t* D(bool weighted, unsigned atomMask, unsigned bondMask) const;
+  bool findPath(int from, int to, NumVector<int>& path, unsigned atomMask, uint8_t* adjacency) const;
+  void buildTree(int n, uint8_t* tree, const uint8_t* keys, bool keyFromNeighbours);
+  void assignHyb();
+  void assignHybFrom3D();
+  void assignSybylTypes();
+
+  // ---- selections (chem/model/selection_services.cpp until they are built) ----
+  // The chemical made of the atoms whose flags meet mask and the bonds
+  // between them; reprocess perceives it; keepProps copies the properties.
+  Chemical aselection(uint32_t mask, bool reprocess, bool keepProps, bool inPlace, int options);
+
+  // ---- SMILES text (its writer comes later: chem/chemical.cpp) ----
+  KivString smiles(unsigned options, int start) const;
+
+  // ---- fragments (chem/fragments.cpp) ----
+  int markFragments(uint32_t mask);
+  int markFragmentsFrom(uint32_t mask, int atom, int fragment);
+  int nFragments();
+  Chemical mainFragment();
+  GVector<Chemical> splitFragments(bool reprocess);
+  int frag_atli_size(int fragment);
+  int frag_boli_size(int fragment);
+};
+
+// Corrects a delocalised carboxylate or acid to one C=O and one C-O.
+void fixCOOH(ChemicalData* c);
+
+#endif
