@@ -1,0 +1,67 @@
+// Least forms of what the depiction geometry and the sketch texts need of
+// later families, until those are built: the branch walk of the selections
+// (replaced by the selections family), the wedge exchange (replaced by the
+// wedge-bond family) and the substructure match (replaced by the matcher).
+#include "chem/model/chemdata.h"
+
+// Replaced by the selections family. Walks with an explicit stack, so a
+// long chain does not deepen the call stack; the atoms marked are the same
+// as those of a recursive walk.
+int ChemicalData::selectFromAtom(S_KIV_AT* a, unsigned allowMask, unsigned markMask) {
+  if (allowMask == markMask || !a) return 0;
+  GVector<S_KIV_AT*> stack;
+  a->flags |= markMask;
+  stack.append(a);
+  int marked = 1;
+  while (!stack.isEmpty()) {
+    S_KIV_AT* at = stack.removeLast();
+    if (!at->nbr) continue;
+    for (int k = 0; k < at->nNbr && at->nbr[k]; ++k) {
+      S_KIV_AT* n = at->nbr[k];
+      if (n->flags & markMask) continue;
+      if (allowMask && !(n->flags & allowMask) && n->apoMark == 0) continue;
+      n->flags |= markMask;
+      ++marked;
+      stack.append(n);
+    }
+  }
+  return marked;
+}
+
+// Replaced by the wedge-bond family.
+void ChemicalData::invertStereoBonds() {
+  for (int k = 0; k < nBonds(); ++k) {
+    S_BO& b = bond(k);
+    if (b.stereo == BS_WEDGE) b.stereo = BS_HASH;
+    else if (b.stereo == BS_HASH) b.stereo = BS_WEDGE;
+  }
+}
+
+// Replaced by the substructure matcher: finds nothing until it is built.
+int ChemicalData::match(uint32_t, ChemicalData*, unsigned, NumVector<int>*, NumVector<int>*) {
+  return 0;
+}
+
+// Replaced by the ring family (its ringInfo gives every output): only the
+// centre and the all-aromatic flag that the bond planes read.
+void ChemicalData::ringInfo(const GVector<uint16_t>& ring, float* cx, float* cy, float* cz,
+                            double* radius, bool* allAromatic, bool* allSp2,
+                            WPoint* normal) const {
+  float sx = 0, sy = 0, sz = 0;
+  bool aromatic = true;
+  int n = ring.size();
+  for (int k = 0; k < n; ++k) {
+    const S_KIV_AT& a = atom(ring[k]);
+    sx += a.x;
+    sy += a.y;
+    sz += a.z;
+    if (!(a.flags & AT_AROMATIC)) aromatic = false;
+  }
+  if (cx) *cx = n ? sx / float(n) : 0;
+  if (cy) *cy = n ? sy / float(n) : 0;
+  if (cz) *cz = n ? sz / float(n) : 0;
+  if (radius) *radius = 0;
+  if (allAromatic) *allAromatic = aromatic;
+  if (allSp2) *allSp2 = false;
+  if (normal) *normal = WPoint();
+}
