@@ -200,6 +200,49 @@ TEST(Geometry, FindDirForAwayFromCrowdedSide) {
   EXPECT_NEAR(-1.4, d.y, 1e-5);
 }
 
+TEST(Geometry, FindDirForAvoidsTheGapABranchBendsInto) {
+  // Balanced bonds at 0, 120 and 240 degrees; the branch at 120 degrees
+  // bends back over the gap towards 0 degrees, so the new bond goes
+  // between the bonds at 120 and 240 degrees instead.
+  const float h = float(0.7 * kRoot3);
+  Chemical c = drawn({{0, 0}, {1.4f, 0}, {-0.7f, h}, {-0.7f, -h}, {1.4f, 2.4f}},
+                     {{0, 1}, {0, 2}, {0, 3}, {2, 4}});
+  WPoint d = c->findDirFor(&c->atom(0));
+  EXPECT_NEAR(-1.4, d.x, 1e-4);
+  EXPECT_NEAR(0, d.y, 1e-4);
+  // The atom itself does not keep the mark of the branch walks.
+  EXPECT_EQ(0u, c->atom(0).flags & AT_VISITED);
+}
+
+TEST(Geometry, BranchWalkMarksWhatItReaches) {
+  // 0 - 1 - 2 - 3, and 4 hanging on 2.
+  Chemical c = chemFrom({EL_C, EL_C, EL_C, EL_C, EL_C}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {2, 4, 1}});
+  struct Case {
+    const char* what;
+    int start;
+    unsigned allow;
+    uint32_t preset[5];
+    int marked;
+    bool expected[5];
+  };
+  const Case cases[] = {
+      {"everything", 0, 0, {0, 0, 0, 0, 0}, 5, {1, 1, 1, 1, 1}},
+      {"stops at a marked atom", 3, 0, {0, 0x100, 0, 0, 0}, 3, {0, 1, 1, 1, 1}},
+      {"only through allowed atoms", 0, AT_MARKED, {0, AT_MARKED, 0, 0, 0}, 2, {1, 1, 0, 0, 0}},
+      {"equal masks", 0, 0x100, {0, 0, 0, 0, 0}, 0, {0, 0, 0, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    for (int i = 0; i < 5; ++i) c->atom(i).flags = k.preset[i];
+    EXPECT_EQ(k.marked, c->selectFromAtom(&c->atom(k.start), k.allow, 0x100)) << k.what;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(k.expected[i], (c->atom(i).flags & 0x100) != 0) << k.what << " " << i;
+  }
+  // An attachment mark lets the walk pass an atom without the allowed bit.
+  for (int i = 0; i < 5; ++i) c->atom(i).flags = 0;
+  c->atom(1).apoMark = 1;
+  EXPECT_EQ(2, c->selectFromAtom(&c->atom(0), AT_MARKED, 0x100));
+}
+
 TEST(Geometry, SetBondLengthScalesOnlyBeyondTheTolerance) {
   struct Case {
     double length;
