@@ -41,27 +41,3 @@ void ChemicalData::invertStereoBonds() {
 int ChemicalData::match(uint32_t, ChemicalData*, unsigned, NumVector<int>*, NumVector<int>*) {
   return 0;
 }
-
-// Replaced by the ring family (its ringInfo gives every output): only the
-// centre and the all-aromatic flag that the bond planes read.
-void ChemicalData::ringInfo(const GVector<uint16_t>& ring, float* cx, float* cy, float* cz,
-                            double* radius, bool* allAromatic, bool* allSp2,
-                            WPoint* normal) const {
-  float sx = 0, sy = 0, sz = 0;
-  bool aromatic = true;
-  int n = ring.size();
-  for (int k = 0; k < n; ++k) {
-    const S_KIV_AT& a = atom(ring[k]);
-    sx += a.x;
-    sy += a.y;
-    sz += a.z;
-    if (!(a.flags & AT_AROMATIC)) aromatic = false;
-  }
-  if (cx) *cx = n ? sx / float(n) : 0;
-  if (cy) *cy = n ? sy / float(n) : 0;
-  if (cz) *cz = n ? sz / float(n) : 0;
-  if (radius) *radius = 0;
-  if (allAromatic) *allAromatic = aromatic;
-  if (allSp2) *allSp2 = false;
-  if (normal) *normal = WPoint();
-}

@@ -596,4 +596,39 @@ TEST(Geometry, BestPlaneWithoutARing) {
   EXPECT_EQ(0, p.y);
 }
 
+TEST(Geometry, BestPlaneFromTheRingsOfABond) {
+  // One ring holds the bond: its centre.
+  Chemical c = benzene({{0, 2.8f, 0}});
+  WPoint p = c->findBestPlane(&c->atom(0), &c->atom(1));
+  EXPECT_NEAR(0, p.x, 1e-5);
+  EXPECT_NEAR(0, p.y, 1e-5);
+  // The exocyclic bond has no ring: the first other neighbour of a.
+  p = c->findBestPlane(&c->atom(6), &c->atom(0));
+  EXPECT_NEAR(c->atom(5).x, p.x, 1e-6);
+
+  // Bond 0-1 in a 5-ring (recorded first) and a 6-ring: the 6-ring is
+  // chosen, and the point is a's first neighbour in it (atom 5), not its
+  // first neighbour in the 5-ring (atom 8).
+  std::vector<std::array<float, 2>> xy(9, std::array<float, 2>{0, 0});
+  xy[1] = {1.4f, 0};
+  xy[5] = {-1, 1};
+  xy[8] = {-1, -1};
+  Chemical f = drawn(xy, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 0},
+                          {1, 6}, {6, 7}, {7, 8}, {8, 0}});
+  GVector<uint16_t> five, six;
+  for (int i : {0, 1, 6, 7, 8}) five.append(uint16_t(i));
+  for (int i : {0, 1, 2, 3, 4, 5}) six.append(uint16_t(i));
+  f->rings.append(five);
+  f->rings.append(six);
+  p = f->findBestPlane(&f->atom(0), &f->atom(1));
+  EXPECT_FLOAT_EQ(-1, p.x);
+  EXPECT_FLOAT_EQ(1, p.y);
+  // Recorded the other way round, the 6-ring stays chosen.
+  f->rings = GVector<GVector<uint16_t>>();
+  f->rings.append(six);
+  f->rings.append(five);
+  p = f->findBestPlane(&f->atom(0), &f->atom(1));
+  EXPECT_FLOAT_EQ(1, p.y);
+}
+
 }  // namespace geometry_test
