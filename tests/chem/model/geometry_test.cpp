@@ -261,6 +261,11 @@ TEST(Geometry, SetBondLengthScalesOnlyBeyondTheTolerance) {
   Chemical single = drawn({{3, 4}}, {});
   EXPECT_EQ(1.0, single->setBondLength(3));
   EXPECT_FLOAT_EQ(3, single->atom(0).x);
+  // Atoms on top of each other: no factor, and the coordinates stay.
+  Chemical stacked = drawn({{3, 4}, {3, 4}}, {{0, 1}});
+  EXPECT_EQ(1.0, stacked->setBondLength(1.4));
+  EXPECT_FLOAT_EQ(3, stacked->atom(1).x);
+  EXPECT_FLOAT_EQ(4, stacked->atom(1).y);
 }
 
 TEST(Geometry, BondLengthSkipsHydrogens) {
