@@ -4,8 +4,12 @@
 // pharmacophore points). Average weights are the older standard values
 // (C 12.01115); elements without a stable isotope carry the mass number of
 // a long-lived one in both weights. The atom size of uncommon elements is
-// 999: only its ratio to carbon's is read.
+// 999: only its ratio to carbon's is read. Below the table, the rules built
+// on it: default valence, implicit hydrogens, molecular weight and element
+// categories.
 #include "chem/model/elements.h"
+
+#include "chem/model/chemdata.h"
 
 const S_ELEMENT Elements[183] = {
     {"  ", 0, 0, 0, 0},  // 0: no element
@@ -192,3 +196,79 @@ const S_ELEMENT Elements[183] = {
     {"  ", 0, 0, 0, 0},  // 181
     {"", 0, 0, 0, 0},  // 182: end of symbol lookups
 };
+
+// ---- element rules: valence, hydrogens, weight, category ----
+
+namespace elements_cpp {
+
+// The row of an element code, row 0 (no element, zero weights) for codes
+// outside the table.
+const S_ELEMENT& row(int code) { return Elements[code >= 0 && code < EL_COUNT ? code : 0]; }
+
+}  // namespace elements_cpp
+
+int S_KIV_AT_COMMON::category() const {
+  switch (element) {
+    case 3: case 11: case 19: case 37: case 55: case 87: return 1;
+    case 4: case 12: case 20: case 38: case 56: case 88: return 2;
+    case 13: case 31: case 49: case 50: case 81: case 82: case 83: return 4;
+    case 5: case 14: case 32: case 33: case 51: case 52: case 84: return 5;
+    case 1: case 6: case 7: case 8: case 15: case 16: case 34: return 6;
+    case 9: case 17: case 35: case 53: case 85: return 7;
+    case 2: case 10: case 18: case 36: case 54: case 86: return 8;
+    default: break;
+  }
+  int e = element;
+  if ((e >= 21 && e <= 30) || (e >= 39 && e <= 48) || (e >= 72 && e <= 80) ||
+      (e >= 104 && e <= 112))
+    return 3;
+  if ((e >= 57 && e <= 71) || (e >= 89 && e <= 103)) return 9;
+  return 0;
+}
+
+int S_KIV_AT::V() const {
+  int s = bondOrderSum;
+  switch (common.element) {
+    case 5: case 7: return s <= 4 ? 3 : 5;                            // B, N
+    case 6: case 14: return 4;                                        // C, Si
+    case 15: case 33: return s <= 4 ? 3 : s <= 6 ? 5 : 6;             // P, As
+    case 16: case 34: return s <= 3 ? 2 : s <= 5 ? 4 : 6;             // S, Se
+    case 8: return 2;                                                 // O
+    case 9: return 1;                                                 // F
+    case 17: case 35: case 53: return s <= 2 ? 1 : s <= 4 ? 3 : s <= 6 ? 5 : 7;  // Cl, Br, I
+    default: return s;
+  }
+}
+
+int S_KIV_AT::H(bool total) const {
+  if (common.element == EL_H) return 0;
+  // A query hydrogen count (stored plus 1) answers for itself.
+  if (common.hCount > 1) return common.hCount - 1;
+  int v = V();
+  if (v == 0) return 0;
+  int h = v + common.charge / 12 - bondOrderSum;
+  if (total) h += nHNbr;
+  return h < 0 ? 0 : h;
+}
+
+int ChemicalData::H() const {
+  int n = 0;
+  for (int i = 0; i < nAtoms(); ++i) {
+    const S_KIV_AT& a = atom(i);
+    n += a.element() == EL_H ? 1 : a.H(false);
+  }
+  return n;
+}
+
+double ChemicalData::weight(bool average) const {
+  double w = 0;
+  int implicitH = 0;
+  for (int i = 0; i < nAtoms(); ++i) {
+    const S_KIV_AT& a = atom(i);
+    const S_ELEMENT& e = elements_cpp::row(a.element());
+    w += a.massDiff + (average ? e.avgWeight : e.monoWeight);
+    implicitH += a.H(false);
+  }
+  const S_ELEMENT& h = Elements[EL_H];
+  return w + implicitH * (average ? h.avgWeight : h.monoWeight);
+}
