@@ -1,6 +1,5 @@
 // Least forms of what the records need of their later families (bounds,
-// the match state's release, the perception pipeline), until those
-// families are built.
+// the match state's release), until those families are built.
 #include <cfloat>
 
 #include "chem/model/chemdata.h"
@@ -11,6 +10,3 @@ void ChemicalData::calcBoundaries(bool) {
   minX = minY = minZ = 0;
   maxX = maxY = maxZ = 0;
 }
-
-// Connectivity only, until the whole pipeline is built.
-void ChemicalData::processChemical_new(bool) { calcConnectivity(0); }
