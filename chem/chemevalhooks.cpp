@@ -1,7 +1,8 @@
 // The chemistry table of the evaluator's built-in functions: counts of
-// atoms, bonds, rings and fragments, per-atom answers and rotatable bonds
-// read from the perceived records, SMILES text through ChemicalData and a
-// reaction's reaction SMILES. Weight, formula and name have no answer yet.
+// atoms, bonds, rings and fragments, per-atom answers, rotatable bonds and
+// the weight read from the perceived records, SMILES text through
+// ChemicalData and a reaction's reaction SMILES. Formula and name have no
+// answer yet.
 #include "chem/chemevalhooks.h"
 
 #include "base/kivevalhooks.h"
@@ -25,12 +26,14 @@ void* openChemical(const KivVariant& value) {
 
 void closeChemical(void* p) { delete static_cast<Chemical*>(p); }
 
-double noWeight(const void*) { return 0.0; }
 KivString emptyFormula(const void*) { return KivString(""); }
 KivString noName(const void*) { return KivString(); }
 int noAtomMatch(const void*, const KivString&) { return 0; }
 int noFragmentMatch(const void*, const KivVariant&) { return 0; }
 int noStereo(const void*, int) { return 0; }
+
+// The monoisotopic masses of the atoms and their implicit hydrogens.
+double weight(const void* p) { return body(p) ? body(p)->weight(false) : 0.0; }
 
 int nFragments(const void* p) { return body(p) ? body(p)->nFragments() : 0; }
 int nofAtoms(const void* p) { return body(p) ? body(p)->nAtoms() : 0; }
@@ -46,7 +49,10 @@ int neighbours(const void* p, int i) {
   return a ? a->nNbr : 0;
 }
 
-int noHydrogens(const void*, int, bool) { return 0; }
+int hydrogens(const void* p, int i, bool all) {
+  const S_KIV_AT* a = atomOf(p, i);
+  return a ? a->H(all) : 0;
+}
 
 int hybridisation(const void* p, int i) {
   const S_KIV_AT* a = atomOf(p, i);
@@ -87,9 +93,9 @@ bool reactionSmilesOf(const KivVariant& value, unsigned mask, KivString* out) {
 }
 
 const KivEvalChemHooks table = {
-    openChemical,  closeChemical, noWeight,    emptyFormula, noName,   nFragments,
+    openChemical,  closeChemical, weight,      emptyFormula, noName,   nFragments,
     nofAtoms,      noAtomMatch,   noFragmentMatch,
-    element,       neighbours,    noHydrogens,   hybridisation, charge,  noStereo,
+    element,       neighbours,    hydrogens,   hybridisation, charge,  noStereo,
     nofBonds,      isRotb,        nofRings,    ringSize,      maxFusedRings,
     smilesOf,      reactionSmilesOf,
 };

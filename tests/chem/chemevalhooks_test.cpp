@@ -52,6 +52,10 @@ TEST(ChemEvalHooks, CountsAndAtomAnswersComeFromTheRecords) {
   EXPECT_EQ(-1, h->charge(p, 3));
   EXPECT_EQ(0, h->charge(p, 2));
   EXPECT_EQ(2, h->hybridisation(p, 1));
+  EXPECT_EQ(3, h->hydrogens(p, 0, false));
+  EXPECT_EQ(0, h->hydrogens(p, 3, true));
+  // C2H3O2, monoisotopic.
+  EXPECT_NEAR(59.0133, h->weight(p), 1e-3);
   EXPECT_EQ(1, h->nofRings(p));
   EXPECT_EQ(3, h->ringSize(p, 0));
   // Indices outside the records answer nothing rather than reading past them.
