@@ -15,11 +15,8 @@ void ChemicalData::init_linum() {
   }
 }
 
-// Until the ring, hybridisation, geometry and fragment families are merged:
-// no rings, no codes, no rotatable bonds, one fragment per chemical.
+// Until the ring and geometry families are merged: no rings, no rotatable
+// bonds.
 void ChemicalData::findSSSR(S_BO**) { rings = GVector<GVector<uint16_t>>(); }
 int ChemicalData::maxFusedRings() { return 0; }
-void ChemicalData::assignHyb() {}
-void ChemicalData::assignSybylTypes() {}
 bool ChemicalData::isRotb(const S_BO*, bool) const { return false; }
-int ChemicalData::nFragments() { return nAtoms() ? 1 : 0; }
