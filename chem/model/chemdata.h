@@ -141,6 +141,9 @@ public:
                 bool* allAromatic, bool* allSp2, WPoint* normal) const;
   GVector<Chemical> getSSSR();
   uint8_t* rng_mt(uint8_t histogram[256]);
+  // Counts every pair i < k of the nRings x nRings ring distance matrix
+  // into the 256-byte histogram by the two ring sizes and the distance.
+  void rng_pack(int nRings, const uint8_t* dm, uint8_t* histogram) const;
 
   // ---- sketch texts and sites (sketchtexts.cpp) ----
   void addText(const S_TEXT_ENTRY& e);
