@@ -15,8 +15,7 @@ void ChemicalData::init_linum() {
   }
 }
 
-// Until the ring and geometry families are merged: no rings, no rotatable
-// bonds.
-void ChemicalData::findSSSR(S_BO**) { rings = GVector<GVector<uint16_t>>(); }
+// Until the ring and geometry families are merged: no fused ring systems,
+// no rotatable bonds.
 int ChemicalData::maxFusedRings() { return 0; }
 bool ChemicalData::isRotb(const S_BO*, bool) const { return false; }
