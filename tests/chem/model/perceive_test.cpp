@@ -222,4 +222,41 @@ TEST(Pipeline, TextAromaticBondsNotFoundAromaticMarkAnUndefinedTautomer) {
   }
 }
 
+// n cyclohexanes, each bonded to the next by a single bond.
+Chemical cyclohexaneChain(int n) {
+  std::vector<std::array<int, 3>> bonds;
+  for (int r = 0; r < n; ++r) {
+    for (int i = 0; i < 6; ++i) bonds.push_back({6 * r + i, 6 * r + (i + 1) % 6, BT_SINGLE});
+    if (r + 1 < n) bonds.push_back({6 * r + 3, 6 * r + 6, BT_SINGLE});
+  }
+  return chemFrom(std::vector<int>(6 * n, EL_C), bonds);
+}
+
+TEST(Pipeline, RingsAreFoundWithAndWithoutTheBondMatrix) {
+  for (int n : {3, 400}) {  // 18 atoms, and 2400 atoms: too many for the matrix
+    Chemical c = cyclohexaneChain(n);
+    S_BO** m = c->calc_bomt();
+    EXPECT_EQ(n > 340, m == nullptr);
+    free(m);
+    c->processChemical_new(true);
+    ASSERT_EQ(n, c->rings.size()) << n;
+    for (int r = 0; r < n; ++r) EXPECT_EQ(6, c->rings[r].size());
+    EXPECT_NE(0, c->bond(0).inRing);
+    EXPECT_EQ(0, c->bond(6).inRing);  // the bond between the first two rings
+  }
+}
+
+TEST(Pipeline, StrangeBondsAreJudgedByThePerceivedRings) {
+  // Toluene written with every bond aromatic: the methyl bond is made single.
+  std::vector<std::array<int, 3>> bonds;
+  for (int i = 0; i < 6; ++i) bonds.push_back({i, (i + 1) % 6, BT_AROMATIC});
+  bonds.push_back({0, 6, BT_AROMATIC});
+  Chemical c = chemFrom(std::vector<int>(7, EL_C), bonds);
+  c->flags |= CH_CHECK_STRANGE;
+  c->processChemical_new(true);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(BT_AROMATIC, c->bond(k).type) << k;
+  EXPECT_EQ(BT_SINGLE, c->bond(6).type);
+  EXPECT_EQ(1, c->atom(6).bondOrderSum);
+}
+
 }  // namespace perceive_test
