@@ -181,6 +181,18 @@ public:
   WPoint findDirFor(const S_KIV_AT* a);
   WPoint apo_pos(const S_KIV_AT* a, double length);
 
+  // ---- least forms of later families (chem/model/geometry_services.cpp) ----
+  // Marks markMask on the atom and every atom reachable from it through
+  // neighbours that carry a bit of allowMask (any when 0) or an apoMark and
+  // do not yet carry markMask; the number marked, 0 for equal masks.
+  int selectFromAtom(S_KIV_AT* a, unsigned allowMask, unsigned markMask);
+  // Turns every wedge bond into a hash and every hash into a wedge.
+  void invertStereoBonds();
+  // Substructure search of pattern in this chemical; non-zero when found,
+  // with the pairs of target and pattern atom indices (either may be null).
+  int match(uint32_t markBits, ChemicalData* pattern, unsigned options, NumVector<int>* target,
+            NumVector<int>* patternAtoms);
+
   // ---- graph matrices, paths and codes (chem/graphmatrix.cpp, chem/hybridisation.cpp) ----
   uint8_t* L();
   uint8_t* M(uint8_t fill, bool weighted, unsigned atomMask, unsigned bondMask) const;

@@ -15,7 +15,5 @@ void ChemicalData::init_linum() {
   }
 }
 
-// Until the ring and geometry families are merged: no fused ring systems,
-// no rotatable bonds.
+// Until the ring family builds it: no fused ring systems.
 int ChemicalData::maxFusedRings() { return 0; }
-bool ChemicalData::isRotb(const S_BO*, bool) const { return false; }
