@@ -248,42 +248,44 @@ void sortBySize(Array<S_CHEMICAL_RING*>& cands) {
 
 // Deletes, from the largest candidate down, every candidate whose atoms
 // all lie in other live candidates that are not larger, until as many
-// remain as there are closure bonds.
+// remain as there are closure bonds. When candidate k is tested, all
+// candidates smaller than k are still live (only k and larger ones have
+// been tested), so an atom of k is covered when a smaller candidate holds
+// it, or when another live candidate of k's size does: per atom, the
+// smallest size of a candidate holding it and the live holders of that
+// size answer this without comparing candidates.
 void prune(Array<S_CHEMICAL_RING*>& cands, int closures, int n) {
   int nc = cands.count;
   if (nc <= closures) return;
-  // The candidates holding each atom, in candidate order (ascending size).
-  GVector<int> start(n + 1, 0);
-  for (int k = 0; k < nc; ++k)
-    for (int p = 0; p < cands[k]->atomSet.size(); ++p) ++start.r(cands[k]->atomSet[p] + 1);
-  for (int i = 0; i < n; ++i) start.r(i + 1) += start[i];
-  GVector<int> holders(start[n], 0);
-  GVector<int> fill = start.makeCopy();
-  for (int k = 0; k < nc; ++k)
-    for (int p = 0; p < cands[k]->atomSet.size(); ++p)
-      holders.r(fill.r(cands[k]->atomSet[p])++) = k;
-  std::vector<char> live(size_t(nc), 1);
-  std::vector<int> sizes(static_cast<size_t>(nc));
-  for (int k = 0; k < nc; ++k) sizes[size_t(k)] = cands[k]->size();
+  std::vector<int> minSize(static_cast<size_t>(n), RING_MAX_SIZE + 1);
+  std::vector<int> liveAtMin(static_cast<size_t>(n), 0);
+  for (int k = 0; k < nc; ++k) {
+    const GVector<uint16_t>& set = cands[k]->atomSet;
+    int size = cands[k]->size();
+    for (int p = 0; p < set.size(); ++p) {
+      size_t v = set[p];
+      if (size < minSize[v]) {
+        minSize[v] = size;
+        liveAtMin[v] = 0;
+      }
+      if (size == minSize[v]) ++liveAtMin[v];
+    }
+  }
+  std::vector<char> live(static_cast<size_t>(nc), 1);
   int left = nc;
   for (int k = nc - 1; k >= 0 && left > closures; --k) {
-    const S_CHEMICAL_RING* ring = cands[k];
+    const GVector<uint16_t>& set = cands[k]->atomSet;
+    int size = cands[k]->size();
     bool covered = true;
-    for (int p = 0; p < ring->atomSet.size() && covered; ++p) {
-      int v = ring->atomSet[p];
-      covered = false;
-      for (int h = start[v]; h < start[v + 1]; ++h) {
-        int j = holders[h];
-        if (j == k || !live[size_t(j)]) continue;
-        // The first live holder is the smallest one.
-        covered = sizes[size_t(j)] <= sizes[size_t(k)];
-        break;
-      }
+    for (int p = 0; p < set.size() && covered; ++p) {
+      size_t v = set[p];
+      covered = minSize[v] < size || liveAtMin[v] >= 2;
     }
-    if (covered) {
-      live[size_t(k)] = 0;
-      --left;
-    }
+    if (!covered) continue;
+    live[size_t(k)] = 0;
+    --left;
+    for (int p = 0; p < set.size(); ++p)
+      if (minSize[set[p]] == size) --liveAtMin[set[p]];
   }
   int out = 0;
   for (int k = 0; k < nc; ++k) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <set>
 
 #include "tests/chem/chemfixture.h"
 
@@ -261,6 +263,66 @@ TEST(Rings, LongChainsOfRings) {
     if (t.fused) {
       for (int k = 0; k < c->nBonds(); ++k) ASSERT_NE(0, c->bond(k).inRing) << k;
     }
+  }
+}
+
+// The rings by the rule written out plainly: every candidate of every
+// closure bond in one list, a stable sort by size, then pruning from the
+// largest down against the union of all other candidates not larger.
+std::vector<std::vector<int>> plainRings(Chemical& c) {
+  Array<S_CHEMICAL_RING*> cands;
+  int closures = 0;
+  for (int k = 0; k < c->nBonds(); ++k)
+    if (!(c->bond(k).flags & BO_NOT_CLOSURE)) {
+      ++closures;
+      c->findRingFromBond(&c->bond(k), cands);
+    }
+  std::vector<S_CHEMICAL_RING*> list(cands.block, cands.block + cands.count);
+  std::stable_sort(list.begin(), list.end(), [](S_CHEMICAL_RING* a, S_CHEMICAL_RING* b) {
+    return cmp_rng_size(&a, &b) < 0;
+  });
+  for (int k = int(list.size()) - 1; k >= 0 && int(list.size()) > closures; --k) {
+    KivBitSet others(c->nAtoms());
+    for (int j = 0; j < int(list.size()); ++j)
+      if (j != k && list[j]->size() <= list[k]->size())
+        for (int p = 0; p < list[j]->size(); ++p) others.setBit(list[j]->ringAtoms[p]);
+    bool covered = true;
+    for (int p = 0; p < list[k]->size(); ++p) covered = covered && others[list[k]->ringAtoms[p]];
+    if (covered) {
+      delete list[k];
+      list.erase(list.begin() + k);
+    }
+  }
+  std::vector<std::vector<int>> out;
+  for (S_CHEMICAL_RING* r : list) {
+    out.push_back(std::vector<int>(r->ringAtoms.begin(), r->ringAtoms.end()));
+    delete r;
+  }
+  return out;
+}
+
+TEST(Rings, RandomCagesMatchThePlainRule) {
+  std::mt19937 random(20261220);
+  for (int round = 0; round < 300; ++round) {
+    int n = 6 + int(random() % 25), extra = 1 + int(random() % 10);
+    std::vector<int> degree(n, 0);
+    std::set<std::pair<int, int>> edges;
+    Bonds bonds;
+    auto link = [&](int a, int b) {
+      if (a == b || degree[a] >= 4 || degree[b] >= 4) return;
+      if (!edges.insert({std::min(a, b), std::max(a, b)}).second) return;
+      ++degree[a];
+      ++degree[b];
+      bonds.push_back({a, b, 1});
+    };
+    for (int i = 1; i < n; ++i) link(i, int(random() % i));
+    for (int e = 0; e < extra; ++e) link(int(random() % n), int(random() % n));
+    std::shuffle(bonds.begin(), bonds.end(), random);
+    Chemical c = chemFrom(std::vector<int>(n, EL_C), bonds);
+    c->findSSSR(nullptr);
+    std::vector<std::vector<int>> found;
+    for (int r = 0; r < c->rings.size(); ++r) found.push_back(ringOf(c, r));
+    ASSERT_EQ(plainRings(c), found) << "round " << round;
   }
 }
 
