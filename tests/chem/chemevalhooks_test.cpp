@@ -69,6 +69,31 @@ TEST(ChemEvalHooks, CountsAndAtomAnswersComeFromTheRecords) {
   EXPECT_EQ(3, ef_Max_Ring_Size(one(KivVariant(c)), io).toInt());
 }
 
+TEST(ChemEvalHooks, DescriptorsOfSmilesTexts) {
+  typedef KivVariant (*Descriptor)(const KivVariantVector&, FuncMessageIO&);
+  struct Case {
+    Descriptor f;
+    const char* name;
+    const char* smiles;
+    int value;
+  } cases[] = {
+      {ef_Nof_Rings, "Nof_Rings", "c1ccc2ccccc2c1", 2},
+      {ef_Nof_Atoms, "Nof_Atoms", "c1ccc2ccccc2c1", 10},
+      {ef_Max_Ring_Size, "Max_Ring_Size", "C1CCCCCCCCCCC1", 12},
+      {ef_Min_Ring_Size, "Min_Ring_Size", "C1CCCCCCCCCCC1C1CCC1", 4},
+      {ef_Nof_Molecules, "Nof_Molecules", "[Na+].CC(=O)[O-]", 2},
+      {ef_Nof_RotB, "Nof_RotB", "c1ccccc1-c1ccccc1", 1},
+      {ef_Nof_RotB, "Nof_RotB", "CCCC", 1},  // bonds to terminal atoms do not count
+      {ef_Nof_Atoms, "Nof_Atoms", "C1CC", 0},  // does not parse
+      {ef_Nof_Rings, "Nof_Rings", "C1CC", 0},
+      {ef_Nof_HBD, "Nof_HBD", "CCO", 1},
+  };
+  for (const Case& c : cases) {
+    FuncMessageIO io;
+    EXPECT_EQ(c.value, c.f(one(KivVariant(c.smiles)), io).toInt()) << c.name << " " << c.smiles;
+  }
+}
+
 TEST(ChemEvalHooks, EmptyValuesAreNoChemical) {
   FuncMessageIO io;
   EXPECT_TRUE(ef_IupacName(one(KivVariant(Chemical())), io).stringRef().isNull());
