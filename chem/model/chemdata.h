@@ -141,6 +141,9 @@ public:
                 bool* allAromatic, bool* allSp2, WPoint* normal) const;
   GVector<Chemical> getSSSR();
   uint8_t* rng_mt(uint8_t histogram[256]);
+  // Counts every pair i < k of the nRings x nRings ring distance matrix
+  // into the 256-byte histogram by the two ring sizes and the distance.
+  void rng_pack(int nRings, const uint8_t* dm, uint8_t* histogram) const;
 
   // ---- sketch texts and sites (sketchtexts.cpp) ----
   void addText(const S_TEXT_ENTRY& e);
@@ -177,6 +180,18 @@ public:
   WPoint prefferedVector(bool alt) const;
   WPoint findDirFor(const S_KIV_AT* a);
   WPoint apo_pos(const S_KIV_AT* a, double length);
+
+  // ---- least forms of later families (chem/model/geometry_services.cpp) ----
+  // Marks markMask on the atom and every atom reachable from it through
+  // neighbours that carry a bit of allowMask (any when 0) or an apoMark and
+  // do not yet carry markMask; the number marked, 0 for equal masks.
+  int selectFromAtom(S_KIV_AT* a, unsigned allowMask, unsigned markMask);
+  // Turns every wedge bond into a hash and every hash into a wedge.
+  void invertStereoBonds();
+  // Substructure search of pattern in this chemical; non-zero when found,
+  // with the pairs of target and pattern atom indices (either may be null).
+  int match(uint32_t markBits, ChemicalData* pattern, unsigned options, NumVector<int>* target,
+            NumVector<int>* patternAtoms);
 
   // ---- graph matrices, paths and codes (chem/graphmatrix.cpp, chem/hybridisation.cpp) ----
   uint8_t* L();

@@ -200,6 +200,12 @@ struct S_KIV_AT {
   int nbrFlags(int k) const { return k < 8 ? int((nbrBondFlags >> (4 * k)) & 15) : 0; }
   int ringSize(int k) const { return int((ringSizes >> (8 * k)) & 255); }
 
+  // (x, y), or with alt (x2, y2), becomes (m0 x + m2 y + tx, m1 x + m3 y + ty).
+  void applyMtx2D(double m0, double m1, double m2, double m3, double tx, double ty, bool alt);
+  // The planar position of the attachment-point mark, length away from the
+  // atom (chem/model/geometrydir.cpp).
+  void apo_pos(double length, double& x, double& y) const;
+
   // Element code of a symbol at text (bracket symbols, labels R1..R19, A, Q,
   // ...); the characters used through length (may be null); -1 when none.
   // A bad R number sets error (may be null).

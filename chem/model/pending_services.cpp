@@ -1,16 +1,5 @@
-// Least forms of what the records need of their later families (bounds,
-// the match state's release, the perception pipeline), until those
-// families are built.
-#include <cfloat>
-
+// Least forms of what the records need of their later families (the match
+// state's release), until those families are built.
 #include "chem/model/chemdata.h"
 
 void free_mt_data(mt_data_t*) {}
-
-void ChemicalData::calcBoundaries(bool) {
-  minX = minY = minZ = 0;
-  maxX = maxY = maxZ = 0;
-}
-
-// Connectivity only, until the whole pipeline is built.
-void ChemicalData::processChemical_new(bool) { calcConnectivity(0); }

@@ -1,0 +1,253 @@
+// Queries over the perceived rings of a chemical (ChemicalData::rings):
+// ring masks and bonds, the rings of an atom, ring systems, ring geometry
+// and the ring-distance histogram. They read the rings only and never
+// perceive; callers run findSSSR after editing.
+#include <algorithm>      // for sort, unique
+#include <cmath>
+#include <unordered_map>  // shared-atom counts of ring-system pairs
+#include <vector>
+
+#include "chem/model/rings.h"
+
+namespace ringqueries_cpp {
+
+bool holds(const GVector<uint16_t>& ring, int atom) {
+  for (int p = 0; p < ring.size(); ++p)
+    if (ring[p] == atom) return true;
+  return false;
+}
+
+// Union-find over rings; a root is the smallest ring position of its part.
+int root(GVector<int>& up, int i) {
+  int r = i;
+  while (up[r] != r) r = up[r];
+  while (up[i] != r) {
+    int next = up[i];
+    up.r(i) = r;
+    i = next;
+  }
+  return r;
+}
+
+bool join(GVector<int>& up, int a, int b) {
+  a = root(up, a);
+  b = root(up, b);
+  if (a == b) return false;
+  if (a < b) up.r(b) = a;
+  else up.r(a) = b;
+  return true;
+}
+
+// Distance class of two rings in the histogram's index.
+int distanceClass(int d) {
+  if (d == 0) return 0;
+  if (d <= 2) return 64;
+  if (d <= 4) return 128;
+  return 192;
+}
+
+}  // namespace ringqueries_cpp
+
+int ChemicalData::countRings(uint32_t mask) const {
+  int count = 0;
+  for (int r = 0; r < rings.size(); ++r) {
+    const GVector<uint16_t>& ring = rings[r];
+    bool all = true;
+    for (int p = 0; p < ring.size() && all; ++p) all = (atom(ring[p]).flags & mask) != 0;
+    if (all) ++count;
+  }
+  return count;
+}
+
+KivBitSet ChemicalData::ringMask(int ring) const {
+  KivBitSet mask(nAtoms());
+  const GVector<uint16_t>& atomsOf = rings[ring];
+  for (int p = 0; p < atomsOf.size(); ++p) mask.setBit(atomsOf[p]);
+  return mask;
+}
+
+GVector<S_BO*> ChemicalData::ringBonds(int ring) {
+  KivBitSet mask = ringMask(ring);
+  GVector<S_BO*> out;
+  for (int k = 0; k < nBonds(); ++k) {
+    S_BO& b = bond(k);
+    if (b.atomA < nAtoms() && b.atomB < nAtoms() && mask[b.atomA] && mask[b.atomB])
+      out.append(&b);
+  }
+  return out;
+}
+
+NumVector<int> ChemicalData::findAtomRings(const S_KIV_AT* a) const {
+  NumVector<int> out;
+  int i = atomIndex(a);
+  for (int r = 0; r < rings.size(); ++r)
+    if (ringqueries_cpp::holds(rings[r], i)) out.append(r);
+  return out;
+}
+
+int ChemicalData::findAtomSmallestRing(const S_KIV_AT* a) const {
+  NumVector<int> list = findAtomRings(a);
+  int best = -1;
+  for (int p = 0; p < list.size(); ++p)
+    if (best < 0 || rings[list[p]].size() < rings[list[best]].size()) best = p;
+  return best;
+}
+
+void ChemicalData::at_ringmember(int atom, KivBitSet& out) const {
+  out = KivBitSet(rings.size());
+  for (int r = 0; r < rings.size(); ++r)
+    if (ringqueries_cpp::holds(rings[r], atom)) out.setBit(r);
+}
+
+void ChemicalData::at_ringmember_at(int atom, KivBitSet& out) const {
+  out = KivBitSet(nAtoms());
+  for (int r = 0; r < rings.size(); ++r) {
+    const GVector<uint16_t>& ring = rings[r];
+    if (!ringqueries_cpp::holds(ring, atom)) continue;
+    for (int p = 0; p < ring.size(); ++p) out.setBit(ring[p]);
+  }
+}
+
+GVector<KivBitSet> ChemicalData::getRings(int maxSize) const {
+  GVector<KivBitSet> out;
+  for (int r = 0; r < rings.size(); ++r)
+    if (maxSize < 0 || rings[r].size() <= maxSize) out.append(ringMask(r));
+  return out;
+}
+
+// Ring systems: rings are merged while two systems share at least one atom
+// (spiro) or two atoms. Merging only ever enlarges systems, so any order
+// of merges reaches the same systems; each is placed where its first ring
+// stands. Shared atoms are counted per atom rather than by comparing every
+// pair of masks, which keeps many rings cheap.
+GVector<KivBitSet> ChemicalData::getRingSystem(int maxSize, bool spiro) const {
+  using namespace ringqueries_cpp;
+  int n = nAtoms();
+  GVector<int> chosen;
+  for (int r = 0; r < rings.size(); ++r)
+    if (maxSize < 0 || rings[r].size() <= maxSize) chosen.append(r);
+  int q = chosen.size();
+  GVector<KivBitSet> out;
+  if (q == 0) return out;
+
+  // The chosen rings holding each atom.
+  GVector<int> start(n + 1, 0);
+  for (int c = 0; c < q; ++c) {
+    const GVector<uint16_t>& ring = rings[chosen[c]];
+    for (int p = 0; p < ring.size(); ++p) ++start.r(ring[p] + 1);
+  }
+  for (int i = 0; i < n; ++i) start.r(i + 1) += start[i];
+  GVector<int> holders(start[n], 0);
+  GVector<int> fill = start.makeCopy();
+  for (int c = 0; c < q; ++c) {
+    const GVector<uint16_t>& ring = rings[chosen[c]];
+    for (int p = 0; p < ring.size(); ++p) holders.r(fill.r(ring[p])++) = c;
+  }
+
+  GVector<int> up(q, 0);
+  for (int c = 0; c < q; ++c) up.r(c) = c;
+  std::vector<int> here;
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    std::unordered_map<uint64_t, int> shared;
+    for (int v = 0; v < n; ++v) {
+      here.clear();
+      for (int h = start[v]; h < start[v + 1]; ++h) here.push_back(root(up, holders[h]));
+      std::sort(here.begin(), here.end());
+      here.erase(std::unique(here.begin(), here.end()), here.end());
+      for (size_t a = 0; a < here.size(); ++a)
+        for (size_t b = a + 1; b < here.size(); ++b) {
+          if (spiro) {
+            join(up, here[a], here[b]);
+            continue;
+          }
+          // Counts under roots that a merge in this pass made stale are
+          // caught by the next pass, which runs after every merge.
+          int& count = shared[uint64_t(here[a]) << 32 | uint64_t(here[b])];
+          if (++count == 2 && join(up, here[a], here[b])) changed = true;
+        }
+    }
+  }
+
+  GVector<int> slot(q, -1);
+  for (int c = 0; c < q; ++c) {
+    int r = root(up, c);
+    if (slot[r] < 0) {
+      slot.r(r) = out.size();
+      out.append(KivBitSet(n));
+    }
+    const GVector<uint16_t>& ring = rings[chosen[c]];
+    for (int p = 0; p < ring.size(); ++p) out.r(slot[r]).setBit(ring[p]);
+  }
+  return out;
+}
+
+void ChemicalData::ringInfo(const GVector<uint16_t>& ring, float* cx, float* cy, float* cz,
+                            double* radius, bool* allAromatic, bool* allSp2,
+                            WPoint* normal) const {
+  int n = ring.size();
+  float sx = 0, sy = 0, sz = 0;
+  bool aro = true, sp2 = true;
+  for (int p = 0; p < n; ++p) {
+    const S_KIV_AT& a = atom(ring[p]);
+    sx += a.x;
+    sy += a.y;
+    sz += a.z;
+    aro = aro && (a.flags & AT_AROMATIC);
+    sp2 = sp2 && a.hyb == 2;
+  }
+  float mx = n ? sx / n : 0, my = n ? sy / n : 0, mz = n ? sz / n : 0;
+  if (cx) *cx = mx;
+  if (cy) *cy = my;
+  if (cz) *cz = mz;
+  if (radius) {
+    double r = 0;
+    if (n) {
+      const S_KIV_AT& a0 = atom(ring[0]);
+      double dx = a0.x - mx, dy = a0.y - my;
+      r = float(std::sqrt(dx * dx + dy * dy) * std::cos(M_PI / n));
+    }
+    *radius = r;
+  }
+  if (allAromatic) *allAromatic = aro;
+  if (allSp2) *allSp2 = sp2;
+  if (normal) {
+    WPoint v;
+    if (n >= 3) {
+      const S_KIV_AT &p0 = atom(ring[0]), &p1 = atom(ring[1]), &p2 = atom(ring[2]);
+      float ux = p1.x - p0.x, uy = p1.y - p0.y, uz = p1.z - p0.z;
+      float wx = p2.x - p1.x, wy = p2.y - p1.y, wz = p2.z - p1.z;
+      v = WPoint(uy * wz - uz * wy, uz * wx - ux * wz, ux * wy - uy * wx);
+      double len = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+      if (len != 0) v = WPoint(float(v.x / len), float(v.y / len), float(v.z / len));
+    }
+    *normal = v;
+  }
+}
+
+int rdist(const ChemicalData* c, int i, int k, const uint8_t* dm) {
+  int n = c->nAtoms();
+  const GVector<uint16_t>& a = c->rings[i];
+  const GVector<uint16_t>& b = c->rings[k];
+  int best = 255;
+  for (int p = 0; p < a.size(); ++p)
+    for (int q = 0; q < b.size(); ++q) {
+      int d = dm[size_t(a[p]) * size_t(n) + b[q]];
+      if (d < best) best = d;
+    }
+  return best;
+}
+
+void ChemicalData::rng_pack(int nRings, const uint8_t* dm, uint8_t* histogram) const {
+  auto sizeClass = [this](int r) {
+    int s = r < rings.size() ? rings[r].size() : 0;
+    return s >= 3 && s <= 10 ? s - 3 : 7;
+  };
+  for (int i = 0; i < nRings; ++i)
+    for (int k = i + 1; k < nRings; ++k) {
+      int slot = sizeClass(i) + 8 * sizeClass(k) +
+                 ringqueries_cpp::distanceClass(dm[size_t(i) * size_t(nRings) + k]);
+      histogram[slot] = uint8_t(histogram[slot] + 1);
+    }
+}
