@@ -151,6 +151,23 @@ TEST(Rings, StaleRingDataIsCleared) {
   EXPECT_EQ(0, empty->rings.size());
 }
 
+TEST(Rings, BondsThatCannotCloseARing) {
+  // Benzene with a bond of atom 2 to itself, a second 0-1 bond and, after
+  // connectivity, a bond to an atom that does not exist.
+  Bonds bonds;
+  for (int i = 0; i < 6; ++i) bonds.push_back({i, (i + 1) % 6, 1});
+  bonds.push_back({2, 2, 1});
+  bonds.push_back({0, 1, 1});
+  Chemical c = chemFrom(std::vector<int>(6, EL_C), bonds);
+  c->addBond(S_BO(3, 400, 1));
+  c->findSSSR(nullptr);
+  ASSERT_EQ(1, c->rings.size());
+  EXPECT_EQ(6, c->rings[0].size());
+  EXPECT_EQ(6u, c->atom(2).ringSizes);
+  EXPECT_EQ(0, c->bond(6).inRing);
+  EXPECT_EQ(0, c->bond(8).inRing);
+}
+
 TEST(Rings, KnownTreeIsTakenFromTheTreeBits) {
   Chemical c = carbonRing(6);
   c->flags |= CH_TREE_KNOWN;
