@@ -319,24 +319,30 @@ std::vector<std::vector<int>> plainRings(Chemical& c) {
   return out;
 }
 
+// A random connected graph of carbons, atoms of at most four bonds, with
+// extra bonds closing rings, its bonds in random order.
+Chemical randomCage(std::mt19937& random) {
+  int n = 6 + int(random() % 25), extra = 1 + int(random() % 10);
+  std::vector<int> degree(n, 0);
+  std::set<std::pair<int, int>> edges;
+  Bonds bonds;
+  auto link = [&](int a, int b) {
+    if (a == b || degree[a] >= 4 || degree[b] >= 4) return;
+    if (!edges.insert({std::min(a, b), std::max(a, b)}).second) return;
+    ++degree[a];
+    ++degree[b];
+    bonds.push_back({a, b, 1});
+  };
+  for (int i = 1; i < n; ++i) link(i, int(random() % i));
+  for (int e = 0; e < extra; ++e) link(int(random() % n), int(random() % n));
+  std::shuffle(bonds.begin(), bonds.end(), random);
+  return chemFrom(std::vector<int>(n, EL_C), bonds);
+}
+
 TEST(Rings, RandomCagesMatchThePlainRule) {
   std::mt19937 random(20261220);
   for (int round = 0; round < 300; ++round) {
-    int n = 6 + int(random() % 25), extra = 1 + int(random() % 10);
-    std::vector<int> degree(n, 0);
-    std::set<std::pair<int, int>> edges;
-    Bonds bonds;
-    auto link = [&](int a, int b) {
-      if (a == b || degree[a] >= 4 || degree[b] >= 4) return;
-      if (!edges.insert({std::min(a, b), std::max(a, b)}).second) return;
-      ++degree[a];
-      ++degree[b];
-      bonds.push_back({a, b, 1});
-    };
-    for (int i = 1; i < n; ++i) link(i, int(random() % i));
-    for (int e = 0; e < extra; ++e) link(int(random() % n), int(random() % n));
-    std::shuffle(bonds.begin(), bonds.end(), random);
-    Chemical c = chemFrom(std::vector<int>(n, EL_C), bonds);
+    Chemical c = randomCage(random);
     c->findSSSR(nullptr);
     std::vector<std::vector<int>> found;
     for (int r = 0; r < c->rings.size(); ++r) found.push_back(ringOf(c, r));
@@ -344,35 +350,71 @@ TEST(Rings, RandomCagesMatchThePlainRule) {
   }
 }
 
-// The sizes of the rings perceived in a SMILES text, in ring order.
-std::vector<int> ringSizesOf(const char* smiles) {
-  SmartsParser p{KivString(smiles), false};
-  Chemical c(p.parse(true));
-  if (c.isNull()) return {-1};
-  c->calcConnectivity(0);
-  c->findSSSR(nullptr);
-  std::vector<int> out;
-  for (int r = 0; r < c->rings.size(); ++r) out.push_back(c->rings[r].size());
-  return out;
+// Ring systems by the rule written out plainly: merge the first pair of
+// masks that shares enough atoms into the earlier one, then start over.
+std::vector<KivBitSet> plainSystems(const Chemical& c, bool spiro) {
+  std::vector<KivBitSet> masks;
+  for (int r = 0; r < c->rings.size(); ++r) masks.push_back(c->ringMask(r));
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < masks.size() && !merged; ++i)
+      for (size_t j = i + 1; j < masks.size() && !merged; ++j)
+        if ((masks[i] & masks[j]).weight() >= (spiro ? 1 : 2)) {
+          masks[i] |= masks[j];
+          masks.erase(masks.begin() + long(j));
+          merged = true;
+        }
+  }
+  return masks;
 }
 
-TEST(Rings, RingSystemsFromText) {
-  struct Case { const char* smiles; std::vector<int> sizes; };
-  const Case cases[] = {
-      {"CCO", {}},
-      {"C1CCCCC1", {6}},
-      {"c1ccc2ccccc2c1", {6, 6}},
-      {"c1ccc2cc3ccccc3cc2c1", {6, 6, 6}},
-      {"C1CC2CCC1CC2", {6, 6}},                  // bicyclo[2.2.2]octane
-      {"C1CC2CCC1C2", {5, 5}},                   // norbornane: the 6-ring goes
-      {"C12C3C4C1C5C2C3C45", {4, 4, 4, 4, 4}},   // cubane: five of six faces
-      {"C1C2CC3CC1CC(C2)C3", {6, 6, 6}},         // adamantane
-      {"C12(CCCC1)CCCCC2", {5, 6}},              // spiro[4.5]decane
-      {"C1CC1C1CC1", {3, 3}},
-      {"C1CCCCCCCCCCC1", {12}},
-      {"[Na+].CC(=O)[O-]", {}},
+// Rings of three to seven atoms added one by one to a random earlier atom:
+// joined by a bond, sharing that atom (spiro) or sharing one of its bonds.
+Chemical randomAssembly(std::mt19937& random) {
+  Bonds bonds;
+  int n = 0;
+  auto path = [&](int from, int count, int to) {  // from - count new atoms - to
+    int last = from;
+    for (int i = 0; i < count; ++i) {
+      if (last >= 0) bonds.push_back({last, n, 1});
+      last = n++;
+    }
+    if (to >= 0) bonds.push_back({last, to, 1});
+    return last;
   };
-  for (const Case& t : cases) EXPECT_EQ(t.sizes, ringSizesOf(t.smiles)) << t.smiles;
+  int first = n;
+  path(-1, 3 + int(random() % 5), first);
+  for (int r = 1 + int(random() % 6); r > 0; --r) {
+    int size = 3 + int(random() % 5);
+    const auto& b = bonds[random() % bonds.size()];
+    int a = b[0], other = b[1];
+    switch (random() % 3) {
+      case 0: {
+        int start = n;
+        path(a, size, -1);
+        bonds.push_back({n - 1, start, 1});
+        break;
+      }
+      case 1: path(a, size - 1, a); break;
+      default: path(a, size - 2, other); break;
+    }
+  }
+  return chemFrom(std::vector<int>(n, EL_C), bonds);
+}
+
+TEST(RingQueries, RandomRingSystemsMatchThePlainRule) {
+  std::mt19937 random(1220);
+  for (int round = 0; round < 300; ++round) {
+    Chemical c = round % 2 ? randomCage(random) : randomAssembly(random);
+    c->findSSSR(nullptr);
+    for (bool spiro : {false, true}) {
+      GVector<KivBitSet> systems = c->getRingSystem(-1, spiro);
+      std::vector<KivBitSet> expected = plainSystems(c, spiro);
+      ASSERT_EQ(int(expected.size()), systems.size()) << round << " " << spiro;
+      for (int s = 0; s < systems.size(); ++s)
+        ASSERT_TRUE(expected[size_t(s)] == systems[s]) << round << " " << spiro << " " << s;
+    }
+  }
 }
 
 TEST(Rings, CandidatesAreListed) {
