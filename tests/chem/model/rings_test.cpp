@@ -417,6 +417,37 @@ TEST(RingQueries, RandomRingSystemsMatchThePlainRule) {
   }
 }
 
+// The sizes of the rings perceived in a SMILES text, in ring order.
+std::vector<int> ringSizesOf(const char* smiles) {
+  SmartsParser p{KivString(smiles), false};
+  Chemical c(p.parse(true));
+  if (c.isNull()) return {-1};
+  c->calcConnectivity(0);
+  c->findSSSR(nullptr);
+  std::vector<int> out;
+  for (int r = 0; r < c->rings.size(); ++r) out.push_back(c->rings[r].size());
+  return out;
+}
+
+TEST(Rings, RingSystemsFromText) {
+  struct Case { const char* smiles; std::vector<int> sizes; };
+  const Case cases[] = {
+      {"CCO", {}},
+      {"C1CCCCC1", {6}},
+      {"c1ccc2ccccc2c1", {6, 6}},
+      {"c1ccc2cc3ccccc3cc2c1", {6, 6, 6}},
+      {"C1CC2CCC1CC2", {6, 6}},                  // bicyclo[2.2.2]octane
+      {"C1CC2CCC1C2", {5, 5}},                   // norbornane: the 6-ring goes
+      {"C12C3C4C1C5C2C3C45", {4, 4, 4, 4, 4}},   // cubane: five of six faces
+      {"C1C2CC3CC1CC(C2)C3", {6, 6, 6}},         // adamantane
+      {"C12(CCCC1)CCCCC2", {5, 6}},              // spiro[4.5]decane
+      {"C1CC1C1CC1", {3, 3}},
+      {"C1CCCCCCCCCCC1", {12}},
+      {"[Na+].CC(=O)[O-]", {}},
+  };
+  for (const Case& t : cases) EXPECT_EQ(t.sizes, ringSizesOf(t.smiles)) << t.smiles;
+}
+
 TEST(Rings, CandidatesAreListed) {
   Chemical c = carbonRing(3);
   c->findSSSR(nullptr);
