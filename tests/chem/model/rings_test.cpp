@@ -160,6 +160,9 @@ TEST(Rings, BondsThatCannotCloseARing) {
   bonds.push_back({0, 1, 1});
   Chemical c = chemFrom(std::vector<int>(6, EL_C), bonds);
   c->addBond(S_BO(3, 400, 1));
+  // The atom-pair bond matrix has no room for atom 400: bonds are found
+  // through the atoms' own bonds.
+  c->flags |= CH_SHORT_PERCEPTION;
   c->findSSSR(nullptr);
   ASSERT_EQ(1, c->rings.size());
   EXPECT_EQ(6, c->rings[0].size());
@@ -554,6 +557,34 @@ TEST(RingQueries, FusedAndSpiroSystems) {
   systems = d->getRingSystem(-1, true);
   ASSERT_EQ(1, systems.size());
   EXPECT_EQ(8, systems[0].weight());
+}
+
+TEST(RingQueries, RingAtomsOutsideTheAtomsArePassedOver) {
+  // Rings left from a larger structure: atoms 50 and 60000 do not exist.
+  Chemical c = carbonRing(6);
+  auto ring = [](std::initializer_list<int> atoms) {
+    GVector<uint16_t> r;
+    for (int a : atoms) r << uint16_t(a);
+    return r;
+  };
+  c->rings << ring({0, 1, 50}) << ring({1, 2, 60000, 3});
+  for (int i = 0; i < 6; ++i) c->atom(i).flags |= AT_MARKED;
+  EXPECT_EQ(2, c->ringMask(0).weight());
+  EXPECT_EQ(0, c->countRings(AT_MARKED));
+  KivBitSet around;
+  c->at_ringmember_at(1, around);
+  EXPECT_EQ(4, around.weight());
+  GVector<KivBitSet> systems = c->getRingSystem(-1, true);
+  ASSERT_EQ(1, systems.size());
+  EXPECT_EQ(4, systems[0].weight());
+  EXPECT_EQ(2, c->getRingSystem(-1, false).size());
+  EXPECT_EQ(1, c->maxFusedRings());
+  float cx;
+  c->ringInfo(c->rings[0], &cx, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  uint8_t dm[36] = {};
+  EXPECT_EQ(0, rdist(c.data(), 0, 1, dm));
+  EXPECT_EQ(2, c->ringBonds(1).size());
+  EXPECT_EQ(2, c->getSSSR().size());
 }
 
 TEST(RingQueries, RingGeometry) {
