@@ -451,6 +451,86 @@ TEST(Rings, RingSystemsFromText) {
   for (const Case& t : cases) EXPECT_EQ(t.sizes, ringSizesOf(t.smiles)) << t.smiles;
 }
 
+// Benzene (0-5) with the chain 0-6-7-8 where 7 is oxygen, rings perceived
+// and the ring-bond marks of the neighbour slots set.
+Chemical ringWithChain() {
+  Bonds bonds;
+  for (int i = 0; i < 6; ++i) bonds.push_back({i, (i + 1) % 6, 1});
+  bonds.push_back({0, 6, 1});
+  bonds.push_back({6, 7, 1});
+  bonds.push_back({7, 8, 1});
+  Chemical c = chemFrom({EL_C, EL_C, EL_C, EL_C, EL_C, EL_C, EL_C, EL_O, EL_C}, bonds);
+  c->findSSSR(nullptr);
+  c->calcConnectivity(0);
+  return c;
+}
+
+// The atoms a tree reaches, ascending; the nodes are freed.
+std::vector<int> reached(Chemical& c, int root, int depth, uint32_t mask, bool chainOnly,
+                         bool carbonOnly, Array<S_AT_TREE_NODE*>* keep = nullptr) {
+  Array<S_AT_TREE_NODE*> nodes;
+  for (int i = 0; i < c->nAtoms(); ++i) nodes.append(nullptr);
+  KivBitSet visited(c->nAtoms());
+  visited.setBit(root);
+  c->treeFromAtom(depth, &c->atom(root), nullptr, nodes, visited, 0, mask, chainOnly, carbonOnly);
+  std::vector<int> out;
+  for (int i = 0; i < c->nAtoms(); ++i)
+    if (nodes[i]) {
+      out.push_back(i);
+      EXPECT_TRUE(visited[i]) << i;
+      if (!keep) delete nodes[i];
+    }
+  if (keep) *keep = nodes;
+  return out;
+}
+
+TEST(Rings, TreeOptions) {
+  Chemical c = ringWithChain();
+  c->atom(6).flags |= AT_MARKED;
+  c->atom(7).flags |= AT_MARKED;
+  struct Case { int depth; uint32_t mask; bool chainOnly, carbonOnly; std::vector<int> atoms; };
+  const Case cases[] = {
+      {40, 0, false, false, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {1, 0, false, false, {0, 6, 7}},
+      {40, 0, true, false, {6, 7, 8}},              // no ring bond, no ring atom
+      {40, 0, false, true, {0, 1, 2, 3, 4, 5, 6}},  // not through the oxygen
+      {40, AT_MARKED, false, false, {6, 7}},
+  };
+  for (const Case& t : cases)
+    EXPECT_EQ(t.atoms, reached(c, 6, t.depth, t.mask, t.chainOnly, t.carbonOnly))
+        << t.depth << " " << t.mask << " " << t.chainOnly << " " << t.carbonOnly;
+}
+
+TEST(Rings, PathsToTheRoot) {
+  Chemical c = ringWithChain();
+  Array<S_AT_TREE_NODE*> nodes;
+  reached(c, 3, 40, 0, false, false, &nodes);
+  auto path = [&](int atom, bool carbonOnly, bool stopBeforeRing, int* count) {
+    Array<S_KIV_AT*> p;
+    p.append(&c->atom(0));  // replaced unless nothing is listed
+    KivBitSet set(c->nAtoms(), 1);
+    *count = nodes[atom]->findPathToRoot(c.data(), &p, &set, carbonOnly, stopBeforeRing);
+    std::vector<int> out;
+    for (int k = 0; k < p.count; ++k) out.push_back(c->atomIndex(p[k]));
+    if (*count) {
+      EXPECT_EQ(*count, set.weight());
+    }
+    return out;
+  };
+  int n;
+  // Ties go to the first node of a level: 0 is reached through 4 and 5.
+  EXPECT_EQ(std::vector<int>({8, 7, 6, 0, 5, 4, 3}), path(8, false, false, &n));
+  EXPECT_EQ(7, n);
+  EXPECT_EQ(std::vector<int>({8}), path(8, true, false, &n));  // stops before the oxygen
+  EXPECT_EQ(1, n);
+  EXPECT_EQ(std::vector<int>({0}), path(7, true, false, &n));  // an oxygen: untouched
+  EXPECT_EQ(0, n);
+  EXPECT_EQ(std::vector<int>({8, 7, 6}), path(8, false, true, &n));
+  EXPECT_EQ(3, n);
+  EXPECT_EQ(std::vector<int>({1}), path(1, false, true, &n));
+  for (int i = 0; i < nodes.count; ++i) delete nodes[i];
+}
+
 TEST(Rings, CandidatesAreListed) {
   Chemical c = carbonRing(3);
   c->findSSSR(nullptr);
