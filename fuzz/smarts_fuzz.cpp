@@ -1,8 +1,8 @@
 // Fuzz harness of the SMILES and SMARTS reader: the bytes are one text
 // (at most 64 KB), parsed as the chemical model's constructors do. A parse
 // must give null or a sound body: bond ends and atom-list atoms in range,
-// list counts within their sixteen entries, and every sub-query code naming
-// a stored sub-query, itself sound. Seeds are the reader's edge cases and
+// list counts within their sixteen entries, and every sub-query code of an
+// atom or list entry naming a stored sub-query, itself sound. Seeds are the reader's edge cases and
 // the lines of the SMARTS libraries installed with the chemistry data.
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +25,15 @@ const char* const kEdgeCases[] = {
     "[$(CO)]C", "[$([N;$(NC)])]", "C%12CC%12", "C->N", "[#183]", "C-,=;!@C", "[C;A1]",
     "[C;r16]", "[C;Lname]", "C(C(C(C)))", "[Na+].[Cl-]", "C(.C)", "12-abc"};
 
+// Whether an element code is a table row and names a stored sub-query
+// when it is a sub-query code.
+bool soundElement(const ChemicalData* c, int e) {
+  if (e < 0 || e > EL_END) return false;
+  if (e < EL_COMPONENT || e > EL_COMPONENT_LAST) return true;
+  int slot = e - EL_COMPONENT;
+  return slot < c->components.size() && !c->components[slot].isNull();
+}
+
 // Whether a parsed body holds only indices in range.
 bool sound(const ChemicalData* c, int depth) {
   if (depth > SmartsParser::maxSubLevels) return false;
@@ -36,15 +45,11 @@ bool sound(const ChemicalData* c, int depth) {
     for (int i = 0; i < c->atomLists->count; ++i) {
       const S_ALS& l = (*c->atomLists)[i];
       if (l.atom < 1 || l.atom > n || l.count > 16) return false;
+      for (int k = 0; k < l.count; ++k)
+        if (!soundElement(c, l.items[k].element)) return false;
     }
-  for (int i = 0; i < n; ++i) {
-    int e = c->atom(i).element();
-    if (e < 0 || e > EL_END) return false;
-    if (e >= EL_COMPONENT && e <= EL_COMPONENT_LAST) {
-      int slot = e - EL_COMPONENT;
-      if (slot >= c->components.size() || c->components[slot].isNull()) return false;
-    }
-  }
+  for (int i = 0; i < n; ++i)
+    if (!soundElement(c, c->atom(i).element())) return false;
   for (int k = 0; k < c->components.size(); ++k)
     if (!c->components[k].isNull() && !sound(c->components[k].data(), depth + 1)) return false;
   return true;
