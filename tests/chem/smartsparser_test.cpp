@@ -58,6 +58,7 @@ const RecordCase recordCases[] = {
        EXPECT_EQ(EL_O, c.atom(2).element());
        EXPECT_EQ(2, c.nBonds());
      }},
+    {" \t((CCO)) ", [](const ChemicalData& c) { EXPECT_EQ(3, c.nAtoms()); }},
     {"CC)O",
      [](const ChemicalData& c) {
        EXPECT_EQ(2, c.nAtoms());
@@ -86,6 +87,20 @@ const RecordCase recordCases[] = {
      [](const ChemicalData& c) {
        ASSERT_EQ(3, c.nBonds());
        EXPECT_EQ(2, closure(c).atomA);
+       EXPECT_EQ(0, closure(c).atomB);
+     }},
+    {"C=C1CC1",
+     [](const ChemicalData& c) {
+       // "=" before an atom is a chain bond, not the ring's bond.
+       ASSERT_EQ(4, c.nBonds());
+       EXPECT_EQ(BT_DOUBLE, c.bond(0).type);
+       EXPECT_EQ(BT_SINGLE, closure(c).type);
+       EXPECT_EQ(1, closure(c).atomB);
+     }},
+    {"C(C)1CC1",
+     [](const ChemicalData& c) {
+       // Ring digits after a branch belong to the branch's atom.
+       EXPECT_EQ(3, closure(c).atomA);
        EXPECT_EQ(0, closure(c).atomB);
      }},
     {"C%300CC%44", [](const ChemicalData& c) { EXPECT_EQ(3, c.nBonds()); }},
@@ -218,6 +233,11 @@ const RecordCase recordCases[] = {
        EXPECT_EQ(1, l.items[0].negate);
        EXPECT_EQ(3, l.items[0].op);
        EXPECT_EQ(-1, l.items[1].ringCount);
+     }},
+    {"[C;Lname]",
+     [](const ChemicalData& c) {
+       EXPECT_EQ(EL_C, c.atom(0).element());
+       EXPECT_TRUE(c.atom(0).text.isEmpty());
      }},
     {"[*;X2]",
      [](const ChemicalData& c) {
@@ -399,6 +419,9 @@ TEST(SmartsParser, FailuresKeepTheFirstMessage) {
       // Element numbers beyond the table's rows.
       {"[#0]", "unknown element"},
       {"[#183]", "unknown element"},
+      // Sub-query codes come only with their "$()".
+      {"[#161]", "unknown element"},
+      {"[$(C)][#179]", "unknown element"},
       {"[#99999999999]", "unknown element"},
       {listOf(17), "too many atom list entries (at most 16)"},
       {subQueries(20), "maximum number of nested expressions reached"},
@@ -412,6 +435,15 @@ TEST(SmartsParser, FailuresKeepTheFirstMessage) {
     EXPECT_TRUE(parsed(f.text, &error).isNull()) << f.text;
     EXPECT_EQ(std::string(f.message), str(error)) << f.text;
   }
+}
+
+TEST(SmartsParser, ComponentsCountDotBonds) {
+  SmartsParser p("C.C.[Na+]", true);
+  Chemical c(p.parse(true));
+  ASSERT_FALSE(c.isNull());
+  EXPECT_EQ(3, c->nAtoms());
+  EXPECT_EQ(0, c->nBonds());
+  EXPECT_EQ(3, p.components);
 }
 
 TEST(SmartsParser, SilentFailures) {
