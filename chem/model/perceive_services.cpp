@@ -14,6 +14,3 @@ void ChemicalData::init_linum() {
     if (list.atom >= 1 && list.atom <= n) atom(list.atom - 1).alsIndex = uint16_t(l + 1);
   }
 }
-
-// Until the ring family builds it: no fused ring systems.
-int ChemicalData::maxFusedRings() { return 0; }
