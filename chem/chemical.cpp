@@ -18,6 +18,10 @@ KivString ChemicalData::smiles(unsigned, int) const { return KivString(); }
 
 // ---- Chemical ----
 
+Chemical::Chemical(FastArray<S_KIV_AT>* atoms, FastArray<S_BO>* bonds,
+                   const GVector<S_CHEM_PROP>& props, Array<S_ALS>* lists, int dim, bool chiral)
+    : d_(new ChemicalData(atoms, bonds, props, lists, dim, chiral)) {}
+
 Chemical::Chemical(const Chemical& o) : d_(o.d_) {
   if (d_) ++d_->refCount;
 }
@@ -36,6 +40,17 @@ Chemical::~Chemical() { release(); }
 void Chemical::release() {
   if (d_ && --d_->refCount <= 0) delete d_;
   d_ = nullptr;
+}
+
+Chemical Chemical::makeCopy() const { return d_ ? Chemical(new ChemicalData(*d_)) : Chemical(); }
+
+void Chemical::detach() {
+  if (!d_ || d_->refCount <= 1) return;
+  // Copied before the reference is dropped: a failed copy leaves the
+  // handle on the shared body.
+  ChemicalData* own = new ChemicalData(*d_);
+  --d_->refCount;
+  d_ = own;
 }
 
 KivString Chemical::asBinString(bool) const { return KivString(); }

@@ -204,8 +204,23 @@ void ChemicalData::clearStoredInfo() {
   nFrags = 0;
 }
 
+namespace chemdata_cpp {
+
+// True when record r lies in a full array, whose growth would free it
+// before it is copied.
+template <class T>
+bool diesOnGrowth(const FastArray<T>* array, const T* r) {
+  return array->count == array->capacity && r >= array->block && r < array->block + array->count;
+}
+
+}  // namespace chemdata_cpp
+
 S_KIV_AT* ChemicalData::addAtom(const S_KIV_AT& a) {
   if (!atoms) atoms = new FastArray<S_KIV_AT>(0);
+  if (chemdata_cpp::diesOnGrowth(atoms, &a)) {
+    S_KIV_AT held(a);
+    return addAtom(held);
+  }
   atoms->append(S_KIV_AT());
   S_KIV_AT* last = &(*atoms)[atoms->count - 1];
   last->copyFrom(a);
@@ -214,6 +229,10 @@ S_KIV_AT* ChemicalData::addAtom(const S_KIV_AT& a) {
 
 S_BO* ChemicalData::addBond(const S_BO& b) {
   if (!bonds) bonds = new FastArray<S_BO>(0);
+  if (chemdata_cpp::diesOnGrowth(bonds, &b)) {
+    S_BO held(b);
+    return addBond(held);
+  }
   bonds->append(b);
   S_BO* last = &(*bonds)[bonds->count - 1];
   if ((last->flags & BO_SWAP_ENDS) && (last->flags & BO_KEEP_ORDER)) {
@@ -232,20 +251,21 @@ void ChemicalData::addALS(const S_ALS& l) {
 
 void ChemicalData::mergeWith(const ChemicalData* other) {
   if (!other) return;
-  int shift = nAtoms();
-  for (int i = 0; i < other->nAtoms(); ++i) addAtom(other->atom(i));
-  for (int i = 0; i < other->nBonds(); ++i) {
+  // Counts taken first: a body merged with itself doubles once.
+  int shift = nAtoms(), na = other->nAtoms(), nb = other->nBonds();
+  int nl = other->atomLists ? other->atomLists->count : 0;
+  for (int i = 0; i < na; ++i) addAtom(other->atom(i));
+  for (int i = 0; i < nb; ++i) {
     S_BO b = other->bond(i);
     b.atomA = uint16_t(b.atomA + shift);
     b.atomB = uint16_t(b.atomB + shift);
     addBond(b);
   }
-  if (other->atomLists)
-    for (int i = 0; i < other->atomLists->count; ++i) {
-      S_ALS l = (*other->atomLists)[i];
-      l.atom = uint16_t(l.atom + shift);
-      addALS(l);
-    }
+  for (int i = 0; i < nl; ++i) {
+    S_ALS l = (*other->atomLists)[i];
+    l.atom = uint16_t(l.atom + shift);
+    addALS(l);
+  }
 }
 
 void ChemicalData::setDim(int dimension, bool clear) {

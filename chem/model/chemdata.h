@@ -208,6 +208,12 @@ public:
   // between them; reprocess perceives it; keepProps copies the properties.
   Chemical aselection(uint32_t mask, bool reprocess, bool keepProps, bool inPlace, int options);
 
+  // ---- matching (chem/model/elementcount_services.cpp until the matcher is built) ----
+  // Occurrences of pattern among the atoms of atoms (all when it has no
+  // storage); matched atoms get markBits; best (may be null) the best start.
+  int countFragment(ChemicalData* pattern, uint32_t markBits, int* best, const KivBitSet& atoms,
+                    bool exhaustive, unsigned flags);
+
   // ---- SMILES text (its writer comes later: chem/chemical.cpp) ----
   KivString smiles(unsigned options, int start) const;
 

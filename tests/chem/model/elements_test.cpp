@@ -214,6 +214,39 @@ TEST(ElementRules, MolecularWeight) {
   EXPECT_EQ(ChemicalData().H(), 0);
 }
 
+// Weights and hydrogen counts of chemicals read from SMILES: bracket
+// hydrogen counts, isotopes, charges and aromatic bonds.
+TEST(ElementRules, WeightsOfSmiles) {
+  const double H = 1.00797, C = 12.01115, N = 14.0067, O = 15.9994;
+  struct Case {
+    const char* smiles;
+    double average;
+    int hydrogens;
+  } cases[] = {
+      {"C", C + 4 * H, 4},
+      {"[CH4]", C + 4 * H, 4},
+      {"[13CH4]", C + 1 + 4 * H, 4},
+      {"CCO", 2 * C + 6 * H + O, 6},
+      {"c1ccccc1", 6 * C + 6 * H, 6},
+      {"[NH4+]", N + 4 * H, 4},
+      {"C[N+](C)(C)C", 4 * C + 12 * H + N, 12},
+      {"CC(=O)[O-]", 2 * C + 3 * H + 2 * O, 3},
+      {"CS(=O)(=O)C", 2 * C + 6 * H + 2 * O + 32.064, 6},
+      {"[O-]Cl(=O)(=O)=O", 35.453 + 4 * O, 0},
+      {"[Na+].[Cl-]", 22.9898 + 35.453, 0},
+      {"[2H]C([2H])([2H])[2H]", C + 4 * (H + 1), 4},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.smiles);
+    KivString error;
+    Chemical c(KivString(k.smiles), &error);
+    ASSERT_FALSE(c.isNull()) << error.c_str();
+    EXPECT_NEAR(c->weight(true), k.average, 1e-9);
+    EXPECT_EQ(c->H(), k.hydrogens);
+    EXPECT_EQ(c->atomCount("H"), k.hydrogens);
+  }
+}
+
 TEST(ElementRules, Categories) {
   struct Case {
     int element, category;
@@ -231,6 +264,57 @@ TEST(ElementRules, Categories) {
     common.element = int16_t(c.element);
     EXPECT_EQ(common.category(), c.category) << c.element;
   }
+}
+
+// Six aromatic carbons with Cl and OH on them, and unbonded Na+, Si, He,
+// Fe, Se, an any-atom and an R1 label: 16 atoms.
+Chemical countingFixture() {
+  Chemical c = chemFrom({6, 6, 6, 6, 6, 6, 17, 8, 1, 11, 14, 2, 26, 34, EL_ANY, EL_R1},
+                        {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 0, 4},
+                         {0, 6, 1}, {1, 7, 1}, {7, 8, 1}});
+  for (int i = 0; i < 6; ++i) c->atom(i).flags |= AT_AROMATIC;
+  c->atom(9).common.charge = 12;
+  return c;
+}
+
+TEST(AtomCount, BySymbolAndClass) {
+  Chemical c = countingFixture();
+  struct Case {
+    const char* text;
+    int count;
+  } cases[] = {
+      {"*", 16},   {"*C", 16},  {"C", 6},   {"Cl", 1},  {"O", 1},
+      {"Na", 1},   {"Fe", 1},   {"R1", 1},
+      // One drawn H, four on the unsubstituted ring carbons, SiH4, SeH2.
+      {"H", 11},
+      {"G1", 10},  // C6, Cl, O, H, Se
+      {"G2", 12},  // G1 with Si and He
+      {"M1", 6},   {"M2", 4},  {"X", 1},   {"A", 10},  {"a", 6},  {"Q", 9},
+  };
+  for (const Case& k : cases) EXPECT_EQ(c->atomCount(k.text), k.count) << k.text;
+  EXPECT_EQ(c->atomCount(nullptr), 16);
+  EXPECT_EQ(ChemicalData().atomCount("C"), 0);
+}
+
+// What the fragment counter reports for a pattern text in c.
+int occurrences(Chemical& c, const char* pattern) {
+  Chemical p(KivString(pattern), nullptr);
+  EXPECT_FALSE(p.isNull()) << pattern;
+  return p.isNull() ? -1 : c->countFragment(p.data(), 0, nullptr, KivBitSet(), false, 0);
+}
+
+TEST(AtomCount, PatternsAndMarks) {
+  Chemical c = countingFixture();
+  // Texts that begin with a symbol but say more are patterns, not symbols.
+  for (const char* text : {"c1ccccc1", "CCl", "ClC", "OH"}) {
+    SCOPED_TRACE(text);
+    int expected = occurrences(c, text);
+    for (int i = 0; i < c->nAtoms(); ++i) c->atom(i).flags |= AT_MARKED;
+    EXPECT_EQ(c->atomCount(text), expected);
+    for (int i = 0; i < c->nAtoms(); ++i) EXPECT_FALSE(c->atom(i).flags & AT_MARKED) << i;
+  }
+  // An unreadable pattern counts nothing.
+  for (const char* text : {"C1CC", "[X2]", "C("}) EXPECT_EQ(c->atomCount(text), 0) << text;
 }
 
 }  // namespace elements_test
