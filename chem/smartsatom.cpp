@@ -445,10 +445,11 @@ int SmartsParser::symbol(ChemicalData* c, int i, S_KIV_AT& a, bool& aromatic, bo
   int e = -1, l = 1;
   KivString message;
   if (ch == '#' && isDigit(next)) {
-    // "#"n: any code of the table's rows 1 to 182.
+    // "#"n: a code of the table's rows 1 to 182, except the sub-query
+    // codes, which only "$()" gives (they name a stored sub-query).
     int j = i + 1;
     long n = digits(data, len_, j);
-    if (n >= 1 && n <= EL_END) e = int(n);
+    if (n >= 1 && n <= EL_END && !(n >= EL_COMPONENT && n <= EL_COMPONENT_LAST)) e = int(n);
     l = j - i;
     c->flags |= CH_SEARCH_ATTRS;
   } else if ((isDigit(next) && first) || isLower(next)) {

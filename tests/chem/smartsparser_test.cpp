@@ -58,6 +58,7 @@ const RecordCase recordCases[] = {
        EXPECT_EQ(EL_O, c.atom(2).element());
        EXPECT_EQ(2, c.nBonds());
      }},
+    {" \t((CCO)) ", [](const ChemicalData& c) { EXPECT_EQ(3, c.nAtoms()); }},
     {"CC)O",
      [](const ChemicalData& c) {
        EXPECT_EQ(2, c.nAtoms());
@@ -399,6 +400,9 @@ TEST(SmartsParser, FailuresKeepTheFirstMessage) {
       // Element numbers beyond the table's rows.
       {"[#0]", "unknown element"},
       {"[#183]", "unknown element"},
+      // Sub-query codes come only with their "$()".
+      {"[#161]", "unknown element"},
+      {"[$(C)][#179]", "unknown element"},
       {"[#99999999999]", "unknown element"},
       {listOf(17), "too many atom list entries (at most 16)"},
       {subQueries(20), "maximum number of nested expressions reached"},
