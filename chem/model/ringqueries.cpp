@@ -2,7 +2,8 @@
 // ring masks and bonds, the rings of an atom, ring systems and the largest
 // fused system, ring geometry, the rings as chemicals of their own and the
 // ring-distance histogram. They read the rings only and never perceive;
-// callers run findSSSR after editing.
+// callers run findSSSR after editing. Ring atoms outside the atom array
+// (rings left over from an edit, or stored ones read back) are passed over.
 #include <algorithm>      // for sort, unique
 #include <cmath>
 #include <cstdlib>        // malloc of the ring distance matrix
@@ -48,12 +49,14 @@ void ringsOfAtoms(const ChemicalData& c, GVector<int>& start, GVector<int>& hold
   int n = c.nAtoms();
   start = GVector<int>(n + 1, 0);
   for (int r = 0; r < c.rings.size(); ++r)
-    for (int p = 0; p < c.rings[r].size(); ++p) ++start.r(c.rings[r][p] + 1);
+    for (int p = 0; p < c.rings[r].size(); ++p)
+      if (c.rings[r][p] < n) ++start.r(c.rings[r][p] + 1);
   for (int i = 0; i < n; ++i) start.r(i + 1) += start[i];
   holders = GVector<int>(start[n], 0);
   GVector<int> fill = start.makeCopy();
   for (int r = 0; r < c.rings.size(); ++r)
-    for (int p = 0; p < c.rings[r].size(); ++p) holders.r(fill.r(c.rings[r][p])++) = r;
+    for (int p = 0; p < c.rings[r].size(); ++p)
+      if (c.rings[r][p] < n) holders.r(fill.r(c.rings[r][p])++) = r;
 }
 
 // Distance class of two rings in the histogram's index.
@@ -71,7 +74,8 @@ int ChemicalData::countRings(uint32_t mask) const {
   for (int r = 0; r < rings.size(); ++r) {
     const GVector<uint16_t>& ring = rings[r];
     bool all = true;
-    for (int p = 0; p < ring.size() && all; ++p) all = (atom(ring[p]).flags & mask) != 0;
+    for (int p = 0; p < ring.size() && all; ++p)
+      all = ring[p] < nAtoms() && (atom(ring[p]).flags & mask) != 0;
     if (all) ++count;
   }
   return count;
@@ -80,7 +84,8 @@ int ChemicalData::countRings(uint32_t mask) const {
 KivBitSet ChemicalData::ringMask(int ring) const {
   KivBitSet mask(nAtoms());
   const GVector<uint16_t>& atomsOf = rings[ring];
-  for (int p = 0; p < atomsOf.size(); ++p) mask.setBit(atomsOf[p]);
+  for (int p = 0; p < atomsOf.size(); ++p)
+    if (atomsOf[p] < mask.size()) mask.setBit(atomsOf[p]);
   return mask;
 }
 
@@ -122,7 +127,8 @@ void ChemicalData::at_ringmember_at(int atom, KivBitSet& out) const {
   for (int r = 0; r < rings.size(); ++r) {
     const GVector<uint16_t>& ring = rings[r];
     if (!ringqueries_cpp::holds(ring, atom)) continue;
-    for (int p = 0; p < ring.size(); ++p) out.setBit(ring[p]);
+    for (int p = 0; p < ring.size(); ++p)
+      if (ring[p] < out.size()) out.setBit(ring[p]);
   }
 }
 
@@ -152,14 +158,16 @@ GVector<KivBitSet> ChemicalData::getRingSystem(int maxSize, bool spiro) const {
   GVector<int> start(n + 1, 0);
   for (int c = 0; c < q; ++c) {
     const GVector<uint16_t>& ring = rings[chosen[c]];
-    for (int p = 0; p < ring.size(); ++p) ++start.r(ring[p] + 1);
+    for (int p = 0; p < ring.size(); ++p)
+      if (ring[p] < n) ++start.r(ring[p] + 1);
   }
   for (int i = 0; i < n; ++i) start.r(i + 1) += start[i];
   GVector<int> holders(start[n], 0);
   GVector<int> fill = start.makeCopy();
   for (int c = 0; c < q; ++c) {
     const GVector<uint16_t>& ring = rings[chosen[c]];
-    for (int p = 0; p < ring.size(); ++p) holders.r(fill.r(ring[p])++) = c;
+    for (int p = 0; p < ring.size(); ++p)
+      if (ring[p] < n) holders.r(fill.r(ring[p])++) = c;
   }
 
   GVector<int> up(q, 0);
@@ -196,7 +204,8 @@ GVector<KivBitSet> ChemicalData::getRingSystem(int maxSize, bool spiro) const {
       out.append(KivBitSet(n));
     }
     const GVector<uint16_t>& ring = rings[chosen[c]];
-    for (int p = 0; p < ring.size(); ++p) out.r(slot[r]).setBit(ring[p]);
+    for (int p = 0; p < ring.size(); ++p)
+      if (ring[p] < n) out.r(slot[r]).setBit(ring[p]);
   }
   return out;
 }
@@ -232,9 +241,12 @@ int ChemicalData::maxFusedRings() {
   return best;
 }
 
-void ChemicalData::ringInfo(const GVector<uint16_t>& ring, float* cx, float* cy, float* cz,
+void ChemicalData::ringInfo(const GVector<uint16_t>& given, float* cx, float* cy, float* cz,
                             double* radius, bool* allAromatic, bool* allSp2,
                             WPoint* normal) const {
+  GVector<uint16_t> ring;
+  for (int p = 0; p < given.size(); ++p)
+    if (given[p] < nAtoms()) ring.append(given[p]);
   int n = ring.size();
   float sx = 0, sy = 0, sz = 0;
   bool aro = true, sp2 = true;
@@ -282,6 +294,7 @@ int rdist(const ChemicalData* c, int i, int k, const uint8_t* dm) {
   int best = 255;
   for (int p = 0; p < a.size(); ++p)
     for (int q = 0; q < b.size(); ++q) {
+      if (a[p] >= n || b[q] >= n) continue;
       int d = dm[size_t(a[p]) * size_t(n) + b[q]];
       if (d < best) best = d;
     }
@@ -306,7 +319,8 @@ GVector<Chemical> ChemicalData::getSSSR() {
   for (int r = 0; r < rings.size(); ++r) {
     const GVector<uint16_t> ring = rings[r];
     for (int i = 0; i < nAtoms(); ++i) atom(i).flags &= ~AT_VISITED;
-    for (int p = 0; p < ring.size(); ++p) atom(ring[p]).flags |= AT_VISITED;
+    for (int p = 0; p < ring.size(); ++p)
+      if (ring[p] < nAtoms()) atom(ring[p]).flags |= AT_VISITED;
     Chemical c = aselection(AT_VISITED, false, false, false, 0);
     bool aromatic = false;
     ringInfo(ring, nullptr, nullptr, nullptr, nullptr, &aromatic, nullptr, nullptr);

@@ -302,6 +302,7 @@ uint8_t saturatedIncrement(uint8_t v) { return v == 255 ? v : uint8_t(v + 1); }
 S_CHEMICAL_RING::S_CHEMICAL_RING(S_BO* seed, const Array<S_KIV_AT*>& p1,
                                  const Array<S_KIV_AT*>& p2)
     : seedBond(seed) {
+  ringAtoms.reserve(p1.count + p2.count);
   for (int k = p1.count - 1; k >= 0; --k) ringAtoms.append(p1[k]->seq);
   for (int k = 1; k < p2.count; ++k) ringAtoms.append(p2[k]->seq);
   atomSet = ringAtoms.makeCopy();

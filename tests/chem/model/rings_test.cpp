@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 
+#include "chem/smartsparser.h"
 #include "tests/chem/chemfixture.h"
 
 namespace rings_test {
@@ -148,6 +149,26 @@ TEST(Rings, StaleRingDataIsCleared) {
   Chemical empty(new ChemicalData);
   empty->findSSSR(nullptr);
   EXPECT_EQ(0, empty->rings.size());
+}
+
+TEST(Rings, BondsThatCannotCloseARing) {
+  // Benzene with a bond of atom 2 to itself, a second 0-1 bond and, after
+  // connectivity, a bond to an atom that does not exist.
+  Bonds bonds;
+  for (int i = 0; i < 6; ++i) bonds.push_back({i, (i + 1) % 6, 1});
+  bonds.push_back({2, 2, 1});
+  bonds.push_back({0, 1, 1});
+  Chemical c = chemFrom(std::vector<int>(6, EL_C), bonds);
+  c->addBond(S_BO(3, 400, 1));
+  // The atom-pair bond matrix has no room for atom 400: bonds are found
+  // through the atoms' own bonds.
+  c->flags |= CH_SHORT_PERCEPTION;
+  c->findSSSR(nullptr);
+  ASSERT_EQ(1, c->rings.size());
+  EXPECT_EQ(6, c->rings[0].size());
+  EXPECT_EQ(6u, c->atom(2).ringSizes);
+  EXPECT_EQ(0, c->bond(6).inRing);
+  EXPECT_EQ(0, c->bond(8).inRing);
 }
 
 TEST(Rings, KnownTreeIsTakenFromTheTreeBits) {
@@ -301,29 +322,213 @@ std::vector<std::vector<int>> plainRings(Chemical& c) {
   return out;
 }
 
+// A random connected graph of carbons, atoms of at most four bonds, with
+// extra bonds closing rings, its bonds in random order.
+Chemical randomCage(std::mt19937& random) {
+  int n = 6 + int(random() % 25), extra = 1 + int(random() % 10);
+  std::vector<int> degree(n, 0);
+  std::set<std::pair<int, int>> edges;
+  Bonds bonds;
+  auto link = [&](int a, int b) {
+    if (a == b || degree[a] >= 4 || degree[b] >= 4) return;
+    if (!edges.insert({std::min(a, b), std::max(a, b)}).second) return;
+    ++degree[a];
+    ++degree[b];
+    bonds.push_back({a, b, 1});
+  };
+  for (int i = 1; i < n; ++i) link(i, int(random() % i));
+  for (int e = 0; e < extra; ++e) link(int(random() % n), int(random() % n));
+  std::shuffle(bonds.begin(), bonds.end(), random);
+  return chemFrom(std::vector<int>(n, EL_C), bonds);
+}
+
 TEST(Rings, RandomCagesMatchThePlainRule) {
   std::mt19937 random(20261220);
   for (int round = 0; round < 300; ++round) {
-    int n = 6 + int(random() % 25), extra = 1 + int(random() % 10);
-    std::vector<int> degree(n, 0);
-    std::set<std::pair<int, int>> edges;
-    Bonds bonds;
-    auto link = [&](int a, int b) {
-      if (a == b || degree[a] >= 4 || degree[b] >= 4) return;
-      if (!edges.insert({std::min(a, b), std::max(a, b)}).second) return;
-      ++degree[a];
-      ++degree[b];
-      bonds.push_back({a, b, 1});
-    };
-    for (int i = 1; i < n; ++i) link(i, int(random() % i));
-    for (int e = 0; e < extra; ++e) link(int(random() % n), int(random() % n));
-    std::shuffle(bonds.begin(), bonds.end(), random);
-    Chemical c = chemFrom(std::vector<int>(n, EL_C), bonds);
+    Chemical c = randomCage(random);
     c->findSSSR(nullptr);
     std::vector<std::vector<int>> found;
     for (int r = 0; r < c->rings.size(); ++r) found.push_back(ringOf(c, r));
     ASSERT_EQ(plainRings(c), found) << "round " << round;
   }
+}
+
+// Ring systems by the rule written out plainly: merge the first pair of
+// masks that shares enough atoms into the earlier one, then start over.
+std::vector<KivBitSet> plainSystems(const Chemical& c, bool spiro) {
+  std::vector<KivBitSet> masks;
+  for (int r = 0; r < c->rings.size(); ++r) masks.push_back(c->ringMask(r));
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < masks.size() && !merged; ++i)
+      for (size_t j = i + 1; j < masks.size() && !merged; ++j)
+        if ((masks[i] & masks[j]).weight() >= (spiro ? 1 : 2)) {
+          masks[i] |= masks[j];
+          masks.erase(masks.begin() + long(j));
+          merged = true;
+        }
+  }
+  return masks;
+}
+
+// Rings of three to seven atoms added one by one to a random earlier atom:
+// joined by a bond, sharing that atom (spiro) or sharing one of its bonds.
+Chemical randomAssembly(std::mt19937& random) {
+  Bonds bonds;
+  int n = 0;
+  auto path = [&](int from, int count, int to) {  // from - count new atoms - to
+    int last = from;
+    for (int i = 0; i < count; ++i) {
+      if (last >= 0) bonds.push_back({last, n, 1});
+      last = n++;
+    }
+    if (to >= 0) bonds.push_back({last, to, 1});
+    return last;
+  };
+  int first = n;
+  path(-1, 3 + int(random() % 5), first);
+  for (int r = 1 + int(random() % 6); r > 0; --r) {
+    int size = 3 + int(random() % 5);
+    const auto& b = bonds[random() % bonds.size()];
+    int a = b[0], other = b[1];
+    switch (random() % 3) {
+      case 0: {
+        int start = n;
+        path(a, size, -1);
+        bonds.push_back({n - 1, start, 1});
+        break;
+      }
+      case 1: path(a, size - 1, a); break;
+      default: path(a, size - 2, other); break;
+    }
+  }
+  return chemFrom(std::vector<int>(n, EL_C), bonds);
+}
+
+TEST(RingQueries, RandomRingSystemsMatchThePlainRule) {
+  std::mt19937 random(1220);
+  for (int round = 0; round < 300; ++round) {
+    Chemical c = round % 2 ? randomCage(random) : randomAssembly(random);
+    c->findSSSR(nullptr);
+    for (bool spiro : {false, true}) {
+      GVector<KivBitSet> systems = c->getRingSystem(-1, spiro);
+      std::vector<KivBitSet> expected = plainSystems(c, spiro);
+      ASSERT_EQ(int(expected.size()), systems.size()) << round << " " << spiro;
+      for (int s = 0; s < systems.size(); ++s)
+        ASSERT_TRUE(expected[size_t(s)] == systems[s]) << round << " " << spiro << " " << s;
+    }
+  }
+}
+
+// The sizes of the rings perceived in a SMILES text, in ring order.
+std::vector<int> ringSizesOf(const char* smiles) {
+  SmartsParser p{KivString(smiles), false};
+  Chemical c(p.parse(true));
+  if (c.isNull()) return {-1};
+  c->calcConnectivity(0);
+  c->findSSSR(nullptr);
+  std::vector<int> out;
+  for (int r = 0; r < c->rings.size(); ++r) out.push_back(c->rings[r].size());
+  return out;
+}
+
+TEST(Rings, RingSystemsFromText) {
+  struct Case { const char* smiles; std::vector<int> sizes; };
+  const Case cases[] = {
+      {"CCO", {}},
+      {"C1CCCCC1", {6}},
+      {"c1ccc2ccccc2c1", {6, 6}},
+      {"c1ccc2cc3ccccc3cc2c1", {6, 6, 6}},
+      {"C1CC2CCC1CC2", {6, 6}},                  // bicyclo[2.2.2]octane
+      {"C1CC2CCC1C2", {5, 5}},                   // norbornane: the 6-ring goes
+      {"C12C3C4C1C5C2C3C45", {4, 4, 4, 4, 4}},   // cubane: five of six faces
+      {"C1C2CC3CC1CC(C2)C3", {6, 6, 6}},         // adamantane
+      {"C12(CCCC1)CCCCC2", {5, 6}},              // spiro[4.5]decane
+      {"C1CC1C1CC1", {3, 3}},
+      {"C1CCCCCCCCCCC1", {12}},
+      {"[Na+].CC(=O)[O-]", {}},
+  };
+  for (const Case& t : cases) EXPECT_EQ(t.sizes, ringSizesOf(t.smiles)) << t.smiles;
+}
+
+// Benzene (0-5) with the chain 0-6-7-8 where 7 is oxygen, rings perceived
+// and the ring-bond marks of the neighbour slots set.
+Chemical ringWithChain() {
+  Bonds bonds;
+  for (int i = 0; i < 6; ++i) bonds.push_back({i, (i + 1) % 6, 1});
+  bonds.push_back({0, 6, 1});
+  bonds.push_back({6, 7, 1});
+  bonds.push_back({7, 8, 1});
+  Chemical c = chemFrom({EL_C, EL_C, EL_C, EL_C, EL_C, EL_C, EL_C, EL_O, EL_C}, bonds);
+  c->findSSSR(nullptr);
+  c->calcConnectivity(0);
+  return c;
+}
+
+// The atoms a tree reaches, ascending; the nodes are freed.
+std::vector<int> reached(Chemical& c, int root, int depth, uint32_t mask, bool chainOnly,
+                         bool carbonOnly, Array<S_AT_TREE_NODE*>* keep = nullptr) {
+  Array<S_AT_TREE_NODE*> nodes;
+  for (int i = 0; i < c->nAtoms(); ++i) nodes.append(nullptr);
+  KivBitSet visited(c->nAtoms());
+  visited.setBit(root);
+  c->treeFromAtom(depth, &c->atom(root), nullptr, nodes, visited, 0, mask, chainOnly, carbonOnly);
+  std::vector<int> out;
+  for (int i = 0; i < c->nAtoms(); ++i)
+    if (nodes[i]) {
+      out.push_back(i);
+      EXPECT_TRUE(visited[i]) << i;
+      if (!keep) delete nodes[i];
+    }
+  if (keep) *keep = nodes;
+  return out;
+}
+
+TEST(Rings, TreeOptions) {
+  Chemical c = ringWithChain();
+  c->atom(6).flags |= AT_MARKED;
+  c->atom(7).flags |= AT_MARKED;
+  struct Case { int depth; uint32_t mask; bool chainOnly, carbonOnly; std::vector<int> atoms; };
+  const Case cases[] = {
+      {40, 0, false, false, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {1, 0, false, false, {0, 6, 7}},
+      {40, 0, true, false, {6, 7, 8}},              // no ring bond, no ring atom
+      {40, 0, false, true, {0, 1, 2, 3, 4, 5, 6}},  // not through the oxygen
+      {40, AT_MARKED, false, false, {6, 7}},
+  };
+  for (const Case& t : cases)
+    EXPECT_EQ(t.atoms, reached(c, 6, t.depth, t.mask, t.chainOnly, t.carbonOnly))
+        << t.depth << " " << t.mask << " " << t.chainOnly << " " << t.carbonOnly;
+}
+
+TEST(Rings, PathsToTheRoot) {
+  Chemical c = ringWithChain();
+  Array<S_AT_TREE_NODE*> nodes;
+  reached(c, 3, 40, 0, false, false, &nodes);
+  auto path = [&](int atom, bool carbonOnly, bool stopBeforeRing, int* count) {
+    Array<S_KIV_AT*> p;
+    p.append(&c->atom(0));  // replaced unless nothing is listed
+    KivBitSet set(c->nAtoms(), 1);
+    *count = nodes[atom]->findPathToRoot(c.data(), &p, &set, carbonOnly, stopBeforeRing);
+    std::vector<int> out;
+    for (int k = 0; k < p.count; ++k) out.push_back(c->atomIndex(p[k]));
+    if (*count) {
+      EXPECT_EQ(*count, set.weight());
+    }
+    return out;
+  };
+  int n;
+  // Ties go to the first node of a level: 0 is reached through 4 and 5.
+  EXPECT_EQ(std::vector<int>({8, 7, 6, 0, 5, 4, 3}), path(8, false, false, &n));
+  EXPECT_EQ(7, n);
+  EXPECT_EQ(std::vector<int>({8}), path(8, true, false, &n));  // stops before the oxygen
+  EXPECT_EQ(1, n);
+  EXPECT_EQ(std::vector<int>({0}), path(7, true, false, &n));  // an oxygen: untouched
+  EXPECT_EQ(0, n);
+  EXPECT_EQ(std::vector<int>({8, 7, 6}), path(8, false, true, &n));
+  EXPECT_EQ(3, n);
+  EXPECT_EQ(std::vector<int>({1}), path(1, false, true, &n));
+  for (int i = 0; i < nodes.count; ++i) delete nodes[i];
 }
 
 TEST(Rings, CandidatesAreListed) {
@@ -432,6 +637,34 @@ TEST(RingQueries, FusedAndSpiroSystems) {
   systems = d->getRingSystem(-1, true);
   ASSERT_EQ(1, systems.size());
   EXPECT_EQ(8, systems[0].weight());
+}
+
+TEST(RingQueries, RingAtomsOutsideTheAtomsArePassedOver) {
+  // Rings left from a larger structure: atoms 50 and 60000 do not exist.
+  Chemical c = carbonRing(6);
+  auto ring = [](std::initializer_list<int> atoms) {
+    GVector<uint16_t> r;
+    for (int a : atoms) r << uint16_t(a);
+    return r;
+  };
+  c->rings << ring({0, 1, 50}) << ring({1, 2, 60000, 3});
+  for (int i = 0; i < 6; ++i) c->atom(i).flags |= AT_MARKED;
+  EXPECT_EQ(2, c->ringMask(0).weight());
+  EXPECT_EQ(0, c->countRings(AT_MARKED));
+  KivBitSet around;
+  c->at_ringmember_at(1, around);
+  EXPECT_EQ(4, around.weight());
+  GVector<KivBitSet> systems = c->getRingSystem(-1, true);
+  ASSERT_EQ(1, systems.size());
+  EXPECT_EQ(4, systems[0].weight());
+  EXPECT_EQ(2, c->getRingSystem(-1, false).size());
+  EXPECT_EQ(1, c->maxFusedRings());
+  float cx;
+  c->ringInfo(c->rings[0], &cx, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  uint8_t dm[36] = {};
+  EXPECT_EQ(0, rdist(c.data(), 0, 1, dm));
+  EXPECT_EQ(2, c->ringBonds(1).size());
+  EXPECT_EQ(2, c->getSSSR().size());
 }
 
 TEST(RingQueries, RingGeometry) {
