@@ -57,7 +57,7 @@ Chemical ChemicalData::aselection(uint32_t mask, bool reprocess, bool keepProps,
     out->atom(newIndex[old]).alsIndex = uint16_t(out->atomLists->count);
   }
   if (keepProps) out->props = props;
-  out->flags = flags & (CH_CHIRAL | CH_DIM_MASK);
+  out->setDim(dim(), false);
   if (reprocess) out->processChemical_new(true);
   else out->calcConnectivity(0);
   if (!inPlace) return held;

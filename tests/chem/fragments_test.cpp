@@ -62,6 +62,31 @@ TEST(Fragments, NumberedLargestFirstKeepingFirstAtomOrderOnTies) {
   }
 }
 
+TEST(Fragments, ManyTiesKeepFirstAtomOrder) {
+  // Forty chains of one to three atoms, sizes mixed: numbers go by size,
+  // largest first, and among equal sizes by the chains' first atoms.
+  std::vector<int> sizes;
+  for (int i = 0; i < 40; ++i) sizes.push_back((i * 7) % 3 + 1);
+  Chemical c = chains(sizes);
+  c->markFragments(0);
+  std::vector<int> firstAtom, number;
+  for (int f = 0, atom = 0; f < 40; atom += sizes[f], ++f) {
+    firstAtom.push_back(atom);
+    number.push_back(c->atom(atom).frag);
+  }
+  std::vector<int> chainOfNumber(41, -1);
+  for (int f = 0; f < 40; ++f) {
+    ASSERT_TRUE(number[f] >= 1 && number[f] <= 40);
+    EXPECT_EQ(-1, chainOfNumber[number[f]]) << "number " << number[f] << " given twice";
+    chainOfNumber[number[f]] = f;
+  }
+  for (int k = 1; k < 40; ++k) {
+    int a = chainOfNumber[k], b = chainOfNumber[k + 1];
+    EXPECT_TRUE(sizes[a] > sizes[b] || (sizes[a] == sizes[b] && firstAtom[a] < firstAtom[b]))
+        << "numbers " << k << " and " << k + 1;
+  }
+}
+
 TEST(Fragments, HydrogensWeighButDoNotCountForSize) {
   Chemical c = ethanePropaneOxygen();
   // Ethane 2 + 6 * 2, propane 3, oxygen 2.

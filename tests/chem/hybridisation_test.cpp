@@ -28,6 +28,11 @@ const Molecule kMolecules[] = {
     {"ketone oxygen", {6, 6, 8, 6}, {{0, 1, 1}, {1, 2, 2}, {1, 3, 1}}, 2, 2, 21},
     {"ether oxygen", {6, 8, 6}, {{0, 1, 1}, {1, 2, 1}}, 1, 3, 20},
     {"ester single oxygen", {6, 6, 8, 8, 6}, {{0, 1, 1}, {1, 2, 2}, {1, 3, 1}, {3, 4, 1}}, 3, 2, 21},
+    // A triple bond next door makes a nitrogen trigonal but not an oxygen;
+    // an aromatic bond next door makes both trigonal.
+    {"ynamine nitrogen", {6, 6, 7}, {{0, 1, 3}, {1, 2, 1}}, 2, 2, 10},
+    {"ynol ether oxygen", {6, 6, 8, 6}, {{0, 1, 3}, {1, 2, 1}, {2, 3, 1}}, 2, 3, 20},
+    {"oxygen on an aromatic bond", {6, 6, 8}, {{0, 1, 4}, {1, 2, 1}}, 2, 2, 21},
     {"triple-bonded oxygen", {6, 8}, {{0, 1, 3}}, 1, 1, 20},
     {"amide nitrogen", {6, 6, 8, 7}, {{0, 1, 1}, {1, 2, 2}, {1, 3, 1}}, 3, 2, 13},
     {"thioamide nitrogen", {6, 6, 16, 7}, {{0, 1, 1}, {1, 2, 2}, {1, 3, 1}}, 3, 2, 13},

@@ -48,6 +48,7 @@ TEST(AtomSelection, ListOfAnUnselectedAtomStaysBehind) {
   Chemical c = marked();
   c->atom(1).flags &= ~AT_MARKED;
   c->atom(0).flags |= AT_MARKED;
+  c->atom(2).alsIndex = 5;  // dangling: no such list
   Chemical s = c->aselection(AT_MARKED, false, true, false, 0);
   ASSERT_EQ(3, s->nAtoms());
   EXPECT_EQ(1, s->nBonds());
