@@ -147,8 +147,10 @@ void ChemicalData::flipX(bool invertStereo) {
 
 double ChemicalData::setBondLength(double length) {
   if (nBonds() == 0) return 1;
+  // Bonds of no length (atoms drawn on top of each other) give no scale:
+  // an infinite factor would turn every coordinate into NaN.
   double f = length / bondLength(false);
-  if (!(std::fabs(f - 1) >= 0.2)) return 1;
+  if (!std::isfinite(f) || !(std::fabs(f - 1) >= 0.2)) return 1;
   applyMtx(f, 0, 0, f, 0, 0, false);
   return f;
 }

@@ -87,7 +87,8 @@ int pairOf(const NumVector<int>& theirs, int v) {
 KivString S_TEXT_ENTRY::getText() const {
   KivString t = text;
   t.replace("<br>", "\n");
-  static const KivRegex hidden(KivString("<!--.*?-->"), 0);
+  // A pattern of its own per call: the engine keeps match state in its nodes.
+  KivRegex hidden(KivString("<!--.*?-->"), 0);
   t.replace(hidden, "");
   return t;
 }

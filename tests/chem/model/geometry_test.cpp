@@ -200,6 +200,49 @@ TEST(Geometry, FindDirForAwayFromCrowdedSide) {
   EXPECT_NEAR(-1.4, d.y, 1e-5);
 }
 
+TEST(Geometry, FindDirForAvoidsTheGapABranchBendsInto) {
+  // Balanced bonds at 0, 120 and 240 degrees; the branch at 120 degrees
+  // bends back over the gap towards 0 degrees, so the new bond goes
+  // between the bonds at 120 and 240 degrees instead.
+  const float h = float(0.7 * kRoot3);
+  Chemical c = drawn({{0, 0}, {1.4f, 0}, {-0.7f, h}, {-0.7f, -h}, {1.4f, 2.4f}},
+                     {{0, 1}, {0, 2}, {0, 3}, {2, 4}});
+  WPoint d = c->findDirFor(&c->atom(0));
+  EXPECT_NEAR(-1.4, d.x, 1e-4);
+  EXPECT_NEAR(0, d.y, 1e-4);
+  // The atom itself does not keep the mark of the branch walks.
+  EXPECT_EQ(0u, c->atom(0).flags & AT_VISITED);
+}
+
+TEST(Geometry, BranchWalkMarksWhatItReaches) {
+  // 0 - 1 - 2 - 3, and 4 hanging on 2.
+  Chemical c = chemFrom({EL_C, EL_C, EL_C, EL_C, EL_C}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {2, 4, 1}});
+  struct Case {
+    const char* what;
+    int start;
+    unsigned allow;
+    uint32_t preset[5];
+    int marked;
+    bool expected[5];
+  };
+  const Case cases[] = {
+      {"everything", 0, 0, {0, 0, 0, 0, 0}, 5, {1, 1, 1, 1, 1}},
+      {"stops at a marked atom", 3, 0, {0, 0x100, 0, 0, 0}, 3, {0, 1, 1, 1, 1}},
+      {"only through allowed atoms", 0, AT_MARKED, {0, AT_MARKED, 0, 0, 0}, 2, {1, 1, 0, 0, 0}},
+      {"equal masks", 0, 0x100, {0, 0, 0, 0, 0}, 0, {0, 0, 0, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    for (int i = 0; i < 5; ++i) c->atom(i).flags = k.preset[i];
+    EXPECT_EQ(k.marked, c->selectFromAtom(&c->atom(k.start), k.allow, 0x100)) << k.what;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(k.expected[i], (c->atom(i).flags & 0x100) != 0) << k.what << " " << i;
+  }
+  // An attachment mark lets the walk pass an atom without the allowed bit.
+  for (int i = 0; i < 5; ++i) c->atom(i).flags = 0;
+  c->atom(1).apoMark = 1;
+  EXPECT_EQ(2, c->selectFromAtom(&c->atom(0), AT_MARKED, 0x100));
+}
+
 TEST(Geometry, SetBondLengthScalesOnlyBeyondTheTolerance) {
   struct Case {
     double length;
@@ -218,6 +261,11 @@ TEST(Geometry, SetBondLengthScalesOnlyBeyondTheTolerance) {
   Chemical single = drawn({{3, 4}}, {});
   EXPECT_EQ(1.0, single->setBondLength(3));
   EXPECT_FLOAT_EQ(3, single->atom(0).x);
+  // Atoms on top of each other: no factor, and the coordinates stay.
+  Chemical stacked = drawn({{3, 4}, {3, 4}}, {{0, 1}});
+  EXPECT_EQ(1.0, stacked->setBondLength(1.4));
+  EXPECT_FLOAT_EQ(3, stacked->atom(1).x);
+  EXPECT_FLOAT_EQ(4, stacked->atom(1).y);
 }
 
 TEST(Geometry, BondLengthSkipsHydrogens) {
@@ -551,6 +599,41 @@ TEST(Geometry, BestPlaneWithoutARing) {
   p = two->findBestPlane(&two->atom(0), &two->atom(1));
   EXPECT_EQ(0, p.x);
   EXPECT_EQ(0, p.y);
+}
+
+TEST(Geometry, BestPlaneFromTheRingsOfABond) {
+  // One ring holds the bond: its centre.
+  Chemical c = benzene({{0, 2.8f, 0}});
+  WPoint p = c->findBestPlane(&c->atom(0), &c->atom(1));
+  EXPECT_NEAR(0, p.x, 1e-5);
+  EXPECT_NEAR(0, p.y, 1e-5);
+  // The exocyclic bond has no ring: the first other neighbour of a.
+  p = c->findBestPlane(&c->atom(6), &c->atom(0));
+  EXPECT_NEAR(c->atom(5).x, p.x, 1e-6);
+
+  // Bond 0-1 in a 5-ring (recorded first) and a 6-ring: the 6-ring is
+  // chosen, and the point is a's first neighbour in it (atom 5), not its
+  // first neighbour in the 5-ring (atom 8).
+  std::vector<std::array<float, 2>> xy(9, std::array<float, 2>{0, 0});
+  xy[1] = {1.4f, 0};
+  xy[5] = {-1, 1};
+  xy[8] = {-1, -1};
+  Chemical f = drawn(xy, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 0},
+                          {1, 6}, {6, 7}, {7, 8}, {8, 0}});
+  GVector<uint16_t> five, six;
+  for (int i : {0, 1, 6, 7, 8}) five.append(uint16_t(i));
+  for (int i : {0, 1, 2, 3, 4, 5}) six.append(uint16_t(i));
+  f->rings.append(five);
+  f->rings.append(six);
+  p = f->findBestPlane(&f->atom(0), &f->atom(1));
+  EXPECT_FLOAT_EQ(-1, p.x);
+  EXPECT_FLOAT_EQ(1, p.y);
+  // Recorded the other way round, the 6-ring stays chosen.
+  f->rings = GVector<GVector<uint16_t>>();
+  f->rings.append(six);
+  f->rings.append(five);
+  p = f->findBestPlane(&f->atom(0), &f->atom(1));
+  EXPECT_FLOAT_EQ(1, p.y);
 }
 
 }  // namespace geometry_test
