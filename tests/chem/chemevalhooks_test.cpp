@@ -94,6 +94,13 @@ TEST(ChemEvalHooks, DescriptorsOfSmilesTexts) {
     FuncMessageIO io;
     EXPECT_EQ(c.value, c.f(one(KivVariant(c.smiles)), io).toInt()) << c.name << " " << c.smiles;
   }
+  // Atoms of one element or class, with the second argument.
+  FuncMessageIO io;
+  KivVariantVector args(1, KivVariant("OCC(=O)NCl"));
+  args.append(KivVariant("O"));
+  EXPECT_EQ(2, ef_Nof_Atoms(args, io).toInt());
+  args.r(1) = KivVariant("X");
+  EXPECT_EQ(1, ef_Nof_Atoms(args, io).toInt());
 }
 
 TEST(ChemEvalHooks, EmptyValuesAreNoChemical) {
