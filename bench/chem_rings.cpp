@@ -6,7 +6,6 @@
 // memory per atom at 20,000 atoms within 1.3 times that at 2,000).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,20 +111,21 @@ void RingsOfLargeChemical(benchmark::State& state) {
 }
 BENCHMARK(RingsOfLargeChemical)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// Heap bytes held by a perceived chemical of n atoms, per atom.
-double bytesPerAtom(int n) {
-  size_t before = mallinfo2().uordblks;
-  ChemicalData* d = perceiveRings(ringChain(n));
-  if (!d) return 0;
-  size_t after = mallinfo2().uordblks;
-  Chemical release(d);
-  return double(after - before) / n;
+// Heap bytes in use, the large blocks the allocator maps included.
+size_t heapInUse() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
 }
 
-long peakKilobytes() {
-  rusage u;
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
+// Heap bytes held by a perceived chemical of n atoms, per atom.
+double bytesPerAtom(int n) {
+  std::string text = ringChain(n);
+  size_t before = heapInUse();
+  ChemicalData* d = perceiveRings(text);
+  if (!d) return 0;
+  size_t after = heapInUse();
+  Chemical release(d);
+  return double(after - before) / n;
 }
 
 }  // namespace
@@ -134,11 +134,8 @@ int main(int argc, char** argv) {
   vkbbench::requireData(kFirst5K, "rdkit-data");
   loadSmiles();
   benchmark::Initialize(&argc, argv);
-  // The peak before the timed runs: the large chemical's share of it below.
   double small = bytesPerAtom(2000);
-  long peak = peakKilobytes();
   double large = bytesPerAtom(20000);
-  long peakLarge = peakKilobytes();
   vkbbench::RatioReporter rep(true);
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nMolecules per second against the peer (%zu molecules):\n", smiles.size());
@@ -148,7 +145,5 @@ int main(int argc, char** argv) {
   std::printf("  %-44s %8.2f   (target <= 1.3; %.0f and %.0f bytes)\n",
               "memory per atom, 20,000 against 2,000", small > 0 ? large / small : 0.0, large,
               small);
-  std::printf("  %-44s %8ld kB\n", "peak growth of the 20,000-atom perception",
-              peakLarge - peak);
   return 0;
 }

@@ -1,6 +1,6 @@
 // The chemistry table of the evaluator's built-in functions: counts of
-// atoms, bonds, rings and fragments, per-atom answers, rotatable bonds and
-// the weight read from the perceived records, SMILES text through
+// atoms (also by element or pattern), bonds, rings and fragments, per-atom
+// answers, rotatable bonds and the weight read from the perceived records, SMILES text through
 // ChemicalData and a reaction's reaction SMILES. Formula and name have no
 // answer yet.
 #include "chem/chemevalhooks.h"
@@ -28,7 +28,6 @@ void closeChemical(void* p) { delete static_cast<Chemical*>(p); }
 
 KivString emptyFormula(const void*) { return KivString(""); }
 KivString noName(const void*) { return KivString(); }
-int noAtomMatch(const void*, const KivString&) { return 0; }
 int noFragmentMatch(const void*, const KivVariant&) { return 0; }
 int noStereo(const void*, int) { return 0; }
 
@@ -38,6 +37,11 @@ double weight(const void* p) { return body(p) ? body(p)->weight(false) : 0.0; }
 int nFragments(const void* p) { return body(p) ? body(p)->nFragments() : 0; }
 int nofAtoms(const void* p) { return body(p) ? body(p)->nAtoms() : 0; }
 int nofBonds(const void* p) { return body(p) ? body(p)->nBonds() : 0; }
+
+// Atoms of an element symbol or class, or occurrences of a pattern.
+int atomCount(const void* p, const KivString& pattern) {
+  return body(p) ? body(p)->atomCount(pattern.c_str()) : 0;
+}
 
 int element(const void* p, int i) {
   const S_KIV_AT* a = atomOf(p, i);
@@ -94,7 +98,7 @@ bool reactionSmilesOf(const KivVariant& value, unsigned mask, KivString* out) {
 
 const KivEvalChemHooks table = {
     openChemical,  closeChemical, weight,      emptyFormula, noName,   nFragments,
-    nofAtoms,      noAtomMatch,   noFragmentMatch,
+    nofAtoms,      atomCount,     noFragmentMatch,
     element,       neighbours,    hydrogens,   hybridisation, charge,  noStereo,
     nofBonds,      isRotb,        nofRings,    ringSize,      maxFusedRings,
     smilesOf,      reactionSmilesOf,

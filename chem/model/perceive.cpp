@@ -209,15 +209,9 @@ void markUndefinedTautomer(ChemicalData& c) {
   }
 }
 
-// No coordinates at all: the box is a point at the origin.
-bool degenerateBox(const ChemicalData& c) {
-  return c.maxX == 0 && c.minX == 0 && c.maxY == 0 && c.minY == 0 &&
-         std::fabs(c.maxZ) < 0.001 && std::fabs(c.minZ) < 0.001;
-}
-
 }  // namespace perceive_cpp
 
-void ChemicalData::processChemical_new(bool full) {
+void ChemicalData::processChemical_new([[maybe_unused]] bool full) {
   using namespace perceive_cpp;
   if (nAtoms() == 0) return;
   if (flags & CH_SHORT_PERCEPTION) {
@@ -231,30 +225,25 @@ void ChemicalData::processChemical_new(bool full) {
     return;
   }
   // Without the matrix (too many atoms, or no memory) the steps scan bonds.
+  // The aromaticity, Kekule and stereo steps keep their places in this
+  // order, marked below, once their families are built.
   S_BO** bomt = calc_bomt();
   init_linum();
   calcConnectivity(0);
   findSSSR(bomt);
   fixStrangeBonds();
-  // Aromatic systems and their Kekule forms are perceived here.
+  // [aromatic rings, then Kekule forms of the systems that need them]
   markUndefinedTautomer(*this);
   calcConnectivity(0);
   assignHyb();
-  // Flat rings are marked here.
+  // [flat rings]
   assignSybylTypes();
-  // CIP ranks are assigned here.
-  if (flags & CH_SMILES_STEREO) {
-    // Chirality and cis/trans marks of the SMILES text are read here.
-    flags &= ~CH_SMILES_STEREO;
-  } else if (full && dim() != 0) {
-    // Chirality is derived from coordinates and wedges here.
-  }
+  // [CIP ranks; chirality and cis/trans from the SMILES marks, or with
+  // full set and coordinates from the geometry]
+  flags &= ~CH_SMILES_STEREO;
   calcBoundaries(false);
-  if (degenerateBox(*this)) {
-    // Configurable chain double bonds without marks get stereo 3 here.
-  } else if (full) {
-    // Cis/trans is derived from coordinates here.
-  }
+  // [stereo 3 on unmarked chain double bonds when the box is a point at the
+  // origin; otherwise, with full set, cis/trans from coordinates]
   calcBoundaries(false);
   free(bomt);
 }

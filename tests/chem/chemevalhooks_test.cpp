@@ -80,6 +80,8 @@ TEST(ChemEvalHooks, DescriptorsOfSmilesTexts) {
       {ef_Nof_Rings, "Nof_Rings", "c1ccc2ccccc2c1", 2},
       {ef_Nof_Atoms, "Nof_Atoms", "c1ccc2ccccc2c1", 10},
       {ef_Max_Ring_Size, "Max_Ring_Size", "C1CCCCCCCCCCC1", 12},
+      {ef_Max_Fused_Rings, "Max_Fused_Rings", "c1ccc2cc3ccccc3cc2c1", 3},
+      {ef_Max_Fused_Rings, "Max_Fused_Rings", "C1CCC2(CC1)CCCC2", 1},  // spiro: not fused
       {ef_Min_Ring_Size, "Min_Ring_Size", "C1CCCCCCCCCCC1C1CCC1", 4},
       {ef_Nof_Molecules, "Nof_Molecules", "[Na+].CC(=O)[O-]", 2},
       {ef_Nof_RotB, "Nof_RotB", "c1ccccc1-c1ccccc1", 1},
@@ -92,6 +94,13 @@ TEST(ChemEvalHooks, DescriptorsOfSmilesTexts) {
     FuncMessageIO io;
     EXPECT_EQ(c.value, c.f(one(KivVariant(c.smiles)), io).toInt()) << c.name << " " << c.smiles;
   }
+  // Atoms of one element or class, with the second argument.
+  FuncMessageIO io;
+  KivVariantVector args(1, KivVariant("OCC(=O)NCl"));
+  args.append(KivVariant("O"));
+  EXPECT_EQ(2, ef_Nof_Atoms(args, io).toInt());
+  args.r(1) = KivVariant("X");
+  EXPECT_EQ(1, ef_Nof_Atoms(args, io).toInt());
 }
 
 TEST(ChemEvalHooks, EmptyValuesAreNoChemical) {

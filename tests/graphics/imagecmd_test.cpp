@@ -284,7 +284,8 @@ TEST_F(ImageTest, WriteChemicalsNamesEachPicture) {
       {"chems", true, 1, {"chem_001.png", "chem_002.png", "chem_003.png"}, "chem[001-003].png", ""},
       {"chems print", true, 1, {"<print>", "<print>", "<print>"}, "", ""},
       // A highlight pattern the parser refuses ends the command first.
-      {"chems \"mol.png\" sstructure=\"c1ccccc1\"", true, 0, {}, "", "error in SMILES/SMARTS: "},
+      {"chems \"mol.png\" sstructure=\"C1CC\"", true, 0, {}, "",
+       "error in SMILES/SMARTS: 1 ring(s) were not closed"},
   };
   for (const Case& c : cases) {
     chemicalCalls.clear();

@@ -72,6 +72,20 @@ TEST(TextEntry, FromSmartsReplacesTheBodyAndKeepsTheCallersFlags) {
   EXPECT_TRUE(c.isNull());
 }
 
+TEST(TextEntry, QueryListsAreLinkedToTheirAtoms) {
+  Chemical c(KivString("C[C,N]O[O,S,Se]"), nullptr);
+  ASSERT_FALSE(c.isNull());
+  ASSERT_NE(nullptr, c->atomLists);
+  EXPECT_EQ(0, c->atom(0).alsIndex);
+  EXPECT_EQ(0, c->atom(2).alsIndex);
+  int first = c->atom(1).alsIndex, second = c->atom(3).alsIndex;
+  ASSERT_NE(0, first);
+  ASSERT_NE(0, second);
+  EXPECT_EQ(2, (*c->atomLists)[first - 1].atom);
+  EXPECT_EQ(4, (*c->atomLists)[second - 1].atom);
+  EXPECT_EQ(3, (*c->atomLists)[second - 1].count);
+}
+
 // Restores the preference pointer a test points elsewhere.
 class TautomerPreference : public ::testing::Test {
 protected:
