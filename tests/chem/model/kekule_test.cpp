@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "chem/smartsparser.h"
 #include "tests/chem/chemfixture.h"
@@ -168,6 +170,38 @@ TEST(Kekule, PyridoneIsConvertedAndLosesItsAromaticMarks) {
     EXPECT_FALSE(c->bond(k).flags & (BO_AROMATIC | BO_HALF_ORDER | BO_SMILES_ARO)) << k;
 }
 
+TEST(Kekule, RingsWithAnExocyclicCarbonyl) {
+  // The N-substituted nitrogen (no hydrogen) takes no double bond: next to
+  // the carbonyl carbon it is amide-like; elsewhere the second attempt
+  // gives double bonds between carbons only. Every ring carbon ends with
+  // one double bond (the carbonyl carbon its C=O), and the ring loses its
+  // aromatic marks.
+  struct Case {
+    const char* smiles;
+    int nitrogen;
+  } cases[] = {
+      {"O=c1cccc[nH]1", 6},
+      {"Cn1ccccc1=O", 1},
+      {"O=c1cnccn1C", 6},   // amide-like nitrogen
+      {"O=c1cccnn1C", 6},
+      {"O=c1ccn(C)cc1", 4},  // only the retry with carbon pairs succeeds
+  };
+  for (const Case& t : cases) {
+    Chemical c = converted(t.smiles);
+    ASSERT_FALSE(c.isNull()) << t.smiles;
+    EXPECT_EQ(0, bondsOfType(c, BT_AROMATIC)) << t.smiles;
+    std::vector<int> d = doublesAt(c);
+    EXPECT_EQ(0, d[t.nitrogen]) << t.smiles;
+    for (int i = 0; i < c->nAtoms(); ++i) {
+      const S_KIV_AT& a = c->atom(i);
+      if (a.element() == EL_C && a.ringSizes) {
+        EXPECT_EQ(1, d[i]) << t.smiles << " atom " << i;
+      }
+      EXPECT_FALSE(a.flags & AT_AROMATIC) << t.smiles << " atom " << i;
+    }
+  }
+}
+
 TEST(Kekule, FusedRingWithAnExocyclicCarbonylKeepsTheBenzeneAromatic) {
   // 4-Quinolone: the pyridone ring loses its marks, the benzene ring and
   // the two fusion atoms keep theirs.
@@ -280,6 +314,44 @@ TEST(Kekule, NextRingPrefersFixedAtomsThenFewSubstituents) {
   EXPECT_EQ(nullptr, getNextRing(c.data(), rs));
   EXPECT_EQ(1, rng_nms(c.data(), ring, AT_KEK_FIXED));
   EXPECT_EQ(0, rng_nms(c.data(), part, AT_KEK_FIXED));
+}
+
+// Over the aromatic SMILES sets of rdkit-data: every ring given as aromatic
+// gets bond orders, and every carbon that stays aromatic has exactly one
+// double bond (so no hydrogen is gained or lost by the conversion).
+TEST(Kekule, RealSetsGetAValidForm) {
+  struct Set {
+    const char* path;
+    int column;
+    bool header;
+  } sets[] = {
+      {"/usr/share/RDKit/Contrib/Fastcluster/cdk2.smi", 1, false},
+      {"/usr/share/RDKit/Contrib/SA_Score/data/zim.100.txt", 0, true},
+      {"/usr/share/RDKit/Contrib/FreeWilson/data/CHEMBL2321810.smi", 0, false},
+  };
+  for (const Set& set : sets) {
+    std::ifstream in(set.path);
+    ASSERT_TRUE(in.good()) << set.path << " is missing: install rdkit-data";
+    std::string line;
+    int read = 0;
+    for (bool first = true; std::getline(in, line); first = false) {
+      if (first && set.header) continue;
+      std::string smiles = line;
+      for (int c = 0; c < set.column; ++c) smiles = smiles.substr(smiles.find_first_of(" \t") + 1);
+      smiles = smiles.substr(0, smiles.find_first_of(" \t\r"));
+      if (smiles.empty()) continue;
+      Chemical c = converted(smiles.c_str());
+      ASSERT_FALSE(c.isNull()) << smiles;
+      ++read;
+      EXPECT_EQ(0, bondsOfType(c, BT_AROMATIC)) << smiles;
+      std::vector<int> d = doublesAt(c);
+      for (int i = 0; i < c->nAtoms(); ++i)
+        if (c->atom(i).element() == EL_C && (c->atom(i).flags & AT_AROMATIC)) {
+          EXPECT_EQ(1, d[i]) << smiles << " atom " << i;
+        }
+    }
+    EXPECT_GT(read, 40) << set.path;
+  }
 }
 
 }  // namespace kekule_test
