@@ -58,8 +58,8 @@ void forBondsIn(ChemicalData* c, const KivBitSet& m, S_BO** bomt, F f) {
   }
 }
 
-// The eight passes that choose the atom carrying the hydrogen of a
-// five-membered ring given without it; -1 when none qualifies.
+// Pass 1 to 8 of the choice of the atom that carries the hydrogen of a
+// five-membered ring given as aromatic without saying where it is.
 bool qualifies(const S_KIV_AT& a, int pass) {
   int heavy = heavyDegree(a);
   bool given = (a.flags & AT_SMILES_AROMATIC) != 0;
@@ -78,6 +78,8 @@ bool qualifies(const S_KIV_AT& a, int pass) {
   return false;
 }
 
+// The first atom of the first pass that qualifies; with the preference on,
+// else the first nitrogen-group atom given as aromatic; -1 when none.
 int hydrogenCarrier(ChemicalData* c, const KivBitSet& m) {
   for (int pass = 1; pass <= 8; ++pass)
     for (int i = -1; m.nextSetBit(&i);) {
