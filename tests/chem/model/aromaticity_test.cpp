@@ -216,6 +216,50 @@ TEST_F(Aromaticity, RejectedRingsMarkNothing) {
   EXPECT_EQ(6, atomsWith(perceived("c1cc[n+](C)cc1"), AT_AROMATIC));
 }
 
+TEST_F(Aromaticity, OddBodiesEndWithoutAForm) {
+  // Query bonds of every type in aromatic rings, an atom with 17
+  // neighbours, charges at the limits and five-rings without hydrogen:
+  // perception and conversion end, and nothing outside the rings changes.
+  preference(true);
+  for (int type = BT_SINGLE_OR_DOUBLE; type <= BT_DISTANCE; ++type) {
+    Chemical c = carbonRing(6, BT_AROMATIC);
+    c->bond(2).type = uint8_t(type);
+    c->calcConnectivity(0);
+    S_BO** m = c->calc_bomt();
+    c->findSSSR(m);
+    int count = 0;
+    c->findAromaticRings(count, m);
+    c->aromatic2Kekule(m);
+    free(m);
+    EXPECT_EQ(type, c->bond(2).type) << type;
+  }
+  std::vector<int> elements(6, EL_C);
+  std::vector<std::array<int, 3>> bonds;
+  for (int i = 0; i < 6; ++i) bonds.push_back({i, (i + 1) % 6, BT_AROMATIC});
+  for (int k = 0; k < 15; ++k) {
+    elements.push_back(EL_H);
+    bonds.push_back({0, 6 + k, BT_SINGLE});
+  }
+  Chemical crowded = chemFrom(elements, bonds);
+  crowded->atom(1).common.charge = -128;
+  crowded->atom(2).common.charge = 127;
+  crowded->findSSSR(nullptr);
+  int count = 0;
+  crowded->findAromaticRings(count, nullptr);
+  crowded->aromatic2Kekule(nullptr);
+  EXPECT_EQ(0, atomsWith(crowded, AT_AROMATIC));
+  EXPECT_EQ(6, bondsOfType(crowded, BT_AROMATIC));
+  for (const char* smiles : {"c1cccc1", "n1nnnn1", "c1ccc2c1ccc2", "[n+]1cccc1", "*1****1"}) {
+    Chemical c = perceived(smiles, &count);
+    ASSERT_FALSE(c.isNull()) << smiles;
+    S_BO** m = c->calc_bomt();
+    c->aromatic2Kekule(m);
+    free(m);
+    for (int k = 0; k < c->nBonds(); ++k)
+      EXPECT_TRUE(c->bond(k).type >= BT_SINGLE && c->bond(k).type <= BT_AROMATIC) << smiles;
+  }
+}
+
 TEST_F(Aromaticity, BondsWrittenWithoutSymbolBetweenAromaticAtoms) {
   // Kekule biphenyl: the link 5-6 is written without a symbol between
   // atoms not given as aromatic; both ends are perceived aromatic.
