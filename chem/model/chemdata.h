@@ -3,7 +3,8 @@
 // of the structure model on them. Chemical (chem/chemical.h) is the counted
 // handle; the records are in chem/model/chemrecords.h. Members are defined
 // by family: records and life cycle (chemdata.cpp), elements (elements.cpp),
-// perception (perceive.cpp), rings (rings*.cpp), texts (sketchtexts.cpp),
+// perception (perceive.cpp), rings (rings*.cpp), aromaticity and Kekule
+// forms (aromaticity.cpp, kekule.cpp), texts (sketchtexts.cpp),
 // geometry (geometry*.cpp), and in chem/ the graph matrices and codes
 // (graphmatrix.cpp, hybridisation.cpp) and fragments (fragments.cpp).
 #ifndef VKB_CHEM_MODEL_CHEMDATA_H
@@ -144,6 +145,17 @@ public:
   // Counts every pair i < k of the nRings x nRings ring distance matrix
   // into the 256-byte histogram by the two ring sizes and the distance.
   void rng_pack(int nRings, const uint8_t* dm, uint8_t* histogram) const;
+
+  // ---- aromaticity and Kekule forms (aromaticity.cpp, kekule.cpp) ----
+  // Full perception; count gets the number of rings whose bonds are all,
+  // or all but one, of type 4 (those aromatic2Kekule converts).
+  void findAromaticRings(int& count, S_BO** bomt);
+  // Tests the rings (atom masks) again and again until no new one is found.
+  void findAromaticRings(const GVector<KivBitSet>& masks, S_BO** bomt);
+  void recalcAromaticity();
+  void aromatic2Kekule(S_BO** bomt);
+  bool a3k_oneRing(const GVector<uint16_t>& ring, S_BO** bomt);
+  int a2k_startAtom(const GVector<uint16_t>& ring);
 
   // ---- sketch texts and sites (sketchtexts.cpp) ----
   void addText(const S_TEXT_ENTRY& e);

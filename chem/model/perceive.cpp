@@ -142,6 +142,8 @@ S_BO** ChemicalData::calc_bomt() const {
   S_BO* block = bonds ? bonds->block : nullptr;
   for (int k = 0, nb = nBonds(); k < nb; ++k) {
     S_BO* b = &block[k];
+    // A bond naming an atom outside the structure has no cell.
+    if (b->atomA >= n || b->atomB >= n) continue;
     m[size_t(b->atomA) * n + b->atomB] = b;
     m[size_t(b->atomB) * n + b->atomA] = b;
   }
