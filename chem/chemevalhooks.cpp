@@ -1,7 +1,8 @@
-// The chemistry table of the evaluator's built-in functions. The structure
-// model holds no atoms, bonds or rings yet, so a chemical answers with what
-// it has: its SMILES text through ChemicalData, a reaction its reaction
-// SMILES, and zero counts, no weight and an empty formula otherwise.
+// The chemistry table of the evaluator's built-in functions: counts of
+// atoms, bonds, rings and fragments, per-atom answers, rotatable bonds and
+// the weight read from the perceived records, SMILES text through
+// ChemicalData and a reaction's reaction SMILES. Formula and name have no
+// answer yet.
 #include "chem/chemevalhooks.h"
 
 #include "base/kivevalhooks.h"
@@ -10,7 +11,13 @@
 
 namespace chemevalhooks_cpp {
 
-const Chemical& held(const void* p) { return *static_cast<const Chemical*>(p); }
+ChemicalData* body(const void* p) { return static_cast<const Chemical*>(p)->data(); }
+
+// Atom i of the chemical, or null out of range.
+const S_KIV_AT* atomOf(const void* p, int i) {
+  const ChemicalData* d = body(p);
+  return d && i >= 0 && i < d->nAtoms() ? &d->atom(i) : nullptr;
+}
 
 void* openChemical(const KivVariant& value) {
   Chemical c = value.toChemical();
@@ -19,18 +26,61 @@ void* openChemical(const KivVariant& value) {
 
 void closeChemical(void* p) { delete static_cast<Chemical*>(p); }
 
-double noWeight(const void*) { return 0.0; }
 KivString emptyFormula(const void*) { return KivString(""); }
 KivString noName(const void*) { return KivString(); }
-int none(const void*) { return 0; }
 int noAtomMatch(const void*, const KivString&) { return 0; }
 int noFragmentMatch(const void*, const KivVariant&) { return 0; }
-int noAtomValue(const void*, int) { return 0; }
-int noHydrogens(const void*, int, bool) { return 0; }
-bool notRotatable(const void*, int) { return false; }
+int noStereo(const void*, int) { return 0; }
+
+// The monoisotopic masses of the atoms and their implicit hydrogens.
+double weight(const void* p) { return body(p) ? body(p)->weight(false) : 0.0; }
+
+int nFragments(const void* p) { return body(p) ? body(p)->nFragments() : 0; }
+int nofAtoms(const void* p) { return body(p) ? body(p)->nAtoms() : 0; }
+int nofBonds(const void* p) { return body(p) ? body(p)->nBonds() : 0; }
+
+int element(const void* p, int i) {
+  const S_KIV_AT* a = atomOf(p, i);
+  return a ? a->element() : 0;
+}
+
+int neighbours(const void* p, int i) {
+  const S_KIV_AT* a = atomOf(p, i);
+  return a ? a->nNbr : 0;
+}
+
+int hydrogens(const void* p, int i, bool all) {
+  const S_KIV_AT* a = atomOf(p, i);
+  return a ? a->H(all) : 0;
+}
+
+int hybridisation(const void* p, int i) {
+  const S_KIV_AT* a = atomOf(p, i);
+  return a ? a->hyb : 0;
+}
+
+// The formal charge in whole units (the record keeps twelfths).
+int charge(const void* p, int i) {
+  const S_KIV_AT* a = atomOf(p, i);
+  return a ? a->common.charge / 12 : 0;
+}
+
+bool isRotb(const void* p, int k) {
+  const ChemicalData* d = body(p);
+  return d && k >= 0 && k < d->nBonds() && d->isRotb(&d->bond(k), false);
+}
+
+int nofRings(const void* p) { return body(p) ? body(p)->rings.size() : 0; }
+
+int ringSize(const void* p, int r) {
+  const ChemicalData* d = body(p);
+  return d && r >= 0 && r < d->rings.size() ? d->rings[r].size() : 0;
+}
+
+int maxFusedRings(const void* p) { return body(p) ? body(p)->maxFusedRings() : 0; }
 
 KivString smilesOf(const void* p, unsigned mask) {
-  const ChemicalData* d = held(p).data();
+  const ChemicalData* d = body(p);
   return d ? d->smiles(mask, -1) : KivString();
 }
 
@@ -43,10 +93,10 @@ bool reactionSmilesOf(const KivVariant& value, unsigned mask, KivString* out) {
 }
 
 const KivEvalChemHooks table = {
-    openChemical,  closeChemical, noWeight,    emptyFormula, noName,       none,
-    none,          noAtomMatch,   noFragmentMatch,
-    noAtomValue,   noAtomValue,   noHydrogens, noAtomValue,  noAtomValue,  noAtomValue,
-    none,          notRotatable,  none,        noAtomValue,  none,
+    openChemical,  closeChemical, weight,      emptyFormula, noName,   nFragments,
+    nofAtoms,      noAtomMatch,   noFragmentMatch,
+    element,       neighbours,    hydrogens,   hybridisation, charge,  noStereo,
+    nofBonds,      isRotb,        nofRings,    ringSize,      maxFusedRings,
     smilesOf,      reactionSmilesOf,
 };
 

@@ -1,8 +1,11 @@
 // Structure perception: the neighbour lists, packed neighbour bond codes and
-// bond order sums of every atom (calcConnectivity).
+// bond order sums of every atom (calcConnectivity), the bond matrix, the
+// corrections of aromatic chain bonds and delocalised carboxyl groups, and
+// the pipeline that runs the perception steps in their fixed order.
 #include "chem/model/chemdata.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace perceive_cpp {
 
@@ -21,6 +24,42 @@ void putType(S_KIV_AT& a, int k, unsigned v) {
 }
 void putFlags(S_KIV_AT& a, int k, unsigned v) {
   if (k < 8) a.nbrBondFlags |= uint32_t(v & 15) << (4 * k);
+}
+
+// Above this many atoms the bond matrix (n * n pointers) is not built: at
+// 2048 atoms it holds 32 MB, and its callers scan the bonds without it.
+const int kMaxMatrixAtoms = 2048;
+
+// An oxygen bonded to exactly one atom other than hydrogen.
+bool terminalOxygen(const S_KIV_AT& a) {
+  if (a.common.element != EL_O) return false;
+  int heavy = 0;
+  for (int k = 0; k < a.nNbr; ++k)
+    if (a.nbr[k]->common.element != EL_H) ++heavy;
+  return heavy == 1;
+}
+
+// The bond between atoms i and j; null when they are not bonded.
+S_BO* bondBetween(ChemicalData& c, int i, int j) {
+  for (int k = 0, m = c.nBonds(); k < m; ++k) {
+    S_BO& b = c.bond(k);
+    if ((b.atomA == i && b.atomB == j) || (b.atomA == j && b.atomB == i)) return &b;
+  }
+  return nullptr;
+}
+
+// Gives a bond a type and its oxygen a charge; true when either changed.
+bool setCarboxylBond(S_BO* b, S_KIV_AT& oxygen, int type, int charge) {
+  bool changed = false;
+  if (b && b->type != type) {
+    b->type = uint8_t(type);
+    changed = true;
+  }
+  if (oxygen.common.charge != charge) {
+    oxygen.common.charge = int8_t(charge);
+    changed = true;
+  }
+  return changed;
 }
 
 }  // namespace perceive_cpp
@@ -93,4 +132,129 @@ int ChemicalData::calcConnectivity(unsigned options) {
     atom(i).bondOrderSum = uint8_t(s > 255 ? 255 : s);
   }
   return 0;
+}
+
+S_BO** ChemicalData::calc_bomt() const {
+  int n = nAtoms();
+  if (n == 0 || n > perceive_cpp::kMaxMatrixAtoms) return nullptr;
+  S_BO** m = static_cast<S_BO**>(calloc(size_t(n) * size_t(n), sizeof(S_BO*)));
+  if (!m) return nullptr;
+  S_BO* block = bonds ? bonds->block : nullptr;
+  for (int k = 0, nb = nBonds(); k < nb; ++k) {
+    S_BO* b = &block[k];
+    m[size_t(b->atomA) * n + b->atomB] = b;
+    m[size_t(b->atomB) * n + b->atomA] = b;
+  }
+  return m;
+}
+
+void ChemicalData::fixStrangeBonds() {
+  if (!(flags & CH_CHECK_STRANGE)) return;
+  flags &= ~CH_CHECK_STRANGE;
+  bool changed = false;
+  for (int k = 0, m = nBonds(); k < m; ++k) {
+    S_BO& b = bond(k);
+    if (b.type == BT_AROMATIC && b.inRing == 0) {
+      b.type = BT_SINGLE;
+      changed = true;
+    }
+  }
+  if (changed) calcConnectivity(0);
+}
+
+void fixCOOH(ChemicalData* c) {
+  using namespace perceive_cpp;
+  if (!c) return;
+  bool changed = false;
+  for (int i = 0, n = c->nAtoms(); i < n; ++i) {
+    S_KIV_AT& a = c->atom(i);
+    if (a.common.element != EL_C || a.bondOrderSum <= 3 || !a.nbr) continue;
+    S_KIV_AT* oxygens[2] = {nullptr, nullptr};
+    int found = 0;
+    for (int k = 0; k < a.nNbr; ++k) {
+      if (!terminalOxygen(*a.nbr[k])) continue;
+      if (found < 2) oxygens[found] = a.nbr[k];
+      ++found;
+    }
+    if (found != 2) continue;
+    S_KIV_AT& first = *oxygens[0];
+    S_KIV_AT& second = *oxygens[1];
+    int secondCharge = second.common.charge < 0 ? -12 : 0;
+    changed |= setCarboxylBond(bondBetween(*c, i, c->atomIndex(&first)), first, BT_DOUBLE, 0);
+    changed |= setCarboxylBond(bondBetween(*c, i, c->atomIndex(&second)), second, BT_SINGLE,
+                               secondCharge);
+  }
+  if (changed) c->calcConnectivity(0);
+}
+
+void ChemicalData::setBonds(const GVector<int>& types) {
+  if (types.size() != nBonds()) return;
+  for (int k = 0, m = nBonds(); k < m; ++k)
+    if (types[k] != 0) bond(k).type = uint8_t(types[k]);
+  processChemical_new(true);
+}
+
+namespace perceive_cpp {
+
+// Bonds given as aromatic by the text in rings that perception did not
+// find aromatic keep type 4 and mark the chemical as an undefined tautomer.
+void markUndefinedTautomer(ChemicalData& c) {
+  c.flags &= ~CH_UNDEF_TAUTOMER;
+  for (int k = 0, m = c.nBonds(); k < m; ++k) {
+    S_BO& b = c.bond(k);
+    if (!(b.flags & BO_SMILES_ARO) || (b.flags & BO_AROMATIC)) continue;
+    if (!((c.atom(b.atomA).flags | c.atom(b.atomB).flags) & AT_SMILES_AROMATIC)) continue;
+    b.type = BT_AROMATIC;
+    c.flags |= CH_UNDEF_TAUTOMER;
+  }
+}
+
+// No coordinates at all: the box is a point at the origin.
+bool degenerateBox(const ChemicalData& c) {
+  return c.maxX == 0 && c.minX == 0 && c.maxY == 0 && c.minY == 0 &&
+         std::fabs(c.maxZ) < 0.001 && std::fabs(c.minZ) < 0.001;
+}
+
+}  // namespace perceive_cpp
+
+void ChemicalData::processChemical_new(bool full) {
+  using namespace perceive_cpp;
+  if (nAtoms() == 0) return;
+  if (flags & CH_SHORT_PERCEPTION) {
+    init_linum();
+    calcConnectivity(0);
+    findSSSR(nullptr);
+    fixStrangeBonds();
+    fixCOOH(this);
+    assignHyb();
+    calcBoundaries(false);
+    return;
+  }
+  // Without the matrix (too many atoms, or no memory) the steps scan bonds.
+  S_BO** bomt = calc_bomt();
+  init_linum();
+  calcConnectivity(0);
+  findSSSR(bomt);
+  fixStrangeBonds();
+  // Aromatic systems and their Kekule forms are perceived here.
+  markUndefinedTautomer(*this);
+  calcConnectivity(0);
+  assignHyb();
+  // Flat rings are marked here.
+  assignSybylTypes();
+  // CIP ranks are assigned here.
+  if (flags & CH_SMILES_STEREO) {
+    // Chirality and cis/trans marks of the SMILES text are read here.
+    flags &= ~CH_SMILES_STEREO;
+  } else if (full && dim() != 0) {
+    // Chirality is derived from coordinates and wedges here.
+  }
+  calcBoundaries(false);
+  if (degenerateBox(*this)) {
+    // Configurable chain double bonds without marks get stereo 3 here.
+  } else if (full) {
+    // Cis/trans is derived from coordinates here.
+  }
+  calcBoundaries(false);
+  free(bomt);
 }

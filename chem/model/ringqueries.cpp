@@ -1,10 +1,14 @@
 // Queries over the perceived rings of a chemical (ChemicalData::rings):
-// ring masks and bonds, the rings of an atom, ring systems, ring geometry
-// and the ring-distance histogram. They read the rings only and never
-// perceive; callers run findSSSR after editing.
+// ring masks and bonds, the rings of an atom, ring systems and the largest
+// fused system, ring geometry, the rings as chemicals of their own and the
+// ring-distance histogram. They read the rings only and never perceive;
+// callers run findSSSR after editing.
 #include <algorithm>      // for sort, unique
 #include <cmath>
+#include <cstdlib>        // malloc of the ring distance matrix
+#include <cstring>        // for memset
 #include <unordered_map>  // shared-atom counts of ring-system pairs
+#include <new>            // for bad_alloc
 #include <vector>
 
 #include "chem/model/rings.h"
@@ -36,6 +40,20 @@ bool join(GVector<int>& up, int a, int b) {
   if (a < b) up.r(b) = a;
   else up.r(a) = b;
   return true;
+}
+
+// The rings holding each atom, in ring order: ring indices holders[start[v]
+// .. start[v + 1]) for atom v.
+void ringsOfAtoms(const ChemicalData& c, GVector<int>& start, GVector<int>& holders) {
+  int n = c.nAtoms();
+  start = GVector<int>(n + 1, 0);
+  for (int r = 0; r < c.rings.size(); ++r)
+    for (int p = 0; p < c.rings[r].size(); ++p) ++start.r(c.rings[r][p] + 1);
+  for (int i = 0; i < n; ++i) start.r(i + 1) += start[i];
+  holders = GVector<int>(start[n], 0);
+  GVector<int> fill = start.makeCopy();
+  for (int r = 0; r < c.rings.size(); ++r)
+    for (int p = 0; p < c.rings[r].size(); ++p) holders.r(fill.r(c.rings[r][p])++) = r;
 }
 
 // Distance class of two rings in the histogram's index.
@@ -183,6 +201,37 @@ GVector<KivBitSet> ChemicalData::getRingSystem(int maxSize, bool spiro) const {
   return out;
 }
 
+// The rings as nodes, linked when two rings share two or more atoms (each
+// node may have any number of links); the connected parts are marked as
+// fragments, each ring node counting 1.
+int ChemicalData::maxFusedRings() {
+  using namespace ringqueries_cpp;
+  int nr = rings.size();
+  if (nr == 0) return 0;
+  GVector<int> start, holders;
+  ringsOfAtoms(*this, start, holders);
+  std::unordered_map<uint64_t, int> shared;
+  ChemicalData* graph = new ChemicalData();
+  Chemical held(graph);
+  S_KIV_AT node;
+  node.common.element = EL_C;
+  for (int r = 0; r < nr && r < 65536; ++r) graph->addAtom(node);
+  for (int v = 0; v < nAtoms(); ++v)
+    for (int a = start[v]; a < start[v + 1]; ++a)
+      for (int b = a + 1; b < start[v + 1]; ++b) {
+        int ra = holders[a], rb = holders[b];
+        if (ra == rb || rb >= graph->nAtoms()) continue;
+        if (++shared[uint64_t(ra) << 32 | uint64_t(rb)] == 2) graph->addBond(S_BO(ra, rb, 1));
+      }
+  graph->calcConnectivity(0);
+  for (int r = 0; r < graph->nAtoms(); ++r) graph->atom(r).flags &= ~AT_VISITED;
+  int best = 0;
+  for (int r = 0; r < graph->nAtoms(); ++r)
+    if (!(graph->atom(r).flags & AT_VISITED))
+      best = std::max(best, graph->markFragmentsFrom(0, r, -1));
+  return best;
+}
+
 void ChemicalData::ringInfo(const GVector<uint16_t>& ring, float* cx, float* cy, float* cz,
                             double* radius, bool* allAromatic, bool* allSp2,
                             WPoint* normal) const {
@@ -250,4 +299,54 @@ void ChemicalData::rng_pack(int nRings, const uint8_t* dm, uint8_t* histogram) c
                  ringqueries_cpp::distanceClass(dm[size_t(i) * size_t(nRings) + k]);
       histogram[slot] = uint8_t(histogram[slot] + 1);
     }
+}
+
+GVector<Chemical> ChemicalData::getSSSR() {
+  GVector<Chemical> out;
+  for (int r = 0; r < rings.size(); ++r) {
+    const GVector<uint16_t> ring = rings[r];
+    for (int i = 0; i < nAtoms(); ++i) atom(i).flags &= ~AT_VISITED;
+    for (int p = 0; p < ring.size(); ++p) atom(ring[p]).flags |= AT_VISITED;
+    Chemical c = aselection(AT_VISITED, false, false, false, 0);
+    bool aromatic = false;
+    ringInfo(ring, nullptr, nullptr, nullptr, nullptr, &aromatic, nullptr, nullptr);
+    ChemicalData* d = c.data();
+    if (aromatic) {
+      for (int k = 0; k < d->nBonds(); ++k)
+        if (d->bond(k).flags & BO_AROMATIC) d->bond(k).type = BT_AROMATIC;
+      d->flags |= CH_KEEP_AROMATICITY;
+      d->processChemical_new(true);
+      d->flags &= ~CH_KEEP_AROMATICITY;
+    } else {
+      const uint32_t atomBits = AT_AROMATIC | AT_SMILES_AROMATIC;
+      const uint32_t bondBits = BO_AROMATIC | BO_HALF_ORDER;
+      for (int i = 0; i < d->nAtoms(); ++i) d->atom(i).flags &= ~atomBits;
+      for (int k = 0; k < d->nBonds(); ++k) d->bond(k).flags &= ~bondBits;
+      d->processChemical_new(true);
+    }
+    out.append(c);
+  }
+  return out;
+}
+
+uint8_t* ChemicalData::rng_mt(uint8_t histogram[256]) {
+  memset(histogram, 0, 256);
+  int nr = rings.size();
+  if (nr == 0) return nullptr;
+  uint8_t* dm = D(false, 0, 0);
+  if (!dm) return nullptr;
+  uint8_t* rm = static_cast<uint8_t*>(calloc(size_t(nr) * size_t(nr), 1));
+  if (!rm) {
+    free(dm);
+    throw std::bad_alloc();
+  }
+  for (int i = 0; i < nr; ++i)
+    for (int k = i + 1; k < nr; ++k) {
+      uint8_t d = uint8_t(rdist(this, i, k, dm));
+      rm[size_t(i) * size_t(nr) + k] = d;
+      rm[size_t(k) * size_t(nr) + i] = d;
+    }
+  rng_pack(nr, rm, histogram);
+  free(dm);
+  return rm;
 }

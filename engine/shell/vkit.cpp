@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "base/kivstring.h"
+#include "chem/model/textentry.h"  // pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS
 #include "engine/shell/chemshell_services.h"
 #include "engine/shell/substructure_services.h"
 #include "engine/forcefield/atomcodes.h"
@@ -296,6 +297,10 @@ void pointAtTables() {
   sh->controlWords = controls_;
   sh->arithWords = arithms_;
   sh->boolWords = lo2st_;
+  // The SMILES readers read the tautomer preference through this pointer.
+  for (int i = 0; i < sh->nSysLogicals; i++)
+    if (strcmp(sh->valo[i].name, "TOOLS.smilesIgnoreUndefinedTautomers") == 0)
+      pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS = &sh->valo[i].value;
 }
 
 // The stereo shear matrix starts as the identity; its elements 0 and 8 take

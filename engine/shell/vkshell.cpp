@@ -3,6 +3,7 @@
 // destruction), deleteShell frees everything the shell owns and leaves no
 // current shell.
 #include "engine/shell/vkshell.h"
+#include "chem/model/textentry.h"  // pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS
 #include "engine/shell/gfstate.h"
 
 #include <algorithm>  // for std::find
@@ -265,6 +266,7 @@ void freeStores() {
   freeBlock(sh->vaal);
   freeBlock(sh->vaii);
   freeBlock(sh->vadb);
+  pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS = nullptr;  // it points into the logicals
   freeBlock(sh->valo);
   freeBlock(sh->vapf);
   freeBlock(sh->vast);

@@ -1,6 +1,6 @@
 // Tests of the chemistry table that the chemistry layer installs for the
-// evaluator's built-in functions: installed with the types, the values a
-// chemical gives while the structure model holds no atoms, and reactions.
+// evaluator's built-in functions: installed with the types, the answers a
+// chemical gives from its records, and reactions.
 #include "chem/chemevalhooks.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "base/kivevalhooks.h"
 #include "base/kivvariantvector.h"
 #include "chem/model/chemdata.h"
+#include "tests/chem/chemfixture.h"
 
 namespace chemevalhooks_test {
 
@@ -31,6 +32,68 @@ TEST(ChemEvalHooks, ChemicalWithoutAtomsAnswersWhatItHas) {
   // ChemicalData's SMILES writer is not there yet: its null text.
   EXPECT_TRUE(ef_Smiles(one(x), io).stringRef().isNull());
   EXPECT_EQ(0, io.messages.size());
+}
+
+TEST(ChemEvalHooks, CountsAndAtomAnswersComeFromTheRecords) {
+  // Acetate: C0 (methyl), C1, O2 double-bonded, O3 charged.
+  Chemical c = chemFrom({EL_C, EL_C, EL_O, EL_O},
+                        {{0, 1, BT_SINGLE}, {1, 2, BT_DOUBLE}, {1, 3, BT_SINGLE}});
+  c->atom(3).common.charge = -12;
+  c->atom(1).hyb = 2;
+  GVector<uint16_t> ring(3, 0);
+  c->rings.append(ring);
+  const KivEvalChemHooks* h = kivEvalChemHooks();
+  const void* p = &c;
+  EXPECT_EQ(4, h->nofAtoms(p));
+  EXPECT_EQ(3, h->nofBonds(p));
+  EXPECT_EQ(EL_O, h->element(p, 2));
+  EXPECT_EQ(3, h->neighbours(p, 1));
+  EXPECT_EQ(1, h->neighbours(p, 3));
+  EXPECT_EQ(-1, h->charge(p, 3));
+  EXPECT_EQ(0, h->charge(p, 2));
+  EXPECT_EQ(2, h->hybridisation(p, 1));
+  EXPECT_EQ(3, h->hydrogens(p, 0, false));
+  EXPECT_EQ(0, h->hydrogens(p, 3, true));
+  // C2H3O2, monoisotopic.
+  EXPECT_NEAR(59.0133, h->weight(p), 1e-3);
+  EXPECT_EQ(1, h->nofRings(p));
+  EXPECT_EQ(3, h->ringSize(p, 0));
+  // Indices outside the records answer nothing rather than reading past them.
+  EXPECT_EQ(0, h->element(p, 4));
+  EXPECT_EQ(0, h->element(p, -1));
+  EXPECT_EQ(0, h->neighbours(p, 99));
+  EXPECT_EQ(0, h->ringSize(p, 1));
+  EXPECT_FALSE(h->isRotb(p, 3));
+  FuncMessageIO io;
+  EXPECT_EQ(4, ef_Nof_Atoms(one(KivVariant(c)), io).toInt());
+  EXPECT_EQ(3, ef_Max_Ring_Size(one(KivVariant(c)), io).toInt());
+}
+
+TEST(ChemEvalHooks, DescriptorsOfSmilesTexts) {
+  typedef KivVariant (*Descriptor)(const KivVariantVector&, FuncMessageIO&);
+  struct Case {
+    Descriptor f;
+    const char* name;
+    const char* smiles;
+    int value;
+  } cases[] = {
+      {ef_Nof_Rings, "Nof_Rings", "c1ccc2ccccc2c1", 2},
+      {ef_Nof_Atoms, "Nof_Atoms", "c1ccc2ccccc2c1", 10},
+      {ef_Max_Ring_Size, "Max_Ring_Size", "C1CCCCCCCCCCC1", 12},
+      {ef_Max_Fused_Rings, "Max_Fused_Rings", "c1ccc2cc3ccccc3cc2c1", 3},
+      {ef_Max_Fused_Rings, "Max_Fused_Rings", "C1CCC2(CC1)CCCC2", 1},  // spiro: not fused
+      {ef_Min_Ring_Size, "Min_Ring_Size", "C1CCCCCCCCCCC1C1CCC1", 4},
+      {ef_Nof_Molecules, "Nof_Molecules", "[Na+].CC(=O)[O-]", 2},
+      {ef_Nof_RotB, "Nof_RotB", "c1ccccc1-c1ccccc1", 1},
+      {ef_Nof_RotB, "Nof_RotB", "CCCC", 1},  // bonds to terminal atoms do not count
+      {ef_Nof_Atoms, "Nof_Atoms", "C1CC", 0},  // does not parse
+      {ef_Nof_Rings, "Nof_Rings", "C1CC", 0},
+      {ef_Nof_HBD, "Nof_HBD", "CCO", 1},
+  };
+  for (const Case& c : cases) {
+    FuncMessageIO io;
+    EXPECT_EQ(c.value, c.f(one(KivVariant(c.smiles)), io).toInt()) << c.name << " " << c.smiles;
+  }
 }
 
 TEST(ChemEvalHooks, EmptyValuesAreNoChemical) {

@@ -38,7 +38,8 @@ TEST(ChemicalHandle, ReadersReportFailure) {
   Chemical c;
   const char packet[] = {1, 0, 0, 0};
   EXPECT_EQ(c.from_bin_packet(packet, 4, 0, 0), 0);
-  EXPECT_FALSE(c.fromSmarts("CCO", nullptr, 0));
+  EXPECT_FALSE(c.fromSmarts("C1CC", nullptr, 0));  // a ring left open
+  EXPECT_TRUE(c.isNull());
   EXPECT_FALSE(c.fromMol("\n\n\n  0  0  0\nM  END\n", nullptr));
   Reaction r;
   EXPECT_EQ(r.from_bin_packet(packet, 4), 0);
@@ -111,10 +112,12 @@ TEST(ChemicalVariant, ToChemical) {
   } cases[] = {
       {KivVariant(chem), true, true},
       {KivVariant(reaction), true, false},                  // drawn as one chemical
-      {KivVariant("CCO"), false, false},                    // SMILES reader fails
+      {KivVariant("CCO"), true, true},                      // SMILES
+      {KivVariant("C1CC"), false, false},                   // SMILES reader fails
       {KivVariant("line\nM  END\n"), false, false},         // Molfile reader fails
       {KivVariant(KivString(1, '\x03')), false, false},     // binary packet
-      {KivVariant(KivRegex(KivString("C"), 0)), false, false},
+      {KivVariant(KivRegex(KivString("C"), 0)), true, true},  // its pattern as SMILES
+      {KivVariant(KivRegex(KivString("C1CC"), 0)), false, false},
       {KivVariant(5), false, false},
       {KivVariant(), false, false},
   };
@@ -173,7 +176,9 @@ TEST(ChemicalVariant, TablesWriteReadAndConvertText) {
   IBinStream none(bytes, 0);
   EXPECT_FALSE(t->readBinary(&target, &none));
 
-  EXPECT_FALSE(t->fromText(&target, "CC", ForeignSmarts));
+  EXPECT_TRUE(t->fromText(&target, "CC", ForeignSmarts));
+  EXPECT_EQ(2, target->nAtoms());
+  EXPECT_FALSE(t->fromText(&target, "C1CC", ForeignSmarts));
   EXPECT_FALSE(t->fromText(&target, "CC", ForeignRxn));  // not a chemical kind
   EXPECT_TRUE(t->toText(&empty).isNull());
 

@@ -505,4 +505,102 @@ TEST(RingQueries, RingDistancesAndTheHistogram) {
   EXPECT_EQ(2, total);
 }
 
+// Atoms a (0) and b (1) joined by bridges of one atom each: every
+// triangle a-b-x shares a and b with every other one.
+Chemical bridges(int count) {
+  Bonds bonds = {{0, 1, 1}};
+  for (int i = 0; i < count; ++i) {
+    bonds.push_back({0, 2 + i, 1});
+    bonds.push_back({2 + i, 1, 1});
+  }
+  return chemFrom(std::vector<int>(2 + count, EL_C), bonds);
+}
+
+TEST(RingQueries, LargestFusedSystem) {
+  struct Case { const char* name; Chemical c; int fused; };
+  Case cases[] = {{"chain", chemFrom({EL_C, EL_C}, {{0, 1, 1}}), 0},
+                  {"benzene", carbonRing(6), 1},
+                  {"naphthalene", naphthalene(), 2},
+                  {"anthracene", ringChain(3, true), 3},
+                  {"spiro", spirodecane(), 1},
+                  {"biphenyl chain", ringChain(4, false), 1},
+                  // 40 links a ring: more than a fixed list of 31 would hold.
+                  {"bridges", bridges(41), 41}};
+  for (Case& t : cases) {
+    t.c->findSSSR(nullptr);
+    EXPECT_EQ(t.fused, t.c->maxFusedRings()) << t.name;
+  }
+  Chemical b = bridges(41);
+  b->findSSSR(nullptr);
+  EXPECT_EQ(41, b->rings.size());
+}
+
+TEST(RingQueries, RingsAsChemicals) {
+  Chemical c = naphthalene();
+  c->addAtom(S_KIV_AT())->common.element = EL_O;
+  c->addBond(S_BO(0, 10, 1));
+  for (int i = 0; i < 10; ++i) c->atom(i).flags |= AT_SMILES_AROMATIC;
+  c->bond(0).flags |= BO_HALF_ORDER;
+  c->calcConnectivity(0);
+  c->findSSSR(nullptr);
+  GVector<Chemical> parts = c->getSSSR();
+  ASSERT_EQ(2, parts.size());
+  for (int r = 0; r < 2; ++r) {
+    const Chemical& p = parts[r];
+    EXPECT_EQ(6, p->nAtoms());
+    EXPECT_EQ(6, p->nBonds());
+    ASSERT_EQ(1, p->rings.size());
+    EXPECT_EQ(1, p->nRings6);
+    for (int i = 0; i < 6; ++i) EXPECT_FALSE(p->atom(i).flags & AT_SMILES_AROMATIC);
+    for (int k = 0; k < 6; ++k) EXPECT_FALSE(p->bond(k).flags & BO_HALF_ORDER);
+  }
+  // The last ring's atoms keep the scratch mark in the source.
+  for (int i = 0; i < 11; ++i)
+    EXPECT_EQ(c->ringMask(1)[i], bool(c->atom(i).flags & AT_VISITED)) << i;
+
+  // An aromatic ring keeps its aromatic bonds, typed aromatic.
+  Chemical a = carbonRing(6, BT_SINGLE);
+  for (int i = 0; i < 6; ++i) {
+    a->atom(i).flags |= AT_AROMATIC;
+    a->bond(i).flags |= BO_AROMATIC;
+  }
+  a->findSSSR(nullptr);
+  GVector<Chemical> aro = a->getSSSR();
+  ASSERT_EQ(1, aro.size());
+  EXPECT_FALSE(aro[0]->flags & CH_KEEP_AROMATICITY);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(BT_AROMATIC, aro[0]->bond(k).type);
+  EXPECT_EQ(1, aro[0]->rings.size());
+
+  Chemical none = chemFrom({EL_C, EL_O}, {{0, 1, 1}});
+  none->findSSSR(nullptr);
+  EXPECT_EQ(0, none->getSSSR().size());
+}
+
+TEST(RingQueries, RingDistanceHistogram) {
+  struct Case { const char* name; Chemical c; int slot; int distance; };
+  Case cases[] = {{"naphthalene", naphthalene(), 3 + 8 * 3, 0},
+                  // Two benzene rings joined by one bond.
+                  {"biphenyl", ringChain(2, false), 3 + 8 * 3 + 64, 1},
+                  {"spiro", spirodecane(), 2 + 8 * 3, 0}};
+  for (Case& t : cases) {
+    t.c->findSSSR(nullptr);
+    uint8_t hist[256];
+    memset(hist, 7, sizeof hist);
+    uint8_t* rm = t.c->rng_mt(hist);
+    ASSERT_NE(nullptr, rm) << t.name;
+    EXPECT_EQ(0, rm[0]);
+    EXPECT_EQ(t.distance, rm[1]) << t.name;
+    EXPECT_EQ(t.distance, rm[2]) << t.name;
+    EXPECT_EQ(0, rm[3]);
+    free(rm);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(i == t.slot ? 1 : 0, hist[i]) << t.name << " " << i;
+  }
+  Chemical chain = chemFrom({EL_C, EL_C}, {{0, 1, 1}});
+  chain->findSSSR(nullptr);
+  uint8_t hist[256];
+  memset(hist, 7, sizeof hist);
+  EXPECT_EQ(nullptr, chain->rng_mt(hist));
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(0, hist[i]);
+}
+
 }  // namespace rings_test

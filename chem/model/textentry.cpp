@@ -1,0 +1,57 @@
+// The text entry points of the structure model: a chemical from SMILES or
+// SMARTS text through the parser, perceived, with the refusal of aromatic
+// systems that cannot be given single and double bonds.
+#include "chem/model/textentry.h"
+
+#include "chem/model/chemdata.h"
+#include "chem/smartsparser.h"
+
+unsigned char* pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS = nullptr;
+
+const char* const kUndefinedTautomerMessage =
+    "Undefined tautomer provided. Cannot restore single/double bonds for aromatic system. "
+    "(Example: 'c1ncnc1' -> 'c1[nH]cnc1')";
+
+namespace textentry_cpp {
+
+// A new body (one reference) from the text, or null with the parser's
+// message in error (when given).
+ChemicalData* parseText(const KivString& text, KivString* error) {
+  SmartsParser parser(text, true);
+  ChemicalData* d = parser.parse(true);
+  if (!d && error) *error = parser.error;
+  return d;
+}
+
+}  // namespace textentry_cpp
+
+Chemical::Chemical(const KivString& text, KivString* error)
+    : d_(textentry_cpp::parseText(text, error)) {
+  if (!d_) return;
+  d_->flags |= CH_SMILES_STEREO;
+  d_->processChemical_new(true);
+}
+
+bool Chemical::fromSmarts(const KivString& text, KivString* error, unsigned flags) {
+  release();
+  d_ = textentry_cpp::parseText(text, error);
+  if (!d_) return false;
+  d_->flags |= flags | CH_SMILES_STEREO;
+  d_->processChemical_new(true);
+  return acceptPerceivedText(*this, error, flags);
+}
+
+bool acceptPerceivedText(Chemical& c, KivString* error, unsigned flags) {
+  ChemicalData* d = c.data();
+  if (!d) return false;
+  bool ignore = pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS && *pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS;
+  if ((d->flags & CH_UNDEF_TAUTOMER) && !ignore) {
+    c = Chemical();
+    if (error) *error = kUndefinedTautomerMessage;
+    return false;
+  }
+  // A 2D depiction on request (flags & CH_MAKE_2D, no coordinates in the
+  // text) comes with the depiction family; the flag stays on the body.
+  (void)flags;
+  return true;
+}

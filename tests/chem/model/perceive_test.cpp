@@ -1,0 +1,262 @@
+// Tests of structure perception: the bond matrix, aromatic chain bonds,
+// delocalised carboxyl groups, setting bond types, the query-list positions
+// and the pipeline's own steps, on chemicals built atom by atom.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "chem/model/chemdata.h"
+#include "tests/chem/chemfixture.h"
+
+namespace perceive_test {
+
+// The neighbour slot of atom j in atom i's list; -1 when not listed.
+int slotOf(const ChemicalData* d, int i, int j) {
+  const S_KIV_AT& a = d->atom(i);
+  for (int k = 0; k < a.nNbr; ++k)
+    if (d->atomIndex(a.nbr[k]) == j) return k;
+  return -1;
+}
+
+TEST(BondMatrix, BothEntriesPointAtTheBond) {
+  Chemical c = chemFrom({EL_C, EL_C, EL_O}, {{0, 1, 1}, {1, 2, 2}});
+  S_BO** m = c->calc_bomt();
+  ASSERT_NE(nullptr, m);
+  EXPECT_EQ(&c->bond(0), m[0 * 3 + 1]);
+  EXPECT_EQ(&c->bond(0), m[1 * 3 + 0]);
+  EXPECT_EQ(&c->bond(1), m[1 * 3 + 2]);
+  EXPECT_EQ(&c->bond(1), m[2 * 3 + 1]);
+  EXPECT_EQ(nullptr, m[0 * 3 + 2]);
+  EXPECT_EQ(nullptr, m[0 * 3 + 0]);
+  free(m);
+}
+
+TEST(BondMatrix, NoneWithoutAtomsOrForLargeChemicals) {
+  Chemical empty(new ChemicalData);
+  EXPECT_EQ(nullptr, empty->calc_bomt());
+  // A chain of 5000 carbons would need 200 MB of pointers: no matrix, and
+  // the pipeline still perceives the chain.
+  const int n = 5000;
+  std::vector<std::array<int, 3>> bonds;
+  for (int i = 0; i + 1 < n; ++i) bonds.push_back({i, i + 1, BT_SINGLE});
+  Chemical chain = chemFrom(std::vector<int>(n, EL_C), bonds);
+  EXPECT_EQ(nullptr, chain->calc_bomt());
+  chain->processChemical_new(true);
+  EXPECT_EQ(2, chain->atom(n / 2).nNbr);
+  EXPECT_EQ(1, chain->atom(n - 1).nNbr);
+}
+
+TEST(StrangeBonds, AromaticChainBondsBecomeSingleWhenAsked) {
+  struct Case {
+    bool check;
+    bool ring;
+    int type;
+  } cases[] = {
+      {true, false, BT_SINGLE},     // ethane written with an aromatic bond
+      {false, false, BT_AROMATIC},  // not asked for
+      {true, true, BT_AROMATIC},    // a ring bond stays aromatic
+  };
+  for (const Case& t : cases) {
+    Chemical c = chemFrom({EL_C, EL_C}, {{0, 1, BT_AROMATIC}});
+    if (t.ring) c->bond(0).inRing = 1;
+    if (t.check) c->flags |= CH_CHECK_STRANGE;
+    c->fixStrangeBonds();
+    EXPECT_EQ(t.type, c->bond(0).type) << t.check << t.ring;
+    EXPECT_EQ(0u, c->flags & CH_CHECK_STRANGE);
+    // The neighbour codes follow the new type.
+    EXPECT_EQ(t.type, c->atom(0).nbrType(0));
+    EXPECT_EQ(t.type == BT_SINGLE ? 1 : 2, c->atom(0).bondOrderSum);
+  }
+}
+
+// Acetate with both C-O bonds aromatic and half a negative charge on each
+// oxygen: atoms C0 (methyl), C1, O2, O3.
+Chemical delocalisedAcetate() {
+  Chemical c = chemFrom({EL_C, EL_C, EL_O, EL_O},
+                        {{0, 1, BT_SINGLE}, {1, 2, BT_AROMATIC}, {1, 3, BT_AROMATIC}});
+  c->atom(2).common.charge = -6;
+  c->atom(3).common.charge = -6;
+  return c;
+}
+
+TEST(Carboxyl, ShortPerceptionGivesOneDoubleAndOneChargedSingleBond) {
+  Chemical c = delocalisedAcetate();
+  c->flags |= CH_SHORT_PERCEPTION;
+  c->processChemical_new(true);
+  // Neighbours come in reverse bond order: O3 is the carboxyl carbon's first
+  // terminal oxygen.
+  ASSERT_LT(slotOf(c.data(), 1, 3), slotOf(c.data(), 1, 2));
+  EXPECT_EQ(BT_DOUBLE, c->bond(2).type);
+  EXPECT_EQ(0, c->atom(3).common.charge);
+  EXPECT_EQ(BT_SINGLE, c->bond(1).type);
+  EXPECT_EQ(-12, c->atom(2).common.charge);
+  // Connectivity was perceived again.
+  EXPECT_EQ(BT_DOUBLE, c->atom(3).nbrType(0));
+  EXPECT_EQ(4, c->atom(1).bondOrderSum);
+}
+
+TEST(Carboxyl, FullPipelineLeavesItAlone) {
+  Chemical c = delocalisedAcetate();
+  c->processChemical_new(true);
+  EXPECT_EQ(BT_AROMATIC, c->bond(1).type);
+  EXPECT_EQ(BT_AROMATIC, c->bond(2).type);
+  EXPECT_EQ(-6, c->atom(2).common.charge);
+}
+
+TEST(Carboxyl, OnlyCarbonsWithTwoTerminalOxygensAndHighOrderSums) {
+  struct Case {
+    const char* what;
+    std::vector<int> elements;
+    std::vector<std::array<int, 3>> bonds;
+  } cases[] = {
+      // The second oxygen is an ester oxygen with two heavy neighbours.
+      {"ester", {EL_C, EL_C, EL_O, EL_O, EL_C},
+       {{0, 1, BT_SINGLE}, {1, 2, BT_AROMATIC}, {1, 3, BT_AROMATIC}, {3, 4, BT_SINGLE}}},
+      // Bond order sum 3: nothing to correct.
+      {"low order", {EL_C, EL_C, EL_O, EL_O},
+       {{0, 1, BT_SINGLE}, {1, 2, BT_SINGLE}, {1, 3, BT_SINGLE}}},
+      // Three terminal oxygens (carbonate-like).
+      {"three", {EL_C, EL_O, EL_O, EL_O},
+       {{0, 1, BT_AROMATIC}, {0, 2, BT_AROMATIC}, {0, 3, BT_AROMATIC}}},
+      // Not a carbon.
+      {"nitro", {EL_C, EL_N, EL_O, EL_O},
+       {{0, 1, BT_SINGLE}, {1, 2, BT_AROMATIC}, {1, 3, BT_AROMATIC}}},
+  };
+  for (const Case& t : cases) {
+    Chemical c = chemFrom(t.elements, t.bonds);
+    std::vector<int> before;
+    for (int k = 0; k < c->nBonds(); ++k) before.push_back(c->bond(k).type);
+    fixCOOH(c.data());
+    for (int k = 0; k < c->nBonds(); ++k) EXPECT_EQ(before[k], c->bond(k).type) << t.what;
+  }
+}
+
+TEST(Carboxyl, HydrogenNeighboursDoNotMakeAnOxygenNonTerminal) {
+  // Acetic acid with its hydroxyl hydrogen explicit: C0, C1, O2, O3, H4.
+  Chemical c = chemFrom({EL_C, EL_C, EL_O, EL_O, EL_H},
+                        {{0, 1, BT_SINGLE}, {1, 2, BT_AROMATIC}, {1, 3, BT_AROMATIC},
+                         {3, 4, BT_SINGLE}});
+  fixCOOH(c.data());
+  EXPECT_EQ(BT_DOUBLE, c->bond(2).type);
+  EXPECT_EQ(BT_SINGLE, c->bond(1).type);
+  EXPECT_EQ(0, c->atom(2).common.charge);  // was neutral: stays neutral
+}
+
+TEST(SetBonds, SetsNonZeroEntriesAndPerceivesAgain) {
+  Chemical c = carbonRing(3);
+  GVector<int> types(3, 0);
+  types.r(1) = BT_DOUBLE;
+  c->setBonds(types);
+  EXPECT_EQ(BT_SINGLE, c->bond(0).type);
+  EXPECT_EQ(BT_DOUBLE, c->bond(1).type);
+  EXPECT_EQ(BT_SINGLE, c->bond(2).type);
+  EXPECT_EQ(3, c->atom(1).bondOrderSum);
+  // One entry short: nothing changes.
+  c->setBonds(GVector<int>(2, BT_TRIPLE));
+  EXPECT_EQ(BT_SINGLE, c->bond(0).type);
+  EXPECT_EQ(BT_DOUBLE, c->bond(1).type);
+}
+
+TEST(ListPositions, EachAtomFindsTheFirstListNamingIt) {
+  Chemical c = chemFrom({EL_C, EL_C, EL_C}, {{0, 1, 1}, {1, 2, 1}});
+  c->atomLists = new Array<S_ALS>();
+  S_ALS l;
+  l.atom = 3;
+  l.linum = 2;
+  c->addALS(l);
+  l.atom = 1;
+  c->addALS(l);
+  l.atom = 3;  // a second list of atom 3 is not the one it points to
+  c->addALS(l);
+  l.atom = 9;  // names no atom
+  c->addALS(l);
+  c->atom(1).alsIndex = 7;  // stale
+  c->init_linum();
+  EXPECT_EQ(2, c->atom(0).alsIndex);
+  EXPECT_EQ(0, c->atom(1).alsIndex);
+  EXPECT_EQ(1, c->atom(2).alsIndex);
+  for (int i = 0; i < c->atomLists->count; ++i) EXPECT_EQ(0, (*c->atomLists)[i].linum);
+}
+
+TEST(Pipeline, ChemicalWithoutAtomsIsLeftUnchanged) {
+  Chemical c(new ChemicalData);
+  c->flags = CH_SMILES_STEREO | CH_CHECK_STRANGE;
+  c->processChemical_new(true);
+  EXPECT_EQ(CH_SMILES_STEREO | CH_CHECK_STRANGE, c->flags);
+}
+
+TEST(Pipeline, ConsumesTheTextFlagsAndPerceivesNeighbours) {
+  // A carbon with seven bonds lists its neighbours in reverse bond order.
+  std::vector<std::array<int, 3>> bonds;
+  for (int i = 1; i <= 7; ++i) bonds.push_back({0, i, BT_SINGLE});
+  Chemical c = chemFrom(std::vector<int>(8, EL_C), bonds);
+  c->flags |= CH_SMILES_STEREO | CH_CHECK_STRANGE;
+  c->processChemical_new(true);
+  EXPECT_EQ(0u, c->flags & (CH_SMILES_STEREO | CH_CHECK_STRANGE));
+  ASSERT_EQ(7, c->atom(0).nNbr);
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(7 - k, c->atomIndex(c->atom(0).nbr[k]));
+  EXPECT_EQ(nullptr, c->atom(0).nbr[7]);
+}
+
+TEST(Pipeline, TextAromaticBondsNotFoundAromaticMarkAnUndefinedTautomer) {
+  struct Case {
+    uint32_t bondFlags;
+    uint32_t atomFlags;
+    bool undefined;
+  } cases[] = {
+      {BO_SMILES_ARO, AT_SMILES_AROMATIC, true},
+      {BO_SMILES_ARO | BO_AROMATIC, AT_SMILES_AROMATIC, false},  // found aromatic
+      {BO_SMILES_ARO, 0, false},                                 // ends not given aromatic
+      {0, AT_SMILES_AROMATIC, false},
+  };
+  for (const Case& t : cases) {
+    Chemical c = carbonRing(5, BT_SINGLE);
+    for (int k = 0; k < 5; ++k) c->bond(k).flags |= t.bondFlags;
+    c->atom(2).flags |= t.atomFlags;
+    c->flags |= CH_UNDEF_TAUTOMER;  // stale: recomputed
+    c->processChemical_new(true);
+    EXPECT_EQ(t.undefined, (c->flags & CH_UNDEF_TAUTOMER) != 0) << t.bondFlags << t.atomFlags;
+    // Only the bonds at the atom given as aromatic take type 4.
+    EXPECT_EQ(t.undefined ? BT_AROMATIC : BT_SINGLE, c->bond(1).type);
+    EXPECT_EQ(BT_SINGLE, c->bond(3).type);
+  }
+}
+
+// n cyclohexanes, each bonded to the next by a single bond.
+Chemical cyclohexaneChain(int n) {
+  std::vector<std::array<int, 3>> bonds;
+  for (int r = 0; r < n; ++r) {
+    for (int i = 0; i < 6; ++i) bonds.push_back({6 * r + i, 6 * r + (i + 1) % 6, BT_SINGLE});
+    if (r + 1 < n) bonds.push_back({6 * r + 3, 6 * r + 6, BT_SINGLE});
+  }
+  return chemFrom(std::vector<int>(6 * n, EL_C), bonds);
+}
+
+TEST(Pipeline, RingsAreFoundWithAndWithoutTheBondMatrix) {
+  for (int n : {3, 400}) {  // 18 atoms, and 2400 atoms: too many for the matrix
+    Chemical c = cyclohexaneChain(n);
+    S_BO** m = c->calc_bomt();
+    EXPECT_EQ(n > 340, m == nullptr);
+    free(m);
+    c->processChemical_new(true);
+    ASSERT_EQ(n, c->rings.size()) << n;
+    for (int r = 0; r < n; ++r) EXPECT_EQ(6, c->rings[r].size());
+    EXPECT_NE(0, c->bond(0).inRing);
+    EXPECT_EQ(0, c->bond(6).inRing);  // the bond between the first two rings
+  }
+}
+
+TEST(Pipeline, StrangeBondsAreJudgedByThePerceivedRings) {
+  // Toluene written with every bond aromatic: the methyl bond is made single.
+  std::vector<std::array<int, 3>> bonds;
+  for (int i = 0; i < 6; ++i) bonds.push_back({i, (i + 1) % 6, BT_AROMATIC});
+  bonds.push_back({0, 6, BT_AROMATIC});
+  Chemical c = chemFrom(std::vector<int>(7, EL_C), bonds);
+  c->flags |= CH_CHECK_STRANGE;
+  c->processChemical_new(true);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(BT_AROMATIC, c->bond(k).type) << k;
+  EXPECT_EQ(BT_SINGLE, c->bond(6).type);
+  EXPECT_EQ(1, c->atom(6).bondOrderSum);
+}
+
+}  // namespace perceive_test

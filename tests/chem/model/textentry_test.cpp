@@ -1,0 +1,134 @@
+// Tests of the text entry points: chemicals from SMILES and SMARTS text,
+// perceived, the parser's messages on failure, the refusal of undefined
+// tautomers through the shell preference, and the pointer the shell sets.
+#include "chem/model/textentry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chem/model/chemdata.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "tests/chem/chemfixture.h"
+#include "tests/engine/testshell.h"
+
+namespace textentry_test {
+
+std::string str(const KivString& s) { return s.isNull() ? "" : std::string(s.data(), s.length()); }
+
+TEST(TextEntry, TextsArePerceivedOrFailWithTheParsersMessage) {
+  struct Case {
+    const char* text;
+    int atoms, bonds, rings;  // -1 atoms: the parse fails
+    const char* error;
+  } cases[] = {
+      {"c1ccc2ccccc2c1", 10, 11, 2, ""},
+      {" (CCO) ", 3, 2, 0, ""},  // blanks and outer parentheses go
+      {"[Na+].CC(=O)[O-]", 5, 3, 0, ""},
+      {"C1CCCCCCCCCCC1", 12, 12, 1, ""},
+      {"", 0, 0, 0, ""},
+      {"C1CC", -1, 0, 0, "1 ring(s) were not closed"},
+      {"[X2]", -1, 0, 0, "unexpected character '2'"},
+      {"CC(C", -1, 0, 0, "')' missing"},
+  };
+  for (const Case& t : cases) {
+    KivString error;
+    Chemical c(KivString(t.text), &error);
+    EXPECT_EQ(t.error, str(error)) << t.text;
+    ASSERT_EQ(t.atoms < 0, c.isNull()) << t.text;
+    if (c.isNull()) continue;
+    EXPECT_EQ(t.atoms, c->nAtoms()) << t.text;
+    EXPECT_EQ(t.bonds, c->nBonds()) << t.text;
+    EXPECT_EQ(t.rings, c->rings.size()) << t.text;
+    // The SMILES stereo mark is consumed by perception (which leaves a
+    // chemical without atoms alone).
+    EXPECT_EQ(t.atoms == 0, (c->flags & CH_SMILES_STEREO) != 0) << t.text;
+    // Without an error text the result is the same.
+    EXPECT_EQ(t.atoms, Chemical(KivString(t.text), nullptr)->nAtoms()) << t.text;
+  }
+  EXPECT_TRUE(Chemical(KivString("C1CC"), nullptr).isNull());
+}
+
+TEST(TextEntry, FromSmartsReplacesTheBodyAndKeepsTheCallersFlags) {
+  Chemical c(KivString("CCO"), nullptr);
+  Chemical other = c;  // shares the body, which must survive the replacement
+  KivString error;
+  EXPECT_TRUE(c.fromSmarts(KivString("C1CCCCC1"), &error, CH_MAKE_2D));
+  EXPECT_EQ("", str(error));
+  EXPECT_EQ(6, c->nAtoms());
+  EXPECT_EQ(1, c->rings.size());
+  EXPECT_NE(0u, c->flags & CH_MAKE_2D);
+  EXPECT_EQ(0u, c->flags & CH_SMILES_STEREO);
+  EXPECT_EQ(1, c->refCount);
+  EXPECT_EQ(3, other->nAtoms());
+  EXPECT_EQ(1, other->refCount);
+  EXPECT_FALSE(c.fromSmarts(KivString("C1CC"), &error, 0));
+  EXPECT_TRUE(c.isNull());
+  EXPECT_EQ("1 ring(s) were not closed", str(error));
+  EXPECT_FALSE(c.fromSmarts(KivString("[X2]"), nullptr, 0));
+  EXPECT_TRUE(c.isNull());
+}
+
+// Restores the preference pointer a test points elsewhere.
+class TautomerPreference : public ::testing::Test {
+protected:
+  void TearDown() override { pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS = saved_; }
+  unsigned char* saved_ = pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS;
+};
+
+TEST_F(TautomerPreference, UndefinedTautomersAreRefusedUnlessThePreferenceIsOn) {
+  unsigned char off = 0, on = 1;
+  struct Case {
+    unsigned char* preference;
+    bool undefined;
+    bool kept;
+  } cases[] = {
+      {nullptr, true, false},  // no shell: the preference reads as off
+      {&off, true, false},
+      {&on, true, true},
+      {&off, false, true},
+  };
+  for (const Case& t : cases) {
+    pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS = t.preference;
+    Chemical c = carbonRing(5);
+    if (t.undefined) c->flags |= CH_UNDEF_TAUTOMER;
+    KivString error("untouched");
+    EXPECT_EQ(t.kept, acceptPerceivedText(c, &error, 0));
+    EXPECT_EQ(t.kept, !c.isNull());
+    EXPECT_EQ(t.kept ? "untouched" : kUndefinedTautomerMessage, str(error));
+    // Without an error text the refusal is the same.
+    Chemical d = carbonRing(5);
+    if (t.undefined) d->flags |= CH_UNDEF_TAUTOMER;
+    EXPECT_EQ(t.kept, acceptPerceivedText(d, nullptr, 0));
+  }
+  EXPECT_STREQ("Undefined tautomer provided. Cannot restore single/double bonds for aromatic "
+               "system. (Example: 'c1ncnc1' -> 'c1[nH]cnc1')",
+               kUndefinedTautomerMessage);
+}
+
+// Checks after the shell is gone that nothing points into its logicals.
+class ShellPreference : public testshell::ShellTest {
+protected:
+  void TearDown() override {
+    deleteShell();
+    EXPECT_EQ(nullptr, pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS);
+    testshell::ShellTest::TearDown();
+  }
+};
+
+TEST_F(ShellPreference, TheShellPointsAtItsPreference) {
+  S_VALO* p = static_cast<S_VALO*>(
+      settingRecord("TOOLS.smilesIgnoreUndefinedTautomers", WD_LOGICAL));
+  ASSERT_NE(nullptr, p);
+  EXPECT_EQ(&p->value, pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS);
+  EXPECT_EQ(1, *pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS);  // on by default
+  p->value = 0;
+  Chemical c = carbonRing(5);
+  c->flags |= CH_UNDEF_TAUTOMER;
+  EXPECT_FALSE(acceptPerceivedText(c, nullptr, 0));
+}
+
+}  // namespace textentry_test
