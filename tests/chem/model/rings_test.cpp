@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 
+#include "chem/smartsparser.h"
 #include "tests/chem/chemfixture.h"
 
 namespace rings_test {
@@ -148,6 +149,23 @@ TEST(Rings, StaleRingDataIsCleared) {
   Chemical empty(new ChemicalData);
   empty->findSSSR(nullptr);
   EXPECT_EQ(0, empty->rings.size());
+}
+
+TEST(Rings, BondsThatCannotCloseARing) {
+  // Benzene with a bond of atom 2 to itself, a second 0-1 bond and, after
+  // connectivity, a bond to an atom that does not exist.
+  Bonds bonds;
+  for (int i = 0; i < 6; ++i) bonds.push_back({i, (i + 1) % 6, 1});
+  bonds.push_back({2, 2, 1});
+  bonds.push_back({0, 1, 1});
+  Chemical c = chemFrom(std::vector<int>(6, EL_C), bonds);
+  c->addBond(S_BO(3, 400, 1));
+  c->findSSSR(nullptr);
+  ASSERT_EQ(1, c->rings.size());
+  EXPECT_EQ(6, c->rings[0].size());
+  EXPECT_EQ(6u, c->atom(2).ringSizes);
+  EXPECT_EQ(0, c->bond(6).inRing);
+  EXPECT_EQ(0, c->bond(8).inRing);
 }
 
 TEST(Rings, KnownTreeIsTakenFromTheTreeBits) {
@@ -324,6 +342,37 @@ TEST(Rings, RandomCagesMatchThePlainRule) {
     for (int r = 0; r < c->rings.size(); ++r) found.push_back(ringOf(c, r));
     ASSERT_EQ(plainRings(c), found) << "round " << round;
   }
+}
+
+// The sizes of the rings perceived in a SMILES text, in ring order.
+std::vector<int> ringSizesOf(const char* smiles) {
+  SmartsParser p{KivString(smiles), false};
+  Chemical c(p.parse(true));
+  if (c.isNull()) return {-1};
+  c->calcConnectivity(0);
+  c->findSSSR(nullptr);
+  std::vector<int> out;
+  for (int r = 0; r < c->rings.size(); ++r) out.push_back(c->rings[r].size());
+  return out;
+}
+
+TEST(Rings, RingSystemsFromText) {
+  struct Case { const char* smiles; std::vector<int> sizes; };
+  const Case cases[] = {
+      {"CCO", {}},
+      {"C1CCCCC1", {6}},
+      {"c1ccc2ccccc2c1", {6, 6}},
+      {"c1ccc2cc3ccccc3cc2c1", {6, 6, 6}},
+      {"C1CC2CCC1CC2", {6, 6}},                  // bicyclo[2.2.2]octane
+      {"C1CC2CCC1C2", {5, 5}},                   // norbornane: the 6-ring goes
+      {"C12C3C4C1C5C2C3C45", {4, 4, 4, 4, 4}},   // cubane: five of six faces
+      {"C1C2CC3CC1CC(C2)C3", {6, 6, 6}},         // adamantane
+      {"C12(CCCC1)CCCCC2", {5, 6}},              // spiro[4.5]decane
+      {"C1CC1C1CC1", {3, 3}},
+      {"C1CCCCCCCCCCC1", {12}},
+      {"[Na+].CC(=O)[O-]", {}},
+  };
+  for (const Case& t : cases) EXPECT_EQ(t.sizes, ringSizesOf(t.smiles)) << t.smiles;
 }
 
 TEST(Rings, CandidatesAreListed) {
