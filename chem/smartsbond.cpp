@@ -4,6 +4,8 @@
 // bonds that decides whether a branch's mark is turned at a double bond.
 #include "chem/smartsparser.h"
 
+#include <cstring>
+
 namespace smartsbond_cpp {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -108,7 +110,7 @@ bool SmartsParser::bt(S_BO& b) {
       }
       continue;
     }
-    if (lexem && KivString("-=#:~.!@").index(lexem) >= 0) {
+    if (lexem && std::strchr("-=#:~.!@", lexem)) {
       prims.refLast().logic |= 1;
       continue;
     }

@@ -58,6 +58,7 @@ const RecordCase recordCases[] = {
        EXPECT_EQ(EL_O, c.atom(2).element());
        EXPECT_EQ(2, c.nBonds());
      }},
+    {" \t((CCO)) ", [](const ChemicalData& c) { EXPECT_EQ(3, c.nAtoms()); }},
     {"CC)O",
      [](const ChemicalData& c) {
        EXPECT_EQ(2, c.nAtoms());
