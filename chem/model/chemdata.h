@@ -4,9 +4,9 @@
 // handle; the records are in chem/model/chemrecords.h. Members are defined
 // by family: records and life cycle (chemdata.cpp), elements (elements.cpp),
 // perception (perceive.cpp), rings (rings*.cpp), texts (sketchtexts.cpp),
-// geometry (geometry*.cpp), and in chem/ the graph matrices and codes
-// (graphmatrix.cpp, hybridisation.cpp), fragments (fragments.cpp) and
-// CIP ranks (cipranks.cpp).
+// geometry (geometry*.cpp), ranks and chirality (cipranks.cpp,
+// chirality.cpp), and in chem/ the graph matrices and codes
+// (graphmatrix.cpp, hybridisation.cpp) and fragments (fragments.cpp).
 #ifndef VKB_CHEM_MODEL_CHEMDATA_H
 #define VKB_CHEM_MODEL_CHEMDATA_H
 
@@ -215,6 +215,22 @@ public:
   void initCIP(unsigned flags, S_PRI<S_KIV_AT>* records, unsigned mask);
   // cipRank - 1 of every atom in atom order; records are not used.
   GVector<uint16_t> cip_list(S_PRI<S_KIV_AT>* records) const;
+  // a may be a tetrahedral stereocentre (3 or 4 neighbours, sp3, at most
+  // one hydrogen, neighbours of distinct rank or stereo given).
+  bool maybeChiral(const S_KIV_AT* a) const;
+  // Labels the centres from coordinates and wedges; the centres examined
+  // and those left undefined go to the lists (either may be null). mask
+  // and selection limit the atoms (0 all). The number of centres.
+  int autoAssignChirality(Array<int>* centres, Array<int>* undefined, unsigned mask,
+                          unsigned selection);
+  // Removes all wedges and hashes, then labels again.
+  int clearChirality();
+  // Labels the centres from the at-signs of SMILES text.
+  void smilesChirality2PriorityChirality();
+  // Neighbour order of the SMILES text into seq of the centre and its neighbours.
+  void setOrderFromSmiles(S_KIV_AT* centre);
+  // Every defined centre has a partner of equal rank and opposite label.
+  bool isMesoForm() const;
 
   // ---- selections (chem/model/selection_services.cpp until they are built) ----
   // The chemical made of the atoms whose flags meet mask and the bonds

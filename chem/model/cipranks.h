@@ -61,6 +61,12 @@ struct S_PRI {
   static void reassign_priorities(int count, S_PRI* recs, bool tieBreak, int step);
   // The refinement of sorted, numbered records (flags of ChemicalData::assignCIP).
   static void assignCIP(int count, unsigned flags, S_PRI* recs, unsigned mask);
+  // The vector from one atom to another in double precision.
+  static void mkvector(const T* from, const T* to, double v[3]) {
+    v[0] = double(to->x) - double(from->x);
+    v[1] = double(to->y) - double(from->y);
+    v[2] = double(to->z) - double(from->z);
+  }
 };
 
 // One neighbour of a stereocentre.
@@ -88,5 +94,17 @@ int cmp_pri_int(const void* a, const void* b);
 int cmp_nei_CIP(const void* a, const void* b);
 int cmp_nei_tmp(const void* a, const void* b);
 int cmp_at_rnum(const void* a, const void* b);
+
+// ---- stereo geometry (chem/model/chirality.cpp) ----
+
+// ((p1 - p0) x (p2 - p0)) . (p3 - p0) over the atoms of four templates:
+// with neighbours highest rank first, negative is S and positive R.
+double signed_volume(const S_CHI_NEI* t);
+void vec_product(const double* a, const double* b, double* out);
+// The neighbour of n rank-sorted templates that should carry a wedge:
+// from the lowest rank up, a terminal non-ring atom that is no attachment
+// point, a terminal non-ring atom, a non-ring bond, an atom that is no
+// centre itself; else the last.
+S_KIV_AT* find_up_atom(int n, S_CHI_NEI* t);
 
 #endif
