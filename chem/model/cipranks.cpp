@@ -552,27 +552,34 @@ void S_PRI<T>::assignCIP(int count, unsigned flags, S_PRI* recs, unsigned mask) 
     Canon(count, flags, recs, mask).run();
     return;
   }
-  std::vector<char> tied(size_t(count), 0);
+  // Tied runs as [start, end) pairs; after a renumbering every record holds
+  // only its rank, so a run's records sort among themselves only.
+  std::vector<std::pair<int, int>> runs;
   int classes = countClasses(count, recs);
-  for (;;) {
+  for (bool first = true;; first = false) {
+    runs.clear();
     for (int i = 0; i < count;) {
       int e = i + 1;
       while (e < count && sameClass(recs[i], recs[e])) ++e;
-      for (int j = i; j < e; ++j) tied[size_t(j)] = e - i > 1;
+      if (e - i > 1) runs.emplace_back(i, e);
       i = e;
     }
-    for (int i = 0; i < count; ++i) {
-      S_PRI& r = recs[i];
-      if (!tied[size_t(i)] || !r.atom) continue;
-      r.nCodes = 1;
-      neighbourCodes(
-          *r.atom, flags, mask, [](const T* nb) { return int32_t(nb->cipRank); },
-          [](int bt, int32_t v) { return int32_t((bt & 15) << CIP_BOND_TYPE_SHIFT) | v; },
-          [&r](int32_t v) { r.push(v); });
-      if (r.nCodes > 2)
-        std::sort(r.codes + 1, r.codes + r.nCodes, [](int32_t x, int32_t y) { return x > y; });
-    }
-    sort(count, recs);
+    for (const auto& run : runs)
+      for (int i = run.first; i < run.second; ++i) {
+        S_PRI& r = recs[i];
+        if (!r.atom) continue;
+        r.nCodes = 1;
+        neighbourCodes(
+            *r.atom, flags, mask, [](const T* nb) { return int32_t(nb->cipRank); },
+            [](int bt, int32_t v) { return int32_t((bt & 15) << CIP_BOND_TYPE_SHIFT) | v; },
+            [&r](int32_t v) { r.push(v); });
+        if (r.nCodes > 2)
+          std::sort(r.codes + 1, r.codes + r.nCodes, [](int32_t x, int32_t y) { return x > y; });
+      }
+    // The caller's records may hold more than ranks before the first pass.
+    if (first) sort(count, recs);
+    else
+      for (const auto& run : runs) sort(run.second - run.first, recs + run.first);
     reassign_priorities(count, recs, false, 1);
     int now = countClasses(count, recs);
     if (now == classes) break;
