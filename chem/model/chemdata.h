@@ -3,15 +3,10 @@
 // of the structure model on them. Chemical (chem/chemical.h) is the counted
 // handle; the records are in chem/model/chemrecords.h. Members are defined
 // by family: records and life cycle (chemdata.cpp), elements (elements.cpp),
-<<<<<<< HEAD
 // perception (perceive.cpp), rings (rings*.cpp), aromaticity and Kekule
-// forms (aromaticity.cpp, kekule.cpp), texts (sketchtexts.cpp),
-// geometry (geometry*.cpp), and in chem/ the graph matrices and codes
-=======
-// perception (perceive.cpp), rings (rings*.cpp), texts (sketchtexts.cpp),
-// geometry (geometry*.cpp), ranks and chirality (cipranks.cpp,
-// chirality.cpp), and in chem/ the graph matrices and codes
->>>>>>> cip
+// forms (aromaticity.cpp, kekule.cpp), texts (sketchtexts.cpp), geometry
+// (geometry*.cpp), ranks and chirality (cipranks.cpp, chirality.cpp), and
+// in chem/ the graph matrices and codes
 // (graphmatrix.cpp, hybridisation.cpp) and fragments (fragments.cpp).
 #ifndef VKB_CHEM_MODEL_CHEMDATA_H
 #define VKB_CHEM_MODEL_CHEMDATA_H
