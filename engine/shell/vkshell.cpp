@@ -42,6 +42,15 @@
 
 S_VKSHELL_* sh = nullptr;
 
+// Built with a sanitizer that checks for leaks at exit.
+#if defined(__SANITIZE_ADDRESS__)
+#define VKB_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VKB_LEAK_CHECKED 1
+#endif
+#endif
+
 namespace {
 
 // Representation kinds whose display lists an emptied shell rebuilds.
@@ -388,4 +397,17 @@ int deleteShell() {
   free(sh);
   sh = nullptr;
   return 1;
+}
+
+int endShellForExit() {
+#ifdef VKB_LEAK_CHECKED
+  return deleteShell();
+#else
+  if (!sh) return 1;
+  sh->command = nullptr;
+  closeFilterPipes();
+  closeOpenedFiles();
+  closeTrajectory();
+  return 1;
+#endif
 }
