@@ -1,7 +1,7 @@
 // The shell record's lifetime: createShell makes a zeroed record current,
 // deleteAll empties a live shell of its user data (or of everything, before
 // destruction), deleteShell frees everything the shell owns and leaves no
-// current shell.
+// current shell, endShellForExit ends it for a process about to exit.
 #include "engine/shell/vkshell.h"
 #include "engine/shell/gfstate.h"
 

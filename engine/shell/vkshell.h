@@ -524,8 +524,8 @@ int deleteAll(unsigned long long options);
 // Returns 1.
 int deleteShell();
 
-// The end of the shell of a program whose process ends next (the console,
-// the host): what reaches outside the process is finished as deleteShell
+// The end of the shell of a program whose process ends next (the
+// console): what reaches outside the process is finished as deleteShell
 // finishes it (filter children waited for, kept streams closed and their
 // unpacked copies deleted, the trajectory closed), but the records are
 // left to the kernel, which takes the whole heap back at once instead of
