@@ -190,13 +190,13 @@ S_ATCD_* pdb_atcdElement(const char* name, int element) {
   S_ATCD_* c = nullptr;
   for (int k = 1; nextCode(&k, &c);) {
     // A united atom's radius holds its hydrogens: a record of one atom
-    // (with its hydrogens listed apart or missing) is not one.
-    if (c->vdwType2 != c->vdwType || fnMendel(c->name) != element) continue;
+    // (with its hydrogens listed apart or missing) is not one. The element
+    // is looked up last, only for a code that would be the better match.
+    if (c->vdwType2 != c->vdwType) continue;
     int n = codePrefixLength(name, c);
-    if (n > bestLength) {
-      best = c;
-      bestLength = n;
-    }
+    if (n <= bestLength || fnMendel(c->name) != element) continue;
+    best = c;
+    bestLength = n;
   }
   return best;
 }

@@ -46,6 +46,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "engine/io/showlines.h"  // shObj
+#include "engine/objects/selslots.h"  // prefetchAhead
 #include "engine/util/inbuffer.h"
 #include "engine/util/urladdr.h"  // urlShown
 #include "engine/util/strhelp.h"
@@ -454,6 +455,7 @@ void separateDuplicates(S_OB* ob) {
     S_AT* before = nullptr;
     for (S_RE* re = ml->firstRes; re; re = re->next)
       for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next) {
+        prefetchAhead(a);
         if (before && a->x == before->x && a->y == before->y && a->z == before->z) a->x += 0.02;
         before = a;
       }
@@ -466,8 +468,10 @@ void caDistances(S_OB* ob) {
     S_AT* before = nullptr;
     for (S_RE* re = ml->firstRes; re; re = re->next) {
       S_AT* ca = nullptr;
-      for (S_AT* a = re->firstAtom; a && a->re == re && !ca; a = a->next)
+      for (S_AT* a = re->firstAtom; a && a->re == re && !ca; a = a->next) {
+        prefetchAhead(a);
         if (!std::strcmp(a->name, "ca")) ca = a;
+      }
       if (!ca) continue;
       if (before) {
         double dx = ca->x - before->x, dy = ca->y - before->y, dz = ca->z - before->z;

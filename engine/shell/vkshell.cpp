@@ -1,7 +1,7 @@
 // The shell record's lifetime: createShell makes a zeroed record current,
 // deleteAll empties a live shell of its user data (or of everything, before
 // destruction), deleteShell frees everything the shell owns and leaves no
-// current shell.
+// current shell, endShellForExit ends it for a process about to exit.
 #include "engine/shell/vkshell.h"
 #include "chem/model/textentry.h"  // pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS
 #include "engine/shell/gfstate.h"
@@ -42,6 +42,15 @@
 #include "engine/util/unitsphere.h"
 
 S_VKSHELL_* sh = nullptr;
+
+// Built with a sanitizer that checks for leaks at exit.
+#if defined(__SANITIZE_ADDRESS__)
+#define VKB_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VKB_LEAK_CHECKED 1
+#endif
+#endif
 
 namespace {
 
@@ -390,4 +399,17 @@ int deleteShell() {
   free(sh);
   sh = nullptr;
   return 1;
+}
+
+int endShellForExit() {
+#ifdef VKB_LEAK_CHECKED
+  return deleteShell();
+#else
+  if (!sh) return 1;
+  sh->command = nullptr;
+  closeFilterPipes();
+  closeOpenedFiles();
+  closeTrajectory();
+  return 1;
+#endif
 }

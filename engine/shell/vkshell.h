@@ -524,4 +524,13 @@ int deleteAll(unsigned long long options);
 // Returns 1.
 int deleteShell();
 
+// The end of the shell of a program whose process ends next (the
+// console): what reaches outside the process is finished as deleteShell
+// finishes it (filter children waited for, kept streams closed and their
+// unpacked copies deleted, the trajectory closed), but the records are
+// left to the kernel, which takes the whole heap back at once instead of
+// a free per atom. Built with a sanitizer it is deleteShell, so that the
+// leak check sees every record freed. Returns 1.
+int endShellForExit();
+
 #endif

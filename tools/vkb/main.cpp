@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   childExit(status);
   std::fflush(nullptr);
   pageRemovePrivateDir();
-  deleteShell();
+  // The process ends here: the shell's records go with its heap.
+  endShellForExit();
   return status;
 }

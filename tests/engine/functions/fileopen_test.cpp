@@ -347,6 +347,30 @@ TEST_F(FileOpenTest, AKeptCopyGoesWithTheShell) {
   EXPECT_NE(access(copy.c_str(), F_OK), 0);
 }
 
+// The console's end leaves the records to the kernel but still deletes
+// the unpacked copy of a stream kept open to the last command.
+TEST_F(FileOpenTest, AKeptCopyGoesWhenTheProcessEnds) {
+  {
+    UGzipFile gz;
+    ASSERT_TRUE(gz.open(path("e.sdf.gz").c_str(), "wb"));
+    std::string s = sdFile();
+    ASSERT_TRUE(gz.writeBytes(static_cast<int>(s.size()), s.data()));
+  }
+  ASSERT_NE(open("limit=1", UOPEN_RECORDS | UOPEN_KEEP, "e.sdf.gz"), nullptr);
+  const char* temp = nullptr;
+  ASSERT_EQ(openedFileKept("e.sdf.gz", &temp), 1);
+  std::string copy = temp;
+  ASSERT_EQ(access(copy.c_str(), F_OK), 0);
+  if (shellPool) sh->wordPool = shellPool;
+  sh->command = nullptr;
+  shellPool = nullptr;
+  sh->fpou = sh->fper = nullptr;
+  EXPECT_EQ(endShellForExit(), 1);
+  EXPECT_NE(access(copy.c_str(), F_OK), 0);
+  // A shell left standing holds no kept stream any more.
+  if (sh) EXPECT_EQ(openedFileKept("e.sdf.gz", nullptr), 0);
+}
+
 TEST_F(FileOpenTest, TwoShellsDoNotShareAStream) {
   testshell::writeFile(path("five.sdf"), sdFile());
   ASSERT_NE(open("limit=2", UOPEN_RECORDS | UOPEN_KEEP | UOPEN_BINARY, "five.sdf"), nullptr);
