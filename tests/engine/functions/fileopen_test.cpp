@@ -368,7 +368,9 @@ TEST_F(FileOpenTest, AKeptCopyGoesWhenTheProcessEnds) {
   EXPECT_EQ(endShellForExit(), 1);
   EXPECT_NE(access(copy.c_str(), F_OK), 0);
   // A shell left standing holds no kept stream any more.
-  if (sh) EXPECT_EQ(openedFileKept("e.sdf.gz", nullptr), 0);
+  if (sh) {
+    EXPECT_EQ(openedFileKept("e.sdf.gz", nullptr), 0);
+  }
 }
 
 TEST_F(FileOpenTest, TwoShellsDoNotShareAStream) {
