@@ -4,7 +4,8 @@
 // handle; the records are in chem/model/chemrecords.h. Members are defined
 // by family: records and life cycle (chemdata.cpp), elements (elements.cpp),
 // perception (perceive.cpp), rings (rings*.cpp), texts (sketchtexts.cpp),
-// geometry (geometry*.cpp), and in chem/ the graph matrices and codes
+// geometry (geometry*.cpp), ranks and chirality (cipranks.cpp,
+// chirality.cpp), and in chem/ the graph matrices and codes
 // (graphmatrix.cpp, hybridisation.cpp) and fragments (fragments.cpp).
 #ifndef VKB_CHEM_MODEL_CHEMDATA_H
 #define VKB_CHEM_MODEL_CHEMDATA_H
@@ -24,6 +25,8 @@
 struct mt_data_t;
 struct S_CHEMICAL_RING;
 struct S_AT_TREE_NODE;
+template <class T>
+struct S_PRI;
 
 // A text placed in the drawing plane: a label, the reaction arrow or plus
 // sign, or a site (a label on a group of atoms).
@@ -202,6 +205,32 @@ public:
   void assignHyb();
   void assignHybFrom3D();
   void assignSybylTypes();
+
+  // ---- CIP ranks and chirality (cipranks.cpp, chirality.cpp) ----
+  // Ranks the atoms into cipRank by the flags (chem/model/cipranks.h); with
+  // records given only refines them. Nothing without atoms or bonds; 0.
+  long assignCIP(unsigned flags, S_PRI<S_KIV_AT>* records, unsigned mask);
+  // Fills records (one per atom, first four fields 0) with the initial
+  // codes of the atoms that meet mask, sorts and numbers them.
+  void initCIP(unsigned flags, S_PRI<S_KIV_AT>* records, unsigned mask);
+  // cipRank - 1 of every atom in atom order; records are not used.
+  GVector<uint16_t> cip_list(S_PRI<S_KIV_AT>* records) const;
+  // a may be a tetrahedral stereocentre (3 or 4 neighbours, sp3, at most
+  // one hydrogen, neighbours of distinct rank or stereo given).
+  bool maybeChiral(const S_KIV_AT* a) const;
+  // Labels the centres from coordinates and wedges; the centres examined
+  // and those left undefined go to the lists (either may be null). mask
+  // and selection limit the atoms (0 all). The number of centres.
+  int autoAssignChirality(Array<int>* centres, Array<int>* undefined, unsigned mask,
+                          unsigned selection);
+  // Removes all wedges and hashes, then labels again.
+  int clearChirality();
+  // Labels the centres from the at-signs of SMILES text.
+  void smilesChirality2PriorityChirality();
+  // Neighbour order of the SMILES text into seq of the centre and its neighbours.
+  void setOrderFromSmiles(S_KIV_AT* centre);
+  // Every defined centre has a partner of equal rank and opposite label.
+  bool isMesoForm() const;
 
   // ---- selections (chem/model/selection_services.cpp until they are built) ----
   // The chemical made of the atoms whose flags meet mask and the bonds

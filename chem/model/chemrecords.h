@@ -166,7 +166,7 @@ struct S_KIV_AT {
   uint8_t parity : 2;              // E_ATEO
   uint8_t sybylType = 0;
   float partialCharge = 0;
-  uint16_t cipRank = 0;
+  uint32_t cipRank = 0;           // ranks reach ten times the atom count
   uint16_t tolerance = 0;
   uint8_t apoMark = 0;
   uint16_t seq = 0;
@@ -199,6 +199,8 @@ struct S_KIV_AT {
   int nbrType(int k) const { return k < 16 ? int((nbrBondTypes >> (4 * k)) & 15) : 0; }
   int nbrFlags(int k) const { return k < 8 ? int((nbrBondFlags >> (4 * k)) & 15) : 0; }
   int ringSize(int k) const { return int((ringSizes >> (8 * k)) & 255); }
+  // b is among the first nNbr neighbours (chem/model/cipranks.cpp).
+  bool isConnectedTo(const S_KIV_AT* b) const;
 
   // (x, y), or with alt (x2, y2), becomes (m0 x + m2 y + tx, m1 x + m3 y + ty).
   void applyMtx2D(double m0, double m1, double m2, double m3, double tx, double ty, bool alt);

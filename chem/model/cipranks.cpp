@@ -1,0 +1,710 @@
+// Atom ranks of a chemical: the initial codes of every atom (element,
+// neighbour count, charge, isotope, ...), the refinement of tied classes by
+// the ranks of their neighbours until no class splits, and, for a canonical
+// order, tie breaking until every atom has its own rank. Also the neighbour
+// list of a stereocentre sorted by rank and the comparisons of rank sorts.
+//
+// Sorts are stable: members of one class stay in atom order from pass to
+// pass, so the tie break always lowers the same atom and canonical orders
+// do not change between runs.
+//
+// Two refinement paths give the order the passes define. Without tie
+// breaking, every pass rebuilds the codes of all tied classes from the
+// dense ranks 1, 2, 3, ... (an aromatic neighbour's halved rank depends on
+// the rank's value, not only on its order). With tie breaking (flag 0x2)
+// the codes depend only on the order of the neighbours' classes, so the
+// classes are kept as an ordered list with spaced labels: a pass re-codes
+// only the members of classes that have a neighbour in a class created by
+// the pass before, and the untouched members of a class stay in place. A
+// long symmetric chain then costs work along the chain, not its square.
+#include "chem/model/cipranks.h"
+
+#include <algorithm>  // for std::stable_sort
+#include <cstring>
+#include <vector>
+
+namespace cipranks_cpp {
+
+enum : int { EL_P = 15 };
+
+// An oxygen with one neighbour other than hydrogen.
+bool terminalOxygen(const S_KIV_AT& a) {
+  return a.element() == EL_O && int(a.nNbr) - int(a.nHNbr) == 1;
+}
+
+// The oxygens of a carboxylate or nitro group rank alike whatever charges
+// were drawn: a terminal oxygen on C, N, P or S that carries exactly two.
+bool chargeLeftOut(const S_KIV_AT& a) {
+  if (!terminalOxygen(a) || !a.nbr || !a.nbr[0]) return false;
+  const S_KIV_AT& x = *a.nbr[0];
+  int e = x.element();
+  if (e != EL_C && e != EL_N && e != EL_P && e != EL_S) return false;
+  int n = 0;
+  for (int k = 0; k < x.nNbr; ++k)
+    if (terminalOxygen(*x.nbr[k])) ++n;
+  return n == 2;
+}
+
+bool isRGroupAtom(const S_KIV_AT& a) {
+  return (a.element() >= EL_R1 && a.element() <= EL_R19) || a.common.rgroupNum != 0;
+}
+
+// Appends the neighbour codes of a refined atom: rankOf gives a neighbour's
+// rank, typed packs (bond type, rank) into one code, push appends a code.
+template <class RankOf, class Typed, class Push>
+void neighbourCodes(const S_KIV_AT& a, unsigned flags, unsigned mask, RankOf rankOf,
+                    Typed typed, Push push) {
+  bool countH = (flags & (CIP_CANONICAL | CIP_COUNT_H | CIP_H_NUMBERS)) != 0;
+  int aromatic = 0;
+  for (int k = 0; k < a.nNbr; ++k) {
+    const S_KIV_AT* nb = a.nbr[k];
+    if (mask && !(nb->flags & mask)) continue;
+    if (nb->element() == EL_H && !countH) continue;
+    auto r = rankOf(nb);
+    int bt = a.nbrType(k);
+    if (flags & CIP_PLAIN_RANKS) {
+      push(r);
+    } else if (flags & (CIP_CANONICAL | CIP_BOND_TYPES)) {
+      push(typed(bt, r));
+    } else if (bt == BT_DOUBLE) {
+      push(r);
+      push(r);
+    } else if (bt == BT_TRIPLE) {
+      push(r);
+      push(r);
+      push(r);
+    } else if (bt >= BT_AROMATIC && bt <= BT_SINGLE_OR_AROMATIC) {
+      if (flags & CIP_AROMATIC_HALF) {
+        push(r >> 1);
+        push(r);
+      } else {
+        // Alternating weights read the ring as one Kekule structure.
+        push(r);
+        if (aromatic++ % 2 == 0) push(r);
+      }
+    } else {
+      push(r);
+    }
+  }
+  if (!mask && (flags & CIP_CANONICAL) && a.nNbr == 2 && a.nbr[0]->isConnectedTo(a.nbr[1]))
+    push(1);
+}
+
+// ---- the canonical refinement over an ordered list of classes ----
+
+// Labels of classes lie in [2, 2^48): the three-ring code 1 sorts below
+// every neighbour code, and a bond type fits above a label.
+const uint64_t kLabelTop = uint64_t(1) << 48;
+const int kLabelShift = 48;
+
+class Canon {
+public:
+  Canon(int count, unsigned flags, S_PRI_AT* recs, unsigned mask)
+      : n_(count), flags_(flags), mask_(mask), recs_(recs) {}
+  void run();
+
+private:
+  struct Cls {
+    uint64_t label = 0;
+    int prev = -1, next = -1;   // neighbours in rank order
+    int head = -1, tail = -1;   // members in record order
+    int size = 0;
+    int stamp = -1;             // pass that put it on the work list
+  };
+  struct Coded {
+    int rec, off, len;
+  };
+  struct Job {
+    int cls = -1;
+    std::vector<Coded> coded;
+    Coded rest{-1, 0, 0};
+    bool hasRest = false;
+  };
+
+  int n_;
+  unsigned flags_, mask_;
+  S_PRI_AT* recs_;
+  S_KIV_AT* base_ = nullptr;
+  std::vector<int> recOf_;               // atom offset from base_ -> record
+  std::vector<Cls> cls_;
+  std::vector<int> clsOf_, mPrev_, mNext_;
+  int headCls_ = -1, nClasses_ = 0, pass_ = 0;
+  std::vector<int> changed_, work_;
+  std::vector<char> touched_;
+  std::vector<std::vector<int>> touchedOf_;  // per class, this pass
+  std::vector<uint64_t> pool_;
+
+  int recOfAtom(const S_KIV_AT* a) const {
+    long d = long(a - base_);
+    return d >= 0 && d < long(recOf_.size()) ? recOf_[size_t(d)] : -1;
+  }
+  uint64_t labelOf(const S_KIV_AT* a) const {
+    int r = recOfAtom(a);
+    return r < 0 ? 0 : cls_[size_t(clsOf_[size_t(r)])].label;
+  }
+  void buildClasses();
+  void relabel();
+  int newClassBefore(int c);
+  int newClassAfter(int c);
+  void unlinkMember(int c, int r);
+  void appendMember(int c, int r);
+  void insertMemberInOrder(int c, int r);
+  Coded code(int r);
+  int cmpCoded(const Coded& a, const Coded& b) const;
+  void touchAll();
+  void touchFromChanged();
+  bool pass();
+  void codeClass(int c, Job& job);
+  size_t takeGroup(const std::vector<Coded>& coded, size_t i, int g);
+  void splitClass(Job& job);
+  bool breakTie(int& anchorPrev);
+  void writeBack();
+};
+
+void Canon::buildClasses() {
+  S_KIV_AT* lo = nullptr;
+  S_KIV_AT* hi = nullptr;
+  for (int i = 0; i < n_; ++i) {
+    S_KIV_AT* a = recs_[i].atom;
+    if (!a) continue;
+    if (!lo || a < lo) lo = a;
+    if (!hi || a > hi) hi = a;
+  }
+  base_ = lo;
+  if (lo) recOf_.assign(size_t(hi - lo) + 1, -1);
+  for (int i = 0; i < n_; ++i)
+    if (recs_[i].atom) recOf_[size_t(recs_[i].atom - lo)] = i;
+  clsOf_.assign(size_t(n_), -1);
+  mPrev_.assign(size_t(n_), -1);
+  mNext_.assign(size_t(n_), -1);
+  touched_.assign(size_t(n_), 0);
+  int last = -1;
+  for (int i = 0; i < n_; ++i) {
+    if (i == 0 || !S_PRI_AT::sameClass(recs_[i - 1], recs_[i])) {
+      int c = last < 0 ? -1 : newClassAfter(last);
+      if (c < 0) {
+        cls_.push_back(Cls());
+        c = int(cls_.size()) - 1;
+        headCls_ = c;
+        ++nClasses_;
+      }
+      last = c;
+    }
+    appendMember(last, i);
+  }
+  relabel();
+}
+
+// Spreads the labels evenly again once a gap has closed.
+void Canon::relabel() {
+  uint64_t step = (kLabelTop - 2) / uint64_t(nClasses_ + 1);
+  uint64_t v = 2;
+  for (int c = headCls_; c >= 0; c = cls_[size_t(c)].next) {
+    v += step;
+    cls_[size_t(c)].label = v;
+  }
+}
+
+int Canon::newClassAfter(int c) {
+  Cls x;
+  x.prev = c;
+  x.next = cls_[size_t(c)].next;
+  cls_.push_back(x);
+  int id = int(cls_.size()) - 1;
+  if (x.next >= 0) cls_[size_t(x.next)].prev = id;
+  cls_[size_t(c)].next = id;
+  ++nClasses_;
+  uint64_t lo = cls_[size_t(c)].label;
+  uint64_t hi = x.next >= 0 ? cls_[size_t(x.next)].label : kLabelTop;
+  if (hi - lo < 2) relabel();
+  else cls_[size_t(id)].label = lo + (hi - lo) / 2;
+  return id;
+}
+
+int Canon::newClassBefore(int c) {
+  Cls x;
+  x.next = c;
+  x.prev = cls_[size_t(c)].prev;
+  cls_.push_back(x);
+  int id = int(cls_.size()) - 1;
+  if (x.prev >= 0) cls_[size_t(x.prev)].next = id;
+  else headCls_ = id;
+  cls_[size_t(c)].prev = id;
+  ++nClasses_;
+  uint64_t lo = x.prev >= 0 ? cls_[size_t(x.prev)].label : 2;
+  uint64_t hi = cls_[size_t(c)].label;
+  if (hi - lo < 2) relabel();
+  else cls_[size_t(id)].label = lo + (hi - lo) / 2;
+  return id;
+}
+
+void Canon::appendMember(int c, int r) {
+  Cls& k = cls_[size_t(c)];
+  mPrev_[size_t(r)] = k.tail;
+  mNext_[size_t(r)] = -1;
+  if (k.tail >= 0) mNext_[size_t(k.tail)] = r;
+  else k.head = r;
+  k.tail = r;
+  ++k.size;
+  clsOf_[size_t(r)] = c;
+}
+
+void Canon::unlinkMember(int c, int r) {
+  Cls& k = cls_[size_t(c)];
+  int p = mPrev_[size_t(r)], q = mNext_[size_t(r)];
+  if (p >= 0) mNext_[size_t(p)] = q;
+  else k.head = q;
+  if (q >= 0) mPrev_[size_t(q)] = p;
+  else k.tail = p;
+  --k.size;
+}
+
+// Members stay in record order, which is atom order within a class.
+void Canon::insertMemberInOrder(int c, int r) {
+  Cls& k = cls_[size_t(c)];
+  int q = k.head;
+  while (q >= 0 && q < r) q = mNext_[size_t(q)];
+  if (q < 0) {
+    appendMember(c, r);
+    return;
+  }
+  int p = mPrev_[size_t(q)];
+  mPrev_[size_t(r)] = p;
+  mNext_[size_t(r)] = q;
+  mPrev_[size_t(q)] = r;
+  if (p >= 0) mNext_[size_t(p)] = r;
+  else k.head = r;
+  ++k.size;
+  clsOf_[size_t(r)] = c;
+}
+
+// The codes of record r after its own rank, from the present labels, in
+// the pool: at most CIP_MAX_CODES - 1, then sorted larger first.
+Canon::Coded Canon::code(int r) {
+  Coded c{r, int(pool_.size()), 0};
+  const S_KIV_AT* a = recs_[r].atom;
+  if (!a) return c;
+  int room = CIP_MAX_CODES - 1;
+  neighbourCodes(
+      *a, flags_, mask_, [this](const S_KIV_AT* nb) { return labelOf(nb); },
+      [](int bt, uint64_t v) { return (uint64_t(bt & 15) << kLabelShift) | v; },
+      [&](uint64_t v) {
+        if (c.len < room) {
+          pool_.push_back(v);
+          ++c.len;
+        }
+      });
+  // With the rank in front, more than two codes means more than one here.
+  if (c.len > 1)
+    std::sort(pool_.begin() + c.off, pool_.begin() + c.off + c.len,
+              [](uint64_t x, uint64_t y) { return x > y; });
+  return c;
+}
+
+int Canon::cmpCoded(const Coded& a, const Coded& b) const {
+  int m = std::min(a.len, b.len);
+  for (int i = 0; i < m; ++i) {
+    uint64_t x = pool_[size_t(a.off + i)], y = pool_[size_t(b.off + i)];
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.len == b.len ? 0 : (a.len < b.len ? -1 : 1);
+}
+
+void Canon::touchAll() {
+  work_.clear();
+  for (int c = headCls_; c >= 0; c = cls_[size_t(c)].next) {
+    if (cls_[size_t(c)].size < 2) continue;
+    cls_[size_t(c)].stamp = pass_;
+    work_.push_back(c);
+    std::vector<int>& t = touchedOf_[size_t(c)];
+    for (int r = cls_[size_t(c)].head; r >= 0; r = mNext_[size_t(r)]) {
+      touched_[size_t(r)] = 1;
+      t.push_back(r);
+    }
+  }
+}
+
+// A record is re-coded when one of its counted neighbours changed class.
+void Canon::touchFromChanged() {
+  work_.clear();
+  bool countH = (flags_ & (CIP_CANONICAL | CIP_COUNT_H | CIP_H_NUMBERS)) != 0;
+  for (int x : changed_) {
+    const S_KIV_AT* a = recs_[x].atom;
+    if (!a) continue;
+    if (mask_ && !(a->flags & mask_)) continue;
+    if (a->element() == EL_H && !countH) continue;
+    for (int k = 0; k < a->nNbr; ++k) {
+      int r = recOfAtom(a->nbr[k]);
+      if (r < 0 || touched_[size_t(r)]) continue;
+      int c = clsOf_[size_t(r)];
+      if (cls_[size_t(c)].size < 2) continue;
+      touched_[size_t(r)] = 1;
+      if (cls_[size_t(c)].stamp != pass_) {
+        cls_[size_t(c)].stamp = pass_;
+        work_.push_back(c);
+      }
+      touchedOf_[size_t(c)].push_back(r);
+    }
+  }
+  changed_.clear();
+}
+
+// One refinement pass over the work list; true when a class split. All
+// codes of the pass are taken from the labels before any class splits.
+bool Canon::pass() {
+  int before = nClasses_;
+  pool_.clear();
+  std::vector<Job> jobs(work_.size());
+  for (size_t j = 0; j < work_.size(); ++j) codeClass(work_[j], jobs[j]);
+  for (Job& job : jobs) splitClass(job);
+  ++pass_;
+  return nClasses_ != before;
+}
+
+// The codes of a class's touched members, in record order, and of one
+// untouched member standing for the rest.
+void Canon::codeClass(int c, Job& job) {
+  job.cls = c;
+  std::vector<int> members;
+  members.swap(touchedOf_[size_t(c)]);
+  std::sort(members.begin(), members.end());
+  job.coded.reserve(members.size());
+  for (int r : members) job.coded.push_back(code(r));
+  job.hasRest = int(members.size()) < cls_[size_t(c)].size;
+  if (job.hasRest) {
+    int u = cls_[size_t(c)].head;
+    while (u >= 0 && touched_[size_t(u)]) u = mNext_[size_t(u)];
+    job.rest = code(u);
+  }
+  for (int r : members) touched_[size_t(r)] = 0;
+}
+
+// Moves the records from coded[i] with equal codes into class g.
+size_t Canon::takeGroup(const std::vector<Coded>& coded, size_t i, int g) {
+  size_t e = i;
+  while (e < coded.size() && cmpCoded(coded[e], coded[i]) == 0) {
+    appendMember(g, coded[e].rec);
+    changed_.push_back(coded[e].rec);
+    ++e;
+  }
+  return e;
+}
+
+void Canon::splitClass(Job& job) {
+  int c = job.cls;
+  std::vector<Coded>& coded = job.coded;
+  std::stable_sort(coded.begin(), coded.end(),
+                   [this](const Coded& a, const Coded& b) { return cmpCoded(a, b) < 0; });
+  size_t i = 0;
+  if (!job.hasRest) {
+    // Every member re-coded: the largest group stays in the class, so
+    // that its members do not count as changed.
+    size_t keep = 0, keepEnd = 0;
+    for (size_t j = 0; j < coded.size();) {
+      size_t e = j;
+      while (e < coded.size() && cmpCoded(coded[e], coded[j]) == 0) ++e;
+      if (e - j > keepEnd - keep) {
+        keep = j;
+        keepEnd = e;
+      }
+      j = e;
+    }
+    if (keepEnd - keep == coded.size()) return;
+    for (size_t j = 0; j < coded.size(); ++j)
+      if (j < keep || j >= keepEnd) unlinkMember(c, coded[j].rec);
+    while (i < keep) i = takeGroup(coded, i, newClassBefore(c));
+    i = keepEnd;
+  } else {
+    for (const Coded& x : coded) unlinkMember(c, x.rec);
+    // Groups below the untouched members go before the class, in code
+    // order; members coded like the rest go back among them.
+    while (i < coded.size() && cmpCoded(coded[i], job.rest) < 0)
+      i = takeGroup(coded, i, newClassBefore(c));
+    while (i < coded.size() && cmpCoded(coded[i], job.rest) == 0)
+      insertMemberInOrder(c, coded[i++].rec);
+  }
+  int after = c;
+  while (i < coded.size()) {
+    after = newClassAfter(after);
+    i = takeGroup(coded, i, after);
+  }
+}
+
+// Lowers the first atom of the lowest tied class into a class of its own
+// just below; false when every atom has its own class. Classes before
+// anchorPrev are single and never split again.
+bool Canon::breakTie(int& anchorPrev) {
+  int c = anchorPrev < 0 ? headCls_ : cls_[size_t(anchorPrev)].next;
+  while (c >= 0 && cls_[size_t(c)].size == 1) {
+    anchorPrev = c;
+    c = cls_[size_t(c)].next;
+  }
+  if (c < 0) return false;
+  int r = cls_[size_t(c)].head;
+  unlinkMember(c, r);
+  int g = newClassBefore(c);
+  appendMember(g, r);
+  changed_.push_back(r);
+  return true;
+}
+
+// Final ranks 10, 20, 30, ... in class order; records sorted to match.
+void Canon::writeBack() {
+  std::vector<S_PRI_AT> out;
+  out.reserve(size_t(n_));
+  int rank = 0;
+  for (int c = headCls_; c >= 0; c = cls_[size_t(c)].next) {
+    rank += 10;
+    for (int r = cls_[size_t(c)].head; r >= 0; r = mNext_[size_t(r)]) {
+      S_PRI_AT p = recs_[r];
+      p.nCodes = 1;
+      p.codes[0] = rank;
+      if (p.atom) p.atom->cipRank = uint32_t(rank);
+      out.push_back(p);
+    }
+  }
+  std::copy(out.begin(), out.end(), recs_);
+}
+
+void Canon::run() {
+  buildClasses();
+  touchedOf_.resize(size_t(2 * n_ + 1));
+  touchAll();
+  int anchorPrev = -1;
+  for (;;) {
+    while (!work_.empty()) {
+      pass();
+      touchFromChanged();
+    }
+    if (nClasses_ == n_ || !breakTie(anchorPrev)) break;
+    touchFromChanged();
+  }
+  writeBack();
+}
+
+}  // namespace cipranks_cpp
+
+// ---- the record and its sort ----
+
+template <class T>
+int S_PRI<T>::cmp_cip(const void* pa, const void* pb) {
+  const S_PRI* a = static_cast<const S_PRI*>(pa);
+  const S_PRI* b = static_cast<const S_PRI*>(pb);
+  if (a->group != b->group) return a->group < b->group ? -1 : 1;
+  int m = a->nCodes < b->nCodes ? a->nCodes : b->nCodes;
+  for (int i = 0; i < m; ++i)
+    if (a->codes[i] != b->codes[i]) return a->codes[i] < b->codes[i] ? -1 : 1;
+  if (a->nCodes != b->nCodes) return a->nCodes < b->nCodes ? -1 : 1;
+  if (a->key != b->key) return a->key < b->key ? -1 : 1;
+  return 0;
+}
+
+template <class T>
+bool S_PRI<T>::sameClass(const S_PRI& a, const S_PRI& b) {
+  return a.group == b.group && a.nCodes == b.nCodes &&
+         std::memcmp(a.codes, b.codes, sizeof(int32_t) * size_t(a.nCodes)) == 0;
+}
+
+template <class T>
+void S_PRI<T>::sort(int count, S_PRI* recs) {
+  std::stable_sort(recs, recs + count,
+                   [](const S_PRI& a, const S_PRI& b) { return cmp_cip(&a, &b) < 0; });
+}
+
+template <class T>
+void S_PRI<T>::reassign_priorities(int count, S_PRI* recs, bool tieBreak, int step) {
+  int run = 0;
+  for (int i = 0; i < count;) {
+    int e = i + 1;
+    while (e < count && sameClass(recs[i], recs[e])) ++e;
+    if (tieBreak && e - i > 1) {
+      recs[i].codes[0] -= 1;
+      if (recs[i].atom) recs[i].atom->cipRank = uint32_t(recs[i].codes[0]);
+      return;
+    }
+    int rank = ++run * step;
+    for (int j = i; j < e; ++j) {
+      recs[j].nCodes = 1;
+      recs[j].codes[0] = rank;
+      if (recs[j].atom) recs[j].atom->cipRank = uint32_t(rank);
+    }
+    i = e;
+  }
+}
+
+namespace cipranks_cpp {
+
+template <class T>
+int countClasses(int count, const S_PRI<T>* recs) {
+  int n = 0;
+  for (int i = 0; i < count; ++i)
+    if (i == 0 || !S_PRI<T>::sameClass(recs[i - 1], recs[i])) ++n;
+  return n;
+}
+
+}  // namespace cipranks_cpp
+
+template <class T>
+void S_PRI<T>::assignCIP(int count, unsigned flags, S_PRI* recs, unsigned mask) {
+  using namespace cipranks_cpp;
+  if (count <= 0 || !recs) return;
+  if (flags & CIP_CANONICAL) {
+    Canon(count, flags, recs, mask).run();
+    return;
+  }
+  std::vector<char> tied(size_t(count), 0);
+  int classes = countClasses(count, recs);
+  for (;;) {
+    for (int i = 0; i < count;) {
+      int e = i + 1;
+      while (e < count && sameClass(recs[i], recs[e])) ++e;
+      for (int j = i; j < e; ++j) tied[size_t(j)] = e - i > 1;
+      i = e;
+    }
+    for (int i = 0; i < count; ++i) {
+      S_PRI& r = recs[i];
+      if (!tied[size_t(i)] || !r.atom) continue;
+      r.nCodes = 1;
+      neighbourCodes(
+          *r.atom, flags, mask, [](const T* nb) { return int32_t(nb->cipRank); },
+          [](int bt, int32_t v) { return int32_t((bt & 15) << CIP_BOND_TYPE_SHIFT) | v; },
+          [&r](int32_t v) { r.push(v); });
+      if (r.nCodes > 2)
+        std::sort(r.codes + 1, r.codes + r.nCodes, [](int32_t x, int32_t y) { return x > y; });
+    }
+    sort(count, recs);
+    reassign_priorities(count, recs, false, 1);
+    int now = countClasses(count, recs);
+    if (now == classes) break;
+    classes = now;
+  }
+}
+
+template struct S_PRI<S_KIV_AT>;
+
+// ---- the chemical's entry points ----
+
+bool S_KIV_AT::isConnectedTo(const S_KIV_AT* b) const {
+  for (int k = 0; k < nNbr; ++k)
+    if (nbr[k] == b) return true;
+  return false;
+}
+
+void ChemicalData::initCIP(unsigned flags, S_PRI<S_KIV_AT>* recs, unsigned mask) {
+  using namespace cipranks_cpp;
+  int n = nAtoms();
+  if (n == 0 || !recs) return;
+  std::vector<int> hNumber;
+  if (flags & CIP_H_NUMBERS) {
+    hNumber.assign(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+      const S_KIV_AT& a = atom(i);
+      if (a.element() == EL_H) continue;
+      int h = 0;
+      for (int k = 0; k < a.nNbr; ++k)
+        if (a.nbr[k]->element() == EL_H) hNumber[size_t(atomIndex(a.nbr[k]))] = h++;
+    }
+  }
+  bool canonical = (flags & CIP_CANONICAL) != 0;
+  bool blind = (flags & CIP_ELEMENT_BLIND) != 0;
+  for (int i = 0; i < n; ++i) {
+    S_KIV_AT& a = atom(i);
+    S_PRI_AT& r = recs[i];
+    r.atom = &a;
+    if (mask && !(a.flags & mask)) continue;
+    int first = blind ? 1 : a.element();
+    if (!blind && (flags & CIP_RGROUPS_ALIKE) && isRGroupAtom(a)) first = EL_RGROUP;
+    r.nCodes = 0;
+    r.push(first);
+    a.cipRank = uint32_t(first);
+    if (canonical) r.push(a.nNbr);
+    if (!blind && !chargeLeftOut(a)) r.push(a.common.charge);
+    if (canonical && !blind) r.push((a.flags & AT_ARO_DONOR) ? 1 : 0);
+    if (!blind) r.push(a.massDiff);
+    if (canonical && (flags & CIP_STEREO_LABEL)) {
+      uint32_t l = a.flags & (AT_CHIR_S | AT_CHIR_R);
+      r.push(l == AT_CHIR_S ? 1 : l == AT_CHIR_R ? 2 : 0);
+    }
+    if (canonical) r.push((a.flags & AT_APO) ? 1 : 0);
+    if (flags & CIP_SMILES_CHIRALITY) r.push(a.smilesChirality);
+    if (flags & CIP_H_NUMBERS) r.push(hNumber[size_t(i)]);
+  }
+  S_PRI_AT::sort(n, recs);
+  S_PRI_AT::reassign_priorities(n, recs, false, 1);
+}
+
+long ChemicalData::assignCIP(unsigned flags, S_PRI<S_KIV_AT>* recs, unsigned mask) {
+  int n = nAtoms();
+  if (n == 0 || nBonds() == 0) return 0;
+  if (recs) {
+    S_PRI_AT::assignCIP(n, flags, recs, mask);
+    return 0;
+  }
+  // One block for all records; the codes need no clearing.
+  std::vector<S_PRI_AT> own(static_cast<size_t>(n));
+  initCIP(flags, own.data(), mask);
+  S_PRI_AT::assignCIP(n, flags, own.data(), mask);
+  return 0;
+}
+
+GVector<uint16_t> ChemicalData::cip_list(S_PRI<S_KIV_AT>*) const {
+  int n = nAtoms();
+  GVector<uint16_t> out(n, 0);
+  for (int i = 0; i < n; ++i) {
+    uint32_t r = atom(i).cipRank;
+    // The list holds 16 bits: larger ranks saturate.
+    out.r(i) = uint16_t(r == 0 ? 0 : (r - 1 > 0xffff ? 0xffff : r - 1));
+  }
+  return out;
+}
+
+// ---- neighbour lists and comparisons ----
+
+int mk_nei_list(S_KIV_AT* a, S_CHI_NEI* out, unsigned mask) {
+  if (!a || !out) return 0;
+  int n = 0;
+  for (int k = 0; k < a->nNbr && n < CIP_MAX_NEIGHBOURS; ++k) {
+    S_KIV_AT* nb = a->nbr[k];
+    if (mask && !(nb->flags & mask)) continue;
+    int f = a->nbrFlags(k);
+    S_CHI_NEI& t = out[n++];
+    t.atom = nb;
+    t.wedge = (f & 3) == 1 ? 1 : (f & 3) == 2 ? 6 : 0;
+    t.ringBond = int16_t((f >> 3) & 1);
+  }
+  std::stable_sort(out, out + n,
+                   [](const S_CHI_NEI& x, const S_CHI_NEI& y) { return cmp_nei_CIP(&x, &y) < 0; });
+  return n;
+}
+
+int cmp_pri_int(const void* a, const void* b) {
+  int32_t x = *static_cast<const int32_t*>(a), y = *static_cast<const int32_t*>(b);
+  return x == y ? 0 : (x > y ? -1 : 1);
+}
+
+int cmp_nei_CIP(const void* a, const void* b) {
+  uint32_t x = static_cast<const S_CHI_NEI*>(a)->atom->cipRank;
+  uint32_t y = static_cast<const S_CHI_NEI*>(b)->atom->cipRank;
+  return x == y ? 0 : (x > y ? -1 : 1);
+}
+
+int cmp_nei_tmp(const void* a, const void* b) {
+  unsigned x = static_cast<const S_CHI_NEI*>(a)->atom->seq;
+  unsigned y = static_cast<const S_CHI_NEI*>(b)->atom->seq;
+  return x == y ? 0 : (x < y ? -1 : 1);
+}
+
+namespace cipranks_cpp {
+
+int rgroupNumber(const S_KIV_AT* a) {
+  int e = a->element();
+  return e >= EL_R1 && e <= EL_R19 ? e - EL_RGROUP : a->common.rgroupNum;
+}
+
+}  // namespace cipranks_cpp
+
+int cmp_at_rnum(const void* a, const void* b) {
+  int x = cipranks_cpp::rgroupNumber(*static_cast<S_KIV_AT* const*>(a));
+  int y = cipranks_cpp::rgroupNumber(*static_cast<S_KIV_AT* const*>(b));
+  return x == y ? 0 : (x < y ? -1 : 1);
+}
