@@ -61,6 +61,11 @@ TEST(CisTrans, FromSmilesDirections) {
       // The middle direction serves both double bonds.
       {"C/C=C/C=C/C", "t0-3 t2-5"},
       {"C/C=C\\C=C\\C", "c0-3 t2-5"},
+      // Both substituents of one end marked: deferred, then taken; the
+      // lower-ranked F is the reference either way.
+      {"F/C=C(/Cl)\\F", "c0-4"},
+      {"F/C=C(Cl)\\F", "c0-4"},
+      {"F/C=C(\\Cl)F", "t0-4"},
       // Imine ends carry one substituent.
       {"C/C=N/O", "t0-3"},
       {"C/C=N\\O", "c0-3"},
