@@ -173,10 +173,22 @@ void mirrorMarked(ChemicalData& c, uint32_t bit) {
     if (c.atom(i).flags & bit) c.atom(i).y = -c.atom(i).y;
 }
 
-const S_KIV_AT* atomByText(const ChemicalData& c, const KivString& text) {
+S_KIV_AT* atomByText(ChemicalData& c, const KivString& text) {
   for (int i = 0; i < c.nAtoms(); ++i)
     if (c.atom(i).text == text) return &c.atom(i);
   return nullptr;
+}
+
+// The atom (already marked) and the atoms it newly reaches, marking them.
+GVector<int> markSide(ChemicalData& c, S_KIV_AT* from) {
+  std::vector<bool> had(size_t(c.nAtoms()));
+  for (int i = 0; i < c.nAtoms(); ++i) had[size_t(i)] = (c.atom(i).flags & AT_VISITED) != 0;
+  c.selectFromAtom(from, 0, AT_VISITED);
+  GVector<int> side;
+  side.append(c.atomIndex(from));
+  for (int i = 0; i < c.nAtoms(); ++i)
+    if (!had[size_t(i)] && (c.atom(i).flags & AT_VISITED)) side.append(i);
+  return side;
 }
 
 }  // namespace cistrans_cpp
@@ -538,29 +550,18 @@ void unfixChangedCisTrans(ChemicalData* before, ChemicalData* after) {
       S_KIV_AT* oa = &before->atom(ob.atomA);
       S_KIV_AT* obb = &before->atom(ob.atomB);
       if (!(oa->text == a->text) || !(obb->text == b->text)) continue;
-      const S_KIV_AT* o1 = atomByText(*before, r1->text);
-      const S_KIV_AT* o2 = atomByText(*before, r2->text);
+      S_KIV_AT* o1 = atomByText(*before, r1->text);
+      S_KIV_AT* o2 = atomByText(*before, r2->text);
       if (o1 && o2) {
         int now = after->calcCisTransFromCoord(a, b, r1, r2, false, false);
-        int was = before->calcCisTransFromCoord(oa, obb, const_cast<S_KIV_AT*>(o1),
-                                                const_cast<S_KIV_AT*>(o2), false, false);
+        int was = before->calcCisTransFromCoord(oa, obb, o1, o2, false, false);
         if (now != was) {
           clearScratch(*after, AT_VISITED);
           a->flags |= AT_VISITED;
           b->flags |= AT_VISITED;
-          GVector<uint32_t> old;
-          for (int i = 0; i < after->nAtoms(); ++i) old.append(after->atom(i).flags & AT_VISITED);
-          int sideA = after->selectFromAtom(a, 0, AT_VISITED);
-          GVector<int> listA;
-          for (int i = 0; i < after->nAtoms(); ++i)
-            if ((after->atom(i).flags & AT_VISITED) && (!old[i] || i == bo->atomA)) listA.append(i);
-          GVector<uint32_t> mid;
-          for (int i = 0; i < after->nAtoms(); ++i) mid.append(after->atom(i).flags & AT_VISITED);
-          int sideB = after->selectFromAtom(b, 0, AT_VISITED);
-          GVector<int> listB;
-          for (int i = 0; i < after->nAtoms(); ++i)
-            if ((after->atom(i).flags & AT_VISITED) && (!mid[i] || i == bo->atomB)) listB.append(i);
-          const GVector<int>& smaller = sideA <= sideB ? listA : listB;
+          GVector<int> sideA = markSide(*after, a);
+          GVector<int> sideB = markSide(*after, b);
+          const GVector<int>& smaller = sideA.size() <= sideB.size() ? sideA : sideB;
           for (int i = 0; i < smaller.size(); ++i) after->atom(smaller[i]).text = KivString();
         }
       }
