@@ -66,6 +66,8 @@ TEST(CisTrans, FromSmilesDirections) {
       {"F/C=C(/Cl)\\F", "c0-4"},
       {"F/C=C(Cl)\\F", "c0-4"},
       {"F/C=C(\\Cl)F", "t0-4"},
+      // A marked explicit hydrogen is never the reference.
+      {"[H]/C(F)=C/F", "c2-4"},
       // Imine ends carry one substituent.
       {"C/C=N/O", "t0-3"},
       {"C/C=N\\O", "c0-3"},
