@@ -1,13 +1,8 @@
 // ChemicalData, the shared body of a chemical: its atom, bond, query-list
 // and sketch-text arrays, SD properties, perceived rings and the operations
 // of the structure model on them. Chemical (chem/chemical.h) is the counted
-// handle; the records are in chem/model/chemrecords.h. Members are defined
-// by family: records and life cycle (chemdata.cpp), elements (elements.cpp),
-// perception (perceive.cpp), rings (rings*.cpp), aromaticity and Kekule
-// forms (aromaticity.cpp, kekule.cpp), texts (sketchtexts.cpp), geometry
-// (geometry*.cpp), ranks and chirality (cipranks.cpp, chirality.cpp), and
-// in chem/ the graph matrices and codes
-// (graphmatrix.cpp, hybridisation.cpp) and fragments (fragments.cpp).
+// handle; the records are in chem/model/chemrecords.h. Members are declared
+// in blocks by family, each block naming the source files that define it.
 #ifndef VKB_CHEM_MODEL_CHEMDATA_H
 #define VKB_CHEM_MODEL_CHEMDATA_H
 
@@ -243,6 +238,39 @@ public:
   void setOrderFromSmiles(S_KIV_AT* centre);
   // Every defined centre has a partner of equal rank and opposite label.
   bool isMesoForm() const;
+
+  // ---- double-bond stereo (cistrans.cpp) ----
+  // The first bond joining a and b in either order; null when none.
+  S_BO* findBondByAtoms(const S_KIV_AT* a, const S_KIV_AT* b) const;
+  // A chain double bond that can carry a configuration; the reference
+  // substituent beside atomA and beside atomB (either output may be null).
+  bool checkCisTrans(S_BO* b, S_KIV_AT** ref1, S_KIV_AT** ref2);
+  // The same test for the double bond a=b.
+  bool checkCisTrans(S_KIV_AT* a, S_KIV_AT* b, S_KIV_AT** ref1, S_KIV_AT** ref2);
+  // One reference atom of each list of one or two candidates: the lower
+  // cipRank, on equal rank the lower index; null outputs are skipped.
+  void chooseCisTransAtoms(int n1, S_KIV_AT** c1, int n2, S_KIV_AT** c2, S_KIV_AT** out1,
+                           S_KIV_AT** out2) const;
+  // +1 when sa (beside a) and sb (beside b) lie cis about a=b in the
+  // coordinates, -1 when trans. mark stores the configuration on the bond;
+  // setStereo writes 1 and 1 or 6 on the two reference bonds.
+  int calcCisTransFromCoord(S_KIV_AT* a, S_KIV_AT* b, S_KIV_AT* sa, S_KIV_AT* sb, bool mark,
+                            bool setStereo);
+  // The configuration stored marks or SMILES directions give the bond a=b
+  // (null: looked up): 0 none, positive cis, negative trans; the magnitude
+  // is the number of marked bonds on b's side. Outputs may be null.
+  int calcCisTransFromBond(S_BO* bond, S_KIV_AT* a, S_KIV_AT* b, S_KIV_AT** sa, S_KIV_AT** sb,
+                           S_BO** bondSa, S_BO** bondSb);
+  // Cis/trans marks of every double bond from the coordinates.
+  void assignCisTrans();
+  // Cis/trans marks of every double bond from the SMILES directions, which
+  // are consumed; true.
+  bool assignCisTransFromSmiles();
+  // Mirrors the smaller side of every double bond drawn against its stored
+  // configuration; the number of bonds corrected.
+  int fixCisTrans();
+  // Mirrors the substituents of a double-bond end across the double bond.
+  bool flipCisTrans(S_KIV_AT* a);
 
   // ---- selections (chem/model/selection_services.cpp until they are built) ----
   // The chemical made of the atoms whose flags meet mask and the bonds
