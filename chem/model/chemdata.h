@@ -3,9 +3,10 @@
 // of the structure model on them. Chemical (chem/chemical.h) is the counted
 // handle; the records are in chem/model/chemrecords.h. Members are defined
 // by family: records and life cycle (chemdata.cpp), elements (elements.cpp),
-// perception (perceive.cpp), rings (rings*.cpp), texts (sketchtexts.cpp),
-// geometry (geometry*.cpp), and in chem/ the graph matrices and codes
-// (graphmatrix.cpp, hybridisation.cpp) and fragments (fragments.cpp).
+// perception (perceive.cpp), rings (rings*.cpp), query combinations
+// (querycombos.cpp), texts (sketchtexts.cpp), geometry (geometry*.cpp), and
+// in chem/ the graph matrices and codes (graphmatrix.cpp, hybridisation.cpp)
+// and fragments (fragments.cpp).
 #ifndef VKB_CHEM_MODEL_CHEMDATA_H
 #define VKB_CHEM_MODEL_CHEMDATA_H
 
@@ -119,7 +120,6 @@ public:
   // n x n bond pointers (malloc, caller frees); null when too large to hold.
   S_BO** calc_bomt() const;
   void setBonds(const GVector<int>& types);
-  void init_linum();
 
   // ---- rings (rings.cpp, ringqueries.cpp) ----
   void findSSSR(S_BO** bomt);
@@ -144,6 +144,23 @@ public:
   // Counts every pair i < k of the nRings x nRings ring distance matrix
   // into the 256-byte histogram by the two ring sizes and the distance.
   void rng_pack(int nRings, const uint8_t* dm, uint8_t* histogram) const;
+
+  // ---- query combinations and screening codes (querycombos.cpp) ----
+  // Combinations of the atom lists' entries with a non-zero element; 1
+  // without lists.
+  int num_keys() const;
+  // List cursors back to 0; each atom linked to its first list.
+  void init_linum();
+  // Turns the list cursors as an odometer (first list fastest); false
+  // when every combination has been produced.
+  bool get_next_combination();
+  void clearSearchAttr();
+  bool hasSearchFields() const;
+  // Each atom's screening code at depth into its seq field.
+  void storeAtomMapping(int depth);
+  void set_default_iso_mask(int mask);
+  void graphPotentials(Array<int>& out);
+  void graphPotentialsBonds(Array<double>& out);
 
   // ---- sketch texts and sites (sketchtexts.cpp) ----
   void addText(const S_TEXT_ENTRY& e);
