@@ -1,7 +1,7 @@
 // Atom and bond codes of the fingerprint kinds (atomcodes.cpp), the
 // neighbour records and atom environment words of the query preparation
-// (querycombos.cpp), and least forms of the numeric routines the graph
-// potentials use (atomcodes_services.cpp).
+// (querycombos.cpp), and least forms of the match state and the numeric
+// routines they use (atomcodes_services.cpp).
 #ifndef VKB_CHEM_MODEL_ATOMCODES_H
 #define VKB_CHEM_MODEL_ATOMCODES_H
 
@@ -72,6 +72,29 @@ void atom_fingerprint(unsigned options, ChemicalData* c, int index, int32_t* out
                       bool full);
 bool check_pat_nbo(const S_KIV_AT* a);
 int compileStructKeys();
+
+// ---- match state (least forms in atomcodes_services.cpp until the
+// substructure matcher is built) ----
+struct mt_data_t {
+  uint8_t* adjacency = nullptr;  // n x n: 1 bonded, 255 not, 0 diagonal; then n x n bond types
+  S_BO** bondPtrs = nullptr;     // n x n: the bond of each bonded pair
+  uint8_t* scratch = nullptr;
+  uint16_t* maps[5] = {};
+  uint8_t* used[5] = {};
+  int32_t* codes = nullptr;      // per-atom environment words
+  int32_t size = 0;
+  uint32_t scratchWord = 0;
+  uint8_t scratchByte = 0;
+  bool allocated = false;
+  int32_t depth = 0;
+};
+// Arrays for n atoms and the first level; 0 when they cannot be allocated.
+int alloc_mt_data(mt_data_t* m, int n);
+// Frees the arrays and levels of an allocated state (not the record).
+void free_mt_data(mt_data_t* m);
+// storeAtomMapping(0), then each atom's environment word into codes; all
+// words 0 when options share a bit with 0x204000.
+void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool full);
 
 // ---- numeric routines (least forms in atomcodes_services.cpp until the
 // matrix library is built) ----

@@ -158,6 +158,9 @@ public:
   bool hasSearchFields() const;
   // Each atom's screening code at depth into its seq field.
   void storeAtomMapping(int depth);
+  // The cached match state: adjacency, bond types and bonds of every pair
+  // and the atoms' environment words; built on first use.
+  mt_data_t* init_mt_data(unsigned options);
   void set_default_iso_mask(int mask);
   void graphPotentials(Array<int>& out);
   void graphPotentialsBonds(Array<double>& out);

@@ -2,6 +2,8 @@
 // query attributes and the query test, the screening codes in seq, the
 // atom environment words, the neighbour sort orders, the default comparison
 // bits and the two graph-potential descriptors.
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -66,9 +68,14 @@ int slotType(unsigned options, const S_KIV_AT* a, int k) {
 
 int ChemicalData::num_keys() const {
   if (!atomLists) return 1;
-  int n = 1;
-  for (int l = 0; l < atomLists->count; ++l) n *= querycombos_cpp::nonZeroEntries((*atomLists)[l]);
-  return n;
+  // Saturated: callers size one fingerprint per combination, and a wrapped
+  // product would make that room too small.
+  int64_t n = 1;
+  for (int l = 0; l < atomLists->count; ++l) {
+    n *= querycombos_cpp::nonZeroEntries((*atomLists)[l]);
+    if (n > INT32_MAX) n = INT32_MAX;
+  }
+  return int(n);
 }
 
 void ChemicalData::init_linum() {
@@ -137,6 +144,36 @@ bool ChemicalData::hasSearchFields() const {
 
 void ChemicalData::storeAtomMapping(int depth) {
   for (int i = 0; i < nAtoms(); ++i) atom(i).seq = atom_sss_map(&atom(i), depth, this, false, nullptr);
+}
+
+mt_data_t* ChemicalData::init_mt_data(unsigned options) {
+  if (mtData) return mtData;
+  int n = nAtoms();
+  mt_data_t* m = new mt_data_t;
+  if (n == 0) return mtData = m;  // nothing to match: a state without arrays
+  if (!alloc_mt_data(m, n)) {
+    delete m;
+    return nullptr;
+  }
+  size_t nn = size_t(n) * size_t(n);
+  uint8_t* adjacency = m->adjacency;
+  uint8_t* types = m->adjacency + nn;
+  for (size_t k = 0; k < nn; ++k) {
+    adjacency[k] = 255;
+    types[k] = 0;
+    m->bondPtrs[k] = nullptr;
+  }
+  for (int i = 0; i < n; ++i) adjacency[size_t(i) * n + i] = 0;
+  for (int k = 0; k < nBonds(); ++k) {
+    S_BO& b = bond(k);
+    if (b.atomA >= n || b.atomB >= n) continue;
+    size_t ab = size_t(b.atomA) * n + b.atomB, ba = size_t(b.atomB) * n + b.atomA;
+    adjacency[ab] = adjacency[ba] = b.type ? 1 : 255;
+    types[ab] = types[ba] = b.type;
+    m->bondPtrs[ab] = m->bondPtrs[ba] = &b;
+  }
+  makeveve(options, this, m->codes, 3, true);
+  return mtData = m;
 }
 
 // ---- environment words ----
@@ -263,7 +300,9 @@ void ChemicalData::graphPotentialsBonds(Array<double>& out) {
   std::vector<double> d(nb, 0), x(nb);
   for (int i = 0; i < nb; ++i) {
     const S_BO& b = bond(i);
-    double r1 = atom(b.atomA).cipRank, r2 = atom(b.atomB).cipRank;
+    int n = nAtoms();
+    double r1 = b.atomA < n ? atom(b.atomA).cipRank : 0;
+    double r2 = b.atomB < n ? atom(b.atomB).cipRank : 0;
     for (int k = 0; k < nb; ++k) m[i][k] = 0;
     m[i][i] = b.type + (r1 > r2 ? r1 : r2) / 10 + (r1 < r2 ? r1 : r2) / 100;
   }

@@ -71,6 +71,19 @@ TEST(QueryCombinations, EntriesWithoutElementAreSkippedAndNotCounted) {
   EXPECT_LE(produced, c->num_keys());
 }
 
+TEST(QueryCombinations, ManyFullListsSaturateTheCount) {
+  Chemical c = smiles("CCCCCCCCC");
+  std::vector<int> sixteen(16, EL_N);
+  for (int i = 1; i <= 7; ++i) c->addALS(listOf(i, sixteen));
+  EXPECT_EQ(1 << 28, c->num_keys());
+  c->addALS(listOf(8, sixteen));
+  EXPECT_EQ(INT32_MAX, c->num_keys());
+  c->addALS(listOf(9, sixteen));
+  EXPECT_EQ(INT32_MAX, c->num_keys());
+  c->addALS(listOf(9, {}));  // a list without elements still gives none
+  EXPECT_EQ(0, c->num_keys());
+}
+
 TEST(QueryCombinations, InitLinumLinksAtomsToTheirFirstList) {
   Chemical c = smiles("CCC");
   c->addALS(listOf(3, {7, 8}));
@@ -277,6 +290,57 @@ TEST(EnvironmentWords, OptionsIgnoreOrdersOrFlaggedSlots) {
     if (c->atom(1).nbr[k] == &c->atom(2)) c->atom(1).nbrBondFlags |= 4u << (4 * k);
   atom_fingerprint(0x100000, c.data(), 0, &word, 3, true);
   EXPECT_EQ(1, bits(word));
+}
+
+TEST(MatchState, AdjacencyBondTypesBondsAndWords) {
+  Chemical c = smarts("CC=O.N~*");
+  const int n = c->nAtoms();
+  ASSERT_EQ(5, n);
+  mt_data_t* m = c->init_mt_data(0);
+  ASSERT_NE(nullptr, m);
+  EXPECT_EQ(m, c->mtData);
+  EXPECT_EQ(n, m->size);
+  const uint8_t* adjacency = m->adjacency;
+  const uint8_t* types = m->adjacency + n * n;
+  const int expectAdj[5][5] = {{0, 1, 255, 255, 255}, {1, 0, 1, 255, 255}, {255, 1, 0, 255, 255},
+                               {255, 255, 255, 0, 1}, {255, 255, 255, 1, 0}};
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < n; ++k) EXPECT_EQ(expectAdj[i][k], adjacency[i * n + k]) << i << "," << k;
+  for (int b = 0; b < c->nBonds(); ++b) {
+    const S_BO& bo = c->bond(b);
+    for (int turn = 0; turn < 2; ++turn) {
+      int i = turn ? bo.atomB : bo.atomA, k = turn ? bo.atomA : bo.atomB;
+      EXPECT_EQ(bo.type, types[i * n + k]) << b;
+      EXPECT_EQ(&c->bond(b), m->bondPtrs[i * n + k]) << b;
+    }
+  }
+  EXPECT_EQ(nullptr, m->bondPtrs[0 * n + 2]);
+  EXPECT_EQ(0, types[0 * n + 2]);
+  // Words as the environment word of each atom with depth 3 and full codes;
+  // seq holds the screening codes.
+  for (int i = 0; i < n; ++i) {
+    int32_t word = 0;
+    atom_fingerprint(0, c.data(), i, &word, 3, true);
+    EXPECT_EQ(word, m->codes[i]) << i;
+  }
+  EXPECT_NE(0, m->codes[1]);
+  EXPECT_EQ(8, c->atom(2).seq);
+  // Later calls give the same state whatever the options.
+  EXPECT_EQ(m, c->init_mt_data(0x4000));
+}
+
+TEST(MatchState, BondTypeZeroIsNotAdjacentAndOptionsClearTheWords) {
+  Chemical c = chemFrom({EL_C, EL_O, EL_N}, {{0, 1, 0}, {1, 2, 1}});
+  mt_data_t* m = c->init_mt_data(0x200000);
+  ASSERT_NE(nullptr, m);
+  EXPECT_EQ(255, m->adjacency[0 * 3 + 1]);
+  EXPECT_EQ(&c->bond(0), m->bondPtrs[1 * 3 + 0]);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(0, m->codes[i]) << i;
+  Chemical empty(new ChemicalData);
+  mt_data_t* none = empty->init_mt_data(0);
+  ASSERT_NE(nullptr, none);
+  EXPECT_EQ(0, none->size);
+  EXPECT_FALSE(none->allocated);
 }
 
 TEST(NeighbourOrder, ElementThenBondTypeThenCodeDescending) {
