@@ -143,7 +143,8 @@ bool ChemicalData::hasSearchFields() const {
 }
 
 void ChemicalData::storeAtomMapping(int depth) {
-  for (int i = 0; i < nAtoms(); ++i) atom(i).seq = atom_sss_map(&atom(i), depth, this, false, nullptr);
+  for (int i = 0; i < nAtoms(); ++i)
+    atom(i).seq = atom_sss_map(&atom(i), depth, this, false, nullptr);
 }
 
 mt_data_t* ChemicalData::init_mt_data(unsigned options) {
@@ -246,7 +247,8 @@ bool check_pat_nbo(const S_KIV_AT* a) { return a->nNbr == 2; }
 int compileStructKeys() { return 0; }
 
 void ChemicalData::set_default_iso_mask(int mask) {
-  const uint32_t exact = 1u << 13, loose = 1u << 16, bits = exact | (exact << 1) | (exact << 2) | loose;
+  const uint32_t exact = 1u << 13, loose = 1u << 16;
+  const uint32_t bits = exact | (exact << 1) | (exact << 2) | loose;
   for (int i = 0; i < nAtoms(); ++i) {
     S_KIV_AT& a = atom(i);
     a.flags &= ~bits;
