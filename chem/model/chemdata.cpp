@@ -5,13 +5,12 @@
 
 #include <cstring>
 
+#include "chem/model/atomcodes.h"
+
 const float S_BO::defBondLength_ = 1.4f;
 
 const char* ChemicalData::newline = "\n";
 const char* ChemicalData::propEnumerateFilter = "_ENUMERATE_FILTER_";
-
-// Frees a match state; the matcher that builds them supplies the release.
-void free_mt_data(mt_data_t* m);
 
 // ---- S_KIV_AT_COMMON ----
 
@@ -193,7 +192,9 @@ void ChemicalData::freeData() {
   delete bonds;
   delete texts;
   delete atomLists;
+  // The cached match state is the body's own: its arrays and the record go.
   if (mtData) free_mt_data(mtData);
+  delete mtData;
   mtData = nullptr;
 }
 

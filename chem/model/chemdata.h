@@ -118,7 +118,6 @@ public:
   // n x n bond pointers (malloc, caller frees); null when too large to hold.
   S_BO** calc_bomt() const;
   void setBonds(const GVector<int>& types);
-  void init_linum();
 
   // ---- rings (rings.cpp, ringqueries.cpp) ----
   void findSSSR(S_BO** bomt);
@@ -154,6 +153,26 @@ public:
   void aromatic2Kekule(S_BO** bomt);
   bool a3k_oneRing(const GVector<uint16_t>& ring, S_BO** bomt);
   int a2k_startAtom(const GVector<uint16_t>& ring);
+
+  // ---- query combinations and screening codes (querycombos.cpp) ----
+  // Combinations of the atom lists' entries with a non-zero element; 1
+  // without lists.
+  int num_keys() const;
+  // List cursors back to 0; each atom linked to its first list.
+  void init_linum();
+  // Turns the list cursors as an odometer (first list fastest); false
+  // when every combination has been produced.
+  bool get_next_combination();
+  void clearSearchAttr();
+  bool hasSearchFields() const;
+  // Each atom's screening code at depth into its seq field.
+  void storeAtomMapping(int depth);
+  // The cached match state: adjacency, bond types and bonds of every pair
+  // and the atoms' environment words; built on first use.
+  mt_data_t* init_mt_data(unsigned options);
+  void set_default_iso_mask(int mask);
+  void graphPotentials(Array<int>& out);
+  void graphPotentialsBonds(Array<double>& out);
 
   // ---- sketch texts and sites (sketchtexts.cpp) ----
   void addText(const S_TEXT_ENTRY& e);

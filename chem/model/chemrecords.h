@@ -212,6 +212,13 @@ struct S_KIV_AT {
   // ...); the characters used through length (may be null); -1 when none.
   // A bad R number sets error (may be null).
   static int elementByName(const char* text, int* length, KivString* error);
+
+  // Fingerprint classes (chem/model/atomcodes.cpp): the periodic group
+  // code of an element, and of an atom with P and S by valence state.
+  static int group_map(int element);
+  int group_map1() const;
+  // Smallest listed ring size; 0 in no ring (chem/model/querycombos.cpp).
+  int minRngSize() const;
 };
 
 // One SMARTS bond primitive.
@@ -262,6 +269,9 @@ struct S_ALS {
   S_ALS() {}
   S_ALS(const S_ALS& l) { *this = l; }
   S_ALS& operator=(const S_ALS& l);
+  // The element a list atom falls back to: the first real element among
+  // the entries, carbon when there is none (chem/model/querycombos.cpp).
+  int mainAtom() const;
 };
 
 // The small per-atom record kept beside the atoms and written by the packet.

@@ -1,0 +1,323 @@
+// Query preparation: the odometer over atom-list entries, the removal of
+// query attributes and the query test, the screening codes in seq, the
+// atom environment words, the neighbour sort orders, the default comparison
+// bits and the two graph-potential descriptors.
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "chem/model/atomcodes.h"
+
+namespace querycombos_cpp {
+
+int nonZeroEntries(const S_ALS& l) {
+  int n = 0;
+  for (int i = 0; i < l.count; ++i)
+    if (l.items[i].element != 0) ++n;
+  return n;
+}
+
+// One step of a list's cursor, over entries without an element.
+void advance(S_ALS& l) {
+  ++l.linum;
+  while (l.linum < l.count && l.items[l.linum].element == 0) ++l.linum;
+}
+
+// The query fields an atom or entry loses with its query.
+void clearQuery(S_KIV_AT_COMMON& q) {
+  q.connect = 0;
+  q.valence = 0;
+  q.subst = 0;
+  q.hCount = 0;
+  q.ringCount = 0;
+  q.ringSize = 0;
+  q.ringQuery = 0;
+  q.hybQuery = 0;
+  q.aroQuery = 0;
+  q.op = 0;
+  q.negate = 0;
+  q.spare11 = 0;
+  q.rgroupNum = 0;
+}
+
+// Atoms that take part in environment words.
+bool admitted(const S_KIV_AT* a) {
+  int e = a->element();
+  if (e == 0 || e == EL_H || e == EL_ANY || (e >= EL_G1 && e <= EL_M2) || e == EL_HALOGEN ||
+      e == EL_ALIPHATIC || e == EL_AROMATIC || e >= EL_HETERO)
+    return false;
+  return !(a->flags & AT_IS_LIST) && !a->common.negate;
+}
+
+const unsigned kIgnoreOrders = 0x6000;
+const unsigned kSkipFlaggedSlots = 0x100000;
+
+// A neighbour slot usable in a word: its bond type (1 when orders are
+// ignored) or -1 when the slot is skipped.
+int slotType(unsigned options, const S_KIV_AT* a, int k) {
+  int t = a->nbrType(k);
+  if ((options & kSkipFlaggedSlots) && (a->nbrFlags(k) & 4)) return -1;
+  if (t > 4) return -1;
+  return options & kIgnoreOrders ? 1 : t;
+}
+
+}  // namespace querycombos_cpp
+
+// ---- list positions ----
+
+int ChemicalData::num_keys() const {
+  if (!atomLists) return 1;
+  // Saturated: callers size one fingerprint per combination, and a wrapped
+  // product would make that room too small.
+  int64_t n = 1;
+  for (int l = 0; l < atomLists->count; ++l) {
+    n *= querycombos_cpp::nonZeroEntries((*atomLists)[l]);
+    if (n > INT32_MAX) n = INT32_MAX;
+  }
+  return int(n);
+}
+
+void ChemicalData::init_linum() {
+  int n = nAtoms();
+  for (int i = 0; i < n; ++i) atom(i).alsIndex = 0;
+  if (!atomLists) return;
+  for (int l = 0; l < atomLists->count; ++l) {
+    S_ALS& list = (*atomLists)[l];
+    list.linum = 0;
+    if (list.atom >= 1 && list.atom <= n && atom(list.atom - 1).alsIndex == 0)
+      atom(list.atom - 1).alsIndex = uint16_t(l + 1);
+  }
+}
+
+bool ChemicalData::get_next_combination() {
+  using namespace querycombos_cpp;
+  if (!atomLists || atomLists->count == 0) return false;
+  int last = atomLists->count - 1;
+  advance((*atomLists)[0]);
+  for (int k = 0;; ++k) {
+    S_ALS& l = (*atomLists)[k];
+    if (l.count > 0 && l.linum < nonZeroEntries(l)) return true;
+    if (k == last) return false;
+    l.linum = 0;
+    advance((*atomLists)[k + 1]);
+  }
+}
+
+int S_ALS::mainAtom() const {
+  for (int i = 0; i < count; ++i)
+    if (items[i].element >= 1 && items[i].element <= 103) return items[i].element;
+  return EL_C;
+}
+
+// ---- query attributes ----
+
+void ChemicalData::clearSearchAttr() {
+  init_linum();
+  flags &= ~CH_SEARCH_ATTRS;
+  for (int i = 0; i < nAtoms(); ++i) {
+    S_KIV_AT& a = atom(i);
+    querycombos_cpp::clearQuery(a.common);
+    if (!(a.flags & AT_IS_LIST) && a.alsIndex == 0) continue;
+    // A list atom without its list falls back as an empty list does.
+    S_ALS empty;
+    const S_ALS& l = a.alsIndex ? (*atomLists)[a.alsIndex - 1] : empty;
+    a.common.element = int16_t(l.mainAtom());
+    a.common.charge = 0;
+    a.flags &= ~AT_IS_LIST;
+  }
+  delete atomLists;
+  atomLists = nullptr;
+  init_linum();
+}
+
+bool ChemicalData::hasSearchFields() const {
+  if (atomLists && atomLists->count > 0) return true;
+  for (int i = 0; i < nAtoms(); ++i) {
+    const S_KIV_AT_COMMON& q = atom(i).common;
+    if (q.subst || q.hCount || q.valence || q.ringCount || q.ringSize || q.ringQuery ||
+        q.hybQuery || q.rgroupNum || q.noH || q.carbonOnly)
+      return true;
+  }
+  return false;
+}
+
+void ChemicalData::storeAtomMapping(int depth) {
+  for (int i = 0; i < nAtoms(); ++i)
+    atom(i).seq = atom_sss_map(&atom(i), depth, this, false, nullptr);
+}
+
+mt_data_t* ChemicalData::init_mt_data(unsigned options) {
+  if (mtData) return mtData;
+  int n = nAtoms();
+  mt_data_t* m = new mt_data_t;
+  if (n == 0) return mtData = m;  // nothing to match: a state without arrays
+  if (!alloc_mt_data(m, n)) {
+    delete m;
+    return nullptr;
+  }
+  size_t nn = size_t(n) * size_t(n);
+  uint8_t* adjacency = m->adjacency;
+  uint8_t* types = m->adjacency + nn;
+  for (size_t k = 0; k < nn; ++k) {
+    adjacency[k] = 255;
+    types[k] = 0;
+    m->bondPtrs[k] = nullptr;
+  }
+  for (int i = 0; i < n; ++i) adjacency[size_t(i) * n + i] = 0;
+  for (int k = 0; k < nBonds(); ++k) {
+    S_BO& b = bond(k);
+    if (b.atomA >= n || b.atomB >= n) continue;
+    size_t ab = size_t(b.atomA) * n + b.atomB, ba = size_t(b.atomB) * n + b.atomA;
+    adjacency[ab] = adjacency[ba] = b.type ? 1 : 255;
+    types[ab] = types[ba] = b.type;
+    m->bondPtrs[ab] = m->bondPtrs[ba] = &b;
+  }
+  makeveve(options, this, m->codes, 3, true);
+  return mtData = m;
+}
+
+// ---- environment words ----
+
+void atom_fingerprint(unsigned options, ChemicalData* c, int index, int32_t* out, int depth,
+                      bool full) {
+  using namespace querycombos_cpp;
+  *out = 0;
+  S_KIV_AT* a = &c->atom(index);
+  if (a->nNbr == 0 || !a->nbr || !admitted(a)) return;
+  uint32_t word = 0;
+  uint8_t own = atom_sss_map(a, 0, c, false, nullptr);
+  for (int k = 0; k < a->nNbr && a->nbr[k]; ++k) {
+    S_KIV_AT* p = a->nbr[k];
+    int t1 = slotType(options, a, k);
+    if (t1 < 0 || !admitted(p)) continue;
+    int f1 = a->nbrFlags(k);
+    uint8_t b1 = bond_sss_map(0, t1, false, f1);
+    uint8_t pc = atom_sss_map(p, 0, c, false, nullptr);
+    uint8_t shell[4] = {own, b1, pc, 0};
+    if (!full) {
+      shell[0] = atom_sss_map(a, 1, c, false, nullptr);
+      shell[1] = uint8_t(t1);
+      shell[2] = 0;
+    }
+    word |= 1u << str_n_hash_sym(shell, 4, 31, 37);
+    if (depth <= 2 || !p->nbr) continue;
+    for (int j = 0; j < p->nNbr && p->nbr[j]; ++j) {
+      S_KIV_AT* q = p->nbr[j];
+      if (q == a || q == p) continue;
+      int t2 = slotType(options, p, j);
+      if (t2 < 0 || !admitted(q)) continue;
+      uint8_t pair[6] = {own, b1, pc, bond_sss_map(0, t2, false, p->nbrFlags(j)),
+                         atom_sss_map(q, 0, c, false, nullptr), 0};
+      word |= 1u << str_n_hash_sym(pair, 6, 31, 37);
+    }
+  }
+  *out = int32_t(word);
+}
+
+int cmp_nei_key(const void* left, const void* right) {
+  const S_NEI_KEY* l = static_cast<const S_NEI_KEY*>(left);
+  const S_NEI_KEY* r = static_cast<const S_NEI_KEY*>(right);
+  if (l->atom->element() != r->atom->element()) return r->atom->element() - l->atom->element();
+  if (l->bondType != r->bondType) return r->bondType - l->bondType;
+  if (l->code != r->code) return r->code - l->code;
+  return r->bondType2 - l->bondType2;
+}
+
+int cmp_nei_cd(const void* left, const void* right) {
+  const S_NEI_CD* l = static_cast<const S_NEI_CD*>(left);
+  const S_NEI_CD* r = static_cast<const S_NEI_CD*>(right);
+  if (l->atom->element() != r->atom->element()) return r->atom->element() - l->atom->element();
+  return r->code - l->code;
+}
+
+// ---- small helpers ----
+
+int S_KIV_AT::minRngSize() const {
+  int best = 0;
+  for (int k = 0; k < 4 && ringSize(k); ++k)
+    if (best == 0 || ringSize(k) < best) best = ringSize(k);
+  return best;
+}
+
+bool check_pat_nbo(const S_KIV_AT* a) { return a->nNbr == 2; }
+
+// The structure keys are matched against patterns supplied by the caller;
+// nothing is compiled ahead.
+int compileStructKeys() { return 0; }
+
+void ChemicalData::set_default_iso_mask(int mask) {
+  const uint32_t exact = 1u << 13, loose = 1u << 16;
+  const uint32_t bits = exact | (exact << 1) | (exact << 2) | loose;
+  for (int i = 0; i < nAtoms(); ++i) {
+    S_KIV_AT& a = atom(i);
+    a.flags &= ~bits;
+    bool ring = a.ringSizes != 0;
+    a.flags |= ((mask & 2) && !ring) || ((mask & 4) && ring) ? exact : loose;
+  }
+  for (int i = 0; i < nBonds(); ++i) {
+    S_BO& b = bond(i);
+    b.flags &= ~bits;
+    b.flags |= (mask & 1) && b.inRing == 0 ? exact : loose;
+  }
+}
+
+// ---- graph potentials ----
+
+void ChemicalData::graphPotentials(Array<int>& out) {
+  int n = nAtoms();
+  if (n == 0) return;
+  double** m = kiv_allocMtmp(n, n);
+  if (!m) return;
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < n; ++k) m[i][k] = 0;
+  std::vector<double> d(n), x(n);
+  for (int i = 0; i < n; ++i) {
+    const S_KIV_AT& a = atom(i);
+    m[i][i] = a.nNbr + 1 + a.element() / 10.0 + a.hyb / 100.0;
+    d[i] = a.nNbr;
+  }
+  for (int k = 0; k < nBonds(); ++k) {
+    const S_BO& b = bond(k);
+    if (b.atomA >= n || b.atomB >= n) continue;
+    m[b.atomA][b.atomB] = m[b.atomB][b.atomA] = b.flags ? -4.0 : -double(b.type);
+  }
+  // A singular system has no potentials: nothing is appended.
+  if (inverseM(m, nullptr, n)) {
+    mulMVec(m, d.data(), x.data(), n, n);
+    for (int i = 0; i < n; ++i) out.append(int(10000 * x[i]));
+  }
+  kiv_freeMtmp(m);
+}
+
+void ChemicalData::graphPotentialsBonds(Array<double>& out) {
+  int nb = nBonds();
+  if (nb == 0) return;
+  uint8_t* line = L();
+  double** m = line ? kiv_allocMtmp(nb, nb) : nullptr;
+  if (!m) {
+    free(line);
+    return;
+  }
+  std::vector<double> d(nb, 0), x(nb);
+  for (int i = 0; i < nb; ++i) {
+    const S_BO& b = bond(i);
+    int n = nAtoms();
+    double r1 = b.atomA < n ? atom(b.atomA).cipRank : 0;
+    double r2 = b.atomB < n ? atom(b.atomB).cipRank : 0;
+    for (int k = 0; k < nb; ++k) m[i][k] = 0;
+    m[i][i] = b.type + (r1 > r2 ? r1 : r2) / 10 + (r1 < r2 ? r1 : r2) / 100;
+  }
+  for (int i = 0; i < nb; ++i)
+    for (int k = 0; k < nb; ++k)
+      if (k != i && line[size_t(i) * nb + k]) {
+        m[i][k] = -1;
+        d[i] += 1;
+      }
+  if (inverseM(m, nullptr, nb)) {
+    mulMVec(m, d.data(), x.data(), nb, nb);
+    for (int i = 0; i < nb; ++i) out.append(x[i]);
+  }
+  kiv_freeMtmp(m);
+  free(line);
+}
