@@ -123,6 +123,42 @@ TEST_F(TautomerPreference, UndefinedTautomersAreRefusedUnlessThePreferenceIsOn) 
                kUndefinedTautomerMessage);
 }
 
+TEST_F(TautomerPreference, AromaticTextsWithoutTheirHydrogenAreRefused) {
+  // An imidazole without its pyrrole-type hydrogen has no Kekule form
+  // unless the preference lets perception give a nitrogen the hydrogen.
+  unsigned char off = 0, on = 1;
+  struct Case {
+    const char* text;
+    unsigned char* preference;
+    int atoms;  // -1: refused
+  } cases[] = {
+      {"c1ncnc1", &off, -1},     {"c1ncnc1", nullptr, -1}, {"c1ncnc1", &on, 5},
+      {"c1[nH]cnc1", &off, 5},   {"c1[nH]cnc1", &on, 5},   {"c1ccccc1", &off, 6},
+      {"c1ccc2ccccc2c1", &off, 10},
+  };
+  for (const Case& t : cases) {
+    pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS = t.preference;
+    Chemical c;
+    KivString error;
+    bool kept = c.fromSmarts(KivString(t.text), &error, 0);
+    EXPECT_EQ(t.atoms >= 0, kept) << t.text;
+    EXPECT_EQ(kept ? "" : kUndefinedTautomerMessage, str(error)) << t.text;
+    ASSERT_EQ(!kept, c.isNull()) << t.text;
+    if (!kept) continue;
+    EXPECT_EQ(t.atoms, c->nAtoms()) << t.text;
+    EXPECT_EQ(0u, c->flags & CH_UNDEF_TAUTOMER) << t.text;
+    // A kept aromatic system has single and double bonds, none of type 4.
+    int aromaticTyped = 0, doubles = 0;
+    for (int k = 0; k < c->nBonds(); ++k) {
+      aromaticTyped += c->bond(k).type == BT_AROMATIC;
+      doubles += c->bond(k).type == BT_DOUBLE;
+      EXPECT_TRUE(c->bond(k).flags & BO_AROMATIC) << t.text << " " << k;
+    }
+    EXPECT_EQ(0, aromaticTyped) << t.text;
+    EXPECT_EQ(c->nAtoms() / 2, doubles) << t.text;
+  }
+}
+
 // Checks after the shell is gone that nothing points into its logicals.
 class ShellPreference : public testshell::ShellTest {
 protected:
