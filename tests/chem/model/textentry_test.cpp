@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chem/model/chemdata.h"
+#include "chem/model/ph4types.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -84,6 +85,51 @@ TEST(TextEntry, QueryListsAreLinkedToTheirAtoms) {
   EXPECT_EQ(2, (*c->atomLists)[first - 1].atom);
   EXPECT_EQ(4, (*c->atomLists)[second - 1].atom);
   EXPECT_EQ(3, (*c->atomLists)[second - 1].count);
+}
+
+// Elements in atom order and bond types in bond order.
+std::string shape(const Chemical& c) {
+  std::string s;
+  for (int i = 0; i < c->nAtoms(); ++i) s += std::to_string(c->atom(i).element()) + " ";
+  s += "|";
+  for (int k = 0; k < c->nBonds(); ++k) s += " " + std::to_string(c->bond(k).type);
+  return s;
+}
+
+TEST(TextEntry, PharmacophoreLabelsReadAsTheFirstTypesSmarts) {
+  struct Case {
+    const char* text;
+    const char* expanded;  // the same text with the labels replaced
+  } cases[] = {
+      {"[Qn]", "C(~[O;D1])~[O;D1]"},
+      {"[Qn]CC[Qn]", "C(~[O;D1])~[O;D1]CCC(~[O;D1])~[O;D1]"},
+      {"[Qp]C", "[N;D3;$(N(-[*;^3])(-[*;^3])-[*;^3])]C"},
+      {"c1ccccc1[Qa]", "c1ccccc1[O,S&v2,N&^2&X2,N&^1&X1,N&^3&X3]"},
+      {"CCO", "CCO"},
+  };
+  for (const Case& t : cases) {
+    Chemical ph4, plain;
+    KivString error;
+    ASSERT_TRUE(ph4.fromSmartsPh4(KivString(t.text), &error)) << t.text << ": " << str(error);
+    ASSERT_TRUE(plain.fromSmarts(KivString(t.expanded), nullptr, 0)) << t.expanded;
+    EXPECT_EQ(shape(plain), shape(ph4)) << t.text;
+  }
+  Chemical c;
+  ASSERT_TRUE(c.fromSmartsPh4(KivString("[Qn]"), nullptr));
+  EXPECT_EQ("6 8 8 |", shape(c).substr(0, 7));
+  // A text that does not parse fails with the parser's message.
+  KivString error;
+  EXPECT_FALSE(c.fromSmartsPh4(KivString("[Qn]1CC"), &error));
+  EXPECT_TRUE(c.isNull());
+  EXPECT_EQ("1 ring(s) were not closed", str(error));
+  // The default types: eleven, in table order.
+  const GVector<Ph4TypeDesc>& types = ChemicalData::defaultPh4Types();
+  ASSERT_EQ(11, types.size());
+  EXPECT_EQ("Negative", str(types[0].name));
+  EXPECT_EQ("[Qn]", str(types[2].code));
+  EXPECT_EQ("a", str(types[9].smarts));
+  EXPECT_EQ("[Qh]", str(types[10].code));
+  EXPECT_EQ(&types, &ChemicalData::defaultPh4Types());
 }
 
 // Restores the preference pointer a test points elsewhere.
