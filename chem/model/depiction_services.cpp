@@ -1,8 +1,10 @@
 // Least forms of the 2D depiction, until the depiction family (layout of
 // rings, substituents and fragments) is built and replaces this file:
-// nice_form lays out every connected fragment as a spanning tree relaxed
-// by springs, bonds scaled to the depiction bond length and no two atoms
-// closer than half an angstrom; fragments stand side by side.
+// nice_form lays out every connected fragment as a spanning tree (a walk
+// round its rings, else a radial tree) relaxed by springs, bonds scaled to
+// the depiction bond length and no two atoms closer than half an angstrom
+// (a layout that fails this is replaced by a safer one); fragments stand
+// side by side.
 // is_inside_ring is the even-odd test on the ring's polygon.
 #include "chem/model/chemdata.h"
 
@@ -16,12 +18,14 @@ const double kBond = 1.4;     // the depiction bond length
 const double kMinDist = 0.5;  // no two atoms closer than this
 const double kRepel = 2.4;    // non-bonded atoms push apart below this
 const int kRelaxSteps = 200;
+const int kRelaxAtoms = 1000;
 const double kPi = 3.14159265358979323846;
 
 struct Layout {
   std::vector<std::vector<int>> nbr;  // from the bonds, so that stale lists do not matter
   std::vector<double> x, y;
   std::vector<char> hydrogen;
+  std::vector<int> ringSize;  // smallest ring of each atom, 0 outside rings
 };
 
 // Atoms of one fragment in breadth-first order from start, with parents.
@@ -40,24 +44,73 @@ std::vector<int> fragmentFrom(const Layout& L, int start, std::vector<int>& pare
   return order;
 }
 
+// Atoms of one fragment in depth-first preorder from start, with parents:
+// a ring is walked round before its substituents branch off.
+std::vector<int> depthFirstFrom(const Layout& L, int start, std::vector<int>& parent,
+                                std::vector<char>& seen) {
+  std::vector<int> order, stack{start};
+  parent[start] = -1;
+  std::vector<int> from(L.x.size(), -1);
+  while (!stack.empty()) {
+    int a = stack.back();
+    stack.pop_back();
+    if (seen[a]) continue;
+    seen[a] = 1;
+    parent[a] = from[a];
+    order.push_back(a);
+    // Reversed, so that the first neighbour is walked first.
+    for (size_t k = L.nbr[a].size(); k-- > 0;) {
+      int m = L.nbr[a][k];
+      if (!seen[m]) from[m] = a, stack.push_back(m);
+    }
+  }
+  return order;
+}
+
+// Turtle drawing of the depth-first tree: along a ring the walk turns by
+// the ring's outer angle, always the same way, so that a ring walked round
+// closes on itself; a chain zigzags; further children fan out on the other
+// side.
+void placeWalk(Layout& L, const std::vector<int>& order, const std::vector<int>& parent) {
+  size_t n = L.x.size();
+  std::vector<std::vector<int>> children(n);
+  std::vector<int> depth(n, 0);
+  for (int a : order)
+    if (parent[a] >= 0) children[parent[a]].push_back(a), depth[a] = depth[parent[a]] + 1;
+  L.x[order[0]] = L.y[order[0]] = 0;
+  for (int a : order) {
+    int c = int(children[a].size());
+    if (c == 0) continue;
+    double dir = parent[a] >= 0 ? std::atan2(L.y[a] - L.y[parent[a]], L.x[a] - L.x[parent[a]])
+                                : 0;
+    bool ring = L.ringSize[a] > 0 && parent[a] >= 0;
+    double turn = ring ? 2 * kPi / L.ringSize[a] : (depth[a] % 2 ? kPi / 3 : -kPi / 3);
+    for (int j = 0; j < c; ++j) {
+      // Root: children evenly round; others: the first continues the walk,
+      // the rest fan out on the other side.
+      double angle = parent[a] < 0 ? 2 * kPi * j / c : j == 0 ? dir + turn : dir - (kPi / 3) * j;
+      int b = children[a][j];
+      L.x[b] = L.x[a] + kBond * std::cos(angle);
+      L.y[b] = L.y[a] + kBond * std::sin(angle);
+    }
+  }
+}
+
 // Radial tree: each atom's children share its angular sector by their
 // numbers of leaves, one bond length further out per tree level.
 void placeRadial(Layout& L, const std::vector<int>& order, const std::vector<int>& parent) {
-  std::unordered_map<int, int> leaves, depth;
-  std::unordered_map<int, std::vector<int>> children;
-  for (int a : order) {
-    leaves[a] = 0;
+  size_t n = L.x.size();
+  std::vector<int> leaves(n, 0), depth(n, 0);
+  std::vector<double> from(n, 0), to(n, 0);
+  std::vector<std::vector<int>> children(n);
+  for (int a : order)
     if (parent[a] >= 0) children[parent[a]].push_back(a);
-  }
   for (size_t k = order.size(); k-- > 0;) {
     int a = order[k];
     if (leaves[a] == 0) leaves[a] = 1;
     if (parent[a] >= 0) leaves[parent[a]] += leaves[a];
   }
-  std::unordered_map<int, double> from, to;
-  from[order[0]] = 0;
   to[order[0]] = 2 * kPi;
-  depth[order[0]] = 0;
   L.x[order[0]] = L.y[order[0]] = 0;
   for (int a : order) {
     double start = from[a], width = to[a] - from[a];
@@ -109,9 +162,9 @@ bool bonded(const Layout& L, int a, int b) {
 
 // Springs pull bonds to the bond length; close non-bonded atoms push apart.
 void relax(Layout& L, const std::vector<int>& atoms) {
-  std::unordered_map<int, std::pair<double, double>> move;
+  std::vector<double> mx(L.x.size(), 0), my(L.x.size(), 0);
   for (int step = 0; step < kRelaxSteps; ++step) {
-    move.clear();
+    for (int a : atoms) mx[a] = my[a] = 0;
     double rate = 0.5 * (1.0 - double(step) / kRelaxSteps) + 0.05;
     for (int a : atoms)
       for (int b : L.nbr[a]) {
@@ -121,8 +174,8 @@ void relax(Layout& L, const std::vector<int>& atoms) {
           dx = std::cos(a), dy = std::sin(a), d = 1;
         }
         double f = 0.5 * (d - kBond) / d;
-        move[a].first += f * dx, move[a].second += f * dy;
-        move[b].first -= f * dx, move[b].second -= f * dy;
+        mx[a] += f * dx, my[a] += f * dy;
+        mx[b] -= f * dx, my[b] -= f * dy;
       }
     forClosePairs(L, atoms, kRepel, [&](int a, int b, double d) {
       if (bonded(L, a, b)) return;
@@ -131,14 +184,14 @@ void relax(Layout& L, const std::vector<int>& atoms) {
         dx = std::cos(b), dy = std::sin(b), d = 1;
       }
       double f = -0.25 * (kRepel - d) / d;
-      move[a].first += f * dx, move[a].second += f * dy;
-      move[b].first -= f * dx, move[b].second -= f * dy;
+      mx[a] += f * dx, my[a] += f * dy;
+      mx[b] -= f * dx, my[b] -= f * dy;
     });
-    for (auto& m : move) {
-      double dx = m.second.first * rate, dy = m.second.second * rate, d = std::hypot(dx, dy);
+    for (int a : atoms) {
+      double dx = mx[a] * rate, dy = my[a] * rate, d = std::hypot(dx, dy);
       if (d > 0.3) dx *= 0.3 / d, dy *= 0.3 / d;
-      L.x[m.first] += dx;
-      L.y[m.first] += dy;
+      L.x[a] += dx;
+      L.y[a] += dy;
     }
   }
 }
@@ -182,14 +235,50 @@ void placeGrid(Layout& L, const std::vector<int>& atoms) {
   }
 }
 
-void layFragment(Layout& L, const std::vector<int>& atoms, const std::vector<int>& parent) {
+// Pushes pairs closer than a little over the minimum apart along their
+// line, for a bounded number of rounds: the few clashes left by the
+// springs are local.
+void separate(Layout& L, const std::vector<int>& atoms) {
+  const double want = kMinDist * 1.2;
+  for (int round = 0; round < 50; ++round) {
+    bool moved = false;
+    forClosePairs(L, atoms, want, [&](int a, int b, double d) {
+      double dx = L.x[b] - L.x[a], dy = L.y[b] - L.y[a];
+      if (d < 1e-9) dx = std::cos(b), dy = std::sin(b), d = 1e-9;
+      else dx /= d, dy /= d;
+      double half = (want - d) / 2;
+      L.x[a] -= dx * half, L.y[a] -= dy * half;
+      L.x[b] += dx * half, L.y[b] += dy * half;
+      moved = true;
+    });
+    if (!moved) return;
+  }
+}
+
+// The walk relaxed and separated, else the radial tree relaxed and
+// separated, else the radial tree as it is (bonds longer), else the grid.
+// Fragments above kRelaxAtoms skip the relaxed forms: a large layout that
+// starts badly crowds the springs' cells and costs seconds.
+void layFragment(Layout& L, const std::vector<int>& atoms, const std::vector<int>& parent,
+                 const std::vector<int>& walk, const std::vector<int>& walkParent) {
+  bool small = atoms.size() <= size_t(kRelaxAtoms);
+  if (small) {
+    placeWalk(L, walk, walkParent);
+    relax(L, atoms);
+    scaleBonds(L, atoms);
+    separate(L, atoms);
+    if (!crowded(L, atoms)) return;
+  }
   placeRadial(L, atoms, parent);
   std::vector<double> x0, y0;
   for (int a : atoms) x0.push_back(L.x[a]), y0.push_back(L.y[a]);
-  relax(L, atoms);
-  scaleBonds(L, atoms);
-  if (!crowded(L, atoms)) return;
-  for (size_t k = 0; k < atoms.size(); ++k) L.x[atoms[k]] = x0[k], L.y[atoms[k]] = y0[k];
+  if (small) {
+    relax(L, atoms);
+    scaleBonds(L, atoms);
+    separate(L, atoms);
+    if (!crowded(L, atoms)) return;
+    for (size_t k = 0; k < atoms.size(); ++k) L.x[atoms[k]] = x0[k], L.y[atoms[k]] = y0[k];
+  }
   if (crowded(L, atoms)) placeGrid(L, atoms);
 }
 
@@ -203,7 +292,11 @@ void ChemicalData::nice_form(unsigned, GVector<RingsPattern>*) {
   L.x.assign(size_t(n), 0);
   L.y.assign(size_t(n), 0);
   L.hydrogen.assign(size_t(n), 0);
-  for (int i = 0; i < n; ++i) L.hydrogen[size_t(i)] = atom(i).element() == EL_H;
+  L.ringSize.assign(size_t(n), 0);
+  for (int i = 0; i < n; ++i) {
+    L.hydrogen[size_t(i)] = atom(i).element() == EL_H;
+    L.ringSize[size_t(i)] = atom(i).ringSize(0);
+  }
   for (int k = 0; k < nBonds(); ++k) {
     const S_BO& b = bond(k);
     if (b.atomA >= n || b.atomB >= n || b.atomA == b.atomB) continue;
@@ -218,7 +311,10 @@ void ChemicalData::nice_form(unsigned, GVector<RingsPattern>*) {
   for (int i = 0; i < n; ++i) {
     if (seen[i]) continue;
     std::vector<int> atoms = fragmentFrom(L, i, parent, seen);
-    layFragment(L, atoms, parent);
+    std::vector<char> seen2(size_t(n), 0);
+    std::vector<int> walkParent(size_t(n), -1);
+    std::vector<int> walk = depthFirstFrom(L, i, walkParent, seen2);
+    layFragment(L, atoms, parent, walk, walkParent);
     // Each fragment one bond length to the right of the previous ones,
     // vertical middles on the x axis.
     double lo = 1e300, hi = -1e300, bottom = 1e300, top = -1e300;

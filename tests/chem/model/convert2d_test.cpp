@@ -49,7 +49,9 @@ void expectGoodLayout(ChemicalData* d, const std::string& what) {
     EXPECT_EQ(0.0f, d->atom(i).z) << what << " " << i;
     EXPECT_TRUE(std::isfinite(d->atom(i).x) && std::isfinite(d->atom(i).y)) << what << " " << i;
   }
-  if (d->nAtoms() > 1) EXPECT_GE(closestPair(d), 0.5) << what;
+  if (d->nAtoms() > 1) {
+    EXPECT_GE(closestPair(d), 0.5) << what;
+  }
   if (d->nBonds() > 0) {
     EXPECT_NEAR(1.4, d->bondLength(false), 1e-3) << what;
     EXPECT_LT(longestBond(d), 2.8) << what;
@@ -80,6 +82,20 @@ TEST(NiceForm, LaysOutEveryShapeWithoutClashes) {
     c->nice_form(0, nullptr);
     expectGoodLayout(c.data(), t);
   }
+}
+
+TEST(NiceForm, LargeFragmentsKeepAtomsApart) {
+  // Above a thousand atoms the springs are skipped: a chain is still drawn
+  // with bonds of 1.4, a chain of rings at least without clashes.
+  Chemical chain = smiles(std::string(1500, 'C').c_str());
+  chain->nice_form(0, nullptr);
+  expectGoodLayout(chain.data(), "chain of 1500");
+  std::string rings;
+  for (int r = 0; r < 250; ++r) rings += "c1ccccc1";
+  Chemical c = smiles(rings.c_str());
+  c->nice_form(0, nullptr);
+  EXPECT_EQ(2, c->dim());
+  EXPECT_GE(closestPair(c.data()), 0.5);
 }
 
 TEST(NiceForm, FragmentsStandSideBySideAndAtomsOnTopOfEachOtherArePulledApart) {
@@ -154,7 +170,9 @@ TEST(ConvertTo2D, HydrogensGoUnlessKeptAndTheOtherAtomsKeepTheirOrder) {
     EXPECT_EQ(t.after, elements(c.data())) << t.text;
     expectGoodLayout(c.data(), t.text);
     // Without removal each atom holds its own index.
-    for (int i = 0; !removes && i < c->nAtoms(); ++i) EXPECT_EQ(i, c->atom(i).alsIndex) << t.text;
+    for (int i = 0; !removes && i < c->nAtoms(); ++i) {
+      EXPECT_EQ(i, c->atom(i).alsIndex) << t.text;
+    }
   }
 }
 
