@@ -273,4 +273,26 @@ TEST(Pipeline, StrangeBondsAreJudgedByThePerceivedRings) {
   EXPECT_EQ(1, c->atom(6).bondOrderSum);
 }
 
+TEST(Pipeline, RingsOfSp2AtomsAreMarkedFlat) {
+  // Marked after hybridisation: the bonds of rings whose atoms are all sp2
+  // may not carry a configuration.
+  struct Case {
+    const char* name;
+    Chemical c;
+    bool flat;
+  } cases[] = {
+      {"benzene", carbonRing(6, BT_AROMATIC), true},
+      {"cyclohexane", carbonRing(6, BT_SINGLE), false},
+      {"cyclohexene", chemFrom(std::vector<int>(6, EL_C), {{0, 1, 2}, {1, 2, 1}, {2, 3, 1},
+                                                           {3, 4, 1}, {4, 5, 1}, {5, 0, 1}}),
+       false},
+  };
+  for (Case& t : cases) {
+    t.c->processChemical_new(true);
+    for (int k = 0; k < 6; ++k)
+      EXPECT_EQ(t.flat, (t.c->bond(k).flags & BO_STEREO_EITHER) != 0) << t.name << " " << k;
+    EXPECT_EQ(t.flat ? 3u : 0u, t.c->atom(0).nbrBondFlags & 3u) << t.name;
+  }
+}
+
 }  // namespace perceive_test
