@@ -54,6 +54,9 @@ public:
   int from_bin_packet(const char* bytes, int length, int options, int flags);
   // SMILES or SMARTS text; true on success. error may be null.
   bool fromSmarts(const KivString& text, KivString* error, unsigned flags);
+  // SMARTS in which pharmacophore labels ("[Qn]") stand for their types'
+  // SMARTS; true on success. error may be null.
+  bool fromSmartsPh4(const KivString& text, KivString* error);
   // Molfile text; true on success. messages may be null.
   bool fromMol(const KivString& text, KivStringVector* messages);
   // The unique SMILES; the null string for an empty chemical.

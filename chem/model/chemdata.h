@@ -23,6 +23,8 @@ struct S_CHEMICAL_RING;
 struct S_AT_TREE_NODE;
 template <class T>
 struct S_PRI;
+struct RingsPattern;
+struct Ph4TypeDesc;
 
 // A text placed in the drawing plane: a label, the reaction arrow or plus
 // sign, or a site (a label on a group of atoms).
@@ -118,6 +120,11 @@ public:
   // n x n bond pointers (malloc, caller frees); null when too large to hold.
   S_BO** calc_bomt() const;
   void setBonds(const GVector<int>& types);
+  // Replaces the coordinates by a 2D depiction (convert2d.cpp); normalise
+  // rewrites charged groups first. The second argument has no effect.
+  void convertTo2D(bool normalise, bool unused);
+  // A new body (one reference, the caller's): a normalised 2D copy.
+  ChemicalData* as2D() const;
 
   // ---- rings (rings.cpp, ringqueries.cpp) ----
   void findSSSR(S_BO** bomt);
@@ -221,6 +228,21 @@ public:
   // with the pairs of target and pattern atom indices (either may be null).
   int match(uint32_t markBits, ChemicalData* pattern, unsigned options, NumVector<int>* target,
             NumVector<int>* patternAtoms);
+
+  // ---- least forms of later families (chem/model/depiction_services.cpp,
+  // hydrogens_services.cpp, normalise_services.cpp, ph4type_services.cpp) ----
+  // Lays out the atoms (mask 0: all) in 2D; templates null: the global ones.
+  void nice_form(unsigned mask, GVector<RingsPattern>* templates);
+  // Whether the 2D point lies inside the polygon of ring r.
+  bool is_inside_ring(int r, double x, double y) const;
+  // Removes explicit hydrogens (those a labelled centre needs stay unless
+  // dropStereo; metals stay unless dropMetals): this body when nothing is
+  // removed or inPlace, else a new body owned by the caller.
+  ChemicalData* removeHydrogens(bool dropStereo, bool inPlace, bool dropMetals, int* removed);
+  // Rewrites delocalised charged groups into one valence-bond form.
+  void replaceAfterVek();
+  // The default pharmacophore point types (chem/model/ph4types.h), built once.
+  static const GVector<Ph4TypeDesc>& defaultPh4Types();
 
   // ---- graph matrices, paths and codes (chem/graphmatrix.cpp, chem/hybridisation.cpp) ----
   uint8_t* L();

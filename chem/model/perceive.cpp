@@ -3,6 +3,7 @@
 // corrections of aromatic chain bonds and delocalised carboxyl groups, and
 // the pipeline that runs the perception steps in their fixed order.
 #include "chem/model/chemdata.h"
+#include "chem/model/aromaticity.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -227,25 +228,29 @@ void ChemicalData::processChemical_new([[maybe_unused]] bool full) {
     return;
   }
   // Without the matrix (too many atoms, or no memory) the steps scan bonds.
-  // The aromaticity, Kekule and stereo steps keep their places in this
-  // order, marked below, once their families are built.
   S_BO** bomt = calc_bomt();
   init_linum();
   calcConnectivity(0);
   findSSSR(bomt);
   fixStrangeBonds();
-  // [aromatic rings, then Kekule forms of the systems that need them]
+  // Aromatic rings; the systems whose bonds are (nearly) all of type 4 get
+  // single and double bonds.
+  int aroCount = 0;
+  findAromaticRings(aroCount, bomt);
+  if (aroCount > 0) aromatic2Kekule(bomt);
   markUndefinedTautomer(*this);
   calcConnectivity(0);
   assignHyb();
-  // [flat rings]
+  markFlatRings(this);
   assignSybylTypes();
-  // [CIP ranks; chirality and cis/trans from the SMILES marks, or with
-  // full set and coordinates from the geometry]
+  // [CIP ranks (option 2048) go here.]
+  // [Chirality, then cis/trans, from the SMILES marks when they came from
+  // text; otherwise, with full set and coordinates, chirality from the
+  // geometry and wedges.]
   flags &= ~CH_SMILES_STEREO;
   calcBoundaries(false);
-  // [stereo 3 on unmarked chain double bonds when the box is a point at the
-  // origin; otherwise, with full set, cis/trans from coordinates]
+  // [Stereo 3 on unmarked chain double bonds when the box is a point at the
+  // origin; otherwise, with full set, cis/trans from coordinates.]
   calcBoundaries(false);
   free(bomt);
 }

@@ -1,9 +1,11 @@
 // The text entry points of the structure model: a chemical from SMILES or
 // SMARTS text through the parser, perceived, with the refusal of aromatic
-// systems that cannot be given single and double bonds.
+// systems that cannot be given single and double bonds, the 2D depiction on
+// request, and SMARTS with pharmacophore labels.
 #include "chem/model/textentry.h"
 
 #include "chem/model/chemdata.h"
+#include "chem/model/ph4types.h"
 #include "chem/smartsparser.h"
 
 unsigned char* pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS = nullptr;
@@ -50,8 +52,18 @@ bool acceptPerceivedText(Chemical& c, KivString* error, unsigned flags) {
     if (error) *error = kUndefinedTautomerMessage;
     return false;
   }
-  // A 2D depiction on request (flags & CH_MAKE_2D, no coordinates in the
-  // text) comes with the depiction family; the flag stays on the body.
-  (void)flags;
+  // A 2D depiction on request, unless the text carried coordinates; the
+  // flag stays on the body.
+  if ((flags & CH_MAKE_2D) && !(d->flags & CH_SMILES_COORDS)) d->convertTo2D(false, false);
   return true;
+}
+
+bool Chemical::fromSmartsPh4(const KivString& text, KivString* error) {
+  // Types in table order: a label shared by several types takes the first
+  // type's SMARTS, since later types find no label left.
+  KivString smarts = text;
+  const GVector<Ph4TypeDesc>& types = ChemicalData::defaultPh4Types();
+  for (int t = 0; t < types.size(); ++t)
+    smarts.replace(types[t].code.data(), types[t].smarts.data());
+  return fromSmarts(smarts, error, 0);
 }

@@ -15,7 +15,9 @@ extern const char* const kUndefinedTautomerMessage;
 
 // After perception of a chemical read from text with the caller's flags:
 // refuses an undefined tautomer unless the preference allows it (the handle
-// becomes null and error, when given, gets the message). True when kept.
+// becomes null and error, when given, gets the message); a kept chemical
+// is converted to 2D when flags ask for it (CH_MAKE_2D) and the text had no
+// coordinates. True when kept.
 bool acceptPerceivedText(Chemical& c, KivString* error, unsigned flags);
 
 #endif

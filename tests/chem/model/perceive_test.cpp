@@ -199,26 +199,36 @@ TEST(Pipeline, ConsumesTheTextFlagsAndPerceivesNeighbours) {
 }
 
 TEST(Pipeline, TextAromaticBondsNotFoundAromaticMarkAnUndefinedTautomer) {
+  // Bonds the text gave as aromatic in a ring that is not found aromatic
+  // become type 4 in the aromaticity step; the chemical is an undefined
+  // tautomer when such a bond has an end given as aromatic. A ring found
+  // aromatic gets single and double bonds instead.
+  const uint32_t textBond = BO_HALF_ORDER | BO_ARO_IMPLICIT;
   struct Case {
+    int size;
     uint32_t bondFlags;
     uint32_t atomFlags;
+    bool allAtoms;  // atomFlags on every atom, else only on atom 2
     bool undefined;
+    int near, far;  // types of bond 1 (at atom 2) and bond 3
   } cases[] = {
-      {BO_SMILES_ARO, AT_SMILES_AROMATIC, true},
-      {BO_SMILES_ARO | BO_AROMATIC, AT_SMILES_AROMATIC, false},  // found aromatic
-      {BO_SMILES_ARO, 0, false},                                 // ends not given aromatic
-      {0, AT_SMILES_AROMATIC, false},
+      {5, BO_SMILES_ARO, AT_SMILES_AROMATIC, false, true, BT_AROMATIC, BT_AROMATIC},
+      // A stale aromatic flag is perceived again: cyclopentane is not aromatic.
+      {5, BO_SMILES_ARO | BO_AROMATIC, AT_SMILES_AROMATIC, false, true, BT_AROMATIC, BT_AROMATIC},
+      {5, BO_SMILES_ARO, 0, false, false, BT_AROMATIC, BT_AROMATIC},  // no end given aromatic
+      {5, 0, AT_SMILES_AROMATIC, false, false, BT_SINGLE, BT_SINGLE},
+      {6, textBond, AT_SMILES_AROMATIC, true, false, BT_DOUBLE, BT_DOUBLE},  // benzene
   };
   for (const Case& t : cases) {
-    Chemical c = carbonRing(5, BT_SINGLE);
-    for (int k = 0; k < 5; ++k) c->bond(k).flags |= t.bondFlags;
-    c->atom(2).flags |= t.atomFlags;
+    Chemical c = carbonRing(t.size, BT_SINGLE);
+    for (int k = 0; k < t.size; ++k) c->bond(k).flags |= t.bondFlags;
+    for (int i = 0; i < t.size; ++i)
+      if (t.allAtoms || i == 2) c->atom(i).flags |= t.atomFlags;
     c->flags |= CH_UNDEF_TAUTOMER;  // stale: recomputed
     c->processChemical_new(true);
-    EXPECT_EQ(t.undefined, (c->flags & CH_UNDEF_TAUTOMER) != 0) << t.bondFlags << t.atomFlags;
-    // Only the bonds at the atom given as aromatic take type 4.
-    EXPECT_EQ(t.undefined ? BT_AROMATIC : BT_SINGLE, c->bond(1).type);
-    EXPECT_EQ(BT_SINGLE, c->bond(3).type);
+    EXPECT_EQ(t.undefined, (c->flags & CH_UNDEF_TAUTOMER) != 0) << t.size << " " << t.bondFlags;
+    EXPECT_EQ(t.near, c->bond(1).type) << t.size << " " << t.bondFlags;
+    EXPECT_EQ(t.far, c->bond(3).type) << t.size << " " << t.bondFlags;
   }
 }
 
@@ -247,16 +257,42 @@ TEST(Pipeline, RingsAreFoundWithAndWithoutTheBondMatrix) {
 }
 
 TEST(Pipeline, StrangeBondsAreJudgedByThePerceivedRings) {
-  // Toluene written with every bond aromatic: the methyl bond is made single.
+  // Toluene written with every bond aromatic: the methyl bond is made
+  // single, the ring stays aromatic with a Kekule form.
   std::vector<std::array<int, 3>> bonds;
   for (int i = 0; i < 6; ++i) bonds.push_back({i, (i + 1) % 6, BT_AROMATIC});
   bonds.push_back({0, 6, BT_AROMATIC});
   Chemical c = chemFrom(std::vector<int>(7, EL_C), bonds);
   c->flags |= CH_CHECK_STRANGE;
   c->processChemical_new(true);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(BT_AROMATIC, c->bond(k).type) << k;
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(k % 2 ? BT_DOUBLE : BT_SINGLE, c->bond(k).type) << k;
+    EXPECT_TRUE(c->bond(k).flags & BO_AROMATIC) << k;
+  }
   EXPECT_EQ(BT_SINGLE, c->bond(6).type);
   EXPECT_EQ(1, c->atom(6).bondOrderSum);
+}
+
+TEST(Pipeline, RingsOfSp2AtomsAreMarkedFlat) {
+  // Marked after hybridisation: the bonds of rings whose atoms are all sp2
+  // may not carry a configuration.
+  struct Case {
+    const char* name;
+    Chemical c;
+    bool flat;
+  } cases[] = {
+      {"benzene", carbonRing(6, BT_AROMATIC), true},
+      {"cyclohexane", carbonRing(6, BT_SINGLE), false},
+      {"cyclohexene", chemFrom(std::vector<int>(6, EL_C), {{0, 1, 2}, {1, 2, 1}, {2, 3, 1},
+                                                           {3, 4, 1}, {4, 5, 1}, {5, 0, 1}}),
+       false},
+  };
+  for (Case& t : cases) {
+    t.c->processChemical_new(true);
+    for (int k = 0; k < 6; ++k)
+      EXPECT_EQ(t.flat, (t.c->bond(k).flags & BO_STEREO_EITHER) != 0) << t.name << " " << k;
+    EXPECT_EQ(t.flat ? 3u : 0u, t.c->atom(0).nbrBondFlags & 3u) << t.name;
+  }
 }
 
 }  // namespace perceive_test

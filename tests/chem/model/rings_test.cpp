@@ -791,7 +791,8 @@ TEST(RingQueries, RingsAsChemicals) {
   for (int i = 0; i < 11; ++i)
     EXPECT_EQ(c->ringMask(1)[i], bool(c->atom(i).flags & AT_VISITED)) << i;
 
-  // An aromatic ring keeps its aromatic bonds, typed aromatic.
+  // An aromatic ring stays aromatic: its bonds keep the aromatic flag and
+  // perception gives them a Kekule form.
   Chemical a = carbonRing(6, BT_SINGLE);
   for (int i = 0; i < 6; ++i) {
     a->atom(i).flags |= AT_AROMATIC;
@@ -801,7 +802,11 @@ TEST(RingQueries, RingsAsChemicals) {
   GVector<Chemical> aro = a->getSSSR();
   ASSERT_EQ(1, aro.size());
   EXPECT_FALSE(aro[0]->flags & CH_KEEP_AROMATICITY);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(BT_AROMATIC, aro[0]->bond(k).type);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(k % 2 ? BT_DOUBLE : BT_SINGLE, aro[0]->bond(k).type) << k;
+    EXPECT_TRUE(aro[0]->bond(k).flags & BO_AROMATIC) << k;
+    EXPECT_TRUE(aro[0]->atom(k).flags & AT_AROMATIC) << k;
+  }
   EXPECT_EQ(1, aro[0]->rings.size());
 
   Chemical none = chemFrom({EL_C, EL_O}, {{0, 1, 1}});

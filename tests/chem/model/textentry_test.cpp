@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chem/model/chemdata.h"
+#include "chem/model/ph4types.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -86,6 +87,51 @@ TEST(TextEntry, QueryListsAreLinkedToTheirAtoms) {
   EXPECT_EQ(3, (*c->atomLists)[second - 1].count);
 }
 
+// Elements in atom order and bond types in bond order.
+std::string shape(const Chemical& c) {
+  std::string s;
+  for (int i = 0; i < c->nAtoms(); ++i) s += std::to_string(c->atom(i).element()) + " ";
+  s += "|";
+  for (int k = 0; k < c->nBonds(); ++k) s += " " + std::to_string(c->bond(k).type);
+  return s;
+}
+
+TEST(TextEntry, PharmacophoreLabelsReadAsTheFirstTypesSmarts) {
+  struct Case {
+    const char* text;
+    const char* expanded;  // the same text with the labels replaced
+  } cases[] = {
+      {"[Qn]", "C(~[O;D1])~[O;D1]"},
+      {"[Qn]CC[Qn]", "C(~[O;D1])~[O;D1]CCC(~[O;D1])~[O;D1]"},
+      {"[Qp]C", "[N;D3;$(N(-[*;^3])(-[*;^3])-[*;^3])]C"},
+      {"c1ccccc1[Qa]", "c1ccccc1[O,S&v2,N&^2&X2,N&^1&X1,N&^3&X3]"},
+      {"CCO", "CCO"},
+  };
+  for (const Case& t : cases) {
+    Chemical ph4, plain;
+    KivString error;
+    ASSERT_TRUE(ph4.fromSmartsPh4(KivString(t.text), &error)) << t.text << ": " << str(error);
+    ASSERT_TRUE(plain.fromSmarts(KivString(t.expanded), nullptr, 0)) << t.expanded;
+    EXPECT_EQ(shape(plain), shape(ph4)) << t.text;
+  }
+  Chemical c;
+  ASSERT_TRUE(c.fromSmartsPh4(KivString("[Qn]"), nullptr));
+  EXPECT_EQ("6 8 8 |", shape(c).substr(0, 7));
+  // A text that does not parse fails with the parser's message.
+  KivString error;
+  EXPECT_FALSE(c.fromSmartsPh4(KivString("[Qn]1CC"), &error));
+  EXPECT_TRUE(c.isNull());
+  EXPECT_EQ("1 ring(s) were not closed", str(error));
+  // The default types: eleven, in table order.
+  const GVector<Ph4TypeDesc>& types = ChemicalData::defaultPh4Types();
+  ASSERT_EQ(11, types.size());
+  EXPECT_EQ("Negative", str(types[0].name));
+  EXPECT_EQ("[Qn]", str(types[2].code));
+  EXPECT_EQ("a", str(types[9].smarts));
+  EXPECT_EQ("[Qh]", str(types[10].code));
+  EXPECT_EQ(&types, &ChemicalData::defaultPh4Types());
+}
+
 // Restores the preference pointer a test points elsewhere.
 class TautomerPreference : public ::testing::Test {
 protected:
@@ -121,6 +167,42 @@ TEST_F(TautomerPreference, UndefinedTautomersAreRefusedUnlessThePreferenceIsOn) 
   EXPECT_STREQ("Undefined tautomer provided. Cannot restore single/double bonds for aromatic "
                "system. (Example: 'c1ncnc1' -> 'c1[nH]cnc1')",
                kUndefinedTautomerMessage);
+}
+
+TEST_F(TautomerPreference, AromaticTextsWithoutTheirHydrogenAreRefused) {
+  // An imidazole without its pyrrole-type hydrogen has no Kekule form
+  // unless the preference lets perception give a nitrogen the hydrogen.
+  unsigned char off = 0, on = 1;
+  struct Case {
+    const char* text;
+    unsigned char* preference;
+    int atoms;  // -1: refused
+  } cases[] = {
+      {"c1ncnc1", &off, -1},     {"c1ncnc1", nullptr, -1}, {"c1ncnc1", &on, 5},
+      {"c1[nH]cnc1", &off, 5},   {"c1[nH]cnc1", &on, 5},   {"c1ccccc1", &off, 6},
+      {"c1ccc2ccccc2c1", &off, 10},
+  };
+  for (const Case& t : cases) {
+    pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS = t.preference;
+    Chemical c;
+    KivString error;
+    bool kept = c.fromSmarts(KivString(t.text), &error, 0);
+    EXPECT_EQ(t.atoms >= 0, kept) << t.text;
+    EXPECT_EQ(kept ? "" : kUndefinedTautomerMessage, str(error)) << t.text;
+    ASSERT_EQ(!kept, c.isNull()) << t.text;
+    if (!kept) continue;
+    EXPECT_EQ(t.atoms, c->nAtoms()) << t.text;
+    EXPECT_EQ(0u, c->flags & CH_UNDEF_TAUTOMER) << t.text;
+    // A kept aromatic system has single and double bonds, none of type 4.
+    int aromaticTyped = 0, doubles = 0;
+    for (int k = 0; k < c->nBonds(); ++k) {
+      aromaticTyped += c->bond(k).type == BT_AROMATIC;
+      doubles += c->bond(k).type == BT_DOUBLE;
+      EXPECT_TRUE(c->bond(k).flags & BO_AROMATIC) << t.text << " " << k;
+    }
+    EXPECT_EQ(0, aromaticTyped) << t.text;
+    EXPECT_EQ(c->nAtoms() / 2, doubles) << t.text;
+  }
 }
 
 // Checks after the shell is gone that nothing points into its logicals.

@@ -1,0 +1,356 @@
+// Least forms of the 2D depiction, until the depiction family (layout of
+// rings, substituents and fragments) is built and replaces this file:
+// nice_form lays out every connected fragment as a spanning tree (a walk
+// round its rings, else a radial tree) relaxed by springs, bonds scaled to
+// the depiction bond length and no two atoms closer than half an angstrom
+// (a layout that fails this is replaced by a safer one); fragments stand
+// side by side.
+// is_inside_ring is the even-odd test on the ring's polygon.
+#include "chem/model/chemdata.h"
+
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+namespace depiction_services_cpp {
+
+const double kBond = 1.4;     // the depiction bond length
+const double kMinDist = 0.5;  // no two atoms closer than this
+const double kRepel = 2.4;    // non-bonded atoms push apart below this
+const int kRelaxSteps = 200;
+const int kRelaxAtoms = 1000;
+const double kPi = 3.14159265358979323846;
+
+struct Layout {
+  std::vector<std::vector<int>> nbr;  // from the bonds, so that stale lists do not matter
+  std::vector<double> x, y;
+  std::vector<char> hydrogen;
+  std::vector<int> ringSize;  // smallest ring of each atom, 0 outside rings
+};
+
+// Atoms of one fragment in breadth-first order from start, with parents.
+std::vector<int> fragmentFrom(const Layout& L, int start, std::vector<int>& parent,
+                              std::vector<char>& seen) {
+  std::vector<int> order{start};
+  seen[start] = 1;
+  parent[start] = -1;
+  for (size_t q = 0; q < order.size(); ++q)
+    for (int m : L.nbr[order[q]])
+      if (!seen[m]) {
+        seen[m] = 1;
+        parent[m] = order[q];
+        order.push_back(m);
+      }
+  return order;
+}
+
+// Atoms of one fragment in depth-first preorder from start, with parents:
+// a ring is walked round before its substituents branch off.
+std::vector<int> depthFirstFrom(const Layout& L, int start, std::vector<int>& parent,
+                                std::vector<char>& seen) {
+  std::vector<int> order, stack{start};
+  parent[start] = -1;
+  std::vector<int> from(L.x.size(), -1);
+  while (!stack.empty()) {
+    int a = stack.back();
+    stack.pop_back();
+    if (seen[a]) continue;
+    seen[a] = 1;
+    parent[a] = from[a];
+    order.push_back(a);
+    // Reversed, so that the first neighbour is walked first.
+    for (size_t k = L.nbr[a].size(); k-- > 0;) {
+      int m = L.nbr[a][k];
+      if (!seen[m]) from[m] = a, stack.push_back(m);
+    }
+  }
+  return order;
+}
+
+// Turtle drawing of the depth-first tree: along a ring the walk turns by
+// the ring's outer angle, always the same way, so that a ring walked round
+// closes on itself; a chain zigzags; further children fan out on the other
+// side.
+void placeWalk(Layout& L, const std::vector<int>& order, const std::vector<int>& parent) {
+  size_t n = L.x.size();
+  std::vector<std::vector<int>> children(n);
+  std::vector<int> depth(n, 0);
+  for (int a : order)
+    if (parent[a] >= 0) children[parent[a]].push_back(a), depth[a] = depth[parent[a]] + 1;
+  L.x[order[0]] = L.y[order[0]] = 0;
+  for (int a : order) {
+    int c = int(children[a].size());
+    if (c == 0) continue;
+    double dir = parent[a] >= 0 ? std::atan2(L.y[a] - L.y[parent[a]], L.x[a] - L.x[parent[a]])
+                                : 0;
+    bool ring = L.ringSize[a] > 0 && parent[a] >= 0;
+    double turn = ring ? 2 * kPi / L.ringSize[a] : (depth[a] % 2 ? kPi / 3 : -kPi / 3);
+    for (int j = 0; j < c; ++j) {
+      // Root: children evenly round; others: the first continues the walk,
+      // the rest fan out on the other side.
+      double angle = parent[a] < 0 ? 2 * kPi * j / c : j == 0 ? dir + turn : dir - (kPi / 3) * j;
+      int b = children[a][j];
+      L.x[b] = L.x[a] + kBond * std::cos(angle);
+      L.y[b] = L.y[a] + kBond * std::sin(angle);
+    }
+  }
+}
+
+// Radial tree: each atom's children share its angular sector by their
+// numbers of leaves, one bond length further out per tree level.
+void placeRadial(Layout& L, const std::vector<int>& order, const std::vector<int>& parent) {
+  size_t n = L.x.size();
+  std::vector<int> leaves(n, 0), depth(n, 0);
+  std::vector<double> from(n, 0), to(n, 0);
+  std::vector<std::vector<int>> children(n);
+  for (int a : order)
+    if (parent[a] >= 0) children[parent[a]].push_back(a);
+  for (size_t k = order.size(); k-- > 0;) {
+    int a = order[k];
+    if (leaves[a] == 0) leaves[a] = 1;
+    if (parent[a] >= 0) leaves[parent[a]] += leaves[a];
+  }
+  to[order[0]] = 2 * kPi;
+  L.x[order[0]] = L.y[order[0]] = 0;
+  for (int a : order) {
+    double start = from[a], width = to[a] - from[a];
+    int total = 0;
+    for (int c : children[a]) total += leaves[c];
+    for (int c : children[a]) {
+      double w = width * leaves[c] / total;
+      from[c] = start;
+      to[c] = start + w;
+      start += w;
+      depth[c] = depth[a] + 1;
+      double angle = from[c] + w / 2;
+      L.x[c] = kBond * depth[c] * std::cos(angle);
+      L.y[c] = kBond * depth[c] * std::sin(angle);
+    }
+  }
+}
+
+// Pairs of the fragment closer than r, found through a grid of cells of r.
+template <class F>
+void forClosePairs(const Layout& L, const std::vector<int>& atoms, double r, F f) {
+  std::unordered_map<unsigned long long, std::vector<int>> cells;
+  auto key = [](long long cx, long long cy) {
+    return (static_cast<unsigned long long>(cx) << 32) ^ (static_cast<unsigned long long>(cy) & 0xffffffffULL);
+  };
+  for (int a : atoms)
+    cells[key(std::llround(std::floor(L.x[a] / r)), std::llround(std::floor(L.y[a] / r)))]
+        .push_back(a);
+  for (int a : atoms) {
+    long long cx = std::llround(std::floor(L.x[a] / r)), cy = std::llround(std::floor(L.y[a] / r));
+    for (long long dx = -1; dx <= 1; ++dx)
+      for (long long dy = -1; dy <= 1; ++dy) {
+        auto it = cells.find(key(cx + dx, cy + dy));
+        if (it == cells.end()) continue;
+        for (int b : it->second) {
+          if (b <= a) continue;
+          double d = std::hypot(L.x[b] - L.x[a], L.y[b] - L.y[a]);
+          if (d < r) f(a, b, d);
+        }
+      }
+  }
+}
+
+bool bonded(const Layout& L, int a, int b) {
+  for (int m : L.nbr[a])
+    if (m == b) return true;
+  return false;
+}
+
+// Springs pull bonds to the bond length; close non-bonded atoms push apart.
+void relax(Layout& L, const std::vector<int>& atoms) {
+  std::vector<double> mx(L.x.size(), 0), my(L.x.size(), 0);
+  for (int step = 0; step < kRelaxSteps; ++step) {
+    for (int a : atoms) mx[a] = my[a] = 0;
+    double rate = 0.5 * (1.0 - double(step) / kRelaxSteps) + 0.05;
+    for (int a : atoms)
+      for (int b : L.nbr[a]) {
+        if (b <= a) continue;
+        double dx = L.x[b] - L.x[a], dy = L.y[b] - L.y[a], d = std::hypot(dx, dy);
+        if (d < 1e-9) {
+          dx = std::cos(a), dy = std::sin(a), d = 1;
+        }
+        double f = 0.5 * (d - kBond) / d;
+        mx[a] += f * dx, my[a] += f * dy;
+        mx[b] -= f * dx, my[b] -= f * dy;
+      }
+    forClosePairs(L, atoms, kRepel, [&](int a, int b, double d) {
+      if (bonded(L, a, b)) return;
+      double dx = L.x[b] - L.x[a], dy = L.y[b] - L.y[a];
+      if (d < 1e-9) {
+        dx = std::cos(b), dy = std::sin(b), d = 1;
+      }
+      double f = -0.25 * (kRepel - d) / d;
+      mx[a] += f * dx, my[a] += f * dy;
+      mx[b] -= f * dx, my[b] -= f * dy;
+    });
+    for (int a : atoms) {
+      double dx = mx[a] * rate, dy = my[a] * rate, d = std::hypot(dx, dy);
+      if (d > 0.3) dx *= 0.3 / d, dy *= 0.3 / d;
+      L.x[a] += dx;
+      L.y[a] += dy;
+    }
+  }
+}
+
+// Scales the fragment about its first atom to a mean bond length of kBond,
+// bonds to hydrogen left out as in the bond length of depictions (unless
+// all bonds have a hydrogen).
+void scaleBonds(Layout& L, const std::vector<int>& atoms) {
+  double sum = 0;
+  int n = 0;
+  for (int pass = 0; pass < 2 && n == 0; ++pass)
+    for (int a : atoms)
+      for (int b : L.nbr[a])
+        if (b > a && (pass == 1 || (!L.hydrogen[a] && !L.hydrogen[b])))
+          sum += std::hypot(L.x[b] - L.x[a], L.y[b] - L.y[a]), ++n;
+  if (n == 0 || sum <= 0) return;
+  double f = kBond * n / sum;
+  int o = atoms[0];
+  double ox = L.x[o], oy = L.y[o];
+  for (int a : atoms) {
+    L.x[a] = ox + (L.x[a] - ox) * f;
+    L.y[a] = oy + (L.y[a] - oy) * f;
+  }
+}
+
+bool crowded(const Layout& L, const std::vector<int>& atoms) {
+  bool any = false;
+  forClosePairs(L, atoms, kMinDist, [&](int, int, double) { any = true; });
+  return any;
+}
+
+// The safe form: the fragment's atoms in breadth-first order on a square
+// grid of bond-length spacing, row by row in alternating directions.
+void placeGrid(Layout& L, const std::vector<int>& atoms) {
+  int w = int(std::ceil(std::sqrt(double(atoms.size()))));
+  for (size_t k = 0; k < atoms.size(); ++k) {
+    int row = int(k) / w, col = int(k) % w;
+    if (row % 2) col = w - 1 - col;
+    L.x[atoms[k]] = kBond * col;
+    L.y[atoms[k]] = kBond * row;
+  }
+}
+
+// Pushes pairs closer than a little over the minimum apart along their
+// line, for a bounded number of rounds: the few clashes left by the
+// springs are local.
+void separate(Layout& L, const std::vector<int>& atoms) {
+  const double want = kMinDist * 1.2;
+  for (int round = 0; round < 50; ++round) {
+    bool moved = false;
+    forClosePairs(L, atoms, want, [&](int a, int b, double d) {
+      double dx = L.x[b] - L.x[a], dy = L.y[b] - L.y[a];
+      if (d < 1e-9) dx = std::cos(b), dy = std::sin(b), d = 1e-9;
+      else dx /= d, dy /= d;
+      double half = (want - d) / 2;
+      L.x[a] -= dx * half, L.y[a] -= dy * half;
+      L.x[b] += dx * half, L.y[b] += dy * half;
+      moved = true;
+    });
+    if (!moved) return;
+  }
+}
+
+// The walk relaxed and separated, else the radial tree relaxed and
+// separated, else the radial tree as it is (bonds longer), else the grid.
+// Fragments above kRelaxAtoms skip the relaxed forms: a large layout that
+// starts badly crowds the springs' cells and costs seconds.
+void layFragment(Layout& L, const std::vector<int>& atoms, const std::vector<int>& parent,
+                 const std::vector<int>& walk, const std::vector<int>& walkParent) {
+  bool small = atoms.size() <= size_t(kRelaxAtoms);
+  if (small) {
+    placeWalk(L, walk, walkParent);
+    relax(L, atoms);
+    scaleBonds(L, atoms);
+    separate(L, atoms);
+    if (!crowded(L, atoms)) return;
+  }
+  placeRadial(L, atoms, parent);
+  std::vector<double> x0, y0;
+  for (int a : atoms) x0.push_back(L.x[a]), y0.push_back(L.y[a]);
+  if (small) {
+    relax(L, atoms);
+    scaleBonds(L, atoms);
+    separate(L, atoms);
+    if (!crowded(L, atoms)) return;
+    for (size_t k = 0; k < atoms.size(); ++k) L.x[atoms[k]] = x0[k], L.y[atoms[k]] = y0[k];
+  }
+  if (crowded(L, atoms)) placeGrid(L, atoms);
+}
+
+}  // namespace depiction_services_cpp
+
+void ChemicalData::nice_form(unsigned, GVector<RingsPattern>*) {
+  using namespace depiction_services_cpp;
+  int n = nAtoms();
+  Layout L;
+  L.nbr.resize(size_t(n));
+  L.x.assign(size_t(n), 0);
+  L.y.assign(size_t(n), 0);
+  L.hydrogen.assign(size_t(n), 0);
+  L.ringSize.assign(size_t(n), 0);
+  for (int i = 0; i < n; ++i) {
+    L.hydrogen[size_t(i)] = atom(i).element() == EL_H;
+    L.ringSize[size_t(i)] = atom(i).ringSize(0);
+  }
+  for (int k = 0; k < nBonds(); ++k) {
+    const S_BO& b = bond(k);
+    if (b.atomA >= n || b.atomB >= n || b.atomA == b.atomB) continue;
+    if (bonded(L, b.atomA, b.atomB)) continue;
+    L.nbr[b.atomA].push_back(b.atomB);
+    L.nbr[b.atomB].push_back(b.atomA);
+  }
+  std::vector<int> parent(size_t(n), -1);
+  std::vector<char> seen(size_t(n), 0);
+  double right = 0;
+  bool first = true;
+  for (int i = 0; i < n; ++i) {
+    if (seen[i]) continue;
+    std::vector<int> atoms = fragmentFrom(L, i, parent, seen);
+    std::vector<char> seen2(size_t(n), 0);
+    std::vector<int> walkParent(size_t(n), -1);
+    std::vector<int> walk = depthFirstFrom(L, i, walkParent, seen2);
+    layFragment(L, atoms, parent, walk, walkParent);
+    // Each fragment one bond length to the right of the previous ones,
+    // vertical middles on the x axis.
+    double lo = 1e300, hi = -1e300, bottom = 1e300, top = -1e300;
+    for (int a : atoms) {
+      lo = std::fmin(lo, L.x[a]), hi = std::fmax(hi, L.x[a]);
+      bottom = std::fmin(bottom, L.y[a]), top = std::fmax(top, L.y[a]);
+    }
+    double dx = (first ? 0 : right + kBond) - lo, dy = -(bottom + top) / 2;
+    for (int a : atoms) L.x[a] += dx, L.y[a] += dy;
+    right = hi + dx;
+    first = false;
+  }
+  for (int i = 0; i < n; ++i) {
+    S_KIV_AT& a = atom(i);
+    a.x = float(L.x[i]);
+    a.y = float(L.y[i]);
+    a.z = 0;
+  }
+  setDim(2, false);
+  calcBoundaries(false);
+  // [Wedges for the stereocentres from the new coordinates, then the
+  // cis/trans marks repaired (fixCisTrans), once their families are built.]
+}
+
+bool ChemicalData::is_inside_ring(int r, double x, double y) const {
+  if (r < 0 || r >= rings.size()) return false;
+  const GVector<uint16_t>& ring = rings[r];
+  int m = ring.size();
+  bool inside = false;
+  for (int p = 0, q = m - 1; p < m; q = p++) {
+    if (ring[p] >= nAtoms() || ring[q] >= nAtoms()) return false;
+    const S_KIV_AT& a = atom(ring[p]);
+    const S_KIV_AT& b = atom(ring[q]);
+    // Edges crossing the horizontal through the point, left of it, toggle.
+    if ((a.y > y) != (b.y > y) && x < (double(b.x) - a.x) * (y - a.y) / (double(b.y) - a.y) + a.x)
+      inside = !inside;
+  }
+  return inside;
+}

@@ -1,0 +1,264 @@
+// Tests of the 2D conversion: convertTo2D and as2D over chemicals read from
+// SMILES, the layout nice_form (two dimensions, bonds of the depiction
+// length, no two atoms closer than half an angstrom), the point-in-ring
+// test and the hydrogen removal the conversion uses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "chem/model/chemdata.h"
+#include "tests/chem/chemfixture.h"
+
+namespace convert2d_test {
+
+Chemical smiles(const char* text) {
+  Chemical c(KivString(text), nullptr);
+  EXPECT_FALSE(c.isNull()) << text;
+  return c;
+}
+
+double closestPair(const ChemicalData* d) {
+  double best = 1e300;
+  for (int i = 0; i < d->nAtoms(); ++i)
+    for (int j = i + 1; j < d->nAtoms(); ++j) {
+      const S_KIV_AT& a = d->atom(i);
+      const S_KIV_AT& b = d->atom(j);
+      best = std::fmin(best, std::hypot(double(a.x) - b.x, double(a.y) - b.y));
+    }
+  return best;
+}
+
+double longestBond(const ChemicalData* d) {
+  double worst = 0;
+  for (int k = 0; k < d->nBonds(); ++k) {
+    const S_KIV_AT& a = d->atom(d->bond(k).atomA);
+    const S_KIV_AT& b = d->atom(d->bond(k).atomB);
+    worst = std::fmax(worst, std::hypot(double(a.x) - b.x, double(a.y) - b.y));
+  }
+  return worst;
+}
+
+// Checks the layout of a chemical: 2D, flat, mean bond 1.4, no clash, and
+// no bond drawn much longer than its neighbours.
+void expectGoodLayout(ChemicalData* d, const std::string& what) {
+  EXPECT_EQ(2, d->dim()) << what;
+  for (int i = 0; i < d->nAtoms(); ++i) {
+    EXPECT_EQ(0.0f, d->atom(i).z) << what << " " << i;
+    EXPECT_TRUE(std::isfinite(d->atom(i).x) && std::isfinite(d->atom(i).y)) << what << " " << i;
+  }
+  if (d->nAtoms() > 1) {
+    EXPECT_GE(closestPair(d), 0.5) << what;
+  }
+  if (d->nBonds() > 0) {
+    EXPECT_NEAR(1.4, d->bondLength(false), 1e-3) << what;
+    EXPECT_LT(longestBond(d), 2.8) << what;
+  }
+  // The bounds are those of the new coordinates.
+  float lo = 1e30f, hi = -1e30f;
+  for (int i = 0; i < d->nAtoms(); ++i) lo = std::fmin(lo, d->atom(i).x), hi = std::fmax(hi, d->atom(i).x);
+  EXPECT_EQ(lo, d->minX) << what;
+  EXPECT_EQ(hi, d->maxX) << what;
+}
+
+TEST(NiceForm, LaysOutEveryShapeWithoutClashes) {
+  const char* texts[] = {
+      "O",
+      "CCCCCCCCCCCCCCCCCCCC",
+      "CC(C)(C)C",
+      "c1ccccc1",
+      "c1ccc2ccccc2c1",
+      "c1ccc2cc3ccccc3cc2c1",
+      "C1CCCCCCCCCCCCCCCCCCCCCCCCCCCCC1",  // a 30-ring
+      "C12C3C4C1C5C2C3C45",                // cubane
+      "C1CC2CCC1CC2",                      // bicyclo[2.2.2]octane
+      "[Na+].CC(=O)[O-].O.O",
+      "CC(C)CC1=CC=C(C=C1)C(C)C(=O)O",
+  };
+  for (const char* t : texts) {
+    Chemical c = smiles(t);
+    c->nice_form(0, nullptr);
+    expectGoodLayout(c.data(), t);
+  }
+}
+
+TEST(NiceForm, LargeFragmentsKeepAtomsApart) {
+  // Above a thousand atoms the springs are skipped: a chain is still drawn
+  // with bonds of 1.4, a chain of rings at least without clashes.
+  Chemical chain = smiles(std::string(1500, 'C').c_str());
+  chain->nice_form(0, nullptr);
+  expectGoodLayout(chain.data(), "chain of 1500");
+  std::string rings;
+  for (int r = 0; r < 250; ++r) rings += "c1ccccc1";
+  Chemical c = smiles(rings.c_str());
+  c->nice_form(0, nullptr);
+  EXPECT_EQ(2, c->dim());
+  EXPECT_GE(closestPair(c.data()), 0.5);
+}
+
+TEST(NiceForm, FragmentsStandSideBySideAndAtomsOnTopOfEachOtherArePulledApart) {
+  Chemical c = smiles("CCO.CCN.[Cl-]");
+  for (int i = 0; i < c->nAtoms(); ++i) c->atom(i).x = c->atom(i).y = c->atom(i).z = 5;
+  c->nice_form(0, nullptr);
+  expectGoodLayout(c.data(), "three fragments");
+  // Left to right in the order of their first atoms.
+  EXPECT_LT(std::fmax(c->atom(0).x, std::fmax(c->atom(1).x, c->atom(2).x)),
+            std::fmin(c->atom(3).x, std::fmin(c->atom(4).x, c->atom(5).x)));
+  EXPECT_LT(c->atom(5).x, c->atom(6).x);
+  Chemical empty(new ChemicalData);
+  empty->nice_form(0, nullptr);
+  EXPECT_EQ(2, empty->dim());
+}
+
+TEST(IsInsideRing, EvenOddTestOnTheRingPolygon) {
+  Chemical c = carbonRing(6);
+  c->findSSSR(nullptr);
+  // A concave hexagon, a chevron: (0,0) (2,1) (4,0) (4,3) (2,4) (0,3)
+  // with its notch at the bottom.
+  const float xy[6][2] = {{0, 0}, {2, 1}, {4, 0}, {4, 3}, {2, 4}, {0, 3}};
+  for (int i = 0; i < 6; ++i) c->atom(i).x = xy[i][0], c->atom(i).y = xy[i][1];
+  ASSERT_EQ(1, c->rings.size());
+  struct Case {
+    double x, y;
+    bool inside;
+  } cases[] = {
+      {2, 2, true},    {1, 1, true},    {3, 2.9, true},
+      {2, 0.5, false},  // in the notch
+      {5, 2, false},   {-1, 2, false},  {2, 4.5, false},
+  };
+  for (const Case& t : cases)
+    EXPECT_EQ(t.inside, c->is_inside_ring(0, t.x, t.y)) << t.x << "," << t.y;
+  EXPECT_FALSE(c->is_inside_ring(1, 2, 2));
+  EXPECT_FALSE(c->is_inside_ring(-1, 2, 2));
+}
+
+std::vector<int> elements(const ChemicalData* d) {
+  std::vector<int> v;
+  for (int i = 0; i < d->nAtoms(); ++i) v.push_back(d->atom(i).element());
+  return v;
+}
+
+// Puts the atoms on a helix, so that the source is three-dimensional.
+void give3D(ChemicalData* d) {
+  for (int i = 0; i < d->nAtoms(); ++i) {
+    d->atom(i).x = float(std::cos(i));
+    d->atom(i).y = float(std::sin(i));
+    d->atom(i).z = float(0.8 * i);
+  }
+  d->setDim(3, false);
+}
+
+TEST(ConvertTo2D, HydrogensGoUnlessKeptAndTheOtherAtomsKeepTheirOrder) {
+  struct Case {
+    const char* text;
+    bool keepHydrogens;
+    std::vector<int> after;  // elements in order
+  } cases[] = {
+      {"[H]OC([H])([H])N", false, {EL_O, EL_C, EL_N}},
+      {"[H]OC([H])([H])N", true, {EL_H, EL_O, EL_C, EL_H, EL_H, EL_N}},
+      {"OC(=O)c1ccccc1", false, {EL_O, EL_C, EL_O, EL_C, EL_C, EL_C, EL_C, EL_C, EL_C}},
+      {"[Na+].[O-]C([H])=O", false, {11, EL_O, EL_C, EL_O}},  // sodium stays
+  };
+  for (const Case& t : cases) {
+    Chemical c = smiles(t.text);
+    if (t.keepHydrogens) c->flags |= CH_KEEP_HYDROGENS;
+    give3D(c.data());
+    bool removes = elements(c.data()) != t.after;
+    c->convertTo2D(false, false);
+    EXPECT_EQ(t.after, elements(c.data())) << t.text;
+    expectGoodLayout(c.data(), t.text);
+    // Without removal each atom holds its own index.
+    for (int i = 0; !removes && i < c->nAtoms(); ++i) {
+      EXPECT_EQ(i, c->atom(i).alsIndex) << t.text;
+    }
+  }
+}
+
+TEST(ConvertTo2D, As2DConvertsANamedCopyAndLeavesTheSourceAlone) {
+  Chemical src = smiles("[H]C([H])([H])C(=O)O");
+  src->name = "acetic acid";
+  give3D(src.data());
+  std::vector<float> z;
+  for (int i = 0; i < src->nAtoms(); ++i) z.push_back(src->atom(i).z);
+  Chemical copy(src->as2D());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_NE(src.data(), copy.data());
+  EXPECT_EQ(1, copy->refCount);
+  EXPECT_EQ(1, src->refCount);
+  EXPECT_EQ("acetic acid", std::string(copy->name.data()));
+  EXPECT_EQ(std::vector<int>({EL_C, EL_C, EL_O, EL_O}), elements(copy.data()));
+  expectGoodLayout(copy.data(), "copy");
+  EXPECT_EQ(3, src->dim());
+  EXPECT_EQ(7, src->nAtoms());
+  for (int i = 0; i < src->nAtoms(); ++i) EXPECT_EQ(z[i], src->atom(i).z) << i;
+}
+
+TEST(ConvertTo2D, FromSmartsDepictsOnRequestUnlessTheTextHadCoordinates) {
+  Chemical c;
+  ASSERT_TRUE(c.fromSmarts(KivString("CC(C)C(=O)O"), nullptr, CH_MAKE_2D));
+  expectGoodLayout(c.data(), "make2D");
+  ASSERT_TRUE(c.fromSmarts(KivString("CC(C)C(=O)O"), nullptr, 0));
+  EXPECT_EQ(0, c->dim());
+  // Coordinates given with the text are kept.
+  ASSERT_TRUE(c.fromSmarts(KivString("CCC|3D:0,0,0,10,0,1,20,0,2"), nullptr, CH_MAKE_2D));
+  EXPECT_EQ(3, c->dim());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(float(10 * i), c->atom(i).x) << i;
+    EXPECT_EQ(float(i), c->atom(i).z) << i;
+  }
+}
+
+TEST(RemoveHydrogens, JudgesEachHydrogenAndCountsTheRemovedOnes) {
+  struct Case {
+    const char* text;
+    int labelled;       // atom given the R label, -1 none
+    bool dropStereo, dropMetals;
+    int removed;        // -1: nothing removed, the count is not written
+    int countedOn;      // atom whose hStored counts the removals, -1 none
+    int stored;
+  } cases[] = {
+      {"[H]OC([H])([H])[H]", -1, false, false, 4, 0, 2},
+      {"[H]OC([H])([H])[H]", -1, false, false, 4, 1, 4},  // three on the carbon
+      {"CCO", -1, false, false, -1, -1, 0},
+      // A bridgehead whose only neighbour outside the rings is its hydrogen.
+      {"[H]C12CCC(CC1)CC2", 1, false, false, -1, 1, 0},
+      {"[H]C12CCC(CC1)CC2", 1, true, false, 1, 0, 2},
+      // A labelled centre with two neighbours outside rings loses it.
+      {"[H]C(C)(O)N", 1, false, false, 1, 0, 2},
+      {"[Na+].[Cl-]", -1, false, false, -1, -1, 0},
+      {"[Na+].[Cl-]", -1, false, true, 1, -1, 0},
+      {"C[H]C", -1, false, false, 1, -1, 0},  // on two atoms: not counted
+  };
+  for (const Case& t : cases) {
+    Chemical c = smiles(t.text);
+    if (t.labelled >= 0) c->atom(t.labelled).flags |= AT_CHIR_R;
+    int n = c->nAtoms();
+    int removed = -1;
+    ChemicalData* out = c->removeHydrogens(t.dropStereo, true, t.dropMetals, &removed);
+    EXPECT_EQ(c.data(), out) << t.text;
+    EXPECT_EQ(t.removed, removed) << t.text;
+    EXPECT_EQ(n - std::max(t.removed, 0), c->nAtoms()) << t.text;
+    for (int i = 0; i < c->nAtoms(); ++i) EXPECT_FALSE(c->atom(i).flags & AT_VISITED) << t.text;
+    if (t.countedOn < 0) continue;
+    EXPECT_EQ(t.stored, c->atom(t.countedOn).hStored) << t.text;
+    EXPECT_EQ(t.stored > 0, c->atom(t.countedOn).common.hAtLeast) << t.text;
+  }
+}
+
+TEST(RemoveHydrogens, ANewBodyUnlessInPlaceOrNothingGoes) {
+  Chemical c = smiles("[H]OC");
+  int removed = 0;
+  ChemicalData* out = c->removeHydrogens(false, false, false, &removed);
+  ASSERT_NE(c.data(), out);
+  Chemical held(out);  // adopts the caller's reference
+  EXPECT_EQ(1, held->refCount);
+  EXPECT_EQ(1, removed);
+  EXPECT_EQ(2, held->nAtoms());
+  EXPECT_EQ(3, c->nAtoms());
+  Chemical plain = smiles("CO");
+  EXPECT_EQ(plain.data(), plain->removeHydrogens(false, false, false, nullptr));
+}
+
+}  // namespace convert2d_test
