@@ -32,8 +32,9 @@ const int kLastVirtualDefault = 303;
 
 // The position of name in the list (1-based), entering it when new.
 int enterName(const char* name) {
+  // The first letter settles most comparisons of the few hundred names.
   for (int k = 0; k < sh->natcdNames; k++)
-    if (!std::strcmp(sh->atcdNames[k], name)) return k + 1;
+    if (sh->atcdNames[k][0] == name[0] && !std::strcmp(sh->atcdNames[k], name)) return k + 1;
   std::snprintf(sh->atcdNames[sh->natcdNames], 7, "%s", name);
   return ++sh->natcdNames;
 }
