@@ -5,11 +5,11 @@
 // exact conversion are converted here; everything else goes to the C library.
 #include "engine/forcefield/fieldscan.h"
 
+#include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <climits>
-#include <cstdint>
 
 namespace fieldscan {
 
@@ -164,7 +164,6 @@ int whole(const char* p, bool unsign, unsigned long* v) {
 }  // namespace fieldscan
 
 int ffScan(const char* text, const char* format, ...) {
-
   va_list args;
   va_start(args, format);
   const char* p = text;
@@ -247,7 +246,7 @@ int ffScan(const char* text, const char* format, ...) {
       for (; k < n && *p; k++, p++)
         if (to) to[k] = *p;
     } else {
-      break;  // a directive the readers do not use
+      break;  // a directive the readers do not use: scanning stops
     }
     if (keep) assigned++;
   }
@@ -256,7 +255,6 @@ int ffScan(const char* text, const char* format, ...) {
 }
 
 double ffStrtod(const char* text, char** end) {
-
   const char* p = fieldscan::skipBlanks(text);
   fieldscan::S_DECIMAL d;
   double v = 0;
