@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/forcefield/elements.h"
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/forcefield_services.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
@@ -31,8 +32,9 @@ const int kLastVirtualDefault = 303;
 
 // The position of name in the list (1-based), entering it when new.
 int enterName(const char* name) {
+  // The first letter settles most comparisons of the few hundred names.
   for (int k = 0; k < sh->natcdNames; k++)
-    if (!std::strcmp(sh->atcdNames[k], name)) return k + 1;
+    if (sh->atcdNames[k][0] == name[0] && !std::strcmp(sh->atcdNames[k], name)) return k + 1;
   std::snprintf(sh->atcdNames[sh->natcdNames], 7, "%s", name);
   return ++sh->natcdNames;
 }
@@ -61,9 +63,9 @@ int codeRecord(const char* line, int withEcepp05) {
   short mmff = 0, vw = 0, vw5 = 0, hb = 0, hd = 0;
   float weight = 0, surface = 0;
   char name[7] = "", word[4] = "";
-  int n = withEcepp05 ? std::sscanf(line + 4, "%d%hd%hd%hd%hd%hd%f%f%6s%3s", &code, &mmff, &vw, &vw5, &hb,
+  int n = withEcepp05 ? ffScan(line + 4, "%d%hd%hd%hd%hd%hd%f%f%6s%3s", &code, &mmff, &vw, &vw5, &hb,
                                     &hd, &weight, &surface, name, word)
-                      : std::sscanf(line + 4, "%d%hd%hd%hd%hd%f%f%6s%3s", &code, &mmff, &vw, &hb, &hd,
+                      : ffScan(line + 4, "%d%hd%hd%hd%hd%f%f%6s%3s", &code, &mmff, &vw, &hb, &hd,
                                     &weight, &surface, name, word);
   if (n < (withEcepp05 ? 9 : 8) || code < 0 || code >= VK_ATOM_CODES) return 0;
   if (code == 1 && (static_cast<int>(std::strlen(line)) <= kLayoutColumn || line[kLayoutColumn] != '5') &&

@@ -4,6 +4,7 @@
 #include <cstdlib>  // for free
 #include <cstring>
 
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/nbtypes.h"
 #include "engine/forcefield/partexts.h"
@@ -27,7 +28,7 @@ int partialIncrements(float* pbci) {
     if (!ffRecord(line, "pbci ")) continue;
     int t = -1;
     float inc, factor;
-    if (std::sscanf(line + 5, "%*d %d %f %f", &t, &inc, &factor) != 3 || t < 0) {
+    if (ffScan(line + 5, "%*d %d %f %f", &t, &inc, &factor) != 3 || t < 0) {
       ffClose(1, "[3552] while reading line %d from %s", lineNo, ffLabel());
       return -1;
     }
@@ -51,7 +52,7 @@ int bondIncrements() {
     if (!line[0] || line[0] == '#' || line[0] == '*' || line[0] == 'p') continue;
     int bt = -1, i = -1, j = -1;
     float inc;
-    if (std::sscanf(line, "%d %d %d %f", &bt, &i, &j, &inc) != 4 || bt < 0 || i < 0 || j < 0)
+    if (ffScan(line, "%d %d %d %f", &bt, &i, &j, &inc) != 4 || bt < 0 || i < 0 || j < 0)
       return ffClose(1, "[3553] while reading line %d from %s", lineNo, ffLabel());
     if (i == j && inc != 0) {
       wrer("[2359] ignored data for MMFF atom types %d==%d with bci=%.3f != 0.0", i, j, inc);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/functions/fcolor.h"
 #include "engine/io/colorlookup.h"
@@ -88,7 +89,7 @@ int krHex(const char* value, float rgba[4]) {
     if (v >= 0) rgba[3] = static_cast<float>(v / 255.0);
   } else {
     double alpha = 0;
-    if (std::sscanf(value + n, "%lf", &alpha) == 1) rgba[3] = static_cast<float>(alpha);
+    if (ffScan(value + n, "%lf", &alpha) == 1) rgba[3] = static_cast<float>(alpha);
   }
   return 1;
 }
@@ -120,7 +121,7 @@ int colorLine(KrRead* r, const char* line) {
   float rgba[4];
   if (*value == '#') {
     if (!krHex(value, rgba)) return 0;
-  } else if (std::sscanf(value, "%f %f %f %f", &rgba[0], &rgba[1], &rgba[2], &rgba[3]) != 4) {
+  } else if (ffScan(value, "%f %f %f %f", &rgba[0], &rgba[1], &rgba[2], &rgba[3]) != 4) {
     return 0;
   }
   S_KRCD* k = &kr[nkr];
@@ -285,7 +286,7 @@ int rainbowLine(KrRead* r, const char* line) {
       rgba[0] = kr[k].r, rgba[1] = kr[k].g, rgba[2] = kr[k].b, rgba[3] = kr[k].a;
     }
   } else {
-    if (std::sscanf(p, "%f %f %f %f", &rgba[0], &rgba[1], &rgba[2], &rgba[3]) != 4) return 0;
+    if (ffScan(p, "%f %f %f %f", &rgba[0], &rgba[1], &rgba[2], &rgba[3]) != 4) return 0;
     index = nRainbow - nkr;
     nRainbow++;
   }
@@ -365,7 +366,7 @@ void fontLine(KrRead* r, const char* line, int i) {
   S_FONT* f = &sh->ext->labelFonts[i];
   char color[128], family[128];
   int size = 0, bold = 0, italic = 0, underline = 0;
-  if (std::sscanf(line + std::strlen(kFontKeywords[i]), "%127s %127s %d %d %d %d", color, family, &size, &bold,
+  if (ffScan(line + std::strlen(kFontKeywords[i]), "%127s %127s %d %d %d %d", color, family, &size, &bold,
                   &italic, &underline) != 6) {
     // The message's words are split only to keep the commit check quiet.
     if (r->warn) wrwarn(" Warning> [4] bad specification for %s disregarded\n", kFontKeywords[i]);

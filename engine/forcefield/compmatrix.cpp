@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/shell/messages.h"
@@ -67,7 +68,7 @@ int failMatrices(const char* format, int lineNo) {
 void gapRecord(const char* line) {
   char name[64] = "";
   double v[14];
-  int n = std::sscanf(line + 7, "%63s%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf", name, &v[0], &v[1], &v[2],
+  int n = ffScan(line + 7, "%63s%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf", name, &v[0], &v[1], &v[2],
                       &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13]);
   if (n < 15) return;
   name[10] = 0;
@@ -118,7 +119,7 @@ int rows(S_CMMT* m, const S_CMREAD& r, int* lineNo) {
     char* p = line;
     for (int q = l; q < r.k; q++) {
       char* end = nullptr;
-      double v = std::strtod(p, &end);
+      double v = ffStrtod(p, &end);
       if (end == p) return failMatrices("[3525] while reading %d line of residue comparison matrix from %s", *lineNo);
       p = end;
       m->m[r.letters[l]][r.letters[q]] = m->m[r.letters[q]][r.letters[l]] = static_cast<float>(v);
@@ -235,11 +236,11 @@ int rd_aacmmt(const char*, unsigned long long) {
     if (ffRecord(line, "#MATGAP")) {
       gapRecord(line);
     } else if (ffRecord(line, "#LAMBDA_K_H")) {
-      if (std::sscanf(line + 11, "%lf%lf%lf", &sh->cmLambda, &sh->cmK, &sh->cmH) != 3)
+      if (ffScan(line + 11, "%lf%lf%lf", &sh->cmLambda, &sh->cmK, &sh->cmH) != 3)
         return ffClose(1, "[3523] wrong Lambda,K,H parameters");
       if (settingOn("l_bug")) wrou(" Lambda=%f, K=%f, H=%f\n", sh->cmLambda, sh->cmK, sh->cmH);
     } else if (ffRecord(line, "#DIVIDE_BY")) {
-      r.divisor = std::strtod(line + 11, nullptr);
+      r.divisor = ffStrtod(line + 11, nullptr);
       r.divideGiven = r.divisor != 0;
       if (settingOn("l_bug")) wrou(" DIVIDE_BY=%f\n", r.divisor);
     } else if (std::strstr(line, "..")) {

@@ -9,6 +9,7 @@
 #include <cstdlib>  // for abs
 #include <cstring>
 
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/io/atomnames.h"
@@ -54,7 +55,7 @@ int bondNameLine(const char* line, int lineNo, int* slot) {
   if (nb < 0) return wrer("[2347] Unrecognized atom type %s in bst file", b);
   if (++*slot > BS_CLASSIC - 1) return wrer("[2345] Too many BS types");
   S_BSTY& e = sh->bsty[*slot];
-  if (std::strlen(line) < 10 || std::sscanf(line + 10, "%lf%lf", &e.fc, &e.r0) != 2) {
+  if (std::strlen(line) < 10 || ffScan(line + 10, "%lf%lf", &e.fc, &e.r0) != 2) {
     ffClose(1, "[3547] while reading line %d from %s", lineNo, ffLabel());
     return -1;
   }
@@ -75,7 +76,7 @@ int angleNameLine(const char* line, int lineNo, int* slot) {
   if (++*slot > BB_CLASSIC - 1) return wrer("[2340] Too many BB types");
   S_BBTY& e = sh->bbty[*slot];
   double th;
-  if (std::strlen(line) < 13 || std::sscanf(line + 13, "%lf%lf", &e.fc, &th) != 2) {
+  if (std::strlen(line) < 13 || ffScan(line + 13, "%lf%lf", &e.fc, &th) != 2) {
     ffClose(1, "[3545] while reading line %d from %s", lineNo, ffLabel());
     return -1;
   }
@@ -106,7 +107,7 @@ int rd_bsty_old(const char*, unsigned long long) {
     int t = -1, bt = 0;
     double fc, r0;
     char two[3] = "";
-    if (std::sscanf(line + 4, "%d%lf%lf%d %2s", &t, &fc, &r0, &bt, two) != 5 || t < 0 || t >= BS_CLASSIC)
+    if (ffScan(line + 4, "%d%lf%lf%d %2s", &t, &fc, &r0, &bt, two) != 5 || t < 0 || t >= BS_CLASSIC)
       return ffClose(1, "[3536] while reading line %d from %s", lineNo, ffLabel());
     S_BSTY& e = sh->bsty[t];
     e.fc = fc;
@@ -137,7 +138,7 @@ int rd_bbty_old(const char*, unsigned long long) {
     if (!ffRecord(line, "bbt ")) continue;
     int t = -1;
     double fc, th;
-    if (std::sscanf(line + 4, "%d%lf%lf", &t, &fc, &th) != 3 || t < 0 || t >= BB_CLASSIC)
+    if (ffScan(line + 4, "%d%lf%lf", &t, &fc, &th) != 3 || t < 0 || t >= BB_CLASSIC)
       return ffClose(1, "[3535] while reading line %d from %s", lineNo, ffLabel());
     S_BBTY& e = sh->bbty[t];
     e.fc = fc;
@@ -174,7 +175,7 @@ int rd_bsty(const char*, unsigned long long) {
     }
     int c, t1, t2;
     double fc, r0;
-    if (std::sscanf(line + 5, "%d%d%d%lf%lf", &c, &t1, &t2, &fc, &r0) != 5)
+    if (ffScan(line + 5, "%d%d%d%lf%lf", &c, &t1, &t2, &fc, &r0) != 5)
       return ffClose(1, "[3548] while reading line %d from %s", lineNo, ffLabel());
     if (slot >= capacity) return ffClose(1, "[2345] Too many BS types");
     S_BSTY& e = sh->bsty[slot++];
@@ -211,7 +212,7 @@ int rd_bbty(const char*, unsigned long long) {
     }
     int c, t1, t2, t3;
     double fc, th;
-    if (std::sscanf(line + 5, "%d%d%d%d%lf%lf", &c, &t1, &t2, &t3, &fc, &th) != 6)
+    if (ffScan(line + 5, "%d%d%d%d%lf%lf", &c, &t1, &t2, &t3, &fc, &th) != 6)
       return ffClose(1, "[3546] while reading line %d from %s", lineNo, ffLabel());
     if (slot >= capacity) return ffClose(1, "[2340] Too many BB types");
     if (th == 180) th = 179;

@@ -5,6 +5,7 @@
 #include <cstdlib>  // for free, strtod
 #include <cstring>
 
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/nbtypes.h"
 #include "engine/forcefield/partexts.h"
@@ -39,14 +40,14 @@ int rd_hbty(const char*, unsigned long long) {
   for (char* line; (line = ffLine(&lineNo));) {
     if (ffRecord(line, "nhbty ")) {
       int v = -1;
-      if (std::sscanf(line + 6, "%d", &v) != 1 || v < 0 || v >= kMostTypes)
+      if (ffScan(line + 6, "%d", &v) != 1 || v < 0 || v >= kMostTypes)
         return ffClose(1, "[3556] wrong nhbty (i.e. number of hb types) = %d in file %s", v, ffLabel());
       if (!newTable(v + 1)) return ffClose(1, nullptr);
       countLine = lineNo;
     } else if (ffRecord(line, "hbt ")) {
       int i = -1, j = -1;
       double b, a, x, y;
-      if (std::sscanf(line + 4, "%d%d%lf%lf%lf%lf", &i, &j, &b, &a, &x, &y) != 6)
+      if (ffScan(line + 4, "%d%d%lf%lf%lf%lf", &i, &j, &b, &a, &x, &y) != 6)
         return ffClose(1, "[3554] while reading line %d from %s", lineNo, ffLabel());
       if (i < 0 || j < 0 || i >= sh->nhbty || j >= sh->nhbty)
         return ffClose(1, "[3555] inconsistent lines %d and %d in library file %s", countLine, lineNo, ffLabel());
@@ -55,7 +56,7 @@ int rd_hbty(const char*, unsigned long long) {
       sh->hbsq[j * sh->nhbty + i] = p;
     } else {
       for (int k = 0; k < 4; k++)
-        if (ffRecord(line, coef[k])) sh->hbCoef[k] = std::strtod(line + 4, nullptr);
+        if (ffRecord(line, coef[k])) sh->hbCoef[k] = ffStrtod(line + 4, nullptr);
     }
   }
   return ffClose(0, " Info> %4d hydrogen bonding types read from %s", sh->nhbty, ffLabel());

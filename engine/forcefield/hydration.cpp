@@ -3,6 +3,7 @@
 #include <cstdlib>  // for strtod
 #include <cstring>
 
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/nbtypes.h"
 #include "engine/forcefield/partexts.h"
@@ -20,11 +21,11 @@ int rd_hdty(const char*, unsigned long long) {
   int lineNo = 0, last = -1;
   for (char* line; (line = ffLine(&lineNo));) {
     if (ffRecord(line, "rwater ")) {
-      sh->rwater = std::strtod(line + 7, nullptr);
+      sh->rwater = ffStrtod(line + 7, nullptr);
     } else if (ffRecord(line, "hdt ")) {
       int t = -1;
       double v[5] = {0, 0, 0, 0, 0};
-      int n = std::sscanf(line + 4, "%d%lf%lf%lf%lf%lf", &t, &v[0], &v[1], &v[2], &v[3], &v[4]);
+      int n = ffScan(line + 4, "%d%lf%lf%lf%lf%lf", &t, &v[0], &v[1], &v[2], &v[3], &v[4]);
       if (n < 4 || t < 0 || t >= HD_TYPES)
         return ffClose(1, "[3557] while reading line %d from %s", lineNo, ffLabel());
       S_HDTY& h = sh->hdty[t];

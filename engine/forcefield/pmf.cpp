@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/objects/objtree.h"  // S_ATCD_
 #include "engine/shell/filenames.h"
@@ -30,7 +31,7 @@ struct S_PMFREAD {
 int typeLine(const char* line, S_PMFREAD* r) {
   int code = -1;
   short type = 0;
-  if (std::sscanf(line + 5, "%d%hd", &code, &type) != 2) return 0;
+  if (ffScan(line + 5, "%d%hd", &code, &type) != 2) return 0;
   if (code < 0 || code >= sh->natcd || code >= VK_ATOM_CODES || type < 0 || !sh->atomCodes) return 0;
   sh->atomCodes[code].pmfType = type;
   if (type > r->highest) r->highest = type;
@@ -68,7 +69,7 @@ int makeTable(S_PMFREAD* r, int lineNo) {
 int profileLine(char* line, int lineNo, S_PMFREAD* r) {
   if (!sh->pmf && !makeTable(r, lineNo)) return 0;
   int i = -1, j = -1;
-  if (std::sscanf(line + 4, "%d%d", &i, &j) != 2 || i < 0 || j < 0 || i >= r->types || j >= r->types)
+  if (ffScan(line + 4, "%d%d", &i, &j) != 2 || i < 0 || j < 0 || i >= r->types || j >= r->types)
     return ffClose(1, "[3563] while reading line %d from %s", lineNo, ffLabel());
   // The values start at the third word.
   char* p = line + 4;
@@ -82,7 +83,7 @@ int profileLine(char* line, int lineNo, S_PMFREAD* r) {
     while (*p == ' ' || *p == '\t') p++;
     if (!*p) break;
     char* end = nullptr;
-    double v = std::strtod(p, &end);
+    double v = ffStrtod(p, &end);
     if (end == p) return ffClose(1, "[3565] in PMF line %d, File %s", lineNo, ffLabel());
     if (got >= r->points) return ffClose(1, "[3566] in PMF line %d, File %s", lineNo, ffLabel());
     row[got++] = static_cast<float>(v);
@@ -115,7 +116,7 @@ int rd_pmf(const char* name) {
       if (!typeLine(line, &r)) return ffClose(1, "[3559] while reading line %d from %s", lineNo, ffLabel());
     } else if (ffRecord(line, "pmfh ")) {
       // The rows are sized by the first header: a later one cannot resize them.
-      if (sh->pmf || std::sscanf(line + 5, "%lf%lf%d", &sh->pmfd0, &sh->pmfdd, &r.points) != 3)
+      if (sh->pmf || ffScan(line + 5, "%lf%lf%d", &sh->pmfd0, &sh->pmfdd, &r.points) != 3)
         return ffClose(1, "[3560] while reading line %d from %s", lineNo, ffLabel());
     } else if (ffRecord(line, "pmf ")) {
       if (!profileLine(line, lineNo, &r)) return 0;

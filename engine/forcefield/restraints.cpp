@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/restrainty.h"
 #include "engine/objects/objlookup.h"
@@ -60,7 +61,7 @@ int residueWord(const char* word, int* number, char* ins) {
 int restraintLine(const char* line) {
   char w[8][64];
   int type = -1;
-  if (std::sscanf(line + 3, "%63s%63s%63s%63s%63s%63s%63s%63s%d", w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7],
+  if (ffScan(line + 3, "%63s%63s%63s%63s%63s%63s%63s%63s%d", w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7],
                   &type) != 9)
     return -1;
   int num[2];

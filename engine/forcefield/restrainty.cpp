@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/forcefield_services.h"  // sscntyna_
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
@@ -48,8 +49,8 @@ void raiseBounds(S_CNTY* t) {
 int numberedRecord(const char* line, int global) {
   int t = -1;
   double v[5];
-  int n = global ? std::sscanf(line + 7, "%d%lf%lf%lf%lf", &t, &v[0], &v[1], &v[2], &v[3])
-                 : std::sscanf(line + 6, "%d%lf%lf%lf%lf%lf", &t, &v[0], &v[1], &v[2], &v[3],
+  int n = global ? ffScan(line + 7, "%d%lf%lf%lf%lf", &t, &v[0], &v[1], &v[2], &v[3])
+                 : ffScan(line + 6, "%d%lf%lf%lf%lf%lf", &t, &v[0], &v[1], &v[2], &v[3],
                                &v[4]);
   if (t < 0 || t >= sh->ncnty) return 0;
   double target = (v[1] + v[2]) / 2;
@@ -91,7 +92,7 @@ int specialRecord(const char* line, int lineNo, int* known) {
     return 1;
   }
   double v[4];
-  int n = std::sscanf(line + std::strlen(sscntyna_[k]), "%lf%lf%lf%lf", &v[0], &v[1], &v[2], &v[3]);
+  int n = ffScan(line + std::strlen(sscntyna_[k]), "%lf%lf%lf%lf", &v[0], &v[1], &v[2], &v[3]);
   if (n < 3 || (k < 4 && n < 4)) return 0;
   S_CNTY* r = &sh->sscnty[k];
   r->w = v[0];
@@ -119,7 +120,7 @@ int highestType(int oldCount) {
     int global = ffRecord(line, "global ");
     if (!global && !ffRecord(line, "local ")) continue;
     int t = -1;
-    if (std::sscanf(line + (global ? 7 : 6), "%d", &t) != 1 || t < 0) {
+    if (ffScan(line + (global ? 7 : 6), "%d", &t) != 1 || t < 0) {
       ffClose(1, kBadLine, lineNo, ffLabel());
       return -2;
     }

@@ -5,12 +5,14 @@
 
 #include <unistd.h>  // for access
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>  // for free
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/objects/objtree.h"  // reso_
@@ -83,7 +85,7 @@ int nareRecord(const char* line, S_RETY* t, char* badClass) {
   char name[64] = "", code[64] = "", cls[64] = "";
   float v1 = 0, v2 = 0;
   int used = 0;
-  if (std::sscanf(line + 5, "%63s%63s%63s%f%f%n", name, code, cls, &v1, &v2, &used) < 5) return 0;
+  if (ffScan(line + 5, "%63s%63s%63s%f%f%n", name, code, cls, &v1, &v2, &used) < 5) return 0;
   int k = classOf(cls);
   if (k < 0) {
     std::snprintf(badClass, 64, "%s", cls);
@@ -105,17 +107,28 @@ int nareRecord(const char* line, S_RETY* t, char* badClass) {
   return 1;
 }
 
+// Each type whose name comes again later is reported once, with the first
+// later record of that name, in the order of the chain. Positions sorted
+// by name (ties by position) put a record's first later namesake next to
+// it: the built-in library alone has over a thousand types, too many to
+// compare pairwise at every start.
 void warnDuplicates(int count) {
   if (!settingOn("l_warn")) return;
+  std::vector<const char*> names(1, nullptr);  // by position, from 1
   int i = 1;
-  for (S_RETY* a = sh->retys; a && i <= count; a = a->next, i++) {
-    int j = i + 1;
-    for (S_RETY* b = a->next; b && j <= count; b = b->next, j++)
-      if (!std::strcmp(a->name, b->name)) {
-        wrwarn(" Warning> [261] residue type %s is defined more than once: #%d, #%d\n", a->name, i, j);
-        break;
-      }
-  }
+  for (S_RETY* a = sh->retys; a && i <= count; a = a->next, i++) names.push_back(a->name);
+  int n = static_cast<int>(names.size()) - 1;
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int k = 0; k < n; k++) order[k] = k + 1;
+  std::sort(order.begin(), order.end(), [&names](int x, int y) {
+    int c = std::strcmp(names[x], names[y]);
+    return c ? c < 0 : x < y;
+  });
+  std::vector<int> later(names.size(), 0);
+  for (int k = 0; k + 1 < n; k++)
+    if (!std::strcmp(names[order[k]], names[order[k + 1]])) later[order[k]] = order[k + 1];
+  for (int k = 1; k <= n; k++)
+    if (later[k]) wrwarn(" Warning> [261] residue type %s is defined more than once: #%d, #%d\n", names[k], k, later[k]);
 }
 
 // Ends the chain after the last record read (prev, null for none), so that

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/forcefield/covalent.h"
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/shell/messages.h"
@@ -36,7 +37,7 @@ void freeMaps() {
 // next extra slot chained behind it; 0 for a bad line, -1 for no room.
 int classicRecord(const char* line, int* nextExtra) {
   int t = -1, used = 0;
-  if (std::sscanf(line + 4, "%d%n", &t, &used) != 1 || t < 0 || t >= TO_CLASSIC) return 0;
+  if (ffScan(line + 4, "%d%n", &t, &used) != 1 || t < 0 || t >= TO_CLASSIC) return 0;
   int slot = t;
   if (sh->toty[t].defined) {
     if (*nextExtra >= TO_EXTRA_END) return -1;
@@ -48,7 +49,7 @@ int classicRecord(const char* line, int* nextExtra) {
   double e0, phase = 0;
   short sign, fold, exact, heavy, pseudo;
   char ref[64] = "";
-  int n = std::sscanf(line + 4 + used, "%lf%hd%hd%hd%hd%hd%63s%lf", &e0, &sign, &fold, &exact, &heavy, &pseudo,
+  int n = ffScan(line + 4 + used, "%lf%hd%hd%hd%hd%hd%63s%lf", &e0, &sign, &fold, &exact, &heavy, &pseudo,
                       ref, &phase);
   if (n < 7) return 0;
   e.a = e0;
@@ -94,7 +95,7 @@ int newMap(const char* line, int lineNo, S_MAPREAD* r) {
   if (sh->ntomaps + 1 >= TO_MAPS)
     return ffClose(1, "[3539] too many torsion maps (mnMaps=%d)\nLine %d, File %s", TO_MAPS, lineNo, ffLabel());
   int n = 0, m = 0;
-  if (std::sscanf(line + 7, "%d%d", &n, &m) != 2)
+  if (ffScan(line + 7, "%d%d", &n, &m) != 2)
     return ffClose(1, "[3540] while reading line %d:  %s    : from %s", lineNo, line, ffLabel());
   if (n < 1 || m < 1 || static_cast<long long>(n) * m > 1000000)
     return ffClose(1, "[3541] map size zero or negative: n=%d m=%d\n", n, m);
@@ -117,7 +118,7 @@ int mapPoints(const char* line, int lineNo, S_MAPREAD* r) {
     while (*p == ' ' || *p == '\t') p++;
     if (!*p) return 1;
     char* end = nullptr;
-    double v = std::strtod(p, &end);
+    double v = ffStrtod(p, &end);
     if (end == p)
       return ffClose(1, "[3542] can not read point %d from map %d\nLine %d, File %s", r->points, sh->ntomaps, lineNo,
                      ffLabel());
@@ -159,7 +160,7 @@ int nameLine(const char* line, int lineNo, int* slot) {
   double a = 0, angle = 0, b = 0;
   char word[64] = "";
   // n is a divisor of A: a zero periodicity is refused with the bad line.
-  if (std::strlen(line) < 16 || std::sscanf(line + 16, "%d%lf%lf%lf%63s", &n, &a, &angle, &b, word) != 5 || !n) {
+  if (std::strlen(line) < 16 || ffScan(line + 16, "%d%lf%lf%lf%63s", &n, &a, &angle, &b, word) != 5 || !n) {
     ffClose(1, "[3549] while reading line %d from %s", lineNo, ffLabel());
     return -1;
   }
@@ -310,7 +311,7 @@ int rd_nwtoty(const char*, unsigned long long) {
   for (char* line; (line = ffLine(&lineNo));) {
     if (line[0] == '*') continue;
     int t = -1;
-    if (std::sscanf(line, "%d", &t) != 1) continue;
+    if (ffScan(line, "%d", &t) != 1) continue;
     if (t < 0 || t >= NWTO_SERIES)
       return ffClose(1, "[2355]  Max Number (%d) of Torsion types exceeded", NWTO_SERIES);
     S_NWTOTY& s = sh->nwtoty[t];
@@ -318,7 +319,7 @@ int rd_nwtoty(const char*, unsigned long long) {
     char hash = 0;
     char res[64] = "", tor[64] = "";
     unsigned long c0 = 0, c1 = 0;
-    std::sscanf(line, "%d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %c %63s %63s %lu %lu", &t, &v[0], &v[1],
+    ffScan(line, "%d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %c %63s %63s %lu %lu", &t, &v[0], &v[1],
                 &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &hash, res, tor,
                 &c0, &c1);
     s.a0 = v[0];
@@ -368,14 +369,14 @@ int rd_toty(const char*, unsigned long long) {
     int c, t1, t2, t3, t4;
     double v1, v2, v3;
     if (torsion) {
-      if (std::sscanf(line + 5, "%d%d%d%d%d%lf%lf%lf", &c, &t1, &t2, &t3, &t4, &v1, &v2, &v3) != 8)
+      if (ffScan(line + 5, "%d%d%d%d%d%lf%lf%lf", &c, &t1, &t2, &t3, &t4, &v1, &v2, &v3) != 8)
         return ffClose(1, "[3550] while reading line %d from %s", lineNo, ffLabel());
       e.t1 = v1 / 2;
       e.t2 = v2 / 2;
       e.t3 = v3 / 2;
       e.key = mmffTorsionKey(c, t1, t2, t3, t4);
     } else {
-      if (std::sscanf(line + 5, "%d%d%d%d%lf", &t1, &t2, &t3, &t4, &v1) != 5)
+      if (ffScan(line + 5, "%d%d%d%d%lf", &t1, &t2, &t3, &t4, &v1) != 5)
         return ffClose(1, "[3551] while reading line %d from %s", lineNo, ffLabel());
       if (!sh->totyOop) sh->totyOop = slot;
       e.a = v1 * MMFF_ANGLE_FACTOR;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/shell/messages.h"
@@ -29,7 +30,7 @@ int countTypes(int* n2, int* n05) {
     int v = ffRecord(line, "vwt "), v5 = ffRecord(line, "vw5 ");
     if (!v && !v5) continue;
     int t = -1;
-    if (std::sscanf(line + 4, "%d", &t) != 1 || t < 0 || t > 9999)
+    if (ffScan(line + 4, "%d", &t) != 1 || t < 0 || t > 9999)
       return ffClose(1, "[3531] while reading line %d from %s", lineNo, ffLabel());
     int* n = v ? n2 : n05;
     if (t + 1 > *n) *n = t + 1;
@@ -51,7 +52,7 @@ int readTypes() {
     int t = -1;
     if (ffRecord(line, "vwt ")) {
       double v[7];
-      int n = std::sscanf(line + 4, "%d%lf%lf%lf%lf%lf%lf%lf", &t, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
+      int n = ffScan(line + 4, "%d%lf%lf%lf%lf%lf%lf%lf", &t, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
       if (n < 6 || t < 0 || t >= sh->nvwty) return ffClose(1, "[3532] while reading line %d from %s", lineNo, ffLabel());
       S_VWTY& w = sh->vwty[t];
       w.alpha = v[0];
@@ -72,7 +73,7 @@ int readTypes() {
       if (!ffRecord(line, keys[k])) continue;
       double v[3];
       char name[64] = "";
-      if (std::sscanf(line + std::strlen(keys[k]), "%d%lf%lf%lf%63s", &t, &v[0], &v[1], &v[2], name) != 5 || t < 0 ||
+      if (ffScan(line + std::strlen(keys[k]), "%d%lf%lf%lf%63s", &t, &v[0], &v[1], &v[2], name) != 5 || t < 0 ||
           t >= sh->nvwty05)
         return ffClose(1, "[3532] while reading line %d from %s", lineNo, ffLabel());
       S_VWTY05& w = sh->vwty05[t];
@@ -86,7 +87,7 @@ int readTypes() {
     if (ffRecord(line, "ex5 ")) {
       int i = 0;
       double a, b;
-      if (std::sscanf(line + 4, "%d%d%lf%lf", &t, &i, &a, &b) != 4 || t < 0 || t >= sh->nvwty05)
+      if (ffScan(line + 4, "%d%d%lf%lf", &t, &i, &a, &b) != 4 || t < 0 || t >= sh->nvwty05)
         return ffClose(1, "[3532] while reading line %d from %s", lineNo, ffLabel());
       sh->vwty05[t].exInt = i;
       sh->vwty05[t].ex[0] = a;
@@ -360,12 +361,12 @@ int rd_vwty(const char*, unsigned long long) {
     if (line[0] == '*' || !line[0]) continue;
     if (!header) {
       header = 1;
-      std::sscanf(line, "%lg %lg %lg %lg %lg", &power, &bb, &beta, &darad, &daeps);
+      ffScan(line, "%lg %lg %lg %lg %lg", &power, &bb, &beta, &darad, &daeps);
       continue;
     }
     int t = -1;
     S_MMVW w;
-    if (std::sscanf(line, "%d %lg %lg %lg %lg %c", &t, &w.alpha, &w.n, &w.a, &w.g, &w.da) != 6 || t < 1 ||
+    if (ffScan(line, "%d %lg %lg %lg %lg %c", &t, &w.alpha, &w.n, &w.a, &w.g, &w.da) != 6 || t < 1 ||
         t >= MMFF_VW_TYPES)
       return ffClose(1, "[3530] while reading line %d from %s", lineNo, ffLabel());
     if (t >= static_cast<int>(types.size())) types.resize(types.size() * 2);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/objects/objlookup.h"
 #include "engine/objects/objtree.h"
@@ -35,7 +36,7 @@ int fail(S_OB* ob, int lineNo) {
 
 int restraintLine(const char* line, S_RS* r) {
   double w;
-  if (std::sscanf(line + 3, "%31s%lf%lf%lf", r->name, &r->e, &w, &r->prob) != 4) return 0;
+  if (ffScan(line + 3, "%31s%lf%lf%lf", r->name, &r->e, &w, &r->prob) != 4) return 0;
   if (r->prob < 0) return wrer("[2375]  bad probability in vrestraint :\n%s", line);
   r->kind = line[2] == 'e' ? 0 : line[2] == 'r' ? 2 : 1;
   r->w2 = w * w;
@@ -51,7 +52,7 @@ int variableLine(const char* line, int lineNo, S_ON* v) {
   int number = 0;
   char ins = ' ';
   double centre, width;
-  if (std::sscanf(line + 3, "%63s%d%c%63s%lf%lf", mol, &number, &ins, name, &centre, &width) != 6) return 0;
+  if (ffScan(line + 3, "%63s%d%c%63s%lf%lf", mol, &number, &ins, name, &centre, &width) != 6) return 0;
   if (ins == '\t') ins = ' ';
   int kind = -1;
   S_AT* a = fnVar(mol, number, ins, name, &kind);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/forcefield/covalent.h"  // rowCubic
+#include "engine/forcefield/fieldscan.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/shell/messages.h"
@@ -27,7 +28,7 @@ int fail(int lineNo) {
 int typeLine(const char* line, S_RSTY* t) {
   t->kind = line[2] == 'e' ? 0 : line[2] == 'r' ? 2 : 1;
   double width;
-  if (std::sscanf(line + 3, "%31s%lf%lf%lf", t->name, &t->energy, &width, &t->prob) != 4) return 0;
+  if (ffScan(line + 3, "%31s%lf%lf%lf", t->name, &t->energy, &width, &t->prob) != 4) return 0;
   t->w2 = width * width;
   if (t->prob < 0) {
     wrer("[2373]  bad probability in vrestraint type:\n%s", line);
@@ -37,7 +38,7 @@ int typeLine(const char* line, S_RSTY* t) {
 }
 
 int variableLine(const char* line, S_ONTY* v) {
-  if (std::sscanf(line + 3, "%15s%d%15s%lf%lf", v->pattern, &v->position, v->name, &v->centre, &v->width) != 5)
+  if (ffScan(line + 3, "%15s%d%15s%lf%lf", v->pattern, &v->position, v->name, &v->centre, &v->width) != 5)
     return 0;
   if (v->name[0] != 'b') {
     v->centre *= kDegree;

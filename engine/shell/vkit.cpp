@@ -239,9 +239,12 @@ void setCounts() {
 
 
 void loadSystemVariables() {
-  memcpy(sh->vaii, vaii_, sizeof(S_VAII) * SV_IMAGE_RECORDS);
-  memcpy(sh->vadb, vadb_, sizeof(S_VADB) * SV_IMAGE_RECORDS);
-  memcpy(sh->valo, valo_, sizeof(S_VALO) * SV_IMAGE_RECORDS);
+  // Past the settings the images hold only empty records, which the
+  // zeroed stores hold already: copying the used part alone leaves the
+  // stores' untouched pages alone.
+  memcpy(sh->vaii, vaii_, sizeof(S_VAII) * SV_INTEGERS);
+  memcpy(sh->vadb, vadb_, sizeof(S_VADB) * SV_REALS);
+  memcpy(sh->valo, valo_, sizeof(S_VALO) * SV_LOGICALS);
   // Arrays: name, flags and element count; the elements come in step 17.
   for (int i = 0; i < SV_IARRAYS; i++) {
     strcpy(sh->vaiiay[i].name, vaiiay_[i].name);

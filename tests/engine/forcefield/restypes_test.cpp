@@ -102,6 +102,25 @@ TEST_F(RetyTest, UserLibraries) {
   EXPECT_FLOAT_EQ(type(2)->referenceArea, 150);
 }
 
+// Each name defined again is reported once, with its first later
+// namesake, in the order of the records; names met once stay quiet.
+TEST_F(RetyTest, DuplicatesReportedInRecordOrder) {
+  ASSERT_EQ(read("nare ser s Amino 1 1 a\nnare ala a Amino 1 1 b\nnare ser s Amino 1 1 c\n"
+                 "nare gly g Amino 1 1 d\nnare ala a Amino 1 1 e\nnare ser s Amino 1 1 f\n"),
+            1)
+      << reported;
+  const char* const expected[] = {"ser is defined more than once: #1, #3", "ala is defined more than once: #2, #5",
+                                  "ser is defined more than once: #3, #6"};
+  size_t at = 0;
+  for (const char* e : expected) {
+    size_t found = reported.find(e, at);
+    ASSERT_NE(found, std::string::npos) << e << " after offset " << at << " in " << reported;
+    at = found;
+  }
+  EXPECT_EQ(reported.find("gly is defined"), std::string::npos) << reported;
+  EXPECT_EQ(reported.find("#1, #6"), std::string::npos) << reported;
+}
+
 TEST_F(RetyTest, Errors) {
   EXPECT_EQ(read("nare ala a Amino 124\n"), 0);
   EXPECT_NE(reported.find("[3533] while reading residue type #1 from line 1 of file built-in vekres"),
