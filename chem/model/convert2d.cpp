@@ -8,14 +8,26 @@ void ChemicalData::convertTo2D(bool normalise, bool) {
   // next perception recomputes the field from the query lists.
   for (int i = 0; i < nAtoms(); ++i) atom(i).alsIndex = uint16_t(i);
   if (normalise) replaceAfterVek();
-  // [From 3D: cis/trans and chirality read from the coordinates before they
-  // are replaced, once the stereo families are built.]
+  // From 3D, stereo is read from the coordinates before they are replaced.
+  bool from3D = dim() == 3;
+  if (from3D) {
+    assignCisTrans();
+    autoAssignChirality(nullptr, nullptr, 0, 0);
+  }
+  int labelled = 0;
+  for (int i = 0; i < nAtoms(); ++i) {
+    uint32_t chir = atom(i).flags & (AT_CHIR_R | AT_CHIR_S);
+    labelled += chir == AT_CHIR_R || chir == AT_CHIR_S;
+  }
   if (!(flags & CH_KEEP_HYDROGENS)) removeHydrogens(false, true, false, nullptr);
   setDim(2, true);
   nice_form(0, nullptr);
-  // [With centres labelled R or S before the conversion: the chiral flag
-  // unless a meso form, wedges drawn for the centres, and chirality again
-  // after a 3D source, once the chirality and wedge families are built.]
+  if (labelled != 0) {
+    if (!isMesoForm()) flags |= CH_CHIRAL;
+    // [Wedges drawn for the labelled centres (autoAssignChiralBonds2D) go
+    // here once the wedge family is built.]
+    if (from3D) autoAssignChirality(nullptr, nullptr, 0, 0);
+  }
   updateSites();
 }
 

@@ -335,8 +335,10 @@ void ChemicalData::nice_form(unsigned, GVector<RingsPattern>*) {
   }
   setDim(2, false);
   calcBoundaries(false);
-  // [Wedges for the stereocentres from the new coordinates, then the
-  // cis/trans marks repaired (fixCisTrans), once their families are built.]
+  // [Wedges for the stereocentres from the new coordinates go here once the
+  // wedge family is built.]
+  // Double bonds drawn against their stored configuration are mirrored.
+  fixCisTrans();
 }
 
 bool ChemicalData::is_inside_ring(int r, double x, double y) const {

@@ -4,6 +4,8 @@
 // the pipeline that runs the perception steps in their fixed order.
 #include "chem/model/chemdata.h"
 #include "chem/model/aromaticity.h"
+#include "chem/model/cipranks.h"
+#include "chem/model/cistrans.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -214,7 +216,7 @@ void markUndefinedTautomer(ChemicalData& c) {
 
 }  // namespace perceive_cpp
 
-void ChemicalData::processChemical_new([[maybe_unused]] bool full) {
+void ChemicalData::processChemical_new(bool full) {
   using namespace perceive_cpp;
   if (nAtoms() == 0) return;
   if (flags & CH_SHORT_PERCEPTION) {
@@ -243,14 +245,23 @@ void ChemicalData::processChemical_new([[maybe_unused]] bool full) {
   assignHyb();
   markFlatRings(this);
   assignSybylTypes();
-  // [CIP ranks (option 2048) go here.]
-  // [Chirality, then cis/trans, from the SMILES marks when they came from
-  // text; otherwise, with full set and coordinates, chirality from the
-  // geometry and wedges.]
-  flags &= ~CH_SMILES_STEREO;
+  assignCIP(CIP_AROMATIC_HALF, nullptr, 0);
+  // Stereo from the at-signs and bond directions of the text, which are
+  // consumed; otherwise, with full set, from coordinates and wedges.
+  if (flags & CH_SMILES_STEREO) {
+    smilesChirality2PriorityChirality();
+    assignCisTransFromSmiles();
+    flags &= ~CH_SMILES_STEREO;
+  } else if (full && dim() != 0) {
+    autoAssignChirality(nullptr, nullptr, 0, 0);
+  }
   calcBoundaries(false);
-  // [Stereo 3 on unmarked chain double bonds when the box is a point at the
-  // origin; otherwise, with full set, cis/trans from coordinates.]
+  // Without coordinates the configurable chain double bonds left unmarked
+  // get stereo 3; with coordinates, cis/trans is read from them.
+  if (hasNoCoordinates(this))
+    setIgnoreCTbonds(this);
+  else if (full)
+    assignCisTrans();
   calcBoundaries(false);
   free(bomt);
 }

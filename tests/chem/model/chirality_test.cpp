@@ -14,14 +14,12 @@ namespace chirality_test {
 
 const uint32_t kBoth = AT_CHIR_S | AT_CHIR_R;
 
-// A SMILES chemical with its centres labelled as the pipeline does it.
+// A SMILES chemical; the pipeline ranks it and labels its centres from the
+// at-signs.
 Chemical fromSmiles(const std::string& text) {
   KivString error;
   Chemical c(KivString(text.c_str()), &error);
   EXPECT_FALSE(c.isNull()) << text << ": " << error.c_str();
-  if (c.isNull()) return c;
-  c->assignCIP(CIP_AROMATIC_HALF, nullptr, 0);
-  c->smilesChirality2PriorityChirality();
   return c;
 }
 

@@ -11,19 +11,33 @@
 
 #include "chem/model/cipranks.h"
 #include "chem/model/cistrans.h"
+#include "chem/smartsparser.h"
 #include "tests/chem/chemfixture.h"
 
 namespace cistrans_test {
 
 const uint32_t kDirs = BO_DIR_UP | BO_DIR_DOWN;
 
-// A SMILES chemical perceived and ranked as the pipeline does before its
-// stereo steps; the direction marks are still on the bonds.
+// A parsed SMILES chemical perceived without its SMILES stereo step, so the
+// direction marks are still on the bonds for the step under test. The
+// stereo 3 the pipeline gives unmarked bonds without coordinates is taken
+// back, so that setIgnoreCTbonds is seen acting by itself.
 Chemical parsed(const std::string& text) {
+  SmartsParser parser(KivString(text.c_str()), true);
+  Chemical c(parser.parse(true));
+  EXPECT_FALSE(c.isNull()) << text << ": " << parser.error.c_str();
+  if (c.isNull()) return c;
+  c->processChemical_new(false);
+  for (int k = 0; k < c->nBonds(); ++k)
+    if (c->bond(k).stereo == BS_CIS_TRANS_UNDEFINED) c->bond(k).stereo = BS_NONE;
+  return c;
+}
+
+// The same text through the text constructor and the whole pipeline.
+Chemical perceived(const std::string& text) {
   KivString error;
   Chemical c(KivString(text.c_str()), &error);
   EXPECT_FALSE(c.isNull()) << text << ": " << error.c_str();
-  if (!c.isNull()) c->assignCIP(CIP_AROMATIC_HALF, nullptr, 0);
   return c;
 }
 
@@ -84,6 +98,11 @@ TEST(CisTrans, FromSmilesDirections) {
     EXPECT_TRUE(c->assignCisTransFromSmiles()) << k.smiles;
     EXPECT_EQ(k.marks, marks(c)) << k.smiles;
     for (int i = 0; i < c->nBonds(); ++i) EXPECT_EQ(0u, c->bond(i).flags & kDirs) << k.smiles;
+    // The text constructor's pipeline gives the same marks.
+    Chemical p = perceived(k.smiles);
+    ASSERT_FALSE(p.isNull());
+    EXPECT_EQ(k.marks, marks(p)) << k.smiles;
+    for (int i = 0; i < p->nBonds(); ++i) EXPECT_EQ(0u, p->bond(i).flags & kDirs) << k.smiles;
   }
 }
 
@@ -147,6 +166,14 @@ TEST(CisTrans, UndefinedWithoutInformation) {
     for (int i = 0; i < c->nBonds(); ++i) {
       if (c->bond(i).type != BT_DOUBLE) continue;
       EXPECT_EQ(k.stereo, c->bond(i).stereo) << k.smiles;
+      break;
+    }
+    // The pipeline does the same for a chemical without coordinates.
+    Chemical p = perceived(k.smiles);
+    ASSERT_FALSE(p.isNull());
+    for (int i = 0; i < p->nBonds(); ++i) {
+      if (p->bond(i).type != BT_DOUBLE) continue;
+      EXPECT_EQ(k.stereo, p->bond(i).stereo) << k.smiles;
       break;
     }
   }
