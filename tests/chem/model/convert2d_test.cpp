@@ -210,6 +210,70 @@ TEST(ConvertTo2D, FromSmartsDepictsOnRequestUnlessTheTextHadCoordinates) {
   }
 }
 
+// +1 when the layout draws the double bond k cis about its stored
+// reference atoms, -1 trans.
+int drawnRelation(ChemicalData* d, int k) {
+  const S_BO& b = d->bond(k);
+  return d->calcCisTransFromCoord(&d->atom(b.atomA), &d->atom(b.atomB), &d->atom(b.ctAt1),
+                                  &d->atom(b.ctAt2), false, false);
+}
+
+TEST(ConvertTo2D, LayoutDrawsEveryDoubleBondAsItsMarkSays) {
+  for (const char* t : {"F/C=C/F", "F/C=C\\F", "C/C=C\\C=C/C", "CC/C=C\\CC", "C/C=C(/CC)\\CCC",
+                        "OC/C=C\\C1CCCCC1"}) {
+    Chemical c = smiles(t);
+    c->convertTo2D(false, false);
+    int marked = 0;
+    for (int k = 0; k < c->nBonds(); ++k) {
+      uint32_t ct = c->bond(k).flags & (BO_CT_CIS | BO_CT_TRANS);
+      if (!ct) continue;
+      ++marked;
+      EXPECT_EQ(ct == BO_CT_CIS ? 1 : -1, drawnRelation(c.data(), k)) << t << " bond " << k;
+    }
+    EXPECT_GT(marked, 0) << t;
+  }
+}
+
+TEST(ConvertTo2D, StereoIsReadFromTheThreeDimensionalSourceFirst) {
+  // 1,2-Difluoroethene without marks, its fluorines placed cis or trans.
+  struct Case {
+    float fy;  // y of the second fluorine
+    uint32_t mark;
+  } cases[] = {{1.2f, BO_CT_CIS}, {-1.2f, BO_CT_TRANS}};
+  for (const Case& t : cases) {
+    Chemical c = smiles("FC=CF");
+    float xyz[4][3] = {{-0.7f, 1.2f, 0.5f}, {0, 0, 0.5f}, {1.4f, 0, 0.6f}, {2.1f, t.fy, 0.7f}};
+    for (int i = 0; i < 4; ++i) c->atom(i).x = xyz[i][0], c->atom(i).y = xyz[i][1], c->atom(i).z = xyz[i][2];
+    c->setDim(3, false);
+    // The text left the bond undefined (stereo 3); a 3D reader would not.
+    c->bond(1).stereo = BS_NONE;
+    c->convertTo2D(false, false);
+    EXPECT_EQ(t.mark, c->bond(1).flags & (BO_CT_CIS | BO_CT_TRANS)) << t.fy;
+    EXPECT_EQ(t.mark == BO_CT_CIS ? 1 : -1, drawnRelation(c.data(), 1)) << t.fy;
+  }
+}
+
+TEST(ConvertTo2D, ChiralFlagForLabelledCentresUnlessMeso) {
+  struct Case {
+    const char* text;
+    bool chiral;
+  } cases[] = {
+      {"N[C@@H](C)C(=O)O", true},
+      // Tartaric acid written symmetrically: equal at-signs are the mirror
+      // images of each other (meso), opposite ones the chiral form.
+      {"OC(=O)[C@H](O)[C@@H](O)C(=O)O", true},
+      {"OC(=O)[C@H](O)[C@H](O)C(=O)O", false},
+      {"NC(C)C(=O)O", false},                    // only undefined centres
+      {"CCO", false},
+  };
+  for (const Case& t : cases) {
+    Chemical c = smiles(t.text);
+    c->flags &= ~CH_CHIRAL;
+    c->convertTo2D(false, false);
+    EXPECT_EQ(t.chiral, (c->flags & CH_CHIRAL) != 0) << t.text;
+  }
+}
+
 TEST(RemoveHydrogens, JudgesEachHydrogenAndCountsTheRemovedOnes) {
   struct Case {
     const char* text;
