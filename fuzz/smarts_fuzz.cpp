@@ -2,8 +2,11 @@
 // (at most 64 KB), parsed as the chemical model's constructors do. A parse
 // must give null or a sound body: bond ends and atom-list atoms in range,
 // list counts within their sixteen entries, and every sub-query code of an
-// atom or list entry naming a stored sub-query, itself sound. Seeds are the reader's edge cases and
-// the lines of the SMARTS libraries installed with the chemistry data.
+// atom or list entry naming a stored sub-query, itself sound. Every body
+// accepted then goes through the full perception pipeline with its SMILES
+// stereo, as the text constructors run it. Seeds are the reader's edge
+// cases, shapes that strain perception, and the lines of the SMARTS
+// libraries installed with the chemistry data.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -23,7 +26,14 @@ const char* const kEdgeCases[] = {
     "[C,N]", "[C;H2]", "[R1;!H]", "[X2]", "[*;X2]", "[R20]", "C~~(2-4;r5)C", "C!@C",
     "F/C=C/F", "C(/F)=C/F", "CC|1.5,0,2.5,0", "CC|3D:0,0,0,1.5,0,0", "CC|&1:1|",
     "[$(CO)]C", "[$([N;$(NC)])]", "C%12CC%12", "C->N", "[#183]", "C-,=;!@C", "[C;A1]",
-    "[C;r16]", "[C;Lname]", "C(C(C(C)))", "[Na+].[Cl-]", "C(.C)", "12-abc"};
+    "[C;r16]", "[C;Lname]", "C(C(C(C)))", "[Na+].[Cl-]", "C(.C)", "12-abc",
+    // Perception: many neighbours, query bonds in rings, charge limits,
+    // five-ring systems without hydrogens, stereo marks on odd shapes.
+    "C(C)(C)(C)(C)(C)(C)(C)(C)(C)(C)(C)(C)(C)(C)(C)(C)C", "c1~c~c~c~c1", "C1!@CC~C-,=C1",
+    "[C+15][N-15]", "[C+127]", "c1cccc1", "c1ccc2c1ccc2", "c12c3c4c5c1c6c7c8c5c9c4c%10c3c2c%10c9c8c76",
+    "c1ncnc1", "c1[nH]cnc1", "n1nnnn1", "o1oooo1", "c1ccc2ccccc2cc1", "F/C=C/C=C/C=C\\F",
+    "[C@@](F)(Cl)(Br)(I)N", "[C@H]1CC1", "C1=CC=CC=CC=C1", "C/C=C/1CC1", "c1cc2cc1cc2",
+    "[C@]12[C@@]3[C@]1[C@@]23"};
 
 // Whether an element code is a table row and names a stored sub-query
 // when it is a sub-query code.
@@ -82,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ChemicalData* c = parser.parse(true);
   if (!c) return 0;
   if (c->refCount != 1 || !sound(c, 0)) abort();
+  c->flags |= CH_SMILES_STEREO;
+  c->processChemical_new(true);
   delete c;
   return 0;
 }
