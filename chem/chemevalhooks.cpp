@@ -29,7 +29,6 @@ void closeChemical(void* p) { delete static_cast<Chemical*>(p); }
 KivString emptyFormula(const void*) { return KivString(""); }
 KivString noName(const void*) { return KivString(); }
 int noFragmentMatch(const void*, const KivVariant&) { return 0; }
-int noStereo(const void*, int) { return 0; }
 
 // The monoisotopic masses of the atoms and their implicit hydrogens.
 double weight(const void* p) { return body(p) ? body(p)->weight(false) : 0.0; }
@@ -69,6 +68,13 @@ int charge(const void* p, int i) {
   return a ? a->common.charge / 12 : 0;
 }
 
+// The stereo code of the two chirality bits: 1 left (bit 18) only, 2 right
+// (bit 19) only, 3 both (an undefined centre), 0 none.
+int stereo(const void* p, int i) {
+  const S_KIV_AT* a = atomOf(p, i);
+  return a ? int((a->flags & (AT_CHIR_S | AT_CHIR_R)) >> 18) : 0;
+}
+
 bool isRotb(const void* p, int k) {
   const ChemicalData* d = body(p);
   return d && k >= 0 && k < d->nBonds() && d->isRotb(&d->bond(k), false);
@@ -99,7 +105,7 @@ bool reactionSmilesOf(const KivVariant& value, unsigned mask, KivString* out) {
 const KivEvalChemHooks table = {
     openChemical,  closeChemical, weight,      emptyFormula, noName,   nFragments,
     nofAtoms,      atomCount,     noFragmentMatch,
-    element,       neighbours,    hydrogens,   hybridisation, charge,  noStereo,
+    element,       neighbours,    hydrogens,   hybridisation, charge,  stereo,
     nofBonds,      isRotb,        nofRings,    ringSize,      maxFusedRings,
     smilesOf,      reactionSmilesOf,
 };

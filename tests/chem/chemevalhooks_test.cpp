@@ -103,6 +103,32 @@ TEST(ChemEvalHooks, DescriptorsOfSmilesTexts) {
   EXPECT_EQ(1, ef_Nof_Atoms(args, io).toInt());
 }
 
+// Stereo centres by the code the keyword gives (left 1, right 2, racemic 3,
+// any -1); inverting every at-sign swaps left and right.
+TEST(ChemEvalHooks, ChiralCentresByLabel) {
+  struct Case {
+    const char* smiles;
+    int left, right, racemic, any;
+  } cases[] = {
+      {"N[C@@H](C)C(=O)O", 1, 0, 0, 1},
+      {"N[C@H](C)C(=O)O", 0, 1, 0, 1},
+      {"NC(C)C(=O)O", 0, 0, 1, 1},
+      {"CCO", 0, 0, 0, 0},
+      {"C[C@H](O)[C@@H](C)Cl", 1, 1, 0, 2},
+      {"C[C@@H](O)[C@H](C)Cl", 1, 1, 0, 2},
+  };
+  for (const Case& c : cases) {
+    const int codes[] = {1, 2, 3, -1};
+    const int want[] = {c.left, c.right, c.racemic, c.any};
+    for (int k = 0; k < 4; ++k) {
+      FuncMessageIO io;
+      KivVariantVector args(1, KivVariant(c.smiles));
+      args.append(KivVariant(codes[k]));
+      EXPECT_EQ(want[k], ef_Nof_Chirals(args, io).toInt()) << c.smiles << " code " << codes[k];
+    }
+  }
+}
+
 TEST(ChemEvalHooks, EmptyValuesAreNoChemical) {
   FuncMessageIO io;
   EXPECT_TRUE(ef_IupacName(one(KivVariant(Chemical())), io).stringRef().isNull());
