@@ -306,6 +306,14 @@ void calcVwsq05() {
   sh->vwsq05Pending = 0;
 }
 
+const S_VWSQ* vwsqPairs() {
+  if (sh->vwsqPending) {
+    sh->vwsqPending = 0;
+    vdw::combineEcepp2();
+  }
+  return sh->vwsq;
+}
+
 const S_VWSQ05* vwsq05Pairs() {
   if (sh->vwsq05Pending) {
     sh->vwsq05Pending = 0;
@@ -329,17 +337,19 @@ int rd_vwty_old(const char*, unsigned long long flags) {
   sh->nvwty = n2;
   sh->nvwty05 = n05;
   brewind();
+  sh->vwsqPending = sh->vwsq05Pending = 0;
   if (!readTypes()) return 0;
-  combineEcepp2();
-  // A load from inside the engine (start-up's among them) leaves the
-  // pairs, their soft-core searches most of its time, for their first use
-  // (the types stay as read until the next read); they take the largest
-  // energy of now. Its built-in text gives no search a message; l_bug's
-  // prints stay here.
+  // A load from inside the engine (start-up's among them) leaves both
+  // pair tables, the ECEPP/05 soft-core searches most of its time, for
+  // their first use (the types stay as read until the next read); the
+  // searches take the largest energy of now. Its built-in text gives no
+  // search a message; l_bug's prints stay here.
   if ((flags & FF_SIMPLE) && !settingOn("l_bug")) {
+    sh->vwsqPending = 1;
     sh->vwsq05Emax = softMaxEnergy();
     sh->vwsq05Pending = 1;
   } else {
+    combineEcepp2();
     calcVwsq05();
   }
   return ffClose(0, " Info> %4d van der Waals parameters read from %s", sh->nvwty, ffLabel());
@@ -405,6 +415,7 @@ void freeVdwTypes() {
   sh->vwty = nullptr;
   free(sh->vwsq);
   sh->vwsq = nullptr;
+  sh->vwsqPending = 0;
   free(sh->vwty05);
   sh->vwty05 = nullptr;
   free(sh->vwsq05);

@@ -41,6 +41,9 @@ int rd_vwty_old(const char* name, unsigned long long flags);
 int rd_vwty(const char* name, unsigned long long flags);
 // Recomputes every ECEPP/05 pair from the types.
 void calcVwsq05();
+// The ECEPP/2 pairs (sh->vwsq) and the types' own-pair coefficients: a
+// load from inside the engine leaves them for this first use.
+const S_VWSQ* vwsqPairs();
 // The ECEPP/05 pairs (sh->vwsq05) with their soft cores: a load from
 // inside the engine leaves the pairs for this first use.
 const S_VWSQ05* vwsq05Pairs();

@@ -357,7 +357,8 @@ int sh_toty() {
 
 int sh_vwty() {
   int n = sh->nvwty;
-  if (!sh->vwty || !sh->vwsq || n <= 0) return wrer("[2707] van der Waals types not loaded");
+  const S_VWSQ* pairs = vwsqPairs();
+  if (!sh->vwty || !pairs || n <= 0) return wrer("[2707] van der Waals types not loaded");
   paged();
   wrou("------------ van der Waals types ------------\n");
   wrou("#   \n#>   type pzat   n_el  energy   Deq     Rvw  Rvwel\n#   \n");
@@ -368,7 +369,7 @@ int sh_vwty() {
   wrou("end\n");
   // The well depth and the radius of the minimum of a type's own pair.
   auto own = [&](int i, double* e, double* r) {
-    const S_VWSQ& p = sh->vwsq[i * (n + 1)];
+    const S_VWSQ& p = pairs[i * (n + 1)];
     *e = p.a > 0 ? p.b * p.b / (24 * p.a) : -sh->vwty[i].eps;
     double f = *e + 0.6;
     *r = 0.5 * std::pow((std::sqrt(p.b * p.b + 4 * f * p.a) - p.b) / (2 * f), 1.0 / 6.0);
@@ -378,7 +379,7 @@ int sh_vwty() {
       if (!sh->vwty[j].defined) continue;
       for (int i = 0; i <= j; i++) {
         if (!sh->vwty[i].defined) continue;
-        const S_VWSQ& p = sh->vwsq[j * n + i];
+        const S_VWSQ& p = pairs[j * n + i];
         if (i < j) {
           wrou("i,j= %4d %4d  A= %-16.6lf B= %-10.2lf\n", j, i, p.a / 6, p.b / 6);
         } else {
@@ -390,7 +391,7 @@ int sh_vwty() {
     }
   for (int i = 0; i < n && !sh->pagerStop; i++) {
     if (!sh->vwty[i].defined) continue;
-    const S_VWSQ& p = sh->vwsq[i * (n + 1)];
+    const S_VWSQ& p = pairs[i * (n + 1)];
     double e, r;
     own(i, &e, &r);
     wrou("i=%4d  A= %-16.6lf B= %-10.2lf E= %-10.4lf R= %-8.3lf Ra= %-8.3lf\n", i, p.a / 6, p.b / 6, e, r,

@@ -465,7 +465,8 @@ struct S_VKSHELL_ {
   struct S_NWTOTY* nwtoty;     // 500 Fourier torsion series
   int lastNwtoty;
   struct S_VWTY* vwty;         // ECEPP/2 van der Waals types, nvwty of them
-  struct S_VWSQ* vwsq;         // their nvwty x nvwty pairs
+  struct S_VWSQ* vwsq;         // their nvwty x nvwty pairs (read them through vwsqPairs)
+  int vwsqPending;             // 1: the pairs are still to be combined from the types
   struct S_VWTY05* vwty05;     // ECEPP/05 types
   struct S_VWSQ05* vwsq05;     // their pairs (read them through vwsq05Pairs)
   int nvwty05;

@@ -1,8 +1,8 @@
 // Tests of the van der Waals readers: MMFF combination rules against pairs
 // computed by hand, the ECEPP/2 pair coefficients and soft cores, the
 // choice of ECEPP/05 value sets, pairs of equal values sharing a spline,
-// the spline of one pair, the searches an engine load leaves for first
-// use, and errors.
+// the spline of one pair, the combinations and searches an engine load
+// leaves for first use, and errors.
 #include "engine/forcefield/vdw.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +169,33 @@ TEST_F(VdwTest, AnEngineLoadSearchesThePairsOnFirstUse) {
   ASSERT_EQ(rd_vwty_old(nullptr, 0), 1);
   EXPECT_EQ(sh->vwsq05Pending, 0);
   EXPECT_EQ(std::memcmp(sh->vwsq05, searched.data(), n * sizeof(S_VWSQ05)), 0);
+}
+
+// The ECEPP/2 pairs and the types' own-pair coefficients of an engine
+// load are made at their first use, equal to those of a command's read; a
+// read that fails leaves nothing of an earlier load to be made.
+TEST_F(VdwTest, AnEngineLoadCombinesTheEcepp2PairsOnFirstUse) {
+  ASSERT_EQ(rd_vwty_old(nullptr, 0), 1);
+  EXPECT_EQ(sh->vwsqPending, 0);
+  const int types = sh->nvwty;
+  const size_t n = static_cast<size_t>(types) * types;
+  ASSERT_GT(n, 0u);
+  const std::vector<S_VWSQ> combined(sh->vwsq, sh->vwsq + n);
+  const std::vector<S_VWTY> own(sh->vwty, sh->vwty + types);
+  ASSERT_EQ(rd_vwty_old(nullptr, FF_SIMPLE), 1);
+  EXPECT_EQ(sh->vwsqPending, 1);
+  const S_VWSQ* pairs = vwsqPairs();
+  EXPECT_EQ(sh->vwsqPending, 0);
+  ASSERT_EQ(pairs, sh->vwsq);
+  EXPECT_EQ(std::memcmp(pairs, combined.data(), n * sizeof(S_VWSQ)), 0);
+  for (int i = 0; i < types; i++) {
+    EXPECT_EQ(sh->vwty[i].aii, own[i].aii) << i;
+    EXPECT_EQ(sh->vwty[i].bii, own[i].bii) << i;
+  }
+  ASSERT_EQ(rd_vwty_old(nullptr, FF_SIMPLE), 1);
+  EXPECT_EQ(read(rd_vwty_old, PT_VEKVWT, "vwt 1 0.42 0.9 0.0 2.9 1.2\nvwt 1 1 1 1\n"), 0);
+  EXPECT_EQ(sh->vwsqPending, 0);
+  EXPECT_EQ(sh->vwsq05Pending, 0);
 }
 
 TEST_F(VdwTest, SplineOfOnePair) {
