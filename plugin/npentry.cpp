@@ -5,6 +5,8 @@
 
 #include "plugin/instance.h"
 
+#include "engine/shell/sysprefs.h"
+
 #include <gdk/gdkgl.h>
 
 #define VKB_EXPORT extern "C" __attribute__((visibility("default")))
@@ -25,6 +27,9 @@ nsPluginInstanceBase* instanceOf(NPP npp) {
 }
 
 int tableMinor() { return NPNFuncs ? (NPNFuncs->version & 0xff) : 0; }
+
+// The exported preference table is complete before a host can read it.
+[[maybe_unused]] const int kPrefsFilledAtLoad = sysprefRows();
 
 }  // namespace
 

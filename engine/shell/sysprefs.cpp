@@ -288,13 +288,3 @@ int sysprefRows() {
   static Filler filled;
   return rows;
 }
-
-// The table is complete before a host can read it. A program that no host
-// reads the table from (the console) defines vkbSysprefsOnFirstUse at its
-// link and saves its start the fill: the table is then made by the first
-// sysprefRows. The name is hidden: no loaded program decides it for a
-// shared object.
-extern "C" __attribute__((weak, visibility("hidden"))) const char vkbSysprefsOnFirstUse;
-namespace {
-[[maybe_unused]] const int kFilledAtLoad = &vkbSysprefsOnFirstUse ? 0 : sysprefRows();
-}

@@ -1,6 +1,7 @@
 // The exported table of preference descriptions, sysprefs: one row per
 // built-in setting whose preference flag is set, made from the system
-// variable tables (engine/shell/sysvars.cpp) when the library is loaded.
+// variable tables (engine/shell/sysvars.cpp) by the first sysprefRows; the
+// plug-in calls it when it is loaded, so a host finds the table complete.
 #ifndef VKB_ENGINE_SHELL_SYSPREFS_H
 #define VKB_ENGINE_SHELL_SYSPREFS_H
 

@@ -16,6 +16,7 @@
 namespace sysprefs_test {
 
 const S_SYSPREF* row(const char* name) {
+  sysprefRows();  // the table is made by its first use
   for (int i = 0; i < SYSPREF_ROWS && sysprefs[i].name; i++)
     if (std::strcmp(sysprefs[i].name, name) == 0) return &sysprefs[i];
   return nullptr;
