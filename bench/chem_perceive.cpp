@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,22 +17,12 @@
 
 #include "bench/benchdata.h"
 #include "bench/ratio.h"
+#include "bench/smilesdata.h"
 #include "chem/model/chemdata.h"
 
 namespace {
 
-const char* kFirst5K = "/usr/share/RDKit/Data/NCI/first_5K.smi";
-
 std::vector<std::string> smiles;  // first column of every line
-
-void loadSmiles() {
-  std::ifstream in(kFirst5K);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string text = line.substr(0, line.find_first_of(" \t"));
-    if (!text.empty()) smiles.push_back(text);
-  }
-}
 
 void OursFirst5K(benchmark::State& state) {
   for (auto _ : state) {
@@ -71,7 +60,7 @@ BENCHMARK(PeerFirst5K)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   vkbbench::requireData(kFirst5K, "rdkit-data");
-  loadSmiles();
+  smiles = readSmilesColumn(kFirst5K);
   RDLog::InitLogs();
   boost::logging::disable_logs("rdApp.*");  // the refusals' messages
   benchmark::Initialize(&argc, argv);

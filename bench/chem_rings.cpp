@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,23 +19,13 @@
 
 #include "bench/benchdata.h"
 #include "bench/ratio.h"
+#include "bench/smilesdata.h"
 #include "chem/model/chemdata.h"
 #include "chem/smartsparser.h"
 
 namespace {
 
-const char* kFirst5K = "/usr/share/RDKit/Data/NCI/first_5K.smi";
-
 std::vector<std::string> smiles;  // first column of every line
-
-void loadSmiles() {
-  std::ifstream in(kFirst5K);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string text = line.substr(0, line.find_first_of(" \t"));
-    if (!text.empty()) smiles.push_back(text);
-  }
-}
 
 // Parse, connectivity and rings, as the pipeline's first steps do them.
 ChemicalData* perceiveRings(const std::string& text) {
@@ -132,7 +121,7 @@ double bytesPerAtom(int n) {
 
 int main(int argc, char** argv) {
   vkbbench::requireData(kFirst5K, "rdkit-data");
-  loadSmiles();
+  smiles = readSmilesColumn(kFirst5K);
   benchmark::Initialize(&argc, argv);
   double small = bytesPerAtom(2000);
   double large = bytesPerAtom(20000);

@@ -28,4 +28,12 @@ inline Chemical carbonRing(int n, int type = BT_SINGLE) {
   return chemFrom(std::vector<int>(n, EL_C), bonds);
 }
 
+// The bonds of one type.
+inline int bondsOfType(const Chemical& c, int type) {
+  int n = 0;
+  for (int k = 0; k < c->nBonds(); ++k)
+    if (c->bond(k).type == type) ++n;
+  return n;
+}
+
 #endif

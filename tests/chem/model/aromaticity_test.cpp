@@ -47,13 +47,6 @@ int bondsWith(const Chemical& c, uint32_t bit) {
   return n;
 }
 
-int bondsOfType(const Chemical& c, int type) {
-  int n = 0;
-  for (int k = 0; k < c->nBonds(); ++k)
-    if (c->bond(k).type == type) ++n;
-  return n;
-}
-
 // Restores the preference pointer a test points elsewhere.
 class Aromaticity : public ::testing::Test {
 protected:

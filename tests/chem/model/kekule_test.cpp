@@ -46,13 +46,6 @@ std::vector<int> doublesAt(const Chemical& c) {
   return n;
 }
 
-int bondsOfType(const Chemical& c, int type) {
-  int n = 0;
-  for (int k = 0; k < c->nBonds(); ++k)
-    if (c->bond(k).type == type) ++n;
-  return n;
-}
-
 TEST(Kekule, BenzeneAlternatesFromTheLastAtomOfHighestDegree) {
   Chemical c = carbonRing(6, BT_AROMATIC);
   convert(c.data());
