@@ -205,6 +205,16 @@ namespace elements_cpp {
 // outside the table.
 const S_ELEMENT& row(int code) { return Elements[code >= 0 && code < EL_COUNT ? code : 0]; }
 
+// Elements whose default valence S_KIV_AT::V knows; every other element
+// takes its valence from its bonds.
+bool hasDefaultValence(int e) {
+  switch (e) {
+    case 5: case 6: case 7: case 8: case 9: case 14: case 15: case 16: case 17:
+    case 33: case 34: case 35: case 53: return true;
+    default: return false;
+  }
+}
+
 }  // namespace elements_cpp
 
 int S_KIV_AT_COMMON::category() const {
@@ -245,10 +255,20 @@ int S_KIV_AT::H(bool total) const {
   // A query hydrogen count (stored plus 1) answers for itself.
   if (common.hCount > 1) return common.hCount - 1;
   int v = V();
-  if (v == 0) return 0;
-  int h = v + common.charge / 12 - bondOrderSum;
+  int h = 0;
+  if (v != 0) {
+    // Elements without a default valence take it from their bonds: a
+    // charge there is the ion's own, not room for hydrogens.
+    bool ownValence = elements_cpp::hasDefaultValence(common.element);
+    h = v + (ownValence ? common.charge / 12 : 0) - bondOrderSum;
+    if (h < 0) h = 0;
+  }
+  // A hydrogen count written in brackets (stored plus 1) is the atom's
+  // count; one recorded by removing explicit hydrogens (hAtLeast) is a
+  // lower bound, since the removed ones were counted among the bonds.
+  if (hStored > 0) h = common.hAtLeast && h > hStored - 1 ? h : hStored - 1;
   if (total) h += nHNbr;
-  return h < 0 ? 0 : h;
+  return h;
 }
 
 int ChemicalData::H() const {

@@ -235,6 +235,16 @@ TEST(ElementRules, WeightsOfSmiles) {
       {"[O-]Cl(=O)(=O)=O", 35.453 + 4 * O, 0},
       {"[Na+].[Cl-]", 22.9898 + 35.453, 0},
       {"[2H]C([2H])([2H])[2H]", C + 4 * (H + 1), 4},
+      // A count written in brackets is the atom's count, also against the
+      // valence rule.
+      {"[CH3]", C + 3 * H, 3},
+      {"C[CH2]C", 3 * C + 8 * H, 8},
+      {"[BH4-]", 10.811 + 4 * H, 4},
+      {"c1cc[nH]c1", 4 * C + 5 * H + N, 5},
+      // The charge of a metal, whose valence comes from its bonds, adds no
+      // hydrogens.
+      {"C[Zn+]", C + 3 * H + 65.37, 3},
+      {"N[Co+3](N)(N)(N)(N)N", 6 * N + 12 * H + 58.9332, 12},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.smiles);
