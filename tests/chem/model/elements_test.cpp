@@ -17,8 +17,11 @@ namespace elements_test {
 std::string symbolOf(int code) { return std::string(Elements[code].symbol); }
 
 // An atom record with the perceived sum and hydrogen neighbours set by hand.
-S_KIV_AT atomWith(int element, int sum, int charge = 0, int hCount = 0, int hNeighbours = 0) {
+S_KIV_AT atomWith(int element, int sum, int charge = 0, int hCount = 0, int hNeighbours = 0,
+                  int hStored = 0, bool atLeast = false) {
   S_KIV_AT a;
+  a.hStored = uint8_t(hStored);
+  a.common.hAtLeast = atLeast;
   a.common.element = int16_t(element);
   a.common.charge = int8_t(charge);
   a.common.hCount = uint8_t(hCount);
@@ -149,6 +152,15 @@ TEST(ElementRules, ImplicitHydrogens) {
       {"sulfone sulfur", atomWith(16, 6), 0, 0},
       {"thionyl-like sulfur", atomWith(16, 4), 0, 0},
       {"sulfur with one bond", atomWith(16, 1), 1, 1},
+      {"written count below the valence", atomWith(6, 1, 0, 0, 0, 3), 2, 2},
+      {"written count above the valence", atomWith(6, 4, 0, 0, 0, 2), 1, 1},
+      {"written zero", atomWith(6, 0, 0, 0, 0, 1), 0, 0},
+      {"written count beside an explicit H", atomWith(6, 2, 0, 0, 1, 2), 1, 2},
+      {"query count before a written one", atomWith(6, 0, 0, 2, 0, 4), 1, 1},
+      {"removed count under the valence", atomWith(6, 1, 0, 0, 0, 2, true), 3, 3},
+      {"removed count over the valence", atomWith(6, 4, 0, 0, 0, 3, true), 2, 2},
+      {"metal cation with bonds", atomWith(30, 2, 24), 0, 0},
+      {"metal cation with a written count", atomWith(30, 1, 24, 0, 0, 2), 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
