@@ -2,9 +2,14 @@
 // rdkit-data's first_5K.smi parsed and run through the whole perception
 // pipeline (rings, aromaticity, Kekule forms, hybridisation, types,
 // bounds), against the peer library's SmilesToMol with sanitisation in the
-// same run (target: molecules per second at least those of the peer).
+// same run (target: molecules per second at least those of the peer); and
+// canonical ranks of a symmetric carbon chain of 2,000 and 20,000 atoms
+// against the peer's canonical atom ranking in the same run (ties broken
+// refine only the classes they touch: ten times the atoms takes about ten
+// times as long, not a hundred).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -13,12 +18,14 @@
 
 #include <GraphMol/GraphMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/new_canon.h>
 #include <RDGeneral/RDLog.h>
 
 #include "bench/benchdata.h"
 #include "bench/ratio.h"
 #include "bench/smilesdata.h"
 #include "chem/model/chemdata.h"
+#include "chem/model/cipranks.h"
 
 namespace {
 
@@ -56,6 +63,52 @@ void PeerFirst5K(benchmark::State& state) {
 }
 BENCHMARK(PeerFirst5K)->Unit(benchmark::kMillisecond);
 
+// n carbons (n even): a chain of n - 1 with a methyl on its middle atom.
+// Every atom but the middle one and its methyl has a mirror image, so
+// refinement leaves about n / 2 classes of two and tie breaking has to
+// split every one of them.
+std::string symmetricChain(int n) {
+  return std::string(size_t(n / 2), 'C') + "(C)" + std::string(size_t(n / 2 - 1), 'C');
+}
+
+void OursCanonicalRanks(benchmark::State& state) {
+  int n = int(state.range(0));
+  Chemical c(KivString(symmetricChain(n).c_str()), nullptr);
+  if (c.isNull()) {
+    state.SkipWithError("the chain does not parse");
+    return;
+  }
+  for (auto _ : state) {
+    c->assignCIP(CIP_CANONICAL, nullptr, 0);
+    benchmark::DoNotOptimize(c->atom(0).cipRank);
+  }
+  // Ties broken to the end: ranks 10, 20, ... 10 n, all distinct.
+  std::vector<uint32_t> r;
+  for (int i = 0; i < c->nAtoms(); ++i) r.push_back(c->atom(i).cipRank);
+  std::sort(r.begin(), r.end());
+  for (size_t i = 0; i < r.size(); ++i)
+    if (r[i] != uint32_t(10 * (i + 1))) {
+      state.SkipWithError("ties left in the canonical ranks");
+      return;
+    }
+}
+BENCHMARK(OursCanonicalRanks)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void PeerCanonicalRanks(benchmark::State& state) {
+  int n = int(state.range(0));
+  std::unique_ptr<RDKit::RWMol> m(RDKit::SmilesToMol(symmetricChain(n)));
+  if (!m) {
+    state.SkipWithError("the peer does not parse the chain");
+    return;
+  }
+  std::vector<unsigned int> ranks;
+  for (auto _ : state) {
+    RDKit::Canon::rankMolAtoms(*m, ranks, true);
+    benchmark::DoNotOptimize(ranks.data());
+  }
+}
+BENCHMARK(PeerCanonicalRanks)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,5 +122,13 @@ int main(int argc, char** argv) {
   std::printf("\nMolecules per second against the peer (%zu molecules):\n", smiles.size());
   vkbbench::ratio(rep, "first_5K.smi parse + full perception", "PeerFirst5K", "OursFirst5K",
                   ">= 1");
+  std::printf("\nCanonical ranks of a symmetric chain against the peer (peer time / ours):\n");
+  vkbbench::ratio(rep, "2,000 atoms", "PeerCanonicalRanks/2000", "OursCanonicalRanks/2000",
+                  ">= 1");
+  vkbbench::ratio(rep, "20,000 atoms", "PeerCanonicalRanks/20000", "OursCanonicalRanks/20000",
+                  ">= 1");
+  std::printf("Growth from 2,000 to 20,000 atoms (time / time; linear 10, square 100):\n");
+  vkbbench::ratio(rep, "ours", "OursCanonicalRanks/20000", "OursCanonicalRanks/2000", "< 100");
+  vkbbench::ratio(rep, "peer", "PeerCanonicalRanks/20000", "PeerCanonicalRanks/2000", "none");
   return 0;
 }
