@@ -92,7 +92,7 @@ void OursCanonicalRanks(benchmark::State& state) {
       return;
     }
 }
-BENCHMARK(OursCanonicalRanks)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OursCanonicalRanks)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void PeerCanonicalRanks(benchmark::State& state) {
   int n = int(state.range(0));
@@ -107,7 +107,9 @@ void PeerCanonicalRanks(benchmark::State& state) {
     benchmark::DoNotOptimize(ranks.data());
   }
 }
-BENCHMARK(PeerCanonicalRanks)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+// The peer's ranking of the 20,000-atom chain did not end within 590 CPU
+// seconds (one call), so it is compared at 2,000 and 5,000 atoms only.
+BENCHMARK(PeerCanonicalRanks)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -125,10 +127,12 @@ int main(int argc, char** argv) {
   std::printf("\nCanonical ranks of a symmetric chain against the peer (peer time / ours):\n");
   vkbbench::ratio(rep, "2,000 atoms", "PeerCanonicalRanks/2000", "OursCanonicalRanks/2000",
                   ">= 1");
-  vkbbench::ratio(rep, "20,000 atoms", "PeerCanonicalRanks/20000", "OursCanonicalRanks/20000",
+  vkbbench::ratio(rep, "5,000 atoms", "PeerCanonicalRanks/5000", "OursCanonicalRanks/5000",
                   ">= 1");
   std::printf("Growth from 2,000 to 20,000 atoms (time / time; linear 10, square 100):\n");
   vkbbench::ratio(rep, "ours", "OursCanonicalRanks/20000", "OursCanonicalRanks/2000", "< 100");
-  vkbbench::ratio(rep, "peer", "PeerCanonicalRanks/20000", "PeerCanonicalRanks/2000", "none");
+  std::printf("Growth from 2,000 to 5,000 atoms (linear 2.5, square 6.25):\n");
+  vkbbench::ratio(rep, "ours", "OursCanonicalRanks/5000", "OursCanonicalRanks/2000", "none");
+  vkbbench::ratio(rep, "peer", "PeerCanonicalRanks/5000", "PeerCanonicalRanks/2000", "none");
   return 0;
 }
