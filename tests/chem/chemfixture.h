@@ -1,9 +1,12 @@
-// Chemicals built atom by atom for the structure-model tests: element codes
-// and (atom, atom, type) bonds, connectivity perceived, nothing else.
+// Chemicals built atom by atom for the structure-model tests (element codes
+// and (atom, atom, type) bonds, connectivity perceived), bond counts by type
+// and the SMILES column of a data file.
 #ifndef VKB_TESTS_CHEM_CHEMFIXTURE_H
 #define VKB_TESTS_CHEM_CHEMFIXTURE_H
 
 #include <array>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "chem/model/chemdata.h"
@@ -34,6 +37,18 @@ inline int bondsOfType(const Chemical& c, int type) {
   for (int k = 0; k < c->nBonds(); ++k)
     if (c->bond(k).type == type) ++n;
   return n;
+}
+
+// The first column of every line of a SMILES file.
+inline std::vector<std::string> readSmilesColumn(const char* path) {
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string text = line.substr(0, line.find_first_of(" \t"));
+    if (!text.empty()) out.push_back(text);
+  }
+  return out;
 }
 
 #endif

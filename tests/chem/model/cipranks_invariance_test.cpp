@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -14,21 +13,11 @@
 #include <vector>
 
 #include "chem/model/cipranks.h"
+#include "tests/chem/chemfixture.h"
 
 namespace cipranks_invariance_test {
 
 const char* kFirst5K = "/usr/share/RDKit/Data/NCI/first_5K.smi";
-
-std::vector<std::string> readSmiles(const char* path) {
-  std::vector<std::string> out;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string text = line.substr(0, line.find_first_of(" \t"));
-    if (!text.empty()) out.push_back(text);
-  }
-  return out;
-}
 
 // The same chemical with atom i moved to perm[i], the bonds in shuffled
 // order and each bond's ends swapped at random.
@@ -94,7 +83,7 @@ RankPicture picture(const Chemical& c, unsigned flags) {
 // plain ranks of flags 0 are left out: their alternating aromatic weights
 // follow the neighbour order, which the numbering sets.
 TEST(CipRanksInvariance, First5KUnderRandomRenumbering) {
-  std::vector<std::string> smiles = readSmiles(kFirst5K);
+  std::vector<std::string> smiles = readSmilesColumn(kFirst5K);
   ASSERT_FALSE(smiles.empty()) << kFirst5K << " is missing: install rdkit-data";
   const unsigned modes[] = {CIP_BOND_TYPES | CIP_COUNT_H, CIP_CANONICAL};
   for (const std::string& s : smiles) {

@@ -13,24 +13,10 @@
 #include <vector>
 
 #include "chem/model/elements.h"
+#include "tests/chem/model/consolepath.h"
 #include "tests/engine/testshell.h"
 
 namespace molweight_console_test {
-
-// The console program: the build's own, or the one beside the test
-// programs' build folder (build/tests/chem/model/ -> build/vkb).
-std::string consolePath() {
-#ifdef VKB_CONSOLE
-  return VKB_CONSOLE;
-#else
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "";
-  std::string path(exe, size_t(n));
-  for (int up = 0; up < 4; ++up) path = path.substr(0, path.find_last_of('/'));
-  return path + "/vkb";
-#endif
-}
 
 // The peer's script, found from this file's place in the source tree.
 std::string scriptPath() {
@@ -141,7 +127,7 @@ TEST(MolWeightPrinting, SixSignificantDigits) {
 class MolWeightConsole : public testshell::ShellTest {};
 
 TEST_F(MolWeightConsole, EqualsThePeersFormulaMass) {
-  std::string console = consolePath();
+  std::string console = chemConsolePath();
   if (access(console.c_str(), X_OK) != 0) {
 #ifdef VKB_CONSOLE
     FAIL() << "the console is missing: " << console;
