@@ -1,5 +1,5 @@
-// The SMILES of rdkit-data's first_5K.smi that the chemistry benchmarks
-// read: the first column of every line.
+// The SMILES of rdkit-data's first_5K.smi that the chemistry benchmarks and
+// tests read: the first column of every line.
 #ifndef VKB_BENCH_SMILESDATA_H
 #define VKB_BENCH_SMILESDATA_H
 

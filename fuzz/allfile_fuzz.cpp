@@ -41,14 +41,8 @@ void setUp() {
 // The user variables of the kinds the reader makes, tables first.
 void deleteUserVariables() {
   vkbfuzz::emptyStore(&sh->nTables, &sh->nSysTables, [](int i) { dtTable(i, 0); });
-  vkbfuzz::emptyStore(&sh->nIntegers, &sh->nSysIntegers, dtInteger);
-  vkbfuzz::emptyStore(&sh->nReals, &sh->nSysReals, dtReal);
-  vkbfuzz::emptyStore(&sh->nLogicals, &sh->nSysLogicals, dtLogical);
-  vkbfuzz::emptyStore(&sh->nStrings, &sh->nSysStrings, dtString);
-  vkbfuzz::emptyStore(&sh->nIarrays, &sh->nSysIarrays, dtIarray);
-  vkbfuzz::emptyStore(&sh->nRarrays, &sh->nSysRarrays, dtRarray);
+  vkbfuzz::emptyValueStores();
   vkbfuzz::emptyStore(&sh->nSarrays, &sh->nSysSarrays, dtSarray);
-  vkbfuzz::emptyStore(&sh->nMatrices, &sh->nSysMatrices, dtMatrix);
 }
 
 }  // namespace

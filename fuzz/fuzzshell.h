@@ -16,6 +16,7 @@
 
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
+#include "engine/shell/vardelete.h"
 #include "engine/util/vkalloc.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
@@ -97,6 +98,18 @@ void emptyStore(int* count, const int* system, D remove) {
     remove(n - 1);
     if (*count == n) abort();
   }
+}
+
+// Empties the user records of the scalar, text, array and matrix stores
+// that the readers make.
+inline void emptyValueStores() {
+  emptyStore(&sh->nIntegers, &sh->nSysIntegers, dtInteger);
+  emptyStore(&sh->nReals, &sh->nSysReals, dtReal);
+  emptyStore(&sh->nLogicals, &sh->nSysLogicals, dtLogical);
+  emptyStore(&sh->nStrings, &sh->nSysStrings, dtString);
+  emptyStore(&sh->nIarrays, &sh->nSysIarrays, dtIarray);
+  emptyStore(&sh->nRarrays, &sh->nSysRarrays, dtRarray);
+  emptyStore(&sh->nMatrices, &sh->nSysMatrices, dtMatrix);
 }
 
 }  // namespace vkbfuzz

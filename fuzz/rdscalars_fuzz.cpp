@@ -90,13 +90,7 @@ void checkRecords() {
 }
 
 void deleteMade() {
-  vkbfuzz::emptyStore(&sh->nIntegers, &sh->nSysIntegers, dtInteger);
-  vkbfuzz::emptyStore(&sh->nReals, &sh->nSysReals, dtReal);
-  vkbfuzz::emptyStore(&sh->nLogicals, &sh->nSysLogicals, dtLogical);
-  vkbfuzz::emptyStore(&sh->nStrings, &sh->nSysStrings, dtString);
-  vkbfuzz::emptyStore(&sh->nIarrays, &sh->nSysIarrays, dtIarray);
-  vkbfuzz::emptyStore(&sh->nRarrays, &sh->nSysRarrays, dtRarray);
-  vkbfuzz::emptyStore(&sh->nMatrices, &sh->nSysMatrices, dtMatrix);
+  vkbfuzz::emptyValueStores();
   vkbfuzz::emptyStore(&sh->nProfiles, &sh->nSysProfiles, dtProfile);
   while (sh->nMacros > 0) dtMacro(sh->nMacros - 1);
   for (S_HISTORY* h = head->next; h;) {

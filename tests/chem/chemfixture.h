@@ -5,10 +5,9 @@
 #define VKB_TESTS_CHEM_CHEMFIXTURE_H
 
 #include <array>
-#include <fstream>
-#include <string>
 #include <vector>
 
+#include "bench/smilesdata.h"  // readSmilesColumn, kFirst5K
 #include "chem/model/chemdata.h"
 
 inline Chemical chemFrom(const std::vector<int>& elements,
@@ -37,18 +36,6 @@ inline int bondsOfType(const Chemical& c, int type) {
   for (int k = 0; k < c->nBonds(); ++k)
     if (c->bond(k).type == type) ++n;
   return n;
-}
-
-// The first column of every line of a SMILES file.
-inline std::vector<std::string> readSmilesColumn(const char* path) {
-  std::vector<std::string> out;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string text = line.substr(0, line.find_first_of(" \t"));
-    if (!text.empty()) out.push_back(text);
-  }
-  return out;
 }
 
 #endif

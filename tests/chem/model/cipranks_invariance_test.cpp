@@ -17,8 +17,6 @@
 
 namespace cipranks_invariance_test {
 
-const char* kFirst5K = "/usr/share/RDKit/Data/NCI/first_5K.smi";
-
 // The same chemical with atom i moved to perm[i], the bonds in shuffled
 // order and each bond's ends swapped at random.
 Chemical renumbered(const Chemical& c, const std::vector<int>& perm, std::mt19937& rng) {
