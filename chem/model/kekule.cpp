@@ -15,9 +15,13 @@ bool convertible(int e) {
 }
 
 // An atom that gives two electrons and so takes no ring double bond.
+// A nitrogen with one hydrogen, as an atom or written in its bracket
+// (hStored 2: count plus one), donates its pair; charged [nH+] does not.
 bool donor(const S_KIV_AT& a) {
   int e = a.element();
-  return (a.flags & AT_ARO_DONOR) || e == EL_O || e == EL_S || (e == EL_N && a.nHNbr == 1);
+  bool writtenH = a.nHNbr == 0 && a.hStored == 2 && a.common.charge == 0;
+  return (a.flags & AT_ARO_DONOR) || e == EL_O || e == EL_S ||
+         (e == EL_N && (a.nHNbr == 1 || writtenH));
 }
 
 bool open(const S_BO* b) { return b && (b->type == BT_AROMATIC || b->type == BT_SINGLE); }
@@ -129,7 +133,11 @@ ring_struct* getNextRing(ChemicalData* c, Array<ring_struct>& rings) {
 int pat_conn(ChemicalData* c, S_KIV_AT* a, S_BO** bomt, int nAtoms, bool aromaticAsOne,
              bool allBonds) {
   (void)nAtoms;
-  if (a->nNbr == 0) return a->hStored;
+  // hStored holds the written hydrogen count plus one (0 = none written):
+  // the valence in use adds the count itself, so [cH] can still take a
+  // double bond.
+  int h = a->hStored > 0 ? a->hStored - 1 : 0;
+  if (a->nNbr == 0) return h;
   int i = c->atomIndex(a);
   int sum = 0;
   for (int k = 0; k < a->nNbr; ++k) {
@@ -143,7 +151,7 @@ int pat_conn(ChemicalData* c, S_KIV_AT* a, S_BO** bomt, int nAtoms, bool aromati
       default: break;
     }
   }
-  return sum + a->hStored;
+  return sum + h;
 }
 
 bool check_sp2_nitrogen(const S_KIV_AT* a, int kind) {

@@ -73,6 +73,9 @@ TEST(Kekule, EveryAtomGetsOneDoubleBond) {
       {"c1ccc2cc3ccccc3cc2c1", 7},
       {"c1ccc(cc1)-c1ccccc1", 6},
       {"Cc1ccccc1C(=O)O", 4},   // the carboxyl keeps its own C=O
+      {"c1ccc[cH]c1", 3},       // a written hydrogen still leaves room for a double bond
+      {"[cH]1[cH][cH][cH][cH][cH]1", 3},
+      {"c1cc[nH+]cc1", 3},      // pyridinium
   };
   for (const Case& t : cases) {
     Chemical c = converted(t.smiles);
@@ -275,12 +278,12 @@ TEST(Kekule, ValenceInUseAndAmideNitrogen) {
   r->findSSSR(nullptr);
   EXPECT_EQ(2, pat_conn(r.data(), &r->atom(0), nullptr, 6, true, false));
   EXPECT_EQ(200, pat_conn(r.data(), &r->atom(0), nullptr, 6, false, true));
-  r->atom(0).hStored = 2;
-  EXPECT_EQ(4, pat_conn(r.data(), &r->atom(0), nullptr, 6, true, true));
+  r->atom(0).hStored = 2;  // one hydrogen written
+  EXPECT_EQ(3, pat_conn(r.data(), &r->atom(0), nullptr, 6, true, true));
   // An atom without neighbours answers its recorded hydrogens.
   Chemical one = chemFrom({EL_O}, {});
-  one->atom(0).hStored = 3;
-  EXPECT_EQ(3, pat_conn(one.data(), &one->atom(0), nullptr, 1, true, true));
+  one->atom(0).hStored = 3;  // two hydrogens written
+  EXPECT_EQ(2, pat_conn(one.data(), &one->atom(0), nullptr, 1, true, true));
 }
 
 TEST(Kekule, NextRingPrefersFixedAtomsThenFewSubstituents) {
