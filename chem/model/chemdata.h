@@ -324,8 +324,27 @@ public:
   int countFragment(ChemicalData* pattern, uint32_t markBits, int* best, const KivBitSet& atoms,
                     bool exhaustive, unsigned flags);
 
-  // ---- SMILES text (its writer comes later: chem/chemical.cpp) ----
+  // ---- SMILES writer (chem/smileswriter.cpp) ----
+  // The text of the chemical (start -1: every fragment) by the output
+  // flags; the null string without atoms. Only working marks change.
   KivString smiles(unsigned options, int start) const;
+
+
+  // ---- SMARTS atom and bond texts (chem/smartswriter.cpp) ----
+
+
+  // ---- molecular formula (chem/formula.cpp) ----
+
+
+  // ---- atom and bond labels (chem/model/labels.cpp) ----
+
+
+  // ---- binary packet (chem/model/chempacket.cpp) ----
+
+
+  // ---- path fingerprints (chem/model/fingerprints.cpp) ----
+
+
 
   // ---- fragments (chem/fragments.cpp) ----
   int markFragments(uint32_t mask);

@@ -279,9 +279,16 @@ struct S_KIV_AT_KR {
   uint8_t bytes[4] = {};
 };
 
-// Extended atom data (its text form is built with the atom labels).
+// Extended atom data: eight words and eleven bytes, carried by the Molfile
+// writer and the binary packet as text (chem/model/labels.cpp).
 struct S_KIV_AT_EX {
-  uint8_t bytes[44] = {};
+  uint32_t words[8] = {};
+  uint8_t bytes[11] = {};
+
+  // "w0,...,w7;b0,...,b10" in decimal.
+  KivString toString() const;
+  // Clears the record, then reads up to eight words and eleven bytes.
+  void fromString(const KivString& text);
 };
 
 #endif

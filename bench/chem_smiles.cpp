@@ -1,0 +1,61 @@
+// Writing and reading chemicals against the peer library in the same run,
+// over the 4,999 molecules of rdkit-data's first_5K.smi (target for each:
+// at least the peer's molecules per second): unique SMILES against
+// MolToSmiles; the binary packet written and read against the peer's
+// binary pickle; 1536-bit path fingerprints of paths up to six atoms
+// against RDKFingerprint.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <GraphMol/GraphMol.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+#include <RDGeneral/RDLog.h>
+
+#include "bench/benchdata.h"
+#include "bench/ratio.h"
+#include "bench/smilesdata.h"
+#include "chem/model/chemdata.h"
+
+namespace {
+
+std::vector<std::string> smiles;                  // first column of every line
+std::vector<Chemical> ours;                       // parsed and perceived once
+std::vector<std::unique_ptr<RDKit::ROMol>> peers; // the peer's, sanitised
+
+// ---- unique SMILES ----
+
+
+// ---- binary packet ----
+
+
+// ---- path fingerprints ----
+
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vkbbench::requireData(kFirst5K, "rdkit-data");
+  smiles = readSmilesColumn(kFirst5K);
+  RDLog::InitLogs();
+  boost::logging::disable_logs("rdApp.*");  // the refusals' messages
+  for (const std::string& s : smiles) {
+    ours.push_back(Chemical(KivString(s.c_str()), nullptr));
+    try {
+      peers.emplace_back(RDKit::SmilesToMol(s));
+    } catch (const std::exception&) {
+      peers.emplace_back();  // refused by the peer's sanitisation
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  vkbbench::RatioReporter rep(true);
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  std::printf("\nMolecules per second against the peer (%zu molecules):\n", smiles.size());
+  // ---- ratios ----
+
+  return 0;
+}
