@@ -141,6 +141,9 @@ struct S_KIV_AT_COMMON {
   void appendFrom(const S_KIV_AT_COMMON& s);
   // Element category 0 to 9 (alkali ... lanthanides and actinides).
   int category() const;
+  // The symbol of element code, one-letter symbols lower-cased on request;
+  // R labels (121-139) as "R"n (chem/model/labels.cpp).
+  KivString atomName(int code, bool lower) const;
 };
 
 // An atom. Perceived fields (nNbr, nbr, nbrBondTypes, nbrBondFlags,
