@@ -335,4 +335,35 @@ TEST(Chirality, OrderFromSmiles) {
   EXPECT_EQ(4, c->atom(3).seq);
 }
 
+// Equal-ranked undefined centres in fused rings, laid out in 2D without
+// wedges: a centre whose rings all but one pass through its partner is no
+// centre. In perhydroanthracene each outer bridgehead shares only the middle
+// ring with an equal-ranked bridgehead of the other fusion, so all four
+// lose their labels (the undefined count drops once per pair); the two
+// bridgeheads of a norbornane share both rings and stay undefined.
+TEST(Chirality, EqualRankedBridgeheadPairs) {
+  struct Case {
+    const char* smiles;
+    std::vector<int> undefinedLeft;  // atoms still carrying both bits
+    int count;
+  } cases[] = {
+      {"C1CCC2CC3CCCCC3CC2C1", {}, 2},
+      {"CC1C2CCC(C2)C1C", {1, 2, 5, 7}, 4},
+  };
+  for (const Case& t : cases) {
+    Chemical c = fromSmiles(t.smiles);
+    c->nice_form(0, nullptr);
+    c->setDim(2, false);
+    for (int i = 0; i < c->nAtoms(); ++i) c->atom(i).smilesChirality = 0;
+    Array<int> open;
+    EXPECT_EQ(t.count, c->autoAssignChirality(nullptr, &open, 0, 0)) << t.smiles;
+    std::vector<int> left;
+    for (int i = 0; i < c->nAtoms(); ++i)
+      if ((c->atom(i).flags & kBoth) == kBoth) left.push_back(i);
+    EXPECT_EQ(t.undefinedLeft, left) << t.smiles;
+    EXPECT_EQ(int(t.undefinedLeft.size()), open.count) << t.smiles;
+    EXPECT_TRUE(c->flags & CH_RACEMIC) << t.smiles;
+  }
+}
+
 }  // namespace chirality_test
