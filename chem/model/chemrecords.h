@@ -222,6 +222,14 @@ struct S_KIV_AT {
   int group_map1() const;
   // Smallest listed ring size; 0 in no ring (chem/model/querycombos.cpp).
   int minRngSize() const;
+
+  // Labels (chem/model/labels.cpp): the depiction label by the option bits
+  // of flags (data, which may be null, gives numbers and atom lists); the
+  // charge as "+", "-2", "+1/2"; the pharmacophore colour class 0 to 4,
+  // stored in tolerance.
+  KivString atomLabelStr(unsigned flags, ChemicalData* data);
+  KivString qfmLabel() const;
+  void setPharmaColor();
 };
 
 // One SMARTS bond primitive.
@@ -259,6 +267,10 @@ struct S_BO {
   // Reads the distance range "min[-max][;rmin[-rmax]]" at text; true with the
   // characters used through length.
   bool dpropFromString(const char* text, int* length);
+  // The bond's number (flag bit 5), ring number (bit 8), "C" for a ring
+  // closure (bit 10) and its ring or chain query, blank-separated
+  // (chem/model/labels.cpp).
+  KivString bondLabelStr(int flags, int number);
 };
 
 // A query atom list: up to 16 entries for the atom numbered atom (1-based).
