@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -57,7 +58,7 @@ TEST(HuffmanSmiles, FixedVectorsEncodeAndDecode) {
 TEST(HuffmanSmiles, CodeLengthsFollowTheCounts) {
   // Eight copies of a character fill exactly as many bytes as its code has bits.
   int shortest = 99, longest = 0, nLongest = 0;
-  std::string seenCodes[128];
+  std::set<std::string> codes;
   for (const char* p = kTableChars; *p; ++p) {
     std::string eight(8, *p);
     std::string bytes = packedBytes(huffman_encode_smiles(KivString(eight.c_str())));
@@ -69,14 +70,14 @@ TEST(HuffmanSmiles, CodeLengthsFollowTheCounts) {
     shortest = std::min(shortest, bits);
     if (bits > longest) longest = bits, nLongest = 0;
     if (bits == longest) ++nLongest;
-    seenCodes[int(*p)] = bytes;
+    codes.insert(bytes);
   }
   EXPECT_EQ(2, shortest);
   EXPECT_EQ(25, longest);
   EXPECT_EQ(2, nLongest);  // the full stop is one of the two longest
-  // Upper and lower case are different characters of the code.
-  EXPECT_NE(seenCodes['c'], seenCodes['C']);
-  EXPECT_NE(seenCodes['n'], seenCodes['N']);
+  // Every character has a code of its own, upper and lower case apart.
+  EXPECT_EQ(std::string(kTableChars).size(), codes.size());
+  EXPECT_NE(str(huffman_encode_smiles(KivString("c"))), str(huffman_encode_smiles(KivString("C"))));
 }
 
 TEST(HuffmanSmiles, CharactersOutsideTheTableGiveNoText) {
