@@ -350,7 +350,10 @@ public:
   KivString asSmartsFromAtom(int i) const;
 
   // ---- molecular formula (chem/formula.cpp) ----
-
+  // Carbon, hydrogen, then the other elements by first letter and code,
+  // pseudo atoms as "X"; spaced puts a blank between the groups, perFragment
+  // writes one formula per fragment joined by ".". Empty without atoms.
+  KivString formula(bool spaced, bool perFragment);
 
   // ---- atom and bond labels (chem/model/labels.cpp) ----
 
