@@ -219,6 +219,7 @@ KivString S_KIV_AT::qfmLabel() const {
 }
 
 KivString S_BO::bondLabelStr(int f, int number) {
+  if (type == BT_DISTANCE) return dpropToString();
   KivString label("");
   if (f & (1 << 5)) labels_cpp::addSpaced(label, KivString::printf("%d", number));
   if (f & (1 << 8)) labels_cpp::addSpaced(label, KivString::printf("%d", int(inRing)));

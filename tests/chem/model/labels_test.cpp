@@ -222,6 +222,14 @@ TEST(BondLabel, NumberRingClosureAndTopology) {
     b.topology = uint8_t(t.topology);
     EXPECT_EQ(t.label, str(b.bondLabelStr(t.flags, t.number))) << t.label;
   }
+  // A distance bond is labelled by its range alone.
+  S_BO d(0, 1, BT_DISTANCE);
+  d.dist[0] = 2;
+  d.dist[1] = 4;
+  d.topology = 1;
+  EXPECT_EQ("2-4", str(d.bondLabelStr((1 << 5) | (1 << 8) | (1 << 10), 7)));
+  d.dist[2] = d.dist[3] = 6;
+  EXPECT_EQ("2-4;r6", str(d.bondLabelStr(0, 0)));
 }
 
 TEST(UniqueAtomLabel, NumbersAfterTheLargestOfTheElement) {
