@@ -139,24 +139,29 @@ KivString hydrogenText(int n) {
   return n > 1 ? KivString::printf("H%d", n) : KivString("H");
 }
 
-// The label of a list atom: its R label, or "L".
+// The 1-based number of a in data; 0 when it is not one of its atoms.
+int numberIn(const S_KIV_AT& a, const ChemicalData* data) {
+  if (!data || !data->atoms) return 0;
+  const S_KIV_AT* first = data->atoms->block;
+  return &a >= first && &a < first + data->nAtoms() ? data->atomIndex(&a) + 1 : 0;
+}
+
+// The label of a list atom: the R label of its list's first entry, or "L".
 KivString listLabel(const S_KIV_AT& a, const ChemicalData* data) {
-  int self = -1;
-  if (data->atoms && &a >= data->atoms->block && &a < data->atoms->block + data->nAtoms())
-    self = data->atomIndex(&a) + 1;
-  if (data->atomLists)
-    for (int k = 0; k < data->atomLists->count; ++k) {
-      const S_ALS& l = (*data->atomLists)[k];
-      if (l.atom != self || l.count == 0) continue;
-      int e = l.items[0].element;
-      if (e >= EL_R1 && e <= EL_R19) return KivString::printf("R%d", e - 120);
-      if (l.items[0].rgroupNum) return KivString::printf("R%d", int(l.items[0].rgroupNum));
-      break;
-    }
+  const int self = numberIn(a, data);
+  for (int k = 0; self && data->atomLists && k < data->atomLists->count; ++k) {
+    const S_ALS& l = (*data->atomLists)[k];
+    if (l.atom != self) continue;
+    if (l.count == 0) break;
+    int e = l.items[0].element;
+    if (e >= EL_R1 && e <= EL_R19) return KivString::printf("R%d", e - 120);
+    if (l.items[0].rgroupNum) return KivString::printf("R%d", int(l.items[0].rgroupNum));
+    break;
+  }
   return KivString("L");
 }
 
-// Whether a bond type nibble joins to an element: the atom's neighbour k.
+// Whether neighbour k of a is of element, joined by a bond of type.
 bool nbrIs(const S_KIV_AT& a, int k, int element, int type) {
   return a.nbr[k]->element() == element && a.nbrType(k) == type;
 }
@@ -165,40 +170,39 @@ bool nbrIs(const S_KIV_AT& a, int k, int element, int type) {
 
 KivString S_KIV_AT::atomLabelStr(unsigned f, ChemicalData* data) {
   using labels_cpp::addSpaced;
-  if (f & (1u << 18)) return text;
-  if (!(f & (1u << 30)) && (flags & AT_IS_LIST) && data) return labels_cpp::listLabel(*this, data);
+  if (f & LBL_FULL_NAME) return text;
+  if (!(f & LBL_SEARCH) && (flags & AT_IS_LIST) && data) return labels_cpp::listLabel(*this, data);
   KivString label("");
-  if (f & (1u << 1)) {
+  if (f & LBL_HYB) {
     static const char* const kHyb[] = {"", "sp", "sp2", "sp3"};
     if (hyb >= 1 && hyb <= 3) label += kHyb[hyb];
   }
-  if (f & (1u << 2)) {
+  if (f & LBL_RING_SIZES) {
     KivString sizes("");
     for (int k = 0; k < 4; ++k)
       if (ringSize(k)) sizes += KivString::printf("%d", ringSize(k));
     addSpaced(label, sizes);
   }
-  if ((f & (1u << 29)) && data && data->atoms && this >= data->atoms->block &&
-      this < data->atoms->block + data->nAtoms())
-    addSpaced(label, KivString::printf("%d", data->atomIndex(this) + 1));
-  if ((f & (1u << 4)) && sybylType < kSybylTypes) addSpaced(label, KivString(SybylDataTable[sybylType].name));
-  if (f & (1u << 28)) addSpaced(label, KivString::printf("%u", cipRank));
+  if ((f & LBL_NUMBER) && labels_cpp::numberIn(*this, data))
+    addSpaced(label, KivString::printf("%d", labels_cpp::numberIn(*this, data)));
+  if ((f & LBL_SYBYL) && sybylType < kSybylTypes) addSpaced(label, KivString(SybylDataTable[sybylType].name));
+  if (f & LBL_CIP_RANK) addSpaced(label, KivString::printf("%u", cipRank));
   if (element() != EL_H && V() != 0) {
-    if ((f & (1u << 20)) && element() != EL_C)
+    if ((f & LBL_HETERO_H) && element() != EL_C)
       label += labels_cpp::hydrogenText(H(false));
-    else if ((f & (1u << 21)) && nNbr - nHNbr <= 1)
+    else if ((f & LBL_TERMINAL_H) && nNbr - nHNbr <= 1)
       addSpaced(label, labels_cpp::hydrogenText(H(false)));
   }
-  if ((f & (1u << 6)) && common.charge != 0) {
+  if ((f & LBL_CHARGE) && common.charge != 0) {
     label.append(common.charge > 0 ? '+' : '-');
     int whole = std::abs(common.charge / 12);
     if (whole > 1) label += KivString::printf("%d", whole);
   }
-  if (f & (1u << 22)) {
+  if (f & LBL_STEREO) {
     static const char* const eost[] = {"", "(S)", "(R)", "(RS)"};
     label += eost[(flags >> 18) & 3];
   }
-  if ((f & 1u) && common.rgroupNum) addSpaced(label, KivString::printf("R%d", int(common.rgroupNum)));
+  if ((f & LBL_RGROUP) && common.rgroupNum) addSpaced(label, KivString::printf("R%d", int(common.rgroupNum)));
   return label;
 }
 
@@ -221,9 +225,9 @@ KivString S_KIV_AT::qfmLabel() const {
 KivString S_BO::bondLabelStr(int f, int number) {
   if (type == BT_DISTANCE) return dpropToString();
   KivString label("");
-  if (f & (1 << 5)) labels_cpp::addSpaced(label, KivString::printf("%d", number));
-  if (f & (1 << 8)) labels_cpp::addSpaced(label, KivString::printf("%d", int(inRing)));
-  if ((f & (1 << 10)) && !(flags & BO_NOT_CLOSURE)) labels_cpp::addSpaced(label, KivString("C"));
+  if (f & BLBL_NUMBER) labels_cpp::addSpaced(label, KivString::printf("%d", number));
+  if (f & BLBL_RING) labels_cpp::addSpaced(label, KivString::printf("%d", int(inRing)));
+  if ((f & BLBL_CLOSURE) && !(flags & BO_NOT_CLOSURE)) labels_cpp::addSpaced(label, KivString("C"));
   if (topology == 1) labels_cpp::addSpaced(label, KivString("rng"));
   if (topology == 2) labels_cpp::addSpaced(label, KivString("ch"));
   return label;

@@ -9,6 +9,26 @@
 
 #include "base/kivstring.h"
 
+// Bits of the label flag word that atomLabelStr reads; the letter rows of
+// AtomLabelFeatures name some of them.
+enum : unsigned {
+  LBL_RGROUP = 1u << 0,
+  LBL_HYB = 1u << 1,
+  LBL_RING_SIZES = 1u << 2,
+  LBL_SYBYL = 1u << 4,
+  LBL_CHARGE = 1u << 6,
+  LBL_FULL_NAME = 1u << 18,
+  LBL_HETERO_H = 1u << 20,
+  LBL_TERMINAL_H = 1u << 21,
+  LBL_STEREO = 1u << 22,
+  LBL_CIP_RANK = 1u << 28,
+  LBL_NUMBER = 1u << 29,
+  LBL_SEARCH = 1u << 30,
+};
+
+// Bits of the flags that bondLabelStr reads.
+enum : int { BLBL_NUMBER = 1 << 5, BLBL_RING = 1 << 8, BLBL_CLOSURE = 1 << 10 };
+
 // A row of the atom-label display options: the option's mask in the label
 // flag word and its letter (0 for the row without one). The table ends with
 // a row whose description is null.

@@ -109,9 +109,9 @@ TEST(LabelOptions, LettersAndMasks) {
 }
 
 TEST(AtomLabel, PartsByOptionBits) {
-  const unsigned HYB = 1u << 1, RINGS = 1u << 2, SYBYL = 1u << 4, CHARGE = 1u << 6, FULL = 1u << 18,
-                 HETERO_H = 1u << 20, TERMINAL_H = 1u << 21, STEREO = 1u << 22, CIP = 1u << 28,
-                 NUMBER = 1u << 29, RNUM = 1u;
+  const unsigned HYB = LBL_HYB, RINGS = LBL_RING_SIZES, SYBYL = LBL_SYBYL, CHARGE = LBL_CHARGE,
+                 FULL = LBL_FULL_NAME, HETERO_H = LBL_HETERO_H, TERMINAL_H = LBL_TERMINAL_H,
+                 STEREO = LBL_STEREO, CIP = LBL_CIP_RANK, NUMBER = LBL_NUMBER, RNUM = LBL_RGROUP;
   struct Case {
     const char* smiles;
     int atom;
@@ -170,10 +170,10 @@ TEST(AtomLabel, ListAtomsTakeTheirListLabel) {
     unsigned flags;
     const char* label;
   } cases[] = {
-      {123, 0, 1u << 29, "R3"},
-      {EL_C, 2, 1u << 29, "R2"},
-      {EL_N, 0, 1u << 29, "L"},
-      {EL_N, 0, (1u << 29) | (1u << 30), "2"},  // search expressions: the usual label
+      {123, 0, LBL_NUMBER, "R3"},
+      {EL_C, 2, LBL_NUMBER, "R2"},
+      {EL_N, 0, LBL_NUMBER, "L"},
+      {EL_N, 0, LBL_NUMBER | LBL_SEARCH, "2"},  // search expressions: the usual label
   };
   for (const Case& t : cases) {
     Chemical c = chemFrom({EL_C, EL_N}, {{0, 1, BT_SINGLE}});
@@ -187,7 +187,7 @@ TEST(AtomLabel, ListAtomsTakeTheirListLabel) {
     c->atom(1).flags |= AT_IS_LIST;
     EXPECT_EQ(t.label, str(c->atom(1).atomLabelStr(t.flags, c.data()))) << t.element;
     // Without the chemical the list cannot be found.
-    EXPECT_EQ("", str(c->atom(1).atomLabelStr(1u << 29, nullptr)));
+    EXPECT_EQ("", str(c->atom(1).atomLabelStr(LBL_NUMBER, nullptr)));
   }
 }
 
@@ -195,7 +195,7 @@ TEST(AtomLabel, SmartsListAtomWithoutRLabel) {
   Chemical c(KivString("[C,N]O"), nullptr);
   ASSERT_FALSE(c.isNull());
   ASSERT_TRUE(c->atom(0).flags & AT_IS_LIST);
-  EXPECT_EQ("L", str(c->atom(0).atomLabelStr(1u << 29, c.data())));
+  EXPECT_EQ("L", str(c->atom(0).atomLabelStr(LBL_NUMBER, c.data())));
 }
 
 TEST(BondLabel, NumberRingClosureAndTopology) {
@@ -206,14 +206,14 @@ TEST(BondLabel, NumberRingClosureAndTopology) {
     const char* label;
   } cases[] = {
       {0, 7, 0, 2, 0, ""},
-      {1 << 5, 7, 0, 2, 0, "7"},
-      {1 << 8, 7, 0, 2, 0, "2"},
-      {1 << 10, 7, 0, 2, 0, "C"},
-      {1 << 10, 7, BO_NOT_CLOSURE, 2, 0, ""},
+      {BLBL_NUMBER, 7, 0, 2, 0, "7"},
+      {BLBL_RING, 7, 0, 2, 0, "2"},
+      {BLBL_CLOSURE, 7, 0, 2, 0, "C"},
+      {BLBL_CLOSURE, 7, BO_NOT_CLOSURE, 2, 0, ""},
       {0, 7, 0, 2, 1, "rng"},
       {0, 7, 0, 2, 2, "ch"},
-      {(1 << 5) | (1 << 8) | (1 << 10), 7, 0, 2, 1, "7 2 C rng"},
-      {(1 << 5) | (1 << 10), 12, BO_NOT_CLOSURE, 0, 2, "12 ch"},
+      {BLBL_NUMBER | BLBL_RING | BLBL_CLOSURE, 7, 0, 2, 1, "7 2 C rng"},
+      {BLBL_NUMBER | BLBL_CLOSURE, 12, BO_NOT_CLOSURE, 0, 2, "12 ch"},
   };
   for (const Case& t : cases) {
     S_BO b(0, 1, BT_SINGLE);
@@ -227,7 +227,7 @@ TEST(BondLabel, NumberRingClosureAndTopology) {
   d.dist[0] = 2;
   d.dist[1] = 4;
   d.topology = 1;
-  EXPECT_EQ("2-4", str(d.bondLabelStr((1 << 5) | (1 << 8) | (1 << 10), 7)));
+  EXPECT_EQ("2-4", str(d.bondLabelStr(BLBL_NUMBER | BLBL_RING | BLBL_CLOSURE, 7)));
   d.dist[2] = d.dist[3] = 6;
   EXPECT_EQ("2-4;r6", str(d.bondLabelStr(0, 0)));
 }
