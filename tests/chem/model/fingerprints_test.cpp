@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -562,6 +564,76 @@ TEST(FingerprintNonLinear, CountsAtomsByDegree) {
   int used = 0;
   for (int32_t v : counters) used += v != 0;
   EXPECT_EQ(2, used);
+}
+
+// ---- independence of the numbering ----
+
+// The same perceived chemical with atom i moved to perm[i] and the bonds
+// in shuffled order with their ends swapped at random: the neighbour
+// lists, and so the order of the paths, change; nothing else does.
+Chemical renumbered(const Chemical& c, std::mt19937& rng) {
+  int n = c->nAtoms();
+  std::vector<int> perm(static_cast<size_t>(n)), inv(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) perm[size_t(i)] = i;
+  std::shuffle(perm.begin(), perm.end(), rng);
+  for (int i = 0; i < n; ++i) inv[size_t(perm[size_t(i)])] = i;
+  ChemicalData* d = new ChemicalData();
+  for (int k = 0; k < n; ++k) {
+    S_KIV_AT a;
+    a.fullCopyFrom(c->atom(inv[size_t(k)]));
+    d->addAtom(a)->fullCopyFrom(a);
+  }
+  std::vector<int> order(static_cast<size_t>(c->nBonds()));
+  for (size_t k = 0; k < order.size(); ++k) order[k] = int(k);
+  std::shuffle(order.begin(), order.end(), rng);
+  for (int k : order) {
+    S_BO b = c->bond(k);
+    int x = perm[size_t(b.atomA)], y = perm[size_t(b.atomB)];
+    if (rng() & 1) std::swap(x, y);
+    b.atomA = uint16_t(x);
+    b.atomB = uint16_t(y);
+    d->addBond(b);
+  }
+  d->calcConnectivity(0);
+  d->nRings5 = c->nRings5;
+  d->nRings6 = c->nRings6;
+  d->nRingsOther = c->nRingsOther;
+  d->nAroRings5 = c->nAroRings5;
+  d->nAroRings6 = c->nAroRings6;
+  d->nAroRingsOther = c->nAroRingsOther;
+  return Chemical(d);
+}
+
+// At most eight neighbour slots have flags: beyond them a ring bond reads
+// as a chain bond, so the codes of such an atom follow its neighbour order.
+bool slotsHoldFlags(const Chemical& c) {
+  for (int i = 0; i < c->nAtoms(); ++i)
+    if (c->atom(i).nNbr > 8) return false;
+  return true;
+}
+
+// Paths are taken from every start in both directions, so the bits, and
+// in count mode every counter, are those of any other numbering (for
+// atoms whose neighbour slots all hold flags). Fragments are left
+// unnumbered, as the reader leaves them.
+TEST(FingerprintNumbering, First5KUnderRandomRenumbering) {
+  std::vector<std::string> smilesSet = readSmilesColumn(kFirst5K);
+  ASSERT_FALSE(smilesSet.empty()) << kFirst5K << " is missing: install rdkit-data";
+  std::mt19937 rng(20261220);
+  const Kind kinds[] = {kSim, kSss, {atom_sim_map2, bond_sim_map}};
+  for (const std::string& text : smilesSet) {
+    Chemical c = smiles(text.c_str());
+    if (c.isNull() || !slotsHoldFlags(c)) continue;
+    Chemical r = renumbered(c, rng);
+    for (const Kind& k : kinds) {
+      Filled a = runRange(0, k, c.data(), 1, 6, 2048, true, false);
+      Filled b = runRange(0, k, r.data(), 1, 6, 2048, true, false);
+      ASSERT_EQ(a.words, b.words) << text;
+    }
+    Filled a = runRange(0, kSim, c.data(), 1, 7, 1536, false, true);
+    Filled b = runRange(0, kSim, r.data(), 1, 7, 1536, false, true);
+    ASSERT_EQ(a.counters, b.counters) << text;
+  }
 }
 
 // ---- screening ----
