@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <DataStructs/ExplicitBitVect.h>
+#include <GraphMol/Fingerprints/Fingerprints.h>
 #include <GraphMol/GraphMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <RDGeneral/RDLog.h>
@@ -20,6 +22,7 @@
 #include "bench/ratio.h"
 #include "bench/smilesdata.h"
 #include "chem/model/chemdata.h"
+#include "chem/model/fingerprints.h"
 
 namespace {
 
@@ -35,6 +38,31 @@ std::vector<std::unique_ptr<RDKit::ROMol>> peers; // the peer's, sanitised
 
 // ---- path fingerprints ----
 
+// The default similarity fingerprint: 1536 bits, paths of up to six atoms.
+void OursPathFingerprints(benchmark::State& state) {
+  for (auto _ : state) {
+    for (Chemical& c : ours) {
+      KivBitSet fp = c->get_fp(0, atom_sim_map1, bond_sim_map1, 6, 1536);
+      benchmark::DoNotOptimize(fp.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(ours.size()));
+}
+BENCHMARK(OursPathFingerprints)->Unit(benchmark::kMillisecond);
+
+// The peer's topological fingerprint with its defaults but for the path
+// lengths 1 to 6 and the size 1536; the molecules it refused count as done.
+void PeerPathFingerprints(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const auto& m : peers) {
+      if (!m) continue;
+      std::unique_ptr<ExplicitBitVect> fp(RDKit::RDKFingerprintMol(*m, 1, 6, 1536));
+      benchmark::DoNotOptimize(fp.get());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(peers.size()));
+}
+BENCHMARK(PeerPathFingerprints)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -56,6 +84,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nMolecules per second against the peer (%zu molecules):\n", smiles.size());
   // ---- ratios ----
+  vkbbench::ratio(rep, "1536-bit path fingerprints, paths up to 6", "PeerPathFingerprints",
+                  "OursPathFingerprints", ">= 1");
 
   return 0;
 }

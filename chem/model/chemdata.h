@@ -365,7 +365,11 @@ public:
 
 
   // ---- path fingerprints (chem/model/fingerprints.cpp) ----
-
+  // The nbits-bit fingerprint of the paths of 1 to maxLen atoms, the
+  // branching atoms and the ring and bond counts, in the codes of a kind's
+  // atom and bond code functions (AtomMapFn, BondMapFn of atomcodes.h).
+  KivBitSet get_fp(unsigned options, uint8_t (*atomCode)(S_KIV_AT*, int, ChemicalData*, bool, bool*),
+                   uint8_t (*bondCode)(int, int, bool, int), int maxLen, int nbits);
 
 
   // ---- fragments (chem/fragments.cpp) ----
