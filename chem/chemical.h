@@ -71,6 +71,12 @@ public:
   // progress may be null. False when a record is malformed; the
   // chemicals read before it stay in out.
   static bool readSDF(KivIn& in, GVector<Chemical>& out, KivString* msg, SdfProgress progress);
+  // Progress of a MOL2 read: a text and a number; non-zero stops the read.
+  typedef int (*Mol2Progress)(const char* text, int value);
+  // Every molecule of a MOL2 stream appended to out (chem/model/mol2reader.cpp);
+  // msg and progress may be null. False, with "stopped at line N" in msg,
+  // for a data line before the first record; earlier molecules stay.
+  static bool readMol2(KivIn& in, GVector<Chemical>& out, KivString* msg, Mol2Progress progress);
 
 private:
   void release();

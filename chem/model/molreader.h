@@ -117,4 +117,9 @@ KivVariant smartConvertToVariant(const KivString& text);
 // The sink of the readers' diagnostics: they reach no user.
 void kiv_wrer(const KivString& message);
 
+// Token steps of the MOL2 reader (chem/model/mol2reader.cpp): pos moves on
+// until text[pos] is c, or one of the bytes of set, or the end of the text.
+void skip_to(const char* text, char c, int& pos);
+void skip_to(const char* text, const char* set, int& pos);
+
 #endif
