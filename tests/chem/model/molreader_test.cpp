@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -315,6 +316,39 @@ TEST(MolReader, BondTypesAndAromaticBonds) {
   EXPECT_EQ(m->atom(0).flags & AT_SMILES_AROMATIC, 0u);
 }
 
+// ---- the line machine ----
+
+TEST(MolReader, LineMachineReportsCompletedRecords) {
+  std::vector<A> ring;
+  std::vector<std::string> bonds;
+  for (int i = 0; i < 6; ++i) {
+    ring.push_back({std::cos(i * 1.0472) * 1.4, std::sin(i * 1.0472) * 1.4, 0, "C"});
+    bonds.push_back(bondLine(i + 1, (i + 1) % 6 + 1, i % 2 ? 2 : 1));
+  }
+  std::string text = record(ring, bonds) + "$$$$\n" + record(ethanol(), ethanolBonds()) + "$$$$\n";
+  S_KEMB reader{KivString("x.sdf")};
+  reader.stopEach = true;
+  GVector<Chemical> out;
+  std::istringstream in(text);
+  std::string line;
+  int doneAt = 0, lines = 0;
+  while (std::getline(in, line)) {
+    KivString l((line + "\r").c_str());
+    ASSERT_TRUE(Mol_process_line(l, reader, &out, nullptr, false));
+    ++lines;
+    if (reader.recordDone) {
+      EXPECT_STREQ(l.c_str(), "$$$$");  // the carriage return is gone
+      ++doneAt;
+      EXPECT_EQ(reader.nRead, doneAt);
+      EXPECT_EQ(reader.state, MS_HEADER);
+    }
+  }
+  EXPECT_EQ(doneAt, 2);
+  ASSERT_EQ(out.size(), 2);
+  EXPECT_EQ(reader.nAromatic, 1);
+  EXPECT_EQ(out[0]->nAroRings6, 1);
+}
+
 // ---- failures and whole inputs ----
 
 TEST(MolReader, MalformedRecordsFailKeepingEarlierChemicals) {
@@ -498,6 +532,12 @@ TEST(MolReader, AtomListLines) {
 }
 
 TEST(MolReader, OwnPropertyLines) {
+  Chemical d = readOne(record(ethanol(), {bondLine(1, 2, 9), bondLine(2, 3, 1)},
+                              {"M  ZZP   1  2-4;r5", "M  ZZP   3 1-2"}));
+  EXPECT_EQ(d->bond(0).dist[0], 2);
+  EXPECT_EQ(d->bond(0).dist[1], 4);
+  EXPECT_EQ(d->bond(0).dist[2], 5);
+  EXPECT_EQ(d->bond(1).dist[0], 0);  // bond 3 does not exist
   Chemical m = readOne(record(ethanol(), ethanolBonds(),
                               {"M  ZZC   1 alpha beta", "M  ZZM   2 7", "M  ZZQ   3 -0.250000",
                                "M  ZZB   3 0.500000", "M  ZZK   1 1.25", "M  ZZD   1 3 5",
