@@ -381,6 +381,9 @@ public:
   KivString formula(bool spaced, bool perFragment);
 
   // ---- atom and bond labels (chem/model/labels.cpp) ----
+  // The atom's text, lowercased and trimmed, numbered n; with n -1 one
+  // above the largest number that atoms of its element carry behind it.
+  KivString uniqueAtomLabel(S_KIV_AT* atom, int n);
 
 
   // ---- binary packet (chem/model/chempacket.cpp) ----
