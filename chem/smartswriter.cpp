@@ -79,13 +79,13 @@ bool pyrroleNitrogen(const S_KIV_AT& a) {
 
 bool isQuery(const ChemicalData* c) { return c && (c->flags & CH_SEARCH_ATTRS); }
 
-// The bracket form of a stereo centre: mass, symbol, "@" or "@@", its one
-// hydrogen and the charge; no query attribute.
-KivString stereoAtom(const S_KIV_AT& a) {
+// The bracket form of a stereo centre: mass, symbol ("A" with flag bit 3),
+// "@" or "@@", its one hydrogen and the charge; no query attribute.
+KivString stereoAtom(const S_KIV_AT& a, unsigned flags) {
   const int e = a.element();
   KivString t("[");
   if (a.massDiff) t += KivString::printf("%d", massNumber(e, a.massDiff));
-  t += a.common.atomName(e, false);
+  t += (flags & OUT_TOPOLOGY) ? KivString("A") : a.common.atomName(e, false);
   t += a.smilesChirality == 2 ? "@@" : "@";
   if (a.H(false) == 1) t += "H";
   appendCharge(t, a.common.charge);
@@ -122,7 +122,7 @@ KivString ChemicalData::atst(const ChemicalData* c, const S_KIV_AT& a, unsigned 
   const int e = a.element();
   if (e == 0) return KivString("*");
   if ((flags & OUT_STEREO) && (a.smilesChirality == 1 || a.smilesChirality == 2))
-    return stereoAtom(a);
+    return stereoAtom(a, flags);
   if ((flags & OUT_TOPOLOGY) && !(a.flags & AT_APO)) return KivString("A");
   KivString sym = a.common.atomName(e, false);
   if (plainAtom(c, a, flags, sym)) {

@@ -169,6 +169,7 @@ TEST(SmartsWriter, StereoCentresWithFlagBit2) {
       {"FC(Cl)Br", 1, 2, 4, "[C@@H]"},
       {"FC(Cl)Br", 1, 2, 0, "C"},
       {"FC(Cl)Br", 1, 0, 4, "C"},
+      {"FC(Cl)Br", 1, 1, 4 | 8, "[A@H]"},
       {"FC(Cl)(Br)I", 1, 1, 4, "[C@]"},
       {"F[13C](Cl)(Br)[NH3+]", 1, 2, 4, "[13C@@]"},
       {"C[N+](C)(CC)CCC", 1, 1, 4, "[N@+]"},
@@ -310,6 +311,50 @@ TEST(SmartsWriter, BondPrimitivesAndDistanceRanges) {
   }
   EXPECT_TRUE(S_BO(0, 1, BT_SINGLE).dpropToString().isNull());
   EXPECT_TRUE(S_BO(0, 1, BT_ANY).dpropToString().isNull());
+}
+
+}  // namespace smartswriter_test
+
+namespace smartswriter_test {
+
+// A recursive sub-query is written as "$(" its SMILES ")", alone or as an
+// entry of an atom list.
+TEST(SmartsWriter, RecursiveSubQueries) {
+  struct Case {
+    const char* text;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"[$(CO)]C", "[$(CO)]C"},
+      {"[$(CO),$(CN)]C", "[$(CO),$(CN)]C"},
+      {"[!$(C=O)]N", "[!$(C=O)]N"},
+  };
+  for (const Case& k : cases) {
+    Chemical c = read(k.text);
+    ASSERT_FALSE(c.isNull());
+    ASSERT_FALSE(c->components.isEmpty()) << k.text;
+    EXPECT_EQ(k.written, chainText(c.data(), 0)) << k.text;
+  }
+  // A sub-query code without its chemical writes no sub-query.
+  Chemical c = read("[$(CO)]C");
+  ASSERT_FALSE(c.isNull());
+  c->components.setAt(0, Chemical());
+  EXPECT_EQ(std::string::npos, str(ChemicalData::atst(c.data(), c->atom(0), 0)).find('$'));
+}
+
+TEST(SmartsWriter, SmartsFromAnAtom) {
+  Chemical c = read("OCC");
+  ASSERT_FALSE(c.isNull());
+  EXPECT_EQ("[$(OCC)]", str(c->asSmartsFromAtom(0)));
+  EXPECT_EQ("[$(CCO)]", str(c->asSmartsFromAtom(2)));
+  EXPECT_TRUE(c->asSmartsFromAtom(-1).isNull());
+  EXPECT_TRUE(c->asSmartsFromAtom(3).isNull());
+  // The text reads back as a query of one atom holding the chemical.
+  Chemical back = read(c->asSmartsFromAtom(1).c_str());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(1, back->nAtoms());
+  ASSERT_EQ(1, back->components.size());
+  EXPECT_EQ(3, back->components[0]->nAtoms());
 }
 
 }  // namespace smartswriter_test
