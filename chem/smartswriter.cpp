@@ -10,7 +10,7 @@ namespace smartswriter_cpp {
 
 // SMILES output flag bits used here (the writer's flag word).
 enum : unsigned {
-  OUT_PLAIN_ELEMENTS = 1u << 1,  // no "#"n for query atoms
+  OUT_UNIQUE = 1u << 1,          // unique text: elements by symbol, never "#"n
   OUT_STEREO = 1u << 2,
   OUT_TOPOLOGY = 1u << 3,        // every atom "A"
   OUT_AROMATIC = 1u << 4,
@@ -104,7 +104,7 @@ bool plainAtom(const ChemicalData* c, const S_KIV_AT& a, unsigned flags, const K
   if (!noQueryFields(m) || m.connect || m.negate || a.massDiff) return false;
   if (e == EL_DEUTERIUM || e == EL_TRITIUM || isComponent(e)) return false;
   if (a.flags & AT_APO) return false;
-  if (isQuery(c) && !(a.flags & AT_AROMATIC) && m.aroQuery == 0 && !(flags & OUT_PLAIN_ELEMENTS))
+  if (isQuery(c) && !(a.flags & AT_AROMATIC) && m.aroQuery == 0 && !(flags & OUT_UNIQUE))
     return false;
   return true;
 }
@@ -148,7 +148,7 @@ KivString ChemicalData::atcommonst(const ChemicalData* c, const S_KIV_AT_COMMON&
       !c->components[e - EL_COMPONENT].isNull()) {
     t += "$(" + c->components[e - EL_COMPONENT]->smiles(flags, -1) + ")";
   } else if (isQuery(c) && aromaticCapable(e) && m.aroQuery == 0 && !aromaticAtom &&
-             !(flags & OUT_PLAIN_ELEMENTS) && massDiff == 0) {
+             !(flags & OUT_UNIQUE) && massDiff == 0) {
     t += KivString::printf("#%d", e);
   } else if (e != 0) {
     const bool topology = (flags & OUT_TOPOLOGY) != 0;

@@ -184,7 +184,7 @@ TEST(SmartsWriter, StereoCentresWithFlagBit2) {
 }
 
 // Atoms of a query chemical that say nothing about aromaticity are written
-// by atomic number unless flag bit 1 asks for plain elements.
+// by atomic number, except in unique text (flag bit 1).
 TEST(SmartsWriter, QueryElementsByNumber) {
   struct Case {
     int element;
