@@ -225,11 +225,14 @@ KivString S_BO_SM_ATTS::toString() const {
 
 KivString S_BO::dpropToString() const {
   if (type != BT_DISTANCE) return KivString();
-  KivString t = dist[0] == dist[1] ? KivString::printf("%u", unsigned(dist[0]))
-                                   : KivString::printf("%u-%u", unsigned(dist[0]), unsigned(dist[1]));
+  KivString t = dist[0] == dist[1]
+                    ? KivString::printf("%u", unsigned(dist[0]))
+                    : KivString::printf("%u-%u", unsigned(dist[0]), unsigned(dist[1]));
   if (dist[2] || dist[3]) {
-    if (dist[2] == dist[3]) t += KivString::printf(";r%u", unsigned(dist[2]));
-    else t += KivString::printf(";r%u-%u", unsigned(dist[2]), unsigned(dist[3]));
+    if (dist[2] == dist[3])
+      t += KivString::printf(";r%u", unsigned(dist[2]));
+    else
+      t += KivString::printf(";r%u-%u", unsigned(dist[2]), unsigned(dist[3]));
   }
   return t;
 }
