@@ -146,11 +146,10 @@ private:
   bool fresh_ = false;
 };
 
-void resetWalk(S_SMILES_WALK& w, int nBonds) {
+void resetWalk(S_SMILES_WALK& w) {
   w.visited.assign(size_t(w.n), 0);
   w.percent.assign(size_t(w.n), 0);
   w.writeOrder.assign(size_t(w.n), 0);
-  w.written.assign(size_t(nBonds), 0);
   for (auto& v : w.closing) v.clear();
   w.numberInUse.assign(w.numberInUse.size(), 0);
 }
@@ -167,9 +166,9 @@ void writeParts(ChemicalData& c, S_SMILES_WALK& w, const std::vector<neighbour_t
 
 std::string LeastText::text() {
   std::vector<neighbour_t> order;
-  resetWalk(w_, c_.nBonds());
+  resetWalk(w_);
   c_.buildUniqueTree(w_, order);
-  resetWalk(w_, c_.nBonds());
+  resetWalk(w_);
   std::string out;
   writeParts(c_, w_, order, out);
   return out;
@@ -234,7 +233,7 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
   }
   for (auto& v : w.nbrs) std::stable_sort(v.begin(), v.end());
   w.numberInUse.assign(size_t(c.rings.size()) + 2, 0);
-  resetWalk(w, m);
+  resetWalk(w);
 
   std::string known;  // the text, when the search has written it
   std::vector<neighbour_t> order(static_cast<size_t>(n));
@@ -251,7 +250,7 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
     for (int i = 0; i < n && !marks; ++i)
       marks = oneLabel(c.atom(i)) || c.atom(i).parity == 1 || c.atom(i).parity == 2;
     if (!marks) known = judge.best();
-    resetWalk(w, m);
+    resetWalk(w);
     c.buildUniqueTree(w, order);
     for (int k = 0; k < m; ++k) {
       S_BO& b = c.bond(k);
@@ -270,7 +269,7 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
     for (const neighbour_t& e : order)
       if (!seen[size_t(e.index)]) followTree(c, w, e.index, seen);
   }
-  resetWalk(w, m);
+  resetWalk(w);
   if (flags & SF_FROM_STAR) {
     start = -1;
     for (int i = 0; i < n && start < 0; ++i)
@@ -282,7 +281,7 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
   if (flags & SF_LABELS) w.labels = &labels;
 
   std::string out;
-  if (!known.empty()) out.swap(known);
+  if (!known.empty() && start < 0) out.swap(known);
   else if (start >= 0 && start < n) c.at_smiles1(w, -1, start, out);
   else writeParts(c, w, order, out);
 
@@ -462,7 +461,6 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
     if (w.flags & SF_DIRECTIONS)
       if (char ch = directionMark(b, cur)) out += ch;
     out += bost(b, w.flags, -1, -1).c_str();
-    w.written[size_t(cl.second)] = 1;
     out += getrngnum_str(cl.first, w.percent[size_t(cur)] != 0).c_str();
     if (cl.first > 9) w.percent[size_t(cur)] = 1;
   }
@@ -483,7 +481,6 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
     if (w.flags & SF_DIRECTIONS)
       if (char ch = directionMark(bond(e.saved), cur)) out += ch;
     out += bost(bond(e.saved), w.flags, cur, e.index).c_str();
-    w.written[size_t(e.saved)] = 1;
     at_smiles1(w, cur, e.index, out);
     if (!last) out += ')';
   }

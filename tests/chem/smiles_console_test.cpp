@@ -79,7 +79,7 @@ std::vector<std::string> readColumn(const Set& set) {
 
 class SmilesConsole : public testshell::ShellTest {};
 
-TEST_F(SmilesConsole, AsReadAndUniqueUnderRenumbering) {
+TEST_F(SmilesConsole, KeywordsAndUniqueTextUnderRenumbering) {
   std::string console = consolePath();
   if (console.empty() || access(console.c_str(), X_OK) != 0) {
 #ifdef VKB_CONSOLE
@@ -91,6 +91,32 @@ TEST_F(SmilesConsole, AsReadAndUniqueUnderRenumbering) {
   const Set sets[] = {{kFirst5K, 0, false},
                       {"/usr/share/RDKit/Contrib/Fastcluster/cdk2.smi", 1, false},
                       {"/usr/share/RDKit/Contrib/SA_Score/data/zim.100.txt", 0, true}};
+  // The keywords of the function, each on one chemical.
+  struct Case {
+    const char* call;
+    const char* printed;
+  } cases[] = {
+      {"Smiles('OCC')", "OCC"},
+      {"Smiles('OCC', 'unique')", "CCO"},
+      {"Smiles('c1ccccc1O', 'asis')", "C1=CC=CC=C1O"},
+      {"Smiles('c1ccccc1O', 'topology')", "A1=AA=AA=A1A"},
+      {"Smiles('c1ccccc1O', 'uniquetopology')", "AA1AAAAA1"},
+      {"Smiles('N[C@@H](C)C(=O)O', 'unique')", "C[C@@H](C(O)=O)N"},
+      {"Smiles('F/C=C/F')", "F/C=C/F"},
+      {"Smiles('[Cl-].[Na+]', 'unique')", "[Na+].[Cl-]"},
+  };
+  std::string calls;
+  for (const Case& c : cases) calls += std::string("test filter \"") + c.call + "\"\n";
+  testshell::writeFile(home + "/calls.vek", calls);
+  std::string errors;
+  std::istringstream out(testshell::runIn(home, "'" + console + "' '" + home + "/calls.vek'", &errors));
+  EXPECT_EQ("", errors);
+  for (const Case& c : cases) {
+    std::string line;
+    ASSERT_TRUE(std::getline(out, line)) << "the output ends before " << c.call;
+    EXPECT_EQ(line, c.printed) << c.call;
+  }
+
   std::mt19937 rng(86);
   for (const Set& set : sets) {
     SCOPED_TRACE(set.path);
@@ -100,7 +126,7 @@ TEST_F(SmilesConsole, AsReadAndUniqueUnderRenumbering) {
     // Per molecule: the text as read, its unique text, the unique text of
     // another order's text and of the unique text itself.
     std::vector<std::string> kept, others;
-    std::string script = "test filter \"Smiles('OCC')\"\n";
+    std::string script;
     for (const std::string& s : lines) {
       Chemical c(KivString(s.c_str()), nullptr);
       if (!c.data() || c->nAtoms() == 0 || s.find('\'') != std::string::npos) continue;
@@ -114,12 +140,9 @@ TEST_F(SmilesConsole, AsReadAndUniqueUnderRenumbering) {
     ASSERT_FALSE(kept.empty());
     std::string path = home + "/smiles.vek";
     testshell::writeFile(path, script);
-    std::string errors;
     std::istringstream printed(testshell::runIn(home, "'" + console + "' '" + path + "'", &errors));
     EXPECT_EQ("", errors);
     std::string line;
-    ASSERT_TRUE(std::getline(printed, line));
-    EXPECT_EQ(line, "OCC");
     int differ = 0;
     for (const std::string& want : kept) {
       for (int k = 0; k < 3; ++k) {

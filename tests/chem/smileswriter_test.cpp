@@ -104,21 +104,23 @@ TEST(SmilesWriter, StartAtomAndStarStart) {
   EXPECT_EQ(std::string(c->smiles(0, 2).c_str()), "CCO");  // only the part of the start atom
   Chemical s = read("CC*");
   EXPECT_EQ(std::string(s->smiles(1u << 12, -1).c_str()), "*CC");
+  EXPECT_EQ(std::string(s->smiles((1u << 12) | kUnique, -1).c_str()), "*CC");
 }
 
 // Ring numbers above 9 are written with "%", and every later number of the
 // same atom too, so the text reads back as the same chemical.
 TEST(SmilesWriter, PercentNumbersAfterTen) {
-  std::string big = "C12345678%10%11CC%11C%10CC9CC8CC7CC6CC5CC4CC3CC2CC1C9";
-  Chemical c = read(big);
-  ASSERT_GT(c->nAtoms(), 0);
+  // The atom that closes ring 10 opens ring 1 next: "%10%1", not "%101".
+  std::string in = "C123456789%10CC1CC2CC3CC4CC5CC6CC7CC8CC9CC%10%11CC%11";
+  Chemical c = read(in);
+  ASSERT_TRUE(c.data());
   std::string out = text(c, 0);
-  EXPECT_NE(out.find("%10"), std::string::npos) << out;
+  EXPECT_EQ(out, "C123456789%10CC1CC2CC3CC4CC5CC6CC7CC8CC9CC%10%1CC1");
   Chemical back = read(out);
-  ASSERT_EQ(back->nAtoms(), c->nAtoms()) << out;
+  ASSERT_TRUE(back.data()) << out;
+  EXPECT_EQ(back->nAtoms(), c->nAtoms()) << out;
   EXPECT_EQ(back->nBonds(), c->nBonds()) << out;
   EXPECT_EQ(text(back, kUnique), text(c, kUnique));
-  // The atom that closes ring 10 first writes its later single digit with "%".
   EXPECT_EQ(std::string(getrngnum_str(2, true).c_str()), "%2");
   EXPECT_EQ(std::string(getrngnum_str(2, false).c_str()), "2");
   EXPECT_EQ(std::string(getrngnum_str(10, false).c_str()), "%10");
