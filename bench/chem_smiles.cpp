@@ -14,6 +14,7 @@
 
 #include <GraphMol/GraphMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/SmilesParse/SmilesWrite.h>
 #include <RDGeneral/RDLog.h>
 
 #include "bench/benchdata.h"
@@ -28,6 +29,24 @@ std::vector<Chemical> ours;                       // parsed and perceived once
 std::vector<std::unique_ptr<RDKit::ROMol>> peers; // the peer's, sanitised
 
 // ---- unique SMILES ----
+
+// Unique SMILES of every parsed molecule; the chemicals are perceived once
+// beforehand, as the peer's molecules are sanitised once.
+void OursUniqueSmiles(benchmark::State& state) {
+  for (auto _ : state)
+    for (const Chemical& c : ours)
+      if (c.data()) benchmark::DoNotOptimize(c->smiles(6, -1).length());
+  state.SetItemsProcessed(state.iterations() * int64_t(ours.size()));
+}
+BENCHMARK(OursUniqueSmiles)->Unit(benchmark::kMillisecond);
+
+void PeerUniqueSmiles(benchmark::State& state) {
+  for (auto _ : state)
+    for (const auto& m : peers)
+      if (m) benchmark::DoNotOptimize(RDKit::MolToSmiles(*m).size());
+  state.SetItemsProcessed(state.iterations() * int64_t(peers.size()));
+}
+BENCHMARK(PeerUniqueSmiles)->Unit(benchmark::kMillisecond);
 
 
 // ---- binary packet ----
@@ -56,6 +75,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nMolecules per second against the peer (%zu molecules):\n", smiles.size());
   // ---- ratios ----
+  vkbbench::ratio(rep, "unique SMILES (MolToSmiles, canonical)", "PeerUniqueSmiles",
+                  "OursUniqueSmiles", ">= 1");
 
   return 0;
 }

@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "chem/model/cipranks.h"
-#include "chem/model/elements.h"
+#include "chem/model/kivhuffman.h"
 
 namespace smileswriter_cpp {
 
@@ -41,71 +41,29 @@ bool oneLabel(const S_KIV_AT& a) {
   return l == AT_CHIR_S || l == AT_CHIR_R;
 }
 
-// ---- atom and bond texts (plain organic atoms until the SMARTS texts land) ----
-
-void appendCharge(KivString& t, int charge) {
-  int n = (charge < 0 ? -charge : charge) / 12;
-  for (int i = 0; i < n; ++i) t.append(charge < 0 ? '-' : '+');
-}
-
-bool organic(int e) {
-  switch (e) {
-    case 5: case 6: case 7: case 8: case 9: case 15: case 16: case 17: case 35: case 53:
-      return true;
-    default:
-      return false;
+// Neighbours of one atom: most atoms have few, so they stay on the stack.
+class NeighbourList {
+public:
+  void push_back(const neighbour_t& e) {
+    if (n_ < kLocal) local_[n_] = e;
+    else {
+      if (n_ == kLocal) more_.assign(local_, local_ + kLocal);
+      more_.push_back(e);
+    }
+    ++n_;
   }
-}
+  neighbour_t* begin() { return n_ <= kLocal ? local_ : more_.data(); }
+  neighbour_t* end() { return begin() + n_; }
+  size_t size() const { return size_t(n_); }
+  bool empty() const { return n_ == 0; }
+  neighbour_t& operator[](size_t i) { return begin()[i]; }
 
-KivString atomText(const ChemicalData* c, const S_KIV_AT& a, unsigned flags) {
-  int e = a.element();
-  if (e == 0) return KivString("*");
-  bool apo = (a.flags & AT_APO) != 0;
-  if ((flags & SF_ANY_ATOM) && !apo) return KivString("A");
-  bool lower = ((flags & SF_AROMATIC) && (a.flags & AT_AROMATIC)) || a.common.aroQuery == 1;
-  KivString sym = a.common.atomName(e, false);
-  KivString mass;
-  if (a.massDiff && e > 0 && e < EL_COUNT)
-    mass.appendf(8, "%d", int(a.massDiff) + int(std::lround(Elements[e].avgWeight)));
-  if ((flags & SF_STEREO) && (a.smilesChirality == 1 || a.smilesChirality == 2)) {
-    KivString t("[");
-    t += mass;
-    t += sym;
-    t += a.smilesChirality == 2 ? "@@" : "@";
-    if (a.H(false) == 1) t += "H";
-    appendCharge(t, a.common.charge);
-    t += "]";
-    return t;
-  }
-  if (lower) sym = a.common.atomName(e, true);
-  bool plain = sym.length() == 1 && organic(e) && a.common.charge > -12 && a.common.charge < 12 &&
-               a.massDiff == 0 && !apo && !((c && (c->flags & CH_SEARCH_ATTRS)) &&
-                                            !(a.flags & AT_AROMATIC) && a.common.aroQuery == 0 &&
-                                            !(flags & SF_UNIQUE));
-  if (plain) {
-    if (lower && e == EL_N && (a.flags & AT_ARO_DONOR) && a.nNbr == 2) return KivString("[nH]");
-    return sym;
-  }
-  KivString t("[");
-  t += mass;
-  t += sym;
-  if (flags & SF_HCOUNT) {
-    int h = a.H(false);
-    if (h == 1) t += "H";
-    else if (h > 1) t.appendf(8, "H%d", h);
-  }
-  appendCharge(t, a.common.charge);
-  t += "]";
-  return t;
-}
-
-KivString bondText(S_BO& b, unsigned flags) {
-  b.flags |= BO_SWAP_ENDS;
-  if (flags & SF_NO_BONDS) return KivString("");
-  if ((flags & SF_AROMATIC) && (b.flags & BO_AROMATIC)) return KivString("");
-  static const char* const kText[10] = {".", "", "=", "#", ":", "", "", "=", "~", ""};
-  return KivString(b.type < 10 ? kText[b.type] : "");
-}
+private:
+  static const int kLocal = 8;
+  neighbour_t local_[kLocal];
+  std::vector<neighbour_t> more_;
+  int n_ = 0;
+};
 
 // ---- the walk's tree ----
 
@@ -116,7 +74,7 @@ KivString bondText(S_BO& b, unsigned flags) {
 // the order of its text, whatever tree bonds perception has marked.
 void followTree(ChemicalData& c, S_SMILES_WALK& w, int at, std::vector<char>& seen) {
   seen[size_t(at)] = 1;
-  std::vector<neighbour_t> list;
+  NeighbourList list;
   for (const auto& nb : w.nbrs[size_t(at)]) {
     if (seen[size_t(nb.first)]) continue;
     neighbour_t e;
@@ -188,11 +146,10 @@ private:
   bool fresh_ = false;
 };
 
-void resetWalk(S_SMILES_WALK& w, int nBonds) {
+void resetWalk(S_SMILES_WALK& w) {
   w.visited.assign(size_t(w.n), 0);
   w.percent.assign(size_t(w.n), 0);
   w.writeOrder.assign(size_t(w.n), 0);
-  w.written.assign(size_t(nBonds), 0);
   for (auto& v : w.closing) v.clear();
   w.numberInUse.assign(w.numberInUse.size(), 0);
 }
@@ -209,9 +166,9 @@ void writeParts(ChemicalData& c, S_SMILES_WALK& w, const std::vector<neighbour_t
 
 std::string LeastText::text() {
   std::vector<neighbour_t> order;
-  resetWalk(w_, c_.nBonds());
+  resetWalk(w_);
   c_.buildUniqueTree(w_, order);
-  resetWalk(w_, c_.nBonds());
+  resetWalk(w_);
   std::string out;
   writeParts(c_, w_, order, out);
   return out;
@@ -261,7 +218,8 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
   S_SMILES_WALK w;
   w.flags = flags;
   w.n = n;
-  c.assignCIP(CIP_AROMATIC_HALF, nullptr, 0);
+  // The ranks the stereo labels refer to (only stereo marks read them).
+  if (flags & SF_STEREO) c.assignCIP(CIP_AROMATIC_HALF, nullptr, 0);
   w.workRank.resize(size_t(n));
   for (int i = 0; i < n; ++i) w.workRank[size_t(i)] = int(c.atom(i).cipRank);
   w.nbrs.assign(size_t(n), {});
@@ -275,8 +233,9 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
   }
   for (auto& v : w.nbrs) std::stable_sort(v.begin(), v.end());
   w.numberInUse.assign(size_t(c.rings.size()) + 2, 0);
-  resetWalk(w, m);
+  resetWalk(w);
 
+  std::string known;  // the text, when the search has written it
   std::vector<neighbour_t> order(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     order[size_t(i)].index = i;
@@ -285,7 +244,13 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
   if (start < 0 && (flags & SF_UNIQUE)) {
     LeastText judge(c, w);
     assignCIPSearch(c, flags | 3u, judge);
-    resetWalk(w, m);
+    // The best leaf's text is the text, unless the walk has more to leave
+    // behind: points, labels or the stereo marks of the atoms.
+    bool marks = (flags & (SF_COORDS | SF_LABELS)) != 0;
+    for (int i = 0; i < n && !marks; ++i)
+      marks = oneLabel(c.atom(i)) || c.atom(i).parity == 1 || c.atom(i).parity == 2;
+    if (!marks) known = judge.best();
+    resetWalk(w);
     c.buildUniqueTree(w, order);
     for (int k = 0; k < m; ++k) {
       S_BO& b = c.bond(k);
@@ -304,7 +269,7 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
     for (const neighbour_t& e : order)
       if (!seen[size_t(e.index)]) followTree(c, w, e.index, seen);
   }
-  resetWalk(w, m);
+  resetWalk(w);
   if (flags & SF_FROM_STAR) {
     start = -1;
     for (int i = 0; i < n && start < 0; ++i)
@@ -316,7 +281,8 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
   if (flags & SF_LABELS) w.labels = &labels;
 
   std::string out;
-  if (start >= 0 && start < n) c.at_smiles1(w, -1, start, out);
+  if (!known.empty() && start < 0) out.swap(known);
+  else if (start >= 0 && start < n) c.at_smiles1(w, -1, start, out);
   else writeParts(c, w, order, out);
 
   for (int i = 0; i < n; ++i) c.atom(i).cipRank = ranks[size_t(i)];
@@ -330,6 +296,11 @@ KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
     c.labelList = list;
   }
   KivString text(out.data(), int(out.size()));
+  if (flags & SF_COMPRESS) {
+    // A character outside the code table leaves the text plain.
+    KivString packed = huffman_encode_smiles(text);
+    if (!packed.isNull()) text = packed;
+  }
   if ((flags & SF_COORDS) && points.size() == n) {
     std::string tail;
     appendCoords(c, points, tail);
@@ -403,7 +374,9 @@ int ChemicalData::get_rng_num(S_SMILES_WALK& w) {
 KivString ChemicalData::at_sm(int at, unsigned flags, GVector<WPoint>* coords) {
   const S_KIV_AT& a = atom(at);
   if (coords) coords->append(WPoint(a.x, a.y, a.z));
-  return smileswriter_cpp::atomText(this, a, flags);
+  if (a.alsIndex > 0 && atomLists && a.alsIndex <= atomLists->count)
+    return alsst(this, (*atomLists)[a.alsIndex - 1], a, flags);
+  return atst(this, a, flags);
 }
 
 void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& out) {
@@ -413,7 +386,7 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
 
   // Unvisited neighbours: those through the walk's tree bonds and those
   // that close rings.
-  std::vector<neighbour_t> treeList, ringList;
+  NeighbourList treeList, ringList;
   for (const auto& nb : w.nbrs[size_t(cur)]) {
     if (w.visited[size_t(nb.first)]) continue;
     neighbour_t e;
@@ -430,6 +403,13 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
     std::stable_sort(treeList.begin(), treeList.end(), byRank);
     std::stable_sort(ringList.begin(), ringList.end(), byRank);
   }
+  // A stereo double bond continues the chain: its atom's other marked
+  // bonds then come before it, as branches or from the atom before, the
+  // places where a "/" or "\\" mark reads the same to every reader.
+  if (w.flags & SF_DIRECTIONS)
+    std::stable_partition(treeList.begin(), treeList.end(), [this](const neighbour_t& e) {
+      return !(bond(e.saved).type == BT_DOUBLE && (bond(e.saved).flags & (BO_CT_CIS | BO_CT_TRANS)));
+    });
   std::vector<std::pair<int, int>>& closing = w.closing[size_t(cur)];
   std::sort(closing.begin(), closing.end());
 
@@ -480,8 +460,7 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
     S_BO& b = bond(cl.second);
     if (w.flags & SF_DIRECTIONS)
       if (char ch = directionMark(b, cur)) out += ch;
-    out += bondText(b, w.flags).c_str();
-    w.written[size_t(cl.second)] = 1;
+    out += bost(b, w.flags, -1, -1).c_str();
     out += getrngnum_str(cl.first, w.percent[size_t(cur)] != 0).c_str();
     if (cl.first > 9) w.percent[size_t(cur)] = 1;
   }
@@ -501,8 +480,7 @@ void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& 
     if (!last) out += '(';
     if (w.flags & SF_DIRECTIONS)
       if (char ch = directionMark(bond(e.saved), cur)) out += ch;
-    out += bondText(bond(e.saved), w.flags).c_str();
-    w.written[size_t(e.saved)] = 1;
+    out += bost(bond(e.saved), w.flags, cur, e.index).c_str();
     at_smiles1(w, cur, e.index, out);
     if (!last) out += ')';
   }
@@ -529,7 +507,7 @@ void ChemicalData::buildUniqueTree(S_SMILES_WALK& w, std::vector<neighbour_t>& o
 
 bool ChemicalData::buildUniqueTreeFrom(S_SMILES_WALK& w, int prev, int at, int& closures) {
   w.visited[size_t(at)] = 1;
-  std::vector<neighbour_t> list;
+  smileswriter_cpp::NeighbourList list;
   for (const auto& nb : w.nbrs[size_t(at)]) {
     if (nb.first == prev) continue;
     neighbour_t e;

@@ -22,8 +22,8 @@ struct neighbour_t {
 
 // The working state of one write. The marks the walk needs live here, not
 // on the chemical: visited and "%" marks, the write order and the copy of
-// the ranks, the written mark of each bond, the walk's own tree bonds and
-// the ring-closure numbers, which grow on demand.
+// the ranks, the walk's own tree bonds and the ring-closure numbers, which
+// grow on demand.
 struct S_SMILES_WALK {
   unsigned flags = 0;
   int n = 0;
@@ -31,7 +31,7 @@ struct S_SMILES_WALK {
   std::vector<char> visited, percent;
   // Per atom its (neighbour, bond) pairs by neighbour index.
   std::vector<std::vector<std::pair<int, int>>> nbrs;
-  std::vector<char> tree, written;
+  std::vector<char> tree;          // per bond: a bond of the walk's tree
   // Per atom the ring closures that end there: (number, bond).
   std::vector<std::vector<std::pair<int, int>>> closing;
   std::vector<char> numberInUse;  // index 0 unused

@@ -108,9 +108,13 @@ const int kLabelShift = 48;
 // of individualised records to the present node and to the best leaf, the
 // best leaf's ranks, and the initial class and bonds of every atom for the
 // check that two leaves differ by an automorphism.
+const size_t kMaxAutos = 256;
+
 struct CipSearch {
   CipLeafTest* test = nullptr;
-  std::vector<int> path, bestPath;
+  std::vector<int> path, bestPath;        // records lowered, by depth
+  std::vector<int> pathAtoms;             // their atoms
+  std::vector<std::vector<int>> autos;    // automorphisms found, atom -> atom
   std::vector<S_KIV_AT*> bestByRank, byRank;
   std::vector<uint32_t> bestRanks;
   std::vector<int> initClass;
@@ -516,7 +520,7 @@ void Canon::leafRanks() const {
 // initial classes and every bond with its type: an automorphism.
 bool leavesAutomorphic(CipSearch& s) {
   const int n = s.n;
-  std::vector<int> to(size_t(n), -1);
+  std::vector<int> to(static_cast<size_t>(n), -1);
   for (size_t k = 0; k < s.byRank.size(); ++k) {
     S_KIV_AT* a = s.bestByRank[k];
     S_KIV_AT* b = s.byRank[k];
@@ -537,7 +541,30 @@ bool leavesAutomorphic(CipSearch& s) {
       if (!found) return false;
     }
   }
+  if (s.autos.size() < kMaxAutos) s.autos.push_back(std::move(to));
   return true;
+}
+
+// Orbits of the cell's members under the automorphisms found so far that
+// fix every atom of the path: members of one orbit have equal subtrees.
+void orbitsOf(const CipSearch& s, std::vector<int>& root) {
+  const int n = s.n;
+  root.resize(size_t(n));
+  for (int i = 0; i < n; ++i) root[size_t(i)] = i;
+  auto find = [&root](int x) {
+    while (root[size_t(x)] != x) x = root[size_t(x)] = root[size_t(root[size_t(x)])];
+    return x;
+  };
+  for (const std::vector<int>& g : s.autos) {
+    bool fixes = true;
+    for (int a : s.pathAtoms) fixes = fixes && g[size_t(a)] == a;
+    if (!fixes) continue;
+    for (int i = 0; i < n; ++i) {
+      int x = find(i), y = find(g[size_t(i)]);
+      if (x != y) root[size_t(std::max(x, y))] = std::min(x, y);
+    }
+  }
+  for (int i = 0; i < n; ++i) root[size_t(i)] = find(i);
 }
 
 // One node of the search: refine, then a leaf is tested, otherwise every
@@ -572,8 +599,21 @@ int Canon::descend(CipSearch& s, int depth) {
   while (c >= 0 && cls_[size_t(c)].size == 1) c = cls_[size_t(c)].next;
   std::vector<int> members;
   for (int r = cls_[size_t(c)].head; r >= 0; r = mNext_[size_t(r)]) members.push_back(r);
+  std::vector<int> tried, root;
+  size_t known = size_t(-1);
   for (int r : members) {
     if (s.leaves >= s.test->maxLeaves()) return -1;
+    int atomOf = int(recs_[r].atom - s.base);
+    if (!tried.empty()) {
+      if (known != s.autos.size()) {
+        orbitsOf(s, root);
+        known = s.autos.size();
+      }
+      bool seen = false;
+      for (int t : tried) seen = seen || root[size_t(t)] == root[size_t(atomOf)];
+      if (seen) continue;
+    }
+    tried.push_back(atomOf);
     Canon child(*this);
     child.unlinkMember(c, r);
     int g = child.newClassBefore(c);
@@ -581,8 +621,10 @@ int Canon::descend(CipSearch& s, int depth) {
     child.changed_.push_back(r);
     child.touchFromChanged();
     s.path.push_back(r);
+    s.pathAtoms.push_back(atomOf);
     int back = child.descend(s, depth + 1);
     s.path.pop_back();
+    s.pathAtoms.pop_back();
     if (back >= 0 && back < depth) return back;
   }
   return -1;
