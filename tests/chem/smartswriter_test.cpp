@@ -358,3 +358,39 @@ TEST(SmartsWriter, SmartsFromAnAtom) {
 }
 
 }  // namespace smartswriter_test
+
+namespace smartswriter_test {
+
+// Whole queries through the SMILES writer come out as they were written
+// and read back to the same text.
+TEST(SmartsWriter, QueriesThroughTheWriter) {
+  struct Case {
+    const char* text;
+    unsigned flags;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"C1CC[C,H2]C1", 0, "C1CC[C,H2]C1"},
+      {"[R1;!H]CC", 0, "[R1;!H]CC"},
+      {"C~~(2-4;r5)C", 0, "C~~(2-4;r5)C"},
+      {"C!=C", 0, "C!=C"},
+      {"ClC(Br)=O", 0, "[Cl]C([Br])=O"},
+      {"[NH4+].[Cl-]", 0, "[N+].[Cl-]"},
+      {"[NH4+].[Cl-]", 1024, "[NH4+].[Cl-]"},
+      {"c1ccccc1", 16, "c1ccccc1"},
+      {"[nH]1cccc1", 16, "[nH]1cccc1"},
+      {"[$(C=O)]N", 0, "[$(C=O)]N"},
+      {"C[C;R;r6]C", 0, "C[C;R;r6]C"},
+  };
+  for (const Case& k : cases) {
+    Chemical c = read(k.text);
+    ASSERT_FALSE(c.isNull());
+    std::string once = str(c->smiles(k.flags, -1));
+    EXPECT_EQ(k.written, once) << k.text << " flags " << k.flags;
+    Chemical again = read(once.c_str());
+    ASSERT_FALSE(again.isNull()) << once;
+    EXPECT_EQ(once, str(again->smiles(k.flags, -1))) << k.text;
+  }
+}
+
+}  // namespace smartswriter_test
