@@ -16,6 +16,7 @@
 #include <GraphMol/Fingerprints/Fingerprints.h>
 #include <GraphMol/GraphMol.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/SmilesParse/SmilesWrite.h>
 #include <RDGeneral/RDLog.h>
 
 #include "bench/benchdata.h"
@@ -31,6 +32,24 @@ std::vector<Chemical> ours;                       // parsed and perceived once
 std::vector<std::unique_ptr<RDKit::ROMol>> peers; // the peer's, sanitised
 
 // ---- unique SMILES ----
+
+// Unique SMILES of every parsed molecule; the chemicals are perceived once
+// beforehand, as the peer's molecules are sanitised once.
+void OursUniqueSmiles(benchmark::State& state) {
+  for (auto _ : state)
+    for (const Chemical& c : ours)
+      if (c.data()) benchmark::DoNotOptimize(c->smiles(6, -1).length());
+  state.SetItemsProcessed(state.iterations() * int64_t(ours.size()));
+}
+BENCHMARK(OursUniqueSmiles)->Unit(benchmark::kMillisecond);
+
+void PeerUniqueSmiles(benchmark::State& state) {
+  for (auto _ : state)
+    for (const auto& m : peers)
+      if (m) benchmark::DoNotOptimize(RDKit::MolToSmiles(*m).size());
+  state.SetItemsProcessed(state.iterations() * int64_t(peers.size()));
+}
+BENCHMARK(PeerUniqueSmiles)->Unit(benchmark::kMillisecond);
 
 
 // ---- binary packet ----
@@ -84,6 +103,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nMolecules per second against the peer (%zu molecules):\n", smiles.size());
   // ---- ratios ----
+  vkbbench::ratio(rep, "unique SMILES (MolToSmiles, canonical)", "PeerUniqueSmiles",
+                  "OursUniqueSmiles", ">= 1");
   vkbbench::ratio(rep, "1536-bit path fingerprints, paths up to 6", "PeerPathFingerprints",
                   "OursPathFingerprints", ">= 1");
 

@@ -17,7 +17,11 @@ void countAtoms(const ChemicalData& c, int fragment, int* counts) {
     const S_KIV_AT& a = c.atom(i);
     if (fragment && a.frag != fragment) continue;
     const int e = a.element();
-    if (e > 103 || e < 0) {
+    if (e == EL_DEUTERIUM || e == EL_TRITIUM) {
+      // Atoms stored as deuterium or tritium themselves (not hydrogen with
+      // a mass difference) are counted as such, not as pseudo atoms.
+      ++counts[e];
+    } else if (e > 103 || e < 0) {
       ++counts[0];
     } else if (e == EL_H) {
       ++counts[a.massDiff == 1 ? EL_DEUTERIUM : a.massDiff == 2 ? EL_TRITIUM : EL_H];

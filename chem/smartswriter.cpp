@@ -10,7 +10,7 @@ namespace smartswriter_cpp {
 
 // SMILES output flag bits used here (the writer's flag word).
 enum : unsigned {
-  OUT_PLAIN_ELEMENTS = 1u << 1,  // no "#"n for query atoms
+  OUT_UNIQUE = 1u << 1,          // unique text: elements by symbol, never "#"n
   OUT_STEREO = 1u << 2,
   OUT_TOPOLOGY = 1u << 3,        // every atom "A"
   OUT_AROMATIC = 1u << 4,
@@ -79,13 +79,13 @@ bool pyrroleNitrogen(const S_KIV_AT& a) {
 
 bool isQuery(const ChemicalData* c) { return c && (c->flags & CH_SEARCH_ATTRS); }
 
-// The bracket form of a stereo centre: mass, symbol, "@" or "@@", its one
-// hydrogen and the charge; no query attribute.
-KivString stereoAtom(const S_KIV_AT& a) {
+// The bracket form of a stereo centre: mass, symbol ("A" with flag bit 3),
+// "@" or "@@", its one hydrogen and the charge; no query attribute.
+KivString stereoAtom(const S_KIV_AT& a, unsigned flags) {
   const int e = a.element();
   KivString t("[");
   if (a.massDiff) t += KivString::printf("%d", massNumber(e, a.massDiff));
-  t += a.common.atomName(e, false);
+  t += (flags & OUT_TOPOLOGY) ? KivString("A") : a.common.atomName(e, false);
   t += a.smilesChirality == 2 ? "@@" : "@";
   if (a.H(false) == 1) t += "H";
   appendCharge(t, a.common.charge);
@@ -104,7 +104,7 @@ bool plainAtom(const ChemicalData* c, const S_KIV_AT& a, unsigned flags, const K
   if (!noQueryFields(m) || m.connect || m.negate || a.massDiff) return false;
   if (e == EL_DEUTERIUM || e == EL_TRITIUM || isComponent(e)) return false;
   if (a.flags & AT_APO) return false;
-  if (isQuery(c) && !(a.flags & AT_AROMATIC) && m.aroQuery == 0 && !(flags & OUT_PLAIN_ELEMENTS))
+  if (isQuery(c) && !(a.flags & AT_AROMATIC) && m.aroQuery == 0 && !(flags & OUT_UNIQUE))
     return false;
   return true;
 }
@@ -122,7 +122,7 @@ KivString ChemicalData::atst(const ChemicalData* c, const S_KIV_AT& a, unsigned 
   const int e = a.element();
   if (e == 0) return KivString("*");
   if ((flags & OUT_STEREO) && (a.smilesChirality == 1 || a.smilesChirality == 2))
-    return stereoAtom(a);
+    return stereoAtom(a, flags);
   if ((flags & OUT_TOPOLOGY) && !(a.flags & AT_APO)) return KivString("A");
   KivString sym = a.common.atomName(e, false);
   if (plainAtom(c, a, flags, sym)) {
@@ -148,7 +148,7 @@ KivString ChemicalData::atcommonst(const ChemicalData* c, const S_KIV_AT_COMMON&
       !c->components[e - EL_COMPONENT].isNull()) {
     t += "$(" + c->components[e - EL_COMPONENT]->smiles(flags, -1) + ")";
   } else if (isQuery(c) && aromaticCapable(e) && m.aroQuery == 0 && !aromaticAtom &&
-             !(flags & OUT_PLAIN_ELEMENTS) && massDiff == 0) {
+             !(flags & OUT_UNIQUE) && massDiff == 0) {
     t += KivString::printf("#%d", e);
   } else if (e != 0) {
     const bool topology = (flags & OUT_TOPOLOGY) != 0;
@@ -225,11 +225,14 @@ KivString S_BO_SM_ATTS::toString() const {
 
 KivString S_BO::dpropToString() const {
   if (type != BT_DISTANCE) return KivString();
-  KivString t = dist[0] == dist[1] ? KivString::printf("%u", unsigned(dist[0]))
-                                   : KivString::printf("%u-%u", unsigned(dist[0]), unsigned(dist[1]));
+  KivString t = dist[0] == dist[1]
+                    ? KivString::printf("%u", unsigned(dist[0]))
+                    : KivString::printf("%u-%u", unsigned(dist[0]), unsigned(dist[1]));
   if (dist[2] || dist[3]) {
-    if (dist[2] == dist[3]) t += KivString::printf(";r%u", unsigned(dist[2]));
-    else t += KivString::printf(";r%u-%u", unsigned(dist[2]), unsigned(dist[3]));
+    if (dist[2] == dist[3])
+      t += KivString::printf(";r%u", unsigned(dist[2]));
+    else
+      t += KivString::printf(";r%u-%u", unsigned(dist[2]), unsigned(dist[3]));
   }
   return t;
 }

@@ -98,7 +98,8 @@ std::string check(const std::string& formula, std::map<int, int>& counts) {
 
 std::string text(const std::map<int, int>& counts) {
   std::string t;
-  for (const auto& zn : counts) t += std::to_string(zn.first) + ":" + std::to_string(zn.second) + " ";
+  for (const auto& zn : counts)
+    t += std::to_string(zn.first) + ":" + std::to_string(zn.second) + " ";
   return t;
 }
 
@@ -131,8 +132,8 @@ TEST_F(FormulaConsole, ElementCountsOfThePeerInThisOrder) {
     ASSERT_EQ(0, access(set.path, R_OK)) << set.path << " is missing: install rdkit-data";
     std::string errors;
     std::string peer = testshell::runIn(home,
-                                        "/usr/bin/python3 '" + peerformulas::scriptPath(__FILE__) + "' '" +
-                                            set.path + "' " + set.options,
+                                        "/usr/bin/python3 '" + peerformulas::scriptPath(__FILE__) +
+                                            "' '" + set.path + "' " + set.options,
                                         &errors);
     ASSERT_EQ("", errors) << "install python3-rdkit";
     std::vector<peerformulas::Molecule> molecules;
@@ -145,8 +146,7 @@ TEST_F(FormulaConsole, ElementCountsOfThePeerInThisOrder) {
       script += "test filter \"MolFormula('" + m.smiles + "')\"\n";
     std::string path = home + "/formulas.vek";
     testshell::writeFile(path, script);
-    std::istringstream printed(
-        testshell::runIn(home, "'" + console + "' '" + path + "'", &errors));
+    std::istringstream printed(testshell::runIn(home, "'" + console + "' '" + path + "'", &errors));
     EXPECT_EQ("", errors);
     for (const peerformulas::Molecule& m : molecules) {
       std::string ours;

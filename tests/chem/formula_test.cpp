@@ -109,6 +109,9 @@ TEST(Formula, BuiltAtoms) {
   c->atom(2).massDiff = 1;
   c->atom(3).massDiff = 2;
   EXPECT_EQ("CClDTX", str(c->formula(false, false)));
+  // Deuterium and tritium atoms of their own element codes.
+  Chemical heavy = chemFrom({EL_DEUTERIUM, EL_O, EL_TRITIUM}, {{0, 1, 1}, {1, 2, 1}});
+  EXPECT_EQ("DOT", str(heavy->formula(false, false)));
 }
 
 }  // namespace formula_test

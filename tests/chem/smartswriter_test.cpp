@@ -169,6 +169,7 @@ TEST(SmartsWriter, StereoCentresWithFlagBit2) {
       {"FC(Cl)Br", 1, 2, 4, "[C@@H]"},
       {"FC(Cl)Br", 1, 2, 0, "C"},
       {"FC(Cl)Br", 1, 0, 4, "C"},
+      {"FC(Cl)Br", 1, 1, 4 | 8, "[A@H]"},
       {"FC(Cl)(Br)I", 1, 1, 4, "[C@]"},
       {"F[13C](Cl)(Br)[NH3+]", 1, 2, 4, "[13C@@]"},
       {"C[N+](C)(CC)CCC", 1, 1, 4, "[N@+]"},
@@ -183,7 +184,7 @@ TEST(SmartsWriter, StereoCentresWithFlagBit2) {
 }
 
 // Atoms of a query chemical that say nothing about aromaticity are written
-// by atomic number unless flag bit 1 asks for plain elements.
+// by atomic number, except in unique text (flag bit 1).
 TEST(SmartsWriter, QueryElementsByNumber) {
   struct Case {
     int element;
@@ -310,6 +311,86 @@ TEST(SmartsWriter, BondPrimitivesAndDistanceRanges) {
   }
   EXPECT_TRUE(S_BO(0, 1, BT_SINGLE).dpropToString().isNull());
   EXPECT_TRUE(S_BO(0, 1, BT_ANY).dpropToString().isNull());
+}
+
+}  // namespace smartswriter_test
+
+namespace smartswriter_test {
+
+// A recursive sub-query is written as "$(" its SMILES ")", alone or as an
+// entry of an atom list.
+TEST(SmartsWriter, RecursiveSubQueries) {
+  struct Case {
+    const char* text;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"[$(CO)]C", "[$(CO)]C"},
+      {"[$(CO),$(CN)]C", "[$(CO),$(CN)]C"},
+      {"[!$(C=O)]N", "[!$(C=O)]N"},
+  };
+  for (const Case& k : cases) {
+    Chemical c = read(k.text);
+    ASSERT_FALSE(c.isNull());
+    ASSERT_FALSE(c->components.isEmpty()) << k.text;
+    EXPECT_EQ(k.written, chainText(c.data(), 0)) << k.text;
+  }
+  // A sub-query code without its chemical writes no sub-query.
+  Chemical c = read("[$(CO)]C");
+  ASSERT_FALSE(c.isNull());
+  c->components.setAt(0, Chemical());
+  EXPECT_EQ(std::string::npos, str(ChemicalData::atst(c.data(), c->atom(0), 0)).find('$'));
+}
+
+TEST(SmartsWriter, SmartsFromAnAtom) {
+  Chemical c = read("OCC");
+  ASSERT_FALSE(c.isNull());
+  EXPECT_EQ("[$(OCC)]", str(c->asSmartsFromAtom(0)));
+  EXPECT_EQ("[$(CCO)]", str(c->asSmartsFromAtom(2)));
+  EXPECT_TRUE(c->asSmartsFromAtom(-1).isNull());
+  EXPECT_TRUE(c->asSmartsFromAtom(3).isNull());
+  // The text reads back as a query of one atom holding the chemical.
+  Chemical back = read(c->asSmartsFromAtom(1).c_str());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(1, back->nAtoms());
+  ASSERT_EQ(1, back->components.size());
+  EXPECT_EQ(3, back->components[0]->nAtoms());
+}
+
+}  // namespace smartswriter_test
+
+namespace smartswriter_test {
+
+// Whole queries through the SMILES writer come out as they were written
+// and read back to the same text.
+TEST(SmartsWriter, QueriesThroughTheWriter) {
+  struct Case {
+    const char* text;
+    unsigned flags;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"C1CC[C,H2]C1", 0, "C1CC[C,H2]C1"},
+      {"[R1;!H]CC", 0, "[R1;!H]CC"},
+      {"C~~(2-4;r5)C", 0, "C~~(2-4;r5)C"},
+      {"C!=C", 0, "C!=C"},
+      {"ClC(Br)=O", 0, "[Cl]C([Br])=O"},
+      {"[NH4+].[Cl-]", 0, "[N+].[Cl-]"},
+      {"[NH4+].[Cl-]", 1024, "[NH4+].[Cl-]"},
+      {"c1ccccc1", 16, "c1ccccc1"},
+      {"[nH]1cccc1", 16, "[nH]1cccc1"},
+      {"[$(C=O)]N", 0, "[$(C=O)]N"},
+      {"C[C;R;r6]C", 0, "C[C;R;r6]C"},
+  };
+  for (const Case& k : cases) {
+    Chemical c = read(k.text);
+    ASSERT_FALSE(c.isNull());
+    std::string once = str(c->smiles(k.flags, -1));
+    EXPECT_EQ(k.written, once) << k.text << " flags " << k.flags;
+    Chemical again = read(once.c_str());
+    ASSERT_FALSE(again.isNull()) << once;
+    EXPECT_EQ(once, str(again->smiles(k.flags, -1))) << k.text;
+  }
 }
 
 }  // namespace smartswriter_test

@@ -57,8 +57,10 @@ TEST_F(MolWeightConsole, EqualsThePeersFormulaMass) {
     SCOPED_TRACE(set.path);
     ASSERT_EQ(0, access(set.path, R_OK)) << set.path << " is missing: install rdkit-data";
     std::string errors;
-    std::string peer = testshell::runIn(
-        home, "/usr/bin/python3 '" + peerformulas::scriptPath(__FILE__) + "' '" + set.path + "' " + set.options, &errors);
+    std::string peer = testshell::runIn(home,
+                                        "/usr/bin/python3 '" + peerformulas::scriptPath(__FILE__) +
+                                            "' '" + set.path + "' " + set.options,
+                                        &errors);
     ASSERT_EQ("", errors) << "install python3-rdkit";
     std::vector<Molecule> molecules;
     std::istringstream lines(peer);
