@@ -1,8 +1,8 @@
 // The chemistry table of the evaluator's built-in functions: counts of
 // atoms (also by element or pattern), bonds, rings and fragments, per-atom
-// answers, rotatable bonds and the weight read from the perceived records, SMILES text through
-// ChemicalData and a reaction's reaction SMILES. Formula and name have no
-// answer yet.
+// answers, rotatable bonds and the weight read from the perceived records, the
+// formula (one per fragment) and SMILES text through ChemicalData and a
+// reaction's reaction SMILES. The name has no answer yet.
 #include "chem/chemevalhooks.h"
 
 #include "base/kivevalhooks.h"
@@ -26,7 +26,8 @@ void* openChemical(const KivVariant& value) {
 
 void closeChemical(void* p) { delete static_cast<Chemical*>(p); }
 
-KivString emptyFormula(const void*) { return KivString(""); }
+// One formula per fragment, in fragment order, joined by ".".
+KivString formula(const void* p) { return body(p) ? body(p)->formula(false, true) : KivString(""); }
 KivString noName(const void*) { return KivString(); }
 int noFragmentMatch(const void*, const KivVariant&) { return 0; }
 
@@ -103,7 +104,7 @@ bool reactionSmilesOf(const KivVariant& value, unsigned mask, KivString* out) {
 }
 
 const KivEvalChemHooks table = {
-    openChemical,  closeChemical, weight,      emptyFormula, noName,   nFragments,
+    openChemical,  closeChemical, weight,      formula,     noName,   nFragments,
     nofAtoms,      atomCount,     noFragmentMatch,
     element,       neighbours,    hydrogens,   hybridisation, charge,  stereo,
     nofBonds,      isRotb,        nofRings,    ringSize,      maxFusedRings,

@@ -331,10 +331,29 @@ public:
 
 
   // ---- SMARTS atom and bond texts (chem/smartswriter.cpp) ----
-
+  // The text of atom a (no atom list) by the SMILES output flags: a plain
+  // symbol when nothing else is needed, else a bracket atom. c may be null.
+  static KivString atst(const ChemicalData* c, const S_KIV_AT& a, unsigned flags);
+  // The bracket text of the atom list l of atom a, entries joined by their
+  // operators.
+  static KivString alsst(const ChemicalData* c, const S_ALS& l, const S_KIV_AT& a,
+                         unsigned flags);
+  // The inside of a bracket atom for the common part m (of atom a, which may
+  // be null); inList for an entry of an atom list. c may be null.
+  static KivString atcommonst(const ChemicalData* c, const S_KIV_AT_COMMON& m, const S_KIV_AT* a,
+                              unsigned flags, bool inList);
+  // The text of bond b written from atom "from" to atom "to" (both -1 when
+  // not given); marks the bond written (BO_WRITTEN).
+  static KivString bost(S_BO& b, unsigned flags, int from, int to);
+  // "[$(...)]": the SMILES started at atom i as a recursive query; the null
+  // string for an index outside the atoms.
+  KivString asSmartsFromAtom(int i) const;
 
   // ---- molecular formula (chem/formula.cpp) ----
-
+  // Carbon, hydrogen, then the other elements by first letter and code,
+  // pseudo atoms as "X"; spaced puts a blank between the groups, perFragment
+  // writes one formula per fragment joined by ".". Empty without atoms.
+  KivString formula(bool spaced, bool perFragment);
 
   // ---- atom and bond labels (chem/model/labels.cpp) ----
 

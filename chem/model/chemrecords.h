@@ -38,6 +38,7 @@ enum : uint32_t {
   BO_MARKED = 1u << 1,
   BO_NEGATED = 1u << 2,          // negated query bond
   BO_SWAP_ENDS = 1u << 3,
+  BO_WRITTEN = 1u << 3,          // the SMILES writer's mark of a written bond
   BO_ARO_IMPLICIT = 1u << 4,
   BO_HALF_ORDER = 1u << 6,
   BO_TREE = 1u << 7,             // spanning-tree bond
@@ -229,6 +230,9 @@ struct S_BO_SM_ATTS {
   uint8_t type = 0;    // E_BOTY, 0 any
   uint8_t ring = 0;    // 1 for "@"
   uint8_t logic = 0;   // bit 2 negation; bits 0-1 operator to the next: 1 "&", 2 ",", 3 ";"
+
+  // The primitive as SMARTS text with its operator (chem/smartswriter.cpp).
+  KivString toString() const;
 };
 
 // A bond between atomA and atomB (0-based).
@@ -259,6 +263,9 @@ struct S_BO {
   // Reads the distance range "min[-max][;rmin[-rmax]]" at text; true with the
   // characters used through length.
   bool dpropFromString(const char* text, int* length);
+  // The distance range of a type-9 bond as read by dpropFromString; the
+  // null string for other types (chem/smartswriter.cpp).
+  KivString dpropToString() const;
 };
 
 // A query atom list: up to 16 entries for the atom numbered atom (1-based).

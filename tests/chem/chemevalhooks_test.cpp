@@ -56,6 +56,7 @@ TEST(ChemEvalHooks, CountsAndAtomAnswersComeFromTheRecords) {
   EXPECT_EQ(0, h->hydrogens(p, 3, true));
   // C2H3O2, monoisotopic.
   EXPECT_NEAR(59.0133, h->weight(p), 1e-3);
+  EXPECT_EQ(KivString("C2H3O2"), h->formula(p));
   EXPECT_EQ(1, h->nofRings(p));
   EXPECT_EQ(3, h->ringSize(p, 0));
   // Indices outside the records answer nothing rather than reading past them.
@@ -101,6 +102,25 @@ TEST(ChemEvalHooks, DescriptorsOfSmilesTexts) {
   EXPECT_EQ(2, ef_Nof_Atoms(args, io).toInt());
   args.r(1) = KivVariant("X");
   EXPECT_EQ(1, ef_Nof_Atoms(args, io).toInt());
+}
+
+// MolFormula writes one formula per fragment, in fragment order.
+TEST(ChemEvalHooks, FormulaOfSmilesTexts) {
+  const struct {
+    const char* smiles;
+    const char* formula;
+  } cases[] = {
+      {"OCC", "C2H6O"},
+      {"[Na+].[Cl-]", "Na.Cl"},
+      {"[Na+].CC(=O)[O-]", "C2H3O2.Na"},
+      {"[2H]O[2H]", "D2O"},
+      {"C1CC", ""},  // does not parse
+  };
+  for (const auto& k : cases) {
+    FuncMessageIO io;
+    EXPECT_EQ(KivString(k.formula), ef_MolFormula(one(KivVariant(k.smiles)), io).toString())
+        << k.smiles;
+  }
 }
 
 // Stereo centres by the code the keyword gives (left 1, right 2, racemic 3,
