@@ -13,9 +13,6 @@
 #include "chem/chemevalhooks.h"
 #include "chem/model/chemdata.h"
 
-
-KivString ChemicalData::smiles(unsigned, int) const { return KivString(); }
-
 // ---- Chemical ----
 
 Chemical::Chemical(FastArray<S_KIV_AT>* atoms, FastArray<S_BO>* bonds,

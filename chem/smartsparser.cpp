@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "chem/model/kivhuffman.h"
+
 namespace smartsparser_cpp {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

@@ -93,8 +93,4 @@ bool elemlookup(const char* text, int& element, int& length);
 // Bonds from first to the end whose flags carry "/" or "\".
 int countCisTransBonds(const ChemicalData* c, int first);
 
-// The SMILES of a compressed text (decimal length, "-", coded bits); the
-// null string when it cannot be decoded.
-KivString huffman_decode_smiles(const KivString& text);
-
 #endif

@@ -7,6 +7,8 @@
 #define VKB_CHEM_MODEL_CHEMDATA_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/gvector.h"
 #include "base/kivarray.h"
@@ -25,6 +27,8 @@ template <class T>
 struct S_PRI;
 struct RingsPattern;
 struct Ph4TypeDesc;
+struct S_SMILES_WALK;
+struct neighbour_t;
 
 // A text placed in the drawing plane: a label, the reaction arrow or plus
 // sign, or a site (a label on a group of atoms).
@@ -328,6 +332,27 @@ public:
   // The text of the chemical (start -1: every fragment) by the output
   // flags; the null string without atoms. Only working marks change.
   KivString smiles(unsigned options, int start) const;
+  // The flag word of letters: each character of " ustab " sets the bit of
+  // its position; blanks and other characters set nothing ("us" is 6).
+  static unsigned str2smilesFlags(const char* letters);
+  // Text of the atom cur and everything reached from it through the walk's
+  // tree bonds, appended to out; prev is the atom it is reached from (-1).
+  void at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& out);
+  // Text of one atom (an atom list or a plain atom); its point and label
+  // go to the walk's lists when they are collected.
+  KivString at_sm(int atom, unsigned flags, GVector<WPoint>* coords);
+  // Marks the canonical spanning tree from the present ranks in the walk's
+  // tree bonds and sorts the order array by rank.
+  void buildUniqueTree(S_SMILES_WALK& w, std::vector<neighbour_t>& order);
+  // Depth-first step of buildUniqueTree; false.
+  bool buildUniqueTreeFrom(S_SMILES_WALK& w, int prev, int atom, int& closures);
+  // "/" and "\" marks from the double bonds' cis/trans data; true when
+  // every such bond could be expressed.
+  bool assignCisTransForSmiles();
+  // The lowest free ring-closure number, now in use.
+  int get_rng_num(S_SMILES_WALK& w);
+  // Label texts of the atoms in output order (flag bit 6).
+  KivString labelList;
 
 
   // ---- SMARTS atom and bond texts (chem/smartswriter.cpp) ----
@@ -356,6 +381,9 @@ public:
   KivString formula(bool spaced, bool perFragment);
 
   // ---- atom and bond labels (chem/model/labels.cpp) ----
+  // The atom's text, lowercased and trimmed, numbered n; with n -1 one
+  // above the largest number that atoms of its element carry behind it.
+  KivString uniqueAtomLabel(S_KIV_AT* atom, int n);
 
 
   // ---- binary packet (chem/model/chempacket.cpp) ----

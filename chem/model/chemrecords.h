@@ -223,6 +223,14 @@ struct S_KIV_AT {
   int group_map1() const;
   // Smallest listed ring size; 0 in no ring (chem/model/querycombos.cpp).
   int minRngSize() const;
+
+  // Labels (chem/model/labels.cpp): the depiction label by the option bits
+  // of flags (data, which may be null, gives numbers and atom lists); the
+  // charge as "+", "-2", "+1/2"; the pharmacophore colour class 0 to 4,
+  // stored in tolerance.
+  KivString atomLabelStr(unsigned flags, ChemicalData* data);
+  KivString qfmLabel() const;
+  void setPharmaColor();
 };
 
 // One SMARTS bond primitive.
@@ -266,6 +274,10 @@ struct S_BO {
   // The distance range of a type-9 bond as read by dpropFromString; the
   // null string for other types (chem/smartswriter.cpp).
   KivString dpropToString() const;
+  // A distance bond's range; otherwise the bond's number (flag bit 5), ring
+  // number (bit 8), "C" for a ring closure (bit 10) and its ring or chain
+  // query, blank-separated (chem/model/labels.cpp).
+  KivString bondLabelStr(int flags, int number);
 };
 
 // A query atom list: up to 16 entries for the atom numbered atom (1-based).

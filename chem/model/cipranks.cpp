@@ -8,6 +8,13 @@
 // pass, so the tie break always lowers the same atom and canonical orders
 // do not change between runs.
 //
+// A canonical order that does not depend on atom order (assignCIPSearch)
+// replaces the tie break by a search: each member of the first tied class
+// is lowered in turn, refined and searched further; the caller judges the
+// leaves. An equal leaf that an automorphism maps onto the best one shows
+// that the rest of its subtree repeats one already searched, so symmetric
+// structures cost about one leaf per member of each tied class.
+//
 // Two refinement paths give the order the passes define. Without tie
 // breaking, every pass rebuilds the codes of all tied classes from the
 // dense ranks 1, 2, 3, ... (an aromatic neighbour's halved rank depends on
@@ -97,11 +104,30 @@ void neighbourCodes(const S_KIV_AT& a, unsigned flags, unsigned mask, RankOf ran
 const uint64_t kLabelTop = uint64_t(1) << 48;
 const int kLabelShift = 48;
 
+// The state of a search over tie breaks: the caller's leaf test, the path
+// of individualised records to the present node and to the best leaf, the
+// best leaf's ranks, and the initial class and bonds of every atom for the
+// check that two leaves differ by an automorphism.
+struct CipSearch {
+  CipLeafTest* test = nullptr;
+  std::vector<int> path, bestPath;
+  std::vector<S_KIV_AT*> bestByRank, byRank;
+  std::vector<uint32_t> bestRanks;
+  std::vector<int> initClass;
+  S_KIV_AT* base = nullptr;
+  int n = 0;
+  bool haveBest = false;
+  long leaves = 0;
+};
+
 class Canon {
 public:
   Canon(int count, unsigned flags, S_PRI_AT* recs, unsigned mask)
       : n_(count), flags_(flags), mask_(mask), recs_(recs) {}
   void run();
+  // Tries every way of breaking the ties (see CipSearch); the ranks of the
+  // least leaf end in the atoms' cipRank.
+  void search(CipSearch& s);
 
 private:
   struct Cls {
@@ -159,6 +185,9 @@ private:
   void splitClass(Job& job);
   bool breakTie(int& anchorPrev);
   void writeBack();
+  void refine();
+  void leafRanks() const;
+  int descend(CipSearch& s, int depth);
 };
 
 void Canon::buildClasses() {
@@ -466,6 +495,108 @@ void Canon::writeBack() {
   std::copy(out.begin(), out.end(), recs_);
 }
 
+void Canon::refine() {
+  while (!work_.empty()) {
+    pass();
+    touchFromChanged();
+  }
+}
+
+// Ranks 10, 20, 30, ... in class order into the atoms.
+void Canon::leafRanks() const {
+  uint32_t rank = 0;
+  for (int c = headCls_; c >= 0; c = cls_[size_t(c)].next) {
+    rank += 10;
+    for (int r = cls_[size_t(c)].head; r >= 0; r = mNext_[size_t(r)])
+      if (recs_[r].atom) recs_[r].atom->cipRank = rank;
+  }
+}
+
+// The map from the best leaf to the present one, rank for rank, keeps the
+// initial classes and every bond with its type: an automorphism.
+bool leavesAutomorphic(CipSearch& s) {
+  const int n = s.n;
+  std::vector<int> to(size_t(n), -1);
+  for (size_t k = 0; k < s.byRank.size(); ++k) {
+    S_KIV_AT* a = s.bestByRank[k];
+    S_KIV_AT* b = s.byRank[k];
+    if (!a || !b) return false;
+    to[size_t(a - s.base)] = int(b - s.base);
+  }
+  for (int i = 0; i < n; ++i) {
+    int j = to[size_t(i)];
+    if (j < 0 || s.initClass[size_t(i)] != s.initClass[size_t(j)]) return false;
+    const S_KIV_AT& a = s.base[i];
+    const S_KIV_AT& b = s.base[j];
+    if (a.nNbr != b.nNbr) return false;
+    for (int k = 0; k < a.nNbr; ++k) {
+      int t = to[size_t(a.nbr[k] - s.base)];
+      bool found = false;
+      for (int q = 0; q < b.nNbr && !found; ++q)
+        found = b.nbr[q] == s.base + t && b.nbrType(q) == a.nbrType(k);
+      if (!found) return false;
+    }
+  }
+  return true;
+}
+
+// One node of the search: refine, then a leaf is tested, otherwise every
+// member of the first tied class is lowered in turn. Returns the depth to
+// go back to (the node whose later children remain), or -1 to go on.
+int Canon::descend(CipSearch& s, int depth) {
+  refine();
+  if (nClasses_ == n_) {
+    ++s.leaves;
+    leafRanks();
+    int cmp = s.haveBest ? s.test->compare() : -1;
+    if (cmp < 0) {
+      s.test->keep();
+      s.haveBest = true;
+      s.bestPath = s.path;
+      for (int i = 0; i < s.n; ++i) s.bestRanks[size_t(i)] = s.base[i].cipRank;
+      for (int i = 0; i < s.n; ++i) s.bestByRank[s.base[i].cipRank / 10 - 1] = s.base + i;
+      return -1;
+    }
+    if (cmp > 0) return -1;
+    // An equal leaf: when an automorphism maps the best leaf here, the
+    // subtree that holds this leaf is an image of one already searched.
+    for (int i = 0; i < s.n; ++i) s.byRank[s.base[i].cipRank / 10 - 1] = s.base + i;
+    if (!leavesAutomorphic(s)) return -1;
+    size_t common = 0;
+    while (common < s.path.size() && common < s.bestPath.size() &&
+           s.path[common] == s.bestPath[common])
+      ++common;
+    return int(common);
+  }
+  int c = headCls_;
+  while (c >= 0 && cls_[size_t(c)].size == 1) c = cls_[size_t(c)].next;
+  std::vector<int> members;
+  for (int r = cls_[size_t(c)].head; r >= 0; r = mNext_[size_t(r)]) members.push_back(r);
+  for (int r : members) {
+    if (s.leaves >= s.test->maxLeaves()) return -1;
+    Canon child(*this);
+    child.unlinkMember(c, r);
+    int g = child.newClassBefore(c);
+    child.appendMember(g, r);
+    child.changed_.push_back(r);
+    child.touchFromChanged();
+    s.path.push_back(r);
+    int back = child.descend(s, depth + 1);
+    s.path.pop_back();
+    if (back >= 0 && back < depth) return back;
+  }
+  return -1;
+}
+
+void Canon::search(CipSearch& s) {
+  buildClasses();
+  touchedOf_.resize(size_t(2 * n_ + 1));
+  touchAll();
+  descend(s, 0);
+  if (!s.haveBest) return;
+  for (int i = 0; i < s.n; ++i) s.base[i].cipRank = s.bestRanks[size_t(i)];
+}
+
 void Canon::run() {
   buildClasses();
   touchedOf_.resize(size_t(2 * n_ + 1));
@@ -652,6 +783,24 @@ long ChemicalData::assignCIP(unsigned flags, S_PRI<S_KIV_AT>* recs, unsigned mas
   initCIP(flags, own.data(), mask);
   S_PRI_AT::assignCIP(n, flags, own.data(), mask);
   return 0;
+}
+
+long assignCIPSearch(ChemicalData& c, unsigned flags, CipLeafTest& test) {
+  int n = c.nAtoms();
+  if (n == 0) return 0;
+  std::vector<S_PRI_AT> own(static_cast<size_t>(n));
+  c.initCIP(flags | CIP_CANONICAL, own.data(), 0);
+  cipranks_cpp::CipSearch s;
+  s.test = &test;
+  s.n = n;
+  s.base = &c.atom(0);
+  s.initClass.resize(size_t(n));
+  for (int i = 0; i < n; ++i) s.initClass[size_t(i)] = int(c.atom(i).cipRank);
+  s.bestRanks.assign(size_t(n), 0);
+  s.bestByRank.assign(size_t(n), nullptr);
+  s.byRank.assign(size_t(n), nullptr);
+  cipranks_cpp::Canon(n, flags | CIP_CANONICAL, own.data(), 0).search(s);
+  return s.leaves;
 }
 
 GVector<uint16_t> ChemicalData::cip_list(S_PRI<S_KIV_AT>*) const {

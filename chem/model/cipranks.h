@@ -81,6 +81,25 @@ struct S_CHI_NEI_TEMPL {
 typedef S_PRI<S_KIV_AT> S_PRI_AT;
 typedef S_CHI_NEI_TEMPL<S_KIV_AT> S_CHI_NEI;
 
+// The judge of the leaves of assignCIPSearch. At each call the atoms'
+// cipRank hold one complete canonical order (10, 20, 30, ...).
+class CipLeafTest {
+public:
+  virtual ~CipLeafTest() {}
+  // Negative when this order is better than the one kept, 0 when equal.
+  virtual int compare() = 0;
+  // Keeps this order as the best so far (also called for the first leaf).
+  virtual void keep() = 0;
+  // Leaves after which the search stops with the best so far.
+  virtual long maxLeaves() const { return 1L << 16; }
+};
+
+// Canonical ranks (flags as for ChemicalData::assignCIP with 0x2) whose
+// ties are broken by trying each member of the first tied class, keeping
+// the order the test finds least: the result does not depend on the atom
+// order. Ends with the best order in cipRank; the number of leaves tried.
+long assignCIPSearch(ChemicalData& c, unsigned flags, CipLeafTest& test);
+
 // Fills out (room for CIP_MAX_NEIGHBOURS) with the neighbours of a that
 // share a bit with mask (every one for 0), sorted highest cipRank first,
 // equal ranks in neighbour-list order; the number written.

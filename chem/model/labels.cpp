@@ -1,10 +1,62 @@
-// Small text forms of atoms: the display name of an element code and the
-// text of the extended atom record.
+// Small text forms of atoms and bonds: the display name of an element
+// code, the composite atom label of a depiction, the charge and bond labels,
+// the letter codes of the label options, numbered unique atom names, the
+// pharmacophore colour class of an atom, the SYBYL type rows, and the text
+// of the extended atom record.
+#include "chem/model/labels.h"
+
 #include <cstdio>
 #include <cstdlib>
 
+#include "chem/model/chemdata.h"
 #include "chem/model/chemrecords.h"
 #include "chem/model/elements.h"
+
+const S_ATOM_LABEL_FEATURE AtomLabelFeatures[] = {
+    {"Hetero-atom hydrogens", 1u << 20, 1, 'H'},
+    {"Terminal hydrogens", 1u << 21, 1, 'T'},
+    {"Atom stereo labels", 1u << 22, 1, 'S'},
+    {"Don't show explicit hydrogens", 1u << 23, 0, 'X'},
+    {"Aromatic rings", 1u << 25, 0, 'A'},
+    {"Show 'chiral/racemic' flag", 1u << 26, 0, 'C'},
+    {"Do not show 3D as 2D", 1u << 27, 0, '3'},
+    {"Unique atom classes", 1u << 28, 0, 'U'},
+    {"Atom numbers", 1u << 29, 0, 'N'},
+    {"Show Search Expressions", 1u << 30, 1, 0},
+    {"Monochrome atom labels", 1u << 24, 0, 'M'},
+    {"No text atom labels", 1u << 31, 0, 'W'},
+    {"No text atom labels (second style)", 1u << 19, 0, 'R'},
+    {"Show full atom names (if any)", 1u << 18, 1, 'F'},
+    {nullptr, 0, 0, 0},
+};
+
+// Rows of one element share its radius and electronegativity; only H,
+// C.3, N.3, O.3, F and LP carry values of their own, rows of other
+// elements none. The integer numbers the rows C.3 to F.
+const S_SYBYL_TYPE SybylDataTable[kSybylTypes] = {
+    {"", 0, 0, 0},          {"H", 1.08f, 2.1f, 0},    {"Li", 0, 0, 0},
+    {"B.2", 0, 0, 0},       {"B.3", 0, 0, 0},         {"C.3", 1.52f, 2.5f, 1},
+    {"C.2", 1.52f, 2.5f, 2},  {"C.1", 1.52f, 2.5f, 3},  {"C.ar", 1.52f, 2.5f, 4},
+    {"N.3", 1.45f, 3.0f, 5},  {"N.2", 1.45f, 3.0f, 6},  {"N.1", 1.45f, 3.0f, 7},
+    {"N.ar", 1.45f, 3.0f, 8}, {"N.am", 1.45f, 3.0f, 9}, {"N.4", 1.45f, 3.0f, 10},
+    {"N.2+", 1.45f, 3.0f, 11}, {"N.o", 1.45f, 3.0f, 12}, {"N.o2", 1.45f, 3.0f, 13},
+    {"N.pl3", 1.45f, 3.0f, 14}, {"N.lin", 1.45f, 3.0f, 15}, {"O.3", 1.36f, 3.5f, 16},
+    {"O.2", 1.36f, 3.5f, 17}, {"O.co2", 1.36f, 3.5f, 18}, {"F", 1.3f, 4.0f, 19},
+    {"Na", 0, 0, 0},        {"Al", 0, 0, 0},          {"Si", 0, 0, 0},
+    {"Si.2", 0, 0, 0},      {"P.5", 0, 0, 0},         {"P.3", 0, 0, 0},
+    {"P.o2", 0, 0, 0},      {"S.3", 0, 0, 0},         {"S.2", 0, 0, 0},
+    {"S.o", 0, 0, 0},       {"S.o2", 0, 0, 0},        {"Cl", 0, 0, 0},
+    {"K", 0, 0, 0},         {"Ca", 0, 0, 0},          {"Fe.3", 0, 0, 0},
+    {"Fe.2", 0, 0, 0},      {"Co.3", 0, 0, 0},        {"Co.2", 0, 0, 0},
+    {"Zn.2", 0, 0, 0},      {"Zn.1", 0, 0, 0},        {"As.5", 0, 0, 0},
+    {"As.3", 0, 0, 0},      {"Se.3", 0, 0, 0},        {"Se.o", 0, 0, 0},
+    {"Se.o2", 0, 0, 0},     {"Br 0", 0, 0, 0},        {"Ag.2", 0, 0, 0},
+    {"Ag.1", 0, 0, 0},      {"Cd.2", 0, 0, 0},        {"Cd.1", 0, 0, 0},
+    {"Sn.2", 0, 0, 0},      {"Sn", 0, 0, 0},          {"Te.2", 0, 0, 0},
+    {"Te", 0, 0, 0},        {"I", 0, 0, 0},           {"Au.3", 0, 0, 0},
+    {"Hg.2", 0, 0, 0},      {"Hg.1", 0, 0, 0},        {"Tl", 0, 0, 0},
+    {"LP", 0.85f, 0.0f, 0},
+};
 
 KivString S_KIV_AT_COMMON::atomName(int code, bool lower) const {
   if (code >= EL_R1 && code <= EL_R19) {
@@ -52,4 +104,170 @@ void S_KIV_AT_EX::fromString(const KivString& text) {
   unsigned long b[11] = {};
   n = labels_cpp::readNumbers(text.mid(semi + 1), b, 11);
   for (int k = 0; k < n; ++k) bytes[k] = uint8_t(b[k]);
+}
+
+unsigned S_ATOM_LABEL_FEATURE::fromString(const char* letters) {
+  unsigned mask = 0;
+  for (const char* p = letters; p && *p; ++p)
+    for (const S_ATOM_LABEL_FEATURE* f = AtomLabelFeatures; f->description; ++f)
+      if (f->letter && f->letter == *p) {
+        mask |= f->mask;
+        break;
+      }
+  return mask;
+}
+
+KivString S_ATOM_LABEL_FEATURE::toString(unsigned mask) {
+  KivString t("");
+  for (const S_ATOM_LABEL_FEATURE* f = AtomLabelFeatures; f->description; ++f)
+    if (f->letter && (f->mask & mask)) t.append(f->letter);
+  return t;
+}
+
+namespace labels_cpp {
+
+// Appends part to label, behind a blank when the label has text already.
+void addSpaced(KivString& label, const KivString& part) {
+  if (part.isEmpty()) return;
+  if (!label.isEmpty()) label.append(' ');
+  label += part;
+}
+
+// "H" and the count when above 1; nothing for no hydrogens.
+KivString hydrogenText(int n) {
+  if (n <= 0) return KivString("");
+  return n > 1 ? KivString::printf("H%d", n) : KivString("H");
+}
+
+// The label of a list atom: its R label, or "L".
+KivString listLabel(const S_KIV_AT& a, const ChemicalData* data) {
+  int self = -1;
+  if (data->atoms && &a >= data->atoms->block && &a < data->atoms->block + data->nAtoms())
+    self = data->atomIndex(&a) + 1;
+  if (data->atomLists)
+    for (int k = 0; k < data->atomLists->count; ++k) {
+      const S_ALS& l = (*data->atomLists)[k];
+      if (l.atom != self || l.count == 0) continue;
+      int e = l.items[0].element;
+      if (e >= EL_R1 && e <= EL_R19) return KivString::printf("R%d", e - 120);
+      if (l.items[0].rgroupNum) return KivString::printf("R%d", int(l.items[0].rgroupNum));
+      break;
+    }
+  return KivString("L");
+}
+
+// Whether a bond type nibble joins to an element: the atom's neighbour k.
+bool nbrIs(const S_KIV_AT& a, int k, int element, int type) {
+  return a.nbr[k]->element() == element && a.nbrType(k) == type;
+}
+
+}  // namespace labels_cpp
+
+KivString S_KIV_AT::atomLabelStr(unsigned f, ChemicalData* data) {
+  using labels_cpp::addSpaced;
+  if (f & (1u << 18)) return text;
+  if (!(f & (1u << 30)) && (flags & AT_IS_LIST) && data) return labels_cpp::listLabel(*this, data);
+  KivString label("");
+  if (f & (1u << 1)) {
+    static const char* const kHyb[] = {"", "sp", "sp2", "sp3"};
+    if (hyb >= 1 && hyb <= 3) label += kHyb[hyb];
+  }
+  if (f & (1u << 2)) {
+    KivString sizes("");
+    for (int k = 0; k < 4; ++k)
+      if (ringSize(k)) sizes += KivString::printf("%d", ringSize(k));
+    addSpaced(label, sizes);
+  }
+  if ((f & (1u << 29)) && data && data->atoms && this >= data->atoms->block &&
+      this < data->atoms->block + data->nAtoms())
+    addSpaced(label, KivString::printf("%d", data->atomIndex(this) + 1));
+  if ((f & (1u << 4)) && sybylType < kSybylTypes) addSpaced(label, KivString(SybylDataTable[sybylType].name));
+  if (f & (1u << 28)) addSpaced(label, KivString::printf("%u", cipRank));
+  if (element() != EL_H && V() != 0) {
+    if ((f & (1u << 20)) && element() != EL_C)
+      label += labels_cpp::hydrogenText(H(false));
+    else if ((f & (1u << 21)) && nNbr - nHNbr <= 1)
+      addSpaced(label, labels_cpp::hydrogenText(H(false)));
+  }
+  if ((f & (1u << 6)) && common.charge != 0) {
+    label.append(common.charge > 0 ? '+' : '-');
+    int whole = std::abs(common.charge / 12);
+    if (whole > 1) label += KivString::printf("%d", whole);
+  }
+  if (f & (1u << 22)) {
+    static const char* const eost[] = {"", "(S)", "(R)", "(RS)"};
+    label += eost[(flags >> 18) & 3];
+  }
+  if ((f & 1u) && common.rgroupNum) addSpaced(label, KivString::printf("R%d", int(common.rgroupNum)));
+  return label;
+}
+
+KivString S_KIV_AT::qfmLabel() const {
+  const int q = common.charge;
+  if (q == 0) return KivString("");
+  KivString label(q < 0 ? "-" : "+");
+  const int a = std::abs(q);
+  if (a % 12 == 0) {
+    if (a / 12 > 1) label += KivString::printf("%d", a / 12);
+    return label;
+  }
+  // The divisor of the magnitude: a negative charge must not turn the
+  // fraction's signs.
+  const int g = nod(a, 12);
+  label += KivString::printf("%d/%d", a / g, 12 / g);
+  return label;
+}
+
+KivString S_BO::bondLabelStr(int f, int number) {
+  if (type == BT_DISTANCE) return dpropToString();
+  KivString label("");
+  if (f & (1 << 5)) labels_cpp::addSpaced(label, KivString::printf("%d", number));
+  if (f & (1 << 8)) labels_cpp::addSpaced(label, KivString::printf("%d", int(inRing)));
+  if ((f & (1 << 10)) && !(flags & BO_NOT_CLOSURE)) labels_cpp::addSpaced(label, KivString("C"));
+  if (topology == 1) labels_cpp::addSpaced(label, KivString("rng"));
+  if (topology == 2) labels_cpp::addSpaced(label, KivString("ch"));
+  return label;
+}
+
+KivString ChemicalData::uniqueAtomLabel(S_KIV_AT* a, int n) {
+  KivString base = a->text.trimmed().asLower();
+  if (base.isNull()) base = KivString("");
+  if (n != -1) return base + KivString::printf("%d", n).data();
+  long largest = 0;
+  for (int i = 0; i < nAtoms(); ++i) {
+    const S_KIV_AT& other = atom(i);
+    if (other.element() != a->element() || !other.text.startsWith(base.data())) continue;
+    long v = std::strtol(other.text.data() + base.length(), nullptr, 10);
+    if (v > largest) largest = v;
+  }
+  return base + KivString::printf("%ld", largest + 1).data();
+}
+
+void S_KIV_AT::setPharmaColor() {
+  const int e = element();
+  const int h = H(false);
+  const int hn = h + nNbr;
+  int colour = 0;
+  if (e != EL_C && e != EL_H && common.charge >= 0 && H(true) > 0)
+    colour = 4;
+  else if (e == EL_O)
+    colour = 3;
+  else if (e == EL_N && ((hyb == 1 && hn < 2) || (hyb == 2 && hn < 3) || (hyb == 3 && hn <= 3)))
+    colour = 3;
+  else if (e == EL_S && hn <= 3)
+    colour = 3;
+  else if (flags & AT_AROMATIC)
+    colour = 2;
+  else {
+    bool carbonyl = false;
+    if (e == EL_C)
+      for (int k = 0; k < nNbr && nbr; ++k)
+        if (labels_cpp::nbrIs(*this, k, EL_O, BT_DOUBLE) || labels_cpp::nbrIs(*this, k, EL_N, BT_TRIPLE))
+          carbonyl = true;
+    if (carbonyl)
+      colour = 0;
+    else if (e == EL_C || e == 15 || e == 17 || e == 35 || e == 53 || (e == EL_S && hyb == 3))
+      colour = 1;
+  }
+  tolerance = uint16_t(colour);
 }

@@ -425,7 +425,7 @@ TEST(SmartsParser, FailuresKeepTheFirstMessage) {
       {"[#99999999999]", "unknown element"},
       {listOf(17), "too many atom list entries (at most 16)"},
       {subQueries(20), "maximum number of nested expressions reached"},
-      {"123-abc", "compressed SMILES cannot be read"},
+      {"123abc", "compressed SMILES cannot be read"},
       {"C11", "ring closure to the same atom"},
       {"[Fe+11]", "charge out of range"},
       {"[999C]", "bad isotope mass 999"},

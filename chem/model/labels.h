@@ -1,0 +1,45 @@
+// The tables behind the atom labels: the letter codes of the atom-label
+// display options (AtomLabelFeatures), the SYBYL atom type rows that
+// sybylType indexes (SybylDataTable), and the greatest common divisor that
+// reduces fractional charges.
+#ifndef VKB_CHEM_MODEL_LABELS_H
+#define VKB_CHEM_MODEL_LABELS_H
+
+#include <cstdint>
+
+#include "base/kivstring.h"
+
+// A row of the atom-label display options: the option's mask in the label
+// flag word and its letter (0 for the row without one). The table ends with
+// a row whose description is null.
+struct S_ATOM_LABEL_FEATURE {
+  const char* description;
+  uint32_t mask;
+  uint8_t byte;
+  char letter;
+
+  // The masks of the rows named by the letters of text; others are ignored.
+  static unsigned fromString(const char* letters);
+  // The letters, in table order, of the rows whose mask meets mask.
+  static KivString toString(unsigned mask);
+};
+
+extern const S_ATOM_LABEL_FEATURE AtomLabelFeatures[];
+
+// A SYBYL atom type: its name, two reals and an integer read by the
+// descriptor and pharmacophore code.
+struct S_SYBYL_TYPE {
+  char name[12];
+  float r1, r2;
+  int32_t n;
+};
+
+enum : int { kSybylTypes = 64 };
+extern const S_SYBYL_TYPE SybylDataTable[kSybylTypes];
+
+// The greatest common divisor of a and b (both non-zero); negative
+// arguments can give a negative result (chem/model/numeric_services.cpp
+// until the numeric routines land).
+int nod(int a, int b);
+
+#endif

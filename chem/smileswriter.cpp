@@ -1,0 +1,620 @@
+// The SMILES writer: ChemicalData::smiles and its walk. A depth-first walk
+// over the spanning tree writes every atom and bond once; ring closures
+// get the lowest free number at their first end and the bond text at the
+// second. Unique SMILES takes canonical ranks whose ties are broken by
+// trying each candidate and keeping the least text, so the text does not
+// depend on atom order. Stereo marks follow from the stored parities and
+// the order of writing; "/" and "\" marks from the double bonds' cis/trans
+// data. The working marks live in the walk's state, not on the chemical.
+#include "chem/smileswriter.h"
+
+#include <algorithm>  // for std::stable_sort, std::sort
+#include <cmath>
+#include <cstdio>
+
+#include "chem/model/cipranks.h"
+#include "chem/model/elements.h"
+
+namespace smileswriter_cpp {
+
+enum : unsigned {
+  SF_UNIQUE = 1u << 1,
+  SF_STEREO = 1u << 2,
+  SF_ANY_ATOM = 1u << 3,
+  SF_AROMATIC = 1u << 4,
+  SF_NO_BONDS = 1u << 5,
+  SF_LABELS = 1u << 6,
+  SF_DIRECTIONS = 1u << 8,
+  SF_HCOUNT = 1u << 10,
+  SF_FROM_STAR = 1u << 12,
+  SF_OUTER = 1u << 13,
+  SF_INNER = 1u << 14,
+  SF_COORDS = 1u << 17,
+  SF_COMPRESS = 1u << 20,
+};
+
+const uint32_t kLabels = AT_CHIR_S | AT_CHIR_R;
+const uint32_t kDirs = BO_DIR_UP | BO_DIR_DOWN;
+
+bool oneLabel(const S_KIV_AT& a) {
+  uint32_t l = a.flags & kLabels;
+  return l == AT_CHIR_S || l == AT_CHIR_R;
+}
+
+// ---- atom and bond texts (plain organic atoms until the SMARTS texts land) ----
+
+void appendCharge(KivString& t, int charge) {
+  int n = (charge < 0 ? -charge : charge) / 12;
+  for (int i = 0; i < n; ++i) t.append(charge < 0 ? '-' : '+');
+}
+
+bool organic(int e) {
+  switch (e) {
+    case 5: case 6: case 7: case 8: case 9: case 15: case 16: case 17: case 35: case 53:
+      return true;
+    default:
+      return false;
+  }
+}
+
+KivString atomText(const ChemicalData* c, const S_KIV_AT& a, unsigned flags) {
+  int e = a.element();
+  if (e == 0) return KivString("*");
+  bool apo = (a.flags & AT_APO) != 0;
+  if ((flags & SF_ANY_ATOM) && !apo) return KivString("A");
+  bool lower = ((flags & SF_AROMATIC) && (a.flags & AT_AROMATIC)) || a.common.aroQuery == 1;
+  KivString sym = a.common.atomName(e, false);
+  KivString mass;
+  if (a.massDiff && e > 0 && e < EL_COUNT)
+    mass.appendf(8, "%d", int(a.massDiff) + int(std::lround(Elements[e].avgWeight)));
+  if ((flags & SF_STEREO) && (a.smilesChirality == 1 || a.smilesChirality == 2)) {
+    KivString t("[");
+    t += mass;
+    t += sym;
+    t += a.smilesChirality == 2 ? "@@" : "@";
+    if (a.H(false) == 1) t += "H";
+    appendCharge(t, a.common.charge);
+    t += "]";
+    return t;
+  }
+  if (lower) sym = a.common.atomName(e, true);
+  bool plain = sym.length() == 1 && organic(e) && a.common.charge > -12 && a.common.charge < 12 &&
+               a.massDiff == 0 && !apo && !((c && (c->flags & CH_SEARCH_ATTRS)) &&
+                                            !(a.flags & AT_AROMATIC) && a.common.aroQuery == 0 &&
+                                            !(flags & SF_UNIQUE));
+  if (plain) {
+    if (lower && e == EL_N && (a.flags & AT_ARO_DONOR) && a.nNbr == 2) return KivString("[nH]");
+    return sym;
+  }
+  KivString t("[");
+  t += mass;
+  t += sym;
+  if (flags & SF_HCOUNT) {
+    int h = a.H(false);
+    if (h == 1) t += "H";
+    else if (h > 1) t.appendf(8, "H%d", h);
+  }
+  appendCharge(t, a.common.charge);
+  t += "]";
+  return t;
+}
+
+KivString bondText(S_BO& b, unsigned flags) {
+  b.flags |= BO_SWAP_ENDS;
+  if (flags & SF_NO_BONDS) return KivString("");
+  if ((flags & SF_AROMATIC) && (b.flags & BO_AROMATIC)) return KivString("");
+  static const char* const kText[10] = {".", "", "=", "#", ":", "", "", "=", "~", ""};
+  return KivString(b.type < 10 ? kText[b.type] : "");
+}
+
+// ---- the walk's tree ----
+
+// The walk's tree for a text in atom order: a depth-first pass in the
+// order of the walk (neighbours by index, by rank for unique text), where
+// a bond to an atom an earlier branch has reached closes a ring. A chemical
+// read from SMILES has its atoms in text order, so it is written back in
+// the order of its text, whatever tree bonds perception has marked.
+void followTree(ChemicalData& c, S_SMILES_WALK& w, int at, std::vector<char>& seen) {
+  seen[size_t(at)] = 1;
+  std::vector<neighbour_t> list;
+  for (const auto& nb : w.nbrs[size_t(at)]) {
+    if (seen[size_t(nb.first)]) continue;
+    neighbour_t e;
+    e.index = nb.first;
+    e.saved = nb.second;
+    e.atom = &c.atom(nb.first);
+    list.push_back(e);
+  }
+  if (w.flags & SF_UNIQUE)
+    std::stable_sort(list.begin(), list.end(), [](const neighbour_t& x, const neighbour_t& y) {
+      return cmp_neibour_cip(&x, &y) < 0;
+    });
+  for (const neighbour_t& e : list) {
+    size_t b = size_t(e.saved);
+    if (seen[size_t(e.index)]) {
+      w.tree[b] = 0;
+      continue;
+    }
+    w.tree[b] = 1;
+    followTree(c, w, e.index, seen);
+  }
+}
+
+// The mark of a bond written from at to its other atom: the stored mark
+// reads from atomA to atomB, so the other way round it turns.
+char directionMark(const S_BO& b, int at) {
+  uint32_t f = b.flags & kDirs;
+  if (!f) return 0;
+  bool up = (f == BO_DIR_UP) == (b.atomA == at);
+  return up ? '/' : '\\';
+}
+
+uint32_t oppositeMark(uint32_t f) { return f == BO_DIR_UP ? uint32_t(BO_DIR_DOWN) : uint32_t(BO_DIR_UP); }
+
+// The mark of b read from the atom from (0 none).
+uint32_t readMark(const S_BO& b, int from) {
+  uint32_t f = b.flags & kDirs;
+  return !f || b.atomA == from ? f : oppositeMark(f);
+}
+
+void setMark(S_BO& b, int from, uint32_t f) {
+  b.flags = (b.flags & ~kDirs) | (b.atomA == from ? f : oppositeMark(f));
+}
+
+// ---- unique text ----
+
+// Judges the leaves of the canonical search by their text.
+class LeastText : public CipLeafTest {
+public:
+  LeastText(ChemicalData& c, S_SMILES_WALK& w) : c_(c), w_(w) {}
+  int compare() override {
+    cur_ = text();
+    fresh_ = true;
+    int r = cur_.compare(best_);
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+  }
+  void keep() override {
+    if (!fresh_) cur_ = text();
+    best_.swap(cur_);
+    fresh_ = false;
+  }
+  const std::string& best() const { return best_; }
+
+private:
+  std::string text();
+  ChemicalData& c_;
+  S_SMILES_WALK& w_;
+  std::string cur_, best_;
+  bool fresh_ = false;
+};
+
+void resetWalk(S_SMILES_WALK& w, int nBonds) {
+  w.visited.assign(size_t(w.n), 0);
+  w.percent.assign(size_t(w.n), 0);
+  w.writeOrder.assign(size_t(w.n), 0);
+  w.written.assign(size_t(nBonds), 0);
+  for (auto& v : w.closing) v.clear();
+  w.numberInUse.assign(w.numberInUse.size(), 0);
+}
+
+// The whole text from the order array: every part from its first atom.
+void writeParts(ChemicalData& c, S_SMILES_WALK& w, const std::vector<neighbour_t>& order,
+                std::string& out) {
+  for (const neighbour_t& e : order) {
+    if (w.visited[size_t(e.index)]) continue;
+    if (!out.empty()) out += '.';
+    c.at_smiles1(w, -1, e.index, out);
+  }
+}
+
+std::string LeastText::text() {
+  std::vector<neighbour_t> order;
+  resetWalk(w_, c_.nBonds());
+  c_.buildUniqueTree(w_, order);
+  resetWalk(w_, c_.nBonds());
+  std::string out;
+  writeParts(c_, w_, order, out);
+  return out;
+}
+
+void appendCoords(const ChemicalData& c, const GVector<WPoint>& pts, std::string& out) {
+  out += '|';
+  bool is3D = c.dim() == 3;
+  if (is3D) out += "3D:";
+  char buf[96];
+  for (int i = 0; i < pts.size(); ++i) {
+    const WPoint& p = pts[i];
+    if (is3D) std::snprintf(buf, sizeof buf, "%s%.2f,%.2f,%.2f", i ? "," : "", p.x, p.y, p.z);
+    else std::snprintf(buf, sizeof buf, "%s%.2f,%.2f", i ? "," : "", p.x, p.y);
+    out += buf;
+  }
+}
+
+KivString writeSmiles(ChemicalData& c, unsigned flags, int start) {
+  c.assignCisTransForSmiles();
+  if (flags & SF_LABELS) c.labelList = KivString();
+  const int n = c.nAtoms();
+  if (flags & SF_UNIQUE) {
+    flags |= SF_AROMATIC;
+    if ((flags & SF_STEREO) && !(flags & SF_INNER)) {
+      bool open = false;
+      for (int i = 0; i < n && !open; ++i)
+        open = c.atom(i).parity != 0 && !oneLabel(c.atom(i));
+      if (open) {
+        writeSmiles(c, flags | SF_AROMATIC | SF_INNER, start);
+        for (int i = 0; i < n; ++i)
+          if (oneLabel(c.atom(i))) c.atom(i).smilesChirality = 0;
+        flags |= SF_AROMATIC | SF_OUTER;
+      }
+    }
+  }
+  if (n == 0) return KivString();
+  const int m = c.nBonds();
+
+  // Ranks and the bonds' written marks are the writer's own: saved here and
+  // put back before return.
+  std::vector<uint32_t> ranks(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) ranks[size_t(i)] = c.atom(i).cipRank;
+  std::vector<uint32_t> bondMarks(static_cast<size_t>(m));
+  for (int k = 0; k < m; ++k) bondMarks[size_t(k)] = c.bond(k).flags & BO_SWAP_ENDS;
+
+  S_SMILES_WALK w;
+  w.flags = flags;
+  w.n = n;
+  c.assignCIP(CIP_AROMATIC_HALF, nullptr, 0);
+  w.workRank.resize(size_t(n));
+  for (int i = 0; i < n; ++i) w.workRank[size_t(i)] = int(c.atom(i).cipRank);
+  w.nbrs.assign(size_t(n), {});
+  w.closing.assign(size_t(n), {});
+  w.tree.assign(size_t(m), 0);
+  for (int k = 0; k < m; ++k) {
+    const S_BO& b = c.bond(k);
+    if (b.atomA == b.atomB || b.atomA >= n || b.atomB >= n) continue;
+    w.nbrs[b.atomA].emplace_back(b.atomB, k);
+    w.nbrs[b.atomB].emplace_back(b.atomA, k);
+  }
+  for (auto& v : w.nbrs) std::stable_sort(v.begin(), v.end());
+  w.numberInUse.assign(size_t(c.rings.size()) + 2, 0);
+  resetWalk(w, m);
+
+  std::vector<neighbour_t> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    order[size_t(i)].index = i;
+    order[size_t(i)].atom = &c.atom(i);
+  }
+  if (start < 0 && (flags & SF_UNIQUE)) {
+    LeastText judge(c, w);
+    assignCIPSearch(c, flags | 3u, judge);
+    resetWalk(w, m);
+    c.buildUniqueTree(w, order);
+    for (int k = 0; k < m; ++k) {
+      S_BO& b = c.bond(k);
+      b.flags = w.tree[size_t(k)] ? (b.flags | BO_TREE) : (b.flags & ~BO_TREE);
+    }
+  } else {
+    if (start < 0 && n >= 2 && (c.atom(0).flags & kLabels)) {
+      for (int i = 1; i < n; ++i)
+        if (!(c.atom(i).flags & kLabels)) {
+          std::swap(order[0], order[size_t(i)]);
+          break;
+        }
+    }
+    std::vector<char> seen(size_t(n), 0);
+    if (start >= 0 && start < n) followTree(c, w, start, seen);
+    for (const neighbour_t& e : order)
+      if (!seen[size_t(e.index)]) followTree(c, w, e.index, seen);
+  }
+  resetWalk(w, m);
+  if (flags & SF_FROM_STAR) {
+    start = -1;
+    for (int i = 0; i < n && start < 0; ++i)
+      if (c.atom(i).element() == EL_ANY) start = i;
+  }
+  GVector<WPoint> points;
+  if (flags & SF_COORDS) w.coords = &points;
+  GVector<KivString> labels;
+  if (flags & SF_LABELS) w.labels = &labels;
+
+  std::string out;
+  if (start >= 0 && start < n) c.at_smiles1(w, -1, start, out);
+  else writeParts(c, w, order, out);
+
+  for (int i = 0; i < n; ++i) c.atom(i).cipRank = ranks[size_t(i)];
+  for (int k = 0; k < m; ++k) c.bond(k).flags = (c.bond(k).flags & ~BO_SWAP_ENDS) | bondMarks[size_t(k)];
+  if (flags & SF_LABELS) {
+    KivString list;
+    for (int i = 0; i < labels.size(); ++i) {
+      if (i) list.append(',');
+      list += labels[i];
+    }
+    c.labelList = list;
+  }
+  KivString text(out.data(), int(out.size()));
+  if ((flags & SF_COORDS) && points.size() == n) {
+    std::string tail;
+    appendCoords(c, points, tail);
+    text += KivString(tail.data(), int(tail.size()));
+  }
+  return text;
+}
+
+}  // namespace smileswriter_cpp
+
+// ---- free helpers ----
+
+KivString getrngnum_str(int number, bool percent) {
+  KivString t;
+  if (number > 9 || percent) t.appendf(12, "%%%d", number);
+  else t.append(char('0' + number));
+  return t;
+}
+
+int permutationParity(int count, int* values) {
+  int swaps = 0;
+  for (int i = 1; i < count; ++i)
+    for (int j = i; j > 0 && values[j - 1] > values[j]; --j) {
+      std::swap(values[j - 1], values[j]);
+      ++swaps;
+    }
+  return swaps & 1;
+}
+
+int cmp_neibour_cip(const void* a, const void* b) {
+  const neighbour_t* x = static_cast<const neighbour_t*>(a);
+  const neighbour_t* y = static_cast<const neighbour_t*>(b);
+  if (x->atom->cipRank != y->atom->cipRank) return x->atom->cipRank < y->atom->cipRank ? -1 : 1;
+  return x->index == y->index ? 0 : (x->index < y->index ? -1 : 1);
+}
+
+int cmp_nei_wk(const void* a, const void* b) {
+  int x = static_cast<const neighbour_t*>(a)->saved;
+  int y = static_cast<const neighbour_t*>(b)->saved;
+  return x == y ? 0 : (x < y ? -1 : 1);
+}
+
+// ---- the chemical's operations ----
+
+KivString ChemicalData::smiles(unsigned options, int start) const {
+  return smileswriter_cpp::writeSmiles(const_cast<ChemicalData&>(*this), options, start);
+}
+
+unsigned ChemicalData::str2smilesFlags(const char* letters) {
+  static const char kLetters[] = " ustab ";
+  unsigned f = 0;
+  for (const char* p = letters; p && *p; ++p) {
+    if (*p == ' ') continue;
+    for (int k = 0; kLetters[k]; ++k)
+      if (kLetters[k] == *p) {
+        f |= 1u << k;
+        break;
+      }
+  }
+  return f;
+}
+
+int ChemicalData::get_rng_num(S_SMILES_WALK& w) {
+  size_t r = 1;
+  while (r < w.numberInUse.size() && w.numberInUse[r]) ++r;
+  if (r >= w.numberInUse.size()) w.numberInUse.resize(r + 1, 0);
+  w.numberInUse[r] = 1;
+  return int(r);
+}
+
+KivString ChemicalData::at_sm(int at, unsigned flags, GVector<WPoint>* coords) {
+  const S_KIV_AT& a = atom(at);
+  if (coords) coords->append(WPoint(a.x, a.y, a.z));
+  return smileswriter_cpp::atomText(this, a, flags);
+}
+
+void ChemicalData::at_smiles1(S_SMILES_WALK& w, int prev, int cur, std::string& out) {
+  using namespace smileswriter_cpp;
+  w.visited[size_t(cur)] = 1;
+  S_KIV_AT& a = atom(cur);
+
+  // Unvisited neighbours: those through the walk's tree bonds and those
+  // that close rings.
+  std::vector<neighbour_t> treeList, ringList;
+  for (const auto& nb : w.nbrs[size_t(cur)]) {
+    if (w.visited[size_t(nb.first)]) continue;
+    neighbour_t e;
+    e.index = nb.first;
+    e.saved = nb.second;
+    e.atom = &atom(nb.first);
+    e.bondType = bond(nb.second).type;
+    (w.tree[size_t(nb.second)] ? treeList : ringList).push_back(e);
+  }
+  auto byRank = [](const neighbour_t& x, const neighbour_t& y) {
+    return cmp_neibour_cip(&x, &y) < 0;
+  };
+  if (w.flags & SF_UNIQUE) {
+    std::stable_sort(treeList.begin(), treeList.end(), byRank);
+    std::stable_sort(ringList.begin(), ringList.end(), byRank);
+  }
+  std::vector<std::pair<int, int>>& closing = w.closing[size_t(cur)];
+  std::sort(closing.begin(), closing.end());
+
+  // The order of writing around this atom: where it comes from, itself
+  // (standing for an implicit hydrogen), the closures, the rest.
+  int next = 0;
+  if (prev >= 0) w.writeOrder[size_t(prev)] = next++;
+  w.writeOrder[size_t(cur)] = next++;
+  for (const auto& cl : closing) w.writeOrder[size_t(bond(cl.second).other(cur))] = next++;
+  for (const neighbour_t& e : ringList) w.writeOrder[size_t(e.index)] = next++;
+  for (const neighbour_t& e : treeList) w.writeOrder[size_t(e.index)] = next++;
+
+  // The stereo mark: the parity of the written order against the order
+  // the stored parity refers to (ranks, highest first, for a label; atom
+  // indices otherwise). With three neighbours the atom itself stands in
+  // for its hydrogen, last in rank order and by its index otherwise.
+  int parity = 0;
+  bool byLabel = oneLabel(a);
+  if (byLabel) parity = (a.flags & kLabels) == AT_CHIR_S ? 1 : 2;
+  else if (a.parity == 1 || a.parity == 2) parity = a.parity;
+  if (parity && int(a.nNbr) - int(a.nHNbr) >= 3) {
+    int k = std::min(int(a.nNbr), 10);
+    std::vector<int> ids;
+    for (int i = 0; i < k; ++i) ids.push_back(atomIndex(a.nbr[i]));
+    std::vector<int> ref = ids;
+    if (byLabel) {
+      std::stable_sort(ref.begin(), ref.end(), [&w](int x, int y) {
+        return w.workRank[size_t(x)] > w.workRank[size_t(y)];
+      });
+      if (a.nNbr == 3) ref.push_back(cur);
+    } else {
+      if (a.nNbr == 3) ref.push_back(cur);
+      std::sort(ref.begin(), ref.end());
+    }
+    std::vector<int> written;
+    for (int x : ref) written.push_back(w.writeOrder[size_t(x)]);
+    int p = permutationParity(int(written.size()), written.data());
+    a.smilesChirality = uint8_t(p == 0 ? parity : 3 - parity);
+  }
+
+  out += at_sm(cur, w.flags, w.coords).c_str();
+  if (w.labels) w.labels->append(a.text);
+  if (w.nbrs[size_t(cur)].empty()) return;
+
+  // Closures that end here, then those that open here; numbers closed here
+  // are freed only after the openings.
+  for (const auto& cl : closing) {
+    S_BO& b = bond(cl.second);
+    if (w.flags & SF_DIRECTIONS)
+      if (char ch = directionMark(b, cur)) out += ch;
+    out += bondText(b, w.flags).c_str();
+    w.written[size_t(cl.second)] = 1;
+    out += getrngnum_str(cl.first, w.percent[size_t(cur)] != 0).c_str();
+    if (cl.first > 9) w.percent[size_t(cur)] = 1;
+  }
+  for (const neighbour_t& e : ringList) {
+    int r = get_rng_num(w);
+    out += getrngnum_str(r, w.percent[size_t(cur)] != 0).c_str();
+    if (r > 9) w.percent[size_t(cur)] = 1;
+    w.closing[size_t(e.index)].emplace_back(r, e.saved);
+  }
+  for (const auto& cl : closing) w.numberInUse[size_t(cl.first)] = 0;
+  closing.clear();
+
+  // Branches in parentheses, the last tree neighbour continues the chain.
+  for (size_t i = 0; i < treeList.size(); ++i) {
+    const neighbour_t& e = treeList[i];
+    bool last = i + 1 == treeList.size();
+    if (!last) out += '(';
+    if (w.flags & SF_DIRECTIONS)
+      if (char ch = directionMark(bond(e.saved), cur)) out += ch;
+    out += bondText(bond(e.saved), w.flags).c_str();
+    w.written[size_t(e.saved)] = 1;
+    at_smiles1(w, cur, e.index, out);
+    if (!last) out += ')';
+  }
+}
+
+void ChemicalData::buildUniqueTree(S_SMILES_WALK& w, std::vector<neighbour_t>& order) {
+  int n = nAtoms();
+  w.tree.assign(size_t(nBonds()), 1);
+  order.resize(size_t(n));
+  for (int i = 0; i < n; ++i) {
+    order[size_t(i)].index = i;
+    order[size_t(i)].atom = &atom(i);
+  }
+  auto byRank = [](const neighbour_t& x, const neighbour_t& y) {
+    return cmp_neibour_cip(&x, &y) < 0;
+  };
+  std::sort(order.begin(), order.end(), byRank);
+  w.visited.assign(size_t(n), 0);
+  int closures = 0;
+  for (const neighbour_t& e : order)
+    if (!w.visited[size_t(e.index)]) buildUniqueTreeFrom(w, -1, e.index, closures);
+  w.visited.assign(size_t(n), 0);
+}
+
+bool ChemicalData::buildUniqueTreeFrom(S_SMILES_WALK& w, int prev, int at, int& closures) {
+  w.visited[size_t(at)] = 1;
+  std::vector<neighbour_t> list;
+  for (const auto& nb : w.nbrs[size_t(at)]) {
+    if (nb.first == prev) continue;
+    neighbour_t e;
+    e.index = nb.first;
+    e.saved = nb.second;
+    e.atom = &atom(nb.first);
+    list.push_back(e);
+  }
+  std::sort(list.begin(), list.end(), [](const neighbour_t& x, const neighbour_t& y) {
+    return cmp_neibour_cip(&x, &y) < 0;
+  });
+  for (const neighbour_t& e : list) {
+    if (w.visited[size_t(e.index)]) {
+      if (w.tree[size_t(e.saved)]) ++closures;
+      w.tree[size_t(e.saved)] = 0;
+    } else {
+      buildUniqueTreeFrom(w, at, e.index, closures);
+    }
+  }
+  return false;
+}
+
+bool ChemicalData::assignCisTransForSmiles() {
+  using namespace smileswriter_cpp;
+  int m = nBonds();
+  for (int k = 0; k < m; ++k) bond(k).flags &= ~kDirs;
+  std::vector<int> list;
+  for (int k = 0; k < m; ++k)
+    if (bond(k).flags & (BO_CT_CIS | BO_CT_TRANS)) list.push_back(k);
+  auto top = [this](int k) {
+    const S_BO& b = bond(k);
+    return std::max(atom(b.atomA).cipRank, atom(b.atomB).cipRank);
+  };
+  std::stable_sort(list.begin(), list.end(), [&top](int x, int y) { return top(x) > top(y); });
+  bool all = true;
+  for (int k : list) {
+    S_BO& d = bond(k);
+    if (d.ctAt1 < 0 || d.ctAt2 < 0 || d.ctAt1 >= nAtoms() || d.ctAt2 >= nAtoms()) {
+      all = false;
+      continue;
+    }
+    if (atom(d.atomA).cipRank > atom(d.atomB).cipRank) {
+      std::swap(d.atomA, d.atomB);
+      std::swap(d.ctAt1, d.ctAt2);
+    }
+    bool trans = (d.flags & BO_CT_TRANS) != 0;
+    S_BO* b1 = findBondByAtoms(&atom(d.atomA), &atom(d.ctAt1));
+    S_BO* b2 = findBondByAtoms(&atom(d.atomB), &atom(d.ctAt2));
+    if (!b1 || !b2) {
+      all = false;
+      continue;
+    }
+    // Marks read from atomA to atomB of their bond; here they are read
+    // toward the double bond on atomA's side and away from it on atomB's:
+    // the geometry is trans when the two agree.
+    int a1 = d.atomA, a2 = d.atomB;
+    uint32_t m1 = readMark(*b1, d.ctAt1), m2 = readMark(*b2, a2);
+    if (!m1 && !m2) {
+      setMark(*b1, d.ctAt1, trans ? BO_DIR_UP : BO_DIR_DOWN);
+      setMark(*b2, a2, BO_DIR_UP);
+    } else if (!m1) {
+      setMark(*b1, d.ctAt1, trans ? m2 : oppositeMark(m2));
+    } else if (!m2) {
+      setMark(*b2, a2, trans ? m1 : oppositeMark(m1));
+    } else if ((m1 == m2) != trans) {
+      // Both marks set by earlier bonds and saying the other geometry: a
+      // free neighbour bond of one end, on the other side from its
+      // reference atom, says it against the far end's mark instead.
+      bool done = false;
+      for (int side = 0; side < 2 && !done; ++side) {
+        const S_KIV_AT& e = atom(side == 0 ? a1 : a2);
+        int other = side == 0 ? a2 : a1;
+        S_BO* ref = side == 0 ? b1 : b2;
+        uint32_t far = side == 0 ? m2 : m1;
+        for (int q = 0; q < e.nNbr && !done; ++q) {
+          if (atomIndex(e.nbr[q]) == other) continue;
+          S_BO* x = findBondByAtoms(&e, e.nbr[q]);
+          if (!x || x == ref || (x->flags & kDirs)) continue;
+          uint32_t v = trans ? oppositeMark(far) : far;
+          setMark(*x, side == 0 ? atomIndex(e.nbr[q]) : a2, v);
+          done = true;
+        }
+      }
+      if (!done) all = false;
+    }
+  }
+  return all;
+}

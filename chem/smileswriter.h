@@ -1,0 +1,52 @@
+// The SMILES writer's helpers (chem/smileswriter.cpp): the neighbour entry
+// of the walk, the walk's working state, ring-closure texts, the parity of
+// a permutation and the comparisons of the neighbour sorts. The writer
+// itself is ChemicalData::smiles (chem/model/chemdata.h).
+#ifndef VKB_CHEM_SMILESWRITER_H
+#define VKB_CHEM_SMILESWRITER_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chem/model/chemdata.h"
+
+// One atom of the order array or one neighbour of an atom.
+struct neighbour_t {
+  uint8_t bondType = 0;     // E_BOTY of the bond to this neighbour
+  int32_t index = 0;        // atom index
+  int32_t saved = 0;        // scratch key kept while entries are reordered
+  S_KIV_AT* atom = nullptr;
+};
+
+// The working state of one write. The marks the walk needs live here, not
+// on the chemical: visited and "%" marks, the write order and the copy of
+// the ranks, the written mark of each bond, the walk's own tree bonds and
+// the ring-closure numbers, which grow on demand.
+struct S_SMILES_WALK {
+  unsigned flags = 0;
+  int n = 0;
+  std::vector<int> writeOrder, workRank;
+  std::vector<char> visited, percent;
+  // Per atom its (neighbour, bond) pairs by neighbour index.
+  std::vector<std::vector<std::pair<int, int>>> nbrs;
+  std::vector<char> tree, written;
+  // Per atom the ring closures that end there: (number, bond).
+  std::vector<std::vector<std::pair<int, int>>> closing;
+  std::vector<char> numberInUse;  // index 0 unused
+  GVector<WPoint>* coords = nullptr;
+  GVector<KivString>* labels = nullptr;
+};
+
+// Ring-closure text: "%"n above 9 or with percent, else the digit.
+KivString getrngnum_str(int number, bool percent);
+// Sorts the array ascending by exchanges of neighbours; the parity (0 or
+// 1) of the number of exchanges.
+int permutationParity(int count, int* values);
+// neighbour_t by ascending cipRank of the atom, ties by ascending index.
+int cmp_neibour_cip(const void* a, const void* b);
+// neighbour_t by ascending saved, which holds the atom's work rank.
+int cmp_nei_wk(const void* a, const void* b);
+
+#endif
