@@ -54,8 +54,6 @@ KivString Chemical::asBinString(bool) const { return KivString(); }
 
 int Chemical::from_bin_packet(const char*, int, int, int) { return 0; }
 
-bool Chemical::fromMol(const KivString&, KivStringVector*) { return false; }
-
 KivString Chemical::usmiles() const { return d_ ? d_->smiles(0, -1) : KivString(); }
 
 // ---- Reaction ----

@@ -9,6 +9,7 @@
 #include "base/kivstring.h"  // for the texts the handles return
 
 class KivStringVector;
+class KivIn;
 class ChemicalData;
 struct S_KIV_AT;
 struct S_BO;
@@ -57,7 +58,8 @@ public:
   // SMARTS in which pharmacophore labels ("[Qn]") stand for their types'
   // SMARTS; true on success. error may be null.
   bool fromSmartsPh4(const KivString& text, KivString* error);
-  // Molfile text; true on success. messages may be null.
+  // Molfile text holding one record; true on success. names (may be
+  // null) gets the data item names.
   bool fromMol(const KivString& text, KivStringVector* messages);
   // The unique SMILES; the null string for an empty chemical.
   KivString usmiles() const;
@@ -73,6 +75,20 @@ public:
   // fatal fault; the body then holds what was read, unperceived.
   bool fromMMCIF(const KivString& text, int (*message)(const char*), bool useIdeal,
                  bool fallback, KivStringVector* keys, KivStringVector* values, int* problems);
+
+  // ---- Molfile and SD reader (chem/model/molreader.cpp) ----
+  // Progress of a read: a text and a number (not called by the SD reader).
+  typedef void (*SdfProgress)(const char* text, int value);
+  // Every record of an SD or Molfile stream appended to out; msg and
+  // progress may be null. False when a record is malformed; the
+  // chemicals read before it stay in out.
+  static bool readSDF(KivIn& in, GVector<Chemical>& out, KivString* msg, SdfProgress progress);
+  // Progress of a MOL2 read: a text and a number; non-zero stops the read.
+  typedef int (*Mol2Progress)(const char* text, int value);
+  // Every molecule of a MOL2 stream appended to out (chem/model/mol2reader.cpp);
+  // msg and progress may be null. False, with "stopped at line N" in msg,
+  // for a data line before the first record; earlier molecules stay.
+  static bool readMol2(KivIn& in, GVector<Chemical>& out, KivString* msg, Mol2Progress progress);
 
 private:
   void release();

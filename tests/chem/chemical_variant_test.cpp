@@ -40,7 +40,7 @@ TEST(ChemicalHandle, ReadersReportFailure) {
   EXPECT_EQ(c.from_bin_packet(packet, 4, 0, 0), 0);
   EXPECT_FALSE(c.fromSmarts("C1CC", nullptr, 0));  // a ring left open
   EXPECT_TRUE(c.isNull());
-  EXPECT_FALSE(c.fromMol("\n\n\n  0  0  0\nM  END\n", nullptr));
+  EXPECT_FALSE(c.fromMol("\n\n\n  0\nM  END\n", nullptr));  // a short counts line
   Reaction r;
   EXPECT_EQ(r.from_bin_packet(packet, 4), 0);
   EXPECT_FALSE(r.fromRXN("$RXN\n"));
