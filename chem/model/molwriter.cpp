@@ -279,6 +279,19 @@ struct Writer {
       out += radicals;
       out += nl;
     }
+    queryAtoms();
+  }
+
+  // Query atoms that the atom and property lines cannot express go as
+  // their bracket SMARTS.
+  void queryAtoms() {
+    for (int i = 0; i < d->nAtoms(); ++i) {
+      KivString sm = d->at_sm(i, 0, nullptr);
+      if (sm[0] != '[' || sm.find_first_of(KivString("!;&,")) < 0) continue;
+      out.appendf(16, "M  ZLS%4d ", i + 1);
+      out += sm;
+      out += nl;
+    }
   }
 
   void record() {

@@ -1,19 +1,25 @@
 // Tests of the Molfile and SD writer: the header with a pinned clock, atom
 // and bond lines by the flags, the property block (CHG batches, ISO, SUB,
-// RAD, RGP, ALS and the system's own lines), sketch texts and sites, the
-// R-group query wrapper, SD items, the line end preference, and the
-// refusal of counts that the counts line cannot hold.
+// RAD, RGP, ALS and the system's own lines), sketch texts and sites,
+// the R-group query wrapper, SD items, the line end preference, the
+// refusal of counts that the counts line cannot hold, and records read
+// back by the Molfile reader: the installed SD files and one record with
+// every kind of line.
 #include "chem/model/molwriter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "base/kivarray.h"
+#include "base/kivfd.h"
 #include "base/kivvariant.h"
 #include "chem/model/chemdata.h"
+#include "chem/model/molreader.h"
 #include "tests/chem/chemfixture.h"
 
 namespace molwriter_test {
@@ -393,6 +399,167 @@ TEST_F(MolWriter, CountsBeyondThreeColumnsAreRefused) {
     KivString text = chemAsString(c.data(), 7, nullptr);
     EXPECT_EQ(t.written, !text.isNull()) << t.atoms << " " << t.bonds << " " << t.texts;
   }
+}
+
+}  // namespace molwriter_test
+
+namespace molwriter_test {
+
+// ---- through the reader and back ----
+
+// The one record of text, read by the Molfile reader.
+Chemical readBack(const KivString& text) {
+  GVector<Chemical> out;
+  EXPECT_TRUE(String2ChemVector(text, out, nullptr)) << str(text);
+  EXPECT_EQ(1, out.size()) << str(text);
+  return out.size() ? out[0] : Chemical();
+}
+
+int radical(const S_KIV_AT& a) { return int((a.flags & AT_RADICAL_MASK) >> AT_RADICAL_SHIFT); }
+
+// The fields that a write and a read keep, atom by atom and bond by bond.
+void expectSameRecord(const Chemical& a, const Chemical& b) {
+  ASSERT_EQ(a->nAtoms(), b->nAtoms());
+  ASSERT_EQ(a->nBonds(), b->nBonds());
+  for (int i = 0; i < a->nAtoms(); ++i) {
+    const S_KIV_AT &x = a->atom(i), &y = b->atom(i);
+    SCOPED_TRACE("atom " + std::to_string(i + 1));
+    EXPECT_EQ(x.element(), y.element());
+    EXPECT_EQ(x.common.charge, y.common.charge);
+    EXPECT_EQ(x.massDiff, y.massDiff);
+    EXPECT_EQ(x.common.subst, y.common.subst);
+    EXPECT_EQ(radical(x), radical(y));
+    EXPECT_EQ(x.flags & AT_APO, y.flags & AT_APO);
+    EXPECT_EQ(str(x.text), str(y.text));
+    EXPECT_EQ(x.mapNum, y.mapNum);
+    EXPECT_NEAR(x.x, y.x, 1e-4);
+    EXPECT_NEAR(x.y, y.y, 1e-4);
+    EXPECT_NEAR(x.z, y.z, 1e-4);
+  }
+  for (int i = 0; i < a->nBonds(); ++i) {
+    const S_BO &x = a->bond(i), &y = b->bond(i);
+    SCOPED_TRACE("bond " + std::to_string(i + 1));
+    EXPECT_EQ(x.atomA, y.atomA);
+    EXPECT_EQ(x.atomB, y.atomB);
+    EXPECT_EQ(x.type, y.type);
+    EXPECT_EQ(x.stereo, y.stereo);
+    EXPECT_EQ(x.topology, y.topology);
+  }
+  EXPECT_EQ(a->dim(), b->dim());
+  EXPECT_EQ(a->flags & CH_CHIRAL, b->flags & CH_CHIRAL);
+}
+
+TEST_F(MolWriter, InstalledSdRecordsReadBackUnchanged) {
+  struct File {
+    const char* path;
+    const char* package;
+  };
+  const File files[] = {
+      {"/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf", "rdkit-data"},
+      {"/usr/share/RDKit/Projects/DbCLI/testData/pubchem.200.sdf", "rdkit-data"},
+      {"/usr/share/RDKit/Data/NCI/first_200.props.sdf", "rdkit-data"},
+      {"/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf", "rdkit-data"},
+      {"/usr/share/pymol/test/dat/ligs3d.sdf", "pymol-data"},
+      {"/usr/share/RDKit/Contrib/FreeWilson/data/CHEMBL2321810_scaffold.mol", "rdkit-data"},
+  };
+  for (const File& f : files) {
+    ASSERT_EQ(access(f.path, R_OK), 0) << f.path << " is missing: install " << f.package;
+    KivIn in(f.path, 0, false);
+    GVector<Chemical> read;
+    ASSERT_TRUE(Chemical::readSDF(in, read, nullptr, nullptr)) << f.path;
+    ASSERT_GT(read.size(), 0);
+    for (int r = 0; r < read.size(); ++r) {
+      SCOPED_TRACE(std::string(f.path) + " record " + std::to_string(r + 1));
+      Chemical c = read[r];
+      GVector<S_CHEM_PROP> items = c->props;
+      for (unsigned flags : {6u, 7u}) {
+        KivString text = chemAsString(c.data(), flags, &items);
+        Chemical back = readBack(text);
+        ASSERT_FALSE(back.isNull());
+        expectSameRecord(c, back);
+        // An empty name is written as the formula.
+        EXPECT_EQ(str(c->name.isEmpty() ? c->formula(false, false) : c->name), str(back->name));
+        ASSERT_EQ(items.size(), back->props.size());
+        for (int k = 0; k < items.size(); ++k) {
+          EXPECT_EQ(str(items[k].first), str(back->props[k].first));
+          EXPECT_EQ(str(items[k].second.toString()), str(back->props[k].second.toString()));
+          EXPECT_EQ(items[k].second.type(), back->props[k].second.type());
+        }
+      }
+    }
+    if (std::string(f.path).find("scaffold") != std::string::npos) {
+      std::vector<std::string> block = properties(chemAsString(read[0].data(), 6, nullptr));
+      EXPECT_NE(std::find(block.begin(), block.end(), "M  RGP  3  13   1  14  10  15   3 "),
+                block.end());
+    }
+  }
+}
+
+TEST_F(MolWriter, OwnLinesListsSitesAndRGroupsReadBack) {
+  Chemical c = chemFrom({EL_C, EL_N, EL_O, EL_C, 121, 152}, {{0, 1, 1}, {1, 2, 2}, {2, 3, 1},
+                                                             {3, 4, 1}, {0, 5, BT_DISTANCE}});
+  for (int i = 0; i < c->nAtoms(); ++i) c->atom(i).x = float(i) * 1.5f;
+  c->setDim(2, false);
+  c->atom(0).text = "alpha beta";
+  c->atom(0).mapNum = 3;
+  c->atom(0).common.subst = 2;
+  c->atom(1).flags |= AT_APO;
+  c->atom(1).common.charge = -24;
+  c->atom(2).massDiff = 2;
+  c->atom(3).flags |= 1u << AT_RADICAL_SHIFT;
+  c->atom(5).partialCharge = 0.5f;
+  c->atom(5).tolerance = 125;
+  c->bond(4).dist[0] = 3;
+  c->bond(4).dist[1] = 5;
+  c->bond(0).stereo = BS_WEDGE;
+  S_ALS l;
+  l.atom = 4;
+  l.count = 2;
+  l.items[0].element = EL_C;
+  l.items[1].element = EL_N;
+  c->addALS(l);
+  c->atom(3).flags |= AT_IS_LIST;
+  c->atom(3).common.element = 0;  // a list atom has no element of its own
+  S_TEXT_ENTRY label, site;
+  label.x = 1;
+  label.y = 2;
+  label.text = "label";
+  site.x = 3;
+  site.y = 4;
+  site.text = "_SITE_;;A\"B";
+  c->addText(label);
+  c->addText(site);
+  Chemical member = chemFrom({EL_O}, {});
+  GVector<Chemical> members, none;
+  members.append(member);
+  members.append(member);
+  c->rgroups.append(members);
+  c->rgroups.append(none);
+
+  Chemical back = readBack(chemAsString(c.data(), 6, nullptr));
+  ASSERT_FALSE(back.isNull());
+  expectSameRecord(c, back);
+  EXPECT_FLOAT_EQ(0.5f, back->atom(5).partialCharge);
+  EXPECT_EQ(125, back->atom(5).tolerance);
+  EXPECT_EQ(3, back->bond(4).dist[0]);
+  EXPECT_EQ(5, back->bond(4).dist[1]);
+  ASSERT_NE(nullptr, back->atomLists);
+  ASSERT_EQ(1, back->atomLists->count);
+  const S_ALS& list = (*back->atomLists)[0];
+  EXPECT_EQ(4, list.atom);
+  EXPECT_EQ(1, list.listKind);
+  ASSERT_EQ(2, list.count);
+  EXPECT_EQ(EL_N, list.items[1].element);
+  ASSERT_NE(nullptr, back->texts);
+  ASSERT_EQ(2, back->texts->count);
+  EXPECT_EQ("label", str((*back->texts)[0].text));
+  EXPECT_FLOAT_EQ(2.f, (*back->texts)[0].y);
+  EXPECT_EQ("_SITE_;;A\"B", str((*back->texts)[1].text));
+  EXPECT_FLOAT_EQ(3.f, (*back->texts)[1].x);
+  ASSERT_EQ(2, back->rgroups.size());
+  EXPECT_EQ(2, back->rgroups[0].size());
+  EXPECT_EQ(0, back->rgroups[1].size());
+  EXPECT_EQ(EL_O, back->rgroups[0][1]->atom(0).element());
 }
 
 }  // namespace molwriter_test
