@@ -130,6 +130,36 @@ TEST(ChemCif, ComponentGivesAtomsBondsAndPairsInFileOrder) {
   }
 }
 
+TEST(ChemCif, PairsOfDescriptorsNeedThreeValues) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> pairs;  // key, value, key, value ...
+  } cases[] = {
+      {"data_P\nloop_\n_pdbx_chem_comp_descriptor.comp_id\n_pdbx_chem_comp_descriptor.type\n"
+       "P SMILES\nP InChI\n#\n",
+       {}},
+      {"data_P\nloop_\n_pdbx_chem_comp_identifier.comp_id\n_pdbx_chem_comp_identifier.type\n"
+       "_pdbx_chem_comp_identifier.identifier\nP NAME x\n#\n",
+       {"NAME", "x"}},
+      {"data_P\n_pdbx_chem_comp_identifier.comp_id P\n_pdbx_chem_comp_identifier.type NAME\n#\n",
+       {}},
+      {"data_P\n_other.a 1\n_other.b '2 3'\n#\nloop_\n_other.c\n_other.d\n_other.e\n4 5 6\n#\n",
+       {"a", "1", "b", "2 3"}},  // loop rows of other categories give no pairs
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.text);
+    Chemical c;
+    KivStringVector keys, values;
+    ASSERT_TRUE(c.fromMMCIF(KivString(t.text), nullptr, false, false, &keys, &values, nullptr));
+    std::vector<std::string> got;
+    for (int k = 0; k < keys.size(); ++k) {
+      got.push_back(str(keys[k]));
+      got.push_back(str(values[k]));
+    }
+    EXPECT_EQ(t.pairs, got);
+  }
+}
+
 // The atom block of a three-atom component whose model and ideal
 // coordinates are given per atom; bonds C1-C2, C2-O3.
 std::string threeAtoms(const char* model[3], const char* ideal[3]) {
@@ -159,6 +189,7 @@ TEST(ChemCif, CoordinateSetAndFallback) {
     int dim;
   } cases[] = {
       {full, ideal, false, false, 0, 2, 2},       // all z 0: planar
+      {full, ideal, false, true, 0, 2, 2},        // nothing missing: no fallback
       {full, ideal, true, false, 0, 12, 3},
       {gap, ideal, false, false, 3, 0, 2},        // "?" read as 0, counted
       {gap, ideal, false, true, 0, 12, 3},        // the complete ideal set replaces it
