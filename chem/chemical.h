@@ -64,6 +64,18 @@ public:
   // The unique SMILES; the null string for an empty chemical.
   KivString usmiles() const;
 
+  // ---- mmCIF components (chem/model/chemcif.cpp) ----
+  // One chemical component (a data block of a component dictionary) into a
+  // fresh body: atoms from _chem_comp_atom with ideal or model coordinates
+  // (fallback: the other set when it is complete and the chosen one is
+  // not), bonds from _chem_comp_bond by atom name. message (may be null)
+  // gets each message; with keys and values both given they get the
+  // descriptive pairs in file order. problems (may be null) gets the count
+  // of "?" values, unknown elements and bond orders on success. False on a
+  // fatal fault; the body then holds what was read, unperceived.
+  bool fromMMCIF(const KivString& text, int (*message)(const char*), bool useIdeal,
+                 bool fallback, KivStringVector* keys, KivStringVector* values, int* problems);
+
   // ---- Molfile and SD reader (chem/model/molreader.cpp) ----
   // Progress of a read: a text and a number (not called by the SD reader).
   typedef void (*SdfProgress)(const char* text, int value);

@@ -405,6 +405,16 @@ public:
   GVector<Chemical> splitFragments(bool reprocess);
   int frag_atli_size(int fragment);
   int frag_boli_size(int fragment);
+
+  // ---- Molfile and SD writer (chem/model/molwriter.cpp) ----
+  // chemAsString (chem/model/molwriter.h) of this chemical.
+  KivString asString(unsigned flags, GVector<S_CHEM_PROP>* items);
+  // Appends entry to pending and counts it; each perLine-th entry turns
+  // pending into a whole property line of tag, appended to block.
+  static void process_property(const char* entry, const char* tag, int& count, int perLine,
+                               KivString& pending, KivString& block);
+  // pending becomes the line "M  " tag, n, the entries and the line end.
+  static void prop_as_string(int n, const char* tag, KivString& pending);
 };
 
 // Corrects a delocalised carboxylate or acid to one C=O and one C-O.
