@@ -152,7 +152,11 @@ TEST_F(MolWriter, AtomAndBondLinesByFlags) {
     EXPECT_EQ(t.bond1, l[5]);
     EXPECT_EQ("M  CHG  1   1   1", l[6]);
     EXPECT_EQ("M  ISO  1   1  15", l[7]);
-    EXPECT_EQ("M  END", l[8]);
+    // The hydrogen count is a query primitive: the atom's SMARTS goes on
+    // its own line.
+    ASSERT_GE(l.size(), 10u);
+    EXPECT_EQ("M  ZLS   1 [15N+;H]", l[8]);
+    EXPECT_EQ("M  END", l[9]);
   }
 }
 
@@ -244,7 +248,7 @@ TEST_F(MolWriter, PropertyLinesFromTheirFields) {
          d->atom(0).massDiff = -1;
          d->atom(2).common.subst = 2;
        },
-       0, {"M  ISO  1   1  11", "M  SUB  1   3   2", "M  END"}},
+       0, {"M  ISO  1   1  11", "M  SUB  1   3   2", "M  ZLS   3 [O;D2]", "M  END"}},
       {"radicals on one line",
        [](ChemicalData* d) {
          d->atom(0).flags |= 2u << AT_RADICAL_SHIFT | AT_AROMATIC;
@@ -370,7 +374,7 @@ TEST_F(MolWriter, EveryLineEndsWithThePreferredLineEnd) {
       EXPECT_EQ('\r', text[i - 1]) << i;
       ++lineEnds;
     }
-  EXPECT_EQ(14, lineEnds);
+  EXPECT_EQ(15, lineEnds);  // with the atom's ZLS line
   EXPECT_EQ('\n', text.back());
 }
 
