@@ -2,10 +2,12 @@
 // through tools/chem/peer_formulas.py and python3-rdkit): the sets, one
 // parsed line per molecule, and the molecules whose hydrogen count this
 // model gives otherwise on purpose, each with its reason. Read by the
-// console tests of MolWeight and MolFormula.
+// console tests of MolWeight and MolFormula; the per-record lines of the
+// script's SD and MOL2 modes are read by the structure file tests.
 #ifndef VKB_TESTS_CHEM_PEERFORMULAS_H
 #define VKB_TESTS_CHEM_PEERFORMULAS_H
 
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -57,6 +59,28 @@ inline Molecule parseLine(const std::string& line) {
     m.counts[std::stoi(pair.substr(0, colon))] = std::stoi(pair.substr(colon + 1));
   }
   return m;
+}
+
+// One record of the script's SD or MOL2 mode: record number (from 1),
+// "Z:n ..." or "none", isotope shift, net charge.
+struct Record {
+  int number = 0;
+  Molecule formula;  // smiles stays empty
+  int charge = 0;
+};
+
+inline Record parseRecordLine(const std::string& line) {
+  Record r;
+  size_t tab = line.find('\t');
+  if (tab == std::string::npos) return r;
+  r.number = std::atoi(line.c_str());
+  // The fields after the number read as those of a SMILES line whose text
+  // is empty; the charge is the last field.
+  std::string rest = line.substr(tab);
+  r.formula = parseLine(rest);
+  size_t last = rest.rfind('\t');
+  if (last != std::string::npos && last > 0) r.charge = std::atoi(rest.c_str() + last + 1);
+  return r;
 }
 
 // The texts read here and the reasons this model's hydrogens differ from

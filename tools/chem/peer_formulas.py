@@ -8,8 +8,17 @@ Z is the atomic number (1 for all hydrogens, implicit and explicit); the
 isotope shift sums, over atoms written with a mass number, the mass number
 minus the element's rounded average weight. A SMILES the peer rejects gets
 "none". Usage: peer_formulas.py FILE COLUMN [header] [csv]
+
+With "sd" or "mol2" for COLUMN, the records of an SD (or Molfile) or a
+MOL2 file are read instead, one line per record in file order:
+
+    RECORD <tab> Z:count ... <tab> isotope shift <tab> net charge
+
+RECORD counts from 1; the hydrogens are those of the record's own atoms
+and the ones the peer adds; a record the peer rejects gets "none".
 """
 import csv
+import re
 import sys
 
 try:
@@ -44,10 +53,36 @@ def formula(mol):
     return " ".join("%d:%d" % (z, n) for z, n in sorted(counts.items())), shift
 
 
+def sd_records(path):
+    # removeHs off: hydrogen atoms of the file stay atoms (an isotope kept).
+    return Chem.SDMolSupplier(path, sanitize=True, removeHs=False)
+
+
+def mol2_records(path):
+    with open(path) as f:
+        text = f.read()
+    starts = [m.start() for m in re.finditer(r"^@<TRIPOS>MOLECULE", text, re.M)]
+    for i, at in enumerate(starts):
+        end = starts[i + 1] if i + 1 < len(starts) else len(text)
+        yield Chem.MolFromMol2Block(text[at:end], sanitize=True, removeHs=False)
+
+
+def print_records(mols):
+    for n, mol in enumerate(mols, 1):
+        if mol is None:
+            print("%d\tnone\t0\t0" % n)
+        else:
+            print("%d\t%s\t%d\t%d" % ((n,) + formula(mol) + (Chem.GetFormalCharge(mol),)))
+
+
 def main():
+    RDLogger.DisableLog("rdApp.*")
+    if sys.argv[2] in ("sd", "mol2"):
+        path = sys.argv[1]
+        print_records(sd_records(path) if sys.argv[2] == "sd" else mol2_records(path))
+        return
     path, column = sys.argv[1], int(sys.argv[2])
     header, quoted = "header" in sys.argv[3:], "csv" in sys.argv[3:]
-    RDLogger.DisableLog("rdApp.*")
     for smi in smiles_of(path, column, header, quoted):
         mol = Chem.MolFromSmiles(smi)
         if mol is None:

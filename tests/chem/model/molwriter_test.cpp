@@ -567,3 +567,40 @@ TEST_F(MolWriter, OwnLinesListsSitesAndRGroupsReadBack) {
 }
 
 }  // namespace molwriter_test
+
+namespace molwriter_test {
+
+// A query atom that the atom line cannot express goes out as its SMARTS on
+// an "M  ZLS" line; the reader sets the atom's query from it, so the atom
+// gives the same SMARTS after the round trip and its neighbours keep
+// theirs.
+TEST_F(MolWriter, QueryAtomsReadBackWithTheirSmarts) {
+  struct Case {
+    const char* smarts;  // the query, its first atom the one looked at
+    const char* zls;     // the atom's property line
+  } cases[] = {
+      {"[N;H]CC", "M  ZLS   1 [N;H]"},
+      {"[O;D2]CC", "M  ZLS   1 [O;D2]"},
+      {"[N;H2]CC", "M  ZLS   1 [N;H2]"},
+      {"[C;R]CC", "M  ZLS   1 [C;R]"},
+      {"[O;D2]CC[N;H]", "M  ZLS   1 [O;D2]"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.smarts);
+    Chemical q;
+    ASSERT_TRUE(q.fromSmarts(KivString(t.smarts), nullptr, 0));
+    std::vector<KivString> before;
+    for (int i = 0; i < q->nAtoms(); ++i) before.push_back(q->at_sm(i, 0, nullptr));
+    ASSERT_EQ(std::string(t.zls).substr(11), str(before[0]));
+    KivString text = chemAsString(q.data(), 6, nullptr);
+    std::vector<std::string> block = properties(text);
+    EXPECT_NE(std::find(block.begin(), block.end(), t.zls), block.end()) << str(text);
+    Chemical back = readBack(text);
+    ASSERT_FALSE(back.isNull());
+    ASSERT_EQ(q->nAtoms(), back->nAtoms());
+    for (int i = 0; i < q->nAtoms(); ++i)
+      EXPECT_EQ(str(before[size_t(i)]), str(back->at_sm(i, 0, nullptr))) << "atom " << i + 1;
+  }
+}
+
+}  // namespace molwriter_test
