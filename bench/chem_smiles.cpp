@@ -15,6 +15,7 @@
 #include <DataStructs/ExplicitBitVect.h>
 #include <GraphMol/Fingerprints/Fingerprints.h>
 #include <GraphMol/GraphMol.h>
+#include <GraphMol/MolPickler.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <GraphMol/SmilesParse/SmilesWrite.h>
 #include <RDGeneral/RDLog.h>
@@ -53,6 +54,72 @@ BENCHMARK(PeerUniqueSmiles)->Unit(benchmark::kMillisecond);
 
 
 // ---- binary packet ----
+
+// Our packets and the peer's pickles of every molecule, made once for the
+// read benchmarks.
+std::vector<KivString> packets;
+std::vector<std::string> pickles;
+
+void makePackets() {
+  packets.clear();
+  pickles.clear();
+  for (const Chemical& c : ours) packets.push_back(c.isNull() ? KivString() : c.asBinString(false));
+  for (const auto& m : peers) {
+    pickles.emplace_back();
+    if (m) RDKit::MolPickler::pickleMol(*m, pickles.back());
+  }
+}
+
+void OursPacketWrite(benchmark::State& state) {
+  for (auto _ : state)
+    for (const Chemical& c : ours)
+      if (!c.isNull()) benchmark::DoNotOptimize(c.asBinString(false).length());
+  state.SetItemsProcessed(state.iterations() * int64_t(ours.size()));
+}
+BENCHMARK(OursPacketWrite)->Unit(benchmark::kMillisecond);
+
+void PeerPickleWrite(benchmark::State& state) {
+  std::string out;
+  for (auto _ : state)
+    for (const auto& m : peers)
+      if (m) {
+        out.clear();
+        RDKit::MolPickler::pickleMol(*m, out);
+        benchmark::DoNotOptimize(out.size());
+      }
+  state.SetItemsProcessed(state.iterations() * int64_t(peers.size()));
+}
+BENCHMARK(PeerPickleWrite)->Unit(benchmark::kMillisecond);
+
+// Reading includes the perception the packet's version calls for.
+void OursPacketRead(benchmark::State& state) {
+  if (packets.empty()) makePackets();
+  for (auto _ : state)
+    for (const KivString& p : packets) {
+      if (p.isNull()) continue;
+      Chemical c;
+      if (c.from_bin_packet(p.data(), p.length(), 0, 0) != p.length()) {
+        state.SkipWithError("a packet does not read back");
+        return;
+      }
+      benchmark::DoNotOptimize(c->nAtoms());
+    }
+  state.SetItemsProcessed(state.iterations() * int64_t(packets.size()));
+}
+BENCHMARK(OursPacketRead)->Unit(benchmark::kMillisecond);
+
+void PeerPickleRead(benchmark::State& state) {
+  if (pickles.empty()) makePackets();
+  for (auto _ : state)
+    for (const std::string& p : pickles) {
+      if (p.empty()) continue;
+      RDKit::ROMol m;
+      RDKit::MolPickler::molFromPickle(p, m);
+      benchmark::DoNotOptimize(m.getNumAtoms());
+    }
+  state.SetItemsProcessed(state.iterations() * int64_t(pickles.size()));
+}
+BENCHMARK(PeerPickleRead)->Unit(benchmark::kMillisecond);
 
 
 // ---- path fingerprints ----
@@ -107,6 +174,10 @@ int main(int argc, char** argv) {
                   "OursUniqueSmiles", ">= 1");
   vkbbench::ratio(rep, "1536-bit path fingerprints, paths up to 6", "PeerPathFingerprints",
                   "OursPathFingerprints", ">= 1");
+  vkbbench::ratio(rep, "binary packet write (peer pickle / ours)", "PeerPickleWrite",
+                  "OursPacketWrite", ">= 1");
+  vkbbench::ratio(rep, "binary packet read (peer pickle / ours)", "PeerPickleRead",
+                  "OursPacketRead", ">= 1");
 
   return 0;
 }

@@ -50,10 +50,6 @@ void Chemical::detach() {
   d_ = own;
 }
 
-KivString Chemical::asBinString(bool) const { return KivString(); }
-
-int Chemical::from_bin_packet(const char*, int, int, int) { return 0; }
-
 KivString Chemical::usmiles() const { return d_ ? d_->smiles(0, -1) : KivString(); }
 
 // ---- Reaction ----
@@ -168,7 +164,11 @@ const KivForeignType chemicalTable = {
     [](const void* p) -> void* { return new Chemical(chem(p)); },
     [](void* p) { delete static_cast<Chemical*>(p); },
     [](const void* p) { return chem(p).data() != nullptr; },
-    [](const void* p, OBinStream* s) { return writeBytes(s, chem(p).asBinString(false)); },
+    // A chemical the packet cannot hold has no packet: the write fails.
+    [](const void* p, OBinStream* s) {
+      KivString packet = chem(p).asBinString(false);
+      return !packet.isNull() && writeBytes(s, packet);
+    },
     [](void* p, IBinStream* s) {
       return skipPacket(s, chem(p).from_bin_packet(s->next, packetLimit(s), 0, 0));
     },

@@ -48,11 +48,16 @@ public:
   // Makes the body private to this handle (copies it when shared).
   void detach();
 
-  // The binary packet; it carries its own length information.
-  KivString asBinString(bool compact) const;
-  // Reads a packet of at most length bytes (-1: no limit) into this
-  // chemical; the bytes used, 0 when it cannot be read.
-  int from_bin_packet(const char* bytes, int length, int options, int flags);
+  // The binary packet (chem/model/chempacket.h), coordinates left out with
+  // noCoords; the null string for a chemical the packet cannot hold. A body
+  // this handle alone holds is marked as ChemicalData::asBinString marks
+  // it; a shared one is left as it is. Null: the packet of an empty chemical.
+  KivString asBinString(bool noCoords) const;
+  // Reads a packet of at most length bytes (-1: no limit) into a new body,
+  // perceived; the bytes used, 0 when it cannot be read (the handle then
+  // holds an empty chemical). fragFilter and compatFlags as for
+  // ChemicalData::from_bin_packet.
+  int from_bin_packet(const char* bytes, int length, int fragFilter, int compatFlags);
   // SMILES or SMARTS text; true on success. error may be null.
   bool fromSmarts(const KivString& text, KivString* error, unsigned flags);
   // SMARTS in which pharmacophore labels ("[Qn]") stand for their types'

@@ -387,6 +387,18 @@ public:
 
 
   // ---- binary packet (chem/model/chempacket.cpp) ----
+  // The packet of the chemical (chem/model/chempacket.h), coordinates left
+  // out with noCoords. The body is marked first (flags bits 26-31 and the
+  // "NAME_" property); the null string, with the body unchanged, for a
+  // chemical beyond what the packet can hold.
+  KivString asBinString(bool noCoords);
+  // Fills this fresh, empty body from the packet of at most len bytes at
+  // src (-1: no bound); the bytes used, 0 when it cannot be read. A
+  // non-zero fragFilter keeps only the atoms of fragment 0 or fragFilter;
+  // contentFlagsOut (may be null) gets the packet's content byte; bit 0 of
+  // compatFlags: no partial-charge section whatever the content byte says.
+  int from_bin_packet(const char* src, int len, int fragFilter, uint8_t* contentFlagsOut,
+                      int compatFlags);
 
 
   // ---- path fingerprints (chem/model/fingerprints.cpp) ----

@@ -73,6 +73,14 @@ enum : uint32_t {
   CH_UNDEF_TAUTOMER = 1u << 17,
   CH_FIRST_ATOM_ATTACH = 1u << 18,
   CH_SMILES_COORDS = 1u << 19,
+  // Marks of the binary packet (chem/model/chempacket.cpp): which of its
+  // optional parts follow, and bit 31 while a packet is being read.
+  CH_PACKET_TRAILER = 1u << 26,
+  CH_PACKET_PROPS = 1u << 27,
+  CH_PACKET_COMPONENTS = 1u << 28,
+  CH_PACKET_TEXTS = 1u << 29,
+  CH_PACKET_MANY_FRAGS = 1u << 30,  // nFrags above 255: fragment numbers in two bytes
+  CH_PACKET_MARK = 1u << 31,
 };
 
 // Bond types (the Molfile bond type codes).

@@ -115,7 +115,7 @@ TEST(ChemicalVariant, ToChemical) {
       {KivVariant("CCO"), true, true},                      // SMILES
       {KivVariant("C1CC"), false, false},                   // SMILES reader fails
       {KivVariant("line\nM  END\n"), false, false},         // Molfile reader fails
-      {KivVariant(KivString(1, '\x03')), false, false},     // binary packet
+      {KivVariant(KivString(1, '\x03')), false, true},      // cut packet: empty chemical
       {KivVariant(KivRegex(KivString("C"), 0)), true, true},  // its pattern as SMILES
       {KivVariant(KivRegex(KivString("C1CC"), 0)), false, false},
       {KivVariant(5), false, false},
@@ -167,7 +167,11 @@ TEST(ChemicalVariant, TablesWriteReadAndConvertText) {
   Chemical empty;
   OBinStream out;
   EXPECT_TRUE(t->writeBinary(&empty, &out));
-  EXPECT_EQ(out.length(), 0);  // the empty packet of the minimal handle
+  EXPECT_EQ(KivString(out), empty.asBinString(false));  // the packet of an empty chemical
+  IBinStream whole(out);
+  Chemical read;
+  EXPECT_TRUE(t->readBinary(&read, &whole));
+  EXPECT_EQ(whole.bytesLeft(), 0);
 
   const char bytes[] = {2, 10, 20, 30};
   IBinStream in(bytes, sizeof bytes);
