@@ -52,40 +52,6 @@ void Chemical::detach() {
 
 KivString Chemical::usmiles() const { return d_ ? d_->smiles(0, -1) : KivString(); }
 
-// ---- Reaction ----
-
-KivString Reaction::asBinString(bool) const { return KivString(); }
-
-int Reaction::from_bin_packet(const char*, int) { return 0; }
-
-bool Reaction::fromRXN(const KivString&) { return false; }
-
-bool Reaction::fromSmiles(const KivString&, KivString*, bool) { return false; }
-
-bool Reaction::fromChemical(const Chemical&, KivString*) { return false; }
-
-Chemical Reaction::toChemical(double) const { return Chemical(); }
-
-namespace {
-
-KivString joinSmiles(const GVector<Chemical>& list) {
-  KivString out("");
-  for (int i = 0; i < list.size(); ++i) {
-    if (i > 0) out.append('.');
-    out += list[i].usmiles();
-  }
-  return out;
-}
-
-}  // namespace
-
-KivString Reaction::smiles(unsigned) const {
-  KivString out = joinSmiles(reactants);
-  out += ">>";
-  out += joinSmiles(products);
-  return out;
-}
-
 // ---- foreign-type tables ----
 
 namespace chemical_h {
