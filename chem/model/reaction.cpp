@@ -326,7 +326,10 @@ void Reaction::restoreRgroupMap(const GVector<KivPair<int, int>>& pairs) {
         int now = a.element() - EL_RGROUP;
         for (int p = 0; p < pairs.size(); ++p)
           if (pairs[p].second == now) {
-            a.common.element = int16_t(pairs[p].first + EL_RGROUP);
+            // Only R1 to R19 exist: another number would make an element
+            // code outside the table.
+            int back = pairs[p].first;
+            if (back >= 1 && back <= EL_R19 - EL_RGROUP) a.common.element = int16_t(back + EL_RGROUP);
             break;
           }
       }

@@ -80,6 +80,7 @@ TEST(ReactionSmiles, ThreePartsExactly) {
       // The first bad piece ends the read; the pieces before it stay.
       {"CC.C1CC>>CO", false, {2}, {}, nullptr},
       {"CC>>CO.C1CC", false, {2}, {2}, nullptr},
+      {">>CO", true, {0}, {2}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -570,6 +571,12 @@ TEST(ReactionRGroups, RenumberingUndone) {
   EXPECT_EQ(r.reactants[0]->atom(2).element(), EL_R1 + 2);
   EXPECT_EQ(r.products[0]->atom(0).element(), EL_R1 + 2);
   EXPECT_EQ(r.products[0]->atom(2).element(), EL_R1 + 1);
+  EXPECT_EQ(r.products[0]->atom(3).element(), EL_R1 + 4);
+  // A number without an R label of its own leaves the atom as it is.
+  GVector<KivPair<int, int>> beyond;
+  beyond.append(KivPair<int, int>(40, 5));
+  beyond.append(KivPair<int, int>(1, 5));
+  r.restoreRgroupMap(beyond);
   EXPECT_EQ(r.products[0]->atom(3).element(), EL_R1 + 4);
 }
 
