@@ -50,42 +50,7 @@ void Chemical::detach() {
   d_ = own;
 }
 
-
 KivString Chemical::usmiles() const { return d_ ? d_->smiles(0, -1) : KivString(); }
-
-// ---- Reaction ----
-
-KivString Reaction::asBinString(bool) const { return KivString(); }
-
-int Reaction::from_bin_packet(const char*, int) { return 0; }
-
-bool Reaction::fromRXN(const KivString&) { return false; }
-
-bool Reaction::fromSmiles(const KivString&, KivString*, bool) { return false; }
-
-bool Reaction::fromChemical(const Chemical&, KivString*) { return false; }
-
-Chemical Reaction::toChemical(double) const { return Chemical(); }
-
-namespace {
-
-KivString joinSmiles(const GVector<Chemical>& list) {
-  KivString out("");
-  for (int i = 0; i < list.size(); ++i) {
-    if (i > 0) out.append('.');
-    out += list[i].usmiles();
-  }
-  return out;
-}
-
-}  // namespace
-
-KivString Reaction::smiles(unsigned) const {
-  KivString out = joinSmiles(reactants);
-  out += ">>";
-  out += joinSmiles(products);
-  return out;
-}
 
 // ---- foreign-type tables ----
 
@@ -197,7 +162,11 @@ const KivForeignType reactionTable = {
     [](const void* p) -> void* { return new Reaction(reac(p)); },
     [](void* p) { delete static_cast<Reaction*>(p); },
     [](const void*) { return true; },
-    [](const void* p, OBinStream* s) { return writeBytes(s, reac(p).asBinString(false)); },
+    // A reaction whose components have no packet has none: the write fails.
+    [](const void* p, OBinStream* s) {
+      KivString packet = reac(p).asBinString(false);
+      return !packet.isNull() && writeBytes(s, packet);
+    },
     [](void* p, IBinStream* s) {
       // Held to the bytes left, so that a packet cut short cannot be read
       // past the end of the range.

@@ -10,6 +10,7 @@
 
 class KivStringVector;
 class KivIn;
+class KivOut;
 class ChemicalData;
 struct S_KIV_AT;
 struct S_BO;
@@ -68,6 +69,11 @@ public:
   bool fromMol(const KivString& text, KivStringVector* messages);
   // The unique SMILES; the null string for an empty chemical.
   KivString usmiles() const;
+  // Deep copies of the list's chemicals with atoms merged into target (a
+  // null target gets a body), each placed spacing to the right of what is
+  // there and centred on it vertically; spacing 0 merges them in place
+  // (chem/model/reaction.cpp).
+  static void concat(Chemical& target, const GVector<Chemical>& list, double spacing);
 
   // ---- mmCIF components (chem/model/chemcif.cpp) ----
   // One chemical component (a data block of a component dictionary) into a
@@ -110,18 +116,39 @@ public:
   GVector<Chemical> reactants;
   GVector<Chemical> products;
 
-  KivString asBinString(bool compact) const;
-  // Reads a reaction packet of at most length bytes (-1: no limit); the
-  // bytes used, 0 on failure.
+  // ---- reactions (chem/model/reaction.cpp) ----
+  // The reaction packet: kind byte 7, the two counts, one chemical packet
+  // per reactant, then per product.
+  KivString asBinString(bool noCoords) const;
+  // Appends the chemicals of a reaction packet of at most length bytes
+  // (-1: not known); the bytes used, 0 on failure.
   int from_bin_packet(const char* bytes, int length);
+  // One reaction of RXN text; true also without any "$RXN" line.
   bool fromRXN(const KivString& text);
-  bool fromSmiles(const KivString& text, KivString* error, bool query);
-  // Splits a sketch at its arrow text; error may be null.
-  bool fromChemical(const Chemical& sketch, KivString* error);
-  // The reaction drawn as one chemical with an arrow between its sides.
-  Chemical toChemical(double bondLength) const;
+  bool fromRXN(KivIn& in);
+  // Every RXN record of the stream appended to out; false on a malformed
+  // record or when no "$RXN" line was seen.
+  static bool fromMultipleRXN(KivIn& in, GVector<Reaction>& out);
+  // The RXN text: header, counts, one "$MOL" block per chemical; true.
+  bool toRXN(KivOut& out) const;
+  KivString asString() const;
+  // "A>B>C" or "A>>B"; the agents are dropped. error may be null.
+  bool fromSmiles(const KivString& text, KivString* error, bool make2D);
   // Reactant SMILES joined by ".", ">>", product SMILES joined by ".".
   KivString smiles(unsigned options) const;
+  // Splits a sketch at its last arrow text; error may be null.
+  bool fromChemical(const Chemical& sketch, KivString* error);
+  // The reaction drawn as one chemical: reactants, an arrow, products.
+  Chemical toChemical(double spacing) const;
+  // Each side drawn alone, pieces 1.4 apart.
+  Chemical reactantsChemical() const;
+  Chemical productsChemical() const;
+  // False, with the message in error (may be null), when an R-group
+  // number repeats among the reactants or among the products.
+  bool checkReaction(KivString* error) const;
+  // R labels renumbered back: each R atom whose number is the second of a
+  // pair takes the first (the first such pair).
+  void restoreRgroupMap(const GVector<KivPair<int, int>>& pairs);
 };
 
 #endif

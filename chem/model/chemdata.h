@@ -409,6 +409,13 @@ public:
                    uint8_t (*bondCode)(int, int, bool, int), int maxLen, int nbits);
 
 
+  // ---- reactions (chem/model/reaction.cpp) ----
+  // In a chemical with R-group atoms: every atom that is no R-group atom,
+  // no list atom, not terminal, has no R-group or "*" neighbour and no
+  // substitution count gets its neighbour count as substitution count.
+  void termAsDrawnForReaction();
+
+
   // ---- fragments (chem/fragments.cpp) ----
   int markFragments(uint32_t mask);
   int markFragmentsFrom(uint32_t mask, int atom, int fragment);

@@ -43,8 +43,8 @@ TEST(ChemicalHandle, ReadersReportFailure) {
   EXPECT_FALSE(c.fromMol("\n\n\n  0\nM  END\n", nullptr));  // a short counts line
   Reaction r;
   EXPECT_EQ(r.from_bin_packet(packet, 4), 0);
-  EXPECT_FALSE(r.fromRXN("$RXN\n"));
-  EXPECT_FALSE(r.fromSmiles("C>>O", nullptr, false));
+  EXPECT_FALSE(r.fromRXN("$RXN\n$RXN\n"));  // a second header word in the header
+  EXPECT_FALSE(r.fromSmiles("C>O", nullptr, false));
   EXPECT_STREQ(r.smiles(0).c_str(), ">>");
 }
 
@@ -144,8 +144,10 @@ TEST(ChemicalVariant, ToReaction) {
   } cases[] = {
       {KivVariant(r), true},
       {KivVariant(chemicalWithData()), false},  // no arrow text to split at
-      {KivVariant("$RXN\n\n"), false},
-      {KivVariant("C>>O"), false},
+      {KivVariant("$RXN\n$RXN\n"), false},
+      {KivVariant("$RXN\n\n"), true},
+      {KivVariant("C>O"), false},
+      {KivVariant("C>>O"), true},
       {KivVariant(1.0), false},
   };
   for (const Case& c : cases) {
@@ -190,9 +192,11 @@ TEST(ChemicalVariant, TablesWriteReadAndConvertText) {
   Reaction r;
   IBinStream rin(bytes, sizeof bytes);
   EXPECT_FALSE(rt->readBinary(&r, &rin));
-  EXPECT_FALSE(rt->fromText(&r, "C>>O", ForeignReactionSmiles));
-  EXPECT_FALSE(rt->fromText(&r, "C>>O", ForeignSmarts));
+  EXPECT_FALSE(rt->fromText(&r, "C>O", ForeignReactionSmiles));
   EXPECT_STREQ(rt->toText(&r).c_str(), ">>");
+  EXPECT_TRUE(rt->fromText(&r, "C>>O", ForeignReactionSmiles));
+  EXPECT_FALSE(rt->fromText(&r, "C>>O", ForeignSmarts));
+  EXPECT_STREQ(rt->toText(&r).c_str(), "C>>O");
   EXPECT_EQ(rt->compare(&r, &r), 0);
 }
 
