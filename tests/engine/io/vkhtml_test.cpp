@@ -112,7 +112,7 @@ TEST_F(PdbPageTest, HeaderTextOfRealEntries) {
                                     std::string(kProdyData) + "pdb2k39_truncated.pdb"};
   for (const std::string& path : files) {
     std::ifstream probe(path);
-    ASSERT_TRUE(probe) << path << " is missing: scripts/setup installs it with python3-prody-tests";
+    ASSERT_TRUE(probe) << path << " is missing (the prody files: scripts/setup installs python3-prody-tests)";
     std::string text = fileText(path);
     EXPECT_EQ(readKept(path, "header delete"), linesBeforeAtoms(text, "\n")) << path;
     std::string doc = readKept(path, "header html delete");
@@ -147,7 +147,7 @@ TEST_F(PdbPageTest, PageOfTheUbiquitinEntry) {
   EXPECT_EQ(printed.substr(0, page.size()), page);
 }
 
-TEST_F(PdbPageTest, ObjectsWithoutTheWordsKeepNoText) {
+TEST_F(PdbPageTest, TextKeptOnlyWithTheWordsAndByEveryModel) {
   std::string text = headerLine("PROTEIN", "01-JAN-99", "1ABC") + kAtom;
   EXPECT_EQ(readText(text, ""), "(none)");
   // Every model read as an object keeps the header text.
