@@ -111,6 +111,10 @@ struct S_PDBRD {
   void* warnRecord = nullptr;  // l_warn, switched off while looking ahead
   // Header, sequence and crystal records (pdbheader.h), made on first use.
   std::shared_ptr<S_PDBHEAD> head;
+  // The header page or header text (read with html or header), kept with
+  // every object made.
+  bool keepPage = false;
+  std::string page;
 };
 
 // Residue classes the reader tests (the residue library's class numbers).

@@ -27,6 +27,7 @@
 #include "engine/io/atomnames.h"
 #include "engine/io/pdbheader.h"
 #include "engine/io/pdbread.h"
+#include "engine/io/vkhtml.h"
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/autolink.h"
@@ -310,6 +311,7 @@ S_OB* newObject(S_PDBRD& r, const char* name, unsigned long long flags) {
   sh->lastObject = ob;
   takeObjectName(r.names, ob->name);
   if (!r.all) std::snprintf(ob->sourceFile, sizeof ob->sourceFile, "%s", r.source);
+  if (r.keepPage) ob->extText = msncpy(r.page.c_str(), -1);
   return ob;
 }
 
@@ -712,6 +714,14 @@ int openText(S_PDBRD& r, const std::string& file, const char* spec) {
   return 1;
 }
 
+// The header page of the input buffer as html_read_pdb makes it.
+std::string headerPage(int flags) {
+  char* made = html_read_pdb(sh->gbfiln, sh->gbfibf, flags);
+  std::string page = made ? made : "";
+  free(made);
+  return page;
+}
+
 }  // namespace
 
 int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flags, void* bonds) {
@@ -729,6 +739,8 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
   r.warn = settingOn("l_warn");
   r.bug = settingOn("l_bug");
   unsigned long long closeFlags = flags & PDB_KEEP;
+  // html keeps the page with the objects; header the header text instead.
+  bool html = !memory && gecmop(cm_html), headerText = !memory && gecmop(cm_header);
   if (memory) {
     r.charge = (flags & PDB_CHARGE) != 0;
     r.sstruct = (flags & PDB_SSTRUCT) != 0;
@@ -754,6 +766,11 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
     return wrer("[3102] pdb-file %s or %s not found", urlShown(r.spec).c_str(), urlShown(sh->fina.full).c_str());
   if (!memory && r.source[0] == 0) r.source = sh->gbfina;
   if (memory) r.source = sh->gbfina;
+  // The header text is the file's own lines, before they are lower-cased.
+  if (headerText) {
+    r.page = headerPage(html ? PDBHTML_HEADER | PDBHTML_DOCUMENT : PDBHTML_HEADER);
+    r.keepPage = true;
+  }
   // A file's text is lower-cased here; the buffer handed over already is.
   TextCounts counts;
   // The records of a read take about twice the text's size from the heap
@@ -762,6 +779,11 @@ int rd_pdb(const char* spec, int mode, const char* name, unsigned long long flag
   size_t text = static_cast<size_t>(std::max(sh->gbfiln, 0LL));
   if (!memory) warmHeapTop(2 * text, 3 * text);
   scanText(r, !memory, counts);
+  // The page alone is made of the lower-cased text.
+  if (html && !headerText) {
+    r.page = headerPage(0);
+    r.keepPage = true;
+  }
   if (!prePass(r, counts, closeFlags)) return 0;
   int header = counts.header >= 0 ? counts.header : static_cast<int>(r.lines.size());
   int from = header, next = -1, got = 1;
