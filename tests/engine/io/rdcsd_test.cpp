@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/objects/objtree.h"
+#include "engine/shell/cmfile.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/pagegate.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -109,8 +111,9 @@ int iOut() {
 
 class CsdTest : public structfixture::StructTest {
 protected:
-  int read(const std::string& text, const std::string& words = "", const std::string& name = "x.dat") {
-    return StructTest::read("csd", name, text, words);
+  int read(const std::string& text, const std::string& words = "", const std::string& name = "x.dat",
+           int mode = 0) {
+    return StructTest::read("csd", name, text, words, mode);
   }
 };
 
@@ -260,6 +263,30 @@ TEST_F(CsdTest, JournalNamesTheEntries) {
   EXPECT_STREQ(objectNamed("aad")->origName, "Fourth");
   EXPECT_STREQ(objectNamed("aae")->origName, "Last");
   EXPECT_NE(reported.find("(50.0% names found)"), std::string::npos) << reported;
+}
+
+// Page input reads the journal only where it may read: a refused journal
+// is passed over as if it were missing.
+TEST_F(CsdTest, PageInputReadsOnlyAllowedJournals) {
+  Entry e;
+  e.atoms = kThree;
+  std::string text = entry(e);
+  testshell::writeFile(home + "/x.jnl", "---------\nABCDEF 1\nA Remark\n");
+  testshell::writeFile(home + "/x.dat", text);
+  ASSERT_EQ(pageMakePrivateDir(), 1);
+  pageAddReceivedFile((home + "/x.dat").c_str());
+  read(text, "", "x.dat", CMFI_AUTO_STARTUP);
+  ASSERT_NE(objectNamed("abcdef"), nullptr) << reported;
+  EXPECT_STREQ(objectNamed("abcdef")->origName, "abcdef");
+  EXPECT_EQ(printed.find("journal"), std::string::npos) << printed;
+  EXPECT_EQ(reported.find("[3251]"), std::string::npos) << reported;
+  pageAddReceivedFile((home + "/x.jnl").c_str());
+  read(text, "", "x.dat", CMFI_AUTO_STARTUP);
+  EXPECT_STREQ(objectNamed("abcdef")->origName, "A Remark");
+  // A data file the page did not receive is refused.
+  read(text, "", "y.dat", CMFI_AUTO_STARTUP);
+  EXPECT_NE(reported.find("[3251]"), std::string::npos) << reported;
+  pageRemovePrivateDir();
 }
 
 TEST_F(CsdTest, WarningsAndSkippedEntries) {

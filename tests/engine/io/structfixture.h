@@ -63,12 +63,13 @@ inline std::string bondsOf(const S_AT* a) {
 class StructTest : public testscript::ScriptTest {
 protected:
   // Writes text as the file name in the home and runs "read kind" on it
-  // with the words given; the number of objects the read added.
+  // with the words given (as input of the source mode given); the number
+  // of objects the read added.
   int read(const std::string& kind, const std::string& name, const std::string& text,
-           const std::string& words = "") {
+           const std::string& words = "", int mode = 0) {
     testshell::writeFile(home + "/" + name, text);
     int before = objectCount();
-    run(("read " + kind + " \"" + home + "/" + name + "\" " + words + "\n").c_str());
+    run(("read " + kind + " \"" + home + "/" + name + "\" " + words + "\n").c_str(), mode);
     return objectCount() - before;
   }
 };
