@@ -126,7 +126,8 @@ TEST_F(M3dTest, CountsTheFileDoesNotFill) {
   // library; a declared count beyond the lines left is not allocated.
   for (const char* counts : {"5 1", "99999999 99999999"}) {
     std::string text = std::string("structure\n") + counts + "\n1 c 3 0 0 0\n2 c 3 1.5 0 0\n";
-    ASSERT_EQ(read(text, "name=\"short\""), objectNamed("short") ? 0 : 1) << counts << reported;
+    int added = objectNamed("short") ? 0 : 1;  // a second read replaces the first
+    ASSERT_EQ(read(text, "name=\"short\""), added) << counts << reported;
     std::string declared = std::string(counts).substr(0, std::string(counts).find(' '));
     EXPECT_NE(reported.find(" Warning> [414] ATOM count mismatch in object  a_short. (2, less than declared in HEADER=" +
                             declared + ")"),
