@@ -148,6 +148,17 @@ bool skelAddBond(S_READSKEL* s, int i, int j, int code) {
   return true;
 }
 
+bool skelAddBondFront(S_READSKEL* s, int a, int b) {
+  if (a < 0 || b < 0 || a == b || a >= s->nat || b >= s->nat || s->used + 2 > s->nat + 2 * s->nbo) return false;
+  S_AT* x = &s->atoms[a];
+  S_AT* y = &s->atoms[b];
+  rdobjskel::insertEntry(s, a, static_cast<int>(x->nb - s->bonds), y);
+  x->bondCodes <<= 4;
+  rdobjskel::insertEntry(s, b, static_cast<int>(y->nb - s->bonds), x);
+  y->bondCodes <<= 4;
+  return true;
+}
+
 int splitMolecules(S_OB_* ob, unsigned long long) {
   S_ML* ml = ob ? ob->firstMol : nullptr;
   S_RE* re = ml ? ml->firstRes : nullptr;
@@ -274,7 +285,7 @@ void endReadObject(S_OB_* ob, bool simple, bool aromatic, const char* file) {
       }
   countObject();
   sh->cuob = ob;
-  if (!settingOn("l_info")) return;
+  if (!file || !settingOn("l_info")) return;
   int molecules = 0, atoms = 0;
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next) molecules++;
   for (S_AT* a = rdobjskel::firstAtom(ob); a; a = a->next) atoms++;

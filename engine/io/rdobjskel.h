@@ -32,6 +32,10 @@ bool mkReadSkeleton(S_READSKEL* s, const char* name, const char* description, co
 // j goes to the end of i's list, i to the front of j's. False when the
 // block is full or the indexes are out of range.
 bool skelAddBond(S_READSKEL* s, int i, int j, int code);
+// The bond between atoms a and b (0-based, a != b) without a bond-type
+// code: b goes to the front of a's list, then a to the front of b's.
+// False when the block is full or the indexes are out of range.
+bool skelAddBondFront(S_READSKEL* s, int a, int b);
 // Splits the object's one residue into one molecule per connected group,
 // the largest first (equal sizes in chain order). Flag 0x40000000 skips the
 // propagation of display and selection state. 1, or 0 after an
@@ -39,7 +43,7 @@ bool skelAddBond(S_READSKEL* s, int i, int j, int code);
 int splitMolecules(S_OB_* object, unsigned long long flags);
 // The common end of a read: selection bit, split (unless simple),
 // aromatisation (aromatic), residue types, renumbering, the object made
-// current and the l_info line naming file.
+// current and the l_info line naming file (none when file is null).
 void endReadObject(S_OB_* object, bool simple, bool aromatic, const char* file);
 
 #endif

@@ -28,6 +28,7 @@
 #include "engine/io/rddatabase.h"
 #include "engine/io/rdall.h"
 #include "engine/io/rdmol2.h"
+#include "engine/io/rdstruct.h"
 #include "engine/objects/pairread.h"  // vkReadPairDist
 #include "tables/rdtablecsv.h"
 #include "engine/objects/pipes.h"
@@ -208,6 +209,17 @@ int mol2(const S_READCTX&) {
   return rdMol2Protein(nullptr, geopst(cm_name), del);
 }
 
+int csd(const S_READCTX&) { return rdCsd(geopst(cm_name)); }
+
+int molecule(const S_READCTX&) { return rdMol3D(geopst(cm_name)); }
+
+// read mol: the starred-section files with heavy; tables and the other
+// molecule files are later readers'.
+int mol(const S_READCTX&) {
+  if (!fncmop(cm_table) && gecmop(cm_heavy)) return rdStrangeMol(geopst(cm_name));
+  return notSupported();
+}
+
 int pdb(const S_READCTX&) {
   if (gecmop(cm_sequence)) return pdbSequence();
   int mode = (gecmop(cm_fix) ? 2 : 0) + (gecmop(cm_exact) ? 1 : 0);
@@ -247,14 +259,14 @@ int table(const S_READCTX& c);  // below
 const S_READKIND kKinds[] = {
     {cm_color, unsupported},       {cm_model, model},            {cm_alignment, unsupported},
     {cm_audio, audio},             {cm_column, column},          {cm_comp_matrix, compMatrix},
-    {cm_conf, conformation},       {cm_csd, unsupported},        {cm_database, database},
+    {cm_conf, conformation},       {cm_csd, csd},                {cm_database, database},
     {cm_distance, distance},       {cm_drestraint, drestraint},  {cm_factor, unsupported},
     {cm_gamess, unsupported},      {cm_grob, unsupported},       {cm_html, html},
     {cm_iarray, iarray},           {cm_zdb, unsupported},        {cm_image, image},
     {cm_index, index},             {cm_integer, integer},        {cm_json, json},
     {cm_library, library},         {cm_material, unsupported},   {cm_map, unsupported},
-    {cm_matrix, matrix},           {cm_mol, unsupported},        {cm_mol2, mol2}      ,
-    {cm_molecule, unsupported},    {cm_movie, movie},            {cm_object, object},     
+    {cm_matrix, matrix},           {cm_mol, mol},                {cm_mol2, mol2}      ,
+    {cm_molecule, molecule},       {cm_movie, movie},            {cm_object, object},     
     {cm_pdb, pdb},                 {cm_profile, profile},        {cm_prosite, unsupported},
     {cm_rarray, rarray},           {cm_reaction, unsupported},   {cm_real, real},
     {cm_sarray, sarray},           {cm_segment, unsupported},    {cm_sequence, unsupported},
