@@ -4,18 +4,25 @@
 // angstrom; only the potential grid comes in bohr.
 #include "engine/io/vkgamess.h"
 
+#include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/forcefield/elements.h"
 #include "engine/functions/fileopen.h"
 #include "engine/io/rdtext.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/projectfile/outfile.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"  // vknoob
 #include "engine/shell/vardelete.h"
 #include "engine/shell/varfree.h"
 #include "engine/shell/vkshell.h"
@@ -352,6 +359,148 @@ int readGeometry(const std::string& shown) {
                 m->rows, m->cols, name.c_str(), r && type == WD_REAL ? r->value : 0.0, shown.c_str());
 }
 
+// ---- the input deck ---------------------------------------------------------------------
+
+const char kWriteSyntax[] =
+    " Syntax:\n  write gamess [charge|energy|cartesian] [memory=<i_Mb>] [store=<i_intsize>] [fix=<vs>] "
+    "[type=\"DFT\"] [full] <as>\n";
+const int kHeavy = 36;  // atomic numbers above it switch to 3-21G
+
+// The atoms of the deck: the selected non-virtual atoms of the object in
+// chain order, numbered from 1.
+struct DeckAtoms {
+  std::vector<S_AT*> atoms;
+  int charge12 = 0;
+  int zmax = 0;
+  int number(const S_AT* a) const {
+    for (size_t i = 0; i < atoms.size(); i++)
+      if (atoms[i] == a) return static_cast<int>(i) + 1;
+    return 0;
+  }
+};
+
+bool inSlot(const S_AT* a, int slot) { return slot == 0 || (a->selMask & (1u << (slot & 31))); }
+
+DeckAtoms deckAtoms(const S_OB* ob, int slot) {
+  DeckAtoms d;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    if (!inSlot(a, slot) || isVirtual(a)) continue;
+    d.atoms.push_back(a);
+    d.charge12 += a->fcharge12;
+    int z = fnMendel(a->name);
+    if (z > d.zmax) d.zmax = z;
+  }
+  return d;
+}
+
+// The written atoms in the order of their internal-coordinate records.
+std::vector<S_AT*> internalOrder(const DeckAtoms& d) {
+  std::vector<S_AT*> order;
+  S_AT* first = nullptr;
+  for (S_AT* a : d.atoms)
+    if (a->vk && (!a->vk->orderPrev || !d.number(a->vk->orderPrev))) {
+      first = a;
+      break;
+    }
+  for (S_AT* a = first; a && order.size() < d.atoms.size(); a = a->vk ? a->vk->orderNext : nullptr)
+    if (d.number(a)) order.push_back(a);
+  // Atoms the order chain missed follow in chain order.
+  for (S_AT* a : d.atoms)
+    if (std::find(order.begin(), order.end(), a) == order.end()) order.push_back(a);
+  return order;
+}
+
+S_AT* parentOf(const S_AT* a) { return a && a->vk ? a->vk->parent : nullptr; }
+
+// The number of a reference atom; one of the first three written atoms
+// other than the ones in used stands in for an atom not written.
+int reference(const DeckAtoms& d, const S_AT* a, std::initializer_list<int> used) {
+  int k = a ? d.number(a) : 0;
+  if (k) return k;
+  for (int c = 1; c <= 3; c++)
+    if (std::find(used.begin(), used.end(), c) == used.end()) return c;
+  return 1;
+}
+
+// " $STATPT IFREEZ(1)=" with the frozen coordinates; just " $STATPT"
+// without any.
+std::string freezeLine(const std::vector<int>& frozen) {
+  if (frozen.empty()) return " $STATPT";
+  std::string s = " $STATPT IFREEZ(1)=";
+  size_t lineStart = 0;
+  for (size_t i = 0; i < frozen.size(); i++) {
+    if (s.size() - lineStart > 65) {
+      s += "\n ";
+      lineStart = s.size() - 1;
+    }
+    s += (i ? "," : "") + std::to_string(frozen[i]);
+  }
+  return s + "\n";
+}
+
+// The frozen coordinates: in cartesian mode the three of every atom of
+// the atom selection; in internal mode those whose marks are set in the
+// variable selection, within the 3n - 6 coordinates.
+std::vector<int> frozenCoordinates(const DeckAtoms& d, const std::vector<S_AT*>& order, bool cartesian,
+                                   int fixSlot) {
+  std::vector<int> v;
+  if (fixSlot < 0) return v;
+  uint32_t bit = 1u << (fixSlot & 31);
+  if (cartesian) {
+    for (size_t k = 1; k <= d.atoms.size(); k++)
+      if (d.atoms[k - 1]->selMask & bit)
+        for (int c = 2; c >= 0; c--) v.push_back(3 * static_cast<int>(k) - c);
+    return v;
+  }
+  int last = 3 * static_cast<int>(d.atoms.size()) - 6;
+  for (size_t k = 1; k <= order.size(); k++) {
+    const S_VK* vk = order[k - 1]->vk;
+    if (!vk) continue;
+    const uint32_t marks[3] = {vk->tMask, vk->aMask, vk->bMask};
+    for (int m = 0; m < 3; m++) {
+      int c = 3 * static_cast<int>(k) - 6 + m;
+      if ((marks[m] & bit) && c >= 1 && c <= last) v.push_back(c);
+    }
+  }
+  return v;
+}
+
+// The $ZMAT group of internal mode.
+std::string zmatrix(const DeckAtoms& d, const std::vector<S_AT*>& order) {
+  std::string s = " $ZMAT IZMAT(1)=\n";
+  char b[128];
+  for (size_t k = 1; k < order.size(); k++) {
+    const S_AT* a = order[k];
+    int self = d.number(a);
+    const S_AT* bondAtom = parentOf(a);
+    int bond = reference(d, bondAtom, {self});
+    if (k == 1) {
+      std::snprintf(b, sizeof b, "1 %3d %3d\n", bond, self);
+    } else {
+      const S_AT* angleAtom = parentOf(bondAtom);
+      int angle = reference(d, angleAtom, {self, bond});
+      if (k == 2) {
+        std::snprintf(b, sizeof b, "1 %3d %3d   2 %3d %3d %3d\n", bond, self, angle, bond, self);
+      } else {
+        int torsion = reference(d, parentOf(angleAtom), {self, bond, angle});
+        std::snprintf(b, sizeof b, "1 %3d %3d   2 %3d %3d %3d  3 %3d %3d %3d %3d\n", bond, self, angle, bond, self,
+                      torsion, angle, bond, self);
+      }
+    }
+    s += b;
+  }
+  return s + " $END\n";
+}
+
+// The object of the command's atom selection (its slot in *slot), or the
+// current object (slot 0); null after the error.
+S_OB* deckObject(int* slot) {
+  *slot = gecmsl(0);
+  S_OB* ob = *slot == 0 ? sh->cuob : fsslob(*slot);
+  if (!ob) wrer("empty atom selection");
+  return ob;
+}
+
 }  // namespace vkgamess
 
 using namespace vkgamess;
@@ -381,4 +530,98 @@ int rdGamess() {
   if (potential) return readPotential(shown);
   if (conf) return readConformation(shown);
   return readGeometry(shown);
+}
+
+int shGamess(int slot, unsigned long long flags) {
+  S_OB* ob = slot == 0 ? sh->cuob : fsslob(slot);
+  if (!ob) return wrer("empty atom selection"), 0;
+  bool cartesian = flags & GAMESS_CARTESIAN, energy = flags & GAMESS_ENERGY, charge = flags & GAMESS_CHARGE,
+       water = flags & GAMESS_WATER;
+  if (ob->type != 0 && !cartesian) return wrer("Only 'cartesian' mode is supported for non-VEK objects"), 0;
+  int memory = geopii1(cm_memory, 64), store = geopii1(cm_store, 0), steps = geopii1(cm_number, 200);
+  const char* type = geopst(cm_type);
+  bool mp2 = type && std::strstr(type, "MP2"), dft = type && std::strstr(type, "DFT");
+  S_CMWD* fix = geopar(cm_fix, cartesian ? WD_ASELCONST : WD_VSELCONST);
+  int fixSlot = fix ? static_cast<int>(fix->code) : -1;
+  S_CMWD* exactWord = geopar(cm_exact, WD_ASELCONST);
+  int exact = exactWord ? static_cast<int>(exactWord->code) : -1;
+  DeckAtoms d = deckAtoms(ob, slot);
+  int n = static_cast<int>(d.atoms.size());
+  bool heavy = d.zmax > kHeavy;
+  if (heavy && exact >= 0) {
+    if (settingOn("l_warn")) wrwarn(" Warning> exact option ignored due to the presence of heavy atoms\n");
+    exact = -1;
+  }
+  std::vector<S_AT*> order = cartesian ? d.atoms : internalOrder(d);
+  wrou("! generated by VEK command: '%s'\n", sh->rawLine ? sh->rawLine : "");
+  wrou(" $CONTRL SCFTYP=RHF EXETYP=RUN RUNTYP=%s COORD=UNIQUE MAXIT=100\n", energy ? "ENERGY" : "OPTIMIZE");
+  if (cartesian)
+    wrou(" $END\n");
+  else
+    wrou("  NZVAR=%d $END\n", 3 * n - 6);
+  if (mp2) wrou(" $CONTRL MPLEVL=2 $END\n");
+  if (charge) wrou(" $CONTRL MOLPLT=.TRUE. $END\n");
+  if (d.charge12 != 0) wrou(" $CONTRL ICHARG=%d $END\n", d.charge12 / 12);
+  if (water && energy) wrou(" $PCM IEF=-3 ICOMP=2 SOLVNT=WATER RET=100 $END\n $TESCAV NTSALL=240 $END\n");
+  if (water && !energy) wrou(" $PCM IEF=-10 SOLVNT=WATER RET=100 $END\n $TESCAV MTHALL=2 $END\n");
+  wrou(" $SYSTEM MWORDS=%d %s$END\n", memory, mp2 ? "MEMDDI=64 " : "");
+  if (store != 0)
+    wrou(" $INTGRL NINTIC=%d $END\n", store * 1000000);
+  else
+    wrou(" $SCF DIRSCF=.TRUE. DAMP=.TRUE. $END\n");
+  wrou("%s", freezeLine(frozenCoordinates(d, order, cartesian, fixSlot)).c_str());
+  wrou(" NSTEP=%d $END\n", steps);
+  if (dft) wrou(" $DFT DFTTYP=B3LYP $END\n");
+  if (exact < 0) {
+    if (heavy) {
+      wrou(" $BASIS  GBASIS=N21 NGAUSS=3 NDFUNC=1 $END\n");
+      if (settingOn("l_warn"))
+        wrwarn(" Warning> heavy elements found (atomic number %d), switching to 3-21G\n", d.zmax);
+    } else if (charge) {
+      wrou(" $BASIS  GBASIS=N31 NGAUSS=6 NDFUNC=1 $END\n $ELPOT  IEPOT=1 WHERE=PDC OUTPUT=PUNCH $END\n"
+           " $PDC    PTSEL=CONNOLLY %s $END\n",
+           "");
+    } else {
+      wrou(" $BASIS GBASIS=N31 NGAUSS=6 NDFUNC=1 NPFUNC=1 $END\n");
+    }
+  }
+  wrou(" $GUESS  GUESS=HUCKEL $END\n");
+  if (!cartesian) wrou("%s", zmatrix(d, order).c_str());
+  wrou(" $DATA\n%s\nC1\n", ob->name);
+  for (const S_AT* a : d.atoms) {
+    wrou("%4s        %4.1f%15.10f%15.10f%15.10f\n", a->name, static_cast<double>(fnMendel(a->name)), a->x, a->y,
+         a->z);
+    if (exact < 0) continue;
+    if (!inSlot(a, exact))
+      wrou(" N21 3\n\n");
+    else if (a->name[0] == 'h')
+      wrou(" N31 6\n P   1\n     1 1.1 1.0\n\n");
+    else
+      wrou(" N31 6\n D   1\n     1 0.8 1.0\n\n");
+  }
+  wrou(" $END\n");
+  return 1;
+}
+
+int vkWrGamess() {
+  if (gecmop(cm_help)) return wrou("%s", kWriteSyntax), 1;
+  if (vknoob()) return 0;
+  int slot = 0;
+  S_OB* ob = deckObject(&slot);
+  if (!ob) return 0;
+  unsigned long long flags = gecmo_(cm_energy) | gecmo_(cm_charge) | gecmo_(cm_cartesian) |
+                             (gecmop(cm_water) ? static_cast<unsigned long long>(GAMESS_WATER) : 0ULL);
+  // Refused before a file is opened: an error leaves none behind.
+  if (ob->type != 0 && !(flags & GAMESS_CARTESIAN))
+    return wrer("Only 'cartesian' mode is supported for non-VEK objects"), 0;
+  if (!wr(WR_OPEN, ob->name, ".inp")) return 0;
+  int atoms = static_cast<int>(deckAtoms(ob, slot).atoms.size());
+  if (!shGamess(slot, flags)) {
+    wr(WR_CLOSE_FAILED, "atoms", "the");
+    return 0;
+  }
+  std::string count = std::to_string(atoms);
+  if (!wr(WR_CLOSE, "atoms", count.c_str())) return 0;
+  if (settingOn("l_info")) wrou(" Info> gamess input file created. Run rungms <inp> script.\n");
+  return 1;
 }

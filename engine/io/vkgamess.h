@@ -22,8 +22,8 @@ int gamessNormalExit(const char* file);
 // error.
 int vkWrGamess();
 // Writes the deck of the atoms in selection slot (0: every atom of the
-// current object) of object ob through the shell's output channel, with
-// the options of the current command.
-int shGamess(struct S_OB_* ob, int slot, unsigned long long flags);
+// current object) through the shell's output channel, with the options of
+// the current command; 1, or 0 after an error.
+int shGamess(int slot, unsigned long long flags);
 
 #endif

@@ -131,7 +131,9 @@ TEST_F(ReaderTest, SegmentFailures) {
     readFile("segment", "b.seg", c.text);
     EXPECT_EQ(reported, c.reported) << c.text;
     EXPECT_EQ(bankCount(), c.countAfter) << c.text;
-    if (c.countAfter == 0) EXPECT_TRUE(records().empty()) << c.text;
+    if (c.countAfter == 0) {
+      EXPECT_TRUE(records().empty()) << c.text;
+    }
   }
 }
 
