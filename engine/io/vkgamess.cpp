@@ -412,14 +412,17 @@ std::vector<S_AT*> internalOrder(const DeckAtoms& d) {
 
 S_AT* parentOf(const S_AT* a) { return a && a->vk ? a->vk->parent : nullptr; }
 
-// The number of a reference atom; one of the first three written atoms
-// other than the ones in used stands in for an atom not written.
-int reference(const DeckAtoms& d, const S_AT* a, std::initializer_list<int> used) {
+// The number of a reference atom; for an atom not written, the first of
+// the first three atoms of the z-matrix whose number is not in used
+// stands in.
+int reference(const DeckAtoms& d, const std::vector<S_AT*>& order, const S_AT* a, std::initializer_list<int> used) {
   int k = a ? d.number(a) : 0;
   if (k) return k;
-  for (int c = 1; c <= 3; c++)
+  for (size_t i = 0; i < 3 && i < order.size(); i++) {
+    int c = d.number(order[i]);
     if (std::find(used.begin(), used.end(), c) == used.end()) return c;
-  return 1;
+  }
+  return d.number(order[0]);
 }
 
 // " $STATPT IFREEZ(1)=" with the frozen coordinates; just " $STATPT"
@@ -473,16 +476,16 @@ std::string zmatrix(const DeckAtoms& d, const std::vector<S_AT*>& order) {
     const S_AT* a = order[k];
     int self = d.number(a);
     const S_AT* bondAtom = parentOf(a);
-    int bond = reference(d, bondAtom, {self});
+    int bond = reference(d, order, bondAtom, {self});
     if (k == 1) {
       std::snprintf(b, sizeof b, "1 %3d %3d\n", bond, self);
     } else {
       const S_AT* angleAtom = parentOf(bondAtom);
-      int angle = reference(d, angleAtom, {self, bond});
+      int angle = reference(d, order, angleAtom, {self, bond});
       if (k == 2) {
         std::snprintf(b, sizeof b, "1 %3d %3d   2 %3d %3d %3d\n", bond, self, angle, bond, self);
       } else {
-        int torsion = reference(d, parentOf(angleAtom), {self, bond, angle});
+        int torsion = reference(d, order, parentOf(angleAtom), {self, bond, angle});
         std::snprintf(b, sizeof b, "1 %3d %3d   2 %3d %3d %3d  3 %3d %3d %3d %3d\n", bond, self, angle, bond, self,
                       torsion, angle, bond, self);
       }

@@ -19,6 +19,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "tests/engine/io/rdtextfixture.h"
+#include "tests/engine/objects/seltree.h"
 #include "tests/engine/projectfile/writeline.h"
 
 namespace vkgamess_test {
@@ -313,6 +314,48 @@ TEST_F(GamessDeckTest, ExactBasesAndFrozenAtoms) {
   // 19 + 17 + 30 characters: the break comes before 20.
   EXPECT_NE(text.find(" $STATPT IFREEZ(1)=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19\n"
                       " ,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36\n NSTEP=200 $END\n"),
+            std::string::npos)
+      << text;
+}
+
+// An object of kind 0: its atoms in the order of their internal-coordinate
+// records, each with its bond, angle and torsion partners.
+TEST_F(GamessDeckTest, InternalMode) {
+  S_OB* ob = seltree::addObject("hooh", 0, {{"m", {{"hoh", 1, {"h1", "o1", "o2", "h2"}}}}});
+  ASSERT_NE(ob, nullptr);
+  ASSERT_EQ(deck("\"z\""), 1) << reported;
+  std::string text = file("z.inp");
+  EXPECT_NE(text.find("MAXIT=100\n  NZVAR=6 $END\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" $GUESS  GUESS=HUCKEL $END\n"
+                      " $ZMAT IZMAT(1)=\n"
+                      "1   1   2\n"
+                      "1   2   3   2   1   2   3\n"
+                      "1   3   4   2   2   3   4  3   1   2   3   4\n"
+                      " $END\n"
+                      " $DATA\nhooh\nC1\n  h1         1.0"),
+            std::string::npos)
+      << text;
+  // The second hydrogen on the first oxygen, listed last: its angle
+  // partner is not written, so one of the first three atoms stands in.
+  std::vector<S_AT*> at;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) at.push_back(a);
+  ASSERT_EQ(at.size(), 4u);
+  at[3]->vk->parent = at[1];
+  at[1]->vk->parent = at[0];
+  at[0]->vk->parent = &sh->originAtoms[2];
+  at[2]->vk->parent = at[1];
+  at[0]->vk->orderNext = at[1];
+  at[1]->vk->orderNext = at[3];
+  at[3]->vk->orderPrev = at[1];
+  at[3]->vk->orderNext = at[2];
+  at[2]->vk->orderPrev = at[3];
+  ASSERT_EQ(deck("\"y\""), 1) << reported;
+  text = file("y.inp");
+  EXPECT_NE(text.find(" $ZMAT IZMAT(1)=\n"
+                      "1   1   2\n"
+                      "1   2   4   2   1   2   4\n"
+                      "1   2   3   2   1   2   3  3   4   1   2   3\n"
+                      " $END\n"),
             std::string::npos)
       << text;
 }
