@@ -1,7 +1,7 @@
 // The GAMESS interface. The program itself is never started: the engine
 // reads the lines of its output named below, and writes an input deck for
-// a selection's atoms. Coordinates are read as
-// angstrom; only the potential grid comes in bohr.
+// a selection's atoms. Coordinates are read as angstrom; only the
+// potential grid comes in bohr.
 #include "engine/io/vkgamess.h"
 
 #include <algorithm>
