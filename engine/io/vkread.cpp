@@ -29,6 +29,9 @@
 #include "engine/io/rdall.h"
 #include "engine/io/rdmol2.h"
 #include "engine/io/rdstruct.h"
+#include "engine/io/rdprosite.h"
+#include "engine/io/rdsegment.h"
+#include "engine/io/vkgamess.h"
 #include "engine/objects/pairread.h"  // vkReadPairDist
 #include "tables/rdtablecsv.h"
 #include "engine/objects/pipes.h"
@@ -236,6 +239,10 @@ int pdb(const S_READCTX&) {
 
 int object(const S_READCTX&) { return vkReadObject(); }
 
+int gamess(const S_READCTX&) { return rdGamess(); }
+int prosite(const S_READCTX&) { return rdProsite(); }
+int segment(const S_READCTX&) { return rdSegment(); }
+
 int audio(const S_READCTX&) { return vkReadAudio(); }
 int image(const S_READCTX&) { return vkReadImage(); }
 int column(const S_READCTX&) { return gecmop(cm_group) ? vkRdTableColumn(nullptr, 0) : rdColumn(); }
@@ -261,15 +268,15 @@ const S_READKIND kKinds[] = {
     {cm_audio, audio},             {cm_column, column},          {cm_comp_matrix, compMatrix},
     {cm_conf, conformation},       {cm_csd, csd},                {cm_database, database},
     {cm_distance, distance},       {cm_drestraint, drestraint},  {cm_factor, unsupported},
-    {cm_gamess, unsupported},      {cm_grob, unsupported},       {cm_html, html},
+    {cm_gamess, gamess},           {cm_grob, unsupported},       {cm_html, html},
     {cm_iarray, iarray},           {cm_zdb, unsupported},        {cm_image, image},
     {cm_index, index},             {cm_integer, integer},        {cm_json, json},
     {cm_library, library},         {cm_material, unsupported},   {cm_map, unsupported},
     {cm_matrix, matrix},           {cm_mol, mol},                {cm_mol2, mol2}      ,
     {cm_molecule, molecule},       {cm_movie, movie},            {cm_object, object},     
-    {cm_pdb, pdb},                 {cm_profile, profile},        {cm_prosite, unsupported},
+    {cm_pdb, pdb},                 {cm_profile, profile},        {cm_prosite, prosite},
     {cm_rarray, rarray},           {cm_reaction, unsupported},   {cm_real, real},
-    {cm_sarray, sarray},           {cm_segment, unsupported},    {cm_sequence, unsupported},
+    {cm_sarray, sarray},           {cm_segment, segment},        {cm_sequence, unsupported},
     {cm_stack, unsupported},       {cm_string, wholeText},       {cm_table, table},
     {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, unsupported},
     {cm_view, view},               {cm_vrestraint, vrestraint},  {cm_all, allFile},

@@ -38,6 +38,7 @@
 #include "engine/projectfile/trajectory.h"  // the open trajectory: closeTrajectory
 #include "engine/util/inbuffer.h"  // input buffer: closeFilterPipes
 #include "engine/io/rdcmsx.h"  // the command syntax table: freeCmsx
+#include "engine/io/rdsegment.h"  // the fold segment bank: freeSegmentBank
 #include "engine/util/urladdr.h"  // for freeFtpPasswords
 #include "engine/util/unitsphere.h"
 
@@ -351,6 +352,9 @@ int deleteShell() {
   // ==== command syntax table (engine/io/rdcmsx.cpp) ====
   freeCmsx();
   // ==== end command syntax table ====
+  // ==== fold segment bank (engine/io/rdsegment.cpp) ====
+  freeSegmentBank();
+  // ==== end fold segment bank ====
   // ==== command sources (engine/shell/cmfile.cpp) ====
   freeInputStack();
   // ==== end command sources ====

@@ -277,6 +277,9 @@ struct S_VKSHELL_ {
   struct S_CMSX* cmsx;          // 300 entries by command number - 1 (owned), null until read
   int nCmsx;                    // commands read
   // ==== end command syntax table ====
+  // ==== fold segment bank (engine/io/rdsegment.cpp) ====
+  struct S_VEBA* veba;          // owned, null until read segment
+  // ==== end fold segment bank ====
   // ==== atom naming (engine/io/atomnames.cpp) ====
   int renamedAtoms;             // atoms atna2vk renamed in the current file
   // ==== end atom naming ====

@@ -1,0 +1,75 @@
+// Fuzz harness of the fold segment bank reader: the bytes are the bank
+// file, handed over in section mode. Afterwards the input buffer is
+// closed and the bank is either empty or walks as its count of
+// representations, each a header whose length spans its elements and an
+// end record, filling exactly the bank's records. Seeds: lines of either
+// string position, both numbering modes, negative flags, extra data.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/io/rdsegment.h"
+#include "engine/shell/messages.h"  // bclose
+#include "engine/shell/vkshell.h"
+#include "engine/util/inbuffer.h"
+#include "fuzz/fuzzseeds.h"
+#include "fuzz/fuzzshell.h"
+
+// The host's error channel: the engine's messages are noise here.
+int winErrorMessagePopup(const char*, va_list) { return 1; }
+
+namespace {
+
+void setUp() { vkbfuzz::startQuietShell(); }
+
+void check() {
+  if (sh->gbfibf) abort();
+  const S_VEBA* b = sh->veba;
+  if (!b || b->count == 0) return;
+  if (!b->ve || !b->mlna || !b->nalr) abort();
+  int at = 0;
+  for (int k = 0; k < b->count; k++) {
+    if (at >= b->records) abort();
+    const S_VEBR* h = b->ve + at;
+    if (h->kind != '_' || h->length < 2 || at + h->length > b->records) abort();
+    for (int i = 1; i < h->length - 1; i++)
+      if (!h[i].kind) abort();
+    if (h[h->length - 1].kind != 0) abort();
+    if (!std::memchr(b->mlna[k], 0, VEBA_NAME) || !std::memchr(b->nalr[k], 0, VEBA_DESCRIPTION)) abort();
+    at += h->length;
+  }
+  if (at != b->records) abort();
+}
+
+std::string line57(const std::string& head, const std::string& rest) {
+  std::string s = head;
+  s.resize(56, ' ');
+  return s + rest + "\n";
+}
+
+}  // namespace
+
+VKB_FUZZ_SEEDS(out) {
+  out.add("lengths", line57("1abc.a protein", "EEHH_ 1 10 5 4 6 7 3 0 1 2 3 4 5 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 "
+                                              "16 17 18"));
+  out.add("numbered", line57("x", "EH 0 10A 5 14 4 18B 7 8 9 1 2 3 4 5 6 7 8 9 extra"));
+  out.add("negative", "p " + std::string(47, 'd') + "H 1 1 2 -1 0 0 0 1 1 1\n" + line57("y", "_ 1 1 1 0 0 0 0 0 0 0 0"));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  setUp();
+  std::string text(reinterpret_cast<const char*>(data), size);
+  if (text.find('\0') != std::string::npos) return 0;  // sections hold no NULs
+  bclose(1ULL << 18, nullptr);
+  if (!bstropen(text.c_str())) abort();
+  sh->sectionMode = 1;
+  sh->sectionName = "fz";
+  rdSegment();
+  sh->sectionMode = 0;
+  sh->sectionName = nullptr;
+  check();
+  freeSegmentBank();
+  return 0;
+}
