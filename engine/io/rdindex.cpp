@@ -97,7 +97,9 @@ bool enterEntry(const char* text, long long n, const char* name) {
     }
   std::free(sh->gbfibf);
   sh->gbfibf = sh->gbfipo = copy;
-  sh->gbfiln = n + 1;
+  // The NUL that ends the last line closes the input; a text without a
+  // final line feed gets the added one.
+  sh->gbfiln = n > 0 && text[n - 1] == '\n' ? n : n + 1;
   sh->gbfinl = lines;
   std::snprintf(sh->gbfina, sizeof sh->gbfina, "%s", name);
   sh->sectionMode = 1;
