@@ -421,9 +421,8 @@ int entryBytes(S_IXREAD& r, const S_PLACE& p, std::vector<char>* text) {
 
 int molecules(S_VATB* t, unsigned int bit, int kind) {
   const S_IXHD* x = header(t);
-  const S_VAANY* columns = geopar(cm_column, WD_SARRAYCONST)
-                               ? static_cast<const S_VAANY*>(geopar(cm_column, WD_SARRAYCONST)->value)
-                               : nullptr;
+  const S_CMWD* option = geopar(cm_column, WD_SARRAYCONST);
+  const S_VASTAY* columns = option ? static_cast<const S_VASTAY*>(option->value) : nullptr;
   const char* name = geopst(cm_name);
   std::string base = name ? std::string(name).substr(0, 125) : "";
   int selectedRows = 0;
@@ -457,8 +456,7 @@ int molecules(S_VATB* t, unsigned int bit, int kind) {
       }
       count = static_cast<int>(places.size());
       if (!enterBlock(text, x->indexPath)) return endSections(), 0;
-      rdTableMol(name, nullptr, true, del, withIndex ? &rowNumbers : nullptr,
-                 reinterpret_cast<const S_VASTAY*>(columns));
+      rdTableMol(name, nullptr, true, del, withIndex ? &rowNumbers : nullptr, columns);
       endSections();
     } else {
       for (int row = 0; row < t->nRow && !interrupted(); row++) {
@@ -585,8 +583,11 @@ int oneSequence(S_IXREAD& r, int row, S_FIELD sq, S_FIELD id, S_FIELD de, S_FIEL
   const S_IXHD* x = r.x;
   bool wide = x->wide != 0;
   int n = x->entrySize;
+  // A record larger than the index file is broken before room is taken.
+  long long indexSize = fileSize(r.index);
+  if (n < (wide ? 8 : 4) || indexSize < 0 || n > indexSize) return brokenSequenceIndex(x), -1;
   std::vector<unsigned char> rec(static_cast<size_t>(n) + 8, 0);
-  if (n < (wide ? 8 : 4) || !readRecord(r, row, rec.data(), n)) return brokenSequenceIndex(x), -1;
+  if (!readRecord(r, row, rec.data(), n)) return brokenSequenceIndex(x), -1;
   long long offset = wide ? static_cast<long long>(bigEndian(rec.data(), 8)) : static_cast<int32_t>(bigEndian(rec.data(), 4));
   int file = 0;
   long long position = 0;

@@ -304,6 +304,11 @@ TEST_F(IndexTest, Mol2IndexTablesNumberTheObjectsOfOneName) {
   run("read mol2 MX.N > 5 name=\"z\"\n");
   EXPECT_EQ(printed, " Info> no entries selected for reading using index file \"" + home + "/MX.inx\"\n");
   EXPECT_EQ(integer("i_out"), 0);
+  // mmCIF entries only with table; SWISS-PROT entries go to their reader.
+  run("read mmcif MX\n");
+  EXPECT_EQ(printed + reported, "");
+  run("read sequence swiss MX\n");
+  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
 }
 
 TEST_F(IndexTest, BrokenMoleculeRecords) {
