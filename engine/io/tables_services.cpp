@@ -17,6 +17,7 @@
 #include "base/numvector.h"
 #include "chem/chemical.h"
 #include "chem/model/molreader.h"
+#include "engine/io/chemshell_services.h"  // installChemicalItems
 #include "engine/io/rdsdtable.h"
 #include "engine/shell/environ.h"  // setLocaleFromPreference, restoreLocale
 #include "engine/shell/messages.h"
@@ -147,6 +148,8 @@ int mkShellTable(const char* name, int rows, int cols, char** names, const int* 
     }
     void* added = nullptr;
     if (k == 0) {
+      // The table's release frees its chemicals through their owner.
+      installChemicalItems();
       added = t.addParrayColumn(column, chemicals(cells, rows), -1);
     } else if (kinds[k] == KIND_INTEGER) {
       NumVector<int> v(rows);

@@ -14,6 +14,7 @@
 #include "chem/chemical.h"
 #include "chem/model/chemdata.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/vardelete.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -233,6 +234,23 @@ TEST_F(SdTableTest, InputsThatMakeNoTable) {
   CHECK_SCRIPTS(scripts);
   EXPECT_EQ(table("empty"), nullptr);
   EXPECT_EQ(table("r"), nullptr);
+}
+
+TEST_F(SdTableTest, DeletingTheTableReleasesItsChemicals) {
+  file("d.sdf", record("a", 2, {{"A", "1"}}));
+  run("read table \"d.sdf\"\n");
+  S_VATB* t = table("d");
+  ASSERT_NE(t, nullptr) << reported;
+  ChemicalData* d = static_cast<ChemicalData*>(static_cast<S_VAPTAY*>(t->tb[0])->pt[0]);
+  ASSERT_NE(d, nullptr);
+  Chemical held(d);
+  d->refCount++;  // the handle's own reference
+  EXPECT_EQ(d->refCount, 2);
+  int index = -1;
+  ASSERT_EQ(fnimna("d", &index), WD_TABLE);
+  dtTable(index, 1);
+  EXPECT_EQ(table("d"), nullptr);
+  EXPECT_EQ(d->refCount, 1);
 }
 
 TEST_F(SdTableTest, HeaderItemSectionsFollowTheNewTableName) {
