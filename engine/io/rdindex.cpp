@@ -87,7 +87,7 @@ unsigned long long bigEndian(const unsigned char* p, int n) {
 bool enterEntry(const char* text, long long n, const char* name) {
   char* copy = NNEW(char, n + 1);
   if (!copy) return false;
-  std::memcpy(copy, text, static_cast<size_t>(n));
+  if (n > 0) std::memcpy(copy, text, static_cast<size_t>(n));
   copy[n] = 0;
   long long lines = 0;
   for (long long i = 0; i < n; i++)

@@ -150,8 +150,13 @@ int rdTableMol_propIndex(const char* header, S_TBMOLRD* r) {
   int k = 1;
   for (; k < r->columns && r->names[k] && r->names[k][0]; k++)
     if (strcasecmp(r->names[k], name.c_str()) == 0) return k;
-  if (!(r->names[k] = msncpy(name.c_str(), -1))) return 0;
-  r->columns = k + 1;
+  // The first empty slot takes the name: a column after an item without a
+  // name, or the next one.
+  char* copy = msncpy(name.c_str(), -1);
+  if (!copy) return 0;
+  std::free(r->names[k]);
+  r->names[k] = copy;
+  if (r->columns < k + 1) r->columns = k + 1;
   if (r->columns == r->allocated && !rmTableMol_extend(r))
     return wrer("[3811] Could not add more properties in string %d", r->line), 0;
   return k;
