@@ -111,7 +111,8 @@ protected:
 TEST_F(SdTableTest, RealFilesGiveOneRowPerRecordWithTheirItems) {
   for (const char* path : {kBzr, kNciProps})
     ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing: scripts/setup installs it with rdkit-data";
-  run((std::string("read table \"") + kBzr + "\" name=\"bzr\"\n").c_str());
+  // The table is named after the file.
+  run((std::string("read table \"") + kBzr + "\"\n").c_str());
   EXPECT_EQ(shape("bzr"), "163: mol:P ACTIVITY:R") << reported;
   std::string activity = cells("bzr", "ACTIVITY");
   EXPECT_EQ(activity.substr(0, 9), "6.87|7.7|");
