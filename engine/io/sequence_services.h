@@ -7,5 +7,10 @@
 // form, kind 'F' and class 8 (an unknown key) for every key until the
 // sequence-site tables are built.
 char trSwissTo1(const char* key, int* classNumber);
+// The sequence readers an index entry hands its text to (rdSequence of a
+// format code, rd_swiss): "[2796] not supported in this configuration"
+// and 0 until the sequence files are built.
+int rdSequence(int format);
+int rd_swiss();
 
 #endif

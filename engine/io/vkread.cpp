@@ -32,6 +32,8 @@
 #include "engine/io/rdprosite.h"
 #include "engine/io/rdsegment.h"
 #include "engine/io/vkgamess.h"
+#include "engine/io/rdindex.h"  // vkRdShowEntry
+#include "engine/io/rdsdtable.h"  // rdTableMol
 #include "engine/objects/pairread.h"  // vkReadPairDist
 #include "tables/rdtablecsv.h"
 #include "engine/objects/pipes.h"
@@ -218,8 +220,13 @@ int molecule(const S_READCTX&) { return rdMol3D(geopst(cm_name)); }
 
 // read mol: the starred-section files with heavy; tables and the other
 // molecule files are later readers'.
-int mol(const S_READCTX&) {
-  if (!fncmop(cm_table) && gecmop(cm_heavy)) return rdStrangeMol(geopst(cm_name));
+int sdTable(const char* file, bool withDelete, bool mute);
+
+// With table the table-of-chemicals road of read table mol; with heavy the
+// starred-section reader.
+int mol(const S_READCTX& c) {
+  if (gecmop(cm_table)) return sdTable(gecmst("def"), true, c.muteGiven);
+  if (gecmop(cm_heavy)) return rdStrangeMol(geopst(cm_name));
   return notSupported();
 }
 
@@ -292,9 +299,22 @@ bool endsWith(const char* text, const char* suffix) {
   return n >= m && strcasecmp(text + n - m, suffix) == 0;
 }
 
+// The SD road of read table: flags of exact, unique, index and display,
+// with delete only after mol.
+int sdTable(const char* file, bool withDelete, bool mute) {
+  unsigned long long flags = gecmo_(cm_exact) | gecmo_(cm_unique) | gecmo_(cm_index) | gecmo_(cm_display);
+  if (withDelete) flags |= gecmo_(cm_delete);
+  if (mute) flags |= 0x40000;
+  const char* name = geopst(cm_name);
+  const S_CMWD* w = geopar(cm_column, WD_SARRAYCONST);
+  const S_VASTAY* columns = w ? static_cast<const S_VASTAY*>(w->value) : nullptr;
+  return rdTableMol(file, name, false, flags, nullptr, columns);
+}
+
 int table(const S_READCTX& c) {
-  if (gecmop(cm_html) || gecmop(cm_mol) || gecmop(cm_mol2) || gecmop(cm_mmcif))
-    return notSupported();
+  if (gecmop(cm_html) || gecmop(cm_mmcif)) return notSupported();
+  if (gecmop(cm_mol)) return sdTable(gecmst("def"), true, c.muteGiven);
+  if (gecmop(cm_mol2)) return notSupported();
   const char* separator = geopst(cm_separator);
   const char* comment = gecmopst(cm_comment, "#");
   int skip = geopii1(cm_underline, 0);
@@ -309,7 +329,7 @@ int table(const S_READCTX& c) {
   else if (!separator && (endsWith(file, ".csv") || endsWith(file, ".csv.gz"))) sep = ',';
   else if (!separator && (endsWith(file, ".tsv") || endsWith(file, ".tsv.gz"))) sep = '\t';
   else if (!separator && (endsWith(file, ".sdf") || endsWith(file, ".mol") || endsWith(file, ".sdf.gz")))
-    return notSupported();
+    return sdTable(file, false, c.muteGiven);
   // The all-file reader takes its name= itself.
   if (!sep) return rdAll(file, gecmo_(cm_system) | RDALL_TABLE);
   const char* name = geopst(cm_name);
@@ -369,9 +389,10 @@ int readKind(S_VALO* info) {
     if (first->next->type == WD_COMMAND) swapKeywords(first, first->next);
   }
   if (n_cmar(WD_TABLECONST) > 0) {
-    gecmar(WD_TABLECONST);
-    gecmar(WD_COMMAND);
-    return notSupported();
+    unsigned int bit = 0;
+    S_VATB* t = gecmtb(&bit);
+    S_CMWD* kind = gecmar(WD_COMMAND);
+    return vkRdShowEntry(t, bit, kind ? static_cast<int>(kind->code) : cm_unknown);
   }
   S_CMWD* w = gecmar(-1);
   if (w->type == WD_COMMAND) {

@@ -7,9 +7,8 @@
 struct S_IXHD;
 
 // ---- indexed files and indexed databases
-// Releases the index header that a table owns. Nothing makes index headers
-// before the index reader lands, so a table never owns one; a null header
-// is ignored.
+// Releases the index header that a table owns (malloc'd, with its
+// file-name array of nFiles malloc'd names); a null header is ignored.
 void freeIndexHeader(S_IXHD* header);
 
 // ---- chemistry in the shell
