@@ -15,26 +15,10 @@
 
 #include "chem/model/elements.h"
 #include "tests/chem/peerformulas.h"
+#include "tests/chem/model/consolepath.h"
 #include "tests/engine/testshell.h"
 
 namespace formula_console_test {
-
-// The console: the build's own, or the first "vkb" above the test program.
-std::string consolePath() {
-#ifdef VKB_CONSOLE
-  return VKB_CONSOLE;
-#else
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "";
-  std::string path(exe, size_t(n));
-  for (int up = 0; up < 5; ++up) {
-    path = path.substr(0, path.find_last_of('/'));
-    if (access((path + "/vkb").c_str(), X_OK) == 0) return path + "/vkb";
-  }
-  return "";
-#endif
-}
 
 struct Group {
   int code;  // element code of the symbol; 0 for "X"
@@ -118,36 +102,12 @@ TEST(FormulaOrder, GroupsAreCheckedInTheirOrder) {
 class FormulaConsole : public testshell::ShellTest {};
 
 TEST_F(FormulaConsole, ElementCountsOfThePeerInThisOrder) {
-  std::string console = consolePath();
-  if (console.empty() || access(console.c_str(), X_OK) != 0) {
-#ifdef VKB_CONSOLE
-    FAIL() << "the console is missing: " << console;
-#else
-    GTEST_SKIP() << "the console is not built beside the test programs";
-#endif
-  }
-  ASSERT_EQ(0, access("/usr/bin/python3", X_OK)) << "python3 is missing: install python3";
+  std::string console = peerformulas::requireConsole();
+  if (console.empty()) GTEST_SKIP() << "the console is not built beside the test programs";
   for (const peerformulas::Set& set : peerformulas::sets) {
     SCOPED_TRACE(set.path);
-    ASSERT_EQ(0, access(set.path, R_OK)) << set.path << " is missing: install rdkit-data";
-    std::string errors;
-    std::string peer = testshell::runIn(home,
-                                        "/usr/bin/python3 '" + peerformulas::scriptPath(__FILE__) +
-                                            "' '" + set.path + "' " + set.options,
-                                        &errors);
-    ASSERT_EQ("", errors) << "install python3-rdkit";
-    std::vector<peerformulas::Molecule> molecules;
-    std::istringstream lines(peer);
-    std::string line;
-    while (std::getline(lines, line)) molecules.push_back(peerformulas::parseLine(line));
-    ASSERT_FALSE(molecules.empty());
-    std::string script;
-    for (const peerformulas::Molecule& m : molecules)
-      script += "test filter \"MolFormula('" + m.smiles + "')\"\n";
-    std::string path = home + "/formulas.vek";
-    testshell::writeFile(path, script);
-    std::istringstream printed(testshell::runIn(home, "'" + console + "' '" + path + "'", &errors));
-    EXPECT_EQ("", errors);
+    std::vector<peerformulas::Molecule> molecules = peerformulas::peerMolecules(home, set, __FILE__);
+    std::istringstream printed(peerformulas::consoleAnswers(home, console, "MolFormula", molecules));
     for (const peerformulas::Molecule& m : molecules) {
       std::string ours;
       ASSERT_TRUE(std::getline(printed, ours)) << "the output ends before " << m.smiles;

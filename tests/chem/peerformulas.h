@@ -7,10 +7,17 @@
 #ifndef VKB_TESTS_CHEM_PEERFORMULAS_H
 #define VKB_TESTS_CHEM_PEERFORMULAS_H
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "tests/chem/model/consolepath.h"
+#include "tests/engine/testshell.h"
 
 namespace peerformulas {
 
@@ -134,6 +141,51 @@ inline int knownDifference(const std::string& smiles) {
   for (const Known& k : knownDifferences)
     if (smiles == k.smiles) return k.hydrogens;
   return 0;
+}
+
+// The console the test runs: present, or the test fails (VKB_CONSOLE given)
+// or is skipped; empty when it cannot run.
+inline std::string requireConsole() {
+  std::string console = chemConsolePath();
+  if (!console.empty() && access(console.c_str(), X_OK) == 0) return console;
+#ifdef VKB_CONSOLE
+  ADD_FAILURE() << "the console is missing: " << console;
+#endif
+  return "";
+}
+
+// The peer's molecules of a set, printed by the script under python3-rdkit
+// in the folder home; a failure to run it fails the calling test.
+inline std::vector<Molecule> peerMolecules(const std::string& home, const Set& set,
+                                           const char* testFile) {
+  std::vector<Molecule> molecules;
+  EXPECT_EQ(0, access("/usr/bin/python3", X_OK)) << "python3 is missing: install python3";
+  EXPECT_EQ(0, access(set.path, R_OK)) << set.path << " is missing: install rdkit-data";
+  std::string errors;
+  std::string peer = testshell::runIn(
+      home, "/usr/bin/python3 '" + scriptPath(testFile) + "' '" + set.path + "' " + set.options,
+      &errors);
+  EXPECT_EQ("", errors) << "install python3-rdkit";
+  std::istringstream lines(peer);
+  std::string line;
+  while (std::getline(lines, line)) molecules.push_back(parseLine(line));
+  EXPECT_FALSE(molecules.empty()) << set.path;
+  return molecules;
+}
+
+// What the console prints for function('SMILES') of each molecule, run as
+// one script in home.
+inline std::string consoleAnswers(const std::string& home, const std::string& console,
+                                  const char* function, const std::vector<Molecule>& molecules) {
+  std::string script;
+  for (const Molecule& m : molecules)
+    script += std::string("test filter \"") + function + "('" + m.smiles + "')\"\n";
+  std::string path = home + "/answers.vek";
+  testshell::writeFile(path, script);
+  std::string errors;
+  std::string printed = testshell::runIn(home, "'" + console + "' '" + path + "'", &errors);
+  EXPECT_EQ("", errors);
+  return printed;
 }
 
 }  // namespace peerformulas

@@ -14,26 +14,10 @@
 #include "chem/model/chemdata.h"
 #include "chem/model/textentry.h"
 #include "tests/chem/chemfixture.h"
+#include "tests/chem/model/consolepath.h"
 #include "tests/engine/testshell.h"
 
 namespace smiles_console_test {
-
-// The console: the build's own, or the first "vkb" above the test program.
-std::string consolePath() {
-#ifdef VKB_CONSOLE
-  return VKB_CONSOLE;
-#else
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "";
-  std::string path(exe, size_t(n));
-  for (int up = 0; up < 5; ++up) {
-    path = path.substr(0, path.find_last_of('/'));
-    if (access((path + "/vkb").c_str(), X_OK) == 0) return path + "/vkb";
-  }
-  return "";
-#endif
-}
 
 // The text of c written from another atom order: the atoms renumbered by a
 // random permutation, written without uniqueness, hydrogen counts given.
@@ -80,7 +64,7 @@ std::vector<std::string> readColumn(const Set& set) {
 class SmilesConsole : public testshell::ShellTest {};
 
 TEST_F(SmilesConsole, KeywordsAndUniqueTextUnderRenumbering) {
-  std::string console = consolePath();
+  std::string console = chemConsolePath();
   if (console.empty() || access(console.c_str(), X_OK) != 0) {
 #ifdef VKB_CONSOLE
     FAIL() << "the console is missing: " << console;

@@ -151,7 +151,9 @@ TEST(ChemPacket, QueriesKeepTheirAttributes) {
       EXPECT_EQ(a.type, b.type);
       EXPECT_EQ(a.topology, b.topology);
       EXPECT_EQ(0, std::memcmp(a.dist, b.dist, 12));
-      if (a.smAtts.size() > 1) EXPECT_EQ(a.smAtts.size(), b.smAtts.size());
+      if (a.smAtts.size() > 1) {
+        EXPECT_EQ(a.smAtts.size(), b.smAtts.size());
+      }
     }
     bool distance = false;
     for (int k = 0; k < c->nBonds(); ++k) distance = distance || c->bond(k).type == BT_DISTANCE;
@@ -352,7 +354,9 @@ TEST(ChemPacket, ValenceByteCarriesTheInvertedNoH) {
     // Header 15, massDiff, hyb, sybylType, flags 4, ring sizes 4, element, charge.
     const size_t maskAt = 15 + 3 + 8 + 4;
     EXPECT_EQ(uint8_t(p[maskAt]), t.mask) << t.valence << t.noH;
-    if (t.mask) EXPECT_EQ(uint8_t(p[maskAt + 1]), t.byte);
+    if (t.mask) {
+      EXPECT_EQ(uint8_t(p[maskAt + 1]), t.byte);
+    }
     Chemical b = readBack(p);
     EXPECT_EQ(b->atom(0).common.valence, t.valence);
     EXPECT_EQ(b->atom(0).common.noH, t.noH);
@@ -519,7 +523,9 @@ TEST(ChemPacket, PrefixesAreRefusedExceptAtSectionStarts) {
         EXPECT_EQ(used, int(n));
         EXPECT_TRUE(n == trailerAt || n < trailerAt) << n;
       }
-      if (n > trailerAt) EXPECT_EQ(used, 0) << n;
+      if (n > trailerAt) {
+        EXPECT_EQ(used, 0) << n;
+      }
     }
   }
   // The plain packet: no cut before the properties reads; the cut there

@@ -1,6 +1,5 @@
-// The console program for the structure model's console tests: the
-// build's own (VKB_CONSOLE), or the one beside the test programs' build
-// folder (build/tests/chem/model/ -> build/vkb).
+// The console program for the chemistry's console tests: the build's own
+// (VKB_CONSOLE), or the first "vkb" in a folder above the test program.
 #ifndef VKB_TESTS_CHEM_MODEL_CONSOLEPATH_H
 #define VKB_TESTS_CHEM_MODEL_CONSOLEPATH_H
 
@@ -16,8 +15,11 @@ inline std::string chemConsolePath() {
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n <= 0) return "";
   std::string path(exe, size_t(n));
-  for (int up = 0; up < 4; ++up) path = path.substr(0, path.find_last_of('/'));
-  return path + "/vkb";
+  for (int up = 0; up < 5; ++up) {
+    path = path.substr(0, path.find_last_of('/'));
+    if (access((path + "/vkb").c_str(), X_OK) == 0) return path + "/vkb";
+  }
+  return "";
 #endif
 }
 

@@ -44,37 +44,12 @@ TEST(MolWeightPrinting, SixSignificantDigits) {
 class MolWeightConsole : public testshell::ShellTest {};
 
 TEST_F(MolWeightConsole, EqualsThePeersFormulaMass) {
-  std::string console = chemConsolePath();
-  if (access(console.c_str(), X_OK) != 0) {
-#ifdef VKB_CONSOLE
-    FAIL() << "the console is missing: " << console;
-#else
-    GTEST_SKIP() << "the console is not built: " << console;
-#endif
-  }
-  ASSERT_EQ(0, access("/usr/bin/python3", X_OK)) << "python3 is missing: install python3";
+  std::string console = peerformulas::requireConsole();
+  if (console.empty()) GTEST_SKIP() << "the console is not built beside the test programs";
   for (const peerformulas::Set& set : peerformulas::sets) {
     SCOPED_TRACE(set.path);
-    ASSERT_EQ(0, access(set.path, R_OK)) << set.path << " is missing: install rdkit-data";
-    std::string errors;
-    std::string peer = testshell::runIn(home,
-                                        "/usr/bin/python3 '" + peerformulas::scriptPath(__FILE__) +
-                                            "' '" + set.path + "' " + set.options,
-                                        &errors);
-    ASSERT_EQ("", errors) << "install python3-rdkit";
-    std::vector<Molecule> molecules;
-    std::istringstream lines(peer);
-    std::string line;
-    while (std::getline(lines, line)) molecules.push_back(parseLine(line));
-    ASSERT_FALSE(molecules.empty());
-    std::string script;
-    for (const Molecule& m : molecules)
-      script += "test filter \"MolWeight('" + m.smiles + "')\"\n";
-    std::string path = home + "/weights.vek";
-    testshell::writeFile(path, script);
-    std::istringstream printed(
-        testshell::runIn(home, "'" + console + "' '" + path + "'", &errors));
-    EXPECT_EQ("", errors);
+    std::vector<Molecule> molecules = peerformulas::peerMolecules(home, set, __FILE__);
+    std::istringstream printed(peerformulas::consoleAnswers(home, console, "MolWeight", molecules));
     for (const Molecule& m : molecules) {
       double ours = -1;
       printed >> ours;
