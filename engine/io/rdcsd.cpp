@@ -41,15 +41,6 @@ namespace rdcsd {
 
 const double kDegree = 0.017453292519943;
 
-void warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void warn(const char* format, ...) {
-  if (!settingOn("l_warn")) return;
-  va_list args;
-  va_start(args, format);
-  wrwarnv(format, args);
-  va_end(args);
-}
-
 // Columns a..b (1-based) of a line, shorter where the line ends.
 std::string cols(const char* l, size_t n, size_t a, size_t b) {
   if (a > n) return "";
@@ -181,8 +172,8 @@ int header(Reader& rd, Entry* e) {
   e->symbol = cols(l2, n2, 64, 71);
   while (!e->symbol.empty() && e->symbol.back() == ' ') e->symbol.pop_back();
   if (!e->symbol.empty()) e->symbol[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(e->symbol[0])));
-  if (l[60] != '0') warn(" Warning> [399] CSD-reported unresolved ERROR in  \"%s\"\n", e->code.c_str());
-  if (!e->cell) warn(" Warning> [400] no cell info for  %s\n", e->code.c_str());
+  if (l[60] != '0') skelWarn(" Warning> [399] CSD-reported unresolved ERROR in  \"%s\"\n", e->code.c_str());
+  if (!e->cell) skelWarn(" Warning> [400] no cell info for  %s\n", e->code.c_str());
   return 1;
 }
 
@@ -285,7 +276,7 @@ int entry(Reader& rd) {
   if (header(rd, &e) < 0) return -1;
   size_t n = rd.lines.size();
   if (e.nat <= 0) {
-    warn(" Warning> [401] no coords for  %s ... Skipping...\n", e.code.c_str());
+    skelWarn(" Warning> [401] no coords for  %s ... Skipping...\n", e.code.c_str());
     for (rd.at += 2; rd.at < n && rd.lines[rd.at][0] != '#';) rd.at++;
     return 0;
   }
@@ -409,7 +400,7 @@ int rdCsd(const char* name) {
   S_VAII* out = static_cast<S_VAII*>(fnimnaValue("i_out", &type));
   if (out && type == WD_INTEGER) out->value = made;
   if (rd.journal.opened && rd.journal.found < made)
-    warn(" Warning> [402] the journal and DAT-files (%s and %s) seem not to be matching (%.1f%% names found)\n", jnl,
+    skelWarn(" Warning> [402] the journal and DAT-files (%s and %s) seem not to be matching (%.1f%% names found)\n", jnl,
          rd.file, 100.0 * rd.journal.found / made);
   sh->interruptRequest = 0;
   if (made == 1) return bclose(0, nullptr);

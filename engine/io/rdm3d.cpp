@@ -29,15 +29,6 @@
 
 namespace rdm3d {
 
-void warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void warn(const char* format, ...) {
-  if (!settingOn("l_warn")) return;
-  va_list args;
-  va_start(args, format);
-  wrwarnv(format, args);
-  va_end(args);
-}
-
 struct Reader {
   std::vector<char*> lines;
   const char* file = "";
@@ -134,7 +125,7 @@ int readAtoms(Reader& rd, S_READSKEL& s, int declared) {
     }
   }
   if (got < declared) {
-    warn(" Warning> [414] ATOM count mismatch in object  a_%s. (%d, less than declared in HEADER=%d)\n",
+    skelWarn(" Warning> [414] ATOM count mismatch in object  a_%s. (%d, less than declared in HEADER=%d)\n",
          s.ob->name, got, declared);
     if (got) s.atoms[got - 1].next = nullptr;
     else s.re->firstAtom = s.re->labelAtom = nullptr;
@@ -164,7 +155,7 @@ int readBonds(Reader& rd, S_READSKEL& s, int declared) {
     if (lo != hi) skelAddBond(&s, lo - 1, hi - 1, bondCode(type));
   }
   if (got < declared)
-    warn(" Warning> [416] BOND count mismatch in object  a_%s. (%d, less than declared in HEADER=%d)\n", s.ob->name,
+    skelWarn(" Warning> [416] BOND count mismatch in object  a_%s. (%d, less than declared in HEADER=%d)\n", s.ob->name,
          got, declared);
   else if (rd.at < rd.lines.size())
     rd.at++;
@@ -202,7 +193,7 @@ int record(Reader& rd, const char* given) {
   int got = readAtoms(rd, s, nat);
   if (got < 0) return 0;
   if (got < nat) {
-    warn(" Warning> [415] auto-assigning missing bonds in object a_%s. (in MOL3D-file %s) ...\n", s.ob->name,
+    skelWarn(" Warning> [415] auto-assigning missing bonds in object a_%s. (in MOL3D-file %s) ...\n", s.ob->name,
          rd.file);
     if (!mkboli(s.ob, 0, nullptr)) return 0;
   } else if (!readBonds(rd, s, nbo)) {
@@ -229,7 +220,7 @@ int rdMol3D(const char* name) {
     if (!rdm3d::record(rd, name)) return bclose(0, nullptr), 0;
     records++;
   }
-  if (!records) rdm3d::warn(" Warning> [417] file  %s  doesn't seem to contain M3D-formatted data%s\n", rd.file, "");
+  if (!records) skelWarn(" Warning> [417] file  %s  doesn't seem to contain M3D-formatted data%s\n", rd.file, "");
   bclose(0, nullptr);
   return 1;
 }

@@ -39,15 +39,6 @@ const char* const kMaybe = " (maybe it is not a MOL2-, but a MOL-file)";
 const double kDegree = 0.017453292;
 const int kOutSlot = 4, kOut2Slot = 5;  // as_out, as2_out
 
-void warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void warn(const char* format, ...) {
-  if (!settingOn("l_warn")) return;
-  va_list args;
-  va_start(args, format);
-  wrwarnv(format, args);
-  va_end(args);
-}
-
 struct Reader {
   std::vector<char*> lines;
   const char* file = "";
@@ -126,7 +117,7 @@ int readAtoms(Reader& rd, S_READSKEL& s, bool charges, bool* renamed) {
     }
     S_AT* a = &s.atoms[got];
     if (std::strlen(name) > 4) {
-      warn(" Warning> [4093] truncating mol2 atom name %s to 4 letters (and selecting in as2_out)\n", name);
+      skelWarn(" Warning> [4093] truncating mol2 atom name %s to 4 letters (and selecting in as2_out)\n", name);
       name[4] = 0;
       a->selMask |= 1u << kOut2Slot;
       *renamed = true;
@@ -148,7 +139,7 @@ int readAtoms(Reader& rd, S_READSKEL& s, bool charges, bool* renamed) {
         if (e.size() == 2 && !name[1]) name[2] = 0;
         std::memcpy(name, e.data(), e.size());
       }
-      warn("Warning> [4091] mol2 atom name changed to %s to match atom type. Atom selected in as_out\n", name);
+      skelWarn("Warning> [4091] mol2 atom name changed to %s to match atom type. Atom selected in as_out\n", name);
       a->selMask |= 1u << kOutSlot;
       *renamed = true;
     }
@@ -167,7 +158,7 @@ int readAtoms(Reader& rd, S_READSKEL& s, bool charges, bool* renamed) {
   }
   rd.at = i;
   if (got < s.nat) {
-    warn(" Warning> [410] ATOM count mismatch in object  a_%s. (%d, less than declared in HEADER=%d)\n",
+    skelWarn(" Warning> [410] ATOM count mismatch in object  a_%s. (%d, less than declared in HEADER=%d)\n",
            s.ob->name, got, s.nat);
     if (got) s.atoms[got - 1].next = nullptr;
     else s.re->firstAtom = s.re->labelAtom = nullptr;
@@ -211,7 +202,7 @@ int readBonds(Reader& rd, S_READSKEL& s, int atoms) {
   }
   rd.at = i;
   if (got < s.nbo)
-    warn(" Warning> [412] BOND count mismatch in object  a_%s. (%d, less than declared in HEADER=%d)\n",
+    skelWarn(" Warning> [412] BOND count mismatch in object  a_%s. (%d, less than declared in HEADER=%d)\n",
            s.ob->name, got, s.nbo);
   return 1;
 }
@@ -235,7 +226,7 @@ int molecule(Reader& rd, const char* given, unsigned long long flags, bool simpl
   while (!obName.empty() && std::isspace(static_cast<unsigned char>(obName[0]))) obName.erase(0, 1);
   if (obName.empty()) {
     obName = sh->fina.base && *sh->fina.base ? sh->fina.base : "mol2";
-    warn(" Warning> [408] no compound name provided, using file name (%s) instead\n", obName.c_str());
+    skelWarn(" Warning> [408] no compound name provided, using file name (%s) instead\n", obName.c_str());
   }
   obName = makeVekName(obName.c_str(), 64, MKNAME_VALID | MKNAME_OBJECT);
   std::string title;
@@ -269,7 +260,7 @@ int molecule(Reader& rd, const char* given, unsigned long long flags, bool simpl
   if (atoms < 0) return 0;
   while (rd.at < rd.lines.size() && !(rd.header(rd.at) && std::strstr(rd.lines[rd.at], "bond"))) rd.at++;
   if (rd.at >= rd.lines.size()) {
-    warn(" Warning> [411] auto-assigning missing bonds in object a_%s. (in MOL2-file %s) ...\n", s.ob->name,
+    skelWarn(" Warning> [411] auto-assigning missing bonds in object a_%s. (in MOL2-file %s) ...\n", s.ob->name,
            rd.file);
     if (!mkboli(s.ob, 0, nullptr)) return 0;
   } else {
@@ -325,7 +316,7 @@ int crysin(Reader& rd, S_OB* ob) {
       at = end + 1;
     }
     if (n > static_cast<int>(settings.size())) {
-      warn(" Warning> [407] unknown setting %d of the group #%d (%s)\n", setting, number, entry.c_str());
+      skelWarn(" Warning> [407] unknown setting %d of the group #%d (%s)\n", setting, number, entry.c_str());
       n = 1;
     }
     name = settings[n - 1];
@@ -334,11 +325,11 @@ int crysin(Reader& rd, S_OB* ob) {
     char b[40];
     std::snprintf(b, sizeof b, "ISPG %d/%d", number, setting);
     name = b;
-    warn(" Warning> [407] unknown setting %d of the group #%d\n", setting, number);
+    skelWarn(" Warning> [407] unknown setting %d of the group #%d\n", setting, number);
   }
   std::snprintf(sy->group, sizeof sy->group, "%s", name.c_str());
   sy->number = fnSymGroup(sy->group, 1);
-  if (!sy->number) warn(" Warning> [3927] group not found %s\n", sy->group);
+  if (!sy->number) skelWarn(" Warning> [3927] group not found %s\n", sy->group);
   sy->valid = true;
   if (z == 0) z = 1;
   sy->z = z;

@@ -5,6 +5,7 @@
 #include "engine/io/rdobjskel.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -297,4 +298,12 @@ void endReadObject(S_OB_* ob, bool simple, bool aromatic, const char* file) {
   else
     wrou(" Info> object  a_%-9s (%-12s; %d molecule%s with %d atoms) loaded from  %s\n", shown.c_str(),
          ob->origName, molecules, molecules == 1 ? "" : "s", atoms, source.c_str());
+}
+
+void skelWarn(const char* format, ...) {
+  if (!settingOn("l_warn")) return;
+  va_list args;
+  va_start(args, format);
+  wrwarnv(format, args);
+  va_end(args);
 }

@@ -45,5 +45,7 @@ int splitMolecules(S_OB_* object, unsigned long long flags);
 // aromatisation (aromatic), residue types, renumbering, the object made
 // current and the l_info line naming file (none when file is null).
 void endReadObject(S_OB_* object, bool simple, bool aromatic, const char* file);
+// A reader's warning, printed only while l_warn is on.
+void skelWarn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 #endif

@@ -31,15 +31,6 @@
 
 namespace rdstarred {
 
-void warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void warn(const char* format, ...) {
-  if (!settingOn("l_warn")) return;
-  va_list args;
-  va_start(args, format);
-  wrwarnv(format, args);
-  va_end(args);
-}
-
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
 // Word n (1-based) of a line: its start, and whether a blank follows it;
@@ -138,7 +129,7 @@ int fill(const std::vector<char*>& lines, const Sections& sc, S_READSKEL& s, con
     const char* l = lines[k];
     int line = static_cast<int>(k + 1);
     if (filled >= s.nat) return *bad = true, wrer("[3504] too many atoms in line %d of file %s", line, file);
-    if (leading(l) != filled + 1) warn(" Warning> [405] atom weirdly numbered in line %d\n %s\n", line, l);
+    if (leading(l) != filled + 1) skelWarn(" Warning> [405] atom weirdly numbered in line %d\n %s\n", line, l);
     S_AT* a = &s.atoms[filled++];
     if (!atomLine(l, line, file, a)) return *bad = true, 0;
     if (bug) {
@@ -151,7 +142,7 @@ int fill(const std::vector<char*>& lines, const Sections& sc, S_READSKEL& s, con
   for (size_t k = sc.bondFirst; k < sc.bondEnd; k++) {
     const char* l = lines[k];
     int line = static_cast<int>(k + 1);
-    if (leading(l) != ++bonds) warn(" Warning> [406] bond weirdly numbered in line %d\n %s\n", line, l);
+    if (leading(l) != ++bonds) skelWarn(" Warning> [406] bond weirdly numbered in line %d\n %s\n", line, l);
     long long a = leading(l, 3), b = leading(l, 4);
     if (a < 1 || a > s.nat)
       return wrer("[3505] out-of-range 1st atom number in bond descr. (line %d)\n %s\n", line, l);
@@ -182,8 +173,8 @@ int rdStrangeMol(const char* name) {
   long long nbo = sc.bondEnd > sc.bondFirst ? leading(lines[sc.bondEnd - 1]) : 0;
   long long atomLines = static_cast<long long>(sc.atomEnd - sc.atomFirst);
   long long bondLines = static_cast<long long>(sc.bondEnd - sc.bondFirst);
-  if (atomLines != nat) warn(" Warning> [403] atoms oddly numbered\n");
-  if (bondLines != nbo) warn(" Warning> [404] bonds oddly numbered\n");
+  if (atomLines != nat) skelWarn(" Warning> [403] atoms oddly numbered\n");
+  if (bondLines != nbo) skelWarn(" Warning> [404] bonds oddly numbered\n");
   if (settingOn("l_bug"))
     wrou(" nat=%d, nbo=%d [lines %d:%d,%d:%d]\n", static_cast<int>(nat), static_cast<int>(nbo),
          static_cast<int>(sc.atomFirst + 1), static_cast<int>(sc.atomEnd), static_cast<int>(sc.bondFirst + 1),
