@@ -87,7 +87,8 @@ VKB_FUZZ_SEEDS(out) {
     c->atom(0).text = "atom text";
     c->atom(0).mapNum = 3;
     c->atom(0).partialCharge = 0.5f;
-    out.add("query" + std::to_string(k++), bytesOf(c.asBinString(k % 2 == 0)));
+    bool compact = (k + 1) % 2 == 0;
+    out.add("query" + std::to_string(k++), bytesOf(c.asBinString(compact)));
   }
   for (int v = 0; v <= PACKET_VERSION; ++v) {
     packetfixture::LegacyOptions o;

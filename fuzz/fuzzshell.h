@@ -16,7 +16,9 @@
 
 #include "engine/shell/cmfile.h"
 #include "engine/shell/cmloop.h"
+#include "engine/shell/messages.h"  // bclose
 #include "engine/shell/vardelete.h"
+#include "engine/util/inbuffer.h"  // bstropen
 #include "engine/util/vkalloc.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
@@ -110,6 +112,19 @@ inline void emptyValueStores() {
   emptyStore(&sh->nIarrays, &sh->nSysIarrays, dtIarray);
   emptyStore(&sh->nRarrays, &sh->nSysRarrays, dtRarray);
   emptyStore(&sh->nMatrices, &sh->nSysMatrices, dtMatrix);
+}
+
+// Runs read with text as the current input, handed over as the section
+// name, so the common file opener gives the text instead of opening a file.
+template <class R>
+void readAsSection(const std::string& text, const char* name, R read) {
+  bclose(1ULL << 18, nullptr);
+  if (!bstropen(text.c_str())) abort();
+  sh->sectionMode = 1;
+  sh->sectionName = name;
+  read();
+  sh->sectionMode = 0;
+  sh->sectionName = nullptr;
 }
 
 }  // namespace vkbfuzz

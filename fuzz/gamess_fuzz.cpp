@@ -50,13 +50,7 @@ void read(const char* line, const std::string& text) {
   if (!azcmll()) abort();
   sh->command = sh->wordCount ? sh->wordPool : nullptr;
   gecmop(cm_gamess);
-  bclose(1ULL << 18, nullptr);
-  if (!bstropen(text.c_str())) abort();
-  sh->sectionMode = 1;
-  sh->sectionName = "fz";
-  rdGamess();
-  sh->sectionMode = 0;
-  sh->sectionName = nullptr;
+  vkbfuzz::readAsSection(text, "fz", [&] { rdGamess(); });
   sh->command = nullptr;
   sh->scratchTop = top;
   freeScratchChunks(chunks);

@@ -64,13 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setUp();
   std::string text(reinterpret_cast<const char*>(data), size);
   if (text.find('\0') != std::string::npos) return 0;  // sections hold no NULs
-  bclose(1ULL << 18, nullptr);
-  if (!bstropen(text.c_str())) abort();
-  sh->sectionMode = 1;
-  sh->sectionName = "fz";
-  rdProsite();
-  sh->sectionMode = 0;
-  sh->sectionName = nullptr;
+  vkbfuzz::readAsSection(text, "fz", [&] { rdProsite(); });
   check();
   dropArrays();
   return 0;

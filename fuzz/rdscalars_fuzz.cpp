@@ -137,13 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Reader& r = kReaders[data[0] % (sizeof kReaders / sizeof *kReaders)];
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   if (text.find('\0') != std::string::npos) return 0;  // sections hold no NULs
-  bclose(1ULL << 18, nullptr);
-  if (!bstropen(text.c_str())) abort();
-  sh->sectionMode = 1;
-  sh->sectionName = r.section;
-  r.read();
-  sh->sectionMode = 0;
-  sh->sectionName = nullptr;
+  vkbfuzz::readAsSection(text, r.section, [&] { r.read(); });
   if (sh->gbfibf) abort();
   checkRecords();
   deleteMade();

@@ -27,8 +27,8 @@ const char* const kEdgeCases[] = {
     "CC.O>[Na+]>CCO",
     "C1CC>>C(",
     ">>",
-    "$RXN\n\n\n\n999999999  1\n$MOL\n\n\n\n 50 49  0  0  0  0  0  0  0  0999 V2000\n"
-    "    0.0000    0.0000    0.0000 C   0  0\n",
+    ("$RXN\n\n\n\n999999999  1\n$MOL\n\n\n\n 50 49  0  0  0  0  0  0  0  0999 V2000\n"
+     "    0.0000    0.0000    0.0000 C   0  0\n"),
     "$RXN\n\n$RXN\n\n  1  0\n",
     "$RXN\n\n\n\n  0  0\n$RXN\n\n\n\n  0  0\n$MOL\n",
     "$rxn\n\n\n\n -1 -1\n$mol\n\n\n\n  1  0\nM  END\n$MOL\n",

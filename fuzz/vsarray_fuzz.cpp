@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string dbPath = vkbfuzz::homeDir();
   index.dbPath = dbPath.c_str();
   S_TEXTDB db{nEntries, &index};
-  S_DBVIEW view{kind, f, &db};
+  S_DBVIEW view{kind, f, &db, 0, 0};
   S_VASTAY a{};
   a.size = -1;
   a.link = &view;

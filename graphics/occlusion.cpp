@@ -343,7 +343,7 @@ int ambientOcclusionAs(S_VAGROB* g, int flags, double depth, Layout forced) {
     }
   }
   if (colours != g->kr) {
-    const S_KRCD& solid = kr[g->krsolid < KR_SIZE ? g->krsolid : 0];
+    const S_KRCD& solid = kr[g->krsolid];  // a byte: always inside the table
     for (long long v = 0; v < nV; v++)
       colours[3 * v] = solid.r, colours[3 * v + 1] = solid.g, colours[3 * v + 2] = solid.b;
     g->kr = colours;
