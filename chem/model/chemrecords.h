@@ -27,6 +27,12 @@ enum : uint32_t {
   AT_MAPPED = 1u << 9,           // matcher: mapped in the current or an accepted mapping
   AT_FROM_QUERY = 1u << 10,      // matcher: copied from query atoms to their target atoms
   AT_CHARGE_GIVEN = 1u << 12,
+  // Topology levels of Chemical::asTopology: any atom of the same
+  // hybridisation, of the same substitution, the atom as it is, any atom.
+  AT_TOPO_HYB = 1u << 13,
+  AT_TOPO_SUBST = 1u << 14,
+  AT_TOPO_EXACT = 1u << 15,
+  AT_TOPO_ANY = 1u << 16,
   AT_ARO_DONOR = 1u << 17,
   AT_CHIR_S = 1u << 18,
   AT_CHIR_R = 1u << 19,
@@ -49,6 +55,11 @@ enum : uint32_t {
   BO_AVAILABLE = 1u << 5,        // matcher: may be matched
   BO_HALF_ORDER = 1u << 6,
   BO_TREE = 1u << 7,             // spanning-tree bond
+  BO_WAS_AROMATIC = 1u << 8,     // extraction: aromatic in the source chemical
+  BO_TOPO_ANY_CHAIN = 1u << 13,  // topology query: any bond, chain when not in a ring
+  BO_TOPO_AROMATIC = 1u << 14,   // topology query: aromatic bond
+  BO_TOPO_EXACT = 1u << 15,      // topology query: kept as it is
+  BO_TOPO_ANY = 1u << 16,        // topology query: any bond
   BO_DIR_UP = 1u << 9,           // SMILES "/"
   BO_NOT_CLOSURE = 1u << 10,
   BO_DIR_DOWN = 1u << 11,        // SMILES "\"
