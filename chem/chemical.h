@@ -48,6 +48,9 @@ public:
   Chemical makeCopy() const;
   // Makes the body private to this handle (copies it when shared).
   void detach();
+  // A topology query of the atoms marked with flag bits 13 to 16 (chem/model/
+  // selections.cpp); null for the null chemical.
+  Chemical asTopology() const;
 
   // The binary packet (chem/model/chempacket.h), coordinates left out with
   // noCoords; the null string for a chemical the packet cannot hold. A body

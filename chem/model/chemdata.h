@@ -29,6 +29,7 @@ struct RingsPattern;
 struct Ph4TypeDesc;
 struct S_SMILES_WALK;
 struct neighbour_t;
+class AtomChemEval;
 
 // A text placed in the drawing plane: a label, the reaction arrow or plus
 // sign, or a site (a label on a group of atoms).
@@ -222,16 +223,8 @@ public:
   WPoint apo_pos(const S_KIV_AT* a, double length);
 
   // ---- least forms of later families (chem/model/geometry_services.cpp) ----
-  // Marks markMask on the atom and every atom reachable from it through
-  // neighbours that carry a bit of allowMask (any when 0) or an apoMark and
-  // do not yet carry markMask; the number marked, 0 for equal masks.
-  int selectFromAtom(S_KIV_AT* a, unsigned allowMask, unsigned markMask);
   // Turns every wedge bond into a hash and every hash into a wedge.
   void invertStereoBonds();
-  // Substructure search of pattern in this chemical; non-zero when found,
-  // with the pairs of target and pattern atom indices (either may be null).
-  int match(uint32_t markBits, ChemicalData* pattern, unsigned options, NumVector<int>* target,
-            NumVector<int>* patternAtoms);
 
   // ---- least forms of later families (chem/model/depiction_services.cpp,
   // hydrogens_services.cpp, normalise_services.cpp, ph4type_services.cpp) ----
@@ -317,16 +310,55 @@ public:
   // Mirrors the substituents of a double-bond end across the double bond.
   bool flipCisTrans(S_KIV_AT* a);
 
-  // ---- selections (chem/model/selection_services.cpp until they are built) ----
-  // The chemical made of the atoms whose flags meet mask and the bonds
-  // between them; reprocess perceives it; keepProps copies the properties.
-  Chemical aselection(uint32_t mask, bool reprocess, bool keepProps, bool inPlace, int options);
-
-  // ---- matching (chem/model/elementcount_services.cpp until the matcher is built) ----
-  // Occurrences of pattern among the atoms of atoms (all when it has no
-  // storage); matched atoms get markBits; best (may be null) the best start.
-  int countFragment(ChemicalData* pattern, uint32_t markBits, int* best, const KivBitSet& atoms,
-                    bool exhaustive, unsigned flags);
+  // ---- selections, deletion and atom order (chem/model/selections.cpp) ----
+  // The atoms whose flags meet mask with the bonds between them (bondMask,
+  // when not 0, limits the bonds), every atom reference translated: a new
+  // body owned by the caller, or with inPlace this body. reperceive runs
+  // the perception again, else the source's is kept; keepProps copies the
+  // SD properties to a new body.
+  Chemical aselection(uint32_t mask, bool reperceive, bool keepProps, bool inPlace,
+                      unsigned bondMask);
+  // The atoms of the bonds that carry a bit of mask, with those bonds.
+  Chemical bselection(unsigned mask, bool reperceive, bool keepProps);
+  // bondBits on every bond whose two atoms meet atomMask, off elsewhere.
+  void asel2bsel(unsigned atomMask, unsigned bondBits);
+  // atomBits on both atoms of every bond meeting bondMask, off elsewhere.
+  void bsel2asel(unsigned bondMask, unsigned atomBits);
+  // Deletes the atoms that carry every bit of mask.
+  void delete_aselection(unsigned mask);
+  // Deletes the bonds meeting mask; removeAtoms also the atoms left without
+  // bonds (keepApo keeps those with an attachment mark). The bonds deleted.
+  int delete_bselection(unsigned mask, bool removeAtoms, bool keepApo);
+  // Deletes the bonds the pattern matches and the atoms left without bonds.
+  int delete_bselection(const Chemical& pattern);
+  // Deletes the atoms whose indices are set in atoms.
+  void deleteSelection(const KivBitSet& atoms);
+  // Marks markMask on the atom and every atom reachable from it through
+  // neighbours that carry a bit of allowMask (any when 0) or an apoMark and
+  // do not yet carry markMask; the number marked, 0 for equal masks.
+  int selectFromAtom(S_KIV_AT* a, unsigned allowMask, unsigned markMask);
+  // Depth-first walk from the atom, at most maxDepth - depth bonds deep:
+  // marks markMask, appends the atoms in visiting order to out (may be
+  // null); with matrix (width x width bond pointers) and bondMask only
+  // through bonds meeting bondMask. The atoms visited.
+  int DFS(int width, S_KIV_AT* a, unsigned allowMask, unsigned markMask,
+          GVector<S_KIV_AT*>* out, S_BO** matrix, unsigned bondMask, int depth, int maxDepth);
+  // mask on the atoms for which the evaluator's expression is true (add
+  // keeps it on the others); clear_atms takes it off those atoms.
+  void set_atms(unsigned mask, AtomChemEval* eval, bool add);
+  void clear_atms(unsigned mask, AtomChemEval* eval);
+  // The atoms the SMILES or SMARTS text matches (marked stays on them).
+  KivBitSet selstr2bitset(const KivString& text);
+  // The linker marked with mask becomes distance bonds between its
+  // attachment atoms; false, with nothing changed, below two of them.
+  bool aselection2distanceBonds(unsigned mask);
+  // order[i] is the new index of atom i (a permutation, else nothing).
+  void setNewAtomOrder(const GVector<int>* order);
+  // Heavy atoms first in their order, then the hydrogens last to first.
+  void reorderExplicitHydrogens();
+  // Atoms in ascending canonical rank.
+  void setUniqueAtomOrder();
+  void randomizeAtomOrder();
 
   // ---- SMILES writer (chem/smileswriter.cpp) ----
   // The text of the chemical (start -1: every fragment) by the output
@@ -449,6 +481,28 @@ public:
   // False when there were more assignments than limit and the list was cut.
   bool enumerateEnantiomers(GVector<Chemical>& out, int limit = kMaxStereoisomers);
   static constexpr int kMaxStereoisomers = 4096;
+
+  // ---- substructure match (chem/matcher.cpp) ----
+  // Substructure search of pattern in this chemical by the match flags
+  // (chem/matcher.h): the number of matches (0 or 1 unless counting all);
+  // on exactly one, the target and pattern atoms in search order (either
+  // output may be null). matchFromAtom fixes pattern atom 0 on startAtom
+  // (-1: none).
+  int match(uint32_t markBits, ChemicalData* pattern, unsigned options, NumVector<int>* target,
+            NumVector<int>* patternAtoms);
+  int matchFromAtom(int startAtom, uint32_t markBits, ChemicalData* pattern, unsigned options,
+                    NumVector<int>* target, NumVector<int>* patternAtoms);
+
+  // ---- fragment counts and salts (chem/saltremoval.cpp) ----
+  // Occurrences of pattern among the atoms of atoms (all when it has no
+  // storage); matched atoms get markBits; best (may be null) the best start.
+  int countFragment(ChemicalData* pattern, uint32_t markBits, int* best, const KivBitSet& atoms,
+                    bool exhaustive, unsigned flags);
+  // Removes the fragments that match an entry of the dictionary with as
+  // many atoms (with an empty dictionary every fragment but the largest);
+  // the largest stays when all are salts. matched (may be null) gets the
+  // entries' indices. True when atoms were removed.
+  bool removeSalts(const GVector<Chemical>& dictionary, NumVector<int>* matched);
 };
 
 // Corrects a delocalised carboxylate or acid to one C=O and one C-O.

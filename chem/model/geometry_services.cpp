@@ -1,32 +1,7 @@
 // Least forms of what the depiction geometry and the sketch texts need of
-// later families, until those are built: the branch walk of the selections
-// (replaced by the selections family), the wedge exchange (replaced by the
-// wedge-bond family) and the substructure match (replaced by the matcher).
+// later families, until those are built: the wedge exchange (replaced by
+// the wedge-bond family).
 #include "chem/model/chemdata.h"
-
-// Replaced by the selections family. Walks with an explicit stack, so a
-// long chain does not deepen the call stack; the atoms marked are the same
-// as those of a recursive walk.
-int ChemicalData::selectFromAtom(S_KIV_AT* a, unsigned allowMask, unsigned markMask) {
-  if (allowMask == markMask || !a) return 0;
-  GVector<S_KIV_AT*> stack;
-  a->flags |= markMask;
-  stack.append(a);
-  int marked = 1;
-  while (!stack.isEmpty()) {
-    S_KIV_AT* at = stack.removeLast();
-    if (!at->nbr) continue;
-    for (int k = 0; k < at->nNbr && at->nbr[k]; ++k) {
-      S_KIV_AT* n = at->nbr[k];
-      if (n->flags & markMask) continue;
-      if (allowMask && !(n->flags & allowMask) && n->apoMark == 0) continue;
-      n->flags |= markMask;
-      ++marked;
-      stack.append(n);
-    }
-  }
-  return marked;
-}
 
 // Replaced by the wedge-bond family.
 void ChemicalData::invertStereoBonds() {
@@ -37,7 +12,3 @@ void ChemicalData::invertStereoBonds() {
   }
 }
 
-// Replaced by the substructure matcher: finds nothing until it is built.
-int ChemicalData::match(uint32_t, ChemicalData*, unsigned, NumVector<int>*, NumVector<int>*) {
-  return 0;
-}
