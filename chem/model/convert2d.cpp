@@ -24,8 +24,7 @@ void ChemicalData::convertTo2D(bool normalise, bool) {
   nice_form(0, nullptr);
   if (labelled != 0) {
     if (!isMesoForm()) flags |= CH_CHIRAL;
-    // [Wedges drawn for the labelled centres (autoAssignChiralBonds2D) go
-    // here once the wedge family is built.]
+    autoAssignChiralBonds2D(false);
     if (from3D) autoAssignChirality(nullptr, nullptr, 0, 0);
   }
   updateSites();

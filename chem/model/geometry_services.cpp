@@ -1,7 +1,6 @@
-// Least forms of what the depiction geometry and the sketch texts need of
-// later families, until those are built: the branch walk of the selections
-// (replaced by the selections family) and the wedge exchange (replaced by
-// the wedge-bond family).
+// The least form of what the depiction geometry and the sketch texts need
+// of a later family, until it is built: the branch walk of the selections
+// (replaced by the selections family).
 #include "chem/model/chemdata.h"
 
 // Replaced by the selections family. Walks with an explicit stack, so a
@@ -27,13 +26,3 @@ int ChemicalData::selectFromAtom(S_KIV_AT* a, unsigned allowMask, unsigned markM
   }
   return marked;
 }
-
-// Replaced by the wedge-bond family.
-void ChemicalData::invertStereoBonds() {
-  for (int k = 0; k < nBonds(); ++k) {
-    S_BO& b = bond(k);
-    if (b.stereo == BS_WEDGE) b.stereo = BS_HASH;
-    else if (b.stereo == BS_HASH) b.stereo = BS_WEDGE;
-  }
-}
-
