@@ -87,8 +87,11 @@ int ChemicalData::autoAssignChiralBonds2D(bool addHydrogens) {
     // A fused-ring centre with three neighbours may have every bond taken
     // by the wedges of its ring neighbours: a hydrogen gives it a free one.
     for (int i = 0; i < n; ++i) {
-      const S_KIV_AT& a = atom(i);
+      S_KIV_AT& a = atom(i);
       if (!(a.flags & kLabels) || a.nNbr != 3 || !fused(a)) continue;
+      // A hydrogen count given in brackets loses the one that now stands
+      // as an atom, or the centre would count two.
+      if (a.hStored > 0) a.hStored = uint8_t(a.hStored - 1);
       S_KIV_AT h;
       h.common.element = EL_H;
       int index = nAtoms();
