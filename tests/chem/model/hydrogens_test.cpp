@@ -256,11 +256,11 @@ TEST(ConvertExp2ImpHyd, HydrogensBecomeQueryCounts) {
   struct Case {
     const char* text;
     int atomsAfter;
-    int centre;    // atom whose query count is checked
-    int hCount;    // its common.hCount (count + 1)
+    int centre;  // index after the conversion of the atom checked
+    int hCount;  // its common.hCount (count + 1)
   } cases[] = {
-      {"[H]C([H])O", 2, 1, 3},
-      {"[H]N(C)C", 3, 1, 2},
+      {"[H]C([H])O", 2, 0, 3},
+      {"[H]N(C)C", 3, 0, 2},
       // The hydrogen of a centre marked in the SMILES text stays.
       {"[H][C@](F)(Cl)Br", 5, 1, 0},
       {"CO", 2, 0, 0},
@@ -269,9 +269,9 @@ TEST(ConvertExp2ImpHyd, HydrogensBecomeQueryCounts) {
     Chemical c = smiles(t.text);
     c->convertExp2ImpHyd();
     ASSERT_EQ(t.atomsAfter, c->nAtoms()) << t.text;
-    int centre = t.atomsAfter < 5 && t.text[0] == '[' ? t.centre - 1 : t.centre;
-    EXPECT_EQ(t.hCount, c->atom(centre).common.hCount) << t.text;
-    EXPECT_EQ(t.hCount > 0, bool(c->atom(centre).common.hAtLeast)) << t.text;
+    EXPECT_EQ(t.hCount, c->atom(t.centre).common.hCount) << t.text;
+    EXPECT_EQ(t.hCount > 0, bool(c->atom(t.centre).common.hAtLeast)) << t.text;
+    for (int i = 0; i < c->nAtoms(); ++i) EXPECT_FALSE(c->atom(i).flags & AT_VISITED) << t.text;
   }
 }
 

@@ -155,6 +155,25 @@ TEST(AutoAssignChiralBonds2D, NothingOutsideTwoDimensions) {
   }
 }
 
+TEST(AutoAssignChiralBonds2D, TwoDimensionalConversionDrawsTheWedges) {
+  const char* texts[] = {"F[C@H](Cl)Br", "[H][C@@](F)(Cl)CC", "C[C@H](O)[C@@H](C)N"};
+  for (const char* text : texts) {
+    Chemical c = smiles(text);
+    c->convertTo2D(false, false);
+    std::vector<uint32_t> before = labels(c.data(), c->nAtoms());
+    ASSERT_TRUE(anyDefined(before)) << text;
+    EXPECT_GT(wedgeBonds(c.data()), 0) << text;
+    // Perceived again (the removal of hydrogens leaves that to the
+    // caller), the labels come from the wedges alone.
+    for (int i = 0; i < c->nAtoms(); ++i) {
+      c->atom(i).smilesChirality = 0;
+      c->atom(i).flags &= ~kLabels;
+    }
+    c->processChemical_new(true);
+    EXPECT_EQ(before, labels(c.data(), c->nAtoms())) << text;
+  }
+}
+
 TEST(SetStereo, OneWedgeShowingTheRequestedLabel) {
   struct Case {
     int requested;  // E_ATEO, 0: the label
