@@ -1,6 +1,7 @@
 // Conversion of a chemical to a 2D depiction: convertTo2D replaces the
-// coordinates in place (hydrogens removed unless kept, a new layout, wedges for the labelled centres), as2D
-// gives a converted copy and leaves the source alone.
+// coordinates in place (hydrogens removed unless kept, a new layout,
+// wedges for the labelled centres), as2D gives a converted copy and leaves
+// the source alone.
 #include "chem/model/chemdata.h"
 
 void ChemicalData::convertTo2D(bool normalise, bool) {
