@@ -72,6 +72,10 @@ public:
   bool fromMol(const KivString& text, KivStringVector* messages);
   // The unique SMILES; the null string for an empty chemical.
   KivString usmiles() const;
+  // The SMILES text (flags of ChemicalData::smiles) of a private copy
+  // without salts and explicit hydrogens; empty for a null chemical
+  // (chem/model/hydrogens.cpp).
+  KivString uniqueKeySmiles(unsigned flags) const;
   // Deep copies of the list's chemicals with atoms merged into target (a
   // null target gets a body), each placed spacing to the right of what is
   // there and centred on it vertically; spacing 0 merges them in place

@@ -222,20 +222,12 @@ public:
   WPoint findDirFor(const S_KIV_AT* a);
   WPoint apo_pos(const S_KIV_AT* a, double length);
 
-  // ---- least forms of later families (chem/model/geometry_services.cpp) ----
-  // Turns every wedge bond into a hash and every hash into a wedge.
-  void invertStereoBonds();
-
   // ---- least forms of later families (chem/model/depiction_services.cpp,
-  // hydrogens_services.cpp, normalise_services.cpp, ph4type_services.cpp) ----
+  // normalise_services.cpp, ph4type_services.cpp) ----
   // Lays out the atoms (mask 0: all) in 2D; templates null: the global ones.
   void nice_form(unsigned mask, GVector<RingsPattern>* templates);
   // Whether the 2D point lies inside the polygon of ring r.
   bool is_inside_ring(int r, double x, double y) const;
-  // Removes explicit hydrogens (those a labelled centre needs stay unless
-  // dropStereo; metals stay unless dropMetals): this body when nothing is
-  // removed or inPlace, else a new body owned by the caller.
-  ChemicalData* removeHydrogens(bool dropStereo, bool inPlace, bool dropMetals, int* removed);
   // Rewrites delocalised charged groups into one valence-bond form.
   void replaceAfterVek();
   // The default pharmacophore point types (chem/model/ph4types.h), built once.
@@ -503,6 +495,46 @@ public:
   // the largest stays when all are salts. matched (may be null) gets the
   // entries' indices. True when atoms were removed.
   bool removeSalts(const GVector<Chemical>& dictionary, NumVector<int>* matched);
+
+  // ---- hydrogens (chem/model/hydrogens.cpp) ----
+  // For each atom meeting mask (0: all), its implicit hydrogens (only one
+  // with onePerAtom) as atoms at the origin in its fragment; 0.
+  int buildHydrogens(unsigned mask, bool onePerAtom);
+  // a's implicit hydrogens as atoms placed by standard bond lengths and
+  // angles; the number added. rebuild: connectivity afterwards.
+  int makeHydrogens(S_KIV_AT* a, bool rebuild);
+  // The same for every atom, then perception; the number added.
+  int makeHydrogens();
+  // Removes explicit hydrogens (those a labelled centre needs stay unless
+  // dropStereo, those in rings always; metals stay unless dropMetals) and
+  // redraws wedges: this body when nothing is removed or inPlace, else a
+  // new body owned by the caller. removed (may be null) gets the count.
+  ChemicalData* removeHydrogens(bool dropStereo, bool inPlace, bool dropMetals, int* removed);
+  // Removes hydrogens in place (metals kept); the number removed.
+  int dtHydrogens(bool dropStereo);
+  // Deletes every hydrogen atom; the wedges redrawn when a centre is
+  // labelled (their count), else the number deleted.
+  int deleteHydrogensSimple();
+  // Explicit hydrogens become query hydrogen counts of their neighbours,
+  // in place; those a labelled or SMILES-marked centre needs stay.
+  int convertExp2ImpHyd();
+
+  // ---- wedge bonds (chem/model/wedges.cpp, chem/model/wedges.h) ----
+  // The first bond joining a and b; reversed (may be null) tells whether it
+  // runs from b to a. Null when none.
+  S_BO* findBond(const S_KIV_AT* a, const S_KIV_AT* b, bool* reversed);
+  // Wedges and hashes for the labelled centres of a 2D chemical (fused
+  // centres with three neighbours get a hydrogen first with addHydrogens);
+  // the number of bonds given a stereo value.
+  int autoAssignChiralBonds2D(bool addHydrogens);
+  // One wedge or hash on a's carrier bond showing requested (E_ATEO; 0:
+  // its label); the bond, its value and whether it was reversed go to the
+  // outputs (any may be null). False when a cannot take one.
+  bool setStereo(S_KIV_AT* a, int requested, int* bondIndex, int* stereo, bool* swapped);
+  // A labelled centre of a 2D chemical whose wedge cannot fix its label.
+  bool hasBad2DChiralCenters(bool unused);
+  // Turns every wedge bond into a hash and every hash into a wedge.
+  void invertStereoBonds();
 };
 
 // Corrects a delocalised carboxylate or acid to one C=O and one C-O.

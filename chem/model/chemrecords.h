@@ -11,6 +11,7 @@
 
 #include "base/gvector.h"
 #include "base/kivstring.h"
+#include "base/wgeometry.h"
 
 class ChemicalData;
 
@@ -229,6 +230,10 @@ struct S_KIV_AT {
   int nbrType(int k) const { return k < 16 ? int((nbrBondTypes >> (4 * k)) & 15) : 0; }
   int nbrFlags(int k) const { return k < 8 ? int((nbrBondFlags >> (4 * k)) & 15) : 0; }
   int ringSize(int k) const { return int((ringSizes >> (8 * k)) & 255); }
+  // The unit vector opposite to the sum of the vectors to the non-hydrogen
+  // neighbours, in which the hydrogens point (chem/model/hydrogens.cpp);
+  // unnormalised when the sum vanishes.
+  WPoint hVector() const;
   // b is among the first nNbr neighbours (chem/model/cipranks.cpp).
   bool isConnectedTo(const S_KIV_AT* b) const;
 

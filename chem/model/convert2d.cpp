@@ -1,6 +1,7 @@
 // Conversion of a chemical to a 2D depiction: convertTo2D replaces the
-// coordinates in place (hydrogens removed unless kept, a new layout), as2D
-// gives a converted copy and leaves the source alone.
+// coordinates in place (hydrogens removed unless kept, a new layout,
+// wedges for the labelled centres), as2D gives a converted copy and leaves
+// the source alone.
 #include "chem/model/chemdata.h"
 
 void ChemicalData::convertTo2D(bool normalise, bool) {
@@ -24,8 +25,7 @@ void ChemicalData::convertTo2D(bool normalise, bool) {
   nice_form(0, nullptr);
   if (labelled != 0) {
     if (!isMesoForm()) flags |= CH_CHIRAL;
-    // [Wedges drawn for the labelled centres (autoAssignChiralBonds2D) go
-    // here once the wedge family is built.]
+    autoAssignChiralBonds2D(false);
     if (from3D) autoAssignChirality(nullptr, nullptr, 0, 0);
   }
   updateSites();
