@@ -68,11 +68,13 @@ TEST(MakeHydrogens, PlacedAtTheElementsLengthAndAngle) {
     for (int k = n; k < c->nAtoms(); ++k) {
       EXPECT_EQ(EL_H, c->atom(k).element());
       EXPECT_NEAR(t.length, dist(centre, c->atom(k)), 1e-3) << t.text;
-      if (t.toNeighbour >= 0)
+      if (t.toNeighbour >= 0) {
         EXPECT_NEAR(t.toNeighbour, angle(c->atom(k), centre, c->atom(t.centre - 1)), 0.1) << t.text;
+      }
     }
-    if (t.between >= 0)
+    if (t.between >= 0) {
       EXPECT_NEAR(t.between, angle(c->atom(n), centre, c->atom(n + 1)), 0.2) << t.text;
+    }
     if (t.toNeighbour < 0 && t.between < 0) {
       // Opposite the sum of the neighbour directions, along -y here.
       EXPECT_NEAR(-t.length, c->atom(n).y - centre.y, 1e-3) << t.text;
