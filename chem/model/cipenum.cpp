@@ -161,9 +161,9 @@ bool ChemicalData::enumerateEnantiomers(GVector<Chemical>& out, int limit) {
       S_KIV_AT& a = d.atom(centres[size_t(j)]);
       a.flags = (a.flags & ~both) | (digit[size_t(j)] ? AT_CHIR_S : AT_CHIR_R);
     }
-    // [2D copies get wedges for their labels (autoAssignChiralBonds2D)
-    // here once the wedge family is built; until then the labels are set
-    // again after the perception, which reads them from the wedges.]
+    // A drawing gets wedges for its labels, which the perception reads
+    // back; chemicals without a drawing get their labels set again after it.
+    if (d.dim() == 2) d.autoAssignChiralBonds2D(false);
     d.processChemical_new(true);
     for (int j = 0; j < c; ++j) {
       S_KIV_AT& a = d.atom(centres[size_t(j)]);

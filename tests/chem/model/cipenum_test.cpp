@@ -239,6 +239,14 @@ TEST(CipEnum, StereoisomersOfADrawing) {
     EXPECT_EQ(order[size_t(k)], centreLabels(out[k], centres)) << k;
     EXPECT_EQ(2, out[k]->dim()) << k;
     EXPECT_TRUE(out[k]->flags & CH_CHIRAL) << k;
+    // Each drawing carries wedges that give its labels when read again.
+    int wedges = 0;
+    for (int b = 0; b < out[k]->nBonds(); ++b)
+      if (out[k]->bond(b).stereo == BS_WEDGE || out[k]->bond(b).stereo == BS_HASH) ++wedges;
+    EXPECT_GE(wedges, 2) << k;
+    Chemical again = out[k].makeCopy();
+    again->autoAssignChirality(nullptr, nullptr, 0, 0);
+    EXPECT_EQ(order[size_t(k)], centreLabels(again, centres)) << k;
   }
 }
 
