@@ -355,9 +355,15 @@ int rdTableMol(const char* file, const char* name, bool inMemory, unsigned long 
     E_MKNAME o = MKNAME_VALID | ((flags & kDelete) ? 0ULL : static_cast<unsigned long long>(MKNAME_UNIQUE));
     table = makeVekName(stem.c_str(), -1, o);
   }
+  // The made name, not name itself: without name= the table is named
+  // after the file as on the SD road.
   if (endsWithRdf(ext.c_str()) || endsWithRdf(source.c_str())) {
-    S_VATB* t = reactiontable_from_rdfile(sh->gbfibf, sh->gbfiln, name);
-    return bclose(t ? 0 : kError, nullptr);
+    S_VATB* t = reactiontable_from_rdfile(sh->gbfibf, sh->gbfiln, table.c_str());
+    const char* shown = file ? file : source.c_str();
+    if (!t) return bclose(kError, "can not read reactions from '%s'", shown);
+    if (settingOn("l_info") && !mute)
+      wrou(" Info> %d reactions read from '%s' into '%s'\n", t->nRow, shown, t->name);
+    return bclose(0, nullptr);
   }
   int ok = tableOfText(sh->gbfibf, sh->gbfiln, table.c_str(), flags, rowNumbers, columns);
   return bclose(ok ? 0 : kError, nullptr);

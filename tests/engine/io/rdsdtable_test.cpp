@@ -233,7 +233,7 @@ TEST_F(SdTableTest, InputsThatMakeNoTable) {
   const testscript::Script scripts[] = {
       {"read table \"empty.sdf\"\n", "", "[3800] unrecognized sdf/mol file format"},
       {"read table \"noend.sdf\"\n", "", "[3800] unrecognized sdf/mol file format"},
-      {"read table mol \"r.RDF\"\n", "", "[2796] not supported in this configuration"},
+      {"read table mol \"r.RDF\"\n", "", "can not read reactions from 'r.RDF'"},
       {"read table \"missing.sdf\"\n", "", "not found"},
   };
   file("empty.sdf", "");
