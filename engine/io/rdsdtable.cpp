@@ -39,10 +39,13 @@ bool startsWith(const char* line, const char* s) { return std::strncmp(line, s, 
 
 bool isBreak(char c) { return c == '\n' || c == '\r' || c == 0; }
 
-// Where the line at p ends (its break or the text's end).
+// Where the line at p ends (its break or the text's end). The text has a
+// NUL at n, and the NULs written into it end lines as breaks do, so the
+// library's span search stops at the right place.
 long long lineEnd(const char* text, long long n, long long p) {
-  while (p < n && !isBreak(text[p])) p++;
-  return p;
+  if (p >= n) return n;
+  long long e = p + static_cast<long long>(std::strcspn(text + p, "\r\n"));
+  return e < n ? e : n;
 }
 
 // The start of the line after the break at p.

@@ -168,6 +168,8 @@ TEST_F(SdTableTest, RecordsItemsAndKindsMakeTheColumns) {
       {"chemicals of the molfile part", mwName, "", "3: mol:P MW:R NAME:S", "mol", "#2|#3|#1"},
       {"CR LF line ends", crlf(mwName), "", "3: mol:P MW:R NAME:S", "MW", "16|30|44.1"},
       {"lone CR line ends", cr(mwName), "", "3: mol:P MW:R NAME:S", "NAME", "methane|ethane|propane gas"},
+      {"lone CR line ends in the molfile part", cr(mwName), "", "3: mol:P MW:R NAME:S", "mol", "#2|#3|#1"},
+      {"CR LF line ends in the molfile part", crlf(mwName), "", "3: mol:P MW:R NAME:S", "mol", "#2|#3|#1"},
       {"items without M  END", record("a", 1, {{"X", "7"}}, "$$$$", false) + record("b", 1, {{"X", "8"}}),
        "", "2: mol:P X:I", "X", "7|8"},
       {"names in any case, first spelling kept", record("a", 1, {{"Mw", "1"}}) + record("b", 1, {{"MW", "2"}}),
