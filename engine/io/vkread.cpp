@@ -268,7 +268,6 @@ struct S_READKIND {
   int (*read)(const S_READCTX&);
 };
 
-
 // Tables of reactions (RXN or RD files) and of SMILES lines.
 int reaction(const S_READCTX&) {
   unsigned long long flags = gecmo_(cm_exact) | gecmo_(cm_unique) | gecmo_(cm_index);
@@ -299,7 +298,7 @@ const S_READKIND kKinds[] = {
     {cm_matrix, matrix},           {cm_mol, mol},                {cm_mol2, mol2}      ,
     {cm_molecule, molecule},       {cm_movie, movie},            {cm_object, object},     
     {cm_pdb, pdb},                 {cm_profile, profile},        {cm_prosite, prosite},
-    {cm_rarray, rarray},           {cm_reaction, reaction},     {cm_real, real},
+    {cm_rarray, rarray},           {cm_reaction, reaction},      {cm_real, real},
     {cm_sarray, sarray},           {cm_segment, segment},        {cm_sequence, unsupported},
     {cm_stack, unsupported},       {cm_string, wholeText},       {cm_table, table},
     {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, unsupported},
