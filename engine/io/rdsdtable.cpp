@@ -39,10 +39,13 @@ bool startsWith(const char* line, const char* s) { return std::strncmp(line, s, 
 
 bool isBreak(char c) { return c == '\n' || c == '\r' || c == 0; }
 
-// Where the line at p ends (its break or the text's end).
+// Where the line at p ends (its break or the text's end). The text has a
+// NUL at n, and the NULs written into it end lines as breaks do, so the
+// library's span search stops at the right place.
 long long lineEnd(const char* text, long long n, long long p) {
-  while (p < n && !isBreak(text[p])) p++;
-  return p;
+  if (p >= n) return n;
+  long long e = p + static_cast<long long>(std::strcspn(text + p, "\r\n"));
+  return e < n ? e : n;
 }
 
 // The start of the line after the break at p.
@@ -355,9 +358,15 @@ int rdTableMol(const char* file, const char* name, bool inMemory, unsigned long 
     E_MKNAME o = MKNAME_VALID | ((flags & kDelete) ? 0ULL : static_cast<unsigned long long>(MKNAME_UNIQUE));
     table = makeVekName(stem.c_str(), -1, o);
   }
+  // The made name, not name itself: without name= the table is named
+  // after the file as on the SD road.
   if (endsWithRdf(ext.c_str()) || endsWithRdf(source.c_str())) {
-    S_VATB* t = reactiontable_from_rdfile(sh->gbfibf, sh->gbfiln, name);
-    return bclose(t ? 0 : kError, nullptr);
+    S_VATB* t = reactiontable_from_rdfile(sh->gbfibf, sh->gbfiln, table.c_str());
+    const char* shown = file ? file : source.c_str();
+    if (!t) return bclose(kError, "can not read reactions from '%s'", shown);
+    if (settingOn("l_info") && !mute)
+      wrou(" Info> %d reactions read from '%s' into '%s'\n", t->nRow, shown, t->name);
+    return bclose(0, nullptr);
   }
   int ok = tableOfText(sh->gbfibf, sh->gbfiln, table.c_str(), flags, rowNumbers, columns);
   return bclose(ok ? 0 : kError, nullptr);

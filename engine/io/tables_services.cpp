@@ -68,14 +68,33 @@ const char* cell(char*** cells, int col, int row) {
   return s ? s : "";
 }
 
-// Column 0's molfile texts as chemicals (an unreadable one empty).
+// The lines of a NUL-ended text, split at "\n", "\r\n" and a lone "\r" as
+// the SD scan splits them, in one walk over the text.
+void molfileLines(const char* text, KivStringVector& lines) {
+  lines.clear();
+  for (const char* p = text;;) {
+    size_t n = std::strcspn(p, "\r\n");
+    lines.append(KivString(p, static_cast<int>(n)));
+    p += n;
+    if (!*p) break;
+    p += p[0] == '\r' && p[1] == '\n' ? 2 : 1;
+    if (!*p) break;
+  }
+}
+
+// Column 0's molfile texts as chemicals (an unreadable one empty). The
+// lines go to the Molfile reader's line machine directly: the text is not
+// copied and searched for line ends again.
 std::vector<Chemical> chemicals(char*** cells, int rows) {
   std::vector<Chemical> out(static_cast<size_t>(rows));
+  KivStringVector lines;
   for (int i = 0; i < rows; i++) {
     const char* text = cells[0][i];
     if (!text || !*text) continue;
-    Chemical c;
-    if (String2Chemical(KivString(text), c, nullptr) || !c.isNull()) out[static_cast<size_t>(i)] = c;
+    molfileLines(text, lines);
+    GVector<Chemical> read;
+    StringVector2ChemVector(lines, read, nullptr);
+    if (read.size() > 0 && !read[0].isNull()) out[static_cast<size_t>(i)] = read[0];
   }
   return out;
 }

@@ -33,6 +33,7 @@
 #include "engine/io/rdsegment.h"
 #include "engine/io/vkgamess.h"
 #include "engine/io/rdindex.h"  // vkRdShowEntry
+#include "engine/io/rdrxntable.h"  // rdTableReaction, rdTableSmiles
 #include "engine/io/rdsdtable.h"  // rdTableMol
 #include "engine/objects/pairread.h"  // vkReadPairDist
 #include "tables/rdtablecsv.h"
@@ -267,6 +268,21 @@ struct S_READKIND {
   int (*read)(const S_READCTX&);
 };
 
+// Tables of reactions (RXN or RD files) and of SMILES lines.
+int reaction(const S_READCTX&) {
+  unsigned long long flags = gecmo_(cm_exact) | gecmo_(cm_unique) | gecmo_(cm_index);
+  const char* name = geopst(cm_name);
+  return rdTableReaction(gecmst("def"), name, 0, flags);
+}
+
+int smiles(const S_READCTX&) {
+  const char* separator = gecmopst(cm_separator, " ");
+  unsigned long long flags = gecmo_(cm_keep) | gecmo_(cm_exact) | gecmo_(cm_unique) | gecmo_(cm_index) |
+                             gecmo_(cm_header);
+  const char* name = geopst(cm_name);
+  return rdTableSmiles(gecmst("def"), name, 0, flags, separator ? separator : " ");
+}
+
 int table(const S_READCTX& c);  // below
 // Every kind of the command's vocabulary; the unix kind is handled apart
 // (it needs its word).
@@ -282,12 +298,12 @@ const S_READKIND kKinds[] = {
     {cm_matrix, matrix},           {cm_mol, mol},                {cm_mol2, mol2}      ,
     {cm_molecule, molecule},       {cm_movie, movie},            {cm_object, object},     
     {cm_pdb, pdb},                 {cm_profile, profile},        {cm_prosite, prosite},
-    {cm_rarray, rarray},           {cm_reaction, unsupported},   {cm_real, real},
+    {cm_rarray, rarray},           {cm_reaction, reaction},      {cm_real, real},
     {cm_sarray, sarray},           {cm_segment, segment},        {cm_sequence, unsupported},
     {cm_stack, unsupported},       {cm_string, wholeText},       {cm_table, table},
     {cm_texture, unsupported},     {cm_trajectory, trajectory},  {cm_variable, unsupported},
     {cm_view, view},               {cm_vrestraint, vrestraint},  {cm_all, allFile},
-    {cm_mmcif, mmcif},             {cm_pmf, potentials},         {cm_smiles, unsupported},
+    {cm_mmcif, mmcif},             {cm_pmf, potentials},         {cm_smiles, smiles},
     {cm_xml, xml},                 {cm_logical, logical},
 };
 

@@ -168,6 +168,8 @@ TEST_F(SdTableTest, RecordsItemsAndKindsMakeTheColumns) {
       {"chemicals of the molfile part", mwName, "", "3: mol:P MW:R NAME:S", "mol", "#2|#3|#1"},
       {"CR LF line ends", crlf(mwName), "", "3: mol:P MW:R NAME:S", "MW", "16|30|44.1"},
       {"lone CR line ends", cr(mwName), "", "3: mol:P MW:R NAME:S", "NAME", "methane|ethane|propane gas"},
+      {"lone CR line ends in the molfile part", cr(mwName), "", "3: mol:P MW:R NAME:S", "mol", "#2|#3|#1"},
+      {"CR LF line ends in the molfile part", crlf(mwName), "", "3: mol:P MW:R NAME:S", "mol", "#2|#3|#1"},
       {"items without M  END", record("a", 1, {{"X", "7"}}, "$$$$", false) + record("b", 1, {{"X", "8"}}),
        "", "2: mol:P X:I", "X", "7|8"},
       {"names in any case, first spelling kept", record("a", 1, {{"Mw", "1"}}) + record("b", 1, {{"MW", "2"}}),
@@ -233,7 +235,7 @@ TEST_F(SdTableTest, InputsThatMakeNoTable) {
   const testscript::Script scripts[] = {
       {"read table \"empty.sdf\"\n", "", "[3800] unrecognized sdf/mol file format"},
       {"read table \"noend.sdf\"\n", "", "[3800] unrecognized sdf/mol file format"},
-      {"read table mol \"r.RDF\"\n", "", "[2796] not supported in this configuration"},
+      {"read table mol \"r.RDF\"\n", "", "can not read reactions from 'r.RDF'"},
       {"read table \"missing.sdf\"\n", "", "not found"},
   };
   file("empty.sdf", "");

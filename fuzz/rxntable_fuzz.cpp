@@ -1,0 +1,103 @@
+// Fuzz harness of the table readers of RD, RXN and SMILES file texts, as
+// read reaction, read smiles and read table mol hand them the whole file:
+// the first byte picks the reader (and for SMILES the separator and the
+// header flag), the rest is the text. A table made must have columns of its
+// row count with every text cell set and reaction cells of reactions; every
+// table is deleted again. Seeds are RD and RXN texts written by our
+// writers and the lines of bzr.smi (rdkit-data) when it is installed.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chem/chemical.h"
+#include "chem/model/molwriter.h"
+#include "engine/io/chemshell_services.h"
+#include "engine/shell/vardelete.h"
+#include "fuzz/fuzzseeds.h"
+#include "fuzz/fuzzshell.h"
+#include "fuzz/tablecheck.h"
+#include "tables/pitem.h"
+
+// The host's error channel: the engine's messages are noise here.
+int winErrorMessagePopup(const char*, va_list) { return 1; }
+
+namespace {
+
+void setUp() { vkbfuzz::startQuietShell(); }
+
+const char* const kSeparators[] = {" ", ",", "\t+", "[;,]", "\"", ""};
+const int kSeparatorCount = sizeof kSeparators / sizeof kSeparators[0];
+
+std::string text(const KivString& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
+
+std::string molBlock(const char* smiles) {
+  Chemical c(KivString(smiles), nullptr);
+  return text(chemAsString(c.data(), MOL_HEADER, nullptr));
+}
+
+std::string rxnBlock(const char* smiles) {
+  Reaction r;
+  if (!r.fromSmiles(KivString(smiles), nullptr, false)) return std::string();
+  return text(r.asString());
+}
+
+// Every reaction column's cells are reactions.
+void checkReactions(const S_VATB* t) {
+  for (int k = 0; k < t->nCol; k++) {
+    if (t->tbty[k] != WD_PARRAYCONST) continue;
+    const S_VAPTAY* p = static_cast<const S_VAPTAY*>(t->tb[k]);
+    if (p->itemKind != PT_REACTION) continue;
+    for (int i = 0; i < p->size; i++)
+      if (p->pt[i]) {
+        const Reaction* r = static_cast<const Reaction*>(p->pt[i]);
+        if (r->reactants.size() < 0 || r->products.size() < 0) abort();
+      }
+  }
+}
+
+}  // namespace
+
+VKB_FUZZ_SEEDS(out) {
+  setUp();
+  std::string rd = "$RDFILE 1\n$DATM 2026\n$MFMT\n" + molBlock("CCO") +
+                   "$DTYPE MW\n$DATUM 46.07\n$DTYPE NAME\n$DATUM ethanol +\nmore\n$MFMT\n" + molBlock("C") +
+                   "$DTYPE mw\n$DATUM 16\n$DTYPE mol\n$DATUM text\n";
+  out.add("rdmol", std::string(1, '\0') + rd);
+  out.add("rdrxn", std::string(1, '\0') + "$RFMT\n" + rxnBlock("CC.O>>CCO") + "$DTYPE YIELD\n$DATUM 85\n$RFMT\n" +
+                       rxnBlock("C=C>>CC"));
+  out.add("rxn", std::string(1, '\1') + rxnBlock("CC.O>>CCO") + rxnBlock("C=C>>CC"));
+  out.add("smiles", std::string(1, '\2') + "12 CCO 1.5\n13 C 2\n\"CC\" x\n");
+  out.add("smilesheader", std::string(1, '\x17') + "\"ID\",SMILES\n12,\"CCO\"\n\n13,C(,1\r\n");
+  std::string bzr = vkbfuzz::fileBytes("/usr/share/RDKit/Projects/DbCLI/testData/bzr.smi");
+  if (!bzr.empty()) out.add("bzr", std::string(1, '\2') + bzr);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > (1u << 20)) return 0;
+  setUp();
+  int pick = data[0];
+  // The readers get the bytes after the first with a NUL after them, as
+  // the opener leaves its buffer.
+  std::vector<char> bytes(data + 1, data + size);
+  bytes.push_back(0);
+  long long n = static_cast<long long>(size - 1);
+  S_VATB* t = nullptr;
+  switch (pick % 3) {
+    case 0: t = reactiontable_from_rdfile(bytes.data(), n, "fuzz"); break;
+    case 1: t = reactiontable_from_molfile(bytes.data(), n, "fuzz"); break;
+    default:
+      t = smiles_from_file(bytes.data(), n, "fuzz", kSeparators[(pick / 3) % kSeparatorCount],
+                           (pick / 3 / kSeparatorCount) & 1 ? 0x4000 : 0);
+      break;
+  }
+  if (t) {
+    if (t->nRow < 1) abort();
+    checkReactions(t);
+  }
+  vkbfuzz::checkTables();
+  vkbfuzz::emptyStore(&sh->nTables, &sh->nSysTables, [](int i) { dtTable(i, 1); });
+  return 0;
+}
