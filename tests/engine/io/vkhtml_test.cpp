@@ -250,7 +250,9 @@ TEST_F(PdbPageTest, RowsOfHeaderRecords) {
   for (const auto& c : cases) {
     std::string page = made(c.text + kAtom, 0);
     EXPECT_NE(page.find(c.want), std::string::npos) << c.text << "\nwant " << c.want << "\nin " << page;
-    if (!c.absent.empty()) EXPECT_EQ(page.find(c.absent), std::string::npos) << c.text << "\n" << page;
+    if (!c.absent.empty()) {
+      EXPECT_EQ(page.find(c.absent), std::string::npos) << c.text << "\n" << page;
+    }
   }
 }
 
