@@ -79,8 +79,9 @@ TEST(AutoAssignChiralBonds2D, WedgesReadBackToTheSameLabels) {
   const char* texts[] = {
       "F[C@H](Cl)Br", "F[C@@H](Cl)Br", "C[C@@H](N)C(=O)O", "C[C@H](O)[C@@H](C)N",
       "N[C@@H]1CCCC[C@H]1O", "[H][C@]12CCCC[C@@]1(C)CCC2", "C[C@]1(O)CCCC[C@@H]1N",
-      "O[C@@H]1C[C@H](N)[C@@H](C)C1", "C[C@@]12CC[C@H](O)C[C@@H]1CC[C@@H]1[C@@H]2CC[C@]2(C)"
-      "[C@H](O)CC[C@@H]12",
+      "O[C@@H]1C[C@H](N)[C@@H](C)C1",
+      ("C[C@@]12CC[C@H](O)C[C@@H]1CC[C@@H]1[C@@H]2CC[C@]2(C)"
+       "[C@H](O)CC[C@@H]12"),
   };
   for (const char* t : texts)
     for (bool addH : {false, true}) {

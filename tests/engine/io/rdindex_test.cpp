@@ -223,7 +223,9 @@ TEST_F(IndexTest, BrokenPlainTablesAndEntries) {
     command.replace(command.size() - 2, 1, name);
     run(command.c_str());
     EXPECT_NE(reported.find(c.reported), std::string::npos) << c.what << ": " << reported;
-    if (c.printed) EXPECT_NE(printed.find(c.printed), std::string::npos) << c.what << ": " << printed;
+    if (c.printed) {
+      EXPECT_NE(printed.find(c.printed), std::string::npos) << c.what << ": " << printed;
+    }
   }
   // No DIR, EXT or FI; an empty table; a data file that is not there; a
   // name past 254 characters.

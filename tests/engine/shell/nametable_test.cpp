@@ -268,8 +268,8 @@ TEST_F(NameTableTest, InsertingAtTheEndKeepsTheLastRunValid) {
   addVar(WD_INTEGER, "m");
   int z = addVar(WD_INTEGER, "zz");  // fnimshob gives nNames
   EXPECT_EQ(positionOf("zz"), 2);
-  EXPECT_EQ(sh->buckets['z'], 2);
-  EXPECT_EQ(sh->buckets['z' + 1], 3);
+  EXPECT_EQ(sh->buckets[int('z')], 2);
+  EXPECT_EQ(sh->buckets[int('z') + 1], 3);
   int index = -1;
   EXPECT_EQ(fnimna("zz", &index), WD_INTEGER);
   EXPECT_EQ(index, z);
@@ -358,7 +358,7 @@ TEST_F(NameTableTest, AppendModeAppendsAndSortRestoresOrder) {
     ASSERT_EQ(ieimshob(0, sh->vaii[index].name, WD_INTEGER, index), 1);
   }
   EXPECT_EQ(names(), (std::vector<std::string>{"m", "z", "b", "a"}));
-  EXPECT_EQ(sh->buckets['z'], 1);  // untouched while appending
+  EXPECT_EQ(sh->buckets[int('z')], 1);  // untouched while appending
   sh->appendMode = 0;
   EXPECT_EQ(soimshob(), 1);
   EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "m", "z"}));
