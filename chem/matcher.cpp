@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "chem/model/cipranks.h"
@@ -307,14 +308,13 @@ int alloc_mt_data(mt_data_t* m, int n) {
   m->scratchByte = 0;
   m->allocated = true;
   bool ok;
+  m->nbrStart = new (std::nothrow) int32_t[size_t(n) + 1];
+  ok = m->nbrStart != nullptr;
   if (n <= kMtDenseAtoms) {
     size_t nn = size_t(n) * size_t(n);
     m->adjacency = new (std::nothrow) uint8_t[2 * nn];
     m->bondPtrs = new (std::nothrow) S_BO*[nn];
-    ok = m->adjacency && m->bondPtrs;
-  } else {
-    m->nbrStart = new (std::nothrow) int32_t[size_t(n) + 1];
-    ok = m->nbrStart != nullptr;
+    ok = ok && m->adjacency && m->bondPtrs;
   }
   m->scratch = new (std::nothrow) uint8_t[n];
   m->codes = new (std::nothrow) int32_t[n];
@@ -392,8 +392,10 @@ void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
       types[ab] = types[ba] = b.type;
       m->bondPtrs[ab] = m->bondPtrs[ba] = &b;
     }
-  } else {
-    // Neighbour lists: each bond entered at both ends, in bond order.
+  }
+  {
+    // Neighbour lists: each bond entered at both ends, each atom's
+    // neighbours in ascending order (the order candidates are tried in).
     delete[] m->nbrAtom;
     delete[] m->nbrBond;
     int nb = c->nBonds();
@@ -423,6 +425,12 @@ void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
         m->nbrAtom[q] = b.atomA;
         m->nbrBond[q] = &b;
       }
+      for (int i = 0; i < n; ++i)
+        for (int32_t p = m->nbrStart[i] + 1; p < m->nbrStart[i + 1]; ++p)
+          for (int32_t r = p; r > m->nbrStart[i] && m->nbrAtom[r - 1] > m->nbrAtom[r]; --r) {
+            std::swap(m->nbrAtom[r - 1], m->nbrAtom[r]);
+            std::swap(m->nbrBond[r - 1], m->nbrBond[r]);
+          }
     }
   }
   makeveve(options, c, m->codes, 3, true);
@@ -543,9 +551,32 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       usedQ[q] = 1;
       const S_KIV_AT& qk = qa[q];
       int32_t qc = qk.element() == 0 ? 0 : qcode[q];
+      // Candidates in ascending order: the neighbours of the target atom
+      // of a bonded earlier depth when there is one (no other atom can
+      // pass the adjacency test), else every atom.
+      int anchor = -1;
+      if (k > 0 && mt_adjacency(qs, Y[k - 1], q, nullptr) == 1)
+        anchor = k - 1;
+      else
+        for (int j = 0; j < k && anchor < 0; ++j)
+          if (mt_adjacency(qs, Y[j], q, nullptr) == 1) anchor = j;
+      int32_t p = 0, pEnd = 0;
+      if (anchor >= 0 && ts->nbrAtom) {
+        p = ts->nbrStart[T[anchor]];
+        pEnd = ts->nbrStart[T[anchor] + 1];
+        while (p < pEnd && ts->nbrAtom[p] < T[k]) ++p;
+      } else {
+        anchor = -1;
+      }
       int found = -1;
-      for (int t = T[k]; t < nT; ++t) {
-        if (usedT[t]) continue;
+      for (int t = T[k];; ++t) {
+        if (anchor >= 0) {
+          if (p >= pEnd) break;
+          t = ts->nbrAtom[p++];
+        } else if (t >= nT) {
+          break;
+        }
+        if (t >= nT || usedT[t]) continue;
         if ((tcode[t] & qc) != qc) continue;
         if (ta[t].nNbr < qk.nNbr) continue;
         if (!atomTest(qk, ta[t], flags, query, target)) continue;
