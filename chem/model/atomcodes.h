@@ -95,6 +95,16 @@ void free_mt_data(mt_data_t* m);
 // storeAtomMapping(0), then each atom's environment word into codes; all
 // words 0 when options share a bit with 0x204000.
 void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool full);
+// A new search level on top of an allocated state (the search uses the
+// top one); 0 when five levels exist already or allocation fails.
+int push_mt_data(mt_data_t* m);
+// Frees the top level; 0 when there is none.
+int pop_mt_data(mt_data_t* m);
+// The search of query in target on the two prepared states; the number of
+// mappings accepted (the least form finds none).
+int chemMatch(unsigned flags, int nTarget, ChemicalData* target, int nQuery, ChemicalData* query,
+              mt_data_t* targetState, mt_data_t* queryState, bool countAll, uint32_t markBits,
+              int startTarget, int startQuery, ChemicalData* replacement, int onlyDepth);
 
 // ---- numeric routines (least forms in atomcodes_services.cpp until the
 // matrix library is built) ----

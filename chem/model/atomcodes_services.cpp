@@ -1,7 +1,8 @@
-// Least forms of later families: the match state's arrays and the per-atom
-// environment words of a prepared structure (replaced by the substructure
-// matcher), and the dense-matrix routines the graph potentials use (replaced
-// by the numeric matrix library): temporary matrices, the inverse
+// Least forms of later families: the match state's arrays and search
+// levels, the search itself (finds nothing) and the per-atom environment
+// words of a prepared structure (replaced by the substructure matcher),
+// and the dense-matrix routines the graph potentials use (replaced by the
+// numeric matrix library): temporary matrices, the inverse
 // (Gauss-Jordan with partial pivoting) and the matrix-vector product.
 #include <cmath>
 #include <cstdlib>
@@ -58,6 +59,36 @@ void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool
     else
       atom_fingerprint(options, c, i, &codes[i], depth, full);
   }
+}
+
+int push_mt_data(mt_data_t* m) {
+  if (!m || !m->allocated || m->depth > 4 || m->size <= 0) return 0;
+  uint16_t* map = new (std::nothrow) uint16_t[m->size];
+  uint8_t* used = new (std::nothrow) uint8_t[m->size];
+  if (!map || !used) {
+    delete[] map;
+    delete[] used;
+    return 0;
+  }
+  m->maps[m->depth] = map;
+  m->used[m->depth] = used;
+  ++m->depth;
+  return 1;
+}
+
+int pop_mt_data(mt_data_t* m) {
+  if (!m || m->depth <= 0) return 0;
+  --m->depth;
+  delete[] m->maps[m->depth];
+  delete[] m->used[m->depth];
+  m->maps[m->depth] = nullptr;
+  m->used[m->depth] = nullptr;
+  return 1;
+}
+
+int chemMatch(unsigned, int, ChemicalData*, int, ChemicalData*, mt_data_t*, mt_data_t*, bool,
+              uint32_t, int, int, ChemicalData*, int) {
+  return 0;
 }
 
 double** kiv_allocMtmp(int rows, int cols) {
