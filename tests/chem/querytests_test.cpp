@@ -86,9 +86,22 @@ TEST(QueryAtom, SmartsAtomsAgainstPerceivedTargets) {
       {"[2H]", "[2H]C[H]", {0}},
       {"[13C]", "C[13CH3]", {1}},
       {"[12C]", "C[13CH3]", {0}},
+      {"[X4]", "CC(C)(C)CCl", {-1}},       // X is the halogen: no count after it
+      {"[OX2H1]", "CO", {-1}},             // the suffixes have a fixed order
+      {"[R2]C", "C1CCC2CCCCC2C1", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},  // an R label
+      {"[C;R2]", "C1CCC2CCCCC2C1", {3, 8}},  // after the first entry: two rings
+      {"c", "C1=CC=CC=C1C=C", {0, 1, 2, 3, 4, 5}},
+      {"c", "C1=CC=CC=CC=C1", {}},         // a ring perception does not call aromatic
+      {"c", "C1=CCC=C1", {}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.expected, hits(smiles(c.query), smiles(c.target))) << c.query << " in " << c.target;
+  for (const Case& c : cases) {
+    Chemical q(KivString(c.query), nullptr);
+    if (q.isNull()) {
+      EXPECT_EQ(std::vector<int>{-1}, c.expected) << c.query << " is not read";
+      continue;
+    }
+    EXPECT_EQ(c.expected, hits(q, smiles(c.target))) << c.query << " in " << c.target;
+  }
 }
 
 // Carbon, hydrogen, deuterium, nitrogen, chlorine, iron, oxygen, aromatic
