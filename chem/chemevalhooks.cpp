@@ -29,7 +29,14 @@ void closeChemical(void* p) { delete static_cast<Chemical*>(p); }
 // One formula per fragment, in fragment order, joined by ".".
 KivString formula(const void* p) { return body(p) ? body(p)->formula(false, true) : KivString(""); }
 KivString noName(const void*) { return KivString(); }
-int noFragmentMatch(const void*, const KivVariant&) { return 0; }
+// Occurrences of the fragment (a chemical, or a SMILES or SMARTS text).
+int fragmentCount(const void* p, const KivVariant& fragment) {
+  ChemicalData* d = body(p);
+  if (!d) return 0;
+  Chemical pattern = fragment.toChemical();
+  if (pattern.isEmpty()) return 0;
+  return d->countFragment(pattern.data(), 0, nullptr, KivBitSet(), false, 0);
+}
 
 // The monoisotopic masses of the atoms and their implicit hydrogens.
 double weight(const void* p) { return body(p) ? body(p)->weight(false) : 0.0; }
@@ -105,7 +112,7 @@ bool reactionSmilesOf(const KivVariant& value, unsigned mask, KivString* out) {
 
 const KivEvalChemHooks table = {
     openChemical,  closeChemical, weight,      formula,     noName,   nFragments,
-    nofAtoms,      atomCount,     noFragmentMatch,
+    nofAtoms,      atomCount,     fragmentCount,
     element,       neighbours,    hydrogens,   hybridisation, charge,  stereo,
     nofBonds,      isRotb,        nofRings,    ringSize,      maxFusedRings,
     smilesOf,      reactionSmilesOf,

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "chem/model/atomcodes.h"
+#include "chem/matcher.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/elements.h"
 

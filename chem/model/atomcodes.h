@@ -73,8 +73,11 @@ void atom_fingerprint(unsigned options, ChemicalData* c, int index, int32_t* out
 bool check_pat_nbo(const S_KIV_AT* a);
 int compileStructKeys();
 
-// ---- match state (least forms in atomcodes_services.cpp until the
-// substructure matcher is built) ----
+// ---- match state (chem/matcher.cpp) ----
+// One chemical's search arrays. Up to kMtDenseAtoms atoms (chem/matcher.h)
+// the n x n tables; above, neighbour lists (nbrStart, nbrAtom, nbrBond)
+// and no tables. shape identifies the structure the tables were built
+// from, so that a cached state of an edited chemical is rebuilt.
 struct mt_data_t {
   uint8_t* adjacency = nullptr;  // n x n: 1 bonded, 255 not, 0 diagonal; then n x n bond types
   S_BO** bondPtrs = nullptr;     // n x n: the bond of each bonded pair
@@ -87,24 +90,22 @@ struct mt_data_t {
   uint8_t scratchByte = 0;
   bool allocated = false;
   int32_t depth = 0;
+  int32_t* nbrStart = nullptr;   // sparse form: n + 1 offsets into nbrAtom, nbrBond
+  int32_t* nbrAtom = nullptr;
+  S_BO** nbrBond = nullptr;
+  uint64_t shape = 0;
 };
-// Arrays for n atoms and the first level; 0 when they cannot be allocated.
+// Arrays for n atoms and the first level; 0 when they cannot be allocated
+// (the state is then left unallocated).
 int alloc_mt_data(mt_data_t* m, int n);
 // Frees the arrays and levels of an allocated state (not the record).
 void free_mt_data(mt_data_t* m);
 // storeAtomMapping(0), then each atom's environment word into codes; all
 // words 0 when options share a bit with 0x204000.
 void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool full);
-// A new search level on top of an allocated state (the search uses the
-// top one); 0 when five levels exist already or allocation fails.
-int push_mt_data(mt_data_t* m);
-// Frees the top level; 0 when there is none.
-int pop_mt_data(mt_data_t* m);
-// The search of query in target on the two prepared states; the number of
-// mappings accepted (the least form finds none).
-int chemMatch(unsigned flags, int nTarget, ChemicalData* target, int nQuery, ChemicalData* query,
-              mt_data_t* targetState, mt_data_t* queryState, bool countAll, uint32_t markBits,
-              int startTarget, int startQuery, ChemicalData* replacement, int onlyDepth);
+// A hash of the atoms' elements, the bonds and the array addresses: equal
+// for a chemical whose structure did not change.
+uint64_t mt_shape(const ChemicalData* c);
 
 // ---- numeric routines (least forms in atomcodes_services.cpp until the
 // matrix library is built) ----

@@ -1,95 +1,12 @@
-// Least forms of later families: the match state's arrays and search
-// levels, the search itself (finds nothing) and the per-atom environment
-// words of a prepared structure (replaced by the substructure matcher),
-// and the dense-matrix routines the graph potentials use (replaced by the
-// numeric matrix library): temporary matrices, the inverse
+// Least forms of a later family: the dense-matrix routines the graph
+// potentials use (replaced by the numeric matrix library): temporary
+// matrices, the inverse
 // (Gauss-Jordan with partial pivoting) and the matrix-vector product.
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
 #include "chem/model/atomcodes.h"
-
-int alloc_mt_data(mt_data_t* m, int n) {
-  if (n <= 0) return 0;
-  size_t nn = size_t(n) * size_t(n);
-  m->size = n;
-  m->adjacency = new (std::nothrow) uint8_t[2 * nn];
-  m->bondPtrs = new (std::nothrow) S_BO*[nn];
-  m->scratch = new (std::nothrow) uint8_t[n];
-  m->codes = new (std::nothrow) int32_t[n];
-  m->maps[0] = new (std::nothrow) uint16_t[n];
-  m->used[0] = new (std::nothrow) uint8_t[n];
-  m->depth = 1;
-  m->scratchWord = 0;
-  m->scratchByte = 0;
-  m->allocated = true;
-  if (!m->adjacency || !m->bondPtrs || !m->scratch || !m->codes || !m->maps[0] || !m->used[0]) {
-    free_mt_data(m);
-    return 0;
-  }
-  return 1;
-}
-
-void free_mt_data(mt_data_t* m) {
-  if (!m || !m->allocated) return;
-  delete[] m->adjacency;
-  delete[] m->bondPtrs;
-  delete[] m->scratch;
-  delete[] m->codes;
-  m->adjacency = nullptr;
-  m->bondPtrs = nullptr;
-  m->scratch = nullptr;
-  m->codes = nullptr;
-  while (m->depth > 0) {
-    --m->depth;
-    delete[] m->maps[m->depth];
-    delete[] m->used[m->depth];
-    m->maps[m->depth] = nullptr;
-    m->used[m->depth] = nullptr;
-  }
-  m->allocated = false;
-}
-
-void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool full) {
-  c->storeAtomMapping(0);
-  for (int i = 0; i < c->nAtoms(); ++i) {
-    if (options & 0x204000)
-      codes[i] = 0;
-    else
-      atom_fingerprint(options, c, i, &codes[i], depth, full);
-  }
-}
-
-int push_mt_data(mt_data_t* m) {
-  if (!m || !m->allocated || m->depth > 4 || m->size <= 0) return 0;
-  uint16_t* map = new (std::nothrow) uint16_t[m->size];
-  uint8_t* used = new (std::nothrow) uint8_t[m->size];
-  if (!map || !used) {
-    delete[] map;
-    delete[] used;
-    return 0;
-  }
-  m->maps[m->depth] = map;
-  m->used[m->depth] = used;
-  ++m->depth;
-  return 1;
-}
-
-int pop_mt_data(mt_data_t* m) {
-  if (!m || m->depth <= 0) return 0;
-  --m->depth;
-  delete[] m->maps[m->depth];
-  delete[] m->used[m->depth];
-  m->maps[m->depth] = nullptr;
-  m->used[m->depth] = nullptr;
-  return 1;
-}
-
-int chemMatch(unsigned, int, ChemicalData*, int, ChemicalData*, mt_data_t*, mt_data_t*, bool,
-              uint32_t, int, int, ChemicalData*, int) {
-  return 0;
-}
 
 double** kiv_allocMtmp(int rows, int cols) {
   if (rows <= 0 || cols <= 0) return nullptr;

@@ -228,10 +228,6 @@ public:
   int selectFromAtom(S_KIV_AT* a, unsigned allowMask, unsigned markMask);
   // Turns every wedge bond into a hash and every hash into a wedge.
   void invertStereoBonds();
-  // Substructure search of pattern in this chemical; non-zero when found,
-  // with the pairs of target and pattern atom indices (either may be null).
-  int match(uint32_t markBits, ChemicalData* pattern, unsigned options, NumVector<int>* target,
-            NumVector<int>* patternAtoms);
 
   // ---- least forms of later families (chem/model/depiction_services.cpp,
   // hydrogens_services.cpp, normalise_services.cpp, ph4type_services.cpp) ----
@@ -322,11 +318,6 @@ public:
   // between them; reprocess perceives it; keepProps copies the properties.
   Chemical aselection(uint32_t mask, bool reprocess, bool keepProps, bool inPlace, int options);
 
-  // ---- matching (chem/model/elementcount_services.cpp until the matcher is built) ----
-  // Occurrences of pattern among the atoms of atoms (all when it has no
-  // storage); matched atoms get markBits; best (may be null) the best start.
-  int countFragment(ChemicalData* pattern, uint32_t markBits, int* best, const KivBitSet& atoms,
-                    bool exhaustive, unsigned flags);
 
   // ---- SMILES writer (chem/smileswriter.cpp) ----
   // The text of the chemical (start -1: every fragment) by the output
@@ -437,6 +428,28 @@ public:
   // The R number of a: its label's, its rgroupNum, or the label of its
   // list's first entry; 0 when none.
   int rlabel(const S_KIV_AT* a) const;
+
+  // ---- substructure match (chem/matcher.cpp) ----
+  // Substructure search of pattern in this chemical by the match flags
+  // (chem/matcher.h): the number of matches (0 or 1 unless counting all);
+  // on exactly one, the target and pattern atoms in search order (either
+  // output may be null). matchFromAtom fixes pattern atom 0 on startAtom
+  // (-1: none).
+  int match(uint32_t markBits, ChemicalData* pattern, unsigned options, NumVector<int>* target,
+            NumVector<int>* patternAtoms);
+  int matchFromAtom(int startAtom, uint32_t markBits, ChemicalData* pattern, unsigned options,
+                    NumVector<int>* target, NumVector<int>* patternAtoms);
+
+  // ---- fragment counts and salts (chem/saltremoval.cpp) ----
+  // Occurrences of pattern among the atoms of atoms (all when it has no
+  // storage); matched atoms get markBits; best (may be null) the best start.
+  int countFragment(ChemicalData* pattern, uint32_t markBits, int* best, const KivBitSet& atoms,
+                    bool exhaustive, unsigned flags);
+  // Removes the fragments that match an entry of the dictionary with as
+  // many atoms (with an empty dictionary every fragment but the largest);
+  // the largest stays when all are salts. matched (may be null) gets the
+  // entries' indices. True when atoms were removed.
+  bool removeSalts(const GVector<Chemical>& dictionary, NumVector<int>* matched);
 };
 
 // Corrects a delocalised carboxylate or acid to one C=O and one C-O.

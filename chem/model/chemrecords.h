@@ -21,15 +21,19 @@ enum : uint32_t {
   AT_AROMATIC = 1u << 0,
   AT_MARKED = 1u << 1,           // the usual selection bit
   AT_APO = 1u << 3,              // attachment point
-  AT_AVAILABLE = 1u << 5,        // may take part in the running match
+  AT_IN_MATCH = 1u << 4,         // matcher: in the substructure of the stereo check
+  AT_AVAILABLE = 1u << 5,        // matcher: may be matched
   AT_SMILES_AROMATIC = 1u << 6,  // given as aromatic (lower case, aromatic bond)
   AT_VISITED = 1u << 8,          // scratch: fragment marking, extraction, sites
   AT_MARK9 = 1u << 9,            // scratch of single algorithms
+  AT_MAPPED = 1u << 9,           // matcher: mapped in the current or an accepted mapping
+  AT_FROM_QUERY = 1u << 10,      // matcher: copied from query atoms to their target atoms
   AT_CHARGE_GIVEN = 1u << 12,
   AT_ARO_DONOR = 1u << 17,
   AT_CHIR_S = 1u << 18,
   AT_CHIR_R = 1u << 19,
   AT_IS_LIST = 1u << 20,
+  AT_KEEP_TARGET = 1u << 20,     // replacement atom of the matcher: keep the target atom
   AT_RADICAL_SHIFT = 21,         // bits 21-22: 0 none, 1 singlet, 2 doublet, 3 triplet
   AT_RADICAL_MASK = 3u << 21,
   AT_STEREO_GIVEN = 1u << 29,
@@ -41,9 +45,10 @@ enum : uint32_t {
   BO_MARKED = 1u << 1,
   BO_NEGATED = 1u << 2,          // negated query bond
   BO_SWAP_ENDS = 1u << 3,
-  BO_AVAILABLE = 1u << 5,        // may take part in the running match
   BO_WRITTEN = 1u << 3,          // the SMILES writer's mark of a written bond
+  BO_RGROUP_RING = 1u << 3,      // matcher: ring bond at an R-group or attachment atom
   BO_ARO_IMPLICIT = 1u << 4,
+  BO_AVAILABLE = 1u << 5,        // matcher: may be matched
   BO_HALF_ORDER = 1u << 6,
   BO_TREE = 1u << 7,             // spanning-tree bond
   BO_DIR_UP = 1u << 9,           // SMILES "/"
@@ -240,6 +245,8 @@ struct S_KIV_AT {
   int group_map1() const;
   // Smallest listed ring size; 0 in no ring (chem/model/querycombos.cpp).
   int minRngSize() const;
+  // Donor, acceptor and size classes of the atom by kind (chem/matcher.cpp).
+  int dabe(int kind) const;
 
   // Labels (chem/model/labels.cpp): the depiction label by the option bits
   // of flags (data, which may be null, gives numbers and atom lists); the
@@ -291,6 +298,9 @@ struct S_BO {
         rcOrderA(0), rcOrderB(0) {}
 
   int other(int atom) const { return atom == atomA ? atomB : atomA; }
+  // Both bonds of one kind, an aromatic bond counting as type 4
+  // (chem/matcher.cpp).
+  bool match(const S_BO& other) const;
   // Exchanges the "/" and "\" marks.
   void invert_cistrans();
   // Reads the distance range "min[-max][;rmin[-rmax]]" at text; true with the

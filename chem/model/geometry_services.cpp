@@ -1,7 +1,7 @@
 // Least forms of what the depiction geometry and the sketch texts need of
 // later families, until those are built: the branch walk of the selections
-// (replaced by the selections family), the wedge exchange (replaced by the
-// wedge-bond family) and the substructure match (replaced by the matcher).
+// (replaced by the selections family) and the wedge exchange (replaced by
+// the wedge-bond family).
 #include "chem/model/chemdata.h"
 
 // Replaced by the selections family. Walks with an explicit stack, so a
@@ -37,7 +37,3 @@ void ChemicalData::invertStereoBonds() {
   }
 }
 
-// Replaced by the substructure matcher: finds nothing until it is built.
-int ChemicalData::match(uint32_t, ChemicalData*, unsigned, NumVector<int>*, NumVector<int>*) {
-  return 0;
-}

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "chem/matcher.h"
 #include "chem/model/atomcodes.h"
 
 namespace querycombos_cpp {
@@ -148,32 +149,25 @@ void ChemicalData::storeAtomMapping(int depth) {
 }
 
 mt_data_t* ChemicalData::init_mt_data(unsigned options) {
-  if (mtData) return mtData;
+  // A cached state is only good for the structure it was built from: an
+  // edit that adds, removes or rebonds atoms (or moves the arrays) gives
+  // another shape, and the state is built again.
   int n = nAtoms();
+  uint64_t shape = mt_shape(this);
+  if (mtData && mtData->size == n && mtData->shape == shape) return mtData;
+  if (mtData) {
+    free_mt_data(mtData);
+    delete mtData;
+    mtData = nullptr;
+  }
   mt_data_t* m = new mt_data_t;
+  m->shape = shape;
   if (n == 0) return mtData = m;  // nothing to match: a state without arrays
   if (!alloc_mt_data(m, n)) {
     delete m;
     return nullptr;
   }
-  size_t nn = size_t(n) * size_t(n);
-  uint8_t* adjacency = m->adjacency;
-  uint8_t* types = m->adjacency + nn;
-  for (size_t k = 0; k < nn; ++k) {
-    adjacency[k] = 255;
-    types[k] = 0;
-    m->bondPtrs[k] = nullptr;
-  }
-  for (int i = 0; i < n; ++i) adjacency[size_t(i) * n + i] = 0;
-  for (int k = 0; k < nBonds(); ++k) {
-    S_BO& b = bond(k);
-    if (b.atomA >= n || b.atomB >= n) continue;
-    size_t ab = size_t(b.atomA) * n + b.atomB, ba = size_t(b.atomB) * n + b.atomA;
-    adjacency[ab] = adjacency[ba] = b.type ? 1 : 255;
-    types[ab] = types[ba] = b.type;
-    m->bondPtrs[ab] = m->bondPtrs[ba] = &b;
-  }
-  makeveve(options, this, m->codes, 3, true);
+  fill_mt_data(m, this, options);
   return mtData = m;
 }
 

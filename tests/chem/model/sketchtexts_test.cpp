@@ -265,7 +265,8 @@ TEST(SketchTexts, UpdateSitesLeavesOutIndicesBeyondTheAtoms) {
 // and nothing of this chemical may change.
 TEST(SketchTexts, CopyExtraDataFromWithoutMatchChangesNothing) {
   Chemical target = fourAtoms();
-  Chemical source = fourAtoms();
+  // A nitrogen end: the source is no substructure of the all-carbon target.
+  Chemical source = chemFrom({EL_C, EL_C, EL_C, EL_N}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}});
   NumVector<int> list;
   list.append(0);
   source->addSite(WPoint(0, 0), list, "a", "", 0, "");

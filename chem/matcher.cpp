@@ -1,0 +1,819 @@
+// The substructure matcher: the match state (levels, tables or neighbour
+// lists), the pruning codes, the search of query atoms over target atoms
+// in most-neighbours-first chain order with backtracking, count-all passes
+// over the atoms and bonds still available, marking of matched atoms and
+// bonds, replacement copying, the stereo check, the public entries
+// ChemicalData::match and matchFromAtom, the structure key, and small atom
+// and bond routines.
+#include "chem/matcher.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "chem/model/cipranks.h"
+#include "chem/model/elements.h"
+#include "chem/model/labels.h"
+#include "chem/smileswriter.h"  // permutationParity
+#include "engine/shell/messages.h"
+
+namespace matcher_cpp {
+
+// R-group label codes (R#, R1 ... R19).
+bool isRCode(int e) { return e >= 120 && e <= 139; }
+
+// An R-group query atom: an R label or an attachment number.
+bool isRgroupAtom(const S_KIV_AT& a) { return isRCode(a.element()) || a.common.rgroupNum != 0; }
+
+// The R number a matched target atom takes from its query atom.
+uint8_t rNumber(const S_KIV_AT& a) {
+  if (a.element() >= 121 && a.element() <= 139) return uint8_t(a.element() - 120);
+  return a.common.rgroupNum;
+}
+
+// The plain atom test: element (with the query classes), aromaticity and
+// charge queries, the availability and attachment-point rules.
+bool elementMatches(int q, const S_KIV_AT& t) {
+  int e = t.element();
+  switch (q) {
+    case 0:
+    case 104: return true;
+    case EL_H: return e == EL_H || e == 115 || e == 116;
+    case 113: return e == 9 || e == 17 || e == 35 || e == 53;
+    case 117: return !(t.flags & AT_AROMATIC);
+    case 118: return (t.flags & AT_AROMATIC) != 0;
+    case 119: return e != EL_C && e != EL_H;
+    default: break;
+  }
+  if (isRCode(q)) return true;
+  if (q >= 161 && q <= 179) return true;
+  return q == e;
+}
+
+bool atomTest(const S_KIV_AT& qa, const S_KIV_AT& ta, unsigned flags, ChemicalData*,
+              ChemicalData*) {
+  if (flags & MT_TOPOLOGY) return true;
+  if ((flags & MT_AVAILABLE) && !(ta.flags & AT_AVAILABLE)) return false;
+  const S_KIV_AT_COMMON& q = qa.common;
+  bool ok = elementMatches(q.element, ta);
+  if (ok && q.aroQuery == 1) ok = (ta.flags & AT_AROMATIC) != 0;
+  if (ok && q.aroQuery == 2) ok = !(ta.flags & AT_AROMATIC);
+  if (ok && !(flags & MT_NO_CHARGE) && (q.charge || (qa.flags & AT_CHARGE_GIVEN)))
+    ok = ta.common.charge == q.charge;
+  if (q.negate) ok = !ok;
+  if (!ok) return false;
+  if ((flags & MT_APO) && (qa.flags & AT_APO) && !(ta.flags & AT_APO)) return false;
+  return true;
+}
+
+// The bond test of a query bond against a target bond.
+bool bondTest(const S_BO& qb, const S_BO& tb, unsigned flags) {
+  if ((flags & MT_BONDS_AVAILABLE) && !(tb.flags & BO_AVAILABLE)) return false;
+  if (flags & MT_NO_BONDS) return true;
+  if (qb.topology == 1 && !tb.inRing) return false;
+  if (qb.topology == 2 && tb.inRing) return false;
+  int qt = qb.type & 15, tt = tb.type & 15;
+  if (qt == 8 || tt == 8) return true;
+  bool tAro = (tb.flags & BO_AROMATIC) != 0, qAro = (qb.flags & BO_AROMATIC) != 0;
+  if (qt == 4 && (tAro || ((tb.flags & BO_ARO_IMPLICIT) && tb.inRing))) return true;
+  if (tt == 4 && qAro) return true;
+  if (flags & MT_STRICT_BONDS) return qt == tt;
+  if (tAro) {
+    uint32_t f = qb.flags & (BO_AROMATIC | BO_NEGATED | BO_ARO_IMPLICIT);
+    if ((f & BO_AROMATIC) && (f & BO_NEGATED)) return false;
+    return f != 0;
+  }
+  if (qAro) return false;
+  return qt == tt;
+}
+
+// A level's arrays, freed together.
+void freeLevel(mt_data_t* m, int k) {
+  delete[] m->maps[k];
+  delete[] m->used[k];
+  m->maps[k] = nullptr;
+  m->used[k] = nullptr;
+}
+
+// Sets the hydrogen counts written in bracket atoms of a SMILES query as
+// queries for the time of one search, and takes them back.
+struct BracketHydrogens {
+  ChemicalData* q;
+  explicit BracketHydrogens(ChemicalData* query) : q(query) {
+    if (!(q->flags & CH_FROM_SMILES)) {
+      q = nullptr;
+      return;
+    }
+    for (int i = 0; i < q->nAtoms(); ++i) {
+      S_KIV_AT& a = q->atom(i);
+      if (!(a.flags & AT_ARO_DONOR) && a.common.hCount == 0 && a.hStored) {
+        a.common.hCount = a.hStored;
+        a.flags |= AT_VISITED;
+      } else {
+        a.flags &= ~AT_VISITED;
+      }
+    }
+  }
+  ~BracketHydrogens() {
+    if (!q) return;
+    for (int i = 0; i < q->nAtoms(); ++i)
+      if (q->atom(i).flags & AT_VISITED) {
+        q->atom(i).common.hCount = 0;
+        q->atom(i).flags &= ~AT_VISITED;
+      }
+  }
+};
+
+// The stereo code of an atom from its two chirality labels.
+int stereoCode(const S_KIV_AT& a) {
+  bool s = (a.flags & AT_CHIR_S) != 0, r = (a.flags & AT_CHIR_R) != 0;
+  return s && r ? 3 : s ? 1 : r ? 2 : 0;
+}
+
+// Whether the mapping Y -> T keeps the query's labelled centres (the
+// stereo check); restores ranks and labels of the target afterwards.
+bool stereoAccepts(unsigned flags, ChemicalData* target, ChemicalData* query, const uint16_t* Y,
+                   const uint16_t* T, int nQ, bool countAll) {
+  int nT = target->nAtoms();
+  for (int i = 0; i < nT; ++i) target->atom(i).flags &= ~AT_IN_MATCH;
+  for (int i = 0; i < nQ; ++i) {
+    target->atom(T[i]).flags |= AT_IN_MATCH;
+    if (countAll) target->atom(T[i]).flags &= ~AT_AVAILABLE;
+  }
+  std::vector<uint32_t> rank(nT);
+  std::vector<int> code(nT);
+  for (int i = 0; i < nT; ++i) {
+    rank[i] = target->atom(i).cipRank;
+    code[i] = stereoCode(target->atom(i));
+  }
+  target->assignCIP(0, nullptr, AT_IN_MATCH);
+  bool coords = (target->flags & (4 | 8)) != 0;
+  std::vector<int> now(code);
+  if (coords) {
+    std::vector<uint32_t> labels(nT);
+    for (int i = 0; i < nT; ++i) labels[i] = target->atom(i).flags & (AT_CHIR_S | AT_CHIR_R);
+    target->autoAssignChirality(nullptr, nullptr, AT_IN_MATCH, 0);
+    for (int i = 0; i < nT; ++i) {
+      int c = stereoCode(target->atom(i));
+      if (c == 1 || c == 2) now[i] = c;
+    }
+    for (int i = 0; i < nT; ++i)
+      target->atom(i).flags = (target->atom(i).flags & ~(AT_CHIR_S | AT_CHIR_R)) | labels[i];
+  } else {
+    for (int i = 0; i < nT; ++i) {
+      const S_KIV_AT& a = target->atom(i);
+      if (!(a.flags & AT_IN_MATCH) || (code[i] != 1 && code[i] != 2)) continue;
+      int newRanks[50], oldRanks[50], n = 0;
+      for (int k = 0; k < a.nNbr && a.nbr[k] && n < 50; ++k)
+        if (a.nbr[k]->flags & AT_IN_MATCH) {
+          int j = target->atomIndex(a.nbr[k]);
+          newRanks[n] = int(target->atom(j).cipRank);
+          oldRanks[n++] = int(rank[j]);
+        }
+      if (n > 2)
+        now[i] = permutationParity(n, newRanks) == permutationParity(n, oldRanks)
+                     ? code[i]
+                     : (code[i] == 1 ? 2 : 1);
+      else
+        now[i] = 0;
+    }
+  }
+  bool ok = true;
+  for (int d = 0; d < nQ && ok; ++d) {
+    const S_KIV_AT& q = query->atom(Y[d]);
+    int qc = stereoCode(q);
+    if (qc != 1 && qc != 2) continue;
+    bool wild = false;
+    for (int k = 0; k < q.nNbr && q.nbr[k]; ++k)
+      if (q.nbr[k]->element() == 0 || q.nbr[k]->element() == 104) wild = true;
+    if (wild) continue;
+    int tc = now[T[d]];
+    if ((flags & MT_STEREO_UNKNOWN) && (tc == 0 || tc == 3)) continue;
+    ok = tc == qc;
+  }
+  for (int i = 0; i < nT; ++i) target->atom(i).cipRank = rank[i];
+  return ok;
+}
+
+// Copies the replacement's attributes onto the target atoms and bonds of
+// one mapping (q2t: target atom of each query atom).
+void copyReplacement(ChemicalData* target, ChemicalData* repl, const std::vector<int>& q2t,
+                     int nQueryBonds) {
+  int nR = repl->nAtoms() < int(q2t.size()) ? repl->nAtoms() : int(q2t.size());
+  for (int j = 0; j < nR; ++j) {
+    if (q2t[j] < 0) continue;
+    S_KIV_AT& t = target->atom(q2t[j]);
+    const S_KIV_AT& r = repl->atom(j);
+    uint32_t kept = r.flags & (AT_AROMATIC | AT_ARO_DONOR);
+    if (r.flags & AT_KEEP_TARGET) {
+      t.flags = kept;
+    } else {
+      bool copied = false;
+      if (r.element() != 104) {
+        int degree = t.common.subst, rings = t.common.ringCount, hyb = t.common.hybQuery;
+        t.common = r.common;
+        t.common.subst = int8_t(degree);
+        t.common.ringCount = int8_t(rings);
+        t.common.hybQuery = uint8_t(hyb);
+        t.massDiff = r.massDiff;
+        copied = true;
+      }
+      if (r.flags & AT_CHARGE_GIVEN) {
+        t.common.charge = r.common.charge;
+        copied = true;
+      }
+      if (r.common.subst) t.common.subst = int8_t(t.nNbr - t.nHNbr);
+      if (r.common.ringCount) {
+        int n = 0;
+        while (n < 4 && t.ringSize(n)) ++n;
+        t.common.ringCount = int8_t(n + 1);
+      }
+      if (r.common.hybQuery) t.common.hybQuery = uint8_t(t.hyb & 15);
+      t.flags = kept | (copied ? uint32_t(AT_CHARGE_GIVEN) : 0u);
+    }
+    t.flags = (t.flags & ~AT_APO) | (r.flags & AT_APO);
+  }
+  for (int k = 0; k < nQueryBonds && k < repl->nBonds(); ++k) {
+    const S_BO& rb = repl->bond(k);
+    if (rb.atomA >= q2t.size() || rb.atomB >= q2t.size()) continue;
+    int a = q2t[rb.atomA], b = q2t[rb.atomB];
+    if (a < 0 || b < 0) continue;
+    for (int m = 0; m < target->nBonds(); ++m) {
+      S_BO& tb = target->bond(m);
+      if (!((tb.atomA == a && tb.atomB == b) || (tb.atomA == b && tb.atomB == a))) continue;
+      if ((tb.flags & BO_AROMATIC) && rb.type == 4) continue;
+      tb.type = rb.type;
+      tb.flags = (tb.flags & ~BO_AROMATIC) | (rb.flags & BO_AROMATIC);
+    }
+  }
+}
+
+// The target bonds of a mapping (Y -> T) that stand for query bonds are
+// no longer available to later occurrences.
+void consumeBonds(ChemicalData* target, const mt_data_t* qs, const uint16_t* Y, const uint16_t* T,
+                  int nQ) {
+  std::vector<int> t2q(size_t(target->nAtoms()), -1);
+  for (int i = 0; i < nQ; ++i) t2q[T[i]] = Y[i];
+  for (int m = 0; m < target->nBonds(); ++m) {
+    S_BO& b = target->bond(m);
+    if (b.atomA >= t2q.size() || b.atomB >= t2q.size()) continue;
+    int a = t2q[b.atomA], c = t2q[b.atomB];
+    if (a >= 0 && c >= 0 && mt_adjacency(qs, a, c, nullptr) == 1) b.flags &= ~BO_AVAILABLE;
+  }
+}
+
+// The state's arrays for this many atoms: a local state freed on return.
+struct LocalState {
+  mt_data_t m;
+  bool mine = false;
+  ~LocalState() {
+    if (mine) free_mt_data(&m);
+  }
+};
+
+}  // namespace matcher_cpp
+
+// ---- match state ----
+
+int push_mt_data(mt_data_t* m) {
+  if (!m || m->depth > 4 || m->size <= 0) return 0;
+  int n = m->size;
+  uint16_t* map = new (std::nothrow) uint16_t[n]();
+  uint8_t* used = new (std::nothrow) uint8_t[n]();
+  if (!map || !used) {
+    delete[] map;
+    delete[] used;
+    return 0;
+  }
+  m->maps[m->depth] = map;
+  m->used[m->depth] = used;
+  ++m->depth;
+  return 1;
+}
+
+int pop_mt_data(mt_data_t* m) {
+  if (!m || m->depth <= 0) return 0;
+  --m->depth;
+  matcher_cpp::freeLevel(m, m->depth);
+  return 1;
+}
+
+int alloc_mt_data(mt_data_t* m, int n) {
+  if (n <= 0) return 0;
+  m->size = n;
+  m->depth = 0;
+  m->scratchWord = 0;
+  m->scratchByte = 0;
+  m->allocated = true;
+  bool ok;
+  if (n <= kMtDenseAtoms) {
+    size_t nn = size_t(n) * size_t(n);
+    m->adjacency = new (std::nothrow) uint8_t[2 * nn];
+    m->bondPtrs = new (std::nothrow) S_BO*[nn];
+    ok = m->adjacency && m->bondPtrs;
+  } else {
+    m->nbrStart = new (std::nothrow) int32_t[size_t(n) + 1];
+    ok = m->nbrStart != nullptr;
+  }
+  m->scratch = new (std::nothrow) uint8_t[n];
+  m->codes = new (std::nothrow) int32_t[n];
+  if (!ok || !m->scratch || !m->codes || !push_mt_data(m)) {
+    free_mt_data(m);
+    wrwarn("no memory for matching a chemical of %d atoms\n", n);
+    return 0;
+  }
+  return 1;
+}
+
+void free_mt_data(mt_data_t* m) {
+  if (!m || !m->allocated) return;
+  delete[] m->adjacency;
+  delete[] m->bondPtrs;
+  delete[] m->scratch;
+  delete[] m->codes;
+  delete[] m->nbrStart;
+  delete[] m->nbrAtom;
+  delete[] m->nbrBond;
+  m->adjacency = nullptr;
+  m->bondPtrs = nullptr;
+  m->scratch = nullptr;
+  m->codes = nullptr;
+  m->nbrStart = nullptr;
+  m->nbrAtom = nullptr;
+  m->nbrBond = nullptr;
+  while (pop_mt_data(m)) {
+  }
+  m->allocated = false;
+}
+
+uint64_t mt_shape(const ChemicalData* c) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  mix(uint64_t(uintptr_t(c->atoms ? c->atoms->block : nullptr)));
+  mix(uint64_t(uintptr_t(c->bonds ? c->bonds->block : nullptr)));
+  mix(uint64_t(c->nAtoms()));
+  mix(uint64_t(c->nBonds()));
+  for (int i = 0; i < c->nAtoms(); ++i)
+    mix(uint64_t(uint16_t(c->atom(i).element())) | (uint64_t(c->atom(i).flags & AT_AROMATIC) << 16));
+  for (int k = 0; k < c->nBonds(); ++k) {
+    const S_BO& b = c->bond(k);
+    mix(uint64_t(b.atomA) | (uint64_t(b.atomB) << 16) | (uint64_t(b.type) << 32));
+  }
+  return h;
+}
+
+void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool full) {
+  c->storeAtomMapping(0);
+  for (int i = 0; i < c->nAtoms(); ++i) {
+    if (options & 0x204000)
+      codes[i] = 0;
+    else
+      atom_fingerprint(options, c, i, &codes[i], depth, full);
+  }
+}
+
+void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
+  int n = m->size;
+  if (!m->allocated || n != c->nAtoms()) return;
+  if (m->adjacency) {
+    size_t nn = size_t(n) * size_t(n);
+    uint8_t* adjacency = m->adjacency;
+    uint8_t* types = m->adjacency + nn;
+    std::memset(adjacency, 255, nn);
+    std::memset(types, 0, nn);
+    for (size_t k = 0; k < nn; ++k) m->bondPtrs[k] = nullptr;
+    for (int i = 0; i < n; ++i) adjacency[size_t(i) * n + i] = 0;
+    for (int k = 0; k < c->nBonds(); ++k) {
+      S_BO& b = c->bond(k);
+      if (b.atomA >= n || b.atomB >= n || b.atomA == b.atomB) continue;
+      size_t ab = size_t(b.atomA) * n + b.atomB, ba = size_t(b.atomB) * n + b.atomA;
+      adjacency[ab] = adjacency[ba] = b.type ? 1 : 255;
+      types[ab] = types[ba] = b.type;
+      m->bondPtrs[ab] = m->bondPtrs[ba] = &b;
+    }
+  } else {
+    // Neighbour lists: each bond entered at both ends, in bond order.
+    delete[] m->nbrAtom;
+    delete[] m->nbrBond;
+    int nb = c->nBonds();
+    m->nbrAtom = new (std::nothrow) int32_t[size_t(2) * nb + 1];
+    m->nbrBond = new (std::nothrow) S_BO*[size_t(2) * nb + 1];
+    std::memset(m->nbrStart, 0, sizeof(int32_t) * (size_t(n) + 1));
+    if (!m->nbrAtom || !m->nbrBond) {
+      delete[] m->nbrAtom;
+      delete[] m->nbrBond;
+      m->nbrAtom = nullptr;
+      m->nbrBond = nullptr;
+    } else {
+      for (int k = 0; k < nb; ++k) {
+        const S_BO& b = c->bond(k);
+        if (b.atomA >= n || b.atomB >= n || b.atomA == b.atomB) continue;
+        ++m->nbrStart[b.atomA + 1];
+        ++m->nbrStart[b.atomB + 1];
+      }
+      for (int i = 0; i < n; ++i) m->nbrStart[i + 1] += m->nbrStart[i];
+      std::vector<int32_t> fill(m->nbrStart, m->nbrStart + n);
+      for (int k = 0; k < nb; ++k) {
+        S_BO& b = c->bond(k);
+        if (b.atomA >= n || b.atomB >= n || b.atomA == b.atomB) continue;
+        int32_t p = fill[b.atomA]++, q = fill[b.atomB]++;
+        m->nbrAtom[p] = b.atomB;
+        m->nbrBond[p] = &b;
+        m->nbrAtom[q] = b.atomA;
+        m->nbrBond[q] = &b;
+      }
+    }
+  }
+  makeveve(options, c, m->codes, 3, true);
+  m->shape = mt_shape(c);
+}
+
+uint8_t mt_adjacency(const mt_data_t* m, int a, int b, S_BO** bondOut) {
+  if (a == b) {
+    if (bondOut) *bondOut = nullptr;
+    return 0;
+  }
+  if (m->adjacency) {
+    size_t k = size_t(a) * size_t(m->size) + size_t(b);
+    if (bondOut) *bondOut = m->bondPtrs[k];
+    return m->adjacency[k];
+  }
+  if (m->nbrAtom)
+    for (int32_t p = m->nbrStart[a]; p < m->nbrStart[a + 1]; ++p)
+      if (m->nbrAtom[p] == b) {
+        if (bondOut) *bondOut = m->nbrBond[p];
+        return m->nbrBond[p]->type ? 1 : 255;
+      }
+  if (bondOut) *bondOut = nullptr;
+  return 255;
+}
+
+// ---- the search ----
+
+int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData* query,
+              mt_data_t* ts, mt_data_t* qs, bool countAll, uint32_t markBits, int startTarget,
+              int startQuery, ChemicalData* replacement, int onlyDepth) {
+  using namespace matcher_cpp;
+  if (!target || !query || !ts || !qs || ts->depth < 1 || qs->depth < 1 || nQ <= 0 || nT <= 0)
+    return 0;
+  if (nT > ts->size || nQ > qs->size || nT > target->nAtoms() || nQ > query->nAtoms()) return 0;
+  if (startQuery >= nQ || startTarget >= nT || (startQuery >= 0 && startTarget < 0)) return 0;
+  S_KIV_AT* ta = target->atoms->block;
+  S_KIV_AT* qa = query->atoms->block;
+  uint16_t* Y = qs->maps[qs->depth - 1];
+  uint8_t* usedQ = qs->used[qs->depth - 1];
+  uint16_t* T = ts->maps[ts->depth - 1];
+  uint8_t* usedT = ts->used[ts->depth - 1];
+  const int32_t* qcode = qs->codes;
+  const int32_t* tcode = ts->codes;
+
+  for (int i = 0; i < nT; ++i) ta[i].flags &= ~AT_MAPPED;
+  bool marking = markBits || countAll;
+  std::vector<int> t2q, q2t;
+  if (marking) {
+    if (!(flags & MT_KEEP_MARKS)) {
+      for (int i = 0; i < nT; ++i) {
+        ta[i].flags &= ~markBits;
+        ta[i].apoMark = 0;
+      }
+      for (int k = 0; k < target->nBonds(); ++k) target->bond(k).flags &= ~markBits;
+    }
+    t2q.assign(size_t(nT), -1);
+  }
+  if (replacement) q2t.assign(size_t(nQ), -1);
+  if (countAll && !(flags & MT_AVAILABLE)) {
+    for (int k = 0; k < target->nBonds(); ++k) target->bond(k).flags |= BO_AVAILABLE;
+    for (int i = 0; i < nT; ++i) ta[i].flags |= AT_AVAILABLE;
+    // Occurrences are bond-disjoint, or atom-disjoint for a query without
+    // bonds.
+    flags |= query->nBonds() ? MT_BONDS_AVAILABLE : MT_AVAILABLE;
+  }
+  if (flags & MT_MAIN_FRAGMENT) {
+    if (nT && !target->nFrags) target->markFragments(0);
+    for (int i = 0; i < nT; ++i) {
+      if (ta[i].frag == 1)
+        ta[i].flags |= AT_AVAILABLE;
+      else
+        ta[i].flags &= ~AT_AVAILABLE;
+    }
+    flags |= MT_AVAILABLE;
+  }
+
+  int result = 0;
+  for (;;) {
+    // A pass: one complete mapping at most.
+    std::memset(usedQ, 0, size_t(nQ));
+    std::memset(usedT, 0, size_t(nT));
+    int k = 0;
+    bool fixed = startQuery >= 0;
+    if (!fixed) {
+      int best = 0;
+      for (int q = 1; q < nQ; ++q)
+        if (qa[q].nNbr > qa[best].nNbr) best = q;
+      Y[0] = uint16_t(best);
+      T[0] = 0;
+    } else {
+      if (!atomTest(qa[startQuery], ta[startTarget], flags, query, target)) return result;
+      Y[0] = uint16_t(startQuery);
+      usedQ[startQuery] = 1;
+      T[0] = uint16_t(startTarget);
+      ta[startTarget].flags |= AT_MAPPED;
+      if (nQ > 1) Y[1] = T[1] = 0;
+      k = 1;
+    }
+    bool complete = k == nQ;
+    while (!complete) {
+      // The query atom of depth k: the next one bonded to the previous,
+      // else the first unused one.
+      int q = -1;
+      for (int c = k > 0 ? Y[k] : Y[0]; c < nQ && k > 0; ++c)
+        if (!usedQ[c] && mt_adjacency(qs, Y[k - 1], c, nullptr) == 1) {
+          q = c;
+          break;
+        }
+      if (k == 0) q = Y[0];
+      if (q < 0)
+        for (int c = 0; c < nQ; ++c)
+          if (!usedQ[c]) {
+            q = c;
+            break;
+          }
+      Y[k] = uint16_t(q);
+      usedQ[q] = 1;
+      const S_KIV_AT& qk = qa[q];
+      int32_t qc = qk.element() == 0 ? 0 : qcode[q];
+      int found = -1;
+      for (int t = T[k]; t < nT; ++t) {
+        if (usedT[t]) continue;
+        if ((tcode[t] & qc) != qc) continue;
+        if (ta[t].nNbr < qk.nNbr) continue;
+        if (!atomTest(qk, ta[t], flags, query, target)) continue;
+        bool ok = true;
+        for (int j = 0; j < k && ok; ++j) {
+          S_BO* tb = nullptr;
+          S_BO* qb = nullptr;
+          uint8_t tv = mt_adjacency(ts, T[j], t, &tb);
+          uint8_t qv = mt_adjacency(qs, Y[j], q, &qb);
+          if (tv == 1 && qv == 1)
+            ok = bondTest(*qb, *tb, flags);
+          else
+            ok = qv == 255 && (tv == 255 || tv == 1);
+        }
+        if (ok) {
+          found = t;
+          break;
+        }
+      }
+      if (found >= 0) {
+        T[k] = uint16_t(found);
+        usedT[found] = 1;
+        ta[found].flags |= AT_MAPPED;
+        ++k;
+        if (k < nQ)
+          Y[k] = T[k] = 0;
+        else
+          complete = true;
+        continue;
+      }
+      // No candidate: back to the previous depth, or the pass is over.
+      if (k == 0 || (k == 1 && fixed)) break;
+      usedQ[Y[k]] = 0;
+      --k;
+      usedT[T[k]] = 0;
+      ta[T[k]].flags &= ~AT_MAPPED;
+      ++T[k];
+      usedQ[Y[k]] = 0;
+    }
+    if (!complete) break;
+
+    bool accepted = !(flags & MT_STEREO) || stereoAccepts(flags, target, query, Y, T, nQ, countAll);
+    if (accepted) {
+      ++result;
+      if (marking) {
+        std::fill(t2q.begin(), t2q.end(), -1);
+        for (int i = 0; i < nQ; ++i) {
+          if (onlyDepth >= 0 && i != onlyDepth) continue;
+          S_KIV_AT& t = ta[T[i]];
+          const S_KIV_AT& qi = qa[Y[i]];
+          t2q[T[i]] = Y[i];
+          t.flags |= qi.flags & AT_FROM_QUERY;
+          if (markBits) {
+            t.apoMark = 0;
+            t.flags |= markBits;
+            if (isRgroupAtom(qi) || !qi.text.isEmpty()) {
+              t.apoMark = rNumber(qi);
+              t.text = qi.text;
+              if (flags & MT_NO_RMARKS) t.flags &= ~markBits;
+            }
+          }
+          if (countAll) t.flags &= ~AT_AVAILABLE;
+        }
+        if (onlyDepth < 0)
+          for (int m = 0; m < target->nBonds(); ++m) {
+            S_BO& b = target->bond(m);
+            b.flags &= ~BO_RGROUP_RING;
+            if (b.atomA >= nT || b.atomB >= nT) continue;
+            int qa1 = t2q[b.atomA], qa2 = t2q[b.atomB];
+            if (qa1 < 0 || qa2 < 0 || mt_adjacency(qs, qa1, qa2, nullptr) != 1) continue;
+            b.flags |= markBits;
+            if (isRgroupAtom(qa[qa1]) || isRgroupAtom(qa[qa2])) {
+              if (b.inRing) b.flags |= BO_RGROUP_RING;
+              if (flags & MT_NO_RMARKS) b.flags &= ~markBits;
+            }
+            if (countAll) b.flags &= ~BO_AVAILABLE;
+          }
+        else if (countAll)
+          consumeBonds(target, qs, Y, T, nQ);
+      }
+      if (replacement) {
+        std::fill(q2t.begin(), q2t.end(), -1);
+        for (int i = 0; i < nQ; ++i) q2t[Y[i]] = T[i];
+        copyReplacement(target, replacement, q2t, query->nBonds());
+      }
+    } else if (countAll) {
+      // A rejected mapping is consumed too, or the next pass finds it again.
+      consumeBonds(target, qs, Y, T, nQ);
+      for (int i = 0; i < nQ; ++i) ta[T[i]].flags &= ~AT_AVAILABLE;
+    }
+    if (!countAll) break;
+    if (!accepted)
+      for (int i = 0; i < nQ; ++i) ta[T[i]].flags &= ~AT_MAPPED;
+  }
+  return result;
+}
+
+int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData* query,
+           mt_data_t* targetState, mt_data_t* queryState, bool queryStatePrepared,
+           double* matrix, double* deviation, bool countAll, int startTarget, int startQuery,
+           ChemicalData* replacement, int onlyDepth) {
+  using namespace matcher_cpp;
+  if (!target || !query) return 0;
+  int nT = target->nAtoms(), nQ = query->nAtoms();
+  if (nQ == 0) return nT == 0 ? 1 : 0;
+  if (nT == 0 || nT < nQ || target->nBonds() < query->nBonds()) return 0;
+  if (flags & MT_COUNT_ALL) countAll = true;
+  BracketHydrogens hydrogens(query);
+  LocalState lt, lq;
+  if (!targetState) {
+    if (!alloc_mt_data(&lt.m, nT)) return 0;
+    lt.mine = true;
+    targetState = &lt.m;
+  }
+  if (!targetState->allocated || targetState->size < nT || targetState->depth < 1) return 0;
+  fill_mt_data(targetState, target, flags);
+  bool prepared = queryState && queryStatePrepared;
+  if (!queryState) {
+    if (!alloc_mt_data(&lq.m, nQ)) return 0;
+    lq.mine = true;
+    queryState = &lq.m;
+  }
+  if (!queryState->allocated || queryState->size != nQ || queryState->depth < 1) return 0;
+  if (!prepared) fill_mt_data(queryState, query, flags | MT_QUERY_SIDE);
+  query->init_linum();
+  int n = chemMatch(flags, nT, target, nQ, query, targetState, queryState, countAll, markBits,
+                    startTarget, startQuery, replacement, onlyDepth);
+  if (n == 1 && matrix && deviation)
+    for (int i = 0; i < 16; ++i) matrix[i] = 0;  // no least-squares fit yet: no transformation
+  return n;
+}
+
+int ChemicalData::match(uint32_t markBits, ChemicalData* pattern, unsigned options,
+                        NumVector<int>* target, NumVector<int>* patternAtoms) {
+  if (!pattern) return 0;
+  return matchFromAtom(-1, markBits, pattern, options, target, patternAtoms);
+}
+
+int ChemicalData::matchFromAtom(int startAtom, uint32_t markBits, ChemicalData* pattern,
+                                unsigned options, NumVector<int>* target,
+                                NumVector<int>* patternAtoms) {
+  using namespace matcher_cpp;
+  if (!pattern) return 0;
+  int nT = nAtoms(), nQ = pattern->nAtoms();
+  if (nQ == 0) return nT == 0 ? 1 : 0;
+  if (nT == 0 || nT < nQ || nBonds() < pattern->nBonds()) return 0;
+  if (startAtom >= nT) return 0;
+  bool countAll = (options & MT_COUNT_ALL) != 0;
+  if (countAll) options &= ~(MT_SUPERIMPOSE | MT_QUERY_COORDS);
+  LocalState lt, lq;
+  if (!alloc_mt_data(&lt.m, nT)) return 0;
+  lt.mine = true;
+  if (!alloc_mt_data(&lq.m, nQ)) return 0;
+  lq.mine = true;
+  int n = fnsbuu(options, markBits, this, pattern, &lt.m, &lq.m, false, nullptr, nullptr, countAll,
+                 startAtom < 0 ? 0 : startAtom, startAtom < 0 ? -1 : 0, nullptr, -1);
+  if (n == 1) {
+    const uint16_t* T = lt.m.maps[lt.m.depth - 1];
+    const uint16_t* Y = lq.m.maps[lq.m.depth - 1];
+    if (target) target->clear();
+    if (patternAtoms) patternAtoms->clear();
+    for (int i = 0; i < nQ; ++i) {
+      if (target) target->append(T[i]);
+      if (patternAtoms) patternAtoms->append(Y[i]);
+    }
+  }
+  return n;
+}
+
+// ---- small atom and bond routines ----
+
+bool S_BO::match(const S_BO& other) const {
+  int a = (flags & BO_AROMATIC) ? 4 : type, b = (other.flags & BO_AROMATIC) ? 4 : other.type;
+  return a == b;
+}
+
+int mkatnei(S_KIV_AT* a, S_PAT_NEI* out) {
+  if (!a || a->nNbr == 0 || !a->nbr) return 0;
+  int n = 0;
+  for (int k = 0; k < a->nNbr && a->nbr[k]; ++k) {
+    out[n].atom = a->nbr[k];
+    out[n].code = a->nbrType(k);
+    ++n;
+  }
+  qsort(out, size_t(n), sizeof(S_PAT_NEI), cmp_nei_cd);
+  return n;
+}
+
+int S_KIV_AT::dabe(int kind) const {
+  int e = element();
+  bool donor = e != EL_C && e != EL_H && common.charge >= 0 && H(true) > 0;
+  int total = nNbr + H(false);
+  bool acceptor = e == EL_O || (e == EL_S && total <= 3) ||
+                  (e == EL_N && ((hyb == 1 && total < 2) || (hyb == 2 && total < 3) ||
+                                 (hyb == 3 && total < 4)));
+  int base = (donor ? 1 : 0) | (acceptor ? 2 : 0);
+  int organic = e >= 0 && e < 183 ? Elements[e].organicClass : 0;
+  switch (kind) {
+    case 1: return base + (donor || acceptor ? 0 : 4);
+    case 2:
+    case 3: return base + ((flags & AT_AROMATIC) ? 4 : 8);
+    case 4: return organic;
+    case 5: return organic + (ringSizes ? 8 : 0);
+    case 6: return 1;
+    case 7: return hyb + 1;
+    default: break;
+  }
+  auto row = [](const S_KIV_AT* x) -> const S_SYBYL_TYPE& {
+    return SybylDataTable[x->sybylType < kSybylTypes ? x->sybylType : 0];
+  };
+  double r3 = 0;
+  bool small = true;
+  const S_KIV_AT* self = this;
+  for (int k = -1; k < nNbr; ++k) {
+    const S_KIV_AT* x = k < 0 ? self : nbr ? nbr[k] : nullptr;
+    if (!x) break;
+    double r = row(x).r1;
+    r3 += r * r * r;
+    if (row(x).r2 > 2.5) small = false;
+  }
+  return base + (r3 > 10 ? 4 : 0) + (small ? 8 : 0);
+}
+
+void print_mt(FILE* f, const uint8_t* matrix, int n) {
+  fprintf(f, "#define SZ %d\n", n);
+  fprintf(f, "static int mt[SZ][SZ] = {\n");
+  for (int i = 0; i < n; ++i) {
+    fprintf(f, "{");
+    for (int j = 0; j < n; ++j) fprintf(f, j + 1 < n ? "%d, " : "%d ", matrix[size_t(i) * n + j]);
+    fprintf(f, i + 1 < n ? "},\n" : "}\n");
+  }
+  fprintf(f, "};\n");
+}
+
+void prconn(FILE* f, ChemicalData* c) {
+  for (int i = 0; i < c->nAtoms(); ++i) {
+    S_KIV_AT& a = c->atom(i);
+    std::vector<S_PAT_NEI> nei(size_t(a.nNbr) + 1);
+    int n = mkatnei(&a, nei.data());
+    for (int k = 0; k < n; ++k)
+      if (nei[k].atom->element() != EL_H) fprintf(f, "%d ", nei[k].code);
+    fprintf(f, "\n");
+  }
+}
+
+KivString dabe2str(int code) {
+  char s[5] = {char(code & 1 ? '1' : '0'), char(code & 2 ? '1' : '0'), char(code & 4 ? '1' : '0'),
+               char(code & 8 ? '1' : '0'), 0};
+  return KivString(s);
+}
+
+void structkey(ChemicalData* c, int32_t* key, ChemicalData** patterns) {
+  for (int w = 0; w < 7; ++w) key[w] = 0;
+  if (!c || !patterns || c->nAtoms() == 0) return;
+  matcher_cpp::LocalState ps, cs;
+  if (!alloc_mt_data(&ps.m, 50)) return;
+  ps.mine = true;
+  if (!alloc_mt_data(&cs.m, c->nAtoms())) return;
+  cs.mine = true;
+  for (int i = 0; i < 213; ++i) {
+    ChemicalData* p = patterns[i];
+    if (!p || p->nAtoms() > 50) continue;
+    // The pattern's tables are built for its own size in a state of 50.
+    ps.m.size = p->nAtoms() ? p->nAtoms() : 50;
+    int found = p->nAtoms() == 0 ? (c->nAtoms() == 0)
+                                 : fnsbuu(2, 0, c, p, &cs.m, &ps.m, false, nullptr, nullptr,
+                                          false, 0, -1, nullptr, -1);
+    ps.m.size = 50;
+    if (found > 0) key[i / 32] |= int32_t(1u << (i % 32));
+  }
+}

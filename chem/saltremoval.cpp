@@ -1,0 +1,200 @@
+// Counting a pattern's occurrences in a chemical (count-all searches over
+// the atoms still available, at every start depth) and removing salt
+// fragments by a dictionary of salt chemicals.
+#include <algorithm>
+#include <vector>
+
+#include "chem/matcher.h"
+#include "chem/model/chemdata.h"
+
+namespace saltremoval_cpp {
+
+// Pattern atoms that are R-group labels or carry an attachment number.
+int rgroupAtoms(ChemicalData* p) {
+  int n = 0;
+  for (int i = 0; i < p->nAtoms(); ++i) {
+    const S_KIV_AT& a = p->atom(i);
+    if ((a.element() >= 121 && a.element() <= 139) || a.common.rgroupNum) ++n;
+  }
+  return n;
+}
+
+// Available: exactly the atoms of the set (all without set storage), and
+// every bond.
+void makeAvailable(ChemicalData* c, const KivBitSet& set) {
+  bool all = set.size() == 0;
+  for (int k = 0; k < c->nBonds(); ++k) c->bond(k).flags |= BO_AVAILABLE;
+  for (int i = 0; i < c->nAtoms(); ++i) {
+    S_KIV_AT& a = c->atom(i);
+    if (all || (i < set.size() && set[i]))
+      a.flags |= AT_AVAILABLE;
+    else
+      a.flags &= ~AT_AVAILABLE;
+  }
+}
+
+// markBits on the atoms that took an atom of the pattern, off the others.
+void applyMarks(ChemicalData* c, uint32_t markBits) {
+  if (!markBits) return;
+  for (int i = 0; i < c->nAtoms(); ++i) {
+    S_KIV_AT& a = c->atom(i);
+    if (a.flags & AT_FROM_QUERY)
+      a.flags |= markBits;
+    else
+      a.flags &= ~markBits;
+  }
+}
+
+// The pattern's drawn-degree queries for the time of a count, for a
+// pattern with R-group or attachment atoms: every other atom without a
+// degree query may have at most its drawn neighbours.
+struct DrawnDegrees {
+  ChemicalData* p = nullptr;
+  std::vector<int> changed;
+  void apply(ChemicalData* pattern) {
+    p = pattern;
+    bool points = false;
+    for (int i = 0; i < p->nAtoms(); ++i) {
+      const S_KIV_AT& a = p->atom(i);
+      if ((a.element() >= 120 && a.element() <= 139) || a.common.rgroupNum || (a.flags & AT_APO))
+        points = true;
+    }
+    if (!points) return;
+    for (int i = 0; i < p->nAtoms(); ++i) {
+      S_KIV_AT& a = p->atom(i);
+      if ((a.element() >= 120 && a.element() <= 139) || a.common.rgroupNum || a.common.subst ||
+          a.alsIndex)
+        continue;
+      a.common.subst = -1;
+      changed.push_back(i);
+    }
+  }
+  ~DrawnDegrees() {
+    for (int i : changed) p->atom(i).common.subst = 0;
+  }
+};
+
+}  // namespace saltremoval_cpp
+
+int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* best,
+                                const KivBitSet& atoms, bool exhaustive, unsigned flags) {
+  using namespace saltremoval_cpp;
+  if (!pattern) return 0;
+  if (best) *best = 0;
+  int nP = pattern->nAtoms();
+  DrawnDegrees degrees;
+  if (!exhaustive) degrees.apply(pattern);
+  int nR = rgroupAtoms(pattern);
+  bool byRounds = exhaustive && nR != nP;
+  mt_data_t ts, ps;
+  if (nAtoms() && nP) {
+    if (!alloc_mt_data(&ts, nAtoms())) return 0;
+    if (!alloc_mt_data(&ps, nP)) {
+      free_mt_data(&ts);
+      return 0;
+    }
+  }
+  mt_data_t* tsp = ts.allocated ? &ts : nullptr;
+  mt_data_t* psp = ps.allocated ? &ps : nullptr;
+  flags |= MT_COUNT_ALL;
+  for (int i = 0; i < nAtoms(); ++i) atom(i).flags &= ~(AT_MAPPED | AT_FROM_QUERY);
+  int result = 0;
+  if (byRounds) {
+    // Rounds of count-all searches; atoms matched by R-group atoms stay
+    // available to later rounds.
+    makeAvailable(this, atoms);
+    for (;;) {
+      for (int i = 0; i < nAtoms(); ++i) atom(i).flags &= ~AT_MARKED;
+      int n = fnsbuu(flags | 0x22, AT_MARKED, this, pattern, tsp, psp, false, nullptr, nullptr,
+                     false, 0, -1, nullptr, -1);
+      for (int i = 0; i < nAtoms(); ++i) {
+        S_KIV_AT& a = atom(i);
+        if ((a.flags & AT_MARKED) && !a.apoMark) a.flags &= ~AT_AVAILABLE;
+      }
+      if (n <= 0) break;
+      result += n;
+    }
+    if (best)
+      for (int i = 0; i < nP; ++i) {
+        const S_KIV_AT& a = pattern->atom(i);
+        if (!((a.element() >= 121 && a.element() <= 139) || a.common.rgroupNum)) {
+          *best = i;
+          break;
+        }
+      }
+  } else {
+    bool withSet = atoms.size() != 0;
+    makeAvailable(this, atoms);
+    if (!withSet) {
+      result = fnsbuu(flags | 0x2, AT_MARKED, this, pattern, tsp, psp, false, nullptr, nullptr,
+                      true, 0, -1, nullptr, -1);
+      applyMarks(this, markBits);
+    }
+    // The count of bond-disjoint occurrences can depend on the order the
+    // search takes them in: runs that consume the atom of one depth (and
+    // the bonds matched) may find more.
+    unsigned disjoint = pattern->nBonds() ? unsigned(MT_BONDS_AVAILABLE) : 0u;
+    for (int i = 0; i < nP; ++i) {
+      makeAvailable(this, atoms);
+      int n = fnsbuu(flags | 0x22 | disjoint, AT_MARKED, this, pattern, tsp, psp, false, nullptr, nullptr,
+                     true, 0, -1, nullptr, i);
+      if (n > result) {
+        result = n;
+        if (best) *best = i;
+        applyMarks(this, markBits);
+      }
+    }
+  }
+  free_mt_data(&ts);
+  free_mt_data(&ps);
+  return result;
+}
+
+bool ChemicalData::removeSalts(const GVector<Chemical>& dictionary, NumVector<int>* matched) {
+  if (matched) matched->clear();
+  if (!nFrags) markFragments(0);
+  int nf = nFrags;
+  if (nf <= 1) return false;
+  std::vector<int> salts, found;
+  if (dictionary.size() == 0) {
+    for (int f = 2; f <= nf; ++f) salts.push_back(f);
+  } else {
+    for (int f = 1; f <= nf; ++f) {
+      int size = 0;
+      for (int i = 0; i < nAtoms(); ++i) {
+        S_KIV_AT& a = atom(i);
+        if (a.frag == f) {
+          a.flags |= AT_AVAILABLE;
+          ++size;
+        } else {
+          a.flags &= ~AT_AVAILABLE;
+        }
+      }
+      for (int e = 0; e < dictionary.size(); ++e) {
+        ChemicalData* entry = dictionary[e].data();
+        if (!entry || entry->nAtoms() != size) continue;
+        if (match(0, entry, MT_NO_CHARGE | MT_AVAILABLE, nullptr, nullptr) > 0) {
+          salts.push_back(f);
+          found.push_back(e);
+          break;
+        }
+      }
+    }
+    if (int(salts.size()) == nf) {
+      salts.erase(salts.begin());
+      found.erase(found.begin());
+    }
+  }
+  if (salts.empty()) return false;
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  if (matched)
+    for (int e : found) matched->append(e);
+  for (int i = 0; i < nAtoms(); ++i) {
+    S_KIV_AT& a = atom(i);
+    a.flags &= ~(AT_VISITED | AT_MAPPED);
+    if (std::find(salts.begin(), salts.end(), int(a.frag)) == salts.end()) a.flags |= AT_VISITED;
+  }
+  aselection(AT_VISITED, true, true, true, 0);
+  return true;
+}
