@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chem/matcher.h"
 #include "chem/model/chemdata.h"
 #include "tests/chem/chemfixture.h"
 
@@ -351,6 +352,53 @@ TEST(QueryAtom, MissingSubQueryPasses) {
   EXPECT_EQ((std::vector<int>{0, 1}), hits(q, t));
   q->components.append(Chemical());  // an empty slot
   EXPECT_EQ((std::vector<int>{0, 1}), hits(queryAtom(element(EL_COMPONENT)), t));
+}
+
+// Acetic acid methylformyl ester: C0 C1(=O2) O3 C4 C5=O6.
+TEST(QueryAtom, RecursiveSubQueryFromTheTargetAtom) {
+  Chemical t = smiles("CC(=O)OCC=O");
+  ASSERT_EQ(7, t->nAtoms());
+  struct Case {
+    const char* query;
+    std::vector<int> expected;
+  } cases[] = {
+      {"[$(C=O)]", {1, 5}},
+      {"[$(OC=O)]", {3}},
+      {"[$(C=O);!$(CO)]", {5}},
+      {"[!$(C=O)]", {0, 2, 3, 4, 6}},
+      {"[$(CC)]", {0, 1, 4, 5}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, hits(smiles(c.query), t)) << c.query;
+}
+
+// The nested search runs on a level of its own on the target's cached
+// state: the levels below keep their maps, the target its flags, and
+// beyond five levels the test fails.
+TEST(QueryAtom, RecursiveSubQueryOnItsOwnLevel) {
+  Chemical t = smiles("CC(=O)O");
+  Chemical q = smiles("[$(C=O)]");
+  mt_data_t* ts = t->init_mt_data(0x22);
+  ASSERT_NE(nullptr, ts);
+  const int depth = ts->depth;
+  std::vector<uint32_t> flags;
+  for (int i = 0; i < t->nAtoms(); ++i) {
+    t->atom(i).flags = (t->atom(i).flags & ~AT_AVAILABLE) | (i == 1 ? AT_MAPPED : 0u);
+    flags.push_back(t->atom(i).flags);
+  }
+  uint16_t* below = ts->maps[depth - 1];
+  for (int i = 0; i < t->nAtoms(); ++i) below[i] = uint16_t(100 + i);
+  EXPECT_EQ((std::vector<int>{1}), hits(q, t));
+  EXPECT_EQ(depth, ts->depth);
+  EXPECT_EQ(t->init_mt_data(0x22), ts);
+  for (int i = 0; i < t->nAtoms(); ++i) {
+    EXPECT_EQ(flags[size_t(i)], t->atom(i).flags) << i;
+    EXPECT_EQ(100 + i, below[i]) << i;
+  }
+  while (ts->depth < 5) ASSERT_TRUE(push_mt_data(ts));
+  EXPECT_EQ((std::vector<int>{}), hits(q, t));
+  pop_mt_data(ts);
+  EXPECT_EQ((std::vector<int>{1}), hits(q, t));
+  while (ts->depth > depth) pop_mt_data(ts);
 }
 
 S_BO bondOf(int type, uint32_t flags, int inRing = 0, int topology = 0) {
