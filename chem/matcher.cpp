@@ -16,77 +16,16 @@
 #include "chem/model/cipranks.h"
 #include "chem/model/elements.h"
 #include "chem/model/labels.h"
+#include "chem/querytests.h"
 #include "chem/smileswriter.h"  // permutationParity
 #include "engine/shell/messages.h"
 
 namespace matcher_cpp {
 
-// R-group label codes (R#, R1 ... R19).
-bool isRCode(int e) { return e >= 120 && e <= 139; }
-
-// An R-group query atom: an R label or an attachment number.
-bool isRgroupAtom(const S_KIV_AT& a) { return isRCode(a.element()) || a.common.rgroupNum != 0; }
-
-// The R number a matched target atom takes from its query atom.
-uint8_t rNumber(const S_KIV_AT& a) {
-  if (a.element() >= 121 && a.element() <= 139) return uint8_t(a.element() - 120);
-  return a.common.rgroupNum;
-}
-
-// The plain atom test: element (with the query classes), aromaticity and
-// charge queries, the availability and attachment-point rules.
-bool elementMatches(int q, const S_KIV_AT& t) {
-  int e = t.element();
-  switch (q) {
-    case 0:
-    case 104: return true;
-    case EL_H: return e == EL_H || e == 115 || e == 116;
-    case 113: return e == 9 || e == 17 || e == 35 || e == 53;
-    case 117: return !(t.flags & AT_AROMATIC);
-    case 118: return (t.flags & AT_AROMATIC) != 0;
-    case 119: return e != EL_C && e != EL_H;
-    default: break;
-  }
-  if (isRCode(q)) return true;
-  if (q >= 161 && q <= 179) return true;
-  return q == e;
-}
-
-bool atomTest(const S_KIV_AT& qa, const S_KIV_AT& ta, unsigned flags, ChemicalData*,
-              ChemicalData*) {
-  if (flags & MT_TOPOLOGY) return true;
-  if ((flags & MT_AVAILABLE) && !(ta.flags & AT_AVAILABLE)) return false;
-  const S_KIV_AT_COMMON& q = qa.common;
-  bool ok = elementMatches(q.element, ta);
-  if (ok && q.aroQuery == 1) ok = (ta.flags & AT_AROMATIC) != 0;
-  if (ok && q.aroQuery == 2) ok = !(ta.flags & AT_AROMATIC);
-  if (ok && !(flags & MT_NO_CHARGE) && (q.charge || (qa.flags & AT_CHARGE_GIVEN)))
-    ok = ta.common.charge == q.charge;
-  if (q.negate) ok = !ok;
-  if (!ok) return false;
-  if ((flags & MT_APO) && (qa.flags & AT_APO) && !(ta.flags & AT_APO)) return false;
-  return true;
-}
-
-// The bond test of a query bond against a target bond.
-bool bondTest(const S_BO& qb, const S_BO& tb, unsigned flags) {
-  if ((flags & MT_BONDS_AVAILABLE) && !(tb.flags & BO_AVAILABLE)) return false;
-  if (flags & MT_NO_BONDS) return true;
-  if (qb.topology == 1 && !tb.inRing) return false;
-  if (qb.topology == 2 && tb.inRing) return false;
-  int qt = qb.type & 15, tt = tb.type & 15;
-  if (qt == 8 || tt == 8) return true;
-  bool tAro = (tb.flags & BO_AROMATIC) != 0, qAro = (qb.flags & BO_AROMATIC) != 0;
-  if (qt == 4 && (tAro || ((tb.flags & BO_ARO_IMPLICIT) && tb.inRing))) return true;
-  if (tt == 4 && qAro) return true;
-  if (flags & MT_STRICT_BONDS) return qt == tt;
-  if (tAro) {
-    uint32_t f = qb.flags & (BO_AROMATIC | BO_NEGATED | BO_ARO_IMPLICIT);
-    if ((f & BO_AROMATIC) && (f & BO_NEGATED)) return false;
-    return f != 0;
-  }
-  if (qAro) return false;
-  return qt == tt;
+// A query atom whose bonds count as R-group bonds: an R label (121-139)
+// or an attachment number.
+bool rgroupBondEnd(const S_KIV_AT& a) {
+  return (a.element() >= 121 && a.element() <= 139) || a.common.rgroupNum != 0;
 }
 
 // A level's arrays, freed together.
@@ -477,6 +416,8 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   const int32_t* tcode = ts->codes;
 
   for (int i = 0; i < nT; ++i) ta[i].flags &= ~AT_MAPPED;
+  // Atoms of accepted mappings keep the mapped flag through later passes.
+  std::vector<uint8_t> kept(size_t(nT), 0);
   bool marking = markBits || countAll;
   std::vector<int> t2q, q2t;
   if (marking) {
@@ -522,7 +463,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       Y[0] = uint16_t(best);
       T[0] = 0;
     } else {
-      if (!atomTest(qa[startQuery], ta[startTarget], flags, query, target)) return result;
+      if (!S_KIV_AT::match(&qa[startQuery], &ta[startTarget], flags, query, target)) return result;
       Y[0] = uint16_t(startQuery);
       usedQ[startQuery] = 1;
       T[0] = uint16_t(startTarget);
@@ -579,7 +520,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
         if (t >= nT || usedT[t]) continue;
         if ((tcode[t] & qc) != qc) continue;
         if (ta[t].nNbr < qk.nNbr) continue;
-        if (!atomTest(qk, ta[t], flags, query, target)) continue;
+        if (!S_KIV_AT::match(&qk, &ta[t], flags, query, target)) continue;
         bool ok = true;
         for (int j = 0; j < k && ok; ++j) {
           S_BO* tb = nullptr;
@@ -587,7 +528,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
           uint8_t tv = mt_adjacency(ts, T[j], t, &tb);
           uint8_t qv = mt_adjacency(qs, Y[j], q, &qb);
           if (tv == 1 && qv == 1)
-            ok = bondTest(*qb, *tb, flags);
+            ok = queryBondMatch(qb, tb, flags);
           else
             ok = qv == 255 && (tv == 255 || tv == 1);
         }
@@ -612,7 +553,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       usedQ[Y[k]] = 0;
       --k;
       usedT[T[k]] = 0;
-      ta[T[k]].flags &= ~AT_MAPPED;
+      if (!kept[T[k]]) ta[T[k]].flags &= ~AT_MAPPED;
       ++T[k];
       usedQ[Y[k]] = 0;
     }
@@ -621,6 +562,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     bool accepted = !(flags & MT_STEREO) || stereoAccepts(flags, target, query, Y, T, nQ, countAll);
     if (accepted) {
       ++result;
+      for (int i = 0; i < nQ; ++i) kept[T[i]] = 1;
       if (marking) {
         std::fill(t2q.begin(), t2q.end(), -1);
         for (int i = 0; i < nQ; ++i) {
@@ -632,8 +574,8 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
           if (markBits) {
             t.apoMark = 0;
             t.flags |= markBits;
-            if (isRgroupAtom(qi) || !qi.text.isEmpty()) {
-              t.apoMark = rNumber(qi);
+            if (query->isRgroup(&qi) || !qi.text.isEmpty()) {
+              t.apoMark = uint8_t(query->rlabel(&qi));
               t.text = qi.text;
               if (flags & MT_NO_RMARKS) t.flags &= ~markBits;
             }
@@ -648,7 +590,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
             int qa1 = t2q[b.atomA], qa2 = t2q[b.atomB];
             if (qa1 < 0 || qa2 < 0 || mt_adjacency(qs, qa1, qa2, nullptr) != 1) continue;
             b.flags |= markBits;
-            if (isRgroupAtom(qa[qa1]) || isRgroupAtom(qa[qa2])) {
+            if (rgroupBondEnd(qa[qa1]) || rgroupBondEnd(qa[qa2])) {
               if (b.inRing) b.flags |= BO_RGROUP_RING;
               if (flags & MT_NO_RMARKS) b.flags &= ~markBits;
             }
@@ -669,7 +611,8 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     }
     if (!countAll) break;
     if (!accepted)
-      for (int i = 0; i < nQ; ++i) ta[T[i]].flags &= ~AT_MAPPED;
+      for (int i = 0; i < nQ; ++i)
+        if (!kept[T[i]]) ta[T[i]].flags &= ~AT_MAPPED;
   }
   return result;
 }
