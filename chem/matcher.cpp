@@ -246,6 +246,7 @@ int alloc_mt_data(mt_data_t* m, int n) {
   m->scratchWord = 0;
   m->scratchByte = 0;
   m->allocated = true;
+  m->filled = false;
   bool ok;
   m->nbrStart = new (std::nothrow) int32_t[size_t(n) + 1];
   ok = m->nbrStart != nullptr;
@@ -315,6 +316,10 @@ void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool
 void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
   int n = m->size;
   if (!m->allocated || n != c->nAtoms()) return;
+  // The codes depend on these option bits only.
+  uint32_t codeOptions = options & (0x204000 | 0x6000 | MT_QUERY_SIDE);
+  uint64_t shape = mt_shape(c);
+  if (m->filled && m->shape == shape && m->codeOptions == codeOptions) return;
   if (m->adjacency) {
     size_t nn = size_t(n) * size_t(n);
     uint8_t* adjacency = m->adjacency;
@@ -373,7 +378,9 @@ void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
     }
   }
   makeveve(options, c, m->codes, 3, true);
-  m->shape = mt_shape(c);
+  m->shape = shape;
+  m->codeOptions = codeOptions;
+  m->filled = true;
 }
 
 uint8_t mt_adjacency(const mt_data_t* m, int a, int b, S_BO** bondOut) {
@@ -634,7 +641,7 @@ int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData
     lt.mine = true;
     targetState = &lt.m;
   }
-  if (!targetState->allocated || targetState->size < nT || targetState->depth < 1) return 0;
+  if (!targetState->allocated || targetState->size != nT || targetState->depth < 1) return 0;
   fill_mt_data(targetState, target, flags);
   bool prepared = queryState && queryStatePrepared;
   if (!queryState) {
@@ -669,15 +676,34 @@ int ChemicalData::matchFromAtom(int startAtom, uint32_t markBits, ChemicalData* 
   if (startAtom >= nT) return 0;
   bool countAll = (options & MT_COUNT_ALL) != 0;
   if (countAll) options &= ~(MT_SUPERIMPOSE | MT_QUERY_COORDS);
+  // A small target searches on a level of its own cached state, whose
+  // tables and codes are kept from one pattern to the next (screening many
+  // patterns) and are those the recursive sub-query tests read. A large
+  // one, a chemical matched against itself, or options that make other
+  // codes search on a state of this call, so that no large tables outlive
+  // the match and the cached codes never change under a running search.
   LocalState lt, lq;
-  if (!alloc_mt_data(&lt.m, nT)) return 0;
-  lt.mine = true;
+  mt_data_t* ts = nullptr;
+  if (nT <= kMtCachedAtoms && pattern != this && !(options & (0x204000 | 0x6000 | MT_QUERY_SIDE))) {
+    ts = init_mt_data(options);
+    if (!ts || !push_mt_data(ts)) return 0;
+  } else {
+    if (!alloc_mt_data(&lt.m, nT)) return 0;
+    lt.mine = true;
+    ts = &lt.m;
+  }
+  struct Level {
+    mt_data_t* m;
+    ~Level() {
+      if (m) pop_mt_data(m);
+    }
+  } level{lt.mine ? nullptr : ts};
   if (!alloc_mt_data(&lq.m, nQ)) return 0;
   lq.mine = true;
-  int n = fnsbuu(options, markBits, this, pattern, &lt.m, &lq.m, false, nullptr, nullptr, countAll,
+  int n = fnsbuu(options, markBits, this, pattern, ts, &lq.m, false, nullptr, nullptr, countAll,
                  startAtom < 0 ? 0 : startAtom, startAtom < 0 ? -1 : 0, nullptr, -1);
   if (n == 1) {
-    const uint16_t* T = lt.m.maps[lt.m.depth - 1];
+    const uint16_t* T = ts->maps[ts->depth - 1];
     const uint16_t* Y = lq.m.maps[lq.m.depth - 1];
     if (target) target->clear();
     if (patternAtoms) patternAtoms->clear();
