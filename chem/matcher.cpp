@@ -203,6 +203,42 @@ void consumeBonds(ChemicalData* target, const mt_data_t* qs, const uint16_t* Y, 
   }
 }
 
+// Whether every query atom has some target atom that passes the candidate
+// tests of the search. Only asked for a query of several pieces: there the
+// search tries every placement of the earlier pieces before it finds that
+// a later one fits nowhere, which for a few pieces in a large target is
+// more placements than can be tried.
+bool everyAtomHasACandidate(unsigned flags, int nT, ChemicalData* target, int nQ,
+                            ChemicalData* query, const mt_data_t* ts, const mt_data_t* qs) {
+  std::vector<int> piece(static_cast<size_t>(nQ));
+  for (int i = 0; i < nQ; ++i) piece[i] = i;
+  auto root = [&piece](int i) {
+    while (piece[i] != i) i = piece[i] = piece[piece[i]];
+    return i;
+  };
+  int pieces = nQ;
+  for (int k = 0; k < query->nBonds(); ++k) {
+    const S_BO& b = query->bond(k);
+    if (b.atomA >= nQ || b.atomB >= nQ) continue;
+    int a = root(b.atomA), c = root(b.atomB);
+    if (a != c) {
+      piece[a] = c;
+      --pieces;
+    }
+  }
+  if (pieces < 2) return true;
+  for (int q = 0; q < nQ; ++q) {
+    const S_KIV_AT& qa = query->atom(q);
+    int32_t qc = qa.element() == 0 ? 0 : qs->codes[q];
+    bool found = false;
+    for (int t = 0; t < nT && !found; ++t)
+      found = (ts->codes[t] & qc) == qc && target->atom(t).nNbr >= qa.nNbr &&
+              S_KIV_AT::match(&qa, &target->atom(t), flags, query, target);
+    if (!found) return false;
+  }
+  return true;
+}
+
 // The state's arrays for this many atoms: a local state freed on return.
 struct LocalState {
   mt_data_t m;
@@ -456,7 +492,12 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     flags |= MT_AVAILABLE;
   }
 
+  if (!everyAtomHasACandidate(flags, nT, target, nQ, query, ts, qs)) return 0;
   int result = 0;
+  // A count-all pass starts its first atom where the last complete mapping
+  // had it: every earlier candidate failed then, and availability only
+  // shrinks, so it would fail again.
+  int firstT = 0;
   for (;;) {
     // A pass: one complete mapping at most.
     std::memset(usedQ, 0, size_t(nQ));
@@ -468,7 +509,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       for (int q = 1; q < nQ; ++q)
         if (qa[q].nNbr > qa[best].nNbr) best = q;
       Y[0] = uint16_t(best);
-      T[0] = 0;
+      T[0] = uint16_t(firstT);
     } else {
       if (!S_KIV_AT::match(&qa[startQuery], &ta[startTarget], flags, query, target)) return result;
       Y[0] = uint16_t(startQuery);
@@ -565,6 +606,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       usedQ[Y[k]] = 0;
     }
     if (!complete) break;
+    firstT = T[0];
 
     bool accepted = !(flags & MT_STEREO) || stereoAccepts(flags, target, query, Y, T, nQ, countAll);
     if (accepted) {

@@ -262,6 +262,32 @@ TEST(MatchState, LargeChemicalsUseNeighbourLists) {
   EXPECT_EQ((kMtDenseAtoms - 1) / 2, small->match(0, q.data(), MT_COUNT_ALL, nullptr, nullptr));
 }
 
+TEST(Matcher, QueriesOfSeveralPieces) {
+  // A piece that fits nowhere ends the search at once, however many
+  // placements the other pieces have in a long chain.
+  Chemical chain = carbonChain(2000);
+  struct Case {
+    const char* query;
+    unsigned flags;
+    int expected;
+  };
+  const Case cases[] = {
+      {"C.C.C.I", 0, 0},
+      {"A.A.A.Aq", 0, 0},
+      {"C.C.C", 0, 1},
+      {"CC.CC", 0, 1},
+      {"C.C.C", MT_COUNT_ALL, 666},  // atom-disjoint
+  };
+  for (const Case& k : cases) {
+    Chemical q = smiles(k.query);
+    EXPECT_EQ(k.expected, chain->match(0, q.data(), k.flags, nullptr, nullptr)) << k.query;
+  }
+  Chemical t = smiles("CCO.N"), q = smiles("O.N");
+  NumVector<int> tm, qm;
+  ASSERT_EQ(1, t->match(0, q.data(), 0, &tm, &qm));
+  EXPECT_EQ(2, tm.size());
+}
+
 TEST(MatchState, CachedStateFollowsStructuralEdits) {
   Chemical c = smiles("CCO");
   mt_data_t* m = c->init_mt_data(0);
