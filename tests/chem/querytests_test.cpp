@@ -371,6 +371,24 @@ TEST(QueryAtom, RecursiveSubQueryFromTheTargetAtom) {
   for (const Case& c : cases) EXPECT_EQ(c.expected, hits(smiles(c.query), t)) << c.query;
 }
 
+// Sub-queries inside sub-queries: each level searches on its own.
+TEST(QueryAtom, NestedSubQueries) {
+  struct Case {
+    const char* query;
+    const char* target;
+    std::vector<int> expected;
+  } cases[] = {
+      {"[$(C[$(C=O)])]", "CC(=O)NC", {0}},
+      {"[$(C[$(C=O)])]", "CC(C)NC", {}},
+      {"[$(N[$(C=O)])]", "CC(=O)NC", {3}},
+      {"[$(C[$(N[$(C=O)])])]", "CC(=O)NC", {1, 4}},  // C1 is its own amide carbon
+      {"[$(C[$(C=O)]),$(O[$(C=O)])]", "CC(=O)O", {0, 3}},
+      {"[$([#6][$([#6]=O)]);!$(C[$(CN)])]", "CC(=O)NC.OCC(C)=O", {6, 8}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, hits(smiles(c.query), smiles(c.target))) << c.query << " in " << c.target;
+}
+
 // The nested search runs on a level of its own on the target's cached
 // state: the levels below keep their maps, the target its flags, and
 // beyond five levels the test fails.
