@@ -128,7 +128,8 @@ TEST(QueryAtom, ElementCodesAndClasses) {
       {EL_DEUTERIUM, {2}},
       {140, {}},  // a code without a class: only the same code
   };
-  for (const Case& c : cases) EXPECT_EQ(c.expected, hits(queryAtom(element(c.element)), t)) << c.element;
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, hits(queryAtom(element(c.element)), t)) << c.element;
 }
 
 TEST(QueryAtom, ChargeGivenOrImpliedByValence) {
@@ -175,7 +176,8 @@ TEST(QueryAtom, ChargeGivenOrImpliedByValence) {
 // Isobutane: atom 1 has three heavy neighbours, the others one; a drawn
 // hydrogen on atom 0 does not count as a heavy neighbour.
 TEST(QueryAtom, DegreeExactAtMostAndAsDrawn) {
-  Chemical t = chemFrom({EL_C, EL_C, EL_C, EL_C, EL_H}, {{0, 1, 1}, {1, 2, 1}, {1, 3, 1}, {0, 4, 1}});
+  Chemical t =
+      chemFrom({EL_C, EL_C, EL_C, EL_C, EL_H}, {{0, 1, 1}, {1, 2, 1}, {1, 3, 1}, {0, 4, 1}});
   auto degree = [](int d, bool atMost, int rgroup) {
     S_KIV_AT_COMMON m = element(EL_C);
     m.subst = int8_t(d);
@@ -417,6 +419,45 @@ TEST(QueryAtom, RecursiveSubQueryOnItsOwnLevel) {
   pop_mt_data(ts);
   EXPECT_EQ((std::vector<int>{1}), hits(q, t));
   while (ts->depth > depth) pop_mt_data(ts);
+}
+
+// Whether the search finds the pattern in the target; a pattern that is
+// not read finds nothing.
+bool found(const char* pattern, const char* target) {
+  Chemical q(KivString(pattern), nullptr);
+  Chemical t = smiles(target);
+  return t->match(0, q.data(), 0x2, nullptr, nullptr) > 0;
+}
+
+TEST(QueryDialect, PatternsThroughTheSearch) {
+  struct Case {
+    const char* pattern;
+    const char* target;
+    bool expected;
+  } cases[] = {
+      {"[X4]", "CC(C)(C)C", false},      // X is the halogen; no count after it
+      {"[X]", "CCCl", true},
+      {"[X]", "CC(C)(C)C", false},
+      {"[OX2H1]", "CCO", false},         // the suffixes have a fixed order
+      {"[O;H1]", "CCO", true},
+      {"[O;H1]", "COC", false},
+      {"[R2]C", "CN", true},             // R2 opening the bracket is an R label
+      {"[C;R2]", "C1CCC2CCCCC2C1", true},
+      {"[C;R2]", "C1CCCCC1", false},
+      {"c", "C1=CC=CC=C1", true},
+      {"c", "C1=CC=CC=CC=C1", false},    // not aromatic to perception
+      {"c1ccccc1", "C1=CC=CC=CC=C1", false},
+      {"[CH3]", "CC(C)C", true},         // bracket hydrogens count in a search
+      {"[CH3]", "C1CCCCC1", false},
+      {"[N+]", "C[N+](C)(C)C", true},
+      {"[N+]", "CN(C)C", false},
+      {"[#6]-,=@[#6]", "C1CC=CC1", true},
+      {"[#6]-,=;!@[#6]", "C1CCCC1", false},
+      {"[2H]C", "[2H]CC", true},
+      {"[2H]C", "CC", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, found(c.pattern, c.target)) << c.pattern << " in " << c.target;
 }
 
 S_BO bondOf(int type, uint32_t flags, int inRing = 0, int topology = 0) {
