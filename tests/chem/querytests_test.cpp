@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -455,9 +457,62 @@ TEST(QueryDialect, PatternsThroughTheSearch) {
       {"[#6]-,=;!@[#6]", "C1CCCC1", false},
       {"[2H]C", "[2H]CC", true},
       {"[2H]C", "CC", false},
+      {"*@*", "c1ccccc1", true},
+      {"c*", "c1ccccc1", true},
+      {"c:n", "c1ccncc1", true},
+      {"c:n", "C1=CC=CC=C1N", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.expected, found(c.pattern, c.target)) << c.pattern << " in " << c.target;
+}
+
+// The SMILES of the second column of rdkit-data's cdk2 set.
+std::vector<std::string> cdk2Smiles() {
+  const char* path = "/usr/share/RDKit/Contrib/Fastcluster/cdk2.smi";
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string id, text;
+    if (fields >> id >> text) out.push_back(text);
+  }
+  EXPECT_FALSE(out.empty()) << path << " is missing: install rdkit-data";
+  return out;
+}
+
+// Nested sub-queries against their written-out chains over a real set:
+// along each chain no atom can stand for an earlier one (a sub-query may
+// reuse an atom of the level above, a chain may not), so each molecule has
+// both or neither.
+TEST(QueryDialect, NestedSubQueriesAgreeWithTheirChains) {
+  const std::vector<std::string> set = cdk2Smiles();
+  struct Case {
+    const char* nested;
+    const char* chain;
+  } cases[] = {
+      {"[$(C[$(C=O)])]", "CC=O"},
+      {"[$(N[$(C=O)])]", "NC=O"},
+      {"[$(c:[$(c:[$(n)])])]", "ccn"},
+      {"[$(O[$(C[$(C=O)])])]", "OCC=O"},
+      {"[$(N[$(C(=O)[$(c)])])]", "NC(=O)c"},
+      {"[$(O=C[$(N[$(c)])])]", "O=CNc"},
+      {"[$(O=C[$(N[$(c:[$(n)])])])]", "O=CNc:n"},
+  };
+  for (const Case& c : cases) {
+    Chemical nested(KivString(c.nested), nullptr), chain(KivString(c.chain), nullptr);
+    ASSERT_FALSE(nested.isNull() || chain.isNull()) << c.nested;
+    bool seen = false;
+    for (const std::string& text : set) {
+      Chemical t(KivString(text.c_str()), nullptr);
+      if (t.isNull()) continue;
+      bool flat = t->match(0, chain.data(), 0x2, nullptr, nullptr) > 0;
+      EXPECT_EQ(flat, t->match(0, nested.data(), 0x2, nullptr, nullptr) > 0)
+          << c.nested << " in " << text;
+      seen = seen || flat;
+    }
+    EXPECT_TRUE(seen) << c.chain << " occurs in the set";
+  }
 }
 
 S_BO bondOf(int type, uint32_t flags, int inRing = 0, int topology = 0) {
