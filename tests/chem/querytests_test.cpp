@@ -208,7 +208,7 @@ TEST(QueryAtom, HydrogenConnectivityRingAndValenceQueries) {
     const char* what;
     S_KIV_AT_COMMON m;
     std::vector<int> expected;
-  } cases[6];
+  } cases[8];
   cases[0].what = "three hydrogens, drawn ones counted";
   cases[0].m = element(EL_C);
   cases[0].m.hCount = 4;
@@ -234,6 +234,14 @@ TEST(QueryAtom, HydrogenConnectivityRingAndValenceQueries) {
   cases[5].m = element(0);
   cases[5].m.ringSize = 3;
   cases[5].expected = {4, 5, 6};
+  cases[6].what = "valence four";
+  cases[6].m = element(0);
+  cases[6].m.valence = 4;
+  cases[6].expected = {0, 1, 2, 4, 5, 6};
+  cases[7].what = "valence one";
+  cases[7].m = element(0);
+  cases[7].m.valence = 1;
+  cases[7].expected = {3};
   for (const Case& c : cases) EXPECT_EQ(c.expected, hits(queryAtom(c.m), t)) << c.what;
 }
 
