@@ -289,6 +289,6 @@ int ChemicalData::rlabel(const S_KIV_AT* a) const {
   if (a->common.rgroupNum) return a->common.rgroupNum;
   if (!a->alsIndex || !atomLists || a->alsIndex > atomLists->count) return 0;
   const S_ALS& l = (*atomLists)[a->alsIndex - 1];
-  if (l.count && querytests_cpp::isRLabel(l.items[0].element)) return l.items[0].element - EL_RGROUP;
-  return 0;
+  int first = l.count ? l.items[0].element : 0;
+  return querytests_cpp::isRLabel(first) ? first - EL_RGROUP : 0;
 }

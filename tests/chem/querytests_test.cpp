@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,7 +130,8 @@ TEST(QueryAtom, ElementCodesAndClasses) {
       {EL_DEUTERIUM, {2}},
       {140, {}},  // a code without a class: only the same code
   };
-  for (const Case& c : cases) EXPECT_EQ(c.expected, hits(queryAtom(element(c.element)), t)) << c.element;
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, hits(queryAtom(element(c.element)), t)) << c.element;
 }
 
 TEST(QueryAtom, ChargeGivenOrImpliedByValence) {
@@ -175,7 +178,8 @@ TEST(QueryAtom, ChargeGivenOrImpliedByValence) {
 // Isobutane: atom 1 has three heavy neighbours, the others one; a drawn
 // hydrogen on atom 0 does not count as a heavy neighbour.
 TEST(QueryAtom, DegreeExactAtMostAndAsDrawn) {
-  Chemical t = chemFrom({EL_C, EL_C, EL_C, EL_C, EL_H}, {{0, 1, 1}, {1, 2, 1}, {1, 3, 1}, {0, 4, 1}});
+  Chemical t =
+      chemFrom({EL_C, EL_C, EL_C, EL_C, EL_H}, {{0, 1, 1}, {1, 2, 1}, {1, 3, 1}, {0, 4, 1}});
   auto degree = [](int d, bool atMost, int rgroup) {
     S_KIV_AT_COMMON m = element(EL_C);
     m.subst = int8_t(d);
@@ -204,7 +208,7 @@ TEST(QueryAtom, HydrogenConnectivityRingAndValenceQueries) {
     const char* what;
     S_KIV_AT_COMMON m;
     std::vector<int> expected;
-  } cases[6];
+  } cases[8];
   cases[0].what = "three hydrogens, drawn ones counted";
   cases[0].m = element(EL_C);
   cases[0].m.hCount = 4;
@@ -230,6 +234,14 @@ TEST(QueryAtom, HydrogenConnectivityRingAndValenceQueries) {
   cases[5].m = element(0);
   cases[5].m.ringSize = 3;
   cases[5].expected = {4, 5, 6};
+  cases[6].what = "valence four";
+  cases[6].m = element(0);
+  cases[6].m.valence = 4;
+  cases[6].expected = {0, 1, 2, 4, 5, 6};
+  cases[7].what = "valence one";
+  cases[7].m = element(0);
+  cases[7].m.valence = 1;
+  cases[7].expected = {3};
   for (const Case& c : cases) EXPECT_EQ(c.expected, hits(queryAtom(c.m), t)) << c.what;
 }
 
@@ -371,6 +383,24 @@ TEST(QueryAtom, RecursiveSubQueryFromTheTargetAtom) {
   for (const Case& c : cases) EXPECT_EQ(c.expected, hits(smiles(c.query), t)) << c.query;
 }
 
+// Sub-queries inside sub-queries: each level searches on its own.
+TEST(QueryAtom, NestedSubQueries) {
+  struct Case {
+    const char* query;
+    const char* target;
+    std::vector<int> expected;
+  } cases[] = {
+      {"[$(C[$(C=O)])]", "CC(=O)NC", {0}},
+      {"[$(C[$(C=O)])]", "CC(C)NC", {}},
+      {"[$(N[$(C=O)])]", "CC(=O)NC", {3}},
+      {"[$(C[$(N[$(C=O)])])]", "CC(=O)NC", {1, 4}},  // C1 is its own amide carbon
+      {"[$(C[$(C=O)]),$(O[$(C=O)])]", "CC(=O)O", {0, 3}},
+      {"[$([#6][$([#6]=O)]);!$(C[$(CN)])]", "CC(=O)NC.OCC(C)=O", {6, 8}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, hits(smiles(c.query), smiles(c.target))) << c.query << " in " << c.target;
+}
+
 // The nested search runs on a level of its own on the target's cached
 // state: the levels below keep their maps, the target its flags, and
 // beyond five levels the test fails.
@@ -399,6 +429,98 @@ TEST(QueryAtom, RecursiveSubQueryOnItsOwnLevel) {
   pop_mt_data(ts);
   EXPECT_EQ((std::vector<int>{1}), hits(q, t));
   while (ts->depth > depth) pop_mt_data(ts);
+}
+
+// Whether the search finds the pattern in the target; a pattern that is
+// not read finds nothing.
+bool found(const char* pattern, const char* target) {
+  Chemical q(KivString(pattern), nullptr);
+  Chemical t = smiles(target);
+  return t->match(0, q.data(), 0x2, nullptr, nullptr) > 0;
+}
+
+TEST(QueryDialect, PatternsThroughTheSearch) {
+  struct Case {
+    const char* pattern;
+    const char* target;
+    bool expected;
+  } cases[] = {
+      {"[X4]", "CC(C)(C)C", false},      // X is the halogen; no count after it
+      {"[X]", "CCCl", true},
+      {"[X]", "CC(C)(C)C", false},
+      {"[OX2H1]", "CCO", false},         // the suffixes have a fixed order
+      {"[O;H1]", "CCO", true},
+      {"[O;H1]", "COC", false},
+      {"[R2]C", "CN", true},             // R2 opening the bracket is an R label
+      {"[C;R2]", "C1CCC2CCCCC2C1", true},
+      {"[C;R2]", "C1CCCCC1", false},
+      {"c", "C1=CC=CC=C1", true},
+      {"c", "C1=CC=CC=CC=C1", false},    // not aromatic to perception
+      {"c1ccccc1", "C1=CC=CC=CC=C1", false},
+      {"[CH3]", "CC(C)C", true},         // bracket hydrogens count in a search
+      {"[CH3]", "C1CCCCC1", false},
+      {"[N+]", "C[N+](C)(C)C", true},
+      {"[N+]", "CN(C)C", false},
+      {"[#6]-,=@[#6]", "C1CC=CC1", true},
+      {"[#6]-,=;!@[#6]", "C1CCCC1", false},
+      {"[2H]C", "[2H]CC", true},
+      {"[2H]C", "CC", false},
+      {"*@*", "c1ccccc1", true},
+      {"c*", "c1ccccc1", true},
+      {"c:n", "c1ccncc1", true},
+      {"c:n", "C1=CC=CC=C1N", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, found(c.pattern, c.target)) << c.pattern << " in " << c.target;
+}
+
+// The SMILES of the second column of rdkit-data's cdk2 set.
+std::vector<std::string> cdk2Smiles() {
+  const char* path = "/usr/share/RDKit/Contrib/Fastcluster/cdk2.smi";
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string id, text;
+    if (fields >> id >> text) out.push_back(text);
+  }
+  EXPECT_FALSE(out.empty()) << path << " is missing: install rdkit-data";
+  return out;
+}
+
+// Nested sub-queries against their written-out chains over a real set:
+// along each chain no atom can stand for an earlier one (a sub-query may
+// reuse an atom of the level above, a chain may not), so each molecule has
+// both or neither.
+TEST(QueryDialect, NestedSubQueriesAgreeWithTheirChains) {
+  const std::vector<std::string> set = cdk2Smiles();
+  struct Case {
+    const char* nested;
+    const char* chain;
+  } cases[] = {
+      {"[$(C[$(C=O)])]", "CC=O"},
+      {"[$(N[$(C=O)])]", "NC=O"},
+      {"[$(c:[$(c:[$(n)])])]", "ccn"},
+      {"[$(O[$(C[$(C=O)])])]", "OCC=O"},
+      {"[$(N[$(C(=O)[$(c)])])]", "NC(=O)c"},
+      {"[$(O=C[$(N[$(c)])])]", "O=CNc"},
+      {"[$(O=C[$(N[$(c:[$(n)])])])]", "O=CNc:n"},
+  };
+  for (const Case& c : cases) {
+    Chemical nested(KivString(c.nested), nullptr), chain(KivString(c.chain), nullptr);
+    ASSERT_FALSE(nested.isNull() || chain.isNull()) << c.nested;
+    bool seen = false;
+    for (const std::string& text : set) {
+      Chemical t(KivString(text.c_str()), nullptr);
+      if (t.isNull()) continue;
+      bool flat = t->match(0, chain.data(), 0x2, nullptr, nullptr) > 0;
+      EXPECT_EQ(flat, t->match(0, nested.data(), 0x2, nullptr, nullptr) > 0)
+          << c.nested << " in " << text;
+      seen = seen || flat;
+    }
+    EXPECT_TRUE(seen) << c.chain << " occurs in the set";
+  }
 }
 
 S_BO bondOf(int type, uint32_t flags, int inRing = 0, int topology = 0) {
