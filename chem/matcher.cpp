@@ -726,20 +726,35 @@ int ChemicalData::matchFromAtom(int startAtom, uint32_t markBits, ChemicalData* 
   // the match and the cached codes never change under a running search.
   LocalState lt, lq;
   mt_data_t* ts = nullptr;
+  // The cached state's top level is taken unless a search of this entry
+  // is already running on it (scratchByte), which then keeps its maps on
+  // the level below; nested sub-queries push levels of their own.
+  struct Level {
+    mt_data_t* m = nullptr;
+    bool pushed = false;
+    ~Level() {
+      if (!m) return;
+      if (pushed)
+        pop_mt_data(m);
+      else
+        m->scratchByte = 0;
+    }
+  } level;
   if (nT <= kMtCachedAtoms && pattern != this && !(options & (0x204000 | 0x6000 | MT_QUERY_SIDE))) {
     ts = init_mt_data(options);
-    if (!ts || !push_mt_data(ts)) return 0;
+    if (!ts) return 0;
+    if (ts->scratchByte) {
+      if (!push_mt_data(ts)) return 0;
+      level.pushed = true;
+    } else {
+      ts->scratchByte = 1;
+    }
+    level.m = ts;
   } else {
     if (!alloc_mt_data(&lt.m, nT)) return 0;
     lt.mine = true;
     ts = &lt.m;
   }
-  struct Level {
-    mt_data_t* m;
-    ~Level() {
-      if (m) pop_mt_data(m);
-    }
-  } level{lt.mine ? nullptr : ts};
   if (!alloc_mt_data(&lq.m, nQ)) return 0;
   lq.mine = true;
   int n = fnsbuu(options, markBits, this, pattern, ts, &lq.m, false, nullptr, nullptr, countAll,
