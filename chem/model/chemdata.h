@@ -450,6 +450,21 @@ public:
   // the largest stays when all are salts. matched (may be null) gets the
   // entries' indices. True when atoms were removed.
   bool removeSalts(const GVector<Chemical>& dictionary, NumVector<int>* matched);
+
+  // ---- symmetry numberings and stereoisomers (chem/model/cipenum.cpp) ----
+  // The numberings of the atoms under which equivalent atoms change places,
+  // at most limit (flags: the caller's rank flags, 0x80000 numbers explicit
+  // hydrogens), appended to out as n ints each: the first the identity,
+  // each other a permutation, entry j the atom that atom j stands for. The
+  // number of numberings; 0 without atoms. cipRank is left as it was.
+  int enumerateCIP(Array<int>& out, int limit, unsigned flags);
+  GVector<int> enumerateCIP(int limit, unsigned flags);
+  // Appends one chemical per R/S assignment of the undefined stereocentres
+  // (all R first, the first centre changing fastest; meso forms and
+  // repeats through equivalent centres included), at most limit of them.
+  // False when there were more assignments than limit and the list was cut.
+  bool enumerateEnantiomers(GVector<Chemical>& out, int limit = kMaxStereoisomers);
+  static constexpr int kMaxStereoisomers = 4096;
 };
 
 // Corrects a delocalised carboxylate or acid to one C=O and one C-O.

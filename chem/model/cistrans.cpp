@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "chem/lsqfit.h"
+
 namespace cistrans_cpp {
 
 const uint32_t kDirs = BO_DIR_UP | BO_DIR_DOWN;
@@ -47,95 +49,25 @@ bool bondsValid(const ChemicalData& c) {
   return true;
 }
 
-// The eigenvector of the largest eigenvalue of a symmetric 4 x 4 matrix
-// (cyclic Jacobi rotations); false when it does not converge.
-bool largestEigenvector(double m[4][4], double out[4]) {
-  double v[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-  for (int sweep = 0; sweep < 60; ++sweep) {
-    double off = 0;
-    for (int p = 0; p < 4; ++p)
-      for (int q = p + 1; q < 4; ++q) off += m[p][q] * m[p][q];
-    if (off < 1e-22) {
-      int best = 0;
-      for (int i = 1; i < 4; ++i)
-        if (m[i][i] > m[best][best]) best = i;
-      for (int i = 0; i < 4; ++i) out[i] = v[i][best];
-      return true;
-    }
-    for (int p = 0; p < 4; ++p) {
-      for (int q = p + 1; q < 4; ++q) {
-        if (std::fabs(m[p][q]) < 1e-300) continue;
-        double theta = (m[q][q] - m[p][p]) / (2 * m[p][q]);
-        double t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
-        double cs = 1 / std::sqrt(t * t + 1), sn = t * cs;
-        for (int k = 0; k < 4; ++k) {
-          double mkp = m[k][p], mkq = m[k][q];
-          m[k][p] = cs * mkp - sn * mkq;
-          m[k][q] = sn * mkp + cs * mkq;
-        }
-        for (int k = 0; k < 4; ++k) {
-          double mpk = m[p][k], mqk = m[q][k];
-          m[p][k] = cs * mpk - sn * mqk;
-          m[q][k] = sn * mpk + cs * mqk;
-        }
-        for (int k = 0; k < 4; ++k) {
-          double vkp = v[k][p], vkq = v[k][q];
-          v[k][p] = cs * vkp - sn * vkq;
-          v[k][q] = sn * vkp + cs * vkq;
-        }
-      }
-    }
-  }
-  return false;
-}
-
 // Moves the four points so that the first three (sa, a, b) lie as close as
 // possible to the template (least-squares proper rotation and translation,
-// by the quaternion eigenproblem); the points are left alone when the fit
-// cannot be computed.
+// or the translation alone when that already fits); the points are left
+// alone when the fit fails.
 void fitToTemplate(double pts[4][3], double length) {
-  const double tmpl[3][3] = {{-length / 2, length * std::sqrt(3.0) / 2, 0}, {0, 0, 0}, {length, 0, 0}};
-  bool translation = true;
-  double t[3];
-  for (int d = 0; d < 3; ++d) t[d] = tmpl[1][d] - pts[1][d];
-  for (int i = 0; i < 3 && translation; ++i)
-    for (int d = 0; d < 3; ++d)
-      if (std::fabs(pts[i][d] + t[d] - tmpl[i][d]) > 1e-5) translation = false;
-  if (translation) {
-    for (int i = 0; i < 4; ++i)
-      for (int d = 0; d < 3; ++d) pts[i][d] += t[d];
-    return;
-  }
-  double cp[3] = {0, 0, 0}, cq[3] = {0, 0, 0};
+  float tmpl[3][3] = {{float(-length / 2), float(length * std::sqrt(3.0) / 2), 0},
+                      {0, 0, 0},
+                      {float(length), 0, 0}};
+  float moving[3][3];
   for (int i = 0; i < 3; ++i)
-    for (int d = 0; d < 3; ++d) {
-      cp[d] += pts[i][d] / 3;
-      cq[d] += tmpl[i][d] / 3;
-    }
-  double s[3][3] = {};
-  for (int i = 0; i < 3; ++i)
-    for (int r = 0; r < 3; ++r)
-      for (int k = 0; k < 3; ++k) s[r][k] += (pts[i][r] - cp[r]) * (tmpl[i][k] - cq[k]);
-  double n[4][4] = {
-      {s[0][0] + s[1][1] + s[2][2], s[1][2] - s[2][1], s[2][0] - s[0][2], s[0][1] - s[1][0]},
-      {s[1][2] - s[2][1], s[0][0] - s[1][1] - s[2][2], s[0][1] + s[1][0], s[2][0] + s[0][2]},
-      {s[2][0] - s[0][2], s[0][1] + s[1][0], -s[0][0] + s[1][1] - s[2][2], s[1][2] + s[2][1]},
-      {s[0][1] - s[1][0], s[2][0] + s[0][2], s[1][2] + s[2][1], -s[0][0] - s[1][1] + s[2][2]}};
-  double q[4];
-  if (!largestEigenvector(n, q)) return;
-  double len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-  if (!(len > 0)) return;
-  for (double& x : q) x /= len;
-  const double w = q[0], x = q[1], y = q[2], z = q[3];
-  const double rot[3][3] = {
-      {w * w + x * x - y * y - z * z, 2 * (x * y - w * z), 2 * (x * z + w * y)},
-      {2 * (x * y + w * z), w * w - x * x + y * y - z * z, 2 * (y * z - w * x)},
-      {2 * (x * z - w * y), 2 * (y * z + w * x), w * w - x * x - y * y + z * z}};
+    for (int d = 0; d < 3; ++d) moving[i][d] = float(pts[i][d]);
+  float* ref[3] = {tmpl[0], tmpl[1], tmpl[2]};
+  float* mov[3] = {moving[0], moving[1], moving[2]};
+  double m[16], deviation;
+  if (!kiv_superimpose(ref, mov, 3, m, &deviation)) return;
   for (int i = 0; i < 4; ++i) {
-    double p[3];
-    for (int d = 0; d < 3; ++d) p[d] = pts[i][d] - cp[d];
+    double p[3] = {pts[i][0], pts[i][1], pts[i][2]};
     for (int r = 0; r < 3; ++r)
-      pts[i][r] = rot[r][0] * p[0] + rot[r][1] * p[1] + rot[r][2] * p[2] + cq[r];
+      pts[i][r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
   }
 }
 
