@@ -16,6 +16,7 @@
 #include "chem/model/cipranks.h"
 #include "chem/model/elements.h"
 #include "chem/model/labels.h"
+#include "chem/lsqfit.h"
 #include "chem/querytests.h"
 #include "chem/smileswriter.h"  // permutationParity
 #include "engine/shell/messages.h"
@@ -73,7 +74,7 @@ int stereoCode(const S_KIV_AT& a) {
 
 // Whether the mapping Y -> T keeps the query's labelled centres (the
 // stereo check); restores ranks and labels of the target afterwards.
-bool stereoAccepts(unsigned flags, ChemicalData* target, ChemicalData* query, const uint16_t* Y,
+bool stereoAccepts(unsigned flags, ChemicalData* target, ChemicalData* query, uint16_t* Y,
                    const uint16_t* T, int nQ, bool countAll) {
   int nT = target->nAtoms();
   for (int i = 0; i < nT; ++i) target->atom(i).flags &= ~AT_IN_MATCH;
@@ -119,18 +120,34 @@ bool stereoAccepts(unsigned flags, ChemicalData* target, ChemicalData* query, co
         now[i] = 0;
     }
   }
-  bool ok = true;
-  for (int d = 0; d < nQ && ok; ++d) {
-    const S_KIV_AT& q = query->atom(Y[d]);
-    int qc = stereoCode(q);
-    if (qc != 1 && qc != 2) continue;
-    bool wild = false;
-    for (int k = 0; k < q.nNbr && q.nbr[k]; ++k)
-      if (q.nbr[k]->element() == 0 || q.nbr[k]->element() == 104) wild = true;
-    if (wild) continue;
-    int tc = now[T[d]];
-    if ((flags & MT_STEREO_UNKNOWN) && (tc == 0 || tc == 3)) continue;
-    ok = tc == qc;
+  // The query atom of each depth, directly or through a symmetry
+  // numbering of the query (alt: nQ entries, entry j standing for atom j).
+  auto passes = [&](const int* alt) {
+    for (int d = 0; d < nQ; ++d) {
+      int qi = alt ? alt[Y[d]] : Y[d];
+      if (qi < 0 || qi >= nQ) return false;
+      const S_KIV_AT& q = query->atom(qi);
+      int qc = stereoCode(q);
+      if (qc != 1 && qc != 2) continue;
+      bool wild = false;
+      for (int k = 0; k < q.nNbr && q.nbr[k]; ++k)
+        if (q.nbr[k]->element() == 0 || q.nbr[k]->element() == 104) wild = true;
+      if (wild) continue;
+      int tc = now[T[d]];
+      if ((flags & MT_STEREO_UNKNOWN) && (tc == 0 || tc == 3)) continue;
+      if (tc != qc) return false;
+    }
+    return true;
+  };
+  bool ok = passes(nullptr);
+  if (!ok) {
+    GVector<int> alt = query->enumerateCIP(0x7fffffff, 0);
+    int m = nQ ? alt.size() / nQ : 0;
+    for (int a = 1; a < m && !ok; ++a)
+      if (passes(&alt[a * nQ])) {
+        ok = true;
+        for (int d = 0; d < nQ; ++d) Y[d] = uint16_t(alt[a * nQ + Y[d]]);
+      }
   }
   for (int i = 0; i < nT; ++i) target->atom(i).cipRank = rank[i];
   return ok;
@@ -696,8 +713,18 @@ int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData
   query->init_linum();
   int n = chemMatch(flags, nT, target, nQ, query, targetState, queryState, countAll, markBits,
                     startTarget, startQuery, replacement, onlyDepth);
-  if (n == 1 && matrix && deviation)
-    for (int i = 0; i < 16; ++i) matrix[i] = 0;  // no least-squares fit yet: no transformation
+  if (n == 1 && matrix && deviation) {
+    // The fit carries the matched target atoms onto their query atoms.
+    const uint16_t* Y = queryState->maps[queryState->depth - 1];
+    const uint16_t* T = targetState->maps[targetState->depth - 1];
+    std::vector<float*> reference(static_cast<size_t>(nQ)), moving(static_cast<size_t>(nQ));
+    for (int i = 0; i < nQ; ++i) {
+      reference[i] = &query->atom(Y[i]).x;
+      moving[i] = &target->atom(T[i]).x;
+    }
+    if (!kiv_superimpose(reference.data(), moving.data(), nQ, matrix, deviation))
+      for (int i = 0; i < 16; ++i) matrix[i] = 0;
+  }
   return n;
 }
 
@@ -757,8 +784,25 @@ int ChemicalData::matchFromAtom(int startAtom, uint32_t markBits, ChemicalData* 
   }
   if (!alloc_mt_data(&lq.m, nQ)) return 0;
   lq.mine = true;
-  int n = fnsbuu(options, markBits, this, pattern, ts, &lq.m, false, nullptr, nullptr, countAll,
-                 startAtom < 0 ? 0 : startAtom, startAtom < 0 ? -1 : 0, nullptr, -1);
+  double matrix[16] = {}, deviation = 0;
+  bool fit = (options & MT_SUPERIMPOSE) != 0;
+  int n = fnsbuu(options, markBits, this, pattern, ts, &lq.m, false, fit ? matrix : nullptr,
+                 fit ? &deviation : nullptr, countAll, startAtom < 0 ? 0 : startAtom,
+                 startAtom < 0 ? -1 : 0, nullptr, -1);
+  if (n == 1 && fit) {
+    apply3DMtx(matrix, false);
+    if (options & MT_QUERY_COORDS) {
+      const uint16_t* T = ts->maps[ts->depth - 1];
+      const uint16_t* Y = lq.m.maps[lq.m.depth - 1];
+      for (int i = 0; i < nQ; ++i) {
+        S_KIV_AT& t = atom(T[i]);
+        const S_KIV_AT& q = pattern->atom(Y[i]);
+        t.x = q.x;
+        t.y = q.y;
+        t.z = q.z;
+      }
+    }
+  }
   if (n == 1) {
     const uint16_t* T = ts->maps[ts->depth - 1];
     const uint16_t* Y = lq.m.maps[lq.m.depth - 1];

@@ -199,6 +199,11 @@ TEST(Matcher, StereoCheckComparesLabelledCentres) {
       {"CC(N)O", "C[C@@H](N)O", MT_STEREO | MT_STEREO_UNKNOWN, 1},  // unknown passes
       {"CC(N)O", "C[C@@H](N)O", MT_STEREO, 0},
       {"C[C@H](N)O", "*[C@@H](N)O", MT_STEREO, 1},                 // wildcard neighbour
+      // Symmetric queries: the search may map them the other way round.
+      {"C[C@@H](O)[C@@H](C)O", "C[C@@H](O)[C@@H](C)O", MT_STEREO, 1},
+      {"C[C@@H](O)[C@@H](C)O", "C[C@H](O)[C@H](C)O", MT_STEREO, 0},
+      {"O[C@H](C)[C@@H](C)O", "C[C@@H](O)[C@@H](C)O", MT_STEREO, 1},  // same, written otherwise
+      {"O[C@@H](C)[C@@H](C)O", "C[C@@H](O)[C@@H](C)O", MT_STEREO, 0},
   };
   for (const Case& k : cases) {
     Chemical t = smiles(k.target), q = smiles(k.query);
@@ -208,6 +213,37 @@ TEST(Matcher, StereoCheckComparesLabelledCentres) {
         << k.target << " / " << k.query << " flags " << k.flags;
     for (int i = 0; i < t->nAtoms(); ++i) EXPECT_EQ(ranks[i], t->atom(i).cipRank);
   }
+}
+
+TEST(Matcher, SuperpositionMovesTheTargetOntoTheQuery) {
+  // Propanol's heavy atoms, the target shifted by (1, 2, 3).
+  const float xyz[4][3] = {{0, 0, 0}, {1.5f, 0, 0}, {2.0f, 1.4f, 0}, {3.5f, 1.4f, 0.3f}};
+  Chemical q = chemFrom({EL_C, EL_C, EL_C, EL_O}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}});
+  Chemical t = chemFrom({EL_C, EL_C, EL_C, EL_O}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}});
+  for (int i = 0; i < 4; ++i) {
+    q->atom(i).x = xyz[i][0];
+    q->atom(i).y = xyz[i][1];
+    q->atom(i).z = xyz[i][2];
+    t->atom(i).x = xyz[i][0] + 1;
+    t->atom(i).y = xyz[i][1] + 2;
+    t->atom(i).z = xyz[i][2] + 3;
+  }
+  ASSERT_EQ(1, t->match(0, q.data(), MT_SUPERIMPOSE, nullptr, nullptr));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(xyz[i][0], t->atom(i).x, 1e-3) << i;
+    EXPECT_NEAR(xyz[i][1], t->atom(i).y, 1e-3) << i;
+    EXPECT_NEAR(xyz[i][2], t->atom(i).z, 1e-3) << i;
+  }
+  // fnsbuu's matrix carries the target's matched atoms onto the query's.
+  for (int i = 0; i < 4; ++i) t->atom(i).x += 5;
+  double m[16], deviation = -1;
+  ASSERT_EQ(1, fnsbuu(0, 0, t.data(), q.data(), nullptr, nullptr, false, m, &deviation, false, 0,
+                      -1, nullptr, -1));
+  EXPECT_NEAR(-5.0, m[3], 1e-3);
+  EXPECT_NEAR(0.0, deviation, 1e-4);
+  // Count-all cancels the superposition.
+  ASSERT_EQ(1, t->match(0, q.data(), MT_SUPERIMPOSE | MT_COUNT_ALL, nullptr, nullptr));
+  EXPECT_NEAR(xyz[0][0] + 5, t->atom(0).x, 1e-3);
 }
 
 TEST(MatchState, LevelsStopAtFive) {
