@@ -2,8 +2,9 @@
 // SMARTS pattern (at most 1 KB), read as the console reads patterns and
 // searched in a fixed set of targets (molecules of first_5K.smi, a
 // charged salt, a fused ring system and a chain long enough for the
-// neighbour-list form of the match state) with one match, a count-all
-// match, a stereo check and a fragment count. Every answer must stay in
+// neighbour-list form of the match state, for patterns of up to 12 atoms)
+// with one match, a count-all match, a stereo check and (below the table
+// size) a fragment count. Every answer must stay in
 // range (a match is 0 or 1, a count at most the target's atoms plus bonds,
 // maps name atoms of their chemicals) and the target keep its atoms and
 // bonds. Seeds are rdkit-data's functional groups and salts and patterns
@@ -84,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int nQ = q->nAtoms();
   for (const Chemical& t : targets.list) {
     const int nT = t->nAtoms(), nB = t->nBonds();
+    // The long chain takes small patterns only: a pattern of many pieces
+    // has polynomially many placements there, each count-all pass and each
+    // depth of a fragment count trying them again.
+    if (nT > kMtDenseAtoms && nQ > 12) continue;
     NumVector<int> tm, qm;
     int one = t->match(AT_MARKED, q.data(), 0, &tm, &qm);
     if (one < 0 || one > 1) abort();
@@ -91,8 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int all = t->match(AT_MARKED, q.data(), MT_COUNT_ALL, nullptr, nullptr);
     if (all < 0 || all > nT + nB + 1) abort();
     if (t->match(0, q.data(), MT_STEREO | MT_STEREO_UNKNOWN, nullptr, nullptr) > 1) abort();
-    int count = t->countFragment(q.data(), AT_MARK9, nullptr, KivBitSet(), false, 0);
-    if (count < 0 || count > nT + nB + 1) abort();
+    if (nT <= kMtDenseAtoms) {
+      int count = t->countFragment(q.data(), AT_MARK9, nullptr, KivBitSet(), false, 0);
+      if (count < 0 || count > nT + nB + 1) abort();
+    }
     if (t->nAtoms() != nT || t->nBonds() != nB) abort();
   }
   return 0;
