@@ -10,82 +10,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "chem/model/cipranks.h"
 #include "chem/model/elements.h"
 #include "chem/model/labels.h"
+#include "chem/lsqfit.h"
+#include "chem/querytests.h"
 #include "chem/smileswriter.h"  // permutationParity
 #include "engine/shell/messages.h"
 
 namespace matcher_cpp {
 
-// R-group label codes (R#, R1 ... R19).
-bool isRCode(int e) { return e >= 120 && e <= 139; }
-
-// An R-group query atom: an R label or an attachment number.
-bool isRgroupAtom(const S_KIV_AT& a) { return isRCode(a.element()) || a.common.rgroupNum != 0; }
-
-// The R number a matched target atom takes from its query atom.
-uint8_t rNumber(const S_KIV_AT& a) {
-  if (a.element() >= 121 && a.element() <= 139) return uint8_t(a.element() - 120);
-  return a.common.rgroupNum;
-}
-
-// The plain atom test: element (with the query classes), aromaticity and
-// charge queries, the availability and attachment-point rules.
-bool elementMatches(int q, const S_KIV_AT& t) {
-  int e = t.element();
-  switch (q) {
-    case 0:
-    case 104: return true;
-    case EL_H: return e == EL_H || e == 115 || e == 116;
-    case 113: return e == 9 || e == 17 || e == 35 || e == 53;
-    case 117: return !(t.flags & AT_AROMATIC);
-    case 118: return (t.flags & AT_AROMATIC) != 0;
-    case 119: return e != EL_C && e != EL_H;
-    default: break;
-  }
-  if (isRCode(q)) return true;
-  if (q >= 161 && q <= 179) return true;
-  return q == e;
-}
-
-bool atomTest(const S_KIV_AT& qa, const S_KIV_AT& ta, unsigned flags, ChemicalData*,
-              ChemicalData*) {
-  if (flags & MT_TOPOLOGY) return true;
-  if ((flags & MT_AVAILABLE) && !(ta.flags & AT_AVAILABLE)) return false;
-  const S_KIV_AT_COMMON& q = qa.common;
-  bool ok = elementMatches(q.element, ta);
-  if (ok && q.aroQuery == 1) ok = (ta.flags & AT_AROMATIC) != 0;
-  if (ok && q.aroQuery == 2) ok = !(ta.flags & AT_AROMATIC);
-  if (ok && !(flags & MT_NO_CHARGE) && (q.charge || (qa.flags & AT_CHARGE_GIVEN)))
-    ok = ta.common.charge == q.charge;
-  if (q.negate) ok = !ok;
-  if (!ok) return false;
-  if ((flags & MT_APO) && (qa.flags & AT_APO) && !(ta.flags & AT_APO)) return false;
-  return true;
-}
-
-// The bond test of a query bond against a target bond.
-bool bondTest(const S_BO& qb, const S_BO& tb, unsigned flags) {
-  if ((flags & MT_BONDS_AVAILABLE) && !(tb.flags & BO_AVAILABLE)) return false;
-  if (flags & MT_NO_BONDS) return true;
-  if (qb.topology == 1 && !tb.inRing) return false;
-  if (qb.topology == 2 && tb.inRing) return false;
-  int qt = qb.type & 15, tt = tb.type & 15;
-  if (qt == 8 || tt == 8) return true;
-  bool tAro = (tb.flags & BO_AROMATIC) != 0, qAro = (qb.flags & BO_AROMATIC) != 0;
-  if (qt == 4 && (tAro || ((tb.flags & BO_ARO_IMPLICIT) && tb.inRing))) return true;
-  if (tt == 4 && qAro) return true;
-  if (flags & MT_STRICT_BONDS) return qt == tt;
-  if (tAro) {
-    uint32_t f = qb.flags & (BO_AROMATIC | BO_NEGATED | BO_ARO_IMPLICIT);
-    if ((f & BO_AROMATIC) && (f & BO_NEGATED)) return false;
-    return f != 0;
-  }
-  if (qAro) return false;
-  return qt == tt;
+// A query atom whose bonds count as R-group bonds: an R label (121-139)
+// or an attachment number.
+bool rgroupBondEnd(const S_KIV_AT& a) {
+  return (a.element() >= 121 && a.element() <= 139) || a.common.rgroupNum != 0;
 }
 
 // A level's arrays, freed together.
@@ -133,7 +74,7 @@ int stereoCode(const S_KIV_AT& a) {
 
 // Whether the mapping Y -> T keeps the query's labelled centres (the
 // stereo check); restores ranks and labels of the target afterwards.
-bool stereoAccepts(unsigned flags, ChemicalData* target, ChemicalData* query, const uint16_t* Y,
+bool stereoAccepts(unsigned flags, ChemicalData* target, ChemicalData* query, uint16_t* Y,
                    const uint16_t* T, int nQ, bool countAll) {
   int nT = target->nAtoms();
   for (int i = 0; i < nT; ++i) target->atom(i).flags &= ~AT_IN_MATCH;
@@ -179,18 +120,34 @@ bool stereoAccepts(unsigned flags, ChemicalData* target, ChemicalData* query, co
         now[i] = 0;
     }
   }
-  bool ok = true;
-  for (int d = 0; d < nQ && ok; ++d) {
-    const S_KIV_AT& q = query->atom(Y[d]);
-    int qc = stereoCode(q);
-    if (qc != 1 && qc != 2) continue;
-    bool wild = false;
-    for (int k = 0; k < q.nNbr && q.nbr[k]; ++k)
-      if (q.nbr[k]->element() == 0 || q.nbr[k]->element() == 104) wild = true;
-    if (wild) continue;
-    int tc = now[T[d]];
-    if ((flags & MT_STEREO_UNKNOWN) && (tc == 0 || tc == 3)) continue;
-    ok = tc == qc;
+  // The query atom of each depth, directly or through a symmetry
+  // numbering of the query (alt: nQ entries, entry j standing for atom j).
+  auto passes = [&](const int* alt) {
+    for (int d = 0; d < nQ; ++d) {
+      int qi = alt ? alt[Y[d]] : Y[d];
+      if (qi < 0 || qi >= nQ) return false;
+      const S_KIV_AT& q = query->atom(qi);
+      int qc = stereoCode(q);
+      if (qc != 1 && qc != 2) continue;
+      bool wild = false;
+      for (int k = 0; k < q.nNbr && q.nbr[k]; ++k)
+        if (q.nbr[k]->element() == 0 || q.nbr[k]->element() == 104) wild = true;
+      if (wild) continue;
+      int tc = now[T[d]];
+      if ((flags & MT_STEREO_UNKNOWN) && (tc == 0 || tc == 3)) continue;
+      if (tc != qc) return false;
+    }
+    return true;
+  };
+  bool ok = passes(nullptr);
+  if (!ok) {
+    GVector<int> alt = query->enumerateCIP(0x7fffffff, 0);
+    int m = nQ ? alt.size() / nQ : 0;
+    for (int a = 1; a < m && !ok; ++a)
+      if (passes(&alt[a * nQ])) {
+        ok = true;
+        for (int d = 0; d < nQ; ++d) Y[d] = uint16_t(alt[a * nQ + Y[d]]);
+      }
   }
   for (int i = 0; i < nT; ++i) target->atom(i).cipRank = rank[i];
   return ok;
@@ -263,6 +220,42 @@ void consumeBonds(ChemicalData* target, const mt_data_t* qs, const uint16_t* Y, 
   }
 }
 
+// Whether every query atom has some target atom that passes the candidate
+// tests of the search. Only asked for a query of several pieces: there the
+// search tries every placement of the earlier pieces before it finds that
+// a later one fits nowhere, which for a few pieces in a large target is
+// more placements than can be tried.
+bool everyAtomHasACandidate(unsigned flags, int nT, ChemicalData* target, int nQ,
+                            ChemicalData* query, const mt_data_t* ts, const mt_data_t* qs) {
+  std::vector<int> piece(static_cast<size_t>(nQ));
+  for (int i = 0; i < nQ; ++i) piece[i] = i;
+  auto root = [&piece](int i) {
+    while (piece[i] != i) i = piece[i] = piece[piece[i]];
+    return i;
+  };
+  int pieces = nQ;
+  for (int k = 0; k < query->nBonds(); ++k) {
+    const S_BO& b = query->bond(k);
+    if (b.atomA >= nQ || b.atomB >= nQ) continue;
+    int a = root(b.atomA), c = root(b.atomB);
+    if (a != c) {
+      piece[a] = c;
+      --pieces;
+    }
+  }
+  if (pieces < 2) return true;
+  for (int q = 0; q < nQ; ++q) {
+    const S_KIV_AT& qa = query->atom(q);
+    int32_t qc = qa.element() == 0 ? 0 : qs->codes[q];
+    bool found = false;
+    for (int t = 0; t < nT && !found; ++t)
+      found = (ts->codes[t] & qc) == qc && target->atom(t).nNbr >= qa.nNbr &&
+              S_KIV_AT::match(&qa, &target->atom(t), flags, query, target);
+    if (!found) return false;
+  }
+  return true;
+}
+
 // The state's arrays for this many atoms: a local state freed on return.
 struct LocalState {
   mt_data_t m;
@@ -306,15 +299,15 @@ int alloc_mt_data(mt_data_t* m, int n) {
   m->scratchWord = 0;
   m->scratchByte = 0;
   m->allocated = true;
+  m->filled = false;
   bool ok;
+  m->nbrStart = new (std::nothrow) int32_t[size_t(n) + 1];
+  ok = m->nbrStart != nullptr;
   if (n <= kMtDenseAtoms) {
     size_t nn = size_t(n) * size_t(n);
     m->adjacency = new (std::nothrow) uint8_t[2 * nn];
     m->bondPtrs = new (std::nothrow) S_BO*[nn];
-    ok = m->adjacency && m->bondPtrs;
-  } else {
-    m->nbrStart = new (std::nothrow) int32_t[size_t(n) + 1];
-    ok = m->nbrStart != nullptr;
+    ok = ok && m->adjacency && m->bondPtrs;
   }
   m->scratch = new (std::nothrow) uint8_t[n];
   m->codes = new (std::nothrow) int32_t[n];
@@ -376,6 +369,10 @@ void makeveve(unsigned options, ChemicalData* c, int32_t* codes, int depth, bool
 void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
   int n = m->size;
   if (!m->allocated || n != c->nAtoms()) return;
+  // The codes depend on these option bits only.
+  uint32_t codeOptions = options & (0x204000 | 0x6000 | MT_QUERY_SIDE);
+  uint64_t shape = mt_shape(c);
+  if (m->filled && m->shape == shape && m->codeOptions == codeOptions) return;
   if (m->adjacency) {
     size_t nn = size_t(n) * size_t(n);
     uint8_t* adjacency = m->adjacency;
@@ -392,8 +389,10 @@ void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
       types[ab] = types[ba] = b.type;
       m->bondPtrs[ab] = m->bondPtrs[ba] = &b;
     }
-  } else {
-    // Neighbour lists: each bond entered at both ends, in bond order.
+  }
+  {
+    // Neighbour lists: each bond entered at both ends, each atom's
+    // neighbours in ascending order (the order candidates are tried in).
     delete[] m->nbrAtom;
     delete[] m->nbrBond;
     int nb = c->nBonds();
@@ -423,10 +422,18 @@ void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options) {
         m->nbrAtom[q] = b.atomA;
         m->nbrBond[q] = &b;
       }
+      for (int i = 0; i < n; ++i)
+        for (int32_t p = m->nbrStart[i] + 1; p < m->nbrStart[i + 1]; ++p)
+          for (int32_t r = p; r > m->nbrStart[i] && m->nbrAtom[r - 1] > m->nbrAtom[r]; --r) {
+            std::swap(m->nbrAtom[r - 1], m->nbrAtom[r]);
+            std::swap(m->nbrBond[r - 1], m->nbrBond[r]);
+          }
     }
   }
   makeveve(options, c, m->codes, 3, true);
-  m->shape = mt_shape(c);
+  m->shape = shape;
+  m->codeOptions = codeOptions;
+  m->filled = true;
 }
 
 uint8_t mt_adjacency(const mt_data_t* m, int a, int b, S_BO** bondOut) {
@@ -469,6 +476,8 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   const int32_t* tcode = ts->codes;
 
   for (int i = 0; i < nT; ++i) ta[i].flags &= ~AT_MAPPED;
+  // Atoms of accepted mappings keep the mapped flag through later passes.
+  std::vector<uint8_t> kept(size_t(nT), 0);
   bool marking = markBits || countAll;
   std::vector<int> t2q, q2t;
   if (marking) {
@@ -500,7 +509,12 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     flags |= MT_AVAILABLE;
   }
 
+  if (!everyAtomHasACandidate(flags, nT, target, nQ, query, ts, qs)) return 0;
   int result = 0;
+  // A count-all pass starts its first atom where the last complete mapping
+  // had it: every earlier candidate failed then, and availability only
+  // shrinks, so it would fail again.
+  int firstT = 0;
   for (;;) {
     // A pass: one complete mapping at most.
     std::memset(usedQ, 0, size_t(nQ));
@@ -512,9 +526,9 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       for (int q = 1; q < nQ; ++q)
         if (qa[q].nNbr > qa[best].nNbr) best = q;
       Y[0] = uint16_t(best);
-      T[0] = 0;
+      T[0] = uint16_t(firstT);
     } else {
-      if (!atomTest(qa[startQuery], ta[startTarget], flags, query, target)) return result;
+      if (!S_KIV_AT::match(&qa[startQuery], &ta[startTarget], flags, query, target)) return result;
       Y[0] = uint16_t(startQuery);
       usedQ[startQuery] = 1;
       T[0] = uint16_t(startTarget);
@@ -543,12 +557,35 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       usedQ[q] = 1;
       const S_KIV_AT& qk = qa[q];
       int32_t qc = qk.element() == 0 ? 0 : qcode[q];
+      // Candidates in ascending order: the neighbours of the target atom
+      // of a bonded earlier depth when there is one (no other atom can
+      // pass the adjacency test), else every atom.
+      int anchor = -1;
+      if (k > 0 && mt_adjacency(qs, Y[k - 1], q, nullptr) == 1)
+        anchor = k - 1;
+      else
+        for (int j = 0; j < k && anchor < 0; ++j)
+          if (mt_adjacency(qs, Y[j], q, nullptr) == 1) anchor = j;
+      int32_t p = 0, pEnd = 0;
+      if (anchor >= 0 && ts->nbrAtom) {
+        p = ts->nbrStart[T[anchor]];
+        pEnd = ts->nbrStart[T[anchor] + 1];
+        while (p < pEnd && ts->nbrAtom[p] < T[k]) ++p;
+      } else {
+        anchor = -1;
+      }
       int found = -1;
-      for (int t = T[k]; t < nT; ++t) {
-        if (usedT[t]) continue;
+      for (int t = T[k];; ++t) {
+        if (anchor >= 0) {
+          if (p >= pEnd) break;
+          t = ts->nbrAtom[p++];
+        } else if (t >= nT) {
+          break;
+        }
+        if (t >= nT || usedT[t]) continue;
         if ((tcode[t] & qc) != qc) continue;
         if (ta[t].nNbr < qk.nNbr) continue;
-        if (!atomTest(qk, ta[t], flags, query, target)) continue;
+        if (!S_KIV_AT::match(&qk, &ta[t], flags, query, target)) continue;
         bool ok = true;
         for (int j = 0; j < k && ok; ++j) {
           S_BO* tb = nullptr;
@@ -556,7 +593,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
           uint8_t tv = mt_adjacency(ts, T[j], t, &tb);
           uint8_t qv = mt_adjacency(qs, Y[j], q, &qb);
           if (tv == 1 && qv == 1)
-            ok = bondTest(*qb, *tb, flags);
+            ok = queryBondMatch(qb, tb, flags);
           else
             ok = qv == 255 && (tv == 255 || tv == 1);
         }
@@ -581,15 +618,17 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       usedQ[Y[k]] = 0;
       --k;
       usedT[T[k]] = 0;
-      ta[T[k]].flags &= ~AT_MAPPED;
+      if (!kept[T[k]]) ta[T[k]].flags &= ~AT_MAPPED;
       ++T[k];
       usedQ[Y[k]] = 0;
     }
     if (!complete) break;
+    firstT = T[0];
 
     bool accepted = !(flags & MT_STEREO) || stereoAccepts(flags, target, query, Y, T, nQ, countAll);
     if (accepted) {
       ++result;
+      for (int i = 0; i < nQ; ++i) kept[T[i]] = 1;
       if (marking) {
         std::fill(t2q.begin(), t2q.end(), -1);
         for (int i = 0; i < nQ; ++i) {
@@ -601,8 +640,8 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
           if (markBits) {
             t.apoMark = 0;
             t.flags |= markBits;
-            if (isRgroupAtom(qi) || !qi.text.isEmpty()) {
-              t.apoMark = rNumber(qi);
+            if (query->isRgroup(&qi) || !qi.text.isEmpty()) {
+              t.apoMark = uint8_t(query->rlabel(&qi));
               t.text = qi.text;
               if (flags & MT_NO_RMARKS) t.flags &= ~markBits;
             }
@@ -617,7 +656,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
             int qa1 = t2q[b.atomA], qa2 = t2q[b.atomB];
             if (qa1 < 0 || qa2 < 0 || mt_adjacency(qs, qa1, qa2, nullptr) != 1) continue;
             b.flags |= markBits;
-            if (isRgroupAtom(qa[qa1]) || isRgroupAtom(qa[qa2])) {
+            if (rgroupBondEnd(qa[qa1]) || rgroupBondEnd(qa[qa2])) {
               if (b.inRing) b.flags |= BO_RGROUP_RING;
               if (flags & MT_NO_RMARKS) b.flags &= ~markBits;
             }
@@ -638,7 +677,8 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     }
     if (!countAll) break;
     if (!accepted)
-      for (int i = 0; i < nQ; ++i) ta[T[i]].flags &= ~AT_MAPPED;
+      for (int i = 0; i < nQ; ++i)
+        if (!kept[T[i]]) ta[T[i]].flags &= ~AT_MAPPED;
   }
   return result;
 }
@@ -660,7 +700,7 @@ int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData
     lt.mine = true;
     targetState = &lt.m;
   }
-  if (!targetState->allocated || targetState->size < nT || targetState->depth < 1) return 0;
+  if (!targetState->allocated || targetState->size != nT || targetState->depth < 1) return 0;
   fill_mt_data(targetState, target, flags);
   bool prepared = queryState && queryStatePrepared;
   if (!queryState) {
@@ -673,8 +713,18 @@ int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData
   query->init_linum();
   int n = chemMatch(flags, nT, target, nQ, query, targetState, queryState, countAll, markBits,
                     startTarget, startQuery, replacement, onlyDepth);
-  if (n == 1 && matrix && deviation)
-    for (int i = 0; i < 16; ++i) matrix[i] = 0;  // no least-squares fit yet: no transformation
+  if (n == 1 && matrix && deviation) {
+    // The fit carries the matched target atoms onto their query atoms.
+    const uint16_t* Y = queryState->maps[queryState->depth - 1];
+    const uint16_t* T = targetState->maps[targetState->depth - 1];
+    std::vector<float*> reference(static_cast<size_t>(nQ)), moving(static_cast<size_t>(nQ));
+    for (int i = 0; i < nQ; ++i) {
+      reference[i] = &query->atom(Y[i]).x;
+      moving[i] = &target->atom(T[i]).x;
+    }
+    if (!kiv_superimpose(reference.data(), moving.data(), nQ, matrix, deviation))
+      for (int i = 0; i < 16; ++i) matrix[i] = 0;
+  }
   return n;
 }
 
@@ -695,15 +745,66 @@ int ChemicalData::matchFromAtom(int startAtom, uint32_t markBits, ChemicalData* 
   if (startAtom >= nT) return 0;
   bool countAll = (options & MT_COUNT_ALL) != 0;
   if (countAll) options &= ~(MT_SUPERIMPOSE | MT_QUERY_COORDS);
+  // A small target searches on a level of its own cached state, whose
+  // tables and codes are kept from one pattern to the next (screening many
+  // patterns) and are those the recursive sub-query tests read. A large
+  // one, a chemical matched against itself, or options that make other
+  // codes search on a state of this call, so that no large tables outlive
+  // the match and the cached codes never change under a running search.
   LocalState lt, lq;
-  if (!alloc_mt_data(&lt.m, nT)) return 0;
-  lt.mine = true;
+  mt_data_t* ts = nullptr;
+  // The cached state's top level is taken unless a search of this entry
+  // is already running on it (scratchByte), which then keeps its maps on
+  // the level below; nested sub-queries push levels of their own.
+  struct Level {
+    mt_data_t* m = nullptr;
+    bool pushed = false;
+    ~Level() {
+      if (!m) return;
+      if (pushed)
+        pop_mt_data(m);
+      else
+        m->scratchByte = 0;
+    }
+  } level;
+  if (nT <= kMtCachedAtoms && pattern != this && !(options & (0x204000 | 0x6000 | MT_QUERY_SIDE))) {
+    ts = init_mt_data(options);
+    if (!ts) return 0;
+    if (ts->scratchByte) {
+      if (!push_mt_data(ts)) return 0;
+      level.pushed = true;
+    } else {
+      ts->scratchByte = 1;
+    }
+    level.m = ts;
+  } else {
+    if (!alloc_mt_data(&lt.m, nT)) return 0;
+    lt.mine = true;
+    ts = &lt.m;
+  }
   if (!alloc_mt_data(&lq.m, nQ)) return 0;
   lq.mine = true;
-  int n = fnsbuu(options, markBits, this, pattern, &lt.m, &lq.m, false, nullptr, nullptr, countAll,
-                 startAtom < 0 ? 0 : startAtom, startAtom < 0 ? -1 : 0, nullptr, -1);
+  double matrix[16] = {}, deviation = 0;
+  bool fit = (options & MT_SUPERIMPOSE) != 0;
+  int n = fnsbuu(options, markBits, this, pattern, ts, &lq.m, false, fit ? matrix : nullptr,
+                 fit ? &deviation : nullptr, countAll, startAtom < 0 ? 0 : startAtom,
+                 startAtom < 0 ? -1 : 0, nullptr, -1);
+  if (n == 1 && fit) {
+    apply3DMtx(matrix, false);
+    if (options & MT_QUERY_COORDS) {
+      const uint16_t* T = ts->maps[ts->depth - 1];
+      const uint16_t* Y = lq.m.maps[lq.m.depth - 1];
+      for (int i = 0; i < nQ; ++i) {
+        S_KIV_AT& t = atom(T[i]);
+        const S_KIV_AT& q = pattern->atom(Y[i]);
+        t.x = q.x;
+        t.y = q.y;
+        t.z = q.z;
+      }
+    }
+  }
   if (n == 1) {
-    const uint16_t* T = lt.m.maps[lt.m.depth - 1];
+    const uint16_t* T = ts->maps[ts->depth - 1];
     const uint16_t* Y = lq.m.maps[lq.m.depth - 1];
     if (target) target->clear();
     if (patternAtoms) patternAtoms->clear();

@@ -32,9 +32,12 @@ enum : unsigned {
   MT_TOPOLOGY = 0x200000,        // every query atom matches every target atom
 };
 
-// Above this many atoms a match state keeps neighbour lists instead of the
-// n x n tables (a 5,000-atom target would take 250 MB of tables).
-enum : int { kMtDenseAtoms = 1024 };
+// Above this many atoms a match state keeps only its neighbour lists, not
+// the n x n tables (a 5,000-atom target would take 250 MB of tables).
+enum : int { kMtDenseAtoms = 256 };
+// Up to this many atoms ChemicalData::match searches on the target's
+// cached state (at most 41 KB kept with the chemical).
+enum : int { kMtCachedAtoms = 64 };
 
 // A level more of maps and used bytes; 0 beyond five levels or when the
 // arrays cannot be allocated. pop frees the top level; 0 on an empty stack.

@@ -33,12 +33,13 @@ void makeAvailable(ChemicalData* c, const KivBitSet& set) {
   }
 }
 
-// markBits on the atoms that took an atom of the pattern, off the others.
+// markBits on the atoms of the occurrences the last search accepted (they
+// keep the mapped flag), off the others.
 void applyMarks(ChemicalData* c, uint32_t markBits) {
   if (!markBits) return;
   for (int i = 0; i < c->nAtoms(); ++i) {
     S_KIV_AT& a = c->atom(i);
-    if (a.flags & AT_FROM_QUERY)
+    if (a.flags & AT_MAPPED)
       a.flags |= markBits;
     else
       a.flags &= ~markBits;
@@ -107,9 +108,15 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
       for (int i = 0; i < nAtoms(); ++i) atom(i).flags &= ~AT_MARKED;
       int n = fnsbuu(flags | 0x22, AT_MARKED, this, pattern, tsp, psp, false, nullptr, nullptr,
                      false, 0, -1, nullptr, -1);
+      // The count-all search took the availability of every matched atom;
+      // those an R-group atom matched are given it back.
       for (int i = 0; i < nAtoms(); ++i) {
         S_KIV_AT& a = atom(i);
-        if ((a.flags & AT_MARKED) && !a.apoMark) a.flags &= ~AT_AVAILABLE;
+        if (!(a.flags & AT_MARKED)) continue;
+        if (a.apoMark)
+          a.flags |= AT_AVAILABLE;
+        else
+          a.flags &= ~AT_AVAILABLE;
       }
       if (n <= 0) break;
       result += n;

@@ -74,10 +74,11 @@ bool check_pat_nbo(const S_KIV_AT* a);
 int compileStructKeys();
 
 // ---- match state (chem/matcher.cpp) ----
-// One chemical's search arrays. Up to kMtDenseAtoms atoms (chem/matcher.h)
-// the n x n tables; above, neighbour lists (nbrStart, nbrAtom, nbrBond)
-// and no tables. shape identifies the structure the tables were built
-// from, so that a cached state of an edited chemical is rebuilt.
+// One chemical's search arrays: neighbour lists (nbrStart, nbrAtom,
+// nbrBond) and, up to kMtDenseAtoms atoms (chem/matcher.h), the n x n
+// tables. shape identifies the structure the tables were built
+// from, so that a cached state of an edited chemical is rebuilt, and a
+// state filled for the same shape and code options is not filled again.
 struct mt_data_t {
   uint8_t* adjacency = nullptr;  // n x n: 1 bonded, 255 not, 0 diagonal; then n x n bond types
   S_BO** bondPtrs = nullptr;     // n x n: the bond of each bonded pair
@@ -94,6 +95,8 @@ struct mt_data_t {
   int32_t* nbrAtom = nullptr;
   S_BO** nbrBond = nullptr;
   uint64_t shape = 0;
+  uint32_t codeOptions = 0;      // the option bits the codes were made with
+  bool filled = false;           // tables and codes made for shape
 };
 // Arrays for n atoms and the first level; 0 when they cannot be allocated
 // (the state is then left unallocated).

@@ -474,6 +474,16 @@ public:
   bool enumerateEnantiomers(GVector<Chemical>& out, int limit = kMaxStereoisomers);
   static constexpr int kMaxStereoisomers = 4096;
 
+  // ---- R-group marks read by the query tests (chem/querytests.cpp) ----
+  // Some atom is an R label (121-139) or an R point (rgroupNum), or the
+  // first entry of some atom list is.
+  bool has_rpoints() const;
+  // a is an R label or R point, or has an atom list with such an entry.
+  bool isRgroup(const S_KIV_AT* a) const;
+  // The R number of a: its label's, its rgroupNum, or the label of its
+  // list's first entry; 0 when none.
+  int rlabel(const S_KIV_AT* a) const;
+
   // ---- substructure match (chem/matcher.cpp) ----
   // Substructure search of pattern in this chemical by the match flags
   // (chem/matcher.h): the number of matches (0 or 1 unless counting all);

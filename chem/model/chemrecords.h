@@ -14,6 +14,8 @@
 #include "base/wgeometry.h"
 
 class ChemicalData;
+struct S_KIV_AT;
+struct S_BO;
 
 // ---- atom flag bits (S_KIV_AT::flags) ----
 enum : uint32_t {
@@ -172,6 +174,11 @@ struct S_KIV_AT_COMMON {
   // The symbol of element code, one-letter symbols lower-cased on request;
   // R labels (121-139) as "R"n (chem/model/labels.cpp).
   KivString atomName(int code, bool lower) const;
+  // The query test of this part against target atom ta: true when ta meets
+  // every constraint, inverted by negate. qaFlags and qaNeighbours are the
+  // owning query atom's flags and neighbour count (chem/querytests.cpp).
+  bool match(unsigned flags, uint32_t qaFlags, int qaNeighbours, const S_KIV_AT* ta,
+             ChemicalData* query, ChemicalData* target) const;
 };
 
 // An atom. Perceived fields (nNbr, nbr, nbrBondTypes, nbrBondFlags,
@@ -264,6 +271,11 @@ struct S_KIV_AT {
   KivString atomLabelStr(unsigned flags, ChemicalData* data);
   KivString qfmLabel() const;
   void setPharmaColor();
+
+  // Whether query atom qa of query may stand for target atom ta of target
+  // under the match flags (chem/querytests.cpp).
+  static bool match(const S_KIV_AT* qa, const S_KIV_AT* ta, unsigned flags, ChemicalData* query,
+                    ChemicalData* target);
 };
 
 // One SMARTS bond primitive.
@@ -274,6 +286,9 @@ struct S_BO_SM_ATTS {
 
   // The primitive as SMARTS text with its operator (chem/smartswriter.cpp).
   KivString toString() const;
+  // The primitive against target bond tb, negation included
+  // (chem/querytests.cpp).
+  bool match(const S_BO* tb) const;
 };
 
 // A bond between atomA and atomB (0-based).
@@ -314,6 +329,9 @@ struct S_BO {
   // number (bit 8), "C" for a ring closure (bit 10) and its ring or chain
   // query, blank-separated (chem/model/labels.cpp).
   KivString bondLabelStr(int flags, int number);
+  // The SMARTS primitives against target bond tb, left to right without
+  // precedence; false without primitives (chem/querytests.cpp).
+  bool matchEx(const S_BO* tb) const;
 };
 
 // A query atom list: up to 16 entries for the atom numbered atom (1-based).
@@ -330,6 +348,13 @@ struct S_ALS {
   // The element a list atom falls back to: the first real element among
   // the entries, carbon when there is none (chem/model/querycombos.cpp).
   int mainAtom() const;
+  // The entries from first on as an expression ("&" before "," before
+  // ";") against target atom ta; stops before an operator whose code is
+  // not below precedence (4: the whole list), the last entry used in
+  // lastOut (may be null); skip only advances (chem/querytests.cpp).
+  bool match(unsigned flags, uint32_t qaFlags, int qaNeighbours, const S_KIV_AT* ta,
+             ChemicalData* query, ChemicalData* target, int first, int* lastOut, bool skip,
+             int precedence) const;
 };
 
 // The small per-atom record kept beside the atoms and written by the packet.

@@ -1,0 +1,17 @@
+// The query tests of the substructure search: whether a query bond may
+// stand for a target bond. The atom tests are members of the records
+// (S_KIV_AT::match, S_KIV_AT_COMMON::match, S_ALS::match; the SMARTS bond
+// primitives S_BO::matchEx, S_BO_SM_ATTS::match), defined with this test
+// in chem/querytests.cpp.
+#ifndef VKB_CHEM_QUERYTESTS_H
+#define VKB_CHEM_QUERYTESTS_H
+
+#include "chem/model/chemrecords.h"
+
+// Query bond qb against target bond tb under the match flags: the
+// availability of tb (0x1000), no comparison (0x4000), the SMARTS
+// primitives, the ring or chain query, "any" bonds, the aromatic rules
+// and, with 0x2000 or by default, equal types.
+bool queryBondMatch(const S_BO* qb, const S_BO* tb, unsigned flags);
+
+#endif
