@@ -160,10 +160,11 @@ TEST_F(MatchConsole, PatternPresenceAgreesWithThePeer) {
     }
   EXPECT_GT(found, 200) << "of " << compared;
   // Every listed molecule still differs (a stale entry hides nothing).
-  for (const Difference& d : known)
-    if (d.smiles)
-      EXPECT_EQ(1u, usedReasons.count(std::string(d.pattern) + " " + d.smiles))
-          << d.pattern << " in " << d.smiles << " no longer differs";
+  for (const Difference& d : known) {
+    if (!d.smiles) continue;
+    EXPECT_EQ(1u, usedReasons.count(std::string(d.pattern) + " " + d.smiles))
+        << d.pattern << " in " << d.smiles << " no longer differs";
+  }
 }
 
 }  // namespace match_console_test
