@@ -37,34 +37,6 @@ void freeLevel(mt_data_t* m, int k) {
   m->used[k] = nullptr;
 }
 
-// Sets the hydrogen counts written in bracket atoms of a SMILES query as
-// queries for the time of one search, and takes them back.
-struct BracketHydrogens {
-  ChemicalData* q;
-  explicit BracketHydrogens(ChemicalData* query) : q(query) {
-    if (!(q->flags & CH_FROM_SMILES)) {
-      q = nullptr;
-      return;
-    }
-    for (int i = 0; i < q->nAtoms(); ++i) {
-      S_KIV_AT& a = q->atom(i);
-      if (!(a.flags & AT_ARO_DONOR) && a.common.hCount == 0 && a.hStored) {
-        a.common.hCount = a.hStored;
-        a.flags |= AT_VISITED;
-      } else {
-        a.flags &= ~AT_VISITED;
-      }
-    }
-  }
-  ~BracketHydrogens() {
-    if (!q) return;
-    for (int i = 0; i < q->nAtoms(); ++i)
-      if (q->atom(i).flags & AT_VISITED) {
-        q->atom(i).common.hCount = 0;
-        q->atom(i).flags &= ~AT_VISITED;
-      }
-  }
-};
 
 // The stereo code of an atom from its two chirality labels.
 int stereoCode(const S_KIV_AT& a) {
@@ -266,6 +238,31 @@ struct LocalState {
 };
 
 }  // namespace matcher_cpp
+
+BracketHydrogens::BracketHydrogens(ChemicalData* query, bool always) : q(query) {
+  if (!always && !(q->flags & CH_FROM_SMILES)) {
+    q = nullptr;
+    return;
+  }
+  for (int i = 0; i < q->nAtoms(); ++i) {
+    S_KIV_AT& a = q->atom(i);
+    if (!(a.flags & AT_ARO_DONOR) && a.common.hCount == 0 && a.hStored) {
+      a.common.hCount = a.hStored;
+      a.flags |= AT_VISITED;
+    } else {
+      a.flags &= ~AT_VISITED;
+    }
+  }
+}
+
+BracketHydrogens::~BracketHydrogens() {
+  if (!q) return;
+  for (int i = 0; i < q->nAtoms(); ++i)
+    if (q->atom(i).flags & AT_VISITED) {
+      q->atom(i).common.hCount = 0;
+      q->atom(i).flags &= ~AT_VISITED;
+    }
+}
 
 // ---- match state ----
 
@@ -693,7 +690,7 @@ int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData
   if (nQ == 0) return nT == 0 ? 1 : 0;
   if (nT == 0 || nT < nQ || target->nBonds() < query->nBonds()) return 0;
   if (flags & MT_COUNT_ALL) countAll = true;
-  BracketHydrogens hydrogens(query);
+  BracketHydrogens hydrogens(query, false);
   LocalState lt, lq;
   if (!targetState) {
     if (!alloc_mt_data(&lt.m, nT)) return 0;

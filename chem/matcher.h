@@ -50,6 +50,17 @@ void fill_mt_data(mt_data_t* m, ChemicalData* c, unsigned options);
 // through bondOut, may be null), 255 not bonded, 0 for a == b.
 uint8_t mt_adjacency(const mt_data_t* m, int a, int b, S_BO** bondOut);
 
+// Sets the hydrogen counts written in bracket atoms of a query as query
+// counts for the time of one search (a chemical read from SMILES text, or
+// always: the sub-queries of "$()"), and takes them back.
+struct BracketHydrogens {
+  ChemicalData* q;
+  BracketHydrogens(ChemicalData* query, bool always);
+  ~BracketHydrogens();
+  BracketHydrogens(const BracketHydrogens&) = delete;
+  BracketHydrogens& operator=(const BracketHydrogens&) = delete;
+};
+
 // The number of matches of query in target (0 or 1 unless counting all);
 // null states are made locally; startQuery -1: no fixed pair; onlyDepth -1:
 // every matched pair is marked. matrix (16) and deviation may be null.

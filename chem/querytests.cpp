@@ -102,8 +102,13 @@ bool subQueryAdmits(ChemicalData* sub, const S_KIV_AT* ta, ChemicalData* target)
     saved[size_t(i)] = target->atom(i).flags;
     target->atom(i).flags |= AT_AVAILABLE;
   }
-  int found = chemMatch(0x22, n, target, sub->nAtoms(), sub, ts, ss, false, 0,
-                        target->atomIndex(ta), 0, nullptr, -1);
+  int found = 0;
+  {
+    // The hydrogen counts written in the sub-query's brackets are queries.
+    BracketHydrogens hydrogens(sub, true);
+    found = chemMatch(0x22, n, target, sub->nAtoms(), sub, ts, ss, false, 0,
+                      target->atomIndex(ta), 0, nullptr, -1);
+  }
   for (int i = 0; i < n; ++i) target->atom(i).flags = saved[size_t(i)];
   pop_mt_data(ss);
   pop_mt_data(ts);

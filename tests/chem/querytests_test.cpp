@@ -381,6 +381,11 @@ TEST(QueryAtom, RecursiveSubQueryFromTheTargetAtom) {
       {"[$(CC)]", {0, 1, 4, 5}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, hits(smiles(c.query), t)) << c.query;
+  // Hydrogen counts written in a sub-query's brackets are queries too.
+  Chemical branched = smiles("CC(C)NC");
+  const std::vector<int> methyls = {0, 2, 4};
+  EXPECT_EQ(methyls, hits(smiles("[$([CH3])]"), branched));
+  EXPECT_EQ(std::vector<int>{1}, hits(smiles("[$([CH1])]"), branched));
 }
 
 // Sub-queries inside sub-queries: each level searches on its own.
