@@ -77,18 +77,39 @@ VKB_FUZZ_SEEDS(out) {
   }
 }
 
+// The number of connected pieces of c (a small union-find over the bonds).
+int pieces(const Chemical& c) {
+  std::vector<int> up(static_cast<size_t>(c->nAtoms()));
+  for (size_t i = 0; i < up.size(); ++i) up[i] = int(i);
+  auto root = [&](int a) {
+    while (up[size_t(a)] != a) a = up[size_t(a)] = up[size_t(up[size_t(a)])];
+    return a;
+  };
+  int n = c->nAtoms();
+  for (int k = 0; k < c->nBonds(); ++k) {
+    int a = root(c->bond(k).atomA), b = root(c->bond(k).atomB);
+    if (a != b && a < c->nAtoms() && b < c->nAtoms()) {
+      up[size_t(a)] = b;
+      --n;
+    }
+  }
+  return n;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxText) return 0;
   static Targets targets;
   Chemical q(KivString(reinterpret_cast<const char*>(data), static_cast<int>(size)), nullptr);
   if (q.isNull()) return 0;
   const int nQ = q->nAtoms();
+  const bool multiPiece = pieces(q) > 1;
   for (const Chemical& t : targets.list) {
     const int nT = t->nAtoms(), nB = t->nBonds();
-    // The long chain takes small patterns only: a pattern of many pieces
-    // has polynomially many placements there, each count-all pass and each
-    // depth of a fragment count trying them again.
-    if (nT > kMtDenseAtoms && nQ > 12) continue;
+    // The long chain takes small connected patterns only: a pattern of
+    // several pieces has polynomially many placements there (the number of
+    // atoms to the power of the pieces), each count-all pass trying them
+    // again.
+    if (nT > kMtDenseAtoms && (nQ > 12 || multiPiece)) continue;
     NumVector<int> tm, qm;
     int one = t->match(AT_MARKED, q.data(), 0, &tm, &qm);
     if (one < 0 || one > 1) abort();
