@@ -20,6 +20,7 @@
 #include "chem/querytests.h"
 #include "chem/smileswriter.h"  // permutationParity
 #include "engine/shell/messages.h"
+#include "engine/shell/pagebudget.h"  // pageOutOfTime
 
 namespace matcher_cpp {
 
@@ -512,6 +513,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   // had it: every earlier candidate failed then, and availability only
   // shrinks, so it would fail again.
   int firstT = 0;
+  unsigned steps = 0;
   for (;;) {
     // A pass: one complete mapping at most.
     std::memset(usedQ, 0, size_t(nQ));
@@ -535,6 +537,13 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     }
     bool complete = k == nQ;
     while (!complete) {
+      // A page's search ends with its call's time: the atoms of the partial
+      // mapping are given back, the occurrences found so far stand.
+      if ((++steps & 4095) == 0 && pageOutOfTime()) {
+        for (int j = 0; j < k; ++j)
+          if (!kept[T[j]]) ta[T[j]].flags &= ~AT_MAPPED;
+        return result;
+      }
       // The query atom of depth k: the next one bonded to the previous,
       // else the first unused one.
       int q = -1;

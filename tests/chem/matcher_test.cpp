@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "chem/model/chemdata.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/vkshell.h"
 #include "tests/chem/chemfixture.h"
+#include "tests/engine/testscript.h"
 
 namespace matcher_test {
 
@@ -432,6 +435,31 @@ TEST(MatcherDiagnostics, PrintedMatrixAndConnections) {
       "#define SZ 2\nstatic int mt[SZ][SZ] = {\n{0, 1 },\n{1, 0 }\n};\n"
       "2 \n1 2 \n1 \n",
       text);
+}
+
+// A page's screen runs under the page call's time: a ring pattern of three
+// pieces fails only after trying every placement of its pieces over a
+// chain of 450 atoms (many seconds of work), so the search must end with the
+// call, and no later line of the page runs.
+class MatchPageTest : public testscript::ScriptTest {
+protected:
+  void runAs(bool page, const char* text) {
+    run(text, page ? CMFI_AUTO_STARTUP : 0);
+    while (sh->inputDepth > 0) czcmfi();
+  }
+};
+
+TEST_F(MatchPageTest, APageSearchEndsWithItsCallsTime) {
+  runAs(false, "PAGE.timeBudgetMs = 50\n");
+  std::string script = "test filter \"Nof_Fragments('" + std::string(450, 'C') +
+                       "', 'C1CC.CC.CC1')\"\nprint \"after\"\n";
+  runAs(true, script.c_str());
+  EXPECT_NE(reported.find("[3266]"), std::string::npos) << reported;
+  EXPECT_EQ(printed.find("after"), std::string::npos) << printed;
+  // The user's own search of a connected pattern is not cut.
+  runAs(false, ("test filter \"Nof_Fragments('" + std::string(300, 'C') + "', 'CC')\"\n").c_str());
+  EXPECT_EQ(printed, "299\n");
+  runAs(false, "PAGE.timeBudgetMs = 10000\n");
 }
 
 }  // namespace matcher_test
