@@ -1,6 +1,7 @@
 // Least forms of the chemistry layer's table readers of RD, RXN and SMILES
 // file texts, and the least owners of the chemical and reaction items that
-// tables of chemicals and reactions need to copy and free their cells.
+// tables of chemicals and reactions need to copy, free and show their
+// cells.
 #include "engine/io/chemshell_services.h"
 
 #include <strings.h>
@@ -25,6 +26,7 @@
 #include "chem/model/rdfile.h"
 #include "engine/functions/vekname.h"
 #include "engine/shell/interp_pending.h"  // notSupported
+#include "engine/shell/nametable.h"  // settingOn
 #include "engine/shell/vkwords.h"
 #include "engine/util/rdots.h"
 #include "tables/pitem.h"
@@ -44,8 +46,19 @@ void* shareChemical(const void* item) {
 // The handle adopts the item's reference and drops it.
 void releaseChemical(void* item) { Chemical dropped(static_cast<ChemicalData*>(item)); }
 
+// A cell's text: SMILES (unique when TOOLS.smilesExportAsUnique is on, else
+// as written), or with the full option the molfile text (stereo parities
+// when TOOLS.sdfStereoParityOutput is on).
+KivString chemicalText(const void* item, unsigned long long options) {
+  ChemicalData* d = const_cast<ChemicalData*>(static_cast<const ChemicalData*>(item));
+  if (!d) return KivString();
+  if (options & PITEM_TEXT_FULL)
+    return d->asString(settingOn("TOOLS.sdfStereoParityOutput") ? 6 : 2, nullptr);
+  return d->smiles(settingOn("TOOLS.smilesExportAsUnique") ? 6 : 1284, -1);
+}
+
 const S_PITEM_OWNER kChemicalOwner = {defaultChemical, shareChemical, releaseChemical, nullptr, nullptr,
-                                      nullptr,         nullptr,       nullptr,         nullptr, nullptr};
+                                      nullptr,         nullptr,       nullptr,         nullptr, chemicalText};
 
 void* defaultReaction() { return new Reaction(); }
 

@@ -138,6 +138,12 @@ TEST_F(SdTableTest, ReadMolTableIsTheTableRoad) {
   ASSERT_TRUE(std::filesystem::exists(kBzr)) << kBzr << " is missing: scripts/setup installs it with rdkit-data";
   run((std::string("read mol table \"") + kBzr + "\" name=\"viamol\"\n").c_str());
   EXPECT_EQ(shape("viamol"), "163: mol:P ACTIVITY:R") << reported;
+  // A chemical cell shows as its unique SMILES (TOOLS.smilesExportAsUnique
+  // is on by default); adinazolam comes first.
+  run("show viamol[1:1]\n");
+  EXPECT_NE(printed.find("\"CN(C)Cc1nnc2CN=C(c3ccccc3)c3cc(ccc3n12)[Cl]\""), std::string::npos)
+      << printed << reported;
+  EXPECT_EQ(reported.find("[2796]"), std::string::npos) << reported;
 }
 
 struct Case {
