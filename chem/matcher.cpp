@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -23,6 +24,10 @@
 #include "engine/shell/pagebudget.h"  // pageOutOfTime
 
 namespace matcher_cpp {
+
+// Steps of every search, nested ones included, so that a page's time is
+// asked after as many steps however the work is spread over the levels.
+unsigned matchSteps = 0;
 
 // A query atom whose bonds count as R-group bonds: an R label (121-139)
 // or an attachment number.
@@ -513,7 +518,6 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
   // had it: every earlier candidate failed then, and availability only
   // shrinks, so it would fail again.
   int firstT = 0;
-  unsigned steps = 0;
   for (;;) {
     // A pass: one complete mapping at most.
     std::memset(usedQ, 0, size_t(nQ));
@@ -539,7 +543,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     while (!complete) {
       // A page's search ends with its call's time: the atoms of the partial
       // mapping are given back, the occurrences found so far stand.
-      if ((++steps & 4095) == 0 && pageOutOfTime()) {
+      if ((++matchSteps & 4095) == 0 && pageOutOfTime()) {
         for (int j = 0; j < k; ++j)
           if (!kept[T[j]]) ta[T[j]].flags &= ~AT_MAPPED;
         return result;
@@ -700,6 +704,9 @@ int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData
   if (nT == 0 || nT < nQ || target->nBonds() < query->nBonds()) return 0;
   if (flags & MT_COUNT_ALL) countAll = true;
   BracketHydrogens hydrogens(query, false);
+  // Replacement copying changes target atoms during the search, so their
+  // sub-query answers are kept only without it.
+  std::unique_ptr<SubQueryMemoScope> memo(replacement ? nullptr : new SubQueryMemoScope);
   LocalState lt, lq;
   if (!targetState) {
     if (!alloc_mt_data(&lt.m, nT)) return 0;

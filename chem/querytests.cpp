@@ -87,8 +87,29 @@ bool chargeAdmits(const S_KIV_AT_COMMON& m, const S_KIV_AT* ta) {
 // that a search already running on them (an enclosing sub-query) keeps its
 // maps; beyond five levels the test fails. Every target atom is available
 // during the search and gets its flags word back afterwards.
+// The sub-query answers of the running search: per sub-query and target,
+// one entry per target atom (-1 not known yet).
+struct SubQueryMemo {
+  const ChemicalData* sub;
+  const ChemicalData* target;
+  std::vector<signed char> known;
+};
+std::vector<SubQueryMemo> memo;
+int memoScopes = 0;
+
+signed char* memoSlot(const ChemicalData* sub, const ChemicalData* target, int atom) {
+  if (memoScopes == 0 || atom < 0 || atom >= target->nAtoms()) return nullptr;
+  for (SubQueryMemo& m : memo)
+    if (m.sub == sub && m.target == target) return &m.known[size_t(atom)];
+  memo.push_back({sub, target, std::vector<signed char>(size_t(target->nAtoms()), -1)});
+  return &memo.back().known[size_t(atom)];
+}
+
 bool subQueryAdmits(ChemicalData* sub, const S_KIV_AT* ta, ChemicalData* target) {
   if (!target || sub->nAtoms() == 0) return sub->nAtoms() == 0;
+  const int at = target->atomIndex(ta);
+  if (signed char* known = memoSlot(sub, target, at))
+    if (*known >= 0) return *known != 0;
   int n = target->nAtoms();
   mt_data_t* ts = target->init_mt_data(0x22);
   mt_data_t* ss = sub->init_mt_data(0x22);
@@ -112,6 +133,8 @@ bool subQueryAdmits(ChemicalData* sub, const S_KIV_AT* ta, ChemicalData* target)
   for (int i = 0; i < n; ++i) target->atom(i).flags = saved[size_t(i)];
   pop_mt_data(ss);
   pop_mt_data(ts);
+  // Looked up again: the nested searches may have grown the memory.
+  if (signed char* known = memoSlot(sub, target, at)) *known = found > 0 ? 1 : 0;
   return found > 0;
 }
 
@@ -165,6 +188,14 @@ bool commonAdmits(const S_KIV_AT_COMMON& m, unsigned flags, uint32_t qaFlags, in
 }
 
 }  // namespace querytests_cpp
+
+SubQueryMemoScope::SubQueryMemoScope() {
+  if (querytests_cpp::memoScopes++ == 0) querytests_cpp::memo.clear();
+}
+
+SubQueryMemoScope::~SubQueryMemoScope() {
+  if (--querytests_cpp::memoScopes == 0) querytests_cpp::memo.clear();
+}
 
 bool S_KIV_AT_COMMON::match(unsigned flags, uint32_t qaFlags, int qaNeighbours,
                             const S_KIV_AT* ta, ChemicalData* query,

@@ -14,4 +14,18 @@
 // and, with 0x2000 or by default, equal types.
 bool queryBondMatch(const S_BO* qb, const S_BO* tb, unsigned flags);
 
+class ChemicalData;
+
+// The answers of recursive sub-queries at target atoms depend only on the
+// sub-query, the target's structure and the atom, so a search keeps them
+// while it runs: each sub-query is searched at most once per target atom,
+// however deep the nesting. A scope opens such a memory (the outermost one
+// clears it on entry and exit); without a scope nothing is kept.
+struct SubQueryMemoScope {
+  SubQueryMemoScope();
+  ~SubQueryMemoScope();
+  SubQueryMemoScope(const SubQueryMemoScope&) = delete;
+  SubQueryMemoScope& operator=(const SubQueryMemoScope&) = delete;
+};
+
 #endif

@@ -462,4 +462,16 @@ TEST_F(MatchPageTest, APageSearchEndsWithItsCallsTime) {
   runAs(false, "PAGE.timeBudgetMs = 10000\n");
 }
 
+// Sub-queries nested five deep, one of them in two pieces, over a long
+// chain: each sub-query is searched once per target atom while the search
+// runs (without that memory this takes minutes), with the same answers.
+TEST_F(MatchPageTest, NestedSubQueriesAreSearchedOncePerAtom) {
+  const std::string chain = std::string(300, 'C') + "C=O";
+  runAs(false, ("test filter \"Nof_Fragments('" + chain +
+                "', '[$(C.[$(C[$(C[$(C[$(C=O)])])])])]')\"\n"
+                "test filter \"Nof_Fragments('" + chain + "', '[$(C[$(C[$(C[$(C=O)])])])]')\"\n")
+                   .c_str());
+  EXPECT_EQ(printed, "0\n2\n") << reported;
+}
+
 }  // namespace matcher_test
