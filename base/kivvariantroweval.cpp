@@ -207,6 +207,12 @@ TableFilterRef KivVariantRowEval::comparisonToFilter(TableFilter& filter, TableF
     setErrorText(error, withArg("operation %1 not recognized", opText));
     return TableFilterRef();
   }
+  // Only == and != compare with null (as "not set" and "set"); an order
+  // or pattern against null has no filter, and its text would drop it.
+  if (c->value.isNull() && c->filterType != FL_TY_NOT_SET && c->filterType != FL_TY_SET) {
+    setErrorText(error, withArg("operation %1 not supported with null", opText));
+    return TableFilterRef();
+  }
   KivVariantType type = c->column < filter.columnTypes.size() ? filter.columnTypes[c->column] : KV_Null;
   if (!TableFilter::isSupportedFilterForType(type, c->filterType, 0)) {
     setErrorText(error, KivStringRep("operation %1 not supported for columns of %2 type")

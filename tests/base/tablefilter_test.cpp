@@ -92,6 +92,9 @@ TEST(TableFilterFromExpression, TextsAndRefusals) {
       {"Mol > 'a'", "error: operation > not supported for columns of Chemical type"},
       {"Mass == null", "error: operation == not supported for columns of Real type"},
       {"Flag == yes", "error: operation == not supported for columns of Logical type"},
+      // Only == and != compare with null: an order against it has no filter.
+      {"!(Mass < 0) | n <= null", "error: operation <= not supported with null"},
+      {"Name ~~ null", "error: operation ~~ not supported with null"},
       {"Name ~~ 1 & Mass > 'x' | n in {1, 2}", "error: operation not supported in filters: in"},
       {"n !in {1, 2}", "error: operation not supported in filters: !in"},
       {"Mass + 1 > 2", "error: operation not supported in filters: +"},
