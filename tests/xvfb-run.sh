@@ -21,6 +21,12 @@ fi
 export DISPLAY=":$(head -n1 "$dir/display")"
 "$@"
 status=$?
-kill "$server" 2>/dev/null
+# A server sometimes leaves its first TERM unanswered: ask again for up to
+# five seconds, then end it, so that the wait below cannot hang.
+for _ in $(seq 100); do
+  kill "$server" 2>/dev/null || break
+  sleep 0.05
+done
+kill -9 "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 exit $status
