@@ -30,7 +30,7 @@ Chemical read(const std::string& s) { return Chemical(KivString(s.c_str()), null
 
 // A copy of the body with the atoms in the order perm gives (new atom i is
 // old atom perm[i]) and the bonds shuffled, neighbours perceived again.
-Chemical renumbered(const Chemical& c, const std::vector<int>& perm, std::mt19937& rng) {
+Chemical reordered(const Chemical& c, const std::vector<int>& perm, std::mt19937& rng) {
   ChemicalData* d = new ChemicalData();
   int n = c->nAtoms();
   std::vector<int> where(static_cast<size_t>(n));
@@ -57,7 +57,7 @@ Chemical shuffled(const Chemical& c, std::mt19937& rng) {
   std::vector<int> perm(static_cast<size_t>(c->nAtoms()));
   for (size_t i = 0; i < perm.size(); ++i) perm[i] = int(i);
   std::shuffle(perm.begin(), perm.end(), rng);
-  Chemical copy = renumbered(c, perm, rng);
+  Chemical copy = reordered(c, perm, rng);
   return read(text(copy, 1024));
 }
 

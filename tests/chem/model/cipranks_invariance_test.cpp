@@ -17,30 +17,6 @@
 
 namespace cipranks_invariance_test {
 
-// The same chemical with atom i moved to perm[i], the bonds in shuffled
-// order and each bond's ends swapped at random.
-Chemical renumbered(const Chemical& c, const std::vector<int>& perm, std::mt19937& rng) {
-  ChemicalData* d = new ChemicalData();
-  int n = c->nAtoms();
-  std::vector<int> inv(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) inv[size_t(perm[size_t(i)])] = i;
-  for (int k = 0; k < n; ++k) d->addAtom(c->atom(inv[size_t(k)]));
-  std::vector<int> order(static_cast<size_t>(c->nBonds()));
-  for (size_t k = 0; k < order.size(); ++k) order[k] = int(k);
-  std::shuffle(order.begin(), order.end(), rng);
-  for (int k : order) {
-    S_BO b = c->bond(k);
-    int a = perm[size_t(b.atomA)], e = perm[size_t(b.atomB)];
-    if (rng() & 1) std::swap(a, e);
-    b.atomA = uint16_t(a);
-    b.atomB = uint16_t(e);
-    if (b.ctAt1 >= 0) b.ctAt1 = int16_t(perm[size_t(b.ctAt1)]);
-    if (b.ctAt2 >= 0) b.ctAt2 = int16_t(perm[size_t(b.ctAt2)]);
-    d->addBond(b);
-  }
-  d->calcConnectivity(0);
-  return Chemical(d);
-}
 
 // What must not depend on the numbering, for one rank mode: the sorted
 // (element, rank, size of the rank's class) of every atom, and the graph

@@ -39,26 +39,6 @@ std::vector<uint32_t> ranked(const char* text, unsigned flags) {
   return ranks(c);
 }
 
-// The same chemical with atoms renumbered by perm (new index of atom i is
-// perm[i]) and bonds in shuffled order with ends swapped at random.
-Chemical renumbered(const Chemical& c, const std::vector<int>& perm, std::mt19937& rng) {
-  ChemicalData* d = new ChemicalData();
-  int n = c->nAtoms();
-  std::vector<int> inv(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) inv[size_t(perm[size_t(i)])] = i;
-  for (int k = 0; k < n; ++k) d->addAtom(c->atom(inv[size_t(k)]));
-  std::vector<int> order(static_cast<size_t>(c->nBonds()));
-  for (size_t k = 0; k < order.size(); ++k) order[k] = int(k);
-  std::shuffle(order.begin(), order.end(), rng);
-  for (int k : order) {
-    const S_BO& b = c->bond(k);
-    int a = perm[b.atomA], e = perm[b.atomB];
-    if (rng() & 1) std::swap(a, e);
-    d->addBond(S_BO(a, e, b.type));
-  }
-  d->calcConnectivity(0);
-  return Chemical(d);
-}
 
 // The graph written in canonical ranks: elements by rank, bonds as rank
 // pairs with their type; equal for two numberings when the canonical order

@@ -21,29 +21,13 @@
 #include "chem/model/chemdata.h"
 #include "chem/model/molreader.h"
 #include "tests/chem/chemfixture.h"
+#include "tests/chem/model/pinnedwriter.h"
 
 namespace molwriter_test {
 
 std::string str(const KivString& s) { return std::string(s.data(), s.length()); }
 
-// 5 March 2007, 14:09.
-void pinnedClock(std::tm* t) {
-  *t = std::tm{};
-  t->tm_mon = 2;
-  t->tm_mday = 5;
-  t->tm_year = 107;
-  t->tm_hour = 14;
-  t->tm_min = 9;
-}
-
-class MolWriter : public ::testing::Test {
-protected:
-  void SetUp() override { molWriterClock = pinnedClock; }
-  void TearDown() override {
-    molWriterClock = nullptr;
-    ChemicalData::newline = "\n";
-  }
-};
+class MolWriter : public PinnedWriterTest {};
 
 // The lines of a text (line ends dropped).
 std::vector<std::string> lines(const KivString& text) {

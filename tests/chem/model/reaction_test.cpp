@@ -19,6 +19,7 @@
 #include "chem/model/chemdata.h"
 #include "chem/model/molwriter.h"
 #include "tests/chem/chemfixture.h"
+#include "tests/chem/model/pinnedwriter.h"
 
 namespace reaction_test {
 
@@ -43,24 +44,7 @@ std::vector<int> atomCounts(const GVector<Chemical>& list) {
   return out;
 }
 
-// 5 March 2007, 14:09.
-void pinnedClock(std::tm* t) {
-  *t = std::tm{};
-  t->tm_mon = 2;
-  t->tm_mday = 5;
-  t->tm_year = 107;
-  t->tm_hour = 14;
-  t->tm_min = 9;
-}
-
-class ReactionText : public ::testing::Test {
-protected:
-  void SetUp() override { molWriterClock = pinnedClock; }
-  void TearDown() override {
-    molWriterClock = nullptr;
-    ChemicalData::newline = "\n";
-  }
-};
+class ReactionText : public PinnedWriterTest {};
 
 // ---- reaction SMILES ----
 

@@ -19,6 +19,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "tables/pitem.h"
+#include "tests/engine/io/chemtablefixture.h"
 #include "tests/engine/io/rdtextfixture.h"
 #include "tests/engine/testshell.h"
 
@@ -47,77 +48,7 @@ std::string rdRecord(const char* smiles, const std::vector<std::pair<std::string
   return s;
 }
 
-class ChemTableTest : public rdtextfixture::ReaderTest {
-protected:
-  S_VATB* table(const char* name) {
-    int type = 0;
-    void* v = fnimnaValue(name, &type);
-    return type == WD_TABLE ? static_cast<S_VATB*>(v) : nullptr;
-  }
-  // "rows: name:kind ..." with kinds P (chemicals), X (reactions), I, R, S.
-  std::string shape(const char* name) {
-    const S_VATB* t = table(name);
-    if (!t) return "none";
-    std::string s = std::to_string(t->nRow) + ":";
-    for (int k = 0; k < t->nCol; k++) {
-      const S_VAANY* v = static_cast<const S_VAANY*>(t->tb[k]);
-      const char* dot = std::strchr(v->name, '.');
-      s += std::string(" ") + (dot ? dot + 1 : v->name) + ":";
-      switch (t->tbty[k]) {
-        case WD_PARRAYCONST:
-          s += static_cast<const S_VAPTAY*>(v)->itemKind == PT_REACTION ? "X" : "P";
-          break;
-        case WD_IARRAYCONST: s += "I"; break;
-        case WD_RARRAYCONST: s += "R"; break;
-        case WD_SARRAYCONST: s += "S"; break;
-        default: s += "?"; break;
-      }
-    }
-    return s;
-  }
-  // The cells of column col joined by "|": "%g" numbers, texts, "#n" the
-  // atom count of a chemical, "r>p" the reactant and product counts of a
-  // reaction, "-" for none.
-  std::string cells(const char* name, const char* col) {
-    const S_VATB* t = table(name);
-    for (int k = 0; t && k < t->nCol; k++) {
-      const S_VAANY* v = static_cast<const S_VAANY*>(t->tb[k]);
-      const char* dot = std::strchr(v->name, '.');
-      if (std::strcmp(dot ? dot + 1 : v->name, col) != 0) continue;
-      std::string s;
-      for (int i = 0; i < t->nRow; i++) {
-        if (i) s += "|";
-        char b[64];
-        switch (t->tbty[k]) {
-          case WD_IARRAYCONST: s += std::to_string(static_cast<const S_VAIIAY*>(v)->pt[i]); break;
-          case WD_RARRAYCONST:
-            std::snprintf(b, sizeof b, "%g", static_cast<const S_VADBAY*>(v)->pt[i]);
-            s += b;
-            break;
-          case WD_SARRAYCONST: {
-            const char* c = static_cast<const S_VASTAY*>(v)->pt[i];
-            s += c ? c : "(null)";
-            break;
-          }
-          case WD_PARRAYCONST: {
-            const S_VAPTAY* p = static_cast<const S_VAPTAY*>(v);
-            if (!p->pt[i]) s += "-";
-            else if (p->itemKind == PT_REACTION) {
-              const Reaction* r = static_cast<const Reaction*>(p->pt[i]);
-              s += std::to_string(r->reactants.size()) + ">" + std::to_string(r->products.size());
-            } else {
-              const ChemicalData* d = static_cast<const ChemicalData*>(p->pt[i]);
-              s += d->atoms ? "#" + std::to_string(d->atoms->count) : "-";
-            }
-            break;
-          }
-        }
-      }
-      return s;
-    }
-    return "no column";
-  }
-};
+class ChemTableTest : public chemtablefixture::ChemTableReaderTest {};
 
 struct Case {
   const char* what;

@@ -18,6 +18,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "tests/engine/io/chemtablefixture.h"
 #include "tests/engine/io/rdtextfixture.h"
 #include "tests/engine/testshell.h"
 
@@ -48,65 +49,7 @@ std::string record(const char* title, int n, const std::vector<std::pair<std::st
   return s;
 }
 
-class SdTableTest : public rdtextfixture::ReaderTest {
-protected:
-  S_VATB* table(const char* name) {
-    int type = 0;
-    void* v = fnimnaValue(name, &type);
-    return type == WD_TABLE ? static_cast<S_VATB*>(v) : nullptr;
-  }
-  // "rows: name:kind ..." with kinds P (chemicals), I, R, S.
-  std::string shape(const char* name) {
-    const S_VATB* t = table(name);
-    if (!t) return "none";
-    std::string s = std::to_string(t->nRow) + ":";
-    for (int k = 0; k < t->nCol; k++) {
-      const S_VAANY* v = static_cast<const S_VAANY*>(t->tb[k]);
-      const char* dot = std::strchr(v->name, '.');
-      s += std::string(" ") + (dot ? dot + 1 : v->name) + ":";
-      switch (t->tbty[k]) {
-        case WD_PARRAYCONST: s += "P"; break;
-        case WD_IARRAYCONST: s += "I"; break;
-        case WD_RARRAYCONST: s += "R"; break;
-        case WD_SARRAYCONST: s += "S"; break;
-        default: s += "?"; break;
-      }
-    }
-    return s;
-  }
-  // The cells of column col as texts ("%g" numbers, "ND" for a real not
-  // determined, the atom count "#n" of a chemical, "-" for none).
-  std::string cells(const char* name, const char* col) {
-    const S_VATB* t = table(name);
-    std::string s;
-    for (int k = 0; t && k < t->nCol; k++) {
-      const S_VAANY* v = static_cast<const S_VAANY*>(t->tb[k]);
-      const char* dot = std::strchr(v->name, '.');
-      if (std::strcmp(dot ? dot + 1 : v->name, col) != 0) continue;
-      for (int i = 0; i < t->nRow; i++) {
-        if (i) s += "|";
-        char b[64];
-        switch (t->tbty[k]) {
-          case WD_IARRAYCONST: s += std::to_string(static_cast<const S_VAIIAY*>(v)->pt[i]); break;
-          case WD_RARRAYCONST: {
-            const S_VADBAY* a = static_cast<const S_VADBAY*>(v);
-            if (a->spec && a->spec[i] == 1) s += "ND";
-            else std::snprintf(b, sizeof b, "%g", a->pt[i]), s += b;
-            break;
-          }
-          case WD_SARRAYCONST: s += static_cast<const S_VASTAY*>(v)->pt[i]; break;
-          case WD_PARRAYCONST: {
-            const ChemicalData* d = static_cast<const ChemicalData*>(static_cast<const S_VAPTAY*>(v)->pt[i]);
-            s += d && d->atoms ? "#" + std::to_string(d->atoms->count) : "-";
-            break;
-          }
-        }
-      }
-      return s;
-    }
-    return "no column";
-  }
-};
+class SdTableTest : public chemtablefixture::ChemTableReaderTest {};
 
 TEST_F(SdTableTest, RealFilesGiveOneRowPerRecordWithTheirItems) {
   for (const char* path : {kBzr, kNciProps})
