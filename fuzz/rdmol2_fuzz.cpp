@@ -20,6 +20,7 @@
 #include "engine/util/inbuffer.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
+#include "fuzz/structcheck.h"
 
 // The host's error channel: the engine's messages are noise here.
 int winErrorMessagePopup(const char*, va_list) { return 1; }
@@ -47,21 +48,6 @@ std::string fileText(const std::string& path) {
   return s.str();
 }
 
-void checkObject(const S_OB* ob) {
-  std::unordered_set<const S_AT*> chain;
-  const S_AT* first = nullptr;
-  for (const S_ML* ml = ob->firstMol; ml && !first; ml = ml->next)
-    for (const S_RE* re = ml->firstRes; re && !first; re = re->next) first = re->firstAtom;
-  const S_AT* before = nullptr;
-  for (const S_AT* a = first; a; a = a->next) {
-    if (a->prev != before || !chain.insert(a).second) abort();
-    before = a;
-  }
-  for (const S_AT* a : chain)
-    for (S_AT** b = a->nb; b && *b; b++)
-      if (!chain.count(*b)) abort();
-}
-
 }  // namespace
 
 VKB_FUZZ_SEEDS(out) {
@@ -82,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!bstropen(text.c_str())) return 0;
   rdMol2(nullptr, MOL2_MEMORY);
   if (sh->gbfibf) abort();
-  for (const S_OB* ob = sh->firstObject; ob; ob = ob->next) checkObject(ob);
+  for (const S_OB* ob = sh->firstObject; ob; ob = ob->next) vkbfuzz::checkStructObject(ob);
   while (sh->firstObject) dtObject(sh->firstObject, 0);
   if (sh->firstObject || sh->lastObject || sh->cuob) abort();
   return 0;

@@ -125,6 +125,22 @@ void linkRow(S_PDBPAGE& g, const KivString& line) {
   add(g, R_LINK, "</a>");
 }
 
+// A REF line of a journal record: the journal's name (as given), the
+// volume when the line names one, the page and the year.
+void addReference(S_PDBPAGE& g, Row r, const KivString& line, const KivString& name) {
+  add(g, r, " <em>");
+  addText(g, r, name);
+  add(g, r, "</em>");
+  if (col(line, 50, 51).asUpper() == "V.") {
+    add(g, r, ", Volume ");
+    addText(g, r, trimmedCol(line, 52, 55));
+  }
+  add(g, r, ", Page ");
+  addText(g, r, trimmedCol(line, 57, 61));
+  add(g, r, ", ");
+  addText(g, r, trimmedCol(line, 63, 66));
+}
+
 void journal(S_PDBPAGE& g, const KivString& line) {
   KivString sub = upperCol(line, 13, 16);
   Row r = R_LITERATURE;
@@ -139,17 +155,7 @@ void journal(S_PDBPAGE& g, const KivString& line) {
       add(g, r, "<p>Publication Status: TO BE PUBLISHED</p>");
       return;
     }
-    add(g, r, " <em>");
-    addText(g, r, col(line, 20, 20).asUpper() + col(line, 21, 47).asLower().trimmed());
-    add(g, r, "</em>");
-    if (col(line, 50, 51).asUpper() == "V.") {
-      add(g, r, ", Volume ");
-      addText(g, r, trimmedCol(line, 52, 55));
-    }
-    add(g, r, ", Page ");
-    addText(g, r, trimmedCol(line, 57, 61));
-    add(g, r, ", ");
-    addText(g, r, trimmedCol(line, 63, 66));
+    addReference(g, r, line, col(line, 20, 20).asUpper() + col(line, 21, 47).asLower().trimmed());
     add(g, r, "</p>");
   } else if (sub == "REFN") {
     if (trimmedCol(line, 67, 70) == "0353") {
@@ -182,17 +188,7 @@ void references(S_PDBPAGE& g, const KivString& line) {
       add(g, r, "Publication Status: TO BE PUBLISHED");
       return;
     }
-    add(g, r, " <em>");
-    addText(g, r, trimmedCol(line, 20, 47));
-    add(g, r, "</em>");
-    if (col(line, 50, 51).asUpper() == "V.") {
-      add(g, r, ", Volume ");
-      addText(g, r, trimmedCol(line, 52, 55));
-    }
-    add(g, r, ", Page ");
-    addText(g, r, trimmedCol(line, 57, 61));
-    add(g, r, ", ");
-    addText(g, r, trimmedCol(line, 63, 66));
+    addReference(g, r, line, trimmedCol(line, 20, 47));
   } else if (sub == "REFN") {
     if (upperCol(line, 67, 70) == "0353") {
       add(g, r, kUnpublished);
