@@ -18,6 +18,7 @@ struct S_ALS;
 struct S_TEXT_ENTRY;
 template <class T> class FastArray;
 template <class T> class Array;
+template <class T> class NumVector;
 template <class T, class U> struct KivPair;
 class KivVariant;
 
@@ -156,6 +157,18 @@ public:
   // R labels renumbered back: each R atom whose number is the second of a
   // pair takes the first (the first such pair).
   void restoreRgroupMap(const GVector<KivPair<int, int>>& pairs);
+
+  // ---- reaction application (chem/model/reactionapply.cpp) ----
+  // R-group transfer: each R-labelled reactant template matched onto its
+  // reactant, the cut substituents enumerated into the product templates.
+  // False, with the message in err (may be null), on a count mismatch or a
+  // reactant its template does not match.
+  bool apply(const GVector<Chemical>& reactantsIn, const NumVector<int>& keyAtoms,
+             GVector<Chemical>& productsOut, GVector<Chemical>* rgroupsOut, KivString* err,
+             int matchMode, int flags);
+  // Renumbers the reactants' R labels to 1, 2, 3 ... without gaps; the
+  // (old, new) pairs, empty when nothing changed.
+  GVector<KivPair<int, int>> reorderRgroups();
 };
 
 #endif

@@ -10,7 +10,7 @@
 namespace saltremoval_cpp {
 
 // Pattern atoms that are R-group labels or carry an attachment number.
-int rgroupAtoms(ChemicalData* p) {
+int countRAtoms(ChemicalData* p) {
   int n = 0;
   for (int i = 0; i < p->nAtoms(); ++i) {
     const S_KIV_AT& a = p->atom(i);
@@ -85,7 +85,7 @@ int ChemicalData::countFragment(ChemicalData* pattern, uint32_t markBits, int* b
   int nP = pattern->nAtoms();
   DrawnDegrees degrees;
   if (!exhaustive) degrees.apply(pattern);
-  int nR = rgroupAtoms(pattern);
+  int nR = countRAtoms(pattern);
   bool byRounds = exhaustive && nR != nP;
   mt_data_t ts, ps;
   if (nAtoms() && nP) {

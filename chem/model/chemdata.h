@@ -30,6 +30,9 @@ struct Ph4TypeDesc;
 struct S_SMILES_WALK;
 struct neighbour_t;
 class AtomChemEval;
+struct S_RGP_COMB;
+template <class K, class V>
+class KivMap;
 
 // A text placed in the drawing plane: a label, the reaction arrow or plus
 // sign, or a site (a label on a group of atoms).
@@ -545,6 +548,54 @@ public:
   bool hasBad2DChiralCenters(bool unused);
   // Turns every wedge bond into a hash and every hash into a wedge.
   void invertStereoBonds();
+
+  // ---- attachment points (chem/model/attachpoints.cpp) ----
+  // The first atom flagged AT_APO; deflt when none.
+  int get_apo(int deflt) const;
+  // Every AT_APO atom, ordered by (apoMark, index) when two or more.
+  GVector<int> get_apos() const;
+  // AT_APO on the first atom of heavy degree 1 (else atom 0) when no atom
+  // has it yet.
+  void setDefaultAPO();
+  // The border of the atoms whose flags hold all of mask: inner the set's
+  // atoms with an outside neighbour, outer those neighbours (either may be
+  // null; sorted, unique). The length of inner.
+  int findAPO(unsigned mask, NumVector<int>* inner, NumVector<int>* outer) const;
+  // The ends, touching mask, of the bonds sharing no bit with mask.
+  void findAPOByBond(unsigned mask, NumVector<int>& out) const;
+  // Merges atom otherAtoms[i] of other into selfAtoms[i] of this chemical
+  // (i < n) and takes over other's remaining atoms and bonds.
+  void attachChemical(int n, const int* selfAtoms, const int* otherAtoms, ChemicalData* other,
+                      bool layout, bool perceive, bool keepElement);
+
+  // ---- R-group queries (chem/model/rgroups.cpp) ----
+  // The R atoms in atom order, sorted by R number when two or more.
+  GVector<S_KIV_AT*> rgroupAtoms();
+  // The number of molecules the query stands for over rgroups (saturating
+  // at UINT64_MAX; 0 when a used R number has no substituents).
+  uint64_t nofEnumLibrary();
+  // Folds terminal R labels into R points on their neighbours.
+  void normRPoints(bool keepDegree);
+  void termAsDrawn();
+  void termAsDrawnForDecomp(bool skipNorm);
+  void setDegreeAsDrawn(bool norm, bool keepDegree, unsigned clearMask);
+  bool autoDegreeAsDrawn(bool norm);
+  void restoreDegreeAsDrawn(unsigned mask);
+  // False when an R index whose bit is set in required has no chosen entry.
+  bool rlogicOk(const Array<S_RGP_COMB>& combs, const KivBitSet& required) const;
+  // R labels on the free positions in cipRank order; added (may be null)
+  // gets (entry number, R number). False when more than 19 were needed.
+  bool autoAddRgroups(KivMap<int, int>* added);
+
+  // ---- library enumeration (chem/model/enumeration.cpp, enumeration.h) ----
+
+  // ---- scaffold cutting and pair splitting (chem/model/scaffoldcut.cpp) ----
+
+  // ---- group normalisation (chem/model/normalise.cpp) ----
+
+  // ---- custom atom types (chem/customtypes.cpp) ----
+
+  // ---- replacement (chem/replacement.cpp) ----
 };
 
 // Corrects a delocalised carboxylate or acid to one C=O and one C-O.
