@@ -31,6 +31,8 @@ struct S_SMILES_WALK;
 struct neighbour_t;
 class AtomChemEval;
 struct S_RGP_COMB;
+struct S_TRIPLET_KEYS;
+struct S_TRIPLET_SHAPES;
 template <class K, class V>
 class KivMap;
 
@@ -497,6 +499,33 @@ public:
             NumVector<int>* patternAtoms);
   int matchFromAtom(int startAtom, uint32_t markBits, ChemicalData* pattern, unsigned options,
                     NumVector<int>* target, NumVector<int>* patternAtoms);
+
+  // ---- atom triplets (chem/triplets.cpp, chem/triplets.h) ----
+  // One malloc'ed block for n atoms (the caller frees D): D the n x n bond
+  // distances, n class bytes, R the n x n least ring-bond counts; 255 and
+  // a zero diagonal where nothing connects. Null parts for n = 0.
+  void prep_triplets_mt(int n, int nBonds, unsigned char*& D, unsigned char*& R,
+                        unsigned char*& classes);
+  // Adds each unordered triple's smallest topology key (degrees, or the
+  // query degrees, with distances capped at 10) to counts[key % (size - 1)].
+  void topologyTriplets(unsigned* counts, int size, bool useQueryDegree);
+  // The similarity triplets (atom classes by dabe(classMode), distances at
+  // least minDistance mapped by mapDistance with cap and the ring bit):
+  // the distinct keys ascending with their counts, into the outputs when
+  // all three are given (null returned), else in a new record.
+  S_TRIPLET_KEYS* triplets(int (*mapDistance)(int, int, int), int classMode, int minDistance, int cap,
+                           bool useRing, unsigned** keys, unsigned** counts, int* count);
+  S_TRIPLET_KEYS* similogTriplets(unsigned** keys, unsigned** counts, int* count);
+  // The class words counted per distance shape, shapes ascending.
+  S_TRIPLET_SHAPES* similogTriplets1(int classMode, int minDistance, int cap);
+
+  // ---- chemical superposition (chem/superposition.cpp) ----
+  // Moves this chemical so that its occurrence of reference lies on it;
+  // false (nothing moved) without a match or fit, or for a null reference.
+  bool rotate(unsigned markBits, ChemicalData* reference);
+  // The matched atoms take the query's plane coordinates (z 0) and the
+  // rest is laid out around them; false without a match.
+  bool align(ChemicalData* query);
 
   // ---- fragment counts and salts (chem/saltremoval.cpp) ----
   // Occurrences of pattern among the atoms of atoms (all when it has no
