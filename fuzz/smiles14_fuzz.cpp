@@ -14,7 +14,7 @@
 #include "bench/smilesdata.h"  // readSmilesColumn, kFirst5K
 #include "engine/objects/smilesmatrix.h"
 #include "engine/shell/scratch.h"
-#include "engine/shell/substructure_services.h"
+#include "chem/objsearch.h"
 #include "fuzz/fuzzseeds.h"
 #include "fuzz/fuzzshell.h"
 

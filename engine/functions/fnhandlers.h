@@ -63,6 +63,8 @@ int fnIproc(S_CMWD* w);
 int fnInterrupt(S_CMWD* w);
 int fnWarning(S_CMWD* w);
 int fnExistenv(S_CMWD* w);
+// Find: the labelled-point form (engine/functions/find_services.cpp).
+int fnFind(S_CMWD* w);
 int fnNewer(S_CMWD* w);
 int fnUnix(S_CMWD* w);
 int fnInteger(S_CMWD* w);

@@ -79,7 +79,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     f_eXTENSION,   //  53 Extension
     later,         //  54 Field
     f_fILE,        //  55 File
-    later,         //  56 Find
+    fnFind,        //  56 Find
     fnFloor,       //  57 Floor
     later,         //  58 Formula
     later,         //  59 Getenv

@@ -1,8 +1,9 @@
-// The make command as far as it is built: make bond, unique, stack,
+// The make command as far as it is built: make bond, unique, key, stack,
 // function, slide, directory, image and the pair-distance sets (distance,
 // hbond, angle, torsion); every other noun is not supported.
 #include <cstring>
 
+#include "chem/objsearch.h"
 #include "engine/objects/bondtype.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/bondcmd.h"
@@ -51,6 +52,7 @@ int vkMake() {
   if (w->type != WD_COMMAND) return wrer("[1914] error in make command. %s", "");
   if (w->code == cm_bond) return makecmd::makeBond();
   if (w->code == cm_unique) return vkUnique();
+  if (w->code == cm_key) return vkChemKey();
   if (w->code == cm_disulfide || w->code == cm_peptide) {
     gecmop(cm_bond);
     return vkMkSSBond(static_cast<int>(w->code));

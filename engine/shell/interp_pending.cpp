@@ -141,7 +141,6 @@ int vkAlign() { return notSupported(); }
 int vkAssign() { return notSupported(); }
 __attribute__((weak)) int vkDisplay() { return notSupported(); }
 int vkEnumerate() { return notSupported(); }
-int vkFind() { return notSupported(); }
 int vkLearn() { return notSupported(); }
 __attribute__((weak)) int vkMenu() { return notSupported(); }
 int vkMinimize() { return notSupported(); }

@@ -14,7 +14,7 @@
 #include "base/kivstring.h"
 #include "chem/model/textentry.h"  // pTOOLS_SMILESIGNOREUNDEFINEDTAUTOMERS
 #include "engine/shell/chemshell_services.h"
-#include "engine/shell/substructure_services.h"
+#include "chem/objsearch.h"
 #include "engine/forcefield/atomcodes.h"
 #include "engine/forcefield/compmatrix.h"
 #include "engine/forcefield/forcefield_services.h"
