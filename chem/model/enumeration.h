@@ -77,4 +77,9 @@ GVector<Chemical> attachGroups(ChemicalData* scaffold, const NumVector<int>& pos
                                const NumVector<int>& rnums, const NumVector<int>& fixed,
                                GVector<NumVector<int>>& combos);
 
+// Reaction application (chem/model/reactionapply.cpp): whether the match
+// marked in t cuts through a ring, one end of a matched ring bond at an R
+// atom being outside the match.
+bool hasRingBreaks(ChemicalData* t);
+
 #endif
