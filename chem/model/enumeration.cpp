@@ -25,15 +25,16 @@ const uint32_t kFloatingBond = 1u << 8;
 const uint32_t kScaffoldMark = AT_MARKED;
 const uint32_t kFromOther = AT_AVAILABLE;  // set by attachChemical on joined atoms
 const uint32_t kNeighbourOfR = 1u << 7;
+// Floating substituents are placed on at most two rings, three a ring.
+const int kFloatingRings = 2;
+const int kFloatingGroups = 3;
 
 // The R number of an R atom (a label, or an R point); 0 for any other
 // atom, an atom list included.
-int rAtomNumber(const ChemicalData* c, const S_KIV_AT& a) {
+int rAtomNumber(const S_KIV_AT& a) {
   int e = a.element();
   if (e >= EL_R1 && e <= EL_R19) return e - EL_RGROUP;
-  if (a.common.rgroupNum) return a.common.rgroupNum;
-  (void)c;
-  return 0;
+  return a.common.rgroupNum;
 }
 
 int heavyDegree(const S_KIV_AT& a) { return int(a.nNbr) - int(a.nHNbr); }
@@ -89,7 +90,7 @@ void removeUnfilled(ChemicalData* copy, int nQuery, bool reperceive) {
   for (int i = 0; i < copy->nAtoms(); ++i) {
     S_KIV_AT& a = copy->atom(i);
     a.flags |= kKeep;
-    if (i < nQuery && rAtomNumber(copy, a) && a.attachMark == 0 && heavyDegree(a) == 1) {
+    if (i < nQuery && rAtomNumber(a) && a.attachMark == 0 && heavyDegree(a) == 1) {
       a.flags &= ~kKeep;
       any = true;
     }
@@ -100,18 +101,21 @@ void removeUnfilled(ChemicalData* copy, int nQuery, bool reperceive) {
 
 // The floating part of the library size: per ring the ways to place its
 // floating R numbers times their list sizes; maxR the largest R number.
+// Only what the regio-isomer step places is counted (two rings, three
+// groups a ring), so that the size bounds the products it makes.
 uint64_t floatingSize(const ChemicalData* q, const GVector<NumVector<int>>& floating,
                       const GVector<GVector<Chemical>>& lists, int& maxR) {
   uint64_t e = 1;
+  int ringsUsed = 0;
   for (int r = 0; r < floating.size(); ++r) {
     const NumVector<int>& nums = floating[r];
     if (nums.isEmpty()) continue;
+    for (int k = 0; k < nums.size(); ++k) maxR = std::max(maxR, nums[k]);
+    if (++ringsUsed > kFloatingRings) continue;
+    int groups = std::min(nums.size(), kFloatingGroups);
     int ringSize = r < q->rings.size() ? q->rings[r].size() : 0;
-    e = satMul(e, binomial(ringSize, nums.size()));
-    for (int k = 0; k < nums.size(); ++k) {
-      e = satMul(e, uint64_t(listSize(lists, nums[k] - 1)));
-      maxR = std::max(maxR, nums[k]);
-    }
+    e = satMul(e, binomial(ringSize, groups));
+    for (int k = 0; k < groups; ++k) e = satMul(e, uint64_t(listSize(lists, nums[k] - 1)));
   }
   return e;
 }
@@ -123,7 +127,7 @@ uint64_t buildCombs(ChemicalData* q, const GVector<GVector<Chemical>>& lists,
                     const NumVector<int>& alias, Array<S_RGP_COMB>& combs, int& maxR) {
   uint64_t e = 1;
   for (int i = 0; i < q->nAtoms() && i <= 0x7fff; ++i) {
-    int n = rAtomNumber(q, q->atom(i));
+    int n = rAtomNumber(q->atom(i));
     if (!n) continue;
     maxR = std::max(maxR, n);
     int size = listSize(lists, n - 1);
@@ -149,7 +153,7 @@ uint64_t buildCombs(ChemicalData* q, const GVector<GVector<Chemical>>& lists,
     S_RGP_COMB* rec = findComb(combs, j - 1);
     if (!rec) continue;
     for (int a = 0; a < q->nAtoms() && a <= 0x7fff; ++a)
-      if (rAtomNumber(q, q->atom(a)) == i + 1)
+      if (rAtomNumber(q->atom(a)) == i + 1)
         rec->occ[0].append(KivPair<short, short>(short(i), short(a)));
   }
   std::sort(combs.block, combs.block + combs.count,
@@ -210,7 +214,7 @@ GVector<int> cur_rgp_comb(const Array<S_RGP_COMB>& combs, bool byPosition) {
     }
     int r = combs[i].rIndex;
     if (r < 0) continue;
-    if (out.size() <= r) out.resize(r + 1, 0);
+    if (out.size() <= r) out.resizeDataSafe(r + 1, 0);
     out.r(r) = combs[i].curIndex;
   }
   return out;
@@ -287,7 +291,7 @@ int enumerateInternal(unsigned flags, ChemicalData* query, GVector<Chemical>& ou
         products.append(copy);
       } else {
         NumVector<int> fixed(cur_rgp_comb(combs, false));
-        if (fixed.size() < maxR) fixed.resize(maxR, 0);
+        if (fixed.size() < maxR) fixed.resizeDataSafe(maxR, 0);
         GVector<NumVector<int>> combos;
         products = copy->enumerateRegisomers(floating, lists, fixed, combos);
       }
@@ -340,7 +344,7 @@ int ChemicalData::findRegisomerRings(GVector<NumVector<int>>& floating) {
     const S_KIV_AT& a1 = atom(b.atomA);
     const S_KIV_AT& a2 = atom(b.atomB);
     if (heavyDegree(a1) != 1 || heavyDegree(a2) != 1) continue;
-    int r1 = rAtomNumber(this, a1), r2 = rAtomNumber(this, a2);
+    int r1 = rAtomNumber(a1), r2 = rAtomNumber(a2);
     for (int r = 0; r < rings.size(); ++r) {
       bool in1 = is_inside_ring(r, a1.x, a1.y), in2 = is_inside_ring(r, a2.x, a2.y);
       int rnum = 0;
@@ -417,7 +421,7 @@ GVector<Chemical> enumerateRegisomersOneRing(ChemicalData* scaffold, int ring,
     const S_KIV_AT& a = scaffold->atom(atoms[k]);
     if (a.nNbr == 2 && a.H(true) >= 1) free.push_back(atoms[k]);
   }
-  int want = std::min(groups.size(), 3);
+  int want = std::min(groups.size(), enumeration_cpp::kFloatingGroups);
   int n = int(free.size());
   auto place = [&](std::initializer_list<int> set) {
     NumVector<int> positions;
@@ -467,7 +471,7 @@ void attachLevel(ChemicalData* base, int level, int levels, const NumVector<int>
     NumVector<int> choice = combo.makeCopy();
     int r = rnums[level] - 1;
     if (r >= 0) {
-      if (choice.size() <= r) choice.resize(r + 1, 0);
+      if (choice.size() <= r) choice.resizeDataSafe(r + 1, 0);
       choice.r(r) = t;
     }
     if (level + 1 == levels) {
@@ -487,7 +491,8 @@ GVector<Chemical> attachGroups(ChemicalData* scaffold, const NumVector<int>& pos
                                const NumVector<int>& rnums, const NumVector<int>& fixed,
                                GVector<NumVector<int>>& combos) {
   GVector<Chemical> result;
-  int levels = std::min(std::min(groups.size(), positions.size()), std::min(rnums.size(), 3));
+  int levels = std::min(std::min(groups.size(), positions.size()),
+                        std::min(rnums.size(), enumeration_cpp::kFloatingGroups));
   if (!scaffold || levels <= 0) return result;
   enumeration_cpp::attachLevel(scaffold, 0, levels, positions, groups, rnums, fixed, result,
                                combos);
