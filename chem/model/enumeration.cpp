@@ -167,6 +167,18 @@ void setMessage(KivString* msg, const char* text) {
 
 }  // namespace enumeration_cpp
 
+namespace enumeration_cpp {
+int productLimit = kMaxEnumProducts;
+}
+
+EnumLimitScope::EnumLimitScope(int limit) : saved_(enumeration_cpp::productLimit) {
+  if (limit < enumeration_cpp::productLimit) enumeration_cpp::productLimit = limit < 0 ? 0 : limit;
+}
+
+EnumLimitScope::~EnumLimitScope() { enumeration_cpp::productLimit = saved_; }
+
+int EnumLimitScope::limit() { return enumeration_cpp::productLimit; }
+
 uint64_t satMul(uint64_t a, uint64_t b) {
   if (a == 0 || b == 0) return 0;
   if (a > UINT64_MAX / b) return UINT64_MAX;
@@ -309,7 +321,7 @@ int enumerateInternal(unsigned flags, ChemicalData* query, GVector<Chemical>& ou
 
 int ChemicalData::enumerate(GVector<Chemical>& out, const GVector<GVector<Chemical>>& lists,
                             const NumVector<int>& alias, bool layout, KivString* msg) {
-  return enumerateInternal(0, this, out, lists, alias, layout, kMaxEnumProducts, msg);
+  return enumerateInternal(0, this, out, lists, alias, layout, EnumLimitScope::limit(), msg);
 }
 
 int ChemicalData::enumerate(GVector<Chemical>& out, bool layout, const NumVector<int>& choice,
@@ -329,7 +341,8 @@ int ChemicalData::enumerate(GVector<Chemical>& out, bool layout, const NumVector
     }
     lists = chosen;
   }
-  return enumerateInternal(0, this, out, lists, NumVector<int>(), layout, kMaxEnumProducts, msg);
+  return enumerateInternal(0, this, out, lists, NumVector<int>(), layout, EnumLimitScope::limit(),
+                           msg);
 }
 
 int ChemicalData::findRegisomerRings(GVector<NumVector<int>>& floating) {

@@ -215,10 +215,11 @@ Chemical productTemplate(const Chemical& stored, bool keepQuery) {
 }
 
 // The products of one template, one enumeration per match set (counted by
-// the R1 list); sets whose match broke a ring only with useBroken.
-GVector<Chemical> fillTemplate(const Transfer& tr, ChemicalData* tmpl, bool useBroken,
-                               KivString* err) {
-  GVector<Chemical> result;
+// the R1 list); sets whose match broke a ring only with useBroken. budget
+// is what the application may still build; false, with the message in
+// msg, when a set would exceed it or the page's time ran out.
+bool fillTemplate(const Transfer& tr, ChemicalData* tmpl, bool useBroken, int& budget,
+                  GVector<Chemical>& result, KivString& msg) {
   int sets = tr.lists[0].size();
   for (int i = 0; i < sets; ++i) {
     if (i < int(tr.ringBreaks.size()) && tr.ringBreaks[size_t(i)] && !useBroken) continue;
@@ -227,11 +228,12 @@ GVector<Chemical> fillTemplate(const Transfer& tr, ChemicalData* tmpl, bool useB
     GVector<GVector<Chemical>> one(kMaxR);
     for (int n = 0; n < kMaxR; ++n)
       if (tr.filled[n] && i < tr.lists[n].size()) one.r(n).append(tr.lists[n][i]);
-    KivString msg;
-    enumerateInternal(5, tmpl, result, one, tr.alias, true, kMaxEnumProducts, &msg);
-    if (err && !msg.isEmpty()) *err = msg;
+    int before = result.size();
+    enumerateInternal(5, tmpl, result, one, tr.alias, true, budget, &msg);
+    budget -= result.size() - before;
+    if (!msg.isEmpty()) return false;
   }
-  return result;
+  return true;
 }
 
 }  // namespace reactionapply_cpp
@@ -289,12 +291,16 @@ bool Reaction::apply(const GVector<Chemical>& reactantsIn, const NumVector<int>&
     }
   }
   GVector<GVector<Chemical>> results;
-  int most = 0;
+  int most = 0, budget = EnumLimitScope::limit();
   for (int j = 0; j < products.size(); ++j) {
     GVector<Chemical> made;
     if (products[j].data()) {
       Chemical tmpl = productTemplate(products[j], (flags & 2) != 0);
-      made = fillTemplate(tr, tmpl.data(), (flags & 4) != 0, err);
+      KivString msg;
+      if (!fillTemplate(tr, tmpl.data(), (flags & 4) != 0, budget, made, msg)) {
+        if (err) *err = msg;
+        return false;
+      }
     }
     results.append(made);
     if (made.size() > most) most = made.size();

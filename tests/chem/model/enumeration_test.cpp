@@ -320,6 +320,24 @@ TEST(Enumeration, LibraryBeyondTheBoundIsRefusedWithItsSize) {
   }
 }
 
+TEST(Enumeration, ScopeLowersTheBoundOfTheMembers) {
+  Chemical scaffold = smiles("[R1]CC[R2]");
+  GVector<GVector<Chemical>> l = lists({list({sub("C"), sub("N")}), list({sub("O"), sub("F")})});
+  GVector<Chemical> out;
+  KivString msg;
+  {
+    EnumLimitScope low(3);
+    EnumLimitScope higher(50);  // a scope never raises the bound
+    EXPECT_EQ(3, EnumLimitScope::limit());
+    EXPECT_EQ(0, scaffold->enumerate(out, l, NumVector<int>(), false, &msg));
+    EXPECT_EQ("library of 4 products exceeds the limit of 3", str(msg));
+  }
+  EXPECT_EQ(int(kMaxEnumProducts), EnumLimitScope::limit());
+  msg = KivString();
+  EXPECT_EQ(4, scaffold->enumerate(out, l, NumVector<int>(), false, &msg));
+  EXPECT_TRUE(msg.isEmpty());
+}
+
 TEST(Enumeration, PairedLibraryIsBoundByItsPasses) {
   // Paired stepping makes 50 passes however many the odometer would make.
   Chemical methyl = sub("C");

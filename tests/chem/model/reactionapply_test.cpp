@@ -132,6 +132,18 @@ TEST(ReactionApply, Messages) {
   EXPECT_EQ(0, products.size());
 }
 
+TEST(ReactionApply, ProductsBeyondTheBoundAreRefused) {
+  Reaction r = reaction(kAmide);
+  GVector<Chemical> products;
+  KivString err;
+  EnumLimitScope bound(1);
+  // Two match sets, one product each: the second set finds the bound used up.
+  EXPECT_FALSE(r.apply(mols({"OC(=O)CC(=O)O", "NCCN"}), NumVector<int>(), products, nullptr, &err,
+                       2, 0));
+  EXPECT_EQ("library of 1 products exceeds the limit of 0", str(err));
+  EXPECT_EQ(0, products.size());
+}
+
 TEST(ReactionApply, RingBreakingSetsOnRequest) {
   // The R1 atom is a ring atom beside the matched carbon: its match cuts
   // the ring, which the product opens.
