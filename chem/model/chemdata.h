@@ -621,6 +621,13 @@ public:
                                         GVector<NumVector<int>>& combos);
 
   // ---- scaffold cutting and pair splitting (chem/model/scaffoldcut.cpp) ----
+  // For every match of pattern on bonds not used by an earlier one: a copy
+  // cut at the match's bonds that falls into exactly two pieces gives one
+  // piece (trimmed by cutExtra, the match's atoms its attachment points) to
+  // each list. The number of matches; bounded by the bonds and the page's
+  // time. The free functions are in chem/model/scaffoldcut.h.
+  int splitPairs(const Chemical& pattern, GVector<Chemical>& firstPieces,
+                 GVector<Chemical>& secondPieces);
 
   // ---- group normalisation (chem/model/normalise.cpp) ----
 
