@@ -477,16 +477,6 @@ public:
   bool enumerateEnantiomers(GVector<Chemical>& out, int limit = kMaxStereoisomers);
   static constexpr int kMaxStereoisomers = 4096;
 
-  // ---- R-group marks read by the query tests (chem/querytests.cpp) ----
-  // Some atom is an R label (121-139) or an R point (rgroupNum), or the
-  // first entry of some atom list is.
-  bool has_rpoints() const;
-  // a is an R label or R point, or has an atom list with such an entry.
-  bool isRgroup(const S_KIV_AT* a) const;
-  // The R number of a: its label's, its rgroupNum, or the label of its
-  // list's first entry; 0 when none.
-  int rlabel(const S_KIV_AT* a) const;
-
   // ---- substructure match (chem/matcher.cpp) ----
   // Substructure search of pattern in this chemical by the match flags
   // (chem/matcher.h): the number of matches (0 or 1 unless counting all);
@@ -569,17 +559,37 @@ public:
                       bool layout, bool perceive, bool keepElement);
 
   // ---- R-group queries (chem/model/rgroups.cpp) ----
+  // Some atom is an R label (121-139) or an R point (rgroupNum), or the
+  // first entry of some atom list is.
+  bool has_rpoints() const;
+  // a is an R label or R point, or has an atom list with such an entry.
+  bool isRgroup(const S_KIV_AT* a) const;
+  // The R number of a: its label's, its rgroupNum, or the label of its
+  // list's first entry; 0 when none.
+  int rlabel(const S_KIV_AT* a) const;
   // The R atoms in atom order, sorted by R number when two or more.
   GVector<S_KIV_AT*> rgroupAtoms();
   // The number of molecules the query stands for over rgroups (saturating
   // at UINT64_MAX; 0 when a used R number has no substituents).
   uint64_t nofEnumLibrary();
-  // Folds terminal R labels into R points on their neighbours.
+  // Folds terminal R labels (and "*") into R points (AT_RPOINT, or
+  // AT_R_NEIGHBOUR for "*") on their neighbours and removes them; with
+  // keepDegree the receiving atom may have at most its drawn neighbours.
+  // Labels R16-R19 do not fit an R point and stay.
   void normRPoints(bool keepDegree);
+  // Folds (above two atoms), then every other atom without a degree query
+  // gets its drawn heavy degree (plus 1 at an attachment point).
   void termAsDrawn();
+  // Folds unless skipNorm, then every plain atom without a degree query
+  // gets the as-drawn query (subst -1).
   void termAsDrawnForDecomp(bool skipNorm);
+  // clearMask off every atom; then folds with norm (above two atoms), else
+  // clears the fold marks.
   void setDegreeAsDrawn(bool norm, bool keepDegree, unsigned clearMask);
+  // setDegreeAsDrawn(norm, true, AT_R_NEIGHBOUR) for a chemical with R
+  // atoms or attachment points; whether it did.
   bool autoDegreeAsDrawn(bool norm);
+  // Degree queries off the atoms meeting mask, then mask off every atom.
   void restoreDegreeAsDrawn(unsigned mask);
   // False when an R index whose bit is set in required has no chosen entry.
   bool rlogicOk(const Array<S_RGP_COMB>& combs, const KivBitSet& required) const;
@@ -611,6 +621,13 @@ public:
                                         GVector<NumVector<int>>& combos);
 
   // ---- scaffold cutting and pair splitting (chem/model/scaffoldcut.cpp) ----
+  // For every match of pattern on bonds not used by an earlier one: a copy
+  // cut at the match's bonds that falls into exactly two pieces gives one
+  // piece (trimmed by cutExtra, the match's atoms its attachment points) to
+  // each list. The number of matches; bounded by the bonds and the page's
+  // time. The free functions are in chem/model/scaffoldcut.h.
+  int splitPairs(const Chemical& pattern, GVector<Chemical>& firstPieces,
+                 GVector<Chemical>& secondPieces);
 
   // ---- group normalisation (chem/model/normalise.cpp) ----
 
