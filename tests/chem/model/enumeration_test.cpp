@@ -133,6 +133,17 @@ TEST(Enumeration, ProductsInOdometerOrder) {
   }
 }
 
+TEST(Enumeration, RepeatedRNumberCountsOnceAgainstTheLibrarySize) {
+  // nofEnumLibrary counts the list once per labelled atom; the enumeration
+  // puts one substituent on both atoms.
+  Chemical scaffold = smiles("[R1]c1ccc([R1])cc1");
+  scaffold->rgroups = lists({list({sub("C"), sub("N")})});
+  EXPECT_EQ(4u, scaffold->nofEnumLibrary());
+  GVector<Chemical> out;
+  EXPECT_EQ(2, scaffold->enumerate(out, false, NumVector<int>()));
+  EXPECT_EQ(uniques({"Cc1ccc(C)cc1", "Nc1ccc(N)cc1"}), uniques(out));
+}
+
 TEST(Enumeration, FirstAtomFlagDecidesTwoAtomSubstituents) {
   for (bool flag : {false, true}) {
     SCOPED_TRACE(flag);
