@@ -31,9 +31,23 @@ struct S_RGP_COMB {
   S_RGP_COMB() { occ[0].append(KivPair<short, short>(0, 0)); }
 };
 
-// Products one enumeration call builds at most; a larger library is
-// refused with its size in the message.
+// Products one enumeration call (or one reaction application) builds at
+// most; a larger library is refused with its size in the message.
 enum : int { kMaxEnumProducts = 100000 };
+
+// The bound the enumeration members and Reaction::apply use: kMaxEnumProducts,
+// or for the life of a scope object a lower one (the fuzz harness's).
+class EnumLimitScope {
+public:
+  explicit EnumLimitScope(int limit);
+  ~EnumLimitScope();
+  EnumLimitScope(const EnumLimitScope&) = delete;
+  EnumLimitScope& operator=(const EnumLimitScope&) = delete;
+  static int limit();
+
+private:
+  int saved_;
+};
 
 // n over k by the multiplicative formula, exact; UINT64_MAX when the value
 // does not fit, 0 for k outside 0..n.
@@ -76,5 +90,10 @@ GVector<Chemical> attachGroups(ChemicalData* scaffold, const NumVector<int>& pos
                                const GVector<GVector<Chemical>>& groups,
                                const NumVector<int>& rnums, const NumVector<int>& fixed,
                                GVector<NumVector<int>>& combos);
+
+// Reaction application (chem/model/reactionapply.cpp): whether the match
+// marked in t cuts through a ring, one end of a matched ring bond at an R
+// atom being outside the match.
+bool hasRingBreaks(ChemicalData* t);
 
 #endif
