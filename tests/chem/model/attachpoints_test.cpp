@@ -322,6 +322,7 @@ TEST(AttachChemical, LayoutOfASingleJoin) {
   Chemical sub = smiles("OCCC");
   attach(scaffold, {6}, sub, {0}, true);
   ASSERT_EQ(10, scaffold->nAtoms());
+  EXPECT_EQ(2, scaffold->dim());
   double sum = 0;
   for (int k = 0; k < scaffold->nBonds(); ++k) {
     const S_KIV_AT& p = scaffold->atom(scaffold->bond(k).atomA);
