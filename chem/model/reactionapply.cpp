@@ -6,6 +6,7 @@
 // substituents by the library enumeration, one product per match set.
 // Also the renumbering of a reaction's R labels to 1, 2, 3 ... and the
 // ring-break test of a match.
+#include <string>
 #include <vector>
 
 #include "chem/matcher.h"  // fnsbuu
