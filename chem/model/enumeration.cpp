@@ -11,6 +11,9 @@
 
 #include <algorithm>  // for std::sort, std::min
 #include <cinttypes>  // for PRIu64
+#include <cstdio>     // for snprintf
+#include <initializer_list>
+#include <vector>
 
 #include "chem/model/chemdata.h"
 #include "engine/shell/pagebudget.h"  // pageOutOfTime

@@ -52,7 +52,7 @@ private:
 // n over k by the multiplicative formula, exact; UINT64_MAX when the value
 // does not fit, 0 for k outside 0..n.
 uint64_t binomial(int n, int k);
-// a * b, and a + b, held at UINT64_MAX.
+// a * b, held at UINT64_MAX.
 uint64_t satMul(uint64_t a, uint64_t b);
 
 // Odometer over the records, the first fastest; false when exhausted.
@@ -74,7 +74,8 @@ GVector<int> cur_rgp_comb(const Array<S_RGP_COMB>& combs, bool byPosition);
 // The number of combinations that gave products.
 int enumerateInternal(unsigned flags, ChemicalData* query, GVector<Chemical>& out,
                       const GVector<GVector<Chemical>>& lists, const NumVector<int>& alias,
-                      bool layout, int limit = kMaxEnumProducts, KivString* msg = nullptr);
+                      bool layout, int limit = EnumLimitScope::limit(),
+                      KivString* msg = nullptr);
 
 // Regio-isomers over one ring: every free position (two neighbours, an
 // implicit hydrogen), pair or triple of them with ascending atom indices

@@ -481,6 +481,56 @@ TEST(Enumeration, FloatingGroupsTakeAscendingPositionSets) {
   }
 }
 
+TEST(Enumeration, FloatingSubstituentsOnTwoRings) {
+  // Biphenyl in 2D, rings round (0, 0) and (5.6, 0) joined by atoms 0 and
+  // 9; R1 floats over the first ring, R2 over the second.
+  ChemicalData* d = new ChemicalData();
+  for (int r = 0; r < 2; ++r)
+    for (int i = 0; i < 6; ++i) {
+      S_KIV_AT a;
+      a.common.element = EL_C;
+      a.x = float(5.6 * r + 1.4 * std::cos(i * M_PI / 3));
+      a.y = float(1.4 * std::sin(i * M_PI / 3));
+      d->addAtom(a);
+    }
+  for (int r = 0; r < 2; ++r)
+    for (int i = 0; i < 6; ++i)
+      d->addBond(S_BO(6 * r + i, 6 * r + (i + 1) % 6, i % 2 ? BT_SINGLE : BT_DOUBLE));
+  d->addBond(S_BO(0, 9, BT_SINGLE));
+  for (int r = 0; r < 2; ++r) {
+    S_KIV_AT in, label;
+    in.common.element = EL_C;
+    in.x = float(5.6 * r + 0.2);
+    in.y = -0.3f;
+    label.common.element = int16_t(EL_RGROUP + 1 + r);
+    label.x = float(5.6 * r + 0.2);
+    label.y = -4.0f;
+    d->addAtom(in);
+    d->addAtom(label);
+    d->addBond(S_BO(d->nAtoms() - 2, d->nAtoms() - 1, BT_SINGLE));
+  }
+  d->setDim(2, false);
+  Chemical q(d);
+  q->processChemical_new(true);
+  GVector<Chemical> out;
+  q->enumerate(out, lists({list({sub("O")}), list({sub("N"), sub("F")})}), NumVector<int>(),
+               false);
+  // Five free positions on each ring, two substituents for R2.
+  EXPECT_EQ(50, out.size());
+  std::map<std::string, int> forms = histogram(out);
+  EXPECT_EQ(18u, forms.size());  // ortho, meta or para on each ring, N or F
+  for (int p = 0; p < out.size(); ++p) {
+    int o = 0, second = 0;
+    for (int a = 0; a < out[p]->nAtoms(); ++a) {
+      int e = out[p]->atom(a).element();
+      o += e == EL_O;
+      second += e == EL_N || e == 9;
+    }
+    EXPECT_EQ(1, o);
+    EXPECT_EQ(1, second);
+  }
+}
+
 // ---- stepping and counting ----
 
 Array<S_RGP_COMB> combs(std::vector<std::array<int, 3>> recs) {  // rIndex, maxIndex, curIndex

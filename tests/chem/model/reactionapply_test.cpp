@@ -82,6 +82,8 @@ TEST(ReactionApply, ProductsOfTheMatchSets) {
       // The chain between the two ring bonds is one substituent holding
       // both attachment atoms: filed under R1, attached at R1 and R2.
       {"ring closure", "[R1]C(=O)O[R2]>>[R1]C(=O)N[R2]", {"O=C1CCCO1"}, 1, 0, {"O=C1CCCN1"}},
+      // The sets are counted by the R1 list: without R1 there are none.
+      {"no R1, no sets", "[R2]Br>>[R2]O", {"CCBr"}, 1, 0, {}},
       // Two product templates pair their i-th products.
       {"two product templates", "[R1]C(=O)O[R2]>>[R1]C(=O)O.O[R2]", {"CC(=O)OCC"}, 1, 0,
        {"CC(=O)O", "OCC"}},
@@ -94,6 +96,35 @@ TEST(ReactionApply, ProductsOfTheMatchSets) {
     EXPECT_TRUE(r.apply(mols(c.reactants), NumVector<int>(), products, nullptr, &err, c.matchMode,
                         c.flags))
         << str(err);
+    EXPECT_EQ(uniques(c.products), uniques(products));
+  }
+}
+
+TEST(ReactionApply, KeyAtomWithdrawsOnlyItsTarget) {
+  // With a key pattern atom only its target atom leaves later matches: a
+  // diamine whose carbons the R1 key took is matched again at its
+  // nitrogens, R1 then standing for a hydrogen (water). Bit 0x20000 of a
+  // key is ignored.
+  struct Case {
+    const char* reaction;
+    const char* reactant;
+    std::vector<int> keys;
+    std::vector<const char*> products;
+  } cases[] = {
+      {"[R1]N>>[R1]O", "NCCN", {}, {"NCCO", "NCCO"}},
+      {"[R1]N>>[R1]O", "NCCN", {0}, {"NCCO", "NCCO", "O", "O"}},
+      {"[R1]N>>[R1]O", "NCCN", {0x20000}, {"NCCO", "NCCO", "O", "O"}},
+      {"[R1]N>>[R1]O", "NCCN", {1}, {"NCCO", "NCCO"}},
+      {"[R1]C(=O)O>>[R1]C(=O)N", "OC(=O)CC(=O)O", {0}, {"OC(=O)CC(N)=O"}},
+      {"[R1]C(=O)O>>[R1]C(=O)N", "OC(=O)CC(=O)O", {1}, {"OC(=O)CC(N)=O", "OC(=O)CC(N)=O"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.reactant) + " " + std::to_string(c.keys.empty() ? -1 : c.keys[0]));
+    Reaction r = reaction(c.reaction);
+    NumVector<int> keys;
+    for (int k : c.keys) keys.append(k);
+    GVector<Chemical> products;
+    EXPECT_TRUE(r.apply(mols({c.reactant}), keys, products, nullptr, nullptr, 2, 0));
     EXPECT_EQ(uniques(c.products), uniques(products));
   }
 }
