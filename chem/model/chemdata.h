@@ -31,6 +31,7 @@ struct S_SMILES_WALK;
 struct neighbour_t;
 class AtomChemEval;
 struct S_RGP_COMB;
+struct S_CUSTOM_TYPE;
 template <class K, class V>
 class KivMap;
 
@@ -593,7 +594,18 @@ public:
 
   // ---- group normalisation (chem/model/normalise.cpp) ----
 
-  // ---- custom atom types (chem/customtypes.cpp) ----
+  // ---- custom atom types (chem/customtypes.cpp, chem/customtypes.h) ----
+  // One entry per atom in out: the first pattern whose first atom sits on
+  // the atom and which is found around it decides. With a table the row's
+  // type (-1 when none fits), without one the pattern's 1-based position
+  // (0 when none fits). Null patterns never fit.
+  void assignCustomTypes(const GVector<Chemical>& patterns, const S_CUSTOM_TYPE* table,
+                         NumVector<int>& out);
+  // The same over the rows of table (up to its end row), each row's SMARTS
+  // read once for the call; an empty text never fits.
+  void assignCustomTypes(const S_CUSTOM_TYPE* table, NumVector<int>& out);
+  // The MMFF94 atom types (mmff_types).
+  void assignMMFF(NumVector<int>& out);
 
   // ---- replacement (chem/replacement.cpp) ----
 };
