@@ -227,13 +227,11 @@ public:
   WPoint apo_pos(const S_KIV_AT* a, double length);
 
   // ---- least forms of later families (chem/model/depiction_services.cpp,
-  // normalise_services.cpp, ph4type_services.cpp) ----
+  // ph4type_services.cpp) ----
   // Lays out the atoms (mask 0: all) in 2D; templates null: the global ones.
   void nice_form(unsigned mask, GVector<RingsPattern>* templates);
   // Whether the 2D point lies inside the polygon of ring r.
   bool is_inside_ring(int r, double x, double y) const;
-  // Rewrites delocalised charged groups into one valence-bond form.
-  void replaceAfterVek();
   // The default pharmacophore point types (chem/model/ph4types.h), built once.
   static const GVector<Ph4TypeDesc>& defaultPh4Types();
 
@@ -593,6 +591,11 @@ public:
   // ---- scaffold cutting and pair splitting (chem/model/scaffoldcut.cpp) ----
 
   // ---- group normalisation (chem/model/normalise.cpp) ----
+  // Rewrites delocalised charged groups (fractional charges, aromatic or
+  // ambiguous bonds) into one valence-bond form with whole charges, rule by
+  // rule; flags words stay as they were but for aromatic bits, which follow
+  // the new bond types. Hybridisation is assigned again.
+  void replaceAfterVek();
 
   // ---- custom atom types (chem/customtypes.cpp, chem/customtypes.h) ----
   // One entry per atom in out: the first pattern whose first atom sits on
