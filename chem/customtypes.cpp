@@ -3,11 +3,13 @@
 // pattern is found around it; the built-in table holds the MMFF94 types.
 #include "chem/customtypes.h"
 
+#include <cstring>  // memcmp
 #include <vector>
 
 #include "chem/matcher.h"
 #include "chem/model/atomcodes.h"  // mt_data_t, alloc_mt_data
 #include "chem/model/chemdata.h"
+#include "chem/querytests.h"  // SubQueryMemoScope
 
 const S_CUSTOM_TYPE mmff_types[kMmffTypeRows + 1] = {
     {"[C;^3]", "CR", 1, "alkyl carbon"},
@@ -179,76 +181,220 @@ const S_CUSTOM_TYPE mmff_types[kMmffTypeRows + 1] = {
 
 namespace customtypes_cpp {
 
-// A pattern with its match state, prepared once for all atoms of a call.
+// The match flags of the typing searches.
+const unsigned kFlags = 0x2;
+// The states are filled without pruning codes (all words 0, as under
+// MT_NO_BONDS, which only the filling sees): a search anchored on one atom
+// over a few pattern atoms gains less from them than hashing every atom's
+// environment costs.
+const unsigned kFillFlags = kFlags | MT_NO_BONDS;
+
+// A pattern prepared for typing: its match state filled once, and the
+// element its first atom asks for when that alone rules atoms out (0 when
+// the atom test has to decide).
 struct Prepared {
   ChemicalData* p = nullptr;
+  int element = 0;
+  int firstLike = -1;  // the first row whose first atom is the same query
   mt_data_t state;
   bool ready = false;
-  Prepared() = default;
-  Prepared(const Prepared&) = delete;
-  Prepared& operator=(const Prepared&) = delete;
-  ~Prepared() {
-    if (ready) free_mt_data(&state);
+};
+
+// Whether two pattern atoms put the same question to any atom: the same
+// element and query part, flags, drawn neighbour count, bracket hydrogens
+// and isotope, without atom lists or sub-queries (whose answers depend on
+// more).
+bool sameAtomQuery(const S_KIV_AT& a, const S_KIV_AT& b) {
+  if (a.alsIndex || b.alsIndex || a.flags != b.flags || a.nNbr != b.nNbr ||
+      a.massDiff != b.massDiff || a.hStored != b.hStored)
+    return false;
+  int e = a.common.element;
+  if (e >= EL_COMPONENT && e <= EL_COMPONENT_LAST) return false;
+  return std::memcmp(&a.common, &b.common, sizeof a.common) == 0;
+}
+
+// Prepared patterns; the match states are freed with the set.
+class PreparedSet {
+public:
+  explicit PreparedSet(const GVector<Chemical>& patterns)
+      : rows_(static_cast<size_t>(patterns.size())) {
+    for (int b = 0; b < patterns.size(); ++b) {
+      ChemicalData* p = patterns[b].data();
+      if (!p || p->nAtoms() == 0) continue;
+      Prepared& r = rows_[size_t(b)];
+      r.p = p;
+      const S_KIV_AT& first = p->atom(0);
+      int e = first.common.element;
+      if (e >= 2 && e <= 103 && !first.alsIndex && !first.common.negate) r.element = e;
+      if (p->nAtoms() > 1 && alloc_mt_data(&r.state, p->nAtoms())) {
+        p->init_linum();
+        fill_mt_data(&r.state, p, kFillFlags | MT_QUERY_SIDE);
+        r.ready = true;
+      }
+    }
+    for (int b = 0; b < int(rows_.size()); ++b) {
+      Prepared& r = rows_[size_t(b)];
+      if (!r.p) continue;
+      r.firstLike = b;
+      for (int a = 0; a < b && r.firstLike == b; ++a)
+        if (rows_[size_t(a)].p && sameAtomQuery(rows_[size_t(a)].p->atom(0), r.p->atom(0)))
+          r.firstLike = a;
+    }
+  }
+  ~PreparedSet() {
+    for (Prepared& r : rows_)
+      if (r.ready) free_mt_data(&r.state);
+  }
+  PreparedSet(const PreparedSet&) = delete;
+  PreparedSet& operator=(const PreparedSet&) = delete;
+  std::vector<Prepared>& rows() { return rows_; }
+
+private:
+  std::vector<Prepared> rows_;
+};
+
+// The hydrogen counts written in bracket atoms of patterns read from text
+// ("[nH1]") made queries for a whole typing run, as the search makes them
+// for one search (BracketHydrogens), so that the first-atom tests see them
+// too; taken back at the end unless kept for good.
+class HeldHydrogens {
+public:
+  explicit HeldHydrogens(std::vector<Prepared>& rows) {
+    for (Prepared& r : rows) {
+      if (!r.p || !(r.p->flags & CH_FROM_SMILES)) continue;
+      for (int i = 0; i < r.p->nAtoms(); ++i) {
+        S_KIV_AT& a = r.p->atom(i);
+        if (!(a.flags & AT_ARO_DONOR) && a.common.hCount == 0 && a.hStored) {
+          a.common.hCount = a.hStored;
+          held_.push_back(&a);
+        }
+      }
+    }
+  }
+  ~HeldHydrogens() {
+    for (S_KIV_AT* a : held_) a->common.hCount = 0;
+  }
+  void keep() { held_.clear(); }
+  HeldHydrogens(const HeldHydrogens&) = delete;
+  HeldHydrogens& operator=(const HeldHydrogens&) = delete;
+
+private:
+  std::vector<S_KIV_AT*> held_;
+};
+
+// One row as an atom's candidate: the row, its pattern and the pattern's
+// first atom, side by side for the scan over the rows.
+struct Candidate {
+  const S_KIV_AT* first;
+  ChemicalData* p;
+  int row;
+  int firstLike;
+};
+
+// The rows that may fit an atom of each element, in table order: those
+// whose first atom asks for that element and those the atom test decides.
+std::vector<std::vector<Candidate>> candidatesByElement(const std::vector<Prepared>& rows) {
+  std::vector<std::vector<Candidate>> by(static_cast<size_t>(EL_COUNT));
+  for (int b = 0; b < int(rows.size()); ++b) {
+    const Prepared& r = rows[size_t(b)];
+    if (!r.p) continue;
+    for (int e = 0; e < EL_COUNT; ++e)
+      if (!r.element || r.element == e) by[size_t(e)].push_back(Candidate{&r.p->atom(0), r.p, b, r.firstLike});
+  }
+  return by;
+}
+
+// The typing over prepared patterns. The chemical does not change while it
+// is typed, so its match state is filled once and every anchored search
+// runs on it and on the pattern's prepared state (chemMatch).
+void typeAtoms(ChemicalData* c, std::vector<Prepared>& rows,
+               const std::vector<std::vector<Candidate>>& byElement, const S_CUSTOM_TYPE* table,
+               NumVector<int>& out) {
+  int n = c->nAtoms();
+  out = NumVector<int>();
+  if (n == 0) return;
+  out = NumVector<int>(n, table ? -1 : 0);
+  mt_data_t ts;
+  if (!alloc_mt_data(&ts, n)) return;
+  fill_mt_data(&ts, c, kFillFlags);
+  SubQueryMemoScope memo;
+  // The first-atom answers of the current atom, by the first row asking
+  // the same question (seen[r] holds the atom plus one).
+  std::vector<int> seen(rows.size(), 0);
+  std::vector<uint8_t> answer(rows.size(), 0);
+  for (int i = 0; i < n; ++i) {
+    S_KIV_AT& t = c->atom(i);
+    int e = t.common.element;
+    const std::vector<Candidate>& candidates = byElement[size_t(e >= 0 && e < EL_COUNT ? e : 0)];
+    for (const Candidate& k : candidates) {
+      ChemicalData* p = k.p;
+      size_t like = size_t(k.firstLike);
+      if (seen[like] != i + 1) {
+        seen[like] = i + 1;
+        answer[like] = S_KIV_AT::match(k.first, &t, kFlags, p, c) ? 1 : 0;
+      }
+      if (!answer[like]) continue;
+      int nq = p->nAtoms(), b = k.row;
+      if (nq > 1) {
+        Prepared& r = rows[size_t(b)];
+        if (!r.ready || n < nq || c->nBonds() < p->nBonds()) continue;
+        if (chemMatch(kFlags, n, c, nq, p, &ts, &r.state, false, 0, i, 0, nullptr, -1) == 0)
+          continue;
+      }
+      out.r(i) = table ? table[b].type : b + 1;
+      break;
+    }
+  }
+  free_mt_data(&ts);
+}
+
+// The patterns of a table's rows up to its end row, each read once; an
+// empty text gives a null pattern.
+GVector<Chemical> readTable(const S_CUSTOM_TYPE* table) {
+  GVector<Chemical> patterns;
+  for (const S_CUSTOM_TYPE* row = table; row && row->smarts; ++row) {
+    Chemical p;
+    if (*row->smarts) p.fromSmarts(KivString(row->smarts), nullptr, 0);
+    patterns.append(p);
+  }
+  return patterns;
+}
+
+// The built-in table's patterns, read and prepared on first use and kept
+// for the program's life (the table never changes).
+struct MmffRows {
+  GVector<Chemical> patterns = readTable(mmff_types);
+  PreparedSet set{patterns};
+  std::vector<std::vector<Candidate>> byElement = candidatesByElement(set.rows());
+  MmffRows() {
+    HeldHydrogens h(set.rows());
+    h.keep();
   }
 };
 
-// The match flags of the typing searches.
-const unsigned kFlags = 0x2;
+MmffRows& mmffRows() {
+  static MmffRows rows;
+  return rows;
+}
 
 }  // namespace customtypes_cpp
 
 void ChemicalData::assignCustomTypes(const GVector<Chemical>& patterns,
                                      const S_CUSTOM_TYPE* table, NumVector<int>& out) {
   using namespace customtypes_cpp;
-  out = NumVector<int>();
-  int n = nAtoms(), np = patterns.size();
-  if (n == 0) return;
-  std::vector<Prepared> prep(static_cast<size_t>(np));
-  for (int b = 0; b < np; ++b) {
-    ChemicalData* p = patterns[b].data();
-    if (!p || p->nAtoms() == 0) continue;
-    prep[size_t(b)].p = p;
-    if (p->nAtoms() > 1 && alloc_mt_data(&prep[size_t(b)].state, p->nAtoms())) {
-      fill_mt_data(&prep[size_t(b)].state, p, kFlags | MT_QUERY_SIDE);
-      prep[size_t(b)].ready = true;
-    }
-  }
-  mt_data_t targetState;
-  bool haveTarget = alloc_mt_data(&targetState, n) != 0;
-  out = NumVector<int>(n, table ? -1 : 0);
-  for (int i = 0; i < n; ++i) {
-    for (int b = 0; b < np; ++b) {
-      ChemicalData* p = prep[size_t(b)].p;
-      if (!p) continue;
-      {
-        // Hydrogen counts written in brackets ("[nH1]") are queries here as
-        // in the search.
-        BracketHydrogens hydrogens(p, false);
-        if (!S_KIV_AT::match(&p->atom(0), &atom(i), kFlags, p, this)) continue;
-      }
-      if (p->nAtoms() > 1) {
-        Prepared& q = prep[size_t(b)];
-        int found = fnsbuu(kFlags, 0, this, p, haveTarget ? &targetState : nullptr,
-                           q.ready ? &q.state : nullptr, q.ready, nullptr, nullptr, false, i, 0,
-                           nullptr, -1);
-        if (found == 0) continue;
-      }
-      out.r(i) = table ? table[b].type : b + 1;
-      break;
-    }
-  }
-  if (haveTarget) free_mt_data(&targetState);
+  PreparedSet set(patterns);
+  HeldHydrogens hydrogens(set.rows());
+  typeAtoms(this, set.rows(), candidatesByElement(set.rows()), table, out);
 }
 
 void ChemicalData::assignCustomTypes(const S_CUSTOM_TYPE* table, NumVector<int>& out) {
-  GVector<Chemical> patterns;
-  if (table)
-    for (const S_CUSTOM_TYPE* row = table; row->smarts; ++row) {
-      Chemical p;
-      if (*row->smarts) p.fromSmarts(KivString(row->smarts), nullptr, 0);
-      patterns.append(p);
-    }
-  assignCustomTypes(patterns, table, out);
+  using namespace customtypes_cpp;
+  if (table == mmff_types) {
+    MmffRows& m = mmffRows();
+    typeAtoms(this, m.set.rows(), m.byElement, table, out);
+    return;
+  }
+  assignCustomTypes(readTable(table), table, out);
 }
 
 void ChemicalData::assignMMFF(NumVector<int>& out) { assignCustomTypes(mmff_types, out); }
