@@ -1,7 +1,7 @@
 // The query tests of the substructure search: one query atom (its query
 // part, its atom list or its recursive sub-query) against one target atom,
 // one query bond (plain or with SMARTS primitives) against one target
-// bond, and the R-group marks of query atoms. The tests read the two
+// bond. The tests read the two
 // chemicals and change nothing, except the recursive sub-query test, which
 // runs a nested search and restores the target's flags afterwards.
 #include "chem/querytests.h"
@@ -15,7 +15,6 @@
 namespace querytests_cpp {
 
 bool isHydrogen(int e) { return e == EL_H || e == EL_DEUTERIUM || e == EL_TRITIUM; }
-bool isRLabel(int e) { return e >= EL_R1 && e <= EL_R19; }
 bool aromatic(const S_KIV_AT* a) { return (a->flags & AT_AROMATIC) != 0; }
 bool aromatic(const S_BO* b) { return (b->flags & BO_AROMATIC) != 0; }
 
@@ -298,33 +297,4 @@ bool queryBondMatch(const S_BO* qb, const S_BO* tb, unsigned flags) {
   }
   if (aromatic(qb)) return false;
   return qb->type == tb->type;
-}
-
-bool ChemicalData::has_rpoints() const {
-  for (int i = 0; i < nAtoms(); ++i)
-    if (querytests_cpp::isRLabel(atom(i).element()) || atom(i).common.rgroupNum) return true;
-  for (int k = 0; atomLists && k < atomLists->count; ++k) {
-    const S_ALS& l = (*atomLists)[k];
-    if (l.count && (querytests_cpp::isRLabel(l.items[0].element) || l.items[0].rgroupNum))
-      return true;
-  }
-  return false;
-}
-
-bool ChemicalData::isRgroup(const S_KIV_AT* a) const {
-  if (querytests_cpp::isRLabel(a->element()) || a->common.rgroupNum) return true;
-  if (!a->alsIndex || !atomLists || a->alsIndex > atomLists->count) return false;
-  const S_ALS& l = (*atomLists)[a->alsIndex - 1];
-  for (int k = 0; k < l.count && k < 16; ++k)
-    if (querytests_cpp::isRLabel(l.items[k].element) || l.items[k].rgroupNum) return true;
-  return false;
-}
-
-int ChemicalData::rlabel(const S_KIV_AT* a) const {
-  if (querytests_cpp::isRLabel(a->element())) return a->element() - EL_RGROUP;
-  if (a->common.rgroupNum) return a->common.rgroupNum;
-  if (!a->alsIndex || !atomLists || a->alsIndex > atomLists->count) return 0;
-  const S_ALS& l = (*atomLists)[a->alsIndex - 1];
-  int first = l.count ? l.items[0].element : 0;
-  return querytests_cpp::isRLabel(first) ? first - EL_RGROUP : 0;
 }

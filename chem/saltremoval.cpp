@@ -46,32 +46,15 @@ void applyMarks(ChemicalData* c, uint32_t markBits) {
   }
 }
 
-// The pattern's drawn-degree queries for the time of a count, for a
-// pattern with R-group or attachment atoms: every other atom without a
-// degree query may have at most its drawn neighbours.
+// The pattern's as-drawn degree queries for the time of a count, taken
+// back on every way out.
 struct DrawnDegrees {
   ChemicalData* p = nullptr;
-  std::vector<int> changed;
   void apply(ChemicalData* pattern) {
-    p = pattern;
-    bool points = false;
-    for (int i = 0; i < p->nAtoms(); ++i) {
-      const S_KIV_AT& a = p->atom(i);
-      if ((a.element() >= 120 && a.element() <= 139) || a.common.rgroupNum || (a.flags & AT_APO))
-        points = true;
-    }
-    if (!points) return;
-    for (int i = 0; i < p->nAtoms(); ++i) {
-      S_KIV_AT& a = p->atom(i);
-      if ((a.element() >= 120 && a.element() <= 139) || a.common.rgroupNum || a.common.subst ||
-          a.alsIndex)
-        continue;
-      a.common.subst = -1;
-      changed.push_back(i);
-    }
+    if (pattern->autoDegreeAsDrawn(false)) p = pattern;
   }
   ~DrawnDegrees() {
-    for (int i : changed) p->atom(i).common.subst = 0;
+    if (p) p->restoreDegreeAsDrawn(AT_R_NEIGHBOUR);
   }
 };
 

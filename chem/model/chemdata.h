@@ -476,16 +476,6 @@ public:
   bool enumerateEnantiomers(GVector<Chemical>& out, int limit = kMaxStereoisomers);
   static constexpr int kMaxStereoisomers = 4096;
 
-  // ---- R-group marks read by the query tests (chem/querytests.cpp) ----
-  // Some atom is an R label (121-139) or an R point (rgroupNum), or the
-  // first entry of some atom list is.
-  bool has_rpoints() const;
-  // a is an R label or R point, or has an atom list with such an entry.
-  bool isRgroup(const S_KIV_AT* a) const;
-  // The R number of a: its label's, its rgroupNum, or the label of its
-  // list's first entry; 0 when none.
-  int rlabel(const S_KIV_AT* a) const;
-
   // ---- substructure match (chem/matcher.cpp) ----
   // Substructure search of pattern in this chemical by the match flags
   // (chem/matcher.h): the number of matches (0 or 1 unless counting all);
@@ -568,17 +558,37 @@ public:
                       bool layout, bool perceive, bool keepElement);
 
   // ---- R-group queries (chem/model/rgroups.cpp) ----
+  // Some atom is an R label (121-139) or an R point (rgroupNum), or the
+  // first entry of some atom list is.
+  bool has_rpoints() const;
+  // a is an R label or R point, or has an atom list with such an entry.
+  bool isRgroup(const S_KIV_AT* a) const;
+  // The R number of a: its label's, its rgroupNum, or the label of its
+  // list's first entry; 0 when none.
+  int rlabel(const S_KIV_AT* a) const;
   // The R atoms in atom order, sorted by R number when two or more.
   GVector<S_KIV_AT*> rgroupAtoms();
   // The number of molecules the query stands for over rgroups (saturating
   // at UINT64_MAX; 0 when a used R number has no substituents).
   uint64_t nofEnumLibrary();
-  // Folds terminal R labels into R points on their neighbours.
+  // Folds terminal R labels (and "*") into R points (AT_RPOINT, or
+  // AT_R_NEIGHBOUR for "*") on their neighbours and removes them; with
+  // keepDegree the receiving atom may have at most its drawn neighbours.
+  // Labels R16-R19 do not fit an R point and stay.
   void normRPoints(bool keepDegree);
+  // Folds (above two atoms), then every other atom without a degree query
+  // gets its drawn heavy degree (plus 1 at an attachment point).
   void termAsDrawn();
+  // Folds unless skipNorm, then every plain atom without a degree query
+  // gets the as-drawn query (subst -1).
   void termAsDrawnForDecomp(bool skipNorm);
+  // clearMask off every atom; then folds with norm (above two atoms), else
+  // clears the fold marks.
   void setDegreeAsDrawn(bool norm, bool keepDegree, unsigned clearMask);
+  // setDegreeAsDrawn(norm, true, AT_R_NEIGHBOUR) for a chemical with R
+  // atoms or attachment points; whether it did.
   bool autoDegreeAsDrawn(bool norm);
+  // Degree queries off the atoms meeting mask, then mask off every atom.
   void restoreDegreeAsDrawn(unsigned mask);
   // False when an R index whose bit is set in required has no chosen entry.
   bool rlogicOk(const Array<S_RGP_COMB>& combs, const KivBitSet& required) const;
@@ -587,8 +597,36 @@ public:
   bool autoAddRgroups(KivMap<int, int>* added);
 
   // ---- library enumeration (chem/model/enumeration.cpp, enumeration.h) ----
+  // The library over lists (entry n-1 for R number n; alias entry i = j:
+  // R number i+1 takes R number j's substituent), products appended to
+  // out; msg (may be null) says why a library was refused or cut. The
+  // number of combinations that gave products.
+  int enumerate(GVector<Chemical>& out, const GVector<GVector<Chemical>>& lists,
+                const NumVector<int>& alias, bool layout, KivString* msg = nullptr);
+  // The library over rgroups; a non-empty choice takes substituent
+  // choice[i] of entry i only. Nothing without rgroups.
+  int enumerate(GVector<Chemical>& out, bool layout, const NumVector<int>& choice,
+                KivString* msg = nullptr);
+  // Removes the floating-substituent bonds of a 2D chemical (a bond from a
+  // point inside a ring to an R label outside it) with their atoms;
+  // floating gets per ring the R numbers floating over it. Their number.
+  int findRegisomerRings(GVector<NumVector<int>>& floating);
+  // The products of the floating R numbers over this scaffold (at most two
+  // rings); fixed holds the combination of the fixed R numbers, combos
+  // gets each product's.
+  GVector<Chemical> enumerateRegisomers(const GVector<NumVector<int>>& floating,
+                                        const GVector<GVector<Chemical>>& lists,
+                                        const NumVector<int>& fixed,
+                                        GVector<NumVector<int>>& combos);
 
   // ---- scaffold cutting and pair splitting (chem/model/scaffoldcut.cpp) ----
+  // For every match of pattern on bonds not used by an earlier one: a copy
+  // cut at the match's bonds that falls into exactly two pieces gives one
+  // piece (trimmed by cutExtra, the match's atoms its attachment points) to
+  // each list. The number of matches; bounded by the bonds and the page's
+  // time. The free functions are in chem/model/scaffoldcut.h.
+  int splitPairs(const Chemical& pattern, GVector<Chemical>& firstPieces,
+                 GVector<Chemical>& secondPieces);
 
   // ---- group normalisation (chem/model/normalise.cpp) ----
   // Rewrites delocalised charged groups (fractional charges, aromatic or
