@@ -1,7 +1,9 @@
-// Replacement of pattern occurrences: in place when pattern and replacement
-// have the same atoms (replaceExact, one untouched occurrence after the
-// other), the check of a pattern and replacement pair, and the insertion of
-// a group between two atoms.
+// Replacement of pattern occurrences: through reaction application with
+// R-group transfer (replace, round after round until no occurrence is
+// left), in place when pattern and replacement have the same atoms
+// (replaceExact, one untouched occurrence after the other), a group joined
+// at one atom, the check of a pattern and replacement pair, and the
+// insertion of a group between two atoms.
 #include "chem/replacement.h"
 
 #include <vector>
@@ -52,7 +54,79 @@ int bondedTo(const ChemicalData* f, int b, int skip) {
   return -1;
 }
 
+// A copy of the pattern whose atoms, but for R labels, attachment atoms and
+// atoms with a degree query, may have no more heavy neighbours than drawn:
+// only the R-group and attachment atoms take extra substituents.
+Chemical asDrawnPattern(const Chemical& pattern) {
+  Chemical p = pattern.makeCopy();
+  for (int i = 0; i < p->nAtoms(); ++i) {
+    S_KIV_AT_COMMON& m = p->atom(i).common;
+    bool rLabel = m.element >= EL_R1 && m.element <= EL_R19;
+    if (!rLabel && !m.rgroupNum && m.subst == 0) m.subst = -1;
+  }
+  return p;
+}
+
 }  // namespace replacement_cpp
+
+int ChemicalData::replace(const Chemical& pattern, const Chemical& replacement, int* count,
+                          int* bounded, bool once) {
+  using namespace replacement_cpp;
+  if (count) *count = 0;
+  if (bounded) *bounded = 0;
+  if (pattern.isNull()) return 0;
+  Reaction rule;
+  rule.reactants.append(asDrawnPattern(pattern));
+  rule.products.append(replacement.makeCopy());
+  GVector<Chemical> molecules, products;
+  molecules.append(Chemical(new ChemicalData(*this)));
+  NumVector<int> noKeys;
+  Chemical result;
+  // A replacement may recreate its own pattern: the rounds end at the atom
+  // count of this chemical, or with the page's time.
+  int n = 0, bound = nAtoms() > 0 ? nAtoms() : 1;
+  for (;;) {
+    if (n >= bound || pageOutOfTime()) {
+      if (bounded) *bounded = 1;
+      break;
+    }
+    products = GVector<Chemical>();
+    if (!rule.apply(molecules, noKeys, products, nullptr, nullptr, 1, 1)) break;
+    if (products.size() == 0 || products[0].isNull()) break;
+    result = products[0];
+    ++n;
+    if (once) break;
+    molecules = GVector<Chemical>();
+    molecules.append(result);
+  }
+  if (n > 0) {
+    freeData();
+    copyFrom(result.data());
+    clearStoredInfo();
+  }
+  if (count) *count = n;
+  return n;
+}
+
+int ChemicalData::replace(int atomIndex, ChemicalData* group) {
+  if (!group || atomIndex < 0 || atomIndex >= nAtoms() || group->nAtoms() == 0) return 0;
+  int at = group->get_apo(-1);
+  if (at < 0) at = 0;
+  attachChemical(1, &atomIndex, &at, group, true, true, false);
+  return 1;
+}
+
+Chemical Chemical::replace(const Chemical& pattern, const Chemical& replacement, int* count,
+                           int* bounded) const {
+  if (isNull()) {
+    if (count) *count = 0;
+    if (bounded) *bounded = 0;
+    return Chemical();
+  }
+  Chemical copy = makeCopy();
+  copy->replace(pattern, replacement, count, bounded, false);
+  return copy;
+}
 
 int ChemicalData::replaceExact(const Chemical& pattern, const Chemical& replacement,
                                unsigned options, bool reorder) {

@@ -649,6 +649,18 @@ public:
   void assignMMFF(NumVector<int>& out);
 
   // ---- replacement (chem/replacement.cpp, chem/replacement.h) ----
+  // Replaces an occurrence of pattern by replacement through reaction
+  // application (R labels of the pattern carry their substituents over;
+  // other pattern atoms take no more heavy neighbours than drawn), round
+  // after round on the result until none is left, or once. The rounds end
+  // at this chemical's atom count or the page's time; bounded (may be null)
+  // is then 1, else 0. The number of rounds, also in count (may be null).
+  int replace(const Chemical& pattern, const Chemical& replacement, int* count, int* bounded,
+              bool once);
+  // Joins group at atom atomIndex by the group's attachment atom (its first
+  // AT_APO atom, else atom 0), laid out and perceived. 1; 0 for a null or
+  // empty group or an index outside the chemical.
+  int replace(int atomIndex, ChemicalData* group);
   // Replaces, in place, one untouched occurrence of pattern after the other
   // by replacement (the same atoms; with reorder a copy laid on the
   // pattern's order first): elements, charges and bond types are copied

@@ -22,11 +22,85 @@ Chemical smiles(const char* text) {
   return c;
 }
 
-std::string usmiles(const Chemical& c) { return c.usmiles().c_str(); }
+// The unique SMILES text (the same for any atom order).
+std::string usmiles(const Chemical& c) { return c->smiles(6, -1).c_str(); }
 
 double distance(const S_KIV_AT& a, const S_KIV_AT& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
                    (a.z - b.z) * (a.z - b.z));
+}
+
+TEST(Replace, RoundsThroughReactionApplication) {
+  struct Case {
+    const char* target;
+    const char* pattern;
+    const char* replacement;
+    bool once;
+    int count;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"CCC(=O)O", "[R1]C(=O)O", "[R1]C(=O)OC", false, 1, "CCC(=O)OC"},
+      // Both acids, one round each; once stops after the first.
+      {"OC(=O)CC(=O)O", "[R1]C(=O)O", "[R1]C(=O)OC", false, 2, "COC(=O)CC(=O)OC"},
+      {"OC(=O)CC(=O)O", "[R1]C(=O)O", "[R1]C(=O)OC", true, 1, "COC(=O)CC(=O)O"},
+      // A pattern atom other than an R label takes no more heavy
+      // neighbours than drawn: the tertiary amine is left alone.
+      {"CCN", "[R1]N", "[R1]O", false, 1, "CCO"},
+      {"CN(C)C", "[R1]N", "[R1]O", false, 0, "CN(C)C"},
+      {"CCNCC", "[R1]N[R2]", "[R1]O[R2]", false, 1, "CCOCC"},
+      // No R label: the reaction has no template to apply.
+      {"CCO", "CO", "CS", false, 0, "CCO"},
+  };
+  for (const Case& k : cases) {
+    Chemical c = smiles(k.target);
+    int count = -1, bounded = -1;
+    EXPECT_EQ(k.count, c->replace(smiles(k.pattern), smiles(k.replacement), &count, &bounded,
+                                  k.once))
+        << k.target << " " << k.pattern;
+    EXPECT_EQ(k.count, count) << k.target;
+    EXPECT_EQ(0, bounded) << k.target;
+    EXPECT_EQ(usmiles(smiles(k.result)), usmiles(c)) << k.target << " " << k.pattern;
+  }
+}
+
+TEST(Replace, SelfRecreatingRuleStopsAtTheBound) {
+  // The product holds the pattern again in every round: the rounds end at
+  // the target's atom count and say so.
+  Chemical c = smiles("CCCO");
+  int count = 0, bounded = 0;
+  EXPECT_EQ(4, c->replace(smiles("[R1]O"), smiles("[R1]O"), &count, &bounded, false));
+  EXPECT_EQ(4, count);
+  EXPECT_EQ(1, bounded);
+  EXPECT_EQ(usmiles(smiles("CCCO")), usmiles(c));
+
+  EXPECT_EQ(0, c->replace(Chemical(), smiles("[R1]O"), &count, &bounded, false));
+  EXPECT_EQ(0, count);
+  EXPECT_EQ(0, bounded);
+}
+
+TEST(Replace, ChemicalCopyAndAtomForm) {
+  Chemical acid = smiles("CC(=O)O");
+  int count = 0, bounded = 1;
+  Chemical ester = acid.replace(smiles("[R1]C(=O)O"), smiles("[R1]C(=O)OC"), &count, &bounded);
+  EXPECT_EQ(1, count);
+  EXPECT_EQ(0, bounded);
+  EXPECT_EQ(usmiles(smiles("CC(=O)OC")), usmiles(ester));
+  EXPECT_EQ(usmiles(smiles("CC(=O)O")), usmiles(acid));
+  EXPECT_TRUE(Chemical().replace(smiles("[R1]O"), smiles("[R1]N"), &count, &bounded).isNull());
+
+  // The group's first atom takes the place of the atom, its other atoms
+  // follow; an attachment atom of the group is used instead.
+  Chemical ethane = smiles("CC");
+  EXPECT_EQ(1, ethane->replace(1, smiles("OC").data()));
+  EXPECT_EQ(usmiles(smiles("COC")), usmiles(ethane));
+  Chemical propane = smiles("CCC");
+  Chemical group = smiles("CO");
+  group->atom(1).flags |= AT_APO;
+  EXPECT_EQ(1, propane->replace(2, group.data()));
+  EXPECT_EQ(usmiles(smiles("CCOC")), usmiles(propane));
+  EXPECT_EQ(0, propane->replace(7, group.data()));
+  EXPECT_EQ(0, propane->replace(0, nullptr));
 }
 
 TEST(ReplaceExact, OccurrencesOneAfterTheOther) {
