@@ -83,16 +83,25 @@ int ChemicalData::replace(const Chemical& pattern, const Chemical& replacement, 
   NumVector<int> noKeys;
   Chemical result;
   // A replacement may recreate its own pattern: the rounds end at the atom
-  // count of this chemical, or with the page's time.
+  // count of this chemical, or with the page's time, and bounded tells that
+  // an occurrence was left.
   int n = 0, bound = nAtoms() > 0 ? nAtoms() : 1;
   for (;;) {
-    if (n >= bound || pageOutOfTime()) {
+    if (pageOutOfTime()) {
       if (bounded) *bounded = 1;
       break;
     }
     products = GVector<Chemical>();
-    if (!rule.apply(molecules, noKeys, products, nullptr, nullptr, 1, 1)) break;
+    if (!rule.apply(molecules, noKeys, products, nullptr, nullptr, 1, 1)) {
+      // An application cut short by the page's time is no end of the work.
+      if (bounded && pageOutOfTime()) *bounded = 1;
+      break;
+    }
     if (products.size() == 0 || products[0].isNull()) break;
+    if (n == bound) {
+      if (bounded) *bounded = 1;
+      break;
+    }
     result = products[0];
     ++n;
     if (once) break;

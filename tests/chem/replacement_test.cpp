@@ -73,6 +73,14 @@ TEST(Replace, SelfRecreatingRuleStopsAtTheBound) {
   EXPECT_EQ(4, count);
   EXPECT_EQ(1, bounded);
   EXPECT_EQ(usmiles(smiles("CCCO")), usmiles(c));
+  // Rules that run out before the bound are not reported.
+  Chemical diol = smiles("OCCO");
+  EXPECT_EQ(2, diol->replace(smiles("[R1]O"), smiles("[R1]N"), &count, &bounded, false));
+  EXPECT_EQ(0, bounded);
+  Chemical two = smiles("CO");
+  EXPECT_EQ(1, two->replace(smiles("[R1]O"), smiles("[R1]N"), &count, &bounded, false));
+  EXPECT_EQ(0, bounded);
+  EXPECT_EQ(usmiles(smiles("CN")), usmiles(two));
 
   EXPECT_EQ(0, c->replace(Chemical(), smiles("[R1]O"), &count, &bounded, false));
   EXPECT_EQ(0, count);
