@@ -53,6 +53,24 @@ void aromatiseFusedRings(ChemicalData& c) {
   }
 }
 
+// Removes the query lists of atom at (0-based), the other atoms' links
+// following. Perception links an atom to the first list naming it, so a
+// list left behind would come back on the atom that took over another.
+void dropListsOf(ChemicalData& c, int at) {
+  if (!c.atomLists) return;
+  for (int l = c.atomLists->count - 1; l >= 0; --l) {
+    if ((*c.atomLists)[l].atom != at + 1) continue;
+    c.atomLists->Delete(l, 1);
+    for (int i = 0; i < c.nAtoms(); ++i) {
+      uint16_t& x = c.atom(i).alsIndex;
+      if (x == l + 1)
+        x = 0;
+      else if (x > l + 1)
+        --x;
+    }
+  }
+}
+
 }  // namespace attachpoints_cpp
 
 int ChemicalData::get_apo(int deflt) const {
@@ -162,6 +180,7 @@ void ChemicalData::attachChemical(int n, const int* selfAtoms, const int* otherA
     // A real atom of the other replaces an R atom or an atom of this
     // chemical; an R atom of the other merges into a real atom unchanged.
     if (!isRAtom(o) || isRAtom(s)) {
+      dropListsOf(*this, selfAtoms[i]);
       s.copyFrom(o);
       takeList(s, selfAtoms[i]);
     }

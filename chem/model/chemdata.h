@@ -553,7 +553,15 @@ public:
   // The ends, touching mask, of the bonds sharing no bit with mask.
   void findAPOByBond(unsigned mask, NumVector<int>& out) const;
   // Merges atom otherAtoms[i] of other into selfAtoms[i] of this chemical
-  // (i < n) and takes over other's remaining atoms and bonds.
+  // (i < n) and takes over other's remaining atoms and bonds (with their
+  // query lists; a bond between atoms already bonded is dropped). A real
+  // atom of other replaces an R atom or atom here (keepElement keeps our
+  // element); an R atom of other merges without changing ours. Merged
+  // atoms keep their place and get attachMark 1; AT_ATTACHED marks what
+  // came from other, AT_R_NEIGHBOUR the neighbour of a merged R atom. Two
+  // pairs at an aromatic atom make the fused rings aromatic; layout lays
+  // out a single join. Pairs with an index outside the atoms are skipped;
+  // other is only marked (AT_VISITED on its merged atoms).
   void attachChemical(int n, const int* selfAtoms, const int* otherAtoms, ChemicalData* other,
                       bool layout, bool perceive, bool keepElement);
 

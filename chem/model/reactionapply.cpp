@@ -107,9 +107,12 @@ GVector<Chemical> cutSubstituents(ChemicalData* t) {
 // other R-matched atoms alias their numbers to that one.
 void fileSubstituent(Transfer& tr, const Chemical& s) {
   s->clearStoredInfo();
+  // The reactant's own attachment points are kept aside in kOldApo (and
+  // only they), so that the R-matched atoms alone are points now.
   for (int i = 0; i < s->nAtoms(); ++i) {
     S_KIV_AT& a = s->atom(i);
-    if (a.flags & AT_APO) a.flags = (a.flags | kOldApo) & ~AT_APO;
+    uint32_t old = (a.flags & AT_APO) ? kOldApo : 0;
+    a.flags = (a.flags & ~(AT_APO | kOldApo)) | old;
   }
   int filedUnder = 0;
   for (int i = 0; i < s->nAtoms(); ++i) {

@@ -11,7 +11,7 @@
 #include "base/kivmap.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/cipranks.h"     // CIP_CANONICAL
-#include "chem/model/enumeration.h"  // S_RGP_COMB
+#include "chem/model/enumeration.h"  // S_RGP_COMB, satMul
 
 namespace rgroups_cpp {
 
@@ -37,11 +37,6 @@ int ringsOf(const S_KIV_AT& a) {
   int n = 0;
   while (n < 4 && a.ringSize(n)) ++n;
   return n;
-}
-
-uint64_t mulHeld(uint64_t a, uint64_t b) {
-  uint64_t r;
-  return __builtin_mul_overflow(a, b, &r) ? UINT64_MAX : r;
 }
 
 }  // namespace rgroups_cpp
@@ -93,7 +88,7 @@ uint64_t ChemicalData::nofEnumLibrary() {
     if (!isRAtom(atom(i))) continue;
     int r = rNumber(atom(i));
     if (r > rgroups.size() || rgroups[r - 1].isEmpty()) return 0;
-    n = mulHeld(n, uint64_t(rgroups[r - 1].size()));
+    n = satMul(n, uint64_t(rgroups[r - 1].size()));
   }
   return n;
 }

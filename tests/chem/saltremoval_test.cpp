@@ -163,4 +163,19 @@ TEST(CountFragment, RGroupPatternsCountInRounds) {
   EXPECT_EQ(0, p->atom(0).common.subst);
 }
 
+TEST(CountFragment, RGroupPatternsAreLeftAsTheyWere) {
+  // The as-drawn degrees of a count are taken back: the pattern keeps its
+  // R label, its atoms' degree queries and no fold marks.
+  Chemical p = smiles("CC[R1]");
+  Chemical t = smiles("CCCC");
+  EXPECT_GT(t->countFragment(p.data(), 0, nullptr, KivBitSet(), false, 0), 0);
+  ASSERT_EQ(3, p->nAtoms());
+  EXPECT_EQ(121, p->atom(2).element());
+  for (int i = 0; i < p->nAtoms(); ++i) {
+    EXPECT_EQ(0, p->atom(i).common.subst) << i;
+    EXPECT_EQ(0, p->atom(i).common.rgroupNum) << i;
+    EXPECT_FALSE(p->atom(i).flags & (AT_R_NEIGHBOUR | AT_RPOINT)) << i;
+  }
+}
+
 }  // namespace saltremoval_test

@@ -302,6 +302,52 @@ TEST(AttachChemical, QueryListsOfTakenAtomsComeAlong) {
   EXPECT_EQ(1, sub->atom(1).alsIndex);       // so is the other's
 }
 
+TEST(AttachChemical, ListsOfReplacedAtomsGoAfterPerception) {
+  // The scaffold's R atom with a list of R labels, taken over by a plain
+  // oxygen and then by a list atom: after perception the merged atom has
+  // the list of what took it over, or none.
+  for (bool subHasList : {false, true}) {
+    Chemical scaffold = smiles("NC[R1]");
+    S_ALS rl;
+    rl.atom = 3;
+    rl.count = 2;
+    rl.items[0].element = EL_R1;
+    rl.items[1].element = EL_R1 + 1;
+    scaffold->addALS(rl);
+    S_ALS nl;  // a list of atom 0, behind the R atom's
+    nl.atom = 1;
+    nl.count = 1;
+    nl.items[0].element = EL_N;
+    scaffold->addALS(nl);
+    scaffold->processChemical_new(false);
+    ASSERT_EQ(1, scaffold->atom(2).alsIndex);
+    ASSERT_EQ(2, scaffold->atom(0).alsIndex);
+    Chemical sub = smiles("OC");
+    if (subHasList) {
+      S_ALS ol;
+      ol.atom = 1;
+      ol.count = 2;
+      ol.items[0].element = EL_O;
+      ol.items[1].element = EL_S;
+      sub->addALS(ol);
+      sub->processChemical_new(false);
+    }
+    attach(scaffold, {2}, sub, {0});
+    ASSERT_EQ(4, scaffold->nAtoms());
+    const S_KIV_AT& merged = scaffold->atom(2);
+    EXPECT_EQ(EL_O, merged.element());
+    EXPECT_FALSE(scaffold->isRgroup(&merged)) << subHasList;
+    if (subHasList) {
+      ASSERT_NE(0, merged.alsIndex);
+      EXPECT_EQ(EL_S, (*scaffold->atomLists)[merged.alsIndex - 1].items[1].element);
+    } else {
+      EXPECT_EQ(0, merged.alsIndex);
+    }
+    ASSERT_NE(0, scaffold->atom(0).alsIndex);  // the nitrogen keeps its own
+    EXPECT_EQ(EL_N, (*scaffold->atomLists)[scaffold->atom(0).alsIndex - 1].items[0].element);
+  }
+}
+
 TEST(AttachChemical, BadPairsAndSelfJoinsAreSafe) {
   Chemical a = smiles("CC");
   Chemical b = smiles("OC");
@@ -322,6 +368,7 @@ TEST(AttachChemical, LayoutOfASingleJoin) {
   Chemical sub = smiles("OCCC");
   attach(scaffold, {6}, sub, {0}, true);
   ASSERT_EQ(10, scaffold->nAtoms());
+  EXPECT_EQ(2, scaffold->dim());
   double sum = 0;
   for (int k = 0; k < scaffold->nBonds(); ++k) {
     const S_KIV_AT& p = scaffold->atom(scaffold->bond(k).atomA);

@@ -82,6 +82,8 @@ TEST(ReactionApply, ProductsOfTheMatchSets) {
       // The chain between the two ring bonds is one substituent holding
       // both attachment atoms: filed under R1, attached at R1 and R2.
       {"ring closure", "[R1]C(=O)O[R2]>>[R1]C(=O)N[R2]", {"O=C1CCCO1"}, 1, 0, {"O=C1CCCN1"}},
+      // The sets are counted by the R1 list: without R1 there are none.
+      {"no R1, no sets", "[R2]Br>>[R2]O", {"CCBr"}, 1, 0, {}},
       // Two product templates pair their i-th products.
       {"two product templates", "[R1]C(=O)O[R2]>>[R1]C(=O)O.O[R2]", {"CC(=O)OCC"}, 1, 0,
        {"CC(=O)O", "OCC"}},

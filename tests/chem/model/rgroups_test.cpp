@@ -362,6 +362,7 @@ TEST(AutoAddRgroups, BenzeneInRankOrder) {
   ASSERT_EQ(6, added.count());
   for (int k = 1; k <= 6; ++k) EXPECT_EQ(k, added[k]);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(c->atom(i).flags & AT_AROMATIC);
+  EXPECT_EQ(2, c->dim());
   // A new 2D layout: bonds near the depiction length, no crowding.
   double sum = 0;
   for (int k = 0; k < c->nBonds(); ++k) {
