@@ -83,6 +83,12 @@ public:
   // (chem/model/reaction.cpp).
   static void concat(Chemical& target, const GVector<Chemical>& list, double spacing);
 
+  // ---- replacement (chem/replacement.cpp) ----
+  // A deep copy after ChemicalData::replace, repeated until no occurrence
+  // is left; null for the null chemical (count and bounded 0).
+  Chemical replace(const Chemical& pattern, const Chemical& replacement, int* count,
+                   int* bounded) const;
+
   // ---- mmCIF components (chem/model/chemcif.cpp) ----
   // One chemical component (a data block of a component dictionary) into a
   // fresh body: atoms from _chem_comp_atom with ideal or model coordinates

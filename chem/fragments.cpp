@@ -52,6 +52,17 @@ int cmp_frag_sz(const void* a, const void* b) {
   return cmp_frag_num(a, b);
 }
 
+int cmp_frag_size(const void* a, const void* b) {
+  int x = (*static_cast<const S_FRAG_REC* const*>(a))->count;
+  int y = (*static_cast<const S_FRAG_REC* const*>(b))->count;
+  return x > y ? -1 : x < y ? 1 : 0;
+}
+
+int cmp_bond(const void* a, const void* b) {
+  int x = static_cast<const S_BO_KEY*>(a)->key, y = static_cast<const S_BO_KEY*>(b)->key;
+  return x > y ? -1 : x < y ? 1 : 0;
+}
+
 int ChemicalData::markFragments(uint32_t mask) {
   using namespace fragments_cpp;
   int n = nAtoms();

@@ -33,6 +33,7 @@ class AtomChemEval;
 struct S_RGP_COMB;
 struct S_TRIPLET_KEYS;
 struct S_TRIPLET_SHAPES;
+struct S_CUSTOM_TYPE;
 template <class K, class V>
 class KivMap;
 
@@ -228,13 +229,11 @@ public:
   WPoint apo_pos(const S_KIV_AT* a, double length);
 
   // ---- least forms of later families (chem/model/depiction_services.cpp,
-  // normalise_services.cpp, ph4type_services.cpp) ----
+  // ph4type_services.cpp) ----
   // Lays out the atoms (mask 0: all) in 2D; templates null: the global ones.
   void nice_form(unsigned mask, GVector<RingsPattern>* templates);
   // Whether the 2D point lies inside the polygon of ring r.
   bool is_inside_ring(int r, double x, double y) const;
-  // Rewrites delocalised charged groups into one valence-bond form.
-  void replaceAfterVek();
   // The default pharmacophore point types (chem/model/ph4types.h), built once.
   static const GVector<Ph4TypeDesc>& defaultPh4Types();
 
@@ -667,10 +666,54 @@ public:
                  GVector<Chemical>& secondPieces);
 
   // ---- group normalisation (chem/model/normalise.cpp) ----
+  // Rewrites delocalised charged groups (fractional charges, aromatic or
+  // ambiguous bonds) into one valence-bond form with whole charges, rule by
+  // rule; flags words stay as they were but for aromatic bits, which follow
+  // the new bond types. Hybridisation is assigned again.
+  void replaceAfterVek();
 
-  // ---- custom atom types (chem/customtypes.cpp) ----
+  // ---- custom atom types (chem/customtypes.cpp, chem/customtypes.h) ----
+  // One entry per atom in out: the first pattern whose first atom sits on
+  // the atom and which is found around it decides. With a table the row's
+  // type (-1 when none fits), without one the pattern's 1-based position
+  // (0 when none fits). Null patterns never fit.
+  void assignCustomTypes(const GVector<Chemical>& patterns, const S_CUSTOM_TYPE* table,
+                         NumVector<int>& out);
+  // The same over the rows of table (up to its end row), each row's SMARTS
+  // read once for the call; an empty text never fits.
+  void assignCustomTypes(const S_CUSTOM_TYPE* table, NumVector<int>& out);
+  // The MMFF94 atom types (mmff_types).
+  void assignMMFF(NumVector<int>& out);
 
-  // ---- replacement (chem/replacement.cpp) ----
+  // ---- replacement (chem/replacement.cpp, chem/replacement.h) ----
+  // Replaces an occurrence of pattern by replacement through reaction
+  // application (R labels of the pattern carry their substituents over;
+  // other pattern atoms take no more heavy neighbours than drawn), round
+  // after round on the result until none is left, or once. The rounds end
+  // at this chemical's atom count or the page's time; bounded (may be null)
+  // is then 1, else 0. The number of rounds, also in count (may be null).
+  int replace(const Chemical& pattern, const Chemical& replacement, int* count, int* bounded,
+              bool once);
+  // Joins group at atom atomIndex by the group's attachment atom (its first
+  // AT_APO atom, else atom 0), laid out and perceived. 1; 0 for a null or
+  // empty group or an index outside the chemical.
+  int replace(int atomIndex, ChemicalData* group);
+  // Replaces, in place, one untouched occurrence of pattern after the other
+  // by replacement (the same atoms; with reorder a copy laid on the
+  // pattern's order first): elements, charges and bond types are copied
+  // (options: extra match flags). The atoms of a replaced occurrence take
+  // no part in later ones; atoms not replaced keep their flags and marks,
+  // bonds their flags but for the aromatic bit. The number replaced.
+  int replaceExact(const Chemical& pattern, const Chemical& replacement, unsigned options,
+                   bool reorder);
+  // 1 when the pair is usable: a pattern with R points names each R number
+  // once; one without has as many atoms as the replacement. Else 0 and
+  // the reason in message (may be null); a null replacement gives 0.
+  static int checkReplace(ChemicalData* pattern, ChemicalData* replacement, KivString* message);
+  // Lays a copy of fragment between atoms a1 and a2: its attachment atoms
+  // b1 and b2 are superimposed on them and left out, their neighbours are
+  // bonded to a1 and a2. 0 for indices outside the chemicals.
+  int insertChemical(int a1, int a2, ChemicalData* fragment, int b1, int b2);
 };
 
 // Corrects a delocalised carboxylate or acid to one C=O and one C-O.

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "chem/model/chemdata.h"
@@ -225,6 +227,22 @@ TEST(Fragments, MainFragment) {
     EXPECT_EQ(2, single->refCount);
   }
   EXPECT_EQ(1, single->refCount);
+}
+
+TEST(Fragments, SortHelpers) {
+  S_FRAG_REC recs[] = {{1, 0, 2}, {2, 0, 7}, {3, 0, 2}, {4, 0, 5}};
+  const S_FRAG_REC* ptrs[] = {&recs[0], &recs[1], &recs[2], &recs[3]};
+  std::stable_sort(std::begin(ptrs), std::end(ptrs), [](const S_FRAG_REC* a, const S_FRAG_REC* b) {
+    return cmp_frag_size(&a, &b) < 0;
+  });
+  const int bySize[] = {2, 4, 1, 3};  // equal sizes keep their order
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(bySize[i], ptrs[i]->index) << i;
+
+  S_BO_KEY bonds[] = {{0, 1}, {1, 3}, {2, -1}, {3, 3}};
+  std::stable_sort(std::begin(bonds), std::end(bonds),
+                   [](const S_BO_KEY& a, const S_BO_KEY& b) { return cmp_bond(&a, &b) < 0; });
+  const int byKey[] = {1, 3, 0, 2};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(byKey[i], bonds[i].bond) << i;
 }
 
 }  // namespace fragments_test
