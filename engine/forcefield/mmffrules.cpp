@@ -76,7 +76,7 @@ View viewOf(S_AT* a) {
 
 int phosphorus(const View& x) {
   int d = 0;
-  for (int k = 0; x.a->nb[k]; k++)
+  for (int k = 0; x.a->nb && x.a->nb[k]; k++)
     if (isReal(x.a->nb[k]) && x.a->nb[k]->name[0] == 'c' && isDouble(codeAt(x.a, k))) d++;
   if (d && x.n == 2) return 75;
   return x.n == 3 ? 26 : 25;

@@ -474,6 +474,8 @@ void refineCode(S_AT* a) {
       break;
     }
   }
+  // A code kept from a reader may name any type, bonded or not.
+  if (!a->nb) return;
   const int h = hCount(a);
   switch (typeOf(a)) {
     case 1: setCode(a, h == 0 ? 110 : h == 1 ? 113 : h == 2 ? 112 : 111); break;
