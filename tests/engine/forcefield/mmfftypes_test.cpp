@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -466,6 +467,35 @@ TEST_F(MmffTest, LigandsAgreeWithThePeer) {
   EXPECT_EQ(atomsSeen, 336);
   EXPECT_EQ(typeDiffs, "LIG_1XL5:c23 2>3 LIG_1XL5:h20 21>24 ");
   EXPECT_EQ(chargeDiffs, "LIG_1XL5:c14 LIG_1XL5:c23 LIG_1XL5:o38 LIG_1XL5:c24 LIG_1XL5:h20 ");
+}
+
+}  // namespace mmfftypes_test
+
+namespace mmfftypes_test {
+
+// In an object with an internal-coordinate tree the formal charges are held
+// as floats and the partial charges are copied into the atoms' tree
+// records; the charges equal those of the Cartesian object.
+TEST_F(MmffTest, TreeObjectsKeepTheirCopy) {
+  std::vector<S_AT*> atoms = load(named("phosphate"));
+  run("set type mmff charge\n");
+  std::vector<float> cartesian;
+  for (const S_AT* a : atoms) cartesian.push_back(a->charge);
+  std::vector<S_VK> records(atoms.size());
+  for (size_t i = 0; i < atoms.size(); i++) {
+    std::memset(static_cast<void*>(&records[i]), 0, sizeof(S_VK));
+    atoms[i]->vk = &records[i];
+  }
+  S_OB* ob = sh->cuob;
+  const int type = ob->type;
+  ob->type = 0;
+  run("set charge mmff\n");
+  for (size_t i = 0; i < atoms.size(); i++) {
+    EXPECT_NEAR(atoms[i]->charge, cartesian[i], 1e-6) << atoms[i]->name;
+    EXPECT_EQ(records[i].chargeCopy, atoms[i]->charge) << atoms[i]->name;
+  }
+  ob->type = type;
+  for (S_AT* a : atoms) a->vk = nullptr;
 }
 
 }  // namespace mmfftypes_test
