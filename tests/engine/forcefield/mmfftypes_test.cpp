@@ -132,6 +132,12 @@ const Molecule kByRule[] = {
     {"aminopyridine", "N C C C C C N H H H H H H", "1-2:1 2-3:2 3-4:1 4-5:2 5-6:1 6-7:2 7-2:1 1-8:1 1-9:1 3-10:1 4-11:1 5-12:1 6-13:1", "",
      "40 37 37 37 37 37 38 28 28 5 5 5 5",
      "-0.9000 0.4100 -0.1500 -0.1500 -0.1500 0.1600 -0.6200 0.4000 0.4000 0.1500 0.1500 0.1500 0.1500"},
+    {"pyrrolide", "C C C N C H H H H", "1-2:1 2-3:2 3-4:1 4-5:1 5-1:2 1-6:1 2-7:1 3-8:1 5-9:1", "4:-1",
+     "78 78 78 76 78 5 5 5 5",
+     "-0.1500 -0.1500 0.0000 -1.3000 0.0000 0.1500 0.1500 0.1500 0.1500"},
+    {"thiolate", "C S H H H", "1-2:1 1-3:1 1-4:1 1-5:1", "2:-1",
+     "1 72 5 5 5",
+     "0.0500 -1.0500 0.0000 0.0000 0.0000"},
     {"water", "O H H", "1-2:1 1-3:1", "",
      "70 31 31",
      "-0.8600 0.4300 0.4300"},
@@ -344,6 +350,15 @@ TEST_F(MmffTest, OddValences) {
       {{"five-bonded nitrogen", "N C C C C C", "1-2:1 1-3:1 1-4:1 1-5:1 1-6:1", "", "", ""}, "8 1 1 1 1 1",
        nullptr},
       {{"lone atoms", "C N O S P", "", "", "", ""}, "1 8 6 15 25", nullptr},
+      {{"charged hydrogen", "C H H H H", "1-2:1 1-3:1 1-4:1 1-5:1", "2:1", "", ""}, "1 5 5 5 5",
+       " Warning> [23] formal charges are probably screwed in a_"},
+      {{"nitrogen with two single bonds", "C N C", "1-2:1 2-3:1", "", "", ""}, "1 76 1",
+       " Warning> [18] atom "},
+      // Charges the record left out: the rules assume them and say so.
+      {{"pyrrolide, uncharged", named("pyrrolide").atoms, named("pyrrolide").bonds, "", "", ""},
+       named("pyrrolide").types, " Warning> [22] atom "},
+      {{"N-oxide, oxygen uncharged", named("N-oxide").atoms, named("N-oxide").bonds, "2:1", "", ""},
+       named("N-oxide").types, " Warning> [21] atom "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.m.name);
