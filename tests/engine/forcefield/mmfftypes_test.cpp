@@ -514,3 +514,32 @@ TEST_F(MmffTest, TreeObjectsKeepTheirCopy) {
 }
 
 }  // namespace mmfftypes_test
+
+namespace mmfftypes_test {
+
+// Which objects set type mmff types: those of the selection's slot, or the
+// current object alone; the summary counts every typed atom.
+TEST_F(MmffTest, ObjectsOfTheSelection) {
+  load(named("water"));
+  load(named("ammonium"));
+  struct Case {
+    const char* command;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"set type mmff a_*. charge\n", " Info> MMFF types for 11 atoms (incl. 8 hydrogens) and charges set\n"},
+      {"set type mmff\n", " Info> MMFF types for 8 atoms (incl. 6 hydrogens)  set\n"},
+      {"set type mmff a_1.\n", " Info> MMFF types for 3 atoms (incl. 2 hydrogens)  set\n"},
+  };
+  for (const Case& c : cases) {
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+      for (S_AT* a : atomsOf(ob)) a->code = nullptr;
+    run(c.command);
+    EXPECT_EQ(printed, c.printed) << c.command << reported;
+  }
+  // The water object was typed last, alone.
+  EXPECT_EQ(typeOf(atomsOf(sh->firstObject)[0]), 70);
+  EXPECT_EQ(typeOf(atomsOf(sh->lastObject)[1]), 0);
+}
+
+}  // namespace mmfftypes_test
