@@ -2,8 +2,10 @@
 // mmff: small molecules by element rule against the comparison peer's
 // (python3-rdkit) types and charges, the ring pretypes (five-ring
 // positions, fused rings, anions, imidazolium), the effect of hydrogens on
-// the oxygen rules, odd valences, the exact formal charges and the sharing
-// of formal charge from both ends of a bond.
+// the oxygen rules, odd valences and missing charges, the exact formal
+// charges and the sharing of formal charge between charged neighbours, the
+// charge copy of tree objects, the objects a selection types, and the five
+// pdb2pqr-doc ligands against the peer.
 #include "engine/forcefield/mmfftypes.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +77,8 @@ const Molecule kByRule[] = {
     {"tetrazolate", "C C N N N N H H H", "1-2:1 2-3:1 3-4:2 4-5:1 5-6:1 6-2:2 1-7:1 1-8:1 1-9:1", "5:-1",
      "1 78 76 76 76 76 5 5 5",
      "0.1680 0.5070 -0.5875 -0.2500 -0.2500 -0.5875 0.0000 0.0000 0.0000"},
+    // Bonded atoms of different types that both carry formal charge: each
+    // keeps (1 - M u) q0 and receives u q0 of its neighbour, once per bond.
     {"aminimide", "C N C C N S C O O H H H H H H H H H H H H", "1-2:1 2-3:1 2-4:1 2-5:1 5-6:1 6-7:1 6-8:2 6-9:2 1-10:1 1-11:1 1-12:1 3-13:1 3-14:1 3-15:1 4-16:1 4-17:1 4-18:1 7-19:1 7-20:1 7-21:1", "2:1 5:-1",
      "1 34 1 1 62 18 1 32 32 5 5 5 5 5 5 5 5 5 5 5 5",
      "0.5030 -1.1250 0.5030 0.5030 0.0759 0.7349 0.1052 -0.6500 -0.6500 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000"},
@@ -484,9 +488,6 @@ TEST_F(MmffTest, LigandsAgreeWithThePeer) {
   EXPECT_EQ(chargeDiffs, "LIG_1XL5:c14 LIG_1XL5:c23 LIG_1XL5:o38 LIG_1XL5:c24 LIG_1XL5:h20 ");
 }
 
-}  // namespace mmfftypes_test
-
-namespace mmfftypes_test {
 
 // In an object with an internal-coordinate tree the formal charges are held
 // as floats and the partial charges are copied into the atoms' tree
@@ -513,9 +514,6 @@ TEST_F(MmffTest, TreeObjectsKeepTheirCopy) {
   for (S_AT* a : atoms) a->vk = nullptr;
 }
 
-}  // namespace mmfftypes_test
-
-namespace mmfftypes_test {
 
 // Which objects set type mmff types: those of the selection's slot, or the
 // current object alone; the summary counts every typed atom.
