@@ -25,6 +25,7 @@
 #include "engine/objects/objnames.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"  // for cm_all, cm_mmff
 #include "engine/util/vkalloc.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
