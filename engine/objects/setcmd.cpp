@@ -9,6 +9,7 @@
 #include "engine/objects/confstack.h"  // loadStackFromOb
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
 #include "engine/shell/cmwords.h"
 #include "engine/shell/dircmds.h"
 #include "engine/shell/fieldcmds.h"
@@ -131,6 +132,8 @@ int vkSet() {
     case cm_drestraint: return vkSetDrestraintPairs();
     case cm_tether: return vkSetTetherPairs();
     case cm_stereo: return vkSetStereo();
+    case cm_type: return vkSetType();
+    case cm_charge: return vkSetCharge();
     default: return notSupported();
   }
 }
