@@ -1,6 +1,6 @@
 // Tests of the bonded interaction lists: the entries and parameter keys of
-// small molecules read from MOL2 against the comparison peer's MMFF94
-// terms (python3-rdkit, through tools/chem/peer_mmff_terms.py), the
+// small molecules read from MOL2 and typed by setMMFFtypes against the
+// comparison peer's MMFF94s types and terms (python3-rdkit, through tools/chem/peer_mmff_terms.py), the
 // warnings and fallbacks of an untyped atom, molecules built in code for
 // the selection, mode and ring rules, made-up parameters with their default
 // angles and lengths, and the limit of 100 made-up records per call.
@@ -21,6 +21,7 @@
 #include "engine/forcefield/covalent.h"
 #include "engine/forcefield/libframe.h"  // for FF_SIMPLE
 #include "engine/forcefield/libraries.h"
+#include "engine/forcefield/mmfftypes.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/objects/objnames.h"
 #include "engine/shell/cmwords.h"
@@ -186,12 +187,14 @@ TEST_P(PeerTermsTest, EntriesAndKeysAgreeWithThePeer) {
   run(("read mol2 \"" + mol2 + "\"\n").c_str());
   S_OB* ob = sh->lastObject;
   ASSERT_NE(ob, nullptr);
+  ASSERT_GT(setMMFFtypes(ob, nullptr, 0), 0);
   std::map<const S_AT*, int> index;
   int n = 0;
   for (S_AT* a = ob->firstMol->firstRes->firstAtom; a; a = a->next, n++) {
     index[a] = n;
-    // Typed as the peer types until the typing of this engine is merged.
-    if (n < static_cast<int>(peer.types.size())) setType(a, peer.types[static_cast<size_t>(n)]);
+    if (n < static_cast<int>(peer.types.size())) {
+      EXPECT_EQ(mmffTypeOf(a), peer.types[static_cast<size_t>(n)]) << "typed otherwise: " << a->name;
+    }
   }
   ASSERT_EQ(n, static_cast<int>(peer.types.size()));
   ASSERT_EQ(lists(ob), 1);
@@ -268,7 +271,7 @@ TEST_F(InterListsTest, UntypedAtomsWarnAndFallBack) {
   std::vector<S_AT*> atoms;
   for (S_AT* a = ob->firstMol->firstRes->firstAtom; a; a = a->next) atoms.push_back(a);
   ASSERT_EQ(atoms.size(), peer.types.size());
-  for (size_t i = 0; i < atoms.size(); i++) setType(atoms[i], peer.types[i]);
+  ASSERT_GT(setMMFFtypes(ob, nullptr, 0), 0);
   // Atoms 4 and 9 (from 1) are the nitrogens, 2 and 7 their carbonyl carbons.
   S_AT *n1 = atoms[3], *n2 = atoms[8], *c2 = atoms[1], *c3 = atoms[4];
   setType(n1, 0);
