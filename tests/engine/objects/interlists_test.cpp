@@ -613,6 +613,36 @@ TEST_F(InterListsTest, HundredMadeUpRecordsPerCall) {
   EXPECT_EQ(entries(ob->exbl).size(), b.size());
 }
 
+// Out of memory at each allocation of a call: the record or list named,
+// failure, no lists left. Four atoms bonded each to each have more bonds
+// than the bond list starts with, so it grows.
+TEST_F(InterListsTest, OutOfMemoryFreesTheLists) {
+  setLogical("l_warn", 0);
+  S_OB* ob = molecule({1, 1, 1, 1}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {1, 2, 1}, {1, 3, 1}, {2, 3, 1}});
+  ASSERT_EQ(lists(ob), 1);
+  ASSERT_EQ(entries(ob->exbl).size(), 6u);
+  struct Case {
+    int failing;  // the allocation of the call that fails, from 1
+    const char* named;
+  } cases[] = {{1, "S_EXBL"}, {2, "S_EXAP"}, {3, "S_EXTO"}, {4, "S_EXOP"},
+               {5, "sh->bsty"}, {6, "sh->bbty"}, {7, "pob->exbl"}};
+  for (const Case& c : cases) {
+    vkAllocFailAfter(c.failing);
+    int r = lists(ob);
+    vkAllocFailAfter(0);
+    EXPECT_EQ(r, 0) << c.named;
+    EXPECT_NE(reported.find("*** NO MORE MEMORY, COMMAND FAILED ***"), std::string::npos) << reported;
+    EXPECT_NE(reported.find(c.named), std::string::npos) << reported;
+    EXPECT_EQ(ob->exbl, nullptr);
+    EXPECT_EQ(ob->exap, nullptr);
+    EXPECT_EQ(ob->exto, nullptr);
+    EXPECT_EQ(ob->exop, nullptr);
+  }
+  // The tables kept their records: the next call builds the same lists.
+  ASSERT_EQ(lists(ob), 1);
+  EXPECT_EQ(entries(ob->exbl).size(), 6u);
+}
+
 // The debugging line closing a call.
 TEST_F(InterListsTest, CountsLineWithDebugging) {
   setLogical("l_bug", 1);
