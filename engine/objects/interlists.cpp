@@ -121,7 +121,6 @@ struct List {
 };
 
 struct Walk {
-  S_OB* pob = nullptr;
   uint32_t mask = 1;            // the slot's bit
   bool everything = true;       // ffMethod "mmff": not only extra bonds
   bool warn = false, bug = false;
@@ -475,7 +474,6 @@ int mkvali(S_OB* pob, int slot) {
   for (S_AT* a = obFirstAtom(pob); a; a = a->next) n++;
   freeVali(pob);
   Walk w;
-  w.pob = pob;
   w.mask = slotBit(slot);
   w.everything = ffMethodIsMmff();
   w.warn = settingOn("l_warn");
