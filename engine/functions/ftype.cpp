@@ -1,8 +1,8 @@
 // Type: the value kind of a word, the guessed kind of a file, the kinds of
 // the nodes of a selection, the chirality and bond types of atoms, the kind
-// name of a parray and the flavour of a string variable. The MMFF test of a
-// bond, sequence alphabets and database columns answer "not supported"
-// until their data are kept.
+// name of a parray and the flavour of a string variable, and the MMFF test
+// of a bond. Sequence alphabets and database columns answer "not
+// supported" until their data are kept.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,6 +13,8 @@
 #include "engine/functions/fnhandlers.h"
 #include "engine/functions/fnlines.h"
 #include "engine/functions/sqlclient_services.h"
+#include "engine/objects/interlists.h"  // mmffeq_ properties
+#include "engine/objects/objnames.h"    // for atst
 #include "engine/objects/restype.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
@@ -215,15 +217,23 @@ int bondType(S_CMWD* w, const S_VASLAT* s1, const S_VASLAT* s2) {
   return 1;
 }
 
-// 8. Not bonded gives -1 and an uncoded bond 0; the conjugation test needs
-// the MMFF property table, which is not kept yet.
+// 8. Whether the bond is a single bond between conjugated MMFF types (both
+// aromatic, or both with single bonds between multiple bonds); not
+// bonded gives -1.
 int mmffSingle(S_CMWD* w, const S_VASLAT* s1, const S_VASLAT* s2) {
   const S_AT *a, *b;
   if (!singleAtoms(s1, s2, &a, &b)) return 0;
   int k = bondPosition(a, b);
-  if (k >= 0 && k < CODED_BONDS) return notSupported();
-  w->code = k < 0 ? -1 : 0;
-  w->real = static_cast<double>(w->code);
+  long v = -1;
+  if (k >= 0) {
+    unsigned code = k < CODED_BONDS ? (a->bondCodes >> (4 * k)) & 15u : 0u;
+    bool single = code == 0 || code == 1 || code == 10;
+    int common = mmffProp(mmffTypeOf(a)) & mmffProp(mmffTypeOf(b));
+    v = single && (common & (MM_SBMB | MM_AROM)) ? 1 : 0;
+    if (v && settingOn("l_bug")) wrou(" bt=1> bond %s--%s\n", atst(a), b->name);
+  }
+  w->code = v;
+  w->real = static_cast<double>(v);
   return 1;
 }
 

@@ -1,8 +1,15 @@
 // Bond codes of atoms: list positions, the readers and writers of the
-// 4-bit codes, and set bond over atom masks.
+// 4-bit codes, the choice of a bond-stretching type for a pair of atoms,
+// and set bond over atom masks.
 #include "engine/objects/bondtype.h"
 
-#include "engine/objects/selslots.h"  // for residueAtoms
+#include <cmath>    // for sqrt, fabs
+#include <cstring>  // for strchr
+
+#include "engine/forcefield/forcefield_services.h"  // S_BSTY
+#include "engine/objects/selslots.h"  // for residueAtoms, isVirtual
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"   // for settingOn
 #include "engine/shell/vkshell.h"
 
 int bondIndex(const S_AT* a, const S_AT* b) {
@@ -27,7 +34,84 @@ int bondType(const S_AT* a, const S_AT* b) {
 
 int isBond(const S_AT* a, const S_AT* b) { return bondIndex(a, b) >= 0 ? 1 : 0; }
 
-int fnBondType(const S_AT*, const S_AT*, int) { return 0; }
+namespace bondtype {
+
+// The rows of the classic bond-stretching types the choice reads: rows
+// 0 .. nbsty-1, element letters in names[0], the order in bondType, the
+// ideal length in r0.
+bool pairMatches(const S_BSTY& r, char x, char y) {
+  return r.defined && ((r.names[0][0] == x && r.names[0][1] == y) || (r.names[0][0] == y && r.names[0][1] == x));
+}
+
+const char* orderName(int order) {
+  static const char* const kNames[] = {"unknown", "single",      "double",          "triple", "aromatic",
+                                       "aromatic-single", "aromatic-double", "unknown", "unknown", "4-fold",
+                                       "amid"};
+  return order >= 0 && order <= 10 ? kNames[order] : "unknown";
+}
+
+int virtualRow() {
+  for (int r = 1; r < sh->nbsty; r++)
+    if (sh->bsty[r].defined && sh->bsty[r].names[0][0] == 'v') return r;
+  return 40;
+}
+
+char elementLetter(const S_AT* a) { return a->name[0] == 'd' ? 'h' : a->name[0]; }
+
+}  // namespace bondtype
+
+int fnBondType(const S_AT* a, const S_AT* b, int order) {
+  using namespace bondtype;
+  if (!sh->bsty) return 0;
+  if (!a || !b || isVirtual(a) || isVirtual(b)) return virtualRow();
+  double d = std::sqrt((a->x - b->x) * (a->x - b->x) + (a->y - b->y) * (a->y - b->y) + (a->z - b->z) * (a->z - b->z));
+  char x = elementLetter(a), y = elementLetter(b);
+  if (order == 8) order = 0;
+  if (order == 10) order = 1;
+  int best = 0;
+  double e = 999;
+  bool first = true;
+  for (int r = 0; r < sh->nbsty; r++) {
+    const S_BSTY& row = sh->bsty[r];
+    if (!pairMatches(row, x, y)) continue;
+    if (row.bondType == order && d < 0.01) {
+      best = r;
+      break;
+    }
+    if (first) {
+      best = r;
+      e = row.bondType == order ? row.r0 : 999;
+      first = false;
+    }
+    bool eligible = order ? row.bondType == order : row.bondType != 4;
+    if (eligible && std::fabs(d - row.r0) < std::fabs(d - e)) {
+      best = r;
+      e = row.r0;
+    }
+  }
+  if (order && (!best || sh->bsty[best].bondType != order)) {
+    for (int r = 0; r < sh->nbsty; r++) {
+      const S_BSTY& row = sh->bsty[r];
+      if (row.defined && row.names[0][0] == 'x' && row.names[0][1] == 'x' && row.bondType == order) best = r;
+    }
+    const char* common = "hcnops";
+    bool known = std::strchr(common, x) && std::strchr(common, y) && x && y;
+    bool aromaticCnos = order == 4 && x && y && std::strchr("cnos", x) && std::strchr("cnos", y);
+    if (settingOn("l_warn") && (known || order > 1) && !aromaticCnos && x != y) {
+      const S_BSTY& row = sh->bsty[best];
+      if (row.bondType == order)
+        wrwarn(" Warning> [349] could only find generic %s bond type for %s::%s\n", orderName(order), a->name,
+               b->name);
+      else
+        wrwarn(" Warning> [350] couldn't find %s bond type for %s::%s (d=%.2f, found only d=%.2f of type %d)\n",
+               orderName(order), a->name, b->name, d, row.r0, row.bondType);
+    }
+  }
+  if (settingOn("l_bug"))
+    wrou(" fnBondType> %s::%s fo=%d d=%.2f ==> best=%d (fo=%d d=%.2f)\n", a->name, b->name, order, d, best,
+         sh->bsty[best].bondType, sh->bsty[best].r0);
+  return best;
+}
 
 namespace bondtype {
 
@@ -54,8 +138,8 @@ int extraIndex(const S_AT* a, const S_AT* b) {
 }
 
 // The force-field bond type of a's variable towards b: the tree bond when
-// b is its bond atom, else the byte of the extra bond. The bond-type
-// choice gives 0 while it is not built: that leaves the type as it is.
+// b is its bond atom, else the byte of the extra bond. A choice of row 0
+// (no row for the pair and no generic one) leaves the type as it is.
 bool setVariableType(S_AT* a, const S_AT* b, int code) {
   if (!a->vk) return false;
   int t = fnBondType(a, b, code);

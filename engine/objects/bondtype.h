@@ -59,8 +59,11 @@ void setBondType(int type, S_AT* a, S_AT* b, int flags);
 // set bond over two atom masks: the pairs (atom in mask1, partner in
 // mask2) handled.
 int muSetBondType(int type, uint32_t mask1, uint32_t mask2);
-// The force-field bond type for a bond code (bond-type choice; not built:
-// 0).
+// The row of the classic bond-stretching types for the bond a-b of order
+// code (0 any, 1 single ... 6 aromatic double; 8 read as 0, 10 as 1): the
+// row of the two element letters whose length is nearest their distance,
+// else the generic row of the order (warnings [349], [350]); the virtual
+// row for a null or virtual atom. Never fails.
 int fnBondType(const S_AT* a, const S_AT* b, int code);
 
 // An extra (peptide or thioester) bond of an internal-coordinate object

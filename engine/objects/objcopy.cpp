@@ -304,6 +304,10 @@ bool copyRecord(Copy& c, const char* name, unsigned char cartesian) {
   t->remark = t->extText = nullptr;
   t->menu = nullptr;
   t->storedStack = nullptr;
+  t->exbl = nullptr;  // the copy's lists are built for it when needed
+  t->exap = nullptr;
+  t->exto = nullptr;
+  t->exop = nullptr;
   t->preview = nullptr;
   t->extra = nullptr;
   t->selMask = maskOf(s->selMask, c);

@@ -9,6 +9,7 @@
 #include "base/kivstring.h"
 #include "engine/objects/atomextra.h"
 #include "engine/objects/eqvars.h"
+#include "engine/objects/interlists.h"  // for freeVali
 #include "engine/objects/objdelete.h"
 #include "engine/objects/objfile.h"
 #include "engine/objects/objgeom.h"
@@ -436,6 +437,7 @@ int dtObject(S_OB* object, unsigned long long options) {
   object->remark = object->extText = nullptr;
   free(object->menu);
   object->menu = nullptr;
+  freeVali(object);
   free_object_preview(object);
   delete_ob_extra(object);
   // Nothing refers to a stored stack once its object is gone.

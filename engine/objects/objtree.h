@@ -42,6 +42,10 @@ struct S_RS {
 struct S_VASE;
 struct S_VAAL;
 struct S_COMPRESSED_AK;
+struct S_EXBL;
+struct S_EXAP;
+struct S_EXTO;
+struct S_EXOP;
 class KivString;
 class AtomExtra;
 class AtomExtraPool;
@@ -167,6 +171,11 @@ struct S_OB_ {
   char sourceFile[256];     // file the object was read from, "" when none
   uint32_t dsw[8];          // display summary: OR of its molecules' words
   char* menu;               // owned (malloc): popup menu lines of set menu, null: none
+  // Owned (malloc) bonded interaction lists of mkvali, null: not built.
+  S_EXBL* exbl;
+  S_EXAP* exap;
+  S_EXTO* exto;
+  S_EXOP* exop;
 };
 
 struct S_ML_ {

@@ -107,9 +107,38 @@ TEST_F(TypeTreeTest, BondTypes) {
       {"print Type(a_x.a/2/n a_x.a/2/c) Type(a_x.a/2/n a_x.a/2/c mmff)\n", "-1 -1 \n", nullptr},
       {"print Type(a_x.a/2/ a_x.a/2/c)\n", "", "[1689] single atom expected in as_1 in function Type(as_1 as_2)"},
       {"print Type(a_x.a/2/c a_x.a/3/)\n", "", "[1690] single atom expected in as_2 in function Type(as_1 as_2)"},
-      {"print Type(a_x.a/2/n a_x.a/2/ca mmff)\n", "", "[2796] not supported in this configuration"},
   };
   CHECK_SCRIPTS(scripts);
+}
+
+// The MMFF test of a bond: 1 for a single bond whose two types are both
+// aromatic or both between multiple bonds. n-ca is single, ca-c double.
+TEST_F(TypeTreeTest, MmffSingleBetweenConjugatedTypes) {
+  struct Case {
+    int n, ca, c;  // MMFF types of the three atoms' codes
+    const char* printed;
+  } cases[] = {
+      {37, 37, 37, "1 0 \n"},  // aromatic; the double bond is not single
+      {2, 3, 3, "1 0 \n"},     // both between multiple bonds
+      {37, 2, 2, "1 0 \n"},
+      {1, 1, 1, "0 0 \n"},
+      {10, 37, 37, "0 0 \n"},  // amide nitrogen: neither property
+  };
+  for (const Case& c : cases) {
+    sh->atomCodes[61].mmffType = static_cast<int16_t>(c.n);
+    sh->atomCodes[62].mmffType = static_cast<int16_t>(c.ca);
+    sh->atomCodes[63].mmffType = static_cast<int16_t>(c.c);
+    const Script scripts[] = {
+        {"print Type(a_x.a/2/n a_x.a/2/ca mmff) Type(a_x.a/2/ca a_x.a/2/c mmff)\n", c.printed, nullptr}};
+    CHECK_SCRIPTS(scripts);
+  }
+  // With debugging the first atom's full name and the second's name.
+  sh->atomCodes[61].mmffType = sh->atomCodes[62].mmffType = 37;
+  setLogical("l_bug", 1);
+  run("print Type(a_x.a/2/ca a_x.a/2/n mmff)\n");
+  setLogical("l_bug", 0);
+  EXPECT_NE(printed.find(" bt=1> bond a_x.a/^A2/ca--n\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\n1 \n"), std::string::npos) << printed;
 }
 
 // Bond codes are kept for eight bonds: the ninth and later answer 0.

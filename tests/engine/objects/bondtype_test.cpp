@@ -1,17 +1,22 @@
 // Tests of bond codes and of making and deleting one bond: positional
 // codes, long lists, the aromatic bit, the refusals and the cysteine
-// rename.
+// rename; and of the bond-stretching row chosen for a pair of atoms.
 #include "engine/objects/bondtype.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/forcefield/forcefield_services.h"  // S_BSTY
+#include "engine/forcefield/libframe.h"  // for FF_SIMPLE
+#include "engine/forcefield/libraries.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // for atomCode
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"  // for cm_all
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testshell.h"
 
@@ -203,6 +208,102 @@ TEST_F(BondTypeTest, SetBondTypeAromaticBitAndRawCodes) {
   EXPECT_EQ(bondType(b, c), 0);
   a->bondCodes = 0;
   EXPECT_EQ(bondType(a, c), 1);
+}
+
+// The bond-type choice over the built-in classic bond-stretching library.
+class BondChoiceTest : public BondTypeTest {
+protected:
+  void SetUp() override {
+    BondTypeTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    setLogical("l_warn", 1);
+    ASSERT_EQ(rdLibrary(nullptr, cm_all, FF_SIMPLE), 1);
+  }
+  static void setLogical(const char* name, unsigned char value) {
+    int type = 0;
+    S_VALO* r = static_cast<S_VALO*>(fnimnaValue(name, &type));
+    ASSERT_EQ(type, WD_LOGICAL) << name;
+    r->value = value;
+  }
+  // Two atoms named a and b, d Angstrom apart.
+  S_OB* pair(const char* a, const char* b, double d) {
+    S_OB* ob = seltree::addObject("p", 1, {Mol{"m", {Res{"lig", 1, {a, b}, 1}}}});
+    seltree::atomAt(ob, 0)->x = 0;
+    seltree::atomAt(ob, 1)->x = d;
+    return ob;
+  }
+};
+
+TEST_F(BondChoiceTest, RowByElementsOrderAndDistance) {
+  struct Case {
+    const char *a, *b;
+    double d;
+    int order, row;
+    const char* warning;  // part of what is reported, null: nothing
+  } cases[] = {
+      {"c1", "h1", 1.09, 1, 35, nullptr},   // the aliphatic C-H, nearest 1.093
+      {"h1", "c1", 1.083, 1, 12, nullptr},  // either order of the letters
+      {"c1", "h1", 0, 1, 11, nullptr},      // no distance yet: the first row of the order
+      {"c1", "d1", 1.09, 1, 35, nullptr},   // deuterium as hydrogen
+      {"c1", "n1", 1.37, 10, 16, nullptr},  // amide read as single: C-N amide 1.369
+      {"c1", "c1", 1.39, 0, 8, nullptr},    // any order but aromatic: conjugated single 1.43
+      {"c1", "c1", 1.39, 8, 8, nullptr},    // 8 read as any
+      {"c1", "c1", 1.39, 4, 6, nullptr},
+      {"n1", "h1", 1.0, 2, 66, " Warning> [349] could only find generic double bond type for n1::h1\n"},
+      {"o1", "s1", 1.6, 4, 68, nullptr},    // aromatic among c, n, o, s: generic without a word
+      {"f1", "h1", 0.9, 1, 39, nullptr},    // letters outside hcnops, single: quietly generic
+      {"c1", "n1", 1.4, 9, 13,
+       " Warning> [350] couldn't find 4-fold bond type for c1::n1 (d=1.40, found only d=1.45 of type 1)\n"},
+  };
+  for (const Case& c : cases) {
+    S_OB* ob = pair(c.a, c.b, c.d);
+    int row = -1;
+    std::string e = testshell::errorsOf([&] { row = fnBondType(seltree::atomAt(ob, 0), seltree::atomAt(ob, 1), c.order); });
+    EXPECT_EQ(row, c.row) << c.a << "-" << c.b << " " << c.order;
+    if (c.warning) {
+      EXPECT_NE(e.find(c.warning), std::string::npos) << e;
+    } else {
+      EXPECT_EQ(e, "") << c.a << "-" << c.b << " " << c.order;
+    }
+    dtObject(ob, KF_simple);
+  }
+}
+
+TEST_F(BondChoiceTest, VirtualAtomsTakeTheVirtualRow) {
+  S_OB* ob = pair("c1", "vt1", 1.0);
+  S_AT* c = seltree::atomAt(ob, 0);
+  S_AT* v = seltree::atomAt(ob, 1);
+  v->code = sh->firstVirtualCode;
+  EXPECT_EQ(fnBondType(c, v, 1), 40);
+  EXPECT_EQ(fnBondType(v, c, 2), 40);
+  EXPECT_EQ(fnBondType(nullptr, c, 1), 40);
+  EXPECT_STREQ(sh->bsty[40].names[0], "vv");
+}
+
+// The choice sets the force-field type of a bond variable.
+TEST_F(BondChoiceTest, SetBondTypeChoosesTheVariableType) {
+  S_OB* ob = seltree::addObject("v", 0, {Mol{"m", {Res{"lig", 1, {"c1", "c2"}, 1}}}});
+  S_AT* a = seltree::atomAt(ob, 0);
+  S_AT* b = seltree::atomAt(ob, 1);
+  seltree::bond(a, b, 1);
+  b->vk->parent = a;
+  b->x = a->x + 1.34;
+  setBondType(2, a, b, 0);
+  EXPECT_EQ(b->vk->bNum, 5);  // C=C 1.333
+  setBondType(3, a, b, 0);
+  EXPECT_EQ(b->vk->bNum, 7);
+}
+
+TEST_F(BondChoiceTest, DebuggingLine) {
+  setLogical("l_bug", 1);
+  S_OB* ob = pair("c1", "h1", 1.09);
+  testing::internal::CaptureStdout();
+  fnBondType(seltree::atomAt(ob, 0), seltree::atomAt(ob, 1), 1);
+  std::string printed = testing::internal::GetCapturedStdout();
+  setLogical("l_bug", 0);
+  EXPECT_NE(printed.find(" fnBondType> c1::h1 fo=1 d=1.09 ==> best=35 (fo=1 d=1.09)\n"), std::string::npos)
+      << printed;
 }
 
 }  // namespace bondtype_test
