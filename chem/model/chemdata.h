@@ -588,6 +588,27 @@ public:
   bool autoAddRgroups(KivMap<int, int>* added);
 
   // ---- library enumeration (chem/model/enumeration.cpp, enumeration.h) ----
+  // The library over lists (entry n-1 for R number n; alias entry i = j:
+  // R number i+1 takes R number j's substituent), products appended to
+  // out; msg (may be null) says why a library was refused or cut. The
+  // number of combinations that gave products.
+  int enumerate(GVector<Chemical>& out, const GVector<GVector<Chemical>>& lists,
+                const NumVector<int>& alias, bool layout, KivString* msg = nullptr);
+  // The library over rgroups; a non-empty choice takes substituent
+  // choice[i] of entry i only. Nothing without rgroups.
+  int enumerate(GVector<Chemical>& out, bool layout, const NumVector<int>& choice,
+                KivString* msg = nullptr);
+  // Removes the floating-substituent bonds of a 2D chemical (a bond from a
+  // point inside a ring to an R label outside it) with their atoms;
+  // floating gets per ring the R numbers floating over it. Their number.
+  int findRegisomerRings(GVector<NumVector<int>>& floating);
+  // The products of the floating R numbers over this scaffold (at most two
+  // rings); fixed holds the combination of the fixed R numbers, combos
+  // gets each product's.
+  GVector<Chemical> enumerateRegisomers(const GVector<NumVector<int>>& floating,
+                                        const GVector<GVector<Chemical>>& lists,
+                                        const NumVector<int>& fixed,
+                                        GVector<NumVector<int>>& combos);
 
   // ---- scaffold cutting and pair splitting (chem/model/scaffoldcut.cpp) ----
 

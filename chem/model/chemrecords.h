@@ -51,6 +51,11 @@ enum : uint32_t {
   AT_RADICAL_SHIFT = 21,         // bits 21-22: 0 none, 1 singlet, 2 doublet, 3 triplet
   AT_RADICAL_MASK = 3u << 21,
   AT_STEREO_GIVEN = 1u << 29,
+  // Marks of attachment and R-point folding (attachpoints.cpp, rgroups.cpp).
+  AT_ATTACHED = 1u << 5,         // came from the other chemical of the last attachment
+  AT_R_NEIGHBOUR = 1u << 7,      // neighbour of a merged R atom; carried a folded "*"
+  AT_KEEP = 1u << 8,             // transient: survives a removal pass
+  AT_RPOINT = 1u << 10,          // received an R point in the last normalisation
 };
 
 // ---- bond flag bits (S_BO::flags) ----
