@@ -31,6 +31,7 @@ struct S_SMILES_WALK;
 struct neighbour_t;
 class AtomChemEval;
 struct S_RGP_COMB;
+struct S_CUSTOM_TYPE;
 template <class K, class V>
 class KivMap;
 
@@ -614,9 +615,36 @@ public:
 
   // ---- group normalisation (chem/model/normalise.cpp) ----
 
-  // ---- custom atom types (chem/customtypes.cpp) ----
+  // ---- custom atom types (chem/customtypes.cpp, chem/customtypes.h) ----
+  // One entry per atom in out: the first pattern whose first atom sits on
+  // the atom and which is found around it decides. With a table the row's
+  // type (-1 when none fits), without one the pattern's 1-based position
+  // (0 when none fits). Null patterns never fit.
+  void assignCustomTypes(const GVector<Chemical>& patterns, const S_CUSTOM_TYPE* table,
+                         NumVector<int>& out);
+  // The same over the rows of table (up to its end row), each row's SMARTS
+  // read once for the call; an empty text never fits.
+  void assignCustomTypes(const S_CUSTOM_TYPE* table, NumVector<int>& out);
+  // The MMFF94 atom types (mmff_types).
+  void assignMMFF(NumVector<int>& out);
 
-  // ---- replacement (chem/replacement.cpp) ----
+  // ---- replacement (chem/replacement.cpp, chem/replacement.h) ----
+  // Replaces, in place, one untouched occurrence of pattern after the other
+  // by replacement (the same atoms; with reorder a copy laid on the
+  // pattern's order first): elements, charges and bond types are copied
+  // (options: extra match flags). The atoms of a replaced occurrence take
+  // no part in later ones; atoms not replaced keep their flags and marks,
+  // bonds their flags but for the aromatic bit. The number replaced.
+  int replaceExact(const Chemical& pattern, const Chemical& replacement, unsigned options,
+                   bool reorder);
+  // 1 when the pair is usable: a pattern with R points names each R number
+  // once; one without has as many atoms as the replacement. Else 0 and
+  // the reason in message (may be null); a null replacement gives 0.
+  static int checkReplace(ChemicalData* pattern, ChemicalData* replacement, KivString* message);
+  // Lays a copy of fragment between atoms a1 and a2: its attachment atoms
+  // b1 and b2 are superimposed on them and left out, their neighbours are
+  // bonded to a1 and a2. 0 for indices outside the chemicals.
+  int insertChemical(int a1, int a2, ChemicalData* fragment, int b1, int b2);
 
   // ---- tautomers (chem/model/tautomers.cpp, tautomers.h) ----
   // The tautomers of the chemical by unique SMILES, each once, the input in
