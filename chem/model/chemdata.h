@@ -714,6 +714,54 @@ public:
   // b1 and b2 are superimposed on them and left out, their neighbours are
   // bonded to a1 and a2. 0 for indices outside the chemicals.
   int insertChemical(int a1, int a2, ChemicalData* fragment, int b1, int b2);
+
+  // ---- tautomers (chem/model/tautomers.cpp, tautomers.h) ----
+  // The tautomers of the chemical by unique SMILES, each once, the input in
+  // its place in enumeration order or last; out, excluded and maxH may be
+  // null. flags: bit 0 keeps hydrogens off sp3 carbons, bit 1 keeps amides
+  // and skips the exclusion patterns (forced on without patterns). atomMaps
+  // gets one bond-order vector per result. False when more than
+  // kMaxTautomerCombinations placements were possible and the list was cut.
+  bool enumerateTautomers(unsigned flags, GVector<Chemical>* out,
+                          const GVector<Chemical>& exclusions, int* excluded, NumVector<int>* maxH);
+  // The breadth-first walk over the conjugated system of the site start:
+  // marks its bonds tautomeric, its chain carbons and state atoms; the
+  // listed bonds go to list. unused has no effect.
+  void markTautoBonds(unsigned flags, S_KIV_AT* start, S_KIV_AT* unused, S_BO** bomt, int n,
+                      GVector<S_BO*>& list);
+  // Alternates the chains of two-connected carbons from their ends, then
+  // checks the valences of every atom the placement touches.
+  bool set_chain_bonds(const GVector<S_BO*>& list, S_BO** bomt);
+  // The double bonds the placement gives a (sp2 or site) fit its element.
+  bool check_atom(S_KIV_AT* a, S_BO** bomt);
+  static constexpr int kMaxTautomerCombinations = 1 << 16;
+
+  // ---- automatic bond typing (chem/model/bondorders3d.cpp, bondorders3d.h) ----
+  // Bond orders from 3D coordinates and group rules; rings must be
+  // perceived. 0, with nothing changed, without 3D coordinates; else 1.
+  int setBondTypeAuto();
+  // The long bond of each three-membered ring whose third side is more than
+  // 0.5 longer than the mean of the other two (of similar length).
+  GVector<S_BO*> findAmbiguousBonds();
+  // Whether the ring (atoms in cyclic order) is flat enough to be aromatic;
+  // marks its flat atoms (AT_BT_FLAT_RING, AT_BT_PLANAR).
+  bool ringMaybeAromatic(const GVector<uint16_t>& ring);
+
+  // ---- ring-system chemicals (chem/model/ringsystems.cpp) ----
+  // One chemical per ring system (rings joined through ring bonds, spiro
+  // rings included); empty without rings.
+  GVector<Chemical> getRingSystemChemical();
+  // The distinct ring systems (by SMILES) of the chemicals of the list.
+  static GVector<Chemical> getRingSystemChemical(const GVector<Chemical>& list);
+  // The acyclic skeleton: ring systems of rings up to eight atoms, then
+  // carboxyl and nitro groups, each become one R1 placeholder; atoms left
+  // keep their former index as text. stripSubstituents first drops one- and
+  // two-atom substituents of rings.
+  void removeRings(bool stripSubstituents);
+  // The atoms carrying a bit of mask become one atom of element, bonded to
+  // their former outside neighbours; its text is the part's SMILES (any
+  // atom allowed with smilesOption), a NUL, and the part's label list.
+  void replaceSelection(uint32_t mask, int element, bool smilesOption);
 };
 
 // Corrects a delocalised carboxylate or acid to one C=O and one C-O.
