@@ -31,8 +31,12 @@ struct S_SMILES_WALK;
 struct neighbour_t;
 class AtomChemEval;
 struct S_RGP_COMB;
+<<<<<<< HEAD
 struct S_TRIPLET_KEYS;
 struct S_TRIPLET_SHAPES;
+=======
+struct S_CUSTOM_TYPE;
+>>>>>>> ringsys
 template <class K, class V>
 class KivMap;
 
@@ -617,14 +621,110 @@ public:
   bool autoAddRgroups(KivMap<int, int>* added);
 
   // ---- library enumeration (chem/model/enumeration.cpp, enumeration.h) ----
+  // The library over lists (entry n-1 for R number n; alias entry i = j:
+  // R number i+1 takes R number j's substituent), products appended to
+  // out; msg (may be null) says why a library was refused or cut. The
+  // number of combinations that gave products.
+  int enumerate(GVector<Chemical>& out, const GVector<GVector<Chemical>>& lists,
+                const NumVector<int>& alias, bool layout, KivString* msg = nullptr);
+  // The library over rgroups; a non-empty choice takes substituent
+  // choice[i] of entry i only. Nothing without rgroups.
+  int enumerate(GVector<Chemical>& out, bool layout, const NumVector<int>& choice,
+                KivString* msg = nullptr);
+  // Removes the floating-substituent bonds of a 2D chemical (a bond from a
+  // point inside a ring to an R label outside it) with their atoms;
+  // floating gets per ring the R numbers floating over it. Their number.
+  int findRegisomerRings(GVector<NumVector<int>>& floating);
+  // The products of the floating R numbers over this scaffold (at most two
+  // rings); fixed holds the combination of the fixed R numbers, combos
+  // gets each product's.
+  GVector<Chemical> enumerateRegisomers(const GVector<NumVector<int>>& floating,
+                                        const GVector<GVector<Chemical>>& lists,
+                                        const NumVector<int>& fixed,
+                                        GVector<NumVector<int>>& combos);
 
   // ---- scaffold cutting and pair splitting (chem/model/scaffoldcut.cpp) ----
 
   // ---- group normalisation (chem/model/normalise.cpp) ----
 
-  // ---- custom atom types (chem/customtypes.cpp) ----
+  // ---- custom atom types (chem/customtypes.cpp, chem/customtypes.h) ----
+  // One entry per atom in out: the first pattern whose first atom sits on
+  // the atom and which is found around it decides. With a table the row's
+  // type (-1 when none fits), without one the pattern's 1-based position
+  // (0 when none fits). Null patterns never fit.
+  void assignCustomTypes(const GVector<Chemical>& patterns, const S_CUSTOM_TYPE* table,
+                         NumVector<int>& out);
+  // The same over the rows of table (up to its end row), each row's SMARTS
+  // read once for the call; an empty text never fits.
+  void assignCustomTypes(const S_CUSTOM_TYPE* table, NumVector<int>& out);
+  // The MMFF94 atom types (mmff_types).
+  void assignMMFF(NumVector<int>& out);
 
-  // ---- replacement (chem/replacement.cpp) ----
+  // ---- replacement (chem/replacement.cpp, chem/replacement.h) ----
+  // Replaces, in place, one untouched occurrence of pattern after the other
+  // by replacement (the same atoms; with reorder a copy laid on the
+  // pattern's order first): elements, charges and bond types are copied
+  // (options: extra match flags). The atoms of a replaced occurrence take
+  // no part in later ones; atoms not replaced keep their flags and marks,
+  // bonds their flags but for the aromatic bit. The number replaced.
+  int replaceExact(const Chemical& pattern, const Chemical& replacement, unsigned options,
+                   bool reorder);
+  // 1 when the pair is usable: a pattern with R points names each R number
+  // once; one without has as many atoms as the replacement. Else 0 and
+  // the reason in message (may be null); a null replacement gives 0.
+  static int checkReplace(ChemicalData* pattern, ChemicalData* replacement, KivString* message);
+  // Lays a copy of fragment between atoms a1 and a2: its attachment atoms
+  // b1 and b2 are superimposed on them and left out, their neighbours are
+  // bonded to a1 and a2. 0 for indices outside the chemicals.
+  int insertChemical(int a1, int a2, ChemicalData* fragment, int b1, int b2);
+
+  // ---- tautomers (chem/model/tautomers.cpp, tautomers.h) ----
+  // The tautomers of the chemical by unique SMILES, each once, the input in
+  // its place in enumeration order or last; out, excluded and maxH may be
+  // null. flags: bit 0 keeps hydrogens off sp3 carbons, bit 1 keeps amides
+  // and skips the exclusion patterns (forced on without patterns). atomMaps
+  // gets one bond-order vector per result. False when more than
+  // kMaxTautomerCombinations placements were possible and the list was cut.
+  bool enumerateTautomers(unsigned flags, GVector<Chemical>* out,
+                          const GVector<Chemical>& exclusions, int* excluded, NumVector<int>* maxH);
+  // The breadth-first walk over the conjugated system of the site start:
+  // marks its bonds tautomeric, its chain carbons and state atoms; the
+  // listed bonds go to list. unused has no effect.
+  void markTautoBonds(unsigned flags, S_KIV_AT* start, S_KIV_AT* unused, S_BO** bomt, int n,
+                      GVector<S_BO*>& list);
+  // Alternates the chains of two-connected carbons from their ends, then
+  // checks the valences of every atom the placement touches.
+  bool set_chain_bonds(const GVector<S_BO*>& list, S_BO** bomt);
+  // The double bonds the placement gives a (sp2 or site) fit its element.
+  bool check_atom(S_KIV_AT* a, S_BO** bomt);
+  static constexpr int kMaxTautomerCombinations = 1 << 16;
+
+  // ---- automatic bond typing (chem/model/bondorders3d.cpp, bondorders3d.h) ----
+  // Bond orders from 3D coordinates and group rules; rings must be
+  // perceived. 0, with nothing changed, without 3D coordinates; else 1.
+  int setBondTypeAuto();
+  // The long bond of each three-membered ring whose third side is more than
+  // 0.5 longer than the mean of the other two (of similar length).
+  GVector<S_BO*> findAmbiguousBonds();
+  // Whether the ring (atoms in cyclic order) is flat enough to be aromatic;
+  // marks its flat atoms (AT_BT_FLAT_RING, AT_BT_PLANAR).
+  bool ringMaybeAromatic(const GVector<uint16_t>& ring);
+
+  // ---- ring-system chemicals (chem/model/ringsystems.cpp) ----
+  // One chemical per ring system (rings joined through ring bonds, spiro
+  // rings included); empty without rings.
+  GVector<Chemical> getRingSystemChemical();
+  // The distinct ring systems (by SMILES) of the chemicals of the list.
+  static GVector<Chemical> getRingSystemChemical(const GVector<Chemical>& list);
+  // The acyclic skeleton: ring systems of rings up to eight atoms, then
+  // carboxyl and nitro groups, each become one R1 placeholder; atoms left
+  // keep their former index as text. stripSubstituents first drops one- and
+  // two-atom substituents of rings.
+  void removeRings(bool stripSubstituents);
+  // The atoms carrying a bit of mask become one atom of element, bonded to
+  // their former outside neighbours; its text is the part's SMILES (any
+  // atom allowed with smilesOption), a NUL, and the part's label list.
+  void replaceSelection(uint32_t mask, int element, bool smilesOption);
 };
 
 // Corrects a delocalised carboxylate or acid to one C=O and one C-O.

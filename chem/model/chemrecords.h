@@ -25,6 +25,13 @@ enum : uint32_t {
   AT_IN_MATCH = 1u << 4,         // matcher: in the substructure of the stereo check
   AT_AVAILABLE = 1u << 5,        // matcher: may be matched
   AT_SMILES_AROMATIC = 1u << 6,  // given as aromatic (lower case, aromatic bond)
+  // Marks of automatic bond typing (chem/model/bondorders3d.cpp): two
+  // neighbours nearly in line, a ring atom with flat surroundings, an atom
+  // of a ring that may be aromatic, an atom judged sp2 from geometry.
+  AT_BT_LINEAR = 1u << 4,
+  AT_BT_FLAT_RING = 1u << 7,
+  AT_BT_ARO_RING = 1u << 8,
+  AT_BT_PLANAR = 1u << 9,
   AT_VISITED = 1u << 8,          // scratch: fragment marking, extraction, sites
   AT_MARK9 = 1u << 9,            // scratch of single algorithms
   AT_MAPPED = 1u << 9,           // matcher: mapped in the current or an accepted mapping
@@ -44,6 +51,11 @@ enum : uint32_t {
   AT_RADICAL_SHIFT = 21,         // bits 21-22: 0 none, 1 singlet, 2 doublet, 3 triplet
   AT_RADICAL_MASK = 3u << 21,
   AT_STEREO_GIVEN = 1u << 29,
+  // Marks of attachment and R-point folding (attachpoints.cpp, rgroups.cpp).
+  AT_ATTACHED = 1u << 5,         // came from the other chemical of the last attachment
+  AT_R_NEIGHBOUR = 1u << 7,      // neighbour of a merged R atom; carried a folded "*"
+  AT_KEEP = 1u << 8,             // transient: survives a removal pass
+  AT_RPOINT = 1u << 10,          // received an R point in the last normalisation
 };
 
 // ---- bond flag bits (S_BO::flags) ----
@@ -59,6 +71,7 @@ enum : uint32_t {
   BO_HALF_ORDER = 1u << 6,
   BO_TREE = 1u << 7,             // spanning-tree bond
   BO_WAS_AROMATIC = 1u << 8,     // extraction: aromatic in the source chemical
+  BO_RING_PICK = 1u << 8,        // scratch: ring bonds taken out as ring systems
   BO_TOPO_ANY_CHAIN = 1u << 13,  // topology query: any bond, chain when not in a ring
   BO_TOPO_AROMATIC = 1u << 14,   // topology query: aromatic bond
   BO_TOPO_EXACT = 1u << 15,      // topology query: kept as it is
@@ -69,6 +82,7 @@ enum : uint32_t {
   BO_STEREO_EITHER = 1u << 20,
   BO_SINGLE_OR_ARO = 1u << 21,   // written without symbol, read as single
   BO_SMILES_ARO = 1u << 22,
+  BO_TAUTOMERIC = 1u << 23,      // in a conjugated system of tautomer enumeration
   BO_CT_CIS = 1u << 24,
   BO_CT_TRANS = 1u << 27,
   BO_KEEP_ORDER = 1u << 28,
@@ -243,6 +257,10 @@ struct S_KIV_AT {
   WPoint hVector() const;
   // b is among the first nNbr neighbours (chem/model/cipranks.cpp).
   bool isConnectedTo(const S_KIV_AT* b) const;
+  // (u1 x u2) . u3 of the unit vectors from this atom to b1, b2, b3: 0 for
+  // a flat arrangement, about 0.8 for a tetrahedral one
+  // (chem/model/bondorders3d.cpp).
+  double signedVolume(const S_KIV_AT* b1, const S_KIV_AT* b2, const S_KIV_AT* b3) const;
 
   // (x, y), or with alt (x2, y2), becomes (m0 x + m2 y + tx, m1 x + m3 y + ty).
   void applyMtx2D(double m0, double m1, double m2, double m3, double tx, double ty, bool alt);

@@ -1,0 +1,180 @@
+// Replacement of pattern occurrences: in place when pattern and replacement
+// have the same atoms (replaceExact, one untouched occurrence after the
+// other), the check of a pattern and replacement pair, and the insertion of
+// a group between two atoms.
+#include "chem/replacement.h"
+
+#include <vector>
+
+#include "chem/lsqfit.h"
+#include "chem/matcher.h"
+#include "chem/model/chemdata.h"
+#include "engine/shell/pagebudget.h"  // pageOutOfTime
+
+namespace replacement_cpp {
+
+// The match flags tried, in turn, to lay a replacement's atoms on the
+// pattern's: charges ignored; then any atom; then bonds ignored; then both.
+const unsigned kReorderFlags[] = {0x102, 0x200102, 0x4102, 0x204102};
+
+// A deep copy of replacement whose atoms follow the pattern's order, or the
+// plain copy when the replacement cannot be laid on the pattern.
+Chemical reorderedCopy(ChemicalData* pattern, const Chemical& replacement) {
+  Chemical copy = replacement.makeCopy();
+  for (unsigned flags : kReorderFlags) {
+    NumVector<int> onPattern, onCopy;
+    if (pattern->match(0, copy.data(), flags, &onPattern, &onCopy) != 1) continue;
+    GVector<int> order(copy->nAtoms(), -1);
+    for (int d = 0; d < onCopy.size() && d < onPattern.size(); ++d)
+      if (onCopy[d] >= 0 && onCopy[d] < order.size()) order.r(onCopy[d]) = onPattern[d];
+    copy->setNewAtomOrder(&order);
+    break;
+  }
+  return copy;
+}
+
+// The R number of a pattern atom: its label's (R1-R19) or its attachment
+// number; 0 for neither.
+int rNumber(const S_KIV_AT& a) {
+  int e = a.element();
+  if (e >= EL_R1 && e <= EL_R19) return e - 120;
+  return a.common.rgroupNum;
+}
+
+// The first neighbour of fragment atom b other than skip, by the bonds; -1
+// when there is none.
+int bondedTo(const ChemicalData* f, int b, int skip) {
+  for (int k = 0; k < f->nBonds(); ++k) {
+    const S_BO& bo = f->bond(k);
+    if (bo.atomA == b && bo.atomB != skip) return bo.atomB;
+    if (bo.atomB == b && bo.atomA != skip) return bo.atomA;
+  }
+  return -1;
+}
+
+}  // namespace replacement_cpp
+
+int ChemicalData::replaceExact(const Chemical& pattern, const Chemical& replacement,
+                               unsigned options, bool reorder) {
+  using namespace replacement_cpp;
+  ChemicalData* p = pattern.data();
+  int n = nAtoms();
+  // An empty pattern would match an empty chemical in every round.
+  if (!p || replacement.isNull() || p->nAtoms() == 0 || n == 0) return 0;
+  Chemical work = reorder ? reorderedCopy(p, replacement) : replacement;
+
+  // The matcher clears its mark bit and the R marks on every atom and
+  // writes the replaced atoms' flags; what the other atoms and the bonds
+  // held is put back at the end.
+  std::vector<uint32_t> atomFlags(static_cast<size_t>(n));
+  std::vector<uint32_t> bondFlags(static_cast<size_t>(nBonds()));
+  std::vector<uint8_t> apoMarks(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    atomFlags[size_t(i)] = atom(i).flags;
+    apoMarks[size_t(i)] = atom(i).apoMark;
+    atom(i).flags |= AT_AVAILABLE;
+  }
+  for (int k = 0; k < nBonds(); ++k) bondFlags[size_t(k)] = bond(k).flags;
+
+  // 0 untouched, 1 written by the replacement, 2 matched only (beyond the
+  // replacement's atoms). Every round takes at least one atom out, so the
+  // atom count bounds the rounds.
+  std::vector<uint8_t> touched(static_cast<size_t>(n), 0);
+  int rounds = 0;
+  while (rounds < n && !pageOutOfTime()) {
+    int found = fnsbuu(options | MT_AVAILABLE | 0x2, AT_MARKED, this, p, nullptr, nullptr, false,
+                       nullptr, nullptr, false, -1, -1, work.data(), -1);
+    if (found == 0) break;
+    ++rounds;
+    for (int i = 0; i < n; ++i) {
+      S_KIV_AT& a = atom(i);
+      if (touched[size_t(i)]) continue;
+      if (a.flags & AT_MARKED) {
+        touched[size_t(i)] = 2;
+        a.flags &= ~(AT_AVAILABLE | AT_MARKED);
+      } else if (!(a.flags & AT_AVAILABLE)) {
+        touched[size_t(i)] = 1;
+      }
+    }
+  }
+  for (int i = 0; i < n; ++i)
+    if (touched[size_t(i)] != 1) {
+      atom(i).flags = atomFlags[size_t(i)];
+      atom(i).apoMark = apoMarks[size_t(i)];
+    }
+  // Bonds keep their words; only the aromatic bit follows the new type.
+  for (int k = 0; k < nBonds(); ++k)
+    bond(k).flags = (bondFlags[size_t(k)] & ~BO_AROMATIC) | (bond(k).flags & BO_AROMATIC);
+  if (rounds > 0) calcConnectivity(0);
+  return rounds;
+}
+
+int ChemicalData::checkReplace(ChemicalData* pattern, ChemicalData* replacement,
+                               KivString* message) {
+  using namespace replacement_cpp;
+  if (!replacement) return 0;
+  if (pattern && pattern->has_rpoints()) {
+    uint64_t seen = 0;
+    for (int i = 0; i < pattern->nAtoms(); ++i) {
+      int r = rNumber(pattern->atom(i));
+      if (r <= 0 || r >= 38) continue;
+      if (seen & (uint64_t(1) << r)) {
+        if (message) *message = KivString::printf("duplicate R%d label in pattern", r);
+        return 0;
+      }
+      seen |= uint64_t(1) << r;
+    }
+    return 1;
+  }
+  if ((pattern ? pattern->nAtoms() : 0) == replacement->nAtoms()) return 1;
+  if (message)
+    *message = "expecting the same topology for pattern and replacement if no R-groups are in pattern";
+  return 0;
+}
+
+int ChemicalData::insertChemical(int a1, int a2, ChemicalData* fragment, int b1, int b2) {
+  using namespace replacement_cpp;
+  int n = nAtoms();
+  if (!fragment || a1 < 0 || a2 < 0 || a1 >= n || a2 >= n || a1 == a2) return 0;
+  int m = fragment->nAtoms();
+  if (b1 < 0 || b2 < 0 || b1 >= m || b2 >= m || b1 == b2) return 0;
+  double mtx[16], deviation = 0;
+  float* reference[2] = {&atom(a1).x, &atom(a2).x};
+  float* moving[2] = {&fragment->atom(b1).x, &fragment->atom(b2).x};
+  if (!kiv_superimpose(reference, moving, 2, mtx, &deviation)) return 0;
+  int near1 = bondedTo(fragment, b1, b2), near2 = bondedTo(fragment, b2, b1);
+  // The new index of every fragment atom but the two attachment atoms,
+  // wherever these stand in the fragment's order.
+  std::vector<int> at(static_cast<size_t>(m), -1);
+  for (int i = 0; i < m; ++i) {
+    if (i == b1 || i == b2) continue;
+    S_KIV_AT a(fragment->atom(i));
+    S_KIV_AT moved = apply3DMtx(a, mtx);
+    a.x = moved.x;
+    a.y = moved.y;
+    a.z = moved.z;
+    at[size_t(i)] = nAtoms();
+    addAtom(a);
+  }
+  for (int k = 0; k < fragment->nBonds(); ++k) {
+    S_BO b = fragment->bond(k);
+    if (b.atomA >= m || b.atomB >= m || at[b.atomA] < 0 || at[b.atomB] < 0) continue;
+    b.atomA = uint16_t(at[b.atomA]);
+    b.atomB = uint16_t(at[b.atomB]);
+    addBond(b);
+  }
+  if (near1 >= 0 && at[size_t(near1)] >= 0) addBond(S_BO(a1, at[size_t(near1)], BT_SINGLE));
+  if (near2 >= 0 && at[size_t(near2)] >= 0) addBond(S_BO(a2, at[size_t(near2)], BT_SINGLE));
+  processChemical_new(false);
+  return 1;
+}
+
+void mt_replace(int n, uint8_t* matrix, uint8_t from, uint8_t to) {
+  if (!matrix || n <= 0) return;
+  for (int i = 0; i < n; ++i)
+    for (int j = i; j < n; ++j)
+      if (matrix[size_t(i) * size_t(n) + j] == from) {
+        matrix[size_t(i) * size_t(n) + j] = to;
+        matrix[size_t(j) * size_t(n) + i] = to;
+      }
+}
