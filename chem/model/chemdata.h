@@ -31,12 +31,9 @@ struct S_SMILES_WALK;
 struct neighbour_t;
 class AtomChemEval;
 struct S_RGP_COMB;
-<<<<<<< HEAD
 struct S_TRIPLET_KEYS;
 struct S_TRIPLET_SHAPES;
-=======
 struct S_CUSTOM_TYPE;
->>>>>>> ringsys
 template <class K, class V>
 class KivMap;
 
