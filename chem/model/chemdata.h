@@ -516,6 +516,21 @@ public:
   // rest is laid out around them; false without a match.
   bool align(ChemicalData* query);
 
+  // ---- maximum common substructure (chem/mcs.cpp, chem/mcs.h) ----
+  // The largest common substructure of this and other (of their bonds in
+  // edgeMode): its connected pieces of at least minSize atoms (or with an
+  // R point) appended to result, largest first; in atom mode the atom
+  // pairs to pairs. Bit 1 marks this's atoms of the last piece kept (atom
+  // mode, and edge mode with collapsed rings). atomTest, progress may be
+  // null. The search stops after timeLimit seconds and at the page's time
+  // mark; a product beyond MCS_MAX_VERTICES is refused with a warning.
+  void MCES(ChemicalData* other, GVector<Chemical>* result, Array<KivPair<int, int>>* pairs,
+            bool (*atomTest)(S_KIV_AT*, S_KIV_AT*), bool edgeMode, int mode, bool verbose,
+            int (*progress)(const char*, int), int minSize, int timeLimit);
+  bool at_match(S_KIV_AT* a, ChemicalData* other, S_KIV_AT* b, int flags,
+                bool (*atomTest)(S_KIV_AT*, S_KIV_AT*));
+  bool bo_match(const S_BO* p, ChemicalData* other, const S_BO* q, int flags);
+
   // ---- fragment counts and salts (chem/saltremoval.cpp) ----
   // Occurrences of pattern among the atoms of atoms (all when it has no
   // storage); matched atoms get markBits; best (may be null) the best start.

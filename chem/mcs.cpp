@@ -1,0 +1,451 @@
+// The maximum common substructure (MCES): working copies labelled or with
+// their ring systems collapsed, the product graph of compatible atom or
+// bond pairs, its largest clique by branch and bound over a smallest-
+// degree-last order, and the connected pieces of the clique.
+#include "chem/mcs.h"
+
+#include <sys/time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "base/kivarray.h"
+#include "chem/model/chemdata.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/pagebudget.h"
+
+namespace mcs_cpp {
+
+bool isGroupAtom(const S_KIV_AT* a) {
+  return (a->element() >= 121 && a->element() <= 139) || a->common.rgroupNum;
+}
+
+bool inRing(const S_KIV_AT* a) { return a->ringSizes != 0; }
+// The one ring size of an atom in exactly one ring, else 0.
+int singleRingSize(const S_KIV_AT* a) { return (a->ringSizes >> 8) ? 0 : int(a->ringSizes & 0xff); }
+
+double seconds() {
+  struct timeval t;
+  gettimeofday(&t, nullptr);
+  return t.tv_sec + 1e-6 * t.tv_usec;
+}
+
+// The product graph and the clique search over it.
+struct Product {
+  int n = 0;
+  std::vector<uint8_t> p;  // n x n, 1 compatible
+  bool at(int u, int v) const { return p[static_cast<size_t>(u) * n + v] != 0; }
+};
+
+// The search runs over vertices renumbered by their place in the order,
+// so that every candidate list (a subsequence of the order) is a bit set
+// and its filtering a few word operations.
+struct Search {
+  int n, words;
+  std::vector<uint64_t> adj;  // row per ordered vertex
+  std::vector<int> order;     // ordered place -> vertex number
+  int (*progress)(const char*, int);
+  double start;
+  int timeLimit;
+  bool stopped = false;
+  VertexSet current, best;
+  std::vector<std::vector<uint64_t>> levels;  // candidate sets by depth
+
+  Search(const Product& g, const std::vector<int>& ord, int (*prog)(const char*, int), int limit)
+      : n(g.n), words((g.n + 63) / 64), order(ord), progress(prog), start(seconds()), timeLimit(limit) {
+    adj.assign(static_cast<size_t>(n) * words, 0);
+    for (int a = 0; a < n; a++)
+      for (int b = 0; b < n; b++)
+        if (g.at(order[a], order[b])) adj[static_cast<size_t>(a) * words + b / 64] |= uint64_t(1) << (b % 64);
+    current.v.assign(static_cast<size_t>(n) + 1, 0);
+    best.v.assign(static_cast<size_t>(n) + 1, 0);
+    left.assign(static_cast<size_t>(words), 0);
+    q.assign(static_cast<size_t>(words), 0);
+  }
+  const uint64_t* row(int a) const { return adj.data() + static_cast<size_t>(a) * words; }
+
+  void keep(int size, int last) {
+    if (size <= best.n) return;
+    for (int k = 0; k < size - (last >= 0 ? 1 : 0); k++) best.v[k] = current.v[k];
+    if (last >= 0) best.v[size - 1] = order[last];
+    best.n = size;
+  }
+
+  bool outOfTime() {
+    if (stopped) return true;
+    if (static_cast<long>(seconds() - start) > timeLimit || pageOutOfTime()) stopped = true;
+    return stopped;
+  }
+
+  // The colours of a greedy sequential colouring of set: no two
+  // compatible vertices share one.
+  int colours(const std::vector<uint64_t>& set) {
+    left = set;
+    int k = 0;
+    bool any = true;
+    while (any) {
+      any = false;
+      for (int w = 0; w < words; w++) q[w] = left[w];
+      bool open = true;
+      while (open) {
+        open = false;
+        for (int w = 0; w < words; w++) {
+          if (!q[w]) continue;
+          int v = w * 64 + __builtin_ctzll(q[w]);
+          const uint64_t* a = row(v);
+          left[w] &= ~(uint64_t(1) << (v % 64));
+          for (int x = 0; x < words; x++) q[x] &= ~a[x];
+          q[w] &= ~(uint64_t(1) << (v % 64));
+          open = any = true;
+          break;
+        }
+      }
+      if (any) k++;
+    }
+    return k;
+  }
+  std::vector<uint64_t> left, q;
+
+  static int count(const uint64_t* s, int words) {
+    int c = 0;
+    for (int w = 0; w < words; w++) c += __builtin_popcountll(s[w]);
+    return c;
+  }
+
+  // Candidates (the set at levels[depth]) of the clique's depth-th vertex;
+  // bound b. The result counts as in the ordered-list form: positions from
+  // the last candidate down to b, each giving up when fewer than b
+  // candidates before it are compatible.
+  int descend(int b, int depth) {
+    std::vector<uint64_t>& c = levels[depth];
+    const int m = count(c.data(), words);
+    if (m <= 1) {
+      int first = -1;
+      for (int w = 0; w < words && first < 0; w++)
+        if (c[w]) first = w * 64 + __builtin_ctzll(c[w]);
+      if (m == 1) {
+        keep(depth, first);
+        if (progress) progress(".", depth);
+        return 0;
+      }
+      keep(depth - 1, -1);
+      if (progress) progress(".", depth - 1);
+      return -1;
+    }
+    // A greedy colouring of the candidates bounds the clique they can add:
+    // a set that cannot beat the best clique so far is not searched (the
+    // first largest clique of the search order is found all the same).
+    if (depth - 1 + colours(c) <= best.n) return -1;
+    int r = 0, h = b - 1 > 0 ? b - 1 : 0;
+    std::vector<uint64_t>& next = levels[depth + 1];
+    next.assign(static_cast<size_t>(words), 0);
+    std::vector<uint64_t> prefix(c);
+    int pos = m - 1;
+    for (int w = words - 1; w >= 0 && pos >= b; w--) {
+      while (prefix[w] && pos >= b) {
+        int bit = 63 - __builtin_clzll(prefix[w]);
+        int v = w * 64 + bit;
+        prefix[w] &= ~(uint64_t(1) << bit);  // prefix: the candidates before v
+        current.v[depth - 1] = order[v];
+        const uint64_t* a = row(v);
+        int compatible = 0;
+        for (int x = 0; x <= w; x++) {
+          next[x] = prefix[x] & a[x];
+          compatible += __builtin_popcountll(next[x]);
+        }
+        for (int x = w + 1; x < words; x++) next[x] = 0;
+        if (compatible >= b) {
+          int s = descend(h, depth + 1);
+          if (s >= h) {
+            h = s + 1;
+            r = s + 1;
+            b = s + 2;
+          }
+          if (outOfTime()) return r;
+        }
+        pos--;
+      }
+    }
+    return r;
+  }
+};
+
+// The vertices ordered so that each has the fewest neighbours among those
+// before it: repeatedly the one with most non-neighbours goes last.
+std::vector<int> smallestLastOrder(const Product& g) {
+  const int n = g.n;
+  std::vector<int> z(static_cast<size_t>(n), 0), order(static_cast<size_t>(n), 0);
+  for (int v = 0; v < n; v++)
+    for (int u = 0; u < n; u++)
+      if (!g.at(u, v)) z[v]++;
+  for (int pos = n - 1; pos >= 0; pos--) {
+    int pick = 0;
+    for (int v = 1; v < n; v++)
+      if (z[v] > z[pick]) pick = v;
+    order[pos] = pick;
+    z[pick] = -9;
+    for (int u = 0; u < n; u++)
+      if (!g.at(u, pick) && z[u] != -9) z[u]--;
+  }
+  return order;
+}
+
+// The numbers of a label: a whole decimal number, or the comma list after
+// its NUL.
+std::vector<int> labelNumbers(const KivString& label) {
+  std::vector<int> out;
+  const char* s = label.data();
+  int len = label.length();
+  if (!s || len <= 0) return out;
+  char* end = nullptr;
+  long v = std::strtol(s, &end, 10);
+  if (end != s && end == s + len && v >= 0) {
+    out.push_back(static_cast<int>(v));
+    return out;
+  }
+  const char* nul = static_cast<const char*>(std::memchr(s, 0, static_cast<size_t>(len)));
+  if (!nul) return out;
+  for (const char* p = nul + 1; p < s + len;) {
+    v = std::strtol(p, &end, 10);
+    if (end == p) break;
+    out.push_back(static_cast<int>(v));
+    p = end;
+    while (p < s + len && (*p == ',' || *p == ' ')) p++;
+  }
+  return out;
+}
+
+// Connected groups of the marked units: atoms joined by bonds between
+// marked atoms (atom mode), or bonds sharing an atom (edge mode). Each
+// group lists unit indices; groups ordered by size, largest first, then
+// by their first unit.
+std::vector<std::vector<int>> pieces(ChemicalData* c, const std::vector<int>& rank, bool edges) {
+  const int n = edges ? c->nBonds() : c->nAtoms();
+  std::vector<int> piece(static_cast<size_t>(n), -1);
+  std::vector<std::vector<int>> out;
+  for (int s = 0; s < n; s++) {
+    if (!rank[s] || piece[s] >= 0) continue;
+    std::vector<int> members{s};
+    piece[s] = static_cast<int>(out.size());
+    for (size_t k = 0; k < members.size(); k++) {
+      int u = members[k];
+      for (int w = 0; w < n; w++) {
+        if (!rank[w] || piece[w] >= 0) continue;
+        bool joined;
+        if (edges) {
+          const S_BO &a = c->bond(u), &b = c->bond(w);
+          joined = a.atomA == b.atomA || a.atomA == b.atomB || a.atomB == b.atomA || a.atomB == b.atomB;
+        } else {
+          joined = false;
+          for (int j = 0; j < c->nBonds() && !joined; j++) {
+            const S_BO& b = c->bond(j);
+            joined = (b.atomA == u && b.atomB == w) || (b.atomA == w && b.atomB == u);
+          }
+        }
+        if (!joined) continue;
+        piece[w] = piece[s];
+        members.push_back(w);
+      }
+    }
+    std::sort(members.begin(), members.end());
+    out.push_back(members);
+  }
+  auto atomsOf = [&](const std::vector<int>& m) {
+    if (!edges) return static_cast<int>(m.size());
+    std::vector<char> seen(static_cast<size_t>(c->nAtoms()), 0);
+    int count = 0;
+    for (int k : m)
+      for (int a : {int(c->bond(k).atomA), int(c->bond(k).atomB)})
+        if (!seen[a]) seen[a] = 1, count++;
+    return count;
+  };
+  std::stable_sort(out.begin(), out.end(),
+                   [&](const std::vector<int>& a, const std::vector<int>& b) { return atomsOf(a) > atomsOf(b); });
+  return out;
+}
+
+}  // namespace mcs_cpp
+
+using namespace mcs_cpp;
+
+bool atmatch(const S_KIV_AT* a, const S_KIV_AT* b, bool deep, int flags) {
+  bool ga = isGroupAtom(a), gb = isGroupAtom(b);
+  if (ga && gb) return atfrag_match(a, b);
+  if (a->element() != b->element()) return false;
+  if ((flags & 4) && (a->flags & AT_AROMATIC) != (b->flags & AT_AROMATIC)) return false;
+  if ((flags & 1) && inRing(a) != inRing(b)) return false;
+  if (flags & 2) {
+    int sa = singleRingSize(a), sb = singleRingSize(b);
+    if (sa && sb && sa != sb) return false;
+  }
+  if (deep && a->nNbr == 1 && b->nNbr == 1 && a->nbr && b->nbr) {
+    if (a->nbrType(0) != b->nbrType(0)) return false;
+    if (!atmatch(a->nbr[0], b->nbr[0], false, flags)) return false;
+  }
+  return true;
+}
+
+bool atfrag_match(const S_KIV_AT* a, const S_KIV_AT* b) {
+  auto group = [](const S_KIV_AT* x) {
+    const char* s = x->text.data();
+    int len = 0;
+    while (s && len < x->text.length() && s[len]) len++;
+    Chemical c;
+    if (!s || !c.fromSmarts(KivString(s, len), nullptr, 0)) return Chemical();
+    return c;
+  };
+  Chemical ca = group(a), cb = group(b);
+  if (ca.isNull() || cb.isNull() || ca->nAtoms() != cb->nAtoms()) return false;
+  return ca->match(2, cb.data(), 0x80, nullptr, nullptr) > 0 || cb->match(2, ca.data(), 0x80, nullptr, nullptr) > 0;
+}
+
+bool ChemicalData::at_match(S_KIV_AT* a, ChemicalData*, S_KIV_AT* b, int flags, bool (*atomTest)(S_KIV_AT*, S_KIV_AT*)) {
+  if (!atmatch(a, b, true, flags)) return false;
+  return !atomTest || atomTest(a, b);
+}
+
+bool ChemicalData::bo_match(const S_BO* p, ChemicalData* other, const S_BO* q, int flags) {
+  if (!p->match(*q)) return false;
+  const S_KIV_AT *p1 = &atom(p->atomA), *p2 = &atom(p->atomB);
+  const S_KIV_AT *q1 = &other->atom(q->atomA), *q2 = &other->atom(q->atomB);
+  return (atmatch(p1, q1, false, flags) && atmatch(p2, q2, false, flags)) ||
+         (atmatch(p1, q2, false, flags) && atmatch(p2, q1, false, flags));
+}
+
+void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<KivPair<int, int>>* pairs,
+                        bool (*atomTest)(S_KIV_AT*, S_KIV_AT*), bool edgeMode, int mode, bool verbose,
+                        int (*progress)(const char*, int), int minSize, int timeLimit) {
+  if (!other) return;
+  Chemical A = Chemical(new ChemicalData(*this)), B = Chemical(new ChemicalData(*other));
+  const bool collapse = mode == MCS_FAST || (mode == MCS_AUTO && (A->nAtoms() > 29 || B->nAtoms() > 29));
+  if (collapse) {
+    A->removeRings(true);
+    B->removeRings(true);
+  } else {
+    for (ChemicalData* c : {A.data(), B.data()})
+      for (int i = 0; i < c->nAtoms(); i++) c->atom(i).text = KivString::number(static_cast<unsigned>(i));
+  }
+  int flags = 7;
+  if (mode == MCS_AUTO) flags = A->nAtoms() > 15 && B->nAtoms() > 15 ? 7 : 0;
+  if (mode == MCS_HEAVY) flags = 0;
+
+  // Units and their matrices.
+  const int na = edgeMode ? A->nBonds() : A->nAtoms(), nb = edgeMode ? B->nBonds() : B->nAtoms();
+  if (na == 0 || nb == 0) return;
+  uint8_t* ma = edgeMode ? A->L() : A->M(0, true, 0, 0);
+  uint8_t* mb = edgeMode ? B->L() : B->M(0, true, 0, 0);
+  struct Free {
+    uint8_t* p;
+    ~Free() { delete[] p; }
+  } fa{ma}, fb{mb};
+  if (!ma || !mb) return;
+
+  // The product: compatible unit pairs, then their compatibility.
+  std::vector<uint32_t> vertices;
+  for (int i = 0; i < na; i++)
+    for (int k = 0; k < nb; k++) {
+      bool ok = edgeMode ? A->bo_match(&A->bond(i), B.data(), &B->bond(k), flags)
+                         : A->at_match(&A->atom(i), B.data(), &B->atom(k), flags, atomTest);
+      if (ok) vertices.push_back(static_cast<uint32_t>(i) << 16 | static_cast<uint32_t>(k));
+    }
+  if (verbose) std::printf("%d vs %d\n", static_cast<int>(vertices.size()), na * nb);
+  if (vertices.empty()) return;
+  const int n = static_cast<int>(vertices.size());
+  if (n > MCS_MAX_VERTICES || !pageMayAllocate(static_cast<size_t>(n) * n)) {
+    wrwarn(" Warning> common substructure: %d unit pairs exceed the search's limit of %d\n", n,
+           static_cast<int>(MCS_MAX_VERTICES));
+    return;
+  }
+  Product g;
+  g.n = n;
+  try {
+    g.p.assign(static_cast<size_t>(n) * n, 0);
+  } catch (const std::bad_alloc&) {
+    wrwarn(" Warning> no memory for a common substructure of %d unit pairs\n", n);
+    return;
+  }
+  for (int u = 0; u < n; u++) {
+    int i1 = vertices[u] >> 16, k1 = vertices[u] & 0xffff;
+    for (int v = u + 1; v < n; v++) {
+      int i2 = vertices[v] >> 16, k2 = vertices[v] & 0xffff;
+      if (i1 == i2 || k1 == k2) continue;
+      uint8_t x = ma[i1 * na + i2], y = mb[k1 * nb + k2];
+      if (x == y) g.p[static_cast<size_t>(u) * n + v] = g.p[static_cast<size_t>(v) * n + u] = 1;
+    }
+  }
+
+  // The clique.
+  if (progress) progress(" Common Substruture", 10);
+  Search search(g, smallestLastOrder(g), progress, timeLimit);
+  // One candidate set per depth (a clique has at most n vertices), made
+  // before the search so that no level moves while a caller holds it.
+  search.levels.assign(static_cast<size_t>(n) + 2, std::vector<uint64_t>(static_cast<size_t>(search.words), 0));
+  for (int v = 0; v < n; v++) search.levels[1][v / 64] |= uint64_t(1) << (v % 64);
+  search.descend(1, 1);
+  if (progress) progress("Done\n", -1);
+  const VertexSet& best = search.best;
+
+  // Work fields: the 1-based clique position of each unit.
+  std::vector<int> rankA(static_cast<size_t>(na), 0);
+  for (int k = 0; k < best.n; k++) rankA[vertices[best.v[k]] >> 16] = k + 1;
+  if (edgeMode)
+    for (int i = 0; i < na; i++) A->bond(i).flags = rankA[i] ? A->bond(i).flags | 2 : A->bond(i).flags & ~2u;
+  else
+    for (int i = 0; i < na; i++) A->atom(i).flags = rankA[i] ? A->atom(i).flags | 2 : A->atom(i).flags & ~2u;
+  if (best.n == 0) return;
+
+  for (const std::vector<int>& piece : pieces(A.data(), rankA, edgeMode)) {
+    // The piece as a chemical of A's units, marked with bit 8.
+    for (int i = 0; i < A->nAtoms(); i++) A->atom(i).flags &= ~0x100u;
+    for (int k = 0; k < A->nBonds(); k++) A->bond(k).flags &= ~0x100u;
+    for (int u : piece) {
+      if (edgeMode) {
+        A->bond(u).flags |= 0x100u;
+        A->atom(A->bond(u).atomA).flags |= 0x100u;
+        A->atom(A->bond(u).atomB).flags |= 0x100u;
+      } else {
+        A->atom(u).flags |= 0x100u;
+      }
+    }
+    Chemical chem = edgeMode ? A->bselection(0x100, true, false) : A->aselection(0x100, true, false, false, 0);
+    if (chem.isNull()) continue;
+    if (!chem->has_rpoints() && chem->nAtoms() < minSize) continue;
+    if (edgeMode && !collapse) {
+      if (result) result->append(chem);
+      continue;
+    }
+    for (int i = 0; i < nAtoms(); i++) atom(i).flags &= ~2u;
+    auto mark = [&](int a) {
+      if (a >= 0 && a < nAtoms()) atom(a).flags |= 2;
+    };
+    for (int u : piece) {
+      int k = rankA[u];
+      uint32_t vertex = vertices[best.v[k - 1]];
+      if (edgeMode) {
+        const S_BO& b = A->bond(vertex >> 16);
+        for (int a : {int(b.atomA), int(b.atomB)})
+          for (int x : labelNumbers(A->atom(a).text)) mark(x);
+      } else {
+        std::vector<int> la = labelNumbers(A->atom(vertex >> 16).text);
+        std::vector<int> lb = labelNumbers(B->atom(vertex & 0xffff).text);
+        for (size_t j = 0; j < la.size() && j < lb.size(); j++) {
+          if (pairs) pairs->append(KivPair<int, int>(la[j], lb[j]));
+          mark(la[j]);
+        }
+      }
+    }
+    if (result) result->append(aselection(2, true, false, false, 0));
+  }
+  if (result) {
+    std::vector<Chemical> sorted;
+    for (int k = 0; k < result->size(); k++) sorted.push_back((*result)[k]);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Chemical& a, const Chemical& b) { return (a.isNull() ? 0 : a->nAtoms()) > (b.isNull() ? 0 : b->nAtoms()); });
+    result->clear();
+    for (const Chemical& c : sorted) result->append(c);
+  }
+}
