@@ -471,7 +471,9 @@ TEST(Enumeration, FloatingGroupsTakeAscendingPositionSets) {
     q->enumerate(out, lists({list({sub("O")}), list({sub("N")}), list({sub("F")}), list({sub("S")})}),
                  NumVector<int>(), false);
     EXPECT_EQ(c.products, size_t(out.size()));
-    if (!c.forms.empty()) EXPECT_EQ(c.forms, histogram(out));
+    if (!c.forms.empty()) {
+      EXPECT_EQ(c.forms, histogram(out));
+    }
     for (int i = 0; i < out.size(); ++i) {
       int heavy = 0;
       for (int a = 0; a < out[i]->nAtoms(); ++a)

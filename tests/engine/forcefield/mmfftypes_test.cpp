@@ -373,10 +373,15 @@ TEST_F(MmffTest, OddValences) {
     std::vector<std::string> want = words(c.types);
     ASSERT_EQ(want.size(), atoms.size());
     for (size_t i = 0; i < atoms.size(); i++) {
-      if (want[i] == "-") EXPECT_EQ(atoms[i]->code, before[i]) << atoms[i]->name;
-      else EXPECT_EQ(std::to_string(typeOf(atoms[i])), want[i]) << atoms[i]->name;
+      if (want[i] == "-") {
+        EXPECT_EQ(atoms[i]->code, before[i]) << atoms[i]->name;
+      } else {
+        EXPECT_EQ(std::to_string(typeOf(atoms[i])), want[i]) << atoms[i]->name;
+      }
     }
-    if (c.reported) EXPECT_NE(reported.find(c.reported), std::string::npos) << reported;
+    if (c.reported) {
+      EXPECT_NE(reported.find(c.reported), std::string::npos) << reported;
+    }
   }
 }
 
@@ -468,10 +473,11 @@ TEST_F(MmffTest, LigandsAgreeWithThePeer) {
     std::string path = std::string(dir) + f + ".mol2";
     ASSERT_EQ(access(path.c_str(), R_OK), 0) << path << " is missing: install pdb2pqr-doc";
     run(("delete a_*\nread mol2 \"" + path + "\"\nset type mmff a_1. charge\n").c_str());
-    if (std::string(f) == "LIG_1HPV")
+    if (std::string(f) == "LIG_1HPV") {
       EXPECT_NE(printed.find(" Info> MMFF types for 70 atoms (incl. 35 hydrogens) and charges set\n"),
                 std::string::npos)
           << printed;
+    }
     std::vector<S_AT*> atoms = atomsOf(sh->cuob);
     std::vector<PeerAtom> peer = peerOf(path);
     ASSERT_EQ(peer.size(), atoms.size()) << f;
