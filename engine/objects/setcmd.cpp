@@ -7,6 +7,7 @@
 
 #include "engine/objects/bondcmd.h"
 #include "engine/objects/confstack.h"  // loadStackFromOb
+#include "engine/objects/mkhydrogens.h"  // vkSetHydrogen
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
@@ -131,6 +132,7 @@ int vkSet() {
     case cm_drestraint: return vkSetDrestraintPairs();
     case cm_tether: return vkSetTetherPairs();
     case cm_stereo: return vkSetStereo();
+    case cm_hydrogen: return vkSetHydrogen();
     default: return notSupported();
   }
 }
