@@ -34,6 +34,9 @@ S_AT* usableNeighbour(const S_AT* x, const S_AT* not1, const S_AT* not2) {
   return nullptr;
 }
 S_AT* treeParent(const S_AT* a) { return a->vk ? a->vk->parent : nullptr; }
+// The coordination number: bonded atoms that are not virtual, so that
+// pseudo-atoms bonded earlier do not change it.
+int coordination(const S_AT* a) { return n_neib(a); }
 
 int strange(const char* kind, int number, const S_AT* a) {
   if (settingOn("l_warn")) wrwarn(" Warning> [%d] strange %s %s, no acceptor centers built\n", number, kind, atst(a));
@@ -43,7 +46,7 @@ int strange(const char* kind, int number, const S_AT* a) {
 int nitrogen(S_AT* a, double* angle, double* step, S_AT** r1, S_AT** r2) {
   S_AT* n1 = usableNeighbour(a, nullptr, nullptr);
   if (!n1) return strange("nitrogen", 74, a);
-  const int crd = bondCount(a);
+  const int crd = coordination(a);
   if (mmffType(a) == 8) {
     S_AT* n2 = usableNeighbour(a, n1, nullptr);
     S_AT* n3 = n2 ? usableNeighbour(a, n1, n2) : nullptr;
@@ -71,7 +74,7 @@ int nitrogen(S_AT* a, double* angle, double* step, S_AT** r1, S_AT** r2) {
 }
 
 int oxygen(S_AT* a, double* angle, double* step, S_AT** r1, S_AT** r2) {
-  const int crd = bondCount(a);
+  const int crd = coordination(a);
   if (crd == 1) {
     S_AT* n1 = usableNeighbour(a, nullptr, nullptr);
     if (!n1) return strange("oxygen", 70, a);
@@ -92,7 +95,7 @@ int oxygen(S_AT* a, double* angle, double* step, S_AT** r1, S_AT** r2) {
   if (!(t == 6 || t == 70 || t == 62 || atomCode(a) == 252)) return 0;
   S_AT* n1 = nullptr;
   for (int i = 0; a->nb && a->nb[i] && !n1; ++i)
-    if (bondCount(a->nb[i]) == 3) n1 = a->nb[i];
+    if (coordination(a->nb[i]) == 3) n1 = a->nb[i];
   int c = 1;
   if (!n1) {
     S_AT* p = treeParent(a);
