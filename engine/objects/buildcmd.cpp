@@ -116,7 +116,10 @@ int addAtom(S_AT* at, int slot, const char* name, int bondType, unsigned long lo
   if (!a) return 0;
   a->selMask |= bit | (select ? slotBit(outSlot) : 0u);
   if (!simple && !mkHydrogens(ob, slot, &rebuilt, -1, 0)) return 0;
-  if (select) a_propagate(LEVEL_ATOM, outSlot);
+  if (select) {
+    sh->slotLevel[outSlot] = LEVEL_ATOM;
+    a_ascend_lv(LEVEL_ATOM, outSlot);
+  }
   redraw(flags);
   if ((flags & KF_print) && settingOn("l_info")) {
     if (simple) wrou(" Info> '%s' atom (%s) added\n", name, atst(a));
