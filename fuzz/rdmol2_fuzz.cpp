@@ -3,17 +3,21 @@
 // molecule record is read into an object. After any read the input buffer
 // is released; every object left has a sound atom chain (each atom's
 // previous atom names it as next) whose bond lists name only atoms of the
-// same chain; then the objects are deleted. Seeds are texts built here and
-// the two ligand files committed with the tests.
+// same chain. Every object is then typed for MMFF94 and charged (odd
+// valences must not crash either, and every charge must come out finite);
+// then the objects are deleted. Seeds are texts built here, the two ligand
+// files committed with the tests and the other ligands of pdb2pqr-doc.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <unordered_set>
 
+#include "engine/forcefield/mmfftypes.h"
 #include "engine/io/rdmol2.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/vkshell.h"
@@ -59,7 +63,29 @@ VKB_FUZZ_SEEDS(out) {
     std::string text = fileText(root + "/tests/data/mol2/" + name);
     if (!text.empty()) out.add(name, text);
   }
+  for (const char* name : {"LIG_1HPX.mol2", "LIG_1QBS.mol2", "LIG_1XL5.mol2"}) {
+    std::string text = fileText(std::string("/usr/share/doc/pdb2pqr/examples/ligands/") + name);
+    if (!text.empty()) out.add(name, text);
+  }
 }
+
+namespace {
+
+// MMFF94 types and charges of every object, each charged as the current one.
+void typeAndCharge() {
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    int hydrogens = 0;
+    setMMFFtypes(ob, &hydrogens, 0);
+    sh->cuob = ob;
+    setChargeMMFF(0);
+    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+      for (S_RE* re = ml->firstRes; re; re = re->next)
+        for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next)
+          if (!std::isfinite(a->charge)) abort();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
@@ -69,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rdMol2(nullptr, MOL2_MEMORY);
   if (sh->gbfibf) abort();
   for (const S_OB* ob = sh->firstObject; ob; ob = ob->next) vkbfuzz::checkStructObject(ob);
+  typeAndCharge();
   while (sh->firstObject) dtObject(sh->firstObject, 0);
   if (sh->firstObject || sh->lastObject || sh->cuob) abort();
   return 0;

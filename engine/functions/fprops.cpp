@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/forcefield/mmfftypes.h"
 #include "engine/forcefield/nbtypes.h"
 #include "engine/forcefield/vdw.h"
 #include "engine/functions/fnhandlers.h"
@@ -239,12 +240,11 @@ int fnCharge(S_CMWD* w) {
   S_VASLAT* a = nullptr;
   S_CMWD* c = nullptr;
   void* chemicals = nullptr;
-  bool formal = false;
+  bool formal = false, mmff = false;
   if (gefuar(0, "D(a)", &a)) {
   } else if (gefuar(0, "D(ac)", &a, &c) && (c->code == cm_formal || c->code == cm_mmff)) {
-    // The MMFF formal charges need the force field's typing.
-    if (c->code == cm_mmff) return notSupported();
-    formal = true;
+    formal = c->code == cm_formal;
+    mmff = c->code == cm_mmff;
   } else if (gefuar(0, "D(X)", &chemicals)) {
     return notSupported();
   } else {
@@ -253,7 +253,14 @@ int fnCharge(S_CMWD* w) {
   int slot = fnSlotOf(a);
   int level = sh->slotLevel[slot];
   if (level < LEVEL_OBJECT || level > LEVEL_ATOM) return fnWrongArguments(name, kChargeHelp);
-  auto value = [formal](const S_AT* at) { return formal ? at->fcharge12 / 12.0 : static_cast<double>(at->charge); };
+  // The MMFF formal charge of the atom's type; formalCharge may settle the
+  // atom's own formal charge on the way (isonitrile, unknown charges).
+  auto value = [formal, mmff](const S_AT* at) {
+    if (mmff)
+      return static_cast<double>(
+          static_cast<float>(formalCharge(at->code ? at->code->mmffType : 0, const_cast<S_AT*>(at))));
+    return formal ? at->fcharge12 / 12.0 : static_cast<double>(at->charge);
+  };
   uint32_t bit = slotBit(slot);
   S_VADBAY* r = realResult(w, n_slat(level, slot));
   if (!r) return fnWrongArguments(name, kChargeHelp);

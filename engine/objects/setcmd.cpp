@@ -10,6 +10,7 @@
 #include "engine/objects/mkhydrogens.h"  // vkSetHydrogen
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
 #include "engine/shell/cmwords.h"
 #include "engine/shell/dircmds.h"
 #include "engine/shell/fieldcmds.h"
@@ -133,6 +134,8 @@ int vkSet() {
     case cm_tether: return vkSetTetherPairs();
     case cm_stereo: return vkSetStereo();
     case cm_hydrogen: return vkSetHydrogen();
+    case cm_type: return vkSetType();
+    case cm_charge: return vkSetCharge();
     default: return notSupported();
   }
 }
