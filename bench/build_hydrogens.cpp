@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
   vkbbench::RatioReporter rep(false);
   benchmark::RunSpecifiedBenchmarks(&rep);
   std::printf("\nThe peer's time over ours (goal: at least 5):\n");
-  vkbbench::ratio(rep, "obabel -h over mkHydrogens after the read", "PeerObabel", "OursBuild", ">= 5");
-  vkbbench::ratio(rep, "obabel -h over read and mkHydrogens", "PeerObabel", "OursReadAndBuild", ">= 5");
+  vkbbench::ratio(rep, "obabel -h over mkHydrogens after the read", "PeerObabel/real_time", "OursBuild/real_time", ">= 5");
+  vkbbench::ratio(rep, "obabel -h over read and mkHydrogens", "PeerObabel/real_time", "OursReadAndBuild/real_time", ">= 5");
   benchmark::Shutdown();
   deleteShell();
   std::string rm = std::string("rm -rf '") + home + "'";
