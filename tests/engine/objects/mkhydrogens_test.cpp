@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/forcefield/mmfftypes.h"
 #include "engine/objects/bondtype.h"
 #include "engine/objects/ictree.h"
 #include "engine/objects/objnames.h"
@@ -178,6 +179,28 @@ TEST_F(HydrogenTest, UbiquitinGeometry) {
       EXPECT_NEAR(std::sin(tor), 0, 1e-6) << rest(re) << " " << hn;
     }
   }
+}
+
+// The new hydrogens take their MMFF types from the typing: 5 on carbon,
+// and a hydrogen type on every other parent.
+TEST_F(HydrogenTest, UbiquitinHydrogensTakeMmffTypes) {
+  readUbiquitin();
+  run("build hydrogen\n");
+  S_OB* ob = sh->firstObject;
+  int hydrogens = 0;
+  setMMFFtypes(ob, &hydrogens, 0);
+  int counted = 0;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    if (a->name[0] != 'h') continue;
+    counted++;
+    ASSERT_NE(a->code, nullptr) << atst(a);
+    const int t = a->code->mmffType;
+    if (a->nb[0]->name[0] == 'c') EXPECT_EQ(t, 5) << atst(a);
+    else EXPECT_TRUE(t == 21 || t == 23 || t == 24 || t == 27 || t == 28 || t == 29 || t == 31 || t == 36 ||
+                     t == 50 || t == 52)
+        << atst(a) << " " << t;
+  }
+  EXPECT_EQ(hydrogens, counted);
 }
 
 // set hydrogen puts moved hydrogens back where their neighbours place them.
@@ -410,6 +433,18 @@ TEST_F(HydrogenTest, TreeObjectHydrogens) {
   for (const char* name : {"ha1", "ha2", "ha3"}) EXPECT_EQ(atomNamed(re, name)->vk->phaseBase, cb) << name;
   // The bond lists came from the tree.
   EXPECT_EQ(bondIndex(og, hg) >= 0, true);
+  // Recalculation puts the hydrogens where the rule places them and the
+  // tree takes those places as its values.
+  hg->x += 0.5;
+  n = 0;
+  ASSERT_EQ(mkHydrogens(ob, 0, &n, -1, -1), 1) << testshell::drain(err);
+  EXPECT_NEAR(distance(og, hg), 1.0, 0.002);
+  EXPECT_NEAR(angle(cb, og, hg), 109.47, 0.05);
+  EXPECT_NEAR(hg->vk->bond, distance(og, hg), 1e-9);
+  for (const char* name : {"ha1", "ha2", "ha3", "hb1", "hb2"}) {
+    S_AT* h = atomNamed(re, name);
+    EXPECT_NEAR(distance(h, h->vk->parent), 1.09, 0.002) << name;
+  }
 }
 
 }  // namespace mkhydrogens_test
