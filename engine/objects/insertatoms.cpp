@@ -3,6 +3,7 @@
 // and follow the parent in the atom chain; callers place and bond them.
 #include "engine/objects/insertatoms.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -128,8 +129,14 @@ int addAtoms2re(S_RE* re, S_AT** atoms, S_VK** records, int n, bool wantIc) {
     return 0;
   }
   if (v && !putResidueBlock(re, v, 'i', false)) {
-    int k = static_cast<int>(std::strlen(re->tamm)) - 1;
-    re->tamm[k] = 0, re->mm[k] = nullptr;
+    // The atom block's entry goes again: cut when it was appended, a
+    // released slot again when it took one.
+    const int n = static_cast<int>(std::strlen(re->tamm));
+    for (int k = 0; k < n; k++) {
+      if (re->mm[k] != a) continue;
+      re->mm[k] = nullptr;
+      re->tamm[k] = k == n - 1 ? 0 : '_';
+    }
     free(a), free(v);
     return 0;
   }

@@ -107,7 +107,9 @@ int autoCount(const S_AT* a, bool* uncertain) {
   }
   if (a->name[0] == 'p' && g >= 2) g -= 2;
   int n = static_cast<int>(std::floor(g + 0.333333));
-  if (isNamed(a, "nz", 'K')) n = 3;
+  // The lysine amine is built charged, but only while it has no hydrogens:
+  // a second build must not give it three more.
+  if (isNamed(a, "nz", 'K') && neighbours <= 1) n = 3;
   return n;
 }
 

@@ -127,6 +127,9 @@ TEST_F(HydrogenTest, UbiquitinCountsByParentElement) {
   EXPECT_NEAR(total, peerTotal, peerTotal * 0.03);
   EXPECT_EQ(printed, " Info> " + std::to_string(total) + " hydrogens were added\n");
   EXPECT_EQ(reported, "");
+  // Every atom has its hydrogens now, the charged lysine amines too.
+  run("build hydrogen\n");
+  EXPECT_EQ(printed, " Info> 0 hydrogens were added\n");
 }
 
 TEST_F(HydrogenTest, UbiquitinGeometry) {
@@ -253,6 +256,7 @@ TEST_F(HydrogenTest, CountsByValence) {
       {"carbanion by the charge's size", "c", {1, 1}, -1, 1, 'A', -12},
       {"Lys nz always three", "nz", {1}, -1, 3, 'K'},
       {"Lys nz charged", "nz", {1}, -1, 3, 'K', 12},
+      {"Lys nz with its hydrogens", "nz", {1, 1, 1}, -1, 0, 'K'},
       {"Arg cz with three single bonds", "cz", {1, 1, 1}, -1, 0, 'R'},
       {"cz elsewhere", "cz", {1, 1, 1}, -1, 1, 'F'},
       {"nitrile nitrogen", "nd", {3}, -1, 0},
