@@ -166,6 +166,23 @@ TEST_F(HydrogenTest, UbiquitinGeometry) {
   EXPECT_GT(methylAngles, 200);
   EXPECT_EQ(lysines, 7);
   EXPECT_EQ(waters, 81);
+  // The Arg guanidinium hydrogens lie in the plane of cz, nh1 and nh2.
+  int arginines = 0;
+  for (S_RE* re = ob->firstMol->firstRes; re; re = re->next) {
+    if (std::strcmp(re->name, "arg")) continue;
+    arginines++;
+    S_AT* cz = atomNamed(re, "cz");
+    S_AT* nh[2] = {atomNamed(re, "nh1"), atomNamed(re, "nh2")};
+    for (const char* hn : {"hh11", "hh12", "hh21", "hh22"}) {
+      S_AT* h = atomNamed(re, hn);
+      ASSERT_NE(h, nullptr) << rest(re) << " " << hn << ": " << namesOf(re);
+      double bond = 0, ang = 0, tor = 0;
+      const int own = hn[2] == '1' ? 0 : 1;  // the plane of cz and both nh
+      cotoad(nh[1 - own], cz, nh[own], h, &bond, &ang, &tor);
+      EXPECT_NEAR(std::sin(tor), 0, 1e-6) << rest(re) << " " << hn;
+    }
+  }
+  EXPECT_EQ(arginines, 4);
   // The Asn and Gln amide hydrogens lie in the plane of their group.
   for (S_RE* re = ob->firstMol->firstRes; re; re = re->next) {
     if (std::strcmp(re->name, "asn") && std::strcmp(re->name, "gln")) continue;
