@@ -115,7 +115,7 @@ int autoCount(const S_AT* a, bool* uncertain) {
 
 int mmffType(const S_AT* a) { return a->code ? a->code->mmffType : 0; }
 
-// The hydrogens of a (first kMax entries of its list named with 'h').
+// The first max hydrogens bonded to a into out; the number taken.
 int hydrogensOf(S_AT* a, S_AT** out, int max) {
   int n = 0, all = 0;
   for (int k = 0; a->nb && a->nb[k]; k++) {
