@@ -4,10 +4,11 @@
 // is released; every object left has a sound atom chain (each atom's
 // previous atom names it as next) whose bond lists name only atoms of the
 // same chain. Every object is then typed for MMFF94 and charged (odd
-// valences must not crash either, and every charge must come out finite),
-// given its hydrogens (the chain and bond lists still sound, every
-// position finite); then the objects are deleted. Seeds are texts built here, the two ligand
-// files committed with the tests and the other ligands of pdb2pqr-doc.
+// valences must not crash either, and every typed atom's charge must come
+// out finite), then given its hydrogens (the chain and bond lists still
+// sound, every position finite); then the objects are deleted. Seeds are
+// texts built here, the two ligand files committed with the tests and the
+// other ligands of pdb2pqr-doc.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -74,7 +75,9 @@ VKB_FUZZ_SEEDS(out) {
 
 namespace {
 
-// MMFF94 types and charges of every object, each charged as the current one.
+// MMFF94 types and charges of every object, each charged as the current one;
+// every atom of a type gets a finite charge (untyped atoms keep what the
+// record said, which may be anything).
 void typeAndCharge() {
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     int hydrogens = 0;
@@ -84,7 +87,7 @@ void typeAndCharge() {
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
       for (S_RE* re = ml->firstRes; re; re = re->next)
         for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next)
-          if (!std::isfinite(a->charge)) abort();
+          if (a->code && a->code->mmffType > 0 && a->code->mmffType < 200 && !std::isfinite(a->charge)) abort();
   }
 }
 

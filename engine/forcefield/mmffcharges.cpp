@@ -118,6 +118,7 @@ void chargeObject(S_OB* ob, uint32_t m) {
   for (S_AT* a : atoms)
     if ((a->selMask & m) && typedAtom(a)) a->charge = 0;
   const float* u = sh->bciFactor;
+  const bool debug = settingOn("l_bug");
   for (size_t i = 0; i < atoms.size(); i++) {
     S_AT* a = atoms[i];
     if (!(a->selMask & m) || !isReal(a) || !typedAtom(a)) continue;
@@ -133,7 +134,7 @@ void chargeObject(S_OB* ob, uint32_t m) {
       if (ta == tb || !sh->bci) continue;
       const int lo = ta < tb ? ta : tb, hi = ta < tb ? tb : ta;
       const int bt = bondIndex01(ta, tb, codeAt(a, k));
-      if (bt && settingOn("l_bug")) wrou(" bt=1> bond %s--%s\n", atst(a), b->name);
+      if (bt && debug) wrou(" bt=1> bond %s--%s\n", atst(a), b->name);
       const float w = bt ? sh->bci[lo * BCI_TYPES + hi] : sh->bci[hi * BCI_TYPES + lo];
       q += ta < tb ? w : -w;
     }

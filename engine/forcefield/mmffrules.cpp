@@ -547,6 +547,14 @@ int fnMMFFty(S_AT* a, int hBuilt) {
   }
   View x = viewOf(a);
   if (rule == -2 || c == 'p') return phosphorus(x);
+  if (settingOn("l_bug")) {
+    const int generic = c == 'c' ? 1 : c == 'h' ? 5 : c == 'o' ? 6 : c == 'n' ? 8 : 15;
+    if (x.ring)
+      wrou(" %-4s: GenType is %2d [%c \033[7m%d\033[m-Ring ], neighbors are \"%s\"\n", a->name, generic, c, x.ring,
+           x.heavy.c_str());
+    else
+      wrou(" %-4s: GenType is %2d [%c], neighbors are \"%s\"\n", a->name, generic, c, x.heavy.c_str());
+  }
   if (c == 'h') return hydrogen(a);
   if (x.n >= 1 && !x.w) return 0;  // no real atom among the first three bonds
   if (rule == -3 || c == 's') return x.n == 0 ? 15 : sulphur(x);

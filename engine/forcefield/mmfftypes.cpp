@@ -60,6 +60,7 @@ struct Ring {
   char kind = 0;
   bool arom = false;
   unsigned lonePairs = 0;  // bit k: ring position k gives a lone pair
+  int number = 0;          // position in the list from 1
   S_AT* at[6] = {};
 };
 
@@ -182,6 +183,7 @@ int huckel(int n, S_AT* const* ring, int* firstLp, unsigned* mask) {
     const S_AT* after = ring[(i + 1) % n];
     int e = static_cast<int>(std::floor(-a->fcharge12 / 12.0 + 0.5));
     int g = 2 * e, k = 0, outside = 0;
+    const S_AT* firstOut = nullptr;
     for (int j = 0; a->nb && a->nb[j]; j++) {
       const S_AT* b = a->nb[j];
       if (!isReal(b)) continue;
@@ -190,9 +192,11 @@ int huckel(int n, S_AT* const* ring, int* firstLp, unsigned* mask) {
       k++;
       if (b == before || b == after) continue;
       if (++outside > 1) {
-        if (lbug()) wrou("      atom %s: 2 bonds out of ring, no aromaticity\n", a->name);
+        if (lbug())
+          wrou("      atom %s: 2 bonds out of ring (%s,%s), no aromaticity\n", a->name, firstOut->name, b->name);
         return 0;
       }
+      firstOut = b;
       if (bondUnits(code) > 3) {
         if (lbug()) wrou("      atom %s: >%s=%s group found, no aromaticity\n", a->name, a->name, b->name);
         return 0;
@@ -290,6 +294,16 @@ void pretypeCN(S_AT* a, int tC, int tN, int tNplus, int tNox) {
   }
 }
 
+// The debug line of a ring found (same 0) or of one dropped as the same as
+// ring number same.
+void listRing(const Ring& r, int number, int same) {
+  wrou(same ? " Ring \033[7m%d----\033[m %s" : " Ring \033[4m%d....\033[m %s", r.size, r.at[0]->name);
+  for (int k = 1; k < r.size; k++) wrou(",%s", r.at[k]->name);
+  for (int k = r.size; k < 6; k++) wrou("     ");
+  if (same) wrou(" #%d is the same as #%d\n", number, same);
+  else wrou("\t #%d (%d/%c)\n", number, r.size, r.kind);
+}
+
 bool shares(const Ring& r, const S_AT* a) {
   for (int k = 0; k < r.size; k++)
     if (r.at[k] == a) return true;
@@ -314,8 +328,10 @@ void judgeRings(std::vector<Ring>* rings, size_t first) {
           Ring& old = list[o];
           if (old.size < 5 || (old.arom && ring.arom)) continue;
           int shared = 0, f = h;
+          const S_AT* joint[2] = {nullptr, nullptr};
           for (int k = 0; k < n; k++)
             if (shares(old, ring.at[k])) {
+              if (shared < 2) joint[shared] = ring.at[k];
               shared++;
               f -= 1 + ((ring.lonePairs >> k) & 1u);
             }
@@ -329,8 +345,9 @@ void judgeRings(std::vector<Ring>* rings, size_t first) {
           if (!other) continue;
           f += other;
           if (lbug())
-            wrou(" Rings #%d and #%d are coupled in %s super-ring (nhuckel=%d)\n", static_cast<int>(o + 1),
-                 static_cast<int>(r + 1), old.arom ? "an \033[7maromatic\033[m" : "a non-aromatic", f);
+            wrou(" Rings #%d and #%d are coupled in %s super-ring (joint %s,%s, nhuckel=%d)\n", static_cast<int>(o + 1),
+                 static_cast<int>(r + 1), old.arom ? "an \033[7maromatic\033[m" : "a non-aromatic", joint[0]->name,
+                 joint[1]->name, f);
           if (f % 4 != 2) continue;
           bool lpShared = false;
           for (int k = 0; k < n; k++)
@@ -363,8 +380,23 @@ void judgeRings(std::vector<Ring>* rings, size_t first) {
 // imidazolium, and the alpha/beta types around a single heteroatom.
 void fiveRing(Ring& ring) {
   int count = 0, last = -1;
+  const bool debug = lbug();
   for (int k = 0; k < 5; k++)
-    if ((ring.lonePairs >> k) & 1u) count++, last = k;
+    if ((ring.lonePairs >> k) & 1u) {
+      count++, last = k;
+      if (debug) wrou(" Ring %d%s %s has lone pi-pair\n", 5, "arom", ring.at[k]->name);
+    }
+  if (count != 1 && debug) {
+    int chosen = -1;
+    for (int k = 0; k < 5; k++)
+      if ((ring.lonePairs >> k) & 1u) {
+        int nv = 0;
+        for (int j = 0; ring.at[k]->nb[j]; j++) nv += !isVirtual(ring.at[k]->nb[j]);
+        if (chosen < 0 || nv == 2) chosen = k;
+      }
+    wrou(" Ring \033[7m%d%s\033[m [#%d] has %d SPECIAL atoms, %s is chosen\n", 5, "arom", ring.number, count,
+         chosen < 0 ? "none" : ring.at[chosen]->name);
+  }
   if (count != 1)
     for (int k = 0; k < 5; k++) pretypeCN(ring.at[k], 78, 79, 81, 82);
   if (count < 1 || count > 2) return;
@@ -574,6 +606,7 @@ int setMMFFtypes(S_OB* ob, int* nHydrogens, int slot) {
   Scratch* outer = active;
   active = &scratch;
   checkCharges(ob, scratch.atoms);
+  const bool debug = lbug();
   // Rings and aromaticity, atom by atom in chain order.
   std::vector<Ring> rings;
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
@@ -589,10 +622,13 @@ int setMMFFtypes(S_OB* ob, int* nHydrogens, int slot) {
         size_t keep = first;
         for (size_t r = first; r < rings.size(); r++) {
           bool dup = false;
-          for (size_t o = 0; o < keep && !dup; o++) dup = sameRing(rings[o], rings[r]);
+          size_t o = 0;
+          for (; o < keep && !dup; o++) dup = sameRing(rings[o], rings[r]);
+          if (debug) listRing(rings[r], static_cast<int>(r + 1), dup ? static_cast<int>(o) : 0);
           if (!dup) rings[keep++] = rings[r];
         }
         rings.resize(keep);
+        for (size_t r = first; r < keep; r++) rings[r].number = static_cast<int>(r + 1);
         judgeRings(&rings, first);
       }
     }

@@ -2,8 +2,10 @@
 // mmff: small molecules by element rule against the comparison peer's
 // (python3-rdkit) types and charges, the ring pretypes (five-ring
 // positions, fused rings, anions, imidazolium), the effect of hydrogens on
-// the oxygen rules, odd valences, the exact formal charges and the sharing
-// of formal charge from both ends of a bond.
+// the oxygen rules, odd valences and missing charges, the exact formal
+// charges and the sharing of formal charge between charged neighbours, the
+// charge copy of tree objects, the objects a selection types, and the five
+// pdb2pqr-doc ligands against the peer.
 #include "engine/forcefield/mmfftypes.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +77,8 @@ const Molecule kByRule[] = {
     {"tetrazolate", "C C N N N N H H H", "1-2:1 2-3:1 3-4:2 4-5:1 5-6:1 6-2:2 1-7:1 1-8:1 1-9:1", "5:-1",
      "1 78 76 76 76 76 5 5 5",
      "0.1680 0.5070 -0.5875 -0.2500 -0.2500 -0.5875 0.0000 0.0000 0.0000"},
+    // Bonded atoms of different types that both carry formal charge: each
+    // keeps (1 - M u) q0 and receives u q0 of its neighbour, once per bond.
     {"aminimide", "C N C C N S C O O H H H H H H H H H H H H", "1-2:1 2-3:1 2-4:1 2-5:1 5-6:1 6-7:1 6-8:2 6-9:2 1-10:1 1-11:1 1-12:1 3-13:1 3-14:1 3-15:1 4-16:1 4-17:1 4-18:1 7-19:1 7-20:1 7-21:1", "2:1 5:-1",
      "1 34 1 1 62 18 1 32 32 5 5 5 5 5 5 5 5 5 5 5 5",
      "0.5030 -1.1250 0.5030 0.5030 0.0759 0.7349 0.1052 -0.6500 -0.6500 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000"},
@@ -131,6 +136,12 @@ const Molecule kByRule[] = {
     {"aminopyridine", "N C C C C C N H H H H H H", "1-2:1 2-3:2 3-4:1 4-5:2 5-6:1 6-7:2 7-2:1 1-8:1 1-9:1 3-10:1 4-11:1 5-12:1 6-13:1", "",
      "40 37 37 37 37 37 38 28 28 5 5 5 5",
      "-0.9000 0.4100 -0.1500 -0.1500 -0.1500 0.1600 -0.6200 0.4000 0.4000 0.1500 0.1500 0.1500 0.1500"},
+    {"pyrrolide", "C C C N C H H H H", "1-2:1 2-3:2 3-4:1 4-5:1 5-1:2 1-6:1 2-7:1 3-8:1 5-9:1", "4:-1",
+     "78 78 78 76 78 5 5 5 5",
+     "-0.1500 -0.1500 0.0000 -1.3000 0.0000 0.1500 0.1500 0.1500 0.1500"},
+    {"thiolate", "C S H H H", "1-2:1 1-3:1 1-4:1 1-5:1", "2:-1",
+     "1 72 5 5 5",
+     "0.0500 -1.0500 0.0000 0.0000 0.0000"},
     {"water", "O H H", "1-2:1 1-3:1", "",
      "70 31 31",
      "-0.8600 0.4300 0.4300"},
@@ -343,6 +354,15 @@ TEST_F(MmffTest, OddValences) {
       {{"five-bonded nitrogen", "N C C C C C", "1-2:1 1-3:1 1-4:1 1-5:1 1-6:1", "", "", ""}, "8 1 1 1 1 1",
        nullptr},
       {{"lone atoms", "C N O S P", "", "", "", ""}, "1 8 6 15 25", nullptr},
+      {{"charged hydrogen", "C H H H H", "1-2:1 1-3:1 1-4:1 1-5:1", "2:1", "", ""}, "1 5 5 5 5",
+       " Warning> [23] formal charges are probably screwed in a_"},
+      {{"nitrogen with two single bonds", "C N C", "1-2:1 2-3:1", "", "", ""}, "1 76 1",
+       " Warning> [18] atom "},
+      // Charges the record left out: the rules assume them and say so.
+      {{"pyrrolide, uncharged", named("pyrrolide").atoms, named("pyrrolide").bonds, "", "", ""},
+       named("pyrrolide").types, " Warning> [22] atom "},
+      {{"N-oxide, oxygen uncharged", named("N-oxide").atoms, named("N-oxide").bonds, "2:1", "", ""},
+       named("N-oxide").types, " Warning> [21] atom "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.m.name);
@@ -466,6 +486,58 @@ TEST_F(MmffTest, LigandsAgreeWithThePeer) {
   EXPECT_EQ(atomsSeen, 336);
   EXPECT_EQ(typeDiffs, "LIG_1XL5:c23 2>3 LIG_1XL5:h20 21>24 ");
   EXPECT_EQ(chargeDiffs, "LIG_1XL5:c14 LIG_1XL5:c23 LIG_1XL5:o38 LIG_1XL5:c24 LIG_1XL5:h20 ");
+}
+
+
+// In an object with an internal-coordinate tree the formal charges are held
+// as floats and the partial charges are copied into the atoms' tree
+// records; the charges equal those of the Cartesian object.
+TEST_F(MmffTest, TreeObjectsKeepTheirCopy) {
+  std::vector<S_AT*> atoms = load(named("phosphate"));
+  run("set type mmff charge\n");
+  std::vector<float> cartesian;
+  for (const S_AT* a : atoms) cartesian.push_back(a->charge);
+  std::vector<S_VK> records(atoms.size());
+  for (size_t i = 0; i < atoms.size(); i++) {
+    std::memset(static_cast<void*>(&records[i]), 0, sizeof(S_VK));
+    atoms[i]->vk = &records[i];
+  }
+  S_OB* ob = sh->cuob;
+  const int type = ob->type;
+  ob->type = 0;
+  run("set charge mmff\n");
+  for (size_t i = 0; i < atoms.size(); i++) {
+    EXPECT_NEAR(atoms[i]->charge, cartesian[i], 1e-6) << atoms[i]->name;
+    EXPECT_EQ(records[i].chargeCopy, atoms[i]->charge) << atoms[i]->name;
+  }
+  ob->type = type;
+  for (S_AT* a : atoms) a->vk = nullptr;
+}
+
+
+// Which objects set type mmff types: those of the selection's slot, or the
+// current object alone; the summary counts every typed atom.
+TEST_F(MmffTest, ObjectsOfTheSelection) {
+  load(named("water"));
+  load(named("ammonium"));
+  struct Case {
+    const char* command;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"set type mmff a_*. charge\n", " Info> MMFF types for 11 atoms (incl. 8 hydrogens) and charges set\n"},
+      {"set type mmff\n", " Info> MMFF types for 8 atoms (incl. 6 hydrogens)  set\n"},
+      {"set type mmff a_1.\n", " Info> MMFF types for 3 atoms (incl. 2 hydrogens)  set\n"},
+  };
+  for (const Case& c : cases) {
+    for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+      for (S_AT* a : atomsOf(ob)) a->code = nullptr;
+    run(c.command);
+    EXPECT_EQ(printed, c.printed) << c.command << reported;
+  }
+  // The water object was typed last, alone.
+  EXPECT_EQ(typeOf(atomsOf(sh->firstObject)[0]), 70);
+  EXPECT_EQ(typeOf(atomsOf(sh->lastObject)[1]), 0);
 }
 
 }  // namespace mmfftypes_test
