@@ -19,11 +19,13 @@
 
 #include "engine/forcefield/mmfftypes.h"
 #include "engine/objects/bondtype.h"
+#include "engine/objects/confstack.h"
 #include "engine/objects/ictree.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objgeom.h"
 #include "engine/objects/selslots.h"
 #include "tests/engine/objects/seltree.h"
+#include "engine/shell/delparts.h"  // dtStack
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
 
@@ -221,6 +223,29 @@ TEST_F(HydrogenTest, UbiquitinHydrogensTakeMmffTypes) {
         << atst(a) << " " << t;
   }
   EXPECT_EQ(hydrogens, counted);
+}
+
+// The object's stored stack takes the new atoms in every conformation.
+TEST_F(HydrogenTest, StoredStackGrowsByTheNewAtoms) {
+  const std::string path = home + "/alt.pdb";
+  testshell::writeFile(path,
+                       "ATOM      1  N   SER A   1       0.000   0.000   0.000  1.00 10.00\n"
+                       "ATOM      2  CA ASER A   1       1.450   0.000   0.000  0.50 10.00\n"
+                       "ATOM      3  CA BSER A   1       1.470   0.100   0.000  0.50 10.00\n");
+  run(("read pdb \"" + path + "\" mute\nmake stack\n").c_str());
+  S_OB* ob = sh->firstObject;
+  ASSERT_NE(ob, nullptr);
+  ASSERT_NE(ob->storedStack, nullptr) << reported;
+  int n = 0;
+  ASSERT_EQ(mkHydrogens(ob, 0, &n, -1, 0), 1);
+  ASSERT_GT(n, 0);
+  int atoms = 0;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) atoms++;
+  S_AK loaded{};
+  ASSERT_TRUE(loadStackFromOb(ob, &loaded, KF_mute));
+  EXPECT_EQ(loaded.nAtoms, atoms);
+  EXPECT_EQ(loaded.count, 2);
+  dtStack(&loaded);
 }
 
 // set hydrogen puts moved hydrogens back where their neighbours place them.
