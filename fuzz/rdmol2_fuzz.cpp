@@ -5,8 +5,10 @@
 // previous atom names it as next) whose bond lists name only atoms of the
 // same chain. Every object is then typed for MMFF94 and charged (odd
 // valences must not crash either, and every typed atom's charge must come
-// out finite); then the objects are deleted. Seeds are texts built here, the two ligand
-// files committed with the tests and the other ligands of pdb2pqr-doc.
+// out finite), then given its hydrogens (the chain and bond lists still
+// sound, every position finite); then the objects are deleted. Seeds are
+// texts built here, the two ligand files committed with the tests and the
+// other ligands of pdb2pqr-doc.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,8 @@
 
 #include "engine/forcefield/mmfftypes.h"
 #include "engine/io/rdmol2.h"
+#include "engine/objects/mkhydrogens.h"
+#include "engine/objects/selslots.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/vkshell.h"
 #include "engine/util/inbuffer.h"
@@ -87,6 +91,25 @@ void typeAndCharge() {
   }
 }
 
+// Whether every atom of the object lies at finite coordinates of a
+// reasonable size.
+bool placed(const S_OB* ob) {
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    for (double v : {a->x, a->y, a->z})
+      if (!std::isfinite(v) || std::fabs(v) > 1e6) return false;
+  return true;
+}
+
+void addHydrogens() {
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
+    const bool wasPlaced = placed(ob);
+    int built = 0;
+    mkHydrogens(ob, 0, &built, -1, 0);
+    vkbfuzz::checkStructObject(ob);
+    if (wasPlaced && !placed(ob)) abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -98,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (sh->gbfibf) abort();
   for (const S_OB* ob = sh->firstObject; ob; ob = ob->next) vkbfuzz::checkStructObject(ob);
   typeAndCharge();
+  addHydrogens();
   while (sh->firstObject) dtObject(sh->firstObject, 0);
   if (sh->firstObject || sh->lastObject || sh->cuob) abort();
   return 0;

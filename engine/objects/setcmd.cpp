@@ -7,6 +7,7 @@
 
 #include "engine/objects/bondcmd.h"
 #include "engine/objects/confstack.h"  // loadStackFromOb
+#include "engine/objects/mkhydrogens.h"  // vkSetHydrogen
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
@@ -132,6 +133,7 @@ int vkSet() {
     case cm_drestraint: return vkSetDrestraintPairs();
     case cm_tether: return vkSetTetherPairs();
     case cm_stereo: return vkSetStereo();
+    case cm_hydrogen: return vkSetHydrogen();
     case cm_type: return vkSetType();
     case cm_charge: return vkSetCharge();
     default: return notSupported();

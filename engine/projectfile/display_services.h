@@ -57,7 +57,7 @@ int dsSkin(int nuslat, const S_VAIIAY* colours, unsigned long long options);
 int dsMap(S_VAMP* map, const S_VAIIAY* colours, const S_VADBAY* range, int sigma);
 int unds_map(S_VAMP* map);
 // The element colour of an atom as a palette index (graphics/dscolor.cpp;
-// the least form of engine/shell/build_services.cpp gives 0).
+// the least form of engine/objects/insertatoms.cpp gives 0).
 struct S_AT_;
 int atkr(const S_AT_* atom);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/kivstring.h"                    // slideItemName
+#include "engine/objects/buildcmd.h"           // vkBuildAtomRows
 #include "engine/objects/grob.h"               // vkBuildGrob
 #include "engine/objects/confstack.h"  // S_AK
 #include "engine/shell/cmwords.h"
@@ -173,8 +174,14 @@ int vkAdd() {
   return gecmop(cm_slide) ? vkAddSlide(kAddSyntax) : notSupported();
 }
 int vkBuildDravex() { return notSupported(); }
-// The build verb: only its graphics-object form so far.
-int vkBuild() { return gecmop(cm_grob) ? vkBuildGrob() : notSupported(); }
+// The build verb: its rows that grow objects atom by atom
+// (engine/objects/buildcmd.cpp) and its graphics-object form so far.
+int vkBuild() {
+  bool handled = false;
+  int r = vkBuildAtomRows(&handled);
+  if (handled) return r;
+  return gecmop(cm_grob) ? vkBuildGrob() : notSupported();
+}
 int vkCompareDravex() { return notSupported(); }
 int vkCompare() { return notSupported(); }
 int vkConnectDravex() { return notSupported(); }

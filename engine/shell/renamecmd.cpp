@@ -11,9 +11,9 @@
 #include <string>
 
 #include "engine/functions/vekname.h"  // makeVekName
+#include "engine/objects/buildcmd.h"  // bdAtom
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
-#include "engine/shell/build_services.h"  // bdAtom
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"  // notSupported, rename_in_slides
 #include "engine/shell/messages.h"

@@ -88,7 +88,7 @@ TEST_F(SwitchTest, UnknownAndInvalidFirstWords) {
 
 TEST_F(SwitchTest, HandlersOfLaterSubsystemsReportNotSupported) {
   const char* lines[] = {"align",   "display", "write", "history", "help",
-                         "build", "copy",
+                         "build loop", "copy",
                          "modify", "montecarlo", "restore"};
   for (const char* line : lines) {
     EXPECT_EQ(run(line), 0) << line;
