@@ -24,6 +24,7 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/objloops.h"  // vknoob
+#include "engine/shell/vocabulary.h"  // cm_cartesian
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 

@@ -26,10 +26,10 @@ int caret(const char* text, int pos, const char* message) {
   return 0;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-bool isLetter(char c) { return isUpper(c) || isLower(c); }
+bool isSmDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSmUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isSmLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isSmLetter(char c) { return isSmUpper(c) || isSmLower(c); }
 
 // Element of a one-letter symbol inside brackets, either case; -1 unknown.
 int oneLetterElement(char c) {
@@ -85,7 +85,7 @@ int plainElement(const char* p, int* width) {
 
 // The element of a two-letter bracket symbol, or -1.
 int twoLetterElement(const char* p) {
-  if (!isUpper(p[0])) return -1;
+  if (!isSmUpper(p[0])) return -1;
   char symbol[3] = {p[0], p[1], 0};
   return fnMendel(symbol);
 }
@@ -100,7 +100,7 @@ int skipChirality(const char* p, int i) {
   for (const char* c : kClasses)
     if (p[i] == c[0] && p[i + 1] == c[1]) {
       i += 2;
-      while (isDigit(p[i])) i++;
+      while (isSmDigit(p[i])) i++;
       break;
     }
   return i;
@@ -115,13 +115,13 @@ int bracketTail(const char* text, int i, int* charge, int* hcode) {
   if (text[i] == 'H') {
     i++;
     int n = 1;
-    if (isDigit(text[i])) n = text[i++] - '0';
+    if (isSmDigit(text[i])) n = text[i++] - '0';
     *hcode = -1 - n;
   }
   *charge = 0;
   if (text[i] == '-' || text[i] == '+') {
     int sign = text[i] == '-' ? -1 : 1;
-    if (isDigit(text[i + 1])) {
+    if (isSmDigit(text[i + 1])) {
       *charge = sign * (text[i + 1] - '0');
       i += 2;
     } else {
@@ -143,7 +143,7 @@ int ringNumber(const char* text, int i, int* span) {
     return text[i] - '0';
   }
   *span = 3;
-  if (!isDigit(text[i + 1]) || !isDigit(text[i + 2])) return -1;
+  if (!isSmDigit(text[i + 1]) || !isSmDigit(text[i + 2])) return -1;
   int r = 10 * (text[i + 1] - '0') + (text[i + 2] - '0');
   return r >= 1 && r <= 29 ? r : -1;
 }
@@ -216,40 +216,40 @@ int maskSmiles(const char* text, int* count, uint32_t* key) {
     } else if (c == ')') {
       if (depth == 0) return caret(text, i, "unmatched ) in SMILES string");
       depth--;
-    } else if (isDigit(c) || c == '%') {
+    } else if (isSmDigit(c) || c == '%') {
       int span = 1;
       if (c == '%' && ringNumber(text, i, &span) < 0) return caret(text, i, "bad ring in SMILES string");
       k |= 1u << (25 + (ringDigits % 10) / 2);
       ringDigits++;
       i += span;
       continue;
-    } else if (isUpper(c) || c == '*') {
+    } else if (isSmUpper(c) || c == '*') {
       if ((c == 'B' && text[i + 1] == 'r') || (c == 'C' && text[i + 1] == 'l'))
         i++;
       else if (c == 'N' || c == 'O' || c == 'P' || c == 'S')
         elementBit(c, counts, &k);
       atoms++;
-    } else if (isLower(c)) {
+    } else if (isSmLower(c)) {
       atoms++;
       k |= 1u << 20;
       elementBit(c, counts, &k);
     } else if (c == '[') {
       int j = i + 1;
-      while (isDigit(text[j])) j++;
-      if (!isLetter(text[j]) && text[j] != '*') return caret(text, j, "bad bracketed atom in SMILES string");
-      if (isLower(text[j + 1])) {
+      while (isSmDigit(text[j])) j++;
+      if (!isSmLetter(text[j]) && text[j] != '*') return caret(text, j, "bad bracketed atom in SMILES string");
+      if (isSmLower(text[j + 1])) {
         j += 2;
       } else {
         char e = text[j];
         if (e == 'N' || e == 'O' || e == 'P' || e == 'S') elementBit(e, counts, &k);
-        if (isLower(e)) {
+        if (isSmLower(e)) {
           k |= 1u << 20;
           elementBit(e, counts, &k);
         }
         j++;
       }
       j = skipChirality(text, j);
-      if (text[j] == 'H') atoms += isDigit(text[j + 1]) ? text[j + 1] - '0' : 1;
+      if (text[j] == 'H') atoms += isSmDigit(text[j + 1]) ? text[j + 1] - '0' : 1;
       const char* close = std::strchr(text + j, ']');
       if (!close) return wrer("[892] missing ] in SMILES string");
       atoms++;
@@ -277,7 +277,7 @@ int fnsmtytr(const char* text, int pos, S_SMILES_ATOM* atom, int* width, int bra
     return 1;
   }
   int e;
-  if (isLower(p[1])) {
+  if (isSmLower(p[1])) {
     e = twoLetterElement(p);
     *width = 2;
   } else {
@@ -296,7 +296,7 @@ int fnsmty(const char* text, int pos, S_SMILES_TYPE* atom, int* width, int brack
   atom->valence = 0;
   atom->aromatic = 0;
   *width = 1;
-  if (bracket && isLower(p[1])) {
+  if (bracket && isSmLower(p[1])) {
     if (twoLetterElement(p) < 0) return caret(text, pos, "unknown chemical element");
     *width = 2;
   } else if ((p[0] == 'B' && p[1] == 'r') || (p[0] == 'C' && p[1] == 'l')) {
@@ -354,7 +354,7 @@ int bondSmiles(const char* text, int* n, unsigned char** elements, unsigned char
       if (prev < 0) return caret(text, i, "cannot branch from the very start of the SMILES string");
     } else if (c == ')') {
       prev = branchPoint(rec, i);
-    } else if (isDigit(c) || c == '%') {
+    } else if (isSmDigit(c) || c == '%') {
       int span = 1, r = ringNumber(text, i, &span);
       if (r < 0 || prev < 0) return caret(text, i, "bad ring in SMILES string");
       if (slots[r] < 0) {
@@ -367,13 +367,13 @@ int bondSmiles(const char* text, int* n, unsigned char** elements, unsigned char
       i += span;
       continue;
     } else if (std::strchr("-/\\=#:?.", c)) {
-    } else if (isLetter(c) || c == '*' || c == '[') {
+    } else if (isSmLetter(c) || c == '*' || c == '[') {
       int at = i, width = 0;
       bool bracket = c == '[';
       if (bracket) {
         at++;
-        while (isDigit(text[at])) at++;
-        if (!isLetter(text[at]) && text[at] != '*')
+        while (isSmDigit(text[at])) at++;
+        if (!isSmLetter(text[at]) && text[at] != '*')
           return caret(text, at, "bad bracketed atom in SMILES string");
       }
       S_SMILES_ATOM& a = rec[i + 1];
@@ -455,7 +455,7 @@ int bondSmiles(const char* text, int* n, unsigned char** elements, unsigned char
         cur = branchPoint(rec, i);
         break;
       default: {
-        if (isDigit(c) || c == '%') {
+        if (isSmDigit(c) || c == '%') {
           int span = 1, r = ringNumber(text, i, &span);
           if (slots[r] < 0) {
             slots[r] = last;
@@ -463,7 +463,7 @@ int bondSmiles(const char* text, int* n, unsigned char** elements, unsigned char
           } else {
             // Aromatic when both ring ends are written in lower case.
             int t = pending;
-            if (t == -2) t = isLower(text[slotAt[r]]) && isLower(text[lastAt]) ? 4 : 1;
+            if (t == -2) t = isSmLower(text[slotAt[r]]) && isSmLower(text[lastAt]) ? 4 : 1;
             if (t != -1) bond(slots[r], last, t);
             slots[r] = -1;
           }
@@ -476,13 +476,13 @@ int bondSmiles(const char* text, int* n, unsigned char** elements, unsigned char
         int at = i;
         if (c == '[') {
           at++;
-          while (isDigit(text[at])) at++;
+          while (isSmDigit(text[at])) at++;
         }
         el[k] = static_cast<unsigned char>(a.element < 0 ? int{SMILES_ANY_ATOM} : a.element);
         textAt[k] = at;
         if (pending != -1) {
           int t = pending;
-          if (t == -2) t = cur >= 0 && isLower(text[at]) && isLower(text[textAt[stack[level]]]) ? 4 : 1;
+          if (t == -2) t = cur >= 0 && isSmLower(text[at]) && isSmLower(text[textAt[stack[level]]]) ? 4 : 1;
           bond(stack[level], k, t);
         }
         if (branchOpened && cur >= 0) {

@@ -189,8 +189,9 @@ TEST_F(AcceptorTest, PseudoAtomsInCartesianObjects) {
             << c.label;
     }
     // Planar groups keep their lone pairs in the plane.
-    if (!std::strcmp(c.label, "peptide carbonyl") || !std::strcmp(c.label, "phenol") || !std::strcmp(c.label, "pyridine"))
+    if (!std::strcmp(c.label, "peptide carbonyl") || !std::strcmp(c.label, "phenol") || !std::strcmp(c.label, "pyridine")) {
       for (S_AT* x : v) EXPECT_NEAR(x->z, 0, 1e-9) << c.label;
+    }
     dtObject(ob, 0);
   }
 }

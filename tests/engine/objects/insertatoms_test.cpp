@@ -254,10 +254,15 @@ TEST_F(InsertTest, HeavyAtomPositions) {
     EXPECT_EQ(bondType(p, a), c.bondType) << c.label;
     EXPECT_EQ(a->bfac, 20.0f);
     EXPECT_NEAR(distance(a, p), c.length, 1e-9) << c.label;
-    if (c.neighbours.empty()) EXPECT_NEAR(a->x, c.length, 1e-9) << c.label;
-    if (c.angle > 0) EXPECT_NEAR(angleAt(nb[0], p, a), c.angle, 0.01) << c.label;
-    if (nb.size() == 3)  // the fourth corner
+    if (c.neighbours.empty()) {
+      EXPECT_NEAR(a->x, c.length, 1e-9) << c.label;
+    }
+    if (c.angle > 0) {
+      EXPECT_NEAR(angleAt(nb[0], p, a), c.angle, 0.01) << c.label;
+    }
+    if (nb.size() == 3) {  // the fourth corner
       for (S_AT* b : nb) EXPECT_NEAR(angleAt(b, p, a), 109.47, 0.01) << c.label;
+    }
     dtObject(ob, 0);
   }
   EXPECT_EQ(setHeavyAtomPosition(nullptr, nullptr, 1), 0);

@@ -152,9 +152,10 @@ TEST_F(HydrogenTest, UbiquitinGeometry) {
       EXPECT_EQ(x->re, a->re);
     }
     // Two or three hydrogens on an sp3 carbon: tetrahedral.
-    if (a->name[0] == 'c' && h.size() >= 2)
+    if (a->name[0] == 'c' && h.size() >= 2) {
       for (size_t i = 0; i + 1 < h.size(); i++, methylAngles++)
         EXPECT_NEAR(angle(h[i], a, h[i + 1]), 109.47, 0.05) << atst(a);
+    }
     if (!std::strcmp(a->name, "nz")) {
       lysines++;
       EXPECT_EQ(namesOf(a->re).substr(namesOf(a->re).find("nz")), "nz hz1 hz2 hz3") << rest(a->re);
