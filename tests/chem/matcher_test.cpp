@@ -218,6 +218,43 @@ TEST(Matcher, StereoCheckComparesLabelledCentres) {
   }
 }
 
+TEST(Matcher, StereoCheckTriesTheQuerysSymmetryNumberings) {
+  // meso-Butane-2,3-diol has one centre of each label. Written the other
+  // way round, the target's first centre has the label of the query's
+  // second: the search's mapping fails the check and only the numbering
+  // that swaps the query's halves passes, so the maps answer that one.
+  const char* meso = "C[C@@H](O)[C@H](C)O";
+  struct Case {
+    const char* target;
+    unsigned flags;
+    int expected;
+  };
+  const Case cases[] = {
+      {"C[C@H](O)[C@@H](C)O", MT_STEREO, 1},
+      {"O[C@@H](C)[C@@H](C)O", MT_STEREO, 1},
+      {"O[C@@H](C)[C@@H](C)O", MT_STEREO | MT_COUNT_ALL, 1},
+      // The chiral isomers have no numbering that passes.
+      {"C[C@@H](O)[C@@H](C)O", MT_STEREO, 0},
+      {"C[C@H](O)[C@H](C)O", MT_STEREO, 0},
+  };
+  for (const Case& k : cases) {
+    Chemical t = smiles(k.target), q = smiles(meso);
+    NumVector<int> tm, qm;
+    ASSERT_EQ(k.expected, t->match(0, q.data(), k.flags, &tm, &qm)) << k.target;
+    if (k.expected != 1 || (k.flags & MT_COUNT_ALL)) continue;
+    ASSERT_EQ(q->nAtoms(), qm.size()) << k.target;
+    const uint32_t labels = AT_CHIR_S | AT_CHIR_R;
+    int centres = 0;
+    for (int i = 0; i < qm.size(); ++i) {
+      uint32_t ql = q->atom(qm[i]).flags & labels;
+      if (!ql) continue;
+      ++centres;
+      EXPECT_EQ(ql, t->atom(tm[i]).flags & labels) << k.target << " query atom " << qm[i];
+    }
+    EXPECT_EQ(2, centres) << k.target;
+  }
+}
+
 TEST(Matcher, SuperpositionMovesTheTargetOntoTheQuery) {
   // Propanol's heavy atoms, the target shifted by (1, 2, 3).
   const float xyz[4][3] = {{0, 0, 0}, {1.5f, 0, 0}, {2.0f, 1.4f, 0}, {3.5f, 1.4f, 0.3f}};
