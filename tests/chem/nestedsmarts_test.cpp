@@ -36,7 +36,8 @@ enum Reason : unsigned {
   kChargeInList = 128,    // a charge in a list holds its uncharged symbols to 0
   kLowerSuffix = 256,     // "v" or "r" right after a one-letter symbol makes a symbol
   kImplicitBond = 512,    // a bond without a symbol is single unless both atoms are lower case
-  kRingBond = 1024,       // a lone "@" bond is a single or aromatic ring bond
+  kRingBond = 1024,       // a lone "@" bond is a single-or-aromatic ring bond
+  kChiralHydrogen = 2048, // an "H" right after a chirality mark is no count
 };
 const char* const reasonTexts[] = {
     "suffixes follow in a fixed order (H, D, X, v, r, charge)",
@@ -53,13 +54,15 @@ const char* const reasonTexts[] = {
     "\"*r\"): it is a primitive of its own after \"&\"",
     "a bond written without a symbol is single unless both atoms are plain lower-case atoms: "
     "single or aromatic is written \"-,:\"",
-    "a lone \"@\" bond is a single or aromatic ring bond (\"!@\" a single chain bond): any ring "
-    "bond is \"~@\"",
+    "\"@\" is read before the bond symbol of its primitive, so a lone \"@\" keeps the default "
+    "single-or-aromatic type: any ring bond is \"@~\", any chain bond \"!@~\"",
+    "an \"H\" right after a chirality mark is read without a count; presence asks no chirality, "
+    "so the centre is written as its hydrogen count",
 };
 
 std::string reasonsOf(unsigned reasons) {
   std::string text;
-  for (unsigned bit = 0; bit < 11; ++bit)
+  for (unsigned bit = 0; bit < 12; ++bit)
     if (reasons & (1u << bit)) text += std::string(text.empty() ? "" : "; ") + reasonTexts[bit];
   return text;
 }
@@ -779,43 +782,43 @@ const Rewritten rewritten[] = {
      "[H4])]",
      kAliphaticNumber | kImplicitBond},
     {"[D4R;$(*(@*)(@*)(@*)@*)]",
-     "[*D4&R;$(*(~@*)(~@*)(~@*)~@*)]",
+     "[*D4&R;$(*(@~*)(@~*)(@~*)@~*)]",
      kOpeningR | kRingBond | kRingPrimitive},
     {"[R;$(*(@*)(@*)@*);!$([R2;$(*(@*)(@*)(@*)@*)])]@[R;$(*(@*)(@*)@*);!$([R2;$(*(@*)(@*)("
      "@*)@*)])]",
-     "[*&R;$(*(~@*)(~@*)~@*);!$([*&R2;$(*(~@*)(~@*)(~@*)~@*)])]~@[*&R;$(*(~@*)(~@*)~@*);!$([*&R2;"
-     "$(*(~@*)(~@*)(~@*)~@*)])]",
+     "[*&R;$(*(@~*)(@~*)@~*);!$([*&R2;$(*(@~*)(@~*)(@~*)@~*)])]@~[*&R;$(*(@~*)(@~*)@~*);!$([*&R2;"
+     "$(*(@~*)(@~*)(@~*)@~*)])]",
      kOpeningR | kRingBond | kRingPrimitive},
     {"[R;$(*(@*)(@*)@*);!$([D4R;$(*(@*)(@*)(@*)@*)]);!$([R;$(*(@*)(@*)@*);!$([R2;$(*(@*)(@*)("
      "@*)@*)])]@[R;$(*(@*)(@*)@*);!$([R2;$(*(@*)(@*)(@*)@*)])])]",
-     "[*&R;$(*(~@*)(~@*)~@*);!$([*D4&R;$(*(~@*)(~@*)(~@*)~@*)]);!$([*&R;$(*(~@*)(~@*)~@*);!$("
-     "[*&R2;$(*(~@*)(~@*)(~@*)~@*)])]~@[*&R;$(*(~@*)(~@*)~@*);!$([*&R2;$(*(~@*)(~@*)(~@*)~@*)])])]",
+     "[*&R;$(*(@~*)(@~*)@~*);!$([*D4&R;$(*(@~*)(@~*)(@~*)@~*)]);!$([*&R;$(*(@~*)(@~*)@~*);!$("
+     "[*&R2;$(*(@~*)(@~*)(@~*)@~*)])]@~[*&R;$(*(@~*)(@~*)@~*);!$([*&R2;$(*(@~*)(@~*)(@~*)@~*)])])]",
      kOpeningR | kRingBond | kRingPrimitive},
     {"[OX2;$([r5]1@C@C@C(O)@C1),$([r6]1@C@C@C(O)@C(O)@C1)]",
-     "[OX2;$([*&r5]1~@C~@C~@C(O)~@C1),$([*&r6]1~@C~@C~@C(O)~@C(O)~@C1)]",
+     "[OX2;$([*&r5]1@~C@~C@~C(O)@~C1),$([*&r6]1@~C@~C@~C(O)@~C(O)@~C1)]",
      kLowerSuffix | kOpeningR | kRingBond},
     {"[OX2;$([r5]1@C(!@[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@C@C@C1),$([r6]1@C(!@"
      "[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@C@C@C@C1)]",
-     "[OX2;$([*&r5]1~@C(~!@[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])~@C~@C~@C1),$([*&r6]1~@C(~!@"
-     "[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])~@C~@C~@C~@C1)]",
+     "[OX2;$([*&r5]1@~C(!@~[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@~C@~C@~C1),$([*&r6]1@~C(!@~"
+     "[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@~C@~C@~C@~C1)]",
      kLowerSuffix | kOpeningR | kRingBond},
     {"[OX2;$([r5]1@C(!@[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@C@C(O)@C1),$([r6]1@C(!@"
      "[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@C@C(O)@C(O)@C1)]",
-     "[OX2;$([*&r5]1~@C(~!@[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])~@C~@C(O)~@C1),$([*&r6]1~@C(~!@"
-     "[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])~@C~@C(O)~@C(O)~@C1)]",
+     "[OX2;$([*&r5]1@~C(!@~[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@~C@~C(O)@~C1),$([*&r6]1@~C(!@~"
+     "[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@~C@~C(O)@~C(O)@~C1)]",
      kLowerSuffix | kOpeningR | kRingBond},
     {"[OX2;$([r5]1@C(!@[OX2H1])@C@C@C1),$([r6]1@C(!@[OX2H1])@C@C@C@C1)]",
-     "[OX2;$([*&r5]1~@C(~!@[OH1X2])~@C~@C~@C1),$([*&r6]1~@C(~!@[OH1X2])~@C~@C~@C~@C1)]",
+     "[OX2;$([*&r5]1@~C(!@~[OH1X2])@~C@~C@~C1),$([*&r6]1@~C(!@~[OH1X2])@~C@~C@~C@~C1)]",
      kLowerSuffix | kOpeningR | kRingBond | kSuffixOrder},
     {"[OX2;$([r5]1@[C@@](!@[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@C@C@C1),$([r6]1@[C@@](!@"
      "[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@C@C@C@C1)]",
-     "[OX2;$([*&r5]1~@[C@@](~!@[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])~@C~@C~@C1),$([*&r6]1~@[C@@](~!@"
-     "[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])~@C~@C~@C~@C1)]",
+     "[OX2;$([*&r5]1@~[C@@](!@~[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@~C@~C@~C1),$([*&r6]1@~[C@@](!@~"
+     "[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@~C@~C@~C@~C1)]",
      kLowerSuffix | kOpeningR | kRingBond},
     {"[OX2;$([r5]1@[C@](!@[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@C@C@C1),$([r6]1@[C@](!@"
      "[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@C@C@C@C1)]",
-     "[OX2;$([*&r5]1~@[C@](~!@[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])~@C~@C~@C1),$([*&r6]1~@[C@](~!@"
-     "[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])~@C~@C~@C~@C1)]",
+     "[OX2;$([*&r5]1@~[C@](!@~[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@~C@~C@~C1),$([*&r6]1@~[C@](!@~"
+     "[OX2,NX3,SX2,FX1,ClX1,BrX1,IX1])@~C@~C@~C@~C1)]",
      kLowerSuffix | kOpeningR | kRingBond},
     {"[$(*=O),$([#16,#14,#5]),$([#7]([#6]=[OX1]))][#8X2][$(*=O),$([#16,#14,#5]),$([#7]([#6]="
      "[OX1]))]",
@@ -851,8 +854,8 @@ const Rewritten rewritten[] = {
      "[S,O;$([*X1-])])]",
      kAliphaticNumber | kChargeInList | kHydrogensInList},
     {"[$([*@](~*)(~*)(*)*),$([*@H](*)(*)*),$([*@](~*)(*)*),$([*@H](~*)~*)]",
-     "[$([*@](~*)(~*)(-,:*)-,:*),$([*@H](-,:*)(-,:*)-,:*),$([*@](~*)(-,:*)-,:*),$([*@H](~*)~*)]",
-     kImplicitBond},
+     "[$([*@](~*)(~*)(-,:*)-,:*),$([*;H1](-,:*)(-,:*)-,:*),$([*@](~*)(-,:*)-,:*),$([*;H1](~*)~*)]",
+     kImplicitBond | kChiralHydrogen},
 };
 
 // Molecules where this system's answer differs on purpose: the pattern as
