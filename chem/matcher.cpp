@@ -7,6 +7,7 @@
 // and bond routines.
 #include "chem/matcher.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -514,6 +515,16 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
 
   if (!everyAtomHasACandidate(flags, nT, target, nQ, query, ts, qs)) return 0;
   int result = 0;
+  // Counting all, the maps answer the last accepted mapping, not what a
+  // later pass left in them.
+  std::vector<uint16_t> lastT, lastY;
+  auto finish = [&]() {
+    if (countAll && result == 1 && !lastT.empty()) {
+      std::copy(lastT.begin(), lastT.end(), T);
+      std::copy(lastY.begin(), lastY.end(), Y);
+    }
+    return result;
+  };
   // A count-all pass starts its first atom where the last complete mapping
   // had it: every earlier candidate failed then, and availability only
   // shrinks, so it would fail again.
@@ -531,7 +542,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       Y[0] = uint16_t(best);
       T[0] = uint16_t(firstT);
     } else {
-      if (!S_KIV_AT::match(&qa[startQuery], &ta[startTarget], flags, query, target)) return result;
+      if (!S_KIV_AT::match(&qa[startQuery], &ta[startTarget], flags, query, target)) return finish();
       Y[0] = uint16_t(startQuery);
       usedQ[startQuery] = 1;
       T[0] = uint16_t(startTarget);
@@ -546,7 +557,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       if ((++matchSteps & 4095) == 0 && pageOutOfTime()) {
         for (int j = 0; j < k; ++j)
           if (!kept[T[j]]) ta[T[j]].flags &= ~AT_MAPPED;
-        return result;
+        return finish();
       }
       // The query atom of depth k: the next one bonded to the previous,
       // else the first unused one.
@@ -638,6 +649,10 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     bool accepted = !(flags & MT_STEREO) || stereoAccepts(flags, target, query, Y, T, nQ, countAll);
     if (accepted) {
       ++result;
+      if (countAll) {
+        lastT.assign(T, T + nQ);
+        lastY.assign(Y, Y + nQ);
+      }
       for (int i = 0; i < nQ; ++i) kept[T[i]] = 1;
       if (marking) {
         std::fill(t2q.begin(), t2q.end(), -1);
@@ -690,7 +705,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       for (int i = 0; i < nQ; ++i)
         if (!kept[T[i]]) ta[T[i]].flags &= ~AT_MAPPED;
   }
-  return result;
+  return finish();
 }
 
 int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData* query,

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -103,6 +104,44 @@ TEST(Matcher, MapsFollowTheSearchOrder) {
   EXPECT_EQ(0, t->matchFromAtom(4, 0, q.data(), 0, &tm, &qm));
   EXPECT_EQ(0, tm.size());
   EXPECT_EQ(0, t->matchFromAtom(9, 0, q.data(), 0, &tm, &qm));
+}
+
+// Counting all with one occurrence, the maps give that occurrence, not
+// what the pass that found no second one left behind.
+TEST(Matcher, CountingAllMapsTheOccurrenceFound) {
+  struct Case {
+    const char* target;
+    const char* query;
+  };
+  const Case cases[] = {
+      {"CC(C)CCCO", "CC(C)C.O"},
+      {"OCCCCCCN", "O.N"},
+      {"c1ccccc1CCO", "c1ccccc1.O"},
+      {"CCO", "CO"},
+  };
+  for (const Case& k : cases) {
+    Chemical t = smiles(k.target), q = smiles(k.query);
+    NumVector<int> tm, qm;
+    ASSERT_EQ(1, t->match(0, q.data(), MT_COUNT_ALL, &tm, &qm)) << k.target;
+    ASSERT_EQ(q->nAtoms(), tm.size()) << k.target;
+    std::vector<int> onto(size_t(q->nAtoms()), -1);
+    std::vector<int> seen;
+    for (int i = 0; i < tm.size(); ++i) {
+      ASSERT_TRUE(tm[i] >= 0 && tm[i] < t->nAtoms() && qm[i] >= 0 && qm[i] < q->nAtoms());
+      EXPECT_EQ(q->atom(qm[i]).element(), t->atom(tm[i]).element()) << k.target;
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), tm[i]), 0) << k.target << " atom " << tm[i];
+      seen.push_back(tm[i]);
+      onto[size_t(qm[i])] = tm[i];
+    }
+    for (int b = 0; b < q->nBonds(); ++b) {
+      int a = onto[q->bond(b).atomA], c = onto[q->bond(b).atomB];
+      bool bonded = false;
+      for (int m = 0; m < t->nBonds(); ++m)
+        bonded = bonded || (t->bond(m).atomA == a && t->bond(m).atomB == c) ||
+                 (t->bond(m).atomA == c && t->bond(m).atomB == a);
+      EXPECT_TRUE(bonded) << k.target << " query bond " << b;
+    }
+  }
 }
 
 TEST(Matcher, MarksMatchedAtomsAndBonds) {
