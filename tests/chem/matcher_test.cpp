@@ -403,6 +403,45 @@ TEST(Matcher, QueriesOfSeveralPieces) {
   EXPECT_EQ(2, tm.size());
 }
 
+TEST(Matcher, PiecesPlacedAroundEachOther) {
+  // A chain with a hydroxyl on every seventh carbon and no ring: the ring
+  // piece fits nowhere, whatever the other pieces hold.
+  std::string chain;
+  for (int i = 0; i < 300; ++i) chain += i % 7 == 3 ? "C(O)" : "C";
+  Chemical hydroxy = smiles(chain.c_str());
+  struct Case {
+    const char* target;  // null: the chain
+    const char* query;
+    unsigned flags;
+    int expected;
+  };
+  const Case cases[] = {
+      {nullptr, "CC(O)C.C1CCCCC1", 0, 0},
+      {nullptr, "CC(O)C.CC(O)C.C1CCCCC1", 0, 0},
+      {nullptr, "CC(O)C.CC(O)C.C1CCCCC1", MT_COUNT_ALL, 0},
+      {nullptr, "CC(O)C.CC(O)C", 0, 1},
+      // 43 hydroxyls, two bond-disjoint ones per occurrence (the bondless
+      // piece consumes nothing).
+      {nullptr, "CC(O)C.CC(O)C.O", MT_COUNT_ALL, 21},
+      // The first placement of the branched piece takes the ring's atoms:
+      // the ring fits on its own, so the search moves the branched piece.
+      {"C1CC1(C)C.CC(C)C", "CC(C)C.C1CC1", 0, 1},
+      {"C1CC1(C)C.CC(C)C", "CC(C)C.C1CC1", MT_COUNT_ALL, 1},
+      {"C1CC1(C)C", "CC(C)C.C1CC1", 0, 0},
+  };
+  for (const Case& k : cases) {
+    Chemical t = k.target ? smiles(k.target) : hydroxy, q = smiles(k.query);
+    NumVector<int> tm, qm;
+    EXPECT_EQ(k.expected, t->match(0, q.data(), k.flags, &tm, &qm))
+        << (k.target ? k.target : "chain") << " / " << k.query << " flags " << k.flags;
+  }
+  // The branched piece sits on the chain, the ring on the ring.
+  Chemical t = smiles("C1CC1(C)C.CC(C)C"), q = smiles("CC(C)C.C1CC1");
+  NumVector<int> tm, qm;
+  ASSERT_EQ(1, t->match(0, q.data(), 0, &tm, &qm));
+  for (int i = 0; i < tm.size(); ++i) EXPECT_EQ(qm[i] >= 4, tm[i] < 3) << "query atom " << qm[i];
+}
+
 TEST(MatchState, CachedStateFollowsStructuralEdits) {
   Chemical c = smiles("CCO");
   mt_data_t* m = c->init_mt_data(0);
