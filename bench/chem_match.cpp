@@ -4,7 +4,12 @@
 // patterns and molecules parsed once on both sides (target: screens per
 // second at least those of the peer); and one pattern in a chain of 500
 // and 5,000 atoms, with the heap the match state takes per atom (linear in
-// the atoms: neighbour lists above the table size).
+// the atoms: neighbour lists above the table size); and patterns of two and
+// three pieces, one of them a ring the chain does not have, over chains of
+// 500 and 2,000 atoms with a hydroxyl on every seventh carbon (once and
+// counting all), where every placement of the other pieces would be tried
+// again before the ring is found nowhere (three pieces over 2,000 atoms
+// for ours only).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -109,6 +114,63 @@ void PeerLargeTarget(benchmark::State& state) {
 }
 BENCHMARK(PeerLargeTarget)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// A chain of n carbons with a hydroxyl on every seventh one, and patterns
+// of several pieces whose ring piece it does not hold.
+std::string hydroxyChain(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += i % 7 == 3 ? "C(O)" : "C";
+  return s;
+}
+const char* const kPieces[] = {"CC(O)C.C1CCCCC1", "CC(O)C.CC(O)C.C1CCCCC1"};
+
+void OursPieces(benchmark::State& state) {
+  Chemical t(KivString(hydroxyChain(int(state.range(0))).c_str()), nullptr);
+  Chemical q(KivString(kPieces[state.range(1)]), nullptr);
+  unsigned flags = state.range(2) ? MT_COUNT_ALL : 0;
+  for (auto _ : state) benchmark::DoNotOptimize(t->match(0, q.data(), flags, nullptr, nullptr));
+}
+BENCHMARK(OursPieces)
+    ->ArgsProduct({{500, 2000}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+RDKit::RWMol* peerHydroxyChain(int n) {
+  RDKit::RWMol* m = new RDKit::RWMol();
+  int previous = -1;
+  for (int i = 0; i < n; ++i) {
+    int c = int(m->addAtom(new RDKit::Atom(6), true, true));
+    if (previous >= 0) m->addBond(previous, c, RDKit::Bond::SINGLE);
+    if (i % 7 == 3) {
+      int o = int(m->addAtom(new RDKit::Atom(8), true, true));
+      m->addBond(c, o, RDKit::Bond::SINGLE);
+    }
+    previous = c;
+  }
+  RDKit::MolOps::sanitizeMol(*m);
+  return m;
+}
+
+// The peer's count of all matches is that of its unique matches (a
+// different count from bond-disjoint occurrences, the same work of
+// finding none).
+void PeerPieces(benchmark::State& state) {
+  std::unique_ptr<RDKit::ROMol> t(peerHydroxyChain(int(state.range(0))));
+  std::unique_ptr<RDKit::ROMol> q(RDKit::SmartsToMol(kPieces[state.range(1)]));
+  for (auto _ : state) {
+    if (state.range(2)) {
+      std::vector<RDKit::MatchVectType> all;
+      benchmark::DoNotOptimize(RDKit::SubstructMatch(*t, *q, all, true));
+    } else {
+      RDKit::MatchVectType match;
+      benchmark::DoNotOptimize(RDKit::SubstructMatch(*t, *q, match));
+    }
+  }
+}
+// Three pieces over 2,000 atoms take the peer minutes: left out.
+BENCHMARK(PeerPieces)
+    ->ArgsProduct({{500, 2000}, {0}, {0, 1}})
+    ->ArgsProduct({{500}, {1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 // Heap bytes a filled match state of the chain takes.
 size_t stateBytes(int n) {
   Chemical t(KivString(acidChain(n).c_str()), nullptr);
@@ -160,6 +222,25 @@ int main(int argc, char** argv) {
                   "OursLargeTarget/5000", "none");
   std::printf("Growth from 500 to 5,000 atoms (time / time; linear 10, square 100):\n");
   vkbbench::ratio(rep, "ours", "OursLargeTarget/5000", "OursLargeTarget/500", "none");
+  std::printf("Patterns of several pieces, a ring piece found nowhere (peer time / ours):\n");
+  for (int n : {500, 2000})
+    for (int p = 0; p < 2; ++p)
+      for (int all = 0; all < 2; ++all) {
+        std::string args = "/" + std::to_string(n) + "/" + std::to_string(p) + "/" +
+                           std::to_string(all);
+        std::string what = std::string(kPieces[p]) + ", " + std::to_string(n) + "-atom chain" +
+                           (all ? ", counting all" : "");
+        vkbbench::ratio(rep, what.c_str(), ("PeerPieces" + args).c_str(),
+                        ("OursPieces" + args).c_str(), "none");
+      }
+  std::printf("Growth from 500 to 2,000 atoms (time / time; linear 4, square 16):\n");
+  for (int p = 0; p < 2; ++p)
+    for (int all = 0; all < 2; ++all) {
+      std::string tail = "/" + std::to_string(p) + "/" + std::to_string(all);
+      std::string what = std::string("ours, ") + kPieces[p] + (all ? ", counting all" : "");
+      vkbbench::ratio(rep, what.c_str(), ("OursPieces/2000" + tail).c_str(),
+                      ("OursPieces/500" + tail).c_str(), "none");
+    }
   size_t small = stateBytes(500), large = stateBytes(5000);
   std::printf("Match state heap per atom: 500 atoms %.0f bytes, 5,000 atoms %.0f bytes\n",
               double(small) / 500, double(large) / 5000);

@@ -7,6 +7,7 @@
 // and bond routines.
 #include "chem/matcher.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -198,13 +199,9 @@ void consumeBonds(ChemicalData* target, const mt_data_t* qs, const uint16_t* Y, 
   }
 }
 
-// Whether every query atom has some target atom that passes the candidate
-// tests of the search. Only asked for a query of several pieces: there the
-// search tries every placement of the earlier pieces before it finds that
-// a later one fits nowhere, which for a few pieces in a large target is
-// more placements than can be tried.
-bool everyAtomHasACandidate(unsigned flags, int nT, ChemicalData* target, int nQ,
-                            ChemicalData* query, const mt_data_t* ts, const mt_data_t* qs) {
+// The number of connected pieces of the query (a small union-find over
+// its bonds).
+int queryPieces(const ChemicalData* query, int nQ) {
   std::vector<int> piece(static_cast<size_t>(nQ));
   for (int i = 0; i < nQ; ++i) piece[i] = i;
   auto root = [&piece](int i) {
@@ -221,7 +218,16 @@ bool everyAtomHasACandidate(unsigned flags, int nT, ChemicalData* target, int nQ
       --pieces;
     }
   }
-  if (pieces < 2) return true;
+  return pieces;
+}
+
+// Whether every query atom has some target atom that passes the candidate
+// tests of the search. Only asked for a query of several pieces: there the
+// search tries every placement of the earlier pieces before it finds that
+// a later one fits nowhere, which for a few pieces in a large target is
+// more placements than can be tried.
+bool everyAtomHasACandidate(unsigned flags, int nT, ChemicalData* target, int nQ,
+                            ChemicalData* query, const mt_data_t* ts, const mt_data_t* qs) {
   for (int q = 0; q < nQ; ++q) {
     const S_KIV_AT& qa = query->atom(q);
     int32_t qc = qa.element() == 0 ? 0 : qs->codes[q];
@@ -233,6 +239,99 @@ bool everyAtomHasACandidate(unsigned flags, int nT, ChemicalData* target, int nQ
   }
   return true;
 }
+
+// The parts of the search that earlier depths only take target atoms from.
+// The query atom of each depth is fixed by the query alone (the first
+// unused one bonded to the atom before, else the first unused one), so is
+// every depth whose atom and all later ones have no bond to an earlier
+// depth: an independent part, a piece of the query searched after others.
+// Its candidates then differ with the earlier depths only by the atoms
+// those hold; when they run out without one refused for being held by an
+// earlier depth, no other placement of those can help; nor when the part
+// has no placement even with the earlier depths left out (the search's
+// partFits).
+struct SearchParts {
+  bool any = false;              // a depth after the first opens a part
+  std::vector<uint8_t> opens;    // per depth: opens an independent part
+  std::vector<int> innermost;    // per depth: the last opening depth at or before it
+  std::vector<int> low;          // per opening depth: earliest depth holding a refused atom
+  std::vector<int> depthOf;      // per target atom: its depth in the mapping, -1 none
+  std::vector<int> order;        // the query atom of each depth
+  std::vector<int8_t> fits;      // per opening depth: its part fits alone 1, not 0, unknown -1
+
+  // Nothing is kept for a query of one piece (several false).
+  SearchParts(const ChemicalData* query, const mt_data_t* qs, int nQ, int nT, int first,
+              bool several) {
+    if (!several) return;
+    order.assign(static_cast<size_t>(nQ), 0);
+    std::vector<int> depth(static_cast<size_t>(nQ));
+    std::vector<uint8_t> used(static_cast<size_t>(nQ), 0);
+    for (int k = 0; k < nQ; ++k) {
+      int q = -1;
+      if (k == 0) q = first;
+      for (int c = 0; c < nQ && k > 0 && q < 0; ++c)
+        if (!used[c] && mt_adjacency(qs, order[k - 1], c, nullptr) == 1) q = c;
+      for (int c = 0; c < nQ && q < 0; ++c)
+        if (!used[c]) q = c;
+      order[k] = q;
+      depth[q] = k;
+      used[q] = 1;
+    }
+    // The earliest depth bonded to each depth (itself when none).
+    std::vector<int> earliest(static_cast<size_t>(nQ));
+    for (int k = 0; k < nQ; ++k) earliest[k] = k;
+    for (int b = 0; b < query->nBonds(); ++b) {
+      const S_BO& bond = query->bond(b);
+      if (bond.atomA >= nQ || bond.atomB >= nQ || bond.atomA == bond.atomB) continue;
+      if (mt_adjacency(qs, bond.atomA, bond.atomB, nullptr) != 1) continue;
+      int da = depth[bond.atomA], db = depth[bond.atomB];
+      int hi = da > db ? da : db, lo = da > db ? db : da;
+      if (lo < earliest[hi]) earliest[hi] = lo;
+    }
+    opens.assign(static_cast<size_t>(nQ), 0);
+    innermost.assign(static_cast<size_t>(nQ), 0);
+    int reach = nQ;  // the earliest depth bonded to any depth from k on
+    for (int k = nQ - 1; k >= 0; --k) {
+      if (earliest[k] < reach) reach = earliest[k];
+      opens[k] = reach >= k;
+      if (k > 0 && opens[k]) any = true;
+    }
+    for (int k = 0; k < nQ; ++k) innermost[k] = opens[k] ? k : innermost[k - 1];
+    if (any) {
+      low.assign(static_cast<size_t>(nQ), nQ);
+      depthOf.assign(static_cast<size_t>(nT), -1);
+      fits.assign(static_cast<size_t>(nQ), -1);
+    }
+  }
+  // A new pass: the earlier depths free again, and a part that fitted may
+  // not any more (availability only shrinks; one that did not, still not).
+  void newPass() {
+    if (!any) return;
+    std::fill(depthOf.begin(), depthOf.end(), -1);
+    for (int8_t& f : fits)
+      if (f == 1) f = -1;
+  }
+  // A fresh start of depth k's candidates.
+  void enter(int k) {
+    if (any && opens[k]) low[k] = int(low.size());
+  }
+  // A candidate of depth k refused: depth b holds it.
+  void refused(int k, int b) {
+    int s = innermost[k];
+    if (b < low[s]) low[s] = b;
+  }
+  // Depth k has no candidate left: true when the pass cannot succeed;
+  // otherwise what the part learnt goes to the part around it.
+  bool hopeless(int k) {
+    if (!any || !opens[k]) return false;
+    if (low[k] >= k) return true;
+    if (k > 0) {
+      int s = innermost[k - 1];
+      if (low[k] < low[s]) low[s] = low[k];
+    }
+    return false;
+  }
+};
 
 // The state's arrays for this many atoms: a local state freed on return.
 struct LocalState {
@@ -512,8 +611,100 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     flags |= MT_AVAILABLE;
   }
 
-  if (!everyAtomHasACandidate(flags, nT, target, nQ, query, ts, qs)) return 0;
+  const bool several = queryPieces(query, nQ) > 1;
+  if (several && !everyAtomHasACandidate(flags, nT, target, nQ, query, ts, qs)) return 0;
+  int firstQ = 0;
+  for (int q = 1; q < nQ; ++q)
+    if (qa[q].nNbr > qa[firstQ].nNbr) firstQ = q;
+  SearchParts parts(query, qs, nQ, nT, startQuery >= 0 ? startQuery : firstQ, several);
+  // Whether the depths from s on (an independent part) have a placement of
+  // their own, the earlier depths left out: the same candidates and tests
+  // as the search's, on arrays of its own. Out of time it answers yes, so
+  // that the search itself ends with the page's call.
+  std::vector<int> partT;
+  std::vector<uint8_t> partUsed;
+  auto partFits = [&](int s) -> bool {
+    if (parts.fits[s] >= 0) return parts.fits[s] == 1;
+    partT.assign(size_t(nQ) + 1, 0);
+    partUsed.assign(size_t(nT), 0);
+    const std::vector<int>& Q = parts.order;
+    int k = s;
+    bool placed = false;
+    while (k >= s && !placed) {
+      if ((++matchSteps & 4095) == 0 && pageOutOfTime()) return true;
+      int q = Q[k];
+      const S_KIV_AT& qk = qa[q];
+      int32_t qc = qk.element() == 0 ? 0 : qcode[q];
+      int anchor = -1;
+      if (k > s && mt_adjacency(qs, Q[k - 1], q, nullptr) == 1)
+        anchor = k - 1;
+      else
+        for (int j = s; j < k && anchor < 0; ++j)
+          if (mt_adjacency(qs, Q[j], q, nullptr) == 1) anchor = j;
+      int32_t p = 0, pEnd = 0;
+      if (anchor >= 0 && ts->nbrAtom) {
+        p = ts->nbrStart[partT[anchor]];
+        pEnd = ts->nbrStart[partT[anchor] + 1];
+        while (p < pEnd && ts->nbrAtom[p] < partT[k]) ++p;
+      } else {
+        anchor = -1;
+      }
+      int found = -1;
+      for (int t = partT[k];; ++t) {
+        if (anchor >= 0) {
+          if (p >= pEnd) break;
+          t = ts->nbrAtom[p++];
+        } else if (t >= nT) {
+          break;
+        }
+        if (t >= nT || partUsed[t]) continue;
+        if ((tcode[t] & qc) != qc) continue;
+        if (ta[t].nNbr < qk.nNbr) continue;
+        if (!S_KIV_AT::match(&qk, &ta[t], flags, query, target)) continue;
+        bool ok = true;
+        for (int j = s; j < k && ok; ++j) {
+          S_BO* tb = nullptr;
+          S_BO* qb = nullptr;
+          uint8_t tv = mt_adjacency(ts, partT[j], t, &tb);
+          uint8_t qv = mt_adjacency(qs, Q[j], q, &qb);
+          if (tv == 1 && qv == 1)
+            ok = queryBondMatch(qb, tb, flags);
+          else
+            ok = qv == 255 && (tv == 255 || tv == 1);
+        }
+        if (ok) {
+          found = t;
+          break;
+        }
+      }
+      if (found >= 0) {
+        partT[k] = found;
+        partUsed[found] = 1;
+        if (++k == nQ)
+          placed = true;
+        else
+          partT[k] = 0;
+        continue;
+      }
+      if (k == s) break;
+      --k;
+      partUsed[partT[k]] = 0;
+      ++partT[k];
+    }
+    parts.fits[s] = placed ? 1 : 0;
+    return placed;
+  };
   int result = 0;
+  // Counting all, the maps answer the last accepted mapping, not what a
+  // later pass left in them.
+  std::vector<uint16_t> lastT, lastY;
+  auto finish = [&]() {
+    if (countAll && result == 1 && !lastT.empty()) {
+      std::copy(lastT.begin(), lastT.end(), T);
+      std::copy(lastY.begin(), lastY.end(), Y);
+    }
+    return result;
+  };
   // A count-all pass starts its first atom where the last complete mapping
   // had it: every earlier candidate failed then, and availability only
   // shrinks, so it would fail again.
@@ -524,19 +715,23 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     std::memset(usedT, 0, size_t(nT));
     int k = 0;
     bool fixed = startQuery >= 0;
+    parts.newPass();
     if (!fixed) {
-      int best = 0;
-      for (int q = 1; q < nQ; ++q)
-        if (qa[q].nNbr > qa[best].nNbr) best = q;
-      Y[0] = uint16_t(best);
+      Y[0] = uint16_t(firstQ);
       T[0] = uint16_t(firstT);
+      parts.enter(0);
     } else {
-      if (!S_KIV_AT::match(&qa[startQuery], &ta[startTarget], flags, query, target)) return result;
+      if (!S_KIV_AT::match(&qa[startQuery], &ta[startTarget], flags, query, target))
+        return finish();
       Y[0] = uint16_t(startQuery);
       usedQ[startQuery] = 1;
       T[0] = uint16_t(startTarget);
       ta[startTarget].flags |= AT_MAPPED;
-      if (nQ > 1) Y[1] = T[1] = 0;
+      if (parts.any) parts.depthOf[startTarget] = 0;
+      if (nQ > 1) {
+        Y[1] = T[1] = 0;
+        parts.enter(1);
+      }
       k = 1;
     }
     bool complete = k == nQ;
@@ -546,7 +741,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       if ((++matchSteps & 4095) == 0 && pageOutOfTime()) {
         for (int j = 0; j < k; ++j)
           if (!kept[T[j]]) ta[T[j]].flags &= ~AT_MAPPED;
-        return result;
+        return finish();
       }
       // The query atom of depth k: the next one bonded to the previous,
       // else the first unused one.
@@ -592,7 +787,14 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
         } else if (t >= nT) {
           break;
         }
-        if (t >= nT || usedT[t]) continue;
+        if (t >= nT) continue;
+        if (parts.any && parts.depthOf[t] >= 0) {
+          // Held by an earlier depth (the fixed start atom too, which the
+          // adjacency test would refuse).
+          parts.refused(k, parts.depthOf[t]);
+          continue;
+        }
+        if (usedT[t]) continue;
         if ((tcode[t] & qc) != qc) continue;
         if (ta[t].nNbr < qk.nNbr) continue;
         if (!S_KIV_AT::match(&qk, &ta[t], flags, query, target)) continue;
@@ -616,18 +818,28 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
         T[k] = uint16_t(found);
         usedT[found] = 1;
         ta[found].flags |= AT_MAPPED;
+        if (parts.any) parts.depthOf[found] = k;
         ++k;
-        if (k < nQ)
+        if (k < nQ) {
           Y[k] = T[k] = 0;
-        else
+          parts.enter(k);
+        } else {
           complete = true;
+        }
         continue;
       }
       // No candidate: back to the previous depth, or the pass is over.
       if (k == 0 || (k == 1 && fixed)) break;
+      if (parts.hopeless(k) || (parts.any && parts.opens[k] && !partFits(k))) {
+        // As if every earlier depth had run out: their atoms are given back.
+        for (int j = fixed ? 1 : 0; j < k; ++j)
+          if (!kept[T[j]]) ta[T[j]].flags &= ~AT_MAPPED;
+        break;
+      }
       usedQ[Y[k]] = 0;
       --k;
       usedT[T[k]] = 0;
+      if (parts.any) parts.depthOf[T[k]] = -1;
       if (!kept[T[k]]) ta[T[k]].flags &= ~AT_MAPPED;
       ++T[k];
       usedQ[Y[k]] = 0;
@@ -638,6 +850,10 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
     bool accepted = !(flags & MT_STEREO) || stereoAccepts(flags, target, query, Y, T, nQ, countAll);
     if (accepted) {
       ++result;
+      if (countAll) {
+        lastT.assign(T, T + nQ);
+        lastY.assign(Y, Y + nQ);
+      }
       for (int i = 0; i < nQ; ++i) kept[T[i]] = 1;
       if (marking) {
         std::fill(t2q.begin(), t2q.end(), -1);
@@ -690,7 +906,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       for (int i = 0; i < nQ; ++i)
         if (!kept[T[i]]) ta[T[i]].flags &= ~AT_MAPPED;
   }
-  return result;
+  return finish();
 }
 
 int fnsbuu(unsigned flags, uint32_t markBits, ChemicalData* target, ChemicalData* query,

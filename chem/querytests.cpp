@@ -186,6 +186,21 @@ bool commonAdmits(const S_KIV_AT_COMMON& m, unsigned flags, uint32_t qaFlags, in
   return true;
 }
 
+// The owning atom's flags as one entry of its atom list sees them. The
+// charge mark is the atom's, set by a charge written in any entry; only an
+// entry that could carry a charge of its own text (an atom symbol, or the
+// charge form alone, "+0") is held to charge 0 by it. A property or a
+// sub-query entry cannot be written with a charge, so "[N+;!$(N=O)]" asks
+// its sub-query of a charged nitrogen instead of passing it on the charge.
+uint32_t entryFlags(const S_KIV_AT_COMMON& e, uint32_t qaFlags) {
+  if (!(qaFlags & AT_CHARGE_GIVEN) || e.charge != 0) return qaFlags;
+  bool sub = e.element >= EL_COMPONENT && e.element <= EL_COMPONENT_LAST;
+  bool property = e.element == 0 && (e.subst || e.connect || e.hCount || e.valence ||
+                                     e.ringCount || e.ringSize || e.ringQuery || e.hybQuery ||
+                                     e.aroQuery || e.rgroupNum);
+  return sub || property ? qaFlags & ~uint32_t(AT_CHARGE_GIVEN) : qaFlags;
+}
+
 }  // namespace querytests_cpp
 
 SubQueryMemoScope::SubQueryMemoScope() {
@@ -210,7 +225,8 @@ bool S_ALS::match(unsigned flags, uint32_t qaFlags, int qaNeighbours, const S_KI
   int last = first;
   bool value = false;
   if (first < n) {
-    value = !skip && items[first].match(flags, qaFlags, qaNeighbours, ta, query, target);
+    value = !skip && items[first].match(flags, querytests_cpp::entryFlags(items[first], qaFlags),
+                                        qaNeighbours, ta, query, target);
     // Each operator tighter than the limit takes as its right operand
     // everything joined by still tighter operators; an operand whose value
     // cannot change the result is only skipped over.

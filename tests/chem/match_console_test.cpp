@@ -1,8 +1,10 @@
 // The console's pattern counts: Nof_Fragments and Nof_Atoms with SMILES and
 // SMARTS patterns, and the presence of rdkit-data's functional groups and
 // common patterns in the 100 ChEMBL molecules of the NIBR sample against
-// the comparison peer (python3-rdkit, through tools/chem/peer_matches.py).
-// Where the two differ on purpose, the table below holds the reason.
+// the two comparison peers (python3-rdkit and python3-openbabel, through
+// tools/chem/peer_matches.py): where both peers agree, this system gives
+// their answer. Where it differs from both on purpose, the table below
+// holds the reason.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -76,7 +78,7 @@ TEST_F(MatchConsole, CountsOfPatterns) {
   }
 }
 
-// Molecules and patterns where this system and the peer differ on purpose.
+// Molecules and patterns where this system and both peers differ on purpose.
 struct Difference {
   const char* pattern;
   const char* smiles;  // null: every molecule
@@ -87,16 +89,18 @@ const Difference known[] = {
      "the SMARTS dialect reads \"#6\" as an aliphatic carbon (upper-case rule), so chain bonds "
      "at aromatic carbons do not match"},
     {"[nH]", "CCOC(=O)C1=C(Nc2cc(SC)ccc2C1=O)c3cccc(OC)c3",
-     "the peer calls the 4-quinolone ring aromatic; this model's aromaticity does not"},
+     "the peers call the 4-quinolone ring aromatic; this model's aromaticity does not"},
     {"[NX3;H2,H1;!$(NC=O)]", "CCOC(=O)C1=C(Nc2cc(SC)ccc2C1=O)c3cccc(OC)c3",
      "the same ring: here its NH is an aliphatic N"},
     {"[nH]", "CC1=C(CN=C(O)c2cnn(Cc3ccc(NC(=NC4CC4)O)cc3)c2)C(=CC(=N)N1)C",
-     "the peer calls the 2-imino-dihydropyridine ring aromatic; this model does not"},
+     "the peers call the 2-imino-dihydropyridine ring aromatic; this model does not"},
     {"[NX3;H2,H1;!$(NC=O)]", "CC(=O)Nc1ccc2Nc3n[nH]cc3N=C(c4ccccc4Cl)c2c1",
-     "this model's aromaticity takes the diazepine NH as aromatic, the peer's does not"},
-    {"*=[O;D1]", "C\\C(=C/C(=[NH+]c1ccccc1)C)\\Nc2ccccc2.[O-]Cl(=O)(=O)=O",
-     "the peer rewrites perchlorate as charge-separated [Cl+3]([O-])4: no Cl=O bond left"},
+     "this model's aromaticity takes the diazepine NH as aromatic, the peers' do not"},
 };
+// The peers disagree on "*=[O;D1]" in the perchlorate salt
+// C\\C(=C/C(=[NH+]c1ccccc1)C)\\Nc2ccccc2.[O-]Cl(=O)(=O)=O: python3-rdkit rewrites
+// perchlorate as charge-separated [Cl+3]([O-])4 with no Cl=O bond left;
+// Open Babel and this system keep the written double bonds.
 
 bool isKnown(const std::string& pattern, const std::string& smiles) {
   for (const Difference& d : known)
@@ -104,7 +108,28 @@ bool isKnown(const std::string& pattern, const std::string& smiles) {
   return false;
 }
 
-TEST_F(MatchConsole, PatternPresenceAgreesWithThePeer) {
+// One peer's answers from the script: the patterns and, per molecule, its
+// SMILES and one character per pattern ("1", "0", "-" rejected) or "none".
+struct PeerAnswers {
+  std::vector<std::string> patterns;
+  std::vector<std::pair<std::string, std::string>> molecules;
+};
+
+PeerAnswers readAnswers(const std::string& printed) {
+  PeerAnswers a;
+  std::istringstream lines(printed);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("P\t", 0) == 0) a.patterns.push_back(line.substr(2));
+    if (line.rfind("M\t", 0) == 0) {
+      size_t tab = line.find('\t', 2);
+      a.molecules.push_back({line.substr(2, tab - 2), line.substr(tab + 1)});
+    }
+  }
+  return a;
+}
+
+TEST_F(MatchConsole, PatternPresenceAgreesWithThePeers) {
   const char* sample =
       "/usr/share/RDKit/Contrib/NIBRSubstructureFilters/examples/"
       "chembl24_structs_randomtestSample_100.csv";
@@ -114,50 +139,53 @@ TEST_F(MatchConsole, PatternPresenceAgreesWithThePeer) {
   ASSERT_EQ(0, access("/usr/bin/python3", X_OK)) << "python3 is missing: install python3";
   std::string here = __FILE__;
   std::string script = here.substr(0, here.rfind("tests/chem/")) + "tools/chem/peer_matches.py";
-  std::string errors;
-  std::string peer = testshell::runIn(
-      home,
-      "/usr/bin/python3 '" + script + "' '" + sample + "' 1 '" + groups +
-          "' '[nH]' '*@*' 'c1ccccc1' '[F,Cl,Br,I]' '[NX3;H2,H1;!$(NC=O)]' '[#6]-!@[#6]'",
-      &errors);
-  ASSERT_EQ("", errors) << "install python3-rdkit";
-  std::vector<std::string> patterns;
-  std::vector<std::pair<std::string, std::string>> molecules;  // SMILES, bits
-  std::istringstream lines(peer);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.rfind("P\t", 0) == 0) patterns.push_back(line.substr(2));
-    if (line.rfind("M\t", 0) == 0) {
-      size_t tab = line.find('\t', 2);
-      molecules.push_back({line.substr(2, tab - 2), line.substr(tab + 1)});
-    }
-  }
-  ASSERT_EQ(100u, molecules.size());
-  ASSERT_GT(patterns.size(), 30u);
+  auto ask = [&](const char* peer, const char* package) {
+    std::string errors;
+    std::string printed = testshell::runIn(
+        home,
+        "/usr/bin/python3 '" + script + "' --peer=" + peer + " '" + sample + "' 1 '" + groups +
+            "' '[nH]' '*@*' 'c1ccccc1' '[F,Cl,Br,I]' '[NX3;H2,H1;!$(NC=O)]' '[#6]-!@[#6]'",
+        &errors);
+    EXPECT_EQ("", errors) << "install " << package;
+    return readAnswers(printed);
+  };
+  PeerAnswers rdkit = ask("rdkit", "python3-rdkit");
+  PeerAnswers babel = ask("openbabel", "python3-openbabel");
+  ASSERT_EQ(100u, rdkit.molecules.size());
+  ASSERT_GT(rdkit.patterns.size(), 30u);
+  ASSERT_EQ(rdkit.patterns, babel.patterns);
+  ASSERT_EQ(rdkit.molecules.size(), babel.molecules.size());
+  const std::vector<std::string>& patterns = rdkit.patterns;
   std::vector<std::string> script_lines;
-  for (const auto& m : molecules)
+  for (const auto& m : rdkit.molecules)
     for (const std::string& p : patterns)
       script_lines.push_back("test filter \"Nof_Fragments('" + m.first + "', '" + p + "')\"");
   std::istringstream printed(run(script_lines));
   std::set<std::string> usedReasons;
   int compared = 0, found = 0;
-  for (const auto& m : molecules)
+  for (size_t i = 0; i < rdkit.molecules.size(); ++i) {
+    const std::string& smiles = rdkit.molecules[i].first;
+    const std::string& r = rdkit.molecules[i].second;
+    const std::string& b = babel.molecules[i].second;
+    EXPECT_EQ(smiles, babel.molecules[i].first);
     for (size_t j = 0; j < patterns.size(); ++j) {
       std::string count;
       std::getline(printed, count);
-      if (m.second == "none" || m.second[j] == '-') continue;
+      if (r == "none" || b == "none" || r[j] == '-' || b[j] == '-') continue;
       bool ours = count != "0" && !count.empty();
-      bool theirs = m.second[j] == '1';
       ++compared;
       found += ours ? 1 : 0;
+      if (r[j] != b[j]) continue;  // the peers disagree: nothing to hold to
+      bool theirs = r[j] == '1';
       if (ours == theirs) continue;
-      if (isKnown(patterns[j], m.first)) {
-        usedReasons.insert(patterns[j] + " " + m.first);
+      if (isKnown(patterns[j], smiles)) {
+        usedReasons.insert(patterns[j] + " " + smiles);
         continue;
       }
-      ADD_FAILURE() << patterns[j] << " in " << m.first << ": ours " << count << ", peer "
+      ADD_FAILURE() << patterns[j] << " in " << smiles << ": ours " << count << ", both peers "
                     << (theirs ? "found" : "not found");
     }
+  }
   EXPECT_GT(found, 200) << "of " << compared;
   // Every listed molecule still differs (a stale entry hides nothing).
   for (const Difference& d : known) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -103,6 +104,44 @@ TEST(Matcher, MapsFollowTheSearchOrder) {
   EXPECT_EQ(0, t->matchFromAtom(4, 0, q.data(), 0, &tm, &qm));
   EXPECT_EQ(0, tm.size());
   EXPECT_EQ(0, t->matchFromAtom(9, 0, q.data(), 0, &tm, &qm));
+}
+
+// Counting all with one occurrence, the maps give that occurrence, not
+// what the pass that found no second one left behind.
+TEST(Matcher, CountingAllMapsTheOccurrenceFound) {
+  struct Case {
+    const char* target;
+    const char* query;
+  };
+  const Case cases[] = {
+      {"CC(C)CCCO", "CC(C)C.O"},
+      {"OCCCCCCN", "O.N"},
+      {"c1ccccc1CCO", "c1ccccc1.O"},
+      {"CCO", "CO"},
+  };
+  for (const Case& k : cases) {
+    Chemical t = smiles(k.target), q = smiles(k.query);
+    NumVector<int> tm, qm;
+    ASSERT_EQ(1, t->match(0, q.data(), MT_COUNT_ALL, &tm, &qm)) << k.target;
+    ASSERT_EQ(q->nAtoms(), tm.size()) << k.target;
+    std::vector<int> onto(size_t(q->nAtoms()), -1);
+    std::vector<int> seen;
+    for (int i = 0; i < tm.size(); ++i) {
+      ASSERT_TRUE(tm[i] >= 0 && tm[i] < t->nAtoms() && qm[i] >= 0 && qm[i] < q->nAtoms());
+      EXPECT_EQ(q->atom(qm[i]).element(), t->atom(tm[i]).element()) << k.target;
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), tm[i]), 0) << k.target << " atom " << tm[i];
+      seen.push_back(tm[i]);
+      onto[size_t(qm[i])] = tm[i];
+    }
+    for (int b = 0; b < q->nBonds(); ++b) {
+      int a = onto[q->bond(b).atomA], c = onto[q->bond(b).atomB];
+      bool bonded = false;
+      for (int m = 0; m < t->nBonds(); ++m)
+        bonded = bonded || (t->bond(m).atomA == a && t->bond(m).atomB == c) ||
+                 (t->bond(m).atomA == c && t->bond(m).atomB == a);
+      EXPECT_TRUE(bonded) << k.target << " query bond " << b;
+    }
+  }
 }
 
 TEST(Matcher, MarksMatchedAtomsAndBonds) {
@@ -218,6 +257,43 @@ TEST(Matcher, StereoCheckComparesLabelledCentres) {
   }
 }
 
+TEST(Matcher, StereoCheckTriesTheQuerysSymmetryNumberings) {
+  // meso-Butane-2,3-diol has one centre of each label. Written the other
+  // way round, the target's first centre has the label of the query's
+  // second: the search's mapping fails the check and only the numbering
+  // that swaps the query's halves passes, so the maps answer that one.
+  const char* meso = "C[C@@H](O)[C@H](C)O";
+  struct Case {
+    const char* target;
+    unsigned flags;
+    int expected;
+  };
+  const Case cases[] = {
+      {"C[C@H](O)[C@@H](C)O", MT_STEREO, 1},
+      {"O[C@@H](C)[C@@H](C)O", MT_STEREO, 1},
+      {"O[C@@H](C)[C@@H](C)O", MT_STEREO | MT_COUNT_ALL, 1},
+      // The chiral isomers have no numbering that passes.
+      {"C[C@@H](O)[C@@H](C)O", MT_STEREO, 0},
+      {"C[C@H](O)[C@H](C)O", MT_STEREO, 0},
+  };
+  for (const Case& k : cases) {
+    Chemical t = smiles(k.target), q = smiles(meso);
+    NumVector<int> tm, qm;
+    ASSERT_EQ(k.expected, t->match(0, q.data(), k.flags, &tm, &qm)) << k.target;
+    if (k.expected != 1 || (k.flags & MT_COUNT_ALL)) continue;
+    ASSERT_EQ(q->nAtoms(), qm.size()) << k.target;
+    const uint32_t labels = AT_CHIR_S | AT_CHIR_R;
+    int centres = 0;
+    for (int i = 0; i < qm.size(); ++i) {
+      uint32_t ql = q->atom(qm[i]).flags & labels;
+      if (!ql) continue;
+      ++centres;
+      EXPECT_EQ(ql, t->atom(tm[i]).flags & labels) << k.target << " query atom " << qm[i];
+    }
+    EXPECT_EQ(2, centres) << k.target;
+  }
+}
+
 TEST(Matcher, SuperpositionMovesTheTargetOntoTheQuery) {
   // Propanol's heavy atoms, the target shifted by (1, 2, 3).
   const float xyz[4][3] = {{0, 0, 0}, {1.5f, 0, 0}, {2.0f, 1.4f, 0}, {3.5f, 1.4f, 0.3f}};
@@ -325,6 +401,45 @@ TEST(Matcher, QueriesOfSeveralPieces) {
   NumVector<int> tm, qm;
   ASSERT_EQ(1, t->match(0, q.data(), 0, &tm, &qm));
   EXPECT_EQ(2, tm.size());
+}
+
+TEST(Matcher, PiecesPlacedAroundEachOther) {
+  // A chain with a hydroxyl on every seventh carbon and no ring: the ring
+  // piece fits nowhere, whatever the other pieces hold.
+  std::string chain;
+  for (int i = 0; i < 300; ++i) chain += i % 7 == 3 ? "C(O)" : "C";
+  Chemical hydroxy = smiles(chain.c_str());
+  struct Case {
+    const char* target;  // null: the chain
+    const char* query;
+    unsigned flags;
+    int expected;
+  };
+  const Case cases[] = {
+      {nullptr, "CC(O)C.C1CCCCC1", 0, 0},
+      {nullptr, "CC(O)C.CC(O)C.C1CCCCC1", 0, 0},
+      {nullptr, "CC(O)C.CC(O)C.C1CCCCC1", MT_COUNT_ALL, 0},
+      {nullptr, "CC(O)C.CC(O)C", 0, 1},
+      // 43 hydroxyls, two bond-disjoint ones per occurrence (the bondless
+      // piece consumes nothing).
+      {nullptr, "CC(O)C.CC(O)C.O", MT_COUNT_ALL, 21},
+      // The first placement of the branched piece takes the ring's atoms:
+      // the ring fits on its own, so the search moves the branched piece.
+      {"C1CC1(C)C.CC(C)C", "CC(C)C.C1CC1", 0, 1},
+      {"C1CC1(C)C.CC(C)C", "CC(C)C.C1CC1", MT_COUNT_ALL, 1},
+      {"C1CC1(C)C", "CC(C)C.C1CC1", 0, 0},
+  };
+  for (const Case& k : cases) {
+    Chemical t = k.target ? smiles(k.target) : hydroxy, q = smiles(k.query);
+    NumVector<int> tm, qm;
+    EXPECT_EQ(k.expected, t->match(0, q.data(), k.flags, &tm, &qm))
+        << (k.target ? k.target : "chain") << " / " << k.query << " flags " << k.flags;
+  }
+  // The branched piece sits on the chain, the ring on the ring.
+  Chemical t = smiles("C1CC1(C)C.CC(C)C"), q = smiles("CC(C)C.C1CC1");
+  NumVector<int> tm, qm;
+  ASSERT_EQ(1, t->match(0, q.data(), 0, &tm, &qm));
+  for (int i = 0; i < tm.size(); ++i) EXPECT_EQ(qm[i] >= 4, tm[i] < 3) << "query atom " << qm[i];
 }
 
 TEST(MatchState, CachedStateFollowsStructuralEdits) {

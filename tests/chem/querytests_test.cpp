@@ -479,6 +479,31 @@ TEST(QueryDialect, PatternsThroughTheSearch) {
     EXPECT_EQ(c.expected, found(c.pattern, c.target)) << c.pattern << " in " << c.target;
 }
 
+// A charge written in an atom list marks the whole atom; entries that
+// cannot be written with a charge (properties, sub-queries) are not held
+// to charge 0 by the mark, atom symbols still are.
+TEST(QueryAtomList, ChargeMarkHoldsEntriesThatCanCarryACharge) {
+  struct Case {
+    const char* pattern;
+    const char* target;
+    bool expected;
+  } cases[] = {
+      {"[N+;!$(N=O)]", "C[N+](=O)[O-]", false},  // the sub-query is asked
+      {"[N+;!$(N=O)]", "C[N+](C)(C)C", true},
+      {"[N+;$(N(C)(C)(C)C)]", "C[N+](C)(C)C", true},
+      {"[N+;$(N(C)(C)(C)C)]", "C[N+](C)(C)O", false},
+      {"[N+,O;X4]", "C[N+](C)(C)C", true},      // the property entry
+      {"[N+,O;X4]", "CN(C)C", false},
+      {"[O-,N;X1]", "CC(=O)[O-]", true},
+      {"[O-,N;X1]", "CC(=O)O", false},
+      {"[N+0,O]", "C[N+](C)(C)C", false},       // a symbol entry keeps the mark
+      {"[N+0,O]", "CN(C)C", true},
+      {"[N+0,O]", "C[O+](C)C", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, found(c.pattern, c.target)) << c.pattern << " in " << c.target;
+}
+
 // The SMILES of the second column of rdkit-data's cdk2 set.
 std::vector<std::string> cdk2Smiles() {
   const char* path = "/usr/share/RDKit/Contrib/Fastcluster/cdk2.smi";
