@@ -126,7 +126,7 @@ const char* const kPieces[] = {"CC(O)C.C1CCCCC1", "CC(O)C.CC(O)C.C1CCCCC1"};
 void OursPieces(benchmark::State& state) {
   Chemical t(KivString(hydroxyChain(int(state.range(0))).c_str()), nullptr);
   Chemical q(KivString(kPieces[state.range(1)]), nullptr);
-  unsigned flags = state.range(2) ? MT_COUNT_ALL : 0;
+  unsigned flags = state.range(2) ? unsigned{MT_COUNT_ALL} : 0u;
   for (auto _ : state) benchmark::DoNotOptimize(t->match(0, q.data(), flags, nullptr, nullptr));
 }
 BENCHMARK(OursPieces)
