@@ -340,7 +340,7 @@ void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<Ki
   uint8_t* mb = edgeMode ? B->L() : B->M(0, true, 0, 0);
   struct Free {
     uint8_t* p;
-    ~Free() { delete[] p; }
+    ~Free() { std::free(p); }  // the graph matrices are malloc'ed
   } fa{ma}, fb{mb};
   if (!ma || !mb) return;
 
