@@ -15,6 +15,7 @@
 #include "engine/objects/objgeom.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/vkvars.h"
+#include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
@@ -24,25 +25,10 @@ namespace buildcmd_test {
 using seltree::Mol;
 using seltree::Res;
 
-double distance(const S_AT* a, const S_AT* b) {
-  return std::sqrt((a->x - b->x) * (a->x - b->x) + (a->y - b->y) * (a->y - b->y) + (a->z - b->z) * (a->z - b->z));
-}
+using buildfixture::distance;
 
-class BuildTest : public testscript::ScriptTest {
+class BuildTest : public buildfixture::BuildScriptTest {
 protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    if (HasFatalFailure()) return;
-    setLogical("l_warn", 0);
-  }
-  void TearDown() override {
-    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
-    ScriptTest::TearDown();
-  }
-  void readUbiquitin() {
-    run(("read pdb \"" + testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb\" mute\n").c_str());
-    ASSERT_NE(sh->firstObject, nullptr) << reported;
-  }
   S_RE* residue(int number) { return seltree::residueOf(sh->firstObject, number); }
   S_AT* atomNamed(S_RE* re, const char* name) {
     for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)

@@ -15,6 +15,7 @@
 #include "engine/objects/objgeom.h"
 #include "engine/objects/selslots.h"
 #include "engine/util/vkalloc.h"
+#include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
@@ -28,26 +29,11 @@ std::string namesOf(const S_RE* re) {
   for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) s += std::string(s.empty() ? "" : " ") + a->name;
   return s;
 }
-double angleAt(const S_AT* a, const S_AT* p, const S_AT* b) {
-  double bond = 0, ang = 0;
-  cotoap(a, p, b, &bond, &ang);
-  return ang * 180 / M_PI;
-}
-double distance(const S_AT* a, const S_AT* b) {
-  return std::sqrt((a->x - b->x) * (a->x - b->x) + (a->y - b->y) * (a->y - b->y) + (a->z - b->z) * (a->z - b->z));
-}
+using buildfixture::angleAt;
+using buildfixture::distance;
 
-class InsertTest : public testscript::ScriptTest {
+class InsertTest : public buildfixture::BuildScriptTest {
 protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    if (HasFatalFailure()) return;
-    setLogical("l_warn", 0);
-  }
-  void TearDown() override {
-    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
-    ScriptTest::TearDown();
-  }
   void hydrogenDisplay(const char* mode) { run((std::string("GRAPHICS.hydrogenDisplay = \"") + mode + "\"\n").c_str()); }
 };
 

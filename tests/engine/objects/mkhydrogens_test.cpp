@@ -24,6 +24,7 @@
 #include "engine/objects/objnames.h"
 #include "engine/objects/objgeom.h"
 #include "engine/objects/selslots.h"
+#include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/objects/seltree.h"
 #include "engine/shell/delparts.h"  // dtStack
 #include "tests/engine/testscript.h"
@@ -36,14 +37,8 @@ using seltree::Res;
 
 const double kDeg = 180 / M_PI;
 
-double distance(const S_AT* a, const S_AT* b) {
-  return std::sqrt((a->x - b->x) * (a->x - b->x) + (a->y - b->y) * (a->y - b->y) + (a->z - b->z) * (a->z - b->z));
-}
-double angle(const S_AT* a, const S_AT* b, const S_AT* c) {
-  double bond = 0, ang = 0;
-  cotoap(a, b, c, &bond, &ang);
-  return ang * kDeg;
-}
+using buildfixture::distance;
+double angle(const S_AT* a, const S_AT* b, const S_AT* c) { return buildfixture::angleAt(a, b, c); }
 // The hydrogens bonded to the atom.
 std::vector<S_AT*> hydrogensOf(const S_AT* a) {
   std::vector<S_AT*> h;
@@ -58,21 +53,8 @@ std::string namesOf(const S_RE* re) {
   return s;
 }
 
-class HydrogenTest : public testscript::ScriptTest {
+class HydrogenTest : public buildfixture::BuildScriptTest {
 protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    if (HasFatalFailure()) return;
-    setLogical("l_warn", 0);
-  }
-  void TearDown() override {
-    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
-    ScriptTest::TearDown();
-  }
-  void readUbiquitin() {
-    run(("read pdb \"" + testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb\" mute\n").c_str());
-    ASSERT_NE(sh->firstObject, nullptr) << reported;
-  }
   // Hydrogens of the object by the element letter of their parent.
   std::map<char, int> countsByParent(S_OB* ob) {
     std::map<char, int> n;
