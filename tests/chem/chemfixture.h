@@ -4,13 +4,30 @@
 #ifndef VKB_TESTS_CHEM_CHEMFIXTURE_H
 #define VKB_TESTS_CHEM_CHEMFIXTURE_H
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/smilesdata.h"  // readSmilesColumn, kFirst5K
 #include "chem/model/chemdata.h"
+
+// A chemical read from SMILES or SMARTS text; a failed read fails the test.
+inline Chemical smiles(const char* text) {
+  Chemical c(KivString(text), nullptr);
+  EXPECT_FALSE(c.isNull()) << text;
+  return c;
+}
+
+// The unique SMILES of a chemical; "(null)" for the null chemical.
+inline std::string uniqueSmiles(const Chemical& c) {
+  if (c.isNull()) return "(null)";
+  KivString s = c->smiles(ChemicalData::str2smilesFlags("us"), -1);
+  return std::string(s.data() ? s.data() : "", size_t(s.length()));
+}
 
 inline Chemical chemFrom(const std::vector<int>& elements,
                          const std::vector<std::array<int, 3>>& bonds) {

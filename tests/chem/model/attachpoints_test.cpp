@@ -14,12 +14,6 @@
 
 namespace attachpoints_test {
 
-Chemical smiles(const char* text) {
-  Chemical c(KivString(text), nullptr);
-  EXPECT_FALSE(c.isNull()) << text;
-  return c;
-}
-
 std::vector<int> ints(const GVector<int>& v) { return std::vector<int>(v.begin(), v.end()); }
 
 KivString unique(const Chemical& c) { return c->smiles(ChemicalData::str2smilesFlags("us"), -1); }

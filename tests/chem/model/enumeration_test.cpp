@@ -21,16 +21,7 @@ namespace enumeration_test {
 
 std::string str(const KivString& s) { return std::string(s.data() ? s.data() : "", s.length()); }
 
-Chemical smiles(const char* text) {
-  Chemical c(KivString(text), nullptr);
-  EXPECT_FALSE(c.isNull()) << text;
-  return c;
-}
-
-std::string unique(const Chemical& c) {
-  if (c.isNull()) return "(null)";
-  return str(c->smiles(ChemicalData::str2smilesFlags("us"), -1));
-}
+std::string unique(const Chemical& c) { return uniqueSmiles(c); }
 
 std::string unique(const char* text) { return unique(smiles(text)); }
 

@@ -13,12 +13,6 @@
 
 namespace hydrogens_test {
 
-Chemical smiles(const char* text) {
-  Chemical c(KivString(text), nullptr);
-  EXPECT_FALSE(c.isNull()) << text;
-  return c;
-}
-
 double dist(const S_KIV_AT& a, const S_KIV_AT& b) {
   return std::sqrt(std::pow(double(a.x) - b.x, 2) + std::pow(double(a.y) - b.y, 2) +
                    std::pow(double(a.z) - b.z, 2));

@@ -11,22 +11,14 @@
 
 #include "base/numvector.h"
 #include "chem/model/chemdata.h"
+#include "tests/chem/chemfixture.h"
 #include "chem/model/enumeration.h"
 
 namespace reactionapply_test {
 
 std::string str(const KivString& s) { return std::string(s.data() ? s.data() : "", s.length()); }
 
-Chemical smiles(const char* text) {
-  Chemical c(KivString(text), nullptr);
-  EXPECT_FALSE(c.isNull()) << text;
-  return c;
-}
-
-std::string unique(const Chemical& c) {
-  if (c.isNull()) return "(null)";
-  return str(c->smiles(ChemicalData::str2smilesFlags("us"), -1));
-}
+std::string unique(const Chemical& c) { return uniqueSmiles(c); }
 
 Reaction reaction(const char* text) {
   Reaction r;

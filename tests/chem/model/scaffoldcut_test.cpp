@@ -14,12 +14,6 @@
 
 namespace scaffoldcut_test {
 
-Chemical smiles(const char* text) {
-  Chemical c(KivString(text), nullptr);
-  EXPECT_FALSE(c.isNull()) << text;
-  return c;
-}
-
 std::string unique(const Chemical& c) {
   return c->smiles(ChemicalData::str2smilesFlags("us"), -1).c_str();
 }

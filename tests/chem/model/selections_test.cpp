@@ -16,12 +16,6 @@
 
 namespace selections_test {
 
-Chemical smiles(const char* text) {
-  Chemical c(KivString(text), nullptr);
-  EXPECT_FALSE(c.isNull()) << text;
-  return c;
-}
-
 void markAtoms(Chemical& c, const std::vector<int>& atoms, uint32_t bits = AT_MARKED) {
   for (int i : atoms) c->atom(i).flags |= bits;
 }
