@@ -342,6 +342,63 @@ struct LocalState {
   }
 };
 
+// The target atoms to try at depth k in ascending order from `from`: the
+// neighbours of the target atom of a bonded earlier depth (the previous
+// one first; depths from `first` on) when the state keeps neighbour lists
+// (no other atom can pass the adjacency test), else every atom.
+struct Candidates {
+  const mt_data_t* ts;
+  int nT;
+  int32_t p = 0, pEnd = 0;
+  bool listed = false;
+  template <class QI, class TI>
+  Candidates(const mt_data_t* qs, const mt_data_t* targetState, int nTarget, const QI* Y, const TI* T, int first,
+             int k, int q, int from)
+      : ts(targetState), nT(nTarget) {
+    int anchor = -1;
+    if (k > first && mt_adjacency(qs, Y[k - 1], q, nullptr) == 1)
+      anchor = k - 1;
+    else
+      for (int j = first; j < k && anchor < 0; ++j)
+        if (mt_adjacency(qs, Y[j], q, nullptr) == 1) anchor = j;
+    if (anchor >= 0 && ts->nbrAtom) {
+      listed = true;
+      p = ts->nbrStart[T[anchor]];
+      pEnd = ts->nbrStart[T[anchor] + 1];
+      while (p < pEnd && ts->nbrAtom[p] < from) ++p;
+    }
+    start = from;
+  }
+  int start;
+  // The first candidate, then the one after t; -1 when none is left.
+  int first() { return listed ? next(-1) : (start < nT ? start : -1); }
+  int next(int t) {
+    if (!listed) return t + 1 < nT ? t + 1 : -1;
+    while (p < pEnd) {
+      int c = ts->nbrAtom[p++];
+      if (c < nT) return c;
+    }
+    return -1;
+  }
+};
+
+// Whether target atom t can stand for query atom q against the pairs of
+// depths first..k-1: bonded pairs by the bond tests, others unbonded in the
+// query (a target bond there is allowed: the match is not induced).
+template <class QI, class TI>
+bool pairsAgree(const mt_data_t* ts, const mt_data_t* qs, const TI* T, const QI* Y, int first, int k, int t, int q,
+                unsigned flags) {
+  for (int j = first; j < k; ++j) {
+    S_BO* tb = nullptr;
+    S_BO* qb = nullptr;
+    uint8_t tv = mt_adjacency(ts, T[j], t, &tb);
+    uint8_t qv = mt_adjacency(qs, Y[j], q, &qb);
+    bool ok = tv == 1 && qv == 1 ? queryBondMatch(qb, tb, flags) : qv == 255 && (tv == 255 || tv == 1);
+    if (!ok) return false;
+  }
+  return true;
+}
+
 }  // namespace matcher_cpp
 
 BracketHydrogens::BracketHydrogens(ChemicalData* query, bool always) : q(query) {
@@ -635,44 +692,14 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       int q = Q[k];
       const S_KIV_AT& qk = qa[q];
       int32_t qc = qk.element() == 0 ? 0 : qcode[q];
-      int anchor = -1;
-      if (k > s && mt_adjacency(qs, Q[k - 1], q, nullptr) == 1)
-        anchor = k - 1;
-      else
-        for (int j = s; j < k && anchor < 0; ++j)
-          if (mt_adjacency(qs, Q[j], q, nullptr) == 1) anchor = j;
-      int32_t p = 0, pEnd = 0;
-      if (anchor >= 0 && ts->nbrAtom) {
-        p = ts->nbrStart[partT[anchor]];
-        pEnd = ts->nbrStart[partT[anchor] + 1];
-        while (p < pEnd && ts->nbrAtom[p] < partT[k]) ++p;
-      } else {
-        anchor = -1;
-      }
+      Candidates cand(qs, ts, nT, Q.data(), partT.data(), s, k, q, partT[k]);
       int found = -1;
-      for (int t = partT[k];; ++t) {
-        if (anchor >= 0) {
-          if (p >= pEnd) break;
-          t = ts->nbrAtom[p++];
-        } else if (t >= nT) {
-          break;
-        }
-        if (t >= nT || partUsed[t]) continue;
+      for (int t = cand.first(); t >= 0; t = cand.next(t)) {
+        if (partUsed[t]) continue;
         if ((tcode[t] & qc) != qc) continue;
         if (ta[t].nNbr < qk.nNbr) continue;
         if (!S_KIV_AT::match(&qk, &ta[t], flags, query, target)) continue;
-        bool ok = true;
-        for (int j = s; j < k && ok; ++j) {
-          S_BO* tb = nullptr;
-          S_BO* qb = nullptr;
-          uint8_t tv = mt_adjacency(ts, partT[j], t, &tb);
-          uint8_t qv = mt_adjacency(qs, Q[j], q, &qb);
-          if (tv == 1 && qv == 1)
-            ok = queryBondMatch(qb, tb, flags);
-          else
-            ok = qv == 255 && (tv == 255 || tv == 1);
-        }
-        if (ok) {
+        if (pairsAgree(ts, qs, partT.data(), Q.data(), s, k, t, q, flags)) {
           found = t;
           break;
         }
@@ -762,32 +789,9 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
       usedQ[q] = 1;
       const S_KIV_AT& qk = qa[q];
       int32_t qc = qk.element() == 0 ? 0 : qcode[q];
-      // Candidates in ascending order: the neighbours of the target atom
-      // of a bonded earlier depth when there is one (no other atom can
-      // pass the adjacency test), else every atom.
-      int anchor = -1;
-      if (k > 0 && mt_adjacency(qs, Y[k - 1], q, nullptr) == 1)
-        anchor = k - 1;
-      else
-        for (int j = 0; j < k && anchor < 0; ++j)
-          if (mt_adjacency(qs, Y[j], q, nullptr) == 1) anchor = j;
-      int32_t p = 0, pEnd = 0;
-      if (anchor >= 0 && ts->nbrAtom) {
-        p = ts->nbrStart[T[anchor]];
-        pEnd = ts->nbrStart[T[anchor] + 1];
-        while (p < pEnd && ts->nbrAtom[p] < T[k]) ++p;
-      } else {
-        anchor = -1;
-      }
+      Candidates cand(qs, ts, nT, Y, T, 0, k, q, T[k]);
       int found = -1;
-      for (int t = T[k];; ++t) {
-        if (anchor >= 0) {
-          if (p >= pEnd) break;
-          t = ts->nbrAtom[p++];
-        } else if (t >= nT) {
-          break;
-        }
-        if (t >= nT) continue;
+      for (int t = cand.first(); t >= 0; t = cand.next(t)) {
         if (parts.any && parts.depthOf[t] >= 0) {
           // Held by an earlier depth (the fixed start atom too, which the
           // adjacency test would refuse).
@@ -798,18 +802,7 @@ int chemMatch(unsigned flags, int nT, ChemicalData* target, int nQ, ChemicalData
         if ((tcode[t] & qc) != qc) continue;
         if (ta[t].nNbr < qk.nNbr) continue;
         if (!S_KIV_AT::match(&qk, &ta[t], flags, query, target)) continue;
-        bool ok = true;
-        for (int j = 0; j < k && ok; ++j) {
-          S_BO* tb = nullptr;
-          S_BO* qb = nullptr;
-          uint8_t tv = mt_adjacency(ts, T[j], t, &tb);
-          uint8_t qv = mt_adjacency(qs, Y[j], q, &qb);
-          if (tv == 1 && qv == 1)
-            ok = queryBondMatch(qb, tb, flags);
-          else
-            ok = qv == 255 && (tv == 255 || tv == 1);
-        }
-        if (ok) {
+        if (pairsAgree(ts, qs, T, Y, 0, k, t, q, flags)) {
           found = t;
           break;
         }
