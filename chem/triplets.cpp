@@ -115,6 +115,22 @@ std::vector<unsigned char> classesOf(ChemicalData* c, int classMode) {
   return classes;
 }
 
+// Calls f(atoms, classes, matrices) for every unordered triple i < k < l
+// whose atoms have classes and whose distances qualify.
+template <class F>
+void eachTriple(ChemicalData* c, int classMode, int minDistance, F f) {
+  const int n = c->nAtoms();
+  if (n < 3) return;
+  PathMatrices m(c);
+  std::vector<unsigned char> classes = classesOf(c, classMode);
+  for (int i = 0; i < n; i++)
+    for (int k = i + 1; k < n; k++)
+      for (int l = k + 1; l < n; l++) {
+        const int atoms[3] = {i, k, l};
+        if (qualifies(atoms, classes.data(), m, minDistance)) f(atoms, classes.data(), m);
+      }
+}
+
 }  // namespace triplets_cpp
 
 S_TRIPLET_KEYS::~S_TRIPLET_KEYS() {
@@ -203,22 +219,13 @@ void ChemicalData::topologyTriplets(unsigned* counts, int size, bool useQueryDeg
 S_TRIPLET_KEYS* ChemicalData::triplets(int (*mapDistance)(int, int, int), int classMode, int minDistance,
                                        int cap, bool useRing, unsigned** keys, unsigned** counts, int* count) {
   using namespace triplets_cpp;
-  const int n = nAtoms();
   KivMap<unsigned, int> found;
-  if (n >= 3) {
-    PathMatrices m(this);
-    std::vector<unsigned char> classes = classesOf(this, classMode);
-    for (int i = 0; i < n; i++)
-      for (int k = i + 1; k < n; k++)
-        for (int l = k + 1; l < n; l++) {
-          const int atoms[3] = {i, k, l};
-          if (!qualifies(atoms, classes.data(), m, minDistance)) continue;
-          Tuple t = smallestTuple(atoms, classes.data(), m, mapDistance, cap, useRing);
-          unsigned key = 0;
-          for (int b = 0; b < 6; b++) key |= static_cast<unsigned>(t.b[b] & 0xf) << (4 * b);
-          found[key]++;
-        }
-  }
+  eachTriple(this, classMode, minDistance, [&](const int* atoms, const unsigned char* classes, const PathMatrices& m) {
+    Tuple t = smallestTuple(atoms, classes, m, mapDistance, cap, useRing);
+    unsigned key = 0;
+    for (int b = 0; b < 6; b++) key |= static_cast<unsigned>(t.b[b] & 0xf) << (4 * b);
+    found[key]++;
+  });
   int nKeys = found.count();
   unsigned* ks = new unsigned[nKeys > 0 ? nKeys : 1];
   unsigned* cs = new unsigned[nKeys > 0 ? nKeys : 1];
@@ -246,31 +253,20 @@ S_TRIPLET_KEYS* ChemicalData::similogTriplets(unsigned** keys, unsigned** counts
 
 S_TRIPLET_SHAPES* ChemicalData::similogTriplets1(int classMode, int minDistance, int cap) {
   using namespace triplets_cpp;
-  const int n = nAtoms();
   KivMap<unsigned, KivMap<unsigned, int>> shapes;
-  if (n >= 3) {
-    PathMatrices m(this);
-    std::vector<unsigned char> classes = classesOf(this, classMode);
-    for (int i = 0; i < n; i++)
-      for (int k = i + 1; k < n; k++)
-        for (int l = k + 1; l < n; l++) {
-          const int atoms[3] = {i, k, l};
-          if (!qualifies(atoms, classes.data(), m, minDistance)) continue;
-          unsigned best = 0;
-          for (int o = 0; o < 6; o++) {
-            int a0 = atoms[triple_comb[o][0]], a1 = atoms[triple_comb[o][1]], a2 = atoms[triple_comb[o][2]];
-            auto md = [&](int x, int y) {
-              return static_cast<unsigned>(map_dist_similog(m.at(x, y), cap, m.ring(x, y)) & 0xf);
-            };
-            unsigned v = (classes[a0] & 0xfu) | md(a0, a1) << 4 | (classes[a1] & 0xfu) << 8 | md(a1, a2) << 12 |
-                         (classes[a2] & 0xfu) << 16 | md(a2, a0) << 20;
-            if (o == 0 || v < best) best = v;
-          }
-          unsigned shape = (best >> 4 & 0xf) | (best >> 12 & 0xf) << 4 | (best >> 20 & 0xf) << 8;
-          unsigned word = (best & 0xf) | (best >> 8 & 0xf) << 4 | (best >> 16 & 0xf) << 8;
-          shapes[shape][word]++;
-        }
-  }
+  eachTriple(this, classMode, minDistance, [&](const int* atoms, const unsigned char* classes, const PathMatrices& m) {
+    unsigned best = 0;
+    for (int o = 0; o < 6; o++) {
+      int a0 = atoms[triple_comb[o][0]], a1 = atoms[triple_comb[o][1]], a2 = atoms[triple_comb[o][2]];
+      auto md = [&](int x, int y) { return static_cast<unsigned>(map_dist_similog(m.at(x, y), cap, m.ring(x, y)) & 0xf); };
+      unsigned v = (classes[a0] & 0xfu) | md(a0, a1) << 4 | (classes[a1] & 0xfu) << 8 | md(a1, a2) << 12 |
+                   (classes[a2] & 0xfu) << 16 | md(a2, a0) << 20;
+      if (o == 0 || v < best) best = v;
+    }
+    unsigned shape = (best >> 4 & 0xf) | (best >> 12 & 0xf) << 4 | (best >> 20 & 0xf) << 8;
+    unsigned word = (best & 0xf) | (best >> 8 & 0xf) << 4 | (best >> 16 & 0xf) << 8;
+    shapes[shape][word]++;
+  });
   S_TRIPLET_SHAPES* r = new S_TRIPLET_SHAPES;
   r->count = shapes.count();
   r->shapes = new S_TRIPLET[r->count > 0 ? r->count : 1];
