@@ -107,6 +107,24 @@ void freeVali(S_OB* object) {
 
 namespace interlists {
 
+// The first record of [begin, end) whose key is the most specific of
+// keys[0..3] (exact first); level gets that key's index, 4 when none is.
+template <class KeyOf>
+int mostSpecific(int begin, int end, const int keys[4], KeyOf keyOf, int* level) {
+  int found = -1;
+  *level = 4;
+  for (int i = begin; i < end && *level > 0; i++) {
+    int nu = keyOf(i);
+    for (int l = 0; l < *level; l++)
+      if (nu == keys[l]) {
+        found = i;
+        *level = l;
+        break;
+      }
+  }
+  return found;
+}
+
 enum { MOST_MADE = 100 };           // made-up records of each kind per call
 enum { ALL_MMFF_TORSIONS = 44844 };  // key of 37-37-37-37, type index 0
 const double kDefaultBendFc = 71.96568080495746;
@@ -299,16 +317,8 @@ void angleEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, int kab, int kbc) {
   int keys[4] = {mmffAngleKey(at, ta, tb, tc), 0, 0, 0};
   for (int l = 1; l <= 3; l++) keys[l] = mmffAngleKey(at, eqOf(ta, l - 1), tb, eqOf(tc, l - 1));
   // level 0 exact ... 3 eq3, 4 none: the most specific match, first wins.
-  int found = -1, level = 4;
-  for (int i = w.bbStart; i < w.bbEnd && level > 0; i++) {
-    int nu = sh->bbty[i].nu;
-    for (int l = 0; l < level; l++)
-      if (nu == keys[l]) {
-        found = i;
-        level = l;
-        break;
-      }
-  }
+  int level = 4;
+  int found = mostSpecific(w.bbStart, w.bbEnd, keys, [](int k) { return sh->bbty[k].nu; }, &level);
   if (level > 2) {
     if (w.warn) wrwarn(" Warning> [66] No bond bending for %s ^ %s Hint: set type mmff\n", atst(a), atst(c));
     if (w.madeBb >= MOST_MADE) {
@@ -373,16 +383,8 @@ void torsionEntry(Walk& w, S_AT* a, S_AT* b, S_AT* c, S_AT* d, unsigned ab, unsi
   int keys[4] = {mmffTorsionKey(tt, ta, tb, tc, td), mmffTorsionKey(tt, eqOf(ta, EQ_1), tb, tc, eqOf(td, EQ_3)),
                  mmffTorsionKey(tt, eqOf(ta, EQ_3), tb, tc, eqOf(td, EQ_1)),
                  mmffTorsionKey(tt, eqOf(ta, EQ_3), tb, tc, eqOf(td, EQ_3))};
-  int found = -1, level = 4;
-  for (int i = w.toStart; i < w.toEnd && level > 0; i++) {
-    int nu = sh->toty[i].key;
-    for (int l = 0; l < level; l++)
-      if (nu == keys[l]) {
-        found = i;
-        level = l;
-        break;
-      }
-  }
+  int level = 4;
+  int found = mostSpecific(w.toStart, w.toEnd, keys, [](int k) { return sh->toty[k].key; }, &level);
   if (w.bug) {
     wrou("name %s---%s---%s---%s ", a->name, b->name, c->name, d->name);
     wrou("type %d---%d---%d---%d  %d   \n", ta, tb, tc, td, tt);
@@ -415,16 +417,8 @@ void outOfPlaneEntry(Walk& w, S_AT* a) {
   int keys[4] = {mmffOopKey(t[0], ta, t[1], t[2]), 0, 0, 0};
   for (int l = 1; l <= 3; l++)
     keys[l] = mmffOopKey(eqOf(t[0], l - 1), ta, eqOf(t[1], l - 1), eqOf(t[2], l - 1));
-  int found = -1, level = 4;
-  for (int i = w.toEnd; i < w.opEnd && level > 0; i++) {
-    int nu = sh->toty[i].key;
-    for (int l = 0; l < level; l++)
-      if (nu == keys[l]) {
-        found = i;
-        level = l;
-        break;
-      }
-  }
+  int level = 4;
+  int found = mostSpecific(w.toEnd, w.opEnd, keys, [](int k) { return sh->toty[k].key; }, &level);
   if (found < 0) {
     if (w.warn) wrwarn(" Warning> [68] No out-of-plane for %s Hint: set type mmff\n", atst(a));
     return;
