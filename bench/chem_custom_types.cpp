@@ -19,6 +19,7 @@
 
 #include "bench/benchdata.h"
 #include "bench/ratio.h"
+#include "bench/smilesdata.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/molreader.h"
 
@@ -28,23 +29,6 @@ const char* kCdk2 = "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf";
 
 std::vector<Chemical> ours;
 std::vector<std::unique_ptr<RDKit::RWMol>> peers;
-
-// The records of an SD file, each with its data items and "$$$$" line.
-std::vector<std::string> splitRecords(const char* path) {
-  std::ifstream in(path);
-  std::vector<std::string> out;
-  std::string line, text;
-  while (std::getline(in, line)) {
-    text += line;
-    text += '\n';
-    if (line.compare(0, 4, "$$$$") == 0) {
-      out.push_back(text);
-      text.clear();
-    }
-  }
-  if (!text.empty()) out.push_back(text);
-  return out;
-}
 
 void OursMmffTypes(benchmark::State& state) {
   NumVector<int> types;
@@ -94,7 +78,7 @@ int main(int argc, char** argv) {
   vkbbench::requireData(kCdk2, "rdkit-data");
   RDLog::InitLogs();
   boost::logging::disable_logs("rdApp.*");
-  for (const std::string& t : splitRecords(kCdk2)) {
+  for (const std::string& t : splitSdRecords(kCdk2)) {
     GVector<Chemical> out;
     if (!String2ChemVector(KivString(t.c_str()), out, nullptr) || out.size() != 1) {
       std::fprintf(stderr, "a record of %s does not read\n", kCdk2);

@@ -21,6 +21,7 @@
 
 #include "bench/benchdata.h"
 #include "bench/ratio.h"
+#include "bench/smilesdata.h"
 #include "chem/model/chemdata.h"
 #include "chem/model/molreader.h"
 #include "chem/model/molwriter.h"
@@ -42,23 +43,6 @@ std::vector<std::string> records;  // each record's lines up to its "$$$$"
 std::vector<KivString> ourTexts;   // the same texts for our reader
 std::vector<Chemical> ours;        // read once, for the writers
 std::vector<std::unique_ptr<RDKit::ROMol>> peers;
-
-// The records of an SD file, each with its data items and "$$$$" line.
-std::vector<std::string> splitRecords(const char* path) {
-  std::ifstream in(path);
-  std::vector<std::string> out;
-  std::string line, text;
-  while (std::getline(in, line)) {
-    text += line;
-    text += '\n';
-    if (line.compare(0, 4, "$$$$") == 0) {
-      out.push_back(text);
-      text.clear();
-    }
-  }
-  if (!text.empty()) out.push_back(text);
-  return out;
-}
 
 void OursReadSd(benchmark::State& state) {
   for (auto _ : state) {
@@ -121,7 +105,7 @@ int main(int argc, char** argv) {
   boost::logging::disable_logs("rdApp.*");
   for (const File& f : files) {
     vkbbench::requireData(f.path, "rdkit-data");
-    std::vector<std::string> r = splitRecords(f.path);
+    std::vector<std::string> r = splitSdRecords(f.path);
     if (r.size() != f.records) {
       std::fprintf(stderr, "%s: %zu records, not %zu\n", f.path, r.size(), f.records);
       return 1;
