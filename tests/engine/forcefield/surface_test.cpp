@@ -310,6 +310,37 @@ TEST_F(SurfaceTest, PreparationLeavesEachAtomsEnergyInItsBfactor) {
   EXPECT_EQ(atom(0)->bfac, 7.0f);
 }
 
+TEST_F(SurfaceTest, AccessibilityMapScalesTheFreePoints) {
+  // With a map "m_ga" the atoms' area fields hold the accessibility the
+  // grid terms read from it; 234 points per lone atom.
+  int index = -1;
+  ASSERT_EQ(mkshva("m_ga", WD_MAP, &index), 1);
+  const double full = 4 * kPi * rw(HD_CARBON) * rw(HD_CARBON), a = full / 234;
+  const double density = sh->hdty[HD_CARBON].water;
+  struct Case {
+    const char* access;
+    unsigned long long options;
+    float factor;
+    int used;  // free points counted
+  } cases[] = {
+      {"multByAccMap", 0, 0.5f, 117},
+      {"multByAccMap", 0, 0.3f, 70},                 // truncated
+      {"absolute surface", 0, 0.5f, 234 - 38},       // less 0.33 N (1 - factor), truncated
+      {"absolute surface", 0, 1.0f, 234},
+      {"multByAccMap", SF_PREPARE, 0.5f, 234},       // the preparation counts every point
+  };
+  for (const Case& c : cases) {
+    choose("accessMethod", c.access);
+    balls({{0, 0, 0, HD_CARBON}});
+    atom(0)->area = c.factor;
+    double total = 0;
+    ASSERT_EQ(surface(&total, c.options), 1) << reported;
+    EXPECT_NEAR(atom(0)->area, c.used * a, 1e-3) << c.access << " " << c.factor;
+    EXPECT_NEAR(term("sf")->val, density * c.used * a, 1e-6) << c.access << " " << c.factor;
+    dtObject(sh->cuob, 0);
+  }
+}
+
 // ---- refusals
 
 TEST_F(SurfaceTest, NonPositiveWaterRadiusIsRefusedAfterTheWarning) {
