@@ -43,9 +43,9 @@ S_TERM* term(const char* code) {
 // first carbon.
 bool beyondCb(const S_AT* a) {
   if (!a->vk) return false;
-  for (const S_AT* p = a->vk->parent; p && p->re == a->re; p = p->vk ? p->vk->parent : nullptr) {
+  for (const S_AT* p = a->vk->parent; p && p->re == a->re; p = p->vk->parent) {
     if (!std::strcmp(p->name, "cb")) return true;
-    if (p == p->vk->parent) break;
+    if (!p->vk || p->vk->parent == p) break;
   }
   return false;
 }
