@@ -487,6 +487,10 @@ struct S_VKSHELL_ {
   struct S_OB_* hisTemplateObject;
   struct S_RE_* hisTemplates[3];
   // ==== end parameter libraries ====
+  // ==== surface solvation and MIMEL (engine/forcefield/surface.cpp, mimel.cpp) ====
+  double prob;                 // probe radius in use, 0 until the first surface term
+  double elcoul, elcross, elself;  // Coulomb, cross and self parts of the last MIMEL energy
+  // ==== end surface solvation and MIMEL ====
   // ==== delete command (engine/shell/delete.cpp) ====
   unsigned char keywordGiven[322];  // per keyword code: given to the command
   unsigned char confirmAnswer;      // dtConfirm's remembered answer
