@@ -54,7 +54,7 @@ int clMimel(int slot1, int slot2) {
   const double Dm = Rm * m;
   if (!(m > 0 && m <= 1)) wrou("err_clgbel> Mimeldepth out of range 0:1\n");
   if (!(Rm > 0) || !std::isfinite(Rm))
-    return wrer("[2676] no equivalent sphere (radius %f): check mimelMolDensity = %f", Rm, density);
+    return wrer("no equivalent sphere (radius %f): check mimelMolDensity = %f", Rm, density);
   VekDotCounter dots(prep, slot2, prep.maxRa + sh->prob + Dm, false, mimel::kDenseAtoms, 2674);
   if (!dots.ready()) return 0;
 

@@ -504,7 +504,7 @@ TEST_F(SurfaceTest, MimelMessagesAndSettingsOutOfRange) {
   setReal("mimelMolDensity", 0.0);
   term("el")->val = 1.25;
   EXPECT_EQ(mimel(), 0);
-  EXPECT_NE(reported.find("[2676] "), std::string::npos) << reported;
+  EXPECT_NE(reported.find("no equivalent sphere"), std::string::npos) << reported;
   EXPECT_EQ(term("el")->val, 1.25);
 }
 
