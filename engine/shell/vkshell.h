@@ -487,6 +487,21 @@ struct S_VKSHELL_ {
   struct S_OB_* hisTemplateObject;
   struct S_RE_* hisTemplates[3];
   // ==== end parameter libraries ====
+  // ==== dielectric boundary (engine/forcefield/bem.cpp, skinboundary_services.cpp) ====
+  struct S_FLVECT* cobuun;     // element positions (A): 100 per surface atom once merged
+  struct S_FLVECT* nrbuun;     // element normals, as long as the element's area (A^2)
+  float* buel;                 // an element's self value; a summary element's area
+  int* buix;                   // per surface atom: its summary element, negated when exact
+  int nbuat;                   // surface atoms
+  float** bumt;                // nsfel x nsfel system (its inverse after the Born radii)
+  int nsfel;                   // unknowns
+  unsigned int ms_exact;       // selection mask of the exact atoms, 0: none
+  unsigned char vx_fast;       // bumt holds the system itself
+  double sfProbe;              // probe radius of the last skin surface
+  // The energy evaluation's two atom-selection slots; the energy commands
+  // set them, 0 (all atoms) until then.
+  int slat1, slat2;
+  // ==== end dielectric boundary ====
   // ==== delete command (engine/shell/delete.cpp) ====
   unsigned char keywordGiven[322];  // per keyword code: given to the command
   unsigned char confirmAnswer;      // dtConfirm's remembered answer
