@@ -262,10 +262,15 @@ int dtBoundary() {
   free(sh->buel);
   free(sh->buix);
   if (sh->bumt) free_mt(sh->bumt);
+  free(sh->buunve);
+  free(sh->fu);
   sh->cobuun = sh->nrbuun = nullptr;
   sh->buel = nullptr;
   sh->buix = nullptr;
   sh->bumt = nullptr;
+  sh->buunve = nullptr;
+  sh->fu = nullptr;
+  sh->fuPoints = 0;
   sh->nbuat = sh->nsfel = 0;
   sh->vx_fast = 0;
   return 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct S_AT_;
+struct S_VAGROB;
 
 // One element position or normal.
 struct S_FLVECT {
@@ -68,6 +69,17 @@ int mkBornRadii();
 // both, due to the charges of {sourceSlot, 0} and the boundary; a new
 // array of *n doubles (free), or null when no probe object is found.
 double* calculatePotentials(int probeSlot, int sourceSlot, const double* points, int* n);
+
+// The potentials of layer z of the map grid whose 1024-byte header is
+// given: the induced charges of {slat2, 0} and the charges of {slat1, 0},
+// neither divided by dielConst nor scaled. Layer 0 solves the charges and
+// keeps them for the following layers. Null without a boundary.
+float* mkPotentialLayer(const void* header, int z);
+// Colours the graphics object's vertices white to blue (positive) and to
+// red by the potential one probe radius times offset inside their normal;
+// fast uses no induced charges and dielConstExtern. 1, or 0 after a
+// message.
+int krGrobPotential(S_VAGROB* grob, int fast, int offset);
 
 // Pieces shared by the boundary's files (bem.cpp, bornradii.cpp). perAtom
 // makes every surface atom one unknown; otherwise each element of an

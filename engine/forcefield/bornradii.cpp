@@ -1,9 +1,11 @@
 // What the dielectric boundary gives beyond the energy: the induced charge
 // of every surface atom for a set of charges, the Born radii of atoms (the
 // sphere with the same reaction potential for a unit charge), and the
-// electrostatic potential at atoms or points.
+// electrostatic potential at atoms or points, on the layers of a map grid
+// and on the vertices of a graphics object as colours.
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/forcefield/bem.h"
@@ -12,7 +14,10 @@
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/grobnormal.h"
+#include "engine/shell/vkvars.h"  // S_VAGROB
 #include "engine/util/matrix.h"  // invmat
+#include "engine/util/splinegrid.h"  // grtoco
 #include "engine/util/vkalloc.h"
 
 namespace bornradii {
@@ -151,4 +156,156 @@ double* calculatePotentials(int probeSlot, int sourceSlot, const double* points,
   }
   free(sigma);
   return value;
+}
+
+float* mkPotentialLayer(const void* header, int z) {
+  using namespace bornradii;
+  if (!sh->bumt || sh->nbuat <= 0) {
+    wrer("[3137] Boundary is not calculated");
+    return nullptr;
+  }
+  const int* words = static_cast<const int*>(header);
+  const int nx = words[0], ny = words[1];
+  if (nx <= 0 || ny <= 0) return nullptr;
+  const long long points = static_cast<long long>(nx) * ny;
+  // Layer 0 starts a contouring; a later layer without one starts it too.
+  if (z == 0 || !sh->fu || !sh->buunve || sh->fuPoints != points) {
+    free(sh->fu);
+    free(sh->buunve);
+    sh->fu = nullptr;
+    sh->fuPoints = 0;
+    sh->buunve = clbuunve(slotBit(sh->slat2) | 1u, bem::dielectric().e);
+    if (!sh->buunve) return nullptr;
+    sh->fu = NNEW(float, 2 * points);
+    if (!sh->fu) return nullptr;
+    sh->fuPoints = points;
+    if (settingOn("l_info")) {
+      double induced = 0, charge = 0;
+      for (int k = 0; k < sh->nbuat; k++) induced += sh->buunve[k] * sh->buel[bem::endElement(k)];
+      for (S_AT* a : bem::atomsOf(slotBit(sh->slat2) | 1u)) charge += a->charge;
+      wrou(" Total envelope area   = %f\n", envelopeArea());
+      wrou(" Total envelope charge = %f\n", bem::dielectric().ei * induced);
+      wrou(" Total atomic charge = %f\n", charge);
+    }
+  }
+  float* layer = sh->fu + (z % 2) * points;
+  std::vector<S_AT*> charges = bem::atomsOf(slotBit(sh->slat1) | 1u);
+  for (int j = 0; j < ny; j++)
+    for (int i = 0; i < nx; i++) {
+      double y[3];
+      if (!grtoco(header, y, z, j, i)) return nullptr;
+      double v = 0;
+      for (int k = 0; k < sh->nbuat; k++) {
+        double s = 0;
+        for (int e = bem::firstElement(k); e < bem::endElement(k); e++) {
+          const S_FLVECT& p = sh->cobuun[e];
+          double r = std::sqrt((p.x - y[0]) * (p.x - y[0]) + (p.y - y[1]) * (p.y - y[1]) + (p.z - y[2]) * (p.z - y[2]));
+          if (r > 0) s += bem::length(sh->nrbuun[e]) / r;
+        }
+        v += sh->buunve[k] * s;
+      }
+      for (S_AT* a : charges) {
+        double r = std::sqrt((a->x - y[0]) * (a->x - y[0]) + (a->y - y[1]) * (a->y - y[1]) + (a->z - y[2]) * (a->z - y[2]));
+        if (r > 0) v += a->charge / r;
+      }
+      layer[static_cast<long long>(j) * nx + i] = static_cast<float>(v);
+    }
+  return layer;
+}
+
+namespace bornradii {
+
+// The colour of s = V / W: white at 0, blue at 1, red at -1.
+void potentialColour(double s, float* rgb) {
+  double u = s < -1 ? -1 : s > 1 ? 1 : s * (3 - s * s) / 2;
+  if (u > 0) {
+    rgb[0] = rgb[1] = static_cast<float>(1 - u);
+    rgb[2] = 1;
+  } else {
+    rgb[0] = 1;
+    rgb[1] = rgb[2] = static_cast<float>(1 + u);
+  }
+}
+
+}  // namespace bornradii
+
+int krGrobPotential(S_VAGROB* grob, int fast, int offset) {
+  using namespace bornradii;
+  if (!grob) return 0;
+  double* sigma = nullptr;
+  const bem::Dielectric d = bem::dielectric();
+  if (!fast) {
+    if (!sh->bumt || sh->nbuat <= 0) return wrer("[3138] Boundary is not calculated");
+    sigma = clbuunve(slotBit(sh->slat1) | 1u, d.e);
+    if (!sigma) return 0;
+  }
+  const int n = grob->npoints;
+  if (!grob->kr && n > 0 && !(grob->kr = NNEW(float, 3LL * n))) return free(sigma), 0;
+  if (!grob->norm && n > 0 && !mkGrobNormal(grob)) return free(sigma), 0;
+  const double rp = sh->sfProbe > 0 ? sh->sfProbe : settingReal("waterRadius", 1.4);
+  std::vector<double> probe(3 * static_cast<size_t>(n));
+  double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+  for (int v = 0; v < n; v++)
+    for (int i = 0; i < 3; i++) {
+      double y = grob->points[3 * v + i] - rp * offset * grob->norm[3 * v + i];
+      probe[3 * v + i] = y;
+      lo[i] = std::fmin(lo[i], y), hi[i] = std::fmax(hi[i], y);
+    }
+  // Cubes of 1 A by index; only those holding a probe are computed.
+  const long long nx = n ? static_cast<long long>(std::floor(hi[0] - lo[0])) + 1 : 0;
+  const long long ny = n ? static_cast<long long>(std::floor(hi[1] - lo[1])) + 1 : 0;
+  std::unordered_map<long long, double> cube;
+  std::vector<double> value(n);
+  std::vector<S_AT*> charges = bem::atomsOf(slotBit(sh->slat1) | 1u);
+  const double eps = fast ? d.eo : d.ei;
+  double most = 0, sum = 0, sum2 = 0;
+  for (int v = 0; v < n; v++) {
+    long long g[3];
+    for (int i = 0; i < 3; i++) g[i] = static_cast<long long>(std::floor(probe[3 * v + i] - lo[i]));
+    const long long key = g[0] + g[1] * nx + g[2] * nx * ny;
+    auto found = cube.find(key);
+    if (found != cube.end()) {
+      value[v] = found->second;
+      continue;
+    }
+    double c[3];
+    for (int i = 0; i < 3; i++) c[i] = lo[i] + g[i] + 0.5;
+    double reaction = 0, coulomb = 0;
+    for (int k = 0; sigma && k < sh->nbuat; k++) {
+      double s = 0;
+      for (int e = bem::firstElement(k); e < bem::endElement(k); e++) {
+        const S_FLVECT& p = sh->cobuun[e];
+        double r2 = (p.x - c[0]) * (p.x - c[0]) + (p.y - c[1]) * (p.y - c[1]) + (p.z - c[2]) * (p.z - c[2]);
+        s += bem::length(sh->nrbuun[e]) / std::sqrt(std::fmax(rp, r2));
+      }
+      reaction += sigma[k] * s;
+    }
+    for (S_AT* a : charges) {
+      double r = std::sqrt((a->x - c[0]) * (a->x - c[0]) + (a->y - c[1]) * (a->y - c[1]) + (a->z - c[2]) * (a->z - c[2]));
+      if (r > 0) coulomb += a->charge / r;
+    }
+    double V = kCoulombFactor * (reaction + coulomb / eps);
+    cube[key] = value[v] = V;
+    most = std::fmax(most, std::fabs(V));
+    sum += V;
+    sum2 += V * V;
+  }
+  free(sigma);
+  double w = settingReal("maxColorPotential", 5.0);
+  if (w == 0) {
+    w = most;
+    if (settingOn("l_warn")) wrou(" color_grob> potential range is %f:%f\n", -w, w);
+  }
+  sh->potentialRangeSet = 1;
+  sh->potentialRange[0] = -w;
+  sh->potentialRange[1] = w;
+  for (int v = 0; v < n; v++) potentialColour(w != 0 ? value[v] / w : 0, grob->kr + 3 * v);
+  const long long nc = static_cast<long long>(cube.size());
+  double mean = nc ? sum / nc : 0, rmsd = nc ? std::sqrt(std::fmax(0, (sum2 - mean * sum) / nc)) : 0;
+  setSettingReal("r_out", mean);
+  setSettingReal("r_2out", rmsd);
+  setSettingInteger("i_out", nc);
+  if (settingOn("l_info"))
+    wrou(" Mean potential r_out=%.2f  Rmsd r_2out=%.2f Number of cubes i_out = %d\n", mean, rmsd, static_cast<int>(nc));
+  return 1;
 }

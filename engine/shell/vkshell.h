@@ -498,6 +498,11 @@ struct S_VKSHELL_ {
   unsigned int ms_exact;       // selection mask of the exact atoms, 0: none
   unsigned char vx_fast;       // bumt holds the system itself
   double sfProbe;              // probe radius of the last skin surface
+  double* buunve;              // induced charge per surface atom of the contoured map (owned)
+  float* fu;                   // two layers of its potentials (owned), fuPoints each
+  long long fuPoints;
+  unsigned char potentialRangeSet;  // the potential colouring set the colour range
+  double potentialRange[2];    // its lower and upper bounds
   // The energy evaluation's two atom-selection slots; the energy commands
   // set them, 0 (all atoms) until then.
   int slat1, slat2;

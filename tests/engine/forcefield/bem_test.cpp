@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"  // KF_simple
 #include "engine/shell/pagegate.h"
+#include "engine/shell/vkvars.h"  // S_VAGROB
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
@@ -109,8 +111,9 @@ protected:
   }
   double real(const char* name) {
     int type = 0;
-    S_VADB* r = static_cast<S_VADB*>(fnimnaValue(name, &type));
-    return type == WD_REAL ? r->value : NAN;
+    void* r = fnimnaValue(name, &type);
+    if (type == WD_INTEGER) return static_cast<double>(static_cast<S_VAII*>(r)->value);
+    return type == WD_REAL ? static_cast<S_VADB*>(r)->value : NAN;
   }
   // Runs f with the shell's output and errors collected.
   template <class F>
@@ -427,6 +430,96 @@ TEST_F(BemTest, PeptideOfUbiquitin) {
   ASSERT_GT(nHidden, 0);
   ASSERT_GT(nOpen, 0);
   EXPECT_GT(hidden / nHidden, open / nOpen);
+}
+
+// A map header of nx x ny x nz points spaced by step along x, y and z
+// from the origin (columns along x, rows along y, sections along z).
+std::vector<int32_t> mapHeader(int nx, int ny, int nz, float step) {
+  std::vector<int32_t> w(256, 0);
+  w[0] = nx, w[1] = ny, w[2] = nz;
+  w[16] = 1, w[17] = 2, w[18] = 3;
+  for (int i = 0; i < 3; i++) std::memcpy(&w[25 + 4 * i], &step, 4);
+  return w;
+}
+
+// Far from the boundary a layer's potential is the charge's q / r plus
+// its induced charge -(1/ei - 1/eo) q at about the same distance.
+TEST_F(BemTest, MapLayers) {
+  std::vector<int32_t> header = mapHeader(3, 2, 4, 10.0f);
+  EXPECT_EQ(call([&] { return mkPotentialLayer(header.data(), 0) != nullptr; }), 0);
+  EXPECT_NE(reported.find("[3137] Boundary is not calculated"), std::string::npos) << reported;
+  balls({{0, 0, 0, 2.0, 1.0}});
+  ASSERT_EQ(mkbuun(0), 1);
+  float* first = mkPotentialLayer(header.data(), 3);
+  float* second = mkPotentialLayer(header.data(), 4);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(std::abs(second - first), 6);  // the two halves of the buffer
+  const double scale = 1 - (1 / kEi - 1 / kEo);
+  for (int j = 0; j < 2; j++)
+    for (int i = 0; i < 3; i++) {
+      double r = std::sqrt(100.0 * (i * i + j * j + 16));
+      EXPECT_NEAR(second[3 * j + i], scale / r, 0.01 * scale / r) << i << "," << j;
+    }
+  dtBoundary();
+  EXPECT_EQ(sh->fu, nullptr);
+  EXPECT_EQ(sh->buunve, nullptr);
+}
+
+// Colouring by potential: blue for the largest, red for the most
+// negative, white for none; one potential per 1 A cube; the probe
+// offset along the normal.
+TEST_F(BemTest, GrobColours) {
+  balls({{0, 0, 0, 2.0, 1.0}, {8, 0, 0, 1.7, -1.0}});
+  S_VAGROB g{};
+  float points[] = {0, 0, 3, 0.1f, 0.1f, 3.1f, 7, 0, 3, 4, 0, 60};
+  float normals[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  g.npoints = 4;
+  g.points = points;
+  g.norm = normals;
+  EXPECT_EQ(call([&] { return krGrobPotential(&g, 0, 0); }), 0);
+  EXPECT_NE(reported.find("[3138] Boundary is not calculated"), std::string::npos) << reported;
+  setLogical("l_warn", 1);
+  setLogical("l_info", 1);
+  setReal("maxColorPotential", 0);
+  ASSERT_EQ(call([&] { return krGrobPotential(&g, 1, 0); }), 1);
+  ASSERT_NE(g.kr, nullptr);
+  // The first two vertices share a cube; over the positive charge they
+  // are the largest potential, over the negative one (its cube centre the
+  // mirror image) the most negative.
+  const float blue[3] = {0, 0, 1}, red[3] = {1, 0, 0};
+  for (int i = 0; i < 3; i++) {
+    EXPECT_NEAR(g.kr[i], blue[i], 1e-6) << i;
+    EXPECT_EQ(g.kr[3 + i], g.kr[i]) << i;
+    EXPECT_NEAR(g.kr[6 + i], red[i], 1e-6) << i;
+    EXPECT_NEAR(g.kr[9 + i], 1.0, 0.01) << i;  // far away: almost white
+  }
+  EXPECT_EQ(real("i_out"), 3);
+  EXPECT_EQ(sh->potentialRangeSet, 1);
+  const double w = sh->potentialRange[1];
+  EXPECT_EQ(sh->potentialRange[0], -w);
+  EXPECT_NE(printed.find(" color_grob> potential range is " + std::to_string(-w) + ":" + std::to_string(w)), std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find(" Number of cubes i_out = 3\n"), std::string::npos) << printed;
+  // One vertex: its cube's centre lies half a cube on from the probe,
+  // which "reverse" moves one probe radius out along the normal.
+  g.npoints = 1;
+  struct Case {
+    int offset;
+    double z;
+  };
+  for (const Case& c : {Case{0, 3.5}, Case{-1, 3.5 + 1.4}, Case{1, 3.5 - 1.4}}) {
+    ASSERT_EQ(krGrobPotential(&g, 1, c.offset), 1);
+    double toPlus = std::sqrt(0.5 + c.z * c.z), toMinus = std::sqrt(7.5 * 7.5 + 0.25 + c.z * c.z);
+    EXPECT_NEAR(real("r_out"), 332.0 / kEo * (1 / toPlus - 1 / toMinus), 1e-9) << c.offset;
+  }
+  // The boundary's induced charges lower a positive charge's potential.
+  g.npoints = 4;
+  ASSERT_EQ(mkbuun(0), 1);
+  setReal("maxColorPotential", 5);
+  ASSERT_EQ(krGrobPotential(&g, 0, -1), 1);
+  EXPECT_EQ(sh->potentialRange[1], 5);
+  free(g.kr);
 }
 
 }  // namespace bem_test
