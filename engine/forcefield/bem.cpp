@@ -554,6 +554,7 @@ int en_bem(int store) {
   setSettingReal("r_out", 0);
   setSettingReal("r_2out", 0);
   *el = 0;
+  if (sh->bumt && !sh->vx_fast) return wrer(BU_INVERTED);
   if (d.ei == d.eo) {
     if (info) wrou(" Info> dielConst==dielConstExtern, only Coulomb term will be calculated\n");
   } else if (sh->bumt && sh->nsfel > 0) {

@@ -25,6 +25,9 @@ enum { BU_SURFACE_BLOCK = 600, BU_ATOM_BLOCK = 100, BU_MAX_CELLS = 99 };
 // 100 elements of 12 bytes per surface atom, twice, must stay addressable
 // with 32-bit indices.
 enum { BU_MAX_SURFACE_ATOMS = 1789568 };
+// The Born radii leave the inverse in the matrix; what solves the system
+// refuses it.
+#define BU_INVERTED " the boundary's matrix is inverted (Born radii): build the boundary again"
 // Surface atoms carry this bit of their selection mask.
 enum { BU_SURFACE_BIT = 30 };
 

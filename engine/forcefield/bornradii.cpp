@@ -41,6 +41,10 @@ double* clbuunve(unsigned mask, double factor) {
     wrer(" Boundary is not calculated");
     return nullptr;
   }
+  if (!sh->vx_fast) {
+    wrer(BU_INVERTED);
+    return nullptr;
+  }
   // One unknown per surface atom is the system only when no atom is exact.
   if (sh->nsfel != sh->nbuat) {
     wrer(" induced charges per surface atom need a boundary without exact atoms");
@@ -61,6 +65,7 @@ double* clbuunve(unsigned mask, double factor) {
 int mkBornRadii() {
   using namespace bornradii;
   if (!sh->bumt || sh->nsfel <= 0) return wrer(" Boundary is not calculated");
+  if (!sh->vx_fast) return wrer(BU_INVERTED);
   const int n = sh->nsfel;
   if (!invmat(sh->bumt, n)) return 0;
   sh->vx_fast = 0;

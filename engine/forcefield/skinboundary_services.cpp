@@ -75,8 +75,11 @@ int mkmlsf(int slot, int, int mode, int) {
   const uint32_t surfaceBit = slotBit(BU_SURFACE_BIT);
   std::vector<Sphere> spheres;
   for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    // The slot is read before the surface bit is cleared: it may be the
+    // selection parser's working slot, the same bit.
+    const bool inSlot = a->selMask & slotBit(slot);
     a->selMask &= ~surfaceBit;
-    if (!(a->selMask & slotBit(slot)) || isVirtual(a)) continue;
+    if (!inSlot || isVirtual(a)) continue;
     spheres.push_back({a, {a->x, a->y, a->z}, atomVdwRadius(a)});
   }
   // Exposed dots of every sphere, by owner.
@@ -113,6 +116,8 @@ int mkmlsf(int slot, int, int mode, int) {
     if (!exposed[i].empty()) nSurface++;
   }
   if (!nSurface) return wrer(" no surface: the selection holds no atoms");
+  // Element indices of the blocks must stay within 32 bits.
+  if (nSurface > BU_MAX_SURFACE_ATOMS) return wrer("[3133] too many surface atoms (%d)", nSurface);
   long long elements = static_cast<long long>(nSurface) * BU_SURFACE_BLOCK;
   sh->cobuun = NNEW(S_FLVECT, elements);
   sh->nrbuun = NNEW(S_FLVECT, elements);

@@ -158,6 +158,13 @@ TEST_F(BemTest, IsolatedIon) {
   ASSERT_EQ(call([] { return mkBornRadii(); }), 1) << reported;
   EXPECT_NEAR(obFirstAtom(ob)->brad, r, 0.06 * r);
   EXPECT_EQ(sh->vx_fast, 0);
+  // The matrix is the inverse now: nothing solves with it any more.
+  const float radius = obFirstAtom(ob)->brad;
+  EXPECT_EQ(call([] { return en_bem(1); }), 0);
+  EXPECT_NE(reported.find("build the boundary again"), std::string::npos) << reported;
+  EXPECT_EQ(call([] { return mkBornRadii(); }), 0);
+  EXPECT_EQ(call([] { return clbuunve(1, -0.1) != nullptr; }), 0);
+  EXPECT_EQ(obFirstAtom(ob)->brad, radius);
 }
 
 // One unknown is solved without iterating: x = b / the diagonal.
@@ -327,6 +334,16 @@ TEST_F(BemTest, Potentials) {
   zcslat(9);
   n = 0;
   EXPECT_EQ(calculatePotentials(9, 0, nullptr, &n), nullptr);
+}
+
+// The slot may be the selection parser's working slot, the bit that marks
+// surface atoms.
+TEST_F(BemTest, WorkingSlot) {
+  balls({{0, 0, 0, 1.7, 1}, {2.5, 0, 0, 1.7, 0}, {20, 0, 0, 1.7, 0}});
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+    if (a->x < 10) a->selMask |= slotBit(VK_WORK_ASLOT);
+  ASSERT_EQ(mkbuun(VK_WORK_ASLOT), 1);
+  EXPECT_EQ(sh->nbuat, 2);
 }
 
 // "delete boundary" and the shell's end free everything.
