@@ -277,11 +277,15 @@ int dtBoundary() {
 }
 
 int mkbuun(int slot, int exactSlot) {
-  using namespace bem;
   dtBoundary();
   sh->vx_fast = 1;
   sh->ms_exact = exactSlot >= 0 ? slotBit(exactSlot) : 0;
   if (!mkmlsf(slot, slot, 119, 0)) return dtBoundary(), 0;
+  return bem::buildBoundary();
+}
+
+int bem::buildBoundary() {
+  using namespace bem;
   const bool info = settingOn("l_info");
   if (info) totalNormal();
   std::vector<S_AT*> atoms = surfaceAtoms();

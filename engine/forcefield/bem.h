@@ -92,6 +92,9 @@ struct Dielectric {
   double ei, eo, f, e;  // inside, outside, f = (eo - ei) / (2 pi (ei + eo)), e = -f
 };
 Dielectric dielectric();
+// mkbuun after the skin surface: merging, compaction, the system and the
+// debug file. 1, or 0 after a message with no boundary left.
+int buildBoundary();
 // Merged surface atom k: elements firstElement(k) up to its summary
 // element endElement(k).
 int firstElement(int k);

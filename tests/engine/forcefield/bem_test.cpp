@@ -371,6 +371,57 @@ TEST_F(BemTest, SurfaceLimits) {
   EXPECT_NE(reported.find("[2796]"), std::string::npos) << reported;
 }
 
+// Cells of a hand-made surface atom: elements at whole-Angstrom steps
+// open cubes of their own, also on the far edge of the atom's extent;
+// 99 cubes are the most an atom may fill.
+TEST_F(BemTest, CellsOfElements) {
+  struct Case {
+    const char* label;
+    std::vector<S_FLVECT> at;
+    int cells;  // -1: too many
+  };
+  std::vector<S_FLVECT> line99, line100;
+  for (int i = 0; i < 100; i++) (i < 99 ? line99 : line100).push_back({float(i) + 0.5f, 0, 0});
+  line100.insert(line100.begin(), line99.begin(), line99.end());
+  const Case cases[] = {
+      {"far edge of x and y", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 3},
+      {"one plane of x", {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0.5f, 0.5f}}, 3},
+      {"shared cube", {{0.1f, 0.1f, 0.1f}, {0.9f, 0.9f, 0.9f}, {1.5f, 0, 0}}, 2},
+      {"99 cubes", line99, 99},
+      {"100 cubes", line100, -1},
+  };
+  for (const Case& c : cases) {
+    balls({{0, 0, 0, 1.7, 0}});
+    ASSERT_EQ(mkmlsf(0, 0, 119, 0), 1) << c.label;
+    ASSERT_EQ(sh->nbuat, 1);
+    const int n = static_cast<int>(c.at.size());
+    for (int e = 0; e < n; e++) {
+      sh->cobuun[e] = c.at[e];
+      sh->nrbuun[e] = {0, 0, 0.1f};
+      sh->buel[e] = 0.1f;
+    }
+    sh->cobuun[n] = {0, 0, 0};
+    sh->nrbuun[n] = {0, 0, 0.1f * n};
+    sh->buel[n] = 0.1f * n;
+    sh->buix[0] = n;
+    sh->ms_exact = 0;
+    sh->vx_fast = 1;
+    int ok = call([] { return bem::buildBoundary(); });
+    if (c.cells < 0) {
+      EXPECT_EQ(ok, 0) << c.label;
+      EXPECT_NE(reported.find("[3132]  too many full cubes"), std::string::npos) << c.label;
+      EXPECT_TRUE(noBoundary()) << c.label;
+    } else {
+      ASSERT_EQ(ok, 1) << c.label << reported;
+      EXPECT_EQ(sh->buix[0], c.cells) << c.label;
+      // The summary element: the cells' area in total.
+      EXPECT_NEAR(sh->buel[c.cells], 0.1 * n, 0.05 * n) << c.label;
+    }
+    dtBoundary();
+    dtObject(sh->firstObject, KF_simple);
+  }
+}
+
 // Under l_bug the boundary is written to boundary.dat: in the working
 // folder for the local user, into the private directory for a page.
 TEST_F(BemTest, BoundaryFile) {
