@@ -323,6 +323,7 @@ struct S_AT_ {
   float bfac;
   float occ;
   float uVal;
+  float brad;               // Born radius (A) or induced charge of the boundary routines
   uint32_t bondCodes;       // 4 bits per entry of nb, first lowest
   uint32_t selMask;
   uint32_t stereo;

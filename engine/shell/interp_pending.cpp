@@ -79,7 +79,6 @@ int clearSelectionGraph() { return 1; }
 // ---- shell lifetime
 
 __attribute__((weak)) int dtAllStringLabels(unsigned long long) { return 1; }
-int dtBoundary() { return 1; }
 int clearLigandUndoRedo() { return 1; }
 // The graphics library defines the redraw and the fonts; programs without
 // it link these.

@@ -106,7 +106,7 @@ struct S_OB_;
 // (graphics/labels.cpp; a weak stand-in answers 1 in programs without the
 // graphics library, which hold no strings).
 int dtAllStringLabels(unsigned long long flags);
-int dtBoundary();                 // no dielectric boundary is built yet; 1
+int dtBoundary();                 // frees the dielectric boundary (engine/forcefield/bem.cpp); 1
 int clearLigandUndoRedo();        // no ligand undo or redo stacks yet; 1
 // Rebuilds the display lists of the representation kinds in mask
 // (graphics/dslists.cpp; a weak stand-in answers 1 in programs without

@@ -491,6 +491,26 @@ struct S_VKSHELL_ {
   double prob;                 // probe radius in use, 0 until the first surface term
   double elcoul, elcross, elself;  // Coulomb, cross and self parts of the last MIMEL energy
   // ==== end surface solvation and MIMEL ====
+  // ==== dielectric boundary (engine/forcefield/bem.cpp, skinboundary_services.cpp) ====
+  struct S_FLVECT* cobuun;     // element positions (A): 100 per surface atom once merged
+  struct S_FLVECT* nrbuun;     // element normals, as long as the element's area (A^2)
+  float* buel;                 // an element's self value; a summary element's area
+  int* buix;                   // per surface atom: its summary element, negated when exact
+  int nbuat;                   // surface atoms
+  float** bumt;                // nsfel x nsfel system (its inverse after the Born radii)
+  int nsfel;                   // unknowns
+  unsigned int ms_exact;       // selection mask of the exact atoms, 0: none
+  unsigned char vx_fast;       // bumt holds the system itself
+  double sfProbe;              // probe radius of the last skin surface
+  double* buunve;              // induced charge per surface atom of the contoured map (owned)
+  float* fu;                   // two layers of its potentials (owned), fuPoints each
+  long long fuPoints;
+  unsigned char potentialRangeSet;  // the potential colouring set the colour range
+  double potentialRange[2];    // its lower and upper bounds
+  // The energy evaluation's two atom-selection slots; the energy commands
+  // set them, 0 (all atoms) until then.
+  int slat1, slat2;
+  // ==== end dielectric boundary ====
   // ==== delete command (engine/shell/delete.cpp) ====
   unsigned char keywordGiven[322];  // per keyword code: given to the command
   unsigned char confirmAnswer;      // dtConfirm's remembered answer
