@@ -7,6 +7,7 @@
 #include "engine/objects/objsmiles.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -139,13 +140,13 @@ struct Writer {
   int walk(S_AT* atom, int hcount) {
     frames.clear();
     kids.clear();
-    if (!open(atom, hcount, true, false)) return 0;
+    if (!enter(atom, hcount, true, false)) return 0;
     while (!frames.empty()) {
       Frame& f = frames.back();
       if (f.next < kids.size()) {
         S_AT* b = kids[f.next++];
         out += '(';
-        if (!open(b, 0, false, true)) return 0;
+        if (!enter(b, 0, false, true)) return 0;
         continue;
       }
       S_AT* main = f.main;
@@ -154,7 +155,7 @@ struct Writer {
       frames.pop_back();
       if (main) {
         if (bug) wrwarn("%s\n", out.c_str());
-        if (!open(main, 0, false, branch)) return 0;
+        if (!enter(main, 0, false, branch)) return 0;
       } else if (branch) {
         out += ')';
       }
@@ -162,10 +163,11 @@ struct Writer {
     return 1;
   }
 
-  int open(S_AT* atom, int hcount, bool start, bool branch) {
+  // Writes the atom's own text and pushes its frame; 0 after an error.
+  int enter(S_AT* atom, int hcount, bool start, bool branch) {
     size_t begin = kids.size();
     Scan s;
-    if (!(sln ? slnHead(atom, hcount, start, begin, &s) : smilesHead(atom, hcount, start, begin, &s))) return 0;
+    if (!(sln ? slnHead(atom, hcount, start, &s) : smilesHead(atom, hcount, start, &s))) return 0;
     frames.push_back({begin, begin, s.main, branch});
     return 1;
   }
@@ -186,7 +188,7 @@ struct Writer {
     }
   }
 
-  int smilesHead(S_AT* atom, int hcount, bool start, size_t, Scan* result) {
+  int smilesHead(S_AT* atom, int hcount, bool start, Scan* result) {
     int q = atom->fcharge12, charge = 0;
     if (q % 12) {
       if (warn) wrwarn(" Warning> [49] couldn't use formal charge %s of atom %s\n", qfm2st(q), atst(atom));
@@ -300,7 +302,7 @@ struct Writer {
 
   // ---- SLN ----
 
-  int slnHead(S_AT* atom, int hcount, bool start, size_t, Scan* result) {
+  int slnHead(S_AT* atom, int hcount, bool start, Scan* result) {
     if (mark(atom) < 0) mark(atom) = 0;
     S_AT* parent = atom->vk->parent;
     Scan s = scanBonds(atom, mask, kids, [](const S_AT* h) { return markOf(h) < 0; });
