@@ -65,10 +65,10 @@ struct Scan {
   S_AT* main = nullptr;
 };
 
-// A child: selected, real, not the parent, not an extra-bond partner and
-// not a hydrogen (those are counted). Branches are appended to kids in bond
-// order, the main continuation left out. marked(h) says whether a hydrogen
-// still waits to be counted; counting clears it.
+// A child: selected, real, not the parent, not an extra-bond partner, not
+// written yet and not a hydrogen (those are counted). Branches are appended
+// to kids in bond order, the main continuation left out. marked(a) says
+// whether an atom still waits to be written or counted; counting clears it.
 template <typename Marked>
 Scan scanBonds(S_AT* atom, uint32_t mask, std::vector<S_AT*>& kids, Marked marked) {
   Scan s;
@@ -87,6 +87,9 @@ Scan scanBonds(S_AT* atom, uint32_t mask, std::vector<S_AT*>& kids, Marked marke
       }
       continue;
     }
+    // An atom written already is reached again only through a bond that is
+    // neither in the tree nor among the extra bonds: never twice.
+    if (!marked(b)) continue;
     kids.push_back(b);
     if (!any) candidate = b->vk->phaseBase, any = true;
     if (b == candidate || !candidate || !selected(candidate, mask) || isHydrogen(candidate) || isVirtual(candidate))

@@ -222,6 +222,7 @@ TEST_F(ObjSmilesTest, WriterCases) {
        "C1CC12CC23CC34CC45CC56CC67CC78CC89CC9%10CC%101CC1",
        "C[1]CC[2](@1)CC[3](@2)CC[4](@3)CC[5](@4)CC[6](@5)CC[7](@6)CC[8](@7)CC[9](@8)CC[10](@9)CC[11](@10)CC@11",
        nullptr},
+      {"deuterium", {tree({{"c", -1}, {"d", 0}})}, "C[2H]", "C-H[I=2]", nullptr},
       {"elements", {tree({{"Cl", -1}, {"c", 0}, {"Br", 1}, {"Na", 1}, {"x", 1}})}, "ClC([Na])(*)Br", "ClC(Na)(X)Br",
        nullptr},
   };
@@ -237,6 +238,18 @@ TEST_F(ObjSmilesTest, WriterCases) {
     EXPECT_EQ(written(mkSln, 0), c.sln) << c.label;
     dtObject(ob, 0);
   }
+}
+
+// An extra bond known to one of its atoms only stays open: reported, and
+// the text is still given.
+TEST_F(ObjSmilesTest, AnUnclosedRingIsReported) {
+  S_OB* ob = treeObject("t", {benzene(false)});
+  S_AT* c6 = seltree::atomAt(ob, 7);
+  ASSERT_STREQ(c6->name, "c6");
+  c6->vk->c2[0] = nullptr;
+  std::string said;
+  EXPECT_EQ(written(mkSmiles, 0, &said), "c1ccccc");
+  EXPECT_NE(said.find("[820] bad connectivity in ring #1 in the fragment starting with "), std::string::npos) << said;
 }
 
 TEST_F(ObjSmilesTest, ThirtyOneOpenRingsAreRefused) {
