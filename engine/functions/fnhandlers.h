@@ -65,6 +65,8 @@ int fnWarning(S_CMWD* w);
 int fnExistenv(S_CMWD* w);
 // Find: the labelled-point form (engine/functions/find_services.cpp).
 int fnFind(S_CMWD* w);
+// String: the line notations of a selection (engine/functions/string_services.cpp).
+int fnString(S_CMWD* w);
 int fnNewer(S_CMWD* w);
 int fnUnix(S_CMWD* w);
 int fnInteger(S_CMWD* w);

@@ -180,7 +180,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         // 154 Sql
     fnSqrt,        // 155 Sqrt
     later,         // 156 Srmsd
-    later,         // 157 String
+    fnString,      // 157 String
     later,         // 158 Sstructure
     later,         // 159 Sum
     later,         // 160 Symgroup

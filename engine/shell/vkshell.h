@@ -397,6 +397,11 @@ struct S_VKSHELL_ {
   // ==== component dictionary (engine/objects/bondcif.cpp) ====
   struct S_CIFIX* cifIndex;    // owned index of "comp.cif"; null until built
   // ==== end component dictionary ====
+  // ==== line-notation writers (engine/objects/objsmiles.cpp) ====
+  struct S_AT_* exboSmiles[30][2];  // open SMILES ring closures: (closing atom, opening atom)
+  int lsexboSmiles;                 // ring index used last; SLN: last ring identifier
+  unsigned char smilesExplicitH;    // the object being written has selected hydrogens
+  // ==== end line-notation writers ====
   // ==== end object tree ====
   // ==== variables of the current object (engine/objects/fixvars.cpp, eqvars.cpp) ====
   struct S_RB* rbli;           // window start of the variable-tree table (vkge's)

@@ -1,0 +1,488 @@
+// The SMILES and SLN writers of internal-coordinate objects. Each fragment
+// is one walk of the tree from its first marked atom: the main continuation
+// follows without parentheses, the other children are branches, and extra
+// bonds become ring closures. The walk keeps its own stack of open atoms,
+// so deep trees cost no recursion; the text grows in a string and is copied
+// into the scratch space once it is complete.
+#include "engine/objects/objsmiles.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/forcefield/forcefield_services.h"  // S_BSTY
+#include "engine/objects/objnames.h"
+#include "engine/objects/reslib.h"                  // qfm2st
+#include "engine/objects/selslots.h"                // isVirtual
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/vkshell.h"
+
+namespace objsmiles {
+
+enum { RING_SLOTS = 30, SEQUENTIAL_RINGS = 10 };
+
+// The work mark of an atom: the internal-coordinate record's scratch field,
+// which every user sets for its own walk.
+inline intptr_t& mark(S_AT* a) { return a->vk->scratchIndex; }
+inline intptr_t markOf(const S_AT* a) { return a->vk ? a->vk->scratchIndex : 0; }
+
+inline bool isHydrogen(const S_AT* a) { return a->name[0] == 'h'; }
+inline bool selected(const S_AT* a, uint32_t mask) { return (a->selMask & mask) != 0; }
+
+bool inExtra(const S_AT* atom, const S_AT* b) {
+  if (!atom->vk || !atom->vk->c2) return false;
+  for (S_AT** p = atom->vk->c2; *p; p++)
+    if (*p == b) return true;
+  return false;
+}
+
+// Chemical bond order of a bond-stretching type; 0 for a type the shell
+// lacks.
+int bondOrder(int type) {
+  if (!sh->bsty || type < 0 || type >= sh->nbsty) return 0;
+  return sh->bsty[type].bondType & 15;
+}
+int treeOrder(const S_AT* a) { return bondOrder(a->vk->bNum); }
+// The type byte of extra bond k; the word holds four.
+int extraOrder(const S_AT* a, int k) {
+  return k < 4 ? bondOrder(static_cast<int>(a->vk->c2ty >> (8 * k) & 0xffu)) : 0;
+}
+
+bool lastIsLower(const std::string& out) {
+  return !out.empty() && std::islower(static_cast<unsigned char>(out.back()));
+}
+
+// What the scan of an atom's bonds found: its children, the main
+// continuation among them and the hydrogens it takes.
+struct Scan {
+  int aromatic = 0;
+  int hcount = 0;
+  S_AT* main = nullptr;
+};
+
+// A child: selected, real, not the parent, not an extra-bond partner, not
+// written yet and not a hydrogen (those are counted). Branches are appended
+// to kids in bond order, the main continuation left out. marked(a) says
+// whether an atom still waits to be written or counted; counting clears it.
+template <typename Marked>
+Scan scanBonds(S_AT* atom, uint32_t mask, std::vector<S_AT*>& kids, Marked marked) {
+  Scan s;
+  const S_AT* parent = atom->vk->parent;
+  size_t first = kids.size();
+  S_AT* candidate = nullptr;
+  bool any = false;
+  for (int k = 0; atom->nb && atom->nb[k]; k++) {
+    S_AT* b = atom->nb[k];
+    if (k < 8 && (atom->bondCodes >> (4 * k) & 4u)) s.aromatic++;
+    if (b == parent || !selected(b, mask) || isVirtual(b) || !b->vk || inExtra(atom, b)) continue;
+    if (isHydrogen(b)) {
+      if (marked(b)) {
+        s.hcount++;
+        mark(b) = 0;
+      }
+      continue;
+    }
+    // An atom written already is reached again only through a bond that is
+    // neither in the tree nor among the extra bonds: never twice.
+    if (!marked(b)) continue;
+    kids.push_back(b);
+    if (!any) candidate = b->vk->phaseBase, any = true;
+    if (b == candidate || !candidate || !selected(candidate, mask) || isHydrogen(candidate) || isVirtual(candidate))
+      candidate = b;
+    else if (m_bo(candidate, atom, mask) < m_bo(b, atom, mask))
+      candidate = b;
+  }
+  if (!any) return s;
+  // The torsion master may be a sibling that is no child here: then the
+  // child with the most further bonds continues.
+  size_t at = kids.size();
+  for (size_t i = first; i < kids.size(); i++)
+    if (kids[i] == candidate) at = i;
+  if (at == kids.size()) {
+    at = first;
+    for (size_t i = first + 1; i < kids.size(); i++)
+      if (m_bo(kids[i], atom, mask) > m_bo(kids[at], atom, mask)) at = i;
+  }
+  s.main = kids[at];
+  kids.erase(kids.begin() + static_cast<long>(at));
+  return s;
+}
+
+void hydrogenCount(std::string& out, int hcount) {
+  if (hcount <= 0) return;
+  out += 'H';
+  if (hcount >= 10) out += '9';
+  else if (hcount >= 2) out += static_cast<char>('0' + hcount);
+}
+
+// One open atom of the walk: its branches kids[next, end) still to write,
+// its main continuation, and whether a ")" follows its chain.
+struct Frame {
+  size_t begin, next;
+  S_AT* main;
+  bool branch;
+};
+
+// The writing of one notation: the atom head (bond, symbol, rings) and the
+// walk that both notations share.
+struct Writer {
+  std::string& out;
+  uint32_t mask;
+  bool sln;
+  bool bug;
+  bool warn;
+  std::vector<S_AT*> kids;
+  std::vector<Frame> frames;
+
+  // The walk from atom: heads, branches in parentheses, continuations.
+  int walk(S_AT* atom, int hcount) {
+    frames.clear();
+    kids.clear();
+    if (!enter(atom, hcount, true, false)) return 0;
+    while (!frames.empty()) {
+      Frame& f = frames.back();
+      if (f.next < kids.size()) {
+        S_AT* b = kids[f.next++];
+        out += '(';
+        if (!enter(b, 0, false, true)) return 0;
+        continue;
+      }
+      S_AT* main = f.main;
+      bool branch = f.branch;
+      kids.resize(f.begin);
+      frames.pop_back();
+      if (main) {
+        if (bug) wrwarn("%s\n", out.c_str());
+        if (!enter(main, 0, false, branch)) return 0;
+      } else if (branch) {
+        out += ')';
+      }
+    }
+    return 1;
+  }
+
+  // Writes the atom's own text and pushes its frame; 0 after an error.
+  int enter(S_AT* atom, int hcount, bool start, bool branch) {
+    size_t begin = kids.size();
+    Scan s;
+    if (!(sln ? slnHead(atom, hcount, start, &s) : smilesHead(atom, hcount, start, &s))) return 0;
+    frames.push_back({begin, begin, s.main, branch});
+    return 1;
+  }
+
+  // ---- SMILES ----
+
+  void smilesBond(int order, bool aromatic, int hcount, int charge) {
+    switch (order) {
+      case 2: out += '='; break;
+      case 3: out += '#'; break;
+      case 1:
+        if (aromatic && lastIsLower(out)) out += '-';
+        break;
+      case 4:
+        if (!(aromatic && !sh->smilesExplicitH && hcount == 0 && charge == 0)) out += ':';
+        break;
+      default: break;
+    }
+  }
+
+  int smilesHead(S_AT* atom, int hcount, bool start, Scan* result) {
+    int q = atom->fcharge12, charge = 0;
+    if (q % 12) {
+      if (warn) wrwarn(" Warning> [49] couldn't use formal charge %s of atom %s\n", qfm2st(q), atst(atom));
+    } else {
+      charge = q / 12;
+    }
+    mark(atom) = 0;
+    S_AT* parent = atom->vk->parent;
+    Scan s = scanBonds(atom, mask, kids, [](const S_AT* h) { return markOf(h) != 0; });
+    bool aromatic = s.aromatic >= 2;
+    hcount += s.hcount;
+    if (!start && parent && selected(parent, mask) && !isVirtual(parent))
+      smilesBond(treeOrder(atom), aromatic, hcount, charge);
+    int chiral = static_cast<int>(atom->stereo & 3u);
+    const char* n = atom->name;
+    if (chiral == 1 || chiral == 2 || charge || hcount) {
+      if (!hcount && charge)
+        for (int k = 0; atom->nb && atom->nb[k]; k++)
+          if (atom->nb[k] != parent && isHydrogen(atom->nb[k])) hcount++;
+      out += '[';
+      if (std::isupper(static_cast<unsigned char>(n[0])) && std::isalpha(static_cast<unsigned char>(n[1]))) {
+        out += n[0];
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(n[1])));
+      } else if (n[0] == 'x') {
+        out += '*';
+      } else {
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(n[0])));
+      }
+      if (chiral == 1) out += '@';
+      else if (chiral == 2) out += "@@";
+      hydrogenCount(out, hcount);
+      if (charge == 1) out += '+';
+      else if (charge == -1) out += '-';
+      else if (charge) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%+d", charge);
+        out += b;
+      }
+      out += ']';
+    } else {
+      hcount = 0;
+      if (n[0] && std::strchr("bcnopsfi", n[0])) {
+        out += aromatic ? n[0] : static_cast<char>(std::toupper(static_cast<unsigned char>(n[0])));
+      } else if ((n[0] == 'C' && n[1] == 'l') || (n[0] == 'B' && n[1] == 'r')) {
+        out += n[0];
+        out += n[1];
+      } else if (std::isupper(static_cast<unsigned char>(n[0])) && std::isalpha(static_cast<unsigned char>(n[1]))) {
+        out += '[';
+        out += n[0];
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(n[1])));
+        out += ']';
+      } else if (n[0] == 'd') {
+        out += "[2H]";
+      } else if (n[0] == 'x') {
+        out += '*';
+      } else {
+        out += '[';
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(n[0])));
+        out += ']';
+      }
+    }
+    if (!smilesRings(atom, aromatic, hcount, charge)) return 0;
+    *result = s;
+    return 1;
+  }
+
+  int smilesRings(S_AT* atom, bool aromatic, int hcount, int charge) {
+    if (!atom->vk->c2) return 1;
+    for (int k = 0; atom->vk->c2[k]; k++) {
+      S_AT* p = atom->vk->c2[k];
+      if (!selected(p, mask) || isVirtual(p)) continue;
+      int i = -1;
+      for (int e = 0; e < RING_SLOTS; e++)
+        if (sh->exboSmiles[e][0] == atom && sh->exboSmiles[e][1] == p) {
+          i = e;
+          break;
+        }
+      if (i >= 0) {
+        sh->exboSmiles[i][0] = sh->exboSmiles[i][1] = nullptr;
+      } else {
+        int next = sh->lsexboSmiles + 1;
+        if (next >= 0 && next < SEQUENTIAL_RINGS && !sh->exboSmiles[next][0]) {
+          i = next;
+        } else {
+          for (int e = 0; e < RING_SLOTS && i < 0; e++)
+            if (!sh->exboSmiles[e][0]) i = e;
+        }
+        if (i < 0) return wrer("[819] too many extra bonds (>%d) in the selected fragment!", RING_SLOTS);
+        sh->exboSmiles[i][0] = p;
+        sh->exboSmiles[i][1] = atom;
+        sh->lsexboSmiles = i;
+      }
+      switch (extraOrder(atom, k)) {
+        case 2: out += '='; break;
+        case 3: out += '#'; break;
+        case 1:
+          if (lastIsLower(out)) out += '-';
+          break;
+        case 4:
+          if (!(aromatic && !sh->smilesExplicitH && hcount == 0 && charge == 0)) out += ':';
+          break;
+        default: break;
+      }
+      char b[8];
+      if (i + 1 < 10) std::snprintf(b, sizeof b, "%d", i + 1);
+      else std::snprintf(b, sizeof b, "%%%02d", i + 1);
+      out += b;
+    }
+    return 1;
+  }
+
+  // ---- SLN ----
+
+  int slnHead(S_AT* atom, int hcount, bool start, Scan* result) {
+    if (mark(atom) < 0) mark(atom) = 0;
+    S_AT* parent = atom->vk->parent;
+    Scan s = scanBonds(atom, mask, kids, [](const S_AT* h) { return markOf(h) < 0; });
+    hcount += s.hcount;
+    const char* n = atom->name;
+    if (!start && parent && selected(parent, mask) && !isVirtual(parent)) {
+      switch (treeOrder(atom)) {
+        case 2: out += '='; break;
+        case 3: out += '#'; break;
+        case 4: out += ':'; break;
+        case 1:
+          if (n[0] == 'd') out += '-';
+          break;
+        default: break;
+      }
+    }
+    if (std::isupper(static_cast<unsigned char>(n[0]))) {
+      out += n[0];
+      if (std::isalpha(static_cast<unsigned char>(n[1])))
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(n[1])));
+    } else if (n[0] == 'd') {
+      out += 'H';
+    } else {
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(n[0])));
+    }
+    size_t bracket = out.size();
+    out += '[';
+    if (atom->vk->c2 && mark(atom) < 1) {
+      for (int k = 0; atom->vk->c2[k]; k++) {
+        S_AT* p = atom->vk->c2[k];
+        if (selected(p, mask) && !isVirtual(p) && p->vk && markOf(p) < 1) {
+          mark(atom) = ++sh->lsexboSmiles;
+          char b[24];
+          std::snprintf(b, sizeof b, "%d:", sh->lsexboSmiles);
+          out += b;
+          break;
+        }
+      }
+    }
+    int q = atom->fcharge12;
+    char b[40] = "";
+    if (q == 12) std::snprintf(b, sizeof b, "+;");
+    else if (q == -12) std::snprintf(b, sizeof b, "-;");
+    else if (q && q % 12 == 0) std::snprintf(b, sizeof b, "charge=%+d;", q / 12);
+    else if (q && q % 6 == 0) std::snprintf(b, sizeof b, "fcharge=%+.1f;", q / 12.0);
+    else if (q && q % 3 == 0) std::snprintf(b, sizeof b, "fcharge=%+.2f;", q / 12.0);
+    else if (q) std::snprintf(b, sizeof b, "fcharge=%+.3f;", q / 12.0);
+    out += b;
+    if (n[0] == 'd') out += "I=2;";
+    if (out.size() == bracket + 1) out.resize(bracket);
+    else out.back() = ']';
+    hydrogenCount(out, hcount);
+    if (atom->vk->c2) {
+      int last = -1;
+      for (int k = 0; atom->vk->c2[k]; k++) {
+        S_AT* p = atom->vk->c2[k];
+        if (selected(p, mask) && !isVirtual(p) && p->vk && markOf(p) > 0) last = k;
+      }
+      for (int k = 0; k <= last; k++) {
+        S_AT* p = atom->vk->c2[k];
+        if (!selected(p, mask) || isVirtual(p) || !p->vk || markOf(p) <= 0) continue;
+        bool bare = !s.main && k == last;
+        if (!bare) out += '(';
+        switch (extraOrder(atom, k)) {
+          case 3: out += '#'; break;
+          case 4: out += ':'; break;
+          case 2: out += '='; break;
+          default: break;
+        }
+        std::snprintf(b, sizeof b, "@%ld", static_cast<long>(markOf(p)));
+        out += b;
+        if (!bare) out += ')';
+      }
+    }
+    *result = s;
+    return 1;
+  }
+};
+
+// Sets the marks of one object's atoms (selected real atoms value, the
+// others 0) and the explicit-hydrogen flag; the first atom of its chain.
+S_AT* markObject(S_OB* ob, uint32_t mask, intptr_t value) {
+  sh->smilesExplicitH = 0;
+  S_AT* first = ob->firstMol && ob->firstMol->firstRes ? ob->firstMol->firstRes->firstAtom : nullptr;
+  for (S_AT* a = first; a; a = a->next) {
+    if (!a->vk) continue;
+    bool on = selected(a, mask) && !isVirtual(a);
+    mark(a) = on ? value : 0;
+    if (on && isHydrogen(a)) sh->smilesExplicitH = 1;
+  }
+  return first;
+}
+
+bool waiting(const S_AT* a, bool sln) {
+  if (!a->vk) return false;
+  return sln ? markOf(a) < 0 : markOf(a) != 0;
+}
+
+// The fragments of one object, each followed by ".". 0 after an error.
+int writeObject(S_OB* ob, uint32_t mask, bool sln, std::string& out) {
+  S_AT* cursor = markObject(ob, mask, sln ? -1 : 1);
+  Writer w{out, mask, sln, settingOn("l_bug"), settingOn("l_warn"), {}, {}};
+  for (;;) {
+    while (cursor && !waiting(cursor, sln)) cursor = cursor->next;
+    if (!cursor) return 1;
+    S_AT* start = cursor;
+    int hcount = 0;
+    if (isHydrogen(start) && start->nb && start->nb[0]) {
+      S_AT* b = start->nb[0];
+      S_AT* heavy = nullptr;
+      if (waiting(b, sln)) heavy = b;
+      else if (isVirtual(b) && start->nb[1] && waiting(start->nb[1], sln)) heavy = start->nb[1];
+      if (heavy) {
+        mark(start) = 0;
+        start = heavy;
+        hcount = 1;
+      }
+    }
+    if (!sln) {
+      sh->lsexboSmiles = -1;
+      for (auto& e : sh->exboSmiles) e[0] = e[1] = nullptr;
+    }
+    if (!w.walk(start, hcount)) return 0;
+    out += '.';
+    if (!sln)
+      for (int e = 0; e < RING_SLOTS; e++)
+        if (sh->exboSmiles[e][0])
+          wrer("[820] bad connectivity in ring #%d in the fragment starting with %s", e + 1, atst(start));
+  }
+}
+
+char* notation(int slot, bool sln) {
+  if (vknoob()) return nullptr;
+  uint32_t mask = slot > 0 && slot < VK_SLOTS ? 1u << slot : 1u;
+  if (slot == 0 && vknoVEK(sh->cuob)) return nullptr;
+  if (sln) sh->lsexboSmiles = 0;
+  std::string out;
+  for (S_OB* ob = slot == 0 ? sh->cuob : sh->firstObject; ob; ob = slot == 0 ? nullptr : ob->next) {
+    // The current object of slot 0 is taken whatever its own marks.
+    if (slot != 0 && !(ob->selMask & mask)) continue;
+    if (ob->type != 0) {
+      if (settingOn("l_warn"))
+        wrwarn(sln ? " Warning> [51] only VEK-objects may be used for SLN representation. Skipping a_%s. \n\tHint:  "
+                     "convert a_%s.\n"
+                   : " Warning> [50] only VEK-objects may be used for SMILES representation. Skipping a_%s. \n\tHint:  "
+                     "convert a_%s.\n",
+               ob->name, ob->name);
+      continue;
+    }
+    if (!writeObject(ob, mask, sln, out)) return nullptr;
+  }
+  if (out.empty()) return const_cast<char*>(sh->emptyText);
+  out.pop_back();
+  return scratchCopy(out.data(), out.size());
+}
+
+}  // namespace objsmiles
+
+int m_bo(const S_AT* atom, const S_AT* from, uint32_t mask) {
+  int n = 0;
+  for (int k = 0; atom->nb && atom->nb[k]; k++) {
+    const S_AT* b = atom->nb[k];
+    if (b != from && (b->selMask & mask) && !isVirtual(b) && !objsmiles::inExtra(atom, b) && b->name[0] != 'h') n++;
+  }
+  return n;
+}
+
+int branchSmiles(std::string& out, S_AT* atom, uint32_t mask, int hcount) {
+  objsmiles::Writer w{out, mask, false, settingOn("l_bug"), settingOn("l_warn"), {}, {}};
+  return w.walk(atom, hcount);
+}
+
+int branchSln(std::string& out, S_AT* atom, uint32_t mask, int hcount) {
+  objsmiles::Writer w{out, mask, true, settingOn("l_bug"), settingOn("l_warn"), {}, {}};
+  return w.walk(atom, hcount);
+}
+
+char* mkSmiles(int slot) { return objsmiles::notation(slot, false); }
+
+char* mkSln(int slot) { return objsmiles::notation(slot, true); }
