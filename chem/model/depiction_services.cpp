@@ -23,10 +23,18 @@ const double kPi = 3.14159265358979323846;
 
 struct Layout {
   std::vector<std::vector<int>> nbr;  // from the bonds, so that stale lists do not matter
+  std::vector<std::vector<char>> nbrInRing;  // per neighbour: the bond lies in a ring
   std::vector<double> x, y;
   std::vector<char> hydrogen;
   std::vector<int> ringSize;  // smallest ring of each atom, 0 outside rings
 };
+
+// True when a and b are bonded through a ring bond.
+bool ringBond(const Layout& L, int a, int b) {
+  for (size_t k = 0; k < L.nbr[a].size(); ++k)
+    if (L.nbr[a][k] == b) return L.nbrInRing[a][k] != 0;
+  return false;
+}
 
 // Atoms of one fragment in breadth-first order from start, with parents.
 std::vector<int> fragmentFrom(const Layout& L, int start, std::vector<int>& parent,
@@ -58,19 +66,25 @@ std::vector<int> depthFirstFrom(const Layout& L, int start, std::vector<int>& pa
     seen[a] = 1;
     parent[a] = from[a];
     order.push_back(a);
-    // Reversed, so that the first neighbour is walked first.
-    for (size_t k = L.nbr[a].size(); k-- > 0;) {
-      int m = L.nbr[a][k];
-      if (!seen[m]) from[m] = a, stack.push_back(m);
-    }
+    // Neighbours through ring bonds pushed last, so that a ring is walked round before
+    // the walk branches off into a substituent; each kind reversed, so that
+    // the first neighbour is walked first.
+    for (int ringPass = 0; ringPass < 2; ++ringPass)
+      for (size_t k = L.nbr[a].size(); k-- > 0;) {
+        int m = L.nbr[a][k];
+        if (!seen[m] && (L.nbrInRing[a][k] != 0) == (ringPass == 1)) from[m] = a, stack.push_back(m);
+      }
   }
   return order;
 }
 
-// Turtle drawing of the depth-first tree: along a ring the walk turns by
+// Turtle drawing of the depth-first tree. Along a ring the walk turns by
 // the ring's outer angle, always the same way, so that a ring walked round
-// closes on itself; a chain zigzags; further children fan out on the other
-// side.
+// closes on itself; a ring entered from outside turns the other way first,
+// so that it lies away from the atom it was entered from; a chain zigzags.
+// The other children of an atom share evenly the free arc: for a ring atom
+// the outside of the ring, for a chain atom the side away from the first
+// child (a 120 degree fork for two children).
 void placeWalk(Layout& L, const std::vector<int>& order, const std::vector<int>& parent) {
   size_t n = L.x.size();
   std::vector<std::vector<int>> children(n);
@@ -78,20 +92,50 @@ void placeWalk(Layout& L, const std::vector<int>& order, const std::vector<int>&
   for (int a : order)
     if (parent[a] >= 0) children[parent[a]].push_back(a), depth[a] = depth[parent[a]] + 1;
   L.x[order[0]] = L.y[order[0]] = 0;
+  std::vector<double> angles;
   for (int a : order) {
-    int c = int(children[a].size());
+    const std::vector<int>& kids = children[a];
+    int c = int(kids.size());
     if (c == 0) continue;
-    double dir = parent[a] >= 0 ? std::atan2(L.y[a] - L.y[parent[a]], L.x[a] - L.x[parent[a]])
-                                : 0;
-    bool ring = L.ringSize[a] > 0 && parent[a] >= 0;
-    double turn = ring ? 2 * kPi / L.ringSize[a] : (depth[a] % 2 ? kPi / 3 : -kPi / 3);
-    for (int j = 0; j < c; ++j) {
-      // Root: children evenly round; others: the first continues the walk,
-      // the rest fan out on the other side.
-      double angle = parent[a] < 0 ? 2 * kPi * j / c : j == 0 ? dir + turn : dir - (kPi / 3) * j;
-      int b = children[a][j];
-      L.x[b] = L.x[a] + kBond * std::cos(angle);
-      L.y[b] = L.y[a] + kBond * std::sin(angle);
+    int p = parent[a];
+    double dir = p >= 0 ? std::atan2(L.y[a] - L.y[p], L.x[a] - L.x[p]) : 0;
+    // The first child goes on round a ring when it is bonded through a ring bond.
+    bool ringNext = L.ringSize[a] > 0 && ringBond(L, a, kids[0]);
+    double t = ringNext ? 2 * kPi / L.ringSize[a] : 0;
+    int rest = ringNext ? c - 1 : c;
+    angles.assign(size_t(c), 0);
+    if (ringNext && p < 0) {
+      // Ring root: the ring from angle 0, its closing bond at the inner
+      // angle, the rest outside.
+      angles[0] = 0;
+      for (int k = 1; k < c; ++k) angles[k] = (kPi - t) + (kPi + t) * k / c;
+    } else if (ringNext && ringBond(L, p, a)) {
+      // Along the ring: the rest between the next ring bond and the parent.
+      angles[0] = dir + t;
+      for (int k = 1; k < c; ++k) angles[k] = dir + t - (kPi + t) * k / c;
+    } else if (ringNext) {
+      // Entering the ring: its two bonds on both sides of the way in, half
+      // the inner angle off it, the rest between the closing bond and the
+      // parent.
+      double half = (kPi - t) / 2;
+      angles[0] = dir - half;
+      for (int k = 1; k < c; ++k) angles[k] = dir + half + (kPi - half) * k / c;
+    } else if (p < 0) {
+      for (int k = 0; k < c; ++k) angles[k] = 2 * kPi * k / c;
+    } else if (L.ringSize[a] > 0 && ringBond(L, p, a)) {
+      // A ring atom whose ring neighbours are placed already (the last of
+      // the walk round): its children outside, between the bond closing the
+      // ring and the parent.
+      double r = 2 * kPi / L.ringSize[a];
+      for (int k = 0; k < c; ++k) angles[k] = dir + r - (kPi + r) * (k + 1) / (rest + 1);
+    } else {
+      double turn = depth[a] % 2 ? kPi / 3 : -kPi / 3, side = turn >= 0 ? 1 : -1;
+      for (int k = 0; k < c; ++k) angles[k] = dir + turn - side * (kPi + kPi / 3) * k / c;
+    }
+    for (int k = 0; k < c; ++k) {
+      int b = kids[k];
+      L.x[b] = L.x[a] + kBond * std::cos(angles[k]);
+      L.y[b] = L.y[a] + kBond * std::sin(angles[k]);
     }
   }
 }
@@ -129,9 +173,26 @@ void placeRadial(Layout& L, const std::vector<int>& order, const std::vector<int
   }
 }
 
-// Pairs of the fragment closer than r, found through a grid of cells of r.
+// Fragments up to this size test every pair; larger ones go through a grid.
+const size_t kAllPairs = 64;
+
+// Pairs of the fragment closer than r with their distance: every pair of a
+// small fragment, else the pairs found through a grid of cells of r.
+// Distances are compared squared; the root is taken only for close pairs.
 template <class F>
 void forClosePairs(const Layout& L, const std::vector<int>& atoms, double r, F f) {
+  const double r2 = r * r;
+  auto visit = [&](int a, int b) {
+    double dx = L.x[b] - L.x[a], dy = L.y[b] - L.y[a], d2 = dx * dx + dy * dy;
+    if (d2 < r2) f(a, b, std::sqrt(d2));
+  };
+  if (atoms.size() <= kAllPairs) {
+    for (size_t p = 0; p < atoms.size(); ++p)
+      for (size_t q = p + 1; q < atoms.size(); ++q)
+        if (atoms[p] < atoms[q]) visit(atoms[p], atoms[q]);
+        else visit(atoms[q], atoms[p]);
+    return;
+  }
   std::unordered_map<unsigned long long, std::vector<int>> cells;
   auto key = [](long long cx, long long cy) {
     return (static_cast<unsigned long long>(cx) << 32) ^ (static_cast<unsigned long long>(cy) & 0xffffffffULL);
@@ -145,11 +206,8 @@ void forClosePairs(const Layout& L, const std::vector<int>& atoms, double r, F f
       for (long long dy = -1; dy <= 1; ++dy) {
         auto it = cells.find(key(cx + dx, cy + dy));
         if (it == cells.end()) continue;
-        for (int b : it->second) {
-          if (b <= a) continue;
-          double d = std::hypot(L.x[b] - L.x[a], L.y[b] - L.y[a]);
-          if (d < r) f(a, b, d);
-        }
+        for (int b : it->second)
+          if (b > a) visit(a, b);
       }
   }
 }
@@ -161,7 +219,11 @@ bool bonded(const Layout& L, int a, int b) {
 }
 
 // Springs pull bonds to the bond length; close non-bonded atoms push apart.
+// The rounds stop early once no atom moves more than a thousandth of an
+// angstrom: a start that is already good (the walk draws rings and chains
+// with ideal bonds) needs few of them.
 void relax(Layout& L, const std::vector<int>& atoms) {
+  const double still2 = 1e-3 * 1e-3;
   std::vector<double> mx(L.x.size(), 0), my(L.x.size(), 0);
   for (int step = 0; step < kRelaxSteps; ++step) {
     for (int a : atoms) mx[a] = my[a] = 0;
@@ -169,7 +231,7 @@ void relax(Layout& L, const std::vector<int>& atoms) {
     for (int a : atoms)
       for (int b : L.nbr[a]) {
         if (b <= a) continue;
-        double dx = L.x[b] - L.x[a], dy = L.y[b] - L.y[a], d = std::hypot(dx, dy);
+        double dx = L.x[b] - L.x[a], dy = L.y[b] - L.y[a], d = std::sqrt(dx * dx + dy * dy);
         if (d < 1e-9) {
           dx = std::cos(a), dy = std::sin(a), d = 1;
         }
@@ -187,12 +249,18 @@ void relax(Layout& L, const std::vector<int>& atoms) {
       mx[a] += f * dx, my[a] += f * dy;
       mx[b] -= f * dx, my[b] -= f * dy;
     });
+    double moved2 = 0;
     for (int a : atoms) {
-      double dx = mx[a] * rate, dy = my[a] * rate, d = std::hypot(dx, dy);
-      if (d > 0.3) dx *= 0.3 / d, dy *= 0.3 / d;
+      double dx = mx[a] * rate, dy = my[a] * rate, d2 = dx * dx + dy * dy;
+      if (d2 > 0.09) {
+        double s = 0.3 / std::sqrt(d2);
+        dx *= s, dy *= s, d2 = 0.09;
+      }
       L.x[a] += dx;
       L.y[a] += dy;
+      moved2 = std::fmax(moved2, d2);
     }
+    if (moved2 < still2) return;
   }
 }
 
@@ -206,7 +274,9 @@ void scaleBonds(Layout& L, const std::vector<int>& atoms) {
     for (int a : atoms)
       for (int b : L.nbr[a])
         if (b > a && (pass == 1 || (!L.hydrogen[a] && !L.hydrogen[b])))
-          sum += std::hypot(L.x[b] - L.x[a], L.y[b] - L.y[a]), ++n;
+          sum += std::sqrt((L.x[b] - L.x[a]) * (L.x[b] - L.x[a]) +
+                           (L.y[b] - L.y[a]) * (L.y[b] - L.y[a])),
+              ++n;
   if (n == 0 || sum <= 0) return;
   double f = kBond * n / sum;
   int o = atoms[0];
@@ -289,6 +359,7 @@ void ChemicalData::nice_form(unsigned, GVector<RingsPattern>*) {
   int n = nAtoms();
   Layout L;
   L.nbr.resize(size_t(n));
+  L.nbrInRing.resize(size_t(n));
   L.x.assign(size_t(n), 0);
   L.y.assign(size_t(n), 0);
   L.hydrogen.assign(size_t(n), 0);
@@ -303,6 +374,8 @@ void ChemicalData::nice_form(unsigned, GVector<RingsPattern>*) {
     if (bonded(L, b.atomA, b.atomB)) continue;
     L.nbr[b.atomA].push_back(b.atomB);
     L.nbr[b.atomB].push_back(b.atomA);
+    L.nbrInRing[b.atomA].push_back(b.inRing != 0);
+    L.nbrInRing[b.atomB].push_back(b.inRing != 0);
   }
   std::vector<int> parent(size_t(n), -1);
   std::vector<char> seen(size_t(n), 0);
