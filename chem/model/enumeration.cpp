@@ -90,6 +90,17 @@ struct PendingJoin {
     if (layout) c->nice_form(32, nullptr);
     perceive = layout = false;
   }
+  // The last flush of a pass, which the product's own perception follows:
+  // of the join's perception only what comes before that is needed, the
+  // neighbours (unfilled labels) and the rings (the layout).
+  void flushLast(ChemicalData* c) {
+    if (perceive) {
+      c->calcConnectivity(0);
+      c->findSSSR(nullptr);
+      perceive = false;
+    }
+    flush(c);
+  }
 };
 
 // Attaches one substituent at every occurrence slot of its record; false
@@ -331,7 +342,7 @@ int enumerateInternal(unsigned flags, ChemicalData* query, GVector<Chemical>& ou
       dropped = !attachRecord(copy.data(), rec, s.data(), join);
     }
     if (!dropped) {
-      join.flush(copy.data());
+      join.flushLast(copy.data());
       ++passes;
       removeUnfilled(copy.data(), nQuery, perceive);
       if (layout) {
