@@ -8,6 +8,7 @@
 // is_inside_ring is the even-odd test on the ring's polygon.
 #include "chem/model/chemdata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -91,6 +92,16 @@ void placeWalk(Layout& L, const std::vector<int>& order, const std::vector<int>&
   std::vector<int> depth(n, 0);
   for (int a : order)
     if (parent[a] >= 0) children[parent[a]].push_back(a), depth[a] = depth[parent[a]] + 1;
+  // The largest branch of a chain atom goes first and carries the zigzag
+  // on, away from where the chain came from; a ring's next atom stays first.
+  std::vector<int> size(n, 1);
+  for (size_t k = order.size(); k-- > 1;) size[parent[order[k]]] += size[order[k]];
+  for (int a : order) {
+    std::vector<int>& kids = children[a];
+    size_t from = !kids.empty() && L.ringSize[a] > 0 && ringBond(L, a, kids[0]) ? 1 : 0;
+    std::stable_sort(kids.begin() + from, kids.end(),
+                     [&](int u, int v) { return size[u] > size[v]; });
+  }
   L.x[order[0]] = L.y[order[0]] = 0;
   std::vector<double> angles;
   for (int a : order) {
