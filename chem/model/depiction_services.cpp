@@ -30,6 +30,87 @@ struct Layout {
   std::vector<int> ringSize;  // smallest ring of each atom, 0 outside rings
 };
 
+// Ring bonds (the bonds that are no bridge, by the low points of a
+// depth-first walk) and each ring atom's smallest ring (a breadth-first
+// search over ring bonds from the atom, the shortest way back to it through
+// another of its bonds), found from the bonds alone: the layout does not
+// rest on a perception that may be stale after joins.
+void findRings(Layout& L) {
+  size_t n = L.nbr.size();
+  L.nbrInRing.assign(n, std::vector<char>());
+  for (size_t a = 0; a < n; ++a) L.nbrInRing[a].assign(L.nbr[a].size(), 0);
+  L.ringSize.assign(n, 0);
+  std::vector<int> in(n, -1), low(n, 0), parent(n, -1);
+  std::vector<size_t> next(n, 0);
+  int clock = 0;
+  bool anyRing = false;
+  for (size_t root = 0; root < n; ++root) {
+    if (in[root] >= 0) continue;
+    std::vector<int> stack{int(root)};
+    in[root] = low[root] = clock++;
+    while (!stack.empty()) {
+      int a = stack.back();
+      if (next[a] < L.nbr[a].size()) {
+        int b = L.nbr[a][next[a]++];
+        if (in[b] < 0) {
+          parent[b] = a;
+          in[b] = low[b] = clock++;
+          stack.push_back(b);
+        } else if (b != parent[a]) {
+          low[a] = std::min(low[a], in[b]);
+        }
+        continue;
+      }
+      stack.pop_back();
+      int p = parent[a];
+      if (p < 0) continue;
+      low[p] = std::min(low[p], low[a]);
+      if (low[a] <= in[p]) {
+        // The bond p-a closes on itself: a ring bond.
+        anyRing = true;
+        for (size_t k = 0; k < L.nbr[a].size(); ++k)
+          if (L.nbr[a][k] == p) L.nbrInRing[a][k] = 1;
+        for (size_t k = 0; k < L.nbr[p].size(); ++k)
+          if (L.nbr[p][k] == a) L.nbrInRing[p][k] = 1;
+      }
+    }
+  }
+  if (!anyRing) return;
+  // Back edges (not tree bonds) are ring bonds too.
+  for (size_t a = 0; a < n; ++a)
+    for (size_t k = 0; k < L.nbr[a].size(); ++k) {
+      int b = L.nbr[a][k];
+      if (parent[b] != int(a) && parent[a] != b) L.nbrInRing[a][k] = 1;
+    }
+  std::vector<int> dist(n, -1), branch(n, -1), queue;
+  for (size_t a = 0; a < n; ++a) {
+    bool ringAtom = false;
+    for (char r : L.nbrInRing[a]) ringAtom = ringAtom || r;
+    if (!ringAtom) continue;
+    queue.assign(1, int(a));
+    dist[a] = 0;
+    int best = 0;
+    for (size_t q = 0; q < queue.size(); ++q) {
+      int u = queue[q];
+      if (best && 2 * dist[u] + 1 >= best) break;
+      for (size_t k = 0; k < L.nbr[u].size(); ++k) {
+        if (!L.nbrInRing[u][k]) continue;
+        int v = L.nbr[u][k];
+        if (dist[v] < 0) {
+          dist[v] = dist[u] + 1;
+          branch[v] = u == int(a) ? v : branch[u];
+          queue.push_back(v);
+        } else if (v != int(a) && u != int(a) && branch[v] != branch[u]) {
+          int len = dist[u] + dist[v] + 1;
+          if (!best || len < best) best = len;
+        }
+      }
+    }
+    for (int u : queue) dist[u] = -1, branch[u] = -1;
+    L.ringSize[a] = best;
+  }
+}
+
 // True when a and b are bonded through a ring bond.
 bool ringBond(const Layout& L, int a, int b) {
   for (size_t k = 0; k < L.nbr[a].size(); ++k)
@@ -370,24 +451,18 @@ void ChemicalData::nice_form(unsigned, GVector<RingsPattern>*) {
   int n = nAtoms();
   Layout L;
   L.nbr.resize(size_t(n));
-  L.nbrInRing.resize(size_t(n));
   L.x.assign(size_t(n), 0);
   L.y.assign(size_t(n), 0);
   L.hydrogen.assign(size_t(n), 0);
-  L.ringSize.assign(size_t(n), 0);
-  for (int i = 0; i < n; ++i) {
-    L.hydrogen[size_t(i)] = atom(i).element() == EL_H;
-    L.ringSize[size_t(i)] = atom(i).ringSize(0);
-  }
+  for (int i = 0; i < n; ++i) L.hydrogen[size_t(i)] = atom(i).element() == EL_H;
   for (int k = 0; k < nBonds(); ++k) {
     const S_BO& b = bond(k);
     if (b.atomA >= n || b.atomB >= n || b.atomA == b.atomB) continue;
     if (bonded(L, b.atomA, b.atomB)) continue;
     L.nbr[b.atomA].push_back(b.atomB);
     L.nbr[b.atomB].push_back(b.atomA);
-    L.nbrInRing[b.atomA].push_back(b.inRing != 0);
-    L.nbrInRing[b.atomB].push_back(b.inRing != 0);
   }
+  findRings(L);
   std::vector<int> parent(size_t(n), -1);
   std::vector<char> seen(size_t(n), 0);
   double right = 0;

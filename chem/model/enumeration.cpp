@@ -91,14 +91,10 @@ struct PendingJoin {
     perceive = layout = false;
   }
   // The last flush of a pass, which the product's own perception follows:
-  // of the join's perception only what comes before that is needed, the
-  // neighbours (unfilled labels) and the rings (the layout).
+  // what comes before that needs only the neighbours (unfilled labels),
+  // which every join updates; the layout finds its rings from the bonds.
   void flushLast(ChemicalData* c) {
-    if (perceive) {
-      c->calcConnectivity(0);
-      c->findSSSR(nullptr);
-      perceive = false;
-    }
+    perceive = false;
     flush(c);
   }
 };
