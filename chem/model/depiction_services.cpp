@@ -22,12 +22,29 @@ const int kRelaxSteps = 200;
 const int kRelaxAtoms = 1000;
 const double kPi = 3.14159265358979323846;
 
+// The working record of one layout. nice_form keeps one per thread and
+// refills it, so that the lists keep their room from call to call (a
+// library enumeration lays out thousands of small products).
 struct Layout {
   std::vector<std::vector<int>> nbr;  // from the bonds, so that stale lists do not matter
   std::vector<std::vector<char>> nbrInRing;  // per neighbour: the bond lies in a ring
   std::vector<double> x, y;
   std::vector<char> hydrogen;
   std::vector<int> ringSize;  // smallest ring of each atom, 0 outside rings
+  std::vector<std::vector<int>> children;  // of the walk's tree (placeWalk)
+
+  void reset(size_t n) {
+    for (std::vector<std::vector<int>>* lists : {&nbr, &children}) {
+      if (lists->size() < n) lists->resize(n);
+      for (size_t a = 0; a < n; ++a) (*lists)[a].clear();
+    }
+    if (nbrInRing.size() < n) nbrInRing.resize(n);
+    x.assign(n, 0);
+    y.assign(n, 0);
+    hydrogen.assign(n, 0);
+    ringSize.assign(n, 0);
+  }
+  size_t size() const { return x.size(); }
 };
 
 // Ring bonds (the bonds that are no bridge, by the low points of a
@@ -36,8 +53,7 @@ struct Layout {
 // another of its bonds), found from the bonds alone: the layout does not
 // rest on a perception that may be stale after joins.
 void findRings(Layout& L) {
-  size_t n = L.nbr.size();
-  L.nbrInRing.assign(n, std::vector<char>());
+  size_t n = L.size();
   for (size_t a = 0; a < n; ++a) L.nbrInRing[a].assign(L.nbr[a].size(), 0);
   L.ringSize.assign(n, 0);
   std::vector<int> in(n, -1), low(n, 0), parent(n, -1);
@@ -169,7 +185,7 @@ std::vector<int> depthFirstFrom(const Layout& L, int start, std::vector<int>& pa
 // child (a 120 degree fork for two children).
 void placeWalk(Layout& L, const std::vector<int>& order, const std::vector<int>& parent) {
   size_t n = L.x.size();
-  std::vector<std::vector<int>> children(n);
+  std::vector<std::vector<int>>& children = L.children;
   std::vector<int> depth(n, 0);
   for (int a : order)
     if (parent[a] >= 0) children[parent[a]].push_back(a), depth[a] = depth[parent[a]] + 1;
@@ -180,8 +196,10 @@ void placeWalk(Layout& L, const std::vector<int>& order, const std::vector<int>&
   for (int a : order) {
     std::vector<int>& kids = children[a];
     size_t from = !kids.empty() && L.ringSize[a] > 0 && ringBond(L, a, kids[0]) ? 1 : 0;
-    std::stable_sort(kids.begin() + from, kids.end(),
-                     [&](int u, int v) { return size[u] > size[v]; });
+    // Insertion sort, stable: the lists are short.
+    for (size_t i = from + 1; i < kids.size(); ++i)
+      for (size_t j = i; j > from && size[kids[j - 1]] < size[kids[j]]; --j)
+        std::swap(kids[j - 1], kids[j]);
   }
   L.x[order[0]] = L.y[order[0]] = 0;
   std::vector<double> angles;
@@ -449,11 +467,8 @@ void layFragment(Layout& L, const std::vector<int>& atoms, const std::vector<int
 void ChemicalData::nice_form(unsigned, GVector<RingsPattern>*) {
   using namespace depiction_services_cpp;
   int n = nAtoms();
-  Layout L;
-  L.nbr.resize(size_t(n));
-  L.x.assign(size_t(n), 0);
-  L.y.assign(size_t(n), 0);
-  L.hydrogen.assign(size_t(n), 0);
+  static thread_local Layout L;
+  L.reset(size_t(n));
   for (int i = 0; i < n; ++i) L.hydrogen[size_t(i)] = atom(i).element() == EL_H;
   for (int k = 0; k < nBonds(); ++k) {
     const S_BO& b = bond(k);
