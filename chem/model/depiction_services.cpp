@@ -56,13 +56,17 @@ void findRings(Layout& L) {
   size_t n = L.size();
   for (size_t a = 0; a < n; ++a) L.nbrInRing[a].assign(L.nbr[a].size(), 0);
   L.ringSize.assign(n, 0);
-  std::vector<int> in(n, -1), low(n, 0), parent(n, -1);
-  std::vector<size_t> next(n, 0);
+  static thread_local std::vector<int> in, low, parent, stack, dist, branch, queue;
+  static thread_local std::vector<size_t> next;
+  in.assign(n, -1);
+  low.assign(n, 0);
+  parent.assign(n, -1);
+  next.assign(n, 0);
   int clock = 0;
   bool anyRing = false;
   for (size_t root = 0; root < n; ++root) {
     if (in[root] >= 0) continue;
-    std::vector<int> stack{int(root)};
+    stack.assign(1, int(root));
     in[root] = low[root] = clock++;
     while (!stack.empty()) {
       int a = stack.back();
@@ -98,7 +102,8 @@ void findRings(Layout& L) {
       int b = L.nbr[a][k];
       if (parent[b] != int(a) && parent[a] != b) L.nbrInRing[a][k] = 1;
     }
-  std::vector<int> dist(n, -1), branch(n, -1), queue;
+  dist.assign(n, -1);
+  branch.assign(n, -1);
   for (size_t a = 0; a < n; ++a) {
     bool ringAtom = false;
     for (char r : L.nbrInRing[a]) ringAtom = ringAtom || r;
