@@ -207,13 +207,13 @@ void placeWalk(Layout& L, const std::vector<int>& order, const std::vector<int>&
         std::swap(kids[j - 1], kids[j]);
   }
   L.x[order[0]] = L.y[order[0]] = 0;
-  std::vector<double> angles;
+  std::vector<double> angles, heading(n, 0);  // heading: the direction of the bond from the parent
   for (int a : order) {
     const std::vector<int>& kids = children[a];
     int c = int(kids.size());
     if (c == 0) continue;
     int p = parent[a];
-    double dir = p >= 0 ? std::atan2(L.y[a] - L.y[p], L.x[a] - L.x[p]) : 0;
+    double dir = p >= 0 ? heading[a] : 0;
     // The first child goes on round a ring when it is bonded through a ring bond.
     bool ringNext = L.ringSize[a] > 0 && ringBond(L, a, kids[0]);
     double t = ringNext ? 2 * kPi / L.ringSize[a] : 0;
@@ -251,6 +251,7 @@ void placeWalk(Layout& L, const std::vector<int>& order, const std::vector<int>&
       int b = kids[k];
       L.x[b] = L.x[a] + kBond * std::cos(angles[k]);
       L.y[b] = L.y[a] + kBond * std::sin(angles[k]);
+      heading[b] = angles[k];
     }
   }
 }
@@ -422,8 +423,9 @@ void placeGrid(Layout& L, const std::vector<int>& atoms) {
 
 // Pushes pairs closer than a little over the minimum apart along their
 // line, for a bounded number of rounds: the few clashes left by the
-// springs are local.
-void separate(Layout& L, const std::vector<int>& atoms) {
+// springs are local. True when a round found no such pair (the layout is
+// then not crowded).
+bool separate(Layout& L, const std::vector<int>& atoms) {
   const double want = kMinDist * 1.2;
   for (int round = 0; round < 50; ++round) {
     bool moved = false;
@@ -436,8 +438,9 @@ void separate(Layout& L, const std::vector<int>& atoms) {
       L.x[b] += dx * half, L.y[b] += dy * half;
       moved = true;
     });
-    if (!moved) return;
+    if (!moved) return true;
   }
+  return false;
 }
 
 // The walk relaxed and separated, else the radial tree relaxed and
@@ -451,8 +454,7 @@ void layFragment(Layout& L, const std::vector<int>& atoms, const std::vector<int
     placeWalk(L, walk, walkParent);
     relax(L, atoms);
     scaleBonds(L, atoms);
-    separate(L, atoms);
-    if (!crowded(L, atoms)) return;
+    if (separate(L, atoms) || !crowded(L, atoms)) return;
   }
   placeRadial(L, atoms, parent);
   std::vector<double> x0, y0;
@@ -460,8 +462,7 @@ void layFragment(Layout& L, const std::vector<int>& atoms, const std::vector<int
   if (small) {
     relax(L, atoms);
     scaleBonds(L, atoms);
-    separate(L, atoms);
-    if (!crowded(L, atoms)) return;
+    if (separate(L, atoms) || !crowded(L, atoms)) return;
     for (size_t k = 0; k < atoms.size(); ++k) L.x[atoms[k]] = x0[k], L.y[atoms[k]] = y0[k];
   }
   if (crowded(L, atoms)) placeGrid(L, atoms);
