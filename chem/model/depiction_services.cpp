@@ -8,6 +8,7 @@
 // is_inside_ring is the even-odd test on the ring's polygon.
 #include "chem/model/chemdata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -21,12 +22,122 @@ const int kRelaxSteps = 200;
 const int kRelaxAtoms = 1000;
 const double kPi = 3.14159265358979323846;
 
+// The working record of one layout. nice_form keeps one per thread and
+// refills it, so that the lists keep their room from call to call (a
+// library enumeration lays out thousands of small products).
 struct Layout {
   std::vector<std::vector<int>> nbr;  // from the bonds, so that stale lists do not matter
+  std::vector<std::vector<char>> nbrInRing;  // per neighbour: the bond lies in a ring
   std::vector<double> x, y;
   std::vector<char> hydrogen;
   std::vector<int> ringSize;  // smallest ring of each atom, 0 outside rings
+  std::vector<std::vector<int>> children;  // of the walk's tree (placeWalk)
+
+  void reset(size_t n) {
+    for (std::vector<std::vector<int>>* lists : {&nbr, &children}) {
+      if (lists->size() < n) lists->resize(n);
+      for (size_t a = 0; a < n; ++a) (*lists)[a].clear();
+    }
+    if (nbrInRing.size() < n) nbrInRing.resize(n);
+    x.assign(n, 0);
+    y.assign(n, 0);
+    hydrogen.assign(n, 0);
+    ringSize.assign(n, 0);
+  }
+  size_t size() const { return x.size(); }
 };
+
+// Ring bonds (the bonds that are no bridge, by the low points of a
+// depth-first walk) and each ring atom's smallest ring (a breadth-first
+// search over ring bonds from the atom, the shortest way back to it through
+// another of its bonds), found from the bonds alone: the layout does not
+// rest on a perception that may be stale after joins.
+void findRings(Layout& L) {
+  size_t n = L.size();
+  for (size_t a = 0; a < n; ++a) L.nbrInRing[a].assign(L.nbr[a].size(), 0);
+  L.ringSize.assign(n, 0);
+  static thread_local std::vector<int> in, low, parent, stack, dist, branch, queue;
+  static thread_local std::vector<size_t> next;
+  in.assign(n, -1);
+  low.assign(n, 0);
+  parent.assign(n, -1);
+  next.assign(n, 0);
+  int clock = 0;
+  bool anyRing = false;
+  for (size_t root = 0; root < n; ++root) {
+    if (in[root] >= 0) continue;
+    stack.assign(1, int(root));
+    in[root] = low[root] = clock++;
+    while (!stack.empty()) {
+      int a = stack.back();
+      if (next[a] < L.nbr[a].size()) {
+        int b = L.nbr[a][next[a]++];
+        if (in[b] < 0) {
+          parent[b] = a;
+          in[b] = low[b] = clock++;
+          stack.push_back(b);
+        } else if (b != parent[a]) {
+          low[a] = std::min(low[a], in[b]);
+        }
+        continue;
+      }
+      stack.pop_back();
+      int p = parent[a];
+      if (p < 0) continue;
+      low[p] = std::min(low[p], low[a]);
+      if (low[a] <= in[p]) {
+        // The bond p-a closes on itself: a ring bond.
+        anyRing = true;
+        for (size_t k = 0; k < L.nbr[a].size(); ++k)
+          if (L.nbr[a][k] == p) L.nbrInRing[a][k] = 1;
+        for (size_t k = 0; k < L.nbr[p].size(); ++k)
+          if (L.nbr[p][k] == a) L.nbrInRing[p][k] = 1;
+      }
+    }
+  }
+  if (!anyRing) return;
+  // Back edges (not tree bonds) are ring bonds too.
+  for (size_t a = 0; a < n; ++a)
+    for (size_t k = 0; k < L.nbr[a].size(); ++k) {
+      int b = L.nbr[a][k];
+      if (parent[b] != int(a) && parent[a] != b) L.nbrInRing[a][k] = 1;
+    }
+  dist.assign(n, -1);
+  branch.assign(n, -1);
+  for (size_t a = 0; a < n; ++a) {
+    bool ringAtom = false;
+    for (char r : L.nbrInRing[a]) ringAtom = ringAtom || r;
+    if (!ringAtom) continue;
+    queue.assign(1, int(a));
+    dist[a] = 0;
+    int best = 0;
+    for (size_t q = 0; q < queue.size(); ++q) {
+      int u = queue[q];
+      if (best && 2 * dist[u] + 1 >= best) break;
+      for (size_t k = 0; k < L.nbr[u].size(); ++k) {
+        if (!L.nbrInRing[u][k]) continue;
+        int v = L.nbr[u][k];
+        if (dist[v] < 0) {
+          dist[v] = dist[u] + 1;
+          branch[v] = u == int(a) ? v : branch[u];
+          queue.push_back(v);
+        } else if (v != int(a) && u != int(a) && branch[v] != branch[u]) {
+          int len = dist[u] + dist[v] + 1;
+          if (!best || len < best) best = len;
+        }
+      }
+    }
+    for (int u : queue) dist[u] = -1, branch[u] = -1;
+    L.ringSize[a] = best;
+  }
+}
+
+// True when a and b are bonded through a ring bond.
+bool ringBond(const Layout& L, int a, int b) {
+  for (size_t k = 0; k < L.nbr[a].size(); ++k)
+    if (L.nbr[a][k] == b) return L.nbrInRing[a][k] != 0;
+  return false;
+}
 
 // Atoms of one fragment in breadth-first order from start, with parents.
 std::vector<int> fragmentFrom(const Layout& L, int start, std::vector<int>& parent,
@@ -58,40 +169,89 @@ std::vector<int> depthFirstFrom(const Layout& L, int start, std::vector<int>& pa
     seen[a] = 1;
     parent[a] = from[a];
     order.push_back(a);
-    // Reversed, so that the first neighbour is walked first.
-    for (size_t k = L.nbr[a].size(); k-- > 0;) {
-      int m = L.nbr[a][k];
-      if (!seen[m]) from[m] = a, stack.push_back(m);
-    }
+    // Neighbours through ring bonds pushed last, so that a ring is walked round before
+    // the walk branches off into a substituent; each kind reversed, so that
+    // the first neighbour is walked first.
+    for (int ringPass = 0; ringPass < 2; ++ringPass)
+      for (size_t k = L.nbr[a].size(); k-- > 0;) {
+        int m = L.nbr[a][k];
+        if (!seen[m] && (L.nbrInRing[a][k] != 0) == (ringPass == 1)) from[m] = a, stack.push_back(m);
+      }
   }
   return order;
 }
 
-// Turtle drawing of the depth-first tree: along a ring the walk turns by
+// Turtle drawing of the depth-first tree. Along a ring the walk turns by
 // the ring's outer angle, always the same way, so that a ring walked round
-// closes on itself; a chain zigzags; further children fan out on the other
-// side.
+// closes on itself; a ring entered from outside turns the other way first,
+// so that it lies away from the atom it was entered from; a chain zigzags.
+// The other children of an atom share evenly the free arc: for a ring atom
+// the outside of the ring, for a chain atom the side away from the first
+// child (a 120 degree fork for two children).
 void placeWalk(Layout& L, const std::vector<int>& order, const std::vector<int>& parent) {
   size_t n = L.x.size();
-  std::vector<std::vector<int>> children(n);
+  std::vector<std::vector<int>>& children = L.children;
   std::vector<int> depth(n, 0);
   for (int a : order)
     if (parent[a] >= 0) children[parent[a]].push_back(a), depth[a] = depth[parent[a]] + 1;
-  L.x[order[0]] = L.y[order[0]] = 0;
+  // The largest branch of a chain atom goes first and carries the zigzag
+  // on, away from where the chain came from; a ring's next atom stays first.
+  std::vector<int> size(n, 1);
+  for (size_t k = order.size(); k-- > 1;) size[parent[order[k]]] += size[order[k]];
   for (int a : order) {
-    int c = int(children[a].size());
+    std::vector<int>& kids = children[a];
+    size_t from = !kids.empty() && L.ringSize[a] > 0 && ringBond(L, a, kids[0]) ? 1 : 0;
+    // Insertion sort, stable: the lists are short.
+    for (size_t i = from + 1; i < kids.size(); ++i)
+      for (size_t j = i; j > from && size[kids[j - 1]] < size[kids[j]]; --j)
+        std::swap(kids[j - 1], kids[j]);
+  }
+  L.x[order[0]] = L.y[order[0]] = 0;
+  std::vector<double> angles, heading(n, 0);  // heading: the direction of the bond from the parent
+  for (int a : order) {
+    const std::vector<int>& kids = children[a];
+    int c = int(kids.size());
     if (c == 0) continue;
-    double dir = parent[a] >= 0 ? std::atan2(L.y[a] - L.y[parent[a]], L.x[a] - L.x[parent[a]])
-                                : 0;
-    bool ring = L.ringSize[a] > 0 && parent[a] >= 0;
-    double turn = ring ? 2 * kPi / L.ringSize[a] : (depth[a] % 2 ? kPi / 3 : -kPi / 3);
-    for (int j = 0; j < c; ++j) {
-      // Root: children evenly round; others: the first continues the walk,
-      // the rest fan out on the other side.
-      double angle = parent[a] < 0 ? 2 * kPi * j / c : j == 0 ? dir + turn : dir - (kPi / 3) * j;
-      int b = children[a][j];
-      L.x[b] = L.x[a] + kBond * std::cos(angle);
-      L.y[b] = L.y[a] + kBond * std::sin(angle);
+    int p = parent[a];
+    double dir = p >= 0 ? heading[a] : 0;
+    // The first child goes on round a ring when it is bonded through a ring bond.
+    bool ringNext = L.ringSize[a] > 0 && ringBond(L, a, kids[0]);
+    double t = ringNext ? 2 * kPi / L.ringSize[a] : 0;
+    int rest = ringNext ? c - 1 : c;
+    angles.assign(size_t(c), 0);
+    if (ringNext && p < 0) {
+      // Ring root: the ring from angle 0, its closing bond at the inner
+      // angle, the rest outside.
+      angles[0] = 0;
+      for (int k = 1; k < c; ++k) angles[k] = (kPi - t) + (kPi + t) * k / c;
+    } else if (ringNext && ringBond(L, p, a)) {
+      // Along the ring: the rest between the next ring bond and the parent.
+      angles[0] = dir + t;
+      for (int k = 1; k < c; ++k) angles[k] = dir + t - (kPi + t) * k / c;
+    } else if (ringNext) {
+      // Entering the ring: its two bonds on both sides of the way in, half
+      // the inner angle off it, the rest between the closing bond and the
+      // parent.
+      double half = (kPi - t) / 2;
+      angles[0] = dir - half;
+      for (int k = 1; k < c; ++k) angles[k] = dir + half + (kPi - half) * k / c;
+    } else if (p < 0) {
+      for (int k = 0; k < c; ++k) angles[k] = 2 * kPi * k / c;
+    } else if (L.ringSize[a] > 0 && ringBond(L, p, a)) {
+      // A ring atom whose ring neighbours are placed already (the last of
+      // the walk round): its children outside, between the bond closing the
+      // ring and the parent.
+      double r = 2 * kPi / L.ringSize[a];
+      for (int k = 0; k < c; ++k) angles[k] = dir + r - (kPi + r) * (k + 1) / (rest + 1);
+    } else {
+      double turn = depth[a] % 2 ? kPi / 3 : -kPi / 3, side = turn >= 0 ? 1 : -1;
+      for (int k = 0; k < c; ++k) angles[k] = dir + turn - side * (kPi + kPi / 3) * k / c;
+    }
+    for (int k = 0; k < c; ++k) {
+      int b = kids[k];
+      L.x[b] = L.x[a] + kBond * std::cos(angles[k]);
+      L.y[b] = L.y[a] + kBond * std::sin(angles[k]);
+      heading[b] = angles[k];
     }
   }
 }
@@ -129,9 +289,26 @@ void placeRadial(Layout& L, const std::vector<int>& order, const std::vector<int
   }
 }
 
-// Pairs of the fragment closer than r, found through a grid of cells of r.
+// Fragments up to this size test every pair; larger ones go through a grid.
+const size_t kAllPairs = 64;
+
+// Pairs of the fragment closer than r with their distance: every pair of a
+// small fragment, else the pairs found through a grid of cells of r.
+// Distances are compared squared; the root is taken only for close pairs.
 template <class F>
 void forClosePairs(const Layout& L, const std::vector<int>& atoms, double r, F f) {
+  const double r2 = r * r;
+  auto visit = [&](int a, int b) {
+    double dx = L.x[b] - L.x[a], dy = L.y[b] - L.y[a], d2 = dx * dx + dy * dy;
+    if (d2 < r2) f(a, b, std::sqrt(d2));
+  };
+  if (atoms.size() <= kAllPairs) {
+    for (size_t p = 0; p < atoms.size(); ++p)
+      for (size_t q = p + 1; q < atoms.size(); ++q)
+        if (atoms[p] < atoms[q]) visit(atoms[p], atoms[q]);
+        else visit(atoms[q], atoms[p]);
+    return;
+  }
   std::unordered_map<unsigned long long, std::vector<int>> cells;
   auto key = [](long long cx, long long cy) {
     return (static_cast<unsigned long long>(cx) << 32) ^ (static_cast<unsigned long long>(cy) & 0xffffffffULL);
@@ -145,11 +322,8 @@ void forClosePairs(const Layout& L, const std::vector<int>& atoms, double r, F f
       for (long long dy = -1; dy <= 1; ++dy) {
         auto it = cells.find(key(cx + dx, cy + dy));
         if (it == cells.end()) continue;
-        for (int b : it->second) {
-          if (b <= a) continue;
-          double d = std::hypot(L.x[b] - L.x[a], L.y[b] - L.y[a]);
-          if (d < r) f(a, b, d);
-        }
+        for (int b : it->second)
+          if (b > a) visit(a, b);
       }
   }
 }
@@ -161,7 +335,11 @@ bool bonded(const Layout& L, int a, int b) {
 }
 
 // Springs pull bonds to the bond length; close non-bonded atoms push apart.
+// The rounds stop early once no atom moves more than a thousandth of an
+// angstrom: a start that is already good (the walk draws rings and chains
+// with ideal bonds) needs few of them.
 void relax(Layout& L, const std::vector<int>& atoms) {
+  const double still2 = 1e-3 * 1e-3;
   std::vector<double> mx(L.x.size(), 0), my(L.x.size(), 0);
   for (int step = 0; step < kRelaxSteps; ++step) {
     for (int a : atoms) mx[a] = my[a] = 0;
@@ -169,7 +347,7 @@ void relax(Layout& L, const std::vector<int>& atoms) {
     for (int a : atoms)
       for (int b : L.nbr[a]) {
         if (b <= a) continue;
-        double dx = L.x[b] - L.x[a], dy = L.y[b] - L.y[a], d = std::hypot(dx, dy);
+        double dx = L.x[b] - L.x[a], dy = L.y[b] - L.y[a], d = std::sqrt(dx * dx + dy * dy);
         if (d < 1e-9) {
           dx = std::cos(a), dy = std::sin(a), d = 1;
         }
@@ -187,12 +365,18 @@ void relax(Layout& L, const std::vector<int>& atoms) {
       mx[a] += f * dx, my[a] += f * dy;
       mx[b] -= f * dx, my[b] -= f * dy;
     });
+    double moved2 = 0;
     for (int a : atoms) {
-      double dx = mx[a] * rate, dy = my[a] * rate, d = std::hypot(dx, dy);
-      if (d > 0.3) dx *= 0.3 / d, dy *= 0.3 / d;
+      double dx = mx[a] * rate, dy = my[a] * rate, d2 = dx * dx + dy * dy;
+      if (d2 > 0.09) {
+        double s = 0.3 / std::sqrt(d2);
+        dx *= s, dy *= s, d2 = 0.09;
+      }
       L.x[a] += dx;
       L.y[a] += dy;
+      moved2 = std::fmax(moved2, d2);
     }
+    if (moved2 < still2) return;
   }
 }
 
@@ -206,7 +390,9 @@ void scaleBonds(Layout& L, const std::vector<int>& atoms) {
     for (int a : atoms)
       for (int b : L.nbr[a])
         if (b > a && (pass == 1 || (!L.hydrogen[a] && !L.hydrogen[b])))
-          sum += std::hypot(L.x[b] - L.x[a], L.y[b] - L.y[a]), ++n;
+          sum += std::sqrt((L.x[b] - L.x[a]) * (L.x[b] - L.x[a]) +
+                           (L.y[b] - L.y[a]) * (L.y[b] - L.y[a])),
+              ++n;
   if (n == 0 || sum <= 0) return;
   double f = kBond * n / sum;
   int o = atoms[0];
@@ -237,8 +423,9 @@ void placeGrid(Layout& L, const std::vector<int>& atoms) {
 
 // Pushes pairs closer than a little over the minimum apart along their
 // line, for a bounded number of rounds: the few clashes left by the
-// springs are local.
-void separate(Layout& L, const std::vector<int>& atoms) {
+// springs are local. True when a round found no such pair (the layout is
+// then not crowded).
+bool separate(Layout& L, const std::vector<int>& atoms) {
   const double want = kMinDist * 1.2;
   for (int round = 0; round < 50; ++round) {
     bool moved = false;
@@ -251,8 +438,9 @@ void separate(Layout& L, const std::vector<int>& atoms) {
       L.x[b] += dx * half, L.y[b] += dy * half;
       moved = true;
     });
-    if (!moved) return;
+    if (!moved) return true;
   }
+  return false;
 }
 
 // The walk relaxed and separated, else the radial tree relaxed and
@@ -266,8 +454,7 @@ void layFragment(Layout& L, const std::vector<int>& atoms, const std::vector<int
     placeWalk(L, walk, walkParent);
     relax(L, atoms);
     scaleBonds(L, atoms);
-    separate(L, atoms);
-    if (!crowded(L, atoms)) return;
+    if (separate(L, atoms) || !crowded(L, atoms)) return;
   }
   placeRadial(L, atoms, parent);
   std::vector<double> x0, y0;
@@ -275,8 +462,7 @@ void layFragment(Layout& L, const std::vector<int>& atoms, const std::vector<int
   if (small) {
     relax(L, atoms);
     scaleBonds(L, atoms);
-    separate(L, atoms);
-    if (!crowded(L, atoms)) return;
+    if (separate(L, atoms) || !crowded(L, atoms)) return;
     for (size_t k = 0; k < atoms.size(); ++k) L.x[atoms[k]] = x0[k], L.y[atoms[k]] = y0[k];
   }
   if (crowded(L, atoms)) placeGrid(L, atoms);
@@ -287,16 +473,9 @@ void layFragment(Layout& L, const std::vector<int>& atoms, const std::vector<int
 void ChemicalData::nice_form(unsigned, GVector<RingsPattern>*) {
   using namespace depiction_services_cpp;
   int n = nAtoms();
-  Layout L;
-  L.nbr.resize(size_t(n));
-  L.x.assign(size_t(n), 0);
-  L.y.assign(size_t(n), 0);
-  L.hydrogen.assign(size_t(n), 0);
-  L.ringSize.assign(size_t(n), 0);
-  for (int i = 0; i < n; ++i) {
-    L.hydrogen[size_t(i)] = atom(i).element() == EL_H;
-    L.ringSize[size_t(i)] = atom(i).ringSize(0);
-  }
+  static thread_local Layout L;
+  L.reset(size_t(n));
+  for (int i = 0; i < n; ++i) L.hydrogen[size_t(i)] = atom(i).element() == EL_H;
   for (int k = 0; k < nBonds(); ++k) {
     const S_BO& b = bond(k);
     if (b.atomA >= n || b.atomB >= n || b.atomA == b.atomB) continue;
@@ -304,6 +483,7 @@ void ChemicalData::nice_form(unsigned, GVector<RingsPattern>*) {
     L.nbr[b.atomA].push_back(b.atomB);
     L.nbr[b.atomB].push_back(b.atomA);
   }
+  findRings(L);
   std::vector<int> parent(size_t(n), -1);
   std::vector<char> seen(size_t(n), 0);
   double right = 0;

@@ -63,11 +63,47 @@ int listSize(const GVector<GVector<Chemical>>& lists, int r) {
   return r >= 0 && r < lists.size() ? lists[r].size() : 0;
 }
 
+// True when some atom stands off the origin: the bounds that the
+// perception of a join computes are then not empty, whatever the atoms
+// joined bring.
+bool hasPlacedAtom(const ChemicalData* c) {
+  for (int i = 0; i < c->nAtoms(); ++i)
+    if (c->atom(i).x != 0 || c->atom(i).y != 0) return true;
+  return false;
+}
+
+// The perception and the 2D layout that a join of one atom pair asks for
+// are put off while further joins of one pair follow: such a join reads
+// only the neighbours of its position, which the connectivity update of
+// every join keeps, and the next perception and layout start afresh from
+// the stored atoms and bonds, so only the last of each is seen. A join of
+// more pairs reads aromaticity and coordinates (it may join aromatic rings
+// and has no layout of its own), and the perception of a join into a
+// chemical whose atoms all stand at the origin tells a chemical without
+// coordinates by its bounds: the put-off work is done first.
+struct PendingJoin {
+  bool layoutWanted = false;  // attachChemical's layout option
+  bool perceiveWanted = false;  // its perceive option
+  bool layout = false, perceive = false;  // put off
+  void flush(ChemicalData* c) {
+    if (perceive) c->processChemical_new(false);
+    if (layout) c->nice_form(32, nullptr);
+    perceive = layout = false;
+  }
+  // The last flush of a pass, which the product's own perception follows:
+  // what comes before that needs only the neighbours (unfilled labels),
+  // which every join updates; the layout finds its rings from the bonds.
+  void flushLast(ChemicalData* c) {
+    perceive = false;
+    flush(c);
+  }
+};
+
 // Attaches one substituent at every occurrence slot of its record; false
 // when the substituent has no attachment point to offer (the pass is
 // dropped).
-bool attachRecord(ChemicalData* copy, const S_RGP_COMB& rec, ChemicalData* s, bool layout,
-                  bool perceive) {
+bool attachRecord(ChemicalData* copy, const S_RGP_COMB& rec, ChemicalData* s,
+                  PendingJoin& join) {
   for (int slot = 0; slot < rec.nOcc; ++slot) {
     GVector<KivPair<short, short>> pairs = rec.occ[slot].makeCopy();
     if (pairs.isEmpty()) continue;
@@ -80,7 +116,15 @@ bool attachRecord(ChemicalData* copy, const S_RGP_COMB& rec, ChemicalData* s, bo
     int n = std::min(apos.size(), pairs.size());
     GVector<int> positions;
     for (int k = 0; k < n; ++k) positions.append(pairs[k].second);
-    copy->attachChemical(n, positions.data(), apos.data(), s, !layout, perceive, false);
+    if (n != 1) {
+      join.flush(copy);
+      copy->attachChemical(n, positions.data(), apos.data(), s, false, join.perceiveWanted, false);
+      continue;
+    }
+    if (!hasPlacedAtom(copy)) join.flush(copy);
+    copy->attachChemical(1, positions.data(), apos.data(), s, false, false, false);
+    join.perceive = join.perceive || join.perceiveWanted;
+    join.layout = join.layout || join.layoutWanted;
   }
   return true;
 }
@@ -282,15 +326,19 @@ int enumerateInternal(unsigned flags, ChemicalData* query, GVector<Chemical>& ou
       a.attachMark = 0;
     }
     bool dropped = false;
+    PendingJoin join;
+    join.layoutWanted = !layout;
+    join.perceiveWanted = perceive;
     for (int r = 0; r < combs.count && !dropped; ++r) {
       const S_RGP_COMB& rec = combs[r];
       Chemical s = listEntry(lists, rec.rIndex, rec.curIndex);
       if (s.isNull()) continue;
       s->removeSalts(GVector<Chemical>(), nullptr);
       if (s->nAtoms() == 0 || isLoneHydrogen(s.data())) continue;
-      dropped = !attachRecord(copy.data(), rec, s.data(), layout, perceive);
+      dropped = !attachRecord(copy.data(), rec, s.data(), join);
     }
     if (!dropped) {
+      join.flushLast(copy.data());
       ++passes;
       removeUnfilled(copy.data(), nQuery, perceive);
       if (layout) {

@@ -84,6 +84,23 @@ TEST(NiceForm, LaysOutEveryShapeWithoutClashes) {
   }
 }
 
+TEST(NiceForm, RingsAreFoundFromTheBondsWithoutPerception) {
+  // Joins leave ring sizes unperceived; the layout still draws each ring of
+  // a biphenyl as a regular hexagon.
+  Chemical c = smiles("c1ccccc1-c1ccccc1");
+  for (int i = 0; i < c->nAtoms(); ++i) c->atom(i).ringSizes = 0;
+  for (int k = 0; k < c->nBonds(); ++k) c->bond(k).inRing = 0;
+  c->nice_form(0, nullptr);
+  expectGoodLayout(c.data(), "biphenyl");
+  for (int ring = 0; ring < 2; ++ring) {
+    double cx = 0, cy = 0;
+    for (int i = 6 * ring; i < 6 * ring + 6; ++i) cx += c->atom(i).x / 6.0, cy += c->atom(i).y / 6.0;
+    for (int i = 6 * ring; i < 6 * ring + 6; ++i) {
+      EXPECT_NEAR(1.4, std::hypot(c->atom(i).x - cx, c->atom(i).y - cy), 0.05) << ring << " " << i;
+    }
+  }
+}
+
 TEST(NiceForm, LargeFragmentsKeepAtomsApart) {
   // Above a thousand atoms the springs are skipped: a chain is still drawn
   // with bonds of 1.4, a chain of rings at least without clashes.
