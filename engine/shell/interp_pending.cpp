@@ -112,8 +112,6 @@ int vkSetTerm(const char*, int) { return notSupported(); }
 int chemical_fixBonds(S_ML_*, unsigned, unsigned long long) { return 0; }
 int chemical_arom2keckule(S_ML_*) { return 0; }
 void splitByConnectivity(int) {}
-int vkDtPebo() { return notSupported(); }
-int vkDtSsbo() { return notSupported(); }
 int setSelfTether(int, int) { return notSupported(); }
 int vkDtSite() { return notSupported(); }
 __attribute__((weak)) int deleteAllCompress() { return notSupported(); }
@@ -192,7 +190,6 @@ int vkCopy() { return notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }
 int vkModifyTable() { return notSupported(); }
-int vkModify() { return notSupported(); }
 int vkMcAli() { return notSupported(); }
 int vkMonteCarlo() { return notSupported(); }
 int vkQueryDravex() { return notSupported(); }

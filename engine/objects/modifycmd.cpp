@@ -1,0 +1,436 @@
+// The modify command: dispatch by option words and by the level of the
+// first selection, the axis permutation, residue replacement in an
+// internal-coordinate object with the copy of backbone and side-chain
+// torsions, the graft of a group onto a Cartesian object, and the rebuild
+// afterwards. A failure half way puts back a copy of the object taken
+// before it changed.
+#include "engine/objects/modifycmd.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/forcefield/restypes.h"  // for rd_rety
+#include "engine/objects/bondlists.h"    // for freeBond
+#include "engine/objects/fixvars.h"      // for fix6Virtuals
+#include "engine/objects/ictree.h"       // for vkge, vkcoat
+#include "engine/objects/modelcmd_services.h"
+#include "engine/objects/objcopy.h"    // for cpObjectDataTo
+#include "engine/objects/objdelete.h"  // for dtAtom, atomsChanged, dtAllVrestraint
+#include "engine/objects/objnames.h"   // for atst, rest
+#include "engine/objects/objtree.h"
+#include "engine/objects/pepdelete.h"  // for dtssbo
+#include "engine/objects/resblock.h"   // for freeResidueBlock
+#include "engine/objects/restype.h"    // for S_RETY, furety
+#include "engine/objects/selslots.h"
+#include "engine/objects/topology.h"  // for vkzzob
+#include "engine/shell/cmwords.h"
+#include "engine/shell/delparts.h"  // for dtStack
+#include "engine/shell/interp_pending.h"  // for compileLists, vkRedraw
+#include "engine/shell/messages.h"
+#include "engine/shell/objloops.h"  // for xyzPermutation, vknoob, vknoVEK, vknolb
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+
+namespace modifycmd {
+
+const char kSyntax[] =
+    "Syntax:\n  modify <rs> <s_newRes>\n  modify <as1> <s_resName>\n  modify <as1_graft_destination> <as1_graft>\n  "
+    "modify rotate [<os_nonVEK>] [<i_nob_perm>(1)] [only] # circular permutation of coordinates and cell\n";
+
+enum { AS2_OUT_SLOT = 5, AS_GRAPH_SLOT = 6, AMINO = 0, NUCLEIC = 2 };
+const double kDeg = 57.29577951308232;
+
+int syntaxError() { return wrer("[3447] wrong syntax.  %s ", kSyntax); }
+
+void setIout(int value) {
+  int type = WD_UNKNOWN;
+  if (S_VAII* out = static_cast<S_VAII*>(fnimnaValue("i_out", &type)); out && type == WD_INTEGER) out->value = value;
+}
+
+int klass(const S_RE* re) { return re && re->rety ? re->rety->classIndex : -1; }
+
+bool replaceable(const S_RE* re) { return klass(re) == AMINO || klass(re) == NUCLEIC; }
+
+// ---- the copy that a failure puts back ---------------------------------------
+
+S_OB* backupOf(S_OB* ob) {
+  S_OB* copy = NEW0(S_OB);
+  if (!copy) return nullptr;
+  if (!cpObjectDataTo(copy, ob, nullptr, ~0u, ob->name, 0, KF_local | KF_selection | KF_stack | KF_graphic)) {
+    dtObject(copy, KF_local);
+    free(copy);
+    return nullptr;
+  }
+  copy->flags = ob->flags;
+  return copy;
+}
+
+void dropBackup(S_OB* copy) {
+  if (!copy) return;
+  dtObject(copy, KF_local);
+  free(copy);
+}
+
+// The damaged object goes; the copy takes its place in the chain and
+// becomes current.
+void restoreBackup(S_OB* damaged, S_OB* copy) {
+  S_OB** to = &sh->firstObject;
+  while (*to && *to != damaged) to = &(*to)->next;
+  if (!*to) return dropBackup(copy);
+  copy->next = damaged->next;
+  *to = copy;
+  damaged->next = nullptr;
+  dtObject(damaged, KF_local);
+  free(damaged);
+  S_OB* last = nullptr;
+  for (S_OB* o = sh->firstObject; o; o = o->next) last = o;
+  sh->lastObject = last;
+  sh->cuob = copy;
+  countObject();
+  vkzzob(copy, ZZ_BONDS_CHANGED);
+}
+
+// ---- rebuild after a change --------------------------------------------------
+
+void pushFree(S_OB* ob, bool push) {
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) {
+    S_VK* v = at->vk;
+    if (!v) continue;
+    uint32_t* masks[3] = {&v->tMask, &v->aMask, &v->bMask};
+    for (uint32_t* m : masks) *m = push ? (*m << 1) | 1u : *m >> 1;
+  }
+}
+
+int rebuild(S_OB* ob) {
+  freeBond(ob);
+  for (S_AT* at = obFirstAtom(ob); at; at = at->next) at->selMask |= 1u;
+  pushFree(ob, true);
+  int ok = vkzzob(ob, ZZ_BONDS_CHANGED);
+  pushFree(ob, false);
+  if (!ok) return 0;
+  fix6Virtuals(ob);
+  if (!vkge()) return 0;
+  vkcoat();
+  dtAllVrestraint(ob);
+  if (sh->ak) dtStack(sh->ak);
+  atomsChanged(obFirstAtom(ob), ob, 0);
+  return 1;
+}
+
+// ---- residue replacement -----------------------------------------------------
+
+S_AT* nthAfter(S_AT* at, int n) {
+  for (int i = 0; at && i < n; i++) at = at->next;
+  return at;
+}
+
+void copyVariables(S_AT* to, const S_AT* from) {
+  to->vk->torsion = from->vk->torsion;
+  to->vk->angle = from->vk->angle;
+  to->vk->bond = from->vk->bond;
+}
+
+double realTorsion(const S_AT* at) {
+  const S_VK* v = at->vk;
+  if (v->tKind == 0 && v->phaseBase && v->phaseBase != at) return v->torsion + v->phaseBase->vk->torsion;
+  return v->torsion;
+}
+
+bool inSet(char code, const char* set) { return code && std::strchr(set, code) != nullptr; }
+
+// The backbone atoms of an amino-acid residue, from its tree.
+struct Backbone {
+  S_AT *n = nullptr, *ca = nullptr, *c = nullptr;
+};
+
+Backbone oldBackbone(S_AT* first) {
+  Backbone b;
+  S_AT* second = first ? first->next : nullptr;
+  if (!second || !second->vk || second->re != first->re) return b;
+  S_AT* t = second->vk->phaseBase;
+  S_AT* afterT = t ? t->next : nullptr;
+  if (!afterT || !afterT->vk) return b;
+  b.c = afterT->vk->phaseBase;
+  b.ca = b.c ? b.c->vk->parent : nullptr;
+  b.n = b.ca ? b.ca->vk->parent : nullptr;
+  return b;
+}
+
+// The side-chain torsions that mean the same in both residues: chi1 on
+// cb and the 'g' atom, chi2 on the 'd' atom of similar side chains.
+void copySideChain(const Backbone& o, const Backbone& w, char oldCode, char newCode) {
+  if (inSet(oldCode, "GPA") || inSet(newCode, "GP")) return;
+  S_AT* ocb = nthAfter(o.ca, 2);
+  S_AT* ncb = nthAfter(w.ca, 2);
+  if (!ocb || !ncb || std::strcmp(ocb->name, "cb") || std::strcmp(ncb->name, "cb")) return;
+  ncb->vk->torsion = ocb->vk->torsion;
+  S_AT* og = nthAfter(ocb, 3);
+  S_AT* ng = nthAfter(ncb, 3);
+  auto gamma = [](const S_AT* g, const S_AT* cb) {
+    return g && g->re == cb->re && g->vk && g->name[0] != 'h' && g->name[1] == 'g';
+  };
+  if (!gamma(og, ocb) || !gamma(ng, ncb)) return;
+  ng->vk->torsion = og->vk->torsion;
+  bool aromatic = inSet(oldCode, "HWFYDN") && inSet(newCode, "HWFYDN");
+  bool longChain = inSet(oldCode, "LRMEQ") && inSet(newCode, "LRMEQ");
+  if (!aromatic && !longChain) return;
+  auto delta = [](S_AT* g) {
+    for (S_AT* d = g->next; d && d != nthAfter(g, 3); d = d->next)
+      if (d->name[0] != 'h' && d->name[1] == 'd') return d;
+    return nthAfter(g, 3);
+  };
+  S_AT* od = delta(og);
+  S_AT* nd = delta(ng);
+  if (od && nd && od->vk && nd->vk && od->re == ocb->re && nd->re == ncb->re) nd->vk->torsion = od->vk->torsion;
+}
+
+void copyAminoGeometry(S_RE* re, const Backbone& o, S_AT* exit, char oldCode, const char* newName) {
+  Backbone w;
+  w.c = exit && exit->re == re ? exit : nullptr;
+  w.ca = w.c ? w.c->vk->parent : nullptr;
+  w.n = w.ca ? w.ca->vk->parent : nullptr;
+  if (!o.c || !o.ca || !o.n || !w.c || !w.ca || !w.n || !w.ca->vk || !w.n->vk) return;
+  double phi = realTorsion(o.c) * kDeg;
+  if (std::strncmp(newName, "pro", 3) == 0 && (phi < -90.0 || phi > -45.0)) {
+    if (settingOn("l_warn")) {
+      wrou("\a");
+      wrwarn(" Warning> [55] nonstandard phi = %-7.1f degrees for proline. Backbone altered\n", phi);
+    }
+    if (w.ca->vk->tMask & 1u) w.ca->vk->torsion = o.ca->vk->torsion;
+    if (w.n->vk->tMask & 1u) w.n->vk->torsion = o.n->vk->torsion;
+    return;
+  }
+  copyVariables(w.c, o.c);
+  copyVariables(w.ca, o.ca);
+  copyVariables(w.n, o.n);
+  copySideChain(o, w, oldCode, re->rety ? re->rety->code : 0);
+}
+
+// References from the rest of the object to the old atoms: bond atoms move
+// to the new atom of the same name (else the new exit atom), extra bonds
+// and restraints naming them go.
+void redirect(S_OB* ob, const std::unordered_set<S_AT*>& old, S_RE* re, S_AT* exit) {
+  std::unordered_map<std::string, S_AT*> byName;
+  for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) byName.emplace(a->name, a);
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    if (a->re == re || !a->vk) continue;
+    S_VK* v = a->vk;
+    if (old.count(v->parent)) {
+      auto f = byName.find(v->parent->name);
+      v->parent = f != byName.end() ? f->second : exit;
+    }
+    if (v->c2) {
+      int k = 0;
+      for (int i = 0; v->c2[i]; i++)
+        if (!old.count(v->c2[i])) v->c2[k++] = v->c2[i];
+      v->c2[k] = nullptr;
+      if (!k) {
+        free(v->c2);
+        v->c2 = nullptr;
+      }
+    }
+  }
+}
+
+// Replaces one residue; false after an error (the object is then damaged).
+bool replaceResidue(S_OB* ob, S_RE* re, const char* newName, S_RETY* type) {
+  S_AT* first = residueAtoms(re);
+  if (!first || !first->vk) return false;
+  std::vector<S_AT*> old;
+  for (S_AT* a = first; a && a->re == re; a = a->vk->chainNext) old.push_back(a);
+  S_AT* before = first->prev;
+  S_AT* buildBefore = first->vk->chainPrev;
+  S_AT* after = nullptr;
+  for (S_AT* a = first; a && a->re == re; a = a->next) after = a->next;
+  S_AT* buildAfter = old.back()->vk->chainNext;
+  Backbone o = oldBackbone(first);
+  char oldCode = re->rety ? re->rety->code : 0;
+  int oldBlocks = re->tamm ? static_cast<int>(std::strlen(re->tamm)) : 0;
+  // The new atoms hang from the atom that held the old first one.
+  S_AT* pair[2] = {first->vk->parent, before};
+  re->firstAtom = nullptr;
+  re->labelAtom = nullptr;
+  std::strncpy(re->name, newName, 4);
+  re->name[4] = 0;
+  re->rety = type;
+  S_AT* fresh = rdResidue(newName, pair, re);
+  if (!fresh) return false;
+  S_AT* last = pair[1];
+  S_AT* exit = pair[0];
+  last->next = after;
+  if (after) after->prev = last;
+  last->vk->chainNext = buildAfter;
+  if (buildAfter) buildAfter->vk->chainPrev = last;
+  if (!before) re->firstAtom = fresh;
+  fresh->prev = before;
+  fresh->vk->chainPrev = buildBefore;
+  if (before) before->next = fresh;
+  if (buildBefore) buildBefore->vk->chainNext = fresh;
+  for (S_AT* a = fresh; a && a->re == re; a = a->next) {
+    std::memcpy(a->dsw, first->dsw, sizeof a->dsw);
+    a->selMask |= 1u;
+  }
+  if (klass(re) == AMINO) copyAminoGeometry(re, o, exit, oldCode, newName);
+  std::unordered_set<S_AT*> oldSet(old.begin(), old.end());
+  redirect(ob, oldSet, re, exit);
+  for (S_AT* a : old) {
+    a->next = a->prev = nullptr;
+    dtAtom(a);
+  }
+  re->firstAtom = fresh;
+  re->labelAtom = fresh;
+  for (int k = 0; k < oldBlocks; k++) {
+    freeResidueBlock(re, k);
+    re->mm[k] = nullptr;
+    re->tamm[k] = '_';
+  }
+  if (re->ml) {
+    re->ml->flags |= NODE_CHANGED;
+    free(re->ml->linkG);
+    re->ml->linkG = nullptr;
+  }
+  ob->flags |= NODE_CHANGED;
+  return true;
+}
+
+void warnUnchanged(S_RE* re) {
+  re->selMask |= slotBit(AS2_OUT_SLOT);
+  if (settingOn("l_warn"))
+    wrwarn(" Warning> [862] can not modify %s residue %s\n", replaceable(re) ? "terminal" : "non-standard", rest(re));
+}
+
+int replaceResidues(int slot, const char* newName, S_RETY* type) {
+  S_OB* ob = sh->cuob;
+  if (vknoVEK(ob)) return 0;
+  if (!newName) return syntaxError();
+  zcslat(AS2_OUT_SLOT);
+  sh->slotLevel[AS2_OUT_SLOT] = LEVEL_RESIDUE;
+  setIout(0);
+  uint32_t bit = slotBit(slot);
+  std::vector<S_RE*> chosen, unchanged;
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    if (!(ml->selMask & bit)) continue;
+    for (S_RE* re = ml->firstRes; re; re = re->next) {
+      if (!(re->selMask & bit)) continue;
+      S_AT* first = residueAtoms(re);
+      bool ok = first && first->vk && replaceable(re) && atomCode(first) != 0 && first->prev &&
+                replaceable(first->prev->re);
+      (ok ? chosen : unchanged).push_back(re);
+    }
+  }
+  for (S_RE* re : unchanged) warnUnchanged(re);
+  setIout(static_cast<int>(unchanged.size()));
+  int replaced = 0;
+  if (!chosen.empty()) {
+    S_OB* copy = backupOf(ob);
+    if (!copy) return wrer("[864] while modifying object  a_%s. %s", ob->name, kSyntax);
+    bool ok = true;
+    for (S_RE* re : chosen) {
+      if (std::strncmp(re->name, "cyss", 4) == 0) {
+        S_AT* first = residueAtoms(re);
+        for (S_AT* a = first; a && a->re == re; a = a->next) a->selMask |= slotBit(VK_TMP_SLOT_START);
+        dtssbo(ob, VK_TMP_SLOT_START, 0);
+        for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->selMask &= ~slotBit(VK_TMP_SLOT_START);
+      }
+      if (!(ok = replaceResidue(ob, re, newName, type))) break;
+      replaced++;
+    }
+    if (!ok) {
+      restoreBackup(ob, copy);
+      return wrer("[864] while modifying object  a_%s. %s", sh->cuob->name, kSyntax);
+    }
+    dropBackup(copy);
+  }
+  if (!unchanged.empty()) a_propagate(LEVEL_RESIDUE, AS2_OUT_SLOT);
+  a_ascend(AS_GRAPH_SLOT);
+  if (replaced && !rebuild(ob)) return 0;
+  if (!settingOn("l_info")) return 1;
+  if (replaced) wrou(" Info> %d residue(s) of object  a_%s.  has been successfully modified\n", replaced, ob->name);
+  else
+    wrou(" Info> no residues of object  a_%s.  have been modified.\n\tHint: modify individual groups\n\tEg: build string "
+         "'ACDEFGHIKLMNPQRSTVWY'  name='allres'; build a_1./1/cb a_allres./arg/cb\n",
+         ob->name);
+  return 1;
+}
+
+// ---- axis permutation --------------------------------------------------------
+
+int rotateAxes() {
+  int n = gecmii(1);
+  bool only = gecmop(cm_only);
+  int slot = gecmsl(-1);
+  if (n % 3 == 0) return 1;
+  S_OB* ob = slot >= 0 ? fnFirstOb(slot) : sh->cuob;
+  if (!ob) return vknoob() ? 0 : wrer("[2764] object not found. Command skipped");
+  unsigned long long flags = only ? KF_only : 0;
+  if (!xyzPermutation(ob, flags)) return 0;
+  if (n % 3 == 2 && !xyzPermutation(ob, flags)) return 0;
+  if (sh->graphicsActive) compileLists(0xf7fff, 0), vkRedraw(0);
+  return 1;
+}
+
+}  // namespace modifycmd
+
+double averageBL(const S_AT* a, const S_AT* b) {
+  struct Entry {
+    char p, q;
+    double length;
+  };
+  static const Entry kTable[] = {{'c', 'c', 1.53},  {'c', 'h', 1.09},  {'c', 'n', 1.34}, {'c', 'o', 1.425},
+                                 {'c', 's', 1.8},   {'h', 'n', 1.0},   {'h', 'o', 1.0},  {'h', 's', 1.33},
+                                 {'n', 'n', 1.4},   {'n', 'o', 1.215}, {'n', 's', 1.425}, {'o', 's', 1.503},
+                                 {'s', 's', 2.04}};
+  if (!a || !b) return 1.2;
+  char x = a->name[0], y = b->name[0];
+  if (x > y) std::swap(x, y);
+  for (const Entry& e : kTable)
+    if (e.p == x && e.q == y) return e.length;
+  return 1.2;
+}
+
+S_AT* findFirstRealAtom(const S_ML* ml) {
+  if (!ml || !ml->firstRes) return nullptr;
+  S_AT* at = residueAtoms(ml->firstRes);
+  for (int i = 0; at && i < 4; i++, at = at->next)
+    if (!isVirtual(at)) return at;
+  return nullptr;
+}
+
+int vkModify() {
+  using namespace modifycmd;
+  if (!sh->command || !sh->command->next) return syntaxError();
+  if (gecmop(cm_add)) return wrer("[2796] not supported in this configuration");
+  if (gecmop(cm_rotate)) return rotateAxes();
+  if (vknoob() || vknolb(1, 0)) return 0;
+  if (!rd_rety(0, KF_simple)) return wrer("[864] while modifying object  a_%s. %s", sh->cuob ? sh->cuob->name : "", kSyntax);
+  int slot = gecmsl(-1);
+  if (slot < 0) return syntaxError();
+  gecmop(cm_copy);
+  if (gecmop(cm_select)) zcslat(AS2_OUT_SLOT);
+  char* name = gecmst(nullptr);
+  S_RETY* type = nullptr;
+  if (name) {
+    type = furety(name);
+    if (!type || type->entry < 0) return wrer("[3429] residue %s not found", name);
+  }
+  switch (sh->slotLevel[slot & 31]) {
+    case LEVEL_OBJECT:
+      return wrer(" modify object not defined. do you mean 'modify rotate'? ");
+    case LEVEL_MOLECULE:
+      return name ? wrer("[861] modify ms_  undefined . %s", kSyntax) : syntaxError();
+    case LEVEL_RESIDUE:
+      return replaceResidues(slot, name, type);
+    case LEVEL_ATOM:
+      return wrer("[2796] not supported in this configuration");
+    default:
+      return wrer("[3446] do you mean 'modify rotate' for circular permutation of xyz?...");
+  }
+}
