@@ -349,8 +349,11 @@ int replaceResidues(int slot, const char* newName, S_RETY* type) {
     }
     dropBackup(copy);
   }
-  if (!unchanged.empty()) a_propagate(LEVEL_RESIDUE, AS2_OUT_SLOT);
-  a_ascend(AS_GRAPH_SLOT);
+  if (!unchanged.empty()) {
+    a_ascend_lv(LEVEL_RESIDUE, AS2_OUT_SLOT);
+    a_propagate(LEVEL_RESIDUE, AS2_OUT_SLOT);
+  }
+  a_ascend_lv(LEVEL_ATOM, AS_GRAPH_SLOT);
   if (replaced && !rebuild(ob)) return 0;
   if (!settingOn("l_info")) return 1;
   if (replaced) wrou(" Info> %d residue(s) of object  a_%s.  has been successfully modified\n", replaced, ob->name);

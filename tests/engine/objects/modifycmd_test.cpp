@@ -1,0 +1,393 @@
+// Tests of the modify command on peptides built from the residue library:
+// residue replacement keeping phi, psi, omega and the side-chain torsions
+// that mean the same, proline's backbone rule, cystine, terminal residues,
+// a failing library entry that leaves the object as it was; the syntax
+// and selection errors; the axis permutation; averageBL and
+// findFirstRealAtom.
+#include "engine/objects/modifycmd.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/forcefield/partexts.h"
+#include "engine/forcefield/restrainty.h"
+#include "engine/forcefield/restypes.h"
+#include "engine/objects/ictree.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/reslib.h"
+#include "engine/objects/restype.h"
+#include "engine/objects/selslots.h"
+#include "engine/objects/ssbonds.h"
+#include "engine/objects/topology.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/objloops.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
+#include "tests/engine/objects/placefree.h"
+#include "tests/engine/objects/seltree.h"
+#include "tests/engine/testscript.h"
+
+namespace modifycmd_test {
+
+using seltree::Mol;
+using seltree::Res;
+
+const double kDeg = 57.29577951308232;
+
+struct Q3 {
+  double x, y, z;
+};
+Q3 pos(const S_AT* a) { return {a->x, a->y, a->z}; }
+Q3 minus(Q3 a, Q3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double dotp(Q3 a, Q3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Q3 crossp(Q3 a, Q3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+// IUPAC dihedral a-b-c-d in degrees.
+double dihedral(const S_AT* a, const S_AT* b, const S_AT* c, const S_AT* d) {
+  Q3 b1 = minus(pos(b), pos(a)), b2 = minus(pos(c), pos(b)), b3 = minus(pos(d), pos(c));
+  return kDeg * std::atan2(std::sqrt(dotp(b2, b2)) * dotp(b1, crossp(b2, b3)), dotp(crossp(b1, b2), crossp(b2, b3)));
+}
+double angleDiff(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
+
+class ModifyTest : public testscript::ScriptTest {
+protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 1);
+    setLogical("l_warn", 1);
+    ASSERT_EQ(rd_rety(0, KF_simple), 1);
+    testshell::errorsOf([] { vknolb(1, 0); });
+    testshell::drain(err);
+  }
+  void TearDown() override {
+    while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    if (sh) {
+      free(sh->rbli);
+      sh->rbli = nullptr;
+      sh->nrb = 0;
+    }
+    ScriptTest::TearDown();
+  }
+  // A peptide of library residues numbered from 1 in molecule "a" of
+  // object "pep", with coordinates from its variables.
+  S_OB* peptide(std::initializer_list<const char*> names) {
+    S_OB* ob = seltree::addObject("pep", 0, {Mol{"a", {}}});
+    S_ML* ml = ob->firstMol;
+    S_AT* p[2] = {&sh->originAtoms[2], nullptr};
+    S_RE** tail = &ml->firstRes;
+    int number = 0;
+    for (const char* n : names) {
+      S_RE* r = NEW0(S_RE);
+      r->ml = ml;
+      std::strncpy(r->name, n, 4);
+      r->number = static_cast<int16_t>(++number);
+      r->ins = ' ';
+      r->rety = furety(n);
+      r->selMask = 1u;
+      *tail = r;
+      tail = &r->next;
+      if (number == 1) EXPECT_NE(rdVtResidue(p, r), nullptr);
+      EXPECT_NE(rdResidue(n, p, r), nullptr) << n;
+    }
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->selMask |= 1u;
+    mkadat(ob);
+    sh->cuob = ob;
+    countObject();
+    std::vector<S_AT*> atoms;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) atoms.push_back(a);
+    placefree::placeWithAllFree(atoms);
+    vkcoat();
+    EXPECT_EQ(vkzzob(ob, ZZ_BONDS_CHANGED), 1);
+    testshell::drain(out);
+    return ob;
+  }
+  S_RE* residue(S_OB* ob, int number) { return seltree::residueOf(ob, number); }
+  S_AT* atom(S_OB* ob, int number, const char* name) {
+    S_RE* re = residue(ob, number);
+    for (S_AT* a = re ? residueAtoms(re) : nullptr; a && a->re == re; a = a->next)
+      if (!std::strcmp(a->name, name)) return a;
+    return nullptr;
+  }
+  // Sets the own torsion of an atom to the degrees given and places the
+  // atoms again.
+  void setTorsion(S_AT* a, double degrees) {
+    ASSERT_NE(a, nullptr);
+    a->vk->torsion = degrees / kDeg;
+    vkcoat();
+    ASSERT_EQ(vkge(), 1);
+  }
+  double phi(S_OB* ob, int r) {
+    return dihedral(atom(ob, r - 1, "c"), atom(ob, r, "n"), atom(ob, r, "ca"), atom(ob, r, "c"));
+  }
+  double psi(S_OB* ob, int r) {
+    return dihedral(atom(ob, r, "n"), atom(ob, r, "ca"), atom(ob, r, "c"), atom(ob, r + 1, "n"));
+  }
+  double omega(S_OB* ob, int r) {
+    return dihedral(atom(ob, r - 1, "ca"), atom(ob, r - 1, "c"), atom(ob, r, "n"), atom(ob, r, "ca"));
+  }
+  double chi(S_OB* ob, int r, const char* a, const char* b, const char* c, const char* d) {
+    return dihedral(atom(ob, r, a), atom(ob, r, b), atom(ob, r, c), atom(ob, r, d));
+  }
+  int count(S_OB* ob) {
+    int n = 0;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) n++;
+    return n;
+  }
+  int iOut() {
+    int type = 0;
+    const S_VAII* v = static_cast<const S_VAII*>(fnimnaValue("i_out", &type));
+    return v ? v->value : -1;
+  }
+};
+
+// The phenylalanine's phi, psi, omega and both chi go to tyrosine;
+// leucine takes chi1 only and keeps its own chi2.
+TEST_F(ModifyTest, ResidueReplacementKeepsTheBackboneAndLikeSideChainTorsions) {
+  struct Case {
+    const char* newName;
+    bool chi2Copied;
+  } cases[] = {{"tyr", true}, {"leu", false}};
+  for (const Case& c : cases) {
+    S_OB* ob = peptide({"ala", "ala", "phe", "ala", "ala"});
+    setTorsion(atom(ob, 3, "cg"), -75.0);
+    setTorsion(atom(ob, 3, "cd1"), 33.0);
+    double before[5] = {phi(ob, 3), psi(ob, 3), omega(ob, 3), psi(ob, 2), chi(ob, 3, "n", "ca", "cb", "cg")};
+    double chi2 = chi(ob, 3, "ca", "cb", "cg", "cd1");
+    ASSERT_LT(angleDiff(before[4], -75.0), 1e-6);
+    ASSERT_LT(angleDiff(chi2, 33.0), 1e-6);
+    run((std::string("modify a_pep.a/3 \"") + c.newName + "\"\n").c_str());
+    EXPECT_EQ(reported, "") << c.newName;
+    EXPECT_NE(printed.find(" Info> 1 residue(s) of object  a_pep.  has been successfully modified"), std::string::npos)
+        << printed;
+    ASSERT_EQ(sh->cuob, ob);
+    S_RE* r3 = residue(ob, 3);
+    EXPECT_STREQ(r3->name, c.newName);
+    ASSERT_NE(r3->rety, nullptr);
+    EXPECT_STREQ(r3->rety->name, c.newName);
+    ASSERT_NE(atom(ob, 3, "cg"), nullptr) << c.newName;
+    double after[5] = {phi(ob, 3), psi(ob, 3), omega(ob, 3), psi(ob, 2), chi(ob, 3, "n", "ca", "cb", "cg")};
+    for (int k = 0; k < 5; k++) EXPECT_LT(angleDiff(after[k], before[k]), 1e-3) << c.newName << " " << k;
+    double newChi2 = chi(ob, 3, "ca", "cb", "cg", "cd1");
+    EXPECT_EQ(angleDiff(newChi2, 33.0) < 1e-3, c.chi2Copied) << c.newName << " " << newChi2;
+    // The chain goes on through the new atoms into the next residue,
+    // which is bonded to the new carbonyl carbon.
+    EXPECT_EQ(isBond(atom(ob, 3, "c"), atom(ob, 4, "n")), 1);
+    EXPECT_EQ(atom(ob, 4, "n")->vk->parent, atom(ob, 3, "c"));
+    EXPECT_EQ(atom(ob, 3, "n")->vk->parent, atom(ob, 2, "c"));
+    if (!std::strcmp(c.newName, "tyr")) {
+      EXPECT_NE(atom(ob, 3, "oh"), nullptr);
+    }
+    dtObject(ob, KF_simple);
+  }
+}
+
+// Proline takes phi only from -90 to -45 degrees; otherwise [55] and the
+// ring keeps the library's phi.
+TEST_F(ModifyTest, AlanineToProlineCopiesPhiOnlyInItsRange) {
+  struct Case {
+    double phi;
+    bool warned;
+  } cases[] = {{-60.0, false}, {-120.0, true}};
+  for (const Case& c : cases) {
+    S_OB* ob = peptide({"ala", "ala", "ala", "ala"});
+    setTorsion(atom(ob, 3, "c"), c.phi);
+    ASSERT_LT(angleDiff(phi(ob, 3), c.phi), 1e-6);
+    double psiBefore = psi(ob, 2);
+    run("modify a_pep.a/3 \"pro\"\n");
+    EXPECT_STREQ(residue(ob, 3)->name, "pro");
+    bool warned = reported.find(" Warning> [55] nonstandard phi = -120.0  degrees for proline. Backbone altered") !=
+                  std::string::npos;
+    EXPECT_EQ(warned, c.warned) << reported;
+    if (!c.warned) {
+      EXPECT_EQ(reported, "");
+    }
+    EXPECT_EQ(angleDiff(phi(ob, 3), c.phi) < 1e-3, !c.warned) << phi(ob, 3);
+    EXPECT_LT(angleDiff(psi(ob, 2), psiBefore), 1e-3);
+    dtObject(ob, KF_simple);
+  }
+}
+
+// The first residue has no standard residue before it: [862] terminal,
+// selected in as2_out and counted in i_out; the others are replaced.
+TEST_F(ModifyTest, TheTerminalResidueStaysAndIsReported) {
+  S_OB* ob = peptide({"ala", "phe", "ala"});
+  S_AT* firstBefore = residueAtoms(residue(ob, 1));
+  run("modify a_pep.a/1 \"gly\"\n");
+  EXPECT_NE(reported.find(" Warning> [862] can not modify terminal residue a_pep.a/^A1"), std::string::npos)
+      << reported;
+  EXPECT_NE(printed.find(" Info> no residues of object  a_pep.  have been modified.\n\tHint: modify individual groups"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(iOut(), 1);
+  run("modify a_pep.a/* \"gly\"\n");
+  EXPECT_NE(printed.find(" Info> 2 residue(s) of object  a_pep.  has been successfully modified"), std::string::npos)
+      << printed;
+  EXPECT_EQ(iOut(), 1);
+  EXPECT_STREQ(residue(ob, 1)->name, "ala");
+  EXPECT_EQ(residueAtoms(residue(ob, 1)), firstBefore);
+  EXPECT_STREQ(residue(ob, 2)->name, "gly");
+  EXPECT_STREQ(residue(ob, 3)->name, "gly");
+  uint32_t out = slotBit(5);
+  EXPECT_TRUE(residue(ob, 1)->selMask & out);
+  EXPECT_FALSE(residue(ob, 2)->selMask & out);
+  EXPECT_TRUE(ob->firstMol->selMask & out);
+}
+
+// A bridged cysteine loses its bridge first; its partner is cysteine again
+// with its thiol hydrogen back.
+TEST_F(ModifyTest, ReplacingACystineDeletesItsBridge) {
+  S_OB* ob = peptide({"ala", "cys", "ala", "cys", "ala"});
+  S_AT* s2 = atom(ob, 2, "sg");
+  S_AT* s4 = atom(ob, 4, "sg");
+  ASSERT_TRUE(s2 && s4);
+  testshell::errorsOf([&] { mk1ssbo(s2, s4, false); });
+  ASSERT_STREQ(residue(ob, 4)->name, "cyss");
+  ASSERT_EQ(atom(ob, 2, "hg"), nullptr);  // out of the chain
+  run("modify a_pep.a/4 \"ser\"\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_STREQ(residue(ob, 4)->name, "ser");
+  EXPECT_STREQ(residue(ob, 2)->name, "cys");
+  EXPECT_EQ(s2->vk->c2, nullptr);
+  EXPECT_EQ(atomCode(s2), 252);
+  EXPECT_NE(atom(ob, 2, "hg"), nullptr);
+  EXPECT_NE(atom(ob, 4, "og"), nullptr);
+}
+
+// A library entry that fails half way: [864], and the object is the one
+// from before the command, not deleted.
+TEST_F(ModifyTest, AFailureHalfWayPutsTheObjectBack) {
+  peptide({"ala", "phe", "ala"});
+  // "bad" is alanine with an extra bond that the entry reader refuses.
+  std::string lib = parText(PT_VEKRES);
+  size_t at = lib.find("nare ala ");
+  ASSERT_NE(at, std::string::npos);
+  size_t end = lib.find("\nnare ", at + 1);
+  std::string entry = lib.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+  entry.replace(5, 3, "bad");
+  entry += "exbo    0    1   1\n";
+  std::string path = home + "/bad.res";
+  testshell::writeFile(path, entry);
+  int type = 0;
+  S_VASTAY* a = static_cast<S_VASTAY*>(fnimnaValue("LIBRARY.res", &type));
+  ASSERT_EQ(type, WD_SARRAY);
+  for (int i = 0; i < a->size; i++)
+    if (a->pt[i] != sh->emptyText) free(a->pt[i]);
+  free(a->pt);
+  a->size = 2;
+  a->pt = static_cast<char**>(calloc(2, sizeof(char*)));
+  a->pt[0] = strdup("vek");
+  a->pt[1] = strdup(path.c_str());
+  double phiBefore = phi(sh->cuob, 2);
+  int atoms = count(sh->cuob);
+  run("modify a_pep.a/2 \"bad\"\n");
+  EXPECT_NE(reported.find("[827] error while reading extra bonds from bad"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("[864] while modifying object  a_pep. Syntax:"), std::string::npos) << reported;
+  ASSERT_NE(sh->cuob, nullptr);
+  EXPECT_STREQ(sh->cuob->name, "pep");
+  EXPECT_EQ(sh->firstObject, sh->cuob);
+  EXPECT_EQ(sh->cuob->next, nullptr);
+  EXPECT_STREQ(residue(sh->cuob, 2)->name, "phe");
+  EXPECT_EQ(count(sh->cuob), atoms);
+  EXPECT_LT(angleDiff(phi(sh->cuob, 2), phiBefore), 1e-6);
+  // The object still works.
+  run("modify a_pep.a/2 \"ala\"\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_STREQ(residue(sh->cuob, 2)->name, "ala");
+}
+
+TEST_F(ModifyTest, SyntaxAndSelectionErrors) {
+  run("modify\n");
+  EXPECT_NE(reported.find("[3447] wrong syntax.  Syntax:\n  modify <rs> <s_newRes>\n"), std::string::npos) << reported;
+  run("modify a_pep.a/2 \"ala\"\n");
+  EXPECT_NE(reported.find("[2764] object not found"), std::string::npos) << reported;
+  peptide({"ala", "phe", "ala"});
+  struct Case {
+    const char* command;
+    const char* message;
+  } cases[] = {
+      {"modify a_pep.a/2 \"zzz\"\n", "[3429] residue zzz not found"},
+      {"modify a_pep.a \"ala\"\n", "[861] modify ms_  undefined . Syntax:"},
+      {"modify a_pep.a\n", "[3447] wrong syntax."},
+      {"modify a_pep. \"ala\"\n", " modify object not defined. do you mean 'modify rotate'? "},
+      {"modify a_pep.a/2\n", "[3447] wrong syntax."},
+      {"modify copy\n", "[3447] wrong syntax."},
+  };
+  for (const Case& c : cases) {
+    run(c.command);
+    EXPECT_NE(reported.find(c.message), std::string::npos) << c.command << reported;
+    EXPECT_STREQ(residue(sh->cuob, 2)->name, "phe") << c.command;
+  }
+}
+
+// x, y, z become y, z, x per permutation, the cell with them unless only.
+TEST_F(ModifyTest, RotatePermutesAxesAndCell) {
+  S_OB* ob = seltree::addObject("c", 1, {Mol{"m", {Res{"lig", 1, {"c1", "o1"}, 1}}}});
+  S_AT* a = obFirstAtom(ob);
+  a->x = 1.0;
+  a->y = 2.0;
+  a->z = 3.0;
+  ob->symmetry = NEW0(S_SY);
+  float cell[6] = {10, 20, 30, 1.0f, 1.1f, 1.2f};
+  std::memcpy(ob->symmetry->cell, cell, sizeof cell);
+  struct Case {
+    const char* command;
+    double x, y, z;
+    float a, alpha;
+  } cases[] = {
+      {"modify rotate\n", 2, 3, 1, 20, 1.1f},
+      {"modify rotate 3\n", 2, 3, 1, 20, 1.1f},
+      {"modify rotate 2\n", 1, 2, 3, 10, 1.0f},
+      {"modify rotate a_c. only\n", 2, 3, 1, 10, 1.0f},
+      {"modify rotate -1\n", 3, 1, 2, 20, 1.1f},
+  };
+  for (const Case& c : cases) {
+    run(c.command);
+    EXPECT_EQ(reported, "") << c.command;
+    EXPECT_EQ(a->x, c.x) << c.command;
+    EXPECT_EQ(a->y, c.y) << c.command;
+    EXPECT_EQ(a->z, c.z) << c.command;
+    EXPECT_EQ(ob->symmetry->cell[0], c.a) << c.command;
+    EXPECT_EQ(ob->symmetry->cell[3], c.alpha) << c.command;
+  }
+  peptide({"ala", "ala"});
+  run("modify rotate a_pep.\n");
+  EXPECT_NE(reported.find("can not perform permutation in an VEK object"), std::string::npos) << reported;
+}
+
+TEST_F(ModifyTest, AverageBondLengthsByElementLetters) {
+  S_OB* ob = seltree::addObject("b", 1, {Mol{"m", {Res{"lig", 1, {"c1", "o1", "o2", "n1", "h1", "s1", "p1"}, 1}}}});
+  auto at = [&](const char* name) {
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+      if (!std::strcmp(a->name, name)) return a;
+    return static_cast<S_AT*>(nullptr);
+  };
+  struct Case {
+    const char *a, *b;
+    double length;
+  } cases[] = {{"c1", "o1", 1.425}, {"o1", "c1", 1.425}, {"o1", "o2", 1.2}, {"c1", "n1", 1.34},
+               {"n1", "h1", 1.0},   {"s1", "s1", 2.04},  {"c1", "p1", 1.2}, {"h1", "h1", 1.2},
+               {"s1", "o1", 1.503}, {"n1", "s1", 1.425}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(averageBL(at(c.a), at(c.b)), c.length) << c.a << "-" << c.b;
+}
+
+TEST_F(ModifyTest, TheFirstRealAtomLiesAmongTheFirstFour) {
+  S_OB* ob = peptide({"ala", "ala"});
+  S_AT* first = findFirstRealAtom(ob->firstMol);
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(isVirtual(first));
+  EXPECT_EQ(first, residueAtoms(ob->firstMol->firstRes)->next->next);  // after vt1 and vt2
+  S_OB* v = seltree::addObject("v", 1, {Mol{"m", {Res{"vvv", 1, {"vt1", "vt2", "vt3", "vt4", "c1"}, 1}}}});
+  for (S_AT* a = obFirstAtom(v); a; a = a->next)
+    if (a->name[0] == 'v') a->code = &sh->atomCodes[301];
+  EXPECT_EQ(findFirstRealAtom(v->firstMol), nullptr);
+  EXPECT_EQ(findFirstRealAtom(nullptr), nullptr);
+}
+
+}  // namespace modifycmd_test
