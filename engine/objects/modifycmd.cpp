@@ -17,7 +17,9 @@
 
 #include "engine/forcefield/restypes.h"  // for rd_rety
 #include "engine/objects/bondlists.h"    // for freeBond
+#include "engine/objects/bondtype.h"     // for putResidueBlock
 #include "engine/objects/fixvars.h"      // for fix6Virtuals
+#include "engine/objects/insertatoms.h"  // for addAtoms2re
 #include "engine/objects/ictree.h"       // for vkge, vkcoat
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objcopy.h"    // for cpObjectDataTo
@@ -364,6 +366,239 @@ int replaceResidues(int slot, const char* newName, S_RETY* type) {
   return 1;
 }
 
+// ---- graft onto a Cartesian object -------------------------------------------
+
+std::vector<S_AT*> neighbours(const S_AT* at) {
+  std::vector<S_AT*> v;
+  for (S_AT** p = at->nb; p && *p; p++) v.push_back(*p);
+  return v;
+}
+
+// The atoms connected to start without crossing stop. 0 when the group
+// stays in start's residue and does not reach stop but through start; 1
+// when it leaves the residue, 2 when stop closes a ring with it.
+int growGroup(S_AT* start, S_AT* stop, std::vector<S_AT*>* group) {
+  std::unordered_set<S_AT*> seen{start};
+  group->assign(1, start);
+  for (size_t i = 0; i < group->size(); i++) {
+    S_AT* at = (*group)[i];
+    for (S_AT* n : neighbours(at)) {
+      if (n == stop) {
+        if (at != start) return 2;
+        continue;
+      }
+      if (n->re != start->re) return 1;
+      if (seen.insert(n).second) group->push_back(n);
+    }
+  }
+  return 0;
+}
+
+struct Turn {
+  double m[3][3];
+  void apply(const double* v, double* out) const {
+    for (int i = 0; i < 3; i++) out[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+  }
+};
+
+// The rotation that turns direction a into direction b (Rodrigues). When
+// the two are parallel it is the identity; when opposite, the half turn
+// about an axis perpendicular to a, so that every case is a true rotation.
+Turn turnOnto(const double* a0, const double* b0) {
+  double a[3], b[3];
+  double la = std::sqrt(a0[0] * a0[0] + a0[1] * a0[1] + a0[2] * a0[2]);
+  double lb = std::sqrt(b0[0] * b0[0] + b0[1] * b0[1] + b0[2] * b0[2]);
+  Turn t{};
+  for (int i = 0; i < 3; i++) t.m[i][i] = 1.0;
+  if (la == 0 || lb == 0) return t;
+  for (int i = 0; i < 3; i++) a[i] = a0[i] / la, b[i] = b0[i] / lb;
+  double k[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  double s = std::sqrt(k[0] * k[0] + k[1] * k[1] + k[2] * k[2]);
+  double c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  // Below this the cross product carries no direction worth trusting.
+  if (s < 1e-9) {
+    if (c > 0) return t;
+    int least = 0;
+    for (int i = 1; i < 3; i++)
+      if (std::fabs(a[i]) < std::fabs(a[least])) least = i;
+    double e[3] = {0, 0, 0};
+    e[least] = 1.0;
+    double u[3] = {a[1] * e[2] - a[2] * e[1], a[2] * e[0] - a[0] * e[2], a[0] * e[1] - a[1] * e[0]};
+    double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 3; j++) t.m[i][j] = 2.0 * u[i] * u[j] / (lu * lu) - (i == j ? 1.0 : 0.0);
+    return t;
+  }
+  for (double& x : k) x /= s;
+  double K[3][3] = {{0, -k[2], k[1]}, {k[2], 0, -k[0]}, {-k[1], k[0], 0}};
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) {
+      double k2 = 0;
+      for (int l = 0; l < 3; l++) k2 += K[i][l] * K[l][j];
+      t.m[i][j] += s * K[i][j] + (1.0 - c) * k2;
+    }
+  return t;
+}
+
+unsigned bondCodeAt(const S_AT* at, int k) { return k < 8 ? (at->bondCodes >> (4 * k)) & 0xfu : 0u; }
+
+int indexOf(const S_AT* at, const S_AT* partner) {
+  for (int k = 0; at->nb && at->nb[k]; k++)
+    if (at->nb[k] == partner) return k;
+  return -1;
+}
+
+bool nameTaken(const S_RE* re, const S_AT* self, const char* name) {
+  for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
+    if (a != self && !std::strcmp(a->name, name)) return true;
+  return false;
+}
+
+// Copies group (Q first) into P's residue, turned and moved so that R
+// falls on P; the copy of Q takes P's bond to X. The new atoms, or an
+// empty list after the allocation message.
+std::vector<S_AT*> placeCopies(const std::vector<S_AT*>& group, S_AT* q, S_AT* r, S_AT* x, S_AT* p) {
+  S_RE* re = p->re;
+  int n = static_cast<int>(group.size());
+  S_AT* atoms = nullptr;
+  int slots = 0;
+  for (S_AT* g : group) slots += static_cast<int>(neighbours(g).size()) + 1;
+  S_AT** lists = NNEW0(S_AT*, slots);
+  if (!lists || !addAtoms2re(re, &atoms, nullptr, n, false)) {
+    free(lists);
+    return {};
+  }
+  if (!putResidueBlock(re, lists, 'b', false)) {
+    free(lists);
+    return {};
+  }
+  double dest[3] = {p->x - x->x, p->y - x->y, p->z - x->z};
+  double from[3] = {r->x - q->x, r->y - q->y, r->z - q->z};
+  Turn t = turnOnto(from, dest);
+  std::unordered_map<S_AT*, S_AT*> copyOf;
+  for (int i = 0; i < n; i++) copyOf[group[i]] = &atoms[i];
+  S_AT* tail = residueAtoms(re);
+  while (tail && tail->next && tail->next->re == re) tail = tail->next;
+  S_AT** slot = lists;
+  std::vector<S_AT*> copies;
+  for (int i = 0; i < n; i++) {
+    const S_AT* g = group[i];
+    S_AT* c = &atoms[i];
+    *c = *g;
+    c->re = re;
+    c->vk = nullptr;
+    c->extra = nullptr;
+    c->selMask = g->selMask | 1u;
+    double v[3] = {g->x - r->x, g->y - r->y, g->z - r->z}, w[3];
+    t.apply(v, w);
+    c->x = w[0] + p->x;
+    c->y = w[1] + p->y;
+    c->z = w[2] + p->z;
+    c->nb = slot;
+    int k = 0;
+    for (S_AT* b : neighbours(g)) {
+      auto f = copyOf.find(b);
+      slot[k++] = f != copyOf.end() ? f->second : (b == r ? p : b);
+    }
+    slot += k + 1;
+    c->prev = tail;
+    c->next = tail ? tail->next : nullptr;
+    if (c->next) c->next->prev = c;
+    if (tail) tail->next = c;
+    tail = c;
+    copies.push_back(c);
+  }
+  // P's bond to X goes to the copy of Q with the code of the Q-R bond.
+  int kx = indexOf(p, x), kr = indexOf(q, r);
+  if (kx >= 0) {
+    p->nb[kx] = copyOf[q];
+    if (kx < 8) p->bondCodes = (p->bondCodes & ~(0xfu << (4 * kx))) | (bondCodeAt(q, kr) << (4 * kx));
+  }
+  return copies;
+}
+
+// Copied names that clash are padded with '_' to four characters.
+void padNames(const std::vector<S_AT*>& copies) {
+  bool bug = settingOn("l_bug");
+  for (S_AT* c : copies) {
+    char old[5];
+    std::memcpy(old, c->name, sizeof old);
+    size_t len = std::strlen(c->name);
+    while (nameTaken(c->re, c, c->name) && len < 4) {
+      c->name[len++] = '_';
+      c->name[len] = 0;
+    }
+    if (bug && std::strcmp(old, c->name)) wrou(">>>>>>>>> %s %s <<<<<<<<<<<<<<<\n", old, c->name);
+  }
+}
+
+int graftCartesian(S_AT* x, int slot2, int slot3, int slot4) {
+  S_AT* p = slot2 >= 0 ? singleAtom(slot2) : nullptr;
+  if (!p) return wrer("[3431] single atom should be in the 2nd selection");
+  S_AT *q, *r;
+  if (slot3 >= 0) {
+    q = singleAtom(slot3);
+    if (!q) return wrer("[3433] single atom should be in the 3rd selection");
+    r = slot4 >= 0 ? singleAtom(slot4) : nullptr;
+    if (!r) return wrer("[3434] single atom should be in the 4th selection");
+    if (indexOf(x, p) < 0) return wrer("[3435] first two selections should be connected atoms");
+    if (indexOf(q, r) < 0) return wrer("[3436] second two selections should be connected atoms");
+  } else {
+    std::vector<S_AT*> nx = neighbours(x), np = neighbours(p);
+    if (nx.size() != 1 || np.size() != 1) return wrer("[3432] only terminal atoms can be used in two-selection mode");
+    r = p;
+    p = nx[0];
+    q = np[0];
+  }
+  std::vector<S_AT*> removed, copied;
+  switch (growGroup(x, p, &removed)) {
+    case 1:
+      return wrer("[3437] first group should be within single residue");
+    case 2:
+      return wrer("[3438] first two atoms should not be in a ring");
+  }
+  switch (growGroup(q, r, &copied)) {
+    case 1:
+      return wrer("[3439] second group should be within single residue");
+    case 2:
+      return wrer("[3440] second two atoms should not be in a ring");
+  }
+  std::unordered_set<S_AT*> removing(removed.begin(), removed.end());
+  for (S_AT* c : copied)
+    if (removing.count(c)) return wrer("[3440] second two atoms should not be in a ring");
+  S_OB* ob = x->re->ml->ob;
+  std::vector<S_AT*> copies = placeCopies(copied, q, r, x, p);
+  if (copies.empty()) return 0;
+  {
+    UndoClearOnce once;
+    for (S_AT* a : removed) dtAtom(a);
+  }
+  padNames(copies);
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    free(ml->linkG);
+    ml->linkG = nullptr;
+  }
+  atomsChanged(copies[0], ob, 0);
+  countObject();
+  if (sh->graphicsActive) compileLists(0xf7fff, 0), vkRedraw(0);
+  if (settingOn("l_info"))
+    wrou(" Info> object a_%s.  has been modified: %d atoms -> %d atoms\n", ob->name, static_cast<int>(removed.size()),
+         static_cast<int>(copies.size()));
+  return 1;
+}
+
+int atomLevel(int slot1, const char* name) {
+  S_AT* x = singleAtom(slot1);
+  if (!x) return wrer("[3430] single atom should be in the 1st selection");
+  int slot2 = gecmsl(-1), slot3 = gecmsl(-1), slot4 = gecmsl(-1);
+  if (!x->vk) {
+    if (gecmop(cm_link)) return wrer("[2796] not supported in this configuration");
+    return graftCartesian(x, slot2, slot3, slot4);
+  }
+  (void)name;
+  return wrer("[2796] not supported in this configuration");
+}
+
 // ---- axis permutation --------------------------------------------------------
 
 int rotateAxes() {
@@ -432,7 +667,7 @@ int vkModify() {
     case LEVEL_RESIDUE:
       return replaceResidues(slot, name, type);
     case LEVEL_ATOM:
-      return wrer("[2796] not supported in this configuration");
+      return atomLevel(slot, name);
     default:
       return wrer("[3446] do you mean 'modify rotate' for circular permutation of xyz?...");
   }

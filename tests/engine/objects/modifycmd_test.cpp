@@ -17,7 +17,9 @@
 #include "engine/forcefield/partexts.h"
 #include "engine/forcefield/restrainty.h"
 #include "engine/forcefield/restypes.h"
+#include "engine/objects/bondtype.h"
 #include "engine/objects/ictree.h"
+#include "engine/objects/objcopy.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/reslib.h"
 #include "engine/objects/restype.h"
@@ -388,6 +390,128 @@ TEST_F(ModifyTest, TheFirstRealAtomLiesAmongTheFirstFour) {
     if (a->name[0] == 'v') a->code = &sh->atomCodes[301];
   EXPECT_EQ(findFirstRealAtom(v->firstMol), nullptr);
   EXPECT_EQ(findFirstRealAtom(nullptr), nullptr);
+}
+
+// ---- graft onto a Cartesian object -----------------------------------------
+
+class GraftTest : public ModifyTest {
+protected:
+  static void place(S_AT* a, double x, double y, double z) {
+    a->x = x;
+    a->y = y;
+    a->z = z;
+  }
+  static S_AT* named(S_OB* ob, const char* name) {
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+      if (!std::strcmp(a->name, name)) return a;
+    return nullptr;
+  }
+  static double dist(const S_AT* a, const S_AT* b) {
+    Q3 d = minus(pos(a), pos(b));
+    return std::sqrt(dotp(d, d));
+  }
+  static double angle(const S_AT* a, const S_AT* b, const S_AT* c) {
+    Q3 u = minus(pos(a), pos(b)), w = minus(pos(c), pos(b));
+    return kDeg * std::acos(dotp(u, w) / std::sqrt(dotp(u, u) * dotp(w, w)));
+  }
+  // Destination d: c1 with h1 along +x and h2. Graft f: h1-o1-c1 with the
+  // o1->h1 direction given.
+  void objects(Q3 oh) {
+    S_OB* d = seltree::addObject("d", 1, {Mol{"m", {Res{"lig", 1, {"c1", "h1", "h2"}, 1}}}});
+    place(named(d, "c1"), 0, 0, 0);
+    place(named(d, "h1"), 1.09, 0, 0);
+    place(named(d, "h2"), -0.5, 1.0, 0);
+    seltree::bond(named(d, "c1"), named(d, "h1"));
+    seltree::bond(named(d, "c1"), named(d, "h2"));
+    S_OB* f = seltree::addObject("f", 1, {Mol{"m", {Res{"grp", 1, {"h1", "o1", "c1"}, 1}}}});
+    double l = std::sqrt(dotp(oh, oh));
+    place(named(f, "o1"), 5, 5, 5);
+    place(named(f, "h1"), 5 + 0.96 * oh.x / l, 5 + 0.96 * oh.y / l, 5 + 0.96 * oh.z / l);
+    place(named(f, "c1"), 5.3, 6.2, 5.7);
+    seltree::bond(named(f, "h1"), named(f, "o1"));
+    seltree::bond(named(f, "o1"), named(f, "c1"), 2);
+    sh->cuob = d;
+  }
+};
+
+// The copy of the graft lies rigidly where the removed hydrogen was, for
+// any direction of the graft's bond, also parallel and opposite to the
+// destination's.
+TEST_F(GraftTest, TheGroupReplacesTheTerminalAtomRigidly) {
+  struct Case {
+    const char* label;
+    Q3 oh;
+    const char* command;
+  } cases[] = {
+      {"general", {0.3, 0.5, -0.8}, "modify a_d.m/1/h1 a_f.m/1/h1\n"},
+      {"parallel", {-1, 0, 0}, "modify a_d.m/1/h1 a_f.m/1/h1\n"},
+      {"opposite", {1, 0, 0}, "modify a_d.m/1/h1 a_f.m/1/h1\n"},
+      {"four selections", {0.3, 0.5, -0.8}, "modify a_d.m/1/h1 a_d.m/1/c1 a_f.m/1/o1 a_f.m/1/h1\n"},
+  };
+  for (const Case& c : cases) {
+    objects(c.oh);
+    S_OB* d = ptobna("d");
+    S_OB* f = ptobna("f");
+    double coc = angle(named(f, "h1"), named(f, "o1"), named(f, "c1"));
+    run(c.command);
+    EXPECT_EQ(reported, "") << c.label;
+    EXPECT_NE(printed.find(" Info> object a_d.  has been modified: 1 atoms -> 2 atoms\n"), std::string::npos)
+        << c.label << printed;
+    EXPECT_EQ(named(d, "h1"), nullptr) << c.label;
+    S_AT* c1 = named(d, "c1");
+    S_AT* o1 = named(d, "o1");
+    S_AT* c1copy = named(d, "c1_");
+    ASSERT_TRUE(o1 && c1copy) << c.label;
+    EXPECT_EQ(count(d), 4) << c.label;
+    EXPECT_EQ(o1->re, c1->re);
+    // On the ray of the old C-H bond at the O-H length, rigid otherwise.
+    EXPECT_NEAR(o1->x, 0.96, 1e-9) << c.label;
+    EXPECT_NEAR(o1->y, 0.0, 1e-9) << c.label;
+    EXPECT_NEAR(o1->z, 0.0, 1e-9) << c.label;
+    EXPECT_NEAR(dist(o1, c1copy), dist(named(f, "o1"), named(f, "c1")), 1e-9) << c.label;
+    EXPECT_NEAR(angle(c1, o1, c1copy), coc, 1e-7) << c.label;
+    EXPECT_EQ(isBond(c1, o1), 1) << c.label;
+    EXPECT_EQ(isBond(o1, c1copy), 1) << c.label;
+    EXPECT_EQ(bondType(o1, c1copy), 2) << c.label;
+    // The graft's object is left as it was.
+    EXPECT_EQ(count(f), 3) << c.label;
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+  }
+}
+
+TEST_F(GraftTest, RefusalsChangeNothing) {
+  objects({0.3, 0.5, -0.8});
+  // A three-ring, and c4-c5 whose c5 is bonded into the next residue.
+  S_OB* r = seltree::addObject(
+      "r", 1,
+      {Mol{"m", {Res{"rng", 1, {"c1", "c2", "c3"}, 1}, Res{"ch", 2, {"c4", "c5"}, 1}, Res{"nxt", 3, {"n1"}, 1}}}});
+  S_AT* rc[3] = {named(r, "c1"), named(r, "c2"), named(r, "c3")};
+  for (int i = 0; i < 3; i++) seltree::bond(rc[i], rc[(i + 1) % 3]);
+  seltree::bond(named(r, "c4"), named(r, "c5"));
+  seltree::bond(named(r, "c5"), named(r, "n1"));
+  struct Case {
+    const char* command;
+    const char* message;
+  } cases[] = {
+      {"modify a_d.m/1/* a_f.m/1/h1\n", "[3430] single atom should be in the 1st selection"},
+      {"modify a_d.m/1/h1\n", "[3431] single atom should be in the 2nd selection"},
+      {"modify a_d.m/1/c1 a_f.m/1/h1\n", "[3432] only terminal atoms can be used in two-selection mode"},
+      {"modify a_d.m/1/h1 a_d.m/1/c1 a_f.m/1/*\n", "[3433] single atom should be in the 3rd selection"},
+      {"modify a_d.m/1/h1 a_d.m/1/c1 a_f.m/1/o1\n", "[3434] single atom should be in the 4th selection"},
+      {"modify a_d.m/1/h1 a_d.m/1/h2 a_f.m/1/o1 a_f.m/1/h1\n", "[3435] first two selections should be connected"},
+      {"modify a_d.m/1/h1 a_d.m/1/c1 a_f.m/1/h1 a_f.m/1/c1\n", "[3436] second two selections should be connected"},
+      {"modify a_r.m/1/c1 a_r.m/1/c2 a_f.m/1/o1 a_f.m/1/h1\n", "[3438] first two atoms should not be in a ring"},
+      {"modify a_r.m/2/c5 a_r.m/2/c4 a_f.m/1/o1 a_f.m/1/h1\n", "[3437] first group should be within single residue"},
+      {"modify a_d.m/1/h1 a_d.m/1/c1 a_r.m/1/c1 a_r.m/1/c2\n", "[3440] second two atoms should not be in a ring"},
+      {"modify a_d.m/1/h1 a_d.m/1/c1 a_r.m/2/c5 a_r.m/2/c4\n", "[3439] second group should be within single residue"},
+  };
+  for (const Case& c : cases) {
+    run(c.command);
+    EXPECT_NE(reported.find(c.message), std::string::npos) << c.command << reported;
+    EXPECT_EQ(count(ptobna("d")), 3) << c.command;
+    EXPECT_EQ(count(ptobna("r")), 6) << c.command;
+    EXPECT_NE(named(ptobna("d"), "h1"), nullptr) << c.command;
+  }
 }
 
 }  // namespace modifycmd_test
