@@ -278,6 +278,7 @@ bool replaceResidue(S_OB* ob, S_RE* re, const char* newName, S_RETY* type) {
   if (buildBefore) buildBefore->vk->chainNext = fresh;
   for (S_AT* a = fresh; a && a->re == re; a = a->next) {
     std::memcpy(a->dsw, first->dsw, sizeof a->dsw);
+    colourAtom(a);
     a->selMask |= 1u;
   }
   if (klass(re) == AMINO) copyAminoGeometry(re, o, exit, oldCode, newName);
@@ -587,7 +588,279 @@ int graftCartesian(S_AT* x, int slot2, int slot3, int slot4) {
   return 1;
 }
 
-int atomLevel(int slot1, const char* name) {
+// ---- atom-level change in an internal-coordinate object ----------------------
+
+bool descendsFrom(const S_AT* a, const S_AT* root) {
+  for (int depth = 0; a && a->vk && depth < 100000; depth++, a = a->vk->parent)
+    if (a == root) return true;
+  return false;
+}
+
+// X and what hangs from it in its residue; false after [3445] when the
+// subtree goes on into another residue of the molecule.
+bool partToRemove(S_AT* x, std::vector<S_AT*>* part) {
+  part->clear();
+  for (S_RE* re = x->re->ml->firstRes; re; re = re->next)
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) {
+      if (!descendsFrom(a, x)) continue;
+      if (re != x->re) return wrer("[3445] cannot modify the backbone"), false;
+      part->push_back(a);
+    }
+  return true;
+}
+
+// The fragment: its first atom and what descends from it in its residue.
+std::vector<S_AT*> fragmentAtoms(S_AT* f) {
+  std::vector<S_AT*> v{f};
+  bool unbound = false;
+  for (S_AT* a = f->next; a; a = a->next) {
+    if (!descendsFrom(a, f)) continue;
+    if (a->re != f->re) {
+      unbound = true;
+      break;
+    }
+    v.push_back(a);
+  }
+  if (unbound && settingOn("l_warn")) wrwarn(" Warning> [58] pattern fragment is unbound\n");
+  return v;
+}
+
+// Extra bonds between a removed and a kept atom of the residue go.
+void dropCrossingExtraBonds(S_RE* re, const std::unordered_set<S_AT*>& removed) {
+  bool warn = settingOn("l_warn");
+  for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) {
+    S_VK* v = a->vk;
+    if (!v || !v->c2) continue;
+    int k = 0;
+    for (int i = 0; v->c2[i]; i++) {
+      S_AT* b = v->c2[i];
+      bool crossing = b->re == re && removed.count(a) != removed.count(b);
+      if (!crossing) {
+        v->c2[k++] = b;
+        continue;
+      }
+      if (warn && removed.count(b)) wrwarn(" Warning> [59] %s::%s extra bond removed\n", a->name, b->name);
+    }
+    v->c2[k] = nullptr;
+    if (!k) {
+      free(v->c2);
+      v->c2 = nullptr;
+    }
+  }
+}
+
+// Copies the fragment into x's residue in the place of the removed part;
+// the first copy takes x's variables. The copies, or an empty list after
+// the allocation message.
+std::vector<S_AT*> copyFragment(S_AT* x, const std::vector<S_AT*>& frag, bool fromSelection, bool select) {
+  S_RE* re = x->re;
+  int n = static_cast<int>(frag.size());
+  S_AT* atoms = nullptr;
+  S_VK* vks = nullptr;
+  if (!addAtoms2re(re, &atoms, &vks, n, true)) return {};
+  std::unordered_map<const S_AT*, S_AT*> copyOf;
+  for (int i = 0; i < n; i++) copyOf[frag[i]] = &atoms[i];
+  S_AT* parent = x->vk->parent;
+  std::vector<S_AT*> copies;
+  for (int i = 0; i < n; i++) {
+    const S_AT* g = frag[i];
+    S_AT* c = &atoms[i];
+    *c = *g;
+    *(c->vk = &vks[i]) = *g->vk;
+    c->re = re;
+    c->extra = nullptr;
+    c->nb = nullptr;
+    c->next = c->prev = nullptr;
+    c->selMask = (g->selMask & 1u) | (select ? slotBit(AS2_OUT_SLOT) : 0u);
+    if (parent) std::memcpy(c->dsw, parent->dsw, sizeof c->dsw);
+    colourAtom(c);
+    S_VK* v = c->vk;
+    v->cn = nullptr;
+    v->c2 = nullptr;
+    v->c2ty = 0;
+    v->ex13 = v->ex14 = nullptr;
+    v->list14 = v->vwList = v->elList = v->hbList = nullptr;
+    v->varEntry = nullptr;
+    v->auxLink = nullptr;
+    v->tetherTo = nullptr;
+    v->orderNext = v->orderPrev = nullptr;
+    auto mapped = [&](S_AT* a) -> S_AT* {
+      auto f = copyOf.find(a);
+      return f != copyOf.end() ? f->second : nullptr;
+    };
+    v->parent = mapped(g->vk->parent);
+    S_AT* base = mapped(g->vk->phaseBase);
+    v->phaseBase = base ? base : c;
+    v->tMask &= 1u;
+    v->aMask &= 1u;
+    v->bMask &= 1u;
+    copies.push_back(c);
+  }
+  // The first copy stands where x stood.
+  S_AT* first = copies[0];
+  S_VK* f = first->vk;
+  f->parent = parent;
+  f->torsion = x->vk->torsion;
+  f->angle = x->vk->angle;
+  f->bond = fromSelection ? averageBL(parent, first) : x->vk->bond;
+  f->tMask = x->vk->tMask;
+  f->aMask = x->vk->aMask;
+  f->bMask = x->vk->bMask;
+  f->tKind = x->vk->tKind;
+  f->phaseBase = x->vk->tKind == 0 ? x->vk->phaseBase : first;
+  if (f->tKind == 0) f->tName[0] = 'f';
+  return copies;
+}
+
+// The removed atoms leave the atom chain and the build order; the copies
+// (if any) come in where the first removed atom was in each.
+void swapInChain(S_RE* re, const std::vector<S_AT*>& removed, const std::vector<S_AT*>& copies) {
+  std::unordered_set<S_AT*> gone(removed.begin(), removed.end());
+  auto rebuildRun = [&](S_AT* start, bool build) {
+    auto next = [build](S_AT* a) { return build ? a->vk->chainNext : a->next; };
+    auto prev = [build](S_AT* a) { return build ? a->vk->chainPrev : a->prev; };
+    auto link = [build](S_AT* a, S_AT* b) {
+      if (build) {
+        if (a) a->vk->chainNext = b;
+        if (b) b->vk->chainPrev = a;
+      } else {
+        if (a) a->next = b;
+        if (b) b->prev = a;
+      }
+    };
+    while (prev(start) && prev(start)->re == re) start = prev(start);
+    S_AT* outBefore = prev(start);
+    std::vector<S_AT*> run;
+    bool placed = false;
+    S_AT* a = start;
+    for (; a && a->re == re; a = next(a)) {
+      if (!gone.count(a)) {
+        run.push_back(a);
+      } else if (!placed) {
+        run.insert(run.end(), copies.begin(), copies.end());
+        placed = true;
+      }
+    }
+    S_AT* outAfter = a;
+    S_AT* tail = outBefore;
+    for (S_AT* r : run) link(tail, r), tail = r;
+    if (tail) link(tail, outAfter);
+    else if (outAfter) link(nullptr, outAfter);
+    return run.empty() ? nullptr : run.front();
+  };
+  S_AT* start = residueAtoms(re);
+  S_AT* first = rebuildRun(start, false);
+  rebuildRun(start, true);
+  re->firstAtom = first;
+  if (gone.count(re->labelAtom) || !re->labelAtom) re->labelAtom = first;
+  for (S_AT* a : removed) {
+    a->next = a->prev = nullptr;
+    a->vk->chainNext = a->vk->chainPrev = nullptr;
+  }
+}
+
+// A temporary library residue of the fragment named name, in a molecule
+// of its own outside every object. Null after the reader's error.
+S_RE* libraryFragment(const char* name, S_RETY* type) {
+  S_RE* re = NEW0(S_RE);
+  if (!re) return nullptr;
+  std::strncpy(re->name, name, 4);
+  re->rety = type;
+  S_AT* pair[2] = {&sh->originAtoms[2], nullptr};
+  if (!rdVtResidue(pair, re) || !rdResidue(name, pair, re)) {
+    dtResidue(re, KF_local);
+    return nullptr;
+  }
+  return re;
+}
+
+void freeLibraryFragment(S_RE* re) {
+  if (re) dtResidue(re, KF_local);
+}
+
+int changeAtoms(S_AT* x, int slot2, const char* name, S_RETY* type, bool none, bool select) {
+  S_OB* ob = x->re->ml->ob;
+  if (ob != sh->cuob) return wrer("[3441] you can modify the current object only");
+  if (vknoVEK(ob)) return 0;
+  if (findFirstRealAtom(x->re->ml) == x && x->next && settingOn("l_info"))
+    wrou(" Info> atom %s is the 1st atom in molecule %s\n", x->name, x->re->ml->name);
+  S_AT* f = nullptr;
+  S_RE* temporary = nullptr;
+  if (name) {
+    temporary = libraryFragment(name, type);
+    if (!temporary) return wrer("[864] while modifying object  a_%s. %s", ob->name, kSyntax);
+    // The entry's first real atom anchors the fragment.
+    for (f = residueAtoms(temporary); f && isVirtual(f); f = f->next) {
+    }
+    if (!f) {
+      freeLibraryFragment(temporary);
+      return wrer("[864] while modifying object  a_%s. %s", ob->name, kSyntax);
+    }
+    f->vk->torsion = M_PI;
+    f->vk->angle = M_PI / 2;
+    f->vk->bond = 1.0;
+    f->vk->tNum = 25;
+    f->vk->aNum = 50;
+    f->vk->bNum = 40;
+    f->vk->tKind = 1;
+    f->vk->tMask |= 1u;
+  } else if (slot2 >= 0) {
+    f = singleAtom(slot2);
+    if (!f) return wrer("[3443] single atom should be in the 2nd selection");
+    if (!f->vk) return wrer("[3444] pattern fragment must be VEK-type");
+  } else if (!none) {
+    return wrer("[3443] single atom should be in the 2nd selection");
+  }
+  std::vector<S_AT*> removed;
+  if (!partToRemove(x, &removed)) {
+    freeLibraryFragment(temporary);
+    return 0;
+  }
+  std::vector<S_AT*> frag = f ? fragmentAtoms(f) : std::vector<S_AT*>{};
+  S_OB* copy = backupOf(ob);
+  if (!copy) {
+    freeLibraryFragment(temporary);
+    return wrer("[864] while modifying object  a_%s. %s", ob->name, kSyntax);
+  }
+  S_RE* re = x->re;
+  std::unordered_set<S_AT*> gone(removed.begin(), removed.end());
+  freeBond(ob);
+  for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) a->vk->scratchIndex = gone.count(a) ? -1 : 1;
+  dropCrossingExtraBonds(re, gone);
+  std::vector<S_AT*> copies;
+  if (f) {
+    copies = copyFragment(x, frag, !name, select);
+    if (copies.empty()) {
+      freeLibraryFragment(temporary);
+      restoreBackup(ob, copy);
+      return wrer("[864] while modifying object  a_%s. %s", sh->cuob->name, kSyntax);
+    }
+  }
+  if (settingOn("l_bug"))
+    wrou("~~~ modifying %d by %d atoms (allocated)\n", static_cast<int>(removed.size()), static_cast<int>(copies.size()));
+  swapInChain(re, removed, copies);
+  {
+    UndoClearOnce once;
+    for (S_AT* a : removed) {
+      a->re = re;
+      dtAtom(a);
+    }
+  }
+  padNames(copies);
+  freeLibraryFragment(temporary);
+  dropBackup(copy);
+  re->ml->flags |= NODE_CHANGED;
+  free(re->ml->linkG);
+  re->ml->linkG = nullptr;
+  if (select) a_ascend_lv(LEVEL_ATOM, AS2_OUT_SLOT);
+  if (!rebuild(ob)) return 0;
+  if (settingOn("l_info"))
+    wrou(" Info> object a_%s.  has been modified: %d atoms -> %d atoms\n", ob->name, static_cast<int>(removed.size()),
+         static_cast<int>(copies.size()));
+  return 1;
+}
+
+int atomLevel(int slot1, const char* name, S_RETY* type, bool select) {
   S_AT* x = singleAtom(slot1);
   if (!x) return wrer("[3430] single atom should be in the 1st selection");
   int slot2 = gecmsl(-1), slot3 = gecmsl(-1), slot4 = gecmsl(-1);
@@ -595,8 +868,8 @@ int atomLevel(int slot1, const char* name) {
     if (gecmop(cm_link)) return wrer("[2796] not supported in this configuration");
     return graftCartesian(x, slot2, slot3, slot4);
   }
-  (void)name;
-  return wrer("[2796] not supported in this configuration");
+  bool none = gecmop(cm_none);
+  return changeAtoms(x, slot2, name, type, none, select);
 }
 
 // ---- axis permutation --------------------------------------------------------
@@ -652,7 +925,8 @@ int vkModify() {
   int slot = gecmsl(-1);
   if (slot < 0) return syntaxError();
   gecmop(cm_copy);
-  if (gecmop(cm_select)) zcslat(AS2_OUT_SLOT);
+  bool select = gecmop(cm_select);
+  if (select) zcslat(AS2_OUT_SLOT);
   char* name = gecmst(nullptr);
   S_RETY* type = nullptr;
   if (name) {
@@ -667,7 +941,7 @@ int vkModify() {
     case LEVEL_RESIDUE:
       return replaceResidues(slot, name, type);
     case LEVEL_ATOM:
-      return atomLevel(slot, name);
+      return atomLevel(slot, name, type, select);
     default:
       return wrer("[3446] do you mean 'modify rotate' for circular permutation of xyz?...");
   }

@@ -392,6 +392,66 @@ TEST_F(ModifyTest, TheFirstRealAtomLiesAmongTheFirstFour) {
   EXPECT_EQ(findFirstRealAtom(nullptr), nullptr);
 }
 
+// ---- atom-level change in an internal-coordinate object ---------------------
+
+// The phenyl ring of residue 2 hangs from cg: removed alone, or replaced
+// by the og-hg of a serine of another object at the C-O length.
+TEST_F(ModifyTest, AtomLevelChangeReplacesTheSubtree) {
+  S_OB* donor = peptide({"ala", "ser", "ala"});
+  std::strcpy(donor->name, "ser");
+  S_OB* ob = peptide({"ala", "phe", "ala"});
+  int atoms = count(ob);
+  double psiBefore = psi(ob, 2);
+  run("modify a_pep.a/2/cg a_ser.a/2/og\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_NE(printed.find(" Info> object a_pep.  has been modified: 11 atoms -> 2 atoms\n"), std::string::npos) << printed;
+  ASSERT_EQ(sh->cuob, ob);
+  EXPECT_EQ(count(ob), atoms - 9);
+  S_AT* og = atom(ob, 2, "og");
+  ASSERT_NE(og, nullptr);
+  EXPECT_EQ(atom(ob, 2, "cg"), nullptr);
+  EXPECT_EQ(atom(ob, 2, "cz"), nullptr);
+  EXPECT_NE(atom(ob, 2, "hg"), nullptr);
+  EXPECT_EQ(og->vk->parent, atom(ob, 2, "cb"));
+  EXPECT_NEAR(og->vk->bond, 1.425, 1e-12);
+  EXPECT_EQ(isBond(og, atom(ob, 2, "cb")), 1);
+  EXPECT_EQ(isBond(og, atom(ob, 2, "hg")), 1);
+  EXPECT_LT(angleDiff(psi(ob, 2), psiBefore), 1e-3);
+  run("modify a_pep.a/2/og none\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_NE(printed.find(" Info> object a_pep.  has been modified: 2 atoms -> 0 atoms\n"), std::string::npos) << printed;
+  EXPECT_EQ(atom(ob, 2, "og"), nullptr);
+  EXPECT_EQ(atom(ob, 2, "hg"), nullptr);
+  EXPECT_NE(atom(ob, 3, "n"), nullptr);
+  EXPECT_EQ(isBond(atom(ob, 2, "c"), atom(ob, 3, "n")), 1);
+}
+
+TEST_F(ModifyTest, AtomLevelRefusals) {
+  S_OB* other = peptide({"ala", "ala"});
+  std::strcpy(other->name, "two");
+  S_OB* ob = peptide({"ala", "phe", "ala"});
+  seltree::addObject("cart", 1, {Mol{"m", {Res{"lig", 1, {"c1"}, 1}}}});
+  sh->cuob = ob;
+  int atoms = count(ob);
+  struct Case {
+    const char* command;
+    const char* message;
+  } cases[] = {
+      {"modify a_pep.a/2/c* none\n", "[3430] single atom should be in the 1st selection"},
+      {"modify a_two.a/2/cb none\n", "[3441] you can modify the current object only"},
+      {"modify a_pep.a/2/cg\n", "[3443] single atom should be in the 2nd selection"},
+      {"modify a_pep.a/2/cg a_pep.a/1/*\n", "[3443] single atom should be in the 2nd selection"},
+      {"modify a_pep.a/2/cg a_cart.m/1/c1\n", "[3444] pattern fragment must be VEK-type"},
+      {"modify a_pep.a/2/c none\n", "[3445] cannot modify the backbone"},
+  };
+  for (const Case& c : cases) {
+    run(c.command);
+    EXPECT_NE(reported.find(c.message), std::string::npos) << c.command << reported;
+    EXPECT_EQ(count(ob), atoms) << c.command;
+    sh->cuob = ob;
+  }
+}
+
 // ---- graft onto a Cartesian object -----------------------------------------
 
 class GraftTest : public ModifyTest {
