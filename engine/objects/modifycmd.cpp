@@ -650,9 +650,9 @@ void dropCrossingExtraBonds(S_RE* re, const std::unordered_set<S_AT*>& removed) 
 }
 
 // Copies the fragment into x's residue in the place of the removed part;
-// the first copy takes x's variables. The copies, or an empty list after
+// the first copy takes x's variables but the standard bond length. The copies, or an empty list after
 // the allocation message.
-std::vector<S_AT*> copyFragment(S_AT* x, const std::vector<S_AT*>& frag, bool fromSelection, bool select) {
+std::vector<S_AT*> copyFragment(S_AT* x, const std::vector<S_AT*>& frag, bool select) {
   S_RE* re = x->re;
   int n = static_cast<int>(frag.size());
   S_AT* atoms = nullptr;
@@ -702,7 +702,7 @@ std::vector<S_AT*> copyFragment(S_AT* x, const std::vector<S_AT*>& frag, bool fr
   f->parent = parent;
   f->torsion = x->vk->torsion;
   f->angle = x->vk->angle;
-  f->bond = fromSelection ? averageBL(parent, first) : x->vk->bond;
+  f->bond = averageBL(parent, first);
   f->tMask = x->vk->tMask;
   f->aMask = x->vk->aMask;
   f->bMask = x->vk->bMask;
@@ -829,7 +829,7 @@ int changeAtoms(S_AT* x, int slot2, const char* name, S_RETY* type, bool none, b
   dropCrossingExtraBonds(re, gone);
   std::vector<S_AT*> copies;
   if (f) {
-    copies = copyFragment(x, frag, !name, select);
+    copies = copyFragment(x, frag, select);
     if (copies.empty()) {
       freeLibraryFragment(temporary);
       restoreBackup(ob, copy);

@@ -426,6 +426,24 @@ TEST_F(ModifyTest, AtomLevelChangeReplacesTheSubtree) {
   EXPECT_EQ(isBond(atom(ob, 2, "c"), atom(ob, 3, "n")), 1);
 }
 
+// A library radical in the place of the ring: its names clashing in the
+// residue are padded.
+TEST_F(ModifyTest, AtomLevelChangeTakesALibraryFragment) {
+  S_OB* ob = peptide({"ala", "phe", "ala"});
+  run("modify a_pep.a/2/cg \"oh\"\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_NE(printed.find(" Info> object a_pep.  has been modified: 11 atoms -> 2 atoms\n"), std::string::npos) << printed;
+  S_AT* o = atom(ob, 2, "o_");
+  ASSERT_NE(o, nullptr);
+  EXPECT_NE(atom(ob, 2, "o"), nullptr);
+  EXPECT_EQ(o->vk->parent, atom(ob, 2, "cb"));
+  EXPECT_NEAR(o->vk->bond, 1.425, 1e-12);
+  EXPECT_EQ(isBond(o, atom(ob, 2, "h")), 1);
+  EXPECT_EQ(atom(ob, 2, "h")->vk->parent, o);
+  EXPECT_EQ(ptobna("pep"), ob);
+  EXPECT_EQ(ob->next, nullptr);  // no object left behind by the fragment
+}
+
 TEST_F(ModifyTest, AtomLevelRefusals) {
   S_OB* other = peptide({"ala", "ala"});
   std::strcpy(other->name, "two");
