@@ -13,7 +13,8 @@
 #include "base/ubinstream.h"
 #include "engine/objects/grobgraph.h"  // BinSizeTag
 #include "engine/objects/pairdist.h"
-#include "engine/shell/vkvars.h"  // settingReal
+#include "engine/shell/nametable.h"  // settingReal
+#include "engine/shell/vkvars.h"
 
 namespace pairdistbin {
 
