@@ -412,7 +412,7 @@ int mkssbo(S_OB* ob, int slot1, int slot2, bool only, bool local, int kind) {
   using namespace ssbonds;
   if (!ob) return 0;
   if (kind == SSB_SIMPLE || kind == SSB_PEPTIDE) return mkpebo(ob, slot1, slot2, kind == SSB_SIMPLE);
-  bool distance = slot1 < 0;
+  bool distance = slot1 < 0 && kind != SSB_SEQUENCE;
   bool bug = settingOn("l_bug");
   if (bug) wrou(" mkssbo CheckDist=%s FromTz=%s\n", distance ? "yes" : "no", "no");
   std::vector<S_AT*> atoms;
@@ -429,7 +429,11 @@ int mkssbo(S_OB* ob, int slot1, int slot2, bool only, bool local, int kind) {
     for (size_t j = 0; j < i; j++) {
       S_AT* r = atoms[j];
       bool yes;
-      if (distance) {
+      if (kind == SSB_SEQUENCE) {
+        // The pairs the sequence named, each made once.
+        yes = q->re->ssPartner == r->re;
+        if (yes) q->re->ssPartner = r->re->ssPartner = nullptr;
+      } else if (distance) {
         double dx = q->x - r->x, dy = q->y - r->y, dz = q->z - r->z;
         yes = dx * dx + dy * dy + dz * dz < limit * limit;
       } else {

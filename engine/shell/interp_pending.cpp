@@ -10,8 +10,6 @@
 #include <cstring>
 
 #include "base/kivstring.h"                    // slideItemName
-#include "engine/objects/buildcmd.h"           // vkBuildAtomRows
-#include "engine/objects/grob.h"               // vkBuildGrob
 #include "engine/objects/confstack.h"  // S_AK
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"  // for S_FONT
@@ -172,14 +170,7 @@ int vkAdd() {
   return gecmop(cm_slide) ? vkAddSlide(kAddSyntax) : notSupported();
 }
 int vkBuildDravex() { return notSupported(); }
-// The build verb: its rows that grow objects atom by atom
-// (engine/objects/buildcmd.cpp) and its graphics-object form so far.
-int vkBuild() {
-  bool handled = false;
-  int r = vkBuildAtomRows(&handled);
-  if (handled) return r;
-  return gecmop(cm_grob) ? vkBuildGrob() : notSupported();
-}
+// The build verb is engine/objects/buildseq.cpp's.
 int vkCompareDravex() { return notSupported(); }
 int vkCompare() { return notSupported(); }
 int vkConnectDravex() { return notSupported(); }
