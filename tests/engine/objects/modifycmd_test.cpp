@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -78,36 +79,18 @@ protected:
     ScriptTest::TearDown();
   }
   // A peptide of library residues numbered from 1 in molecule "a" of
-  // object "pep", with coordinates from its variables.
-  S_OB* peptide(std::initializer_list<const char*> names) {
-    S_OB* ob = seltree::addObject("pep", 0, {Mol{"a", {}}});
-    S_ML* ml = ob->firstMol;
-    S_AT* p[2] = {&sh->originAtoms[2], nullptr};
-    S_RE** tail = &ml->firstRes;
-    int number = 0;
+  // object name, built from its one-letter sequence with both termini.
+  S_OB* peptide(std::initializer_list<const char*> names, const char* name = "pep") {
+    std::string letters;
     for (const char* n : names) {
-      S_RE* r = NEW0(S_RE);
-      r->ml = ml;
-      std::strncpy(r->name, n, 4);
-      r->number = static_cast<int16_t>(++number);
-      r->ins = ' ';
-      r->rety = furety(n);
-      r->selMask = 1u;
-      *tail = r;
-      tail = &r->next;
-      if (number == 1) EXPECT_NE(rdVtResidue(p, r), nullptr);
-      EXPECT_NE(rdResidue(n, p, r), nullptr) << n;
+      const S_RETY* t = furety(n);
+      EXPECT_TRUE(t && t->code) << n;
+      letters += t ? static_cast<char>(std::toupper(static_cast<unsigned char>(t->code))) : 'X';
     }
-    for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->selMask |= 1u;
-    mkadat(ob);
-    sh->cuob = ob;
-    countObject();
-    std::vector<S_AT*> atoms;
-    for (S_AT* a = obFirstAtom(ob); a; a = a->next) atoms.push_back(a);
-    placefree::placeWithAllFree(atoms);
-    vkcoat();
-    EXPECT_EQ(vkzzob(ob, ZZ_BONDS_CHANGED), 1);
-    testshell::drain(out);
+    run(("build string \"" + letters + "\" name=\"" + name + "\"\n").c_str());
+    S_OB* ob = ptobna(name);
+    EXPECT_NE(ob, nullptr) << letters << reported;
+    if (ob) EXPECT_STREQ(ob->firstMol->name, "a");
     return ob;
   }
   S_RE* residue(S_OB* ob, int number) { return seltree::residueOf(ob, number); }
@@ -397,8 +380,7 @@ TEST_F(ModifyTest, TheFirstRealAtomLiesAmongTheFirstFour) {
 // The phenyl ring of residue 2 hangs from cg: removed alone, or replaced
 // by the og-hg of a serine of another object at the C-O length.
 TEST_F(ModifyTest, AtomLevelChangeReplacesTheSubtree) {
-  S_OB* donor = peptide({"ala", "ser", "ala"});
-  std::strcpy(donor->name, "ser");
+  S_OB* donor = peptide({"ala", "ser", "ala"}, "ser");
   S_OB* ob = peptide({"ala", "phe", "ala"});
   int atoms = count(ob);
   double psiBefore = psi(ob, 2);
@@ -445,8 +427,7 @@ TEST_F(ModifyTest, AtomLevelChangeTakesALibraryFragment) {
 }
 
 TEST_F(ModifyTest, AtomLevelRefusals) {
-  S_OB* other = peptide({"ala", "ala"});
-  std::strcpy(other->name, "two");
+  peptide({"ala", "ala"}, "two");
   S_OB* ob = peptide({"ala", "phe", "ala"});
   seltree::addObject("cart", 1, {Mol{"m", {Res{"lig", 1, {"c1"}, 1}}}});
   sh->cuob = ob;
