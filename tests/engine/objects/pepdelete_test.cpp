@@ -12,6 +12,7 @@
 
 #include "engine/forcefield/restraints.h"
 #include "engine/forcefield/restrainty.h"
+#include "engine/forcefield/restypes.h"
 #include "engine/objects/bondtype.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
@@ -149,6 +150,35 @@ TEST_F(PepDeleteTest, OneResidueOfAnInternalCoordinateObjectIsRefused) {
   EXPECT_NE(reported.find("[2764] object not found"), std::string::npos) << reported;
   run("delete bond disulfide\n");
   EXPECT_NE(reported.find("[2764] object not found"), std::string::npos) << reported;
+}
+
+// A built tripeptide closed into a ring and opened again: the terminal
+// oxygen and the two amine hydrogens come back, one residue is refused.
+TEST_F(PepDeleteTest, ABuiltChainIsClosedAndOpenedAgain) {
+  ASSERT_EQ(rd_rety(0, KF_simple), 1);
+  run("build string \"AGA\" name=\"cyc\"\n");
+  S_OB* v = sh->cuob;
+  ASSERT_NE(v, nullptr) << reported;
+  int atoms = 0;
+  for (S_AT* a = obFirstAtom(v); a; a = a->next) atoms++;
+  setLogical("l_info", 1);
+  run("make bond peptide a_cyc.a/3/c a_cyc.a/1/n\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_NE(printed.find(" Info> 3 atoms have been reduced: a_cyc.a/^A3/oxt a_cyc.a/^A1/h2,h3\n"), std::string::npos)
+      << printed;
+  for (const char* name : {"h2", "h3"}) EXPECT_FALSE(inChain(v, at(v, 1, name))) << name;
+  run("delete bond peptide a_cyc.a/3/c a_cyc.a/1/n\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_NE(printed.find(" Info> peptide bond deleted\n"), std::string::npos) << printed;
+  int after = 0;
+  for (S_AT* a = obFirstAtom(v); a; a = a->next) after++;
+  EXPECT_EQ(after, atoms);
+  for (const char* name : {"h2", "h3"}) EXPECT_TRUE(inChain(v, at(v, 1, name))) << name;
+  EXPECT_TRUE(inChain(v, at(v, 3, "oxt")));
+  EXPECT_EQ(isBond(at(v, 3, "c"), at(v, 1, "n")), 0);
+  EXPECT_EQ(isBond(at(v, 3, "c"), at(v, 3, "oxt")), 1);
+  run("delete bond peptide a_cyc.a/2\n");
+  EXPECT_NE(reported.find("[851] not implemented yet"), std::string::npos) << reported;
 }
 
 // The carbonyl c of X joined to the n of Y replaced oxt and h2; deleting
