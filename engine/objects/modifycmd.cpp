@@ -258,13 +258,42 @@ bool replaceResidue(S_OB* ob, S_RE* re, const char* newName, S_RETY* type) {
   int oldBlocks = re->tamm ? static_cast<int>(std::strlen(re->tamm)) : 0;
   // The new atoms hang from the atom that held the old first one.
   S_AT* pair[2] = {first->vk->parent, before};
+  S_AT* beforeBuildNext = before && before->vk ? before->vk->chainNext : nullptr;
+  S_AT* oldLabel = re->labelAtom;
+  S_RETY* oldType = re->rety;
+  char oldName[sizeof re->name];
+  std::memcpy(oldName, re->name, sizeof oldName);
   re->firstAtom = nullptr;
   re->labelAtom = nullptr;
   std::strncpy(re->name, newName, 4);
   re->name[4] = 0;
   re->rety = type;
   S_AT* fresh = rdResidue(newName, pair, re);
-  if (!fresh) return false;
+  if (before && before->vk) before->vk->chainNext = beforeBuildNext;
+  if (!fresh) {
+    // The residue as it was: the partly read atoms out of the chain and
+    // their blocks released, so that the object stays whole.
+    std::unordered_set<S_AT*> oldSet(old.begin(), old.end());
+    S_AT* partial = before ? before->next : re->firstAtom;
+    for (S_AT* a = partial; a && a->re == re && !oldSet.count(a); a = a->next) {
+      if (!a->vk) continue;
+      free(a->vk->c2);
+      a->vk->c2 = nullptr;
+    }
+    if (before) before->next = first;
+    first->prev = before;
+    int blocks = re->tamm ? static_cast<int>(std::strlen(re->tamm)) : 0;
+    for (int k = oldBlocks; k < blocks; k++) {
+      freeResidueBlock(re, k);
+      re->mm[k] = nullptr;
+      re->tamm[k] = '_';
+    }
+    re->firstAtom = first;
+    re->labelAtom = oldLabel;
+    re->rety = oldType;
+    std::memcpy(re->name, oldName, sizeof oldName);
+    return false;
+  }
   S_AT* last = pair[1];
   S_AT* exit = pair[0];
   last->next = after;

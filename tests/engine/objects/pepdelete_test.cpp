@@ -86,6 +86,7 @@ protected:
 // rest becomes a new molecule.
 TEST_F(PepDeleteTest, OneResidueSplitsACartesianChain) {
   readUbiquitin();
+  if (HasFatalFailure()) return;
   S_OB* ob = sh->cuob;
   S_RE* r4 = seltree::residueOf(ob, 4);
   S_RE* r5 = seltree::residueOf(ob, 5);
