@@ -18,6 +18,7 @@
 #include "engine/forcefield/restypes.h"  // for rd_rety
 #include "engine/objects/bondlists.h"    // for freeBond
 #include "engine/objects/bondtype.h"     // for putResidueBlock
+#include "engine/objects/confstack.h"    // for loadStackFromOb, storeStackInOb
 #include "engine/objects/fixvars.h"      // for fix6Virtuals
 #include "engine/objects/insertatoms.h"  // for addAtoms2re
 #include "engine/objects/ictree.h"       // for vkge, vkcoat
@@ -30,6 +31,7 @@
 #include "engine/objects/resblock.h"   // for freeResidueBlock
 #include "engine/objects/restype.h"    // for S_RETY, furety
 #include "engine/objects/selslots.h"
+#include "engine/objects/stackfix.h"  // for fixStack
 #include "engine/objects/topology.h"  // for vkzzob
 #include "engine/shell/cmwords.h"
 #include "engine/shell/delparts.h"  // for dtStack
@@ -125,6 +127,60 @@ int rebuild(S_OB* ob) {
   if (sh->ak) dtStack(sh->ak);
   atomsChanged(obFirstAtom(ob), ob, 0);
   return 1;
+}
+
+// ---- the stored conformation stack -------------------------------------------
+
+// The object's stored stack, loaded; false (and not kept) when it has none
+// or it cannot be read.
+bool loadStored(S_OB* ob, S_AK* stack) {
+  if (!ob->storedStack) return false;
+  if (loadStackFromOb(ob, stack, KF_mute)) return true;
+  wrer("cannot read stack from object '%s'\n", ob->name);
+  dtStack(stack);
+  return false;
+}
+
+int chainCount(S_OB* ob) {
+  int n = 0;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) n++;
+  return n;
+}
+
+// Drops from every conformation the atoms of the set, run by run from the
+// end of the chain so that earlier positions stay valid.
+void cutStack(S_OB* ob, S_AK* stack, const std::unordered_set<S_AT*>& set) {
+  std::vector<std::pair<int, int>> runs;
+  int k = 0;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next, k++) {
+    if (!set.count(a)) continue;
+    if (!runs.empty() && runs.back().first + runs.back().second == k) runs.back().second++;
+    else runs.emplace_back(k, 1);
+  }
+  int n = k;
+  for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
+    fixStack(ob, stack, r->first, r->second, 0, n - r->first - r->second, nullptr, nullptr, "modification of residue");
+    n -= r->second;
+  }
+}
+
+// Inserts the new atoms' variables into every conformation and stores the
+// stack back into the object.
+void fillStack(S_OB* ob, S_AK* stack, const std::vector<S_AT*>& fresh) {
+  if (!fresh.empty()) {
+    int a = 0;
+    for (S_AT* at = obFirstAtom(ob); at && at != fresh[0]; at = at->next) a++;
+    int c = static_cast<int>(fresh.size());
+    std::vector<double> triples;
+    std::vector<unsigned char> bits;
+    for (S_AT* at : fresh) {
+      triples.insert(triples.end(), {at->vk->torsion, at->vk->angle, at->vk->bond});
+      bits.push_back(at->selMask & 1u);
+    }
+    fixStack(ob, stack, a, 0, c, chainCount(ob) - a - c, triples.data(), bits.data(), "modification of residue");
+  }
+  if (!storeStackInOb(ob, stack)) wrer("cannot store stack into object '%s'\n", ob->name);
+  dtStack(stack);
 }
 
 // ---- residue replacement -----------------------------------------------------
@@ -253,6 +309,13 @@ bool replaceResidue(S_OB* ob, S_RE* re, const char* newName, S_RETY* type) {
   S_AT* after = nullptr;
   for (S_AT* a = first; a && a->re == re; a = a->next) after = a->next;
   S_AT* buildAfter = old.back()->vk->chainNext;
+  S_AK stack{};
+  bool withStack = loadStored(ob, &stack);
+  if (withStack) {
+    std::unordered_set<S_AT*> inChain;
+    for (S_AT* a = first; a && a->re == re; a = a->next) inChain.insert(a);
+    cutStack(ob, &stack, inChain);
+  }
   Backbone o = oldBackbone(first);
   char oldCode = re->rety ? re->rety->code : 0;
   int oldBlocks = re->tamm ? static_cast<int>(std::strlen(re->tamm)) : 0;
@@ -292,6 +355,7 @@ bool replaceResidue(S_OB* ob, S_RE* re, const char* newName, S_RETY* type) {
     re->labelAtom = oldLabel;
     re->rety = oldType;
     std::memcpy(re->name, oldName, sizeof oldName);
+    if (withStack) dtStack(&stack);
     return false;
   }
   S_AT* last = pair[1];
@@ -330,6 +394,11 @@ bool replaceResidue(S_OB* ob, S_RE* re, const char* newName, S_RETY* type) {
     re->ml->linkG = nullptr;
   }
   ob->flags |= NODE_CHANGED;
+  if (withStack) {
+    std::vector<S_AT*> fresh;
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) fresh.push_back(a);
+    fillStack(ob, &stack, fresh);
+  }
   return true;
 }
 
@@ -853,6 +922,9 @@ int changeAtoms(S_AT* x, int slot2, const char* name, S_RETY* type, bool none, b
   }
   S_RE* re = x->re;
   std::unordered_set<S_AT*> gone(removed.begin(), removed.end());
+  S_AK stack{};
+  bool withStack = loadStored(ob, &stack);
+  if (withStack) cutStack(ob, &stack, gone);
   freeBond(ob);
   for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) a->vk->scratchIndex = gone.count(a) ? -1 : 1;
   dropCrossingExtraBonds(re, gone);
@@ -860,6 +932,7 @@ int changeAtoms(S_AT* x, int slot2, const char* name, S_RETY* type, bool none, b
   if (f) {
     copies = copyFragment(x, frag, select);
     if (copies.empty()) {
+      if (withStack) dtStack(&stack);
       freeLibraryFragment(temporary);
       restoreBackup(ob, copy);
       return wrer("[864] while modifying object  a_%s. %s", sh->cuob->name, kSyntax);
@@ -878,6 +951,7 @@ int changeAtoms(S_AT* x, int slot2, const char* name, S_RETY* type, bool none, b
   padNames(copies);
   freeLibraryFragment(temporary);
   dropBackup(copy);
+  if (withStack) fillStack(ob, &stack, copies);
   re->ml->flags |= NODE_CHANGED;
   free(re->ml->linkG);
   re->ml->linkG = nullptr;

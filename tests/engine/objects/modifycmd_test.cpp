@@ -199,6 +199,39 @@ TEST_F(ModifyTest, AlanineToProlineCopiesPhiOnlyInItsRange) {
   }
 }
 
+// A stack stored in the object follows the replacement: its
+// conformations lose the old atoms and gain the new ones with the values
+// of the modification, and the atoms after them keep their own values.
+TEST_F(ModifyTest, AStoredStackFollowsTheReplacement) {
+  S_OB* ob = peptide({"ala", "ala", "phe", "ala", "ala"});
+  setTorsion(atom(ob, 4, "c"), -60.0);
+  run("store conf\n");
+  setTorsion(atom(ob, 4, "c"), -100.0);
+  run("store conf\n");
+  run("store stack a_pep.\n");
+  ASSERT_EQ(reported, "");
+  ASSERT_NE(ob->storedStack, nullptr);
+  run("modify a_pep.a/3 \"tyr\"\n");
+  EXPECT_EQ(reported, "");
+  ASSERT_NE(ob->storedStack, nullptr);
+  double tyrChi = chi(ob, 3, "n", "ca", "cb", "cg");
+  run("load stack a_pep.\n");
+  EXPECT_EQ(reported, "");
+  ASSERT_NE(sh->ak, nullptr);
+  EXPECT_EQ(sh->ak->count, 2);
+  EXPECT_EQ(sh->ak->nAtoms, count(ob));
+  struct Case {
+    const char* command;
+    double phi4;
+  } cases[] = {{"load conf 1\n", -60.0}, {"load conf 2\n", -100.0}};
+  for (const Case& c : cases) {
+    run(c.command);
+    EXPECT_EQ(reported, "") << c.command;
+    EXPECT_LT(angleDiff(phi(ob, 4), c.phi4), 1e-3) << c.command << phi(ob, 4);
+    EXPECT_LT(angleDiff(chi(ob, 3, "n", "ca", "cb", "cg"), tyrChi), 1e-3) << c.command;
+  }
+}
+
 // The first residue has no standard residue before it: [862] terminal,
 // selected in as2_out and counted in i_out; the others are replaced.
 TEST_F(ModifyTest, TheTerminalResidueStaysAndIsReported) {
