@@ -37,6 +37,7 @@
 #include "engine/shell/delparts.h"  // for dtStack
 #include "engine/shell/interp_pending.h"  // for compileLists, vkRedraw
 #include "engine/shell/messages.h"
+#include "engine/shell/names.h"  // for tr321
 #include "engine/shell/objloops.h"  // for xyzPermutation, vknoob, vknoVEK, vknolb
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -402,6 +403,18 @@ bool replaceResidue(S_OB* ob, S_RE* re, const char* newName, S_RETY* type) {
   return true;
 }
 
+// The letter of the molecule's linked sequence at the residue's position
+// becomes the new residue's code.
+void followSequence(S_ML* ml, int position, const char* newName) {
+  S_VASE* seq = ml->seq;
+  if (!seq || !seq->se || position >= seq->length) return;
+  char now = tr321(newName), before = seq->se[position];
+  if (!now || now == before) return;
+  seq->se[position] = now;
+  if (settingOn("l_warn"))
+    wrwarn(" Warning> [56] linked sequence %s is also modified %c%d%c\n", seq->name, before, position + 1, now);
+}
+
 void warnUnchanged(S_RE* re) {
   re->selMask |= slotBit(AS2_OUT_SLOT);
   if (settingOn("l_warn"))
@@ -441,7 +454,10 @@ int replaceResidues(int slot, const char* newName, S_RETY* type) {
         dtssbo(ob, VK_TMP_SLOT_START, 0);
         for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->selMask &= ~slotBit(VK_TMP_SLOT_START);
       }
+      int position = 0;
+      for (S_RE* r = re->ml->firstRes; r && r != re; r = r->next) position += isSequenceResidue(r);
       if (!(ok = replaceResidue(ob, re, newName, type))) break;
+      followSequence(re->ml, position, newName);
       replaced++;
     }
     if (!ok) {

@@ -20,6 +20,7 @@
 #include "engine/forcefield/restypes.h"
 #include "engine/objects/bondtype.h"
 #include "engine/objects/ictree.h"
+#include "engine/objects/molseq.h"
 #include "engine/objects/objcopy.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/reslib.h"
@@ -230,6 +231,20 @@ TEST_F(ModifyTest, AStoredStackFollowsTheReplacement) {
     EXPECT_LT(angleDiff(phi(ob, 4), c.phi4), 1e-3) << c.command << phi(ob, 4);
     EXPECT_LT(angleDiff(chi(ob, 3, "n", "ca", "cb", "cg"), tyrChi), 1e-3) << c.command;
   }
+}
+
+// The molecule's linked sequence takes the new residue's letter.
+TEST_F(ModifyTest, TheLinkedSequenceFollows) {
+  S_OB* ob = peptide({"ala", "ala", "phe", "ala", "ala"});
+  ASSERT_GT(mkmlse(ob->firstMol, 0, "s"), 0);
+  S_VASE* seq = ob->firstMol->seq;
+  ASSERT_NE(seq, nullptr);
+  ASSERT_STREQ(seq->se, "AAFAA");
+  run("modify a_pep.a/3 \"tyr\"\n");
+  EXPECT_NE(reported.find(" Warning> [56] linked sequence s is also modified F3Y\n"), std::string::npos) << reported;
+  EXPECT_STREQ(seq->se, "AAYAA");
+  run("modify a_pep.a/3 \"tyr\"\n");
+  EXPECT_EQ(reported, "");
 }
 
 // The first residue has no standard residue before it: [862] terminal,
