@@ -17,6 +17,7 @@
 
 #include "engine/forcefield/restypes.h"  // for rd_rety
 #include "engine/objects/bondlists.h"    // for freeBond
+#include "engine/io/showlines.h"          // for shResidue
 #include "engine/objects/bondtype.h"     // for putResidueBlock
 #include "engine/objects/confstack.h"    // for loadStackFromOb, storeStackInOb
 #include "engine/objects/fixvars.h"      // for fix6Virtuals
@@ -417,8 +418,9 @@ void followSequence(S_ML* ml, int position, const char* newName) {
 
 void warnUnchanged(S_RE* re) {
   re->selMask |= slotBit(AS2_OUT_SLOT);
-  if (settingOn("l_warn"))
-    wrwarn(" Warning> [862] can not modify %s residue %s\n", replaceable(re) ? "terminal" : "non-standard", rest(re));
+  if (!settingOn("l_warn")) return;
+  wrwarn(" Warning> [862] can not modify %s residue %s\n", replaceable(re) ? "terminal" : "non-standard", rest(re));
+  shResidue(re);
 }
 
 int replaceResidues(int slot, const char* newName, S_RETY* type) {

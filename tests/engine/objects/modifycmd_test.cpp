@@ -255,6 +255,8 @@ TEST_F(ModifyTest, TheTerminalResidueStaysAndIsReported) {
   run("modify a_pep.a/1 \"gly\"\n");
   EXPECT_NE(reported.find(" Warning> [862] can not modify terminal residue a_pep.a/^A1"), std::string::npos)
       << reported;
+  // The residue's line of the show command follows the warning.
+  EXPECT_NE(printed.find("a_pep.a/^A1\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find(" Info> no residues of object  a_pep.  have been modified.\n\tHint: modify individual groups"),
             std::string::npos)
       << printed;
