@@ -521,6 +521,12 @@ struct Turn {
 // The rotation that turns direction a into direction b (Rodrigues). When
 // the two are parallel it is the identity; when opposite, the half turn
 // about an axis perpendicular to a, so that every case is a true rotation.
+Turn identityTurn() {
+  Turn t{};
+  for (int i = 0; i < 3; i++) t.m[i][i] = 1.0;
+  return t;
+}
+
 Turn turnOnto(const double* a0, const double* b0) {
   double a[3], b[3];
   double la = std::sqrt(a0[0] * a0[0] + a0[1] * a0[1] + a0[2] * a0[2]);
@@ -571,11 +577,18 @@ bool nameTaken(const S_RE* re, const S_AT* self, const char* name) {
   return false;
 }
 
-// Copies group (Q first) into P's residue, turned and moved so that R
-// falls on P; the copy of Q takes P's bond to X. The new atoms, or an
-// empty list after the allocation message.
-std::vector<S_AT*> placeCopies(const std::vector<S_AT*>& group, S_AT* q, S_AT* r, S_AT* x, S_AT* p) {
-  S_RE* re = p->re;
+// Where copies go: turned by t about from, then moved to to.
+struct Placement {
+  Turn t;
+  double from[3], to[3];
+};
+
+// Copies group at the end of residue re's atoms, placed by pl; bonds to
+// r become bonds to rTo, bonds to other atoms outside the group are left
+// out. The new atoms (copyOf maps the originals), or an empty list after
+// the allocation message.
+std::vector<S_AT*> copyInto(const std::vector<S_AT*>& group, S_RE* re, const Placement& pl, S_AT* r, S_AT* rTo,
+                            std::unordered_map<S_AT*, S_AT*>* copyOf) {
   int n = static_cast<int>(group.size());
   S_AT* atoms = nullptr;
   int slots = 0;
@@ -589,11 +602,7 @@ std::vector<S_AT*> placeCopies(const std::vector<S_AT*>& group, S_AT* q, S_AT* r
     free(lists);
     return {};
   }
-  double dest[3] = {p->x - x->x, p->y - x->y, p->z - x->z};
-  double from[3] = {r->x - q->x, r->y - q->y, r->z - q->z};
-  Turn t = turnOnto(from, dest);
-  std::unordered_map<S_AT*, S_AT*> copyOf;
-  for (int i = 0; i < n; i++) copyOf[group[i]] = &atoms[i];
+  for (int i = 0; i < n; i++) (*copyOf)[group[i]] = &atoms[i];
   S_AT* tail = residueAtoms(re);
   while (tail && tail->next && tail->next->re == re) tail = tail->next;
   S_AT** slot = lists;
@@ -606,16 +615,22 @@ std::vector<S_AT*> placeCopies(const std::vector<S_AT*>& group, S_AT* q, S_AT* r
     c->vk = nullptr;
     c->extra = nullptr;
     c->selMask = g->selMask | 1u;
-    double v[3] = {g->x - r->x, g->y - r->y, g->z - r->z}, w[3];
-    t.apply(v, w);
-    c->x = w[0] + p->x;
-    c->y = w[1] + p->y;
-    c->z = w[2] + p->z;
+    double v[3] = {g->x - pl.from[0], g->y - pl.from[1], g->z - pl.from[2]}, w[3];
+    pl.t.apply(v, w);
+    c->x = w[0] + pl.to[0];
+    c->y = w[1] + pl.to[1];
+    c->z = w[2] + pl.to[2];
     c->nb = slot;
-    int k = 0;
+    c->bondCodes = 0;
+    int k = 0, j = 0;
     for (S_AT* b : neighbours(g)) {
-      auto f = copyOf.find(b);
-      slot[k++] = f != copyOf.end() ? f->second : (b == r ? p : b);
+      auto f = copyOf->find(b);
+      S_AT* to = f != copyOf->end() ? f->second : (b == r ? rTo : nullptr);
+      if (to) {
+        if (k < 8) c->bondCodes |= bondCodeAt(g, j) << (4 * k);
+        slot[k++] = to;
+      }
+      j++;
     }
     slot += k + 1;
     c->prev = tail;
@@ -625,6 +640,19 @@ std::vector<S_AT*> placeCopies(const std::vector<S_AT*>& group, S_AT* q, S_AT* r
     tail = c;
     copies.push_back(c);
   }
+  return copies;
+}
+
+// Copies group (Q first) into P's residue, turned and moved so that R
+// falls on P; the copy of Q takes P's bond to X. The new atoms, or an
+// empty list after the allocation message.
+std::vector<S_AT*> placeCopies(const std::vector<S_AT*>& group, S_AT* q, S_AT* r, S_AT* x, S_AT* p) {
+  double dest[3] = {p->x - x->x, p->y - x->y, p->z - x->z};
+  double from[3] = {r->x - q->x, r->y - q->y, r->z - q->z};
+  Placement pl{turnOnto(from, dest), {r->x, r->y, r->z}, {p->x, p->y, p->z}};
+  std::unordered_map<S_AT*, S_AT*> copyOf;
+  std::vector<S_AT*> copies = copyInto(group, p->re, pl, r, p, &copyOf);
+  if (copies.empty()) return copies;
   // P's bond to X goes to the copy of Q with the code of the Q-R bond.
   int kx = indexOf(p, x), kr = indexOf(q, r);
   if (kx >= 0) {
@@ -647,6 +675,51 @@ void padNames(const std::vector<S_AT*>& copies) {
     }
     if (bug && std::strcmp(old, c->name)) wrou(">>>>>>>>> %s %s <<<<<<<<<<<<<<<\n", old, c->name);
   }
+}
+
+// The group of p in its residue copied unmoved into x's residue and
+// bonded to x; from the same object the source group goes, with a residue
+// or molecule it leaves empty.
+int graftLink(S_AT* x, S_AT* p) {
+  std::vector<S_AT*> group{p};
+  std::unordered_set<S_AT*> seen{p};
+  for (size_t i = 0; i < group.size(); i++)
+    for (S_AT* n : neighbours(group[i]))
+      if (n->re == p->re && seen.insert(n).second) group.push_back(n);
+  if (seen.count(x)) return wrer("[3438] first two atoms should not be in a ring");
+  S_OB* ob = x->re->ml->ob;
+  Placement pl{identityTurn(), {0, 0, 0}, {0, 0, 0}};
+  std::unordered_map<S_AT*, S_AT*> copyOf;
+  std::vector<S_AT*> copies = copyInto(group, x->re, pl, nullptr, nullptr, &copyOf);
+  if (copies.empty() || !growBondBlock(x->re, x, copyOf[p], 1)) return 0;
+  padNames(copies);
+  int removed = 0;
+  if (p->re->ml->ob == ob) {
+    bool bug = settingOn("l_bug");
+    S_RE* source = p->re;
+    S_ML* ml = source->ml;
+    UndoClearOnce once;
+    for (S_AT* a : group) {
+      for (S_AT* n : neighbours(a))
+        if (!seen.count(n)) dropBondEntry(n, a);
+      if (bug) wrou("********* %s\n", atst(a));
+      dtAtom(a);
+      removed++;
+    }
+    if (!residueAtoms(source)) dtResidue(source, 0);
+    if (!ml->firstRes) dt1Molecule(ml, 0);
+  }
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+    free(ml->linkG);
+    ml->linkG = nullptr;
+  }
+  atomsChanged(copies[0], ob, 0);
+  countObject();
+  if (sh->graphicsActive) compileLists(0xf7fff, 0), vkRedraw(0);
+  if (settingOn("l_info"))
+    wrou(" Info> object a_%s.  has been modified: %d atoms -> %d atoms\n", ob->name, removed,
+         static_cast<int>(copies.size()));
+  return 1;
 }
 
 int graftCartesian(S_AT* x, int slot2, int slot3, int slot4) {
@@ -986,7 +1059,11 @@ int atomLevel(int slot1, const char* name, S_RETY* type, bool select) {
   if (!x) return wrer("[3430] single atom should be in the 1st selection");
   int slot2 = gecmsl(-1), slot3 = gecmsl(-1), slot4 = gecmsl(-1);
   if (!x->vk) {
-    if (gecmop(cm_link)) return wrer("[2796] not supported in this configuration");
+    if (gecmop(cm_link)) {
+      S_AT* p = slot2 >= 0 ? singleAtom(slot2) : nullptr;
+      if (!p) return wrer("[3431] single atom should be in the 2nd selection");
+      return graftLink(x, p);
+    }
     return graftCartesian(x, slot2, slot3, slot4);
   }
   bool none = gecmop(cm_none);

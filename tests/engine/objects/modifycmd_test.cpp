@@ -588,6 +588,41 @@ TEST_F(GraftTest, TheGroupReplacesTheTerminalAtomRigidly) {
   }
 }
 
+// link: the graft's group is copied unmoved and bonded to the
+// destination atom; from the same object the source group goes, with the
+// residue it leaves empty.
+TEST_F(GraftTest, LinkCopiesTheGroupUnmoved) {
+  objects({0.3, 0.5, -0.8});
+  S_OB* d = ptobna("d");
+  S_OB* f = ptobna("f");
+  run("modify a_d.m/1/c1 a_f.m/1/o1 link\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_NE(printed.find(" Info> object a_d.  has been modified: 0 atoms -> 3 atoms\n"), std::string::npos) << printed;
+  EXPECT_EQ(count(d), 6);
+  EXPECT_EQ(count(f), 3);
+  S_AT* o1 = named(d, "o1");
+  ASSERT_NE(o1, nullptr);
+  EXPECT_EQ(o1->x, named(f, "o1")->x);
+  EXPECT_EQ(o1->z, named(f, "o1")->z);
+  EXPECT_EQ(isBond(named(d, "c1"), o1), 1);
+  ASSERT_NE(named(d, "h1_"), nullptr);
+  EXPECT_EQ(isBond(o1, named(d, "h1_")), 1);
+  EXPECT_EQ(bondType(o1, named(d, "c1_")), 2);
+  // Within one object the source residue is emptied and goes.
+  S_OB* two = seltree::addObject("two", 1, {Mol{"m", {Res{"aaa", 1, {"c1"}, 1}, Res{"bbb", 2, {"n1", "h1"}, 1}}}});
+  seltree::bond(named(two, "n1"), named(two, "h1"));
+  seltree::bond(named(two, "c1"), named(two, "n1"));
+  run("modify a_two.m/1/c1 a_two.m/2/n1 link\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_NE(printed.find(" Info> object a_two.  has been modified: 2 atoms -> 2 atoms\n"), std::string::npos) << printed;
+  EXPECT_EQ(count(two), 3);
+  EXPECT_EQ(two->firstMol->firstRes->next, nullptr);
+  S_AT* n1 = named(two, "n1");
+  ASSERT_NE(n1, nullptr);
+  EXPECT_EQ(n1->re, two->firstMol->firstRes);
+  EXPECT_EQ(isBond(named(two, "c1"), n1), 1);
+}
+
 TEST_F(GraftTest, RefusalsChangeNothing) {
   objects({0.3, 0.5, -0.8});
   // A three-ring, and c4-c5 whose c5 is bonded into the next residue.
