@@ -423,6 +423,20 @@ void warnUnchanged(S_RE* re) {
   shResidue(re);
 }
 
+// The disulfides of a cystine go first, its atoms marked in a temporary
+// slot of their own.
+bool dropBridgesOf(S_OB* ob, S_RE* re) {
+  if (sh->nAtomSelections + 3 >= sh->tmpAtomSlot) return wrer("too many a_selections"), false;
+  const int slot = sh->tmpAtomSlot--;
+  const uint32_t bit = slotBit(slot);
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->selMask &= ~bit;
+  for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) a->selMask |= bit;
+  bool ok = dtssbo(ob, slot, 0) != 0;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->selMask &= ~bit;
+  sh->tmpAtomSlot++;
+  return ok;
+}
+
 int replaceResidues(int slot, const char* newName, S_RETY* type) {
   S_OB* ob = sh->cuob;
   if (vknoVEK(ob)) return 0;
@@ -450,11 +464,9 @@ int replaceResidues(int slot, const char* newName, S_RETY* type) {
     if (!copy) return wrer("[864] while modifying object  a_%s. %s", ob->name, kSyntax);
     bool ok = true;
     for (S_RE* re : chosen) {
-      if (std::strncmp(re->name, "cyss", 4) == 0) {
-        S_AT* first = residueAtoms(re);
-        for (S_AT* a = first; a && a->re == re; a = a->next) a->selMask |= slotBit(VK_TMP_SLOT_START);
-        dtssbo(ob, VK_TMP_SLOT_START, 0);
-        for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->selMask &= ~slotBit(VK_TMP_SLOT_START);
+      if (std::strncmp(re->name, "cyss", 4) == 0 && !dropBridgesOf(ob, re)) {
+        ok = false;
+        break;
       }
       int position = 0;
       for (S_RE* r = re->ml->firstRes; r && r != re; r = r->next) position += isSequenceResidue(r);
