@@ -1,16 +1,3 @@
-// What the interpreter needs of model building until that subsystem is
-// built.
+// What the interpreter needs of model building: every family it names is
+// built and comes in through modelcmd_services.h; no stand-ins are left.
 #include "engine/objects/modelcmd_services.h"
-
-#include "engine/objects/objtree.h"
-#include "engine/shell/messages.h"
-
-// ---- model building stand-ins -----------------------------------------------
-
-namespace {
-
-int modelBuildingMissing() { return wrer("[2796] not supported in this configuration"); }
-
-}  // namespace
-
-int dtssboli(S_AT**) { return modelBuildingMissing(); }

@@ -1,7 +1,5 @@
-// What the interpreter and the object model need of model building until
-// that subsystem is built: the deletion of bridge bonds as a stand-in; the
-// model-building families that are built come in through their own headers
-// below.
+// What the interpreter and the object model need of model building: the
+// model-building families come in through their own headers below.
 #ifndef VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 #define VKB_ENGINE_OBJECTS_MODELCMD_SERVICES_H
 
@@ -10,12 +8,6 @@
 #include "engine/objects/reslib.h"    // rdResidue, rdVtResidue
 #include "engine/objects/topology.h"  // vkzzob, mkhali
 
-// ---- model building (subsystem 14) -----------------------------------------
-
-struct S_AT_;
-
-// Deletes bridge bonds given as a null-terminated list of atom pairs.
-// Stand-in: [2796], 0.
-int dtssboli(S_AT_** pairs);
+#include "engine/objects/pepdelete.h"  // dtssboli
 
 #endif

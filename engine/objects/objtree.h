@@ -215,6 +215,10 @@ struct S_ML_ {
   // Owned (malloc), null: none. Its elements name residues, so a residue
   // deletion and a copy drop it; it is built again from the residues.
   S_VE* segments;
+  // Where a branch chain read from a sequence attaches: molecule name, '/',
+  // residue number and optionally '/' and an atom name; empty when none.
+  // Consumed by the build.
+  char atta[11];
 };
 
 struct S_RE_ {
@@ -248,6 +252,12 @@ struct S_RE_ {
   // Bytes of the record's allocation when its tables, atoms and bond slots
   // lie in it (engine/objects/resblock.h), else 0.
   size_t blockBytes;
+  // What the sequence reader leaves for the build, consumed there: the atom
+  // of the previous residue this one attaches to (empty: the exit atom),
+  // the D-form mark and the disulfide partner residue.
+  char link[4];
+  unsigned char dform;
+  S_RE_* ssPartner;
 };
 
 // One distance restraint of an atom; an atom's array ends with an entry

@@ -39,12 +39,13 @@ bool listed(const S_AT* at, const S_AT* p) {
   return false;
 }
 
-// Appends p to at's extra bonds; false after the allocation message.
-bool addExtra(S_AT* at, S_AT* p) {
+// Appends p to at's extra bonds; false after the allocation message
+// naming the member.
+bool addExtra(S_AT* at, S_AT* p, const char* member) {
   int n = 0;
   while (at->vk->c2 && at->vk->c2[n]) n++;
-  S_AT** grown = static_cast<S_AT**>(std::realloc(at->vk->c2, sizeof(S_AT*) * (n + 2)));
-  if (!grown) return wrer("%s S_AT *", NOMORE_MESSAGE[0]), false;
+  S_AT** grown = static_cast<S_AT**>(vkRealloc(at->vk->c2, sizeof(S_AT*), n + 2, member, "S_AT *", __FILE__, __LINE__));
+  if (!grown) return false;
   grown[n] = p;
   grown[n + 1] = nullptr;
   at->vk->c2 = grown;
@@ -163,7 +164,8 @@ int simpleBond(S_OB* ob, int slot1, int slot2) {
   S_AT *e, *f;
   if (!pickPair(ob, slot1, slot2, &e, &f)) return 0;
   if (listed(e, f)) return 1;
-  if (!addExtra(e, f) || !addExtra(f, e)) return 0;
+  if (!addExtra(e, f, "pNat->vk->c2")) return 0;
+  if (!addExtra(f, e, "pCat->vk->c2")) return dropExtraBond(e, f), 0;
   if (settingOn("l_info")) wrou(" Info> %s <--> %s  bond formed\n", atst(e), atst(f));
   return 1;
 }
@@ -311,7 +313,9 @@ int peptideBond(S_OB* ob, int slot1, int slot2) {
   if ((!h && !thio) || !d || !m || !v) return 0;
   if (listed(f, e)) return 1;
   if (!sh->sscnty) return wrer("[834] vek-absurd");
-  if (!addExtra(f, e) || !addExtra(e, f)) return 0;
+  if (!addExtra(f, e, "pCat->vk->c2")) return 0;
+  // Half a bond is no bond: the carbon's entry goes again.
+  if (!addExtra(e, f, "pNat->vk->c2")) return dropExtraBond(f, e), 0;
   // Only now, with every part found, do the replaced atoms go.
   d->vk->tMask |= 1u;
   for (S_AT* k : replaced) reduce(k);
@@ -398,8 +402,8 @@ int mk1ssbo(S_AT* a, S_AT* b, bool local) {
   using namespace ssbonds;
   if (!a || !b || a == b || !a->vk || !b->vk) return wrer("[834] vek-absurd");
   if (listed(a, b) || listed(b, a)) return 1;
-  if (!addExtra(a, b)) return 0;
-  if (!addExtra(b, a)) return 0;
+  if (!addExtra(a, b, "psg->vk->c2")) return 0;
+  if (!addExtra(b, a, "pjsg->vk->c2")) return dropExtraBond(a, b), 0;
   unlinkThiolHydrogen(a);
   unlinkThiolHydrogen(b);
   if (atomCode(a) == CYSTEINE_S) setCode(a, CYSTINE_S);
@@ -412,7 +416,7 @@ int mkssbo(S_OB* ob, int slot1, int slot2, bool only, bool local, int kind) {
   using namespace ssbonds;
   if (!ob) return 0;
   if (kind == SSB_SIMPLE || kind == SSB_PEPTIDE) return mkpebo(ob, slot1, slot2, kind == SSB_SIMPLE);
-  bool distance = slot1 < 0;
+  bool distance = slot1 < 0 && kind != SSB_SEQUENCE;
   bool bug = settingOn("l_bug");
   if (bug) wrou(" mkssbo CheckDist=%s FromTz=%s\n", distance ? "yes" : "no", "no");
   std::vector<S_AT*> atoms;
@@ -429,7 +433,11 @@ int mkssbo(S_OB* ob, int slot1, int slot2, bool only, bool local, int kind) {
     for (size_t j = 0; j < i; j++) {
       S_AT* r = atoms[j];
       bool yes;
-      if (distance) {
+      if (kind == SSB_SEQUENCE) {
+        // The pairs the sequence named, each made once.
+        yes = q->re->ssPartner == r->re;
+        if (yes) q->re->ssPartner = r->re->ssPartner = nullptr;
+      } else if (distance) {
         double dx = q->x - r->x, dy = q->y - r->y, dz = q->z - r->z;
         yes = dx * dx + dy * dy + dz * dz < limit * limit;
       } else {

@@ -10,8 +10,9 @@ struct S_OB_;
 struct S_AT_;
 
 // Kinds of mkssbo: the keyword codes of simple and peptide; anything else
-// makes disulfides.
-enum { SSB_PEPTIDE = 181, SSB_SIMPLE = 307 };
+// makes disulfides, SSB_SEQUENCE those the sequence reader named (the
+// residues' ssPartner, cleared once made).
+enum { SSB_SEQUENCE = 2, SSB_PEPTIDE = 181, SSB_SIMPLE = 307 };
 
 // Makes the extra bonds of the kind in the object. Disulfides: slot1 -1
 // pairs sulphur atoms closer than ssThreshold, otherwise a residue of

@@ -10,8 +10,6 @@
 #include <cstring>
 
 #include "base/kivstring.h"                    // slideItemName
-#include "engine/objects/buildcmd.h"           // vkBuildAtomRows
-#include "engine/objects/grob.h"               // vkBuildGrob
 #include "engine/objects/confstack.h"  // S_AK
 #include "engine/shell/cmwords.h"
 #include "engine/shell/gfstate.h"  // for S_FONT
@@ -111,8 +109,6 @@ int vkSetTerm(const char*, int) { return notSupported(); }
 int chemical_fixBonds(S_ML_*, unsigned, unsigned long long) { return 0; }
 int chemical_arom2keckule(S_ML_*) { return 0; }
 void splitByConnectivity(int) {}
-int vkDtPebo() { return notSupported(); }
-int vkDtSsbo() { return notSupported(); }
 int setSelfTether(int, int) { return notSupported(); }
 int vkDtSite() { return notSupported(); }
 __attribute__((weak)) int deleteAllCompress() { return notSupported(); }
@@ -173,14 +169,7 @@ int vkAdd() {
   return gecmop(cm_slide) ? vkAddSlide(kAddSyntax) : notSupported();
 }
 int vkBuildDravex() { return notSupported(); }
-// The build verb: its rows that grow objects atom by atom
-// (engine/objects/buildcmd.cpp) and its graphics-object form so far.
-int vkBuild() {
-  bool handled = false;
-  int r = vkBuildAtomRows(&handled);
-  if (handled) return r;
-  return gecmop(cm_grob) ? vkBuildGrob() : notSupported();
-}
+// The build verb is engine/objects/buildseq.cpp's.
 int vkCompareDravex() { return notSupported(); }
 int vkCompare() { return notSupported(); }
 int vkConnectDravex() { return notSupported(); }
@@ -191,7 +180,6 @@ int vkCopy() { return notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }
 int vkModifyTable() { return notSupported(); }
-int vkModify() { return notSupported(); }
 int vkMcAli() { return notSupported(); }
 int vkMonteCarlo() { return notSupported(); }
 int vkQueryDravex() { return notSupported(); }

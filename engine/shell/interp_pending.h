@@ -138,8 +138,7 @@ int dsSetView(const double* a, const double* b, int n, int duration, const char*
 struct S_VAIIAY;
 int dtVaType();
 int vkSetTerm(const char* terms, int only);
-int vkDtPebo();
-int vkDtSsbo();
+#include "engine/objects/pepdelete.h"  // vkDtPebo, vkDtSsbo
 // make bond and delete bond (bondcmd.cpp).
 int vkMkDtBond(unsigned long long options);
 struct S_ML_;
@@ -228,7 +227,7 @@ int vkCopy();
 int vkModifyChemical(S_VAPTAY* chemicals);
 int vkModifyDravex();
 int vkModifyTable();
-int vkModify();
+#include "engine/objects/modifycmd.h"  // vkModify
 int vkMcAli();
 int vkMonteCarlo();
 int vkQueryDravex();

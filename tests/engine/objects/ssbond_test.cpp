@@ -13,7 +13,9 @@
 #include "engine/objects/bondtype.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/ssbonds.h"
 #include "engine/shell/cmwords.h"
+#include "engine/util/vkalloc.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 
@@ -253,6 +255,48 @@ TEST_F(SsBondTest, PeptideBondWithAMissingPartIsRefused) {
   EXPECT_TRUE(inChain(v, at(v, 1, "oxt")));
   EXPECT_TRUE(at(v, 1, "oxt")->selMask & 1);
   EXPECT_EQ(at(v, 1, "c")->vk->c2, nullptr);
+}
+
+// Memory running out at either end of the new bond leaves no half bond
+// and nothing replaced.
+TEST_F(SsBondTest, PeptideBondWithoutMemoryChangesNothing) {
+  struct Case {
+    int failAfter;
+    const char* member;
+  } cases[] = {{1, "pCat->vk->c2"}, {2, "pNat->vk->c2"}};
+  for (const Case& k : cases) {
+    S_OB* v = seltree::addObject("p", 0, {Mol{"X", {Res{"gly", 1, {"ca", "c", "o", "oxt"}, 0}}},
+                                          Mol{"Y", {Res{"gly", 2, {"n", "h", "h2", "ca"}, 0}}}});
+    const char* parents[8] = {nullptr, "ca", "c", "c", nullptr, "n", "n", "n"};
+    int i = 0;
+    for (S_AT* a = obFirstAtom(v); a; a = a->next, i++) {
+      a->vk->tKind = 1;
+      a->vk->phaseBase = a;
+      a->vk->parent = &sh->originAtoms[2];
+      if (parents[i])
+        for (S_AT* b = a->re->firstAtom; b && b->re == a->re; b = b->next)
+          if (!std::strcmp(b->name, parents[i])) a->vk->parent = b;
+      if (parents[i]) seltree::bond(a, a->vk->parent);
+    }
+    sh->cuob = v;
+    S_AT* c = at(v, 1, "c");
+    S_AT* n = at(v, 2, "n");
+    c->selMask |= slotBit(20);
+    n->selMask |= slotBit(21);
+    int made = 1;
+    vkAllocFailAfter(k.failAfter);
+    std::string e = testshell::errorsOf([&] { made = mkpebo(v, 20, 21, false); });
+    vkAllocFailAfter(0);
+    EXPECT_EQ(made, 0) << k.failAfter;
+    EXPECT_NE(e.find(k.member), std::string::npos) << k.failAfter << e;
+    EXPECT_TRUE(!c->vk->c2 || !c->vk->c2[0]) << k.failAfter;
+    EXPECT_TRUE(!n->vk->c2 || !n->vk->c2[0]) << k.failAfter;
+    EXPECT_TRUE(inChain(v, at(v, 1, "oxt"))) << k.failAfter;
+    EXPECT_TRUE(inChain(v, at(v, 2, "h2"))) << k.failAfter;
+    EXPECT_TRUE(at(v, 2, "h2")->selMask & 1u) << k.failAfter;
+    EXPECT_NE(atomCode(c), 121) << k.failAfter;
+    dtObject(v, KF_simple);
+  }
 }
 
 }  // namespace ssbond_test
