@@ -585,6 +585,9 @@ int remlse() {
     ob->selMask |= 1u;
     return 1;
   }
+  // One opened library for all residues.
+  ResidueLibraryHold library;
+  if (!library.ok()) return 0;
   Chain c{ob, {third(), nullptr}};
   int k = 0;
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next, k++) {
