@@ -36,13 +36,25 @@ std::string sequence(int n) {
 
 bool run(const std::string& command) { return oecmbf(msncpy(command.c_str(), -1), 0) && vkEnterLoop(0); }
 
+// The sequence goes into a string variable in pieces (a command line has
+// a limited length), then build string takes the variable.
+bool setSequence(int n) {
+  const std::string s = sequence(n);
+  std::string script = "s_seq = \"\"\n";
+  for (size_t k = 0; k < s.size(); k += 200) script += "s_seq = s_seq + \"" + s.substr(k, 200) + "\"\n";
+  return run(script);
+}
+
 bool build(int n) {
-  return run("build string \"" + sequence(n) + "\" name=\"pep\" delete\n") && sh->lastObject &&
-         sh->lastObject->firstMol;
+  if (!run("build string s_seq name=\"pep\" delete\n") || !sh->lastObject || !sh->lastObject->firstMol) return false;
+  int residues = 0;
+  for (S_RE* re = sh->lastObject->firstMol->firstRes; re; re = re->next) residues++;
+  return residues == n;
 }
 
 void OursBuild(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  if (!setSequence(n)) state.SkipWithError("sequence not set");
   for (auto _ : state)
     if (!build(n)) state.SkipWithError("build failed");
 }
@@ -69,7 +81,7 @@ int main(int argc, char** argv) {
   rd_cnty(nullptr, 0);
   peerCommand = "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/chem/peer_fab.py' " + sequence(200) +
                 " > /dev/null 2>&1";
-  if (!build(200)) {
+  if (!setSequence(200) || !build(200)) {
     std::fprintf(stderr, "build string of 200 residues failed\n");
     return 1;
   }

@@ -41,7 +41,6 @@ void dropObjects() {
 
 // Reads text (or the file holding it) and builds what was read.
 void build(const std::string& text, bool string, int first) {
-  const S_OB* before = sh->lastObject;
   int ok;
   if (string) {
     ok = rdimse("fz", text.c_str(), true, nullptr, first);
@@ -50,7 +49,7 @@ void build(const std::string& text, bool string, int first) {
     ok = rdimse("fz", (home + "/s").c_str(), false, nullptr, first);
   }
   if (sh->gbfibf) abort();
-  if (ok && sh->lastObject && sh->lastObject != before) {
+  if (ok && sh->lastObject) {
     for (S_ML* ml = sh->lastObject->firstMol; ml; ml = ml->next)
       for (S_RE* re = ml->firstRes; re; re = re->next)
         if (re->ml != ml) abort();

@@ -65,10 +65,19 @@ void setName(char* to, const char* from) {
   std::strncpy(to, from, 4);
 }
 
+// The first atom of the molecule (those after it in the chain are built
+// later, or belong to later molecules).
+S_AT* moleculeFirstAtom(const S_ML* ml) {
+  for (S_RE* re = ml->firstRes; re; re = re->next)
+    if (re->firstAtom) return re->firstAtom;
+  return nullptr;
+}
+
 // The atoms that hang from or take their torsion from `from` do so from `to`;
-// from's extra bonds go to `to`, and its partners name `to` instead.
+// from's extra bonds go to `to`, and its partners name `to` instead. Only
+// atoms of from's molecule and the ones built after it can name it.
 void takeOver(S_AT* from, S_AT* to) {
-  for (S_AT* a = obFirstAtom(from->re->ml->ob); a; a = a->next) {
+  for (S_AT* a = moleculeFirstAtom(from->re->ml); a; a = a->next) {
     if (!a->vk) continue;
     if (a->vk->parent == from) a->vk->parent = to;
     if (a->vk->phaseBase == from) a->vk->phaseBase = to;
@@ -616,9 +625,10 @@ int vkBuildSequence() {
   const char* text = gecmst(nullptr);
   std::string textCopy = text ? text : "";
   const int first = gecmii(1);
-  S_OB* before = sh->lastObject;
+  // Success means rdimse3 appended the new object (an object it replaced
+  // may have left its address to the new one: no pointer comparison).
   if (!rdimse(name ? nameCopy.c_str() : nullptr, text ? textCopy.c_str() : nullptr, string, seq, first) ||
-      sh->lastObject == before || !sh->lastObject) {
+      !sh->lastObject) {
     setSettingLogical("l_confirm", confirm);
     return 0;
   }
