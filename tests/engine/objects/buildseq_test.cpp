@@ -133,6 +133,16 @@ TEST_F(BuildSeqTest, TwentyMerHasTheAtomsAndTheGeometryOfAPeptide) {
     EXPECT_STREQ(a->name, n);
     a = a->next;
   }
+  // The amino group is tetrahedral about its nitrogen.
+  S_AT* nTerm = atomOf(res[0], "n");
+  S_AT* caTerm = atomOf(res[0], "ca");
+  for (const char* h : {"h1", "h2", "h3"}) {
+    S_AT* hx = atomOf(res[0], h);
+    ASSERT_NE(hx, nullptr) << h;
+    P3 u = sub(pos(hx), pos(nTerm)), w = sub(pos(caTerm), pos(nTerm));
+    EXPECT_NEAR(std::acos(dot(u, w) / std::sqrt(dot(u, u) * dot(w, w))) * 180 / 3.141592653589793, 109.47, 1.0) << h;
+    EXPECT_NEAR(dist(hx, nTerm), 1.03, 0.03) << h;
+  }
   EXPECT_NE(atomOf(res[19], "oxt"), nullptr);
   EXPECT_EQ(atomOf(res[19], "oxt")->re, res[19]);
   EXPECT_EQ(res[0]->number, 1);
