@@ -278,6 +278,33 @@ TEST_F(BuildSeqTest, FirstResidueNumberAndChainsSpreadAroundTheRoot) {
   EXPECT_GT(dist(ca1, ca2), 1.0);
 }
 
+// "ml b@a/2" hangs molecule b from serine 2's oxygen of molecule a in place
+// of its hydrogen; an attachment that names nothing leaves the molecule on
+// virtual atoms of its own.
+TEST_F(BuildSeqTest, BranchChainHangsFromTheNamedAtom) {
+  run("build string \"ml a\\nse 1 ala ser gly\\nml b@a/2\\nse gly gly\\n\" name=\"br\"\n");
+  S_OB* ob = object("br");
+  ASSERT_NE(ob, nullptr) << reported;
+  S_RE* ser = ob->firstMol->firstRes->next;
+  S_AT* og = atomOf(ser, "og");
+  ASSERT_NE(og, nullptr);
+  EXPECT_EQ(atomOf(ser, "hg"), nullptr);
+  S_ML* b = ob->firstMol->next;
+  ASSERT_NE(b, nullptr);
+  S_AT* first = residueAtoms(b->firstRes);
+  ASSERT_STREQ(first->name, "n");
+  EXPECT_EQ(first->vk->parent, og);
+  EXPECT_NEAR(dist(first, og), first->vk->bond, 1e-4);
+  EXPECT_EQ(b->atta[0], 0);
+  for (const char* text : {"ml a\\nse 1 ala gly\\nml b@a/2\\nse gly\\n", "ml a\\nse 1 ala ser\\nml b@q/2\\nse gly\\n"}) {
+    run(("build string \"" + std::string(text) + "\" name=\"nb\" delete\n").c_str());
+    S_OB* nb = object("nb");
+    ASSERT_NE(nb, nullptr) << text << reported;
+    EXPECT_STREQ(residueAtoms(nb->firstMol->next->firstRes)->name, "vt1") << text;
+  }
+  EXPECT_NE(reported.find(" molecule q to attach to not found"), std::string::npos) << reported;
+}
+
 TEST_F(BuildSeqTest, DisulfidesFromCcLines) {
   run("build string \"ml a\\nse 1 cys gly gly gly gly cys\\ncc 1 6\\n\" name=\"ss\"\n");
   S_OB* ob = object("ss");
