@@ -34,8 +34,9 @@ void setUp() {
   rd_cnty(nullptr, 0);
 }
 
+// As the build command drops a half-built object.
 void dropObjects() {
-  while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+  while (sh->firstObject) dtObject(sh->firstObject, 0);
   countObject();
 }
 

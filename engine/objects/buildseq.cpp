@@ -414,7 +414,6 @@ int buildMolecule(Chain& c, S_ML* ml, int k, int n) {
         dropAtom(f, hoExit);
         f = next;
       }
-      re->firstAtom = ho;
       if (!f) return wrer("[795] Empty molecule");
     }
     if (last && (klass == CLASS_NUCL || (klass == CLASS_SUGAR && c.pair[0]->name[0] != 'h'))) {

@@ -17,6 +17,7 @@
 
 #include "engine/forcefield/restrainty.h"
 #include "engine/objects/fixvars.h"  // freeFeVa
+#include "chem/peptideseq.h"
 #include "engine/objects/ictree.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
@@ -305,6 +306,35 @@ TEST_F(BuildSeqTest, BranchChainHangsFromTheNamedAtom) {
   EXPECT_NE(reported.find(" molecule q to attach to not found"), std::string::npos) << reported;
 }
 
+// Nucleotides begin with the "ho" group in place of their phosphate and end
+// with "oh"; the residues own every atom they list (deleting the object
+// after a chain that follows them is clean).
+TEST_F(BuildSeqTest, NucleotideEnds) {
+  ASSERT_EQ(rdimse("na", "ra ra,gly", true, nullptr, 1), 1);
+  ASSERT_EQ(remlse(), 1) << reported;
+  S_OB* ob = object("na");
+  ASSERT_NE(ob, nullptr);
+  S_RE* first = ob->firstMol->firstRes;
+  S_RE* last = first->next;
+  ASSERT_NE(last, nullptr);
+  const char* const start[] = {"vt1", "vt2", "h", "o", "c5'"};
+  S_AT* a = residueAtoms(first);
+  for (const char* n : start) {
+    ASSERT_TRUE(a && a->re == first);
+    EXPECT_STREQ(a->name, n);
+    a = a->next;
+  }
+  EXPECT_EQ(atomOf(first, "p"), nullptr);
+  S_AT* end = residueAtoms(last);
+  while (end->next && end->next->re == last) end = end->next;
+  EXPECT_STREQ(end->name, "h");
+  EXPECT_STREQ(end->vk->parent->name, "o3'");
+  EXPECT_NE(atomOf(last, "p"), nullptr);
+  dtObject(ob, 0);
+  countObject();
+  EXPECT_EQ(sh->firstObject, nullptr);
+}
+
 TEST_F(BuildSeqTest, DisulfidesFromCcLines) {
   run("build string \"ml a\\nse 1 cys gly gly gly gly cys\\ncc 1 6\\n\" name=\"ss\"\n");
   S_OB* ob = object("ss");
@@ -340,6 +370,8 @@ TEST_F(BuildSeqTest, FailuresRemoveTheObject) {
       {"build string \"ml a\\nml b\\nse gly\\n\"\n", "[795] Empty molecule"},
       {"build string \"ml a\\nml b\\nse gly\\n\"\n", "[3427] while building object from library file STRING"},
       {"build string \"se gly zzz gly\"\n", "[3427] while building object from library file STRING"},
+      // A chain left without atoms after the one that failed.
+      {"build string \"ala,zzz,gly\"\n", "[3427] while building object from library file STRING"},
       {"build \"/nonexistent/none\"\n", ""},
   };
   for (const Failure& c : cases) {
