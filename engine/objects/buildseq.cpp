@@ -65,19 +65,14 @@ void setName(char* to, const char* from) {
   std::strncpy(to, from, 4);
 }
 
-// The first atom of the molecule (those after it in the chain are built
-// later, or belong to later molecules).
-S_AT* moleculeFirstAtom(const S_ML* ml) {
-  for (S_RE* re = ml->firstRes; re; re = re->next)
-    if (re->firstAtom) return re->firstAtom;
-  return nullptr;
-}
-
 // The atoms that hang from or take their torsion from `from` do so from `to`;
 // from's extra bonds go to `to`, and its partners name `to` instead. Only
-// atoms of from's molecule and the ones built after it can name it.
+// atoms of from's residue and of the next one (built after it) can name it
+// while a molecule is built.
 void takeOver(S_AT* from, S_AT* to) {
-  for (S_AT* a = moleculeFirstAtom(from->re->ml); a; a = a->next) {
+  const S_RE* re = from->re;
+  const S_RE* next = re->next;
+  for (S_AT* a = re->firstAtom; a && (a->re == re || (next && a->re == next)); a = a->next) {
     if (!a->vk) continue;
     if (a->vk->parent == from) a->vk->parent = to;
     if (a->vk->phaseBase == from) a->vk->phaseBase = to;
