@@ -8,8 +8,10 @@
 
 #include "base/kivstring.h"
 #include "engine/functions/fileopen.h"  // vkuopen
+#include "engine/forcefield/restypes.h"  // rd_rety
 #include "engine/functions/vekname.h"   // makeVekName
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"  // S_RETY
 #include "engine/objects/seqread.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/names.h"      // tr123
@@ -27,6 +29,13 @@ std::string moleculeName(int k) {
   std::string n = KivString::stdColumnName(k).c_str();
   for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return n;
+}
+
+// The letters and names need the residue types; a shell that has not read
+// them yet does so now.
+bool haveTypes() {
+  if (sh->retys && sh->retys->classIndex != RETY_UNKNOWN_CLASS) return true;
+  return rd_rety(0, KF_simple) != 0;
 }
 
 bool startsRecord(const char* text) { return !std::strncmp(text, "se ", 3) || !std::strncmp(text, "ml ", 3); }
@@ -74,6 +83,7 @@ std::string threeLetterText(const char* names) {
 
 int rdimse(const char* name, const char* text, bool string, const S_VASE* sequence, int first) {
   using namespace peptideseq;
+  if (!haveTypes()) return 0;
   const E_MKNAME options = MKNAME_VALID | MKNAME_OBJECT;
   const std::string obName =
       name ? makeVekName(name, 64, options) : makeVekName("def", 64, options | MKNAME_UNIQUE);

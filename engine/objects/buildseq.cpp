@@ -66,9 +66,13 @@ void setName(char* to, const char* from) {
 }
 
 // The atoms that hang from or take their torsion from `from` do so from `to`;
-// from's extra bonds go to `to`, and its partners name `to` instead.
+// from's extra bonds go to `to`, and its partners name `to` instead. Only
+// atoms of from's residue and of the next one (built after it) can name it
+// while a molecule is built.
 void takeOver(S_AT* from, S_AT* to) {
-  for (S_AT* a = obFirstAtom(from->re->ml->ob); a; a = a->next) {
+  const S_RE* re = from->re;
+  const S_RE* next = re->next;
+  for (S_AT* a = re->firstAtom; a && (a->re == re || (next && a->re == next)); a = a->next) {
     if (!a->vk) continue;
     if (a->vk->parent == from) a->vk->parent = to;
     if (a->vk->phaseBase == from) a->vk->phaseBase = to;
@@ -405,7 +409,6 @@ int buildMolecule(Chain& c, S_ML* ml, int k, int n) {
         dropAtom(f, hoExit);
         f = next;
       }
-      re->firstAtom = ho;
       if (!f) return wrer("[795] Empty molecule");
     }
     if (last && (klass == CLASS_NUCL || (klass == CLASS_SUGAR && c.pair[0]->name[0] != 'h'))) {
@@ -585,6 +588,9 @@ int remlse() {
     ob->selMask |= 1u;
     return 1;
   }
+  // One opened library for all residues.
+  ResidueLibraryHold library;
+  if (!library.ok()) return 0;
   Chain c{ob, {third(), nullptr}};
   int k = 0;
   for (S_ML* ml = ob->firstMol; ml; ml = ml->next, k++) {
@@ -613,9 +619,10 @@ int vkBuildSequence() {
   const char* text = gecmst(nullptr);
   std::string textCopy = text ? text : "";
   const int first = gecmii(1);
-  S_OB* before = sh->lastObject;
+  // Success means rdimse3 appended the new object (an object it replaced
+  // may have left its address to the new one: no pointer comparison).
   if (!rdimse(name ? nameCopy.c_str() : nullptr, text ? textCopy.c_str() : nullptr, string, seq, first) ||
-      sh->lastObject == before || !sh->lastObject) {
+      !sh->lastObject) {
     setSettingLogical("l_confirm", confirm);
     return 0;
   }

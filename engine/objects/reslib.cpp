@@ -286,6 +286,21 @@ int notInLibraries(const char* name) {
 
 }  // namespace reslib
 
+namespace reslib {
+// Holds in force: the libraries are open already.
+int held = 0;
+}  // namespace reslib
+
+ResidueLibraryHold::ResidueLibraryHold() : ok_(ffOpenResidueLibraries() != 0) {
+  if (ok_) reslib::held++;
+}
+
+ResidueLibraryHold::~ResidueLibraryHold() {
+  if (!ok_) return;
+  reslib::held--;
+  ffClose(0, nullptr);
+}
+
 S_AT* rdResidue(const char* name, S_AT** pair, S_RE* re) {
   using namespace reslib;
   if (!sh || !pair || !re) return nullptr;
@@ -298,7 +313,8 @@ S_AT* rdResidue(const char* name, S_AT** pair, S_RE* re) {
     name = own;
     if (re->rety && re->rety->classIndex != RETY_UNKNOWN_CLASS && re->rety->entry >= 0) t = re->rety;
   }
-  if (!ffOpenResidueLibraries()) return nullptr;
+  const bool open = held == 0;
+  if (open && !ffOpenResidueLibraries()) return nullptr;
   // The offset was taken from this text by the type reader; a library
   // that changed on disk since then must not be read at a stale offset.
   bool valid = t && t->entry < sh->gbfiln && isRecord(sh->gbfibf + t->entry, "nare ");
@@ -308,11 +324,11 @@ S_AT* rdResidue(const char* name, S_AT** pair, S_RE* re) {
   }
   if (!valid) {
     notInLibraries(name);
-    ffClose(0, nullptr);
+    if (open) ffClose(0, nullptr);
     return nullptr;
   }
   S_AT* first = rdResidueText(sh->gbfibf + t->entry, sh->gbfiln - t->entry, t->classIndex, name, pair, re);
-  ffClose(0, nullptr);
+  if (open) ffClose(0, nullptr);
   return first;
 }
 

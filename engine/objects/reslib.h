@@ -21,6 +21,21 @@ S_AT_* rdResidue(const char* name, S_AT_** pair, S_RE_* residue);
 // class, name the residue name for messages. As rdResidue.
 S_AT_* rdResidueText(const char* text, long long n, int klass, const char* name, S_AT_** pair,
                      S_RE_* residue);
+// While one lives (and ok()), rdResidue reads its entries from the one
+// library text it opened instead of opening the libraries for each call:
+// for builders of many residues. Nothing else may replace the shell's
+// input buffer meanwhile.
+class ResidueLibraryHold {
+public:
+  ResidueLibraryHold();
+  ~ResidueLibraryHold();
+  ResidueLibraryHold(const ResidueLibraryHold&) = delete;
+  ResidueLibraryHold& operator=(const ResidueLibraryHold&) = delete;
+  bool ok() const { return ok_; }
+
+private:
+  bool ok_;
+};
 // Makes vt1 and vt2 in residue: vt1 hangs from pair[0], both are linked
 // after pair[1]; pair[0] and pair[1] become vt2. vt1, or null after an
 // allocation failure, with nothing left allocated.

@@ -68,7 +68,7 @@ bool moveSpecialType(S_AT* p) {
 void unfixAllVa(S_OB* ob, unsigned long long flags) {
   using namespace unfixall;
   if (!ob) return;
-  if (sh->cuob != ob && !isInteractionLists(sh->cuob)) dtInteractionLists();
+  if (!isInteractionLists(sh->cuob)) dtInteractionLists();
   for (S_AT* a = firstAtom(ob); a; a = a->next) freeAll(a);
   if ((flags & KF_virtual) && vkge()) vkcoat();
 }

@@ -661,14 +661,21 @@ def amber_name(base, name, var=None):
     return "H" if name == "hn" else name.upper()
 
 
+# Trans peptide bond: C-N length, CA-C-N and C-N-CA angles (CA-CA 3.80 A).
+PEPTIDE_CN, PEPTIDE_CACN, PEPTIDE_CNCA = 1.33, 116.2, 121.7
+
+
 def peptide_refs(atoms):
     """The previous residue's C, CA and N in the template frame, and the
-    next residue's N."""
+    next residue's N: the template's phi and psi with a trans peptide bond
+    of standard length and angles on both sides."""
     add = {n: v(x) for n, x, _ in PATCHES["PEPTIDE"][0]}
-    cprev, nnext = add["C-1"], add["N+1"]
     N, CA, C = atoms["N"][0], atoms["CA"][0], atoms["C"][0]
-    caprev = place(CA, N, cprev, 1.522, angle(nnext, C, CA), 180.0)
-    psi = dihedral(N, CA, C, nnext)
+    phi = dihedral(add["C-1"], N, CA, C)
+    psi = dihedral(N, CA, C, add["N+1"])
+    cprev = place(C, CA, N, PEPTIDE_CN, PEPTIDE_CNCA, phi)
+    nnext = place(N, CA, C, PEPTIDE_CN, PEPTIDE_CACN, psi)
+    caprev = place(CA, N, cprev, 1.522, PEPTIDE_CACN, 180.0)
     nprev = place(N, cprev, caprev, 1.458, angle(N, CA, C), psi)
     ext = [{"name": "c", "code": 121, "xyz": cprev}, {"name": "ca", "code": 113, "xyz": caprev},
            {"name": "n", "code": 211, "xyz": nprev}]
