@@ -1091,7 +1091,7 @@ int rotateAxes() {
   if (n % 3 == 0) return 1;
   S_OB* ob = slot >= 0 ? fnFirstOb(slot) : sh->cuob;
   if (!ob) return vknoob() ? 0 : wrer("[2764] object not found. Command skipped");
-  unsigned long long flags = only ? KF_only : 0;
+  unsigned long long flags = only ? static_cast<unsigned long long>(KF_only) : 0ULL;
   if (!xyzPermutation(ob, flags)) return 0;
   if (n % 3 == 2 && !xyzPermutation(ob, flags)) return 0;
   if (sh->graphicsActive) compileLists(0xf7fff, 0), vkRedraw(0);

@@ -19,6 +19,7 @@
 #include "engine/forcefield/restrainty.h"
 #include "engine/forcefield/restypes.h"
 #include "engine/objects/bondtype.h"
+#include "engine/objects/confstack.h"  // S_AK
 #include "engine/objects/ictree.h"
 #include "engine/objects/molseq.h"
 #include "engine/objects/objcopy.h"
@@ -91,7 +92,9 @@ protected:
     run(("build string \"" + letters + "\" name=\"" + name + "\"\n").c_str());
     S_OB* ob = ptobna(name);
     EXPECT_NE(ob, nullptr) << letters << reported;
-    if (ob) EXPECT_STREQ(ob->firstMol->name, "a");
+    if (ob) {
+      EXPECT_STREQ(ob->firstMol->name, "a");
+    }
     return ob;
   }
   S_RE* residue(S_OB* ob, int number) { return seltree::residueOf(ob, number); }
@@ -430,7 +433,7 @@ TEST_F(ModifyTest, TheFirstRealAtomLiesAmongTheFirstFour) {
 // The phenyl ring of residue 2 hangs from cg: removed alone, or replaced
 // by the og-hg of a serine of another object at the C-O length.
 TEST_F(ModifyTest, AtomLevelChangeReplacesTheSubtree) {
-  S_OB* donor = peptide({"ala", "ser", "ala"}, "ser");
+  peptide({"ala", "ser", "ala"}, "ser");  // the donor object
   S_OB* ob = peptide({"ala", "phe", "ala"});
   int atoms = count(ob);
   double psiBefore = psi(ob, 2);
