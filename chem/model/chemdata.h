@@ -173,6 +173,10 @@ public:
   int a2k_startAtom(const GVector<uint16_t>& ring);
 
   // ---- query combinations and screening codes (querycombos.cpp) ----
+  // The query fields an atom or list entry loses with its query
+  // (substAtMost and the noH, carbonOnly, hAtLeast and connectAtLeast bits
+  // stay).
+  static void clearQuery(S_KIV_AT_COMMON& q);
   // Combinations of the atom lists' entries with a non-zero element; 1
   // without lists.
   int num_keys() const;

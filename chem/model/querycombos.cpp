@@ -25,22 +25,6 @@ void advance(S_ALS& l) {
   while (l.linum < l.count && l.items[l.linum].element == 0) ++l.linum;
 }
 
-// The query fields an atom or entry loses with its query.
-void clearQuery(S_KIV_AT_COMMON& q) {
-  q.connect = 0;
-  q.valence = 0;
-  q.subst = 0;
-  q.hCount = 0;
-  q.ringCount = 0;
-  q.ringSize = 0;
-  q.ringQuery = 0;
-  q.hybQuery = 0;
-  q.aroQuery = 0;
-  q.op = 0;
-  q.negate = 0;
-  q.spare11 = 0;
-  q.rgroupNum = 0;
-}
 
 // Atoms that take part in environment words.
 bool admitted(const S_KIV_AT* a) {
@@ -118,7 +102,7 @@ void ChemicalData::clearSearchAttr() {
   flags &= ~CH_SEARCH_ATTRS;
   for (int i = 0; i < nAtoms(); ++i) {
     S_KIV_AT& a = atom(i);
-    querycombos_cpp::clearQuery(a.common);
+    ChemicalData::clearQuery(a.common);
     if (!(a.flags & AT_IS_LIST) && a.alsIndex == 0) continue;
     // A list atom without its list falls back as an empty list does.
     S_ALS empty;
@@ -314,4 +298,21 @@ void ChemicalData::graphPotentialsBonds(Array<double>& out) {
   }
   kiv_freeMtmp(m);
   free(line);
+}
+
+// The query fields an atom or entry loses with its query.
+void ChemicalData::clearQuery(S_KIV_AT_COMMON& q) {
+  q.connect = 0;
+  q.valence = 0;
+  q.subst = 0;
+  q.hCount = 0;
+  q.ringCount = 0;
+  q.ringSize = 0;
+  q.ringQuery = 0;
+  q.hybQuery = 0;
+  q.aroQuery = 0;
+  q.op = 0;
+  q.negate = 0;
+  q.spare11 = 0;
+  q.rgroupNum = 0;
 }

@@ -190,22 +190,7 @@ int matchTemplate(Transfer& tr, ChemicalData* p, ChemicalData* t, int key, int m
 Chemical productTemplate(const Chemical& stored, bool keepQuery) {
   Chemical t = keepQuery ? stored : stored.makeCopy();
   if (!keepQuery) {
-    for (int i = 0; i < t->nAtoms(); ++i) {
-      S_KIV_AT_COMMON& q = t->atom(i).common;
-      q.connect = 0;
-      q.valence = 0;
-      q.subst = 0;
-      q.hCount = 0;
-      q.ringCount = 0;
-      q.ringSize = 0;
-      q.ringQuery = 0;
-      q.hybQuery = 0;
-      q.aroQuery = 0;
-      q.op = 0;
-      q.negate = 0;
-      q.spare11 = 0;
-      q.rgroupNum = 0;
-    }
+    for (int i = 0; i < t->nAtoms(); ++i) ChemicalData::clearQuery(t->atom(i).common);
   }
   for (int i = 0; i < t->nAtoms(); ++i) {
     S_KIV_AT& a = t->atom(i);
