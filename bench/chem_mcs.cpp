@@ -32,6 +32,7 @@ std::vector<RDKit::ROMOL_SPTR> peer;
 
 struct Size {
   int atoms = 0, bonds = 0;
+  int allAtoms = 0, pieces = 0;  // over every piece kept (ours only)
 };
 std::vector<Size> ourSize, peerSize;
 
@@ -40,14 +41,16 @@ Size oursOnce(int i) {
   GVector<Chemical> pieces;
   ours[i]->MCES(ours[i + 1].data(), &pieces, nullptr, nullptr, true, 0, false, nullptr, 3, 100);
   Size s;
-  if (pieces.size() > 0 && !pieces[0].isNull()) s = {pieces[0]->nAtoms(), pieces[0]->nBonds()};
+  if (pieces.size() > 0 && !pieces[0].isNull()) s = {pieces[0]->nAtoms(), pieces[0]->nBonds(), 0, 0};
+  for (int k = 0; k < pieces.size(); k++)
+    if (!pieces[k].isNull()) s.allAtoms += pieces[k]->nAtoms(), s.pieces++;
   return s;
 }
 
 Size peerOnce(int i) {
   std::vector<RDKit::ROMOL_SPTR> pair{peer[i], peer[i + 1]};
   RDKit::MCSResult r = RDKit::findMCS(pair);
-  return {int(r.NumAtoms), int(r.NumBonds)};
+  return {int(r.NumAtoms), int(r.NumBonds), 0, 0};
 }
 
 void Ours(benchmark::State& state, int i) {
@@ -94,7 +97,8 @@ int main(int argc, char** argv) {
   vkbbench::RatioReporter rep(true);
   benchmark::RunSpecifiedBenchmarks(&rep);
 
-  std::printf("\nPer pair (molecules i and i+1): peer time / ours (goal >= 1), common part atoms/bonds\n");
+  std::printf("\nPer pair (molecules i and i+1): peer time / ours (goal >= 1), common part atoms/bonds (ours:\n"
+              "the largest piece, then the atoms and count of all pieces kept; the peer's part is connected)\n");
   std::vector<double> ratios;
   int agree = 0, compared = 0;
   for (int i = 0; i < pairs; i++) {
@@ -104,8 +108,8 @@ int main(int argc, char** argv) {
     compared++;
     const Size &a = ourSize[i], &b = peerSize[i];
     if (a.atoms == b.atoms && a.bonds == b.bonds) agree++;
-    std::printf("  pair %2d (%2d, %2d atoms): %7.2f   ours %2d/%2d  peer %2d/%2d%s\n", i, ours[i]->nAtoms(),
-                ours[i + 1]->nAtoms(), tp / to, a.atoms, a.bonds, b.atoms, b.bonds,
+    std::printf("  pair %2d (%2d, %2d atoms): %7.2f   ours %2d/%2d (%2d in %d)  peer %2d/%2d%s\n", i, ours[i]->nAtoms(),
+                ours[i + 1]->nAtoms(), tp / to, a.atoms, a.bonds, a.allAtoms, a.pieces, b.atoms, b.bonds,
                 a.atoms == b.atoms && a.bonds == b.bonds ? "" : "  differs");
   }
   if (ratios.empty()) return 0;
