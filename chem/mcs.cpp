@@ -383,9 +383,9 @@ void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<Ki
   if (na == 0 || nb == 0) return;
   uint8_t* ma = edgeMode ? A->L() : A->M(0, true, 0, 0);
   uint8_t* mb = edgeMode ? B->L() : B->M(0, true, 0, 0);
-  struct Free {
+  struct Free {  // the graph matrices are malloc'ed
     uint8_t* p;
-    ~Free() { delete[] p; }
+    ~Free() { std::free(p); }
   } fa{ma}, fb{mb};
   if (!ma || !mb) return;
 
