@@ -68,6 +68,11 @@ struct Search {
   int timeLimit;
   bool stopped = false;
   int returns = 0;  // recursive calls returned since the clock was read
+  // The units of each ordered vertex, and the marks of the units seen in
+  // the current set (a unit is seen when its mark equals stamp).
+  std::vector<int> unitA, unitB;
+  std::vector<uint32_t> seenA, seenB;
+  uint32_t stamp = 0;
   VertexSet current, best;
   // Per depth the candidate set and the candidates left before the one
   // tried, made before the search (a clique has at most as many vertices
@@ -96,6 +101,26 @@ struct Search {
     prefixes.assign(static_cast<size_t>(depths), std::vector<uint64_t>(static_cast<size_t>(words), 0));
   }
   const uint64_t* row(int a) const { return adj.data() + static_cast<size_t>(a) * words; }
+
+  // The vertices of a clique pair distinct units on both sides: the lowest
+  // vertex of set at which more than limit units of each side have
+  // appeared, or -1 when one side never has that many.
+  int beyondUnits(const uint64_t* set, int limit, int top) {
+    if (++stamp == 0) {
+      std::fill(seenA.begin(), seenA.end(), 0u);
+      std::fill(seenB.begin(), seenB.end(), 0u);
+      stamp = 1;
+    }
+    int a = 0, b = 0;
+    for (int w = 0; w < top; w++)
+      for (uint64_t x = set[w]; x; x &= x - 1) {
+        int v = w * 64 + __builtin_ctzll(x);
+        if (seenA[unitA[v]] != stamp) seenA[unitA[v]] = stamp, a++;
+        if (seenB[unitB[v]] != stamp) seenB[unitB[v]] = stamp, b++;
+        if (a > limit && b > limit) return v;
+      }
+    return -1;
+  }
 
   void keep(int size, int last) {
     if (size <= best.n) return;
@@ -178,8 +203,11 @@ struct Search {
     // found all the same).
     const int need = best.n - (depth - 1);
     if (m <= need) return -1;
-    const int low = beyondColours(c, need, top);
-    if (low < 0) return -1;
+    const int lowUnits = beyondUnits(c, need, top);
+    if (lowUnits < 0) return -1;
+    const int lowColours = beyondColours(c, need, top);
+    if (lowColours < 0) return -1;
+    const int low = lowUnits > lowColours ? lowUnits : lowColours;
     int r = 0, h = b - 1 > 0 ? b - 1 : 0;
     uint64_t* next = levels[depth + 1].data();
     uint64_t* prefix = prefixes[depth].data();
@@ -428,6 +456,14 @@ void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<Ki
   // The clique.
   if (progress) progress(" Common Substruture", 10);
   Search search(g, smallestLastOrder(g), (na < nb ? na : nb) + 3, progress, timeLimit);
+  search.unitA.resize(static_cast<size_t>(n));
+  search.unitB.resize(static_cast<size_t>(n));
+  for (int a = 0; a < n; a++) {
+    search.unitA[a] = static_cast<int>(vertices[search.order[a]] >> 16);
+    search.unitB[a] = static_cast<int>(vertices[search.order[a]] & 0xffff);
+  }
+  search.seenA.assign(static_cast<size_t>(na), 0u);
+  search.seenB.assign(static_cast<size_t>(nb), 0u);
   for (int v = 0; v < n; v++) search.levels[1][v / 64] |= uint64_t(1) << (v % 64);
   search.descend(1, 1, search.words);
   if (progress) progress("Done\n", -1);
