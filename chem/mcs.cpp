@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/kivarray.h"
@@ -19,6 +22,10 @@
 #include "engine/shell/pagebudget.h"
 
 namespace mcs_cpp {
+
+// The verdicts of atfrag_match by the two group texts, kept while one
+// search runs (null outside).
+thread_local std::map<std::pair<std::string, std::string>, bool>* groupVerdicts = nullptr;
 
 bool isGroupAtom(const S_KIV_AT* a) {
   return (a->element() >= 121 && a->element() <= 139) || a->common.rgroupNum;
@@ -363,17 +370,30 @@ bool atmatch(const S_KIV_AT* a, const S_KIV_AT* b, bool deep, int flags) {
 }
 
 bool atfrag_match(const S_KIV_AT* a, const S_KIV_AT* b) {
-  auto group = [](const S_KIV_AT* x) {
+  auto text = [](const S_KIV_AT* x) {
     const char* s = x->text.data();
     int len = 0;
     while (s && len < x->text.length() && s[len]) len++;
+    return s ? std::string(s, static_cast<size_t>(len)) : std::string();
+  };
+  auto group = [](const S_KIV_AT* x, const std::string& t) {
     Chemical c;
-    if (!s || !c.fromSmarts(KivString(s, len), nullptr, 0)) return Chemical();
+    if (!x->text.data() || !c.fromSmarts(KivString(t.c_str(), static_cast<int>(t.size())), nullptr, 0))
+      return Chemical();
     return c;
   };
-  Chemical ca = group(a), cb = group(b);
-  if (ca.isNull() || cb.isNull() || ca->nAtoms() != cb->nAtoms()) return false;
-  return ca->match(2, cb.data(), 0x80, nullptr, nullptr) > 0 || cb->match(2, ca.data(), 0x80, nullptr, nullptr) > 0;
+  // The verdict depends on the two texts alone: within one search each
+  // pair of texts is read and compared once.
+  std::pair<std::string, std::string> key(text(a), text(b));
+  if (groupVerdicts) {
+    auto known = groupVerdicts->find(key);
+    if (known != groupVerdicts->end()) return known->second;
+  }
+  Chemical ca = group(a, key.first), cb = group(b, key.second);
+  bool same = !ca.isNull() && !cb.isNull() && ca->nAtoms() == cb->nAtoms() &&
+              (ca->match(2, cb.data(), 0x80, nullptr, nullptr) > 0 || cb->match(2, ca.data(), 0x80, nullptr, nullptr) > 0);
+  if (groupVerdicts) (*groupVerdicts)[key] = same;
+  return same;
 }
 
 bool ChemicalData::at_match(S_KIV_AT* a, ChemicalData*, S_KIV_AT* b, int flags, bool (*atomTest)(S_KIV_AT*, S_KIV_AT*)) {
@@ -393,6 +413,12 @@ void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<Ki
                         bool (*atomTest)(S_KIV_AT*, S_KIV_AT*), bool edgeMode, int mode, bool verbose,
                         int (*progress)(const char*, int), int minSize, int timeLimit) {
   if (!other) return;
+  std::map<std::pair<std::string, std::string>, bool> verdicts;
+  struct Verdicts {
+    std::map<std::pair<std::string, std::string>, bool>* saved;
+    ~Verdicts() { groupVerdicts = saved; }
+  } restore{groupVerdicts};
+  groupVerdicts = &verdicts;
   Chemical A = Chemical(new ChemicalData(*this)), B = Chemical(new ChemicalData(*other));
   const bool collapse = mode == MCS_FAST || (mode == MCS_AUTO && (A->nAtoms() > 29 || B->nAtoms() > 29));
   if (collapse) {
