@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/kivarray.h"
@@ -19,6 +22,10 @@
 #include "engine/shell/pagebudget.h"
 
 namespace mcs_cpp {
+
+// The verdicts of atfrag_match by the two group texts, kept while one
+// search runs (null outside).
+thread_local std::map<std::pair<std::string, std::string>, bool>* groupVerdicts = nullptr;
 
 bool isGroupAtom(const S_KIV_AT* a) {
   return (a->element() >= 121 && a->element() <= 139) || a->common.rgroupNum;
@@ -34,11 +41,26 @@ double seconds() {
   return t.tv_sec + 1e-6 * t.tv_usec;
 }
 
-// The product graph and the clique search over it.
+// Bits set in a word, without the library call the build's target
+// would make of the builtin.
+inline int bitCount(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ULL);
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+  return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+
+// The product graph as one bit row per vertex (bit v of row u: u and v
+// compatible; the diagonal 0).
 struct Product {
-  int n = 0;
-  std::vector<uint8_t> p;  // n x n, 1 compatible
-  bool at(int u, int v) const { return p[static_cast<size_t>(u) * n + v] != 0; }
+  int n = 0, words = 0;
+  std::vector<uint64_t> bits;
+  const uint64_t* row(int u) const { return bits.data() + static_cast<size_t>(u) * words; }
+  bool at(int u, int v) const { return (row(u)[v / 64] >> (v % 64)) & 1; }
+  void link(int u, int v) {
+    bits[static_cast<size_t>(u) * words + v / 64] |= uint64_t(1) << (v % 64);
+    bits[static_cast<size_t>(v) * words + u / 64] |= uint64_t(1) << (u % 64);
+  }
 };
 
 // The search runs over vertices renumbered by their place in the order,
@@ -52,21 +74,60 @@ struct Search {
   double start;
   int timeLimit;
   bool stopped = false;
+  int returns = 0;  // recursive calls returned since the clock was read
+  // The units of each ordered vertex, and the marks of the units seen in
+  // the current set (a unit is seen when its mark equals stamp).
+  std::vector<int> unitA, unitB;
+  std::vector<uint32_t> seenA, seenB;
+  uint32_t stamp = 0;
   VertexSet current, best;
-  std::vector<std::vector<uint64_t>> levels;  // candidate sets by depth
+  // Per depth the candidate set and the candidates left before the one
+  // tried, made before the search (a clique has at most as many vertices
+  // as the smaller side has units) so that none moves while in use.
+  std::vector<std::vector<uint64_t>> levels, prefixes;
 
-  Search(const Product& g, const std::vector<int>& ord, int (*prog)(const char*, int), int limit)
-      : n(g.n), words((g.n + 63) / 64), order(ord), progress(prog), start(seconds()), timeLimit(limit) {
+  Search(const Product& g, const std::vector<int>& ord, int depths, int (*prog)(const char*, int), int limit)
+      : n(g.n), words(g.words), order(ord), progress(prog), start(seconds()), timeLimit(limit) {
     adj.assign(static_cast<size_t>(n) * words, 0);
-    for (int a = 0; a < n; a++)
-      for (int b = 0; b < n; b++)
-        if (g.at(order[a], order[b])) adj[static_cast<size_t>(a) * words + b / 64] |= uint64_t(1) << (b % 64);
+    std::vector<int> place(static_cast<size_t>(n), 0);
+    for (int a = 0; a < n; a++) place[order[a]] = a;
+    for (int a = 0; a < n; a++) {
+      const uint64_t* r = g.row(order[a]);
+      uint64_t* out = adj.data() + static_cast<size_t>(a) * words;
+      for (int w = 0; w < words; w++)
+        for (uint64_t x = r[w]; x; x &= x - 1) {
+          int b = place[w * 64 + __builtin_ctzll(x)];
+          out[b / 64] |= uint64_t(1) << (b % 64);
+        }
+    }
     current.v.assign(static_cast<size_t>(n) + 1, 0);
     best.v.assign(static_cast<size_t>(n) + 1, 0);
     left.assign(static_cast<size_t>(words), 0);
     q.assign(static_cast<size_t>(words), 0);
+    levels.assign(static_cast<size_t>(depths), std::vector<uint64_t>(static_cast<size_t>(words), 0));
+    prefixes.assign(static_cast<size_t>(depths), std::vector<uint64_t>(static_cast<size_t>(words), 0));
   }
   const uint64_t* row(int a) const { return adj.data() + static_cast<size_t>(a) * words; }
+
+  // The vertices of a clique pair distinct units on both sides: the lowest
+  // vertex of set at which more than limit units of each side have
+  // appeared, or -1 when one side never has that many.
+  int beyondUnits(const uint64_t* set, int limit, int top) {
+    if (++stamp == 0) {
+      std::fill(seenA.begin(), seenA.end(), 0u);
+      std::fill(seenB.begin(), seenB.end(), 0u);
+      stamp = 1;
+    }
+    int a = 0, b = 0;
+    for (int w = 0; w < top; w++)
+      for (uint64_t x = set[w]; x; x &= x - 1) {
+        int v = w * 64 + __builtin_ctzll(x);
+        if (seenA[unitA[v]] != stamp) seenA[unitA[v]] = stamp, a++;
+        if (seenB[unitB[v]] != stamp) seenB[unitB[v]] = stamp, b++;
+        if (a > limit && b > limit) return v;
+      }
+    return -1;
+  }
 
   void keep(int size, int last) {
     if (size <= best.n) return;
@@ -75,57 +136,63 @@ struct Search {
     best.n = size;
   }
 
+  // The clock is read once every few returns: a second is all the limit
+  // resolves.
   bool outOfTime() {
     if (stopped) return true;
+    if (++returns < 64) return false;
+    returns = 0;
     if (static_cast<long>(seconds() - start) > timeLimit || pageOutOfTime()) stopped = true;
     return stopped;
   }
 
-  // The colours of a greedy sequential colouring of set: no two
-  // compatible vertices share one.
-  int colours(const std::vector<uint64_t>& set) {
-    left = set;
-    int k = 0;
-    bool any = true;
-    while (any) {
-      any = false;
-      for (int w = 0; w < words; w++) q[w] = left[w];
-      bool open = true;
-      while (open) {
-        open = false;
-        for (int w = 0; w < words; w++) {
-          if (!q[w]) continue;
-          int v = w * 64 + __builtin_ctzll(q[w]);
-          const uint64_t* a = row(v);
-          left[w] &= ~(uint64_t(1) << (v % 64));
-          for (int x = 0; x < words; x++) q[x] &= ~a[x];
-          q[w] &= ~(uint64_t(1) << (v % 64));
-          open = any = true;
-          break;
+  // A greedy sequential colouring of set (no two compatible vertices share
+  // a colour; each class takes the lowest vertices it can): the lowest
+  // vertex left after limit classes, or -1 when they hold every vertex.
+  // The classes' lowest vertices ascend, so a clique among the vertices
+  // below that one has at most limit of them. Words from top on are empty.
+  int beyondColours(const uint64_t* set, int limit, int top) {
+    for (int w = 0; w < top; w++) left[w] = set[w];
+    int from = 0;  // words before it are empty in left
+    for (int k = 0;; k++) {
+      while (from < top && !left[from]) from++;
+      while (top > from && !left[top - 1]) top--;
+      if (from == top) return -1;
+      if (k >= limit) return from * 64 + __builtin_ctzll(left[from]);
+      int qtop = top;  // words from qtop on are empty in q
+      for (int w = from; w < top; w++) q[w] = left[w];
+      for (int w = from; w < qtop;) {
+        if (!q[w]) {
+          w++;
+          continue;
         }
+        int v = w * 64 + __builtin_ctzll(q[w]);
+        const uint64_t* a = row(v);
+        left[w] &= ~(uint64_t(1) << (v % 64));
+        q[w] &= ~(uint64_t(1) << (v % 64));
+        for (int x = w; x < qtop; x++) q[x] &= ~a[x];
+        while (qtop > w && !q[qtop - 1]) qtop--;
       }
-      if (any) k++;
     }
-    return k;
   }
   std::vector<uint64_t> left, q;
 
   static int count(const uint64_t* s, int words) {
     int c = 0;
-    for (int w = 0; w < words; w++) c += __builtin_popcountll(s[w]);
+    for (int w = 0; w < words; w++) c += bitCount(s[w]);
     return c;
   }
 
-  // Candidates (the set at levels[depth]) of the clique's depth-th vertex;
-  // bound b. The result counts as in the ordered-list form: positions from
-  // the last candidate down to b, each giving up when fewer than b
-  // candidates before it are compatible.
-  int descend(int b, int depth) {
-    std::vector<uint64_t>& c = levels[depth];
-    const int m = count(c.data(), words);
+  // Candidates (the set at levels[depth], in its words below top) of the
+  // clique's depth-th vertex; bound b. The result counts as in the
+  // ordered-list form: positions from the last candidate down to b, each
+  // giving up when fewer than b candidates before it are compatible.
+  int descend(int b, int depth, int top) {
+    const uint64_t* c = levels[depth].data();
+    const int m = count(c, top);
     if (m <= 1) {
       int first = -1;
-      for (int w = 0; w < words && first < 0; w++)
+      for (int w = 0; w < top && first < 0; w++)
         if (c[w]) first = w * 64 + __builtin_ctzll(c[w]);
       if (m == 1) {
         keep(depth, first);
@@ -137,29 +204,37 @@ struct Search {
       return -1;
     }
     // A greedy colouring of the candidates bounds the clique they can add:
-    // a set that cannot beat the best clique so far is not searched (the
-    // first largest clique of the search order is found all the same).
-    if (depth - 1 + colours(c) <= best.n) return -1;
+    // a set that cannot beat the best clique so far is not searched, nor
+    // are the positions below the first vertex beyond the colours the
+    // best clique leaves (the first largest clique of the search order is
+    // found all the same).
+    const int need = best.n - (depth - 1);
+    if (m <= need) return -1;
+    const int lowUnits = beyondUnits(c, need, top);
+    if (lowUnits < 0) return -1;
+    const int lowColours = beyondColours(c, need, top);
+    if (lowColours < 0) return -1;
+    const int low = lowUnits > lowColours ? lowUnits : lowColours;
     int r = 0, h = b - 1 > 0 ? b - 1 : 0;
-    std::vector<uint64_t>& next = levels[depth + 1];
-    next.assign(static_cast<size_t>(words), 0);
-    std::vector<uint64_t> prefix(c);
+    uint64_t* next = levels[depth + 1].data();
+    uint64_t* prefix = prefixes[depth].data();
+    for (int w = 0; w < top; w++) prefix[w] = c[w];
     int pos = m - 1;
-    for (int w = words - 1; w >= 0 && pos >= b; w--) {
+    for (int w = top - 1; w >= 0 && pos >= b; w--) {
       while (prefix[w] && pos >= b) {
         int bit = 63 - __builtin_clzll(prefix[w]);
         int v = w * 64 + bit;
+        if (v < low) return r;
         prefix[w] &= ~(uint64_t(1) << bit);  // prefix: the candidates before v
         current.v[depth - 1] = order[v];
         const uint64_t* a = row(v);
         int compatible = 0;
         for (int x = 0; x <= w; x++) {
           next[x] = prefix[x] & a[x];
-          compatible += __builtin_popcountll(next[x]);
+          compatible += bitCount(next[x]);
         }
-        for (int x = w + 1; x < words; x++) next[x] = 0;
         if (compatible >= b) {
-          int s = descend(h, depth + 1);
+          int s = descend(h, depth + 1, w + 1);
           if (s >= h) {
             h = s + 1;
             r = s + 1;
@@ -179,17 +254,22 @@ struct Search {
 std::vector<int> smallestLastOrder(const Product& g) {
   const int n = g.n;
   std::vector<int> z(static_cast<size_t>(n), 0), order(static_cast<size_t>(n), 0);
-  for (int v = 0; v < n; v++)
-    for (int u = 0; u < n; u++)
-      if (!g.at(u, v)) z[v]++;
+  for (int v = 0; v < n; v++) z[v] = n - Search::count(g.row(v), g.words);
   for (int pos = n - 1; pos >= 0; pos--) {
     int pick = 0;
     for (int v = 1; v < n; v++)
       if (z[v] > z[pick]) pick = v;
     order[pos] = pick;
     z[pick] = -9;
-    for (int u = 0; u < n; u++)
-      if (!g.at(u, pick) && z[u] != -9) z[u]--;
+    const uint64_t* r = g.row(pick);
+    for (int w = 0; w < g.words; w++) {
+      uint64_t apart = ~r[w];
+      if (w == g.words - 1 && n % 64) apart &= (uint64_t(1) << (n % 64)) - 1;
+      for (; apart; apart &= apart - 1) {
+        int u = w * 64 + __builtin_ctzll(apart);
+        if (z[u] != -9) z[u]--;
+      }
+    }
   }
   return order;
 }
@@ -290,17 +370,30 @@ bool atmatch(const S_KIV_AT* a, const S_KIV_AT* b, bool deep, int flags) {
 }
 
 bool atfrag_match(const S_KIV_AT* a, const S_KIV_AT* b) {
-  auto group = [](const S_KIV_AT* x) {
+  auto text = [](const S_KIV_AT* x) {
     const char* s = x->text.data();
     int len = 0;
     while (s && len < x->text.length() && s[len]) len++;
+    return s ? std::string(s, static_cast<size_t>(len)) : std::string();
+  };
+  auto group = [](const S_KIV_AT* x, const std::string& t) {
     Chemical c;
-    if (!s || !c.fromSmarts(KivString(s, len), nullptr, 0)) return Chemical();
+    if (!x->text.data() || !c.fromSmarts(KivString(t.c_str(), static_cast<int>(t.size())), nullptr, 0))
+      return Chemical();
     return c;
   };
-  Chemical ca = group(a), cb = group(b);
-  if (ca.isNull() || cb.isNull() || ca->nAtoms() != cb->nAtoms()) return false;
-  return ca->match(2, cb.data(), 0x80, nullptr, nullptr) > 0 || cb->match(2, ca.data(), 0x80, nullptr, nullptr) > 0;
+  // The verdict depends on the two texts alone: within one search each
+  // pair of texts is read and compared once.
+  std::pair<std::string, std::string> key(text(a), text(b));
+  if (groupVerdicts) {
+    auto known = groupVerdicts->find(key);
+    if (known != groupVerdicts->end()) return known->second;
+  }
+  Chemical ca = group(a, key.first), cb = group(b, key.second);
+  bool same = !ca.isNull() && !cb.isNull() && ca->nAtoms() == cb->nAtoms() &&
+              (ca->match(2, cb.data(), 0x80, nullptr, nullptr) > 0 || cb->match(2, ca.data(), 0x80, nullptr, nullptr) > 0);
+  if (groupVerdicts) (*groupVerdicts)[key] = same;
+  return same;
 }
 
 bool ChemicalData::at_match(S_KIV_AT* a, ChemicalData*, S_KIV_AT* b, int flags, bool (*atomTest)(S_KIV_AT*, S_KIV_AT*)) {
@@ -320,6 +413,12 @@ void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<Ki
                         bool (*atomTest)(S_KIV_AT*, S_KIV_AT*), bool edgeMode, int mode, bool verbose,
                         int (*progress)(const char*, int), int minSize, int timeLimit) {
   if (!other) return;
+  std::map<std::pair<std::string, std::string>, bool> verdicts;
+  struct Verdicts {
+    std::map<std::pair<std::string, std::string>, bool>* saved;
+    ~Verdicts() { groupVerdicts = saved; }
+  } restore{groupVerdicts};
+  groupVerdicts = &verdicts;
   Chemical A = Chemical(new ChemicalData(*this)), B = Chemical(new ChemicalData(*other));
   const bool collapse = mode == MCS_FAST || (mode == MCS_AUTO && (A->nAtoms() > 29 || B->nAtoms() > 29));
   if (collapse) {
@@ -338,7 +437,7 @@ void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<Ki
   if (na == 0 || nb == 0) return;
   uint8_t* ma = edgeMode ? A->L() : A->M(0, true, 0, 0);
   uint8_t* mb = edgeMode ? B->L() : B->M(0, true, 0, 0);
-  struct Free {
+  struct Free {  // the graph matrices are malloc'ed
     uint8_t* p;
     ~Free() { std::free(p); }  // the graph matrices are malloc'ed
   } fa{ma}, fb{mb};
@@ -355,37 +454,44 @@ void ChemicalData::MCES(ChemicalData* other, GVector<Chemical>* result, Array<Ki
   if (verbose) std::printf("%d vs %d\n", static_cast<int>(vertices.size()), na * nb);
   if (vertices.empty()) return;
   const int n = static_cast<int>(vertices.size());
-  if (n > MCS_MAX_VERTICES || !pageMayAllocate(static_cast<size_t>(n) * n)) {
+  if (n > MCS_MAX_VERTICES || !pageMayAllocate(static_cast<size_t>(n) * ((n + 63) / 64) * 8)) {
     wrwarn(" Warning> common substructure: %d unit pairs exceed the search's limit of %d\n", n,
            static_cast<int>(MCS_MAX_VERTICES));
     return;
   }
   Product g;
   g.n = n;
+  g.words = (n + 63) / 64;
   try {
-    g.p.assign(static_cast<size_t>(n) * n, 0);
+    g.bits.assign(static_cast<size_t>(n) * g.words, 0);
   } catch (const std::bad_alloc&) {
     wrwarn(" Warning> no memory for a common substructure of %d unit pairs\n", n);
     return;
   }
   for (int u = 0; u < n; u++) {
     int i1 = vertices[u] >> 16, k1 = vertices[u] & 0xffff;
+    const uint8_t* ra = ma + static_cast<size_t>(i1) * na;
+    const uint8_t* rb = mb + static_cast<size_t>(k1) * nb;
     for (int v = u + 1; v < n; v++) {
       int i2 = vertices[v] >> 16, k2 = vertices[v] & 0xffff;
       if (i1 == i2 || k1 == k2) continue;
-      uint8_t x = ma[i1 * na + i2], y = mb[k1 * nb + k2];
-      if (x == y) g.p[static_cast<size_t>(u) * n + v] = g.p[static_cast<size_t>(v) * n + u] = 1;
+      if (ra[i2] == rb[k2]) g.link(u, v);
     }
   }
 
   // The clique.
   if (progress) progress(" Common Substruture", 10);
-  Search search(g, smallestLastOrder(g), progress, timeLimit);
-  // One candidate set per depth (a clique has at most n vertices), made
-  // before the search so that no level moves while a caller holds it.
-  search.levels.assign(static_cast<size_t>(n) + 2, std::vector<uint64_t>(static_cast<size_t>(search.words), 0));
+  Search search(g, smallestLastOrder(g), (na < nb ? na : nb) + 3, progress, timeLimit);
+  search.unitA.resize(static_cast<size_t>(n));
+  search.unitB.resize(static_cast<size_t>(n));
+  for (int a = 0; a < n; a++) {
+    search.unitA[a] = static_cast<int>(vertices[search.order[a]] >> 16);
+    search.unitB[a] = static_cast<int>(vertices[search.order[a]] & 0xffff);
+  }
+  search.seenA.assign(static_cast<size_t>(na), 0u);
+  search.seenB.assign(static_cast<size_t>(nb), 0u);
   for (int v = 0; v < n; v++) search.levels[1][v / 64] |= uint64_t(1) << (v % 64);
-  search.descend(1, 1);
+  search.descend(1, 1, search.words);
   if (progress) progress("Done\n", -1);
   const VertexSet& best = search.best;
 

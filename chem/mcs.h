@@ -12,8 +12,8 @@ struct S_KIV_AT;
 // Ring collapsing and atom tests: 0 automatic, 1 fast, 2 heavy, 3 ring.
 enum MCS_Mode { MCS_AUTO = 0, MCS_FAST = 1, MCS_HEAVY = 2, MCS_RING = 3 };
 
-// Largest product graph searched: its matrix takes one byte per pair of
-// vertices (8,192 vertices: 64 MB).
+// Largest product graph searched: its matrix takes one bit per pair of
+// vertices (8,192 vertices: 8 MB).
 enum { MCS_MAX_VERTICES = 8192 };
 
 // A clique: the vertex numbers in the order they joined.

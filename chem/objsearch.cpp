@@ -13,18 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "chem/chemshell_services.h"
 #include "engine/forcefield/elements.h"
 #include "engine/objects/bondtype.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/pairrestraint.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/smilesmatrix.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/exprwords.h"  // takeAtomSlot
-#include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/pagebudget.h"
 #include "engine/shell/scratch.h"
+#include "engine/shell/varfree.h"  // free_mt
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -504,20 +506,92 @@ const char* moleculeName(const S_CHEMGRAPH& g, int atom) {
   return g.at[atom]->re->ml->name;
 }
 
+// A target atom joins the output selection; with tether it is tied to
+// its probe atom.
+void takeTargetAtom(S_AT* t, S_AT* p, bool tether) {
+  t->selMask |= slotBit(kOutSlot);
+  if (tether && t->vk && p) t->vk->tetherTo = p;
+}
+
+void finishOutSelection() {
+  sh->slotLevel[kOutSlot] = LEVEL_ATOM;
+  a_ascend(kOutSlot);
+}
+
 // The pairs of one match with a single target from a selection: S_out,
-// the output selection, the message.
-int reportSelectionMatch(const S_CHEMGRAPH& target, const S_CHEMGRAPH& probe, const int* map,
-                         const int* order) {
+// the output selection (tethered with tether), the message.
+int reportSelectionMatch(const S_CHEMGRAPH& target, const S_CHEMGRAPH& probe, const int* map, const int* order,
+                         bool tether) {
   std::vector<std::string> names(static_cast<size_t>(probe.n));
   for (int k = 0; k < probe.n; k++) names[order[k]] = target.at[map[k]]->name;
   if (!outStrings(names)) return 0;
-  for (int k = 0; k < probe.n; k++) target.at[map[k]]->selMask |= slotBit(kOutSlot);
-  sh->slotLevel[kOutSlot] = LEVEL_ATOM;
-  a_ascend(kOutSlot);
+  for (int k = 0; k < probe.n; k++) takeTargetAtom(target.at[map[k]], probe.at[order[k]], tether);
+  finishOutSelection();
   if (settingOn("l_info"))
-    wrou(" find molecule> %d matching atoms found %s in %s\n", probe.n, "", moleculeName(target, map[0]));
+    wrou(" find molecule> %d matching atoms found %s in %s\n", probe.n, tether ? "and tethered" : "",
+         moleculeName(target, map[0]));
   if (settingOn("l_bug"))
     for (int k = 0; k < probe.n; k++) wrou(">> %15s %15s\n", atomName(probe, order[k]), atomName(target, map[k]));
+  return 1;
+}
+
+// The objects of the target slot's atoms all have internal coordinates.
+bool vekTarget(int slot) {
+  for (S_AT* a = fnNextAtom(nullptr, slot); a; a = fnNextAtom(a, slot))
+    if (!a->re || !a->re->ml || !a->re->ml->ob || a->re->ml->ob->type != 0) return false;
+  return true;
+}
+
+// M_out as the rotation of a 3 x 4 row-major transformation.
+bool outRotation(const double* t) {
+  S_VAMT* m = outRecord<S_VAMT>("M_out", WD_MATRIX);
+  if (!m) return true;
+  float** rows = reinterpret_cast<float**>(new_mt(3, 3, sizeof(float)));
+  if (!rows) return false;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) rows[i][j] = static_cast<float>(t[4 * i + j]);
+  if (m->mt) free_mt(m->mt);
+  m->mt = rows;
+  m->rows = m->cols = 3;
+  return true;
+}
+
+// find molecule sstructure: the probe selection superimposed onto the
+// target selection by their common substructure. M_out, R_out and r_out
+// get the fit; with pairs, S_out "target|probe" per pair (then empty texts
+// up to the probe's atom count), the paired target atoms the output
+// selection (tethered with tether), each pair a placeholder distance
+// restraint with restrain. i_out the number of pairs.
+int superimposeMatch(const S_CHEMGRAPH& target, const S_CHEMGRAPH& probe, int targetSlot, int probeSlot,
+                     unsigned long long flags, int topology, bool tether, bool restrain) {
+  double t[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  double deviation = 0;
+  unsigned char mapT[CS_MAX_ATOMS], mapP[CS_MAX_ATOMS];
+  const int n = chemical_best_super(targetSlot, probeSlot, -1, nullptr, nullptr, nullptr, nullptr, &deviation, t,
+                                    flags, mapT, mapP, topology);
+  if (!outRotation(t) || !outReals(t, 12)) return 0;
+  outReal(deviation);
+  outLogical(n > 0);
+  outInt(n);
+  if (n <= 0) {
+    if (settingOn("l_info")) wrou(" find molecule> NO match found\n");
+    return 1;
+  }
+  std::vector<std::string> names(static_cast<size_t>(std::max(probe.n, n)));
+  for (int k = 0; k < n; k++) names[k] = std::string(target.at[mapT[k]]->name) + "|" + probe.at[mapP[k]]->name;
+  if (!outStrings(names)) return 0;
+  for (int k = 0; k < n; k++) {
+    S_AT* a = target.at[mapT[k]];
+    S_AT* b = probe.at[mapP[k]];
+    takeTargetAtom(a, b, tether);
+    if (restrain && !set_cn_for_two_atoms(a, b, -1, nullptr, 0, nullptr, PR_PLACEHOLDER)) return 0;
+  }
+  finishOutSelection();
+  if (settingOn("l_info"))
+    wrou(" find molecule> %d matching atoms found %s in %s\n", n, tether ? "and tethered" : "",
+         moleculeName(target, mapT[0]));
+  if (settingOn("l_bug"))
+    for (int k = 0; k < n; k++) wrou(">> %15s %15s\n", atomName(probe, mapP[k]), atomName(target, mapT[k]));
   return 1;
 }
 
@@ -526,14 +600,12 @@ int reportSelectionMatch(const S_CHEMGRAPH& target, const S_CHEMGRAPH& probe, co
 int vkChemSuper() {
   outInt(0);
   const bool noAtoms = gecmop(cm_atom), noBonds = gecmop(cm_bond), superimpose = gecmop(cm_sstructure);
-  gecmop(cm_all);
-  gecmop(cm_heavy);
-  gecmop(cm_fast);
+  const bool all = gecmop(cm_all), heavy = gecmop(cm_heavy), fast = gecmop(cm_fast);
   gecmop(cm_distance);
   const bool reverse = gecmop(cm_reverse), simple = gecmop(cm_simple);
   const bool tether = gecmop(cm_tether), restrain = gecmop(cm_drestraint);
   mcs_distance_threshold = geopdb1(cm_cartesian, -1);
-  geopii1(cm_topology, -1);
+  const int topology = geopii1(cm_topology, -1);
   const bool warn = settingOn("l_warn"), info = settingOn("l_info"), debug = settingOn("l_bug");
 
   std::unique_ptr<S_CHEMGRAPH> probe(new S_CHEMGRAPH), target(new S_CHEMGRAPH);
@@ -568,12 +640,24 @@ int vkChemSuper() {
   }
   if (tether) {
     if (slot1 < 0 || slot2 < 0) return wrer("[906] tether option can only be used with two molecular objects");
-    return notSupported();
+    if (!vekTarget(slot2)) return wrer("[907] tether option can only be used with VEK target object");
+    if (!fnNextAtom(nullptr, slot1) || !fnNextAtom(nullptr, slot2)) {
+      if (warn) wrou(" Warning> [3907] one of two selections is empty\n");
+      return 1;
+    }
   }
-  if (restrain) return notSupported();
+  if (restrain && (slot2 < 0 || !vekTarget(slot2)))
+    return wrer("[907] drestraint option can only be used with VEK object");
+  if (debug) printGraph(*probe);
   if (superimpose) {
     if (slot1 < 0 || slot2 < 0) return wrer("two atom selectors required\n");
-    return notSupported();
+    if (!graphFromSlot(slot2, target.get(), "[904] too many atoms in the target")) return 0;
+    unsigned long long flags = 0;
+    if (all) flags |= BS_ALL;
+    if (heavy) flags |= BS_HEAVY;
+    if (fast) flags |= BS_FAST;
+    if (mcs_distance_threshold != -1) flags |= BS_THRESHOLD;
+    return superimposeMatch(*target, *probe, slot2, slot1, flags, topology, tether, restrain);
   }
   if (debug) printGraph(*probe);
   int map[CS_MAX_ATOMS], order[CS_MAX_ATOMS];
@@ -590,7 +674,7 @@ int vkChemSuper() {
       return 1;
     }
     outInt(probe->n);
-    if (slot2 >= 0) return reportSelectionMatch(*target, *probe, map, order);
+    if (slot2 >= 0) return reportSelectionMatch(*target, *probe, map, order, tether);
     if (info) wrou(" find molecule> %d matching atoms found %s in %s\n", probe->n, "", "SMILES");
     return 1;
   }
