@@ -57,24 +57,7 @@ protected:
   }
   // Gives every atom the tree of a small chain: parents by name, the
   // first atom of each residue at the origin.
-  void tree(S_OB* ob, const char* const* parents) {
-    int i = 0;
-    for (S_AT* a = obFirstAtom(ob); a; a = a->next, i++) {
-      a->x = 1.0 + i;
-      a->y = 0.3 * i * i;
-      a->z = 0.1 * i;
-      a->vk->tKind = 1;
-      a->vk->phaseBase = a;
-      a->vk->bond = 1.4;
-      a->vk->angle = 1.9;
-      a->vk->parent = &sh->originAtoms[2];
-      if (parents[i])
-        for (S_AT* b = a->re->firstAtom; b && b->re == a->re; b = b->next)
-          if (!std::strcmp(b->name, parents[i])) a->vk->parent = b;
-      if (parents[i]) seltree::bond(a, a->vk->parent);
-    }
-    sh->cuob = ob;
-  }
+  void tree(S_OB* ob, const char* const* parents) { seltree::treeByParents(ob, parents); }
   void readUbiquitin() {
     run(("read pdb \"" + testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb\"\n").c_str());
     ASSERT_NE(sh->cuob, nullptr) << reported;

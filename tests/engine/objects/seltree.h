@@ -176,6 +176,31 @@ inline std::string marked(int slot, int level) {
   return out;
 }
 
+// Gives every atom of a kind-0 object a tree record: its parent the atom
+// named parents[i] in its residue, bonded to it (the origin atom when the
+// name is null), torsion kind 1; with placed also coordinates along a bent
+// line, bond 1.4 and angle 1.9. The object becomes the current one.
+inline void treeByParents(S_OB* ob, const char* const* parents, bool placed = true) {
+  int i = 0;
+  for (S_AT* a = ob->firstMol->firstRes->firstAtom; a; a = a->next, i++) {
+    if (placed) {
+      a->x = 1.0 + i;
+      a->y = 0.3 * i * i;
+      a->z = 0.1 * i;
+      a->vk->bond = 1.4;
+      a->vk->angle = 1.9;
+    }
+    a->vk->tKind = 1;
+    a->vk->phaseBase = a;
+    a->vk->parent = &sh->originAtoms[2];
+    if (parents[i])
+      for (S_AT* b = a->re->firstAtom; b && b->re == a->re; b = b->next)
+        if (!std::strcmp(b->name, parents[i])) a->vk->parent = b;
+    if (parents[i]) bond(a, a->vk->parent);
+  }
+  sh->cuob = ob;
+}
+
 }  // namespace seltree
 
 #endif

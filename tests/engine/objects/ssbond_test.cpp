@@ -176,22 +176,7 @@ TEST_F(SsBondTest, PeptideBondReplacesAtoms) {
   S_OB* v = seltree::addObject("p", 0, {Mol{"X", {Res{"gly", 1, {"ca", "c", "o", "oxt"}, 0}}},
                                         Mol{"Y", {Res{"gly", 2, {"n", "h", "h2", "ca"}, 0}}}});
   const char* parents[8] = {nullptr, "ca", "c", "c", nullptr, "n", "n", "n"};
-  int i = 0;
-  for (S_AT* a = obFirstAtom(v); a; a = a->next, i++) {
-    a->x = 1.0 + i;
-    a->y = 0.3 * i * i;
-    a->z = 0.1 * i;
-    a->vk->tKind = 1;
-    a->vk->phaseBase = a;
-    a->vk->bond = 1.4;
-    a->vk->angle = 1.9;
-    a->vk->parent = &sh->originAtoms[2];
-    if (parents[i])
-      for (S_AT* b = a->re->firstAtom; b && b->re == a->re; b = b->next)
-        if (!std::strcmp(b->name, parents[i])) a->vk->parent = b;
-    if (parents[i]) seltree::bond(a, a->vk->parent);
-  }
-  sh->cuob = v;
+  seltree::treeByParents(v, parents);
   S_AT* c = at(v, 1, "c");
   S_AT* n = at(v, 2, "n");
   struct Case {
@@ -237,19 +222,7 @@ TEST_F(SsBondTest, PeptideBondWithAMissingPartIsRefused) {
   S_OB* v = seltree::addObject("p", 0, {Mol{"X", {Res{"gly", 1, {"ca", "c", "o", "oxt"}, 0}}},
                                         Mol{"Y", {Res{"gly", 2, {"n", "ca"}, 0}}}});
   const char* parents[6] = {nullptr, "ca", "c", "c", nullptr, "n"};
-  int i = 0;
-  for (S_AT* a = obFirstAtom(v); a; a = a->next, i++) {
-    a->x = 1.0 + i;
-    a->y = 0.3 * i * i;
-    a->vk->tKind = 1;
-    a->vk->phaseBase = a;
-    a->vk->parent = &sh->originAtoms[2];
-    if (parents[i])
-      for (S_AT* b = a->re->firstAtom; b && b->re == a->re; b = b->next)
-        if (!std::strcmp(b->name, parents[i])) a->vk->parent = b;
-    if (parents[i]) seltree::bond(a, a->vk->parent);
-  }
-  sh->cuob = v;
+  seltree::treeByParents(v, parents);
   run("make bond peptide a_p.X/1/c a_p.Y/2/n\n");
   EXPECT_NE(reported.find("[845] H bonded to a_p.Y/^A2/n not found"), std::string::npos) << reported;
   EXPECT_TRUE(inChain(v, at(v, 1, "oxt")));
@@ -268,17 +241,7 @@ TEST_F(SsBondTest, PeptideBondWithoutMemoryChangesNothing) {
     S_OB* v = seltree::addObject("p", 0, {Mol{"X", {Res{"gly", 1, {"ca", "c", "o", "oxt"}, 0}}},
                                           Mol{"Y", {Res{"gly", 2, {"n", "h", "h2", "ca"}, 0}}}});
     const char* parents[8] = {nullptr, "ca", "c", "c", nullptr, "n", "n", "n"};
-    int i = 0;
-    for (S_AT* a = obFirstAtom(v); a; a = a->next, i++) {
-      a->vk->tKind = 1;
-      a->vk->phaseBase = a;
-      a->vk->parent = &sh->originAtoms[2];
-      if (parents[i])
-        for (S_AT* b = a->re->firstAtom; b && b->re == a->re; b = b->next)
-          if (!std::strcmp(b->name, parents[i])) a->vk->parent = b;
-      if (parents[i]) seltree::bond(a, a->vk->parent);
-    }
-    sh->cuob = v;
+    seltree::treeByParents(v, parents, false);
     S_AT* c = at(v, 1, "c");
     S_AT* n = at(v, 2, "n");
     c->selMask |= slotBit(20);
