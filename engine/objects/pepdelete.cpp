@@ -15,6 +15,7 @@
 #include "engine/objects/objnames.h"       // for atst
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/ssbonds.h"  // for dropBridgeRestraints
 #include "engine/objects/topology.h"  // for vkzzob
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
@@ -60,18 +61,6 @@ void restoreReduced(S_AT* at) {
   }
 }
 
-bool isBridgeType(const S_CNTY* t) { return sh->sscnty && t >= sh->sscnty && t < sh->sscnty + SS_TYPES; }
-
-void dropBridgeRestraints(S_AT* at) {
-  S_VK* vk = at ? at->vk : nullptr;
-  if (!vk || !vk->cn) return;
-  int kept = 0;
-  for (int i = 0; vk->cn[i].partner; i++) {
-    if (isBridgeType(vk->cn[i].type)) free(vk->cn[i].more);
-    else vk->cn[kept++] = vk->cn[i];
-  }
-  vk->cn[kept] = S_CNLI{};
-}
 
 void freeRestraints(S_VK* vk) {
   for (int i = 0; vk->cn && vk->cn[i].partner; i++) free(vk->cn[i].more);

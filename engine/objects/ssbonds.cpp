@@ -82,18 +82,6 @@ void relinkThiolHydrogen(S_AT* s) {
   h->selMask |= 1u;
 }
 
-bool isBridgeType(const S_CNTY* t) { return sh->sscnty && t >= sh->sscnty && t < sh->sscnty + SS_TYPES; }
-
-void dropBridgeRestraints(S_AT* at) {
-  S_VK* vk = at ? at->vk : nullptr;
-  if (!vk || !vk->cn) return;
-  int kept = 0;
-  for (int i = 0; vk->cn[i].partner; i++) {
-    if (isBridgeType(vk->cn[i].type)) free(vk->cn[i].more);
-    else vk->cn[kept++] = vk->cn[i];
-  }
-  vk->cn[kept] = S_CNLI{};
-}
 
 // Undoes the disulfides of the candidates (the "only" option).
 void dropBridges(const std::vector<S_AT*>& atoms) {
@@ -449,4 +437,17 @@ int mkssbo(S_OB* ob, int slot1, int slot2, bool only, bool local, int kind) {
     }
   }
   return 1;
+}
+
+bool isBridgeType(const S_CNTY* t) { return sh->sscnty && t >= sh->sscnty && t < sh->sscnty + ssbonds::SS_TYPES; }
+
+void dropBridgeRestraints(S_AT* at) {
+  S_VK* vk = at ? at->vk : nullptr;
+  if (!vk || !vk->cn) return;
+  int kept = 0;
+  for (int i = 0; vk->cn[i].partner; i++) {
+    if (isBridgeType(vk->cn[i].type)) free(vk->cn[i].more);
+    else vk->cn[kept++] = vk->cn[i];
+  }
+  vk->cn[kept] = S_CNLI{};
 }

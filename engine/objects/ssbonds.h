@@ -41,4 +41,10 @@ int rrssbo1(S_AT_* a, S_AT_* b, int type);
 // after reading it back. 1.
 int rrssbo(S_OB_* object);
 
+// The disulfide bridge's restraint types; a bridge undone drops its
+// restraints (the eight bridge types) from the atom's list, others stay.
+struct S_CNTY;
+bool isBridgeType(const S_CNTY* t);
+void dropBridgeRestraints(S_AT_* at);
+
 #endif
