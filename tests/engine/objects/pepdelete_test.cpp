@@ -233,26 +233,7 @@ TEST_F(PepDeleteTest, TwoPeptideBondsAreCountedInTheMessage) {
 // A bridge made by distance and deleted: the thiol hydrogens return, the
 // names and codes are those of cysteine again, the bridge restraints go.
 TEST_F(PepDeleteTest, DeletingADisulfideRestoresBothCysteines) {
-  S_OB* v = seltree::addObject("v", 0,
-                               {Mol{"A", {Res{"cys", 1, {"cb", "sg", "hg"}, 0}}},
-                                Mol{"B", {Res{"cys", 2, {"cb", "sg", "hg"}, 0}}}});
-  const double xyz[6][3] = {{1.0, 0.5, 0.2}, {2.0, 1.2, 0.9}, {2.5, 2.3, 1.0},
-                            {4.5, 1.0, 2.5}, {3.5, 1.6, 1.6}, {3.4, 2.9, 1.9}};
-  int i = 0;
-  for (S_AT* a = obFirstAtom(v); a; a = a->next, i++) {
-    a->x = xyz[i][0];
-    a->y = xyz[i][1];
-    a->z = xyz[i][2];
-    a->vk->parent = i % 3 ? a->prev : &sh->originAtoms[2];
-    if (i % 3) seltree::bond(a, a->prev);
-    a->vk->tKind = 1;
-    a->vk->phaseBase = a;
-    a->vk->bond = 1.5;
-    a->vk->angle = 1.9;
-    if (!std::strcmp(a->name, "sg")) a->code = &sh->atomCodes[252];
-    if (!std::strcmp(a->name, "hg")) a->code = &sh->atomCodes[1];
-  }
-  sh->cuob = v;
+  S_OB* v = seltree::cysteineObject(2);
   setLogical("l_info", 0);
   run("make bond disulfide\n");
   ASSERT_EQ(reported, "");

@@ -201,6 +201,34 @@ inline void treeByParents(S_OB* ob, const char* const* parents, bool placed = tr
   sh->cuob = ob;
 }
 
+// An object "v" of n (at most 3) one-residue cysteine molecules A, B, C
+// (cb, sg, hg) as a tree; the sulphurs of A and B are 1.7 A apart, C's far.
+inline S_OB* cysteineObject(int n) {
+  std::vector<Mol> mols;
+  const char* names[3] = {"A", "B", "C"};
+  for (int k = 0; k < n && k < 3; k++) mols.push_back(Mol{names[k], {Res{"cys", k + 1, {"cb", "sg", "hg"}, 0}}});
+  S_OB* ob = addObject("v", 0, mols);
+  const double xyz[9][3] = {{1.0, 0.5, 0.2},  {2.0, 1.2, 0.9}, {2.5, 2.3, 1.0},
+                            {4.5, 1.0, 2.5},  {3.5, 1.6, 1.6}, {3.4, 2.9, 1.9},
+                            {10.0, 5.0, 5.0}, {11.0, 6.0, 5.5}, {11.5, 7.0, 6.0}};
+  int i = 0;
+  for (S_AT* a = ob->firstMol->firstRes->firstAtom; a; a = a->next, i++) {
+    a->x = xyz[i][0];
+    a->y = xyz[i][1];
+    a->z = xyz[i][2];
+    a->vk->parent = i % 3 ? a->prev : &sh->originAtoms[2];
+    if (i % 3) bond(a, a->prev);
+    a->vk->tKind = 1;
+    a->vk->phaseBase = a;
+    a->vk->bond = 1.5;
+    a->vk->angle = 1.9;
+    if (!std::strcmp(a->name, "sg")) a->code = &sh->atomCodes[252];
+    if (!std::strcmp(a->name, "hg")) a->code = &sh->atomCodes[1];
+  }
+  sh->cuob = ob;
+  return ob;
+}
+
 }  // namespace seltree
 
 #endif

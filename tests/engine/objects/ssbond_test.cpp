@@ -44,32 +44,8 @@ protected:
     }
     ScriptTest::TearDown();
   }
-  // Three cysteines; the sulphurs of A and B are 1.7 A apart, C's far.
-  S_OB* cysteines() {
-    S_OB* ob = seltree::addObject("v", 0,
-                                  {Mol{"A", {Res{"cys", 1, {"cb", "sg", "hg"}, 0}}},
-                                   Mol{"B", {Res{"cys", 2, {"cb", "sg", "hg"}, 0}}},
-                                   Mol{"C", {Res{"cys", 3, {"cb", "sg", "hg"}, 0}}}});
-    const double xyz[9][3] = {{1.0, 0.5, 0.2},  {2.0, 1.2, 0.9}, {2.5, 2.3, 1.0},
-                              {4.5, 1.0, 2.5},  {3.5, 1.6, 1.6}, {3.4, 2.9, 1.9},
-                              {10.0, 5.0, 5.0}, {11.0, 6.0, 5.5}, {11.5, 7.0, 6.0}};
-    int i = 0;
-    for (S_AT* a = obFirstAtom(ob); a; a = a->next, i++) {
-      a->x = xyz[i][0];
-      a->y = xyz[i][1];
-      a->z = xyz[i][2];
-      a->vk->parent = i % 3 ? a->prev : &sh->originAtoms[2];
-      if (i % 3) seltree::bond(a, a->prev);
-      a->vk->tKind = 1;
-      a->vk->phaseBase = a;
-      a->vk->bond = 1.5;
-      a->vk->angle = 1.9;
-      if (!std::strcmp(a->name, "sg")) a->code = &sh->atomCodes[252];
-      if (!std::strcmp(a->name, "hg")) a->code = &sh->atomCodes[1];
-    }
-    sh->cuob = ob;
-    return ob;
-  }
+  // Three cysteines (the fixture object: A and B within bridging distance).
+  S_OB* cysteines() { return seltree::cysteineObject(3); }
   S_AT* at(S_OB* ob, int residue, const char* name) {
     for (S_AT* a = obFirstAtom(ob); a; a = a->next)
       if (a->re->number == residue && !std::strcmp(a->name, name)) return a;
