@@ -235,6 +235,29 @@ TEST_F(ModifyTest, NucleotideReplacementKeepsBackboneAndGlycosidicTorsion) {
   }
 }
 
+// The 3' residue ends in the hydroxyl hydrogen: the walk up its backbone
+// starts at the o3' it hangs on.
+TEST_F(ModifyTest, ThreePrimeNucleotideKeepsItsBackbone) {
+  run("build string \"ml a\\nse 1 da dt\\n\" name=\"dna\"\n");
+  S_OB* ob = ptobna("dna");
+  ASSERT_NE(ob, nullptr) << reported;
+  setTorsion(atom(ob, 2, "c4'"), -170.0);
+  setTorsion(atom(ob, 2, "c6"), -100.0);
+  auto torsions = [&] {
+    return std::vector<double>{chi(ob, 2, "p", "o5'", "c5'", "c4'"), chi(ob, 2, "o5'", "c5'", "c4'", "c3'"),
+                               chi(ob, 2, "c5'", "c4'", "c3'", "o3'"), chi(ob, 2, "c2'", "c1'", "n1", "c6")};
+  };
+  const std::vector<double> before = torsions();
+  run("modify a_dna.a/2 \"dc\"\n");
+  EXPECT_NE(printed.find(" Info> 1 residue(s) of object  a_dna.  has been successfully modified"), std::string::npos)
+      << printed << reported;
+  ASSERT_STREQ(residue(ob, 2)->name, "dc");
+  ASSERT_NE(atom(ob, 2, "o3'"), nullptr);
+  EXPECT_EQ(atom(ob, 2, "p")->vk->parent, atom(ob, 1, "o3'"));
+  const std::vector<double> now = torsions();
+  for (size_t k = 0; k < now.size(); k++) EXPECT_LT(angleDiff(now[k], before[k]), 1e-3) << k;
+}
+
 // Proline takes phi only from -90 to -45 degrees; otherwise [55] and the
 // ring keeps the library's phi.
 TEST_F(ModifyTest, AlanineToProlineCopiesPhiOnlyInItsRange) {
