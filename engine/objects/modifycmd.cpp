@@ -274,6 +274,67 @@ void copyAminoGeometry(S_RE* re, const Backbone& o, S_AT* exit, char oldCode, co
   copySideChain(o, w, oldCode, re->rety ? re->rety->code : 0);
 }
 
+// The atom n levels up the tree; null when the walk leaves the tree.
+S_AT* above(S_AT* at, int n) {
+  for (int i = 0; at && i < n; i++) at = at->vk ? at->vk->parent : nullptr;
+  return at;
+}
+
+bool ownTorsion(const S_AT* at) { return at->vk && at->vk->tKind != 0; }
+
+// Nucleotide: from the exit end up the backbone (o3' to p), then the sugar
+// below A (two levels above the start) and the glycosidic torsion. The
+// base's orienting torsion sits on a child of the base nitrogen in this
+// library, so besides the torsions found through A it is also taken by its
+// name "chi".
+void copyNucleotideGeometry(S_RE* re, const std::vector<S_AT*>& old, S_AT* exit) {
+  if (old.empty() || !exit || exit->re != re || !exit->vk) return;
+  std::vector<S_AT*> fresh;
+  for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) fresh.push_back(a);
+  S_AT* oStart = old.back();
+  int levels = 6;
+  if (oStart->name[0] == 'h' && oStart->vk->parent && oStart->vk->parent->re == re) {
+    oStart = oStart->vk->parent;
+    levels = 5;
+  }
+  S_AT* o = oStart;
+  S_AT* n = exit;
+  for (int i = 0; i < levels && o && n && o->re == re && n->re == re && o->vk && n->vk; i++) {
+    copyVariables(n, o);
+    o = o->vk->parent;
+    n = n->vk->parent;
+  }
+  S_AT* oA = above(oStart, 2);
+  S_AT* nA = above(exit, 2);
+  if (!oA || !nA) return;
+  auto index = [](const std::vector<S_AT*>& list, const S_AT* at) {
+    for (size_t i = 0; i < list.size(); i++)
+      if (list[i] == at) return static_cast<long>(i);
+    return -1L;
+  };
+  long oi = index(old, oStart), ni = index(fresh, exit);
+  if (oi < 0 || ni < 0) return;
+  bool haveGlycosidic = false;
+  double glycosidic = 0;
+  for (; oi >= 0 && above(old[oi], 3) != oA; oi--)
+    if (ownTorsion(old[oi]) && above(old[oi], 4) == oA) {
+      glycosidic = old[oi]->vk->torsion;
+      haveGlycosidic = true;
+    }
+  for (; ni >= 0 && above(fresh[ni], 3) != nA; ni--)
+    if (haveGlycosidic && ownTorsion(fresh[ni]) && above(fresh[ni], 4) == nA) {
+      if (settingOn("l_bug")) wrou(">>> %s\n", atst(fresh[ni]));
+      fresh[ni]->vk->torsion = glycosidic;
+    }
+  for (; oi >= 0 && ni >= 0 && fresh[ni] != nA; oi--, ni--) copyVariables(fresh[ni], old[oi]);
+  const S_AT* chi = nullptr;
+  for (const S_AT* a : old)
+    if (ownTorsion(a) && !std::strcmp(a->vk->tName, "chi")) chi = a;
+  if (chi)
+    for (S_AT* a : fresh)
+      if (ownTorsion(a) && !std::strcmp(a->vk->tName, "chi")) a->vk->torsion = chi->vk->torsion;
+}
+
 // References from the rest of the object to the old atoms: bond atoms move
 // to the new atom of the same name (else the new exit atom), extra bonds
 // and restraints naming them go.
@@ -377,6 +438,7 @@ bool replaceResidue(S_OB* ob, S_RE* re, const char* newName, S_RETY* type) {
     a->selMask |= 1u;
   }
   if (klass(re) == AMINO) copyAminoGeometry(re, o, exit, oldCode, newName);
+  else if (klass(re) == NUCLEIC) copyNucleotideGeometry(re, old, exit);
   std::unordered_set<S_AT*> oldSet(old.begin(), old.end());
   redirect(ob, oldSet, re, exit);
   for (S_AT* a : old) {

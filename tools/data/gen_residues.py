@@ -1028,12 +1028,12 @@ def nucleotide(name, letter, desc, res, syn=False):
 
 # ---------------------------------------------------------------- other entries
 
-def single_atom(name, letter, cls, desc, atom_name, code, charge, fq, bond=2.5):
+def single_atom(name, letter, cls, desc, atom_name, code, charge, fq, bond=2.5, exit_name=None):
     mol = Mol()
     a = Atom(atom_name, ELEM_OF.get(code) or "", [0.0, 0.0, 0.0], charge, code, fq)
     a.mmff = MMFF_OF[code]
     mol.add(a)
-    e = Entry(name, letter, cls, desc, mol, [0], {0: None}, virtual_ext(mol, [0], bond, 109.47, 180.0))
+    e = Entry(name, letter, cls, desc, mol, [0], {0: None}, virtual_ext(mol, [0], bond, 109.47, 180.0), exit_name)
     e.free_all = {atom_name}
     return e
 
@@ -1384,7 +1384,9 @@ def catalogue():
     add(lambda: hetero("amm", "ammonium ion", "[NH4+:1]", "n", {1: "n"}))
     add(lambda: shape("two", "two pseudo-atoms", [(0, 0, 0), (1, 0, 0)], [(0, 1)]))
     add(lambda: radical("ncc", "cyanomethyl group", "[CH2:3]([C:2]#[N:1])", {1: "n", 2: "c1", 3: "c2"}, "c2"))
-    add(lambda: single_atom("unk", "x", "Hetatm", "unknown atom", "x", 0, 0.0, 0, 1.0))
+    # X of a sequence stands in the chain: the next residue hangs on its atom,
+    # not beside it on the previous residue's exit atom.
+    add(lambda: single_atom("unk", "x", "Hetatm", "unknown atom", "x", 0, 0.0, 0, 1.0, "x"))
     add(lambda: shape("cube", "cube of pseudo-atoms", *cube_points(False)))
     add(lambda: shape("ccub", "centred cube of pseudo-atoms", *cube_points(True)))
     add(lambda: shape("squa", "square of pseudo-atoms", [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)],

@@ -242,6 +242,12 @@ TEST_F(BuildSeqTest, SequencesGiveMoleculesResiduesAndNumbers) {
       {"A.G;S", "a: ala1 | b: gly1 | c: ser1"},
       {"A G-S", "a: ala1 gly2 ser3"},
       {"AJG", "a: ala1 gly2"},
+      // X is the unknown residue, first, in the middle or last; a terminal
+      // group merges only into an amino acid, next to X it stays apart.
+      {"XA", "a: nh3+0 unk1 ala2"},
+      {"AXG", "a: ala1 unk2 gly3"},
+      {"AX", "a: ala1 unk2 coo-3"},
+      {"AXXG,X", "a: ala1 unk2 unk3 gly4 | b: nh3+0 unk1 coo-2"},
       {"ala gly,ser", "a: ala1 gly2 | b: ser1"},
       {"se 10 ala gly 20/B ser", "a1: ala10 gly11 ser20B"},
       {"se -2 gly gly", "a1: gly-2 gly-1"},
@@ -260,6 +266,75 @@ TEST_F(BuildSeqTest, SequencesGiveMoleculesResiduesAndNumbers) {
     dtObject(ob, 0);
     countObject();
   }
+}
+
+// The unknown residue's atom carries the chain on: the next residue hangs
+// on it, not beside it on the previous residue's carbonyl carbon.
+TEST_F(BuildSeqTest, UnknownResidueStandsInTheChain) {
+  run("build string \"AXG\" name=\"x\"\n");
+  S_OB* ob = object("x");
+  ASSERT_NE(ob, nullptr) << reported;
+  std::vector<S_RE*> res = residues(ob->firstMol);
+  ASSERT_EQ(res.size(), 3u);
+  S_AT* x = atomOf(res[1], "x");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->vk->parent, atomOf(res[0], "c"));
+  EXPECT_EQ(atomOf(res[2], "n")->vk->parent, x);
+  EXPECT_NEAR(dist(x, atomOf(res[0], "c")), 1.0, 1e-3);
+  EXPECT_NEAR(dist(atomOf(res[2], "n"), x), 1.33, 0.005);
+  EXPECT_NE(atomOf(res[2], "oxt"), nullptr);
+}
+
+// A DNA tetramer: the "ho" cap in place of the first phosphate, "oh" on
+// the last o3', every other residue linked o3'-p, phosphates a plausible
+// step apart and no two atoms on each other.
+TEST_F(BuildSeqTest, DnaTetramer) {
+  run("build string \"se 0 da dt da da\" name=\"dna\"\n");
+  S_OB* ob = object("dna");
+  ASSERT_NE(ob, nullptr) << reported;
+  EXPECT_EQ(layout(ob), "a1: da0 dt1 da2 da3");
+  std::vector<S_RE*> res = residues(ob->firstMol);
+  ASSERT_EQ(res.size(), 4u);
+  EXPECT_EQ(atomOf(res[0], "p"), nullptr);
+  EXPECT_EQ(atomOf(res[0], "o1p"), nullptr);
+  S_AT* o5 = atomOf(res[0], "o");
+  ASSERT_NE(o5, nullptr);
+  EXPECT_NEAR(dist(o5, atomOf(res[0], "c5'")), 1.44, 0.05);
+  EXPECT_NEAR(dist(atomOf(res[0], "h"), o5), 0.97, 0.05);
+  S_AT* tail = residueAtoms(res[3]);
+  while (tail->next && tail->next->re == res[3]) tail = tail->next;
+  EXPECT_STREQ(tail->name, "h");
+  EXPECT_EQ(tail->vk->parent, atomOf(res[3], "o3'"));
+  EXPECT_NEAR(dist(tail, atomOf(res[3], "o3'")), 0.97, 0.05);
+  // 32 atoms each in the library; the first residue trades p, o1p, o2p and
+  // o5' for h and o, the last gains the hydroxyl hydrogen.
+  int atoms = 0;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    if (!isVirtual(a)) atoms++;
+  EXPECT_EQ(atoms, 4 * 32 - 4 + 2 + 1);
+  for (int i = 1; i < 4; i++) {
+    S_AT* p = atomOf(res[i], "p");
+    ASSERT_NE(p, nullptr) << i;
+    EXPECT_EQ(p->vk->parent, atomOf(res[i - 1], "o3'")) << i;
+    EXPECT_NEAR(dist(p, atomOf(res[i - 1], "o3'")), 1.607, 0.005) << i;
+    if (i > 1) {
+      const double pp = dist(p, atomOf(res[i - 1], "p"));
+      EXPECT_GT(pp, 5.5) << i;
+      EXPECT_LT(pp, 7.5) << i;
+    }
+  }
+  std::vector<S_AT*> all;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    if (!isVirtual(a)) all.push_back(a);
+  double closest = 1e9;
+  std::string pair;
+  for (size_t i = 0; i < all.size(); i++)
+    for (size_t j = 0; j < i; j++)
+      if (dist(all[i], all[j]) < closest) {
+        closest = dist(all[i], all[j]);
+        pair = std::string(all[i]->name) + "/" + all[i]->re->name + " " + all[j]->name + "/" + all[j]->re->name;
+      }
+  EXPECT_GT(closest, 0.9) << pair;
 }
 
 TEST_F(BuildSeqTest, FirstResidueNumberAndChainsSpreadAroundTheRoot) {

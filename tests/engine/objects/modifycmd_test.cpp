@@ -177,6 +177,87 @@ TEST_F(ModifyTest, ResidueReplacementKeepsTheBackboneAndLikeSideChainTorsions) {
   }
 }
 
+// A nucleotide in a DNA chain: thymidine to cytidine or to guanosine keeps
+// the backbone torsions and the glycosidic torsion; the residues after it
+// stay where they were, linked to the new o3'.
+TEST_F(ModifyTest, NucleotideReplacementKeepsBackboneAndGlycosidicTorsion) {
+  struct Case {
+    const char* newName;
+    const char *nitrogen, *base;  // the new base's glycosidic atoms
+    const char *has, *lacks;
+  } cases[] = {{"dc", "n1", "c6", "n4", "c7"}, {"dg", "n9", "c8", "n2", "c7"}};
+  for (const Case& c : cases) {
+    run("build string \"ml a\\nse 1 da dt da da\\n\" name=\"dna\"\n");
+    S_OB* ob = ptobna("dna");
+    ASSERT_NE(ob, nullptr) << reported;
+    setTorsion(atom(ob, 2, "c6"), -100.0);
+    setTorsion(atom(ob, 2, "c4'"), -170.0);
+    // The glycosidic torsion as the tree holds it (from c2') and as it is
+    // usually given (from o4': the bases' own placement of the nitrogen
+    // differs a little).
+    auto glycosidic = [&](const char* nitrogen, const char* base, const char* from) {
+      return chi(ob, 2, from, "c1'", nitrogen, base);
+    };
+    auto backbone = [&] {
+      return std::vector<double>{
+          dihedral(atom(ob, 1, "o3'"), atom(ob, 2, "p"), atom(ob, 2, "o5'"), atom(ob, 2, "c5'")),
+          chi(ob, 2, "p", "o5'", "c5'", "c4'"), chi(ob, 2, "o5'", "c5'", "c4'", "c3'"),
+          chi(ob, 2, "c5'", "c4'", "c3'", "o3'"), chi(ob, 2, "c4'", "c3'", "c2'", "c1'")};
+    };
+    const double chiBefore = glycosidic("n1", "c6", "c2'");
+    const double o4Before = glycosidic("n1", "c6", "o4'");
+    const std::vector<double> before = backbone();
+    std::vector<Q3> later;
+    for (int r = 3; r <= 4; r++)
+      for (S_AT* a = residueAtoms(residue(ob, r)); a && a->re == residue(ob, r); a = a->next) later.push_back(pos(a));
+    run((std::string("modify a_dna.a/2 \"") + c.newName + "\"\n").c_str());
+    EXPECT_NE(printed.find(" Info> 1 residue(s) of object  a_dna.  has been successfully modified"), std::string::npos)
+        << printed << reported;
+    EXPECT_STREQ(residue(ob, 2)->name, c.newName);
+    EXPECT_EQ(atom(ob, 2, c.lacks), nullptr) << c.newName;
+    ASSERT_NE(atom(ob, 2, c.has), nullptr) << c.newName;
+    EXPECT_LT(angleDiff(glycosidic(c.nitrogen, c.base, "c2'"), chiBefore), 1e-3) << c.newName;
+    EXPECT_LT(angleDiff(glycosidic(c.nitrogen, c.base, "o4'"), o4Before), 2.0) << c.newName;
+    const std::vector<double> now = backbone();
+    for (size_t k = 0; k < now.size(); k++) EXPECT_LT(angleDiff(now[k], before[k]), 1e-3) << c.newName << " " << k;
+    EXPECT_EQ(atom(ob, 3, "p")->vk->parent, atom(ob, 2, "o3'"));
+    EXPECT_EQ(isBond(atom(ob, 2, "o3'"), atom(ob, 3, "p")), 1);
+    EXPECT_EQ(atom(ob, 2, "p")->vk->parent, atom(ob, 1, "o3'"));
+    size_t i = 0;
+    for (int r = 3; r <= 4; r++)
+      for (S_AT* a = residueAtoms(residue(ob, r)); a && a->re == residue(ob, r); a = a->next, i++) {
+        ASSERT_LT(i, later.size());
+        Q3 d = minus(pos(a), later[i]);
+        EXPECT_LT(std::sqrt(dotp(d, d)), 1e-3) << c.newName << " " << r << " " << a->name;
+      }
+    EXPECT_EQ(i, later.size());
+    dtObject(ob, KF_simple);
+  }
+}
+
+// The 3' residue ends in the hydroxyl hydrogen: the walk up its backbone
+// starts at the o3' it hangs on.
+TEST_F(ModifyTest, ThreePrimeNucleotideKeepsItsBackbone) {
+  run("build string \"ml a\\nse 1 da dt\\n\" name=\"dna\"\n");
+  S_OB* ob = ptobna("dna");
+  ASSERT_NE(ob, nullptr) << reported;
+  setTorsion(atom(ob, 2, "c4'"), -170.0);
+  setTorsion(atom(ob, 2, "c6"), -100.0);
+  auto torsions = [&] {
+    return std::vector<double>{chi(ob, 2, "p", "o5'", "c5'", "c4'"), chi(ob, 2, "o5'", "c5'", "c4'", "c3'"),
+                               chi(ob, 2, "c5'", "c4'", "c3'", "o3'"), chi(ob, 2, "c2'", "c1'", "n1", "c6")};
+  };
+  const std::vector<double> before = torsions();
+  run("modify a_dna.a/2 \"dc\"\n");
+  EXPECT_NE(printed.find(" Info> 1 residue(s) of object  a_dna.  has been successfully modified"), std::string::npos)
+      << printed << reported;
+  ASSERT_STREQ(residue(ob, 2)->name, "dc");
+  ASSERT_NE(atom(ob, 2, "o3'"), nullptr);
+  EXPECT_EQ(atom(ob, 2, "p")->vk->parent, atom(ob, 1, "o3'"));
+  const std::vector<double> now = torsions();
+  for (size_t k = 0; k < now.size(); k++) EXPECT_LT(angleDiff(now[k], before[k]), 1e-3) << k;
+}
+
 // Proline takes phi only from -90 to -45 degrees; otherwise [55] and the
 // ring keeps the library's phi.
 TEST_F(ModifyTest, AlanineToProlineCopiesPhiOnlyInItsRange) {
