@@ -73,11 +73,6 @@ protected:
   }
   void TearDown() override {
     while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
-    if (sh) {
-      free(sh->rbli);
-      sh->rbli = nullptr;
-      sh->nrb = 0;
-    }
     ScriptTest::TearDown();
   }
   // A peptide of library residues numbered from 1 in molecule "a" of

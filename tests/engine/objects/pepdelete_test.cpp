@@ -38,11 +38,6 @@ protected:
   }
   void TearDown() override {
     while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
-    if (sh) {
-      free(sh->rbli);
-      sh->rbli = nullptr;
-      sh->nrb = 0;
-    }
     ScriptTest::TearDown();
   }
   S_AT* at(S_OB* ob, int residue, const char* name) {
