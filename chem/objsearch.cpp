@@ -142,9 +142,7 @@ bool outStrings(const std::vector<std::string>& texts) {
 int graphFromSlot(int slot, S_CHEMGRAPH* g, const char* tooMany) {
   g->n = 0;
   g->fromSmiles = false;
-  for (S_AT* a = fnNextAtom(nullptr, slot); a; a = fnNextAtom(a, slot)) {
-    int code = atomCode(a);
-    if (code >= 0 && code < 50) continue;  // hydrogen codes
+  for (S_AT* a : heavySlotAtoms(slot)) {
     if (g->n == CS_MAX_ATOMS) return wrer("%s", tooMany);
     int e = fnMendel(a->name);
     g->type[g->n] = static_cast<unsigned char>(e > 0 && e < 255 ? e : 254);
