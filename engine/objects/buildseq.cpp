@@ -256,9 +256,13 @@ int mergeNterminal(S_RE* group, S_RE* second) {
   std::vector<S_AT*> all = atomsOf(group), g;
   for (S_AT* a : all)
     if (!isVirtual(a)) g.push_back(a);
-  if (g.empty() || std::strcmp(g[0]->name, "n") || !n || (!proline && !hn))
+  // The group's own "n" (first in nh3+ and nh2, after the carbonyl in a
+  // cap such as acetyl) stands for the residue's.
+  S_AT* gn = nullptr;
+  for (S_AT* a : g)
+    if (!std::strcmp(a->name, "n")) gn = a;
+  if (!gn || !n || (!proline && !hn))
     return wrer("[797] wrong n-terminal atom names or group assignments in residue %s", rest(second));
-  S_AT* gn = g[0];
   const bool charged = !std::strcmp(group->name, "nh3+");
   const bool amine = !std::strcmp(group->name, "nh2");
   S_AT* ca = named(second, "ca");

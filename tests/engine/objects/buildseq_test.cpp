@@ -285,6 +285,22 @@ TEST_F(BuildSeqTest, UnknownResidueStandsInTheChain) {
   EXPECT_NE(atomOf(res[2], "oxt"), nullptr);
 }
 
+// An acetyl cap holds the n and hn of the residue after it: they take
+// the place of the residue's own, as those of an amino group do.
+TEST_F(BuildSeqTest, AcetylCapMergesIntoTheFirstResidue) {
+  run("build string \"se 0 acet ala cmet\" name=\"aan\"\n");
+  S_OB* ob = object("aan");
+  ASSERT_NE(ob, nullptr) << reported;
+  std::vector<S_RE*> res = residues(ob->firstMol);
+  ASSERT_EQ(res.size(), 1u);  // both caps merge into the alanine
+  run("print Nof(a_aan.//!h*) Nof(a_aan.//n*)\n");
+  EXPECT_EQ(printed, "12 2 \n");  // CC(=O)NC(C)C(=O)NC
+  S_AT* n = atomOf(res[0], "n");
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(atomOf(res[0], "ca")->vk->parent, n);
+  EXPECT_NEAR(dist(n, atomOf(res[0], "c")), 1.33, 0.06);
+}
+
 // A DNA tetramer: the "ho" cap in place of the first phosphate, "oh" on
 // the last o3', every other residue linked o3'-p, phosphates a plausible
 // step apart and no two atoms on each other.
