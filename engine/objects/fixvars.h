@@ -17,7 +17,13 @@ struct S_EQGR;
 struct S_RB {
   S_AT_* first;             // the entry's atom, null ends the table
   double place[3];          // the places of its torsion, angle and bond
-                            // (gradient slots the optimisers use)
+                            // (gradient slots the optimisers use): the
+                            // energy's dE/dtorsion, dE/dangle, dE/dbond
+  // Sums the energy evaluation gathers over the body's atoms (and, after
+  // the fold onto parents, over the bodies hanging from it): torque
+  // -sum(r x grad) and force sum(grad), r the atom's position.
+  double trq[3];
+  double grd[3];
 };
 
 // One free variable of the list mkFeVa builds.

@@ -411,9 +411,20 @@ struct S_VKSHELL_ {
   struct S_OB_* rbob;          // the object vkge built the table for
   struct S_FEVA* vafe;         // owned free-variable list of mkFeVa
   int nvafe;                   // its entries
+  unsigned char vawt;          // the energy scales free-variable derivatives by their weights
+  struct S_AT_* lptz[3];       // loop-tether targets (prev: the tethered atom), null ends
+  struct S_AT_* bsat[4];       // atoms of the two beta-step restraints, null ends
   struct S_EQCP** eqCouplings; // owned coupling tables, index = relation k
   int neqCouplings;            // entries of eqCouplings (index 0 unused)
   // ==== end variables of the current object ====
+  // ==== energy and minimisation (engine/forcefield/energy.cpp, energyentry.cpp, minimize.cpp) ====
+  int ncalls;                  // energy evaluations of the running minimisation
+  long long ncallsTotal;       // evaluations of every minimisation since start
+  double gradRms;              // root-mean-square free-variable gradient (clavgd)
+  unsigned char bornupd;       // the term set-up may recompute Born radii (1 at start)
+  unsigned char minrd;         // redraw during minimisation (l_minRedraw of the command)
+  int nslat;                   // > 0: the energy command named a second atom selection
+  // ==== end energy and minimisation ====
   // ==== parameter libraries (engine/forcefield/libframe.cpp and its readers) ====
   // The line buffers that the readers in progress found, innermost last:
   // each reader installs its own text over them and puts them back on close.
