@@ -1,0 +1,184 @@
+// The energy evaluation of the current object (fugd): the atom pass of
+// pairterms.cpp over the tree order, the bonded and variable terms, the
+// sums per rigid body and their conversion into derivatives of the free
+// torsions, angles and bonds (convertg2Gf2F), and the term table's totals.
+#include <cstring>
+
+#include "engine/forcefield/energy.h"
+#include "engine/forcefield/pairlists.h"  // sfliEmpty
+#include "engine/forcefield/pairterms.h"
+#include "engine/objects/fixvars.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"  // obFirstAtom
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"  // S_TERM
+
+namespace energy {
+
+inline S_RB* bodyOf(const S_AT* a) { return static_cast<S_RB*>(a->vk->varEntry); }
+
+bool isOrigin(const S_AT* a) { return sh->originAtoms && a >= sh->originAtoms && a < sh->originAtoms + 3; }
+
+// The head of the tree order: the object's first atom, or the atoms of
+// the fixed frame that vkge ordered before it.
+S_AT* treeHead(S_AT* first) {
+  S_AT* a = first;
+  for (int guard = 0; a && a->vk && guard < 100000000; guard++) {
+    S_AT* b = a->vk->orderPrev;
+    if (!b || !b->vk || isOrigin(b)) break;
+    a = b;
+  }
+  return a;
+}
+
+int bodyCount() {
+  int n = 0;
+  while (sh->rbli && n < sh->nrb && sh->rbli[n].first) n++;
+  return n;
+}
+
+void addSums(S_RB* to, const S_RB* from) {
+  for (int k = 0; k < 3; k++) {
+    to->trq[k] += from->trq[k];
+    to->grd[k] += from->grd[k];
+  }
+}
+
+// dE/d(rotation about axis e through point P) of the body's sums.
+double rotation(const double e[3], const S_AT* P, const S_RB* b) {
+  const double ex = e[1] * P->z - e[2] * P->y, ey = e[2] * P->x - e[0] * P->z, ez = e[0] * P->y - e[1] * P->x;
+  return -(e[0] * b->trq[0] + e[1] * b->trq[1] + e[2] * b->trq[2] + ex * b->grd[0] + ey * b->grd[1] +
+           ez * b->grd[2]);
+}
+
+bool anyFree(const S_VK* v) { return ((v->tMask | v->aMask | v->bMask) & 1u) != 0; }
+
+inline bool on(int t) { return sh->terms[t].active != 0; }
+
+// The body sums of every atom whose gradient is set.
+void sumBodies(S_AT* head) {
+  for (S_AT* a = head; a; a = a->vk->orderNext) {
+    const double* g = a->vk->grad;
+    if (g[0] == 0 && g[1] == 0 && g[2] == 0) continue;
+    S_RB* b = bodyOf(a);
+    if (!b) continue;
+    for (int k = 0; k < 3; k++) b->grd[k] += g[k];
+    b->trq[0] -= a->y * g[2] - a->z * g[1];
+    b->trq[1] -= a->z * g[0] - a->x * g[2];
+    b->trq[2] -= a->x * g[1] - a->y * g[0];
+  }
+}
+
+// Generalized Born keeps dE/dR of an atom in the last of the four floats
+// in front of its electrostatic list; the shared empty list has none.
+void zeroBornAccumulators(S_AT* first) {
+  for (S_AT* a = first; a; a = a->next) {
+    if (!a->vk || !a->vk->elList || a->vk->elList == static_cast<void*>(sfliEmpty)) continue;
+    static_cast<float*>(a->vk->elList)[-1] = 0;
+  }
+}
+
+}  // namespace energy
+
+using namespace energy;
+
+void convertg2Gf2F() {
+  const int n = bodyCount();
+  S_RB* rb = sh->rbli;
+  for (int k = n - 1; k >= 1; k--) {
+    S_AT* p = rb[k].first->vk->parent;
+    if (p && p->vk && bodyOf(p)) addSums(bodyOf(p), &rb[k]);
+  }
+  for (int k = 1; k < n; k++) {
+    S_AT* A = rb[k].first;
+    S_VK* v = A->vk;
+    S_AT* P = v->parent;
+    if (!P || !P->vk) continue;
+    if ((v->tMask & 1u) && v->tKind == 0) rb[k].place[0] = rotation(P->vk->bdir, P, &rb[k]);
+    if (v->aMask & 1u) rb[k].place[1] = rotation(v->norm, P, &rb[k]);
+    if (v->bMask & 1u)
+      rb[k].place[2] = v->bdir[0] * rb[k].grd[0] + v->bdir[1] * rb[k].grd[1] + v->bdir[2] * rb[k].grd[2];
+  }
+  // A phase angle's subtree turns with its master's torsion too.
+  for (int k = n - 1; k >= 1; k--) {
+    S_VK* v = rb[k].first->vk;
+    S_AT* m = v->phaseBase;
+    if (v->tKind != 0 || !m || !m->vk || !(m->vk->tMask & 1u) || bodyOf(m) == &rb[k]) continue;
+    addSums(bodyOf(m), &rb[k]);
+  }
+  for (int k = 1; k < n; k++) {
+    S_AT* A = rb[k].first;
+    S_AT* X = anyFree(A->vk) ? A : A->vk->phaseBase;
+    if (!X || !X->vk) continue;
+    S_VK* x = X->vk;
+    S_AT* P = x->parent;
+    if (!(x->tMask & 1u) || bodyOf(X) != &rb[k] || x->tKind == 0 || !P || !P->vk) continue;
+    rb[k].place[0] = rotation(P->vk->bdir, P, &rb[k]);
+  }
+}
+
+double fugd() {
+  S_TERM* t = sh->terms;
+  S_FGPASS p;
+  fgsetup(&p);
+  S_OB* ob = sh->cuob;
+  const bool tree = ob && ob->type == 0 && sh->rbli && sh->rbob == ob;
+  const int n = tree ? bodyCount() : 0;
+  for (int k = 0; k < n; k++) {
+    S_RB& b = sh->rbli[k];
+    std::memset(b.trq, 0, sizeof b.trq);
+    std::memset(b.grd, 0, sizeof b.grd);
+    std::memset(b.place, 0, sizeof b.place);
+  }
+  S_AT* first = ob ? obFirstAtom(ob) : nullptr;
+  for (S_AT* a = first; a; a = a->next)
+    if (a->vk) std::memset(a->vk->grad, 0, sizeof a->vk->grad);
+  if (p.elm == FG_BORN) zeroBornAccumulators(first);
+  // The density-map and X-ray terms belong to the map subsystem: they stay
+  // 0 here until it evaluates them.
+  t[TM_XR].val = 0;
+  t[TM_DC].val = 0;
+  const double G = fugdGrid(0);
+  // The extra charge sites of vekff belong to the object model; vekff
+  // electrostatics run without them.
+  S_AT* head = tree ? treeHead(first) : nullptr;
+  if (p.vw || p.l14 || p.el || p.hb || p.mf || p.cn || p.ss || p.tz || p.ts)
+    for (S_AT* a = head; a; a = a->vk->orderNext) fgatom(&p, a);
+  double dp = 0;
+  if (p.elm == FG_BORN && p.el) p.eel += opelBorn(p.mask);
+  if (on(TM_DP)) dp = opxrdp();
+  fglptz(&p);
+  fgbsat(&p);
+  double bs = 0, bb = 0, to = 0, af = 0, rs = 0;
+  if (p.ff == FG_MMFF || on(TM_BS)) opMMFFbonded(&bs, &bb, &to, &af);
+  if (tree) {
+    sumBodies(head);
+    convertg2Gf2F();
+  }
+  if (p.ff != FG_MMFF) optoblafbs(p.mask, &to, &bs, &bb, &af);
+  if (on(TM_RS)) rs = opvars(p.mask);
+  if (ob && ob->eqGroups) to += opdeva();
+  if (sh->vawt && sh->nfree > 0)
+    for (int k = 0; k < sh->nvafe; k++) *sh->vafe[k].place *= sh->vafe[k].scale;
+  t[TM_VW].val = p.vwWeight * p.V / 6;
+  t[TM_14].val = p.F / 6;
+  t[TM_EL].val = p.eel;
+  t[TM_HB].val = p.ehb;
+  t[TM_TO].val = to;
+  t[TM_AF].val = af;
+  t[TM_BB].val = bb;
+  t[TM_BS].val = bs;
+  t[TM_CN].val = p.ecn;
+  t[TM_SS].val = p.ess;
+  t[TM_TZ].val = p.etz;
+  t[TM_TS].val = p.ets;
+  t[TM_RS].val = rs;
+  t[TM_MF].val = p.emf;
+  t[TM_DP].val = dp;
+  t[TM_PNLT].val = t[TM_CN].val + t[TM_TZ].val + t[TM_TS].val + t[TM_RS].val + t[TM_SS].val + t[TM_MF].val +
+                   t[TM_DC].val + t[TM_XR].val;
+  t[TM_ENER].val = t[TM_VW].val + t[TM_14].val + t[TM_EL].val + t[TM_HB].val + t[TM_TO].val + t[TM_BB].val +
+                   t[TM_AF].val + t[TM_BS].val + G + t[TM_DP].val;
+  t[TM_FUNC].val = t[TM_ENER].val + t[TM_PNLT].val;
+  return t[TM_FUNC].val;
+}

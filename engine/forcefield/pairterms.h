@@ -1,0 +1,54 @@
+// The atom pass of the energy evaluation (fugd): the constants and sums of
+// one call, and the kernels it runs per atom (van der Waals, mean force,
+// 1-4, hydrogen bonds, electrostatics, restraints, tethers, tethers to
+// self) and after the pass (loop tethers, beta-step restraints).
+// Internal to the evaluation: energy.cpp and its tests include it.
+#ifndef VKB_ENGINE_FORCEFIELD_PAIRTERMS_H
+#define VKB_ENGINE_FORCEFIELD_PAIRTERMS_H
+
+#include <cstdint>
+
+struct S_AT_;
+struct S_VWSQ;
+struct S_VWSQ05;
+
+// Choice indices of the preferences the pass reads.
+enum { FG_ECEPP = 0, FG_MMFF = 1, FG_VXFF = 2, FG_VEKFF = 3 };
+enum { FG_COULOMB = 0, FG_DISTDEP = 1, FG_MIMEL = 2, FG_BEM = 3, FG_BORN = 4 };
+enum { FG_VWEXACT = 0, FG_VWSOFT = 1, FG_VWOLDSOFT = 2, FG_VWINTERSOFT = 3 };
+enum { FG_TZSIMPLE = 0, FG_TZWEIGHTED = 1, FG_TZZONLY = 2, FG_TZFUNCTION = 3 };
+enum { FG_SHNONE = 0, FG_SHSPHERE = 1, FG_SHBOX = 2 };
+
+struct S_FGPASS {
+  // Settings, read once per call.
+  double rc, rc2, rci, rc2i, rc6i;
+  double vwWeight, f, M, S, dbuf;
+  double cnWeight, cnDir, ssWeight, tzWeight, tsWeight, tsTol;
+  const double* shape;  // TOOLS.tsShapeData
+  int nShape, shapeKind;
+  int ff, elm, vwm, tzm, nR6, mfAll, intraMolVW;
+  uint32_t mask;
+  int nslat;
+  // Term switches.
+  bool vw, l14, hb, el, cn, ss, tz, ts, mf;
+  // Parameter tables.
+  const S_VWSQ* vwsq;
+  int nvw;
+  const S_VWSQ05* vwsq05;
+  int nvw05;
+  // Sums: V and F six times the vw and 1-4 energies.
+  double V, F, ehb, eel, ecn, ess, etz, ets, emf;
+};
+
+// Reads the settings (vwSoftMaxEnergy below 0.1 is raised to 0.1 and
+// written back), the switches and tables; zeroes the sums.
+void fgsetup(S_FGPASS* p);
+// Every term of atom a: pair terms when a is real and active, its tether
+// and tethers to self always; a's own share goes to its grad at the end.
+void fgatom(S_FGPASS* p, S_AT_* a);
+// The loop tethers of sh->lptz (into tz) and the beta-step restraints of
+// sh->bsat (into cn).
+void fglptz(S_FGPASS* p);
+void fgbsat(S_FGPASS* p);
+
+#endif
