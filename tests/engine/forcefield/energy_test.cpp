@@ -147,8 +147,18 @@ public:
     std::vector<gradcheck::Mismatch> m = gradcheck::variableMismatches([] { return fugd(); });
     EXPECT_TRUE(m.empty()) << what << "\n" << gradcheck::describe(m);
   }
+  void script(const char* text) { run(text); }
+  // MMFF94 types and charges on the peptide, the libraries loaded first.
+  void mmffTyped() {
+    run("ffMethod = \"mmff\"\n");
+    lists({TM_VW}, false);
+    run("read library mmff\nset type mmff a_pep. charge\n");
+    EXPECT_EQ(reported.find("Error"), std::string::npos) << reported;
+    for (S_AT* a : realAtoms()) a->vk->chargeCopy = a->charge;
+  }
   S_OB* ob = nullptr;
   void* runs[3] = {nullptr, nullptr, nullptr};
+  void* one4[2] = {nullptr, nullptr};
 };
 
 // ---- gradients of every pair-term kind ----
@@ -161,6 +171,57 @@ struct GradCase {
   int nonzero;         // the term that must have an energy
   std::function<void(EnergyTest*)> extra;
 };
+
+// Each case from the same start: its settings, lists and extras, then
+// the derivatives against central differences over the free variables.
+void runGradientCases(EnergyTest* f, const GradCase* cases, size_t n) {
+  std::vector<S_AT*> at = f->realAtoms();
+  S_OB* ob = f->ob;
+  // Tether targets stand still: atoms of an object of their own, with the
+  // function form's radii and weights: an outer and an inner radius, none,
+  // a direction.
+  S_OB* targets = seltree::addObject("tgt", 1, {Mol{"t", {Res{"tgt", 1, {"c1", "c2", "c3"}}}}});
+  S_AT* tg[3] = {seltree::atomAt(targets, 0), seltree::atomAt(targets, 1), seltree::atomAt(targets, 2)};
+  tg[0]->y = 2, tg[0]->z = -1, tg[0]->area = 1.2f, tg[0]->charge = 0.5f, tg[0]->bfac = 2.0f;
+  tg[1]->y = -1.5, tg[1]->z = 2, tg[1]->area = 0, tg[1]->charge = 0, tg[1]->bfac = 1.5f;
+  tg[2]->y = 1, tg[2]->z = 1, tg[2]->fcharge12 = '<', tg[2]->bfac = 0.8f;
+  sh->cuob = ob;
+  for (size_t k = 0; k < n; k++) {
+    const GradCase& c = cases[k];
+    SCOPED_TRACE(c.name);
+    f->script("vwMethod = \"exact\"\nelectroMethod = \"distance dependent\"\nvwCutoff = 30.\nvwWeight = 1.\n");
+    f->script("cnDirWeight = 0.\ncnMethodAverage = \"R6\"\n");
+    f->script("tzMethod = \"simple\"\nTOOLS.tsShape = \"none\"\nTOOLS.tsToleranceRadius = 0.\n");
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      if (!a->vk) continue;
+      a->vk->tetherTo = nullptr;
+      std::memset(a->vk->tetherPoint, 0, sizeof a->vk->tetherPoint);
+      for (S_CNLI* e = a->vk->cn; e && e->partner; e++) free(e->more);
+      free(a->vk->cn);
+      a->vk->cn = nullptr;
+    }
+    f->script(c.script);
+    f->lists(c.terms, c.elFromRuns);
+    if (c.extra) c.extra(f);
+    if (c.terms[0] == TM_TZ) {
+      for (size_t i = 0; i < at.size(); i++) {
+        at[i]->vk->tetherTo = tg[i % 3];
+        at[i]->bfac = i % 3 ? 15.0f + i : 0.0f;
+      }
+    }
+    if (c.terms[0] == TM_TS)
+      for (size_t i = 0; i < at.size(); i++) {
+        float* p = at[i]->vk->tetherPoint;
+        p[0] = static_cast<float>(at[i]->x + 0.6 * std::cos(i));
+        p[1] = static_cast<float>(at[i]->y - 0.4);
+        p[2] = static_cast<float>(at[i]->z + 0.3 * std::sin(i));
+        at[i]->fcharge12 = i == 4 ? 12 : i == 9 ? -6 : 0;
+      }
+    fugd();
+    EXPECT_NE(term(c.nonzero), 0.0);
+    f->expectGradients(c.name);
+  }
+}
 
 TEST_F(EnergyTest, EveryEceppTermKindHasTheNumericGradient) {
   // Restraint types (name, w, lo, up, sharpness, target, kind): they
@@ -233,50 +294,58 @@ TEST_F(EnergyTest, EveryEceppTermKindHasTheNumericGradient) {
       {"ts box", {TM_TS}, "TOOLS.tsShape = \"box\"\nTOOLS.tsShapeData = {-1.,-1.,-1.,1.,1.,1.}\n", false, TM_TS,
        nullptr},
   };
-  // Tether targets stand still: atoms of an object of their own.
-  S_OB* targets = seltree::addObject("tgt", 1, {Mol{"t", {Res{"tgt", 1, {"c1", "c2"}}}}});
-  S_AT* vt1 = seltree::atomAt(targets, 0);
-  S_AT* vt2 = seltree::atomAt(targets, 1);
-  vt1->y = 2, vt1->z = -1;
-  vt2->y = -1.5, vt2->z = 2;
-  sh->cuob = ob;
-  for (const GradCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    run("vwMethod = \"exact\"\nelectroMethod = \"distance dependent\"\nvwCutoff = 30.\nvwWeight = 1.\n");
-    run("cnDirWeight = 0.\ncnMethodAverage = \"R6\"\n");
-    run("tzMethod = \"simple\"\nTOOLS.tsShape = \"none\"\nTOOLS.tsToleranceRadius = 0.\n");
-    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-      if (!a->vk) continue;
-      a->vk->tetherTo = nullptr;
-      std::memset(a->vk->tetherPoint, 0, sizeof a->vk->tetherPoint);
-      for (S_CNLI* e = a->vk->cn; e && e->partner; e++) free(e->more);
-      free(a->vk->cn);
-      a->vk->cn = nullptr;
-    }
-    run(c.script);
-    lists(c.terms, c.elFromRuns);
-    if (c.extra) c.extra(this);
-    if (c.terms[0] == TM_TZ) {
-      // Targets in the fixed frame, the function form's radii and weights
-      // on them: an outer radius, an inner one, none.
-      vt1->area = 1.2f, vt1->charge = 0.5f, vt1->bfac = 2.0f;
-      vt2->area = 0, vt2->charge = 0, vt2->bfac = 1.5f;
-      for (size_t i = 0; i < at.size(); i++) {
-        at[i]->vk->tetherTo = i % 2 ? vt1 : vt2;
-        at[i]->bfac = i % 3 ? 15.0f + i : 0.0f;
-      }
-    }
-    if (c.terms[0] == TM_TS)
-      for (size_t i = 0; i < at.size(); i++) {
-        float* p = at[i]->vk->tetherPoint;
-        p[0] = static_cast<float>(at[i]->x + 0.6 * std::cos(i));
-        p[1] = static_cast<float>(at[i]->y - 0.4);
-        p[2] = static_cast<float>(at[i]->z + 0.3 * std::sin(i));
-        at[i]->fcharge12 = i == 4 ? 12 : i == 9 ? -6 : 0;
-      }
+  runGradientCases(this, cases, sizeof cases / sizeof cases[0]);
+}
+
+// The other force fields on the same peptide, typed and charged by MMFF94.
+TEST_F(EnergyTest, EveryOtherForceFieldKindHasTheNumericGradient) {
+  mmffTyped();
+  ASSERT_NE(sh->mmffvw, nullptr) << reported;
+  const GradCase cases[] = {
+      {"vw mmff", {TM_VW}, "ffMethod = \"mmff\"\n", false, TM_VW, nullptr},
+      {"vw mmff soft", {TM_VW}, "ffMethod = \"mmff\"\nvwMethod = \"soft\"\nvwSoftMaxEnergy = 0.2\n", false, TM_VW,
+       nullptr},
+      {"vw vxff", {TM_VW}, "ffMethod = \"voza\"\n", false, TM_VW, nullptr},
+      {"14 mmff", {TM_14}, "ffMethod = \"mmff\"\n", false, TM_14, nullptr},
+      {"14 mmff soft", {TM_14}, "ffMethod = \"mmff\"\nvwMethod = \"soft\"\nvwSoftMaxEnergy = 0.1\n", false,
+       TM_14, nullptr},
+      {"el Coulomb mmff with 1-4", {TM_EL}, "ffMethod = \"mmff\"\nelectroMethod = \"Coulomb\"\n", true, TM_EL,
+       nullptr},
+      {"el distance dependent mmff", {TM_EL}, "ffMethod = \"mmff\"\n", true, TM_EL, nullptr},
+      {"vw vekff", {TM_VW}, "ffMethod = \"vekff\"\n", false, TM_VW, nullptr},
+      {"vw vekff soft", {TM_VW}, "ffMethod = \"vekff\"\nvwMethod = \"soft\"\n", false, TM_VW, nullptr},
+      {"14 vekff", {TM_14}, "ffMethod = \"vekff\"\n", false, TM_14, nullptr},
+      {"el distance dependent vekff", {TM_EL}, "ffMethod = \"vekff\"\n", true, TM_EL, nullptr},
+  };
+  runGradientCases(this, cases, sizeof cases / sizeof cases[0]);
+  run("ffMethod = \"ecepp\"\n");
+}
+
+// Coulomb 1-4 pairs count three quarters with mmff and vxff.
+TEST_F(EnergyTest, MmffCoulombCountsOneFourPairsThreeQuarters) {
+  mmffTyped();
+  run("electroMethod = \"Coulomb\"\ndielConst = 1.\n");
+  std::vector<S_AT*> at = realAtoms();
+  lists({TM_14, TM_EL}, false);
+  S_AT* a = nullptr;
+  for (S_AT* x : at)
+    if (static_cast<S_AT**>(x->vk->list14)[0]) a = x;
+  ASSERT_NE(a, nullptr);
+  S_AT* b = static_cast<S_AT**>(a->vk->list14)[0];
+  onePair(a, b, true);
+  one4[0] = b, one4[1] = nullptr;
+  a->vk->list14 = one4;
+  a->vk->chargeCopy = 0.3f, b->vk->chargeCopy = -0.4f;
+  const double r = dist(a, b), q = 332.0 * 0.3f * -0.4f, rc = settingReal("vwCutoff", 0);
+  const double pairE = q / (r + 0.05) - q / rc;
+  for (const char* ff : {"mmff", "voza", "ecepp"}) {
+    SCOPED_TRACE(ff);
+    run(("ffMethod = \"" + std::string(ff) + "\"\n").c_str());
+    onlyTerms({TM_EL});
     fugd();
-    EXPECT_NE(term(c.nonzero), 0.0);
-    expectGradients(c.name);
+    const double buffer = std::string(ff) == "ecepp" ? 0.0036 : 0.05;
+    const double e = q / (r + buffer) - q / rc;
+    EXPECT_NEAR(term(TM_EL), std::string(ff) == "ecepp" ? e : 0.75 * pairE, 1e-9);
   }
 }
 
@@ -612,6 +681,41 @@ TEST_F(ConversionTest, PhaseAnglesFoldOntoTheirMaster) {
     std::vector<gradcheck::Mismatch> m = gradcheck::variableMismatches([] { return fugd(); });
     EXPECT_TRUE(m.empty()) << gradcheck::describe(m);
   }
+}
+
+}  // namespace energy_test
+
+namespace energy_test {
+
+// The backbone hydrogen bond of the library's hydrogen-bond-only oxygen
+// and hydrogen: the pair's 12-6 term and the two repulsions against the
+// partners' bond atoms, with their Cartesian gradients.
+TEST_F(EnergyTest, ThreeSiteHydrogenBondOfTheBackboneCodes) {
+  std::vector<S_AT*> at = realAtoms();
+  lists({TM_HB}, false);
+  const double aho = sh->hbCoef[0], bho = sh->hbCoef[1], ano = sh->hbCoef[2], ach = sh->hbCoef[3];
+  ASSERT_TRUE(aho != 0 && bho != 0 && ano != 0 && ach != 0) << "the hydrogen-bond library's coefficients";
+  S_AT *a = at[14], *b = at[3];
+  S_AT *pa = a->vk->parent, *pb = b->vk->parent;
+  S_ATCD_* code = a->code;
+  for (int c : {280, 279}) {
+    SCOPED_TRACE(c);
+    onePair(a, b, false);
+    a->vk->vwList = sfliEmpty;
+    one4[0] = b, one4[1] = nullptr;
+    a->vk->hbList = one4;
+    a->code = &sh->atomCodes[c];
+    onlyTerms({TM_HB});
+    fugd();
+    const double r = dist(a, b), r1 = dist(a, pb), r2 = dist(b, pa);
+    const double first = c == 280 ? ano : ach, second = c == 280 ? ach : ano;
+    EXPECT_NEAR(term(TM_HB), aho / std::pow(r, 12) - bho / std::pow(r, 6) + first / std::pow(r1, 12) +
+                                 second / std::pow(r2, 12),
+                1e-9);
+    std::vector<gradcheck::Mismatch> m = gradcheck::cartesianMismatches(obFirstAtom(ob), [] { return fugd(); });
+    EXPECT_TRUE(m.empty()) << gradcheck::describe(m);
+  }
+  a->code = code;
 }
 
 }  // namespace energy_test
