@@ -23,11 +23,8 @@ bool isOrigin(const S_AT* a) { return sh->originAtoms && a >= sh->originAtoms &&
 // the fixed frame that vkge ordered before it.
 S_AT* treeHead(S_AT* first) {
   S_AT* a = first;
-  for (int guard = 0; a && a->vk && guard < 100000000; guard++) {
-    S_AT* b = a->vk->orderPrev;
-    if (!b || !b->vk || isOrigin(b)) break;
-    a = b;
-  }
+  while (a && a->vk && a->vk->orderPrev && a->vk->orderPrev->vk && !isOrigin(a->vk->orderPrev))
+    a = a->vk->orderPrev;
   return a;
 }
 

@@ -487,6 +487,10 @@ TEST_F(EnergyTest, PlainRestraintByItsBounds) {
     fugd();
     EXPECT_NEAR(term(TM_CN), c.energy, 1e-9);
   }
+  // With the bridges on and cn off the plain restraint stays out.
+  onlyTerms({TM_SS});
+  fugd();
+  EXPECT_EQ(term(TM_CN), 0.0);
 }
 
 TEST_F(EnergyTest, AmbiguousRestraintOfOnePairEqualsTheTypedOne) {
@@ -716,6 +720,29 @@ TEST_F(EnergyTest, ThreeSiteHydrogenBondOfTheBackboneCodes) {
     EXPECT_TRUE(m.empty()) << gradcheck::describe(m);
   }
   a->code = code;
+}
+
+}  // namespace energy_test
+
+namespace energy_test {
+
+// The object's first atom hangs in a body of its own while a later atom,
+// fixed on the root, stays in the fixed frame and comes first in the tree
+// order: the pass still reaches it.
+TEST_F(ConversionTest, PassStartsAtTheHeadOfTheTreeOrder) {
+  build({{-1, 0.3, 1.9, 1.5, true, true, true}, {-1, 1.2, 2.1, 1.4, false, false, false},
+         {0, 0.9, 1.95, 1.1, true, false, false}});
+  ASSERT_EQ(bodyOf(1), &sh->rbli[0]);
+  ASSERT_NE(bodyOf(0), &sh->rbli[0]);
+  fugd();
+  double sum = 0;
+  for (S_AT* a : atoms) {
+    const float* p = a->vk->tetherPoint;
+    sum += std::pow(a->x - p[0], 2) + std::pow(a->y - p[1], 2) + std::pow(a->z - p[2], 2);
+  }
+  EXPECT_NEAR(term(TM_TS), sum, 1e-9);
+  std::vector<gradcheck::Mismatch> m = gradcheck::variableMismatches([] { return fugd(); });
+  EXPECT_TRUE(m.empty()) << gradcheck::describe(m);
 }
 
 }  // namespace energy_test
