@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/forcefield/pairlists.h"
+#include "engine/forcefield/pmf.h"
 #include "engine/forcefield/restraints.h"  // addRestraint
 #include "engine/forcefield/restrainty.h"
 #include "engine/objects/fixvars.h"
@@ -68,14 +69,10 @@ public:
     sh->slat1 = sh->slat2 = 0;
     sh->nslat = 0;
     // A bond and an angle free besides the library's torsions, so that
-    // every derivative kind meets the pair terms.
+    // every derivative kind meets the pair terms. The caps join the end
+    // residues: residue 0 is Ace-Ala, 1 is Gly-NMe.
     S_AT* ca = atomNamed(ob, 1, "ca");
     S_AT* o = atomNamed(ob, 0, "o");
-    if (!ca) {
-      std::string names;
-      for (S_AT* a = obFirstAtom(ob); a; a = a->next) names += std::string(a->re->name) + ":" + a->name + " ";
-      ADD_FAILURE() << names << "\n" << reported << printed;
-    }
     ASSERT_NE(ca, nullptr);
     ASSERT_NE(o, nullptr);
     ca->vk->aMask |= 1;
@@ -466,24 +463,25 @@ TEST_F(EnergyTest, PlainRestraintByItsBounds) {
   std::vector<S_AT*> at = realAtoms();
   S_AT *a = at[14], *b = at[2];
   const double r = dist(a, b);
+  // Bounds as offsets from the distance: inside, above the upper one, below
+  // the lower one, and the zero-length form.
   struct Case {
-    float lo, up, w;
-    double energy;
+    double lo, up;
+    float w;
+    double energy;  // by the bound the distance passes (the bounds are floats)
   } cases[] = {
-      {static_cast<float>(r - 1), static_cast<float>(r + 1), 2, 0},
-      {static_cast<float>(r - 2), static_cast<float>(r - 0.5), 2, 2 * std::pow(0.5 + (r - 0.5 - (float)(r - 0.5)), 2)},
-      {static_cast<float>(r + 0.25), static_cast<float>(r + 3), 4, 0},
-      {0, 0, 0.5f, 0.5 * r * r},
+      {-1, 1, 2, 0},
+      {-2, -0.5, 2, 2 * std::pow(r - static_cast<float>(r - 0.5), 2)},
+      {0.25, 3, 4, 4 * std::pow(r - static_cast<float>(r + 0.25), 2)},
+      {-r, -r, 0.5f, 0.5 * r * r},
   };
-  cases[2].energy = 4 * std::pow(r - static_cast<float>(r + 0.25), 2);
-  cases[1].energy = 2 * std::pow(r - static_cast<float>(r - 0.5), 2);
   run("cnWeight = 1.\n");
   onlyTerms({TM_CN});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lo);
     free(a->vk->cn);
     a->vk->cn = nullptr;
-    restraint(a, b, nullptr, c.lo, c.up, c.w);
+    restraint(a, b, nullptr, static_cast<float>(r + c.lo), static_cast<float>(r + c.up), c.w);
     fugd();
     EXPECT_NEAR(term(TM_CN), c.energy, 1e-9);
   }
@@ -743,6 +741,35 @@ TEST_F(ConversionTest, PassStartsAtTheHeadOfTheTreeOrder) {
   EXPECT_NEAR(term(TM_TS), sum, 1e-9);
   std::vector<gradcheck::Mismatch> m = gradcheck::variableMismatches([] { return fugd(); });
   EXPECT_TRUE(m.empty()) << gradcheck::describe(m);
+}
+
+}  // namespace energy_test
+
+namespace energy_test {
+
+// Mean-force profiles of two types over the peptide's atom codes: the
+// cubic interpolation's derivative, and no pair within one molecule in the
+// intermolecular mode.
+TEST_F(EnergyTest, MeanForceProfilesHaveTheNumericGradient) {
+  lists({TM_VW}, false);
+  std::string text = "pmft 1 1\npmft 2 2\npmfh 1.0 0.5 31\n";
+  for (int i = 1; i <= 2; i++)
+    for (int j = 1; j <= 2; j++) {
+      text += "pmf " + std::to_string(i) + " " + std::to_string(j);
+      for (int k = 0; k <= 30; k++) text += " " + std::to_string(std::sin(0.3 * k * i + j) / (1 + 0.1 * k));
+      text += "\n";
+    }
+  testshell::writeFile(home + "/t.pmf", text);
+  ASSERT_EQ(rd_pmf((home + "/t.pmf").c_str()), 1) << testshell::drain(err);
+  for (S_AT* a : realAtoms()) a->code->pmfType = static_cast<int16_t>(1 + atomCode(a) % 2);
+  lists({TM_MF}, false);
+  run("mfMethod = \"all\"\n");
+  fugd();
+  EXPECT_NE(term(TM_MF), 0.0);
+  expectGradients("mf all");
+  run("mfMethod = \"intermolecular\"\n");
+  fugd();
+  EXPECT_EQ(term(TM_MF), 0.0);
 }
 
 }  // namespace energy_test
