@@ -773,3 +773,44 @@ TEST_F(EnergyTest, MeanForceProfilesHaveTheNumericGradient) {
 }
 
 }  // namespace energy_test
+
+namespace energy_test {
+
+// Two molecules in one object: intersoft softens only the pairs between
+// them; with l_intraMolVW the pairs between two flagged molecules go.
+TEST_F(EnergyTest, PairsBetweenMoleculesBySoftModeAndFlags) {
+  run("build string \"ml a\\nse 0 acet ala cmet\\nml b\\nse 0 acet gly cmet\\n\" name=\"two\"\n");
+  ob = sh->cuob;
+  ASSERT_NE(ob->firstMol, nullptr) << reported;
+  ASSERT_NE(ob->firstMol->next, nullptr) << reported;
+  ASSERT_EQ(vkge(), 1) << reported;
+  vkcoat();
+  S_ML *m1 = ob->firstMol, *m2 = m1->next;
+  // The second molecule laid over the first, so that pairs between them clash.
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    if (a->re->ml == m2) a->x -= 2.0;
+  lists({TM_VW}, false);
+  auto vw = [&](const char* method) {
+    run(("vwMethod = \"" + std::string(method) + "\"\nvwSoftMaxEnergy = 1.\n").c_str());
+    fugd();
+    return term(TM_VW);
+  };
+  const double exact = vw("exact"), soft = vw("soft"), inter = vw("intersoft");
+  EXPECT_GT(exact, inter);
+  EXPECT_GE(inter, soft);
+  EXPECT_GT(inter, soft) << "pairs inside a molecule stay hard with intersoft";
+  m1->flags |= 1u;
+  run("l_intraMolVW = yes\n");
+  EXPECT_EQ(vw("exact"), exact) << "one flagged molecule keeps the pairs";
+  m2->flags |= 1u;
+  const double intra = vw("exact");
+  EXPECT_LT(intra, exact);
+  // What is left does not see where the other molecule is.
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    if (a->re->ml == m2) a->z += 3.0;
+  EXPECT_NEAR(vw("exact"), intra, 1e-9);
+  run("l_intraMolVW = no\n");
+  EXPECT_NE(vw("exact"), exact);
+}
+
+}  // namespace energy_test
