@@ -12,7 +12,8 @@
 #include "engine/shell/vkshell.h"
 
 // The atom's four generalized-Born floats in front of its electrostatic
-// list: dR/dx, dR/dy, dR/dz and the dE/dR accumulator (pairlists.h).
+// list: dR/dx, dR/dy, dR/dz and the dE/dR accumulator (pairlists.h); null
+// for an atom without list.
 float* bornSlots(const S_AT* atom);
 
 namespace gbterms {
@@ -65,8 +66,8 @@ double pair(S_AT* i, S_AT* j, const Dielectric& d, double sum[3]) {
     sum[k] += g * dx[k];
   }
   const double h = -0.5 * s * e * (1 + r2 / (4 * q)) / f2;
-  bornSlots(i)[3] += static_cast<float>(j->brad * h);
-  bornSlots(j)[3] += static_cast<float>(i->brad * h);
+  if (float* slot = bornSlots(i)) slot[3] += static_cast<float>(j->brad * h);
+  if (float* slot = bornSlots(j)) slot[3] += static_cast<float>(i->brad * h);
   return c + s;
 }
 
@@ -98,9 +99,10 @@ double opelBorn(uint32_t mask) {
   for (S_AT* i = first; i; i = i->next) {
     if (!takesPart(i) || !(i->selMask & mask)) continue;
     const double q = i->vk->chargeCopy, r = i->brad;
-    if (q == 0 || !(r > 0) || !i->vk->elList) continue;
+    if (q == 0 || !(r > 0)) continue;
     energy += -d.k * q * q / (2 * r);
     const float* slot = bornSlots(i);
+    if (!slot) continue;
     const double dEdR = slot[3] + d.k * q * q / (2 * r * r);
     for (int k = 0; k < 3; k++) i->vk->grad[k] += dEdR * slot[k];
   }

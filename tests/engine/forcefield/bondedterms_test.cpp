@@ -508,20 +508,22 @@ TEST_F(BondedTest, ChiralityRestraint) {
   buildPeptide("mmff");
   run("rsChiralWeight = 10\n");
   S_AT* ca = atom("ca");
-  double seen[2] = {0, 0};
+  std::map<int, double> seen;  // by label + bit 2
   for (int label : {1, 2})
     for (unsigned bit : {0u, 4u}) {
-      SCOPED_TRACE(label + 10 * bit);
+      SCOPED_TRACE(label + bit);
       ca->stereo = (ca->stereo & ~7u) | label | bit;
       const double e = restraintEnergy();
       EXPECT_GE(e, 0);
       EXPECT_LE(e, 2 * 10.0 * 2);
-      seen[(label == 1) == (bit == 4)] += e;
+      seen[label + static_cast<int>(bit)] = e;
       auto m = gradcheck::variableMismatches(restraintEnergy);
       EXPECT_TRUE(m.empty()) << gradcheck::describe(m);
     }
-  // Swapping the label and swapping bit 2 flip the same sign.
-  EXPECT_GT(seen[0] + seen[1], 0);
+  // The label and bit 2 flip the same sign: the two hands differ.
+  EXPECT_EQ(seen[1], seen[2 + 4]);
+  EXPECT_EQ(seen[2], seen[1 + 4]);
+  EXPECT_NE(seen[1], seen[2]);
   ca->stereo = (ca->stereo & ~7u) | 1;
   run("ffMethod = \"ecepp\"\n");
   EXPECT_EQ(restraintEnergy(), 0);
