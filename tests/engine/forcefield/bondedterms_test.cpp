@@ -4,7 +4,7 @@
 // forms of opeyto_old (folds, sums with the bond atom's torsion,
 // two-dimensional wells, tabulated maps) and their messages, the folds of
 // opdeva; opMMFFbonded's Cartesian gradients per kind and its energies
-// on the MOL2 fixture against the comparison peer's MMFF94s terms
+// on the MOL2 fixtures against the comparison peer's MMFF94s terms
 // (python3-rdkit, through tools/forcefield/peer_mmff_energy.py).
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -760,9 +760,13 @@ std::map<std::string, double> peerEnergies(const std::string& home, const std::s
 }
 
 // Bond stretching, angle bending, torsions and out-of-plane bending of
-// Ace-Ala-NMe at the fixture's coordinates, each within 1% of the peer's.
-TEST_F(MmffBondedTest, AgreesWithPeerOnAceAlaNme) {
-  const std::string mol2 = testsource::sourceDir() + "/tests/data/mol2/ace_ala_nme.mol2";
+// the MOL2 fixtures at their own coordinates, each within 1% of the
+// peer's (or 0.001 kcal/mol for the nearly planar centres of the smaller
+// ones).
+class PeerEnergyTest : public MmffBondedTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PeerEnergyTest, AgreesWithPeer) {
+  const std::string mol2 = testsource::sourceDir() + "/tests/data/mol2/" + GetParam();
   std::map<std::string, double> peer = peerEnergies(home, mol2);
   ASSERT_EQ(peer.count("oop"), 1u) << "the peer printed no terms";
   run(("read mol2 \"" + mol2 + "\"\n").c_str());
@@ -777,9 +781,15 @@ TEST_F(MmffBondedTest, AgreesWithPeerOnAceAlaNme) {
   } cases[] = {{"bond", t.bs}, {"angle", t.bb}, {"torsion", t.to}, {"oop", t.af}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.peerName);
-    ASSERT_GT(peer[k.peerName], 0.1);
-    EXPECT_NEAR(k.ours, peer[k.peerName], 0.01 * peer[k.peerName]);
+    const double p = peer[k.peerName];
+    EXPECT_NEAR(k.ours, p, std::max(0.01 * std::fabs(p), 1e-3));
+  }
+  if (!std::strcmp(GetParam(), "ace_ala_nme.mol2")) {
+    for (const char* name : {"bond", "angle", "torsion", "oop"}) EXPECT_GT(peer[name], 0.1) << name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Molecules, PeerEnergyTest,
+                         testing::Values("ace_ala_nme.mol2", "ketone_rings.mol2", "pentyl_enal.mol2"));
 
 }  // namespace bondedterms_test
