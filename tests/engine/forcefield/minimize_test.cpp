@@ -82,6 +82,14 @@ int evaluate(double* f, const double* x, double* g, int n, void* data) {
   return 1;
 }
 
+// The elements of R_out.
+std::vector<double> rout() {
+  int type = 0;
+  auto* r = static_cast<S_VADBAY*>(fnimnaValue("R_out", &type));
+  if (type != WD_RARRAY || !r) return {};
+  return std::vector<double>(r->pt, r->pt + r->size);
+}
+
 class MinimizeTest : public testscript::ScriptTest {
 protected:
   void SetUp() override {
@@ -114,12 +122,6 @@ protected:
   }
   void setReal(const char* name, double v) { run((std::string(name) + " = " + std::to_string(v) + "\n").c_str()); }
   void method(const char* word) { run((std::string("minimizeMethod = \"") + word + "\"\n").c_str()); }
-  std::vector<double> rout() {
-    int type = 0;
-    auto* r = static_cast<S_VADBAY*>(fnimnaValue("R_out", &type));
-    if (type != WD_RARRAY || !r) return {};
-    return std::vector<double>(r->pt, r->pt + r->size);
-  }
   // Runs vekminimize with its output captured.
   int minimize(unsigned long long flags = 0) {
     drain(out);
@@ -447,21 +449,31 @@ TEST_F(ObjectMinimizeTest, MovedAtomBeyondThresholdAsksForNewLists) {
   EXPECT_EQ(bgdfco(), 0);
 }
 
-// The peptide's energy over its free backbone torsions goes down; enabled
-// once the energy evaluation is in.
+// The peptide's energy over its free backbone torsions goes down with
+// either method; enabled once the energy evaluation is in.
 TEST_F(ObjectMinimizeTest, DISABLED_LowersThePeptideEnergy) {
-  run("build string \"se 0 acet ala cmet\"\nset type mmff a_*. charge\nffMethod = \"mmff\"\n"
-      "unfix only V_//phi,psi\n");
-  ASSERT_NE(sh->cuob, nullptr) << reported;
-  ASSERT_EQ(vkge(), 1);
-  ASSERT_GT(sh->nvafe, 0);
-  sh->slat1 = sh->slat2 = 0;
   setMinEvaluator(nullptr, nullptr);
-  ASSERT_EQ(opfuli(0, 0), 1);
-  const double before = sh->terms[TM_FUNC].val;
-  const int code = vekminimize(0);
-  EXPECT_NE(code, minInterrupt);
-  EXPECT_LT(sh->terms[TM_FUNC].val, before - 0.1);
+  for (const char* m : {"newton", "conjugate"}) {
+    SCOPED_TRACE(m);
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    run((std::string("build string \"se 0 acet ala cmet\"\nset type mmff a_*. charge\nffMethod = \"mmff\"\n"
+                     "unfix only V_//phi,psi\nminimizeMethod = \"") + m + "\"\n").c_str());
+    ASSERT_NE(sh->cuob, nullptr) << reported;
+    ASSERT_EQ(vkge(), 1);
+    ASSERT_GT(sh->nvafe, 0);
+    sh->slat1 = sh->slat2 = 0;
+    ASSERT_EQ(opfuli(0, 0), 1);
+    const double before = sh->terms[TM_FUNC].val;
+    const int code = vekminimize(0);
+    EXPECT_NE(code, minInterrupt);
+    const double after = sh->terms[TM_FUNC].val;
+    EXPECT_LT(after, before - 0.1);
+    EXPECT_EQ(rout()[0], code);
+    EXPECT_EQ(rout()[1], sh->ncalls);
+    // The run leaves the energies of its final point.
+    ASSERT_EQ(opfuli(0, 0), 1);
+    EXPECT_NEAR(sh->terms[TM_FUNC].val, after, 1e-9 * std::fabs(after) + 1e-9);
+  }
 }
 
 }  // namespace minimize_test
