@@ -37,6 +37,7 @@ struct Problem {
   std::vector<double> centre;   // BOWL: minimum; NEVER_DROPS: gradient's zero
   std::vector<double> scale;    // BOWL: curvature per variable
   int interruptAt = 0;          // the call that raises the interrupt, 0 never
+  std::vector<int> listFails;   // calls whose list rebuild fails (code 2)
   int calls = 0;
   std::vector<std::vector<double>> points;  // every x evaluated
   std::vector<double> values;
@@ -79,6 +80,8 @@ int evaluate(double* f, const double* x, double* g, int n, void* data) {
   p.points.emplace_back(x, x + n);
   p.values.push_back(*f);
   if (p.interruptAt && p.calls >= p.interruptAt) sh->userInterrupt = 1;
+  for (int c : p.listFails)
+    if (c == p.calls) return 2;
   return 1;
 }
 
@@ -249,6 +252,31 @@ TEST_F(MinimizeTest, WrongSignGradientIsHandedToConjugateGradient) {
   EXPECT_EQ(problem.calls, 1 + newtonCalls + 2 + 1);
   EXPECT_NE(printed.find("C"), std::string::npos) << printed;
   EXPECT_EQ(values, (std::vector<double>{0, 0}));
+}
+
+// A trial whose lists cannot be rebuilt is retried nearer the line start
+// (t = 1 moves the variable by 2: t / (4 * 2)); a second failure ends the
+// run as interrupted.
+TEST_F(MinimizeTest, FailedListRebuildShrinksTheTrialOnce) {
+  struct Case {
+    std::vector<int> fails;
+    int code;
+  } cases[] = {{{2}, minOk}, {{2, 3}, minInterrupt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fails.size());
+    problem = Problem{};
+    problem.centre = {1};
+    problem.listFails = c.fails;
+    variables({0});
+    method("newton");
+    EXPECT_EQ(minimize(), c.code);
+    ASSERT_GE(problem.points.size(), 3u);
+    EXPECT_DOUBLE_EQ(problem.points[1][0], 2);     // the first trial, t = 1
+    EXPECT_DOUBLE_EQ(problem.points[2][0], 0.25);  // its retry, t = 1/8
+    if (c.code == minInterrupt) {
+      EXPECT_EQ(values[0], 0);
+    }
+  }
 }
 
 TEST_F(MinimizeTest, InterruptKeepsTheBestPoint) {
