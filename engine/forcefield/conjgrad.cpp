@@ -152,6 +152,55 @@ void newDirection(Cg& c, double gsq, double dg, bool* havePair, int* sinceRestar
   ++*sinceRestart;
 }
 
+// The step after a trial: 9 times further without an upper bound, else
+// halfway to it, or earlier where the slope through the last two trials
+// reaches zero.
+double nextStep(double step, double dg, double last, double dgLast, double lo, double hi) {
+  double next = hi < 0 ? 9 * step : lo + 0.5 * (hi - lo);
+  if (dg != dgLast) {
+    const double z = step - dg * (step - last) / (dg - dgLast);
+    if (z > lo && z < next) next = z;
+  }
+  return next;
+}
+
+// Returned by the line search when the run goes on.
+enum { LINE_ENDED = -1 };
+
+// The line search along d from the current point (value f, slope dg0 < 0)
+// with the first step given: LINE_ENDED (the step taken in *at, the end
+// slope in *dg), or a termination code.
+int lineSearch(Cg& c, double* f, double* gsq, double dg0, double step, double* at, double* dg) {
+  // lo: the furthest step with a value no higher and a falling slope;
+  // hi: the nearest one past it (-1: none yet); last: the previous trial.
+  double lo = 0, fLo = *f, hi = -1, last = 0, dgLast = dg0;
+  int nev = 0, r = 0;
+  bool extended = false;
+  *at = 0, *dg = dg0;
+  for (;;) {
+    if (moveAlong(c, *at, step) == 0) return nev > 1 || std::fabs(*dg) > 0.2 * std::fabs(dg0) ? minNumGrad : minOk;
+    *at = step;
+    if ((r = evaluate(c, f)) != 1) return r;
+    ++nev;
+    if ((r = takePoint(c, f, gsq)) != 0) return r;
+    *dg = gradDot(c, c.d);
+    if (nev > 1 && std::fabs(*dg) <= 0.2 * std::fabs(dg0)) {
+      // Continue once when the new direction would not be conjugate.
+      if (extended || std::fabs(betaOf(c, *gsq, *dg) * *dg) <= 0.2 * *gsq) return LINE_ENDED;
+      extended = true;
+    }
+    if (nev > 5) return minNumGrad;
+    if (*f <= fLo && *dg < 0) {
+      lo = step, fLo = *f;
+    } else {
+      hi = step;
+    }
+    const double next = nextStep(step, *dg, last, dgLast, lo, hi);
+    last = step, dgLast = *dg;
+    step = next;
+  }
+}
+
 int run(Cg& c) {
   double f = 0, gsq = 0;
   int r = evaluate(c, &f);
@@ -165,41 +214,10 @@ int run(Cg& c) {
     const double dg0 = gradDot(c, c.d);
     if (c.n < 1 || !(dg0 < 0)) return minUpHill;
     for (int k = 0; k < c.n; ++k) c.g0[k] = grad(k);
-    double step = std::fmin(c.drop / gsq, std::fabs(predicted / dg0));
-    // lo: the furthest step with a value no higher and a falling slope;
-    // hi: the nearest one past it (-1: none yet); last: the previous trial.
-    double at = 0, lo = 0, fLo = f, hi = -1, last = 0, dgLast = dg0, dg = dg0;
-    int nev = 0;
-    bool extended = false;
+    double at = 0, dg = 0;
     c.improved = false;
-    for (;;) {
-      if (moveAlong(c, at, step) == 0) return nev > 1 || std::fabs(dg) > 0.2 * std::fabs(dg0) ? minNumGrad : minOk;
-      at = step;
-      if ((r = evaluate(c, &f)) != 1) return r;
-      ++nev;
-      if ((r = takePoint(c, &f, &gsq))) return r;
-      dg = gradDot(c, c.d);
-      if (nev > 1 && std::fabs(dg) <= 0.2 * std::fabs(dg0)) {
-        // Continue once when the new direction would not be conjugate.
-        if (extended || std::fabs(betaOf(c, gsq, dg) * dg) <= 0.2 * gsq) break;
-        extended = true;
-      }
-      if (nev > 5) return minNumGrad;
-      if (f <= fLo && dg < 0) {
-        lo = step, fLo = f;
-      } else {
-        hi = step;
-      }
-      double next = hi < 0 ? 9 * step : lo + 0.5 * (hi - lo);
-      // Where the slope through the last two trials reaches zero, when that
-      // comes before the proposed step.
-      if (dg != dgLast) {
-        const double z = step - dg * (step - last) / (dg - dgLast);
-        if (z > lo && z < next) next = z;
-      }
-      last = step, dgLast = dg;
-      step = next;
-    }
+    r = lineSearch(c, &f, &gsq, dg0, std::fmin(c.drop / gsq, std::fabs(predicted / dg0)), &at, &dg);
+    if (r != LINE_ENDED) return r;
     predicted = at * dg0;
     if (c.improved) {
       flat = 0;

@@ -274,26 +274,54 @@ int exfumi(double* f, const double* x, double* g, unsigned long long flags) {
 
 namespace mindriver {
 
-// The state of one newton1 run that the line search's helpers share.
+// Line-search outcomes besides the termination codes.
+enum { LINE_ENDED = -1, LINE_FAILED = -2 };
+
+// The state of one newton1 run that its steps share.
 struct Newton {
   int n;
   double* x;
   double* g;
   double f;                     // the best point
   double *d, *x0, *g0, *xt, *gt, *hy;
+  double* h;
   double f0;                    // value at the line start
   double hist[4];
-  int trials, mncalls;
+  int trials, mncalls, state;   // state 1 no trial accepted since the direction was set
+  const char* status;
+  double tolGrad, tolFunc;
+  double prevDec;               // decrease of the last line search, 0 none
+  double ft, tacc, step;        // the last trial's value; accumulated and next step
+  bool show;
   unsigned long long flags;
 };
 
+// Identity H, a history that cannot pass the flatness test, no previous
+// decrease.
+void restart(Newton& s) {
+  const double start[4] = {0, 10000, 20000, 30000};
+  std::memcpy(s.hist, start, sizeof start);
+  setIdentity(s.h, s.n);
+  s.prevDec = 0;
+}
+
+// A new direction from the best point.
+void newLine(Newton& s) {
+  std::memcpy(s.x0, s.x, sizeof(double) * s.n);
+  std::memcpy(s.g0, s.g, sizeof(double) * s.n);
+  s.f0 = s.f;
+  newtonDirection(s.n, s.h, s.g0, s.d);
+  s.status = "(re)start";
+  s.state = 1;
+}
+
 // One trial at x0 + t d (t shrunk once when the lists could not be
 // rebuilt there). 1, or a termination code.
-int trial(Newton& s, double* t, double maxd, double* ft) {
+int trial(Newton& s, double* t, double maxd) {
   for (int pass = 0;; ++pass) {
     for (int k = 0; k < s.n; ++k) s.xt[k] = s.x0[k] + *t * s.d[k];
     ++s.trials;
-    const int r = exfumi(ft, s.xt, s.gt, s.flags);
+    const int r = exfumi(&s.ft, s.xt, s.gt, s.flags);
     if (r == 1) return 1;
     if (r == 0 || pass > 0) return minInterrupt;
     const double a = std::fabs(*t * maxd);
@@ -301,108 +329,120 @@ int trial(Newton& s, double* t, double maxd, double* ft) {
   }
 }
 
+// The trial becomes the best point when it is lower (or as low with a
+// smaller gradient). True when that point's gradient is small enough.
+bool accept(Newton& s, bool* rebuilt) {
+  const int n = s.n;
+  if (!(s.ft < s.f || (s.ft == s.f && dot(n, s.gt, s.gt) < dot(n, s.g, s.g)))) return false;
+  std::memcpy(s.x, s.xt, sizeof(double) * n);
+  std::memcpy(s.g, s.gt, sizeof(double) * n);
+  s.f = s.ft;
+  if (rms(n, s.g) < s.tolGrad) return true;
+  s.state = 3;
+  *rebuilt = false;
+  return false;
+}
+
+// The line search along d from x0 with slope d.g0: LINE_ENDED with the
+// curvature condition met, LINE_FAILED when the step became too small, or
+// a termination code.
+int lineSearch(Newton& s, double slope, double maxd, double c, bool* rebuilt) {
+  const double stepMin = 0.0001 * c;
+  s.step = s.prevDec == 0 ? std::min(1.0, c) : std::min(1.0, -2 * s.prevDec / slope);
+  s.tacc = 0;
+  double hiT = -1, fPrev = s.f0, slopePrev = slope;
+  for (;;) {
+    if (s.show) wrou(" c,step,isfv,status > %13.7f %13.7f %d %s\n", c, s.step, s.state, s.status);
+    if (sh->ncalls > 4 && minFlatHistory(s.hist, s.tolFunc)) return tolFuncOK;
+    if (s.trials >= s.mncalls) return mncallsOK;
+    double t = s.tacc + s.step;
+    const int r = trial(s, &t, maxd);
+    if (r != 1) return r;
+    s.step = t - s.tacc;
+    s.state = std::min(s.state, 2);
+    s.hist[sh->ncalls % 4] = s.ft;
+    if (accept(s, rebuilt)) return minOk;
+    const double dd = dot(s.n, s.gt, s.d), delta = s.ft - s.f0;
+    if (delta > 0.1 * t * slope) {
+      // Not enough decrease: back off by cubic interpolation.
+      if (s.step <= stepMin) return LINE_FAILED;
+      hiT = t;
+      const double z = slopePrev + dd - 3 * (s.ft - fPrev) / s.step, w2 = z * z - dd * slopePrev;
+      const double den = w2 < 0 ? 0 : slopePrev - std::sqrt(w2) + z;
+      s.step = w2 < 0 || std::fabs(den) < 1e-32 ? 0.1 * s.step : std::max(0.1, slopePrev / den) * s.step;
+      s.status = "linesearch";
+      continue;
+    }
+    // Enough decrease: this trial is the new base of the search.
+    s.tacc = t, fPrev = s.ft, slopePrev = dd;
+    double next = hiT < 0 ? 9 * t : (hiT - t) / 2;
+    const double den = 3 * dd + slope - 4 * delta / t;
+    if (den > 0) next = std::min(next, std::min(1.0, -dd / den) * t);
+    s.step = next;
+    if (dd >= 0.7 * slope) {
+      s.state = 4 - s.state;
+      return s.tacc + s.step > stepMin ? LINE_ENDED : LINE_FAILED;
+    }
+    s.status = "linesearch";
+  }
+}
+
+// After a line search: H updated from the step, the trial the next line
+// start, d = -H g there.
+void nextLine(Newton& s) {
+  const int n = s.n;
+  // s and y overwrite x0 and g0 for the update.
+  for (int k = 0; k < n; ++k) s.x0[k] = s.xt[k] - s.x0[k], s.g0[k] = s.gt[k] - s.g0[k];
+  bfgsUpdate(n, s.h, s.x0, s.g0, s.hy);
+  std::memcpy(s.x0, s.xt, sizeof(double) * n);
+  std::memcpy(s.g0, s.gt, sizeof(double) * n);
+  s.prevDec = s.f0 - s.ft;
+  s.f0 = s.ft;
+  newtonDirection(n, s.h, s.g0, s.d);
+  s.status = "new line search";
+}
+
 }  // namespace mindriver
 
+// w[0] and w[1] are the caller's x and g; the run works in w[2] to w[7].
 int newton1(double tolGrad, double tolFunc, double drop, double f, int n, double* x, double* g, double* w[8],
             double* h, int mncalls, unsigned long long flags) {
   using namespace mindriver;
-  Newton s{n, x, g, f, w[2], w[3], w[4], w[5], w[6], w[7], 0, {0, 0, 0, 0}, 0, mncalls, flags};
-  const bool show = settingOn("l_showMinSteps");
+  Newton s{};
+  s.n = n, s.x = x, s.g = g, s.f = f, s.h = h;
+  s.d = w[2], s.x0 = w[3], s.g0 = w[4], s.xt = w[5], s.gt = w[6], s.hy = w[7];
+  s.mncalls = mncalls, s.flags = flags;
+  s.tolGrad = tolGrad, s.tolFunc = tolFunc;
+  s.show = settingOn("l_showMinSteps");
   bool rebuilt = false;  // lists rebuilt for a failed line search
   for (;;) {
-    // Restart: flat history, identity H, no previous decrease.
-    const double start[4] = {0, 10000, 20000, 30000};
-    std::memcpy(s.hist, start, sizeof start);
-    setIdentity(h, n);
-    double prevDec = 0;
-    bool restart = false;
-    while (!restart) {
-      // A new direction from the best point.
+    restart(s);
+    for (bool again = true; again;) {
       if (n < 1) return minOk;
-      std::memcpy(s.x0, x, sizeof(double) * n);
-      std::memcpy(s.g0, g, sizeof(double) * n);
-      s.f0 = s.f;
-      newtonDirection(n, h, s.g0, s.d);
-      const char* status = "(re)start";
-      int state = 1;
+      newLine(s);
       for (;;) {
-        // One line search along d from x0.
         const double slope = dot(n, s.d, s.g0);
         double maxd = 0;
         for (int k = 0; k < n; ++k) maxd = std::max(maxd, std::fabs(s.d[k]));
         if (maxd == 0) return minOk;
-        const double c = drop / maxd;
         if (slope >= 0) {
-          if (state == 1) return minNumGrad;
+          if (s.state == 1) return minNumGrad;
           break;
         }
-        const double stepMin = 0.0001 * c;
-        double step = prevDec == 0 ? std::min(1.0, c) : std::min(1.0, -2 * prevDec / slope);
-        double tacc = 0, hiT = -1, fPrev = s.f0, slopePrev = slope, ft = 0;
-        bool ended = false;
-        for (;;) {
-          if (show) wrou(" c,step,isfv,status > %13.7f %13.7f %d %s\n", c, step, state, status);
-          if (sh->ncalls > 4 && minFlatHistory(s.hist, tolFunc)) return tolFuncOK;
-          if (s.trials >= mncalls) return mncallsOK;
-          double t = tacc + step;
-          const int r = trial(s, &t, maxd, &ft);
-          if (r != 1) return r;
-          step = t - tacc;
-          state = std::min(state, 2);
-          s.hist[sh->ncalls % 4] = ft;
-          if (ft < s.f || (ft == s.f && dot(n, s.gt, s.gt) < dot(n, g, g))) {
-            std::memcpy(x, s.xt, sizeof(double) * n);
-            std::memcpy(g, s.gt, sizeof(double) * n);
-            s.f = ft;
-            if (rms(n, g) < tolGrad) return minOk;
-            state = 3;
-            rebuilt = false;
-          }
-          const double dd = dot(n, s.gt, s.d), delta = ft - s.f0;
-          if (delta > 0.1 * t * slope) {
-            // Not enough decrease: back off by cubic interpolation.
-            if (step <= stepMin) break;
-            hiT = t;
-            const double z = slopePrev + dd - 3 * (ft - fPrev) / step, w2 = z * z - dd * slopePrev;
-            const double den = w2 < 0 ? 0 : slopePrev - std::sqrt(w2) + z;
-            step = w2 < 0 || std::fabs(den) < 1e-32 ? 0.1 * step : std::max(0.1, slopePrev / den) * step;
-            status = "linesearch";
-            continue;
-          }
-          // Enough decrease: this trial is the new base of the search.
-          tacc = t, fPrev = ft, slopePrev = dd;
-          double next = hiT < 0 ? 9 * t : (hiT - t) / 2;
-          const double den = 3 * dd + slope - 4 * delta / t;
-          if (den > 0) next = std::min(next, std::min(1.0, -dd / den) * t);
-          step = next;
-          if (dd >= 0.7 * slope) {
-            ended = true;
-            break;
-          }
-          status = "linesearch";
+        const int r = lineSearch(s, slope, maxd, drop / maxd, &rebuilt);
+        if (r >= 0) return r;
+        if (r == LINE_ENDED) {
+          nextLine(s);
+          continue;
         }
-        if (ended) {
-          state = 4 - state;
-          ended = tacc + step > stepMin;
-        }
-        if (!ended) {
-          // A failed line search.
-          if (state != 1) break;
-          if (rebuilt) return minNumGrad;
-          minRebuildLists();
-          rebuilt = true;
-          restart = true;
-          break;
-        }
-        // s and y overwrite x0 and g0; the trial is the next line start.
-        for (int k = 0; k < n; ++k) s.x0[k] = s.xt[k] - s.x0[k], s.g0[k] = s.gt[k] - s.g0[k];
-        bfgsUpdate(n, h, s.x0, s.g0, s.hy);
-        std::memcpy(s.x0, s.xt, sizeof(double) * n);
-        std::memcpy(s.g0, s.gt, sizeof(double) * n);
-        prevDec = s.f0 - ft;
-        s.f0 = ft;
-        newtonDirection(n, h, s.g0, s.d);
-        status = "new line search";
+        // A failed line search: a new direction, or in state 1 a restart
+        // on fresh lists, once.
+        if (s.state != 1) break;
+        if (rebuilt) return minNumGrad;
+        minRebuildLists();
+        rebuilt = true;
+        again = false;
+        break;
       }
     }
   }
