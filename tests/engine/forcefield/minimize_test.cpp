@@ -123,7 +123,10 @@ protected:
     problem.centre.assign(static_cast<size_t>(n), to);
     variables(std::vector<double>(static_cast<size_t>(n), from));
   }
-  void setReal(const char* name, double v) { run((std::string(name) + " = " + std::to_string(v) + "\n").c_str()); }
+  void setReal(const char* name, double v) {
+    setSettingReal(name, v);
+    ASSERT_EQ(settingReal(name, -1234), v) << name;
+  }
   void method(const char* word) { run((std::string("minimizeMethod = \"") + word + "\"\n").c_str()); }
   // Runs vekminimize with its output captured.
   int minimize(unsigned long long flags = 0) {
