@@ -1,0 +1,253 @@
+// The conjugate-gradient minimiser cjgdmi: line searches along d with
+// Powell's restart test and Beale's three-term directions, working on the
+// free variables in place (x = value / weight) and keeping the best point.
+#include <cmath>
+#include <cstring>
+
+#include "engine/forcefield/energy.h"
+#include "engine/forcefield/minimize.h"
+#include "engine/forcefield/minshared.h"
+#include "engine/objects/eqvars.h"
+#include "engine/objects/fixvars.h"
+#include "engine/shell/interrupt.h"  // isInteractionLists
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/util/rdots.h"
+
+namespace conjgrad {
+
+// One run: the work arrays (6n) and what its steps share.
+struct Cg {
+  int n;
+  double *d, *g0, *xb, *gb, *dr, *yr;  // direction, line-start gradient, best point, restart pair
+  double fbest;
+  bool haveBest, improved, pending;    // pending: a list rebuild was requested
+  bool updateLists, show, marks;
+  int mncalls;
+  double tolGrad, tolFunc, drop;
+  double hist[4];
+};
+
+double grad(int k) { return *sh->vafe[k].place; }
+
+double gradDot(const Cg& c, const double* v) {
+  double s = 0;
+  for (int k = 0; k < c.n; ++k) s += v[k] * grad(k);
+  return s;
+}
+
+double gradSq(const Cg& c) {
+  double s = 0;
+  for (int k = 0; k < c.n; ++k) s += grad(k) * grad(k);
+  return s;
+}
+
+void saveBest(Cg& c, double f) {
+  for (int k = 0; k < c.n; ++k) c.xb[k] = *sh->vafe[k].value / minWeight(k), c.gb[k] = grad(k);
+  c.fbest = f;
+  c.haveBest = true;
+}
+
+void restoreBest(Cg& c) {
+  if (!c.haveBest) return;
+  for (int k = 0; k < c.n; ++k) *sh->vafe[k].value = c.xb[k] * minWeight(k), *sh->vafe[k].place = c.gb[k];
+  if (sh->terms) sh->terms[TM_FUNC].val = c.fbest;
+}
+
+// One evaluation of the current values. 1, or minInterrupt.
+int evaluate(Cg& c, double* f) {
+  ++sh->ncalls;
+  ++sh->ncallsTotal;
+  if (minHooked()) {
+    if (minHookEvaluate(f) != 1) return minInterrupt;
+  } else {
+    if (eqGroupsOf(sh->cuob)) eqAllImpose();
+    if (c.pending && (c.updateLists || !isInteractionLists(sh->cuob))) {
+      if (!opfuli(sh->slat1, sh->slat2)) return minInterrupt;
+      c.pending = false;
+      *f = sh->terms[TM_FUNC].val;
+    } else {
+      *f = opfu();
+    }
+  }
+  if (c.marks) cdots(".", 0);
+  if (c.show) wrou(" mi> call=%4d fu=%f gd=%f\n", sh->ncalls, *f, clavgd());
+  c.hist[sh->ncalls % 4] = *f;
+  return sh->userInterrupt ? minInterrupt : 1;
+}
+
+// A newly evaluated point: its gradient size, the best point kept (with
+// one re-evaluation on fresh lists when atoms moved too far) and the
+// termination tests at a best point. 0 to go on, else a termination code.
+int takePoint(Cg& c, double* f, double* gsq) {
+  *gsq = gradSq(c);
+  if (std::isnan(*gsq)) return minNumGrad;
+  if (!(*f < c.fbest)) return 0;
+  saveBest(c, *f);
+  c.improved = true;
+  if (!minHooked() && bgdfco()) {
+    c.pending = true;
+    const int r = evaluate(c, f);
+    if (r != 1) return r;
+    *gsq = gradSq(c);
+    if (std::isnan(*gsq)) return minNumGrad;
+    saveBest(c, *f);
+  }
+  if (*gsq <= c.n * c.tolGrad * c.tolGrad) return tolGradOK;
+  if (sh->ncalls > 4 && minFlatHistory(c.hist, c.tolFunc)) return tolFuncOK;
+  if (sh->ncalls >= c.mncalls) return mncallsOK;
+  return 0;
+}
+
+// Moves the variables from step `at` to step `to` along d; the largest
+// change of a variable (in minimiser units).
+double moveAlong(Cg& c, double at, double to) {
+  double most = 0;
+  for (int k = 0; k < c.n; ++k) {
+    const double dx = (to - at) * c.d[k];
+    most = std::fmax(most, std::fabs(dx));
+    *sh->vafe[k].value += dx * minWeight(k);
+  }
+  return most;
+}
+
+// beta = (gsq - g.g0) / (d.(g - g0)); 0 when the denominator vanishes, so
+// that the next direction is the steepest descent.
+double betaOf(const Cg& c, double gsq, double dg) {
+  const double den = dg - [&] {
+    double s = 0;
+    for (int k = 0; k < c.n; ++k) s += c.d[k] * c.g0[k];
+    return s;
+  }();
+  return den != 0 ? (gsq - gradDot(c, c.g0)) / den : 0;
+}
+
+// The conjugate direction after a line search (Powell restart or Beale's
+// three-term form).
+void newDirection(Cg& c, double gsq, double dg, bool* havePair, int* sinceRestart) {
+  const double beta = betaOf(c, gsq, dg);
+  bool restart = !*havePair || *sinceRestart >= c.n || std::fabs(gradDot(c, c.g0)) >= 0.2 * gsq;
+  double gamma = 0;
+  if (!restart) {
+    double ry = 0;
+    for (int k = 0; k < c.n; ++k) ry += c.dr[k] * c.yr[k];
+    gamma = ry != 0 ? gradDot(c, c.yr) / ry : 0;
+    // The three-term direction's slope must stay near -gsq.
+    const double slope = beta * dg - gsq + gamma * gradDot(c, c.dr);
+    restart = ry == 0 || std::fabs(slope + gsq) >= 0.2 * gsq;
+  }
+  if (restart) {
+    for (int k = 0; k < c.n; ++k) {
+      c.dr[k] = c.d[k];
+      c.yr[k] = grad(k) - c.g0[k];
+      c.d[k] = beta * c.d[k] - grad(k);
+    }
+    *havePair = true;
+    *sinceRestart = 0;
+  } else {
+    for (int k = 0; k < c.n; ++k) c.d[k] = beta * c.d[k] - grad(k) + gamma * c.dr[k];
+  }
+  ++*sinceRestart;
+}
+
+// The step after a trial: 9 times further without an upper bound, else
+// halfway to it, or earlier where the slope through the last two trials
+// reaches zero.
+double nextStep(double step, double dg, double last, double dgLast, double lo, double hi) {
+  double next = hi < 0 ? 9 * step : lo + 0.5 * (hi - lo);
+  if (dg != dgLast) {
+    const double z = step - dg * (step - last) / (dg - dgLast);
+    if (z > lo && z < next) next = z;
+  }
+  return next;
+}
+
+// Returned by the line search when the run goes on.
+enum { LINE_ENDED = -1 };
+
+// The line search along d from the current point (value f, slope dg0 < 0)
+// with the first step given: LINE_ENDED (the step taken in *at, the end
+// slope in *dg), or a termination code.
+int lineSearch(Cg& c, double* f, double* gsq, double dg0, double step, double* at, double* dg) {
+  // lo: the furthest step with a value no higher and a falling slope;
+  // hi: the nearest one past it (-1: none yet); last: the previous trial.
+  double lo = 0, fLo = *f, hi = -1, last = 0, dgLast = dg0;
+  int nev = 0, r = 0;
+  bool extended = false;
+  *at = 0, *dg = dg0;
+  for (;;) {
+    if (moveAlong(c, *at, step) == 0) return nev > 1 || std::fabs(*dg) > 0.2 * std::fabs(dg0) ? minNumGrad : minOk;
+    *at = step;
+    if ((r = evaluate(c, f)) != 1) return r;
+    ++nev;
+    if ((r = takePoint(c, f, gsq)) != 0) return r;
+    *dg = gradDot(c, c.d);
+    if (nev > 1 && std::fabs(*dg) <= 0.2 * std::fabs(dg0)) {
+      // Continue once when the new direction would not be conjugate.
+      if (extended || std::fabs(betaOf(c, *gsq, *dg) * *dg) <= 0.2 * *gsq) return LINE_ENDED;
+      extended = true;
+    }
+    if (nev > 5) return minNumGrad;
+    if (*f <= fLo && *dg < 0) {
+      lo = step, fLo = *f;
+    } else {
+      hi = step;
+    }
+    const double next = nextStep(step, *dg, last, dgLast, lo, hi);
+    last = step, dgLast = *dg;
+    step = next;
+  }
+}
+
+int run(Cg& c) {
+  double f = 0, gsq = 0;
+  int r = evaluate(c, &f);
+  if (r != 1) return r;
+  if ((r = takePoint(c, &f, &gsq))) return r;
+  for (int k = 0; k < c.n; ++k) c.d[k] = -grad(k);
+  double predicted = c.drop;
+  bool havePair = false;
+  int sinceRestart = 0, flat = 0;
+  for (;;) {
+    const double dg0 = gradDot(c, c.d);
+    if (c.n < 1 || !(dg0 < 0)) return minUpHill;
+    for (int k = 0; k < c.n; ++k) c.g0[k] = grad(k);
+    double at = 0, dg = 0;
+    c.improved = false;
+    r = lineSearch(c, &f, &gsq, dg0, std::fmin(c.drop / gsq, std::fabs(predicted / dg0)), &at, &dg);
+    if (r != LINE_ENDED) return r;
+    predicted = at * dg0;
+    if (c.improved) {
+      flat = 0;
+    } else if (++flat >= 2) {
+      return MinFail;
+    }
+    newDirection(c, gsq, dg, &havePair, &sinceRestart);
+  }
+}
+
+}  // namespace conjgrad
+
+int cjgdmi(int marks, double* work, int mncalls) {
+  using namespace conjgrad;
+  Cg c{};
+  c.n = sh->nvafe;
+  std::memset(work, 0, sizeof(double) * 6 * (c.n > 0 ? c.n : 0));
+  double** arrays[] = {&c.d, &c.g0, &c.xb, &c.gb, &c.dr, &c.yr};
+  for (int k = 0; k < 6; ++k) *arrays[k] = work + static_cast<long long>(k) * c.n;
+  c.fbest = HUGE_VAL;
+  c.updateLists = settingOn("l_updateLists");
+  c.show = settingOn("l_showMinSteps");
+  c.marks = marks != 0;
+  c.mncalls = mncalls;
+  c.tolGrad = settingReal("tolGrad", 0.05);
+  c.tolFunc = settingReal("tolFunc", -0.01);
+  c.drop = settingReal("drop", 10);
+  const double start[4] = {0, 10000, 20000, 30000};
+  std::memcpy(c.hist, start, sizeof start);
+  const int code = run(c);
+  restoreBest(c);
+  return code;
+}
