@@ -397,16 +397,16 @@ int cartesianEnergy() {
 }
 
 // The plain form: the command's selections prepared and the energy
-// evaluated over them. 1, or 0 after the error.
+// evaluated over them. With ffMethod "mmff" the object's interaction
+// arrays stay for the gradient check; the caller frees them. 1, or 0
+// after the error.
 int evaluateSelection(int* saved) {
   const int ff = settingChoice("ffMethod", 0);
   if ((ff == FF_MMFF || ff == FF_VXFF) && !mmffLoaded()) rdLibrary(nullptr, cm_mmff, FF_SIMPLE);
   if (!ppslfx(saved, 0)) return 0;
   if (sh->rbob != sh->cuob && !vkge()) return 0;
   if (ff == FF_MMFF && !mkvali(sh->cuob, sh->slat1)) return 0;
-  int ok = opfuli(sh->slat1, sh->slat2);
-  if (ff == FF_MMFF) freeVali(sh->cuob);
-  return ok;
+  return opfuli(sh->slat1, sh->slat2);
 }
 
 // The derivatives of the free variables with the variables' lines.
@@ -624,12 +624,15 @@ int shEnergy(int gradient) {
   if (cartesian) {
     if (!cartesianEnergy()) return endEnergy(terms, 0, 0);
   } else {
-    if (!evaluateSelection(&saved)) return endEnergy(terms, saved, 0);
-    clavgd();
-    if (gradient) {
-      if (!settingOn("l_bug")) listGradient();
-      else if (sh->nvafe > 0) gradientCheck();
+    int ok = evaluateSelection(&saved);
+    if (ok) {
+      clavgd();
+      if (gradient && !settingOn("l_bug")) listGradient();
+      // The check evaluates the same terms, the MMFF94 bonded ones too.
+      if (gradient && settingOn("l_bug") && sh->nvafe > 0) gradientCheck();
     }
+    if (settingChoice("ffMethod", 0) == FF_MMFF) freeVali(sh->cuob);
+    if (!ok) return endEnergy(terms, saved, 0);
   }
   if (!expensiveTerms(mute)) return endEnergy(terms, saved, 0);
   if (!mute) termLine();

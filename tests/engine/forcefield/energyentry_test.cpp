@@ -22,10 +22,12 @@
 #include "engine/objects/fixvars.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/shell/termsel.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tests/engine/forcefield/gradcheck.h"
 #include "tests/engine/objects/buildfixture.h"
 
 namespace energyentry_test {
@@ -192,6 +194,25 @@ TEST_F(EnergyEntryTest, GradientListingAndCheck) {
   EXPECT_NE(printed.find("/phi a_aan."), std::string::npos) << printed;
   EXPECT_NE(printed.find(" v_aan."), std::string::npos) << printed;
   setLogical("l_bug", 0);
+}
+
+// After the listing built the lists, opfu rebuilds the coordinates from
+// the variables before it evaluates: its derivatives agree with central
+// differences of its own value.
+TEST_F(EnergyEntryTest, OpfuFollowsTheVariables) {
+  buildPeptide();
+  run("ffMethod = \"ecepp\"\n");
+  setEnergyTerms("vw,14,hb,el,to", TERMS_RESET);
+  run("show energy mute\n");
+  ASSERT_EQ(reported, "");
+  ASSERT_GT(sh->nvafe, 0);
+  std::vector<gradcheck::Mismatch> m = gradcheck::variableMismatches([] { return opfu(); });
+  EXPECT_TRUE(m.empty()) << gradcheck::describe(m);
+  // A changed torsion reaches the coordinates through opfu alone.
+  const std::vector<double> before = coordinates();
+  *sh->vafe[sh->nvafe - 1].value += 0.3;
+  opfu();
+  EXPECT_NE(coordinates(), before);
 }
 
 // A plain minimisation over the free variables lowers the energy of the
@@ -415,6 +436,7 @@ TEST_F(EnergyEntryTest, ObjectAndFreeSetAreRestored) {
   S_OB* current = sh->cuob;
   run("show energy a_one. atom \"gp\"\n");
   EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed, "");  // no term line: the per-atom form ends at once
   EXPECT_EQ(sh->cuob, current);
   run("show energy a_one. mute\n");
   EXPECT_EQ(reported, "");
