@@ -296,6 +296,12 @@ TEST_F(EnergyEntryTest, MinimizeOverAVariableSelection) {
     EXPECT_EQ(printed, c.printed) << c.weights;
     EXPECT_EQ(sh->vawt, 0) << c.weights;
   }
+  // A selection without variables leaves nothing to do.
+  setLogical("l_warn", 1);
+  run("minimize v_//phi & v_//psi 10\n");
+  EXPECT_NE(reported.find(" Warning> [1995] zero number of variables. Nothing to do\n"), std::string::npos)
+      << reported;
+  EXPECT_EQ(variables().masks, start.masks);
 }
 
 // The forms not built are refused; a preparation that cannot get its
@@ -451,6 +457,13 @@ TEST_F(EnergyEntryTest, ObjectAndFreeSetAreRestored) {
   EXPECT_EQ(listing(printed).names(), (std::vector<std::string>{"vw", "bb", "bs"})) << printed;
   EXPECT_EQ(variables().masks, start.masks);
   EXPECT_EQ(settingChoice("ffMethod", -1), 0);
+  const int loaded = sh->nbstyMmff;
+  sh->nbstyMmff = 0;
+  run("show energy cartesian\n");
+  sh->nbstyMmff = loaded;
+  EXPECT_NE(reported.find("[2739] MMFF libraries are not loaded"), std::string::npos) << reported;
+  EXPECT_FALSE(listing(printed).found);
+  EXPECT_EQ(sh->cuob, current);
 }
 
 // vxff with the torsion term needs the object's torsion types, which are
