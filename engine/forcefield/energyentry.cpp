@@ -20,7 +20,9 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"  // S_TERM
 
-namespace {
+// Helpers live in a named namespace (no using-directive): the unity build
+// puts this file beside others with helpers of the same short names.
+namespace energyentry {
 
 // Choices of the preferences read here.
 enum { FF_MMFF = 1, FF_VXFF = 2 };
@@ -75,23 +77,24 @@ int boundaryElectrostatics() {
   return ok;
 }
 
-}  // namespace
 
-double opfu() {
+// Coordinates from the variables, shown while minimising with the display
+// on.
+void rebuild() {
   vkcoat();
   if (sh->graphicsActive && sh->minrd) {
     compileLists(0xf7fff, 0);
     vkRedraw(1);
   }
+}
+
+double evaluate() {
+  rebuild();
   return fugd();
 }
 
-int opfuli(int slot1, int slot2) {
-  vkcoat();
-  if (sh->graphicsActive && sh->minrd) {
-    compileLists(0xf7fff, 0);
-    vkRedraw(1);
-  }
+int evaluateWithLists(int slot1, int slot2) {
+  rebuild();
   // Objects keep no torsion types of their own yet, so the vxff torsions
   // always need typing.
   if (settingChoice("ffMethod", 0) == FF_VXFF && on(TM_TO) && !mkvaty(sh->cuob)) return 0;
@@ -100,7 +103,7 @@ int opfuli(int slot1, int slot2) {
   return 1;
 }
 
-double fumi(int n, unsigned long long options) {
+double minimise(int n, unsigned long long options) {
   const int ff = settingChoice("ffMethod", 0), electro = settingChoice("electroMethod", 0);
   const bool bonded = ff == FF_MMFF || on(TM_BS);
   if (bonded && !mkvali(sh->cuob, sh->slat1)) return 0;
@@ -144,7 +147,7 @@ double fumi(int n, unsigned long long options) {
       value(TM_ENER) += value(TM_EL);
     } else if (electro == EL_BORN && !on(TM_GE)) {
       mkSurfaceBorn(sh->slat1, sh->slat2);
-      if (opfuli(sh->slat1, sh->slat2)) func = value(TM_FUNC);
+      if (evaluateWithLists(sh->slat1, sh->slat2)) func = value(TM_FUNC);
     }
   }
   if (bonded) freeVali(sh->cuob);
@@ -159,3 +162,9 @@ double fumi(int n, unsigned long long options) {
   }
   return func;
 }
+
+}  // namespace energyentry
+
+double opfu() { return energyentry::evaluate(); }
+int opfuli(int slot1, int slot2) { return energyentry::evaluateWithLists(slot1, slot2); }
+double fumi(int n, unsigned long long options) { return energyentry::minimise(n, options); }

@@ -310,8 +310,8 @@ void restraintLine(const S_AT* a, const S_AT* b, const S_CNLI& c, bool aIsOwner,
 
 // ---- energy listing
 
-bool on(int term) { return sh->terms[term].active != 0; }
-double& value(int term) { return sh->terms[term].val; }
+bool termIsOn(int term) { return sh->terms[term].active != 0; }
+double& termAt(int term) { return sh->terms[term].val; }
 
 // Choices of the preferences read here.
 enum { FF_MMFF = 1, FF_VXFF = 2, EL_MIMEL = 2, EL_BOUNDARY = 3 };
@@ -426,7 +426,7 @@ void listGradient() {
 
 // The atom and variable name of free variable k: the owner of its
 // derivative slot or that atom's torsion master; "[?!]" for neither.
-void variableName(const S_FEVA& f, const S_AT** atom, std::string* label) {
+void freeVariableLabel(const S_FEVA& f, const S_AT** atom, std::string* label) {
   *atom = nullptr;
   for (int i = 1; S_RB* e = vtEntry(i); i++) {
     if (!e->first) break;
@@ -451,7 +451,7 @@ void variableName(const S_FEVA& f, const S_AT** atom, std::string* label) {
 }
 
 // Central difference with step h and the two one-sided ones around x.
-struct Differences {
+struct StepDifferences {
   double central, backward, forward;
 };
 
@@ -465,7 +465,7 @@ double energyAt(double* x, double value, bool* stopped) {
   return e;
 }
 
-bool differences(double* x, double x0, double h, bool halved, Differences* d) {
+bool stepDifferences(double* x, double x0, double h, bool halved, StepDifferences* d) {
   bool stopped = false;
   double em = energyAt(x, x0 - h, &stopped);
   double ep = stopped ? 0 : energyAt(x, x0 + h, &stopped);
@@ -477,19 +477,19 @@ bool differences(double* x, double x0, double h, bool halved, Differences* d) {
   return true;
 }
 
-double ratio(double numeric, double analytic) {
+double stepRatio(double numeric, double analytic) {
   const double tiny = 1.1754943508222875e-32;
   double r = numeric / (std::fabs(analytic) < tiny ? tiny : analytic);
   return std::min(999999.0, std::max(-99999.0, r));
 }
 
 // " +-" when the analytic derivative lies between the one-sided ones.
-const char* mark(const Differences& d, double g) { return (d.backward - g) * (d.forward - g) <= 0 ? " +-" : "OUT"; }
+const char* stepMark(const StepDifferences& d, double g) { return (d.backward - g) * (d.forward - g) <= 0 ? " +-" : "OUT"; }
 
-std::string stepLine(const char* step, const Differences& d, double g) {
+std::string stepLine(const char* step, const StepDifferences& d, double g) {
   char line[256];
-  std::snprintf(line, sizeof line, "   %s>%s dx           %15.8f %15.8f [%15.8f ,%15.8f]\n", mark(d, g), step,
-                d.central, ratio(d.central, g), d.backward, d.forward);
+  std::snprintf(line, sizeof line, "   %s>%s dx           %15.8f %15.8f [%15.8f ,%15.8f]\n", stepMark(d, g), step,
+                d.central, stepRatio(d.central, g), d.backward, d.forward);
   return line;
 }
 
@@ -499,12 +499,12 @@ std::string stepLine(const char* step, const Differences& d, double g) {
 void gradientCheck() {
   std::vector<double> g;
   for (int k = 0; k < sh->nvafe; k++) g.push_back(*sh->vafe[k].place);
-  const bool xr = on(TM_XR);
+  const bool xr = termIsOn(TM_XR);
   for (int k = 0; k < static_cast<int>(g.size()); k++) {
     double* x = sh->vafe[k].value;
     const double x0 = *x;
-    Differences d1, d01, d10;
-    if (!differences(x, x0, 0.0001, false, &d1)) {
+    StepDifferences d1, d01, d10;
+    if (!stepDifferences(x, x0, 0.0001, false, &d1)) {
       sh->userInterrupt = 0;
       bool again = false;
       if (*x != x0) energyAt(x, x0, &again);
@@ -515,18 +515,18 @@ void gradientCheck() {
     if (agreed && !xr) continue;
     const S_AT* atom = nullptr;
     std::string label;
-    variableName(sh->vafe[k], &atom, &label);
+    freeVariableLabel(sh->vafe[k], &atom, &label);
     std::string as = atom ? atst(atom) : "";
-    wrou(" err_gd> %15.8f %15.8f %15.8f %s %s\n", g[k], d1.central, ratio(d1.central, g[k]), label.c_str(),
+    wrou(" err_gd> %15.8f %15.8f %15.8f %s %s\n", g[k], d1.central, stepRatio(d1.central, g[k]), label.c_str(),
          as.c_str());
     std::string pending = stepLine("1.0", d1, g[k]);
     if (agreed) {
       wrou("%s", pending.c_str());
       continue;
     }
-    bool ok = differences(x, x0, 0.00001, true, &d01);
+    bool ok = stepDifferences(x, x0, 0.00001, true, &d01);
     if (ok) wrou("%s%s", stepLine("0.1", d01, g[k]).c_str(), pending.c_str());
-    ok = ok && differences(x, x0, 0.001, false, &d10);
+    ok = ok && stepDifferences(x, x0, 0.001, false, &d10);
     if (ok) wrou("%s", stepLine("10.", d10, g[k]).c_str());
     bool stopped = false;
     energyAt(x, x0, &stopped);
@@ -540,27 +540,27 @@ void gradientCheck() {
 // Surface, entropy and the electrostatics evaluated outside the pass. 1,
 // or 0 when the boundary could not be made or solved.
 int expensiveTerms(bool mute) {
-  if (on(TM_SF) || on(TM_EN)) {
-    value(TM_FUNC) -= value(TM_SF);
+  if (termIsOn(TM_SF) || termIsOn(TM_EN)) {
+    termAt(TM_FUNC) -= termAt(TM_SF);
     double total = 0;
     if (vksfac(sh->slat1, sh->slat2, &total, 0)) {
-      value(TM_FUNC) += value(TM_SF) + value(TM_EN);
-      value(TM_ENER) += value(TM_SF) + value(TM_EN);
+      termAt(TM_FUNC) += termAt(TM_SF) + termAt(TM_EN);
+      termAt(TM_ENER) += termAt(TM_SF) + termAt(TM_EN);
     }
   }
-  if (!on(TM_EL)) return 1;
+  if (!termIsOn(TM_EL)) return 1;
   const int electro = settingChoice("electroMethod", 0);
   if (electro == EL_MIMEL) {
-    value(TM_FUNC) -= value(TM_EL);
-    value(TM_ENER) -= value(TM_EL);
+    termAt(TM_FUNC) -= termAt(TM_EL);
+    termAt(TM_ENER) -= termAt(TM_EL);
     if (clMimel(sh->slat1, sh->slat2)) {
-      value(TM_FUNC) += value(TM_EL);
-      value(TM_ENER) += value(TM_EL);
+      termAt(TM_FUNC) += termAt(TM_EL);
+      termAt(TM_ENER) += termAt(TM_EL);
     }
     if (!mute) wrMimelEnergies();
   } else if (electro == EL_BOUNDARY) {
-    value(TM_FUNC) -= value(TM_EL);
-    value(TM_ENER) -= value(TM_EL);
+    termAt(TM_FUNC) -= termAt(TM_EL);
+    termAt(TM_ENER) -= termAt(TM_EL);
     int ok;
     if (sh->bumt) {
       if (settingOn("l_warn")) wrwarn(" Warning> [328] Using existing boundary. \n");
@@ -570,8 +570,8 @@ int expensiveTerms(bool mute) {
       dtBoundary();
     }
     if (!ok) return 0;
-    value(TM_FUNC) += value(TM_EL);
-    value(TM_ENER) += value(TM_EL);
+    termAt(TM_FUNC) += termAt(TM_EL);
+    termAt(TM_ENER) += termAt(TM_EL);
   }
   return 1;
 }
@@ -582,9 +582,9 @@ void termLine() {
   for (int i = 0; i < VK_N_TERMS && isTerm(sh->terms[i]); i++) {
     const S_TERM& t = sh->terms[i];
     if (!t.active || i == TM_14) continue;
-    wrou(" %s %8.4f  ", t.code, i == TM_VW ? t.val + value(TM_14) : t.val);
+    wrou(" %s %8.4f  ", t.code, i == TM_VW ? t.val + termAt(TM_14) : t.val);
   }
-  wrou("\n fu= %10.6f gd= %10.6f\n", value(TM_FUNC), sh->gradRms);
+  wrou("\n fu= %10.6f gd= %10.6f\n", termAt(TM_FUNC), sh->gradRms);
 }
 
 }  // namespace showenergy
@@ -616,27 +616,27 @@ int shEnergy(int gradient) {
   }
   const bool mute = sh->keywordGiven[cm_mute] != 0;
   // A term string is for this command only, on the early exits too.
-  if (!checkTermsMapsConsistency(mute ? MUTE : 0)) return endEnergy(terms, 0, 0);
-  if (sh->keywordGiven[cm_atom]) return gridPerAtom(terms);
+  if (!checkTermsMapsConsistency(mute ? MUTE : 0)) return showenergy::endEnergy(terms, 0, 0);
+  if (sh->keywordGiven[cm_atom]) return showenergy::gridPerAtom(terms);
   sh->terms[TM_SF].val = 0;
   int saved = 0;
   const bool cartesian = sh->keywordGiven[cm_cartesian] != 0;
   if (cartesian) {
-    if (!cartesianEnergy()) return endEnergy(terms, 0, 0);
+    if (!showenergy::cartesianEnergy()) return showenergy::endEnergy(terms, 0, 0);
   } else {
-    int ok = evaluateSelection(&saved);
+    int ok = showenergy::evaluateSelection(&saved);
     if (ok) {
       clavgd();
-      if (gradient && !settingOn("l_bug")) listGradient();
+      if (gradient && !settingOn("l_bug")) showenergy::listGradient();
       // The check evaluates the same terms, the MMFF94 bonded ones too.
-      if (gradient && settingOn("l_bug") && sh->nvafe > 0) gradientCheck();
+      if (gradient && settingOn("l_bug") && sh->nvafe > 0) showenergy::gradientCheck();
     }
-    if (settingChoice("ffMethod", 0) == FF_MMFF) freeVali(sh->cuob);
-    if (!ok) return endEnergy(terms, saved, 0);
+    if (settingChoice("ffMethod", 0) == showenergy::FF_MMFF) freeVali(sh->cuob);
+    if (!ok) return showenergy::endEnergy(terms, saved, 0);
   }
-  if (!expensiveTerms(mute)) return endEnergy(terms, saved, 0);
-  if (!mute) termLine();
-  return endEnergy(terms, saved, 1);
+  if (!showenergy::expensiveTerms(mute)) return showenergy::endEnergy(terms, saved, 0);
+  if (!mute) showenergy::termLine();
+  return showenergy::endEnergy(terms, saved, 1);
 }
 
 int shVariable(int slot) {

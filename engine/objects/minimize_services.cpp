@@ -27,7 +27,9 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 
-namespace {
+// A named namespace without a using-directive: the unity build puts this
+// file beside others with helpers of the same short names.
+namespace minimizeprep {
 
 // Scratch variable slot of the exchanges.
 enum { SWAP_SLOT = 30 };
@@ -87,23 +89,23 @@ void setFfMethod(int choice) {
   if (S_VAPREF* p = static_cast<S_VAPREF*>(settingRecord("ffMethod", WD_PREFERENCE))) p->current = choice;
 }
 
-}  // namespace
+}  // namespace minimizeprep
 
 int fill_nslat12(int switching) {
   sh->nslat = 0;
   bool given = false;
-  int first = energySlot(&given);
+  int first = minimizeprep::energySlot(&given);
   if (first < 0) return 0;
   sh->slat1 = first;
   if (given) {
     S_OB* ob = fsslob(first);
     if (switching && !sh->svob && ob) {
       sh->svob = sh->cuob;
-      makeCurrent(ob);
+      minimizeprep::makeCurrent(ob);
     }
     if (sh->slotLevel[first] != LEVEL_OBJECT) sh->nslat++;
   }
-  int second = energySlot(&given);
+  int second = minimizeprep::energySlot(&given);
   if (second < 0) return 0;
   sh->slat2 = second;
   if (given) sh->nslat++;
@@ -118,7 +120,7 @@ int ppslfx(int* saved, unsigned long long flags) {
   // The atom-selection form belongs to the Cartesian minimisation, which
   // is not built: the command's selections are taken as energy slots.
   (void)flags;
-  int slot = variableSelection();
+  int slot = minimizeprep::variableSelection();
   if (slot >= 0) {
     if (S_OB* ob = fsobvasl(slot)) {
       if (!sh->svob) sh->svob = sh->cuob;
@@ -128,7 +130,7 @@ int ppslfx(int* saved, unsigned long long flags) {
   if (vknoVEK(sh->cuob)) return 0;
   if (slot > 0) {
     *saved = slot;
-    exchangeSlots(0, slot);
+    minimizeprep::exchangeSlots(0, slot);
     if (!fix6Virtuals(sh->cuob) || !vkge()) return 0;
   }
   return fill_nslat12(1);
@@ -136,7 +138,7 @@ int ppslfx(int* saved, unsigned long long flags) {
 
 int rrolfx(int s) {
   if (s == 0) return 1;
-  exchangeSlots(0, s);
+  minimizeprep::exchangeSlots(0, s);
   return vkge();
 }
 
@@ -166,7 +168,7 @@ int vkMinimize() {
   // The loop, tether, Cartesian and stack forms are not built.
   for (int form : {cm_loop, cm_tether, cm_cartesian, cm_mmff, cm_stack})
     if (fncmop(form)) return notSupported();
-  const char* terms = termList();
+  const char* terms = minimizeprep::termList();
   if (terms) {
     pushTerms(sh->terms);
     setEnergyTerms(terms, TERMS_RESET);
@@ -185,7 +187,7 @@ int vkMinimize() {
   }
   sh->ncalls = 0;
   if (sh->nvafe > 0) {
-    weightVariables();
+    minimizeprep::weightVariables();
     sh->minrd = settingOn("l_minRedraw");
     fumi(n, 0);
     sh->vawt = 0;
@@ -193,7 +195,7 @@ int vkMinimize() {
   } else if (settingOn("l_warn")) {
     wrwarn(" Warning> [1995] zero number of variables. Nothing to do\n");
   }
-  setFfMethod(ffMethod);
+  minimizeprep::setFfMethod(ffMethod);
   if (terms) popTerms(sh->terms);
   sdfeva(0);
   if (sh->graphicsActive && !settingOn("l_minRedraw")) {
