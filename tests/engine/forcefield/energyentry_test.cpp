@@ -308,6 +308,57 @@ TEST_F(EnergyEntryTest, MinimizeOverAVariableSelection) {
   EXPECT_EQ(variables().masks, start.masks);
 }
 
+// The two energy slots come from the command's atom selections, the
+// whole current object without them; partial selections are counted.
+TEST_F(EnergyEntryTest, EnergySlotsFromTheSelections) {
+  buildPeptide();
+  const struct {
+    const char* selections;
+    int partial;
+  } cases[] = {
+      {"", 0},
+      {"a_aan.", 0},
+      {"a_aan.//c*", 1},
+      {"a_aan.//c* a_aan.", 2},
+  };
+  for (const auto& c : cases) {
+    run((std::string("show energy mute \"vw\" ") + c.selections + "\n").c_str());
+    EXPECT_EQ(reported, "") << c.selections;
+    EXPECT_EQ(sh->nslat, c.partial) << c.selections;
+    EXPECT_NE(sh->slat1, sh->slat2) << c.selections;
+  }
+  // Only carbons in the first slot: pairs with a carbon.
+  int carbons = 0, first = 0;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    if (a->selMask & slotBit(sh->slat1)) first++, carbons += a->name[0] == 'c';
+    EXPECT_TRUE(a->selMask & slotBit(sh->slat2)) << a->name;
+  }
+  EXPECT_EQ(first, carbons);
+  EXPECT_GT(first, 0);
+}
+
+// selftether= with the ts term on gives the selected atoms their present
+// positions as self-tether points and takes every other atom's away;
+// without ts nothing changes.
+TEST_F(EnergyEntryTest, SelfTetherPointsOfTheMinimisation) {
+  buildPeptide();
+  S_AT* carbon = nullptr;
+  S_AT* other = nullptr;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    if (!std::strcmp(a->name, "ca")) carbon = a;
+    if (!std::strcmp(a->name, "n")) other = a;
+  }
+  ASSERT_TRUE(carbon && other);
+  other->vk->tetherPoint[0] = 5;
+  run("minimize \"vw\" 0 selftether=a_aan.//ca\n");
+  EXPECT_EQ(other->vk->tetherPoint[0], 5.0f);  // ts off
+  run("minimize \"vw,ts\" 0 selftether=a_aan.//ca\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(carbon->vk->tetherPoint[0], static_cast<float>(carbon->x));
+  EXPECT_EQ(carbon->vk->tetherPoint[2], static_cast<float>(carbon->z));
+  EXPECT_EQ(other->vk->tetherPoint[0], 0.0f);
+}
+
 // The forms not built are refused; a preparation that cannot get its
 // temporary slots fails with [1997] and gives back the terms; an object
 // that is not an internal-coordinate one is refused before anything.
