@@ -1,16 +1,29 @@
-// Listings of the force-field state: the energy rows up to the grid-map
-// check (the evaluation belongs to the energy code, not built here), the
-// variables of a selection, tethers, self-tethers, and the deviation sum
-// of a variable restraint.
+// Listings of the force-field state: the energy and gradient of the
+// current object term by term (with the per-atom grid energies, the
+// Cartesian form and the numerical gradient check), the grid-map check,
+// the variables of a selection, tethers, self-tethers, and the deviation
+// sum of a variable restraint.
 #include "engine/io/showenergy.h"
 
 #include <cmath>
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/forcefield/bem.h"  // mkbuun, en_bem, dtBoundary
+#include "engine/forcefield/energy.h"
 #include "engine/forcefield/forcefield_services.h"  // FF_BRIDGE_TYPES
+#include "engine/forcefield/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/libraries.h"  // rdLibrary
+#include "engine/forcefield/minimize.h"  // clavgd
+#include "engine/forcefield/surface.h"  // vksfac, clMimel
 #include "engine/forcefield/restrainty.h"
+#include "engine/objects/eqvars.h"  // eqAllImpose
+#include "engine/objects/fixvars.h"  // S_RB, S_FEVA, fix6Virtuals
+#include "engine/objects/ictree.h"  // vkge
+#include "engine/objects/interlists.h"  // mkvali, freeVali
+#include "engine/objects/minimize_services.h"  // ppslfx, rrolfx
 #include "engine/objects/objnames.h"  // atst, tost, apst, blst
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"  // S_RETY
@@ -295,6 +308,285 @@ void restraintLine(const S_AT* a, const S_AT* b, const S_CNLI& c, bool aIsOwner,
        c.form, c.lo, c.up, c.w, d, c.w * e * e);
 }
 
+// ---- energy listing
+
+bool termIsOn(int term) { return sh->terms[term].active != 0; }
+double& termAt(int term) { return sh->terms[term].val; }
+
+// Choices of the preferences read here.
+enum { FF_MMFF = 1, FF_VXFF = 2, EL_MIMEL = 2, EL_BOUNDARY = 3 };
+
+bool mmffLoaded() { return sh->nbstyMmff && sh->nbbtyMmff && sh->ntotyMmff; }
+
+// Puts back the object that was current before the listing switched.
+void restoreObject() {
+  S_OB* previous = sh->svob;
+  sh->svob = nullptr;
+  if (!previous || previous == sh->cuob) return;
+  sh->cuob = previous;
+  if (previous->type == 0) vkge();
+}
+
+// Makes the first object of the slot current, the previous one kept in
+// sh->svob; 0 when the slot holds no object.
+int switchTo(int slot) {
+  S_OB* ob = fsslob(slot);
+  if (!ob) return 0;
+  if (!sh->svob) sh->svob = sh->cuob;
+  sh->cuob = ob;
+  if (ob->type == 0 && !vkge()) return 0;
+  return 1;
+}
+
+// The command's next atom selection, or the current object in a fresh
+// temporary slot; -1 after "too many a_selections".
+int atomSlot() {
+  int slot = gecmsl(-1);
+  if (slot >= 0) return slot;
+  slot = takeAtomSlot();
+  if (slot >= 0) slcuob(slot);
+  return slot;
+}
+
+// The end of the listing: the free set, the term flags and the current
+// object as they were; result, or 0 when the free set could not be put
+// back.
+int endEnergy(const char* terms, int saved, int result) {
+  int restored = rrolfx(saved);
+  if (terms) restoreTerms();
+  restoreObject();
+  return restored ? result : 0;
+}
+
+// The "atom" form: grid energies per atom into the B-factors.
+int gridPerAtom(const char* terms) {
+  int slot = atomSlot();
+  if (slot >= 0 && switchTo(slot)) {
+    fugdGrid(1);
+    if (sh->graphicsActive) vkRedraw(1);
+  }
+  return endEnergy(terms, 0, slot >= 0);
+}
+
+// The Cartesian form: every variable of the object free (the molecules'
+// placing ones excepted) and the MMFF94 energy over them; the free set
+// and ffMethod are put back. 1, or 0 after the error.
+int cartesianEnergy() {
+  if (settingOn("l_warn")) wrwarn(" Warning> UNFINISHED. use: minimize carterian [ v_ ] 1  \n");
+  if (!mmffLoaded()) return wrer("[2739] MMFF libraries are not loaded");
+  int spare = takeVarSlot();
+  if (spare < 0) return 0;
+  int first = atomSlot(), second = first >= 0 ? atomSlot() : -1;
+  if (second < 0 || !switchTo(first)) return 0;
+  sh->slat1 = first, sh->slat2 = second;
+  V_copycuob(spare, 0);
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+    if (a->vk)
+      for (int kind = 0; kind < 3; kind++) setVarFree(a, kind, true);
+  S_VAPREF* ff = static_cast<S_VAPREF*>(settingRecord("ffMethod", WD_PREFERENCE));
+  int ok = fix6Virtuals(sh->cuob) && vkge();
+  if (ok) {
+    int was = ff ? ff->current : 0;
+    if (ff) ff->current = FF_MMFF;
+    ok = mkvali(sh->cuob, sh->slat1) && opfuli(sh->slat1, sh->slat2);
+    freeVali(sh->cuob);
+    if (ff) ff->current = was;
+  }
+  V_copycuob(0, spare);
+  return vkge() && ok;
+}
+
+// The plain form: the command's selections prepared and the energy
+// evaluated over them. With ffMethod "mmff" the object's interaction
+// arrays stay for the gradient check; the caller frees them. 1, or 0
+// after the error.
+int evaluateSelection(int* saved) {
+  const int ff = settingChoice("ffMethod", 0);
+  if ((ff == FF_MMFF || ff == FF_VXFF) && !mmffLoaded()) rdLibrary(nullptr, cm_mmff, FF_SIMPLE);
+  if (!ppslfx(saved, 0)) return 0;
+  if (sh->rbob != sh->cuob && !vkge()) return 0;
+  if (ff == FF_MMFF && !mkvali(sh->cuob, sh->slat1)) return 0;
+  return opfuli(sh->slat1, sh->slat2);
+}
+
+// The derivatives of the free variables with the variables' lines.
+void listGradient() {
+  wrou("rem Va fx Atom  Residue  Mol Obj VaType Symm  Value Gradient\n");
+  for (int i = 1; S_RB* e = vtEntry(i); i++) {
+    S_AT* a = e->first;
+    if (!a || sh->pagerStop) break;
+    const S_VK* v = a->vk;
+    bool any = false;
+    if (v->tMask & 1) any = true, wrou(" %s %8.4f\n", tost(a, 1), e->place[0]);
+    if (v->aMask & 1) any = true, wrou(" %s %8.4f\n", apst(a, 1), e->place[1]);
+    if (v->bMask & 1) any = true, wrou(" %s %8.4f\n", blst(a, 1), e->place[2]);
+    if (!any && v->phaseBase) wrou(" %s %8.4f\n", tost(v->phaseBase, 1), e->place[0]);
+  }
+}
+
+// The atom and variable name of free variable k: the owner of its
+// derivative slot or that atom's torsion master; "[?!]" for neither.
+void freeVariableLabel(const S_FEVA& f, const S_AT** atom, std::string* label) {
+  *atom = nullptr;
+  for (int i = 1; S_RB* e = vtEntry(i); i++) {
+    if (!e->first) break;
+    if (f.place >= e->place && f.place < e->place + 3) *atom = e->first;
+  }
+  *label = "[?!]";
+  if (!*atom || !(*atom)->vk) return;
+  const S_AT* owners[2] = {*atom, (*atom)->vk->phaseBase};
+  for (const S_AT* o : owners) {
+    if (!o || !o->vk) continue;
+    const S_VK* v = o->vk;
+    const char* name = f.value == &v->torsion ? v->tName : f.value == &v->angle ? v->aName
+                       : f.value == &v->bond  ? v->bName : nullptr;
+    if (!name) continue;
+    std::string s = atst(o);
+    if (!s.empty()) s[0] = 'v';
+    size_t slash = s.rfind('/');
+    *label = s.substr(0, slash == std::string::npos ? s.size() : slash + 1) + std::string(name, strnlen(name, 4));
+    *atom = o;
+    return;
+  }
+}
+
+// Central difference with step h and the two one-sided ones around x.
+struct StepDifferences {
+  double central, backward, forward;
+};
+
+// The energy with the free variable at value (equal-variable groups
+// imposed); *stopped when the user interrupted.
+double energyAt(double* x, double value, bool* stopped) {
+  *x = value;
+  eqAllImpose();
+  double e = opfu();
+  if (sh->userInterrupt) *stopped = true;
+  return e;
+}
+
+bool stepDifferences(double* x, double x0, double h, bool halved, StepDifferences* d) {
+  bool stopped = false;
+  double em = energyAt(x, x0 - h, &stopped);
+  double ep = stopped ? 0 : energyAt(x, x0 + h, &stopped);
+  double e0 = stopped ? 0 : energyAt(x, x0, &stopped);
+  if (stopped) return false;
+  d->central = halved ? (ep - em) * 0.5 / h : (ep - em) / (2 * h);
+  d->backward = (e0 - em) / h;
+  d->forward = (ep - e0) / h;
+  return true;
+}
+
+double stepRatio(double numeric, double analytic) {
+  const double tiny = 1.1754943508222875e-32;
+  double r = numeric / (std::fabs(analytic) < tiny ? tiny : analytic);
+  return std::min(999999.0, std::max(-99999.0, r));
+}
+
+// " +-" when the analytic derivative lies between the one-sided ones.
+const char* stepMark(const StepDifferences& d, double g) { return (d.backward - g) * (d.forward - g) <= 0 ? " +-" : "OUT"; }
+
+std::string stepLine(const char* step, const StepDifferences& d, double g) {
+  char line[256];
+  std::snprintf(line, sizeof line, "   %s>%s dx           %15.8f %15.8f [%15.8f ,%15.8f]\n", stepMark(d, g), step,
+                d.central, stepRatio(d.central, g), d.backward, d.forward);
+  return line;
+}
+
+// The analytic derivatives of the free variables against central
+// differences; each disagreement is reported with three step sizes. The
+// interrupt flag ends the check with every variable as it was.
+void gradientCheck() {
+  std::vector<double> g;
+  for (int k = 0; k < sh->nvafe; k++) g.push_back(*sh->vafe[k].place);
+  const bool xr = termIsOn(TM_XR);
+  for (int k = 0; k < static_cast<int>(g.size()); k++) {
+    double* x = sh->vafe[k].value;
+    const double x0 = *x;
+    StepDifferences d1, d01, d10;
+    if (!stepDifferences(x, x0, 0.0001, false, &d1)) {
+      sh->userInterrupt = 0;
+      bool again = false;
+      if (*x != x0) energyAt(x, x0, &again);
+      sh->userInterrupt = 0;
+      return;
+    }
+    const bool agreed = std::fabs(d1.central - g[k]) <= 0.001 * std::fabs(d1.central + g[k]);
+    if (agreed && !xr) continue;
+    const S_AT* atom = nullptr;
+    std::string label;
+    freeVariableLabel(sh->vafe[k], &atom, &label);
+    std::string as = atom ? atst(atom) : "";
+    wrou(" err_gd> %15.8f %15.8f %15.8f %s %s\n", g[k], d1.central, stepRatio(d1.central, g[k]), label.c_str(),
+         as.c_str());
+    std::string pending = stepLine("1.0", d1, g[k]);
+    if (agreed) {
+      wrou("%s", pending.c_str());
+      continue;
+    }
+    bool ok = stepDifferences(x, x0, 0.00001, true, &d01);
+    if (ok) wrou("%s%s", stepLine("0.1", d01, g[k]).c_str(), pending.c_str());
+    ok = ok && stepDifferences(x, x0, 0.001, false, &d10);
+    if (ok) wrou("%s", stepLine("10.", d10, g[k]).c_str());
+    bool stopped = false;
+    energyAt(x, x0, &stopped);
+    if (!ok || stopped) {
+      sh->userInterrupt = 0;  // the variable is back at x0
+      return;
+    }
+  }
+}
+
+// Surface, entropy and the electrostatics evaluated outside the pass. 1,
+// or 0 when the boundary could not be made or solved.
+int expensiveTerms(bool mute) {
+  if (termIsOn(TM_SF) || termIsOn(TM_EN)) {
+    termAt(TM_FUNC) -= termAt(TM_SF);
+    double total = 0;
+    if (vksfac(sh->slat1, sh->slat2, &total, 0)) {
+      termAt(TM_FUNC) += termAt(TM_SF) + termAt(TM_EN);
+      termAt(TM_ENER) += termAt(TM_SF) + termAt(TM_EN);
+    }
+  }
+  if (!termIsOn(TM_EL)) return 1;
+  const int electro = settingChoice("electroMethod", 0);
+  if (electro == EL_MIMEL) {
+    termAt(TM_FUNC) -= termAt(TM_EL);
+    termAt(TM_ENER) -= termAt(TM_EL);
+    if (clMimel(sh->slat1, sh->slat2)) {
+      termAt(TM_FUNC) += termAt(TM_EL);
+      termAt(TM_ENER) += termAt(TM_EL);
+    }
+    if (!mute) wrMimelEnergies();
+  } else if (electro == EL_BOUNDARY) {
+    termAt(TM_FUNC) -= termAt(TM_EL);
+    termAt(TM_ENER) -= termAt(TM_EL);
+    int ok;
+    if (sh->bumt) {
+      if (settingOn("l_warn")) wrwarn(" Warning> [328] Using existing boundary. \n");
+      ok = en_bem(0);
+    } else {
+      ok = mkbuun(sh->slat1) && en_bem(1);
+      dtBoundary();
+    }
+    if (!ok) return 0;
+    termAt(TM_FUNC) += termAt(TM_EL);
+    termAt(TM_ENER) += termAt(TM_EL);
+  }
+  return 1;
+}
+
+// The active terms, vw carrying the 1-4 energy, then func and the
+// gradient norm.
+void termLine() {
+  for (int i = 0; i < VK_N_TERMS && isTerm(sh->terms[i]); i++) {
+    const S_TERM& t = sh->terms[i];
+    if (!t.active || i == TM_14) continue;
+    wrou(" %s %8.4f  ", t.code, i == TM_VW ? t.val + termAt(TM_14) : t.val);
+  }
+  wrou("\n fu= %10.6f gd= %10.6f\n", termAt(TM_FUNC), sh->gradRms);
+}
+
 }  // namespace showenergy
 
 using namespace showenergy;
@@ -314,18 +606,37 @@ int checkTermsMapsConsistency(unsigned long long flags) {
   return 1;
 }
 
-int shEnergy(int) {
+int shEnergy(int gradient) {
   sh->pageRequest = 0;
+  sh->svob = nullptr;
   const char* terms = termString();
   if (terms) {
     saveTerms();
     setEnergyTerms(terms, TERMS_RESET);
   }
-  int ok = checkTermsMapsConsistency(sh->keywordGiven[cm_mute] ? MUTE : 0);
-  // Nothing is evaluated: the terms a string chose go back at once.
-  if (terms) restoreTerms();
-  if (!ok) return 0;
-  return notSupported();
+  const bool mute = sh->keywordGiven[cm_mute] != 0;
+  // A term string is for this command only, on the early exits too.
+  if (!checkTermsMapsConsistency(mute ? MUTE : 0)) return showenergy::endEnergy(terms, 0, 0);
+  if (sh->keywordGiven[cm_atom]) return showenergy::gridPerAtom(terms);
+  sh->terms[TM_SF].val = 0;
+  int saved = 0;
+  const bool cartesian = sh->keywordGiven[cm_cartesian] != 0;
+  if (cartesian) {
+    if (!showenergy::cartesianEnergy()) return showenergy::endEnergy(terms, 0, 0);
+  } else {
+    int ok = showenergy::evaluateSelection(&saved);
+    if (ok) {
+      clavgd();
+      if (gradient && !settingOn("l_bug")) showenergy::listGradient();
+      // The check evaluates the same terms, the MMFF94 bonded ones too.
+      if (gradient && settingOn("l_bug") && sh->nvafe > 0) showenergy::gradientCheck();
+    }
+    if (settingChoice("ffMethod", 0) == showenergy::FF_MMFF) freeVali(sh->cuob);
+    if (!ok) return showenergy::endEnergy(terms, saved, 0);
+  }
+  if (!showenergy::expensiveTerms(mute)) return showenergy::endEnergy(terms, saved, 0);
+  if (!mute) showenergy::termLine();
+  return showenergy::endEnergy(terms, saved, 1);
 }
 
 int shVariable(int slot) {

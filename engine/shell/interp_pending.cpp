@@ -139,7 +139,6 @@ __attribute__((weak)) int vkDisplay() { return notSupported(); }
 int vkEnumerate() { return notSupported(); }
 int vkLearn() { return notSupported(); }
 __attribute__((weak)) int vkMenu() { return notSupported(); }
-int vkMinimize() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 int vkRotate() { return notSupported(); }
 int vkSort() { return notSupported(); }

@@ -425,6 +425,9 @@ struct S_VKSHELL_ {
   unsigned char minrd;         // redraw during minimisation (l_minRedraw of the command)
   int nslat;                   // > 0: the energy command named a second atom selection
   // ==== end energy and minimisation ====
+  // ==== minimisation preparation (engine/objects/minimize_services.cpp) ====
+  struct S_OB_* svob;          // current object before a preparation switched objects, null: none
+  // ==== end minimisation preparation ====
   // ==== parameter libraries (engine/forcefield/libframe.cpp and its readers) ====
   // The line buffers that the readers in progress found, innermost last:
   // each reader installs its own text over them and puts them back on close.

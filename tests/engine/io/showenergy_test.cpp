@@ -1,8 +1,8 @@
 // Tests of the force-field state listings through the show command on a
 // small native object built by hand: atom and residue tethers with their
 // threshold and as_out, self-tethers with their results and Nof, the
-// energy rows' grid-map check (the evaluation itself is not built) with
-// the active terms kept, and the restraint deviation sum.
+// energy rows' grid-map check with the active terms kept, and the
+// restraint deviation sum.
 #include "engine/io/showenergy.h"
 
 #include <gtest/gtest.h>
@@ -143,15 +143,13 @@ TEST_F(ShowEnergyTest, SelfTethers) {
   EXPECT_EQ(integer("m"), 1);
 }
 
-// The energy rows check the grid maps of the active grid terms first; a
-// term string chooses the terms for the command only.
+// The energy rows check the grid maps of the active grid terms first and
+// evaluate nothing without them; a term string chooses the terms for the
+// command only (the evaluation: tests/engine/forcefield/energyentry_test.cpp).
 TEST_F(ShowEnergyTest, EnergyChecksItsMapsAndKeepsTheTerms) {
   setLogical("l_warn", 1);
   const char* active = " \"vw,14,hb,el,to,ss\" terms are currently active\n";
   const Script scripts[] = {
-      {"show energy\n", "", "[2796] not supported in this configuration"},
-      {"show gradient\n", "", "[2796] not supported in this configuration"},
-      {"show energy \"vw,el\"\nshow term\n", active, "[2796] not supported in this configuration"},
       {"show energy \"ge\"\nshow term\n", active, " Warning> grid map 'm_ge' not found. Can not evaluate term \"ge\"\n"},
   };
   CHECK_SCRIPTS(scripts);

@@ -1,0 +1,41 @@
+// Preparations of a minimisation shared by the minimize command, the
+// energy listing and the searches: the variable selection exchanged into
+// the free set (ppslfx) and back (rrolfx), the two atom selections of the
+// energy (fill_nslat12), the self-tether points (nTsTethers), and the
+// torsion typing of the object's own force field (mkvaty, not available
+// yet). The handler vkMinimize is declared with the other command handlers
+// (engine/shell/interp_pending.h).
+#ifndef VKB_ENGINE_OBJECTS_MINIMIZE_SERVICES_H
+#define VKB_ENGINE_OBJECTS_MINIMIZE_SERVICES_H
+
+struct S_OB_;
+
+// Bit of ppslfx's flags: the Cartesian form over an atom selection.
+const unsigned long long PP_ATOMS = 1ull << 63;
+
+// The command's variable selection becomes the free set of its object
+// (made current, the previous one kept in sh->svob) and the two energy
+// slots are filled. *saved receives the variable slot that holds the
+// former free set (0 when slot 0 was not touched; rrolfx puts it back).
+// 1, or 0 after the error.
+int ppslfx(int* saved, unsigned long long flags);
+// The command's first and second atom selections become sh->slat1 and
+// sh->slat2 (the whole current object in a temporary slot without one);
+// sh->nslat counts those given below object level. switching: the first
+// selection's object becomes current. 1, or 0 when no temporary slot was
+// left.
+int fill_nslat12(int switching);
+// Exchanges variable slot s with the free set (slot 0) through slot 30
+// and rebuilds the current object's tree. 1 at once for slot 0; vkge's
+// result otherwise.
+int rrolfx(int s);
+// With the option selftether= and the ts term on, the selected atoms of
+// the current object (dummies excepted) take their positions as
+// self-tether points and every other atom loses its point. The number of
+// points set; 0 and nothing changed otherwise.
+int nTsTethers();
+// Torsion types of the object's own force field: not available here, an
+// error and 0.
+int mkvaty(S_OB_* object);
+
+#endif
