@@ -208,6 +208,7 @@ bool allocateVocabulary() {
   // Each shell switches its own terms: terms_ is the table every new one
   // starts from.
   if (allocFailed(sh->terms = NNEW(S_TERM, VK_N_TERMS + 1))) return false;
+  sh->bornupd = 1;  // no minimisation runs yet: the term set-up may renew Born radii
   std::memcpy(sh->terms, terms_, sizeof(S_TERM) * (VK_N_TERMS + 1));
   return true;
 }

@@ -295,7 +295,6 @@ void freeStores() {
 int createShell() {
   S_VKSHELL_* shell = static_cast<S_VKSHELL_*>(calloc(1, sizeof(S_VKSHELL_)));
   if (!shell) return 0;
-  shell->bornupd = 1;
   sh = shell;
   return 1;
 }

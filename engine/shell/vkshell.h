@@ -421,7 +421,7 @@ struct S_VKSHELL_ {
   int ncalls;                  // energy evaluations of the running minimisation
   long long ncallsTotal;       // evaluations of every minimisation since start
   double gradRms;              // root-mean-square free-variable gradient (clavgd)
-  unsigned char bornupd;       // the term set-up may recompute Born radii (1 at start)
+  unsigned char bornupd;       // the term set-up may recompute Born radii (set by the shell start-up)
   unsigned char minrd;         // redraw during minimisation (l_minRedraw of the command)
   int nslat;                   // > 0: the energy command named a second atom selection
   // ==== end energy and minimisation ====
