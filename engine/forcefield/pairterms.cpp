@@ -725,7 +725,7 @@ void fgatom(S_FGPASS* p, S_AT* a) {
     vwRuns(p, a, s);
     if (p->ff == FG_ECEPP) {
       if (p->l14) eceppOne4(p, a, s);
-      if (p->hb) hbonds(p, a, s);
+      if (p->hb) pairterms::hbonds(p, a, s);
     } else if (p->l14 && p->ff != FG_VXFF) {
       otherOne4(p, a, s);
     }

@@ -511,7 +511,11 @@ void gradientCheck() {
       sh->userInterrupt = 0;
       return;
     }
-    const bool agreed = std::fabs(d1.central - g[k]) <= 0.001 * std::fabs(d1.central + g[k]);
+    // A variable the energy does not depend on (a molecule's placing
+    // torsion, say) has both derivatives at rounding noise, which the
+    // relative test alone would report: differences below 1e-6 agree.
+    const bool agreed = std::fabs(d1.central - g[k]) <= 0.001 * std::fabs(d1.central + g[k]) ||
+                        std::fabs(d1.central - g[k]) < 1e-6;
     if (agreed && !xr) continue;
     const S_AT* atom = nullptr;
     std::string label;

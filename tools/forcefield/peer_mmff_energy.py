@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints the MMFF94s energy terms of the comparison peer (python3-rdkit) for
-the first molecule of a MOL2 file at the file's own coordinates, hydrogens
-as in the file, one "term value" line per term (kcal/mol) and the total:
+the first molecule of a MOL2 file (or a molfile, by the extension ".mol" or
+".sdf") at the file's own coordinates, hydrogens as in the file, one "term value" line per term (kcal/mol) and the total:
 
     bond V       bond stretching
     angle V      angle bending
@@ -13,7 +13,7 @@ as in the file, one "term value" line per term (kcal/mol) and the total:
     total V
 
 Prints "none" when the peer cannot type the molecule.
-Usage: peer_mmff_energy.py FILE.mol2
+Usage: peer_mmff_energy.py FILE.mol2|FILE.mol
 """
 import sys
 
@@ -35,7 +35,10 @@ def energy(mol, only):
 
 
 def main(path):
-    mol = Chem.MolFromMol2File(path, removeHs=False)
+    if path.endswith(".mol") or path.endswith(".sdf"):
+        mol = Chem.MolFromMolFile(path, removeHs=False)
+    else:
+        mol = Chem.MolFromMol2File(path, removeHs=False)
     if not mol or not AllChem.MMFFGetMoleculeProperties(mol, mmffVariant="MMFF94s"):
         print("none")
         return
