@@ -425,6 +425,13 @@ struct S_VKSHELL_ {
   unsigned char minrd;         // redraw during minimisation (l_minRedraw of the command)
   int nslat;                   // > 0: the energy command named a second atom selection
   // ==== end energy and minimisation ====
+  // ==== interaction lists (engine/forcefield/pairlists.cpp, gridterms.cpp) ====
+  void** sfliBuffer;           // the pair lists' words (owned), sfliWords of them
+  long long sfliWords;
+  void* mksfliob;              // the object the lists were last built for, null: none
+  unsigned char sfliBorn;      // the lists carry the generalized-Born slots (bornSlots)
+  struct S_GRTERM* grTerms;    // this shell's grid-term table (owned), a copy of grTerms_; null until used
+  // ==== end interaction lists ====
   // ==== parameter libraries (engine/forcefield/libframe.cpp and its readers) ====
   // The line buffers that the readers in progress found, innermost last:
   // each reader installs its own text over them and puts them back on close.
