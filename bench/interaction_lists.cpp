@@ -203,8 +203,12 @@ void CountingSort4JSV(benchmark::State& state) {
 }
 BENCHMARK(CountingSort4JSV)->Unit(benchmark::kMillisecond);
 
+// The molecules are not mutually transparent (bit 0 of their flags), as
+// the energy commands leave them with l_intraMolVW off.
 bool readObject(const char* path, const char* name, Prepared& p) {
-  return rd_pdb(path, 0, name, PDB_DELETE, nullptr) && prepare(p);
+  if (!rd_pdb(path, 0, name, PDB_DELETE, nullptr) || !prepare(p)) return false;
+  for (S_ML* ml = p.ob->firstMol; ml; ml = ml->next) ml->flags &= ~1u;
+  return true;
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ struct Build {
     size_t first, end;  // members
     double centre[3];
     double radius;      // of its real atoms about the centre, -1: none
-    int mark;           // the group whose neighbour list holds it last
+    int checked;        // the group it was last compared with
   };
   std::vector<Member> members;
   std::vector<Group> groups;
@@ -147,7 +147,7 @@ struct Build {
   std::vector<int> nbGroups;  // neighbouring groups of the current group, ascending
   int lastGroup = -1;
   std::vector<int> vwp, elp;  // chain places of the current atom's partners
-  std::vector<double> scratch;
+  std::vector<double> scratch;  // coordinates of the group being searched around
 };
 
 enum { LIST_OK, LIST_FULL, LIST_FAILED };
@@ -245,7 +245,8 @@ int packCells(Build& bd) {
   bd.slot.reserve(bd.chain.size());
   for (long long c = 0; c < cells; ++c) {
     void* const* cell = g.cells + c * g.natcb;
-    bd.start[static_cast<size_t>(c)] = static_cast<int>(bd.slot.size());
+    const size_t first = bd.slot.size();
+    bd.start[static_cast<size_t>(c)] = static_cast<int>(first);
     for (long long k = 1; k <= cubeCount(cell); ++k) {
       const S_AT* a = static_cast<const S_AT*>(cell[k]);
       if (!a) return wroug(" Error> problem with interaction lists. Aren't you forgetting l_intraMolVW=yes ? \n");
@@ -257,6 +258,10 @@ int packCells(Build& bd) {
                          virt ? 0u : a->selMask, virt, num,
                          numberOf(bd, v->parent), bd.chainOf[static_cast<size_t>(num)], v->chargeCopy});
     }
+    // Each cell in ascending numbers: an atom's partners come first.
+    auto lower = [](const Slot& p, const Slot& q) { return p.num < q.num; };
+    if (!std::is_sorted(bd.slot.begin() + static_cast<long>(first), bd.slot.end(), lower))
+      std::sort(bd.slot.begin() + static_cast<long>(first), bd.slot.end(), lower);
   }
   bd.start[static_cast<size_t>(cells)] = static_cast<int>(bd.slot.size());
   return 1;
@@ -312,20 +317,52 @@ void boxAround(const S_CUBE& g, const double* p, size_t n, int* lo, int* hi) {
   for (int k = 0; k < 3; ++k) lo[k] = std::max(lo[k], 0), hi[k] = std::min(hi[k], g.n[k] - 1);
 }
 
-// Whether some real atom of group g lies within the cut-off of s; the
-// group's bounding sphere settles most cases.
-bool groupNear(const Build& bd, int g, const Slot& s) {
-  const Build::Group& G = bd.groups[static_cast<size_t>(g)];
-  if (G.radius < 0) return false;
-  const double dx = s.x - G.centre[0], dy = s.y - G.centre[1], dz = s.z - G.centre[2];
+// Whether some real atom of group g lies within the cut-off of one of
+// group h; the bounding spheres settle most pairs of groups.
+bool groupsNear(const Build& bd, const Build::Group& G, const Build::Group& H) {
+  if (G.radius < 0 || H.radius < 0) return false;
+  const double dx = G.centre[0] - H.centre[0], dy = G.centre[1] - H.centre[1], dz = G.centre[2] - H.centre[2];
   const double d = std::sqrt(dx * dx + dy * dy + dz * dz), rc = std::sqrt(bd.cut2);
-  if (d - G.radius >= rc * (1 + 1e-12)) return false;
+  if (d - G.radius - H.radius > rc * (1 + 1e-9)) return false;
   for (size_t m = G.first; m < G.end; ++m) {
     const Build::Member& u = bd.members[m];
-    const double ex = u.x - s.x, ey = u.y - s.y, ez = u.z - s.z;
-    if (!u.virt && ex * ex + ey * ey + ez * ez < bd.cut2) return true;
+    if (u.virt) continue;
+    for (size_t k = H.first; k < H.end; ++k) {
+      const Build::Member& w = bd.members[k];
+      const double ex = u.x - w.x, ey = u.y - w.y, ez = u.z - w.z;
+      if (!w.virt && ex * ex + ey * ey + ez * ez < bd.cut2) return true;
+    }
   }
   return false;
+}
+
+// The groups with an atom within the cut-off of group g, in ascending
+// order; they can only have atoms in the cells around g's atoms.
+void findNeighbourGroups(Build& bd, int g, const double* here) {
+  bd.nbGroups.clear();
+  Build::Group& G = bd.groups[static_cast<size_t>(g)];
+  std::vector<double>& at = bd.scratch;
+  at.clear();
+  for (size_t m = G.first; m < G.end; ++m)
+    if (!bd.members[m].virt) at.insert(at.end(), {bd.members[m].x, bd.members[m].y, bd.members[m].z});
+  at.insert(at.end(), here, here + 3);
+  int lo[3], hi[3];
+  boxAround(bd.grid, at.data(), at.size() / 3, lo, hi);
+  const S_CUBE& c = bd.grid;
+  for (int z = lo[2]; z <= hi[2]; ++z)
+    for (int y = lo[1]; y <= hi[1]; ++y) {
+      const long long row = static_cast<long long>(c.n[0]) * (y + static_cast<long long>(c.n[1]) * z);
+      const Slot* s = bd.slot.data() + bd.start[static_cast<size_t>(row + lo[0])];
+      const Slot* e = bd.slot.data() + bd.start[static_cast<size_t>(row + hi[0] + 1)];
+      for (; s < e; ++s) {
+        if (s->virt || s->group < 0) continue;
+        Build::Group& J = bd.groups[static_cast<size_t>(s->group)];
+        if (J.checked == g) continue;
+        J.checked = g;
+        if (groupsNear(bd, G, J)) bd.nbGroups.push_back(s->group);
+      }
+    }
+  std::sort(bd.nbGroups.begin(), bd.nbGroups.end());
 }
 
 // Lists of atom i into the regions.
@@ -359,17 +396,9 @@ int listAtom(Build& bd, S_AT* i, Region* r) {
   const double here[3] = {i->x, i->y, i->z};
   if (newGroup) {
     bd.lastGroup = group;
-    bd.nbGroups.clear();
-    const Build::Group& G = bd.groups[static_cast<size_t>(group)];
-    std::vector<double>& at = bd.scratch;
-    at.clear();
-    for (size_t m = G.first; m < G.end; ++m)
-      if (!bd.members[m].virt) at.insert(at.end(), {bd.members[m].x, bd.members[m].y, bd.members[m].z});
-    at.insert(at.end(), here, here + 3);
-    boxAround(bd.grid, at.data(), at.size() / 3, lo, hi);
-  } else {
-    boxAround(bd.grid, here, 1, lo, hi);
+    findNeighbourGroups(bd, group, here);
   }
+  boxAround(bd.grid, here, 1, lo, hi);
   const void* block = v->varEntry;
   const bool qi = v->chargeCopy != 0;
   const S_ML* mli = moleculeOf(i);
@@ -378,56 +407,49 @@ int listAtom(Build& bd, S_AT* i, Region* r) {
   for (int z = lo[2]; z <= hi[2]; ++z)
     for (int y = lo[1]; y <= hi[1]; ++y) {
       const long long row = static_cast<long long>(g.n[0]) * (y + static_cast<long long>(g.n[1]) * z);
-      const Slot* s = bd.slot.data() + bd.start[static_cast<size_t>(row + lo[0])];
-      const Slot* e = bd.slot.data() + bd.start[static_cast<size_t>(row + hi[0] + 1)];
-      for (; s < e; ++s) {
-        if (s->virt) continue;
-        if (newGroup && s->group >= 0) {
-          Build::Group& J = bd.groups[static_cast<size_t>(s->group)];
-          if (J.mark != group && groupNear(bd, group, *s)) {
-            J.mark = group;
-            bd.nbGroups.push_back(s->group);
-          }
-        }
+      for (int x = lo[0]; x <= hi[0]; ++x) {
+        const Slot* s = bd.slot.data() + bd.start[static_cast<size_t>(row + x)];
+        const Slot* e = bd.slot.data() + bd.start[static_cast<size_t>(row + x + 1)];
         // Candidate: lower number, another block, a partner slot, in reach.
-        if (s->num >= n || !(s->mask & 1u) || !(s->mask & partners)) continue;
-        const bool sameBlock = block && s->block == block;
-        if (sameBlock && !bd.allPairs) continue;
-        const double dx = here[0] - s->x, dy = here[1] - s->y, dz = here[2] - s->z;
-        const double d2 = dx * dx + dy * dy + dz * dz;
-        if (!(d2 < bd.cut2)) continue;
-        const bool byAtom = bd.el && (group < 0 || s->group < 0) && qi && s->q != 0;
-        if (bd.allPairs) {
-          if (byAtom) bd.elp.push_back(s->chain);
-          if (sameBlock) continue;
+        for (; s < e && s->num < n; ++s) {
+          if (s->virt || !(s->mask & 1u) || !(s->mask & partners)) continue;
+          const bool sameBlock = block && s->block == block;
+          if (sameBlock && !bd.allPairs) continue;
+          const double dx = here[0] - s->x, dy = here[1] - s->y, dz = here[2] - s->z;
+          const double d2 = dx * dx + dy * dy + dz * dz;
+          if (!(d2 < bd.cut2)) continue;
+          const bool byAtom = bd.el && (group < 0 || s->group < 0) && qi && s->q != 0;
+          if (bd.allPairs) {
+            if (byAtom) bd.elp.push_back(s->chain);
+            if (sameBlock) continue;
+          }
+          const size_t jn = static_cast<size_t>(s->num);
+          const unsigned char k = bd.stamp[jn] == n ? bd.kind[jn] : 0;
+          if (k == 1 || s->parent == n) continue;  // bonded or 1-3
+          if (!bd.allPairs && byAtom) bd.elp.push_back(s->chain);
+          const bool transparent = transparentI && s->ml != mli && s->ml && (s->ml->flags & ML_TRANSPARENT);
+          if (!transparent) {
+            if (!bd.libs) {
+              if (vknolb(1, 0)) return LIST_FAILED;
+              bd.libs = true;
+            }
+            if (bd.hb && d2 < bd.hb2 && hbondPair(i, bd.atoms[jn])) {
+              if (!r[R_HB].put(bd.atoms[jn])) return LIST_FULL;
+              continue;
+            }
+            if (k == 2) {
+              if (bd.l14 && !r[R_14].put(bd.atoms[jn])) return LIST_FULL;
+              continue;
+            }
+          }
+          if (bd.vw && (!transparent || bd.mf)) bd.vwp.push_back(s->chain);
         }
-        const size_t jn = static_cast<size_t>(s->num);
-        const unsigned char k = bd.stamp[jn] == n ? bd.kind[jn] : 0;
-        if (k == 1 || s->parent == n) continue;  // bonded or 1-3
-        if (!bd.allPairs && byAtom) bd.elp.push_back(s->chain);
-        const bool transparent = transparentI && s->ml != mli && s->ml && (s->ml->flags & ML_TRANSPARENT);
-        if (!transparent) {
-          if (!bd.libs) {
-            if (vknolb(1, 0)) return LIST_FAILED;
-            bd.libs = true;
-          }
-          if (bd.hb && d2 < bd.hb2 && hbondPair(i, bd.atoms[jn])) {
-            if (!r[R_HB].put(bd.atoms[jn])) return LIST_FULL;
-            continue;
-          }
-          if (k == 2) {
-            if (bd.l14 && !r[R_14].put(bd.atoms[jn])) return LIST_FULL;
-            continue;
-          }
-        }
-        if (bd.vw && (!transparent || bd.mf)) bd.vwp.push_back(s->chain);
       }
     }
   // The atoms of the neighbouring groups, in chain order after the single
   // partners, which are put in order and merged with them.
   const size_t single = bd.elp.size();
   if (group >= 0) {
-    if (newGroup) std::sort(bd.nbGroups.begin(), bd.nbGroups.end());
     if (bd.nbGroups.size() > MAX_NEIGHBOUR_GROUPS)
       return wrer("[2989] *** TOO MANY NEIGHBORING GROUPS %d ***", static_cast<int>(bd.nbGroups.size())), LIST_FAILED;
     if (qi)
@@ -545,7 +567,7 @@ int fillRegions(Build& bd, const long long* words, Region* r, int* full) {
   for (int k = 0; k < R_COUNT; ++k) r[k].begin = r[k].end = p, r[k].limit = p += words[k], r[k].overflow = false;
   std::fill(bd.stamp.begin(), bd.stamp.end(), -1);
   bd.lastGroup = -1;
-  for (Build::Group& g : bd.groups) g.mark = -1;
+  for (Build::Group& g : bd.groups) g.checked = -1;
   for (S_AT* at : bd.chain) {
     if (!at->vk) continue;
     const int got = listAtom(bd, at, r);
@@ -580,6 +602,8 @@ void releaseInteractionLists() {
 
 float* bornSlots(const S_AT_* a) {
   if (!sh || !sh->sfliBorn || !a || !a->vk || a->vk->elList == sfliEmpty || !a->vk->elList) return nullptr;
+  const S_ML* ml = pairlists::moleculeOf(a);
+  if (!ml || ml->ob != sh->mksfliob) return nullptr;  // lists of another object
   return reinterpret_cast<float*>(static_cast<void**>(a->vk->elList) - 2);
 }
 

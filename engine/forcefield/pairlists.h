@@ -31,7 +31,8 @@ void releaseInteractionLists();
 
 // The four floats in front of an atom's elList in generalized-Born mode:
 // dR/dx, dR/dy, dR/dz of its Born radius and the dE/dR accumulator. Null
-// when the lists were not built in that mode or the atom has none.
+// when the lists were not built in that mode, not for the atom's object,
+// or the atom has none.
 float* bornSlots(const S_AT_* atom);
 
 // The pairs of present atoms of an object of any kind closer than reach,

@@ -894,6 +894,21 @@ TEST_F(PairListsTest, CubeLineWithAGapGetsAnOrientedGridWithoutTheGap) {
   EXPECT_LT(g.n[0], 50);
   EXPECT_GE(g.gapIndex, 19);
   expectAtomsInTheirCells(ob, g);
+  // Both stretches keep their own slabs of 7.5 A: the callers' rule, the
+  // gap taken away above its index, finds every atom.
+  int filled = 0;
+  for (int c = 0; c < g.n[0]; ++c) filled += cubeCount(g.cells + c * g.natcb) > 0;
+  EXPECT_GE(filled, 40);
+  for (const S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    const double t = a->x * g.axis[0][0] + a->y * g.axis[0][1] + a->z * g.axis[0][2];
+    long long i1 = static_cast<long long>(std::floor((t - g.lo[0]) * (g.n[0] + g.gapLength) / (g.hi[0] - g.lo[0])));
+    if (i1 > g.gapIndex) i1 -= g.gapLength;
+    ASSERT_TRUE(i1 >= 0 && i1 < g.n[0]);
+    void* const* cell = g.cells + i1 * g.natcb;
+    bool found = false;
+    for (long long k = 1; k <= cubeCount(cell); ++k) found |= cell[k] == a;
+    EXPECT_TRUE(found) << i1;
+  }
   bfree(g.cells);
   // The lists find the same pairs as all pairs.
   terms("vw");
