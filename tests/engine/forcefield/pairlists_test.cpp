@@ -503,6 +503,11 @@ TEST_F(PairListsTest, GeneralizedBornGivesEveryAtomItsSlotsAndAllPairsOutsideMin
   for (const auto& e : built(ob).el)
     for (const S_AT* j : e.second) bonded += inList(e.first->nb, j);
   EXPECT_GT(bonded, 0u);
+  // Nor for the atoms of an object the lists are not for.
+  S_OB* other = peptide("GG", "o");
+  ASSERT_NE(other, nullptr);
+  sh->cuob = ob;
+  for (S_AT* a : atomsOf(other)) EXPECT_EQ(bornSlots(a), nullptr);
   // Outside that mode there are no slots.
   choose("electroMethod", "distance dependent");
   ASSERT_EQ(lists(), 1);
@@ -712,8 +717,8 @@ TEST_F(GridTermsTest, ElectrostaticGridNeedsAllItsMapsOnlyInGeneralizedBornMode)
 
 TEST_F(PairListsTest, ADenseClusterRegrowsItsRegionsAndStaysExact) {
   // 300 atoms in a 5 A box, the even ones in slot 1 and the odd ones in
-  // slot 2: every partner a run of its own. 1-4 partners three and five
-  // places back, charges on all.
+  // slot 2: every partner a run of its own. Ten 1-4 partners of the other
+  // slot each, charges on all.
   std::vector<std::array<double, 3>> p;
   unsigned s = 12345;
   auto next = [&] { return (s = s * 1103515245u + 12345u, (s >> 8) % 10000) / 2000.0; };
@@ -724,7 +729,7 @@ TEST_F(PairListsTest, ADenseClusterRegrowsItsRegionsAndStaysExact) {
   for (size_t k = 0; k < at.size(); ++k) {
     at[k]->selMask |= k % 2 ? 4u : 2u;
     at[k]->vk->chargeCopy = 0.25f;
-    if (k >= 5) l14[k] = {at[k - 3], at[k - 5]};
+    for (size_t d = 1; d < 20 && d <= k; d += 2) l14[k].push_back(at[k - d]);
     l14[k].push_back(nullptr);
     at[k]->vk->ex14 = l14[k].data();
   }
@@ -737,8 +742,8 @@ TEST_F(PairListsTest, ADenseClusterRegrowsItsRegionsAndStaysExact) {
   r.a = 1, r.b = 2;
   compareAll(ob, r, "cluster");
   const Lists g = built(ob);
-  EXPECT_GT(pairs(g.vw), 20000u);
-  EXPECT_GT(pairs(g.l14), 250u);
+  EXPECT_GT(pairs(g.vw), 15000u);
+  EXPECT_GT(pairs(g.l14), 2500u);
   for (S_AT* a : at) a->vk->ex14 = nullptr;
 }
 
@@ -842,6 +847,16 @@ TEST_F(PairListsTest, CubeCapacityAndCrowdedCells) {
   EXPECT_GT(g.natcb, 250);
   expectAtomsInTheirCells(crowd, g);
   bfree(g.cells);
+}
+
+TEST_F(PairListsTest, CubeCellsThatCannotHoldTheirAtomsFail) {
+  // 33,000 atoms on one point in cubes of 55 A: the capacity grows from
+  // 28,066 until it passes the limit.
+  S_OB* ob = points(std::vector<std::array<double, 3>>(33000, {1, 2, 3}));
+  S_CUBE g;
+  EXPECT_EQ(grid(ob, 55, &g), 0);
+  EXPECT_NE(reported.find("[568] vek-absurd in cube(), natcb="), std::string::npos) << reported;
+  EXPECT_NE(reported.find(" is too big (>32767)"), std::string::npos) << reported;
 }
 
 TEST_F(PairListsTest, CubeAxisAlignedGridCoversTheAtoms) {
