@@ -146,6 +146,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   setEnergyTerms("vw", TERMS_RESET);
+  // The molecules are not mutually transparent (bit 0 of their flags), as
+  // the energy commands leave them with l_intraMolVW off.
+  for (S_ML* ml = sh->cuob->firstMol; ml; ml = ml->next) ml->flags &= ~1u;
   int type = 0;
   const S_VADB* v = static_cast<const S_VADB*>(fnimnaValue("vwCutoff", &type));
   cutoff = v ? v->value : 7.5;

@@ -27,7 +27,6 @@ char VEKfilename[1025];
 char VEKfiledate[64];
 char sfwna[21];
 unsigned char vxNo_seslog = 0;
-void* mksfliob = nullptr;
 
 namespace {
 
@@ -211,13 +210,13 @@ void fillInVEKversion() {
 
 bool isInteractionLists(const void* object) {
   if (!object) {
-    mksfliob = nullptr;
+    if (sh) sh->mksfliob = nullptr;
     return true;
   }
-  return object == mksfliob;
+  return sh && object == sh->mksfliob;
 }
 
 int dtInteractionLists() {
-  mksfliob = nullptr;
+  if (sh) sh->mksfliob = nullptr;
   return 1;
 }

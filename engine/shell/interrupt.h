@@ -38,10 +38,9 @@ extern char VEKfilename[1025];
 extern char VEKfiledate[64];
 extern char sfwna[21];
 extern unsigned char vxNo_seslog;  // no further session log is written
-extern void* mksfliob;             // object of the last interaction lists
 
-// For an object: whether the interaction lists belong to it. For null:
-// clears the owner and returns true.
+// For an object: whether the interaction lists belong to it (the shell's
+// mksfliob). For null: clears the owner and returns true.
 bool isInteractionLists(const void* object);
 // Clears the owner of the interaction lists; returns 1.
 int dtInteractionLists();

@@ -33,6 +33,7 @@
 #include "engine/objects/fixvars.h"            // freeFeVa
 #include "engine/objects/bondlists.h"          // freeCifIndex
 #include "engine/forcefield/libraries.h"  // freeParamLibraries
+#include "engine/forcefield/pairlists.h"  // releaseInteractionLists
 #include "engine/objects/objtree.h"
 #include "engine/functions/recstream.h"  // kept record streams: closeOpenedFiles
 #include "engine/projectfile/trajectory.h"  // the open trajectory: closeTrajectory
@@ -386,6 +387,9 @@ int deleteShell() {
   freeBlock(sh->bsty);
   freeBlock(sh->toty);
   freeParamLibraries();
+  // ==== interaction lists (engine/forcefield/pairlists.cpp, gridterms.cpp) ====
+  releaseInteractionLists();
+  // ==== end interaction lists ====
   // ==== variables of the current object (engine/objects/fixvars.cpp, eqvars.cpp) ====
   freeFeVa();
   freeEqCouplings();

@@ -428,6 +428,13 @@ struct S_VKSHELL_ {
   // ==== minimisation preparation (engine/objects/minimize_services.cpp) ====
   struct S_OB_* svob;          // current object before a preparation switched objects, null: none
   // ==== end minimisation preparation ====
+  // ==== interaction lists (engine/forcefield/pairlists.cpp, gridterms.cpp) ====
+  void** sfliBuffer;           // the pair lists' words (owned), sfliWords of them
+  long long sfliWords;
+  void* mksfliob;              // the object the lists were last built for, null: none
+  unsigned char sfliBorn;      // the lists carry the generalized-Born slots (bornSlots)
+  struct S_GRTERM* grTerms;    // this shell's grid-term table (owned), a copy of grTerms_; null until used
+  // ==== end interaction lists ====
   // ==== parameter libraries (engine/forcefield/libframe.cpp and its readers) ====
   // The line buffers that the readers in progress found, innermost last:
   // each reader installs its own text over them and puts them back on close.

@@ -72,7 +72,7 @@ protected:
       delete v;
     }
     for (auto& [ob, type] : ownType) ob->type = type;
-    mksfliob = nullptr;
+    sh->mksfliob = nullptr;
     if (sh && sh->ext) sh->ext->oriDraw = 0;
     GlTest::TearDown();
   }
@@ -191,7 +191,7 @@ protected:
     dsfeedback::bond(a[0], a[1], 1);
     dsfeedback::bond(a[1], a[2], 1);
     treeObject(a[0]);
-    mksfliob = a[0]->re->ml->ob;  // its interaction lists exist
+    sh->mksfliob = a[0]->re->ml->ob;  // its interaction lists exist
     sh->ext->gfClashCut = 0.82;
     ASSERT_GT(vdwRadius(a[0]), 0);
     // The 1-3 pair is close enough to clash were it not left out.
@@ -274,7 +274,7 @@ TEST_F(ClashTest, NothingWithoutInteractionListsOrShownClashes) {
   EXPECT_TRUE(clashLines().empty());
   EXPECT_FALSE(glIsList(LIST_CLASHES));
   show({3});
-  mksfliob = nullptr;
+  sh->mksfliob = nullptr;
   EXPECT_TRUE(clashLines().empty());
   EXPECT_FALSE(glIsList(LIST_CLASHES));
 }

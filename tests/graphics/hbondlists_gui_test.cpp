@@ -182,7 +182,7 @@ TEST_F(HbondListsTest, InteractionListsGiveThePartners) {
       {"hidden hydrogen at its tree parent", partners, DS_HBOND, DS_WIRE, ca, true, ca},
   };
   ob->type = 0;
-  mksfliob = ob;
+  sh->mksfliob = ob;
   for (const auto& t : cases) {
     records[1].hbList = t.hList;
     records[1].parent = t.hParent;
@@ -195,7 +195,7 @@ TEST_F(HbondListsTest, InteractionListsGiveThePartners) {
       EXPECT_TRUE(joins(l[0], t.from, o)) << t.what;
     }
   }
-  mksfliob = nullptr;
+  sh->mksfliob = nullptr;
   ob->type = type;
   for (S_AT* x : all) x->vk = nullptr;
 }

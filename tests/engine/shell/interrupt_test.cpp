@@ -229,14 +229,14 @@ TEST(InterruptVersion, NumbersAndTexts) {
   EXPECT_STREQ(VEKversion, "3.7-3a/Lin-iX86-64bit/g4.4/Release/HardwareGL/NoGUI/Vekweb");
 }
 
-TEST(InterruptVersion, InteractionListOwner) {
+TEST_F(InterruptTest, InteractionListOwner) {
   int a = 0, b = 0;
-  mksfliob = &a;
+  sh->mksfliob = &a;
   EXPECT_TRUE(isInteractionLists(&a));
   EXPECT_FALSE(isInteractionLists(&b));
   EXPECT_TRUE(isInteractionLists(nullptr));
-  EXPECT_EQ(mksfliob, nullptr);
-  mksfliob = &a;
+  EXPECT_EQ(sh->mksfliob, nullptr);
+  sh->mksfliob = &a;
   EXPECT_EQ(dtInteractionLists(), 1);
   EXPECT_FALSE(isInteractionLists(&a));
 }
