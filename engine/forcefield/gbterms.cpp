@@ -5,16 +5,13 @@
 #include <cmath>
 
 #include "engine/forcefield/energy.h"
+#include "engine/forcefield/pairlists.h"  // bornSlots
 #include "engine/objects/eqvars.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
 
-// The atom's four generalized-Born floats in front of its electrostatic
-// list: dR/dx, dR/dy, dR/dz and the dE/dR accumulator (pairlists.h); null
-// for an atom without list.
-float* bornSlots(const S_AT* atom);
 
 namespace gbterms {
 

@@ -14,6 +14,7 @@
 #include "engine/forcefield/nbtypes.h"    // S_HBSQ
 #include "engine/forcefield/restrainty.h"  // S_CNTY
 #include "engine/forcefield/vdw.h"
+#include "engine/objects/fixvars.h"  // S_RB
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // isVirtual, atomCode
 #include "engine/shell/nametable.h"

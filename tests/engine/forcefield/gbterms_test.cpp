@@ -17,6 +17,7 @@
 #include "engine/forcefield/libframe.h"  // FF_SIMPLE
 #include "engine/forcefield/libraries.h"
 #include "engine/objects/eqvars.h"
+#include "engine/forcefield/pairlists.h"  // bornSlots
 #include "engine/objects/fixvars.h"
 #include "engine/objects/ictree.h"
 #include "engine/objects/selslots.h"
@@ -24,8 +25,6 @@
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/forcefield/gradcheck.h"
 #include "tests/engine/objects/buildfixture.h"
-
-float* bornSlots(const S_AT* atom);
 
 namespace gbterms_test {
 
@@ -49,6 +48,7 @@ protected:
   }
   void TearDown() override {
     for (auto& s : saved) s.first->vk->elList = s.second;
+    if (sh) sh->sfliBorn = 0, sh->mksfliob = nullptr;
     while (sh && sh->firstObject) dtObject(sh->firstObject, KF_simple);
     if (sh) {
       free(sh->rbli);
@@ -70,6 +70,12 @@ protected:
       l.push_back(nullptr);
       all[i]->vk->elList = l.data() + 2;
     }
+    ownLists();
+  }
+  // The hand-made lists stand for generalized-Born lists of this object.
+  void ownLists() {
+    sh->sfliBorn = 1;
+    sh->mksfliob = sh->cuob;
   }
   // Every real atom with all real atoms before it in one run.
   void allPairs() {
@@ -81,6 +87,7 @@ protected:
       l.push_back(nullptr);
       all[i]->vk->elList = l.data() + 2;
     }
+    ownLists();
   }
   void dielectric(double in, double out) {
     run(("dielConst = " + std::to_string(in) + "\ndielConstExtern = " + std::to_string(out) + "\n").c_str());

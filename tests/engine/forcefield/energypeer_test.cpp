@@ -1,0 +1,133 @@
+// The MMFF94 energy of built objects through the energy listing, term by
+// term, against the comparison peer's MMFF94s terms (python3-rdkit,
+// through tools/forcefield/peer_mmff_energy.py) on the same atoms and
+// coordinates, the object written as a molfile with its formal charges.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/forcefield/energy.h"
+#include "engine/forcefield/libframe.h"  // FF_SIMPLE
+#include "engine/forcefield/libraries.h"
+#include "engine/io/shmol.h"
+#include "engine/objects/fixvars.h"
+#include "engine/objects/interlists.h"  // mmffTypeOf
+#include "engine/objects/selslots.h"
+#include "engine/shell/cmwords.h"  // KF_charge
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"
+#include "tests/engine/objects/buildfixture.h"
+#include "tests/engine/testshell.h"
+#include "tests/sourcedir.h"
+
+namespace energypeer_test {
+
+class EnergyPeerTest : public buildfixture::BuildScriptTest {
+protected:
+  void SetUp() override {
+    BuildScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_info", 0);
+    ASSERT_EQ(rdLibrary(nullptr, cm_all, FF_SIMPLE), 1);
+    ASSERT_EQ(rdLibrary(nullptr, cm_mmff, FF_SIMPLE), 1);
+  }
+  void TearDown() override {
+    if (sh) {
+      free(sh->rbli);
+      sh->rbli = nullptr;
+      sh->nrb = 0;
+      freeFeVa();
+    }
+    BuildScriptTest::TearDown();
+  }
+  std::map<std::string, double> peer(const std::string& file) {
+    std::map<std::string, double> terms;
+    EXPECT_EQ(0, access("/usr/bin/python3", X_OK)) << "python3 is missing: install python3";
+    std::string errors;
+    std::string text = testshell::runIn(
+        home, "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/forcefield/peer_mmff_energy.py' '" + file + "'",
+        &errors);
+    EXPECT_EQ("", errors) << "install python3-rdkit";
+    std::istringstream lines(text);
+    std::string name;
+    double value;
+    while (lines >> name >> value) terms[name] = value;
+    return terms;
+  }
+  // The current object's atoms (slot 0, no virtual atoms) as a molfile.
+  // A built object keeps no bond orders: they come from the MMFF94 types,
+  // which is all these peptides need (carbonyl C=O, aromatic rings).
+  std::string writeMol() {
+    std::vector<const S_AT*> atoms;
+    for (const S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+      if ((a->selMask & 1u) && !isVirtual(a)) atoms.push_back(a);
+    testshell::drain(out);
+    shMol(0, "", nullptr, KF_charge);
+    std::istringstream in(testshell::drain(out));
+    std::string text, line;
+    int n = 0, atomLines = 0, bondLines = 0;
+    while (std::getline(in, line)) {
+      if (++n == 4) std::sscanf(line.c_str(), "%3d%3d", &atomLines, &bondLines);
+      if (n > 4 + atomLines && n <= 4 + atomLines + bondLines) {
+        int i = 0, j = 0;
+        std::sscanf(line.c_str(), "%3d%3d", &i, &j);
+        const int ti = mmffTypeOf(atoms.at(static_cast<size_t>(i - 1))),
+                  tj = mmffTypeOf(atoms.at(static_cast<size_t>(j - 1)));
+        int order = 1;
+        if ((ti == 3 && tj == 7) || (ti == 7 && tj == 3)) order = 2;
+        if (ti == 37 && tj == 37) order = 4;
+        char b[32];
+        std::snprintf(b, sizeof b, "%3d%3d%3d  0", i, j, order);
+        line = b;
+      }
+      text += line + "\n";
+    }
+    std::string file = home + "/built.mol";
+    testshell::writeFile(file, text);
+    return file;
+  }
+  double term(int t) const { return sh->terms[t].val; }
+};
+
+struct Case {
+  const char* build;  // the build command
+};
+
+class EnergyPeerBuilt : public EnergyPeerTest, public testing::WithParamInterface<Case> {};
+
+// Every MMFF94 term of the listing within 1% of the peer's: bond
+// stretching, angle bending, torsions, out-of-plane bending (our af) and
+// van der Waals (our vw with its 1-4 part). Stretch-bend and
+// electrostatics are not compared: the listing's terms leave them out.
+// The pair lists leave out the pairs inside a rigid body, whose distance
+// no free variable changes; with every variable free each atom is a body
+// of its own and all pairs count, as the peer counts them.
+TEST_P(EnergyPeerBuilt, TermsAgreeWithPeer) {
+  run((std::string(GetParam().build) + "\n").c_str());
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  run("set type mmff a_*. charge\nffMethod = \"mmff\"\nvwCutoff = 100.\nunfix V_//*\nshow energy \"bs,bb,to,af,vw,14\" mute\n");
+  const double bs = term(TM_BS), bb = term(TM_BB), to = term(TM_TO), af = term(TM_AF),
+               vw = term(TM_VW) + term(TM_14);
+  std::map<std::string, double> p = peer(writeMol());
+  ASSERT_EQ(p.count("vdw"), 1u) << "the peer printed no terms";
+  struct Pair {
+    const char* name;
+    double ours, theirs;
+  } pairs[] = {{"bond", bs, p["bond"]}, {"angle", bb, p["angle"]}, {"torsion", to, p["torsion"]},
+               {"oop", af, p["oop"]},   {"vdw", vw, p["vdw"]}};
+  for (const Pair& x : pairs)
+    EXPECT_NEAR(x.ours, x.theirs, 0.01 * std::fabs(x.theirs) + 1e-4) << x.name << " of " << GetParam().build;
+}
+
+INSTANTIATE_TEST_SUITE_P(Built, EnergyPeerBuilt,
+                         testing::Values(Case{"build string \"se 0 acet ala cmet\""},
+                                         Case{"build string \"se 0 acet ser phe lys cmet\""}));
+
+}  // namespace energypeer_test
