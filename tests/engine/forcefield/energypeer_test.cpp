@@ -1,7 +1,7 @@
 // The MMFF94 energy of built objects through the energy listing, term by
 // term, against the comparison peer's MMFF94s terms (python3-rdkit,
 // through tools/forcefield/peer_mmff_energy.py) on the same atoms and
-// coordinates, the object written as a molfile with its formal charges.
+// coordinates, the object written as a molfile (mmffmolfile.h).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,13 +16,10 @@
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/libframe.h"  // FF_SIMPLE
 #include "engine/forcefield/libraries.h"
-#include "engine/io/shmol.h"
 #include "engine/objects/fixvars.h"
-#include "engine/objects/interlists.h"  // mmffTypeOf
-#include "engine/objects/selslots.h"
-#include "engine/shell/cmwords.h"  // KF_charge
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
+#include "tests/engine/forcefield/mmffmolfile.h"
 #include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/testshell.h"
 #include "tests/sourcedir.h"
@@ -61,36 +58,11 @@ protected:
     while (lines >> name >> value) terms[name] = value;
     return terms;
   }
-  // The current object's atoms (slot 0, no virtual atoms) as a molfile.
-  // A built object keeps no bond orders: they come from the MMFF94 types,
-  // which is all these peptides need (carbonyl C=O, aromatic rings).
+  // The current object's atoms as a molfile of their MMFF94 bond orders
+  // and charges.
   std::string writeMol() {
-    std::vector<const S_AT*> atoms;
-    for (const S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
-      if ((a->selMask & 1u) && !isVirtual(a)) atoms.push_back(a);
-    testshell::drain(out);
-    shMol(0, "", nullptr, KF_charge);
-    std::istringstream in(testshell::drain(out));
-    std::string text, line;
-    int n = 0, atomLines = 0, bondLines = 0;
-    while (std::getline(in, line)) {
-      if (++n == 4) std::sscanf(line.c_str(), "%3d%3d", &atomLines, &bondLines);
-      if (n > 4 + atomLines && n <= 4 + atomLines + bondLines) {
-        int i = 0, j = 0;
-        std::sscanf(line.c_str(), "%3d%3d", &i, &j);
-        const int ti = mmffTypeOf(atoms.at(static_cast<size_t>(i - 1))),
-                  tj = mmffTypeOf(atoms.at(static_cast<size_t>(j - 1)));
-        int order = 1;
-        if ((ti == 3 && tj == 7) || (ti == 7 && tj == 3)) order = 2;
-        if (ti == 37 && tj == 37) order = 4;
-        char b[32];
-        std::snprintf(b, sizeof b, "%3d%3d%3d  0", i, j, order);
-        line = b;
-      }
-      text += line + "\n";
-    }
     std::string file = home + "/built.mol";
-    testshell::writeFile(file, text);
+    testshell::writeFile(file, mmffmolfile::molBlock(sh->cuob));
     return file;
   }
   double term(int t) const { return sh->terms[t].val; }
