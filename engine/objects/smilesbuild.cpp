@@ -110,6 +110,7 @@ struct Parse {
   bool bug = false;
   std::vector<Token> tokens;
   std::vector<Closure> closures;
+  int named[256] = {};     // atoms by the first letter of their names
 };
 
 // What the build of one object works on.
@@ -122,6 +123,8 @@ struct Build {
   int n = 0;
   std::vector<unsigned char> keep;  // stay-free marks by atom index
   std::vector<Ring> rings;
+  std::vector<std::vector<S_AT*>> kids;  // tree children by atom index
+  std::vector<int> onPath;  // scratch of the ring walks, -1 between them
   int serial[256] = {};    // name serials by first character
 };
 
@@ -216,6 +219,40 @@ int ringToken(Parse& p, Walk& w, int* i) {
   return 1;
 }
 
+// The element letters an atom's name begins with.
+void letters(const Parse& p, const Token& t, char out[3]) {
+  const char* s = p.text + t.symbol;
+  if (t.width == 2) {
+    out[0] = s[0];
+    out[1] = s[1];
+    out[2] = 0;
+    return;
+  }
+  char c = s[0];
+  if (c == '*' || c == 'X') c = 'x';
+  else if (t.bracket && c == 'H' && t.isotope == 2) c = 'd';
+  else c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  out[0] = c;
+  out[1] = 0;
+}
+
+// Serials after a one-letter element run to 999, after two letters to 99.
+int mostSerial(const char* element) { return std::strlen(element) == 1 ? 999 : 99; }
+
+int tooMany(const Parse& p, const char* element) {
+  return wrer("more than %d atoms named %s..: atom names hold four characters (%s string)", mostSerial(element),
+              element, p.label);
+}
+
+// Counts one more atom named by element; 0 after the message when its
+// serial would not fit the name.
+int nameRoom(Parse& p, const char* element, int n) {
+  int& k = p.named[static_cast<unsigned char>(element[0])];
+  if (k + n > mostSerial(element)) return tooMany(p, element);
+  k += n;
+  return 1;
+}
+
 // The chirality mark of the bracket text from..to: each "@" toggles it.
 int chiralMark(const char* s, int from, int to) {
   int mark = 0;
@@ -244,6 +281,9 @@ int atomToken(Parse& p, Walk& w, int* i) {
   if (!fnsmty(s, j, &type, &width, t.bracket)) return 0;
   t.symbol = j;
   t.width = width;
+  char element[3];
+  letters(p, t, element);
+  if (!nameRoom(p, element, 1)) return 0;
   t.aromatic = type.aromatic != 0;
   t.charge = type.charge;
   if (t.charge > MOST_CHARGE || t.charge < -MOST_CHARGE) return caret(p, *i, "charge out of range");
@@ -377,31 +417,11 @@ S_OB* newObject(const char* name) {
   return ob;
 }
 
-// The element letters an atom's name begins with.
-void letters(const Parse& p, const Token& t, char out[3]) {
-  const char* s = p.text + t.symbol;
-  if (t.width == 2) {
-    out[0] = s[0];
-    out[1] = s[1];
-    out[2] = 0;
-    return;
-  }
-  char c = s[0];
-  if (c == '*' || c == 'X') c = 'x';
-  else if (t.bracket && c == 'H' && t.isotope == 2) c = 'd';
-  else c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  out[0] = c;
-  out[1] = 0;
-}
-
 // Names atom by its element letters and the next serial of their first
 // letter. A serial that would not fit the four characters is refused.
 int nameAtom(Build& b, S_AT* a, const char* element) {
   int& k = b.serial[static_cast<unsigned char>(element[0])];
-  const int most = std::strlen(element) == 1 ? 999 : 99;
-  if (k >= most)
-    return wrer(" more than %d atoms named %s..: atom names hold four characters (%s string)", most, element,
-                b.p->label);
+  if (k >= mostSerial(element)) return tooMany(*b.p, element);
   k++;
   char text[16];
   std::snprintf(text, sizeof text, "%s%d", element, k);
@@ -591,14 +611,14 @@ bool hasExtra(const S_AT* a, const S_AT* partner) {
 
 // Walks both ring atoms up the tree to their common ancestor.
 void ringPaths(Build& b, Ring& r) {
-  std::vector<int> onOpen(static_cast<size_t>(b.n), -1);
+  if (b.onPath.empty()) b.onPath.assign(static_cast<size_t>(b.n), -1);
   std::vector<S_AT*> up;
   for (S_AT* x = r.open; atomIndex(b, x) >= 0; x = x->vk->parent) {
-    onOpen[static_cast<size_t>(atomIndex(b, x))] = static_cast<int>(up.size());
+    b.onPath[static_cast<size_t>(atomIndex(b, x))] = static_cast<int>(up.size());
     up.push_back(x);
   }
   for (S_AT* x = r.close; atomIndex(b, x) >= 0; x = x->vk->parent) {
-    const int k = onOpen[static_cast<size_t>(atomIndex(b, x))];
+    const int k = b.onPath[static_cast<size_t>(atomIndex(b, x))];
     if (k >= 0) {
       r.ancestor = x;
       r.openPath.assign(up.begin(), up.begin() + k);
@@ -606,6 +626,7 @@ void ringPaths(Build& b, Ring& r) {
     }
     r.closePath.push_back(x);
   }
+  for (S_AT* x : up) b.onPath[static_cast<size_t>(atomIndex(b, x))] = -1;
   r.size = static_cast<int>(r.closePath.size() + r.openPath.size()) + 1;
   for (const std::vector<S_AT*>* path : {&r.closePath, &r.openPath})
     for (S_AT* x : *path) {
@@ -632,6 +653,7 @@ int closeRing(Build& b, const Closure& c) {
   const int order = bondOrder(type);
   r.count = order == 4 ? 1 : order == 2 ? 2 : 0;
   ringPaths(b, r);
+  if (!r.ancestor) return wrer("[887] vek-absurd: bad connectivity in ring #%d near %s", c.slot, close->name);
   if (p.bug) {
     wrou(" ring_%d %d %d>", c.slot, static_cast<int>(r.closePath.size()), static_cast<int>(r.openPath.size()));
     for (S_AT* x : r.closePath) wrou(" %s", x->name);
@@ -679,12 +701,17 @@ int buildAtoms(Build& b, S_AT* vt2) {
 
 // ---- ring geometry ----
 
-// The tree children of x in chain order.
-std::vector<S_AT*> children(const S_AT* x) {
-  std::vector<S_AT*> out;
-  for (S_AT* c = x->next; c && c->vk; c = c->next)
-    if (c->vk->parent == x) out.push_back(c);
-  return out;
+// The tree children of every atom in chain order.
+void listChildren(Build& b) {
+  b.kids.assign(static_cast<size_t>(b.n), {});
+  for (int i = 0; i < b.n; i++) {
+    const int k = atomIndex(b, b.atoms[i].vk->parent);
+    if (k >= 0) b.kids[static_cast<size_t>(k)].push_back(&b.atoms[i]);
+  }
+}
+
+const std::vector<S_AT*>& children(const Build& b, const S_AT* x) {
+  return b.kids[static_cast<size_t>(atomIndex(b, x))];
 }
 
 // The torsion of an atom about its bond atom's bond, a phase angle's
@@ -715,10 +742,10 @@ void storeTorsions(const std::vector<S_AT*>& kids, const std::vector<double>& ab
 // ancestor's own bond and its ring child, the ring partner opposite the
 // child: the ancestor's hydrogens stand upright on that plane, one to each
 // side, at right angles to the ancestor's bonds.
-void ancestorHydrogens(const Ring& r) {
-  if (!r.openPath.empty() || r.closePath.empty()) return;
+void ancestorHydrogens(const Build& b, const Ring& r) {
+  if (!r.ancestor || !r.openPath.empty() || r.closePath.empty()) return;
   const double ring = absoluteTorsion(r.closePath.back());
-  std::vector<S_AT*> kids = children(r.ancestor);
+  const std::vector<S_AT*>& kids = children(b, r.ancestor);
   std::vector<double> absolute;
   for (const S_AT* k : kids) absolute.push_back(absoluteTorsion(k));
   int side = 0;
@@ -770,7 +797,7 @@ int ringGeometry(Build& b, const Ring& r) {
       x->vk->angle = top ? angle : interior;
       S_AT* inRing = i > 0 ? (*path)[i - 1] : nullptr;  // x's child on the ring
       const double base = top ? kPi : 0;
-      std::vector<S_AT*> kids = children(x);
+      const std::vector<S_AT*>& kids = children(b, x);
       const int slots = static_cast<int>(kids.size()) + (inRing ? 0 : 1);
       std::vector<double> absolute(kids.size(), base);
       int m = 0;
@@ -783,7 +810,7 @@ int ringGeometry(Build& b, const Ring& r) {
       storeTorsions(kids, absolute);
     }
   }
-  ancestorHydrogens(r);
+  ancestorHydrogens(b, r);
   return 1;
 }
 
@@ -792,6 +819,7 @@ int shapeRings(Build& b) {
   mkadat(b.ob);
   if (!mkboli(b.ob, 0, nullptr)) return 0;
   ringChirality(b);
+  listChildren(b);
   int k = 0;
   for (const Ring& r : b.rings) {
     k++;
@@ -1021,8 +1049,10 @@ int buildObject(Build& b) {
   if (!vt1) return 0;
   countHydrogens(p);
   b.n = 0;
-  for (const Token& t : p.tokens) b.n += 1 + t.hydrogens;
+  int hydrogens = 0;
+  for (const Token& t : p.tokens) b.n += 1 + t.hydrogens, hydrogens += t.hydrogens;
   if (b.n == 0) return wrer("[884] vek-absurd: no atoms in %s string", p.label);
+  if (!nameRoom(p, "h", hydrogens)) return 0;
   if (!allocateAtoms(b, pair[1]) || !buildAtoms(b, pair[1])) return 0;
   if (!b.rings.empty()) {
     if (!shapeRings(b) || !vkzzob(b.ob, 0)) return 0;
