@@ -235,6 +235,8 @@ TEST_F(SmilesBuildTest, SmallRingsStartClosedAndRegular) {
   };
   const Case cases[] = {
       {"c1ccccc1", "c1 c2 c3 c4 c5 c6", 120, true},
+      // Alternating double bonds count as aromatic.
+      {"C1=CC=CC=C1", "c1 c2 c3 c4 c5 c6", 120, true},
       {"c1ccncc1", "c1 c2 c3 n1 c4 c5", 120, true},
       {"c1cc[nH]c1", "c1 c2 c3 n1 c4", 108, true},
       {"o1cccc1", "o1 c1 c2 c3 c4", 108, true},
@@ -413,6 +415,21 @@ TEST_F(SmilesBuildTest, SettlingLeavesTermsAndSettingsAsFound) {
   EXPECT_EQ(ob->exap, nullptr);
   EXPECT_EQ(ob->exto, nullptr);
   EXPECT_EQ(ob->exop, nullptr);
+}
+
+// An aromatic atom whose bonds leave an odd budget is reported, and the
+// odd half goes to the next atom: up first, then down.
+TEST_F(SmilesBuildTest, OddHydrogenBudgetsAreReportedAndCarried) {
+  S_OB* ob = build("cc");
+  ASSERT_NE(ob, nullptr) << reported;
+  EXPECT_EQ(reported, " Error> [883] aromatic bonds disordered (nh=5/2)\n");
+  EXPECT_EQ(names(ob), "h1 c1 h2 h3 c2 h4 h5");
+  ob = build("ccc", "u");
+  ASSERT_NE(ob, nullptr) << reported;
+  EXPECT_EQ(reported, " Error> [883] aromatic bonds disordered (nh=5/2)\n Error> [883] aromatic bonds disordered (nh=1/2)\n");
+  // 5 half-bonds up to three hydrogens; the middle atom's 2 less the half
+  // taken rounds down to none; the last atom's 5 and the half make three.
+  EXPECT_EQ(names(ob), "h1 c1 h2 h3 c2 c3 h4 h5 h6");
 }
 
 // ---- errors
