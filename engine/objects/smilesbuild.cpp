@@ -39,8 +39,8 @@
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
-#include "engine/shell/objloops.h"            // vknolb
-#include "engine/shell/scratch.h"             // bfree
+#include "engine/shell/objloops.h"           // vknolb
+#include "engine/shell/scratch.h"            // bfree
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -56,7 +56,8 @@ const double kDegree = 0.017453292519943295;
 const double kTetrahedral = 1.9106332362490186;
 const double kTrigonal = 2.0943951023931953;
 
-enum { RING_SLOTS = 30, NAME_CHARS = 4, MOST_CHARGE = 10 };
+// Ring numbers 0 to 29; charges a formal-charge byte of twelfths holds.
+enum { RING_SLOTS = 30, MOST_CHARGE = 10 };
 // The pending bond of the string: none written (the default of the two
 // atoms), else its type 0 (unspecified) to 4 (aromatic).
 enum { BOND_DEFAULT = -2 };
