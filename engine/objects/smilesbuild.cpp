@@ -739,12 +739,12 @@ void storeTorsions(const std::vector<S_AT*>& kids, const std::vector<double>& ab
   }
 }
 
-// The ring of an ancestor that closes on itself lies in the plane of the
-// ancestor's own bond and its ring child, the ring partner opposite the
-// child: the ancestor's hydrogens stand upright on that plane, one to each
-// side, at right angles to the ancestor's bonds.
+// A ring lies in the plane of its ancestor's own bond and its ring child,
+// the ancestor's other ring neighbour opposite the child: the ancestor's
+// hydrogens stand upright on that plane, one to each side, at right angles
+// to the ancestor's bonds.
 void ancestorHydrogens(const Build& b, const Ring& r) {
-  if (!r.ancestor || !r.openPath.empty() || r.closePath.empty()) return;
+  if (!r.ancestor || r.closePath.empty()) return;
   const double ring = absoluteTorsion(r.closePath.back());
   const std::vector<S_AT*>& kids = children(b, r.ancestor);
   std::vector<double> absolute;
@@ -755,6 +755,23 @@ void ancestorHydrogens(const Build& b, const Ring& r) {
       absolute[c] = ring + (side++ % 2 ? -kPi / 2 : kPi / 2);
       kids[c]->vk->angle = kPi / 2;
     }
+  storeTorsions(kids, absolute);
+}
+
+// A ring opened in a branch of its ancestor hangs from two of its
+// children: both off the ancestor's own bond by half the exterior turn,
+// opposite each other about it, so that they close the ring's angle.
+void ancestorBranches(const Build& b, const Ring& r, double interior) {
+  if (!r.ancestor || r.openPath.empty() || r.closePath.empty()) return;
+  S_AT* x = r.closePath.back();
+  S_AT* y = r.openPath.back();
+  const std::vector<S_AT*>& kids = children(b, r.ancestor);
+  std::vector<double> absolute;
+  for (const S_AT* k : kids) absolute.push_back(absoluteTorsion(k));
+  double opposite = absoluteTorsion(x) + kPi;
+  for (size_t c = 0; c < kids.size(); c++)
+    if (kids[c] == y) absolute[c] = opposite;
+  x->vk->angle = y->vk->angle = (kTwoPi - interior) / 2;
   storeTorsions(kids, absolute);
 }
 
@@ -811,6 +828,7 @@ int ringGeometry(Build& b, const Ring& r) {
       storeTorsions(kids, absolute);
     }
   }
+  ancestorBranches(b, r, interior);
   ancestorHydrogens(b, r);
   return 1;
 }

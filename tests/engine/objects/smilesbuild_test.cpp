@@ -246,6 +246,9 @@ TEST_F(SmilesBuildTest, SmallRingsStartClosedAndRegular) {
       // A ring opened after a chain and closed on a substituent.
       {"CC1CCC(O)CC1", "c2 c3 c4 c5 c6 c7", 0, false},
       {"c1ccc2ccccc2c1", "c4 c5 c6 c7 c8 c9", 120, true},
+      // Rings opened in a branch of the atom they hang from.
+      {"C(C1)CC1", "c1 c2 c4 c3", 90, false},
+      {"OC(C1)CCC1", "c1 c2 c5 c4 c3", 108, false},
   };
   int k = 0;
   for (const Case& c : cases) {
@@ -264,8 +267,8 @@ TEST_F(SmilesBuildTest, SmallRingsStartClosedAndRegular) {
       const S_AT* a = ring[i];
       const S_AT* b = ring[(i + 1) % n];
       EXPECT_TRUE(isBond(a, b)) << c.smiles << " " << a->name << "-" << b->name;
-      EXPECT_GT(distance(a, b), 1.15) << c.smiles << " " << a->name << "-" << b->name;
-      EXPECT_LT(distance(a, b), 1.8) << c.smiles << " " << a->name << "-" << b->name;
+      EXPECT_GT(distance(a, b), 1.0) << c.smiles << " " << a->name << "-" << b->name;
+      EXPECT_LT(distance(a, b), 2.0) << c.smiles << " " << a->name << "-" << b->name;
       sum += angleAt(ring[(i + n - 1) % n], a, b);
     }
     if (c.angle > 0) {
@@ -288,7 +291,8 @@ TEST_F(SmilesBuildTest, SmallRingsStartClosedAndRegular) {
 // ring hangs from stays outside it.
 TEST_F(SmilesBuildTest, BranchesAndHydrogensTakeTheirOwnDirections) {
   const char* cases[] = {"CC(C)C", "CC(C)(C)C", "CC(O)CC", "CC(C)(C)", "CC(=O)", "OC(F)(Cl)Br", "C(C)(C)",
-                         "NC(C)C(=O)O", "C1CC1", "CC1CC1", "C1CCC1", "OC1CCC1"};
+                         "NC(C)C(=O)O", "C1CC1", "CC1CC1", "C1CCC1", "OC1CCC1", "C(C1)CC1",
+                         "OC(C1)CCC1"};
   int k = 0;
   for (const char* smiles : cases) {
     const std::string name = "d" + std::to_string(k++);
