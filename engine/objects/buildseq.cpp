@@ -24,6 +24,7 @@
 #include "engine/objects/resblock.h"       // ownResidueTables
 #include "engine/objects/restype.h"        // furety, S_RETY
 #include "engine/objects/selslots.h"       // isVirtual
+#include "engine/objects/smilesbuild.h"    // vkBuildSmiles
 #include "engine/objects/ssbonds.h"        // mkssbo
 #include "engine/objects/topology.h"       // vkzzob
 #include "engine/objects/unfixall.h"       // unfixAll
@@ -653,6 +654,7 @@ int vkBuild() {
   if (gecmop(cm_model) || gecmop(cm_loop) || gecmop(cm_chemical)) return notSupported();
   if (gecmop(cm_grob)) return vkBuildGrob();
   if (gecmop(cm_tautomer) || gecmop(cm_column)) return notSupported();
-  if (gecmop(cm_smiles)) return fncmst(nullptr) ? notSupported() : wrer("%s", buildSyntax());
+  if (gecmop(cm_smiles)) return vkBuildSmiles(0);
+  if (gecmop(cm_sln)) return vkBuildSmiles(1);
   return vkBuildSequence();
 }
