@@ -79,11 +79,17 @@ int compact(S_AK* ak, const unsigned char* removed, int first) {
 unsigned char* newFlags(const S_AK* ak) { return static_cast<unsigned char*>(banew0(static_cast<size_t>(ak->count))); }
 
 // The conformation of the smallest deviation among first to last-1 (the
-// first on a tie); -1 for an empty range.
+// first on a tie); -1 for an empty range. The headers lie a conformation
+// apart: the walk steps through them directly.
 int nearest(const S_AK* ak, int first, int last) {
   int best = -1;
-  for (int k = first; k < last; k++)
-    if (best < 0 || confAt(ak, k)->further < confAt(ak, best)->further) best = k;
+  double low = 0;
+  size_t stride = strideOf(ak);
+  const unsigned char* at = confBytes(ak, first);
+  for (int k = first; k < last; k++, at += stride) {
+    double d = reinterpret_cast<const S_CF*>(at)->further;
+    if (best < 0 || d < low) best = k, low = d;
+  }
   return best;
 }
 
@@ -136,7 +142,9 @@ int treeFlags(S_AK* ak, int first, int last, unsigned char* removed) {
 int standardFlags(S_AK* ak, int first, int last, unsigned char* removed) {
   double vicinity = settingReal("vicinity", 15.0);
   for (int i = last - 1; i > first && !sh->userInterrupt; i--) {
-    if (!loadConfFast(ak, i, CONF_FAST_LOAD) || !vkdicf(first, i, DICF_LOADED)) return 0;
+    if (!loadConfFast(ak, i, CONF_FAST_LOAD)) return 0;
+    dicfReference(i);
+    if (!vkdicf(first, i, DICF_LOADED)) return 0;
     int j = nearest(ak, first, i);
     if (j >= 0 && confAt(ak, j)->further < vicinity) {
       removed[i] = 1;

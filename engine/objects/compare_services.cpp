@@ -9,8 +9,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "engine/objects/confstack.h"
 #include "engine/objects/ictree.h"
@@ -35,7 +40,11 @@ struct Compared {
   std::vector<int> at;        // value offsets (variables) or atom indices (atoms)
   std::vector<double> period; // variables: 0 for a plain difference, else the period
   std::vector<double> inverse; // 1 / period, 0 for a plain difference
-  int width() const { return method == M_VARIABLES ? static_cast<int>(at.size()) : 3 * static_cast<int>(at.size()); }
+  // Values per row, padded with zeros to a multiple of 8 for the sums.
+  int width() const {
+    int n = method == M_VARIABLES ? static_cast<int>(at.size()) : 3 * static_cast<int>(at.size());
+    return (n + 7) & ~7;
+  }
 };
 
 // The prepared series: rows of the stack's conformations while it lasts.
@@ -47,7 +56,16 @@ struct Series {
   int count = 0;
   std::vector<double> rows;
   std::vector<unsigned char> ready;
+  int reference = -1;  // the conformation the object holds, when the caller said so
+  // Deviations of the references lo..hi from the conformations first on
+  // below each, row by row (reference r at (r - lo) * (hi - first)).
+  std::vector<double> block;
+  int first = -1, lo = -1, hi = -1;
 };
+
+// References per block: their rows stay in the processor's cache while
+// the rows below them pass by once for all of them.
+const int kBlock = 16;
 Series series;
 
 unsigned char* confBytes(const S_AK* ak, int k) {
@@ -84,6 +102,7 @@ void collect(S_OB* ob, int method, Compared* c) {
     if (vk->bMask & 2u) c->at.push_back(3 * k + 2), c->period.push_back(0);
   }
   for (double p : c->period) c->inverse.push_back(p > 0 ? 1 / p : 0);
+  if (method == M_VARIABLES) c->period.resize(static_cast<size_t>(c->width()), 0), c->inverse.resize(c->period.size(), 0);
 }
 
 // The compared values of the object as it stands: variables, or the
@@ -143,30 +162,75 @@ void fillRows(const S_AK* ak, const Compared& c, int first, int last, const unsi
   }
 }
 
+// d - rint(d / p) * p: adding and taking away 1.5 * 2^52 rounds to the
+// nearest integer as rint does (ties to even) for |d / p| < 2^51, without a
+// call; a plain difference (and the padding) has inverse 0.
+const double kRound = 6755399441055744.0;
+
+// Two doubles in one register (a GCC and Clang vector type).
+typedef double Pair __attribute__((vector_size(16)));
+inline Pair pairAt(const double* v) {
+  Pair x;
+  std::memcpy(&x, v, sizeof x);
+  return x;
+}
+
+// The sums of squared differences over n values (a multiple of 8), by
+// pairs, periodic (p, inv) or plain (p null).
+double sumPairs(const double* row, const double* ref, const double* p, const double* inv, size_t n) {
+  Pair s0 = {0, 0}, s1 = {0, 0};
+  const Pair round = {kRound, kRound};
+  for (size_t i = 0; i < n; i += 4) {
+    Pair d0 = pairAt(row + i) - pairAt(ref + i), d1 = pairAt(row + i + 2) - pairAt(ref + i + 2);
+    if (p) {
+      d0 -= ((d0 * pairAt(inv + i) + round) - round) * pairAt(p + i);
+      d1 -= ((d1 * pairAt(inv + i + 2) + round) - round) * pairAt(p + i + 2);
+    }
+    s0 += d0 * d0, s1 += d1 * d1;
+  }
+  Pair s = s0 + s1;
+  return s[0] + s[1];
+}
+
+#if defined(__x86_64__)
+// The same with four values per register and fused multiply-adds, for
+// processors that have them (the inner loop of a compression).
+__attribute__((target("avx2,fma"))) double sumFused(const double* row, const double* ref, const double* p,
+                                                     const double* inv, size_t n) {
+  __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
+  const __m256d round = _mm256_set1_pd(kRound);
+  for (size_t i = 0; i < n; i += 8) {
+    __m256d d0 = _mm256_sub_pd(_mm256_loadu_pd(row + i), _mm256_loadu_pd(ref + i));
+    __m256d d1 = _mm256_sub_pd(_mm256_loadu_pd(row + i + 4), _mm256_loadu_pd(ref + i + 4));
+    if (p) {
+      __m256d q0 = _mm256_sub_pd(_mm256_fmadd_pd(d0, _mm256_loadu_pd(inv + i), round), round);
+      __m256d q1 = _mm256_sub_pd(_mm256_fmadd_pd(d1, _mm256_loadu_pd(inv + i + 4), round), round);
+      d0 = _mm256_fnmadd_pd(q0, _mm256_loadu_pd(p + i), d0);
+      d1 = _mm256_fnmadd_pd(q1, _mm256_loadu_pd(p + i + 4), d1);
+    }
+    s0 = _mm256_fmadd_pd(d0, d0, s0);
+    s1 = _mm256_fmadd_pd(d1, d1, s1);
+  }
+  __m256d s = _mm256_add_pd(s0, s1);
+  __m128d h = _mm_add_pd(_mm256_castpd256_pd128(s), _mm256_extractf128_pd(s, 1));
+  return _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
+}
+const bool kFused = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#endif
+
 // The deviation of one row from the reference.
 double deviation(const Compared& c, const double* ref, const double* row) {
-  double sum = 0;
-  if (c.method == M_VARIABLES) {
-    // d - rint(d / p) * p: adding and taking away 1.5 * 2^52 rounds to the
-    // nearest integer as rint does (ties to even) for |d / p| < 2^51, without
-    // a call, so that the loop vectorises; a plain difference has inverse 0.
-    const double* p = c.period.data();
-    const double* inv = c.inverse.data();
-    const double kRound = 6755399441055744.0;
-    for (size_t i = 0; i < c.at.size(); i++) {
-      double d = row[i] - ref[i];
-      double q = (d * inv[i] + kRound) - kRound;
-      d -= q * p[i];
-      sum += d * d;
-    }
-    return std::sqrt(sum / static_cast<double>(c.at.size())) * kDegrees;
-  }
-  int w = c.width();
-  for (int i = 0; i < w; i++) {
-    double d = row[i] - ref[i];
-    sum += d * d;
-  }
-  return std::sqrt(sum / static_cast<double>(c.at.size()));
+  bool variables = c.method == M_VARIABLES;
+  size_t n = static_cast<size_t>(c.width());
+  const double* p = variables ? c.period.data() : nullptr;
+  const double* inv = variables ? c.inverse.data() : nullptr;
+#if defined(__x86_64__)
+  double sum = kFused ? sumFused(row, ref, p, inv, n) : sumPairs(row, ref, p, inv, n);
+#else
+  double sum = sumPairs(row, ref, p, inv, n);
+#endif
+  double mean = sum / static_cast<double>(c.at.size());
+  return variables ? std::sqrt(mean) * kDegrees : std::sqrt(mean);
 }
 
 // The series' rows, kept for the stack they were made for; another stack,
@@ -180,6 +244,28 @@ void followStack(const S_AK* ak) {
   series.ready.assign(static_cast<size_t>(ak->count), 0);
 }
 
+
+// The deviations of references hi-kBlock+1..hi (not below first+1) from
+// every conformation from first up to each, with the rows as they are.
+void makeBlock(int first, int hi) {
+  const Compared& c = series.c;
+  size_t w = static_cast<size_t>(c.width()), span = static_cast<size_t>(hi - first);
+  int lo = std::max(first + 1, hi - kBlock + 1);
+  series.block.assign(static_cast<size_t>(hi - lo + 1) * span, 0.0);
+  const double* rows = series.rows.data();
+  for (int j = first; j < hi; j++)
+    for (int r = std::max(lo, j + 1); r <= hi; r++)
+      series.block[static_cast<size_t>(r - lo) * span + static_cast<size_t>(j - first)] =
+          deviation(c, rows + static_cast<size_t>(r) * w, rows + static_cast<size_t>(j) * w);
+  series.first = first, series.lo = lo, series.hi = hi;
+}
+
+// The deviation of conformation k from the reference row (computed now) or
+// from reference r of the block.
+double blockDeviation(int r, int k) {
+  return series.block[static_cast<size_t>(r - series.lo) * (series.hi - series.first) +
+                      static_cast<size_t>(k - series.first)];
+}
 
 int vkdicf(int first, int last, int mode) {
   if (mode == DICF_END) {
@@ -224,17 +310,24 @@ int vkdicf(int first, int last, int mode) {
 
   const double* rows;
   std::vector<double> own;
+  // A known reference just above the range (the standard compression's
+  // walk) is read from a block of deviations.
+  int r = cached ? series.reference : -1;
+  if (cached) series.reference = -1;
+  bool blocked = r == last && r < ak->count;
   if (cached) {
     followStack(ak);
+    int top = blocked ? r + 1 : last;
     std::vector<unsigned char> want(static_cast<size_t>(ak->count), 0);
     bool missing = false;
-    for (int k = first; k < last; k++)
+    for (int k = first; k < top; k++)
       if (!series.ready[static_cast<size_t>(k)]) want[static_cast<size_t>(k)] = 1, missing = true;
     if (missing) {
-      fillRows(ak, c, first, last, want.data(), series.rows.data());
-      for (int k = first; k < last; k++) series.ready[static_cast<size_t>(k)] = 1;
+      fillRows(ak, c, first, top, want.data(), series.rows.data());
+      for (int k = first; k < top; k++) series.ready[static_cast<size_t>(k)] = 1;
     }
     rows = series.rows.data();
+    if (blocked && !(series.first == first && r >= series.lo && r <= series.hi)) makeBlock(first, r);
   } else {
     own.resize(static_cast<size_t>(ak->count) * w);
     fillRows(ak, c, first, last, nullptr, own.data());
@@ -243,9 +336,11 @@ int vkdicf(int first, int last, int mode) {
 
   double weight = settingReal("GRID.rmsd4Dweight", 0);
   long long layer = settingInteger("grid4Dlayer", 0);
-  for (int k = first; k < last; k++) {
-    S_CF* cf = confAt(ak, k);
-    double d = deviation(c, ref.data(), rows + static_cast<size_t>(k) * w);
+  size_t stride = static_cast<size_t>(ak->blocks) * CF_BLOCK;
+  unsigned char* at = confBytes(ak, first);
+  for (int k = first; k < last; k++, at += stride) {
+    S_CF* cf = reinterpret_cast<S_CF*>(at);
+    double d = blocked ? blockDeviation(r, k) : deviation(c, ref.data(), rows + static_cast<size_t>(k) * w);
     if (weight > 0 && cf->integer != layer) d += weight;
     cf->further = d;
   }
@@ -272,5 +367,6 @@ void dicfCompact(const unsigned char* removed, int first, int count) {
 
 // The entry points, over the family's own namespace (the unity build joins
 // source files, so working names stay apart).
+void dicfReference(int k) { dicfwork::series.reference = k; }
 int vkdicf(int first, int last, int mode) { return dicfwork::vkdicf(first, last, mode); }
 void dicfCompact(const unsigned char* removed, int first, int count) { return dicfwork::dicfCompact(removed, first, count); }

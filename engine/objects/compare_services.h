@@ -21,6 +21,11 @@ enum {
 // (another method, an empty stack).
 int vkdicf(int first, int last, int mode);
 
+// During a series: the object holds conformation k of the stack as
+// loadConfFast loaded it (the next mode-2 call may read its deviations
+// from a block computed for several such references at once).
+void dicfReference(int k);
+
 // A compression of the stack during a series removed the conformations
 // flagged in removed[first..count-1] and moved the others down in order:
 // the prepared rows follow.

@@ -237,6 +237,31 @@ TEST_F(StackRulesTest, VariableDeviationsByPeriodAngleAndLayer) {
   EXPECT_NEAR(cf(1)->further, 10, 1e-9);
 }
 
+// Many compared torsions (more than one register's worth, not a multiple
+// of it), some differences beyond half a turn.
+TEST_F(StackRulesTest, VariableDeviationOverManyTorsions) {
+  std::vector<S_VK*> torsions;
+  for (S_AT* a : atoms)
+    if (a->vk && a->vk->tKind == 1 && (a->vk->tMask & 1u)) a->vk->tMask |= 2u, torsions.push_back(a->vk);
+  ASSERT_GT(torsions.size(), 9u);
+  std::vector<double> first, second;
+  for (size_t i = 0; i < torsions.size(); i++) first.push_back(torsions[i]->torsion);
+  sh->terms[TM_FUNC].val = 0;
+  ASSERT_EQ(storeConf(sh->ak, -1, 0), 1);
+  double sum = 0;
+  for (size_t i = 0; i < torsions.size(); i++) {
+    double step = (37.0 * static_cast<double>(i % 11) - 190.0) * kRad;  // -190 ... 180 degrees
+    torsions[i]->torsion = first[i] + step;
+    double arc = std::remainder(step, 2 * 3.141592653589793);
+    sum += arc * arc;
+  }
+  ASSERT_EQ(storeConf(sh->ak, -1, 0), 1);
+  for (size_t i = 0; i < torsions.size(); i++) torsions[i]->torsion = first[i];
+  ASSERT_EQ(vkdicf(0, 2, DICF_CURRENT), 1);
+  EXPECT_NEAR(cf(0)->further, 0, 1e-9);
+  EXPECT_NEAR(cf(1)->further, std::sqrt(sum / static_cast<double>(torsions.size())) / kRad, 1e-9);
+}
+
 TEST_F(StackRulesTest, NoComparedVariableMarksEveryConformationNotComparable) {
   fill({{0, 1}, {90, 1}, {180, 1}});
   torsionAtom->vk->tMask &= ~2u;
@@ -270,6 +295,16 @@ TEST_F(StackRulesTest, StaticAtomDeviationIsTheRmsOfThePlacedAtoms) {
   // The object is back where it was.
   EXPECT_NEAR(torsionAtom->vk->torsion, 60 * kRad, 1e-12);
   EXPECT_NEAR(far->x, x, 1e-9);
+}
+
+TEST_F(StackRulesTest, StaticAtomCompressionMergesCloseConformations) {
+  run("compareMethod = \"atoms static\"\n");
+  run("vicinity = 0.5\n");
+  for (S_AT* a : atoms) a->selMask |= 2u;
+  fill({{60, 1}, {61, 0}, {-60, 2}, {-59, 3}});
+  ASSERT_EQ(cmcfak(kNone, 0, 4), 1) << messages();
+  EXPECT_EQ(energies(), (std::vector<double>{0, 2}));
+  EXPECT_EQ(hits(), (std::vector<int>{2, 2}));
 }
 
 TEST_F(StackRulesTest, OtherCompareMethodsAreNotAvailableYet) {
