@@ -96,9 +96,9 @@ int nearest(const S_AK* ak, int first, int last) {
 // Tree method: the compared atoms' coordinates of every conformation of
 // the range as float rows, clustered; all but each cluster's lowest member
 // are flagged. A clustering that fails flags nothing, so that the stack
-// stays as it was. 1, or 0 when the rows could not be allocated or a
-// conformation not loaded.
-int treeFlags(S_AK* ak, int first, int last, unsigned char* removed) {
+// stays as it was. 1, or 0 when the rows could not be allocated (*noMemory
+// set) or a conformation not loaded.
+int treeFlags(S_AK* ak, int first, int last, unsigned char* removed, bool* noMemory) {
   int number = geopii(cm_number);
   std::vector<S_AT*> atoms;
   for (S_ML* ml = sh->cuob->firstMol; ml; ml = ml->next)
@@ -108,7 +108,7 @@ int treeFlags(S_AK* ak, int first, int last, unsigned char* removed) {
   int n = static_cast<int>(atoms.size()), count = last - first;
   long long dim = 3LL * n;
   float* rows = NNEW(float, std::max(1LL, dim * count));
-  if (!rows) return 0;
+  if (!rows) return *noMemory = true, 0;
   std::vector<float> energies(static_cast<size_t>(count));
   std::vector<unsigned char> keep(static_cast<size_t>(count), 0);
   for (int k = 0; k < count; k++) {
@@ -263,9 +263,13 @@ int cmcfak(double window, int first, int last) {
   }
   int before = ak->count;
   bool tree = settingChoice("compareMethod", 0) == kAtomsStatic && fncmop(cm_tree);
-  int ok = tree ? treeFlags(ak, first, last, removed) : standardFlags(ak, first, last, removed);
+  bool noMemory = false;
+  int ok = tree ? treeFlags(ak, first, last, removed, &noMemory) : standardFlags(ak, first, last, removed);
   loadConfFast(ak, 0, CONF_FAST_END);
   vkdicf(0, 0, DICF_END);
+  // The restoring allocations succeed and clear the failure flag: it is
+  // the compression's to report.
+  if (noMemory) sh->noMemory = 1;
   if (!ok) return 0;
   double eymi = confAt(ak, first)->energy;
   for (int k = first; k < last; k++) eymi = std::min(eymi, confAt(ak, k)->energy);

@@ -23,6 +23,7 @@
 #include "engine/objects/ictree.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/delparts.h"
+#include "engine/util/vkalloc.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vocabulary.h"
@@ -439,6 +440,39 @@ TEST_F(StackRulesTest, TreeMethodThatCannotClusterLeavesTheStack) {
   ASSERT_EQ(cmcfak(kNone, 0, 3), 1);
   EXPECT_EQ(energies(), (std::vector<double>{1, 2, 3}));
   EXPECT_NE(messages().find("could not be clustered"), std::string::npos);
+}
+
+// The float rows cannot be had: the out-of-memory message names the
+// record type, the failure flag is up, the stack keeps its conformations
+// (sorted) and the object its free variables.
+TEST_F(StackRulesTest, TreeMethodOutOfMemoryFails) {
+  run("compareMethod = \"atoms static\"\n");
+  for (S_AT* a : atoms) a->selMask |= 2u;
+  std::vector<uint32_t> masks;
+  for (S_AT* a : atoms)
+    if (a->vk) masks.push_back(a->vk->tMask);
+  bool seen = false;
+  // The rows are one of the first few allocations of the call.
+  for (int n = 1; n <= 30 && !seen; n++) {
+    dtStack(sh->ak);
+    fill({{0, 3}, {1, 1}, {120, 2}});
+    build(cm_compress, {kw(cm_stack), kw(cm_tree)});
+    sh->noMemory = 0;
+    vkAllocFailAfter(n);
+    int r = -1;
+    std::string text = errors([&] { return cmcfak(kNone, 0, 3); }, &r);
+    vkAllocFailAfter(0);
+    if (text.find("NNEW(float") == std::string::npos) continue;
+    seen = true;
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(sh->noMemory, 1);
+    EXPECT_EQ(energies(), (std::vector<double>{1, 2, 3}));
+    std::vector<uint32_t> after;
+    for (S_AT* a : atoms)
+      if (a->vk) after.push_back(a->vk->tMask);
+    EXPECT_EQ(after, masks);
+  }
+  EXPECT_TRUE(seen);
 }
 
 TEST(StackClustering, SingleLinkageCuts) {
