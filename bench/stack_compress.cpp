@@ -112,9 +112,8 @@ BENCHMARK(OursCompress)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTi
 
 void PeerCompress(benchmark::State& state) {
   const std::string command = "env PATH=/usr/bin:/bin /usr/bin/python3 '" + testsource::sourceDir() +
-                              "/tools/forcefield/peer_stack_vicinity.py' '" + dataFile + "' " +
-                              std::to_string(kConfs) + " " + std::to_string(compared) + " " +
-                              std::to_string(kVicinity) + " 3 2>&1";
+                              "/tools/forcefield/peer_stack_vicinity.py' '" + dataFile + "' " + std::to_string(kConfs) +
+                              " " + std::to_string(compared) + " " + std::to_string(kVicinity) + " 3 2>&1";
   for (auto _ : state) {
     FILE* p = popen(command.c_str(), "r");
     double seconds = -1;

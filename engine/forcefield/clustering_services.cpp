@@ -54,9 +54,8 @@ int root(std::vector<int>& up, int k) {
   return k;
 }
 
-
-bool clusterVectors(const float* rows, int dimension, int count, int mode, const float* energies,
-                    unsigned char* keep, double threshold) {
+bool clusterVectors(const float* rows, int dimension, int count, int mode, const float* energies, unsigned char* keep,
+                    double threshold) {
   if (!rows || !energies || !keep || dimension < 1 || count < 1) return false;
   long long wanted = (mode & CLUSTER_NUMBER) ? std::llround(threshold) : 0;
   if ((mode & CLUSTER_NUMBER) && wanted < 1) return false;
@@ -88,5 +87,7 @@ bool clusterVectors(const float* rows, int dimension, int count, int mode, const
 
 // The entry points, over the family's own namespace (the unity build joins
 // source files, so working names stay apart).
-bool clusterVectors(const float* rows, int dimension, int count, int mode, const float* energies,
-                    unsigned char* keep, double threshold) { return clusterwork::clusterVectors(rows, dimension, count, mode, energies, keep, threshold); }
+bool clusterVectors(const float* rows, int dimension, int count, int mode, const float* energies, unsigned char* keep,
+                    double threshold) {
+  return clusterwork::clusterVectors(rows, dimension, count, mode, energies, keep, threshold);
+}

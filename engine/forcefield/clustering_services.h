@@ -14,7 +14,7 @@ enum { CLUSTER_NUMBER = 1 };
 // threshold; sets keep[k] for the lowest-energy member of every cluster
 // (the first on a tie), clears the others. false, with no flag set, when
 // it cannot cluster (no rows, no dimension, fewer than one cluster asked).
-bool clusterVectors(const float* rows, int dimension, int count, int mode, const float* energies,
-                    unsigned char* keep, double threshold);
+bool clusterVectors(const float* rows, int dimension, int count, int mode, const float* energies, unsigned char* keep,
+                    double threshold);
 
 #endif

@@ -125,8 +125,8 @@ int treeFlags(S_AK* ak, int first, int last, unsigned char* removed, bool* noMem
     energies[k] = static_cast<float>(confAt(ak, first + k)->energy);
   }
   double bound = number > 0 ? number : settingReal("vicinity", 15.0) * std::sqrt(static_cast<double>(n));
-  bool clustered = clusterVectors(rows, static_cast<int>(dim), count, number > 0 ? CLUSTER_NUMBER : 0,
-                                  energies.data(), keep.data(), bound);
+  bool clustered = clusterVectors(rows, static_cast<int>(dim), count, number > 0 ? CLUSTER_NUMBER : 0, energies.data(),
+                                  keep.data(), bound);
   free(rows);
   if (!clustered) {
     wrwarn(" Warning> conformations could not be clustered, none removed\n");
@@ -153,7 +153,6 @@ int standardFlags(S_AK* ak, int first, int last, unsigned char* removed) {
   }
   return 1;
 }
-
 
 int socmey(const void* a, const void* b) {
   double ea = static_cast<const S_CF*>(a)->energy, eb = static_cast<const S_CF*>(b)->energy;

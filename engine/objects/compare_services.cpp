@@ -7,9 +7,9 @@
 // coordinates once rather than once per comparison.
 #include "engine/objects/compare_services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -36,10 +36,10 @@ enum { SLOT_VALUES = 30 };  // the first variable value of a conformation, in 8-
 // What one call or one series compares.
 struct Compared {
   int method = M_VARIABLES;
-  std::vector<S_AT*> atoms;   // the object's atoms in chain order (the stack's order)
-  std::vector<int> at;        // value offsets (variables) or atom indices (atoms)
-  std::vector<double> period; // variables: 0 for a plain difference, else the period
-  std::vector<double> inverse; // 1 / period, 0 for a plain difference
+  std::vector<S_AT*> atoms;     // the object's atoms in chain order (the stack's order)
+  std::vector<int> at;          // value offsets (variables) or atom indices (atoms)
+  std::vector<double> period;   // variables: 0 for a plain difference, else the period
+  std::vector<double> inverse;  // 1 / period, 0 for a plain difference
   // Values per row, padded with zeros to a multiple of 8 for the sums.
   int width() const {
     int n = method == M_VARIABLES ? static_cast<int>(at.size()) : 3 * static_cast<int>(at.size());
@@ -72,7 +72,9 @@ unsigned char* confBytes(const S_AK* ak, int k) {
   return static_cast<unsigned char*>(ak->data) + static_cast<size_t>(k) * ak->blocks * CF_BLOCK;
 }
 S_CF* confAt(const S_AK* ak, int k) { return reinterpret_cast<S_CF*>(confBytes(ak, k)); }
-const double* valuesOf(const S_AK* ak, int k) { return reinterpret_cast<const double*>(confBytes(ak, k)) + SLOT_VALUES; }
+const double* valuesOf(const S_AK* ak, int k) {
+  return reinterpret_cast<const double*>(confBytes(ak, k)) + SLOT_VALUES;
+}
 
 // The compared set of the current object: variables of variable slot 1
 // (bit 1 of the masks), or atoms of atom slot 1 (bit 1 of sel).
@@ -102,7 +104,8 @@ void collect(S_OB* ob, int method, Compared* c) {
     if (vk->bMask & 2u) c->at.push_back(3 * k + 2), c->period.push_back(0);
   }
   for (double p : c->period) c->inverse.push_back(p > 0 ? 1 / p : 0);
-  if (method == M_VARIABLES) c->period.resize(static_cast<size_t>(c->width()), 0), c->inverse.resize(c->period.size(), 0);
+  if (method == M_VARIABLES)
+    c->period.resize(static_cast<size_t>(c->width()), 0), c->inverse.resize(c->period.size(), 0);
 }
 
 // The compared values of the object as it stands: variables, or the
@@ -196,7 +199,7 @@ double sumPairs(const double* row, const double* ref, const double* p, const dou
 // The same with four values per register and fused multiply-adds, for
 // processors that have them (the inner loop of a compression).
 __attribute__((target("avx2,fma"))) double sumFused(const double* row, const double* ref, const double* p,
-                                                     const double* inv, size_t n) {
+                                                    const double* inv, size_t n) {
   __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
   const __m256d round = _mm256_set1_pd(kRound);
   for (size_t i = 0; i < n; i += 8) {
@@ -242,8 +245,8 @@ void followStack(const S_AK* ak) {
   series.count = ak->count;
   series.rows.assign(static_cast<size_t>(ak->count) * series.c.width(), 0.0);
   series.ready.assign(static_cast<size_t>(ak->count), 0);
+  series.first = series.lo = series.hi = -1;  // the block was made of the old rows
 }
-
 
 // The deviations of references hi-kBlock+1..hi (not below first+1) from
 // every conformation from first up to each, with the rows as they are.
@@ -263,8 +266,8 @@ void makeBlock(int first, int hi) {
 // The deviation of conformation k from the reference row (computed now) or
 // from reference r of the block.
 double blockDeviation(int r, int k) {
-  return series.block[static_cast<size_t>(r - series.lo) * (series.hi - series.first) +
-                      static_cast<size_t>(k - series.first)];
+  return series
+      .block[static_cast<size_t>(r - series.lo) * (series.hi - series.first) + static_cast<size_t>(k - series.first)];
 }
 
 int vkdicf(int first, int last, int mode) {
@@ -361,6 +364,7 @@ void dicfCompact(const unsigned char* removed, int first, int count) {
     j++;
   }
   series.count = j;
+  series.first = series.lo = series.hi = -1;  // the block's indexes moved
 }
 
 }  // namespace dicfwork
@@ -369,4 +373,6 @@ void dicfCompact(const unsigned char* removed, int first, int count) {
 // source files, so working names stay apart).
 void dicfReference(int k) { dicfwork::series.reference = k; }
 int vkdicf(int first, int last, int mode) { return dicfwork::vkdicf(first, last, mode); }
-void dicfCompact(const unsigned char* removed, int first, int count) { return dicfwork::dicfCompact(removed, first, count); }
+void dicfCompact(const unsigned char* removed, int first, int count) {
+  return dicfwork::dicfCompact(removed, first, count);
+}

@@ -59,7 +59,8 @@ protected:
           a->selMask &= ~2u;
           a->vk->tMask &= ~2u, a->vk->aMask &= ~2u, a->vk->bMask &= ~2u;
           // phi of the second residue: a free own torsion in mid-chain
-          if (!torsionAtom && re->number == 2 && std::string(a->name) == "c" && a->vk->tKind == 1 && (a->vk->tMask & 1u))
+          if (!torsionAtom && re->number == 2 && std::string(a->name) == "c" && a->vk->tKind == 1 &&
+              (a->vk->tMask & 1u))
             torsionAtom = a;
         }
     ASSERT_NE(torsionAtom, nullptr);
@@ -87,7 +88,8 @@ protected:
     }
   }
   static S_CF* cf(int k) {
-    return reinterpret_cast<S_CF*>(static_cast<unsigned char*>(sh->ak->data) + static_cast<size_t>(k) * sh->ak->blocks * CF_BLOCK);
+    unsigned char* data = static_cast<unsigned char*>(sh->ak->data);
+    return reinterpret_cast<S_CF*>(data + static_cast<size_t>(k) * sh->ak->blocks * CF_BLOCK);
   }
   double storedDeg(int k) const {
     const double* v = reinterpret_cast<const double*>(cf(k)) + 30;
