@@ -218,7 +218,13 @@ __attribute__((target("avx2,fma"))) double sumFused(const double* row, const dou
   __m128d h = _mm_add_pd(_mm256_castpd256_pd128(s), _mm256_extractf128_pd(s, 1));
   return _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
 }
-const bool kFused = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+
+// Whether the processor has them, asked once; the test hook may say no.
+int fusedOff = 0;
+bool fusedSums() {
+  static const bool fused = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
+  return fused && !fusedOff;
+}
 #endif
 
 // The deviation of one row from the reference.
@@ -228,7 +234,7 @@ double deviation(const Compared& c, const double* ref, const double* row) {
   const double* p = variables ? c.period.data() : nullptr;
   const double* inv = variables ? c.inverse.data() : nullptr;
 #if defined(__x86_64__)
-  double sum = kFused ? sumFused(row, ref, p, inv, n) : sumPairs(row, ref, p, inv, n);
+  double sum = fusedSums() ? sumFused(row, ref, p, inv, n) : sumPairs(row, ref, p, inv, n);
 #else
   double sum = sumPairs(row, ref, p, inv, n);
 #endif
@@ -371,6 +377,13 @@ void dicfCompact(const unsigned char* removed, int first, int count) {
 
 // The entry points, over the family's own namespace (the unity build joins
 // source files, so working names stay apart).
+void dicfPortableSums(int on) {
+#if defined(__x86_64__)
+  dicfwork::fusedOff = on;
+#else
+  (void)on;
+#endif
+}
 void dicfReference(int k) { dicfwork::series.reference = k; }
 int vkdicf(int first, int last, int mode) { return dicfwork::vkdicf(first, last, mode); }
 void dicfCompact(const unsigned char* removed, int first, int count) {

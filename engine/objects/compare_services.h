@@ -31,4 +31,8 @@ void dicfReference(int k);
 // the prepared rows follow.
 void dicfCompact(const unsigned char* removed, int first, int count);
 
+// Test hook: 1 makes the sums take the portable path on processors that
+// have a faster one, 0 lets them have it again.
+void dicfPortableSums(int on);
+
 #endif

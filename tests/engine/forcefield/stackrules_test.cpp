@@ -260,9 +260,13 @@ TEST_F(StackRulesTest, VariableDeviationOverManyTorsions) {
   }
   ASSERT_EQ(storeConf(sh->ak, -1, 0), 1);
   for (size_t i = 0; i < torsions.size(); i++) torsions[i]->torsion = first[i];
-  ASSERT_EQ(vkdicf(0, 2, DICF_CURRENT), 1);
-  EXPECT_NEAR(cf(0)->further, 0, 1e-9);
-  EXPECT_NEAR(cf(1)->further, std::sqrt(sum / static_cast<double>(torsions.size())) / kRad, 1e-9);
+  for (int portable : {0, 1}) {
+    dicfPortableSums(portable);
+    ASSERT_EQ(vkdicf(0, 2, DICF_CURRENT), 1);
+    EXPECT_NEAR(cf(0)->further, 0, 1e-9) << portable;
+    EXPECT_NEAR(cf(1)->further, std::sqrt(sum / static_cast<double>(torsions.size())) / kRad, 1e-9) << portable;
+  }
+  dicfPortableSums(0);
 }
 
 TEST_F(StackRulesTest, NoComparedVariableMarksEveryConformationNotComparable) {
@@ -292,9 +296,13 @@ TEST_F(StackRulesTest, StaticAtomDeviationIsTheRmsOfThePlacedAtoms) {
   ASSERT_GT(expected, 0.5);
   S_AT* far = atoms.back();
   double x = far->x;
-  ASSERT_EQ(vkdicf(0, 2, DICF_CURRENT), 1) << messages();
-  EXPECT_NEAR(cf(0)->further, 0, 1e-9);
-  EXPECT_NEAR(cf(1)->further, expected, 1e-9);
+  for (int portable : {0, 1}) {
+    dicfPortableSums(portable);
+    ASSERT_EQ(vkdicf(0, 2, DICF_CURRENT), 1) << messages();
+    EXPECT_NEAR(cf(0)->further, 0, 1e-9) << portable;
+    EXPECT_NEAR(cf(1)->further, expected, 1e-9) << portable;
+  }
+  dicfPortableSums(0);
   // The object is back where it was.
   EXPECT_NEAR(torsionAtom->vk->torsion, 60 * kRad, 1e-12);
   EXPECT_NEAR(far->x, x, 1e-9);
