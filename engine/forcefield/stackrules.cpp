@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <numeric>
 #include <vector>
 
 #include "engine/forcefield/clustering_services.h"
