@@ -1,0 +1,391 @@
+// The least form of vkdicf over the shell's conformation stack for the
+// compare methods "variables" and "atoms static". A series (mode 1 to mode
+// 3) keeps one row per conformation of what is compared (the compared
+// variable values, or the compared atoms' coordinates), filled on first
+// use, so that a compression's quadratic walk reads a small dense matrix
+// instead of whole conformations and rebuilds each conformation's
+// coordinates once rather than once per comparison.
+#include "engine/objects/compare_services.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "engine/objects/confstack.h"
+#include "engine/objects/ictree.h"
+#include "engine/objects/objtree.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/vkshell.h"
+
+namespace dicfwork {
+
+const double kDegrees = 57.29577951308232;
+const double kTwoPi = 6.283185307179586;
+const double kNotCompared = 9.99;  // the distance of a conformation that cannot be compared
+const unsigned long long kCartesian = 1ULL << 30;
+enum { M_VARIABLES = 0, M_ATOMS = 1 };
+enum { SLOT_VALUES = 30 };  // the first variable value of a conformation, in 8-byte slots
+
+// What one call or one series compares.
+struct Compared {
+  int method = M_VARIABLES;
+  std::vector<S_AT*> atoms;     // the object's atoms in chain order (the stack's order)
+  std::vector<int> at;          // value offsets (variables) or atom indices (atoms)
+  std::vector<double> period;   // variables: 0 for a plain difference, else the period
+  std::vector<double> inverse;  // 1 / period, 0 for a plain difference
+  // Values per row, padded with zeros to a multiple of 8 for the sums.
+  int width() const {
+    int n = method == M_VARIABLES ? static_cast<int>(at.size()) : 3 * static_cast<int>(at.size());
+    return (n + 7) & ~7;
+  }
+};
+
+// The prepared series: rows of the stack's conformations while it lasts.
+struct Series {
+  bool on = false;
+  Compared c;
+  const S_AK* ak = nullptr;
+  const void* data = nullptr;
+  int count = 0;
+  std::vector<double> rows;
+  std::vector<unsigned char> ready;
+  int reference = -1;  // the conformation the object holds, when the caller said so
+  // Deviations of the references lo..hi from the conformations first on
+  // below each, row by row (reference r at (r - lo) * (hi - first)).
+  std::vector<double> block;
+  int first = -1, lo = -1, hi = -1;
+};
+
+// References per block: their rows stay in the processor's cache while
+// the rows below them pass by once for all of them.
+const int kBlock = 16;
+Series series;
+
+unsigned char* confBytes(const S_AK* ak, int k) {
+  return static_cast<unsigned char*>(ak->data) + static_cast<size_t>(k) * ak->blocks * CF_BLOCK;
+}
+S_CF* confAt(const S_AK* ak, int k) { return reinterpret_cast<S_CF*>(confBytes(ak, k)); }
+const double* valuesOf(const S_AK* ak, int k) {
+  return reinterpret_cast<const double*>(confBytes(ak, k)) + SLOT_VALUES;
+}
+
+// The compared set of the current object: variables of variable slot 1
+// (bit 1 of the masks), or atoms of atom slot 1 (bit 1 of sel).
+void collect(S_OB* ob, int method, Compared* c) {
+  c->method = method;
+  c->atoms.clear();
+  c->at.clear();
+  c->period.clear();
+  c->inverse.clear();
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+    for (S_RE* re = ml->firstRes; re; re = re->next)
+      for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next) c->atoms.push_back(a);
+  for (size_t i = 0; i < c->atoms.size(); i++) {
+    S_AT* a = c->atoms[i];
+    int k = static_cast<int>(i);
+    if (method == M_ATOMS) {
+      if (a->selMask & 2u) c->at.push_back(k);
+      continue;
+    }
+    S_VK* vk = a->vk;
+    if (!vk) continue;
+    if (vk->tMask & 2u) {
+      c->at.push_back(3 * k);
+      c->period.push_back(vk->tKind > 1 ? kTwoPi / vk->tKind : kTwoPi);
+    }
+    if (vk->aMask & 2u) c->at.push_back(3 * k + 1), c->period.push_back(0);
+    if (vk->bMask & 2u) c->at.push_back(3 * k + 2), c->period.push_back(0);
+  }
+  for (double p : c->period) c->inverse.push_back(p > 0 ? 1 / p : 0);
+  if (method == M_VARIABLES)
+    c->period.resize(static_cast<size_t>(c->width()), 0), c->inverse.resize(c->period.size(), 0);
+}
+
+// The compared values of the object as it stands: variables, or the
+// compared atoms' coordinates.
+void objectRow(const Compared& c, double* row) {
+  for (size_t i = 0; i < c.at.size(); i++) {
+    if (c.method == M_VARIABLES) {
+      int k = c.at[i];
+      const S_VK* vk = c.atoms[static_cast<size_t>(k / 3)]->vk;
+      row[i] = k % 3 == 0 ? vk->torsion : k % 3 == 1 ? vk->angle : vk->bond;
+    } else {
+      const S_AT* a = c.atoms[static_cast<size_t>(c.at[i])];
+      row[3 * i] = a->x, row[3 * i + 1] = a->y, row[3 * i + 2] = a->z;
+    }
+  }
+}
+
+// Writes the variables of conformation k (or of the saved block) into the
+// object's records.
+void writeVariables(const Compared& c, const double* v) {
+  for (size_t i = 0; i < c.atoms.size(); i++)
+    if (S_VK* vk = c.atoms[i]->vk) vk->torsion = v[3 * i], vk->angle = v[3 * i + 1], vk->bond = v[3 * i + 2];
+}
+
+void readVariables(const Compared& c, double* v) {
+  for (size_t i = 0; i < c.atoms.size(); i++)
+    if (const S_VK* vk = c.atoms[i]->vk) v[3 * i] = vk->torsion, v[3 * i + 1] = vk->angle, v[3 * i + 2] = vk->bond;
+}
+
+// Fills the rows of the conformations k in [first, last) whose want flag is
+// set. The atom rows of an internal-coordinate stack need the
+// conformation's coordinates: its variables go into the object, which is
+// rebuilt, and the object's own variables and coordinates come back after.
+void fillRows(const S_AK* ak, const Compared& c, int first, int last, const unsigned char* want, double* rows) {
+  int w = c.width();
+  bool placed = c.method == M_ATOMS && !(ak->flags & kCartesian);
+  std::vector<double> own;
+  for (int k = first; k < last; k++) {
+    if (want && !want[k]) continue;
+    const double* v = valuesOf(ak, k);
+    double* row = rows + static_cast<size_t>(k) * w;
+    if (c.method == M_VARIABLES) {
+      for (size_t i = 0; i < c.at.size(); i++) row[i] = v[c.at[i]];
+    } else if (!placed) {
+      for (size_t i = 0; i < c.at.size(); i++)
+        for (int d = 0; d < 3; d++) row[3 * i + d] = v[3 * c.at[i] + d];
+    } else {
+      if (own.empty()) own.resize(3 * c.atoms.size()), readVariables(c, own.data());
+      writeVariables(c, v);
+      vkcoat();
+      objectRow(c, row);
+    }
+  }
+  if (!own.empty()) {
+    writeVariables(c, own.data());
+    vkcoat();
+  }
+}
+
+// d - rint(d / p) * p: adding and taking away 1.5 * 2^52 rounds to the
+// nearest integer as rint does (ties to even) for |d / p| < 2^51, without a
+// call; a plain difference (and the padding) has inverse 0.
+const double kRound = 6755399441055744.0;
+
+// Two doubles in one register (a GCC and Clang vector type).
+typedef double Pair __attribute__((vector_size(16)));
+inline Pair pairAt(const double* v) {
+  Pair x;
+  std::memcpy(&x, v, sizeof x);
+  return x;
+}
+
+// The sums of squared differences over n values (a multiple of 8), by
+// pairs, periodic (p, inv) or plain (p null).
+double sumPairs(const double* row, const double* ref, const double* p, const double* inv, size_t n) {
+  Pair s0 = {0, 0}, s1 = {0, 0};
+  const Pair round = {kRound, kRound};
+  for (size_t i = 0; i < n; i += 4) {
+    Pair d0 = pairAt(row + i) - pairAt(ref + i), d1 = pairAt(row + i + 2) - pairAt(ref + i + 2);
+    if (p) {
+      d0 -= ((d0 * pairAt(inv + i) + round) - round) * pairAt(p + i);
+      d1 -= ((d1 * pairAt(inv + i + 2) + round) - round) * pairAt(p + i + 2);
+    }
+    s0 += d0 * d0, s1 += d1 * d1;
+  }
+  Pair s = s0 + s1;
+  return s[0] + s[1];
+}
+
+#if defined(__x86_64__)
+// The same with four values per register and fused multiply-adds, for
+// processors that have them (the inner loop of a compression).
+__attribute__((target("avx2,fma"))) double sumFused(const double* row, const double* ref, const double* p,
+                                                    const double* inv, size_t n) {
+  __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
+  const __m256d round = _mm256_set1_pd(kRound);
+  for (size_t i = 0; i < n; i += 8) {
+    __m256d d0 = _mm256_sub_pd(_mm256_loadu_pd(row + i), _mm256_loadu_pd(ref + i));
+    __m256d d1 = _mm256_sub_pd(_mm256_loadu_pd(row + i + 4), _mm256_loadu_pd(ref + i + 4));
+    if (p) {
+      __m256d q0 = _mm256_sub_pd(_mm256_fmadd_pd(d0, _mm256_loadu_pd(inv + i), round), round);
+      __m256d q1 = _mm256_sub_pd(_mm256_fmadd_pd(d1, _mm256_loadu_pd(inv + i + 4), round), round);
+      d0 = _mm256_fnmadd_pd(q0, _mm256_loadu_pd(p + i), d0);
+      d1 = _mm256_fnmadd_pd(q1, _mm256_loadu_pd(p + i + 4), d1);
+    }
+    s0 = _mm256_fmadd_pd(d0, d0, s0);
+    s1 = _mm256_fmadd_pd(d1, d1, s1);
+  }
+  __m256d s = _mm256_add_pd(s0, s1);
+  __m128d h = _mm_add_pd(_mm256_castpd256_pd128(s), _mm256_extractf128_pd(s, 1));
+  return _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
+}
+
+// Whether the processor has them, asked once; the test hook may say no.
+int fusedOff = 0;
+bool fusedSums() {
+  static const bool fused = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
+  return fused && !fusedOff;
+}
+#endif
+
+// The deviation of one row from the reference.
+double deviation(const Compared& c, const double* ref, const double* row) {
+  bool variables = c.method == M_VARIABLES;
+  size_t n = static_cast<size_t>(c.width());
+  const double* p = variables ? c.period.data() : nullptr;
+  const double* inv = variables ? c.inverse.data() : nullptr;
+#if defined(__x86_64__)
+  double sum = fusedSums() ? sumFused(row, ref, p, inv, n) : sumPairs(row, ref, p, inv, n);
+#else
+  double sum = sumPairs(row, ref, p, inv, n);
+#endif
+  double mean = sum / static_cast<double>(c.at.size());
+  return variables ? std::sqrt(mean) * kDegrees : std::sqrt(mean);
+}
+
+// The series' rows, kept for the stack they were made for; another stack,
+// a moved block or another count starts them afresh.
+void followStack(const S_AK* ak) {
+  if (series.ak == ak && series.data == ak->data && series.count == ak->count) return;
+  series.ak = ak;
+  series.data = ak->data;
+  series.count = ak->count;
+  series.rows.assign(static_cast<size_t>(ak->count) * series.c.width(), 0.0);
+  series.ready.assign(static_cast<size_t>(ak->count), 0);
+  series.first = series.lo = series.hi = -1;  // the block was made of the old rows
+}
+
+// The deviations of references hi-kBlock+1..hi (not below first+1) from
+// every conformation from first up to each, with the rows as they are.
+void makeBlock(int first, int hi) {
+  const Compared& c = series.c;
+  size_t w = static_cast<size_t>(c.width()), span = static_cast<size_t>(hi - first);
+  int lo = std::max(first + 1, hi - kBlock + 1);
+  series.block.assign(static_cast<size_t>(hi - lo + 1) * span, 0.0);
+  const double* rows = series.rows.data();
+  for (int j = first; j < hi; j++)
+    for (int r = std::max(lo, j + 1); r <= hi; r++)
+      series.block[static_cast<size_t>(r - lo) * span + static_cast<size_t>(j - first)] =
+          deviation(c, rows + static_cast<size_t>(r) * w, rows + static_cast<size_t>(j) * w);
+  series.first = first, series.lo = lo, series.hi = hi;
+}
+
+// The deviation of conformation k from the reference row (computed now) or
+// from reference r of the block.
+double blockDeviation(int r, int k) {
+  return series
+      .block[static_cast<size_t>(r - series.lo) * (series.hi - series.first) + static_cast<size_t>(k - series.first)];
+}
+
+int vkdicf(int first, int last, int mode) {
+  if (mode == DICF_END) {
+    series = Series();
+    return 1;
+  }
+  int method = settingChoice("compareMethod", 0);
+  if (method != M_VARIABLES && method != M_ATOMS)
+    return wrer("compare method \"%s\" is not available yet", settingWord("compareMethod", ""));
+  S_OB* ob = sh->cuob;
+  S_AK* ak = sh->ak;
+  if (!ob) return wrer("[2764] object not found. Command skipped");
+  if (!ak || ak->count <= 0 || !ak->data) return wrer("[1003] stack is empty");
+  if (mode == DICF_PREPARE) {
+    series = Series();
+    collect(ob, method, &series.c);
+    if (static_cast<int>(series.c.atoms.size()) != ak->nAtoms)
+      return series = Series(), wrer("[1004] existing stack is incompatible with the object. use: delete stack");
+    series.on = true;
+    return 1;
+  }
+  if (first < 0) first = 0;
+  if (last > ak->count) last = ak->count;
+  if (first >= last) return 1;
+
+  bool cached = series.on && mode == DICF_LOADED && series.c.method == method;
+  Compared local;
+  if (!cached) {
+    collect(ob, method, &local);
+    if (static_cast<int>(local.atoms.size()) != ak->nAtoms)
+      return wrer("[1004] existing stack is incompatible with the object. use: delete stack");
+  }
+  const Compared& c = cached ? series.c : local;
+  if (c.at.empty()) {
+    for (int k = first; k < last; k++) confAt(ak, k)->further = kNotCompared;
+    return 1;
+  }
+  int w = c.width();
+  std::vector<double> ref(static_cast<size_t>(w));
+  if (method == M_ATOMS) vkcoat();  // the reference coordinates are those of its variables
+  objectRow(c, ref.data());
+
+  const double* rows;
+  std::vector<double> own;
+  // A known reference just above the range (the standard compression's
+  // walk) is read from a block of deviations.
+  int r = cached ? series.reference : -1;
+  if (cached) series.reference = -1;
+  bool blocked = r == last && r < ak->count;
+  if (cached) {
+    followStack(ak);
+    int top = blocked ? r + 1 : last;
+    std::vector<unsigned char> want(static_cast<size_t>(ak->count), 0);
+    bool missing = false;
+    for (int k = first; k < top; k++)
+      if (!series.ready[static_cast<size_t>(k)]) want[static_cast<size_t>(k)] = 1, missing = true;
+    if (missing) {
+      fillRows(ak, c, first, top, want.data(), series.rows.data());
+      for (int k = first; k < top; k++) series.ready[static_cast<size_t>(k)] = 1;
+    }
+    rows = series.rows.data();
+    if (blocked && !(series.first == first && r >= series.lo && r <= series.hi)) makeBlock(first, r);
+  } else {
+    own.resize(static_cast<size_t>(ak->count) * w);
+    fillRows(ak, c, first, last, nullptr, own.data());
+    rows = own.data();
+  }
+
+  double weight = settingReal("GRID.rmsd4Dweight", 0);
+  long long layer = settingInteger("grid4Dlayer", 0);
+  size_t stride = static_cast<size_t>(ak->blocks) * CF_BLOCK;
+  unsigned char* at = confBytes(ak, first);
+  for (int k = first; k < last; k++, at += stride) {
+    S_CF* cf = reinterpret_cast<S_CF*>(at);
+    double d = blocked ? blockDeviation(r, k) : deviation(c, ref.data(), rows + static_cast<size_t>(k) * w);
+    if (weight > 0 && cf->integer != layer) d += weight;
+    cf->further = d;
+  }
+  return 1;
+}
+
+void dicfCompact(const unsigned char* removed, int first, int count) {
+  if (!series.on || series.count != count || first < 0) return;
+  size_t w = static_cast<size_t>(series.c.width());
+  int j = first;
+  for (int i = first; i < count; i++) {
+    if (removed[i]) continue;
+    if (i != j) {
+      std::memmove(&series.rows[static_cast<size_t>(j) * w], &series.rows[static_cast<size_t>(i) * w],
+                   w * sizeof(double));
+      series.ready[static_cast<size_t>(j)] = series.ready[static_cast<size_t>(i)];
+    }
+    j++;
+  }
+  series.count = j;
+  series.first = series.lo = series.hi = -1;  // the block's indexes moved
+}
+
+}  // namespace dicfwork
+
+// The entry points, over the family's own namespace (the unity build joins
+// source files, so working names stay apart).
+void dicfPortableSums(int on) {
+#if defined(__x86_64__)
+  dicfwork::fusedOff = on;
+#else
+  (void)on;
+#endif
+}
+void dicfReference(int k) { dicfwork::series.reference = k; }
+int vkdicf(int first, int last, int mode) { return dicfwork::vkdicf(first, last, mode); }
+void dicfCompact(const unsigned char* removed, int first, int count) {
+  return dicfwork::dicfCompact(removed, first, count);
+}
