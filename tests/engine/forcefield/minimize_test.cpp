@@ -481,8 +481,8 @@ TEST_F(ObjectMinimizeTest, MovedAtomBeyondThresholdAsksForNewLists) {
 }
 
 // The peptide's energy over its free backbone torsions goes down with
-// either method; enabled once the energy evaluation is in.
-TEST_F(ObjectMinimizeTest, DISABLED_LowersThePeptideEnergy) {
+// either method.
+TEST_F(ObjectMinimizeTest, LowersThePeptideEnergy) {
   setMinEvaluator(nullptr, nullptr);
   for (const char* m : {"newton", "conjugate"}) {
     SCOPED_TRACE(m);

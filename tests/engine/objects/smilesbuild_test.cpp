@@ -84,7 +84,13 @@ protected:
 TEST_F(SmilesBuildTest, PhenolIsBuiltTypedAndCharged) {
   setLogical("l_info", 1);
   run("build smiles \"c1ccccc1O\" name=\"phl\"\n");
-  EXPECT_EQ(printed, " Info> Object  a_phl.  has been successfully built\n");
+  // With l_info on the settling minimisation shows its progress, then
+  // its summary line, before the builder's own line.
+  EXPECT_EQ(printed.rfind(" Minimizing ", 0), 0u) << printed;
+  EXPECT_NE(printed.find("\n mi_> icer= "), std::string::npos) << printed;
+  const std::string built = " Info> Object  a_phl.  has been successfully built\n";
+  ASSERT_GE(printed.size(), built.size());
+  EXPECT_EQ(printed.substr(printed.size() - built.size()), built);
   EXPECT_EQ(reported, "");
   S_OB* ob = object("phl");
   ASSERT_NE(ob, nullptr);
