@@ -14,6 +14,7 @@
 #include "engine/objects/ictree.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"  // obFirstAtom
 #include "engine/shell/vkshell.h"
 
 namespace gradcheck {
@@ -26,6 +27,18 @@ struct Mismatch {
 // True when a and n agree within rel of their size (abs for values near 0).
 inline bool agree(double a, double n, double rel, double abs) {
   return std::fabs(a - n) <= abs + rel * std::max(std::fabs(a), std::fabs(n));
+}
+
+// The name of free variable k: its kind letter (t, a, b) and its atom.
+inline std::string variableName(int k) {
+  const double* v = sh->vafe[k].value;
+  for (S_AT* a = sh->cuob ? obFirstAtom(sh->cuob) : nullptr; a; a = a->next) {
+    if (!a->vk) continue;
+    if (v == &a->vk->torsion) return std::string("t ") + a->name;
+    if (v == &a->vk->angle) return std::string("a ") + a->name;
+    if (v == &a->vk->bond) return std::string("b ") + a->name;
+  }
+  return "variable " + std::to_string(k);
 }
 
 // Every free variable (sh->vafe) whose derivative after energy() differs
@@ -50,7 +63,7 @@ inline std::vector<Mismatch> variableMismatches(const std::function<double()>& e
     *v = x;
     const double numeric = (up - down) / (2 * h);
     if (!agree(analytic[static_cast<size_t>(k)], numeric, rel, abs))
-      out.push_back({"variable " + std::to_string(k), analytic[static_cast<size_t>(k)], numeric});
+      out.push_back({variableName(k), analytic[static_cast<size_t>(k)], numeric});
   }
   vkcoat();
   energy();
