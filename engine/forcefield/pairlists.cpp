@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/forcefield/cube.h"
-#include "engine/forcefield/energy.h"  // TM_*
+#include "engine/forcefield/energy.h"  // TM_*, mkSurfaceBorn
 #include "engine/forcefield/gridterms.h"
 #include "engine/forcefield/nbtypes.h"
 #include "engine/io/showenergy.h"  // shVariable
@@ -680,6 +680,10 @@ int mksfli(int a, int b, unsigned long long options) {
   }
   sh->sfliBorn = bd.born;
   sh->mksfliob = ob;
+  // Generalized Born needs radii: outside a minimisation (which keeps the
+  // radii its preparation made) they are renewed from the surface, unless
+  // the grid term ge supplies them.
+  if (bd.born && active(TM_EL) && !active(TM_GE) && sh->bornupd) mkSurfaceBorn(a, b);
   if (settingOn("l_bug")) listLists(bd, r);
   (void)options;  // nothing else is reported on the way
   return 1;
