@@ -480,6 +480,14 @@ TEST_F(EnergyEntryTest, ElectrostaticsAfterThePass) {
   EXPECT_NEAR(l.fu, full, 1e-4);
   EXPECT_EQ(sh->bumt, nullptr);  // the boundary made for the listing is gone
 
+  // Generalized Born, its radii from the surface, gives an energy of the
+  // same continuum: within a tenth of the boundary element's.
+  run("electroMethod = \"generalized Born\"\nshow energy \"el\"\n");
+  l = listing(printed);
+  ASSERT_EQ(l.names(), std::vector<std::string>{"el"}) << printed << reported;
+  EXPECT_NEAR(l.terms[0].second, full, 0.1 * std::fabs(full)) << printed;
+  run("electroMethod = \"boundary element\"\n");
+
   setLogical("l_info", 1);
   run("dielConstExtern = dielConst\nshow energy \"el\"\n");
   EXPECT_NE(printed.find(" Info> dielConst==dielConstExtern, only Coulomb term will be calculated\n"),
