@@ -9,6 +9,7 @@
 
 #include "engine/forcefield/bem.h"
 #include "engine/forcefield/vdw.h"
+#include "engine/forcefield/vdwdots.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/interp_pending.h"  // notSupported
@@ -25,12 +26,6 @@ namespace skinboundary {
 // that reaches it, the largest that fits a block otherwise.
 const double kDotDensity = 4.0;
 const int kBoundaryMode = 119;
-
-struct Sphere {
-  S_AT* atom;
-  double c[3];
-  double r;
-};
 
 // The unit-sphere set for a sphere of radius r: its first point and count.
 void dotSet(double r, const float** first, int* count) {
@@ -73,48 +68,17 @@ int mkmlsf(int slot, int, int mode, int) {
   if (!unitSphereReady()) return 0;
   freeArrays();
   const uint32_t surfaceBit = slotBit(BU_SURFACE_BIT);
-  std::vector<Sphere> spheres;
+  std::vector<VdwDots> spheres;
   for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
     // The slot is read before the surface bit is cleared: it may be the
     // selection parser's working slot, the same bit.
     const bool inSlot = a->selMask & slotBit(slot);
     a->selMask &= ~surfaceBit;
     if (!inSlot || isVirtual(a)) continue;
-    spheres.push_back({a, {a->x, a->y, a->z}, atomVdwRadius(a)});
+    spheres.push_back({a, {a->x, a->y, a->z}, atomVdwRadius(a), nullptr, 0, {}});
   }
-  // Exposed dots of every sphere, by owner.
   const int n = static_cast<int>(spheres.size());
-  std::vector<std::vector<int>> exposed(n);
-  std::vector<int> near;
-  int nSurface = 0;
-  for (int i = 0; i < n; i++) {
-    const Sphere& s = spheres[i];
-    near.clear();
-    for (int j = 0; j < n; j++) {
-      if (j == i) continue;
-      double dx = spheres[j].c[0] - s.c[0], dy = spheres[j].c[1] - s.c[1], dz = spheres[j].c[2] - s.c[2];
-      double reach = s.r + spheres[j].r;
-      if (dx * dx + dy * dy + dz * dz < reach * reach) near.push_back(j);
-    }
-    const float* dots;
-    int count;
-    dotSet(s.r, &dots, &count);
-    int last = -1;  // the neighbour that buried the previous dot is tried first
-    for (int d = 0; d < count; d++) {
-      const float* u = dots + 4 * d;
-      double p[3] = {s.c[0] + s.r * u[0], s.c[1] + s.r * u[1], s.c[2] + s.r * u[2]};
-      auto inside = [&](int j) {
-        const Sphere& o = spheres[j];
-        double dx = p[0] - o.c[0], dy = p[1] - o.c[1], dz = p[2] - o.c[2];
-        return dx * dx + dy * dy + dz * dz < o.r * o.r;
-      };
-      bool buried = last >= 0 && inside(last);
-      for (size_t k = 0; !buried && k < near.size(); k++)
-        if (inside(near[k])) buried = true, last = near[k];
-      if (!buried) exposed[i].push_back(d);
-    }
-    if (!exposed[i].empty()) nSurface++;
-  }
+  const int nSurface = exposeVdwDots(spheres);
   if (!nSurface) return wrer(" no surface: the selection holds no atoms");
   // Element indices of the blocks must stay within 32 bits.
   if (nSurface > BU_MAX_SURFACE_ATOMS) return wrer("[3133] too many surface atoms (%d)", nSurface);
@@ -129,11 +93,10 @@ int mkmlsf(int slot, int, int mode, int) {
   }
   int k = 0;
   for (int i = 0; i < n; i++) {
-    if (exposed[i].empty()) continue;
-    const Sphere& s = spheres[i];
-    const float* dots;
-    int count;
-    dotSet(s.r, &dots, &count);
+    const VdwDots& s = spheres[i];
+    if (s.exposed.empty()) continue;
+    const float* dots = s.dots;
+    const int count = s.count;
     // Each dot stands for an equal share of the sphere. The self value
     // A / R^(2/3) adds up over a patch so that the boundary's merge
     // (v^1.5 sqrt(pi)) gives A sqrt(pi A) / R, the patch's own field.
@@ -141,7 +104,7 @@ int mkmlsf(int slot, int, int mode, int) {
     const float self = static_cast<float>(area / std::cbrt(s.r * s.r));
     int e = BU_SURFACE_BLOCK * k;
     double sum[3] = {0, 0, 0}, nsum[3] = {0, 0, 0};
-    for (int d : exposed[i]) {
+    for (int d : s.exposed) {
       const float* u = dots + 4 * d;
       S_FLVECT p = {static_cast<float>(s.c[0] + s.r * u[0]), static_cast<float>(s.c[1] + s.r * u[1]),
                     static_cast<float>(s.c[2] + s.r * u[2])};
@@ -153,7 +116,7 @@ int mkmlsf(int slot, int, int mode, int) {
       nsum[0] += m.x, nsum[1] += m.y, nsum[2] += m.z;
       e++;
     }
-    const double c = static_cast<double>(exposed[i].size());
+    const double c = static_cast<double>(s.exposed.size());
     sh->cobuun[e] = {static_cast<float>(sum[0] / c), static_cast<float>(sum[1] / c), static_cast<float>(sum[2] / c)};
     sh->nrbuun[e] = {static_cast<float>(nsum[0]), static_cast<float>(nsum[1]), static_cast<float>(nsum[2])};
     sh->buel[e] = static_cast<float>(area * c);
@@ -164,4 +127,39 @@ int mkmlsf(int slot, int, int mode, int) {
   sh->nbuat = nSurface;
   sh->sfProbe = probe;
   return 1;
+}
+
+int exposeVdwDots(std::vector<VdwDots>& spheres) {
+  using namespace skinboundary;
+  const size_t n = spheres.size();
+  std::vector<size_t> near;
+  int open = 0;
+  for (size_t i = 0; i < n; i++) {
+    VdwDots& s = spheres[i];
+    near.clear();
+    for (size_t j = 0; j < n; j++) {
+      if (j == i) continue;
+      double dx = spheres[j].c[0] - s.c[0], dy = spheres[j].c[1] - s.c[1], dz = spheres[j].c[2] - s.c[2];
+      double reach = s.r + spheres[j].r;
+      if (dx * dx + dy * dy + dz * dz < reach * reach) near.push_back(j);
+    }
+    dotSet(s.r, &s.dots, &s.count);
+    s.exposed.clear();
+    size_t last = n;  // the neighbour that buried the previous dot is tried first
+    for (int d = 0; d < s.count; d++) {
+      const float* u = s.dots + 4 * d;
+      double p[3] = {s.c[0] + s.r * u[0], s.c[1] + s.r * u[1], s.c[2] + s.r * u[2]};
+      auto inside = [&](size_t j) {
+        const VdwDots& o = spheres[j];
+        double dx = p[0] - o.c[0], dy = p[1] - o.c[1], dz = p[2] - o.c[2];
+        return dx * dx + dy * dy + dz * dz < o.r * o.r;
+      };
+      bool buried = last < n && inside(last);
+      for (size_t k = 0; !buried && k < near.size(); k++)
+        if (inside(near[k])) buried = true, last = near[k];
+      if (!buried) s.exposed.push_back(d);
+    }
+    if (!s.exposed.empty()) open++;
+  }
+  return open;
 }

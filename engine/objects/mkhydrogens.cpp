@@ -28,6 +28,19 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 
+void treeFromPositions(S_OB* ob) {
+  for (S_AT* x = obFirstAtom(ob); x; x = x->next) {
+    S_VK* v = x->vk;
+    S_AT* b1 = v ? v->parent : nullptr;
+    S_AT* b2 = b1 && b1->vk ? b1->vk->parent : nullptr;
+    S_AT* b3 = b2 && b2->vk ? b2->vk->parent : nullptr;
+    if (b3) cotoad(b3, b2, b1, x, &v->bond, &v->angle, &v->torsion);
+  }
+  for (S_AT* x = obFirstAtom(ob); x; x = x->next)
+    if (x->vk && x->vk->tKind == 0 && x->vk->phaseBase && x->vk->phaseBase != x && x->vk->phaseBase->vk)
+      x->vk->torsion -= x->vk->phaseBase->vk->torsion;
+}
+
 namespace mkhydrogens {
 
 // Bit 15 of the atom flags: the parity that alternates perpendicular
@@ -308,20 +321,6 @@ void planarGroup(S_RE* re) {
   }
 }
 
-// Internal coordinates of every atom from the present positions, phase
-// angles relative to their masters.
-void treeFromPositions(S_OB* ob) {
-  for (S_AT* x = obFirstAtom(ob); x; x = x->next) {
-    S_VK* v = x->vk;
-    S_AT* b1 = v ? v->parent : nullptr;
-    S_AT* b2 = b1 && b1->vk ? b1->vk->parent : nullptr;
-    S_AT* b3 = b2 && b2->vk ? b2->vk->parent : nullptr;
-    if (b3) cotoad(b3, b2, b1, x, &v->bond, &v->angle, &v->torsion);
-  }
-  for (S_AT* x = obFirstAtom(ob); x; x = x->next)
-    if (x->vk && x->vk->tKind == 0 && x->vk->phaseBase && x->vk->phaseBase != x && x->vk->phaseBase->vk)
-      x->vk->torsion -= x->vk->phaseBase->vk->torsion;
-}
 
 void shiftMasks(S_OB* ob, bool up) {
   for (S_AT* x = obFirstAtom(ob); x; x = x->next) {

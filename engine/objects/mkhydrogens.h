@@ -28,4 +28,9 @@ int vkMkHydrogen();
 // The command with recalculate forced: set hydrogen [<as>].
 int vkSetHydrogen();
 
+// Internal coordinates of every atom of the object from the present
+// positions (bond, angle and torsion through cotoad), phase angles made
+// relative to their masters again.
+void treeFromPositions(S_OB* object);
+
 #endif

@@ -21,6 +21,20 @@
 #include "engine/shell/vkshell.h"
 #include "engine/util/vkalloc.h"
 
+int addExtraBond(S_AT* a, S_AT* b, unsigned type) {
+  S_VK* v = a->vk;
+  int m = 0;
+  while (v->c2 && v->c2[m]) m++;
+  S_AT** grown = static_cast<S_AT**>(
+      vkRealloc(v->c2, sizeof(S_AT*), static_cast<long long>(m) + 2, "c2", "S_AT *", __FILE__, __LINE__));
+  if (!grown) return 0;
+  grown[m] = b;
+  grown[m + 1] = nullptr;
+  v->c2 = grown;
+  if (m < 4) v->c2ty = (v->c2ty & ~(0xffu << (8 * m))) | ((type & 0xffu) << (8 * m));
+  return 1;
+}
+
 namespace reslib {
 
 const double kRadPerDegree = 0.017453292519943;
@@ -206,21 +220,6 @@ struct EntryRead {
     return 1;
   }
 
-  // Adds b to a's extra bonds with the type byte; a fifth typed bond keeps
-  // its partner but no type (the word holds four bytes).
-  int addExtra(S_AT* a, S_AT* b, unsigned type) {
-    S_VK* v = a->vk;
-    int m = 0;
-    while (v->c2 && v->c2[m]) m++;
-    S_AT** grown = static_cast<S_AT**>(
-        vkRealloc(v->c2, sizeof(S_AT*), static_cast<long long>(m) + 2, "c2", "S_AT *", __FILE__, __LINE__));
-    if (!grown) return 0;
-    grown[m] = b;
-    grown[m + 1] = nullptr;
-    v->c2 = grown;
-    if (m < 4) v->c2ty = (v->c2ty & ~(0xffu << (8 * m))) | ((type & 0xffu) << (8 * m));
-    return 1;
-  }
 
   int extraLine(const char* line) {
     int i = 0, j = 0, type = 0;
@@ -229,7 +228,7 @@ struct EntryRead {
       return wrer("[827] error while reading extra bonds from %s", name);
     if (k < 3) type = 0;
     unsigned t = static_cast<unsigned>(type) & 0xffu;
-    return addExtra(&atoms[i - 1], &atoms[j - 1], t) && addExtra(&atoms[j - 1], &atoms[i - 1], t);
+    return addExtraBond(&atoms[i - 1], &atoms[j - 1], t) && addExtraBond(&atoms[j - 1], &atoms[i - 1], t);
   }
 };
 

@@ -41,6 +41,10 @@ private:
 // allocation failure, with nothing left allocated.
 S_AT_* rdVtResidue(S_AT_** pair, S_RE_* residue);
 // A formal-charge text in twelfths, or 0 after [2936] or [2937].
+// Adds b to a's extra bonds (c2) with the bond-stretching type byte; a
+// fifth typed bond keeps its partner but no type (the word holds four
+// bytes). 1, or 0 when the list could not grow.
+int addExtraBond(S_AT_* a, S_AT_* b, unsigned type);
 int st2qfm(const char* text);
 // The text of a formal charge in twelfths, in a static buffer that the next
 // call overwrites.

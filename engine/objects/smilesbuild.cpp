@@ -7,6 +7,8 @@
 // Only the first fragment (up to the first ".") is built.
 #include "engine/objects/smilesbuild.h"
 
+#include "engine/objects/mkhydrogens.h"  // treeFromPositions
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -589,20 +591,6 @@ int allocateAtoms(Build& b, S_AT* tail) {
   return 1;
 }
 
-// The extra bond of a ring closure between two built atoms.
-int addExtra(S_AT* a, S_AT* partner, int type) {
-  S_VK* v = a->vk;
-  int m = 0;
-  while (v->c2 && v->c2[m]) m++;
-  S_AT** grown = static_cast<S_AT**>(
-      vkRealloc(v->c2, sizeof(S_AT*), static_cast<long long>(m) + 2, "c2", "S_AT *", __FILE__, __LINE__));
-  if (!grown) return 0;
-  grown[m] = partner;
-  grown[m + 1] = nullptr;
-  v->c2 = grown;
-  if (m < 4) v->c2ty = (v->c2ty & ~(0xffu << (8 * m))) | ((static_cast<unsigned>(type) & 0xffu) << (8 * m));
-  return 1;
-}
 
 bool hasExtra(const S_AT* a, const S_AT* partner) {
   for (S_AT** c = a->vk->c2; c && *c; c++)
@@ -646,7 +634,8 @@ int closeRing(Build& b, const Closure& c) {
   if (open == close || hasExtra(close, open))
     return wrer("[887] vek-absurd: bad connectivity in ring #%d near %s", c.slot, close->name);
   const int type = fnBondType(close, open, c.type);
-  if (!addExtra(close, open, type) || !addExtra(open, close, type)) return 0;
+  if (!addExtraBond(close, open, static_cast<unsigned>(type)) || !addExtraBond(open, close, static_cast<unsigned>(type)))
+    return 0;
   Ring r;
   r.open = open;
   r.close = close;
@@ -853,20 +842,6 @@ int shapeRings(Build& b) {
 
 // ---- coordinates ----
 
-// Internal coordinates of every atom from the present positions, phase
-// angles relative to their masters.
-void treeFromPositions(S_OB* ob) {
-  for (S_AT* x = obFirstAtom(ob); x; x = x->next) {
-    S_VK* v = x->vk;
-    S_AT* b1 = v ? v->parent : nullptr;
-    S_AT* b2 = b1 && b1->vk ? b1->vk->parent : nullptr;
-    S_AT* b3 = b2 && b2->vk ? b2->vk->parent : nullptr;
-    if (b3) cotoad(b3, b2, b1, x, &v->bond, &v->angle, &v->torsion);
-  }
-  for (S_AT* x = obFirstAtom(ob); x; x = x->next)
-    if (x->vk && x->vk->tKind == 0 && x->vk->phaseBase && x->vk->phaseBase != x && x->vk->phaseBase->vk)
-      x->vk->torsion -= x->vk->phaseBase->vk->torsion;
-}
 
 // Moves every atom by Gaussian noise of deviation sigma and takes the
 // internal coordinates from the new places; the object becomes current
