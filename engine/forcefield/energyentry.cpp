@@ -147,7 +147,10 @@ double minimise(int n, unsigned long long options) {
       value(TM_ENER) += value(TM_EL);
     } else if (electro == EL_BORN && !on(TM_GE)) {
       mkSurfaceBorn(sh->slat1, sh->slat2);
+      // The radii are fresh: the lists must not make them again.
+      sh->bornupd = 0;
       if (evaluateWithLists(sh->slat1, sh->slat2)) func = value(TM_FUNC);
+      sh->bornupd = 1;
     }
   }
   if (bonded) freeVali(sh->cuob);

@@ -28,6 +28,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
 #include "tests/engine/forcefield/gradcheck.h"
+#include "tests/engine/forcefield/energyfixture.h"
 #include "tests/engine/objects/buildfixture.h"
 
 namespace energyentry_test {
@@ -77,24 +78,11 @@ int countLines(const std::string& text, const std::string& prefix) {
 
 const char* kTerms = "bs,bb,to,af,vw,14";
 
-class EnergyEntryTest : public buildfixture::BuildScriptTest {
+class EnergyEntryTest : public energyfixture::EnergyScriptTest {
 protected:
-  void SetUp() override {
-    BuildScriptTest::SetUp();
-    if (HasFatalFailure()) return;
-    setLogical("l_info", 0);
-    ASSERT_EQ(rdLibrary(nullptr, cm_all, FF_SIMPLE), 1);
-    ASSERT_EQ(rdLibrary(nullptr, cm_mmff, FF_SIMPLE), 1);
-  }
   void TearDown() override {
-    if (sh) {
-      dtBoundary();
-      free(sh->rbli);
-      sh->rbli = nullptr;
-      sh->nrb = 0;
-      freeFeVa();
-    }
-    BuildScriptTest::TearDown();
+    if (sh) dtBoundary();
+    EnergyScriptTest::TearDown();
   }
   // Ace-Ala-NMe with MMFF94 types and charges, the current object.
   void buildPeptide(const char* name = "aan") {

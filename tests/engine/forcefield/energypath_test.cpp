@@ -16,29 +16,19 @@
 #include "engine/shell/termsel.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
+#include "tests/engine/forcefield/energyfixture.h"
 #include "tests/engine/forcefield/gradcheck.h"
 #include "tests/engine/objects/buildfixture.h"
 
 namespace energypath_test {
 
-class EnergyPathTest : public buildfixture::BuildScriptTest {
+class EnergyPathTest : public energyfixture::EnergyScriptTest {
 protected:
   void SetUp() override {
-    BuildScriptTest::SetUp();
+    EnergyScriptTest::SetUp();
     if (HasFatalFailure()) return;
-    setLogical("l_info", 0);
-    ASSERT_EQ(rdLibrary(nullptr, cm_all, FF_SIMPLE), 1);
     run("build string \"ACDEFGHIKLMNPQRSTVWY\" name=\"p20\"\n");
     ASSERT_NE(sh->cuob, nullptr) << reported;
-  }
-  void TearDown() override {
-    if (sh) {
-      free(sh->rbli);
-      sh->rbli = nullptr;
-      sh->nrb = 0;
-      freeFeVa();
-    }
-    BuildScriptTest::TearDown();
   }
 };
 

@@ -19,6 +19,7 @@
 #include "engine/objects/fixvars.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vocabulary.h"
+#include "tests/engine/forcefield/energyfixture.h"
 #include "tests/engine/forcefield/mmffmolfile.h"
 #include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/testshell.h"
@@ -26,24 +27,8 @@
 
 namespace energypeer_test {
 
-class EnergyPeerTest : public buildfixture::BuildScriptTest {
+class EnergyPeerTest : public energyfixture::EnergyScriptTest {
 protected:
-  void SetUp() override {
-    BuildScriptTest::SetUp();
-    if (HasFatalFailure()) return;
-    setLogical("l_info", 0);
-    ASSERT_EQ(rdLibrary(nullptr, cm_all, FF_SIMPLE), 1);
-    ASSERT_EQ(rdLibrary(nullptr, cm_mmff, FF_SIMPLE), 1);
-  }
-  void TearDown() override {
-    if (sh) {
-      free(sh->rbli);
-      sh->rbli = nullptr;
-      sh->nrb = 0;
-      freeFeVa();
-    }
-    BuildScriptTest::TearDown();
-  }
   std::map<std::string, double> peer(const std::string& file) {
     std::map<std::string, double> terms;
     EXPECT_EQ(0, access("/usr/bin/python3", X_OK)) << "python3 is missing: install python3";
