@@ -25,6 +25,15 @@ int ppslfx(int* saved, unsigned long long flags);
 // selection's object becomes current. 1, or 0 when no temporary slot was
 // left.
 int fill_nslat12(int switching);
+// The variable selections of a search (sampleslots.cpp): the command's
+// first variable selection gives the variables to sample (*sample, *count
+// of them), the second those minimised after each step (default: the free
+// ones), which become the free set; *saved is the slot holding the former
+// free set (0: untouched; rrolfx puts it back). Variables a search never
+// samples (omega, peptide-like torsion types, bond angles off the virtual
+// atoms, the '~' mark) are dropped unless the keyword all is given. 1, or 0
+// after an error.
+int ppslfx2(int* saved, int* sample, int* count);
 // Exchanges variable slot s with the free set (slot 0) through slot 30
 // and rebuilds the current object's tree. 1 at once for slot 0; vkge's
 // result otherwise.
