@@ -232,6 +232,8 @@ struct S_RE_ {
   char* tamm;               // owned, one kind letter per block of mm
   float area;
   float uVal, vVal, wVal;
+  float onen;               // switching energy of a site or water residue
+  float reey;               // energy of the per-residue evaluation
   int16_t values[6];        // residue values in hundredths
   int32_t tmpIndex;
   uint32_t selMask;
