@@ -881,8 +881,22 @@ void dropSlot(S_OB* ob, int slot) {
   sh->tmpAtomSlot++;
 }
 
-int chemistry(S_OB* ob) {
+// The charge pass of aroma_plus guesses cations for structures read
+// without charges: three-connected aromatic nitrogens ([nH], n(C)) and
+// amines among plain carbons become +1. A SMILES text writes every formal
+// charge, so a nitrogen it wrote neutral stays neutral; the charged-group
+// form of carboxylates and nitro groups keeps its net charge and stays.
+void aromaWithWrittenCharges(S_OB* ob) {
+  std::vector<S_AT*> neutral;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    if (a->name[0] == 'n' && a->fcharge12 == 0) neutral.push_back(a);
   aroma_plus(ob, nullptr, AROMA_RINGS | AROMA_CHARGES);
+  for (S_AT* a : neutral)
+    if (a->fcharge12 == 12) a->fcharge12 = 0;
+}
+
+int chemistry(S_OB* ob) {
+  aromaWithWrittenCharges(ob);
   setMMFFtypes(ob, nullptr, 0);
   const int slot = takeSlot(ob);
   if (!slot) return 0;
