@@ -648,7 +648,7 @@ double ringPucker(const std::vector<const S_AT*>& ring) {
 
 // One line of tools/chem/peer_smilesbuild.py.
 struct PeerMolecule {
-  std::string smiles, formula, rings, canonical;
+  std::string smiles, formula, rings, canonical, types;
 };
 
 std::vector<PeerMolecule> peerRead(const std::string& home, const std::string& file, int column, bool header) {
@@ -668,6 +668,7 @@ std::vector<PeerMolecule> peerRead(const std::string& home, const std::string& f
     std::getline(fields, m.formula, '\t');
     std::getline(fields, m.rings, '\t');
     std::getline(fields, m.canonical, '\t');
+    std::getline(fields, m.types, '\t');
     out.push_back(m);
   }
   return out;
@@ -676,8 +677,9 @@ std::vector<PeerMolecule> peerRead(const std::string& home, const std::string& f
 // What a built object shows of one molecule.
 struct Ours {
   Formula formula;
-  double pucker = 0;  // of its flattest-failing aromatic ring
+  double pucker = 0;  // of its least flat aromatic ring
   std::string smiles;
+  std::string types;  // MMFF94 types of the heavy atoms, comma-separated
 };
 
 // Molecules whose written SMILES cannot read back to the input, with the
@@ -703,6 +705,27 @@ const std::map<std::string, const char*> kNoReadBack = {
     {"NC(=[NH2+])NCC1COc2ccccc2O1", kNitrogenShare},
 };
 
+// Molecules whose heavy atoms the MMFF94 typing gives other types than
+// the peer, with the reason.
+const char* const kRingCarbonyl =
+    "a ring written in lower case around a carbonyl (pyrimidinedione, pyridone, chromone), which the peer types "
+    "as a non-aromatic amide or enone while the typing keeps it aromatic";
+const char* const kBridgeNitrogen =
+    "the six-membered ring of an imidazo[1,2-a]pyridine, fused at its nitrogen: the peer types its carbon next to "
+    "the bridge nitrogen as C=C, the typing as C=N";
+const char* const kNOxideForm = "an N-oxide written as [n+](=O) in an aromatic ring, typed as a ring carbonyl";
+const std::map<std::string, const char*> kOtherTypes = {
+    {"Cc1nc2ccccn2c1-c1ccnc(Nc2ccccc2)n1", kBridgeNitrogen},
+    {"Cc1nc2ccccn2c1-c1ccnc(Nc2ccc(OCC(O)C[NH+](C)C)cc2)n1", kBridgeNitrogen},
+    {"C[NH+]1CCC(c2c(O)cc(O)c3c(=O)cc(-c4ccccc4Cl)oc23)C(O)C1", kRingCarbonyl},
+    {"C[NH+]1CCC(c2c(O)cc(=O)c3c(O)cc(-c4ccccc4Cl)oc2-3)C(O)C1", kRingCarbonyl},
+    {"CC(=O)OCC1OC(n2ncc(=O)[nH]c2=O)C(OC(C)=O)C1OC(C)=O", kRingCarbonyl},
+    {"O=C([O-])Cc1cc(=O)[nH]c(=O)[nH]1", kRingCarbonyl},
+    {"Cc1cc2nc3c(=O)[nH]c(=O)nc-3n(CC(O)C(O)C(O)CO)c2cc1C", kRingCarbonyl},
+    {"Cc1cc2nc3nc([O-])[nH]c(=O)c3nc2cc1C", kRingCarbonyl},
+    {"Cc1c(C(=O)NCCO)[n+](=O)c2ccccc2n1[O-]", kNOxideForm},
+};
+
 // The sets of rdkit-data whose molecules build smiles must read as the
 // peer does.
 struct PeerSet {
@@ -714,7 +737,9 @@ struct PeerSet {
 
 // Every molecule of the two sets: the heavy atoms by element and the
 // hydrogens agree with the peer's molecule with hydrogens added, the
-// peer's aromatic rings are flat within 0.1 A in the settled object, and
+// heavy atoms have the peer's MMFF94 types unless kOtherTypes names why
+// not, the peer's aromatic rings are flat within 0.1 A (a puckered ring
+// leaves the plane by 0.2 A and more) in the settled object, and
 // String(... smiles) of the object reads back in the peer to the input's
 // canonical text (stereo marks aside) unless kNoReadBack names why not.
 TEST_F(SmilesBuildTest, LigandSetsAgreeWithThePeer) {
@@ -737,7 +762,9 @@ TEST_F(SmilesBuildTest, LigandSetsAgreeWithThePeer) {
       for (const S_AT* a : atoms(ob)) {
         const int z = elementOf(a->name);
         o.formula[z]++;
-        if (z != 1) heavy.push_back(a);
+        if (z == 1) continue;
+        heavy.push_back(a);
+        o.types += (o.types.empty() ? "" : ",") + std::to_string(mmffTypeOf(a));
       }
       std::istringstream rings(m.rings == "-" ? "" : m.rings);
       for (std::string ring; rings >> ring;) {
@@ -761,6 +788,11 @@ TEST_F(SmilesBuildTest, LigandSetsAgreeWithThePeer) {
       const PeerMolecule& m = peer[k];
       EXPECT_EQ(ours[k].formula, formulaOf(m.formula)) << m.smiles << " peer " << m.formula;
       EXPECT_LT(ours[k].pucker, 0.1) << m.smiles << " rings " << m.rings;
+      auto typed = kOtherTypes.find(m.smiles);
+      if (typed == kOtherTypes.end())
+        EXPECT_EQ(ours[k].types, m.types) << m.smiles;
+      else
+        EXPECT_NE(ours[k].types, m.types) << m.smiles << " now typed as the peer; no longer: " << typed->second;
       auto known = kNoReadBack.find(m.smiles);
       if (known == kNoReadBack.end())
         EXPECT_EQ(back[k].canonical, m.canonical) << m.smiles << " written " << ours[k].smiles;
