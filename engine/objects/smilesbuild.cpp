@@ -33,6 +33,7 @@
 #include "engine/objects/interlists.h"       // mkvali, freeVali
 #include "engine/objects/obname.h"           // obNaConfirm
 #include "engine/objects/objgeom.h"          // cotoad
+#include "engine/objects/randomize_services.h"  // randomizeAtoms
 #include "engine/objects/reslib.h"           // rdVtResidue
 #include "engine/objects/restype.h"          // furety
 #include "engine/objects/selslots.h"         // obFirstAtom, slotBit
@@ -862,18 +863,45 @@ int shake(S_OB* ob, double sigma) {
 
 int mmffLoaded() { return sh->nbstyMmff && sh->nbbtyMmff && sh->ntotyMmff && sh->mmffvw != nullptr; }
 
-int chemistry(S_OB* ob) {
-  aroma_plus(ob, nullptr, AROMA_RINGS | AROMA_CHARGES);
-  setMMFFtypes(ob, nullptr, 0);
+// The whole object in a fresh temporary selection slot; the slot, or 0
+// after the error was reported.
+int takeSlot(S_OB* ob) {
   if (sh->nAtomSelections + 3 >= sh->tmpAtomSlot) return wrer("too many a_selections");
   const int slot = sh->tmpAtomSlot--;
   const uint32_t bit = slotBit(slot);
   ob->selMask |= bit;
   for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->selMask |= bit;
-  setChargeMMFF(slot);
+  return slot;
+}
+
+void dropSlot(S_OB* ob, int slot) {
+  const uint32_t bit = slotBit(slot);
   ob->selMask &= ~bit;
   for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->selMask &= ~bit;
   sh->tmpAtomSlot++;
+}
+
+// The charge pass of aroma_plus guesses cations for structures read
+// without charges: three-connected aromatic nitrogens ([nH], n(C)) and
+// amines among plain carbons become +1. A SMILES text writes every formal
+// charge, so a nitrogen it wrote neutral stays neutral; the charged-group
+// form of carboxylates and nitro groups keeps its net charge and stays.
+void aromaWithWrittenCharges(S_OB* ob) {
+  std::vector<S_AT*> neutral;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    if (a->name[0] == 'n' && a->fcharge12 == 0) neutral.push_back(a);
+  aroma_plus(ob, nullptr, AROMA_RINGS | AROMA_CHARGES);
+  for (S_AT* a : neutral)
+    if (a->fcharge12 == 12) a->fcharge12 = 0;
+}
+
+int chemistry(S_OB* ob) {
+  aromaWithWrittenCharges(ob);
+  setMMFFtypes(ob, nullptr, 0);
+  const int slot = takeSlot(ob);
+  if (!slot) return 0;
+  setChargeMMFF(slot);
+  dropSlot(ob, slot);
   if (mmffLoaded()) return 1;
   const bool info = settingOn("l_info");
   setSettingLogical("l_info", 0);
@@ -948,10 +976,13 @@ int settle(S_OB* ob) {
     freeVali(ob);
     // A run that made no calls would repeat for ever.
     if (status != minNumGrad || sh->ncallsTotal - first > 4000 || sh->ncallsTotal == before) break;
-    if (!shake(ob, 0.2)) {
+    const int slot = takeSlot(ob);
+    if (!slot) {
       ok = 0;
       break;
     }
+    randomizeAtoms(0.2, slotBit(slot), ob);
+    dropSlot(ob, slot);
   }
   popTerms(sh->terms);
   saved.restore();

@@ -4,9 +4,10 @@
 // bond codes, small rings that start flat and closed, branches and
 // hydrogens in their own directions, chirality marks, the variables left
 // free, the errors (each leaves no object behind), SLN, the tree option,
-// the four-character name limit, and the heavy atoms and hydrogens of the
-// cdk2 ligands (rdkit-data) against the comparison peer (python3-rdkit,
-// through tools/chem/peer_formulas.py).
+// the four-character name limit, and the cdk2 and ZINC ligands of
+// rdkit-data against the comparison peer (python3-rdkit, through
+// tools/chem/peer_smilesbuild.py): formula, flat aromatic rings and the
+// written SMILES read back.
 #include "engine/objects/smilesbuild.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,41 @@ TEST_F(SmilesBuildTest, PhenolIsBuiltTypedAndCharged) {
   EXPECT_GT(atom(ob, "h6")->charge, 0.3);
   // The charge the energy uses is the atom's.
   EXPECT_FLOAT_EQ(o->vk->chargeCopy, o->charge);
+}
+
+// A nitrogen keeps the charge the text writes: the aromatic charge pass
+// would make three-connected ring nitrogens cations, which mistypes the
+// whole five-membered ring.
+TEST_F(SmilesBuildTest, NitrogensKeepTheirWrittenCharge) {
+  struct Case {
+    const char* smiles;
+    const char* nitrogen;
+    int fcharge12, type;
+    double total;
+  };
+  const Case cases[] = {
+      {"c1cc[nH]c1", "n1", 0, 39, 0},     {"Cn1ccnc1", "n1", 0, 39, 0},       {"c1ccncc1", "n1", 0, 38, 0},
+      {"c1cc[nH+]cc1", "n1", 12, 58, 1},  {"C[NH+](C)C", "n1", 12, 34, 1},    {"CN(C)C", "n1", 0, 8, 0},
+      {"c1ccccc1[N+](=O)[O-]", "n1", 0, 45, 0},
+  };
+  for (const Case& c : cases) {
+    S_OB* ob = build(c.smiles);
+    ASSERT_NE(ob, nullptr) << c.smiles << ": " << reported;
+    S_AT* n = atom(ob, c.nitrogen);
+    ASSERT_NE(n, nullptr) << c.smiles;
+    EXPECT_EQ(n->fcharge12, c.fcharge12) << c.smiles;
+    EXPECT_EQ(mmffTypeOf(n), c.type) << c.smiles;
+    double total = 0;
+    for (const S_AT* a : atoms(ob)) total += a->charge;
+    EXPECT_NEAR(total, c.total, 1e-3) << c.smiles;
+    dtObject(ob, KF_simple);
+  }
+  // The pyrrole carbons are the five-ring aromatic types next to and away
+  // from the nitrogen.
+  S_OB* ob = build("c1cc[nH]c1");
+  ASSERT_NE(ob, nullptr);
+  EXPECT_EQ(mmffTypeOf(atom(ob, "c1")), 64);
+  EXPECT_EQ(mmffTypeOf(atom(ob, "c3")), 63);
 }
 
 TEST_F(SmilesBuildTest, AtomsAndHydrogensFollowTheString) {
@@ -587,33 +623,183 @@ int elementOf(const char* name) {
   return it == kElements.end() ? -1 : it->second;
 }
 
-// The heavy atoms by element and the hydrogens of every cdk2 ligand agree
-// with the formula of the peer's molecule with its hydrogens added.
-TEST_F(SmilesBuildTest, Cdk2LigandsAgreeWithThePeer) {
-  const std::string set = "/usr/share/RDKit/Contrib/Fastcluster/cdk2.smi";
-  ASSERT_EQ(access(set.c_str(), R_OK), 0) << set << " is missing: install rdkit-data";
-  ASSERT_EQ(access("/usr/bin/python3", X_OK), 0) << "python3 is missing: install python3";
+// Largest distance of the atoms from their mean plane, the plane's normal
+// taken as the sum of the cross products around the ring.
+double ringPucker(const std::vector<const S_AT*>& ring) {
+  double c[3] = {0, 0, 0};
+  for (const S_AT* a : ring) c[0] += a->x, c[1] += a->y, c[2] += a->z;
+  for (double& v : c) v /= static_cast<double>(ring.size());
+  double n[3] = {0, 0, 0};
+  for (size_t k = 0; k < ring.size(); k++) {
+    const S_AT* p = ring[k];
+    const S_AT* q = ring[(k + 1) % ring.size()];
+    const double u[3] = {p->x - c[0], p->y - c[1], p->z - c[2]};
+    const double v[3] = {q->x - c[0], q->y - c[1], q->z - c[2]};
+    n[0] += u[1] * v[2] - u[2] * v[1];
+    n[1] += u[2] * v[0] - u[0] * v[2];
+    n[2] += u[0] * v[1] - u[1] * v[0];
+  }
+  const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  double worst = 0;
+  for (const S_AT* a : ring)
+    worst = std::max(worst, std::fabs((a->x - c[0]) * n[0] + (a->y - c[1]) * n[1] + (a->z - c[2]) * n[2]) / len);
+  return worst;
+}
+
+// One line of tools/chem/peer_smilesbuild.py.
+struct PeerMolecule {
+  std::string smiles, formula, rings, canonical, types;
+};
+
+std::vector<PeerMolecule> peerRead(const std::string& home, const std::string& file, int column, bool header) {
   std::string errors;
-  const std::string text = testshell::runIn(
-      home, "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/chem/peer_formulas.py' '" + set + "' 1", &errors);
-  ASSERT_EQ(errors, "") << "install python3-rdkit";
+  const std::string text = testshell::runIn(home,
+                                            "/usr/bin/python3 '" + testsource::sourceDir() +
+                                                "/tools/chem/peer_smilesbuild.py' '" + file + "' " +
+                                                std::to_string(column) + (header ? " header" : ""),
+                                            &errors);
+  EXPECT_EQ(errors, "") << "install python3-rdkit";
+  std::vector<PeerMolecule> out;
   std::istringstream lines(text);
-  int k = 0;
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
-    std::string smiles, formula;
-    std::getline(fields, smiles, '\t');
-    std::getline(fields, formula, '\t');
-    ASSERT_NE(formula, "none") << smiles;
-    const std::string name = "z" + std::to_string(k++);
-    S_OB* ob = build(smiles, name.c_str());
-    ASSERT_NE(ob, nullptr) << smiles << ": " << reported;
-    Formula ours;
-    for (const S_AT* a : atoms(ob)) ours[elementOf(a->name)]++;
-    EXPECT_EQ(ours, formulaOf(formula)) << smiles << " peer " << formula;
-    dtObject(ob, KF_simple);
+    PeerMolecule m;
+    std::getline(fields, m.smiles, '\t');
+    std::getline(fields, m.formula, '\t');
+    std::getline(fields, m.rings, '\t');
+    std::getline(fields, m.canonical, '\t');
+    std::getline(fields, m.types, '\t');
+    out.push_back(m);
   }
-  EXPECT_EQ(k, 47);
+  return out;
+}
+
+// What a built object shows of one molecule.
+struct Ours {
+  Formula formula;
+  double pucker = 0;  // of its least flat aromatic ring
+  std::string smiles;
+  std::string types;  // MMFF94 types of the heavy atoms, comma-separated
+};
+
+// Molecules whose written SMILES cannot read back to the input, with the
+// reason. Both are forms the object keeps on purpose: a charge spread
+// over equivalent atoms in twelfths, which SMILES has no text for.
+const char* const kOxygenShare =
+    "the anionic group holds its charge shared over its oxygens, every bond to them double (charged-group form)";
+const char* const kNitrogenShare = "the MMFF94 typing shares the amidinium or guanidinium charge over its nitrogens";
+const std::map<std::string, const char*> kNoReadBack = {
+    {"CC(C(=O)[O-])c1ccc(-c2ccccc2)cc1", kOxygenShare},
+    {"CC(C)(OCc1nn(Cc2ccccc2)c2ccccc12)C(=O)[O-]", kOxygenShare},
+    {"CC(C)C(CO)Nc1nc(Nc2ccc(C(=O)[O-])c(Cl)c2)c2ncn(C(C)C)c2n1", kOxygenShare},
+    {"CC(CC([NH3+])C(=O)[O-])C(=O)[O-]", kOxygenShare},
+    {"CC=CC1=C(C(=O)[O-])N2C(=O)C(NC(=O)C(N)c3ccc(O)cc3)C2SC1", kOxygenShare},
+    {"CCC(C(=O)[O-])c1ccc(-c2ccccc2)cc1", kOxygenShare},
+    {"CCC(C(=O)[O-])c1ccc(CC(C)C)cc1", kOxygenShare},
+    {"CCCCCC=CCC=CCCCCCCCC(=O)[O-]", kOxygenShare},
+    {"COc1ccc(OC(=O)N(CC(=O)[O-])Cc2ccc(OCCc3nc(-c4ccccc4)oc3C)cc2)cc1", kOxygenShare},
+    {"Cn1cc(C(=O)c2cccc3ccccc32)cc1C(=O)[O-]", kOxygenShare},
+    {"Nc1ncnc2c1ncn2C1OC(COP(=O)([O-])OP(=O)([O-])OP(=O)([O-])[O-])C(O)C1O", kOxygenShare},
+    {"O=S(=O)([O-])CCN1CCOCC1", kOxygenShare},
+    {"Cn1cc(NC=O)cc1C(=O)Nc1cc(C(=O)Nc2cc(C(=O)NCCC(N)=[NH2+])n(C)c2)n(C)c1", kNitrogenShare},
+    {"NC(=[NH2+])NCC1COc2ccccc2O1", kNitrogenShare},
+};
+
+// Molecules whose heavy atoms the MMFF94 typing gives other types than
+// the peer, with the reason.
+const char* const kRingCarbonyl =
+    "a ring written in lower case around a carbonyl (pyrimidinedione, pyridone, chromone), which the peer types "
+    "as a non-aromatic amide or enone while the typing keeps it aromatic";
+const char* const kBridgeNitrogen =
+    "the six-membered ring of an imidazo[1,2-a]pyridine, fused at its nitrogen: the peer types its carbon next to "
+    "the bridge nitrogen as C=C, the typing as C=N";
+const char* const kNOxideForm = "an N-oxide written as [n+](=O) in an aromatic ring, typed as a ring carbonyl";
+const std::map<std::string, const char*> kOtherTypes = {
+    {"Cc1nc2ccccn2c1-c1ccnc(Nc2ccccc2)n1", kBridgeNitrogen},
+    {"Cc1nc2ccccn2c1-c1ccnc(Nc2ccc(OCC(O)C[NH+](C)C)cc2)n1", kBridgeNitrogen},
+    {"C[NH+]1CCC(c2c(O)cc(O)c3c(=O)cc(-c4ccccc4Cl)oc23)C(O)C1", kRingCarbonyl},
+    {"C[NH+]1CCC(c2c(O)cc(=O)c3c(O)cc(-c4ccccc4Cl)oc2-3)C(O)C1", kRingCarbonyl},
+    {"CC(=O)OCC1OC(n2ncc(=O)[nH]c2=O)C(OC(C)=O)C1OC(C)=O", kRingCarbonyl},
+    {"O=C([O-])Cc1cc(=O)[nH]c(=O)[nH]1", kRingCarbonyl},
+    {"Cc1cc2nc3c(=O)[nH]c(=O)nc-3n(CC(O)C(O)C(O)CO)c2cc1C", kRingCarbonyl},
+    {"Cc1cc2nc3nc([O-])[nH]c(=O)c3nc2cc1C", kRingCarbonyl},
+    {"Cc1c(C(=O)NCCO)[n+](=O)c2ccccc2n1[O-]", kNOxideForm},
+};
+
+// The sets of rdkit-data whose molecules build smiles must read as the
+// peer does.
+struct PeerSet {
+  const char* path;
+  int column;
+  bool header;
+  size_t count;
+};
+
+// Every molecule of the two sets: the heavy atoms by element and the
+// hydrogens agree with the peer's molecule with hydrogens added, the
+// heavy atoms have the peer's MMFF94 types unless kOtherTypes names why
+// not, the peer's aromatic rings are flat within 0.1 A (a puckered ring
+// leaves the plane by 0.2 A and more) in the settled object, and
+// String(... smiles) of the object reads back in the peer to the input's
+// canonical text (stereo marks aside) unless kNoReadBack names why not.
+TEST_F(SmilesBuildTest, LigandSetsAgreeWithThePeer) {
+  const PeerSet kSets[] = {
+      {"/usr/share/RDKit/Contrib/Fastcluster/cdk2.smi", 1, false, 47},
+      {"/usr/share/RDKit/Contrib/SA_Score/data/zim.100.txt", 0, true, 100},
+  };
+  ASSERT_EQ(access("/usr/bin/python3", X_OK), 0) << "python3 is missing: install python3";
+  for (const PeerSet& set : kSets) {
+    ASSERT_EQ(access(set.path, R_OK), 0) << set.path << " is missing: install rdkit-data";
+    const std::vector<PeerMolecule> peer = peerRead(home, set.path, set.column, set.header);
+    ASSERT_EQ(peer.size(), set.count) << set.path;
+    std::vector<Ours> ours;
+    for (const PeerMolecule& m : peer) {
+      ASSERT_NE(m.formula, "none") << m.smiles;
+      S_OB* ob = build(m.smiles, "z");
+      ASSERT_NE(ob, nullptr) << m.smiles << ": " << reported;
+      Ours o;
+      std::vector<const S_AT*> heavy;
+      for (const S_AT* a : atoms(ob)) {
+        const int z = elementOf(a->name);
+        o.formula[z]++;
+        if (z == 1) continue;
+        heavy.push_back(a);
+        o.types += (o.types.empty() ? "" : ",") + std::to_string(mmffTypeOf(a));
+      }
+      std::istringstream rings(m.rings == "-" ? "" : m.rings);
+      for (std::string ring; rings >> ring;) {
+        std::vector<const S_AT*> members;
+        std::istringstream indices(ring);
+        for (std::string k; std::getline(indices, k, ',');)
+          if (std::stoul(k) < heavy.size()) members.push_back(heavy[std::stoul(k)]);
+        if (members.size() > 2) o.pucker = std::max(o.pucker, ringPucker(members));
+      }
+      run("print String(a_z. smiles)\n");
+      o.smiles = printed.substr(0, printed.find_first_of(" \n"));
+      ours.push_back(o);
+      dtObject(ob, KF_simple);
+    }
+    std::string written;
+    for (const Ours& o : ours) written += (o.smiles.empty() ? "-" : o.smiles) + "\n";
+    testshell::writeFile(home + "/ours.smi", written);
+    const std::vector<PeerMolecule> back = peerRead(home, home + "/ours.smi", 0, false);
+    ASSERT_EQ(back.size(), peer.size());
+    for (size_t k = 0; k < peer.size(); k++) {
+      const PeerMolecule& m = peer[k];
+      EXPECT_EQ(ours[k].formula, formulaOf(m.formula)) << m.smiles << " peer " << m.formula;
+      EXPECT_LT(ours[k].pucker, 0.1) << m.smiles << " rings " << m.rings;
+      auto typed = kOtherTypes.find(m.smiles);
+      if (typed == kOtherTypes.end())
+        EXPECT_EQ(ours[k].types, m.types) << m.smiles;
+      else
+        EXPECT_NE(ours[k].types, m.types) << m.smiles << " now typed as the peer; no longer: " << typed->second;
+      auto known = kNoReadBack.find(m.smiles);
+      if (known == kNoReadBack.end())
+        EXPECT_EQ(back[k].canonical, m.canonical) << m.smiles << " written " << ours[k].smiles;
+      else
+        EXPECT_NE(back[k].canonical, m.canonical) << m.smiles << " now reads back; no longer: " << known->second;
+    }
+  }
 }
 
 }  // namespace smilesbuild_test
