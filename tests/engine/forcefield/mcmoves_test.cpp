@@ -704,6 +704,132 @@ TEST_F(McMovesTest, SuperimposedAtomsStayWhereTheyWere) {
   EXPECT_GT(torsionMoves, 0);
 }
 
+TEST_F(McMovesTest, TetheredAtomsAreBroughtOntoTheirTargets) {
+  build();
+  mcSlot({{"phi", 0}, {"psi", 0}});
+  ASSERT_EQ(make(), 1);
+  vkcoat();
+  // Targets one Angstrom along x from the three atoms kept.
+  sl_super = 1u << 4;
+  std::vector<S_AT*> kept;
+  for (S_AT* a = obFirstAtom(sh->cuob); a && kept.size() < 3; a = a->next)
+    if (!std::strcmp(a->name, "ch3") || !std::strcmp(a->name, "c") || !std::strcmp(a->name, "o")) kept.push_back(a);
+  S_AT targets[3] = {};
+  for (int i = 0; i < 3; i++) {
+    kept[i]->selMask |= sl_super;
+    targets[i].x = kept[i]->x + 1;
+    targets[i].y = kept[i]->y;
+    targets[i].z = kept[i]->z;
+    kept[i]->vk->tetherTo = &targets[i];
+  }
+  vx_tether = 1;
+  srand48(15);
+  double old = 0;
+  int code = -1;
+  ASSERT_EQ(move(&old, &code), 1);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_NEAR(kept[i]->x, targets[i].x, 1e-4) << i;
+    EXPECT_NEAR(kept[i]->y, targets[i].y, 1e-4) << i;
+    EXPECT_NEAR(kept[i]->z, targets[i].z, 1e-4) << i;
+    kept[i]->vk->tetherTo = nullptr;
+  }
+}
+
+TEST_F(McMovesTest, AReverseMoveKeepsOneSideOfTheTorsionInPlace) {
+  build();
+  mcSlot({{"phi", 0}, {"psi", 0}, {"omg", 0}});
+  ASSERT_EQ(make(), 1);
+  vx_reverse = 1;
+  srand48(19);
+  int front = 0, back = 0;
+  for (int k = 0; k < 30; k++) {
+    vkcoat();
+    std::vector<double> before;
+    for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) before.insert(before.end(), {a->x, a->y, a->z});
+    double old = 0;
+    int code = -1;
+    ASSERT_EQ(move(&old, &code), 1);
+    vkcoat();
+    S_AT* a1 = mcva[code].at;
+    S_AT* a3 = a1->vk->parent->vk->parent;
+    // Either the atoms up to a3 stay (the plain move) or a1, its bond
+    // atom and theirs stay and the front turns.
+    bool frontStays = true, pivotStays = true;
+    int i = 0;
+    bool upToA3 = true;
+    for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next, i++) {
+      const double d = std::fabs(a->x - before[3 * i]) + std::fabs(a->y - before[3 * i + 1]) +
+                       std::fabs(a->z - before[3 * i + 2]);
+      if (upToA3 && d > 1e-6) frontStays = false;
+      if ((a == a1 || a == a1->vk->parent || a == a3) && d > 0.06) pivotStays = false;
+      if (a == a3) upToA3 = false;
+    }
+    EXPECT_TRUE(frontStays || pivotStays) << k;
+    front += frontStays && !pivotStays;
+    back += pivotStays && !frontStays;
+  }
+  EXPECT_GT(front, 0);
+  EXPECT_GT(back, 0);
+}
+
+TEST_F(McZoneTest, AnXiZoneAlsoStepsTheFollowingXiTorsions) {
+  build();
+  S_AT* hb1 = atomOf({"thb1", 0});
+  S_AT* ch3 = atomOf({"tch3", 0});
+  std::strcpy(hb1->vk->tName, "xi1");
+  std::strcpy(ch3->vk->tName, "xi2");
+  const struct {
+    const char* text;
+    bool follows;
+  } cases[] = {
+      {"rs  x1 -1.0 0.5 1\nva  a1 1 xi1 60 10\n", true},
+      {"rs  x1 -1.0 0.5 1\nva  a1 1 xi1 60 10\nva  a1 1 omg 180 10\n", false},
+  };
+  for (const auto& c : cases) {
+    restraints(c.text);
+    mcSlot({{"xi1", 0}, {"xi2", 0}, {"omg", 0}});
+    ASSERT_EQ(make(), 1);
+    ASSERT_EQ(mcva[1].at, hb1);
+    ASSERT_EQ(mcva[2].at, ch3);
+    srand48(29);
+    int zones = 0;
+    for (int k = 0; k < 20; k++) {
+      const double x2 = ch3->vk->torsion;
+      double old = 0;
+      int code = 0;
+      ASSERT_EQ(move(&old, &code), 1);
+      if (code >= 0) continue;
+      zones++;
+      EXPECT_EQ(ch3->vk->torsion != x2, c.follows) << c.text;
+    }
+    EXPECT_GT(zones, 0);
+  }
+}
+
+TEST_F(McMovesTest, AHeavyStepMinimisesTheOthersAroundTheNewTorsion) {
+  run("build string \"se 0 acet ala cmet\" name=\"aan\"\nset type mmff a_*. charge\nffMethod = \"mmff\"\n"
+      "unfix only V_//phi,psi\n");
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  ASSERT_EQ(vkge(), 1);
+  sh->slat1 = sh->slat2 = 0;
+  ASSERT_EQ(opfuli(0, 0), 1);
+  mcSlot({{"phi", 0}});
+  ASSERT_EQ(make(), 1);
+  vx_heavy = 1;
+  S_AT* phi = atomOf({"phi", 0});
+  S_AT* psi = atomOf({"psi", 0});
+  const double p0 = psi->vk->torsion;
+  nextStepIs(phi, 40);
+  const double target = phi->vk->torsion + 40 * kDeg;
+  double old = 0;
+  int code = -1;
+  ASSERT_EQ(move(&old, &code), 1);
+  EXPECT_NEAR(phi->vk->torsion, std::remainder(target, 2 * M_PI), 1e-5);
+  EXPECT_NE(psi->vk->torsion, p0);
+  EXPECT_TRUE(varFree(phi, 0));
+  EXPECT_TRUE(varFree(psi, 0));
+}
+
 // ---- repeatability
 
 TEST_F(McMovesTest, TheSameSeedGivesTheSameMoves) {
