@@ -862,7 +862,7 @@ protected:
   // A peptide whose phi and psi are the Monte Carlo variables, and its
   // middle residues the local zone.
   void loopPeptide() {
-    build("se 0 acet ala ala ala ala ala ala cmet");
+    build("se 0 acet ala ala ala ala ala ala ala ala ala ala cmet");
     zcslva(kMcSlot);
     for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
       if (!std::strcmp(a->vk->tName, "phi") || !std::strcmp(a->vk->tName, "psi")) *varMask(a, 0) |= slotBit(kMcSlot);
@@ -871,7 +871,7 @@ protected:
     zcslat(kLocalSlot);
     int i = 0;
     for (S_RE* r = sh->cuob->firstMol->firstRes; r; r = r->next, i++)
-      if (i >= 1 && i <= 4)
+      if (i >= 1 && i <= 8)
         for (S_AT* a = residueAtoms(r); a && a->re == r; a = a->next) a->selMask |= slotBit(kLocalSlot);
   }
 };
@@ -917,7 +917,7 @@ TEST_F(McLoopTest, ASelectionWithoutVariablesIsABadLoop) {
 
 TEST_F(McLoopTest, ALocalDeformationClosesOrRestoresAndUndoesItsSettings) {
   loopPeptide();
-  setInteger("nLocalDeformVar", 4);
+  setInteger("nLocalDeformVar", 8);
   ASSERT_EQ(mkmcloops(), 1);
   // The saved values of the run.
   std::vector<double> saved;
@@ -934,10 +934,16 @@ TEST_F(McLoopTest, ALocalDeformationClosesOrRestoresAndUndoesItsSettings) {
   for (int t = 0; t < TM_FUNC; t++) active[t] = sh->terms[t].active;
   srand48(31);
   int locals = 0;
-  for (int k = 0; k < 6; k++) {
+  S_AT* tail = obFirstAtom(sh->cuob);
+  while (tail->next) tail = tail->next;
+  for (int k = 0; k < 8; k++) {
     double old = 0;
     int code = -1;
     vx_localStep = 0;
+    vkcoat();
+    const double tailAt[3] = {tail->x, tail->y, tail->z};
+    std::vector<double> torsions;
+    for (int i = 0; i < nmcva; i++) torsions.push_back(mcva[i].at->vk->torsion);
     const int r = move(&old, &code);
     if (r == 0) {
       EXPECT_NE(reported.find("[1978]"), std::string::npos) << reported;
@@ -948,6 +954,21 @@ TEST_F(McLoopTest, ALocalDeformationClosesOrRestoresAndUndoesItsSettings) {
     locals++;
     EXPECT_EQ(vx_localStep, 1);
     EXPECT_NE(printed.find(" Info> Local deformation of ["), std::string::npos) << printed;
+    EXPECT_DOUBLE_EQ(old, torsions[code]);
+    // Closed: the window turned, the chain after the loop stayed about
+    // where it was (its far end moves by the small residual turn).
+    double closure = 1;
+    const size_t at = printed.find("Closure <d^2> ");
+    ASSERT_NE(at, std::string::npos);
+    closure = std::atof(printed.c_str() + at + 14);
+    EXPECT_LE(closure, 0.03);
+    vkcoat();
+    const double d[3] = {tail->x - tailAt[0], tail->y - tailAt[1], tail->z - tailAt[2]};
+    EXPECT_LT(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 2.0) << printed;
+    double turned = 0;
+    for (int i = 0; i < nmcva; i++)
+      turned = std::max(turned, std::fabs(std::remainder(mcva[i].at->vk->torsion - torsions[i], 2 * M_PI)));
+    EXPECT_GT(turned, 1 * kDeg);
     EXPECT_EQ(sh->lptz[0], nullptr);
     EXPECT_EQ(settingInteger("mncalls", 0), 100);
     for (int t = 0; t < TM_FUNC; t++) EXPECT_EQ(sh->terms[t].active, active[t]) << t;
