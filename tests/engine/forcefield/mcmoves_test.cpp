@@ -991,4 +991,55 @@ TEST_F(McMovesTest, ABetaStepDoesNotApplyWithoutAStrandPartner) {
   EXPECT_EQ(sh->bsat[0], nullptr);
 }
 
+TEST_F(McMovesTest, ABetaStepPairsTheStrandsItFinds) {
+  build("se 0 acet ala ala ala ala ala ala cmet");
+  std::vector<S_RE*> res;
+  for (S_RE* r = sh->cuob->firstMol->firstRes; r; r = r->next) res.push_back(r);
+  ASSERT_EQ(res.size(), 6u);
+  // The phi (torsions of c) and psi (masters of o) are the variables.
+  zcslva(kMcSlot);
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    if (!std::strcmp(a->name, "c")) *varMask(a, 0) |= slotBit(kMcSlot);
+    if (!std::strcmp(a->name, "o")) *varMask(a->vk->phaseBase, 0) |= slotBit(kMcSlot);
+  }
+  ASSERT_EQ(make(), 1);
+  vkcoat();
+  // The amide hydrogen of residue 1 put in line with the carbonyl of
+  // residue 2: with the neighbours' own bond, residue 2 pairs with 0.
+  auto atom = [&](int r, const char* name) {
+    S_AT* found = nullptr;
+    for (S_AT* a = residueAtoms(res[r]); a && a->re == res[r] && !found; a = a->next)
+      if (!std::strcmp(a->name, name)) found = a;
+    return found;
+  };
+  S_AT *o2 = atom(2, "o"), *c2 = o2->vk->parent, *h1 = atom(1, "hn");
+  double d[3] = {o2->x - c2->x, o2->y - c2->y, o2->z - c2->z};
+  const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  h1->x = o2->x + 1.9 * d[0] / len;
+  h1->y = o2->y + 1.9 * d[1] / len;
+  h1->z = o2->z + 1.9 * d[2] / len;
+  unsigned char active[TM_FUNC];
+  for (int t = 0; t < TM_FUNC; t++) active[t] = sh->terms[t].active;
+  std::vector<bool> freeBefore;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) freeBefore.push_back(varFree(a, 0));
+  int code = 0;
+  int r = 0;
+  reported = testshell::errorsOf([&] { r = doBetaStep(atom(3, "ca"), &code, &mcva[0]); });
+  ASSERT_EQ(r, 1) << reported;
+  EXPECT_EQ(code, -1111112);
+  EXPECT_EQ(sh->bsat[0], atom(2, "hn"));
+  EXPECT_EQ(sh->bsat[1], atom(0, "o"));
+  EXPECT_EQ(sh->bsat[2], atom(2, "hn")->prev);
+  EXPECT_EQ(sh->bsat[3], atom(0, "o")->prev);
+  // Everything but the pairing is as before.
+  for (int t = 0; t < TM_FUNC; t++) EXPECT_EQ(sh->terms[t].active, active[t]) << t;
+  EXPECT_EQ(settingInteger("mncalls", 0), 100);
+  size_t i = 0;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next, i++) EXPECT_EQ(varFree(a, 0), freeBefore[i]) << i;
+  int marked = 0;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) marked += (*varMask(a, 0) >> kMcSlot) & 1u;
+  EXPECT_EQ(marked, nmcva);
+  for (S_AT*& b : sh->bsat) b = nullptr;
+}
+
 }  // namespace mcmoves_test
