@@ -932,51 +932,58 @@ TEST_F(McLoopTest, ALocalDeformationClosesOrRestoresAndUndoesItsSettings) {
   setLogical("l_info", 1);
   unsigned char active[TM_FUNC];
   for (int t = 0; t < TM_FUNC; t++) active[t] = sh->terms[t].active;
-  srand48(31);
-  int locals = 0;
   S_AT* tail = obFirstAtom(sh->cuob);
   while (tail->next) tail = tail->next;
-  for (int k = 0; k < 8; k++) {
-    double old = 0;
-    int code = -1;
-    vx_localStep = 0;
-    vkcoat();
-    const double tailAt[3] = {tail->x, tail->y, tail->z};
-    std::vector<double> torsions;
-    for (int i = 0; i < nmcva; i++) torsions.push_back(mcva[i].at->vk->torsion);
-    const int r = move(&old, &code);
-    if (r == 0) {
-      EXPECT_NE(reported.find("[1978]"), std::string::npos) << reported;
-      break;
+  // The plain window, the residue window of loop steps (no fragments:
+  // torsion steps) and the split window of dash.
+  for (int mode = 0; mode < 3; mode++) {
+    SCOPED_TRACE(mode);
+    vx_loop = mode == 1;
+    vx_dash = mode == 2;
+    srand48(31);
+    int locals = 0;
+    for (int k = 0; k < 8; k++) {
+      double old = 0;
+      int code = -1;
+      vx_localStep = 0;
+      vkcoat();
+      const double tailAt[3] = {tail->x, tail->y, tail->z};
+      std::vector<double> torsions;
+      for (int i = 0; i < nmcva; i++) torsions.push_back(mcva[i].at->vk->torsion);
+      const int r = move(&old, &code);
+      if (r == 0) {
+        EXPECT_NE(reported.find("[1978]"), std::string::npos) << reported;
+        break;
+      }
+      ASSERT_GE(code, 0);
+      if (!mcva[code].loop) continue;
+      locals++;
+      EXPECT_EQ(vx_localStep, 1);
+      EXPECT_NE(printed.find(" Info> Local deformation of ["), std::string::npos) << printed;
+      EXPECT_DOUBLE_EQ(old, torsions[code]);
+      // Closed: the window turned, the chain after the loop stayed about
+      // where it was (its far end moves by the small residual turn).
+      double closure = 1;
+      const size_t at = printed.find("Closure <d^2> ");
+      ASSERT_NE(at, std::string::npos);
+      closure = std::atof(printed.c_str() + at + 14);
+      EXPECT_LE(closure, 0.03);
+      vkcoat();
+      const double d[3] = {tail->x - tailAt[0], tail->y - tailAt[1], tail->z - tailAt[2]};
+      EXPECT_LT(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 2.0) << printed;
+      double turned = 0;
+      for (int i = 0; i < nmcva; i++)
+        turned = std::max(turned, std::fabs(std::remainder(mcva[i].at->vk->torsion - torsions[i], 2 * M_PI)));
+      EXPECT_GT(turned, 1 * kDeg);
+      EXPECT_EQ(sh->lptz[0], nullptr);
+      EXPECT_EQ(settingInteger("mncalls", 0), 100);
+      for (int t = 0; t < TM_FUNC; t++) EXPECT_EQ(sh->terms[t].active, active[t]) << t;
+      // The free flags are those saved.
+      for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+        for (int kd = 0; kd < 3; kd++) EXPECT_EQ(varFree(a, kd), (*varMask(a, kd) >> kSavedSlot) & 1u);
     }
-    ASSERT_GE(code, 0);
-    if (!mcva[code].loop) continue;
-    locals++;
-    EXPECT_EQ(vx_localStep, 1);
-    EXPECT_NE(printed.find(" Info> Local deformation of ["), std::string::npos) << printed;
-    EXPECT_DOUBLE_EQ(old, torsions[code]);
-    // Closed: the window turned, the chain after the loop stayed about
-    // where it was (its far end moves by the small residual turn).
-    double closure = 1;
-    const size_t at = printed.find("Closure <d^2> ");
-    ASSERT_NE(at, std::string::npos);
-    closure = std::atof(printed.c_str() + at + 14);
-    EXPECT_LE(closure, 0.03);
-    vkcoat();
-    const double d[3] = {tail->x - tailAt[0], tail->y - tailAt[1], tail->z - tailAt[2]};
-    EXPECT_LT(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 2.0) << printed;
-    double turned = 0;
-    for (int i = 0; i < nmcva; i++)
-      turned = std::max(turned, std::fabs(std::remainder(mcva[i].at->vk->torsion - torsions[i], 2 * M_PI)));
-    EXPECT_GT(turned, 1 * kDeg);
-    EXPECT_EQ(sh->lptz[0], nullptr);
-    EXPECT_EQ(settingInteger("mncalls", 0), 100);
-    for (int t = 0; t < TM_FUNC; t++) EXPECT_EQ(sh->terms[t].active, active[t]) << t;
-    // The free flags are those saved.
-    for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
-      for (int kd = 0; kd < 3; kd++) EXPECT_EQ(varFree(a, kd), (*varMask(a, kd) >> kSavedSlot) & 1u);
+    EXPECT_GT(locals, 0);
   }
-  EXPECT_GT(locals, 0);
   olva = nullptr;
   nolva = 0;
 }
