@@ -830,6 +830,44 @@ TEST_F(McMovesTest, AHeavyStepMinimisesTheOthersAroundTheNewTorsion) {
   EXPECT_TRUE(varFree(psi, 0));
 }
 
+TEST_F(McZoneTest, ASideChainSwitchedOnIsPlacedByItsXiTorsionsAlone) {
+  run("build string \"se 0 acet ala cmet\" name=\"aan\"\nset type mmff a_*. charge\nffMethod = \"mmff\"\n"
+      "unfix V_//*\n");
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  S_AT* hb1 = atomOf({"thb1", 0});
+  std::strcpy(hb1->vk->tName, "xi1");
+  ASSERT_EQ(vkge(), 1);
+  V_copycuob(kSavedSlot, 0);
+  sh->slat1 = sh->slat2 = 0;
+  ASSERT_EQ(opfuli(0, 0), 1);
+  restraints("rs  x1 -1.0 0.5 1\nva  a1 1 xi1 60 10\n");
+  mcSlot({{"xi1", 0}});
+  ASSERT_EQ(make(), 1);
+  ASSERT_NE(mcva[0].zone, nullptr);
+  vx_site = 1;
+  sl_site = 1u << 3;
+  hb1->selMask |= sl_site;
+  // Switched off: hb1 and its two neighbours after cb.
+  for (S_AT* a = hb1; a != hb1->next->next->next; a = a->next) a->selMask &= ~1u;
+  std::vector<double> values;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+    for (int k = 0; k < 3; k++) values.push_back(*varValue(a, k));
+  srand48(41);
+  double old = -1;
+  int code = -1;
+  ASSERT_EQ(move(&old, &code), 1) << reported;
+  EXPECT_EQ(code, nmcva + 2);
+  EXPECT_EQ(old, 0.0);
+  for (S_AT* a = hb1; a != hb1->next->next->next; a = a->next) EXPECT_TRUE(a->selMask & 1u) << a->name;
+  size_t i = 0;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+    for (int k = 0; k < 3; k++, i++) {
+      if (a == hb1 && k == 0) EXPECT_NE(*varValue(a, k), values[i]);
+      else EXPECT_EQ(*varValue(a, k), values[i]) << a->name << " " << k;
+      EXPECT_EQ(varFree(a, k), (*varMask(a, k) >> kSavedSlot) & 1u);
+    }
+}
+
 // ---- repeatability
 
 TEST_F(McMovesTest, TheSameSeedGivesTheSameMoves) {
