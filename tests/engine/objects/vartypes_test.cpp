@@ -16,6 +16,8 @@
 #include "engine/forcefield/covalent.h"  // S_NWTOTY
 #include "engine/forcefield/energy.h"
 #include "engine/objects/ictree.h"
+#include "engine/objects/objcopy.h"
+#include "engine/objects/topology.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/vartypes.h"
 #include "engine/shell/nametable.h"
@@ -233,6 +235,63 @@ TEST_F(VarTypesTest, GeneratesOneTypePerKeyPairAndStoresIt) {
   }
   run("show variable type\n");
   EXPECT_EQ(printed, "");
+}
+
+// Ace-Ala-Ala-NMe repeats fragments: one type is made per distinct key
+// pair and every torsion of that pair points at it.
+TEST_F(VarTypesTest, EqualKeysShareOneGeneratedType) {
+  run("build string \"se 0 acet ala ala cmet\" name=\"aaan\"\nset type mmff a_*. charge\n");
+  ASSERT_STREQ(sh->cuob->name, "aaan") << reported;
+  std::map<std::pair<unsigned long long, unsigned long long>, std::vector<S_AT*>> byKeys;
+  size_t typed = 0;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    const S_VK* v = a->vk;
+    if (!(v->tMask & 1) || v->tKind == 0 || !std::strncmp(v->tName, "tvt", 3)) continue;
+    std::pair<unsigned long long, unsigned long long> k;
+    keysOf(a, &k.first, &k.second);
+    byKeys[k].push_back(a);
+    typed++;
+  }
+  ASSERT_LT(byKeys.size(), typed);  // some fragments repeat
+  ASSERT_EQ(typeObject(), 1) << reported;
+  EXPECT_EQ(countOf(printed, " Info> generating"), byKeys.size()) << printed;
+  std::vector<const S_NWTOTY*> seen;
+  for (const auto& k : byKeys) {
+    const S_NWTOTY* t = k.second[0]->vk->nwty;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->count[0], k.first.first);
+    EXPECT_EQ(t->count[1], k.first.second);
+    for (S_AT* a : k.second) EXPECT_EQ(a->vk->nwty, t) << a->vk->tName;
+    for (const S_NWTOTY* other : seen) EXPECT_NE(t, other);
+    seen.push_back(t);
+  }
+}
+
+// A copy of the object takes no pointer into the source's own types; a
+// topology rebuild releases them and keeps the library types.
+TEST_F(VarTypesTest, CopiesAndRebuildsDropTheOwnTypes) {
+  ASSERT_EQ(typeObject(), 1) << reported;
+  run("store variable type V_//phi\n");
+  run("delete variable type\n");
+  ASSERT_EQ(typeObject(), 1) << reported;
+  S_OB* source = sh->cuob;
+  const S_NWTOTY* phiType = torsion("phi")->vk->nwty;
+  ASSERT_TRUE(isLibraryType(phiType));
+  S_OB* copy = cpObject(source, nullptr, ~0u, "aancopy", 0, 0);
+  ASSERT_NE(copy, nullptr) << reported;
+  EXPECT_EQ(copy->nwtoty, nullptr);
+  int own = 0, library = 0;
+  for (S_AT* a = obFirstAtom(copy); a; a = a->next) {
+    if (!a->vk->nwty) continue;
+    EXPECT_TRUE(isLibraryType(a->vk->nwty)) << a->vk->tName;
+    library += a->vk->nwty == phiType;
+  }
+  EXPECT_EQ(library, 1);
+  ASSERT_EQ(vkzzob(source, 0), 1) << reported;
+  EXPECT_EQ(source->nwtoty, nullptr);
+  for (S_AT* a = obFirstAtom(source); a; a = a->next) own += a->vk->nwty && !isLibraryType(a->vk->nwty);
+  EXPECT_EQ(own, 0);
+  EXPECT_EQ(torsion("phi")->vk->nwty, phiType);
 }
 
 TEST_F(VarTypesTest, MuteGeneratesQuietly) {
