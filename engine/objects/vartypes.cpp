@@ -79,7 +79,8 @@ bool sideKey(S_AT* end, S_AT* centre, S_AT* far, S_AT* farEnd, S_AT* const* extr
              unsigned long long* key) {
   std::vector<S_AT*> x(extra, extra + e);
   std::vector<double> d(x.size(), 0);
-  for (int k = 0; k < e && k < 2; k++)
+  // The first extra atom's offset always, the second's to order a pair.
+  for (int k = 0; k < e && k < (e == 2 ? 2 : 1); k++)
     if (!offsetOf(farEnd, far, centre, end, x[k], &d[k])) return false;
   if (e == 2 && d[1] < d[0]) std::swap(x[0], x[1]);
   unsigned long long v = 100 * mtype(end) + mtype(centre), power = 10000;

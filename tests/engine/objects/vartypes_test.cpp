@@ -69,6 +69,21 @@ protected:
     ASSERT_GT(torsionFragment(a, f, VT_FRAGMENT_MAX, &e1, &e2), 0) << a->vk->tName;
     ASSERT_EQ(torsionKeys(f, e1, e2, cd1, cd2), 1);
   }
+  // Every variable of the real atoms free, so that vkcoat places each
+  // atom from its own variables.
+  static void freeEverything() {
+    for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+      if (!isVirtual(a)) a->vk->tMask |= 1, a->vk->aMask |= 1, a->vk->bMask |= 1;
+    ASSERT_EQ(vkge(), 1);
+  }
+  static double effective(const S_VK* v) { return v->torsion + (v->tKind == 0 ? v->phaseBase->vk->torsion : 0); }
+  // Turns x (a sibling of a0 in the tree) to degrees from a0 about their
+  // bond atom's bond.
+  static void setOffset(S_AT* x, S_AT* a0, double degrees) {
+    ASSERT_EQ(x->vk->parent, a0->vk->parent);
+    const double base = x->vk->tKind == 0 ? effective(x->vk->phaseBase->vk) : 0;
+    x->vk->torsion = effective(a0->vk) + degrees * M_PI / 180 - base;
+  }
   // mkvaty on the current object with the info lines on.
   int typeObject() {
     setLogical("l_info", 1);
@@ -119,21 +134,42 @@ TEST_F(VarTypesTest, SingleExtraAtomMarksTheKeyByItsOffset) {
   ASSERT_EQ(e1, 1);
   S_AT* hn = f[4];
   ASSERT_STREQ(hn->name, "hn");
-  // hn and ca hang from n, so the offset is hn's torsion minus ca's.
-  S_AT* ca = torsion("omg");
-  ASSERT_EQ(hn->vk->tKind, 1);
-  ASSERT_EQ(hn->vk->parent, ca->vk->parent);
-  // Every variable free: vkcoat places hn from its torsion.
-  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
-    if (!isVirtual(a)) a->vk->tMask |= 1, a->vk->aMask |= 1, a->vk->bMask |= 1;
-  ASSERT_EQ(vkge(), 1);
+  freeEverything();
   for (const auto& c : cases) {
-    hn->vk->torsion = ca->vk->torsion + c.degrees * M_PI / 180;
+    setOffset(hn, torsion("omg"), c.degrees);
     vkcoat();
     unsigned long long cd1 = 0, cd2 = 0;
     keysOf(torsion("omg"), &cd1, &cd2);
     EXPECT_EQ(cd1, 280110ULL + c.marker) << c.degrees;
     EXPECT_EQ(cd2, 70103ULL) << c.degrees;
+  }
+}
+
+// Two extra atoms enter the key in the order of their offsets from A0:
+// ha and cb of phi's fragment swap places in the mirror image.
+TEST_F(VarTypesTest, TwoExtraAtomsEnterTheKeyByOffset) {
+  S_AT* f[VT_FRAGMENT_MAX];
+  int e1 = 0, e2 = 0;
+  S_AT* c = torsion("phi");
+  ASSERT_EQ(torsionFragment(c, f, VT_FRAGMENT_MAX, &e1, &e2), 7);
+  ASSERT_EQ(e1, 2);
+  S_AT* ha = std::strcmp(f[4]->name, "ha") ? f[5] : f[4];
+  S_AT* cb = ha == f[4] ? f[5] : f[4];
+  ASSERT_STREQ(ha->name, "ha");
+  ASSERT_STREQ(cb->name, "cb");
+  freeEverything();
+  const struct {
+    double ha, cb;
+    unsigned long long cd1;
+  } cases[] = {{120, 240, 1050301ULL}, {240, 120, 5010301ULL}, {10, 350, 1050301ULL}, {350, 10, 5010301ULL}};
+  for (const auto& k : cases) {
+    setOffset(ha, c, k.ha);
+    setOffset(cb, c, k.cb);
+    vkcoat();
+    unsigned long long cd1 = 0, cd2 = 0;
+    keysOf(c, &cd1, &cd2);
+    EXPECT_EQ(cd1, k.cd1) << k.ha << " " << k.cb;
+    EXPECT_EQ(cd2, 200280310ULL);
   }
 }
 
