@@ -11,6 +11,7 @@
 #include "engine/forcefield/energy.h"    // TM_*
 #include "engine/forcefield/minimize.h"  // vekminimize
 #include "engine/forcefield/termstack.h"
+#include "engine/io/showlines.h"       // shAtom
 #include "engine/objects/ictree.h"       // vkge, vkcoat, pinRootFrame
 #include "engine/objects/interlists.h"   // S_EXBL ..., freeVali
 #include "engine/objects/objgeom.h"      // cotoad
@@ -269,6 +270,7 @@ void showCopy(const Scan& s) {
     for (S_AT** p = c->vk->ex13; p && *p; p++) wrou("c3**%s", atst(*p));
     for (S_AT** p = c->vk->ex14; p && *p; p++) wrou("c4**%s", atst(*p));
     wrou("\n");
+    shAtom(c);
   }
   for (const S_EXBL* e = s.ob->exbl; e && e->a1; e++) wrou("***EXBL %s, %s, %d\n", atst(e->a1), atst(e->a2), e->ty);
   for (const S_EXAP* e = s.ob->exap; e && e->a1; e++)

@@ -330,6 +330,21 @@ TEST_F(VarTypesTest, CopiesAndRebuildsDropTheOwnTypes) {
   EXPECT_EQ(torsion("phi")->vk->nwty, phiType);
 }
 
+// The debug listing of a scan: the private copy's entries and the 31
+// torsion values from 0 to 360 degrees.
+TEST_F(VarTypesTest, DebugModeListsTheScan) {
+  setLogical("l_bug", 1);
+  const int r = typeObject();
+  setLogical("l_bug", 0);
+  ASSERT_EQ(r, 1) << reported;
+  EXPECT_EQ(countOf(printed, "TORSION[omg]="), 31u);
+  EXPECT_NE(printed.find("TORSION[omg]=0.000000\n"), std::string::npos);
+  EXPECT_NE(printed.find("TORSION[omg]=6.283185\n"), std::string::npos);
+  EXPECT_NE(printed.find("***EXTO "), std::string::npos);
+  EXPECT_NE(printed.find("***EXBL "), std::string::npos);
+  EXPECT_NE(printed.find("### 0 "), std::string::npos);
+}
+
 TEST_F(VarTypesTest, MuteGeneratesQuietly) {
   setLogical("l_info", 1);
   run("ffMethod = \"voza\"\nshow energy \"to\" mute\n");
@@ -361,6 +376,15 @@ TEST_F(VarTypesTest, ScanGivesBackSettingsTermsAndCurrentObject) {
 }
 
 // ---- failures
+
+// A missing kind of MMFF94 parameters is read from the built-in texts.
+TEST_F(VarTypesTest, MissingMmffParametersAreReadFirst) {
+  const int bonds = sh->nbstyMmff;
+  sh->nbstyMmff = 0;
+  ASSERT_EQ(typeObject(), 1) << reported;
+  EXPECT_EQ(sh->nbstyMmff, bonds);
+  EXPECT_NE(sh->cuob->nwtoty, nullptr);
+}
 
 TEST_F(VarTypesTest, EmptyLibraryFailsWithoutTyping) {
   const int n = sh->lastNwtoty;
