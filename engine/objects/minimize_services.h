@@ -1,7 +1,8 @@
 // Preparations of a minimisation shared by the minimize command, the
 // energy listing and the searches: the variable selection exchanged into
 // the free set (ppslfx) and back (rrolfx), the two atom selections of the
-// energy (fill_nslat12) and the self-tether points (nTsTethers). The handler vkMinimize is declared with the other command handlers
+// energy (fill_nslat12) and the self-tether points (nTsTethers). The
+// handler vkMinimize is declared with the other command handlers
 // (engine/shell/interp_pending.h).
 #ifndef VKB_ENGINE_OBJECTS_MINIMIZE_SERVICES_H
 #define VKB_ENGINE_OBJECTS_MINIMIZE_SERVICES_H
