@@ -386,6 +386,22 @@ TEST_F(VarTypesTest, MissingMmffParametersAreReadFirst) {
   EXPECT_NE(sh->cuob->nwtoty, nullptr);
 }
 
+// A reader of the MMFF94 texts that fails (here: no angle table to read
+// into) ends the typing before anything changed.
+TEST_F(VarTypesTest, UnreadableMmffParametersFail) {
+  const int angles = sh->nbbtyMmff;
+  S_BBTY* table = sh->bbty;
+  sh->nbbtyMmff = 0;
+  sh->bbty = nullptr;
+  const int r = typeObject();
+  sh->bbty = table;
+  sh->nbbtyMmff = angles;
+  EXPECT_EQ(r, 0);
+  EXPECT_NE(reported.find("[865] MMFF libraries are not loaded"), std::string::npos) << reported;
+  EXPECT_EQ(sh->cuob->exbl, nullptr);
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) EXPECT_EQ(a->vk->nwty, nullptr);
+}
+
 TEST_F(VarTypesTest, EmptyLibraryFailsWithoutTyping) {
   const int n = sh->lastNwtoty;
   sh->lastNwtoty = 0;
@@ -393,6 +409,7 @@ TEST_F(VarTypesTest, EmptyLibraryFailsWithoutTyping) {
   sh->lastNwtoty = n;
   EXPECT_NE(reported.find("[866] vekff libraries not loaded"), std::string::npos) << reported;
   EXPECT_EQ(printed, "");
+  EXPECT_NE(sh->cuob->exbl, nullptr);  // the lists were made first
   for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) EXPECT_EQ(a->vk->nwty, nullptr);
 }
 
