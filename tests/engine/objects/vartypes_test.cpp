@@ -1,8 +1,9 @@
 // Fourier torsion types of Ace-Ala-NMe: fragment keys and their offset
 // markers, generation by the relaxed scan (once per key pair) and the fit,
-// the library store, listing and deletion commands, the failures [866],
-// [867] (with the variables typed before it reset) and [868], a fragment
-// above 10 atoms, and the vxff torsion energy with its derivatives.
+// the library store, listing and deletion commands, copies and rebuilds,
+// the failures [865], [866], [867] (with the variables typed before it
+// reset) and [868], a fragment above 10 atoms, and the vxff torsion
+// energy with its derivatives.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,8 +18,8 @@
 #include "engine/forcefield/energy.h"
 #include "engine/objects/ictree.h"
 #include "engine/objects/objcopy.h"
-#include "engine/objects/topology.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/topology.h"
 #include "engine/objects/vartypes.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
