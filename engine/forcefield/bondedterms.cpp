@@ -259,9 +259,15 @@ void optoblafbs(uint32_t mask, double* to, double* bs, double* bb, double* af) {
       S_VK* t = ta->vk;
       if (t && t->tKind != 0 && bodyOf(t) == rb) {
         if (onTO && freeUnmarked(t->tMask)) {
-          // The Fourier types of the vxff set have no record in S_VK to
-          // name them; MMFF94 torsions are Cartesian (opMMFFbonded).
-          if ((ff == FF_ECEPP || ff == FF_VEKFF) && t->tNum) torsionChain(t, rb, false, to);
+          // MMFF94 torsions are Cartesian (opMMFFbonded).
+          if (ff == FF_VXFF && t->nwty) {
+            double e = 0, g = 0;
+            opeyto(t->nwty, t, &e, &g);
+            *to += e;
+            rb->place[0] += g;
+          } else if ((ff == FF_ECEPP || ff == FF_VEKFF) && t->tNum) {
+            torsionChain(t, rb, false, to);
+          }
         } else if (!onTO && loopTethers && (t->tMask & 1) && !(t->aMask & 4) && t->tNum) {
           torsionChain(t, rb, true, to);
         }

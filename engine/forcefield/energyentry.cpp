@@ -10,7 +10,7 @@
 #include "engine/forcefield/surface.h"   // vksfac, clMimel
 #include "engine/objects/ictree.h"       // vkcoat
 #include "engine/objects/interlists.h"   // mkvali, freeVali
-#include "engine/objects/minimize_services.h"  // mkvaty
+#include "engine/objects/vartypes.h"   // mkvaty
 #include "engine/objects/objtree.h"
 #include "engine/shell/interp_pending.h"  // compileLists, vkRedraw
 #include "engine/shell/messages.h"
@@ -95,9 +95,10 @@ double evaluate() {
 
 int evaluateWithLists(int slot1, int slot2) {
   rebuild();
-  // Objects keep no torsion types of their own yet, so the vxff torsions
-  // always need typing.
-  if (settingChoice("ffMethod", 0) == FF_VXFF && on(TM_TO) && !mkvaty(sh->cuob)) return 0;
+  // The vxff torsions are typed once; the types made then stay with the
+  // object until its topology changes.
+  if (settingChoice("ffMethod", 0) == FF_VXFF && on(TM_TO) && sh->cuob && !sh->cuob->nwtoty && !mkvaty(sh->cuob))
+    return 0;
   if (!mksfli(slot1, slot2, 0)) return 0;
   fugd();
   return 1;

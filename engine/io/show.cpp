@@ -26,6 +26,7 @@
 #include "engine/io/showseq.h"
 #include "engine/io/showtext.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/vartypes.h"  // shTorsionType
 #include "engine/projectfile/comments.h"  // vkListBinaryComment
 #include "engine/projectfile/outfile.h"
 #include "engine/projectfile/wrgrob.h"
@@ -303,7 +304,7 @@ int nounListings(const Modes& md, bool* ends) {
   if (given(cm_vrestraint)) r = md.typeGiven ? sh_rsty() : sh_rs();
   if (given(cm_area)) r = notSupported();
   if (given(cm_volume)) r = notSupported();
-  if (given(cm_variable) && md.typeGiven) r = notSupported();
+  if (given(cm_variable) && md.typeGiven) r = shTorsionType();
   if (given(cm_energy)) {
     if (given(cm_help)) {
       wrou("%s", kEnergySyntax);

@@ -2,7 +2,7 @@
 // (vkMinimize) and the preparations it shares with the energy listing and
 // the searches: the variable selection exchanged with the free set
 // (ppslfx, rrolfx), the energy's two atom selections (fill_nslat12), the
-// self-tether points (nTsTethers) and the missing torsion typing (mkvaty).
+// self-tether points (nTsTethers).
 #include "engine/objects/minimize_services.h"
 
 #include <climits>
@@ -159,8 +159,6 @@ int nTsTethers() {
   }
   return n;
 }
-
-int mkvaty(S_OB*) { return wrer("the torsion types of the vekff force field are not available"), 0; }
 
 int vkMinimize() {
   sh->svob = nullptr;

@@ -1,9 +1,8 @@
 // Preparations of a minimisation shared by the minimize command, the
 // energy listing and the searches: the variable selection exchanged into
 // the free set (ppslfx) and back (rrolfx), the two atom selections of the
-// energy (fill_nslat12), the self-tether points (nTsTethers), and the
-// torsion typing of the object's own force field (mkvaty, not available
-// yet). The handler vkMinimize is declared with the other command handlers
+// energy (fill_nslat12) and the self-tether points (nTsTethers). The
+// handler vkMinimize is declared with the other command handlers
 // (engine/shell/interp_pending.h).
 #ifndef VKB_ENGINE_OBJECTS_MINIMIZE_SERVICES_H
 #define VKB_ENGINE_OBJECTS_MINIMIZE_SERVICES_H
@@ -43,8 +42,5 @@ int rrolfx(int s);
 // self-tether points and every other atom loses its point. The number of
 // points set; 0 and nothing changed otherwise.
 int nTsTethers();
-// Torsion types of the object's own force field: not available here, an
-// error and 0.
-int mkvaty(S_OB_* object);
 
 #endif

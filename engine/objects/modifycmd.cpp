@@ -943,6 +943,7 @@ std::vector<S_AT*> copyFragment(S_AT* x, const std::vector<S_AT*>& frag, bool se
     v->c2ty = 0;
     v->ex13 = v->ex14 = nullptr;
     v->list14 = v->vwList = v->elList = v->hbList = nullptr;
+    v->nwty = nullptr;
     v->varEntry = nullptr;
     v->auxLink = nullptr;
     v->tetherTo = nullptr;

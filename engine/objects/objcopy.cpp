@@ -18,6 +18,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/vartypes.h"  // isLibraryType
 #include "engine/projectfile/rdobject.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
@@ -118,6 +119,7 @@ bool copyAtoms(Copy& c, S_RE* src, S_RE* dst) {
       v->varEntry = nullptr;
       v->orderNext = v->orderPrev = nullptr;
       v->list14 = v->vwList = v->elList = v->hbList = nullptr;
+      if (!isLibraryType(v->nwty)) v->nwty = nullptr;  // the source keeps its own types
       v->chainNext = nullptr;
       v->chainPrev = last;
       if (last && last->vk) last->vk->chainNext = copy;
@@ -308,6 +310,7 @@ bool copyRecord(Copy& c, const char* name, unsigned char cartesian) {
   t->exap = nullptr;
   t->exto = nullptr;
   t->exop = nullptr;
+  t->nwtoty = nullptr;  // the copy types itself when it needs to
   t->preview = nullptr;
   t->extra = nullptr;
   t->selMask = maskOf(s->selMask, c);

@@ -46,6 +46,7 @@ struct S_EXBL;
 struct S_EXAP;
 struct S_EXTO;
 struct S_EXOP;
+struct S_NWTOTY;
 class KivString;
 class AtomExtra;
 class AtomExtraPool;
@@ -176,6 +177,9 @@ struct S_OB_ {
   S_EXAP* exap;
   S_EXTO* exto;
   S_EXOP* exop;
+  // Owned (malloc) Fourier torsion types mkvaty made for the object, null:
+  // none; reached through the variables' nwty (engine/objects/vartypes.h).
+  S_NWTOTY* nwtoty;
 };
 
 struct S_ML_ {
@@ -295,6 +299,7 @@ struct S_VK {
   void* vwList;
   void* elList;
   void* hbList;
+  S_NWTOTY* nwty;           // Fourier torsion type: library, object's own, or null
   double torsion, angle, bond;
   double grad[3];
   float savedPos[3];

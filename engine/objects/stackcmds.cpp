@@ -16,6 +16,7 @@
 #include "engine/objects/modelcmd_services.h"
 #include "engine/objects/objlookup.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/vartypes.h"  // storeTorsionType
 #include "engine/projectfile/objarray.h"
 #include "engine/projectfile/trajectory.h"
 #include "engine/shell/cmwords.h"
@@ -237,6 +238,10 @@ int vkStore() {
     int slot = gecmsl(-1);
     S_OB* ob = slot >= 0 ? markedObject(slot) : sh->cuob;
     return storeCurrentStackInOb(ob) ? 1 : 0;
+  }
+  if (fncmop(cm_variable) && fncmop(cm_type)) {
+    gecmop(cm_variable), gecmop(cm_type);
+    return storeTorsionType();
   }
   if (gecmop(cm_slide)) return vkStoreSlide(kStoreSyntax);
   return notSupported();

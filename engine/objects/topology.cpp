@@ -15,6 +15,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/resblock.h"
 #include "engine/objects/selslots.h"  // for obFirstAtom, residueAtoms, isVirtual
+#include "engine/objects/vartypes.h"  // for dropOwnTypes
 #include "engine/shell/interp_pending.h"  // for compileLists, vkRedraw
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"  // for settingOn
@@ -179,6 +180,7 @@ int vkzzob(S_OB* ob, unsigned long long options) {
   }
   S_OB* remembered = sh->cuob;
   if (!mkhali(ob)) return 0;
+  dropOwnTypes(ob);
   S_AT* last = nullptr;
   for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
     S_VK* v = a->vk;

@@ -136,7 +136,7 @@ int dsSetView(const double* a, const double* b, int n, int duration, const char*
 // ---- what the delete command calls in later subsystems: 2796 each
 // unless noted.
 struct S_VAIIAY;
-int dtVaType();
+#include "engine/objects/vartypes.h"  // dtVaType
 int vkSetTerm(const char* terms, int only);
 #include "engine/objects/pepdelete.h"  // vkDtPebo, vkDtSsbo
 // make bond and delete bond (bondcmd.cpp).

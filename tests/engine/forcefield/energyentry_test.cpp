@@ -517,19 +517,23 @@ TEST_F(EnergyEntryTest, ObjectAndFreeSetAreRestored) {
   EXPECT_EQ(sh->cuob, current);
 }
 
-// vxff with the torsion term needs the object's torsion types, which are
-// not available: the listing fails without a term line and gives back
-// the terms.
-TEST_F(EnergyEntryTest, VxffTorsionsRefused) {
+// vxff with the torsion term needs the object's torsion types: without
+// a library of them the listing fails without a term line and gives back
+// the terms; with it the object is typed and the listing made.
+TEST_F(EnergyEntryTest, VxffTorsionsNeedTheirTypes) {
   buildPeptide();
   const std::string before = activeTerms();
+  const int library = sh->lastNwtoty;
+  sh->lastNwtoty = 0;
   run("ffMethod = \"voza\"\nshow energy \"to,vw\"\n");
-  EXPECT_NE(reported.find("the torsion types of the vekff force field are not available"), std::string::npos)
-      << reported;
+  sh->lastNwtoty = library;
+  EXPECT_NE(reported.find("[866] vekff libraries not loaded"), std::string::npos) << reported;
   EXPECT_FALSE(listing(printed).found) << printed;
   EXPECT_EQ(activeTerms(), before);
-  run("show energy \"vw\"\n");
-  EXPECT_EQ(listing(printed).names(), std::vector<std::string>{"vw"}) << printed << reported;
+  EXPECT_EQ(sh->cuob->nwtoty, nullptr);
+  run("show energy \"to,vw\"\n");
+  EXPECT_EQ(listing(printed).names(), (std::vector<std::string>{"vw", "to"})) << printed << reported;
+  EXPECT_NE(sh->cuob->nwtoty, nullptr);
 }
 
 }  // namespace energyentry_test
