@@ -417,6 +417,41 @@ TEST_F(SsearchTest, DeleteDropsTheHighZones) {
   EXPECT_EQ(restraintCount(), 2);
 }
 
+// With a grid variable before the zone variable (omega comes first in the
+// atom chain) every zone is visited once per omega value: its record is
+// its lowest energy over all of them, never an energy of another zone.
+TEST_F(SsearchTest, DeleteUsesEachZonesLowestOverTheOtherDigits) {
+  build();
+  readZones(
+      "rs  aa -1.0 0.5 0.3\nva  a1 1 phi -60 20\n"
+      "rs  ab -1.0 0.5 0.3\nva  a1 1 phi -120 20\n"
+      "rs  al -1.0 0.5 0.3\nva  a1 1 phi 60 20\n");
+  run("mncalls = 1\nset conf v_aan.//phi 1\nssearch v_aan.//phi,omg all\n");
+  ASSERT_EQ(sh->ak->count, 10) << reported;
+  const char* names[3] = {"aa", "ab", "al"};
+  double zone[3] = {1e300, 1e300, 1e300};
+  for (int k = 0; k < sh->ak->count; k++) {
+    ASSERT_EQ(loadConf(sh->ak, k, CONF_NO_REDRAW), 1);
+    const long phi = std::lround(degrees("phi"));
+    double& e = zone[phi == -60 ? 0 : phi == -120 ? 1 : 2];
+    e = std::min(e, energyOf(k));
+  }
+  const double low = std::min({zone[0], zone[1], zone[2]});
+  std::vector<double> gaps;
+  for (double e : zone) gaps.push_back(e - low);
+  std::sort(gaps.begin(), gaps.end());
+  ASSERT_GT(gaps[2] - gaps[1], 0.1);
+  const double limit = (gaps[1] + gaps[2]) / 2;
+  std::string kept;
+  for (int k = 0; k < 3; k++)
+    if (zone[k] - low <= limit) kept += std::string(names[k]) + " ";
+  char line[80];
+  std::snprintf(line, sizeof line, "ssearch v_aan.//phi,omg all delete %.6f\n", limit);
+  run("set conf v_aan.//phi 1\n");
+  run(line);
+  EXPECT_EQ(restraintNames(), kept);
+}
+
 // ---- side chains
 
 TEST_F(SsearchTest, SideChainsAreSearchedOnATemporaryStack) {
