@@ -378,6 +378,45 @@ TEST_F(SsearchTest, OnlyTheLastZoneVariableIsEnumerated) {
   EXPECT_NE(printed.find(" Info> residue "), std::string::npos) << printed;
 }
 
+// simple restricts the energy of each residue's search to its atoms
+// (slat1) and those with the object's fixed frame (slat2).
+TEST_F(SsearchTest, SimpleLimitsTheEnergyToTheResidue) {
+  build("acet ala ala cmet");
+  // The free set of the search is the object's own: the bodies compared
+  // afterwards are those of the search.
+  run("unfix only V_//phi,psi\nmncalls = 1\nssearch v_aan.//phi,psi residue simple\n");
+  EXPECT_EQ(reported, "");
+  ASSERT_EQ(vkge(), 1);
+  ASSERT_NE(sh->slat1, sh->slat2);
+  const uint32_t one = slotBit(sh->slat1), two = slotBit(sh->slat2);
+  const S_AT* first = obFirstAtom(sh->cuob);
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    const bool last = a->re->number == 2;
+    EXPECT_EQ((a->selMask & one) != 0, last) << a->name;
+    EXPECT_EQ((a->selMask & two) != 0, last || a->vk->varEntry == first->vk->varEntry) << a->name;
+  }
+  EXPECT_NE(first->selMask & two, 0u);
+}
+
+// A term list switches the terms for the command only.
+TEST_F(SsearchTest, TermListHoldsForTheCommand) {
+  build();
+  unsigned char before[TM_FUNC];
+  for (int k = 0; k < TM_FUNC; k++) before[k] = sh->terms[k].active;
+  ASSERT_TRUE(sh->terms[TM_VW].active);
+  run("mncalls = 1\nssearch \"to\" v_aan.//phi\n");
+  EXPECT_EQ(reported, "");
+  for (int k = 0; k < TM_FUNC; k++) EXPECT_EQ(sh->terms[k].active, before[k]) << k;
+  // Every stored energy is the torsion energy alone.
+  ASSERT_EQ(sh->ak->count, 4);
+  for (int k = 0; k < 4; k++) {
+    const S_CF* cf = reinterpret_cast<const S_CF*>(static_cast<const char*>(sh->ak->data) +
+                                                   static_cast<size_t>(k) * sh->ak->blocks * CF_BLOCK);
+    EXPECT_NEAR(cf->energy, cf->terms[TM_TO], 1e-9) << k;
+    EXPECT_EQ(cf->terms[TM_VW], 0) << k;
+  }
+}
+
 // delete: zones whose best energy lies above the search's best by more
 // than the value leave the object.
 TEST_F(SsearchTest, DeleteDropsTheHighZones) {
