@@ -174,20 +174,21 @@ int nearestZone(S_RS* const* run) {
 }
 
 // One grid point minimised: fumiFast on the fast slot or fumi with
-// mncalls evaluations, without info lines. The total energy.
-double minimisePoint(bool fast, int fastSlot, int mncalls, long long* calls) {
+// mncalls evaluations, without info lines; the total energy into *e.
+// False when the fast minimisation reported an error.
+bool minimisePoint(bool fast, int fastSlot, int mncalls, long long* calls, double* e) {
   const bool info = settingOn("l_info");
   setSettingLogical("l_info", 0);
-  double e;
+  bool ok = true;
   if (fast) {
-    fumiFast(fastSlot);
-    e = sh->terms[TM_FUNC].val;
+    ok = fumiFast(fastSlot) != 0;
+    *e = sh->terms[TM_FUNC].val;
   } else {
-    e = fumi(mncalls, 0);
+    *e = fumi(mncalls, 0);
   }
   setSettingLogical("l_info", info);
   *calls += sh->ncalls;
-  return e;
+  return ok;
 }
 
 int clampInt(long long n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
@@ -282,18 +283,25 @@ int ssearch(int fastSlot, uint32_t mask, double* best, unsigned flags) {
     if (passes == 0 && marks) cdots(" Ssearching", clampInt(total));
     if (!advance(nstep, enumerated, &running)) break;
     applyDigits(start.data(), step);
-    const double e = minimisePoint(fast, fastSlot, mncalls, &calls);
+    double e = 0;
+    // A failing minimiser fails at every point: the search ends.
+    if (!minimisePoint(fast, fastSlot, mncalls, &calls, &e)) {
+      walkMasked(mask, nullptr, saved);
+      vkcoat();
+      break;
+    }
     if (marks) cdots(".", 0);
     if (enumerated >= 0 && e <= running && nearestZone(mcva[enumerated].zone) == mcva[enumerated].loop - 1)
       running = e;
     int code = 0, count = 0;
-    // A stack that refuses the conformation would refuse every other.
-    if (!mccfak(&code, &count, 0)) break;
-    if (e <= bestE) bestE = e, bestStep = passes + 1;
+    const bool stored = mccfak(&code, &count, 0) != 0;
+    if (stored && e <= bestE) bestE = e, bestStep = passes + 1;
     ssRedraw();
     walkMasked(mask, nullptr, saved);
     vkcoat();
     passes++;
+    // A stack that refuses the conformation would refuse every other.
+    if (!stored) break;
   }
 
   if (!silent && settingOn("l_info")) wrou("done!\n");

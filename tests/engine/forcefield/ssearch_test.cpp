@@ -306,6 +306,24 @@ TEST_F(SsearchTest, AppendKeepsTheStack) {
   EXPECT_EQ(sh->ak->count, 4);
 }
 
+// A stack of another object refuses every conformation: the search stops
+// at the first point and gives the variables back.
+TEST_F(SsearchTest, AStackThatRefusesEndsTheSearch) {
+  build("acet ala ala cmet");
+  run("store conf\n");
+  run("build string \"se 0 acet ala cmet\" name=\"two\"\n");
+  ASSERT_STREQ(sh->cuob->name, "two");
+  setDegrees("phi", 10);
+  run("ssearch v_two.//phi,psi append\n");
+  EXPECT_NE(reported.find("[1002] existing stack is incompatible with the object"), std::string::npos) << reported;
+  // One refusal by the search, one by the loading of the best.
+  size_t refusals = 0;
+  for (size_t at = reported.find("[1004]"); at != std::string::npos; at = reported.find("[1004]", at + 1)) refusals++;
+  EXPECT_EQ(refusals, 2u) << reported;
+  EXPECT_NEAR(degrees("phi"), 10, 1e-9);
+  EXPECT_EQ(sh->ak->count, 1);
+}
+
 TEST_F(SsearchTest, InterruptEndsTheSearchWithAValidStack) {
   build();
   run("unfix only V_//phi,psi\n");
