@@ -341,6 +341,49 @@ TEST_F(MonteCarloTest, ResidueArrays) {
   EXPECT_EQ(re_work, nullptr);
 }
 
+// The refusals of the zone options and of the local deformation.
+TEST_F(MonteCarloTest, ZoneOptionErrors) {
+  const testscript::Script scripts[] = {
+      {"montecarlo superimpose a_/*/ca\n", "", "[1968]  At least 3 atoms per molecule must be selected for superimpose"},
+      {"montecarlo tether a_/*/ca,c,n\n", "", "[1969]  Atoms selected in 'tether' option must be tethered first"},
+      {"montecarlo reverse superimpose a_/*/ca,c,n\n", "",
+       "[1967]  combining 'reverse' with 'super' or 'tether' doesn't make sense"},
+      {"nLocalDeformVar = 6\nmontecarlo local a_/*/*\n", "", "[1971] too small nLocalDeformVar"},
+  };
+  setLogical("l_info", 0);
+  CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(mcva, nullptr);
+  EXPECT_EQ(olva, nullptr);
+}
+
+// mute: no step lines, progress marks instead; the statistics stay.
+TEST_F(MonteCarloTest, MuteDrawsProgressMarks) {
+  run("montecarlo mute\n");
+  EXPECT_TRUE(steps(printed).empty()) << printed;
+  const std::string all = printed + reported;
+  EXPECT_NE(all.find(" MonteCarlo"), std::string::npos) << all;
+  EXPECT_NE(all.find(":"), std::string::npos) << all;
+  EXPECT_NE(all.find(" done!\n"), std::string::npos) << all;
+  EXPECT_NE(printed.find(" Info> nSteps="), std::string::npos);
+}
+
+// trajectory writes the start and every accepted state; store keeps the
+// stack in the object.
+TEST_F(MonteCarloTest, TrajectoryAndStore) {
+  setInteger("mncallsMC", 100);
+  run("montecarlo trajectory=\"mc\" store\n");
+  EXPECT_EQ(reported, "");
+  const std::vector<int> io = iOut();
+  ASSERT_EQ(io.size(), 8u);
+  FILE* f = std::fopen((home + "/mc.trj").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char magic[4] = {0, 0, 0, 0};  // big-endian
+  EXPECT_EQ(std::fread(magic, 1, 4, f), 4u);
+  EXPECT_EQ((magic[0] << 24) | (magic[1] << 16) | (magic[2] << 8) | magic[3], 98765);
+  std::fclose(f);
+  EXPECT_NE(sh->cuob->storedStack, nullptr);
+}
+
 // With the arrays the run goes through.
 TEST_F(MonteCarloTest, ResidueRun) {
   const std::string a = ones(residues());
