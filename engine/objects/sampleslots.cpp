@@ -3,6 +3,7 @@
 // each step, exchanged into the free set the way ppslfx does for a
 // minimisation, with the variables a search never samples filtered out.
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/forcefield/forcefield_services.h"  // S_TOTY
 #include "engine/objects/fixvars.h"                 // fix6Virtuals
@@ -17,6 +18,7 @@
 #include "engine/shell/objloops.h"  // vknoob, vknoVEK
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"  // cm_all
 
 namespace sampleslots {
 

@@ -1,0 +1,174 @@
+// Tests of the random rigid move of a molecule (rnmlmv) and of its centre
+// and spread (clmlct), in a Cartesian object and through the placing
+// variables of an internal-coordinate object.
+#include "engine/objects/rigidmove_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/objects/fixvars.h"
+#include "engine/objects/ictree.h"
+#include "engine/util/random.h"
+#include "tests/engine/objects/buildfixture.h"
+#include "tests/engine/objects/seltree.h"
+
+namespace rigidmove_test {
+
+using buildfixture::distance;
+using seltree::Mol;
+using seltree::Res;
+
+class RigidMoveTest : public buildfixture::BuildScriptTest {
+protected:
+  void SetUp() override {
+    BuildScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The engine seeds on first use; the tests seed after that.
+    dbrnnu(0, 1);
+  }
+  void TearDown() override {
+    if (sh) {
+      free(sh->rbli);
+      sh->rbli = nullptr;
+      sh->nrb = 0;
+      freeFeVa();
+    }
+    BuildScriptTest::TearDown();
+  }
+  // A Cartesian object: a bent three-atom molecule and a lone atom.
+  S_OB* cartesian() {
+    S_OB* ob = seltree::addObject("c", 1, {Mol{"m", {Res{"wat", 1, {"o", "h1", "h2"}}}},
+                                           Mol{"n", {Res{"ion", 2, {"na"}}}}});
+    const double xyz[4][3] = {{1, 2, 3}, {1.9, 2.3, 3.1}, {0.7, 2.9, 2.8}, {-4, 5, 1}};
+    S_AT* a = seltree::atomAt(ob, 0);
+    for (int i = 0; i < 4; i++, a = a->next) a->x = xyz[i][0], a->y = xyz[i][1], a->z = xyz[i][2];
+    return ob;
+  }
+  static std::vector<double> positions(S_AT* from, S_AT* end = nullptr) {
+    std::vector<double> p;
+    for (S_AT* a = from; a && a != end; a = a->next) p.insert(p.end(), {a->x, a->y, a->z});
+    return p;
+  }
+};
+
+TEST_F(RigidMoveTest, CentreAndSpreadOfAMolecule) {
+  S_OB* ob = cartesian();
+  double c[3], g = -1;
+  clmlct(ob->firstMol, &c[0], &c[1], &c[2], &g);
+  EXPECT_NEAR(c[0], 3.6 / 3, 1e-12);
+  EXPECT_NEAR(c[1], 7.2 / 3, 1e-12);
+  EXPECT_NEAR(c[2], 8.9 / 3, 1e-12);
+  double q = 0;
+  for (S_AT* a = seltree::atomAt(ob, 0); a != seltree::atomAt(ob, 3); a = a->next)
+    q += (a->x - c[0]) * (a->x - c[0]) + (a->y - c[1]) * (a->y - c[1]) + (a->z - c[2]) * (a->z - c[2]);
+  EXPECT_NEAR(g, q / 3, 1e-12);
+  // The lone atom has no spread; a molecule without atoms gives zeros.
+  clmlct(ob->firstMol->next, &c[0], &c[1], &c[2], &g);
+  EXPECT_DOUBLE_EQ(c[0], -4);
+  EXPECT_NEAR(g, 0, 1e-12);
+  S_ML empty{};
+  clmlct(&empty, &c[0], &c[1], &c[2], &g);
+  EXPECT_EQ(c[0], 0);
+  EXPECT_EQ(c[1], 0);
+  EXPECT_EQ(c[2], 0);
+  EXPECT_EQ(g, 0);
+}
+
+TEST_F(RigidMoveTest, ACartesianMoveIsRigidAndWithinTheShift) {
+  S_OB* ob = cartesian();
+  S_AT *o = seltree::atomAt(ob, 0), *h1 = o->next, *h2 = h1->next, *na = h2->next;
+  const double d1 = distance(o, h1), d2 = distance(o, h2), d3 = distance(h1, h2);
+  srand48(17);
+  for (int k = 0; k < 20; k++) {
+    double c0[3], c1[3], g;
+    clmlct(ob->firstMol, &c0[0], &c0[1], &c0[2], &g);
+    const std::vector<double> lone = positions(na);
+    ASSERT_EQ(rnmlmv(ob->firstMol, 1.5), 1);
+    clmlct(ob->firstMol, &c1[0], &c1[1], &c1[2], &g);
+    EXPECT_NEAR(distance(o, h1), d1, 1e-9);
+    EXPECT_NEAR(distance(o, h2), d2, 1e-9);
+    EXPECT_NEAR(distance(h1, h2), d3, 1e-9);
+    // The centre moves by the translation, at most the shift.
+    EXPECT_LE(std::sqrt((c1[0] - c0[0]) * (c1[0] - c0[0]) + (c1[1] - c0[1]) * (c1[1] - c0[1]) +
+                        (c1[2] - c0[2]) * (c1[2] - c0[2])),
+              1.5 + 1e-9);
+    EXPECT_EQ(positions(na), lone);  // the other molecule stays
+  }
+}
+
+TEST_F(RigidMoveTest, ALoneAtomIsOnlyTranslatedAndShiftZeroMovesNothing) {
+  S_OB* ob = cartesian();
+  S_AT* na = seltree::atomAt(ob, 3);
+  // A one-atom molecule draws no rotation: the draws after the
+  // translation's are untouched.
+  srand48(23);
+  ASSERT_EQ(rnmlmv(ob->firstMol->next, 2.0), 1);
+  const double next = drand48();
+  srand48(23);
+  double d[3], len;
+  do {
+    for (double& x : d) x = dbrnnu(-1, 1);
+    len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  } while (!(len > 0));
+  const double u = dbrnnu(0, 1);
+  EXPECT_DOUBLE_EQ(drand48(), next);
+  EXPECT_NEAR(na->x, -4 + d[0] * 2.0 * std::pow(u, 0.33333) / len, 1e-12);
+  EXPECT_NEAR(na->y, 5 + d[1] * 2.0 * std::pow(u, 0.33333) / len, 1e-12);
+  EXPECT_NEAR(na->z, 1 + d[2] * 2.0 * std::pow(u, 0.33333) / len, 1e-12);
+  // Shift 0: neither translation nor rotation.
+  const std::vector<double> before = positions(seltree::atomAt(ob, 0));
+  ASSERT_EQ(rnmlmv(ob->firstMol, 0), 1);
+  EXPECT_EQ(positions(seltree::atomAt(ob, 0)), before);
+}
+
+TEST_F(RigidMoveTest, AnInternalCoordinateMoveGoesThroughThePlacingVariables) {
+  run("build string \"se 0 acet ala cmet\" name=\"aan\"\nunfix V_//*\n");
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  ASSERT_EQ(vkge(), 1);
+  vkcoat();
+  S_ML* ml = sh->cuob->firstMol;
+  S_AT* first = ml->firstRes->firstAtom;
+  std::vector<S_AT*> atoms;
+  for (S_AT* a = first->next->next->next; a; a = a->next) atoms.push_back(a);
+  const std::vector<double> before = positions(first);
+  // Shift 0 leaves every coordinate where it was.
+  srand48(5);
+  ASSERT_EQ(rnmlmv(ml, 0), 1);
+  const std::vector<double> same = positions(first);
+  ASSERT_EQ(same.size(), before.size());
+  for (size_t i = 0; i < before.size(); i++) EXPECT_NEAR(same[i], before[i], 1e-9) << i;
+  // A move keeps the molecule's shape and changes only placing variables.
+  std::vector<double> inner;
+  for (S_AT* a : atoms) inner.push_back(a->vk->torsion), inner.push_back(a->vk->angle);
+  const double d = distance(atoms[0], atoms.back()), e = distance(atoms[2], atoms[10]);
+  ASSERT_EQ(rnmlmv(ml, 2.0), 1);
+  EXPECT_NEAR(distance(atoms[0], atoms.back()), d, 1e-6);
+  EXPECT_NEAR(distance(atoms[2], atoms[10]), e, 1e-6);
+  double moved = 0;
+  const std::vector<double> after = positions(first);
+  for (size_t i = 9; i < after.size(); i++) moved = std::max(moved, std::fabs(after[i] - before[i]));
+  EXPECT_GT(moved, 1e-3);
+  // Past the three placing atoms the variables are as they were.
+  for (size_t i = 1; i < atoms.size(); i++) {
+    EXPECT_DOUBLE_EQ(atoms[i]->vk->torsion, inner[2 * i]) << atoms[i]->name;
+    EXPECT_DOUBLE_EQ(atoms[i]->vk->angle, inner[2 * i + 1]) << atoms[i]->name;
+  }
+}
+
+TEST_F(RigidMoveTest, AFixedPlacingVariableKeepsItsValue) {
+  run("build string \"se 0 acet ala cmet\" name=\"aan\"\nunfix V_//*\n");
+  ASSERT_NE(sh->cuob, nullptr);
+  S_AT* u = sh->cuob->firstMol->firstRes->firstAtom;
+  setVarFree(u, 2, false);
+  ASSERT_EQ(vkge(), 1);
+  const double bond = u->vk->bond, torsion = u->vk->torsion;
+  srand48(8);
+  ASSERT_EQ(rnmlmv(sh->cuob->firstMol, 2.0), 1);
+  EXPECT_EQ(u->vk->bond, bond);
+  EXPECT_NE(u->vk->torsion, torsion);
+}
+
+}  // namespace rigidmove_test
