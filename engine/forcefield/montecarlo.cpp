@@ -392,7 +392,7 @@ struct StepText {
   char ins = ' ';
   char resName[8] = "";
   char label[8] = "";
-  char val[3][16] = {"", "", ""};
+  char val[3][40] = {"", "", ""};
 };
 
 // Taboo sector (0..2) of a torsion value.
@@ -403,23 +403,6 @@ int sector(double t) {
   return s > 2 ? 2 : s;
 }
 
-// Residues switched off (an atom of their side chain absent) in the site.
-int countSwitchedOff() {
-  int n = 0;
-  for (S_ML* m = sh->cuob->firstMol; m; m = m->next)
-    for (S_RE* r = m->firstRes; r; r = r->next) {
-      if (!inSite(r)) continue;
-      if (isWater(r)) {
-        S_AT* a = residueAtoms(r);
-        n += a && !(a->selMask & 1u);
-        continue;
-      }
-      S_AT* cb = residueAtom(r, "cb");
-      n += cb && cb->next && cb->next->re == r && !(cb->next->selMask & 1u);
-    }
-  return n;
-}
-
 // The state a rejected step puts back outside the variables.
 struct Undo {
   double correction;
@@ -428,9 +411,28 @@ struct Undo {
   std::vector<std::pair<S_AT*, uint32_t>> presence;
 };
 
-void rememberResidue(Undo* u, S_RE* r) {
-  u->presence.clear();
-  for (S_AT* a = residueAtoms(r); a && a->re == r; a = a->next) u->presence.push_back({a, a->selMask});
+// The presence of every atom of the switchable residues.
+void rememberSite(Undo* u) {
+  for (S_ML* m = sh->cuob->firstMol; m; m = m->next)
+    for (S_RE* r = m->firstRes; r; r = r->next)
+      if (inSite(r))
+        for (S_AT* a = residueAtoms(r); a && a->re == r; a = a->next) u->presence.push_back({a, a->selMask});
+}
+
+// A zone's name by its position in wkrs, "-" outside.
+const char* zoneName(int pos) {
+  return pos >= 0 && pos < nrsva && wkrs && wkrs[pos] ? wkrs[pos]->name : "-";
+}
+
+// The Monte Carlo variable whose zone run holds position pos, null.
+const S_MCVA* zoneOwner(int pos) {
+  if (!wkrs || pos < 0 || pos >= nrsva) return nullptr;
+  for (int i = 0; i < nmcva; i++) {
+    if (!mcva[i].zone) continue;
+    for (S_RS** z = mcva[i].zone; *z; z++)
+      if (z - wkrs == pos) return &mcva[i];
+  }
+  return nullptr;
 }
 
 void undo(const Undo& u) {
@@ -501,14 +503,21 @@ void residueEnergies() {
 int step(Run* run, Counters* c) {
   const int calls = static_cast<int>(settingInteger("mncalls", 100));
   Undo u{mcCorrection, nSwitchedOff, settingInteger("grid4Dlayer", 1), {}};
+  // A switching step changes presence bits that a rejection puts back.
+  if (vx_site) rememberSite(&u);
   double old = 0;
   int code = 0;
-  // A switching step changes presence bits that a rejection puts back.
   const bool moved = mcmfva(&old, &code) != 0;
   const bool local = vx_localStep != 0;
   StepText t;
   S_MCVA* v = code >= 0 && code < nmcva ? &mcva[code] : nullptr;
-  if (code >= nmcva + 2 && code - nmcva - 2 < nmcva) rememberResidue(&u, mcva[code - nmcva - 2].at->re);
+  // A residue switched off (old 1) or on (old 0) moves the correction.
+  S_RE* switched = code >= nmcva + 2 && code - nmcva - 2 < nmcva ? mcva[code - nmcva - 2].at->re : nullptr;
+  if (switched) {
+    const bool off = old != 0;
+    mcCorrection += off ? switched->onen : -switched->onen;
+    nSwitchedOff += off ? 1 : -1;
+  }
   double afterMove = v ? *mcValue(*v) : 0;
   const bool beta = sh->bsat[0] != nullptr;
   minimiseLocally(*run, calls);
@@ -533,15 +542,18 @@ int step(Run* run, Counters* c) {
     std::snprintf(t.val[0], sizeof t.val[0], "%d", static_cast<int>(old));
     std::snprintf(t.val[1], sizeof t.val[1], "%d", static_cast<int>(vx_map && code == nmcva ? settingInteger("grid4Dlayer", 1) : 0));
   } else if (code < 0) {
+    // Zone positions: the old nearest zone, the zone drawn, the nearest
+    // after minimisation.
+    const int drawn = ~code;
+    const S_MCVA* owner = zoneOwner(drawn);
     std::snprintf(t.label, sizeof t.label, "%s", beta ? "BETA" : "BPMC");
-    std::snprintf(t.val[0], sizeof t.val[0], "%d", static_cast<int>(old));
-    std::snprintf(t.val[1], sizeof t.val[1], "%d", -code - 1);
-  } else if (code >= nmcva + 2 && code - nmcva - 2 < nmcva) {
-    S_RE* r = mcva[code - nmcva - 2].at->re;
-    t.resNum = r ? r->number : 0, t.ins = r && r->ins ? r->ins : ' ';
-    std::snprintf(t.resName, sizeof t.resName, "%s", r ? r->name : "");
+    std::snprintf(t.val[0], sizeof t.val[0], "%s", zoneName(static_cast<int>(old)));
+    std::snprintf(t.val[1], sizeof t.val[1], "%s", zoneName(drawn));
+    std::snprintf(t.val[2], sizeof t.val[2], "%s", zoneName(owner ? nearestZone(owner) : -1));
+  } else if (switched) {
+    t.resNum = switched->number, t.ins = switched->ins ? switched->ins : ' ';
+    std::snprintf(t.resName, sizeof t.resName, "%s", switched->name);
     std::snprintf(t.label, sizeof t.label, "ONOF");
-    nSwitchedOff = countSwitchedOff();
   } else if (v) {
     S_RE* r = v->at->re;
     t.resNum = r ? r->number : 0, t.ins = r && r->ins ? r->ins : ' ';

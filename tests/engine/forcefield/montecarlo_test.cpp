@@ -349,6 +349,7 @@ TEST_F(MonteCarloTest, ZoneOptionErrors) {
       {"montecarlo reverse superimpose a_/*/ca,c,n\n", "",
        "[1967]  combining 'reverse' with 'super' or 'tether' doesn't make sense"},
       {"nLocalDeformVar = 6\nmontecarlo local a_/*/*\n", "", "[1971] too small nLocalDeformVar"},
+      {"montecarlo site=a_/*/*\n", "", " No Monte-Carlo xi angles in site or water residue "},
   };
   setLogical("l_info", 0);
   CHECK_SCRIPTS(scripts);
