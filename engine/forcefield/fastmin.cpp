@@ -76,9 +76,10 @@ int fixSmallGradients(double threshold) {
       if (std::fabs(e->place[k]) < threshold) setVarFree(at, k, false);
       else counted++;
     }
-    // A phase atom's torsion gradient belongs to its torsion master.
+    // A phase atom's entry carries the torsion gradient of its master,
+    // which shares the entry.
     S_AT* base = at->vk->phaseBase;
-    if (allFixed && base && base->vk && entryOf(base) != e && varFree(base, 0) && !inGroup(group, base, 0)) {
+    if (allFixed && base && base != at && entryOf(base) == e && varFree(base, 0) && !inGroup(group, base, 0)) {
       if (std::fabs(e->place[0]) < threshold) setVarFree(base, 0, false);
       else counted++;
     }

@@ -179,7 +179,6 @@ int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }
 int vkModifyTable() { return notSupported(); }
 int vkMcAli() { return notSupported(); }
-int vkMonteCarlo() { return notSupported(); }
 int vkQueryDravex() { return notSupported(); }
 int vkRandomize() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }

@@ -1,0 +1,538 @@
+// The montecarlo command on Ace-Ala-NMe through the command loop: the step
+// lines and their statuses, the statistics lines and I_out, the stack the
+// run fills, repeatability under one seed, the option words and their
+// errors, the temperature cycle, the target energy, the escape actions,
+// the interrupt flag; the fast minimisation and the residue energies
+// called directly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/forcefield/energy.h"
+#include "engine/forcefield/mcstate.h"
+#include "engine/forcefield/minimize.h"
+#include "engine/forcefield/residueenergy_services.h"
+#include "engine/objects/confstack.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/termsel.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "tests/engine/forcefield/energyfixture.h"
+
+namespace montecarlo_test {
+
+// One printed step line.
+struct Step {
+  std::string accept, status, var;
+  int temperature = 0;
+  double ePrev = 0, eNew = 0;
+  long long calls = 0;
+};
+
+bool isStepLine(const std::string& l) {
+  return l.size() > 20 && l[0] == ' ' && (!l.compare(1, 3, "DY ") || !l.compare(1, 3, "_Y ") || !l.compare(1, 3, "__ "));
+}
+
+std::vector<Step> steps(const std::string& text) {
+  std::vector<Step> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    if (!isStepLine(l)) continue;
+    Step s;
+    s.accept = l.substr(1, 2);
+    s.status = l.substr(4, 4);
+    while (!s.status.empty() && s.status.back() == ' ') s.status.pop_back();
+    s.temperature = std::atoi(l.substr(9, 6).c_str());
+    std::istringstream w(l.substr(16));
+    std::vector<std::string> t;
+    for (std::string x; w >> x;) t.push_back(x);
+    if (t.size() < 5) continue;
+    const size_t n = t.size();
+    s.var = n >= 10 ? t[n - 9] : "";
+    s.ePrev = std::atof(t[n - 5].c_str());
+    s.eNew = std::atof(t[n - 4].c_str());
+    s.calls = std::atoll(t[n - 1].c_str());
+    out.push_back(s);
+  }
+  return out;
+}
+
+S_CF* conf(int k) {
+  return reinterpret_cast<S_CF*>(static_cast<unsigned char*>(sh->ak->data) +
+                                 static_cast<size_t>(k) * sh->ak->blocks * CF_BLOCK);
+}
+
+class MonteCarloTest : public energyfixture::EnergyScriptTest {
+protected:
+  void SetUp() override {
+    EnergyScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    enterHome();
+    run("build string \"se 0 acet ala cmet\"\n");
+    ASSERT_NE(sh->cuob, nullptr) << reported;
+    setInteger("randomSeed", 7);
+    setInteger("autoSavePeriod", 0);
+    setInteger("mncallsMC", 300);
+    setLogical("l_info", 1);
+    setLogical("l_warn", 1);
+    srand48(7);
+  }
+  void TearDown() override {
+    if (sh) sh->userInterrupt = 0;
+    EnergyScriptTest::TearDown();
+  }
+  std::vector<int> iOut() {
+    int type = 0;
+    const S_VAIIAY* a = static_cast<const S_VAIIAY*>(fnimnaValue("I_out", &type));
+    if (type != WD_IARRAY || !a || !a->pt) return {};
+    return std::vector<int>(a->pt, a->pt + a->size);
+  }
+  void setReal(const char* name, double value) {
+    int type = 0;
+    S_VADB* r = static_cast<S_VADB*>(fnimnaValue(name, &type));
+    ASSERT_EQ(type, WD_REAL) << name;
+    r->value = value;
+  }
+  void setChoice(const char* name, const char* word) {
+    run((std::string(name) + " = \"" + word + "\"\n").c_str());
+    ASSERT_EQ(reported, "") << name;
+  }
+  // The torsions of the object's real atoms.
+  std::vector<double> torsions() {
+    std::vector<double> t;
+    for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+      if (a->vk) t.push_back(a->vk->torsion);
+    return t;
+  }
+};
+
+// The statistics lines agree with I_out, whose eight integers describe
+// the run; the stack holds one conformation per "New" line, sorted.
+TEST_F(MonteCarloTest, StatisticsIoutAndStack) {
+  run("montecarlo\n");
+  EXPECT_EQ(reported, "");
+  const std::vector<Step> s = steps(printed);
+  ASSERT_GT(s.size(), 10u) << printed;
+  const std::vector<int> io = iOut();
+  ASSERT_EQ(io.size(), 8u);
+  int accepted = 0, added = 0;
+  for (const Step& x : s) {
+    accepted += x.accept != "__";
+    added += x.status == "New";
+  }
+  EXPECT_EQ(io[0], accepted);
+  EXPECT_EQ(io[1], static_cast<int>(s.size()) - 1);  // the last step ends the run
+  EXPECT_EQ(io[2], io[0] * 100 / io[1]);
+  EXPECT_EQ(io[5], static_cast<int>(sh->ncallsTotal));
+  EXPECT_EQ(io[5], integer("i_out"));
+  EXPECT_GT(io[5], 300);
+  EXPECT_EQ(io[7], sh->ak->count);
+  EXPECT_EQ(sh->ak->count, added);
+  double best = 1e300;
+  for (int k = 0; k < sh->ak->count; k++) {
+    if (k > 0) { EXPECT_LE(conf(k - 1)->energy, conf(k)->energy); }
+    best = std::fmin(best, conf(k)->energy);
+  }
+  EXPECT_EQ(io[3], static_cast<int>(best * 100));
+  char line[160];
+  std::snprintf(line, sizeof line, " Info> nSteps= %6d, nTrials= %7d, AcceptRatio= %6.5f,\n", io[0], io[1],
+                static_cast<double>(io[0]) / io[1]);
+  EXPECT_NE(printed.find(line), std::string::npos) << printed;
+  std::snprintf(line, sizeof line, " Info> BestEnergy= %8.2f, Step %6d; nCalls=%8d, eachMcVar = ", best, io[4], io[5]);
+  EXPECT_NE(printed.find(line), std::string::npos) << printed;
+  // Each accepted step's energy is the next step's starting energy.
+  for (size_t i = 0; i + 1 < s.size(); i++)
+    if (s[i].accept != "__") { EXPECT_NEAR(s[i + 1].ePrev, s[i].eNew, 0.0051) << i; }
+}
+
+// Step lines: the accept code matches the energies, the labels are the
+// status table's, the evaluation count grows.
+TEST_F(MonteCarloTest, StepLinesAndLabels) {
+  setReal("temperature", 50);
+  run("montecarlo\n");
+  const std::vector<Step> s = steps(printed);
+  ASSERT_GT(s.size(), 10u) << printed;
+  const std::vector<std::string> labels = {"Impr", "New", "Sbst", "Visi", "VLm", "High", "__", "NLim", "VLim", "HLim"};
+  bool rejected = false;
+  for (size_t i = 0; i < s.size(); i++) {
+    EXPECT_NE(std::find(labels.begin(), labels.end(), s[i].status), labels.end()) << s[i].status;
+    if (s[i].accept == "DY") { EXPECT_LE(s[i].eNew, s[i].ePrev + 0.0051); }
+    if (s[i].accept == "_Y" || s[i].accept == "__") { EXPECT_GT(s[i].eNew, s[i].ePrev - 0.0051); }
+    if (s[i].accept == "__") {
+      rejected = true;
+      EXPECT_TRUE(s[i].status == "__" || s[i].status == "NLim" || s[i].status == "VLim" || s[i].status == "HLim");
+    } else {
+      EXPECT_TRUE(s[i].status.size() >= 3 && s[i].status != "NLim" && s[i].status != "__") << s[i].status;
+    }
+    if (i > 0) { EXPECT_GT(s[i].calls, s[i - 1].calls); }
+    EXPECT_EQ(s[i].temperature, 50);
+  }
+  EXPECT_TRUE(rejected) << printed;
+}
+
+// One seed, one start: the same run twice.
+TEST_F(MonteCarloTest, SameSeedSameRun) {
+  run("montecarlo\n");
+  const std::string first = printed;
+  run("build string \"se 0 acet ala cmet\"\n");
+  srand48(7);
+  run("montecarlo\n");
+  EXPECT_EQ(printed, first);
+}
+
+// Energies that never change: every step is downhill (DY).
+TEST_F(MonteCarloTest, EqualEnergyIsDownhill) {
+  run("montecarlo \"ts\"\n");
+  const std::vector<Step> s = steps(printed);
+  ASSERT_GT(s.size(), 10u) << printed;
+  for (const Step& x : s) {
+    EXPECT_EQ(x.accept, "DY");
+    EXPECT_EQ(x.eNew, x.ePrev);
+  }
+  // The term switches come back after the run.
+  EXPECT_EQ(std::string(s_energyTerms(0)), "vw,14,hb,el,to,ss");
+}
+
+// output prints only the downhill steps and the limit events of the
+// same run.
+TEST_F(MonteCarloTest, OutputPrintsDownhillAndLimits) {
+  setReal("temperature", 50);
+  setInteger("mnreject", 2);
+  run("montecarlo\n");
+  const std::vector<Step> all = steps(printed);
+  run("build string \"se 0 acet ala cmet\"\n");
+  srand48(7);
+  run("montecarlo output\n");
+  const std::vector<Step> shown = steps(printed);
+  std::vector<Step> want;
+  for (const Step& x : all)
+    if (x.accept == "DY" || x.status == "NLim" || x.status == "VLim" || x.status == "HLim") want.push_back(x);
+  ASSERT_LT(want.size(), all.size());
+  ASSERT_EQ(shown.size(), want.size());
+  for (size_t i = 0; i < want.size(); i++) {
+    EXPECT_EQ(shown[i].accept, want[i].accept);
+    EXPECT_EQ(shown[i].calls, want[i].calls);
+  }
+}
+
+// tempCycle [600, 300]: the first kT is 600 K's, and the temperature
+// changes only after downhill steps.
+TEST_F(MonteCarloTest, TemperatureCycle) {
+  run("tempCycle = {600., 300.}\n");
+  ASSERT_EQ(reported, "");
+  setInteger("mncallsMC", 600);
+  run("montecarlo\n");
+  const std::vector<Step> s = steps(printed);
+  ASSERT_GT(s.size(), 10u) << printed;
+  // Before the first downhill step the temperature is tMax; a downhill
+  // step sets it from the cycle at the evaluations used so far.
+  int previous = 600;
+  bool changed = false;
+  for (size_t i = 0; i < s.size(); i++) {
+    int want = previous;
+    if (s[i].accept == "DY") {
+      const double t = 450 + 150 * std::cos(2 * 3.14159265358979323846 * (s[i].calls / (600 * 0.2)));
+      want = static_cast<int>(t * 0.001986717 / 0.001986717);
+    }
+    EXPECT_EQ(s[i].temperature, want) << i;
+    changed = changed || want != previous;
+    previous = s[i].temperature;
+  }
+  EXPECT_TRUE(changed);
+}
+
+// A target energy above every energy stops the run after its first step,
+// whose accept ratio is 0 (no trial counted); one below none lets it run.
+TEST_F(MonteCarloTest, TargetEnergyAndFirstStepRatio) {
+  run("montecarlo 1000.\n");
+  EXPECT_EQ(steps(printed).size(), 1u) << printed;
+  EXPECT_NE(printed.find(" Info> nSteps=      1, nTrials=       0, AcceptRatio= 0.00000,\n"), std::string::npos)
+      << printed;
+  std::vector<int> io = iOut();
+  ASSERT_EQ(io.size(), 8u);
+  EXPECT_EQ(io[1], 0);
+  EXPECT_EQ(io[2], 0);
+  run("montecarlo -1000.\n");
+  EXPECT_GT(steps(printed).size(), 10u);
+}
+
+// The minimiser's evaluation raises the interrupt flag (as the user
+// would): the run ends after that step, with its statistics, and the flag
+// is consumed.
+int interruptingEvaluation(double* f, const double*, double* g, int n, void*) {
+  sh->userInterrupt = 1;
+  *f = opfu();
+  for (int k = 0; k < n; k++) g[k] = *sh->vafe[k].place;
+  return 1;
+}
+
+TEST_F(MonteCarloTest, InterruptEndsTheRunNormally) {
+  setMinEvaluator(interruptingEvaluation, nullptr);
+  run("montecarlo\n");
+  setMinEvaluator(nullptr, nullptr);
+  EXPECT_EQ(steps(printed).size(), 1u) << printed;
+  EXPECT_NE(printed.find(" Info> nSteps=      1, nTrials=       0, AcceptRatio= 0.00000,\n"), std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find(" Info> BestEnergy="), std::string::npos);
+  EXPECT_EQ(iOut().size(), 8u);
+  EXPECT_EQ(sh->userInterrupt, 0);
+}
+
+// keep: on an empty stack the start is stored first and protected during
+// the run; on a non-empty one nothing is stored and nkeep stays.
+TEST_F(MonteCarloTest, KeepStoresTheStartOnlyOnAnEmptyStack) {
+  run("show energy mute\n");
+  const double start = sh->terms[TM_FUNC].val;
+  run("montecarlo keep\n");
+  ASSERT_GT(sh->ak->count, 1);
+  EXPECT_NEAR(conf(0)->energy, start, 1e-6);
+  EXPECT_EQ(sh->ak->reserved, 0);
+  const int count = sh->ak->count;
+  setInteger("mncallsMC", 1);
+  run("montecarlo keep append\n");
+  EXPECT_EQ(sh->ak->reserved, 0);
+  EXPECT_LE(sh->ak->count, count + 2);
+  EXPECT_GE(sh->ak->count, count);
+}
+
+int residues() {
+  int n = 0;
+  for (S_ML* m = sh->cuob->firstMol; m; m = m->next)
+    for (S_RE* r = m->firstRes; r; r = r->next) n++;
+  return n;
+}
+
+// A real array of n ones in the command syntax.
+std::string ones(int n) {
+  std::string t = "{";
+  for (int i = 0; i < n; i++) t += i ? ",1." : "1.";
+  return t + "}";
+}
+
+// The residue choice needs two arrays of one element per residue.
+TEST_F(MonteCarloTest, ResidueArrays) {
+  const int n = residues();
+  ASSERT_GT(n, 0);
+  const std::string fit = ones(n), big = ones(n + 1), size = std::to_string(n), more = std::to_string(n + 1);
+  const std::string e2 = "[1962] wrong size [" + more + "] of array of mean residue energies; target_size= [" + size + "]";
+  const std::string e4 = "[1964] wrong size [" + more + "] of array of residue energie RMSDs; target_size=[" + size + "]";
+  const std::string s2 = "m = " + big + "\nmontecarlo residue m\n", s3 = "m = " + fit + "\nmontecarlo residue m\n";
+  const std::string s4 = "m = " + fit + "\ns = " + big + "\nmontecarlo residue m s\n";
+  const testscript::Script scripts[] = {
+      {"montecarlo residue\n", "", "[1961] array of mean residue energies not specified"},
+      {s2.c_str(), "", e2.c_str()},
+      {s3.c_str(), "", "[1963] array of residue energy RMSDs not specified"},
+      {s4.c_str(), "", e4.c_str()},
+  };
+  setLogical("l_info", 0);
+  CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(mcva, nullptr);
+  EXPECT_EQ(re_work, nullptr);
+}
+
+// The refusals of the zone options and of the local deformation.
+TEST_F(MonteCarloTest, ZoneOptionErrors) {
+  const testscript::Script scripts[] = {
+      {"montecarlo superimpose a_/*/ca\n", "", "[1968]  At least 3 atoms per molecule must be selected for superimpose"},
+      {"montecarlo tether a_/*/ca,c,n\n", "", "[1969]  Atoms selected in 'tether' option must be tethered first"},
+      {"montecarlo reverse superimpose a_/*/ca,c,n\n", "",
+       "[1967]  combining 'reverse' with 'super' or 'tether' doesn't make sense"},
+      {"nLocalDeformVar = 6\nmontecarlo local a_/*/*\n", "", "[1971] too small nLocalDeformVar"},
+      {"montecarlo site=a_/*/*\n", "", " No Monte-Carlo xi angles in site or water residue "},
+  };
+  setLogical("l_info", 0);
+  CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(mcva, nullptr);
+  EXPECT_EQ(olva, nullptr);
+}
+
+// mute: no step lines, progress marks instead; the statistics stay.
+TEST_F(MonteCarloTest, MuteDrawsProgressMarks) {
+  run("montecarlo mute\n");
+  EXPECT_TRUE(steps(printed).empty()) << printed;
+  const std::string all = printed + reported;
+  EXPECT_NE(all.find(" MonteCarlo"), std::string::npos) << all;
+  EXPECT_NE(all.find(":"), std::string::npos) << all;
+  EXPECT_NE(all.find(" done!\n"), std::string::npos) << all;
+  EXPECT_NE(printed.find(" Info> nSteps="), std::string::npos);
+}
+
+// trajectory writes the start and every accepted state; store keeps the
+// stack in the object.
+TEST_F(MonteCarloTest, TrajectoryAndStore) {
+  setInteger("mncallsMC", 100);
+  run("montecarlo trajectory=\"mc\" store\n");
+  EXPECT_EQ(reported, "");
+  const std::vector<int> io = iOut();
+  ASSERT_EQ(io.size(), 8u);
+  FILE* f = std::fopen((home + "/mc.trj").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char magic[4] = {0, 0, 0, 0};  // big-endian
+  EXPECT_EQ(std::fread(magic, 1, 4, f), 4u);
+  EXPECT_EQ((magic[0] << 24) | (magic[1] << 16) | (magic[2] << 8) | magic[3], 98765);
+  std::fclose(f);
+  EXPECT_NE(sh->cuob->storedStack, nullptr);
+}
+
+// With the arrays the run goes through.
+TEST_F(MonteCarloTest, ResidueRun) {
+  const std::string a = ones(residues());
+  run(("m = " + a + "\ns = " + a + "\nmontecarlo residue m s\n").c_str());
+  EXPECT_EQ(reported, "");
+  EXPECT_GT(steps(printed).size(), 10u);
+}
+
+// heat doubles kT at a reject limit; exit ends the run there.
+TEST_F(MonteCarloTest, RejectActions) {
+  setReal("temperature", 5);
+  setInteger("mnreject", 1);
+  setChoice("rejectAction", "heat");
+  run("montecarlo\n");
+  std::vector<Step> s = steps(printed);
+  int limits = 0;
+  for (size_t i = 1; i < s.size(); i++)
+    if (s[i].status == "NLim") {
+      limits++;
+      EXPECT_EQ(s[i].temperature, 2 * s[i - 1].temperature) << i;
+    }
+  EXPECT_GT(limits, 0) << printed;
+
+  run("build string \"se 0 acet ala cmet\"\n");
+  srand48(7);
+  setChoice("rejectAction", "exit");
+  run("montecarlo\n");
+  s = steps(printed);
+  ASSERT_FALSE(s.empty());
+  EXPECT_EQ(s.back().status, "NLim");
+  for (size_t i = 0; i + 1 < s.size(); i++) EXPECT_NE(s[i].status, "NLim");
+}
+
+// The escape actions called directly on a filled stack.
+TEST_F(MonteCarloTest, EscapeActions) {
+  setLogical("l_info", 0);
+  setInteger("mncallsMC", 200);
+  run("montecarlo\n");
+  ASSERT_GT(sh->ak->count, 3);
+  tkcu = 0.5;
+  double e = 7;
+  EXPECT_EQ(vkmcrr(4, &e, 0), 1);  // exit
+  EXPECT_EQ(vkmcrr(1, &e, 0), 0);  // heat
+  EXPECT_DOUBLE_EQ(tkcu, 1.0);
+  EXPECT_EQ(e, 7);
+
+  // stackjump: the least visited conformation (ties: the larger deviation).
+  for (int k = 0; k < sh->ak->count; k++) conf(k)->counter1 = 5, conf(k)->further = k;
+  conf(1)->counter1 = 2;
+  conf(2)->counter1 = 2;
+  conf(2)->further = 100;
+  nolva = 0;
+  EXPECT_EQ(vkmcrr(2, &e, 0), 0);
+  EXPECT_DOUBLE_EQ(e, conf(2)->energy + tkcu);
+  // Every conformation exhausted: heat instead.
+  for (int k = 0; k < sh->ak->count; k++) conf(k)->counter1 = 50;
+  e = 7;
+  EXPECT_EQ(vkmcrr(2, &e, 0), 0);
+  EXPECT_EQ(e, 7);
+  EXPECT_DOUBLE_EQ(tkcu, 2.0);
+
+  // cross with more than three conformations: the residue-level message
+  // only.
+  setLogical("l_info", 1);
+  const std::vector<double> before = torsions();
+  const int count = sh->ak->count;
+  testshell::drain(out);
+  EXPECT_EQ(vkmcrr(3, &e, 0), 0);
+  EXPECT_EQ(testshell::drain(out), " Info> can not cross at the residue level yet..\n");
+  EXPECT_EQ(torsions(), before);
+  EXPECT_EQ(sh->ak->count, count);
+}
+
+// cross on a stack of three or fewer conformations is the random action:
+// with mnconf 3 a run escaping by cross is the run escaping by random.
+TEST_F(MonteCarloTest, CrossOnASmallStackIsRandom) {
+  setInteger("mnconf", 3);
+  setInteger("mnreject", 1);
+  setReal("temperature", 5);
+  setChoice("rejectAction", "random");
+  setReal("mcJump", 180);
+  run("montecarlo\n");
+  const std::vector<Step> random = steps(printed);
+  // The jump leaves another state's energy as the next start.
+  bool jumped = false;
+  for (size_t i = 0; i + 1 < random.size(); i++)
+    jumped = jumped || (random[i].status == "NLim" && random[i + 1].ePrev != random[i].ePrev);
+  EXPECT_TRUE(jumped) << printed;
+  run("build string \"se 0 acet ala cmet\"\n");
+  srand48(7);
+  setChoice("rejectAction", "cross");
+  run("montecarlo\n");
+  const std::vector<Step> cross = steps(printed);
+  ASSERT_EQ(cross.size(), random.size());
+  for (size_t i = 0; i < cross.size(); i++) {
+    EXPECT_EQ(cross[i].status, random[i].status) << i;
+    EXPECT_EQ(cross[i].ePrev, random[i].ePrev) << i;
+    EXPECT_EQ(cross[i].calls, random[i].calls) << i;
+  }
+  EXPECT_EQ(printed.find("can not cross"), std::string::npos);
+  EXPECT_EQ(printed.find("crossing"), std::string::npos);
+}
+
+// fumiFast: a threshold above every gradient leaves the variables alone,
+// a zero threshold minimises all of them; the free set comes back.
+TEST_F(MonteCarloTest, FastMinimisation) {
+  run("show energy mute\n");
+  const double start = sh->terms[TM_FUNC].val;
+  const std::vector<double> before = torsions();
+  std::vector<uint32_t> masks;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+    if (a->vk) masks.push_back(a->vk->tMask & 1u);
+  setReal("selectMinGrad", 1e12);
+  ASSERT_EQ(fumiFast(28), 1);
+  EXPECT_EQ(torsions(), before);
+  EXPECT_NEAR(sh->terms[TM_FUNC].val, start, 1e-9);
+  EXPECT_EQ(sh->ncalls, 2);
+  setReal("selectMinGrad", 0);
+  setInteger("mncalls", 100);
+  ASSERT_EQ(fumiFast(28), 1);
+  EXPECT_LT(sh->terms[TM_FUNC].val, start - 0.01);
+  EXPECT_GT(sh->ncalls, 3);
+  size_t k = 0;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+    if (a->vk) { EXPECT_EQ(a->vk->tMask & 1u, masks[k++]); }
+}
+
+// The fast option runs the search with fumiFast.
+TEST_F(MonteCarloTest, FastOption) {
+  run("montecarlo fast\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_NE(printed.find(" Only variables with gradient higher than 1.500000 will be locally minimized \n"),
+            std::string::npos);
+  EXPECT_GT(steps(printed).size(), 10u);
+}
+
+// The residue energies add up to the pair terms' total.
+TEST_F(MonteCarloTest, ResidueEnergiesSumToThePairTerms) {
+  setEnergyTerms("vw,14,el,hb", TERMS_RESET);
+  ASSERT_EQ(opfuli(sh->slat1, sh->slat2), 1);
+  fugd1();
+  double sum = 0;
+  int n = 0;
+  for (S_ML* m = sh->cuob->firstMol; m; m = m->next)
+    for (S_RE* r = m->firstRes; r; r = r->next) sum += r->reey, n++;
+  EXPECT_GT(n, 0);
+  EXPECT_NEAR(sum, sh->terms[TM_FUNC].val, 1e-3 * (1 + std::fabs(sum)));
+  EXPECT_NE(sh->terms[TM_VW].val, 0);
+}
+
+}  // namespace montecarlo_test
