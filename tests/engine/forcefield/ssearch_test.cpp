@@ -127,6 +127,19 @@ TEST_F(SsearchTest, VisitsThePowerOfTheStepCount) {
   EXPECT_EQ(printed, "");
 }
 
+// l_bug shows the digits of every point: the last variable turns fastest.
+TEST_F(SsearchTest, DebugLinesShowTheOdometer) {
+  build();
+  run("mncalls = 1\nnSsearchStep = 2\nl_bug = yes\nssearch v_aan.//phi,psi mute\nl_bug = no\n");
+  // The minimiser's own debugging lines come between them.
+  size_t at = 0;
+  for (const char* digits : {"\n1 1 \n", "\n1 2 \n", "\n2 1 \n", "\n2 2 \n"}) {
+    at = printed.find(digits, at);
+    ASSERT_NE(at, std::string::npos) << digits << printed;
+  }
+  EXPECT_EQ(printed.find("\n2 2 \n", at + 1), std::string::npos);
+}
+
 // ---- grid values
 
 // Evaluation only (mncalls 1) keeps every grid point as it was set: the
