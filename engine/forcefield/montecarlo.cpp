@@ -395,12 +395,12 @@ struct StepText {
   char val[3][40] = {"", "", ""};
 };
 
-// Taboo sector (0..2) of a torsion value.
+// Taboo sector (0..2) of a torsion value: thirds of the turn counted from
+// 0 towards the value's sign (-130 degrees in sector 2, +-100 in 0, 130 in
+// 1), as the moves count them.
 int sector(double t) {
-  double d = std::fmod(t * kRad, 360.0);
-  if (d < 0) d += 360;
-  int s = static_cast<int>(d / 120);
-  return s > 2 ? 2 : s;
+  const int s = static_cast<int>(t / (2 * kPi / 3)) % 3;
+  return s < 0 ? s + 3 : s;
 }
 
 // The state a rejected step puts back outside the variables.
@@ -678,8 +678,8 @@ int setup(Run* run, int* error) {
     if (settingOn("l_warn")) wrwarn(" Warning> [1966] zero number of minimization variables. Nothing to do\n");
     return 0;
   }
-  if (!mkmcva(numcsl)) return 0;
   *error = 1;
+  if (!mkmcva(numcsl)) return 0;
   if (vx_bfactor)
     for (int i = 0; i < nmcva; i++) mcva[i].cumbf = mcva[i].at->bfac + (i > 0 ? mcva[i - 1].cumbf : 0);
   if (vx_reverse) {
