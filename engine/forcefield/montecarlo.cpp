@@ -36,6 +36,7 @@
 #include "engine/shell/names.h"  // ptime
 #include "engine/shell/nametable.h"
 #include "engine/shell/objloops.h"  // vknoob
+#include "engine/shell/pagebudget.h"
 #include "engine/shell/termsel.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -622,7 +623,8 @@ int step(Run* run, Counters* c) {
            capped(ePrevShown, 999999.99), capped(eNew, 999999.99), sh->ncalls, capped(sh->gradRms, 999.99),
            static_cast<int>(sh->ncallsTotal));
   } else if (run->marks) {
-    rdots(accept ? ":" : ".", static_cast<int>(sh->ncallsTotal - c->callsStart));
+    // The progress line also reports an interrupt request.
+    if (rdots(accept ? ":" : ".", static_cast<int>(sh->ncallsTotal - c->callsStart))) stop = 1;
   }
   if (!run->o.mute || !run->marks) std::fflush(stdout);
   return stop;
@@ -632,7 +634,8 @@ int step(Run* run, Counters* c) {
 bool finished(const Run& run, const Counters& c, int stop, bool* timeUp) {
   if (sh->ncallsTotal > c.callsStart + settingInteger("mncallsMC", 1000)) return true;
   if ((ptime() - sh->startTime) / 3600 >= settingReal("timeLimit", 99999)) return *timeUp = true;
-  if (stop || sh->userInterrupt) return true;
+  // A page's run also ends when its call has used up its time.
+  if (stop || sh->userInterrupt || pageOutOfTime()) return true;
   return run.o.hasTarget && sh->terms[TM_FUNC].val < run.o.target;
 }
 
