@@ -20,6 +20,7 @@
 #include "engine/forcefield/minimize.h"
 #include "engine/forcefield/residueenergy_services.h"
 #include "engine/objects/confstack.h"
+#include "engine/objects/fixvars.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/nametable.h"
@@ -564,6 +565,48 @@ TEST_F(MonteCarloTest, FastMinimisation) {
   size_t k = 0;
   for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
     if (a->vk) { EXPECT_EQ(a->vk->tMask & 1u, masks[k++]); }
+}
+
+// fumiFast at a threshold between the gradients: the variables below it
+// keep their values, some above it move; the molecule's six placing
+// variables (no net force or torque on a lone molecule) stay as a group.
+TEST_F(MonteCarloTest, FastMinimisationKeepsSmallGradientsFixed) {
+  run("show energy mute\n");
+  ASSERT_EQ(opfuli(sh->slat1, sh->slat2), 1);
+  struct Var {
+    double* value;
+    double before, grad;
+    bool placing;
+  };
+  std::vector<Var> vars;
+  for (int i = 1; S_RB* e = vtEntry(i); i++) {
+    S_AT* a = e->first;
+    if (!a || !a->vk) continue;
+    const bool placing = std::strncmp(a->name, "vt", 2) == 0;
+    double* v[3] = {&a->vk->torsion, &a->vk->angle, &a->vk->bond};
+    for (int k = 0; k < 3; k++)
+      if (varFree(a, k)) vars.push_back({v[k], *v[k], std::fabs(e->place[k]), placing});
+  }
+  std::vector<double> g;
+  for (const Var& v : vars)
+    if (!v.placing) g.push_back(v.grad);
+  ASSERT_GE(g.size(), 3u);
+  std::sort(g.begin(), g.end());
+  const double threshold = g[g.size() / 2];
+  ASSERT_GT(threshold, 1e-6);
+  setReal("selectMinGrad", threshold);
+  ASSERT_EQ(fumiFast(28), 1);
+  int moved = 0;
+  for (const Var& v : vars) {
+    if (v.placing) {
+      EXPECT_EQ(*v.value, v.before);
+    } else if (v.grad < threshold) {
+      EXPECT_EQ(*v.value, v.before) << v.grad;
+    } else {
+      moved += *v.value != v.before;
+    }
+  }
+  EXPECT_GT(moved, 0);
 }
 
 // The fast option runs the search with fumiFast.
