@@ -36,6 +36,7 @@
 #include "engine/shell/names.h"  // ptime
 #include "engine/shell/nametable.h"
 #include "engine/shell/objloops.h"  // vknoob
+#include "engine/shell/pagebudget.h"
 #include "engine/shell/termsel.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
@@ -395,12 +396,12 @@ struct StepText {
   char val[3][40] = {"", "", ""};
 };
 
-// Taboo sector (0..2) of a torsion value.
+// Taboo sector (0..2) of a torsion value: thirds of the turn counted from
+// 0 towards the value's sign (-130 degrees in sector 2, +-100 in 0, 130 in
+// 1), as the moves count them.
 int sector(double t) {
-  double d = std::fmod(t * kRad, 360.0);
-  if (d < 0) d += 360;
-  int s = static_cast<int>(d / 120);
-  return s > 2 ? 2 : s;
+  const int s = static_cast<int>(t / (2 * kPi / 3)) % 3;
+  return s < 0 ? s + 3 : s;
 }
 
 // The state a rejected step puts back outside the variables.
@@ -622,7 +623,8 @@ int step(Run* run, Counters* c) {
            capped(ePrevShown, 999999.99), capped(eNew, 999999.99), sh->ncalls, capped(sh->gradRms, 999.99),
            static_cast<int>(sh->ncallsTotal));
   } else if (run->marks) {
-    rdots(accept ? ":" : ".", static_cast<int>(sh->ncallsTotal - c->callsStart));
+    // The progress line also reports an interrupt request.
+    if (rdots(accept ? ":" : ".", static_cast<int>(sh->ncallsTotal - c->callsStart))) stop = 1;
   }
   if (!run->o.mute || !run->marks) std::fflush(stdout);
   return stop;
@@ -632,7 +634,8 @@ int step(Run* run, Counters* c) {
 bool finished(const Run& run, const Counters& c, int stop, bool* timeUp) {
   if (sh->ncallsTotal > c.callsStart + settingInteger("mncallsMC", 1000)) return true;
   if ((ptime() - sh->startTime) / 3600 >= settingReal("timeLimit", 99999)) return *timeUp = true;
-  if (stop || sh->userInterrupt) return true;
+  // A page's run also ends when its call has used up its time.
+  if (stop || sh->userInterrupt || pageOutOfTime()) return true;
   return run.o.hasTarget && sh->terms[TM_FUNC].val < run.o.target;
 }
 
@@ -678,8 +681,8 @@ int setup(Run* run, int* error) {
     if (settingOn("l_warn")) wrwarn(" Warning> [1966] zero number of minimization variables. Nothing to do\n");
     return 0;
   }
-  if (!mkmcva(numcsl)) return 0;
   *error = 1;
+  if (!mkmcva(numcsl)) return 0;
   if (vx_bfactor)
     for (int i = 0; i < nmcva; i++) mcva[i].cumbf = mcva[i].at->bfac + (i > 0 ? mcva[i - 1].cumbf : 0);
   if (vx_reverse) {

@@ -20,6 +20,7 @@
 #include "engine/forcefield/minimize.h"
 #include "engine/forcefield/residueenergy_services.h"
 #include "engine/objects/confstack.h"
+#include "engine/objects/fixvars.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/nametable.h"
@@ -28,6 +29,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "engine/util/random.h"
 #include "tests/engine/forcefield/energyfixture.h"
 
 namespace montecarlo_test {
@@ -68,6 +70,25 @@ std::vector<Step> steps(const std::string& text) {
   return out;
 }
 
+// The generator's 48-bit state, left as it was.
+std::vector<unsigned short> generatorState() {
+  unsigned short probe[3] = {1, 2, 3};
+  unsigned short* old = seed48(probe);
+  std::vector<unsigned short> state(old, old + 3);
+  seed48(state.data());
+  return state;
+}
+
+// Seeds the generator with 7 and drops the normal deviate gasdev may keep
+// from an earlier draw, so that a run after it repeats.
+void reseed() {
+  srand48(7);
+  const std::vector<unsigned short> start = generatorState();
+  gasdev();
+  if (generatorState() != start) gasdev();  // a fresh pair was drawn: its spare goes too
+  srand48(7);
+}
+
 S_CF* conf(int k) {
   return reinterpret_cast<S_CF*>(static_cast<unsigned char*>(sh->ak->data) +
                                  static_cast<size_t>(k) * sh->ak->blocks * CF_BLOCK);
@@ -86,7 +107,10 @@ protected:
     setInteger("mncallsMC", 300);
     setLogical("l_info", 1);
     setLogical("l_warn", 1);
-    srand48(7);
+    // The process seeds the generator at its first draw, with a message.
+    dbrnnu(0, 1);
+    testshell::drain(out);
+    reseed();
   }
   void TearDown() override {
     if (sh) sh->userInterrupt = 0;
@@ -186,7 +210,7 @@ TEST_F(MonteCarloTest, SameSeedSameRun) {
   run("montecarlo\n");
   const std::string first = printed;
   run("build string \"se 0 acet ala cmet\"\n");
-  srand48(7);
+  reseed();
   run("montecarlo\n");
   EXPECT_EQ(printed, first);
 }
@@ -212,7 +236,7 @@ TEST_F(MonteCarloTest, OutputPrintsDownhillAndLimits) {
   run("montecarlo\n");
   const std::vector<Step> all = steps(printed);
   run("build string \"se 0 acet ala cmet\"\n");
-  srand48(7);
+  reseed();
   run("montecarlo output\n");
   const std::vector<Step> shown = steps(printed);
   std::vector<Step> want;
@@ -409,7 +433,7 @@ TEST_F(MonteCarloTest, RejectActions) {
   EXPECT_GT(limits, 0) << printed;
 
   run("build string \"se 0 acet ala cmet\"\n");
-  srand48(7);
+  reseed();
   setChoice("rejectAction", "exit");
   run("montecarlo\n");
   s = steps(printed);
@@ -458,6 +482,37 @@ TEST_F(MonteCarloTest, EscapeActions) {
   EXPECT_EQ(sh->ak->count, count);
 }
 
+// The random action on the molecule's six placing variables and the
+// ordinary variables after them: the six move by one rigid move, every
+// other variable by at most mcJump degrees.
+TEST_F(MonteCarloTest, RandomActionMovesTheRigidGroupAndTheRest) {
+  run("show energy mute\n");
+  ASSERT_EQ(mkmcva(0), 1);
+  ASSERT_GT(nmcva, 6);
+  for (int i = 0; i < 6; i++) ASSERT_NE(mcva[i].ml, nullptr) << i;
+  for (int i = 6; i < nmcva; i++) ASSERT_EQ(mcva[i].ml, nullptr) << i;
+  auto value = [](const S_MCVA& v) {
+    return v.ty == MV_TOR ? v.at->vk->torsion : v.ty == MV_ANG ? v.at->vk->angle : v.at->vk->bond;
+  };
+  std::vector<double> before;
+  for (int i = 0; i < nmcva; i++) before.push_back(value(mcva[i]));
+  setReal("mcJump", 10);
+  setInteger("mncalls", 0);  // no minimisation: the jump alone is seen
+  double e = 1e9;
+  EXPECT_EQ(vkmcrr(0, &e, 0), 0);
+  EXPECT_DOUBLE_EQ(e, sh->terms[TM_FUNC].val);
+  bool groupMoved = false;
+  for (int i = 0; i < 6; i++) groupMoved = groupMoved || value(mcva[i]) != before[static_cast<size_t>(i)];
+  EXPECT_TRUE(groupMoved);
+  for (int i = 6; i < nmcva; i++) {
+    // Torsions come back normalised into their period.
+    const double d = std::fabs(std::remainder(value(mcva[i]) - before[static_cast<size_t>(i)], 2 * 3.14159265358979323846));
+    EXPECT_GT(d, 0) << i;
+    EXPECT_LE(d, 10 * 3.14159265358979323846 / 180) << i;
+  }
+  dtmcva();
+}
+
 // cross on a stack of three or fewer conformations is the random action:
 // with mnconf 3 a run escaping by cross is the run escaping by random.
 TEST_F(MonteCarloTest, CrossOnASmallStackIsRandom) {
@@ -474,7 +529,7 @@ TEST_F(MonteCarloTest, CrossOnASmallStackIsRandom) {
     jumped = jumped || (random[i].status == "NLim" && random[i + 1].ePrev != random[i].ePrev);
   EXPECT_TRUE(jumped) << printed;
   run("build string \"se 0 acet ala cmet\"\n");
-  srand48(7);
+  reseed();
   setChoice("rejectAction", "cross");
   run("montecarlo\n");
   const std::vector<Step> cross = steps(printed);
@@ -510,6 +565,48 @@ TEST_F(MonteCarloTest, FastMinimisation) {
   size_t k = 0;
   for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
     if (a->vk) { EXPECT_EQ(a->vk->tMask & 1u, masks[k++]); }
+}
+
+// fumiFast at a threshold between the gradients: the variables below it
+// keep their values, some above it move; the molecule's six placing
+// variables (no net force or torque on a lone molecule) stay as a group.
+TEST_F(MonteCarloTest, FastMinimisationKeepsSmallGradientsFixed) {
+  run("show energy mute\n");
+  ASSERT_EQ(opfuli(sh->slat1, sh->slat2), 1);
+  struct Var {
+    double* value;
+    double before, grad;
+    bool placing;
+  };
+  std::vector<Var> vars;
+  for (int i = 1; S_RB* e = vtEntry(i); i++) {
+    S_AT* a = e->first;
+    if (!a || !a->vk) continue;
+    const bool placing = std::strncmp(a->name, "vt", 2) == 0;
+    double* v[3] = {&a->vk->torsion, &a->vk->angle, &a->vk->bond};
+    for (int k = 0; k < 3; k++)
+      if (varFree(a, k)) vars.push_back({v[k], *v[k], std::fabs(e->place[k]), placing});
+  }
+  std::vector<double> g;
+  for (const Var& v : vars)
+    if (!v.placing) g.push_back(v.grad);
+  ASSERT_GE(g.size(), 3u);
+  std::sort(g.begin(), g.end());
+  const double threshold = g[g.size() / 2];
+  ASSERT_GT(threshold, 1e-6);
+  setReal("selectMinGrad", threshold);
+  ASSERT_EQ(fumiFast(28), 1);
+  int moved = 0;
+  for (const Var& v : vars) {
+    if (v.placing) {
+      EXPECT_EQ(*v.value, v.before);
+    } else if (v.grad < threshold) {
+      EXPECT_EQ(*v.value, v.before) << v.grad;
+    } else {
+      moved += *v.value != v.before;
+    }
+  }
+  EXPECT_GT(moved, 0);
 }
 
 // The fast option runs the search with fumiFast.
