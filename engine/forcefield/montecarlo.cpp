@@ -410,7 +410,43 @@ struct Undo {
   int switchedOff;
   long long layer;
   std::vector<std::pair<S_AT*, uint32_t>> presence;
+  // Every variable's value when a move may set fixed variables (chirality
+  // inversion, fixed-alternative zones), else empty.
+  std::vector<double> values;
 };
+
+// Visits every torsion, angle and bond of the object in atom-chain order.
+template <class F>
+void eachVariable(F f) {
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+    if (a->vk)
+      for (int k = 0; k < 3; k++) f(a, k, k == 0 ? a->vk->torsion : k == 1 ? a->vk->angle : a->vk->bond);
+}
+
+void rememberValues(Undo* u) {
+  eachVariable([&](S_AT*, int, double& x) { u->values.push_back(x); });
+}
+
+// Puts back the fixed variables a move set: freed while the tree and the
+// coordinates are rebuilt with them, then fixed again.
+void restoreFixedValues(const Undo& u) {
+  if (u.values.empty()) return;
+  std::vector<std::pair<S_AT*, int>> fixed;
+  size_t i = 0;
+  eachVariable([&](S_AT* a, int k, double& x) {
+    if (i < u.values.size() && x != u.values[i]) {
+      x = u.values[i];
+      if (!varFree(a, k)) fixed.push_back({a, k});
+    }
+    i++;
+  });
+  if (fixed.empty()) return;
+  for (const auto& f : fixed) setVarFree(f.first, f.second, true);
+  vkge();
+  vkcoat();
+  for (const auto& f : fixed) setVarFree(f.first, f.second, false);
+  vkge();
+}
 
 // The presence of every atom of the switchable residues.
 void rememberSite(Undo* u) {
@@ -503,9 +539,10 @@ void residueEnergies() {
 // One step; 1 when the run is to stop because of the step itself.
 int step(Run* run, Counters* c) {
   const int calls = static_cast<int>(settingInteger("mncalls", 100));
-  Undo u{mcCorrection, nSwitchedOff, settingInteger("grid4Dlayer", 1), {}};
+  Undo u{mcCorrection, nSwitchedOff, settingInteger("grid4Dlayer", 1), {}, {}};
   // A switching step changes presence bits that a rejection puts back.
   if (vx_site) rememberSite(&u);
+  if (vx_racemic || wkrs) rememberValues(&u);
   double old = 0;
   int code = 0;
   const bool moved = mcmfva(&old, &code) != 0;
@@ -598,6 +635,7 @@ int step(Run* run, Counters* c) {
     else c->status = ST_REJECT;
     mcRestoreVariables();
     undo(u);
+    restoreFixedValues(u);
     vkcoat();
     redraw();
     const unsigned long long flags = vx_site ? CONF_MASKS : 0ull;

@@ -37,6 +37,7 @@ namespace montecarlo_test {
 // One printed step line.
 struct Step {
   std::string accept, status, var;
+  double before = 0, moved = 0;  // the variable's value before the move and right after it
   int temperature = 0;
   double ePrev = 0, eNew = 0;
   long long calls = 0;
@@ -62,6 +63,7 @@ std::vector<Step> steps(const std::string& text) {
     if (t.size() < 5) continue;
     const size_t n = t.size();
     s.var = n >= 10 ? t[n - 9] : "";
+    if (n >= 10) s.before = std::atof(t[n - 8].c_str()), s.moved = std::atof(t[n - 7].c_str());
     s.ePrev = std::atof(t[n - 5].c_str());
     s.eNew = std::atof(t[n - 4].c_str());
     s.calls = std::atoll(t[n - 1].c_str());
@@ -440,6 +442,38 @@ TEST_F(MonteCarloTest, RejectActions) {
   ASSERT_FALSE(s.empty());
   EXPECT_EQ(s.back().status, "NLim");
   for (size_t i = 0; i + 1 < s.size(); i++) EXPECT_NE(s[i].status, "NLim");
+}
+
+// A chirality step inverts the phase torsions of a centre, the fixed ones
+// too; a rejected one puts them back. With the centre's free phase angle
+// fha (of ha) as a Monte Carlo variable, the fixed phase angle of cb ends
+// with the sign that the accepted inversions give it.
+TEST_F(MonteCarloTest, RejectedChiralityStepsAreUndone) {
+  S_AT *cb = nullptr, *ha = nullptr;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    if (!std::strcmp(a->name, "ca") && a->re && !std::strcmp(a->re->name, "ala")) a->stereo |= 3u;
+    if (!std::strcmp(a->name, "cb")) cb = a;
+    if (!std::strcmp(a->name, "ha")) ha = a;
+  }
+  ASSERT_NE(cb, nullptr);
+  ASSERT_NE(ha, nullptr);
+  run("unfix V_/*/fha\n");
+  ASSERT_EQ(reported, "");
+  const double start = cb->vk->torsion;
+  setReal("temperature", 1);
+  setInteger("mncallsMC", 2000);
+  run("montecarlo chiral\n");
+  int accepted = 0, rejected = 0;
+  for (const Step& x : steps(printed)) {
+    if (x.var != "fha" || std::fabs(x.moved + x.before) > 1.5) continue;  // an inversion: the value negated
+    (x.accept == "__" ? rejected : accepted)++;
+  }
+  ASSERT_GT(rejected, 0) << printed;
+  EXPECT_EQ(cb->vk->torsion * start > 0, accepted % 2 == 0) << accepted << " accepted, " << rejected << " rejected";
+  // ha and cb stay on the two sides of the centre: a rejected inversion
+  // left half done would put them on one.
+  EXPECT_LT(ha->vk->torsion * cb->vk->torsion, 0);
+  EXPECT_EQ(cb->vk->tMask & 1u, 0u);
 }
 
 // The escape actions called directly on a filled stack.
