@@ -444,6 +444,27 @@ TEST_F(MonteCarloTest, RejectActions) {
   for (size_t i = 0; i + 1 < s.size(); i++) EXPECT_NE(s[i].status, "NLim");
 }
 
+// crossConf appends the current conformation; at level 2 the new entry
+// becomes a copy of one drawn from the stack.
+TEST_F(MonteCarloTest, CrossConfAppends) {
+  setLogical("l_info", 0);
+  run("montecarlo\n");
+  const int count = sh->ak->count;
+  ASSERT_GT(count, 3);
+  const size_t stride = static_cast<size_t>(sh->ak->blocks) * CF_BLOCK;
+  setLogical("l_info", 1);
+  testshell::drain(out);
+  EXPECT_EQ(crossConf(1, 0), count);
+  EXPECT_EQ(testshell::drain(out), " Info> crossing individual angles..\n");
+  EXPECT_EQ(sh->ak->count, count + 1);
+  EXPECT_EQ(crossConf(2, 0), count + 1);
+  ASSERT_EQ(sh->ak->count, count + 2);
+  bool copy = false;
+  for (int k = 0; k <= count; k++)
+    copy = copy || !std::memcmp(conf(k), conf(count + 1), stride);
+  EXPECT_TRUE(copy);
+}
+
 // A chirality step inverts the phase torsions of a centre, the fixed ones
 // too; a rejected one puts them back. With the centre's free phase angle
 // fha (of ha) as a Monte Carlo variable, the fixed phase angle of cb ends
