@@ -494,7 +494,8 @@ int keepInPlace(int k) {
     S_ML* ml = a1->re->ml;
     if (!a2 || !a3 || !a2->re || a2->re->ml != ml) return MC_DONE;
     S_AT* end = endOf(ml);
-    int m = 0, n = 0;
+    // m: a2 and the atoms after it up to its next sibling on a3.
+    int m = 1, n = 0;
     bool counting = true;
     for (S_AT* a = firstAtomOf(ml); a && a != end; a = a->next) n++;
     for (S_AT* a = a2->next; a && a != end && counting; a = a->next) {

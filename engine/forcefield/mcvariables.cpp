@@ -39,13 +39,13 @@ int countMarked(S_OB* ob, int slot) {
   return n;
 }
 
-// Members of runs of one molecule that are not the full six lose their
+// Members of runs of one molecule with fewer than six lose their
 // molecule: they move one by one.
 void checkRigidGroups() {
   for (int i = 0; i < nmcva;) {
     int j = i;
     while (j < nmcva && mcva[j].ml == mcva[i].ml) j++;
-    if (mcva[i].ml && j - i != 6) {
+    if (mcva[i].ml && j - i < 6) {
       if (settingOn("l_warn"))
         wrwarn(" Warning> [207] Only %d of required 6 variables defining the overall\n"
                "  rotation&translation of molecule %s are free\n",

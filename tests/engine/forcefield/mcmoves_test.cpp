@@ -704,6 +704,170 @@ TEST_F(McMovesTest, SuperimposedAtomsStayWhereTheyWere) {
   EXPECT_GT(torsionMoves, 0);
 }
 
+TEST_F(McMovesTest, TetheredAtomsAreBroughtOntoTheirTargets) {
+  build();
+  mcSlot({{"phi", 0}, {"psi", 0}});
+  ASSERT_EQ(make(), 1);
+  vkcoat();
+  // Targets one Angstrom along x from the three atoms kept.
+  sl_super = 1u << 4;
+  std::vector<S_AT*> kept;
+  for (S_AT* a = obFirstAtom(sh->cuob); a && kept.size() < 3; a = a->next)
+    if (!std::strcmp(a->name, "ch3") || !std::strcmp(a->name, "c") || !std::strcmp(a->name, "o")) kept.push_back(a);
+  S_AT targets[3] = {};
+  for (int i = 0; i < 3; i++) {
+    kept[i]->selMask |= sl_super;
+    targets[i].x = kept[i]->x + 1;
+    targets[i].y = kept[i]->y;
+    targets[i].z = kept[i]->z;
+    kept[i]->vk->tetherTo = &targets[i];
+  }
+  vx_tether = 1;
+  srand48(15);
+  double old = 0;
+  int code = -1;
+  ASSERT_EQ(move(&old, &code), 1);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_NEAR(kept[i]->x, targets[i].x, 1e-4) << i;
+    EXPECT_NEAR(kept[i]->y, targets[i].y, 1e-4) << i;
+    EXPECT_NEAR(kept[i]->z, targets[i].z, 1e-4) << i;
+    kept[i]->vk->tetherTo = nullptr;
+  }
+}
+
+TEST_F(McMovesTest, AReverseMoveKeepsOneSideOfTheTorsionInPlace) {
+  build();
+  mcSlot({{"phi", 0}, {"psi", 0}, {"omg", 0}});
+  ASSERT_EQ(make(), 1);
+  vx_reverse = 1;
+  srand48(19);
+  int front = 0, back = 0;
+  for (int k = 0; k < 30; k++) {
+    vkcoat();
+    std::vector<double> before;
+    for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) before.insert(before.end(), {a->x, a->y, a->z});
+    double old = 0;
+    int code = -1;
+    ASSERT_EQ(move(&old, &code), 1);
+    vkcoat();
+    S_AT* a1 = mcva[code].at;
+    S_AT* a3 = a1->vk->parent->vk->parent;
+    // Either the atoms up to a3 stay (the plain move) or a1, its bond
+    // atom and theirs stay and the front turns.
+    bool frontStays = true, pivotStays = true;
+    int i = 0;
+    bool upToA3 = true;
+    for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next, i++) {
+      const double d = std::fabs(a->x - before[3 * i]) + std::fabs(a->y - before[3 * i + 1]) +
+                       std::fabs(a->z - before[3 * i + 2]);
+      if (upToA3 && d > 1e-6) frontStays = false;
+      if ((a == a1 || a == a1->vk->parent || a == a3) && d > 0.06) pivotStays = false;
+      if (a == a3) upToA3 = false;
+    }
+    EXPECT_TRUE(frontStays || pivotStays) << k;
+    front += frontStays && !pivotStays;
+    back += pivotStays && !frontStays;
+  }
+  EXPECT_GT(front, 0);
+  EXPECT_GT(back, 0);
+}
+
+TEST_F(McZoneTest, AnXiZoneAlsoStepsTheFollowingXiTorsions) {
+  build();
+  S_AT* hb1 = atomOf({"thb1", 0});
+  S_AT* ch3 = atomOf({"tch3", 0});
+  std::strcpy(hb1->vk->tName, "xi1");
+  std::strcpy(ch3->vk->tName, "xi2");
+  const struct {
+    const char* text;
+    bool follows;
+  } cases[] = {
+      {"rs  x1 -1.0 0.5 1\nva  a1 1 xi1 60 10\n", true},
+      {"rs  x1 -1.0 0.5 1\nva  a1 1 xi1 60 10\nva  a1 1 omg 180 10\n", false},
+  };
+  for (const auto& c : cases) {
+    restraints(c.text);
+    mcSlot({{"xi1", 0}, {"xi2", 0}, {"omg", 0}});
+    ASSERT_EQ(make(), 1);
+    ASSERT_EQ(mcva[1].at, hb1);
+    ASSERT_EQ(mcva[2].at, ch3);
+    srand48(29);
+    int zones = 0;
+    for (int k = 0; k < 20; k++) {
+      const double x2 = ch3->vk->torsion;
+      double old = 0;
+      int code = 0;
+      ASSERT_EQ(move(&old, &code), 1);
+      if (code >= 0) continue;
+      zones++;
+      EXPECT_EQ(ch3->vk->torsion != x2, c.follows) << c.text;
+    }
+    EXPECT_GT(zones, 0);
+  }
+}
+
+TEST_F(McMovesTest, AHeavyStepMinimisesTheOthersAroundTheNewTorsion) {
+  run("build string \"se 0 acet ala cmet\" name=\"aan\"\nset type mmff a_*. charge\nffMethod = \"mmff\"\n"
+      "unfix only V_//phi,psi\n");
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  ASSERT_EQ(vkge(), 1);
+  sh->slat1 = sh->slat2 = 0;
+  ASSERT_EQ(opfuli(0, 0), 1);
+  mcSlot({{"phi", 0}});
+  ASSERT_EQ(make(), 1);
+  vx_heavy = 1;
+  S_AT* phi = atomOf({"phi", 0});
+  S_AT* psi = atomOf({"psi", 0});
+  const double p0 = psi->vk->torsion;
+  nextStepIs(phi, 40);
+  const double target = phi->vk->torsion + 40 * kDeg;
+  double old = 0;
+  int code = -1;
+  ASSERT_EQ(move(&old, &code), 1);
+  EXPECT_NEAR(phi->vk->torsion, std::remainder(target, 2 * M_PI), 1e-5);
+  EXPECT_NE(psi->vk->torsion, p0);
+  EXPECT_TRUE(varFree(phi, 0));
+  EXPECT_TRUE(varFree(psi, 0));
+}
+
+TEST_F(McZoneTest, ASideChainSwitchedOnIsPlacedByItsXiTorsionsAlone) {
+  run("build string \"se 0 acet ala cmet\" name=\"aan\"\nset type mmff a_*. charge\nffMethod = \"mmff\"\n"
+      "unfix V_//*\n");
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  S_AT* hb1 = atomOf({"thb1", 0});
+  std::strcpy(hb1->vk->tName, "xi1");
+  ASSERT_EQ(vkge(), 1);
+  V_copycuob(kSavedSlot, 0);
+  sh->slat1 = sh->slat2 = 0;
+  ASSERT_EQ(opfuli(0, 0), 1);
+  restraints("rs  x1 -1.0 0.5 1\nva  a1 1 xi1 60 10\n");
+  mcSlot({{"xi1", 0}});
+  ASSERT_EQ(make(), 1);
+  ASSERT_NE(mcva[0].zone, nullptr);
+  vx_site = 1;
+  sl_site = 1u << 3;
+  hb1->selMask |= sl_site;
+  // Switched off: hb1 and its two neighbours after cb.
+  for (S_AT* a = hb1; a != hb1->next->next->next; a = a->next) a->selMask &= ~1u;
+  std::vector<double> values;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+    for (int k = 0; k < 3; k++) values.push_back(*varValue(a, k));
+  srand48(41);
+  double old = -1;
+  int code = -1;
+  ASSERT_EQ(move(&old, &code), 1) << reported;
+  EXPECT_EQ(code, nmcva + 2);
+  EXPECT_EQ(old, 0.0);
+  for (S_AT* a = hb1; a != hb1->next->next->next; a = a->next) EXPECT_TRUE(a->selMask & 1u) << a->name;
+  size_t i = 0;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+    for (int k = 0; k < 3; k++, i++) {
+      if (a == hb1 && k == 0) EXPECT_NE(*varValue(a, k), values[i]);
+      else EXPECT_EQ(*varValue(a, k), values[i]) << a->name << " " << k;
+      EXPECT_EQ(varFree(a, k), (*varMask(a, k) >> kSavedSlot) & 1u);
+    }
+}
+
 // ---- repeatability
 
 TEST_F(McMovesTest, TheSameSeedGivesTheSameMoves) {
@@ -736,7 +900,7 @@ protected:
   // A peptide whose phi and psi are the Monte Carlo variables, and its
   // middle residues the local zone.
   void loopPeptide() {
-    build("se 0 acet ala ala ala ala ala ala cmet");
+    build("se 0 acet ala ala ala ala ala ala ala ala ala ala cmet");
     zcslva(kMcSlot);
     for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
       if (!std::strcmp(a->vk->tName, "phi") || !std::strcmp(a->vk->tName, "psi")) *varMask(a, 0) |= slotBit(kMcSlot);
@@ -745,7 +909,7 @@ protected:
     zcslat(kLocalSlot);
     int i = 0;
     for (S_RE* r = sh->cuob->firstMol->firstRes; r; r = r->next, i++)
-      if (i >= 1 && i <= 4)
+      if (i >= 1 && i <= 8)
         for (S_AT* a = residueAtoms(r); a && a->re == r; a = a->next) a->selMask |= slotBit(kLocalSlot);
   }
 };
@@ -791,7 +955,7 @@ TEST_F(McLoopTest, ASelectionWithoutVariablesIsABadLoop) {
 
 TEST_F(McLoopTest, ALocalDeformationClosesOrRestoresAndUndoesItsSettings) {
   loopPeptide();
-  setInteger("nLocalDeformVar", 4);
+  setInteger("nLocalDeformVar", 8);
   ASSERT_EQ(mkmcloops(), 1);
   // The saved values of the run.
   std::vector<double> saved;
@@ -806,30 +970,58 @@ TEST_F(McLoopTest, ALocalDeformationClosesOrRestoresAndUndoesItsSettings) {
   setLogical("l_info", 1);
   unsigned char active[TM_FUNC];
   for (int t = 0; t < TM_FUNC; t++) active[t] = sh->terms[t].active;
-  srand48(31);
-  int locals = 0;
-  for (int k = 0; k < 6; k++) {
-    double old = 0;
-    int code = -1;
-    vx_localStep = 0;
-    const int r = move(&old, &code);
-    if (r == 0) {
-      EXPECT_NE(reported.find("[1978]"), std::string::npos) << reported;
-      break;
+  S_AT* tail = obFirstAtom(sh->cuob);
+  while (tail->next) tail = tail->next;
+  // The plain window, the residue window of loop steps (no fragments:
+  // torsion steps) and the split window of dash.
+  for (int mode = 0; mode < 3; mode++) {
+    SCOPED_TRACE(mode);
+    vx_loop = mode == 1;
+    vx_dash = mode == 2;
+    srand48(31);
+    int locals = 0;
+    for (int k = 0; k < 8; k++) {
+      double old = 0;
+      int code = -1;
+      vx_localStep = 0;
+      vkcoat();
+      const double tailAt[3] = {tail->x, tail->y, tail->z};
+      std::vector<double> torsions;
+      for (int i = 0; i < nmcva; i++) torsions.push_back(mcva[i].at->vk->torsion);
+      const int r = move(&old, &code);
+      if (r == 0) {
+        EXPECT_NE(reported.find("[1978]"), std::string::npos) << reported;
+        break;
+      }
+      ASSERT_GE(code, 0);
+      if (!mcva[code].loop) continue;
+      locals++;
+      EXPECT_EQ(vx_localStep, 1);
+      EXPECT_NE(printed.find(" Info> Local deformation of ["), std::string::npos) << printed;
+      EXPECT_DOUBLE_EQ(old, torsions[code]);
+      // Closed: the window turned, the chain after the loop stayed about
+      // where it was (its far end moves by the small residual turn).
+      double closure = 1;
+      const size_t at = printed.find("Closure <d^2> ");
+      ASSERT_NE(at, std::string::npos);
+      closure = std::atof(printed.c_str() + at + 14);
+      EXPECT_LE(closure, 0.03);
+      vkcoat();
+      const double d[3] = {tail->x - tailAt[0], tail->y - tailAt[1], tail->z - tailAt[2]};
+      EXPECT_LT(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 2.0) << printed;
+      double turned = 0;
+      for (int i = 0; i < nmcva; i++)
+        turned = std::max(turned, std::fabs(std::remainder(mcva[i].at->vk->torsion - torsions[i], 2 * M_PI)));
+      EXPECT_GT(turned, 1 * kDeg);
+      EXPECT_EQ(sh->lptz[0], nullptr);
+      EXPECT_EQ(settingInteger("mncalls", 0), 100);
+      for (int t = 0; t < TM_FUNC; t++) EXPECT_EQ(sh->terms[t].active, active[t]) << t;
+      // The free flags are those saved.
+      for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+        for (int kd = 0; kd < 3; kd++) EXPECT_EQ(varFree(a, kd), (*varMask(a, kd) >> kSavedSlot) & 1u);
     }
-    ASSERT_GE(code, 0);
-    if (!mcva[code].loop) continue;
-    locals++;
-    EXPECT_EQ(vx_localStep, 1);
-    EXPECT_NE(printed.find(" Info> Local deformation of ["), std::string::npos) << printed;
-    EXPECT_EQ(sh->lptz[0], nullptr);
-    EXPECT_EQ(settingInteger("mncalls", 0), 100);
-    for (int t = 0; t < TM_FUNC; t++) EXPECT_EQ(sh->terms[t].active, active[t]) << t;
-    // The free flags are those saved.
-    for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
-      for (int kd = 0; kd < 3; kd++) EXPECT_EQ(varFree(a, kd), (*varMask(a, kd) >> kSavedSlot) & 1u);
+    EXPECT_GT(locals, 0);
   }
-  EXPECT_GT(locals, 0);
   olva = nullptr;
   nolva = 0;
 }
@@ -842,6 +1034,57 @@ TEST_F(McMovesTest, ABetaStepDoesNotApplyWithoutAStrandPartner) {
   EXPECT_EQ(doBetaStep(atomOf({"phi", 0}), &code, &mcva[0]), 0);
   EXPECT_EQ(code, 7);
   EXPECT_EQ(sh->bsat[0], nullptr);
+}
+
+TEST_F(McMovesTest, ABetaStepPairsTheStrandsItFinds) {
+  build("se 0 acet ala ala ala ala ala ala cmet");
+  std::vector<S_RE*> res;
+  for (S_RE* r = sh->cuob->firstMol->firstRes; r; r = r->next) res.push_back(r);
+  ASSERT_EQ(res.size(), 6u);
+  // The phi (torsions of c) and psi (masters of o) are the variables.
+  zcslva(kMcSlot);
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    if (!std::strcmp(a->name, "c")) *varMask(a, 0) |= slotBit(kMcSlot);
+    if (!std::strcmp(a->name, "o")) *varMask(a->vk->phaseBase, 0) |= slotBit(kMcSlot);
+  }
+  ASSERT_EQ(make(), 1);
+  vkcoat();
+  // The amide hydrogen of residue 1 put in line with the carbonyl of
+  // residue 2: with the neighbours' own bond, residue 2 pairs with 0.
+  auto atom = [&](int r, const char* name) {
+    S_AT* found = nullptr;
+    for (S_AT* a = residueAtoms(res[r]); a && a->re == res[r] && !found; a = a->next)
+      if (!std::strcmp(a->name, name)) found = a;
+    return found;
+  };
+  S_AT *o2 = atom(2, "o"), *c2 = o2->vk->parent, *h1 = atom(1, "hn");
+  double d[3] = {o2->x - c2->x, o2->y - c2->y, o2->z - c2->z};
+  const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  h1->x = o2->x + 1.9 * d[0] / len;
+  h1->y = o2->y + 1.9 * d[1] / len;
+  h1->z = o2->z + 1.9 * d[2] / len;
+  unsigned char active[TM_FUNC];
+  for (int t = 0; t < TM_FUNC; t++) active[t] = sh->terms[t].active;
+  std::vector<bool> freeBefore;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) freeBefore.push_back(varFree(a, 0));
+  int code = 0;
+  int r = 0;
+  reported = testshell::errorsOf([&] { r = doBetaStep(atom(3, "ca"), &code, &mcva[0]); });
+  ASSERT_EQ(r, 1) << reported;
+  EXPECT_EQ(code, -1111112);
+  EXPECT_EQ(sh->bsat[0], atom(2, "hn"));
+  EXPECT_EQ(sh->bsat[1], atom(0, "o"));
+  EXPECT_EQ(sh->bsat[2], atom(2, "hn")->prev);
+  EXPECT_EQ(sh->bsat[3], atom(0, "o")->prev);
+  // Everything but the pairing is as before.
+  for (int t = 0; t < TM_FUNC; t++) EXPECT_EQ(sh->terms[t].active, active[t]) << t;
+  EXPECT_EQ(settingInteger("mncalls", 0), 100);
+  size_t i = 0;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next, i++) EXPECT_EQ(varFree(a, 0), freeBefore[i]) << i;
+  int marked = 0;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) marked += (*varMask(a, 0) >> kMcSlot) & 1u;
+  EXPECT_EQ(marked, nmcva);
+  for (S_AT*& b : sh->bsat) b = nullptr;
 }
 
 }  // namespace mcmoves_test
