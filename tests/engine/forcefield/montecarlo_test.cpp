@@ -19,6 +19,7 @@
 #include "engine/forcefield/mcstate.h"
 #include "engine/forcefield/minimize.h"
 #include "engine/forcefield/residueenergy_services.h"
+#include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/fixvars.h"
 #include "engine/objects/objtree.h"
@@ -442,6 +443,59 @@ TEST_F(MonteCarloTest, RejectActions) {
   ASSERT_FALSE(s.empty());
   EXPECT_EQ(s.back().status, "NLim");
   for (size_t i = 0; i + 1 < s.size(); i++) EXPECT_NE(s[i].status, "NLim");
+}
+
+// site: the side chain between cb and c starts switched off, its
+// switching energy added to every energy; switching steps show ONOF; at
+// the end every atom is present again.
+TEST_F(MonteCarloTest, SiteResiduesSwitch) {
+  run("build string \"se 0 acet ser cmet\"\n");
+  // The atoms after cb up to c: hb1, hb2, og, hg.
+  std::vector<S_AT*> side;
+  S_RE* ser = nullptr;
+  bool inside = false;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    if (!a->re || std::strcmp(a->re->name, "ser")) continue;
+    ser = a->re;
+    if (!std::strcmp(a->name, "c")) inside = false;
+    if (inside) side.push_back(a);
+    if (!std::strcmp(a->name, "cb")) inside = true;
+  }
+  ASSERT_NE(ser, nullptr);
+  ASSERT_EQ(side.size(), 4u);
+  ser->onen = 2;
+  for (S_AT* a : side) a->selMask &= ~1u;
+  run("show energy mute\n");
+  const double off = sh->terms[TM_FUNC].val;
+  for (S_AT* a : side) a->selMask |= 1u;
+  setInteger("mncallsMC", 600);
+  run(("montecarlo site=a_/" + std::to_string(ser->number) + "/*\n").c_str());
+  EXPECT_EQ(reported, "");
+  const std::vector<Step> s = steps(printed);
+  ASSERT_FALSE(s.empty()) << printed;
+  EXPECT_NEAR(s[0].ePrev, off + 2, 0.0051);
+  int switching = 0;
+  for (size_t at = printed.find(" ONOF "); at != std::string::npos; at = printed.find(" ONOF ", at + 1)) switching++;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (i + 1 < s.size() && s[i].accept != "__") {
+      EXPECT_NEAR(s[i + 1].ePrev, s[i].eNew, 0.0051) << i;
+    }
+  }
+  EXPECT_GT(switching, 0);
+  for (S_AT* a : side) EXPECT_EQ(a->selMask & 1u, 1u) << a->name;
+  // Every stored conformation keeps its presence bits, and its energy is
+  // its own plus the switching energy while the side chain is off.
+  int stored[2] = {0, 0};
+  for (int k = 0; k < sh->ak->count; k++) {
+    ASSERT_EQ(loadConf(sh->ak, k, 0), 1);
+    const bool isOff = !(side[0]->selMask & 1u);
+    for (S_AT* a : side) EXPECT_EQ(!(a->selMask & 1u), isOff) << k;
+    stored[isOff]++;
+    run("show energy mute\n");
+    EXPECT_NEAR(conf(k)->energy, sh->terms[TM_FUNC].val + (isOff ? 2 : 0), 1e-4) << k;
+  }
+  EXPECT_GT(stored[0], 0);
+  EXPECT_GT(stored[1], 0);
 }
 
 // crossConf appends the current conformation; at level 2 the new entry
