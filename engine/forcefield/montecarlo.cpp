@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "engine/forcefield/energy.h"
@@ -63,7 +65,7 @@ struct Options {
   bool hasTarget = false;
   double target = 0;
   const char* terms = nullptr;
-  const char* trajName = nullptr;
+  std::string trajName;  // empty: the object's name
   S_VADBAY* reMean = nullptr;
   S_VADBAY* reSigma = nullptr;
 };
@@ -127,6 +129,27 @@ namespace mcrun {
 
 // ---- setup
 
+// The string word right after the keyword names the trajectory file
+// ("trajectory NAME"): the strings up to it are taken in order and the
+// others given back behind the command's words, their order kept. Empty
+// when no string follows the keyword.
+std::string fileAfterKeyword(int code) {
+  S_CMWD* k = fncmar(WD_COMMAND, code);
+  if (!k || !k->next || k->next->type != WD_STRCONST || !k->next->value) return "";
+  const char* target = static_cast<const S_VAST*>(k->next->value)->vu;
+  std::vector<std::string> others;
+  std::string name;
+  while (const char* t = gecmst(nullptr)) {
+    if (t == target) {
+      name = t;
+      break;
+    }
+    others.push_back(t);
+  }
+  for (const std::string& t : others) pucmst(t.c_str());
+  return name;
+}
+
 void readOptions(Options* o) {
   vx_tabu = gecmop(cm_new);
   vx_reverse = gecmop(cm_reverse);
@@ -146,16 +169,17 @@ void readOptions(Options* o) {
   o->keep = gecmop(cm_keep);
   o->store = gecmop(cm_store);
   o->mute = gecmop(cm_mute);
-  if (const char* name = geopst(cm_trajectory)) {
-    o->trajectory = true, o->trajName = name;
-  } else if (gecmop(cm_trajectory)) {
-    o->trajectory = true;
-  } else if (const char* old = geopst(cm_movie)) {
-    o->trajectory = true, o->trajName = old;
-    if (settingOn("l_warn")) wrwarn(" Warning> keyword 'movie' is obsolete. Use 'trajectory' instead\n");
-  } else if (gecmop(cm_movie)) {
-    o->trajectory = true;
-    if (settingOn("l_warn")) wrwarn(" Warning> keyword 'movie' is obsolete. Use 'trajectory' instead\n");
+  for (int code : {cm_trajectory, cm_movie}) {
+    if (o->trajectory) break;
+    if (const char* name = geopst(code)) {
+      o->trajectory = true, o->trajName = name;
+    } else if (fncmop(code)) {
+      o->trajectory = true;
+      o->trajName = fileAfterKeyword(code);
+      gecmop(code);
+    }
+    if (o->trajectory && code == cm_movie && settingOn("l_warn"))
+      wrwarn(" Warning> keyword 'movie' is obsolete. Use 'trajectory' instead\n");
   }
   vx_local = gecmop(cm_local);
   vx_super = gecmop(cm_superimpose);
@@ -774,7 +798,7 @@ int start(Run* run, Counters* c) {
     o.keep = false;
   }
   if (o.trajectory) {
-    const char* name = o.trajName ? o.trajName : objectName();
+    const char* name = o.trajName.empty() ? objectName() : o.trajName.c_str();
     run->trajMask = slotBit(numcsl) | 1u;
     int atoms = 0;
     for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) atoms++;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/mcstate.h"
 #include "engine/forcefield/minimize.h"
@@ -410,6 +412,28 @@ TEST_F(MonteCarloTest, TrajectoryAndStore) {
   EXPECT_EQ((magic[0] << 24) | (magic[1] << 16) | (magic[2] << 8) | magic[3], 98765);
   std::fclose(f);
   EXPECT_NE(sh->cuob->storedStack, nullptr);
+}
+
+// The trajectory's file: the string after the keyword, else the option's
+// value, else the object's name; a term text before it stays the terms.
+TEST_F(MonteCarloTest, TrajectoryFileNames) {
+  setInteger("mncallsMC", 30);
+  struct Case {
+    std::string command, file, terms;
+  };
+  const Case cases[] = {
+      {"montecarlo trajectory \"t1\"", "t1.trj", "vw,14,hb,el,to,ss"},
+      {"montecarlo \"vw,to\" trajectory \"t2\"", "t2.trj", "vw,to"},
+      {"montecarlo trajectory \"t3\" \"vw,to\"", "t3.trj", "vw,to"},
+      {"montecarlo trajectory = \"t4\"", "t4.trj", "vw,14,hb,el,to,ss"},
+      {"montecarlo trajectory", std::string(sh->cuob->name) + ".trj", "vw,14,hb,el,to,ss"},
+  };
+  for (const Case& c : cases) {
+    run((c.command + "\n").c_str());
+    EXPECT_EQ(reported, "") << c.command;
+    EXPECT_EQ(access((home + "/" + c.file).c_str(), F_OK), 0) << c.command;
+    EXPECT_NE(printed.find("\"" + c.terms + "\"\n"), std::string::npos) << c.command << "\n" << printed;
+  }
 }
 
 // With the arrays the run goes through.
