@@ -386,6 +386,21 @@ TEST_F(MonteCarloTest, ZoneOptionErrors) {
   EXPECT_EQ(olva, nullptr);
 }
 
+// superimpose frees the molecule's placing variables that were fixed,
+// with a warning, and runs.
+TEST_F(MonteCarloTest, SuperimposeFreesThePlacingVariables) {
+  setInteger("mncallsMC", 30);
+  run("fix V_/*/tvt1\nmontecarlo superimpose a_/*/ca,c,n\n");
+  EXPECT_NE(reported.find(" Warning> [204] some of 6 virtual variables were fixed: use montecarlo vs_1 vs_mol//?vt* \n"),
+            std::string::npos)
+      << reported;
+  EXPECT_FALSE(steps(printed).empty());
+  S_AT* vt1 = obFirstAtom(sh->cuob);
+  ASSERT_NE(vt1, nullptr);
+  EXPECT_STREQ(vt1->name, "vt1");
+  EXPECT_EQ(vt1->vk->tMask & 1u, 1u);
+}
+
 // mute: no step lines, progress marks instead; the statistics stay.
 TEST_F(MonteCarloTest, MuteDrawsProgressMarks) {
   run("montecarlo mute\n");
