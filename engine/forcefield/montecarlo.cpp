@@ -837,7 +837,6 @@ void finish(Run* run, Counters* c, bool timeUp) {
   if (run->traj) std::fclose(run->traj), run->traj = nullptr;
   if (run->o.store && sh->cuob) storeCurrentStackInOb(sh->cuob);
   if (run->o.keep && sh->ak && sh->ak->reserved > 0) sh->ak->reserved--;
-  sh->userInterrupt = 0;
 }
 
 int cleanUp(Run* run) {

@@ -297,8 +297,7 @@ TEST_F(MonteCarloTest, TargetEnergyAndFirstStepRatio) {
 }
 
 // The minimiser's evaluation raises the interrupt flag (as the user
-// would): the run ends after that step, with its statistics, and the flag
-// is consumed.
+// would): the run ends after that step, with its statistics.
 int interruptingEvaluation(double* f, const double*, double* g, int n, void*) {
   sh->userInterrupt = 1;
   *f = opfu();
@@ -315,7 +314,6 @@ TEST_F(MonteCarloTest, InterruptEndsTheRunNormally) {
       << printed;
   EXPECT_NE(printed.find(" Info> BestEnergy="), std::string::npos);
   EXPECT_EQ(iOut().size(), 8u);
-  EXPECT_EQ(sh->userInterrupt, 0);
 }
 
 // keep: on an empty stack the start is stored first and protected during
