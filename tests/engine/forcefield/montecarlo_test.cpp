@@ -755,6 +755,23 @@ TEST_F(MonteCarloTest, FastMinimisationKeepsSmallGradientsFixed) {
   EXPECT_GT(moved, 0);
 }
 
+// With MMFF94 and a zero threshold fumiFast is the plain minimisation:
+// its bonded terms take part from the first evaluation on.
+TEST_F(MonteCarloTest, FastMinimisationWithMmffIsThePlainOne) {
+  const char* setup = "ffMethod = \"mmff\"\nset type mmff a_*. charge\nshow energy mute\n";
+  run(setup);
+  ASSERT_EQ(reported, "");
+  setReal("selectMinGrad", 0);
+  setInteger("mncalls", 50);
+  ASSERT_EQ(fumiFast(28), 1);
+  const double fast = sh->terms[TM_FUNC].val;
+  run("build string \"se 0 acet ala cmet\"\n");
+  run(setup);
+  fumi(50, 0);
+  EXPECT_NEAR(fast, sh->terms[TM_FUNC].val, 1e-6);
+  EXPECT_NE(sh->terms[TM_TO].val, 0);
+}
+
 // The fast option runs the search with fumiFast.
 TEST_F(MonteCarloTest, FastOption) {
   run("montecarlo fast\n");
