@@ -551,8 +551,13 @@ void autosave(Counters* c) {
 }
 
 // After an accepted step: the residue energies when they bias the moves.
+// The term table keeps the step's energies: the evaluation here runs
+// without the bonded lists the minimisation had.
 void residueEnergies() {
+  double kept[TM_PNLT + 1];
+  for (int t = 0; t <= TM_PNLT; t++) kept[t] = sh->terms[t].val;
   fugd1();
+  for (int t = 0; t <= TM_PNLT; t++) sh->terms[t].val = kept[t];
   if (!settingOn("l_bug")) return;
   wrou(" reey>");
   for (S_ML* m = sh->cuob->firstMol; m; m = m->next)

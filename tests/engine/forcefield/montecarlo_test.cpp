@@ -449,12 +449,22 @@ TEST_F(MonteCarloTest, TrajectoryFileNames) {
   }
 }
 
-// With the arrays the run goes through.
+// With the arrays the run goes through; the residue energies of an
+// accepted step leave the step's energy in the term table (MMFF94, whose
+// bonded terms the minimisation had).
 TEST_F(MonteCarloTest, ResidueRun) {
+  run("ffMethod = \"mmff\"\nset type mmff a_*. charge\n");
   const std::string a = ones(residues());
   run(("m = " + a + "\ns = " + a + "\nmontecarlo residue m s\n").c_str());
   EXPECT_EQ(reported, "");
   EXPECT_GT(steps(printed).size(), 10u);
+  // A target above every energy ends the run after its first step.
+  run("build string \"se 0 acet ala cmet\"\nset type mmff a_*. charge\n");
+  run("montecarlo residue m s 1000.\n");
+  const std::vector<Step> s = steps(printed);
+  ASSERT_EQ(s.size(), 1u);
+  ASSERT_NE(s[0].accept, "__") << printed;
+  EXPECT_NEAR(sh->terms[TM_FUNC].val, s[0].eNew, 0.0051);
 }
 
 // heat doubles kT at a reject limit; exit ends the run there.
