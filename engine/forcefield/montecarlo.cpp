@@ -589,8 +589,12 @@ int step(Run* run, Counters* c) {
   const bool beta = sh->bsat[0] != nullptr;
   minimiseLocally(*run, calls);
   if (sh->bsat[0]) {
+    // The step line reports the minimisation, not this evaluation.
+    const int minCalls = sh->ncalls;
+    const double rms = sh->gradRms;
     for (auto& b : sh->bsat) b = nullptr;
     fumi(1, 0);
+    sh->ncalls = minCalls, sh->gradRms = rms;
   }
   if (!vx_local) repairBackbone(*run, calls);
   const double eNew = sh->terms[TM_FUNC].val + mcCorrection;
