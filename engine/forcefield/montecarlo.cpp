@@ -535,7 +535,9 @@ double capped(double x, double top) { return x > top ? top : x; }
 void recomputeTemperature(long long calls, long long start) {
   double t = settingReal("temperature", 300);
   if (vx_tcycle) {
-    const double phase = static_cast<double>(calls - start) / (settingInteger("mncallsMC", 1000) * tPeriod) + tPhase;
+    // A cycle of no length stays at its phase instead of dividing by 0.
+    const double length = settingInteger("mncallsMC", 1000) * tPeriod;
+    const double phase = (length != 0 ? static_cast<double>(calls - start) / length : 0) + tPhase;
     t = (tMax + tMin) / 2 + (tMax - tMin) / 2 * std::cos(2 * kPi * phase);
   }
   tkcu = mcKT(t);
