@@ -281,6 +281,15 @@ TEST_F(MonteCarloTest, TemperatureCycle) {
   EXPECT_TRUE(changed);
 }
 
+// A cycle period of 0 holds the temperature of its phase: tMax at phase 0.
+TEST_F(MonteCarloTest, TemperatureCycleOfNoLength) {
+  run("tempCycle = {600., 300., 0.}\n");
+  run("montecarlo\n");
+  const std::vector<Step> s = steps(printed);
+  ASSERT_GT(s.size(), 10u) << printed;
+  for (const Step& x : s) EXPECT_EQ(x.temperature, 600);
+}
+
 // A target energy above every energy stops the run after its first step,
 // whose accept ratio is 0 (no trial counted); one below none lets it run.
 TEST_F(MonteCarloTest, TargetEnergyAndFirstStepRatio) {
