@@ -305,6 +305,15 @@ TEST_F(MonteCarloTest, TargetEnergyAndFirstStepRatio) {
   EXPECT_GT(steps(printed).size(), 10u);
 }
 
+// A time limit already reached ends the run after its first step, with
+// the warning.
+TEST_F(MonteCarloTest, TimeLimit) {
+  setReal("timeLimit", 0);
+  run("montecarlo\n");
+  EXPECT_EQ(steps(printed).size(), 1u) << printed;
+  EXPECT_NE(reported.find(" Warning> Monte Carlo time limit exceeded\n"), std::string::npos) << reported;
+}
+
 // The minimiser's evaluation raises the interrupt flag (as the user
 // would): the run ends after that step, with its statistics.
 int interruptingEvaluation(double* f, const double*, double* g, int n, void*) {
