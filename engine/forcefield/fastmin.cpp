@@ -9,14 +9,17 @@
 #include "engine/forcefield/minimize.h"
 #include "engine/objects/fixvars.h"  // S_RB, varFree, setVarFree
 #include "engine/objects/ictree.h"   // vkge
+#include "engine/objects/interlists.h"  // mkvali, freeVali
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // V_copycuob, atomCode
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vocabulary.h"  // S_TERM
 
 namespace fastmin {
 
 const unsigned long long MIN_MARKS = 1ull << 24;
+enum { FF_MMFF = 1 };  // ffMethod choice
 
 // The entry (gradient places) of an atom, null without one.
 S_RB* entryOf(const S_AT* a) { return a && a->vk ? static_cast<S_RB*>(a->vk->varEntry) : nullptr; }
@@ -99,7 +102,14 @@ struct QuietWarnings {
 int fumiFast(int slot) {
   using namespace fastmin;
   const long long start = sh->ncallsTotal;
-  if (!opfuli(sh->slat1, sh->slat2)) return 0;
+  // The bonded lists that fumi builds for its own run are needed by the
+  // evaluations before it as well.
+  const bool bonded = settingChoice("ffMethod", 0) == FF_MMFF || sh->terms[TM_BS].active;
+  if (bonded && !mkvali(sh->cuob, sh->slat1)) return 0;
+  if (!opfuli(sh->slat1, sh->slat2)) {
+    if (bonded) freeVali(sh->cuob);
+    return 0;
+  }
   sh->ncallsTotal++;
   V_copycuob(slot, 0);
   const double threshold = settingReal("selectMinGrad", 1.5);
@@ -115,6 +125,7 @@ int fumiFast(int slot) {
   } else {
     V_copycuob(0, slot);
   }
+  if (bonded) freeVali(sh->cuob);
   fumi(1, 0);
   sh->ncallsTotal++;
   sh->ncalls = static_cast<int>(sh->ncallsTotal - start);

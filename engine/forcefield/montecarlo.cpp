@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "engine/forcefield/energy.h"
@@ -18,13 +20,12 @@
 #include "engine/forcefield/termstack.h"
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
-#include "engine/objects/fixvars.h"  // unfixMsVtVa
+#include "engine/objects/fixvars.h"  // varFree, setVarFree
 #include "engine/objects/ictree.h"   // vkge, vkcoat
 #include "engine/objects/minimize_services.h"
 #include "engine/objects/objfile.h"  // wrObject
-#include "engine/objects/objnames.h"  // rest, tost, apst
+#include "engine/objects/objnames.h"  // tost, apst
 #include "engine/objects/objtree.h"
-#include "engine/objects/restype.h"   // S_RETY
 #include "engine/objects/selslots.h"  // V_copycuob, slotBit, obFirstAtom
 #include "engine/projectfile/outfile.h"       // gewrmo
 #include "engine/projectfile/recstackfile.h"  // wrStack
@@ -51,7 +52,6 @@ namespace mcrun {
 const double kBoltzmann = 0.001986717;  // kcal/mol per K
 const double kRad = 57.29577951308232;  // degrees per radian
 const double kPi = 3.14159265358979323846;
-const int kWaterClass = 11;
 
 // Status labels by status code: 0-5 from the stack update, 6-9 rejections.
 const char* const kStatus[10] = {"Impr", "New", "Sbst", "Visi", "VLm", "High", "__", "NLim", "VLim", "HLim"};
@@ -63,9 +63,7 @@ struct Options {
   bool hasTarget = false;
   double target = 0;
   const char* terms = nullptr;
-  const char* trajName = nullptr;
-  S_VADBAY* reMean = nullptr;
-  S_VADBAY* reSigma = nullptr;
+  std::string trajName;  // empty: the object's name
 };
 
 // What the run holds until its clean-up.
@@ -127,6 +125,27 @@ namespace mcrun {
 
 // ---- setup
 
+// The string word right after the keyword names the trajectory file
+// ("trajectory NAME"): the strings up to it are taken in order and the
+// others given back behind the command's words, their order kept. Empty
+// when no string follows the keyword.
+std::string fileAfterKeyword(int code) {
+  S_CMWD* k = fncmar(WD_COMMAND, code);
+  if (!k || !k->next || k->next->type != WD_STRCONST || !k->next->value) return "";
+  const char* target = static_cast<const S_VAST*>(k->next->value)->vu;
+  std::vector<std::string> others;
+  std::string name;
+  while (const char* t = gecmst(nullptr)) {
+    if (t == target) {
+      name = t;
+      break;
+    }
+    others.push_back(t);
+  }
+  for (const std::string& t : others) pucmst(t.c_str());
+  return name;
+}
+
 void readOptions(Options* o) {
   vx_tabu = gecmop(cm_new);
   vx_reverse = gecmop(cm_reverse);
@@ -146,16 +165,17 @@ void readOptions(Options* o) {
   o->keep = gecmop(cm_keep);
   o->store = gecmop(cm_store);
   o->mute = gecmop(cm_mute);
-  if (const char* name = geopst(cm_trajectory)) {
-    o->trajectory = true, o->trajName = name;
-  } else if (gecmop(cm_trajectory)) {
-    o->trajectory = true;
-  } else if (const char* old = geopst(cm_movie)) {
-    o->trajectory = true, o->trajName = old;
-    if (settingOn("l_warn")) wrwarn(" Warning> keyword 'movie' is obsolete. Use 'trajectory' instead\n");
-  } else if (gecmop(cm_movie)) {
-    o->trajectory = true;
-    if (settingOn("l_warn")) wrwarn(" Warning> keyword 'movie' is obsolete. Use 'trajectory' instead\n");
+  for (int code : {cm_trajectory, cm_movie}) {
+    if (o->trajectory) break;
+    if (const char* name = geopst(code)) {
+      o->trajectory = true, o->trajName = name;
+    } else if (fncmop(code)) {
+      o->trajectory = true;
+      o->trajName = fileAfterKeyword(code);
+      gecmop(code);
+    }
+    if (o->trajectory && code == cm_movie && settingOn("l_warn"))
+      wrwarn(" Warning> keyword 'movie' is obsolete. Use 'trajectory' instead\n");
   }
   vx_local = gecmop(cm_local);
   vx_super = gecmop(cm_superimpose);
@@ -173,168 +193,6 @@ void readTempCycle() {
   tMax = c->pt[0], tMin = c->pt[1];
   tPeriod = c->size > 2 ? c->pt[2] : 0.2;
   tPhase = c->size > 3 ? c->pt[3] : 0.0;
-}
-
-int residueCount(const S_OB* ob) {
-  int n = 0;
-  for (S_ML* m = ob->firstMol; m; m = m->next)
-    for (S_RE* r = m->firstRes; r; r = r->next) n++;
-  return n;
-}
-
-// The two real arrays of the residue choice. 1, or 0 after the error.
-int residueArrays(Options* o) {
-  o->reMean = gecmdbay();
-  if (!o->reMean) return wrer("[1961] array of mean residue energies not specified");
-  const int n = residueCount(sh->cuob);
-  if (o->reMean->size != n)
-    return wrer("[1962] wrong size [%d] of array of mean residue energies; target_size= [%d]", o->reMean->size, n);
-  o->reSigma = gecmdbay();
-  if (!o->reSigma) return wrer("[1963] array of residue energy RMSDs not specified");
-  if (o->reSigma->size != n)
-    return wrer("[1964] wrong size [%d] of array of residue energie RMSDs; target_size=[%d]", o->reSigma->size, n);
-  re_ener = o->reMean->pt, re_sigm = o->reSigma->pt;
-  re_work = NNEW0(double, n > 0 ? n : 1);
-  return re_work != nullptr;
-}
-
-// The atom of residue r named name, null without one.
-S_AT* residueAtom(S_RE* r, const char* name) {
-  for (S_AT* a = residueAtoms(r); a && a->re == r; a = a->next)
-    if (!std::strcmp(a->name, name)) return a;
-  return nullptr;
-}
-
-bool isWater(const S_RE* r) { return r->rety && r->rety->classIndex == kWaterClass; }
-bool isAminoAcid(const S_RE* r) { return r && r->rety && r->rety->classIndex == 0; }
-
-bool inSite(S_RE* r) {
-  for (S_AT* a = residueAtoms(r); a && a->re == r; a = a->next)
-    if (a->selMask & sl_site) return true;
-  return false;
-}
-
-// Presence of the side-chain atoms between "cb" and "c".
-void switchSideChain(S_RE* r, bool on) {
-  S_AT* cb = residueAtom(r, "cb");
-  if (!cb) return;
-  for (S_AT* a = cb->next; a && a->re == r && std::strcmp(a->name, "c"); a = a->next)
-    a->selMask = on ? (a->selMask | 1u) : (a->selMask & ~1u);
-}
-
-bool hasXiVariable(const S_RE* r) {
-  for (int i = 0; i < nmcva; i++)
-    if (mcva[i].ty == MV_TOR && mcva[i].at->re == r && !std::strncmp(mcva[i].at->vk->tName, "xi", 2)) return true;
-  return false;
-}
-
-// The switchable residues: checked, side chains off, their switching
-// energies summed. 1, or 0 after the message.
-int setupSite() {
-  for (S_ML* m = sh->cuob->firstMol; m; m = m->next)
-    for (S_RE* r = m->firstRes; r; r = r->next) {
-      if (!inSite(r)) continue;
-      const bool water = isWater(r);
-      if (!water && !hasXiVariable(r))
-        return wrer(" No Monte-Carlo xi angles in site or water residue %s; at least one expected \n", rest(r));
-      if (!water) {
-        S_AT* cb = residueAtom(r, "cb");
-        if (!cb) return wrer(" Weird residue %s with no Cbeta atom\n", rest(r));
-        bool c = false;
-        for (S_AT* a = cb->next; a && a->re == r; a = a->next) c = c || !std::strcmp(a->name, "c");
-        if (!c) return wrer(" Weird residue %s with no C atom\n", rest(r));
-        switchSideChain(r, false);
-      }
-      mcCorrection += r->onen;
-      nSwitchedOff++;
-    }
-  return 1;
-}
-
-void siteBackOn() {
-  for (S_ML* m = sh->cuob->firstMol; m; m = m->next)
-    for (S_RE* r = m->firstRes; r; r = r->next)
-      if (inSite(r) && !isWater(r)) switchSideChain(r, true);
-}
-
-// The first three atoms of sl_super in molecule m; their number.
-int superAtoms(S_ML* m, S_AT* out[3]) {
-  int n = 0;
-  for (S_RE* r = m->firstRes; r && n < 3; r = r->next)
-    for (S_AT* a = residueAtoms(r); a && a->re == r && n < 3; a = a->next)
-      if (a->selMask & sl_super) out[n++] = a;
-  return n;
-}
-
-// The superimpose and tether checks, freeing the placing variables. 1, or
-// 0 after the message.
-int setupSuper() {
-  bool rebuilt = false;
-  for (S_ML* m = sh->cuob->firstMol; m; m = m->next) {
-    S_AT* at[3] = {nullptr, nullptr, nullptr};
-    const int n = superAtoms(m, at);
-    if (n == 0) continue;
-    if (vx_tether)
-      for (int i = 0; i < n; i++)
-        if (!at[i]->vk || !at[i]->vk->tetherTo) return wrer("[1969]  Atoms selected in 'tether' option must be tethered first");
-    if (n < 3) return wrer("[1968]  At least 3 atoms per molecule must be selected for superimpose");
-    S_AT* v1 = m->firstRes ? residueAtoms(m->firstRes) : nullptr;
-    if (!v1 || atomCode(v1) != 302) continue;
-    if (unfixMsVtVa(m) > 0) {
-      if (settingOn("l_warn")) wrwarn(" Warning> [204] some of 6 virtual variables were fixed: use montecarlo vs_1 vs_mol//?vt* \n");
-      rebuilt = true;
-    }
-  }
-  if (rebuilt) vkge();
-  return 1;
-}
-
-const char* varName(const S_MCVA& v) {
-  return v.ty == MV_TOR ? v.at->vk->tName : v.ty == MV_ANG ? v.at->vk->aName : v.at->vk->bName;
-}
-
-// The loops of the local deformation and their listing. 1, or 0 after the
-// message.
-int setupLocal() {
-  if (settingInteger("nLocalDeformVar", 10) < 7) return wrer("[1971] too small nLocalDeformVar");
-  if (!mkmcloops()) return 0;
-  if ((olfesl = takeVarSlot()) < 0) return 0;
-  V_copycuob(olfesl, 0);
-  if (!settingOn("l_info") && !settingOn("l_warn")) return 1;
-  int loop = 0;
-  for (int i = 0; i < nmcva; i++) {
-    const int l = mcva[i].loop;
-    if (l < 0) wrou("  Loop %d: --------------\n", ++loop);
-    if (l != 0) wrou("    %s %s\n", varName(mcva[i]), mcva[i].at->name);
-    if (l > 0 && l == i) wrou("  End of loop %d --------\n", loop);
-    const char* n = mcva[i].at->name;
-    if (l == 0 && (!std::strcmp(n, "n") || !std::strcmp(n, "ca") || !std::strcmp(n, "c")) && settingOn("l_warn"))
-      wrwarn(" Warning> backbone variable %s (%s  atom) is out of loop\n", varName(mcva[i]), n);
-  }
-  return 1;
-}
-
-void printSettings(const Options& o) {
-  wrou(" mncallsMC= %d mncalls= %d tolGrad= %f drop= %.2f\n", static_cast<int>(settingInteger("mncallsMC", 1000)),
-       static_cast<int>(settingInteger("mncalls", 100)), settingReal("tolGrad", 0.05), settingReal("drop", 10));
-  wrou(" %-12s %-12s \n", "minimizeMethod", settingWord("minimizeMethod", "auto"));
-  wrou(" temperature= %-7.1f mcShake= %.1f [A] mcStep= %.1f [deg]\n", settingReal("temperature", 300),
-       settingReal("mcShake", 2), settingReal("mcStep", 180));
-  wrou(" Nof_MC_Variables= %d Nof_Min_Variables= %d\n", nmcva, sh->nvafe);
-  if (o.fast)
-    wrou(" Only variables with gradient higher than %f will be locally minimized \n",
-         settingReal("selectMinGrad", 1.5));
-  wrou(" vicinity=   %-7.1f mnconf= %d\n", settingReal("vicinity", 15), static_cast<int>(settingInteger("mnconf", 50)));
-  const char* names[3] = {"rejectAction", "visitsAction", "highEnergyAction"};
-  const char* limits[3] = {"mnreject", "mnvisits", "mnhighEnergy"};
-  const char* fallback[3] = {"heat", "heat", "stackjump"};
-  bool random = false;
-  for (int i = 0; i < 3; i++) {
-    const char* w = settingWord(names[i], fallback[i]);
-    wrou(" %-12s %-12s %4d\n", names[i], w, static_cast<int>(settingInteger(limits[i], 0)));
-    random = random || !std::strcmp(w, "random");
-  }
-  if (random) wrou(" \"random\" action amplitude mcJump = %.2f\n", settingReal("mcJump", 30));
 }
 
 // The object's name for the files of the run.
@@ -362,7 +220,7 @@ void minimiseLocally(const Run& run, int calls) {
 void repairBackbone(const Run& run, int calls) {
   for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
     S_VK* v = a->vk;
-    if (!v || !isAminoAcid(a->re)) continue;
+    if (!v || !mcsetup::isAminoAcid(a->re)) continue;
     if ((v->tMask & 1u) && (v->tNum == 3 || v->tNum == 103) &&
         std::fabs(std::remainder(v->torsion - kPi, 2 * kPi)) > kPi / 2) {
       if (settingOn("l_warn"))
@@ -410,13 +268,49 @@ struct Undo {
   int switchedOff;
   long long layer;
   std::vector<std::pair<S_AT*, uint32_t>> presence;
+  // Every variable's value when a move may set fixed variables (chirality
+  // inversion, fixed-alternative zones), else empty.
+  std::vector<double> values;
 };
+
+// Visits every torsion, angle and bond of the object in atom-chain order.
+template <class F>
+void eachVariable(F f) {
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next)
+    if (a->vk)
+      for (int k = 0; k < 3; k++) f(a, k, k == 0 ? a->vk->torsion : k == 1 ? a->vk->angle : a->vk->bond);
+}
+
+void rememberValues(Undo* u) {
+  eachVariable([&](S_AT*, int, double& x) { u->values.push_back(x); });
+}
+
+// Puts back the fixed variables a move set: freed while the tree and the
+// coordinates are rebuilt with them, then fixed again.
+void restoreFixedValues(const Undo& u) {
+  if (u.values.empty()) return;
+  std::vector<std::pair<S_AT*, int>> fixed;
+  size_t i = 0;
+  eachVariable([&](S_AT* a, int k, double& x) {
+    if (i < u.values.size() && x != u.values[i]) {
+      x = u.values[i];
+      if (!varFree(a, k)) fixed.push_back({a, k});
+    }
+    i++;
+  });
+  if (fixed.empty()) return;
+  for (const auto& f : fixed) setVarFree(f.first, f.second, true);
+  vkge();
+  vkcoat();
+  for (const auto& f : fixed) setVarFree(f.first, f.second, false);
+  vkge();
+}
 
 // The presence of every atom of the switchable residues.
 void rememberSite(Undo* u) {
   for (S_ML* m = sh->cuob->firstMol; m; m = m->next)
     for (S_RE* r = m->firstRes; r; r = r->next)
-      if (inSite(r))
+      if (mcsetup::inSite(r))
         for (S_AT* a = residueAtoms(r); a && a->re == r; a = a->next) u->presence.push_back({a, a->selMask});
 }
 
@@ -475,7 +369,9 @@ double capped(double x, double top) { return x > top ? top : x; }
 void recomputeTemperature(long long calls, long long start) {
   double t = settingReal("temperature", 300);
   if (vx_tcycle) {
-    const double phase = static_cast<double>(calls - start) / (settingInteger("mncallsMC", 1000) * tPeriod) + tPhase;
+    // A cycle of no length stays at its phase instead of dividing by 0.
+    const double length = settingInteger("mncallsMC", 1000) * tPeriod;
+    const double phase = (length != 0 ? static_cast<double>(calls - start) / length : 0) + tPhase;
     t = (tMax + tMin) / 2 + (tMax - tMin) / 2 * std::cos(2 * kPi * phase);
   }
   tkcu = mcKT(t);
@@ -491,8 +387,13 @@ void autosave(Counters* c) {
 }
 
 // After an accepted step: the residue energies when they bias the moves.
+// The term table keeps the step's energies: the evaluation here runs
+// without the bonded lists the minimisation had.
 void residueEnergies() {
+  double kept[TM_PNLT + 1];
+  for (int t = 0; t <= TM_PNLT; t++) kept[t] = sh->terms[t].val;
   fugd1();
+  for (int t = 0; t <= TM_PNLT; t++) sh->terms[t].val = kept[t];
   if (!settingOn("l_bug")) return;
   wrou(" reey>");
   for (S_ML* m = sh->cuob->firstMol; m; m = m->next)
@@ -503,9 +404,10 @@ void residueEnergies() {
 // One step; 1 when the run is to stop because of the step itself.
 int step(Run* run, Counters* c) {
   const int calls = static_cast<int>(settingInteger("mncalls", 100));
-  Undo u{mcCorrection, nSwitchedOff, settingInteger("grid4Dlayer", 1), {}};
+  Undo u{mcCorrection, nSwitchedOff, settingInteger("grid4Dlayer", 1), {}, {}};
   // A switching step changes presence bits that a rejection puts back.
   if (vx_site) rememberSite(&u);
+  if (vx_racemic || wkrs) rememberValues(&u);
   double old = 0;
   int code = 0;
   const bool moved = mcmfva(&old, &code) != 0;
@@ -523,8 +425,12 @@ int step(Run* run, Counters* c) {
   const bool beta = sh->bsat[0] != nullptr;
   minimiseLocally(*run, calls);
   if (sh->bsat[0]) {
+    // The step line reports the minimisation, not this evaluation.
+    const int minCalls = sh->ncalls;
+    const double rms = sh->gradRms;
     for (auto& b : sh->bsat) b = nullptr;
     fumi(1, 0);
+    sh->ncalls = minCalls, sh->gradRms = rms;
   }
   if (!vx_local) repairBackbone(*run, calls);
   const double eNew = sh->terms[TM_FUNC].val + mcCorrection;
@@ -559,7 +465,7 @@ int step(Run* run, Counters* c) {
     S_RE* r = v->at->re;
     t.resNum = r ? r->number : 0, t.ins = r && r->ins ? r->ins : ' ';
     std::snprintf(t.resName, sizeof t.resName, "%s", r ? r->name : "");
-    std::snprintf(t.label, sizeof t.label, "%s", varName(*v));
+    std::snprintf(t.label, sizeof t.label, "%s", mcsetup::varName(*v));
     formatValue(t.val[0], sizeof t.val[0], *v, old);
     formatValue(t.val[1], sizeof t.val[1], *v, afterMove);
     formatValue(t.val[2], sizeof t.val[2], *v, *mcValue(*v));
@@ -598,6 +504,7 @@ int step(Run* run, Counters* c) {
     else c->status = ST_REJECT;
     mcRestoreVariables();
     undo(u);
+    restoreFixedValues(u);
     vkcoat();
     redraw();
     const unsigned long long flags = vx_site ? CONF_MASKS : 0ull;
@@ -647,7 +554,7 @@ int setup(Run* run, int* error) {
   Options& o = run->o;
   *error = 1;
   if (o.fast && (run->fastSlot = takeVarSlot()) < 0) return 0;
-  if (vx_residue && !residueArrays(&o)) return 0;
+  if (vx_residue && !mcsetup::residueArrays()) return 0;
   if (!o.append) {
     dtStack(sh->ak);
     sh->ncallsTotal = 0;
@@ -691,20 +598,20 @@ int setup(Run* run, int* error) {
     if (s < 0) return 0;
     sl_super = slotBit(s);
   }
-  if ((vx_super || vx_tether) && !setupSuper()) return 0;
+  if ((vx_super || vx_tether) && !mcsetup::setupSuper()) return 0;
   if (vx_site) {
     run->siteOn = true;
-    if (!setupSite()) return 0;
+    if (!mcsetup::setupSite()) return 0;
     if ((olfesl = takeVarSlot()) < 0) return 0;
     V_copycuob(olfesl, 0);
   }
   if (o.fast && settingReal("selectMinGrad", 1.5) > 100 && settingOn("l_warn"))
     wrwarn(" Warning> [205] selectMinGrad [%f] is too high. Reset it: selectMinGrad = 1.5\n",
            settingReal("selectMinGrad", 1.5));
-  if (settingOn("l_info")) printSettings(o);
+  if (settingOn("l_info")) mcsetup::printSettings(o.fast);
   run->marks = o.mute && settingOn("l_info") && settingOn("l_warn") && !settingOn("l_bug");
   if (run->marks) rdots(" MonteCarlo", static_cast<int>(settingInteger("mncallsMC", 1000)));
-  if (vx_local && !setupLocal()) return 0;
+  if (vx_local && !mcsetup::setupLocal()) return 0;
   nolva = countSavedVariables();
   olva = NNEW(double, nolva > 0 ? nolva : 1);
   if (!olva) return 0;
@@ -736,7 +643,7 @@ int start(Run* run, Counters* c) {
     o.keep = false;
   }
   if (o.trajectory) {
-    const char* name = o.trajName ? o.trajName : objectName();
+    const char* name = o.trajName.empty() ? objectName() : o.trajName.c_str();
     run->trajMask = slotBit(numcsl) | 1u;
     int atoms = 0;
     for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) atoms++;
@@ -775,11 +682,10 @@ void finish(Run* run, Counters* c, bool timeUp) {
   if (run->traj) std::fclose(run->traj), run->traj = nullptr;
   if (run->o.store && sh->cuob) storeCurrentStackInOb(sh->cuob);
   if (run->o.keep && sh->ak && sh->ak->reserved > 0) sh->ak->reserved--;
-  sh->userInterrupt = 0;
 }
 
 int cleanUp(Run* run) {
-  if (run->siteOn && sh->cuob) siteBackOn();
+  if (run->siteOn && sh->cuob) mcsetup::siteBackOn();
   if (run->termsPushed) popTerms(sh->terms);
   dtmcva();
   std::free(olva);

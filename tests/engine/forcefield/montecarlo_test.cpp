@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/mcstate.h"
 #include "engine/forcefield/minimize.h"
 #include "engine/forcefield/residueenergy_services.h"
+#include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/fixvars.h"
 #include "engine/objects/objtree.h"
@@ -37,6 +40,7 @@ namespace montecarlo_test {
 // One printed step line.
 struct Step {
   std::string accept, status, var;
+  double before = 0, moved = 0;  // the variable's value before the move and right after it
   int temperature = 0;
   double ePrev = 0, eNew = 0;
   long long calls = 0;
@@ -62,6 +66,7 @@ std::vector<Step> steps(const std::string& text) {
     if (t.size() < 5) continue;
     const size_t n = t.size();
     s.var = n >= 10 ? t[n - 9] : "";
+    if (n >= 10) s.before = std::atof(t[n - 8].c_str()), s.moved = std::atof(t[n - 7].c_str());
     s.ePrev = std::atof(t[n - 5].c_str());
     s.eNew = std::atof(t[n - 4].c_str());
     s.calls = std::atoll(t[n - 1].c_str());
@@ -276,6 +281,15 @@ TEST_F(MonteCarloTest, TemperatureCycle) {
   EXPECT_TRUE(changed);
 }
 
+// A cycle period of 0 holds the temperature of its phase: tMax at phase 0.
+TEST_F(MonteCarloTest, TemperatureCycleOfNoLength) {
+  run("tempCycle = {600., 300., 0.}\n");
+  run("montecarlo\n");
+  const std::vector<Step> s = steps(printed);
+  ASSERT_GT(s.size(), 10u) << printed;
+  for (const Step& x : s) EXPECT_EQ(x.temperature, 600);
+}
+
 // A target energy above every energy stops the run after its first step,
 // whose accept ratio is 0 (no trial counted); one below none lets it run.
 TEST_F(MonteCarloTest, TargetEnergyAndFirstStepRatio) {
@@ -291,9 +305,17 @@ TEST_F(MonteCarloTest, TargetEnergyAndFirstStepRatio) {
   EXPECT_GT(steps(printed).size(), 10u);
 }
 
+// A time limit already reached ends the run after its first step, with
+// the warning.
+TEST_F(MonteCarloTest, TimeLimit) {
+  setReal("timeLimit", 0);
+  run("montecarlo\n");
+  EXPECT_EQ(steps(printed).size(), 1u) << printed;
+  EXPECT_NE(reported.find(" Warning> Monte Carlo time limit exceeded\n"), std::string::npos) << reported;
+}
+
 // The minimiser's evaluation raises the interrupt flag (as the user
-// would): the run ends after that step, with its statistics, and the flag
-// is consumed.
+// would): the run ends after that step, with its statistics.
 int interruptingEvaluation(double* f, const double*, double* g, int n, void*) {
   sh->userInterrupt = 1;
   *f = opfu();
@@ -310,7 +332,6 @@ TEST_F(MonteCarloTest, InterruptEndsTheRunNormally) {
       << printed;
   EXPECT_NE(printed.find(" Info> BestEnergy="), std::string::npos);
   EXPECT_EQ(iOut().size(), 8u);
-  EXPECT_EQ(sh->userInterrupt, 0);
 }
 
 // keep: on an empty stack the start is stored first and protected during
@@ -381,6 +402,21 @@ TEST_F(MonteCarloTest, ZoneOptionErrors) {
   EXPECT_EQ(olva, nullptr);
 }
 
+// superimpose frees the molecule's placing variables that were fixed,
+// with a warning, and runs.
+TEST_F(MonteCarloTest, SuperimposeFreesThePlacingVariables) {
+  setInteger("mncallsMC", 30);
+  run("fix V_/*/tvt1\nmontecarlo superimpose a_/*/ca,c,n\n");
+  EXPECT_NE(reported.find(" Warning> [204] some of 6 virtual variables were fixed: use montecarlo vs_1 vs_mol//?vt* \n"),
+            std::string::npos)
+      << reported;
+  EXPECT_FALSE(steps(printed).empty());
+  S_AT* vt1 = obFirstAtom(sh->cuob);
+  ASSERT_NE(vt1, nullptr);
+  EXPECT_STREQ(vt1->name, "vt1");
+  EXPECT_EQ(vt1->vk->tMask & 1u, 1u);
+}
+
 // mute: no step lines, progress marks instead; the statistics stay.
 TEST_F(MonteCarloTest, MuteDrawsProgressMarks) {
   run("montecarlo mute\n");
@@ -409,12 +445,44 @@ TEST_F(MonteCarloTest, TrajectoryAndStore) {
   EXPECT_NE(sh->cuob->storedStack, nullptr);
 }
 
-// With the arrays the run goes through.
+// The trajectory's file: the string after the keyword, else the option's
+// value, else the object's name; a term text before it stays the terms.
+TEST_F(MonteCarloTest, TrajectoryFileNames) {
+  setInteger("mncallsMC", 30);
+  struct Case {
+    std::string command, file, terms;
+  };
+  const Case cases[] = {
+      {"montecarlo trajectory \"t1\"", "t1.trj", "vw,14,hb,el,to,ss"},
+      {"montecarlo \"vw,to\" trajectory \"t2\"", "t2.trj", "vw,to"},
+      {"montecarlo trajectory \"t3\" \"vw,to\"", "t3.trj", "vw,to"},
+      {"montecarlo trajectory = \"t4\"", "t4.trj", "vw,14,hb,el,to,ss"},
+      {"montecarlo trajectory", std::string(sh->cuob->name) + ".trj", "vw,14,hb,el,to,ss"},
+  };
+  for (const Case& c : cases) {
+    run((c.command + "\n").c_str());
+    EXPECT_EQ(reported, "") << c.command;
+    EXPECT_EQ(access((home + "/" + c.file).c_str(), F_OK), 0) << c.command;
+    EXPECT_NE(printed.find("\"" + c.terms + "\"\n"), std::string::npos) << c.command << "\n" << printed;
+  }
+}
+
+// With the arrays the run goes through; the residue energies of an
+// accepted step leave the step's energy in the term table (MMFF94, whose
+// bonded terms the minimisation had).
 TEST_F(MonteCarloTest, ResidueRun) {
+  run("ffMethod = \"mmff\"\nset type mmff a_*. charge\n");
   const std::string a = ones(residues());
   run(("m = " + a + "\ns = " + a + "\nmontecarlo residue m s\n").c_str());
   EXPECT_EQ(reported, "");
   EXPECT_GT(steps(printed).size(), 10u);
+  // A target above every energy ends the run after its first step.
+  run("build string \"se 0 acet ala cmet\"\nset type mmff a_*. charge\n");
+  run("montecarlo residue m s 1000.\n");
+  const std::vector<Step> s = steps(printed);
+  ASSERT_EQ(s.size(), 1u);
+  ASSERT_NE(s[0].accept, "__") << printed;
+  EXPECT_NEAR(sh->terms[TM_FUNC].val, s[0].eNew, 0.0051);
 }
 
 // heat doubles kT at a reject limit; exit ends the run there.
@@ -440,6 +508,112 @@ TEST_F(MonteCarloTest, RejectActions) {
   ASSERT_FALSE(s.empty());
   EXPECT_EQ(s.back().status, "NLim");
   for (size_t i = 0; i + 1 < s.size(); i++) EXPECT_NE(s[i].status, "NLim");
+}
+
+// site: the side chain between cb and c starts switched off, its
+// switching energy added to every energy; switching steps show ONOF; at
+// the end every atom is present again.
+TEST_F(MonteCarloTest, SiteResiduesSwitch) {
+  run("build string \"se 0 acet ser cmet\"\n");
+  // The atoms after cb up to c: hb1, hb2, og, hg.
+  std::vector<S_AT*> side;
+  S_RE* ser = nullptr;
+  bool inside = false;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    if (!a->re || std::strcmp(a->re->name, "ser")) continue;
+    ser = a->re;
+    if (!std::strcmp(a->name, "c")) inside = false;
+    if (inside) side.push_back(a);
+    if (!std::strcmp(a->name, "cb")) inside = true;
+  }
+  ASSERT_NE(ser, nullptr);
+  ASSERT_EQ(side.size(), 4u);
+  ser->onen = 2;
+  for (S_AT* a : side) a->selMask &= ~1u;
+  run("show energy mute\n");
+  const double off = sh->terms[TM_FUNC].val;
+  for (S_AT* a : side) a->selMask |= 1u;
+  setInteger("mncallsMC", 600);
+  run(("montecarlo site=a_/" + std::to_string(ser->number) + "/*\n").c_str());
+  EXPECT_EQ(reported, "");
+  const std::vector<Step> s = steps(printed);
+  ASSERT_FALSE(s.empty()) << printed;
+  EXPECT_NEAR(s[0].ePrev, off + 2, 0.0051);
+  int switching = 0;
+  for (size_t at = printed.find(" ONOF "); at != std::string::npos; at = printed.find(" ONOF ", at + 1)) switching++;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (i + 1 < s.size() && s[i].accept != "__") {
+      EXPECT_NEAR(s[i + 1].ePrev, s[i].eNew, 0.0051) << i;
+    }
+  }
+  EXPECT_GT(switching, 0);
+  for (S_AT* a : side) EXPECT_EQ(a->selMask & 1u, 1u) << a->name;
+  // Every stored conformation keeps its presence bits, and its energy is
+  // its own plus the switching energy while the side chain is off.
+  int stored[2] = {0, 0};
+  for (int k = 0; k < sh->ak->count; k++) {
+    ASSERT_EQ(loadConf(sh->ak, k, 0), 1);
+    const bool isOff = !(side[0]->selMask & 1u);
+    for (S_AT* a : side) EXPECT_EQ(!(a->selMask & 1u), isOff) << k;
+    stored[isOff]++;
+    run("show energy mute\n");
+    EXPECT_NEAR(conf(k)->energy, sh->terms[TM_FUNC].val + (isOff ? 2 : 0), 1e-4) << k;
+  }
+  EXPECT_GT(stored[0], 0);
+  EXPECT_GT(stored[1], 0);
+}
+
+// crossConf appends the current conformation; at level 2 the new entry
+// becomes a copy of one drawn from the stack.
+TEST_F(MonteCarloTest, CrossConfAppends) {
+  setLogical("l_info", 0);
+  run("montecarlo\n");
+  const int count = sh->ak->count;
+  ASSERT_GT(count, 3);
+  const size_t stride = static_cast<size_t>(sh->ak->blocks) * CF_BLOCK;
+  setLogical("l_info", 1);
+  testshell::drain(out);
+  EXPECT_EQ(crossConf(1, 0), count);
+  EXPECT_EQ(testshell::drain(out), " Info> crossing individual angles..\n");
+  EXPECT_EQ(sh->ak->count, count + 1);
+  EXPECT_EQ(crossConf(2, 0), count + 1);
+  ASSERT_EQ(sh->ak->count, count + 2);
+  bool copy = false;
+  for (int k = 0; k <= count; k++)
+    copy = copy || !std::memcmp(conf(k), conf(count + 1), stride);
+  EXPECT_TRUE(copy);
+}
+
+// A chirality step inverts the phase torsions of a centre, the fixed ones
+// too; a rejected one puts them back. With the centre's free phase angle
+// fha (of ha) as a Monte Carlo variable, the fixed phase angle of cb ends
+// with the sign that the accepted inversions give it.
+TEST_F(MonteCarloTest, RejectedChiralityStepsAreUndone) {
+  S_AT *cb = nullptr, *ha = nullptr;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    if (!std::strcmp(a->name, "ca") && a->re && !std::strcmp(a->re->name, "ala")) a->stereo |= 3u;
+    if (!std::strcmp(a->name, "cb")) cb = a;
+    if (!std::strcmp(a->name, "ha")) ha = a;
+  }
+  ASSERT_NE(cb, nullptr);
+  ASSERT_NE(ha, nullptr);
+  run("unfix V_/*/fha\n");
+  ASSERT_EQ(reported, "");
+  const double start = cb->vk->torsion;
+  setReal("temperature", 1);
+  setInteger("mncallsMC", 2000);
+  run("montecarlo chiral\n");
+  int accepted = 0, rejected = 0;
+  for (const Step& x : steps(printed)) {
+    if (x.var != "fha" || std::fabs(x.moved + x.before) > 1.5) continue;  // an inversion: the value negated
+    (x.accept == "__" ? rejected : accepted)++;
+  }
+  ASSERT_GT(rejected, 0) << printed;
+  EXPECT_EQ(cb->vk->torsion * start > 0, accepted % 2 == 0) << accepted << " accepted, " << rejected << " rejected";
+  // ha and cb stay on the two sides of the centre: a rejected inversion
+  // left half done would put them on one.
+  EXPECT_LT(ha->vk->torsion * cb->vk->torsion, 0);
+  EXPECT_EQ(cb->vk->tMask & 1u, 0u);
 }
 
 // The escape actions called directly on a filled stack.
@@ -607,6 +781,23 @@ TEST_F(MonteCarloTest, FastMinimisationKeepsSmallGradientsFixed) {
     }
   }
   EXPECT_GT(moved, 0);
+}
+
+// With MMFF94 and a zero threshold fumiFast is the plain minimisation:
+// its bonded terms take part from the first evaluation on.
+TEST_F(MonteCarloTest, FastMinimisationWithMmffIsThePlainOne) {
+  const char* setup = "ffMethod = \"mmff\"\nset type mmff a_*. charge\nshow energy mute\n";
+  run(setup);
+  ASSERT_EQ(reported, "");
+  setReal("selectMinGrad", 0);
+  setInteger("mncalls", 50);
+  ASSERT_EQ(fumiFast(28), 1);
+  const double fast = sh->terms[TM_FUNC].val;
+  run("build string \"se 0 acet ala cmet\"\n");
+  run(setup);
+  fumi(50, 0);
+  EXPECT_NEAR(fast, sh->terms[TM_FUNC].val, 1e-6);
+  EXPECT_NE(sh->terms[TM_TO].val, 0);
 }
 
 // The fast option runs the search with fumiFast.
