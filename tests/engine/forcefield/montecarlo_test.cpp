@@ -417,6 +417,22 @@ TEST_F(MonteCarloTest, SuperimposeFreesThePlacingVariables) {
   EXPECT_EQ(vt1->vk->tMask & 1u, 1u);
 }
 
+// local: the loops of the selected residues are listed, member by member,
+// and the run goes on.
+TEST_F(MonteCarloTest, LocalListsItsLoops) {
+  run("build string \"se 0 acet ala ala ala ala ala cmet\"\n");
+  setInteger("nLocalDeformVar", 7);
+  setInteger("mncallsMC", 100);
+  run("montecarlo local a_/*/*\n");
+  EXPECT_EQ(reported, "");
+  const size_t begin = printed.find("  Loop 1: --------------\n"), end = printed.find("  End of loop 1 --------\n");
+  ASSERT_NE(begin, std::string::npos) << printed;
+  ASSERT_NE(end, std::string::npos) << printed;
+  EXPECT_NE(printed.find("    phi c\n", begin), std::string::npos);
+  EXPECT_LT(printed.find("    phi c\n", begin), end);
+  EXPECT_FALSE(steps(printed).empty());
+}
+
 // mute: no step lines, progress marks instead; the statistics stay.
 TEST_F(MonteCarloTest, MuteDrawsProgressMarks) {
   run("montecarlo mute\n");
