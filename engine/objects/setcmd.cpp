@@ -5,6 +5,7 @@
 
 #include <cstring>  // for strcmp
 
+#include "engine/forcefield/mcstate.h"  // vkSetConf
 #include "engine/objects/bondcmd.h"
 #include "engine/objects/confstack.h"  // loadStackFromOb
 #include "engine/objects/mkhydrogens.h"  // vkSetHydrogen
@@ -136,6 +137,7 @@ int vkSet() {
     case cm_hydrogen: return vkSetHydrogen();
     case cm_type: return vkSetType();
     case cm_charge: return vkSetCharge();
+    case cm_conf: return vkSetConf();
     default: return notSupported();
   }
 }

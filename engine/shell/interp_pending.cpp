@@ -141,7 +141,6 @@ __attribute__((weak)) int vkMenu() { return notSupported(); }
 int vkPredict() { return notSupported(); }
 int vkRotate() { return notSupported(); }
 int vkSort() { return notSupported(); }
-int vkSsearch() { return notSupported(); }
 int vkSuper() { return notSupported(); }
 int vkTransform() { return notSupported(); }
 int vkTranslate() { return notSupported(); }
@@ -179,7 +178,6 @@ int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }
 int vkModifyTable() { return notSupported(); }
 int vkMcAli() { return notSupported(); }
-int vkMonteCarlo() { return notSupported(); }
 int vkQueryDravex() { return notSupported(); }
 int vkRandomize() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }

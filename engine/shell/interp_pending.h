@@ -199,6 +199,7 @@ int vkSetFont();
 // The show command (engine/io/show.cpp).
 int vkShow();
 int vkSort();
+// The ssearch command (engine/forcefield/ssearch.cpp).
 int vkSsearch();
 int vkSuper();
 int vkTransform();

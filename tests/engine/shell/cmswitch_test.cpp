@@ -88,8 +88,7 @@ TEST_F(SwitchTest, UnknownAndInvalidFirstWords) {
 
 TEST_F(SwitchTest, HandlersOfLaterSubsystemsReportNotSupported) {
   const char* lines[] = {"align",   "display", "write", "history", "help",
-                         "build loop", "copy",
-                         "montecarlo", "restore"};
+                         "build loop", "copy", "restore"};
   for (const char* line : lines) {
     EXPECT_EQ(run(line), 0) << line;
     EXPECT_NE(errors().find(kNotSupported), std::string::npos) << line;
