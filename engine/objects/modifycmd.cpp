@@ -19,6 +19,7 @@
 #include "engine/objects/bondlists.h"    // for freeBond
 #include "engine/io/showlines.h"          // for shResidue
 #include "engine/objects/bondtype.h"     // for putResidueBlock
+#include "engine/objects/fixsave_services.h"  // for unfixSaveAll, fixRestoreAll
 #include "engine/objects/confstack.h"    // for loadStackFromOb, storeStackInOb
 #include "engine/objects/fixvars.h"      // for fix6Virtuals
 #include "engine/objects/insertatoms.h"  // for addAtoms2re
@@ -106,21 +107,12 @@ void restoreBackup(S_OB* damaged, S_OB* copy) {
 
 // ---- rebuild after a change --------------------------------------------------
 
-void pushFree(S_OB* ob, bool push) {
-  for (S_AT* at = obFirstAtom(ob); at; at = at->next) {
-    S_VK* v = at->vk;
-    if (!v) continue;
-    uint32_t* masks[3] = {&v->tMask, &v->aMask, &v->bMask};
-    for (uint32_t* m : masks) *m = push ? (*m << 1) | 1u : *m >> 1;
-  }
-}
-
 int rebuild(S_OB* ob) {
   freeBond(ob);
   for (S_AT* at = obFirstAtom(ob); at; at = at->next) at->selMask |= 1u;
-  pushFree(ob, true);
+  unfixSaveAll(ob);
   int ok = vkzzob(ob, ZZ_BONDS_CHANGED);
-  pushFree(ob, false);
+  fixRestoreAll(ob);
   if (!ok) return 0;
   fix6Virtuals(ob);
   if (!vkge()) return 0;

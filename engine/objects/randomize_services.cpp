@@ -2,6 +2,7 @@
 // internal-coordinate object the tree variables follow the new positions.
 #include "engine/objects/randomize_services.h"
 
+#include "engine/objects/fixsave_services.h"  // unfixSaveAll, fixRestoreAll
 #include "engine/objects/ictree.h"       // vkge, vkcoat
 #include "engine/objects/mkhydrogens.h"  // treeFromPositions
 #include "engine/objects/objtree.h"
@@ -22,34 +23,14 @@ void displace(S_OB* ob, double size, uint32_t mask) {
 
 // Every variable free, the old state kept one bit up in each mask, so the
 // measured values of fixed variables are taken over as well.
-void freeSaving(S_OB* ob) {
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-    S_VK* v = a->vk;
-    if (!v) continue;
-    v->tMask = v->tMask << 1 | 1u;
-    v->aMask = v->aMask << 1 | 1u;
-    v->bMask = v->bMask << 1 | 1u;
-  }
-}
-
-void restoreFixed(S_OB* ob) {
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-    S_VK* v = a->vk;
-    if (!v) continue;
-    v->tMask >>= 1;
-    v->aMask >>= 1;
-    v->bMask >>= 1;
-  }
-}
-
 void randomizeTree(S_OB* ob, double size, uint32_t mask) {
   sh->cuob = ob;
-  freeSaving(ob);
+  unfixSaveAll(ob);
   if (vkge()) vkcoat();
   displace(ob, size, mask);
   treeFromPositions(ob);
   vkcoat();
-  restoreFixed(ob);
+  fixRestoreAll(ob);
   vkge();
 }
 
