@@ -1,6 +1,5 @@
 // The state of one conformational search shared by the Monte Carlo
-// command (montecarlo.cpp), its moves (mcmoves.cpp) and the systematic
-// search (ssearch.cpp): the run's option flags, the Monte Carlo variables
+// command, its moves and the systematic search: the run's option flags, the Monte Carlo variables
 // with their zone lists, the saved values, the temperatures and the
 // residue-energy arrays, and the entry points each family offers the
 // others. The state lives from a run's set-up to its clean-up.
@@ -63,7 +62,7 @@ extern double *re_ener, *re_sigm, *re_work;
 extern double mcCorrection;
 extern int nSwitchedOff;
 
-// ---- the moves (mcmoves.cpp)
+// ---- the variables and moves (mcvariables.cpp, mcmoves.cpp, mclocal.cpp)
 
 // Builds mcva from the variables marked in the variable slot and, with
 // l_bpmc and variable restraints on the object, the zone lists. 1, or 0
@@ -84,7 +83,7 @@ int nearestZone(const S_MCVA* v);
 // Releases mcva and wkrs.
 void dtmcva();
 
-// ---- the Monte Carlo command (montecarlo.cpp, fastmin.cpp)
+// ---- the Monte Carlo command (montecarlo.cpp, mcsetup.cpp, mcescape.cpp, fastmin.cpp)
 
 // The escape action (choice of rejectAction and its siblings: 0 random,
 // 1 heat, 2 stackjump, 3 cross, 4 exit). *energy is the energy of the last
@@ -97,7 +96,7 @@ int crossConf(int level, unsigned long long flags);
 // error.
 int fumiFast(int slot);
 
-// ---- the systematic search (ssearch.cpp)
+// ---- the systematic search (ssearch.cpp, setconf.cpp, sidechains.cpp)
 
 // Flags of ssearch.
 enum : unsigned {
