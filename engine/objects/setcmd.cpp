@@ -21,6 +21,7 @@
 #include "engine/shell/objloops.h"   // vknoob
 #include "engine/shell/renamecmd.h"  // vkSetName
 #include "engine/shell/setforms.h"   // vkSetWindow, vkSetObjectMenu
+#include "engine/shell/setterm.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
@@ -138,6 +139,10 @@ int vkSet() {
     case cm_type: return vkSetType();
     case cm_charge: return vkSetCharge();
     case cm_conf: return vkSetConf();
+    case cm_term: {
+      int only = gecmop(cm_only);
+      return vkSetTerm(1, only, gecmst(nullptr));
+    }
     default: return notSupported();
   }
 }

@@ -18,6 +18,7 @@
 #include "engine/shell/interrupt.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/setterm.h"
 #include "engine/shell/sysfiles.h"
 #include "engine/shell/vardelete.h"
 #include "engine/shell/vkshell.h"
@@ -310,7 +311,7 @@ int classSubcommand(bool argumentsRemain) {
   if (has(cm_sstructure)) return vkDtSstructure();
   if (has(cm_sequence)) return dtSequences(argumentsRemain);
   if (has(cm_variable) && has(cm_type)) return dtVaType();
-  if (has(cm_term)) return vkSetTerm(gecmst(nullptr), given.only);
+  if (has(cm_term)) return vkSetTerm(0, given.only, gecmst(nullptr));
   if (has(cm_stack)) return vkDtStack();
   if (has(cm_conf)) return dtConf();
   if (has(cm_bond)) {

@@ -137,7 +137,6 @@ int dsSetView(const double* a, const double* b, int n, int duration, const char*
 // unless noted.
 struct S_VAIIAY;
 #include "engine/objects/vartypes.h"  // dtVaType
-int vkSetTerm(const char* terms, int only);
 #include "engine/objects/pepdelete.h"  // vkDtPebo, vkDtSsbo
 // make bond and delete bond (bondcmd.cpp).
 int vkMkDtBond(unsigned long long options);
