@@ -142,7 +142,11 @@ int copyMap(S_VAMP* t, const S_VAMP* s) {
   t->bytes = s->bytes;
   t->layers = s->layers;
   t->grid = reinterpret_cast<float*>(static_cast<char*>(t->fi) + 1024);
-  t->buffer1 = nullptr;
+  // The target's work array belonged to its old grid.
+  if (t != s) {
+    free(t->buffer1);
+    t->buffer1 = nullptr;
+  }
   t->flags = copiedFlags(s->flags);
   return 1;
 }

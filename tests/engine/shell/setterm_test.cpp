@@ -168,6 +168,12 @@ TEST_F(SetTermTest, DensityTermWorkArray) {
   EXPECT_EQ(sh->currentMap, a);
   EXPECT_NE(a->buffer1, nullptr);
   EXPECT_EQ(sout(), "vw,dc");
+  // Assigning over a map releases the work array of its old grid (the
+  // sanitizer pass sees a leak otherwise); the source keeps its own.
+  run("b = a\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(b->buffer1, nullptr);
+  EXPECT_NE(a->buffer1, nullptr);
 }
 
 // A map without its header block gives no work array: the allocation
