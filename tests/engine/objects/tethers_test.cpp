@@ -244,4 +244,34 @@ TEST_F(TethersTest, SelfTetherFromTargets) {
   EXPECT_EQ(atom("p", 3, "c")->vk->tetherPoint[0], 0.f);
 }
 
+TEST_F(TethersTest, AppendExtendsToTheOneHeavyNeighbourWithAll) {
+  build("AAA", "p");
+  build("AAA", "q");
+  run("set tether append a_p./3\n");
+  EXPECT_NE(reported.find("[3909] no tethers found in p"), std::string::npos) << reported;
+  EXPECT_EQ(integer("i_out"), 0);
+  run("set tether a_p./3/cb a_q./3/cb\nset tether append a_p./3/cb\n");
+  EXPECT_NE(printed.find(" Info> 0 additional tethers imposed\n"), std::string::npos) << printed << reported;
+  run("set tether append all a_p./3/cb\n");
+  EXPECT_NE(printed.find(" Info> 1 additional tether imposed\n"), std::string::npos) << printed << reported;
+  EXPECT_EQ(atom("p", 3, "ca")->vk->tetherTo, atom("q", 3, "ca"));
+  // The methyl carbon's hydrogens are three: no single one to follow.
+  run("set tether append a_p./3/hb1,hb2,hb3\n");
+  EXPECT_EQ(integer("i_out"), 0);
+  run("set tether append all a_p./3/cb mute\n");
+  EXPECT_EQ(printed.find("additional"), std::string::npos) << printed;
+}
+
+TEST_F(TethersTest, ResidueFormReplacesTheTethersOfEachResidue) {
+  build("ADA", "p");
+  build("ANA", "q");
+  run("set tether a_p.//ca a_q./3/ca\n");
+  run("set tether a_p./1:2 a_q./1:2 residue\n");
+  EXPECT_EQ(atom("p", 1, "ca")->vk->tetherTo, atom("q", 1, "ca"));
+  EXPECT_EQ(atom("p", 2, "cg")->vk->tetherTo, atom("q", 2, "cg"));
+  EXPECT_EQ(atom("p", 3, "ca")->vk->tetherTo, atom("q", 3, "ca"));  // not in the form's residues
+  run("set tether a_p.//ca residue\n");
+  EXPECT_NE(reported.find(" need two selections"), std::string::npos) << reported;
+}
+
 }  // namespace tethers_test
