@@ -81,6 +81,10 @@ TEST_F(TethersTest, BuiltUbiquitinIsTetheredResidueByResidueToTheReadOne) {
   }
   EXPECT_EQ(n_slat(LEVEL_ATOM, sh->vaslat[0].slot), 76);
   EXPECT_EQ(n_slat(LEVEL_ATOM, sh->vaslat[1].slot), 76);
+  // The out selections themselves as the pair, replacing the tethers.
+  run("set tether as_out as2_out only\n");
+  EXPECT_EQ(integer("i_out"), 76) << reported;
+  EXPECT_EQ(tethered(u1), 76);
   // only replaces: the backbone nitrogens alone remain.
   run("set tether a_u1.//n a_1ubi.//n only\n");
   EXPECT_EQ(tethered(u1), integer("i_out"));
