@@ -342,11 +342,10 @@ int vkSetTether() {
   const unsigned long long f = readFlags(&nAlign);
   if (nAlign) return notSupported();
   const bool hydrogen = gecmop(cm_hydrogen) != 0;
-  const bool chemical = gecmop(cm_chemical) != 0;
+  gecmop(cm_chemical);  // the residue pairing here never reports a chemical match
   const bool append = gecmop(cm_append) != 0;
   const bool all = gecmop(cm_all) != 0;
   const bool mute = gecmop(cm_mute) != 0;
-  (void)chemical;
   const int s1 = gecmsl(-1);
   if (s1 < 0) return wrer("[2616] at least one selection is required in this command");
   S_AT* a1 = fnNextAtom(nullptr, s1);
