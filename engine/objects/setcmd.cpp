@@ -12,6 +12,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
+#include "engine/objects/tethers.h"   // vkSetTether, vkSetSelfTether
 #include "engine/shell/cmwords.h"
 #include "engine/shell/dircmds.h"
 #include "engine/shell/fieldcmds.h"
@@ -133,7 +134,8 @@ int vkSet() {
     case cm_ball: return vkSetBallProp();
     case cm_foreground: return vkSetForeground();
     case cm_drestraint: return vkSetDrestraintPairs();
-    case cm_tether: return vkSetTetherPairs();
+    case cm_tether: return vkSetTether();
+    case cm_selftether: return vkSetSelfTether();
     case cm_stereo: return vkSetStereo();
     case cm_hydrogen: return vkSetHydrogen();
     case cm_type: return vkSetType();

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/objects/objtree.h"  // selection levels
+#include "engine/objects/tethers.h"  // setSelfTether
 #include "engine/shell/cmwords.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/delparts.h"
@@ -322,7 +323,7 @@ int classSubcommand(bool argumentsRemain) {
   if (has(cm_drestraint)) return vkDtDrestraint();
   if (has(cm_vrestraint)) return vkDtVrestraint();
   if (has(cm_tether)) return vkDtTether();
-  if (has(cm_selftether)) return setSelfTether(gecmsl(-1), 1);
+  if (has(cm_selftether)) return setSelfTether(gecmsl(-1), nullptr, nullptr, TZ_DELETE);
   if (has(cm_list)) return dtInteractionLists();
   if (has(cm_site)) return vkDtSite();
   if (has(cm_directory)) return vkDtDir();

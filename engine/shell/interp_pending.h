@@ -154,7 +154,6 @@ int aroma_plus(S_OB_* object, S_ML_* molecule, unsigned long long flags);
 // Splits the molecules of the objects marked in slot by connectivity.
 // Stand-in: nothing happens.
 void splitByConnectivity(int slot);
-int setSelfTether(int slot, int deleteMode);
 int vkDtSite();
 int deleteAllCompress();
 #include "engine/shell/fieldcmds.h"  // vkDeleteField
