@@ -2,7 +2,8 @@
 // a second build of itself (unchanged, or with every torsion and some
 // angles changed) is fitted back onto it; the restraint list, tzWeight,
 // the table end, the tree order and the term switches are what they were
-// after a success and after a failed measurement; minTetherWindow below 3
+// after a success and after a failed measurement; setVt1 places an untethered
+// atom beside tethered ones; minTetherWindow below 3
 // refuses.
 #include "engine/objects/regularize.h"
 
@@ -189,6 +190,32 @@ TEST_F(RegularizeTest, PerturbedCopyComesBack) {
     EXPECT_LT(settingReal("r_out", -1), c.bound);
     EXPECT_GE(settingReal("r_out", -1), 0);
   }
+}
+
+// setVt1 on a copy moved rigidly away from its targets, the second alpha
+// carbon untethered: the tethered atoms take their targets' places, the
+// carbon is placed backwards from the three tethered atoms below it (the
+// variables agree, so exactly on its own unused target) and self-tethered,
+// and the placing variables measured at vt1 carry the whole object there.
+TEST_F(RegularizeTest, SetVt1PlacesUntetheredBesideTethered) {
+  buildPair("se 0 acet ala ala ala cmet");
+  for (S_AT* b = obFirstAtom(ref); b; b = b->next) b->x += 3, b->y -= 2, b->z += 1;
+  int seen = 0;
+  S_AT* ca = nullptr;
+  for (S_AT* a = obFirstAtom(mov); a; a = a->next)
+    if (!std::strcmp(a->name, "ca") && ++seen == 2) ca = a;
+  ASSERT_NE(ca, nullptr);
+  S_AT* target = ca->vk->tetherTo;
+  ca->vk->tetherTo = nullptr;
+  ASSERT_GT(std::fabs(ca->x - target->x), 2.9);
+  EXPECT_EQ(setVt1(), 1);
+  EXPECT_EQ(ca->vk->tetherTo, ca);
+  EXPECT_NEAR(ca->x, target->x, 1e-6);
+  EXPECT_NEAR(ca->y, target->y, 1e-6);
+  EXPECT_NEAR(ca->z, target->z, 1e-6);
+  ca->vk->tetherTo = target;
+  vkcoat();
+  EXPECT_LT(rmsToTargets(), 1e-6);
 }
 
 // A target that sits on its parent's target makes the measurement of its
