@@ -2,9 +2,9 @@
 // a second build of itself (unchanged, or with every torsion and some
 // angles changed) is fitted back onto it; the restraint list, tzWeight,
 // the table end, the tree order and the term switches are what they were
-// after a success and after a failed measurement; setVt1 places an untethered
-// atom beside tethered ones; minTetherWindow below 3
-// refuses.
+// after a success and after a failed measurement; the progress lines and
+// the interrupt between variables; setVt1 places an untethered atom beside
+// tethered ones; minTetherWindow below 3 refuses.
 #include "engine/objects/regularize.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +190,31 @@ TEST_F(RegularizeTest, PerturbedCopyComesBack) {
     EXPECT_LT(settingReal("r_out", -1), c.bound);
     EXPECT_GE(settingReal("r_out", -1), 0);
   }
+}
+
+// One " Info> REG" line per entry of the table; an interrupt raised
+// before the run ends the walk after the first entry and is cleared.
+TEST_F(RegularizeTest, ProgressLinesAndInterrupt) {
+  buildPair("se 0 acet ala cmet");
+  setLogical("l_info", 1);
+  setLogical("l_showMinSteps", 0);
+  int entries = 0;
+  while (entries + 1 < sh->nrb && sh->rbli[entries + 1].first) entries++;
+  auto regLines = [this]() {
+    int n = 0;
+    for (size_t at = printed.find(" Info> REG "); at != std::string::npos; at = printed.find(" Info> REG ", at + 1)) n++;
+    return n;
+  };
+  EXPECT_EQ(regularize(), 1) << reported;
+  EXPECT_EQ(regLines(), entries) << printed;
+  // The terminal groups belong to the one residue; each measured torsion
+  // restraint sits at its centre, in its well of depth 10.
+  EXPECT_EQ(printed.find(" Info> REG    1 ala  vt1  tz= 0.00 rs= -10.00  nCalls= "), 0u) << printed;
+  EXPECT_NE(printed.find(" Info> REG    1 ala  vt2  tz= 0.00 rs= -20.00  nCalls= "), std::string::npos);
+  sh->userInterrupt = 1;
+  EXPECT_EQ(regularize(), 1) << reported;
+  EXPECT_EQ(regLines(), 1) << printed;
+  EXPECT_EQ(sh->userInterrupt, 0);
 }
 
 // setVt1 on a copy moved rigidly away from its targets, the second alpha
