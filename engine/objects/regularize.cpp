@@ -419,11 +419,13 @@ int Regularize() {
   const long long reach = settingInteger("minTetherWindow", 20);
   if (reach < 3) return wrer("[3013] parameter %s = %d must be bigger than 2", "minTetherWindow", static_cast<int>(reach));
   if (!ob || ob->type != 0 || !sh->terms) return 0;
-  if (!vkge()) return 0;
-  if (!setVt1()) return 0;
-  vkcoat();
+  if ((!sh->rbli || sh->rbob != ob) && !vkge()) return 0;
+  const int placed = setVt1();
+  // The marks of setVt1 go whether it succeeded or not.
   for (S_AT* a = obFirstAtom(ob); a; a = a->next)
     if (a->vk && a->vk->tetherTo == a) a->vk->tetherTo = nullptr;
+  if (!placed) return 0;
+  vkcoat();
   RunState run(ob);
   if (!run.reserve(sh->nvafe)) return 0;
   for (int k = 0; k < VK_ORIGIN_ATOMS; k++) origin(k)->vk->tetherTo = origin(k);
