@@ -52,17 +52,22 @@ int placeOwn(S_AT* a, S_AT* b, S_AT* c, S_AT* d) {
 // hinge moved by the fit. 0 when the fit fails.
 int placeHinge(S_AT* hinge, S_AT* anchor) {
   S_AT *hp = up(hinge), *ap = up(anchor), *ag = up(ap);
+  S_AT* moved[3] = {ap, ag, hp};
+  // The targets are copied first: a self-tethered atom is its own target
+  // and is placed anew below.
+  double target[3][3];
+  double* targets[3];
+  double* placed[3];
+  for (int k = 0; k < 3; k++) {
+    const S_AT* t = moved[k]->vk->tetherTo;
+    target[k][0] = t->x, target[k][1] = t->y, target[k][2] = t->z;
+    targets[k] = target[k];
+    placed[k] = &moved[k]->x;
+  }
   placeOwn(origin(0), origin(1), origin(2), hp);
   placeOwn(origin(1), origin(2), hp, hinge);
   placeOwn(origin(2), hp, hinge, ag);
   placeOwn(hp, hinge, ag, ap);
-  S_AT* moved[3] = {ap, ag, hp};
-  double* placed[3];
-  double* targets[3];
-  for (int k = 0; k < 3; k++) {
-    placed[k] = &moved[k]->x;
-    targets[k] = &moved[k]->vk->tetherTo->x;
-  }
   double rm[16], dev = 0;
   if (!superd(targets, placed, nullptr, 3, rm, &dev)) return 0;
   const double rmsd = std::sqrt(dev > 0 ? dev : 0);
@@ -71,8 +76,11 @@ int placeHinge(S_AT* hinge, S_AT* anchor) {
   hinge->x = rm[0] * q[0] + rm[1] * q[1] + rm[2] * q[2] + rm[3];
   hinge->y = rm[4] * q[0] + rm[5] * q[1] + rm[6] * q[2] + rm[7];
   hinge->z = rm[8] * q[0] + rm[9] * q[1] + rm[10] * q[2] + rm[11];
-  moveTo(ap, ap->vk->tetherTo);
-  moveTo(ag, ag->vk->tetherTo);
+  for (int k = 0; k < 2; k++) {
+    moved[k]->x = target[k][0];
+    moved[k]->y = target[k][1];
+    moved[k]->z = target[k][2];
+  }
   return 1;
 }
 

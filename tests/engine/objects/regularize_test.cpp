@@ -4,7 +4,8 @@
 // the table end, the tree order and the term switches are what they were
 // after a success and after a failed measurement; the progress lines and
 // the interrupt between variables; setVt1 places an untethered atom beside
-// tethered ones; minTetherWindow below 3 refuses.
+// tethered ones and a hinge atom by the fit of its neighbours;
+// minTetherWindow below 3 refuses.
 #include "engine/objects/regularize.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,41 @@ TEST_F(RegularizeTest, SetVt1PlacesUntetheredBesideTethered) {
   ca->vk->tetherTo = target;
   vkcoat();
   EXPECT_LT(rmsToTargets(), 1e-6);
+}
+
+// The hinge case: a walk's first tethered atom (the last atom), its
+// untethered parent and a hinge atom (code 304) below it whose parent is
+// tethered. The hinge is placed by the fit of its neighbours and
+// self-tethered; the tethered atoms end on their targets.
+TEST_F(RegularizeTest, SetVt1PlacesAHinge) {
+  buildPair("se 0 acet ala cmet");
+  S_AT* x = obFirstAtom(mov);
+  while (x->next) x = x->next;
+  S_AT* y = x->vk->parent;
+  S_AT* hinge = y->vk->parent;
+  S_AT* hp = hinge->vk->parent;
+  ASSERT_TRUE(hp && hp->vk && !isVirtual(hp));
+  y->vk->tetherTo = nullptr;
+  hinge->vk->tetherTo = nullptr;
+  S_ATCD* code = hinge->code;
+  hinge->code = &sh->atomCodes[304];
+  const int ok = setVt1();
+  hinge->code = code;
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(hinge->vk->tetherTo, hinge);
+  EXPECT_EQ(y->vk->tetherTo, y);
+  for (S_AT* a : {x, hp}) {
+    const S_AT* t = a->vk->tetherTo;
+    EXPECT_NEAR(a->x, t->x, 1e-9);
+    EXPECT_NEAR(a->y, t->y, 1e-9);
+    EXPECT_NEAR(a->z, t->z, 1e-9);
+  }
+  // Near its parent: the fit includes the parent of the first tethered
+  // atom, whose own target is where the walk put it, so the hinge lands
+  // 0.3 A off its bond length, not on it.
+  const double d = std::sqrt((hinge->x - hp->x) * (hinge->x - hp->x) + (hinge->y - hp->y) * (hinge->y - hp->y) +
+                             (hinge->z - hp->z) * (hinge->z - hp->z));
+  EXPECT_LT(std::fabs(d - hinge->vk->bond), 0.5);
 }
 
 // A target that sits on its parent's target makes the measurement of its
