@@ -1,4 +1,5 @@
-// Helpers the Monte Carlo move files share (mcmoves.cpp, mclocal.cpp):
+// Helpers the Monte Carlo move files share (mcmoves.cpp, mclocal.cpp; the
+// systematic search takes wrapTorsion):
 // the step of one variable, wraps, the term switches, the Monte Carlo
 // slot and the local deformation.
 #ifndef VKB_ENGINE_FORCEFIELD_MCSTEPS_H

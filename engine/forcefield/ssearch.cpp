@@ -10,12 +10,14 @@
 
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/mcstate.h"
+#include "engine/forcefield/mcsteps.h"  // wrapTorsion
 #include "engine/forcefield/ssgrid.h"
 #include "engine/forcefield/stackrules.h"
 #include "engine/forcefield/termstack.h"
 #include "engine/io/showenergy.h"  // d2tors
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
+#include "engine/objects/fixvars.h"  // varValue
 #include "engine/objects/ictree.h"  // vkcoat, vkge
 #include "engine/objects/minimize_services.h"
 #include "engine/objects/objnames.h"  // rest
@@ -49,10 +51,7 @@ const double kNoZoneEnergy = 999999.0;
 // its command.
 std::vector<double> zoneEnergy;
 
-double* field(const S_MCVA* v) {
-  S_VK* k = v->at->vk;
-  return v->ty == MV_TOR ? &k->torsion : v->ty == MV_ANG ? &k->angle : &k->bond;
-}
+double* field(const S_MCVA* v) { return varValue(v->at, v->ty); }
 
 // The variables of mask in atom-chain order (torsion, angle, bond): their
 // number, and with to their values copied out (or with from copied in).
@@ -198,11 +197,7 @@ int clampInt(long long n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); 
 double ssValue(const S_MCVA* v) { return *ssearchloop::field(v); }
 
 void ssSetValue(const S_MCVA* v, double value) {
-  if (v->ty == MV_TOR) {
-    int own = v->at->vk->tKind;
-    value = std::remainder(value, own > 1 ? ssearchloop::kTwoPi / own : ssearchloop::kTwoPi);
-  }
-  *ssearchloop::field(v) = value;
+  *ssearchloop::field(v) = v->ty == MV_TOR ? mcsteps::wrapTorsion(v->at, value) : value;
 }
 
 int ssGrid(double* start, double* step) {
