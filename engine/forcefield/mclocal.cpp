@@ -8,6 +8,7 @@
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/mcstate.h"
 #include "engine/forcefield/mcsteps.h"
+#include "engine/forcefield/termstack.h"  // pushTerms, popTerms
 #include "engine/forcefield/minimize.h"
 #include "engine/objects/eqvars.h"
 #include "engine/objects/fixvars.h"
@@ -171,8 +172,8 @@ int mcsteps::localStep(int k, double* old, int* code) {
     return vkge() ? MC_RETRY : MC_ERROR;
   }
   setTethers(b);
-  unsigned char saved[TM_FUNC];
-  termSwitches(saved, 0, 1);
+  pushTerms(sh->terms);
+  allTermsOff();
   const long long mncalls = settingInteger("mncalls", 100);
   if (mncalls < 200) setSettingInteger("mncalls", 200);
   const unsigned char minrd = sh->minrd;
@@ -199,7 +200,7 @@ int mcsteps::localStep(int k, double* old, int* code) {
   }
   sh->minrd = minrd;
   setSettingInteger("mncalls", mncalls);
-  termSwitches(saved, 1, 0);
+  popTerms(sh->terms);
   if (settingOn("l_info"))
     wrou(" Info> Local deformation of [%d:%d]  nTrials= %d  Closure <d^2> %f (%f before)\n",
          mcva[win[0]].at->re->number, b[1]->re->number, trials, d2, before);
@@ -286,8 +287,8 @@ int doBetaStep(S_AT_* atom, int* code, S_MCVA* v) {
     if (a->vk) setVarFree(a, MV_TOR, 0);
   for (S_AT* a : {phi[0], phi[1], psi[0], psi[1]}) setVarFree(a, MV_TOR, 1);
   if (!vkge()) return 0;
-  unsigned char saved[TM_FUNC];
-  termSwitches(saved, 0, 1);
+  pushTerms(sh->terms);
+  allTermsOff();
   const long long mncalls = settingInteger("mncalls", 100);
   if (mncalls < 100) setSettingInteger("mncalls", 100);
   minimiseUncounted();
@@ -295,7 +296,7 @@ int doBetaStep(S_AT_* atom, int* code, S_MCVA* v) {
   markMcSlot();
   vkge();
   setSettingInteger("mncalls", mncalls);
-  termSwitches(saved, 1, 0);
+  popTerms(sh->terms);
   *code = -1111112 - (v && v->zone ? static_cast<int>(v->zone - wkrs) : 0);
   return 1;
 }

@@ -11,6 +11,7 @@
 #include "engine/forcefield/gridterms.h"
 #include "engine/forcefield/mcstate.h"
 #include "engine/forcefield/mcsteps.h"
+#include "engine/forcefield/termstack.h"  // TERMS_SWITCHED
 #include "engine/forcefield/minimize.h"
 #include "engine/objects/eqvars.h"
 #include "engine/objects/fixvars.h"
@@ -52,12 +53,8 @@ void setValue(S_AT* a, int kind, double x) {
   else value(a, kind) = x;
 }
 
-void termSwitches(unsigned char* saved, int restore, int off) {
-  for (int t = 0; t < TM_FUNC; t++) {
-    if (restore) sh->terms[t].active = saved[t];
-    else saved[t] = sh->terms[t].active;
-    if (!restore && off) sh->terms[t].active = 0;
-  }
+void allTermsOff() {
+  for (int t = 0; t < TERMS_SWITCHED; t++) sh->terms[t].active = 0;
 }
 
 void allVariables(int free) {

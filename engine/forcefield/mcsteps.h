@@ -23,9 +23,9 @@ double wrapTorsion(const S_AT_* a, double t);
 double randomStep(const S_AT_* a);
 // Sets the variable, through its equality group when the object has any.
 void setValue(S_AT_* a, int kind, double x);
-// Saves (restore 0) or restores (1) the active flags of the energy terms
-// in table order; with off every term is switched off after saving.
-void termSwitches(unsigned char* saved, int restore, int off);
+// Switches every energy term off (after pushTerms; popTerms gives them
+// back).
+void allTermsOff();
 // Fixes (free 0) or frees (1) every variable of the current object.
 void allVariables(int free);
 // Marks in the Monte Carlo slot exactly the variables of mcva.
