@@ -68,7 +68,7 @@ void bugLine(const S_AT* a, char middle, const S_AT* t) {
 // follow when asked. True when made.
 bool tetherOne(S_AT* a, S_AT* t, const Marks& m, char middle = 'X') {
   if (!a->vk) return false;
-  if (t != origin() && objectOf(a) == objectOf(t)) {
+  if (t != origin() && tethers::objectOf(a) == tethers::objectOf(t)) {
     if (settingOn("l_warn")) wrwarn(" Warning> forbidden tether: two atoms reside in the same object\n");
     return false;
   }
@@ -182,7 +182,7 @@ int tetherResidues(S_OB* o1, int s1, int s2, const Marks& m) {
 // Every atom of s1 to one target, stopping at the first non-VEK atom.
 void tetherAllTo(int s1, S_AT* target, const Marks& m) {
   for (S_AT* a = fnNextAtom(nullptr, s1); a; a = fnNextAtom(a, s1)) {
-    if (!isVek(objectOf(a))) break;
+    if (!isVek(tethers::objectOf(a))) break;
     tetherOne(a, target, m);
   }
 }
@@ -214,9 +214,9 @@ int tetherPaired(int s1, int s2, unsigned long long f, const Marks& m) {
   if (out1 && out2) wrou("chemical superposition UNFINISHED\n");
   S_AT* a = fnNextAtom(nullptr, s1);
   S_AT* b = fnNextAtom(nullptr, s2);
-  S_OB* o1 = objectOf(a);
+  S_OB* o1 = tethers::objectOf(a);
   if (!isVek(o1)) return wrer("[2620] can not tether a non-VEK object"), -1;
-  if (objectOf(b) == o1) return wrer("[2620a] can not set tether between atoms of the same object a_%s.", o1->name), -1;
+  if (tethers::objectOf(b) == o1) return wrer("[2620a] can not set tether between atoms of the same object a_%s.", o1->name), -1;
   if (f & TZ_ONLY) clearObjectTethers(o1);
   const bool align = f & TZ_ALIGN, exact = f & TZ_EXACT;
   if (!align && exact) {
@@ -301,10 +301,10 @@ int setTetherAppend(S_AT* first, int slot, unsigned long long flags) {
   if (tmp < 0) return 0;
   if (!first) first = fnNextAtom(nullptr, slot);
   if (!first) return wrer("[2617] empty selection of tethered atoms. %s", kAppendSyntax);
-  S_OB* ob = objectOf(first);
+  S_OB* ob = tethers::objectOf(first);
   S_OB* target = nullptr;
   for (S_AT* a = obFirstAtom(ob); a && !target; a = a->next)
-    if (a->vk && a->vk->tetherTo) target = objectOf(a->vk->tetherTo);
+    if (a->vk && a->vk->tetherTo) target = tethers::objectOf(a->vk->tetherTo);
   setOut(0);
   if (!target) {
     if (settingOn("l_warn")) wrwarn("[3909] no tethers found in %s\n", ob->name);
@@ -323,9 +323,9 @@ int setTetherAppend(S_AT* first, int slot, unsigned long long flags) {
     if (!(e.n == 1 || (e.heavy == 1 && !chiral(a)))) continue;
     Neighbours k = neighbours(t, [mark](const S_AT* b) { return !(b->selMask & mark); });
     if (k.n != 1 && (k.heavy != 1 || chiral(a))) continue;
-    if (e.lastHeavy && k.lastHeavy && objectOf(e.lastHeavy) != objectOf(k.lastHeavy)) {
+    if (e.lastHeavy && k.lastHeavy && tethers::objectOf(e.lastHeavy) != tethers::objectOf(k.lastHeavy)) {
       if (flags & TZ_ALL) tetherOne(e.lastHeavy, k.lastHeavy, m);
-    } else if (e.lastH && k.lastH && objectOf(e.lastH) != objectOf(k.lastH)) {
+    } else if (e.lastH && k.lastH && tethers::objectOf(e.lastH) != tethers::objectOf(k.lastH)) {
       tetherOne(e.lastH, k.lastH, m);
     }
   }
@@ -350,7 +350,7 @@ int vkSetTether() {
   if (s1 < 0) return wrer("[2616] at least one selection is required in this command");
   S_AT* a1 = fnNextAtom(nullptr, s1);
   if (!a1) return wrer("[2617] empty 1st selection");
-  S_OB* o1 = objectOf(a1);
+  S_OB* o1 = tethers::objectOf(a1);
   if (append) return setTetherAppend(a1, s1, (all ? TZ_ALL : 0ULL) | (mute ? TZ_MUTE : 0ULL));
   int count = 0;
   const Marks m{slotBit(sh->vaslat[0].slot), slotBit(sh->vaslat[1].slot), &count, hydrogen};
