@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>  // for free
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/forcefield/energy.h"     // TM_*
 #include "engine/forcefield/minimize.h"   // vekminimize
@@ -262,15 +264,24 @@ void minimizeWindow(int i, int reach) {
   sh->minrd = settingOn("l_minRedraw") ? 1 : 0;
 }
 
-// One plus the tethered atoms from the object's first atom up to at.
-int tetherCount(S_OB* ob, const S_AT* at) {
-  int k = 1;
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
-    k += tethered(a);
-    if (a == at) break;
+// One plus the tethered atoms from the object's first atom up to an atom,
+// counted once for the whole walk (tethers stay as they are meanwhile).
+class TetherCounts {
+public:
+  explicit TetherCounts(S_OB* ob) {
+    int k = 1;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) upTo_.emplace(a, k += tethered(a));
+    all_ = k;
   }
-  return k;
-}
+  int upTo(const S_AT* at) const {
+    auto it = upTo_.find(at);
+    return it == upTo_.end() ? all_ : it->second;
+  }
+
+private:
+  std::unordered_map<const S_AT*, int> upTo_;
+  int all_ = 1;
+};
 
 // Step 4's measured case: variables from the tether positions and the
 // torsion restraint. 0 when a measurement fails.
@@ -311,7 +322,7 @@ S_AT* tetheredBehind(S_AT* at, const S_RB* floor) {
 }
 
 // Step 4 for entry i while the table ends after it. 0 on failure.
-int handleEntry(RunState& run, int i, int reach, int* k) {
+int handleEntry(RunState& run, const TetherCounts& counts, int i, int reach, int* k) {
   S_OB* ob = sh->cuob;
   S_RB* table = sh->rbli;
   mkFeVa(ob);
@@ -330,7 +341,7 @@ int handleEntry(RunState& run, int i, int reach, int* k) {
   } else if ((at->vk->tNum == 103 || at->vk->tNum == 3) && varFree(at, 0)) {
     if (!run.add(at, -20, M_PI, 1.5707963267948701, 0.40528473456936476)) return 0;
   }
-  *k = tetherCount(ob, at);
+  *k = counts.upTo(at);
   if (settingOn("l_info")) {
     const double tz = sh->terms[TM_TZ].val, w = settingReal("tzWeight", 1.0);
     const double dev = *k * w > 0 && tz > 0 ? std::sqrt(tz / (*k * w)) : 0;
@@ -374,6 +385,14 @@ void redrawProgress() {
   vkRedraw(1);
 }
 
+// Where a walk of setVt1 ended: at a first virtual atom (measured on the
+// way out), at a molecule start, or at the end of all walks.
+struct WalkEnd {
+  enum Kind : char { kPlain, kVirtual, kAll };
+  S_AT* atom;
+  Kind kind;
+};
+
 }  // namespace regularize
 
 int setVt1() {
@@ -384,7 +403,36 @@ int setVt1() {
   S_AT* start = lastAtom(ob);
   S_AT* at = start;
   S_AT* anchor = nullptr;
-  while (at && at->vk && entryOf(at) != frame) {
+  // Each walk runs up to the molecule's start, so a chain of n atoms would
+  // cost n walks of its depth. Once a walk has left an atom tethered with
+  // everything above it tethered too, a later walk reaching it can change
+  // nothing more on the way up but the closing measurement of a first
+  // virtual atom: the walk ends there with the end the first walk met.
+  std::unordered_map<const S_AT*, WalkEnd> ends;
+  std::vector<const S_AT*> tetheredRun;
+  auto close = [&](WalkEnd end) {
+    for (const S_AT* a : tetheredRun) ends.emplace(a, end);
+    tetheredRun.clear();
+  };
+  auto restart = [&]() {
+    start = start->prev;
+    at = start;
+    anchor = nullptr;
+  };
+  while (at) {
+    if (!at->vk || entryOf(at) == frame) {
+      close(WalkEnd{nullptr, WalkEnd::kAll});
+      break;
+    }
+    auto seen = ends.find(at);
+    if (seen != ends.end()) {
+      const WalkEnd end = seen->second;
+      close(end);
+      if (end.kind == WalkEnd::kAll) break;
+      if (end.kind == WalkEnd::kVirtual) measureVirtuals(end.atom);
+      restart();
+      continue;
+    }
     S_VK* v = at->vk;
     if (v->tetherTo) {
       if (v->tetherTo != at) moveTo(at, v->tetherTo);
@@ -396,12 +444,13 @@ int setVt1() {
       origin(0)->vk->parent = nullptr;
       return 0;
     }
+    if (v->tetherTo) tetheredRun.push_back(at);
+    else tetheredRun.clear();
     if (atomCode(at) == 302) measureVirtuals(at);
     if (anchor) anchor = up(anchor);
     if (v->parent == origin(2) || atomCode(at) == 302 || !v->parent) {
-      start = start->prev;
-      at = start;
-      anchor = nullptr;
+      close(WalkEnd{at, atomCode(at) == 302 ? WalkEnd::kVirtual : WalkEnd::kPlain});
+      restart();
     } else {
       at = v->parent;
     }
@@ -439,6 +488,7 @@ int Regularize() {
   for (int k = 0; k < VK_ORIGIN_ATOMS; k++) origin(k)->vk->tetherTo = origin(k);
   S_RB* table = run.table();
   const int n = run.fullCount();
+  const TetherCounts counts(ob);
   int k = 0;
   bool handled = false;
   for (int i = 1; i < n && table[i].first; i++) {
@@ -446,7 +496,7 @@ int Regularize() {
     sh->nrb = i + 1;
     {
       TableCut cut(i + 1 < n ? &table[i + 1] : nullptr);
-      if (!handleEntry(run, i, static_cast<int>(reach), &k)) return 0;
+      if (!handleEntry(run, counts, i, static_cast<int>(reach), &k)) return 0;
     }
     handled = true;
     if (sh->userInterrupt) {
