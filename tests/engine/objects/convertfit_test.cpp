@@ -440,4 +440,64 @@ TEST_F(ConvertFitTest, PrioritiesOverTwoSpheres) {
   }
 }
 
+
+// Ubiquitin built from its sequence and tethered to the PDB entry by
+// residue and atom name, as the rebuild leaves it. Atom by atom, every
+// variable is free and the fit lands on the entry. With heavy, the
+// library's fixed variables keep the template's geometry: r_out is the
+// tethers' root-mean-square deviation, and "shifted" marks exactly the
+// atoms more than 0.2 A from their source, the largest in r_2out.
+struct Ubiquitin {
+  unsigned long long flags;
+  double rmsBelow;
+};
+const Ubiquitin kUbiquitinFits[] = {{0, 1e-3}, {KF_heavy, 0.6}};
+const char kUbiquitin[] = "MQIFVKTLTGKTITLEVEPSDTIENVKAKIQDKEGIPPDQQRLIFAGKQLEDGRTLSDYNIQKESTLHLVLRLRGG";
+
+TEST_F(ConvertFitTest, UbiquitinFromItsEntry) {
+  for (const Ubiquitin& c : kUbiquitinFits) {
+    SCOPED_TRACE(c.flags ? "heavy" : "atom by atom");
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    readUbiquitin();
+    src = sh->firstObject;
+    run((std::string("build string \"") + kUbiquitin + "\" name=\"new\"\n").c_str());
+    dst = sh->cuob;
+    run("set tether a_new.//* a_1ubi.//*\n");
+    int heavy = 0;
+    for (S_AT* a = obFirstAtom(dst); a; a = a->next) {
+      const S_AT* t = a->vk->tetherTo;
+      if (!t) continue;
+      heavy++;
+      a->vk->tetherPoint[0] = static_cast<float>(t->x);
+      a->vk->tetherPoint[1] = static_cast<float>(t->y);
+      a->vk->tetherPoint[2] = static_cast<float>(t->z);
+    }
+    ASSERT_EQ(heavy, 602);
+    unfixAll(dst);
+    sh->cuob = dst;
+    ASSERT_EQ(vkge(), 1);
+    ASSERT_TRUE(fit(c.flags)) << cv.reason << reported;
+    int shifted = 0;
+    double largest = 0, sum = 0;
+    for (S_AT* a = obFirstAtom(dst); a; a = a->next) {
+      const float* p = a->vk->tetherPoint;
+      if (!p[0] && !p[1] && !p[2]) continue;
+      const double d = std::sqrt((a->x - p[0]) * (a->x - p[0]) + (a->y - p[1]) * (a->y - p[1]) +
+                                 (a->z - p[2]) * (a->z - p[2]));
+      sum += d * d;
+      largest = std::fmax(largest, d);
+      EXPECT_EQ(tagged(a, "shifted"), d > 0.2) << atst(a) << " " << d;
+      shifted += d > 0.2;
+    }
+    const double rms = std::sqrt(sum / heavy);
+    EXPECT_LT(rms, c.rmsBelow);
+    EXPECT_NEAR(settingReal("r_out", -1), rms, 1e-3);
+    EXPECT_EQ(settingInteger("i_2out", -1), shifted);
+    EXPECT_NEAR(settingReal("r_2out", -1), largest, 1e-4);
+    if (c.flags & KF_heavy) {
+      EXPECT_GT(shifted, 0);
+    }
+  }
+}
+
 }  // namespace convertfit_test
