@@ -361,6 +361,40 @@ TEST_F(ConvertFitTest, HeavyBreakFreesVariables) {
   }
 }
 
+// With heavy, a source stretched by 30 % cannot be met with the
+// template's fixed bond lengths: r_out above 1 warns with [437]; the
+// source as it is does not.
+struct Stretch {
+  double scale;
+  bool warns;
+};
+const Stretch kStretch[] = {{1.0, false}, {1.3, true}};
+
+TEST_F(ConvertFitTest, HeavyDeviationAboveOneWarns) {
+  for (const Stretch& c : kStretch) {
+    SCOPED_TRACE(c.scale);
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    buildPair("AAAAAA");
+    for (S_AT* a = obFirstAtom(src); a; a = a->next) {
+      a->x *= c.scale, a->y *= c.scale, a->z *= c.scale;
+    }
+    for (S_AT* a = obFirstAtom(dst); a; a = a->next)
+      for (int k = 0; k < 3 && a->vk->tetherTo; k++) a->vk->tetherPoint[k] = static_cast<float>((&a->vk->tetherTo->x)[k]);
+    setLogical("l_warn", 1);
+    ASSERT_TRUE(fit(KF_heavy)) << cv.reason << reported;
+    setLogical("l_warn", 0);
+    const double rms = settingReal("r_out", -1);
+    EXPECT_EQ(rms > 1, c.warns) << rms;
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  " Warning> [437] rmsd of a_new. from the source too high %.2f (stored in r_out). Increase mncalls "
+                  "and retry\n",
+                  rms);
+    EXPECT_EQ(has(line), c.warns) << reported;
+    EXPECT_EQ(has("[437]"), c.warns) << reported;
+  }
+}
+
 // Chirality: the alpha carbon of an L residue marked in the source gets
 // bit 4 by the parity of its neighbours' priority keys; with the 0x40
 // bit the keys are the atoms' numbers. A mark on an atom with fewer than
