@@ -57,9 +57,7 @@ protected:
       ASSERT_STREQ(a->name, b->name);
       if (isVirtual(a)) continue;
       a->vk->tetherTo = b;
-      a->vk->tetherPoint[0] = static_cast<float>(b->x);
-      a->vk->tetherPoint[1] = static_cast<float>(b->y);
-      a->vk->tetherPoint[2] = static_cast<float>(b->z);
+      pointAt(a, b);
     }
     unfixAll(dst);
     sh->cuob = dst;
@@ -83,6 +81,12 @@ protected:
         for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
           if (!std::strcmp(a->name, name)) return a;
     return nullptr;
+  }
+  // The source coordinates of a: those of its source t.
+  static void pointAt(S_AT* a, const S_AT* t) {
+    a->vk->tetherPoint[0] = static_cast<float>(t->x);
+    a->vk->tetherPoint[1] = static_cast<float>(t->y);
+    a->vk->tetherPoint[2] = static_cast<float>(t->z);
   }
   // As the rebuild leaves an atom that had no source.
   static void unsource(S_AT* a) {
@@ -339,7 +343,7 @@ TEST_F(ConvertFitTest, HeavyBreakFreesVariables) {
       if (a->re == ca3->re && (!std::strcmp(a->name, "n") || !std::strcmp(a->name, "hn"))) continue;
       S_AT* t = a->vk->tetherTo;
       t->x += c.pull * dir[0], t->y += c.pull * dir[1], t->z += c.pull * dir[2];
-      for (int k = 0; k < 3; k++) a->vk->tetherPoint[k] = static_cast<float>((&t->x)[k]);
+      pointAt(a, t);
     }
     EXPECT_EQ(distance(s2, s3) > 5, c.freed);
     ASSERT_TRUE(fit(KF_heavy)) << cv.reason << reported;
@@ -379,7 +383,7 @@ TEST_F(ConvertFitTest, HeavyDeviationAboveOneWarns) {
       a->x *= c.scale, a->y *= c.scale, a->z *= c.scale;
     }
     for (S_AT* a = obFirstAtom(dst); a; a = a->next)
-      for (int k = 0; k < 3 && a->vk->tetherTo; k++) a->vk->tetherPoint[k] = static_cast<float>((&a->vk->tetherTo->x)[k]);
+      if (a->vk->tetherTo) pointAt(a, a->vk->tetherTo);
     setLogical("l_warn", 1);
     ASSERT_TRUE(fit(KF_heavy)) << cv.reason << reported;
     setLogical("l_warn", 0);
@@ -502,9 +506,7 @@ TEST_F(ConvertFitTest, UbiquitinFromItsEntry) {
       const S_AT* t = a->vk->tetherTo;
       if (!t) continue;
       heavy++;
-      a->vk->tetherPoint[0] = static_cast<float>(t->x);
-      a->vk->tetherPoint[1] = static_cast<float>(t->y);
-      a->vk->tetherPoint[2] = static_cast<float>(t->z);
+      pointAt(a, t);
     }
     ASSERT_EQ(heavy, 602);
     unfixAll(dst);
