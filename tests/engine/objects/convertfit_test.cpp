@@ -293,8 +293,9 @@ TEST_F(ConvertFitTest, HydrogenCountSingular) {
 }
 
 // A missing alpha carbon in the middle of the chain: the stretch behind
-// the next sourced backbone atom is closed on the tethers and the rest of
-// the chain still lands on its source.
+// the next sourced backbone atom is closed on the tethers and the whole
+// chain still lands on its source (a hidden stretch placed from stale bond
+// frames moves the front of the chain by tenths of an Angstrom).
 TEST_F(ConvertFitTest, GapClosedOverMissingAlphaCarbon) {
   buildPair("AAKAA");
   S_AT* ca = atom(3, "ca");
@@ -306,7 +307,7 @@ TEST_F(ConvertFitTest, GapClosedOverMissingAlphaCarbon) {
   setLogical("l_warn", 0);
   EXPECT_TRUE(has("added: ca\n Warning> gap: begin = ")) << reported;
   EXPECT_TRUE(has(" end = " + std::string(atst(atom(3, "c"))) + "\n")) << reported;
-  EXPECT_LT(rmsToSource(), 0.05);
+  EXPECT_LT(rmsToSource(), 1e-3);
   EXPECT_TRUE(tagged(atom(3, "ca"), "built"));
   EXPECT_EQ(settingInteger("i_out", -1), 1);
   // Nothing pins the rebuilt alpha carbon (its neighbours' variables are
