@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"  // furety, isPrivateRety
 #include "engine/objects/selslots.h"
 #include "engine/shell/vkshell.h"
 #include "tests/engine/objects/buildfixture.h"
@@ -336,6 +337,138 @@ TEST_F(ConvertTest, BondedChainHangsOnItsPartner) {
       EXPECT_EQ(first->vk->parent, og);
       EXPECT_LT(buildfixture::distance(first, og), 1.6);
     }
+    dtObject(n, 0);
+  }
+}
+
+// With exact, the only residue of a molecule gets an entry written from its
+// atoms (a private type of the new molecule), unless its name is a
+// three-letter name ending in "oh"; without exact the library's entry.
+TEST_F(ConvertTest, ExactWritesEntriesForLoneResidues) {
+  struct Case {
+    const char* file;
+    const char* flags;
+    const char* residueName;  // the first residue of that name is looked at
+    bool own;
+  } cases[] = {
+      {"linked.pdb", "exact", "ala", true},
+      {"linked.pdb", "", "ala", false},
+      {"linked.pdb", "exact", "ser", false},
+      {"1ubi.pdb", "exact", "hoh", false},
+      {"1ubi.pdb", "exact", "met", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.flags + " " + c.residueName);
+    S_OB* t = read(fixture(c.file), "t");
+    ASSERT_NE(t, nullptr);
+    S_OB* n = convert(std::string("a_t. ") + c.flags);
+    ASSERT_NE(n, nullptr) << reported;
+    S_RE* re = nullptr;
+    for (S_ML* ml = n->firstMol; ml && !re; ml = ml->next)
+      for (S_RE* r = ml->firstRes; r && !re; r = r->next)
+        if (!std::strcmp(r->name, c.residueName)) re = r;
+    ASSERT_NE(re, nullptr);
+    EXPECT_EQ(isPrivateRety(re->ml, re->rety), c.own);
+    if (!c.own) {
+      EXPECT_EQ(re->rety, furety(c.residueName));
+    }
+    // Built from its entry, every source atom has its namesake.
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) {
+      if (a->vk->tetherTo) {
+        EXPECT_STREQ(a->name, a->vk->tetherTo->name);
+      }
+    }
+    dtObject(n, 0);
+    dtObject(t, 0);
+  }
+}
+
+// A ligand the library does not know converts from an entry written on the
+// spot: its molecule's private type, every atom tethered to its namesake.
+// With exact the residue library is not read at all.
+TEST_F(ConvertTest, LigandConvertsFromItsOwnEntry) {
+  const std::string mol2 = testsource::sourceDir() + "/tests/data/mol2/LIG_1HPV.mol2";
+  for (const char* flags : {"", "exact"}) {
+    SCOPED_TRACE(flags);
+    run(("read mol2 \"" + mol2 + "\"\n").c_str());
+    S_OB* t = sh->lastObject;
+    ASSERT_NE(t, nullptr) << reported;
+    int atoms = 0;
+    for (S_AT* a = obFirstAtom(t); a; a = a->next) atoms++;
+    setLogical("l_bug", 1);
+    S_OB* n = convert(std::string("a_") + t->name + ". " + flags);
+    setLogical("l_bug", 0);
+    ASSERT_NE(n, nullptr) << reported;
+    EXPECT_EQ(printed.find(" ###### Skipping rd_rety()\n") != std::string::npos, *flags != 0);
+    S_RE* re = n->firstMol->firstRes;
+    EXPECT_TRUE(isPrivateRety(n->firstMol, re->rety));
+    EXPECT_TRUE(isPrivateRety(t->firstMol, t->firstMol->firstRes->rety));
+    EXPECT_STREQ(re->rety->name, t->firstMol->firstRes->rety->name);
+    int tethered = 0;
+    for (S_AT* a = obFirstAtom(n); a; a = a->next)
+      if (a->vk->tetherTo) {
+        tethered++;
+        EXPECT_STREQ(a->name, a->vk->tetherTo->name);
+      }
+    EXPECT_EQ(tethered, atoms);
+    dtObject(n, 0);
+    dtObject(t, 0);
+  }
+}
+
+// A bond from a chain's first residue to a later residue of the same chain
+// closes a ring by extra bonds at the end of the chain; the hydrogen the
+// bond replaces goes.
+TEST_F(ConvertTest, BondWithinChainClosesRing) {
+  // tripep.pdb with ILE 3's cd1 moved 1.5 A from MET 1's ce and a LINK.
+  std::ifstream in(fixture("tripep.pdb"));
+  std::string text, line, ce;
+  while (std::getline(in, line)) {
+    if (!line.compare(0, 4, "ATOM") && line.substr(12, 4) == " CE ") ce = line;
+    text += line + "\n";
+  }
+  ASSERT_FALSE(ce.empty());
+  const double x = std::stod(ce.substr(30, 8)), y = std::stod(ce.substr(38, 8)), z = std::stod(ce.substr(46, 8));
+  size_t at = text.find(" CD1 ILE A   3");
+  ASSERT_NE(at, std::string::npos);
+  char moved[32];
+  std::snprintf(moved, sizeof moved, "%8.3f%8.3f%8.3f", x + 1.5, y, z);
+  text.replace(at - 12 + 30, 24, moved);
+  text = "LINK         CE  MET A   1                 CD1 ILE A   3     1555   1555  1.50\n" + text;
+  testshell::writeFile(home + "/ring.pdb", text);
+  S_OB* t = read(home + "/ring.pdb", "t");
+  ASSERT_NE(t, nullptr);
+  struct Case {
+    const char* selection;
+    bool closed;
+  } cases[] = {{"a_t.", true}, {"a_t.a/1:2", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    setLogical("l_info", 1);
+    S_OB* n = convert(c.selection);
+    setLogical("l_info", 0);
+    ASSERT_NE(n, nullptr) << reported;
+    EXPECT_EQ(printed.find(" Info> a_n.a/^M1/ce <--> a_n.a/^I3/cd1 cyclic bond formed\n") != std::string::npos,
+              c.closed)
+        << printed;
+    if (!c.closed) {
+      dtObject(n, 0);
+      continue;
+    }
+    S_AT* from = atom(n, "a", 1, "ce");
+    S_AT* to = atom(n, "a", 3, "cd1");
+    ASSERT_TRUE(from && to);
+    auto listed = [](const S_AT* a, const S_AT* b) {
+      for (S_AT** p = a->vk->c2; p && *p; p++)
+        if (*p == b) return true;
+      return false;
+    };
+    EXPECT_TRUE(listed(from, to));
+    EXPECT_TRUE(listed(to, from));
+    int hydrogens = 0;
+    for (S_AT* a = residueAtoms(to->re); a && a->re == to->re; a = a->next)
+      hydrogens += a->vk->parent == to && a->name[0] == 'h';
+    EXPECT_EQ(hydrogens, 2);
     dtObject(n, 0);
   }
 }
