@@ -4,12 +4,15 @@
 // dropped); atoms far from their source coordinates are tagged "shifted";
 // atoms without source are counted, reported and tagged "built"; a
 // missing alpha carbon is closed over; with heavy, a 6 A break between
-// alpha carbons frees the variables around it; chirality bit 4 from the
-// priority keys; the priority ranks themselves.
+// alpha carbons frees the variables around it and a stretched source
+// warns with [437]; chirality bit 4 from the priority keys; the priority
+// ranks themselves; ubiquitin tethered to its entry, and 4JSV's missing
+// residues converted through the convert command.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -533,6 +536,58 @@ TEST_F(ConvertFitTest, UbiquitinFromItsEntry) {
     EXPECT_NEAR(settingReal("r_2out", -1), largest, 1e-4);
     if (c.flags & KF_heavy) {
       EXPECT_GT(shifted, 0);
+    }
+  }
+}
+
+
+// Through the convert command on 4JSV, chain A's residues 1800 to 1880:
+// its entry lacks residues 1815 to 1866, so the alpha carbons of 1814 and
+// 1867 lie 15 A apart. Atom by atom the fit lands on the entry; with heavy
+// the break frees 1867's nitrogen, its alpha carbon's torsion and angle
+// and the carbonyl oxygen's torsion of 1814 before it, where the chain
+// elsewhere keeps the library's fixed variables.
+const char k4jsv[] = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
+
+struct Entry {
+  const char* words;
+  bool heavy;
+};
+const Entry kEntry[] = {{"", false}, {" heavy", true}};
+
+TEST_F(ConvertFitTest, EntryWithMissingResidues) {
+  ASSERT_TRUE(std::ifstream(k4jsv).good()) << k4jsv << " is missing: install python3-pdbfixer";
+  for (const Entry& c : kEntry) {
+    SCOPED_TRACE(c.heavy ? "heavy" : "atom by atom");
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    run((std::string("read pdb \"") + k4jsv + "\" name=\"j\" mute\n").c_str());
+    setSettingReal("r_out", -1);
+    run((std::string("convert a_j.a/1800:1880") + c.words + " tether \"n\"\n").c_str());
+    S_OB* n = sh->lastObject;
+    ASSERT_TRUE(n && !std::strcmp(n->name, "n")) << reported;
+    auto at = [&](int number, const char* name) -> S_AT* {
+      for (S_AT* a = obFirstAtom(n); a; a = a->next)
+        if (a->re->number == number && !std::strcmp(a->name, name)) return a;
+      return nullptr;
+    };
+    S_AT *n1867 = at(1867, "n"), *ca1867 = at(1867, "ca"), *o1814 = at(1814, "o");
+    ASSERT_TRUE(n1867 && ca1867 && o1814);
+    ASSERT_EQ(ca1867->vk->parent, n1867);
+    ASSERT_EQ(n1867->prev, o1814);
+    ASSERT_GT(distance(at(1814, "ca")->vk->tetherTo, ca1867->vk->tetherTo), 5.0);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(varFree(n1867, k), c.heavy || k == 0) << k;
+    EXPECT_EQ(varFree(ca1867, 1), c.heavy);
+    EXPECT_TRUE(varFree(ca1867, 0));
+    EXPECT_EQ(varFree(o1814, 0), c.heavy);
+    // The same atoms one residue on, away from the break.
+    EXPECT_FALSE(varFree(at(1868, "n"), 2));
+    EXPECT_FALSE(varFree(at(1868, "ca"), 1));
+    EXPECT_FALSE(varFree(at(1867, "o"), 0));
+    const double r = settingReal("r_out", -1);
+    EXPECT_GE(r, 0);
+    EXPECT_LT(r, c.heavy ? 0.5 : 1e-3);
+    if (!c.heavy) {
+      EXPECT_EQ(settingInteger("i_2out", -1), 0);
     }
   }
 }
