@@ -487,7 +487,6 @@ bool finish(S_CONVERT& cv, const void* scratchMark) {
 }  // namespace convertfit
 
 bool convertFit(S_CONVERT& cv) {
-  using namespace convertfit;
   cv.reason[0] = 0;
   if (!sh || !cv.target || !sh->terms || !sh->originAtoms) return false;
   const void* scratchMark = sh->scratchTop;
@@ -496,7 +495,7 @@ bool convertFit(S_CONVERT& cv) {
     std::snprintf(cv.reason, sizeof cv.reason, "broken_vektree");
     return false;
   }
-  const bool fitted = cv.flags & KF_heavy ? fitHeavy(cv) : fitAtomByAtom(cv);
+  const bool fitted = cv.flags & KF_heavy ? convertfit::fitHeavy(cv) : convertfit::fitAtomByAtom(cv);
   if (!fitted) return false;
-  return finish(cv, scratchMark);
+  return convertfit::finish(cv, scratchMark);
 }
