@@ -295,6 +295,29 @@ TEST_F(ConvertFitTest, HydrogenCountSingular) {
       << reported;
 }
 
+// A measurement on degenerate sources fails with the step's reason: an
+// alpha carbon tethered where its nitrogen is has no bond ("12"); the
+// first hydrogen of the amino terminus, whose torsion is measured from
+// that alpha carbon's, fails on its reference ("13").
+struct Degenerate {
+  const char* atom;  // tethered to its parent's source
+  const char* reason;
+};
+const Degenerate kDegenerate[] = {{"ca", "13"}, {"cb", "12"}};
+
+TEST_F(ConvertFitTest, DegenerateSourceFailsWithReason) {
+  for (const Degenerate& c : kDegenerate) {
+    SCOPED_TRACE(c.atom);
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    buildPair("AA");
+    S_AT* a = atom(1, c.atom);
+    ASSERT_NE(a, nullptr);
+    a->vk->tetherTo = a->vk->parent->vk->tetherTo;
+    EXPECT_FALSE(fit(0));
+    EXPECT_STREQ(cv.reason, c.reason);
+  }
+}
+
 // A missing alpha carbon in the middle of the chain: the stretch behind
 // the next sourced backbone atom is closed on the tethers and the whole
 // chain still lands on its source (a hidden stretch placed from stale bond
