@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "engine/forcefield/energy.h"               // TM_*
 #include "engine/forcefield/forcefield_services.h"  // S_TOTY
@@ -283,20 +284,31 @@ void popFreeStates(S_OB* ob) {
     }
 }
 
-// The 1-based place of an atom in its object's chain, the atom number the
-// chirality keys take when the source asked for it.
-int chainNumber(const S_AT* a) {
-  int k = 1;
-  for (const S_AT* b = obFirstAtom(a->re && a->re->ml ? a->re->ml->ob : nullptr); b; b = b->next, k++)
-    if (b == a) return k;
-  return 0;
-}
+// The 1-based places of the object's atoms in its chain, the atom numbers
+// the chirality keys take when the source asked for them; made on first
+// use, once per fit.
+class ChainNumbers {
+public:
+  explicit ChainNumbers(S_OB* ob) : ob_(ob) {}
+  int of(const S_AT* a) {
+    if (places_.empty()) {
+      int k = 0;
+      for (const S_AT* b = obFirstAtom(ob_); b; b = b->next) places_[b] = ++k;
+    }
+    auto found = places_.find(a);
+    return found == places_.end() ? 0 : found->second;
+  }
+
+private:
+  S_OB* ob_;
+  std::unordered_map<const S_AT*, int> places_;
+};
 
 const char* parityText(uint32_t stereo) { return stereo & 4 ? "even" : "odd"; }
 
 // The chirality of one tethered atom: the source's marks ORed in, then bit
 // 2 set from the parity of its first four real neighbours' keys.
-void carryChirality(S_AT* a) {
+void carryChirality(S_AT* a, ChainNumbers& numbers) {
   const S_AT* source = a->vk->tetherTo;
   a->stereo |= source->stereo;
   const uint32_t mark = a->stereo & 3;
@@ -305,7 +317,7 @@ void carryChirality(S_AT* a) {
   int n = 0;
   for (S_AT** b = a->nb; b && *b && n < 4; b++) {
     if (isVirtual(*b)) continue;
-    key[n++] = a->stereo & 0x40 ? chainNumber(*b) : static_cast<int>((*b)->uVal);
+    key[n++] = a->stereo & 0x40 ? numbers.of(*b) : static_cast<int>((*b)->uVal);
   }
   if (!key[0] || !key[1] || !key[2] || !key[3]) {
     if (settingOn("l_warn"))
@@ -365,8 +377,9 @@ bool fitAtomByAtom(S_CONVERT& cv) {
     vekminimize(minimizeFlags());
   }
   for (S_ML* m = ob->firstMol; m; m = m->next) assignPriorities(m, 0);
+  ChainNumbers numbers(ob);
   for (S_AT* a = obFirstAtom(ob); a; a = a->next)
-    if (sourced(a)) carryChirality(a);
+    if (sourced(a)) carryChirality(a, numbers);
   popFreeStates(ob);
   if (!vkge()) {
     std::snprintf(cv.reason, sizeof cv.reason, "broken_vektree");
