@@ -14,6 +14,7 @@
 #include "engine/forcefield/restypes.h"    // rd_rety
 #include "engine/objects/bondlists.h"      // mkboli
 #include "engine/objects/buildcmd.h"       // vkBuildAtomRows, buildSyntax
+#include "engine/objects/convertcmd.h"     // buildLinked
 #include "engine/objects/fixvars.h"        // fix6Virtuals
 #include "engine/objects/grob.h"           // vkBuildGrob
 #include "engine/objects/ictree.h"         // mkadat, vkge, vkcoat
@@ -611,9 +612,12 @@ int vkBuildSequence() {
   if (gecmop(cm_only)) deleteAllObjects();
   const int confirm = settingOn("l_confirm");
   if (gecmop(cm_delete)) setSettingLogical("l_confirm", 0);
-  if (gecmsl(-1) >= 0) {
+  const int linked = gecmsl(-1);
+  if (linked >= 0) {
+    const std::string linkedName = geopst1(cm_name, "mod");
+    const bool made = buildLinked(linked, linkedName.c_str());
     setSettingLogical("l_confirm", confirm);
-    return notSupported();
+    return made ? 1 : 0;
   }
   const char* name = geopst(cm_name);
   std::string nameCopy = name ? name : "";

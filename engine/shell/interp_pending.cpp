@@ -170,7 +170,6 @@ int vkCompare() { return notSupported(); }
 int vkConnectDravex() { return notSupported(); }
 // The connect command is the display library's (graphics/connectcmd.cpp).
 __attribute__((weak)) int vkConnect() { return notSupported(); }
-int vkConvert() { return notSupported(); }
 int vkCopy() { return notSupported(); }
 int vkModifyChemical(S_VAPTAY*) { return notSupported(); }
 int vkModifyDravex() { return notSupported(); }

@@ -20,6 +20,7 @@ int notSupported();
 #include "engine/shell/smallcmds.h"
 #include "engine/io/rdpdb.h"        // rd_pdb, for the readers of streamed text
 #include "engine/objects/linkcmd.h"    // vkLink
+#include "engine/objects/convertcmd.h"  // vkConvert
 #include "engine/objects/stackcmds.h"  // vkLoad, vkStore, vkMake
 #include "engine/shell/pause.h"  // substVars, vkPause, clearGraphic, vkModifyGrob
 // ---- rendering core
@@ -222,7 +223,6 @@ int vkCompareDravex();
 int vkCompare();
 int vkConnectDravex();
 int vkConnect();  // graphics/connectcmd.cpp
-int vkConvert();
 int vkCopy();
 int vkModifyChemical(S_VAPTAY* chemicals);
 int vkModifyDravex();
