@@ -473,4 +473,59 @@ TEST_F(ConvertTest, BondWithinChainClosesRing) {
   }
 }
 
+// selection takes the source atoms' masks over, charge their charges;
+// without them the library's charges and no slot bits of the source.
+TEST_F(ConvertTest, FlagsTakeOverSourceValues) {
+  struct Case {
+    const char* flags;
+    bool masks;
+    bool charges;
+  } cases[] = {{"", false, false}, {"selection", true, false}, {"charge", false, true},
+               {"selection charge", true, true}};
+  const uint32_t bit = 1u << 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    S_OB* t = read(fixture("tripep.pdb"), "t");
+    ASSERT_NE(t, nullptr);
+    S_RE* src = residue(t, "a", 2);
+    for (S_AT* a = residueAtoms(src); a && a->re == src; a = a->next) {
+      a->selMask |= bit;
+      a->charge = 0.125f;
+    }
+    S_OB* n = convert(std::string("a_t. ") + c.flags);
+    ASSERT_NE(n, nullptr) << reported;
+    S_AT* cd = atom(n, "a", 2, "cd");
+    ASSERT_NE(cd, nullptr);
+    EXPECT_EQ((cd->selMask & bit) != 0, c.masks);
+    EXPECT_FLOAT_EQ(cd->charge, c.charges ? 0.125f : 0.695f);
+    EXPECT_FLOAT_EQ(cd->vk->chargeCopy, cd->charge);
+    // Atoms without a source keep the library's values either way.
+    S_AT* h = atom(n, "a", 2, "hn");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->selMask & bit, 0u);
+    EXPECT_FLOAT_EQ(h->charge, 0.272f);
+    dtObject(n, 0);
+    dtObject(t, 0);
+  }
+}
+
+// A residue that needs an entry of its own takes a temporary slot; none
+// left refuses the conversion with no new object and no reason line.
+TEST_F(ConvertTest, NoTemporarySlotLeftForAnEntry) {
+  run(("read mol2 \"" + testsource::sourceDir() + "/tests/data/mol2/LIG_1HPV.mol2\"\n").c_str());
+  S_OB* t = sh->lastObject;
+  ASSERT_NE(t, nullptr) << reported;
+  const std::string before = shape();
+  const int saved = sh->tmpAtomSlot;
+  sh->tmpAtomSlot = sh->nAtomSelections + 3;
+  testing::internal::CaptureStderr();
+  bool ok = vkConvertObject_(t, "n", 0, 0, nullptr, KF_tether);
+  std::string messages = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  sh->tmpAtomSlot = saved;
+  EXPECT_FALSE(ok);
+  EXPECT_NE(messages.find("too many a_selections"), std::string::npos) << messages;
+  EXPECT_EQ(messages.find("[3421]"), std::string::npos) << messages;
+  EXPECT_EQ(shape(), before);
+}
+
 }  // namespace convert_test
