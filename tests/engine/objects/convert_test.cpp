@@ -528,4 +528,36 @@ TEST_F(ConvertTest, NoTemporarySlotLeftForAnEntry) {
   EXPECT_EQ(shape(), before);
 }
 
+// unique puts the source's atoms in canonical order first, which the
+// warning names; the tethers still join namesakes.
+TEST_F(ConvertTest, UniqueOrdersTheSourceFirst) {
+  struct Case {
+    const char* flags;
+    unsigned char warn;
+    bool warned;
+  } cases[] = {{"unique", 1, true}, {"unique", 0, false}, {"", 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.flags) + (c.warn ? " warn" : ""));
+    S_OB* t = read(fixture("gapchain.pdb"), "t");
+    ASSERT_NE(t, nullptr);
+    setLogical("l_warn", c.warn);
+    S_OB* n = convert(std::string("a_t. ") + c.flags);
+    setLogical("l_warn", 0);
+    ASSERT_NE(n, nullptr) << reported;
+    EXPECT_EQ(reported.find(" Warning> [440] the order of atoms in a_t. has been changed\n") != std::string::npos,
+              c.warned)
+        << reported;
+    int tethered = 0;
+    for (S_AT* a = obFirstAtom(n); a; a = a->next)
+      if (a->vk->tetherTo) {
+        tethered++;
+        EXPECT_STREQ(a->name, a->vk->tetherTo->name);
+        EXPECT_EQ(a->re->number, a->vk->tetherTo->re->number);
+      }
+    EXPECT_EQ(tethered, 48);
+    dtObject(n, 0);
+    dtObject(t, 0);
+  }
+}
+
 }  // namespace convert_test
