@@ -509,6 +509,34 @@ TEST_F(ConvertTest, FlagsTakeOverSourceValues) {
   }
 }
 
+// graphic takes the source's display words over without bits 0x380, and
+// its colours; without it the new atoms are not shown.
+TEST_F(ConvertTest, GraphicTakesOverDisplayWords) {
+  const uint32_t shown = 0x3ffu;
+  struct Case {
+    const char* flags;
+    uint32_t word;
+    unsigned char colour;
+  } cases[] = {{"", 0u, 0}, {"graphic", shown & ~0x380u, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    S_OB* t = read(fixture("tripep.pdb"), "t");
+    ASSERT_NE(t, nullptr);
+    S_AT* src = atom(t, "a", 2, "cd");
+    ASSERT_NE(src, nullptr);
+    src->dsw[0] = shown;
+    src->wireColor = 5;
+    S_OB* n = convert(std::string("a_t. ") + c.flags);
+    ASSERT_NE(n, nullptr) << reported;
+    S_AT* cd = atom(n, "a", 2, "cd");
+    ASSERT_NE(cd, nullptr);
+    EXPECT_EQ(cd->dsw[0], c.word);
+    EXPECT_EQ(cd->wireColor, c.colour);
+    dtObject(n, 0);
+    dtObject(t, 0);
+  }
+}
+
 // A residue that needs an entry of its own takes a temporary slot; none
 // left refuses the conversion with no new object and no reason line.
 TEST_F(ConvertTest, NoTemporarySlotLeftForAnEntry) {
