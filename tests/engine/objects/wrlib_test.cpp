@@ -29,10 +29,13 @@
 #include "engine/objects/restype.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"  // cm_all
 #include "engine/util/vkalloc.h"
 #include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/objects/placefree.h"
+#include "tests/engine/objects/seltree.h"
 #include "tests/sourcedir.h"
 
 namespace wrlib_test {
@@ -230,6 +233,22 @@ protected:
     }
     return worst;
   }
+  // An internal-coordinate object of one empty residue "ala".
+  static S_OB* seltreeResidue() { return seltree::addObject("lib", 0, {seltree::Mol{"a", {seltree::Res{"ala", 1, {}}}}}); }
+  // LIBRARY.res becomes "vek" followed by the files given.
+  void libraries(std::initializer_list<std::string> files) {
+    int type = 0;
+    S_VASTAY* a = static_cast<S_VASTAY*>(fnimnaValue("LIBRARY.res", &type));
+    ASSERT_EQ(type, WD_SARRAY);
+    for (int i = 0; i < a->size; i++)
+      if (a->pt[i] != sh->emptyText) free(a->pt[i]);
+    free(a->pt);
+    a->size = static_cast<int>(files.size()) + 1;
+    a->pt = static_cast<char**>(calloc(static_cast<size_t>(a->size), sizeof(char*)));
+    a->pt[0] = strdup("vek");
+    int i = 1;
+    for (const std::string& f : files) a->pt[i++] = strdup(f.c_str());
+  }
   static int atomCount(const S_RE* re) {
     int n = 0;
     for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) n++;
@@ -255,6 +274,139 @@ TEST_F(WrLibTest, TheInhibitorIsRebuiltWithItsGeometry) {
   int pairs = 0;
   EXPECT_LT(deviation(re, atoms, &pairs), 0.02);
   EXPECT_EQ(pairs, atomCount(re));
+}
+
+}  // namespace wrlib_test
+
+namespace wrlib_test {
+
+// ---- entries and their size ---------------------------------------------------------------
+
+struct RecordCounts {
+  int nare = 0, atre = 0, lwat = 0, exbo = 0;
+};
+
+RecordCounts countRecords(const std::vector<std::string>& records) {
+  RecordCounts c;
+  for (const std::string& r : records) {
+    if (!r.compare(0, 5, "nare ")) c.nare++;
+    if (!r.compare(0, 5, "atre ")) c.atre++;
+    if (!r.compare(0, 5, "lwat ")) c.lwat++;
+    if (!r.compare(0, 5, "exbo ")) c.exbo++;
+  }
+  return c;
+}
+
+TEST_F(WrLibTest, TheEntryHoldsItsRecordsInSlotsOfFixedSize) {
+  S_OB* ob = inhibitor();
+  ASSERT_NE(ob, nullptr);
+  S_RE* re = ob->firstMol->firstRes;
+  setLogical("l_info", 1);
+  ASSERT_EQ(write(re), 1) << reported;
+  const S_RETY* t = re->rety;
+  // 70 atoms and the three rings: two benzene rings and the furan.
+  EXPECT_EQ(t->length, 93 * 70 + 46 + 20 * 3);
+  RecordCounts c = countRecords(records(t));
+  EXPECT_EQ(c.nare, 1);
+  EXPECT_EQ(c.atre, 70);
+  EXPECT_EQ(c.lwat, 1);
+  EXPECT_EQ(c.exbo, 3);
+  // The name slot holds only the type's name, right-justified.
+  char head[16];
+  std::snprintf(head, sizeof head, "nare %4s", t->name);
+  EXPECT_EQ(records(t)[0], head);
+  // The accessible area is the entry's and r_out's.
+  double area = settingReal("r_out", -1);
+  EXPECT_GT(area, 300.0);
+  EXPECT_FLOAT_EQ(t->referenceArea, static_cast<float>(area));
+  EXPECT_EQ(printed, std::string(" Info> Hetatm residue type `") + re->name + "' of 70 atoms appended to a temporary library\n");
+  // Each atom record's parent comes before it; the first hangs on the
+  // previous residue.
+  int n = 0;
+  for (const std::string& r : records(t)) {
+    if (r.compare(0, 5, "atre ")) continue;
+    int number = 0, code = 0, parent = -1;
+    char name[8];
+    ASSERT_EQ(std::sscanf(r.c_str() + 4, "%d %4s %d %d", &number, name, &code, &parent), 4) << r;
+    EXPECT_EQ(number, ++n);
+    EXPECT_EQ(parent == 0, n == 1) << r;
+    EXPECT_LT(parent, number) << r;
+    EXPECT_EQ(r.size(), 92u) << r;
+  }
+}
+
+// The entry survives every later opening of the libraries, whatever they
+// hold before it.
+TEST_F(WrLibTest, AResidueBuiltAfterAnotherLibraryReadFindsItsEntry) {
+  S_OB* ob = inhibitor();
+  ASSERT_NE(ob, nullptr);
+  S_RE* re = ob->firstMol->firstRes;
+  ASSERT_EQ(write(re), 1) << reported;
+  S_RETY* t = re->rety;
+  int before = t->entry;
+  // A library residue read opens and closes the libraries; the types are
+  // read again; a user library now comes before the store.
+  std::vector<S_AT*> atoms;
+  S_OB* lib = seltreeResidue();
+  S_AT* p[2] = {&sh->originAtoms[2], nullptr};
+  ASSERT_NE(rdResidue("ala", p, lib->firstMol->firstRes), nullptr);
+  ASSERT_EQ(rd_rety(0, KF_simple), 1);
+  std::string user = home + "/mine.res";
+  testshell::writeFile(user, "nare zzz  X Hetatm 10.0 0.0 user entry\n"
+                             "atre    1 c1   100    0  0.000   0 tc1  +  180.000  0 ac1  .  90.000  1 bc1  . 1.000  0  0  \n");
+  libraries({user});
+  ASSERT_EQ(rd_rety(0, KF_simple), 1);
+  ASSERT_NE(rebuild(t, &atoms), nullptr);
+  EXPECT_GT(t->entry, before);  // renewed behind the user library
+  int pairs = 0;
+  EXPECT_LT(deviation(re, atoms, &pairs), 0.02);
+  EXPECT_EQ(pairs, 70);
+}
+
+TEST_F(WrLibTest, AnEntryWrittenWhileTheLibrariesAreHeldIsReadInTheHold) {
+  S_OB* ob = inhibitor();
+  ASSERT_NE(ob, nullptr);
+  S_RE* re = ob->firstMol->firstRes;
+  std::vector<S_AT*> atoms;
+  {
+    ResidueLibraryHold hold;
+    ASSERT_TRUE(hold.ok());
+    ASSERT_EQ(write(re), 1) << reported;
+    std::string label = sh->gbfina;
+    EXPECT_EQ(label.substr(label.size() - 14), "+(new entries)") << label;
+    ASSERT_NE(rebuild(re->rety, &atoms), nullptr);
+  }
+  int pairs = 0;
+  EXPECT_LT(deviation(re, atoms, &pairs), 0.02);
+  // And again after the hold.
+  ASSERT_NE(rebuild(re->rety, &atoms), nullptr);
+  EXPECT_LT(deviation(re, atoms, &pairs), 0.02);
+}
+
+TEST_F(WrLibTest, TwoEntriesFollowEachOtherInTheStore) {
+  S_OB* first = inhibitor();
+  S_OB* second = molecule("benzene", ringMolecule("benzene", 6, 1.39, true));
+  ASSERT_TRUE(first && second);
+  S_RE* a = first->firstMol->firstRes;
+  S_RE* b = second->firstMol->firstRes;
+  ASSERT_EQ(write(a), 1) << reported;
+  for (S_AT* x = residueAtoms(a); x && x->re == a; x = x->next) x->selMask &= ~(1u << kSlot);
+  a->selMask = a->ml->selMask = first->selMask = 0;
+  ASSERT_EQ(write(b), 1) << reported;
+  // Two bytes after the last byte of the first entry that is not NUL.
+  std::string one = entryText(a->rety);
+  size_t last = one.find_last_not_of('\0');
+  EXPECT_EQ(b->rety->stored, a->rety->stored + static_cast<int>(last) + 2);
+  // Benzene: 12 atoms and one ring closure.
+  EXPECT_EQ(b->rety->length, 93 * 12 + 46 + 20);
+  std::vector<S_AT*> atoms;
+  int pairs = 0;
+  ASSERT_NE(rebuild(b->rety, &atoms), nullptr);
+  EXPECT_LT(deviation(b, atoms, &pairs), 0.02);
+  EXPECT_EQ(pairs, 12);
+  ASSERT_NE(rebuild(a->rety, &atoms), nullptr);
+  EXPECT_LT(deviation(a, atoms, &pairs), 0.02);
+  EXPECT_EQ(pairs, 70);
 }
 
 }  // namespace wrlib_test
