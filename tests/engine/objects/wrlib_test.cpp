@@ -410,3 +410,222 @@ TEST_F(WrLibTest, TwoEntriesFollowEachOtherInTheStore) {
 }
 
 }  // namespace wrlib_test
+
+namespace wrlib_test {
+
+// The fields of an atom record that the tests read.
+struct AtomFields {
+  int number = 0, code = 0, parent = 0;
+  std::string name, torsion;
+  char flag = 0;
+  double value = 0, angle = 0, bond = 0;
+  int torsionType = 0, angleType = 0, bondType = 0;
+};
+
+std::vector<AtomFields> atomFields(const std::vector<std::string>& records) {
+  std::vector<AtomFields> v;
+  for (const std::string& r : records) {
+    if (r.compare(0, 5, "atre ")) continue;
+    AtomFields f;
+    char name[8] = "", tname[8] = "", flag[4] = "", an[8] = "", bn[8] = "";
+    double q = 0;
+    int group = 0;
+    int k = std::sscanf(r.c_str() + 4, "%d %4s %d %d%lf %d %4s %1s %lf %d %4s . %lf %d %4s .%lf %d", &f.number, name,
+                        &f.code, &f.parent, &q, &group, tname, flag, &f.value, &f.torsionType, an, &f.angle,
+                        &f.angleType, bn, &f.bond, &f.bondType);
+    EXPECT_EQ(k, 16) << r;
+    f.name = name;
+    f.torsion = tname;
+    f.flag = flag[0];
+    v.push_back(f);
+  }
+  return v;
+}
+
+// ---- rings --------------------------------------------------------------------------------
+
+struct RingCase {
+  const char* label;
+  int size;
+  double radius;
+  bool aromatic;
+  char mark;   // the ring atoms' mark, the flag of their children's own torsions
+  char letter; // the first letter of those torsions
+};
+
+TEST_F(WrLibTest, RingAtomsAreMarkedRigidOrFlexible) {
+  const RingCase cases[] = {
+      {"benzene", 6, 1.39, true, 'Q', 't'},
+      {"cyclohexane", 6, 1.45, false, 'R', 'r'},
+      {"cyclopentane", 5, 1.31, false, 'R', 'r'},
+      {"cyclopropane", 3, 0.872, false, 'Q', 't'},
+  };
+  for (const RingCase& c : cases) {
+    S_OB* ob = molecule(c.label, ringMolecule(c.label, c.size, c.radius, c.aromatic));
+    ASSERT_NE(ob, nullptr) << c.label;
+    S_RE* re = ob->firstMol->firstRes;
+    ASSERT_EQ(write(re), 1) << c.label << reported;
+    std::vector<AtomFields> atoms = atomFields(records(re->rety));
+    std::map<int, std::string> names;
+    for (const AtomFields& f : atoms) names[f.number] = f.name;
+    // Every ring carbon but the ring's top atom carries the mark, which its
+    // child with the own torsion shows.
+    int marked = 0;
+    for (const AtomFields& f : atoms) {
+      if (f.torsion[0] == 'f' || f.parent == 0 || names[f.parent][0] != 'c') continue;
+      if (f.flag == c.mark) {
+        marked++;
+        EXPECT_EQ(f.torsion[0], c.letter) << c.label << " " << f.name;
+      }
+    }
+    EXPECT_EQ(marked, c.size - 1) << c.label;
+    RecordCounts n = countRecords(records(re->rety));
+    EXPECT_EQ(n.exbo, 1) << c.label;
+    EXPECT_EQ(re->rety->length, 93 * n.atre + 46 + 20) << c.label;
+    std::vector<S_AT*> rebuilt;
+    int pairs = 0;
+    ASSERT_NE(rebuild(re->rety, &rebuilt), nullptr) << c.label;
+    EXPECT_LT(deviation(re, rebuilt, &pairs), 0.02) << c.label;
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) a->selMask &= ~(1u << kSlot);
+    re->selMask = re->ml->selMask = ob->selMask = 0;
+  }
+}
+
+// ---- names --------------------------------------------------------------------------------
+
+TEST_F(WrLibTest, IdenticalNamesGetOneRunningCounter) {
+  S_OB* ob = molecule("names", mol2Text("names",
+                                        {{"C1", "C.3", 0, 0, 0},
+                                         {"C1", "C.3", 1.5, 0.2, 0},
+                                         {"C1", "C.3", 2.1, 1.6, 0.1},
+                                         {"O1", "O.3", 3.5, 1.7, 0.3},
+                                         {"O1", "O.3", 4.0, 3.0, 0.2}},
+                                        {{1, 2, "1"}, {2, 3, "1"}, {3, 4, "1"}, {4, 5, "1"}}));
+  ASSERT_NE(ob, nullptr);
+  setLogical("l_warn", 1);
+  S_RE* re = ob->firstMol->firstRes;
+  ASSERT_EQ(write(re), 1) << reported;
+  EXPECT_EQ(reported,
+            " Warning> [353] renaming atom \"c1\" to \"c01\" to avoid identical names\n"
+            " Warning> [353] renaming atom \"c1\" to \"c02\" to avoid identical names\n"
+            " Warning> [353] renaming atom \"o1\" to \"o03\" to avoid identical names\n");
+  std::vector<std::string> names;
+  for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) names.push_back(a->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"c1", "c01", "c02", "o1", "o03"}));
+  std::vector<std::string> written;
+  for (const AtomFields& f : atomFields(records(re->rety))) written.push_back(f.name + " " + f.torsion);
+  EXPECT_EQ(written, (std::vector<std::string>{"c1 tc1", "c01 tc01", "c02 tc02", "o1 to1", "o03 to03"}));
+}
+
+// A chain of 1002 carbons all named "c": the counter's two characters run
+// through digits, a letter and a digit, and two letters, and stop above
+// 1000.
+TEST_F(WrLibTest, TheRenameCounterStopsAboveOneThousand) {
+  std::vector<Mol2Atom> atoms;
+  std::vector<Mol2Bond> bonds;
+  for (int i = 0; i < 1002; i++) {
+    atoms.push_back({"C", "C.3", 1.25 * i, i % 2 ? 0.8 : 0.0, 0});
+    if (i) bonds.push_back({i, i + 1, "1"});
+  }
+  S_OB* ob = molecule("chain", mol2Text("chain", atoms, bonds));
+  ASSERT_NE(ob, nullptr);
+  S_RE* re = ob->firstMol->firstRes;
+  EXPECT_EQ(write(re), 0);
+  EXPECT_NE(reported.find("[2955] More than 1000 atoms with identical names"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("[2957] error while making library entry for the new residue \"" + std::string(re->name) + "\""),
+            std::string::npos)
+      << reported;
+  std::vector<std::string> names;
+  for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) names.push_back(a->name);
+  ASSERT_EQ(names.size(), 1002u);
+  const std::pair<int, const char*> expected[] = {{0, "c"},     {1, "c01"},   {7, "c07"},   {99, "c99"}, {100, "ca0"},
+                                                  {359, "cz9"}, {360, "caa"}, {1000, "cyq"}, {1001, "c"}};
+  for (const auto& e : expected) EXPECT_EQ(names[static_cast<size_t>(e.first)], e.second) << e.first;
+}
+
+// ---- pieces -------------------------------------------------------------------------------
+
+struct PieceCase {
+  double distance;
+  unsigned long long flags;
+  bool hinge;
+};
+
+TEST_F(WrLibTest, UnbondedPiecesAreJoinedByALinkOrAHingeAtom) {
+  const PieceCase cases[] = {
+      {1.5, 0, false},          // d2 = 2.25
+      {2.0, 0, true},           // d2 = 4
+      {0.9, 0, true},           // d2 = 0.81
+      {2.0, KF_simple, false},  // bonds whatever the distance
+  };
+  int k = 0;
+  for (const PieceCase& c : cases) {
+    std::string name = "piece" + std::to_string(k++);
+    // Read bonded, so that both lie in one residue, then parted.
+    S_OB* ob = molecule(name.c_str(),
+                        mol2Text(name.c_str(), {{"C1", "C.3", 0, 0, 0}, {"C2", "C.3", 0, c.distance, 0}}, {{1, 2, "1"}}));
+    ASSERT_NE(ob, nullptr);
+    S_RE* re = ob->firstMol->firstRes;
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) {
+      a->nb[0] = nullptr;
+      a->bondCodes = 0;
+    }
+    setLogical("l_warn", 1);
+    ASSERT_EQ(write(re, c.flags), 1) << reported;
+    setLogical("l_warn", 0);
+    S_AT* c1 = residueAtoms(re);
+    S_AT* c2 = c1->next;
+    std::string rn = re->name;
+    char text[256];
+    if (c.hinge)
+      std::snprintf(text, sizeof text, " Warning> [352] adding virtual hinge atom between %s,c1 in residue type %s\n",
+                    atst(c2), rn.c_str());
+    else
+      std::snprintf(text, sizeof text, " Warning> [351] adding bond between %s,c1 (dist=%.3f) in residue type %s\n",
+                    atst(c2), c.distance, rn.c_str());
+    EXPECT_EQ(reported, text) << c.distance;
+    std::vector<AtomFields> f = atomFields(records(re->rety));
+    ASSERT_EQ(f.size(), c.hinge ? 3u : 2u) << c.distance;
+    if (c.hinge) {
+      // The hinge hangs on c1, c2 on the hinge; torsions about it fixed.
+      EXPECT_EQ(f[1].name, "vc2");
+      EXPECT_EQ(f[1].code, 304);
+      EXPECT_EQ(f[1].parent, 1);
+      EXPECT_EQ(f[1].flag, '.');
+      EXPECT_EQ(f[2].parent, 2);
+      EXPECT_NEAR(f[1].bond, c.distance / std::sqrt(2.0), 0.002);
+    } else {
+      EXPECT_EQ(f[1].parent, 1);
+      EXPECT_EQ(f[1].bondType, 0);  // a tree link, no bond
+      EXPECT_NEAR(f[1].bond, c.distance, 0.001);
+    }
+    // The pieces lie as they did.
+    std::vector<S_AT*> rebuilt;
+    int pairs = 0;
+    ASSERT_NE(rebuild(re->rety, &rebuilt), nullptr);
+    EXPECT_LT(deviation(re, rebuilt, &pairs), 0.02) << c.distance;
+    EXPECT_EQ(pairs, 2);
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) a->selMask &= ~(1u << kSlot);
+    re->selMask = re->ml->selMask = ob->selMask = 0;
+  }
+}
+
+// The entry atom's child on the line of the first dummy atom: the dummy
+// moves by 1 A in y, so the angle is defined.
+TEST_F(WrLibTest, ADummyOnTheLineOfTheFirstBondMoves) {
+  S_OB* ob = molecule("line", mol2Text("line", {{"C1", "C.3", 0, 0, 0}, {"C2", "C.3", 1.5, 0, 0}}, {{1, 2, "1"}}));
+  ASSERT_NE(ob, nullptr);
+  setLogical("l_bug", 1);
+  S_RE* re = ob->firstMol->firstRes;
+  ASSERT_EQ(write(re), 1) << reported;
+  setLogical("l_bug", 0);
+  EXPECT_NE(printed.find(" imwrlib> avoiding singularity under c1\n"), std::string::npos) << printed;
+  std::vector<AtomFields> f = atomFields(records(re->rety));
+  ASSERT_EQ(f.size(), 2u);
+  // c1 on the moved dummy (-1, 1, 0) and the second one, (-1, 0, -1).
+  EXPECT_NEAR(f[0].angle, 60.0, 1e-3);
+  EXPECT_NEAR(f[1].angle, 135.0, 1e-3);  // c2-c1 against the moved dummy
+  EXPECT_NEAR(f[1].bond, 1.5, 1e-3);
+}
+
+}  // namespace wrlib_test
