@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -36,6 +37,7 @@
 #include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/objects/placefree.h"
 #include "tests/engine/objects/seltree.h"
+#include "tests/engine/wordline.h"
 #include "tests/sourcedir.h"
 
 namespace wrlib_test {
@@ -626,6 +628,206 @@ TEST_F(WrLibTest, ADummyOnTheLineOfTheFirstBondMoves) {
   EXPECT_NEAR(f[0].angle, 60.0, 1e-3);
   EXPECT_NEAR(f[1].angle, 135.0, 1e-3);  // c2-c1 against the moved dummy
   EXPECT_NEAR(f[1].bond, 1.5, 1e-3);
+}
+
+}  // namespace wrlib_test
+
+namespace wrlib_test {
+
+// ---- errors and options ---------------------------------------------------------------------
+
+// A Cartesian object "e" made in code: residue lig (c1-c2-c3-c4 in a
+// zigzag) and residue wat (o) of one molecule.
+class WrLibCodeTest : public WrLibTest, public wordline::WordLine {
+protected:
+  void SetUp() override {
+    WrLibTest::SetUp();
+    if (HasFatalFailure()) return;
+    ob = seltree::addObject("e", 1, {seltree::Mol{"m", {seltree::Res{"lig", 1, {"c1", "c2", "c3", "c4"}, 1},
+                                                        seltree::Res{"wat", 2, {"o"}, 1}}}});
+    lig = ob->firstMol->firstRes;
+    c = atomsOf(lig);
+    const double xyz[4][3] = {{0, 0, 0}, {1.5, 0.3, 0}, {2.1, 1.7, 0.2}, {3.6, 1.9, -0.1}};
+    for (int i = 0; i < 4; i++) c[i]->x = xyz[i][0], c[i]->y = xyz[i][1], c[i]->z = xyz[i][2];
+    S_AT* o = residueAtoms(lig->next);
+    o->x = 8, o->y = 8, o->z = 8;
+    for (int i = 0; i < 3; i++) seltree::bond(c[i], c[i + 1], 1);
+  }
+  void TearDown() override {
+    if (sh) sh->command = nullptr;
+    WrLibTest::TearDown();
+  }
+  static std::vector<S_AT*> atomsOf(S_RE* re) {
+    std::vector<S_AT*> v;
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) v.push_back(a);
+    return v;
+  }
+
+public:
+  // What the table's preparations change.
+  S_OB* ob = nullptr;
+  S_RE* lig = nullptr;
+  std::vector<S_AT*> c;
+  S_AT* root = nullptr;
+};
+
+struct ErrorCase {
+  const char* label;
+  std::function<void(WrLibCodeTest&)> prepare;
+  int slot;            // -2: the fixture's slot
+  const char* reported;  // null: nothing
+  const char* printed;   // null: not compared
+};
+
+TEST_F(WrLibCodeTest, ErrorsAreReportedAndGiveZero) {
+  const ErrorCase cases[] = {
+      {"command form", [](WrLibCodeTest&) {}, -1, "[2796] not supported in this configuration", nullptr},
+      {"no object", [](WrLibCodeTest&) {}, 9, nullptr, nullptr},
+      {"object without atoms", [](WrLibCodeTest& t) { t.ob->selMask |= 1u << 9; }, 9,
+       " possible problem: alternatives. Try: delete a_//Ab,Ac,Ad,A2,A3,A4  before convert", nullptr},
+      {"alternatives only",
+       [](WrLibCodeTest& t) {
+         for (S_AT* a : t.c) a->altLoc = 'B';
+       },
+       -2, "[2947] no valid atoms selected in residue lig; e.g. a_e.m/1/c1:B has ALTER='B'", nullptr},
+      {"root not eligible",
+       [](WrLibCodeTest& t) {
+         t.c[0]->altLoc = 'B';
+         t.root = t.c[0];
+       },
+       -2, " Could not find a valid first atom in residue a_e.m/1", nullptr},
+      {"every atom at one point",
+       [](WrLibCodeTest& t) {
+         for (S_AT* a : t.c) a->x = a->y = a->z = 1;
+       },
+       -2, "[2949] selected atoms have no or all zero or equal coordinates",
+       " Hint>  if you are converting this entry to use Smiles() function, use:\n\trandomize a_e.m/lig/* 1.\n"
+       "\tconvert a_e.\n\tshow Smiles(a_)\n"},
+      {"entry and exit at one point",
+       [](WrLibCodeTest& t) {
+         t.c[3]->x = t.c[0]->x, t.c[3]->y = t.c[0]->y, t.c[3]->z = t.c[0]->z;
+       },
+       -2, "[2950] 50.0% of selected atoms have the same coordinates (within 0.01A)", nullptr},
+      {"bonded atoms at one point",
+       [](WrLibCodeTest& t) {
+         t.c[1]->x = t.c[0]->x, t.c[1]->y = t.c[0]->y, t.c[1]->z = t.c[0]->z;
+       },
+       -2, "[2957] error while making library entry for the new residue \"lig\"", " Hint> randomize a_e.m/1/c2 0.001\n"},
+  };
+  for (const ErrorCase& e : cases) {
+    // Each case on a fresh object.
+    TearDown();
+    SetUp();
+    root = nullptr;
+    e.prepare(*this);
+    int slot = e.slot == -2 ? kSlot : e.slot;
+    if (slot == kSlot) select(lig);
+    int r = -1;
+    reported = testshell::errorsOf([&] { r = vkWrLib(slot, 0, root, 0); });
+    reported += testshell::drain(err);
+    printed = testshell::drain(out);
+    EXPECT_EQ(r, 0) << e.label;
+    if (e.reported) {
+      EXPECT_NE(reported.find(e.reported), std::string::npos) << e.label << ": " << reported;
+    } else {
+      EXPECT_EQ(reported, "") << e.label;
+    }
+    if (e.printed) {
+      EXPECT_NE(printed.find(e.printed), std::string::npos) << e.label << ": " << printed;
+    }
+  }
+}
+
+TEST_F(WrLibCodeTest, TheExitOptionOfASingleAtom) {
+  struct ExitCase {
+    const char* label;
+    int exitAtoms;  // the atoms of the exit slot: indices into c, -1 the water
+    std::vector<int> atoms;
+    const char* reported;
+  };
+  const ExitCase cases[] = {
+      {"two atoms", 2, {2, 3}, "[2940] wrong exit atom selection (exit=as_): must specify a single atom"},
+      {"another residue", 1, {-1}, "[2941] wrong exit atom selection (exit=as_): must belong to a_e.m/1 residue"},
+      {"the entry atom", 1, {1}, "[2942] wrong exit atom selection (exit=as_): must differ from entry atom a_e.m/1/c2"},
+      {"the third atom", 1, {2}, nullptr},
+  };
+  const int exitSlot = 8;
+  for (const ExitCase& x : cases) {
+    TearDown();
+    SetUp();
+    // c2 alone in the slot: its residue joins.
+    c[1]->selMask |= 1u << kSlot;
+    lig->selMask |= 1u << kSlot;
+    ob->selMask |= 1u << kSlot;
+    ob->firstMol->selMask |= 1u << kSlot;
+    for (int k : x.atoms) (k < 0 ? residueAtoms(lig->next) : c[static_cast<size_t>(k)])->selMask |= 1u << exitSlot;
+    build(cm_convert, {wordline::opt(cm_exit), wordline::typed(WD_ASELCONST, exitSlot)});
+    int r = -1;
+    reported = testshell::errorsOf([&] { r = vkWrLib(kSlot, 0, nullptr, 0); });
+    reported += testshell::drain(err);
+    testshell::drain(out);
+    for (S_AT* a : c) EXPECT_TRUE(a->selMask & (1u << kSlot)) << x.label << " " << a->name;
+    if (x.reported) {
+      EXPECT_EQ(r, 0) << x.label;
+      EXPECT_NE(reported.find(x.reported), std::string::npos) << x.label << ": " << reported;
+      continue;
+    }
+    ASSERT_EQ(r, 1) << x.label << reported;
+    std::vector<AtomFields> f = atomFields(records(lig->rety));
+    ASSERT_EQ(f.size(), 4u);
+    // The single atom is the entry atom, the exit atom's branch comes last.
+    std::vector<std::string> order;
+    for (const AtomFields& a : f) order.push_back(a.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"c2", "c1", "c3", "c4"}));
+    int exitNumber = f[2].number;
+    char lwat[16];
+    std::snprintf(lwat, sizeof lwat, "lwat%5d", exitNumber);
+    bool found = false;
+    for (const std::string& rec : records(lig->rety)) found = found || rec == lwat;
+    EXPECT_TRUE(found) << lwat;
+  }
+}
+
+TEST_F(WrLibCodeTest, GroupChargeAndSurfaceOptions) {
+  for (size_t i = 0; i < c.size(); i++) {
+    c[i]->charge = 0.25f * static_cast<float>(i + 1);
+    c[i]->bfac = -0.5f * static_cast<float>(i + 1);
+  }
+  struct OptionCase {
+    std::vector<int> words;
+    int group;
+    bool fromBfac;
+    bool surface;
+  };
+  const OptionCase cases[] = {
+      {{}, 0, false, true},
+      {{cm_group}, 1, false, true},
+      {{cm_charge}, 0, true, true},
+      {{cm_surface}, 0, false, false},
+  };
+  for (const OptionCase& o : cases) {
+    std::vector<wordline::Tok> words;
+    for (int w : o.words) words.push_back(wordline::kw(w));
+    build(cm_convert, words);
+    ASSERT_EQ(write(lig), 1) << reported;
+    for (const std::string& r : records(lig->rety)) {
+      if (r.compare(0, 5, "atre ")) continue;
+      char name[8];
+      double q = 0;
+      int group = -1;
+      ASSERT_EQ(std::sscanf(r.c_str() + 10, "%4s %*d %*d%lf %d", name, &q, &group), 3) << r;
+      const S_AT* a = c[static_cast<size_t>(name[1] - '1')];
+      EXPECT_EQ(group, o.group) << r;
+      EXPECT_NEAR(q, o.fromBfac ? a->bfac : a->charge, 1e-4) << r;
+    }
+    double area = settingReal("r_out", -1);
+    if (o.surface) {
+      EXPECT_GT(area, 100.0);
+    } else {
+      EXPECT_EQ(area, 100.0);
+    }
+    EXPECT_FLOAT_EQ(lig->rety->referenceArea, static_cast<float>(area));
+  }
 }
 
 }  // namespace wrlib_test
