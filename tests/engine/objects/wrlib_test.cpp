@@ -12,22 +12,27 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/forcefield/atomcodes.h"  // MMFFtoCD
 #include "engine/forcefield/libframe.h"  // FF_SIMPLE
 #include "engine/forcefield/libraries.h"
 #include "engine/forcefield/restypes.h"
 #include "engine/forcefield/superpose.h"
 #include "engine/objects/chemtree_services.h"
 #include "engine/objects/fixvars.h"
+#include "engine/objects/bondtype.h"
 #include "engine/objects/ictree.h"
 #include "engine/objects/objnames.h"
 #include "engine/objects/reslib.h"
 #include "engine/objects/restype.h"
+#include "engine/objects/selslots.h"
+#include "engine/objects/wrlibwork.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkvars.h"
@@ -828,6 +833,281 @@ TEST_F(WrLibCodeTest, GroupChargeAndSurfaceOptions) {
     }
     EXPECT_FLOAT_EQ(lig->rety->referenceArea, static_cast<float>(area));
   }
+}
+
+}  // namespace wrlib_test
+
+namespace wrlib_test {
+
+// ---- variable types -------------------------------------------------------------------------
+
+// One atom of a molecule made in code: name and MMFF94 type.
+struct TypedAtom {
+  const char* name;
+  int type;
+};
+struct Bond3 {
+  int a, b;
+  unsigned code;
+};
+
+// Atoms and bonds of the molecules of the type rules.
+struct Molecule {
+  std::vector<TypedAtom> atoms;
+  std::vector<Bond3> bonds;
+};
+
+const Molecule kEthane = {{{"c1", 1}, {"c2", 1}, {"h11", 5}, {"h12", 5}, {"h13", 5}, {"h21", 5}, {"h22", 5}, {"h23", 5}},
+                          {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}}};
+const Molecule kMethylammonium = {{{"n1", 34}, {"c1", 1}, {"hn1", 36}, {"hn2", 36}, {"hn3", 36}, {"h1", 5}},
+                                  {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}, {1, 5, 1}}};
+const Molecule kTrifluoroethane = {{{"c1", 1}, {"c2", 1}, {"f1", 11}, {"f2", 11}, {"f3", 11}, {"h1", 5}},
+                                   {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}, {1, 5, 1}}};
+// Ethylbenzene; with ortho true a methyl in place of h2.
+Molecule ethylbenzene(bool ortho) {
+  Molecule m;
+  const char* ring[6] = {"c1", "c2", "c3", "c4", "c5", "c6"};
+  for (const char* r : ring) m.atoms.push_back({r, 37});
+  for (int i = 0; i < 6; i++) m.bonds.push_back({i, (i + 1) % 6, 4});
+  const char* hs[5] = {"h2", "h3", "h4", "h5", "h6"};
+  for (int i = 0; i < 5; i++) {
+    bool methyl = ortho && i == 0;
+    m.atoms.push_back({methyl ? "c9" : hs[i], methyl ? 1 : 5});
+    m.bonds.push_back({i + 1, static_cast<int>(m.atoms.size()) - 1, 1});
+  }
+  m.atoms.push_back({"c7", 1});  // 11
+  m.atoms.push_back({"c8", 1});  // 12
+  m.bonds.push_back({0, 11, 1});
+  m.bonds.push_back({11, 12, 1});
+  return m;
+}
+// N-methylacetamide: c1 c2(=o) n(hn) c3; tertiary: c4 in place of hn;
+// formamide: h in place of c1.
+Molecule amide(bool tertiary, bool formyl) {
+  Molecule m{{{formyl ? "h1" : "c1", formyl ? 5 : 1}, {"c2", 3}, {"o", 7}, {"n", 10}, {tertiary ? "c4" : "hn", tertiary ? 1 : 28}, {"c3", 1}},
+             {{0, 1, 1}, {1, 2, 2}, {1, 3, 1}, {3, 4, 1}, {3, 5, 1}}};
+  return m;
+}
+const Molecule kEthene = {{{"c1", 2}, {"c2", 2}, {"h11", 5}, {"h21", 5}}, {{0, 1, 2}, {0, 2, 1}, {1, 3, 1}}};
+const Molecule kImine = {{{"c1", 3}, {"n1", 9}, {"h1", 5}, {"hn", 27}}, {{0, 1, 2}, {0, 2, 1}, {1, 3, 1}}};
+const Molecule kEthyne = {{{"c1", 4}, {"c2", 4}, {"h1", 5}, {"h2", 5}}, {{0, 1, 3}, {0, 2, 1}, {1, 3, 1}}};
+const Molecule kSulfonamide = {{{"s1", 18}, {"n1", 43}, {"o1", 32}, {"hn", 28}}, {{0, 1, 1}, {0, 2, 1}, {1, 3, 1}}};
+
+class WrLibTypeTest : public WrLibTest {
+protected:
+  std::vector<S_AT*> make(const Molecule& m) {
+    std::vector<const char*> names;
+    for (const TypedAtom& a : m.atoms) names.push_back(a.name);
+    S_OB* ob = seltree::addObject("t", 1, {seltree::Mol{"m", {seltree::Res{"lig", 1, names, 1}}}});
+    std::vector<S_AT*> atoms;
+    for (size_t i = 0; i < m.atoms.size(); i++) {
+      S_AT* a = seltree::atomAt(ob, static_cast<int>(i));
+      int code = MMFFtoCD(m.atoms[i].type);
+      EXPECT_GT(code, 0) << m.atoms[i].type;
+      a->code = &sh->atomCodes[code];
+      atoms.push_back(a);
+    }
+    for (const Bond3& b : m.bonds) seltree::bond(atoms[static_cast<size_t>(b.a)], atoms[static_cast<size_t>(b.b)], b.code);
+    return atoms;
+  }
+  S_AT* dummy() {
+    dummies.push_back(S_AT{});
+    dummies.back().code = &sh->atomCodes[300];
+    return &dummies.back();
+  }
+  std::deque<S_AT> dummies;
+};
+
+struct TorsionCase {
+  const char* label;
+  Molecule molecule;
+  int a, b, c, d;  // atom indices; d -1: a dummy atom
+  char mark;       // b's mark
+  int type;
+  char flag, letter;
+};
+
+TEST_F(WrLibTypeTest, OwnTorsionsAreTypedByTheChemicalRules) {
+  const TorsionCase cases[] = {
+      {"methyl", kEthane, 5, 1, 0, 2, '+', 9, '+', 't'},
+      {"methyl against a dummy", kEthane, 5, 1, 0, -1, '+', 9, 'V', 't'},
+      {"ammonium", kMethylammonium, 2, 0, 1, 5, '+', 8, '+', 't'},
+      {"trifluoromethyl", kTrifluoroethane, 2, 0, 1, 5, '+', 9, '+', 't'},
+      {"benzyl", ethylbenzene(false), 1, 0, 11, 12, '+', 17, '+', 't'},
+      {"benzyl with an ortho methyl", ethylbenzene(true), 1, 0, 11, 12, '+', 0, '+', 't'},
+      {"H-N-C=O", amide(false, false), 4, 3, 1, 2, '+', 3, '+', 't'},
+      {"C-N-C-C", amide(false, false), 5, 3, 1, 0, '+', 3, '+', 't'},
+      {"H-N-C-C", amide(false, false), 4, 3, 1, 0, '+', 45, '+', 't'},
+      {"C-N-C=O", amide(false, false), 5, 3, 1, 2, '+', 45, '+', 't'},
+      {"O=C-N-H", amide(false, false), 2, 1, 3, 4, '+', 3, '+', 't'},
+      {"tertiary amide", amide(true, false), 5, 3, 1, 2, '+', 24, '+', 't'},
+      {"formamide", amide(false, true), 4, 3, 1, 2, '+', 24, '+', 't'},
+      {"double bond", kEthene, 3, 1, 0, 2, '+', 49, 'D', 't'},
+      {"double bond in a ring", kEthene, 3, 1, 0, 2, 'R', 49, 'R', 'r'},
+      {"imine hydrogen", kImine, 3, 1, 0, 2, 'Q', 16, '+', 't'},
+      {"triple bond", kEthyne, 3, 1, 0, 2, '+', 54, 'T', 't'},
+      {"aromatic bond", ethylbenzene(false), 2, 1, 0, 11, 'Q', 0, 'Q', 't'},
+      {"single bond in a ring", kEthane, 5, 1, 0, 2, 'R', 9, 'R', 'r'},
+  };
+  for (const TorsionCase& t : cases) {
+    std::vector<S_AT*> m = make(t.molecule);
+    auto at = [&](int i) { return i < 0 ? dummy() : m[static_cast<size_t>(i)]; };
+    char flag = t.mark, letter = 't';
+    EXPECT_EQ(wrlib::torsionType(at(t.a), at(t.b), at(t.c), at(t.d), &flag, &letter), t.type) << t.label;
+    EXPECT_EQ(flag, t.flag) << t.label;
+    EXPECT_EQ(letter, t.letter) << t.label;
+  }
+}
+
+TEST_F(WrLibTypeTest, TorsionsOnVirtualAtomsHaveNoType) {
+  std::vector<S_AT*> m = make(kEthane);
+  char flag = '+', letter = 't';
+  EXPECT_EQ(wrlib::torsionType(m[5], dummy(), dummy(), dummy(), &flag, &letter), 0);
+  EXPECT_EQ(flag, '+');  // b virtual: no V
+  EXPECT_EQ(wrlib::torsionType(m[5], m[1], dummy(), dummy(), &flag, &letter), 0);
+  EXPECT_EQ(flag, 'V');
+}
+
+TEST_F(WrLibTypeTest, AngleAndPhaseTypes) {
+  std::vector<S_AT*> ethene = make(kEthene);
+  std::vector<S_AT*> ethane = make(kEthane);
+  EXPECT_EQ(wrlib::angleType(ethene[3], ethene[1], ethene[0]), 2);  // conjugating centre
+  EXPECT_EQ(wrlib::angleType(ethane[5], ethane[1], ethane[0]), 1);
+  std::vector<S_AT*> s = make(kSulfonamide);
+  struct PhaseCase {
+    S_AT *a, *b, *master;
+    int type;
+  };
+  S_AT* other = make(kEthane)[1];
+  other->code = &sh->atomCodes[214];
+  const PhaseCase cases[] = {
+      {s[0], s[1], s[0], 92},            // on a sulfonamide nitrogen
+      {s[3], s[1], s[0], 91},            // a hydrogen
+      {s[0], s[1], s[3], 91},            // a hydrogen master
+      {ethane[6], other, ethane[5], 93},  // atom code 214
+      {ethane[6], ethane[1], ethane[5], 0},
+  };
+  for (const PhaseCase& c : cases) EXPECT_EQ(wrlib::phaseType(c.a, c.b, c.master), c.type) << c.a->name << " " << c.b->name;
+}
+
+// ---- branch order ---------------------------------------------------------------------------
+
+TEST(WrLibNames, GreekPositionKeys) {
+  const char* ordered[] = {"ca", "cb", "cg", "cd", "ce", "cz", "ch", "cx", "c1"};
+  for (size_t i = 0; i + 1 < sizeof ordered / sizeof *ordered; i++)
+    EXPECT_LT(TrGreek2int(ordered[i]), TrGreek2int(ordered[i + 1])) << ordered[i] << " " << ordered[i + 1];
+  EXPECT_GT(TrGreek2int("cg1"), TrGreek2int("cb2"));
+  EXPECT_LT(TrGreek2int("cg1"), TrGreek2int("cd"));
+  EXPECT_EQ(TrGreek2int("n"), 0);
+  EXPECT_EQ(TrGreek2int(""), 0);
+  EXPECT_EQ(TrGreek2int("ca"), 'a' * 65536);
+  EXPECT_EQ(TrGreek2int("c1"), '1' * 65536 + 8388608);
+  EXPECT_EQ(TrGreek2int("cd12"), 'd' * 65536 + '1' * 256 + '2');
+}
+
+class WrLibTreeTest : public WrLibTypeTest {
+protected:
+  // x hangs on p and carries the branches named; each branch atom may
+  // have a tail atom (the exit atom, or a ring partner).
+  void makeTree(int klass, const std::vector<const char*>& branches) {
+    std::vector<const char*> names = {"p", "x"};
+    for (const char* b : branches) names.push_back(b);
+    names.push_back("tail");
+    ob = seltree::addObject("t", 1, {seltree::Mol{"m", {seltree::Res{"lig", 1, names, klass}}}});
+    for (size_t i = 0; i < names.size(); i++) atoms.push_back(seltree::atomAt(ob, static_cast<int>(i)));
+    x = atoms[1];
+    seltree::bond(x, atoms[0], 1);
+    for (size_t i = 0; i < branches.size(); i++) seltree::bond(x, atoms[i + 2], static_cast<unsigned>(i + 2));
+    w.msat = 1;
+    for (S_AT* a : atoms) w.at(a) = wrlib::Work{};
+    w.at(x).parent = atoms[0];
+    w.patii = atoms[0];
+  }
+  std::vector<std::string> order() const {
+    std::vector<std::string> v;
+    for (int k = 0; x->nb[k]; k++) v.push_back(x->nb[k]->name);
+    return v;
+  }
+  S_OB* ob = nullptr;
+  S_AT* x = nullptr;
+  std::vector<S_AT*> atoms;
+  wrlib::Writer w;
+};
+
+TEST_F(WrLibTreeTest, LighterBranchesComeFirstWithTheirCodes) {
+  struct StereoCase {
+    unsigned before, after;
+  };
+  const StereoCase cases[] = {{0, 0}, {1, 5}, {2, 6}, {3, 3}, {5, 1}};
+  for (const StereoCase& c : cases) {
+    atoms.clear();
+    w = wrlib::Writer{};
+    makeTree(0, {"cb", "ca"});
+    x->stereo = c.before;
+    wrlib::growTree(w, x);
+    EXPECT_EQ(order(), (std::vector<std::string>{"p", "ca", "cb"}));
+    // The codes moved with their atoms: cb had 2, ca 3.
+    EXPECT_EQ(bondNibble(x->bondCodes, 1), 3u);
+    EXPECT_EQ(bondNibble(x->bondCodes, 2), 2u);
+    EXPECT_EQ(x->stereo, c.after) << c.before;
+  }
+}
+
+TEST_F(WrLibTreeTest, TheExitBranchComesLastAndCarriesTheOwnTorsion) {
+  for (unsigned long long flags : {0ULL, static_cast<unsigned long long>(KF_tree)}) {
+    atoms.clear();
+    w = wrlib::Writer{};
+    w.flags = flags;
+    makeTree(0, {"ca", "cb"});
+    // The exit atom hangs on ca, the lighter branch.
+    S_AT* tail = atoms.back();
+    seltree::bond(atoms[2], tail, 1);
+    w.patou = tail;
+    wrlib::growTree(w, x);
+    wrlib::enumTree(w, x);
+    if (flags & KF_tree) {
+      // By weight only: the first pass's order stays.
+      EXPECT_EQ(order(), (std::vector<std::string>{"p", "ca", "cb"}));
+      EXPECT_EQ(w.at(x).master, atoms[3]);
+    } else {
+      EXPECT_EQ(order(), (std::vector<std::string>{"p", "cb", "ca"}));
+      EXPECT_EQ(w.at(x).master, atoms[2]);
+      EXPECT_EQ(w.number(tail), 4);  // x, cb, ca, tail: numbered last
+    }
+    EXPECT_EQ(w.ii, 4);
+  }
+}
+
+TEST_F(WrLibTreeTest, AnAtomReachedTwiceClosesARing) {
+  makeTree(1, {"c1", "c2"});
+  seltree::bond(atoms[2], atoms[3], 1);  // c1-c2: a ring x, c1, c2
+  wrlib::growTree(w, x);
+  wrlib::enumTree(w, x);
+  EXPECT_EQ(w.ii, 3);
+  EXPECT_EQ(w.number(x), 1);
+  EXPECT_EQ(w.number(atoms[2]), 2);
+  EXPECT_EQ(w.number(atoms[3]), 3);
+  EXPECT_EQ(w.parent(atoms[3]), atoms[2]);
+  // c2 is a closure of x (x's entry 2) and x one of c2 (c2's entry 0);
+  // c1 has none.
+  EXPECT_EQ(w.at(x).closures, 1u << 2);
+  EXPECT_EQ(w.at(atoms[3]).closures, 1u << 0);
+  EXPECT_EQ(w.at(atoms[2]).closures, 0u);
+}
+
+TEST_F(WrLibTreeTest, BranchWeights) {
+  makeTree(1, {"c10", "c2", "h1"});
+  // Class 1: the characters as a number.
+  EXPECT_EQ(clbrwt(atoms[2], 0), ('c' << 24) + ('1' << 16) + ('0' << 8));
+  EXPECT_LT(clbrwt(atoms[2], 0), clbrwt(atoms[3], 0));
+  EXPECT_EQ(clbrwt(atoms[2], KF_tree), 500 + clbrwt(atoms[2], 0));
+  EXPECT_EQ(isSmilesRingClosure(atoms[2], atoms[3]), 0);
+  atoms.clear();
+  w = wrlib::Writer{};
+  makeTree(0, {"cb", "ca"});
+  EXPECT_EQ(clbrwt(atoms[2], 0), TrGreek2int("cb"));
+  atoms[2]->stereo = 2;
+  EXPECT_EQ(clbrwt(atoms[2], 0), TrGreek2int("cb") + 1000000);
 }
 
 }  // namespace wrlib_test
