@@ -28,6 +28,7 @@
 #include "engine/objects/fixvars.h"
 #include "engine/objects/bondtype.h"
 #include "engine/objects/ictree.h"
+#include "engine/objects/objgeom.h"  // cotoad
 #include "engine/objects/objnames.h"
 #include "engine/objects/reslib.h"
 #include "engine/objects/restype.h"
@@ -1108,6 +1109,130 @@ TEST_F(WrLibTreeTest, BranchWeights) {
   EXPECT_EQ(clbrwt(atoms[2], 0), TrGreek2int("cb"));
   atoms[2]->stereo = 2;
   EXPECT_EQ(clbrwt(atoms[2], 0), TrGreek2int("cb") + 1000000);
+}
+
+}  // namespace wrlib_test
+
+namespace wrlib_test {
+
+// ---- entry, exit and base atoms ---------------------------------------------------------------
+
+// Valine 5 of ubiquitin under a private amino-acid type: the class rules
+// take n as the entry atom and c as the exit, the previous residue's c and
+// ca before it, the next residue's n after it.
+TEST_F(WrLibTest, AnAminoAcidHangsOnItsNeighbours) {
+  readUbiquitin();
+  S_OB* ob = sh->firstObject;
+  S_RE* val = nullptr;
+  for (S_RE* re = ob->firstMol->firstRes; re; re = re->next)
+    if (re->number == 5) val = re;
+  ASSERT_NE(val, nullptr);
+  ASSERT_STREQ(val->name, "val");
+  S_RETY* own = copyRety(val->rety);
+  ASSERT_NE(own, nullptr);
+  own->next = val->ml->ownTypes;
+  val->ml->ownTypes = own;
+  val->rety = own;
+  setLogical("l_bug", 1);
+  setLogical("l_info", 1);
+  ASSERT_EQ(write(val), 1) << reported;
+  setLogical("l_bug", 0);
+  auto atom = [](S_RE* re, const char* name) {
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
+      if (!std::strcmp(a->name, name)) return a;
+    return static_cast<S_AT*>(nullptr);
+  };
+  S_RE* phe = nullptr;
+  for (S_RE* re = ob->firstMol->firstRes; re && re != val; re = re->next) phe = re;
+  const std::pair<int, S_AT*> bases[] = {{0, atom(val, "n")},   {1, atom(phe, "c")}, {2, atom(phe, "ca")},
+                                         {3, atom(phe, "cb")},  // n sits at position 3 already: its neighbour
+                                         {4, atom(val, "c")},   {5, atom(val->next, "n")}};
+  for (const auto& b : bases) {
+    ASSERT_NE(b.second, nullptr) << b.first;
+    std::string line = " baseAtom_" + std::to_string(b.first) + "> " + atst(b.second) + "\n";
+    EXPECT_NE(printed.find(line), std::string::npos) << line << printed;
+  }
+  EXPECT_NE(printed.find(" Info> Amino residue type `val' of 7 atoms appended to a temporary library\n"), std::string::npos)
+      << printed;
+  std::vector<AtomFields> f = atomFields(records(own));
+  ASSERT_EQ(f.size(), 7u);
+  EXPECT_EQ(f[0].name, "n");
+  EXPECT_EQ(f[0].parent, 0);
+  EXPECT_EQ(f[0].torsion, "tn");
+  EXPECT_EQ(f[0].flag, '+');  // measured against real atoms: no V
+  // The exit atom ends the entry's numbering of its branch; its child o
+  // takes a phase angle against the next residue's n.
+  int exitNumber = 0;
+  for (const AtomFields& a : f) {
+    if (a.name == "c") exitNumber = a.number;
+    if (a.name == "o") {
+      EXPECT_EQ(a.torsion, "fo");
+      EXPECT_EQ(a.flag, '.');
+    }
+  }
+  char lwat[16];
+  std::snprintf(lwat, sizeof lwat, "lwat%5d", exitNumber);
+  bool found = false;
+  for (const std::string& r : records(own)) found = found || r == lwat;
+  EXPECT_TRUE(found) << lwat;
+  // n's variables are measured against the previous residue's atoms, so
+  // that the residue continues the chain where it was.
+  double bond = 0, angle = 0, torsion = 0;
+  ASSERT_EQ(cotoad(atom(phe, "cb"), atom(phe, "ca"), atom(phe, "c"), atom(val, "n"), &bond, &angle, &torsion), 1);
+  EXPECT_NEAR(f[0].bond, bond, 1e-3);
+  EXPECT_NEAR(f[0].angle, angle * 180 / M_PI, 1e-3);
+  EXPECT_NEAR(f[0].value, torsion * 180 / M_PI, 1e-3);
+}
+
+struct EntryCase {
+  const char* label;
+  int preferred;      // the preferred slot's atom, -1 none
+  int root;           // -1 none
+  const char* entry;  // the entry atom's name
+  bool warned;
+};
+
+// A branched molecule of one residue: c1-c2(-c3)-c4-o5-c7, c2-n6.
+TEST_F(WrLibTest, TheEntryAtomByScoreRootAndPreference) {
+  const int preferredSlot = 9;
+  const EntryCase cases[] = {
+      {"lowest score, first of equals", -1, -1, "c1", false},
+      {"outside the preferred slot 1.5 more", 4, -1, "o5", false},
+      {"a root with one bond", -1, 5, "n6", false},
+      {"a root's first neighbour with one bond", -1, 1, "c1", false},
+      {"a root without such a neighbour", -1, 3, "c1", true},  // c4: c2 and o5 have two bonds
+  };
+  int k = 0;
+  for (const EntryCase& c : cases) {
+    std::string name = "branch" + std::to_string(k++);
+    S_OB* ob = molecule(name.c_str(), mol2Text(name.c_str(),
+                                               {{"C1", "C.3", 0, 0, 0},
+                                                {"C2", "C.3", 1.5, 0.2, 0},
+                                                {"C3", "C.3", 2.0, -1.2, 0.3},
+                                                {"C4", "C.3", 2.2, 1.5, 0.1},
+                                                {"O5", "O.3", 3.6, 1.6, -0.2},
+                                                {"N6", "N.3", 1.9, 0.4, 1.4},
+                                                {"C7", "C.3", 4.1, 2.9, -0.3}},
+                                               {{1, 2, "1"}, {2, 3, "1"}, {2, 4, "1"}, {4, 5, "1"}, {2, 6, "1"}, {5, 7, "1"}}));
+    ASSERT_NE(ob, nullptr);
+    S_RE* re = ob->firstMol->firstRes;
+    std::vector<S_AT*> atoms;
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) atoms.push_back(a);
+    if (c.preferred >= 0) atoms[static_cast<size_t>(c.preferred)]->selMask |= 1u << preferredSlot;
+    setLogical("l_warn", 1);
+    ASSERT_EQ(write(re, 0, c.root >= 0 ? atoms[static_cast<size_t>(c.root)] : nullptr, c.preferred >= 0 ? preferredSlot : 0), 1)
+        << c.label << reported;
+    setLogical("l_warn", 0);
+    std::vector<AtomFields> f = atomFields(records(re->rety));
+    ASSERT_FALSE(f.empty());
+    EXPECT_EQ(f[0].name, c.entry) << c.label;
+    std::string warning = c.root >= 0 ? std::string("cannot use first atom the smiles '") +
+                                            atst(atoms[static_cast<size_t>(c.root)]) + "' as a root\n"
+                                      : "";
+    EXPECT_EQ(reported, c.warned ? warning : "") << c.label;
+    for (S_AT* a : atoms) a->selMask &= ~(1u << kSlot);
+    re->selMask = re->ml->selMask = ob->selMask = 0;
+  }
 }
 
 }  // namespace wrlib_test
