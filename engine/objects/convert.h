@@ -36,4 +36,46 @@ bool vkConvertObject_(S_OB* source, const char* name, int slot, int scaffold, S_
 // false with an empty reason after a failure already reported.
 bool convertFit(S_CONVERT& cv);
 
+// The rebuild's steps shared by its two files (convert.cpp and
+// converttermini.cpp). pair is the chain being built: pair[0] the atom the
+// next residue hangs on, pair[1] the tail of the new object's atom chain.
+namespace convtree {
+
+// A carboxyl end seen at a molecule's end: the source's terminal oxygen
+// and the new last residue's carbonyl carbon and oxygen.
+struct OxtEnd {
+  S_AT* oxt;
+  S_AT* c;
+  S_AT* o;
+};
+
+// The class of a residue type; 13 (unknown) for none.
+int rtClass(const S_RETY* type);
+// dtAtom that keeps pair pointing at live atoms.
+void dropAtom(S_AT* atom, S_AT** pair);
+// Deletes the hydrogen child of atom (a rebuilt atom whose parent and
+// grandparent are tethered) that, placed on the source atoms, lies nearest
+// to the source atom bonded; only in a residue with a type.
+void dropBondHydrogen(S_AT* atom, const S_AT* bonded, S_AT** pair);
+// The C-terminal group of the new molecule onto its last amino residue;
+// false with cv.reason set.
+bool mergeCterminal(S_CONVERT& cv, S_ML* ml, S_AT** pair);
+// The N-terminal group onto the molecule's second residue; false with
+// cv.reason set, or false after [797] with no reason.
+bool mergeNterminal(S_CONVERT& cv, S_ML* ml, S_AT** pair);
+// Joins the rebuilt atoms of a and b (source atoms) by an extra bond when
+// both exist; true when the ring was closed.
+bool closeRing(const S_OB* target, const S_AT* a, const S_AT* b, S_AT** pair);
+// The rebuilt atom tethered to the source atom, or null.
+S_AT* rebuiltOf(const S_OB* target, const S_AT* source);
+// Collects the terminal oxygen of the source molecule's last residue for
+// the new molecule into ends[*n] (room for one more); warns where it
+// stands.
+void collectOxt(const S_ML* source, const S_ML* ml, OxtEnd* ends, int* n);
+// Adds the terminal oxygen of one collected end; false after the
+// allocation message.
+bool addOxt(const OxtEnd& end, unsigned long long flags);
+
+}  // namespace convtree
+
 #endif
