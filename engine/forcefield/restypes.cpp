@@ -16,6 +16,7 @@
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/objects/objtree.h"  // reso_
+#include "engine/objects/reslib.h"   // appendGeneratedEntries
 #include "engine/objects/restype.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/filenames.h"
@@ -184,6 +185,9 @@ int ffOpenResidueLibraries() {
   std::vector<std::string> list = libraryList(FF_SIMPLE);
   if (!ffOpenText(parText(PT_VEKRES), parTextLabel(PT_VEKRES))) return 0;
   appendUserLibraries(list, false);
+  // The entries written from atoms follow, so that their types find them
+  // in every text opened again.
+  if (!appendGeneratedEntries()) return ffClose(1, nullptr);
   return 1;
 }
 

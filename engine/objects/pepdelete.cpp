@@ -19,6 +19,7 @@
 #include "engine/objects/topology.h"  // for vkzzob
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"  // for settingOn
 #include "engine/shell/objloops.h"  // for vknoob
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

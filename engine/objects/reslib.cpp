@@ -314,6 +314,9 @@ S_AT* rdResidue(const char* name, S_AT** pair, S_RE* re) {
   }
   const bool open = held == 0;
   if (open && !ffOpenResidueLibraries()) return nullptr;
+  // A generated entry lies in the store, which the opening placed after
+  // the user libraries: its offset follows wherever that text put it.
+  if (t && t->stored > 0) const_cast<S_RETY*>(t)->entry = static_cast<int>(sh->wrlibBase + t->stored - 1);
   // The offset was taken from this text by the type reader; a library
   // that changed on disk since then must not be read at a stale offset.
   bool valid = t && t->entry < sh->gbfiln && isRecord(sh->gbfibf + t->entry, "nare ");
@@ -329,6 +332,96 @@ S_AT* rdResidue(const char* name, S_AT** pair, S_RE* re) {
   S_AT* first = rdResidueText(sh->gbfibf + t->entry, sh->gbfiln - t->entry, t->classIndex, name, pair, re);
   if (open) ffClose(0, nullptr);
   return first;
+}
+
+// ---- generated entries ------------------------------------------------------------
+
+namespace reslib {
+
+// Bytes of the store up to its last non-NUL byte.
+long long storeUsed() {
+  long long n = sh->wrlibStore ? sh->wrlibStoreSize : 0;
+  while (n > 0 && !sh->wrlibStore[n - 1]) n--;
+  return n;
+}
+
+const char kNewEntries[] = "+(new entries)";
+
+void markNewEntries() {
+  size_t n = strnlen(sh->gbfina, sizeof sh->gbfina);
+  if (n > 0 && sh->gbfina[n - 1] == ')') return;
+  if (n + sizeof kNewEntries <= sizeof sh->gbfina) std::memcpy(sh->gbfina + n, kNewEntries, sizeof kNewEntries);
+}
+
+// Makes the open text hold at least n bytes (one spare byte NUL), the new
+// bytes NUL; false after the message.
+bool growText(long long n) {
+  if (n <= sh->gbfiln) return true;
+  char* grown = static_cast<char*>(vkRealloc(sh->gbfibf, 1, n + 1, "gbfibf", "char", __FILE__, __LINE__));
+  if (!grown) return false;
+  std::memset(grown + sh->gbfiln, 0, static_cast<size_t>(n + 1 - sh->gbfiln));
+  sh->gbfibf = grown;
+  sh->gbfiln = n;
+  return true;
+}
+
+}  // namespace reslib
+
+char* reserveGeneratedEntry(long long n, long long* offset) {
+  using namespace reslib;
+  long long used = storeUsed();
+  long long at = used ? used + 1 : 0;
+  if (at + n + 1 > sh->wrlibStoreSize) {
+    long long size = sh->wrlibStoreSize + (n > 65536 ? n : 65536);
+    if (size < at + n + 1) size = at + n + 1;
+    char* grown = static_cast<char*>(vkRealloc(sh->wrlibStore, 1, size, "wrlibStore", "char", __FILE__, __LINE__));
+    if (!grown) {
+      wrer("[2956] can not reallocate memory");
+      return nullptr;
+    }
+    std::memset(grown + sh->wrlibStoreSize, 0, static_cast<size_t>(size - sh->wrlibStoreSize));
+    sh->wrlibStore = grown;
+    sh->wrlibStoreSize = size;
+  }
+  std::memset(sh->wrlibStore + at, 0, static_cast<size_t>(n));
+  *offset = at;
+  return sh->wrlibStore + at;
+}
+
+long long publishGeneratedEntry(long long offset, long long n) {
+  using namespace reslib;
+  long long at = sh->wrlibBase + offset;
+  if (held > 0 && sh->gbfibf) {
+    if (!growText(at + n)) {
+      wrer("[2956] can not reallocate memory");
+      return -1;
+    }
+    std::memcpy(sh->gbfibf + at, sh->wrlibStore + offset, static_cast<size_t>(n));
+    markNewEntries();
+  }
+  return at;
+}
+
+int appendGeneratedEntries() {
+  using namespace reslib;
+  // The store starts after the NUL that ends the libraries' last line.
+  long long base = sh->gbfiln + 1;
+  long long used = storeUsed();
+  if (used > 0) {
+    if (!growText(base + used)) return 0;
+    std::memcpy(sh->gbfibf + base, sh->wrlibStore, static_cast<size_t>(used));
+    markNewEntries();
+  }
+  sh->wrlibBase = base;
+  return 1;
+}
+
+void freeGeneratedEntries() {
+  if (!sh) return;
+  free(sh->wrlibStore);
+  sh->wrlibStore = nullptr;
+  sh->wrlibStoreSize = 0;
+  sh->wrlibBase = 0;
 }
 
 // ---- virtual atoms --------------------------------------------------------------

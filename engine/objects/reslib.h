@@ -36,6 +36,24 @@ public:
 private:
   bool ok_;
 };
+// The shell's store of generated entries (entries written from atoms, kept
+// for the shell's life): the residue-library opening appends it after the
+// user libraries, and a type whose `stored` is set has its entry offset
+// renewed against that text before rdResidue reads it.
+// Room for an entry of n bytes at the store's end (two bytes after its last
+// non-NUL byte, 0 when empty; the store grows by max(65536, n) bytes, NUL
+// filled): the entry's first byte, its offset in *offset; null after [2956].
+char* reserveGeneratedEntry(long long n, long long* offset);
+// The entry of n bytes at offset of the store, once written, also into the
+// library text a ResidueLibraryHold keeps open. The type's offset in that
+// text (or in the next one opened). -1 after [2956].
+long long publishGeneratedEntry(long long offset, long long n);
+// Appends the store to the library text being opened (ffOpenResidueLibraries)
+// and notes where it starts. 1, or 0 after the allocation message.
+int appendGeneratedEntries();
+// Frees the store, at the shell's end.
+void freeGeneratedEntries();
+
 // Makes vt1 and vt2 in residue: vt1 hangs from pair[0], both are linked
 // after pair[1]; pair[0] and pair[1] become vt2. vt1, or null after an
 // allocation failure, with nothing left allocated.

@@ -24,6 +24,8 @@ struct S_RETY {
   S_RETY* next;
   int length;            // bytes to the next entry's "nare" line
   float value2;          // the second value of the "nare" line / 1000
+  int stored;            // 1 + offset of a generated entry in the shell's
+                         // store (sh->wrlibStore), 0: a library entry
 };
 
 // Fills the record as the unknown sentinel that ends the chain: class 13,

@@ -28,6 +28,7 @@
 #include "engine/shell/vkwords.h"
 #include "engine/objects/grob.h"               // freeBufferGrobData
 #include "engine/objects/restype.h"            // freeHistidineTemplates
+#include "engine/objects/reslib.h"             // freeGeneratedEntries
 #include "engine/objects/confstack.h"  // S_AK
 #include "engine/objects/eqvars.h"             // freeEqCouplings
 #include "engine/objects/fixvars.h"            // freeFeVa
@@ -332,6 +333,9 @@ int deleteShell() {
   deleteAll(KF_virtual);
   // The histidine templates point into the atom codes and the library.
   freeHistidineTemplates();
+  // ==== generated library entries (engine/objects/wrlib.cpp) ====
+  freeGeneratedEntries();
+  // ==== end generated library entries ====
   freeExt();
   // ==== graphics objects (engine/objects/grob.cpp) ====
   // Libraries and hierarchies of this shell's temporaries.

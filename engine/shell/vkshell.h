@@ -559,6 +559,14 @@ struct S_VKSHELL_ {
   unsigned char stereoRequest;      // hardware stereo asked for
   int interruptMode;                // interrupt handling; the plug-in sets 4
   // ==== end plug-in host ====
+  // ==== generated library entries (engine/objects/wrlib.cpp) ====
+  // Entries written from Cartesian atoms, each NUL-separated as in the
+  // library text; the library opening appends them after the user
+  // libraries, starting at wrlibBase of the text it installed.
+  char* wrlibStore;                 // owned (malloc), null: none yet
+  long long wrlibStoreSize;         // bytes allocated
+  long long wrlibBase;              // offset of the store in the open library text
+  // ==== end generated library entries ====
 };
 
 // The current shell; null when none exists.
