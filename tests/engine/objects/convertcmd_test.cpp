@@ -384,3 +384,81 @@ TEST_F(ConvertConsoleTest, ScriptConvertsUbiquitin) {
 }
 
 }  // namespace convertcmd_test
+
+namespace convertcmd_test {
+
+// The first atom of the object's tree after its virtual atoms.
+const S_AT* treeRoot(const S_OB* ob) {
+  for (const S_AT* a = obFirstAtom(ob); a; a = a->next)
+    if (a->vk && a->vk->parent && a->vk->parent->code && a->code &&
+        a->vk->parent->code - sh->atomCodes >= VK_FIRST_VIRTUAL && a->code - sh->atomCodes < VK_FIRST_VIRTUAL)
+      return a;
+  return nullptr;
+}
+
+TEST_F(ConvertRunTest, LigandTreeReRootedAtAnAtom) {
+  run(("read mol2 \"" + testsource::sourceDir() + "/tests/data/mol2/LIG_1HPV.mol2\" name=\"lig\"\n").c_str());
+  run("convert a_lig. auto\n");
+  S_OB* lig = named("lig");
+  ASSERT_NE(lig, nullptr) << reported;
+  ASSERT_EQ(lig->type, 0) << reported;
+  const S_AT* before = treeRoot(lig);
+  ASSERT_NE(before, nullptr);
+  EXPECT_STRNE(before->name, "c20");
+  const Shape shapeBefore = shape();
+  run("convert a_lig.//c20\n");
+  lig = named("lig");
+  ASSERT_NE(lig, nullptr) << reported;
+  EXPECT_EQ(lig->type, 0);
+  const S_AT* after = treeRoot(lig);
+  ASSERT_NE(after, nullptr) << reported;
+  EXPECT_STREQ(after->name, "c20") << reported;
+  EXPECT_TRUE(shape() == shapeBefore) << describe(shape());
+  EXPECT_EQ(sout(), "lig");
+}
+
+}  // namespace convertcmd_test
+
+namespace convertcmd_test {
+
+// Re-rooting an object that is tethered to its Cartesian source: the new
+// tree's tethers go on to that source, not to the object replaced.
+TEST_F(ConvertRunTest, ReRootingPassesTethersOn) {
+  run(("read mol2 \"" + testsource::sourceDir() + "/tests/data/mol2/LIG_1HPV.mol2\" name=\"lig\"\n").c_str());
+  run("convert a_lig. \"c\" tether\n");
+  ASSERT_NE(named("c"), nullptr) << reported;
+  int tethered = 0;
+  for (S_AT* a = obFirstAtom(named("c")); a; a = a->next) tethered += a->vk && a->vk->tetherTo;
+  ASSERT_GT(tethered, 0);
+  run("convert a_c.//c5\n");
+  S_OB* c = named("c");
+  ASSERT_NE(c, nullptr) << reported;
+  EXPECT_STREQ(treeRoot(c)->name, "c5");
+  int passed = 0;
+  for (S_AT* a = obFirstAtom(c); a; a = a->next)
+    if (a->vk && a->vk->tetherTo) {
+      EXPECT_EQ(a->vk->tetherTo->re->ml->ob, named("lig")) << a->name;
+      EXPECT_STREQ(a->vk->tetherTo->name, a->name);
+      passed++;
+    }
+  EXPECT_EQ(passed, tethered);
+}
+
+// rerootObjectInPlace does the same for one atom; it answers true also
+// when the conversion fails.
+TEST_F(ConvertRunTest, RerootObjectInPlace) {
+  run(("read mol2 \"" + testsource::sourceDir() + "/tests/data/mol2/LIG_1HPV.mol2\" name=\"lig\"\n").c_str());
+  run("convert a_lig. auto\n");
+  ASSERT_EQ(named("lig")->type, 0) << reported;
+  S_AT* target = nullptr;
+  for (S_AT* a = obFirstAtom(named("lig")); a; a = a->next)
+    if (std::string(a->name) == "n3") target = a;
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(rerootObjectInPlace(target));
+  ASSERT_NE(named("lig"), nullptr);
+  EXPECT_STREQ(treeRoot(named("lig"))->name, "n3");
+  EXPECT_EQ(shape().names, (std::vector<std::string>{"lig"}));
+  EXPECT_TRUE(rerootObjectInPlace(nullptr));
+}
+
+}  // namespace convertcmd_test
