@@ -462,3 +462,21 @@ TEST_F(ConvertRunTest, RerootObjectInPlace) {
 }
 
 }  // namespace convertcmd_test
+
+namespace convertcmd_test {
+
+// buildLinked with a slot that marks no object makes nothing.
+TEST_F(ConvertRunTest, BuildLinkedNeedsAMarkedObject) {
+  readUbiquitinAs("ub", "tripep");
+  const int slot = 27;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next) ob->selMask &= ~(1u << slot);
+  const Shape before = shape();
+  EXPECT_FALSE(buildLinked(slot, "nothing"));
+  EXPECT_TRUE(shape() == before) << describe(shape());
+  named("ub")->selMask |= 1u << slot;
+  EXPECT_TRUE(buildLinked(slot, "something"));
+  ASSERT_NE(named("something"), nullptr);
+  EXPECT_EQ(named("something")->type, 0);
+}
+
+}  // namespace convertcmd_test
