@@ -588,4 +588,23 @@ TEST_F(ConvertTest, UniqueOrdersTheSourceFirst) {
   }
 }
 
+// Proline's ring hydrogen hd2 stands 120 degrees from the ring's n about
+// cd, as the source's ring gives it.
+TEST_F(ConvertTest, ProlineRingHydrogenFollowsTheRing) {
+  S_OB* t = read(fixture("linked.pdb"), "t");
+  ASSERT_NE(t, nullptr);
+  S_OB* n = convert("a_t.");
+  ASSERT_NE(n, nullptr) << reported;
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  S_RE* pro = residue(n, "a", 19);
+  S_AT *cb = atom(pro, "cb"), *cg = atom(pro, "cg"), *cd = atom(pro, "cd"), *nn = atom(pro, "n"),
+       *hd2 = atom(pro, "hd2");
+  ASSERT_TRUE(cb && cg && cd && nn && hd2);
+  double bond, angle, ring, h;
+  ASSERT_TRUE(cotoad(cb, cg, cd, nn, &bond, &angle, &ring));
+  ASSERT_TRUE(cotoad(cb, cg, cd, hd2, &bond, &angle, &h));
+  double d = std::remainder(ring - h, 2 * M_PI) * 180 / M_PI;
+  EXPECT_NEAR(d, 120, 5);
+}
+
 }  // namespace convert_test
