@@ -175,7 +175,7 @@ void OursConjugate10000(benchmark::State& state) {
   sh->vafe = nullptr, sh->nvafe = 0;
   state.counters["calls"] = static_cast<double>(conjugateRun.calls);
 }
-BENCHMARK(OursConjugate10000)->Unit(benchmark::kMicrosecond)->Iterations(3)->UseManualTime();
+BENCHMARK(OursConjugate10000)->Unit(benchmark::kMicrosecond)->Iterations(20)->UseManualTime();
 
 struct PeerOutcome {
   double seconds = -1, f = 0;
@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
   vkbbench::ratio(rep, "scipy BFGS over newton1, 100 variables", "PeerBfgs100/iterations:1/manual_time",
                   "OursNewton100/iterations:3/manual_time", ">= 1");
   vkbbench::ratio(rep, "scipy CG over cjgdmi, 10,000 variables", "PeerCg10000/iterations:1/manual_time",
-                  "OursConjugate10000/iterations:3/manual_time", ">= 1");
+                  "OursConjugate10000/iterations:20/manual_time", ">= 1");
   benchmark::Shutdown();
   deleteShell();
   std::string rm = std::string("rm -rf '") + home + "'";

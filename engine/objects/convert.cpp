@@ -290,7 +290,7 @@ bool skeleton(Rebuild& b) {
 
 // ---- atoms --------------------------------------------------------------------
 
-// The new residues of a molecule with their sources, walked as step 4
+// The new residues of a molecule with their sources, walked as the skeleton
 // chose them.
 bool pairResidues(Rebuild& b, S_ML* nml, S_ML* sml, std::vector<ResiduePair>* out) {
   S_RE* s = sml->firstRes;

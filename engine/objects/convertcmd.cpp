@@ -125,10 +125,8 @@ int vkConvert() {
   using namespace convertcmd;
   if (gecmop(cm_help)) return wrou("%s\n", kSyntax), 1;
   if (vknoob()) return 0;
-  const int scaffold = [] {
-    const int s = gecmopsl(cm_sstructure, 0);
-    return s < 0 ? 0 : s;
-  }();
+  int scaffold = gecmopsl(cm_sstructure, 0);
+  if (scaffold < 0) scaffold = 0;
   const char* treeText = geopst(cm_tree);
   const std::string tree = treeText ? treeText : "";
   const char* nameOption = geopst(cm_name);

@@ -1,6 +1,7 @@
 // The minimisers on small functions through the replaceable evaluation
-// (bowls, Rosenbrock's valley, a gradient of the wrong sign, a value that
-// never drops, an interrupt): the termination codes, the method choice,
+// (bowls, a quadratic with a full Hessian, Rosenbrock's valley, a gradient
+// of the wrong sign, a value that never drops, an interrupt): the
+// termination codes and evaluation counts pinned, the method choice,
 // R_out, the weights, the first step's cap, the messages and progress
 // lines; mxve against a dense product, bgdfco on a built peptide, and the
 // real object's minimisation.
@@ -29,13 +30,14 @@ namespace minimize_test {
 
 using testshell::drain;
 
-enum Shape { BOWL, ROSENBROCK, WRONG_SIGN, NEVER_DROPS };
+enum Shape { BOWL, ROSENBROCK, WRONG_SIGN, NEVER_DROPS, QUADRATIC };
 
 // The function a test minimises and what the evaluations saw.
 struct Problem {
   Shape shape = BOWL;
   std::vector<double> centre;   // BOWL: minimum; NEVER_DROPS: gradient's zero
   std::vector<double> scale;    // BOWL: curvature per variable
+  std::vector<double> hessian;  // QUADRATIC: n x n, row by row; minimum at centre
   int interruptAt = 0;          // the call that raises the interrupt, 0 never
   std::vector<int> listFails;   // calls whose list rebuild fails (code 2)
   int calls = 0;
@@ -69,6 +71,17 @@ int evaluate(double* f, const double* x, double* g, int n, void* data) {
       bowl(p, x, g, n);
       *f = 5;
       break;
+    case QUADRATIC: {
+      // f = (x - c)' A (x - c) / 2, g = A (x - c).
+      *f = 0;
+      for (int i = 0; i < n; ++i) {
+        g[i] = 0;
+        for (int j = 0; j < n; ++j)
+          g[i] += p.hessian[static_cast<size_t>(i * n + j)] * (x[j] - p.centre[static_cast<size_t>(j)]);
+        *f += 0.5 * (x[i] - p.centre[static_cast<size_t>(i)]) * g[i];
+      }
+      break;
+    }
     case ROSENBROCK: {
       const double a = 1 - x[0], b = x[1] - x[0] * x[0];
       *f = a * a + 100 * b * b;
@@ -185,6 +198,50 @@ TEST_F(MinimizeTest, RosenbrockReachesTheMinimum) {
   EXPECT_NEAR(values[0], 1, 1e-3);
   EXPECT_NEAR(values[1], 1, 2e-3);
   EXPECT_LT(problem.calls, 200);
+}
+
+// The codes and evaluation counts of both methods on a bowl of known
+// diagonal Hessian, a quadratic with a full one and Rosenbrock's valley,
+// from fixed starts with the default settings but tolGrad: a change in the
+// line searches or the updates shows here first. Conjugate gradient gives
+// up in the valley (a line search needing more than five trials) short of
+// the minimum.
+TEST_F(MinimizeTest, CodesAndCallsArePinned) {
+  const std::vector<double> full = {4, 1, 0, 1, 3, 1, 0, 1, 2};
+  struct Case {
+    const char* name;
+    Shape shape;
+    const char* method;
+    std::vector<double> start, centre, scale, hessian;
+    double tolGrad;
+    int code;
+    int calls;    // sh->ncalls: the start and every trial, not the final re-evaluation
+    double near;  // how close every variable ends to the minimum
+  } cases[] = {
+      {"bowl", BOWL, "newton", {0, 0, 0, 0}, {1, -2, 3, 0.5}, {1, 4, 0.5, 9}, {}, 1e-6, tolGradOK, 22, 1e-6},
+      {"bowl", BOWL, "conjugate", {0, 0, 0, 0}, {1, -2, 3, 0.5}, {1, 4, 0.5, 9}, {}, 1e-6, tolGradOK, 18, 1e-6},
+      {"full", QUADRATIC, "newton", {0, 0, 0}, {1, 2, -1}, {}, full, 1e-6, minOk, 5, 1e-6},
+      {"full", QUADRATIC, "conjugate", {0, 0, 0}, {1, 2, -1}, {}, full, 1e-6, tolGradOK, 6, 1e-6},
+      {"rosenbrock", ROSENBROCK, "newton", {-1.2, 1}, {}, {}, {}, 1e-3, minOk, 43, 1e-3},
+      {"rosenbrock", ROSENBROCK, "conjugate", {-1.2, 1}, {}, {}, {}, 1e-3, minNumGrad, 31, 0.05},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.method);
+    problem = Problem{};
+    problem.shape = c.shape;
+    problem.centre = c.centre, problem.scale = c.scale, problem.hessian = c.hessian;
+    variables(c.start);
+    method(c.method);
+    setInteger("mncalls", 2000);
+    setReal("tolGrad", c.tolGrad);
+    const int code = minimize();
+    EXPECT_EQ(minStatusName(code), std::string(minStatusName(c.code)));
+    EXPECT_EQ(sh->ncalls, c.calls);
+    EXPECT_EQ(problem.calls, sh->ncalls + 1);
+    EXPECT_EQ(rout()[0], code);
+    const std::vector<double> want = c.shape == ROSENBROCK ? std::vector<double>{1, 1} : c.centre;
+    for (size_t k = 0; k < values.size(); ++k) EXPECT_NEAR(values[k], want[k], c.near) << k;
+  }
 }
 
 TEST_F(MinimizeTest, EvaluationLimitGivesMncallsOK) {

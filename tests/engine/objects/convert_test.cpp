@@ -473,4 +473,138 @@ TEST_F(ConvertTest, BondWithinChainClosesRing) {
   }
 }
 
+// selection takes the source atoms' masks over, charge their charges;
+// without them the library's charges and no slot bits of the source.
+TEST_F(ConvertTest, FlagsTakeOverSourceValues) {
+  struct Case {
+    const char* flags;
+    bool masks;
+    bool charges;
+  } cases[] = {{"", false, false}, {"selection", true, false}, {"charge", false, true},
+               {"selection charge", true, true}};
+  const uint32_t bit = 1u << 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    S_OB* t = read(fixture("tripep.pdb"), "t");
+    ASSERT_NE(t, nullptr);
+    S_RE* src = residue(t, "a", 2);
+    for (S_AT* a = residueAtoms(src); a && a->re == src; a = a->next) {
+      a->selMask |= bit;
+      a->charge = 0.125f;
+    }
+    S_OB* n = convert(std::string("a_t. ") + c.flags);
+    ASSERT_NE(n, nullptr) << reported;
+    S_AT* cd = atom(n, "a", 2, "cd");
+    ASSERT_NE(cd, nullptr);
+    EXPECT_EQ((cd->selMask & bit) != 0, c.masks);
+    EXPECT_FLOAT_EQ(cd->charge, c.charges ? 0.125f : 0.695f);
+    EXPECT_FLOAT_EQ(cd->vk->chargeCopy, cd->charge);
+    // Atoms without a source keep the library's values either way.
+    S_AT* h = atom(n, "a", 2, "hn");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->selMask & bit, 0u);
+    EXPECT_FLOAT_EQ(h->charge, 0.272f);
+    dtObject(n, 0);
+    dtObject(t, 0);
+  }
+}
+
+// graphic takes the source's display words over without bits 0x380, and
+// its colours; without it the new atoms are not shown.
+TEST_F(ConvertTest, GraphicTakesOverDisplayWords) {
+  const uint32_t shown = 0x3ffu;
+  struct Case {
+    const char* flags;
+    uint32_t word;
+    unsigned char colour;
+  } cases[] = {{"", 0u, 0}, {"graphic", shown & ~0x380u, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    S_OB* t = read(fixture("tripep.pdb"), "t");
+    ASSERT_NE(t, nullptr);
+    S_AT* src = atom(t, "a", 2, "cd");
+    ASSERT_NE(src, nullptr);
+    src->dsw[0] = shown;
+    src->wireColor = 5;
+    S_OB* n = convert(std::string("a_t. ") + c.flags);
+    ASSERT_NE(n, nullptr) << reported;
+    S_AT* cd = atom(n, "a", 2, "cd");
+    ASSERT_NE(cd, nullptr);
+    EXPECT_EQ(cd->dsw[0], c.word);
+    EXPECT_EQ(cd->wireColor, c.colour);
+    dtObject(n, 0);
+    dtObject(t, 0);
+  }
+}
+
+// A residue that needs an entry of its own takes a temporary slot; none
+// left refuses the conversion with no new object and no reason line.
+TEST_F(ConvertTest, NoTemporarySlotLeftForAnEntry) {
+  run(("read mol2 \"" + testsource::sourceDir() + "/tests/data/mol2/LIG_1HPV.mol2\"\n").c_str());
+  S_OB* t = sh->lastObject;
+  ASSERT_NE(t, nullptr) << reported;
+  const std::string before = shape();
+  const int saved = sh->tmpAtomSlot;
+  sh->tmpAtomSlot = sh->nAtomSelections + 3;
+  testing::internal::CaptureStderr();
+  bool ok = vkConvertObject_(t, "n", 0, 0, nullptr, KF_tether);
+  std::string messages = testing::internal::GetCapturedStderr() + testshell::drain(err);
+  sh->tmpAtomSlot = saved;
+  EXPECT_FALSE(ok);
+  EXPECT_NE(messages.find("too many a_selections"), std::string::npos) << messages;
+  EXPECT_EQ(messages.find("[3421]"), std::string::npos) << messages;
+  EXPECT_EQ(shape(), before);
+}
+
+// unique puts the source's atoms in canonical order first, which the
+// warning names; the tethers still join namesakes.
+TEST_F(ConvertTest, UniqueOrdersTheSourceFirst) {
+  struct Case {
+    const char* flags;
+    unsigned char warn;
+    bool warned;
+  } cases[] = {{"unique", 1, true}, {"unique", 0, false}, {"", 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.flags) + (c.warn ? " warn" : ""));
+    S_OB* t = read(fixture("gapchain.pdb"), "t");
+    ASSERT_NE(t, nullptr);
+    setLogical("l_warn", c.warn);
+    S_OB* n = convert(std::string("a_t. ") + c.flags);
+    setLogical("l_warn", 0);
+    ASSERT_NE(n, nullptr) << reported;
+    EXPECT_EQ(reported.find(" Warning> [440] the order of atoms in a_t. has been changed\n") != std::string::npos,
+              c.warned)
+        << reported;
+    int tethered = 0;
+    for (S_AT* a = obFirstAtom(n); a; a = a->next)
+      if (a->vk->tetherTo) {
+        tethered++;
+        EXPECT_STREQ(a->name, a->vk->tetherTo->name);
+        EXPECT_EQ(a->re->number, a->vk->tetherTo->re->number);
+      }
+    EXPECT_EQ(tethered, 48);
+    dtObject(n, 0);
+    dtObject(t, 0);
+  }
+}
+
+// Proline's ring hydrogen hd2 stands 120 degrees from the ring's n about
+// cd, as the source's ring gives it.
+TEST_F(ConvertTest, ProlineRingHydrogenFollowsTheRing) {
+  S_OB* t = read(fixture("linked.pdb"), "t");
+  ASSERT_NE(t, nullptr);
+  S_OB* n = convert("a_t.");
+  ASSERT_NE(n, nullptr) << reported;
+  EXPECT_EQ(reported.find("Error>"), std::string::npos) << reported;
+  S_RE* pro = residue(n, "a", 19);
+  S_AT *cb = atom(pro, "cb"), *cg = atom(pro, "cg"), *cd = atom(pro, "cd"), *nn = atom(pro, "n"),
+       *hd2 = atom(pro, "hd2");
+  ASSERT_TRUE(cb && cg && cd && nn && hd2);
+  double bond, angle, ring, h;
+  ASSERT_TRUE(cotoad(cb, cg, cd, nn, &bond, &angle, &ring));
+  ASSERT_TRUE(cotoad(cb, cg, cd, hd2, &bond, &angle, &h));
+  double d = std::remainder(ring - h, 2 * M_PI) * 180 / M_PI;
+  EXPECT_NEAR(d, 120, 5);
+}
+
 }  // namespace convert_test
