@@ -61,18 +61,18 @@ bool same(const Key& a, const Key& b) { return !lower(a, b) && !lower(b, a); }
 }  // namespace cip_services
 
 void assignPriorities(S_ML* molecule, int) {
-  using namespace cip_services;
+  using cip_services::Key;
   if (!molecule) return;
   std::vector<Key> keys;
   for (S_RE* re = molecule->firstRes; re; re = re->next)
     for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) {
       a->uVal = 0;
-      if (real(a)) keys.push_back(keyOf(a));
+      if (cip_services::real(a)) keys.push_back(cip_services::keyOf(a));
     }
-  std::stable_sort(keys.begin(), keys.end(), lower);
+  std::stable_sort(keys.begin(), keys.end(), cip_services::lower);
   int rank = 0;
   for (size_t i = 0; i < keys.size(); i++) {
-    if (i == 0 || !same(keys[i - 1], keys[i])) rank++;
+    if (i == 0 || !cip_services::same(keys[i - 1], keys[i])) rank++;
     keys[i].atom->uVal = static_cast<float>(rank);
   }
 }

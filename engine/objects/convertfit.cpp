@@ -133,7 +133,7 @@ public:
       next_->first = nullptr;
       if (before_ && before_->vk) before_->vk->orderNext = nullptr;
     }
-    sh->nrb = end < count_ ? end : count_;
+    sh->nrb = cutCount_ = end < count_ ? end : count_;
     mkFeVa(sh->cuob);
   }
   ~WindowCut() {
@@ -148,16 +148,17 @@ public:
   WindowCut(const WindowCut&) = delete;
   WindowCut& operator=(const WindowCut&) = delete;
 
-  // Hides the first n entries while the stretch is minimised.
+  // Hides the first n entries of the cut window (0: none).
   void hide(int n) {
     sh->rbli = start_ + n;
-    sh->nrb -= n;
+    sh->nrb = cutCount_ - n;
     mkFeVa(sh->cuob);
   }
 
 private:
   S_RB* start_;
   int count_;
+  int cutCount_ = 0;
   S_RB* next_ = nullptr;
   S_AT* atom_ = nullptr;
   S_AT* before_ = nullptr;
@@ -198,13 +199,19 @@ int closeGap(S_AT* at, const char** why) {
     if (!a || isOrigin(a) || !a->re) break;
     if (!fitAtom(a, kReasons[k], kReasons[k], why)) return 0;
   }
+  // Placing the stretch from the frame renews the bond frames of the
+  // entries that are hidden next, which the hidden window places from.
+  vkcoat();
   TetherTermOnly terms;
   S_AT* begin = at;
   const int offset = stretchOffset(at, &begin);
   if (settingOn("l_warn")) wrwarn(" Warning> gap: begin = %s end = %s\n", atst(begin), atst(at));
   cut.hide(offset);
-  vkcoat();
   vekminimize(minimizeFlags());
+  // The stretch placed again up to the cut: the atoms behind it keep the
+  // places setVt1 gave them next to their sources for the fits to come.
+  cut.hide(0);
+  vkcoat();
   return 1;
 }
 
@@ -480,7 +487,6 @@ bool finish(S_CONVERT& cv, const void* scratchMark) {
 }  // namespace convertfit
 
 bool convertFit(S_CONVERT& cv) {
-  using namespace convertfit;
   cv.reason[0] = 0;
   if (!sh || !cv.target || !sh->terms || !sh->originAtoms) return false;
   const void* scratchMark = sh->scratchTop;
@@ -489,7 +495,7 @@ bool convertFit(S_CONVERT& cv) {
     std::snprintf(cv.reason, sizeof cv.reason, "broken_vektree");
     return false;
   }
-  const bool fitted = cv.flags & KF_heavy ? fitHeavy(cv) : fitAtomByAtom(cv);
+  const bool fitted = cv.flags & KF_heavy ? convertfit::fitHeavy(cv) : convertfit::fitAtomByAtom(cv);
   if (!fitted) return false;
-  return finish(cv, scratchMark);
+  return convertfit::finish(cv, scratchMark);
 }

@@ -24,8 +24,10 @@ struct S_RETY {
   S_RETY* next;
   int length;            // bytes to the next entry's "nare" line
   float value2;          // the second value of the "nare" line / 1000
-  int stored;            // 1 + offset of a generated entry in the shell's
-                         // store (sh->wrlibStore), 0: a library entry
+  // 1 + offset of a generated entry in the shell's store (sh->wrlibStore),
+  // 0: a library entry. Initialised here so that the aggregate
+  // initialisers of the type tables need not name it.
+  int stored = 0;
 };
 
 // Fills the record as the unknown sentinel that ends the chain: class 13,

@@ -4,12 +4,15 @@
 // dropped); atoms far from their source coordinates are tagged "shifted";
 // atoms without source are counted, reported and tagged "built"; a
 // missing alpha carbon is closed over; with heavy, a 6 A break between
-// alpha carbons frees the variables around it; chirality bit 4 from the
-// priority keys; the priority ranks themselves.
+// alpha carbons frees the variables around it and a stretched source
+// warns with [437]; chirality bit 4 from the priority keys; the priority
+// ranks themselves; ubiquitin tethered to its entry, and 4JSV's missing
+// residues converted through the convert command.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -57,9 +60,7 @@ protected:
       ASSERT_STREQ(a->name, b->name);
       if (isVirtual(a)) continue;
       a->vk->tetherTo = b;
-      a->vk->tetherPoint[0] = static_cast<float>(b->x);
-      a->vk->tetherPoint[1] = static_cast<float>(b->y);
-      a->vk->tetherPoint[2] = static_cast<float>(b->z);
+      pointAt(a, b);
     }
     unfixAll(dst);
     sh->cuob = dst;
@@ -83,6 +84,12 @@ protected:
         for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
           if (!std::strcmp(a->name, name)) return a;
     return nullptr;
+  }
+  // The source coordinates of a: those of its source t.
+  static void pointAt(S_AT* a, const S_AT* t) {
+    a->vk->tetherPoint[0] = static_cast<float>(t->x);
+    a->vk->tetherPoint[1] = static_cast<float>(t->y);
+    a->vk->tetherPoint[2] = static_cast<float>(t->z);
   }
   // As the rebuild leaves an atom that had no source.
   static void unsource(S_AT* a) {
@@ -288,9 +295,33 @@ TEST_F(ConvertFitTest, HydrogenCountSingular) {
       << reported;
 }
 
+// A measurement on degenerate sources fails with the step's reason: an
+// alpha carbon tethered where its nitrogen is has no bond ("12"); the
+// first hydrogen of the amino terminus, whose torsion is measured from
+// that alpha carbon's, fails on its reference ("13").
+struct Degenerate {
+  const char* atom;  // tethered to its parent's source
+  const char* reason;
+};
+const Degenerate kDegenerate[] = {{"ca", "13"}, {"cb", "12"}};
+
+TEST_F(ConvertFitTest, DegenerateSourceFailsWithReason) {
+  for (const Degenerate& c : kDegenerate) {
+    SCOPED_TRACE(c.atom);
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    buildPair("AA");
+    S_AT* a = atom(1, c.atom);
+    ASSERT_NE(a, nullptr);
+    a->vk->tetherTo = a->vk->parent->vk->tetherTo;
+    EXPECT_FALSE(fit(0));
+    EXPECT_STREQ(cv.reason, c.reason);
+  }
+}
+
 // A missing alpha carbon in the middle of the chain: the stretch behind
-// the next sourced backbone atom is closed on the tethers and the rest of
-// the chain still lands on its source.
+// the next sourced backbone atom is closed on the tethers and the whole
+// chain still lands on its source (a hidden stretch placed from stale bond
+// frames moves the front of the chain by tenths of an Angstrom).
 TEST_F(ConvertFitTest, GapClosedOverMissingAlphaCarbon) {
   buildPair("AAKAA");
   S_AT* ca = atom(3, "ca");
@@ -302,7 +333,7 @@ TEST_F(ConvertFitTest, GapClosedOverMissingAlphaCarbon) {
   setLogical("l_warn", 0);
   EXPECT_TRUE(has("added: ca\n Warning> gap: begin = ")) << reported;
   EXPECT_TRUE(has(" end = " + std::string(atst(atom(3, "c"))) + "\n")) << reported;
-  EXPECT_LT(rmsToSource(), 0.05);
+  EXPECT_LT(rmsToSource(), 1e-3);
   EXPECT_TRUE(tagged(atom(3, "ca"), "built"));
   EXPECT_EQ(settingInteger("i_out", -1), 1);
   // Nothing pins the rebuilt alpha carbon (its neighbours' variables are
@@ -339,7 +370,7 @@ TEST_F(ConvertFitTest, HeavyBreakFreesVariables) {
       if (a->re == ca3->re && (!std::strcmp(a->name, "n") || !std::strcmp(a->name, "hn"))) continue;
       S_AT* t = a->vk->tetherTo;
       t->x += c.pull * dir[0], t->y += c.pull * dir[1], t->z += c.pull * dir[2];
-      for (int k = 0; k < 3; k++) a->vk->tetherPoint[k] = static_cast<float>((&t->x)[k]);
+      pointAt(a, t);
     }
     EXPECT_EQ(distance(s2, s3) > 5, c.freed);
     ASSERT_TRUE(fit(KF_heavy)) << cv.reason << reported;
@@ -358,6 +389,40 @@ TEST_F(ConvertFitTest, HeavyBreakFreesVariables) {
     if (c.freed) {
       EXPECT_GT(distance(atom(2, "c"), n3), 1.6);
     }
+  }
+}
+
+// With heavy, a source stretched by 30 % cannot be met with the
+// template's fixed bond lengths: r_out above 1 warns with [437]; the
+// source as it is does not.
+struct Stretch {
+  double scale;
+  bool warns;
+};
+const Stretch kStretch[] = {{1.0, false}, {1.3, true}};
+
+TEST_F(ConvertFitTest, HeavyDeviationAboveOneWarns) {
+  for (const Stretch& c : kStretch) {
+    SCOPED_TRACE(c.scale);
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    buildPair("AAAAAA");
+    for (S_AT* a = obFirstAtom(src); a; a = a->next) {
+      a->x *= c.scale, a->y *= c.scale, a->z *= c.scale;
+    }
+    for (S_AT* a = obFirstAtom(dst); a; a = a->next)
+      if (a->vk->tetherTo) pointAt(a, a->vk->tetherTo);
+    setLogical("l_warn", 1);
+    ASSERT_TRUE(fit(KF_heavy)) << cv.reason << reported;
+    setLogical("l_warn", 0);
+    const double rms = settingReal("r_out", -1);
+    EXPECT_EQ(rms > 1, c.warns) << rms;
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  " Warning> [437] rmsd of a_new. from the source too high %.2f (stored in r_out). Increase mncalls "
+                  "and retry\n",
+                  rms);
+    EXPECT_EQ(has(line), c.warns) << reported;
+    EXPECT_EQ(has("[437]"), c.warns) << reported;
   }
 }
 
@@ -436,6 +501,116 @@ TEST_F(ConvertFitTest, PrioritiesOverTwoSpheres) {
       EXPECT_EQ(a->uVal, 0.0f) << a->name;
     } else {
       EXPECT_GT(a->uVal, 0.0f) << a->name;
+    }
+  }
+}
+
+
+// Ubiquitin built from its sequence and tethered to the PDB entry by
+// residue and atom name, as the rebuild leaves it. Atom by atom, every
+// variable is free and the fit lands on the entry. With heavy, the
+// library's fixed variables keep the template's geometry: r_out is the
+// tethers' root-mean-square deviation, and "shifted" marks exactly the
+// atoms more than 0.2 A from their source, the largest in r_2out.
+struct Ubiquitin {
+  unsigned long long flags;
+  double rmsBelow;
+};
+const Ubiquitin kUbiquitinFits[] = {{0, 1e-3}, {KF_heavy, 0.6}};
+const char kUbiquitin[] = "MQIFVKTLTGKTITLEVEPSDTIENVKAKIQDKEGIPPDQQRLIFAGKQLEDGRTLSDYNIQKESTLHLVLRLRGG";
+
+TEST_F(ConvertFitTest, UbiquitinFromItsEntry) {
+  for (const Ubiquitin& c : kUbiquitinFits) {
+    SCOPED_TRACE(c.flags ? "heavy" : "atom by atom");
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    readUbiquitin();
+    src = sh->firstObject;
+    run((std::string("build string \"") + kUbiquitin + "\" name=\"new\"\n").c_str());
+    dst = sh->cuob;
+    run("set tether a_new.//* a_1ubi.//*\n");
+    int heavy = 0;
+    for (S_AT* a = obFirstAtom(dst); a; a = a->next) {
+      const S_AT* t = a->vk->tetherTo;
+      if (!t) continue;
+      heavy++;
+      pointAt(a, t);
+    }
+    ASSERT_EQ(heavy, 602);
+    unfixAll(dst);
+    sh->cuob = dst;
+    ASSERT_EQ(vkge(), 1);
+    ASSERT_TRUE(fit(c.flags)) << cv.reason << reported;
+    int shifted = 0;
+    double largest = 0, sum = 0;
+    for (S_AT* a = obFirstAtom(dst); a; a = a->next) {
+      const float* p = a->vk->tetherPoint;
+      if (!p[0] && !p[1] && !p[2]) continue;
+      const double d = std::sqrt((a->x - p[0]) * (a->x - p[0]) + (a->y - p[1]) * (a->y - p[1]) +
+                                 (a->z - p[2]) * (a->z - p[2]));
+      sum += d * d;
+      largest = std::fmax(largest, d);
+      EXPECT_EQ(tagged(a, "shifted"), d > 0.2) << atst(a) << " " << d;
+      shifted += d > 0.2;
+    }
+    const double rms = std::sqrt(sum / heavy);
+    EXPECT_LT(rms, c.rmsBelow);
+    EXPECT_NEAR(settingReal("r_out", -1), rms, 1e-3);
+    EXPECT_EQ(settingInteger("i_2out", -1), shifted);
+    EXPECT_NEAR(settingReal("r_2out", -1), largest, 1e-4);
+    if (c.flags & KF_heavy) {
+      EXPECT_GT(shifted, 0);
+    }
+  }
+}
+
+
+// Through the convert command on 4JSV, chain A's residues 1800 to 1880:
+// its entry lacks residues 1815 to 1866, so the alpha carbons of 1814 and
+// 1867 lie 15 A apart. Atom by atom the fit lands on the entry; with heavy
+// the break frees 1867's nitrogen, its alpha carbon's torsion and angle
+// and the carbonyl oxygen's torsion of 1814 before it, where the chain
+// elsewhere keeps the library's fixed variables.
+const char k4jsv[] = "/usr/lib/python3/dist-packages/pdbfixer/tests/data/4JSV.pdb";
+
+struct Entry {
+  const char* words;
+  bool heavy;
+};
+const Entry kEntry[] = {{"", false}, {" heavy", true}};
+
+TEST_F(ConvertFitTest, EntryWithMissingResidues) {
+  ASSERT_TRUE(std::ifstream(k4jsv).good()) << k4jsv << " is missing: install python3-pdbfixer";
+  for (const Entry& c : kEntry) {
+    SCOPED_TRACE(c.heavy ? "heavy" : "atom by atom");
+    while (sh->firstObject) dtObject(sh->firstObject, KF_simple);
+    run((std::string("read pdb \"") + k4jsv + "\" name=\"j\" mute\n").c_str());
+    setSettingReal("r_out", -1);
+    run((std::string("convert a_j.a/1800:1880") + c.words + " tether \"n\"\n").c_str());
+    S_OB* n = sh->lastObject;
+    ASSERT_TRUE(n && !std::strcmp(n->name, "n")) << reported;
+    auto at = [&](int number, const char* name) -> S_AT* {
+      for (S_AT* a = obFirstAtom(n); a; a = a->next)
+        if (a->re->number == number && !std::strcmp(a->name, name)) return a;
+      return nullptr;
+    };
+    S_AT *n1867 = at(1867, "n"), *ca1867 = at(1867, "ca"), *o1814 = at(1814, "o");
+    ASSERT_TRUE(n1867 && ca1867 && o1814);
+    ASSERT_EQ(ca1867->vk->parent, n1867);
+    ASSERT_EQ(n1867->prev, o1814);
+    ASSERT_GT(distance(at(1814, "ca")->vk->tetherTo, ca1867->vk->tetherTo), 5.0);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(varFree(n1867, k), c.heavy || k == 0) << k;
+    EXPECT_EQ(varFree(ca1867, 1), c.heavy);
+    EXPECT_TRUE(varFree(ca1867, 0));
+    EXPECT_EQ(varFree(o1814, 0), c.heavy);
+    // The same atoms one residue on, away from the break.
+    EXPECT_FALSE(varFree(at(1868, "n"), 2));
+    EXPECT_FALSE(varFree(at(1868, "ca"), 1));
+    EXPECT_FALSE(varFree(at(1867, "o"), 0));
+    const double r = settingReal("r_out", -1);
+    EXPECT_GE(r, 0);
+    EXPECT_LT(r, c.heavy ? 0.5 : 1e-3);
+    if (!c.heavy) {
+      EXPECT_EQ(settingInteger("i_2out", -1), 0);
     }
   }
 }
