@@ -71,6 +71,7 @@ void convertPerAtom(benchmark::State& state, const char* source, int atoms) {
     state.SetIterationTime(seconds / atoms);
   }
   state.counters["atoms"] = atoms;
+  state.counters["rmsd"] = settingReal("r_out", -1);
 }
 
 void ConvertSmall(benchmark::State& state) { convertPerAtom(state, "small", smallAtoms); }
@@ -156,6 +157,10 @@ void OursConjugate10000(benchmark::State& state) {
   const int n = 10000;
   Variables v(n);
   std::vector<double> work(6 * static_cast<size_t>(n));
+  // cjgdmi reads its gradient tolerance from the shell; the conversions
+  // keep the default.
+  const double tolGrad = settingReal("tolGrad", 0.05);
+  setSettingReal("tolGrad", kTolGrad);
   for (auto _ : state) {
     long calls = 0;
     setMinEvaluator(rosenbrock, &calls);
@@ -173,6 +178,7 @@ void OursConjugate10000(benchmark::State& state) {
     state.SetIterationTime(seconds / calls);
   }
   sh->vafe = nullptr, sh->nvafe = 0;
+  setSettingReal("tolGrad", tolGrad);
   state.counters["calls"] = static_cast<double>(conjugateRun.calls);
 }
 BENCHMARK(OursConjugate10000)->Unit(benchmark::kMicrosecond)->Iterations(20)->UseManualTime();
@@ -231,8 +237,6 @@ int main(int argc, char** argv) {
   if (!vkbbench::startShell("convert", &home)) return 1;
   vkbbench::silence(true);
   setSettingLogical("l_confirm", 0);
-  setSettingReal("tolGrad", kTolGrad);
-  setSettingInteger("mncalls", kMaxCalls);
   if (!readAs(testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb", "small", &smallAtoms) ||
       !readAs(vkbbench::k4jsv, "large", &largeAtoms))
     return 1;

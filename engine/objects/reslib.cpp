@@ -357,10 +357,13 @@ void markNewEntries() {
 // bytes NUL; false after the message.
 bool growText(long long n) {
   if (n <= sh->gbfiln) return true;
+  // The read position moves with the block.
+  long long at = sh->gbfipo && sh->gbfibf ? sh->gbfipo - sh->gbfibf : -1;
   char* grown = static_cast<char*>(vkRealloc(sh->gbfibf, 1, n + 1, "gbfibf", "char", __FILE__, __LINE__));
   if (!grown) return false;
   std::memset(grown + sh->gbfiln, 0, static_cast<size_t>(n + 1 - sh->gbfiln));
   sh->gbfibf = grown;
+  sh->gbfipo = at >= 0 ? grown + at : nullptr;
   sh->gbfiln = n;
   return true;
 }

@@ -272,9 +272,13 @@ TEST_F(ConvertRunTest, AutoConvertsInPlace) {
   for (int redraw : {1, 0}) {
     SCOPED_TRACE(redraw);
     setLogical("l_minRedraw", static_cast<unsigned char>(redraw));
+    sh->minrd = 1;
     if (redraw == 0) run("convert a_first. auto\n");
     else run("convert a_ub. auto\n");
     EXPECT_EQ(settingOn("l_minRedraw"), redraw != 0);
+    // The regularisation's windows left the redraw switch as they found
+    // l_minRedraw: off while the conversion ran.
+    EXPECT_EQ(sh->minrd, 0);
     const Shape s = shape();
     EXPECT_EQ(s.names, (std::vector<std::string>{"first", "ub", "last"})) << describe(s);
     const std::string which = redraw ? "ub" : "first";
