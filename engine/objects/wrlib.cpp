@@ -712,6 +712,9 @@ bool output(Entry& e) {
   std::string r0name = residueName(r0);
   S_RETY* type = ownType(r0, r0name.c_str());
   if (!type) return false;
+  // rdResidue finds an entry by the name in its first record: a private
+  // type made without one takes the residue's.
+  if (!type->name[0]) std::snprintf(type->name, sizeof type->name, "%.4s", r0name.empty() ? "tm" : r0name.c_str());
   // Every numbered atom is in the order, so its size is ii.
   long long length = static_cast<long long>(ATRE_SLOT) * static_cast<long long>(e.order.size()) + NARE_SLOT + LWAT_SLOT +
                      static_cast<long long>(EXBO_SLOT) * e.rings;

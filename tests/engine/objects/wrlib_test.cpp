@@ -744,6 +744,26 @@ TEST_F(WrLibCodeTest, ErrorsAreReportedAndGiveZero) {
   }
 }
 
+// A private type made without a name (as furetyad makes them) is named
+// after the residue, so that rdResidue finds its entry.
+TEST_F(WrLibCodeTest, AnUnnamedPrivateTypeTakesTheResidueName) {
+  S_RETY* own = NEW0(S_RETY);
+  ASSERT_NE(own, nullptr);
+  own->classIndex = RETY_HETERO_CLASS;
+  own->entry = -1;
+  own->next = lig->ml->ownTypes;
+  lig->ml->ownTypes = own;
+  lig->rety = own;
+  ASSERT_EQ(write(lig), 1) << reported;
+  EXPECT_EQ(lig->rety, own);
+  EXPECT_STREQ(own->name, "lig");
+  std::vector<S_AT*> rebuilt;
+  int pairs = 0;
+  ASSERT_NE(rebuild(own, &rebuilt), nullptr);
+  EXPECT_LT(deviation(lig, rebuilt, &pairs), 0.02);
+  EXPECT_EQ(pairs, 4);
+}
+
 TEST_F(WrLibCodeTest, TheExitOptionOfASingleAtom) {
   struct ExitCase {
     const char* label;
