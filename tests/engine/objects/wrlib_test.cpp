@@ -1256,3 +1256,68 @@ TEST_F(WrLibTest, TheEntryAtomByScoreRootAndPreference) {
 }
 
 }  // namespace wrlib_test
+
+namespace wrlib_test {
+
+struct ClassCase {
+  const char* label;
+  int klass;
+  std::vector<const char*> atoms;   // residue 1; residue 2 holds "n2"
+  std::vector<std::pair<int, int>> bonds;  // indices; 99 stands for n2
+  const char* entry;
+  const char* exit;                 // null: not the class rule's
+};
+
+TEST_F(WrLibTest, ClassRulesChooseTheEntryAndExitAtoms) {
+  const ClassCase cases[] = {
+      {"amino acid", 0, {"ca", "n", "c", "o", "hn"}, {{1, 0}, {0, 2}, {2, 3}, {1, 4}, {2, 99}}, "n", "c"},
+      // A terminal carboxyl carbon (ca, o and oxt of its residue first) is
+      // no exit.
+      {"carboxyl", 0, {"ca", "n", "c", "o", "oxt"}, {{1, 0}, {0, 2}, {2, 3}, {2, 4}, {3, 99}}, "n", nullptr},
+      {"nucleotide", 2, {"c5*", "p", "o5*", "o3*", "o1p"}, {{1, 2}, {2, 0}, {0, 3}, {1, 4}, {3, 99}}, "p", "o3*"},
+  };
+  int k = 0;
+  for (const ClassCase& c : cases) {
+    std::string name = "cls" + std::to_string(k++);
+    S_OB* ob = seltree::addObject(name.c_str(), 1, {seltree::Mol{"m", {seltree::Res{"aaa", 1, c.atoms, 1},
+                                                                      seltree::Res{"bbb", 2, {"n2"}, 1}}}});
+    S_RE* re = ob->firstMol->firstRes;
+    std::vector<S_AT*> atoms;
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) atoms.push_back(a);
+    S_AT* n2 = residueAtoms(re->next);
+    for (size_t i = 0; i < atoms.size(); i++) {
+      atoms[i]->x = 1.4 * static_cast<double>(i);
+      atoms[i]->y = i % 2 ? 0.9 : 0;
+      atoms[i]->z = 0.1 * static_cast<double>(i * i);
+    }
+    n2->x = 3, n2->y = 3, n2->z = 3;
+    for (const auto& b : c.bonds) seltree::bond(atoms[static_cast<size_t>(b.first)], b.second == 99 ? n2 : atoms[static_cast<size_t>(b.second)], 1);
+    S_RETY* own = NEW0(S_RETY);
+    ASSERT_NE(own, nullptr);
+    own->classIndex = c.klass;
+    std::strcpy(own->name, "aaa");
+    own->entry = -1;
+    own->next = re->ml->ownTypes;
+    re->ml->ownTypes = own;
+    re->rety = own;
+    ASSERT_EQ(write(re), 1) << c.label << reported;
+    std::vector<AtomFields> f = atomFields(records(own));
+    ASSERT_EQ(f.size(), atoms.size()) << c.label;
+    EXPECT_EQ(f[0].name, c.entry) << c.label;
+    EXPECT_EQ(f[0].parent, 0) << c.label;
+    int lwat = 0, ruled = 0;
+    for (const std::string& r : records(own))
+      if (!r.compare(0, 5, "lwat ")) lwat = std::atoi(r.c_str() + 4);
+    for (const AtomFields& a : f)
+      if (a.name == (c.exit ? c.exit : "c")) ruled = a.number;
+    if (c.exit) {
+      EXPECT_EQ(lwat, ruled) << c.label;
+    } else {
+      EXPECT_NE(lwat, ruled) << c.label;
+    }
+    for (S_AT* a : atoms) a->selMask &= ~(1u << kSlot);
+    re->selMask = re->ml->selMask = ob->selMask = 0;
+  }
+}
+
+}  // namespace wrlib_test
