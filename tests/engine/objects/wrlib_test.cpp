@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1315,6 +1316,66 @@ TEST_F(WrLibTest, ClassRulesChooseTheEntryAndExitAtoms) {
     } else {
       EXPECT_NE(lwat, ruled) << c.label;
     }
+    for (S_AT* a : atoms) a->selMask &= ~(1u << kSlot);
+    re->selMask = re->ml->selMask = ob->selMask = 0;
+  }
+}
+
+}  // namespace wrlib_test
+
+namespace wrlib_test {
+
+struct JoinCase {
+  const char* label;
+  std::vector<std::array<double, 3>> xyz;  // atoms a0, a1, ... of one residue
+  std::vector<std::pair<int, int>> bonds;
+  std::vector<std::string> order;          // the entry's atoms in numbering order
+  std::vector<std::string> warnings;       // "351 x,y" or "352 x,y" in turn
+};
+
+// Pieces join nearest first; a hinge avoids atoms near the dummy atoms.
+TEST_F(WrLibTest, PiecesJoinNearestFirstAndHingesAvoidTheDummies) {
+  const JoinCase cases[] = {
+      {"a chain of pieces",
+       {{0, 0, 0}, {0, 1.5, 0}, {0, 5, 0}, {0, 3, 0}},
+       {},
+       {"a0", "a1", "a3", "va2", "a2"},
+       {"351 a1,a0", "351 a3,a1", "352 a2,a3"}},
+      {"a hinge on the atom farthest from the dummies",
+       {{0, 0, 0}, {1.5, 0, 0}, {2.0, 1.4, 0}, {-2.5, 0, 0}},
+       {{0, 1}, {1, 2}},
+       {"a0", "a1", "a2", "va3", "a3"},
+       {"352 a3,a2"}},
+  };
+  int k = 0;
+  for (const JoinCase& c : cases) {
+    std::vector<const char*> names;
+    static const char* const all[] = {"a0", "a1", "a2", "a3", "a4", "a5"};
+    for (size_t i = 0; i < c.xyz.size(); i++) names.push_back(all[i]);
+    std::string name = "join" + std::to_string(k++);
+    S_OB* ob = seltree::addObject(name.c_str(), 1, {seltree::Mol{"m", {seltree::Res{"lig", 1, names, 1}}}});
+    S_RE* re = ob->firstMol->firstRes;
+    std::vector<S_AT*> atoms;
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) atoms.push_back(a);
+    for (size_t i = 0; i < atoms.size(); i++) atoms[i]->x = c.xyz[i][0], atoms[i]->y = c.xyz[i][1], atoms[i]->z = c.xyz[i][2];
+    for (const auto& b : c.bonds) seltree::bond(atoms[static_cast<size_t>(b.first)], atoms[static_cast<size_t>(b.second)], 1);
+    setLogical("l_warn", 1);
+    ASSERT_EQ(write(re), 1) << c.label << reported;
+    setLogical("l_warn", 0);
+    std::vector<std::string> order;
+    for (const AtomFields& f : atomFields(records(re->rety))) order.push_back(f.name);
+    EXPECT_EQ(order, c.order) << c.label;
+    std::vector<std::string> warnings;
+    for (size_t at = 0; (at = reported.find(" Warning> [35", at)) != std::string::npos; at++) {
+      std::string number = reported.substr(at + 11, 3);
+      size_t between = reported.find("between ", at) + 8;
+      size_t comma = reported.find(',', between);
+      size_t end = reported.find_first_of(" \n", comma);
+      std::string x = reported.substr(between, comma - between);
+      x = x.substr(x.rfind('/') + 1);
+      warnings.push_back(number + " " + x + "," + reported.substr(comma + 1, end - comma - 1));
+    }
+    EXPECT_EQ(warnings, c.warnings) << c.label << reported;
     for (S_AT* a : atoms) a->selMask &= ~(1u << kSlot);
     re->selMask = re->ml->selMask = ob->selMask = 0;
   }
