@@ -1,10 +1,13 @@
 // Residue-library entries written from Cartesian atoms: the HIV protease
 // inhibitor of tests/data/mol2/LIG_1HPV.mol2 written as a private type and
-// built again by rdResidue (geometry after superposition, the entry's
-// size), the entry kept for residues built after another library read,
-// small molecules written as MOL2 in the test for ring marks, renaming,
-// pieces joined by tree links or hinge atoms, the torsion and angle types
-// of the chemical rules, the branch order and the error messages.
+// built again by rdResidue (geometry after superposition, the records and
+// their slots), the entry kept in the shell's store for residues built
+// after other library reads, inside a library hold and next to a second
+// entry; small molecules written as MOL2 or made in code for ring marks,
+// the rename counter, pieces joined by tree links or hinge atoms, the moved
+// dummy atom, errors, the command's options, the class rules and the entry
+// atom; the torsion, angle and phase types of the chemical rules on
+// molecules made in code; the branch order of the spanning tree.
 #include "engine/objects/wrlib.h"
 
 #include <gtest/gtest.h>
