@@ -59,7 +59,16 @@ struct Entry {
   bool group = false, charge = false, warn = false, info = false;
   std::vector<S_AT*> order;  // numbering order
   int rings = 0;             // ring closures
+  // The joins' nearest numbered atom of each chain atom, plain and with
+  // penalties, and the last numbered atom taken in.
+  struct Near {
+    double d;
+    S_AT* y;
+  };
+  std::vector<Near> nearest[2];
+  S_AT* seen = nullptr;
 };
+using Near = Entry::Near;
 
 bool pharmacophore(const S_AT* a) {
   int c = atomCode(a);
@@ -391,22 +400,44 @@ void workRecords(Entry& e) {
 
 // The nearest pair of an unnumbered atom X and a numbered real atom Y;
 // with penalties, Y's near a virtual parent or grandparent count farther.
+// Every unnumbered atom keeps its nearest numbered real atom (the first in
+// numbering order of equal distances), plain and with the penalties; the
+// atoms numbered since the last join are taken in here, so that a residue
+// of many pieces costs each pair once.
+void takeNumbered(Entry& e) {
+  Writer& w = e.w;
+  if (e.nearest[0].empty()) {
+    e.nearest[0].resize(e.chain.size());
+    e.nearest[1].resize(e.chain.size());
+  }
+  for (S_AT* y = e.seen ? w.at(e.seen).successor : e.base[ENTRY]; y; y = w.at(y).successor) {
+    e.seen = y;
+    if (isVirtual(y)) continue;
+    S_AT* p = w.parent(y);
+    S_AT* g = p ? w.parent(p) : nullptr;
+    double penalty = p && isVirtual(p) ? 200 : g && isVirtual(g) ? 100 : 0;
+    for (size_t i = 0; i < e.chain.size(); i++) {
+      S_AT* x = e.chain[i];
+      if (!w.eligible(x) || w.number(x) > 0) continue;
+      double d = d2(x, y);
+      for (int k = 0; k < 2; k++) {
+        Near& n = e.nearest[k][i];
+        double v = k ? d + penalty : d;
+        if (!n.y || v < n.d) n = {v, y};
+      }
+    }
+  }
+}
+
 double nearestPair(Entry& e, bool penalties, S_AT** px, S_AT** py) {
+  takeNumbered(e);
   double best = 0;
   *px = *py = nullptr;
-  for (S_AT* x : e.chain) {
-    if (!e.w.eligible(x) || e.w.number(x) > 0) continue;
-    for (S_AT* y = e.base[ENTRY]; y; y = e.w.at(y).successor) {
-      if (isVirtual(y)) continue;
-      double d = d2(x, y);
-      if (penalties) {
-        S_AT* p = e.w.parent(y);
-        S_AT* g = p ? e.w.parent(p) : nullptr;
-        if (p && isVirtual(p)) d += 200;
-        else if (g && isVirtual(g)) d += 100;
-      }
-      if (!*px || d < best) best = d, *px = x, *py = y;
-    }
+  for (size_t i = 0; i < e.chain.size(); i++) {
+    S_AT* x = e.chain[i];
+    const Near& n = e.nearest[penalties ? 1 : 0][i];
+    if (!n.y || !e.w.eligible(x) || e.w.number(x) > 0) continue;
+    if (!*px || n.d < best) best = n.d, *px = x, *py = n.y;
   }
   return best;
 }
@@ -712,6 +743,9 @@ bool output(Entry& e) {
   std::string r0name = residueName(r0);
   S_RETY* type = ownType(r0, r0name.c_str());
   if (!type) return false;
+  // rdResidue finds an entry by the name in its first record: a private
+  // type made without one takes the residue's.
+  if (!type->name[0]) std::snprintf(type->name, sizeof type->name, "%.4s", r0name.empty() ? "tm" : r0name.c_str());
   // Every numbered atom is in the order, so its size is ii.
   long long length = static_cast<long long>(ATRE_SLOT) * static_cast<long long>(e.order.size()) + NARE_SLOT + LWAT_SLOT +
                      static_cast<long long>(EXBO_SLOT) * e.rings;

@@ -1,14 +1,18 @@
 // Residue-library entries written from Cartesian atoms: the HIV protease
 // inhibitor of tests/data/mol2/LIG_1HPV.mol2 written as a private type and
-// built again by rdResidue (geometry after superposition, the entry's
-// size), the entry kept for residues built after another library read,
-// small molecules written as MOL2 in the test for ring marks, renaming,
-// pieces joined by tree links or hinge atoms, the torsion and angle types
-// of the chemical rules, the branch order and the error messages.
+// built again by rdResidue (geometry after superposition, the records and
+// their slots), the entry kept in the shell's store for residues built
+// after other library reads, inside a library hold and next to a second
+// entry; small molecules written as MOL2 or made in code for ring marks,
+// the rename counter, pieces joined by tree links or hinge atoms, the moved
+// dummy atom, errors, the command's options, the class rules and the entry
+// atom; the torsion, angle and phase types of the chemical rules on
+// molecules made in code; the branch order of the spanning tree.
 #include "engine/objects/wrlib.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -744,6 +748,26 @@ TEST_F(WrLibCodeTest, ErrorsAreReportedAndGiveZero) {
   }
 }
 
+// A private type made without a name (as furetyad makes them) is named
+// after the residue, so that rdResidue finds its entry.
+TEST_F(WrLibCodeTest, AnUnnamedPrivateTypeTakesTheResidueName) {
+  S_RETY* own = NEW0(S_RETY);
+  ASSERT_NE(own, nullptr);
+  own->classIndex = RETY_HETERO_CLASS;
+  own->entry = -1;
+  own->next = lig->ml->ownTypes;
+  lig->ml->ownTypes = own;
+  lig->rety = own;
+  ASSERT_EQ(write(lig), 1) << reported;
+  EXPECT_EQ(lig->rety, own);
+  EXPECT_STREQ(own->name, "lig");
+  std::vector<S_AT*> rebuilt;
+  int pairs = 0;
+  ASSERT_NE(rebuild(own, &rebuilt), nullptr);
+  EXPECT_LT(deviation(lig, rebuilt, &pairs), 0.02);
+  EXPECT_EQ(pairs, 4);
+}
+
 TEST_F(WrLibCodeTest, TheExitOptionOfASingleAtom) {
   struct ExitCase {
     const char* label;
@@ -1230,6 +1254,131 @@ TEST_F(WrLibTest, TheEntryAtomByScoreRootAndPreference) {
                                             atst(atoms[static_cast<size_t>(c.root)]) + "' as a root\n"
                                       : "";
     EXPECT_EQ(reported, c.warned ? warning : "") << c.label;
+    for (S_AT* a : atoms) a->selMask &= ~(1u << kSlot);
+    re->selMask = re->ml->selMask = ob->selMask = 0;
+  }
+}
+
+}  // namespace wrlib_test
+
+namespace wrlib_test {
+
+struct ClassCase {
+  const char* label;
+  int klass;
+  std::vector<const char*> atoms;   // residue 1; residue 2 holds "n2"
+  std::vector<std::pair<int, int>> bonds;  // indices; 99 stands for n2
+  const char* entry;
+  const char* exit;                 // null: not the class rule's
+};
+
+TEST_F(WrLibTest, ClassRulesChooseTheEntryAndExitAtoms) {
+  const ClassCase cases[] = {
+      {"amino acid", 0, {"ca", "n", "c", "o", "hn"}, {{1, 0}, {0, 2}, {2, 3}, {1, 4}, {2, 99}}, "n", "c"},
+      // A terminal carboxyl carbon (ca, o and oxt of its residue first) is
+      // no exit.
+      {"carboxyl", 0, {"ca", "n", "c", "o", "oxt"}, {{1, 0}, {0, 2}, {2, 3}, {2, 4}, {3, 99}}, "n", nullptr},
+      {"nucleotide", 2, {"c5*", "p", "o5*", "o3*", "o1p"}, {{1, 2}, {2, 0}, {0, 3}, {1, 4}, {3, 99}}, "p", "o3*"},
+  };
+  int k = 0;
+  for (const ClassCase& c : cases) {
+    std::string name = "cls" + std::to_string(k++);
+    S_OB* ob = seltree::addObject(name.c_str(), 1, {seltree::Mol{"m", {seltree::Res{"aaa", 1, c.atoms, 1},
+                                                                      seltree::Res{"bbb", 2, {"n2"}, 1}}}});
+    S_RE* re = ob->firstMol->firstRes;
+    std::vector<S_AT*> atoms;
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) atoms.push_back(a);
+    S_AT* n2 = residueAtoms(re->next);
+    for (size_t i = 0; i < atoms.size(); i++) {
+      atoms[i]->x = 1.4 * static_cast<double>(i);
+      atoms[i]->y = i % 2 ? 0.9 : 0;
+      atoms[i]->z = 0.1 * static_cast<double>(i * i);
+    }
+    n2->x = 3, n2->y = 3, n2->z = 3;
+    for (const auto& b : c.bonds) seltree::bond(atoms[static_cast<size_t>(b.first)], b.second == 99 ? n2 : atoms[static_cast<size_t>(b.second)], 1);
+    S_RETY* own = NEW0(S_RETY);
+    ASSERT_NE(own, nullptr);
+    own->classIndex = c.klass;
+    std::strcpy(own->name, "aaa");
+    own->entry = -1;
+    own->next = re->ml->ownTypes;
+    re->ml->ownTypes = own;
+    re->rety = own;
+    ASSERT_EQ(write(re), 1) << c.label << reported;
+    std::vector<AtomFields> f = atomFields(records(own));
+    ASSERT_EQ(f.size(), atoms.size()) << c.label;
+    EXPECT_EQ(f[0].name, c.entry) << c.label;
+    EXPECT_EQ(f[0].parent, 0) << c.label;
+    int lwat = 0, ruled = 0;
+    for (const std::string& r : records(own))
+      if (!r.compare(0, 5, "lwat ")) lwat = std::atoi(r.c_str() + 4);
+    for (const AtomFields& a : f)
+      if (a.name == (c.exit ? c.exit : "c")) ruled = a.number;
+    if (c.exit) {
+      EXPECT_EQ(lwat, ruled) << c.label;
+    } else {
+      EXPECT_NE(lwat, ruled) << c.label;
+    }
+    for (S_AT* a : atoms) a->selMask &= ~(1u << kSlot);
+    re->selMask = re->ml->selMask = ob->selMask = 0;
+  }
+}
+
+}  // namespace wrlib_test
+
+namespace wrlib_test {
+
+struct JoinCase {
+  const char* label;
+  std::vector<std::array<double, 3>> xyz;  // atoms a0, a1, ... of one residue
+  std::vector<std::pair<int, int>> bonds;
+  std::vector<std::string> order;          // the entry's atoms in numbering order
+  std::vector<std::string> warnings;       // "351 x,y" or "352 x,y" in turn
+};
+
+// Pieces join nearest first; a hinge avoids atoms near the dummy atoms.
+TEST_F(WrLibTest, PiecesJoinNearestFirstAndHingesAvoidTheDummies) {
+  const JoinCase cases[] = {
+      {"a chain of pieces",
+       {{0, 0, 0}, {0, 1.5, 0}, {0, 5, 0}, {0, 3, 0}},
+       {},
+       {"a0", "a1", "a3", "va2", "a2"},
+       {"351 a1,a0", "351 a3,a1", "352 a2,a3"}},
+      {"a hinge on the atom farthest from the dummies",
+       {{0, 0, 0}, {1.5, 0, 0}, {2.0, 1.4, 0}, {-2.5, 0, 0}},
+       {{0, 1}, {1, 2}},
+       {"a0", "a1", "a2", "va3", "a3"},
+       {"352 a3,a2"}},
+  };
+  int k = 0;
+  for (const JoinCase& c : cases) {
+    std::vector<const char*> names;
+    static const char* const all[] = {"a0", "a1", "a2", "a3", "a4", "a5"};
+    for (size_t i = 0; i < c.xyz.size(); i++) names.push_back(all[i]);
+    std::string name = "join" + std::to_string(k++);
+    S_OB* ob = seltree::addObject(name.c_str(), 1, {seltree::Mol{"m", {seltree::Res{"lig", 1, names, 1}}}});
+    S_RE* re = ob->firstMol->firstRes;
+    std::vector<S_AT*> atoms;
+    for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) atoms.push_back(a);
+    for (size_t i = 0; i < atoms.size(); i++) atoms[i]->x = c.xyz[i][0], atoms[i]->y = c.xyz[i][1], atoms[i]->z = c.xyz[i][2];
+    for (const auto& b : c.bonds) seltree::bond(atoms[static_cast<size_t>(b.first)], atoms[static_cast<size_t>(b.second)], 1);
+    setLogical("l_warn", 1);
+    ASSERT_EQ(write(re), 1) << c.label << reported;
+    setLogical("l_warn", 0);
+    std::vector<std::string> order;
+    for (const AtomFields& f : atomFields(records(re->rety))) order.push_back(f.name);
+    EXPECT_EQ(order, c.order) << c.label;
+    std::vector<std::string> warnings;
+    for (size_t at = 0; (at = reported.find(" Warning> [35", at)) != std::string::npos; at++) {
+      std::string number = reported.substr(at + 11, 3);
+      size_t between = reported.find("between ", at) + 8;
+      size_t comma = reported.find(',', between);
+      size_t end = reported.find_first_of(" \n", comma);
+      std::string x = reported.substr(between, comma - between);
+      x = x.substr(x.rfind('/') + 1);
+      warnings.push_back(number + " " + x + "," + reported.substr(comma + 1, end - comma - 1));
+    }
+    EXPECT_EQ(warnings, c.warnings) << c.label << reported;
     for (S_AT* a : atoms) a->selMask &= ~(1u << kSlot);
     re->selMask = re->ml->selMask = ob->selMask = 0;
   }
