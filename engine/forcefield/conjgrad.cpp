@@ -3,6 +3,7 @@
 // free variables in place (x = value / weight) and keeping the best point.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/minimize.h"
@@ -22,6 +23,9 @@ namespace conjgrad {
 struct Cg {
   int n;
   double *d, *g0, *xb, *gb, *dr, *yr;  // direction, line-start gradient, best point, restart pair
+  // The gradient gathered from the variables' places after each evaluation
+  // and the weights, so that the dot products run over contiguous arrays.
+  double *g, *w;
   double fbest;
   bool haveBest, improved, pending;    // pending: a list rebuild was requested
   bool updateLists, show, marks;
@@ -30,29 +34,33 @@ struct Cg {
   double hist[4];
 };
 
-double grad(int k) { return *sh->vafe[k].place; }
+void gather(Cg& c) {
+  const S_FEVA* fe = sh->vafe;
+  for (int k = 0; k < c.n; ++k) c.g[k] = *fe[k].place;
+}
 
-double gradDot(const Cg& c, const double* v) {
+double dot(const double* a, const double* b, int n) {
   double s = 0;
-  for (int k = 0; k < c.n; ++k) s += v[k] * grad(k);
+  for (int k = 0; k < n; ++k) s += a[k] * b[k];
   return s;
 }
 
-double gradSq(const Cg& c) {
-  double s = 0;
-  for (int k = 0; k < c.n; ++k) s += grad(k) * grad(k);
-  return s;
-}
+double gradDot(const Cg& c, const double* v) { return dot(v, c.g, c.n); }
+
+double gradSq(const Cg& c) { return dot(c.g, c.g, c.n); }
 
 void saveBest(Cg& c, double f) {
-  for (int k = 0; k < c.n; ++k) c.xb[k] = *sh->vafe[k].value / minWeight(k), c.gb[k] = grad(k);
+  const S_FEVA* fe = sh->vafe;
+  for (int k = 0; k < c.n; ++k) c.xb[k] = *fe[k].value / c.w[k];
+  std::memcpy(c.gb, c.g, sizeof(double) * c.n);
   c.fbest = f;
   c.haveBest = true;
 }
 
 void restoreBest(Cg& c) {
   if (!c.haveBest) return;
-  for (int k = 0; k < c.n; ++k) *sh->vafe[k].value = c.xb[k] * minWeight(k), *sh->vafe[k].place = c.gb[k];
+  const S_FEVA* fe = sh->vafe;
+  for (int k = 0; k < c.n; ++k) *fe[k].value = c.xb[k] * c.w[k], *fe[k].place = c.gb[k];
   if (sh->terms) sh->terms[TM_FUNC].val = c.fbest;
 }
 
@@ -72,6 +80,7 @@ int evaluate(Cg& c, double* f) {
       *f = opfu();
     }
   }
+  gather(c);
   if (c.marks) cdots(".", 0);
   if (c.show) wrou(" mi> call=%4d fu=%f gd=%f\n", sh->ncalls, *f, clavgd());
   c.hist[sh->ncalls % 4] = *f;
@@ -104,11 +113,12 @@ int takePoint(Cg& c, double* f, double* gsq) {
 // Moves the variables from step `at` to step `to` along d; the largest
 // change of a variable (in minimiser units).
 double moveAlong(Cg& c, double at, double to) {
+  const S_FEVA* fe = sh->vafe;
   double most = 0;
   for (int k = 0; k < c.n; ++k) {
     const double dx = (to - at) * c.d[k];
     most = std::fmax(most, std::fabs(dx));
-    *sh->vafe[k].value += dx * minWeight(k);
+    *fe[k].value += dx * c.w[k];
   }
   return most;
 }
@@ -116,11 +126,7 @@ double moveAlong(Cg& c, double at, double to) {
 // beta = (gsq - g.g0) / (d.(g - g0)); 0 when the denominator vanishes, so
 // that the next direction is the steepest descent.
 double betaOf(const Cg& c, double gsq, double dg) {
-  const double den = dg - [&] {
-    double s = 0;
-    for (int k = 0; k < c.n; ++k) s += c.d[k] * c.g0[k];
-    return s;
-  }();
+  const double den = dg - dot(c.d, c.g0, c.n);
   return den != 0 ? (gsq - gradDot(c, c.g0)) / den : 0;
 }
 
@@ -131,8 +137,7 @@ void newDirection(Cg& c, double gsq, double dg, bool* havePair, int* sinceRestar
   bool restart = !*havePair || *sinceRestart >= c.n || std::fabs(gradDot(c, c.g0)) >= 0.2 * gsq;
   double gamma = 0;
   if (!restart) {
-    double ry = 0;
-    for (int k = 0; k < c.n; ++k) ry += c.dr[k] * c.yr[k];
+    const double ry = dot(c.dr, c.yr, c.n);
     gamma = ry != 0 ? gradDot(c, c.yr) / ry : 0;
     // The three-term direction's slope must stay near -gsq.
     const double slope = beta * dg - gsq + gamma * gradDot(c, c.dr);
@@ -141,13 +146,13 @@ void newDirection(Cg& c, double gsq, double dg, bool* havePair, int* sinceRestar
   if (restart) {
     for (int k = 0; k < c.n; ++k) {
       c.dr[k] = c.d[k];
-      c.yr[k] = grad(k) - c.g0[k];
-      c.d[k] = beta * c.d[k] - grad(k);
+      c.yr[k] = c.g[k] - c.g0[k];
+      c.d[k] = beta * c.d[k] - c.g[k];
     }
     *havePair = true;
     *sinceRestart = 0;
   } else {
-    for (int k = 0; k < c.n; ++k) c.d[k] = beta * c.d[k] - grad(k) + gamma * c.dr[k];
+    for (int k = 0; k < c.n; ++k) c.d[k] = beta * c.d[k] - c.g[k] + gamma * c.dr[k];
   }
   ++*sinceRestart;
 }
@@ -206,14 +211,14 @@ int run(Cg& c) {
   int r = evaluate(c, &f);
   if (r != 1) return r;
   if ((r = takePoint(c, &f, &gsq))) return r;
-  for (int k = 0; k < c.n; ++k) c.d[k] = -grad(k);
+  for (int k = 0; k < c.n; ++k) c.d[k] = -c.g[k];
   double predicted = c.drop;
   bool havePair = false;
   int sinceRestart = 0, flat = 0;
   for (;;) {
     const double dg0 = gradDot(c, c.d);
     if (c.n < 1 || !(dg0 < 0)) return minUpHill;
-    for (int k = 0; k < c.n; ++k) c.g0[k] = grad(k);
+    std::memcpy(c.g0, c.g, sizeof(double) * c.n);
     double at = 0, dg = 0;
     c.improved = false;
     r = lineSearch(c, &f, &gsq, dg0, std::fmin(c.drop / gsq, std::fabs(predicted / dg0)), &at, &dg);
@@ -237,6 +242,10 @@ int cjgdmi(int marks, double* work, int mncalls) {
   std::memset(work, 0, sizeof(double) * 6 * (c.n > 0 ? c.n : 0));
   double** arrays[] = {&c.d, &c.g0, &c.xb, &c.gb, &c.dr, &c.yr};
   for (int k = 0; k < 6; ++k) *arrays[k] = work + static_cast<long long>(k) * c.n;
+  std::vector<double> gw(2 * static_cast<size_t>(c.n > 0 ? c.n : 0));
+  c.g = gw.data();
+  c.w = c.g + (c.n > 0 ? c.n : 0);
+  for (int k = 0; k < c.n; ++k) c.w[k] = minWeight(k);
   c.fbest = HUGE_VAL;
   c.updateLists = settingOn("l_updateLists");
   c.show = settingOn("l_showMinSteps");
