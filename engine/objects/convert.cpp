@@ -41,9 +41,6 @@ namespace convtree {
 const double kConvPi = 3.141592653589793;
 // Molecule flag: residues between converted ones were left out.
 const uint32_t kGapMark = 1u << 22;
-// Molecule flag bits a copy does not take over (as the object copy).
-const uint32_t kDroppedMolFlags = (1u << 14) | (1u << 16) | (1u << 17) | (1u << 20) |
-                                  (1u << 21) | (1u << 23);
 
 bool failWith(S_CONVERT& cv, const char* reason) {
   std::strncpy(cv.reason, reason, sizeof cv.reason - 1);
@@ -153,36 +150,10 @@ int backboneOnly(const S_ML* ml) {
 uint32_t maskOf(const Rebuild& b, uint32_t mask) { return b.cv.flags & KF_selection ? mask : 1u; }
 
 bool copyMolecule(Rebuild& b, S_ML* src, S_ML*** tail) {
-  S_ML* dst = NEW(S_ML);
+  S_ML* dst = cpMoleculeRecord(src, b.cv.target, maskOf(b, src->selMask), true, tail);
   if (!dst) return failWith(b.cv, "1");
-  *dst = *src;
-  dst->flags &= ~kDroppedMolFlags;
-  dst->firstRes = nullptr;
-  dst->next = nullptr;
-  dst->ob = b.cv.target;
-  dst->ownTypes = nullptr;
-  dst->sites = nullptr;
-  dst->chemical = nullptr;
-  dst->extraPool = nullptr;
-  dst->linkG = nullptr;
-  dst->bsat = nullptr;
-  dst->segments = nullptr;
-  dst->ribbonStarted = 0;
-  dst->gfStore = nullptr;
-  dst->gfStoreSize = dst->gfStoreAtoms = dst->gfStorePlanes = 0;
-  dst->markD = 0;
-  dst->extra = nullptr;
-  dst->selMask = maskOf(b, src->selMask);
-  **tail = dst;
-  *tail = &dst->next;
   b.mols.push_back({dst, src});
-  copy_ml_extra(dst, src);
-  S_SWFT* previous = nullptr;
-  for (const S_SWFT* site = src->sites; site; site = site->next) {
-    if (!(previous = cpMolFeatures(site, previous))) return false;
-    if (!dst->sites) dst->sites = previous;
-  }
-  return true;
+  return cpMolSites(dst, src);
 }
 
 // A library entry written from the source residue's atoms in a temporary

@@ -255,36 +255,8 @@ bool copyResidue(Copy& c, S_RE* src, S_ML* dml, S_RE*** tail) {
 }
 
 bool copyMolecule(Copy& c, S_ML* src, S_ML*** tail) {
-  S_ML* dst = NEW(S_ML);
-  if (!dst) return false;
-  *dst = *src;
-  dst->flags &= ~kDroppedMolFlags;
-  dst->firstRes = nullptr;
-  dst->next = nullptr;
-  dst->ownTypes = nullptr;
-  dst->sites = nullptr;
-  dst->ob = c.target;
-  dst->chemical = nullptr;
-  dst->extraPool = nullptr;
-  dst->linkG = nullptr;
-  dst->bsat = nullptr;
-  dst->segments = nullptr;  // names the source's residues
-  dst->ribbonStarted = 0;
-  dst->gfStore = nullptr;  // a snapshot stays with its molecule
-  dst->gfStoreSize = dst->gfStoreAtoms = dst->gfStorePlanes = 0;
-  dst->seq = nullptr;
-  dst->markD = 0;
-  dst->extra = nullptr;
-  dst->selMask = maskOf(src->selMask, c);
-  **tail = dst;
-  *tail = &dst->next;
-  copy_ml_extra(dst, src);
-  S_SWFT* previous = nullptr;
-  for (const S_SWFT* site = src->sites; site; site = site->next) {
-    previous = cpMolFeatures(site, previous);
-    if (!previous) return false;
-    if (!dst->sites) dst->sites = previous;
-  }
+  S_ML* dst = cpMoleculeRecord(src, c.target, maskOf(src->selMask, c), false, tail);
+  if (!dst || !cpMolSites(dst, src)) return false;
   S_RE** reTail = &dst->firstRes;
   for (S_RE* re = src->firstRes; re; re = re->next)
     if (!copyResidue(c, re, dst, &reTail)) return false;
@@ -354,6 +326,44 @@ bool fill(Copy& c, S_ML* only, uint32_t mlMask, const char* name, unsigned char 
 }  // namespace objcopy
 
 using namespace objcopy;
+
+S_ML* cpMoleculeRecord(S_ML* src, S_OB* target, uint32_t mask, bool keepSeq, S_ML*** tail) {
+  using objcopy::kDroppedMolFlags;
+  S_ML* dst = NEW(S_ML);
+  if (!dst) return nullptr;
+  *dst = *src;
+  dst->flags &= ~kDroppedMolFlags;
+  dst->firstRes = nullptr;
+  dst->next = nullptr;
+  dst->ownTypes = nullptr;
+  dst->sites = nullptr;
+  dst->ob = target;
+  dst->chemical = nullptr;
+  dst->extraPool = nullptr;
+  dst->linkG = nullptr;
+  dst->bsat = nullptr;
+  dst->segments = nullptr;  // names the source's residues
+  dst->ribbonStarted = 0;
+  dst->gfStore = nullptr;  // a snapshot stays with its molecule
+  dst->gfStoreSize = dst->gfStoreAtoms = dst->gfStorePlanes = 0;
+  if (!keepSeq) dst->seq = nullptr;
+  dst->markD = 0;
+  dst->extra = nullptr;
+  dst->selMask = mask;
+  **tail = dst;
+  *tail = &dst->next;
+  copy_ml_extra(dst, src);
+  return dst;
+}
+
+bool cpMolSites(S_ML* dst, const S_ML* src) {
+  S_SWFT* previous = nullptr;
+  for (const S_SWFT* site = src->sites; site; site = site->next) {
+    if (!(previous = cpMolFeatures(site, previous))) return false;
+    if (!dst->sites) dst->sites = previous;
+  }
+  return true;
+}
 
 S_SY* cpObSy(const S_SY* symmetry) {
   if (!symmetry) return nullptr;

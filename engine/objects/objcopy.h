@@ -22,6 +22,13 @@ S_OB* cpObject(S_OB* source, S_ML* only, uint32_t mlMask, const char* name,
 // success; a failed copy is left for the caller to delete.
 bool cpObjectDataTo(S_OB* target, S_OB* source, S_ML* only, uint32_t mlMask,
                     const char* name, unsigned char cartesian, unsigned long long flags);
+// A new molecule record copied from src for target, linked at *tail (which
+// moves on): the flag bits a copy drops cleared, its owned lists, texts
+// and display caches emptied (the sequence kept with keepSeq), selection
+// mask mask, the extra copied. Null when it could not be allocated.
+S_ML* cpMoleculeRecord(S_ML* src, S_OB* target, uint32_t mask, bool keepSeq, S_ML*** tail);
+// The sites of src copied onto dst; false after a failed copy.
+bool cpMolSites(S_ML* dst, const S_ML* src);
 // A deep copy of a symmetry record with its biological units, or null.
 S_SY* cpObSy(const S_SY* symmetry);
 // A copy of a site linked behind previous (when given), or null.

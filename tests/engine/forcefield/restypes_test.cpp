@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/engine/libraryfiles.h"
 #include "engine/forcefield/libframe.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/objects/objtree.h"
@@ -35,20 +36,7 @@ protected:
     reported += testshell::drain(err) + testshell::drain(out);
     return r;
   }
-  // LIBRARY.res becomes "vek" followed by the files given.
-  void libraries(std::initializer_list<std::string> files) {
-    int type = 0;
-    S_VASTAY* a = static_cast<S_VASTAY*>(fnimnaValue("LIBRARY.res", &type));
-    ASSERT_EQ(type, WD_SARRAY);
-    for (int i = 0; i < a->size; i++)
-      if (a->pt[i] != sh->emptyText) free(a->pt[i]);
-    free(a->pt);
-    a->size = static_cast<int>(files.size()) + 1;
-    a->pt = static_cast<char**>(calloc(static_cast<size_t>(a->size), sizeof(char*)));
-    a->pt[0] = strdup("vek");
-    int i = 1;
-    for (const std::string& f : files) a->pt[i++] = strdup(f.c_str());
-  }
+  void libraries(std::initializer_list<std::string> files) { libraryfiles::setResidueLibraries(files); }
   const S_RETY* type(int i) {
     const S_RETY* t = sh->retys;
     while (i-- > 0) t = t->next;

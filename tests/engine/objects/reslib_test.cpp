@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/libraryfiles.h"
 #include "engine/forcefield/partexts.h"
 #include "engine/forcefield/restypes.h"
 #include "engine/objects/fixvars.h"
@@ -315,20 +316,7 @@ protected:
     if (HasFatalFailure()) return;
     ASSERT_EQ(rd_rety(0, KF_simple), 1);
   }
-  // LIBRARY.res becomes "vek" followed by the files given.
-  void libraries(std::initializer_list<std::string> files) {
-    int type = 0;
-    S_VASTAY* a = static_cast<S_VASTAY*>(fnimnaValue("LIBRARY.res", &type));
-    ASSERT_EQ(type, WD_SARRAY);
-    for (int i = 0; i < a->size; i++)
-      if (a->pt[i] != sh->emptyText) free(a->pt[i]);
-    free(a->pt);
-    a->size = static_cast<int>(files.size()) + 1;
-    a->pt = static_cast<char**>(calloc(static_cast<size_t>(a->size), sizeof(char*)));
-    a->pt[0] = strdup("vek");
-    int i = 1;
-    for (const std::string& f : files) a->pt[i++] = strdup(f.c_str());
-  }
+  void libraries(std::initializer_list<std::string> files) { libraryfiles::setResidueLibraries(files); }
   // A new residue of the test object.
   S_RE* newResidue(const char* name) {
     S_RE* r = NEW0(S_RE);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/libraryfiles.h"
 #include "engine/forcefield/atomcodes.h"  // MMFFtoCD
 #include "engine/forcefield/libframe.h"  // FF_SIMPLE
 #include "engine/forcefield/libraries.h"
@@ -247,20 +248,7 @@ protected:
   }
   // An internal-coordinate object of one empty residue "ala".
   static S_OB* seltreeResidue() { return seltree::addObject("lib", 0, {seltree::Mol{"a", {seltree::Res{"ala", 1, {}}}}}); }
-  // LIBRARY.res becomes "vek" followed by the files given.
-  void libraries(std::initializer_list<std::string> files) {
-    int type = 0;
-    S_VASTAY* a = static_cast<S_VASTAY*>(fnimnaValue("LIBRARY.res", &type));
-    ASSERT_EQ(type, WD_SARRAY);
-    for (int i = 0; i < a->size; i++)
-      if (a->pt[i] != sh->emptyText) free(a->pt[i]);
-    free(a->pt);
-    a->size = static_cast<int>(files.size()) + 1;
-    a->pt = static_cast<char**>(calloc(static_cast<size_t>(a->size), sizeof(char*)));
-    a->pt[0] = strdup("vek");
-    int i = 1;
-    for (const std::string& f : files) a->pt[i++] = strdup(f.c_str());
-  }
+  void libraries(std::initializer_list<std::string> files) { libraryfiles::setResidueLibraries(files); }
   static int atomCount(const S_RE* re) {
     int n = 0;
     for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next) n++;
