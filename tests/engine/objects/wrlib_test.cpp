@@ -189,7 +189,8 @@ protected:
     return "";
   }
   // An internal-coordinate object of one residue of type t, built by
-  // rdResidue after the two virtual atoms, its coordinates made.
+  // rdResidue after the two virtual atoms, its coordinates made. Its
+  // molecule owns a copy of t, so that deleting t's object leaves it whole.
   S_OB* rebuild(S_RETY* t, std::vector<S_AT*>* atoms) {
     S_OB* ob = NEW0(S_OB);
     std::strcpy(ob->name, "rebuilt");
@@ -201,7 +202,8 @@ protected:
     re->ml = ml;
     std::snprintf(re->name, sizeof re->name, "%s", t->name);
     re->number = 1;
-    re->rety = t;
+    re->rety = ml->ownTypes = copyRety(t);
+    if (!re->rety) return nullptr;
     ml->firstRes = re;
     if (sh->lastObject) sh->lastObject->next = ob;
     else sh->firstObject = ob;
@@ -356,8 +358,9 @@ TEST_F(WrLibTest, AResidueBuiltAfterAnotherLibraryReadFindsItsEntry) {
                              "atre    1 c1   100    0  0.000   0 tc1  +  180.000  0 ac1  .  90.000  1 bc1  . 1.000  0  0  \n");
   libraries({user});
   ASSERT_EQ(rd_rety(0, KF_simple), 1);
-  ASSERT_NE(rebuild(t, &atoms), nullptr);
-  EXPECT_GT(t->entry, before);  // renewed behind the user library
+  S_OB* rebuilt = rebuild(t, &atoms);
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_GT(rebuilt->firstMol->firstRes->rety->entry, before);  // renewed behind the user library
   int pairs = 0;
   EXPECT_LT(deviation(re, atoms, &pairs), 0.02);
   EXPECT_EQ(pairs, 70);
