@@ -49,6 +49,8 @@ struct OxtEnd {
   S_AT* o;
 };
 
+// A variable name of at most four characters into a five-byte field.
+void setVarName(char* to, const char* from);
 // The class of a residue type; 13 (unknown) for none.
 int rtClass(const S_RETY* type);
 // dtAtom that keeps pair pointing at live atoms.

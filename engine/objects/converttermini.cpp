@@ -215,11 +215,6 @@ void collectOxt(const S_ML* source, const S_ML* ml, OxtEnd* ends, int* n) {
 
 namespace {
 
-void setVar(char* to, const char* from) {
-  std::memset(to, 0, 5);
-  std::memcpy(to, from, std::min<size_t>(std::strlen(from), 4));
-}
-
 void setCharge(S_AT* a, float q) {
   a->charge = q;
   if (a->vk) a->vk->chargeCopy = q;
@@ -289,9 +284,9 @@ bool addOxt(const OxtEnd& end, unsigned long long flags) {
   v->tNum = o->vk->tNum;
   v->aNum = o->vk->aNum;
   v->bNum = o->vk->bNum;
-  setVar(v->tName, "foxt");
-  setVar(v->aName, "aoxt");
-  setVar(v->bName, "boxt");
+  convtree::setVarName(v->tName, "foxt");
+  convtree::setVarName(v->aName, "aoxt");
+  convtree::setVarName(v->bName, "boxt");
   v->tMask = v->aMask = v->bMask = 1u;
   v->auxLink = o->vk->auxLink;
   v->tetherTo = end.oxt;
