@@ -11,6 +11,7 @@
 
 #include "engine/forcefield/superpose.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/rigidmove.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -125,10 +126,27 @@ void rotationAboutCentre(const double R[9], double T[16]) {
 }
 
 void rotateConnected(const double R[9]) {
-  double T[16];
+  double T[16], rows[16];
   rotationAboutCentre(R, T);
-  atRotateConnected(T, 1);
+  // The connected move reads its motion row by row with the translation
+  // in the fourth column: the transpose of GL's column order.
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) rows[4 * r + c] = T[4 * c + r];
+  atRotateConnected(rows, 0);
   compileLists(0xf7fff, 0);
+}
+
+// Moves the connected objects by the eye-space displacement (dx, dy, dz):
+// the connected move applies its matrix's 3 x 3 block, here the view's
+// rotation read back to model space (its transpose over its squared scale).
+void translateConnected(double dx, double dy, double dz) {
+  double T[16];
+  getMatrices(T, nullptr);
+  const double s2 = T[0] * T[0] + T[1] * T[1] + T[2] * T[2];
+  if (s2 == 0) return;
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) T[4 * r + c] /= s2;
+  atTranslate(dx, dy, dz, T);
 }
 
 // Eye-space screen motion to model space (hx, hy, and the model-space d).
@@ -220,7 +238,7 @@ int vkPaneXY(int* x, int* y, int* px, int* py, int height, int width, int comple
   getMatrices(M, P);
   screenMotion(dx, dy, width, height, M, P, &hx, &hy, d);
   if (connectedStep(complement)) {
-    atTranslate(hx, hy, 0);
+    translateConnected(hx, hy, 0);
     float* c = sh->ext->centre;
     for (int k = 0; k < 3; k++) c[k] = static_cast<float>(c[k] + d[k]);
     compileLists(0xf7fff, 0);
@@ -243,7 +261,7 @@ int vkDragZ(int* y, int* py, int height, int complement) {
   getMatrices(M, P);
   const double c = 2.0 * dy / (height * P[5]);
   if (connectedStep(complement)) {
-    atTranslate(0, 0, c);
+    translateConnected(0, 0, c);
     compileLists(0xf7fff, 0);
   } else {
     for (int col = 0; col < 4; col++) M[4 * col + 2] += c * M[4 * col + 3];

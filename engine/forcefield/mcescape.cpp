@@ -12,7 +12,7 @@
 #include "engine/objects/confstack.h"
 #include "engine/objects/eqvars.h"  // sdfeva, eqAllImposeFirst
 #include "engine/objects/objtree.h"
-#include "engine/objects/rigidmove_services.h"  // rnmlmv
+#include "engine/objects/rigidmove.h"  // rnmlmv
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"

@@ -19,7 +19,7 @@
 #include "engine/objects/objgeom.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
-#include "engine/objects/rigidmove_services.h"
+#include "engine/objects/rigidmove.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"

@@ -87,7 +87,6 @@ __attribute__((weak)) int compileLists(int, long long) { return 1; }
 __attribute__((weak)) int getView(double*) { return 0; }
 __attribute__((weak)) int vkResizeWindow(int, int, int, int) { return 1; }
 __attribute__((weak)) int vkWindowFull() { return 1; }
-__attribute__((weak)) int atRotateConnected(const double*, int) { return 1; }
 // Without the graphics nothing is ever displayed.
 __attribute__((weak)) int vkCenter() {
   wrwarn(" Warning> [443] nothing is displayed\n");

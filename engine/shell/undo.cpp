@@ -15,6 +15,7 @@
 #include "engine/forcefield/superpose.h"  // for invert_rm_34
 #include "engine/objects/objnames.h"     // for mlst
 #include "engine/objects/objtree.h"
+#include "engine/objects/rigidmove.h"  // for atRotateConnected
 #include "engine/objects/selslots.h"
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
@@ -331,14 +332,9 @@ void popConnect(const S_UNDO* e, bool forward) {
   double rm[16];
   memcpy(rm, e->frame, sizeof rm);
   if (!forward) invert_rm_34(rm);
-  // The saved motion is row-major (translation in 3, 7, 11); the move
-  // takes GL column order.
-  double t[16];
-  for (int r = 0; r < 4; r++)
-    for (int c = 0; c < 4; c++) t[4 * c + r] = rm[4 * r + c];
-  t[3] = t[7] = t[11] = 0;
-  t[15] = 1;
-  atRotateConnected(t, 0);
+  // The saved motion is row-major with the translation in 3, 7, 11: the
+  // forward form of the connected move.
+  atRotateConnected(rm, 0);
   for (S_OB* ob = sh->firstObject; ob; ob = ob->next) {
     ob->selMask &= ~bit;
     for (S_ML* ml = ob->firstMol; ml; ml = ml->next) ml->selMask &= ~bit;

@@ -30,10 +30,6 @@ void undoAscend();
 // with the translation in elements 3, 7 and 11 (the superposition's
 // layout); connect and superimpose entries save it.
 extern double LastSuperMatrix[16];
-// Moves the connected molecules (slot 2) by a model-space 4 x 4 motion in
-// GL column order (graphics/graphics_services.cpp; a weak stand-in that
-// moves nothing in programs without the graphics). 1.
-int atRotateConnected(const double* transform, int withPoints);
 
 // One entry of the ring.
 struct S_UNDO {

@@ -101,7 +101,6 @@ int mkStringList(int index);
   X(int, dsMap, (S_VAMP * map, const S_VAIIAY* colours, const S_VADBAY* range, int sigma),           \
     (map, colours, range, sigma))                                                                    \
   X(int, unds_map, (S_VAMP * map), (map))                                                            \
-  X(int, atRotateConnected, (const double* transform, int withPoints), (transform, withPoints))      \
   X(int, getView, (double* view), (view))                                                            \
   X(int, dsSetView,                                                                                  \
     (const double* a, const double* b, int n, int duration, const char* axis, unsigned long long flags), \

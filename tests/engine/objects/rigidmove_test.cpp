@@ -1,16 +1,23 @@
-// Tests of the random rigid move of a molecule (rnmlmv) and of its centre
+// Tests of the rigid moves: the move set translated and rotated with its
+// following graphics objects and the reference points, the rotation into
+// world axes, the random rigid move of a molecule (rnmlmv) and its centre
 // and spread (clmlct), in a Cartesian object and through the placing
 // variables of an internal-coordinate object.
-#include "engine/objects/rigidmove_services.h"
+#include "engine/objects/rigidmove.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/objects/fixvars.h"
 #include "engine/objects/ictree.h"
+#include "engine/shell/varstore.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
 #include "engine/util/random.h"
 #include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/objects/seltree.h"
@@ -28,6 +35,8 @@ protected:
     if (HasFatalFailure()) return;
     // The engine seeds on first use; the tests seed after that.
     dbrnnu(0, 1);
+    double* p = moveRefPoints();
+    for (int i = 0; i < 9; i++) p[i] = i % 4 == 0 ? 1 : 0;
   }
   void TearDown() override {
     if (sh) {
@@ -47,12 +56,149 @@ protected:
     for (int i = 0; i < 4; i++, a = a->next) a->x = xyz[i][0], a->y = xyz[i][1], a->z = xyz[i][2];
     return ob;
   }
+  // A graphics object of one point (1, 2, 3) with the normal (1, 0, 0),
+  // following the molecules when follow is set.
+  S_VAGROB* grob(const char* name, bool follow) {
+    int index = -1;
+    EXPECT_EQ(mkshva(name, WD_GROB, &index), 1);
+    if (index < 0) return nullptr;
+    S_VAGROB* g = &sh->vagrob[index];
+    g->points = static_cast<float*>(calloc(3, sizeof(float)));
+    g->norm = static_cast<float*>(calloc(3, sizeof(float)));
+    g->points[0] = 1, g->points[1] = 2, g->points[2] = 3;
+    g->norm[0] = 1;
+    g->npoints = 1;
+    if (follow) g->flags |= GROB_CONNECTED;
+    return g;
+  }
+  static void mark(S_OB* ob, S_ML* ml) {
+    ob->selMask |= 4u;
+    ml->selMask |= 4u;
+  }
   static std::vector<double> positions(S_AT* from, S_AT* end = nullptr) {
     std::vector<double> p;
     for (S_AT* a = from; a && a != end; a = a->next) p.insert(p.end(), {a->x, a->y, a->z});
     return p;
   }
 };
+
+static void expectNear3(const double* got, const double* want, const std::string& what) {
+  for (int i = 0; i < 3; i++) EXPECT_NEAR(got[i], want[i], 1e-6) << what << " " << i;
+}
+
+// T R T^t for T a quarter turn about x and R one about z: a quarter turn
+// about -y; the translation row T t.
+TEST_F(RigidMoveTest, ARotationInWorldAxes) {
+  const double t[16] = {1, 0, 0, 9, 0, 0, -1, 9, 0, 1, 0, 9, 1, 2, 3, 9};
+  const double r[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+  const double want[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, -3, 2, 1};
+  double out[16];
+  mtRotate(out, r, t);
+  for (int i = 0; i < 16; i++) EXPECT_NEAR(out[i], want[i], 1e-12) << i;
+  // In place.
+  double same[16];
+  memcpy(same, t, sizeof same);
+  mtRotate(same, r, same);
+  for (int i = 0; i < 16; i++) EXPECT_NEAR(same[i], want[i], 1e-12) << i;
+}
+
+// The move set moves, the rest stays: marked molecule, lone unmarked
+// molecule, following and other graphics object, reference points, and the
+// normals turn with a rotation only.
+TEST_F(RigidMoveTest, MovesOfTheMoveSet) {
+  struct Case {
+    const char* name;
+    int kind;  // 0 translation, 1 rotation, 2 inverse rotation
+    double x[3], n[3];  // where (1, 0, 0) goes, where the normal (1, 0, 0) turns
+  };
+  // Translation: 2 Rz(90) applied to (1, 2, 3) is (-4, 2, 6). Rotation:
+  // Rz(90), column (1, 2, 3), fourth row s = (4, 5, 6).
+  const Case cases[] = {
+      {"translation", 0, {-3, 2, 6}, {1, 0, 0}},
+      {"rotation", 1, {1, 3, 3}, {0, 1, 0}},
+      {"inverse rotation", 2, {1, -10, 0}, {0, -1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    S_OB* ob = cartesian();
+    S_AT* o = seltree::atomAt(ob, 0);
+    o->x = 1, o->y = 0, o->z = 0;
+    mark(ob, ob->firstMol);
+    const std::string tag = std::to_string(c.kind);
+    S_VAGROB* follows = grob(("g_f" + tag).c_str(), true);
+    S_VAGROB* stays = grob(("g_s" + tag).c_str(), false);
+    ASSERT_TRUE(follows && stays);
+    const std::vector<double> lone = positions(seltree::atomAt(ob, 3));
+    const double h1 = distance(o, o->next), h2 = distance(o->next, o->next->next);
+    if (c.kind == 0) {
+      double t[16] = {0, -2, 0, 0, 2, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+      ASSERT_EQ(atTranslate(1, 2, 3, t), 1);
+      const double want[3] = {-4, 2, 6};
+      expectNear3(t + 12, want, "translation row");
+    } else {
+      const double t[16] = {0, -1, 0, 1, 1, 0, 0, 2, 0, 0, 1, 3, 4, 5, 6, 1};
+      ASSERT_EQ(atRotateConnected(t, c.kind == 2), 1);
+    }
+    const double at[3] = {o->x, o->y, o->z};
+    expectNear3(at, c.x, "marked atom");
+    EXPECT_NEAR(distance(o, o->next), h1, 1e-9);
+    EXPECT_NEAR(distance(o->next, o->next->next), h2, 1e-9);
+    EXPECT_EQ(positions(seltree::atomAt(ob, 3)), lone);
+    // The point (1, 2, 3) of the following object goes where the map takes
+    // it: (1, 0, 0) plus the image of (0, 2, 3) under the linear part.
+    const double p[3] = {follows->points[0], follows->points[1], follows->points[2]};
+    const double shiftP[3] = {p[0] - c.x[0], p[1] - c.x[1], p[2] - c.x[2]};
+    const double wantShift[3][3] = {{0, 2, 3}, {-2, 0, 3}, {2, 0, 3}};
+    expectNear3(shiftP, wantShift[c.kind], "following point");
+    const double nrm[3] = {follows->norm[0], follows->norm[1], follows->norm[2]};
+    expectNear3(nrm, c.n, "following normal");
+    EXPECT_FLOAT_EQ(stays->points[0], 1);
+    EXPECT_FLOAT_EQ(stays->points[1], 2);
+    EXPECT_FLOAT_EQ(stays->points[2], 3);
+    EXPECT_FLOAT_EQ(stays->norm[0], 1);
+    // The first reference point starts at (1, 0, 0) too.
+    expectNear3(moveRefPoints(), c.x, "reference point");
+    double* rp = moveRefPoints();
+    for (int i = 0; i < 9; i++) rp[i] = i % 4 == 0 ? 1 : 0;
+    ob->selMask = 0;
+  }
+}
+
+// Two internal-coordinate objects in the move set: the molecule whose
+// placing bond is fixed stays, the other moves rigidly through its placing
+// variables alone; the current object is current again afterwards.
+TEST_F(RigidMoveTest, AFixedPlacingVariableKeepsAnInternalMoleculeInPlace) {
+  run("build string \"se 0 acet ala cmet\" name=\"fixed\"\nunfix V_//*\n"
+      "build string \"se 0 acet ala cmet\" name=\"moving\"\nunfix V_//*\n");
+  S_OB* moving = sh->cuob;
+  ASSERT_NE(moving, nullptr) << reported;
+  S_OB* fixed = sh->firstObject;
+  ASSERT_NE(fixed, moving);
+  setVarFree(fixed->firstMol->firstRes->firstAtom, 2, false);
+  mark(fixed, fixed->firstMol);
+  mark(moving, moving->firstMol);
+  S_AT* first = moving->firstMol->firstRes->firstAtom;
+  std::vector<S_AT*> atoms;
+  for (S_AT* a = first->next->next->next; a; a = a->next) atoms.push_back(a);
+  ASSERT_GT(atoms.size(), 10u);
+  std::vector<double> inner;
+  for (size_t i = 1; i < atoms.size(); i++) inner.push_back(atoms[i]->vk->torsion), inner.push_back(atoms[i]->vk->angle);
+  const std::vector<double> before = positions(atoms[0]);
+  const std::vector<double> still = positions(fixed->firstMol->firstRes->firstAtom, first);
+  double t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  ASSERT_EQ(atTranslate(1.5, -2, 0.5, t), 1) << reported;
+  EXPECT_EQ(sh->cuob, moving);
+  const std::vector<double> after = positions(atoms[0]);
+  const double shift[3] = {1.5, -2, 0.5};
+  for (size_t i = 0; i < after.size(); i++) EXPECT_NEAR(after[i] - before[i], shift[i % 3], 1e-6) << i;
+  for (size_t i = 1; i < atoms.size(); i++) {
+    EXPECT_NEAR(atoms[i]->vk->torsion, inner[2 * (i - 1)], 1e-9) << atoms[i]->name;
+    EXPECT_NEAR(atoms[i]->vk->angle, inner[2 * (i - 1) + 1], 1e-9) << atoms[i]->name;
+  }
+  const std::vector<double> now = positions(fixed->firstMol->firstRes->firstAtom, first);
+  ASSERT_EQ(now.size(), still.size());
+  for (size_t i = 0; i < now.size(); i++) EXPECT_NEAR(now[i], still[i], 1e-9) << i;
+}
 
 TEST_F(RigidMoveTest, CentreAndSpreadOfAMolecule) {
   S_OB* ob = cartesian();

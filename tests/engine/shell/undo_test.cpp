@@ -25,26 +25,6 @@
 #include "tests/engine/shell/treeobject.h"
 #include "tests/engine/testscript.h"
 
-// The connected move as the undo ring calls it: the motion and the
-// molecules marked connected (slot 2) at the call are recorded.
-namespace undo_test {
-double movedBy[16];
-std::string movedNames;
-int moves = 0;
-}  // namespace undo_test
-
-int atRotateConnected(const double* t, int) {
-  memcpy(undo_test::movedBy, t, sizeof undo_test::movedBy);
-  undo_test::movedNames.clear();
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
-      if (ml->selMask & 4u) undo_test::movedNames += std::string(ml->name) + ";";
-  for (int i = 0; i < sh->nGrobs; i++)
-    if (sh->vagrob[i].flags & GROB_CONNECTED) undo_test::movedNames += std::string(sh->vagrob[i].name) + ";";
-  undo_test::moves++;
-  return 1;
-}
-
 namespace undo_test {
 
 using seltree::Mol;
@@ -285,6 +265,10 @@ TEST_F(UndoTest, ColoursAndPlanesComeBack) {
 TEST_F(UndoTest, ConnectedMoveGoesBackAndForth) {
   S_OB* ob = seltree::addObject("t", 1, {Mol{"m", {Res{"ala", 1, {"a"}}}}, Mol{"n", {Res{"gly", 2, {"b"}}}}});
   S_ML* m = ob->firstMol;
+  S_AT* a = obFirstAtom(ob);
+  S_AT* b = a->next;
+  a->x = 1, a->y = 0, a->z = 0;
+  b->x = 4, b->y = 5, b->z = 6;
   m->selMask |= 4u;
   // Row-major: a turn of 90 degrees about z and the shift (1, 2, 3).
   const double motion[16] = {0, -1, 0, 1, 1, 0, 0, 2, 0, 0, 1, 3, 0, 0, 0, 0};
@@ -294,19 +278,15 @@ TEST_F(UndoTest, ConnectedMoveGoesBackAndForth) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.data), e.size), mlst(m));
   EXPECT_EQ(e.frame[15], 1.0);
   m->selMask &= ~4u;
-  moves = 0;
   ASSERT_EQ(Undo(cm_undo, 1), 1);
-  ASSERT_EQ(moves, 1);
-  EXPECT_EQ(movedNames, "m;");
-  // The inverse in column order: the turn back and -R^T t.
-  const double back[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, -2, 1, -3, 1};
-  for (int i = 0; i < 16; i++) EXPECT_NEAR(movedBy[i], back[i], 1e-12) << i;
+  // The inverse motion R^t (x - t) moves the named molecule only.
+  expectAt(a, -2, 0, -3);
+  expectAt(b, 4, 5, 6);
   EXPECT_EQ(m->selMask & 4u, 0u);
   EXPECT_EQ(ob->selMask & 4u, 0u);
   ASSERT_EQ(Undo(cm_redo, 1), 1);
-  ASSERT_EQ(moves, 2);
-  const double forth[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
-  for (int i = 0; i < 16; i++) EXPECT_NEAR(movedBy[i], forth[i], 1e-12) << i;
+  expectAt(a, 1, 0, 0);
+  expectAt(b, 4, 5, 6);
   // Superimpose names every molecule of a connected object.
   ob->selMask |= 4u;
   ASSERT_EQ(Undo(cm_superimpose, 1), 1);
@@ -541,6 +521,17 @@ TEST_F(UndoTest, GraphicsObjectsInDisplayAndConnect) {
   EXPECT_EQ(g2->display[0], static_cast<unsigned>(GROB_DOTS));
 
   ASSERT_EQ(Undo(cm_clear, 1), 1);
+  // Both graphics objects hold the point (1, 2, 3); the saved motion is
+  // the shift (1, 1, 1).
+  for (S_VAGROB* g : {g1, g2}) {
+    g->points = static_cast<float*>(calloc(3, sizeof(float)));
+    g->points[0] = 1, g->points[1] = 2, g->points[2] = 3;
+    g->npoints = 1;
+  }
+  const double shift[16] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 0, 1};
+  memcpy(LastSuperMatrix, shift, sizeof shift);
+  S_AT* first = obFirstAtom(ob);
+  first->x = first->y = first->z = 0;
   ob->firstMol->selMask |= 4u;
   g2->flags |= GROB_CONNECTED;
   ASSERT_EQ(Undo(cm_connect, 1), 1);
@@ -548,10 +539,13 @@ TEST_F(UndoTest, GraphicsObjectsInDisplayAndConnect) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.data), c.size), std::string(mlst(ob->firstMol)) + ",g2");
   ob->firstMol->selMask &= ~4u;
   g2->flags &= ~static_cast<unsigned>(GROB_CONNECTED);
-  moves = 0;
   ASSERT_EQ(Undo(cm_undo, 1), 1);
-  ASSERT_EQ(moves, 1);
-  EXPECT_EQ(movedNames, "m;g2;");
+  // Undo shifts the named molecule and graphics object back by (1, 1, 1).
+  expectAt(first, -1, -1, -1);
+  EXPECT_FLOAT_EQ(g2->points[0], 0);
+  EXPECT_FLOAT_EQ(g2->points[2], 2);
+  EXPECT_FLOAT_EQ(g1->points[0], 1);
+  EXPECT_FLOAT_EQ(g1->points[2], 3);
   EXPECT_EQ(g2->flags & GROB_CONNECTED, 0u);
   EXPECT_EQ(g1->flags & GROB_CONNECTED, 0u);
 }
