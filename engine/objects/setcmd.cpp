@@ -10,6 +10,7 @@
 #include "engine/objects/confstack.h"  // loadStackFromOb
 #include "engine/objects/mkhydrogens.h"  // vkSetHydrogen
 #include "engine/objects/objtree.h"
+#include "engine/objects/pmfset.h"    // vkSetPmf
 #include "engine/objects/selslots.h"
 #include "engine/objects/settypes.h"  // vkSetType, vkSetCharge
 #include "engine/objects/tethers.h"   // vkSetTether, vkSetSelfTether
@@ -141,6 +142,7 @@ int vkSet() {
     case cm_type: return vkSetType();
     case cm_charge: return vkSetCharge();
     case cm_conf: return vkSetConf();
+    case cm_pmf: return vkSetPmf();
     case cm_term: {
       int only = gecmop(cm_only);
       return vkSetTerm(1, only, gecmst(nullptr));
