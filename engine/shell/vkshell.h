@@ -567,6 +567,10 @@ struct S_VKSHELL_ {
   long long wrlibStoreSize;         // bytes allocated
   long long wrlibBase;              // offset of the store in the open library text
   // ==== end generated library entries ====
+  // ==== pmf colouring (engine/objects/pmfcolor.cpp) ====
+  // Set when a colouring by PMF scores stored its range in potentialRange.
+  unsigned char pmfColoured;
+  // ==== end pmf colouring ====
 };
 
 // The current shell; null when none exists.

@@ -1,6 +1,8 @@
-// Tests of the pmf form of the set command: the tables it makes (types,
-// profiles, range), the syntax and refusals, the report and the deletion
-// of van der Waals types.
+// Tests of the pmf form of the set command (the tables it makes: types,
+// profiles, range; the syntax and refusals, the report and the deletion
+// of van der Waals types) and of the colouring of graphics objects by PMF
+// scores (the interpolated profile, the range, the colour scale, the
+// atoms left out, the arguments refused).
 #include "engine/objects/pmfset.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +12,18 @@
 #include <vector>
 
 #include "engine/forcefield/pmf.h"
+#include "engine/objects/pmfcolor.h"
 #include "engine/objects/objtree.h"
+#include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
+#include "tables/pitem.h"
+#include "tests/engine/objects/seltree.h"
 #include "tests/engine/objects/setscript.h"
+#include "tests/engine/testshell.h"
+#include "tests/engine/wordline.h"
 
 namespace pmf_test {
 
@@ -127,6 +138,151 @@ TEST_F(PmfSetTest, SyntaxRefusalsAndReport) {
   run("set pmf {5,6} function=1\n");
   EXPECT_EQ(printed, " Info> 2 pmf types (5 ..) set to max energy=-10.0 and margin= 8.0 ,function=1 (x^..) . \n");
   EXPECT_EQ(sh->atomCodes[5].vdwType, 2);
+}
+
+using wordline::Tok;
+
+// One source atom of code 60 at the origin with a virtual atom and an
+// atom outside the source slot beside it; a profile table of one type
+// whose row (1, 1) is 8, 6, 5, 1 at 0, 1, 2, 3 A; a graphics object with
+// vertices at the distances given.
+class PmfColourTest : public PmfSetTest, protected wordline::WordLine {
+protected:
+  void SetUp() override {
+    PmfSetTest::SetUp();
+    if (HasFatalFailure()) return;
+    ob = seltree::addObject("p", 1, {seltree::Mol{"m", {seltree::Res{"lig", 1, {"c1", "x", "c2"}}}}});
+    for (S_AT* a = seltree::atomAt(ob, 0); a; a = a->next) a->x = a->y = a->z = 0;
+    S_AT* virt = seltree::atomAt(ob, 1);
+    virt->code = &sh->atomCodes[VK_FIRST_VIRTUAL];
+    seltree::atomAt(ob, 2)->selMask &= ~1u;
+    run("set pmf {60,300} function=1 margin=3.\n");
+    ASSERT_EQ(reported, "");
+    ASSERT_EQ(sh->npmfty, 3);
+    // The virtual atom and the atom outside slot 0 would score too.
+    const float row[4] = {8, 6, 5, 1};
+    for (int p = 0; p < 4; p++) {
+      sh->pmf[1 + 3 * 1][p] = row[p];
+      sh->pmf[2 + 3 * 1][p] = 100;
+    }
+    sh->slat1 = 0;
+  }
+  S_VAGROB* grob(const std::vector<double>& distances, bool normals) {
+    int index = -1;
+    EXPECT_EQ(mkshva("g_pmf", WD_GROB, &index), 1);
+    S_VAGROB* g = &sh->vagrob[index];
+    const int n = static_cast<int>(distances.size());
+    g->points = static_cast<float*>(calloc(3 * n, sizeof(float)));
+    if (normals) g->norm = static_cast<float*>(calloc(3 * n, sizeof(float)));
+    // Along x, y, z in turn, the normals pointing outwards.
+    for (int v = 0; v < n; v++) {
+      g->points[3 * v + v % 3] = static_cast<float>(distances[v]);
+      if (normals) g->norm[3 * v + v % 3] = 1;
+    }
+    g->npoints = n;
+    return g;
+  }
+  int colour(S_VAGROB* g, int offset, const std::vector<Tok>& args) {
+    build(cm_color, args);
+    testing::internal::CaptureStdout();
+    int r = 0;
+    reported = testshell::errorsOf([&] { r = krGrobPMF(g, offset); });
+    testing::internal::GetCapturedStdout();
+    reported += testshell::drain(err);
+    printed = testshell::drain(out);
+    return r;
+  }
+  S_OB* ob = nullptr;
+};
+
+// Scores by the Catmull-Rom cubic through the row (mirrored at zero
+// distance), the last sample at the range's end and nothing past it;
+// colours from white to blue for positive scores, to red for negative.
+TEST_F(PmfColourTest, VerticesScoredAndColoured) {
+  struct Vertex {
+    double d, score;
+  };
+  const Vertex vertices[] = {{0.5, 7.1875}, {1, 6}, {1.5, 5.625}, {2, 5}, {3, 1}, {3.5, 0}};
+  std::vector<double> at;
+  for (const Vertex& v : vertices) at.push_back(v.d);
+  S_VAGROB* g = grob(at, false);
+  setLogical("l_info", 1);
+  ASSERT_EQ(colour(g, 0, {wordline::ii(1)}), 1) << reported;
+  EXPECT_EQ(printed, " Info> color_grob> potential range is -7.187500:7.187500\n");
+  EXPECT_EQ(sh->potentialRange[0], -7.1875);
+  EXPECT_EQ(sh->potentialRange[1], 7.1875);
+  EXPECT_EQ(sh->pmfColoured, 1);
+  ASSERT_NE(g->kr, nullptr);
+  for (size_t v = 0; v < at.size(); v++) {
+    const double x = vertices[v].score / 7.1875, h = x * (3 - x * x) / 2;
+    EXPECT_NEAR(g->kr[3 * v], 1 - h, 1e-5) << at[v];
+    EXPECT_NEAR(g->kr[3 * v + 1], 1 - h, 1e-5) << at[v];
+    EXPECT_FLOAT_EQ(g->kr[3 * v + 2], 1) << at[v];
+  }
+  EXPECT_FLOAT_EQ(g->kr[0], 0);  // the largest score is blue
+  // Negative profiles shade to red.
+  for (int p = 0; p < 4; p++) sh->pmf[4][p] = -sh->pmf[4][p];
+  ASSERT_EQ(colour(g, 0, {wordline::ii(1)}), 1) << reported;
+  EXPECT_FLOAT_EQ(g->kr[0], 1);
+  EXPECT_FLOAT_EQ(g->kr[1], 0);
+  EXPECT_FLOAT_EQ(g->kr[2], 0);
+  // Every score 0: white.
+  for (int p = 0; p < 4; p++) sh->pmf[4][p] = 0;
+  ASSERT_EQ(colour(g, 0, {wordline::ii(1)}), 1) << reported;
+  for (size_t k = 0; k < 3 * at.size(); k++) EXPECT_FLOAT_EQ(g->kr[k], 1) << k;
+}
+
+// With an offset the point lies a water radius inside along the normal,
+// made from the mesh when the object has none.
+TEST_F(PmfColourTest, OffsetMovesThePointInside) {
+  S_VAGROB* g = grob({4.0, 1.4 + 1}, true);
+  setLogical("l_info", 1);
+  ASSERT_EQ(colour(g, 1, {wordline::ii(1)}), 1) << reported;
+  // 2.6 A: 5 + 0.6 (-2.5) + 0.36 (-5) + 0.216 (3.5); 1 A: the sample 6.
+  EXPECT_EQ(printed, " Info> color_grob> potential range is -6.000000:6.000000\n");
+  const double x = 2.456 / 6, h = x * (3 - x * x) / 2;
+  EXPECT_NEAR(g->kr[0], 1 - h, 1e-5);
+  EXPECT_FLOAT_EQ(g->kr[3], 0);
+}
+
+// Argument errors leave the colours alone.
+TEST_F(PmfColourTest, ArgumentsRefused) {
+  struct Case {
+    const char* name;
+    std::vector<Tok> args;
+    const char* reported;
+  };
+  const char* range = " Error> PMF atom type in the range 1:2 must be specified\n";
+  const Case cases[] = {
+      {"no type", {}, range},
+      {"type 0", {wordline::ii(0)}, range},
+      {"type T", {wordline::ii(3)}, range},
+      {"models without types", {wordline::typed(WD_PARRAYCONST, PT_MODEL)}, " Error> need array of protein types"},
+      {"models without constants",
+       {wordline::typed(WD_PARRAYCONST, PT_MODEL), wordline::iay({1, 2})},
+       " Error> need array of normalization constants"},
+      {"models",
+       {wordline::typed(WD_PARRAYCONST, PT_MODEL), wordline::iay({1, 2}), wordline::ray({1.5})},
+       "[2796] not supported in this configuration"},
+  };
+  S_VAGROB* g = grob({1.0}, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(colour(g, 0, c.args), 0);
+    EXPECT_NE(reported.find(c.reported), std::string::npos) << reported;
+    EXPECT_EQ(g->kr, nullptr);
+  }
+  S_OB* current = sh->cuob;
+  sh->cuob = nullptr;
+  EXPECT_EQ(colour(g, 0, {wordline::ii(1)}), 0);
+  EXPECT_NE(reported.find("object not found. Command skipped"), std::string::npos) << reported;
+  sh->cuob = current;
+  // Without a table no type is in range.
+  freePmf();
+  EXPECT_EQ(colour(g, 0, {wordline::ii(1)}), 0);
+  EXPECT_NE(reported.find(" Error> PMF atom type in the range 1:-1 must be specified"), std::string::npos)
+      << reported;
+  EXPECT_EQ(g->kr, nullptr);
 }
 
 }  // namespace pmf_test

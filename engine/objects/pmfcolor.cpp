@@ -1,0 +1,129 @@
+// Graphics-object colouring by potential-of-mean-force scores: per vertex
+// the sum over nearby source atoms of the Catmull-Rom interpolated profile
+// of the pair (atom type, chosen type), found through a 9 A cube grid.
+#include "engine/objects/pmfcolor.h"
+
+#include <cmath>
+
+#include "engine/forcefield/cube.h"
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/cmwords.h"
+#include "engine/shell/grobnormal.h"
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/scratch.h"
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/util/rdots.h"
+#include "engine/util/vkalloc.h"
+#include "tables/pitem.h"
+
+namespace pmfcolor {
+
+const float kCubeEdge = 9;
+
+// The profile of the pair at distance d, or 0 beyond the range.
+double profileAt(const float* row, double d) {
+  const int n = sh->npmfpt + 1;
+  const double d0 = sh->pmfd0, dmax = d0 + sh->npmfpt * sh->pmfdd;
+  if (d > dmax || !(dmax > d0)) return 0;
+  const double x = (d - d0) * (n - 1) / (dmax - d0);
+  const long long y = static_cast<long long>(std::floor(x));
+  const double t = x - static_cast<double>(y);
+  auto at = [&](long long k) { return static_cast<double>(row[k < 0 ? 0 : k > n - 1 ? n - 1 : k]); };
+  const double s1 = at(y), s2 = at(y + 1), s3 = at(y + 2);
+  // At zero start distance the profile is mirrored there.
+  const double s0 = y <= 0 && d0 == 0 ? s2 : at(y - 1);
+  const double a = (s2 - s0) / 2, b = (2 * s0 - 5 * s1 + 4 * s2 - s3) / 2;
+  return s1 + t * a + t * t * b + t * t * t * (s2 - b - a - s1);
+}
+
+// The score of point q: the atoms of the 3 x 3 x 3 cells around its cell.
+double scoreAt(const S_CUBE& g, const double* q, int p, unsigned mask) {
+  int c[3];
+  cubeCell(g, q, c);
+  const int t = sh->npmfty;
+  double score = 0;
+  for (int k = c[2] - 1; k <= c[2] + 1; k++)
+    for (int j = c[1] - 1; j <= c[1] + 1; j++)
+      for (int i = c[0] - 1; i <= c[0] + 1; i++) {
+        if (i < 0 || j < 0 || k < 0 || i >= g.n[0] || j >= g.n[1] || k >= g.n[2]) continue;
+        void* const* cell = g.cells + (i + static_cast<long long>(g.n[0]) * (j + static_cast<long long>(g.n[1]) * k)) * g.natcb;
+        const long long count = cubeCount(cell);
+        for (long long m = 1; m <= count; m++) {
+          const S_AT* a = static_cast<const S_AT*>(cell[m]);
+          if ((a->selMask & mask) != mask || !a->code) continue;
+          const long long code = a->code - sh->atomCodes;
+          if (code >= VK_FIRST_VIRTUAL && code <= VK_LAST_VIRTUAL) continue;
+          const int type = a->code->pmfType;
+          if (type < 0 || type >= t) continue;
+          const double d = std::sqrt((a->x - q[0]) * (a->x - q[0]) + (a->y - q[1]) * (a->y - q[1]) +
+                                     (a->z - q[2]) * (a->z - q[2]));
+          score += profileAt(sh->pmf[type + static_cast<long long>(t) * p], d);
+        }
+      }
+  return score;
+}
+
+// White at 0, red (1, 0, 0) at -1, blue (0, 0, 1) at +1.
+void scoreColour(double g, float* rgb) {
+  const double h = g * (3 - g * g) / 2;
+  if (h > 0) {
+    rgb[0] = rgb[1] = static_cast<float>(1 - h);
+    rgb[2] = 1;
+  } else {
+    rgb[0] = 1;
+    rgb[1] = rgb[2] = static_cast<float>(1 + h);
+  }
+}
+
+// The prediction-model form: its arguments are checked; the models are
+// not part of this configuration.
+int modelForm() {
+  if (!gecmiiay()) return wrer(" Error> need array of protein types");
+  if (!gecmdbay()) return wrer(" Error> need array of normalization constants");
+  return wrer("[2796] not supported in this configuration");
+}
+
+}  // namespace pmfcolor
+
+int krGrobPMF(S_VAGROB* grob, int offset) {
+  using namespace pmfcolor;
+  S_OB* ob = sh->cuob;
+  if (!ob || !grob) return wrer("object not found. Command skipped");
+  if (gecmptay(PT_MODEL)) return modelForm();
+  const int p = gecmii(0);
+  if (!sh->pmf || p < 1 || p > sh->npmfty - 1)
+    return wrer(" Error> PMF atom type in the range 1:%d must be specified\n", sh->npmfty - 1);
+  const int n = grob->npoints;
+  if (!grob->kr && n > 0 && !(grob->kr = NNEW0(float, 3LL * n))) return 0;
+  if (offset && !grob->norm && n > 0 && !mkGrobNormal(grob)) return 0;
+  S_CUBE g;
+  if (!cubeGrid(ob, kCubeEdge, &g)) return 0;
+  const bool progress = settingOn("l_warn") && n > 0;
+  if (progress) cdots(" Calculating color", n);
+  const double rw = settingReal("waterRadius", 1.4);
+  const unsigned mask = slotBit(sh->slat1) | 1u;
+  double* score = NNEW(double, n > 0 ? n : 1);
+  if (!score) return bfree(g.cells), 0;
+  double m = 0;
+  for (int v = 0; v < n; v++) {
+    double q[3];
+    for (int i = 0; i < 3; i++)
+      q[i] = grob->points[3 * v + i] - (offset ? offset * grob->norm[3 * v + i] * rw : 0);
+    score[v] = scoreAt(g, q, p, mask);
+    m = std::fmax(m, std::fabs(score[v]));
+    if (progress) cdots(".", n);
+  }
+  bfree(g.cells);
+  if (progress) done("!\n");
+  if (settingOn("l_info")) wrou(" Info> color_grob> potential range is %f:%f\n", -m, m);
+  sh->potentialRange[0] = -m;
+  sh->potentialRange[1] = m;
+  sh->pmfColoured = 1;
+  // With every score 0 the vertices take the scale's colour for 0, white.
+  for (int v = 0; v < n; v++) scoreColour(m > 0 ? score[v] / m : 0, grob->kr + 3 * v);
+  free(score);
+  return 1;
+}
