@@ -306,7 +306,9 @@ TEST_F(DragTest, ConnectedDragMovesTheMoleculeAndFitsItsMotion) {
   loadView(1);
   std::vector<S_AT*> a = atoms(1);
   place(a[0], 0, 1, 0);
+  // The molecule and its object are connected, as connecting marks them.
   a[0]->re->ml->selMask |= slotBit(2);
+  a[0]->re->ml->ob->selMask |= slotBit(2);
   vxConnect = 1;
   for (double& v : LastSuperMatrix) v = -7;
   drag(1, 0, 100, 100, {{100, 80, Button1Mask, true}, {100, 60, Button1Mask, true}});
