@@ -165,8 +165,9 @@ TEST_F(RigidMoveTest, MovesOfTheMoveSet) {
 }
 
 // Two internal-coordinate objects in the move set: the molecule whose
-// placing bond is fixed stays, the other moves rigidly through its placing
-// variables alone; the current object is current again afterwards.
+// placing bond is fixed stays, the other is translated and rotated rigidly
+// through its placing variables alone; the current object is current
+// again afterwards.
 TEST_F(RigidMoveTest, AFixedPlacingVariableKeepsAnInternalMoleculeInPlace) {
   run("build string \"se 0 acet ala cmet\" name=\"fixed\"\nunfix V_//*\n"
       "build string \"se 0 acet ala cmet\" name=\"moving\"\nunfix V_//*\n");
@@ -198,6 +199,26 @@ TEST_F(RigidMoveTest, AFixedPlacingVariableKeepsAnInternalMoleculeInPlace) {
   const std::vector<double> now = positions(fixed->firstMol->firstRes->firstAtom, first);
   ASSERT_EQ(now.size(), still.size());
   for (size_t i = 0; i < now.size(); i++) EXPECT_NEAR(now[i], still[i], 1e-9) << i;
+  // A rotation follows the same rule for molecules that begin with the
+  // first virtual atom, as built molecules do.
+  ASSERT_EQ(fixed->firstMol->firstRes->firstAtom->code - sh->atomCodes, 302);
+  const double d = distance(atoms[0], atoms.back()), e = distance(atoms[2], atoms[10]);
+  const std::vector<double> turned = positions(atoms[0]);
+  const double c = std::cos(0.5), sn = std::sin(0.5);
+  const double r[16] = {c, -sn, 0, 1, sn, c, 0, 0, 0, 0, 1, -1, 0, 0, 0, 1};
+  ASSERT_EQ(atRotateConnected(r, 0), 1) << reported;
+  const std::vector<double> rotated = positions(atoms[0]);
+  for (size_t i = 0; i < rotated.size(); i += 3) {
+    const double want[3] = {c * turned[i] - sn * turned[i + 1] + 1, sn * turned[i] + c * turned[i + 1],
+                            turned[i + 2] - 1};
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(rotated[i + k], want[k], 1e-6) << i / 3;
+  }
+  EXPECT_NEAR(distance(atoms[0], atoms.back()), d, 1e-6);
+  EXPECT_NEAR(distance(atoms[2], atoms[10]), e, 1e-6);
+  for (size_t i = 1; i < atoms.size(); i++)
+    EXPECT_NEAR(atoms[i]->vk->torsion, inner[2 * (i - 1)], 1e-9) << atoms[i]->name;
+  const std::vector<double> kept = positions(fixed->firstMol->firstRes->firstAtom, first);
+  for (size_t i = 0; i < kept.size(); i++) EXPECT_NEAR(kept[i], still[i], 1e-9) << i;
 }
 
 TEST_F(RigidMoveTest, CentreAndSpreadOfAMolecule) {
