@@ -138,6 +138,14 @@ TEST_F(PmfSetTest, SyntaxRefusalsAndReport) {
   run("set pmf {5,6} function=1\n");
   EXPECT_EQ(printed, " Info> 2 pmf types (5 ..) set to max energy=-10.0 and margin= 8.0 ,function=1 (x^..) . \n");
   EXPECT_EQ(sh->atomCodes[5].vdwType, 2);
+  // With l_bug the table is listed before the report.
+  setLogical("l_info", 0);
+  setLogical("l_bug", 1);
+  run("set pmf {5} function=1 margin=3.\n");
+  setLogical("l_bug", 0);
+  EXPECT_NE(printed.find("npt=4 nty=2 (i_out), midi=0.0 mxdi=3.0\n0 i=0 j=0 | 0.0 0.0 0.0 0.0 \n"), std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("3 i=1 j=1 | -10.0 -6.7 -3.3 -0.0 \n"), std::string::npos) << printed;
 }
 
 using wordline::Tok;
