@@ -325,6 +325,32 @@ TEST_F(RigidMoveTest, AnInternalCoordinateMoveGoesThroughThePlacingVariables) {
   }
 }
 
+// A move in an internal-coordinate object that is not the current one is
+// flagged under l_bug; its placing variables still follow.
+TEST_F(RigidMoveTest, AMoveOutsideTheCurrentObjectIsFlaggedUnderDebug) {
+  run("build string \"se 0 acet ala cmet\" name=\"aside\"\nunfix V_//*\n");
+  S_OB* aside = sh->cuob;
+  ASSERT_NE(aside, nullptr) << reported;
+  ASSERT_EQ(vkge(), 1);
+  S_AT* u = aside->firstMol->firstRes->firstAtom;
+  const double bond = u->vk->bond;
+  sh->cuob = cartesian();
+  testshell::drain(out);
+  setLogical("l_bug", 1);
+  srand48(3);
+  ASSERT_EQ(rnmlmv(aside->firstMol, 2.0), 1);
+  setLogical("l_bug", 0);
+  EXPECT_NE(testshell::drain(out).find(" bug> beware!!\n"), std::string::npos);
+  EXPECT_NE(u->vk->bond, bond);
+  sh->cuob = aside;
+  testshell::drain(out);
+  srand48(3);
+  setLogical("l_bug", 1);
+  ASSERT_EQ(rnmlmv(aside->firstMol, 2.0), 1);
+  setLogical("l_bug", 0);
+  EXPECT_EQ(testshell::drain(out).find("beware"), std::string::npos);
+}
+
 TEST_F(RigidMoveTest, AFixedPlacingVariableKeepsItsValue) {
   run("build string \"se 0 acet ala cmet\" name=\"aan\"\nunfix V_//*\n");
   ASSERT_NE(sh->cuob, nullptr);
