@@ -70,7 +70,9 @@ public:
   void lists(const std::vector<int>& on) {
     onlyTerms(on);
     ASSERT_EQ(mksfli(0, 0, KF_mute), 1) << reported;
-    if (settingChoice("ffMethod", 0) == 1) ASSERT_EQ(mkvali(ob, 0), 1) << reported;
+    if (settingChoice("ffMethod", 0) == 1) {
+      ASSERT_EQ(mkvali(ob, 0), 1) << reported;
+    }
   }
   void freeLists() {
     freeSfli();
@@ -106,7 +108,9 @@ TEST_F(ResidueEnergyTest, EqualsFugdUnderEveryMethod) {
                              (born ? 0 : sh->terms[TM_EL].val);
         EXPECT_TRUE(near(residueSum(ob), pairs, 1e-5)) << residueSum(ob) << " against " << pairs;
         for (int t : {TM_VW, TM_14, TM_TO}) EXPECT_NE(sh->terms[t].val, 0) << sh->terms[t].code;
-        if (!born) EXPECT_NE(sh->terms[TM_EL].val, 0);
+        if (!born) {
+          EXPECT_NE(sh->terms[TM_EL].val, 0);
+        }
         freeLists();
       }
 }
@@ -144,6 +148,42 @@ TEST_F(ResidueEnergyTest, PairSharedHalfToEachResidue) {
     for (S_AT* x = obFirstAtom(ob); x; x = x->next)
       if (x->vk) x->vk->vwList = sfliEmpty;
   }
+}
+
+// Under vekff one 1-4 pair weighs half the same pair as a van der Waals
+// pair, in fugd and fugd1 alike: the minimiser and the residue energies
+// report the same func.
+TEST_F(ResidueEnergyTest, VekffOneFourAtHalfWeight) {
+  methods("vekff", "distance dependent", "exact");
+  lists({TM_VW, TM_14});
+  std::vector<S_RE*> re = residues(ob);
+  S_AT* a = nullptr;
+  S_AT* b = nullptr;
+  for (S_AT* x = obFirstAtom(ob); x && !a; x = x->next)
+    if (x->vk && x->vk->list14 && static_cast<S_AT**>(x->vk->list14)[0]) {
+      a = x;
+      b = static_cast<S_AT**>(x->vk->list14)[0];
+    }
+  ASSERT_TRUE(a && b);
+  for (S_AT* x = obFirstAtom(ob); x; x = x->next)
+    if (x->vk) x->vk->vwList = x->vk->elList = x->vk->list14 = x->vk->hbList = sfliEmpty;
+  S_AT* run[3] = {b, b, nullptr};
+  S_AT* one[2] = {b, nullptr};
+  void (*evaluations[])() = {[] { fugd(); }, fugd1};
+  for (auto evaluate : evaluations) {
+    a->vk->vwList = run;
+    a->vk->list14 = sfliEmpty;
+    evaluate();
+    const double vw = sh->terms[TM_VW].val;
+    a->vk->vwList = sfliEmpty;
+    a->vk->list14 = one;
+    evaluate();
+    ASSERT_NE(vw, 0);
+    EXPECT_NEAR(sh->terms[TM_14].val, vw / 2, 1e-12 * (1 + std::fabs(vw)));
+    EXPECT_EQ(sh->terms[TM_VW].val, 0);
+  }
+  a->vk->list14 = sfliEmpty;
+  freeLists();
 }
 
 // The soft limit below 0.1 is raised, and the setting keeps the raised value.
