@@ -1,8 +1,9 @@
 // The evaluation with residue energies (fugd1) on a built Ace-Ala-Ala-Ala-NMe
 // with MMFF types and charges: the term table equal to fugd's under every
 // force field, electrostatics and van der Waals method, the residue shares
-// summing to the pair terms, one pair across two residues halved, the raised
-// soft limit, and the covalent terms alone.
+// summing to the pair terms, one pair of each kind across two residues
+// halved, a tether to self whole, the vekff 1-4 weight, the raised soft
+// limit, and the covalent terms alone.
 #include "engine/forcefield/residueenergy.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/pairlists.h"
+#include "engine/forcefield/restraints.h"  // addRestraint
 #include "engine/objects/ictree.h"
 #include "engine/objects/interlists.h"  // mkvali
 #include "engine/objects/objtree.h"
@@ -115,39 +117,79 @@ TEST_F(ResidueEnergyTest, EqualsFugdUnderEveryMethod) {
       }
 }
 
-// One van der Waals pair between residues 0 and 2: each gets half, the
-// residue between them nothing; a pair inside residue 1 stays whole there.
+// One pair of each list kind between two residues: each residue gets half,
+// the others nothing; a pair inside one residue stays whole there.
 TEST_F(ResidueEnergyTest, PairSharedHalfToEachResidue) {
   methods("ecepp", "distance dependent", "exact");
-  onlyTerms({TM_VW});
-  ASSERT_EQ(mksfli(0, 0, KF_mute), 1) << reported;
+  lists({TM_VW, TM_14, TM_EL, TM_CN});
   std::vector<S_RE*> re = residues(ob);
-  ASSERT_GE(re.size(), 3u);
+  ASSERT_EQ(re.size(), 3u);
+  enum Kind { VW, EL, ONE4, CN };
   struct Case {
-    int ra, rb;
-  } cases[] = {{0, 2}, {1, 1}, {2, 0}};
+    Kind kind;
+    int term, ra, rb;
+  } cases[] = {
+      {VW, TM_VW, 0, 2}, {VW, TM_VW, 1, 1}, {VW, TM_VW, 2, 0}, {EL, TM_EL, 0, 2}, {EL, TM_EL, 1, 1},
+      {ONE4, TM_14, 2, 1}, {ONE4, TM_14, 0, 0}, {CN, TM_CN, 0, 2}, {CN, TM_CN, 1, 1},
+  };
+  // A real, charged atom of residue k, the n-th of them.
+  auto atomOf = [&](int k, int n) {
+    for (S_AT* a = re[k]->firstAtom; a && a->re == re[k]; a = a->next)
+      if (a->vk && !isVirtual(a) && a->vk->chargeCopy != 0 && n-- == 0) return a;
+    return static_cast<S_AT*>(nullptr);
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.ra) + "-" + std::to_string(c.rb));
-    S_AT* a = re[c.ra]->firstAtom;
-    S_AT* b = re[c.rb]->firstAtom;
-    if (c.ra == c.rb) b = b->next;
-    while (a && isVirtual(a)) a = a->next;
-    while (b && isVirtual(b)) b = b->next;
-    ASSERT_TRUE(a && b && a != b && a->re == re[c.ra] && b->re == re[c.rb]);
+    SCOPED_TRACE(std::to_string(c.kind) + ": " + std::to_string(c.ra) + "-" + std::to_string(c.rb));
+    S_AT* a = atomOf(c.ra, 0);
+    S_AT* b = atomOf(c.rb, c.ra == c.rb ? 1 : 0);
+    ASSERT_TRUE(a && b);
     for (S_AT* x = obFirstAtom(ob); x; x = x->next)
       if (x->vk) x->vk->vwList = x->vk->elList = x->vk->list14 = x->vk->hbList = sfliEmpty;
     S_AT* run[3] = {b, b, nullptr};
-    a->vk->vwList = run;
+    S_AT* one[2] = {b, nullptr};
+    if (c.kind == VW) a->vk->vwList = run;
+    if (c.kind == EL) a->vk->elList = run;
+    if (c.kind == ONE4) a->vk->list14 = one;
+    if (c.kind == CN) {
+      S_CNLI e{};
+      e.partner = b;
+      e.w = 2;
+      e.active = 1;
+      ASSERT_EQ(addRestraint(a, e), 1);
+    }
     fugd1();
-    const double vw = sh->terms[TM_VW].val;
-    ASSERT_NE(vw, 0);
+    const double E = sh->terms[c.term].val;
+    ASSERT_NE(E, 0);
+    EXPECT_NEAR(sh->terms[TM_FUNC].val, E, 1e-9 * (1 + std::fabs(E)));
     for (size_t k = 0; k < re.size(); k++) {
-      const double want = (int(k) == c.ra ? vw / 2 : 0) + (int(k) == c.rb ? vw / 2 : 0);
-      EXPECT_NEAR(re[k]->reey, want, 1e-5 * (1 + std::fabs(vw))) << "residue " << k;
+      const double want = (int(k) == c.ra ? E / 2 : 0) + (int(k) == c.rb ? E / 2 : 0);
+      EXPECT_NEAR(re[k]->reey, want, 1e-5 * (1 + std::fabs(E))) << "residue " << k;
     }
     for (S_AT* x = obFirstAtom(ob); x; x = x->next)
-      if (x->vk) x->vk->vwList = sfliEmpty;
+      if (x->vk) x->vk->vwList = x->vk->elList = x->vk->list14 = sfliEmpty;
+    if (c.kind == CN) a->vk->cn[0].active = 0, a->vk->cn[0].w = 0;
   }
+}
+
+// A tether to self goes whole to its atom's residue.
+TEST_F(ResidueEnergyTest, SelfTetherWholeToItsResidue) {
+  methods("ecepp", "distance dependent", "exact");
+  lists({TM_TS, TM_VW});
+  std::vector<S_RE*> re = residues(ob);
+  ASSERT_EQ(re.size(), 3u);
+  S_AT* a = re[1]->firstAtom;
+  while (a && (!a->vk || isVirtual(a))) a = a->next;
+  ASSERT_NE(a, nullptr);
+  for (S_AT* x = obFirstAtom(ob); x; x = x->next)
+    if (x->vk) x->vk->vwList = x->vk->elList = x->vk->list14 = x->vk->hbList = sfliEmpty;
+  a->vk->tetherPoint[0] = static_cast<float>(a->x + 2);
+  a->vk->tetherPoint[1] = static_cast<float>(a->y);
+  a->vk->tetherPoint[2] = static_cast<float>(a->z);
+  fugd1();
+  const double ts = sh->terms[TM_TS].val;
+  EXPECT_NEAR(ts, 4 * settingReal("TOOLS.tsWeight", 1), 1e-4);
+  for (size_t k = 0; k < re.size(); k++) EXPECT_NEAR(re[k]->reey, k == 1 ? ts : 0, 1e-5) << "residue " << k;
+  a->vk->tetherPoint[0] = a->vk->tetherPoint[1] = a->vk->tetherPoint[2] = 0;
 }
 
 // Under vekff one 1-4 pair weighs half the same pair as a van der Waals
