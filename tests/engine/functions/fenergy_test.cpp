@@ -116,6 +116,14 @@ TEST_F(EnergyFunctionTest, ResidueEnergies) {
   EXPECT_EQ(settingInteger("i_out", 0), 3);
   EXPECT_NEAR(settingReal("r_out", 0), vsum / std::sqrt(3.0), 1e-9);
   EXPECT_NEAR(settingReal("r_2out", 0), std::sqrt(vsq / 3), 1e-9);
+  // A list that is empty or does not begin with a letter counts as none.
+  run("R_empty = Energy(a_/* \"\")\nR_digit = Energy(a_/* \"14,el\")\n");
+  EXPECT_EQ(reported, "");
+  for (const char* name : {"R_empty", "R_digit"}) {
+    const S_VADBAY* v = realArray(name);
+    ASSERT_TRUE(v && v->size == 3) << name;
+    for (int k = 0; k < 3; k++) EXPECT_DOUBLE_EQ(v->pt[k], vw->pt[k]) << name << " " << k;
+  }
 }
 
 TEST_F(EnergyFunctionTest, ResidueErrors) {
