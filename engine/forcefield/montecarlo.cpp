@@ -15,7 +15,7 @@
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/mcstate.h"
 #include "engine/forcefield/mcrun.h"
-#include "engine/forcefield/residueenergy_services.h"
+#include "engine/forcefield/residueenergy.h"
 #include "engine/forcefield/stackrules.h"
 #include "engine/forcefield/termstack.h"
 #include "engine/objects/confload.h"
