@@ -281,20 +281,31 @@ int cartesianForm(Run& r, const char* terms, bool* rebuild) {
   return 1;
 }
 
-// Every conformation of the shell's stack minimised and stored back. 1, or
-// 0 after a reported error.
+// Every conformation of the shell's stack minimised and stored back;
+// sh->ncalls counts the evaluations of all runs (each run restarts it). 1,
+// or 0 after a reported error.
 int stackRuns(int n) {
   S_AK* ak = sh->ak;
   if (!ak || ak->count <= 0) return wrer("[1996] stack is empty");
   const bool info = n > 1 && settingOn("l_info");
+  int total = 0, ok = 1;
   for (int i = 0; i < ak->count; i++) {
-    if (!loadConf(ak, i, 0)) return 0;
+    if (!loadConf(ak, i, 0)) {
+      ok = 0;
+      break;
+    }
     if (info) wrou(" Info> Minimizing and replacing conf %d\n", i + 1);
+    sh->ncalls = 0;
     fumi(n, FUMI_RAISE_INTERRUPT);
+    total += sh->ncalls;
     if (sh->userInterrupt) break;
-    if (!storeConf(ak, i, 0)) return 0;
+    if (!storeConf(ak, i, 0)) {
+      ok = 0;
+      break;
+    }
   }
-  return 1;
+  sh->ncalls = total;
+  return ok;
 }
 
 }  // namespace minimizecmd

@@ -4,7 +4,8 @@
 // unless full; the stack form on an empty stack; ffMethod, the term
 // switches and the free set given back on every way out; selftether= only
 // with ts; transparent= drops exactly the van der Waals pairs between the
-// marked molecules.
+// marked molecules; the tether form fits onto the partners; the stack form
+// minimises every conformation.
 #include "engine/objects/minimizecmd.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "engine/forcefield/energy.h"
+#include "engine/objects/confload.h"
+#include "engine/objects/confstack.h"
 #include "engine/objects/fixvars.h"
 #include "engine/objects/ictree.h"
 #include "engine/objects/objtree.h"
@@ -231,6 +234,78 @@ TEST_F(MinimizeCmdTest, TetherWithoutVariables) {
   run("minimize \"el\" tether\n");
   EXPECT_TRUE(has(reported, "[1990] zero number of variables. Nothing to do")) << reported;
   EXPECT_EQ(activeTerms(), "vw");
+}
+
+// minimize tether fits a perturbed copy onto its tether partners; the
+// term list is gone afterwards and the free set is back.
+TEST_F(MinimizeCmdTest, TetherFitsOntoPartners) {
+  run("build string \"ml a\\nse 0 acet ala gly ala cmet\\n\" name=\"ref\"\n");
+  S_OB* ref = sh->cuob;
+  buildPeptide();
+  ASSERT_NE(ref, ob);
+  run("build string \"ml a\\nse 0 acet ala gly ala cmet\\n\" name=\"mov\"\nunfix V_//*\n");
+  ob = sh->cuob;
+  S_AT* b = obFirstAtom(ref);
+  for (S_AT* a = obFirstAtom(ob); a && b; a = a->next, b = b->next) a->vk->tetherTo = b;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    if (!isVirtual(a) && varFree(a, 0)) a->vk->torsion += 0.3;
+  ASSERT_EQ(vkge(), 1);
+  vkcoat();
+  auto rms = [&] {
+    double sum = 0;
+    int n = 0;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      if (isVirtual(a) || !a->vk->tetherTo) continue;
+      const double d = buildfixture::distance(a, a->vk->tetherTo);
+      sum += d * d, n++;
+    }
+    return std::sqrt(sum / n);
+  };
+  const double before = rms();
+  ASSERT_GT(before, 0.5);
+  const std::vector<int> free = freeSet();
+  setEnergyTerms("vw,el", TERMS_RESET);
+  run("minimize \"to\" tether\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_LT(rms(), before / 4);
+  EXPECT_EQ(activeTerms(), "vw,el");
+  EXPECT_EQ(freeSet(), free);
+}
+
+// minimize stack minimises every conformation and stores it back.
+TEST_F(MinimizeCmdTest, StackMinimisesEveryConformation) {
+  buildPeptide();
+  setEnergyTerms("vw,el,to", TERMS_RESET);
+  run("unfix V_//phi,psi\n");
+  auto energy = [&] {
+    run("show energy \"vw,el,to\" mute\n");
+    return sh->terms[TM_FUNC].val;
+  };
+  std::vector<double> before;
+  for (double turn : {0.4, -0.7}) {
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+      if (!isVirtual(a) && varFree(a, 0)) a->vk->torsion += turn;
+    vkcoat();
+    before.push_back(energy());
+    run("store conf\n");
+  }
+  ASSERT_NE(sh->ak, nullptr);
+  ASSERT_EQ(sh->ak->count, 2);
+  // The evaluations of each conformation alone (nothing stored).
+  long long each = 0;
+  for (int i = 0; i < 2; i++) {
+    ASSERT_EQ(loadConf(sh->ak, i, 0), 1);
+    run("minimize 30\n");
+    each += integer("i_out");
+  }
+  run("minimize stack 30\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(integer("i_out"), each);
+  ASSERT_EQ(sh->ak->count, 2);
+  for (int i = 0; i < 2; i++) {
+    ASSERT_EQ(loadConf(sh->ak, i, 0), 1);
+    EXPECT_LT(energy(), before[i] - 1e-3) << i;
+  }
 }
 
 // Plain form without free variables.
