@@ -8,7 +8,9 @@
 // from the file. (2) fugd1 on converted 1ubi with its hydrogens, lists
 // built once, against the peer's CalcEnergy on the same atoms, bonds and
 // coordinates (a molfile with the bond orders and charges of the MMFF
-// types). Both print the peer's time over ours; goal at least 1.
+// types), with the free torsions and with every variable free (the
+// peer's pairs); fugd on the same lists is shown beside it. Both print the
+// peer's time over ours; goal at least 1.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -151,9 +153,29 @@ void OursFugd1(benchmark::State& state) {
 }
 BENCHMARK(OursFugd1)->Unit(benchmark::kMillisecond);
 
+// fugd on the same lists: the cost of the residue shares beside it.
+void OursFugd(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(fugd());
+}
+BENCHMARK(OursFugd)->Unit(benchmark::kMillisecond);
+
+// Every variable free: each atom a body of its own, so the lists hold
+// every pair within the cut-off, as the peer's do.
+double allFreeEnergy = 0;
+void OursFugd1AllFree(benchmark::State& state) {
+  sh->cuob = protein;
+  if (!run("unfix V_ubq.//*\n") || !vkge() || !opfuli(0, 0)) {
+    state.SkipWithError("unfix failed");
+    return;
+  }
+  for (auto _ : state) fugd1();
+  allFreeEnergy = sh->terms[TM_FUNC].val;
+}
+BENCHMARK(OursFugd1AllFree)->Unit(benchmark::kMillisecond);
+
 void PeerCalcEnergy(benchmark::State& state) {
   for (auto _ : state) {
-    if (!peer("energy", proteinFile, 50, &peerEnergy)) {
+    if (!peer("energy", proteinFile, 200, &peerEnergy)) {
       state.SkipWithError("the peer cannot read or type 1ubi");
       return;
     }
@@ -206,13 +228,16 @@ int main(int argc, char** argv) {
   std::printf("\nminimize mmff of LIG_1HPV: ours %lld evaluations, %.3f -> %.3f kcal/mol; peer %d iterations at most, "
               "%.3f -> %.3f kcal/mol\n",
               oursCalls, oursStart, oursEnd, peerMin.n, peerMin.a, peerMin.b);
-  std::printf("1ubi energy: ours %.3f, peer %.3f kcal/mol (%d atoms)\n", sh->terms[TM_FUNC].val, peerEnergy.a,
-              peerEnergy.n);
+  std::printf("1ubi energy: ours %.3f with every variable free, peer %.3f kcal/mol (%d atoms)\n", allFreeEnergy,
+              peerEnergy.a, peerEnergy.n);
   std::printf("The peer's time over ours (goal: at least 1):\n");
   vkbbench::ratio(rep, "minimisation of LIG_1HPV to convergence", "PeerMinimizeMmff/iterations:1/manual_time",
                   "OursMinimizeMmff/iterations:5/manual_time", ">= 1");
   vkbbench::ratio(rep, "one evaluation of 1ubi (fugd1 / CalcEnergy)", "PeerCalcEnergy/iterations:1/manual_time",
                   "OursFugd1", ">= 1");
+  vkbbench::ratio(rep, "the same, every variable free", "PeerCalcEnergy/iterations:1/manual_time", "OursFugd1AllFree",
+                  ">= 1");
+  vkbbench::ratio(rep, "fugd over fugd1 on the same lists", "OursFugd", "OursFugd1", "(shown)");
   benchmark::Shutdown();
   deleteShell();
   std::string rm = std::string("rm -rf '") + home + "'";
