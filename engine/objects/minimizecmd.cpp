@@ -138,7 +138,9 @@ int atomForm(int slot, int* saved, unsigned long long flags) {
       if (a->selMask & bit) first = a;
   if (!first) {
     if (settingOn("l_warn")) wrwarn(" Warning> empty atom selection for mmff minimization\n");
-    return 1;
+    // The run goes on over the current object: its energy slots must not
+    // be those of an earlier command.
+    return wholeObjectEnergy();
   }
   S_OB* ob = first->re && first->re->ml ? first->re->ml->ob : nullptr;
   if (!ob || ob->type != 0) return wrer("this object needs to be converted");

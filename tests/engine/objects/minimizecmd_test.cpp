@@ -5,7 +5,7 @@
 // switches and the free set given back on every way out; selftether= only
 // with ts; transparent= drops exactly the van der Waals pairs between the
 // marked molecules; the tether form fits onto the partners; the stack form
-// minimises every conformation.
+// minimises every conformation; the search preparation filters omega.
 #include "engine/objects/minimizecmd.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +168,7 @@ TEST_F(MinimizeCmdTest, CartesianBackboneNamesStayFixed) {
       {"minimize cartesian a_pep.a/1,2/ca,n,c 2\n", " Info> 0 atoms unfixed\n"},
       {"minimize cartesian full a_pep.a/1,2/ca,n,c 2\n", " Info> 8 atoms unfixed\n"},
       {"minimize cartesian a_pep.a/1/ca,cb,n 2\n", " Info> 1 atoms unfixed\n"},
+      {"minimize cartesian a_pep.a/1/zz 2\n", ""},
   };
   for (const Case& c : cases) {
     buildPeptide();
@@ -178,6 +179,9 @@ TEST_F(MinimizeCmdTest, CartesianBackboneNamesStayFixed) {
     run(c.command);
     setLogical("l_info", 0);
     EXPECT_TRUE(has(printed, c.info)) << c.command << printed << reported;
+    if (!*c.info) {
+      EXPECT_FALSE(has(printed, "atoms unfixed")) << c.command << printed;
+    }
     EXPECT_EQ(freeSet(), before) << c.command;
     EXPECT_EQ(activeTerms(), "vw,af,bb,bs") << c.command;
   }
@@ -305,6 +309,46 @@ TEST_F(MinimizeCmdTest, StackMinimisesEveryConformation) {
   for (int i = 0; i < 2; i++) {
     ASSERT_EQ(loadConf(sh->ak, i, 0), 1);
     EXPECT_LT(energy(), before[i] - 1e-3) << i;
+  }
+}
+
+// The search preparation drops omega torsions unless all is given; with
+// nothing left it says so and the free set is back.
+TEST_F(MinimizeCmdTest, SearchSelectionFiltersOmega) {
+  struct Case {
+    const char* words;
+    bool empty;
+  } cases[] = {{"V_pep.//omg", true}, {"V_pep.//omg all", false}, {"V_pep.//phi", false}};
+  for (const Case& c : cases) {
+    buildPeptide();
+    setEnergyTerms("vw,to", TERMS_RESET);
+    run("unfix V_//psi\n");
+    const std::vector<int> before = freeSet();
+    setLogical("l_warn", 1);
+    run((std::string("set conf ") + c.words + " 1\n").c_str());
+    setLogical("l_warn", 0);
+    EXPECT_EQ(has(reported, "[1998] no variables remained in  v_select1 after mc filtering. Nothing to do"), c.empty)
+        << c.words << reported;
+    EXPECT_EQ(freeSet(), before) << c.words;
+  }
+}
+
+// A real array as long as the free-variable list weights the variables
+// for the run; another length is not a weighting.
+TEST_F(MinimizeCmdTest, WeightsFromRealArray) {
+  buildPeptide();
+  setEnergyTerms("vw,to", TERMS_RESET);
+  ASSERT_EQ(vkge(), 1);
+  const int n = sh->nvafe;
+  ASSERT_GT(n, 0);
+  for (int extra : {0, 1}) {
+    std::string values;
+    for (int i = 0; i < n + extra; i++) values += " 0.5";
+    setLogical("l_info", 1);
+    run(("R_w = {" + values + "}\nminimize R_w 3\n").c_str());
+    setLogical("l_info", 0);
+    EXPECT_EQ(has(printed, " Info> weighting variables for minimizer\n"), extra == 0) << extra << printed;
+    EXPECT_EQ(sh->vawt, 0) << extra;
   }
 }
 
