@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/forcefield/energy.h"
+#include "engine/forcefield/minimize.h"  // setMinEvaluator
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/fixvars.h"
@@ -349,6 +350,48 @@ TEST_F(MinimizeCmdTest, WeightsFromRealArray) {
     setLogical("l_info", 0);
     EXPECT_EQ(has(printed, " Info> weighting variables for minimizer\n"), extra == 0) << extra << printed;
     EXPECT_EQ(sh->vawt, 0) << extra;
+  }
+}
+
+// An interrupt during the stack form ends the loop: the interrupted
+// conformation and those after it are not stored back.
+namespace {
+int interruptCalls = 0;
+// A bowl at 1 in every variable; the third call raises the interrupt.
+int interruptingBowl(double* f, const double* x, double* g, int n, void*) {
+  *f = 0;
+  for (int i = 0; i < n; i++) *f += (x[i] - 1) * (x[i] - 1), g[i] = 2 * (x[i] - 1);
+  if (++interruptCalls == 3) sh->userInterrupt = 1;
+  return 1;
+}
+}  // namespace
+
+TEST_F(MinimizeCmdTest, InterruptEndsTheStackLoop) {
+  buildPeptide();
+  setEnergyTerms("vw,to", TERMS_RESET);
+  run("unfix V_//phi,psi\nstore conf\nstore conf\n");
+  ASSERT_NE(sh->ak, nullptr);
+  ASSERT_EQ(sh->ak->count, 2);
+  const std::vector<double> start = [&] {
+    std::vector<double> t;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) t.push_back(a->vk->torsion);
+    return t;
+  }();
+  interruptCalls = 0;
+  setMinEvaluator(interruptingBowl, nullptr);
+  run("minimize stack 30\n");
+  setMinEvaluator(nullptr, nullptr);
+  const bool raised = sh->userInterrupt;
+  sh->userInterrupt = 0;
+  EXPECT_TRUE(raised);
+  // The interrupted run's calls and its closing evaluation; the second
+  // conformation never ran.
+  EXPECT_EQ(interruptCalls, 4);
+  for (int i = 0; i < 2; i++) {
+    ASSERT_EQ(loadConf(sh->ak, i, 0), 1);
+    std::vector<double> t;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) t.push_back(a->vk->torsion);
+    EXPECT_EQ(t, start) << i;
   }
 }
 
