@@ -22,7 +22,7 @@
 #include "engine/objects/confstack.h"
 #include "engine/objects/fixvars.h"  // varFree, setVarFree
 #include "engine/objects/ictree.h"   // vkge, vkcoat
-#include "engine/objects/minimize_services.h"
+#include "engine/objects/minimizecmd.h"
 #include "engine/objects/objfile.h"  // wrObject
 #include "engine/objects/objnames.h"  // tost, apst
 #include "engine/objects/objtree.h"
