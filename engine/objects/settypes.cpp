@@ -13,6 +13,7 @@
 #include "engine/objects/dsbits.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/seqtype.h"
 #include "engine/projectfile/display_services.h"  // atkr
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
@@ -265,7 +266,8 @@ int autoMmff(int slot) {
 }
 
 bool isSequenceForm() {
-  return fncmar(WD_SEQCONST, 0) || fncmar(WD_ALIGNCONST, 0) || fncmop(cm_sequence);
+  return fncmar(WD_SEQCONST, 0) || fncmar(WD_SEQUENCE, 0) || fncmar(WD_ALIGNCONST, 0) || fncmar(WD_ALIGNMENT, 0) ||
+         fncmop(cm_sequence);
 }
 
 }  // namespace settypes
@@ -276,18 +278,16 @@ int vkSetType() {
   o.rename = gecmop(cm_rename);
   o.color = gecmop(cm_color);
   if (n_cmar(-1) == 0) return wrer("%s", kSyntax);
-  // The parameter-table forms and the sequence types belong to the
-  // sequence and force-field tables.
-  if (isSequenceForm() || fncmop(cm_property)) return notSupported();
+  if (isSequenceForm()) return setSequenceTypes();
   const int slot = gecmsl(-1);
   if (char* text = gecmst(nullptr)) {
+    int result = 0;
+    if (setTypeTable(text, &result)) return result;
     if (strchr("ANHMWSLRU0", text[0]) && text[0] && !text[1]) return setMoleculeType(text[0], slot);
-    static const char* const kTables[] = {"vw radii", "vwel radii", "vw vekff", "vwh vekff",
-                                          "vwm vekff", "apolar", "atomic", "membrane"};
-    for (const char* t : kTables)
-      if (!strcmp(text, t)) return notSupported();
     return setObjectType(text, slot);
   }
+  // The grid-map weights of atom codes are not kept by the code table.
+  if (fncmop(cm_property)) return notSupported();
   o.mmff = gecmop(cm_mmff);
   long long t = 0;
   if (nextInteger(&t)) {

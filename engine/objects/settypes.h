@@ -11,4 +11,9 @@ int vkSetType();
 // of the command. 1, or 0 after the message.
 int vkSetCharge();
 
+// The parameter-table forms named by text ("vw radii", "vwel radii", "vw
+// vekff", "vwh vekff", "vwm vekff", "apolar", "atomic", "membrane"): 1 with
+// the form's result in *result, 0 when text names none of them.
+int setTypeTable(const char* text, int* result);
+
 #endif

@@ -14,9 +14,18 @@
 #include <vector>
 
 #include "engine/forcefield/atomcodes.h"  // MMFFtoCD
+#include "engine/forcefield/libframe.h"   // FF_SIMPLE
+#include "engine/forcefield/libraries.h"  // rdLibrary
+#include "engine/forcefield/nbtypes.h"    // S_HDTY
+#include "engine/forcefield/vdw.h"        // S_VWTY, S_VWTY05
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/seqtype.h"
+#include "engine/shell/seqextras.h"
 #include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vkwords.h"
+#include "engine/shell/vocabulary.h"
 #include "tests/engine/objects/buildfixture.h"
 #include "tests/sourcedir.h"
 
@@ -64,6 +73,130 @@ protected:
     return sh->lastObject;
   }
 };
+
+// The sequence's class as its extension record holds it (0 on the shared
+// default record).
+int kindOf(const S_VASE& s) { return s.seex ? s.seex->reso : 0; }
+
+// Guesses from the letters' scores: nucleotides when three quarters are
+// strong nucleotide letters, proteins by the protein score, else unknown
+// with the information line.
+TEST_F(SetTypesTest, SequenceTypesGuessed) {
+  struct Case {
+    const char* letters;
+    int kind;
+    bool told;
+  } cases[] = {{"ACGTTGCA", 2, false},  {"MKTAYIAKQR", 0, false}, {"ACGTNNNNXX", 2, false},
+               {"JOJOJ", 13, true},     {"acgu", 2, false},       {"ACGT-ACGT", 2, false},
+               {"MKTAYIAK-Q", 13, true}};
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letters);
+    const std::string name = "sq" + std::to_string(k++);
+    S_VASE& s = sh->vase[variable(name.c_str(), WD_SEQUENCE)];
+    s.length = static_cast<int>(std::strlen(c.letters));
+    s.se = strdup(c.letters);
+    testshell::drain(out);
+    EXPECT_EQ(vkSetSeqType_(&s, -1), 1);
+    EXPECT_EQ(kindOf(s), c.kind);
+    EXPECT_EQ(testshell::drain(out), c.told ? " Info> cannot auto-assign type to sequence " + name + "\n" : "");
+  }
+}
+
+// The command form: a keyword gives the class (nucleotide over protein over
+// unknown), auto or none guesses, sequence alone covers every named one.
+TEST_F(SetTypesTest, SequenceTypesByCommand) {
+  S_VASE* a = &sh->vase[variable("myseqa", WD_SEQUENCE)];
+  a->length = 4;
+  a->se = strdup("MKTA");
+  S_VASE* b = &sh->vase[variable("myseqb", WD_SEQUENCE)];
+  b->length = 4;
+  b->se = strdup("ACGT");
+  struct Case {
+    const char* line;
+    int a, b;
+  } cases[] = {{"set type myseqa nucleotide\n", 2, 0},         {"set type myseqa protein\n", 0, 0},
+               {"set type myseqa unknown\n", 13, 0},           {"set type myseqa protein nucleotide\n", 2, 0},
+               {"set type myseqa unknown protein\n", 0, 0},    {"set type myseqb auto\n", 0, 2},
+               {"set type sequence unknown\n", 13, 13},    {"set type sequence\n", 0, 2},
+               {"set type myseqa sb nucleotide\n", 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    run(c.line);
+    int ia = -1, ib = -1;
+    ASSERT_EQ(fnimna("myseqa", &ia), WD_SEQUENCE);
+    ASSERT_EQ(fnimna("myseqb", &ib), WD_SEQUENCE);
+    a = &sh->vase[ia];
+    b = &sh->vase[ib];
+    EXPECT_EQ(kindOf(*a), c.a);
+    EXPECT_EQ(kindOf(*b), c.b);
+  }
+}
+
+// The parameter tables: radii of listed types (earlier ones kept when a
+// later type is out of range), the ECEPP/05 triples, and the hydration
+// densities from type 0 for the array's length only.
+TEST_F(SetTypesTest, ParameterTables) {
+  ASSERT_EQ(rdLibrary(nullptr, cm_all, FF_SIMPLE), 1);
+  ASSERT_GT(sh->nvwty, 3);
+  ASSERT_GT(sh->nvwty05, 3);
+  ASSERT_GT(sh->nhdty, 4);
+  run("set type \"vw radii\" {1,2} {1.25,1.5}\n");
+  EXPECT_DOUBLE_EQ(sh->vwty[1].rvw, 1.25);
+  EXPECT_DOUBLE_EQ(sh->vwty[2].rvw, 1.5);
+  run("set type \"vwel radii\" {3} {2.5}\n");
+  EXPECT_DOUBLE_EQ(sh->vwty[3].rel, 2.5);
+  const double rel2 = sh->vwty[2].rel;
+  run(("set type \"vwel radii\" {2," + std::to_string(sh->nvwty) + "} {0.75,1.0}\n").c_str());
+  EXPECT_NE(reported.find("[2626] vw type " + std::to_string(sh->nvwty) + " beyond the legal range"),
+            std::string::npos)
+      << reported;
+  EXPECT_DOUBLE_EQ(sh->vwty[2].rel, 0.75);
+  EXPECT_NE(rel2, 0.75);
+
+  run("set type \"vwh vekff\" {2} {1000.0} {2.0} {3.0}\n");
+  EXPECT_EQ(printed, " Info> 1 vw types reset to specfied parameters\n");
+  EXPECT_DOUBLE_EQ(sh->vwty05[2].h[0], 1000.0);
+  EXPECT_DOUBLE_EQ(sh->vwty05[2].h[1], 2.0);
+  EXPECT_DOUBLE_EQ(sh->vwty05[2].h[2], 3.0);
+
+  const double fourth = sh->hdty[3].apolar, water = sh->hdty[0].water, membrane = sh->hdty[0].membrane;
+  run("set type \"apolar\" {0.5,-0.5,1.5}\n");
+  EXPECT_DOUBLE_EQ(sh->hdty[0].apolar, 0.5);
+  EXPECT_DOUBLE_EQ(sh->hdty[1].apolar, -0.5);
+  EXPECT_DOUBLE_EQ(sh->hdty[2].apolar, 1.5);
+  EXPECT_DOUBLE_EQ(sh->hdty[3].apolar, fourth);
+  EXPECT_DOUBLE_EQ(sh->hdty[0].water, water);
+  EXPECT_DOUBLE_EQ(sh->hdty[0].membrane, membrane);
+  run("set type \"membrane\" {2.25}\n");
+  EXPECT_DOUBLE_EQ(sh->hdty[0].membrane, 2.25);
+  run("set type \"atomic\" {-2.25}\n");
+  EXPECT_DOUBLE_EQ(sh->hdty[0].water, -2.25);
+
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"set type \"vw radii\" {1.5}\n", "[2623] iarray of types not defined"},
+      {"set type \"vw radii\" {1}\n", "[2624] rarray of radii not defined"},
+      {"set type \"vw radii\" {1,2} {1.5}\n", "[2625] nonmatching sets of types and radii"},
+      {"set type \"vw radii\" {0} {1.5}\n", "[2626] vw type 0 beyond the legal range"},
+      {"set type \"vw vekff\" {1} {1.0} {2.0}\n", "[2624] rarray of C not defined"},
+      {"set type \"vw vekff\" {1} {1.0,2.0} {2.0} {3.0}\n", "[2625] nonmatching sets of types and parameters"},
+      {"set type \"vwm vekff\" {0} {1.0} {2.0} {3.0}\n", "[2626] vw type 0 beyond the legal range"},
+      {"set type \"apolar\"\n", "[2624] rarray of apolar solvation energy densities not defined"},
+      {"set type \"membrane\"\n", "[2624] rarray of atomic solvation energy densities not defined"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(oecmbf(msncpy(c.line, -1), 0), 1);
+    testing::internal::CaptureStderr();
+    vkEnterLoop(0);
+    reported = testing::internal::GetCapturedStderr() + testshell::drain(err);
+    testshell::drain(out);
+    EXPECT_NE(reported.find(c.message), std::string::npos) << reported;
+  }
+}
 
 // Formal charges are stored in twelfths; a value further than 0.01 from a
 // twelfth warns with the rounded text.
