@@ -193,6 +193,21 @@ TEST_F(RespTest, FitThroughTheProgram) {
   EXPECT_TRUE(tempEmpty());
 }
 
+// The command form: a matrix of four columns is a set of potential points;
+// one of three columns is not, and without a value the form refuses.
+TEST_F(RespTest, SetChargeWithPointMatrix) {
+  installProgram(kPunch);
+  matrix("pts", 2, 4, {1, 0, 0, 0.5f, 0, 2, 0, -0.25f});
+  matrix("xyz", 2, 3, {1, 0, 0, 0, 2, 0});
+  const std::vector<float> before = charges();
+  run("set charge a_wat. xyz\n");
+  EXPECT_NE(reported.find("[2622] new charge not defined"), std::string::npos) << reported;
+  EXPECT_EQ(charges(), before);
+  run("set charge a_wat. pts\n");
+  EXPECT_EQ(charges(), std::vector<float>({-0.802113f, 0.401056f, 0.401057f})) << reported;
+  EXPECT_EQ(fileText(dir + "/esp.copy").substr(0, 11), "    3    2\n");
+}
+
 // A missing program or a failing one: [2267] with the command, the charges
 // kept, the directory removed; page input starts nothing.
 TEST_F(RespTest, RefusalsKeepTheCharges) {

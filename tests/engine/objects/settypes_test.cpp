@@ -363,6 +363,24 @@ TEST_F(SetTypesTest, RenameFollowsTheElement) {
   EXPECT_STREQ(n[0]->name, "n");
 }
 
+// Without an atom selection a number is the parameter type of the
+// selected variables of internal-coordinate objects; other objects and
+// the other kinds of variable keep theirs.
+TEST_F(SetTypesTest, VariableTypes) {
+  run("build string \"AVL\" name=\"v\"\n");
+  ASSERT_NE(object("v"), nullptr) << reported;
+  run("set type v_v.//phi 999\n");
+  int torsions = 0;
+  for (S_AT* a = obFirstAtom(object("v")); a; a = a->next) {
+    torsions += a->vk->tNum == 999;
+    EXPECT_NE(a->vk->aNum, 999);
+    EXPECT_NE(a->vk->bNum, 999);
+  }
+  EXPECT_EQ(torsions, 3);
+  EXPECT_EQ(printed, " Info> 3 variable types set\n");
+  EXPECT_EQ(integer("i_out"), 3);
+}
+
 // Object types by prefix of the lowered name; an internal-coordinate
 // object keeps its type with the strip warning.
 TEST_F(SetTypesTest, ObjectTypes) {
