@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -197,7 +198,9 @@ int readRespPunch(FILE* f, S_OB* ob, int* count) {
     char* end = nullptr;
     errno = 0;
     const double q = strtod(w, &end);
-    if (end == w || *end || errno == ERANGE || !std::isfinite(q)) return wrer(" Error> while reading RESP output");
+    // The charge field is a float: a value beyond its range is no charge.
+    if (end == w || *end || errno == ERANGE || !(std::fabs(q) <= FLT_MAX))
+      return wrer(" Error> while reading RESP output");
     a->charge = static_cast<float>(q);
     ++*count;
     a = a->next;
