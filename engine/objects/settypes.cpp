@@ -157,13 +157,15 @@ void giveCode(S_AT* a, S_ATCD_* code, const Options& o) {
   char oldElement[8] = {0};
   if (o.rename && a->code) strncpy(oldElement, mendName(a), sizeof oldElement - 1);
   a->code = code;
+  if (o.rename && oldElement[0] && strcmp(oldElement, code->element) != 0 && code->element[0])
+    renameAtom(a, oldElement, code->element);
+  // The default colour follows the name as well as the code: it is taken
+  // after the renaming.
   if (o.color) {
     const int now = atkr(a);
     for (int k = 0; k < kColourBytes; k++)
       if (old[k] == oldDefault) *colourBytes(a, k) = static_cast<unsigned char>(now);
   }
-  if (o.rename && oldElement[0] && strcmp(oldElement, code->element) != 0 && code->element[0])
-    renameAtom(a, oldElement, code->element);
 }
 
 void afterCodes(int n, const Options& o) {
