@@ -208,6 +208,21 @@ TEST_F(RespTest, SetChargeWithPointMatrix) {
   EXPECT_EQ(fileText(dir + "/esp.copy").substr(0, 11), "    3    2\n");
 }
 
+// An object's name makes file names of safe characters only, inside the
+// private directory.
+TEST_F(RespTest, UnsafeNameMakesSafeFileNames) {
+  installProgram(kPunch);
+  std::strcpy(ob->name, "../x y;$(z)");
+  ASSERT_EQ(fit(), 1) << reported;
+  std::istringstream words(fileText(dir + "/args"));
+  std::vector<std::string> w;
+  for (std::string s; words >> s;) w.push_back(s);
+  ASSERT_EQ(w.size(), 9u);
+  EXPECT_EQ(w[2].substr(w[2].rfind('/') + 1), ".._x_y___z__resp.in");
+  EXPECT_EQ(w[2].substr(0, w[2].rfind('/')).rfind(dir + "/tmp/vekresp.", 0), 0u) << w[2];
+  EXPECT_TRUE(tempEmpty());
+}
+
 // A missing program or a failing one: [2267] with the command, the charges
 // kept, the directory removed; page input starts nothing.
 TEST_F(RespTest, RefusalsKeepTheCharges) {

@@ -207,7 +207,9 @@ TEST_F(SetTypesTest, FormalChargeRoundsToTwelfths) {
     int twelfths;
     bool warns;
   } cases[] = {{"0.34", 4, false}, {"0.3", 4, true},   {"-1", -12, false}, {"0.5", 6, false},
-               {"-0.3", -4, true}, {"0.25", 3, false}, {"2", 24, false},   {"0.04", 0, true}};
+               {"-0.3", -4, true}, {"0.25", 3, false}, {"2", 24, false},   {"0.04", 0, true},
+               // Beyond the field's signed byte the charge is held at its bound.
+               {"20", 127, false}, {"-11", -128, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     run((std::string("set formal charge a_1ubi.//ca ") + c.value + "\n").c_str());
