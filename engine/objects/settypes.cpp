@@ -37,7 +37,7 @@ const char kSyntax[] =
 
 const int kMaxCode = 500;  // atom codes 0..499
 const int kMaxMmff = 200;  // MMFF94 types 0..199
-const unsigned kMolChanged = 0x4000000u;
+const unsigned kMolChanged = 0x4000000u;  // molecule flag: names changed
 
 struct Options {
   bool rename, color, mmff;
