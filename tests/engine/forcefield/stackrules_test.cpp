@@ -17,7 +17,7 @@
 
 #include "engine/forcefield/clustering_services.h"
 #include "engine/forcefield/energy.h"
-#include "engine/objects/compare_services.h"
+#include "engine/objects/compare.h"
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/ictree.h"

@@ -3,7 +3,7 @@
 // object limits the move to it; an internal-coordinate object becomes
 // current, its variables follow the moved atoms and its fixed variables
 // stay fixed.
-#include "engine/objects/randomize_services.h"
+#include "engine/objects/randomize.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include "tests/engine/objects/buildfixture.h"
 #include "tests/sourcedir.h"
 
-namespace randomize_services_test {
+namespace randomize_test {
 
 using buildfixture::distance;
 
@@ -160,4 +160,4 @@ TEST_F(RandomizeAtomsTest, TreeVariablesFollowTheMovedAtom) {
     for (int c = 0; c < 3; c++) EXPECT_NEAR(again[j][c], after[j][c], 1e-6);
 }
 
-}  // namespace randomize_services_test
+}  // namespace randomize_test
