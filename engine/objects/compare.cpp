@@ -7,13 +7,14 @@
 // conformations and rebuilds each conformation's coordinates once rather
 // than once per comparison. The superimposed, interface and water methods
 // place each conformation in the object in turn and measure it against the
-// positions saved in the atoms' internal-coordinate records.
+// object's positions saved before the first.
 #include "engine/objects/compare.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -21,7 +22,7 @@
 #endif
 
 #include "engine/objects/confstack.h"
-#include "engine/objects/superpose_services.h"  // self_super
+#include "engine/forcefield/superpose.h"  // superf
 #include "engine/objects/ictree.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"  // S_RETY
@@ -320,9 +321,42 @@ void exchange(const S_AK* ak, int k, const std::vector<S_AT*>& atoms) {
   if (!cartesian) vkcoat();
 }
 
+// The reference positions of a comparison, per atom of the object: the
+// internal-coordinate records keep them too, but Cartesian objects (whose
+// stacks come from multi-model files) have no such records.
+struct Saved {
+  std::unordered_map<const S_AT*, size_t> index;
+  std::vector<float> xyz;
+  const float* of(const S_AT* a) const { return &xyz[3 * index.at(a)]; }
+};
+Saved saved;
+
+void saveReference(const std::vector<S_AT*>& atoms) {
+  saved.index.clear();
+  saved.xyz.assign(3 * atoms.size(), 0.0f);
+  for (size_t i = 0; i < atoms.size(); i++) {
+    S_AT* a = atoms[i];
+    float* p = &saved.xyz[3 * i];
+    p[0] = static_cast<float>(a->x), p[1] = static_cast<float>(a->y), p[2] = static_cast<float>(a->z);
+    saved.index[a] = i;
+    if (a->vk) a->vk->savedPos[0] = p[0], a->vk->savedPos[1] = p[1], a->vk->savedPos[2] = p[2];
+  }
+}
+
+// Mean square deviation of the picked atoms from their saved positions
+// after a least-squares fit of the saved ones onto them; 0 for none.
+double fittedSquare(const std::vector<S_AT*>& picked) {
+  if (picked.empty()) return 0;
+  std::vector<double*> placed;
+  std::vector<float*> ref;
+  for (S_AT* a : picked) placed.push_back(&a->x), ref.push_back(&saved.xyz[3 * saved.index.at(a)]);
+  double rm[16], d = 0;
+  if (!superf(placed.data(), ref.data(), nullptr, static_cast<int>(placed.size()), rm, &d)) return 0;
+  return d;
+}
+
 double squared(const S_AT* a) {
-  const float* p = a->vk ? a->vk->savedPos : nullptr;
-  if (!p) return 0;
+  const float* p = saved.of(a);
   double dx = a->x - p[0], dy = a->y - p[1], dz = a->z - p[2];
   return dx * dx + dy * dy + dz * dz;
 }
@@ -377,9 +411,8 @@ double interfaceDistance(const Interface& f, const std::vector<S_AT*>& picked) {
   float sum = 0;
   int n = 0;
   for (const S_AT* a : picked) {
-    if (!a->vk) continue;
     float p[3] = {static_cast<float>(a->x), static_cast<float>(a->y), static_cast<float>(a->z)};
-    const float* q = a->vk->savedPos;
+    const float* q = saved.of(a);
     bool inReach = squaredF(p, f.c) <= f.reach || squaredF(q, f.c) <= f.reach;
     if (!inReach || !(nearPartner(f, p) || nearPartner(f, q))) continue;
     sum += squaredF(p, q);
@@ -424,13 +457,12 @@ double waterDistance(const Waters& w) {
   std::vector<size_t> atomsOf(k * k);
   for (size_t i = 0; i < k; i++)
     for (size_t j = 0; j < k; j++) {
-      const std::vector<S_AT*>& saved = w.waters[i];
+      const std::vector<S_AT*>& reference = w.waters[i];
       const std::vector<S_AT*>& placed = w.waters[j];
-      size_t n = std::min(saved.size(), placed.size());
+      size_t n = std::min(reference.size(), placed.size());
       double c = 0;
       for (size_t t = 0; t < n; t++) {
-        const float* p = saved[t]->vk ? saved[t]->vk->savedPos : nullptr;
-        if (!p) continue;
+        const float* p = saved.of(reference[t]);
         double dx = placed[t]->x - p[0], dy = placed[t]->y - p[1], dz = placed[t]->z - p[2];
         c += dx * dx + dy * dy + dz * dz;
       }
@@ -465,9 +497,7 @@ int comparePlaced(S_OB* ob, S_AK* ak, int first, int last, int method) {
     if (static_cast<int>(w.waters.size()) > kMaxWaters) return wrer("too many waters to compare");
   }
   if (ob->type == 0) vkcoat();
-  for (S_AT* a : atoms)
-    if (a->vk) a->vk->savedPos[0] = static_cast<float>(a->x), a->vk->savedPos[1] = static_cast<float>(a->y),
-               a->vk->savedPos[2] = static_cast<float>(a->z);
+  saveReference(atoms);
   Interface f;
   if (method == M_INTERFACE) interfaceOf(ob, &f);
   double weight = settingReal("GRID.rmsd4Dweight", 0);
@@ -477,9 +507,7 @@ int comparePlaced(S_OB* ob, S_AK* ak, int first, int last, int method) {
     exchange(ak, k, atoms);
     double d = 0;
     if (method == M_SUPERIMPOSED) {
-      double dev = 0;
-      if (!picked.empty()) self_super(nullptr, &dev);
-      d = std::sqrt(std::max(dev, 0.0));
+      d = std::sqrt(std::max(fittedSquare(picked), 0.0));
     } else if (method == M_INTERFACE) {
       d = f.partners.empty() ? 0 : interfaceDistance(f, picked);
     } else {
@@ -490,6 +518,7 @@ int comparePlaced(S_OB* ob, S_AK* ak, int first, int last, int method) {
     exchange(ak, k, atoms);
   }
   if (ob->type == 0) vkcoat();
+  saved = Saved();
   return 1;
 }
 

@@ -2,7 +2,9 @@
 // meets the selection move, by Gaussian steps of the given size; a given
 // object limits the move to it; an internal-coordinate object becomes
 // current, its variables follow the moved atoms and its fixed variables
-// stay fixed.
+// stay fixed. And of the randomize command on converted ubiquitin: its
+// refusals, variables added to or replaced from the generator's draws
+// under a fixed seed, fixed variables left alone.
 #include "engine/objects/randomize.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>  // srand48, drand48
+
 #include "engine/objects/ictree.h"  // vkcoat
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // obFirstAtom
-#include "engine/util/random.h"       // gasdev
+#include "engine/util/random.h"       // gasdev, dbrnnu
 #include "tests/engine/objects/buildfixture.h"
 #include "tests/sourcedir.h"
 
@@ -158,6 +162,145 @@ TEST_F(RandomizeAtomsTest, TreeVariablesFollowTheMovedAtom) {
   const Places again = places(ob);
   for (size_t j = 0; j < after.size(); j++)
     for (int c = 0; c < 3; c++) EXPECT_NEAR(again[j][c], after[j][c], 1e-6);
+}
+
+// ---- the randomize command
+
+const double kRadian = 0.017453292519943;
+
+class RandomizeCommandTest : public RandomizeAtomsTest {
+protected:
+  void SetUp() override {
+    RandomizeAtomsTest::SetUp();
+    if (HasFatalFailure()) return;
+    setLogical("l_warn", 1);
+    ubi = ubiquitin();
+    ASSERT_NE(ubi, nullptr) << reported;
+    run("convert a_1ubi. \"u1\"\n");
+    u1 = object("u1");
+    ASSERT_NE(u1, nullptr) << reported;
+    sh->cuob = u1;
+    for (S_AT* a = obFirstAtom(u1); a; a = a->next)
+      if (a->vk && !std::strcmp(a->vk->tName, "phi") && a->re->number >= 2 && a->re->number <= 5) phis.push_back(a);
+    ASSERT_EQ(phis.size(), 4u);
+  }
+  // The generator restarted at a known seed (after its own first seeding).
+  static void seed() {
+    dbrnnu(0, 1);
+    srand48(4711);
+  }
+  std::vector<double> torsions() const {
+    std::vector<double> t;
+    for (const S_AT* a : phis) t.push_back(a->vk->torsion);
+    return t;
+  }
+  S_OB* ubi = nullptr;
+  S_OB* u1 = nullptr;
+  std::vector<S_AT*> phis;  // phi of residues 2 to 5, in chain order
+};
+
+TEST_F(RandomizeCommandTest, RefusalsAsATable) {
+  struct Case {
+    const char* script;
+    const char* reported;
+  } cases[] = {
+      {"randomize a_u1. 1 2", "[2000] non local a_select randomize not yet active"},
+      {"randomize a_u1./2:5", "[1999] wrong selection level"},
+      {"randomize a_u1. 1", "[1999] wrong selection level"},
+      {"set object a_1ubi.\nrandomize v_u1./2:5/phi", "[2001] cannot randomize variables in non-VEK object"},
+      {"fix v_u1./3/phi\nrandomize V_u1./2:5/phi 5",
+       "[2002] 1 selected variables are FIXED and have not been changed"},
+  };
+  for (const Case& c : cases) {
+    sh->cuob = u1;
+    run((std::string(c.script) + "\n").c_str());
+    EXPECT_NE(reported.find(c.reported), std::string::npos) << c.script << ": " << reported;
+  }
+}
+
+// One number adds a draw from -r to r degrees, two replace by a draw from
+// the first to the second; the draws come in chain order.
+TEST_F(RandomizeCommandTest, OneNumberAddsTwoReplace) {
+  struct Case {
+    const char* numbers;
+    double low, high;
+    bool replace;
+  } cases[] = {
+      {" 30 60", 30, 60, true},
+      {" -10 10", -10, 10, true},
+      {" 20", -20, 20, false},
+      {"", -180, 180, false},  // mcStep
+  };
+  for (const Case& c : cases) {
+    sh->cuob = u1;
+    const std::vector<double> before = torsions();
+    seed();
+    run((std::string("randomize v_u1./2:5/phi") + c.numbers + "\n").c_str());
+    EXPECT_EQ(reported.find("Error"), std::string::npos) << c.numbers << ": " << reported;
+    srand48(4711);
+    const std::vector<double> after = torsions();
+    for (size_t i = 0; i < after.size(); i++) {
+      double draw = (c.low + (c.high - c.low) * drand48()) * kRadian;
+      double want = c.replace ? draw : before[i] + draw;
+      EXPECT_NEAR(after[i], want, 1e-12) << c.numbers << " " << i;
+    }
+  }
+}
+
+// A fixed torsion in the selection is counted and left; the free ones
+// change and the coordinates are not rebuilt.
+TEST_F(RandomizeCommandTest, FixedVariablesStayAndFreeOnesChange) {
+  run("fix v_u1./3/phi\n");
+  ASSERT_FALSE(phis[1]->vk->tMask & 1u) << reported;
+  const std::vector<double> before = torsions();
+  const Places placed = places(u1);
+  // V_ selects fixed variables too (v_ only free ones).
+  run("randomize V_u1./2:5/phi 30 60\n");
+  EXPECT_NE(reported.find("[2002] 1 selected variables"), std::string::npos) << reported;
+  const std::vector<double> after = torsions();
+  for (size_t i = 0; i < after.size(); i++) {
+    if (i == 1) {
+      EXPECT_EQ(after[i], before[i]);
+    } else {
+      EXPECT_GE(after[i], 30 * kRadian);
+      EXPECT_LE(after[i], 60 * kRadian);
+    }
+  }
+  EXPECT_EQ(places(u1), placed);
+}
+
+// A molecule selection moves the molecule rigidly; an atom selection moves
+// its atoms by mcShake-sized steps and the rest of the object follows its
+// variables.
+TEST_F(RandomizeCommandTest, AtomAndMoleculeSelectionsMove) {
+  const Places before = places(u1);
+  run("randomize a_u1.1 1.5\n");
+  EXPECT_EQ(reported.find("Error"), std::string::npos) << reported;
+  const Places moved = places(u1);
+  ASSERT_EQ(moved.size(), before.size());
+  EXPECT_NE(moved, before);
+  // Rigid: the distances within the first molecule stay (atom 10 is a
+  // real atom; the first ones are the frame's virtual atoms); the other
+  // molecules (the waters) stay where they were.
+  size_t i = 0;
+  for (const S_AT* a = obFirstAtom(u1); a; a = a->next, i++) {
+    if (a->re->ml != u1->firstMol) {
+      EXPECT_EQ(moved[i], before[i]) << i;
+      continue;
+    }
+    if (i <= 10 || i % 37) continue;
+    double d0 = 0, d1 = 0;
+    for (int c = 0; c < 3; c++)
+      d0 += (before[i][c] - before[10][c]) * (before[i][c] - before[10][c]),
+          d1 += (moved[i][c] - moved[10][c]) * (moved[i][c] - moved[10][c]);
+    EXPECT_NEAR(std::sqrt(d1), std::sqrt(d0), 1e-3) << i;
+  }
+  S_AT* ca = atom(u1, "ca");
+  ASSERT_NE(ca, nullptr);
+  const Places second = places(u1);
+  run("randomize a_u1./1/ca\n");
+  EXPECT_EQ(reported.find("Error"), std::string::npos) << reported;
+  EXPECT_NE(places(u1), second);
 }
 
 }  // namespace randomize_test
