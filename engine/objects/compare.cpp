@@ -23,6 +23,7 @@
 
 #include "engine/objects/confstack.h"
 #include "engine/forcefield/superpose.h"  // superf
+#include "engine/objects/superpose_services.h"  // self_super
 #include "engine/objects/ictree.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"  // S_RETY
@@ -507,7 +508,12 @@ int comparePlaced(S_OB* ob, S_AK* ak, int first, int last, int method) {
     exchange(ak, k, atoms);
     double d = 0;
     if (method == M_SUPERIMPOSED) {
-      d = std::sqrt(std::max(fittedSquare(picked), 0.0));
+      // An internal-coordinate object has the saved positions in its
+      // records, which self_super reads; a Cartesian one only here.
+      double dev = 0;
+      if (ob->type == 0) self_super(nullptr, &dev);
+      else dev = fittedSquare(picked);
+      d = std::sqrt(std::max(dev, 0.0));
     } else if (method == M_INTERFACE) {
       d = f.partners.empty() ? 0 : interfaceDistance(f, picked);
     } else {

@@ -19,6 +19,7 @@
 #include "engine/objects/ictree.h"  // vkcoat
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
+#include "engine/objects/superpose_services.h"  // self_super
 #include "engine/shell/delparts.h"  // dtStack
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -175,6 +176,37 @@ TEST_F(CompareTest, SlotOneHoldsWhatIsCompared) {
     EXPECT_EQ((a->selMask & 2u) != 0, !std::strcmp(a->name, "n")) << a->name;
 }
 
+// self_super fits the saved positions of the slot-1 atoms onto their
+// coordinates: saved positions turned and shifted rigidly fit back to
+// nothing, and the motion carries them onto the atoms.
+TEST_F(CompareTest, SelfSuperFitsTheSavedPositions) {
+  run("compare a_u1.//ca static\n");
+  std::vector<S_AT*> ca;
+  for (S_AT* a = obFirstAtom(u1); a; a = a->next)
+    if (a->selMask & 2u) ca.push_back(a);
+  ASSERT_EQ(ca.size(), 76u);
+  const double c = std::cos(0.7), s = std::sin(0.7);
+  for (S_AT* a : ca) {
+    a->vk->savedPos[0] = static_cast<float>(c * a->x - s * a->y + 3);
+    a->vk->savedPos[1] = static_cast<float>(s * a->x + c * a->y - 2);
+    a->vk->savedPos[2] = static_cast<float>(a->z + 5);
+  }
+  double rm[16] = {0}, dev = -1;
+  self_super(rm, &dev);
+  EXPECT_NEAR(dev, 0, 1e-8);
+  for (const S_AT* a : {ca[0], ca[40], ca[75]}) {
+    const float* q = a->vk->savedPos;
+    EXPECT_NEAR(rm[0] * q[0] + rm[1] * q[1] + rm[2] * q[2] + rm[3], a->x, 1e-3);
+    EXPECT_NEAR(rm[4] * q[0] + rm[5] * q[1] + rm[6] * q[2] + rm[7], a->y, 1e-3);
+    EXPECT_NEAR(rm[8] * q[0] + rm[9] * q[1] + rm[10] * q[2] + rm[11], a->z, 1e-3);
+  }
+  // Nothing marked: the deviation stays as it was.
+  for (S_AT* a = obFirstAtom(u1); a; a = a->next) a->selMask &= ~2u;
+  dev = -1;
+  self_super(nullptr, &dev);
+  EXPECT_EQ(dev, -1);
+}
+
 // ---- distances of stacked conformations
 
 // Three conformations: the object itself, phi of residue 30 turned by 40
@@ -328,6 +360,22 @@ TEST_F(StackDistanceTest, WatersMatchedAndTooManyRefused) {
   EXPECT_NEAR(cf(0)->further, 0, 1e-5);
   EXPECT_NEAR(cf(1)->further, 0, 1e-5);
   EXPECT_NEAR(cf(2)->further, std::sqrt(4.0 / 86), 1e-5);
+  // The Cartesian fit of the swapped waters against numpy.
+  run("compareMethod = \"atoms superimposed\"\n");
+  ASSERT_EQ(vkdicf(1, 2, DICF_CURRENT), 1) << reported;
+  std::vector<double> p = marked(ubi), q = p;
+  size_t w0 = 0, w1 = 0, i = 0;
+  for (const S_AT* a = obFirstAtom(ubi); a; a = a->next)
+    if (a->selMask & 2u) {
+      if (a == waters[0]) w0 = i;
+      if (a == waters[1]) w1 = i;
+      i += 3;
+    }
+  for (int c = 0; c < 3; c++) std::swap(q[w0 + c], q[w1 + c]);
+  std::string peer = peerFit(p, q);
+  ASSERT_FALSE(peer.empty()) << "python3-numpy is needed for the peer fit";
+  EXPECT_NEAR(cf(1)->further, std::atof(peer.c_str()), 2e-3);
+  EXPECT_GT(cf(1)->further, 0.1);
   // All waters: too many, and the object, which no conformation matches,
   // keeps its own coordinates.
   waters[7]->x += 1;

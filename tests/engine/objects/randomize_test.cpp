@@ -174,6 +174,7 @@ protected:
     RandomizeAtomsTest::SetUp();
     if (HasFatalFailure()) return;
     setLogical("l_warn", 1);
+    setLogical("l_info", 1);
     ubi = ubiquitin();
     ASSERT_NE(ubi, nullptr) << reported;
     run("convert a_1ubi. \"u1\"\n");
@@ -237,6 +238,7 @@ TEST_F(RandomizeCommandTest, OneNumberAddsTwoReplace) {
     seed();
     run((std::string("randomize v_u1./2:5/phi") + c.numbers + "\n").c_str());
     EXPECT_EQ(reported.find("Error"), std::string::npos) << c.numbers << ": " << reported;
+    EXPECT_NE(printed.find(" Info> 4 variables randomized\n"), std::string::npos) << c.numbers << ": " << printed;
     srand48(4711);
     const std::vector<double> after = torsions();
     for (size_t i = 0; i < after.size(); i++) {
