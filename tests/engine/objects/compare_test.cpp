@@ -136,7 +136,8 @@ TEST_F(CompareTest, CommandChoosesTheMethodAndMarksTheSlot) {
        "[2003]  specify a subset of the current object atoms and a pdb reference in one selection, e.g. "
        "compare a_//c* | a_pdb. surface ",
        nullptr, "variables", -7},
-      {"compare a_u1.//ca | a_1ubi.//ca surface", " Warning> compareMethod reset from \"variables\" to \"atoms interface\"",
+      {"compare a_u1.//ca | a_1ubi.//ca surface",
+       " Warning> compareMethod reset from \"variables\" to \"atoms interface\"",
        " Info> SRMSD only for atoms in the vicinity of 76 reference atoms of object 1ubi will be calculated\n"
        " Info> 76 atoms marked for comparison",
        "atoms interface", 76},
