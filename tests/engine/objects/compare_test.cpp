@@ -18,6 +18,7 @@
 #include "engine/objects/confstack.h"
 #include "engine/objects/ictree.h"  // vkcoat
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"  // S_RETY
 #include "engine/objects/selslots.h"
 #include "engine/objects/superpose_services.h"  // self_super
 #include "engine/shell/delparts.h"  // dtStack
@@ -324,6 +325,25 @@ TEST_F(StackDistanceTest, InterfaceAtomsNearThePartners) {
       }
     }
   }
+}
+
+// In the internal-coordinate object the waters are molecules of their own
+// that the turned torsions leave in place: each is matched to itself and
+// the water method measures what the static one does.
+TEST_F(StackDistanceTest, WatersOfATreeObjectThatStayMatchThemselves) {
+  ASSERT_EQ(markWaters(u1, 10), 86);
+  int waters = 0;
+  for (const S_AT* a = obFirstAtom(u1); a; a = a->next)
+    if ((a->selMask & 2u) && a->re->rety && !std::strcmp(reso_[a->re->rety->classIndex], "Water")) waters++;
+  ASSERT_EQ(waters, 10);
+  run("compareMethod = \"atoms static\"\n");
+  ASSERT_EQ(vkdicf(0, 3, DICF_CURRENT), 1) << reported;
+  double plain[3];
+  for (int k = 0; k < 3; k++) plain[k] = cf(k)->further;
+  EXPECT_GT(plain[2], 1.0);
+  run("compareMethod = \"atoms static water\"\n");
+  ASSERT_EQ(vkdicf(0, 3, DICF_CURRENT), 1) << reported;
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(cf(k)->further, plain[k], 1e-5) << k;
 }
 
 // Matched waters: in a Cartesian stack of ubiquitin, a conformation with
