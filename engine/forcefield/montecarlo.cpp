@@ -15,14 +15,14 @@
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/mcstate.h"
 #include "engine/forcefield/mcrun.h"
-#include "engine/forcefield/residueenergy_services.h"
+#include "engine/forcefield/residueenergy.h"
 #include "engine/forcefield/stackrules.h"
 #include "engine/forcefield/termstack.h"
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/fixvars.h"  // varFree, setVarFree
 #include "engine/objects/ictree.h"   // vkge, vkcoat
-#include "engine/objects/minimize_services.h"
+#include "engine/objects/minimizecmd.h"
 #include "engine/objects/objfile.h"  // wrObject
 #include "engine/objects/objnames.h"  // tost, apst
 #include "engine/objects/objtree.h"

@@ -6,7 +6,7 @@
 #include "engine/forcefield/mcstate.h"
 #include "engine/forcefield/ssgrid.h"
 #include "engine/objects/ictree.h"  // vkcoat, vkge
-#include "engine/objects/minimize_services.h"
+#include "engine/objects/minimizecmd.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/messages.h"

@@ -19,7 +19,7 @@
 #include "engine/objects/confstack.h"
 #include "engine/objects/fixvars.h"  // varValue
 #include "engine/objects/ictree.h"  // vkcoat, vkge
-#include "engine/objects/minimize_services.h"
+#include "engine/objects/minimizecmd.h"
 #include "engine/objects/objnames.h"  // rest
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"

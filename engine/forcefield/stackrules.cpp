@@ -1,7 +1,7 @@
 // The stack rules over the shell's conformation stack: where the current
 // conformation of a search enters it, the sort by energy, and the
 // compressions (standard, tree and iterative). Deviations come from vkdicf
-// (engine/objects/compare_services.h), which writes them into each
+// (engine/objects/compare.h), which writes them into each
 // conformation's header (S_CF::further); the header's counters are the
 // visits (counter1) and the conformations an entry stands for (counter2).
 #include "engine/forcefield/stackrules.h"
@@ -15,7 +15,7 @@
 
 #include "engine/forcefield/clustering_services.h"
 #include "engine/forcefield/energy.h"
-#include "engine/objects/compare_services.h"
+#include "engine/objects/compare.h"
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/objtree.h"

@@ -3,6 +3,7 @@
 // names, or the answer of a function whose handler is not built yet.
 #include "engine/functions/fusw.h"
 
+#include "engine/functions/fenergy.h"
 #include "engine/functions/fnhandlers.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
@@ -70,7 +71,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  44 Distance
     later,         //  45 Distribution
     later,         //  46 Eigen
-    later,         //  47 Energy
+    f_eNERGY,      //  47 Energy
     later,         //  48 Error
     f_eXIST,       //  49 Exist
     fnExistenv,    //  50 Existenv

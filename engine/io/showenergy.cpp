@@ -23,7 +23,7 @@
 #include "engine/objects/fixvars.h"  // S_RB, S_FEVA, fix6Virtuals
 #include "engine/objects/ictree.h"  // vkge
 #include "engine/objects/interlists.h"  // mkvali, freeVali
-#include "engine/objects/minimize_services.h"  // ppslfx, rrolfx
+#include "engine/objects/minimizecmd.h"  // ppslfx, rrolfx
 #include "engine/objects/objnames.h"  // atst, tost, apst, blst
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"  // S_RETY

@@ -8,7 +8,7 @@
 #include "engine/forcefield/forcefield_services.h"  // S_TOTY
 #include "engine/objects/fixvars.h"                 // fix6Virtuals
 #include "engine/objects/ictree.h"                  // vkge
-#include "engine/objects/minimize_services.h"
+#include "engine/objects/minimizecmd.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"

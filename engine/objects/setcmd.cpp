@@ -6,6 +6,7 @@
 #include <cstring>  // for strcmp
 
 #include "engine/forcefield/mcstate.h"  // vkSetConf
+#include "engine/forcefield/mmfftypes.h"  // setChargeMMFF
 #include "engine/objects/bondcmd.h"
 #include "engine/objects/confstack.h"  // loadStackFromOb
 #include "engine/objects/mkhydrogens.h"  // vkSetHydrogen
@@ -141,6 +142,19 @@ int vkSet() {
     case cm_hydrogen: return vkSetHydrogen();
     case cm_type: return vkSetType();
     case cm_charge: return vkSetCharge();
+    case cm_formal:
+      // set formal charge: the charge form with the keyword formal.
+      if (!gecmop(cm_charge)) return wrongArguments();
+      pucmop(cm_formal);
+      return vkSetCharge();
+    case cm_mmff:
+      if (gecmop(cm_charge)) {
+        setChargeMMFF(gecmsl(0));
+        return 1;
+      }
+      if (!gecmop(cm_type)) return wrongArguments();
+      pucmop(cm_mmff);
+      return vkSetType();
     case cm_conf: return vkSetConf();
     case cm_pmf: return vkSetPmf();
     case cm_term: {

@@ -33,7 +33,7 @@
 #include "engine/objects/interlists.h"       // mkvali, freeVali
 #include "engine/objects/obname.h"           // obNaConfirm
 #include "engine/objects/objgeom.h"          // cotoad
-#include "engine/objects/randomize_services.h"  // randomizeAtoms
+#include "engine/objects/randomize.h"  // randomizeAtoms
 #include "engine/objects/reslib.h"           // rdVtResidue
 #include "engine/objects/restype.h"          // furety
 #include "engine/objects/selslots.h"         // obFirstAtom, slotBit

@@ -165,7 +165,6 @@ int vkAdd() {
 int vkBuildDravex() { return notSupported(); }
 // The build verb is engine/objects/buildseq.cpp's.
 int vkCompareDravex() { return notSupported(); }
-int vkCompare() { return notSupported(); }
 int vkConnectDravex() { return notSupported(); }
 // The connect command is the display library's (graphics/connectcmd.cpp).
 __attribute__((weak)) int vkConnect() { return notSupported(); }
@@ -175,7 +174,6 @@ int vkModifyDravex() { return notSupported(); }
 int vkModifyTable() { return notSupported(); }
 int vkMcAli() { return notSupported(); }
 int vkQueryDravex() { return notSupported(); }
-int vkRandomize() { return notSupported(); }
 int redoLigandPop(const char*) { return notSupported(); }
 int undoLigandPop(const char*) { return notSupported(); }
 int vkRestore() { return notSupported(); }

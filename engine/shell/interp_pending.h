@@ -185,8 +185,7 @@ int vkLearn();
 // The make command (makecmd.cpp): the bond and unique rows.
 int vkMake();
 int vkMenu();
-// The minimize command, plain form (engine/objects/minimize_services.cpp).
-int vkMinimize();
+#include "engine/objects/minimizecmd.h"  // vkMinimize
 #include "engine/shell/movecmd.h"  // vkMove
 int vkPredict();
 int vkRotate();

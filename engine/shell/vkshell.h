@@ -425,7 +425,7 @@ struct S_VKSHELL_ {
   unsigned char minrd;         // redraw during minimisation (l_minRedraw of the command)
   int nslat;                   // > 0: the energy command named a second atom selection
   // ==== end energy and minimisation ====
-  // ==== minimisation preparation (engine/objects/minimize_services.cpp) ====
+  // ==== minimisation preparation (engine/objects/minimizecmd.cpp) ====
   struct S_OB_* svob;          // current object before a preparation switched objects, null: none
   // ==== end minimisation preparation ====
   // ==== interaction lists (engine/forcefield/pairlists.cpp, gridterms.cpp) ====

@@ -353,10 +353,9 @@ TEST_F(EnergyEntryTest, SelfTetherPointsOfTheMinimisation) {
 TEST_F(EnergyEntryTest, MinimizeRefusals) {
   buildPeptide();
   const std::string before = activeTerms();
-  for (const char* script : {"minimize loop\n", "minimize tether\n", "minimize cartesian\n", "minimize stack\n"}) {
-    run(script);
-    EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << script;
-  }
+  // Loop modelling is not built.
+  run("minimize loop\n");
+  EXPECT_NE(reported.find("[2796] not supported in this configuration"), std::string::npos) << reported;
   // The selection store full of named selections leaves eight temporary
   // slots; a first selection made of eight leaves none for the second.
   std::string names;

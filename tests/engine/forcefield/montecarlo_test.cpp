@@ -20,7 +20,7 @@
 #include "engine/forcefield/energy.h"
 #include "engine/forcefield/mcstate.h"
 #include "engine/forcefield/minimize.h"
-#include "engine/forcefield/residueenergy_services.h"
+#include "engine/forcefield/residueenergy.h"
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/fixvars.h"

@@ -17,7 +17,7 @@
 
 #include "engine/forcefield/clustering_services.h"
 #include "engine/forcefield/energy.h"
-#include "engine/objects/compare_services.h"
+#include "engine/objects/compare.h"
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/ictree.h"
@@ -318,12 +318,13 @@ TEST_F(StackRulesTest, StaticAtomCompressionMergesCloseConformations) {
   EXPECT_EQ(hits(), (std::vector<int>{2, 2}));
 }
 
-TEST_F(StackRulesTest, OtherCompareMethodsAreNotAvailableYet) {
+// The chemical methods are refused, and the refusal stops the update.
+TEST_F(StackRulesTest, ChemicalCompareMethodsAreRefused) {
   fill({{0, 1}});
-  run("compareMethod = \"atoms superimposed\"\n");
+  run("compareMethod = \"chemical static\"\n");
   int r = -1;
   EXPECT_NE(errors([] { return vkdicf(0, 1, DICF_CURRENT); }, &r).find(
-                "compare method \"atoms superimposed\" is not available yet"),
+                "[2796] not supported in this configuration"),
             std::string::npos);
   EXPECT_EQ(r, 0);
   int code = -1, count = 0;

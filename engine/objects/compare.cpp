@@ -1,16 +1,20 @@
-// The least form of vkdicf over the shell's conformation stack for the
-// compare methods "variables" and "atoms static". A series (mode 1 to mode
-// 3) keeps one row per conformation of what is compared (the compared
-// variable values, or the compared atoms' coordinates), filled on first
-// use, so that a compression's quadratic walk reads a small dense matrix
-// instead of whole conformations and rebuilds each conformation's
-// coordinates once rather than once per comparison.
-#include "engine/objects/compare_services.h"
+// vkdicf: the distance of each conformation of the shell's stack from the
+// current object by the compareMethod preference. "variables" and "atoms
+// static" read rows of values: a series (mode 1 to mode 3) keeps one row per
+// conformation of what is compared (the compared variable values, or the
+// compared atoms' coordinates), filled on first use, so that a
+// compression's quadratic walk reads a small dense matrix instead of whole
+// conformations and rebuilds each conformation's coordinates once rather
+// than once per comparison. The superimposed, interface and water methods
+// place each conformation in the object in turn and measure it against the
+// object's positions saved before the first.
+#include "engine/objects/compare.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -18,8 +22,12 @@
 #endif
 
 #include "engine/objects/confstack.h"
+#include "engine/forcefield/superpose.h"  // superf
+#include "engine/objects/superpose_services.h"  // self_super
 #include "engine/objects/ictree.h"
 #include "engine/objects/objtree.h"
+#include "engine/objects/restype.h"  // S_RETY
+#include "engine/objects/selslots.h"  // obFirstAtom
 #include "engine/shell/messages.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkshell.h"
@@ -30,7 +38,11 @@ const double kDegrees = 57.29577951308232;
 const double kTwoPi = 6.283185307179586;
 const double kNotCompared = 9.99;  // the distance of a conformation that cannot be compared
 const unsigned long long kCartesian = 1ULL << 30;
-enum { M_VARIABLES = 0, M_ATOMS = 1 };
+enum {
+  M_VARIABLES = 0, M_ATOMS = 1, M_SUPERIMPOSED = 2, M_INTERFACE = 3, M_CHEMICAL_STATIC = 4,
+  M_CHEMICAL_SUPER = 5, M_WATER = 6
+};
+const int kMaxWaters = 32;  // the greedy matching's cost table is kMaxWaters squared
 enum { SLOT_VALUES = 30 };  // the first variable value of a conformation, in 8-byte slots
 
 // What one call or one series compares.
@@ -276,18 +288,269 @@ double blockDeviation(int r, int k) {
       .block[static_cast<size_t>(r - series.lo) * (series.hi - series.first) + static_cast<size_t>(k - series.first)];
 }
 
+// ---- methods that place each conformation in the object
+
+// The object's atoms in chain order with the indexes of those in atom
+// slot 1.
+void atomsAndSelected(S_OB* ob, std::vector<S_AT*>* atoms, std::vector<S_AT*>* picked) {
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next)
+    for (S_RE* re = ml->firstRes; re; re = re->next)
+      for (S_AT* a = re->firstAtom; a && a->re == re; a = a->next) {
+        atoms->push_back(a);
+        if (a->selMask & 2u) picked->push_back(a);
+      }
+}
+
+// Exchanges the values of conformation k with the object's: the variables
+// of an internal-coordinate stack, the coordinates of a Cartesian one.
+// Coordinates follow. Twice in a row gives everything back.
+void exchange(const S_AK* ak, int k, const std::vector<S_AT*>& atoms) {
+  double* v = reinterpret_cast<double*>(confBytes(ak, k)) + SLOT_VALUES;
+  bool cartesian = ak->flags & kCartesian;
+  bool trace = !cartesian && settingOn("l_bug");
+  for (size_t i = 0; i < atoms.size(); i++, v += 3) {
+    S_AT* a = atoms[i];
+    if (cartesian) {
+      std::swap(a->x, v[0]), std::swap(a->y, v[1]), std::swap(a->z, v[2]);
+      continue;
+    }
+    S_VK* vk = a->vk;
+    if (!vk) continue;
+    std::swap(vk->torsion, v[0]), std::swap(vk->angle, v[1]), std::swap(vk->bond, v[2]);
+    if (trace && (vk->tMask & 1u)) wrou(" VKDICF %s %f \n", vk->tName, vk->torsion);
+  }
+  if (!cartesian) vkcoat();
+}
+
+// The reference positions of a comparison, per atom of the object: the
+// internal-coordinate records keep them too, but Cartesian objects (whose
+// stacks come from multi-model files) have no such records.
+struct Saved {
+  std::unordered_map<const S_AT*, size_t> index;
+  std::vector<float> xyz;
+  const float* of(const S_AT* a) const { return &xyz[3 * index.at(a)]; }
+};
+Saved saved;
+
+void saveReference(const std::vector<S_AT*>& atoms) {
+  saved.index.clear();
+  saved.xyz.assign(3 * atoms.size(), 0.0f);
+  for (size_t i = 0; i < atoms.size(); i++) {
+    S_AT* a = atoms[i];
+    float* p = &saved.xyz[3 * i];
+    p[0] = static_cast<float>(a->x), p[1] = static_cast<float>(a->y), p[2] = static_cast<float>(a->z);
+    saved.index[a] = i;
+    if (a->vk) a->vk->savedPos[0] = p[0], a->vk->savedPos[1] = p[1], a->vk->savedPos[2] = p[2];
+  }
+}
+
+// Mean square deviation of the picked atoms from their saved positions
+// after a least-squares fit of the saved ones onto them; 0 for none.
+double fittedSquare(const std::vector<S_AT*>& picked) {
+  if (picked.empty()) return 0;
+  std::vector<double*> placed;
+  std::vector<float*> ref;
+  for (S_AT* a : picked) placed.push_back(&a->x), ref.push_back(&saved.xyz[3 * saved.index.at(a)]);
+  double rm[16], d = 0;
+  if (!superf(placed.data(), ref.data(), nullptr, static_cast<int>(placed.size()), rm, &d)) return 0;
+  return d;
+}
+
+double squared(const S_AT* a) {
+  const float* p = saved.of(a);
+  double dx = a->x - p[0], dy = a->y - p[1], dz = a->z - p[2];
+  return dx * dx + dy * dy + dz * dz;
+}
+
+// The partner set of the interface method: atoms of slot 1 of the first
+// other object marked in slot 1, with their centre and reach.
+struct Interface {
+  std::vector<S_AT*> partners;
+  float c[3] = {0, 0, 0};
+  float reach = 0, radius = 0;
+};
+
+void interfaceOf(const S_OB* ob, Interface* f) {
+  S_OB* other = sh->firstObject;
+  while (other && (other == ob || !(other->selMask & 2u))) other = other->next;
+  if (!other) return;
+  for (S_AT* a = obFirstAtom(other); a; a = a->next)
+    if (a->selMask & 2u) f->partners.push_back(a);
+  if (f->partners.empty()) return;
+  double c[3] = {0, 0, 0};
+  for (const S_AT* a : f->partners) c[0] += a->x, c[1] += a->y, c[2] += a->z;
+  for (double& x : c) x /= static_cast<double>(f->partners.size());
+  double m = 0;
+  for (const S_AT* a : f->partners) {
+    double dx = a->x - c[0], dy = a->y - c[1], dz = a->z - c[2];
+    m = std::max(m, dx * dx + dy * dy + dz * dz);
+  }
+  f->radius = static_cast<float>(settingReal("selectSphereRadius", 0));
+  float r = static_cast<float>(std::sqrt(m)) + f->radius;
+  f->reach = r * r;
+  for (int i = 0; i < 3; i++) f->c[i] = static_cast<float>(c[i]);
+}
+
+float squaredF(const float* p, const float* q) {
+  float dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+  return dx * dx + dy * dy + dz * dz;
+}
+
+// Whether the point lies within the radius of some partner atom.
+bool nearPartner(const Interface& f, const float* p) {
+  float r2 = f.radius * f.radius;
+  for (const S_AT* b : f.partners) {
+    float q[3] = {static_cast<float>(b->x), static_cast<float>(b->y), static_cast<float>(b->z)};
+    if (squaredF(p, q) <= r2) return true;
+  }
+  return false;
+}
+
+// RMS deviation, in single precision, of the atoms near the interface by
+// their position or their saved position; 0 when none is.
+double interfaceDistance(const Interface& f, const std::vector<S_AT*>& picked) {
+  float sum = 0;
+  int n = 0;
+  for (const S_AT* a : picked) {
+    float p[3] = {static_cast<float>(a->x), static_cast<float>(a->y), static_cast<float>(a->z)};
+    const float* q = saved.of(a);
+    bool inReach = squaredF(p, f.c) <= f.reach || squaredF(q, f.c) <= f.reach;
+    if (!inReach || !(nearPartner(f, p) || nearPartner(f, q))) continue;
+    sum += squaredF(p, q);
+    n++;
+  }
+  return n ? std::sqrt(sum / static_cast<float>(n)) : 0;
+}
+
+// The waters among the compared atoms: the runs of selected atoms of one
+// residue whose type's class name begins with W (the water class; the
+// library names water types "hoh" and "dod"); the others are plain atoms.
+struct Waters {
+  std::vector<std::vector<S_AT*>> waters;
+  std::vector<S_AT*> plain;
+};
+
+bool isWater(const S_AT* a) {
+  const S_RETY* t = a->re ? a->re->rety : nullptr;
+  return t && t->classIndex >= 0 && t->classIndex < 14 && reso_[t->classIndex][0] == 'W';
+}
+
+void watersOf(const std::vector<S_AT*>& picked, Waters* w) {
+  const S_RE* last = nullptr;
+  for (S_AT* a : picked) {
+    if (!isWater(a)) {
+      w->plain.push_back(a);
+      continue;
+    }
+    if (a->re != last) w->waters.emplace_back(), last = a->re;
+    w->waters.back().push_back(a);
+  }
+}
+
+// Plain atoms as in the static method, the waters matched greedily to the
+// saved waters by the sum of squared distances of their atoms in order.
+double waterDistance(const Waters& w) {
+  double sum = 0;
+  size_t pairs = 0;
+  for (const S_AT* a : w.plain) sum += squared(a), pairs++;
+  size_t k = w.waters.size();
+  std::vector<double> cost(k * k);
+  std::vector<size_t> atomsOf(k * k);
+  for (size_t i = 0; i < k; i++)
+    for (size_t j = 0; j < k; j++) {
+      const std::vector<S_AT*>& reference = w.waters[i];
+      const std::vector<S_AT*>& placed = w.waters[j];
+      size_t n = std::min(reference.size(), placed.size());
+      double c = 0;
+      for (size_t t = 0; t < n; t++) {
+        const float* p = saved.of(reference[t]);
+        double dx = placed[t]->x - p[0], dy = placed[t]->y - p[1], dz = placed[t]->z - p[2];
+        c += dx * dx + dy * dy + dz * dz;
+      }
+      cost[i * k + j] = c, atomsOf[i * k + j] = n;
+    }
+  std::vector<unsigned char> rowTaken(k, 0), colTaken(k, 0);
+  for (size_t round = 0; round < k; round++) {
+    size_t best = k * k;
+    for (size_t i = 0; i < k; i++)
+      for (size_t j = 0; j < k && !rowTaken[i]; j++)
+        if (!colTaken[j] && (best == k * k || cost[i * k + j] < cost[best])) best = i * k + j;
+    if (best == k * k) break;
+    rowTaken[best / k] = colTaken[best % k] = 1;
+    sum += cost[best], pairs += atomsOf[best];
+  }
+  return pairs ? std::sqrt(sum / static_cast<double>(pairs)) : 0;
+}
+
+// Methods 2, 3 and 6: the object's positions are saved in its atoms'
+// records, each conformation is placed in the object, measured and taken
+// out again, and the object's coordinates are rebuilt at the end.
+int comparePlaced(S_OB* ob, S_AK* ak, int first, int last, int method) {
+  std::vector<S_AT*> atoms, picked;
+  atomsAndSelected(ob, &atoms, &picked);
+  if (static_cast<int>(atoms.size()) != ak->nAtoms)
+    return wrer("[1004] existing stack is incompatible with the object. use: delete stack");
+  // The waters are counted before any conformation enters the object, so a
+  // refusal leaves the object as it was.
+  Waters w;
+  if (method == M_WATER) {
+    watersOf(picked, &w);
+    if (static_cast<int>(w.waters.size()) > kMaxWaters) return wrer("too many waters to compare");
+  }
+  if (ob->type == 0) vkcoat();
+  saveReference(atoms);
+  Interface f;
+  if (method == M_INTERFACE) interfaceOf(ob, &f);
+  double weight = settingReal("GRID.rmsd4Dweight", 0);
+  long long layer = settingInteger("grid4Dlayer", 0);
+  for (int k = first; k < last; k++) {
+    S_CF* cf = confAt(ak, k);
+    exchange(ak, k, atoms);
+    double d = 0;
+    if (method == M_SUPERIMPOSED) {
+      // An internal-coordinate object has the saved positions in its
+      // records, which self_super reads; a Cartesian one only here.
+      double dev = 0;
+      if (ob->type == 0) self_super(nullptr, &dev);
+      else dev = fittedSquare(picked);
+      d = std::sqrt(std::max(dev, 0.0));
+    } else if (method == M_INTERFACE) {
+      d = f.partners.empty() ? 0 : interfaceDistance(f, picked);
+    } else {
+      d = waterDistance(w);
+    }
+    if (weight > 0 && cf->integer != layer) d += weight;
+    cf->further = d;
+    exchange(ak, k, atoms);
+  }
+  if (ob->type == 0) vkcoat();
+  saved = Saved();
+  return 1;
+}
+
 int vkdicf(int first, int last, int mode) {
   if (mode == DICF_END) {
     series = Series();
     return 1;
   }
   int method = settingChoice("compareMethod", 0);
-  if (method != M_VARIABLES && method != M_ATOMS)
-    return wrer("compare method \"%s\" is not available yet", settingWord("compareMethod", ""));
+  // The chemical comparisons belong to the chemistry bridge, which this
+  // configuration does not have.
+  if (method == M_CHEMICAL_STATIC || method == M_CHEMICAL_SUPER)
+    return wrer("[2796] not supported in this configuration");
   S_OB* ob = sh->cuob;
   S_AK* ak = sh->ak;
   if (!ob) return wrer("[2764] object not found. Command skipped");
   if (!ak || ak->count <= 0 || !ak->data) return wrer("[1003] stack is empty");
+  if (method != M_VARIABLES && method != M_ATOMS) {
+    // These place every conformation anew: a series keeps nothing.
+    series = Series();
+    if (mode == DICF_PREPARE) return 1;
+    if (first < 0) first = 0;
+    if (last > ak->count) last = ak->count;
+    if (first >= last) return 1;
+    return comparePlaced(ob, ak, first, last, method);
+  }
   if (mode == DICF_PREPARE) {
     series = Series();
     collect(ob, method, &series.c);

@@ -1,8 +1,7 @@
 // Cartesian randomisation of atoms (randomizeAtoms), the worker that the
-// randomize command and the builders share. Least form: the atom worker
-// only, without the rest of the randomize command.
-#ifndef VKB_ENGINE_OBJECTS_RANDOMIZE_SERVICES_H
-#define VKB_ENGINE_OBJECTS_RANDOMIZE_SERVICES_H
+// randomize command (vkRandomize, interp_pending.h) and the builders share.
+#ifndef VKB_ENGINE_OBJECTS_RANDOMIZE_H
+#define VKB_ENGINE_OBJECTS_RANDOMIZE_H
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-// The least form of vkdicf, the deviation of stored conformations of the
-// shell's stack from a reference, for the compare methods "variables" and
-// "atoms static"; and dicfCompact, which keeps a series' prepared rows in
-// step when a compression moves conformations down.
-#ifndef VKB_ENGINE_OBJECTS_COMPARE_SERVICES_H
-#define VKB_ENGINE_OBJECTS_COMPARE_SERVICES_H
+// vkdicf, the distance of stored conformations of the shell's stack from a
+// reference by the compareMethod preference; and dicfCompact, which keeps
+// a series' prepared rows in step when a compression moves conformations
+// down. The compare command itself is vkCompare (interp_pending.h).
+#ifndef VKB_ENGINE_OBJECTS_COMPARE_H
+#define VKB_ENGINE_OBJECTS_COMPARE_H
 
 // Modes of vkdicf.
 enum {
@@ -15,10 +15,16 @@ enum {
 
 // Deviations of conformations first to last-1 of sh->ak from the reference,
 // written into each one's dist: degrees of root-mean-square variable
-// difference ("variables", torsions by the shortest arc) or Angstrom of
-// root-mean-square atom deviation without superposition ("atoms static"),
-// plus GRID.rmsd4Dweight for another grid layer. 1, or 0 after an error
-// (another method, an empty stack).
+// difference ("variables", torsions by the shortest arc of their period;
+// 9.99 for every conformation when nothing is compared) or Angstrom of
+// root-mean-square deviation of the atoms of slot 1: without superposition
+// ("atoms static"), after a least-squares fit ("atoms superimposed"), of
+// the atoms near the partner atoms of another object ("atoms interface"),
+// or with the waters matched to each other ("atoms static water"); plus
+// GRID.rmsd4Dweight for another grid layer. The last three save the
+// reference positions in the atoms' internal-coordinate records. 1, or 0
+// after an error (the chemical methods, an empty stack, more than 32
+// waters: then the object is left as it was).
 int vkdicf(int first, int last, int mode);
 
 // During a series: the object holds conformation k of the stack as

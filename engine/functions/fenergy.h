@@ -1,0 +1,13 @@
+// The built-in function Energy: sums of the energy terms of the last
+// evaluation, and energies per residue from an evaluation of its own.
+#ifndef VKB_ENGINE_FUNCTIONS_FENERGY_H
+#define VKB_ENGINE_FUNCTIONS_FENERGY_H
+
+struct S_CMWD;
+
+// Energy( <s_terms> ) and Energy( <a> [<s_terms>] ); the stack forms and
+// the normalised residue forms answer that they are not supported. 1, or 0
+// after a message.
+int f_eNERGY(S_CMWD* w);
+
+#endif
