@@ -775,3 +775,29 @@ void fgbsat(S_FGPASS* p) {
     for (int j = 0; j < 3; j++) B->vk->grad[j] -= g * d[j];
   }
 }
+
+void fgtotals(const S_FGPASS* p, double G, double dp, double bs, double bb, double to, double af, double rs) {
+  S_TERM* t = sh->terms;
+  if (sh->vawt && sh->nfree > 0)
+    for (int k = 0; k < sh->nvafe; k++) *sh->vafe[k].place *= sh->vafe[k].scale;
+  t[TM_VW].val = p->vwWeight * p->V / 6;
+  t[TM_14].val = p->F / 6;
+  t[TM_EL].val = p->eel;
+  t[TM_HB].val = p->ehb;
+  t[TM_TO].val = to;
+  t[TM_AF].val = af;
+  t[TM_BB].val = bb;
+  t[TM_BS].val = bs;
+  t[TM_CN].val = p->ecn;
+  t[TM_SS].val = p->ess;
+  t[TM_TZ].val = p->etz;
+  t[TM_TS].val = p->ets;
+  t[TM_RS].val = rs;
+  t[TM_MF].val = p->emf;
+  t[TM_DP].val = dp;
+  t[TM_PNLT].val = t[TM_CN].val + t[TM_TZ].val + t[TM_TS].val + t[TM_RS].val + t[TM_SS].val + t[TM_MF].val +
+                   t[TM_DC].val + t[TM_XR].val;
+  t[TM_ENER].val = t[TM_VW].val + t[TM_14].val + t[TM_EL].val + t[TM_HB].val + t[TM_TO].val + t[TM_BB].val +
+                   t[TM_AF].val + t[TM_BS].val + G + t[TM_DP].val;
+  t[TM_FUNC].val = t[TM_ENER].val + t[TM_PNLT].val;
+}

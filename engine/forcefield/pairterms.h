@@ -50,5 +50,9 @@ void fgatom(S_FGPASS* p, S_AT_* a);
 // sh->bsat (into cn).
 void fglptz(S_FGPASS* p);
 void fgbsat(S_FGPASS* p);
+// The pass's sums and the other terms' energies (grid G, dipole dp, bonded
+// bs, bb, to, af, restraints rs) into the term table with ener, pnlt and
+// func; the free variables' derivatives scaled by their weights first.
+void fgtotals(const S_FGPASS* p, double G, double dp, double bs, double bb, double to, double af, double rs);
 
 #endif
