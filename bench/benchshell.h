@@ -1,5 +1,6 @@
 // Shared by the benchmark programs that run the engine: a shell started in
-// a private home folder of its own, and its messages silenced.
+// a private home folder of its own, its messages silenced, command lines run
+// and objects looked up.
 #ifndef VKB_BENCH_BENCHSHELL_H
 #define VKB_BENCH_BENCHSHELL_H
 
@@ -8,11 +9,16 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/cmfile.h"
+#include "engine/shell/cmloop.h"
 #include "engine/shell/nametable.h"
 #include "engine/shell/vkit.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/vkalloc.h"
 
 namespace vkbbench {
 
@@ -40,6 +46,23 @@ inline void silence(bool errors) {
   quiet("l_warn");
   sh->fpou = std::fopen("/dev/null", "w");
   if (errors) sh->fper = sh->fpou;
+}
+
+// Runs one command line through the shell's loop; false when it failed.
+inline bool run(const std::string& command) { return oecmbf(msncpy(command.c_str(), -1), 0) && vkEnterLoop(0); }
+
+// The first object named exactly name, or null.
+inline S_OB* objectNamed(const char* name) {
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    if (std::string(ob->name) == name) return ob;
+  return nullptr;
+}
+
+// The number of atoms of the object.
+inline int atomsOf(const S_OB* ob) {
+  int n = 0;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) n++;
+  return n;
 }
 
 }  // namespace vkbbench

@@ -34,7 +34,7 @@ std::string sequence(int n) {
   return s;
 }
 
-bool run(const std::string& command) { return oecmbf(msncpy(command.c_str(), -1), 0) && vkEnterLoop(0); }
+using vkbbench::run;
 
 // The sequence goes into a string variable in pieces (a command line has
 // a limited length), then build string takes the variable.

@@ -31,7 +31,7 @@ const int kCount = int(sizeof kProbes / sizeof *kProbes);
 std::string home, smilesFile;
 long long ourHits[kCount], peerHits[kCount];
 
-bool run(const std::string& command) { return oecmbf(msncpy(command.c_str(), -1), 0) && vkEnterLoop(0); }
+using vkbbench::run;
 
 long long intOut() {
   int type = 0;

@@ -49,7 +49,7 @@ std::unique_ptr<ForceFields::ForceField> peer;
 std::unique_ptr<RDKit::RWMol> peerMol;
 double oursEnergy = 0, peerEnergy = 0;
 
-bool run(const std::string& command) { return oecmbf(msncpy(command.c_str(), -1), 0) && vkEnterLoop(0); }
+using vkbbench::run;
 
 void OursEnergyGradient(benchmark::State& state) {
   for (auto _ : state) {

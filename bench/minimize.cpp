@@ -45,19 +45,10 @@ namespace {
 const char* const kTerms = "bs,bb,to,af,vw,14";
 std::string home;
 
-bool run(const std::string& command) { return oecmbf(msncpy(command.c_str(), -1), 0) && vkEnterLoop(0); }
+using vkbbench::run;
 
-S_OB* objectNamed(const char* name) {
-  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
-    if (std::string(ob->name) == name) return ob;
-  return nullptr;
-}
-
-int atomsOf(const S_OB* ob) {
-  int n = 0;
-  for (S_AT* a = obFirstAtom(ob); a; a = a->next) n++;
-  return n;
-}
+using vkbbench::atomsOf;
+using vkbbench::objectNamed;
 
 // The internal variables of an object, to start every run from the same
 // conformation.

@@ -41,7 +41,7 @@ void clearObjects() {
   countObject();
 }
 
-bool run(const std::string& command) { return oecmbf(msncpy(command.c_str(), -1), 0) && vkEnterLoop(0); }
+using vkbbench::run;
 
 // The feature request of write object with the default settings:
 // occupancy, B-factor, charge and sites.

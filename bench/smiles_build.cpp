@@ -37,7 +37,7 @@ namespace {
 const char* const kCdk2 = "/usr/share/RDKit/Contrib/Fastcluster/cdk2.smi";
 std::vector<std::string> smiles;
 
-bool run(const std::string& command) { return oecmbf(msncpy(command.c_str(), -1), 0) && vkEnterLoop(0); }
+using vkbbench::run;
 
 // The second column of every line.
 std::vector<std::string> readCdk2() {

@@ -46,7 +46,7 @@ int compared = 0;
 std::vector<unsigned char> savedStack;
 int ourKept = -1, peerKept = -1;
 
-bool run(const std::string& command) { return oecmbf(msncpy(command.c_str(), -1), 0) && vkEnterLoop(0); }
+using vkbbench::run;
 
 // The peptide, its free own torsions the compared set (variable slot 1),
 // and the stack of random conformations; the peer's file holds the
