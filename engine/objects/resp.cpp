@@ -27,6 +27,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
+#include "engine/util/childproc.h"  // waitSystemChild
 #include "engine/util/filehelp.h"  // efopen
 
 namespace resp {
@@ -73,14 +74,8 @@ int run(const std::vector<std::string>& words) {
     execvp(argv[0], argv.data());
     _exit(127);
   }
-  sh->systemChild = pid;
-  int status = 0;
-  pid_t got;
-  do {
-    got = waitpid(pid, &status, 0);
-  } while (got < 0 && errno == EINTR);
-  sh->systemChild = 0;
-  return got == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const int status = waitSystemChild(pid);
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The four files of one fit in their private directory.

@@ -45,6 +45,19 @@ const char* rawLine() { return sh->rawLine ? sh->rawLine : ""; }
 
 }  // namespace
 
+int waitSystemChild(int pid) {
+  sh->systemChild = pid;
+  int status = 0;
+  pid_t got;
+  do {
+    got = waitpid(pid, &status, 0);
+  } while (got < 0 && errno == EINTR);
+  // A SIGCHLD handler may have collected the child already.
+  if (got < 0) status = -1;
+  sh->systemChild = 0;
+  return status;
+}
+
 int vkSystem(const char* command) {
   // Input from a web page starts no process, whoever asks for one.
   if (!pageMayRun(PAGE_RUN_UNIX, command)) return -1;
@@ -61,16 +74,8 @@ int vkSystem(const char* command) {
     std::fflush(nullptr);
     _exit(127);
   }
-  sh->systemChild = pid;
-  int status = 0;
-  pid_t got;
-  do {
-    got = waitpid(pid, &status, 0);
-  } while (got < 0 && errno == EINTR);
-  // A SIGCHLD handler may have collected the child already.
-  if (got < 0) status = -1;
+  const int status = waitSystemChild(pid);
   if (debugOn()) wrou("status = %x\n", status);
-  sh->systemChild = 0;
   return status;
 }
 

@@ -14,6 +14,10 @@
 // waitpid reports it, or -1 when no child could be made or waited for, or
 // when the gate refused page input (reported).
 int vkSystem(const char* command);
+// Waits for the child pid as the shell's system child (the host's stop
+// ends it), retrying interrupted waits; its wait status, or -1 when it was
+// collected elsewhere.
+int waitSystemChild(int pid);
 
 // The unix command: runs the command's text argument and stores the status
 // in i_out (-1 when refused or not run). 1 whatever the status, 0 when the
