@@ -17,16 +17,6 @@ namespace energy {
 
 inline S_RB* bodyOf(const S_AT* a) { return static_cast<S_RB*>(a->vk->varEntry); }
 
-bool isOrigin(const S_AT* a) { return sh->originAtoms && a >= sh->originAtoms && a < sh->originAtoms + 3; }
-
-// The head of the tree order: the object's first atom, or the atoms of
-// the fixed frame that vkge ordered before it.
-S_AT* treeHead(S_AT* first) {
-  S_AT* a = first;
-  while (a && a->vk && a->vk->orderPrev && a->vk->orderPrev->vk && !isOrigin(a->vk->orderPrev))
-    a = a->vk->orderPrev;
-  return a;
-}
 
 int bodyCount() {
   int n = 0;
@@ -138,7 +128,7 @@ double fugd() {
   const double G = fugdGrid(0);
   // The extra charge sites of vekff belong to the object model; vekff
   // electrostatics run without them.
-  S_AT* head = tree ? treeHead(first) : nullptr;
+  S_AT* head = tree ? fgTreeHead(first) : nullptr;
   if (p.vw || p.l14 || p.el || p.hb || p.mf || p.cn || p.ss || p.tz || p.ts)
     for (S_AT* a = head; a; a = a->vk->orderNext) fgatom(&p, a);
   double dp = 0;

@@ -801,3 +801,12 @@ void fgtotals(const S_FGPASS* p, double G, double dp, double bs, double bb, doub
                    t[TM_AF].val + t[TM_BS].val + G + t[TM_DP].val;
   t[TM_FUNC].val = t[TM_ENER].val + t[TM_PNLT].val;
 }
+
+S_AT* fgTreeHead(S_AT* first) {
+  const S_AT* origins = sh->originAtoms;
+  auto isOrigin = [origins](const S_AT* a) { return origins && a >= origins && a < origins + 3; };
+  S_AT* a = first;
+  while (a && a->vk && a->vk->orderPrev && a->vk->orderPrev->vk && !isOrigin(a->vk->orderPrev))
+    a = a->vk->orderPrev;
+  return a;
+}

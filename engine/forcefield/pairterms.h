@@ -50,6 +50,9 @@ void fgatom(S_FGPASS* p, S_AT_* a);
 // sh->bsat (into cn).
 void fglptz(S_FGPASS* p);
 void fgbsat(S_FGPASS* p);
+// The head of the tree order the evaluations walk: the object's first
+// atom, or the atoms of the fixed frame that vkge ordered before it.
+S_AT_* fgTreeHead(S_AT_* first);
 // The pass's sums and the other terms' energies (grid G, dipole dp, bonded
 // bs, bb, to, af, restraints rs) into the term table with ener, pnlt and
 // func; the free variables' derivatives scaled by their weights first.

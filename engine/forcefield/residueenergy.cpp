@@ -23,15 +23,6 @@ namespace residueenergy {
 
 inline bool on(int t) { return sh->terms[t].active != 0; }
 
-bool isOrigin(const S_AT* a) { return sh->originAtoms && a >= sh->originAtoms && a < sh->originAtoms + 3; }
-
-// The head of the tree order, as the evaluation walks it.
-S_AT* treeHead(S_AT* first) {
-  S_AT* a = first;
-  while (a && a->vk && a->vk->orderPrev && a->vk->orderPrev->vk && !isOrigin(a->vk->orderPrev))
-    a = a->vk->orderPrev;
-  return a;
-}
 
 // The pass's energy so far, weighted as the term table stores it.
 double passEnergy(const S_FGPASS& p) {
@@ -177,7 +168,7 @@ void fugd1() {
   // the atom chain.
   if (p.vw || p.l14 || p.el || p.hb || p.mf || p.cn || p.ss || p.tz || p.ts) {
     if (tree) {
-      for (S_AT* a = re::treeHead(first); a; a = a->vk->orderNext) re::atomShares(&p, a);
+      for (S_AT* a = fgTreeHead(first); a; a = a->vk->orderNext) re::atomShares(&p, a);
     } else {
       for (S_AT* a = first; a; a = a->next)
         if (a->vk) re::atomShares(&p, a);

@@ -43,11 +43,7 @@ struct Options {
   bool rename, color, mmff;
 };
 
-void setOut(long long value) {
-  int type = 0;
-  S_VAII* v = static_cast<S_VAII*>(fnimnaValue("i_out", &type));
-  if (v && type == WD_INTEGER) v->value = value;
-}
+void setOut(long long value) { setSettingInteger("i_out", value); }
 
 // The next integer word, or false when none is left.
 bool nextInteger(long long* value) {
