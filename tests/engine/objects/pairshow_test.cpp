@@ -9,7 +9,9 @@
 #include "engine/objects/objdelete.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/pairdist.h"
+#include "engine/objects/selslots.h"  // obFirstAtom
 #include "engine/shell/cmwords.h"  // KF_simple
+#include "engine/shell/gfstate.h"
 #include "seltree.h"
 
 namespace pairshow_test {
