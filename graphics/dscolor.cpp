@@ -11,16 +11,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/forcefield/bem.h"  // krGrobPotential
 #include "engine/forcefield/colortable.h"
 #include "engine/io/colorlookup.h"
 #include "engine/objects/dsbits.h"
 #include "engine/objects/grob.h"
 #include "engine/objects/pairdist.h"  // gecmAdistType
+#include "engine/objects/pmfcolor.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selection_services.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/coloroptions.h"
+#include "engine/shell/exprwords.h"  // takeAtomSlot
 #include "engine/shell/gfstate.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -391,11 +394,14 @@ std::vector<S_VAGROB*> grobArguments(bool grobWord) {
   return out;
 }
 
-// Electrostatic and PMF colouring: the objects are checked here, the
-// colourers belong to families not built here.
+// Electrostatic and PMF colouring of graphics objects by the source atoms:
+// the command's atom selection, or the whole current object in a
+// temporary slot. The colourers read the source as the first energy
+// slot, which is given back afterwards.
 int sourceColouring() {
   const bool pmf = gecmop(cm_pmf) != 0;
   gecmop(cm_potential);
+  const int fast = gecmop(cm_fast) ? 1 : 0;
   int mode = 1;
   if (pmf || gecmop(cm_simple)) mode = 0;
   if (gecmop(cm_reverse)) mode = 255;
@@ -403,7 +409,21 @@ int sourceColouring() {
   if (grobs.empty()) return wrer("[1143] no grobs to color");
   for (S_VAGROB* g : grobs)
     if (mode && g->ntr <= 0) return wrer("[3651] grob '%s' is not solid", g->name);
-  return notSupported();
+  int source = gecmsl(-1);
+  if (source < 0) {
+    if ((source = takeAtomSlot()) < 0) return 0;
+    slcuob(source);
+  }
+  const int saved = sh->slat1;
+  sh->slat1 = source;
+  int ok = 1;
+  for (S_VAGROB* g : grobs) {
+    ok = pmf ? krGrobPMF(g, mode) : krGrobPotential(g, fast, mode);
+    if (!ok) break;
+    if (sh->graphicsActive) dsGrob(g, 0);
+  }
+  sh->slat1 = saved;
+  return ok;
 }
 
 // color M g: row v of the Npt x 3 matrix M becomes vertex v's colour.

@@ -395,7 +395,7 @@ int vkMkPairDist() {
   if (fresh && makeShellParray1(set, PT_LABEL3D, KivString(q.name.c_str()), 0x4000) == static_cast<unsigned int>(-1)) {
     setIout(0);
     pitem_free(PT_LABEL3D, set);
-    return wrer(" Error> wrong or missing arguments in make distance|hbond|angle .. . %s\n", pairmake::kSyntax);
+    return wroug(" Error> wrong or missing arguments in make distance|hbond|angle .. . %s", pairmake::kSyntax);
   }
   if (settingOn("l_info")) {
     const KivString t = VekPairDist::typeName(set->type);

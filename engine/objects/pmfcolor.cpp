@@ -81,8 +81,8 @@ void scoreColour(double g, float* rgb) {
 // The prediction-model form: its arguments are checked; the models are
 // not part of this configuration.
 int modelForm() {
-  if (!gecmiiay()) return wrer(" Error> need array of protein types");
-  if (!gecmdbay()) return wrer(" Error> need array of normalization constants");
+  if (!gecmiiay()) return wroug(" Error> need array of protein types");
+  if (!gecmdbay()) return wroug(" Error> need array of normalization constants");
   return wrer("[2796] not supported in this configuration");
 }
 
@@ -95,7 +95,7 @@ int krGrobPMF(S_VAGROB* grob, int offset) {
   if (gecmptay(PT_MODEL)) return modelForm();
   const int p = gecmii(0);
   if (!sh->pmf || p < 1 || p > sh->npmfty - 1)
-    return wrer(" Error> PMF atom type in the range 1:%d must be specified\n", sh->npmfty - 1);
+    return wroug(" Error> PMF atom type in the range 1:%d must be specified", sh->npmfty - 1);
   const int n = grob->npoints;
   if (!grob->kr && n > 0 && !(grob->kr = NNEW0(float, 3LL * n))) return 0;
   if (offset && !grob->norm && n > 0 && !mkGrobNormal(grob)) return 0;

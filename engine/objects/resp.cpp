@@ -174,20 +174,20 @@ int readRespPunch(FILE* f, S_OB* ob, int* count) {
   int r;
   // The heading, then the one line after it.
   while ((r = readLine(f, line, sizeof line)) >= 0) {
-    if (r == 0) return wrer(" Error> while reading RESP output");
+    if (r == 0) return wroug(" Error> while reading RESP output");
     const char* p = line;
     while (*p == ' ' || *p == '\t') p++;
     if (!strncmp(p, "Point charges", 13)) break;
   }
   if (r < 0) return 1;
   if ((r = readLine(f, line, sizeof line)) < 0) return 1;
-  if (r == 0) return wrer(" Error> while reading RESP output");
+  if (r == 0) return wroug(" Error> while reading RESP output");
   S_AT* a = obFirstAtom(ob);
   for (;;) {
     while (a && !isReal(a)) a = a->next;
     if (!a) return 1;
     if ((r = readLine(f, line, sizeof line)) < 0) return 1;
-    if (r == 0) return wrer(" Error> while reading RESP output");
+    if (r == 0) return wroug(" Error> while reading RESP output");
     const char* w = fourthWord(line);
     if (!w) return 1;
     char* end = nullptr;
@@ -195,7 +195,7 @@ int readRespPunch(FILE* f, S_OB* ob, int* count) {
     const double q = strtod(w, &end);
     // The charge field is a float: a value beyond its range is no charge.
     if (end == w || *end || errno == ERANGE || !(std::fabs(q) <= FLT_MAX))
-      return wrer(" Error> while reading RESP output");
+      return wroug(" Error> while reading RESP output");
     a->charge = static_cast<float>(q);
     ++*count;
     a = a->next;

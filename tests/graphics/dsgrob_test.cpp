@@ -244,7 +244,7 @@ TEST_F(GrobDisplayTest, HidingEdgeCasesAndRefusals) {
 }
 
 // The colour command without the graphics: vertex colours only; the matrix
-// form and the refusals of the forms whose colourers live elsewhere.
+// form and the refusals of the colourers (no boundary, no object).
 TEST_F(GrobDisplayTest, ColourCommandWithoutGraphics) {
   reset(sq);
   sq->krsolid = 3;
@@ -266,11 +266,14 @@ TEST_F(GrobDisplayTest, ColourCommandWithoutGraphics) {
       {"color M_ok g_sq\n", "", nullptr},
       {"color potential\n", "", "[1143] no grobs to color"},
       {"color g_pt potential\n", "", "[3651] grob 'g_pt' is not solid"},
-      {"color g_sq potential\n", "", "[2796] not supported in this configuration"},
+      {"color g_sq potential\n", "", "[3138] Boundary is not calculated"},
+      {"color g_sq pmf 1\n", "", " Error> PMF atom type in the range 1:-1 must be specified"},
       {"color accessibility\n", "", "[1143] no grobs to color"},
       {"display new g_sq\n", "", nullptr},
   };
+  sh->slat1 = 7;
   CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(sh->slat1, 7);  // the colourers' source slot given back
   g = grob("g_sq");
   std::vector<float> want;
   for (int r = 0; r < 4; r++)

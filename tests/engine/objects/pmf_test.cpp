@@ -278,6 +278,7 @@ TEST_F(PmfColourTest, ArgumentsRefused) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(colour(g, 0, c.args), 0);
     EXPECT_NE(reported.find(c.reported), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("Error>  Error>"), std::string::npos) << "the text carries its own prefix";
     EXPECT_EQ(g->kr, nullptr);
   }
   S_OB* current = sh->cuob;
