@@ -1,12 +1,15 @@
 // The make command as far as it is built: make bond, unique, key, stack,
 // function, slide, directory, image and the pair-distance sets (distance,
-// hbond, angle, torsion); every other noun is not supported.
+// hbond, angle, torsion), map potential, born, boundary, drestraint;
+// every other noun is not supported.
 #include <cstring>
 
 #include "chem/objsearch.h"
 #include "engine/objects/bondtype.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/bondcmd.h"
+#include "engine/objects/mapcmds.h"
+#include "engine/objects/restraintcmds.h"
 #include "engine/shell/cmwords.h"
 #include "engine/shell/dircmds.h"
 #include "engine/shell/interp_pending.h"
@@ -62,6 +65,10 @@ int vkMake() {
   if (w->code == cm_slide) return vkAddSlide(" Syntax: make slide [name=s] .. , see also add slide\n");
   if (w->code == cm_directory) return vkMkDir();
   if (w->code == cm_image) return vkMakeImage(" Syntax: make image [name=s] [library=<s_albumName>]\n");
+  if (w->code == cm_map) return vkMkMapPot();
+  if (w->code == cm_born) return vkMkBorn();
+  if (w->code == cm_boundary) return vkMkbuun();
+  if (w->code == cm_drestraint) return vkMkDrestraint();
   if (w->code == cm_distance) return vkMkPairDist();
   if (w->code == cm_angle || w->code == cm_hbond || w->code == cm_hydrogen || w->code == cm_torsion) {
     pucmar(w);  // the pair maker reads the kind word itself

@@ -79,7 +79,7 @@ int dropTargetRestraints(S_OB* target, unsigned long long info) {
 
 }  // namespace pairrestraint
 
-using namespace pairrestraint;
+namespace pr = pairrestraint;
 
 bool get_distance_params(const S_AT* a, const S_AT* b, const double* values, int count, signed char* code,
                          float* lower, float* upper, float* weight) {
@@ -90,8 +90,8 @@ bool get_distance_params(const S_AT* a, const S_AT* b, const double* values, int
     distance = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
   }
   if (!values) count = 0;
-  if (lower) *lower = count >= 1 ? bound(values[0], radii, distance) : 0;
-  if (upper) *upper = count >= 2 ? bound(values[1], radii, distance) : radii;
+  if (lower) *lower = count >= 1 ? pr::bound(values[0], radii, distance) : 0;
+  if (upper) *upper = count >= 2 ? pr::bound(values[1], radii, distance) : radii;
   if (weight) *weight = count >= 3 ? static_cast<float>(values[2]) : 1.0f;
   if (code) *code = 0;
   return true;
@@ -101,7 +101,7 @@ int set_cn_for_two_atoms(S_AT* a, S_AT* b, int type, const double* values, int c
                          unsigned long long options) {
   if (index) *index = 0;
   if (!a || !b || !a->vk) return 0;
-  if (type != -1 && !knownType(type)) return wrer("[2643] non-existing dist.restraint type #%d", type);
+  if (type != -1 && !pr::knownType(type)) return wrer("[2643] non-existing dist.restraint type #%d", type);
   S_CNLI entry{};
   entry.partner = b;
   entry.more = nullptr;
@@ -128,20 +128,20 @@ int set_cn_for_two_atoms(S_AT* a, S_AT* b, int type, const double* values, int c
 S_OB* guess_pob_from_pairs(const S_VAPTAY* sets, unsigned long long options) {
   S_OB* found = nullptr;
   S_OB* current = sh->cuob;
-  eachResolvedPair(sets, [&](S_AT* a, S_AT* b) {
-    S_OB* A = objectOf(a);
-    S_OB* B = objectOf(b);
+  pr::eachResolvedPair(sets, [&](S_AT* a, S_AT* b) {
+    S_OB* A = pr::objectOf(a);
+    S_OB* B = pr::objectOf(b);
     if (!(options & PR_VEK_ONLY)) {
       found = A == current || B != current ? A : B;
       return false;
     }
-    if (isVek(A)) {
-      S_OB* other = isVek(B) ? B : nullptr;
+    if (pr::isVek(A)) {
+      S_OB* other = pr::isVek(B) ? B : nullptr;
       // Without a current object a non-VEK partner leaves A.
       found = A == current || other != current || !other ? A : other;
       return false;
     }
-    if (isVek(B)) {
+    if (pr::isVek(B)) {
       found = B;
       return false;
     }
@@ -153,24 +153,24 @@ S_OB* guess_pob_from_pairs(const S_VAPTAY* sets, unsigned long long options) {
 int set_cn_from_pairs(S_VAPTAY* sets, S_OB* target, int type, const double* values, int count, int* imposed,
                       unsigned long long options) {
   if (imposed) *imposed = 0;
-  if (!sets) return wrer(" the atom-pair object is not provided. %s", kSyntax);
+  if (!sets) return wrer(" the atom-pair object is not provided. %s", pr::kSyntax);
   if (!target) target = options & PR_AS_GIVEN ? guess_pob_from_pairs(sets, PR_VEK_ONLY) : sh->cuob;
-  if (!target) return wrer(" no atom pairs in an VEK object found in '%s'. %s", sets->name, kSyntax);
-  if (!isVek(target))
-    return wrer(" object a_%s. is not of VEK type. It needs to be converted. %s", target->name, kSyntax);
-  if ((options & PR_ONLY) && !dropTargetRestraints(target, options & PR_INFO)) return 0;
+  if (!target) return wrer(" no atom pairs in an VEK object found in '%s'. %s", sets->name, pr::kSyntax);
+  if (!pr::isVek(target))
+    return wrer(" object a_%s. is not of VEK type. It needs to be converted. %s", target->name, pr::kSyntax);
+  if ((options & PR_ONLY) && !pr::dropTargetRestraints(target, options & PR_INFO)) return 0;
   // An unknown type is reported once, not once for every pair.
-  if (type != -1 && !knownType(type)) return wrer("[2643] non-existing dist.restraint type #%d", type);
+  if (type != -1 && !pr::knownType(type)) return wrer("[2643] non-existing dist.restraint type #%d", type);
   int n = 0;
-  eachResolvedPair(sets, [&](S_AT* a, S_AT* b) {
-    if ((options & PR_EDIT) && !(inLigandOrReceptor(a) && inLigandOrReceptor(b))) return true;
+  pr::eachResolvedPair(sets, [&](S_AT* a, S_AT* b) {
+    if ((options & PR_EDIT) && !(pr::inLigandOrReceptor(a) && pr::inLigandOrReceptor(b))) return true;
     if (!(options & PR_AS_GIVEN)) {
       if (S_AT* same = find_same_atom_in_object(a, target, 0)) a = same;
       if (S_AT* same = find_same_atom_in_object(b, target, 0)) b = same;
     }
     if (a == b) return true;
-    if (objectOf(a) == target) n += set_cn_for_two_atoms(a, b, type, values, count, nullptr, options) ? 1 : 0;
-    else if (objectOf(b) == target) n += set_cn_for_two_atoms(b, a, type, values, count, nullptr, options) ? 1 : 0;
+    if (pr::objectOf(a) == target) n += set_cn_for_two_atoms(a, b, type, values, count, nullptr, options) ? 1 : 0;
+    else if (pr::objectOf(b) == target) n += set_cn_for_two_atoms(b, a, type, values, count, nullptr, options) ? 1 : 0;
     return true;
   });
   if (options & PR_INFO)
@@ -183,11 +183,11 @@ int set_cn_from_pairs(S_VAPTAY* sets, S_OB* target, int type, const double* valu
 int set_tz_from_pairs(S_VAPTAY* sets, S_OB* object, int* count, unsigned long long options) {
   if (count) *count = 0;
   if (!sets) return wrer(" the atom-pair object is not provided");
-  if (!isVek(object))
+  if (!pr::isVek(object))
     return wrer(" object a_%s. is not of VEK type. It needs to be converted", object ? object->name : "");
   int n = 0;
-  eachResolvedPair(sets, [&](S_AT* a, S_AT* b) {
-    const bool inA = objectOf(a) == object, inB = objectOf(b) == object;
+  pr::eachResolvedPair(sets, [&](S_AT* a, S_AT* b) {
+    const bool inA = pr::objectOf(a) == object, inB = pr::objectOf(b) == object;
     if (inA && !inB && a->vk) {
       a->vk->tetherTo = b;
       n++;
@@ -215,11 +215,11 @@ bool make_ab_from_pairs_for_super(S_VAPTAY* sets, const S_OB* moved, double*** f
   auto** two = static_cast<double**>(banew(sizeof(double*) * static_cast<size_t>(size)));
   if (!one || !two) return false;
   int n = 0;
-  eachResolvedPair(sets, [&](S_AT* a, S_AT* b) {
-    if (objectOf(a) == moved) {
+  pr::eachResolvedPair(sets, [&](S_AT* a, S_AT* b) {
+    if (pr::objectOf(a) == moved) {
       one[n] = &b->x;
       two[n++] = &a->x;
-    } else if (objectOf(b) == moved) {
+    } else if (pr::objectOf(b) == moved) {
       one[n] = &a->x;
       two[n++] = &b->x;
     }

@@ -17,6 +17,8 @@
 #include "engine/objects/tethers.h"   // vkSetTether, vkSetSelfTether
 #include "engine/shell/cmwords.h"
 #include "engine/shell/dircmds.h"
+#include "engine/objects/restraintcmds.h"
+#include "engine/objects/treebreak.h"
 #include "engine/shell/fieldcmds.h"
 #include "engine/shell/interp_pending.h"
 #include "engine/shell/messages.h"
@@ -135,7 +137,9 @@ int vkSet() {
     case cm_atom: return gecmop(cm_ball) ? vkSetAtomBallRadius() : notSupported();
     case cm_ball: return vkSetBallProp();
     case cm_foreground: return vkSetForeground();
-    case cm_drestraint: return vkSetDrestraintPairs();
+    case cm_drestraint: return vkSetDrestraint();
+    case cm_vrestraint: return vkSetVrestraint();
+    case cm_separator: return vkBreakVEKtree(1);
     case cm_tether: return vkSetTether();
     case cm_selftether: return vkSetSelfTether();
     case cm_stereo: return vkSetStereo();

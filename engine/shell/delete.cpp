@@ -11,6 +11,7 @@
 
 #include "engine/objects/objtree.h"  // selection levels
 #include "engine/objects/tethers.h"  // setSelfTether
+#include "engine/objects/treebreak.h"  // vkBreakVEKtree
 #include "engine/shell/cmwords.h"
 #include "engine/shell/collections.h"
 #include "engine/shell/delparts.h"

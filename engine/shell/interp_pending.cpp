@@ -110,7 +110,6 @@ int vkDtSite() { return notSupported(); }
 __attribute__((weak)) int deleteAllCompress() { return notSupported(); }
 int vkDeleteChemical() { return notSupported(); }
 int vkDeletePlot() { return notSupported(); }
-int vkBreakVEKtree(int) { return notSupported(); }
 int vkDeleteSalt() { return wrer(" You probably mean: modify <X> delete salt ?"); }
 int vkDeleteDravex(unsigned long long) { return notSupported(); }
 __attribute__((weak)) int markStringLabel(int) { return 1; }

@@ -160,7 +160,6 @@ int deleteAllCompress();
 #include "engine/shell/fieldcmds.h"  // vkDeleteField
 int vkDeleteChemical();
 int vkDeletePlot();
-int vkBreakVEKtree(int mode);
 int vkDeleteSalt();              // " You probably mean: modify <X> delete salt ?"
 int vkDeleteDravex(unsigned long long options);
 // Marks graphic string number for deletion and deletes the marked ones
