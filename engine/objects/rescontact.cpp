@@ -163,7 +163,7 @@ double covered(const Residue& x, const std::vector<unsigned char>& flags, const 
   return z;
 }
 
-// The area of y that covers x, 0 for x itself or a residue beyond the cut.
+// The area of x that y covers; 0 for x itself or a residue beyond the cut.
 double contact(const Residue& x, const std::vector<unsigned char>& flags, const Residue& y, const Dots& d,
                std::vector<const Ball*>* cands) {
   if (x.re == y.re || !near(x, y)) return 0;
