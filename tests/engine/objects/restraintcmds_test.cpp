@@ -3,19 +3,23 @@
 // engine (tests/data/restraints: every pair with lo|lo| <= d^2 <= hi|hi|,
 // both orders, self pairs under a negative lower bound), the files read
 // back by read drestraint, objects outside one of the selections, the
-// default root, the syntax message and the refusal of page input.
+// default root, the syntax message, the refusal of page input, and the Ca
+// pairs of 1ubi against the same pairs found by python3 in the PDB file.
 #include "engine/objects/restraintcmds.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>  // getcwd
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/forcefield/restraints.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
 #include "engine/shell/vkshell.h"
+#include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/objects/setscript.h"
 #include "tests/sourcedir.h"
@@ -28,6 +32,14 @@ using seltree::Res;
 const char kSyntax[] =
     "[1920] Syntax: make drestraint a_select1 a_select2 rLowerBound rUpperBound rLowerCorrection rUpperCorrection "
     "[sFileRoot]\nExample:\n make drestraint a_//ca a_//ca 4., 8., 2., 1. \"caca\"\n";
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    out.push_back(text.substr(start, end - start));
+  return out;
+}
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -194,6 +206,57 @@ TEST_F(MakeDrestraintTest, UnopenableRootFails) {
   fiveAtoms();
   run("make drestraint a_t.//* a_t.//* -1. 2. 0.5 1. \"nodir/x\"\n");
   EXPECT_NE(reported.find("[3180] could not open file  nodir/x.cnt"), std::string::npos) << reported;
+}
+
+// ---- ubiquitin against a peer
+
+// The Ca pairs of residues 1-10 of 1ubi between 4 and 8 A as python3
+// finds them in the PDB file: "residue residue distance" lines in the
+// order of the pairs.
+const char kPeer[] =
+    "import math, sys\n"
+    "ca = []\n"
+    "for l in open(sys.argv[1]):\n"
+    "    if l.startswith('ENDMDL'): break\n"
+    "    if l.startswith('ATOM') and l[12:16].strip() == 'CA' and l[21] == 'A' and 1 <= int(l[22:26]) <= 10:\n"
+    "        ca.append((int(l[22:26]), float(l[30:38]), float(l[38:46]), float(l[46:54])))\n"
+    "for a in ca:\n"
+    "    for b in ca:\n"
+    "        d2 = sum((a[k] - b[k]) ** 2 for k in (1, 2, 3))\n"
+    "        if 16 <= d2 <= 64: print('%d %d %.2f' % (a[0], b[0], math.sqrt(d2)))\n";
+
+class MakeDrestraintUbiquitinTest : public buildfixture::BuildScriptTest {};
+
+TEST_F(MakeDrestraintUbiquitinTest, CaPairsMatchThePeer) {
+  readUbiquitin();
+  enterHomeForWriting();
+  run("make drestraint a_/1:10/ca a_/1:10/ca 4. 8. 2. 1. \"caca\"\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed,
+            " Info> 20 distance restraint types written to  caca.cnt\n"
+            " Info> 20 distance restraints written to  caca.cn\n");
+  EXPECT_EQ(integer("i_out"), 20);
+  // What the file says, in the peer's form.
+  std::string ours;
+  for (const std::string& line : lines(testshell::readFile(home + "/caca.cn"))) {
+    if (line.compare(0, 3, "cn ")) continue;
+    char m1[8], r1[8], a1[8], m2[8], r2[8], a2[8];
+    int n1 = 0, n2 = 0, type = 0;
+    double d = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "cn %7s %d %7s %7s %7s %d %7s %7s %d %lf", m1, &n1, r1, a1, m2, &n2, r2, a2,
+                          &type, &d),
+              10)
+        << line;
+    char text[64];
+    std::snprintf(text, sizeof text, "%d %d %.2f\n", n1, n2, d);
+    ours += text;
+  }
+  testshell::writeFile(home + "/peer.py", kPeer);
+  std::string errors;
+  const std::string peer = testshell::runIn(
+      home, "/usr/bin/python3 peer.py '" + testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb'", &errors);
+  EXPECT_EQ(errors, "") << "python3 is needed: install python3";
+  EXPECT_EQ(ours, peer);
 }
 
 }  // namespace restraintcmds_test
