@@ -2,6 +2,7 @@
 // distance-restraint type defined or redefined) and the field form
 // (restraints weighted by 1/d^2 between the atoms of an object from a
 // distance matrix).
+#include <climits>  // INT_MAX
 #include <cmath>
 #include <cstdio>
 
@@ -20,6 +21,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "engine/util/vkalloc.h"  // NOMORE_MESSAGE
 #include "tables/pitem.h"  // PT_LABEL3D
 
 const char kSetDrestraintSyntax[] =
@@ -115,6 +117,9 @@ int setDrestraintType() {
   if (number < 0) return wrer("[2640] Negative numbers are designed for other purposes. %s", sd::kTypeSyntax);
   if (t.n < 3 || t.v[2] == 0) return wrer("[2641]. %s", sd::kTypeSyntax);
   const int count = sh->cnty ? sh->ncnty : 0;
+  // The table counts its records in an int: a number past that cannot be
+  // held, as if the memory had run out.
+  if (number >= INT_MAX) return wrer("%s", NOMORE_MESSAGE[0]);
   if (number >= count && !realloc_cnli(static_cast<int>(number + 1 - count))) return 0;
   S_CNTY* c = &sh->cnty[number];
   const bool before = c->defined != 0;

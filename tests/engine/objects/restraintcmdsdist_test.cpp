@@ -189,6 +189,8 @@ TEST_F(SetDrestraintTest, TypeFormRefusals) {
       {"set drestraint type 7 1. 2.\n", "", "[2641]. Syntax:"},
       {"set drestraint type 7\n", "", "[2641]. Syntax:"},
       {"set drestraint type -2 1. 2. 3.\n", "", "[2640] Negative numbers are designed for other purposes. Syntax:"},
+      // A number past the table's int count is no wrap-around into it.
+      {"set drestraint type 4294967301 1. 2. 3.\n", "", "*** NO MORE MEMORY, COMMAND FAILED ***"},
   };
   CHECK_SCRIPTS(scripts);
   run("set drestraint type 30 1. 2. 0.\n");
