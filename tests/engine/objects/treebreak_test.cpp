@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/forcefield/restrainty.h"  // CN_GLOBAL
+#include "engine/objects/bondtype.h"  // putResidueBlock
 #include "engine/objects/confload.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/ictree.h"  // vkcoat
@@ -345,6 +346,26 @@ TEST_F(TreeBreakTest, AFailedAllocationChangesNothing) {
   }
   EXPECT_EQ(failures, 6);
   EXPECT_EQ(separatorAtoms(ob), 3);
+}
+
+// A block the residue got after the separator keeps the separator's blocks
+// from being freed: the restore warns and the tree is as it was.
+TEST_F(TreeBreakTest, BlocksThatAreNotLastStay) {
+  buildPeptide("APG");
+  S_RE* re = residue(sh->cuob, 1);
+  const std::vector<AtomState> start = placed();
+  run("set separator a_p.a/1\n");
+  void* later = NNEW0(char, 8);
+  ASSERT_EQ(putResidueBlock(re, later, 'b', false), 1);
+  const std::string tamm = re->tamm;
+  setLogical("l_warn", 1);
+  run("delete separator a_p.a/1\n");
+  EXPECT_NE(reported.find("Warning> could not free memory from separator atoms in residue a_p.a/1\n"),
+            std::string::npos)
+      << reported;
+  EXPECT_EQ(std::string(re->tamm), tamm);
+  EXPECT_EQ(separatorAtoms(sh->cuob), 0);
+  expectSameTree(start, placed());
 }
 
 // The errors of both forms and of the selection.
