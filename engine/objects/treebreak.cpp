@@ -12,6 +12,7 @@
 #include <cstdio>   // for snprintf
 #include <cstdlib>  // for free
 #include <cstring>
+#include <initializer_list>
 #include <utility>  // for swap
 #include <vector>
 
@@ -164,56 +165,59 @@ void linkChain(S_AT* before, S_AT* sep, S_AT* c) {
   c->vk->chainPrev = prev;
 }
 
-int insertSeparator(const Site& s, unsigned long long flags) {
-  S_AT* c = s.c;
-  S_AT* ca = c->vk->parent;
-  if (named(ca, "vtca")) return wrer("residue %s already contains a tree break", rest(s.re));
-  S_AT* n = parentOf(ca);
-  if (!named(ca, "ca") || !ca->vk || ca->re != s.re || !n || !n->vk || !c->prev) return wrongResidue(s.re);
-  S_OB* ob = s.re->ml ? s.re->ml->ob : nullptr;
-  // Everything the separator needs is allocated before anything is
-  // linked, so that a failure leaves the object as it was.
-  S_AT* sep = nullptr;
-  S_VK* vks = nullptr;
-  if (!addAtoms2re(s.re, &sep, &vks, 3, true)) return 0;
-  for (int i = 0; i < 3; i++) sep[i].vk = &vks[i];
-  S_AT *vtc = &sep[0], *vtn = &sep[1], *vtca = &sep[2];
-  S_AT** ringC = grownRingList(c, "pat_c->vk->c2");
-  S_AT** ringCa = ringC ? grownRingList(ca, "pat_ca->vk->c2") : nullptr;
+// What a separator needs: its atoms with their records, the grown
+// ring-closure lists of c and ca, and (on vtc and vtca) the restraints.
+struct Parts {
+  S_AT* atoms;
+  S_VK* records;
+  S_AT** ringC;
+  S_AT** ringCa;
+};
+
+// Allocates every part before anything is linked, so that a failure
+// leaves the object as it was. 1, or 0 after the allocation message with
+// all parts freed again.
+int allocateSeparator(S_RE* re, S_AT* c, S_AT* ca, Parts* p) {
+  if (!addAtoms2re(re, &p->atoms, &p->records, 3, true)) return 0;
+  for (int i = 0; i < 3; i++) p->atoms[i].vk = &p->records[i];
+  p->ringC = grownRingList(c, "pat_c->vk->c2");
+  p->ringCa = p->ringC ? grownRingList(ca, "pat_ca->vk->c2") : nullptr;
   S_CNLI hold{};
   hold.type = &repairType;
   hold.active = 1;
   hold.partner = c;
-  bool ok = ringCa && addRestraint(vtc, hold);
+  bool ok = p->ringCa && addRestraint(&p->atoms[0], hold);
   hold.partner = ca;
-  ok = ok && addRestraint(vtca, hold);
-  if (!ok) {
-    free(ringC), free(ringCa);
-    free(vtc->vk->cn), free(vtca->vk->cn);
-    dropBlock(s.re, vks);
-    dropBlock(s.re, sep);
-    return 0;
-  }
-  placeOn(vtc, c, "vtc", kPseudoCode, s.re);
-  placeOn(vtn, n, "vtn", kVirtualCode, s.re);
-  placeOn(vtca, ca, "vtca", kPseudoCode, s.re);
-  linkChain(c->prev, sep, c);
-  // vtc stands where c stood: its torsion is the old phi, and the side
-  // chain phased on c is phased on vtc.
-  S_VK* cv = c->vk;
+  ok = ok && addRestraint(&p->atoms[2], hold);
+  if (ok) return 1;
+  free(p->ringC), free(p->ringCa);
+  free(p->records[0].cn), free(p->records[2].cn);
+  dropBlock(re, p->records);
+  dropBlock(re, p->atoms);
+  return 0;
+}
+
+// vtc stands where c stood: its torsion is the old phi, and the side chain
+// phased on c is phased on vtc.
+void standInForC(S_RE* re, S_AT* vtc, S_AT* c, S_AT* ca) {
+  const S_VK* cv = c->vk;
   S_VK* v = vtc->vk;
   v->parent = ca;
   v->phaseBase = vtc;
   v->tKind = 1;
-  setNames(v, std::strcmp(s.re->name, "pro") ? "phi" : "phip", "ac", "bc");
+  setNames(v, std::strcmp(re->name, "pro") ? "phi" : "phip", "ac", "bc");
   v->tNum = cv->tNum, v->tMask = cv->tMask;
   v->torsion = cv->torsion, v->angle = cv->angle, v->bond = cv->bond;
-  for (S_AT* a = residueAtoms(s.re); a && a->re == s.re; a = a->next)
+  for (S_AT* a = residueAtoms(re); a && a->re == re; a = a->next)
     if (a != c && a->vk && a->vk->parent == ca && a->vk->phaseBase == c) a->vk->phaseBase = vtc;
-  // vtn hangs on the frame, its torsion a phase of the frame's first
-  // own torsion; vtca on vtn; c on vtca.
+}
+
+// vtn hangs on the frame, its torsion a phase of the frame's first own
+// torsion; vtca hangs on vtn and c on vtca; their variables from the
+// present coordinates.
+void hangFromFrame(const S_OB* ob, S_AT* vtn, S_AT* vtca, S_AT* c, S_AT* ca, S_AT* n) {
   pinRootFrame();
-  v = vtn->vk;
+  S_VK* v = vtn->vk;
   v->parent = origin(2);
   setNames(v, "tvtn", "avtn", "bvtn");
   cotoad(origin(0), origin(1), origin(2), vtn, &v->bond, &v->angle, &v->torsion);
@@ -227,18 +231,36 @@ int insertSeparator(const Site& s, unsigned long long flags) {
   v->tKind = 1;
   setNames(v, "tvta", "avta", "bvta");
   cotoad(origin(1), origin(2), n, vtca, &v->bond, &v->angle, &v->torsion);
+  S_VK* cv = c->vk;
   cv->parent = vtca;
   copyName(cv->tName, "tvtc");
   cv->tNum = kBreakTorsionType;
   cv->tMask = 0;
   double bond = cv->bond, angle = cv->angle;
   cotoad(origin(2), n, ca, c, &bond, &angle, &cv->torsion);
-  takeRingList(c, ringC, ca);
-  takeRingList(ca, ringCa, c);
+}
+
+int insertSeparator(const Site& s, unsigned long long flags) {
+  S_AT* c = s.c;
+  S_AT* ca = c->vk->parent;
+  if (named(ca, "vtca")) return wrer("residue %s already contains a tree break", rest(s.re));
+  S_AT* n = parentOf(ca);
+  if (!named(ca, "ca") || !ca->vk || ca->re != s.re || !n || !n->vk || !c->prev) return wrongResidue(s.re);
+  Parts p{};
+  if (!allocateSeparator(s.re, c, ca, &p)) return 0;
+  S_AT *vtc = &p.atoms[0], *vtn = &p.atoms[1], *vtca = &p.atoms[2];
+  placeOn(vtc, c, "vtc", kPseudoCode, s.re);
+  placeOn(vtn, n, "vtn", kVirtualCode, s.re);
+  placeOn(vtca, ca, "vtca", kPseudoCode, s.re);
+  linkChain(c->prev, p.atoms, c);
+  standInForC(s.re, vtc, c, ca);
+  hangFromFrame(s.re->ml->ob, vtn, vtca, c, ca, n);
+  takeRingList(c, p.ringC, ca);
+  takeRingList(ca, p.ringCa, c);
   if (!(flags & TB_KEEP_FIXED)) {
     vtn->vk->tMask |= 1u, vtn->vk->aMask |= 1u, vtn->vk->bMask |= 1u;
     vtca->vk->tMask |= 1u, vtca->vk->aMask |= 1u;
-    cv->tMask |= 1u;
+    c->vk->tMask |= 1u;
   }
   return 1;
 }
@@ -342,8 +364,10 @@ void convertStack(S_OB* ob, S_AT* c, S_AT* ca, S_AT* vtc, const S_RE* re) {
     if (settingOn("l_warn")) wrwarn(" Warning> stack doesn't match the object and will not be updated\n");
     return;
   }
-  // Cartesian conformations keep the real atoms' places as they are.
-  if (ak->count > 0 && ak->data && !(ak->flags & kCartesianStack) && loadConfFast(ak, 0, CONF_FAST_PREPARE)) {
+  // Cartesian conformations keep the real atoms' places as they are. A
+  // preparation that failed leaves the stack in its old layout.
+  if (ak->count > 0 && ak->data && !(ak->flags & kCartesianStack)) {
+    if (!loadConfFast(ak, 0, CONF_FAST_PREPARE)) return;
     for (int k = 0; k < ak->count; k++) {
       swapValues(ak, ob, k);
       vkcoat();
@@ -431,20 +455,19 @@ int removeSeparator(const Site& s, unsigned long long flags) {
 const S_CNTY* breakRepairType() { return &treebreak::repairType; }
 
 int breakVEKtree(S_RE* re, unsigned long long flags) {
-  using namespace treebreak;
-  if (!re || !sh->originAtoms) return 0;
-  Site s{};
-  if (!checkSite(re, &s)) return 0;
-  int ok = flags & TB_RESTORE ? removeSeparator(s, flags) : insertSeparator(s, flags);
+  if (!re || !re->ml || !re->ml->ob || !sh->originAtoms) return 0;
+  treebreak::Site s{};
+  if (!treebreak::checkSite(re, &s)) return 0;
+  int ok = flags & TB_RESTORE ? treebreak::removeSeparator(s, flags) : treebreak::insertSeparator(s, flags);
   if (!ok) return 0;
   // The interaction lists and the variable-tree table name atoms by chain
   // order; they are built again.
-  const S_OB* ob = re->ml ? re->ml->ob : nullptr;
-  if (ob && sh->mksfliob == ob) {
+  const S_OB* ob = re->ml->ob;
+  if (sh->mksfliob == ob) {
     if (ob == sh->cuob) freeSfli();
     else sh->mksfliob = nullptr;
   }
-  if (ob) re->ml->flags |= NODE_CHANGED;
+  re->ml->flags |= NODE_CHANGED;
   return 1;
 }
 

@@ -201,7 +201,7 @@ TEST_F(TreeBreakTest, BreakAndRestoreOnATripeptide) {
     }
     EXPECT_DOUBLE_EQ(vtn->x, n->x);
     // The side chain hangs on vtc's torsion now.
-    S_AT* ha = atomOf(re, k.residue == 1 ? "ha" : "ha");
+    S_AT* ha = atomOf(re, "ha");
     ASSERT_NE(ha, nullptr);
     EXPECT_EQ(ha->vk->phaseBase, vtc);
     ASSERT_NE(c->vk->c2, nullptr);
