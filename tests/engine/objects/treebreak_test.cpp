@@ -251,6 +251,27 @@ TEST_F(TreeBreakTest, RestoringKeepsAMovedChainInPlace) {
   expectSamePlaces(moved, placed(), 1e-8);
 }
 
+// The two restraints hold the separator on the real atoms: with the
+// separator moved off them the restraint term is the quadratic tether of
+// both distances.
+TEST_F(TreeBreakTest, TheRestraintsPullTheSeparatorBack) {
+  buildPeptide("AVSG");
+  run("set separator a_p.a/2\n");
+  S_RE* re = residue(sh->cuob, 2);
+  S_AT *c = atomOf(re, "c"), *ca = atomOf(re, "ca");
+  S_AT* vtca = c->prev;
+  S_AT* vtc = vtca->prev->prev;
+  vtca->prev->vk->torsion += 0.2;
+  vtca->vk->angle -= 0.1;
+  placed();
+  const double dc = buildfixture::distance(vtc, c), dca = buildfixture::distance(vtca, ca);
+  ASSERT_GT(dc, 0.1);
+  run("set term \"cn\" only\nshow energy\n");
+  const size_t at = printed.find(" cn ");
+  ASSERT_NE(at, std::string::npos) << printed;
+  EXPECT_NEAR(std::stod(printed.substr(at + 4)), 0.5 * (dc * dc + dca * dca), 1e-3) << printed;
+}
+
 // Restoring with stack converts every conformation stored with the
 // separator: one atom fewer three times over, and each conformation loads
 // with the real atoms where it held them.
