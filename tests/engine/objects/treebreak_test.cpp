@@ -407,6 +407,8 @@ TEST_F(TreeBreakTest, Messages) {
   EXPECT_EQ(separatorAtoms(sh->cuob), 3);
 }
 
+// No object, an object without internal coordinates, and residues the
+// checks of both directions refuse.
 TEST_F(TreeBreakTest, ObjectsThatCannotBeBroken) {
   run("set separator a_p.a/1\n");
   EXPECT_NE(reported.find("[2764] object not found"), std::string::npos) << reported;
@@ -432,7 +434,8 @@ TEST_F(TreeBreakTest, ObjectsThatCannotBeBroken) {
   EXPECT_EQ(separatorAtoms(sh->cuob), 0);
 }
 
-// The ring of breaks fumiLocal makes: every amino acid followed by one.
+// The breaks fumiLocal makes: every amino acid followed by another one;
+// the real atoms stay, and restoring each gives the tree back.
 TEST_F(TreeBreakTest, BreakingEverywhere) {
   buildPeptide("AGPS");
   const std::vector<AtomState> start = placed();
