@@ -272,6 +272,22 @@ TEST_F(TreeBreakTest, TheRestraintsPullTheSeparatorBack) {
   EXPECT_NEAR(std::stod(printed.substr(at + 4)), 0.5 * (dc * dc + dca * dca), 1e-3) << printed;
 }
 
+// The separator atoms sit on c and ca but take part in no pair term: the
+// pair energies are those of the tree without the break (the gradient
+// differs: the break frees variables).
+TEST_F(TreeBreakTest, TheSeparatorAddsNoPairEnergy) {
+  buildPeptide("AVSG");
+  auto pairTerms = [this] {
+    run("set term \"vw,14,el,hb\" only\nshow energy\n");
+    const size_t at = printed.find(" vw ");
+    return at == std::string::npos ? printed : printed.substr(at, printed.find('\n', at) - at);
+  };
+  const std::string before = pairTerms();
+  run("set separator a_p.a/2\n");
+  ASSERT_NE(printed.find("tree was broken"), std::string::npos) << printed << reported;
+  EXPECT_EQ(pairTerms(), before);
+}
+
 // Restoring with stack converts every conformation stored with the
 // separator: one atom fewer three times over, and each conformation loads
 // with the real atoms where it held them.
