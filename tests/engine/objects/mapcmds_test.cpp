@@ -225,11 +225,12 @@ TEST_F(MapCmdTest, FailedBoundaryDeletesMaps) {
   run("electroMethod = \"boundary element\"\n");
   ASSERT_EQ(settingChoice("electroMethod", 0), 3) << reported;
   setReal("waterRadius", 0);
-  const int slat1 = sh->slat1;
+  const int slat1 = sh->slat1, source = sh->mapSourceSlot;
   run("make map potential \"ge\" a_1ubi.a/1:3 {0.,0.,0.,4.,4.,4.}\n");
   EXPECT_NE(reported.find("waterRadius"), std::string::npos) << reported;
   EXPECT_EQ(map("m_ge"), nullptr);
   EXPECT_EQ(sh->slat1, slat1);
+  EXPECT_EQ(sh->mapSourceSlot, source);
 }
 
 // ---- make born
