@@ -316,12 +316,14 @@ void rowInfo(const S_GRTERM& row, int r, int made, int method, const Box& b) {
 int potentialRow(S_GRTERM* t, int r, unsigned long long flags, int method, int source, const Box& b) {
   S_GRTERM& row = t[r];
   const int made = mapsOfRow(row, r, flags, method);
+  // The row's slots hold only this command's maps, so that a failure
+  // deletes nothing older.
+  for (int k = 0; k < GR_MAPS; k++) row.maps[k] = nullptr;
   for (int k = made - 1; k >= 0; k--) {
     S_VAMP* m = makeMap(row.names[k], b);
     if (!m) return deleteRow(t, row), 0;
     row.maps[k] = m;
   }
-  if (made < GR_MAPS) row.maps[made] = nullptr;
   // A failed boundary leaves no maps of zero values behind.
   if (r == GR_GE && method == kBoundaryElement && !boundaryCharges(source)) return deleteRow(t, row), 0;
   if (!mkGridPotential(row.term, row.maps[0], flags)) return deleteRow(t, row), 0;
