@@ -233,6 +233,23 @@ TEST_F(MapCmdTest, FailedBoundaryDeletesMaps) {
   EXPECT_EQ(sh->mapSourceSlot, source);
 }
 
+// A named selection as source is copied into a temporary slot: removing
+// the atoms outside slot 0 from the source leaves the selection whole.
+TEST_F(MapCmdTest, NamedSourceSelectionIsKept) {
+  run("as_src = a_1ubi.a/1:2\n");
+  int index = -1;
+  ASSERT_EQ(fnimna("as_src", &index), WD_ASELECTION) << reported;
+  const uint32_t bit = slotBit(sh->vaslat[index].slot);
+  S_AT* ca = atomNamed("1 ca");
+  ASSERT_TRUE(ca->selMask & bit);
+  ca->selMask &= ~1u;
+  const int source = sh->mapSourceSlot;
+  run("make map potential as_src {0.,0.,0.,2.,2.,2.} name=\"m_src_atoms\"\n");
+  ca->selMask |= 1u;
+  EXPECT_TRUE(ca->selMask & bit);
+  EXPECT_EQ(sh->mapSourceSlot, source);
+}
+
 // ---- make born
 
 // The Born radius of a fully exposed atom in closed form: both shells
