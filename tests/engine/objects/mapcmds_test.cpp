@@ -7,6 +7,7 @@
 #include "engine/objects/mapcmds.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "engine/forcefield/bem.h"
 #include "engine/forcefield/dotsurface_services.h"
+#include "engine/forcefield/gridterms.h"
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/vocabulary.h"
@@ -248,6 +250,88 @@ TEST_F(MapCmdTest, NamedSourceSelectionIsKept) {
   ca->selMask |= 1u;
   EXPECT_TRUE(ca->selMask & bit);
   EXPECT_EQ(sh->mapSourceSlot, source);
+}
+
+// ---- maps made (once the map kinds are filled)
+
+// 1hpv with every charge 0 except -0.5 on the four Asp 25 OD atoms.
+class HpvMapTest : public MapCmdTest {
+protected:
+  void SetUp() override {
+    BuildScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    run("read library all\n");
+    const char* file = "/usr/share/pymol/data/tut/1hpv.pdb";
+    ASSERT_EQ(access(file, R_OK), 0) << "install pymol-data";
+    run(("read pdb \"" + std::string(file) + "\" mute\n").c_str());
+    ASSERT_NE(sh->firstObject, nullptr) << reported;
+    int od = 0;
+    for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
+      const bool asp25 = a->re && a->re->number == 25 && !std::strncmp(a->name, "od", 2);
+      a->charge = asp25 ? -0.5f : 0.0f;
+      od += asp25;
+    }
+    ASSERT_EQ(od, 4);
+    setLogical("l_info", 1);
+  }
+  // True (and the test skipped) while the map kinds are not filled here.
+  bool unfilled() { return reported.find("[2796] not supported in this configuration") != std::string::npos; }
+  static int word(const S_VAMP* m, int k) { return static_cast<const int32_t*>(m->fi)[k]; }
+};
+
+// The electrostatic map of the four charges: the info line, the box's
+// header, the map in its slot, and a field that is nowhere positive.
+TEST_F(HpvMapTest, ElectrostaticMapOfAsp25) {
+  run("make map potential \"ge\" a_1hpv.//* {1.,8.,-3.,18.,24.,21.}\n");
+  if (unfilled()) GTEST_SKIP() << "the map kinds are not filled in this build";
+  EXPECT_NE(printed.find(" Info> Map m_ge created. GridStep=0.50 Dimensions: 35 33 49, Size=56595\n"),
+            std::string::npos)
+      << printed;
+  S_VAMP* m = map("m_ge");
+  ASSERT_NE(m, nullptr) << reported;
+  EXPECT_EQ(m->bytes, 1024 + 4 * 56595);
+  EXPECT_EQ(m->layers, 1);
+  const int words[][2] = {{0, 35}, {1, 33}, {2, 49}, {3, 2}, {4, 2}, {5, 16}, {6, -6}, {16, 1}, {17, 2}, {18, 3}};
+  for (const auto& w : words) EXPECT_EQ(word(m, w[0]), w[1]) << "word " << w[0];
+  S_GRTERM* t = grTermTable();
+  EXPECT_EQ(t[GR_GE].maps[0], m);
+  EXPECT_EQ(t[GR_GE].maps[1], nullptr);
+  float low = 0, high = -1;
+  for (int k = 0; k < 56595; k++) low = std::fmin(low, m->grid[k]), high = std::fmax(high, m->grid[k]);
+  EXPECT_LT(low, -1);
+  EXPECT_LE(high, 0);
+  EXPECT_GE(low, -20);
+}
+
+// Without terms the atom-density map, named m_atoms or by name=; cell=
+// gives new maps the grid of a map made before.
+TEST_F(HpvMapTest, DensityMapNamesAndCell) {
+  run("make map potential a_1hpv.a/25:27 {1.,8.,-3.,6.,12.,2.}\n");
+  if (unfilled()) GTEST_SKIP() << "the map kinds are not filled in this build";
+  EXPECT_NE(printed.find(" Info> Map 'm_atoms' created. GridStep=0.50 Dimensions: 11 9 11, Size=1089\n"),
+            std::string::npos)
+      << printed;
+  ASSERT_NE(map("m_atoms"), nullptr);
+  run("make map potential a_1hpv.a/25:27 cell=m_atoms name=\"m_dens\"\n");
+  S_VAMP* d = map("m_dens");
+  ASSERT_NE(d, nullptr) << reported;
+  EXPECT_EQ(std::memcmp(d->fi, map("m_atoms")->fi, 56 * 4), 0);
+  EXPECT_EQ(d->bytes, map("m_atoms")->bytes);
+}
+
+// gh with gc: three maps in one carbon pass, one info line for m_gh and
+// one for the pair; simple makes m_gc alone.
+TEST_F(HpvMapTest, CarbonAndHydrogenProbes) {
+  run("make map potential \"gh,gc\" a_1hpv.a/25:27 {1.,8.,-3.,4.,11.,0.}\n");
+  if (unfilled()) GTEST_SKIP() << "the map kinds are not filled in this build";
+  EXPECT_NE(printed.find(" Info> Map m_gh created. GridStep=0.50"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" Info> Maps m_gc m_gl created. GridStep=0.50"), std::string::npos) << printed;
+  EXPECT_NE(map("m_gh"), nullptr);
+  EXPECT_NE(map("m_gl"), nullptr);
+  run("delete m_gl\nmake map potential simple \"gc\" a_1hpv.a/25:27 {1.,8.,-3.,4.,11.,0.}\n");
+  EXPECT_NE(printed.find(" Info> Map m_gc  created. GridStep=0.50"), std::string::npos) << printed;
+  EXPECT_EQ(map("m_gl"), nullptr);
+  EXPECT_EQ(grTermTable()[GR_GC].maps[1], nullptr);
 }
 
 // ---- make born
