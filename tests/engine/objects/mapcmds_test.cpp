@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -495,6 +497,53 @@ TEST_F(MapCmdTest, DotSurfaceBornArea) {
   EXPECT_NEAR(ca->area, 4 * M_PI * ra * ra, 1e-3 * ra * ra);
   ASSERT_EQ(mkdtsf(slot, 0, cm_born, 0, nullptr), 1);
   EXPECT_LT(ca->area, 0.8 * 4 * M_PI * ra * ra);
+}
+
+// Born mode without deepening is the accessible surface: the total over
+// ubiquitin's protein atoms agrees with the comparison peer's
+// Shrake-Rupley (Debian freesasa, through tools/forcefield/peer_sasa.py)
+// on the same spheres.
+TEST_F(MapCmdTest, DotSurfaceAgreesWithPeer) {
+  const int slot = 20;
+  const std::string path = home + "/ubi_radii.pdb";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  int serial = 0;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
+    a->selMask &= ~slotBit(slot);
+    const int t = a->code ? a->code->vdwType : 0;
+    if (!std::strcmp(a->re->name, "hoh") || isVirtual(a) || t <= 0 || t >= sh->nvwty) continue;
+    a->selMask |= slotBit(slot);
+    std::string name = a->name, residue = a->re->name;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : residue) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::fprintf(f, "ATOM  %5d %-4s %3s A%4d    %8.3f%8.3f%8.3f%6.2f%6.2f           %c\n", ++serial,
+                 (name.size() < 4 ? " " + name : name).c_str(), residue.c_str(), a->re->number, a->x, a->y, a->z,
+                 sh->vwty[t].rvw, 0.0, name[0]);
+  }
+  std::fclose(f);
+  ASSERT_EQ(serial, 602);
+  sh->slotLevel[slot] = LEVEL_ATOM;
+  a_ascend(slot);
+  setLogical("l_ecep", 1);
+  setReal("mimelDepth", 0);
+  setInteger("surfaceAccuracy", 8);  // the largest atom 2585 dots
+  ASSERT_EQ(mkdtsf(slot, slot, cm_born, 0, nullptr), 1) << reported;
+  double total = 0;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next)
+    if (a->selMask & slotBit(slot)) total += a->area;
+
+  const std::string command = "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/forcefield/peer_sasa.py' '" +
+                              path + "' 2585 1.4 --radius-from-occupancy 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[512];
+  std::string said;
+  double peer = -1;
+  while (std::fgets(line, sizeof line, p)) said += line, std::sscanf(line, "total %lf", &peer);
+  pclose(p);
+  ASSERT_GT(peer, 0) << said << " (freesasa comes with the Debian package freesasa)";
+  EXPECT_NEAR(total, peer, 0.005 * peer) << "ours " << total << ", the peer's " << peer;
 }
 
 }  // namespace mapcmds_test
