@@ -546,4 +546,42 @@ TEST_F(MapCmdTest, DotSurfaceAgreesWithPeer) {
   EXPECT_NEAR(total, peer, 0.005 * peer) << "ours " << total << ", the peer's " << peer;
 }
 
+// An atom far larger than the mean is a big atom: kept out of the cell
+// grid, warned about, it hides the dots of the atoms it reaches and an atom
+// inside it gets no dots at all.
+TEST_F(MapCmdTest, DotSurfaceBigAtom) {
+  S_AT* sd = atomNamed("1 sd");
+  S_AT* ca = atomNamed("1 ca");
+  ASSERT_NE(sd, nullptr);
+  const int t = sd->code->vdwType;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next)
+    ASSERT_TRUE(a == sd || !a->code || a->code->vdwType != t) << a->name;  // the only atom of its type
+  const int slot = 20;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) a->selMask |= slotBit(slot);
+  sh->slotLevel[slot] = LEVEL_ATOM;
+  a_ascend(slot);
+  setLogical("l_warn", 1);
+  ASSERT_EQ(mkdtsf(slot, slot, cm_born, 0, nullptr), 1);
+  const float before = ca->area;
+  ASSERT_GT(before, 0);
+  const double saved = sh->vwty[t].rvw;
+  sh->vwty[t].rvw = 12;
+  int r = 0;
+  reported = testshell::errorsOf([&] { r = mkdtsf(slot, slot, cm_born, 0, nullptr); });
+  reported += testshell::drain(out) + testshell::drain(err);
+  sh->vwty[t].rvw = saved;
+  ASSERT_EQ(r, 1);
+  EXPECT_NE(reported.find(" Warning> [235] mkdtsf: 1 'big' atoms\n"), std::string::npos) << reported;
+  EXPECT_EQ(ca->area, 0);  // 1.5 A from the big atom's centre
+  int hidden = 0, open = 0;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
+    if (a == sd || !(a->selMask & 1u) || isVirtual(a)) continue;
+    const double d = buildfixture::distance(a, sd);
+    if (d < 12 + 1.4 - 4) hidden += a->area == 0;
+    if (d > 12 + 1.4 + 4 + 2) open += a->area > 0;
+  }
+  EXPECT_GT(hidden, 20);
+  EXPECT_GT(open, 50);
+}
+
 }  // namespace mapcmds_test
