@@ -182,7 +182,7 @@ int prepareObject(const Frame& f, ObjectFrame& o, double probe) {
   const long long V = setValues(f.level - 1);
   o.set.assign(f.r.size(), 0);
   for (size_t t = 0; t < f.r.size(); t++) {
-    const double v = o.H > 0 ? f.r2[t] * static_cast<double>(V) / (o.H * o.H) : 0;
+    const double v = o.H > 0 ? std::floor(f.r2[t] * static_cast<double>(V) / (o.H * o.H)) : 0;
     if (!(v > static_cast<double>(setValues(0)))) continue;
     int k = 1;
     while (k < f.level && static_cast<double>(setValues(k)) < v) k++;
