@@ -1,8 +1,9 @@
 // Grid potential maps: the values of one map record for one map kind
 // (atom density, Coulomb, van der Waals probes, hydrogen bonding,
 // electrostatics, hydrophobic surface, atomic properties, accessibility)
-// computed from the source atoms of the shell's current map source slot
-// (sh->mapSourceSlot), and the number of atomic-property maps.
+// computed from the source atoms of the shell's current source slot (the
+// first energy slot sh->slat1, which the map command sets), and the number
+// of atomic-property maps.
 #ifndef VKB_ENGINE_OBJECTS_GRIDPOTENTIAL_H
 #define VKB_ENGINE_OBJECTS_GRIDPOTENTIAL_H
 
@@ -21,7 +22,7 @@ enum { GP_DENSITY = 0, GP_ACCESS = 23 };
 
 // Fills the values of map (header and value block made by the caller) for
 // map kind kind (GP_DENSITY, TM_EL, TM_GH, TM_GC, TM_GB, TM_GE, TM_GS,
-// TM_GP or GP_ACCESS) from the atoms marked in sh->mapSourceSlot; the
+// TM_GP or GP_ACCESS) from the atoms marked in sh->slat1; the
 // companion maps come from the grid-term table. An interrupt stops the
 // node loops and still succeeds. 1, or 0 after an error was reported.
 int mkGridPotential(int kind, S_VAMP* map, unsigned long long flags);

@@ -435,9 +435,6 @@ struct S_VKSHELL_ {
   unsigned char sfliBorn;      // the lists carry the generalized-Born slots (bornSlots)
   struct S_GRTERM* grTerms;    // this shell's grid-term table (owned), a copy of grTerms_; null until used
   // ==== end interaction lists ====
-  // ==== grid potential maps (engine/objects/gridpotential.cpp) ====
-  int mapSourceSlot;           // atom-selection slot of the current map's source atoms
-  // ==== end grid potential maps ====
   // ==== parameter libraries (engine/forcefield/libframe.cpp and its readers) ====
   // The line buffers that the readers in progress found, innermost last:
   // each reader installs its own text over them and puts them back on close.
