@@ -56,13 +56,14 @@ struct Box : S_MAPBOX {
   unsigned char header[1024];
 };
 
-// The shell's map source slot for the time of the command: the temporary
-// slot set here goes with the command, the caller's slot is given back.
+// The shell's source slot (its first energy slot, which mkGridPotential
+// reads) for the time of the command: the temporary slot set here goes
+// with the command, the caller's slot is given back.
 class SourceSlot {
 public:
-  SourceSlot() : saved_(sh->mapSourceSlot) {}
-  ~SourceSlot() { sh->mapSourceSlot = saved_; }
-  void set(int slot) { sh->mapSourceSlot = slot; }
+  SourceSlot() : saved_(sh->slat1) {}
+  ~SourceSlot() { sh->slat1 = saved_; }
+  void set(int slot) { sh->slat1 = slot; }
 
 private:
   int saved_;
@@ -436,9 +437,9 @@ int atomsOrObject() {
   return slot;
 }
 
-// A slot of the shell (the map source slot, or the first energy slot
-// that the boundary's Born radii read) set while the command runs; the
-// caller's is given back.
+// The shell's source slot (its first energy slot, which the boundary's
+// Born radii read too) set while the command runs; the caller's is given
+// back.
 class SlotFor {
 public:
   SlotFor(int& field, int slot) : field_(field), saved_(field) { field = slot; }
@@ -464,12 +465,12 @@ int vkMkBorn() {
   if (a < 0) return 0;
   if (gecmop(cm_boundary)) {
     dtBoundary();
-    SlotFor source(sh->mapSourceSlot, a), energy(sh->slat1, a);
+    SlotFor source(sh->slat1, a);
     const int ok = mkbuun(a) && mkBornRadii();
     dtBoundary();
     return ok;
   }
   const int b = gecmsl(a);
-  SlotFor source(sh->mapSourceSlot, b);
+  SlotFor source(sh->slat1, b);
   return mkSurfaceBorn(a, b);
 }

@@ -229,12 +229,11 @@ TEST_F(MapCmdTest, FailedBoundaryDeletesMaps) {
   run("electroMethod = \"boundary element\"\n");
   ASSERT_EQ(settingChoice("electroMethod", 0), 3) << reported;
   setReal("waterRadius", 0);
-  const int slat1 = sh->slat1, source = sh->mapSourceSlot;
+  const int slat1 = sh->slat1;
   run("make map potential \"ge\" a_1ubi.a/1:3 {0.,0.,0.,4.,4.,4.}\n");
   EXPECT_NE(reported.find("waterRadius"), std::string::npos) << reported;
   EXPECT_EQ(map("m_ge"), nullptr);
   EXPECT_EQ(sh->slat1, slat1);
-  EXPECT_EQ(sh->mapSourceSlot, source);
 }
 
 // A named selection as source is copied into a temporary slot: removing
@@ -247,11 +246,11 @@ TEST_F(MapCmdTest, NamedSourceSelectionIsKept) {
   S_AT* ca = atomNamed("1 ca");
   ASSERT_TRUE(ca->selMask & bit);
   ca->selMask &= ~1u;
-  const int source = sh->mapSourceSlot;
+  const int source = sh->slat1;
   run("make map potential as_src {0.,0.,0.,2.,2.,2.} name=\"m_src_atoms\"\n");
   ca->selMask |= 1u;
   EXPECT_TRUE(ca->selMask & bit);
-  EXPECT_EQ(sh->mapSourceSlot, source);
+  EXPECT_EQ(sh->slat1, source);
 }
 
 // ---- maps made (once the map kinds are filled)
