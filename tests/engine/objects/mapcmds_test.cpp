@@ -335,6 +335,32 @@ TEST_F(HpvMapTest, CarbonAndHydrogenProbes) {
   EXPECT_EQ(grTermTable()[GR_GC].maps[1], nullptr);
 }
 
+// Under generalized Born the ge row makes three maps with one info line;
+// otherwise sf in the terms adds the accessibility map with its mean and
+// deviation.
+TEST_F(HpvMapTest, ElectrostaticRowMaps) {
+  run("electroMethod = \"generalized Born\"\n");
+  run("make born a_1hpv.//*\nmake map potential \"ge\" a_1hpv.a/25:27 {1.,8.,-3.,4.,11.,0.}\n");
+  if (unfilled()) GTEST_SKIP() << "the map kinds are not filled in this build";
+  EXPECT_NE(printed.find(" Info> Maps m_ge m_ga m_gd created. GridStep=0.50 Dimensions: 7 7 7, Size=343\n"),
+            std::string::npos)
+      << printed << reported;
+  S_GRTERM* t = grTermTable();
+  EXPECT_EQ(t[GR_GE].maps[0], map("m_ge"));
+  EXPECT_EQ(t[GR_GE].maps[1], map("m_ga"));
+  EXPECT_EQ(t[GR_GE].maps[2], map("m_gd"));
+  ASSERT_NE(map("m_gd"), nullptr);
+  run("delete m_ga\ndelete m_gd\nelectroMethod = \"distance dependent\"\n");
+  run("make map potential \"ge,sf\" a_1hpv.a/25:27 {1.,8.,-3.,4.,11.,0.}\n");
+  EXPECT_NE(printed.find(" Info> Map m_ge created. GridStep=0.50 Dimensions: 7 7 7, Size=343\n"), std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find(" Info> Map m_ga created. GridStep=0.50 Dimensions: 7 7 7, Size=343, Mean="),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(map("m_gd"), nullptr);
+  EXPECT_EQ(grTermTable()[GR_GE].maps[1], map("m_ga"));
+}
+
 // ---- make born
 
 // The Born radius of a fully exposed atom in closed form: both shells
