@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/forcefield/bem.h"
 #include "engine/forcefield/dotsurface_services.h"
@@ -359,6 +360,25 @@ TEST_F(HpvMapTest, ElectrostaticRowMaps) {
       << printed;
   EXPECT_EQ(map("m_gd"), nullptr);
   EXPECT_EQ(grTermTable()[GR_GE].maps[1], map("m_ga"));
+}
+
+// Under the boundary-element method the ge map sees the induced charges
+// of a boundary built on the source atoms, which is freed afterwards.
+TEST_F(HpvMapTest, BoundaryElementField) {
+  run("make map potential \"ge\" a_1hpv.a/25:27 {1.,8.,-3.,4.,11.,0.}\n");
+  if (unfilled()) GTEST_SKIP() << "the map kinds are not filled in this build";
+  std::vector<float> coulomb(map("m_ge")->grid, map("m_ge")->grid + 343);
+  run("electroMethod = \"boundary element\"\n");
+  run("make map potential \"ge\" a_1hpv.a/25:27 {1.,8.,-3.,4.,11.,0.}\n");
+  S_VAMP* m = map("m_ge");
+  ASSERT_NE(m, nullptr) << reported;
+  EXPECT_NE(printed.find(" Info> Map m_ge created. GridStep=0.50 Dimensions: 7 7 7, Size=343\n"), std::string::npos)
+      << printed;
+  EXPECT_EQ(sh->nbuat, 0);
+  EXPECT_EQ(sh->bumt, nullptr);
+  int differ = 0;
+  for (int k = 0; k < 343; k++) differ += m->grid[k] != coulomb[static_cast<size_t>(k)];
+  EXPECT_GT(differ, 20);  // the induced charges change the unclamped nodes
 }
 
 // ---- make born
