@@ -32,7 +32,6 @@ enum { kMaxBig = 299, kMaxNeighbours = 4000 };
 
 // One call's radii and the mode's state.
 struct Frame {
-  int mode = 0;
   bool born = false, grid = false, relative = false, sameMolecule = false;
   uint32_t selMask = 0, envMask = 0;
   int level = 1;                    // density level 1 .. 8
@@ -299,7 +298,6 @@ int mkdtsf(int selSlot, int envSlot, int mode, unsigned long long flags, void** 
   if (mode != cm_born && mode != cm_grid) return notSupported();
   if (!sh || !unitSphereReady()) return 0;
   Frame f;
-  f.mode = mode;
   f.born = mode == cm_born;
   f.grid = mode == cm_grid;
   f.relative = !std::strcmp(settingWord("accessMethod", ""), "relative surface");

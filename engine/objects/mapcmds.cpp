@@ -252,14 +252,14 @@ int densityMap(const char* name, const Box& b) {
   return 1;
 }
 
-int mapsOfRow(const S_GRTERM& row, int r, unsigned long long flags, int method) {
+// How many maps row r makes.
+int mapsOfRow(int r, unsigned long long flags, int method) {
   if (r == GR_GE) return method == kGeneralizedBorn ? 3 : 1;
   if (r == GR_GP) {
     const int n = n_gp_maps();
     return n < 1 ? 1 : n > GR_MAPS ? GR_MAPS : n;
   }
   if (r == GR_GC) return (flags & GP_SIMPLE) ? 1 : 2;
-  (void)row;
   return 1;
 }
 
@@ -316,7 +316,7 @@ void rowInfo(const S_GRTERM& row, int r, int made, int method, const Box& b) {
 // boundary charges for ge, the fill, the statistics and the info line.
 int potentialRow(S_GRTERM* t, int r, unsigned long long flags, int method, int source, const Box& b) {
   S_GRTERM& row = t[r];
-  const int made = mapsOfRow(row, r, flags, method);
+  const int made = mapsOfRow(r, flags, method);
   // The row's slots hold only this command's maps, so that a failure
   // deletes nothing older.
   for (int k = 0; k < GR_MAPS; k++) row.maps[k] = nullptr;

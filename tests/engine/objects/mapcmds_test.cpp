@@ -61,9 +61,9 @@ protected:
     return type == WD_MAP ? static_cast<S_VAMP*>(v) : nullptr;
   }
   S_AT* atomNamed(const char* residueAndAtom) {
-    std::string spec(residueAndAtom);
-    int number = std::atoi(spec.c_str());
-    std::string name = spec.substr(spec.find(' ') + 1);
+    std::string text(residueAndAtom);
+    int number = std::atoi(text.c_str());
+    std::string name = text.substr(text.find(" ") + 1);
     for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next)
       if (a->re && a->re->number == number && name == a->name) return a;
     return nullptr;
