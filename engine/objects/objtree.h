@@ -372,6 +372,7 @@ struct S_ATCD_ {
   unsigned char defined;
   char element[4];
   char name[7];
+  float prop[7];            // weights of the seven atomic-property ("gp") grid maps
 };
 
 // Name tables: levels, object kinds, residue classes.

@@ -14,6 +14,7 @@
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/seqtype.h"
+#include "engine/objects/settypeprop.h"
 #include "engine/projectfile/display_services.h"  // atkr
 #include "engine/shell/cmwords.h"
 #include "engine/shell/interp_pending.h"
@@ -284,8 +285,7 @@ int vkSetType() {
     if (strchr("ANHMWSLRU0", text[0]) && text[0] && !text[1]) return setMoleculeType(text[0], slot);
     return setObjectType(text, slot);
   }
-  // The grid-map weights of atom codes are not kept by the code table.
-  if (fncmop(cm_property)) return notSupported();
+  if (fncmop(cm_property)) return vkSetTypeProperty();
   o.mmff = gecmop(cm_mmff);
   long long t = 0;
   if (nextInteger(&t)) {

@@ -6,6 +6,7 @@
 #define VKB_TESTS_ENGINE_OBJECTS_SETSCRIPT_H
 
 #include "engine/objects/objtree.h"
+#include "engine/shell/cmwords.h"  // KF_simple
 #include "tests/engine/testscript.h"
 
 namespace setscript {

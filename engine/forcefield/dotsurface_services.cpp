@@ -1,0 +1,315 @@
+// The dot surface of the born and grid modes: every atom a sphere of its
+// van der Waals radius plus the probe vwExpand, carrying one of the eight
+// unit-sphere dot sets chosen so that the dot density per area is about the
+// same for all atoms; a dot is accessible when no neighbouring sphere holds
+// it. Born mode measures each atom's accessible area on a sphere deepened
+// by mimelDepth; grid mode stamps a Gaussian mark of every accessible dot
+// into the shell's current map.
+#include "engine/forcefield/dotsurface_services.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/forcefield/cube.h"
+#include "engine/forcefield/vdw.h"
+#include "engine/objects/objnames.h"  // atst
+#include "engine/objects/objtree.h"
+#include "engine/objects/selslots.h"
+#include "engine/shell/interp_pending.h"  // notSupported
+#include "engine/shell/messages.h"
+#include "engine/shell/nametable.h"
+#include "engine/shell/scratch.h"  // bfree
+#include "engine/shell/vkshell.h"
+#include "engine/shell/vkvars.h"
+#include "engine/shell/vocabulary.h"
+#include "engine/util/unitsphere.h"
+
+namespace dotsurface {
+
+enum { kMaxBig = 299, kMaxNeighbours = 4000 };
+
+// One call's radii and the mode's state.
+struct Frame {
+  bool born = false, grid = false, relative = false, sameMolecule = false;
+  uint32_t selMask = 0, envMask = 0;
+  int level = 1;                    // density level 1 .. 8
+  std::vector<double> r, r2;        // per type: radius + probe and its square
+  // grid mode: the map and its kernel of (2h + 1)^3 values
+  S_VAMP* map = nullptr;
+  int h = -1;
+  std::vector<float> kernel;
+};
+
+// Values (four floats per point) of dot set k.
+long long setValues(int k) { return sh->unitSphereSet[k + 1] - sh->unitSphereSet[k]; }
+
+int typeOf(const S_AT* a) {
+  const int t = a->code ? a->code->vdwType : 0;
+  return t > 0 && t < sh->nvwty ? t : 0;
+}
+
+// Radii of every type; [2063] when there is none or all are zero.
+int radii(Frame& f, double probe) {
+  const bool ecep = settingOn("l_ecep");
+  f.r.assign(sh->vwty && sh->nvwty > 0 ? sh->nvwty : 0, 0.0);
+  f.r2.assign(f.r.size(), 0.0);
+  double sum = 0;
+  for (size_t t = 0; t < f.r.size(); t++) {
+    const S_VWTY& w = sh->vwty[t];
+    f.r[t] = (ecep ? w.rvw : w.rel) + probe;
+    f.r2[t] = f.r[t] * f.r[t];
+    sum += w.rvw;
+  }
+  if (f.r.empty() || !(sum >= 1.1754943508222875e-38))
+    return wrer("[2063]  all vw-radii appear to be equal to 0. correct your vek.vwt file");
+  return 1;
+}
+
+// The Gaussian of the grid mode, width 2 waterRadius in map steps along x.
+int gridKernel(Frame& f) {
+  // Without a current map there is nothing to mark.
+  f.map = sh->currentMap;
+  if (!f.map || !f.map->fi || !f.map->grid || f.map->bytes < 1024) return 1;
+  const int32_t* hd = static_cast<const int32_t*>(f.map->fi);
+  const float* hf = static_cast<const float*>(f.map->fi);
+  const double step = hd[7] > 0 ? hf[10] / hd[7] : 0;
+  if (!(step > 0)) return 1;  // no kernel: the map stays as it is
+  const double w = 2 * settingReal("waterRadius", 1.4) / step;
+  f.h = static_cast<int>(std::rint(w)) - 1;
+  if (f.h < 0) return 1;
+  const int n = 2 * f.h + 1;
+  f.kernel.resize(static_cast<size_t>(n) * n * n);
+  const double s2 = (w / 2) * (w / 2);
+  size_t p = 0;
+  for (int k = -f.h; k <= f.h; k++)
+    for (int j = -f.h; j <= f.h; j++)
+      for (int i = -f.h; i <= f.h; i++) f.kernel[p++] = static_cast<float>(std::exp(-(i * i + j * j + k * k) / s2));
+  return 1;
+}
+
+// Lowers the map around the dot's nearest node to minus the kernel.
+void stamp(const Frame& f, const double* q) {
+  if (f.h < 0) return;
+  int32_t* hd = static_cast<int32_t*>(f.map->fi);
+  const float* hf = static_cast<const float*>(f.map->fi);
+  const long long n[3] = {hd[0], hd[1], hd[2]};
+  double g[3];
+  for (int a = 0; a < 3; a++) {
+    const double step = hd[7 + a] > 0 ? hf[10 + a] / hd[7 + a] : 0;
+    if (!(step > 0)) return;
+    g[a] = static_cast<float>(q[a] / step);
+  }
+  double c[3];  // column, row, section coordinates
+  for (int a = 0; a < 3; a++) {
+    const int axis = hd[16 + a];
+    if (axis < 1 || axis > 3) return;
+    c[a] = g[axis - 1] - hd[4 + a];
+    if (!(c[a] > 0 && c[a] < n[a])) return;
+  }
+  // A header that claims more values than the block holds stamps nothing.
+  if (n[0] * n[1] * n[2] * 4 + 1024 > f.map->bytes) return;
+  const long long c0 = std::llrint(c[0]), r0 = std::llrint(c[1]), s0 = std::llrint(c[2]);
+  const int w = 2 * f.h + 1;
+  float* v = f.map->grid;
+  for (int k = -f.h; k <= f.h; k++) {
+    const long long s = s0 + k;
+    if (s < 0 || s >= n[2]) continue;
+    for (int j = -f.h; j <= f.h; j++) {
+      const long long r = r0 + j;
+      if (r < 0 || r >= n[1]) continue;
+      for (int i = -f.h; i <= f.h; i++) {
+        const long long col = c0 + i;
+        if (col < 0 || col >= n[0]) continue;
+        const float m = -f.kernel[static_cast<size_t>(((k + f.h) * w + (j + f.h)) * w + (i + f.h))];
+        float& x = v[(s * n[1] + r) * n[0] + col];
+        if (m < x) x = m;
+      }
+    }
+  }
+}
+
+double dist2(const S_AT* a, const double* p) {
+  const double dx = a->x - p[0], dy = a->y - p[1], dz = a->z - p[2];
+  return dx * dx + dy * dy + dz * dz;
+}
+
+const S_ML* moleculeOf(const S_AT* a) { return a->re ? a->re->ml : nullptr; }
+
+// One object's big atoms, the largest other radius and the dot set of
+// every type.
+struct ObjectFrame {
+  S_OB* ob = nullptr;
+  double T = 0, H = 0;
+  std::vector<S_AT*> big;
+  std::vector<int> set;  // per type
+  S_CUBE grid{};
+  bool haveGrid = false;
+  ~ObjectFrame() {
+    if (haveGrid) bfree(grid.cells);
+  }
+};
+
+// The mean van der Waals radius of the object's real atoms in slot 0.
+double meanRadius(const S_OB* ob) {
+  double sum = 0;
+  long long n = 0;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    if ((a->selMask & 1u) && !isVirtual(a)) {
+      const int t = typeOf(a);
+      sum += t ? sh->vwty[t].rvw : 0;
+      n++;
+    }
+  return n ? sum / static_cast<double>(n) : std::nan("");
+}
+
+int prepareObject(const Frame& f, ObjectFrame& o, double probe) {
+  o.T = 2.5 * (meanRadius(o.ob) + probe);
+  for (S_AT* a = obFirstAtom(o.ob); a; a = a->next) {
+    const int t = typeOf(a);
+    if (!t) continue;
+    if (f.r[t] > o.T) {
+      if (static_cast<int>(o.big.size()) >= kMaxBig) return wrer("[2064] too many big atoms");
+      o.big.push_back(a);
+    } else if (f.r[t] > o.H) {
+      o.H = f.r[t];
+    }
+  }
+  if (f.born) o.H += settingReal("mimelDepth", 0.5);
+  // The largest atom gets set level - 1; smaller ones keep its density.
+  const long long V = setValues(f.level - 1);
+  o.set.assign(f.r.size(), 0);
+  for (size_t t = 0; t < f.r.size(); t++) {
+    const double v = o.H > 0 ? std::floor(f.r2[t] * static_cast<double>(V) / (o.H * o.H)) : 0;
+    if (!(v > static_cast<double>(setValues(0)))) continue;
+    int k = 1;
+    while (k < f.level && static_cast<double>(setValues(k)) < v) k++;
+    o.set[t] = k < UNGB_SETS ? k : UNGB_SETS - 1;
+  }
+  if (!o.big.empty() && settingOn("l_warn"))
+    wrwarn(" Warning> [235] mkdtsf: %d 'big' atoms\n", static_cast<int>(o.big.size()));
+  if (!(o.H > 0)) return 1;  // no atom of an ordinary size: nothing gets dots
+  if (!cubeGrid(o.ob, static_cast<float>(2 * o.H), &o.grid)) return 0;
+  o.haveGrid = true;
+  return 1;
+}
+
+bool mayHide(const Frame& f, const S_AT* x, const S_AT* a) {
+  return (x->selMask & f.envMask) == f.envMask && typeOf(x) &&
+         (!f.sameMolecule || moleculeOf(x) == moleculeOf(a));
+}
+
+// The atoms whose spheres can hide a dot of atom a (sphere radius ra):
+// bonded atoms first (*prefix of them), then big atoms and the atoms of
+// the 27 cells around a. -1: a lies inside a big atom; 0 after [2066].
+int neighbours(const Frame& f, const ObjectFrame& o, S_AT* a, double ra, std::vector<S_AT*>& list, int* prefix) {
+  list.clear();
+  const double c[3] = {a->x, a->y, a->z};
+  for (S_AT** b = a->nb; b && *b; b++)
+    if (((*b)->selMask & f.envMask) == f.envMask && typeOf(*b)) list.push_back(*b);
+  *prefix = static_cast<int>(list.size());
+  for (S_AT* b : o.big) {
+    const double d2 = dist2(b, c), rb = f.r[typeOf(b)];
+    if (d2 < (rb - ra) * (rb - ra)) return -1;
+    if (d2 < (rb + ra) * (rb + ra) && (!f.sameMolecule || moleculeOf(b) == moleculeOf(a))) list.push_back(b);
+  }
+  int cell[3];
+  cubeCell(o.grid, c, cell);
+  const S_CUBE& g = o.grid;
+  for (int k = std::max(cell[2] - 1, 0); k <= std::min(cell[2] + 1, g.n[2] - 1); k++)
+    for (int j = std::max(cell[1] - 1, 0); j <= std::min(cell[1] + 1, g.n[1] - 1); j++)
+      for (int i = std::max(cell[0] - 1, 0); i <= std::min(cell[0] + 1, g.n[0] - 1); i++) {
+        void* const* p = g.cells + (i + static_cast<long long>(g.n[0]) * (j + static_cast<long long>(g.n[1]) * k)) * g.natcb;
+        const long long count = cubeCount(p);
+        for (long long m = 1; m <= count; m++) {
+          S_AT* x = static_cast<S_AT*>(p[m]);
+          if (x == a || !mayHide(f, x, a)) continue;
+          const double rx = f.r[typeOf(x)];
+          if (!(dist2(x, c) < (rx + ra) * (rx + ra))) continue;
+          if (static_cast<int>(list.size()) >= kMaxNeighbours)
+            return wrer("[2066] too dense protein around atom %s . Analyze generated conformations\n and make sure "
+                        "that soft vw is not used with the \"el\" term",
+                        atst(a));
+          list.push_back(x);
+        }
+      }
+  if (static_cast<int>(list.size()) > kMaxNeighbours)
+    return wrer("[2066] too dense protein around atom %s . Analyze generated conformations\n and make sure that "
+                "soft vw is not used with the \"el\" term",
+                atst(a));
+  return 1;
+}
+
+// The dots of atom a: stamps them (grid) or sets its accessible area.
+int atomDots(const Frame& f, const ObjectFrame& o, S_AT* a, std::vector<S_AT*>& list) {
+  const int t = typeOf(a);
+  a->area = 0;
+  const double ra = f.r[t] + (f.born ? settingReal("mimelDepth", 0.5) : 0);
+  int prefix = 0;
+  const int found = neighbours(f, o, a, ra, list, &prefix);
+  if (found < 0) return 1;  // inside a big atom: no dots
+  if (!found) return 0;
+  const int s = o.set[t];
+  const float* u = sh->unitSphereSet[s];
+  const long long N = setValues(s) / 4;
+  const double area = N ? 4 * M_PI * ra * ra / static_cast<double>(N) : 0;
+  long long total = N, count = 0;
+  int cache = -1;  // list index of the atom that hid the previous dot
+  for (long long p = 0; p < N; p++, u += 4) {
+    const double q[3] = {a->x + ra * u[0], a->y + ra * u[1], a->z + ra * u[2]};
+    int hider = -1;
+    if (cache >= 0 && f.r2[typeOf(list[cache])] > dist2(list[cache], q)) hider = cache;
+    for (int m = 0; hider < 0 && m < static_cast<int>(list.size()); m++)
+      if (f.r2[typeOf(list[m])] > dist2(list[m], q)) hider = m;
+    if (hider >= 0) {
+      cache = hider;
+      if (hider < prefix) total--;
+      continue;
+    }
+    if (f.grid) stamp(f, q);
+    else count++;
+  }
+  if (f.born) a->area = static_cast<float>(f.relative ? (total > 0 ? static_cast<double>(count) / total : 0)
+                                                      : static_cast<double>(count) * area);
+  return 1;
+}
+
+int surfaceOf(const Frame& f, S_OB* ob, double probe) {
+  ObjectFrame o;
+  o.ob = ob;
+  if (!prepareObject(f, o, probe)) return 0;
+  if (!o.haveGrid) return 1;
+  std::vector<S_AT*> list;
+  list.reserve(64);
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+    const int t = typeOf(a);
+    if ((a->selMask & f.selMask) != f.selMask || !t || !(f.r[t] < o.T)) continue;
+    if (!atomDots(f, o, a, list)) return 0;
+  }
+  return 1;
+}
+
+}  // namespace dotsurface
+
+int mkdtsf(int selSlot, int envSlot, int mode, unsigned long long flags, void** out) {
+  using dotsurface::Frame;
+  (void)out;
+  if (mode != cm_born && mode != cm_grid) return notSupported();
+  if (!sh || !unitSphereReady()) return 0;
+  Frame f;
+  f.born = mode == cm_born;
+  f.grid = mode == cm_grid;
+  f.relative = !std::strcmp(settingWord("accessMethod", ""), "relative surface");
+  f.sameMolecule = (flags & DTSF_SAME_MOLECULE) != 0;
+  f.selMask = slotBit(selSlot) | 1u;
+  f.envMask = slotBit(envSlot) | 1u;
+  const double probe = settingReal("vwExpand", 1.4);
+  if (!dotsurface::radii(f, probe)) return 0;
+  if (f.grid && !dotsurface::gridKernel(f)) return 0;
+  const long long level = settingInteger("surfaceAccuracy", 3);
+  f.level = level < 1 ? 1 : level > UNGB_SETS ? UNGB_SETS : static_cast<int>(level);
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    if ((ob->selMask & f.selMask) == f.selMask && !dotsurface::surfaceOf(f, ob, probe)) return 0;
+  return 1;
+}
