@@ -20,6 +20,7 @@
 #include "engine/forcefield/restrainty.h"  // S_CNTY
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/fixvars.h"  // S_RB
+#include "engine/objects/minimizecmd.h"  // ML_TRANSPARENT_FLAG
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // isVirtual, atomCode
 #include "engine/shell/nametable.h"
@@ -177,7 +178,7 @@ double vwPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2, double* dv) 
   } else if (p->ff == FG_ECEPP) {
     if (p->intraMolVW) {
       const S_ML *ma = molOf(a), *mb = molOf(b);
-      if (ma && mb && ma != mb && (ma->flags & 1u) && (mb->flags & 1u)) return 0;
+      if (ma && mb && ma != mb && (ma->flags & ML_TRANSPARENT_FLAG) && (mb->flags & ML_TRANSPARENT_FLAG)) return 0;
     }
     const S_VWSQ* q = eceppPair(p, a->code->vdwType, b->code->vdwType);
     if (!q) return 0;
