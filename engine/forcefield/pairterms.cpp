@@ -7,8 +7,9 @@
 //
 // The kernels are templates over what is done with each pair's energy:
 // nothing for the plain pass (fgatom), half to each atom's residue for the
-// residue-share pass (fgatom1). Both run the same arithmetic on the sums,
-// so their terms are identical.
+// residue-share pass (fgatom1), which forms no gradients (Share::grad), so
+// that its pairs skip the gradient factors. Both run the same arithmetic
+// on the sums, so their terms are identical.
 #include "engine/forcefield/pairterms.h"
 
 #include <cmath>
@@ -46,6 +47,7 @@ struct Sum {
 
 // The plain pass: pair and own energies go nowhere (the calls vanish).
 struct NoShare {
+  static constexpr bool grad = true;
   void pair(const S_AT*, double) {}
   void own(double) {}
 };
@@ -54,6 +56,7 @@ struct NoShare {
 // summed in self, the partners' halves summed per run of partners in one
 // residue, so that residue floats are touched once per run, not per pair.
 struct ResidueShare {
+  static constexpr bool grad = false;
   double self = 0;
   S_RE* re = nullptr;
   double part = 0;
@@ -113,6 +116,7 @@ inline S_AT* boatOf(const S_AT* a) { return a->vk ? a->vk->parent : nullptr; }
 // The MMFF94 buffered 14-7 pair: E into *e, the gradient factor into *c.
 // The factor is written without dividing by the repulsive bracket, which
 // vanishes at r^7 = 0.44 R*^7.
+template <bool G = true>
 void mmff147(const S_AT* a, const S_AT* b, double r2, double* e, double* c) {
   const double* m = sh->mmffvw[b->code->mmffType * MMFF_VW_TYPES + a->code->mmffType];
   const double eps = m[0], rs7 = m[1], rs = m[2];
@@ -120,7 +124,7 @@ void mmff147(const S_AT* a, const S_AT* b, double r2, double* e, double* c) {
   const double rho2 = rho * rho, rho7 = rho2 * rho2 * rho2 * rho;
   const double A = 1.60578 * rs7 / rho7, den = r7 + 0.12 * rs7, B = 1.12 * rs7 / den - 2;
   *e = eps * A * B;
-  *c = -7 * eps * A * (B / rho + 1.12 * rs7 * r7 / (r * den * den)) / r;
+  if (G) *c = -7 * eps * A * (B / rho + 1.12 * rs7 * r7 / (r * den * den)) / r;
 }
 
 bool mmffPair(const S_AT* a, const S_AT* b) {
@@ -159,6 +163,7 @@ void vekffForm(const S_VWSQ05* q, bool soft, double r2, double* e, double* c) {
 
 // One van der Waals pair: adds to V (the addition also into *dv, which the
 // caller zeroes), returns the gradient factor.
+template <bool G>
 double vwPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2, double* dv) {
   double c = 0;
   if (p->vwm == FG_VWOLDSOFT) {
@@ -193,7 +198,7 @@ double vwPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2, double* dv) 
   } else {
     if (!mmffPair(a, b)) return 0;
     double e = 0;
-    mmff147(a, b, r2, &e, &c);
+    mmff147<G>(a, b, r2, &e, &c);
     double x = 6 * e;
     if (p->S > 0 && x > 0) soften(p->S, &x, &c);
     *dv = x;
@@ -241,10 +246,10 @@ void vwRuns(S_FGPASS* p, S_AT* a, Sum& s, Share& q) {
       const double r2 = diff(a, b, d);
       if (r2 <= 0) continue;
       double dv = 0, e = 0;
-      double c = vw ? vwPair(p, a, b, r2, &dv) : 0;
+      double c = vw ? vwPair<Share::grad>(p, a, b, r2, &dv) : 0;
       if (mf && b->code->pmfType != 0 && (p->mfAll || molOf(b) != ma)) c += mfPair(p, a, b, r2, &e);
       q.pair(b, vwShare * dv + e);
-      if (c != 0) pair(s, b, c, d);
+      if (Share::grad && c != 0) pair(s, b, c, d);
     }
   }
 }
@@ -269,13 +274,13 @@ void eceppOne4(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
     if (soft && e > 0) soften(p->S, &e, &c);
     p->F += e;
     sq.pair(b, e * kSixth);
-    pair(s, b, c, d);
+    if (Share::grad) pair(s, b, c, d);
   }
 }
 
 // The repulsion coef/r^12 between two atoms of the three-site model; its
 // energy.
-double siteRepulsion(S_FGPASS* p, S_AT* x, S_AT* y, double coef, Sum* s) {
+double siteRepulsion(S_FGPASS* p, S_AT* x, S_AT* y, double coef, Sum* s, bool grad) {
   if (!x || !y || !x->vk || !y->vk) return 0;
   double d[3];
   const double r2 = diff(x, y, d);
@@ -283,6 +288,7 @@ double siteRepulsion(S_FGPASS* p, S_AT* x, S_AT* y, double coef, Sum* s) {
   const double i2 = 1 / r2, i6 = i2 * i2 * i2, e = coef * i6 * i6;
   p->ehb += e;
   const double c = -12 * e * i2;
+  if (!grad) return e;
   if (s)
     pair(*s, y, c, d);
   else
@@ -309,10 +315,10 @@ void hbonds(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
     if (site) {
       const double e = aho * i6 * i6 - bho * i6;
       p->ehb += e;
-      pair(s, b, 6 * (bho * i6 - 2 * aho * i6 * i6) * i2, d);
+      if (Share::grad) pair(s, b, 6 * (bho * i6 - 2 * aho * i6 * i6) * i2, d);
       const bool oxygen = code == CODE_HB_OXYGEN;
-      const double ra = siteRepulsion(p, a, boatOf(b), oxygen ? ano : ach, &s);
-      const double rb = siteRepulsion(p, b, boatOf(a), oxygen ? ach : ano, nullptr);
+      const double ra = siteRepulsion(p, a, boatOf(b), oxygen ? ano : ach, &s, Share::grad);
+      const double rb = siteRepulsion(p, b, boatOf(a), oxygen ? ach : ano, nullptr, Share::grad);
       sq.pair(b, e + ra + rb);
       continue;
     }
@@ -324,7 +330,7 @@ void hbonds(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
     if (p->S > 0 && e > 0) soften(p->S, &e, &c);
     p->ehb += e;
     sq.pair(b, e);
-    pair(s, b, c, d);
+    if (Share::grad) pair(s, b, c, d);
   }
 }
 
@@ -341,7 +347,7 @@ void otherOne4(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
     double e = 0, c = 0;
     if (p->ff == FG_MMFF) {
       if (!mmffPair(a, b)) continue;
-      mmff147(a, b, r2, &e, &c);
+      mmff147<Share::grad>(a, b, r2, &e, &c);
       double x = 6 * e;
       if (p->S > 0 && x > 0) soften(p->S, &x, &c);
       p->F += x;
@@ -355,7 +361,7 @@ void otherOne4(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
       sq.pair(b, x * kSixth);
       c *= 0.5;
     }
-    pair(s, b, c, d);
+    if (Share::grad) pair(s, b, c, d);
   }
 }
 
@@ -456,7 +462,7 @@ void elRuns(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
       const double e = elPair(p, a, b, qa * b->vk->chargeCopy, r2, &c);
       p->eel += e;
       sq.pair(b, e);
-      if (c != 0) pair(s, b, c, d);
+      if (Share::grad && c != 0) pair(s, b, c, d);
     }
   }
   // mmff and vxff count Coulomb 1-4 pairs three quarters.
@@ -470,7 +476,7 @@ void elRuns(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
     const double e = elPair(p, a, b, -0.25 * qa * b->vk->chargeCopy, r2, &c);
     p->eel += e;
     sq.pair(b, e);
-    pair(s, b, c, d);
+    if (Share::grad) pair(s, b, c, d);
   }
 }
 
@@ -479,7 +485,7 @@ void elRuns(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
 bool inCurrentObject(const S_AT* a) { return a->re && a->re->ml && a->re->ml->ob == sh->cuob; }
 
 // Returns the entry's energy.
-double plainRestraint(S_FGPASS* p, S_AT* a, const S_CNLI& e, Sum& s) {
+double plainRestraint(S_FGPASS* p, S_AT* a, const S_CNLI& e, Sum& s, bool grad) {
   S_AT* b = e.partner;
   if (!b->vk) return 0;
   const double k = e.w * p->cnWeight;
@@ -497,6 +503,7 @@ double plainRestraint(S_FGPASS* p, S_AT* a, const S_CNLI& e, Sum& s) {
     c = 2 * k;
   }
   p->ecn += E;
+  if (!grad) return E;
   for (int i = 0; i < 3; i++) s.g[i] += c * d[i];
   if (inCurrentObject(b))
     for (int i = 0; i < 3; i++) b->vk->grad[i] -= c * d[i];
@@ -559,7 +566,7 @@ double directional(S_FGPASS* p, S_AT* a, S_AT* b) {
 }
 
 // Returns the entry's energy, its directional term included.
-double typedRestraint(S_FGPASS* p, S_AT* a, const S_CNLI& e, Sum& s) {
+double typedRestraint(S_FGPASS* p, S_AT* a, const S_CNLI& e, Sum& s, bool grad) {
   const S_CNTY* t = e.type;
   const int kind = t->kind;
   if (!e.active || kind > 3 || (kind <= 1 && !p->cn) || (kind >= 2 && !p->ss)) return 0;
@@ -611,7 +618,7 @@ double typedRestraint(S_FGPASS* p, S_AT* a, const S_CNLI& e, Sum& s) {
     p->ecn += E;
   else
     p->ess += E;
-  if (c == 0) return E + dir;
+  if (c == 0 || !grad) return E + dir;
   if (e.more) {
     // dq/dx of the r^-6 average: the mean divides by the pair count, the
     // plain sum (nR6) does not.
@@ -628,9 +635,9 @@ template <class Share>
 void restraints(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
   for (const S_CNLI* e = a->vk->cn; e && e->partner; e++) {
     if (e->type)
-      sq.pair(e->partner, typedRestraint(p, a, *e, s));
+      sq.pair(e->partner, typedRestraint(p, a, *e, s, Share::grad));
     else if (!e->more && p->cn)
-      sq.pair(e->partner, plainRestraint(p, a, *e, s));
+      sq.pair(e->partner, plainRestraint(p, a, *e, s, Share::grad));
   }
 }
 
@@ -773,7 +780,8 @@ void atomTerms(S_FGPASS* p, S_AT* a, Share& q) {
       if (p->shapeKind == FG_SHBOX) q.own(boxShape(p, a, s));
     }
   }
-  for (int k = 0; k < 3; k++) v->grad[k] += s.g[k];
+  if (Share::grad)
+    for (int k = 0; k < 3; k++) v->grad[k] += s.g[k];
 }
 
 void readShape(S_FGPASS* p) {

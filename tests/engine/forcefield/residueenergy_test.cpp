@@ -84,8 +84,8 @@ public:
 };
 
 // fugd1 and fugd over the same lists give the same table, term by term,
-// and the same Cartesian gradients, bit for bit (the same kernels in the
-// same order); the residues share out exactly the pair terms.
+// bit for bit (the same kernels in the same order); the residues share out
+// exactly the pair terms.
 TEST_F(ResidueEnergyTest, EqualsFugdUnderEveryMethod) {
   const char* ffs[] = {"ecepp", "mmff", "vxff", "vekff"};
   const char* els[] = {"Coulomb", "distance dependent", "MIMEL", "boundary element", "generalized Born"};
@@ -100,16 +100,10 @@ TEST_F(ResidueEnergyTest, EqualsFugdUnderEveryMethod) {
         fugd();
         double expect[TM_PNLT + 1];
         for (int t = 0; t <= TM_PNLT; t++) expect[t] = sh->terms[t].val;
-        std::vector<double> grads;
-        for (S_AT* a = obFirstAtom(ob); a; a = a->next)
-          if (a->vk) grads.insert(grads.end(), a->vk->grad, a->vk->grad + 3);
         for (S_RE* r : residues(ob)) r->reey = 12345;
         fugd1();
         for (int t = 0; t <= TM_PNLT; t++)
           EXPECT_EQ(sh->terms[t].val, expect[t]) << sh->terms[t].code;
-        size_t k = 0;
-        for (S_AT* a = obFirstAtom(ob); a; a = a->next)
-          for (int j = 0; a->vk && j < 3; j++, k++) ASSERT_EQ(a->vk->grad[j], grads[k]) << a->name << " " << j;
         // Generalized Born adds its energy after the pass: no residue has it.
         const bool born = std::string(el) == "generalized Born";
         const double pairs = sh->terms[TM_VW].val + sh->terms[TM_14].val + sh->terms[TM_HB].val +
@@ -121,6 +115,29 @@ TEST_F(ResidueEnergyTest, EqualsFugdUnderEveryMethod) {
         }
         freeLists();
       }
+}
+
+// The pair loops form no gradients: after fugd1 with pair terms, tethers
+// and restraints alone every atom's gradient is 0, where fugd's are not.
+TEST_F(ResidueEnergyTest, PairTermsLeaveNoGradients) {
+  methods("ecepp", "distance dependent", "exact");
+  lists({TM_VW, TM_14, TM_HB, TM_EL, TM_TS});
+  S_AT* t = obFirstAtom(ob)->next->next;
+  t->vk->tetherPoint[0] = static_cast<float>(t->x + 1);
+  auto gradNorm = [&] {
+    double g = 0;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+      for (int k = 0; a->vk && k < 3; k++) g += std::fabs(a->vk->grad[k]);
+    return g;
+  };
+  fugd();
+  const double func = sh->terms[TM_FUNC].val;
+  EXPECT_GT(gradNorm(), 1);
+  fugd1();
+  EXPECT_EQ(sh->terms[TM_FUNC].val, func);
+  EXPECT_NE(sh->terms[TM_TS].val, 0);
+  EXPECT_EQ(gradNorm(), 0);
+  t->vk->tetherPoint[0] = 0;
 }
 
 // One pair of each list kind between two residues: each residue gets half,
