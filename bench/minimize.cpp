@@ -10,7 +10,10 @@
 // coordinates (a molfile with the bond orders and charges of the MMFF
 // types), with the free torsions and with every variable free (the
 // peer's pairs); fugd on the same lists is shown beside it. Both print the
-// peer's time over ours; goal at least 1.
+// peer's time over ours; goal at least 1. The energies of the two sides
+// are printed term by term (the peer's van der Waals holds our vw and 14),
+// with the atoms to which the peer adds implicit hydrogens: those it types
+// from other neighbours than ours.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -98,6 +101,10 @@ struct PeerOutcome {
   int n = 0;
 };
 PeerOutcome peerMin, peerEnergy;
+// The peer's terms of 1ubi: bond, angle, out-of-plane, torsion, van der
+// Waals; and its atoms with implicit hydrogens.
+double peerTerms[5] = {0, 0, 0, 0, 0};
+int peerImplicit = -1;
 
 // Runs the peer script in mode on file; its first result line.
 bool peer(const char* mode, const std::string& file, int count, PeerOutcome* o) {
@@ -111,6 +118,8 @@ bool peer(const char* mode, const std::string& file, int count, PeerOutcome* o) 
   while (p && std::fgets(line, sizeof line, p)) {
     if (std::string(mode) == "minimize") std::sscanf(line, key.c_str(), &o->seconds, &o->n, &o->a, &o->b);
     else std::sscanf(line, keyEnergy.c_str(), &o->seconds, &o->a, &o->n);
+    std::sscanf(line, "peer-terms %lf %lf %lf %lf %lf %d", &peerTerms[0], &peerTerms[1], &peerTerms[2], &peerTerms[3],
+                &peerTerms[4], &peerImplicit);
   }
   if (p) pclose(p);
   return o->seconds > 0;
@@ -153,6 +162,7 @@ BENCHMARK(OursFugd)->Unit(benchmark::kMillisecond);
 // Every variable free: each atom a body of its own, so the lists hold
 // every pair within the cut-off, as the peer's do.
 double allFreeEnergy = 0;
+double allFreeTerms[TM_PNLT + 1];
 void OursFugd1AllFree(benchmark::State& state) {
   sh->cuob = protein;
   if (!run("unfix V_ubq.//*\n") || !vkge() || !opfuli(0, 0)) {
@@ -161,6 +171,7 @@ void OursFugd1AllFree(benchmark::State& state) {
   }
   for (auto _ : state) fugd1();
   allFreeEnergy = sh->terms[TM_FUNC].val;
+  for (int t = 0; t <= TM_PNLT; t++) allFreeTerms[t] = sh->terms[t].val;
 }
 BENCHMARK(OursFugd1AllFree)->Unit(benchmark::kMillisecond);
 
@@ -221,6 +232,11 @@ int main(int argc, char** argv) {
               oursCalls, oursStart, oursEnd, peerMin.n, peerMin.a, peerMin.b);
   std::printf("1ubi energy: ours %.3f with every variable free, peer %.3f kcal/mol (%d atoms)\n", allFreeEnergy,
               peerEnergy.a, peerEnergy.n);
+  const double* o = allFreeTerms;
+  std::printf("  by term, ours / peer: bs %.3f / %.3f, bb %.3f / %.3f, af %.3f / %.3f, to %.3f / %.3f, "
+              "vw + 14 %.3f / %.3f; the peer adds implicit hydrogens to %d atoms\n",
+              o[TM_BS], peerTerms[0], o[TM_BB], peerTerms[1], o[TM_AF], peerTerms[2], o[TM_TO], peerTerms[3],
+              o[TM_VW] + o[TM_14], peerTerms[4], peerImplicit);
   std::printf("The peer's time over ours (goal: at least 1):\n");
   vkbbench::ratio(rep, "minimisation of LIG_1HPV to convergence", "PeerMinimizeMmff/iterations:1/manual_time",
                   "OursMinimizeMmff/iterations:5/manual_time", ">= 1");

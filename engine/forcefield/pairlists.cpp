@@ -21,6 +21,7 @@
 #include "engine/forcefield/nbtypes.h"
 #include "engine/io/showenergy.h"  // shVariable
 #include "engine/objects/fixvars.h"  // S_RB
+#include "engine/objects/minimizecmd.h"  // ML_TRANSPARENT_FLAG
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/selslots.h"
@@ -39,7 +40,6 @@ void* sfliEmpty[2] = {nullptr, nullptr};
 
 namespace pairlists {
 
-enum { ML_TRANSPARENT = 1u };  // molecule flag: no van der Waals pairs with other such molecules
 enum { EL_GENERALIZED_BORN = 4 };  // electroMethod
 enum { R_VW, R_EL, R_HB, R_14, R_COUNT };
 enum { MAX_NEIGHBOUR_GROUPS = 1000 };
@@ -407,7 +407,7 @@ int listAtom(Build& bd, S_AT* i, Region* r) {
   const void* block = v->varEntry;
   const bool qi = v->chargeCopy != 0;
   const S_ML* mli = moleculeOf(i);
-  const bool transparentI = mli && (mli->flags & ML_TRANSPARENT);
+  const bool transparentI = mli && (mli->flags & ML_TRANSPARENT_FLAG);
   const S_CUBE& g = bd.grid;
   for (int z = lo[2]; z <= hi[2]; ++z)
     for (int y = lo[1]; y <= hi[1]; ++y) {
@@ -432,7 +432,7 @@ int listAtom(Build& bd, S_AT* i, Region* r) {
           const unsigned char k = bd.stamp[jn] == n ? bd.kind[jn] : 0;
           if (k == 1 || s->parent == n) continue;  // bonded or 1-3
           if (!bd.allPairs && byAtom) bd.elp.push_back(s->chain);
-          const bool transparent = transparentI && s->ml != mli && s->ml && (s->ml->flags & ML_TRANSPARENT);
+          const bool transparent = transparentI && s->ml != mli && s->ml && (s->ml->flags & ML_TRANSPARENT_FLAG);
           if (!transparent) {
             if (!bd.libs) {
               if (vknolb(1, 0)) return LIST_FAILED;

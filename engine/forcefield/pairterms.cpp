@@ -4,6 +4,12 @@
 // the pass the loop tethers and beta-step restraints. A pair (a, b) with
 // d = x(a) - x(b) and gradient factor c = (1/r) dE/dr writes -c*d to b at
 // once and sums +c*d for a in locals, written once when a is done.
+//
+// The kernels are templates over what is done with each pair's energy:
+// nothing for the plain pass (fgatom), half to each atom's residue for the
+// residue-share pass (fgatom1), which forms no gradients (Share::grad), so
+// that its pairs skip the gradient factors. Both run the same arithmetic
+// on the sums, so their terms are identical.
 #include "engine/forcefield/pairterms.h"
 
 #include <cmath>
@@ -15,6 +21,7 @@
 #include "engine/forcefield/restrainty.h"  // S_CNTY
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/fixvars.h"  // S_RB
+#include "engine/objects/minimizecmd.h"  // ML_TRANSPARENT_FLAG
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // isVirtual, atomCode
 #include "engine/shell/nametable.h"
@@ -27,6 +34,8 @@ namespace pairterms {
 
 const double kTiny = 1.1754943508222875e-36;
 const double kPi = 3.14159265358979323846;
+// V and F hold six times their energies; the shares take a sixth.
+const double kSixth = 1.0 / 6;
 // Library codes of the three-site backbone hydrogen bond and of the vekff
 // atom whose close electrostatics use the steep short-range form.
 enum { CODE_HB_HYDROGEN = 279, CODE_HB_OXYGEN = 280, CODE_VEKFF_STEEP = 298 };
@@ -34,6 +43,37 @@ enum { CODE_HB_HYDROGEN = 279, CODE_HB_OXYGEN = 280, CODE_VEKFF_STEEP = 298 };
 // One atom's own gradient share, summed while its pairs run.
 struct Sum {
   double g[3] = {0, 0, 0};
+};
+
+// The plain pass: pair and own energies go nowhere (the calls vanish).
+struct NoShare {
+  static constexpr bool grad = true;
+  void pair(const S_AT*, double) {}
+  void own(double) {}
+};
+
+// The residue-share pass: the current atom's halves and its whole tethers
+// summed in self, the partners' halves summed per run of partners in one
+// residue, so that residue floats are touched once per run, not per pair.
+struct ResidueShare {
+  static constexpr bool grad = false;
+  double self = 0;
+  S_RE* re = nullptr;
+  double part = 0;
+  void pair(const S_AT* b, double e) {
+    const double h = 0.5 * e;
+    self += h;
+    if (b->re != re) {
+      flush();
+      re = b->re;
+    }
+    part += h;
+  }
+  void own(double e) { self += e; }
+  void flush() {
+    if (re) re->reey += static_cast<float>(part);
+    part = 0;
+  }
 };
 
 inline void pair(Sum& s, S_AT* b, double c, const double d[3]) {
@@ -76,6 +116,7 @@ inline S_AT* boatOf(const S_AT* a) { return a->vk ? a->vk->parent : nullptr; }
 // The MMFF94 buffered 14-7 pair: E into *e, the gradient factor into *c.
 // The factor is written without dividing by the repulsive bracket, which
 // vanishes at r^7 = 0.44 R*^7.
+template <bool G = true>
 void mmff147(const S_AT* a, const S_AT* b, double r2, double* e, double* c) {
   const double* m = sh->mmffvw[b->code->mmffType * MMFF_VW_TYPES + a->code->mmffType];
   const double eps = m[0], rs7 = m[1], rs = m[2];
@@ -83,7 +124,7 @@ void mmff147(const S_AT* a, const S_AT* b, double r2, double* e, double* c) {
   const double rho2 = rho * rho, rho7 = rho2 * rho2 * rho2 * rho;
   const double A = 1.60578 * rs7 / rho7, den = r7 + 0.12 * rs7, B = 1.12 * rs7 / den - 2;
   *e = eps * A * B;
-  *c = -7 * eps * A * (B / rho + 1.12 * rs7 * r7 / (r * den * den)) / r;
+  if (G) *c = -7 * eps * A * (B / rho + 1.12 * rs7 * r7 / (r * den * den)) / r;
 }
 
 bool mmffPair(const S_AT* a, const S_AT* b) {
@@ -120,25 +161,29 @@ void vekffForm(const S_VWSQ05* q, bool soft, double r2, double* e, double* c) {
   }
 }
 
-// One van der Waals pair: adds to V, returns the gradient factor.
-double vwPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2) {
+// One van der Waals pair: adds to V (the addition also into *dv, which the
+// caller zeroes), returns the gradient factor.
+template <bool G>
+double vwPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2, double* dv) {
   double c = 0;
   if (p->vwm == FG_VWOLDSOFT) {
     const S_VWSQ* q = eceppPair(p, a->code->vdwType, b->code->vdwType);
     if (!q || r2 >= q->s2) return 0;
     const double xb = r2 - q->s2, xa = r2 - q->rs2;
-    p->V += q->s1 * xb * xb * xa;
+    *dv = q->s1 * xb * xb * xa;
+    p->V += *dv;
     c = (q->s1 / 3) * xb * (2 * xa + xb);
   } else if (p->ff == FG_VEKFF) {
     const S_VWSQ05* q = vekffPair(p, a, b);
     if (!q) return 0;
     double e = 0;
     vekffForm(q, p->S > 0, r2, &e, &c);
-    p->V += 6 * e + q->p0 * p->rc6i;
+    *dv = 6 * e + q->p0 * p->rc6i;
+    p->V += *dv;
   } else if (p->ff == FG_ECEPP) {
     if (p->intraMolVW) {
       const S_ML *ma = molOf(a), *mb = molOf(b);
-      if (ma && mb && ma != mb && (ma->flags & 1u) && (mb->flags & 1u)) return 0;
+      if (ma && mb && ma != mb && (ma->flags & ML_TRANSPARENT_FLAG) && (mb->flags & ML_TRANSPARENT_FLAG)) return 0;
     }
     const S_VWSQ* q = eceppPair(p, a->code->vdwType, b->code->vdwType);
     if (!q) return 0;
@@ -148,21 +193,23 @@ double vwPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2) {
     double e = e12 - e6;
     c = (e6 - 2 * e12) * i2;
     if (p->S > 0 && e > 0 && (p->vwm != FG_VWINTERSOFT || molOf(a) != molOf(b))) soften(p->S, &e, &c);
-    p->V += e + shift;
+    *dv = e + shift;
+    p->V += *dv;
   } else {
     if (!mmffPair(a, b)) return 0;
     double e = 0;
-    mmff147(a, b, r2, &e, &c);
+    mmff147<G>(a, b, r2, &e, &c);
     double x = 6 * e;
     if (p->S > 0 && x > 0) soften(p->S, &x, &c);
+    *dv = x;
     p->V += x;
   }
   return c * p->vwWeight;
 }
 
-// The cubic interpolation of the mean-force profile of (a, b): adds to mf,
-// returns the gradient factor.
-double mfPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2) {
+// The cubic interpolation of the mean-force profile of (a, b): adds to mf
+// (and to *e), returns the gradient factor.
+double mfPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2, double* e) {
   const int ta = a->code->pmfType, tb = b->code->pmfType, T = sh->npmfty, nb = sh->npmfpt;
   if (!sh->pmf || ta >= T || tb >= T || ta < 0 || tb < 0 || nb <= 0 || !(sh->pmfdd > 0)) return 0;
   const float* row = sh->pmf[ta + static_cast<long long>(T) * tb];
@@ -177,16 +224,20 @@ double mfPair(S_FGPASS* p, const S_AT* a, const S_AT* b, double r2) {
   const double pm = ic == 0 && sh->pmfd0 == 0 ? at(i + 1) : at(i - 1);
   const double p0 = at(i), p1 = at(i + 1), p2 = at(i + 2);
   const double a0 = p0, a1 = (p1 - pm) / 2, a2 = (2 * pm - 5 * p0 + 4 * p1 - p2) / 2, a3 = p1 - a2 - a1 - a0;
-  p->emf += ((a3 * t + a2) * t + a1) * t + a0;
+  const double v = ((a3 * t + a2) * t + a1) * t + a0;
+  *e += v;
+  p->emf += v;
   return ((3 * a3 * t + 2 * a2) * t + a1) / sh->pmfdd / (r + kTiny);
 }
 
 // The van der Waals runs of a: vw and mf pairs.
-void vwRuns(S_FGPASS* p, S_AT* a, Sum& s) {
+template <class Share>
+void vwRuns(S_FGPASS* p, S_AT* a, Sum& s, Share& q) {
   S_AT** li = static_cast<S_AT**>(a->vk->vwList);
   if (!li || !a->code) return;
   const bool vw = p->vw, mf = p->mf && a->code->pmfType != 0;
   if (!vw && !mf) return;
+  const double vwShare = p->vwWeight * kSixth;
   const S_ML* ma = molOf(a);
   for (; li[0]; li += 2) {
     for (S_AT* b = li[0]; b; b = b == li[1] ? nullptr : b->next) {
@@ -194,16 +245,19 @@ void vwRuns(S_FGPASS* p, S_AT* a, Sum& s) {
       double d[3];
       const double r2 = diff(a, b, d);
       if (r2 <= 0) continue;
-      double c = vw ? vwPair(p, a, b, r2) : 0;
-      if (mf && b->code->pmfType != 0 && (p->mfAll || molOf(b) != ma)) c += mfPair(p, a, b, r2);
-      if (c != 0) pair(s, b, c, d);
+      double dv = 0, e = 0;
+      double c = vw ? vwPair<Share::grad>(p, a, b, r2, &dv) : 0;
+      if (mf && b->code->pmfType != 0 && (p->mfAll || molOf(b) != ma)) c += mfPair(p, a, b, r2, &e);
+      q.pair(b, vwShare * dv + e);
+      if (Share::grad && c != 0) pair(s, b, c, d);
     }
   }
 }
 
 // ---- 1-4 and hydrogen bonds ----
 
-void eceppOne4(S_FGPASS* p, S_AT* a, Sum& s) {
+template <class Share>
+void eceppOne4(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
   S_AT** li = static_cast<S_AT**>(a->vk->list14);
   for (; li && *li; li++) {
     S_AT* b = *li;
@@ -219,26 +273,32 @@ void eceppOne4(S_FGPASS* p, S_AT* a, Sum& s) {
     double e = 0.5 * e12 - e6, c = (e6 - e12) * i2;
     if (soft && e > 0) soften(p->S, &e, &c);
     p->F += e;
-    pair(s, b, c, d);
+    sq.pair(b, e * kSixth);
+    if (Share::grad) pair(s, b, c, d);
   }
 }
 
-// The repulsion coef/r^12 between two atoms of the three-site model.
-void siteRepulsion(S_FGPASS* p, S_AT* x, S_AT* y, double coef, Sum* s) {
-  if (!x || !y || !x->vk || !y->vk) return;
+// The repulsion coef/r^12 between two atoms of the three-site model; its
+// energy.
+double siteRepulsion(S_FGPASS* p, S_AT* x, S_AT* y, double coef, Sum* s, bool grad) {
+  if (!x || !y || !x->vk || !y->vk) return 0;
   double d[3];
   const double r2 = diff(x, y, d);
-  if (r2 <= 0) return;
+  if (r2 <= 0) return 0;
   const double i2 = 1 / r2, i6 = i2 * i2 * i2, e = coef * i6 * i6;
   p->ehb += e;
   const double c = -12 * e * i2;
+  if (!grad) return e;
   if (s)
     pair(*s, y, c, d);
   else
     pairBoth(x, y, c, d);
+  return e;
 }
 
-void hbonds(S_FGPASS* p, S_AT* a, Sum& s) {
+// The three-site model's repulsions count with the pair (a, b).
+template <class Share>
+void hbonds(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
   S_AT** li = static_cast<S_AT**>(a->vk->hbList);
   if (!li || !*li) return;
   const int code = atomCode(a);
@@ -253,11 +313,13 @@ void hbonds(S_FGPASS* p, S_AT* a, Sum& s) {
     if (r2 <= 0) continue;
     const double i2 = 1 / r2, i6 = i2 * i2 * i2;
     if (site) {
-      p->ehb += aho * i6 * i6 - bho * i6;
-      pair(s, b, 6 * (bho * i6 - 2 * aho * i6 * i6) * i2, d);
+      const double e = aho * i6 * i6 - bho * i6;
+      p->ehb += e;
+      if (Share::grad) pair(s, b, 6 * (bho * i6 - 2 * aho * i6 * i6) * i2, d);
       const bool oxygen = code == CODE_HB_OXYGEN;
-      siteRepulsion(p, a, boatOf(b), oxygen ? ano : ach, &s);
-      siteRepulsion(p, b, boatOf(a), oxygen ? ach : ano, nullptr);
+      const double ra = siteRepulsion(p, a, boatOf(b), oxygen ? ano : ach, &s, Share::grad);
+      const double rb = siteRepulsion(p, b, boatOf(a), oxygen ? ach : ano, nullptr, Share::grad);
+      sq.pair(b, e + ra + rb);
       continue;
     }
     const int ta = a->code->hbondType, tb = b->code->hbondType;
@@ -267,12 +329,14 @@ void hbonds(S_FGPASS* p, S_AT* a, Sum& s) {
     double e = e12 - q.ba * e12 * r2, c = (10 * q.ba * e12 - 12 * e12 * i2);
     if (p->S > 0 && e > 0) soften(p->S, &e, &c);
     p->ehb += e;
-    pair(s, b, c, d);
+    sq.pair(b, e);
+    if (Share::grad) pair(s, b, c, d);
   }
 }
 
 // 1-4 pairs of mmff (14-7) and vekff (its hard form at half weight).
-void otherOne4(S_FGPASS* p, S_AT* a, Sum& s) {
+template <class Share>
+void otherOne4(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
   S_AT** li = static_cast<S_AT**>(a->vk->list14);
   for (; li && *li; li++) {
     S_AT* b = *li;
@@ -283,18 +347,21 @@ void otherOne4(S_FGPASS* p, S_AT* a, Sum& s) {
     double e = 0, c = 0;
     if (p->ff == FG_MMFF) {
       if (!mmffPair(a, b)) continue;
-      mmff147(a, b, r2, &e, &c);
+      mmff147<Share::grad>(a, b, r2, &e, &c);
       double x = 6 * e;
       if (p->S > 0 && x > 0) soften(p->S, &x, &c);
       p->F += x;
+      sq.pair(b, x * kSixth);
     } else {
       const S_VWSQ05* q = vekffPair(p, a, b);
       if (!q) continue;
       vekffForm(q, false, r2, &e, &c);
-      p->F += 0.5 * (6 * e + q->p0 * p->rc6i);
+      const double x = 0.5 * (6 * e + q->p0 * p->rc6i);
+      p->F += x;
+      sq.pair(b, x * kSixth);
       c *= 0.5;
     }
-    pair(s, b, c, d);
+    if (Share::grad) pair(s, b, c, d);
   }
 }
 
@@ -382,7 +449,8 @@ double elPair(const S_FGPASS* p, const S_AT* a, const S_AT* b, double q, double 
   return distDepExact(p, a, b, q, r2, c);
 }
 
-void elRuns(S_FGPASS* p, S_AT* a, Sum& s) {
+template <class Share>
+void elRuns(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
   const double qa = p->f * a->vk->chargeCopy;
   S_AT** li = static_cast<S_AT**>(a->vk->elList);
   for (; li && li[0]; li += 2) {
@@ -391,8 +459,10 @@ void elRuns(S_FGPASS* p, S_AT* a, Sum& s) {
       double d[3], c = 0;
       const double r2 = diff(a, b, d);
       if (r2 <= 0) continue;
-      p->eel += elPair(p, a, b, qa * b->vk->chargeCopy, r2, &c);
-      if (c != 0) pair(s, b, c, d);
+      const double e = elPair(p, a, b, qa * b->vk->chargeCopy, r2, &c);
+      p->eel += e;
+      sq.pair(b, e);
+      if (Share::grad && c != 0) pair(s, b, c, d);
     }
   }
   // mmff and vxff count Coulomb 1-4 pairs three quarters.
@@ -403,8 +473,10 @@ void elRuns(S_FGPASS* p, S_AT* a, Sum& s) {
     double d[3], c = 0;
     const double r2 = diff(a, b, d);
     if (r2 <= 0) continue;
-    p->eel += elPair(p, a, b, -0.25 * qa * b->vk->chargeCopy, r2, &c);
-    pair(s, b, c, d);
+    const double e = elPair(p, a, b, -0.25 * qa * b->vk->chargeCopy, r2, &c);
+    p->eel += e;
+    sq.pair(b, e);
+    if (Share::grad) pair(s, b, c, d);
   }
 }
 
@@ -412,26 +484,30 @@ void elRuns(S_FGPASS* p, S_AT* a, Sum& s) {
 
 bool inCurrentObject(const S_AT* a) { return a->re && a->re->ml && a->re->ml->ob == sh->cuob; }
 
-void plainRestraint(S_FGPASS* p, S_AT* a, const S_CNLI& e, Sum& s) {
+// Returns the entry's energy.
+double plainRestraint(S_FGPASS* p, S_AT* a, const S_CNLI& e, Sum& s, bool grad) {
   S_AT* b = e.partner;
-  if (!b->vk) return;
+  if (!b->vk) return 0;
   const double k = e.w * p->cnWeight;
   double d[3];
   const double r2 = diff(a, b, d);
-  double c = 0;
+  double c = 0, E = 0;
   if (e.up != 0) {
     const double r = std::sqrt(r2);
-    if (r >= e.lo && r <= e.up) return;
+    if (r >= e.lo && r <= e.up) return 0;
     const double bound = r > e.up ? e.up : e.lo;
-    p->ecn += k * (r - bound) * (r - bound);
+    E = k * (r - bound) * (r - bound);
     c = 2 * k * (r - bound) / (r + kTiny);
   } else {
-    p->ecn += k * r2;
+    E = k * r2;
     c = 2 * k;
   }
+  p->ecn += E;
+  if (!grad) return E;
   for (int i = 0; i < 3; i++) s.g[i] += c * d[i];
   if (inCurrentObject(b))
     for (int i = 0; i < 3; i++) b->vk->grad[i] -= c * d[i];
+  return E;
 }
 
 // An ambiguous restraint: the two null-terminated lists of `more`, one
@@ -466,14 +542,14 @@ void groupGradient(S_AT** g, double e) {
 }
 
 // The cnDirWeight term of a kind-1 zero-length restraint (a, b): the
-// parallel bonds boat(a)-a and boat(b)-b.
-void directional(S_FGPASS* p, S_AT* a, S_AT* b) {
+// parallel bonds boat(a)-a and boat(b)-b. Its energy.
+double directional(S_FGPASS* p, S_AT* a, S_AT* b) {
   S_AT *ba = boatOf(a), *bb = boatOf(b);
-  if (!ba || !bb || !ba->vk || !bb->vk || !b->vk) return;
+  if (!ba || !bb || !ba->vk || !bb->vk || !b->vk) return 0;
   const S_CNLI* first = ba->vk->cn;
-  if (!first || first->partner != bb || !first->type || first->type->up != 0) return;
+  if (!first || first->partner != bb || !first->type || first->type->up != 0) return 0;
   const double W = p->cnDir, la = a->vk->bond, lb = b->vk->bond;
-  if (la == 0 || lb == 0) return;
+  if (la == 0 || lb == 0) return 0;
   double va[3], vb[3];
   diff(a, ba, va);
   diff(b, bb, vb);
@@ -486,26 +562,28 @@ void directional(S_FGPASS* p, S_AT* a, S_AT* b) {
     b->vk->grad[k] += gb;
     bb->vk->grad[k] -= gb;
   }
+  return W - pp;
 }
 
-void typedRestraint(S_FGPASS* p, S_AT* a, const S_CNLI& e, Sum& s) {
+// Returns the entry's energy, its directional term included.
+double typedRestraint(S_FGPASS* p, S_AT* a, const S_CNLI& e, Sum& s, bool grad) {
   const S_CNTY* t = e.type;
   const int kind = t->kind;
-  if (!e.active || kind > 3 || (kind <= 1 && !p->cn) || (kind >= 2 && !p->ss)) return;
+  if (!e.active || kind > 3 || (kind <= 1 && !p->cn) || (kind >= 2 && !p->ss)) return 0;
   S_AT* b = e.partner;
   double d[3] = {0, 0, 0}, q = 0;
   int n = 0;
   if (e.more) {
     const double s6 = groupSum6(e.more, &n);
-    if (n == 0 || !(s6 > 0)) return;
+    if (n == 0 || !(s6 > 0)) return 0;
     q = std::pow(p->nR6 ? s6 : s6 / n, -1.0 / 3);
   } else {
-    if (!b->vk) return;
+    if (!b->vk) return 0;
     q = diff(a, b, d);
   }
   const double k = t->w * (kind <= 1 ? p->cnWeight : p->ssWeight);
   const double lo2 = t->lo * t->lo, hi2 = t->up * t->up;
-  double E = 0, c = 0;
+  double E = 0, c = 0, dir = 0;
   if (kind == 0 || kind == 2) {
     if (q < lo2) {
       const double x = q / lo2 - 1;
@@ -534,13 +612,13 @@ void typedRestraint(S_FGPASS* p, S_AT* a, const S_CNLI& e, Sum& s) {
   } else {
     E = 0.5 * k * q;
     c = k;
-    if (p->cnDir != 0 && !e.more) directional(p, a, b);
+    if (p->cnDir != 0 && !e.more) dir = directional(p, a, b);
   }
   if (kind <= 1)
     p->ecn += E;
   else
     p->ess += E;
-  if (c == 0) return;
+  if (c == 0 || !grad) return E + dir;
   if (e.more) {
     // dq/dx of the r^-6 average: the mean divides by the pair count, the
     // plain sum (nR6) does not.
@@ -549,85 +627,99 @@ void typedRestraint(S_FGPASS* p, S_AT* a, const S_CNLI& e, Sum& s) {
   } else {
     pair(s, b, c, d);
   }
+  return E + dir;
 }
 
-void restraints(S_FGPASS* p, S_AT* a, Sum& s) {
+// An entry with atom groups counts with its partner atom.
+template <class Share>
+void restraints(S_FGPASS* p, S_AT* a, Sum& s, Share& sq) {
   for (const S_CNLI* e = a->vk->cn; e && e->partner; e++) {
     if (e->type)
-      typedRestraint(p, a, *e, s);
+      sq.pair(e->partner, typedRestraint(p, a, *e, s, Share::grad));
     else if (!e->more && p->cn)
-      plainRestraint(p, a, *e, s);
+      sq.pair(e->partner, plainRestraint(p, a, *e, s, Share::grad));
   }
 }
 
 // ---- tethers and tethers to self ----
+// Each returns the energy it added.
 
-void tether(S_FGPASS* p, S_AT* a, Sum& s) {
+inline double added(double& sum, double e) {
+  sum += e;
+  return e;
+}
+
+double tether(S_FGPASS* p, S_AT* a, Sum& s) {
+  double E = 0;
   S_AT* T = a->vk->tetherTo;
-  if (!T || (p->nslat > 0 && !(a->selMask & p->mask))) return;
+  if (!T || (p->nslat > 0 && !(a->selMask & p->mask))) return E;
   double d[3];
   const double d2 = diff(a, T, d), W = p->tzWeight;
   double k = W, c = 0;
   switch (p->tzm) {
     case FG_TZZONLY:
-      p->etz += W * d[2] * d[2];
+      E += added(p->etz, W * d[2] * d[2]);
       s.g[2] += 2 * W * d[2];
-      return;
+      return E;
     case FG_TZWEIGHTED:
       if (a->bfac > 0) k = W * 8 * kPi * kPi / a->bfac;
       [[fallthrough]];
     case FG_TZSIMPLE:
-      p->etz += k * d2;
+      E += added(p->etz, k * d2);
       c = 2 * k;
       break;
     case FG_TZFUNCTION: {
       k = T->bfac * W;
       if (T->fcharge12 == '<') {
         const double len = std::sqrt(T->x * T->x + T->y * T->y + T->z * T->z);
-        if (len <= 0) return;
+        if (len <= 0) return E;
         const double n[3] = {T->x / len, T->y / len, T->z / len};
-        p->etz += -k * (a->x * n[0] + a->y * n[1] + a->z * n[2]);
+        E += added(p->etz, -k * (a->x * n[0] + a->y * n[1] + a->z * n[2]));
         for (int i = 0; i < 3; i++) s.g[i] += -k * n[i];
-        return;
+        return E;
       }
       const double out = T->area, in = T->charge;
       if (out == 0) {
-        p->etz += 0.5 * k * d2;
+        E += added(p->etz, 0.5 * k * d2);
         c = k;
       } else {
         const double bound2 = d2 > out * out ? out * out : d2 < in * in ? in * in : 0;
         if (bound2 > 0) {
           c = k * (d2 - bound2) / bound2;
-          p->etz += 0.25 * (d2 - bound2) * c;
+          E += added(p->etz, 0.25 * (d2 - bound2) * c);
         }
       }
       break;
     }
     default:
-      return;
+      return E;
   }
   for (int i = 0; i < 3; i++) s.g[i] += c * d[i];
+  return E;
 }
 
-void selfTether(S_FGPASS* p, S_AT* a, Sum& s) {
+double selfTether(S_FGPASS* p, S_AT* a, Sum& s) {
+  double E = 0;
   const float* at = a->vk->tetherPoint;
-  if (at[0] == 0 && at[1] == 0 && at[2] == 0) return;
+  if (at[0] == 0 && at[1] == 0 && at[2] == 0) return E;
   const double d[3] = {a->x - at[0], a->y - at[1], a->z - at[2]};
   const double d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2], W = p->tsWeight, R = p->tsTol;
   double c = 0;
   if (R <= 1e-05) {
-    p->ets += W * d2;
+    E += added(p->ets, W * d2);
     c = 2 * W;
   } else {
     const double r = std::sqrt(d2);
-    if (r <= R) return;
-    p->ets += W * (r - R) * (r - R);
+    if (r <= R) return E;
+    E += added(p->ets, W * (r - R) * (r - R));
     c = 2 * W * (r - R) / r;
   }
   for (int i = 0; i < 3; i++) s.g[i] += c * d[i];
+  return E;
 }
 
-void sphereShape(S_FGPASS* p, S_AT* a, Sum& s) {
+double sphereShape(S_FGPASS* p, S_AT* a, Sum& s) {
+  double E = 0;
   const int n = p->nShape;
   const double* v = p->shape;
   double outer = n != 0 && n != 3 ? v[0] : 0, inner = n == 2 || n == 5 ? v[1] : 0;
@@ -638,26 +730,58 @@ void sphereShape(S_FGPASS* p, S_AT* a, Sum& s) {
   const double bound = t > outer ? outer : t < inner ? inner : -1;
   double c = 0;
   if (bound >= 0 && t > 0) {
-    p->ets += W * (t - bound) * (t - bound);
+    E += added(p->ets, W * (t - bound) * (t - bound));
     c = 2 * W * (t - bound) / t;
   }
   if (a->fcharge12 != 0) {
     const double u = t + kTiny, e = a->fcharge12 * W / u;
-    p->ets += e;
+    E += added(p->ets, e);
     c += -e / (u * u);
   }
   for (int i = 0; i < 3; i++) s.g[i] += c * o[i];
+  return E;
 }
 
-void boxShape(S_FGPASS* p, S_AT* a, Sum& s) {
-  if (p->nShape < 6) return;
+double boxShape(S_FGPASS* p, S_AT* a, Sum& s) {
+  double E = 0;
+  if (p->nShape < 6) return E;
   const double x[3] = {a->x, a->y, a->z}, W = p->tsWeight;
   for (int i = 0; i < 3; i++) {
     const double ex = x[i] < p->shape[i] ? x[i] - p->shape[i] : x[i] > p->shape[i + 3] ? x[i] - p->shape[i + 3] : 0;
     if (ex == 0) continue;
-    p->ets += W * ex * ex;
+    E += added(p->ets, W * ex * ex);
     s.g[i] += 2 * W * ex;
   }
+  return E;
+}
+
+// Every term of atom a, each pair's energy and a's tethers handed to q.
+template <class Share>
+void atomTerms(S_FGPASS* p, S_AT* a, Share& q) {
+  S_VK* v = a->vk;
+  Sum s;
+  const bool real = a->code && !isVirtual(a);
+  if (real && (a->selMask & 1u)) {
+    vwRuns(p, a, s, q);
+    if (p->ff == FG_ECEPP) {
+      if (p->l14) eceppOne4(p, a, s, q);
+      if (p->hb) pairterms::hbonds(p, a, s, q);
+    } else if (p->l14 && p->ff != FG_VXFF) {
+      otherOne4(p, a, s, q);
+    }
+    if (p->el && p->elm != FG_BORN) elRuns(p, a, s, q);
+    if (p->cn || p->ss) restraints(p, a, s, q);
+  }
+  if (p->tz || p->ts) q.own(tether(p, a, s));
+  if (p->ts) {
+    q.own(selfTether(p, a, s));
+    if (real && (a->selMask & 1u) && sh->rbli && v->varEntry != &sh->rbli[0]) {
+      if (p->shapeKind == FG_SHSPHERE) q.own(sphereShape(p, a, s));
+      if (p->shapeKind == FG_SHBOX) q.own(boxShape(p, a, s));
+    }
+  }
+  if (Share::grad)
+    for (int k = 0; k < 3; k++) v->grad[k] += s.g[k];
 }
 
 void readShape(S_FGPASS* p) {
@@ -671,8 +795,6 @@ void readShape(S_FGPASS* p) {
 }
 
 }  // namespace pairterms
-
-using namespace pairterms;
 
 void fgsetup(S_FGPASS* p) {
   std::memset(p, 0, sizeof *p);
@@ -705,7 +827,8 @@ void fgsetup(S_FGPASS* p) {
   p->tzWeight = settingReal("tzWeight", 1);
   p->tsWeight = settingReal("TOOLS.tsWeight", 1);
   p->tsTol = settingReal("TOOLS.tsToleranceRadius", 0);
-  readShape(p);
+  pairterms::readShape(p);
+  auto on = [](int t) { return sh->terms[t].active != 0; };
   p->vw = on(TM_VW), p->l14 = on(TM_14), p->hb = on(TM_HB), p->el = on(TM_EL), p->cn = on(TM_CN);
   p->ss = on(TM_SS), p->tz = on(TM_TZ), p->ts = on(TM_TS), p->mf = on(TM_MF);
   if (p->vw || p->l14 || p->hb) {
@@ -719,29 +842,15 @@ void fgsetup(S_FGPASS* p) {
 }
 
 void fgatom(S_FGPASS* p, S_AT* a) {
-  S_VK* v = a->vk;
-  Sum s;
-  const bool real = a->code && !isVirtual(a);
-  if (real && (a->selMask & 1u)) {
-    vwRuns(p, a, s);
-    if (p->ff == FG_ECEPP) {
-      if (p->l14) eceppOne4(p, a, s);
-      if (p->hb) pairterms::hbonds(p, a, s);
-    } else if (p->l14 && p->ff != FG_VXFF) {
-      otherOne4(p, a, s);
-    }
-    if (p->el && p->elm != FG_BORN) elRuns(p, a, s);
-    if (p->cn || p->ss) restraints(p, a, s);
-  }
-  if (p->tz || p->ts) tether(p, a, s);
-  if (p->ts) {
-    selfTether(p, a, s);
-    if (real && (a->selMask & 1u) && sh->rbli && v->varEntry != &sh->rbli[0]) {
-      if (p->shapeKind == FG_SHSPHERE) sphereShape(p, a, s);
-      if (p->shapeKind == FG_SHBOX) boxShape(p, a, s);
-    }
-  }
-  for (int k = 0; k < 3; k++) v->grad[k] += s.g[k];
+  pairterms::NoShare q;
+  pairterms::atomTerms(p, a, q);
+}
+
+void fgatom1(S_FGPASS* p, S_AT* a) {
+  pairterms::ResidueShare q;
+  pairterms::atomTerms(p, a, q);
+  q.flush();
+  if (a->re) a->re->reey += static_cast<float>(q.self);
 }
 
 void fglptz(S_FGPASS* p) {
@@ -752,7 +861,7 @@ void fglptz(S_FGPASS* p) {
     if (!a->vk) continue;
     const double w = p->tzWeight * T->occ;
     double d[3];
-    p->etz += w * diff(a, T, d);
+    p->etz += w * pairterms::diff(a, T, d);
     for (int k = 0; k < 3; k++) a->vk->grad[k] += 2 * w * d[k];
   }
 }
@@ -766,7 +875,7 @@ void fgbsat(S_FGPASS* p) {
     const S_CNTY& t = sh->cnty[type];
     const double k = p->cnWeight * t.w;
     double d[3];
-    const double q = diff(A, B, d);
+    const double q = pairterms::diff(A, B, d);
     // The bounds compare with the squared distance as they stand.
     const double bound = q > t.up ? t.up : q < t.lo ? t.lo : 0;
     if (!(bound > 0)) continue;

@@ -46,6 +46,10 @@ void fgsetup(S_FGPASS* p);
 // Every term of atom a: pair terms when a is real and active, its tether
 // and tethers to self always; a's own share goes to its grad at the end.
 void fgatom(S_FGPASS* p, S_AT_* a);
+// The same terms and sums as fgatom, each pair's energy shared half to the
+// residues of its two atoms (reey), a's tethers and tethers to self whole
+// to its own. Energies only: no gradient but the directional restraint's.
+void fgatom1(S_FGPASS* p, S_AT_* a);
 // The loop tethers of sh->lptz (into tz) and the beta-step restraints of
 // sh->bsat (into cn).
 void fglptz(S_FGPASS* p);

@@ -9,8 +9,9 @@
 // reey is zeroed and then gets half of every van der Waals, 1-4, mean-force,
 // hydrogen-bond, electrostatic and restraint pair of its atoms (the whole
 // pair when both atoms are its own) and the whole tether energy of its
-// atoms. Cartesian gradients are left in the atoms; the variable
-// derivatives are not formed.
+// atoms. The pair loops compute energies only; Cartesian gradients come
+// from the directional restraints, the beta-step restraints and the
+// routines after the pass (covalent, Born); no variable derivatives.
 void fugd1();
 
 #endif

@@ -13,8 +13,10 @@ const unsigned long long PP_ATOMS = 1ull << 63;
 const unsigned long long PP_FULL = 1ull << 12;
 
 // Molecule flag: no van der Waals pairs with other such molecules (the
-// pair lists read it); the object's flag is set when any molecule has it.
-const unsigned int ML_TRANSPARENT_FLAG = 1u;
+// pair lists and the energy read it); the object's flag is set when any
+// molecule has it. Bit 16, the energy flag that show molecule lists as
+// "T": bit 0 is set on every molecule by the readers.
+const unsigned int ML_TRANSPARENT_FLAG = 1u << 16;
 const unsigned int OB_TRANSPARENT_FLAG = 1u << 16;
 
 // The handler of the verb minimize. rrolfx's result (1) after a run, 0

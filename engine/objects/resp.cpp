@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/forcefield/elements.h"  // fnMendel
+#include "engine/objects/objsymmetry_services.h"  // chemical_set_classes
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/messages.h"
@@ -124,6 +125,31 @@ int readLine(FILE* f, char* buf, int size) {
   return 0;
 }
 
+// The equivalence entries of ml's real atoms in chain order: 0 for the
+// first atom of a class and for an atom alone in its class, else the
+// number (from 1) of the first atom of its class. Classes only for
+// VEK-objects; without them every entry is 0.
+std::vector<int> equivalences(S_OB* ob, S_ML* ml) {
+  std::vector<S_AT*> atoms;
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+    if (moleculeOf(a) == ml && isReal(a)) atoms.push_back(a);
+  std::vector<int> entry(atoms.size(), 0);
+  if (ob->type != 0 || !chemical_set_classes(1u, ml)) return entry;
+  const bool bug = settingOn("l_bug");
+  std::vector<int> firstOf;  // by class: the number of its first atom
+  for (size_t k = 0; k < atoms.size(); k++) {
+    const int c = atoms[k]->vk ? static_cast<int>(atoms[k]->vk->scratchIndex) : 0;
+    if (c > 0) {
+      if (firstOf.size() <= static_cast<size_t>(c)) firstOf.resize(static_cast<size_t>(c) + 1, 0);
+      int& first = firstOf[static_cast<size_t>(c)];
+      if (first) entry[k] = first;
+      else first = static_cast<int>(k) + 1;
+    }
+    if (bug) wrou(" %s %d\n %d %d\n", atoms[k]->name, c, c, entry[k]);
+  }
+  return entry;
+}
+
 // The fourth blank-separated word of a line, or null.
 const char* fourthWord(char* line) {
   char* save = nullptr;
@@ -134,21 +160,22 @@ const char* fourthWord(char* line) {
 
 }  // namespace resp
 
-void writeRespInput(FILE* f, const S_OB* ob) {
+void writeRespInput(FILE* f, S_OB* ob) {
   using namespace resp;
   fputs("TITLE\n", f);
   fputs(" &cntrl nmol=1, ihfree=1\n", f);
   fputs(" &end\n", f);
-  for (const S_ML* ml = ob->firstMol; ml; ml = ml->next) {
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) {
     int twelfths = 0, n = 0;
     for (const S_AT* a = obFirstAtom(ob); a; a = a->next)
       if (moleculeOf(a) == ml && isReal(a)) twelfths += a->fcharge12, n++;
     fputs("1.0\n", f);
     fprintf(f, "%s\n", ml->name);
     fprintf(f, "  %3d  %3d\n", twelfths / 12, n);
-    // Without chemical equivalence classes every atom is its own class.
+    const std::vector<int> entry = equivalences(ob, ml);
+    size_t k = 0;
     for (const S_AT* a = obFirstAtom(ob); a; a = a->next)
-      if (moleculeOf(a) == ml && isReal(a)) fprintf(f, "  %3d  %3d\n", fnMendel(a->name), 0);
+      if (moleculeOf(a) == ml && isReal(a)) fprintf(f, "  %3d  %3d\n", fnMendel(a->name), entry[k++]);
     fputs("\n", f);
   }
   fputs("\n\n\n", f);

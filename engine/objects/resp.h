@@ -15,8 +15,10 @@ struct S_OB_;
 int setChargeResp(int slot, int nPoints, float** points);
 
 // The RESP input: the header, then per molecule its name, total formal
-// charge, real atoms with atomic numbers and equivalence entries.
-void writeRespInput(FILE* f, const S_OB_* ob);
+// charge, real atoms with atomic numbers and equivalence entries (from the
+// chemical equivalence classes of a VEK-object's molecules, which leave
+// their classes in the atoms' scratch integers).
+void writeRespInput(FILE* f, S_OB_* ob);
 // The potential file: counts, the real atoms' coordinates and the points,
 // in bohr.
 void writeEspInput(FILE* f, const S_OB_* ob, int nPoints, float** points);

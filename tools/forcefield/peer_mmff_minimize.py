@@ -9,7 +9,10 @@ non-bonded pairs within 7.5 A; a MOL2 file, or a molfile by the extension
                             prints "peer-minimize SECONDS ITERATIONS
                             E_START E_END" with the median time of one run
     energy FILE COUNT       COUNT energy evaluations; prints
-                            "peer-energy SECONDS_EACH ENERGY ATOMS"
+                            "peer-energy SECONDS_EACH ENERGY ATOMS", then
+                            "peer-terms BOND ANGLE OOP TORSION VDW IMPLICIT"
+                            with the energy of each term alone and the
+                            number of atoms given implicit hydrogens
 
 Prints "none" when the peer cannot read or type the molecule.
 """
@@ -27,12 +30,17 @@ def read(path):
     return Chem.MolFromMol2File(path, removeHs=False)
 
 
-def force_field(mol):
+TERMS = ("Bond", "Angle", "Oop", "Torsion", "VdW")
+
+
+def force_field(mol, only=None):
     props = AllChem.MMFFGetMoleculeProperties(mol, mmffVariant="MMFF94s")
     if not props:
         return None
     props.SetMMFFStretchBendTerm(False)
     props.SetMMFFEleTerm(False)
+    for term in TERMS if only else ():
+        getattr(props, "SetMMFF%sTerm" % term)(term == only)
     return AllChem.MMFFGetMoleculeForceField(mol, props, nonBondedThresh=7.5, ignoreInterfragInteractions=False)
 
 
@@ -66,6 +74,9 @@ def energy(mol, count):
     for _ in range(count):
         e = ff.CalcEnergy()
     print("peer-energy %.9f %.6f %d" % ((time.perf_counter() - t) / count, e, mol.GetNumAtoms()))
+    terms = [force_field(mol, term).CalcEnergy() for term in TERMS]
+    implicit = sum(1 for atom in mol.GetAtoms() if atom.GetNumImplicitHs() > 0)
+    print("peer-terms %s %d" % (" ".join("%.6f" % e for e in terms), implicit))
 
 
 def main(argv):

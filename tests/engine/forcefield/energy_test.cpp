@@ -20,6 +20,7 @@
 #include "engine/forcefield/restraints.h"  // addRestraint
 #include "engine/forcefield/restrainty.h"
 #include "engine/objects/fixvars.h"
+#include "engine/objects/minimizecmd.h"  // ML_TRANSPARENT_FLAG
 #include "engine/objects/ictree.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
@@ -799,10 +800,10 @@ TEST_F(EnergyTest, PairsBetweenMoleculesBySoftModeAndFlags) {
   EXPECT_GT(exact, inter);
   EXPECT_GE(inter, soft);
   EXPECT_GT(inter, soft) << "pairs inside a molecule stay hard with intersoft";
-  m1->flags |= 1u;
+  m1->flags |= ML_TRANSPARENT_FLAG;
   run("l_intraMolVW = yes\n");
   EXPECT_EQ(vw("exact"), exact) << "one flagged molecule keeps the pairs";
-  m2->flags |= 1u;
+  m2->flags |= ML_TRANSPARENT_FLAG;
   const double intra = vw("exact");
   EXPECT_LT(intra, exact);
   // What is left does not see where the other molecule is.

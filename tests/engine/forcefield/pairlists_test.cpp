@@ -25,6 +25,7 @@
 #include "engine/forcefield/gridterms.h"
 #include "engine/forcefield/nbtypes.h"
 #include "engine/objects/fixvars.h"
+#include "engine/objects/minimizecmd.h"  // ML_TRANSPARENT_FLAG
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/objects/topology.h"  // mkhali
@@ -142,7 +143,7 @@ Lists expected(const S_OB* ob, const Rules& r) {
       if (excluded) continue;
       if (!r.allPairs && byAtom) l.el[i].insert(j);
       const S_ML *mi = i->re->ml, *mj = j->re->ml;
-      const bool transparent = mi != mj && (mi->flags & 1u) && (mj->flags & 1u);
+      const bool transparent = mi != mj && (mi->flags & ML_TRANSPARENT_FLAG) && (mj->flags & ML_TRANSPARENT_FLAG);
       if (!transparent && inList(i->vk->ex14, j)) {
         if (r.l14) l.l14[i].insert(j);
         continue;
@@ -431,6 +432,20 @@ TEST_F(PairListsTest, UbiquitinElectrostaticsMatchAllPairs) {
   setReal("vwCutoff", 7.5);
 }
 
+// A protein read from a PDB file meets its waters: the readers' molecule
+// flags do not mark molecules transparent.
+TEST_F(PairListsTest, ReadMoleculesHaveVanDerWaalsPairsWithEachOther) {
+  S_OB* ob = ubiquitin();
+  ASSERT_NE(ob, nullptr);
+  ASSERT_NE(ob->firstMol->next, nullptr);
+  terms("vw");
+  ASSERT_EQ(lists(), 1) << reported;
+  size_t across = 0;
+  for (const auto& e : built(ob).vw)
+    for (const S_AT* j : e.second) across += e.first->re->ml != j->re->ml;
+  EXPECT_GT(across, 100u);
+}
+
 TEST_F(PairListsTest, PairsBetweenTwoSelectionsOnly) {
   S_OB* ob = peptide("ACDEFGHIK");
   ASSERT_NE(ob, nullptr);
@@ -580,7 +595,7 @@ TEST_F(PairListsTest, TransparentMoleculesHaveNoVanDerWaalsPairsUnlessMeanForceI
   const size_t open = across(built(ob)), openEl = acrossEl(built(ob));
   ASSERT_GT(open, 0u) << "the chains are not within the cut-off";
   // l_intraMolVW as the energy commands hand it to the molecules.
-  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) ml->flags |= 1u;
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) ml->flags |= ML_TRANSPARENT_FLAG;
   ASSERT_EQ(lists(), 1) << reported;
   EXPECT_EQ(across(built(ob)), 0u);
   EXPECT_EQ(acrossEl(built(ob)), openEl);  // the electrostatics stay
@@ -591,10 +606,10 @@ TEST_F(PairListsTest, TransparentMoleculesHaveNoVanDerWaalsPairsUnlessMeanForceI
   EXPECT_EQ(across(built(ob)), open);
   // One molecule alone is not transparent.
   terms("vw,14,el");
-  ob->firstMol->flags &= ~1u;
+  ob->firstMol->flags &= ~ML_TRANSPARENT_FLAG;
   ASSERT_EQ(lists(), 1) << reported;
   EXPECT_EQ(across(built(ob)), open);
-  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) ml->flags &= ~1u;
+  for (S_ML* ml = ob->firstMol; ml; ml = ml->next) ml->flags &= ~ML_TRANSPARENT_FLAG;
 }
 
 TEST_F(PairListsTest, RestraintsAreMarkedInUseWhenTheirPartnerMoves) {

@@ -84,7 +84,8 @@ public:
 };
 
 // fugd1 and fugd over the same lists give the same table, term by term,
-// and the residues share out exactly the pair terms.
+// bit for bit (the same kernels in the same order); the residues share out
+// exactly the pair terms.
 TEST_F(ResidueEnergyTest, EqualsFugdUnderEveryMethod) {
   const char* ffs[] = {"ecepp", "mmff", "vxff", "vekff"};
   const char* els[] = {"Coulomb", "distance dependent", "MIMEL", "boundary element", "generalized Born"};
@@ -102,8 +103,7 @@ TEST_F(ResidueEnergyTest, EqualsFugdUnderEveryMethod) {
         for (S_RE* r : residues(ob)) r->reey = 12345;
         fugd1();
         for (int t = 0; t <= TM_PNLT; t++)
-          EXPECT_TRUE(near(sh->terms[t].val, expect[t], 1e-12))
-              << sh->terms[t].code << ": fugd1 " << sh->terms[t].val << " fugd " << expect[t];
+          EXPECT_EQ(sh->terms[t].val, expect[t]) << sh->terms[t].code;
         // Generalized Born adds its energy after the pass: no residue has it.
         const bool born = std::string(el) == "generalized Born";
         const double pairs = sh->terms[TM_VW].val + sh->terms[TM_14].val + sh->terms[TM_HB].val +
@@ -115,6 +115,29 @@ TEST_F(ResidueEnergyTest, EqualsFugdUnderEveryMethod) {
         }
         freeLists();
       }
+}
+
+// The pair loops form no gradients: after fugd1 with pair terms, tethers
+// and restraints alone every atom's gradient is 0, where fugd's are not.
+TEST_F(ResidueEnergyTest, PairTermsLeaveNoGradients) {
+  methods("ecepp", "distance dependent", "exact");
+  lists({TM_VW, TM_14, TM_HB, TM_EL, TM_TS});
+  S_AT* t = obFirstAtom(ob)->next->next;
+  t->vk->tetherPoint[0] = static_cast<float>(t->x + 1);
+  auto gradNorm = [&] {
+    double g = 0;
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next)
+      for (int k = 0; a->vk && k < 3; k++) g += std::fabs(a->vk->grad[k]);
+    return g;
+  };
+  fugd();
+  const double func = sh->terms[TM_FUNC].val;
+  EXPECT_GT(gradNorm(), 1);
+  fugd1();
+  EXPECT_EQ(sh->terms[TM_FUNC].val, func);
+  EXPECT_NE(sh->terms[TM_TS].val, 0);
+  EXPECT_EQ(gradNorm(), 0);
+  t->vk->tetherPoint[0] = 0;
 }
 
 // One pair of each list kind between two residues: each residue gets half,
@@ -169,6 +192,44 @@ TEST_F(ResidueEnergyTest, PairSharedHalfToEachResidue) {
       if (x->vk) x->vk->vwList = x->vk->elList = x->vk->list14 = sfliEmpty;
     if (c.kind == CN) a->vk->cn[0].active = 0, a->vk->cn[0].w = 0;
   }
+}
+
+// One run of partners across two residues, van der Waals and
+// electrostatic pairs together: each residue gets half of the pairs with
+// its own atoms, as the partners give them one at a time.
+TEST_F(ResidueEnergyTest, RunAcrossResiduesSharedPerPartner) {
+  methods("mmff", "Coulomb", "exact");
+  lists({TM_VW, TM_EL});
+  std::vector<S_RE*> re = residues(ob);
+  ASSERT_EQ(re.size(), 3u);
+  for (S_AT* x = obFirstAtom(ob); x; x = x->next)
+    if (x->vk) x->vk->vwList = x->vk->elList = x->vk->list14 = x->vk->hbList = sfliEmpty;
+  S_AT* a = re[0]->firstAtom;
+  while (a && (!a->vk || isVirtual(a) || a->vk->chargeCopy == 0)) a = a->next;
+  // From the middle of residue 1 to the middle of residue 2.
+  std::vector<S_AT*> chain;
+  for (S_AT* x = re[1]->firstAtom; x && x->re != re[2]; x = x->next) chain.push_back(x);
+  const size_t mid1 = chain.size() / 2;
+  for (S_AT* x = re[2]->firstAtom; x && x->re == re[2]; x = x->next) chain.push_back(x);
+  ASSERT_TRUE(a && chain.size() > mid1 + 4);
+  const std::vector<S_AT*> partners(chain.begin() + static_cast<long>(mid1), chain.end() - 2);
+  double want[3] = {0, 0, 0};
+  for (S_AT* b : partners) {
+    S_AT* one[3] = {b, b, nullptr};
+    a->vk->vwList = a->vk->elList = one;
+    fugd1();
+    const double e = sh->terms[TM_VW].val + sh->terms[TM_EL].val;
+    want[0] += e / 2;
+    want[b->re == re[1] ? 1 : 2] += e / 2;
+  }
+  ASSERT_NE(want[1], 0);
+  ASSERT_NE(want[2], 0);
+  S_AT* run[3] = {partners.front(), partners.back(), nullptr};
+  a->vk->vwList = a->vk->elList = run;
+  fugd1();
+  EXPECT_NEAR(sh->terms[TM_VW].val + sh->terms[TM_EL].val, want[0] * 2, 1e-9);
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(re[static_cast<size_t>(k)]->reey, want[k], 1e-5) << "residue " << k;
+  a->vk->vwList = a->vk->elList = sfliEmpty;
 }
 
 // A tether to self goes whole to its atom's residue.

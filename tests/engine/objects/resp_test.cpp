@@ -148,6 +148,41 @@ TEST_F(RespTest, InputFileByFormalCharge) {
   }
 }
 
+// Dimethyl ether: two equivalent carbons and six equivalent hydrogens.
+const char kEther[] =
+    "@<TRIPOS>MOLECULE\nmoe\n 9 8\nSMALL\nNO_CHARGES\n\n\n@<TRIPOS>ATOM\n"
+    " 1 C1 1.1473 0.0823 -0.0381 C.3 1 MOE 0.0\n 2 O1 -0.0482 0.2492 -0.6922 O.3 1 MOE 0.0\n"
+    " 3 C2 -1.1595 -0.0399 0.0721 C.3 1 MOE 0.0\n 4 H1 1.3114 -0.9719 0.3233 H 1 MOE 0.0\n"
+    " 5 H2 1.3176 0.8121 0.7842 H 1 MOE 0.0\n 6 H3 1.9591 0.2530 -0.7806 H 1 MOE 0.0\n"
+    " 7 H4 -1.1839 -1.0825 0.4382 H 1 MOE 0.0\n 8 H5 -2.0478 0.0556 -0.6155 H 1 MOE 0.0\n"
+    " 9 H6 -1.2959 0.6420 0.9358 H 1 MOE 0.0\n@<TRIPOS>BOND\n"
+    " 1 1 2 1\n 2 2 3 1\n 3 1 4 1\n 4 1 5 1\n 5 1 6 1\n 6 3 7 1\n 7 3 8 1\n 8 3 9 1\n";
+
+// In a VEK-object each further atom of a class of chemically equivalent
+// atoms names the first one (its number among the molecule's atoms); the
+// first and the atoms alone give 0. The object as read has no classes.
+TEST_F(RespTest, EquivalentAtomsOfAVekObject) {
+  std::ofstream(dir + "/moe.mol2") << kEther;
+  run(("read mol2 \"" + dir + "/moe.mol2\"\n").c_str());
+  S_OB* read = sh->lastObject;
+  ASSERT_NE(read, nullptr) << reported;
+  ASSERT_NE(read->type, 0);
+  const std::string head = "TITLE\n &cntrl nmol=1, ihfree=1\n &end\n1.0\n";
+  EXPECT_EQ(written([&](FILE* f) { writeRespInput(f, read); }),
+            head + read->firstMol->name + "\n    0    9\n    6    0\n    8    0\n    6    0\n" +
+                "    1    0\n    1    0\n    1    0\n    1    0\n    1    0\n    1    0\n\n\n\n\n");
+  run((std::string("convert a_") + read->name + ". \"vmoe\"\n").c_str());
+  S_OB* vek = sh->lastObject;
+  ASSERT_TRUE(vek && vek != read && vek->type == 0) << reported;
+  std::string atoms;
+  for (S_AT* a = obFirstAtom(vek); a; a = a->next)
+    if (!isVirtual(a)) atoms += std::string(a->name) + " ";
+  ASSERT_EQ(atoms, "h1 c1 h2 h3 o1 c2 h4 h5 h6 ");
+  EXPECT_EQ(written([&](FILE* f) { writeRespInput(f, vek); }),
+            head + vek->firstMol->name + "\n    0    9\n    1    0\n    6    0\n    1    1\n    1    1\n" +
+                "    8    0\n    6    2\n    1    1\n    1    1\n    1    1\n\n\n\n\n");
+}
+
 // The potential file in bohr: counts, atoms after sixteen blanks, then the
 // potential before the point's coordinates.
 TEST_F(RespTest, PotentialFile) {
