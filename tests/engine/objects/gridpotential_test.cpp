@@ -376,4 +376,30 @@ TEST_F(GridFieldsTest, CountOfPropertyMaps) {
   EXPECT_EQ(n_gp_maps(), 3);
 }
 
+// Through the map command: gh and gc make m_gh, m_gc and m_gl in one pass;
+// gp makes as many property maps as the weights set by set type property
+// need.
+TEST_F(GridFieldsTest, ThroughTheMapCommand) {
+  receptor(kReceptor);
+  run("make map potential \"gh,gc\" {-2.,-2.,-2.,2.,2.,2.} 0.5\n");
+  auto map = [](const char* name) {
+    int type = 0;
+    S_VAMP* m = static_cast<S_VAMP*>(fnimnaValue(name, &type));
+    return type == WD_MAP ? m : nullptr;
+  };
+  ASSERT_NE(map("m_gc"), nullptr) << reported;
+  ASSERT_NE(map("m_gl"), nullptr);
+  ASSERT_NE(map("m_gh"), nullptr);
+  // Node (2, 0, 0) of the box from -2 A at 0.5 A.
+  EXPECT_NEAR(value(map("m_gc"), 8, 4, 4), vdw(8, {2, 0, 0}, true), 1e-5);
+  EXPECT_NEAR(value(map("m_gl"), 8, 4, 4), vdw(21, {2, 0, 0}, true), 1e-5);
+  EXPECT_NEAR(value(map("m_gh"), 8, 4, 4), vdw(1, {2, 0, 0}, true), 1e-5);
+  run("set type property only {111} {1.,0.,2.}\nmake map potential \"gp\" {-2.,-2.,-2.,2.,2.,2.} 0.5\n");
+  ASSERT_NE(map("m_g3"), nullptr) << reported;
+  EXPECT_EQ(map("m_g4"), nullptr);
+  EXPECT_NEAR(value(map("m_g3"), 8, 4, 4), 2 * std::exp(-4 / 1.44), 1e-6);
+  EXPECT_NEAR(value(map("m_g1"), 8, 4, 4), std::exp(-4 / 1.44), 1e-6);
+  EXPECT_EQ(value(map("m_g2"), 8, 4, 4), 0.0f);
+}
+
 }  // namespace gridpotential_test
