@@ -147,4 +147,25 @@ TEST_F(GridBornTest, HydrophobicSurface) {
   sh->nAtomSelections = 0;
 }
 
+// Through the map command under generalized Born: "ge" makes m_ge, m_ga and
+// m_gd on one box; the accessibility is 1 in the open corner of the box
+// and lower at the atoms (their shells reach past the painted atoms).
+TEST_F(GridBornTest, ThroughTheMapCommand) {
+  setChoice("electroMethod", 4);
+  S_OB* ob = receptor({{"c1", 111, 0, 0, 0, 1.0}, {"c2", 111, 1.5, 0, 0, -1.0}});
+  for (S_AT* a = obFirstAtom(ob); a; a = a->next) a->brad = 1.7f;
+  run("make map potential \"ge\" {-2.,-2.,-2.,12.,12.,12.} 0.5\n");
+  auto map = [](const char* name) {
+    int type = 0;
+    S_VAMP* m = static_cast<S_VAMP*>(fnimnaValue(name, &type));
+    return type == WD_MAP ? m : nullptr;
+  };
+  ASSERT_NE(map("m_ge"), nullptr) << reported;
+  ASSERT_NE(map("m_ga"), nullptr);
+  ASSERT_NE(map("m_gd"), nullptr);
+  // Nodes from -2 A at 0.5 A: (12, 12, 12) is node 28, the atom c1 node 4.
+  EXPECT_NEAR(value(map("m_ga"), 28, 28, 28), 1.0, 1e-6);
+  EXPECT_LT(value(map("m_ga"), 4, 4, 4), 0.9f);
+}
+
 }  // namespace gridpotential_born_test
