@@ -32,7 +32,6 @@ enum { kMaxBig = 299, kMaxNeighbours = 4000 };
 
 // One call's radii and the mode's state.
 struct Frame {
-  int mode = 0;
   bool born = false, grid = false, relative = false, sameMolecule = false;
   uint32_t selMask = 0, envMask = 0;
   int level = 1;                    // density level 1 .. 8
@@ -182,7 +181,7 @@ int prepareObject(const Frame& f, ObjectFrame& o, double probe) {
   const long long V = setValues(f.level - 1);
   o.set.assign(f.r.size(), 0);
   for (size_t t = 0; t < f.r.size(); t++) {
-    const double v = o.H > 0 ? f.r2[t] * static_cast<double>(V) / (o.H * o.H) : 0;
+    const double v = o.H > 0 ? std::floor(f.r2[t] * static_cast<double>(V) / (o.H * o.H)) : 0;
     if (!(v > static_cast<double>(setValues(0)))) continue;
     int k = 1;
     while (k < f.level && static_cast<double>(setValues(k)) < v) k++;
@@ -299,7 +298,6 @@ int mkdtsf(int selSlot, int envSlot, int mode, unsigned long long flags, void** 
   if (mode != cm_born && mode != cm_grid) return notSupported();
   if (!sh || !unitSphereReady()) return 0;
   Frame f;
-  f.mode = mode;
   f.born = mode == cm_born;
   f.grid = mode == cm_grid;
   f.relative = !std::strcmp(settingWord("accessMethod", ""), "relative surface");

@@ -67,22 +67,20 @@ void zeroBornAccumulators(S_AT* first) {
 
 }  // namespace energy
 
-using namespace energy;
-
 void convertg2Gf2F() {
-  const int n = bodyCount();
+  const int n = energy::bodyCount();
   S_RB* rb = sh->rbli;
   for (int k = n - 1; k >= 1; k--) {
     S_AT* p = rb[k].first->vk->parent;
-    if (p && p->vk && bodyOf(p)) addSums(bodyOf(p), &rb[k]);
+    if (p && p->vk && energy::bodyOf(p)) energy::addSums(energy::bodyOf(p), &rb[k]);
   }
   for (int k = 1; k < n; k++) {
     S_AT* A = rb[k].first;
     S_VK* v = A->vk;
     S_AT* P = v->parent;
     if (!P || !P->vk) continue;
-    if ((v->tMask & 1u) && v->tKind == 0) rb[k].place[0] = rotation(P->vk->bdir, P, &rb[k]);
-    if (v->aMask & 1u) rb[k].place[1] = rotation(v->norm, P, &rb[k]);
+    if ((v->tMask & 1u) && v->tKind == 0) rb[k].place[0] = energy::rotation(P->vk->bdir, P, &rb[k]);
+    if (v->aMask & 1u) rb[k].place[1] = energy::rotation(v->norm, P, &rb[k]);
     if (v->bMask & 1u)
       rb[k].place[2] = v->bdir[0] * rb[k].grd[0] + v->bdir[1] * rb[k].grd[1] + v->bdir[2] * rb[k].grd[2];
   }
@@ -90,17 +88,17 @@ void convertg2Gf2F() {
   for (int k = n - 1; k >= 1; k--) {
     S_VK* v = rb[k].first->vk;
     S_AT* m = v->phaseBase;
-    if (v->tKind != 0 || !m || !m->vk || !(m->vk->tMask & 1u) || bodyOf(m) == &rb[k]) continue;
-    addSums(bodyOf(m), &rb[k]);
+    if (v->tKind != 0 || !m || !m->vk || !(m->vk->tMask & 1u) || energy::bodyOf(m) == &rb[k]) continue;
+    energy::addSums(energy::bodyOf(m), &rb[k]);
   }
   for (int k = 1; k < n; k++) {
     S_AT* A = rb[k].first;
-    S_AT* X = anyFree(A->vk) ? A : A->vk->phaseBase;
+    S_AT* X = energy::anyFree(A->vk) ? A : A->vk->phaseBase;
     if (!X || !X->vk) continue;
     S_VK* x = X->vk;
     S_AT* P = x->parent;
-    if (!(x->tMask & 1u) || bodyOf(X) != &rb[k] || x->tKind == 0 || !P || !P->vk) continue;
-    rb[k].place[0] = rotation(P->vk->bdir, P, &rb[k]);
+    if (!(x->tMask & 1u) || energy::bodyOf(X) != &rb[k] || x->tKind == 0 || !P || !P->vk) continue;
+    rb[k].place[0] = energy::rotation(P->vk->bdir, P, &rb[k]);
   }
 }
 
@@ -110,7 +108,7 @@ double fugd() {
   fgsetup(&p);
   S_OB* ob = sh->cuob;
   const bool tree = ob && ob->type == 0 && sh->rbli && sh->rbob == ob;
-  const int n = tree ? bodyCount() : 0;
+  const int n = tree ? energy::bodyCount() : 0;
   for (int k = 0; k < n; k++) {
     S_RB& b = sh->rbli[k];
     std::memset(b.trq, 0, sizeof b.trq);
@@ -120,7 +118,7 @@ double fugd() {
   S_AT* first = ob ? obFirstAtom(ob) : nullptr;
   for (S_AT* a = first; a; a = a->next)
     if (a->vk) std::memset(a->vk->grad, 0, sizeof a->vk->grad);
-  if (p.elm == FG_BORN) zeroBornAccumulators(first);
+  if (p.elm == FG_BORN) energy::zeroBornAccumulators(first);
   // The density-map and X-ray terms belong to the map subsystem: they stay
   // 0 here until it evaluates them.
   t[TM_XR].val = 0;
@@ -133,17 +131,17 @@ double fugd() {
     for (S_AT* a = head; a; a = a->vk->orderNext) fgatom(&p, a);
   double dp = 0;
   if (p.elm == FG_BORN && p.el) p.eel += opelBorn(p.mask);
-  if (on(TM_DP)) dp = opxrdp();
+  if (energy::on(TM_DP)) dp = opxrdp();
   fglptz(&p);
   fgbsat(&p);
   double bs = 0, bb = 0, to = 0, af = 0, rs = 0;
-  if (p.ff == FG_MMFF || on(TM_BS)) opMMFFbonded(&bs, &bb, &to, &af);
+  if (p.ff == FG_MMFF || energy::on(TM_BS)) opMMFFbonded(&bs, &bb, &to, &af);
   if (tree) {
-    sumBodies(head);
+    energy::sumBodies(head);
     convertg2Gf2F();
   }
   if (p.ff != FG_MMFF) optoblafbs(p.mask, &to, &bs, &bb, &af);
-  if (on(TM_RS)) rs = opvars(p.mask);
+  if (energy::on(TM_RS)) rs = opvars(p.mask);
   if (ob && ob->eqGroups) to += opdeva();
   fgtotals(&p, G, dp, bs, bb, to, af, rs);
   return t[TM_FUNC].val;

@@ -46,6 +46,11 @@ enum { MAX_NEIGHBOUR_GROUPS = 1000 };
 
 bool active(int term) { return sh->terms && sh->terms[term].active; }
 
+// Atoms of dummy types take part in no pair: the virtual atoms and the
+// pseudo-atoms whose code is the dummy "x" (the separator atoms
+// of a tree break sit on real atoms and are held by restraints only).
+bool dummy(const S_AT* a) { return isVirtual(a) || (a->code && !std::strcmp(a->code->name, "x")); }
+
 bool inList(S_AT* const* list, const S_AT* a) {
   for (; list && *list; ++list)
     if (*list == a) return true;
@@ -213,7 +218,7 @@ void makeGroups(Build& bd) {
     const S_VK* v = a->vk;
     const int num = static_cast<int>(v->scratchIndex);
     bd.members.push_back({a->x, a->y, a->z, v->varEntry, a->selMask, num, numberOf(bd, v->parent),
-                          bd.chainOf[static_cast<size_t>(num)], isVirtual(a), v->chargeCopy != 0});
+                          bd.chainOf[static_cast<size_t>(num)], dummy(a), v->chargeCopy != 0});
     bd.groups.back().end = bd.members.size();
     bd.groupOf[static_cast<size_t>(num)] = static_cast<int>(bd.groups.size()) - 1;
   }
@@ -253,7 +258,7 @@ int packCells(Build& bd) {
       const int num = numberOf(bd, a);
       if (num < 0) continue;  // no record: never a partner
       const S_VK* v = a->vk;
-      const bool virt = isVirtual(a);
+      const bool virt = dummy(a);
       bd.slot.push_back({a->x, a->y, a->z, v->varEntry, bd.groupOf[static_cast<size_t>(num)], moleculeOf(a),
                          virt ? 0u : a->selMask, virt, num,
                          numberOf(bd, v->parent), bd.chainOf[static_cast<size_t>(num)], v->chargeCopy});
@@ -378,7 +383,7 @@ int listAtom(Build& bd, S_AT* i, Region* r) {
   const uint32_t ba = 1u << bd.a, bb = 1u << bd.b;
   const uint32_t partners = ((i->selMask & ba) ? bb : 0) | ((i->selMask & bb) ? ba : 0);
   if (bd.marks) markRestraints(bd, i, partners);
-  const bool skip = isVirtual(i) || !(i->selMask & 1u) || !partners ||
+  const bool skip = dummy(i) || !(i->selMask & 1u) || !partners ||
                     (!bd.allPairs && sh->rbli && v->varEntry == static_cast<void*>(&sh->rbli[0]));
   if (skip) return !bd.born || r[R_EL].put(nullptr) ? LIST_OK : LIST_FULL;
   if (std::isnan(i->x) || std::isnan(i->y) || std::isnan(i->z)) {

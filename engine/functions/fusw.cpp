@@ -4,6 +4,7 @@
 #include "engine/functions/fusw.h"
 
 #include "engine/functions/fenergy.h"
+#include "engine/functions/fmatrix.h"
 #include "engine/functions/fnhandlers.h"
 #include "engine/shell/interp_pending.h"  // notSupported
 #include "engine/shell/messages.h"
@@ -112,7 +113,7 @@ const FnEntry kFunctions[VK_N_FUNCTIONS] = {
     later,         //  85 Map
     later,         //  86 Mass
     later,         //  87 Match
-    later,         //  88 Matrix
+    f_mATRIX,      //  88 Matrix
     later,         //  89 Max
     later,         //  90 MaxHKL
     later,         //  91 Mean

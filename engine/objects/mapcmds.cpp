@@ -42,10 +42,8 @@ const char* const kSyntax =
     "  make map potential <m>|<m_XR_oblq> [static] [smooth] [<R_6box>] [<r_step>(0.5)] # interpolation to a new "
     "rect box \n";
 
-// Option bits for mkGridPotential.
-const unsigned long long kOccupancy = 0x8000000000ull, kSimple = 0x40000000ull, kSurface = 0x20000ull,
-                         kAppend = 0x1ull, kWithGh = 0x800ull;
-enum { kKindDensity = 0, kKindAccess = 23 };
+// Option bits for mkGridPotential beyond those of gridpotential.h.
+const unsigned long long kAppend = 0x1ull;
 enum { kBoundaryElement = 3, kGeneralizedBorn = 4 };  // electroMethod
 // The largest value block a map may have: its counts are 32-bit words.
 const long long kMaxValueBytes = 2147483648LL;
@@ -58,8 +56,9 @@ struct Box : S_MAPBOX {
   unsigned char header[1024];
 };
 
-// The source slot is the shell's first energy slot for the time of the
-// command; the caller's is given back.
+// The shell's source slot (its first energy slot, which mkGridPotential
+// reads) for the time of the command: the temporary slot set here goes
+// with the command, the caller's slot is given back.
 class SourceSlot {
 public:
   SourceSlot() : saved_(sh->slat1) {}
@@ -244,7 +243,7 @@ void infoMap(const char* format, const char* name, const Box& b) {
 int densityMap(const char* name, const Box& b) {
   S_VAMP* m = makeMap(name, b);
   if (!m) return 0;
-  if (!mkGridPotential(kKindDensity, m, 0)) {
+  if (!mkGridPotential(GP_DENSITY, m, 0)) {
     deleteMap(findMap(name));
     return 0;
   }
@@ -253,14 +252,14 @@ int densityMap(const char* name, const Box& b) {
   return 1;
 }
 
-int mapsOfRow(const S_GRTERM& row, int r, unsigned long long flags, int method) {
+// How many maps row r makes.
+int mapsOfRow(int r, unsigned long long flags, int method) {
   if (r == GR_GE) return method == kGeneralizedBorn ? 3 : 1;
   if (r == GR_GP) {
     const int n = n_gp_maps();
     return n < 1 ? 1 : n > GR_MAPS ? GR_MAPS : n;
   }
-  if (r == GR_GC) return (flags & kSimple) ? 1 : 2;
-  (void)row;
+  if (r == GR_GC) return (flags & GP_SIMPLE) ? 1 : 2;
   return 1;
 }
 
@@ -280,7 +279,7 @@ int accessibilityMap(S_GRTERM* t, const Box& b) {
   S_VAMP* m = makeMap(row.names[1], b);
   if (!m) return 0;
   row.maps[1] = m;
-  if (!mkGridPotential(kKindAccess, m, 0)) {
+  if (!mkGridPotential(GP_ACCESS, m, 0)) {
     row.maps[1] = nullptr;
     deleteMap(findMap(row.names[1]));
     relinkSlots(t);
@@ -317,19 +316,21 @@ void rowInfo(const S_GRTERM& row, int r, int made, int method, const Box& b) {
 // boundary charges for ge, the fill, the statistics and the info line.
 int potentialRow(S_GRTERM* t, int r, unsigned long long flags, int method, int source, const Box& b) {
   S_GRTERM& row = t[r];
-  const int made = mapsOfRow(row, r, flags, method);
+  const int made = mapsOfRow(r, flags, method);
+  // The row's slots hold only this command's maps, so that a failure
+  // deletes nothing older.
+  for (int k = 0; k < GR_MAPS; k++) row.maps[k] = nullptr;
   for (int k = made - 1; k >= 0; k--) {
     S_VAMP* m = makeMap(row.names[k], b);
     if (!m) return deleteRow(t, row), 0;
     row.maps[k] = m;
   }
-  if (made < GR_MAPS) row.maps[made] = nullptr;
   // A failed boundary leaves no maps of zero values behind.
   if (r == GR_GE && method == kBoundaryElement && !boundaryCharges(source)) return deleteRow(t, row), 0;
   if (!mkGridPotential(row.term, row.maps[0], flags)) return deleteRow(t, row), 0;
-  if (!(r == GR_GH && (flags & kWithGh)))
+  if (!(r == GR_GH && (flags & GP_GHGC)))
     for (int k = 0; k < made; k++) clpamp(row.maps[k]);
-  if (r == GR_GC && (flags & kWithGh) && t[GR_GH].maps[0]) clpamp(t[GR_GH].maps[0]);
+  if (r == GR_GC && (flags & GP_GHGC) && t[GR_GH].maps[0]) clpamp(t[GR_GH].maps[0]);
   rowInfo(row, r, made, method, b);
   return 1;
 }
@@ -340,7 +341,7 @@ int potentialMaps(const char* terms, unsigned long long flags, int source, const
     if (std::strstr(terms, "el"))
       wrwarn(" Warning> the \"el\" map is q/r. Do you mean \"ge\" for distance dependent el (q/r^2)?\n");
   }
-  if (std::strstr(terms, "gc") && std::strstr(terms, "gh")) flags |= kWithGh;
+  if (std::strstr(terms, "gc") && std::strstr(terms, "gh")) flags |= GP_GHGC;
   S_GRTERM* t = grTermTable();
   if (!t) return 0;
   const int method = settingChoice("electroMethod", 1);
@@ -378,9 +379,9 @@ int vkMkMapPot() {
   // density maps of another family.
   if (!gecmop(cm_potential)) return notSupported();
   unsigned long long flags = 0;
-  if (gecmop(cm_occupancy)) flags |= mc::kOccupancy;
-  if (gecmop(cm_simple)) flags |= mc::kSimple;
-  if (gecmop(cm_surface)) flags |= mc::kSurface;
+  if (gecmop(cm_occupancy)) flags |= GP_OCCUPANCY;
+  if (gecmop(cm_simple)) flags |= GP_SIMPLE;
+  if (gecmop(cm_surface)) flags |= GP_SURFACE;
   if (gecmop(cm_append)) flags |= mc::kAppend;
   const char* name = geopst(cm_name);
   S_VAMP* cell = mc::cellOption();
@@ -436,14 +437,16 @@ int atomsOrObject() {
   return slot;
 }
 
-// The source slot is the shell's first energy slot while the command
-// runs; the caller's is given back.
-class SourceSlot {
+// The shell's source slot (its first energy slot, which the boundary's
+// Born radii read too) set while the command runs; the caller's is given
+// back.
+class SlotFor {
 public:
-  explicit SourceSlot(int slot) : saved_(sh->slat1) { sh->slat1 = slot; }
-  ~SourceSlot() { sh->slat1 = saved_; }
+  SlotFor(int& field, int slot) : field_(field), saved_(field) { field = slot; }
+  ~SlotFor() { field_ = saved_; }
 
 private:
+  int& field_;
   int saved_;
 };
 
@@ -462,12 +465,12 @@ int vkMkBorn() {
   if (a < 0) return 0;
   if (gecmop(cm_boundary)) {
     dtBoundary();
-    SourceSlot source(a);
+    SlotFor source(sh->slat1, a);
     const int ok = mkbuun(a) && mkBornRadii();
     dtBoundary();
     return ok;
   }
   const int b = gecmsl(a);
-  SourceSlot source(b);
+  SlotFor source(sh->slat1, b);
   return mkSurfaceBorn(a, b);
 }

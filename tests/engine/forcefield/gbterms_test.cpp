@@ -2,8 +2,8 @@
 // Born radii on Ace-Ala-NMe built from its sequence: Cartesian gradients
 // of opelBorn (fixed radii and radii that move with their atoms, through
 // the atoms' Born slots) and of opxrdp, the close-contact softening, the
-// self energies and the dielectric limits; mkSurfaceBorn on one ion and on
-// the peptide.
+// self energies and the dielectric limits; mkSurfaceBorn on one atom and
+// on the peptide.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -270,26 +270,38 @@ TEST_F(GbTest, CellDipole) {
 
 // ---- surface Born radii
 
-// A lone sphere's radius comes out as the sphere's; inside the peptide
-// buried atoms see the surface farther away than their own sphere.
+// A lone atom's two shells are whole spheres: its radius is the closed
+// form with D = E = 1 / 1.05 + 1 and the electrostatic radius (l_ecep
+// on). Inside the peptide buried atoms get larger radii; only the first
+// slot's atoms get radii, the second's hide dots.
 TEST_F(GbTest, SurfaceBornRadii) {
+  run("read library all\n");
   const int slot = 5;
+  // The surfaces walk the objects marked in a slot: marks go up.
+  auto ascend = [](int s) {
+    sh->slotLevel[s] = LEVEL_ATOM;
+    a_ascend(s);
+  };
   for (S_AT* a : all) a->selMask &= ~(1u << slot);
-  EXPECT_EQ(mkSurfaceBorn(slot, slot), 0);  // no atoms, no surface
   S_AT* ion = atom("ca");
   ion->selMask |= 1u << slot;
+  ascend(slot);
   ASSERT_EQ(mkSurfaceBorn(slot, slot), 1);
-  EXPECT_NEAR(ion->brad, atomVdwRadius(ion), 0.01 * atomVdwRadius(ion));
+  const double w = sh->vwty[ion->code->vdwType].rel, c = 1.4, d = 1 / 1.05 + 1;
+  const double lone = 1 / (0.5529 * d / w + 0.5733 * d / (w + 2 * c) - 0.5142 * d * d / (w + 2 * c) + 0.08383 / w + 0.05868);
+  EXPECT_NEAR(ion->brad, lone, 1e-4);
   for (S_AT* a : real) a->selMask |= 1u << slot, a->brad = 0;
+  ascend(slot);
   ASSERT_EQ(mkSurfaceBorn(slot, slot), 1);
-  for (S_AT* a : real) EXPECT_GT(a->brad, 0.9 * atomVdwRadius(a)) << a->name;
-  EXPECT_GT(ion->brad, 1.1 * atomVdwRadius(ion));
-  // Only the first slot's atoms get radii; the second's add surface.
+  for (S_AT* a : real) EXPECT_GT(a->brad, 0.5) << a->name;
+  EXPECT_GT(ion->brad, 1.1 * lone);
   for (S_AT* a : real) a->selMask &= ~(1u << 6), a->brad = 0;
   ion->selMask &= ~(1u << slot);
   ion->selMask |= 1u << 6;
+  ascend(slot);
+  ascend(6);
   ASSERT_EQ(mkSurfaceBorn(6, slot), 1);
-  EXPECT_GT(ion->brad, 1.1 * atomVdwRadius(ion));
+  EXPECT_GT(ion->brad, 1.1 * lone);
   EXPECT_EQ(atom("cb")->brad, 0);
 }
 

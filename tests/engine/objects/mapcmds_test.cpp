@@ -7,15 +7,20 @@
 #include "engine/objects/mapcmds.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/forcefield/bem.h"
 #include "engine/forcefield/dotsurface_services.h"
+#include "engine/forcefield/gridterms.h"
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/vocabulary.h"
@@ -56,9 +61,9 @@ protected:
     return type == WD_MAP ? static_cast<S_VAMP*>(v) : nullptr;
   }
   S_AT* atomNamed(const char* residueAndAtom) {
-    std::string spec(residueAndAtom);
-    int number = std::atoi(spec.c_str());
-    std::string name = spec.substr(spec.find(' ') + 1);
+    std::string text(residueAndAtom);
+    int number = std::atoi(text.c_str());
+    std::string name = text.substr(text.find(" ") + 1);
     for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next)
       if (a->re && a->re->number == number && name == a->name) return a;
     return nullptr;
@@ -232,6 +237,150 @@ TEST_F(MapCmdTest, FailedBoundaryDeletesMaps) {
   EXPECT_EQ(sh->slat1, slat1);
 }
 
+// A named selection as source is copied into a temporary slot: removing
+// the atoms outside slot 0 from the source leaves the selection whole.
+TEST_F(MapCmdTest, NamedSourceSelectionIsKept) {
+  run("as_src = a_1ubi.a/1:2\n");
+  int index = -1;
+  ASSERT_EQ(fnimna("as_src", &index), WD_ASELECTION) << reported;
+  const uint32_t bit = slotBit(sh->vaslat[index].slot);
+  S_AT* ca = atomNamed("1 ca");
+  ASSERT_TRUE(ca->selMask & bit);
+  ca->selMask &= ~1u;
+  const int source = sh->slat1;
+  run("make map potential as_src {0.,0.,0.,2.,2.,2.} name=\"m_src_atoms\"\n");
+  ca->selMask |= 1u;
+  EXPECT_TRUE(ca->selMask & bit);
+  EXPECT_EQ(sh->slat1, source);
+}
+
+// ---- maps made (once the map kinds are filled)
+
+// 1hpv with every charge 0 except -0.5 on the four Asp 25 OD atoms.
+class HpvMapTest : public MapCmdTest {
+protected:
+  void SetUp() override {
+    BuildScriptTest::SetUp();
+    if (HasFatalFailure()) return;
+    run("read library all\n");
+    const char* file = "/usr/share/pymol/data/tut/1hpv.pdb";
+    ASSERT_EQ(access(file, R_OK), 0) << "install pymol-data";
+    run(("read pdb \"" + std::string(file) + "\" mute\n").c_str());
+    ASSERT_NE(sh->firstObject, nullptr) << reported;
+    int od = 0;
+    for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
+      const bool asp25 = a->re && a->re->number == 25 && !std::strncmp(a->name, "od", 2);
+      a->charge = asp25 ? -0.5f : 0.0f;
+      od += asp25;
+    }
+    ASSERT_EQ(od, 4);
+    setLogical("l_info", 1);
+  }
+  // True (and the test skipped) while the map kinds are not filled here.
+  bool unfilled() { return reported.find("[2796] not supported in this configuration") != std::string::npos; }
+  static int word(const S_VAMP* m, int k) { return static_cast<const int32_t*>(m->fi)[k]; }
+};
+
+// The electrostatic map of the four charges: the info line, the box's
+// header, the map in its slot, and a field that is nowhere positive.
+TEST_F(HpvMapTest, ElectrostaticMapOfAsp25) {
+  run("make map potential \"ge\" a_1hpv.//* {1.,8.,-3.,18.,24.,21.}\n");
+  if (unfilled()) GTEST_SKIP() << "the map kinds are not filled in this build";
+  EXPECT_NE(printed.find(" Info> Map m_ge created. GridStep=0.50 Dimensions: 35 33 49, Size=56595\n"),
+            std::string::npos)
+      << printed;
+  S_VAMP* m = map("m_ge");
+  ASSERT_NE(m, nullptr) << reported;
+  EXPECT_EQ(m->bytes, 1024 + 4 * 56595);
+  EXPECT_EQ(m->layers, 1);
+  const int words[][2] = {{0, 35}, {1, 33}, {2, 49}, {3, 2}, {4, 2}, {5, 16}, {6, -6}, {16, 1}, {17, 2}, {18, 3}};
+  for (const auto& w : words) EXPECT_EQ(word(m, w[0]), w[1]) << "word " << w[0];
+  S_GRTERM* t = grTermTable();
+  EXPECT_EQ(t[GR_GE].maps[0], m);
+  EXPECT_EQ(t[GR_GE].maps[1], nullptr);
+  float low = 0, high = -1;
+  for (int k = 0; k < 56595; k++) low = std::fmin(low, m->grid[k]), high = std::fmax(high, m->grid[k]);
+  EXPECT_LT(low, -1);
+  EXPECT_LE(high, 0);
+  EXPECT_GE(low, -20);
+}
+
+// Without terms the atom-density map, named m_atoms or by name=; cell=
+// gives new maps the grid of a map made before.
+TEST_F(HpvMapTest, DensityMapNamesAndCell) {
+  run("make map potential a_1hpv.a/25:27 {1.,8.,-3.,6.,12.,2.}\n");
+  if (unfilled()) GTEST_SKIP() << "the map kinds are not filled in this build";
+  EXPECT_NE(printed.find(" Info> Map 'm_atoms' created. GridStep=0.50 Dimensions: 11 9 11, Size=1089\n"),
+            std::string::npos)
+      << printed;
+  ASSERT_NE(map("m_atoms"), nullptr);
+  run("make map potential a_1hpv.a/25:27 cell=m_atoms name=\"m_dens\"\n");
+  S_VAMP* d = map("m_dens");
+  ASSERT_NE(d, nullptr) << reported;
+  EXPECT_EQ(std::memcmp(d->fi, map("m_atoms")->fi, 56 * 4), 0);
+  EXPECT_EQ(d->bytes, map("m_atoms")->bytes);
+}
+
+// gh with gc: three maps in one carbon pass, one info line for m_gh and
+// one for the pair; simple makes m_gc alone.
+TEST_F(HpvMapTest, CarbonAndHydrogenProbes) {
+  run("make map potential \"gh,gc\" a_1hpv.a/25:27 {1.,8.,-3.,4.,11.,0.}\n");
+  if (unfilled()) GTEST_SKIP() << "the map kinds are not filled in this build";
+  EXPECT_NE(printed.find(" Info> Map m_gh created. GridStep=0.50"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" Info> Maps m_gc m_gl created. GridStep=0.50"), std::string::npos) << printed;
+  EXPECT_NE(map("m_gh"), nullptr);
+  EXPECT_NE(map("m_gl"), nullptr);
+  run("delete m_gl\nmake map potential simple \"gc\" a_1hpv.a/25:27 {1.,8.,-3.,4.,11.,0.}\n");
+  EXPECT_NE(printed.find(" Info> Map m_gc  created. GridStep=0.50"), std::string::npos) << printed;
+  EXPECT_EQ(map("m_gl"), nullptr);
+  EXPECT_EQ(grTermTable()[GR_GC].maps[1], nullptr);
+}
+
+// Under generalized Born the ge row makes three maps with one info line;
+// otherwise sf in the terms adds the accessibility map with its mean and
+// deviation.
+TEST_F(HpvMapTest, ElectrostaticRowMaps) {
+  run("electroMethod = \"generalized Born\"\n");
+  run("make born a_1hpv.//*\nmake map potential \"ge\" a_1hpv.a/25:27 {1.,8.,-3.,4.,11.,0.}\n");
+  if (unfilled()) GTEST_SKIP() << "the map kinds are not filled in this build";
+  EXPECT_NE(printed.find(" Info> Maps m_ge m_ga m_gd created. GridStep=0.50 Dimensions: 7 7 7, Size=343\n"),
+            std::string::npos)
+      << printed << reported;
+  S_GRTERM* t = grTermTable();
+  EXPECT_EQ(t[GR_GE].maps[0], map("m_ge"));
+  EXPECT_EQ(t[GR_GE].maps[1], map("m_ga"));
+  EXPECT_EQ(t[GR_GE].maps[2], map("m_gd"));
+  ASSERT_NE(map("m_gd"), nullptr);
+  run("delete m_ga\ndelete m_gd\nelectroMethod = \"distance dependent\"\n");
+  run("make map potential \"ge,sf\" a_1hpv.a/25:27 {1.,8.,-3.,4.,11.,0.}\n");
+  EXPECT_NE(printed.find(" Info> Map m_ge created. GridStep=0.50 Dimensions: 7 7 7, Size=343\n"), std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find(" Info> Map m_ga created. GridStep=0.50 Dimensions: 7 7 7, Size=343, Mean="),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(map("m_gd"), nullptr);
+  EXPECT_EQ(grTermTable()[GR_GE].maps[1], map("m_ga"));
+}
+
+// Under the boundary-element method the ge map sees the induced charges
+// of a boundary built on the source atoms, which is freed afterwards.
+TEST_F(HpvMapTest, BoundaryElementField) {
+  run("make map potential \"ge\" a_1hpv.a/25:27 {1.,8.,-3.,4.,11.,0.}\n");
+  if (unfilled()) GTEST_SKIP() << "the map kinds are not filled in this build";
+  std::vector<float> coulomb(map("m_ge")->grid, map("m_ge")->grid + 343);
+  run("electroMethod = \"boundary element\"\n");
+  run("make map potential \"ge\" a_1hpv.a/25:27 {1.,8.,-3.,4.,11.,0.}\n");
+  S_VAMP* m = map("m_ge");
+  ASSERT_NE(m, nullptr) << reported;
+  EXPECT_NE(printed.find(" Info> Map m_ge created. GridStep=0.50 Dimensions: 7 7 7, Size=343\n"), std::string::npos)
+      << printed;
+  EXPECT_EQ(sh->nbuat, 0);
+  EXPECT_EQ(sh->bumt, nullptr);
+  int differ = 0;
+  for (int k = 0; k < 343; k++) differ += m->grid[k] != coulomb[static_cast<size_t>(k)];
+  EXPECT_GT(differ, 20);  // the induced charges change the unclamped nodes
+}
+
 // ---- make born
 
 // The Born radius of a fully exposed atom in closed form: both shells
@@ -393,6 +542,91 @@ TEST_F(MapCmdTest, DotSurfaceBornArea) {
   EXPECT_NEAR(ca->area, 4 * M_PI * ra * ra, 1e-3 * ra * ra);
   ASSERT_EQ(mkdtsf(slot, 0, cm_born, 0, nullptr), 1);
   EXPECT_LT(ca->area, 0.8 * 4 * M_PI * ra * ra);
+}
+
+// Born mode without deepening is the accessible surface: the total over
+// ubiquitin's protein atoms agrees with the comparison peer's
+// Shrake-Rupley (Debian freesasa, through tools/forcefield/peer_sasa.py)
+// on the same spheres.
+TEST_F(MapCmdTest, DotSurfaceAgreesWithPeer) {
+  const int slot = 20;
+  const std::string path = home + "/ubi_radii.pdb";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  int serial = 0;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
+    a->selMask &= ~slotBit(slot);
+    const int t = a->code ? a->code->vdwType : 0;
+    if (!std::strcmp(a->re->name, "hoh") || isVirtual(a) || t <= 0 || t >= sh->nvwty) continue;
+    a->selMask |= slotBit(slot);
+    std::string name = a->name, residue = a->re->name;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : residue) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::fprintf(f, "ATOM  %5d %-4s %3s A%4d    %8.3f%8.3f%8.3f%6.2f%6.2f           %c\n", ++serial,
+                 (name.size() < 4 ? " " + name : name).c_str(), residue.c_str(), a->re->number, a->x, a->y, a->z,
+                 sh->vwty[t].rvw, 0.0, name[0]);
+  }
+  std::fclose(f);
+  ASSERT_EQ(serial, 602);
+  sh->slotLevel[slot] = LEVEL_ATOM;
+  a_ascend(slot);
+  setLogical("l_ecep", 1);
+  setReal("mimelDepth", 0);
+  setInteger("surfaceAccuracy", 8);  // the largest atom 2585 dots
+  ASSERT_EQ(mkdtsf(slot, slot, cm_born, 0, nullptr), 1) << reported;
+  double total = 0;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next)
+    if (a->selMask & slotBit(slot)) total += a->area;
+
+  const std::string command = "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/forcefield/peer_sasa.py' '" +
+                              path + "' 2585 1.4 --radius-from-occupancy 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[512];
+  std::string said;
+  double peer = -1;
+  while (std::fgets(line, sizeof line, p)) said += line, std::sscanf(line, "total %lf", &peer);
+  pclose(p);
+  ASSERT_GT(peer, 0) << said << " (freesasa comes with the Debian package freesasa)";
+  EXPECT_NEAR(total, peer, 0.005 * peer) << "ours " << total << ", the peer's " << peer;
+}
+
+// An atom far larger than the mean is a big atom: kept out of the cell
+// grid, warned about, it hides the dots of the atoms it reaches and an atom
+// inside it gets no dots at all.
+TEST_F(MapCmdTest, DotSurfaceBigAtom) {
+  S_AT* sd = atomNamed("1 sd");
+  S_AT* ca = atomNamed("1 ca");
+  ASSERT_NE(sd, nullptr);
+  const int t = sd->code->vdwType;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next)
+    ASSERT_TRUE(a == sd || !a->code || a->code->vdwType != t) << a->name;  // the only atom of its type
+  const int slot = 20;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) a->selMask |= slotBit(slot);
+  sh->slotLevel[slot] = LEVEL_ATOM;
+  a_ascend(slot);
+  setLogical("l_warn", 1);
+  ASSERT_EQ(mkdtsf(slot, slot, cm_born, 0, nullptr), 1);
+  const float before = ca->area;
+  ASSERT_GT(before, 0);
+  const double saved = sh->vwty[t].rvw;
+  sh->vwty[t].rvw = 12;
+  int r = 0;
+  reported = testshell::errorsOf([&] { r = mkdtsf(slot, slot, cm_born, 0, nullptr); });
+  reported += testshell::drain(out) + testshell::drain(err);
+  sh->vwty[t].rvw = saved;
+  ASSERT_EQ(r, 1);
+  EXPECT_NE(reported.find(" Warning> [235] mkdtsf: 1 'big' atoms\n"), std::string::npos) << reported;
+  EXPECT_EQ(ca->area, 0);  // 1.5 A from the big atom's centre
+  int hidden = 0, open = 0;
+  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) {
+    if (a == sd || !(a->selMask & 1u) || isVirtual(a)) continue;
+    const double d = buildfixture::distance(a, sd);
+    if (d < 12 + 1.4 - 4) hidden += a->area == 0;
+    if (d > 12 + 1.4 + 4 + 2) open += a->area > 0;
+  }
+  EXPECT_GT(hidden, 20);
+  EXPECT_GT(open, 50);
 }
 
 }  // namespace mapcmds_test

@@ -256,9 +256,9 @@ TEST_F(PairRestraintTest, SetDrestraintRefusals) {
   };
   CHECK_SCRIPTS(scripts);
   EXPECT_EQ(restraints(at(v, 0)), "");
-  // Without a set the form is another one.
+  // Without a set the form is the atom-pair one, which needs the libraries.
   run("set drestraint 1 a_v.//a0 a_c.//a0\n");
-  EXPECT_NE(reported.find("[2796] not supported"), std::string::npos);
+  EXPECT_NE(reported.find("[2763] libraries not loaded"), std::string::npos) << reported;
 }
 
 // With find the pair atoms are looked up at their places in the target:
