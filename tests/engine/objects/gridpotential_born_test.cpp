@@ -73,6 +73,13 @@ TEST_F(GridBornTest, BornFieldAtAnOpenNode) {
   const double rp = 1 / (0.3125 * 1.01), k = 1.5 * rp, eps = (78.5 - 4) / 78.5;
   auto f = [k](double x) { return std::sqrt(x * x + k * std::exp(-x * x / (4 * k))); };
   EXPECT_NEAR(value(b.ge, 0), 332 * (1 / 9.0 - 1 / 15.0 - eps * (1 / f(9) - 1 / f(15))), 1e-4);
+  // Without a Born radius (or with a negative one) there is no screening
+  // length: F(x) = x, and the field stays a number.
+  for (float radius : {0.0f, -1.0f}) {
+    obFirstAtom(ob)->brad = radius;
+    ASSERT_EQ(make(TM_GE, b.ge, 0), 1) << reported;
+    EXPECT_NEAR(value(b.ge, 0), 332 * (1 - eps) * (1 / 9.0 - 1 / 15.0), 1e-4) << radius;
+  }
 }
 
 // m_gd never exceeds GRID.maxEl and m_ge stays within [minEl, maxEl].
@@ -109,6 +116,13 @@ TEST_F(GridBornTest, Failures) {
   EXPECT_NE(reported.find("[1960] vek-absurd in mkGridPotential: term=ge"), std::string::npos) << reported;
   S_VAMP* ga = at({0, 0, 0}, 0.5, "m_ga");
   slot(GR_GE, 1, ga);
+  // A header whose step is 0 or no number.
+  for (float step : {0.0f, -0.5f, std::nanf("")}) {
+    static_cast<float*>(ga->fi)[25] = step;
+    EXPECT_EQ(make(GP_ACCESS, ga, 0), 0) << step;
+    EXPECT_NE(reported.find("[] bad grid step"), std::string::npos) << reported;
+  }
+  static_cast<float*>(ga->fi)[25] = 0.5f;
   vkAllocFailAfter(1);
   EXPECT_EQ(make(GP_ACCESS, ga, 0), 0);
   vkAllocFailAfter(0);

@@ -132,8 +132,16 @@ TEST_F(GridHbondTest, OldModeMetalDirection) {
   mode(true, false);
   setLogical("l_warn", 1);
   S_OB* ob = vek({{"zn", 286, 0, 0, 0}, {"cx", 111, 0, 2, 0}}, {});
+  // The direction is the call's own: the metal's tree record keeps its
+  // tether point and list-time place.
+  S_VK* vk = obFirstAtom(ob)->vk;
+  vk->tetherPoint[0] = 1, vk->tetherPoint[1] = 2, vk->tetherPoint[2] = 3;
+  vk->savedPos[0] = 4;
   S_VAMP* m = box("m_gb", {10, 0, 0}, {3, 2, 1}, 0.1);
   ASSERT_EQ(make(TM_GB, m, 0), 1);
+  EXPECT_EQ(vk->tetherPoint[0], 1.0f);
+  EXPECT_EQ(vk->tetherPoint[2], 3.0f);
+  EXPECT_EQ(vk->savedPos[0], 4.0f);
   const std::string odd = " Warning> odd metal zn, could not deduce coordination direction";
   const size_t first = reported.find(odd);
   ASSERT_NE(first, std::string::npos) << reported;
