@@ -322,8 +322,7 @@ int mkGridPotential(int kind, S_VAMP* map, unsigned long long flags) {
   if (pairs > 8e6 && c.s.warn && c.s.info)
     wrou("     Hints: 1. interrupt with ^\\;  2. decrease the box;  3. increase the r_gridStep argument\n");
   if (!gridframe::buildCube(gp::cubeEdge(kind, c.s.cutoff), &c.cells)) return 0;
-  if (!gp::knownKind(kind)) return gp::unknownKind(kind);
-  const int ok = gp::dispatch(kind, c);
+  const int ok = gp::knownKind(kind) ? gp::dispatch(kind, c) : gp::unknownKind(kind);
   if (c.cells.cube.cells) bfree(c.cells.cube.cells);
   if (!ok) return 0;
   sh->userInterrupt = 0;
