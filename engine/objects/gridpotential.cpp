@@ -45,7 +45,7 @@ void readSettings(Settings* s) {
   s->oldMaps = settingOn("l_oldMaps");
 }
 
-namespace {
+namespace local {
 
 int32_t word(const void* h, int k) {
   int32_t w;
@@ -58,7 +58,10 @@ float real(const void* h, int k) {
   return f;
 }
 
-}  // namespace
+}  // namespace local
+
+using local::real;
+using local::word;
 
 int geometryOf(const S_VAMP* m, Geometry* g) {
   const char* name = m ? m->name : "";
@@ -135,7 +138,7 @@ void takeSources(Cells* c, const std::function<bool(const S_AT_*)>& take) {
   c->cube.cells = nullptr;
 }
 
-namespace {
+namespace local {
 
 // The cell index of p along axis k, before clipping: -2 and n + 1 stand
 // for every place beyond the grid (and for a position that is no number).
@@ -151,7 +154,9 @@ long long rawCell(const S_CUBE& q, int full0, const double* p, int k) {
   return i;
 }
 
-}  // namespace
+}  // namespace local
+
+using local::rawCell;
 
 int Cells::ranges(const double* p, long long* begin, long long* end) const {
   long long lo[3], hi[3];
@@ -317,8 +322,7 @@ int mkGridPotential(int kind, S_VAMP* map, unsigned long long flags) {
   if (pairs > 8e6 && c.s.warn && c.s.info)
     wrou("     Hints: 1. interrupt with ^\\;  2. decrease the box;  3. increase the r_gridStep argument\n");
   if (!gridframe::buildCube(gp::cubeEdge(kind, c.s.cutoff), &c.cells)) return 0;
-  if (!gp::knownKind(kind)) return gp::unknownKind(kind);
-  const int ok = gp::dispatch(kind, c);
+  const int ok = gp::knownKind(kind) ? gp::dispatch(kind, c) : gp::unknownKind(kind);
   if (c.cells.cube.cells) bfree(c.cells.cube.cells);
   if (!ok) return 0;
   sh->userInterrupt = 0;

@@ -16,6 +16,7 @@
 #include "engine/shell/vkshell.h"
 #include "tests/engine/objects/gridpotentialfixture.h"
 #include "tests/engine/objects/seltree.h"
+#include "tests/sourcedir.h"
 
 namespace gridpotential_test {
 
@@ -374,6 +375,77 @@ TEST_F(GridFieldsTest, CountOfPropertyMaps) {
   sh->atomCodes[499].prop[6] = 1.0f;  // beyond the codes read, or undefined
   sh->atomCodes[499].defined = 0;
   EXPECT_EQ(n_gp_maps(), 3);
+}
+
+// Through the map command: gh and gc make m_gh, m_gc and m_gl in one pass;
+// gp makes as many property maps as the weights set by set type property
+// need.
+TEST_F(GridFieldsTest, ThroughTheMapCommand) {
+  receptor(kReceptor);
+  run("make map potential \"gh,gc\" {-2.,-2.,-2.,2.,2.,2.} 0.5\n");
+  auto map = [](const char* name) {
+    int type = 0;
+    S_VAMP* m = static_cast<S_VAMP*>(fnimnaValue(name, &type));
+    return type == WD_MAP ? m : nullptr;
+  };
+  ASSERT_NE(map("m_gc"), nullptr) << reported;
+  ASSERT_NE(map("m_gl"), nullptr);
+  ASSERT_NE(map("m_gh"), nullptr);
+  // Node (2, 0, 0) of the box from -2 A at 0.5 A.
+  EXPECT_NEAR(value(map("m_gc"), 8, 4, 4), vdw(8, {2, 0, 0}, true), 1e-5);
+  EXPECT_NEAR(value(map("m_gl"), 8, 4, 4), vdw(21, {2, 0, 0}, true), 1e-5);
+  EXPECT_NEAR(value(map("m_gh"), 8, 4, 4), vdw(1, {2, 0, 0}, true), 1e-5);
+  run("set type property only {111} {1.,0.,2.}\nmake map potential \"gp\" {-2.,-2.,-2.,2.,2.,2.} 0.5\n");
+  ASSERT_NE(map("m_g3"), nullptr) << reported;
+  EXPECT_EQ(map("m_g4"), nullptr);
+  EXPECT_NEAR(value(map("m_g3"), 8, 4, 4), 2 * std::exp(-4 / 1.44), 1e-6);
+  EXPECT_NEAR(value(map("m_g1"), 8, 4, 4), std::exp(-4 / 1.44), 1e-6);
+  EXPECT_EQ(value(map("m_g2"), 8, 4, 4), 0.0f);
+}
+
+// On 1ubi (tests/data/pdb), every node of a box across the protein agrees
+// with sums over all its atoms: the cells around a node hold every atom
+// within the cut-offs. With l_bug the van der Waals kinds list their values.
+TEST_F(GridFieldsTest, UbiquitinAgainstAllAtoms) {
+  run(("read pdb \"" + testsource::sourceDir() + "/tests/data/pdb/1ubi.pdb\" mute\n").c_str());
+  ASSERT_NE(sh->cuob, nullptr) << reported;
+  std::vector<Atom> atoms;
+  int k = 0;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next, ++k) {
+    if (!(a->selMask & 1u) || isVirtual(a)) continue;
+    a->charge = static_cast<float>((k % 7 - 3) * 0.1);
+    atoms.push_back({a->name, atomCode(a), a->x, a->y, a->z, a->charge});
+  }
+  ASSERT_GT(atoms.size(), 500u);
+  S_VAMP* el = box("m_el", {10, 10, 5}, {9, 8, 7}, 2.5);
+  S_VAMP* gc = box("m_gc", {10, 10, 5}, {9, 8, 7}, 2.5);
+  slot(GR_GC, 1, nullptr);
+  ASSERT_EQ(make(TM_EL, el, 0), 1) << reported;
+  ASSERT_EQ(make(TM_GC, gc, 0), 1) << reported;
+  for (int s = 0; s < 7; ++s)
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 9; ++c) {
+        const Point p{(10 + c) * 2.5, (10 + r) * 2.5, (5 + s) * 2.5};
+        double q = 0;
+        for (const Atom& a : atoms) {
+          const double d2 = d2of(a, p);
+          if (d2 <= 225) q += a.q * (1 / (d2 < 3 ? std::sqrt(3.0) : std::sqrt(d2)) - 1 / 15.0);
+        }
+        EXPECT_NEAR(value(el, c, r, s), 332 * q, 1e-3 * (1 + std::fabs(332 * q))) << c << " " << r << " " << s;
+        const double v = vdw(8, p, true, atoms);
+        EXPECT_NEAR(value(gc, c, r, s), v, 1e-4 * (1 + std::fabs(v))) << c << " " << r << " " << s;
+      }
+  // The box lies across the protein: repulsion at some nodes, attraction at others.
+  float lo = 0, hi = 0;
+  for (long long i = 0; i < 9 * 8 * 7; ++i) lo = std::fmin(lo, gc->grid[i]), hi = std::fmax(hi, gc->grid[i]);
+  EXPECT_LT(lo, -0.1f);
+  EXPECT_GT(hi, 1.0f);
+  S_VAMP* two = box("m_gc", {10, 10, 5}, {2, 1, 1}, 2.5);
+  setLogical("l_bug", 1);
+  ASSERT_EQ(make(TM_GC, two, 0), 1);
+  char expected[128];
+  std::snprintf(expected, sizeof expected, "0 0 0 %f\n0 0 1 %f\n", double(value(two, 0)), double(value(two, 1)));
+  EXPECT_NE(printed.find(expected), std::string::npos) << printed;
 }
 
 }  // namespace gridpotential_test

@@ -15,6 +15,7 @@
 #include "engine/objects/grobclean.h"
 #include "engine/objects/grobgraph.h"
 #include "engine/shell/nametable.h"
+#include "engine/shell/varfree.h"  // freeGrob
 #include "engine/shell/varstore.h"
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkvars.h"

@@ -16,6 +16,7 @@
 #include "engine/objects/bondtype.h"
 #include "engine/objects/objdelete.h"
 #include "engine/objects/pairdist.h"
+#include "engine/shell/cmwords.h"  // KF_simple
 #include "engine/shell/vkwords.h"
 #include "seltree.h"
 

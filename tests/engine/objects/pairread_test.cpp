@@ -12,6 +12,7 @@
 #include "engine/objects/objdelete.h"
 #include "engine/objects/objtree.h"
 #include "engine/objects/pairdist.h"
+#include "engine/shell/cmwords.h"  // KF_simple
 #include "engine/shell/nametable.h"
 #include "seltree.h"
 #include "tables/parray.h"
