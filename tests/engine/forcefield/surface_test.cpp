@@ -26,6 +26,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tests/engine/forcefield/peersasa.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/testscript.h"
 #include "tests/sourcedir.h"
@@ -412,15 +413,8 @@ TEST_F(SurfaceTest, UbiquitinTotalMatchesThePeerWithTheSameSpheres) {
   double total = 0;
   ASSERT_EQ(surface(&total, 0, slot, slot), 1) << reported;
 
-  const std::string command = "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/forcefield/peer_sasa.py' '" +
-                              path + "' 988 1.4 --radius-from-occupancy 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char line[512];
   std::string said;
-  double peer = -1;
-  while (std::fgets(line, sizeof line, p)) said += line, std::sscanf(line, "total %lf", &peer);
-  pclose(p);
+  const double peer = peersasa::total(path, 988, &said);
   ASSERT_GT(peer, 0) << said << " (freesasa comes with the Debian package freesasa)";
   EXPECT_NEAR(total, peer, 0.005 * peer) << "ours " << total << ", the peer's " << peer;
 }

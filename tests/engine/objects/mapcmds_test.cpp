@@ -24,6 +24,7 @@
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/vocabulary.h"
+#include "tests/engine/forcefield/peersasa.h"
 #include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/testshell.h"
 
@@ -67,6 +68,13 @@ protected:
     for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next)
       if (a->re && a->re->number == number && name == a->name) return a;
     return nullptr;
+  }
+  // Atom a alone in atom-level slot slot.
+  void onlyAtomInSlot(S_AT* a, int slot) {
+    for (S_AT* b = obFirstAtom(sh->firstObject); b; b = b->next) b->selMask &= ~slotBit(slot);
+    a->selMask |= slotBit(slot);
+    sh->slotLevel[slot] = LEVEL_ATOM;
+    a_ascend(slot);
   }
 };
 
@@ -484,10 +492,7 @@ TEST_F(MapCmdTest, BoundaryForms) {
 TEST_F(MapCmdTest, DotSurfaceGridMode) {
   S_AT* ca = atomNamed("1 ca");
   const int slot = 20;
-  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) a->selMask &= ~slotBit(slot);
-  ca->selMask |= slotBit(slot);
-  sh->slotLevel[slot] = LEVEL_ATOM;
-  a_ascend(slot);
+  onlyAtomInSlot(ca, slot);
   const double box[6] = {ca->x - 6, ca->y - 6, ca->z - 6, ca->x + 6, ca->y + 6, ca->z + 6};
   S_MAPBOX g{{0, 0, 0}, {0, 0, 0}, 0.5, 0};
   ASSERT_EQ(mapBoxGrid(box, 1, &g), 1);
@@ -532,10 +537,7 @@ TEST_F(MapCmdTest, DotSurfaceGridMode) {
 TEST_F(MapCmdTest, DotSurfaceBornArea) {
   S_AT* ca = atomNamed("1 ca");
   const int slot = 20;
-  for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next) a->selMask &= ~slotBit(slot);
-  ca->selMask |= slotBit(slot);
-  sh->slotLevel[slot] = LEVEL_ATOM;
-  a_ascend(slot);
+  onlyAtomInSlot(ca, slot);
   setLogical("l_ecep", 1);
   ASSERT_EQ(mkdtsf(slot, slot, cm_born, 0, nullptr), 1);
   const double ra = sh->vwty[ca->code->vdwType].rvw + 1.4 + 0.5;
@@ -578,15 +580,8 @@ TEST_F(MapCmdTest, DotSurfaceAgreesWithPeer) {
   for (S_AT* a = obFirstAtom(sh->firstObject); a; a = a->next)
     if (a->selMask & slotBit(slot)) total += a->area;
 
-  const std::string command = "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/forcefield/peer_sasa.py' '" +
-                              path + "' 2585 1.4 --radius-from-occupancy 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char line[512];
   std::string said;
-  double peer = -1;
-  while (std::fgets(line, sizeof line, p)) said += line, std::sscanf(line, "total %lf", &peer);
-  pclose(p);
+  const double peer = peersasa::total(path, 2585, &said);
   ASSERT_GT(peer, 0) << said << " (freesasa comes with the Debian package freesasa)";
   EXPECT_NEAR(total, peer, 0.005 * peer) << "ours " << total << ", the peer's " << peer;
 }
