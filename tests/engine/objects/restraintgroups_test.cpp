@@ -2,7 +2,9 @@
 // loop: deleting an atom of either group (or the partner) drops the
 // restraint before the energy reads it, and show drestraint lists the
 // distance the energy uses (the r^-6 average over the pairs of the two
-// groups, as mean and as sum) with the groups' atom names.
+// groups, as mean and as sum) with the groups' atom names; the tree
+// break's repair restraints, whose type lies in neither type table, are
+// listed with the type number -1.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,6 +125,19 @@ TEST_F(RestraintGroupsTest, ShownDistanceIsTheEnergysDistance) {
     EXPECT_NEAR(d, expected, 0.006);
     EXPECT_NEAR(cnEnergy(), 0.5 * expected * expected, 1e-3);
   }
+}
+
+// The separator's two restraints hold vtc on c and vtca on ca with the
+// built-in repair type: both listed, at distance 0, with no position in a
+// type table.
+TEST_F(RestraintGroupsTest, RepairRestraintsOfATreeBreakAreListed) {
+  build("AVSG", "p");
+  run("set separator a_p.a/2\nshow drestraint\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(printed,
+            "cn a       2  val   vtc  a       2  val     c -1      0.00   0.00\n"
+            "cn a       2  val  vtca  a       2  val    ca -1      0.00   0.00\n")
+      << printed;
 }
 
 }  // namespace restraintgroups_test
