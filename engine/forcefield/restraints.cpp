@@ -40,10 +40,16 @@ void eachAtomOf(S_OB* only, F f) {
 unsigned long long added = 0, noneSince = ~0ULL;
 const void* noneShell = nullptr;
 
+// A multicentre restraint's further atoms are two null-terminated groups,
+// one after the other: an atom of either group makes the restraint go, or
+// the energy would read it after it was freed.
 bool namesAtom(const S_CNLI& c, const S_AT* atom) {
   if (c.partner == atom) return true;
-  for (S_AT** m = c.more; m && *m; m++)
-    if (*m == atom) return true;
+  if (!c.more) return false;
+  S_AT** m = c.more;
+  for (int group = 0; group < 2; group++, m++)
+    for (; *m; m++)
+      if (*m == atom) return true;
   return false;
 }
 

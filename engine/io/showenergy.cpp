@@ -240,40 +240,53 @@ bool inSlot(const S_AT* a, uint32_t bit) {
   return a && (a->selMask & bit) && a->re && a->re->ml && a->re->ml->ob && (a->re->ml->ob->selMask & bit);
 }
 
-// The distance of a restraint: between the two atoms, or for a partner
-// group (the partner and its further atoms) the r^-6 average over the
-// pairs, divided by their number with cnMethodAverage "R6".
+// The second of the two null-terminated groups of a multicentre
+// restraint's further atoms.
+S_AT* const* secondGroup(S_AT* const* g) {
+  while (*g) g++;
+  return g + 1;
+}
+
+// The distance of a restraint: between the two atoms, or for a restraint
+// between two atom groups the r^-6 average over every pair of an atom of
+// the first group with one of the second, as the energy takes it: divided
+// by the number of pairs with cnMethodAverage "R6", summed with "nR6".
 double restraintDistance(const S_AT* h, const S_CNLI& c) {
   if (!c.more) return fuatdi(h, c.partner);
   double sum = 0;
   int n = 0;
-  for (int k = -1; k < 0 || c.more[k]; k++) {
-    double r = fuatdi(h, k < 0 ? c.partner : c.more[k]);
-    sum += std::pow(r, -6.0);
-    n++;
-  }
-  int type = 0;
-  const S_VAPREF* p = static_cast<const S_VAPREF*>(fnimnaValue("cnMethodAverage", &type));
-  if (!p || type != WD_PREFERENCE || p->current == 0) sum /= n;
+  S_AT* const* two = secondGroup(c.more);
+  for (S_AT* const* i = c.more; *i; i++)
+    for (S_AT* const* j = two; *j; j++) {
+      sum += std::pow(fuatdi(*i, *j), -6.0);
+      n++;
+    }
+  if (n == 0) return 0;
+  if (settingChoice("cnMethodAverage", 0) != 1) sum /= n;
   return std::pow(sum, -1.0 / 6.0);
 }
 
-// The partner's atom names, those of a group joined by commas.
-std::string partnerNames(const S_CNLI& c) {
-  std::string names = c.partner->name;
-  for (S_AT** m = c.more; m && *m; m++) names += std::string(",") + (*m)->name;
+// The atom names of one side of a restraint: the atom's own name, or for
+// a group restraint that group's names joined by commas.
+std::string sideNames(const S_AT* atom, const S_CNLI& c, bool ownerSide) {
+  if (!c.more) return atom->name;
+  std::string names;
+  for (S_AT* const* m = ownerSide ? c.more : secondGroup(c.more); *m; m++)
+    names += std::string(names.empty() ? "" : ",") + (*m)->name;
   return names;
 }
 
 // The number and label of a restraint type: the first four named types
-// "SSL" 0-3, the other named ones "SSG" from 0, numbered types blank.
+// "SSL" 0-3, the other named ones "SSG" from 0, numbered types blank with
+// their position. A type in neither table (the tree break's built-in
+// repair type) has no position: -1.
 void typeLabel(const S_CNTY* t, int* number, const char** label) {
   if (sh->sscnty && t >= sh->sscnty && t < sh->sscnty + FF_BRIDGE_TYPES) {
     int k = static_cast<int>(t - sh->sscnty);
     *number = k < 4 ? k : k - 4;
     *label = k < 4 ? "SSL" : "SSG";
   } else {
-    *number = sh->cnty ? static_cast<int>(t - sh->cnty) : 0;
+    *number = sh->cnty && t >= sh->cnty && t < sh->cnty + sh->ncnty ? static_cast<int>(t - sh->cnty) : -1;
     *label = "   ";
   }
 }
@@ -295,7 +308,7 @@ void restraintLine(const S_AT* a, const S_AT* b, const S_CNLI& c, bool aIsOwner,
     int number;
     const char* label;
     typeLabel(c.type, &number, &label);
-    std::string an = aIsOwner ? a->name : partnerNames(c), bn = aIsOwner ? partnerNames(c) : b->name;
+    std::string an = sideNames(a, c, aIsOwner), bn = sideNames(b, c, !aIsOwner);
     wrou("cn %-4s %4d%c %-4s %4s  %-4s %4d%c %-4s %4s %2d%-3s %6.2f %6.2f\n", moleculeName(a->re),
          residueNumber(a->re), insertion(a->re), residueName(a->re), an.c_str(), moleculeName(b->re),
          residueNumber(b->re), insertion(b->re), residueName(b->re), bn.c_str(), number, label, d, v > 0 ? v : 0.0);

@@ -3,6 +3,8 @@
 // line per pair (root.cn) in the formats the restraint readers take.
 #include "engine/objects/restraintcmds.h"
 
+#include <unistd.h>  // ftruncate
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -16,6 +18,7 @@
 #include "engine/shell/vkshell.h"
 #include "engine/shell/vkwords.h"
 #include "engine/util/filehelp.h"
+#include "engine/util/lineedit_services.h"  // confirmOver
 
 namespace mkdrestraint {
 
@@ -82,6 +85,40 @@ int writePairs(FILE* types, FILE* list, int slot1, int slot2, const Range& r) {
   return n;
 }
 
+// The two files, asked for and opened before either is emptied, so that a
+// declined or unopenable second file leaves the first as it was.
+struct Outputs {
+  FILE* types = nullptr;
+  FILE* list = nullptr;
+};
+
+// Opens name for appending (nothing truncated yet); *created tells whether
+// the file is new.
+FILE* openKept(const std::string& name, bool* created) {
+  *created = sizeofFile(name.c_str()) == -1;
+  return efopen(name.c_str(), "a");
+}
+
+int openBoth(const std::string& typeName, const std::string& listName, Outputs* o) {
+  if (!confirmOver(typeName.c_str()) || !confirmOver(listName.c_str())) return 0;
+  bool newTypes = false, newList = false;
+  o->types = openKept(typeName, &newTypes);
+  if (!o->types) return 0;
+  o->list = openKept(listName, &newList);
+  if (!o->list) {
+    std::fclose(o->types);
+    if (newTypes) std::remove(typeName.c_str());
+    return 0;
+  }
+  // Both are open: now they are emptied; appending writes from the start.
+  if (ftruncate(fileno(o->types), 0) != 0 || ftruncate(fileno(o->list), 0) != 0) {
+    std::fclose(o->types);
+    std::fclose(o->list);
+    return wrer("[3180] could not write file  %s", typeName.c_str());
+  }
+  return 1;
+}
+
 // Closes the file; 0 after the message when anything failed to reach it.
 int finish(FILE* f, const std::string& name) {
   const bool bad = std::ferror(f) != 0;
@@ -102,13 +139,10 @@ int vkMkDrestraint() {
   // The root is the script's choice: a page's script writes no file.
   if (pageInput()) return wrer(PAGE_WRITE_REFUSED, root.c_str());
   const std::string typeName = root + ".cnt", listName = root + ".cn";
-  FILE* types = efopen(typeName.c_str(), "w");
-  if (!types) return 0;
-  FILE* list = efopen(listName.c_str(), "w");
-  if (!list) {
-    std::fclose(types);
-    return 0;
-  }
+  md::Outputs o;
+  if (!md::openBoth(typeName, listName, &o)) return 0;
+  FILE* types = o.types;
+  FILE* list = o.list;
   md::writeHeaders(types, list);
   const int n = md::writePairs(types, list, slot1, slot2, r);
   setSettingInteger("i_out", n);

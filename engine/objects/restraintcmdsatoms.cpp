@@ -1,6 +1,7 @@
 // set drestraint on two atom selections: the i-th atom of the first paired
-// with the i-th of the second, or with all one multicentre restraint
-// between the two groups (its distance the r^-6 average over their pairs).
+// with the i-th of the second, or with all one multicentre restraint of a
+// numbered type between the two groups (its distance the r^-6 average over
+// their pairs).
 #include <cstdlib>  // for free
 #include <vector>
 
@@ -87,13 +88,7 @@ int multicentre(const Form& f, const std::vector<S_AT*>& one, const std::vector<
   S_CNLI entry{};
   entry.partner = two[0];
   entry.active = 1;
-  if (f.type >= 0) {
-    entry.type = sh->cnty + f.type;
-  } else {
-    signed char code = 0;
-    get_distance_params(one[0], two[0], f.values, f.count, &code, &entry.lo, &entry.up, &entry.w);
-    entry.form = static_cast<unsigned char>(code);
-  }
+  entry.type = sh->cnty + f.type;
   entry.more = groupList(one, two);
   if (!entry.more) return 0;
   if (f.only) dtDrestraint(f.slot1, f.slot2, f.info);
@@ -167,6 +162,9 @@ int setDrestraintAtoms() {
   if (one.empty()) return wrer("[2644] empty 1st selection. %s", kSetDrestraintSyntax);
   if (two.empty()) return wrer("[2644] empty 2nd selection. %s", kSetDrestraintSyntax);
   const bool group = all && !(one.size() == 1 && two.size() == 1);
+  // The energy counts a group restraint only through a type: one with its
+  // own bounds would add nothing, so the form takes a type number alone.
+  if (group && f.type < 0) return wrer("[2642] %s", kSetDrestraintSyntax);
   if (!group && one.size() != two.size())
     return wrer("[2645] a_selections must select equal number of atoms. Do you mean: set drestraint all ...? %s",
                 kSetDrestraintSyntax);

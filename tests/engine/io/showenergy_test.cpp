@@ -236,6 +236,37 @@ TEST_F(ShowEnergyTest, ViolatedDistanceRestraints) {
   sh->cnty = savedTypes, sh->ncnty = savedN;
 }
 
+// A restraint between two atom groups ({n 1, ca 1} and {ca 2}, partner
+// ca 2) is listed with the distance the energy uses: the r^-6 average over
+// the pairs of the two groups (4.5 and 3.0 apart), as mean (R6) or sum
+// (nR6), and each side's names joined by commas. A type in neither table
+// (the tree break's repair type) shows the number -1.
+TEST_F(ShowEnergyTest, GroupRestraintsAndTypesOutsideTheTables) {
+  S_CNTY types[2] = {};
+  types[1].defined = 1, types[1].kind = CN_GLOBAL, types[1].lo = 1, types[1].up = 1.2;
+  S_CNTY outside = types[1];
+  S_CNTY* savedTypes = sh->cnty;
+  int savedN = sh->ncnty;
+  sh->cnty = types, sh->ncnty = 2;
+  S_AT* groups[] = {&at[0], &at[1], nullptr, &at[3], nullptr};
+  S_CNLI group[2] = {}, repair[2] = {};
+  group[0].partner = &at[3], group[0].type = &types[1], group[0].more = groups;
+  repair[0].partner = &at[3], repair[0].type = &outside;  // ca 1 to ca 2, 3.0 apart
+  vk[0].cn = group;
+  const Script scripts[] = {
+      {"show drestraint\n", "cn a       1  ala  n,ca  a       2  gly    ca  1      3.32   2.12\n", nullptr},
+      {"cnMethodAverage = \"nR6\"\nshow drestraint\n",
+       "cn a       1  ala  n,ca  a       2  gly    ca  1      2.96   1.76\n", nullptr},
+  };
+  CHECK_SCRIPTS(scripts);
+  run("cnMethodAverage = \"R6\"\n");
+  vk[0].cn = nullptr, vk[1].cn = repair;
+  run("show drestraint\n");
+  EXPECT_EQ(printed, "cn a       1  ala    ca  a       2  gly    ca -1      3.00   1.80\n") << reported;
+  vk[1].cn = nullptr;
+  sh->cnty = savedTypes, sh->ncnty = savedN;
+}
+
 // Variables of a selection: the header, then the marked variables.
 TEST_F(ShowEnergyTest, VariablesOfASlot) {
   std::string none = shown([] { return shVariable(3); });

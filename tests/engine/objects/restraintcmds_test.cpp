@@ -3,7 +3,8 @@
 // engine (tests/data/restraints: every pair with lo|lo| <= d^2 <= hi|hi|,
 // both orders, self pairs under a negative lower bound), the files read
 // back by read drestraint, objects outside one of the selections, the
-// default root, the syntax message, the refusal of page input, and the Ca
+// default root, the syntax message, the refusal of page input, the
+// overwrite questions asked before either file is emptied, and the Ca
 // pairs of 1ubi against the same pairs found by python3 in the PDB file.
 #include "engine/objects/restraintcmds.h"
 
@@ -12,13 +13,19 @@
 #include <unistd.h>  // getcwd
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/forcefield/restraints.h"
 #include "engine/objects/objtree.h"
 #include "engine/shell/cmfile.h"  // CMFI_AUTO_STARTUP
+#include "engine/shell/cmwords.h"  // gecmop
+#include "engine/shell/evaluate.h"  // vkpcll
+#include "engine/shell/lexer.h"  // azcmll
+#include "engine/shell/vocabulary.h"  // cm_drestraint
 #include "engine/shell/vkshell.h"
+#include "engine/util/vkalloc.h"  // msncpy
 #include "tests/engine/objects/buildfixture.h"
 #include "tests/engine/objects/seltree.h"
 #include "tests/engine/objects/setscript.h"
@@ -206,6 +213,98 @@ TEST_F(MakeDrestraintTest, UnopenableRootFails) {
   fiveAtoms();
   run("make drestraint a_t.//* a_t.//* -1. 2. 0.5 1. \"nodir/x\"\n");
   EXPECT_NE(reported.find("[3180] could not open file  nodir/x.cnt"), std::string::npos) << reported;
+}
+
+// ---- overwriting
+
+// make drestraint lexed and evaluated as the make verb would see it, then
+// run with keys typed at the overwrite questions (the command loop would
+// take the test's input for a script and ask nothing).
+class MakeDrestraintAskTest : public MakeDrestraintTest {
+protected:
+  void TearDown() override {
+    closeKeys();
+    if (sh) sh->keyboardInput = sh->interactiveInput = 0;
+    MakeDrestraintTest::TearDown();
+  }
+  int makeWithKeys(const std::string& words, const std::string& keys) {
+    closeKeys();
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    EXPECT_EQ(write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    close(fds[1]);
+    keyFd = fds[0];
+    freeTokenCache(sh->historyCurrent ? sh->historyCurrent->tokens : nullptr);
+    if (sh->historyCurrent) sh->historyCurrent->tokens = nullptr;
+    free(sh->rawLine);
+    sh->rawLine = msncpy(("make " + words).c_str(), -1);
+    int r = -1;
+    testing::internal::CaptureStderr();
+    if (azcmll()) {
+      sh->command = sh->wordCount ? sh->wordPool : nullptr;
+      if (vkpcll() && gecmop(cm_drestraint)) {
+        sh->keyboardInput = sh->interactiveInput = 1;
+        sh->ttyInput = keyFd;
+        r = vkMkDrestraint();
+        sh->keyboardInput = sh->interactiveInput = 0;
+        sh->ttyInput = 0;
+      }
+    }
+    sh->command = nullptr;
+    reported = testing::internal::GetCapturedStderr() + testshell::drain(err);
+    printed = testshell::drain(out);
+    return r;
+  }
+  void closeKeys() {
+    if (keyFd >= 0) close(keyFd);
+    keyFd = -1;
+  }
+  int keyFd = -1;
+};
+
+// Both questions are asked before either file is emptied: declining the
+// second (or the first) leaves both as they were; agreeing to both
+// replaces the longer old texts whole.
+TEST_F(MakeDrestraintAskTest, DecliningEitherFileLeavesBoth) {
+  fiveAtoms();
+  setLogical("l_confirm", 1);
+  const std::string oldTypes = "old types that are longer than what the command writes\n" + std::string(400, 't');
+  const std::string oldList = "old restraints\n" + std::string(400, 'c');
+  struct Case {
+    const char* keys;
+    int result;
+  } cases[] = {{"yn", 0}, {"n", 0}, {"yy", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    testshell::writeFile(home + "/keep.cnt", oldTypes);
+    testshell::writeFile(home + "/keep.cn", oldList);
+    EXPECT_EQ(makeWithKeys("drestraint a_t.//a0 a_t.//a1 0. 2. 0. 0. \"keep\"", c.keys), c.result) << reported;
+    const std::string types = testshell::readFile(home + "/keep.cnt"), list = testshell::readFile(home + "/keep.cn");
+    if (c.result) {
+      EXPECT_EQ(types,
+                "#\n#      type    weight   lower    upper  target_dist\n#\n"
+                "global     1    1.000    1.500    1.500    1.500\n");
+      EXPECT_EQ(list.find("old"), std::string::npos) << list;
+      EXPECT_EQ(list.rfind("#\n#\n#\ncn m", 0), 0u) << list;
+    } else {
+      EXPECT_EQ(types, oldTypes);
+      EXPECT_EQ(list, oldList);
+    }
+  }
+}
+
+// A restraint file that cannot be opened (a folder of that name) leaves
+// the type file as it was, and makes none where there was none.
+TEST_F(MakeDrestraintTest, UnopenableSecondFileLeavesTheFirst) {
+  fiveAtoms();
+  ASSERT_EQ(mkdir((home + "/dir.cn").c_str(), 0700), 0);
+  run("make drestraint a_t.//* a_t.//* -1. 2. 0.5 1. \"dir\"\n");
+  EXPECT_NE(reported.find("[3180] could not open file  dir.cn"), std::string::npos) << reported;
+  EXPECT_FALSE(exists(home + "/dir.cnt"));
+  testshell::writeFile(home + "/dir.cnt", "kept\n");
+  run("make drestraint a_t.//* a_t.//* -1. 2. 0.5 1. \"dir\"\n");
+  EXPECT_NE(reported.find("[3180]"), std::string::npos) << reported;
+  EXPECT_EQ(testshell::readFile(home + "/dir.cnt"), "kept\n");
 }
 
 // ---- ubiquitin against a peer

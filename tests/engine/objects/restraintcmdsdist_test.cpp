@@ -319,10 +319,28 @@ TEST_F(SetDrestraintTest, AllMakesOneGroupRestraint) {
   ASSERT_NE(g, nullptr);
   const std::vector<S_AT*> expected = {at(v, 0), at(v, 1), nullptr, at(v, 3), at(v, 4), at(v, 5), nullptr};
   for (size_t i = 0; i < expected.size(); i++) EXPECT_EQ(g[i], expected[i]) << i;
-  // Own bounds from an array; only drops the earlier group first.
-  run("set drestraint all {2.,4.,0.5} a_v.//a0,a1 a_v.//a3,a4,a5 only\n");
+  // only drops the earlier group first.
+  run("set drestraint all 6 a_v.//a0,a1 a_v.//a3,a4,a5 only\n");
   EXPECT_EQ(reported, "");
-  EXPECT_EQ(restraints(at(v, 0)), "v.a3 2.000 4.000 0.5000 group;");
+  EXPECT_EQ(restraints(at(v, 0)), "v.a3 #6 group;");
+}
+
+// The energy counts a group restraint only through its type: own bounds
+// (or none) would make a restraint that adds nothing, so the form is
+// refused with the syntax and the earlier restraints stay, only or not.
+TEST_F(SetDrestraintTest, GroupsNeedAType) {
+  makeObjects();
+  run("set drestraint all 5 a_v.//a0,a1 a_v.//a3,a4,a5\n");
+  const Script scripts[] = {
+      {"set drestraint all {2.,4.,0.5} a_v.//a0,a1 a_v.//a3,a4,a5 only\n", "", "[2642] Syntax: (only atoms"},
+      {"set drestraint all a_v.//a0,a1 a_v.//a3,a4,a5\n", "", "[2642] Syntax: (only atoms"},
+  };
+  CHECK_SCRIPTS(scripts);
+  EXPECT_EQ(restraints(at(v, 0)), "v.a3 #5 group;");
+  // One atom on each side is a pair, which may carry its own bounds.
+  run("set drestraint all {2.,4.,0.5} a_v.//a1 a_v.//a4\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(restraints(at(v, 1)), "v.a4 2.000 4.000 0.5000;");
 }
 
 TEST_F(SetDrestraintTest, GroupRefusals) {
