@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include "engine/forcefield/vdw.h"
 #include "engine/objects/acceptors.h"
 #include "engine/objects/objgeom.h"  // aftoco
+#include "engine/objects/objnames.h"  // obst
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"
 #include "engine/shell/nametable.h"
@@ -34,6 +37,7 @@
 #include "tests/engine/forcefield/energyfixture.h"
 #include "tests/engine/forcefield/gradcheck.h"
 #include "tests/engine/objects/seltree.h"
+#include "tests/sourcedir.h"
 
 namespace gridenergy_test {
 
@@ -758,6 +762,102 @@ TEST_F(GridEnergyTest, RelinkingKeepsSlotsWithoutAMapVariable) {
   run("m_gh = 5\n");  // a real named m_gh is no map
   mkGrTerms(0);
   EXPECT_EQ(grTermTable()[GR_GH].maps[0], ga);
+}
+
+
+// ---- the 1hpv ligand through the command loop
+
+// tests/data/mol2/LIG_1HPV.mol2 (the ligand of pdb 1hpv: 35 heavy atoms and
+// 35 hydrogens) read and converted, every charge 1.
+class GridLigandTest : public GridEnergyTest {
+protected:
+  void SetUp() override {
+    GridEnergyTest::SetUp();
+    if (HasFatalFailure()) return;
+    run(("read mol2 \"" + testsource::sourceDir() + "/tests/data/mol2/LIG_1HPV.mol2\"\nconvert\n").c_str());
+    ASSERT_NE(sh->cuob, nullptr) << reported;
+    ASSERT_EQ(sh->cuob->type, 0);
+    residues = std::string(obst(sh->cuob)) + "/*";
+    run(("set charge " + std::string(obst(sh->cuob)) + "//* 1\n").c_str());
+    ASSERT_EQ(reported, "");
+  }
+  // A box of step h around the ligand with pad nodes beyond its atoms.
+  Box around(double h, int pad) {
+    double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+    for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+      const double c[3] = {a->x, a->y, a->z};
+      for (int k = 0; k < 3; k++) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+    }
+    Box b{};
+    b.h = h;
+    for (int k = 0; k < 3; k++) {
+      b.start[k] = static_cast<int>(std::floor(lo[k] / h)) - pad;
+      b.n[k] = static_cast<int>(std::ceil(hi[k] / h)) + pad - b.start[k] + 1;
+    }
+    return b;
+  }
+  // Energy over the ligand's residues for the terms; r_out.
+  double energy(const char* terms) {
+    run(("print Energy(" + residues + " \"" + terms + "\")\n").c_str());
+    return settingReal("r_out", 0);
+  }
+  std::string residues;
+};
+
+TEST_F(GridLigandTest, ElectrostaticGridEnergyMatchesTheSumComputedOutside) {
+  const Box b = around(0.375, 3);
+  S_VAMP* ge = map("m_ge", b, [](double x, double y, double z) {
+    return 3 * std::sin(0.37 * x + 0.2) * std::cos(0.29 * y - 0.1 * z) + 0.05 * x;
+  });
+  // The peer's input: the grid, its stored values, the atoms.
+  const std::string file = home + "/ge.txt";
+  FILE* f = std::fopen(file.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fprintf(f, "%d %d %d %.17g %.17g %.17g %.17g %.17g\n", b.n[0], b.n[1], b.n[2], b.h, b.start[0] * b.h,
+               b.start[1] * b.h, b.start[2] * b.h, settingReal("dielConst", 0));
+  const long long n = static_cast<long long>(b.n[0]) * b.n[1] * b.n[2];
+  for (long long i = 0; i < n; i++) std::fprintf(f, "%.9g\n", ge->grid[i]);
+  int atoms = 0;
+  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+    if (isVirtual(a)) continue;  // the converted object's frame atoms
+    std::fprintf(f, "%.17g %.17g %.17g %.9g\n", a->x, a->y, a->z, a->vk->chargeCopy);
+    atoms++;
+  }
+  std::fclose(f);
+  ASSERT_EQ(atoms, 70);
+  const std::string command =
+      "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/forcefield/peer_gridsum.py' '" + file + "'";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  double peer = 0;
+  ASSERT_EQ(std::fscanf(p, "ge %lf", &peer), 1);
+  pclose(p);
+  const double ours = energy("ge");
+  EXPECT_EQ(reported, "");
+  EXPECT_NE(peer, 0);
+  EXPECT_NEAR(ours, peer, 1e-4 * std::fabs(peer));
+  EXPECT_NEAR(value(TM_GE), peer, 1e-4 * std::fabs(peer));
+}
+
+TEST_F(GridLigandTest, FarBoxGivesTheExteriorPenaltyPerAtom) {
+  const Box far = {{20, 20, 20}, {400, 400, 400}, 0.5};
+  constant("m_gh", -1, far);
+  constant("m_gc", -1, far);
+  struct Case {
+    const char* penalty;
+    double each;  // per atom
+  } cases[] = {{"repulsive", 4.0}, {"zero", 0.0}};
+  for (const Case& c : cases) {
+    choose("GRID.gcghExteriorPenalty", c.penalty);
+    const double e = energy("gh,gc");
+    EXPECT_EQ(reported, "") << c.penalty;
+    EXPECT_NEAR(value(TM_GC), 35 * c.each, 1e-9) << c.penalty;
+    EXPECT_NEAR(value(TM_GH), 35 * c.each, 1e-9) << c.penalty;
+    EXPECT_NEAR(e, 70 * c.each, 1e-4) << c.penalty;
+  }
+  run("grid4Dlayer = 2\n");
+  energy("gh,gc");
+  EXPECT_NE(reported.find("layer number 2 out of range 1:1"), std::string::npos) << reported;
 }
 
 }  // namespace gridenergy_test
