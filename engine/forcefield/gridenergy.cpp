@@ -72,7 +72,9 @@ struct Grid {
 // weights' derivatives along x, y, z divided by the step. Node q is
 // (q % 3, q / 3 % 3, q / 9) about the nearest node.
 struct Nodes {
-  long long idx[NODES];
+  bool inside;          // all 27 in the grid: row[j] is where row j starts
+  long long row[9];     // row j = y + 3 z, three nodes along x each
+  long long idx[NODES];  // otherwise where each node reads
   unsigned char sel[NODES];
   double w[NODES];
   double dw[3][NODES];
@@ -218,15 +220,20 @@ void axis(const Grid& g, int k, double c, bool band, Axis* a) {
 void nodesAt(const Grid& g, const double c[3], bool band, Nodes* nd) {
   Axis a[3];
   for (int k = 0; k < 3; ++k) axis(g, k, c[k], band, &a[k]);
+  nd->inside = !band;
+  for (int k = 0; k < 3 && nd->inside; ++k) nd->inside = !a[k].out[0] && !a[k].out[2];
   int q = 0;
   for (int z = 0; z < 3; ++z)
-    for (int y = 0; y < 3; ++y)
+    for (int y = 0; y < 3; ++y) {
+      const double wyz = a[1].w[y] * a[2].w[z], dy = a[1].dw[y] * a[2].w[z], dz = a[1].w[y] * a[2].dw[z];
+      const int j = y + 3 * z;
+      nd->row[j] = a[0].first + (a[1].first + y) * g.stride[1] + (a[2].first + z) * g.stride[2];
       for (int x = 0; x < 3; ++x, ++q) {
-        const double wx = a[0].w[x], wy = a[1].w[y], wz = a[2].w[z];
-        nd->w[q] = wx * wy * wz;
-        nd->dw[0][q] = a[0].dw[x] * wy * wz;
-        nd->dw[1][q] = wx * a[1].dw[y] * wz;
-        nd->dw[2][q] = wx * wy * a[2].dw[z];
+        nd->w[q] = a[0].w[x] * wyz;
+        nd->dw[0][q] = a[0].dw[x] * wyz;
+        nd->dw[1][q] = a[0].w[x] * dy;
+        nd->dw[2][q] = a[0].w[x] * dz;
+        if (nd->inside) continue;
         if (band) {
           nd->sel[q] = 1;
           nd->idx[q] = a[0].penalty[x] || a[1].penalty[y] || a[2].penalty[z] ? CELL_PENALTY : CELL_OUT;
@@ -235,9 +242,10 @@ void nodesAt(const Grid& g, const double c[3], bool band, Nodes* nd) {
           nd->idx[q] = CELL_OUT;
         } else {
           nd->sel[q] = 0;
-          nd->idx[q] = (a[0].first + x) * g.stride[0] + (a[1].first + y) * g.stride[1] + (a[2].first + z) * g.stride[2];
+          nd->idx[q] = nd->row[j] + x;
         }
       }
+    }
 }
 
 // ---- sums over the nodes
@@ -245,6 +253,17 @@ void nodesAt(const Grid& g, const double c[3], bool band, Nodes* nd) {
 // The interpolated value of m; c times every node value added to comb.
 inline double sample(const Map& m, const Nodes& nd, double c, double* comb) {
   double s = 0;
+  if (nd.inside) {
+    for (int j = 0, q = 0; j < 9; ++j) {
+      const float* r = m.base[0] + nd.row[j];
+      for (int x = 0; x < 3; ++x, ++q) {
+        const double v = r[x];
+        s += nd.w[q] * v;
+        comb[q] += c * v;
+      }
+    }
+    return s;
+  }
   for (int q = 0; q < NODES; ++q) {
     const double v = m.base[nd.sel[q]][nd.idx[q]];
     s += nd.w[q] * v;
@@ -257,7 +276,7 @@ inline double sample(const Map& m, const Nodes& nd, double c, double* comb) {
 inline double sampleSign(const Map& m, const Nodes& nd, bool positive, double c, double* comb) {
   double s = 0;
   for (int q = 0; q < NODES; ++q) {
-    const double v = m.base[nd.sel[q]][nd.idx[q]];
+    const double v = nd.inside ? m.base[0][nd.row[q / 3] + q % 3] : m.base[nd.sel[q]][nd.idx[q]];
     if (positive ? !(v > 0) : !(v < 0)) continue;
     s += nd.w[q] * v;
     comb[q] += c * v;
@@ -646,6 +665,38 @@ bool scored(const S_AT* a, uint32_t slot) {
   return (!isVirtual(a) && (a->selMask & 1u)) || atomCode(a) == CODE_ACCEPTOR_POINT;
 }
 
+// The next scored atom after a along the chain, or null.
+const S_AT* nextScored(const S_AT* a, uint32_t slot) {
+  for (a = a ? a->next : nullptr; a && !scored(a, slot); a = a->next) {
+  }
+  return a;
+}
+
+// Asks for the nine node rows of an atom inside the grid in every map, so
+// that large maps are read from memory for several atoms at once rather
+// than one row after the other. A hint only.
+void prefetch(const Pass& p, const S_AT* a) {
+  if (!a) return;
+  const double c[3] = {a->x, a->y, a->z};
+  long long first[3];
+  for (int k = 0; k < 3; ++k) {
+    const double u = (c[k] - p.g.o[k]) / p.g.h[k];
+    if (!(u > 0.5 && u < static_cast<double>(p.g.n[k]) - 1.5)) return;  // near a face or outside
+    first[k] = static_cast<long long>(std::floor(u + 0.5)) - 1;
+  }
+  const long long row0 = first[0] + first[1] * p.g.stride[1] + first[2] * p.g.stride[2];
+  for (int k = 0; k < MP_COUNT; ++k) {
+    if (!p.m[k]) continue;
+    const float* v = p.m[k]->base[0] + row0;
+    for (int z = 0; z < 3; ++z)
+      for (int y = 0; y < 3; ++y) {
+        const float* r = v + y * p.g.stride[1] + z * p.g.stride[2];
+        __builtin_prefetch(r);
+        __builtin_prefetch(r + 2);
+      }
+  }
+}
+
 }  // namespace gridenergy
 
 int mkGrTerms(int) {
@@ -667,17 +718,34 @@ int mkGrTerms(int) {
 double fugdGrid(int perAtom) {
   namespace ge = gridenergy;
   S_TERM* terms = sh->terms;
-  setSettingReal("r_2out", 0);
-  for (int t = 0; t < ge::EG_COUNT; ++t) terms[ge::kTermOf[t]].val = 0;
+  bool any = terms[TM_SF].active != 0;
+  for (int t = 0; t < ge::EG_COUNT; ++t) {
+    terms[ge::kTermOf[t]].val = 0;
+    any = any || terms[ge::kTermOf[t]].active;
+  }
   ge::Pass p{};
   p.listing = perAtom != 0;
+  // The evaluations call this whatever the terms; with neither a grid term
+  // nor sf active there is nothing to do, r_2out included.
+  if (!any && !p.listing) return 0;
+  setSettingReal("r_2out", 0);
   if (p.listing) mkGrTerms(0);
   S_OB* ob = sh->cuob;
   if (!ob || !ge::prepare(&p)) return 0;
   ge::readSettings(&p);
   double sum[ge::EG_COUNT] = {};
+  // The rows of the atoms a few places ahead are asked for while an atom
+  // is evaluated.
+  const int kAhead = 3;
+  const S_AT* ahead = obFirstAtom(ob);
+  if (ahead && !ge::scored(ahead, p.slot)) ahead = ge::nextScored(ahead, p.slot);
+  for (int k = 0; k < kAhead && ahead; ++k, ahead = ge::nextScored(ahead, p.slot)) ge::prefetch(p, ahead);
   for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
     if (!ge::scored(a, p.slot)) continue;
+    if (ahead) {
+      ge::prefetch(p, ahead);
+      ahead = ge::nextScored(ahead, p.slot);
+    }
     const double c[3] = {a->x, a->y, a->z};
     const int where = ge::classify(p.g, c);
     if (where != ge::AT_INNER && p.access) ge::accessibility(p, a, nullptr);
