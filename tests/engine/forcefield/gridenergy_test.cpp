@@ -393,6 +393,23 @@ TEST_F(GridEnergyTest, MissingNodesReadThePenaltyAndFarAtomsGetMaxVw) {
   }
 }
 
+TEST_F(GridEnergyTest, AcceptorPseudoAtomsTakePartInGbOnly) {
+  // Code 310 is virtual: it is scored all the same, but only by gb, and
+  // far out it takes no van der Waals penalty.
+  constant("m_gc", 2);
+  constant("m_gb", -1);
+  ASSERT_EQ(mkGrTerms(0), 1);
+  on({TM_GC, TM_GB});
+  setLogical("l_ecep", 0);
+  ligand({{"ob", nullptr, 310, 4, 4, 4}, {"ob", nullptr, 310, 40, 4, 4}});
+  EXPECT_NEAR(grid(), -1.0, 1e-6);  // an acceptor by its name, on the -1 map
+  EXPECT_EQ(value(TM_GC), 0);
+  // Outside the structure (mask bit 0 clear) it is still scored.
+  scoreOnly("o");
+  atom(0)->selMask &= ~1u;
+  EXPECT_NEAR(grid(), -1.0, 1e-6);
+}
+
 TEST_F(GridEnergyTest, MarginBandRampsUpThroughPenaltyNodes) {
   // Margin 2 A at step 0.5: M = 2.75, M - 2h = 1.75.
   const Box b = {{9, 9, 9}, {0, 0, 0}, 0.5};
