@@ -78,11 +78,16 @@ double opelBorn(uint32_t mask);
 // cell group of the object's equal-variable list, 0 without one.
 double opxrdp();
 
-// ---- least forms until their owners land (energy_services.cpp) ----
-// The active grid-map terms (gh, gc, gb, ge, gs, gp): their sum, each
-// term's energy into the table, gradients into S_VK::grad. perAtom != 0
-// stores per-atom energies as B-factors.
+// ---- grid-map terms (gridenergy.cpp, mkGrTerms in gridenergy.h) ----
+// The active grid-map terms (gh, gc, gb, ge, gs, gp) of the atoms of the
+// source slot sh->slat1 in the current object: their sum, each term's
+// energy into the table, gradients added to S_VK::grad; surface areas (and
+// generalized-Born radii) from "m_ga" when sf (or ge under generalized
+// Born) is active. perAtom != 0 relinks the maps by name first and stores
+// per-atom weighted energies as B-factors.
 double fugdGrid(int perAtom);
+
+// ---- least forms until their owners land (surfaceborn_services.cpp) ----
 // Born radii of the atoms of slot1 from a dot surface of the atoms of
 // slot1 and slot2 into S_AT::brad. 1, or 0 when no surface was made.
 int mkSurfaceBorn(int slot1, int slot2);
