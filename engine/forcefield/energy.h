@@ -87,7 +87,7 @@ double opxrdp();
 // per-atom weighted energies as B-factors.
 double fugdGrid(int perAtom);
 
-// ---- least forms until their owners land (surfaceborn_services.cpp) ----
+// ---- generalized-Born radii from dot surfaces (surfaceborn.cpp) ----
 // Born radii of the atoms of slot1 from a dot surface of the atoms of
 // slot1 and slot2 into S_AT::brad. 1, or 0 when no surface was made.
 int mkSurfaceBorn(int slot1, int slot2);
