@@ -8,6 +8,7 @@
 #include "engine/forcefield/gridenergy.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -818,6 +819,32 @@ protected:
     run(("print Energy(" + residues + " \"" + terms + "\")\n").c_str());
     return settingReal("r_out", 0);
   }
+  // The sum computed outside (tools/forcefield/peer_gridsum.py) of the
+  // ligand's charges on map ge of box b: its stored values, the atoms.
+  bool peerSum(const S_VAMP* ge, const Box& b, double* peer) {
+    const std::string file = home + "/ge.txt";
+    FILE* f = std::fopen(file.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "%d %d %d %.17g %.17g %.17g %.17g %.17g\n", b.n[0], b.n[1], b.n[2], b.h, b.start[0] * b.h,
+                 b.start[1] * b.h, b.start[2] * b.h, settingReal("dielConst", 0));
+    const long long n = static_cast<long long>(b.n[0]) * b.n[1] * b.n[2];
+    for (long long i = 0; i < n; i++) std::fprintf(f, "%.9g\n", ge->grid[i]);
+    int atoms = 0;
+    for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
+      if (isVirtual(a)) continue;  // the converted object's frame atoms
+      std::fprintf(f, "%.17g %.17g %.17g %.9g\n", a->x, a->y, a->z, a->vk->chargeCopy);
+      atoms++;
+    }
+    std::fclose(f);
+    EXPECT_EQ(atoms, 70);
+    const std::string command =
+        "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/forcefield/peer_gridsum.py' '" + file + "'";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return false;
+    const bool read = std::fscanf(p, "ge %lf", peer) == 1;
+    pclose(p);
+    return read;
+  }
   std::string residues;
 };
 
@@ -826,34 +853,39 @@ TEST_F(GridLigandTest, ElectrostaticGridEnergyMatchesTheSumComputedOutside) {
   S_VAMP* ge = map("m_ge", b, [](double x, double y, double z) {
     return 3 * std::sin(0.37 * x + 0.2) * std::cos(0.29 * y - 0.1 * z) + 0.05 * x;
   });
-  // The peer's input: the grid, its stored values, the atoms.
-  const std::string file = home + "/ge.txt";
-  FILE* f = std::fopen(file.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fprintf(f, "%d %d %d %.17g %.17g %.17g %.17g %.17g\n", b.n[0], b.n[1], b.n[2], b.h, b.start[0] * b.h,
-               b.start[1] * b.h, b.start[2] * b.h, settingReal("dielConst", 0));
-  const long long n = static_cast<long long>(b.n[0]) * b.n[1] * b.n[2];
-  for (long long i = 0; i < n; i++) std::fprintf(f, "%.9g\n", ge->grid[i]);
-  int atoms = 0;
-  for (S_AT* a = obFirstAtom(sh->cuob); a; a = a->next) {
-    if (isVirtual(a)) continue;  // the converted object's frame atoms
-    std::fprintf(f, "%.17g %.17g %.17g %.9g\n", a->x, a->y, a->z, a->vk->chargeCopy);
-    atoms++;
-  }
-  std::fclose(f);
-  ASSERT_EQ(atoms, 70);
-  const std::string command =
-      "/usr/bin/python3 '" + testsource::sourceDir() + "/tools/forcefield/peer_gridsum.py' '" + file + "'";
-  FILE* p = popen(command.c_str(), "r");
-  ASSERT_NE(p, nullptr);
   double peer = 0;
-  ASSERT_EQ(std::fscanf(p, "ge %lf", &peer), 1);
-  pclose(p);
+  ASSERT_TRUE(peerSum(ge, b, &peer));
   const double ours = energy("ge");
   EXPECT_EQ(reported, "");
   EXPECT_NE(peer, 0);
   EXPECT_NEAR(ours, peer, 1e-4 * std::fabs(peer));
   EXPECT_NEAR(value(TM_GE), peer, 1e-4 * std::fabs(peer));
+}
+
+// The map made by the map command from the 1hpv protease with -0.5 on the
+// four Asp 25 carboxylate oxygens and 0 elsewhere, read at the converted
+// inhibitor's atoms (charges 1) as the sum computed outside reads it.
+TEST_F(GridLigandTest, ElectrostaticGridEnergyOnTheReceptorsMap) {
+  const char* receptor = "/usr/share/pymol/data/tut/1hpv.pdb";
+  ASSERT_EQ(access(receptor, R_OK), 0) << receptor << " is missing: install pymol-data";
+  S_OB* ligand = sh->cuob;
+  run((std::string("read pdb \"") + receptor + "\" mute\nset charge a_1hpv.//* 0.\n"
+       "set charge a_1hpv.*/25/od* -0.5\nmake map potential \"ge\" a_1hpv.//* {1.,8.,-3.,18.,24.,21.}\n"
+       "set object " + std::string(obst(ligand)) + "\n")
+          .c_str());
+  ASSERT_EQ(sh->cuob, ligand) << reported;
+  int type = 0;
+  const S_VAMP* ge = static_cast<const S_VAMP*>(fnimnaValue("m_ge", &type));
+  ASSERT_EQ(type, WD_MAP) << reported;
+  const int32_t* w = static_cast<const int32_t*>(ge->fi);
+  const float* r = static_cast<const float*>(ge->fi);
+  const Box b = {{w[0], w[1], w[2]}, {w[4], w[5], w[6]}, r[25]};
+  EXPECT_EQ(b.n[0] * b.n[1] * b.n[2], 56595);
+  double peer = 0;
+  ASSERT_TRUE(peerSum(ge, b, &peer));
+  const double ours = energy("ge");
+  EXPECT_LT(peer, -1);
+  EXPECT_NEAR(ours, peer, 1e-4 * std::fabs(peer));
 }
 
 TEST_F(GridLigandTest, FarBoxGivesTheExteriorPenaltyPerAtom) {
