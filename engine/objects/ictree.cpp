@@ -300,6 +300,15 @@ void captureBondFrame(S_AT* a, V3 e1, V3 e2, V3 e3, bool fixedBody) {
 
 }  // namespace ictree
 
+void dropVariableTree(const S_OB_* object) {
+  if (!sh || !sh->rbob || (object && sh->rbob != object)) return;
+  free(sh->rbli);
+  sh->rbli = nullptr;
+  sh->nrb = 0;
+  sh->rbob = nullptr;
+  freeFeVa();
+}
+
 int vkge() {
   using namespace ictree;
   S_OB* ob = sh ? sh->cuob : nullptr;

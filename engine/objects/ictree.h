@@ -20,6 +20,10 @@ struct S_AT_;
 // the present coordinates and rebuilds the free-variable list. 1, or 0
 // after an error was reported.
 int vkge();
+// Forgets the variable-tree table and the free-variable list when they
+// were built for object (any object: null), whose atoms changed or went:
+// the next user builds them again instead of reading freed atoms.
+void dropVariableTree(const S_OB_* object);
 // Places the current object's atoms from their variables; a Cartesian
 // object is left alone.
 void vkcoat();

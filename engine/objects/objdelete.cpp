@@ -14,6 +14,7 @@
 #include "engine/objects/objfile.h"
 #include "engine/objects/objgeom.h"
 #include "engine/objects/reslib.h"
+#include "engine/objects/ictree.h"  // dropVariableTree
 #include "engine/objects/objtree.h"
 #include "engine/objects/restype.h"
 #include "engine/objects/modelcmd_services.h"
@@ -413,7 +414,10 @@ int dtObject(S_OB* object, unsigned long long options) {
   bool active = sh && !(options & KF_local);
   UndoClearOnce once(active);
   if (active && isInteractionLists(object)) dtInteractionLists();
-  if (sh) forgetObject(object);
+  if (sh) {
+    forgetObject(object);
+    dropVariableTree(object);
+  }
   bool wasCurrent = active && sh->cuob == object;
   // Asked before the molecules go: the ligand test looks at them.
   bool receptor = sh && !(options & KF_simple) && isReceptorObj(object);

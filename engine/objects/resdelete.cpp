@@ -9,6 +9,7 @@
 #include "engine/objects/atomextra.h"
 #include "engine/objects/confstack.h"
 #include "engine/objects/objdelete.h"
+#include "engine/objects/ictree.h"  // dropVariableTree
 #include "engine/objects/objtree.h"
 #include "engine/objects/pairdist.h"  // pairdist_clear_caches
 #include "engine/objects/resblock.h"
@@ -162,6 +163,7 @@ void renumberSites(S_ML* molecule, int k) {
 
 int atomsChanged(S_AT*, S_OB* object, unsigned long long flags) {
   vxAtomsChangeCount++;
+  dropVariableTree(object);
   if ((flags & KF_stack) && object && object->storedStack) deleteStackFromOb(object, KF_mute);
   // Pair-distance sets hold atom pointers into every object.
   pairdist_clear_caches();

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/ictree.h"  // vkge
 #include "engine/objects/objtree.h"
 #include "engine/objects/selslots.h"  // obFirstAtom
 #include "engine/shell/vkshell.h"
@@ -92,9 +91,8 @@ TEST_F(RestraintGroupsTest, DeletingAGroupAtomDropsTheRestraint) {
     EXPECT_GT(cnEnergy(), 0.0);
     run(("delete a_" + name + ".b/*/*\n").c_str());
     ASSERT_EQ(sh->cuob->firstMol->next, nullptr) << reported;
-    // Deleting a molecule leaves the object's variable-tree table naming
-    // its atoms; the table is built again before the energy places them.
-    ASSERT_EQ(vkge(), 1);
+    // The energy builds the object's variable tree again: the old one
+    // named the deleted atoms.
     EXPECT_EQ(owner->vk->cn, nullptr);
     EXPECT_EQ(cnEnergy(), 0.0);
   }
