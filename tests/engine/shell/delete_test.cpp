@@ -418,8 +418,10 @@ TEST_F(DeleteCommandTest, DeletedAtomsLeaveNoRestraintsNamingThem) {
     for (const S_CNLI& e : entries) ASSERT_EQ(addRestraint(at, e), 1);
     at->dsw[0] |= 0x1000;
   };
+  // A multicentre list: the first group, its end mark, an empty second
+  // group and its end.
   auto further = [](std::vector<S_AT*> atoms) {
-    S_AT** more = static_cast<S_AT**>(calloc(atoms.size() + 1, sizeof(S_AT*)));
+    S_AT** more = static_cast<S_AT**>(calloc(atoms.size() + 2, sizeof(S_AT*)));
     for (size_t i = 0; i < atoms.size(); i++) more[i] = atoms[i];
     return more;
   };
