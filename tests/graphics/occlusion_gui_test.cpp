@@ -178,7 +178,7 @@ TEST_F(OcclusionTest, ColourCommandRefusals) {
     const char* error;
   } cases[] = {
       {"color accessibility 0.5\n", "[1143] no grobs to color"},
-      {"color g potential\n", "[2796] not supported in this configuration"},
+      {"color g potential\n", "[3138] Boundary is not calculated"},
   };
   for (const auto& c : cases) {
     boxedSphere();
