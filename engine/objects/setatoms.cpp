@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/kivbitset.h"
 #include "engine/objects/ictree.h"        // vkge, vkcoat
 #include "engine/objects/objgeom.h"       // cotoad, torsionBaseOf
 #include "engine/objects/objtree.h"
@@ -22,6 +23,7 @@
 #include "engine/shell/vkvars.h"
 #include "engine/shell/vkwords.h"
 #include "engine/shell/vocabulary.h"
+#include "tables/pitem.h"  // PT_BITVECTOR
 
 namespace setatoms {
 
@@ -69,6 +71,22 @@ int showHide(uint32_t bit, bool on) {
       n++;
     }
   if (settingOn("l_info")) wrou(" Info> %d atoms %s\n", n, on ? "unhidden" : "hidden");
+  redraw();
+  return 1;
+}
+
+// The selected atoms, counted over all objects in order, are shown where
+// the bit at their place is set; places beyond the vector count as unset.
+int showByBits(uint32_t bit, const KivBitSet& bits) {
+  int n = 0;
+  for (S_OB* ob = sh->firstObject; ob; ob = ob->next)
+    for (S_AT* a = obFirstAtom(ob); a; a = a->next) {
+      if (!(a->selMask & bit)) continue;
+      bool on = n < bits.size() && bits[n];
+      a->selMask = on ? a->selMask | 1u : a->selMask & ~1u;
+      n++;
+    }
+  if (settingOn("l_info")) wrou(" Info> %d atoms %s\n", n, "unhidden");
   redraw();
   return 1;
 }
@@ -384,7 +402,13 @@ int vkSetAtoms(int slot) {
   uint32_t bit = slotBit(slot);
   if (gecmop(cm_on)) return showHide(bit, true);
   if (gecmop(cm_off)) return showHide(bit, false);
-  if (fncmar(WD_PARRAYCONST, 0)) return notSupported();
+  if (S_CMWD* w = fncmar(WD_PARRAYCONST, 0)) {
+    const S_VAPTAY* p = static_cast<const S_VAPTAY*>(w->value);
+    if (p && p->itemKind == PT_BITVECTOR && p->size > 0 && p->pt[0]) {
+      gecmar(WD_PARRAYCONST);
+      return showByBits(bit, *static_cast<const KivBitSet*>(p->pt[0]));
+    }
+  }
   if (fncmar(WD_STRCONST, 0)) {
     if (gecmop(cm_chain)) return notSupported();
     return secondaryStructure(slot, gecmst(""));

@@ -206,6 +206,18 @@ TEST_F(SetVarPosTest, HideAndUnhide) {
   EXPECT_TRUE(atom(3, "ca")->selMask & 1u);
 }
 
+TEST_F(SetVarPosTest, BitVectorShowsByPlace) {
+  run("set a_p./1/n,ca,c Parray(logical {\"110L\"})\n");
+  EXPECT_EQ(reported, "");
+  EXPECT_TRUE(atom(1, "n")->selMask & 1u);
+  EXPECT_TRUE(atom(1, "ca")->selMask & 1u);
+  EXPECT_FALSE(atom(1, "c")->selMask & 1u);
+  run("set a_p./2/n,ca,c Parray(logical {\"1L\"})\n");  // places beyond the vector: hidden
+  EXPECT_TRUE(atom(2, "n")->selMask & 1u);
+  EXPECT_FALSE(atom(2, "ca")->selMask & 1u);
+  EXPECT_FALSE(atom(2, "c")->selMask & 1u);
+}
+
 // The selected atoms take the rows; the others stay where they were.
 TEST_F(SetVarPosTest, MatrixMovesSelectedAtomsOnly) {
   S_AT* ca2 = atom(2, "ca");
@@ -219,6 +231,52 @@ TEST_F(SetVarPosTest, MatrixMovesSelectedAtomsOnly) {
   matrix("m2", 2, 3, {0, 0, 0, 1, 1, 1});
   const Script scripts[] = {
       {"set a_p./1/n,ca,c m2\n", "", "[2592] Nof(sel.atoms)*3 matrix expected. Syntax:\n"},
+  };
+  CHECK_SCRIPTS(scripts);
+}
+
+// Tether targets: the tethered atom goes onto its target and the untethered
+// ones stay.
+TEST_F(SetVarPosTest, TetheredAtomsGoToTheirTargets) {
+  S_OB* p = sh->cuob;
+  run("build string \"se ala ala\" name=\"q\"\n");
+  S_OB* q = sh->cuob;
+  ASSERT_NE(q, p);
+  S_AT* target = nullptr;
+  for (S_AT* a = obFirstAtom(q); a; a = a->next)
+    if (a->re->number == 1 && !std::strcmp(a->name, "cb")) target = a;
+  ASSERT_NE(target, nullptr);
+  target->x += 2.0;
+  sh->cuob = p;
+  S_AT* cb = atom(1, "cb");
+  S_AT* ca = atom(3, "ca");
+  double keep[3] = {ca->x, ca->y, ca->z};
+  cb->vk->tetherTo = target;
+  setLogical("l_info", 1);
+  run("set a_p./1/cb mute\n");
+  EXPECT_EQ(printed, " Info> assigning coordinates from the target atoms..\n");
+  run("set a_p./1/cb\n");
+  EXPECT_EQ(printed, " Info> assigning coordinates from the target atoms..\n Info> 1 tethered atoms reset to the target coordinates\n");
+  double t[3] = {target->x, target->y, target->z};
+  EXPECT_LT(dist(cb, t), 1e-6);
+  EXPECT_LT(dist(ca, keep), 1e-6);
+  EXPECT_EQ(sh->cuob, p);
+  cb->vk->tetherTo = nullptr;
+}
+
+// A vt1 atom moves its molecule's frame; the real atoms keep their places.
+TEST_F(SetVarPosTest, Vt1PlacementKeepsRealAtoms) {
+  S_AT* vt1 = atom(1, "vt1");
+  ASSERT_NE(vt1, nullptr);
+  S_AT* ca = atom(2, "ca");
+  double keep[3] = {ca->x, ca->y, ca->z};
+  run("set a_p./1/vt1 {1. 2. 3.}\n");
+  EXPECT_EQ(reported, "");
+  double want[3] = {1, 2, 3};
+  EXPECT_LT(dist(vt1, want), 1e-6);
+  EXPECT_LT(dist(ca, keep), 1e-4);
+  const Script scripts[] = {
+      {"set a_p./1/vt1 {1. 2.}\n", "", "[2594] 3D vector expected. Syntax:\n"},
   };
   CHECK_SCRIPTS(scripts);
 }
